@@ -1,0 +1,50 @@
+// Helpers shared by the tests: temporary directories, files and commands.
+#ifndef TEST_SUPPORT_H
+#define TEST_SUPPORT_H
+
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// A fresh directory under $TMPDIR, removed with everything in it.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir &) = delete;
+    TempDir &operator=(const TempDir &) = delete;
+    const std::string &path() const { return path_; }
+    std::string file(const std::string &name) const { return path_ + "/" + name; }
+    // Writes text to name inside the directory and returns the full path.
+    std::string write(const std::string &name, const std::string &text) const;
+private:
+    std::string path_;
+};
+
+std::string readFile(const std::string &path);
+void writeFile(const std::string &path, const std::string &text);
+
+// Runs a shell command; returns its standard output. status receives the
+// wait status when given.
+std::string run(const std::string &cmd, int *status = nullptr);
+
+// Quotes a text for the shell.
+std::string shellQuote(const std::string &s);
+
+// Sets or unsets an environment variable for the life of the object.
+class ScopedEnv {
+public:
+    ScopedEnv(const char *name, const char *value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv &) = delete;
+    ScopedEnv &operator=(const ScopedEnv &) = delete;
+private:
+    std::string name_;
+    std::string old_;
+    bool had_;
+};
+
+} // namespace testsupport
+
+#endif
