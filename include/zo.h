@@ -232,9 +232,14 @@ void zo_syslog(int level, const char *fmt, ...) __attribute__((format(printf, 2,
 /* [end text primitives] */
 
 
-/* [errors, logging, log masks, debug logging, user identity] */
+/* [errors, logging, log masks] */
 
 /* [end errors, logging] */
+
+
+/* [user identity, passwd cache, debug logging] */
+
+/* [end user identity] */
 
 
 /* [containers: hash table, lists, bit sets, queues, small sets, Base64,
@@ -250,9 +255,15 @@ void zo_syslog(int level, const char *fmt, ...) __attribute__((format(printf, 2,
 
 
 /* [configuration environment, parameter tables, master candidates,
- *  command-line helpers, privileges] */
+ *  configuration from the master] */
 
 /* [end configuration] */
+
+
+/* [parameter display, cluster configuration records, command-line helpers,
+ *  privileges] */
+
+/* [end parameter display] */
 
 
 /* [expressions: scanner, index lists, integer sets, calendars,
