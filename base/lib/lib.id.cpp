@@ -36,11 +36,6 @@ uint32_t nPERF_Getpwzoruser = 0;
 // The re-entrant lookup grows its work buffer for long records up to this.
 #define PW_R_MAX_BUF (1024 * 1024)
 
-static const char *paramValue(int pos)
-{
-    return genParams_[pos].paramValue;
-}
-
 // Copies src into buf when it fits with its terminator; 3 otherwise.
 static int copyName(const char *src, char *buf, size_t size)
 {
@@ -110,7 +105,7 @@ int defGetOSUserName(const char *zorName, char *buf, size_t size)
     const char *slash = vyd_strchr(zorName, '\\');
     if (slash == nullptr)
         return copyName(zorName, buf, size);
-    if (paramValue(ZOR_USER_DOMAIN) == nullptr)
+    if (genParams_[GP_ZOR_USER_DOMAIN].paramValue == nullptr)
         return ZOE_BADUSER;
     return copyName(isUsrInUsrDomain_(zorName) ? slash + 1 : zorName, buf, size);
 }
@@ -151,7 +146,7 @@ int initIdLib(struct idLibTable *table)
     static const char fname[] = "initIdLib";
     table->initialised = 1;
 
-    const char *serverDir = paramValue(ZOR_SERVERDIR);
+    const char *serverDir = genParams_[GP_ZOR_SERVERDIR].paramValue;
     if (serverDir == nullptr) {
         if (logclass & LC_TRACE)
             zo_syslog(LOG_DEBUG, "%s: No id library found, using defaults", fname);
@@ -278,7 +273,7 @@ int setUseDomainName_(int flag)
 
 int domainInUsrDomain_(const char *domain)
 {
-    const char *domains = paramValue(ZOR_USER_DOMAIN);
+    const char *domains = genParams_[GP_ZOR_USER_DOMAIN].paramValue;
     if (domain == nullptr || domains == nullptr)
         return 0;
     char *list = putstr_(domains);
@@ -412,7 +407,7 @@ struct passwd *my_getpwnamRetry(const char *zorName, const char *caller)
 {
     if (getpwnamRetrytimesFirst) {
         getpwnamRetrytimesFirst = 0;
-        const char *value = paramValue(ZOR_GETPWNAM_RETRY);
+        const char *value = genParams_[GP_ZOR_GETPWNAM_RETRY].paramValue;
         if (value != nullptr && isint_(value)) {
             getpwnamRetrytimes = atoi(value);
             if (getpwnamRetrytimes < 0)
