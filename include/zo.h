@@ -245,6 +245,50 @@ void zo_syslog(int level, const char *fmt, ...) __attribute__((format(printf, 2,
 /* [containers: hash table, lists, bit sets, queues, small sets, Base64,
  *  profiler] */
 
+/* Hash table: string-keyed entries chained in rings of doubly linked nodes.
+ * The h_*_ operations are declared in lib.table.h. */
+typedef struct hLink {
+    struct hLink *forw;
+    struct hLink *back;
+} hLink;
+
+typedef struct hEnt {
+    struct hEnt *forw;
+    struct hEnt *back;
+    void *data;
+    char *key;
+} hEnt;
+
+typedef struct hTab {
+    hLink *slots;
+    int numEnts;
+    int size;
+    void *(*callocFn)(size_t, size_t);
+    void *(*mallocFn)(size_t);
+    void (*freeFn)(void *);
+    char *(*strdupFn)(const char *);
+} hTab;
+
+typedef struct hTabIter {
+    hTab *tab;
+    int slotIndex;
+    hEnt *next;
+    hLink *chainHead;
+} hTabIter;
+
+/* Release mode of h_freeTab_: 0 frees data with the table's freeFn,
+ * HTAB_KEEP_DATA leaves it alone, any other value is called on the data. */
+typedef void (*hTabFreeFn)(void *);
+#define HTAB_FREE_DATA ((hTabFreeFn)0)
+#define HTAB_KEEP_DATA ((hTabFreeFn)1)
+#define HTAB_NUM_ELEMENTS(tab) ((tab)->numEnts)
+
+int nextHTabSize(int request);
+int getAddr(hTab *tab, const char *key);
+hEnt *h_findEnt(const char *key, hLink *chainHead);
+hEnt *h_addEntByNumber(hTab *tab, uint64_t number, int *isNew);
+hEnt *h_getEntByNumber(hTab *tab, uint64_t number);
+
 /* [end containers] */
 
 
