@@ -257,6 +257,27 @@ void zo_syslog(int level, const char *fmt, ...) __attribute__((format(printf, 2,
 /* [configuration environment, parameter tables, master candidates,
  *  configuration from the master] */
 
+/* One row of a parameter table: a constant key name and an owned value
+ * (NULL when the key is not set).  A table ends with a row whose name is
+ * NULL; code reads a value by the row's fixed position. */
+struct config_param {
+    const char *paramName;
+    char *paramValue;
+};
+
+/* Size of the key and value buffers of parseLine; a line of this length
+ * less one or more is refused. */
+#define ZO_PARAM_LINE_MAX 4096
+
+int setConfEnvOv(const char *key, const char *value, struct config_param *table, int override);
+int setConfEnv(const char *key, const char *value, struct config_param *table);
+int setConfEnv2(const char *key, const char *value, struct config_param *table);
+int matchEnv(const char *key, const struct config_param *table);
+int replaceZorByVoq(char **first, char **second);
+void convertToVoqParams(void);
+void convertAllToZorParams(void);
+int setConfParam(const char *name, const char *value);
+
 /* [end configuration] */
 
 
