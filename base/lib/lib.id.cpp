@@ -184,7 +184,7 @@ int initIdLib(struct idLibTable *table)
     table->handle = soOpen_(path);
     if (table->handle == nullptr) {
         if (logclass & LC_TRACE)
-            zo_syslog(LOG_DEBUG, "%s: No id library loaded (%k), using defaults", fname);
+            zo_syslog(LOG_DEBUG, "%s: No id library loaded (%m), using defaults", fname);
     } else {
         pluginMember(table->handle, "getZORUser", &table->getZORUser);
         pluginMember(table->handle, "getZORUserByName", &table->getZORUserByName);

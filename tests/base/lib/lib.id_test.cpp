@@ -21,13 +21,16 @@ using testsupport::ScopedEnv;
 namespace {
 
 // The identity table and the retry count are set up once per process, so
-// cases that need a fresh start run in a child; the child's own gtest
-// failures make it exit non-zero.
+// cases that need a fresh start run in a child, with that state as a new
+// process has it; the child's own gtest failures make it exit non-zero.
 int inChild(const std::function<void()> &body)
 {
     fflush(nullptr);
     pid_t pid = fork();
     if (pid == 0) {
+        idLib = idLibTable{};
+        getpwnamRetrytimes = 3;
+        getpwnamRetrytimesFirst = 1;
         body();
         fflush(nullptr);
         _exit(::testing::Test::HasFailure() ? 1 : 0);
