@@ -321,6 +321,18 @@ int initUserTable(void);
 int updateUserCacheEntry(struct userCacheEntry *rec, const struct passwd *pw);
 void freeUserCacheEntry(void *rec);
 
+/* Debug logging of commands and children, daemon start-up. */
+extern int virtualCluster;        /* 1 in a virtual daemon copy */
+extern char *myVirtualHostname;   /* host:port name of this virtual daemon */
+
+int zo_initdebug(const char *appName);
+int _zo_initdebug(const char *appName);
+void openChildLog(const char *defIdent, const char *defDir, int toStderr, char **maskName);
+void cleanDynDbgEnv(void);
+void zo_checkOptionV_2(int argc, char **argv, const char *banner);
+void startVirtualClusterDaemons(const char *name, char **argv, int argc, int debugLevel);
+int getPluginLib(const char *pathList, char *buf, size_t size);
+
 /* [end user identity] */
 
 
