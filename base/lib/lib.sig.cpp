@@ -3,6 +3,7 @@
 // lookups and the sigaction wrappers used by the daemons and clients.
 #include <signal.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include "zo.h"
