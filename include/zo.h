@@ -295,6 +295,32 @@ void zo_convertInput(int argc, char **argv);
 
 /* [user identity, passwd cache, debug logging] */
 
+/* User identity: cluster user names and operating-system accounts. The
+ * table operations (getZORUser_ and the others) are in lib.id.h. */
+struct passwd;
+struct group;
+
+extern uint32_t nPERF_Getpwzoruser;   /* cluster-user passwd lookups made */
+
+struct passwd *getpwzoruser_r(const char *zorName);
+struct passwd *my_getpwnamRetry(const char *zorName, const char *caller);
+struct passwd *getpwnamEnforceRetry(const char *name);
+struct group *getgrnamEnforceRetry(const char *name);
+struct passwd *duppw(const struct passwd *pw);
+void freepw(struct passwd *copy);
+char *stripDomainFromUsrName(const char *name);
+
+/* Passwd cache in front of getpwzoruser_. */
+struct userCacheEntry {
+    time_t refreshed;          /* when the record was last filled */
+    struct passwd *account;    /* copy of the account, NULL: no account */
+};
+
+struct passwd *getpwzoruserEnh(const char *zorName);
+int initUserTable(void);
+int updateUserCacheEntry(struct userCacheEntry *rec, const struct passwd *pw);
+void freeUserCacheEntry(void *rec);
+
 /* [end user identity] */
 
 
