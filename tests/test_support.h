@@ -2,6 +2,7 @@
 #ifndef TEST_SUPPORT_H
 #define TEST_SUPPORT_H
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,11 @@ void writeFile(const std::string &path, const std::string &text);
 // Runs a shell command; returns its standard output. status receives the
 // wait status when given.
 std::string run(const std::string &cmd, int *status = nullptr);
+
+// Runs body in a forked child and returns its exit code (128 + signal when
+// it was killed); the child exits 1 when body recorded a gtest failure.
+// For state that a process sets up once.
+int runInChild(const std::function<void()> &body);
 
 // Quotes a text for the shell.
 std::string shellQuote(const std::string &s);

@@ -3,7 +3,6 @@
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -22,22 +21,15 @@ namespace {
 
 // The identity table and the retry count are set up once per process, so
 // cases that need a fresh start run in a child, with that state as a new
-// process has it; the child's own gtest failures make it exit non-zero.
+// process has it.
 int inChild(const std::function<void()> &body)
 {
-    fflush(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) {
+    return testsupport::runInChild([&] {
         idLib = idLibTable{};
         getpwnamRetrytimes = 3;
         getpwnamRetrytimesFirst = 1;
         body();
-        fflush(nullptr);
-        _exit(::testing::Test::HasFailure() ? 1 : 0);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    });
 }
 
 double now()
