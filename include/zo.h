@@ -455,6 +455,81 @@ void inList(listEntry *head, listEntry *entry);
 void offList(listEntry *entry);
 listEntry *mkListHeader(void);
 
+/* Named bit sets of small non-negative integers, optionally mapped from
+ * the caller's elements by a direct and an inverse function. */
+typedef int (*setDirectFn)(int element);
+typedef int (*setInverseFn)(unsigned int index);
+
+typedef struct bitSet {
+    char *name;
+    unsigned int *words;
+    unsigned int setSize;
+    unsigned int setWidth;
+    int setNumElements;
+    int allowObservers;
+    listHeader *observers;
+    setDirectFn directFunction;
+    setInverseFn inverseFunction;
+} bitSet;
+
+typedef struct setIterator {
+    bitSet *set;
+    unsigned int position;
+    unsigned int end;
+} setIterator;
+
+typedef struct setEvent {
+    int type;
+    int element;
+} setEvent;
+
+enum setOperation {
+    SET_OR = 0,
+    SET_AND = 1,
+    SET_XOR = 2,
+    SET_COPY = 5
+};
+
+extern int bitseterrno;
+
+bitSet *setCreate(int size, setDirectFn direct, setInverseFn inverse, const char *name);
+bitSet *simpleSetCreate(int size, const char *name);
+int setDestroy(bitSet *set);
+bitSet *setDup(bitSet *set);
+void setResetFunc(bitSet *set, setDirectFn direct, setInverseFn inverse);
+int setAddElement(bitSet *set, int element);
+int setRemoveElement(bitSet *set, int element);
+int setIsMember(bitSet *set, int element);
+int setTestValue(bitSet *set, int index);
+int setClear(bitSet *set);
+int setGetNumElements(bitSet *set);
+int getNum1BitsInWord(unsigned int word);
+void setOperate(bitSet *dest, bitSet *src, int operation);
+int setIsOverlap(bitSet *a, bitSet *b);
+int setIsEqual(bitSet *a, bitSet *b);
+void setCat(bitSet *set, char *buffer, size_t bufferSize,
+            char *(*text)(int element, void *hint), void *hint);
+int setDumpSet(bitSet *set, const char *caller);
+
+setIterator *setIteratorCreate(bitSet *set);
+int setIteratorAttach(setIterator *iter, bitSet *set, const char *caller);
+int setIteratorBegin(setIterator *iter);
+int setIteratorGetNextElement(setIterator *iter);
+int setIteratorIsEndOfSet(setIterator *iter);
+void setIteratorDetach(setIterator *iter);
+void setIteratorDestroy(setIterator *iter);
+
+int setAllowObservers(bitSet *set);
+/* Then pairs of event type and listEventFn, closed by LIST_EV_END. */
+listObserver *setObserverCreate(const char *name, void *entity, listSelectFn select, ...);
+int setObserverAttach(listObserver *observer, bitSet *set);
+void setObserverDestroy(bitSet *set);
+void observerDestroy(listObserver *observer);
+void setDestoryObserverEnt(listObserver *observer);
+int setNotifyObservers(bitSet *set, setEvent *event);
+
+const char *setPerror(int errnum);
+
 /* [end containers] */
 
 

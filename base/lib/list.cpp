@@ -583,37 +583,51 @@ int listAllowObservers(listHeader *list)
     return 0;
 }
 
-listObserver *listObserverCreate(const char *name, void *entity, listSelectFn select, ...)
+listObserver *newObserver_(const char *fn, const char *name, void *entity,
+                           listSelectFn select, va_list ap, int *reason)
 {
     listObserver *obs = (listObserver *)calloc(1, sizeof(listObserver));
-    if (obs != NULL && (obs->name = putstr_(name)) == NULL) {
-        free(obs);
-        obs = NULL;
-    }
     if (obs == NULL) {
-        zo_syslog(LOG_ERR, "%s: %s() failed, %m.", __func__, "calloc");
-        listerrno = LIST_ERR_NOMEM;
+        *reason = OBSERVER_NO_RECORD;
+        return NULL;
+    }
+    if ((obs->name = putstr_(name)) == NULL) {
+        free(obs);
+        *reason = OBSERVER_NO_NAME;
         return NULL;
     }
     obs->entity = entity;
     obs->selectFn = select;
-    va_list ap;
-    va_start(ap, select);
     for (int type = va_arg(ap, int); type != LIST_EV_END; type = va_arg(ap, int)) {
         if (type != LIST_EV_INSERT && type != LIST_EV_REMOVE) {
-            zo_syslog(LOG_ERR, "%s: invalid event ID (%d) from the invoker", __func__, type);
-            listerrno = LIST_ERR_BADARG;
-            va_end(ap);
-            listObserverDestroy(obs);
+            zo_syslog(LOG_ERR, "%s: invalid event ID (%d) from the invoker", fn, type);
+            free(obs->name);
+            free(obs);
+            *reason = OBSERVER_BAD_EVENT;
             return NULL;
         }
-        listEventFn fn = va_arg(ap, listEventFn);
+        listEventFn handler = va_arg(ap, listEventFn);
         if (type == LIST_EV_INSERT)
-            obs->onInsert = fn;
+            obs->onInsert = handler;
         else
-            obs->onRemove = fn;
+            obs->onRemove = handler;
     }
+    return obs;
+}
+
+listObserver *listObserverCreate(const char *name, void *entity, listSelectFn select, ...)
+{
+    va_list ap;
+    va_start(ap, select);
+    int reason = 0;
+    listObserver *obs = newObserver_(__func__, name, entity, select, ap, &reason);
     va_end(ap);
+    if (obs == NULL && reason == OBSERVER_BAD_EVENT) {
+        listerrno = LIST_ERR_BADARG;
+    } else if (obs == NULL) {
+        zo_syslog(LOG_ERR, "%s: %s() failed, %m.", __func__, "calloc");
+        listerrno = LIST_ERR_NOMEM;
+    }
     return obs;
 }
 
