@@ -263,6 +263,148 @@ void zo_syslog(int level, const char *fmt, ...) __attribute__((format(printf, 2,
 /* [parameter display, cluster configuration records, command-line helpers,
  *  privileges] */
 
+/* Message header of every request and reply, and the authentication block
+ * that follows it in a request (the messaging layer codes them). */
+typedef struct ZORHeader {
+    int16_t opcode;
+    uint16_t refcode;
+    uint8_t version;
+    uint8_t pktnum;
+    uint16_t reserved0;
+    uint32_t length;
+    uint32_t reserved1;
+    uint32_t reserved2;     /* sender's process id, strict mode only */
+    uint32_t checkSum;      /* strict mode only */
+} ZORHeader;
+
+#define ZOR_HEADER_VERSION 34
+
+#define ZOR_AUTH_USERNAME_LEN 40
+
+typedef struct zorAuth {
+    int uid;
+    int gid;
+    char userName[ZOR_AUTH_USERNAME_LEN];
+    int kind;
+    union {
+        struct {
+            int len;
+            char *data;
+        } trivak;
+        int authValue;
+    } k;
+    int options;
+} zorAuth;
+
+/* Key/value list carrying fields added to older records. */
+#define PKVP_VALUE_PRESENT  0x1
+#define PKVP_VALUE2_PRESENT 0x2
+
+struct param_entry {
+    int mask;
+    char *key;
+    char *value;
+    char *value2;
+};
+
+typedef struct PKVPs {
+    int num;
+    char *name;
+    struct param_entry *param;
+} PKVPs;
+
+/* Cluster configuration records. */
+#define ZO_CLUSTER_NAME_LEN 40
+#define ZO_HOST_NAME_LEN 256
+#define ZO_USER_NAME_LEN 40
+#define ZO_CLUSTER_TEXT_LEN 512
+#define ZO_ADDR_TEXT_LEN 46
+#define ZO_NDISKS_UNSET 2147483647
+
+struct xtree;   /* host topology tree of the load-information client */
+void xtree_destroy(struct xtree *tree);
+
+struct clusterInfo {
+    char clusterName[ZO_CLUSTER_NAME_LEN];
+    int status;
+    char masterName[ZO_HOST_NAME_LEN];
+    char managerName[ZO_USER_NAME_LEN];
+    int managerId;
+    int numServers;
+    int numClients;
+    int nResources;
+    char **resources;
+    int nTypes;
+    char **hostTypes;
+    int nModels;
+    char **hostModels;
+    int nAdmins;
+    int *adminIds;
+    char **admins;
+    int featureFlags;
+    void *featureData;
+    char description[ZO_CLUSTER_TEXT_LEN];
+    char productName[ZO_CLUSTER_NAME_LEN];
+    char versionName[ZO_CLUSTER_NAME_LEN];
+};
+
+struct hostInfo {
+    char hostName[ZO_HOST_NAME_LEN];
+    char *hostType;
+    char *hostModel;
+    float cpuFactor;
+    int maxCpus;
+    int maxMem;
+    int maxSwap;
+    int maxTmp;
+    int nDisks;
+    int nResources;
+    char **resources;
+    int nDRes;
+    char **DResources;
+    char *windows;
+    int numIndx;
+    float *busyThreshold;
+    char isServer;
+    char licensed;
+    int rexPriority;
+    int licFeaturesNeeded;
+    int licClass;
+    int cores;
+    char hostAddr[ZO_ADDR_TEXT_LEN];
+    int pprocs;
+    int cores_per_proc;
+    int threads_per_core;
+    struct xtree *topology;
+    int nGpus;
+    int gpuFlags;
+};
+
+struct resourceInstance {
+    char *value;
+    int nHosts;
+    char **hostList;
+};
+
+struct sharedResource {
+    char *resourceName;
+    int numInstances;
+    struct resourceInstance *instances;
+};
+
+struct clusterConf {
+    struct clusterInfo *clinfo;
+    int numHosts;
+    struct hostInfo *hosts;
+    int numSharedResources;
+    struct sharedResource *sharedResources;
+};
+
+void initClusterInfo(struct clusterInfo *cl);
+void freeClusterInfo(struct clusterInfo *cl);
+void initHostInfo(struct hostInfo *host);
+void freeHostInfo(struct hostInfo *host);
+
 /* [end parameter display] */
 
 
