@@ -229,6 +229,37 @@ void zo_syslog(int level, const char *fmt, ...) __attribute__((format(printf, 2,
 /* [text primitives: numbers, strings, character sets, dates, scanners,
  *  line readers, thread wrappers, OS abstraction] */
 
+/* Range conversions: each answers its marker for text that is not a
+ * number strictly between the two bounds (note: upper bound first). */
+#define ZO_ATOI_MARKER   2147483647
+#define ZO_ATOLL_MARKER  INT64_MAX
+int64_t mystrtoll(const char *s, char **end, int base);
+int my_atoi(const char *s, int upper, int lower);
+int64_t my_atoll(const char *s, int64_t upper, int64_t lower);
+float my_atof(const char *s, float upper, float lower);
+float my_strtopf(const char *s);
+double my_strtodf(const char *s);
+
+/* Bounded string and memory operations. */
+char *upperStr(const char *src, char *dst);
+char *mystrncpy(char *dst, const char *src, size_t n);
+int sstrncpy(char *dst, const char *src, size_t n);
+int ssnprintf(char *buf, size_t n, const char *fmt, ...) __attribute__((format(printf, 3, 4)));
+ssize_t sstrnlen(const char *s, size_t n);
+int snprintfcat(char *buf, size_t n, const char *fmt, ...) __attribute__((format(printf, 3, 4)));
+int zo_strcat(char *buf, size_t n, const char *src);
+char *zo_appendstring(char *s, const char *add);
+int repeatedName(const char *name, const char *const *array, int n);
+int indexof(const char *const *array, int n, const char *name);
+int in_array(const char *name, const char *const *array, int n);
+int startswith(const char *s, const char *prefix);
+int endswith(const char *s, const char *suffix);
+void *myrealloc(void *p, size_t n);
+void *safe_calloc(size_t count, size_t size);
+void setZero(int64_t from, int64_t to, char *buf);
+void freeObjectArray(int n, void **array, size_t size, void (*freeFn)(void *));
+int dumpmallinfo(int a, int b);
+
 /* [end text primitives] */
 
 
