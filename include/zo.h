@@ -436,6 +436,29 @@ void freeClusterInfo(struct clusterInfo *cl);
 void initHostInfo(struct hostInfo *host);
 void freeHostInfo(struct hostInfo *host);
 
+/* Command-line, environment and administrator helpers. */
+#define ZO_GETOPT_MSG_LEN 256   /* my_getopt's message buffer, at least */
+char *my_getopt(int argc, char **argv, const char *optList, char *errMsg);
+char *getNextToken(char **cursor);
+int getValPair(char **cursor, int *first, int *second);
+int parseString2Tokens(const char *text, int extra, char ***tokens, int *count);
+void parseDulmPortRange(const char *text, uint16_t *low, uint16_t *high);
+int putEnv(const char *name, const char *value);
+int removeLDenvVariables(void);
+int zo_checkOptionV(int argc, char **argv);
+int isZORVantleCompatible(void);
+char *exitStatus2str(int status);
+int isZORAdmin(const zorAuth *auth);
+int isMasterCrossPlatform(void);
+int isAllowCross(const char *setting);
+
+/* Host naming and load-information services these helpers rely on. */
+char *zo_getmyhostname2(void);
+char *zo_getmastername(void);
+char *zo_gethosttype(const char *hostName);
+struct clusterInfo *zo_clusterinfo(const char *resReq, int *numClusters,
+                                   char **clusterList, int listSize, int options);
+
 /* [end parameter display] */
 
 
