@@ -260,6 +260,31 @@ void setZero(int64_t from, int64_t to, char *buf);
 void freeObjectArray(int n, void **array, size_t size, void (*freeFn)(void *));
 int dumpmallinfo(int a, int b);
 
+/* Message catalogue (built in: the calls only set a flag; the handle is
+ * ignored) and the fixed time layouts 0 to 6. */
+#define I18N_CT_FORMATS 7
+extern int I18nInitFlag;
+extern int zo_catd;
+extern const int i18n_ct_format_ID[I18N_CT_FORMATS];
+extern const char *i18nCTFormatStr[I18N_CT_FORMATS];
+int _i18n_init(int set);
+int _i18n_end(int catd = 0);
+void _i18n_ctime_init(int catd);
+void i18n_ctime_r(int catd, int layout, const time_t *t, char *buf, int size);
+char *i18n_ctime(int catd, int layout, const time_t *t);
+char *_i18n_printf(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+
+/* Shift-JIS-aware byte searches and escaped-argument rewriting. */
+extern int use_SHIFT_JIS;
+int isSJIS1(unsigned char c);
+int isSJIS2(unsigned char c);
+void vyd_set_shift_jis(int on);
+int isSHIFT_JIS(const char *p);
+char *vyd_strchr(const char *s, int c);
+char *vyd_strrchr(const char *s, int c);
+void convertToUTF8(char *s);
+void zo_convertInput(int argc, char **argv);
+
 /* [end text primitives] */
 
 
@@ -287,6 +312,27 @@ int dumpmallinfo(int a, int b);
 
 /* [configuration environment, parameter tables, master candidates,
  *  configuration from the master] */
+
+/* One row of a parameter table: a constant key name and an owned value
+ * (NULL when the key is not set).  A table ends with a row whose name is
+ * NULL; code reads a value by the row's fixed position. */
+struct config_param {
+    const char *paramName;
+    char *paramValue;
+};
+
+/* Size of the key and value buffers of parseLine; a line of this length
+ * less one or more is refused. */
+#define ZO_PARAM_LINE_MAX 4096
+
+int setConfEnvOv(const char *key, const char *value, struct config_param *table, int override);
+int setConfEnv(const char *key, const char *value, struct config_param *table);
+int setConfEnv2(const char *key, const char *value, struct config_param *table);
+int matchEnv(const char *key, const struct config_param *table);
+int replaceZorByVoq(char **first, char **second);
+void convertToVoqParams(void);
+void convertAllToZorParams(void);
+int setConfParam(const char *name, const char *value);
 
 /* [end configuration] */
 
