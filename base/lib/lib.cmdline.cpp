@@ -19,8 +19,6 @@
 #include "lib.param.h"
 
 // PENDING-MERGE: declared by their own areas once they land.
-char *vyd_strchr(const char *s, int c);
-char *vyd_strrchr(const char *s, int c);
 char *stripDomainFromUsrName(const char *name);
 int zo_readconfenv(struct config_param *table, const char *dir);
 
@@ -487,28 +485,37 @@ int isZORAdmin(const zorAuth *auth)
     return isZORAdmin_(auth->userName);
 }
 
+// "%M" is expanded by the log output before printf sees the format, so
+// the format goes by pointer where the printf checker cannot misread it.
+static const char failedZoFmt[] = "%s: %s() failed. %M.";
+
+static void logQueryFailed(const char *op)
+{
+    const char *fmt = failedZoFmt;
+    zo_syslog(LOG_ERR, fmt, "isMasterCrossPlatform()", op);
+}
+
 int isMasterCrossPlatform(void)
 {
-    static const char fname[] = "isMasterCrossPlatform()";
     static int crossPlatform = -1;
 
     if (crossPlatform != -1)
         return crossPlatform;
     char *master = zo_getmastername();
     if (master == NULL) {
-        zo_syslog(LOG_ERR, "%s: %s() failed. %M.", fname, "zo_getmastername");
+        logQueryFailed("zo_getmastername");
         return 0;
     }
     // The type comes back in a static buffer that the next query reuses.
     char *type = zo_gethosttype(master);
     if (type == NULL) {
-        zo_syslog(LOG_ERR, "%s: %s() failed. %M.", fname, "zo_gethosttype");
+        logQueryFailed("zo_gethosttype");
         return 0;
     }
     std::string masterType(type);
     type = zo_gethosttype(NULL);
     if (type == NULL) {
-        zo_syslog(LOG_ERR, "%s: %s() failed. %M.", fname, "zo_gethosttype");
+        logQueryFailed("zo_gethosttype");
         return 0;
     }
     bool masterNT = strncasecmp(masterType.c_str(), "NT", 2) == 0;
