@@ -284,6 +284,35 @@ static const char *openValue(char **cursor, char open, const char *word, int *pl
     return w;
 }
 
+// Starts a joined value in value: 1 when its first part is there and more
+// may follow; 0 when the scan ends at once with *result (a plain word, or
+// NULL with zoerrno telling why).
+static int beginValue(char **cursor, char open, growBuf *value, char *(*next)(char **),
+                      char **result)
+{
+    releaseBuf(value);
+    *result = NULL;
+    zoerrno = ZOE_NO_ERR;
+    int plain;
+    const char *w = openValue(cursor, open, next(cursor), &plain, next);
+    if (w == NULL || plain) {
+        *result = const_cast<char *>(w);
+        return 0;
+    }
+    if (startValue(value, w) < 0) {
+        zoerrno = ZOE_NO_MEM;
+        return 0;
+    }
+    return 1;
+}
+
+static char *badValue(growBuf *value)
+{
+    releaseBuf(value);
+    zoerrno = ZOE_CONF_SYNTAX;
+    return NULL;
+}
+
 char *getNextValueQ_(char **cursor, char open, char close)
 {
     static growBuf scratch;
@@ -292,39 +321,27 @@ char *getNextValueQ_(char **cursor, char open, char close)
         return NULL;
     zoerrno = ZOE_NO_ERR;
     releaseBuf(&scratch);
-    releaseBuf(&value);
     if (growTo(&scratch, strlen(*cursor) + 512) < 0) {
         zoerrno = ZOE_NO_MEMORY;
         return NULL;
     }
     // The scratch buffer outsizes the rest of the text, so no word is cut.
     auto nextWord = [](char **c) -> char * { return getNextWord_r(c, scratch.data, scratch.size); };
-    int plain;
-    const char *first = openValue(cursor, open, nextWord(cursor), &plain, nextWord);
-    if (first == NULL || plain)
-        return const_cast<char *>(first);
-    if (startValue(&value, first) < 0) {
-        zoerrno = ZOE_NO_MEM;
-        return NULL;
-    }
+    char *result;
+    if (!beginValue(cursor, open, &value, nextWord, &result))
+        return result;
     size_t len = strlen(value.data);
     char *at = vyd_strchr(value.data, close);
     for (;;) {
         if (at != NULL) {
-            if (at[1] != '\0') {
-                releaseBuf(&value);
-                zoerrno = ZOE_CONF_SYNTAX;
-                return NULL;
-            }
+            if (at[1] != '\0')
+                return badValue(&value);
             *at = '\0';
             return value.data;
         }
         const char *w = nextWord(cursor);
-        if (w == NULL) {
-            releaseBuf(&value);
-            zoerrno = ZOE_CONF_SYNTAX;
-            return NULL;
-        }
+        if (w == NULL)
+            return badValue(&value);
         if (w[0] == close && w[1] == '\0')
             return value.data;
         size_t from = len + 1;
@@ -378,9 +395,7 @@ char *getNextValueQ2_(char **cursor, char open, char close)
     }
     if (*p != close) {
         *cursor = p;
-        releaseBuf(&value);
-        zoerrno = ZOE_CONF_SYNTAX;
-        return NULL;
+        return badValue(&value);
     }
     *cursor = p + 1;
     return value.data;
@@ -389,27 +404,14 @@ char *getNextValueQ2_(char **cursor, char open, char close)
 char *getNextValueQEx_(char **cursor, char open, char close)
 {
     static growBuf value;
-    releaseBuf(&value);
+    char *result;
     if (cursor == NULL || *cursor == NULL)
         return NULL;
-    zoerrno = ZOE_NO_ERR;
-    int plain;
-    const char *w = openValue(cursor, open, getNextWord_(cursor), &plain, getNextWord_);
-    if (w == NULL || plain)
-        return const_cast<char *>(w);
-    if (startValue(&value, "") < 0) {
-        zoerrno = ZOE_NO_MEM;
-        return NULL;
-    }
-    size_t len = 0;
+    if (!beginValue(cursor, open, &value, getNextWord_, &result))
+        return result;
+    size_t len = strlen(value.data), from = 0;
     int level = 0;
-    for (const char *sep = ""; w != NULL; sep = " ", w = getNextWord_(cursor)) {
-        // A closing character standing alone adds no blank before the end.
-        if (level == 0 && w[0] == close && w[1] == '\0' && *sep)
-            return value.data;
-        size_t from = len + strlen(sep);
-        if (appendValue(&value, &len, sep, w) < 0)
-            return value.data;
+    for (;;) {
         for (char *c = value.data + from; *c; c++) {
             if (*c == open) {
                 level++;
@@ -423,34 +425,33 @@ char *getNextValueQEx_(char **cursor, char open, char close)
                 c++;
             }
         }
+        const char *w = getNextWord_(cursor);
+        if (w == NULL)
+            return badValue(&value);
+        // A closing character standing alone adds no blank before the end.
+        if (level == 0 && w[0] == close && w[1] == '\0')
+            return value.data;
+        from = len + 1;
+        if (appendValue(&value, &len, " ", w) < 0)
+            return value.data;
     }
-    releaseBuf(&value);
-    zoerrno = ZOE_CONF_SYNTAX;
-    return NULL;
 }
 
 char *getNextValueQLong_(char **cursor, char open, char close)
 {
     static growBuf value;
-    releaseBuf(&value);
+    char *result;
     if (cursor == NULL || *cursor == NULL)
         return NULL;
-    zoerrno = ZOE_NO_ERR;
-    int plain;
-    const char *w = openValue(cursor, open, getNextWord_(cursor), &plain, getNextWord_);
-    if (w == NULL || plain)
-        return const_cast<char *>(w);
-    if (startValue(&value, w) < 0) {
-        zoerrno = ZOE_NO_MEM;
-        return NULL;
-    }
+    if (!beginValue(cursor, open, &value, getNextWord_, &result))
+        return result;
     char *at = vyd_strchr(value.data, close);
     if (at != NULL) {
         *at = '\0';
         return value.data;
     }
     size_t len = strlen(value.data);
-    while ((w = getNextWordNoStrip_(cursor)) != NULL) {
+    for (const char *w; (w = getNextWordNoStrip_(cursor)) != NULL;) {
         const char *bare = w + strspn(w, " \t\n\v\f\r");
         if (bare[0] == close && bare[1] == '\0')
             return value.data;
@@ -463,9 +464,7 @@ char *getNextValueQLong_(char **cursor, char open, char close)
             return value.data;
         }
     }
-    releaseBuf(&value);
-    zoerrno = ZOE_CONF_SYNTAX;
-    return NULL;
+    return badValue(&value);
 }
 
 int stripQStr(const char *in, char *out)
