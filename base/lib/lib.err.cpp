@@ -352,17 +352,24 @@ static int repeatCount = 0;
 static time_t lastWriteTime = 0;
 static time_t lastRepeatTime = 0;
 
+// Expands the directives with the errno of the call's start and formats the
+// message into msg (cut at its size).
+static void formatMessage(const char *fmt, va_list ap, char *fmtBuf, char *msg, size_t size)
+{
+    int saved = errno;
+    const char *f = err_str_(saved, fmt, fmtBuf);
+    errno = saved;
+    vsnprintf(msg, size, f, ap);
+}
+
 void verrlog_(int level, FILE *fp, const char *fmt, va_list ap)
 {
     static char fmtBuf[ZO_ERRSTR_BUFSIZE];
     static char msg[16384];
     static char tail[16384];
     static char estField[2048];
-    int saved = errno;
 
-    const char *f = err_str_(saved, fmt, fmtBuf);
-    errno = saved;
-    vsnprintf(msg, sizeof(msg), f, ap);
+    formatMessage(fmt, ap, fmtBuf, msg, sizeof(msg));
 
     time_t now = time(NULL);
     if (estMode >= 1) {
@@ -416,11 +423,8 @@ int verrlogQuery_(FILE *fp, const char *fmt, va_list ap)
 {
     static char fmtBuf[ZO_ERRSTR_BUFSIZE];
     static char msg[16384];
-    int saved = errno;
 
-    const char *f = err_str_(saved, fmt, fmtBuf);
-    errno = saved;
-    vsnprintf(msg, sizeof(msg), f, ap);
+    formatMessage(fmt, ap, fmtBuf, msg, sizeof(msg));
     time_t now = time(NULL);
     fprintf(fp, "%s %s ", i18n_ctime(zo_catd, 2, &now), msg);
     fputc('\n', fp);
