@@ -359,11 +359,81 @@ void putTimeLevel(int level, char **text);
 
 /* [user identity, passwd cache, debug logging] */
 
+/* User identity: cluster user names and operating-system accounts. The
+ * table operations (getZORUser_ and the others) are in lib.id.h. */
+struct passwd;
+struct group;
+
+extern uint32_t nPERF_Getpwzoruser;   /* cluster-user passwd lookups made */
+
+struct passwd *getpwzoruser_r(const char *zorName);
+struct passwd *my_getpwnamRetry(const char *zorName, const char *caller);
+struct passwd *getpwnamEnforceRetry(const char *name);
+struct group *getgrnamEnforceRetry(const char *name);
+struct passwd *duppw(const struct passwd *pw);
+void freepw(struct passwd *copy);
+char *stripDomainFromUsrName(const char *name);
+
+/* Passwd cache in front of getpwzoruser_. */
+struct userCacheEntry {
+    time_t refreshed;          /* when the record was last filled */
+    struct passwd *account;    /* copy of the account, NULL: no account */
+};
+
+struct passwd *getpwzoruserEnh(const char *zorName);
+int initUserTable(void);
+int updateUserCacheEntry(struct userCacheEntry *rec, const struct passwd *pw);
+void freeUserCacheEntry(void *rec);
+
 /* [end user identity] */
 
 
 /* [containers: hash table, lists, bit sets, queues, small sets, Base64,
  *  profiler] */
+
+/* Hash table: string-keyed entries chained in rings of doubly linked nodes.
+ * The h_*_ operations are declared in lib.table.h. */
+typedef struct hLink {
+    struct hLink *forw;
+    struct hLink *back;
+} hLink;
+
+typedef struct hEnt {
+    struct hEnt *forw;
+    struct hEnt *back;
+    void *data;
+    char *key;
+} hEnt;
+
+typedef struct hTab {
+    hLink *slots;
+    int numEnts;
+    int size;
+    void *(*callocFn)(size_t, size_t);
+    void *(*mallocFn)(size_t);
+    void (*freeFn)(void *);
+    char *(*strdupFn)(const char *);
+} hTab;
+
+typedef struct hTabIter {
+    hTab *tab;
+    int slotIndex;
+    hEnt *next;
+    hLink *chainHead;
+} hTabIter;
+
+/* Release mode of h_freeTab_: 0 frees data with the table's freeFn,
+ * HTAB_KEEP_DATA leaves it alone, any other value is called on the data. */
+typedef void (*hTabFreeFn)(void *);
+#define HTAB_FREE_DATA ((hTabFreeFn)0)
+#define HTAB_KEEP_DATA ((hTabFreeFn)1)
+#define HTAB_NUM_ELEMENTS(tab) ((tab)->numEnts)
+
+int nextHTabSize(int request);
+int getAddr(hTab *tab, const char *key);
+hEnt *h_findEnt(const char *key, hLink *chainHead);
+hEnt *h_addEntByNumber(hTab *tab, uint64_t number, int *isNew);
+hEnt *h_getEntByNumber(hTab *tab, uint64_t number);
 
 /* [end containers] */
 
