@@ -303,6 +303,70 @@ char *reverse_strstr(const char *text, const char *part);
 
 /* [errors, logging, log masks] */
 
+/* Error texts: zo_errmsg is indexed by zoerrno (codes 0 to 151); zo_nerr
+ * also counts the two codes without text. */
+extern int zo_nerr;
+extern const char *zo_errmsg[];
+extern const int zo_errmsg_ID[];
+extern int masterVornDown;      /* code 5 reads as code 102 while set */
+const char *zo_sysmsg(void);
+void zo_perror(const char *usrmsg);
+
+/* Log lines: version text of every line and the estimator mode
+ * (0 off, 1 on, 2 on with a bracketed time field). */
+extern const char *LOG_VERSION;
+extern int estMode;
+void zo_errlog(FILE *fp, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+void setEstimatorLogMode(int on);
+int getEstimatorLogMode(void);
+
+/* Log masks and levels: a level mask has bit n set when level n is logged;
+ * the masks made from level names are cumulative. */
+int getLogMask(const char **complaint, const char *name);
+int parseLogLevel(const char *name, int *level);
+const char *convertInt2StrLogMask(int level);
+int isLogMaskValid(const char *name);
+int zo_setlogmask(int mask);
+int checkLogMask(int level);
+int getCurLogMask(void);
+int getCurLogClass(void);
+
+/* Log classes: besides its bit (LC_*), every class has a flag byte in
+ * logclassArray, on when it holds '1'. Flag indices: */
+enum zoLogClassFlag {
+    LC2_SCHED = 1, LC2_EXEC = 2, LC2_TRACE = 3, LC2_COMM = 4, LC2_XDR = 5,
+    LC2_CHKPNT = 6, LC2_FILE = 9, LC2_AFS = 10, LC2_AUTH = 11, LC2_HANG = 12,
+    LC2_MULTI = 13, LC2_SIGNAL = 14, LC2_DCE = 15, LC2_FOSK = 16,
+    LC2_MEMORY = 17, LC2_SYS = 18, LC2_JLIMIT = 19, LC2_FAIR = 20,
+    LC2_PREEMPT = 21, LC2_PEND = 22, LC2_SULNARD = 23, LC2_LOADINDX = 24,
+    LC2_RESOURCE = 25, LC2_JGRP = 26, LC2_JARRAY = 27, LC2_MPI = 28,
+    LC2_VARSK = 29, LC2_M_LOG = 30, LC2_PERFM = 31, LC2_HARVIS = 32,
+    LC2_HPC = 33, LC2_DREVANIX = 34, LC2_XDRVERSION = 35, LC2_ADVRSV = 37,
+    LC2_RESREQ = 38, LC2_USER1 = 39, LC2_USER2 = 40,
+    LC2_SCHMOD_DEFAULT = 41, LC2_SCHMOD_FCFS = 42, LC2_SCHMOD_FAIRSHARE = 43,
+    LC2_SCHMOD_LIMIT = 44, LC2_SCHMOD_PARALLEL = 45, LC2_SCHMOD_RESERVE = 46,
+    LC2_SCHMOD_FL = 47, LC2_SCHMOD_PREEMPTION = 48, LC2_SCHMOD_ADVRSV = 49,
+    LC2_SCHMOD_PS = 50, LC2_SCHMOD_APS = 51, LC2_SCHMOD_CPUSET = 52,
+    LC2_GUARANTEE = 53, LC2_INTERNAL_TEST = 54, LC2_LIVECONF = 55,
+    LC2_PERFTIME = 56, LC2_FL_RESOURCE = 57, LC2_KRB = 59, LC2_GD = 60,
+    LC2_CGROUP = 61, LC2_TOPOLOGY = 62, LC2_AFFINITY = 63, LC2_G_FAIR = 65,
+    LC2_HOST_POWER = 66, LC2_FANOUT = 67, LC2_CAVRIN = 68, LC2_EAS = 69,
+    LC2_DAS = 70, LC2_EST = 71, LC2_JOBINFO_CACHE = 72, LC2_RC = 73,
+    LC2_DOCKER = 74, LC2_CONTAINER = 74, LC2_RUV = 75, LC2_JDL = 76,
+    LC2_GPU = 77, LC2_PLAN = 78, LC2_K8S = 79, LC2_DOCKER_JOB_EXEC_TRACE = 80,
+    LC2_HATTR = 81, LC2_GL = 82
+};
+#define ZO_LOGCLASS_FLAGS 1024
+extern char *logclassArray;     /* ZO_LOGCLASS_FLAGS flag bytes */
+extern int timinglevel;         /* operations of a lower level are timed */
+
+/* Configuration text of a class mask, a debug step and a timing level;
+ * each frees the previous text and stores a new heap copy. */
+void putLogClass(int mask, char **text);
+void _putMaskLevel(int step, char **text);
+void putMaskLevel(int step, char **text);
+void putTimeLevel(int level, char **text);
+
 /* [end errors, logging] */
 
 
