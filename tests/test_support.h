@@ -2,6 +2,7 @@
 #ifndef TEST_SUPPORT_H
 #define TEST_SUPPORT_H
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,10 @@ private:
     std::string old_;
     bool had_;
 };
+
+// Runs fn in a forked child, for code whose state is set once per process;
+// true when the child's assertions all held (their messages print there).
+bool passesInChild(const std::function<void()> &fn);
 
 } // namespace testsupport
 
