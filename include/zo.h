@@ -295,17 +295,185 @@ void zo_convertInput(int argc, char **argv);
 
 /* [user identity, passwd cache, debug logging] */
 
+/* User identity: cluster user names and operating-system accounts. The
+ * table operations (getZORUser_ and the others) are in lib.id.h. */
+struct passwd;
+struct group;
+
+extern uint32_t nPERF_Getpwzoruser;   /* cluster-user passwd lookups made */
+
+struct passwd *getpwzoruser_r(const char *zorName);
+struct passwd *my_getpwnamRetry(const char *zorName, const char *caller);
+struct passwd *getpwnamEnforceRetry(const char *name);
+struct group *getgrnamEnforceRetry(const char *name);
+struct passwd *duppw(const struct passwd *pw);
+void freepw(struct passwd *copy);
+char *stripDomainFromUsrName(const char *name);
+
+/* Passwd cache in front of getpwzoruser_. */
+struct userCacheEntry {
+    time_t refreshed;          /* when the record was last filled */
+    struct passwd *account;    /* copy of the account, NULL: no account */
+};
+
+struct passwd *getpwzoruserEnh(const char *zorName);
+int initUserTable(void);
+int updateUserCacheEntry(struct userCacheEntry *rec, const struct passwd *pw);
+void freeUserCacheEntry(void *rec);
+
 /* [end user identity] */
 
 
 /* [containers: hash table, lists, bit sets, queues, small sets, Base64,
  *  profiler] */
 
+/* Hash table: string-keyed entries chained in rings of doubly linked nodes.
+ * The h_*_ operations are declared in lib.table.h. */
+typedef struct hLink {
+    struct hLink *forw;
+    struct hLink *back;
+} hLink;
+
+typedef struct hEnt {
+    struct hEnt *forw;
+    struct hEnt *back;
+    void *data;
+    char *key;
+} hEnt;
+
+typedef struct hTab {
+    hLink *slots;
+    int numEnts;
+    int size;
+    void *(*callocFn)(size_t, size_t);
+    void *(*mallocFn)(size_t);
+    void (*freeFn)(void *);
+    char *(*strdupFn)(const char *);
+} hTab;
+
+typedef struct hTabIter {
+    hTab *tab;
+    int slotIndex;
+    hEnt *next;
+    hLink *chainHead;
+} hTabIter;
+
+/* Release mode of h_freeTab_: 0 frees data with the table's freeFn,
+ * HTAB_KEEP_DATA leaves it alone, any other value is called on the data. */
+typedef void (*hTabFreeFn)(void *);
+#define HTAB_FREE_DATA ((hTabFreeFn)0)
+#define HTAB_KEEP_DATA ((hTabFreeFn)1)
+#define HTAB_NUM_ELEMENTS(tab) ((tab)->numEnts)
+
+int nextHTabSize(int request);
+int getAddr(hTab *tab, const char *key);
+hEnt *h_findEnt(const char *key, hLink *chainHead);
+hEnt *h_addEntByNumber(hTab *tab, uint64_t number, int *isNew);
+hEnt *h_getEntByNumber(hTab *tab, uint64_t number);
+
 /* [end containers] */
 
 
 /* [units, address ranges, MD5, ciphers, portable encodings, rusage,
  *  host value, name matching] */
+
+/* Units: index 0 bytes, 1 K ... 7 Z, each a step of 1024. */
+#define ZO_UNIT_MAX 7
+extern int unifiedUnit;              /* -1 unset, 0 none, 1..7 the unit */
+extern const char ZOR_UNIT_C[];      /* " KMGTPEZ" */
+int getUnifiedUnit(const char *unit);
+int64_t convUnifiedUnit(int64_t value, int steps);
+uint64_t convBase2UnifiedUnit(uint64_t value, int fromUnit, int toUnit);
+float convFloat2UnifiedUnit(float value, int fromUnit, int toUnit);
+double convDouble2UnifiedUnit(double value, int fromUnit, int toUnit);
+uint64_t convUnifiedUnit2Bytes(uint64_t value, int steps, uint64_t ceiling);
+int convCustomized2UnifiedUnit(const char *text, int toUnit, double *value);
+int convCustomizedUnit4Limit(const char *text, int unit);
+int64_t convCustomizedUnit4Limit64(const char *text, int unit);
+double convCustomizedUnit4Resreq(const char *text, int unit);
+char *convCustomizedUnitString4Resreq(const char *text, int tmpFlag, int gmemFlag, int gmodelMemFlag);
+void convertCusValInResreq(char **resReq);
+int adjScaledIntValue(int amount, int unit, int *outAmount, int *outUnit);
+int adjScaledLongIntValue(int64_t amount, int unit, int64_t *outAmount, int *outUnit);
+int adjScaledInt2Float(int amount, int unit, float *outAmount, int *outUnit);
+int adjScaledLongInt2Float(int64_t amount, int unit, float *outAmount, int *outUnit);
+int adjScaledFloat2Float(float amount, int unit, float *outAmount, int *outUnit);
+int adjScaledFloatValue(float amount, int unit, float *outAmount, int *outUnit);
+char *dataSize2String(int64_t amount, int unit);
+
+/* Address ranges: blank-separated IPv4/IPv6 patterns of fields. */
+int withinAddrRange(const char *rangeList, char *address);
+int validateAddrRange(const char *rangeList);
+int isAddressRangeAvaileble4Family(const char *rangeList, int family);
+int validateAddrValue(const char *field, int family);
+int compareAddrValues(const char *patternField, const char *addressField, int family);
+char *convertCompressZeros(const char *text);
+int hasIPv4Separator(char *text);
+int hasIPv6Separator(const char *text);
+int isIPv4MappedIPv6Format(char *text);
+
+/* MD5 (RFC 1321). */
+typedef struct {
+    uint32_t state[4];
+    uint32_t count[2];          /* bits fed, low word first */
+    unsigned char buffer[64];
+} MD5_CTX;
+void MD5Init(MD5_CTX *context);
+void MD5Update(MD5_CTX *context, const unsigned char *input, size_t inputLen);
+void MD5Final(unsigned char digest[16], MD5_CTX *context);
+char *zo_getmasternameByHostinfo(void);
+
+/* Password ciphers: heap texts, NULL on refusal. */
+char *encryptPassZOR(const char *password);
+char *encryptPassSAS(const char *password);
+char *decryptPassZOR(const char *text);
+char *encryptPassAES128ZOR(const char *password);
+char *decryptPassAES128ZOR(const char *text);
+char *encryptPassAES128(const char *password);
+char *decryptPassAES128(const char *text);
+void updateKeyZOR(const char *keyString);
+int readAesConf(const char *confDir);
+int isEnableAes(void);
+
+/* Portable signals. */
+#define NSIG_MAP 31
+typedef void (*SIGFUNCTYPE)(int);
+int sig_encode(int sig);
+int sig_decode(int sig);
+int getSigVal(const char *sigString);
+char *getSigSymbol(int sig);
+char *getSigSymbolList(void);
+SIGFUNCTYPE Signal_mask(int sig, SIGFUNCTYPE handler, int sig2);
+
+/* Portable resource limit: low and high halves of soft and hard limit. */
+typedef struct {
+    int curl;
+    int curh;
+    int maxl;
+    int maxh;
+} zoRlimit;
+
+/* Host value and boot time. */
+int hostValue(void);
+int getBootTime(time_t *bootTime);
+
+/* Name matching, argument and small file functions. */
+int matchName(const char *pattern, const char *name);
+int matchNameEx(const char *pattern, const char *name);
+int matchNameExWrap(const char *pattern, const char *name);
+int nBlockExist(int count, int total, int block);
+int matchNBlock2(int count, int total, int n, int *pairs);
+int readPassword(char *buffer);
+char **parseCommandArgs(char *firstArg, char *line);
+char *trimCharInStr(const char *text, const char *set);
+int FCLOSEUP(FILE **fp);
+void getExeFileName(void *arg);
+int localCopyFile(const char *src, const char *dst);
+int createFile(void *a1, void *a2, void *a3, void *a4, void *a5);
+int zo_CC_openAudit(void);
+int zo_CC_doAudit(void);
+int zo_CC_logEvent(void *a1, void *a2);
+int zo_CC_bkConfig(void);
 
 /* [end units] */
 
