@@ -285,6 +285,19 @@ char *vyd_strrchr(const char *s, int c);
 void convertToUTF8(char *s);
 void zo_convertInput(int argc, char **argv);
 
+/* Word scanners: each takes the address of the caller's text pointer and
+ * advances it past the word it returns. */
+char *getNextWord_r(char **cursor, char *buf, size_t size);
+char *getNextWord2_r(char **cursor, char *buf, size_t size);
+char *getNextWordSet(char **cursor, const char *set);
+char *getNextWordSet2(char **cursor, const char *set);
+int charInSet(int c, const char *set);
+int setInStr(const char *text, const char *set);
+int stripQStr(const char *in, char *out);
+int addQStr(FILE *fp, const char *text);
+char *stripBlanksBetweenBrackets(const char *text);
+char *reverse_strstr(const char *text, const char *part);
+
 /* [end text primitives] */
 
 
