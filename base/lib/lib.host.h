@@ -6,6 +6,7 @@
 #include <netdb.h>
 
 int equalHost_(const char *name1, const char *name2);
+char *zo_getmyhostname2(void);
 
 // The parameter block that starts the host-name cache: 17 one-word slots
 // holding texts, the log function or numbers (their meaning by position).

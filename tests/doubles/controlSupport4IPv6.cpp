@@ -1,5 +1,5 @@
 // Test double of the host naming's IPv6 switch: remembers the flag.
-#include "doubles.h"
+#include "conf_doubles.h"
 #include "lib.host.h"
 
 int double_ipv6Support = -1;

@@ -4,7 +4,15 @@
 
 #include "zo.h"
 
-// controlSupport4IPv6: the last flag handed over, -1 before any call.
-extern int double_ipv6Support;
+// zo_getmyhostname2: the name it answers, or NULL for a failure.
+extern const char *double_myHostName;
+// zo_getmastername: the master's name, or NULL for a failure.
+extern const char *double_masterName;
+// zo_gethosttype: the master's type and the local host's type (NULL fails).
+extern const char *double_masterType;
+extern const char *double_localType;
+extern int double_hostTypeCalls;
+// zo_clusterinfo: the record it answers, or NULL for a failure.
+extern struct clusterInfo *double_clusterInfo;
 
 #endif
