@@ -22,45 +22,11 @@
 #include "lib.priv.h"
 #include "lib.table.h"
 #include "doubles/doubles.h"
+#include "test_support.h"
+
+using testsupport::passesInChild;
 
 namespace {
-
-// Runs body in a forked child (identity and descriptor changes stay there)
-// and returns the problems it reported, empty when there were none.
-std::string inChild(const std::function<std::string()> &body)
-{
-    int fds[2];
-    if (pipe(fds) != 0)
-        return "pipe failed";
-    fflush(stdout);
-    fflush(stderr);
-    pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        std::string out = body();
-        if (write(fds[1], out.data(), out.size()) < 0)
-            _exit(2);
-        _exit(0);
-    }
-    close(fds[1]);
-    std::string out;
-    char buf[512];
-    ssize_t n;
-    while ((n = read(fds[0], buf, sizeof(buf))) > 0)
-        out.append(buf, (size_t)n);
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        out += " child ended abnormally";
-    return out;
-}
-
-#define CHECK(cond) \
-    do { \
-        if (!(cond)) \
-            problems += std::string(" [line ") + std::to_string(__LINE__) + ": " #cond "]"; \
-    } while (0)
 
 bool isOpen(int fd)
 {
@@ -69,23 +35,21 @@ bool isOpen(int fd)
 
 // Checks that descriptors 20 .. 20+n-1 are close-on-exec TCP sockets bound
 // to privileged ports of the loopback address.
-std::string checkReserved(int n)
+void checkReserved(int n)
 {
-    std::string problems;
     for (int fd = ZO_FIRST_RESERVED_SOCK; fd < ZO_FIRST_RESERVED_SOCK + n; fd++) {
         struct stat st;
-        CHECK(fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode));
+        EXPECT_TRUE(fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode));
         int type = 0;
         socklen_t tl = sizeof(type);
-        CHECK(getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &tl) == 0 && type == SOCK_STREAM);
+        EXPECT_TRUE(getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &tl) == 0 && type == SOCK_STREAM);
         struct sockaddr_in sin;
         socklen_t len = sizeof(sin);
-        CHECK(getsockname(fd, (struct sockaddr *)&sin, &len) == 0);
-        CHECK(ntohs(sin.sin_port) > 0 && ntohs(sin.sin_port) < 1024);
-        CHECK((fcntl(fd, F_GETFD) & FD_CLOEXEC) != 0);
+        EXPECT_TRUE(getsockname(fd, (struct sockaddr *)&sin, &len) == 0);
+        EXPECT_TRUE(ntohs(sin.sin_port) > 0 && ntohs(sin.sin_port) < 1024);
+        EXPECT_TRUE((fcntl(fd, F_GETFD) & FD_CLOEXEC) != 0);
     }
-    CHECK(!isOpen(ZO_FIRST_RESERVED_SOCK + n));
-    return problems;
+    EXPECT_TRUE(!isOpen(ZO_FIRST_RESERVED_SOCK + n));
 }
 
 int countSockets()
@@ -103,55 +67,49 @@ TEST(ReservedSockets, DefaultCountAtFixedDescriptors)
 {
     ASSERT_EQ(geteuid(), 0u) << "privileged ports need root";
     for (int asked : {0, 300, -4}) {
-        EXPECT_EQ(inChild([asked]() {
-            std::string problems;
-            int before = countSockets();
-            CHECK(opensocks_(asked) == ZO_DEFAULT_RESERVED_SOCKS);
-            CHECK(totsockets_ == ZO_DEFAULT_RESERVED_SOCKS);
-            CHECK(currentsocket_ == ZO_FIRST_RESERVED_SOCK);
-            CHECK(countSockets() == before);   // the sockets made first were closed
-            return problems + checkReserved(ZO_DEFAULT_RESERVED_SOCKS);
-        }), "") << "asked " << asked;
+        EXPECT_TRUE(passesInChild([asked]() {
+                int before = countSockets();
+            EXPECT_TRUE(opensocks_(asked) == ZO_DEFAULT_RESERVED_SOCKS);
+            EXPECT_TRUE(totsockets_ == ZO_DEFAULT_RESERVED_SOCKS);
+            EXPECT_TRUE(currentsocket_ == ZO_FIRST_RESERVED_SOCK);
+            EXPECT_TRUE(countSockets() == before);   // the sockets made first were closed
+            checkReserved(ZO_DEFAULT_RESERVED_SOCKS);
+        })) << "asked " << asked;
     }
-    EXPECT_EQ(inChild([]() {
-        std::string problems;
-        CHECK(opensocks_(256) == 256);
-        return problems + checkReserved(256);
-    }), "");
+    EXPECT_TRUE(passesInChild([]() {
+        EXPECT_TRUE(opensocks_(256) == 256);
+        checkReserved(256);
+    }));
 }
 
 TEST(ReservedSockets, KeepsWhatItGotBeforeAFailure)
 {
-    EXPECT_EQ(inChild([]() {
-        std::string problems;
+    EXPECT_TRUE(passesInChild([]() {
         double_createSockLimit = 2;
-        CHECK(opensocks_(5) == 2);
-        CHECK(totsockets_ == 2);
-        CHECK(currentsocket_ == ZO_FIRST_RESERVED_SOCK);
-        return problems + checkReserved(2);
-    }), "");
-    EXPECT_EQ(inChild([]() {
-        std::string problems;
+        EXPECT_TRUE(opensocks_(5) == 2);
+        EXPECT_TRUE(totsockets_ == 2);
+        EXPECT_TRUE(currentsocket_ == ZO_FIRST_RESERVED_SOCK);
+        checkReserved(2);
+    }));
+    EXPECT_TRUE(passesInChild([]() {
         double_createSockLimit = 0;
         totsockets_ = 9;
-        CHECK(opensocks_(5) == -1);
-        CHECK(totsockets_ == 9);
-        CHECK(!isOpen(ZO_FIRST_RESERVED_SOCK));
-        return problems;
-    }), "");
+        EXPECT_TRUE(opensocks_(5) == -1);
+        EXPECT_TRUE(totsockets_ == 9);
+        EXPECT_TRUE(!isOpen(ZO_FIRST_RESERVED_SOCK));
+    }));
     // Descriptor 22 is beyond the limit: the move there fails.
-    EXPECT_EQ(inChild([]() {
-        std::string problems;
+    EXPECT_TRUE(passesInChild([]() {
         struct rlimit rl = {22, 22};
-        CHECK(setrlimit(RLIMIT_NOFILE, &rl) == 0);
+        EXPECT_TRUE(setrlimit(RLIMIT_NOFILE, &rl) == 0);
         int before = countSockets();
         zoerrno = 0;
-        CHECK(opensocks_(5) == 2);
-        CHECK(zoerrno == ZOE_SOCK_SYS);
-        CHECK(totsockets_ == 2);
-        CHECK(countSockets() == before);
-        return problems + checkReserved(2);
-    }), "");
+        EXPECT_TRUE(opensocks_(5) == 2);
+        EXPECT_TRUE(zoerrno == ZOE_SOCK_SYS);
+        EXPECT_TRUE(totsockets_ == 2);
+        EXPECT_TRUE(countSockets() == before);
+        checkReserved(2);
+    }));
 }
 
 TEST(DescriptorUse, LibraryDescriptorsAreBusy)
@@ -209,53 +167,45 @@ TEST(UserSwitch, RootToNobodyAndBack)
     uid_t nobody = pw->pw_uid;
     gid_t nogroup = pw->pw_gid;
 
-    EXPECT_EQ(inChild([nobody]() {
-        std::string problems;
-        CHECK(chuser_(nobody, 0, NULL) == 0);
-        CHECK(geteuid() == nobody && getuid() == 0);
-        CHECK(chuser_(nobody, 0, NULL) == (int)nobody);   // already there
-        CHECK(chuser_(0, 1, NULL) == (int)nobody);        // keep: nothing changes
-        CHECK(geteuid() == nobody);
-        CHECK(chuser_(0, 0, NULL) == (int)nobody);
-        CHECK(geteuid() == 0 && getuid() == 0);
-        return problems;
-    }), "");
+    EXPECT_TRUE(passesInChild([nobody]() {
+        EXPECT_TRUE(chuser_(nobody, 0, NULL) == 0);
+        EXPECT_TRUE(geteuid() == nobody && getuid() == 0);
+        EXPECT_TRUE(chuser_(nobody, 0, NULL) == (int)nobody);   // already there
+        EXPECT_TRUE(chuser_(0, 1, NULL) == (int)nobody);        // keep: nothing changes
+        EXPECT_TRUE(geteuid() == nobody);
+        EXPECT_TRUE(chuser_(0, 0, NULL) == (int)nobody);
+        EXPECT_TRUE(geteuid() == 0 && getuid() == 0);
+    }));
 
     // From one user to another passes through root: the saved id is root,
     // so only root could take the second user's id.
-    EXPECT_EQ(inChild([nobody]() {
-        std::string problems;
-        CHECK(seteuid(100) == 0);
-        CHECK(chuser_(nobody, 0, NULL) == 100);
-        CHECK(geteuid() == nobody && getuid() == 0);
-        return problems;
-    }), "");
+    EXPECT_TRUE(passesInChild([nobody]() {
+        EXPECT_TRUE(seteuid(100) == 0);
+        EXPECT_TRUE(chuser_(nobody, 0, NULL) == 100);
+        EXPECT_TRUE(geteuid() == nobody && getuid() == 0);
+    }));
 
     // Root as the effective id also becomes the real id; a user id leaves
     // the real id alone.
-    EXPECT_EQ(inChild([nobody]() {
-        std::string problems;
-        CHECK(setreuid(nobody, 0) == 0);
-        CHECK(getuid() == nobody);
-        CHECK(chuserId(0, NULL) == 0);
-        CHECK(getuid() == 0 && geteuid() == 0);
-        CHECK(setreuid(nobody, 0) == 0);
-        CHECK(chuserId(200, NULL) == 0);
-        CHECK(getuid() == nobody && geteuid() == 200);
-        return problems;
-    }), "");
+    EXPECT_TRUE(passesInChild([nobody]() {
+        EXPECT_TRUE(setreuid(nobody, 0) == 0);
+        EXPECT_TRUE(getuid() == nobody);
+        EXPECT_TRUE(chuserId(0, NULL) == 0);
+        EXPECT_TRUE(getuid() == 0 && geteuid() == 0);
+        EXPECT_TRUE(setreuid(nobody, 0) == 0);
+        EXPECT_TRUE(chuserId(200, NULL) == 0);
+        EXPECT_TRUE(getuid() == nobody && geteuid() == 200);
+    }));
 
-    EXPECT_EQ(inChild([nobody, nogroup]() {
-        std::string problems;
-        CHECK(chuserAndGroup(nobody) == 0);
-        CHECK(geteuid() == nobody && getegid() == nogroup);
-        CHECK(chuserAndGroup(0) == (int)nobody);
-        CHECK(geteuid() == 0 && getegid() == 0);
+    EXPECT_TRUE(passesInChild([nobody, nogroup]() {
+        EXPECT_TRUE(chuserAndGroup(nobody) == 0);
+        EXPECT_TRUE(geteuid() == nobody && getegid() == nogroup);
+        EXPECT_TRUE(chuserAndGroup(0) == (int)nobody);
+        EXPECT_TRUE(geteuid() == 0 && getegid() == 0);
         // An id without an account switches the user only.
-        CHECK(chuserAndGroup(54321) == 0);
-        CHECK(geteuid() == 54321 && getegid() == 0);
-        return problems;
-    }), "");
+        EXPECT_TRUE(chuserAndGroup(54321) == 0);
+        EXPECT_TRUE(geteuid() == 54321 && getegid() == 0);
+    }));
 }
 
 int handlerCalls = 0;
@@ -273,63 +223,55 @@ TEST(UserSwitch, FailuresAreReportedNeverSuccess)
     uid_t nobody = pw->pw_uid;
     gid_t nogroup = pw->pw_gid;
 
-    EXPECT_EQ(inChild([nobody, nogroup]() {
-        std::string problems;
+    EXPECT_TRUE(passesInChild([nobody, nogroup]() {
         // All ids dropped: root is out of reach for good.
-        CHECK(setresgid(nogroup, nogroup, nogroup) == 0);
-        CHECK(setresuid(nobody, nobody, nobody) == 0);
+        EXPECT_TRUE(setresgid(nogroup, nogroup, nogroup) == 0);
+        EXPECT_TRUE(setresuid(nobody, nobody, nobody) == 0);
         handlerCalls = 0;
-        CHECK(chuserId(0, onSwitchFailure) == -1);
-        CHECK(handlerCalls == 1 && handlerArg == 0);
-        CHECK(chuserId(1234, NULL) == -1);
-        CHECK(chuser_(0, 0, onSwitchFailure) == -1);
-        CHECK(chuser_(1234, 0, NULL) == -1);
-        CHECK(geteuid() == nobody);
-        CHECK(chuserAndGroup(0) == -1);
-        CHECK(chuserAndGroup(1234) == -1);
-        CHECK(geteuid() == nobody);
+        EXPECT_TRUE(chuserId(0, onSwitchFailure) == -1);
+        EXPECT_TRUE(handlerCalls == 1 && handlerArg == 0);
+        EXPECT_TRUE(chuserId(1234, NULL) == -1);
+        EXPECT_TRUE(chuser_(0, 0, onSwitchFailure) == -1);
+        EXPECT_TRUE(chuser_(1234, 0, NULL) == -1);
+        EXPECT_TRUE(geteuid() == nobody);
+        EXPECT_TRUE(chuserAndGroup(0) == -1);
+        EXPECT_TRUE(chuserAndGroup(1234) == -1);
+        EXPECT_TRUE(geteuid() == nobody);
         // Staying the same user is no switch and succeeds.
-        CHECK(chuser_(nobody, 0, NULL) == (int)nobody);
-        return problems;
-    }), "");
+        EXPECT_TRUE(chuser_(nobody, 0, NULL) == (int)nobody);
+    }));
 }
 
 TEST(UserSwitch, EstimatorModeSwitchesNothing)
 {
-    EXPECT_EQ(inChild([]() {
-        std::string problems;
+    EXPECT_TRUE(passesInChild([]() {
         setBatchEstimatorMode(ZO_ESTIMATOR_MODE);
-        CHECK(getBatchEstimatorMode() == ZO_ESTIMATOR_MODE);
-        CHECK(chuserId(4321, NULL) == 0);
-        CHECK(chuser_(4321, 0, NULL) == 0);
-        CHECK(geteuid() == 0);
+        EXPECT_TRUE(getBatchEstimatorMode() == ZO_ESTIMATOR_MODE);
+        EXPECT_TRUE(chuserId(4321, NULL) == 0);
+        EXPECT_TRUE(chuser_(4321, 0, NULL) == 0);
+        EXPECT_TRUE(geteuid() == 0);
         setBatchEstimatorMode(0);
-        CHECK(chuser_(4321, 0, NULL) == 0);
-        CHECK(geteuid() == 4321);
-        return problems;
-    }), "");
+        EXPECT_TRUE(chuser_(4321, 0, NULL) == 0);
+        EXPECT_TRUE(geteuid() == 4321);
+    }));
 }
 
 TEST(UserSwitch, IdentityCallDispatch)
 {
     EXPECT_EQ(zorSetXUid(0, 0, 0, 0, ZO_IDCALL(getpid)), 0);
     EXPECT_EQ(zorSetXUid(0, 0, 0, 0, nullptr), 0);
-    EXPECT_EQ(inChild([]() {
-        std::string problems;
-        CHECK(zorSetXUid(0, 0, 300, 0, ZO_IDCALL(seteuid)) == 0);
-        CHECK(geteuid() == 300 && getuid() == 0);
-        CHECK(zorSetXUid(0, 0, 0, 0, ZO_IDCALL(seteuid)) == 0);
-        CHECK(zorSetXUid(0, 310, 320, 0, ZO_IDCALL(setreuid)) == 0);
-        CHECK(getuid() == 310 && geteuid() == 320);
-        CHECK(zorSetXUid(0, 0, 0, 0, ZO_IDCALL(setuid)) == -1);   // root is gone
-        return problems;
-    }), "");
-    EXPECT_EQ(inChild([]() {
-        std::string problems;
-        CHECK(zorSetXUid(0, 330, 0, 0, ZO_IDCALL(setuid)) == 0);
-        CHECK(getuid() == 330 && geteuid() == 330);
-        return problems;
-    }), "");
+    EXPECT_TRUE(passesInChild([]() {
+        EXPECT_TRUE(zorSetXUid(0, 0, 300, 0, ZO_IDCALL(seteuid)) == 0);
+        EXPECT_TRUE(geteuid() == 300 && getuid() == 0);
+        EXPECT_TRUE(zorSetXUid(0, 0, 0, 0, ZO_IDCALL(seteuid)) == 0);
+        EXPECT_TRUE(zorSetXUid(0, 310, 320, 0, ZO_IDCALL(setreuid)) == 0);
+        EXPECT_TRUE(getuid() == 310 && geteuid() == 320);
+        EXPECT_TRUE(zorSetXUid(0, 0, 0, 0, ZO_IDCALL(setuid)) == -1);   // root is gone
+    }));
+    EXPECT_TRUE(passesInChild([]() {
+        EXPECT_TRUE(zorSetXUid(0, 330, 0, 0, ZO_IDCALL(setuid)) == 0);
+        EXPECT_TRUE(getuid() == 330 && geteuid() == 330);
+    }));
 }
 
 TEST(ProcessStart, ExecAndProcessGroup)
@@ -350,20 +292,16 @@ TEST(ProcessStart, ExecAndProcessGroup)
     EXPECT_EQ(zorExecX("/nonexistent/prog", argv, execv), -1);
     EXPECT_EQ(errno, ENOENT);
 
-    EXPECT_EQ(inChild([]() {
-        std::string problems;
-        CHECK(getpgrp() != getpid());
+    EXPECT_TRUE(passesInChild([]() {
+        EXPECT_TRUE(getpgrp() != getpid());
         zorSetPgid();
-        CHECK(getpgrp() == getpid());
-        return problems;
-    }), "");
-    EXPECT_EQ(inChild([]() {
-        std::string problems;
-        CHECK(setsid() == getpid());
+        EXPECT_TRUE(getpgrp() == getpid());
+    }));
+    EXPECT_TRUE(passesInChild([]() {
+        EXPECT_TRUE(setsid() == getpid());
         zorSetPgid();                 // a session leader cannot move; logged only
-        CHECK(getpgrp() == getpid());
-        return problems;
-    }), "");
+        EXPECT_TRUE(getpgrp() == getpid());
+    }));
 
     EXPECT_EQ(zorNewLabel(nullptr), 0);
     EXPECT_EQ(zorVerifyMac(nullptr, nullptr, nullptr, nullptr), 0);
@@ -387,19 +325,15 @@ TEST(ProcessStart, BindWrapper)
 TEST(ProcessStart, ExecLogGoesToTheSystemLog)
 {
     ASSERT_EQ(geteuid(), 0u);
-    std::string got = inChild([]() -> std::string {
-        if (unshare(CLONE_NEWNS) != 0)
-            return "unshare failed";
-        if (mount(NULL, "/", NULL, MS_REC | MS_PRIVATE, NULL) != 0)
-            return "private mounts failed";
-        if (mount("tmpfs", "/dev", "tmpfs", 0, "size=64k") != 0)
-            return "tmpfs on /dev failed";
+    EXPECT_TRUE(passesInChild([]() {
+        ASSERT_EQ(unshare(CLONE_NEWNS), 0);
+        ASSERT_EQ(mount(NULL, "/", NULL, MS_REC | MS_PRIVATE, NULL), 0);
+        ASSERT_EQ(mount("tmpfs", "/dev", "tmpfs", 0, "size=64k"), 0);
         int s = socket(AF_UNIX, SOCK_DGRAM, 0);
         struct sockaddr_un sun = {};
         sun.sun_family = AF_UNIX;
         strcpy(sun.sun_path, "/dev/log");
-        if (bind(s, (struct sockaddr *)&sun, sizeof(sun)) != 0)
-            return "bind /dev/log failed";
+        ASSERT_EQ(bind(s, (struct sockaddr *)&sun, sizeof(sun)), 0);
         struct timeval tv = {2, 0};
         setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof(tv));
 
@@ -408,15 +342,14 @@ TEST(ProcessStart, ExecLogGoesToTheSystemLog)
         zorExecLog("/bin/true -x");
         char buf[1024];
         ssize_t n = recv(s, buf, sizeof(buf) - 1, 0);
-        if (n <= 0)
-            return "no log line";
+        ASSERT_GT(n, 0) << "no log line";
         buf[n] = '\0';
-        return buf;
-    });
-    EXPECT_NE(got.find("zorExecLog: user - root cmd - '/bin/true -x'"), std::string::npos) << got;
-    EXPECT_EQ(got.find("not-logged"), std::string::npos) << got;
-    // Priority LOG_INFO of the user facility: "<14>".
-    EXPECT_EQ(got.rfind("<14>", 0), 0u) << got;
+        std::string got = buf;
+        EXPECT_NE(got.find("zorExecLog: user - root cmd - '/bin/true -x'"), std::string::npos) << got;
+        EXPECT_EQ(got.find("not-logged"), std::string::npos) << got;
+        // Priority LOG_INFO of the user facility: "<14>".
+        EXPECT_EQ(got.rfind("<14>", 0), 0u) << got;
+    }));
 }
 
 } // namespace
