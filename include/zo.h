@@ -454,6 +454,7 @@ typedef struct {
 } zoRlimit;
 
 /* Host value and boot time. */
+char *zo_getmyhostname2(void);       /* host naming: local official name */
 int hostValue(void);
 int getBootTime(time_t *bootTime);
 
