@@ -285,10 +285,87 @@ char *vyd_strrchr(const char *s, int c);
 void convertToUTF8(char *s);
 void zo_convertInput(int argc, char **argv);
 
+/* Word scanners: each takes the address of the caller's text pointer and
+ * advances it past the word it returns. */
+char *getNextWord_r(char **cursor, char *buf, size_t size);
+char *getNextWord2_r(char **cursor, char *buf, size_t size);
+char *getNextWordSet(char **cursor, const char *set);
+char *getNextWordSet2(char **cursor, const char *set);
+int charInSet(int c, const char *set);
+int setInStr(const char *text, const char *set);
+int stripQStr(const char *in, char *out);
+int addQStr(FILE *fp, const char *text);
+char *stripBlanksBetweenBrackets(const char *text);
+char *reverse_strstr(const char *text, const char *part);
+
 /* [end text primitives] */
 
 
 /* [errors, logging, log masks] */
+
+/* Error texts: zo_errmsg is indexed by zoerrno (codes 0 to 151); zo_nerr
+ * also counts the two codes without text. */
+extern int zo_nerr;
+extern const char *zo_errmsg[];
+extern const int zo_errmsg_ID[];
+extern int masterVornDown;      /* code 5 reads as code 102 while set */
+const char *zo_sysmsg(void);
+void zo_perror(const char *usrmsg);
+
+/* Log lines: version text of every line and the estimator mode
+ * (0 off, 1 on, 2 on with a bracketed time field). */
+extern const char *LOG_VERSION;
+extern int estMode;
+void zo_errlog(FILE *fp, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+void setEstimatorLogMode(int on);
+int getEstimatorLogMode(void);
+
+/* Log masks and levels: a level mask has bit n set when level n is logged;
+ * the masks made from level names are cumulative. */
+int getLogMask(const char **complaint, const char *name);
+int parseLogLevel(const char *name, int *level);
+const char *convertInt2StrLogMask(int level);
+int isLogMaskValid(const char *name);
+int zo_setlogmask(int mask);
+int checkLogMask(int level);
+int getCurLogMask(void);
+int getCurLogClass(void);
+
+/* Log classes: besides its bit (LC_*), every class has a flag byte in
+ * logclassArray, on when it holds '1'. Flag indices: */
+enum zoLogClassFlag {
+    LC2_SCHED = 1, LC2_EXEC = 2, LC2_TRACE = 3, LC2_COMM = 4, LC2_XDR = 5,
+    LC2_CHKPNT = 6, LC2_FILE = 9, LC2_AFS = 10, LC2_AUTH = 11, LC2_HANG = 12,
+    LC2_MULTI = 13, LC2_SIGNAL = 14, LC2_DCE = 15, LC2_FOSK = 16,
+    LC2_MEMORY = 17, LC2_SYS = 18, LC2_JLIMIT = 19, LC2_FAIR = 20,
+    LC2_PREEMPT = 21, LC2_PEND = 22, LC2_SULNARD = 23, LC2_LOADINDX = 24,
+    LC2_RESOURCE = 25, LC2_JGRP = 26, LC2_JARRAY = 27, LC2_MPI = 28,
+    LC2_VARSK = 29, LC2_M_LOG = 30, LC2_PERFM = 31, LC2_HARVIS = 32,
+    LC2_HPC = 33, LC2_DREVANIX = 34, LC2_XDRVERSION = 35, LC2_ADVRSV = 37,
+    LC2_RESREQ = 38, LC2_USER1 = 39, LC2_USER2 = 40,
+    LC2_SCHMOD_DEFAULT = 41, LC2_SCHMOD_FCFS = 42, LC2_SCHMOD_FAIRSHARE = 43,
+    LC2_SCHMOD_LIMIT = 44, LC2_SCHMOD_PARALLEL = 45, LC2_SCHMOD_RESERVE = 46,
+    LC2_SCHMOD_FL = 47, LC2_SCHMOD_PREEMPTION = 48, LC2_SCHMOD_ADVRSV = 49,
+    LC2_SCHMOD_PS = 50, LC2_SCHMOD_APS = 51, LC2_SCHMOD_CPUSET = 52,
+    LC2_GUARANTEE = 53, LC2_INTERNAL_TEST = 54, LC2_LIVECONF = 55,
+    LC2_PERFTIME = 56, LC2_FL_RESOURCE = 57, LC2_KRB = 59, LC2_GD = 60,
+    LC2_CGROUP = 61, LC2_TOPOLOGY = 62, LC2_AFFINITY = 63, LC2_G_FAIR = 65,
+    LC2_HOST_POWER = 66, LC2_FANOUT = 67, LC2_CAVRIN = 68, LC2_EAS = 69,
+    LC2_DAS = 70, LC2_EST = 71, LC2_JOBINFO_CACHE = 72, LC2_RC = 73,
+    LC2_DOCKER = 74, LC2_CONTAINER = 74, LC2_RUV = 75, LC2_JDL = 76,
+    LC2_GPU = 77, LC2_PLAN = 78, LC2_K8S = 79, LC2_DOCKER_JOB_EXEC_TRACE = 80,
+    LC2_HATTR = 81, LC2_GL = 82
+};
+#define ZO_LOGCLASS_FLAGS 1024
+extern char *logclassArray;     /* ZO_LOGCLASS_FLAGS flag bytes */
+extern int timinglevel;         /* operations of a lower level are timed */
+
+/* Configuration text of a class mask, a debug step and a timing level;
+ * each frees the previous text and stores a new heap copy. */
+void putLogClass(int mask, char **text);
+void _putMaskLevel(int step, char **text);
+void putMaskLevel(int step, char **text);
+void putTimeLevel(int level, char **text);
 
 /* [end errors, logging] */
 
@@ -454,7 +531,6 @@ typedef struct {
 } zoRlimit;
 
 /* Host value and boot time. */
-char *zo_getmyhostname2(void);       /* host naming: local official name */
 int hostValue(void);
 int getBootTime(time_t *bootTime);
 
@@ -508,6 +584,171 @@ int setConfParam(const char *name, const char *value);
 
 /* [parameter display, cluster configuration records, command-line helpers,
  *  privileges] */
+
+/* Message header of every request and reply, and the authentication block
+ * that follows it in a request (the messaging layer codes them). */
+typedef struct ZORHeader {
+    int16_t opcode;
+    uint16_t refcode;
+    uint8_t version;
+    uint8_t pktnum;
+    uint16_t reserved0;
+    uint32_t length;
+    uint32_t reserved1;
+    uint32_t reserved2;     /* sender's process id, strict mode only */
+    uint32_t checkSum;      /* strict mode only */
+} ZORHeader;
+
+#define ZOR_HEADER_VERSION 34
+
+#define ZOR_AUTH_USERNAME_LEN 40
+
+typedef struct zorAuth {
+    int uid;
+    int gid;
+    char userName[ZOR_AUTH_USERNAME_LEN];
+    int kind;
+    union {
+        struct {
+            int len;
+            char *data;
+        } trivak;
+        int authValue;
+    } k;
+    int options;
+} zorAuth;
+
+/* Key/value list carrying fields added to older records. */
+#define PKVP_VALUE_PRESENT  0x1
+#define PKVP_VALUE2_PRESENT 0x2
+
+struct param_entry {
+    int mask;
+    char *key;
+    char *value;
+    char *value2;
+};
+
+typedef struct PKVPs {
+    int num;
+    char *name;
+    struct param_entry *param;
+} PKVPs;
+
+/* Cluster configuration records. */
+#define ZO_CLUSTER_NAME_LEN 40
+#define ZO_HOST_NAME_LEN 256
+#define ZO_USER_NAME_LEN 40
+#define ZO_CLUSTER_TEXT_LEN 512
+#define ZO_ADDR_TEXT_LEN 46
+#define ZO_NDISKS_UNSET 2147483647
+
+struct xtree;   /* host topology tree of the load-information client */
+void xtree_destroy(struct xtree *tree);
+
+struct clusterInfo {
+    char clusterName[ZO_CLUSTER_NAME_LEN];
+    int status;
+    char masterName[ZO_HOST_NAME_LEN];
+    char managerName[ZO_USER_NAME_LEN];
+    int managerId;
+    int numServers;
+    int numClients;
+    int nResources;
+    char **resources;
+    int nTypes;
+    char **hostTypes;
+    int nModels;
+    char **hostModels;
+    int nAdmins;
+    int *adminIds;
+    char **admins;
+    int featureFlags;
+    void *featureData;
+    char description[ZO_CLUSTER_TEXT_LEN];
+    char productName[ZO_CLUSTER_NAME_LEN];
+    char versionName[ZO_CLUSTER_NAME_LEN];
+};
+
+struct hostInfo {
+    char hostName[ZO_HOST_NAME_LEN];
+    char *hostType;
+    char *hostModel;
+    float cpuFactor;
+    int maxCpus;
+    int maxMem;
+    int maxSwap;
+    int maxTmp;
+    int nDisks;
+    int nResources;
+    char **resources;
+    int nDRes;
+    char **DResources;
+    char *windows;
+    int numIndx;
+    float *busyThreshold;
+    char isServer;
+    char licensed;
+    int rexPriority;
+    int licFeaturesNeeded;
+    int licClass;
+    int cores;
+    char hostAddr[ZO_ADDR_TEXT_LEN];
+    int pprocs;
+    int cores_per_proc;
+    int threads_per_core;
+    struct xtree *topology;
+    int nGpus;
+    int gpuFlags;
+};
+
+struct resourceInstance {
+    char *value;
+    int nHosts;
+    char **hostList;
+};
+
+struct sharedResource {
+    char *resourceName;
+    int numInstances;
+    struct resourceInstance *instances;
+};
+
+struct clusterConf {
+    struct clusterInfo *clinfo;
+    int numHosts;
+    struct hostInfo *hosts;
+    int numSharedResources;
+    struct sharedResource *sharedResources;
+};
+
+void initClusterInfo(struct clusterInfo *cl);
+void freeClusterInfo(struct clusterInfo *cl);
+void initHostInfo(struct hostInfo *host);
+void freeHostInfo(struct hostInfo *host);
+
+/* Command-line, environment and administrator helpers. */
+#define ZO_GETOPT_MSG_LEN 256   /* my_getopt's message buffer, at least */
+char *my_getopt(int argc, char **argv, const char *optList, char *errMsg);
+char *getNextToken(char **cursor);
+int getValPair(char **cursor, int *first, int *second);
+int parseString2Tokens(const char *text, int extra, char ***tokens, int *count);
+void parseDulmPortRange(const char *text, uint16_t *low, uint16_t *high);
+int putEnv(const char *name, const char *value);
+int removeLDenvVariables(void);
+int zo_checkOptionV(int argc, char **argv);
+int isZORVantleCompatible(void);
+char *exitStatus2str(int status);
+int isZORAdmin(const zorAuth *auth);
+int isMasterCrossPlatform(void);
+int isAllowCross(const char *setting);
+
+/* Host naming and load-information services these helpers rely on. */
+char *zo_getmyhostname2(void);
+char *zo_getmastername(void);
+char *zo_gethosttype(const char *hostName);
+struct clusterInfo *zo_clusterinfo(const char *resReq, int *numClusters,
+                                   char **clusterList, int listSize, int options);
 
 /* [end parameter display] */
 

@@ -1,21 +1,13 @@
-// Stands in for the host naming's local host name: the system's host name,
-// or TEST_MYHOSTNAME when set (an empty value means no name can be had).
-#include <stdlib.h>
-#include <unistd.h>
-#include "zo.h"
+// Test double of the local host's official name.
+#include "doubles.h"
+
+const char *double_myHostName = "hostA.example.com";
 
 char *zo_getmyhostname2(void)
 {
     static char name[1025];
-    const char *forced = getenv("TEST_MYHOSTNAME");
-    if (forced != NULL) {
-        if (*forced == '\0')
-            return NULL;
-        snprintf(name, sizeof(name), "%s", forced);
-        return name;
-    }
-    if (gethostname(name, sizeof(name) - 1) != 0)
+    if (double_myHostName == NULL)
         return NULL;
-    name[sizeof(name) - 1] = '\0';
+    snprintf(name, sizeof(name), "%s", double_myHostName);
     return name;
 }

@@ -11,6 +11,7 @@
 #include "zo.h"
 #include "misc.h"
 #include "test_support.h"
+#include "doubles/doubles.h"
 
 using namespace testsupport;
 
@@ -193,16 +194,14 @@ TEST(ReadPassword, NoEchoOnTerminalAndPlainPipe)
 
 TEST(HostValue, SumOfNameBytes)
 {
-    {
-        ScopedEnv env("TEST_MYHOSTNAME", "");
-        EXPECT_EQ(hostValue(), 50);
-    }
-    {
-        ScopedEnv env("TEST_MYHOSTNAME", "ab");
-        EXPECT_EQ(hostValue(), ('a' + 'b') % 256);
-    }
-    ScopedEnv env("TEST_MYHOSTNAME", "other");
-    EXPECT_EQ(hostValue(), ('a' + 'b') % 256);  // cached
+    const char *saved = double_myHostName;
+    double_myHostName = NULL;
+    EXPECT_EQ(hostValue(), 50);
+    double_myHostName = "ab\xff";
+    EXPECT_EQ(hostValue(), ('a' + 'b' - 1) % 256);   // bytes taken as signed
+    double_myHostName = "other";
+    EXPECT_EQ(hostValue(), ('a' + 'b' - 1) % 256);   // cached
+    double_myHostName = saved;
 }
 
 TEST(BootTime, RealUptimeAndRestoredEnvironment)
