@@ -57,10 +57,9 @@ int getUnifiedUnit(const char *unit)
     return -1;
 }
 
-int64_t convUnifiedUnit(int64_t value, int steps)
+// Divides by 1024 per step, rounding to nearest while the value is small.
+static uint64_t stepsUp(uint64_t value, int steps)
 {
-    if (value <= 0 || steps == 0 || steps == -1)
-        return value;
     for (int i = 0; i < steps; i++) {
         if (value < UNIT_ROUND_LIMIT)
             value += UNIT_ROUND_HALF;
@@ -69,6 +68,13 @@ int64_t convUnifiedUnit(int64_t value, int steps)
             return 0;
     }
     return value;
+}
+
+int64_t convUnifiedUnit(int64_t value, int steps)
+{
+    if (value <= 0 || steps == 0 || steps == -1)
+        return value;
+    return (int64_t)stepsUp((uint64_t)value, steps);
 }
 
 uint64_t convBase2UnifiedUnit(uint64_t value, int fromUnit, int toUnit)
@@ -84,14 +90,7 @@ uint64_t convBase2UnifiedUnit(uint64_t value, int fromUnit, int toUnit)
         }
         return value;
     }
-    for (int i = fromUnit; i < toUnit; i++) {
-        if (value < UNIT_ROUND_LIMIT)
-            value += UNIT_ROUND_HALF;
-        value /= UNIT_STEP;
-        if (value == 0)
-            return 0;
-    }
-    return value;
+    return stepsUp(value, toUnit - fromUnit);
 }
 
 double convDouble2UnifiedUnit(double value, int fromUnit, int toUnit)
