@@ -448,6 +448,191 @@ hEnt *h_findEnt(const char *key, hLink *chainHead);
 hEnt *h_addEntByNumber(hTab *tab, uint64_t number, int *isNew);
 hEnt *h_getEntByNumber(hTab *tab, uint64_t number);
 
+/* Named lists: intrusive circular lists whose records begin with the two
+ * links of a listEntry, with iterators and insert/remove observers. */
+typedef struct listEntry {
+    struct listEntry *forw;
+    struct listEntry *back;
+} listEntry;
+
+typedef struct listHeader {
+    listEntry *forw;
+    listEntry *back;
+    char *name;
+    int numEnts;
+    int allowObservers;
+    struct listHeader *observers;
+} listHeader;
+
+typedef struct listIterator {
+    char *name;
+    listHeader *list;
+    listEntry *curEnt;
+} listIterator;
+
+enum listEventType {
+    LIST_EV_INSERT = 0,
+    LIST_EV_REMOVE = 1,
+    LIST_EV_END = 2
+};
+
+typedef struct listEvent {
+    int type;
+    listEntry *entry;
+} listEvent;
+
+/* Observer functions see the subject (a listHeader, or a bitSet), the
+ * observer's entity and the event (a listEvent, or a setEvent). */
+typedef int (*listSelectFn)(void *entity, void *event);
+typedef int (*listEventFn)(void *subject, void *entity, void *event);
+
+typedef struct listObserver {
+    listEntry *forw;
+    listEntry *back;
+    char *name;
+    void *list;
+    void *entity;
+    listSelectFn selectFn;
+    listEventFn onInsert;
+    listEventFn onRemove;
+} listObserver;
+
+typedef void (*listDestroyFn)(listEntry *entry);
+
+extern int listerrno;
+
+listHeader *listCreate(const char *name);
+void listInit(listHeader *list);
+void listDestroy(listHeader *list, listDestroyFn destroy);
+void listHeaderDestroy(listHeader *list);
+void listRemoveAllEntries(listHeader *list);
+void listDestroyAllEntries(listHeader *list, listDestroyFn destroy);
+int listInsertEntryBefore(listHeader *list, listEntry *succ, listEntry *entry);
+int listInsertEntryAfter(listHeader *list, listEntry *pred, listEntry *entry);
+int listInsertEntryAtFront(listHeader *list, listEntry *entry);
+int listInsertEntryAtBack(listHeader *list, listEntry *entry);
+void listRemoveEntry(listHeader *list, listEntry *entry);
+listEntry *listGetFrontEntry(listHeader *list);
+listEntry *listGetBackEntry(listHeader *list);
+void listLinkTogether(listHeader *list1, listHeader *list2);
+void listInsertListAfter(listHeader *list1, listEntry *pred, listHeader *list2);
+int listSort(listHeader *list, int (*compare)(const void *, const void *));
+listEntry *listSearchEntry(listHeader *list, void *subject,
+                           int (*equal)(listEntry *, void *, int), int hint);
+void listProcessAllEntries(listHeader *list, int (*process)(listEntry *));
+void list2Vector(listHeader *list, int direction, void *vector,
+                 int (*put)(void *vector, int index, listEntry *entry));
+void listDisplay(listHeader *list, int direction,
+                 void (*display)(listEntry *, void *), void *hint);
+void listCat(listHeader *list, int direction, char *buffer, size_t bufferSize,
+             char *(*text)(listEntry *, void *), void *hint);
+listHeader *listDup(listHeader *list, size_t entrySize);
+listHeader *listDup_Custom(listHeader *list, listEntry *(*copy)(listEntry *),
+                           listDestroyFn destroy);
+void listDump(listHeader *list);
+
+listIterator *listIteratorCreate(const char *name);
+void listIteratorDestroy(listIterator *iter);
+int listIteratorAttach(listIterator *iter, listHeader *list);
+void listIteratorDetach(listIterator *iter);
+listHeader *listIteratorGetSubjectList(listIterator *iter);
+listEntry *listIteratorGetCurEntry(listIterator *iter);
+int listIteratorSetCurEntry(listIterator *iter, listEntry *entry, int check);
+void listIteratorNext(listIterator *iter, listEntry **entry);
+void listIteratorPrev(listIterator *iter, listEntry **entry);
+int listIteratorIsEndOfList(listIterator *iter);
+
+int listAllowObservers(listHeader *list);
+/* Then pairs of event type and listEventFn, closed by LIST_EV_END. */
+listObserver *listObserverCreate(const char *name, void *entity, listSelectFn select, ...);
+void listObserverDestroy(listObserver *observer);
+int listObserverAttach(listObserver *observer, listHeader *list);
+void listObserverDetach(listObserver *observer, listHeader *list);
+int listNotifyObservers(listHeader *list, listEvent *event);
+
+const char *listStrError(int errnum);
+void listPError(const char *prefix);
+
+/* Plain rings without header record: mkListHeader gives a three-word head. */
+void inList(listEntry *head, listEntry *entry);
+void offList(listEntry *entry);
+listEntry *mkListHeader(void);
+
+/* Named bit sets of small non-negative integers, optionally mapped from
+ * the caller's elements by a direct and an inverse function. */
+typedef int (*setDirectFn)(int element);
+typedef int (*setInverseFn)(unsigned int index);
+
+typedef struct bitSet {
+    char *name;
+    unsigned int *words;
+    unsigned int setSize;
+    unsigned int setWidth;
+    int setNumElements;
+    int allowObservers;
+    listHeader *observers;
+    setDirectFn directFunction;
+    setInverseFn inverseFunction;
+} bitSet;
+
+typedef struct setIterator {
+    bitSet *set;
+    unsigned int position;
+    unsigned int end;
+} setIterator;
+
+typedef struct setEvent {
+    int type;
+    int element;
+} setEvent;
+
+enum setOperation {
+    SET_OR = 0,
+    SET_AND = 1,
+    SET_XOR = 2,
+    SET_COPY = 5
+};
+
+extern int bitseterrno;
+
+bitSet *setCreate(int size, setDirectFn direct, setInverseFn inverse, const char *name);
+bitSet *simpleSetCreate(int size, const char *name);
+int setDestroy(bitSet *set);
+bitSet *setDup(bitSet *set);
+void setResetFunc(bitSet *set, setDirectFn direct, setInverseFn inverse);
+int setAddElement(bitSet *set, int element);
+int setRemoveElement(bitSet *set, int element);
+int setIsMember(bitSet *set, int element);
+int setTestValue(bitSet *set, int index);
+int setClear(bitSet *set);
+int setGetNumElements(bitSet *set);
+int getNum1BitsInWord(unsigned int word);
+void setOperate(bitSet *dest, bitSet *src, int operation);
+int setIsOverlap(bitSet *a, bitSet *b);
+int setIsEqual(bitSet *a, bitSet *b);
+void setCat(bitSet *set, char *buffer, size_t bufferSize,
+            char *(*text)(int element, void *hint), void *hint);
+int setDumpSet(bitSet *set, const char *caller);
+
+setIterator *setIteratorCreate(bitSet *set);
+int setIteratorAttach(setIterator *iter, bitSet *set, const char *caller);
+int setIteratorBegin(setIterator *iter);
+int setIteratorGetNextElement(setIterator *iter);
+int setIteratorIsEndOfSet(setIterator *iter);
+void setIteratorDetach(setIterator *iter);
+void setIteratorDestroy(setIterator *iter);
+
+int setAllowObservers(bitSet *set);
+/* Then pairs of event type and listEventFn, closed by LIST_EV_END. */
+listObserver *setObserverCreate(const char *name, void *entity, listSelectFn select, ...);
+int setObserverAttach(listObserver *observer, bitSet *set);
+void setObserverDestroy(bitSet *set);
+void observerDestroy(listObserver *observer);
+void setDestoryObserverEnt(listObserver *observer);
+int setNotifyObservers(bitSet *set, setEvent *event);
+
+const char *setPerror(int errnum);
+
 /* [end containers] */
 
 
