@@ -767,6 +767,7 @@ struct config_param {
  * less one or more is refused. */
 #define ZO_PARAM_LINE_MAX 4096
 
+int parseLine(char *line, char **key, char **value);
 int setConfEnvOv(const char *key, const char *value, struct config_param *table, int override);
 int setConfEnv(const char *key, const char *value, struct config_param *table);
 int setConfEnv2(const char *key, const char *value, struct config_param *table);
@@ -775,6 +776,44 @@ int replaceZorByVoq(char **first, char **second);
 void convertToVoqParams(void);
 void convertAllToZorParams(void);
 int setConfParam(const char *name, const char *value);
+int getConfParam(const char *name, char *buffer, int size);
+
+/* Master candidates, ports and feature switches. */
+int isAMasterCandidate(const char *name);
+int getMasterCandidateList(char ***list);
+int isFirstMaster(const char *host);
+int nonPrivilegedPorts(void);
+int enforcePPort(void);
+int overrideNonPriPortsSetting(void);
+void setEnforcePPort(void);
+void setGurmeshUsed(void);
+unsigned short getVornPort(void);
+void setGenParamsVornPort(const char *text);
+void setEnableSupport4IPv6(void);
+int isEnableSupport4IPv6(void);
+int isDNSCacheDisabled(void);
+void setDisableDNSCache(int value);
+void setVoqMode(void);
+void unsetVoqMode(void);
+int isVoqMode(void);
+void setVoqOperationMode(int value);
+int getVoqOperationMode(void);
+void resetGenParamsStrictCheck(const char *text);
+char *getGKConfDir(void);
+char *getGK_qevTopDir(void);
+int isGKEnabled(void);
+int get_GK_timeout(void);
+
+/* Host network filter of ZOR_HOST_NET_FILTER, filled by the host naming;
+ * the components that failed to parse are kept for the warning below. */
+struct hostNetFilter {
+    int nFilters;          /* components in use */
+    void *filters;         /* the parsed components */
+    int nBad;              /* components that failed to parse */
+    char **badFilters;     /* their texts (an entry may be NULL) */
+};
+extern struct hostNetFilter zorHostNetFilter;
+void logBadZorHostNetFIlters(const char *caller, const char *extraMsg);
 
 /* [end configuration] */
 
@@ -946,6 +985,25 @@ char *zo_getmastername(void);
 char *zo_gethosttype(const char *hostName);
 struct clusterInfo *zo_clusterinfo(const char *resReq, int *numClusters,
                                    char **clusterList, int listSize, int options);
+
+/* Privileged sockets, user switching and process start. The identity call
+ * given to zorSetXUid is setuid, seteuid or setreuid, passed through
+ * ZO_IDCALL so that one pointer type carries all three. */
+typedef void (*zoIdCall)(void);
+#define ZO_IDCALL(fn) ((zoIdCall)(fn))
+#define ZO_ESTIMATOR_MODE 1
+int zo_fdbusy(int fd);
+int zorSetXUid(int flag, uid_t ruid, uid_t euid, uid_t suid, zoIdCall func);
+int chuserId(uid_t uid, void (*handler)(int));
+int chuserAndGroup(uid_t uid);
+void setBatchEstimatorMode(int mode);
+int getBatchEstimatorMode(void);
+int zorExecX(const char *path, char *const argv[], int (*execFn)(const char *, char *const[]));
+void zorSetPgid(void);
+void zorExecLog(const char *cmd);
+int zorNewLabel(void *label);
+int zorVerifyMac(void *a, void *b, void *c, void *d);
+void zorChcap(void);
 
 /* [end parameter display] */
 

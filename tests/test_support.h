@@ -30,11 +30,6 @@ void writeFile(const std::string &path, const std::string &text);
 // wait status when given.
 std::string run(const std::string &cmd, int *status = nullptr);
 
-// Runs body in a forked child and returns its exit code (128 + signal when
-// it was killed); the child exits 1 when body recorded a gtest failure.
-// For state that a process sets up once.
-int runInChild(const std::function<void()> &body);
-
 // Quotes a text for the shell.
 std::string shellQuote(const std::string &s);
 
@@ -50,6 +45,18 @@ private:
     std::string old_;
     bool had_;
 };
+
+// Runs fn in a forked child, for code whose state is set once per process;
+// true when the child's assertions all held (their messages print there).
+bool passesInChild(const std::function<void()> &fn);
+
+// Tests that must see their own files in /etc (zor.conf, the sudoers file,
+// hosts) run again in a private mount namespace where /etc is an overlay
+// whose changes vanish with it; the machine's /etc is never touched.
+// inPrivateEtc() is true inside; rerunInPrivateEtc() runs the current test
+// there and returns true when it passed.
+bool inPrivateEtc();
+bool rerunInPrivateEtc();
 
 } // namespace testsupport
 

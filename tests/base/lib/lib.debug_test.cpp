@@ -19,7 +19,7 @@
 using testsupport::ScopedEnv;
 using testsupport::TempDir;
 using testsupport::readFile;
-using testsupport::runInChild;
+using testsupport::passesInChild;
 
 namespace {
 
@@ -61,7 +61,7 @@ TEST(CommandDebugLog, StandardErrorUnlessALogDirectoryIsSet)
 {
     ConfDir conf("ZOR_LOG_MASK=LOG_DEBUG2\nZOR_DEBUG_CMD=\"LC_TRACE LC_EXEC\"\nZOR_TIME_CMD=2\n");
     TempDir out;
-    int rc = runInChild([&] {
+    EXPECT_TRUE(passesInChild([&] {
         setenv("ZOR_ENVDIR", conf.dir.path().c_str(), 1);
         stderrTo(out.file("stderr"));
         ASSERT_EQ(zo_initdebug("/opt/bin/mytool"), 0);
@@ -76,8 +76,7 @@ TEST(CommandDebugLog, StandardErrorUnlessALogDirectoryIsSet)
         std::string err = readFile(out.file("stderr"));
         EXPECT_NE(err.find("seen 7"), std::string::npos) << err;
         EXPECT_EQ(err.find("not seen"), std::string::npos) << err;
-    });
-    EXPECT_EQ(rc, 0);
+    }));
 }
 
 TEST(CommandDebugLog, LogDirectoryAndCommandMask)
@@ -85,7 +84,7 @@ TEST(CommandDebugLog, LogDirectoryAndCommandMask)
     TempDir logs;
     ConfDir conf("ZOR_CMD_LOGDIR=" + logs.path()
                  + "\nZOR_CMD_LOG_MASK=LOG_DEBUG\nZOR_LOG_MASK=LOG_DEBUG3\n");
-    int rc = runInChild([&] {
+    EXPECT_TRUE(passesInChild([&] {
         setenv("ZOR_ENVDIR", conf.dir.path().c_str(), 1);
         ASSERT_EQ(zo_initdebug("/opt/bin/mytool"), 0);
         EXPECT_EQ(getLog_dest(), 1);
@@ -95,14 +94,13 @@ TEST(CommandDebugLog, LogDirectoryAndCommandMask)
         std::vector<std::string> files = matching(logs.path() + "/mytool.log.*");
         ASSERT_EQ(files.size(), 1u);
         EXPECT_NE(readFile(files[0]).find("into the file"), std::string::npos);
-    });
-    EXPECT_EQ(rc, 0);
+    }));
 }
 
 TEST(CommandDebugLog, MissingConfigurationIsReportedOnStandardError)
 {
     TempDir empty, out;
-    int rc = runInChild([&] {
+    EXPECT_TRUE(passesInChild([&] {
         setenv("ZOR_ENVDIR", empty.path().c_str(), 1);
         stderrTo(out.file("stderr"));
         EXPECT_EQ(_zo_initdebug(nullptr), -1);
@@ -112,8 +110,7 @@ TEST(CommandDebugLog, MissingConfigurationIsReportedOnStandardError)
                            + ") failed, No such file or directory."),
                   std::string::npos)
             << err;
-    });
-    EXPECT_EQ(rc, 0);
+    }));
 }
 
 TEST(ChildDebugLog, IdentDirectoryClassesAndLevelFromTheEnvironment)
@@ -146,7 +143,7 @@ TEST(ChildDebugLog, IdentDirectoryClassesAndLevelFromTheEnvironment)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         TempDir logs;
-        int rc = runInChild([&] {
+        EXPECT_TRUE(passesInChild([&] {
             setenv("DYN_DBG_LOGDIR", logs.path().c_str(), 1);
             // Empty counts as absent.
             setenv("DYN_DBG_LOGFILENAME", c.fileName ? c.fileName : "", 1);
@@ -168,15 +165,14 @@ TEST(ChildDebugLog, IdentDirectoryClassesAndLevelFromTheEnvironment)
                 EXPECT_EQ(files[0].find(logs.path() + "/" + c.expectIdent + ".log."), 0u)
                     << files[0];
             }
-        });
-        EXPECT_EQ(rc, 0);
+        }));
     }
 }
 
 TEST(ChildDebugLog, LongIdentFromTheEnvironmentIsBounded)
 {
     TempDir logs;
-    int rc = runInChild([&] {
+    EXPECT_TRUE(passesInChild([&] {
         std::string name(400, 'n');
         setenv("DYN_DBG_LOGFILENAME", name.c_str(), 1);
         setenv("DYN_DBG_LOGDIR", logs.path().c_str(), 1);
@@ -184,8 +180,7 @@ TEST(ChildDebugLog, LongIdentFromTheEnvironmentIsBounded)
         openChildLog("sbd", nullptr, 0, &mask);
         zo_syslog(LOG_ERR, "still alive");
         free(mask);
-    });
-    EXPECT_EQ(rc, 0);
+    }));
 }
 
 TEST(ChildDebugLog, CleaningEmptiesOnlyTheVariablesThatAreSet)
@@ -219,19 +214,26 @@ TEST(VersionOption, BannerOnlyForDashVFirst)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.args[0]);
         TempDir out;
-        int rc = runInChild([&] {
+        static std::string invokeFile;
+        invokeFile = out.file("invoke");
+        EXPECT_TRUE(passesInChild([&] {
             unsetenv("ZOR_INVOKE_CMD");
             stderrTo(out.file("stderr"));
+            // Records the variable also when the call ends the process.
+            atexit([] {
+                const char *v = getenv("ZOR_INVOKE_CMD");
+                testsupport::writeFile(invokeFile, v ? v : "(unset)");
+            });
             std::vector<char *> argv;
             for (const char *a : c.args)
                 argv.push_back(const_cast<char *>(a));
             argv.push_back(nullptr);
             zo_checkOptionV_2((int)c.args.size(), argv.data(), "Banner 1.0\n");
-            EXPECT_STREQ(getenv("ZOR_INVOKE_CMD"), "tarvo");
-            _exit(::testing::Test::HasFailure() ? 1 : 3);
-        });
-        EXPECT_EQ(rc, c.exits ? 0 : 3);
+            testsupport::writeFile(out.file("returned"), getenv("ZOR_INVOKE_CMD"));
+        }));
         EXPECT_EQ(readFile(out.file("stderr")), c.exits ? "Banner 1.0\n" : "");
+        EXPECT_EQ(readFile(out.file(c.exits ? "invoke" : "returned")), "tarvo");
+        EXPECT_EQ(access(out.file("returned").c_str(), F_OK) == 0, !c.exits);
     }
 }
 
@@ -324,7 +326,7 @@ TEST(VirtualDaemons, CopiesFromTheHostMap)
                 text.replace(at, 2, host);
             dir.write("hostmap", text);
         }
-        int rc = runInChild([&] {
+        EXPECT_TRUE(passesInChild([&] {
             voqEnabled = 0;
             setConfParam("ZOR_CONFDIR", dir.path().c_str());
             setConfParam("ZOR_SERVERDIR", dir.path().c_str());
@@ -346,8 +348,7 @@ TEST(VirtualDaemons, CopiesFromTheHostMap)
                 EXPECT_EQ(WEXITSTATUS(status), c.program ? 0 : 255);
             }
             EXPECT_EQ(children, c.copies);
-        });
-        EXPECT_EQ(rc, 0);
+        }));
         if (!c.program)
             continue;
         std::vector<Started> started = startedCopies(dir.file("started"));
@@ -363,7 +364,7 @@ TEST(VirtualDaemons, CopiesFromTheHostMap)
 TEST(VirtualDaemons, ACopyOnlyOpensItsLog)
 {
     TempDir dir;
-    int rc = runInChild([&] {
+    EXPECT_TRUE(passesInChild([&] {
         voqEnabled = 0;
         setConfParam("ZOR_LOGDIR", dir.path().c_str());
         setConfParam("ZOR_LOG_MASK", "LOG_DEBUG");
@@ -379,6 +380,5 @@ TEST(VirtualDaemons, ACopyOnlyOpensItsLog)
                                           "virtualHost=<hostA:6889> running in virtualCluster"),
                   std::string::npos);
         free(myVirtualHostname);
-    });
-    EXPECT_EQ(rc, 0);
+    }));
 }

@@ -22,9 +22,9 @@ namespace {
 // The identity table and the retry count are set up once per process, so
 // cases that need a fresh start run in a child, with that state as a new
 // process has it.
-int inChild(const std::function<void()> &body)
+bool inChild(const std::function<void()> &body)
 {
-    return testsupport::runInChild([&] {
+    return testsupport::passesInChild([&] {
         idLib = idLibTable{};
         getpwnamRetrytimes = 3;
         getpwnamRetrytimesFirst = 1;
@@ -215,7 +215,7 @@ TEST(UserIdentity, PluginFileDecidesOnceForTheProcess)
             ASSERT_EQ(chmod(target.c_str(), 0644), 0);
             ASSERT_EQ(symlink(target.c_str(), lib.c_str()), 0);
         }
-        int rc = inChild([&] {
+        EXPECT_TRUE(inChild([&] {
             setConfParam("ZOR_SERVERDIR", dir.path().c_str());
             char buf[64];
             uid_t uid;
@@ -236,8 +236,7 @@ TEST(UserIdentity, PluginFileDecidesOnceForTheProcess)
                 // A later fix of the file changes nothing in this process.
                 unlink((dir.path() + "/" ID_LIB_NAME).c_str());
             }
-        });
-        EXPECT_EQ(rc, 0);
+        }));
     }
 }
 
@@ -309,7 +308,7 @@ class PasswdRetry : public ::testing::TestWithParam<RetryCase> {};
 TEST_P(PasswdRetry, TriesAndSleeps)
 {
     const RetryCase c = GetParam();
-    int rc = inChild([&] {
+    EXPECT_TRUE(inChild([&] {
         if (c.setting)
             setConfParam("ZOR_GETPWNAM_RETRY", c.setting);
         uint32_t before = nPERF_Getpwzoruser;
@@ -326,8 +325,7 @@ TEST_P(PasswdRetry, TriesAndSleeps)
         before = nPERF_Getpwzoruser;
         my_getpwnamRetry(c.name, "test");
         EXPECT_EQ(nPERF_Getpwzoruser - before, (uint32_t)c.lookups);
-    });
-    EXPECT_EQ(rc, 0);
+    }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, PasswdRetry, ::testing::Values(
