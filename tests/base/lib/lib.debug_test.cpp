@@ -229,7 +229,8 @@ TEST(VersionOption, BannerOnlyForDashVFirst)
                 argv.push_back(const_cast<char *>(a));
             argv.push_back(nullptr);
             zo_checkOptionV_2((int)c.args.size(), argv.data(), "Banner 1.0\n");
-            testsupport::writeFile(out.file("returned"), getenv("ZOR_INVOKE_CMD"));
+            const char *v = getenv("ZOR_INVOKE_CMD");
+            testsupport::writeFile(out.file("returned"), v ? v : "(unset)");
         }));
         EXPECT_EQ(readFile(out.file("stderr")), c.exits ? "Banner 1.0\n" : "");
         EXPECT_EQ(readFile(out.file(c.exits ? "invoke" : "returned")), "tarvo");
