@@ -50,8 +50,8 @@ struct ConfDir {
     TempDir dir;
     explicit ConfDir(const std::string &lines)
     {
-        dir.write("zor.conf", "ZOR_CONFDIR=" + dir.path() + "\nZOR_SERVERDIR=" + dir.path()
-                                  + "\n" + lines);
+        dir.write("zor.conf", "ZOR_ENABLE_VOQ=n\nZOR_CONFDIR=" + dir.path()
+                                  + "\nZOR_SERVERDIR=" + dir.path() + "\n" + lines);
     }
 };
 
@@ -199,7 +199,7 @@ TEST(ChildDebugLog, CleaningEmptiesOnlyTheVariablesThatAreSet)
     EXPECT_EQ(getenv("DYN_DBG_LOGCLASSARRAY"), nullptr);
 }
 
-TEST(VersionOption, BannerOnlyForDashVFirst)
+TEST(CallerBannerOption, BannerOnlyForDashVFirst)
 {
     struct Case {
         std::vector<const char *> args;
