@@ -6,6 +6,7 @@
 #include "zo.h"
 #include "lib.syslog.h"
 #include "lib.err.h"
+#include "lib.host.h"
 #include "lib.id.h"
 #include "lib.initenv.h"
 #include "lib.param.h"

@@ -1,20 +1,13 @@
-// Test double of the host naming's local host name: VIRTUAL_HOSTNAME when
-// set (empty: no name), else the system's host name.
-#include <stdlib.h>
-#include <string.h>
-#include <unistd.h>
+// Test double of the local host's official name.
+#include "doubles.h"
+
+const char *double_myHostName = "hostA.example.com";
 
 char *zo_getmyhostname2(void)
 {
     static char name[1025];
-    const char *virt = getenv("VIRTUAL_HOSTNAME");
-    if (virt) {
-        if (!*virt)
-            return NULL;
-        strncpy(name, virt, sizeof(name) - 1);
-        return name;
-    }
-    if (gethostname(name, sizeof(name) - 1) < 0)
+    if (double_myHostName == NULL)
         return NULL;
+    snprintf(name, sizeof(name), "%s", double_myHostName);
     return name;
 }

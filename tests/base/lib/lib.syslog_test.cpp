@@ -4,6 +4,7 @@
 #include "lib.initenv.h"
 #include "lib.param.h"
 #include "test_support.h"
+#include "doubles/doubles.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -39,6 +40,8 @@ protected:
         logmask = 0;
         log_dest = ZO_LOGDEST_SYSLOG;
         zo_closelog_ext();
+        savedHost_ = double_myHostName;
+        double_myHostName = kHost;
     }
     void TearDown() override
     {
@@ -49,13 +52,14 @@ protected:
         setParam(GP_ZOR_LOGFILE_OWNER, nullptr);
         setParam(GP_VOQ_LOGFILE_OWNER, nullptr);
         setParam(GP_ZOR_ENABLE_VOQ, nullptr);
+        double_myHostName = savedHost_;
     }
     static void setParam(int row, const char *value)
     {
         free(genParams_[row].paramValue);
         genParams_[row].paramValue = value ? strdup(value) : nullptr;
     }
-    ScopedEnv host_{"VIRTUAL_HOSTNAME", kHost};
+    const char *savedHost_ = nullptr;
     TempDir dir_;
 };
 
@@ -319,11 +323,10 @@ TEST_F(LogOutput, TemporaryDirectoryWhenTheDirectoryCannotBeExamined)
     // No directory, no host name, or an over-long directory: system log.
     zo_openlog("tozmek", "", 0, "LOG_INFO");
     EXPECT_STREQ(getLogFile(), "");
-    {
-        ScopedEnv noHost("VIRTUAL_HOSTNAME", "");
-        zo_openlog("tozmek", dir_.path().c_str(), 0, "LOG_INFO");
-        EXPECT_STREQ(getLogFile(), "");
-    }
+    double_myHostName = nullptr;
+    zo_openlog("tozmek", dir_.path().c_str(), 0, "LOG_INFO");
+    EXPECT_STREQ(getLogFile(), "");
+    double_myHostName = kHost;
     zo_openlog("first", dir_.path().c_str(), 0, "LOG_ERR");
     std::string longDir(1100, 'd');
     zo_openlog("second", longDir.c_str(), 0, "LOG_DEBUG");
