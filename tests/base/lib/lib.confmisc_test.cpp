@@ -317,3 +317,134 @@ TEST(IncludeFilter, FileChecks)
     }
     close(fd);
 }
+
+TEST(FileHandle, OpenAndClose)
+{
+    TempDir dir;
+    std::string path = dir.write("f", "abc");
+    EXPECT_EQ(_openfile_(nullptr, "r", 0, 0, 0), nullptr);
+    EXPECT_EQ(_openfile_(path.c_str(), nullptr, 0, 0, 0), nullptr);
+    EXPECT_EQ(_openfile_(path.c_str(), "r", -1, 0, 0), nullptr);
+    EXPECT_EQ(_openfile_(dir.file("none").c_str(), "r", 0, 0, 0), nullptr);
+    fileHandler *fh = _openfile_(path.c_str(), "r", 0, 0, 0);
+    ASSERT_NE(fh, nullptr);
+    EXPECT_EQ(fh->bufSize, 32768);
+    EXPECT_STREQ(fh->fileName, path.c_str());
+    _closefile_(fh);
+    _closefile_(nullptr);
+    _freefilehandler_(nullptr);
+}
+
+TEST(FileHandle, BytesOffsetAndMark)
+{
+    TempDir dir;
+    std::string path = dir.write("f", "0123456789abcdefghij");
+    fileHandler *fh = _openfile_(path.c_str(), "r", 0, 0, 10);
+    ASSERT_NE(fh, nullptr);
+    std::string got;
+    for (int i = 0; i < 10; i++)
+        got += (char)_getc3(fh);
+    EXPECT_EQ(got, "0123456789");
+    EXPECT_EQ(_getc3(fh), ZO_GETC3_MARK);
+    EXPECT_EQ(_getc3(fh), ZO_GETC3_MARK);
+    _closefile_(fh);
+
+    fh = _openfile_(path.c_str(), "r", 4, 15, 0);
+    ASSERT_NE(fh, nullptr);
+    got.clear();
+    for (int c; (c = _getc3(fh)) >= 0;)
+        got += (char)c;
+    EXPECT_EQ(got, "fghij");
+    EXPECT_EQ(_getc3(fh), ZO_GETC3_EOF);
+    _closefile_(fh);
+}
+
+TEST(FileHandle, NulBytesAtChunkEnds)
+{
+    TempDir dir;
+    // With a buffer of 4: chunks "\0\0ab", "\0\0\0\0", "cd\0\0", "\0e".
+    std::string data("\0\0ab\0\0\0\0cd\0\0\0e", 14);
+    std::string path = dir.write("n", data);
+    fileHandler *fh = _openfile_(path.c_str(), "r", 4, 0, 0);
+    ASSERT_NE(fh, nullptr);
+    std::string got;
+    std::vector<int64_t> counts;
+    for (int c; (c = _getc3(fh)) >= 0;) {
+        got += (char)c;
+        counts.push_back(fh->consumed);
+    }
+    EXPECT_EQ(got, "abcde");
+    EXPECT_EQ(counts, (std::vector<int64_t>{3, 4, 9, 10, 12}));  // trailing NULs uncounted
+    _closefile_(fh);
+}
+
+TEST(FileHandle, LogicalLines)
+{
+    TempDir dir;
+    std::string data = "JOB_NEW \"a b\" 1 # c\nX \\\n Y\n\n";
+    data += std::string(100, '\0');
+    std::string path = dir.write("ev", data);
+    fileHandler *fh = _openfile_(path.c_str(), "r", 0, 0, 0);
+    ASSERT_NE(fh, nullptr);
+    int n = 0, eof = 0;
+    EXPECT_STREQ(_getNextLine3_(fh, &n, 1, &eof), "JOB_NEW \"a b\" 1");
+    EXPECT_STREQ(_getNextLine3_(fh, &n, 1, &eof), "X   Y");
+    EXPECT_STREQ(_getNextLine3_(fh, &n, 1, &eof), "");
+    EXPECT_EQ(eof, 0);
+    EXPECT_EQ(_getNextLine3_(fh, &n, 1, &eof), nullptr);
+    EXPECT_EQ(eof, 1);
+    EXPECT_EQ(n, 4);
+    _closefile_(fh);
+
+    // A window that ends inside a line: the part before the mark comes back.
+    fh = _openfile_(path.c_str(), "r", 0, 0, 12);
+    eof = 0;
+    EXPECT_STREQ(_getNextLine3_(fh, &n, 1, &eof), "JOB_NEW \"a b");
+    EXPECT_EQ(_getNextLine3_(fh, &n, 1, &eof), nullptr);
+    EXPECT_EQ(eof, 0);
+    _closefile_(fh);
+}
+
+TEST(FileHandle, RawBlocks)
+{
+    TempDir dir;
+    std::string data = "line1\nline2\n" + std::string(28, 'z');
+    std::string path = dir.write("b", data);
+    fileHandler *fh = _openfile_(path.c_str(), "r", 16, 0, 0);
+    ASSERT_NE(fh, nullptr);
+    char buf[100];
+    int n = 0, eof = 1;
+    EXPECT_EQ(read3_(fh, buf, 100, &n, &eof), 40);
+    EXPECT_EQ(std::string(buf, 40), data);
+    EXPECT_EQ(n, 2);
+    EXPECT_EQ(eof, 0);
+    EXPECT_EQ(read3_(fh, buf, 100, &n, &eof), 0);
+    EXPECT_EQ(eof, 1);
+    EXPECT_EQ(read3_(fh, buf, 0, &n, &eof), -1);
+    EXPECT_EQ(read3_(fh, nullptr, 4, &n, &eof), -1);
+    EXPECT_EQ(read3_(fh, buf, 4, nullptr, &eof), -1);
+    _closefile_(fh);
+}
+
+TEST(FileHandle, Words)
+{
+    TempDir dir;
+    std::string path = dir.write("w", "  alpha\tbe\n\ngammadelta x");
+    fileHandler *fh = _openfile_(path.c_str(), "r", 0, 0, 0);
+    ASSERT_NE(fh, nullptr);
+    char buf[6];
+    int n = 0, eof = 0;
+    EXPECT_STREQ(getNextWord3_(fh, buf, sizeof(buf), &n, &eof), "alpha");
+    EXPECT_STREQ(getNextWord3_(fh, buf, sizeof(buf), &n, &eof), "be");
+    EXPECT_EQ(n, 1);
+    // Cut at five bytes: the byte at the cut ('d') is consumed.
+    EXPECT_STREQ(getNextWord3_(fh, buf, sizeof(buf), &n, &eof), "gamma");
+    EXPECT_EQ(n, 2);
+    EXPECT_STREQ(getNextWord3_(fh, buf, sizeof(buf), &n, &eof), "elta");
+    EXPECT_STREQ(getNextWord3_(fh, buf, sizeof(buf), &n, &eof), "x");
+    EXPECT_EQ(eof, 0);
+    EXPECT_EQ(getNextWord3_(fh, buf, sizeof(buf), &n, &eof), nullptr);
+    EXPECT_EQ(eof, 1);
+    EXPECT_EQ(getNextWord3_(fh, buf, 1, &n, &eof), nullptr);
+    _closefile_(fh);
+}
