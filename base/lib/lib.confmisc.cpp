@@ -16,42 +16,11 @@ static const size_t LINE_BUF_START = 4352;
 static const size_t LINE_BUF_STEP = 512;
 static const int FILE_BUF_DEFAULT = 32768;
 
-// A reader's line buffer; kept between calls and reused, so the line it
+// A reader's line buffer is kept between calls and reused, so the line it
 // returns is valid until that reader's next call.
-struct lineBuf {
-    char *data;
-    size_t size;
-};
-
-static int startBuf(lineBuf *b)
+static int startBuf(growBuf_ *b)
 {
-    if (b->data != NULL)
-        return 0;
-    b->data = (char *)calloc(1, LINE_BUF_START);
-    if (b->data == NULL)
-        return -1;
-    b->size = LINE_BUF_START;
-    return 0;
-}
-
-static void freeBuf(lineBuf *b)
-{
-    free(b->data);
-    b->data = NULL;
-    b->size = 0;
-}
-
-// Grows by half again (at least one step), so long lines cost linear time.
-static int growBuf(lineBuf *b)
-{
-    size_t more = b->size / 2 > LINE_BUF_STEP ? b->size / 2 : LINE_BUF_STEP;
-    char *d = (char *)realloc(b->data, b->size + more);
-    if (d == NULL)
-        return -1;
-    memset(d + b->size, 0, more);
-    b->data = d;
-    b->size += more;
-    return 0;
+    return b->data != NULL ? 0 : growBufTo_(b, LINE_BUF_START);
 }
 
 // The six ASCII white-space bytes: tab, newline, vertical tab, form feed
@@ -102,7 +71,7 @@ enum lineEnd { LINE_NEWLINE, LINE_CUT, LINE_INPUT_END };
 // Returns 1 with a line, 0 when the input ended with nothing but blanks
 // pending; *endCode receives the source's end code at the end of input.
 template <class Source>
-static int readLogical(Source &src, lineBuf *line, lineBuf *raw, int *lineNum, int confMode,
+static int readLogical(Source &src, growBuf_ *line, growBuf_ *raw, int *lineNum, int confMode,
                        int countFinal, int *endCode)
 {
     size_t n = 0, rn = 0;
@@ -143,14 +112,14 @@ static int readLogical(Source &src, lineBuf *line, lineBuf *raw, int *lineNum, i
                 (*lineNum)++;
             } else if (!isWhiteByte(d)) {
                 // Not a continuation: the backslash stays in the text.
-                if (n + 2 >= line->size && growBuf(line) < 0) {
+                if (n + 2 >= line->size && growBufStep_(line, LINE_BUF_STEP) < 0) {
                     src.unget(d);
                     how = LINE_CUT;
                     break;
                 }
                 line->data[n++] = '\\';
                 if (raw) {
-                    if (rn + 2 >= raw->size && growBuf(raw) < 0) {
+                    if (rn + 2 >= raw->size && growBufStep_(raw, LINE_BUF_STEP) < 0) {
                         src.unget(d);
                         how = LINE_CUT;
                         break;
@@ -160,8 +129,8 @@ static int readLogical(Source &src, lineBuf *line, lineBuf *raw, int *lineNum, i
             }
             c = d;
         }
-        if ((n + 1 >= line->size && growBuf(line) < 0)
-            || (raw && rn + 1 >= raw->size && growBuf(raw) < 0)) {
+        if ((n + 1 >= line->size && growBufStep_(line, LINE_BUF_STEP) < 0)
+            || (raw && rn + 1 >= raw->size && growBufStep_(raw, LINE_BUF_STEP) < 0)) {
             src.unget(c);
             how = LINE_CUT;
             break;
@@ -207,8 +176,8 @@ int getc2(FILE *fp)
     return (unsigned char)sharedReadBuf[sharedReadPos++];
 }
 
-static lineBuf streamLine;
-static lineBuf streamRaw;
+static growBuf_ streamLine;
+static growBuf_ streamRaw;
 
 char *getNextLineD2_(FILE *fp, int *lineNum, int confMode, char **rawLine, int wantRaw)
 {
@@ -225,8 +194,8 @@ char *getNextLineD2_(FILE *fp, int *lineNum, int confMode, char **rawLine, int w
     streamSource src = {fp};
     int end;
     if (!readLogical(src, &streamLine, wantRaw ? &streamRaw : NULL, lineNum, confMode, 1, &end)) {
-        freeBuf(&streamLine);
-        freeBuf(&streamRaw);
+        growBufFree_(&streamLine);
+        growBufFree_(&streamRaw);
         return NULL;
     }
     if (wantRaw && rawLine != NULL)
@@ -258,7 +227,7 @@ char *getNextLine_(FILE *fp, int confMode)
     return getNextLineC_(fp, &lineNum, confMode);
 }
 
-static lineBuf textLine;
+static growBuf_ textLine;
 
 char *getBufNextLineD_(char **cursor, int *lineNum, int confMode)
 {
@@ -273,7 +242,7 @@ char *getBufNextLineD_(char **cursor, int *lineNum, int confMode)
     textSource src = {cursor};
     int end;
     if (!readLogical(src, &textLine, NULL, lineNum, confMode, 0, &end)) {
-        freeBuf(&textLine);
+        growBufFree_(&textLine);
         return NULL;
     }
     return textLine.data;
@@ -287,13 +256,13 @@ char *getBufNextLineC_(char **cursor, int *lineNum, int confMode)
     return line;
 }
 
-static lineBuf sharedLine;
+static growBuf_ sharedLine;
 
 char *_getNextLine_(FILE *fp, int *lineNum, int confMode)
 {
     zoerrno = ZOE_NO_ERR;
     if (fp == NULL) {
-        freeBuf(&sharedLine);
+        growBufFree_(&sharedLine);
         return NULL;
     }
     int scratchNum = 0;
@@ -306,7 +275,7 @@ char *_getNextLine_(FILE *fp, int *lineNum, int confMode)
     sharedSource src = {fp};
     int end;
     if (!readLogical(src, &sharedLine, NULL, lineNum, confMode, 0, &end)) {
-        freeBuf(&sharedLine);
+        growBufFree_(&sharedLine);
         return NULL;
     }
     return sharedLine.data;
@@ -338,29 +307,15 @@ int isRelativePath(const char *path)
     return path == NULL || path[0] != '/';
 }
 
-static lineBuf spliced;
-
-static int roomForOneMore(lineBuf *b, size_t n)
-{
-    if (n + 1 < b->size)
-        return 0;
-    char *d = (char *)realloc(b->data, b->size * 2);
-    if (d == NULL)
-        return -1;
-    b->data = d;
-    b->size *= 2;
-    return 0;
-}
+static growBuf_ spliced;
 
 char *spliceLine(const char *line, FILE *fp, int *lineNum)
 {
-    freeBuf(&spliced);
-    spliced.data = (char *)calloc(1, 4096);
-    if (spliced.data == NULL) {
+    growBufFree_(&spliced);
+    if (growBufTo_(&spliced, 4096) < 0) {
         zoerrno = ZOE_NO_MEM;
         return NULL;
     }
-    spliced.size = 4096;
     size_t n = 0;
     for (const char *p = line ? line : ""; *p;) {
         char c = *p++;
@@ -371,7 +326,7 @@ char *spliceLine(const char *line, FILE *fp, int *lineNum)
                 break;
             c = ' ';
         }
-        if (roomForOneMore(&spliced, n) < 0)
+        if (n + 1 >= spliced.size && growBufTo_(&spliced, spliced.size * 2) < 0)
             break;
         spliced.data[n++] = c;
     }
@@ -596,7 +551,7 @@ char *_getNextLine3_(fileHandler *fh, int *lineNum, int confMode, int *eof)
     int scratchNum = 0;
     if (lineNum == NULL)
         lineNum = &scratchNum;
-    lineBuf line = {fh->lineBuf, fh->lineBufSize};
+    growBuf_ line = {fh->lineBuf, fh->lineBufSize};
     if (startBuf(&line) < 0) {
         zoerrno = ZOE_NO_MEM;
         return NULL;
