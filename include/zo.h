@@ -479,6 +479,191 @@ hEnt *h_findEnt(const char *key, hLink *chainHead);
 hEnt *h_addEntByNumber(hTab *tab, uint64_t number, int *isNew);
 hEnt *h_getEntByNumber(hTab *tab, uint64_t number);
 
+/* Named lists: intrusive circular lists whose records begin with the two
+ * links of a listEntry, with iterators and insert/remove observers. */
+typedef struct listEntry {
+    struct listEntry *forw;
+    struct listEntry *back;
+} listEntry;
+
+typedef struct listHeader {
+    listEntry *forw;
+    listEntry *back;
+    char *name;
+    int numEnts;
+    int allowObservers;
+    struct listHeader *observers;
+} listHeader;
+
+typedef struct listIterator {
+    char *name;
+    listHeader *list;
+    listEntry *curEnt;
+} listIterator;
+
+enum listEventType {
+    LIST_EV_INSERT = 0,
+    LIST_EV_REMOVE = 1,
+    LIST_EV_END = 2
+};
+
+typedef struct listEvent {
+    int type;
+    listEntry *entry;
+} listEvent;
+
+/* Observer functions see the subject (a listHeader, or a bitSet), the
+ * observer's entity and the event (a listEvent, or a setEvent). */
+typedef int (*listSelectFn)(void *entity, void *event);
+typedef int (*listEventFn)(void *subject, void *entity, void *event);
+
+typedef struct listObserver {
+    listEntry *forw;
+    listEntry *back;
+    char *name;
+    void *list;
+    void *entity;
+    listSelectFn selectFn;
+    listEventFn onInsert;
+    listEventFn onRemove;
+} listObserver;
+
+typedef void (*listDestroyFn)(listEntry *entry);
+
+extern int listerrno;
+
+listHeader *listCreate(const char *name);
+void listInit(listHeader *list);
+void listDestroy(listHeader *list, listDestroyFn destroy);
+void listHeaderDestroy(listHeader *list);
+void listRemoveAllEntries(listHeader *list);
+void listDestroyAllEntries(listHeader *list, listDestroyFn destroy);
+int listInsertEntryBefore(listHeader *list, listEntry *succ, listEntry *entry);
+int listInsertEntryAfter(listHeader *list, listEntry *pred, listEntry *entry);
+int listInsertEntryAtFront(listHeader *list, listEntry *entry);
+int listInsertEntryAtBack(listHeader *list, listEntry *entry);
+void listRemoveEntry(listHeader *list, listEntry *entry);
+listEntry *listGetFrontEntry(listHeader *list);
+listEntry *listGetBackEntry(listHeader *list);
+void listLinkTogether(listHeader *list1, listHeader *list2);
+void listInsertListAfter(listHeader *list1, listEntry *pred, listHeader *list2);
+int listSort(listHeader *list, int (*compare)(const void *, const void *));
+listEntry *listSearchEntry(listHeader *list, void *subject,
+                           int (*equal)(listEntry *, void *, int), int hint);
+void listProcessAllEntries(listHeader *list, int (*process)(listEntry *));
+void list2Vector(listHeader *list, int direction, void *vector,
+                 int (*put)(void *vector, int index, listEntry *entry));
+void listDisplay(listHeader *list, int direction,
+                 void (*display)(listEntry *, void *), void *hint);
+void listCat(listHeader *list, int direction, char *buffer, size_t bufferSize,
+             char *(*text)(listEntry *, void *), void *hint);
+listHeader *listDup(listHeader *list, size_t entrySize);
+listHeader *listDup_Custom(listHeader *list, listEntry *(*copy)(listEntry *),
+                           listDestroyFn destroy);
+void listDump(listHeader *list);
+
+listIterator *listIteratorCreate(const char *name);
+void listIteratorDestroy(listIterator *iter);
+int listIteratorAttach(listIterator *iter, listHeader *list);
+void listIteratorDetach(listIterator *iter);
+listHeader *listIteratorGetSubjectList(listIterator *iter);
+listEntry *listIteratorGetCurEntry(listIterator *iter);
+int listIteratorSetCurEntry(listIterator *iter, listEntry *entry, int check);
+void listIteratorNext(listIterator *iter, listEntry **entry);
+void listIteratorPrev(listIterator *iter, listEntry **entry);
+int listIteratorIsEndOfList(listIterator *iter);
+
+int listAllowObservers(listHeader *list);
+/* Then pairs of event type and listEventFn, closed by LIST_EV_END. */
+listObserver *listObserverCreate(const char *name, void *entity, listSelectFn select, ...);
+void listObserverDestroy(listObserver *observer);
+int listObserverAttach(listObserver *observer, listHeader *list);
+void listObserverDetach(listObserver *observer, listHeader *list);
+int listNotifyObservers(listHeader *list, listEvent *event);
+
+const char *listStrError(int errnum);
+void listPError(const char *prefix);
+
+/* Plain rings without header record: mkListHeader gives a three-word head. */
+void inList(listEntry *head, listEntry *entry);
+void offList(listEntry *entry);
+listEntry *mkListHeader(void);
+
+/* Named bit sets of small non-negative integers, optionally mapped from
+ * the caller's elements by a direct and an inverse function. */
+typedef int (*setDirectFn)(int element);
+typedef int (*setInverseFn)(unsigned int index);
+
+typedef struct bitSet {
+    char *name;
+    unsigned int *words;
+    unsigned int setSize;
+    unsigned int setWidth;
+    int setNumElements;
+    int allowObservers;
+    listHeader *observers;
+    setDirectFn directFunction;
+    setInverseFn inverseFunction;
+} bitSet;
+
+typedef struct setIterator {
+    bitSet *set;
+    unsigned int position;
+    unsigned int end;
+} setIterator;
+
+typedef struct setEvent {
+    int type;
+    int element;
+} setEvent;
+
+enum setOperation {
+    SET_OR = 0,
+    SET_AND = 1,
+    SET_XOR = 2,
+    SET_COPY = 5
+};
+
+extern int bitseterrno;
+
+bitSet *setCreate(int size, setDirectFn direct, setInverseFn inverse, const char *name);
+bitSet *simpleSetCreate(int size, const char *name);
+int setDestroy(bitSet *set);
+bitSet *setDup(bitSet *set);
+void setResetFunc(bitSet *set, setDirectFn direct, setInverseFn inverse);
+int setAddElement(bitSet *set, int element);
+int setRemoveElement(bitSet *set, int element);
+int setIsMember(bitSet *set, int element);
+int setTestValue(bitSet *set, int index);
+int setClear(bitSet *set);
+int setGetNumElements(bitSet *set);
+int getNum1BitsInWord(unsigned int word);
+void setOperate(bitSet *dest, bitSet *src, int operation);
+int setIsOverlap(bitSet *a, bitSet *b);
+int setIsEqual(bitSet *a, bitSet *b);
+void setCat(bitSet *set, char *buffer, size_t bufferSize,
+            char *(*text)(int element, void *hint), void *hint);
+int setDumpSet(bitSet *set, const char *caller);
+
+setIterator *setIteratorCreate(bitSet *set);
+int setIteratorAttach(setIterator *iter, bitSet *set, const char *caller);
+int setIteratorBegin(setIterator *iter);
+int setIteratorGetNextElement(setIterator *iter);
+int setIteratorIsEndOfSet(setIterator *iter);
+void setIteratorDetach(setIterator *iter);
+void setIteratorDestroy(setIterator *iter);
+
+int setAllowObservers(bitSet *set);
+/* Then pairs of event type and listEventFn, closed by LIST_EV_END. */
+listObserver *setObserverCreate(const char *name, void *entity, listSelectFn select, ...);
+int setObserverAttach(listObserver *observer, bitSet *set);
+void setObserverDestroy(bitSet *set);
+void observerDestroy(listObserver *observer);
+void setDestoryObserverEnt(listObserver *observer);
+int setNotifyObservers(bitSet *set, setEvent *event);
+
+const char *setPerror(int errnum);
+
 /* [end containers] */
 
 
@@ -601,6 +786,7 @@ struct config_param {
  * less one or more is refused. */
 #define ZO_PARAM_LINE_MAX 4096
 
+int parseLine(char *line, char **key, char **value);
 int setConfEnvOv(const char *key, const char *value, struct config_param *table, int override);
 int setConfEnv(const char *key, const char *value, struct config_param *table);
 int setConfEnv2(const char *key, const char *value, struct config_param *table);
@@ -609,12 +795,215 @@ int replaceZorByVoq(char **first, char **second);
 void convertToVoqParams(void);
 void convertAllToZorParams(void);
 int setConfParam(const char *name, const char *value);
+int getConfParam(const char *name, char *buffer, int size);
+
+/* Master candidates, ports and feature switches. */
+int isAMasterCandidate(const char *name);
+int getMasterCandidateList(char ***list);
+int isFirstMaster(const char *host);
+int nonPrivilegedPorts(void);
+int enforcePPort(void);
+int overrideNonPriPortsSetting(void);
+void setEnforcePPort(void);
+void setGurmeshUsed(void);
+unsigned short getVornPort(void);
+void setGenParamsVornPort(const char *text);
+void setEnableSupport4IPv6(void);
+int isEnableSupport4IPv6(void);
+int isDNSCacheDisabled(void);
+void setDisableDNSCache(int value);
+void setVoqMode(void);
+void unsetVoqMode(void);
+int isVoqMode(void);
+void setVoqOperationMode(int value);
+int getVoqOperationMode(void);
+void resetGenParamsStrictCheck(const char *text);
+char *getGKConfDir(void);
+char *getGK_qevTopDir(void);
+int isGKEnabled(void);
+int get_GK_timeout(void);
+
+/* Host network filter of ZOR_HOST_NET_FILTER, filled by the host naming;
+ * the components that failed to parse are kept for the warning below. */
+struct hostNetFilter {
+    int nFilters;          /* components in use */
+    void *filters;         /* the parsed components */
+    int nBad;              /* components that failed to parse */
+    char **badFilters;     /* their texts (an entry may be NULL) */
+};
+extern struct hostNetFilter zorHostNetFilter;
+void logBadZorHostNetFIlters(const char *caller, const char *extraMsg);
 
 /* [end configuration] */
 
 
 /* [parameter display, cluster configuration records, command-line helpers,
  *  privileges] */
+
+/* Message header of every request and reply, and the authentication block
+ * that follows it in a request (the messaging layer codes them). */
+typedef struct ZORHeader {
+    int16_t opcode;
+    uint16_t refcode;
+    uint8_t version;
+    uint8_t pktnum;
+    uint16_t reserved0;
+    uint32_t length;
+    uint32_t reserved1;
+    uint32_t reserved2;     /* sender's process id, strict mode only */
+    uint32_t checkSum;      /* strict mode only */
+} ZORHeader;
+
+#define ZOR_HEADER_VERSION 34
+
+#define ZOR_AUTH_USERNAME_LEN 40
+
+typedef struct zorAuth {
+    int uid;
+    int gid;
+    char userName[ZOR_AUTH_USERNAME_LEN];
+    int kind;
+    union {
+        struct {
+            int len;
+            char *data;
+        } trivak;
+        int authValue;
+    } k;
+    int options;
+} zorAuth;
+
+/* Key/value list carrying fields added to older records. */
+#define PKVP_VALUE_PRESENT  0x1
+#define PKVP_VALUE2_PRESENT 0x2
+
+struct param_entry {
+    int mask;
+    char *key;
+    char *value;
+    char *value2;
+};
+
+typedef struct PKVPs {
+    int num;
+    char *name;
+    struct param_entry *param;
+} PKVPs;
+
+/* Cluster configuration records. */
+#define ZO_CLUSTER_NAME_LEN 40
+#define ZO_HOST_NAME_LEN 256
+#define ZO_USER_NAME_LEN 40
+#define ZO_CLUSTER_TEXT_LEN 512
+#define ZO_ADDR_TEXT_LEN 46
+#define ZO_NDISKS_UNSET 2147483647
+
+struct xtree;   /* host topology tree of the load-information client */
+void xtree_destroy(struct xtree *tree);
+
+struct clusterInfo {
+    char clusterName[ZO_CLUSTER_NAME_LEN];
+    int status;
+    char masterName[ZO_HOST_NAME_LEN];
+    char managerName[ZO_USER_NAME_LEN];
+    int managerId;
+    int numServers;
+    int numClients;
+    int nResources;
+    char **resources;
+    int nTypes;
+    char **hostTypes;
+    int nModels;
+    char **hostModels;
+    int nAdmins;
+    int *adminIds;
+    char **admins;
+    int featureFlags;
+    void *featureData;
+    char description[ZO_CLUSTER_TEXT_LEN];
+    char productName[ZO_CLUSTER_NAME_LEN];
+    char versionName[ZO_CLUSTER_NAME_LEN];
+};
+
+struct hostInfo {
+    char hostName[ZO_HOST_NAME_LEN];
+    char *hostType;
+    char *hostModel;
+    float cpuFactor;
+    int maxCpus;
+    int maxMem;
+    int maxSwap;
+    int maxTmp;
+    int nDisks;
+    int nResources;
+    char **resources;
+    int nDRes;
+    char **DResources;
+    char *windows;
+    int numIndx;
+    float *busyThreshold;
+    char isServer;
+    char licensed;
+    int rexPriority;
+    int licFeaturesNeeded;
+    int licClass;
+    int cores;
+    char hostAddr[ZO_ADDR_TEXT_LEN];
+    int pprocs;
+    int cores_per_proc;
+    int threads_per_core;
+    struct xtree *topology;
+    int nGpus;
+    int gpuFlags;
+};
+
+struct resourceInstance {
+    char *value;
+    int nHosts;
+    char **hostList;
+};
+
+struct sharedResource {
+    char *resourceName;
+    int numInstances;
+    struct resourceInstance *instances;
+};
+
+struct clusterConf {
+    struct clusterInfo *clinfo;
+    int numHosts;
+    struct hostInfo *hosts;
+    int numSharedResources;
+    struct sharedResource *sharedResources;
+};
+
+void initClusterInfo(struct clusterInfo *cl);
+void freeClusterInfo(struct clusterInfo *cl);
+void initHostInfo(struct hostInfo *host);
+void freeHostInfo(struct hostInfo *host);
+
+/* Command-line, environment and administrator helpers. */
+#define ZO_GETOPT_MSG_LEN 256   /* my_getopt's message buffer, at least */
+char *my_getopt(int argc, char **argv, const char *optList, char *errMsg);
+char *getNextToken(char **cursor);
+int getValPair(char **cursor, int *first, int *second);
+int parseString2Tokens(const char *text, int extra, char ***tokens, int *count);
+void parseDulmPortRange(const char *text, uint16_t *low, uint16_t *high);
+int putEnv(const char *name, const char *value);
+int removeLDenvVariables(void);
+int zo_checkOptionV(int argc, char **argv);
+int isZORVantleCompatible(void);
+char *exitStatus2str(int status);
+int isZORAdmin(const zorAuth *auth);
+int isMasterCrossPlatform(void);
+int isAllowCross(const char *setting);
+
+/* Host naming and load-information services these helpers rely on. */
+char *zo_getmyhostname2(void);
+char *zo_getmastername(void);
+char *zo_gethosttype(const char *hostName);
+struct clusterInfo *zo_clusterinfo(const char *resReq, int *numClusters,
+                                   char **clusterList, int listSize, int options);
 
 /* [end parameter display] */
 
