@@ -794,6 +794,7 @@ struct config_param {
  * less one or more is refused. */
 #define ZO_PARAM_LINE_MAX 4096
 
+int parseLine(char *line, char **key, char **value);
 int setConfEnvOv(const char *key, const char *value, struct config_param *table, int override);
 int setConfEnv(const char *key, const char *value, struct config_param *table);
 int setConfEnv2(const char *key, const char *value, struct config_param *table);
@@ -802,6 +803,44 @@ int replaceZorByVoq(char **first, char **second);
 void convertToVoqParams(void);
 void convertAllToZorParams(void);
 int setConfParam(const char *name, const char *value);
+int getConfParam(const char *name, char *buffer, int size);
+
+/* Master candidates, ports and feature switches. */
+int isAMasterCandidate(const char *name);
+int getMasterCandidateList(char ***list);
+int isFirstMaster(const char *host);
+int nonPrivilegedPorts(void);
+int enforcePPort(void);
+int overrideNonPriPortsSetting(void);
+void setEnforcePPort(void);
+void setGurmeshUsed(void);
+unsigned short getVornPort(void);
+void setGenParamsVornPort(const char *text);
+void setEnableSupport4IPv6(void);
+int isEnableSupport4IPv6(void);
+int isDNSCacheDisabled(void);
+void setDisableDNSCache(int value);
+void setVoqMode(void);
+void unsetVoqMode(void);
+int isVoqMode(void);
+void setVoqOperationMode(int value);
+int getVoqOperationMode(void);
+void resetGenParamsStrictCheck(const char *text);
+char *getGKConfDir(void);
+char *getGK_qevTopDir(void);
+int isGKEnabled(void);
+int get_GK_timeout(void);
+
+/* Host network filter of ZOR_HOST_NET_FILTER, filled by the host naming;
+ * the components that failed to parse are kept for the warning below. */
+struct hostNetFilter {
+    int nFilters;          /* components in use */
+    void *filters;         /* the parsed components */
+    int nBad;              /* components that failed to parse */
+    char **badFilters;     /* their texts (an entry may be NULL) */
+};
+extern struct hostNetFilter zorHostNetFilter;
+void logBadZorHostNetFIlters(const char *caller, const char *extraMsg);
 
 /* [end configuration] */
 
