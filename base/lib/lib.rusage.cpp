@@ -42,34 +42,34 @@ static void dumpExtInfo(int level, const PKVPs *ext)
     }
 }
 
-void dumpHostRusage(int count, struct hostRusage *array, const char *caller)
+// The second dump prints memory and swap as ints, as its readers expect.
+static void dumpHosts(int level, const char *fname, int count, struct hostRusage *array, const char *caller,
+                      int memAsLong)
 {
-    static const char fname[] = "dumpHostRusage";
-    const char *who = caller ? caller : "Unknown caller";
-
-    zo_syslog(LOG_DEBUG, "------%s in %s: Begin dumping host rusage -----", fname, who);
-    for (int i = 0; i < count && array != NULL; i++) {
-        zo_syslog(LOG_DEBUG, "Rusage on host %s mem=%ld swap=%ld utime=%ld stime=%ld",
-                  array[i].name ? array[i].name : "NULL", (long)array[i].mem, (long)array[i].swap,
-                  (long)array[i].utime, (long)array[i].stime);
-        dumpExtInfo(LOG_DEBUG, array[i].extInfo);
-    }
-    zo_syslog(LOG_DEBUG, "------%s in %s: End dumping host rusage ------", fname, who);
-}
-
-void dumpHostRusage2(int level, int count, struct hostRusage *array, const char *caller)
-{
-    static const char fname[] = "dumpHostRusage2";
     const char *who = caller ? caller : "Unknown caller";
 
     zo_syslog(level, "------%s in %s: Begin dumping host rusage -----", fname, who);
     for (int i = 0; i < count && array != NULL; i++) {
-        zo_syslog(level, "Rusage on host %s mem=%d swap=%d utime=%ld stime=%ld",
-                  array[i].name ? array[i].name : "NULL", (int)array[i].mem, (int)array[i].swap,
-                  (long)array[i].utime, (long)array[i].stime);
+        const char *host = array[i].name ? array[i].name : "NULL";
+        if (memAsLong)
+            zo_syslog(level, "Rusage on host %s mem=%ld swap=%ld utime=%ld stime=%ld", host, (long)array[i].mem,
+                      (long)array[i].swap, (long)array[i].utime, (long)array[i].stime);
+        else
+            zo_syslog(level, "Rusage on host %s mem=%d swap=%d utime=%ld stime=%ld", host, (int)array[i].mem,
+                      (int)array[i].swap, (long)array[i].utime, (long)array[i].stime);
         dumpExtInfo(level, array[i].extInfo);
     }
     zo_syslog(level, "------%s in %s: End dumping host rusage ------", fname, who);
+}
+
+void dumpHostRusage(int count, struct hostRusage *array, const char *caller)
+{
+    dumpHosts(LOG_DEBUG, "dumpHostRusage", count, array, caller, 1);
+}
+
+void dumpHostRusage2(int level, int count, struct hostRusage *array, const char *caller)
+{
+    dumpHosts(level, "dumpHostRusage2", count, array, caller, 0);
 }
 
 void dumpJRusage(int level, struct jRusage *ru, const char *label)
