@@ -298,6 +298,37 @@ int addQStr(FILE *fp, const char *text);
 char *stripBlanksBetweenBrackets(const char *text);
 char *reverse_strstr(const char *text, const char *part);
 
+/* Logical-line readers: byte sources and the include-line checks. */
+#define ZO_INCLUDE_PATH_MAX 4096
+int getbufc(char **cursor);
+int getc2(FILE *fp);
+char *getNextLineFilterInclude(FILE *fp, int *lineNum, const char *fname, int confMode,
+                               int *included, int *warned);
+char *spliceLine(const char *line, FILE *fp, int *lineNum);
+int getIncludeFileName(char **cursor, char *path, const char *fname, int lineNum);
+int checkFilePathAndPermission(const char *fname, const char *path, int lineNum);
+int checkLineFeed(const char *text);
+int isRelativePath(const char *path);
+
+/* Buffered file handle: reads through its own buffer from a start offset
+ * up to an end mark and never delivers NUL bytes. */
+#define ZO_GETC3_EOF   (-1)
+#define ZO_GETC3_MARK  (-2)
+struct fileHandler {
+    char *fileName;
+    FILE *fp;
+    int bufSize;
+    char *buf;
+    int pos;            /* next byte in buf */
+    int len;            /* usable bytes in buf */
+    int64_t startOffset;
+    int64_t endMark;    /* > 0: stop after this many bytes */
+    int64_t consumed;   /* bytes counted since opening */
+    char *lineBuf;
+    size_t lineBufSize;
+};
+int _getc3(struct fileHandler *fh);
+
 /* [end text primitives] */
 
 
@@ -1030,6 +1061,25 @@ char *zo_getmastername(void);
 char *zo_gethosttype(const char *hostName);
 struct clusterInfo *zo_clusterinfo(const char *resReq, int *numClusters,
                                    char **clusterList, int listSize, int options);
+
+/* Privileged sockets, user switching and process start. The identity call
+ * given to zorSetXUid is setuid, seteuid or setreuid, passed through
+ * ZO_IDCALL so that one pointer type carries all three. */
+typedef void (*zoIdCall)(void);
+#define ZO_IDCALL(fn) ((zoIdCall)(fn))
+#define ZO_ESTIMATOR_MODE 1
+int zo_fdbusy(int fd);
+int zorSetXUid(int flag, uid_t ruid, uid_t euid, uid_t suid, zoIdCall func);
+int chuserId(uid_t uid, void (*handler)(int));
+int chuserAndGroup(uid_t uid);
+void setBatchEstimatorMode(int mode);
+int getBatchEstimatorMode(void);
+int zorExecX(const char *path, char *const argv[], int (*execFn)(const char *, char *const[]));
+void zorSetPgid(void);
+void zorExecLog(const char *cmd);
+int zorNewLabel(void *label);
+int zorVerifyMac(void *a, void *b, void *c, void *d);
+void zorChcap(void);
 
 /* [end parameter display] */
 
