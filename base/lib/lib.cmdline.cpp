@@ -287,6 +287,9 @@ char *chDisplay_(char *entry)
 
 char *getCmdPathName_(const char *cmdLine, int *cmdLen)
 {
+    *cmdLen = 0;
+    if (cmdLine == NULL)
+        return NULL;
     const char *p = cmdLine;
     while (*p == ' ' || *p == '\t' || *p == '\n')
         p++;
@@ -302,6 +305,8 @@ char *getCmdPathName_(const char *cmdLine, int *cmdLen)
 
 int replace1stCmd_(const char *oldCmdArgs, const char *newCmdArgs, char *outCmdArgs, int outLen)
 {
+    if (oldCmdArgs == NULL || newCmdArgs == NULL || outCmdArgs == NULL)
+        return -1;
     int oldLen, newLen;
     const char *oldWord = getCmdPathName_(oldCmdArgs, &oldLen);
     const char *newWord = getCmdPathName_(newCmdArgs, &newLen);
