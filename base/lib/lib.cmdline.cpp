@@ -2,6 +2,7 @@
 // libraries: the long-option parser, token splitters, the -V banner, wait
 // status texts, request reference numbers and the administrator checks.
 // Results in static buffers are overwritten by the next call.
+#include <ctype.h>
 #include <errno.h>
 #include <getopt.h>
 #include <stdlib.h>
