@@ -12,6 +12,7 @@
 #include <time.h>
 #include <sys/types.h>
 #include <syslog.h>
+#include <signal.h>
 
 /* ---- Error numbers (zoerrno) ------------------------------------------ */
 
@@ -298,6 +299,72 @@ int addQStr(FILE *fp, const char *text);
 char *stripBlanksBetweenBrackets(const char *text);
 char *reverse_strstr(const char *text, const char *part);
 
+/* Logical-line readers: byte sources and the include-line checks. */
+#define ZO_INCLUDE_PATH_MAX 4096
+int getbufc(char **cursor);
+int getc2(FILE *fp);
+char *getNextLineFilterInclude(FILE *fp, int *lineNum, const char *fname, int confMode,
+                               int *included, int *warned);
+char *spliceLine(const char *line, FILE *fp, int *lineNum);
+int getIncludeFileName(char **cursor, char *path, const char *fname, int lineNum);
+int checkFilePathAndPermission(const char *fname, const char *path, int lineNum);
+int checkLineFeed(const char *text);
+int isRelativePath(const char *path);
+
+/* Buffered file handle: reads through its own buffer from a start offset
+ * up to an end mark and never delivers NUL bytes. */
+#define ZO_GETC3_EOF   (-1)
+#define ZO_GETC3_MARK  (-2)
+struct fileHandler {
+    char *fileName;
+    FILE *fp;
+    int bufSize;
+    char *buf;
+    int pos;            /* next byte in buf */
+    int len;            /* usable bytes in buf */
+    int64_t startOffset;
+    int64_t endMark;    /* > 0: stop after this many bytes */
+    int64_t consumed;   /* bytes counted since opening */
+    char *lineBuf;
+    size_t lineBufSize;
+};
+int _getc3(struct fileHandler *fh);
+
+/* Thread, lock and event wrappers: the libraries run in one thread, so
+ * each succeeds at once, starts nothing and the thread id is always 0. */
+int ts_mutex_create(void *mutex);
+int ts_mutexRecursive_create(void *mutex);
+int ts_mutex_init(void *mutex, void *attr);
+int ts_mutex_lock(void *mutex);
+int ts_mutex_unlock(void *mutex);
+int ts_mutex_destroy(void *mutex);
+int ts_cond_init(void *cond);
+int ts_cond_destroy(void *cond);
+int ts_cond_wait(void *cond, void *mutex);
+int ts_cond_timedwait(void *cond, void *mutex, const struct timespec *limit);
+int ts_cond_signal(void *cond);
+int ts_cond_broadcast(void *cond);
+int ts_event_create(void *event);
+int ts_event_destroy(void *event);
+int ts_event_trigger(void *event);
+int ts_event_wait(void *event);
+int ts_thread_create(void *thread, void *(*start)(void *), void *arg);
+int ts_thread_join(void *thread, void **result);
+int ts_thread_detach(void *thread);
+void ts_thread_exit(void *value);
+int ts_thread_atfork(void (*prepare)(void), void (*parent)(void), void (*child)(void));
+int ts_thread_sigmask(int how, const sigset_t *set, sigset_t *old);
+void ts_thread_once(void *once, void (*init)(void));
+void ts_block_signals(sigset_t *set);
+int ts_current_thread_id(void);
+
+/* Priority and OS helpers. */
+extern long clockticks;     /* clock ticks per second; -1 before osInit_ */
+int zo_getpriority(int *prio);
+int zo_setpriority(int prio);
+int osIsVista(void);
+long getTicksPerSec(void);
+
 /* [end text primitives] */
 
 
@@ -366,6 +433,46 @@ void putLogClass(int mask, char **text);
 void _putMaskLevel(int step, char **text);
 void putMaskLevel(int step, char **text);
 void putTimeLevel(int level, char **text);
+
+/* Log output. Three kinds of log file share one destination: the main log
+ * "%s/%s.log.%s" (directory, ident, host), the performance log
+ * "%s/%s.perflog.%s" and the query log "%s/%s.querylog.%s". */
+#define ZO_LOG_MAIN 0
+#define ZO_LOG_PERF 1
+#define ZO_LOG_QUERY 2
+#define ZO_LOGDEST_SYSLOG 0
+#define ZO_LOGDEST_FILE 1
+#define ZO_LOGDEST_STDERR 2
+#define ZO_LOGPATH_SIZE 1024    /* log path and directory buffers */
+#define ZO_LOGIDENT_SIZE 12     /* ident buffer (at most 9 characters) */
+extern int log_dest;
+void zo_perflog(int level, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+void zo_querylog(int level, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+void _zo_syslog(char *path, int level, const char *fmt, va_list ap, int kind);
+int zo_openlog(const char *ident, const char *logdir, int toStderr, const char *maskName);
+int zo_openlog_version(const char *ident, const char *logdir, int toStderr, const char *maskName,
+                       const char *version);
+int zo_openperflog(const char *ident, const char *logdir, int toStderr, const char *maskName);
+int zo_openquerylog(const char *ident, const char *logdir, int toStderr, const char *maskName);
+int _zo_openlog(const char *ident, const char *logdir, int toStderr, const char *maskName);
+int _zo_openperflog(const char *ident, const char *logdir, int toStderr, const char *maskName);
+int _zo_openquerylog(const char *ident, const char *logdir, int toStderr, const char *maskName);
+void zo_setlogRotation(int sizeMB, int copies);
+int zo_rotatelog(void);
+int zo_rotatelog_r(const char *file, int sizeMB, int copies, const char *dir, const char *ident,
+                   time_t *lastCheck);
+void zo_closelog(void);
+void zo_closelog_ext(void);
+void zo_changeSorvLog(int on);
+char *getLogFile(void);
+char *setLogFile(const char *path);
+void setLogVersion(const char *version);
+void setLog_dest(int dest);
+int getLog_dest(void);
+/* Buffers: path and dir ZO_LOGPATH_SIZE bytes, ident ZO_LOGIDENT_SIZE. */
+int _zo_getSysLogInfo(char *path, char *ident, char *dir, int *sizeMB, int *copies);
+int getAdminID(uid_t *uid, gid_t *gid);
+int getAdminID_r(uid_t *uid, gid_t *gid);
 
 /* [end errors, logging] */
 
@@ -645,6 +752,45 @@ int setNotifyObservers(bitSet *set, setEvent *event);
 
 const char *setPerror(int errnum);
 
+/* Small growable bit sets indexed by small integers. */
+typedef struct ZOBitSet {
+    unsigned int *words;
+    int numWords;
+} ZOBitSet;
+
+ZOBitSet *newZOBitSet(int bits);
+void freeZOBitSet(ZOBitSet *set);
+int zoBitIsSet(ZOBitSet *set, unsigned int bit);
+int zoAddBit(ZOBitSet *set, int bit);
+void zoRemoveBit(ZOBitSet *set, int bit);
+void zoZeroBitSet(ZOBitSet *set);
+
+/* Standard Base64 (RFC 4648 alphabet, '=' padding). */
+int encodeBase64(const unsigned char *bytes, size_t count, char *out, size_t size);
+int decodeBase64(const char *text, unsigned char *out, size_t size);
+
+/* String key/value pairs; a KVPairs owns its strings. */
+typedef struct kvPair {
+    char *key;
+    char *value;
+} kvPair;
+
+typedef struct KVPairs {
+    int count;
+    kvPair *pairs;
+} KVPairs;
+
+void addKVPairs(KVPairs *kvs, const char *key, const char *value);
+void removeKVPairs(KVPairs *kvs, const char *key);
+void freeKVPairs(KVPairs *kvs);
+void copyKVPairs(KVPairs *dest, KVPairs *src);
+
+void free_strArray(char ***array, int *count);
+int expandHostlist(char **names, int count, char ***newNames, int *failIndex, int *result);
+char **splitString(char *s, char separator, int *count);
+int get_broker_info(char *hostList, char *host, const char *portText, char ***hosts,
+                    int *count, int *port);
+
 /* [end containers] */
 
 
@@ -726,6 +872,63 @@ typedef struct {
     int maxl;
     int maxh;
 } zoRlimit;
+
+/* Resource usage of a job (wire record of the messaging layer). */
+struct pidInfo {
+    int pid;
+    int ppid;
+    int pgid;
+    int jobid;
+};
+struct keyValue {
+    char *key;
+    char *value;
+};
+typedef struct KVPair {
+    int numKVP;
+    struct keyValue *array;
+} KVPair;
+#define JRUSAGE_HW_COUNTERS 5
+struct jRusage {
+    long mem;
+    long swap;
+    int utime;
+    int stime;
+    int npids;
+    struct pidInfo *pidInfo;
+    int npgids;
+    int *pgid;
+    int nthreads;
+    double power;
+    double hwCounters[JRUSAGE_HW_COUNTERS];
+    int nHwCounters;
+    KVPair kvps;
+};
+
+/* Usage of a job on one execution host. */
+struct hostRusage {
+    char *name;
+    int64_t mem;
+    int64_t swap;
+    int64_t utime;
+    int64_t stime;
+    struct PKVPs *extInfo;      /* owned or NULL; key HOST_GPU_USAGE holds
+                                   the host's GPU usage summary */
+};
+struct PKVPs;
+void free_PKVPs(struct PKVPs *record);   /* parameter display */
+void freeHostRusage(int count, struct hostRusage **array);
+void dumpHostRusage(int count, struct hostRusage *array, const char *caller);
+void dumpHostRusage2(int level, int count, struct hostRusage *array, const char *caller);
+void dumpJRusage(int level, struct jRusage *ru, const char *label);
+char *mergeGPUUsage(char **total, const char *gpuUsage, int mode);
+int isDetectGPUError(struct hostRusage *array, int count, char **names, int *nNames);
+struct hostInfo;
+int isVNode(struct hostInfo *host);
+int handleMultiCharOptWithoutArg(int *argc, char **argv, const char *option);
+char *my_strndup(const char *buf, size_t n);
+char *HMS(time_t t);
+void disableMPICVD(void);
 
 /* Host value and boot time. */
 int hostValue(void);
@@ -1004,6 +1207,18 @@ void zorExecLog(const char *cmd);
 int zorNewLabel(void *label);
 int zorVerifyMac(void *a, void *b, void *c, void *d);
 void zorChcap(void);
+
+/* Configuration parameter display. A record made by collect_conf_params
+ * points at the tables' own strings: release it by freeing only its name
+ * and its entry array, never with free_PKVPs. */
+int collect_conf_params(PKVPs *record, struct config_param *table);
+int simplify_confparams_to_hTab(PKVPs *record, hTab *index);
+int filter_confparams_from_hTab(char **names, hTab *index, int checkVOQ);
+int display_confparams_in_hTab(hTab *index, char **names);
+struct param_entry **sort_confparams_from_hTab(hTab *index, int *count);
+int cmp_params_key(const void *a, const void *b);
+void display_params_array(struct param_entry **array, int count);
+void free_PKVPs(PKVPs *record);
 
 /* [end parameter display] */
 
