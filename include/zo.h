@@ -229,6 +229,62 @@ void zo_syslog(int level, const char *fmt, ...) __attribute__((format(printf, 2,
 /* [text primitives: numbers, strings, character sets, dates, scanners,
  *  line readers, thread wrappers, OS abstraction] */
 
+/* Range conversions: each answers its marker for text that is not a
+ * number strictly between the two bounds (note: upper bound first). */
+#define ZO_ATOI_MARKER   2147483647
+#define ZO_ATOLL_MARKER  INT64_MAX
+int64_t mystrtoll(const char *s, char **end, int base);
+int my_atoi(const char *s, int upper, int lower);
+int64_t my_atoll(const char *s, int64_t upper, int64_t lower);
+float my_atof(const char *s, float upper, float lower);
+float my_strtopf(const char *s);
+double my_strtodf(const char *s);
+
+/* Bounded string and memory operations. */
+char *upperStr(const char *src, char *dst);
+char *mystrncpy(char *dst, const char *src, size_t n);
+int sstrncpy(char *dst, const char *src, size_t n);
+int ssnprintf(char *buf, size_t n, const char *fmt, ...) __attribute__((format(printf, 3, 4)));
+ssize_t sstrnlen(const char *s, size_t n);
+int snprintfcat(char *buf, size_t n, const char *fmt, ...) __attribute__((format(printf, 3, 4)));
+int zo_strcat(char *buf, size_t n, const char *src);
+char *zo_appendstring(char *s, const char *add);
+int repeatedName(const char *name, const char *const *array, int n);
+int indexof(const char *const *array, int n, const char *name);
+int in_array(const char *name, const char *const *array, int n);
+int startswith(const char *s, const char *prefix);
+int endswith(const char *s, const char *suffix);
+void *myrealloc(void *p, size_t n);
+void *safe_calloc(size_t count, size_t size);
+void setZero(int64_t from, int64_t to, char *buf);
+void freeObjectArray(int n, void **array, size_t size, void (*freeFn)(void *));
+int dumpmallinfo(int a, int b);
+
+/* Message catalogue (built in: the calls only set a flag; the handle is
+ * ignored) and the fixed time layouts 0 to 6. */
+#define I18N_CT_FORMATS 7
+extern int I18nInitFlag;
+extern int zo_catd;
+extern const int i18n_ct_format_ID[I18N_CT_FORMATS];
+extern const char *i18nCTFormatStr[I18N_CT_FORMATS];
+int _i18n_init(int set);
+int _i18n_end(int catd = 0);
+void _i18n_ctime_init(int catd);
+void i18n_ctime_r(int catd, int layout, const time_t *t, char *buf, int size);
+char *i18n_ctime(int catd, int layout, const time_t *t);
+char *_i18n_printf(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+
+/* Shift-JIS-aware byte searches and escaped-argument rewriting. */
+extern int use_SHIFT_JIS;
+int isSJIS1(unsigned char c);
+int isSJIS2(unsigned char c);
+void vyd_set_shift_jis(int on);
+int isSHIFT_JIS(const char *p);
+char *vyd_strchr(const char *s, int c);
+char *vyd_strrchr(const char *s, int c);
+void convertToUTF8(char *s);
+void zo_convertInput(int argc, char **argv);
+
 /* [end text primitives] */
 
 
@@ -245,6 +301,50 @@ void zo_syslog(int level, const char *fmt, ...) __attribute__((format(printf, 2,
 /* [containers: hash table, lists, bit sets, queues, small sets, Base64,
  *  profiler] */
 
+/* Hash table: string-keyed entries chained in rings of doubly linked nodes.
+ * The h_*_ operations are declared in lib.table.h. */
+typedef struct hLink {
+    struct hLink *forw;
+    struct hLink *back;
+} hLink;
+
+typedef struct hEnt {
+    struct hEnt *forw;
+    struct hEnt *back;
+    void *data;
+    char *key;
+} hEnt;
+
+typedef struct hTab {
+    hLink *slots;
+    int numEnts;
+    int size;
+    void *(*callocFn)(size_t, size_t);
+    void *(*mallocFn)(size_t);
+    void (*freeFn)(void *);
+    char *(*strdupFn)(const char *);
+} hTab;
+
+typedef struct hTabIter {
+    hTab *tab;
+    int slotIndex;
+    hEnt *next;
+    hLink *chainHead;
+} hTabIter;
+
+/* Release mode of h_freeTab_: 0 frees data with the table's freeFn,
+ * HTAB_KEEP_DATA leaves it alone, any other value is called on the data. */
+typedef void (*hTabFreeFn)(void *);
+#define HTAB_FREE_DATA ((hTabFreeFn)0)
+#define HTAB_KEEP_DATA ((hTabFreeFn)1)
+#define HTAB_NUM_ELEMENTS(tab) ((tab)->numEnts)
+
+int nextHTabSize(int request);
+int getAddr(hTab *tab, const char *key);
+hEnt *h_findEnt(const char *key, hLink *chainHead);
+hEnt *h_addEntByNumber(hTab *tab, uint64_t number, int *isNew);
+hEnt *h_getEntByNumber(hTab *tab, uint64_t number);
+
 /* [end containers] */
 
 
@@ -256,6 +356,27 @@ void zo_syslog(int level, const char *fmt, ...) __attribute__((format(printf, 2,
 
 /* [configuration environment, parameter tables, master candidates,
  *  configuration from the master] */
+
+/* One row of a parameter table: a constant key name and an owned value
+ * (NULL when the key is not set).  A table ends with a row whose name is
+ * NULL; code reads a value by the row's fixed position. */
+struct config_param {
+    const char *paramName;
+    char *paramValue;
+};
+
+/* Size of the key and value buffers of parseLine; a line of this length
+ * less one or more is refused. */
+#define ZO_PARAM_LINE_MAX 4096
+
+int setConfEnvOv(const char *key, const char *value, struct config_param *table, int override);
+int setConfEnv(const char *key, const char *value, struct config_param *table);
+int setConfEnv2(const char *key, const char *value, struct config_param *table);
+int matchEnv(const char *key, const struct config_param *table);
+int replaceZorByVoq(char **first, char **second);
+void convertToVoqParams(void);
+void convertAllToZorParams(void);
+int setConfParam(const char *name, const char *value);
 
 /* [end configuration] */
 

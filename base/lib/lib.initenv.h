@@ -1,0 +1,18 @@
+// Configuration environment of a process: zor.conf, voq.conf, the sudoers
+// file and the environment loaded into parameter tables, with the override
+// policy of ZOR_ENV_OVERRIDE.  Internal entry points and process state.
+#ifndef LIB_INITENV_H
+#define LIB_INITENV_H
+
+#include "zo.h"
+
+// Size of the cached configuration paths and of confFullPath.
+#define ZO_CONF_PATH_MAX 256
+
+extern int voqEnabled;          // VOQ integration on (1) or switched off (0)
+extern int allowOverride;       // -1 until read, then 1 or 0
+extern char confFullPath[ZO_CONF_PATH_MAX];  // file that failed to open
+extern int errLineNum_;         // first bad line of the file last read, or 0
+extern const char *zoTmpDir_;   // temporary directory, NULL until known
+
+#endif
