@@ -287,6 +287,34 @@ void idxerror(const char *msg)
     reportError(idxnerrs, msg, &idxAllocHead);
 }
 
+int yyDefaultRule_(const int *rindex, const int *check, const int *table, int tableSize,
+                   int maxToken, int state)
+{
+    int base = rindex[state];
+    if (base == 0)
+        return 0;
+    int best = 0;
+    int bestCount = 0;
+    for (int t = 0; t <= maxToken; t++) {
+        int n = base + t;
+        if (n < 0 || n > tableSize || check[n] != t)
+            continue;
+        // Only reached on a syntax error, so counting by rescanning is fine.
+        int rule = table[n];
+        int count = 0;
+        for (int u = t; u <= maxToken; u++) {
+            int m = base + u;
+            if (m >= 0 && m <= tableSize && check[m] == u && table[m] == rule)
+                count++;
+        }
+        if (count > bestCount) {
+            best = rule;
+            bestCount = count;
+        }
+    }
+    return best;
+}
+
 void *yyalloc(allocLink **head, size_t size)
 {
     void *obj = calloc(1, size);
@@ -346,7 +374,7 @@ int checkNameSpec(const char *name, char **message)
         code = yylex();
         if (code == '@') {
             if (yylex() != YT_NAME) {
-                snprintf(msg, sizeof(msg), "User name is wrong: \"%s\"", token);
+                snprintf(msg, sizeof(msg), "User name is wrong: \"%.200s\"", token);
                 goto done;
             }
             code = yylex();

@@ -76,6 +76,15 @@ void calerror(const char *msg);
 void timerror(const char *msg);
 void idxerror(const char *msg);
 
+// The calendar parser; mode 2 builds the tree, others only check the text.
+struct calExpr;
+int calparse(calExpr **result, int mode);
+
+// The most common reduction of a parser state over all tokens, 0 when the
+// state reduces on none; taken on an unexpected token before the error.
+int yyDefaultRule_(const int *rindex, const int *check, const int *table, int tableSize,
+                   int maxToken, int state);
+
 void *yyalloc(allocLink **head, size_t size);
 void yyfree(allocLink **head, void *obj);
 void yparseSucc(allocLink **head);

@@ -2,12 +2,16 @@
 // Job-array index expressions: "[" ranges "]" with an optional "%" limit,
 // parsed into a chain of idxList records in input order. Each range is
 // checked as soon as it is complete; a failed parse frees what it built.
+// The generated parser renames yylex; it reads the shared scanner instead.
+#undef yylex
 #include "zo.h"
+#include "lib.misc.h"
 #include "callex.h"
 
 #include <limits.h>
 
-#undef yylex
+#undef yyparse
+#define yyparse idxparse_
 #define YYMAXDEPTH 299  /* a 300-entry stack whose first entry is unused */
 #define YYERROR_CALL(msg) idxerror(msg)
 
@@ -21,6 +25,7 @@ struct idxSpan {
 
 static idxList *newIdx_(const idxSpan *span, idxList *next);
 static int checkIdx_(const idxSpan *span);
+static int yyDefaultReduction(int state);
 %}
 
 %parse-param { idxList **result } { int *limit }
@@ -100,6 +105,12 @@ number: INTEGER
 
 %%
 
+// The skeleton answers 2 for an overflow; callers know only 0 and 1.
+int idxparse(idxList **list, int *limit)
+{
+    return idxparse_(list, limit) == 0 ? 0 : 1;
+}
+
 // Ranges are created from the last back to the first, so each new record
 // goes in front of the chain built so far.
 static idxList *newIdx_(const idxSpan *span, idxList *next)
@@ -125,4 +136,9 @@ static int checkIdx_(const idxSpan *span)
         return 0;
     }
     return 1;
+}
+
+static int yyDefaultReduction(int state)
+{
+    return yyDefaultRule_(yyrindex, yycheck, yytable, YYTABLESIZE, YYMAXTOKEN, state);
 }
