@@ -487,8 +487,17 @@ listSet *getCalDays(int from, int to, calExpr *expr)
     if (expr == NULL)
         return NULL;
     switch (expr->type) {
-    case CAL_DATES:
-        return listSetSelect(from, to, listSetDuplicate((listSet *) expr->left));
+    case CAL_DATES: {
+        // The parser lets 31 February through; such a date names no day.
+        listSet *days = listSetSelect(from, to, listSetDuplicate((listSet *) expr->left));
+        std::vector<int> impossible;
+        for (listSet *e = days; e != NULL; e = e->next)
+            if (dayOf(e->value) > monthLength(yearOf(e->value), monthOf(e->value)))
+                impossible.push_back(e->value);
+        for (int date : impossible)
+            days = listSetDel(date, days);
+        return days;
+    }
     case CAL_ATOM:
         if (expr->left == NULL)
             return NULL;
