@@ -348,6 +348,22 @@ static bound *selectRelWeeks(const bound *b, int k1, int k2)
                       nextDays(last, 6 - weekdayOf(last)), NULL);
 }
 
+// The k-th sub-period of the bound for every position the index selects,
+// or for every position from 1 to count without an index.
+static bound *selectEach(const bound *b, const indexData *index, int count,
+                         bound *(*select)(const bound *, int, int))
+{
+    bound *list = NULL;
+    if (index == NULL) {
+        for (int k = 1; k <= count; k++)
+            list = linkWith(list, select(b, k, k));
+        return list;
+    }
+    for (int k : selectPositions(index, count))
+        list = linkWith(list, select(b, k, k));
+    return list;
+}
+
 static bound *getPeriod(const bound *b, periodData *periods)
 {
     int numMonths = (b->type == 5) ? evalNumMonths(b->start, b->end) : 12;
@@ -363,21 +379,9 @@ static bound *getPeriod(const bound *b, periodData *periods)
         } else if (p->type == 15) {
             more = selectYearMonths(b, 0, 11);
         } else if (p->type == 13) {
-            if (p->index == NULL) {
-                for (int k = 1; k <= numMonths; k++)
-                    more = linkWith(more, selectRelMonths(b, k, k));
-            } else {
-                for (int k : selectPositions(p->index, numMonths))
-                    more = linkWith(more, selectRelMonths(b, k, k));
-            }
+            more = selectEach(b, p->index, numMonths, selectRelMonths);
         } else if (p->type == 12) {
-            if (p->index == NULL) {
-                for (int k = 1; k <= numWeeks; k++)
-                    more = linkWith(more, selectRelWeeks(b, k, k));
-            } else {
-                for (int k : selectPositions(p->index, numWeeks))
-                    more = linkWith(more, selectRelWeeks(b, k, k));
-            }
+            more = selectEach(b, p->index, numWeeks, selectRelWeeks);
         } else if (p->type == 16) {
             if (p->index == NULL) {
                 for (int k = 1; k <= numMonths; k += 3)

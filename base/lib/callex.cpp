@@ -365,6 +365,8 @@ int checkNameSpec(const char *name, char **message)
     static char msg[1024];
     int result = 0;
 
+    if (name == NULL)
+        name = "";
     yybuff = name;
     msg[0] = '\0';
     *message = msg;

@@ -184,15 +184,20 @@ static listSet *dropMarked(listSet *set)
     return set;
 }
 
-listSet *listSetIntersect(listSet *a, listSet *b)
+// Walks a against b in step and drops from a the elements that b lacks
+// (intersection) or holds (difference); consumes both.
+static listSet *walkAgainst(listSet *a, listSet *b, bool keepCommon)
 {
     listSet *pa = a;
     listSet *pb = b;
     while (pa != NULL) {
         if (pb == NULL || pa->value < pb->value) {
-            pa->value = -1;
+            if (keepCommon)
+                pa->value = -1;
             pa = pa->next;
         } else if (pa->value == pb->value) {
+            if (!keepCommon)
+                pa->value = -1;
             pa = pa->next;
             pb = pb->next;
         } else {
@@ -203,29 +208,16 @@ listSet *listSetIntersect(listSet *a, listSet *b)
     return dropMarked(a);
 }
 
+listSet *listSetIntersect(listSet *a, listSet *b)
+{
+    return walkAgainst(a, b, true);
+}
+
 listSet *listSetSub(listSet *a, listSet *b)
 {
-    if (a == NULL) {
-        listSetFree(b);
-        return NULL;
-    }
     if (b == NULL)
         return a;
-    listSet *pa = a;
-    listSet *pb = b;
-    while (pa != NULL && pb != NULL) {
-        if (pa->value < pb->value) {
-            pa = pa->next;
-        } else if (pa->value == pb->value) {
-            pa->value = -1;
-            pa = pa->next;
-            pb = pb->next;
-        } else {
-            pb = pb->next;
-        }
-    }
-    listSetFree(b);
-    return dropMarked(a);
+    return walkAgainst(a, b, false);
 }
 
 listSet *listSetSelect(int low, int high, listSet *set)
