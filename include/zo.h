@@ -285,15 +285,118 @@ char *vyd_strrchr(const char *s, int c);
 void convertToUTF8(char *s);
 void zo_convertInput(int argc, char **argv);
 
+/* Word scanners: each takes the address of the caller's text pointer and
+ * advances it past the word it returns. */
+char *getNextWord_r(char **cursor, char *buf, size_t size);
+char *getNextWord2_r(char **cursor, char *buf, size_t size);
+char *getNextWordSet(char **cursor, const char *set);
+char *getNextWordSet2(char **cursor, const char *set);
+int charInSet(int c, const char *set);
+int setInStr(const char *text, const char *set);
+int stripQStr(const char *in, char *out);
+int addQStr(FILE *fp, const char *text);
+char *stripBlanksBetweenBrackets(const char *text);
+char *reverse_strstr(const char *text, const char *part);
+
 /* [end text primitives] */
 
 
 /* [errors, logging, log masks] */
 
+/* Error texts: zo_errmsg is indexed by zoerrno (codes 0 to 151); zo_nerr
+ * also counts the two codes without text. */
+extern int zo_nerr;
+extern const char *zo_errmsg[];
+extern const int zo_errmsg_ID[];
+extern int masterVornDown;      /* code 5 reads as code 102 while set */
+const char *zo_sysmsg(void);
+void zo_perror(const char *usrmsg);
+
+/* Log lines: version text of every line and the estimator mode
+ * (0 off, 1 on, 2 on with a bracketed time field). */
+extern const char *LOG_VERSION;
+extern int estMode;
+void zo_errlog(FILE *fp, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+void setEstimatorLogMode(int on);
+int getEstimatorLogMode(void);
+
+/* Log masks and levels: a level mask has bit n set when level n is logged;
+ * the masks made from level names are cumulative. */
+int getLogMask(const char **complaint, const char *name);
+int parseLogLevel(const char *name, int *level);
+const char *convertInt2StrLogMask(int level);
+int isLogMaskValid(const char *name);
+int zo_setlogmask(int mask);
+int checkLogMask(int level);
+int getCurLogMask(void);
+int getCurLogClass(void);
+
+/* Log classes: besides its bit (LC_*), every class has a flag byte in
+ * logclassArray, on when it holds '1'. Flag indices: */
+enum zoLogClassFlag {
+    LC2_SCHED = 1, LC2_EXEC = 2, LC2_TRACE = 3, LC2_COMM = 4, LC2_XDR = 5,
+    LC2_CHKPNT = 6, LC2_FILE = 9, LC2_AFS = 10, LC2_AUTH = 11, LC2_HANG = 12,
+    LC2_MULTI = 13, LC2_SIGNAL = 14, LC2_DCE = 15, LC2_FOSK = 16,
+    LC2_MEMORY = 17, LC2_SYS = 18, LC2_JLIMIT = 19, LC2_FAIR = 20,
+    LC2_PREEMPT = 21, LC2_PEND = 22, LC2_SULNARD = 23, LC2_LOADINDX = 24,
+    LC2_RESOURCE = 25, LC2_JGRP = 26, LC2_JARRAY = 27, LC2_MPI = 28,
+    LC2_VARSK = 29, LC2_M_LOG = 30, LC2_PERFM = 31, LC2_HARVIS = 32,
+    LC2_HPC = 33, LC2_DREVANIX = 34, LC2_XDRVERSION = 35, LC2_ADVRSV = 37,
+    LC2_RESREQ = 38, LC2_USER1 = 39, LC2_USER2 = 40,
+    LC2_SCHMOD_DEFAULT = 41, LC2_SCHMOD_FCFS = 42, LC2_SCHMOD_FAIRSHARE = 43,
+    LC2_SCHMOD_LIMIT = 44, LC2_SCHMOD_PARALLEL = 45, LC2_SCHMOD_RESERVE = 46,
+    LC2_SCHMOD_FL = 47, LC2_SCHMOD_PREEMPTION = 48, LC2_SCHMOD_ADVRSV = 49,
+    LC2_SCHMOD_PS = 50, LC2_SCHMOD_APS = 51, LC2_SCHMOD_CPUSET = 52,
+    LC2_GUARANTEE = 53, LC2_INTERNAL_TEST = 54, LC2_LIVECONF = 55,
+    LC2_PERFTIME = 56, LC2_FL_RESOURCE = 57, LC2_KRB = 59, LC2_GD = 60,
+    LC2_CGROUP = 61, LC2_TOPOLOGY = 62, LC2_AFFINITY = 63, LC2_G_FAIR = 65,
+    LC2_HOST_POWER = 66, LC2_FANOUT = 67, LC2_CAVRIN = 68, LC2_EAS = 69,
+    LC2_DAS = 70, LC2_EST = 71, LC2_JOBINFO_CACHE = 72, LC2_RC = 73,
+    LC2_DOCKER = 74, LC2_CONTAINER = 74, LC2_RUV = 75, LC2_JDL = 76,
+    LC2_GPU = 77, LC2_PLAN = 78, LC2_K8S = 79, LC2_DOCKER_JOB_EXEC_TRACE = 80,
+    LC2_HATTR = 81, LC2_GL = 82
+};
+#define ZO_LOGCLASS_FLAGS 1024
+extern char *logclassArray;     /* ZO_LOGCLASS_FLAGS flag bytes */
+extern int timinglevel;         /* operations of a lower level are timed */
+
+/* Configuration text of a class mask, a debug step and a timing level;
+ * each frees the previous text and stores a new heap copy. */
+void putLogClass(int mask, char **text);
+void _putMaskLevel(int step, char **text);
+void putMaskLevel(int step, char **text);
+void putTimeLevel(int level, char **text);
+
 /* [end errors, logging] */
 
 
 /* [user identity, passwd cache, debug logging] */
+
+/* User identity: cluster user names and operating-system accounts. The
+ * table operations (getZORUser_ and the others) are in lib.id.h. */
+struct passwd;
+struct group;
+
+extern uint32_t nPERF_Getpwzoruser;   /* cluster-user passwd lookups made */
+
+struct passwd *getpwzoruser_r(const char *zorName);
+struct passwd *my_getpwnamRetry(const char *zorName, const char *caller);
+struct passwd *getpwnamEnforceRetry(const char *name);
+struct group *getgrnamEnforceRetry(const char *name);
+struct passwd *duppw(const struct passwd *pw);
+void freepw(struct passwd *copy);
+char *stripDomainFromUsrName(const char *name);
+
+/* Passwd cache in front of getpwzoruser_. */
+struct userCacheEntry {
+    time_t refreshed;          /* when the record was last filled */
+    struct passwd *account;    /* copy of the account, NULL: no account */
+};
+
+struct passwd *getpwzoruserEnh(const char *zorName);
+int initUserTable(void);
+int updateUserCacheEntry(struct userCacheEntry *rec, const struct passwd *pw);
+void freeUserCacheEntry(void *rec);
 
 /* [end user identity] */
 
@@ -345,11 +448,294 @@ hEnt *h_findEnt(const char *key, hLink *chainHead);
 hEnt *h_addEntByNumber(hTab *tab, uint64_t number, int *isNew);
 hEnt *h_getEntByNumber(hTab *tab, uint64_t number);
 
+/* Named lists: intrusive circular lists whose records begin with the two
+ * links of a listEntry, with iterators and insert/remove observers. */
+typedef struct listEntry {
+    struct listEntry *forw;
+    struct listEntry *back;
+} listEntry;
+
+typedef struct listHeader {
+    listEntry *forw;
+    listEntry *back;
+    char *name;
+    int numEnts;
+    int allowObservers;
+    struct listHeader *observers;
+} listHeader;
+
+typedef struct listIterator {
+    char *name;
+    listHeader *list;
+    listEntry *curEnt;
+} listIterator;
+
+enum listEventType {
+    LIST_EV_INSERT = 0,
+    LIST_EV_REMOVE = 1,
+    LIST_EV_END = 2
+};
+
+typedef struct listEvent {
+    int type;
+    listEntry *entry;
+} listEvent;
+
+/* Observer functions see the subject (a listHeader, or a bitSet), the
+ * observer's entity and the event (a listEvent, or a setEvent). */
+typedef int (*listSelectFn)(void *entity, void *event);
+typedef int (*listEventFn)(void *subject, void *entity, void *event);
+
+typedef struct listObserver {
+    listEntry *forw;
+    listEntry *back;
+    char *name;
+    void *list;
+    void *entity;
+    listSelectFn selectFn;
+    listEventFn onInsert;
+    listEventFn onRemove;
+} listObserver;
+
+typedef void (*listDestroyFn)(listEntry *entry);
+
+extern int listerrno;
+
+listHeader *listCreate(const char *name);
+void listInit(listHeader *list);
+void listDestroy(listHeader *list, listDestroyFn destroy);
+void listHeaderDestroy(listHeader *list);
+void listRemoveAllEntries(listHeader *list);
+void listDestroyAllEntries(listHeader *list, listDestroyFn destroy);
+int listInsertEntryBefore(listHeader *list, listEntry *succ, listEntry *entry);
+int listInsertEntryAfter(listHeader *list, listEntry *pred, listEntry *entry);
+int listInsertEntryAtFront(listHeader *list, listEntry *entry);
+int listInsertEntryAtBack(listHeader *list, listEntry *entry);
+void listRemoveEntry(listHeader *list, listEntry *entry);
+listEntry *listGetFrontEntry(listHeader *list);
+listEntry *listGetBackEntry(listHeader *list);
+void listLinkTogether(listHeader *list1, listHeader *list2);
+void listInsertListAfter(listHeader *list1, listEntry *pred, listHeader *list2);
+int listSort(listHeader *list, int (*compare)(const void *, const void *));
+listEntry *listSearchEntry(listHeader *list, void *subject,
+                           int (*equal)(listEntry *, void *, int), int hint);
+void listProcessAllEntries(listHeader *list, int (*process)(listEntry *));
+void list2Vector(listHeader *list, int direction, void *vector,
+                 int (*put)(void *vector, int index, listEntry *entry));
+void listDisplay(listHeader *list, int direction,
+                 void (*display)(listEntry *, void *), void *hint);
+void listCat(listHeader *list, int direction, char *buffer, size_t bufferSize,
+             char *(*text)(listEntry *, void *), void *hint);
+listHeader *listDup(listHeader *list, size_t entrySize);
+listHeader *listDup_Custom(listHeader *list, listEntry *(*copy)(listEntry *),
+                           listDestroyFn destroy);
+void listDump(listHeader *list);
+
+listIterator *listIteratorCreate(const char *name);
+void listIteratorDestroy(listIterator *iter);
+int listIteratorAttach(listIterator *iter, listHeader *list);
+void listIteratorDetach(listIterator *iter);
+listHeader *listIteratorGetSubjectList(listIterator *iter);
+listEntry *listIteratorGetCurEntry(listIterator *iter);
+int listIteratorSetCurEntry(listIterator *iter, listEntry *entry, int check);
+void listIteratorNext(listIterator *iter, listEntry **entry);
+void listIteratorPrev(listIterator *iter, listEntry **entry);
+int listIteratorIsEndOfList(listIterator *iter);
+
+int listAllowObservers(listHeader *list);
+/* Then pairs of event type and listEventFn, closed by LIST_EV_END. */
+listObserver *listObserverCreate(const char *name, void *entity, listSelectFn select, ...);
+void listObserverDestroy(listObserver *observer);
+int listObserverAttach(listObserver *observer, listHeader *list);
+void listObserverDetach(listObserver *observer, listHeader *list);
+int listNotifyObservers(listHeader *list, listEvent *event);
+
+const char *listStrError(int errnum);
+void listPError(const char *prefix);
+
+/* Plain rings without header record: mkListHeader gives a three-word head. */
+void inList(listEntry *head, listEntry *entry);
+void offList(listEntry *entry);
+listEntry *mkListHeader(void);
+
+/* Named bit sets of small non-negative integers, optionally mapped from
+ * the caller's elements by a direct and an inverse function. */
+typedef int (*setDirectFn)(int element);
+typedef int (*setInverseFn)(unsigned int index);
+
+typedef struct bitSet {
+    char *name;
+    unsigned int *words;
+    unsigned int setSize;
+    unsigned int setWidth;
+    int setNumElements;
+    int allowObservers;
+    listHeader *observers;
+    setDirectFn directFunction;
+    setInverseFn inverseFunction;
+} bitSet;
+
+typedef struct setIterator {
+    bitSet *set;
+    unsigned int position;
+    unsigned int end;
+} setIterator;
+
+typedef struct setEvent {
+    int type;
+    int element;
+} setEvent;
+
+enum setOperation {
+    SET_OR = 0,
+    SET_AND = 1,
+    SET_XOR = 2,
+    SET_COPY = 5
+};
+
+extern int bitseterrno;
+
+bitSet *setCreate(int size, setDirectFn direct, setInverseFn inverse, const char *name);
+bitSet *simpleSetCreate(int size, const char *name);
+int setDestroy(bitSet *set);
+bitSet *setDup(bitSet *set);
+void setResetFunc(bitSet *set, setDirectFn direct, setInverseFn inverse);
+int setAddElement(bitSet *set, int element);
+int setRemoveElement(bitSet *set, int element);
+int setIsMember(bitSet *set, int element);
+int setTestValue(bitSet *set, int index);
+int setClear(bitSet *set);
+int setGetNumElements(bitSet *set);
+int getNum1BitsInWord(unsigned int word);
+void setOperate(bitSet *dest, bitSet *src, int operation);
+int setIsOverlap(bitSet *a, bitSet *b);
+int setIsEqual(bitSet *a, bitSet *b);
+void setCat(bitSet *set, char *buffer, size_t bufferSize,
+            char *(*text)(int element, void *hint), void *hint);
+int setDumpSet(bitSet *set, const char *caller);
+
+setIterator *setIteratorCreate(bitSet *set);
+int setIteratorAttach(setIterator *iter, bitSet *set, const char *caller);
+int setIteratorBegin(setIterator *iter);
+int setIteratorGetNextElement(setIterator *iter);
+int setIteratorIsEndOfSet(setIterator *iter);
+void setIteratorDetach(setIterator *iter);
+void setIteratorDestroy(setIterator *iter);
+
+int setAllowObservers(bitSet *set);
+/* Then pairs of event type and listEventFn, closed by LIST_EV_END. */
+listObserver *setObserverCreate(const char *name, void *entity, listSelectFn select, ...);
+int setObserverAttach(listObserver *observer, bitSet *set);
+void setObserverDestroy(bitSet *set);
+void observerDestroy(listObserver *observer);
+void setDestoryObserverEnt(listObserver *observer);
+int setNotifyObservers(bitSet *set, setEvent *event);
+
+const char *setPerror(int errnum);
+
 /* [end containers] */
 
 
 /* [units, address ranges, MD5, ciphers, portable encodings, rusage,
  *  host value, name matching] */
+
+/* Units: index 0 bytes, 1 K ... 7 Z, each a step of 1024. */
+#define ZO_UNIT_MAX 7
+extern int unifiedUnit;              /* -1 unset, 0 none, 1..7 the unit */
+extern const char ZOR_UNIT_C[];      /* " KMGTPEZ" */
+int getUnifiedUnit(const char *unit);
+int64_t convUnifiedUnit(int64_t value, int steps);
+uint64_t convBase2UnifiedUnit(uint64_t value, int fromUnit, int toUnit);
+float convFloat2UnifiedUnit(float value, int fromUnit, int toUnit);
+double convDouble2UnifiedUnit(double value, int fromUnit, int toUnit);
+uint64_t convUnifiedUnit2Bytes(uint64_t value, int steps, uint64_t ceiling);
+int convCustomized2UnifiedUnit(const char *text, int toUnit, double *value);
+int convCustomizedUnit4Limit(const char *text, int unit);
+int64_t convCustomizedUnit4Limit64(const char *text, int unit);
+double convCustomizedUnit4Resreq(const char *text, int unit);
+char *convCustomizedUnitString4Resreq(const char *text, int tmpFlag, int gmemFlag, int gmodelMemFlag);
+void convertCusValInResreq(char **resReq);
+int adjScaledIntValue(int amount, int unit, int *outAmount, int *outUnit);
+int adjScaledLongIntValue(int64_t amount, int unit, int64_t *outAmount, int *outUnit);
+int adjScaledInt2Float(int amount, int unit, float *outAmount, int *outUnit);
+int adjScaledLongInt2Float(int64_t amount, int unit, float *outAmount, int *outUnit);
+int adjScaledFloat2Float(float amount, int unit, float *outAmount, int *outUnit);
+int adjScaledFloatValue(float amount, int unit, float *outAmount, int *outUnit);
+char *dataSize2String(int64_t amount, int unit);
+
+/* Address ranges: blank-separated IPv4/IPv6 patterns of fields. */
+int withinAddrRange(const char *rangeList, char *address);
+int validateAddrRange(const char *rangeList);
+int isAddressRangeAvaileble4Family(const char *rangeList, int family);
+int validateAddrValue(const char *field, int family);
+int compareAddrValues(const char *patternField, const char *addressField, int family);
+char *convertCompressZeros(const char *text);
+int hasIPv4Separator(char *text);
+int hasIPv6Separator(const char *text);
+int isIPv4MappedIPv6Format(char *text);
+
+/* MD5 (RFC 1321). */
+typedef struct {
+    uint32_t state[4];
+    uint32_t count[2];          /* bits fed, low word first */
+    unsigned char buffer[64];
+} MD5_CTX;
+void MD5Init(MD5_CTX *context);
+void MD5Update(MD5_CTX *context, const unsigned char *input, size_t inputLen);
+void MD5Final(unsigned char digest[16], MD5_CTX *context);
+char *zo_getmasternameByHostinfo(void);
+
+/* Password ciphers: heap texts, NULL on refusal. */
+char *encryptPassZOR(const char *password);
+char *encryptPassSAS(const char *password);
+char *decryptPassZOR(const char *text);
+char *encryptPassAES128ZOR(const char *password);
+char *decryptPassAES128ZOR(const char *text);
+char *encryptPassAES128(const char *password);
+char *decryptPassAES128(const char *text);
+void updateKeyZOR(const char *keyString);
+int readAesConf(const char *confDir);
+int isEnableAes(void);
+
+/* Portable signals. */
+#define NSIG_MAP 31
+typedef void (*SIGFUNCTYPE)(int);
+int sig_encode(int sig);
+int sig_decode(int sig);
+int getSigVal(const char *sigString);
+char *getSigSymbol(int sig);
+char *getSigSymbolList(void);
+SIGFUNCTYPE Signal_mask(int sig, SIGFUNCTYPE handler, int sig2);
+
+/* Portable resource limit: low and high halves of soft and hard limit. */
+typedef struct {
+    int curl;
+    int curh;
+    int maxl;
+    int maxh;
+} zoRlimit;
+
+/* Host value and boot time. */
+int hostValue(void);
+int getBootTime(time_t *bootTime);
+
+/* Name matching, argument and small file functions. */
+int matchName(const char *pattern, const char *name);
+int matchNameEx(const char *pattern, const char *name);
+int matchNameExWrap(const char *pattern, const char *name);
+int nBlockExist(int count, int total, int block);
+int matchNBlock2(int count, int total, int n, int *pairs);
+int readPassword(char *buffer);
+char **parseCommandArgs(char *firstArg, char *line);
+char *trimCharInStr(const char *text, const char *set);
+int FCLOSEUP(FILE **fp);
+void getExeFileName(void *arg);
+int localCopyFile(const char *src, const char *dst);
+int createFile(void *a1, void *a2, void *a3, void *a4, void *a5);
+int zo_CC_openAudit(void);
+int zo_CC_doAudit(void);
+int zo_CC_logEvent(void *a1, void *a2);
+int zo_CC_bkConfig(void);
 
 /* [end units] */
 
@@ -369,6 +755,7 @@ struct config_param {
  * less one or more is refused. */
 #define ZO_PARAM_LINE_MAX 4096
 
+int parseLine(char *line, char **key, char **value);
 int setConfEnvOv(const char *key, const char *value, struct config_param *table, int override);
 int setConfEnv(const char *key, const char *value, struct config_param *table);
 int setConfEnv2(const char *key, const char *value, struct config_param *table);
@@ -377,12 +764,215 @@ int replaceZorByVoq(char **first, char **second);
 void convertToVoqParams(void);
 void convertAllToZorParams(void);
 int setConfParam(const char *name, const char *value);
+int getConfParam(const char *name, char *buffer, int size);
+
+/* Master candidates, ports and feature switches. */
+int isAMasterCandidate(const char *name);
+int getMasterCandidateList(char ***list);
+int isFirstMaster(const char *host);
+int nonPrivilegedPorts(void);
+int enforcePPort(void);
+int overrideNonPriPortsSetting(void);
+void setEnforcePPort(void);
+void setGurmeshUsed(void);
+unsigned short getVornPort(void);
+void setGenParamsVornPort(const char *text);
+void setEnableSupport4IPv6(void);
+int isEnableSupport4IPv6(void);
+int isDNSCacheDisabled(void);
+void setDisableDNSCache(int value);
+void setVoqMode(void);
+void unsetVoqMode(void);
+int isVoqMode(void);
+void setVoqOperationMode(int value);
+int getVoqOperationMode(void);
+void resetGenParamsStrictCheck(const char *text);
+char *getGKConfDir(void);
+char *getGK_qevTopDir(void);
+int isGKEnabled(void);
+int get_GK_timeout(void);
+
+/* Host network filter of ZOR_HOST_NET_FILTER, filled by the host naming;
+ * the components that failed to parse are kept for the warning below. */
+struct hostNetFilter {
+    int nFilters;          /* components in use */
+    void *filters;         /* the parsed components */
+    int nBad;              /* components that failed to parse */
+    char **badFilters;     /* their texts (an entry may be NULL) */
+};
+extern struct hostNetFilter zorHostNetFilter;
+void logBadZorHostNetFIlters(const char *caller, const char *extraMsg);
 
 /* [end configuration] */
 
 
 /* [parameter display, cluster configuration records, command-line helpers,
  *  privileges] */
+
+/* Message header of every request and reply, and the authentication block
+ * that follows it in a request (the messaging layer codes them). */
+typedef struct ZORHeader {
+    int16_t opcode;
+    uint16_t refcode;
+    uint8_t version;
+    uint8_t pktnum;
+    uint16_t reserved0;
+    uint32_t length;
+    uint32_t reserved1;
+    uint32_t reserved2;     /* sender's process id, strict mode only */
+    uint32_t checkSum;      /* strict mode only */
+} ZORHeader;
+
+#define ZOR_HEADER_VERSION 34
+
+#define ZOR_AUTH_USERNAME_LEN 40
+
+typedef struct zorAuth {
+    int uid;
+    int gid;
+    char userName[ZOR_AUTH_USERNAME_LEN];
+    int kind;
+    union {
+        struct {
+            int len;
+            char *data;
+        } trivak;
+        int authValue;
+    } k;
+    int options;
+} zorAuth;
+
+/* Key/value list carrying fields added to older records. */
+#define PKVP_VALUE_PRESENT  0x1
+#define PKVP_VALUE2_PRESENT 0x2
+
+struct param_entry {
+    int mask;
+    char *key;
+    char *value;
+    char *value2;
+};
+
+typedef struct PKVPs {
+    int num;
+    char *name;
+    struct param_entry *param;
+} PKVPs;
+
+/* Cluster configuration records. */
+#define ZO_CLUSTER_NAME_LEN 40
+#define ZO_HOST_NAME_LEN 256
+#define ZO_USER_NAME_LEN 40
+#define ZO_CLUSTER_TEXT_LEN 512
+#define ZO_ADDR_TEXT_LEN 46
+#define ZO_NDISKS_UNSET 2147483647
+
+struct xtree;   /* host topology tree of the load-information client */
+void xtree_destroy(struct xtree *tree);
+
+struct clusterInfo {
+    char clusterName[ZO_CLUSTER_NAME_LEN];
+    int status;
+    char masterName[ZO_HOST_NAME_LEN];
+    char managerName[ZO_USER_NAME_LEN];
+    int managerId;
+    int numServers;
+    int numClients;
+    int nResources;
+    char **resources;
+    int nTypes;
+    char **hostTypes;
+    int nModels;
+    char **hostModels;
+    int nAdmins;
+    int *adminIds;
+    char **admins;
+    int featureFlags;
+    void *featureData;
+    char description[ZO_CLUSTER_TEXT_LEN];
+    char productName[ZO_CLUSTER_NAME_LEN];
+    char versionName[ZO_CLUSTER_NAME_LEN];
+};
+
+struct hostInfo {
+    char hostName[ZO_HOST_NAME_LEN];
+    char *hostType;
+    char *hostModel;
+    float cpuFactor;
+    int maxCpus;
+    int maxMem;
+    int maxSwap;
+    int maxTmp;
+    int nDisks;
+    int nResources;
+    char **resources;
+    int nDRes;
+    char **DResources;
+    char *windows;
+    int numIndx;
+    float *busyThreshold;
+    char isServer;
+    char licensed;
+    int rexPriority;
+    int licFeaturesNeeded;
+    int licClass;
+    int cores;
+    char hostAddr[ZO_ADDR_TEXT_LEN];
+    int pprocs;
+    int cores_per_proc;
+    int threads_per_core;
+    struct xtree *topology;
+    int nGpus;
+    int gpuFlags;
+};
+
+struct resourceInstance {
+    char *value;
+    int nHosts;
+    char **hostList;
+};
+
+struct sharedResource {
+    char *resourceName;
+    int numInstances;
+    struct resourceInstance *instances;
+};
+
+struct clusterConf {
+    struct clusterInfo *clinfo;
+    int numHosts;
+    struct hostInfo *hosts;
+    int numSharedResources;
+    struct sharedResource *sharedResources;
+};
+
+void initClusterInfo(struct clusterInfo *cl);
+void freeClusterInfo(struct clusterInfo *cl);
+void initHostInfo(struct hostInfo *host);
+void freeHostInfo(struct hostInfo *host);
+
+/* Command-line, environment and administrator helpers. */
+#define ZO_GETOPT_MSG_LEN 256   /* my_getopt's message buffer, at least */
+char *my_getopt(int argc, char **argv, const char *optList, char *errMsg);
+char *getNextToken(char **cursor);
+int getValPair(char **cursor, int *first, int *second);
+int parseString2Tokens(const char *text, int extra, char ***tokens, int *count);
+void parseDulmPortRange(const char *text, uint16_t *low, uint16_t *high);
+int putEnv(const char *name, const char *value);
+int removeLDenvVariables(void);
+int zo_checkOptionV(int argc, char **argv);
+int isZORVantleCompatible(void);
+char *exitStatus2str(int status);
+int isZORAdmin(const zorAuth *auth);
+int isMasterCrossPlatform(void);
+int isAllowCross(const char *setting);
+
+/* Host naming and load-information services these helpers rely on. */
+char *zo_getmyhostname2(void);
+char *zo_getmastername(void);
+char *zo_gethosttype(const char *hostName);
+struct clusterInfo *zo_clusterinfo(const char *resReq, int *numClusters,
+                                   char **clusterList, int listSize, int options);
 
 /* [end parameter display] */
 

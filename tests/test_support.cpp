@@ -8,6 +8,9 @@
 #include <sstream>
 #include <stdexcept>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
 
 namespace testsupport {
 
@@ -95,6 +98,56 @@ ScopedEnv::~ScopedEnv()
         setenv(name_.c_str(), old_.c_str(), 1);
     else
         unsetenv(name_.c_str());
+}
+
+bool passesInChild(const std::function<void()> &fn)
+{
+    fflush(stdout);
+    fflush(stderr);
+    pid_t pid = fork();
+    if (pid < 0)
+        return false;
+    if (pid == 0) {
+        fn();
+        fflush(stdout);
+        _exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid)
+        return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+static const char PRIVATE_ETC_ENV[] = "ZO_TEST_PRIVATE_ETC";
+
+bool inPrivateEtc()
+{
+    return getenv(PRIVATE_ETC_ENV) != nullptr;
+}
+
+bool rerunInPrivateEtc()
+{
+    const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "." + info->name();
+    char self[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
+    if (n <= 0)
+        return false;
+    self[n] = '\0';
+    TempDir layers;
+    std::string upper = layers.file("upper"), work = layers.file("work");
+    std::string script = "mkdir -p " + shellQuote(upper) + " " + shellQuote(work) +
+        " && mount -t overlay overlay -o lowerdir=/etc,upperdir=" + upper + ",workdir=" + work +
+        " /etc && " + PRIVATE_ETC_ENV + "=1 exec " + shellQuote(self) +
+        " --gtest_filter=" + shellQuote(name) + " 2>&1";
+    int status = 0;
+    std::string out = run("unshare -m sh -c " + shellQuote(script), &status);
+    // A filter that matches nothing also exits 0: the one test must have run.
+    bool passed = WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
+        out.find("[  PASSED  ] 1 test.") != std::string::npos;
+    if (!passed)
+        fprintf(stderr, "%s", out.c_str());
+    return passed;
 }
 
 } // namespace testsupport

@@ -2,6 +2,7 @@
 #ifndef TEST_SUPPORT_H
 #define TEST_SUPPORT_H
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,18 @@ private:
     std::string old_;
     bool had_;
 };
+
+// Runs fn in a forked child, for code whose state is set once per process;
+// true when the child's assertions all held (their messages print there).
+bool passesInChild(const std::function<void()> &fn);
+
+// Tests that must see their own files in /etc (zor.conf, the sudoers file,
+// hosts) run again in a private mount namespace where /etc is an overlay
+// whose changes vanish with it; the machine's /etc is never touched.
+// inPrivateEtc() is true inside; rerunInPrivateEtc() runs the current test
+// there and returns true when it passed.
+bool inPrivateEtc();
+bool rerunInPrivateEtc();
 
 } // namespace testsupport
 

@@ -2,6 +2,8 @@
 // syntax of one "KEY=value" line, the row updates made while files are read
 // and the alignment of the paired VOQ_/ZOR_ rows after loading.
 #include "lib.param.h"
+#include "lib.misc.h"
+#include "lib.words.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -103,6 +105,56 @@ static const struct paramPair voqFilledPairs[] = {
     {-1, -1}
 };
 
+// Key and value of the line last parsed.
+static char keyBuf[ZO_PARAM_LINE_MAX];
+static char valueBuf[ZO_PARAM_LINE_MAX];
+
+int parseLine(char *line, char **key, char **value)
+{
+    if (line == NULL || key == NULL || value == NULL) {
+        zoerrno = ZOE_BAD_ARGS;
+        return -1;
+    }
+    if (strlen(line) >= sizeof(keyBuf) - 1) {
+        zoerrno = ZOE_BAD_ENV;
+        return -1;
+    }
+    char *cur = line;
+    char *word = getNextWord_(&cur);
+    char *eq = word != NULL ? strchr(word, '=') : NULL;
+    if (eq == NULL) {
+        zoerrno = ZOE_CONF_SYNTAX;
+        return -1;
+    }
+    *eq = '\0';
+    snprintf(keyBuf, sizeof(keyBuf), "%s", word);
+
+    // The first '=' of the line is the one inside the first word.
+    char *rest = strchr(line, '=') + 1;
+    if (*rest == ' ' || *rest == '\t') {
+        zoerrno = ZOE_CONF_SYNTAX;
+        return -1;
+    }
+    if (*rest == '\0') {
+        valueBuf[0] = '\0';
+    } else {
+        char *v = getNextValueQ_(&rest, '"', '"');
+        if (v == NULL) {
+            if (zoerrno == ZOE_NO_ERR)
+                zoerrno = ZOE_CONF_SYNTAX;
+            return -1;
+        }
+        snprintf(valueBuf, sizeof(valueBuf), "%s", v);
+        if (getNextValueQ_(&rest, '"', '"') != NULL || zoerrno != ZOE_NO_ERR) {
+            zoerrno = ZOE_CONF_SYNTAX;
+            return -1;
+        }
+    }
+    *key = keyBuf;
+    *value = valueBuf;
+    return 0;
+}
+
 int setConfEnvOv(const char *key, const char *value, struct config_param *table, int override)
 {
     if (key == NULL || table == NULL)
@@ -112,7 +164,7 @@ int setConfEnvOv(const char *key, const char *value, struct config_param *table,
             continue;
         if (row->paramValue != NULL && !override)
             return 1;
-        char *copy = strdup(value != NULL ? value : "");
+        char *copy = putstr_(value);
         if (copy == NULL)
             return 0;
         free(row->paramValue);
@@ -150,9 +202,9 @@ const char *getTempDir_(void)
     const char *dir = genParams_[GP_ZOR_TMPDIR].paramValue;
     struct stat st;
     if (dir != NULL && stat(dir, &st) == 0 && S_ISDIR(st.st_mode))
-        tmpDir = strdup(dir);
+        tmpDir = putstr_(dir);
     if (tmpDir == NULL)
-        tmpDir = strdup("/tmp");
+        tmpDir = putstr_("/tmp");
     // Without memory the answer is still a directory, just not cached.
     return tmpDir != NULL ? tmpDir : "/tmp";
 }
@@ -162,13 +214,13 @@ int replaceZorByVoq(char **first, char **second)
     if (first == NULL || second == NULL)
         return -1;
     if (*second != NULL) {
-        char *copy = strdup(*second);
+        char *copy = putstr_(*second);
         if (copy == NULL)
             return -1;
         free(*first);
         *first = copy;
     } else if (*first != NULL) {
-        *second = strdup(*first);
+        *second = putstr_(*first);
         if (*second == NULL)
             return -1;
     }
@@ -217,11 +269,28 @@ int setConfParam(const char *name, const char *value)
             continue;
         free(row->paramValue);
         row->paramValue = NULL;
-        if (value != NULL && (row->paramValue = strdup(value)) == NULL) {
+        if (value != NULL && (row->paramValue = putstr_(value)) == NULL) {
             zoerrno = ZOE_NO_MEM;
             return -1;
         }
         return 0;
     }
     return -1;
+}
+
+int getConfParam(const char *name, char *buffer, int size)
+{
+    if (name == NULL || buffer == NULL)
+        return 0;
+    for (const struct config_param *row = genParams_; row->paramName != NULL; row++) {
+        if (strcmp(row->paramName, name) != 0)
+            continue;
+        if (size > 0) {
+            buffer[0] = '\0';
+            if (row->paramValue != NULL)
+                ssnprintf(buffer, (size_t)size, "%s", row->paramValue);
+        }
+        return 1;
+    }
+    return 0;
 }

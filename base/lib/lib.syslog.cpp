@@ -3,7 +3,7 @@
 #include "zo.h"
 
 int logmask = 0;
-int logclass = 0;
+
 
 void zo_syslog(int level, const char *fmt, ...)
 {

@@ -210,3 +210,70 @@ TEST_F(ParamTables, TempDirIsAnExistingZorTmpdirElseTmp)
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << (c.value ? c.value : "NULL");
     }
 }
+
+TEST_F(ParamTables, GetConfParamCopiesWhatFits)
+{
+    char buf[8] = "junk";
+    EXPECT_EQ(getConfParam("NO_SUCH_KEY", buf, sizeof buf), 0);
+    EXPECT_EQ(getConfParam("ZOR_RSH", buf, sizeof buf), 1);  // unset: empty
+    EXPECT_STREQ(buf, "");
+    setRow(genParams_, GP_ZOR_RSH, "ssh");
+    EXPECT_EQ(getConfParam("ZOR_RSH", buf, sizeof buf), 1);
+    EXPECT_STREQ(buf, "ssh");
+    setRow(genParams_, GP_ZOR_RSH, "/usr/bin/ssh");  // does not fit: empty
+    EXPECT_EQ(getConfParam("ZOR_RSH", buf, sizeof buf), 1);
+    EXPECT_STREQ(buf, "");
+    EXPECT_EQ(getConfParam(NULL, buf, sizeof buf), 0);
+    EXPECT_EQ(getConfParam("ZOR_RSH", NULL, 8), 0);
+}
+
+TEST(ParseLine, KeyEqualsOneWordOrOneQuotedText)
+{
+    static const struct {
+        const char *line;
+        int ret, err;
+        const char *key, *value;
+    } cases[] = {
+        {"ZOR_LOGDIR=/var/log", 0, 0, "ZOR_LOGDIR", "/var/log"},
+        {"  ZOR_LOGDIR=/var/log", 0, 0, "ZOR_LOGDIR", "/var/log"},
+        {"ZOR_LOGDIR=", 0, 0, "ZOR_LOGDIR", ""},
+        {"ZOR_LOG_MASK=\"LOG_WARNING   LOG_ERR  x\"", 0, 0, "ZOR_LOG_MASK", "LOG_WARNING LOG_ERR x"},
+        {"K=\"a\"", 0, 0, "K", "a"},
+        {"K=a=b", 0, 0, "K", "a=b"},
+        {"K= v", -1, ZOE_CONF_SYNTAX, NULL, NULL},
+        {"K=\tv", -1, ZOE_CONF_SYNTAX, NULL, NULL},
+        {"K =v", -1, ZOE_CONF_SYNTAX, NULL, NULL},
+        {"K v", -1, ZOE_CONF_SYNTAX, NULL, NULL},
+        {"K=a b", -1, ZOE_CONF_SYNTAX, NULL, NULL},
+        {"K=\"a b\" c", -1, ZOE_CONF_SYNTAX, NULL, NULL},
+        {"K=\"a b", -1, ZOE_CONF_SYNTAX, NULL, NULL},
+        {"K=\"a\"b", -1, ZOE_CONF_SYNTAX, NULL, NULL},
+        {"", -1, ZOE_CONF_SYNTAX, NULL, NULL},
+    };
+    for (const auto &c : cases) {
+        std::string line = c.line;
+        char *key = NULL, *value = NULL;
+        zoerrno = 0;
+        EXPECT_EQ(parseLine(line.data(), &key, &value), c.ret) << c.line;
+        if (c.ret == 0) {
+            EXPECT_STREQ(key, c.key) << c.line;
+            EXPECT_STREQ(value, c.value) << c.line;
+        } else {
+            EXPECT_EQ(zoerrno, c.err) << c.line;
+        }
+    }
+}
+
+TEST(ParseLine, LinesOf4095CharactersOrMoreAreRefused)
+{
+    char *key, *value;
+    std::string ok = "K=" + std::string(4092, 'v');  // 4094 characters
+    EXPECT_EQ(parseLine(ok.data(), &key, &value), 0);
+    EXPECT_EQ(strlen(value), 4092u);
+    for (size_t len : {4095u, 10000u}) {
+        std::string line = "K=" + std::string(len - 2, 'v');
+        zoerrno = 0;
+        EXPECT_EQ(parseLine(line.data(), &key, &value), -1) << len;
+        EXPECT_EQ(zoerrno, ZOE_BAD_ENV);
+    }
+}

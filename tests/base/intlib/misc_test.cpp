@@ -1,0 +1,279 @@
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <pty.h>
+#include <stdlib.h>
+#include <string.h>
+#include <termios.h>
+#include <unistd.h>
+#include <string>
+#include <thread>
+#include "zo.h"
+#include "misc.h"
+#include "test_support.h"
+#include "doubles/doubles.h"
+
+using namespace testsupport;
+
+TEST(NameMatching, Prefix)
+{
+    struct { const char *pattern, *name; int want; } cases[] = {
+        {"abc", "abc/def", 1}, {"abc", "abcd", 0}, {"a*", "a", 1}, {"", "x", 0},
+        {"host*", "hostA", 1}, {"q1", "q1", 1}, {"q1", "q1[2]", 1}, {"q1", "q12", 0},
+        {"job[1-5]", "job", 1}, {"job[1-5]", "jo", 0}, {"ab", "a[b", 0}, {"abc", "abd", 0},
+    };
+    for (auto &c : cases)
+        EXPECT_EQ(matchName(c.pattern, c.name), c.want) << c.pattern << " / " << c.name;
+    EXPECT_EQ(matchName(NULL, "a"), 0);
+    EXPECT_EQ(matchName("a", NULL), 0);
+}
+
+TEST(NameMatching, Wildcards)
+{
+    struct { const char *pattern, *name; int want; } cases[] = {
+        {"a*b*c", "aXbYc", 1}, {"a*b*c", "aXbY", 0}, {"**", "", 1}, {"a", "", 0},
+        {"*", "anything", 1}, {"*_mem", "max_mem", 1}, {"*_mem", "max_memx", 0},
+        {"ab", "ab", 1}, {"ab", "abc", 0}, {"abc", "ab", 0}, {"a**", "a", 1},
+    };
+    for (auto &c : cases)
+        EXPECT_EQ(matchNameEx(c.pattern, c.name), c.want) << c.pattern << " / " << c.name;
+    EXPECT_EQ(matchNameExWrap("q*[1]", "queue[7]"), 1);
+    EXPECT_EQ(matchNameExWrap("[1]", "queue"), 0);
+    EXPECT_EQ(matchNameExWrap("q*", "[x]"), 0);
+    EXPECT_EQ(matchNameExWrap(NULL, "q"), 0);
+}
+
+TEST(BlockTests, Cases)
+{
+    EXPECT_EQ(nBlockExist(8, 10, 4), 1);
+    EXPECT_EQ(nBlockExist(9, 10, 4), 0);
+    EXPECT_EQ(nBlockExist(99, 10, 1), 1);
+    EXPECT_EQ(nBlockExist(-1, 10, 1), 0);
+    EXPECT_EQ(nBlockExist(1, 0, 1), 0);
+    EXPECT_EQ(nBlockExist(1, 10, 0), 0);
+    int pairs[] = {0, 4, 0, 3};
+    EXPECT_EQ(matchNBlock2(9, 10, 2, pairs), 1);   // 9 <= 9 with block 3
+    EXPECT_EQ(matchNBlock2(10, 10, 2, pairs), 0);
+    EXPECT_EQ(matchNBlock2(9, 10, 1, pairs), 0);
+    EXPECT_EQ(matchNBlock2(9, 10, 2, NULL), 0);
+    EXPECT_EQ(matchNBlock2(9, 10, 0, pairs), 0);
+}
+
+static std::vector<std::string> args(const char *first, const char *text)
+{
+    std::vector<char> line;
+    char *lp = NULL;
+    if (text) {
+        line.assign(text, text + strlen(text) + 1);
+        lp = line.data();
+    }
+    char **argv = parseCommandArgs((char *)first, lp);
+    std::vector<std::string> out;
+    EXPECT_NE(argv, nullptr);
+    if (argv) {
+        for (char **a = argv; *a; a++)
+            out.push_back(*a);
+        free(argv);
+    }
+    return out;
+}
+
+TEST(CommandArgs, Splitting)
+{
+    using V = std::vector<std::string>;
+    EXPECT_EQ(args(NULL, "a  'b c' d\\\"e"), (V{"a", "b c", "d\"e"}));
+    EXPECT_EQ(args("prog", NULL), (V{"prog"}));
+    EXPECT_EQ(args("prog", " \t "), (V{"prog"}));
+    EXPECT_EQ(args(NULL, "a b  "), (V{"a", "b", ""}));
+    EXPECT_EQ(args(NULL, "\"it's\" 'say \"hi\"'"), (V{"it's", "say \"hi\""}));
+    EXPECT_EQ(args(NULL, "'a\\b' a\\ b"), (V{"a\\b", "a b"}));
+    EXPECT_EQ(args(NULL, "'open quote"), (V{"open quote"}));
+    EXPECT_EQ(args(NULL, "end\\"), (V{"end"}));
+    std::string many;
+    for (int i = 0; i < 50; i++)
+        many += "w" + std::to_string(i) + " ";
+    many.pop_back();
+    auto v = args("x", many.c_str());
+    ASSERT_EQ(v.size(), 51u);
+    EXPECT_EQ(v[50], "w49");
+}
+
+TEST(SmallHelpers, TrimCloseJoin)
+{
+    char *t = trimCharInStr("a,b,,c", ",");
+    EXPECT_STREQ(t, "abc");
+    free(t);
+    EXPECT_EQ(trimCharInStr(",,,", ","), nullptr);
+    EXPECT_EQ(trimCharInStr(NULL, ","), nullptr);
+
+    FILE *fp = NULL;
+    zoerrno = 0;
+    EXPECT_EQ(FCLOSEUP(&fp), 0);
+    EXPECT_EQ(zoerrno, ZOE_FILE_CLOSE);
+    fp = tmpfile();
+    EXPECT_EQ(FCLOSEUP(&fp), 0);
+    EXPECT_EQ(fp, nullptr);
+
+    const char *argv[] = {"tarvo", "-l", "-u", "all", NULL};
+    EXPECT_STREQ(argvmsg_(4, (char **)argv), "tarvo -l -u all");
+    EXPECT_STREQ(argvmsg_(5, (char **)argv), "tarvo -l -u all");
+    std::string longArg(300, 'x');
+    const char *big[] = {"a", longArg.c_str()};
+    EXPECT_EQ(strlen(argvmsg_(2, (char **)big)), 127u);
+
+    EXPECT_EQ(createFile(NULL, NULL, NULL, NULL, NULL), -100);
+    EXPECT_EQ(zo_CC_openAudit(), 2);
+    EXPECT_EQ(zo_CC_doAudit() + zo_CC_logEvent(NULL, NULL) + zo_CC_bkConfig(), 0);
+}
+
+TEST(SmallHelpers, LocalCopyFile)
+{
+    TempDir dir;
+    std::string data;
+    for (int i = 0; i < 1500; i++)
+        data += (char)(i * 7);
+    std::string src = dir.write("src", data);
+    std::string dst = dir.file("dst");
+    EXPECT_EQ(localCopyFile(src.c_str(), dst.c_str()), 0);
+    EXPECT_EQ(readFile(dst), data);
+    EXPECT_EQ(localCopyFile(src.c_str(), src.c_str()), -1);
+    EXPECT_EQ(localCopyFile(dir.file("none").c_str(), dst.c_str()), -1);
+    EXPECT_EQ(localCopyFile(src.c_str(), dir.file("no/dir").c_str()), -1);
+    // A read error (a directory as source) is a failure, not an empty copy.
+    EXPECT_EQ(localCopyFile(dir.path().c_str(), dst.c_str()), -1);
+    // A full device fails the write or the closing flush.
+    EXPECT_EQ(localCopyFile(src.c_str(), "/dev/full"), -1);
+}
+
+TEST(ReadPassword, NoEchoOnTerminalAndPlainPipe)
+{
+    int master, slave;
+    ASSERT_EQ(openpty(&master, &slave, NULL, NULL, NULL), 0);
+    int savedIn = dup(STDIN_FILENO);
+    dup2(slave, STDIN_FILENO);
+    // Type only once echo is off, as a person would at the prompt.
+    std::thread typist([&] {
+        struct termios t;
+        for (int i = 0; i < 500; i++) {
+            tcgetattr(slave, &t);
+            if (!(t.c_lflag & ECHO))
+                break;
+            usleep(2000);
+        }
+        EXPECT_EQ(write(master, "s3cret rest\n", 12), 12);
+    });
+    char buf[257] = "";
+    EXPECT_EQ(readPassword(buf), 0);
+    typist.join();
+    EXPECT_STREQ(buf, "s3cret");
+    struct termios now;
+    tcgetattr(slave, &now);
+    EXPECT_TRUE(now.c_lflag & ECHO);
+    // Nothing was echoed back to the terminal.
+    fcntl(master, F_SETFL, O_NONBLOCK);
+    char echo[64];
+    EXPECT_LE(read(master, echo, sizeof(echo)), 0);
+    int c;
+    while ((c = getchar()) != '\n' && c != EOF) {
+    }
+    dup2(savedIn, STDIN_FILENO);
+    close(savedIn);
+    close(master);
+    close(slave);
+
+    TempDir dir;
+    std::string path = dir.write("pw", "  piped\n");
+    FILE *saved = stdin;
+    stdin = fopen(path.c_str(), "r");
+    memset(buf, 0, sizeof(buf));
+    EXPECT_EQ(readPassword(buf), -1);   // not a terminal
+    EXPECT_STREQ(buf, "piped");
+    fclose(stdin);
+    stdin = saved;
+}
+
+TEST(HostValue, SumOfNameBytes)
+{
+    const char *saved = double_myHostName;
+    double_myHostName = NULL;
+    EXPECT_EQ(hostValue(), 50);
+    double_myHostName = "ab\xff";
+    EXPECT_EQ(hostValue(), ('a' + 'b' - 1) % 256);   // bytes taken as signed
+    double_myHostName = "other";
+    EXPECT_EQ(hostValue(), ('a' + 'b' - 1) % 256);   // cached
+    double_myHostName = saved;
+}
+
+TEST(BootTime, RealUptimeAndRestoredEnvironment)
+{
+    std::string since = run("date -d \"$(uptime -s)\" +%s");
+    ASSERT_FALSE(since.empty());
+    time_t want = (time_t)atoll(since.c_str());
+    ScopedEnv locale("LC_ALL", NULL);
+    ScopedEnv ifs("IFS", " \t");
+    time_t boot = 0;
+    ASSERT_EQ(getBootTime(&boot), 0);
+    // uptime prints minutes; allow for that and the seconds between calls.
+    EXPECT_LE(llabs((long long)(boot - want)), 120);
+    ASSERT_NE(getenv("LC_ALL"), nullptr);
+    EXPECT_STREQ(getenv("LC_ALL"), "");
+    EXPECT_STREQ(getenv("IFS"), " \t");
+    {
+        ScopedEnv fr("LC_ALL", "fr_FR");
+        ASSERT_EQ(getBootTime(&boot), 0);
+        EXPECT_STREQ(getenv("LC_ALL"), "fr_FR");
+    }
+}
+
+// Runs in a private mount namespace where uptime prints BOOT_CHILD_LINE.
+TEST(BootTimeChild, Measure)
+{
+    const char *expect = getenv("BOOT_CHILD_EXPECT");
+    if (expect == NULL)
+        GTEST_SKIP() << "run by BootTime.FakeUptimeOutputs";
+    ScopedEnv ifs("IFS", ":");
+    time_t boot = 0;
+    time_t before = time(NULL);
+    int rc = getBootTime(&boot);
+    time_t after = time(NULL);
+    EXPECT_STREQ(getenv("IFS"), ":");
+    if (strcmp(expect, "FAIL") == 0) {
+        EXPECT_EQ(rc, -1);
+        return;
+    }
+    ASSERT_EQ(rc, 0);
+    long up = atol(expect);
+    EXPECT_GE(boot, before - up);
+    EXPECT_LE(boot, after - up);
+}
+
+TEST(BootTime, FakeUptimeOutputs)
+{
+    if (geteuid() != 0 || system("unshare -m true 2>/dev/null") != 0)
+        GTEST_SKIP() << "needs a private mount namespace";
+    char self[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
+    ASSERT_GT(n, 0);
+    self[n] = '\0';
+    struct { const char *line; const char *expect; } cases[] = {
+        {"10:15 up 3 days, 2:04, 2 users", "266640"},
+        {"10:15 up 5 mins, 1 user", "300"},
+        {"10:15 up 2 hrs, 1 user", "7200"},
+        {"10:15 up 1 day, 5 mins, 1 user", "86700"},
+        {"10:15 up 25:00, 1 user", "FAIL"},
+        {"10:15 up 2:60, 1 user", "FAIL"},
+        {"10:15 up", "FAIL"},
+        {"10:15 up 12 secs, 1 user, load", "0"},
+    };
+    TempDir dir;
+    for (auto &c : cases) {
+        std::string fake = dir.write("uptime", std::string("#!/bin/sh\necho '") + c.line + "'\n");
+        chmod(fake.c_str(), 0755);
+        std::string cmd = "BOOT_CHILD_EXPECT=" + std::string(c.expect) + " unshare -m sh -c " +
+                          shellQuote("mount --bind " + shellQuote(fake) + " /usr/bin/uptime && exec " +
+                                     shellQuote(self) + " --gtest_filter=BootTimeChild.Measure") + " 2>&1";
+        int status = 0;
+        std::string out = run(cmd, &status);
+        EXPECT_EQ(status, 0) << c.line << "\n" << out;
+    }
+}
