@@ -974,6 +974,25 @@ char *zo_gethosttype(const char *hostName);
 struct clusterInfo *zo_clusterinfo(const char *resReq, int *numClusters,
                                    char **clusterList, int listSize, int options);
 
+/* Privileged sockets, user switching and process start. The identity call
+ * given to zorSetXUid is setuid, seteuid or setreuid, passed through
+ * ZO_IDCALL so that one pointer type carries all three. */
+typedef void (*zoIdCall)(void);
+#define ZO_IDCALL(fn) ((zoIdCall)(fn))
+#define ZO_ESTIMATOR_MODE 1
+int zo_fdbusy(int fd);
+int zorSetXUid(int flag, uid_t ruid, uid_t euid, uid_t suid, zoIdCall func);
+int chuserId(uid_t uid, void (*handler)(int));
+int chuserAndGroup(uid_t uid);
+void setBatchEstimatorMode(int mode);
+int getBatchEstimatorMode(void);
+int zorExecX(const char *path, char *const argv[], int (*execFn)(const char *, char *const[]));
+void zorSetPgid(void);
+void zorExecLog(const char *cmd);
+int zorNewLabel(void *label);
+int zorVerifyMac(void *a, void *b, void *c, void *d);
+void zorChcap(void);
+
 /* [end parameter display] */
 
 
