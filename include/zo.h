@@ -298,6 +298,37 @@ int addQStr(FILE *fp, const char *text);
 char *stripBlanksBetweenBrackets(const char *text);
 char *reverse_strstr(const char *text, const char *part);
 
+/* Logical-line readers: byte sources and the include-line checks. */
+#define ZO_INCLUDE_PATH_MAX 4096
+int getbufc(char **cursor);
+int getc2(FILE *fp);
+char *getNextLineFilterInclude(FILE *fp, int *lineNum, const char *fname, int confMode,
+                               int *included, int *warned);
+char *spliceLine(const char *line, FILE *fp, int *lineNum);
+int getIncludeFileName(char **cursor, char *path, const char *fname, int lineNum);
+int checkFilePathAndPermission(const char *fname, const char *path, int lineNum);
+int checkLineFeed(const char *text);
+int isRelativePath(const char *path);
+
+/* Buffered file handle: reads through its own buffer from a start offset
+ * up to an end mark and never delivers NUL bytes. */
+#define ZO_GETC3_EOF   (-1)
+#define ZO_GETC3_MARK  (-2)
+struct fileHandler {
+    char *fileName;
+    FILE *fp;
+    int bufSize;
+    char *buf;
+    int pos;            /* next byte in buf */
+    int len;            /* usable bytes in buf */
+    int64_t startOffset;
+    int64_t endMark;    /* > 0: stop after this many bytes */
+    int64_t consumed;   /* bytes counted since opening */
+    char *lineBuf;
+    size_t lineBufSize;
+};
+int _getc3(struct fileHandler *fh);
+
 /* [end text primitives] */
 
 
