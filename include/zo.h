@@ -664,6 +664,45 @@ int setNotifyObservers(bitSet *set, setEvent *event);
 
 const char *setPerror(int errnum);
 
+/* Small growable bit sets indexed by small integers. */
+typedef struct ZOBitSet {
+    unsigned int *words;
+    int numWords;
+} ZOBitSet;
+
+ZOBitSet *newZOBitSet(int bits);
+void freeZOBitSet(ZOBitSet *set);
+int zoBitIsSet(ZOBitSet *set, unsigned int bit);
+int zoAddBit(ZOBitSet *set, int bit);
+void zoRemoveBit(ZOBitSet *set, int bit);
+void zoZeroBitSet(ZOBitSet *set);
+
+/* Standard Base64 (RFC 4648 alphabet, '=' padding). */
+int encodeBase64(const unsigned char *bytes, size_t count, char *out, size_t size);
+int decodeBase64(const char *text, unsigned char *out, size_t size);
+
+/* String key/value pairs; a KVPairs owns its strings. */
+typedef struct kvPair {
+    char *key;
+    char *value;
+} kvPair;
+
+typedef struct KVPairs {
+    int count;
+    kvPair *pairs;
+} KVPairs;
+
+void addKVPairs(KVPairs *kvs, const char *key, const char *value);
+void removeKVPairs(KVPairs *kvs, const char *key);
+void freeKVPairs(KVPairs *kvs);
+void copyKVPairs(KVPairs *dest, KVPairs *src);
+
+void free_strArray(char ***array, int *count);
+int expandHostlist(char **names, int count, char ***newNames, int *failIndex, int *result);
+char **splitString(char *s, char separator, int *count);
+int get_broker_info(char *hostList, char *host, const char *portText, char ***hosts,
+                    int *count, int *port);
+
 /* [end containers] */
 
 
