@@ -1063,6 +1063,18 @@ int zorNewLabel(void *label);
 int zorVerifyMac(void *a, void *b, void *c, void *d);
 void zorChcap(void);
 
+/* Configuration parameter display. A record made by collect_conf_params
+ * points at the tables' own strings: release it by freeing only its name
+ * and its entry array, never with free_PKVPs. */
+int collect_conf_params(PKVPs *record, struct config_param *table);
+int simplify_confparams_to_hTab(PKVPs *record, hTab *index);
+int filter_confparams_from_hTab(char **names, hTab *index, int checkVOQ);
+int display_confparams_in_hTab(hTab *index, char **names);
+struct param_entry **sort_confparams_from_hTab(hTab *index, int *count);
+int cmp_params_key(const void *a, const void *b);
+void display_params_array(struct param_entry **array, int count);
+void free_PKVPs(PKVPs *record);
+
 /* [end parameter display] */
 
 
