@@ -12,6 +12,7 @@
 #include <time.h>
 #include <sys/types.h>
 #include <syslog.h>
+#include <signal.h>
 
 /* ---- Error numbers (zoerrno) ------------------------------------------ */
 
@@ -328,6 +329,41 @@ struct fileHandler {
     size_t lineBufSize;
 };
 int _getc3(struct fileHandler *fh);
+
+/* Thread, lock and event wrappers: the libraries run in one thread, so
+ * each succeeds at once, starts nothing and the thread id is always 0. */
+int ts_mutex_create(void *mutex);
+int ts_mutexRecursive_create(void *mutex);
+int ts_mutex_init(void *mutex, void *attr);
+int ts_mutex_lock(void *mutex);
+int ts_mutex_unlock(void *mutex);
+int ts_mutex_destroy(void *mutex);
+int ts_cond_init(void *cond);
+int ts_cond_destroy(void *cond);
+int ts_cond_wait(void *cond, void *mutex);
+int ts_cond_timedwait(void *cond, void *mutex, const struct timespec *limit);
+int ts_cond_signal(void *cond);
+int ts_cond_broadcast(void *cond);
+int ts_event_create(void *event);
+int ts_event_destroy(void *event);
+int ts_event_trigger(void *event);
+int ts_event_wait(void *event);
+int ts_thread_create(void *thread, void *(*start)(void *), void *arg);
+int ts_thread_join(void *thread, void **result);
+int ts_thread_detach(void *thread);
+void ts_thread_exit(void *value);
+int ts_thread_atfork(void (*prepare)(void), void (*parent)(void), void (*child)(void));
+int ts_thread_sigmask(int how, const sigset_t *set, sigset_t *old);
+void ts_thread_once(void *once, void (*init)(void));
+void ts_block_signals(sigset_t *set);
+int ts_current_thread_id(void);
+
+/* Priority and OS helpers. */
+extern long clockticks;     /* clock ticks per second; -1 before osInit_ */
+int zo_getpriority(int *prio);
+int zo_setpriority(int prio);
+int osIsVista(void);
+long getTicksPerSec(void);
 
 /* [end text primitives] */
 
@@ -843,6 +879,63 @@ typedef struct {
     int maxh;
 } zoRlimit;
 
+/* Resource usage of a job (wire record of the messaging layer). */
+struct pidInfo {
+    int pid;
+    int ppid;
+    int pgid;
+    int jobid;
+};
+struct keyValue {
+    char *key;
+    char *value;
+};
+typedef struct KVPair {
+    int numKVP;
+    struct keyValue *array;
+} KVPair;
+#define JRUSAGE_HW_COUNTERS 5
+struct jRusage {
+    long mem;
+    long swap;
+    int utime;
+    int stime;
+    int npids;
+    struct pidInfo *pidInfo;
+    int npgids;
+    int *pgid;
+    int nthreads;
+    double power;
+    double hwCounters[JRUSAGE_HW_COUNTERS];
+    int nHwCounters;
+    KVPair kvps;
+};
+
+/* Usage of a job on one execution host. */
+struct hostRusage {
+    char *name;
+    int64_t mem;
+    int64_t swap;
+    int64_t utime;
+    int64_t stime;
+    struct PKVPs *extInfo;      /* owned or NULL; key HOST_GPU_USAGE holds
+                                   the host's GPU usage summary */
+};
+struct PKVPs;
+void free_PKVPs(struct PKVPs *record);   /* parameter display */
+void freeHostRusage(int count, struct hostRusage **array);
+void dumpHostRusage(int count, struct hostRusage *array, const char *caller);
+void dumpHostRusage2(int level, int count, struct hostRusage *array, const char *caller);
+void dumpJRusage(int level, struct jRusage *ru, const char *label);
+char *mergeGPUUsage(char **total, const char *gpuUsage, int mode);
+int isDetectGPUError(struct hostRusage *array, int count, char **names, int *nNames);
+struct hostInfo;
+int isVNode(struct hostInfo *host);
+int handleMultiCharOptWithoutArg(int *argc, char **argv, const char *option);
+char *my_strndup(const char *buf, size_t n);
+char *HMS(time_t t);
+void disableMPICVD(void);
+
 /* Host value and boot time. */
 int hostValue(void);
 int getBootTime(time_t *bootTime);
@@ -1120,6 +1213,18 @@ void zorExecLog(const char *cmd);
 int zorNewLabel(void *label);
 int zorVerifyMac(void *a, void *b, void *c, void *d);
 void zorChcap(void);
+
+/* Configuration parameter display. A record made by collect_conf_params
+ * points at the tables' own strings: release it by freeing only its name
+ * and its entry array, never with free_PKVPs. */
+int collect_conf_params(PKVPs *record, struct config_param *table);
+int simplify_confparams_to_hTab(PKVPs *record, hTab *index);
+int filter_confparams_from_hTab(char **names, hTab *index, int checkVOQ);
+int display_confparams_in_hTab(hTab *index, char **names);
+struct param_entry **sort_confparams_from_hTab(hTab *index, int *count);
+int cmp_params_key(const void *a, const void *b);
+void display_params_array(struct param_entry **array, int count);
+void free_PKVPs(PKVPs *record);
 
 /* [end parameter display] */
 
