@@ -204,6 +204,20 @@ TEST(HostValue, SumOfNameBytes)
     double_myHostName = saved;
 }
 
+// This test binary's path when a private mount namespace can be had, where
+// a child run of it may see its own files in place of system ones.
+static std::string testBinaryInPrivateMounts()
+{
+    if (geteuid() != 0 || system("unshare -m true 2>/dev/null") != 0)
+        return "";
+    char self[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
+    if (n <= 0)
+        return "";
+    self[n] = '\0';
+    return self;
+}
+
 TEST(BootTime, RealUptimeAndRestoredEnvironment)
 {
     std::string since = run("date -d \"$(uptime -s)\" +%s");
@@ -249,12 +263,9 @@ TEST(BootTimeChild, Measure)
 
 TEST(BootTime, FakeUptimeOutputs)
 {
-    if (geteuid() != 0 || system("unshare -m true 2>/dev/null") != 0)
+    std::string self = testBinaryInPrivateMounts();
+    if (self.empty())
         GTEST_SKIP() << "needs a private mount namespace";
-    char self[4096];
-    ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
-    ASSERT_GT(n, 0);
-    self[n] = '\0';
     struct { const char *line; const char *expect; } cases[] = {
         {"10:15 up 3 days, 2:04, 2 users", "266640"},
         {"10:15 up 5 mins, 1 user", "300"},
@@ -316,17 +327,6 @@ TEST(FindMyCluster, LocalHostInHostList)
 
 // ---- Password ciphers ---------------------------------------------------------
 
-static std::string hexOf(const unsigned char *p, size_t n)
-{
-    std::string s;
-    char b[3];
-    for (size_t i = 0; i < n; i++) {
-        snprintf(b, sizeof(b), "%02x", p[i]);
-        s += b;
-    }
-    return s;
-}
-
 // Undoes the text form: two characters per byte, low four bits first.
 static std::string textBytes(const char *text, int base)
 {
@@ -359,8 +359,8 @@ TEST(PasswordCiphers, DesFormLengthsOracleAndRoundTrip)
         for (const char *c = text; *c; c++)
             EXPECT_TRUE(*c >= '!' && *c <= '0') << pw;
         std::string cipher = textBytes(text, 33);
-        EXPECT_EQ(hexOf((const unsigned char *)cipher.data(), cipher.size()),
-                  opensslHex("-des-ecb -provider legacy -provider default -K " + hexOf(cblock, 8), block)) << pw;
+        EXPECT_EQ(hexBytes((const unsigned char *)cipher.data(), cipher.size()),
+                  opensslHex("-des-ecb -provider legacy -provider default -K " + hexBytes(cblock, 8), block)) << pw;
         char *back = decryptPassZOR(text);
         EXPECT_STREQ(back, pw.c_str());
         free(back);
@@ -389,8 +389,8 @@ TEST(PasswordCiphers, AesFormsLengthsOracleAndRoundTrip)
             std::string block = padded(pw, 16, false);
             EXPECT_EQ(strlen(text), 2 * block.size()) << pw;
             std::string cipher = textBytes(text, 49);
-            EXPECT_EQ(hexOf((const unsigned char *)cipher.data(), cipher.size()),
-                      opensslHex("-aes-128-cbc -K " + hexOf(f.key, 16) + " -iv " + hexOf(f.iv, 16), block));
+            EXPECT_EQ(hexBytes((const unsigned char *)cipher.data(), cipher.size()),
+                      opensslHex("-aes-128-cbc -K " + hexBytes(f.key, 16) + " -iv " + hexBytes(f.iv, 16), block));
             char *back = f.dec(text);
             EXPECT_STREQ(back, pw.c_str());
             free(back);
@@ -482,24 +482,21 @@ TEST(CipherKeysChild, SettingsFile)
         GTEST_SKIP() << "run by PasswordCiphers.KeysFromRootOnlySettings";
     char *text = encryptPassZOR("pw");
     ASSERT_NE(text, nullptr);
-    EXPECT_EQ(hexOf(cblock, 8), want);
+    EXPECT_EQ(hexBytes(cblock, 8), want);
     std::string cipher = textBytes(text, 33);
-    EXPECT_EQ(hexOf((const unsigned char *)cipher.data(), cipher.size()),
+    EXPECT_EQ(hexBytes((const unsigned char *)cipher.data(), cipher.size()),
               opensslHex("-des-ecb -provider legacy -provider default -K " + std::string(want), padded("pw", 8, true)));
     free(text);
 }
 
 TEST(PasswordCiphers, KeysFromRootOnlySettings)
 {
-    if (geteuid() != 0 || system("unshare -m true 2>/dev/null") != 0)
+    std::string self = testBinaryInPrivateMounts();
+    if (self.empty())
         GTEST_SKIP() << "needs a private mount namespace";
-    char self[4096];
-    ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
-    ASSERT_GT(n, 0);
-    self[n] = '\0';
     TempDir dir;
     std::string file = dir.write("keys", "ZOR_CIPHER_DES_KEY=0011223344556677\nZOR_CIPHER_AES_KEY=tooshort\n");
-    std::string builtin = hexOf(cblock, 8);
+    std::string builtin = hexBytes(cblock, 8);
     struct { const char *mode, *expect; } cases[] = {{"600", "0011223344556677"}, {"644", builtin.c_str()}};
     for (auto &c : cases) {
         std::string script = "mount -t tmpfs none /etc && cp " + shellQuote(file) + " /etc/zor.ciphers && chmod " +
