@@ -888,6 +888,9 @@ void MD5Init(MD5_CTX *context);
 void MD5Update(MD5_CTX *context, const unsigned char *input, size_t inputLen);
 void MD5Final(unsigned char digest[16], MD5_CTX *context);
 char *zo_getmasternameByHostinfo(void);
+struct hostInfo;
+struct hostInfo *zo_gethostinfo(const char *resReq, int *numhosts, char **hostlist, int listsize,
+                                int options);      /* load-information client */
 
 /* Password ciphers: heap texts, NULL on refusal. */
 char *encryptPassZOR(const char *password);
@@ -899,6 +902,9 @@ char *encryptPassAES128(const char *password);
 char *decryptPassAES128(const char *text);
 void updateKeyZOR(const char *keyString);
 int readAesConf(const char *confDir);
+struct config_param;
+int readfileconfenv(struct config_param *table1, struct config_param *table2, const char *path,
+                    const char *skipPrefix);      /* configuration environment */
 int isEnableAes(void);
 
 /* Portable signals. */
@@ -962,7 +968,6 @@ struct hostRusage {
                                    the host's GPU usage summary */
 };
 struct PKVPs;
-void free_PKVPs(struct PKVPs *record);   /* parameter display */
 void freeHostRusage(int count, struct hostRusage **array);
 void dumpHostRusage(int count, struct hostRusage *array, const char *caller);
 void dumpHostRusage2(int level, int count, struct hostRusage *array, const char *caller);
@@ -997,6 +1002,10 @@ int zo_CC_openAudit(void);
 int zo_CC_doAudit(void);
 int zo_CC_logEvent(void *a1, void *a2);
 int zo_CC_bkConfig(void);
+struct zoInfo;
+struct clusterConf;
+struct clusterConf *zo_readcluster(const char *file, struct zoInfo *info);   /* cluster file */
+struct clusterConf *findMyZorCluster(const char *file, struct zoInfo *info);
 
 /* [end units] */
 
