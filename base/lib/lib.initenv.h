@@ -14,5 +14,15 @@ extern int allowOverride;       // -1 until read, then 1 or 0
 extern char confFullPath[ZO_CONF_PATH_MAX];  // file that failed to open
 extern int errLineNum_;         // first bad line of the file last read, or 0
 extern const char *zoTmpDir_;   // temporary directory, NULL until known
+extern struct ipMaskList *voqPreferredIPMaskList;
+
+int initenv_(struct config_param *table, const char *dir);
+int readconfenv_(struct config_param *table1, struct config_param *table2, const char *where);
+int doEnvParams_(struct config_param *table);
+int getZorConfPath_(const char *dir, char **path);
+int getVoqConfPath_(const char *dir, char **path);
+int getOverride_(void);
+// The environment variable, or NULL in a set-id process.
+const char *trustedGetenv_(const char *name);
 
 #endif

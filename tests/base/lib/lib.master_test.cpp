@@ -11,7 +11,7 @@
 #include "lib.param.h"
 #include "test_support.h"
 
-using testsupport::passesInChild;
+using testsupport::expectInChild;
 
 namespace {
 
@@ -31,7 +31,7 @@ void clearGenParams()
 
 TEST(MasterList, NoListMakesTheLocalHostACandidate)
 {
-    EXPECT_TRUE(passesInChild([] {
+    expectInChild([] {
         EXPECT_EQ(initMasterList_(), 0);
         EXPECT_EQ(getIsMasterCandidate_(), 1);
         EXPECT_EQ(getNumMasterCandidates_(), 0);
@@ -41,12 +41,12 @@ TEST(MasterList, NoListMakesTheLocalHostACandidate)
         EXPECT_EQ(getMasterCandidateList(NULL), 0);
         EXPECT_EQ(getMasterCandidateNameByNo_(0), nullptr);
         EXPECT_EQ(isFirstMaster("hostA"), 0);
-    }));
+    });
 }
 
 TEST(MasterList, AListOfNoWordsFailsOnce)
 {
-    EXPECT_TRUE(passesInChild([] {
+    expectInChild([] {
         voqEnabled = 0;
         setRow(GP_ZOR_MASTER_LIST, "\"  \"");
         zoerrno = 0;
@@ -54,7 +54,7 @@ TEST(MasterList, AListOfNoWordsFailsOnce)
         EXPECT_EQ(zoerrno, ZOE_NO_HOST);
         EXPECT_EQ(initMasterList_(), 0);  // built once, even when it failed
         clearGenParams();
-    }));
+    });
 }
 
 // Names resolve through the system resolver over a test hosts file.
@@ -102,14 +102,14 @@ TEST(MasterList, ResolvesDropsDuplicatesAndLocalhost)
 
 TEST(MasterList, LocalHostMustBeKnown)
 {
-    EXPECT_TRUE(passesInChild([] {
+    expectInChild([] {
         setRow(GP_VOQ_MASTER_LIST, "localhost.localdomain 127.0.0.1");
         double_myHostName = NULL;
         zoerrno = 0;
         EXPECT_EQ(initMasterList_(), -1);
         EXPECT_EQ(zoerrno, ZOE_NO_HOST);
         clearGenParams();
-    }));
+    });
 }
 
 TEST(Ports, NonPrivilegedPortsDecision)
@@ -122,20 +122,20 @@ TEST(Ports, NonPrivilegedPortsDecision)
         {NULL, "maybe", 1}, {"Y", "N", 1}, {"no", "N", 0},
     };
     for (const auto &c : cases) {
-        EXPECT_TRUE(passesInChild([&] {
+        expectInChild([&] {
             setRow(GP_VOQ_SIMPLIFIED_WEM, c.wem);
             setRow(GP_ZOR_NON_PRIVILEGED_PORTS, c.value);
             EXPECT_EQ(nonPrivilegedPorts(), c.want);
             setRow(GP_ZOR_NON_PRIVILEGED_PORTS, c.want ? "N" : "Y");
             EXPECT_EQ(nonPrivilegedPorts(), c.want);  // decided once
             clearGenParams();
-        })) << (c.wem ? c.wem : "-") << " " << (c.value ? c.value : "-");
+        });
     }
 }
 
 TEST(Ports, RootOnlyFlags)
 {
-    EXPECT_TRUE(passesInChild([] {
+    expectInChild([] {
         EXPECT_EQ(enforcePPort(), 0);
         EXPECT_EQ(overrideNonPriPortsSetting(), 0);
         setEnforcePPort();
@@ -143,12 +143,12 @@ TEST(Ports, RootOnlyFlags)
         int root = getuid() == 0;
         EXPECT_EQ(enforcePPort(), root);
         EXPECT_EQ(overrideNonPriPortsSetting(), root);
-    }));
+    });
 }
 
 TEST(Ports, VornPortIsCachedInNetworkOrder)
 {
-    EXPECT_TRUE(passesInChild([] {
+    expectInChild([] {
         EXPECT_EQ(getVornPort(), 0);
         setRow(GP_ZOR_VORN_PORT, "6879");  // ZOR side wins without the integration
         setRow(GP_VOQ_VORN_PORT, "7000");
@@ -160,20 +160,20 @@ TEST(Ports, VornPortIsCachedInNetworkOrder)
         EXPECT_STREQ(genParams_[GP_VOQ_VORN_PORT].paramValue, "7001");
         EXPECT_EQ(getVornPort(), htons(6879));  // stays cached
         clearGenParams();
-    }));
-    EXPECT_TRUE(passesInChild([] {
+    });
+    expectInChild([] {
         setRow(GP_ZOR_VORN_PORT, "6879");
         setRow(GP_VOQ_VORN_PORT, "7000");
         EXPECT_EQ(getVornPort(), htons(7000));  // VOQ side wins with it
         EXPECT_STREQ(genParams_[GP_ZOR_VORN_PORT].paramValue, "7000");
         clearGenParams();
-    }));
+    });
     for (const char *bad : {"port", "70000", "-1"}) {
-        EXPECT_TRUE(passesInChild([&] {
+        expectInChild([&] {
             setRow(GP_VOQ_VORN_PORT, bad);
             EXPECT_EQ(getVornPort(), 0);
             clearGenParams();
-        })) << bad;
+        });
     }
 }
 
