@@ -298,6 +298,37 @@ int addQStr(FILE *fp, const char *text);
 char *stripBlanksBetweenBrackets(const char *text);
 char *reverse_strstr(const char *text, const char *part);
 
+/* Logical-line readers: byte sources and the include-line checks. */
+#define ZO_INCLUDE_PATH_MAX 4096
+int getbufc(char **cursor);
+int getc2(FILE *fp);
+char *getNextLineFilterInclude(FILE *fp, int *lineNum, const char *fname, int confMode,
+                               int *included, int *warned);
+char *spliceLine(const char *line, FILE *fp, int *lineNum);
+int getIncludeFileName(char **cursor, char *path, const char *fname, int lineNum);
+int checkFilePathAndPermission(const char *fname, const char *path, int lineNum);
+int checkLineFeed(const char *text);
+int isRelativePath(const char *path);
+
+/* Buffered file handle: reads through its own buffer from a start offset
+ * up to an end mark and never delivers NUL bytes. */
+#define ZO_GETC3_EOF   (-1)
+#define ZO_GETC3_MARK  (-2)
+struct fileHandler {
+    char *fileName;
+    FILE *fp;
+    int bufSize;
+    char *buf;
+    int pos;            /* next byte in buf */
+    int len;            /* usable bytes in buf */
+    int64_t startOffset;
+    int64_t endMark;    /* > 0: stop after this many bytes */
+    int64_t consumed;   /* bytes counted since opening */
+    char *lineBuf;
+    size_t lineBufSize;
+};
+int _getc3(struct fileHandler *fh);
+
 /* [end text primitives] */
 
 
@@ -632,6 +663,45 @@ void setDestoryObserverEnt(listObserver *observer);
 int setNotifyObservers(bitSet *set, setEvent *event);
 
 const char *setPerror(int errnum);
+
+/* Small growable bit sets indexed by small integers. */
+typedef struct ZOBitSet {
+    unsigned int *words;
+    int numWords;
+} ZOBitSet;
+
+ZOBitSet *newZOBitSet(int bits);
+void freeZOBitSet(ZOBitSet *set);
+int zoBitIsSet(ZOBitSet *set, unsigned int bit);
+int zoAddBit(ZOBitSet *set, int bit);
+void zoRemoveBit(ZOBitSet *set, int bit);
+void zoZeroBitSet(ZOBitSet *set);
+
+/* Standard Base64 (RFC 4648 alphabet, '=' padding). */
+int encodeBase64(const unsigned char *bytes, size_t count, char *out, size_t size);
+int decodeBase64(const char *text, unsigned char *out, size_t size);
+
+/* String key/value pairs; a KVPairs owns its strings. */
+typedef struct kvPair {
+    char *key;
+    char *value;
+} kvPair;
+
+typedef struct KVPairs {
+    int count;
+    kvPair *pairs;
+} KVPairs;
+
+void addKVPairs(KVPairs *kvs, const char *key, const char *value);
+void removeKVPairs(KVPairs *kvs, const char *key);
+void freeKVPairs(KVPairs *kvs);
+void copyKVPairs(KVPairs *dest, KVPairs *src);
+
+void free_strArray(char ***array, int *count);
+int expandHostlist(char **names, int count, char ***newNames, int *failIndex, int *result);
+char **splitString(char *s, char separator, int *count);
+int get_broker_info(char *hostList, char *host, const char *portText, char ***hosts,
+                    int *count, int *port);
 
 /* [end containers] */
 
@@ -993,6 +1063,37 @@ char *zo_getmastername(void);
 char *zo_gethosttype(const char *hostName);
 struct clusterInfo *zo_clusterinfo(const char *resReq, int *numClusters,
                                    char **clusterList, int listSize, int options);
+
+/* Privileged sockets, user switching and process start. The identity call
+ * given to zorSetXUid is setuid, seteuid or setreuid, passed through
+ * ZO_IDCALL so that one pointer type carries all three. */
+typedef void (*zoIdCall)(void);
+#define ZO_IDCALL(fn) ((zoIdCall)(fn))
+#define ZO_ESTIMATOR_MODE 1
+int zo_fdbusy(int fd);
+int zorSetXUid(int flag, uid_t ruid, uid_t euid, uid_t suid, zoIdCall func);
+int chuserId(uid_t uid, void (*handler)(int));
+int chuserAndGroup(uid_t uid);
+void setBatchEstimatorMode(int mode);
+int getBatchEstimatorMode(void);
+int zorExecX(const char *path, char *const argv[], int (*execFn)(const char *, char *const[]));
+void zorSetPgid(void);
+void zorExecLog(const char *cmd);
+int zorNewLabel(void *label);
+int zorVerifyMac(void *a, void *b, void *c, void *d);
+void zorChcap(void);
+
+/* Configuration parameter display. A record made by collect_conf_params
+ * points at the tables' own strings: release it by freeing only its name
+ * and its entry array, never with free_PKVPs. */
+int collect_conf_params(PKVPs *record, struct config_param *table);
+int simplify_confparams_to_hTab(PKVPs *record, hTab *index);
+int filter_confparams_from_hTab(char **names, hTab *index, int checkVOQ);
+int display_confparams_in_hTab(hTab *index, char **names);
+struct param_entry **sort_confparams_from_hTab(hTab *index, int *count);
+int cmp_params_key(const void *a, const void *b);
+void display_params_array(struct param_entry **array, int count);
+void free_PKVPs(PKVPs *record);
 
 /* [end parameter display] */
 

@@ -19,7 +19,6 @@
 #include "lib.param.h"
 
 // PENDING-MERGE: declared by their own areas once they land.
-char *stripDomainFromUsrName(const char *name);
 int zo_readconfenv(struct config_param *table, const char *dir);
 
 struct zorAdmins ZORAdmins = {0, NULL};

@@ -143,14 +143,7 @@ char *getNextWord2_(char **cursor)
     return getNextWord2_r(cursor, word, sizeof(word));
 }
 
-// A heap buffer that grows by a fixed step; owned by one scanner between
-// its calls.
-struct growBuf {
-    char *data;
-    size_t size;
-};
-
-static int growTo(growBuf *b, size_t need)
+int growBufTo_(growBuf_ *b, size_t need)
 {
     if (need <= b->size)
         return 0;
@@ -163,7 +156,13 @@ static int growTo(growBuf *b, size_t need)
     return 0;
 }
 
-static void releaseBuf(growBuf *b)
+int growBufStep_(growBuf_ *b, size_t step)
+{
+    // Growing by half again at least keeps long texts linear.
+    return growBufTo_(b, b->size + (b->size / 2 > step ? b->size / 2 : step));
+}
+
+void growBufFree_(growBuf_ *b)
 {
     free(b->data);
     b->data = NULL;
@@ -172,11 +171,11 @@ static void releaseBuf(growBuf *b)
 
 char *getNextWordSet2(char **cursor, const char *set)
 {
-    static growBuf word;
-    releaseBuf(&word);
+    static growBuf_ word;
+    growBufFree_(&word);
     if (cursor == NULL || *cursor == NULL)
         return NULL;
-    if (growTo(&word, 4608) < 0) {
+    if (growBufTo_(&word, 4608) < 0) {
         zoerrno = ZOE_NO_MEM;
         return NULL;
     }
@@ -185,7 +184,7 @@ char *getNextWordSet2(char **cursor, const char *set)
         p++;
     size_t n = 0;
     for (; *p && !charInSet((unsigned char)*p, set); p++) {
-        if (n + 1 >= word.size && growTo(&word, word.size + 512) < 0) {
+        if (n + 1 >= word.size && growBufStep_(&word, 512) < 0) {
             zoerrno = ZOE_NO_MEM;
             *cursor = const_cast<char *>(p);
             return NULL;
@@ -241,20 +240,20 @@ char *getNextStr_(char **cursor, const char *quotes)
 
 // The buffer of a joined value: 512 bytes for a short first part, else
 // twice its length, grown by the next word's length plus 512.
-static int startValue(growBuf *v, const char *first)
+static int startValue(growBuf_ *v, const char *first)
 {
-    releaseBuf(v);
+    growBufFree_(v);
     size_t len = strlen(first);
-    if (growTo(v, len < 512 ? 512 : 2 * len + 1) < 0)
+    if (growBufTo_(v, len < 512 ? 512 : 2 * len + 1) < 0)
         return -1;
     memcpy(v->data, first, len + 1);
     return 0;
 }
 
-static int appendValue(growBuf *v, size_t *len, const char *sep, const char *word)
+static int appendValue(growBuf_ *v, size_t *len, const char *sep, const char *word)
 {
     size_t ls = strlen(sep), lw = strlen(word);
-    if (*len + ls + lw + 1 > v->size && growTo(v, v->size + lw + ls + 512) < 0)
+    if (*len + ls + lw + 1 > v->size && growBufStep_(v, lw + ls + 512) < 0)
         return -1;
     memcpy(v->data + *len, sep, ls);
     memcpy(v->data + *len + ls, word, lw + 1);
@@ -287,10 +286,10 @@ static const char *openValue(char **cursor, char open, const char *word, int *pl
 // Starts a joined value in value: 1 when its first part is there and more
 // may follow; 0 when the scan ends at once with *result (a plain word, or
 // NULL with zoerrno telling why).
-static int beginValue(char **cursor, char open, growBuf *value, char *(*next)(char **),
+static int beginValue(char **cursor, char open, growBuf_ *value, char *(*next)(char **),
                       char **result)
 {
-    releaseBuf(value);
+    growBufFree_(value);
     *result = NULL;
     zoerrno = ZOE_NO_ERR;
     int plain;
@@ -306,22 +305,22 @@ static int beginValue(char **cursor, char open, growBuf *value, char *(*next)(ch
     return 1;
 }
 
-static char *badValue(growBuf *value)
+static char *badValue(growBuf_ *value)
 {
-    releaseBuf(value);
+    growBufFree_(value);
     zoerrno = ZOE_CONF_SYNTAX;
     return NULL;
 }
 
 char *getNextValueQ_(char **cursor, char open, char close)
 {
-    static growBuf scratch;
-    static growBuf value;
+    static growBuf_ scratch;
+    static growBuf_ value;
     if (cursor == NULL || *cursor == NULL)
         return NULL;
     zoerrno = ZOE_NO_ERR;
-    releaseBuf(&scratch);
-    if (growTo(&scratch, strlen(*cursor) + 512) < 0) {
+    growBufFree_(&scratch);
+    if (growBufTo_(&scratch, strlen(*cursor) + 512) < 0) {
         zoerrno = ZOE_NO_MEMORY;
         return NULL;
     }
@@ -354,8 +353,8 @@ char *getNextValueQ_(char **cursor, char open, char close)
 
 char *getNextValueQ2_(char **cursor, char open, char close)
 {
-    static growBuf value;
-    releaseBuf(&value);
+    static growBuf_ value;
+    growBufFree_(&value);
     if (cursor == NULL || *cursor == NULL)
         return NULL;
     zoerrno = ZOE_NO_ERR;
@@ -366,7 +365,7 @@ char *getNextValueQ2_(char **cursor, char open, char close)
         *cursor = p;
         return NULL;
     }
-    if (growTo(&value, 512) < 0) {
+    if (growBufTo_(&value, 512) < 0) {
         zoerrno = ZOE_NO_MEM;
         return NULL;
     }
@@ -383,7 +382,7 @@ char *getNextValueQ2_(char **cursor, char open, char close)
                 break;
             continue;
         }
-        if (n + 1 >= value.size && growTo(&value, value.size + 512) < 0)
+        if (n + 1 >= value.size && growBufStep_(&value, 512) < 0)
             break;
         value.data[n++] = (char)c;
     }
@@ -403,7 +402,7 @@ char *getNextValueQ2_(char **cursor, char open, char close)
 
 char *getNextValueQEx_(char **cursor, char open, char close)
 {
-    static growBuf value;
+    static growBuf_ value;
     char *result;
     if (cursor == NULL || *cursor == NULL)
         return NULL;
@@ -439,7 +438,7 @@ char *getNextValueQEx_(char **cursor, char open, char close)
 
 char *getNextValueQLong_(char **cursor, char open, char close)
 {
-    static growBuf value;
+    static growBuf_ value;
     char *result;
     if (cursor == NULL || *cursor == NULL)
         return NULL;

@@ -4,6 +4,8 @@
 #ifndef LIB_WORDS_H
 #define LIB_WORDS_H
 
+#include <stddef.h>
+
 char *getNextWord_(char **cursor);
 char *getNextWord1_(char **cursor);
 char *getNextWord2_(char **cursor);
@@ -13,5 +15,15 @@ char *getNextValueQ_(char **cursor, char open, char close);
 char *getNextValueQ2_(char **cursor, char open, char close);
 char *getNextValueQEx_(char **cursor, char open, char close);
 char *getNextValueQLong_(char **cursor, char open, char close);
+
+// A heap buffer owned by one scanner or reader between its calls; grown
+// parts are zeroed.
+struct growBuf_ {
+    char *data;
+    size_t size;
+};
+int growBufTo_(growBuf_ *b, size_t need);
+int growBufStep_(growBuf_ *b, size_t step);
+void growBufFree_(growBuf_ *b);
 
 #endif

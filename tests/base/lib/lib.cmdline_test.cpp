@@ -299,34 +299,17 @@ TEST(CommandWords, LowestDirectory)
     EXPECT_EQ(getLowestDir_(nullptr), nullptr);
 }
 
-// Runs fn in a child with standard error in a pipe; returns what it wrote.
-static std::string childStderr(void (*fn)(void), int *status)
+// Runs the -V option in a child whose standard error goes to path; true
+// when the child exited with 0.
+static bool versionInChild(const std::string &path)
 {
-    int fds[2];
-    if (pipe(fds) != 0)
-        return "pipe failed";
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(fds[1], 2);
-        close(fds[0]);
-        fn();
-        _exit(77);
-    }
-    close(fds[1]);
-    std::string out;
-    char buf[512];
-    ssize_t n;
-    while ((n = read(fds[0], buf, sizeof(buf))) > 0)
-        out.append(buf, (size_t)n);
-    close(fds[0]);
-    waitpid(pid, status, 0);
-    return out;
-}
-
-static void runVersion()
-{
-    char *argv[] = {(char *)"/usr/local/bin/tarvo", (char *)"-V", nullptr};
-    zo_checkOptionV(2, argv);
+    return testsupport::passesInChild([&path]() {
+        if (freopen(path.c_str(), "w", stderr) == nullptr)
+            _exit(3);
+        char *argv[] = {(char *)"/usr/local/bin/tarvo", (char *)"-V", nullptr};
+        zo_checkOptionV(2, argv);
+        _exit(4);   // -V must have ended the process
+    });
 }
 
 TEST(VersionOption, BannerAndInvokedCommand)
@@ -343,10 +326,9 @@ TEST(VersionOption, BannerAndInvokedCommand)
     zo_checkOptionV(1, bare);
     EXPECT_STREQ(getenv("ZOR_INVOKE_CMD"), "tool");
 
-    int status = 0;
-    std::string banner = childStderr(runVersion, &status);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    std::string out = dir.file("banner");
+    ASSERT_TRUE(versionInChild(out));
+    std::string banner = testsupport::readFile(out);
     std::vector<std::string> lines;
     size_t at = 0, nl;
     while ((nl = banner.find('\n', at)) != std::string::npos) {
@@ -364,7 +346,8 @@ TEST(VersionOption, BannerAndInvokedCommand)
 
     dir.write("zor.conf", "ZOR_VANTLE_COMPATIBILITY=Y\n");
     EXPECT_EQ(isZORVantleCompatible(), 1);
-    banner = childStderr(runVersion, &status);
+    ASSERT_TRUE(versionInChild(out));
+    banner = testsupport::readFile(out);
     EXPECT_NE(banner.find("Vantle"), std::string::npos) << banner;
     dir.write("zor.conf", "ZOR_VANTLE_COMPATIBILITY=no\n");
     EXPECT_EQ(isZORVantleCompatible(), 0);

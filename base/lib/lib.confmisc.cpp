@@ -1,0 +1,635 @@
+// Configuration line reader: turns raw text from a stream, an in-memory
+// text or a buffered file handle into logical lines (comments removed,
+// continuations joined, white space made blanks, trailing blanks trimmed),
+// and checks the #include lines of section files.
+#include "zo.h"
+#include "lib.confmisc.h"
+#include "lib.words.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+static const size_t LINE_BUF_START = 4352;
+static const size_t LINE_BUF_STEP = 512;
+static const int FILE_BUF_DEFAULT = 32768;
+
+// A reader's line buffer is kept between calls and reused, so the line it
+// returns is valid until that reader's next call.
+static int startBuf(growBuf_ *b)
+{
+    return b->data != NULL ? 0 : growBufTo_(b, LINE_BUF_START);
+}
+
+// The six ASCII white-space bytes: tab, newline, vertical tab, form feed
+// and carriage return are 9 to 13.
+static inline int isWhiteByte(int c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// Byte sources of the reader family: get() gives a byte as an unsigned
+// value or a negative end code; unget() gives back the byte just read.
+struct streamSource {
+    FILE *fp;
+    int get() { return getc_unlocked(fp); }
+    void unget(int c) { ungetc(c, fp); }
+};
+
+struct textSource {
+    char **cursor;
+    int get() { return getbufc(cursor); }
+    void unget(int) { (*cursor)--; }
+};
+
+// The event-stream reader's buffer belongs to the process, not the stream.
+static char sharedReadBuf[32768];
+static int sharedReadPos;
+static int sharedReadLen;
+
+struct sharedSource {
+    FILE *fp;
+    int get() { return getc2(fp); }
+    void unget(int) { sharedReadPos--; }
+};
+
+struct handleSource {
+    fileHandler *fh;
+    int get() { return _getc3(fh); }
+    void unget(int)
+    {
+        fh->pos--;
+        fh->consumed--;
+    }
+};
+
+enum lineEnd { LINE_NEWLINE, LINE_CUT, LINE_INPUT_END };
+
+// Reads one logical line into line (and the raw copy into raw when given).
+// Returns 1 with a line, 0 when the input ended with nothing but blanks
+// pending; *endCode receives the source's end code at the end of input.
+template <class Source>
+static int readLogical(Source &src, growBuf_ *line, growBuf_ *raw, int *lineNum, int confMode,
+                       int countFinal, int *endCode)
+{
+    size_t n = 0, rn = 0;
+    int inQuote = 0;
+    lineEnd how = LINE_NEWLINE;
+    *endCode = 0;
+    for (;;) {
+        int c = src.get();
+        if (c < 0) {
+            *endCode = c;
+            how = LINE_INPUT_END;
+            break;
+        }
+        if (c == '\n') {
+            (*lineNum)++;
+            break;
+        }
+        if (c == '"') {
+            inQuote = !inQuote;
+        } else if (confMode && c == '#' && !inQuote) {
+            while ((c = src.get()) >= 0 && c != '\n')
+                ;
+            if (c == '\n') {
+                (*lineNum)++;
+            } else {
+                *endCode = c;
+                how = LINE_INPUT_END;
+            }
+            break;
+        } else if (confMode && c == '\\') {
+            int d = src.get();
+            if (d < 0) {
+                *endCode = d;
+                how = LINE_INPUT_END;
+                break;
+            }
+            if (d == '\n') {
+                (*lineNum)++;
+            } else if (!isWhiteByte(d)) {
+                // Not a continuation: the backslash stays in the text.
+                if (n + 2 >= line->size && growBufStep_(line, LINE_BUF_STEP) < 0) {
+                    src.unget(d);
+                    how = LINE_CUT;
+                    break;
+                }
+                line->data[n++] = '\\';
+                if (raw) {
+                    if (rn + 2 >= raw->size && growBufStep_(raw, LINE_BUF_STEP) < 0) {
+                        src.unget(d);
+                        how = LINE_CUT;
+                        break;
+                    }
+                    raw->data[rn++] = '\\';
+                }
+            }
+            c = d;
+        }
+        if ((n + 1 >= line->size && growBufStep_(line, LINE_BUF_STEP) < 0)
+            || (raw && rn + 1 >= raw->size && growBufStep_(raw, LINE_BUF_STEP) < 0)) {
+            src.unget(c);
+            how = LINE_CUT;
+            break;
+        }
+        if (raw)
+            raw->data[rn++] = (char)c;
+        line->data[n++] = isWhiteByte(c) ? ' ' : (char)c;
+    }
+
+    size_t kept = n;
+    while (kept > 0 && line->data[kept - 1] == ' ')
+        kept--;
+    if (how == LINE_INPUT_END && kept == 0)
+        return 0;
+    if (kept == 0 && n > 0)
+        kept = 1;  // a line of blanks comes back as one blank
+    line->data[kept] = '\0';
+    if (raw)
+        raw->data[rn] = '\0';
+    if (how == LINE_INPUT_END && countFinal)
+        (*lineNum)++;
+    return 1;
+}
+
+int getbufc(char **cursor)
+{
+    if (cursor == NULL || *cursor == NULL || **cursor == '\0')
+        return -1;
+    return (unsigned char)*(*cursor)++;
+}
+
+int getc2(FILE *fp)
+{
+    if (sharedReadPos >= sharedReadLen) {
+        ssize_t n = fp ? read(fileno(fp), sharedReadBuf, sizeof(sharedReadBuf)) : -1;
+        if (n <= 0) {
+            sharedReadPos = sharedReadLen = 0;
+            return -1;
+        }
+        sharedReadPos = 0;
+        sharedReadLen = (int)n;
+    }
+    return (unsigned char)sharedReadBuf[sharedReadPos++];
+}
+
+static growBuf_ streamLine;
+static growBuf_ streamRaw;
+
+char *getNextLineD2_(FILE *fp, int *lineNum, int confMode, char **rawLine, int wantRaw)
+{
+    zoerrno = ZOE_NO_ERR;
+    int scratchNum = 0;
+    if (lineNum == NULL)
+        lineNum = &scratchNum;
+    if (startBuf(&streamLine) < 0 || (wantRaw && startBuf(&streamRaw) < 0)) {
+        zoerrno = ZOE_NO_MEM;
+        return NULL;
+    }
+    if (fp == NULL)
+        return NULL;
+    streamSource src = {fp};
+    int end;
+    if (!readLogical(src, &streamLine, wantRaw ? &streamRaw : NULL, lineNum, confMode, 1, &end)) {
+        growBufFree_(&streamLine);
+        growBufFree_(&streamRaw);
+        return NULL;
+    }
+    if (wantRaw && rawLine != NULL)
+        *rawLine = streamRaw.data;
+    return streamLine.data;
+}
+
+char *getNextLineD_(FILE *fp, int *lineNum, int confMode)
+{
+    return getNextLineD2_(fp, lineNum, confMode, NULL, 0);
+}
+
+static int isBlankLine(const char *line)
+{
+    return line[0] == '\0' || (line[0] == ' ' && line[1] == '\0');
+}
+
+char *getNextLineC_(FILE *fp, int *lineNum, int confMode)
+{
+    char *line;
+    while ((line = getNextLineD_(fp, lineNum, confMode)) != NULL && isBlankLine(line))
+        ;
+    return line;
+}
+
+char *getNextLine_(FILE *fp, int confMode)
+{
+    int lineNum = 0;
+    return getNextLineC_(fp, &lineNum, confMode);
+}
+
+static growBuf_ textLine;
+
+char *getBufNextLineD_(char **cursor, int *lineNum, int confMode)
+{
+    zoerrno = ZOE_NO_ERR;
+    int scratchNum = 0;
+    if (lineNum == NULL)
+        lineNum = &scratchNum;
+    if (startBuf(&textLine) < 0) {
+        zoerrno = ZOE_NO_MEM;
+        return NULL;
+    }
+    textSource src = {cursor};
+    int end;
+    if (!readLogical(src, &textLine, NULL, lineNum, confMode, 0, &end)) {
+        growBufFree_(&textLine);
+        return NULL;
+    }
+    return textLine.data;
+}
+
+char *getBufNextLineC_(char **cursor, int *lineNum, int confMode)
+{
+    char *line;
+    while ((line = getBufNextLineD_(cursor, lineNum, confMode)) != NULL && isBlankLine(line))
+        ;
+    return line;
+}
+
+static growBuf_ sharedLine;
+
+char *_getNextLine_(FILE *fp, int *lineNum, int confMode)
+{
+    zoerrno = ZOE_NO_ERR;
+    if (fp == NULL) {
+        growBufFree_(&sharedLine);
+        return NULL;
+    }
+    int scratchNum = 0;
+    if (lineNum == NULL)
+        lineNum = &scratchNum;
+    if (startBuf(&sharedLine) < 0) {
+        zoerrno = ZOE_NO_MEM;
+        return NULL;
+    }
+    sharedSource src = {fp};
+    int end;
+    if (!readLogical(src, &sharedLine, NULL, lineNum, confMode, 0, &end)) {
+        growBufFree_(&sharedLine);
+        return NULL;
+    }
+    return sharedLine.data;
+}
+
+void subNewLine_(char *text)
+{
+    if (text == NULL)
+        return;
+    char *out = text;
+    for (const char *p = text; *p; p++)
+        if (*p != '\n')
+            *out++ = *p;
+    *out = '\0';
+}
+
+int checkLineFeed(const char *text)
+{
+    if (text == NULL)
+        return 0;
+    for (const char *p = strchr(text, '\\'); p != NULL; p = strchr(p + 1, '\\'))
+        if (p[1] == '\0' || p[1] == '\r')
+            return 1;
+    return 0;
+}
+
+int isRelativePath(const char *path)
+{
+    return path == NULL || path[0] != '/';
+}
+
+static growBuf_ spliced;
+
+char *spliceLine(const char *line, FILE *fp, int *lineNum)
+{
+    growBufFree_(&spliced);
+    if (growBufTo_(&spliced, 4096) < 0) {
+        zoerrno = ZOE_NO_MEM;
+        return NULL;
+    }
+    size_t n = 0;
+    for (const char *p = line ? line : ""; *p;) {
+        char c = *p++;
+        if (c == '\\' && (*p == '\0' || *p == '\r')) {
+            // The next physical line continues this one after one blank.
+            p = getNextLineC_(fp, lineNum, 0);
+            if (p == NULL)
+                break;
+            c = ' ';
+        }
+        if (n + 1 >= spliced.size && growBufTo_(&spliced, spliced.size * 2) < 0)
+            break;
+        spliced.data[n++] = c;
+    }
+    spliced.data[n] = '\0';
+    return spliced.data;
+}
+
+static const char filterName[] = "getNextLineFilterInclude()";
+
+char *getNextLineFilterInclude(FILE *fp, int *lineNum, const char *fname, int confMode,
+                               int *included, int *warned)
+{
+    // The mode is only carried along: section lines are read raw here.
+    (void)confMode;
+    int scratchNum = 0;
+    if (lineNum == NULL)
+        lineNum = &scratchNum;
+    for (char *line; (line = getNextLineC_(fp, lineNum, 0)) != NULL;) {
+        char *p = spliceLine(line, fp, lineNum);
+        if (p == NULL)
+            return NULL;
+        while (*p == ' ' || *p == '\t')
+            p++;
+        if (*p == '\0')
+            continue;
+        if (*p == '#') {
+            char *cur = p;
+            char *word = getNextWord_(&cur);
+            if (word != NULL && strcasecmp(word, "#include") == 0) {
+                if (included != NULL && *included == 1)
+                    zo_syslog(LOG_ERR, "%s: %s around line %d: Cannot use #include syntax in a file "
+                              "that is already included in configuration. #include line ignored.",
+                              filterName, fname ? fname : "", *lineNum);
+                else
+                    zo_syslog(LOG_ERR, "%s: %s around line %d: All configuration #include lines "
+                              "must come before any sections in the configuration file. #include "
+                              "line ignored.", filterName, fname ? fname : "", *lineNum);
+                if (warned != NULL)
+                    *warned = 1;
+            }
+            continue;
+        }
+        char *hash = vyd_strchr(p, '#');
+        if (hash != NULL)
+            *hash = '\0';
+        return p;
+    }
+    return NULL;
+}
+
+static const char includeName[] = "getIncludeFileName()";
+
+int getIncludeFileName(char **cursor, char *path, const char *fname, int lineNum)
+{
+    if (fname == NULL)
+        fname = "";
+    if (cursor == NULL || *cursor == NULL || path == NULL)
+        return 0;
+    const char *p = *cursor;
+    while (isWhiteByte((unsigned char)*p))
+        p++;
+    if (*p == '\0') {
+        zo_syslog(LOG_ERR, "%s: %s around line %d: There is nothing after #include. Specify a "
+                  "valid absolute file path enclosed by double quotes. #include line ignored.",
+                  includeName, fname, lineNum);
+        return 0;
+    }
+    const char *notQuoted = "%s: %s around line %d: File path must be enclosed by double quotes. "
+                            "#include line ignored.";
+    if (*p != '"') {
+        zo_syslog(LOG_ERR, notQuoted, includeName, fname, lineNum);
+        return 0;
+    }
+    if (checkLineFeed(p)) {
+        zo_syslog(LOG_ERR, "%s: %s around line %d: Include file path cannot contain a line feed "
+                  "character (\"\\\"). #include line ignored.", includeName, fname, lineNum);
+        return 0;
+    }
+    const char *start = p + 1;
+    const char *end = vyd_strchr(start, '#');
+    if (end == NULL)
+        end = start + strlen(start);
+    while (end > start && isWhiteByte((unsigned char)end[-1]))
+        end--;
+    if (end == start || end[-1] != '"') {
+        zo_syslog(LOG_ERR, notQuoted, includeName, fname, lineNum);
+        return 0;
+    }
+    size_t len = (size_t)(end - 1 - start);
+    if (len > ZO_INCLUDE_PATH_MAX - 1) {
+        zo_syslog(LOG_ERR, "%s: %s(%d): The file path cannot be longer that 4096 characters. "
+                  "#include line ignored.", includeName, fname, lineNum);
+        return 0;
+    }
+    memcpy(path, start, len);
+    path[len] = '\0';
+    *cursor = const_cast<char *>(end);
+    return 1;
+}
+
+int checkFilePathAndPermission(const char *fname, const char *path, int lineNum)
+{
+    static const char name[] = "checkFilePathAndPermission()";
+    if (fname == NULL)
+        fname = "";
+    if (path == NULL || path[0] == '\0') {
+        zo_syslog(LOG_ERR, "%s: %s around line %d: You must specify a valid absolute file path "
+                  "enclosed by double quotes. #include line ignored.", name, fname, lineNum);
+        return -1;
+    }
+    struct stat st;
+    if (isRelativePath(path) || stat(path, &st) < 0) {
+        zo_syslog(LOG_ERR, "%s: %s around line %d: File path <%s> is not valid or does not exist. "
+                  "Specify a valid absolute file path enclosed by double quotes. #include line "
+                  "ignored.", name, fname, lineNum, path);
+        return -1;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        zo_syslog(LOG_ERR, "%s: %s around line %d: Include file <%s> is not a regular file or a "
+                  "link to regular file. Specify a valid absolute file path enclosed by double "
+                  "quotes. #include line ignored.", name, fname, lineNum, path);
+        return -1;
+    }
+    return 0;
+}
+
+// ---- Buffered file handle ----
+
+fileHandler *_openfile_(const char *path, const char *mode, int bufSize, int64_t startOffset,
+                        int64_t endMark)
+{
+    if (path == NULL || mode == NULL || bufSize < 0)
+        return NULL;
+    fileHandler *fh = (fileHandler *)calloc(1, sizeof(*fh));
+    if (fh == NULL)
+        return NULL;
+    fh->fp = fopen(path, mode);
+    fh->fileName = strdup(path);
+    fh->bufSize = bufSize ? bufSize : FILE_BUF_DEFAULT;
+    fh->buf = fh->fp && fh->fileName ? (char *)calloc(1, (size_t)fh->bufSize) : NULL;
+    if (fh->buf == NULL) {
+        _closefile_(fh);
+        return NULL;
+    }
+    if (startOffset > 0)
+        (void)lseek(fileno(fh->fp), (off_t)startOffset, SEEK_SET);
+    fh->startOffset = startOffset;
+    fh->endMark = endMark;
+    return fh;
+}
+
+void _freefilehandler_(fileHandler *fh)
+{
+    if (fh == NULL)
+        return;
+    free(fh->buf);
+    free(fh->fileName);
+    free(fh->lineBuf);
+    free(fh);
+}
+
+void _closefile_(fileHandler *fh)
+{
+    if (fh == NULL)
+        return;
+    if (fh->fp != NULL)
+        fclose(fh->fp);
+    _freefilehandler_(fh);
+}
+
+// Refills the handle's buffer; NUL bytes at the ends of a chunk are never
+// delivered (a file padded with NULs ends where its text does).
+static int refill3(fileHandler *fh)
+{
+    memset(fh->buf, 0, (size_t)fh->bufSize);
+    ssize_t prev = 0;
+    ssize_t n;
+    for (;;) {
+        n = read(fileno(fh->fp), fh->buf, (size_t)fh->bufSize);
+        if (n <= 0) {
+            fh->pos = fh->len = 0;
+            return -1;
+        }
+        fh->consumed += prev;
+        prev = n;
+        while (n > 0 && fh->buf[n - 1] == '\0')
+            n--;
+        if (n > 0)
+            break;
+    }
+    fh->len = (int)n;
+    fh->pos = 0;
+    while (fh->buf[fh->pos] == '\0') {
+        fh->pos++;
+        fh->consumed++;
+    }
+    return 0;
+}
+
+int _getc3(fileHandler *fh)
+{
+    if (fh == NULL || fh->fp == NULL)
+        return ZO_GETC3_EOF;
+    if (fh->pos >= fh->len && refill3(fh) < 0)
+        return ZO_GETC3_EOF;
+    int c = (unsigned char)fh->buf[fh->pos++];
+    fh->consumed++;
+    if (fh->endMark > 0 && fh->consumed > fh->endMark) {
+        // The byte stays for a later call.
+        fh->pos--;
+        fh->consumed--;
+        return ZO_GETC3_MARK;
+    }
+    return c;
+}
+
+char *_getNextLine3_(fileHandler *fh, int *lineNum, int confMode, int *eof)
+{
+    zoerrno = ZOE_NO_ERR;
+    if (fh == NULL)
+        return NULL;
+    int scratchNum = 0;
+    if (lineNum == NULL)
+        lineNum = &scratchNum;
+    growBuf_ line = {fh->lineBuf, fh->lineBufSize};
+    if (startBuf(&line) < 0) {
+        zoerrno = ZOE_NO_MEM;
+        return NULL;
+    }
+    handleSource src = {fh};
+    int end;
+    int got = readLogical(src, &line, NULL, lineNum, confMode, 0, &end);
+    fh->lineBuf = line.data;
+    fh->lineBufSize = line.size;
+    if (got)
+        return fh->lineBuf;
+    if (end == ZO_GETC3_EOF && eof != NULL)
+        *eof = 1;
+    return NULL;
+}
+
+int read3_(fileHandler *fh, char *buf, int count, int *lineNum, int *eof)
+{
+    if (eof != NULL)
+        *eof = 0;
+    if (count <= 0 || buf == NULL || lineNum == NULL || fh == NULL || fh->fp == NULL)
+        return -1;
+    int copied = 0;
+    while (copied < count) {
+        if (fh->pos >= fh->len) {
+            ssize_t n = read(fileno(fh->fp), fh->buf, (size_t)fh->bufSize);
+            if (n <= 0) {
+                fh->pos = fh->len = 0;
+                if (copied == 0 && eof != NULL)
+                    *eof = 1;
+                break;
+            }
+            fh->pos = 0;
+            fh->len = (int)n;
+        }
+        int take = fh->len - fh->pos;
+        if (take > count - copied)
+            take = count - copied;
+        const char *from = fh->buf + fh->pos;
+        memcpy(buf + copied, from, (size_t)take);
+        for (const char *nl = (const char *)memchr(from, '\n', (size_t)take); nl != NULL;
+             nl = (const char *)memchr(nl + 1, '\n', (size_t)(from + take - nl - 1)))
+            (*lineNum)++;
+        fh->pos += take;
+        fh->consumed += take;
+        copied += take;
+    }
+    return copied;
+}
+
+char *getNextWord3_(fileHandler *fh, char *buf, int size, int *lineNum, int *eof)
+{
+    if (eof != NULL)
+        *eof = 0;
+    if (size < 2 || fh == NULL || buf == NULL || lineNum == NULL)
+        return NULL;
+    int c;
+    while ((c = _getc3(fh)) == ' ' || c == '\t' || c == '\n')
+        if (c == '\n')
+            (*lineNum)++;
+    if (c < 0) {
+        if (c == ZO_GETC3_EOF && eof != NULL)
+            *eof = 1;
+        return NULL;
+    }
+    int n = 0;
+    for (;;) {
+        if (c == ' ' || c == '\t' || c == '\n' || c < 0) {
+            if (c == '\n')
+                (*lineNum)++;
+            break;
+        }
+        // A word too long for the buffer is cut; the byte at the cut is consumed.
+        if (n == size - 1)
+            break;
+        buf[n++] = (char)c;
+        c = _getc3(fh);
+    }
+    buf[n] = '\0';
+    return buf;
+}
