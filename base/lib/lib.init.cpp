@@ -2,7 +2,6 @@
 // cache: rows the local zor.conf left empty are filled from the master's
 // copy, asked of the load-information daemon with long retries.
 #include "lib.init.h"
-#include "lib.confmisc.h"
 #include "lib.host.h"
 #include "lib.initenv.h"
 #include "lib.logmask.h"
@@ -89,13 +88,6 @@ static void fillCommonSlots(union nsInitSlot block[NS_INIT_SLOTS])
     block[16].num = isYes(GP_ZOR_DNS_CACHE);
 }
 
-static void startHostCache(union nsInitSlot block[NS_INIT_SLOTS])
-{
-    ns_init_(block);
-    free(stripDomainList_);
-    stripDomainList_ = ns_getDupOfStripDomain_();
-}
-
 // Slots 1 to 7 by pair (ZOR row, VOQ row); the dual-stack slot only while
 // IPv6 support is on.
 static const struct {
@@ -112,27 +104,38 @@ static const struct {
 
 #define DUALSTACK_SLOT 6
 
-void ns_init_wrapper(void)
+// Builds the block and starts the cache.  initenv_ runs after the alignment
+// pass, which has made the VOQ rows equal to the active side; the early
+// path takes each pair's active side, else the other.
+static void buildAndStart(const char *caller, int alignedVoqRows)
 {
-    if (hostCacheStarted)
-        return;
-    setEnableSupport4IPv6();
-    if (isDNSCacheDisabled()) {
-        hostCacheStarted = 1;
-        return;
-    }
     union nsInitSlot block[NS_INIT_SLOTS];
     memset(block, 0, sizeof(block));
-    block[0].text = hostsFileDir("ns_init_wrapper");
+    block[0].text = hostsFileDir(caller);
     for (const auto &s : cacheSlots) {
         if (s.slot == DUALSTACK_SLOT && !isEnableSupport4IPv6())
             continue;
+        if (alignedVoqRows) {
+            block[s.slot].text = genParams_[s.voqRow].paramValue;
+            continue;
+        }
         const char *active = genParams_[voqEnabled ? s.voqRow : s.zorRow].paramValue;
         const char *other = genParams_[voqEnabled ? s.zorRow : s.voqRow].paramValue;
         block[s.slot].text = active != NULL ? active : other;
     }
     fillCommonSlots(block);
-    startHostCache(block);
+    ns_init_(block);
+    free(stripDomainList_);
+    stripDomainList_ = ns_getDupOfStripDomain_();
+}
+
+void ns_init_wrapper(void)
+{
+    if (hostCacheStarted)
+        return;
+    setEnableSupport4IPv6();
+    if (!isDNSCacheDisabled())
+        buildAndStart("ns_init_wrapper", 0);
     hostCacheStarted = 1;
 }
 
@@ -141,20 +144,15 @@ void startHostCacheFromInitenv_(void)
     // The configuration from the master may have started it already.
     if (hostCacheStarted)
         return;
-    if (!isDNSCacheDisabled()) {
-        union nsInitSlot block[NS_INIT_SLOTS];
-        memset(block, 0, sizeof(block));
-        block[0].text = hostsFileDir("initenv_");
-        // The alignment pass has made the VOQ rows equal to the active side.
-        for (const auto &s : cacheSlots) {
-            if (s.slot == DUALSTACK_SLOT && !isEnableSupport4IPv6())
-                continue;
-            block[s.slot].text = genParams_[s.voqRow].paramValue;
-        }
-        fillCommonSlots(block);
-        startHostCache(block);
-    }
+    if (!isDNSCacheDisabled())
+        buildAndStart("initenv_", 1);
     hostCacheStarted = 1;
+}
+
+static void noteMasterVoq(const char *key, const char *value)
+{
+    if (strcmp(key, "ZOR_ENABLE_VOQ") == 0 && strcasecmp(value, "N") == 0)
+        masterVoqEnabled = 0;
 }
 
 static int noServerError(void)
@@ -223,41 +221,12 @@ int readvornconfenv(struct config_param *table1, struct config_param *table2)
         return -1;
     }
 
-    errLineNum_ = 0;
-    int lineNum = 0;
-    int firstError = 0;
+    // Only rows that the local file left empty are filled.
     char *cursor = reply.confText;
-    char *line;
-    while ((line = getBufNextLineC_(&cursor, &lineNum, 1)) != NULL) {
-        char *key, *value;
-        if (parseLine(line, &key, &value) < 0) {
-            if (firstError == 0) {
-                firstError = zoerrno;
-                errLineNum_ = lineNum;
-            }
-            continue;
-        }
-        if (strcmp(key, "ZOR_ENABLE_VOQ") == 0 && strcasecmp(value, "N") == 0)
-            masterVoqEnabled = 0;
-        if (!matchEnv(key, table1) && !matchEnv(key, table2))
-            continue;
-        // Only rows that the local file left empty are filled.
-        if (!setConfEnvOv(key, value, table1, 0) || !setConfEnvOv(key, value, table2, 0)) {
-            free(reply.confText);
-            zoerrno = ZOE_NO_MEM;
-            return -1;
-        }
-    }
-    int readError = zoerrno == ZOE_NO_MEM;
+    int stored = storeConfLines_(NULL, &cursor, table1, table2, NULL, 0, noteMasterVoq);
     free(reply.confText);
-    if (readError) {
-        zoerrno = ZOE_NO_MEM;
+    if (stored < 0)
         return -1;
-    }
-    if (firstError != 0) {
-        zoerrno = firstError;
-        return -1;
-    }
     if (voqEnabled == masterVoqEnabled)
         return 0;
     zo_syslog(LOG_ERR,

@@ -167,11 +167,19 @@ int readfileconfenv(struct config_param *table1, struct config_param *table2,
         return -1;
     }
 
+    int rc = storeConfLines_(fp, NULL, table1, table2, skipPrefix, 1, NULL);
+    fclose(fp);
+    return rc;
+}
+
+int storeConfLines_(FILE *fp, char **text, struct config_param *table1, struct config_param *table2,
+                    const char *skipPrefix, int override, void (*seen)(const char *key, const char *value))
+{
     errLineNum_ = 0;
     int lineNum = 0;
     int firstError = 0;
     char *line;
-    while ((line = getNextLineC_(fp, &lineNum, 1)) != NULL) {
+    while ((line = fp != NULL ? getNextLineC_(fp, &lineNum, 1) : getBufNextLineC_(text, &lineNum, 1)) != NULL) {
         char *key, *value;
         if (parseLine(line, &key, &value) < 0) {
             if (firstError == 0) {
@@ -180,23 +188,20 @@ int readfileconfenv(struct config_param *table1, struct config_param *table2,
             }
             continue;
         }
+        if (seen != NULL)
+            seen(key, value);
         if (skipPrefix != NULL && startsWith(key, skipPrefix))
             continue;
         if (!matchEnv(key, table1) && !matchEnv(key, table2))
             continue;
-        if (!setConfEnvOv(key, value, table1, 1) || !setConfEnvOv(key, value, table2, 1)) {
-            fclose(fp);
+        if (!setConfEnvOv(key, value, table1, override) || !setConfEnvOv(key, value, table2, override)) {
             zoerrno = ZOE_NO_MEM;
             return -1;
         }
     }
-    // The reader answers NULL both at the end and when memory runs out.
-    int readError = zoerrno == ZOE_NO_MEM;
-    fclose(fp);
-    if (readError) {
-        zoerrno = ZOE_NO_MEM;
+    // The readers answer NULL both at the end and when memory runs out.
+    if (zoerrno == ZOE_NO_MEM)
         return -1;
-    }
     if (firstError != 0) {
         zoerrno = firstError;
         return -1;
