@@ -785,6 +785,63 @@ typedef struct {
     int maxh;
 } zoRlimit;
 
+/* Resource usage of a job (wire record of the messaging layer). */
+struct pidInfo {
+    int pid;
+    int ppid;
+    int pgid;
+    int jobid;
+};
+struct keyValue {
+    char *key;
+    char *value;
+};
+typedef struct KVPair {
+    int numKVP;
+    struct keyValue *array;
+} KVPair;
+#define JRUSAGE_HW_COUNTERS 5
+struct jRusage {
+    long mem;
+    long swap;
+    int utime;
+    int stime;
+    int npids;
+    struct pidInfo *pidInfo;
+    int npgids;
+    int *pgid;
+    int nthreads;
+    double power;
+    double hwCounters[JRUSAGE_HW_COUNTERS];
+    int nHwCounters;
+    KVPair kvps;
+};
+
+/* Usage of a job on one execution host. */
+struct hostRusage {
+    char *name;
+    int64_t mem;
+    int64_t swap;
+    int64_t utime;
+    int64_t stime;
+    struct PKVPs *extInfo;      /* owned or NULL; key HOST_GPU_USAGE holds
+                                   the host's GPU usage summary */
+};
+struct PKVPs;
+void free_PKVPs(struct PKVPs *record);   /* parameter display */
+void freeHostRusage(int count, struct hostRusage **array);
+void dumpHostRusage(int count, struct hostRusage *array, const char *caller);
+void dumpHostRusage2(int level, int count, struct hostRusage *array, const char *caller);
+void dumpJRusage(int level, struct jRusage *ru, const char *label);
+char *mergeGPUUsage(char **total, const char *gpuUsage, int mode);
+int isDetectGPUError(struct hostRusage *array, int count, char **names, int *nNames);
+struct hostInfo;
+int isVNode(struct hostInfo *host);
+int handleMultiCharOptWithoutArg(int *argc, char **argv, const char *option);
+char *my_strndup(const char *buf, size_t n);
+char *HMS(time_t t);
+void disableMPICVD(void);
+
 /* Host value and boot time. */
 int hostValue(void);
 int getBootTime(time_t *bootTime);

@@ -2,6 +2,7 @@
 // libraries: the long-option parser, token splitters, the -V banner, wait
 // status texts, request reference numbers and the administrator checks.
 // Results in static buffers are overwritten by the next call.
+#include <ctype.h>
 #include <errno.h>
 #include <getopt.h>
 #include <stdlib.h>
@@ -287,6 +288,9 @@ char *chDisplay_(char *entry)
 
 char *getCmdPathName_(const char *cmdLine, int *cmdLen)
 {
+    *cmdLen = 0;
+    if (cmdLine == NULL)
+        return NULL;
     const char *p = cmdLine;
     while (*p == ' ' || *p == '\t' || *p == '\n')
         p++;
@@ -302,6 +306,8 @@ char *getCmdPathName_(const char *cmdLine, int *cmdLen)
 
 int replace1stCmd_(const char *oldCmdArgs, const char *newCmdArgs, char *outCmdArgs, int outLen)
 {
+    if (oldCmdArgs == NULL || newCmdArgs == NULL || outCmdArgs == NULL)
+        return -1;
     int oldLen, newLen;
     const char *oldWord = getCmdPathName_(oldCmdArgs, &oldLen);
     const char *newWord = getCmdPathName_(newCmdArgs, &newLen);

@@ -4,7 +4,6 @@
 // thin exec and process-group wrappers.
 #include <errno.h>
 #include <fcntl.h>
-#include <grp.h>
 #include <pwd.h>
 #include <string.h>
 #include <syslog.h>

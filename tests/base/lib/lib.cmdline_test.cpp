@@ -260,7 +260,12 @@ TEST(CommandWords, FirstWordAndItsReplacement)
         EXPECT_EQ(std::string(p, (size_t)len), w.word) << w.cmd;
     }
 
+    int len = -1;
+    EXPECT_EQ(getCmdPathName_(nullptr, &len), nullptr);
+    EXPECT_EQ(len, 0);
+
     char out[64];
+    EXPECT_EQ(replace1stCmd_(nullptr, "x", out, sizeof(out)), -1);
     EXPECT_EQ(replace1stCmd_("  ls -l /tmp", "\"/usr/bin/ls\" -a", out, sizeof(out)), 0);
     EXPECT_STREQ(out, "  /usr/bin/ls -l /tmp");
     EXPECT_EQ(replace1stCmd_("'old cmd' arg", "new", out, sizeof(out)), 0);
