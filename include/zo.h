@@ -12,6 +12,7 @@
 #include <time.h>
 #include <sys/types.h>
 #include <syslog.h>
+#include <signal.h>
 
 /* ---- Error numbers (zoerrno) ------------------------------------------ */
 
@@ -328,6 +329,41 @@ struct fileHandler {
     size_t lineBufSize;
 };
 int _getc3(struct fileHandler *fh);
+
+/* Thread, lock and event wrappers: the libraries run in one thread, so
+ * each succeeds at once, starts nothing and the thread id is always 0. */
+int ts_mutex_create(void *mutex);
+int ts_mutexRecursive_create(void *mutex);
+int ts_mutex_init(void *mutex, void *attr);
+int ts_mutex_lock(void *mutex);
+int ts_mutex_unlock(void *mutex);
+int ts_mutex_destroy(void *mutex);
+int ts_cond_init(void *cond);
+int ts_cond_destroy(void *cond);
+int ts_cond_wait(void *cond, void *mutex);
+int ts_cond_timedwait(void *cond, void *mutex, const struct timespec *limit);
+int ts_cond_signal(void *cond);
+int ts_cond_broadcast(void *cond);
+int ts_event_create(void *event);
+int ts_event_destroy(void *event);
+int ts_event_trigger(void *event);
+int ts_event_wait(void *event);
+int ts_thread_create(void *thread, void *(*start)(void *), void *arg);
+int ts_thread_join(void *thread, void **result);
+int ts_thread_detach(void *thread);
+void ts_thread_exit(void *value);
+int ts_thread_atfork(void (*prepare)(void), void (*parent)(void), void (*child)(void));
+int ts_thread_sigmask(int how, const sigset_t *set, sigset_t *old);
+void ts_thread_once(void *once, void (*init)(void));
+void ts_block_signals(sigset_t *set);
+int ts_current_thread_id(void);
+
+/* Priority and OS helpers. */
+extern long clockticks;     /* clock ticks per second; -1 before osInit_ */
+int zo_getpriority(int *prio);
+int zo_setpriority(int prio);
+int osIsVista(void);
+long getTicksPerSec(void);
 
 /* [end text primitives] */
 

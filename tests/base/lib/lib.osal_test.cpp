@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include "zo.h"
+#include "lib.osal.h"
+#include "test_support.h"
+
+extern int double_chanInitFails;
+extern int double_chanInitCalls;
+
+TEST(OsInit, OnceAndRetriedAfterFailure)
+{
+    // A child keeps the one-time flag and the limits out of this process.
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        int ok = 1;
+        double_chanInitFails = 1;
+        zoerrno = 0;
+        ok &= osInit_() == -1 && zoerrno == ZOE_NO_MEM;
+        ok &= clockticks == sysconf(_SC_CLK_TCK);
+        double_chanInitFails = 0;
+        int calls = double_chanInitCalls;
+        ok &= osInit_() == 0 && double_chanInitCalls == calls + 1;
+        ok &= osInit_() == 0 && double_chanInitCalls == calls + 1;
+        struct rlimit rl;
+        getrlimit(RLIMIT_STACK, &rl);
+        ok &= rl.rlim_cur == rl.rlim_max;
+        _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(getTicksPerSec(), sysconf(_SC_CLK_TCK));
+}
+
+TEST(OsHelpers, PathsHomeAndProcesses)
+{
+    char path[] = "a\\b\\c";
+    osConvertPath_(path);
+    EXPECT_STREQ(path, "a/b/c");
+    EXPECT_EQ(osPathName_(path), path);
+    {
+        testsupport::ScopedEnv home("HOME", "/home/x");
+        EXPECT_STREQ(osHomeEnvVar_(), "/home/x");
+    }
+    {
+        testsupport::ScopedEnv home("HOME", nullptr);
+        EXPECT_EQ(osHomeEnvVar_(), nullptr);
+    }
+    int lock;
+    EXPECT_EQ(critSectInit_(&lock), &lock);
+    EXPECT_EQ(critSectEnter_(&lock), &lock);
+    EXPECT_EQ(critSectLeave_(&lock), &lock);
+    EXPECT_EQ(osProcAlive_(getpid()), 0);
+    pid_t pid = fork();
+    if (pid == 0)
+        _exit(0);
+    waitpid(pid, nullptr, 0);
+    EXPECT_EQ(osProcAlive_(pid), -1);
+    EXPECT_EQ(osIsVista(), 0);
+}
