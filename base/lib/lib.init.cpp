@@ -15,8 +15,6 @@
 #include <strings.h>
 #include <sys/stat.h>
 
-int _zo_openlog(const char *ident, const char *logdir, int toStderr, const char *maskName);
-
 int getvornconfTries = 90;
 
 static int callvorn = 1;

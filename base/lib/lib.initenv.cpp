@@ -6,6 +6,7 @@
 #include "lib.host.h"
 #include "lib.init.h"
 #include "lib.misc.h"
+#include "lib.osal.h"
 #include "lib.param.h"
 
 #include <errno.h>
@@ -23,8 +24,6 @@ char confFullPath[ZO_CONF_PATH_MAX];
 int errLineNum_ = 0;
 const char *zoTmpDir_ = NULL;
 struct ipMaskList *voqPreferredIPMaskList = NULL;
-
-int osInit_(void);
 
 static const char ETC_DIR[] = "/etc";
 

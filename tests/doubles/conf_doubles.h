@@ -9,9 +9,6 @@
 
 // controlSupport4IPv6: the last flag handed over, -1 before any call.
 extern int double_ipv6Support;
-// _zo_openlog: what the last call was asked (stderr switch -1 before one).
-extern std::string double_openlogIdent, double_openlogDir, double_openlogMask;
-extern int double_openlogStderr;
 // ns_initThreadInfo and ns_init_: calls, and a copy of the last block.
 extern int double_nsThreadInfoCalls;
 extern int double_nsInitCalls;

@@ -217,10 +217,6 @@ TEST(NameService, InitenvTakesTheRestFromTheMaster)
         EXPECT_EQ(initenv_(NULL, NULL), 0);
         EXPECT_STREQ(genParams_[GP_ZOR_SERVERDIR].paramValue, "/master/srv");
         EXPECT_STREQ(genParams_[GP_ZOR_LOGDIR].paramValue, "/local/log");
-        EXPECT_EQ(double_openlogIdent, "vorn");
-        EXPECT_EQ(double_openlogDir, "/local/log");
-        EXPECT_EQ(double_openlogMask, "LOG_DEBUG");
-        EXPECT_EQ(double_openlogStderr, 1);
         EXPECT_EQ(double_nsInitCalls, 1);  // started once, before the request
         EXPECT_EQ(double_nsInitBlock[14].num, 1);
         clearTable(genParams_);

@@ -1,5 +1,0 @@
-// Test double of the one-time OS set-up: always ready.
-int osInit_(void)
-{
-    return 0;
-}
