@@ -511,6 +511,8 @@ void freeUserCacheEntry(void *rec);
 /* [containers: hash table, lists, bit sets, queues, small sets, Base64,
  *  profiler] */
 
+#include <pthread.h>
+
 /* Hash table: string-keyed entries chained in rings of doubly linked nodes.
  * The h_*_ operations are declared in lib.table.h. */
 typedef struct hLink {
@@ -778,6 +780,62 @@ int expandHostlist(char **names, int count, char ***newNames, int *failIndex, in
 char **splitString(char *s, char separator, int *count);
 int get_broker_info(char *hostList, char *host, const char *portText, char ***hosts,
                     int *count, int *port);
+
+/* Locked queues of data pointers; the zoQueue*_ operations are declared
+ * in lib.queue.h. The lock is the queue's own recursive mutex. */
+typedef struct zoQueueEntry {
+    struct zoQueueEntry *forw;
+    struct zoQueueEntry *back;
+    void *data;
+    pthread_mutex_t *lock;
+} zoQueueEntry;
+
+/* 0 when data matches key; for sorting, a positive result ranks a after b. */
+typedef int (*zoQueueCompareFn)(void *key, void *data, void *extra);
+
+typedef struct zoQueue {
+    zoQueueEntry *head;
+    zoQueueCompareFn compare;
+    void (*destroy)(void *);
+} zoQueue;
+
+/* Function profiler: counts and times profiled call sites per call path
+ * and writes the totals to the log when dumped. */
+typedef void (*funcProfileLogFn)(int level, const char *fmt, ...);
+
+enum funcProfileFlag {
+    FUNC_PROFILE_ON = 1,
+    FUNC_PROFILE_TIME_LEVEL = 2,
+    FUNC_PROFILE_INTERVAL = 4,
+    FUNC_PROFILE_THRESHOLD = 8,
+    FUNC_PROFILE_LOG_LEVEL = 16,
+    FUNC_PROFILE_LOG_FUNC = 32
+};
+
+typedef struct funcProfileConfig {
+    int flags;
+    int timeLevel;
+    int interval;
+    float threshold;
+    int logLevel;
+    funcProfileLogFn logFunc;
+} funcProfileConfig;
+
+extern int funcProfileTimeLevel;
+extern int funcProfileInterval;
+extern float funcProfileThreshold;
+extern int funcProfileLogLevel;
+extern funcProfileLogFn funcProfileLogFunc;
+
+int funcProfile_parseConfig(const char *text, funcProfileConfig *config, const char **errText);
+int funcProfile_init(funcProfileConfig *config);
+int funcProfile_enabled(void);
+int funcProfile_trackTime(int level);
+void funcProfile_enterFunc(int *site);
+void funcProfile_leaveFunc(int *site, const char *name, int rtime, int utime, int stime);
+void funcProfile_myCost(double rtime, double utime, double stime);
+int funcProfile_dump(void);
+int funcProfile_clear(void);
 
 /* [end containers] */
 
