@@ -119,13 +119,24 @@ TEST(ConfFromMaster, FailuresAndTheirNumbers)
 
 TEST(ConfFromMaster, VoqSettingMustMatchTheMaster)
 {
-    expectInChild([] {
+    TempDir dir;
+    std::string logPath = dir.file("stderr");
+    expectInChild([&] {
+        FILE *err = freopen(logPath.c_str(), "w", stderr);
+        ASSERT_NE(err, nullptr);
+        _zo_openlog("zotest", NULL, 1, "LOG_DEBUG");
         voqEnabled = 1;
         setRow(GP_ZOR_SERVER_HOSTS, "hostA");
         double_vornConfText = "ZOR_ENABLE_VOQ=n\nZOR_RSH=rsh\n";
         EXPECT_EQ(readvornconfenv(genParams_, NULL), -1);
         EXPECT_EQ(double_vornFileNames[0], "voq.conf");
         EXPECT_STREQ(genParams_[GP_ZOR_RSH].paramValue, "rsh");
+        fflush(stderr);
+        std::string log = testsupport::readFile(logPath);
+        EXPECT_NE(log.find("readvornconfenv(): The administrator has disabled VOQ for this cluster. "
+                           "You cannot enable VOQ on a compute host only. Modify ZOR_ENABLE_VOQ in "
+                           "zor.conf on this host to match what is set on the master host for this "
+                           "cluster (ZOR_ENABLE_VOQ=N)."), std::string::npos) << log;
         clearTable(genParams_);
     });
 }

@@ -12,6 +12,7 @@
 #include "test_support.h"
 
 using testsupport::expectInChild;
+using testsupport::TempDir;
 
 namespace {
 
@@ -254,4 +255,28 @@ TEST(Switches, GatekeeperRows)
     resetGenParamsStrictCheck("ENHANCED");
     EXPECT_STREQ(genParams_[GP_ZOR_STRICT_CHECKING].paramValue, "ENHANCED");
     clearGenParams();
+}
+
+TEST(Switches, BadHostNetFilterComponentsAreLogged)
+{
+    TempDir dir;
+    std::string logPath = dir.file("stderr");
+    expectInChild([&] {
+        FILE *err = freopen(logPath.c_str(), "w", stderr);
+        ASSERT_NE(err, nullptr);
+        _zo_openlog("zotest", NULL, 1, "LOG_DEBUG");
+        logBadZorHostNetFIlters("caller", "extra words");  // nothing bad yet
+        char bad1[] = "10.0.0/8x";
+        char *bad[] = {bad1, NULL};
+        zorHostNetFilter.nBad = 2;
+        zorHostNetFilter.badFilters = bad;
+        logBadZorHostNetFIlters(NULL, "extra words");
+        fflush(stderr);
+        std::string log = testsupport::readFile(logPath);
+        EXPECT_EQ(log.find("caller"), std::string::npos) << log;
+        EXPECT_NE(log.find("logBadZorHostNetFIlters: extra words"), std::string::npos) << log;
+        EXPECT_NE(log.find("logBadZorHostNetFIlters: a component of ZOR_HOST_NET_FILTER has an "
+                           "incorrect format, <10.0.0/8x>"), std::string::npos) << log;
+        EXPECT_NE(log.find("incorrect format, <NULL>"), std::string::npos) << log;
+    });
 }
