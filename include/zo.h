@@ -1036,6 +1036,26 @@ void convertAllToZorParams(void);
 int setConfParam(const char *name, const char *value);
 int getConfParam(const char *name, char *buffer, int size);
 
+/* Loading the configuration: zor.conf found through ZOR_ENVDIR (unless
+ * ZOR_ENV_OVERRIDE=N in /etc/zor.conf), then the environment. */
+int zo_readconfenv(struct config_param *table, const char *dir);
+int readfileconfenv(struct config_param *table1, struct config_param *table2,
+                    const char *path, const char *skipPrefix);
+int matchVOQInZORPara(const char *name);
+int getAllowOverride(void);
+void setInitenvMode(int on);
+int isInitenvMode(void);
+void setCallByzo_readconfenv(int on);
+int isCalledByzo_readconfenv(void);
+
+/* Configuration taken from the master host, and the start of the
+ * host-name cache. */
+int getConfFromVorn(void);
+void setCallvorn(int on);
+int readvornconfenv(struct config_param *table1, struct config_param *table2);
+void ns_init_wrapper(void);
+void dnscache_syslog(int level, const char *message);
+
 /* Master candidates, ports and feature switches. */
 int isAMasterCandidate(const char *name);
 int getMasterCandidateList(char ***list);

@@ -129,6 +129,11 @@ bool passesInChild(const std::function<void()> &fn)
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+void expectInChild(const std::function<void()> &fn)
+{
+    EXPECT_TRUE(passesInChild(fn)) << "the child's failures are printed above";
+}
+
 static const char PRIVATE_ETC_ENV[] = "ZO_TEST_PRIVATE_ETC";
 
 bool inPrivateEtc()
