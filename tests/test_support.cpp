@@ -68,6 +68,17 @@ std::string run(const std::string &cmd, int *status)
     return out;
 }
 
+std::string hexBytes(const unsigned char *p, size_t n)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string s;
+    for (size_t i = 0; i < n; i++) {
+        s += digits[p[i] >> 4];
+        s += digits[p[i] & 0xf];
+    }
+    return s;
+}
+
 std::string shellQuote(const std::string &s)
 {
     std::string q = "'";
@@ -116,6 +127,11 @@ bool passesInChild(const std::function<void()> &fn)
     if (waitpid(pid, &status, 0) != pid)
         return false;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void expectInChild(const std::function<void()> &fn)
+{
+    EXPECT_TRUE(passesInChild(fn)) << "the child's failures are printed above";
 }
 
 static const char PRIVATE_ETC_ENV[] = "ZO_TEST_PRIVATE_ETC";

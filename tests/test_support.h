@@ -30,6 +30,9 @@ void writeFile(const std::string &path, const std::string &text);
 // wait status when given.
 std::string run(const std::string &cmd, int *status = nullptr);
 
+// Bytes as lower-case hexadecimal, two digits each.
+std::string hexBytes(const unsigned char *p, size_t n);
+
 // Quotes a text for the shell.
 std::string shellQuote(const std::string &s);
 
@@ -49,6 +52,8 @@ private:
 // Runs fn in a forked child, for code whose state is set once per process;
 // true when the child's assertions all held (their messages print there).
 bool passesInChild(const std::function<void()> &fn);
+// The same as an expectation of the calling test.
+void expectInChild(const std::function<void()> &fn);
 
 // Tests that must see their own files in /etc (zor.conf, the sudoers file,
 // hosts) run again in a private mount namespace where /etc is an overlay

@@ -224,12 +224,8 @@ unsigned short getVornPort(void)
 {
     static unsigned short port = 0;  // network byte order
 
-    char **zor = &genParams_[GP_ZOR_VORN_PORT].paramValue;
+    alignActivePair_(GP_ZOR_VORN_PORT, GP_VOQ_VORN_PORT);
     char **voq = &genParams_[GP_VOQ_VORN_PORT].paramValue;
-    if (voqEnabled)
-        replaceZorByVoq(zor, voq);
-    else
-        replaceZorByVoq(voq, zor);
     // A text that is no port number leaves the port unknown rather than
     // wrapping it onto some other port.
     if (port == 0 && *voq != NULL && isint_(*voq)) {

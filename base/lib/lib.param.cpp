@@ -2,6 +2,7 @@
 // syntax of one "KEY=value" line, the row updates made while files are read
 // and the alignment of the paired VOQ_/ZOR_ rows after loading.
 #include "lib.param.h"
+#include "lib.initenv.h"
 #include "lib.misc.h"
 #include "lib.words.h"
 
@@ -293,4 +294,14 @@ int getConfParam(const char *name, char *buffer, int size)
         return 1;
     }
     return 0;
+}
+
+void alignActivePair_(int zorRow, int voqRow)
+{
+    char **zor = &genParams_[zorRow].paramValue;
+    char **voq = &genParams_[voqRow].paramValue;
+    if (voqEnabled)
+        replaceZorByVoq(zor, voq);
+    else
+        replaceZorByVoq(voq, zor);
 }

@@ -209,4 +209,8 @@ extern const char *const zor_voq_params[];
 // else "/tmp"; fixed at the first call.
 const char *getTempDir_(void);
 
+// Aligns one pair on demand: the active side (the VOQ row while the
+// integration is on, else the ZOR row) wins and fills the other.
+void alignActivePair_(int zorRow, int voqRow);
+
 #endif

@@ -11,7 +11,8 @@
 #include "lib.param.h"
 #include "test_support.h"
 
-using testsupport::passesInChild;
+using testsupport::expectInChild;
+using testsupport::TempDir;
 
 namespace {
 
@@ -31,7 +32,7 @@ void clearGenParams()
 
 TEST(MasterList, NoListMakesTheLocalHostACandidate)
 {
-    EXPECT_TRUE(passesInChild([] {
+    expectInChild([] {
         EXPECT_EQ(initMasterList_(), 0);
         EXPECT_EQ(getIsMasterCandidate_(), 1);
         EXPECT_EQ(getNumMasterCandidates_(), 0);
@@ -41,12 +42,12 @@ TEST(MasterList, NoListMakesTheLocalHostACandidate)
         EXPECT_EQ(getMasterCandidateList(NULL), 0);
         EXPECT_EQ(getMasterCandidateNameByNo_(0), nullptr);
         EXPECT_EQ(isFirstMaster("hostA"), 0);
-    }));
+    });
 }
 
 TEST(MasterList, AListOfNoWordsFailsOnce)
 {
-    EXPECT_TRUE(passesInChild([] {
+    expectInChild([] {
         voqEnabled = 0;
         setRow(GP_ZOR_MASTER_LIST, "\"  \"");
         zoerrno = 0;
@@ -54,7 +55,7 @@ TEST(MasterList, AListOfNoWordsFailsOnce)
         EXPECT_EQ(zoerrno, ZOE_NO_HOST);
         EXPECT_EQ(initMasterList_(), 0);  // built once, even when it failed
         clearGenParams();
-    }));
+    });
 }
 
 // Names resolve through the system resolver over a test hosts file.
@@ -102,14 +103,14 @@ TEST(MasterList, ResolvesDropsDuplicatesAndLocalhost)
 
 TEST(MasterList, LocalHostMustBeKnown)
 {
-    EXPECT_TRUE(passesInChild([] {
+    expectInChild([] {
         setRow(GP_VOQ_MASTER_LIST, "localhost.localdomain 127.0.0.1");
         double_myHostName = NULL;
         zoerrno = 0;
         EXPECT_EQ(initMasterList_(), -1);
         EXPECT_EQ(zoerrno, ZOE_NO_HOST);
         clearGenParams();
-    }));
+    });
 }
 
 TEST(Ports, NonPrivilegedPortsDecision)
@@ -122,20 +123,20 @@ TEST(Ports, NonPrivilegedPortsDecision)
         {NULL, "maybe", 1}, {"Y", "N", 1}, {"no", "N", 0},
     };
     for (const auto &c : cases) {
-        EXPECT_TRUE(passesInChild([&] {
+        expectInChild([&] {
             setRow(GP_VOQ_SIMPLIFIED_WEM, c.wem);
             setRow(GP_ZOR_NON_PRIVILEGED_PORTS, c.value);
             EXPECT_EQ(nonPrivilegedPorts(), c.want);
             setRow(GP_ZOR_NON_PRIVILEGED_PORTS, c.want ? "N" : "Y");
             EXPECT_EQ(nonPrivilegedPorts(), c.want);  // decided once
             clearGenParams();
-        })) << (c.wem ? c.wem : "-") << " " << (c.value ? c.value : "-");
+        });
     }
 }
 
 TEST(Ports, RootOnlyFlags)
 {
-    EXPECT_TRUE(passesInChild([] {
+    expectInChild([] {
         EXPECT_EQ(enforcePPort(), 0);
         EXPECT_EQ(overrideNonPriPortsSetting(), 0);
         setEnforcePPort();
@@ -143,12 +144,12 @@ TEST(Ports, RootOnlyFlags)
         int root = getuid() == 0;
         EXPECT_EQ(enforcePPort(), root);
         EXPECT_EQ(overrideNonPriPortsSetting(), root);
-    }));
+    });
 }
 
 TEST(Ports, VornPortIsCachedInNetworkOrder)
 {
-    EXPECT_TRUE(passesInChild([] {
+    expectInChild([] {
         EXPECT_EQ(getVornPort(), 0);
         setRow(GP_ZOR_VORN_PORT, "6879");  // ZOR side wins without the integration
         setRow(GP_VOQ_VORN_PORT, "7000");
@@ -160,20 +161,20 @@ TEST(Ports, VornPortIsCachedInNetworkOrder)
         EXPECT_STREQ(genParams_[GP_VOQ_VORN_PORT].paramValue, "7001");
         EXPECT_EQ(getVornPort(), htons(6879));  // stays cached
         clearGenParams();
-    }));
-    EXPECT_TRUE(passesInChild([] {
+    });
+    expectInChild([] {
         setRow(GP_ZOR_VORN_PORT, "6879");
         setRow(GP_VOQ_VORN_PORT, "7000");
         EXPECT_EQ(getVornPort(), htons(7000));  // VOQ side wins with it
         EXPECT_STREQ(genParams_[GP_ZOR_VORN_PORT].paramValue, "7000");
         clearGenParams();
-    }));
+    });
     for (const char *bad : {"port", "70000", "-1"}) {
-        EXPECT_TRUE(passesInChild([&] {
+        expectInChild([&] {
             setRow(GP_VOQ_VORN_PORT, bad);
             EXPECT_EQ(getVornPort(), 0);
             clearGenParams();
-        })) << bad;
+        });
     }
 }
 
@@ -254,4 +255,28 @@ TEST(Switches, GatekeeperRows)
     resetGenParamsStrictCheck("ENHANCED");
     EXPECT_STREQ(genParams_[GP_ZOR_STRICT_CHECKING].paramValue, "ENHANCED");
     clearGenParams();
+}
+
+TEST(Switches, BadHostNetFilterComponentsAreLogged)
+{
+    TempDir dir;
+    std::string logPath = dir.file("stderr");
+    expectInChild([&] {
+        FILE *err = freopen(logPath.c_str(), "w", stderr);
+        ASSERT_NE(err, nullptr);
+        _zo_openlog("zotest", NULL, 1, "LOG_DEBUG");
+        logBadZorHostNetFIlters("caller", "extra words");  // nothing bad yet
+        char bad1[] = "10.0.0/8x";
+        char *bad[] = {bad1, NULL};
+        zorHostNetFilter.nBad = 2;
+        zorHostNetFilter.badFilters = bad;
+        logBadZorHostNetFIlters(NULL, "extra words");
+        fflush(stderr);
+        std::string log = testsupport::readFile(logPath);
+        EXPECT_EQ(log.find("caller"), std::string::npos) << log;
+        EXPECT_NE(log.find("logBadZorHostNetFIlters: extra words"), std::string::npos) << log;
+        EXPECT_NE(log.find("logBadZorHostNetFIlters: a component of ZOR_HOST_NET_FILTER has an "
+                           "incorrect format, <10.0.0/8x>"), std::string::npos) << log;
+        EXPECT_NE(log.find("incorrect format, <NULL>"), std::string::npos) << log;
+    });
 }

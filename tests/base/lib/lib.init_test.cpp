@@ -1,0 +1,235 @@
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+
+#include "doubles/conf_doubles.h"
+#include "lib.init.h"
+#include "lib.initenv.h"
+#include "lib.param.h"
+#include "test_support.h"
+
+using testsupport::expectInChild;
+using testsupport::ScopedEnv;
+using testsupport::TempDir;
+
+namespace {
+
+void setRow(int row, const char *value)
+{
+    free(genParams_[row].paramValue);
+    genParams_[row].paramValue = value != NULL ? strdup(value) : NULL;
+}
+
+void clearTable(struct config_param *table)
+{
+    for (struct config_param *row = table; row->paramName != NULL; row++) {
+        free(row->paramValue);
+        row->paramValue = NULL;
+    }
+}
+
+}  // namespace
+
+TEST(ConfFromMaster, AskedOnlyWhenGetConfIsVorn)
+{
+    static const struct {
+        int voq;
+        const char *zor, *voqValue;
+        int callvorn, want;
+    } cases[] = {
+        {0, "vorn", NULL, 1, 1}, {0, "VORN", "no", 1, 1}, {0, NULL, "VORN", 1, 1},
+        {1, "VORN", "no", 1, 0}, {1, NULL, "Vorn", 1, 1}, {0, "VORN", NULL, 0, 0},
+        {0, "file", NULL, 1, 0},
+    };
+    for (const auto &c : cases) {
+        expectInChild([&] {
+            voqEnabled = c.voq;
+            setRow(GP_ZOR_GET_CONF, c.zor);
+            setRow(GP_VOQ_GET_CONF, c.voqValue);
+            setCallvorn(c.callvorn);
+            EXPECT_EQ(getConfFromVorn(), c.want);
+            clearTable(genParams_);
+        });
+    }
+}
+
+TEST(ConfFromMaster, FillsOnlyTheRowsLeftEmpty)
+{
+    expectInChild([] {
+        voqEnabled = 0;
+        setRow(GP_ZOR_SERVER_HOSTS, "hostA");
+        setRow(GP_ZOR_LOGDIR, "/local/log");
+        double_vornConfText = "# master's copy\n"
+                              "ZOR_ENABLE_VOQ=N\n"
+                              "ZOR_LOGDIR=/master/log\n"
+                              "ZOR_RSH=\"ssh -x\"\n"
+                              "MY_KEY=master\n"
+                              "UNKNOWN=1\n";
+        struct config_param mine[] = {{"MY_KEY", NULL}, {NULL, NULL}};
+        EXPECT_EQ(readvornconfenv(genParams_, mine), 0);
+        EXPECT_STREQ(genParams_[GP_ZOR_LOGDIR].paramValue, "/local/log");
+        EXPECT_STREQ(genParams_[GP_ZOR_RSH].paramValue, "ssh -x");
+        EXPECT_STREQ(mine[0].paramValue, "master");
+        ASSERT_EQ(double_vornFileNames.size(), 1u);
+        EXPECT_EQ(double_vornFileNames[0], "zor.conf");
+        EXPECT_EQ(double_vornOptions[0], 0);
+        EXPECT_EQ(double_nsInitCalls, 1);  // the host-name cache starts first
+        clearTable(mine);
+        clearTable(genParams_);
+    });
+}
+
+TEST(ConfFromMaster, FailuresAndTheirNumbers)
+{
+    expectInChild([] {
+        voqEnabled = 0;
+        EXPECT_EQ(readvornconfenv(genParams_, NULL), -1);
+        EXPECT_EQ(zoerrno, ZOE_SERVER_HOSTS_CONF);
+        EXPECT_TRUE(double_vornOptions.empty());
+        voqEnabled = 1;
+        setVoqMode();
+        setRow(GP_ZOR_SERVER_HOSTS, "");
+        EXPECT_EQ(readvornconfenv(genParams_, NULL), -1);
+        EXPECT_EQ(zoerrno, ZOE_VOQ_MASTER_LIST);
+        clearTable(genParams_);
+    });
+    expectInChild([] {
+        voqEnabled = 0;
+        setRow(GP_ZOR_MASTER_LIST, "hostA");
+        double_vornConfText = NULL;  // an answer without text
+        EXPECT_EQ(readvornconfenv(genParams_, NULL), -1);
+        EXPECT_EQ(zoerrno, ZOE_INTERNAL);
+        clearTable(genParams_);
+    });
+    expectInChild([] {
+        voqEnabled = 0;
+        setRow(GP_ZOR_MASTER_LIST, "hostA");
+        setRow(GP_ZOR_GETCONF_MAX, "many");  // not a number: the default holds
+        double_vornConfText = "ZOR_RSH=rsh\nZOR_AUTH =x\nZOR_LOGDIR=/m\n";
+        EXPECT_EQ(readvornconfenv(genParams_, NULL), -1);
+        EXPECT_EQ(zoerrno, ZOE_CONF_SYNTAX);
+        EXPECT_EQ(errLineNum_, 2);
+        EXPECT_STREQ(genParams_[GP_ZOR_LOGDIR].paramValue, "/m");
+        EXPECT_EQ(getvornconfTries, 90);
+        clearTable(genParams_);
+    });
+}
+
+TEST(ConfFromMaster, VoqSettingMustMatchTheMaster)
+{
+    TempDir dir;
+    std::string logPath = dir.file("stderr");
+    expectInChild([&] {
+        FILE *err = freopen(logPath.c_str(), "w", stderr);
+        ASSERT_NE(err, nullptr);
+        _zo_openlog("zotest", NULL, 1, "LOG_DEBUG");
+        voqEnabled = 1;
+        setRow(GP_ZOR_SERVER_HOSTS, "hostA");
+        double_vornConfText = "ZOR_ENABLE_VOQ=n\nZOR_RSH=rsh\n";
+        EXPECT_EQ(readvornconfenv(genParams_, NULL), -1);
+        EXPECT_EQ(double_vornFileNames[0], "voq.conf");
+        EXPECT_STREQ(genParams_[GP_ZOR_RSH].paramValue, "rsh");
+        fflush(stderr);
+        std::string log = testsupport::readFile(logPath);
+        EXPECT_NE(log.find("readvornconfenv(): The administrator has disabled VOQ for this cluster. "
+                           "You cannot enable VOQ on a compute host only. Modify ZOR_ENABLE_VOQ in "
+                           "zor.conf on this host to match what is set on the master host for this "
+                           "cluster (ZOR_ENABLE_VOQ=N)."), std::string::npos) << log;
+        clearTable(genParams_);
+    });
+}
+
+// Each retry waits ten seconds, so the count is kept small.
+TEST(ConfFromMaster, RetriesTenSecondsApartThenGivesUp)
+{
+    expectInChild([] {
+        voqEnabled = 0;
+        setRow(GP_ZOR_SERVER_HOSTS, "hostA");
+        setRow(GP_ZOR_GETCONF_MAX, "2");
+        setRow(GP_ZOR_CALL_VORN_WITH_TCP, "Y");
+        double_vornFailures = 1000;
+        time_t start = time(NULL);
+        EXPECT_EQ(readvornconfenv(genParams_, NULL), -1);
+        time_t took = time(NULL) - start;
+        EXPECT_EQ(zoerrno, ZOE_SERVER_HOSTS_CONF);
+        EXPECT_EQ(double_vornOptions, (std::vector<int>{0, 0, 4}));
+        EXPECT_GE(took, 19);
+        EXPECT_LE(took, 30);
+        EXPECT_EQ(getvornconfTries, 2);
+        EXPECT_STREQ(genParams_[GP_VOQ_GETCONF_MAX].paramValue, "2");
+        clearTable(genParams_);
+    });
+}
+
+TEST(NameService, StartsOnceWithTheActiveSide)
+{
+    TempDir voqConf;
+    expectInChild([&] {
+        voqEnabled = 1;
+        setRow(GP_ZOR_CONFDIR, "/zor/conf");
+        setRow(GP_VOQ_CONFDIR, voqConf.path().c_str());  // holds no hosts file
+        setRow(GP_ZOR_HOST_CACHE_PTTL, "100");
+        setRow(GP_VOQ_HOST_CACHE_PTTL, "200");
+        setRow(GP_ZOR_HOST_CACHE_NTTL, "30");
+        setRow(GP_ZOR_DUALSTACK_PREFER_IPV6, "y");
+        setRow(GP_ZOR_HOST_NET_FILTER, "10.0.0.0/8");
+        setRow(GP_ZUK_SHAREDIR, "/share");
+        setRow(GP_ZOR_DNS_CACHE, "Y");
+        setRow(GP_ZOR_STRIP_DOMAIN, ".example.com");
+        ns_init_wrapper();
+        ns_init_wrapper();
+        EXPECT_EQ(double_nsInitCalls, 1);
+        EXPECT_STREQ(double_nsInitBlock[0].text, "/zor/conf");
+        EXPECT_STREQ(double_nsInitBlock[1].text, "200");
+        EXPECT_STREQ(double_nsInitBlock[2].text, "30");
+        EXPECT_EQ(double_nsInitBlock[6].text, nullptr);  // IPv6 support is off
+        EXPECT_STREQ(double_nsInitBlock[7].text, "10.0.0.0/8");
+        EXPECT_EQ(double_nsInitBlock[8].logFn, dnscache_syslog);
+        EXPECT_STREQ(double_nsInitBlock[11].text, "/share");
+        EXPECT_EQ(double_nsInitBlock[14].num, 0);
+        EXPECT_STREQ(double_nsInitBlock[15].text, "/tmp");
+        EXPECT_EQ(double_nsInitBlock[16].num, 1);
+        EXPECT_STREQ(stripDomainList_, ".example.com");
+        free(stripDomainList_);
+        clearTable(genParams_);
+    });
+    voqConf.write("hosts", "127.0.0.1 localhost\n");
+    expectInChild([&] {
+        voqEnabled = 1;
+        setRow(GP_ZOR_CONFDIR, "/zor/conf");
+        setRow(GP_VOQ_CONFDIR, voqConf.path().c_str());
+        setRow(GP_VOQ_ENABLE_SUPPORT_IPV6, "y");
+        setRow(GP_VOQ_DUALSTACK_PREFER_IPV6, "y");
+        ns_init_wrapper();
+        EXPECT_STREQ(double_nsInitBlock[0].text, voqConf.path().c_str());
+        EXPECT_STREQ(double_nsInitBlock[6].text, "y");
+        clearTable(genParams_);
+    });
+    expectInChild([] {
+        setDisableDNSCache(1);
+        ns_init_wrapper();
+        EXPECT_EQ(double_nsInitCalls, 0);
+    });
+}
+
+// The whole road: initenv_ reads zor.conf, then the master's copy.
+TEST(NameService, InitenvTakesTheRestFromTheMaster)
+{
+    TempDir dir;
+    dir.write("zor.conf",
+              "ZOR_CONFDIR=/c\nZOR_ENABLE_VOQ=N\nZOR_GET_CONF=VORN\nZOR_SERVER_HOSTS=\"hostA hostB\"\n"
+              "ZOR_LOGDIR=/local/log\nZOR_LOG_MASK=LOG_DEBUG\n");
+    expectInChild([&] {
+        ScopedEnv env("ZOR_ENVDIR", dir.path().c_str());
+        ScopedEnv logdir("ZOR_LOGDIR", NULL);
+        double_vornConfText = "ZOR_SERVERDIR=/master/srv\nZOR_LOGDIR=/master/log\nZOR_ENABLE_VOQ=n\n";
+        EXPECT_EQ(initenv_(NULL, NULL), 0);
+        EXPECT_STREQ(genParams_[GP_ZOR_SERVERDIR].paramValue, "/master/srv");
+        EXPECT_STREQ(genParams_[GP_ZOR_LOGDIR].paramValue, "/local/log");
+        EXPECT_EQ(double_nsInitCalls, 1);  // started once, before the request
+        EXPECT_EQ(double_nsInitBlock[14].num, 1);
+        clearTable(genParams_);
+    });
+}
