@@ -434,6 +434,46 @@ void _putMaskLevel(int step, char **text);
 void putMaskLevel(int step, char **text);
 void putTimeLevel(int level, char **text);
 
+/* Log output. Three kinds of log file share one destination: the main log
+ * "%s/%s.log.%s" (directory, ident, host), the performance log
+ * "%s/%s.perflog.%s" and the query log "%s/%s.querylog.%s". */
+#define ZO_LOG_MAIN 0
+#define ZO_LOG_PERF 1
+#define ZO_LOG_QUERY 2
+#define ZO_LOGDEST_SYSLOG 0
+#define ZO_LOGDEST_FILE 1
+#define ZO_LOGDEST_STDERR 2
+#define ZO_LOGPATH_SIZE 1024    /* log path and directory buffers */
+#define ZO_LOGIDENT_SIZE 12     /* ident buffer (at most 9 characters) */
+extern int log_dest;
+void zo_perflog(int level, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+void zo_querylog(int level, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+void _zo_syslog(char *path, int level, const char *fmt, va_list ap, int kind);
+int zo_openlog(const char *ident, const char *logdir, int toStderr, const char *maskName);
+int zo_openlog_version(const char *ident, const char *logdir, int toStderr, const char *maskName,
+                       const char *version);
+int zo_openperflog(const char *ident, const char *logdir, int toStderr, const char *maskName);
+int zo_openquerylog(const char *ident, const char *logdir, int toStderr, const char *maskName);
+int _zo_openlog(const char *ident, const char *logdir, int toStderr, const char *maskName);
+int _zo_openperflog(const char *ident, const char *logdir, int toStderr, const char *maskName);
+int _zo_openquerylog(const char *ident, const char *logdir, int toStderr, const char *maskName);
+void zo_setlogRotation(int sizeMB, int copies);
+int zo_rotatelog(void);
+int zo_rotatelog_r(const char *file, int sizeMB, int copies, const char *dir, const char *ident,
+                   time_t *lastCheck);
+void zo_closelog(void);
+void zo_closelog_ext(void);
+void zo_changeSorvLog(int on);
+char *getLogFile(void);
+char *setLogFile(const char *path);
+void setLogVersion(const char *version);
+void setLog_dest(int dest);
+int getLog_dest(void);
+/* Buffers: path and dir ZO_LOGPATH_SIZE bytes, ident ZO_LOGIDENT_SIZE. */
+int _zo_getSysLogInfo(char *path, char *ident, char *dir, int *sizeMB, int *copies);
+int getAdminID(uid_t *uid, gid_t *gid);
+int getAdminID_r(uid_t *uid, gid_t *gid);
+
 /* [end errors, logging] */
 
 

@@ -352,13 +352,11 @@ static int repeatCount = 0;
 static time_t lastWriteTime = 0;
 static time_t lastRepeatTime = 0;
 
-// Expands the directives with the errno of the call's start and formats the
-// message into msg (cut at its size).
-static void formatMessage(const char *fmt, va_list ap, char *fmtBuf, char *msg, size_t size)
+void formatLogMsg_(int errnum, const char *fmt, va_list ap, char *fmtBuf, char *msg, size_t size)
 {
-    int saved = errno;
-    const char *f = err_str_(saved, fmt, fmtBuf);
-    errno = saved;
+    errno = errnum;     // also for the text of a system-call zoerrno under %M
+    const char *f = err_str_(errnum, fmt, fmtBuf);
+    errno = errnum;
     vsnprintf(msg, size, f, ap);
 }
 
@@ -369,7 +367,7 @@ void verrlog_(int level, FILE *fp, const char *fmt, va_list ap)
     static char tail[16384];
     static char estField[2048];
 
-    formatMessage(fmt, ap, fmtBuf, msg, sizeof(msg));
+    formatLogMsg_(errno, fmt, ap, fmtBuf, msg, sizeof(msg));
 
     time_t now = time(NULL);
     if (estMode >= 1) {
@@ -424,7 +422,7 @@ int verrlogQuery_(FILE *fp, const char *fmt, va_list ap)
     static char fmtBuf[ZO_ERRSTR_BUFSIZE];
     static char msg[16384];
 
-    formatMessage(fmt, ap, fmtBuf, msg, sizeof(msg));
+    formatLogMsg_(errno, fmt, ap, fmtBuf, msg, sizeof(msg));
     time_t now = time(NULL);
     fprintf(fp, "%s %s ", i18n_ctime(zo_catd, 2, &now), msg);
     fputc('\n', fp);

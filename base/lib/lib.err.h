@@ -13,5 +13,8 @@
 const char *err_str_(int errnum, const char *fmt, char *buf);
 void verrlog_(int level, FILE *fp, const char *fmt, va_list ap);
 int verrlogQuery_(FILE *fp, const char *fmt, va_list ap);
+// Expands the directives with errnum (the errno of the log call's start) and
+// formats the message into msg, cut at size; fmtBuf holds ZO_ERRSTR_BUFSIZE.
+void formatLogMsg_(int errnum, const char *fmt, va_list ap, char *fmtBuf, char *msg, size_t size);
 
 #endif

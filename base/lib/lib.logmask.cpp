@@ -5,12 +5,10 @@
 #include "lib.logmask.h"
 #include "lib.initenv.h"
 #include "lib.misc.h"
+#include "lib.words.h"
 
 #include <stdlib.h>
 #include <string.h>
-
-// Word scanner of the configuration tokenizer (white-space separated words).
-char *getNextWord_(char **line);
 
 int logclass = 0;
 int timinglevel = 0;

@@ -28,14 +28,17 @@ std::vector<int> members(bitSet *set)
 // Captures what the log receives while the object lives.
 struct LogCapture {
     int savedMask = logmask;
+    int savedDest = log_dest;
     LogCapture()
     {
         logmask = 0x7ff;
+        log_dest = ZO_LOGDEST_STDERR;
         testing::internal::CaptureStderr();
     }
     std::string text()
     {
         logmask = savedMask;
+        log_dest = savedDest;
         return testing::internal::GetCapturedStderr();
     }
 };
