@@ -9,6 +9,7 @@
 #include "lib.host.h"
 #include "lib.id.h"
 #include "lib.initenv.h"
+#include "lib.osal.h"
 #include "lib.param.h"
 
 #include <errno.h>
@@ -37,6 +38,8 @@ static char syslogIdent[ZO_LOGPATH_SIZE];
 // Ident the system log was last opened with: closing the connection after
 // each message forgets it, so each message opens it again.
 static const char *syslogOpenIdent = NULL;
+// Guards the file and standard-error writes; the system-log write is outside.
+static int sysLogCs;
 static int logmaxsize = 0;          /* megabytes; 0: no rotation */
 static int logbackup = 0;
 static time_t lastRotateTime = 0;
@@ -141,8 +144,10 @@ void _zo_syslog(char *path, int level, const char *fmt, va_list ap, int kind)
 
     if (log_dest == ZO_LOGDEST_STDERR && kind == ZO_LOG_MAIN) {
         if (levelOn) {
+            critSectEnter_(&sysLogCs);
             errno = saved;
             verrlog_(level, stderr, fmt, ap);
+            critSectLeave_(&sysLogCs);
         }
         return;
     }
@@ -150,6 +155,7 @@ void _zo_syslog(char *path, int level, const char *fmt, va_list ap, int kind)
         return;
 
     if (path && path[0] != '\0') {
+        critSectEnter_(&sysLogCs);
         int fd;
         enum logOpenResult r = openLogFd(path, true, &fd);
         if (r == LOGF_OK || r == LOGF_NEW) {
@@ -171,6 +177,7 @@ void _zo_syslog(char *path, int level, const char *fmt, va_list ap, int kind)
                 else
                     verrlog_(level, fp, fmt, ap);
                 fclose(fp);
+                critSectLeave_(&sysLogCs);
                 return;
             }
             close(fd);
@@ -183,6 +190,7 @@ void _zo_syslog(char *path, int level, const char *fmt, va_list ap, int kind)
             openlog(logident, LOG_PID, LOG_DAEMON);
             setlogmask(logmask);
         }
+        critSectLeave_(&sysLogCs);
     }
     sendSyslog(level, fmt, ap, saved);
 }
@@ -284,6 +292,7 @@ void __zo_openlog(char *path, int kind, const char *ident, const char *logdir, i
         // the previous ident and mask.
     } else {
         snprintf(logident, sizeof(logident), "%.*s", LOG_IDENT_MAX, base);
+        critSectInit_(&sysLogCs);
         logmask = getLogMask(&complaint, maskName);
         if (toStderr) {
             log_dest = ZO_LOGDEST_STDERR;
