@@ -511,6 +511,8 @@ void freeUserCacheEntry(void *rec);
 /* [containers: hash table, lists, bit sets, queues, small sets, Base64,
  *  profiler] */
 
+#include <pthread.h>
+
 /* Hash table: string-keyed entries chained in rings of doubly linked nodes.
  * The h_*_ operations are declared in lib.table.h. */
 typedef struct hLink {
@@ -779,6 +781,62 @@ char **splitString(char *s, char separator, int *count);
 int get_broker_info(char *hostList, char *host, const char *portText, char ***hosts,
                     int *count, int *port);
 
+/* Locked queues of data pointers; the zoQueue*_ operations are declared
+ * in lib.queue.h. The lock is the queue's own recursive mutex. */
+typedef struct zoQueueEntry {
+    struct zoQueueEntry *forw;
+    struct zoQueueEntry *back;
+    void *data;
+    pthread_mutex_t *lock;
+} zoQueueEntry;
+
+/* 0 when data matches key; for sorting, a positive result ranks a after b. */
+typedef int (*zoQueueCompareFn)(void *key, void *data, void *extra);
+
+typedef struct zoQueue {
+    zoQueueEntry *head;
+    zoQueueCompareFn compare;
+    void (*destroy)(void *);
+} zoQueue;
+
+/* Function profiler: counts and times profiled call sites per call path
+ * and writes the totals to the log when dumped. */
+typedef void (*funcProfileLogFn)(int level, const char *fmt, ...);
+
+enum funcProfileFlag {
+    FUNC_PROFILE_ON = 1,
+    FUNC_PROFILE_TIME_LEVEL = 2,
+    FUNC_PROFILE_INTERVAL = 4,
+    FUNC_PROFILE_THRESHOLD = 8,
+    FUNC_PROFILE_LOG_LEVEL = 16,
+    FUNC_PROFILE_LOG_FUNC = 32
+};
+
+typedef struct funcProfileConfig {
+    int flags;
+    int timeLevel;
+    int interval;
+    float threshold;
+    int logLevel;
+    funcProfileLogFn logFunc;
+} funcProfileConfig;
+
+extern int funcProfileTimeLevel;
+extern int funcProfileInterval;
+extern float funcProfileThreshold;
+extern int funcProfileLogLevel;
+extern funcProfileLogFn funcProfileLogFunc;
+
+int funcProfile_parseConfig(const char *text, funcProfileConfig *config, const char **errText);
+int funcProfile_init(funcProfileConfig *config);
+int funcProfile_enabled(void);
+int funcProfile_trackTime(int level);
+void funcProfile_enterFunc(int *site);
+void funcProfile_leaveFunc(int *site, const char *name, int rtime, int utime, int stime);
+void funcProfile_myCost(double rtime, double utime, double stime);
+int funcProfile_dump(void);
+int funcProfile_clear(void);
+
 /* [end containers] */
 
 
@@ -830,6 +888,9 @@ void MD5Init(MD5_CTX *context);
 void MD5Update(MD5_CTX *context, const unsigned char *input, size_t inputLen);
 void MD5Final(unsigned char digest[16], MD5_CTX *context);
 char *zo_getmasternameByHostinfo(void);
+struct hostInfo;
+struct hostInfo *zo_gethostinfo(const char *resReq, int *numhosts, char **hostlist, int listsize,
+                                int options);      /* load-information client */
 
 /* Password ciphers: heap texts, NULL on refusal. */
 char *encryptPassZOR(const char *password);
@@ -841,6 +902,9 @@ char *encryptPassAES128(const char *password);
 char *decryptPassAES128(const char *text);
 void updateKeyZOR(const char *keyString);
 int readAesConf(const char *confDir);
+struct config_param;
+int readfileconfenv(struct config_param *table1, struct config_param *table2, const char *path,
+                    const char *skipPrefix);      /* configuration environment */
 int isEnableAes(void);
 
 /* Portable signals. */
@@ -904,7 +968,6 @@ struct hostRusage {
                                    the host's GPU usage summary */
 };
 struct PKVPs;
-void free_PKVPs(struct PKVPs *record);   /* parameter display */
 void freeHostRusage(int count, struct hostRusage **array);
 void dumpHostRusage(int count, struct hostRusage *array, const char *caller);
 void dumpHostRusage2(int level, int count, struct hostRusage *array, const char *caller);
@@ -939,6 +1002,10 @@ int zo_CC_openAudit(void);
 int zo_CC_doAudit(void);
 int zo_CC_logEvent(void *a1, void *a2);
 int zo_CC_bkConfig(void);
+struct zoInfo;
+struct clusterConf;
+struct clusterConf *zo_readcluster(const char *file, struct zoInfo *info);   /* cluster file */
+struct clusterConf *findMyZorCluster(const char *file, struct zoInfo *info);
 
 /* [end units] */
 
@@ -1213,6 +1280,164 @@ void free_PKVPs(PKVPs *record);
 
 /* [expressions: scanner, index lists, integer sets, calendars,
  *  time expressions] */
+
+/* Input of the expression scanner and the text of the last parse error. */
+extern const char *yybuff;
+extern char yyerr[512];
+extern int idxerrno;   /* 1 bad range, 2 no memory */
+extern int calerrno;   /* 1 year, 2 month, 3 day, 4 calendar, 5 syntax, 7 memory */
+
+int checkNameSpec(const char *name, char **message);
+
+/* Job-array index ranges; an end of 2147483647 is an open end. */
+struct idxList {
+    int start;
+    int end;
+    int step;
+    struct idxList *next;
+};
+
+int idxparse(struct idxList **list, int *limit);
+
+/* Sorted integer sets: ascending lists whose elements are pooled. */
+struct listSet {
+    int value;
+    struct listSet *next;
+};
+
+struct listSetIterator {
+    struct listSet *pos;
+};
+
+struct listSet *listSetAlloc(int value);
+void listSetFree(struct listSet *set);
+void collectFreeSet(void);
+struct listSet *listSetInsert(int value, struct listSet *set);
+struct listSet *listSetDel(int value, struct listSet *set);
+int listSetMember(int value, struct listSet *set);
+int listSetNumEle(struct listSet *set);
+int listSetGetEle(int n, struct listSet *set);
+int listSetEqual(struct listSet *a, struct listSet *b);
+struct listSet *listSetDuplicate(struct listSet *set);
+struct listSet *listSetUnion(struct listSet *a, struct listSet *b);
+struct listSet *listSetIntersect(struct listSet *a, struct listSet *b);
+struct listSet *listSetSub(struct listSet *a, struct listSet *b);
+struct listSet *listSetSelect(int low, int high, struct listSet *set);
+struct listSetIterator *listSetIteratorCreate(void);
+void listSetIteratorAttach(struct listSet *set, struct listSetIterator *iter);
+struct listSet *listSetIteratorBegin(struct listSetIterator *iter);
+struct listSet *listSetIteratorGetNext(struct listSetIterator *iter);
+struct listSet *listSetIteratorEnd(struct listSetIterator *iter);
+void listSetIteratorDetach(struct listSetIterator *iter);
+void listSetIteratorDestroy(struct listSetIterator *iter);
+
+/* Calendar expressions. Dates are packed as year * 10000 + month * 100 +
+ * day, the month counted from 0. */
+#define CAL_ATOM       0
+#define CAL_NOT        1
+#define CAL_AND        2
+#define CAL_OR         3
+#define CAL_SUB        4
+#define CAL_DATES      5
+
+#define CAL_OPEN_END   2147483647   /* "*" as an index end, open date range */
+
+struct indexData {
+    int start;
+    int end;
+    int step;
+};
+
+struct dateRange {
+    int from;
+    int to;
+    int reserved;
+};
+
+struct yearData {
+    int type;
+    void *data;
+    struct yearData *next;
+};
+
+struct periodData {
+    int type;
+    struct indexData *index;
+    struct periodData *next;
+};
+
+struct calRecord;
+
+struct dayData {
+    int type;
+    struct calRecord *calendar;
+    char *calName;
+    struct indexData *index;
+    struct dayData *next;
+};
+
+struct calAtom {
+    struct yearData *years;
+    struct periodData *periods;
+    struct dayData *days;
+};
+
+struct calExpr {
+    int type;
+    void *left;
+    void *right;
+};
+
+/* A host program's calendar: the fields the evaluation reads and keeps. */
+struct calRecord {
+    char *name;
+    char *user;
+    char *text;
+    int flags;
+    int status;          /* -1 not to be evaluated, 1 today is a day, else 0 */
+    int reserved[3];
+    int lastDay;
+    int nextDay;         /* 0 when none */
+    struct calExpr *expr;
+    int refCount;
+};
+
+/* Calendars of the host program: release a record, look one up by name. */
+struct kvdFuncs {
+    void (*freeCal)(struct calRecord *cal);
+    struct calRecord *(*getCal)(const char *name);
+};
+extern struct kvdFuncs kvd_func;
+
+struct calExpr *calCreate(const char *text, const char *user);
+void freeCalExpr(struct calExpr *expr);
+void freeCalAtom(struct calAtom *atom);
+struct calRecord *createCalRef(struct calRecord *cal);
+
+int dateToInt(int year, int month, int day);
+int timeToInt(int hour, int minute);
+int dayInYear(int day, int month, int year);
+int dayInWeek(int day, int month, int year);
+int nextDays(int date, int n);
+int getNowday(time_t t);
+int getToday(void);
+int getNow(time_t t);
+char *intToDate(int date);
+
+struct listSet *getCalDays(int from, int to, struct calExpr *expr);
+int getCalExprOccs(struct calExpr *expr, int from, int to, int **days);
+struct listSet *getAllCalDays(struct calRecord *cal, int *from, int *to);
+struct calRecord *calUpdate(struct calRecord *cal, int date);
+void setLCNdays(struct listSet *days, int *last, int *current, int *next);
+void freeCal(struct calRecord *cal);
+
+/* Time events and [[day:]hour:]minute times. */
+int parseTimeEvent(const char *text, char **calName, int **hours, int **minutes,
+                   int *duration);
+void sortIntArray(int *array);
+int parse_time_ex(char *text, float *minute, float *hour, int *day);
+int parse_time2(char *text, double *hours, int *day);
+int parse_time(char *text, float *hours, int *day);
 
 /* [end expressions] */
 

@@ -68,6 +68,17 @@ std::string run(const std::string &cmd, int *status)
     return out;
 }
 
+std::string hexBytes(const unsigned char *p, size_t n)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string s;
+    for (size_t i = 0; i < n; i++) {
+        s += digits[p[i] >> 4];
+        s += digits[p[i] & 0xf];
+    }
+    return s;
+}
+
 std::string shellQuote(const std::string &s)
 {
     std::string q = "'";

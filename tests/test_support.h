@@ -30,6 +30,9 @@ void writeFile(const std::string &path, const std::string &text);
 // wait status when given.
 std::string run(const std::string &cmd, int *status = nullptr);
 
+// Bytes as lower-case hexadecimal, two digits each.
+std::string hexBytes(const unsigned char *p, size_t n);
+
 // Quotes a text for the shell.
 std::string shellQuote(const std::string &s);
 

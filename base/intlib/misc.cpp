@@ -1,11 +1,15 @@
 // Internal helpers of the base library: wildcard name matching, block
 // tests, argument splitting and joining, small file operations, the host
-// value and boot time, and the audit stubs of features this build lacks.
+// value and boot time, the audit stubs of features this build lacks, and
+// the reversible password ciphers (DES and AES-128 texts of printable form).
+#include <ctype.h>
 #include <errno.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <strings.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -15,6 +19,9 @@
 #include "zo.h"
 #include "lib.misc.h"
 #include "misc.h"
+#include "aes.h"
+#include "des.h"
+#include "lib.initenv.h"
 
 int matchName(const char *pattern, const char *name)
 {
@@ -378,4 +385,364 @@ int getBootTime(time_t *bootTime)
         setenv("IFS", savedIfs.c_str(), 1);
     setenv("LC_ALL", oldLocale != NULL ? savedLocale.c_str() : "", 1);
     return rc;
+}
+
+// "%M" is expanded by the log output before printf sees the format, so
+// the format goes by pointer where the printf checker cannot misread it.
+static const char readclusterFailedFmt[] = "zo_readcluster <%s> failed: %M";
+
+struct clusterConf *findMyZorCluster(const char *file, struct zoInfo *info)
+{
+    const char *myHost = zo_getmyhostname2();
+    if (myHost == NULL) {
+        zo_perror("zo_getmyhostname2");
+        return NULL;
+    }
+    struct clusterConf *conf = zo_readcluster(file, info);
+    if (conf == NULL) {
+        const char *fmt = readclusterFailedFmt;
+        if (logclass & LC_TRACE)
+            zo_syslog(LOG_DEBUG, fmt, file);
+        if (zoerrno == 0)
+            zoerrno = ZOE_BAD_ENV;
+        return NULL;
+    }
+    int found = 0;
+    for (int i = 0; i < conf->numHosts && conf->hosts != NULL; i++) {
+        if (logclass & LC_TRACE)
+            zo_syslog(LOG_DEBUG, " Host[%d]: %s", i, conf->hosts[i].hostName);
+        if (strcmp(conf->hosts[i].hostName, myHost) == 0) {
+            found = 1;
+            break;
+        }
+    }
+    if (!found)
+        return NULL;
+    if ((logclass & LC_TRACE) && conf->clinfo != NULL) {
+        zo_syslog(LOG_DEBUG, "Local host %s belongs to cluster %s, nAdmins %d", myHost, file, conf->clinfo->nAdmins);
+        for (int i = 0; i < conf->clinfo->nAdmins && conf->clinfo->admins != NULL; i++)
+            zo_syslog(LOG_DEBUG, "Admin[%d]: %s", i, conf->clinfo->admins[i]);
+    }
+    return conf;
+}
+
+// ---- Password ciphers -------------------------------------------------------
+
+// Built-in defaults of the installation's cipher keys and vectors; the
+// root-only settings file replaces them so that every program of an
+// installation can share its own values.
+unsigned char cblock[DES_KEY_LEN] = {0x5a, 0x3c, 0x91, 0x17, 0xe4, 0x68, 0x2b, 0xd0};
+unsigned char ablock[AES_KEY_LEN] = {0x7e, 0x21, 0x9c, 0x43, 0x05, 0xb8, 0x6d, 0xf2,
+                                     0x3a, 0x84, 0x1f, 0xc7, 0x59, 0xe0, 0x26, 0x9b};
+unsigned char aesIv[AES_KEY_LEN] = {0x10, 0x32, 0x54, 0x76, 0x98, 0xba, 0xdc, 0xfe,
+                                    0x01, 0x23, 0x45, 0x67, 0x89, 0xab, 0xcd, 0xef};
+unsigned char fixedAblock[AES_KEY_LEN] = {0xc4, 0x0e, 0x73, 0xa9, 0x3d, 0x52, 0xe8, 0x16,
+                                          0x8f, 0x61, 0xb5, 0x2a, 0xd7, 0x04, 0x99, 0x4c};
+unsigned char fixedIv[AES_KEY_LEN] = {0xa5, 0x5a, 0x0f, 0xf0, 0x3c, 0xc3, 0x69, 0x96,
+                                      0x12, 0x21, 0x34, 0x43, 0x56, 0x65, 0x78, 0x87};
+
+int enableAes = 0;
+struct config_param aesParams[] = {
+    {"ZOR_ENABLE_VOQ", NULL},
+    {"ZOR_EXEC_PASSWORD_CIPHER", NULL},
+    {"VOQ_EXEC_PASSWORD_CIPHER", NULL},
+    {NULL, NULL},
+};
+static int accuKey[AES_KEY_LEN];
+static int countKey[AES_KEY_LEN];
+
+#define PASS_PAD 28
+#define DES_TEXT_BASE 33
+#define AES_TEXT_BASE 49
+#define DES_BLOCK 8
+#define AES_BLOCK_LEN 16
+
+static const struct {
+    const char *name;
+    unsigned char *dest;
+    size_t len;
+} cipherSettings[] = {
+    {"ZOR_CIPHER_DES_KEY", cblock, sizeof(cblock)},
+    {"ZOR_CIPHER_AES_KEY", ablock, sizeof(ablock)},
+    {"ZOR_CIPHER_AES_IV", aesIv, sizeof(aesIv)},
+    {"ZOR_CIPHER_AES_FIXED_KEY", fixedAblock, sizeof(fixedAblock)},
+    {"ZOR_CIPHER_AES_FIXED_IV", fixedIv, sizeof(fixedIv)},
+};
+
+static int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    c = (char)tolower((unsigned char)c);
+    return (c >= 'a' && c <= 'f') ? c - 'a' + 10 : -1;
+}
+
+// The settings file is read once, before any key is used; only a file
+// that root owns and nobody else can read or change is trusted.
+void loadCipherKeys_(void)
+{
+    static const char fname[] = "loadCipherKeys_";
+    static int loaded;
+
+    if (loaded)
+        return;
+    loaded = 1;
+    struct stat st;
+    if (stat(ZOR_CIPHER_KEY_FILE, &st) != 0)
+        return;
+    if (st.st_uid != 0 || (st.st_mode & 077) != 0) {
+        zo_syslog(LOG_ERR, "%s: %s must be owned and only readable by root; built-in keys used",
+                  fname, ZOR_CIPHER_KEY_FILE);
+        return;
+    }
+    struct config_param table[sizeof(cipherSettings) / sizeof(cipherSettings[0]) + 1];
+    size_t n = 0;
+    for (const auto &s : cipherSettings)
+        table[n++] = {s.name, NULL};
+    table[n] = {NULL, NULL};
+    if (readfileconfenv(table, NULL, ZOR_CIPHER_KEY_FILE, NULL) < 0)
+        zo_syslog(LOG_ERR, "%s: %s has bad lines; they are ignored", fname, ZOR_CIPHER_KEY_FILE);
+    for (size_t i = 0; i < n; i++) {
+        const char *v = table[i].paramValue;
+        if (v == NULL)
+            continue;
+        unsigned char bytes[AES_KEY_LEN];
+        size_t len = cipherSettings[i].len;
+        int ok = strlen(v) == 2 * len;
+        for (size_t j = 0; ok && j < len; j++) {
+            int hi = hexValue(v[2 * j]), lo = hexValue(v[2 * j + 1]);
+            ok = hi >= 0 && lo >= 0;
+            bytes[j] = (unsigned char)(hi << 4 | lo);
+        }
+        if (ok)
+            memcpy(cipherSettings[i].dest, bytes, len);
+        else
+            zo_syslog(LOG_ERR, "%s: %s in %s is not %zu hexadecimal bytes; built-in value used", fname,
+                      table[i].paramName, ZOR_CIPHER_KEY_FILE, len);
+        free(table[i].paramValue);
+    }
+}
+
+static int printableOnly(const char *password)
+{
+    for (const unsigned char *p = (const unsigned char *)password; *p; p++)
+        if (*p < 32 || *p > 127)
+            return 0;
+    return 1;
+}
+
+// Each byte as two characters, low four bits first, each offset by base.
+static char *bytesToText(const unsigned char *bytes, size_t n, int base)
+{
+    char *text = (char *)malloc(2 * n + 1);
+    if (text == NULL)
+        return NULL;
+    for (size_t i = 0; i < n; i++) {
+        text[2 * i] = (char)((bytes[i] & 0xf) + base);
+        text[2 * i + 1] = (char)((bytes[i] >> 4) + base);
+    }
+    text[2 * n] = '\0';
+    return text;
+}
+
+static unsigned char *textToBytes(const char *text, size_t len, int base)
+{
+    unsigned char *bytes = (unsigned char *)malloc(len / 2 + 1);
+    if (bytes == NULL)
+        return NULL;
+    for (size_t i = 0; i < len / 2; i++)
+        bytes[i] = (unsigned char)((text[2 * i] - base) | ((text[2 * i + 1] - base) << 4));
+    bytes[len / 2] = '\0';
+    return bytes;
+}
+
+// The plain text ends at its first padding byte.
+static char *cutAtPad(unsigned char *plain, int shiftJisAware)
+{
+    char *pad = shiftJisAware ? vyd_strchr((char *)plain, PASS_PAD) : strchr((char *)plain, PASS_PAD);
+    if (pad != NULL)
+        *pad = '\0';
+    return (char *)plain;
+}
+
+static char *desEncryptText(const char *password)
+{
+    loadCipherKeys_();
+    size_t n = strlen(password);
+    size_t padded = (n / DES_BLOCK + 1) * DES_BLOCK;
+    unsigned char *buf = (unsigned char *)malloc(padded);
+    if (buf == NULL)
+        return NULL;
+    memcpy(buf, password, n);
+    memset(buf + n, PASS_PAD, padded - n);
+    my_deskey(cblock, DES_ENCRYPT);
+    for (size_t off = 0; off < padded; off += DES_BLOCK)
+        my_descrypt(buf + off, buf + off);
+    char *text = bytesToText(buf, padded, DES_TEXT_BASE);
+    free(buf);
+    return text;
+}
+
+char *encryptPassZOR(const char *password)
+{
+    if (password == NULL || !printableOnly(password))
+        return NULL;
+    return desEncryptText(password);
+}
+
+char *encryptPassSAS(const char *password)
+{
+    if (password == NULL)
+        return NULL;
+    return desEncryptText(password);
+}
+
+char *decryptPassZOR(const char *text)
+{
+    if (text == NULL)
+        return NULL;
+    size_t len = strlen(text);
+    if (len == 0 || len % (2 * DES_BLOCK) != 0)
+        return NULL;
+    loadCipherKeys_();
+    unsigned char *buf = textToBytes(text, len, DES_TEXT_BASE);
+    if (buf == NULL)
+        return NULL;
+    my_deskey(cblock, DES_DECRYPT);
+    for (size_t off = 0; off < len / 2; off += DES_BLOCK)
+        my_descrypt(buf + off, buf + off);
+    return cutAtPad(buf, 1);
+}
+
+static char *aesEncryptText(const char *password, const unsigned char *key, const unsigned char *iv)
+{
+    if (password == NULL || !printableOnly(password))
+        return NULL;
+    size_t n = strlen(password);
+    size_t padded = (n + AES_BLOCK_LEN - 1) / AES_BLOCK_LEN * AES_BLOCK_LEN;
+    unsigned char *buf = (unsigned char *)malloc(padded + 1);
+    if (buf == NULL)
+        return NULL;
+    memcpy(buf, password, n);
+    memset(buf + n, PASS_PAD, padded - n);
+    aes_context ctx;
+    if (aes_mode_set_key(&ctx, key, 128, AES_MODE_CBC, iv) != 0) {
+        free(buf);
+        return NULL;
+    }
+    for (size_t off = 0; off < padded; off += AES_BLOCK_LEN)
+        aes_mode_encrypt(&ctx, buf + off, buf + off);
+    memset(&ctx, 0, sizeof(ctx));
+    char *text = bytesToText(buf, padded, AES_TEXT_BASE);
+    free(buf);
+    return text;
+}
+
+static char *aesDecryptText(const char *text, const unsigned char *key, const unsigned char *iv,
+                            int shiftJisAware)
+{
+    if (text == NULL)
+        return NULL;
+    size_t len = strlen(text);
+    if (len == 0 || len % (2 * AES_BLOCK_LEN) != 0)
+        return NULL;
+    unsigned char *buf = textToBytes(text, len, AES_TEXT_BASE);
+    if (buf == NULL)
+        return NULL;
+    aes_context ctx;
+    if (aes_mode_set_key(&ctx, key, 128, AES_MODE_CBC, iv) != 0) {
+        free(buf);
+        return NULL;
+    }
+    for (size_t off = 0; off < len / 2; off += AES_BLOCK_LEN)
+        aes_mode_decrypt(&ctx, buf + off, buf + off);
+    memset(&ctx, 0, sizeof(ctx));
+    return cutAtPad(buf, shiftJisAware);
+}
+
+char *encryptPassAES128ZOR(const char *password)
+{
+    loadCipherKeys_();
+    return aesEncryptText(password, ablock, aesIv);
+}
+
+char *decryptPassAES128ZOR(const char *text)
+{
+    loadCipherKeys_();
+    return aesDecryptText(text, ablock, aesIv, 1);
+}
+
+char *encryptPassAES128(const char *password)
+{
+    loadCipherKeys_();
+    return aesEncryptText(password, fixedAblock, fixedIv);
+}
+
+char *decryptPassAES128(const char *text)
+{
+    loadCipherKeys_();
+    return aesDecryptText(text, fixedAblock, fixedIv, 0);
+}
+
+void updateKeyZOR(const char *keyString)
+{
+    // An empty key string has nothing to repeat: the key stays as it is.
+    if (keyString == NULL || keyString[0] == '\0')
+        return;
+    loadCipherKeys_();
+    size_t len = strlen(keyString);
+    if (len < AES_KEY_LEN) {
+        for (size_t i = 0; i < AES_KEY_LEN; i++)
+            ablock[i] = (unsigned char)keyString[i % len];
+        return;
+    }
+    memset(accuKey, 0, sizeof(accuKey));
+    memset(countKey, 0, sizeof(countKey));
+    for (size_t i = 0; i < len; i++) {
+        accuKey[i % AES_KEY_LEN] += (signed char)keyString[i];
+        countKey[i % AES_KEY_LEN]++;
+    }
+    for (int k = 0; k < AES_KEY_LEN; k++)
+        ablock[k] = (unsigned char)(accuKey[k] / (countKey[k] < 1 ? 1 : countKey[k]));
+}
+
+char *encryptByKey_(const char *keyString, const char *password)
+{
+    if (enableAes)
+        return encryptPassAES128(password);
+    updateKeyZOR(keyString);
+    return encryptPassAES128ZOR(password);
+}
+
+char *decryptByKey_(const char *keyString, const char *text)
+{
+    if (enableAes)
+        return decryptPassAES128(text);
+    updateKeyZOR(keyString);
+    return decryptPassAES128ZOR(text);
+}
+
+int readAesConf(const char *confDir)
+{
+    if (confDir == NULL)
+        return -1;
+    char path[ZO_CONF_PATH_MAX];
+    snprintf(path, sizeof(path), "%s/zor.conf", confDir);
+    for (struct config_param *p = aesParams; p->paramName; p++) {
+        free(p->paramValue);
+        p->paramValue = NULL;
+    }
+    if (readfileconfenv(aesParams, NULL, path, NULL) < 0)
+        return -1;
+    const char *voq = aesParams[0].paramValue;
+    const char *choice = (voq != NULL && strcasecmp(voq, "y") == 0) ? aesParams[2].paramValue
+                                                                      : aesParams[1].paramValue;
+    if (choice != NULL && strcasecmp(choice, "aes128") == 0)
+        enableAes = 1;
+    return 0;
+}
+
+int isEnableAes(void)
+{
+    return enableAes;
 }

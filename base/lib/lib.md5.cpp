@@ -1,6 +1,9 @@
 // MD5 message digest (RFC 1321) in the reference form: a context fed in
 // any number of pieces, 64-byte blocks transformed as they fill, and a
 // final step that pads, emits the 16-byte digest and wipes the context.
+// Beside it, the master host's official name from the load-information client.
+#include <stdio.h>
+
 #include "zo.h"
 
 #define S11 7
@@ -198,4 +201,19 @@ void MD5Final(unsigned char digest[16], MD5_CTX *context)
     Encode(digest, context->state, 16);
 
     MD5_memset((unsigned char *)context, 0, sizeof(*context));
+}
+
+char *zo_getmasternameByHostinfo(void)
+{
+    static char officialName[256];
+
+    char *master = zo_getmastername();
+    if (master == NULL)
+        return NULL;
+    char *list[1] = {master};
+    struct hostInfo *info = zo_gethostinfo("-", NULL, list, 1, 0);
+    if (info == NULL)
+        return NULL;
+    snprintf(officialName, sizeof(officialName), "%s", info[0].hostName);
+    return officialName;
 }

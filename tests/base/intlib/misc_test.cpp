@@ -204,6 +204,20 @@ TEST(HostValue, SumOfNameBytes)
     double_myHostName = saved;
 }
 
+// This test binary's path when a private mount namespace can be had, where
+// a child run of it may see its own files in place of system ones.
+static std::string testBinaryInPrivateMounts()
+{
+    if (geteuid() != 0 || system("unshare -m true 2>/dev/null") != 0)
+        return "";
+    char self[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
+    if (n <= 0)
+        return "";
+    self[n] = '\0';
+    return self;
+}
+
 TEST(BootTime, RealUptimeAndRestoredEnvironment)
 {
     std::string since = run("date -d \"$(uptime -s)\" +%s");
@@ -249,12 +263,9 @@ TEST(BootTimeChild, Measure)
 
 TEST(BootTime, FakeUptimeOutputs)
 {
-    if (geteuid() != 0 || system("unshare -m true 2>/dev/null") != 0)
+    std::string self = testBinaryInPrivateMounts();
+    if (self.empty())
         GTEST_SKIP() << "needs a private mount namespace";
-    char self[4096];
-    ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
-    ASSERT_GT(n, 0);
-    self[n] = '\0';
     struct { const char *line; const char *expect; } cases[] = {
         {"10:15 up 3 days, 2:04, 2 users", "266640"},
         {"10:15 up 5 mins, 1 user", "300"},
@@ -275,5 +286,225 @@ TEST(BootTime, FakeUptimeOutputs)
         int status = 0;
         std::string out = run(cmd, &status);
         EXPECT_EQ(status, 0) << c.line << "\n" << out;
+    }
+}
+
+extern struct clusterConf *double_clusterConf;
+
+TEST(FindMyCluster, LocalHostInHostList)
+{
+    const char *savedHost = double_myHostName;
+    struct hostInfo hosts[2];
+    memset(hosts, 0, sizeof(hosts));
+    snprintf(hosts[0].hostName, sizeof(hosts[0].hostName), "%s", "hostB");
+    snprintf(hosts[1].hostName, sizeof(hosts[1].hostName), "%s", "hostA.example.com");
+    struct clusterInfo ci;
+    memset(&ci, 0, sizeof(ci));
+    char admin[] = "zoradmin";
+    char *admins[] = {admin};
+    ci.nAdmins = 1;
+    ci.admins = admins;
+    struct clusterConf conf = {&ci, 2, hosts, 0, NULL};
+
+    logclass |= LC_TRACE;
+    double_clusterConf = &conf;
+    double_myHostName = "hostA.example.com";
+    EXPECT_EQ(findMyZorCluster("/x/zor.cluster.c1", NULL), &conf);
+    double_myHostName = "hostC";
+    EXPECT_EQ(findMyZorCluster("/x/zor.cluster.c1", NULL), nullptr);
+    double_clusterConf = NULL;
+    zoerrno = 0;
+    EXPECT_EQ(findMyZorCluster("/x/zor.cluster.c1", NULL), nullptr);
+    EXPECT_EQ(zoerrno, ZOE_BAD_ENV);
+    zoerrno = ZOE_NO_FILE;
+    EXPECT_EQ(findMyZorCluster("/x/zor.cluster.c1", NULL), nullptr);
+    EXPECT_EQ(zoerrno, ZOE_NO_FILE);
+    double_myHostName = NULL;
+    EXPECT_EQ(findMyZorCluster("/x/zor.cluster.c1", NULL), nullptr);
+    logclass &= ~LC_TRACE;
+    double_myHostName = savedHost;
+}
+
+// ---- Password ciphers ---------------------------------------------------------
+
+// Undoes the text form: two characters per byte, low four bits first.
+static std::string textBytes(const char *text, int base)
+{
+    std::string out;
+    for (size_t i = 0; text[i] && text[i + 1]; i += 2)
+        out += (char)((text[i] - base) | ((text[i + 1] - base) << 4));
+    return out;
+}
+
+static std::string opensslHex(const std::string &args, const std::string &plain)
+{
+    TempDir dir;
+    std::string in = dir.write("in", plain);
+    return run("openssl enc " + args + " -nopad -in " + shellQuote(in) + " | od -An -v -tx1 | tr -d ' \\n'");
+}
+
+static std::string padded(const std::string &pw, size_t block, bool always)
+{
+    size_t n = always ? (pw.size() / block + 1) * block : (pw.size() + block - 1) / block * block;
+    return pw + std::string(n - pw.size(), '\x1c');
+}
+
+TEST(PasswordCiphers, DesFormLengthsOracleAndRoundTrip)
+{
+    for (std::string pw : {"", "seven77", "eight888", "a much longer password~\x7f"}) {
+        char *text = encryptPassZOR(pw.c_str());
+        ASSERT_NE(text, nullptr) << pw;
+        std::string block = padded(pw, 8, true);
+        EXPECT_EQ(strlen(text), 2 * block.size()) << pw;
+        for (const char *c = text; *c; c++)
+            EXPECT_TRUE(*c >= '!' && *c <= '0') << pw;
+        std::string cipher = textBytes(text, 33);
+        EXPECT_EQ(hexBytes((const unsigned char *)cipher.data(), cipher.size()),
+                  opensslHex("-des-ecb -provider legacy -provider default -K " + hexBytes(cblock, 8), block)) << pw;
+        char *back = decryptPassZOR(text);
+        EXPECT_STREQ(back, pw.c_str());
+        free(back);
+        free(text);
+    }
+    char *sas = encryptPassSAS("tab\there\xc8");
+    ASSERT_NE(sas, nullptr);
+    char *back = decryptPassZOR(sas);
+    EXPECT_STREQ(back, "tab\there\xc8");
+    free(back);
+    free(sas);
+    EXPECT_EQ(decryptPassZOR(""), nullptr);
+    EXPECT_EQ(decryptPassZOR("!!!!!!!!!!!!!!!"), nullptr);
+}
+
+TEST(PasswordCiphers, AesFormsLengthsOracleAndRoundTrip)
+{
+    struct { char *(*enc)(const char *); char *(*dec)(const char *); unsigned char *key, *iv; } forms[] = {
+        {encryptPassAES128ZOR, decryptPassAES128ZOR, ablock, aesIv},
+        {encryptPassAES128, decryptPassAES128, fixedAblock, fixedIv},
+    };
+    for (auto &f : forms)
+        for (std::string pw : {"sixteen-bytes-pw", "seventeen-bytes-p", "x"}) {
+            char *text = f.enc(pw.c_str());
+            ASSERT_NE(text, nullptr);
+            std::string block = padded(pw, 16, false);
+            EXPECT_EQ(strlen(text), 2 * block.size()) << pw;
+            std::string cipher = textBytes(text, 49);
+            EXPECT_EQ(hexBytes((const unsigned char *)cipher.data(), cipher.size()),
+                      opensslHex("-aes-128-cbc -K " + hexBytes(f.key, 16) + " -iv " + hexBytes(f.iv, 16), block));
+            char *back = f.dec(text);
+            EXPECT_STREQ(back, pw.c_str());
+            free(back);
+            free(text);
+        }
+    char *empty = encryptPassAES128ZOR("");
+    EXPECT_STREQ(empty, "");
+    EXPECT_EQ(decryptPassAES128ZOR(empty), nullptr);
+    free(empty);
+    EXPECT_EQ(decryptPassAES128(std::string(48, '1').c_str()), nullptr);
+}
+
+TEST(PasswordCiphers, RefusedBytes)
+{
+    char *ok = encryptPassZOR("del\x7f");
+    EXPECT_NE(ok, nullptr);
+    free(ok);
+    for (const char *bad : {"tab\tx", "high\xc8"}) {
+        EXPECT_EQ(encryptPassZOR(bad), nullptr);
+        EXPECT_EQ(encryptPassAES128ZOR(bad), nullptr);
+        EXPECT_EQ(encryptPassAES128(bad), nullptr);
+        char *sas = encryptPassSAS(bad);
+        EXPECT_NE(sas, nullptr);
+        free(sas);
+    }
+}
+
+TEST(PasswordCiphers, KeyDerivation)
+{
+    unsigned char saved[16];
+    memcpy(saved, ablock, 16);
+    updateKeyZOR("abcde");
+    EXPECT_EQ(std::string((char *)ablock, 16), "abcdeabcdeabcdea");
+    updateKeyZOR("0123456789abcde");   // 15 bytes: repeated
+    EXPECT_EQ(std::string((char *)ablock, 16), "0123456789abcde0");
+    updateKeyZOR("0123456789abcdef");  // 16 bytes: one byte per position
+    EXPECT_EQ(std::string((char *)ablock, 16), "0123456789abcdef");
+    updateKeyZOR("0123456789abcdefB");  // 17 bytes: position 0 is the mean of '0' and 'B'
+    EXPECT_EQ(ablock[0], ('0' + 'B') / 2);
+    EXPECT_EQ(std::string((char *)ablock + 1, 15), "123456789abcdef");
+    std::string neg = std::string(16, 'a') + "\xff";   // signed bytes: (97 - 1) / 2
+    updateKeyZOR(neg.c_str());
+    EXPECT_EQ(ablock[0], 48);
+    updateKeyZOR(NULL);
+    EXPECT_EQ(ablock[0], 48);
+    updateKeyZOR("");
+    EXPECT_EQ(ablock[0], 48);
+
+    char *t1 = encryptByKey_("key-one", "pw");
+    char *t2 = encryptByKey_("key-two", "pw");
+    EXPECT_STRNE(t1, t2);
+    char *back = decryptByKey_("key-one", t1);
+    EXPECT_STREQ(back, "pw");
+    free(back);
+    free(t1);
+    free(t2);
+    memcpy(ablock, saved, 16);
+}
+
+TEST(PasswordCiphers, ConfigurationChoosesFixedKey)
+{
+    TempDir dir;
+    EXPECT_EQ(readAesConf(dir.path().c_str()), -1);   // no zor.conf
+    dir.write("zor.conf", "ZOR_EXEC_PASSWORD_CIPHER=aes128\nZOR_ENABLE_VOQ=Y\nVOQ_EXEC_PASSWORD_CIPHER=des\n");
+    ASSERT_EQ(readAesConf(dir.path().c_str()), 0);
+    EXPECT_EQ(isEnableAes(), 0);   // VOQ on: its own choice counts
+    dir.write("zor.conf", "ZOR_ENABLE_VOQ=Y\nVOQ_EXEC_PASSWORD_CIPHER=AES128\n");
+    ASSERT_EQ(readAesConf(dir.path().c_str()), 0);
+    EXPECT_EQ(isEnableAes(), 1);
+    char *t1 = encryptByKey_("key-one", "pw");
+    char *t2 = encryptByKey_("key-two", "pw");
+    char *fixed = encryptPassAES128("pw");
+    EXPECT_STREQ(t1, t2);
+    EXPECT_STREQ(t1, fixed);
+    char *back = decryptByKey_("anything", t1);
+    EXPECT_STREQ(back, "pw");
+    free(back);
+    free(t1);
+    free(t2);
+    free(fixed);
+    enableAes = 0;
+}
+
+// Runs where /etc is a private tmpfs holding only the key settings file.
+TEST(CipherKeysChild, SettingsFile)
+{
+    const char *want = getenv("CIPHER_CHILD_DES_KEY");
+    if (want == NULL)
+        GTEST_SKIP() << "run by PasswordCiphers.KeysFromRootOnlySettings";
+    char *text = encryptPassZOR("pw");
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(hexBytes(cblock, 8), want);
+    std::string cipher = textBytes(text, 33);
+    EXPECT_EQ(hexBytes((const unsigned char *)cipher.data(), cipher.size()),
+              opensslHex("-des-ecb -provider legacy -provider default -K " + std::string(want), padded("pw", 8, true)));
+    free(text);
+}
+
+TEST(PasswordCiphers, KeysFromRootOnlySettings)
+{
+    std::string self = testBinaryInPrivateMounts();
+    if (self.empty())
+        GTEST_SKIP() << "needs a private mount namespace";
+    TempDir dir;
+    std::string file = dir.write("keys", "ZOR_CIPHER_DES_KEY=0011223344556677\nZOR_CIPHER_AES_KEY=tooshort\n");
+    std::string builtin = hexBytes(cblock, 8);
+    struct { const char *mode, *expect; } cases[] = {{"600", "0011223344556677"}, {"644", builtin.c_str()}};
+    for (auto &c : cases) {
+        std::string script = "mount -t tmpfs none /etc && cp " + shellQuote(file) + " /etc/zor.ciphers && chmod " +
+                             c.mode + " /etc/zor.ciphers && exec " + shellQuote(self) +
+                             " --gtest_filter=CipherKeysChild.SettingsFile";
+        int status = 0;
+        std::string out = run("CIPHER_CHILD_DES_KEY=" + std::string(c.expect) + " unshare -m sh -c " +
+                              shellQuote(script) + " 2>&1", &status);
+        EXPECT_EQ(status, 0) << c.mode << "\n" << out;
     }
 }

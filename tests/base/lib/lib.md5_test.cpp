@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <string.h>
 #include <string>
 #include "zo.h"
 #include "test_support.h"
@@ -71,4 +72,29 @@ TEST(Md5, FinalWipesTheContext)
     const unsigned char *p = (const unsigned char *)&ctx;
     for (size_t i = 0; i < sizeof(ctx); i++)
         ASSERT_EQ(p[i], 0) << "byte " << i;
+}
+
+extern const char *double_hostInfoName;
+extern const char *double_masterName;
+
+TEST(MasterName, OfficialNameFromHostInfo)
+{
+    const char *savedMaster = double_masterName, *savedInfo = double_hostInfoName;
+    double_masterName = "master1";
+    double_hostInfoName = "master1.example.com";
+    char *name = zo_getmasternameByHostinfo();
+    ASSERT_NE(name, nullptr);
+    EXPECT_STREQ(name, "master1.example.com");
+    std::string longName(400, 'm');
+    double_hostInfoName = longName.c_str();
+    name = zo_getmasternameByHostinfo();
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(strlen(name), 255u);
+    double_hostInfoName = NULL;
+    EXPECT_EQ(zo_getmasternameByHostinfo(), nullptr);
+    double_hostInfoName = "x";
+    double_masterName = NULL;
+    EXPECT_EQ(zo_getmasternameByHostinfo(), nullptr);
+    double_masterName = savedMaster;
+    double_hostInfoName = savedInfo;
 }

@@ -479,3 +479,34 @@ TEST_F(LogOutput, UnusableFileAtWriteFallsBackWithTheShortIdent)
     ASSERT_EQ(got.size(), 1u);
     EXPECT_TRUE(isLine(got[0], LOG_NOTICE, "back to the file", child));
 }
+
+TEST_F(LogOutput, TemporaryDirectoryWhenTheFileCannotBeCreated)
+{
+    // The log directory is read-only inside the child's own mount namespace.
+    std::string dir = dir_.path();
+    TempDir tmp, out;
+    std::string tmpPath = tmp.path(), result = out.file("result");
+    pid_t child;
+    withSyslog([&] {
+        if (mount(dir.c_str(), dir.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+            mount(nullptr, dir.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+            _exit(3);
+        zoTmpDir_ = tmpPath.c_str();
+        zo_openlog("tozmek", dir.c_str(), 0, "LOG_INFO");
+        char d[ZO_LOGPATH_SIZE];
+        _zo_getSysLogInfo(nullptr, nullptr, d, nullptr, nullptr);
+        zo_syslog(LOG_ERR, "created in tmp");
+        writeFile(result, std::string(getLogFile()) + "\n" + d + "\n" + std::to_string(getLog_dest()) + "\n");
+    }, &child);
+    std::vector<std::string> got = fileLines(result);
+    ASSERT_EQ(got.size(), 3u);
+    std::string path = logName(tmpPath, "tozmek");
+    EXPECT_EQ(got[0], path);
+    EXPECT_EQ(got[1], tmpPath);
+    EXPECT_EQ(got[2], std::to_string(ZO_LOGDEST_FILE));
+    EXPECT_EQ(modeOf(path), 0644u);
+    std::vector<std::string> lines = fileLines(path);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(isLine(lines[0], LOG_ERR, "created in tmp", child));
+    EXPECT_FALSE(exists(logName(dir, "tozmek")));
+}

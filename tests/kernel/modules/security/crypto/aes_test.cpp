@@ -9,17 +9,6 @@
 
 using namespace testsupport;
 
-static std::string hex(const unsigned char *p, size_t n)
-{
-    std::string s;
-    char b[3];
-    for (size_t i = 0; i < n; i++) {
-        snprintf(b, sizeof(b), "%02x", p[i]);
-        s += b;
-    }
-    return s;
-}
-
 // OpenSSL's cipher of the given bytes, as hex.
 static std::string openssl(const std::string &cipher, const std::string &key, const std::string &iv,
                            const unsigned char *data, size_t n, const std::string &extra = "")
@@ -44,8 +33,8 @@ TEST(DesBlock, MatchesOpenssl)
     const unsigned char fips[8] = {0x01, 0x23, 0x45, 0x67, 0x89, 0xab, 0xcd, 0xef};
     unsigned char fipsOut[8];
     my_descrypt(fips, fipsOut);
-    EXPECT_EQ(hex(fipsOut, 8), "85e813540f0ab405");
-    EXPECT_EQ(hex(out, 64), openssl("des-ecb", hex(key, 8), "", data, 64, "-provider legacy -provider default"));
+    EXPECT_EQ(hexBytes(fipsOut, 8), "85e813540f0ab405");
+    EXPECT_EQ(hexBytes(out, 64), openssl("des-ecb", hexBytes(key, 8), "", data, 64, "-provider legacy -provider default"));
     my_deskey(key, DES_DECRYPT);
     for (int off = 0; off < 64; off += 8)
         my_descrypt(out + off, back + off);
@@ -64,7 +53,7 @@ TEST(AesBlock, MatchesOpensslInEcbAndCbc)
     ASSERT_EQ(aes_set_key(&ctx, key, 128), 0);
     EXPECT_EQ(ctx.nr, 10);
     aes_encrypt(&ctx, pt, ct);
-    EXPECT_EQ(hex(ct, 16), "69c4e0d86a7b0430d8cdb78070b4c55a");
+    EXPECT_EQ(hexBytes(ct, 16), "69c4e0d86a7b0430d8cdb78070b4c55a");
     unsigned char back[16];
     aes_decrypt(&ctx, ct, back);
     EXPECT_EQ(memcmp(back, pt, 16), 0);
@@ -78,7 +67,7 @@ TEST(AesBlock, MatchesOpensslInEcbAndCbc)
     ASSERT_EQ(aes_mode_set_key(&ctx, key, 128, AES_MODE_CBC, iv), 0);
     for (int off = 0; off < 80; off += 16)
         aes_mode_encrypt(&ctx, data + off, out + off);
-    EXPECT_EQ(hex(out, 80), openssl("aes-128-cbc", hex(key, 16), hex(iv, 16), data, 80));
+    EXPECT_EQ(hexBytes(out, 80), openssl("aes-128-cbc", hexBytes(key, 16), hexBytes(iv, 16), data, 80));
     aes_mode_set_key(&ctx, key, 128, AES_MODE_CBC, iv);
     for (int off = 0; off < 80; off += 16)
         aes_mode_decrypt(&ctx, out + off, out + off);   // in place
@@ -86,14 +75,14 @@ TEST(AesBlock, MatchesOpensslInEcbAndCbc)
 
     aes_mode_set_key(&ctx, key, 128, AES_MODE_ECB, iv);
     aes_mode_encrypt(&ctx, data, out);
-    EXPECT_EQ(hex(out, 16), openssl("aes-128-ecb", hex(key, 16), "", data, 16));
+    EXPECT_EQ(hexBytes(out, 16), openssl("aes-128-ecb", hexBytes(key, 16), "", data, 16));
     aes_mode_decrypt(&ctx, out, back);
     EXPECT_EQ(memcmp(back, data, 16), 0);
 
     aes_mode_set_key(&ctx, key, 128, AES_MODE_OFB, iv);
     for (int off = 0; off < 80; off += 16)
         aes_mode_encrypt(&ctx, data + off, out + off);
-    EXPECT_EQ(hex(out, 80), openssl("aes-128-ofb", hex(key, 16), hex(iv, 16), data, 80));
+    EXPECT_EQ(hexBytes(out, 80), openssl("aes-128-ofb", hexBytes(key, 16), hexBytes(iv, 16), data, 80));
 
     aes_mode_set_key(&ctx, key, 128, 7, iv);
     memset(out, 0xee, 16);
@@ -116,10 +105,10 @@ TEST(AesBuffers, LengthsRoundTripAndBadPadding)
         ASSERT_EQ(aes_cbc_encrypt(data, s.in, &enc, &elen, key), 0);
         EXPECT_EQ(elen, s.out);
         // OpenSSL agrees with the vector in front and PKCS #7 padding.
-        std::string ours = hex(enc + 16, elen - 16);
+        std::string ours = hexBytes(enc + 16, elen - 16);
         TempDir dir;
         std::string in = dir.write("in", std::string((const char *)data, s.in));
-        EXPECT_EQ(ours, run("openssl enc -aes-128-cbc -K " + hex(key, 16) + " -iv " + hex(enc, 16) + " -in " +
+        EXPECT_EQ(ours, run("openssl enc -aes-128-cbc -K " + hexBytes(key, 16) + " -iv " + hexBytes(enc, 16) + " -in " +
                             shellQuote(in) + " | od -An -v -tx1 | tr -d ' \\n'"));
         ASSERT_EQ(aes_cbc_decrypt(enc, elen, &dec, &dlen, key), 0);
         EXPECT_EQ(dlen, s.in);
