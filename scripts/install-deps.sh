@@ -8,7 +8,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libtirpc-dev libcurl4-openssl-dev libjson-c-dev libcjson-dev zlib1g-dev
   byacc
-  python3 openssl coreutils util-linux iproute2 procps
+  python3 openssl coreutils util-linux iproute2 procps tzdata
 )
 
 missing=()

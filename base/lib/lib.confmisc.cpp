@@ -6,6 +6,7 @@
 #include "lib.confmisc.h"
 #include "lib.words.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -30,19 +31,143 @@ static inline int isWhiteByte(int c)
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
+// Bytes that the logical-line rules look at; everything else is text.
+enum byteClass : unsigned char { BC_TEXT, BC_WHITE, BC_NEWLINE, BC_QUOTE, BC_HASH, BC_BACKSLASH };
+struct byteClassTable {
+    unsigned char of[256];
+    constexpr byteClassTable() : of(), run()
+    {
+        of[(unsigned char)' '] = of[(unsigned char)'\t'] = of[(unsigned char)'\v'] = BC_WHITE;
+        of[(unsigned char)'\f'] = of[(unsigned char)'\r'] = BC_WHITE;
+        of[(unsigned char)'\n'] = BC_NEWLINE;
+        of[(unsigned char)'"'] = BC_QUOTE;
+        of[(unsigned char)'#'] = BC_HASH;
+        of[(unsigned char)'\\'] = BC_BACKSLASH;
+        for (int c = 0; c < 256; c++)
+            run[c] = of[c] == BC_TEXT ? (char)c : of[c] == BC_WHITE ? ' ' : '\0';
+        run[0] = '\0';
+    }
+    // What a byte becomes in a run of plain text: white space a blank;
+    // 0 for the bytes that end a run (rule bytes and the terminator).
+    char run[256];
+};
+static constexpr byteClassTable byteClasses;
+
+
+// True when none of eight bytes is below a blank (control bytes, the
+// terminator) or one of the rule bytes '"', '#' and backslash: such bytes
+// go to the line unchanged.
+static inline int plainBytes(uint64_t x)
+{
+    const uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+    uint64_t below = (x - ones * ' ') & ~x & highs;
+    uint64_t q = x ^ (ones * '"'), h = x ^ (ones * '#'), b = x ^ (ones * '\\');
+    uint64_t equal = ((q - ones) & ~q) | ((h - ones) & ~h) | ((b - ones) & ~b);
+    return ((equal & highs) | below) == 0;
+}
+
 // Byte sources of the reader family: get() gives a byte as an unsigned
 // value or a negative end code; unget() gives back the byte just read.
+// begin() and finish() bracket one line: a source may keep its position in
+// locals meanwhile, since the reader holds it by value.
 struct streamSource {
     FILE *fp;
+#ifdef __GLIBC__
+    // The bytes already in the stream's buffer are taken straight from it;
+    // stdio refills it. The stream's position stays exact for other readers.
+    const unsigned char *p = nullptr, *end = nullptr;
+    void begin()
+    {
+        p = (const unsigned char *)fp->_IO_read_ptr;
+        end = (const unsigned char *)fp->_IO_read_end;
+    }
+    void finish() { fp->_IO_read_ptr = (char *)p; }
+    int get()
+    {
+        if (p < end)
+            return *p++;
+        finish();
+        int c = getc_unlocked(fp);
+        begin();
+        return c;
+    }
+    void unget(int) { p--; }
+    size_t takeRun(char *out, size_t room)
+    {
+        size_t n = 0;
+        // Eight bytes at a time while none of them needs a look.
+        for (uint64_t x; room - n >= 8 && end - p >= 8; p += 8, n += 8) {
+            memcpy(&x, p, sizeof(x));
+            if (!plainBytes(x))
+                break;
+            memcpy(out + n, &x, sizeof(x));
+        }
+        for (char m; n < room && p < end && (m = byteClasses.run[*p]) != '\0'; p++)
+            out[n++] = m;
+        return n;
+    }
+    int skipLine()
+    {
+        for (;;) {
+            const unsigned char *nl = (const unsigned char *)memchr(p, '\n', (size_t)(end - p));
+            if (nl != NULL) {
+                p = nl + 1;
+                return '\n';
+            }
+            p = end;
+            int c = get();
+            if (c < 0 || c == '\n')
+                return c;
+        }
+    }
+#else
+    void begin() {}
+    void finish() {}
     int get() { return getc_unlocked(fp); }
     void unget(int c) { ungetc(c, fp); }
+    size_t takeRun(char *, size_t) { return 0; }
+    int skipLine()
+    {
+        int c;
+        while ((c = get()) >= 0 && c != '\n')
+            ;
+        return c;
+    }
+#endif
 };
 
 struct textSource {
     char **cursor;
-    int get() { return getbufc(cursor); }
-    void unget(int) { (*cursor)--; }
+    const char *p = nullptr;
+    void begin() { p = *cursor; }
+    void finish() { *cursor = const_cast<char *>(p); }
+    int get() { return *p ? (unsigned char)*p++ : -1; }
+    void unget(int) { p--; }
+    size_t takeRun(char *out, size_t room)
+    {
+        size_t n = 0;
+        for (char m; n < room && (m = byteClasses.run[(unsigned char)*p]) != '\0'; p++)
+            out[n++] = m;
+        return n;
+    }
+    int skipLine()
+    {
+        const char *nl = strchr(p, '\n');
+        p = nl ? nl + 1 : p + strlen(p);
+        return nl ? '\n' : -1;
+    }
 };
+
+// Skips through the next newline one byte at a time; the newline, or the
+// source's end code.
+template <class Source>
+static int skipByBytes(Source &src)
+{
+    int c;
+    while ((c = src.get()) >= 0 && c != '\n')
+        ;
+    return c;
+}
 
 // The event-stream reader's buffer belongs to the process, not the stream.
 static char sharedReadBuf[32768];
@@ -51,104 +176,136 @@ static int sharedReadLen;
 
 struct sharedSource {
     FILE *fp;
+    void begin() {}
+    void finish() {}
     int get() { return getc2(fp); }
     void unget(int) { sharedReadPos--; }
+    size_t takeRun(char *, size_t) { return 0; }
+    int skipLine() { return skipByBytes(*this); }
 };
 
 struct handleSource {
     fileHandler *fh;
+    void begin() {}
+    void finish() {}
     int get() { return _getc3(fh); }
     void unget(int)
     {
         fh->pos--;
         fh->consumed--;
     }
+    size_t takeRun(char *, size_t) { return 0; }
+    int skipLine() { return skipByBytes(*this); }
 };
 
 enum lineEnd { LINE_NEWLINE, LINE_CUT, LINE_INPUT_END };
 
-// Reads one logical line into line (and the raw copy into raw when given).
+// Makes room for two more bytes and the terminator in the line (and the
+// raw copy); -1 when a buffer cannot grow.
+template <bool WithRaw>
+static int growLine(growBuf_ *line, growBuf_ *raw, size_t n, size_t rn)
+{
+    if (n + 2 >= line->size && growBufStep_(line, LINE_BUF_STEP) < 0)
+        return -1;
+    if (WithRaw && rn + 2 >= raw->size && growBufStep_(raw, LINE_BUF_STEP) < 0)
+        return -1;
+    return 0;
+}
+
+// Reads one logical line into line (and the raw copy into raw when WithRaw).
 // Returns 1 with a line, 0 when the input ended with nothing but blanks
 // pending; *endCode receives the source's end code at the end of input.
-template <class Source>
-static int readLogical(Source &src, growBuf_ *line, growBuf_ *raw, int *lineNum, int confMode,
+template <bool WithRaw, class Source>
+static int readLogical(Source src, growBuf_ *line, growBuf_ *raw, int *lineNum, int confMode,
                        int countFinal, int *endCode)
 {
+    // The buffer is held in locals: stores of text bytes could otherwise
+    // alias the buffer record and force it to be reread for every byte.
+    char *out = line->data;
+    size_t cap = line->size;
     size_t n = 0, rn = 0;
     int inQuote = 0;
     lineEnd how = LINE_NEWLINE;
     *endCode = 0;
+    src.begin();
     for (;;) {
+        // Plain text and white space go over in runs; rule bytes one by one.
+        if (!WithRaw && n + 1 < cap)
+            n += src.takeRun(out + n, cap - 1 - n);
         int c = src.get();
         if (c < 0) {
             *endCode = c;
             how = LINE_INPUT_END;
             break;
         }
-        if (c == '\n') {
-            (*lineNum)++;
-            break;
-        }
-        if (c == '"') {
-            inQuote = !inQuote;
-        } else if (confMode && c == '#' && !inQuote) {
-            while ((c = src.get()) >= 0 && c != '\n')
-                ;
-            if (c == '\n') {
+        unsigned cls = byteClasses.of[c];
+        if (cls > BC_WHITE) {
+            if (cls == BC_NEWLINE) {
                 (*lineNum)++;
-            } else {
-                *endCode = c;
-                how = LINE_INPUT_END;
-            }
-            break;
-        } else if (confMode && c == '\\') {
-            int d = src.get();
-            if (d < 0) {
-                *endCode = d;
-                how = LINE_INPUT_END;
                 break;
             }
-            if (d == '\n') {
-                (*lineNum)++;
-            } else if (!isWhiteByte(d)) {
-                // Not a continuation: the backslash stays in the text.
-                if (n + 2 >= line->size && growBufStep_(line, LINE_BUF_STEP) < 0) {
-                    src.unget(d);
-                    how = LINE_CUT;
+            if (cls == BC_QUOTE) {
+                inQuote = !inQuote;
+            } else if (confMode && cls == BC_HASH && !inQuote) {
+                c = src.skipLine();
+                if (c == '\n') {
+                    (*lineNum)++;
+                } else {
+                    *endCode = c;
+                    how = LINE_INPUT_END;
+                }
+                break;
+            } else if (confMode && cls == BC_BACKSLASH) {
+                int d = src.get();
+                if (d < 0) {
+                    *endCode = d;
+                    how = LINE_INPUT_END;
                     break;
                 }
-                line->data[n++] = '\\';
-                if (raw) {
-                    if (rn + 2 >= raw->size && growBufStep_(raw, LINE_BUF_STEP) < 0) {
-                        src.unget(d);
-                        how = LINE_CUT;
-                        break;
+                if (d == '\n') {
+                    (*lineNum)++;
+                } else if (!isWhiteByte(d)) {
+                    // Not a continuation: the backslash stays in the text.
+                    if (n + 2 >= cap || (WithRaw && rn + 2 >= raw->size)) {
+                        if (growLine<WithRaw>(line, raw, n, rn) < 0) {
+                            src.unget(d);
+                            how = LINE_CUT;
+                            break;
+                        }
+                        out = line->data;
+                        cap = line->size;
                     }
-                    raw->data[rn++] = '\\';
+                    out[n++] = '\\';
+                    if (WithRaw)
+                        raw->data[rn++] = '\\';
                 }
+                c = d;
             }
-            c = d;
         }
-        if ((n + 1 >= line->size && growBufStep_(line, LINE_BUF_STEP) < 0)
-            || (raw && rn + 1 >= raw->size && growBufStep_(raw, LINE_BUF_STEP) < 0)) {
-            src.unget(c);
-            how = LINE_CUT;
-            break;
+        if (n + 1 >= cap || (WithRaw && rn + 1 >= raw->size)) {
+            if (growLine<WithRaw>(line, raw, n, rn) < 0) {
+                src.unget(c);
+                how = LINE_CUT;
+                break;
+            }
+            out = line->data;
+            cap = line->size;
         }
-        if (raw)
+        if (WithRaw)
             raw->data[rn++] = (char)c;
-        line->data[n++] = isWhiteByte(c) ? ' ' : (char)c;
+        out[n++] = isWhiteByte(c) ? ' ' : (char)c;
     }
+    src.finish();
 
     size_t kept = n;
-    while (kept > 0 && line->data[kept - 1] == ' ')
+    while (kept > 0 && out[kept - 1] == ' ')
         kept--;
     if (how == LINE_INPUT_END && kept == 0)
         return 0;
     if (kept == 0 && n > 0)
         kept = 1;  // a line of blanks comes back as one blank
-    line->data[kept] = '\0';
-    if (raw)
+    out[kept] = '\0';
+    if (WithRaw)
         raw->data[rn] = '\0';
     if (how == LINE_INPUT_END && countFinal)
         (*lineNum)++;
@@ -193,7 +350,9 @@ char *getNextLineD2_(FILE *fp, int *lineNum, int confMode, char **rawLine, int w
         return NULL;
     streamSource src = {fp};
     int end;
-    if (!readLogical(src, &streamLine, wantRaw ? &streamRaw : NULL, lineNum, confMode, 1, &end)) {
+    int got = wantRaw ? readLogical<true>(src, &streamLine, &streamRaw, lineNum, confMode, 1, &end)
+                      : readLogical<false>(src, &streamLine, NULL, lineNum, confMode, 1, &end);
+    if (!got) {
         growBufFree_(&streamLine);
         growBufFree_(&streamRaw);
         return NULL;
@@ -241,7 +400,7 @@ char *getBufNextLineD_(char **cursor, int *lineNum, int confMode)
     }
     textSource src = {cursor};
     int end;
-    if (!readLogical(src, &textLine, NULL, lineNum, confMode, 0, &end)) {
+    if (!readLogical<false>(src, &textLine, NULL, lineNum, confMode, 0, &end)) {
         growBufFree_(&textLine);
         return NULL;
     }
@@ -274,7 +433,7 @@ char *_getNextLine_(FILE *fp, int *lineNum, int confMode)
     }
     sharedSource src = {fp};
     int end;
-    if (!readLogical(src, &sharedLine, NULL, lineNum, confMode, 0, &end)) {
+    if (!readLogical<false>(src, &sharedLine, NULL, lineNum, confMode, 0, &end)) {
         growBufFree_(&sharedLine);
         return NULL;
     }
@@ -558,7 +717,7 @@ char *_getNextLine3_(fileHandler *fh, int *lineNum, int confMode, int *eof)
     }
     handleSource src = {fh};
     int end;
-    int got = readLogical(src, &line, NULL, lineNum, confMode, 0, &end);
+    int got = readLogical<false>(src, &line, NULL, lineNum, confMode, 0, &end);
     fh->lineBuf = line.data;
     fh->lineBufSize = line.size;
     if (got)

@@ -9,9 +9,9 @@
 
 // Only the six ASCII white-space bytes: bytes above 127 are text, whatever
 // the locale says.
-static int isWhite(unsigned char c)
+static constexpr int isWhite(unsigned char c)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    return c == ' ' || (c >= '\t' && c <= '\r');  // tab, newline, vt, ff, cr
 }
 
 int charInSet(int c, const char *set)
@@ -36,24 +36,34 @@ int setInStr(const char *text, const char *set)
 
 enum wordRule { WORD_WHITE, WORD_WHITE_LIST, WORD_SET };
 
-static int isSeparator(wordRule rule, unsigned char c, const char *set)
-{
-    switch (rule) {
-    case WORD_WHITE:
-        return isWhite(c);
-    case WORD_WHITE_LIST:
-        return isWhite(c) || c == ',' || c == '[' || c == ']';
-    case WORD_SET:
-        return c != '\0' && charInSet(c, set);
+// The bytes that end a white-space separated word: white space and the
+// terminator.
+struct wordEndTable {
+    unsigned char is[256];
+    constexpr wordEndTable() : is()
+    {
+        for (int c = 0; c < 256; c++)
+            is[c] = c == 0 || isWhite((unsigned char)c);
     }
-    return 0;
+};
+static constexpr wordEndTable wordEnd;
+
+template <wordRule rule>
+static inline int isSeparator(unsigned char c, const char *set)
+{
+    if constexpr (rule == WORD_WHITE)
+        return wordEnd.is[c];
+    else if constexpr (rule == WORD_WHITE_LIST)
+        return isWhite(c) || c == ',' || c == '[' || c == ']';
+    else
+        return c != '\0' && charInSet(c, set);
 }
 
 // Copies the next word into buf (at most size-1 characters) and advances
 // the cursor past what was copied. Leading separators are skipped unless
 // keepLead, in which case leading white space becomes part of the word.
-static char *takeWord(char **cursor, char *buf, size_t size, wordRule rule, const char *set,
-                      int keepLead)
+template <wordRule rule>
+static char *takeWord(char **cursor, char *buf, size_t size, const char *set, int keepLead)
 {
     if (cursor == NULL || *cursor == NULL || buf == NULL || size == 0)
         return NULL;
@@ -64,13 +74,23 @@ static char *takeWord(char **cursor, char *buf, size_t size, wordRule rule, cons
             buf[n++] = *p++;
     } else {
         // A comma or bracket is not skipped by the list rule: it ends the word.
-        wordRule skip = rule == WORD_WHITE_LIST ? WORD_WHITE : rule;
-        while (*p && isSeparator(skip, (unsigned char)*p, set))
+        constexpr wordRule skip = rule == WORD_WHITE_LIST ? WORD_WHITE : rule;
+        while (*p && isSeparator<skip>((unsigned char)*p, set))
             p++;
     }
     size_t lead = n;
-    while (*p && !isSeparator(rule, (unsigned char)*p, set) && n + 1 < size)
-        buf[n++] = *p++;
+    // Measure first, then copy: the scan does no stores.
+    size_t len = 0, room = size - 1 - n;
+    if constexpr (rule == WORD_WHITE) {
+        while (len < room && !wordEnd.is[(unsigned char)p[len]])
+            len++;
+    } else {
+        while (len < room && p[len] && !isSeparator<rule>((unsigned char)p[len], set))
+            len++;
+    }
+    memcpy(buf + n, p, len);
+    n += len;
+    p += len;
     buf[n] = '\0';
     if (n == lead) {
         if (!keepLead)
@@ -83,7 +103,7 @@ static char *takeWord(char **cursor, char *buf, size_t size, wordRule rule, cons
 
 char *getNextWord_r(char **cursor, char *buf, size_t size)
 {
-    return takeWord(cursor, buf, size, WORD_WHITE, NULL, 0);
+    return takeWord<WORD_WHITE>(cursor, buf, size, NULL, 0);
 }
 
 char *getNextWord_(char **cursor)
@@ -95,19 +115,19 @@ char *getNextWord_(char **cursor)
 char *getNextWord1_(char **cursor)
 {
     static char word[4608];
-    return takeWord(cursor, word, sizeof(word), WORD_WHITE_LIST, NULL, 0);
+    return takeWord<WORD_WHITE_LIST>(cursor, word, sizeof(word), NULL, 0);
 }
 
 char *getNextWordNoStrip_(char **cursor)
 {
     static char word[4096];
-    return takeWord(cursor, word, sizeof(word), WORD_WHITE, NULL, 1);
+    return takeWord<WORD_WHITE>(cursor, word, sizeof(word), NULL, 1);
 }
 
 char *getNextWordSet(char **cursor, const char *set)
 {
     static char word[40960];
-    return takeWord(cursor, word, sizeof(word), WORD_SET, set, 0);
+    return takeWord<WORD_SET>(cursor, word, sizeof(word), set, 0);
 }
 
 char *getNextWord2_r(char **cursor, char *buf, size_t size)

@@ -147,6 +147,40 @@ TEST(LogicalLines, LongLinesGrow)
     EXPECT_EQ(r.lines[0].size(), 200001u);
 }
 
+// The stream reader takes runs of plain bytes straight from the stream's
+// buffer; the shared-buffer reader goes byte by byte. Both must agree.
+TEST(LogicalLines, RunsAgreeWithByteByByteReading)
+{
+    const char alphabet[] = "abcdefgh  \t\t\r\v\"#\\\n\x95z";
+    TempDir dir;
+    unsigned seed = 12345;
+    for (int round = 0; round < 300; round++) {
+        std::string text;
+        size_t len = (seed = seed * 1103515245 + 12345) % 400;
+        for (size_t i = 0; i < len; i++) {
+            seed = seed * 1103515245 + 12345;
+            // Long plain stretches now and then, to cross eight-byte chunks.
+            if (seed % 13 == 0)
+                text += std::string(seed % 29, 'p');
+            text += alphabet[(seed >> 8) % (sizeof(alphabet) - 1)];
+        }
+        int confMode = round % 2;
+        SCOPED_TRACE(text);
+        Read viaStream = readStream(getNextLineD_, text, confMode);
+        std::string path = dir.write("r", text);
+        FILE *fp = fopen(path.c_str(), "r");
+        ASSERT_NE(fp, nullptr);
+        Read viaBytes;
+        int n = 0;
+        for (char *l; (l = _getNextLine_(fp, &n, confMode)) != nullptr;)
+            viaBytes.lines.push_back(l);
+        fclose(fp);
+        EXPECT_EQ(viaStream.lines, viaBytes.lines);
+        Read viaText = readText(getBufNextLineD_, text, confMode);
+        EXPECT_EQ(viaText.lines, viaBytes.lines);
+    }
+}
+
 TEST(InMemoryLines, Readers)
 {
     Read r = readText(getBufNextLineD_, "a \\\nb\n  \nlast", 1);
