@@ -19,9 +19,6 @@
 #include "lib.misc.h"
 #include "lib.param.h"
 
-// PENDING-MERGE: declared by their own areas once they land.
-int zo_readconfenv(struct config_param *table, const char *dir);
-
 struct zorAdmins ZORAdmins = {0, NULL};
 
 // Texts of the version banner.
