@@ -223,6 +223,10 @@ extern int logmask;        /* level mask of the log output */
 
 /* ---- Log output ---------------------------------------------------------- */
 
+/* The format may hold "%M" (text of zoerrno), "%m" or "%k" (text of errno),
+ * expanded before printf runs. The printf check stays on to catch argument
+ * mismatches; a format with "%M" or "%k" is passed through a named constant
+ * (static const char fmt[] = "...%M") so the checker does not reject it. */
 void zo_syslog(int level, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
 
 /* ---- Sections filled by the areas of the library, in building order. ---- */

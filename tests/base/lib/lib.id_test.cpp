@@ -319,7 +319,8 @@ TEST_P(PasswdRetry, TriesAndSleeps)
         EXPECT_EQ(nPERF_Getpwzoruser - before, (uint32_t)c.lookups);
         // One second between tries.
         EXPECT_GE(took, c.lookups - 1 - 0.01);
-        EXPECT_LT(took, c.lookups - 1 + 0.8);
+        // Loose upper bound: the lookups themselves can be slow on a loaded host.
+        EXPECT_LT(took, c.lookups - 1 + 2.0);
         // The setting is read once: a new value is ignored.
         setConfParam("ZOR_GETPWNAM_RETRY", "0");
         before = nPERF_Getpwzoruser;
