@@ -918,9 +918,6 @@ char *encryptPassAES128(const char *password);
 char *decryptPassAES128(const char *text);
 void updateKeyZOR(const char *keyString);
 int readAesConf(const char *confDir);
-struct config_param;
-int readfileconfenv(struct config_param *table1, struct config_param *table2, const char *path,
-                    const char *skipPrefix);      /* configuration environment */
 int isEnableAes(void);
 
 /* Portable signals. */
