@@ -8,29 +8,12 @@
 #include "lib.init.h"
 #include "lib.initenv.h"
 #include "lib.param.h"
+#include "param_rows.h"
 #include "test_support.h"
 
 using testsupport::expectInChild;
 using testsupport::ScopedEnv;
 using testsupport::TempDir;
-
-namespace {
-
-void setRow(int row, const char *value)
-{
-    free(genParams_[row].paramValue);
-    genParams_[row].paramValue = value != NULL ? strdup(value) : NULL;
-}
-
-void clearTable(struct config_param *table)
-{
-    for (struct config_param *row = table; row->paramName != NULL; row++) {
-        free(row->paramValue);
-        row->paramValue = NULL;
-    }
-}
-
-}  // namespace
 
 TEST(ConfFromMaster, AskedOnlyWhenGetConfIsVorn)
 {

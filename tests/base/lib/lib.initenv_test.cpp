@@ -8,6 +8,7 @@
 #include "doubles/conf_doubles.h"
 #include "lib.initenv.h"
 #include "lib.param.h"
+#include "param_rows.h"
 #include "test_support.h"
 
 using testsupport::expectInChild;
@@ -15,14 +16,6 @@ using testsupport::ScopedEnv;
 using testsupport::TempDir;
 
 namespace {
-
-void clearTable(struct config_param *table)
-{
-    for (struct config_param *row = table; row->paramName != NULL; row++) {
-        free(row->paramValue);
-        row->paramValue = NULL;
-    }
-}
 
 const char *gp(int row)
 {

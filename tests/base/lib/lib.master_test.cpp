@@ -9,18 +9,13 @@
 #include "lib.initenv.h"
 #include "lib.master.h"
 #include "lib.param.h"
+#include "param_rows.h"
 #include "test_support.h"
 
 using testsupport::expectInChild;
 using testsupport::TempDir;
 
 namespace {
-
-void setRow(int row, const char *value)
-{
-    free(genParams_[row].paramValue);
-    genParams_[row].paramValue = value != NULL ? strdup(value) : NULL;
-}
 
 void clearGenParams()
 {

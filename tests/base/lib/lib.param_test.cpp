@@ -6,23 +6,10 @@
 #include <unistd.h>
 
 #include "lib.param.h"
+#include "param_rows.h"
 #include "test_support.h"
 
 namespace {
-
-void clearTable(struct config_param *table)
-{
-    for (struct config_param *row = table; row->paramName != NULL; row++) {
-        free(row->paramValue);
-        row->paramValue = NULL;
-    }
-}
-
-void setRow(struct config_param *table, int row, const char *value)
-{
-    free(table[row].paramValue);
-    table[row].paramValue = value != NULL ? strdup(value) : NULL;
-}
 
 const char *val(const struct config_param *table, int row)
 {
