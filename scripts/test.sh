@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 
 BUILD=${BUILD_DIR:-build-asan}
-JOBS=$(nproc)
+JOBS=${JOBS:-$(nproc)}
 
 cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Debug -DTARVO_SANITIZE=ON -DTARVO_TESTS=ON -DTARVO_BENCH=ON
 cmake --build "$BUILD" -j "$JOBS"
