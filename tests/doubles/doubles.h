@@ -19,4 +19,17 @@ extern struct clusterInfo *double_clusterInfo;
 extern int double_createSockLimit;
 extern int double_createSockCalls;
 
+// zo_getclustername: the local cluster's name, or NULL for a failure.
+extern const char *double_clusterName;
+extern int double_clusterNameCalls;
+// zo_load: the records it answers (NULL fails) and the options it saw.
+extern struct hostLoad *double_hostLoads;
+extern int double_numHostLoads;
+extern int double_loadOptions;
+// subUsage_: calls and the last two words it was given.
+extern int double_subUsageCalls;
+extern int double_subUsageOptions;
+extern const char *double_subUsageMessage;
+void subUsage_(int options, const char *message);
+
 #endif
