@@ -137,6 +137,8 @@ char *zuk_splitName(const char *item, int *count)
     return name;
 }
 
+// Distinct names are found through a table from name to entry index, so
+// long execution-host lists compress in linear time.
 static struct nameList *compressInto(struct nameList *list, char **names, int n, const char *fn)
 {
     clearNameList(list);
@@ -146,19 +148,24 @@ static struct nameList *compressInto(struct nameList *list, char **names, int n,
         return NULL;
     if (allocNameList(list, n, fn) < 0)
         return NULL;
+    hTab index;
+    h_initTab_(&index, n);
     for (int i = 0; i < n; i++) {
         if (names[i] == NULL)
             continue;
-        int j = list->count - 1;
-        while (j >= 0 && strcmp(list->names[j], names[i]) != 0)
-            j--;
-        if (j >= 0) {
-            list->counts[j]++;
-        } else if (appendName(list, names[i], 1, fn) < 0) {
+        int isNew = 0;
+        hEnt *ent = h_addEnt_(&index, names[i], &isNew);
+        if (ent == NULL || (isNew && appendName(list, names[i], 1, fn) < 0)) {
+            h_freeTab_(&index, HTAB_KEEP_DATA);
             clearNameList(list);
             return NULL;
         }
+        if (isNew)
+            ent->data = (void *)(intptr_t)(list->count - 1);
+        else
+            list->counts[(intptr_t)ent->data]++;
     }
+    h_freeTab_(&index, HTAB_KEEP_DATA);
     return list;
 }
 
@@ -202,7 +209,11 @@ char *zuk_printNameList(struct nameList *list, int layout)
                 piece.append(name).append(" ");
         }
         if (piece.size() + len >= capacity) {
+            // Doubling keeps long lists linear; the step below is the least
+            // that fits the piece.
             size_t grown = capacity + piece.size() + PRINT_CHUNK;
+            if (grown < capacity * 2)
+                grown = capacity * 2;
             char *bigger = (char *)realloc(result, grown);
             if (bigger == NULL) {
                 zo_syslog(LOG_ERR, callFailed, fn, "realloc");
