@@ -254,7 +254,7 @@ static int openOwnFile(const char *name, int flags)
     return fd;
 }
 
-static int lockFile(int fd, short type)
+static int lockFile(int fd, short type, const char *caller)
 {
     struct flock fl;
     memset(&fl, 0, sizeof(fl));
@@ -263,7 +263,7 @@ static int lockFile(int fd, short type)
     int rc = fcntl(fd, F_SETLK, &fl);
     if (rc < 0 && type != F_UNLCK) {
         int err = errno;
-        zo_syslog(LOG_DEBUG, "%s: Failed to get lock, return %d, error %d: %s", "lockFile", rc, err,
+        zo_syslog(LOG_DEBUG, "%s: Failed to get lock, return %d, error %d: %s", caller, rc, err,
                   err != 0 ? strerror(err) : "");
     }
     return rc;
@@ -305,7 +305,7 @@ void getMasterAndClusterNameFromCache(void)
         return;
     }
     if (fd >= 0) {
-        if (lockFile(fd, F_WRLCK) < 0) {
+        if (lockFile(fd, F_WRLCK, "getMasterAndClusterNameFromCache") < 0) {
             close(fd);
             free(name);
             return;
@@ -336,7 +336,7 @@ void getMasterAndClusterNameFromCache(void)
             replaceName(fields == 2 ? &subCachedMasterName : &subCachedClusterName, word);
             replaceName(fields == 2 ? &orgMasterName : &orgClusterName, word);
         }
-        lockFile(fd, F_UNLCK);
+        lockFile(fd, F_UNLCK, "getMasterAndClusterNameFromCache");
         close(fd);
     }
 
@@ -374,7 +374,7 @@ void updateMasterAndClusterNameForCache(void)
         free(name);
         return;
     }
-    if (lockFile(fd, F_WRLCK) < 0) {
+    if (lockFile(fd, F_WRLCK, "updateMasterAndClusterNameForCache") < 0) {
         close(fd);
         free(name);
         return;
@@ -384,7 +384,7 @@ void updateMasterAndClusterNameForCache(void)
     snprintf(record, sizeof(record), "%ld:%s:%s", (long)mtime, subCachedMasterName, subCachedClusterName);
     if (ftruncate(fd, 0) < 0 || pwrite(fd, record, sizeof(record), 0) != (ssize_t)sizeof(record))
         zo_syslog(LOG_DEBUG, "%s: Cannot write cache file %s", "updateMasterAndClusterNameForCache", name);
-    lockFile(fd, F_UNLCK);
+    lockFile(fd, F_UNLCK, "updateMasterAndClusterNameForCache");
     close(fd);
     free(name);
 }

@@ -288,6 +288,8 @@ TEST(MasterName, ProcessCacheAndItsClearing)
     Cluster c;
     expectInChild([&] {
         c.start();
+        // No master-name plug-in can be loaded: the daemon answers.
+        zukParams[ZP_ZOR_LIBDIR].paramValue = strdup(c.tmp.path().c_str());
         double_masterName = "m1";
         EXPECT_STREQ(str(_cacheMasterName()), "m1");
         double_masterName = "m2";
