@@ -3,7 +3,9 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <fcntl.h>
 #include <sys/time.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
@@ -247,6 +249,44 @@ TEST(ClientCacheFile, LinksAndFilesOthersCanWriteAreLeftAlone)
             EXPECT_EQ(subCachedMasterName, nullptr);
             EXPECT_TRUE(exists(c.cacheName()));
         }
+    });
+}
+
+TEST(ClientCacheFile, LockedFileIsNeitherReadNorRewritten)
+{
+    Cluster c;
+    expectInChild([&] {
+        c.start();
+        std::string record = std::to_string(c.confMtime()) + ":m1:c1";
+        c.writeRecord(record);
+        int ready[2], done[2];
+        ASSERT_EQ(pipe(ready), 0);
+        ASSERT_EQ(pipe(done), 0);
+        pid_t holder = fork();
+        if (holder == 0) {
+            int fd = open(c.cacheName().c_str(), O_RDWR);
+            struct flock fl = {};
+            fl.l_type = F_WRLCK;
+            fl.l_whence = SEEK_SET;
+            char x = fcntl(fd, F_SETLK, &fl) == 0 ? 'y' : 'n';
+            (void)!write(ready[1], &x, 1);
+            (void)!read(done[0], &x, 1);
+            _exit(0);
+        }
+        char x = 0;
+        ASSERT_EQ(read(ready[0], &x, 1), 1);
+        ASSERT_EQ(x, 'y');
+        getMasterAndClusterNameFromCache();
+        EXPECT_EQ(subCachedMasterName, nullptr);
+        subCachedMasterName = strdup("m2");
+        subCachedClusterName = strdup("c2");
+        updateMasterAndClusterNameForCache();
+        EXPECT_EQ(std::string(readFile(c.cacheName()).c_str()), record);
+        EXPECT_EQ(readFile(c.cacheName()).size(), 256u);
+        (void)!write(done[1], "x", 1);
+        waitpid(holder, NULL, 0);
+        updateMasterAndClusterNameForCache();
+        EXPECT_EQ(std::string(readFile(c.cacheName()).c_str()), std::to_string(c.confMtime()) + ":m2:c2");
     });
 }
 
