@@ -117,6 +117,15 @@ static int applyDisplayRows(void)
     return 0;
 }
 
+// Each attempt loads the table afresh: the loader only fills empty rows.
+static void clearParams(void)
+{
+    for (int r = 0; r < ZP_NROWS; r++) {
+        free(zukParams[r].paramValue);
+        zukParams[r].paramValue = NULL;
+    }
+}
+
 static bool inList(const char *name, const char *const *list, size_t n)
 {
     for (size_t i = 0; i < n; i++)
@@ -150,6 +159,7 @@ int zuk_init(const char *appName)
         zukerrno = ZUKE_SYS_CALL;
         return -1;
     }
+    clearParams();
     if (initenv_(zukParams, NULL) < 0) {
         if (zoerrno == ZOE_NO_CONFFILE || zoerrno == ZOE_NO_VOQCONF) {
             int saved = errno;
@@ -210,6 +220,7 @@ int sch_zuk_init(void)
 {
     if (row(ZP_ZUK_SHAREDIR) != NULL)
         return 0;
+    clearParams();
     return initenv_(zukParams, NULL);
 }
 

@@ -8,6 +8,9 @@
 extern const char *double_myHostName;
 // zo_getmastername: the master's name, or NULL for a failure.
 extern const char *double_masterName;
+// ... its calls, and how many first calls fail as if the daemon were down.
+extern int double_masterNameCalls;
+extern int double_masterNameFailFirst;
 // zo_gethosttype: the master's type and the local host's type (NULL fails).
 extern const char *double_masterType;
 extern const char *double_localType;
