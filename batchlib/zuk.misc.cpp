@@ -1,5 +1,5 @@
 // Text operations of the batch library that belong to no one record: the
-// Unix and Windows halves of directory specifications, dynamic path
+// Unix and Windows halves of two-part directory settings, dynamic path
 // patterns, job-group and job-name checks, trimming, substring edits, a
 // growing formatted string, percentages, provisioning policy steps, and a
 // plain blocking TCP connect.
@@ -27,61 +27,61 @@ int chkPattern(const char *text)
     return c == 'C' || c == 'H' || c == 'P' || c == 'U' || (c == 'J' && text[2] == 'G');
 }
 
-// Cuts a two-part specification at its bar, dropping the white space
+// Cuts a two-part directory setting at its bar, dropping the white space
 // before it; the Windows part, or NULL when there is no bar.
-static char *cutAtBar(char *spec)
+static char *cutAtBar(char *dirSpec)
 {
-    char *bar = strchr(spec, '|');
+    char *bar = strchr(dirSpec, '|');
     if (bar == NULL)
         return NULL;
     char *end = bar;
-    while (end > spec && isspace((unsigned char)end[-1]))
+    while (end > dirSpec && isspace((unsigned char)end[-1]))
         end--;
     *end = '\0';
     return bar + 1;
 }
 
-char *getUnixSpoolDir(char *spec)
+char *getUnixSpoolDir(char *dirSpec)
 {
-    if (spec == NULL)
+    if (dirSpec == NULL)
         return NULL;
-    if (cutAtBar(spec) != NULL)
-        return spec;
-    return spec[0] == '/' || chkPattern(spec) ? spec : NULL;
+    if (cutAtBar(dirSpec) != NULL)
+        return dirSpec;
+    return dirSpec[0] == '/' || chkPattern(dirSpec) ? dirSpec : NULL;
 }
 
-char *getNTSpoolDir(char *spec)
+char *getNTSpoolDir(char *dirSpec)
 {
-    if (spec == NULL)
+    if (dirSpec == NULL)
         return NULL;
-    char *bar = strchr(spec, '|');
+    char *bar = strchr(dirSpec, '|');
     if (bar != NULL) {
         char *p = bar + 1;
         while (*p == ' ')
             p++;
         return p;
     }
-    if (spec[0] == '\\')
-        return spec;
-    if (spec[0] == '\0')
+    if (dirSpec[0] == '\\')
+        return dirSpec;
+    if (dirSpec[0] == '\0')
         return NULL;
-    return spec[1] == ':' || chkPattern(spec) ? spec : NULL;
+    return dirSpec[1] == ':' || chkPattern(dirSpec) ? dirSpec : NULL;
 }
 
-char *getUnixCwdDir(char *spec)
+char *getUnixCwdDir(char *dirSpec)
 {
-    if (spec != NULL)
-        cutAtBar(spec);
-    return spec;
+    if (dirSpec != NULL)
+        cutAtBar(dirSpec);
+    return dirSpec;
 }
 
-char *getNTCwdDir(char *spec)
+char *getNTCwdDir(char *dirSpec)
 {
-    if (spec == NULL)
+    if (dirSpec == NULL)
         return NULL;
-    char *bar = strchr(spec, '|');
+    char *bar = strchr(dirSpec, '|');
     if (bar == NULL)
-        return spec;
+        return dirSpec;
     char *p = bar + 1;
     while (isspace((unsigned char)*p))
         p++;

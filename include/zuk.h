@@ -555,11 +555,11 @@ int getTotalSortIntList(struct sortIntList *list);
 
 /* [paths, text editing] */
 
-char *getUnixSpoolDir(char *spec);
-char *getNTSpoolDir(char *spec);
+char *getUnixSpoolDir(char *dirSpec);
+char *getNTSpoolDir(char *dirSpec);
 int chkPattern(const char *text);
-char *getUnixCwdDir(char *spec);
-char *getNTCwdDir(char *spec);
+char *getUnixCwdDir(char *dirSpec);
+char *getNTCwdDir(char *dirSpec);
 void convertPathByOSType(char *path, int toWindows);
 int supportJobNamePattern(const char *name);
 int checkJgrpOption(const char *path);

@@ -23,7 +23,7 @@ std::string orNull(const char *s)
 TEST(DirectorySpecs, UnixAndWindowsHalves)
 {
     struct {
-        const char *spec;
+        const char *dirSpec;
         const char *unixSpool, *ntSpool, *unixCwd, *ntCwd;
     } cases[] = {
         {"/spool/a  |  \\\\srv\\share", "/spool/a", "\\\\srv\\share", "/spool/a", "\\\\srv\\share"},
@@ -37,11 +37,11 @@ TEST(DirectorySpecs, UnixAndWindowsHalves)
         {"", NULL, NULL, "", ""},
     };
     for (auto &c : cases) {
-        std::string a = c.spec, b = c.spec, d = c.spec, e = c.spec;
-        EXPECT_EQ(orNull(getUnixSpoolDir(a.data())), orNull(c.unixSpool)) << c.spec;
-        EXPECT_EQ(orNull(getNTSpoolDir(b.data())), orNull(c.ntSpool)) << c.spec;
-        EXPECT_EQ(orNull(getUnixCwdDir(d.data())), orNull(c.unixCwd)) << c.spec;
-        EXPECT_EQ(orNull(getNTCwdDir(e.data())), orNull(c.ntCwd)) << c.spec;
+        std::string a = c.dirSpec, b = c.dirSpec, d = c.dirSpec, e = c.dirSpec;
+        EXPECT_EQ(orNull(getUnixSpoolDir(a.data())), orNull(c.unixSpool)) << c.dirSpec;
+        EXPECT_EQ(orNull(getNTSpoolDir(b.data())), orNull(c.ntSpool)) << c.dirSpec;
+        EXPECT_EQ(orNull(getUnixCwdDir(d.data())), orNull(c.unixCwd)) << c.dirSpec;
+        EXPECT_EQ(orNull(getNTCwdDir(e.data())), orNull(c.ntCwd)) << c.dirSpec;
     }
     EXPECT_EQ(getUnixCwdDir(NULL), nullptr);
     EXPECT_EQ(getNTCwdDir(NULL), nullptr);
