@@ -20,7 +20,7 @@ std::string orNull(const char *s)
 
 }  // namespace
 
-TEST(DirectorySpecs, UnixAndWindowsHalves)
+TEST(DirectorySettings, UnixAndWindowsHalves)
 {
     struct {
         const char *dirSpec;
