@@ -6,17 +6,7 @@
 #include <string>
 
 #include "zuk.h"
-
-namespace {
-
-std::string take(char *s)
-{
-    std::string out = s != NULL ? s : "<null>";
-    free(s);
-    return out;
-}
-
-}  // namespace
+#include "heap_text.h"
 
 TEST(JobInfoStrings, ForwardedJobTextBothWays)
 {
