@@ -18,7 +18,8 @@ extern unsigned char fixedAblock[AES_KEY_LEN]; // fixed-key form
 extern unsigned char fixedIv[AES_KEY_LEN];
 extern int enableAes;
 extern struct config_param aesParams[];
-void loadCipherKeys_(void);
+// 0, or -1 with zoerrno when the settings file is there but unusable.
+int loadCipherKeys_(void);
 char *encryptByKey_(const char *keyString, const char *password);
 char *decryptByKey_(const char *keyString, const char *text);
 

@@ -9,6 +9,7 @@
 #include "lib.host.h"
 #include "lib.id.h"
 #include "lib.initenv.h"
+#include "lib.misc.h"
 #include "lib.osal.h"
 #include "lib.param.h"
 
@@ -72,12 +73,7 @@ static char *kindPath(int kind)
 // when it does not fit.
 static bool composeLogName(char *path, int kind, const char *dir, const char *ident, const char *host)
 {
-    int n = snprintf(path, ZO_LOGPATH_SIZE, kindPatterns[kind], dir, ident, host);
-    if (n < 0 || n >= ZO_LOGPATH_SIZE) {
-        path[0] = '\0';
-        return false;
-    }
-    return true;
+    return composePath_(path, ZO_LOGPATH_SIZE, kindPatterns[kind], dir, ident, host) == 0;
 }
 
 enum logOpenResult { LOGF_OK, LOGF_NEW, LOGF_UNUSABLE, LOGF_FAILED };
@@ -243,7 +239,7 @@ static int openLogFile(char *path, int kind, const char *ident, const char *host
         return -1;
     if (r == LOGF_FAILED) {
         const char *tmp = tempDir();
-        snprintf(dirpath, sizeof(dirpath), "%s", tmp);
+        mystrncpy(dirpath, tmp, sizeof(dirpath));
         if (!composeLogName(path, kind, tmp, ident, host))
             return -1;
         r = openLogFd(path, true, &fd);
@@ -264,7 +260,7 @@ static int openLogFile(char *path, int kind, const char *ident, const char *host
 static int openTempLogFile(char *path, int kind, const char *ident, const char *host)
 {
     const char *tmp = tempDir();
-    snprintf(dirpath, sizeof(dirpath), "%s", tmp);
+    mystrncpy(dirpath, tmp, sizeof(dirpath));
     if (!composeLogName(path, kind, tmp, ident, host))
         return -1;
     int fd;
@@ -291,7 +287,7 @@ void __zo_openlog(char *path, int kind, const char *ident, const char *logdir, i
         // An over-long directory goes to the system log at once, keeping
         // the previous ident and mask.
     } else {
-        snprintf(logident, sizeof(logident), "%.*s", LOG_IDENT_MAX, base);
+        mystrncpy(logident, base, LOG_IDENT_MAX + 1);
         critSectInit_(&sysLogCs);
         logmask = getLogMask(&complaint, maskName);
         if (toStderr) {
@@ -300,7 +296,7 @@ void __zo_openlog(char *path, int kind, const char *ident, const char *logdir, i
         }
         const char *host = NULL;
         if (logdir && logdir[0] != '\0') {
-            snprintf(dirpath, sizeof(dirpath), "%s", logdir);
+            mystrncpy(dirpath, logdir, sizeof(dirpath));
             host = zo_getmyhostname2();
         }
         if (host && composeLogName(path, kind, logdir, base, host)) {
@@ -321,7 +317,7 @@ void __zo_openlog(char *path, int kind, const char *ident, const char *logdir, i
     if (!usable) {
         log_dest = ZO_LOGDEST_SYSLOG;
         path[0] = '\0';
-        snprintf(syslogIdent, sizeof(syslogIdent), "%s", base);
+        mystrncpy(syslogIdent, base, sizeof(syslogIdent));
         syslogOpenIdent = syslogIdent;
         openlog(syslogIdent, LOG_PID, LOG_DAEMON);
         setlogmask(logmask);
@@ -456,7 +452,7 @@ char *getLogFile(void)
 
 char *setLogFile(const char *path)
 {
-    snprintf(logfile, sizeof(logfile), "%s", path ? path : "");
+    mystrncpy(logfile, path ? path : "", sizeof(logfile));
     return logfile;
 }
 

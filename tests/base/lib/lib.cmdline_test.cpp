@@ -63,8 +63,9 @@ TEST(MyGetopt, OptionListRules)
         } else {
             ASSERT_NE(r, nullptr) << label;
             EXPECT_STREQ(r, c.result) << label;
-            if (strcmp(c.result, ":") != 0)
+            if (strcmp(c.result, ":") != 0) {
                 EXPECT_STREQ(optarg, c.arg) << label;
+            }
         }
         EXPECT_EQ(optind, c.optindAfter) << label;
         EXPECT_STREQ(msg, c.message) << label;

@@ -105,8 +105,9 @@ TEST_F(ParamTables, ReplaceCopiesTheSecondSlotOverTheFirst)
         EXPECT_EQ(replaceZorByVoq(&a, &b), 0);
         EXPECT_STREQ(a, c.wantFirst);
         EXPECT_STREQ(b, c.wantSecond);
-        if (a != NULL && b != NULL)
+        if (a != NULL && b != NULL) {
             EXPECT_NE(a, b);  // each slot owns its copy
+        }
         free(a);
         free(b);
     }

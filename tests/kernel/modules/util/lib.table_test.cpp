@@ -394,8 +394,9 @@ TEST(HashTable, DifferentialAgainstUnorderedMap)
             hEnt *e = h_getEnt_(&t, k.c_str());
             auto r = ref.find(k);
             ASSERT_EQ(e != NULL, r != ref.end());
-            if (e != NULL)
+            if (e != NULL) {
                 ASSERT_EQ((intptr_t)e->data, r->second);
+            }
             break;
         }
         case 3:
