@@ -472,6 +472,17 @@ TEST(PasswordCiphers, ConfigurationChoosesFixedKey)
     free(t2);
     free(fixed);
     enableAes = 0;
+
+    // A directory that leaves no room for "/zor.conf" is refused, never
+    // cut into a neighbouring name such as "<dir>/zor.co".
+    std::string longDir = dir.path() + "/" + std::string(247 - dir.path().size(), 'd');
+    ASSERT_EQ(longDir.size(), 248u);
+    ASSERT_EQ(mkdir(longDir.c_str(), 0755), 0);
+    writeFile(longDir + "/zor.co", "ZOR_EXEC_PASSWORD_CIPHER=aes128\n");
+    errno = 0;
+    EXPECT_EQ(readAesConf(longDir.c_str()), -1);
+    EXPECT_EQ(errno, ENAMETOOLONG);
+    EXPECT_EQ(isEnableAes(), 0);
 }
 
 // Runs where /etc is a private tmpfs holding only the key settings file:

@@ -325,12 +325,16 @@ TEST(VersionOption, BannerAndInvokedCommand)
     ScopedEnv envdir("ZOR_ENVDIR", dir.path().c_str());
     ScopedEnv compat("ZOR_VANTLE_COMPATIBILITY", nullptr);
 
-    char *argv[] = {(char *)"/opt/bin/tarvo", (char *)"-l", nullptr};
-    zo_checkOptionV(2, argv);
-    EXPECT_STREQ(getenv("ZOR_INVOKE_CMD"), "tarvo");
-    char *bare[] = {(char *)"tool", nullptr};
-    zo_checkOptionV(1, bare);
-    EXPECT_STREQ(getenv("ZOR_INVOKE_CMD"), "tool");
+    // The switch behind the banner is read once per process: the calls run
+    // in children so that no other test's state decides them.
+    testsupport::expectInChild([] {
+        char *argv[] = {(char *)"/opt/bin/tarvo", (char *)"-l", nullptr};
+        zo_checkOptionV(2, argv);
+        EXPECT_STREQ(getenv("ZOR_INVOKE_CMD"), "tarvo");
+        char *bare[] = {(char *)"tool", nullptr};
+        zo_checkOptionV(1, bare);
+        EXPECT_STREQ(getenv("ZOR_INVOKE_CMD"), "tool");
+    });
 
     std::string out = dir.file("banner");
     ASSERT_TRUE(versionInChild(out));
