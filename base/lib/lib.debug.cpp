@@ -222,9 +222,7 @@ void startVirtualClusterDaemons(const char *name, char **argv, int argc, int deb
     char path[DAEMON_PATH_BUF] = "";
     const char *confDir = genParam(voqEnabled ? GP_VOQ_CONFDIR : GP_ZOR_CONFDIR);
     FILE *fp = nullptr;
-    if (confDir != nullptr && zo_strcat(path, sizeof(path), confDir) == 0
-        && zo_strcat(path, sizeof(path), "/") == 0
-        && zo_strcat(path, sizeof(path), HOSTMAP_FILE) == 0)
+    if (confDir != nullptr && composePath_(path, sizeof(path), "%s/%s", confDir, HOSTMAP_FILE) == 0)
         fp = fopen(path, "r");
     if (fp == nullptr) {
         zo_syslog(LOG_DEBUG, "%s VIRTUAL daemon running in virtualCluster but hostmap file not found %m",

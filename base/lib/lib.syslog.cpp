@@ -15,6 +15,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <pwd.h>
 #include <stdlib.h>
 #include <string.h>
@@ -23,7 +24,6 @@
 #include <syslog.h>
 #include <unistd.h>
 
-#include <string>
 
 int logmask = 0;
 int log_dest = ZO_LOGDEST_SYSLOG;
@@ -393,9 +393,10 @@ int zo_rotatelog(void)
     return zo_rotatelog_r(logfile, logmaxsize, logbackup, dirpath, logident, &lastRotateTime);
 }
 
-static std::string copyName(const char *file, int n)
+// The name of rotated copy n of file; false when it would not fit.
+static bool copyName(char *buf, size_t size, const char *file, int n)
 {
-    return std::string(file) + "." + std::to_string(n);
+    return composePath_(buf, size, "%s.%d", file, n) == 0;
 }
 
 int zo_rotatelog_r(const char *file, int sizeMB, int copies, const char *dir, const char *ident,
@@ -413,10 +414,14 @@ int zo_rotatelog_r(const char *file, int sizeMB, int copies, const char *dir, co
     if ((int64_t)st.st_size <= (int64_t)sizeMB << 20)
         return 0;
     // Failures of remove and rename leave the copies as they are.
-    remove(copyName(file, copies).c_str());
+    char from[PATH_MAX], to[PATH_MAX];
+    if (copyName(to, sizeof(to), file, copies))
+        remove(to);
     for (int n = copies; n >= 2; n--)
-        rename(copyName(file, n - 1).c_str(), copyName(file, n).c_str());
-    rename(file, copyName(file, 1).c_str());
+        if (copyName(from, sizeof(from), file, n - 1) && copyName(to, sizeof(to), file, n))
+            rename(from, to);
+    if (copyName(to, sizeof(to), file, 1))
+        rename(file, to);
     return 0;
 }
 
@@ -494,9 +499,9 @@ int getAdminID(uid_t *uid, gid_t *gid)
 // Owner of dir/name when it exists; 0 then, else -1.
 static int fileOwner(const char *dir, const char *name, uid_t *uid, gid_t *gid)
 {
-    std::string path = std::string(dir) + "/" + name;
+    char path[PATH_MAX];
     struct stat st;
-    if (lstat(path.c_str(), &st) < 0)
+    if (composePath_(path, sizeof(path), "%s/%s", dir, name) < 0 || lstat(path, &st) < 0)
         return -1;
     *uid = st.st_uid;
     *gid = st.st_gid;
