@@ -7,7 +7,8 @@
 char *argvmsg_(int argc, char **argv);
 
 // Password ciphers: the installation's keys and vectors, replaced at first
-// use by the values of the root-only settings file when it has them.
+// use by the values of the settings file (owned by root, writable by root
+// only, readable by every program that uses the ciphers) when it has them.
 #define ZOR_CIPHER_KEY_FILE "/etc/zor.ciphers"
 #define DES_KEY_LEN 8
 #define AES_KEY_LEN 16
