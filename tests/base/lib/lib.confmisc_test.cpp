@@ -486,6 +486,7 @@ TEST(FileHandle, Words)
 // ---- Section toolkit ----
 
 #include "log_capture.h"
+#include "lib.words.h"
 
 namespace {
 
@@ -551,10 +552,11 @@ TEST(SectionToolkit, DataLines)
 
     // The no-strip form keeps the blanks of a long value and takes values
     // the caller owns already out of the list without freeing them.
-    char *mine = k.rows[0].value;
+    char *mine[3] = {k.rows[0].value, k.rows[1].value, k.rows[2].value};
     std::string longLine = "one  (a  b   c)  three";
     ASSERT_EQ(mapValuesNoStrip(k.rows, longLine.data()), 0);
-    free(mine);
+    for (char *v : mine)
+        free(v);
     EXPECT_EQ(k.value(0), "one");
     EXPECT_EQ(k.value(1), "a  b   c");
     EXPECT_EQ(k.value(2), "three");
