@@ -141,15 +141,35 @@ bool inPrivateEtc()
     return getenv(PRIVATE_ETC_ENV) != nullptr;
 }
 
-bool rerunInPrivateEtc()
+// The full name of the running test and the path of this binary.
+static bool currentTest(std::string *name, std::string *self)
 {
     const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "." + info->name();
-    char self[4096];
-    ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
+    *name = std::string(info->test_suite_name()) + "." + info->name();
+    char path[4096];
+    ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
     if (n <= 0)
         return false;
-    self[n] = '\0';
+    path[n] = '\0';
+    *self = path;
+    return true;
+}
+
+// A filter that matches nothing also exits 0: the one test must have run.
+static bool ranAndPassed(int status, const std::string &out)
+{
+    bool passed = WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
+        out.find("[  PASSED  ] 1 test.") != std::string::npos;
+    if (!passed)
+        fprintf(stderr, "%s", out.c_str());
+    return passed;
+}
+
+bool rerunInPrivateEtc()
+{
+    std::string name, self;
+    if (!currentTest(&name, &self))
+        return false;
     TempDir layers;
     std::string upper = layers.file("upper"), work = layers.file("work");
     std::string script = "mkdir -p " + shellQuote(upper) + " " + shellQuote(work) +
@@ -158,12 +178,25 @@ bool rerunInPrivateEtc()
         " --gtest_filter=" + shellQuote(name) + " 2>&1";
     int status = 0;
     std::string out = run("unshare -m sh -c " + shellQuote(script), &status);
-    // A filter that matches nothing also exits 0: the one test must have run.
-    bool passed = WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
-        out.find("[  PASSED  ] 1 test.") != std::string::npos;
-    if (!passed)
-        fprintf(stderr, "%s", out.c_str());
-    return passed;
+    return ranAndPassed(status, out);
+}
+
+static const char FRESH_PROCESS_ENV[] = "ZO_TEST_FRESH_PROCESS";
+
+bool inFreshProcess()
+{
+    return getenv(FRESH_PROCESS_ENV) != nullptr;
+}
+
+bool rerunInFreshProcess()
+{
+    std::string name, self;
+    if (!currentTest(&name, &self))
+        return false;
+    int status = 0;
+    std::string out = run(std::string(FRESH_PROCESS_ENV) + "=1 " + shellQuote(self) +
+                          " --gtest_filter=" + shellQuote(name) + " 2>&1", &status);
+    return ranAndPassed(status, out);
 }
 
 } // namespace testsupport

@@ -63,6 +63,13 @@ void expectInChild(const std::function<void()> &fn);
 bool inPrivateEtc();
 bool rerunInPrivateEtc();
 
+// Tests of state that a process sets up once, at its first use, run the
+// current test again in a new process of this binary, where nothing has
+// been used yet: inFreshProcess() is true there; rerunInFreshProcess()
+// returns true when the test passed in it.
+bool inFreshProcess();
+bool rerunInFreshProcess();
+
 } // namespace testsupport
 
 #endif
