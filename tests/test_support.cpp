@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "zo.h"
+
 namespace testsupport {
 
 TempDir::TempDir()
@@ -164,6 +166,27 @@ bool rerunInPrivateEtc()
     if (!passed)
         fprintf(stderr, "%s", out.c_str());
     return passed;
+}
+
+LogCapture::LogCapture() : savedMask_(logmask), savedDest_(log_dest), capturing_(true)
+{
+    logmask = 0x7ff;
+    log_dest = ZO_LOGDEST_STDERR;
+    testing::internal::CaptureStderr();
+}
+
+LogCapture::~LogCapture()
+{
+    if (capturing_)
+        text();
+}
+
+std::string LogCapture::text()
+{
+    logmask = savedMask_;
+    log_dest = savedDest_;
+    capturing_ = false;
+    return testing::internal::GetCapturedStderr();
 }
 
 } // namespace testsupport
