@@ -10,6 +10,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <charconv>
 #include <vector>
 
 // Bytes of a block header and of the terminator: four ints each.
@@ -27,17 +28,29 @@ struct tableKey {
     char text[40];
 };
 
+// The "%p" text of an address behind a prefix, without printf's cost on
+// this path that every block and type takes.
 static tableKey ptrKey(const char *prefix, const void *p)
 {
     tableKey k;
-    snprintf(k.text, sizeof(k.text), "%s%p", prefix, p);
+    size_t n = strlen(prefix);
+    memcpy(k.text, prefix, n);
+    if (p == NULL) {
+        memcpy(k.text + n, "(nil)", 6);
+        return k;
+    }
+    k.text[n++] = '0';
+    k.text[n++] = 'x';
+    auto r = std::to_chars(k.text + n, k.text + sizeof(k.text) - 1, (uintptr_t)p, 16);
+    *r.ptr = '\0';
     return k;
 }
 
 static tableKey idKey(int id)
 {
     tableKey k;
-    snprintf(k.text, sizeof(k.text), "%d", id);
+    auto r = std::to_chars(k.text, k.text + sizeof(k.text) - 1, id);
+    *r.ptr = '\0';
     return k;
 }
 
@@ -122,6 +135,19 @@ static XDR freeStream()
 
 // ---- primitives ------------------------------------------------------------
 
+static bool_t encodeString(XDR *xdrs, const char *text)
+{
+    if (text == NULL) {
+        int absent = -1;
+        return xdr_int(xdrs, &absent);
+    }
+    size_t len = strlen(text);
+    if (len >= (size_t)INT_MAX)
+        return FALSE;
+    char *p = (char *)text;
+    return xdr_string(xdrs, &p, (u_int)len + 1);
+}
+
 bool_t xdr_STRING_(XDR *xdrs, char **field)
 {
     if (xdrs == NULL || field == NULL)
@@ -131,16 +157,8 @@ bool_t xdr_STRING_(XDR *xdrs, char **field)
         *field = NULL;
         return TRUE;
     }
-    if (xdrs->x_op == XDR_ENCODE) {
-        if (*field == NULL) {
-            int absent = -1;
-            return xdr_int(xdrs, &absent);
-        }
-        size_t len = strlen(*field);
-        if (len >= (size_t)INT_MAX)
-            return FALSE;
-        return xdr_string(xdrs, field, (u_int)len + 1);
-    }
+    if (xdrs->x_op == XDR_ENCODE)
+        return encodeString(xdrs, *field);
     int len;
     if (!xdr_int(xdrs, &len))
         return FALSE;
@@ -246,8 +264,7 @@ static bool_t xdrFixedChars(XDR *xdrs, char *array, size_t size)
         size_t len = strnlen(array, size);
         memcpy(tmp, array, len);
         tmp[len] = '\0';
-        char *p = tmp;
-        return xdr_STRING_(xdrs, &p);
+        return encodeString(xdrs, tmp);
     }
     char *text = NULL;
     if (!xdr_STRING_(xdrs, &text))
@@ -591,25 +608,30 @@ void freeMetadata(int count, structMetadata **table)
 {
     if (table == NULL || *table == NULL)
         return;
+    // fieldIds heads the one allocation that also holds kinds and refs
+    // (see allocFields).
     for (int i = 0; i < count; i++) {
         free((*table)[i].fieldIds);
-        free((*table)[i].kinds);
-        free((*table)[i].refs);
         free((*table)[i].localRows);
     }
     free(*table);
     *table = NULL;
 }
 
+// The three arrays of an entry share one allocation; its local rows have
+// their own.
 static bool allocFields(structMetadata *e, int n)
 {
     e->numFields = n;
     if (n <= 0)
         return true;
-    e->fieldIds = (int *)calloc((size_t)n, sizeof(int));
-    e->kinds = (int *)calloc((size_t)n, sizeof(int));
-    e->refs = (int *)calloc((size_t)n, sizeof(int));
-    return e->fieldIds != NULL && e->kinds != NULL && e->refs != NULL;
+    e->fieldIds = (int *)calloc(3 * (size_t)n, sizeof(int));
+    e->localRows = (const structinfo **)calloc((size_t)n, sizeof(const structinfo *));
+    if (e->fieldIds == NULL || e->localRows == NULL)
+        return false;
+    e->kinds = e->fieldIds + n;
+    e->refs = e->kinds + n;
+    return true;
 }
 
 static int typeId(hTab *typeTab, const structinfo *si, const xdr_prim *prim)
@@ -625,11 +647,6 @@ static int describeRecord(structMetadata *e, hTab *typeTab)
     int n = numRows(si);
     if (!allocFields(e, n))
         return -1;
-    if (n > 0) {
-        e->localRows = (const structinfo **)calloc((size_t)n, sizeof(*e->localRows));
-        if (e->localRows == NULL)
-            return -1;
-    }
     for (int j = 0; j < n; j++) {
         const structinfo *row = &si[j];
         e->fieldIds[j] = row->fieldIndex;
@@ -695,6 +712,36 @@ int createMetadata(const structinfo *si, int *count, structMetadata **table)
     return 0;
 }
 
+// The (fieldId, kind, ref) triples of one entry, straight from the
+// stream's buffer when it has them in one piece.
+static bool codeTriples(XDR *xdrs, structMetadata *e, int n)
+{
+    if (n <= 0)
+        return true;
+    int32_t *buf = xdr_inline(xdrs, (u_int)(12 * (int64_t)n));
+    if (buf != NULL && xdrs->x_op == XDR_ENCODE) {
+        for (int j = 0; j < n; j++) {
+            IXDR_PUT_INT32(buf, e->fieldIds[j]);
+            IXDR_PUT_INT32(buf, e->kinds[j]);
+            IXDR_PUT_INT32(buf, e->refs[j]);
+        }
+        return true;
+    }
+    if (buf != NULL) {
+        for (int j = 0; j < n; j++) {
+            e->fieldIds[j] = IXDR_GET_INT32(buf);
+            e->kinds[j] = IXDR_GET_INT32(buf);
+            e->refs[j] = IXDR_GET_INT32(buf);
+        }
+        return true;
+    }
+    for (int j = 0; j < n; j++)
+        if (!xdr_int(xdrs, &e->fieldIds[j]) || !xdr_int(xdrs, &e->kinds[j]) ||
+            !xdr_int(xdrs, &e->refs[j]))
+            return false;
+    return true;
+}
+
 bool_t xdr_structMetadata(XDR *xdrs, int *count, structMetadata **table)
 {
     if (xdrs == NULL || count == NULL || table == NULL)
@@ -727,10 +774,8 @@ bool_t xdr_structMetadata(XDR *xdrs, int *count, structMetadata **table)
             if (n < 0 || !streamHolds(xdrs, 12 * (int64_t)n) || !allocFields(e, n))
                 return FALSE;
         }
-        for (int j = 0; j < n; j++)
-            if (!xdr_int(xdrs, &e->fieldIds[j]) || !xdr_int(xdrs, &e->kinds[j]) ||
-                !xdr_int(xdrs, &e->refs[j]))
-                return FALSE;
+        if (!codeTriples(xdrs, e, n))
+            return FALSE;
     }
     return TRUE;
 }
@@ -754,11 +799,27 @@ void mapMetadataToStruct(int count, structMetadata *table, const xdr_prim *prim,
         const structinfo *si;
         int id;
     };
-    std::vector<binding> work;
-    work.push_back({prim, si, id});
-    while (!work.empty()) {
-        binding b = work.back();
-        work.pop_back();
+    // Most records reference a handful of types: the stack starts inline.
+    binding inlineWork[16];
+    std::vector<binding> spill;
+    int depth = 0;
+    auto push = [&](binding b) {
+        if (depth < 16)
+            inlineWork[depth] = b;
+        else
+            spill.push_back(b);
+        depth++;
+    };
+    push({prim, si, id});
+    while (depth > 0) {
+        depth--;
+        binding b;
+        if (depth >= 16) {
+            b = spill.back();
+            spill.pop_back();
+        } else {
+            b = inlineWork[depth];
+        }
         if (table == NULL || b.id < 0 || b.id >= count)
             continue;
         structMetadata *e = &table[b.id];
@@ -774,14 +835,11 @@ void mapMetadataToStruct(int count, structMetadata *table, const xdr_prim *prim,
             continue;
         e->si = b.si;
         int nRows = numRows(b.si);
-        if (e->numFields > 0)
-            e->localRows = (const structinfo **)calloc((size_t)e->numFields, sizeof(*e->localRows));
         for (int j = 0; j < e->numFields; j++) {
             const structinfo *row = findRow(b.si, nRows, e->fieldIds[j]);
-            if (e->localRows != NULL)
-                e->localRows[j] = row;
+            e->localRows[j] = row;
             if (row != NULL && isRefRow(row))
-                work.push_back({row->prim, row->nested, e->refs[j]});
+                push({row->prim, row->nested, e->refs[j]});
         }
     }
 }
@@ -886,6 +944,16 @@ static bool codeReference(XDR *xdrs, const structinfo *row, void **field, hTab *
     return true;
 }
 
+// Bytes that a fixed primitive's XDR routine writes, -1 when they vary.
+static int exactXdrBytes(const xdr_prim *prim)
+{
+    if (prim == &xdr_prim_int)
+        return 4;
+    if (prim == &xdr_prim_long || prim == &xdr_prim_double)
+        return 8;
+    return -1;
+}
+
 // One field of a record element, framed by its received kind.
 static bool codeField(XDR *xdrs, char *elem, const structinfo *row, int kind, hTab *blockTab,
                       std::vector<decodedRef> &refs)
@@ -921,7 +989,10 @@ static bool codeField(XDR *xdrs, char *elem, const structinfo *row, int kind, hT
                 return false;
         }
     }
-    u_int pos = xdr_getpos(xdrs);
+    // A value whose XDR form fills its frame needs no move over padding.
+    bool exact = row != NULL && (row->countField == FIELDTYPE_ELEM ? exactXdrBytes(row->prim) == kind
+                                                                    : kind == XDRC_KIND_REF);
+    u_int pos = exact ? 0 : xdr_getpos(xdrs);
     if (row == NULL) {
         if (!decoding)
             return false;
@@ -937,7 +1008,7 @@ static bool codeField(XDR *xdrs, char *elem, const structinfo *row, int kind, hT
     } else if (!codeReference(xdrs, row, (void **)field, blockTab, refs)) {
         return false;
     }
-    return seekFrom(xdrs, pos, kind);
+    return exact || seekFrom(xdrs, pos, kind);
 }
 
 bool_t xdr_recordContents(XDR *xdrs, void *mem, int count, structMetadata *entry, hTab *blockTab)
