@@ -5,6 +5,7 @@
 #include "lib.xdrcomplex.h"
 
 #include "lib.table.h"
+#include "lib.xdr.h"
 
 #include <limits.h>
 #include <stdlib.h>
@@ -285,29 +286,8 @@ static bool_t primOpaque(XDR *x, void *v, int) { return xdr_OPAQUEDATA_(x, (opaq
 static bool_t xdr_20char(XDR *x, void *v, int) { return xdrFixedChars(x, (char *)v, 20); }
 static bool_t xdr_1024char(XDR *x, void *v, int) { return xdrFixedChars(x, (char *)v, 1024); }
 
-// 64-bit values: low word first, then high word.
-static bool_t primLong(XDR *x, void *v, int)
-{
-    uint64_t *value = (uint64_t *)v;
-    u_int low = (u_int)(*value & 0xffffffffu), high = (u_int)(*value >> 32);
-    if (!xdr_u_int(x, &low) || !xdr_u_int(x, &high))
-        return FALSE;
-    if (x->x_op == XDR_DECODE)
-        *value = ((uint64_t)high << 32) | low;
-    return TRUE;
-}
-
-// Times: one unsigned word.
-static bool_t primTime(XDR *x, void *v, int)
-{
-    time_t *value = (time_t *)v;
-    u_int word = (u_int)*value;
-    if (!xdr_u_int(x, &word))
-        return FALSE;
-    if (x->x_op == XDR_DECODE)
-        *value = (time_t)word;
-    return TRUE;
-}
+static bool_t primLong(XDR *x, void *v, int) { return xdr_ulonglong(x, (uint64_t *)v); }
+static bool_t primTime(XDR *x, void *v, int) { return xdr_time_t(x, (time_t *)v); }
 
 static int sizeString(void *v) { return xdrsize_STRING_((char **)v); }
 static int sizeOpaque(void *v) { return xdrsize_OPAQUEDATA_((opaqueData *)v); }
