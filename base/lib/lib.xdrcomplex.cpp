@@ -377,12 +377,13 @@ int addJsonField(cJSON **array, cJSON **object, cJSON **item, const char *name, 
     return 0;
 }
 
-static int collectRecords(char *mem, const structinfo *si, int count, hTab *tab, int *lastId,
-                          cJSON **json, int isArray)
+// Walks elements from .. count-1 of a record block.
+static int collectRecords(char *mem, const structinfo *si, int from, int count, hTab *tab,
+                          int *lastId, cJSON **json, int isArray)
 {
     int unit = recordSize(si);
     cJSON *array = NULL, *object = NULL;
-    for (int i = 0; i < count; i++) {
+    for (int i = from; i < count; i++) {
         char *elem = mem + (size_t)i * (size_t)unit;
         // A single element shows one object; only arrays show more.
         bool wantJson = json != NULL && (isArray || i == 0);
@@ -442,11 +443,19 @@ int collectComplex2(void *mem, const structinfo *si, const xdr_prim *prim, int c
     recordBlock *rb = (recordBlock *)addOwned(blockTab, ptrKey("", mem).text, sizeof(recordBlock), &isNew);
     if (rb == NULL)
         return -1;
-    if (!isNew)
-        return 0;
+    if (!isNew) {
+        // Met again through a field that counts more of its elements: the
+        // block holds them all, so it is sent, shown and released whole,
+        // and the pointers of the further elements are followed now.
+        if (count <= rb->count || rb->si != si || rb->prim != prim)
+            return 0;
+        int from = rb->count > 0 ? rb->count : 0;
+        rb->count = count;
+        return si != NULL ? collectRecords((char *)mem, si, from, count, blockTab, lastId, NULL, 1) : 0;
+    }
     *rb = {++*lastId, mem, 0, si, prim, count};
     if (si != NULL)
-        return collectRecords((char *)mem, si, count, blockTab, lastId, json, isArray);
+        return collectRecords((char *)mem, si, 0, count, blockTab, lastId, json, isArray);
     if (prim != NULL && json != NULL)
         *json = primitiveJson((char *)mem, prim, count, isArray);
     return 0;

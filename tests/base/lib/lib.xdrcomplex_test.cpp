@@ -423,6 +423,26 @@ TEST(XdrComplex, SharedAndCyclicPointers)
     EXPECT_EQ(out.next, nullptr);
     EXPECT_EQ(out.value, 0);
     xdrfree_complex(&out, SI_Node);   // a zeroed record: nothing to do
+
+    // One block reached as a single value first and then as an array of
+    // three: it travels with all three.
+    struct Two {
+        int n;
+        int *one;
+        int *many;
+    };
+    const structinfo siTwo[] = {
+        {0, "n", offsetof(Two, n), FIELDTYPE_ELEM, &xdr_prim_int, NULL},
+        {1, "one", offsetof(Two, one), FIELDTYPE_PTR, &xdr_prim_int, NULL},
+        {2, "many", offsetof(Two, many), 0, &xdr_prim_int, NULL},
+        STRUCTINFO_END(Two)};
+    int values[3] = {4, 5, 6};
+    Two two = {3, values, values};
+    Two back = {};
+    ASSERT_TRUE(decode(encode(&two, siTwo), &back, siTwo));
+    EXPECT_EQ(back.one, back.many);
+    EXPECT_EQ(back.many[2], 6);
+    xdrfree_complex(&back, siTwo);
 }
 
 TEST(XdrComplex, SizingWithTheBlockTableAndEmptyArrays)
