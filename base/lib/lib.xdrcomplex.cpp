@@ -702,7 +702,7 @@ int createMetadata(const structinfo *si, int *count, structMetadata **table)
 }
 
 // The (fieldId, kind, ref) triples of one entry, straight from the
-// stream's buffer when it has them in one piece.
+// stream's buffer when it holds them contiguously.
 static bool codeTriples(XDR *xdrs, structMetadata *e, int n)
 {
     if (n <= 0)
