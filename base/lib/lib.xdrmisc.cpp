@@ -357,6 +357,36 @@ static int hdrVersion(const ZORHeader *hdr)
     return hdr != NULL ? hdr->version : -1;
 }
 
+// Trace lines of the two time halves.
+static void traceBefore(const char *fname, const char *direction, const int *field, const ZORHeader *hdr)
+{
+    if (traceRusage())
+        zo_syslog(LOG_DEBUG3, "%s: before %s, current timeval: %ld(%#lx), hdr version: %d", fname, direction,
+                  (long)*field, (unsigned long)*field, hdrVersion(hdr));
+}
+
+static void traceDecoded(const char *fname, int word, const int *field, const ZORHeader *hdr)
+{
+    if (traceRusage())
+        zo_syslog(LOG_DEBUG3, "%s: after decode, source %d(%#x), current timeval: %ld(%#lx), hdr version: %d",
+                  fname, word, (unsigned)word, (long)*field, (unsigned long)*field, hdrVersion(hdr));
+}
+
+static bool_t codeTimeWord(XDR *xdrs, int *word, const char *fname)
+{
+    if (xdr_int(xdrs, word))
+        return TRUE;
+    zo_syslog(LOG_ERR, "%s: %s(%s) failed.", fname, "xdr_int", "tmp");
+    return FALSE;
+}
+
+// Encoders decide by the client XDR version: -1 (unknown) sends everything.
+static int clientSends(int version)
+{
+    int client = getClientXdrVersion();
+    return client == ZO_XDR_VERSION_UNKNOWN || client >= version;
+}
+
 // A time field travels as its low 32 bits in its place and, to peers of
 // version 34 on, a high word at the end of the record; the fields here
 // hold 32 bits, so the high word is -1 for -1 and 0 otherwise.
@@ -370,40 +400,21 @@ bool_t xdr_rusage_time_low_half(XDR *xdrs, int *field, ZORHeader *hdr)
     if (xdrs->x_op == XDR_DECODE) {
         if (hdr == NULL)
             return FALSE;
-        if (traceRusage())
-            zo_syslog(LOG_DEBUG3, "%s: before decode, current timeval: %ld(%#lx), hdr version: %d", fname,
-                      (long)*field, (unsigned long)*field, hdr->version);
+        traceBefore(fname, "decode", field, hdr);
         if (hdr->version >= ZO_RUSAGE_HIGH_HALF_VERSION)
             *field = 0;
-        if (!xdr_int(xdrs, &tmp)) {
-            zo_syslog(LOG_ERR, "%s: %s(%s) failed.", fname, "xdr_int", "tmp");
+        if (!codeTimeWord(xdrs, &tmp, fname))
             return FALSE;
-        }
         *field = tmp;
-        if (traceRusage())
-            zo_syslog(LOG_DEBUG3, "%s: after decode, source %d(%#x), current timeval: %ld(%#lx), hdr version: %d",
-                      fname, tmp, (unsigned)tmp, (long)*field, (unsigned long)*field, hdr->version);
+        traceDecoded(fname, tmp, field, hdr);
         return TRUE;
     }
-    if (traceRusage()) {
-        zo_syslog(LOG_DEBUG3, "%s: before encode, current timeval: %ld(%#lx), hdr version: %d", fname,
-                  (long)*field, (unsigned long)*field, hdrVersion(hdr));
+    traceBefore(fname, "encode", field, hdr);
+    if (traceRusage())
         zo_syslog(LOG_DEBUG3, "%s: encode as %d(%#x), current timeval: %ld(%#lx), hdr version: %d, clientXdr version %d",
                   fname, tmp, (unsigned)tmp, (long)*field, (unsigned long)*field, hdrVersion(hdr),
                   getClientXdrVersion());
-    }
-    if (!xdr_int(xdrs, &tmp)) {
-        zo_syslog(LOG_ERR, "%s: %s(%s) failed.", fname, "xdr_int", "tmp");
-        return FALSE;
-    }
-    return TRUE;
-}
-
-// Encoders decide by the client XDR version: -1 (unknown) sends everything.
-static int clientSends(int version)
-{
-    int client = getClientXdrVersion();
-    return client == ZO_XDR_VERSION_UNKNOWN || client >= version;
+    return codeTimeWord(xdrs, &tmp, fname);
 }
 
 bool_t xdr_rusage_time_high_half(XDR *xdrs, int *field, ZORHeader *hdr)
@@ -416,23 +427,15 @@ bool_t xdr_rusage_time_high_half(XDR *xdrs, int *field, ZORHeader *hdr)
     if (xdrs->x_op == XDR_DECODE) {
         if (hdr == NULL)
             return FALSE;
-        if (traceRusage())
-            zo_syslog(LOG_DEBUG3, "%s: before decode, current timeval: %ld(%#lx), hdr version: %d", fname,
-                      (long)*field, (unsigned long)*field, hdr->version);
+        traceBefore(fname, "decode", field, hdr);
         if (hdr->version < ZO_RUSAGE_HIGH_HALF_VERSION)
             return TRUE;
-        if (!xdr_int(xdrs, &tmp)) {
-            zo_syslog(LOG_ERR, "%s: %s(%s) failed.", fname, "xdr_int", "tmp");
+        if (!codeTimeWord(xdrs, &tmp, fname))
             return FALSE;
-        }
-        if (traceRusage())
-            zo_syslog(LOG_DEBUG3, "%s: after decode, source %d(%#x), current timeval: %ld(%#lx), hdr version: %d",
-                      fname, tmp, (unsigned)tmp, (long)*field, (unsigned long)*field, hdr->version);
+        traceDecoded(fname, tmp, field, hdr);
         return TRUE;
     }
-    if (traceRusage())
-        zo_syslog(LOG_DEBUG3, "%s: before encode, current timeval: %ld(%#lx), hdr version: %d", fname,
-                  (long)*field, (unsigned long)*field, hdrVersion(hdr));
+    traceBefore(fname, "encode", field, hdr);
     if (hdr != NULL && hdr->version < ZO_RUSAGE_HIGH_HALF_VERSION)
         return TRUE;
     if (!clientSends(ZO_RUSAGE_HIGH_HALF_VERSION))
@@ -444,11 +447,7 @@ bool_t xdr_rusage_time_high_half(XDR *xdrs, int *field, ZORHeader *hdr)
                   "clientXdrVersion version %d",
                   fname, tmp, (unsigned)tmp, (long)*field, (unsigned long)*field, hdrVersion(hdr),
                   getClientXdrVersion());
-    if (!xdr_int(xdrs, &tmp)) {
-        zo_syslog(LOG_ERR, "%s: %s(%s) failed.", fname, "xdr_int", "tmp");
-        return FALSE;
-    }
-    return TRUE;
+    return codeTimeWord(xdrs, &tmp, fname);
 }
 
 static bool_t pidInfoElement(XDR *xdrs, void *object, ZORHeader *)
