@@ -35,12 +35,14 @@ static bool_t codeBlob(XDR *xdrs, struct afsToken *token)
     char *blob = token->blob;
     int len = token->blobLen;
     int secretLen, clearSize;
+    // Besides the secret: its length, the clear token with its size, the
+    // flag and at least the cell name's terminator.
+    const int fixedPart = 4 + 4 + ZO_AFS_CLEAR_TOKEN_SIZE + 4 + 1;
 
-    if (!codeBlobInt(xdrs, blob))
+    if (len < fixedPart || !codeBlobInt(xdrs, blob))
         return FALSE;
     memcpy(&secretLen, blob, sizeof secretLen);
-    // Room for the clear token, the flag and at least a terminator.
-    if (secretLen < 0 || secretLen > len - (4 + 4 + ZO_AFS_CLEAR_TOKEN_SIZE + 4 + 1))
+    if (secretLen < 0 || secretLen > len - fixedPart)
         return FALSE;
     char *ct = blob + 4 + secretLen + 4;
     if (!codeBlobInt(xdrs, ct - 4))

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include "lib.xdr.h"
 #include "xdr_bytes.h"
+#include "test_support.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -120,6 +121,7 @@ TEST(AfsTokens, MalformedTokensAreRefused)
         {"secret leaves no room in the blob", listOf(secretTooLong).b},
         {"cell name larger than the blob", listOf(cellTooLong).b},
         {"blob larger than any token", listOf(hugeBlob).b},
+        {"blob too small for its own layout", listOf(tokenWire("c", 2, "")).b},
         {"extra data beyond the message", listOf(extraBeyond).b},
         {"second token truncated", Wire().word(2).word((uint32_t)one.b.size() + 4).append(one).word(8).b},
     };
@@ -129,6 +131,26 @@ TEST(AfsTokens, MalformedTokensAreRefused)
         EXPECT_EQ(got.ntokens, 0) << c.what;
         EXPECT_EQ(got.tokens, nullptr) << c.what;
     }
+}
+
+// Bytes written with Python's struct (the fuzz seed) decode as the
+// layout says.
+TEST(AfsTokens, DecodesTheSeedWrittenIndependently)
+{
+    std::string raw = testsupport::readFile(std::string(TEST_DATA_DIR) + "/fuzz/xdr_afs/one-token");
+    Bytes b(raw.begin(), raw.end());
+    afsTokens got{0, nullptr};
+    ASSERT_TRUE(decode(b, [&](XDR *x) { return xdr_afsTokens(x, &got, nullptr); }));
+    ASSERT_EQ(got.ntokens, 1);
+    const char *blob = got.tokens[0].blob;
+    int clearSize, user;
+    memcpy(&clearSize, blob + 16, 4);
+    memcpy(&user, blob + 20 + 12, 4);
+    EXPECT_EQ(clearSize, 24);
+    EXPECT_EQ(user, 1000);
+    EXPECT_STREQ(blob + 20 + 24 + 4, "cell.example");
+    EXPECT_EQ(memcmp(got.tokens[0].extra, "XTRA9", 5), 0);
+    freeAFSTokens_(&got);
 }
 
 TEST(AfsTokens, SizeEstimate)
