@@ -1311,6 +1311,50 @@ void free_PKVPs(PKVPs *record);
 /* [end parameter display] */
 
 
+/* [messaging layer: resource usage records, byte blocks] */
+
+/* Messaging layer: the classic resource usage record, its conversions
+ * and text form, and the length-prefixed byte block. A negative value
+ * means "not available". */
+struct zorRusage {
+    double utime;
+    double stime;
+    double maxrss;
+    double ixrss;
+    double ismrss;
+    double idrss;
+    double isrss;
+    double minflt;
+    double majflt;
+    double nswap;
+    double inblock;
+    double oublock;
+    double ioch;
+    double msgsnd;
+    double msgrcv;
+    double nsignals;
+    double nvcsw;
+    double nivcsw;
+    double exutime;
+};
+#define ZOR_RUSAGE_NVALUES 19
+
+struct lenData {
+    int len;
+    char *data;
+};
+
+struct rusage;
+void zo_ruunix2zor(const struct rusage *unixRu, struct zorRusage *zorRu);
+void zo_ruzor2unix(const struct zorRusage *zorRu, struct rusage *unixRu);
+int zorRu2Str(FILE *fp, const struct zorRusage *ru);
+int str2zorRu(const char *text, struct zorRusage *ru, int *consumed);
+struct zorRusage *cleanZorRusage(struct zorRusage *ru);
+struct rusage *cleanRusage(struct rusage *ru);
+
+/* [end messaging layer] */
+
+
 /* [expressions: scanner, index lists, integer sets, calendars,
  *  time expressions] */
 
