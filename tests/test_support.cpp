@@ -251,6 +251,9 @@ LogCapture::LogCapture() : savedMask_(logmask), savedDest_(log_dest), capturing_
 {
     logmask = 0x7ff;
     log_dest = ZO_LOGDEST_STDERR;
+    // The log swallows a line equal to the one before it; a marker written
+    // ahead of the capture lets the captured lines through every time.
+    zo_syslog(LOG_DEBUG, "%s", "testsupport: log capture starts");
     testing::internal::CaptureStderr();
 }
 
