@@ -1143,7 +1143,7 @@ static bool allocateBlocks(XDR *xdrs, void *record, const structinfo *si, int co
             continue;
         int64_t unit = entry->si != NULL ? recordSize(entry->si) : entry->prim->size;
         int64_t bytes = unit * h.count;
-        if ((int64_t)h.count * minElementWire(entry) > h.len || bytes > INT_MAX)
+        if ((h.count > 0 && minElementWire(entry) > h.len / h.count) || bytes > INT_MAX)
             return false;
         if (h.blockId == 0 && (entry->si != si || h.count != 1))
             return false;

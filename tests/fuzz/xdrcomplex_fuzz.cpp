@@ -9,6 +9,7 @@
 
 #include <vector>
 
+#include "fuzz_support.h"
 #include "lib.dockerimage.h"
 
 namespace {
@@ -36,14 +37,10 @@ const structinfo *const TYPES[] = {_structinfo_clsDockerImgs, _structinfo_hostDo
                                    _structinfo_DockerImgVer, SI_Node};
 const size_t RECORD_MAX = 64;
 
-bool decode(const uint8_t *data, size_t size, void *record, const structinfo *si)
+bool decode(const fuzz::Input &in, void *record, const structinfo *si)
 {
-    std::vector<uint8_t> copy(data, data + size);
-    XDR x;
-    xdrmem_create(&x, (char *)copy.data(), (u_int)copy.size(), XDR_DECODE);
-    bool ok = xdr_complex(&x, record, si);
-    xdr_destroy(&x);
-    return ok;
+    fuzz::DecodeStream stream(in);
+    return xdr_complex(&stream.xdrs, record, si);
 }
 
 bool encode(void *record, const structinfo *si, std::vector<uint8_t> *out)
@@ -64,13 +61,10 @@ bool encode(void *record, const structinfo *si, std::vector<uint8_t> *out)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    if (size < 1)
-        return 0;
-    const structinfo *si = TYPES[data[0] % (sizeof(TYPES) / sizeof(TYPES[0]))];
-    data++;
-    size--;
+    fuzz::Input in = {data, size};
+    const structinfo *si = TYPES[in.take() % (sizeof(TYPES) / sizeof(TYPES[0]))];
     alignas(16) unsigned char record[RECORD_MAX] = {};
-    if (decode(data, size, record, si)) {
+    if (decode(in, record, si)) {
         char *text = NULL;
         if (convertCtoJSON_string(record, si, &text) != 0)
             abort();
@@ -79,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         std::vector<uint8_t> once, twice;
         if (encode(record, si, &once)) {
             alignas(16) unsigned char again[RECORD_MAX] = {};
-            if (!decode(once.data(), once.size(), again, si) || !encode(again, si, &twice) ||
+            if (!decode({once.data(), once.size()}, again, si) || !encode(again, si, &twice) ||
                 once != twice)
                 abort();
             xdrfree_complex(again, si);

@@ -145,6 +145,13 @@ TEST(XdrComplex, BlockOrderAndBlockSectionFaults)
         EXPECT_FALSE(decode(words(w), &bad, _structinfo_DockerImgVer)) << c.what;
         xdrfree_complex(&bad, _structinfo_DockerImgVer);
     }
+    // Wide fixed fields times a huge count: refused, with no overflow.
+    std::vector<int32_t> huge = VER_WIRE;
+    huge[4] = huge[7] = huge[10] = huge[16] = INT32_MAX;
+    DockerImgVer wide = {};
+    EXPECT_FALSE(decode(words(huge), &wide, _structinfo_DockerImgVer));
+    xdrfree_complex(&wide, _structinfo_DockerImgVer);
+
     std::vector<int32_t> twice(VER_WIRE.begin(), VER_WIRE.begin() + 29);
     twice.insert(twice.end(), VER_WIRE.begin() + 23, VER_WIRE.end());
     DockerImgVer bad = {};
