@@ -78,14 +78,6 @@ void expectInChild(const std::function<void()> &fn);
 bool inPrivateEtc();
 bool rerunInPrivateEtc();
 
-// Tests of state that a process fixes on first use (and that an earlier
-// test of the same binary may already have fixed) run again in a fresh
-// process of the test binary: inFreshProcess() is true there, and
-// rerunInFreshProcess() runs the current test so and returns true when
-// it passed.
-bool inFreshProcess();
-bool rerunInFreshProcess();
-
 // Moves the calling process (a forked child) into a network namespace of
 // its own whose loopback is up and also holds the IPv6 address; false when
 // that cannot be done here.

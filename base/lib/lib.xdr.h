@@ -227,6 +227,12 @@ int xdrsize_jRusage3(const struct jRusage *ru);
 int xdrsize_jRusageExtension(const struct jRusage *ru);
 int xdrsize_param_entry(const struct param_entry *entry);
 int xdrsize_PKVPs(const PKVPs *list);
+// The key/value list through the descriptor engine; xdr_jruKVP codes a
+// job usage record's list, carrying mem and swap above 2^31-1 in it.
+bool_t xdr_KVPair(XDR *xdrs, KVPair *kvp, ZORHeader *hdr);
+bool_t xdr_jruKVP(XDR *xdrs, struct jRusage *ru, ZORHeader *hdr);
+int xdrsize_KVPair(KVPair *kvp);
+int xdrsize_jruKVP(KVPair *kvp);
 
 // ---- AFS tokens ------------------------------------------------------------
 

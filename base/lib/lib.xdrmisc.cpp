@@ -2,12 +2,17 @@
 // their field carried in an id/string set, string arrays, the debug
 // settings request, the authentication block that follows the header of
 // every authenticated request, and the records shared by many messages:
-// job usage with its version-gated additions, key/value lists, byte blocks.
+// job usage with its version-gated additions and its key/value extension,
+// key/value lists, byte blocks.
+#include <limits.h>
+#include <stddef.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 
 #include "lib.xdr.h"
+#include "lib.xdrcomplex.h"
 
 // ---- String arrays ---------------------------------------------------------
 
@@ -853,4 +858,113 @@ int xdrsize_PKVPs(const PKVPs *list)
     for (int i = 0; list->param != NULL && i < list->num; i++)
         size += xdrsize_param_entry(&list->param[i]) + 4;
     return size;
+}
+
+// ---- Job-usage key/value extension -----------------------------------------
+
+extern const structinfo _structinfo_keyValue[];
+const structinfo _structinfo_keyValue[] = {
+    {0, "key", (int)offsetof(struct keyValue, key), FIELDTYPE_ELEM, &xdr_prim_string, NULL},
+    {1, "value", (int)offsetof(struct keyValue, value), FIELDTYPE_ELEM, &xdr_prim_string, NULL},
+    STRUCTINFO_END(struct keyValue),
+};
+
+extern const structinfo _structinfo_KVPair[];
+const structinfo _structinfo_KVPair[] = {
+    {0, "numKVP", (int)offsetof(KVPair, numKVP), FIELDTYPE_ELEM, &xdr_prim_int, NULL},
+    {1, "array", (int)offsetof(KVPair, array), 0, NULL, _structinfo_keyValue},
+    STRUCTINFO_END(KVPair),
+};
+
+bool_t xdr_KVPair(XDR *xdrs, KVPair *kvp, ZORHeader *)
+{
+    return xdr_complex(xdrs, kvp, _structinfo_KVPair);
+}
+
+int xdrsize_KVPair(KVPair *kvp)
+{
+    return kvp == NULL ? 0 : xdrsize_complex(kvp, _structinfo_KVPair);
+}
+
+int xdrsize_jruKVP(KVPair *kvp)
+{
+    return xdrsize_KVPair(kvp) + 512;
+}
+
+static const char JRU_MEM_KEY[] = "JOBRUSAGE_MEM_KEY";
+static const char JRU_SWAP_KEY[] = "JOBRUSAGE_SWAP_KEY";
+
+static bool_t appendPair(KVPair *kvp, const char *key, long value)
+{
+    char text[32];
+    snprintf(text, sizeof text, "%ld", value);
+    struct keyValue *grown =
+        (struct keyValue *)realloc(kvp->array, (size_t)(kvp->numKVP + 1) * sizeof *kvp->array);
+    if (grown == NULL)
+        return FALSE;
+    kvp->array = grown;
+    grown[kvp->numKVP].key = strdup(key);
+    grown[kvp->numKVP].value = strdup(text);
+    kvp->numKVP++;
+    return grown[kvp->numKVP - 1].key != NULL && grown[kvp->numKVP - 1].value != NULL;
+}
+
+// Drops the pairs from index keep on, leaving the caller's own.
+static void truncatePairs(KVPair *kvp, int keep)
+{
+    for (int i = keep; i < kvp->numKVP; i++) {
+        free(kvp->array[i].key);
+        free(kvp->array[i].value);
+    }
+    kvp->numKVP = keep;
+    if (keep == 0) {
+        free(kvp->array);
+        kvp->array = NULL;
+    }
+}
+
+// mem and swap travel as 32-bit ints in the base record; larger values
+// also travel here as decimal text, and a receiver takes them back out.
+bool_t xdr_jruKVP(XDR *xdrs, struct jRusage *ru, ZORHeader *hdr)
+{
+    KVPair *kvp = &ru->kvps;
+
+    if (xdrs->x_op != XDR_ENCODE) {
+        if (!xdr_KVPair(xdrs, kvp, hdr))
+            return FALSE;
+        if (xdrs->x_op == XDR_FREE)
+            return TRUE;
+        int kept = 0;
+        for (int i = 0; kvp->array != NULL && i < kvp->numKVP; i++) {
+            struct keyValue *p = &kvp->array[i];
+            int mem = p->key != NULL && strcmp(p->key, JRU_MEM_KEY) == 0;
+            int swap = p->key != NULL && strcmp(p->key, JRU_SWAP_KEY) == 0;
+            if (!mem && !swap) {
+                kvp->array[kept++] = *p;
+                continue;
+            }
+            if (p->value != NULL)
+                (mem ? ru->mem : ru->swap) = strtol(p->value, NULL, 10);
+            free(p->key);
+            free(p->value);
+        }
+        if (kvp->array != NULL)
+            kvp->numKVP = kept;
+        if (kept == 0) {
+            free(kvp->array);
+            kvp->array = NULL;
+        }
+        return TRUE;
+    }
+
+    int own = kvp->array != NULL ? kvp->numKVP : 0;
+    bool_t ok = TRUE;
+    if (ru->mem > INT_MAX)
+        ok = appendPair(kvp, JRU_MEM_KEY, ru->mem);
+    if (ok && ru->swap > INT_MAX)
+        ok = appendPair(kvp, JRU_SWAP_KEY, ru->swap);
+    ok = ok && xdr_KVPair(xdrs, kvp, hdr);
+    if (kvp->numKVP > own)
+        truncatePairs(kvp, own);
+    return ok;
 }

@@ -1,5 +1,5 @@
-// The shared records of many messages: job usage in all its forms,
-// parameter key/value lists, byte blocks, ticket text, file status and
+// The shared records of many messages: job usage in all its forms with
+// its key/value extension, parameter key/value lists, byte blocks, ticket text, file status and
 // the classic usage record, from peers of any version.
 #include <stdlib.h>
 #include <string.h>
@@ -13,6 +13,11 @@ namespace {
 bool_t codeUsage(XDR *xdrs, void *object, ZORHeader *hdr)
 {
     return xdr_jRusage(xdrs, (struct jRusage *)object, hdr);
+}
+
+bool_t codeUsageList(XDR *xdrs, void *object, ZORHeader *hdr)
+{
+    return xdr_jruKVP(xdrs, (struct jRusage *)object, hdr);
 }
 
 bool_t codeList(XDR *xdrs, void *object, ZORHeader *hdr)
@@ -33,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     fuzz::DecodeStream s(in);
     XDR *x = &s.xdrs;
 
-    switch (which % 8) {
+    switch (which % 9) {
     case 0:
     case 1:
     case 2: {
@@ -78,6 +83,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         struct stat st;
         memset(&st, 0, sizeof st);
         xdr_stat(x, &st, &hdr);
+        break;
+    }
+    case 7: {
+        struct jRusage ru;
+        memset(&ru, 0, sizeof ru);
+        xdr_jruKVP(x, &ru, &hdr);
+        xdr_zorfree(codeUsageList, &ru, &hdr);
         break;
     }
     default: {

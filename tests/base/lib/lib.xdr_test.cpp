@@ -166,8 +166,8 @@ TEST(MessageHeader, HeaderCodecFollowsConfigurationWhenLogclassChanges)
 
 TEST(MessageHeader, StrictModeAddsPidAndChecksumAndRejectsAlteredHeaders)
 {
-    if (!testsupport::inFreshProcess()) {
-        EXPECT_TRUE(testsupport::rerunInFreshProcess());
+    if (!testsupport::runsAlone()) {
+        EXPECT_TRUE(testsupport::rerunAlone());
         return;
     }
     {
@@ -229,12 +229,6 @@ bool_t codeThree(XDR *x, void *o, ZORHeader *)
 {
     Three *t = (Three *)o;
     return xdr_int(x, &t->a) && xdr_int(x, &t->b) && xdr_int(x, &t->c);
-}
-
-bool_t codeTwo(XDR *x, void *o, ZORHeader *)
-{
-    Three *t = (Three *)o;
-    return xdr_int(x, &t->a) && xdr_int(x, &t->b);
 }
 
 bool_t codeTwoPlus(XDR *x, void *o, ZORHeader *, void *extra)

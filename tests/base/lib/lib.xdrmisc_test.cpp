@@ -422,6 +422,66 @@ TEST(JobUsage, ExtensionBlockFromVersion30)
                             [&](XDR *x) { return xdr_jRusageExtension(x, &got, &v30); }));
 }
 
+bool_t codeJruKVP(XDR *x, void *o, ZORHeader *h)
+{
+    return xdr_jruKVP(x, (jRusage *)o, h);
+}
+
+TEST(JobUsage, LargeMemoryTravelsInTheKeyValueList)
+{
+    ZORHeader v34 = headerOfVersion(34);
+    char k[] = "own", v[] = "pair";
+    keyValue own[1] = {{k, v}};
+    jRusage ru;
+    memset(&ru, 0, sizeof ru);
+    ru.mem = 3000000000L;
+    ru.swap = 5;
+    ru.kvps.numKVP = 1;
+    // The carrier pairs are appended to the caller's (heap) array.
+    ru.kvps.array = (keyValue *)malloc(sizeof own);
+    memcpy(ru.kvps.array, own, sizeof own);
+    Bytes b = encode([&](XDR *x) { return xdr_jruKVP(x, &ru, &v34); });
+    ASSERT_FALSE(b.empty());
+    ASSERT_EQ(ru.kvps.numKVP, 1) << "the sender keeps only its own pairs";
+    EXPECT_STREQ(ru.kvps.array[0].key, "own");
+    EXPECT_LE((int)b.size(), xdrsize_jruKVP(&ru.kvps)) << "the estimate leaves room for the carrier pairs";
+    free(ru.kvps.array);
+
+    // On the wire: the caller's pair and the memory as decimal text.
+    KVPair raw;
+    memset(&raw, 0, sizeof raw);
+    ASSERT_TRUE(decode(b, [&](XDR *x) { return xdr_KVPair(x, &raw, &v34); }));
+    ASSERT_EQ(raw.numKVP, 2);
+    EXPECT_STREQ(raw.array[1].key, "JOBRUSAGE_MEM_KEY");
+    EXPECT_STREQ(raw.array[1].value, "3000000000");
+    xdr_zorfree([](XDR *x, void *o, ZORHeader *h) { return xdr_KVPair(x, (KVPair *)o, h); }, &raw, &v34);
+
+    jRusage got;
+    memset(&got, 0, sizeof got);
+    got.mem = 1;
+    ASSERT_TRUE(decode(b, [&](XDR *x) { return xdr_jruKVP(x, &got, &v34); }));
+    EXPECT_EQ(got.mem, 3000000000L);
+    EXPECT_EQ(got.swap, 0);
+    ASSERT_EQ(got.kvps.numKVP, 1) << "the receiver does not see the carrier pair";
+    EXPECT_STREQ(got.kvps.array[0].value, "pair");
+    xdr_zorfree(codeJruKVP, &got, &v34);
+    EXPECT_EQ(got.kvps.array, nullptr);
+
+    // A record with only small values and no pairs sends an empty list.
+    jRusage small;
+    memset(&small, 0, sizeof small);
+    small.swap = 4000000000L;
+    b = encode([&](XDR *x) { return xdr_jruKVP(x, &small, &v34); });
+    EXPECT_EQ(small.kvps.numKVP, 0);
+    EXPECT_EQ(small.kvps.array, nullptr);
+    memset(&got, 0, sizeof got);
+    ASSERT_TRUE(decode(b, [&](XDR *x) { return xdr_jruKVP(x, &got, &v34); }));
+    EXPECT_EQ(got.swap, 4000000000L);
+    EXPECT_EQ(got.kvps.numKVP, 0);
+    EXPECT_EQ(got.kvps.array, nullptr);
+    EXPECT_EQ(xdrsize_KVPair(nullptr), 0);
+}
+
 // ---- Key/value lists, byte blocks, ticket text, file status ----------------
 
 bool_t codePKVPs(XDR *x, void *o, ZORHeader *h)
