@@ -313,6 +313,11 @@ int fd_select(int fd, int *events, struct timeval *timeout)
     } while (cc < 0 && errno == EINTR);
     if (cc < 0)
         return -1;
+    // select refuses a descriptor that is not open; so does this wait.
+    if (pfd.revents & POLLNVAL) {
+        errno = EBADF;
+        return -1;
+    }
     *events = ((pfd.revents & POLLIN) ? FD_EV_READ : 0) | ((pfd.revents & POLLOUT) ? FD_EV_WRITE : 0)
               | ((pfd.revents & (POLLERR | POLLHUP)) ? FD_EV_EXCEPT : 0);
     return cc;
