@@ -16,6 +16,7 @@
 #include "lib.param.h"
 #include "lib.rdwr.h"
 #include "lib.sock.h"
+#include "lib.sockaddr.h"
 
 #define CHAN_TABLE_DEFAULT 256
 #define CHAN_TABLE_MAX     65535

@@ -16,6 +16,7 @@
 #include "lib.host.h"
 #include "lib.param.h"
 #include "lib.sock.h"
+#include "lib.sockaddr.h"
 
 #define LISTEN_BACKLOG 1024
 
