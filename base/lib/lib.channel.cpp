@@ -17,6 +17,7 @@
 #include "lib.rdwr.h"
 #include "lib.sock.h"
 #include "lib.sockaddr.h"
+#include "lib.xdr.h"
 
 #define CHAN_TABLE_DEFAULT 256
 #define CHAN_TABLE_MAX     65535
@@ -626,7 +627,7 @@ int chanRpc_(int chan, chanBuf *request, chanBuf *reply, ZORHeader *replyHeader,
 
     if (talk)
         zo_syslog(LOG_DEBUG2, "%s: reading reply header", fname);
-    char hbuf[ZOR_HEADER_MAX_LEN];
+    char hbuf[ZOR_STRICT_HEADER_LEN];
     XDR xdrs;
     xdrmem_create(&xdrs, hbuf, sizeof(hbuf), XDR_DECODE);
     cc = readDecodeHdrChan(chan, hbuf, chanReadFn, &xdrs, replyHeader);
