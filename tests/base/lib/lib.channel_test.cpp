@@ -1,0 +1,431 @@
+#include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <string.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "zo.h"
+#include "lib.channel.h"
+#include "lib.param.h"
+#include "lib.rdwr.h"
+#include "lib.xdr.h"
+#include "doubles/doubles.h"
+#include "peers/sock_peers.h"
+#include "test_support.h"
+
+using testsupport::passesInChild;
+
+namespace {
+
+double secondsSince(std::chrono::steady_clock::time_point t0)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+class Channels : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        oldPipe = signal(SIGPIPE, SIG_IGN);
+        ASSERT_EQ(chanInit_(), 0);
+        descriptors = peers::openDescriptors();
+    }
+    void TearDown() override
+    {
+        for (int fd : mine)
+            close(fd);
+        chanCloseAll_();
+        EXPECT_EQ(peers::openDescriptors(), descriptors) << "no descriptor leaks";
+        signal(SIGPIPE, oldPipe);
+    }
+    // A connected stream pair; the test's end is closed at the end.
+    int pair(int *theirs)
+    {
+        int sv[2];
+        EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+        mine.push_back(sv[1]);
+        *theirs = sv[1];
+        return sv[0];
+    }
+    // A queued channel on one end of a pair.
+    int queuedChannel(int *peer)
+    {
+        int chan = chanOpenSock_(pair(peer), CHAN_OPT_NONBLOCK);
+        EXPECT_GE(chan, 0);
+        return chan;
+    }
+    int connectTo(const struct sockaddr_in &addr)
+    {
+        int chan = chanClientSocketExt_(AF_INET, SOCK_STREAM, 0, 0);
+        EXPECT_GE(chan, 0);
+        EXPECT_EQ(chanConnectExt_(chan, (const struct sockaddr *)&addr, 5000, 0), 0);
+        return chan;
+    }
+    std::vector<int> mine;
+    int descriptors = 0;
+    sighandler_t oldPipe;
+};
+
+// A header of the wire form announcing a body of length bytes.
+std::string header(int opcode, uint32_t length)
+{
+    ZORHeader hdr;
+    memset(&hdr, 0, sizeof(hdr));
+    initZORHeader_(&hdr);
+    hdr.opcode = (int16_t)opcode;
+    hdr.refcode = 77;
+    hdr.length = length;
+    char buf[ZOR_STRICT_HEADER_LEN];
+    EXPECT_TRUE(xdr_packVOQHeader(buf, &hdr));
+    return std::string(buf, (size_t)getZorHeaderLen());
+}
+
+TEST_F(Channels, SlotsAreHandedOutLowestFirst)
+{
+    int peer;
+    int base = chanIndex_();
+    int a = chanOpenSock_(pair(&peer), CHAN_OPT_NOQUEUE);
+    int b = chanOpenSock_(pair(&peer), CHAN_OPT_NOQUEUE);
+    int c = chanOpenSock_(pair(&peer), CHAN_OPT_NOQUEUE);
+    EXPECT_EQ(b, a + 1);
+    EXPECT_EQ(c, a + 2);
+    int index = chanIndex_();
+    EXPECT_GE(index, base);
+    EXPECT_EQ(chanClose_(b), 0);
+    EXPECT_EQ(chanOpenSock_(pair(&peer), CHAN_OPT_NOQUEUE), b);
+    EXPECT_EQ(chanIndex_(), index);
+
+    chanData *table = nullptr;
+    EXPECT_EQ(chanData_(&table), 0);
+    EXPECT_EQ(table[a].type, CHAN_TYPE_STREAM);
+    EXPECT_EQ(table[a].state, CH_CONNECTED);
+    EXPECT_EQ(table[a].send, nullptr) << "a direct channel has no queues";
+
+    struct Bad {
+        int chan;
+        int (*call)(int);
+        int err;
+    } bad[] = {{-1, chanSock_, ZOE_BAD_CHAN},
+               {chanAllocSize, chanSock_, ZOE_BAD_CHAN},
+               {chanMaxSize, chanClose_, ZOE_INTERNAL},
+               {-1, chanClose_, ZOE_INTERNAL},
+               {chanMaxSize, checkChan_, ZOE_INTERNAL}};
+    for (const Bad &x : bad) {
+        zoerrno = 0;
+        EXPECT_EQ(x.call(x.chan), -1) << x.chan;
+        EXPECT_EQ(zoerrno, x.err) << x.chan;
+    }
+
+    EXPECT_EQ(chanClose_(c), 0);
+    cherrno = 0;
+    EXPECT_EQ(chanClose_(c), -1) << "closing twice";
+    EXPECT_EQ(cherrno, CHERR_BADSOCK);
+
+    int var = -1;
+    EXPECT_EQ(chanClose2_(&var), 0);
+    EXPECT_EQ(var, -1);
+    var = a;
+    EXPECT_EQ(chanClose2_(&var), 0);
+    EXPECT_EQ(var, -1);
+    EXPECT_EQ(chanClose2_(nullptr), -1);
+    var = a;
+    EXPECT_EQ(chanClose2_(&var), -1);
+    EXPECT_EQ(var, a) << "a failed close keeps the number";
+
+    // A channel that borrows its socket leaves it open.
+    int s = pair(&peer);
+    int d = chanOpenSock_(s, CHAN_OPT_NOQUEUE);
+    table[d].flag |= CHAN_FLAG_BORROWED;
+    EXPECT_EQ(chanClose_(d), 0);
+    EXPECT_GE(fcntl(s, F_GETFD), 0);
+    close(s);
+
+    int calls = double_resetVornChansCalls;
+    int keep = chanOpenSock_(pair(&peer), CHAN_OPT_NOQUEUE);
+    int gone = chanOpenSock_(pair(&peer), 0);
+    chanCloseAllBut_(keep);
+    EXPECT_EQ(chanSock_(gone), -1);
+    EXPECT_GE(chanSock_(keep), 0);
+    EXPECT_EQ(double_resetVornChansCalls, calls);
+    chanCloseAll_();
+    EXPECT_EQ(chanSock_(keep), -1);
+    EXPECT_EQ(double_resetVornChansCalls, calls + 1);
+}
+
+// Runs only inside the process that TableSizeFollowsTheOpenFilesLimit
+// starts afresh, so that the table is made under the limit it set.
+TEST(ChannelTableChild, SizedAtFirstUse)
+{
+    const char *expect = getenv("ZO_TEST_CHANNEL_TABLE");
+    if (expect == nullptr)
+        GTEST_SKIP() << "run by TableSizeFollowsTheOpenFilesLimit";
+    ASSERT_EQ(chanInit_(), 0);
+    EXPECT_EQ(getChanMaxSize_(), atoi(expect));
+    EXPECT_EQ(chanAllocSize, atoi(expect));
+    EXPECT_EQ(chanInit_(), 0);
+    if (atoi(expect) != 300)
+        return;
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    int n = 0;
+    while (chanOpenSock_(s, CHAN_OPT_NOQUEUE) >= 0)
+        n++;
+    EXPECT_EQ(n, 300);
+    EXPECT_EQ(zoerrno, ZOE_NO_CHAN);
+    EXPECT_EQ(chanIndex_(), chanMaxSize);
+    EXPECT_EQ(chanClientSocketExt_(AF_INET, SOCK_STREAM, 0, 0), -1);
+    EXPECT_EQ(zoerrno, ZOE_NO_CHAN);
+    EXPECT_EQ(chanOpen_(htonl(INADDR_LOOPBACK), htons(1), 0), -1);
+    EXPECT_EQ(cherrno, CHERR_NOCHAN);
+    // More files allowed: the table grows and keeps its slots.
+    struct rlimit more = {600, 600};
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &more), 0);
+    EXPECT_EQ(chanRealloc_(), 0);
+    EXPECT_EQ(getChanMaxSize_(), 600);
+    EXPECT_EQ(channels[299].handle, s);
+    EXPECT_EQ(channels[300].handle, -1);
+    EXPECT_EQ(chanOpenSock_(s, CHAN_OPT_NOQUEUE), 300);
+    EXPECT_EQ(chanRealloc_(), 0);
+    EXPECT_EQ(getChanMaxSize_(), 600);
+}
+
+TEST_F(Channels, TableSizeFollowsTheOpenFilesLimit)
+{
+    struct rlimit hard;
+    getrlimit(RLIMIT_NOFILE, &hard);
+    std::vector<std::pair<rlim_t, int>> cases = {{300, 300}};
+    // Beyond 65535 only where the host allows that many files.
+    if (hard.rlim_max >= 140000 || hard.rlim_max == RLIM_INFINITY)
+        cases.push_back({70000, 65535});
+    for (auto [limit, expect] : cases) {
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            // Room above the soft limit lets the child raise it again.
+            struct rlimit rl = {limit, limit * 2};
+            setrlimit(RLIMIT_NOFILE, &rl);
+            setenv("ZO_TEST_CHANNEL_TABLE", std::to_string(expect).c_str(), 1);
+            execl("/proc/self/exe", "zo_tests", "--gtest_filter=ChannelTableChild.SizedAtFirstUse", (char *)nullptr);
+            _exit(127);
+        }
+        int status;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "limit " << limit;
+    }
+}
+
+TEST_F(Channels, ModesAndQueueChecks)
+{
+    int peer;
+    int chan = chanOpenSock_(pair(&peer), CHAN_OPT_NOQUEUE);
+    EXPECT_EQ(chanSetMode_(chan, CHAN_MODE_NONBLOCK), 0);
+    EXPECT_TRUE(fcntl(chanSock_(chan), F_GETFL) & O_NONBLOCK);
+    EXPECT_NE(channels[chan].send, nullptr);
+    EXPECT_NE(channels[chan].recv, nullptr);
+    EXPECT_EQ(chanSetMode_(chan, CHAN_MODE_BLOCK), 0);
+    EXPECT_FALSE(fcntl(chanSock_(chan), F_GETFL) & O_NONBLOCK);
+    EXPECT_NE(channels[chan].send, nullptr) << "queues stay";
+    EXPECT_EQ(checkChan_(chan), 0);
+    zoerrno = 0;
+    EXPECT_EQ(chanSetMode_(chanAllocSize, CHAN_MODE_BLOCK), -1);
+    EXPECT_EQ(zoerrno, ZOE_BAD_CHAN);
+    chanClose_(chan);
+    EXPECT_EQ(chanSetMode_(chan, CHAN_MODE_BLOCK), -1) << "a free slot";
+    EXPECT_EQ(checkChan_(chan), 0) << "a free slot is not checked";
+
+    cherrno = 0;
+    EXPECT_EQ(chanQueueOk_(-1), -1);
+    EXPECT_EQ(cherrno, CHERR_BADINDEX);
+    EXPECT_EQ(chanQueueOk_(chan), -1);
+    EXPECT_EQ(cherrno, CHERR_NOTREADY);
+
+    // A socket that is no longer valid.
+    int q = queuedChannel(&peer);
+    int s = chanSock_(q);
+    close(s);
+    cherrno = 0;
+    EXPECT_EQ(checkChan_(q), -1);
+    EXPECT_EQ(cherrno, CHERR_BADSOCK);
+    channels[q].flag |= CHAN_FLAG_BORROWED;
+    chanClose_(q);
+}
+
+TEST_F(Channels, SendQueueMergesUpToTwoMegabytes)
+{
+    const int mib = 1 << 20;
+    struct Case {
+        int tail, add, force;
+        int buffers;
+    } cases[] = {{mib, mib, 0, 1}, {mib, mib + 1, 0, 2}, {mib, mib + 1, 1, 1}, {3 * mib, 10, 1, 1}};
+    for (const Case &c : cases) {
+        int peer;
+        int chan = queuedChannel(&peer);
+        chanBuf *first, *second;
+        ASSERT_EQ(chanAllocBuf_(&first, c.tail), 0);
+        first->len = c.tail;
+        first->pos = 5;
+        ASSERT_EQ(chanAllocBuf_(&second, c.add), 0);
+        second->len = c.add;
+        memset(second->data, 'm', (size_t)c.add);
+        EXPECT_EQ(chanEnqueue2_(chan, first), 0);
+        EXPECT_EQ(chanEnqueue3_(chan, second, c.force), 0);
+        chanBuf *head = channels[chan].send;
+        int n = 0;
+        for (chanBuf *b = head->forw; b != head; b = b->forw)
+            n++;
+        EXPECT_EQ(n, c.buffers) << c.tail << "+" << c.add;
+        if (c.buffers == 1) {
+            EXPECT_EQ(head->forw->len, c.tail + c.add);
+            EXPECT_EQ(head->forw->pos, 5) << "a partly sent tail keeps its position";
+            EXPECT_EQ(head->forw->data[c.tail + c.add - 1], 'm');
+        }
+        chanClose_(chan);
+    }
+}
+
+TEST_F(Channels, ReceiveQueueAndBuffers)
+{
+    int peer;
+    int chan = queuedChannel(&peer);
+    chanBuf *head = channels[chan].recv;
+    chanBuf *partial, *whole;
+    chanAllocBuf_(&partial, 16);
+    partial->len = 16;
+    partial->pos = 3;
+    chanAllocBuf_(&whole, 16);
+    whole->len = whole->pos = 16;
+    enqueueTail_(partial, head);
+    enqueueTail_(whole, head);
+    chanBuf *got = nullptr;
+    cherrno = 0;
+    EXPECT_EQ(chanDequeue_(chan, &got), -1) << "the first message is incomplete";
+    EXPECT_EQ(cherrno, CHERR_NOMSG);
+    EXPECT_EQ(chanNoMsg(chan), 1);
+    partial->pos = 16;
+    EXPECT_EQ(chanNoMsg(chan), 0);
+    EXPECT_EQ(chanDequeue_(chan, &got), 0);
+    EXPECT_EQ(got, partial);
+    EXPECT_EQ(got->forw, got) << "unlinked";
+    chanFreeBuf_(got);
+
+    whole->stashed = 1;
+    dequeue_(whole);
+    EXPECT_EQ(chanFreeBuf_(whole), 0);
+    EXPECT_EQ(whole->stashed, 1) << "a stashed buffer is left alone";
+    EXPECT_EQ(chanFreeStashedBuf_(whole), 0);
+    EXPECT_EQ(chanFreeStashedBuf_(nullptr), -1);
+    EXPECT_EQ(chanFreeBuf_(nullptr), 0);
+
+    // The dumps stay in bounds.
+    dump_channel(chan, LOG_DEBUG, "test");
+    dump_channel(chanIndex_(), LOG_DEBUG, "test");
+    dump_channel(chan, LOG_DEBUG, nullptr);
+    dump_channel_backlog(chan, LOG_DEBUG, "test");
+    printChanData("test", LOG_DEBUG, chan);
+    printChanBuff(LOG_DEBUG, nullptr, "send");
+    dump_buffer(nullptr, LOG_DEBUG);
+}
+
+TEST_F(Channels, AssemblesMessagesInTheReceiveQueue)
+{
+    int peer;
+    int chan = queuedChannel(&peer);
+    int hlen = getZorHeaderLen();
+    std::string msg = header(3, 100) + std::string(60, 'b');
+    ASSERT_EQ(write(peer, msg.data(), msg.size()), (ssize_t)msg.size());
+    doread(chan, nullptr, 0);
+    doread(chan, nullptr, 0);
+    chanBuf *b = channels[chan].recv->forw;
+    ASSERT_NE(b, channels[chan].recv);
+    EXPECT_EQ(b->len, hlen + 100);
+    EXPECT_EQ(b->pos, hlen + 60);
+    EXPECT_EQ(channels[chan].revents2 & CHAN_REV_READ, 0);
+    ASSERT_EQ(write(peer, std::string(40, 'e').data(), 40), 40);
+    doread(chan, nullptr, 0);
+    EXPECT_EQ(channels[chan].revents2 & CHAN_REV_READ, CHAN_REV_READ);
+    chanBuf *got;
+    ASSERT_EQ(chanDequeue_(chan, &got), 0);
+    EXPECT_EQ(std::string(got->data + hlen, 100), std::string(60, 'b') + std::string(40, 'e'));
+    chanFreeBuf_(got);
+
+    // Two messages and an empty one: read greedily, one buffer each.
+    std::string two = header(1, 4) + "abcd" + header(2, 0) + header(4, 2) + "xy";
+    ASSERT_EQ(write(peer, two.data(), two.size()), (ssize_t)two.size());
+    EXPECT_EQ(chanReadMore(chan, 10, 0, 200), 3) << "three messages, then nothing more to read";
+    int n = 0;
+    while (chanDequeue_(chan, &got) == 0) {
+        n++;
+        chanFreeBuf_(got);
+    }
+    EXPECT_EQ(n, 3);
+    EXPECT_EQ(chanReadMore(chan, 0, 0, 0), 0) << "nothing there";
+    ASSERT_EQ(write(peer, two.data(), 8), 8);
+    EXPECT_EQ(chanReadMore(chan, 0, 0, 100), 1) << "at least one read";
+    EXPECT_EQ(chanReadMore(chan, 5, 0, -1), 0);
+
+    // The peer goes away.
+    shutdown(peer, SHUT_WR);
+    doread(chan, nullptr, 0);
+    EXPECT_EQ(channels[chan].revents2, CHAN_REV_EXCEPT);
+    EXPECT_EQ(channels[chan].chanerr, CHANERR_READ);
+}
+
+TEST_F(Channels, DrainsTheSendQueue)
+{
+    int peer;
+    int chan = queuedChannel(&peer);
+    for (const char *text : {"first", "second"}) {
+        chanBuf *b;
+        chanAllocBuf_(&b, (int)strlen(text));
+        memcpy(b->data, text, strlen(text));
+        b->len = (int)strlen(text);
+        EXPECT_EQ(chanEnqueue_(chan, b), 0);
+    }
+    EXPECT_EQ(chanWriteMore(chan, 10, nullptr), 2);
+    char buf[16] = {};
+    EXPECT_EQ(b_read_fix(peer, buf, 11), 11);
+    EXPECT_STREQ(buf, "firstsecond");
+
+    // A socket that would block: every write counts, nothing moves.
+    std::string fill(65536, 'f');
+    while (write(chanSock_(chan), fill.data(), fill.size()) > 0)
+        ;
+    chanBuf *b;
+    chanAllocBuf_(&b, 10);
+    b->len = 10;
+    chanEnqueue_(chan, b);
+    EXPECT_EQ(chanWriteMore(chan, 3, nullptr), 3);
+    EXPECT_EQ(channels[chan].send->forw, b);
+    EXPECT_EQ(b->pos, 0);
+
+    // The blocking drain.
+    int direct = chanOpenSock_(pair(&peer), 0);
+    chanAllocBuf_(&b, 3);
+    memcpy(b->data, "xyz", 3);
+    b->len = 3;
+    chanEnqueue_(direct, b);
+    EXPECT_EQ(chanFlush_(direct), 0);
+    EXPECT_EQ(b_read_fix(peer, buf, 3), 3);
+    EXPECT_EQ(channels[direct].send->forw, channels[direct].send);
+    close(peer);
+    mine.pop_back();
+    chanAllocBuf_(&b, 3);
+    b->len = 3;
+    chanEnqueue_(direct, b);
+    EXPECT_EQ(chanFlush_(direct), -1);
+    EXPECT_EQ(channels[direct].send->forw, b) << "the unsent buffer stays";
+    dowrite(direct, nullptr);
+    EXPECT_EQ(channels[direct].revents2, CHAN_REV_EXCEPT);
+    EXPECT_EQ(channels[direct].chanerr, CHANERR_WRITE);
+}
+
+} // namespace
