@@ -90,6 +90,42 @@ std::string header(int opcode, uint32_t length)
     return std::string(buf, (size_t)getZorHeaderLen());
 }
 
+// A framed request: header and body through the library's framing.
+struct Request {
+    explicit Request(const std::string &body, int opcode = 9)
+    {
+        bytes = header(opcode, (uint32_t)body.size()) + body;
+        buf.data = bytes.data();
+        buf.len = (int)bytes.size();
+    }
+    std::string bytes;
+    chanBuf buf = {};
+};
+
+// Runs the named test of this binary in a fresh process with one more
+// environment variable and optionally a lower open-files limit; true when
+// it passed.
+bool passesAfresh(const char *test, const char *var, const std::string &value, rlim_t files = 0)
+{
+    pid_t pid = fork();
+    if (pid < 0)
+        return false;
+    if (pid == 0) {
+        if (files > 0) {
+            // Room above the soft limit lets the child raise it again.
+            struct rlimit rl = {files, files * 2};
+            setrlimit(RLIMIT_NOFILE, &rl);
+        }
+        setenv(var, value.c_str(), 1);
+        std::string filter = std::string("--gtest_filter=") + test;
+        execl("/proc/self/exe", "zo_tests", filter.c_str(), (char *)nullptr);
+        _exit(127);
+    }
+    int status;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 TEST_F(Channels, SlotsAreHandedOutLowestFirst)
 {
     int peer;
@@ -206,21 +242,9 @@ TEST_F(Channels, TableSizeFollowsTheOpenFilesLimit)
     // Beyond 65535 only where the host allows that many files.
     if (hard.rlim_max >= 140000 || hard.rlim_max == RLIM_INFINITY)
         cases.push_back({70000, 65535});
-    for (auto [limit, expect] : cases) {
-        pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            // Room above the soft limit lets the child raise it again.
-            struct rlimit rl = {limit, limit * 2};
-            setrlimit(RLIMIT_NOFILE, &rl);
-            setenv("ZO_TEST_CHANNEL_TABLE", std::to_string(expect).c_str(), 1);
-            execl("/proc/self/exe", "zo_tests", "--gtest_filter=ChannelTableChild.SizedAtFirstUse", (char *)nullptr);
-            _exit(127);
-        }
-        int status;
-        waitpid(pid, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "limit " << limit;
-    }
+    for (auto [limit, expect] : cases)
+        EXPECT_TRUE(passesAfresh("ChannelTableChild.SizedAtFirstUse", "ZO_TEST_CHANNEL_TABLE",
+                                 std::to_string(expect), limit)) << "limit " << limit;
 }
 
 TEST_F(Channels, ModesAndQueueChecks)
@@ -426,6 +450,171 @@ TEST_F(Channels, DrainsTheSendQueue)
     dowrite(direct, nullptr);
     EXPECT_EQ(channels[direct].revents2, CHAN_REV_EXCEPT);
     EXPECT_EQ(channels[direct].chanerr, CHANERR_WRITE);
+}
+
+TEST_F(Channels, RequestAndReplyWithAPeer)
+{
+    peers::MsgPeer peer("echo", {"3"});
+    int chan = connectTo(peer.addr);
+    std::string body(1024, '\0');
+    for (size_t i = 0; i < body.size(); i++)
+        body[i] = (char)i;
+    Request req(body);
+    chanBuf reply = {};
+    ZORHeader hdr;
+    EXPECT_EQ(chanRpc_(chan, &req.buf, &reply, &hdr, 5000), 0);
+    EXPECT_EQ(reply.len, 1024);
+    EXPECT_EQ(std::string(reply.data, (size_t)reply.len), std::string(body.rbegin(), body.rend()));
+    EXPECT_EQ(hdr.refcode, 77);
+    EXPECT_EQ(hdr.version, ZOR_HEADER_VERSION);
+    EXPECT_EQ(hdr.reserved1, 7u);
+    EXPECT_EQ(hdr.length, 1024u);
+    free(reply.data);
+
+    // Send only, then only receive (the next packet of a stream).
+    Request small("abcd");
+    EXPECT_EQ(chanRpc_(chan, &small.buf, nullptr, &hdr, 5000), 0);
+    EXPECT_EQ(chanRpc_(chan, nullptr, &reply, &hdr, 0), 0);
+    EXPECT_EQ(std::string(reply.data, 4), "dcba");
+    free(reply.data);
+
+    // An empty body travels as no data.
+    Request empty("");
+    reply.data = (char *)&reply;
+    EXPECT_EQ(chanRpc_(chan, &empty.buf, &reply, &hdr, 5000), 0);
+    EXPECT_EQ(reply.len, 0);
+    EXPECT_EQ(reply.data, nullptr);
+    chanClose_(chan);
+    std::string seen = peer.finish();
+    EXPECT_NE(seen.find("request opcode=9 refcode=77 version=34 length=1024\n"), std::string::npos) << seen;
+    EXPECT_NE(seen.find("length=4\n"), std::string::npos) << seen;
+}
+
+TEST_F(Channels, RequestWithAnExtraBlock)
+{
+    peers::MsgPeer peer("extra");
+    int chan = connectTo(peer.addr);
+    Request req("body");
+    char extraBytes[] = {1, 2, 3, 4, 5};
+    chanBuf extra = {};
+    extra.data = extraBytes;
+    extra.len = 5;
+    req.buf.forw = &extra;
+    chanBuf reply = {};
+    ZORHeader hdr;
+    EXPECT_EQ(chanRpc_(chan, &req.buf, &reply, &hdr, 5000), 0);
+    chanClose_(chan);
+    EXPECT_NE(peer.finish().find("extra 5 0102030405"), std::string::npos);
+}
+
+TEST_F(Channels, ExchangeFailures)
+{
+    struct Case {
+        const char *mode;
+        int timeoutMs;
+        int err;
+        double atMost;
+    } cases[] = {
+        {"stall", 1500, ZOE_TIME_OUT, 2.5},   // waits at most the time-out
+        {"short", 5000, ZOE_MSG_SYS, 2.0},    // the body stops half-way
+        {"halfheader", 5000, ZOE_MSG_SYS, 2.0},
+        {"close", 5000, ZOE_MSG_SYS, 2.0},
+        {"huge", 5000, ZOE_MSG_SYS, 5.0},     // read on a stream, then cut short
+    };
+    for (const Case &c : cases) {
+        peers::MsgPeer peer(c.mode);
+        int chan = connectTo(peer.addr);
+        Request req("ping");
+        chanBuf reply = {};
+        reply.data = (char *)&reply;
+        ZORHeader hdr;
+        zoerrno = 0;
+        auto t0 = std::chrono::steady_clock::now();
+        EXPECT_EQ(chanRpc_(chan, &req.buf, &reply, &hdr, c.timeoutMs), -1) << c.mode;
+        EXPECT_EQ(zoerrno, c.err) << c.mode;
+        EXPECT_LT(secondsSince(t0), c.atMost) << c.mode;
+        if (c.err == ZOE_TIME_OUT)
+            EXPECT_GE(secondsSince(t0), 1.45);
+        if (strcmp(c.mode, "short") == 0 || strcmp(c.mode, "huge") == 0)
+            EXPECT_EQ(reply.data, nullptr) << c.mode;
+        EXPECT_GE(chanSock_(chan), 0) << "the caller decides about the channel";
+        chanClose_(chan);
+    }
+
+    // A body over 512 MiB on a channel that is not a stream connection.
+    peers::MsgPeer peer("huge");
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_EQ(connect(s, (struct sockaddr *)&peer.addr, sizeof(peer.addr)), 0);
+    int chan = chanAddServSocket_(s, SOCK_STREAM, 0);
+    Request req("ping");
+    chanBuf reply = {};
+    ZORHeader hdr;
+    zoerrno = 0;
+    EXPECT_EQ(chanRpc_(chan, &req.buf, &reply, &hdr, 5000), -1);
+    EXPECT_EQ(zoerrno, ZOE_PROTOCOL);
+
+    // Writing to a peer that is gone.
+    int theirs;
+    int direct = chanOpenSock_(pair(&theirs), CHAN_OPT_NOQUEUE);
+    close(theirs);
+    mine.pop_back();
+    zoerrno = 0;
+    EXPECT_EQ(chanRpc_(direct, &req.buf, &reply, &hdr, 5000), -1);
+    EXPECT_EQ(zoerrno, ZOE_SOCK_SYS);
+}
+
+// Strict mode is chosen once per process: run by StrictModeChecksums.
+TEST(ChannelStrictChild, Checksums)
+{
+    if (getenv("ZO_TEST_STRICT") == nullptr)
+        GTEST_SKIP() << "run by StrictModeChecksums";
+    signal(SIGPIPE, SIG_IGN);
+    genParams_[GP_ZOR_STRICT_CHECKING].paramValue = strdup("y");
+    ASSERT_EQ(chanInit_(), 0);
+    ASSERT_EQ(getZorHeaderLen(), ZOR_STRICT_HEADER_LEN);
+    for (const char *mode : {"echo", "badsum"}) {
+        peers::MsgPeer peer(mode, {"--strict"});
+        int chan = chanClientSocketExt_(AF_INET, SOCK_STREAM, 0, 0);
+        ASSERT_EQ(chanConnectExt_(chan, (const struct sockaddr *)&peer.addr, 5000, 0), 0);
+        Request req("strict");
+        chanBuf reply = {};
+        ZORHeader hdr;
+        zoerrno = 0;
+        int rc = chanRpc_(chan, &req.buf, &reply, &hdr, 5000);
+        if (strcmp(mode, "echo") == 0) {
+            EXPECT_EQ(rc, 0);
+            EXPECT_EQ(std::string(reply.data, 6), "tcirts");
+            free(reply.data);
+        } else {
+            EXPECT_EQ(rc, -1) << "a wrong checksum is refused";
+            EXPECT_EQ(zoerrno, ZOE_BAD_XDR);
+        }
+        chanClose_(chan);
+        if (strcmp(mode, "echo") == 0)
+            EXPECT_EQ(peer.finish().find("bad checksum"), std::string::npos) << "the peer checked ours";
+    }
+}
+
+TEST_F(Channels, StrictModeChecksums)
+{
+    EXPECT_TRUE(passesAfresh("ChannelStrictChild.Checksums", "ZO_TEST_STRICT", "1"));
+}
+
+TEST_F(Channels, ReadsWithATimeLimit)
+{
+    int peer;
+    int chan = chanOpenSock_(pair(&peer), CHAN_OPT_NOQUEUE);
+    char buf[4];
+    zoerrno = 0;
+    EXPECT_EQ(chanReadNonBlock_(chan, buf, 4, 1), 0);
+    EXPECT_EQ(zoerrno, ZOE_TIME_OUT);
+    EXPECT_TRUE(fcntl(chanSock_(chan), F_GETFL) & O_NONBLOCK) << "stays non-blocking";
+    ASSERT_EQ(write(peer, "wxyz", 4), 4);
+    EXPECT_EQ(chanReadNonBlock_(chan, buf, 4, 1), 4);
+    EXPECT_EQ(chanWrite_(chan, "hi", 2), 2);
+    EXPECT_EQ(b_read_fix(peer, buf, 2), 2);
+    ASSERT_EQ(write(peer, "ok", 2), 2);
+    EXPECT_EQ(chanRead_(chan, buf, 2), 2);
 }
 
 } // namespace
