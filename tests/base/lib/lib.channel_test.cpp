@@ -617,4 +617,263 @@ TEST_F(Channels, ReadsWithATimeLimit)
     EXPECT_EQ(chanRead_(chan, buf, 2), 2);
 }
 
+int channelPort(int chan)
+{
+    struct sockaddr_storage ss;
+    socklen_t len = sizeof(ss);
+    if (getsockname(chanSock_(chan), (struct sockaddr *)&ss, &len) < 0)
+        return -1;
+    return ntohs(((struct sockaddr_in *)&ss)->sin_port);
+}
+
+struct sockaddr_in loopbackPort(int port)
+{
+    struct sockaddr_in sin = {};
+    sin.sin_family = AF_INET;
+    sin.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sin.sin_port = htons((uint16_t)port);
+    return sin;
+}
+
+TEST_F(Channels, ClientSockets)
+{
+    int chan = chanClientSocketExt_(AF_INET, SOCK_STREAM, 0, 0);
+    ASSERT_GE(chan, 0);
+    EXPECT_EQ(channels[chan].type, CHAN_TYPE_STREAM);
+    EXPECT_EQ(channels[chan].state, CH_OPEN);
+    EXPECT_GE(channelPort(chan), 1024) << "bound to a port of the system's choice";
+    EXPECT_TRUE(fcntl(chanSock_(chan), F_GETFD) & FD_CLOEXEC);
+    int dgram = chanClientSocketExt_(AF_INET, SOCK_DGRAM, 0, 0);
+    EXPECT_EQ(channels[dgram].type, CHAN_TYPE_DGRAM);
+    EXPECT_GT(channelPort(dgram), 0);
+    int v4 = chanClientSocket_(AF_INET, SOCK_STREAM, 0);
+    EXPECT_EQ(channels[v4].state, CH_OPEN);
+    zoerrno = 0;
+    EXPECT_EQ(chanClientSocketExt_(AF_UNIX, SOCK_STREAM, 0, 0), -1);
+    EXPECT_EQ(zoerrno, ZOE_INTERNAL);
+    EXPECT_EQ(chanClientSocket_(AF_INET6, SOCK_STREAM, 0), -1);
+
+    unsigned short lo = 0, hi = 0;
+    struct {
+        const char *text;
+        int ok;
+    } ranges[] = {{"20000-20002", 1}, {"1000-2000", 0}, {"3000-2000", 0}, {"5000", 0}, {nullptr, 0}};
+    for (auto r : ranges)
+        EXPECT_EQ(parseUDPPortRange(r.text, &lo, &hi), r.ok) << (r.text ? r.text : "NULL");
+    parseUDPPortRange("20000-20002", &lo, &hi);
+    EXPECT_EQ(lo, 20000);
+    EXPECT_EQ(hi, 20002);
+}
+
+TEST_F(Channels, ClientSocketPorts)
+{
+    ASSERT_EQ(geteuid(), 0u) << "privileged ports need root";
+    // Fixed ports: in a network of its own.
+    EXPECT_TRUE(passesInChild([]() {
+        ASSERT_TRUE(testsupport::enterPrivateNetwork());
+        genParams_[GP_ZOR_NON_PRIVILEGED_PORTS].paramValue = strdup("n");
+        int a = chanClientSocketExt_(AF_INET, SOCK_STREAM, 0, CHAN_OPT_PRIVPORT);
+        int b = chanClientSocketExt_(AF_INET, SOCK_STREAM, 0, CHAN_OPT_PRIVPORT);
+        EXPECT_EQ(channelPort(a), 1023);
+        EXPECT_EQ(channelPort(b), 1022);
+        int c = chanClientSocket_(AF_INET, SOCK_STREAM, CHAN_OPT_PRIVPORT);
+        EXPECT_EQ(channelPort(c), 1021) << "its own counter starts at 1023, held by the first";
+
+        // A datagram socket in daemon mode searches the configured range.
+        std::vector<int> held;
+        for (int port : {20000, 20001}) {
+            int s = socket(AF_INET, SOCK_DGRAM, 0);
+            struct sockaddr_in sin = {};
+            sin.sin_family = AF_INET;
+            sin.sin_port = htons((uint16_t)port);
+            ASSERT_EQ(bind(s, (struct sockaddr *)&sin, sizeof(sin)), 0);
+            held.push_back(s);
+        }
+        setUdpDaemonMode(1);
+        EXPECT_EQ(getUdpDaemonMode(), 1);
+        genParams_[GP_ZOR_UDP_PORT_RANGE].paramValue = strdup("20000-20002");
+        int d = chanClientSocketExt_(AF_INET, SOCK_DGRAM, 0, 0);
+        EXPECT_EQ(channelPort(d), 20002);
+        int index = chanIndex_();
+        zoerrno = 0;
+        EXPECT_EQ(chanClientSocketExt_(AF_INET, SOCK_DGRAM, 0, 0), -1) << "all three taken";
+        EXPECT_EQ(zoerrno, ZOE_SOCK_SYS);
+        EXPECT_EQ(channels[index].handle, -1) << "the slot is free again";
+        genParams_[GP_ZOR_UDP_PORT_RANGE].paramValue = strdup("1000-2000");
+        int e = chanClientSocketExt_(AF_INET, SOCK_DGRAM, 0, 0);
+        EXPECT_GT(channelPort(e), 2000) << "an unusable range is ignored";
+    }));
+    // Non-privileged ports configured: the bit is dropped.
+    EXPECT_TRUE(passesInChild([]() {
+        ASSERT_TRUE(testsupport::enterPrivateNetwork());
+        genParams_[GP_ZOR_NON_PRIVILEGED_PORTS].paramValue = strdup("y");
+        int a = chanClientSocketExt_(AF_INET, SOCK_STREAM, 0, CHAN_OPT_PRIVPORT);
+        EXPECT_GE(channelPort(a), 1024);
+    }));
+}
+
+TEST_F(Channels, ConnectingAnOpenChannel)
+{
+    struct sockaddr_in addr;
+    int lis = peers::listenLoopback(4, &addr);
+    mine.push_back(lis);
+    int chan = chanClientSocketExt_(AF_INET, SOCK_STREAM, 0, 0);
+    EXPECT_EQ(chanConnectExt_(chan, (struct sockaddr *)&addr, 2000, 0), 0);
+    EXPECT_EQ(channels[chan].state, CH_CONNECTED);
+    zoerrno = 0;
+    EXPECT_EQ(chanConnectExt_(chan, (struct sockaddr *)&addr, 2000, 0), -1) << "not open";
+    EXPECT_EQ(zoerrno, ZOE_INTERNAL);
+
+    int marked = chanClientSocketExt_(AF_INET, SOCK_STREAM, 0, 0);
+    EXPECT_EQ(chanConnectExt_(marked, (struct sockaddr *)&addr, -1, 0), 0);
+    EXPECT_EQ(channels[marked].state, CH_CONNECTED);
+    struct sockaddr_storage peer;
+    socklen_t len = sizeof(peer);
+    EXPECT_EQ(getpeername(chanSock_(marked), (struct sockaddr *)&peer, &len), -1) << "only marked";
+
+    peers::RefusedPort refused;
+    int r = chanClientSocket_(AF_INET, SOCK_STREAM, 0);
+    zoerrno = 0;
+    EXPECT_EQ(chanConnect_(r, (struct sockaddr *)&refused.addr, 2000), -1);
+    EXPECT_EQ(zoerrno, ZOE_CONN_SYS);
+    EXPECT_EQ(channels[r].state, CH_OPEN);
+
+    // A limit under one second still bounds the connect.
+    peers::StalledListener stalled;
+    int st = chanClientSocketExt_(AF_INET, SOCK_STREAM, 0, 0);
+    zoerrno = 0;
+    auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(chanConnectExt_(st, (struct sockaddr *)&stalled.addr, 999, 0), -1);
+    EXPECT_EQ(zoerrno, ZOE_TIME_OUT);
+    EXPECT_LT(secondsSince(t0), 2.5);
+
+    // A datagram channel connects at once whatever the limit.
+    int d = chanClientSocketExt_(AF_INET, SOCK_DGRAM, 0, 0);
+    EXPECT_EQ(chanConnectExt_(d, (struct sockaddr *)&refused.addr, -1, 0), 0);
+    EXPECT_EQ(getpeername(chanSock_(d), (struct sockaddr *)&peer, &len), 0);
+}
+
+TEST_F(Channels, NonBlockingOpens)
+{
+    struct sockaddr_in addr;
+    int lis = peers::listenLoopback(4, &addr);
+    mine.push_back(lis);
+    int chan = chanOpenExt_((struct sockaddr *)&addr, addr.sin_port, 0);
+    ASSERT_GE(chan, 0);
+    EXPECT_TRUE(channels[chan].state == CH_CONNECTING || channels[chan].state == CH_CONNECTED);
+    EXPECT_TRUE(fcntl(chanSock_(chan), F_GETFL) & O_NONBLOCK);
+    int v4 = chanOpen_(addr.sin_addr.s_addr, addr.sin_port, 0);
+    EXPECT_GE(v4, 0);
+    cherrno = 0;
+    EXPECT_EQ(chanOpenExt_(nullptr, 0, 0), -1);
+    EXPECT_EQ(cherrno, CHERR_BADPEER);
+
+    int open = chanClientSocketExt_(AF_INET, SOCK_STREAM, 0, 0);
+    int rc = chanOpen2Ext_(open, (struct sockaddr *)&addr, 0);
+    EXPECT_TRUE(rc == 0 ? channels[open].state == CH_CONNECTING : rc == open && channels[open].state == CH_CONNECTED);
+    zoerrno = 0;
+    EXPECT_EQ(chanOpen2Ext_(open, (struct sockaddr *)&addr, 0), -1) << "not open any more";
+    EXPECT_EQ(zoerrno, ZOE_INTERNAL);
+}
+
+TEST_F(Channels, ServersAcceptsAndAdoption)
+{
+    int srv = chanServSocketExt_(SOCK_STREAM, 0, 8, CHAN_OPT_REUSEADDR);
+    ASSERT_GE(srv, 0);
+    EXPECT_EQ(channels[srv].type, CHAN_TYPE_SERVER);
+    EXPECT_EQ(channels[srv].state, CH_LISTENING);
+    struct sockaddr_in to = loopbackPort(channelPort(srv));
+    int c = socket(AF_INET, SOCK_STREAM, 0);
+    mine.push_back(c);
+    ASSERT_EQ(connect(c, (struct sockaddr *)&to, sizeof(to)), 0);
+    struct sockaddr_storage from;
+    int acc = chanAcceptExt_(srv, (struct sockaddr *)&from);
+    ASSERT_GE(acc, 0);
+    EXPECT_EQ(channels[acc].type, CHAN_TYPE_STREAM);
+    EXPECT_EQ(channels[acc].state, CH_CONNECTED);
+    EXPECT_NE(channels[acc].send, nullptr);
+    EXPECT_TRUE(fcntl(chanSock_(acc), F_GETFL) & O_NONBLOCK);
+
+    // The relocating accept moves the connection 32 descriptors up.
+    int c2 = socket(AF_INET, SOCK_STREAM, 0);
+    mine.push_back(c2);
+    ASSERT_EQ(connect(c2, (struct sockaddr *)&to, sizeof(to)), 0);
+    int next = dup(0);
+    close(next);
+    int moved = chanAccept2Ext_(srv, nullptr);
+    ASSERT_GE(moved, 0);
+    EXPECT_EQ(chanSock_(moved), next + 32);
+    EXPECT_EQ(acceptdup, 1);
+    EXPECT_EQ(fds[0], next + 32);
+    chanClose_(moved);
+    EXPECT_EQ(fds[0], -1);
+
+    int dsrv = chanServSocketExt_(SOCK_DGRAM, 0, 0, 0);
+    EXPECT_EQ(channels[dsrv].type, CHAN_TYPE_DGRAM);
+    EXPECT_EQ(channels[dsrv].state, CH_LISTENING);
+    zoerrno = 0;
+    EXPECT_EQ(chanAcceptExt_(dsrv, nullptr), -1);
+    EXPECT_EQ(zoerrno, ZOE_INTERNAL);
+
+    int v4 = chanServSocket_(SOCK_STREAM, 0, 4, 0);
+    EXPECT_EQ(channels[v4].type, CHAN_TYPE_SERVER);
+    zoerrno = 0;
+    EXPECT_EQ(chanServSocket_(SOCK_STREAM, (unsigned short)channelPort(v4), 4, 0), -2) << "the port is taken";
+    EXPECT_EQ(zoerrno, ZOE_SOCK_SYS);
+
+    int own = socket(AF_INET, SOCK_DGRAM, 0);
+    int added = chanAddServSocket_(own, SOCK_DGRAM, CHAN_FLAG_BORROWED);
+    EXPECT_EQ(channels[added].flag, CHAN_FLAG_BORROWED);
+    chanClose_(added);
+    EXPECT_GE(fcntl(own, F_GETFD), 0) << "borrowed";
+    close(own);
+    EXPECT_EQ(chanAddServSocket_(-1, SOCK_STREAM, 0), -1);
+}
+
+TEST_F(Channels, Datagrams)
+{
+    int srv = chanServSocketExt_(SOCK_DGRAM, 0, 0, 0);
+    struct sockaddr_in to = loopbackPort(channelPort(srv));
+    int cli = chanClientSocketExt_(AF_INET, SOCK_DGRAM, 0, 0);
+    EXPECT_EQ(chanSendDgramExt_(cli, "ping", 4, (struct sockaddr *)&to), 0);
+    char buf[16] = {};
+    struct sockaddr_storage from;
+    EXPECT_EQ(chanRcvDgramExt_(srv, buf, sizeof(buf), (struct sockaddr *)&from, 1000), 0);
+    EXPECT_STREQ(buf, "ping");
+    EXPECT_EQ(ntohs(((struct sockaddr_in *)&from)->sin_port), channelPort(cli));
+    EXPECT_EQ(chanSendDgram_(cli, "pong", 4, (struct sockaddr *)&to), 0);
+    EXPECT_EQ(chanRcvDgram_(srv, buf, sizeof(buf), nullptr, -1), 0) << "at once";
+    EXPECT_STREQ(buf, "pong");
+
+    zoerrno = 0;
+    auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(chanRcvDgramExt_(srv, buf, sizeof(buf), nullptr, 300), -1);
+    EXPECT_EQ(zoerrno, ZOE_TIME_OUT);
+    EXPECT_GE(secondsSince(t0), 0.29);
+
+    int peer;
+    int stream = chanOpenSock_(pair(&peer), CHAN_OPT_NOQUEUE);
+    zoerrno = 0;
+    EXPECT_EQ(chanSendDgramExt_(stream, "x", 1, (struct sockaddr *)&to), -1);
+    EXPECT_EQ(zoerrno, ZOE_INTERNAL);
+    EXPECT_EQ(chanRcvDgramExt_(stream, buf, 1, nullptr, 0), -1);
+
+    // A connected datagram channel whose peer's port is closed.
+    peers::RefusedPort closed;
+    int udpClosed = socket(AF_INET, SOCK_DGRAM, 0);
+    mine.push_back(udpClosed);
+    struct sockaddr_in there = loopbackPort(0);
+    ASSERT_EQ(bind(udpClosed, (struct sockaddr *)&there, sizeof(there)), 0);
+    socklen_t len = sizeof(there);
+    getsockname(udpClosed, (struct sockaddr *)&there, &len);
+    close(udpClosed);
+    mine.pop_back();
+    int conn = chanClientSocketExt_(AF_INET, SOCK_DGRAM, 0, 0);
+    ASSERT_EQ(chanConnectExt_(conn, (struct sockaddr *)&there, 0, 0), 0);
+    EXPECT_EQ(chanSendDgramExt_(conn, "hello", 5, nullptr), 0);
+    zoerrno = 0;
+    EXPECT_EQ(chanRcvDgramExt_(conn, buf, sizeof(buf), nullptr, 1000), -1);
+    EXPECT_EQ(zoerrno, ZOE_VORN_DOWN);
+}
+
 } // namespace
