@@ -1656,7 +1656,8 @@ int chanSelectLocal_(int mode, chanFdSets *sockets, chanFdSets *results, fd_set 
     for (int i = 0; i < top; i++) {
         chanData *c = &channels[i];
         int s = c->handle;
-        if (s == -1 || s >= SELECT_LIMIT)
+        // Inactive channels take no part, not even as always writable.
+        if (s == -1 || s >= SELECT_LIMIT || c->state == CH_INACTIVE)
             continue;
         if (FD_ISSET(s, &sockets->emask)) {
             FD_SET(i, &results->emask);

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "zo.h"
 #include "lib.channel.h"
 #include "lib.param.h"
+#include "param_rows.h"
 #include "lib.rdwr.h"
 #include "lib.xdr.h"
 #include "doubles/doubles.h"
@@ -569,7 +571,7 @@ TEST(ChannelStrictChild, Checksums)
     if (getenv("ZO_TEST_STRICT") == nullptr)
         GTEST_SKIP() << "run by StrictModeChecksums";
     signal(SIGPIPE, SIG_IGN);
-    genParams_[GP_ZOR_STRICT_CHECKING].paramValue = strdup("y");
+    setRow(GP_ZOR_STRICT_CHECKING, "y");
     ASSERT_EQ(chanInit_(), 0);
     ASSERT_EQ(getZorHeaderLen(), ZOR_STRICT_HEADER_LEN);
     for (const char *mode : {"echo", "badsum"}) {
@@ -665,51 +667,59 @@ TEST_F(Channels, ClientSockets)
     EXPECT_EQ(hi, 20002);
 }
 
+// The port policy is decided once per process: run afresh by
+// ClientSocketPorts, in a network of its own because the ports are fixed.
+TEST(ChannelPortsChild, Policy)
+{
+    const char *policy = getenv("ZO_TEST_PORT_POLICY");
+    if (policy == nullptr)
+        GTEST_SKIP() << "run by ClientSocketPorts";
+    ASSERT_TRUE(testsupport::enterPrivateNetwork());
+    ASSERT_EQ(chanInit_(), 0);
+    setRow(GP_ZOR_NON_PRIVILEGED_PORTS, policy);
+    if (strcmp(policy, "y") == 0) {
+        // Non-privileged ports configured: the bit is dropped.
+        int a = chanClientSocketExt_(AF_INET, SOCK_STREAM, 0, CHAN_OPT_PRIVPORT);
+        EXPECT_GE(channelPort(a), 1024);
+        return;
+    }
+    int a = chanClientSocketExt_(AF_INET, SOCK_STREAM, 0, CHAN_OPT_PRIVPORT);
+    int b = chanClientSocketExt_(AF_INET, SOCK_STREAM, 0, CHAN_OPT_PRIVPORT);
+    EXPECT_EQ(channelPort(a), 1023);
+    EXPECT_EQ(channelPort(b), 1022);
+    int c = chanClientSocket_(AF_INET, SOCK_STREAM, CHAN_OPT_PRIVPORT);
+    EXPECT_EQ(channelPort(c), 1021) << "its own counter starts at 1023, held by the first";
+
+    // A datagram socket in daemon mode searches the configured range.
+    std::vector<int> held;
+    for (int port : {20000, 20001}) {
+        int s = socket(AF_INET, SOCK_DGRAM, 0);
+        struct sockaddr_in sin = {};
+        sin.sin_family = AF_INET;
+        sin.sin_port = htons((uint16_t)port);
+        ASSERT_EQ(bind(s, (struct sockaddr *)&sin, sizeof(sin)), 0);
+        held.push_back(s);
+    }
+    setUdpDaemonMode(1);
+    EXPECT_EQ(getUdpDaemonMode(), 1);
+    setRow(GP_ZOR_UDP_PORT_RANGE, "20000-20002");
+    int d = chanClientSocketExt_(AF_INET, SOCK_DGRAM, 0, 0);
+    EXPECT_EQ(channelPort(d), 20002);
+    int index = chanIndex_();
+    zoerrno = 0;
+    EXPECT_EQ(chanClientSocketExt_(AF_INET, SOCK_DGRAM, 0, 0), -1) << "all three taken";
+    EXPECT_EQ(zoerrno, ZOE_SOCK_SYS);
+    EXPECT_EQ(channels[index].handle, -1) << "the slot is free again";
+    setRow(GP_ZOR_UDP_PORT_RANGE, "1000-2000");
+    int e = chanClientSocketExt_(AF_INET, SOCK_DGRAM, 0, 0);
+    EXPECT_GT(channelPort(e), 2000) << "an unusable range is ignored";
+}
+
 TEST_F(Channels, ClientSocketPorts)
 {
     ASSERT_EQ(geteuid(), 0u) << "privileged ports need root";
-    // Fixed ports: in a network of its own.
-    EXPECT_TRUE(passesInChild([]() {
-        ASSERT_TRUE(testsupport::enterPrivateNetwork());
-        genParams_[GP_ZOR_NON_PRIVILEGED_PORTS].paramValue = strdup("n");
-        int a = chanClientSocketExt_(AF_INET, SOCK_STREAM, 0, CHAN_OPT_PRIVPORT);
-        int b = chanClientSocketExt_(AF_INET, SOCK_STREAM, 0, CHAN_OPT_PRIVPORT);
-        EXPECT_EQ(channelPort(a), 1023);
-        EXPECT_EQ(channelPort(b), 1022);
-        int c = chanClientSocket_(AF_INET, SOCK_STREAM, CHAN_OPT_PRIVPORT);
-        EXPECT_EQ(channelPort(c), 1021) << "its own counter starts at 1023, held by the first";
-
-        // A datagram socket in daemon mode searches the configured range.
-        std::vector<int> held;
-        for (int port : {20000, 20001}) {
-            int s = socket(AF_INET, SOCK_DGRAM, 0);
-            struct sockaddr_in sin = {};
-            sin.sin_family = AF_INET;
-            sin.sin_port = htons((uint16_t)port);
-            ASSERT_EQ(bind(s, (struct sockaddr *)&sin, sizeof(sin)), 0);
-            held.push_back(s);
-        }
-        setUdpDaemonMode(1);
-        EXPECT_EQ(getUdpDaemonMode(), 1);
-        genParams_[GP_ZOR_UDP_PORT_RANGE].paramValue = strdup("20000-20002");
-        int d = chanClientSocketExt_(AF_INET, SOCK_DGRAM, 0, 0);
-        EXPECT_EQ(channelPort(d), 20002);
-        int index = chanIndex_();
-        zoerrno = 0;
-        EXPECT_EQ(chanClientSocketExt_(AF_INET, SOCK_DGRAM, 0, 0), -1) << "all three taken";
-        EXPECT_EQ(zoerrno, ZOE_SOCK_SYS);
-        EXPECT_EQ(channels[index].handle, -1) << "the slot is free again";
-        genParams_[GP_ZOR_UDP_PORT_RANGE].paramValue = strdup("1000-2000");
-        int e = chanClientSocketExt_(AF_INET, SOCK_DGRAM, 0, 0);
-        EXPECT_GT(channelPort(e), 2000) << "an unusable range is ignored";
-    }));
-    // Non-privileged ports configured: the bit is dropped.
-    EXPECT_TRUE(passesInChild([]() {
-        ASSERT_TRUE(testsupport::enterPrivateNetwork());
-        genParams_[GP_ZOR_NON_PRIVILEGED_PORTS].paramValue = strdup("y");
-        int a = chanClientSocketExt_(AF_INET, SOCK_STREAM, 0, CHAN_OPT_PRIVPORT);
-        EXPECT_GE(channelPort(a), 1024);
-    }));
+    for (const char *policy : {"n", "y"})
+        EXPECT_TRUE(passesAfresh("ChannelPortsChild.Policy", "ZO_TEST_PORT_POLICY", policy)) << policy;
 }
 
 TEST_F(Channels, ConnectingAnOpenChannel)
@@ -874,6 +884,266 @@ TEST_F(Channels, Datagrams)
     zoerrno = 0;
     EXPECT_EQ(chanRcvDgramExt_(conn, buf, sizeof(buf), nullptr, 1000), -1);
     EXPECT_EQ(zoerrno, ZOE_VORN_DOWN);
+}
+
+struct Sets {
+    Sets()
+    {
+        FD_ZERO(&sockets.rmask);
+        FD_ZERO(&results.rmask);
+        FD_ZERO(&results.wmask);
+        FD_ZERO(&results.emask);
+    }
+    int select(int mode = 0, int ms = 500)
+    {
+        struct timeval tv = {ms / 1000, (ms % 1000) * 1000};
+        return chanSelectLocal_(mode, &sockets, &results, nullptr, &tv);
+    }
+    chanFdSets sockets;
+    chanFdSets results;
+};
+
+int pollOnce(int ms, std::vector<int> *ready, struct pollfd *extra = nullptr, int nExtra = 0)
+{
+    struct timeval tv = {ms / 1000, (ms % 1000) * 1000};
+    chanData *table = nullptr;
+    int count = 0;
+    std::vector<int> list((size_t)chanMaxSize);
+    int n = chanPoll2_(extra, nExtra, &table, &count, list.data(), &tv);
+    if (ready != nullptr)
+        ready->assign(list.begin(), list.begin() + (n > 0 ? count : 0));
+    return n;
+}
+
+TEST_F(Channels, SelectReportsCompleteMessagesOnly)
+{
+    int peer;
+    int chan = queuedChannel(&peer);
+    std::string half = header(5, 10) + "12345";
+    ASSERT_EQ(write(peer, half.data(), half.size()), (ssize_t)half.size());
+    Sets a;
+    EXPECT_EQ(a.select(), 0) << "bytes arrived, no message is complete";
+    EXPECT_FALSE(FD_ISSET(chan, &a.results.rmask));
+    EXPECT_TRUE(FD_ISSET(chan, &a.results.wmask)) << "a queued channel accepts writes";
+    ASSERT_EQ(write(peer, "67890", 5), 5);
+    Sets b;
+    EXPECT_EQ(b.select(1), 1);
+    EXPECT_TRUE(FD_ISSET(chan, &b.results.rmask));
+    EXPECT_FALSE(FD_ISSET(chanSock_(chan), &b.sockets.rmask)) << "the channel's socket is taken out";
+    chanBuf *got;
+    ASSERT_EQ(chanDequeue_(chan, &got), 0);
+    EXPECT_EQ(std::string(got->data + getZorHeaderLen(), 10), "1234567890");
+    chanFreeBuf_(got);
+
+    // Queued writes go out while the multiplexer looks.
+    chanBuf *out;
+    chanAllocBuf_(&out, 3);
+    memcpy(out->data, "abc", 3);
+    out->len = 3;
+    chanEnqueue_(chan, out);
+    (void)write(peer, "x", 0);
+    Sets c;
+    ASSERT_EQ(write(peer, half.data(), 4), 4);   // something to wake the select
+    c.select();
+    char buf[3];
+    EXPECT_EQ(b_read_fix(peer, buf, 3), 3);
+    EXPECT_EQ(std::string(buf, 3), "abc");
+
+    // The greedy read takes every waiting message in one pass.
+    int peer2;
+    int greedy = queuedChannel(&peer2);
+    std::string three = header(1, 1) + "a" + header(2, 1) + "b" + header(3, 1) + "c";
+    ASSERT_EQ(write(peer2, three.data(), three.size()), (ssize_t)three.size());
+    Sets d;
+    fd_set more;
+    FD_ZERO(&more);
+    FD_SET(greedy, &more);
+    struct timeval tv = {1, 0};
+    EXPECT_GE(chanSelectReadMore(&d.sockets, &d.results, &more, &tv), 1);
+    int n = 0;
+    while (chanDequeue_(greedy, &got) == 0) {
+        n++;
+        chanFreeBuf_(got);
+    }
+    EXPECT_EQ(n, 3);
+
+    // A closed peer marks the exception.
+    close(peer2);
+    mine.erase(std::find(mine.begin(), mine.end(), peer2));
+    Sets e;
+    e.select();
+    EXPECT_TRUE(FD_ISSET(greedy, &e.results.emask));
+    EXPECT_EQ(channels[greedy].chanerr, CHANERR_READ);
+}
+
+TEST_F(Channels, SelectParticipants)
+{
+    int srv = chanServSocketExt_(SOCK_STREAM, 0, 4, 0);
+    struct sockaddr_in to = loopbackPort(channelPort(srv));
+    int c = socket(AF_INET, SOCK_STREAM, 0);
+    mine.push_back(c);
+    ASSERT_EQ(connect(c, (struct sockaddr *)&to, sizeof(to)), 0);
+    int dgramClient = chanClientSocketExt_(AF_INET, SOCK_DGRAM, 0, 0);
+    int peer;
+    int inactive = queuedChannel(&peer);
+    ASSERT_EQ(write(peer, header(1, 0).data(), (size_t)getZorHeaderLen()), getZorHeaderLen());
+    chanInactivate_(inactive);
+    EXPECT_EQ(channels[inactive].state, CH_INACTIVE);
+    EXPECT_EQ(channels[inactive].prestate, CH_CONNECTED);
+
+    Sets a;
+    EXPECT_EQ(a.select(), 1);
+    EXPECT_TRUE(FD_ISSET(srv, &a.results.rmask)) << "a listener with a connection waiting";
+    EXPECT_FALSE(FD_ISSET(dgramClient, &a.results.rmask));
+    EXPECT_FALSE(FD_ISSET(inactive, &a.results.rmask));
+    EXPECT_FALSE(FD_ISSET(inactive, &a.results.wmask));
+
+    chanActivate_(inactive);
+    EXPECT_EQ(channels[inactive].state, CH_CONNECTED);
+    Sets b;
+    EXPECT_GE(b.select(), 1);
+    EXPECT_TRUE(FD_ISSET(inactive, &b.results.rmask));
+
+    // The caller's own descriptors stay in the socket sets.
+    int mineR, mineW;
+    int own = pair(&mineR);
+    mine.push_back(own);
+    ASSERT_EQ(write(mineR, "z", 1), 1);
+    Sets d;
+    FD_SET(own, &d.sockets.rmask);
+    EXPECT_GE(d.select(), 1);
+    EXPECT_TRUE(FD_ISSET(own, &d.sockets.rmask));
+    (void)mineW;
+}
+
+TEST_F(Channels, MultiplexersCompleteConnects)
+{
+    struct sockaddr_in addr;
+    int lis = peers::listenLoopback(4, &addr);
+    mine.push_back(lis);
+    for (int which : {0, 1}) {
+        int chan = chanClientSocketExt_(AF_INET, SOCK_STREAM, 0, 0);
+        int rc = chanOpen2Ext_(chan, (struct sockaddr *)&addr, 0);
+        ASSERT_GE(rc, 0);
+        if (channels[chan].state != CH_CONNECTING)
+            continue;   // connected at once; nothing to see
+        if (which == 0) {
+            Sets s;
+            EXPECT_GE(s.select(), 1);
+            EXPECT_TRUE(FD_ISSET(chan, &s.results.wmask));
+        } else {
+            std::vector<int> ready;
+            EXPECT_GE(pollOnce(500, &ready), 1);
+            EXPECT_TRUE(channels[chan].revents2 & CHAN_REV_WRITE);
+        }
+        EXPECT_EQ(channels[chan].state, CH_CONNECTED);
+        EXPECT_NE(channels[chan].send, nullptr);
+        EXPECT_NE(channels[chan].recv, nullptr);
+        chanClose_(chan);
+    }
+
+    // A refused connect is never reported connected.
+    peers::RefusedPort refused;
+    for (int which : {0, 1}) {
+        int chan = chanClientSocketExt_(AF_INET, SOCK_STREAM, 0, 0);
+        int rc = chanOpen2Ext_(chan, (struct sockaddr *)&refused.addr, 0);
+        if (rc < 0)
+            continue;   // refused at once
+        if (which == 0) {
+            Sets s;
+            s.select();
+            EXPECT_TRUE(FD_ISSET(chan, &s.results.emask));
+            EXPECT_FALSE(FD_ISSET(chan, &s.results.wmask));
+        } else {
+            pollOnce(500, nullptr);
+            EXPECT_EQ(channels[chan].revents2 & CHAN_REV_EXCEPT, CHAN_REV_EXCEPT);
+        }
+        EXPECT_NE(channels[chan].state, CH_CONNECTED);
+        chanClose_(chan);
+    }
+
+    // Still in progress: poll reports it writable, the state tells.
+    peers::StalledListener stalled;
+    int chan = chanClientSocketExt_(AF_INET, SOCK_STREAM, 0, 0);
+    ASSERT_EQ(chanOpen2Ext_(chan, (struct sockaddr *)&stalled.addr, 0), 0);
+    int peer;
+    int other = queuedChannel(&peer);
+    ASSERT_EQ(write(peer, header(1, 0).data(), (size_t)getZorHeaderLen()), getZorHeaderLen());
+    std::vector<int> ready;
+    EXPECT_GE(pollOnce(300, &ready), 1);
+    EXPECT_TRUE(channels[chan].revents2 & CHAN_REV_WRITE);
+    EXPECT_EQ(channels[chan].state, CH_CONNECTING);
+    EXPECT_EQ(channels[other].revents2 & CHAN_REV_READ, CHAN_REV_READ);
+}
+
+TEST_F(Channels, PollReadyList)
+{
+    int peer;
+    int chan = queuedChannel(&peer);
+    std::string half = header(5, 10) + "12345";
+    ASSERT_EQ(write(peer, half.data(), half.size()), (ssize_t)half.size());
+    std::vector<int> ready;
+    EXPECT_EQ(pollOnce(300, &ready), 0);
+    EXPECT_TRUE(ready.empty()) << "half a message is not reported";
+    ASSERT_EQ(write(peer, "67890", 5), 5);
+    EXPECT_EQ(pollOnce(300, &ready), 1);
+    EXPECT_EQ(ready, std::vector<int>{chan});
+    EXPECT_EQ(channels[chan].revents2, CHAN_REV_READ | CHAN_REV_WRITE);
+
+    // Extra descriptors get their events back.
+    int xr;
+    int xw = pair(&xr);
+    mine.push_back(xw);
+    ASSERT_EQ(write(xw, "e", 1), 1);
+    struct pollfd extra[2] = {{xr, POLLIN, 0}, {-1, POLLIN, 0}};
+    chanInactivate_(chan);
+    EXPECT_EQ(pollOnce(300, &ready, extra, 2), 1);
+    EXPECT_TRUE(extra[0].revents & POLLIN);
+    EXPECT_EQ(channels[chan].revents2, 0) << "inactive: reset and left out";
+    chanActivate_(chan);
+
+    // A hang-up.
+    struct linger lg = {1, 0};
+    setsockopt(peer, SOL_SOCKET, SO_LINGER, &lg, sizeof(lg));
+    close(peer);
+    mine.erase(std::find(mine.begin(), mine.end(), peer));
+    chanBuf *got;
+    chanDequeue_(chan, &got);
+    chanFreeBuf_(got);
+    EXPECT_GE(pollOnce(300, &ready), 1);
+    EXPECT_EQ(channels[chan].revents2 & CHAN_REV_EXCEPT, CHAN_REV_EXCEPT);
+    EXPECT_NE(std::find(ready.begin(), ready.end(), chan), ready.end());
+
+    // Nothing to watch: no wait at all.
+    chanCloseAll_();
+    auto t0 = std::chrono::steady_clock::now();
+    chanData *table = nullptr;
+    struct timeval tv = {2, 0};
+    EXPECT_EQ(chanPoll_(nullptr, 0, &table, &tv), 0);
+    EXPECT_LT(secondsSince(t0), 0.5);
+    setUseEPoll(1);
+    int p2;
+    int again = queuedChannel(&p2);
+    ASSERT_EQ(write(p2, header(1, 0).data(), (size_t)getZorHeaderLen()), getZorHeaderLen());
+    EXPECT_EQ(chanPoll_(nullptr, 0, &table, &tv), 1) << "still the poll path";
+    EXPECT_EQ(table[again].revents2 & CHAN_REV_READ, CHAN_REV_READ);
+    closeEPollSocket();
+}
+
+TEST_F(Channels, CleaningChannelsOfInvalidDescriptors)
+{
+    int peer;
+    int chan = queuedChannel(&peer);
+    int s = chanSock_(chan);
+    clean_illchannels(nullptr, 1, "test");
+    clean_illchannels(&s, 0, "test");
+    clean_illchannels(&s, 1, nullptr);
+    EXPECT_EQ(chanSock_(chan), s);
+    int list[2] = {999, s};
+    clean_illchannels(list, 2, "test");
+    EXPECT_EQ(chanSock_(chan), -1) << "the channel is freed";
+    EXPECT_GE(fcntl(s, F_GETFD), 0) << "the descriptor stays open";
+    close(s);
 }
 
 } // namespace

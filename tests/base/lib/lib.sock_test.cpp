@@ -14,6 +14,7 @@
 
 #include "zo.h"
 #include "lib.param.h"
+#include "param_rows.h"
 #include "lib.sock.h"
 #include "doubles/doubles.h"
 #include "peers/sock_peers.h"
@@ -144,7 +145,7 @@ TEST(PrivilegedPorts, WhoGetsThem)
     });
     // Root with an authentication method: only the forcing bit asks for one.
     inPrivateNetwork([]() {
-        genParams_[GP_ZOR_AUTH].paramValue = strdup("eauth");
+        setRow(GP_ZOR_AUTH, "eauth");
         int a = CreateSock2(AF_INET, SOCK_STREAM, 1);
         int b = CreateSock2(AF_INET, SOCK_STREAM, CREATESOCK_PRIV_FORCED);
         EXPECT_GE(localPort(a), 1024);
@@ -158,7 +159,7 @@ TEST(PrivilegedPorts, WhoGetsThem)
 TEST(PrivilegedPorts, ExternalAuthenticationVariant)
 {
     inPrivateNetwork([]() {
-        genParams_[GP_ZOR_NON_PRIVILEGED_PORTS].paramValue = strdup("n");
+        setRow(GP_ZOR_NON_PRIVILEGED_PORTS, "n");
         int a = CreateSockTrivak_(AF_INET, SOCK_STREAM);
         int b = CreateSockTrivak_(AF_INET, SOCK_STREAM);
         EXPECT_EQ(localPort(a), 1023);
@@ -177,7 +178,7 @@ TEST(PrivilegedPorts, ExternalAuthenticationVariant)
     });
     // Configured non-privileged ports: no search even as root.
     inPrivateNetwork([]() {
-        genParams_[GP_ZOR_NON_PRIVILEGED_PORTS].paramValue = strdup("y");
+        setRow(GP_ZOR_NON_PRIVILEGED_PORTS, "y");
         int a = CreateSockTrivak_(AF_INET, SOCK_STREAM);
         EXPECT_GE(localPort(a), 1024);
     });
