@@ -1559,6 +1559,22 @@ int expandCondensedHosts_ext_r(const char *pattern, int *count, int limit, int *
 
 /* [end host naming] */
 
+/* [load-information services the batch library relies on] */
+
+/* Load of one host: its name, status words and load indices. */
+struct hostLoad {
+    char hostName[ZO_HOST_NAME_LEN];
+    int *status;
+    float *li;
+};
+/* Bit of the first status word that marks a host to skip. */
+#define ZO_HOST_STATUS_SKIP 0x10000
+
+extern int flagFloatClient;     /* 1 when this host is a floating client */
+char *zo_getclustername(void);
+struct hostLoad *zo_load(const char *resReq, int *numHosts, int options, const char *fromHost);
+
+/* [end load-information services] */
 
 /* [connection table of the remote execution client] */
 

@@ -7,9 +7,10 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <cstring>
+#include <arpa/inet.h>
 #include <net/if.h>
 #include <sched.h>
+#include <string.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -219,6 +220,29 @@ bool rerunInFreshProcess()
         return false;
     return rerunPassed(std::string(FRESH_PROCESS_ENV) + "=1 " + shellQuote(self) +
                        " --gtest_filter=" + shellQuote(name) + " 2>&1");
+}
+
+// The kernel's request record for an IPv6 interface address.
+struct ipv6InterfaceAddress {
+    struct in6_addr addr;
+    uint32_t prefixLen;
+    int ifIndex;
+};
+
+bool ownNetworkWithIPv6(const char *address)
+{
+    if (!enterPrivateNetwork())
+        return false;
+    int s6 = socket(AF_INET6, SOCK_DGRAM, 0);
+    if (s6 < 0)
+        return false;
+    ipv6InterfaceAddress req;
+    memset(&req, 0, sizeof(req));
+    req.prefixLen = 128;
+    req.ifIndex = (int)if_nametoindex("lo");
+    bool ok = inet_pton(AF_INET6, address, &req.addr) == 1 && ioctl(s6, SIOCSIFADDR, &req) == 0;
+    close(s6);
+    return ok;
 }
 
 } // namespace testsupport

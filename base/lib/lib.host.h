@@ -1,5 +1,5 @@
-// Host naming as the configuration environment uses it: name comparison,
-// and the host-name cache's entry points (start-up, resolution, IPv6).
+// Host naming inside the libraries: name comparison and host range
+// patterns, and the host-name cache's entry points (start-up, resolution).
 #ifndef LIB_HOST_H
 #define LIB_HOST_H
 

@@ -2,11 +2,14 @@
 #include "doubles.h"
 
 const char *double_masterName = "master1";
+int double_masterNameCalls = 0;
+int double_masterNameFailFirst = 0;
 
 char *zo_getmastername(void)
 {
     static char name[256];
-    if (double_masterName == NULL) {
+    double_masterNameCalls++;
+    if (double_masterName == NULL || double_masterNameCalls <= double_masterNameFailFirst) {
         zoerrno = ZOE_VORN_DOWN;
         return NULL;
     }

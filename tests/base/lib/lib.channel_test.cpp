@@ -104,30 +104,6 @@ struct Request {
     chanBuf buf = {};
 };
 
-// Runs the named test of this binary in a fresh process with one more
-// environment variable and optionally a lower open-files limit; true when
-// it passed.
-bool passesAfresh(const char *test, const char *var, const std::string &value, rlim_t files = 0)
-{
-    pid_t pid = fork();
-    if (pid < 0)
-        return false;
-    if (pid == 0) {
-        if (files > 0) {
-            // Room above the soft limit lets the child raise it again.
-            struct rlimit rl = {files, files * 2};
-            setrlimit(RLIMIT_NOFILE, &rl);
-        }
-        setenv(var, value.c_str(), 1);
-        std::string filter = std::string("--gtest_filter=") + test;
-        execl("/proc/self/exe", "zo_tests", filter.c_str(), (char *)nullptr);
-        _exit(127);
-    }
-    int status;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 TEST_F(Channels, SlotsAreHandedOutLowestFirst)
 {
     int peer;
@@ -200,24 +176,48 @@ TEST_F(Channels, SlotsAreHandedOutLowestFirst)
     EXPECT_EQ(double_resetVornChansCalls, calls + 1);
 }
 
-// Runs only inside the process that TableSizeFollowsTheOpenFilesLimit
-// starts afresh, so that the table is made under the limit it set.
-TEST(ChannelTableChild, SizedAtFirstUse)
+// The table is made once per process, under the open-files limit of the
+// moment: each limit in a fresh process.
+TEST_F(Channels, TableSizeFollowsTheOpenFilesLimit)
 {
-    const char *expect = getenv("ZO_TEST_CHANNEL_TABLE");
-    if (expect == nullptr)
-        GTEST_SKIP() << "run by TableSizeFollowsTheOpenFilesLimit";
-    ASSERT_EQ(chanInit_(), 0);
-    EXPECT_EQ(getChanMaxSize_(), atoi(expect));
-    EXPECT_EQ(chanAllocSize, atoi(expect));
+    if (!testsupport::inFreshProcess()) {
+        struct rlimit hard;
+        getrlimit(RLIMIT_NOFILE, &hard);
+        std::vector<rlim_t> limits = {300};
+        // Beyond 65535 only where the host allows that many files.
+        if (hard.rlim_max >= 140000 || hard.rlim_max == RLIM_INFINITY)
+            limits.push_back(70000);
+        for (rlim_t limit : limits) {
+            pid_t pid = fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                // Room above the soft limit lets the test raise it again.
+                struct rlimit rl = {limit, limit * 2};
+                setrlimit(RLIMIT_NOFILE, &rl);
+                _exit(testsupport::rerunInFreshProcess() ? 0 : 1);
+            }
+            int status;
+            waitpid(pid, &status, 0);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "limit " << limit;
+        }
+        return;
+    }
+    struct rlimit now;
+    getrlimit(RLIMIT_NOFILE, &now);
+    int expect = now.rlim_cur > 65535 ? 65535 : (int)now.rlim_cur;
+    EXPECT_EQ(getChanMaxSize_(), expect);
+    EXPECT_EQ(chanAllocSize, expect);
     EXPECT_EQ(chanInit_(), 0);
-    if (atoi(expect) != 300)
+    if (expect != 300)
         return;
     int s = socket(AF_INET, SOCK_STREAM, 0);
+    int used = 0;
+    for (int i = 0; i < chanIndex_(); i++)
+        used += channels[i].handle >= 0;
     int n = 0;
     while (chanOpenSock_(s, CHAN_OPT_NOQUEUE) >= 0)
         n++;
-    EXPECT_EQ(n, 300);
+    EXPECT_EQ(n + used, 300);
     EXPECT_EQ(zoerrno, ZOE_NO_CHAN);
     EXPECT_EQ(chanIndex_(), chanMaxSize);
     EXPECT_EQ(chanClientSocketExt_(AF_INET, SOCK_STREAM, 0, 0), -1);
@@ -234,19 +234,11 @@ TEST(ChannelTableChild, SizedAtFirstUse)
     EXPECT_EQ(chanOpenSock_(s, CHAN_OPT_NOQUEUE), 300);
     EXPECT_EQ(chanRealloc_(), 0);
     EXPECT_EQ(getChanMaxSize_(), 600);
-}
-
-TEST_F(Channels, TableSizeFollowsTheOpenFilesLimit)
-{
-    struct rlimit hard;
-    getrlimit(RLIMIT_NOFILE, &hard);
-    std::vector<std::pair<rlim_t, int>> cases = {{300, 300}};
-    // Beyond 65535 only where the host allows that many files.
-    if (hard.rlim_max >= 140000 || hard.rlim_max == RLIM_INFINITY)
-        cases.push_back({70000, 65535});
-    for (auto [limit, expect] : cases)
-        EXPECT_TRUE(passesAfresh("ChannelTableChild.SizedAtFirstUse", "ZO_TEST_CHANNEL_TABLE",
-                                 std::to_string(expect), limit)) << "limit " << limit;
+    for (int i = 0; i < chanIndex_(); i++) {
+        if (channels[i].handle == s)
+            channels[i].flag |= CHAN_FLAG_BORROWED;
+    }
+    close(s);
 }
 
 TEST_F(Channels, ModesAndQueueChecks)
@@ -565,19 +557,18 @@ TEST_F(Channels, ExchangeFailures)
     EXPECT_EQ(zoerrno, ZOE_SOCK_SYS);
 }
 
-// Strict mode is chosen once per process: run by StrictModeChecksums.
-TEST(ChannelStrictChild, Checksums)
+// Strict mode is chosen once per process: in a fresh one.
+TEST_F(Channels, StrictModeChecksums)
 {
-    if (getenv("ZO_TEST_STRICT") == nullptr)
-        GTEST_SKIP() << "run by StrictModeChecksums";
-    signal(SIGPIPE, SIG_IGN);
+    if (!testsupport::inFreshProcess()) {
+        EXPECT_TRUE(testsupport::rerunInFreshProcess());
+        return;
+    }
     setRow(GP_ZOR_STRICT_CHECKING, "y");
-    ASSERT_EQ(chanInit_(), 0);
     ASSERT_EQ(getZorHeaderLen(), ZOR_STRICT_HEADER_LEN);
     for (const char *mode : {"echo", "badsum"}) {
         peers::MsgPeer peer(mode, {"--strict"});
-        int chan = chanClientSocketExt_(AF_INET, SOCK_STREAM, 0, 0);
-        ASSERT_EQ(chanConnectExt_(chan, (const struct sockaddr *)&peer.addr, 5000, 0), 0);
+        int chan = connectTo(peer.addr);
         Request req("strict");
         chanBuf reply = {};
         ZORHeader hdr;
@@ -595,11 +586,6 @@ TEST(ChannelStrictChild, Checksums)
         if (strcmp(mode, "echo") == 0)
             EXPECT_EQ(peer.finish().find("bad checksum"), std::string::npos) << "the peer checked ours";
     }
-}
-
-TEST_F(Channels, StrictModeChecksums)
-{
-    EXPECT_TRUE(passesAfresh("ChannelStrictChild.Checksums", "ZO_TEST_STRICT", "1"));
 }
 
 TEST_F(Channels, ReadsWithATimeLimit)
@@ -667,15 +653,11 @@ TEST_F(Channels, ClientSockets)
     EXPECT_EQ(hi, 20002);
 }
 
-// The port policy is decided once per process: run afresh by
-// ClientSocketPorts, in a network of its own because the ports are fixed.
-TEST(ChannelPortsChild, Policy)
+// The port policy is decided once per process: in a fresh one, and in a
+// network of its own because the ports are fixed.
+void clientSocketPorts(const char *policy)
 {
-    const char *policy = getenv("ZO_TEST_PORT_POLICY");
-    if (policy == nullptr)
-        GTEST_SKIP() << "run by ClientSocketPorts";
     ASSERT_TRUE(testsupport::enterPrivateNetwork());
-    ASSERT_EQ(chanInit_(), 0);
     setRow(GP_ZOR_NON_PRIVILEGED_PORTS, policy);
     if (strcmp(policy, "y") == 0) {
         // Non-privileged ports configured: the bit is dropped.
@@ -713,13 +695,27 @@ TEST(ChannelPortsChild, Policy)
     setRow(GP_ZOR_UDP_PORT_RANGE, "1000-2000");
     int e = chanClientSocketExt_(AF_INET, SOCK_DGRAM, 0, 0);
     EXPECT_GT(channelPort(e), 2000) << "an unusable range is ignored";
+    for (int h : held)
+        close(h);
 }
 
-TEST_F(Channels, ClientSocketPorts)
+TEST_F(Channels, PrivilegedClientSocketPorts)
 {
     ASSERT_EQ(geteuid(), 0u) << "privileged ports need root";
-    for (const char *policy : {"n", "y"})
-        EXPECT_TRUE(passesAfresh("ChannelPortsChild.Policy", "ZO_TEST_PORT_POLICY", policy)) << policy;
+    if (!testsupport::inFreshProcess()) {
+        EXPECT_TRUE(testsupport::rerunInFreshProcess());
+        return;
+    }
+    clientSocketPorts("n");
+}
+
+TEST_F(Channels, NonPrivilegedClientSocketPorts)
+{
+    if (!testsupport::inFreshProcess()) {
+        EXPECT_TRUE(testsupport::rerunInFreshProcess());
+        return;
+    }
+    clientSocketPorts("y");
 }
 
 TEST_F(Channels, ConnectingAnOpenChannel)

@@ -4,6 +4,7 @@
 #include <netdb.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -334,6 +335,54 @@ TEST(FamilyOrder, PreferredFamilyFirstAndCanonicalNameOnTheHead)
     vyd_reorderByOptions(&empty, 0);
     EXPECT_EQ(empty, nullptr);
     vyd_reorderByOptions(nullptr, 0);
+}
+
+// Both families usable: the host's name resolves to an IPv6 address that
+// its own (private) loopback holds. The options then choose.
+TEST(FamilyOrder, BothFamiliesUsableTheOptionsChoose)
+{
+    if (!testsupport::inPrivateEtc()) {
+        EXPECT_TRUE(testsupport::rerunInPrivateEtc());
+        return;
+    }
+    char host[256];
+    ASSERT_EQ(gethostname(host, sizeof(host)), 0);
+    testsupport::writeFile("/etc/nsswitch.conf", "hosts: files\n");
+    testsupport::writeFile("/etc/hosts", "2001:db8::dead " + std::string(host) + "\n"
+                           "10.2.3.4 dual.zotest.invalid\n172.16.0.5 dual.zotest.invalid\n"
+                           "2001:db8::7 dual.zotest.invalid\n");
+    testsupport::expectInChild([] {
+        ASSERT_TRUE(testsupport::ownNetworkWithIPv6("2001:db8::dead"));
+        controlSupport4IPv6(1);
+        ASSERT_EQ(ipv6enabled(), 1);
+        ASSERT_EQ(ipv4enabled(), 1);
+        Chain c{"2001:db8::a", "10.0.0.2", "2001:db8::c", "10.0.0.4"};
+        c.head->ai_canonname = strdup("a.example");
+        vyd_reorderByOptions(&c.head, 0);
+        EXPECT_EQ(texts(c.head), (Names{"10.0.0.2", "10.0.0.4", "2001:db8::a", "2001:db8::c"}));
+        EXPECT_STREQ(c.head->ai_canonname, "a.example");
+        EXPECT_STREQ(c.at(2)->ai_canonname, "a.example");
+        vyd_reorderByOptions(&c.head, VYD_PREFER_IPV6);
+        EXPECT_EQ(texts(c.head), (Names{"2001:db8::a", "2001:db8::c", "10.0.0.2", "10.0.0.4"}));
+        EXPECT_STREQ(c.head->ai_canonname, "a.example");
+
+        // The lookup wrapper: masks choose within a family, the family order
+        // has the last word.
+        struct addrinfo hints, *ai = nullptr;
+        memset(&hints, 0, sizeof(hints));
+        hints.ai_socktype = SOCK_STREAM;
+        ASSERT_EQ(vyd_getaddrinfoex("dual.zotest.invalid", nullptr, &hints, &ai, "172.16.0.0/12",
+                                    VYD_PREFER_IPV6), 0);
+        EXPECT_EQ(texts(ai), (Names{"2001:db8::7", "172.16.0.5", "10.2.3.4"}));
+        vyd_freeaddrinfo(ai);
+        ipMaskList *list = nullptr;
+        ASSERT_EQ(vyd_init_ip_mask_list("172.16.0.0/12", &list), 0);
+        ai = nullptr;
+        ASSERT_EQ(vyd_getaddrinfoex2("dual.zotest.invalid", nullptr, &hints, &ai, list, 0), 0);
+        EXPECT_EQ(texts(ai), (Names{"172.16.0.5", "10.2.3.4", "2001:db8::7"}));
+        vyd_freeaddrinfo(ai);
+        vyd_free_ip_mask_list(list);
+    });
 }
 
 // The lookups go through a private hosts file; nothing is contacted.

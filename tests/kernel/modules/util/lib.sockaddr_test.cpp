@@ -335,4 +335,17 @@ TEST(SockaddrProbe, IPv6FollowsTheLocalHostsAddresses)
         controlSupport4IPv6(0);
         EXPECT_EQ(ipv6enabled(), 0);
     });
+    testsupport::expectInChild([&] {
+        // A global address on this host's own loopback binds: usable for good.
+        ASSERT_TRUE(testsupport::ownNetworkWithIPv6("2001:db8::dead"));
+        testsupport::writeFile("/etc/hosts", "fe80::1 " + std::string(host) + "\n2001:db8::dead " + host + "\n");
+        controlSupport4IPv6(1);
+        EXPECT_EQ(ipv6enabled(), 1);
+        testsupport::writeFile("/etc/hosts", "127.0.0.1 " + std::string(host) + "\n");
+        EXPECT_EQ(ipv6enabled(), 1);
+        controlSupport4IPv6(0);
+        EXPECT_EQ(ipv6enabled(), 0);
+        controlSupport4IPv6(1);
+        EXPECT_EQ(ipv6enabled(), 1);
+    });
 }

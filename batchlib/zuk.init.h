@@ -1,0 +1,20 @@
+// Internal state of the batch library's start: defaults, modes and the
+// handler it registers for bad submission arguments.
+#ifndef ZUK_INIT_H
+#define ZUK_INIT_H
+
+#define ZUK_DEFAULT_CONNTIMEOUT 10
+#define ZUK_DEFAULT_MAX_ASKED_HOSTS 512
+#define ZUK_EXCEPTION_SLOTS 8
+
+// zukMode_: plain batch mode, query-only, batch with query-only.
+#define ZUK_MODE_BATCH 1
+#define ZUK_MODE_QO 2
+#define ZUK_MODE_BATCH_QO 3
+extern int zukMode_;
+
+int mySubUsage_(void *args);
+// The submission usage printer of the submission area.
+void subUsage_(int options, const char *message);
+
+#endif

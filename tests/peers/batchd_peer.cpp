@@ -1,0 +1,271 @@
+// The batch daemon test peer: one thread accepts connections one at a time
+// and answers every framed request on a connection from the script.
+#include "batchd_peer.h"
+
+#include <arpa/inet.h>
+#include <errno.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <string.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace peers {
+
+namespace {
+
+void putWord(std::string &out, uint32_t w)
+{
+    uint32_t n = htonl(w);
+    out.append(reinterpret_cast<const char *>(&n), 4);
+}
+
+uint32_t getWord(const std::string &in, size_t at)
+{
+    uint32_t n;
+    memcpy(&n, in.data() + at, 4);
+    return ntohl(n);
+}
+
+uint32_t word1(const WireHeader &h)
+{
+    return ((uint32_t)(uint16_t)h.opcode << 16) | h.refcode;
+}
+
+uint32_t word2(const WireHeader &h)
+{
+    return ((uint32_t)h.version << 24) | ((uint32_t)h.pktnum << 16) | h.reserved0;
+}
+
+// Waits for the socket or the stop pipe; false when stopping or on error.
+bool waitReadable(int fd, int stopFd)
+{
+    struct pollfd p[2] = {{fd, POLLIN, 0}, {stopFd, POLLIN, 0}};
+    for (;;) {
+        int n = poll(p, 2, -1);
+        if (n < 0 && errno == EINTR)
+            continue;
+        return n > 0 && (p[1].revents & POLLIN) == 0 && (p[0].revents & (POLLIN | POLLHUP)) != 0;
+    }
+}
+
+bool readFull(int fd, int stopFd, std::string &out, size_t n)
+{
+    out.clear();
+    char buf[4096];
+    while (out.size() < n) {
+        if (!waitReadable(fd, stopFd))
+            return false;
+        size_t want = std::min(sizeof(buf), n - out.size());
+        ssize_t got = read(fd, buf, want);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        out.append(buf, (size_t)got);
+    }
+    return true;
+}
+
+bool writeFull(int fd, const std::string &data)
+{
+    size_t done = 0;
+    while (done < data.size()) {
+        ssize_t n = send(fd, data.data() + done, data.size() - done, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += (size_t)n;
+    }
+    return true;
+}
+
+}  // namespace
+
+uint32_t headerCheckSum(const WireHeader &h)
+{
+    return (word1(h) ^ h.length ^ h.reserved2) | (word2(h) ^ h.reserved1);
+}
+
+std::string packHeader(const WireHeader &h, bool strict)
+{
+    std::string out;
+    putWord(out, word1(h));
+    putWord(out, word2(h));
+    putWord(out, h.length);
+    putWord(out, h.reserved1);
+    if (strict) {
+        putWord(out, h.reserved2);
+        putWord(out, headerCheckSum(h));
+    }
+    return out;
+}
+
+bool unpackHeader(const std::string &bytes, bool strict, WireHeader *h)
+{
+    if (bytes.size() < (strict ? 24u : 16u))
+        return false;
+    uint32_t w1 = getWord(bytes, 0), w2 = getWord(bytes, 4);
+    h->opcode = (int16_t)(w1 >> 16);
+    h->refcode = (uint16_t)(w1 & 0xffff);
+    h->version = (uint8_t)(w2 >> 24);
+    h->pktnum = (uint8_t)((w2 >> 16) & 0xff);
+    h->reserved0 = (uint16_t)(w2 & 0xffff);
+    h->length = getWord(bytes, 8);
+    h->reserved1 = getWord(bytes, 12);
+    if (!strict)
+        return true;
+    h->reserved2 = getWord(bytes, 16);
+    h->checkSum = getWord(bytes, 20);
+    return h->checkSum == headerCheckSum(*h);
+}
+
+PeerAnswer streamAnswer(const std::string &head, const std::vector<std::string> &records)
+{
+    PeerAnswer a;
+    uint32_t left = (uint32_t)records.size();
+    a.messages.push_back({0, head, left, 0});
+    for (const std::string &r : records)
+        a.messages.push_back({0, r, --left, 0});
+    return a;
+}
+
+PeerAnswer codeAnswer(int code, const std::string &body)
+{
+    PeerAnswer a;
+    a.messages.push_back({code, body, 0, 0});
+    return a;
+}
+
+BatchdPeer::BatchdPeer(bool strict) : strict_(strict)
+{
+    listenFd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    struct sockaddr_in sin;
+    memset(&sin, 0, sizeof(sin));
+    sin.sin_family = AF_INET;
+    sin.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof(sin);
+    if (listenFd_ < 0 || bind(listenFd_, (struct sockaddr *)&sin, sizeof(sin)) < 0 || listen(listenFd_, 16) < 0 ||
+        getsockname(listenFd_, (struct sockaddr *)&sin, &len) < 0 || pipe(stopPipe_) < 0)
+        return;
+    port_ = ntohs(sin.sin_port);
+    thread_ = std::thread([this] { serve(); });
+}
+
+BatchdPeer::~BatchdPeer()
+{
+    if (stopPipe_[1] >= 0 && write(stopPipe_[1], "x", 1) < 0) {
+        // The thread then ends with the listening socket below.
+    }
+    if (thread_.joinable())
+        thread_.join();
+    for (int fd : {listenFd_, stopPipe_[0], stopPipe_[1]})
+        if (fd >= 0)
+            close(fd);
+}
+
+void BatchdPeer::setHandshakeAnswer(int code)
+{
+    std::lock_guard<std::mutex> g(lock_);
+    handshakeCode_ = code;
+}
+
+void BatchdPeer::push(const PeerAnswer &answer)
+{
+    std::lock_guard<std::mutex> g(lock_);
+    answers_.push_back(answer);
+}
+
+std::vector<PeerRequest> BatchdPeer::requests()
+{
+    std::lock_guard<std::mutex> g(lock_);
+    return requests_;
+}
+
+int BatchdPeer::handshakes()
+{
+    std::lock_guard<std::mutex> g(lock_);
+    return handshakes_;
+}
+
+int BatchdPeer::connections()
+{
+    std::lock_guard<std::mutex> g(lock_);
+    return connections_;
+}
+
+PeerAnswer BatchdPeer::nextAnswer()
+{
+    std::lock_guard<std::mutex> g(lock_);
+    if (answers_.empty())
+        return codeAnswer(0);
+    PeerAnswer a = answers_.front();
+    answers_.pop_front();
+    return a;
+}
+
+void BatchdPeer::serve()
+{
+    while (waitReadable(listenFd_, stopPipe_[0])) {
+        int fd = accept4(listenFd_, NULL, NULL, SOCK_CLOEXEC);
+        if (fd < 0)
+            continue;
+        {
+            std::lock_guard<std::mutex> g(lock_);
+            connections_++;
+        }
+        serveConnection(fd);
+        close(fd);
+    }
+}
+
+void BatchdPeer::serveConnection(int fd)
+{
+    const size_t hdrLen = strict_ ? 24 : 16;
+    std::string bytes;
+    while (readFull(fd, stopPipe_[0], bytes, hdrLen)) {
+        WireHeader req;
+        if (!unpackHeader(bytes, strict_, &req))
+            return;
+        std::string body;
+        if (!readFull(fd, stopPipe_[0], body, req.length))
+            return;
+
+        if (req.opcode == BATCHD_HANDSHAKE) {
+            WireHeader reply;
+            {
+                std::lock_guard<std::mutex> g(lock_);
+                handshakes_++;
+                reply.opcode = (int16_t)handshakeCode_;
+            }
+            if (!writeFull(fd, packHeader(reply, strict_)) || reply.opcode != BATCHD_HANDSHAKE_OK)
+                return;
+            continue;
+        }
+        {
+            std::lock_guard<std::mutex> g(lock_);
+            requests_.push_back({req, body});
+        }
+        PeerAnswer answer = nextAnswer();
+        if (answer.delayMs > 0) {
+            struct pollfd p = {stopPipe_[0], POLLIN, 0};
+            poll(&p, 1, answer.delayMs);
+        }
+        if (answer.closeWithoutReply)
+            return;
+        for (const PeerMessage &m : answer.messages) {
+            WireHeader reply;
+            reply.opcode = (int16_t)m.code;
+            reply.refcode = req.refcode;
+            reply.reserved0 = m.flags;
+            reply.length = (uint32_t)m.body.size();
+            reply.reserved1 = m.reserved1;
+            reply.reserved2 = (uint32_t)getpid();
+            if (!writeFull(fd, packHeader(reply, strict_) + m.body))
+                return;
+        }
+    }
+}
+
+}  // namespace peers

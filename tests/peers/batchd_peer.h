@@ -1,0 +1,112 @@
+// A master batch daemon for the tests: listens on 127.0.0.1 (an ephemeral
+// port), reads framed requests and answers from a script. Its headers are
+// packed by hand from the wire layout, independent of the library's codecs,
+// so it also stands in for the job-query broker, a query proxy, the global
+// policy daemon and a slave daemon: only the scripted codes differ.
+#ifndef BATCHD_PEER_H
+#define BATCHD_PEER_H
+
+#include <stdint.h>
+
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace peers {
+
+// Operation codes the transport relies on.
+constexpr int BATCHD_HANDSHAKE = 1024;
+constexpr int BATCHD_HANDSHAKE_OK = 1023;
+constexpr int BATCHD_NOT_IN_CLUSTER = 34;
+constexpr int BATCHD_QUERY_LIMIT = 230;
+constexpr int BATCHD_QUERY_LIMIT2 = 628;
+constexpr int BATCHD_BROKER_NO_MASTER = 381;
+constexpr int BATCHD_PROXY_CONN_TIMEOUT = 64;
+constexpr int BATCHD_PROXY_MASTER_TIMEOUT = 63;
+constexpr int BATCHD_PROXY_NOT_CONNECTED = 67;
+
+// One message header as it travels: four big-endian words, six in strict
+// mode (the sender's process id and a checksum).
+struct WireHeader {
+    int16_t opcode = 0;
+    uint16_t refcode = 0;
+    uint8_t version = 34;
+    uint8_t pktnum = 0;
+    uint16_t reserved0 = 0;
+    uint32_t length = 0;
+    uint32_t reserved1 = 0;
+    uint32_t reserved2 = 0;
+    uint32_t checkSum = 0;
+};
+
+std::string packHeader(const WireHeader &h, bool strict);
+// Decodes one header; false when too short or, in strict mode, when the
+// checksum does not match.
+bool unpackHeader(const std::string &bytes, bool strict, WireHeader *h);
+uint32_t headerCheckSum(const WireHeader &h);
+
+// One message the peer sends back.
+struct PeerMessage {
+    int code = 0;
+    std::string body;
+    uint32_t reserved1 = 0;   // records still to come in a stream
+    uint16_t flags = 0;
+};
+
+// The answer to one request: its messages, sent in order, or a silent close.
+struct PeerAnswer {
+    std::vector<PeerMessage> messages;
+    bool closeWithoutReply = false;
+    int delayMs = 0;          // wait before answering
+};
+
+// A head message and one message per record, each header's reserved word
+// counting the records still to come.
+PeerAnswer streamAnswer(const std::string &head, const std::vector<std::string> &records);
+PeerAnswer codeAnswer(int code, const std::string &body = "");
+
+struct PeerRequest {
+    WireHeader header;
+    std::string body;
+};
+
+class BatchdPeer {
+public:
+    explicit BatchdPeer(bool strict = false);
+    ~BatchdPeer();
+    BatchdPeer(const BatchdPeer &) = delete;
+    BatchdPeer &operator=(const BatchdPeer &) = delete;
+
+    uint16_t port() const { return port_; }   // host byte order
+    // The code answering a handshake (1023 accepts).
+    void setHandshakeAnswer(int code);
+    // Answers are used one per request in order; with none left the peer
+    // answers code 0 with an empty body.
+    void push(const PeerAnswer &answer);
+    std::vector<PeerRequest> requests();
+    int handshakes();
+    int connections();
+
+private:
+    void serve();
+    void serveConnection(int fd);
+    PeerAnswer nextAnswer();
+
+    bool strict_;
+    int listenFd_ = -1;
+    int stopPipe_[2] = {-1, -1};
+    uint16_t port_ = 0;
+    std::mutex lock_;
+    int handshakeCode_ = BATCHD_HANDSHAKE_OK;
+    std::deque<PeerAnswer> answers_;
+    std::vector<PeerRequest> requests_;
+    int handshakes_ = 0;
+    int connections_ = 0;
+    std::thread thread_;
+};
+
+}  // namespace peers
+
+#endif
