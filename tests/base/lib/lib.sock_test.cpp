@@ -352,3 +352,41 @@ TEST(Sockets, ConnectByHostName)
 }
 
 } // namespace
+
+namespace {
+
+// A header of the wire form, packed by hand: opcode and reference number,
+// version 34, body length, reserved word.
+std::string wireHeader(uint32_t length)
+{
+    uint32_t w[4] = {htonl((7u << 16) | 1u), htonl(34u << 24), htonl(length), 0};
+    return std::string((const char *)w, sizeof(w));
+}
+
+TEST(Sockets, OneWholeMessageIntoABuffer)
+{
+    int sv[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+    std::string msg = wireHeader(5) + "hello" + wireHeader(0) + wireHeader(10) + "short";
+    ASSERT_EQ(write(sv[1], msg.data(), msg.size()), (ssize_t)msg.size());
+    int len = 0;
+    char *body = getMsgBuffer_(sv[0], &len);
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(len, 5);
+    EXPECT_EQ(std::string(body, 5), "hello");
+    free(body);
+    zoerrno = -1;
+    EXPECT_EQ(getMsgBuffer_(sv[0], &len), nullptr) << "an empty body";
+    EXPECT_EQ(len, 0);
+    EXPECT_EQ(zoerrno, ZOE_NO_ERR);
+    close(sv[1]);
+    zoerrno = 0;
+    EXPECT_EQ(getMsgBuffer_(sv[0], &len), nullptr) << "the body ends early";
+    EXPECT_EQ(zoerrno, ZOE_MSG_SYS);
+    EXPECT_EQ(len, 10);
+    EXPECT_EQ(getMsgBuffer_(sv[0], &len), nullptr) << "no header at all";
+    EXPECT_EQ(len, -1);
+    close(sv[0]);
+}
+
+} // namespace
