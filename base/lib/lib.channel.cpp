@@ -598,8 +598,9 @@ int chanRpc_(int chan, chanBuf *request, chanBuf *reply, ZORHeader *replyHeader,
             zo_syslog(LOG_DEBUG2, "%s: sending %d bytes", fname, request->len);
         if (chanWrite_(chan, request->data, request->len) != request->len)
             return -1;
+        // A buffer of the queues links to itself: that is no extra block.
         chanBuf *extra = request->forw;
-        if (extra != NULL) {
+        if (extra != NULL && extra != request) {
             if (logclass & LC_COMM)
                 zo_syslog(LOG_DEBUG1, "%s: sending %d extra bytes", fname, extra->len);
             uint32_t word = htonl((uint32_t)extra->len);

@@ -448,7 +448,7 @@ TEST_F(Channels, DrainsTheSendQueue)
 
 TEST_F(Channels, RequestAndReplyWithAPeer)
 {
-    peers::MsgPeer peer("echo", {"3"});
+    peers::MsgPeer peer("echo", {"5"});
     int chan = connectTo(peer.addr);
     std::string body(1024, '\0');
     for (size_t i = 0; i < body.size(); i++)
@@ -478,6 +478,20 @@ TEST_F(Channels, RequestAndReplyWithAPeer)
     EXPECT_EQ(chanRpc_(chan, &empty.buf, &reply, &hdr, 5000), 0);
     EXPECT_EQ(reply.len, 0);
     EXPECT_EQ(reply.data, nullptr);
+
+    // A request in a buffer of the queues, which links to itself.
+    chanBuf *queued;
+    ASSERT_EQ(chanAllocBuf_(&queued, (int)small.bytes.size()), 0);
+    memcpy(queued->data, small.bytes.data(), small.bytes.size());
+    queued->len = (int)small.bytes.size();
+    EXPECT_EQ(chanRpc_(chan, queued, &reply, &hdr, 5000), 0);
+    EXPECT_EQ(reply.len, 4);
+    free(reply.data);
+    chanFreeBuf_(queued);
+    // It went out once: the next reply answers the next request.
+    EXPECT_EQ(chanRpc_(chan, &req.buf, &reply, &hdr, 5000), 0);
+    EXPECT_EQ(reply.len, 1024);
+    free(reply.data);
     chanClose_(chan);
     std::string seen = peer.finish();
     EXPECT_NE(seen.find("request opcode=9 refcode=77 version=34 length=1024\n"), std::string::npos) << seen;
