@@ -69,18 +69,18 @@ bool enterPrivateNetwork();
 bool inPrivateEtc();
 bool rerunInPrivateEtc();
 
-// Tests of state that a process fixes on first use (and that an earlier
-// test of the same binary may already have fixed) run again in a fresh
-// process of the test binary: inFreshProcess() is true there, and
-// rerunInFreshProcess() runs the current test so and returns true when
-// it passed.
-bool inFreshProcess();
-bool rerunInFreshProcess();
-
 // Moves the calling process (a forked child) into a network namespace of
 // its own whose loopback is up and also holds the IPv6 address; false when
 // that cannot be done here.
 bool ownNetworkWithIPv6(const char *address);
+
+// Tests of state that a process sets up once (a forked child inherits it
+// from whatever ran before) need a process of their own. runsAlone() is
+// true when the current test is the only one this process runs;
+// rerunAlone() runs it again in a fresh process and returns true when it
+// passed there. Use: if (!runsAlone()) { EXPECT_TRUE(rerunAlone()); return; }
+bool runsAlone();
+bool rerunAlone();
 
 } // namespace testsupport
 
