@@ -529,7 +529,7 @@ TEST_F(Channels, ExchangeFailures)
         {"short", 5000, ZOE_MSG_SYS, 2.0},    // the body stops half-way
         {"halfheader", 5000, ZOE_MSG_SYS, 2.0},
         {"close", 5000, ZOE_MSG_SYS, 2.0},
-        {"huge", 5000, ZOE_MSG_SYS, 5.0},     // read on a stream, then cut short
+        {"huge", 5000, ZOE_MSG_SYS, 120.0},   // read on a stream (512 MiB asked), then cut short
     };
     for (const Case &c : cases) {
         peers::MsgPeer peer(c.mode);
