@@ -186,27 +186,36 @@ struct ipv6InterfaceAddress {
     int ifIndex;
 };
 
-bool ownNetworkWithIPv6(const char *address)
+bool enterPrivateNetwork()
 {
     if (unshare(CLONE_NEWNET) != 0)
         return false;
-    int s4 = socket(AF_INET, SOCK_DGRAM, 0), s6 = socket(AF_INET6, SOCK_DGRAM, 0);
-    bool ok = s4 >= 0 && s6 >= 0;
+    int s = socket(AF_INET, SOCK_DGRAM, 0);
+    if (s < 0)
+        return false;
     struct ifreq ifr;
     memset(&ifr, 0, sizeof(ifr));
     snprintf(ifr.ifr_name, sizeof(ifr.ifr_name), "lo");
-    ok = ok && ioctl(s4, SIOCGIFFLAGS, &ifr) == 0;
-    ifr.ifr_flags |= IFF_UP;
-    ok = ok && ioctl(s4, SIOCSIFFLAGS, &ifr) == 0;
+    bool ok = ioctl(s, SIOCGIFFLAGS, &ifr) == 0;
+    ifr.ifr_flags |= IFF_UP | IFF_RUNNING;
+    ok = ok && ioctl(s, SIOCSIFFLAGS, &ifr) == 0;
+    close(s);
+    return ok;
+}
+
+bool ownNetworkWithIPv6(const char *address)
+{
+    if (!enterPrivateNetwork())
+        return false;
+    int s6 = socket(AF_INET6, SOCK_DGRAM, 0);
+    if (s6 < 0)
+        return false;
     ipv6InterfaceAddress req;
     memset(&req, 0, sizeof(req));
     req.prefixLen = 128;
     req.ifIndex = (int)if_nametoindex("lo");
-    ok = ok && inet_pton(AF_INET6, address, &req.addr) == 1 && ioctl(s6, SIOCSIFADDR, &req) == 0;
-    if (s4 >= 0)
-        close(s4);
-    if (s6 >= 0)
-        close(s6);
+    bool ok = inet_pton(AF_INET6, address, &req.addr) == 1 && ioctl(s6, SIOCSIFADDR, &req) == 0;
+    close(s6);
     return ok;
 }
 
