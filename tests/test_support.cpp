@@ -141,29 +141,62 @@ bool inPrivateEtc()
     return getenv(PRIVATE_ETC_ENV) != nullptr;
 }
 
-bool rerunInPrivateEtc()
+// The current test's name and the path of the test binary, for running
+// that one test again in another process.
+static bool currentTest(std::string *self, std::string *name)
 {
     const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "." + info->name();
-    char self[4096];
-    ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
+    *name = std::string(info->test_suite_name()) + "." + info->name();
+    char path[4096];
+    ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
     if (n <= 0)
         return false;
-    self[n] = '\0';
-    TempDir layers;
-    std::string upper = layers.file("upper"), work = layers.file("work");
-    std::string script = "mkdir -p " + shellQuote(upper) + " " + shellQuote(work) +
-        " && mount -t overlay overlay -o lowerdir=/etc,upperdir=" + upper + ",workdir=" + work +
-        " /etc && " + PRIVATE_ETC_ENV + "=1 exec " + shellQuote(self) +
-        " --gtest_filter=" + shellQuote(name) + " 2>&1";
+    path[n] = '\0';
+    *self = path;
+    return true;
+}
+
+// Runs the command and tells whether the one test it selects ran and passed.
+static bool rerunPassed(const std::string &cmd)
+{
     int status = 0;
-    std::string out = run("unshare -m sh -c " + shellQuote(script), &status);
+    std::string out = run(cmd, &status);
     // A filter that matches nothing also exits 0: the one test must have run.
     bool passed = WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
         out.find("[  PASSED  ] 1 test.") != std::string::npos;
     if (!passed)
         fprintf(stderr, "%s", out.c_str());
     return passed;
+}
+
+bool rerunInPrivateEtc()
+{
+    std::string self, name;
+    if (!currentTest(&self, &name))
+        return false;
+    TempDir layers;
+    std::string upper = layers.file("upper"), work = layers.file("work");
+    std::string script = "mkdir -p " + shellQuote(upper) + " " + shellQuote(work) +
+        " && mount -t overlay overlay -o lowerdir=/etc,upperdir=" + upper + ",workdir=" + work +
+        " /etc && " + PRIVATE_ETC_ENV + "=1 exec " + shellQuote(self) +
+        " --gtest_filter=" + shellQuote(name) + " 2>&1";
+    return rerunPassed("unshare -m sh -c " + shellQuote(script));
+}
+
+static const char FRESH_PROCESS_ENV[] = "ZO_TEST_FRESH_PROCESS";
+
+bool inFreshProcess()
+{
+    return getenv(FRESH_PROCESS_ENV) != nullptr;
+}
+
+bool rerunInFreshProcess()
+{
+    std::string self, name;
+    if (!currentTest(&self, &name))
+        return false;
+    return rerunPassed(std::string(FRESH_PROCESS_ENV) + "=1 " + shellQuote(self) +
+                       " --gtest_filter=" + shellQuote(name) + " 2>&1");
 }
 
 } // namespace testsupport

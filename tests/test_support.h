@@ -63,6 +63,14 @@ void expectInChild(const std::function<void()> &fn);
 bool inPrivateEtc();
 bool rerunInPrivateEtc();
 
+// Tests of state that a process fixes on first use (and that an earlier
+// test of the same binary may already have fixed) run again in a fresh
+// process of the test binary: inFreshProcess() is true there, and
+// rerunInFreshProcess() runs the current test so and returns true when
+// it passed.
+bool inFreshProcess();
+bool rerunInFreshProcess();
+
 } // namespace testsupport
 
 #endif
