@@ -1491,4 +1491,14 @@ struct hostLoad *zo_load(const char *resReq, int *numHosts, int options, const c
 
 /* [end load-information services] */
 
+/* [connection table of the remote execution client] */
+
+/* 1 when the host, by its official name, has a recorded connection. */
+int zo_isconnected(const char *host);
+/* Official names of the connected hosts (at most 256), NULL-ended; a
+ * static list overwritten by the next call. */
+char **zo_findmyconnections(void);
+
+/* [end connection table] */
+
 #endif /* ZO_H */

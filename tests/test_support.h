@@ -55,6 +55,12 @@ bool passesInChild(const std::function<void()> &fn);
 // The same as an expectation of the calling test.
 void expectInChild(const std::function<void()> &fn);
 
+// Moves the calling process (a child of passesInChild) into a network
+// namespace of its own with the loopback interface up, so that it may use
+// fixed ports, privileged ones included, without meeting other tests.
+// False when that is not possible (not root, no namespaces).
+bool enterPrivateNetwork();
+
 // Tests that must see their own files in /etc (zor.conf, the sudoers file,
 // hosts) run again in a private mount namespace where /etc is an overlay
 // whose changes vanish with it; the machine's /etc is never touched.

@@ -7,6 +7,9 @@
 #include <sys/socket.h>
 
 #include "zo.h"
+#include "lib.channel.h"
+#include "lib.conn.h"
+#include "lib.sock.h"
 
 // Reserved descriptors run from ZO_FIRST_RESERVED_SOCK upwards.
 #define ZO_FIRST_RESERVED_SOCK 20
@@ -27,9 +30,6 @@ int chuser_(uid_t uid, int keep, void (*handler)(int));
 #define ZO_LIM_CHANNELS 3
 extern int limchans_[ZO_LIM_CHANNELS];
 extern int cli_dulm_fd;
-extern hTab conn_table;        // each entry's data starts with two descriptors
-int chanSock_(int chan);
-int CreateSock_(int family, int type);
 int getMyAddressFamily(void);
 
 #endif

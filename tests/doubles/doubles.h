@@ -18,9 +18,8 @@ extern int double_hostTypeCalls;
 // zo_clusterinfo: the record it answers, or NULL for a failure.
 extern struct clusterInfo *double_clusterInfo;
 
-// CreateSock_: fails once this many sockets were made (-1: never).
-extern int double_createSockLimit;
-extern int double_createSockCalls;
+// resetVornChans_: how often the channel layer called it.
+extern int double_resetVornChansCalls;
 
 // zo_getclustername: the local cluster's name, or NULL for a failure.
 extern const char *double_clusterName;

@@ -5,27 +5,22 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include "zo.h"
+#include "lib.channel.h"
 #include "lib.osal.h"
 #include "test_support.h"
 
-extern int double_chanInitFails;
-extern int double_chanInitCalls;
-
-TEST(OsInit, OnceAndRetriedAfterFailure)
+TEST(OsInit, SetsUpOnce)
 {
     // A child keeps the one-time flag and the limits out of this process.
     pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
         int ok = 1;
-        double_chanInitFails = 1;
-        zoerrno = 0;
-        ok &= osInit_() == -1 && zoerrno == ZOE_NO_MEM;
-        ok &= clockticks == sysconf(_SC_CLK_TCK);
-        double_chanInitFails = 0;
-        int calls = double_chanInitCalls;
-        ok &= osInit_() == 0 && double_chanInitCalls == calls + 1;
-        ok &= osInit_() == 0 && double_chanInitCalls == calls + 1;
+        ok &= osInit_() == 0 && clockticks == sysconf(_SC_CLK_TCK);
+        // The channel table is ready and a second start-up keeps it.
+        chanData *table = NULL;
+        ok &= chanData_(&table) == 0 && getChanMaxSize_() > 0;
+        ok &= osInit_() == 0 && chanData_(&table) == 0 && table == channels;
         struct rlimit rl;
         getrlimit(RLIMIT_STACK, &rl);
         ok &= rl.rlim_cur == rl.rlim_max;

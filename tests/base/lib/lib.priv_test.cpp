@@ -21,7 +21,6 @@
 #include "lib.param.h"
 #include "lib.priv.h"
 #include "lib.table.h"
-#include "doubles/doubles.h"
 #include "test_support.h"
 
 using testsupport::passesInChild;
@@ -82,17 +81,35 @@ TEST(ReservedSockets, DefaultCountAtFixedDescriptors)
     }));
 }
 
+// Holds every privileged port but the first `free` ones of the search, on
+// descriptors far above the reserved range.
+void occupyPrivilegedPorts(int free)
+{
+    for (int port = 1023 - free; port >= 512; port--) {
+        int s = socket(AF_INET, SOCK_STREAM, 0);
+        struct sockaddr_in sin = {};
+        sin.sin_family = AF_INET;
+        sin.sin_port = htons((uint16_t)port);
+        ASSERT_EQ(bind(s, (struct sockaddr *)&sin, sizeof(sin)), 0) << port;
+        ASSERT_GE(dup2(s, 4000 + port), 0);
+        close(s);
+    }
+}
+
 TEST(ReservedSockets, KeepsWhatItGotBeforeAFailure)
 {
+    ASSERT_EQ(geteuid(), 0u) << "privileged ports need root";
     EXPECT_TRUE(passesInChild([]() {
-        double_createSockLimit = 2;
+        ASSERT_TRUE(testsupport::enterPrivateNetwork());
+        occupyPrivilegedPorts(2);
         EXPECT_TRUE(opensocks_(5) == 2);
         EXPECT_TRUE(totsockets_ == 2);
         EXPECT_TRUE(currentsocket_ == ZO_FIRST_RESERVED_SOCK);
         checkReserved(2);
     }));
     EXPECT_TRUE(passesInChild([]() {
-        double_createSockLimit = 0;
+        ASSERT_TRUE(testsupport::enterPrivateNetwork());
+        occupyPrivilegedPorts(0);
         totsockets_ = 9;
         EXPECT_TRUE(opensocks_(5) == -1);
         EXPECT_TRUE(totsockets_ == 9);
@@ -136,9 +153,15 @@ TEST(DescriptorUse, LibraryDescriptorsAreBusy)
     EXPECT_EQ(zo_fdbusy(-1), 0);
     EXPECT_EQ(zo_fdbusy(99), 0);
     EXPECT_EQ(zoerrno, 0) << "closed channels are not asked for";
-    limchans_[1] = 5;             // the channel double holds descriptor 105
-    EXPECT_EQ(zo_fdbusy(105), 1);
-    EXPECT_EQ(zo_fdbusy(5), 0);
+    ASSERT_EQ(chanInit_(), 0);
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    limchans_[1] = chanOpenSock_(pair[0], CHAN_OPT_NOQUEUE);
+    ASSERT_GE(limchans_[1], 0);
+    EXPECT_EQ(zo_fdbusy(pair[0]), 1);
+    EXPECT_EQ(zo_fdbusy(pair[1]), 0);
+    chanClose_(limchans_[1]);
+    close(pair[1]);
 
     cli_dulm_fd = 7;
     EXPECT_EQ(zo_fdbusy(7), 1);
