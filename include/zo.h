@@ -1474,6 +1474,91 @@ int parse_time(char *text, float *hours, int *day);
 
 /* [end expressions] */
 
+/* [host naming: socket addresses, preferred address masks, condensed
+ *  host-name patterns] */
+
+#include <sys/socket.h>
+struct addrinfo;
+struct hostent;
+
+/* Socket addresses: IPv4 and IPv6 records (any other family is no address);
+ * ports stay in network byte order. The IPv6 switch follows the
+ * configuration; the probes answer 1 usable, 0 not, -1 undecided. */
+#define SOCKADDR_LOOPBACK 1
+#define SOCKADDR_WILDCARD 2
+void controlSupport4IPv6(int flag);
+int sockaddr_isaddrspecial(const struct sockaddr *a, int kind);
+int sockaddr_setaddrspecial(struct sockaddr *a, int kind);
+int sockaddr_cmpaddr(const struct sockaddr *a, const struct sockaddr *b);
+int sockaddr_cmpaddr2(const struct sockaddr *a, const struct sockaddr *b);
+int sockaddr_cmpport(const struct sockaddr *a, const struct sockaddr *b);
+int sockaddr_setport(struct sockaddr *a, int port);
+int sockaddr_getport(const struct sockaddr *a);
+int sockaddr_size(const struct sockaddr *a);
+char *sockaddr_ntop_address(const struct sockaddr *a, char *buf, int size, int withPort);
+int sockaddr_pton(struct sockaddr *a, const char *text);
+int straddr_isIPv4(const char *text);
+int straddr_isIPv6(const char *text);
+/* The two forms without _r return static storage, overwritten per call. */
+struct sockaddr *convertFromIPv4MappedIPv6(const struct sockaddr *a);
+int convertToIPv4MappedIPv6_r(const struct sockaddr *a, struct sockaddr *out);
+struct sockaddr *convertToIPv4MappedIPv6(const struct sockaddr *a);
+int ipv4enabled(void);
+int ipv6enabled(void);
+int isGlobalIPv6Address(const struct sockaddr *a);
+
+/* Preferred address masks: blank-separated address/bits items (bits 0 to
+ * 32) that put a host's preferred address first. */
+typedef struct ipMask {
+    struct sockaddr_storage addr;  /* an IPv4 socket address */
+    uint8_t maskBits;
+} ipMask;
+typedef struct ipMaskList {
+    int numMasks;
+    ipMask *masks;
+} ipMaskList;
+/* Bit 0 of the family options: IPv6 before IPv4 when both are usable. */
+#define VYD_PREFER_IPV6 0x1
+int vyd_validatemask(const char *maskText);
+int vyd_init_ip_mask_list(const char *maskText, ipMaskList **list);
+int vyd_free_ip_mask_list(ipMaskList *list);
+int vyd_reorderaddrlistbymask(struct hostent *entry, const char *maskText);
+int vyd_reorderaddrlistbymask2(struct hostent *entry, const ipMaskList *list);
+int vyd_reorderaddrinfobymask(struct addrinfo **head, const char *maskText);
+int vyd_reorderaddrinfobymask2(struct addrinfo **head, const ipMaskList *list);
+void vyd_reorderByOptions(struct addrinfo **head, int options);
+struct hostent *vyd_gethostbynameex(const char *name, const char *maskText);
+struct hostent *vyd_gethostbynameex2(const char *name, const ipMaskList *list);
+struct hostent *vyd_gethostbyaddrex(const void *addr, int len, int type, const char *maskText);
+struct hostent *vyd_gethostbyaddrex2(const void *addr, int len, int type, const ipMaskList *list);
+void vyd_gethostbyname_r(const char *name, struct hostent *entry, char *buf, int buflen,
+                         struct hostent **result, int *error, const char *maskText);
+void vyd_gethostbyname_r2(const char *name, struct hostent *entry, char *buf, int buflen,
+                          struct hostent **result, int *error, const ipMaskList *list);
+int vyd_getaddrinfoex(const char *node, const char *service, const struct addrinfo *hints,
+                      struct addrinfo **result, const char *maskText, int options);
+int vyd_getaddrinfoex2(const char *node, const char *service, const struct addrinfo *hints,
+                       struct addrinfo **result, const ipMaskList *list, int options);
+void vyd_freeaddrinfo(struct addrinfo *list);
+
+/* Condensed host-name patterns such as node[01-10,15]: counted, expanded
+ * into names, or split into patterns of one bracket group each. Failures
+ * set zoerrno (139 to 148, 98) and the batch error number through berr.
+ * The arrays and their names belong to the caller. */
+int64_t checkHostPattern_ext(const char *pattern, int *berr);
+char **expandCondensedHostName(const char *pattern, int *count, int mode);
+char **expandCondensedHostName_r(const char *pattern, int *count, char ***array);
+char **condensed_parser(const char *pattern, int *count, int limit, int *berr,
+                        int64_t *total, char ***array, int *entries, int mode);
+/* A count of 0 on entry starts a new accumulation; otherwise the names are
+ * appended to the array of the previous call. */
+char **expandCondensedHosts_ext(const char *pattern, int *count, int limit, int *berr);
+char **convert_multi_to_single_range(const char *pattern, int *count, int limit, int *berr);
+int expandCondensedHosts_ext_r(const char *pattern, int *count, int limit, int *berr,
+                               char ***array);
+
+/* [end host naming] */
+
 /* [load-information services the batch library relies on] */
 
 /* Load of one host: its name, status words and load indices. */

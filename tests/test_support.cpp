@@ -10,6 +10,8 @@
 #include <cstring>
 #include <net/if.h>
 #include <sched.h>
+#include <arpa/inet.h>
+#include <string.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -219,6 +221,37 @@ bool rerunInFreshProcess()
         return false;
     return rerunPassed(std::string(FRESH_PROCESS_ENV) + "=1 " + shellQuote(self) +
                        " --gtest_filter=" + shellQuote(name) + " 2>&1");
+}
+
+// The kernel's request record for an IPv6 interface address.
+struct ipv6InterfaceAddress {
+    struct in6_addr addr;
+    uint32_t prefixLen;
+    int ifIndex;
+};
+
+bool ownNetworkWithIPv6(const char *address)
+{
+    if (unshare(CLONE_NEWNET) != 0)
+        return false;
+    int s4 = socket(AF_INET, SOCK_DGRAM, 0), s6 = socket(AF_INET6, SOCK_DGRAM, 0);
+    bool ok = s4 >= 0 && s6 >= 0;
+    struct ifreq ifr;
+    memset(&ifr, 0, sizeof(ifr));
+    snprintf(ifr.ifr_name, sizeof(ifr.ifr_name), "lo");
+    ok = ok && ioctl(s4, SIOCGIFFLAGS, &ifr) == 0;
+    ifr.ifr_flags |= IFF_UP;
+    ok = ok && ioctl(s4, SIOCSIFFLAGS, &ifr) == 0;
+    ipv6InterfaceAddress req;
+    memset(&req, 0, sizeof(req));
+    req.prefixLen = 128;
+    req.ifIndex = (int)if_nametoindex("lo");
+    ok = ok && inet_pton(AF_INET6, address, &req.addr) == 1 && ioctl(s6, SIOCSIFADDR, &req) == 0;
+    if (s4 >= 0)
+        close(s4);
+    if (s6 >= 0)
+        close(s6);
+    return ok;
 }
 
 } // namespace testsupport

@@ -77,6 +77,11 @@ bool rerunInPrivateEtc();
 bool inFreshProcess();
 bool rerunInFreshProcess();
 
+// Moves the calling process (a forked child) into a network namespace of
+// its own whose loopback is up and also holds the IPv6 address; false when
+// that cannot be done here.
+bool ownNetworkWithIPv6(const char *address);
+
 } // namespace testsupport
 
 #endif

@@ -1,11 +1,25 @@
-// Host naming as the configuration environment uses it: name comparison,
-// and the host-name cache's entry points (start-up, resolution, IPv6).
+// Host naming inside the libraries: name comparison and host range
+// patterns, and the host-name cache's entry points (start-up, resolution).
 #ifndef LIB_HOST_H
 #define LIB_HOST_H
 
 #include <netdb.h>
 
+#include "zo.h"
+
+// Host names: equality (a short name equals its qualified forms, in any
+// case), equality through the resolver, and host range patterns such as
+// rack[1-16] or web[a-c,x] with their syntax check, enumeration and
+// membership test.
 int equalHost_(const char *name1, const char *name2);
+int sameHost_(const char *name1, const char *name2);
+int checkRangeSyntax(const char *pattern);
+char *nextAlphaNumericRange(char *current, const char *pattern);
+int nodeInAlphaNumericRange(const char *node, const char *pattern);
+int chkRangeField(char *field);
+char *my_getNextWordSet(char **position, const char *separators);
+int charInSet(char c, const char *set);
+
 char *zo_getmyhostname2(void);
 
 // The parameter block that starts the host-name cache: 17 one-word slots
@@ -21,11 +35,7 @@ void ns_initThreadInfo(void);
 void ns_init_(union nsInitSlot block[NS_INIT_SLOTS]);
 char *ns_getDupOfStripDomain_(void);
 struct addrinfo *ns_getAddrinfoByName_(const char *name);
+char *ns_getHostNameByName_(const char *name, char *buf, int size);
 void ns_freeaddrinfo(struct addrinfo *chain);
-void controlSupport4IPv6(int on);
-
-// Counted list of address/bits masks parsed from a blank-separated text.
-struct ipMaskList;
-int vyd_init_ip_mask_list(const char *text, struct ipMaskList **list);
 
 #endif

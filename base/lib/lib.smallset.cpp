@@ -3,7 +3,6 @@
 // splitting and the message-broker settings. No state is kept between calls.
 #include "zo.h"
 #include "lib.misc.h"
-#include "lib.smallset.h"
 #include "lib.words.h"
 
 #include <ctype.h>

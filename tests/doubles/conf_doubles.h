@@ -7,14 +7,10 @@
 
 #include "lib.host.h"
 
-// controlSupport4IPv6: the last flag handed over, -1 before any call.
-extern int double_ipv6Support;
 // ns_initThreadInfo and ns_init_: calls, and a copy of the last block.
 extern int double_nsThreadInfoCalls;
 extern int double_nsInitCalls;
 extern union nsInitSlot double_nsInitBlock[NS_INIT_SLOTS];
-// vyd_init_ip_mask_list: non-zero makes it fail.
-extern int double_ipMaskFails;
 // callVorn_: the text answered after the given number of failed requests,
 // and the options and file name of every request.
 extern const char *double_vornConfText;

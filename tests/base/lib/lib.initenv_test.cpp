@@ -233,12 +233,18 @@ TEST(Initenv, RequiredDirectoriesAndBadLines)
         EXPECT_STREQ(gp(GP_ZOR_AUTH), "a");
         clearTable(genParams_);
     });
+}
+
+TEST(Initenv, HostNetFilterGivesThePreferredMasks)
+{
+    TempDir dir;
+    dir.write("zor.conf", baseConf("/c") + "ZOR_HOST_NET_FILTER=\"10.0.0.0/8 junk 192.168.0.0/16\"\n");
     expectInChild([&] {
-        ScopedEnv env("ZOR_ENVDIR", badLines.path().c_str());
-        double_ipMaskFails = 1;
-        std::string conf = badLines.write("zor.conf", baseConf("/c"));
-        EXPECT_EQ(initenv_(NULL, NULL), -1);
-        EXPECT_EQ(zoerrno, ZOE_NO_MEM);
+        ScopedEnv env("ZOR_ENVDIR", dir.path().c_str());
+        ASSERT_EQ(initenv_(NULL, NULL), 0);
+        ASSERT_NE(voqPreferredIPMaskList, nullptr);
+        ASSERT_EQ(voqPreferredIPMaskList->numMasks, 2);
+        EXPECT_EQ(voqPreferredIPMaskList->masks[1].maskBits, 16);
         clearTable(genParams_);
     });
 }

@@ -189,7 +189,10 @@ TEST(Switches, IPv6SupportFollowsTheActiveSideFirst)
         setRow(GP_ZOR_ENABLE_SUPPORT_IPV6, c.zorValue);
         setEnableSupport4IPv6();
         EXPECT_EQ(isEnableSupport4IPv6(), c.want);
-        EXPECT_EQ(double_ipv6Support, c.want);
+        // The socket-address layer follows: IPv6 text parses only when on.
+        struct sockaddr_storage ss;
+        memset(&ss, 0, sizeof(ss));
+        EXPECT_EQ(sockaddr_pton((struct sockaddr *)&ss, "::1") == 0, c.want == 1);
     }
     voqEnabled = 1;
     clearGenParams();

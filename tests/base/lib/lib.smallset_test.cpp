@@ -202,8 +202,8 @@ TEST(HostList, ExpandsCondensedNames)
     EXPECT_EQ(expandHostlist(withBad, 2, &out, &fail, &result), -1);
     EXPECT_EQ(out, nullptr);
     EXPECT_EQ(fail, 1);
-    EXPECT_EQ(result, 1);
-    EXPECT_NE(zoerrno, 0);
+    EXPECT_EQ(result, 341);
+    EXPECT_EQ(zoerrno, ZOE_CONDHOST_OPEN_BRACKET);
 
     EXPECT_EQ(expandHostlist(names, -1, &out, &fail, &result), -1);
     EXPECT_EQ(zoerrno, ZOE_BAD_ARGS);
