@@ -32,7 +32,7 @@ static char *internalKey = NULL;
 // system call rather than an undecodable header.
 static const int rawReadSysErrors[] = {
     ZOE_MSG_SYS, ZOE_SOCK_SYS, ZOE_ACCEPT_SYS, ZOE_SIG_SYS, ZOE_WAIT_SYS, ZOE_EXECV_SYS, ZOE_LIMIT_SYS,
-    ZOE_FILE_SYS, ZOE_CONN_SYS, ZOE_SELECT_SYS, ZOE_PIPE, ZOE_ESUB, ZOE_MISC_SYS, 99,
+    ZOE_FILE_SYS, ZOE_CONN_SYS, ZOE_SELECT_SYS, ZOE_PIPE, ZOE_ESUB, ZOE_MISC_SYS, ZOE_REGISTRY_SYS,
 };
 
 #define SECONDS_TO_MS 1000
