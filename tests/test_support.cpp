@@ -7,10 +7,9 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <cstring>
+#include <arpa/inet.h>
 #include <net/if.h>
 #include <sched.h>
-#include <arpa/inet.h>
 #include <string.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -126,9 +125,17 @@ bool passesInChild(const std::function<void()> &fn)
     if (pid < 0)
         return false;
     if (pid == 0) {
+        // Only the child's own results count: the test may have failed in
+        // the parent before the fork.
+        const ::testing::TestResult *result =
+            ::testing::UnitTest::GetInstance()->current_test_info()->result();
+        int before = result->total_part_count();
         fn();
         fflush(stdout);
-        _exit(::testing::Test::HasFailure() ? 1 : 0);
+        bool failed = false;
+        for (int i = before; i < result->total_part_count(); i++)
+            failed = failed || result->GetTestPartResult(i).failed();
+        _exit(failed ? 1 : 0);
     }
     int status = 0;
     if (waitpid(pid, &status, 0) != pid)
@@ -165,62 +172,26 @@ bool inPrivateEtc()
     return getenv(PRIVATE_ETC_ENV) != nullptr;
 }
 
-// The current test's name and the path of the test binary, for running
-// that one test again in another process.
-static bool currentTest(std::string *self, std::string *name)
+// Runs the current test by itself in a fresh copy of this binary; wrap
+// turns the shell command that does it into the one that is run.
+static bool rerunCurrentTest(const std::function<std::string(const std::string &)> &wrap)
 {
     const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
-    *name = std::string(info->test_suite_name()) + "." + info->name();
-    char path[4096];
-    ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
+    std::string name = std::string(info->test_suite_name()) + "." + info->name();
+    char self[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
     if (n <= 0)
         return false;
-    path[n] = '\0';
-    *self = path;
-    return true;
-}
-
-// Runs the command and tells whether the one test it selects ran and passed.
-static bool rerunPassed(const std::string &cmd)
-{
+    self[n] = '\0';
+    std::string command = "exec " + shellQuote(self) + " --gtest_filter=" + shellQuote(name) + " 2>&1";
     int status = 0;
-    std::string out = run(cmd, &status);
+    std::string out = run(wrap(command), &status);
     // A filter that matches nothing also exits 0: the one test must have run.
     bool passed = WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
         out.find("[  PASSED  ] 1 test.") != std::string::npos;
     if (!passed)
         fprintf(stderr, "%s", out.c_str());
     return passed;
-}
-
-bool rerunInPrivateEtc()
-{
-    std::string self, name;
-    if (!currentTest(&self, &name))
-        return false;
-    TempDir layers;
-    std::string upper = layers.file("upper"), work = layers.file("work");
-    std::string script = "mkdir -p " + shellQuote(upper) + " " + shellQuote(work) +
-        " && mount -t overlay overlay -o lowerdir=/etc,upperdir=" + upper + ",workdir=" + work +
-        " /etc && " + PRIVATE_ETC_ENV + "=1 exec " + shellQuote(self) +
-        " --gtest_filter=" + shellQuote(name) + " 2>&1";
-    return rerunPassed("unshare -m sh -c " + shellQuote(script));
-}
-
-static const char FRESH_PROCESS_ENV[] = "ZO_TEST_FRESH_PROCESS";
-
-bool inFreshProcess()
-{
-    return getenv(FRESH_PROCESS_ENV) != nullptr;
-}
-
-bool rerunInFreshProcess()
-{
-    std::string self, name;
-    if (!currentTest(&self, &name))
-        return false;
-    return rerunPassed(std::string(FRESH_PROCESS_ENV) + "=1 " + shellQuote(self) +
-                       " --gtest_filter=" + shellQuote(name) + " 2>&1");
 }
 
 // The kernel's request record for an IPv6 interface address.
@@ -252,6 +223,43 @@ bool ownNetworkWithIPv6(const char *address)
     if (s6 >= 0)
         close(s6);
     return ok;
+}
+
+bool rerunInPrivateEtc()
+{
+    TempDir layers;
+    std::string upper = layers.file("upper"), work = layers.file("work");
+    std::string script = "mkdir -p " + shellQuote(upper) + " " + shellQuote(work) +
+        " && mount -t overlay overlay -o lowerdir=/etc,upperdir=" + upper + ",workdir=" + work +
+        " /etc && " + PRIVATE_ETC_ENV + "=1 ";
+    return rerunCurrentTest([&](const std::string &command) {
+        return "unshare -m sh -c " + shellQuote(script + command);
+    });
+}
+
+static const char FRESH_PROCESS_ENV[] = "ZO_TEST_FRESH_PROCESS";
+
+bool inFreshProcess()
+{
+    return getenv(FRESH_PROCESS_ENV) != nullptr;
+}
+
+bool rerunInFreshProcess()
+{
+    return rerunCurrentTest([](const std::string &command) {
+        return std::string(FRESH_PROCESS_ENV) + "=1 " + command;
+    });
+}
+
+bool runsAlone()
+{
+    return ::testing::UnitTest::GetInstance()->test_to_run_count() == 1 &&
+        GTEST_FLAG_GET(repeat) == 1;
+}
+
+bool rerunAlone()
+{
+    return rerunCurrentTest([](const std::string &command) { return command; });
 }
 
 } // namespace testsupport

@@ -82,6 +82,14 @@ bool rerunInFreshProcess();
 // that cannot be done here.
 bool ownNetworkWithIPv6(const char *address);
 
+// Tests of state that a process sets up once (a forked child inherits it
+// from whatever ran before) need a process of their own. runsAlone() is
+// true when the current test is the only one this process runs;
+// rerunAlone() runs it again in a fresh process and returns true when it
+// passed there. Use: if (!runsAlone()) { EXPECT_TRUE(rerunAlone()); return; }
+bool runsAlone();
+bool rerunAlone();
+
 } // namespace testsupport
 
 #endif

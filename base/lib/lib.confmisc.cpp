@@ -391,6 +391,9 @@ static growBuf_ textLine;
 char *getBufNextLineD_(char **cursor, int *lineNum, int confMode)
 {
     zoerrno = ZOE_NO_ERR;
+    // No text reads as a text at its end, as with the word readers.
+    if (cursor == NULL || *cursor == NULL)
+        return NULL;
     int scratchNum = 0;
     if (lineNum == NULL)
         lineNum = &scratchNum;

@@ -48,7 +48,7 @@ struct patternError {
 };
 #define PE_NONE (-1)
 enum {
-    PE_OPEN_BRACKET, PE_END_INDEX, PE_COMMA, PE_SPEC, PE_START_GT_END, PE_DIGITS, PE_END_DIGITS,
+    PE_OPEN_BRACKET, PE_END_INDEX, PE_COMMA, PE_INCORRECT, PE_START_GT_END, PE_DIGITS, PE_END_DIGITS,
     PE_ZEROS, PE_INDEX, PE_LIMIT, PE_NO_MEM
 };
 static const struct patternError patternErrors[] = {
@@ -67,7 +67,7 @@ static const struct patternError patternErrors[] = {
 
 // The error of a rejection, by the state in which the character was read.
 static const int rejectErrors[9] = {
-    PE_SPEC, PE_SPEC, PE_OPEN_BRACKET, PE_INDEX, PE_COMMA, PE_END_INDEX, PE_INDEX, PE_SPEC,
+    PE_INCORRECT, PE_INCORRECT, PE_OPEN_BRACKET, PE_INDEX, PE_COMMA, PE_END_INDEX, PE_INDEX, PE_INCORRECT,
     PE_END_INDEX,
 };
 
@@ -175,7 +175,7 @@ int64_t checkHostPattern_ext(const char *pattern, int *berr)
         int cls = getIndex(*p);
         int next = hsStatus[state][cls];
         if (next == ST_REJ) {
-            setPatternError(cls == CLASS_END ? PE_SPEC : rejectErrors[state], berr);
+            setPatternError(cls == CLASS_END ? PE_INCORRECT : rejectErrors[state], berr);
             return -1;
         }
         if (next == ST_ACC)
@@ -439,7 +439,7 @@ char **condensed_parser(const char *pattern, int *count, int limit, int *berr,
                         int64_t *total, char ***array, int *entries, int mode)
 {
     if (count == NULL || total == NULL || array == NULL || entries == NULL) {
-        setPatternError(PE_SPEC, berr);
+        setPatternError(PE_INCORRECT, berr);
         return NULL;
     }
     if (pattern == NULL)
@@ -470,7 +470,7 @@ static char **accumulate(struct accumulation *acc, const char *pattern, int *cou
                          int *berr, int mode)
 {
     if (count == NULL) {
-        setPatternError(PE_SPEC, berr);
+        setPatternError(PE_INCORRECT, berr);
         return NULL;
     }
     if (*count == 0) {
@@ -497,7 +497,7 @@ int expandCondensedHosts_ext_r(const char *pattern, int *count, int limit, int *
                                char ***array)
 {
     if (count == NULL || array == NULL) {
-        setPatternError(PE_SPEC, berr);
+        setPatternError(PE_INCORRECT, berr);
         return -1;
     }
     int64_t n = checkHostPattern_ext(pattern, berr);

@@ -63,8 +63,9 @@ TEST(MyGetopt, OptionListRules)
         } else {
             ASSERT_NE(r, nullptr) << label;
             EXPECT_STREQ(r, c.result) << label;
-            if (strcmp(c.result, ":") != 0)
+            if (strcmp(c.result, ":") != 0) {
                 EXPECT_STREQ(optarg, c.arg) << label;
+            }
         }
         EXPECT_EQ(optind, c.optindAfter) << label;
         EXPECT_STREQ(msg, c.message) << label;
@@ -324,12 +325,16 @@ TEST(VersionOption, BannerAndInvokedCommand)
     ScopedEnv envdir("ZOR_ENVDIR", dir.path().c_str());
     ScopedEnv compat("ZOR_VANTLE_COMPATIBILITY", nullptr);
 
-    char *argv[] = {(char *)"/opt/bin/tarvo", (char *)"-l", nullptr};
-    zo_checkOptionV(2, argv);
-    EXPECT_STREQ(getenv("ZOR_INVOKE_CMD"), "tarvo");
-    char *bare[] = {(char *)"tool", nullptr};
-    zo_checkOptionV(1, bare);
-    EXPECT_STREQ(getenv("ZOR_INVOKE_CMD"), "tool");
+    // The switch behind the banner is read once per process: the calls run
+    // in children so that no other test's state decides them.
+    testsupport::expectInChild([] {
+        char *argv[] = {(char *)"/opt/bin/tarvo", (char *)"-l", nullptr};
+        zo_checkOptionV(2, argv);
+        EXPECT_STREQ(getenv("ZOR_INVOKE_CMD"), "tarvo");
+        char *bare[] = {(char *)"tool", nullptr};
+        zo_checkOptionV(1, bare);
+        EXPECT_STREQ(getenv("ZOR_INVOKE_CMD"), "tool");
+    });
 
     std::string out = dir.file("banner");
     ASSERT_TRUE(versionInChild(out));

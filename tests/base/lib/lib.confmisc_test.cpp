@@ -66,16 +66,19 @@ typedef std::vector<int> Counts;
 
 // Captures what zo_syslog writes to standard error; empty when the log
 // goes elsewhere.
+// Sends the log to standard error and captures it until text() is called.
 struct LogCapture {
-    int savedMask;
-    LogCapture() : savedMask(logmask)
+    int savedMask, savedDest;
+    LogCapture() : savedMask(logmask), savedDest(getLog_dest())
     {
         logmask = 0xff;
+        setLog_dest(ZO_LOGDEST_STDERR);
         testing::internal::CaptureStderr();
     }
     std::string text()
     {
         logmask = savedMask;
+        setLog_dest(savedDest);
         return testing::internal::GetCapturedStderr();
     }
 };
@@ -188,6 +191,13 @@ TEST(InMemoryLines, Readers)
     EXPECT_EQ(r.counts, (Counts{2, 3, 3}));  // the final line is not counted
     r = readText(getBufNextLineC_, "  \n\xff\xfe x\n\n", 1);
     EXPECT_EQ(r.lines, (Lines{"\xff\xfe x"}));
+    // No text at all reads as the end of one.
+    char *none = nullptr;
+    int n = 0;
+    EXPECT_EQ(getBufNextLineD_(&none, &n, 1), nullptr);
+    EXPECT_EQ(getBufNextLineC_(&none, &n, 1), nullptr);
+    EXPECT_EQ(getBufNextLineD_(nullptr, &n, 1), nullptr);
+    EXPECT_EQ(n, 0);
 
     char text[] = "\xff";
     char *p = text;
@@ -231,15 +241,14 @@ TEST(IncludeFilter, SectionLines)
                          "End Host\n");
     int n = 0, included = 0, warned = 0;
     LogCapture log;
-    char *l = getNextLineFilterInclude(fp, &n, "lsf.shared", 1, &included, &warned);
+    char *l = getNextLineFilterInclude(fp, &n, "zor.shared", 1, &included, &warned);
     std::string logged = log.text();
     EXPECT_STREQ(l, "Begin Host    more ");
     EXPECT_EQ(warned, 1);
     EXPECT_EQ(n, 5);
-    if (!logged.empty())
-        EXPECT_NE(logged.find("getNextLineFilterInclude(): lsf.shared around line 3: All "
-                              "configuration #include lines must come before any sections"),
-                  std::string::npos);
+    EXPECT_NE(logged.find("getNextLineFilterInclude(): zor.shared around line 3: All "
+                          "configuration #include lines must come before any sections"),
+              std::string::npos) << logged;
     EXPECT_STREQ(getNextLineFilterInclude(fp, &n, "f", 1, &included, &warned), "End Host");
     EXPECT_EQ(getNextLineFilterInclude(fp, &n, "f", 1, &included, &warned), nullptr);
     fclose(fp);
@@ -251,9 +260,8 @@ TEST(IncludeFilter, SectionLines)
     EXPECT_STREQ(getNextLineFilterInclude(fp, &n, "inc", 1, &included, &warned), "x");
     logged = log2.text();
     EXPECT_EQ(warned, 1);
-    if (!logged.empty())
-        EXPECT_NE(logged.find("Cannot use #include syntax in a file that is already included"),
-                  std::string::npos);
+    EXPECT_NE(logged.find("Cannot use #include syntax in a file that is already included"),
+              std::string::npos) << logged;
     fclose(fp);
 }
 
@@ -284,20 +292,27 @@ TEST(IncludeFilter, IncludePaths)
         {" \"", 0, nullptr, "File path must be enclosed by double quotes"},
         {" \"/etc/x\\", 0, nullptr, "cannot contain a line feed character (\"\\\")"},
     };
+    // Each case has its own line number: the log writer would hold back a
+    // message identical to the one before.
+    int line = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.rest);
         std::string copy(c.rest);
         char *p = copy.data();
         char path[ZO_INCLUDE_PATH_MAX];
+        line++;
         LogCapture log;
-        int ok = getIncludeFileName(&p, path, "zor.shared", 7);
+        int ok = getIncludeFileName(&p, path, "zor.shared", line);
         std::string logged = log.text();
         EXPECT_EQ(ok, c.ok);
-        if (c.ok)
+        if (c.ok) {
             EXPECT_STREQ(path, c.path);
-        if (c.msg && !logged.empty()) {
-            EXPECT_NE(logged.find("getIncludeFileName(): zor.shared around line 7: "), std::string::npos);
-            EXPECT_NE(logged.find(c.msg), std::string::npos);
+            EXPECT_EQ(logged, "");
+        }
+        if (c.msg) {
+            EXPECT_NE(logged.find("getIncludeFileName(): zor.shared around line " + std::to_string(line) + ": "),
+                      std::string::npos) << logged;
+            EXPECT_NE(logged.find(c.msg), std::string::npos) << logged;
         }
     }
     char path[ZO_INCLUDE_PATH_MAX];
@@ -310,9 +325,8 @@ TEST(IncludeFilter, IncludePaths)
     LogCapture log;
     EXPECT_EQ(getIncludeFileName(&p, path, "f", 1), 0);
     std::string logged = log.text();
-    if (!logged.empty())
-        EXPECT_NE(logged.find("getIncludeFileName(): f(1): The file path cannot be longer that 4096 "
-                              "characters."), std::string::npos);
+    EXPECT_NE(logged.find("getIncludeFileName(): f(1): The file path cannot be longer that 4096 "
+                          "characters."), std::string::npos) << logged;
 }
 
 TEST(IncludeFilter, FileChecks)
@@ -343,10 +357,12 @@ TEST(IncludeFilter, FileChecks)
         LogCapture log;
         EXPECT_EQ(checkFilePathAndPermission("main.conf", c.path.c_str(), 4), c.result);
         std::string logged = log.text();
-        if (c.msg && !logged.empty()) {
+        if (c.msg) {
             EXPECT_NE(logged.find("checkFilePathAndPermission(): main.conf around line 4: "),
-                      std::string::npos);
-            EXPECT_NE(logged.find(c.msg), std::string::npos);
+                      std::string::npos) << logged;
+            EXPECT_NE(logged.find(c.msg), std::string::npos) << logged;
+        } else {
+            EXPECT_EQ(logged, "");
         }
     }
     close(fd);
