@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include "zo.h"
+
 namespace testsupport {
 
 TempDir::TempDir()
@@ -194,6 +196,27 @@ static bool rerunCurrentTest(const std::function<std::string(const std::string &
     return passed;
 }
 
+LogCapture::LogCapture() : savedMask_(logmask), savedDest_(log_dest), capturing_(true)
+{
+    logmask = 0x7ff;
+    log_dest = ZO_LOGDEST_STDERR;
+    testing::internal::CaptureStderr();
+}
+
+LogCapture::~LogCapture()
+{
+    if (capturing_)
+        text();
+}
+
+std::string LogCapture::text()
+{
+    logmask = savedMask_;
+    log_dest = savedDest_;
+    capturing_ = false;
+    return testing::internal::GetCapturedStderr();
+}
+
 // The kernel's request record for an IPv6 interface address.
 struct ipv6InterfaceAddress {
     struct in6_addr addr;
@@ -234,20 +257,6 @@ bool rerunInPrivateEtc()
         " /etc && " + PRIVATE_ETC_ENV + "=1 ";
     return rerunCurrentTest([&](const std::string &command) {
         return "unshare -m sh -c " + shellQuote(script + command);
-    });
-}
-
-static const char FRESH_PROCESS_ENV[] = "ZO_TEST_FRESH_PROCESS";
-
-bool inFreshProcess()
-{
-    return getenv(FRESH_PROCESS_ENV) != nullptr;
-}
-
-bool rerunInFreshProcess()
-{
-    return rerunCurrentTest([](const std::string &command) {
-        return std::string(FRESH_PROCESS_ENV) + "=1 " + command;
     });
 }
 

@@ -184,4 +184,77 @@ bool_t xdr_debugReq(XDR *xdrs, struct debugReq *req, ZORHeader *hdr);
 bool_t xdr_zorAuth(XDR *xdrs, zorAuth *auth, ZORHeader *hdr);
 int xdr_zorAuthSize(const zorAuth *auth);
 
+// ---- Shared records --------------------------------------------------------
+
+#define ZO_KTEXT_MAX 1250
+#define ZO_RUSAGE_HIGH_HALF_VERSION 34   // time high halves from here on
+#define ZO_RUSAGE_NTHREADS_VERSION 13
+#define ZO_RUSAGE_POWER_VERSION 28
+#define ZO_RUSAGE_HWCOUNTERS_VERSION 29
+#define ZO_RUSAGE_EXTENSION_VERSION 30
+#define ZO_RUSAGE_SENT_HWCOUNTERS 4      // counters of the extended forms
+#define ZO_RUSAGE_NO_ENERGY 0x4          // reserved1 bit: no energy parts follow
+
+struct ktext {
+    int length;
+    unsigned char dat[ZO_KTEXT_MAX];
+    uint32_t mbz;
+};
+
+struct stat;
+
+// len bytes as an XDR byte string whose own length word repeats len; a
+// decoder allocates them (refusing a length beyond the message) and
+// releases them again when the bytes cannot be read.
+bool_t xdr_countedBytes_(XDR *xdrs, char **data, int len);
+
+bool_t xdr_pidInfo(XDR *xdrs, struct pidInfo *pi);
+bool_t xdr_jRusage(XDR *xdrs, struct jRusage *ru, ZORHeader *hdr);
+bool_t xdr_jRusage2(XDR *xdrs, struct jRusage *ru, ZORHeader *hdr);
+bool_t xdr_jRusage3(XDR *xdrs, struct jRusage *ru, ZORHeader *hdr);
+bool_t xdr_jRusageExtension(XDR *xdrs, struct jRusage *ru, ZORHeader *hdr);
+bool_t xdr_rusage_time_low_half(XDR *xdrs, int *field, ZORHeader *hdr);
+bool_t xdr_rusage_time_high_half(XDR *xdrs, int *field, ZORHeader *hdr);
+bool_t xdr_zorRusage(XDR *xdrs, struct zorRusage *ru);
+bool_t xdr_stat(XDR *xdrs, struct stat *st, ZORHeader *hdr);
+bool_t xdr_lenData(XDR *xdrs, struct lenData *ld);
+bool_t xdr_ktext(XDR *xdrs, struct ktext *kt, ZORHeader *hdr);
+bool_t xdr_param_entry(XDR *xdrs, struct param_entry *entry, ZORHeader *hdr);
+bool_t xdr_PKVPs(XDR *xdrs, PKVPs *list, ZORHeader *hdr);
+int xdrsize_pidInfo(const struct pidInfo *pi);
+int xdrsize_jRusage2(const struct jRusage *ru);
+int xdrsize_jRusage3(const struct jRusage *ru);
+int xdrsize_jRusageExtension(const struct jRusage *ru);
+int xdrsize_param_entry(const struct param_entry *entry);
+int xdrsize_PKVPs(const PKVPs *list);
+// The key/value list through the descriptor engine; xdr_jruKVP codes a
+// job usage record's list, carrying mem and swap above 2^31-1 in it.
+bool_t xdr_KVPair(XDR *xdrs, KVPair *kvp, ZORHeader *hdr);
+bool_t xdr_jruKVP(XDR *xdrs, struct jRusage *ru, ZORHeader *hdr);
+int xdrsize_KVPair(KVPair *kvp);
+int xdrsize_jruKVP(KVPair *kvp);
+
+// ---- AFS tokens ------------------------------------------------------------
+
+#define ZO_AFS_CLEAR_TOKEN_SIZE 24
+#define ZO_AFS_CELL_NAME_MAX 512
+#define ZO_AFS_BLOB_MAX 65536   // larger token blobs from a peer are refused
+
+struct afsToken {
+    int blobLen;
+    char *blob;
+    int extraLen;
+    char *extra;
+};
+
+struct afsTokens {
+    int ntokens;
+    struct afsToken *tokens;
+};
+
+bool_t xdr_afsToken(XDR *xdrs, struct afsToken *token, ZORHeader *hdr);
+bool_t xdr_afsTokens(XDR *xdrs, struct afsTokens *list, ZORHeader *hdr);
+int xdrsize_afsTokens(const struct afsTokens *list);
+void freeAFSTokens_(struct afsTokens *list);
+
 #endif

@@ -166,8 +166,8 @@ TEST(MessageHeader, HeaderCodecFollowsConfigurationWhenLogclassChanges)
 
 TEST(MessageHeader, StrictModeAddsPidAndChecksumAndRejectsAlteredHeaders)
 {
-    if (!testsupport::inFreshProcess()) {
-        EXPECT_TRUE(testsupport::rerunInFreshProcess());
+    if (!testsupport::runsAlone()) {
+        EXPECT_TRUE(testsupport::rerunAlone());
         return;
     }
     {

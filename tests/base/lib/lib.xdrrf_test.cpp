@@ -142,8 +142,8 @@ TEST(MessageFraming, RequestLayoutInNormalMode)
 
 TEST(MessageFraming, RequestLayoutInStrictMode)
 {
-    if (!testsupport::inFreshProcess()) {
-        EXPECT_TRUE(testsupport::rerunInFreshProcess());
+    if (!testsupport::runsAlone()) {
+        EXPECT_TRUE(testsupport::rerunAlone());
         return;
     }
     free(genParams_[GP_ZOR_STRICT_CHECKING].paramValue);
