@@ -260,6 +260,20 @@ bool rerunInPrivateEtc()
     });
 }
 
+static const char FRESH_PROCESS_ENV[] = "ZO_TEST_FRESH_PROCESS";
+
+bool inFreshProcess()
+{
+    return getenv(FRESH_PROCESS_ENV) != nullptr;
+}
+
+bool rerunInFreshProcess()
+{
+    return rerunCurrentTest([](const std::string &command) {
+        return std::string(FRESH_PROCESS_ENV) + "=1 " + command;
+    });
+}
+
 bool runsAlone()
 {
     return ::testing::UnitTest::GetInstance()->test_to_run_count() == 1 &&

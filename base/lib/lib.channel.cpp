@@ -16,6 +16,8 @@
 #include "lib.param.h"
 #include "lib.rdwr.h"
 #include "lib.sock.h"
+#include "lib.sockaddr.h"
+#include "lib.xdr.h"
 
 #define CHAN_TABLE_DEFAULT 256
 #define CHAN_TABLE_MAX     65535
@@ -596,8 +598,9 @@ int chanRpc_(int chan, chanBuf *request, chanBuf *reply, ZORHeader *replyHeader,
             zo_syslog(LOG_DEBUG2, "%s: sending %d bytes", fname, request->len);
         if (chanWrite_(chan, request->data, request->len) != request->len)
             return -1;
+        // A buffer of the queues links to itself: that is no extra block.
         chanBuf *extra = request->forw;
-        if (extra != NULL) {
+        if (extra != NULL && extra != request) {
             if (logclass & LC_COMM)
                 zo_syslog(LOG_DEBUG1, "%s: sending %d extra bytes", fname, extra->len);
             uint32_t word = htonl((uint32_t)extra->len);
@@ -625,7 +628,7 @@ int chanRpc_(int chan, chanBuf *request, chanBuf *reply, ZORHeader *replyHeader,
 
     if (talk)
         zo_syslog(LOG_DEBUG2, "%s: reading reply header", fname);
-    char hbuf[ZOR_HEADER_MAX_LEN];
+    char hbuf[ZOR_STRICT_HEADER_LEN];
     XDR xdrs;
     xdrmem_create(&xdrs, hbuf, sizeof(hbuf), XDR_DECODE);
     cc = readDecodeHdrChan(chan, hbuf, chanReadFn, &xdrs, replyHeader);
@@ -1654,7 +1657,8 @@ int chanSelectLocal_(int mode, chanFdSets *sockets, chanFdSets *results, fd_set 
     for (int i = 0; i < top; i++) {
         chanData *c = &channels[i];
         int s = c->handle;
-        if (s == -1 || s >= SELECT_LIMIT)
+        // Inactive channels take no part, not even as always writable.
+        if (s == -1 || s >= SELECT_LIMIT || c->state == CH_INACTIVE)
             continue;
         if (FD_ISSET(s, &sockets->emask)) {
             FD_SET(i, &results->emask);

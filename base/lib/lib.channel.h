@@ -196,12 +196,6 @@ int chanEPoll_(struct pollfd *extra, int nExtra, chanData **table, struct timeva
 void setUseEPoll(int flag);
 void closeEPollSocket(void);
 
-// Message header and framing that the channels read and decode.
-#define ZOR_HEADER_MAX_LEN 24
-int getZorHeaderLen(void);
-bool_t xdr_VOQHeader(XDR *xdrs, ZORHeader *hdr);
-int readDecodeHdrChan(int chan, char *buf, int (*readFn)(int, char *, int), XDR *xdrs, ZORHeader *hdr);
-
 // Forgets the load-information client's cached channels.
 void resetVornChans_(void);
 

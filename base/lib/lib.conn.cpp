@@ -6,6 +6,7 @@
 
 #include "zo.h"
 #include "lib.conn.h"
+#include "lib.host.h"
 #include "lib.table.h"
 
 #define HOST_NAME_BUF 1025

@@ -31,7 +31,4 @@ void _setcurseqno_(const char *host, int seqNo);
 int getConnectionNum_(const char *host);
 int _findmyconnections_(struct connRow **out);
 
-// Host naming: the official name of a host, or NULL.
-char *ns_getHostNameByName_(const char *name, char *buf, int size);
-
 #endif

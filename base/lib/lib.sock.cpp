@@ -16,6 +16,9 @@
 #include "lib.host.h"
 #include "lib.param.h"
 #include "lib.sock.h"
+#include "lib.rdwr.h"
+#include "lib.sockaddr.h"
+#include "lib.xdr.h"
 
 #define LISTEN_BACKLOG 1024
 
@@ -558,4 +561,40 @@ int TcpConnect_(const char *host, uint16_t port, struct timeval *timeout)
         return -1;
     }
     return s;
+}
+
+char *getMsgBuffer_(int s, int *length)
+{
+    *length = -1;
+    char hbuf[ZOR_STRICT_HEADER_LEN];
+    XDR xdrs;
+    ZORHeader hdr;
+    xdrmem_create(&xdrs, hbuf, sizeof(hbuf), XDR_DECODE);
+    int cc = readDecodeHdr_(s, hbuf, b_read_fix, &xdrs, &hdr);
+    xdr_destroy(&xdrs);
+    if (cc < 0) {
+        zoerrno = ZOE_MSG_SYS;
+        return NULL;
+    }
+    // The length travels as one int-sized read.
+    if (hdr.length > INT32_MAX) {
+        zoerrno = ZOE_PROTOCOL;
+        return NULL;
+    }
+    *length = (int)hdr.length;
+    if (hdr.length == 0) {
+        zoerrno = ZOE_NO_ERR;
+        return NULL;
+    }
+    char *buf = (char *)malloc(hdr.length);
+    if (buf == NULL) {
+        zoerrno = ZOE_NO_MEM;
+        return NULL;
+    }
+    if (b_read_fix(s, buf, (int)hdr.length) != (int)hdr.length) {
+        free(buf);
+        zoerrno = ZOE_MSG_SYS;
+        return NULL;
+    }
+    return buf;
 }

@@ -9,6 +9,8 @@
 #include <sys/socket.h>
 #include <sys/time.h>
 
+#include "zo.h"
+
 // Room for a socket address of either family.
 #define ZO_SOCKADDR_BUF 128
 
@@ -51,14 +53,5 @@ void svrsockDestroy_(svrsock *ss);
 int TcpConnect_(const char *host, uint16_t port, struct timeval *timeout);
 char *getMsgBuffer_(int s, int *length);
 
-// Socket-address operations of host naming that this layer relies on.
-int my_getaddrinfo_(const char *node, int port, int flags, int family, int socktype, struct addrinfo **res);
-int ipv6enabled(void);
-int sockaddr_size(const struct sockaddr *a);
-int sockaddr_setaddrspecial(struct sockaddr *a, int kind);
-int sockaddr_setport(struct sockaddr *a, int port);
-int sockaddr_getport(const struct sockaddr *a);
-char *sockaddr_ntop_address(const struct sockaddr *a, char *buf, int size, int withPort);
-#define SOCKADDR_WILDCARD 2
 
 #endif

@@ -65,8 +65,123 @@ RefusedPort::~RefusedPort()
     close(sock);
 }
 
+static bool recvExact(int s, void *buf, size_t n)
+{
+    char *p = (char *)buf;
+    while (n > 0) {
+        ssize_t k = recv(s, p, n, 0);
+        if (k <= 0)
+            return false;
+        p += k;
+        n -= (size_t)k;
+    }
+    return true;
+}
+
+static void say(int out, const std::string &line)
+{
+    (void)!write(out, line.data(), line.size());
+}
+
+struct PeerHeader {
+    uint32_t w[6];
+};
+
+static uint32_t checksum(const uint32_t *w)
+{
+    return (w[0] ^ w[2] ^ w[4]) | (w[1] ^ w[3]);
+}
+
+static std::string wireHeader(bool strict, int opcode, uint32_t refcode, uint32_t length, uint32_t reserved1,
+                              bool badSum)
+{
+    uint32_t w[6] = {((uint32_t)(opcode & 0xFFFF) << 16) | (refcode & 0xFFFF), 34u << 24, length, reserved1,
+                     (uint32_t)getpid(), 0};
+    w[5] = checksum(w) ^ (badSum ? 1u : 0u);
+    int words = strict || badSum ? 6 : 4;
+    std::string bytes;
+    for (int i = 0; i < words; i++) {
+        uint32_t be = htonl(w[i]);
+        bytes.append((const char *)&be, 4);
+    }
+    return bytes;
+}
+
+static void serve(int conn, int out, const std::string &mode, bool strict, int count)
+{
+    if (mode == "close")
+        return;
+    if (mode == "halfheader") {
+        std::string h = wireHeader(strict, 1, 1, 0, 0, false);
+        (void)!send(conn, h.data(), 10, 0);
+        return;
+    }
+    for (int k = 0; k < count; k++) {
+        uint32_t w[6];
+        int words = strict ? 6 : 4;
+        if (!recvExact(conn, w, (size_t)words * 4))
+            return;
+        for (int i = 0; i < words; i++)
+            w[i] = ntohl(w[i]);
+        if (strict && checksum(w) != w[5]) {
+            say(out, "bad checksum\n");
+            return;
+        }
+        int opcode = (int16_t)(w[0] >> 16);
+        uint32_t refcode = w[0] & 0xFFFF;
+        std::string body(w[2], '\0');
+        if (!recvExact(conn, body.data(), body.size()))
+            return;
+        say(out, "request opcode=" + std::to_string(opcode) + " refcode=" + std::to_string(refcode) +
+                     " version=" + std::to_string(w[1] >> 24) + " length=" + std::to_string(w[2]) + "\n");
+        std::string reply;
+        if (mode == "echo") {
+            reply = wireHeader(strict, 0, refcode, (uint32_t)body.size(), 7, false) +
+                    std::string(body.rbegin(), body.rend());
+        } else if (mode == "extra") {
+            uint32_t n;
+            if (!recvExact(conn, &n, 4))
+                return;
+            std::string extra(ntohl(n), '\0');
+            if (!recvExact(conn, extra.data(), extra.size()))
+                return;
+            char hex[3];
+            std::string text;
+            for (unsigned char c : extra) {
+                snprintf(hex, sizeof(hex), "%02x", c);
+                text += hex;
+            }
+            say(out, "extra " + std::to_string(extra.size()) + " " + text + "\n");
+            reply = wireHeader(strict, 0, refcode, 0, 0, false);
+        } else if (mode == "stall") {
+            char c;
+            recv(conn, &c, 1, 0);
+            return;
+        } else if (mode == "short") {
+            reply = wireHeader(strict, 0, refcode, 100, 0, false) + std::string(10, 'x');
+        } else if (mode == "empty") {
+            reply = wireHeader(strict, 0, refcode, 0, 0, false);
+        } else if (mode == "huge") {
+            reply = wireHeader(strict, 0, refcode, 536870913u, 0, false);
+        } else if (mode == "badsum") {
+            reply = wireHeader(strict, 0, refcode, 0, 0, true);
+        }
+        if (send(conn, reply.data(), reply.size(), MSG_NOSIGNAL) != (ssize_t)reply.size())
+            return;
+    }
+}
+
 MsgPeer::MsgPeer(const std::string &mode, const std::vector<std::string> &args)
 {
+    bool strict = false;
+    int count = 1;
+    for (const auto &a : args) {
+        if (a == "--strict")
+            strict = true;
+        else
+            count = atoi(a.c_str());
+    }
+    int lis = listenLoopback(1, &addr);
     int pipefd[2];
     if (pipe2(pipefd, O_CLOEXEC) < 0)
         throw std::runtime_error("pipe");
@@ -74,26 +189,17 @@ MsgPeer::MsgPeer(const std::string &mode, const std::vector<std::string> &args)
     if (pid < 0)
         throw std::runtime_error("fork");
     if (pid == 0) {
-        dup2(pipefd[1], 1);
-        std::string script = std::string(TEST_PEERS_DIR) + "/msg_peer.py";
-        std::vector<const char *> argv = {"python3", script.c_str(), mode.c_str()};
-        for (const auto &a : args)
-            argv.push_back(a.c_str());
-        argv.push_back(nullptr);
-        execvp("python3", (char *const *)argv.data());
-        _exit(127);
+        close(pipefd[0]);
+        int conn = accept(lis, nullptr, nullptr);
+        if (conn >= 0) {
+            serve(conn, pipefd[1], mode, strict, count);
+            close(conn);
+        }
+        _exit(0);
     }
+    close(lis);
     close(pipefd[1]);
     out = pipefd[0];
-    char line[32];
-    size_t n = 0;
-    while (n < sizeof(line) - 1 && read(out, line + n, 1) == 1 && line[n] != '\n')
-        n++;
-    line[n] = '\0';
-    int port = atoi(line);
-    if (port <= 0)
-        throw std::runtime_error("message peer did not start");
-    loopback(&addr, (uint16_t)port);
 }
 
 std::string MsgPeer::finish()

@@ -33,8 +33,20 @@ struct RefusedPort {
     int sock = -1;
 };
 
-// The message peer (msg_peer.py) serving one connection in the given mode;
-// see the script for the modes. Stopped when the object goes.
+// A message peer in a child process serving one connection in a mode:
+//   echo [N]    answers N requests (default 1) with the body reversed
+//   extra       reads a request, a length word and an extra block
+//   stall       reads the request and never answers
+//   short       announces a 100-byte body, sends 10 bytes and closes
+//   halfheader  sends 10 bytes of a header and closes
+//   empty       answers with an empty body
+//   huge        announces a body of 536870913 bytes and closes
+//   badsum      answers with a strict header whose checksum is wrong
+//   close       closes the connection at once
+// "--strict" among the arguments makes its headers 24 bytes. The headers
+// are built here from their wire layout (big-endian words, in strict mode
+// also the pid and the checksum), apart from the library's codec. What it
+// received is reported as text lines. Stopped when the object goes.
 struct MsgPeer {
     explicit MsgPeer(const std::string &mode, const std::vector<std::string> &args = {});
     ~MsgPeer();

@@ -13,6 +13,7 @@
 #include "zo.h"
 #include "lib.msleep.h"
 #include "lib.param.h"
+#include "param_rows.h"
 #include "lib.rdwr.h"
 #include "peers/sock_peers.h"
 #include "test_support.h"
@@ -112,7 +113,7 @@ TEST_F(SocketIO, NonBlockingReadsHonourTheirLimits)
     } cases[] = {{nullptr, 2.0}, {"1", 1.0}, {"junk", 2.0}};
     for (const Case &c : cases) {
         EXPECT_TRUE(passesInChild([&c]() {
-            genParams_[GP_ZOR_IO_TIMEOUT].paramValue = c.ioTimeout != nullptr ? strdup(c.ioTimeout) : nullptr;
+            setRow(GP_ZOR_IO_TIMEOUT, c.ioTimeout);
             EXPECT_EQ(getIOTimeOut(), (int)(c.expect * 1000));
             Pair p;
             fcntl(p.fd[1], F_SETFL, O_NONBLOCK);
