@@ -100,10 +100,11 @@ TEST(CallServer, HandshakeAnswersAndNoReplyOption)
             ZORHeader hdr;
             EXPECT_EQ(callPeer(peer, req, &reply, &hdr, NULL, c.options), c.result);
             EXPECT_EQ(zukerrno, c.zukErr);
-            if (c.result == 5)
+            if (c.result == 5) {
                 EXPECT_EQ(std::string(reply, 5), "reply");
-            else
+            } else {
                 EXPECT_EQ(reply, nullptr);
+            }
             free(c.result == 5 ? reply : NULL);
             EXPECT_EQ(peer.handshakes(), c.handshakes);
         });
@@ -147,8 +148,9 @@ TEST(CallServer, FailedExchanges)
             EXPECT_EQ(callPeer(peer, req, &reply, &hdr, &sock, c.options, 1), c.result);
             EXPECT_LT(transport::seconds() - t0, 2.0);
             EXPECT_EQ(zukerrno, ZUKE_ZOLIB);
-            if (c.zoErr >= 0)
+            if (c.zoErr >= 0) {
                 EXPECT_EQ(zoerrno, c.zoErr);
+            }
             EXPECT_EQ(reply, nullptr);
             if (c.kept) {
                 ASSERT_GE(sock, 0);
@@ -356,8 +358,9 @@ TEST(RawReply, LengthLimitAndBrokenStreams)
         writer.join();
         EXPECT_EQ(r, c.result);
         EXPECT_EQ(zukerrno, c.zukErr);
-        if (c.headerBytes == 16)
+        if (c.headerBytes == 16) {
             EXPECT_EQ(zuk_kvd_version, 31);
+        }
         if (r > 0) {
             EXPECT_EQ(body[r - 1], 'b');
             close(sv[0]);

@@ -24,14 +24,6 @@ const char DOWN[] = "ZOR is down. Please wait ...\n";
 const char CONNECT_FAIL[] = "Cannot connect to ZOR. Please wait ...\n";
 const char RETRY[] = "Batch system concurrent query limit exceeded ... ";
 
-int countOf(const std::string &text, const std::string &what)
-{
-    int n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
-        n++;
-    return n;
-}
-
 struct Call {
     int result = 0;
     ZORHeader hdr;
@@ -304,8 +296,9 @@ TEST(Routing, NamedClusters)
             double_clusterInfo = c.known ? &ci : NULL;
             Call r = master(6, "cluster1");
             EXPECT_EQ(r.result, c.result);
-            if (c.result < 0)
+            if (c.result < 0) {
                 EXPECT_EQ(zukerrno, ZUKE_UNKNOWN_CLUSTER);
+            }
             EXPECT_EQ(peer.requests().size(), c.result == 0 ? 1u : 0u);
         });
     }
