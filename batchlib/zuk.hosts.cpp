@@ -2,7 +2,6 @@
 // parser's error code carried into the batch error number, and the index
 // part of a job name turned into a checked list of index ranges.
 #include "zuk.h"
-#include "zuk.deps.h"
 
 #include <climits>
 #include <stdlib.h>

@@ -3,7 +3,7 @@
 // printed layouts, word de-duplication and host-name forms. The list
 // builders return process-wide results that their next call replaces.
 #include "zuk.h"
-#include "zuk.deps.h"
+#include "lib.host.h"
 #include "lib.misc.h"
 #include "lib.words.h"
 #include "lib.table.h"

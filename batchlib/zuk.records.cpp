@@ -182,6 +182,9 @@ static int64_t *flattenJobArrayIDs(const struct jobArrayID *elements, int n, int
     int used = 0, room = 0;
     for (int e = 0; elements != NULL && e < n; e++) {
         const struct jobArrayIndex *idx = &elements[e].arrayIndex;
+        if (idx->indexRangeStart == NULL || idx->indexRangeEnd == NULL ||
+            idx->indexRangeStep == NULL)
+            continue;
         for (int r = 0; r < idx->indexRangeCnt; r++) {
             int start = idx->indexRangeStart[r], end = idx->indexRangeEnd[r];
             int step = idx->indexRangeStep[r];

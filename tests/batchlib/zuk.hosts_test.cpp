@@ -95,7 +95,8 @@ TEST(CondensedHosts, ExpansionAndErrorNumbers)
     zukerrno = 0;
     count = 0;
     EXPECT_EQ(expandCondensedHosts("h[x]", &count, 100, &result), nullptr);
-    EXPECT_NE(result, 0);
+    EXPECT_GE(result, 341);
+    EXPECT_LE(result, 349);
     EXPECT_EQ(zukerrno, result);
 
     zukerrno = 0;
@@ -107,29 +108,35 @@ TEST(CondensedHosts, ExpansionAndErrorNumbers)
     names = multi_range_to_single_range("h[1-2]", &count, 100, &result);
     ASSERT_NE(names, nullptr);
     freeNames(names, count);
+    // A count of 0 starts afresh; otherwise the base routine would append to
+    // the array just freed.
+    count = 0;
     EXPECT_EQ(multi_range_to_single_range("h[x]", &count, 100, &result), nullptr);
     EXPECT_EQ(zukerrno, result);
     zukerrno = 0;
 }
 
-TEST(CondensedHosts, ReentrantExpansionReportsTheLimit)
+TEST(CondensedHosts, ReentrantExpansionReportsEveryFailure)
 {
     char **names = NULL;
     int count = 0, result = -1;
     ASSERT_EQ(expandCondensedHosts_r("a[1-2]", &count, 3, &result, &names), 0);
     EXPECT_EQ(count, 2);
-    // The second pattern would pass the limit: a failure, though the list
-    // still holds the first pattern's names.
+    // A bad later pattern fails although the list still holds the names of
+    // the first one.
+    zukerrno = 0;
+    EXPECT_EQ(expandCondensedHosts_r("b[x]", &count, 3, &result, &names), -1);
+    EXPECT_NE(result, 0);
+    EXPECT_EQ(zukerrno, result);
+    ASSERT_NE(names, nullptr);
+    EXPECT_EQ(count, 2);
+
+    // Passing the caller's limit.
     zukerrno = 0;
     EXPECT_EQ(expandCondensedHosts_r("b[1-2]", &count, 3, &result, &names), -1);
     EXPECT_EQ(result, 375);
     EXPECT_EQ(zukerrno, 375);
-    ASSERT_NE(names, nullptr);
-    freeNames(names, 2);
-
-    names = NULL;
-    count = 0;
-    EXPECT_EQ(expandCondensedHosts_r("b[x]", &count, 3, &result, &names), -1);
-    EXPECT_EQ(zukerrno, result);
+    if (names != NULL)
+        freeNames(names, count);
     zukerrno = 0;
 }
