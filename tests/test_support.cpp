@@ -150,23 +150,6 @@ void expectInChild(const std::function<void()> &fn)
     EXPECT_TRUE(passesInChild(fn)) << "the child's failures are printed above";
 }
 
-bool enterPrivateNetwork()
-{
-    if (unshare(CLONE_NEWNET) != 0)
-        return false;
-    int s = socket(AF_INET, SOCK_DGRAM, 0);
-    if (s < 0)
-        return false;
-    struct ifreq ifr;
-    memset(&ifr, 0, sizeof(ifr));
-    strncpy(ifr.ifr_name, "lo", IFNAMSIZ - 1);
-    bool ok = ioctl(s, SIOCGIFFLAGS, &ifr) == 0;
-    ifr.ifr_flags |= IFF_UP | IFF_RUNNING;
-    ok = ok && ioctl(s, SIOCSIFFLAGS, &ifr) == 0;
-    close(s);
-    return ok;
-}
-
 static const char PRIVATE_ETC_ENV[] = "ZO_TEST_PRIVATE_ETC";
 
 bool inPrivateEtc()
@@ -196,6 +179,30 @@ static bool rerunCurrentTest(const std::function<std::string(const std::string &
     return passed;
 }
 
+// The kernel's request record for an IPv6 interface address.
+struct ipv6InterfaceAddress {
+    struct in6_addr addr;
+    uint32_t prefixLen;
+    int ifIndex;
+};
+
+bool enterPrivateNetwork()
+{
+    if (unshare(CLONE_NEWNET) != 0)
+        return false;
+    int s = socket(AF_INET, SOCK_DGRAM, 0);
+    if (s < 0)
+        return false;
+    struct ifreq ifr;
+    memset(&ifr, 0, sizeof(ifr));
+    snprintf(ifr.ifr_name, sizeof(ifr.ifr_name), "lo");
+    bool ok = ioctl(s, SIOCGIFFLAGS, &ifr) == 0;
+    ifr.ifr_flags |= IFF_UP | IFF_RUNNING;
+    ok = ok && ioctl(s, SIOCSIFFLAGS, &ifr) == 0;
+    close(s);
+    return ok;
+}
+
 LogCapture::LogCapture() : savedMask_(logmask), savedDest_(log_dest), capturing_(true)
 {
     logmask = 0x7ff;
@@ -217,34 +224,19 @@ std::string LogCapture::text()
     return testing::internal::GetCapturedStderr();
 }
 
-// The kernel's request record for an IPv6 interface address.
-struct ipv6InterfaceAddress {
-    struct in6_addr addr;
-    uint32_t prefixLen;
-    int ifIndex;
-};
-
 bool ownNetworkWithIPv6(const char *address)
 {
-    if (unshare(CLONE_NEWNET) != 0)
+    if (!enterPrivateNetwork())
         return false;
-    int s4 = socket(AF_INET, SOCK_DGRAM, 0), s6 = socket(AF_INET6, SOCK_DGRAM, 0);
-    bool ok = s4 >= 0 && s6 >= 0;
-    struct ifreq ifr;
-    memset(&ifr, 0, sizeof(ifr));
-    snprintf(ifr.ifr_name, sizeof(ifr.ifr_name), "lo");
-    ok = ok && ioctl(s4, SIOCGIFFLAGS, &ifr) == 0;
-    ifr.ifr_flags |= IFF_UP;
-    ok = ok && ioctl(s4, SIOCSIFFLAGS, &ifr) == 0;
+    int s6 = socket(AF_INET6, SOCK_DGRAM, 0);
+    if (s6 < 0)
+        return false;
     ipv6InterfaceAddress req;
     memset(&req, 0, sizeof(req));
     req.prefixLen = 128;
     req.ifIndex = (int)if_nametoindex("lo");
-    ok = ok && inet_pton(AF_INET6, address, &req.addr) == 1 && ioctl(s6, SIOCSIFADDR, &req) == 0;
-    if (s4 >= 0)
-        close(s4);
-    if (s6 >= 0)
-        close(s6);
+    bool ok = inet_pton(AF_INET6, address, &req.addr) == 1 && ioctl(s6, SIOCSIFADDR, &req) == 0;
+    close(s6);
     return ok;
 }
 
@@ -257,20 +249,6 @@ bool rerunInPrivateEtc()
         " /etc && " + PRIVATE_ETC_ENV + "=1 ";
     return rerunCurrentTest([&](const std::string &command) {
         return "unshare -m sh -c " + shellQuote(script + command);
-    });
-}
-
-static const char FRESH_PROCESS_ENV[] = "ZO_TEST_FRESH_PROCESS";
-
-bool inFreshProcess()
-{
-    return getenv(FRESH_PROCESS_ENV) != nullptr;
-}
-
-bool rerunInFreshProcess()
-{
-    return rerunCurrentTest([](const std::string &command) {
-        return std::string(FRESH_PROCESS_ENV) + "=1 " + command;
     });
 }
 

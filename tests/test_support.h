@@ -84,13 +84,6 @@ bool enterPrivateNetwork();
 bool inPrivateEtc();
 bool rerunInPrivateEtc();
 
-// Tests of state that a process fixes on first use run again in a fresh
-// process of the test binary: inFreshProcess() is true there, and
-// rerunInFreshProcess() runs the current test so and returns true when
-// it passed.
-bool inFreshProcess();
-bool rerunInFreshProcess();
-
 // Moves the calling process (a forked child) into a network namespace of
 // its own whose loopback is up and also holds the IPv6 address; false when
 // that cannot be done here.

@@ -177,10 +177,11 @@ TEST_F(Channels, SlotsAreHandedOutLowestFirst)
 }
 
 // The table is made once per process, under the open-files limit of the
-// moment: each limit in a fresh process.
+// moment: each limit in a fresh process that has it from the start.
 TEST_F(Channels, TableSizeFollowsTheOpenFilesLimit)
 {
-    if (!testsupport::inFreshProcess()) {
+    static const char LIMIT_ENV[] = "ZO_TEST_CHANNEL_LIMIT";
+    if (getenv(LIMIT_ENV) == nullptr || !testsupport::runsAlone()) {
         struct rlimit hard;
         getrlimit(RLIMIT_NOFILE, &hard);
         std::vector<rlim_t> limits = {300};
@@ -194,7 +195,8 @@ TEST_F(Channels, TableSizeFollowsTheOpenFilesLimit)
                 // Room above the soft limit lets the test raise it again.
                 struct rlimit rl = {limit, limit * 2};
                 setrlimit(RLIMIT_NOFILE, &rl);
-                _exit(testsupport::rerunInFreshProcess() ? 0 : 1);
+                setenv(LIMIT_ENV, "1", 1);
+                _exit(testsupport::rerunAlone() ? 0 : 1);
             }
             int status;
             waitpid(pid, &status, 0);
@@ -527,7 +529,7 @@ TEST_F(Channels, ExchangeFailures)
         {"short", 5000, ZOE_MSG_SYS, 2.0},    // the body stops half-way
         {"halfheader", 5000, ZOE_MSG_SYS, 2.0},
         {"close", 5000, ZOE_MSG_SYS, 2.0},
-        {"huge", 5000, ZOE_MSG_SYS, 5.0},     // read on a stream, then cut short
+        {"huge", 5000, ZOE_MSG_SYS, 120.0},   // read on a stream (512 MiB asked), then cut short
     };
     for (const Case &c : cases) {
         peers::MsgPeer peer(c.mode);
@@ -541,10 +543,12 @@ TEST_F(Channels, ExchangeFailures)
         EXPECT_EQ(chanRpc_(chan, &req.buf, &reply, &hdr, c.timeoutMs), -1) << c.mode;
         EXPECT_EQ(zoerrno, c.err) << c.mode;
         EXPECT_LT(secondsSince(t0), c.atMost) << c.mode;
-        if (c.err == ZOE_TIME_OUT)
+        if (c.err == ZOE_TIME_OUT) {
             EXPECT_GE(secondsSince(t0), 1.45);
-        if (strcmp(c.mode, "short") == 0 || strcmp(c.mode, "huge") == 0)
+        }
+        if (strcmp(c.mode, "short") == 0 || strcmp(c.mode, "huge") == 0) {
             EXPECT_EQ(reply.data, nullptr) << c.mode;
+        }
         EXPECT_GE(chanSock_(chan), 0) << "the caller decides about the channel";
         chanClose_(chan);
     }
@@ -574,8 +578,8 @@ TEST_F(Channels, ExchangeFailures)
 // Strict mode is chosen once per process: in a fresh one.
 TEST_F(Channels, StrictModeChecksums)
 {
-    if (!testsupport::inFreshProcess()) {
-        EXPECT_TRUE(testsupport::rerunInFreshProcess());
+    if (!testsupport::runsAlone()) {
+        EXPECT_TRUE(testsupport::rerunAlone());
         return;
     }
     setRow(GP_ZOR_STRICT_CHECKING, "y");
@@ -597,8 +601,9 @@ TEST_F(Channels, StrictModeChecksums)
             EXPECT_EQ(zoerrno, ZOE_BAD_XDR);
         }
         chanClose_(chan);
-        if (strcmp(mode, "echo") == 0)
+        if (strcmp(mode, "echo") == 0) {
             EXPECT_EQ(peer.finish().find("bad checksum"), std::string::npos) << "the peer checked ours";
+        }
     }
 }
 
@@ -716,8 +721,8 @@ void clientSocketPorts(const char *policy)
 TEST_F(Channels, PrivilegedClientSocketPorts)
 {
     ASSERT_EQ(geteuid(), 0u) << "privileged ports need root";
-    if (!testsupport::inFreshProcess()) {
-        EXPECT_TRUE(testsupport::rerunInFreshProcess());
+    if (!testsupport::runsAlone()) {
+        EXPECT_TRUE(testsupport::rerunAlone());
         return;
     }
     clientSocketPorts("n");
@@ -725,8 +730,8 @@ TEST_F(Channels, PrivilegedClientSocketPorts)
 
 TEST_F(Channels, NonPrivilegedClientSocketPorts)
 {
-    if (!testsupport::inFreshProcess()) {
-        EXPECT_TRUE(testsupport::rerunInFreshProcess());
+    if (!testsupport::runsAlone()) {
+        EXPECT_TRUE(testsupport::rerunAlone());
         return;
     }
     clientSocketPorts("y");

@@ -110,6 +110,11 @@ TEST(MasterList, LocalHostMustBeKnown)
 
 TEST(Ports, NonPrivilegedPortsDecision)
 {
+    // Each case forks from a process that has not decided yet.
+    if (!testsupport::runsAlone()) {
+        EXPECT_TRUE(testsupport::rerunAlone());
+        return;
+    }
     static const struct {
         const char *wem, *value;
         int want;

@@ -353,6 +353,8 @@ TEST(ProcessStart, ExecLogGoesToTheSystemLog)
         // A connection to the machine's system log that an earlier test left
         // open would carry the line past the private /dev/log.
         closelog();
+        // Nor may a log mask that an earlier test left hold back LOG_INFO.
+        setlogmask(LOG_UPTO(LOG_DEBUG));
         ASSERT_EQ(unshare(CLONE_NEWNS), 0);
         ASSERT_EQ(mount(NULL, "/", NULL, MS_REC | MS_PRIVATE, NULL), 0);
         ASSERT_EQ(mount("tmpfs", "/dev", "tmpfs", 0, "size=64k"), 0);

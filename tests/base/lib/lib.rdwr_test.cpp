@@ -106,7 +106,12 @@ TEST_F(SocketIO, BlockingReadAcrossManyChunks)
 
 TEST_F(SocketIO, NonBlockingReadsHonourTheirLimits)
 {
-    // The I/O time-out is read once per process: each limit in a child.
+    if (!testsupport::runsAlone()) {
+        EXPECT_TRUE(testsupport::rerunAlone());
+        return;
+    }
+    // The I/O time-out is read once per process: each limit in a child of a
+    // process that has not read it.
     struct Case {
         const char *ioTimeout;
         double expect;

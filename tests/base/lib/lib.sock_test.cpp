@@ -60,7 +60,8 @@ uid_t nobody()
     return pw != nullptr ? pw->pw_uid : 65534;
 }
 
-// Privileged ports are fixed numbers: each case runs in a network of its own.
+// Privileged ports are fixed numbers: each case runs in a network of its
+// own, forked from a process that has not moved the port cursors yet.
 void inPrivateNetwork(const std::function<void()> &fn)
 {
     ASSERT_EQ(geteuid(), 0u) << "privileged ports need root";
@@ -72,6 +73,10 @@ void inPrivateNetwork(const std::function<void()> &fn)
 
 TEST(PrivilegedPorts, CursorWalksDownAndWraps)
 {
+    if (!testsupport::runsAlone()) {
+        EXPECT_TRUE(testsupport::rerunAlone());
+        return;
+    }
     inPrivateNetwork([]() {
         int a = CreateSock_(AF_INET, SOCK_STREAM);
         int b = CreateSock_(AF_INET, SOCK_STREAM);
@@ -108,6 +113,10 @@ TEST(PrivilegedPorts, CursorWalksDownAndWraps)
 
 TEST(PrivilegedPorts, AllBusyGivesUpAfterOneRound)
 {
+    if (!testsupport::runsAlone()) {
+        EXPECT_TRUE(testsupport::rerunAlone());
+        return;
+    }
     inPrivateNetwork([]() {
         std::vector<int> held;
         for (int port = 1023; port >= 512; port--)
@@ -133,6 +142,10 @@ TEST(PrivilegedPorts, AllBusyGivesUpAfterOneRound)
 
 TEST(PrivilegedPorts, WhoGetsThem)
 {
+    if (!testsupport::runsAlone()) {
+        EXPECT_TRUE(testsupport::rerunAlone());
+        return;
+    }
     // Not root: a system-chosen port whatever the options.
     inPrivateNetwork([]() {
         ASSERT_EQ(seteuid(nobody()), 0);
@@ -158,6 +171,10 @@ TEST(PrivilegedPorts, WhoGetsThem)
 
 TEST(PrivilegedPorts, ExternalAuthenticationVariant)
 {
+    if (!testsupport::runsAlone()) {
+        EXPECT_TRUE(testsupport::rerunAlone());
+        return;
+    }
     inPrivateNetwork([]() {
         setRow(GP_ZOR_NON_PRIVILEGED_PORTS, "n");
         int a = CreateSockTrivak_(AF_INET, SOCK_STREAM);
