@@ -4,6 +4,7 @@
 // record per user, host, daemon port and configuration directory.
 #include "zuk.h"
 #include "zuk.master.h"
+#include "zuk.route.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -40,18 +41,6 @@ static const char PLUGIN_SYMBOL[] = "zuk_get_master_name";
 #define PLUGIN_PATH_MAX 4096
 
 static const char NOT_RESPONDING[] = "ZOR daemon (VORN) not responding ... still trying\n";
-
-#define UNLIMITED_TRIES 2147483647
-
-int kvdTries(void)
-{
-    static int tries = -1;
-    if (tries < 0) {
-        const char *v = getenv("ZUK_NTRIES");
-        tries = v != NULL ? atoi(v) : UNLIMITED_TRIES;
-    }
-    return tries;
-}
 
 int whetherNeedPrintretry(void)
 {

@@ -31,7 +31,4 @@ int checkCachedFileExist(void);
 void delCachedFile(void);
 void clearSubCachedMasterName(void);
 
-// Tries of the master route: ZUK_NTRIES, unlimited when unset.
-int kvdTries(void);
-
 #endif

@@ -1833,6 +1833,10 @@ struct hostLoad {
 extern int flagFloatClient;     /* 1 when this host is a floating client */
 char *zo_getclustername(void);
 struct hostLoad *zo_load(const char *resReq, int *numHosts, int options, const char *fromHost);
+/* CPU factor of a host or of a host model, in a static float. */
+float *zo_gethostfactor(const char *host);
+float *zo_getmodelfactor(const char *model);
+int pingVorn(const char *host);
 
 /* [end load-information services] */
 

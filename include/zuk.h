@@ -21,6 +21,8 @@ int *zuk_errno(void);
 enum zukErrorCode {
     ZUKE_NO_ERROR = 0,
     ZUKE_NO_JOB = 1,
+    ZUKE_BAD_HOST = 23,
+    ZUKE_NOT_IN_CLUSTER = 34,
     ZUKE_BAD_ARG = 35,
     ZUKE_EOF = 47,
     ZUKE_MBATCHD = 50,
@@ -38,6 +40,11 @@ enum zukErrorCode {
     ZUKE_CONN_REFUSED = 65,
     ZUKE_CONN_EXIST = 66,
     ZUKE_CONN_NONEXIST = 67,
+    ZUKE_UNKNOWN_CLUSTER = 83,
+    ZUKE_QUERY_LIMIT = 230,
+    ZUKE_QW_NO_MASTER = 381,
+    ZUKE_JWD_CLUSTER = 607,
+    ZUKE_QUERY_LIMIT2 = 628,
     ZUKE_EMBED_CMD = 473
 };
 

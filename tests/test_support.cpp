@@ -203,6 +203,27 @@ bool enterPrivateNetwork()
     return ok;
 }
 
+LogCapture::LogCapture() : savedMask_(logmask), savedDest_(log_dest), capturing_(true)
+{
+    logmask = 0x7ff;
+    log_dest = ZO_LOGDEST_STDERR;
+    testing::internal::CaptureStderr();
+}
+
+LogCapture::~LogCapture()
+{
+    if (capturing_)
+        text();
+}
+
+std::string LogCapture::text()
+{
+    logmask = savedMask_;
+    log_dest = savedDest_;
+    capturing_ = false;
+    return testing::internal::GetCapturedStderr();
+}
+
 bool ownNetworkWithIPv6(const char *address)
 {
     if (!enterPrivateNetwork())

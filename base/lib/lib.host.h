@@ -35,6 +35,8 @@ void ns_initThreadInfo(void);
 void ns_init_(union nsInitSlot block[NS_INIT_SLOTS]);
 char *ns_getDupOfStripDomain_(void);
 struct addrinfo *ns_getAddrinfoByName_(const char *name);
+// Resolves the name again, refreshing its cache entry.
+struct addrinfo *ns_refreshEntryByName_(const char *name);
 char *ns_getHostNameByName_(const char *name, char *buf, int size);
 void ns_freeaddrinfo(struct addrinfo *chain);
 

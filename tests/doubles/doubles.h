@@ -34,4 +34,19 @@ extern int double_subUsageOptions;
 extern const char *double_subUsageMessage;
 void subUsage_(int options, const char *message);
 
+// ns_getAddrinfoByName_: this name resolves to the stale address until
+// ns_refreshEntryByName_ (which counts its calls) resolves it afresh.
+struct addrinfo;
+extern const char *double_staleHostName;
+extern const char *double_staleAddress;
+extern int double_refreshCalls;
+struct addrinfo *double_resolve_(const char *name);
+// zo_gethostfactor, zo_getmodelfactor: the factor, and how many first
+// calls fail with the error number; pingVorn: its calls.
+extern float double_cpuFactor;
+extern int double_cpuFactorFailFirst;
+extern int double_cpuFactorError;
+extern int double_cpuFactorCalls;
+extern int double_pingVornCalls;
+
 #endif

@@ -1,10 +1,15 @@
 // Test double of the host-name cache's lookup: the system resolver itself,
-// asked for the canonical name.
+// asked for the canonical name. One name can be given a stale cached
+// address, which only ns_refreshEntryByName_ replaces.
+#include "doubles.h"
 #include "lib.host.h"
 
 #include <string.h>
 
-struct addrinfo *ns_getAddrinfoByName_(const char *name)
+const char *double_staleHostName = NULL;
+const char *double_staleAddress = NULL;
+
+struct addrinfo *double_resolve_(const char *name)
 {
     struct addrinfo hints;
     memset(&hints, 0, sizeof(hints));
@@ -15,4 +20,12 @@ struct addrinfo *ns_getAddrinfoByName_(const char *name)
     if (name == NULL || getaddrinfo(name, NULL, &hints, &chain) != 0)
         return NULL;
     return chain;
+}
+
+struct addrinfo *ns_getAddrinfoByName_(const char *name)
+{
+    if (name != NULL && double_staleHostName != NULL && double_staleAddress != NULL &&
+        strcmp(name, double_staleHostName) == 0)
+        return double_resolve_(double_staleAddress);
+    return double_resolve_(name);
 }

@@ -121,6 +121,53 @@ bool unpackHeader(const std::string &bytes, bool strict, WireHeader *h)
     return h->checkSum == headerCheckSum(*h);
 }
 
+namespace {
+
+bool takeWord(const std::string &in, size_t *at, int32_t *w)
+{
+    if (*at + 4 > in.size())
+        return false;
+    *w = (int32_t)getWord(in, *at);
+    *at += 4;
+    return true;
+}
+
+bool takeBytes(const std::string &in, size_t *at, std::string *out)
+{
+    int32_t n;
+    if (!takeWord(in, at, &n) || n < 0 || *at + (size_t)n > in.size())
+        return false;
+    *out = in.substr(*at, (size_t)n);
+    *at += ((size_t)n + 3) & ~(size_t)3;
+    return *at <= in.size();
+}
+
+}  // namespace
+
+bool parseAuth(const std::string &body, PeerAuth *auth)
+{
+    size_t at = 0;
+    if (!takeWord(body, &at, &auth->uid) || !takeWord(body, &at, &auth->gid) ||
+        !takeBytes(body, &at, &auth->userName) || auth->userName.size() > 40 || !takeWord(body, &at, &auth->kind))
+        return false;
+    if (auth->kind >= 2 && auth->kind <= 4) {
+        int32_t len;
+        if (!takeWord(body, &at, &len) || !takeBytes(body, &at, &auth->credential) ||
+            (size_t)len != auth->credential.size())
+            return false;
+    } else {
+        int32_t elemLen;
+        size_t start = at;
+        if (!takeWord(body, &at, &elemLen) || elemLen < 8 || !takeWord(body, &at, &auth->value))
+            return false;
+        at = start + (size_t)elemLen;
+    }
+    if (!takeWord(body, &at, &auth->options))
+        return false;
+    auth->size = at;
+    return true;
+}
+
 PeerAnswer streamAnswer(const std::string &head, const std::vector<std::string> &records)
 {
     PeerAnswer a;
@@ -138,13 +185,19 @@ PeerAnswer codeAnswer(int code, const std::string &body)
     return a;
 }
 
-BatchdPeer::BatchdPeer(bool strict) : strict_(strict)
+BatchdPeer::BatchdPeer(bool strict) : BatchdPeer(strict, "127.0.0.1", 0)
+{
+}
+
+BatchdPeer::BatchdPeer(bool strict, const char *address, uint16_t port) : strict_(strict)
 {
     listenFd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     struct sockaddr_in sin;
     memset(&sin, 0, sizeof(sin));
     sin.sin_family = AF_INET;
-    sin.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sin.sin_port = htons(port);
+    if (inet_pton(AF_INET, address, &sin.sin_addr) != 1)
+        return;
     socklen_t len = sizeof(sin);
     if (listenFd_ < 0 || bind(listenFd_, (struct sockaddr *)&sin, sizeof(sin)) < 0 || listen(listenFd_, 16) < 0 ||
         getsockname(listenFd_, (struct sockaddr *)&sin, &len) < 0 || pipe(stopPipe_) < 0)
@@ -254,15 +307,19 @@ void BatchdPeer::serveConnection(int fd)
         }
         if (answer.closeWithoutReply)
             return;
+        if (!answer.raw.empty()) {
+            writeFull(fd, answer.raw);
+            return;
+        }
         for (const PeerMessage &m : answer.messages) {
             WireHeader reply;
             reply.opcode = (int16_t)m.code;
             reply.refcode = req.refcode;
             reply.reserved0 = m.flags;
-            reply.length = (uint32_t)m.body.size();
+            reply.length = m.announcedLength >= 0 ? (uint32_t)m.announcedLength : (uint32_t)m.body.size();
             reply.reserved1 = m.reserved1;
             reply.reserved2 = (uint32_t)getpid();
-            if (!writeFull(fd, packHeader(reply, strict_) + m.body))
+            if (!writeFull(fd, packHeader(reply, strict_) + m.body) || m.announcedLength >= 0)
                 return;
         }
     }

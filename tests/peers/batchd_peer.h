@@ -53,6 +53,9 @@ struct PeerMessage {
     std::string body;
     uint32_t reserved1 = 0;   // records still to come in a stream
     uint16_t flags = 0;
+    // When not negative, the header announces this body length while only
+    // the body is sent, and the peer hangs up: a short reply.
+    int64_t announcedLength = -1;
 };
 
 // The answer to one request: its messages, sent in order, or a silent close.
@@ -60,6 +63,7 @@ struct PeerAnswer {
     std::vector<PeerMessage> messages;
     bool closeWithoutReply = false;
     int delayMs = 0;          // wait before answering
+    std::string raw;          // when set: sent as-is in place of messages
 };
 
 // A head message and one message per record, each header's reserved word
@@ -72,9 +76,27 @@ struct PeerRequest {
     std::string body;
 };
 
+// The authentication block at the start of a request body, read by hand
+// from its wire form: ids, name, kind, then a credential (kinds 2 to 4) or
+// one value in a length-prefixed element, then the options word.
+struct PeerAuth {
+    int32_t uid = 0;
+    int32_t gid = 0;
+    std::string userName;
+    int32_t kind = 0;
+    std::string credential;
+    int32_t value = 0;
+    int32_t options = 0;
+    size_t size = 0;          // bytes the block takes
+};
+bool parseAuth(const std::string &body, PeerAuth *auth);
+
 class BatchdPeer {
 public:
     explicit BatchdPeer(bool strict = false);
+    // Listens on the given loopback address and port (host order; 0 picks
+    // one), so that peers on several addresses can share a port.
+    BatchdPeer(bool strict, const char *address, uint16_t port);
     ~BatchdPeer();
     BatchdPeer(const BatchdPeer &) = delete;
     BatchdPeer &operator=(const BatchdPeer &) = delete;
