@@ -1315,8 +1315,8 @@ bool_t xdr_hostInfoReply(XDR *xdrs, struct hostInfoReply *reply, ZORHeader *hdr)
     if (dec) {
         releaseHostBlock();
         reply->hostMatrix = NULL;
-        if (!plausible(xdrs, reply->nIndex, 4) ||
-            !plausible(xdrs, reply->nHost, 40 + 4LL * reply->nIndex) || !prepareHostBlock(reply))
+        if (reply->nIndex < 0 || !plausible(xdrs, reply->nHost, 40 + 4LL * reply->nIndex) ||
+            !prepareHostBlock(reply))
             return FALSE;
     }
     int version = versionOf(hdr);
@@ -1859,11 +1859,8 @@ static bool_t xdrMembers(XDR *xdrs, int *count, Member **array, ZORHeader *hdr, 
                          int minBytes)
 {
     if (xdrs->x_op == XDR_FREE) {
-        XDR freer;
-        memset(&freer, 0, sizeof freer);
-        freer.x_op = XDR_FREE;
         for (int i = 0; *array != NULL && i < *count; i++)
-            codec(&freer, &(*array)[i], hdr);
+            codec(xdrs, &(*array)[i], hdr);
         free(*array);
         *array = NULL;
         *count = 0;
@@ -1883,10 +1880,7 @@ static bool_t xdrMembers(XDR *xdrs, int *count, Member **array, ZORHeader *hdr, 
     for (int i = 0; i < *count; i++) {
         if (!xdr_arrayElement(xdrs, &(*array)[i], hdr, codec)) {
             if (decoding(xdrs)) {
-                XDR freer;
-                memset(&freer, 0, sizeof freer);
-                freer.x_op = XDR_FREE;
-                codec(&freer, &(*array)[i], hdr);
+                xdr_zorfree(codec, &(*array)[i], hdr);
                 *count = i;
             }
             return FALSE;
