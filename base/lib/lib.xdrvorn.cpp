@@ -43,7 +43,7 @@ static bool plausible(XDR *xdrs, long long count, long long minBytes)
 {
     if (!decoding(xdrs))
         return true;
-    return count >= 0 && count * minBytes <= (long long)xdrBytesLeft_(xdrs);
+    return count >= 0 && minBytes > 0 && count <= (long long)xdrBytesLeft_(xdrs) / minBytes;
 }
 
 static bool_t xdrInts(XDR *xdrs, int *words, int n)

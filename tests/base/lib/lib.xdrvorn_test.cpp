@@ -642,6 +642,9 @@ TEST(XdrVorn, HostInformationReply)
     std::string longWin = std::string("i(1, 0) + ") + kZoTable +
                           " + el(s('h') + u(0x8000 * 65536) + u(0) + i(0) + s('w' * 512))";
     EXPECT_FALSE(decoded(pyHex(longWin), [&](XDR *x) { return xdr_hostInfoReply(x, &back, &v34); }));
+    // Counts whose sizes overflow are refused before allocating.
+    EXPECT_FALSE(decoded(pyHex(std::string("i(0x7FFFFFFF, 0x7FFFFFFF) + ") + kZoTable),
+                         [&](XDR *x) { return xdr_hostInfoReply(x, &back, &v34); }));
     // Tables beyond their fixed sizes are refused.
     EXPECT_FALSE(decoded(pyHex("i(0, 0) + i(0, 129, 0)"), [&](XDR *x) { return xdr_hostInfoReply(x, &back, &v34); }));
     EXPECT_FALSE(decoded(pyHex("i(0, 0) + i(0, 0, 1027)"), [&](XDR *x) { return xdr_hostInfoReply(x, &back, &v34); }));
