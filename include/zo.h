@@ -1170,8 +1170,8 @@ typedef struct PKVPs {
 #define ZO_ADDR_TEXT_LEN 46
 #define ZO_NDISKS_UNSET 2147483647
 
-struct xtree;   /* host topology tree of the load-information client */
-void xtree_destroy(struct xtree *tree);
+struct xnode;   /* host topology tree of the load-information client */
+void xtree_destroy(struct xnode *node);
 
 struct clusterInfo {
     char clusterName[ZO_CLUSTER_NAME_LEN];
@@ -1224,7 +1224,7 @@ struct hostInfo {
     int pprocs;
     int cores_per_proc;
     int threads_per_core;
-    struct xtree *topology;
+    struct xnode *topology;
     int nGpus;
     int gpuFlags;
 };
@@ -1818,6 +1818,487 @@ int expandCondensedHosts_ext_r(const char *pattern, int *count, int limit, int *
                                char ***array);
 
 /* [end host naming] */
+
+/* [load-information messages: load, placement, host, cluster,
+ *  configuration, administration and GPU records] */
+
+#define ZO_RESREQ_LEN 512          /* a requirement text travels in place below this */
+#define ZO_WINDOWS_LEN 512         /* time windows text and its terminator */
+#define ZO_GPU_TEXT_LEN 64
+#define ZO_GPU_STATE_LEN 1024
+#define ZO_PASSWD_BLOCK_LEN 64
+
+struct decisionReq {
+    int ofWhat;
+    int options;
+    char hostType[ZO_TYPE_NAME_LEN];
+    int numHosts;
+    char *resReq;
+    int numPrefs;
+    char **preferredHosts;
+};
+
+struct placeInfo {
+    char hostName[ZO_HOST_NAME_LEN];
+    int numTask;
+};
+
+struct placeReply {
+    int numHosts;
+    struct placeInfo *placeInfo;
+};
+
+struct jobXfer {
+    int numHosts;
+    char *resReq;
+    struct placeInfo *placeInfo;
+};
+
+struct loadReply {
+    int nEntry;
+    int nIndex;
+    char **indicies;            /* nIndex names and a NULL */
+    struct hostLoad *loadMatrix;
+    int flags;
+    unsigned int loadOpts;
+};
+
+/* Compact cluster table of host and cluster replies; names point into
+ * the decoder's block. */
+struct shortZoInfo {
+    int nRes;
+    char **resName;
+    int nTypes;
+    char *hostTypes[ZO_MAX_TYPES];
+    int nModels;
+    char *hostModels[ZO_MAX_MODELS];
+    float cpuFactors[ZO_MAX_MODELS];
+};
+
+/* Host flag bits of shortHInfo. */
+#define HINFO_SHARED_RESOURCE 0x4
+#define HINFO_MEM_64BIT       0x40
+
+struct shortHInfo {
+    char hostName[ZO_HOST_NAME_LEN];
+    int hTypeIndx;
+    int hModelIndx;
+    int maxCpus;
+    int maxMem;
+    int maxSwap;
+    int maxTmp;
+    int nDisks;
+    int resClass;
+    char *windows;              /* "-" when the host has none */
+    float *busyThreshold;
+    int flags;
+    int rexPriority;
+    int nRInt;
+    int *resBitMaps;
+    int *dResBitMaps;
+    int extraFlags;
+    int classCode;
+    int numCores;
+    struct sockaddr_storage addr;
+    int numProcs;
+    int coresPerProc;
+    int threadsPerCore;
+    struct xnode *topology;     /* NULL: none */
+    time_t statusTime;
+};
+
+struct hostInfoReply {
+    int nHost;
+    int nIndex;
+    struct shortZoInfo *shortZoInfo;
+    struct shortHInfo *hostMatrix;
+};
+
+struct vornHostAnnReq {
+    int numHosts;
+    char **hostNames;
+    int options;
+};
+
+struct masterInfo {
+    char hostName[ZO_HOST_NAME_LEN];
+    uint32_t addr;              /* network order */
+    uint16_t portno;            /* network order */
+};
+
+struct clusterInfoReq {
+    char *resReq;
+    int listsize;
+    char **clusters;
+    int options;
+};
+
+struct clusterList {
+    int nClus;
+    char **clusterNames;
+};
+
+struct shortCInfo {
+    char clName[ZO_CLUSTER_NAME_LEN];
+    char masterName[ZO_HOST_NAME_LEN];
+    char managerName[ZO_USER_NAME_LEN];
+    int managerId;
+    int status;
+    int resClass;
+    int typeClass;
+    int modelClass;
+    int numIndx;
+    int numUsrIndx;
+    int usrIndxClass;
+    int numServers;
+    int numClients;
+    int nAdmins;
+    int *adminIds;
+    char **admins;
+    int nRes;                   /* bits; the map has nRes/32 + 1 words */
+    int *resBitMaps;
+    int nTypes;
+    int *hostTypeBitMaps;
+    int nModels;
+    int *hostModelBitMaps;
+    int clusterAttr;
+    char clusterText[ZO_CLUSTER_TEXT_LEN];
+    char clusterTag1[ZO_CLUSTER_NAME_LEN];
+    char clusterTag2[ZO_CLUSTER_NAME_LEN];
+};
+
+struct clusterInfoReply {
+    int nClus;
+    struct shortZoInfo *shortZoInfo;
+    struct shortCInfo *clusterMatrix;
+};
+
+struct cInfo {
+    char clName[ZO_CLUSTER_NAME_LEN];
+    char masterName[ZO_HOST_NAME_LEN];
+    char managerName[ZO_USER_NAME_LEN];
+    int managerId;
+    int status;
+    int resClass;
+    int typeClass;
+    int modelClass;
+    int numIndx;
+    int numUsrIndx;
+    int usrIndxClass;
+    int numServers;
+    int numClients;
+    int nAdmins;
+    int *adminIds;
+    char **admins;
+    int nRes;
+    int *resBitMaps;
+    int clusterAttr;
+    char **indexNames;          /* numIndx names */
+    struct shortZoInfo shortZoInfo;
+    int nTypes;
+    int *hostTypeBitMaps;
+    int nModels;
+    int *hostModelBitMaps;
+    char clusterText[ZO_CLUSTER_TEXT_LEN];
+    char clusterTag1[ZO_CLUSTER_NAME_LEN];
+};
+
+struct zoResourceInstance {
+    char *value;
+    int nHosts;
+    char **hostList;
+};
+
+struct zoResourceInfo {
+    char *resourceName;
+    int nInstances;
+    struct zoResourceInstance *instances;
+};
+
+struct resourceInfoReq {
+    int numResourceNames;
+    char **resourceNames;
+    char *hostName;
+    int options;
+};
+
+struct resourceInfoReply {
+    int numResources;
+    struct zoResourceInfo *resources;
+    int badResource;
+};
+
+struct zorUpdConf {
+    int numPairs;
+    char **keys;
+    char **values;
+};
+
+struct zorUpdAdmins {
+    int nAdmins;
+    char **admins;
+};
+
+struct zorAddHost {
+    char *hostName;
+    int numPairs;
+    char **keys;
+    char **values;
+};
+
+struct zorRemoveHost {
+    char *hostName;
+};
+
+struct vornLock {
+    int uid;
+    int lockOp;
+    time_t lockTime;
+    char userName[ZO_USER_NAME_LEN];
+};
+
+/* Password blocks travel as the sender prepared them. */
+struct userPasswd {
+    char *user;
+    char *passwd;               /* ZO_PASSWD_BLOCK_LEN bytes */
+    char *passwd2;
+};
+
+struct userPasswdWithAuth {
+    char *user;
+    char *passwd;
+    char *passwd2;
+    zorAuth *auth;
+};
+
+struct voqActivate {
+    int unused;                 /* not sent */
+    int activate;
+};
+
+struct voqVarskEnv {
+    int unused;                 /* not sent */
+    char *envName;
+    char *envValue;
+};
+
+struct zorLiveConf {
+    int objectType;
+    int operation;
+    char *objectName;
+    int numPairs;
+    char **keys;
+    char **values;
+};
+
+struct liveHostReplay {
+    int status;
+    struct hostInfoReply *hostInfoReply;   /* status 0 */
+    char *errMsg;                          /* otherwise */
+};
+
+struct keyVal {
+    char *key;
+    char *val;
+};
+
+struct keyValList {
+    int numkvs;
+    struct keyVal *kvs;
+};
+
+struct gpuAttr {
+    int gpuId;
+    char gpuText1[ZO_GPU_TEXT_LEN];
+    char gpuText2[ZO_GPU_TEXT_LEN];
+    char gpuText3[ZO_GPU_TEXT_LEN];
+    float gpuFactor;
+    char gpuText4[ZO_GPU_TEXT_LEN];
+    int nNvlinks;
+    int *nvlinkMasks;
+};
+
+struct gpuLoad {
+    int gpuId;
+    float loadValue1;
+    int gpuState;
+    char stateText[ZO_GPU_STATE_LEN];
+    int loadCount1;
+    int loadCount2;
+    float loadValue2;
+    float loadValue3;
+    float loadValue4;
+};
+
+struct hostGpuInfo {
+    char hostName[ZO_HOST_NAME_LEN];
+    char gpuHostText[ZO_GPU_TEXT_LEN];
+    int ngpus;
+    float gpuValue1;
+    float gpuValue2;
+    float gpuValue3;
+    struct gpuAttr *gpuAttrs;
+    struct gpuLoad *gpuLoads;
+    struct xnode *topology;     /* NULL: none */
+    struct keyValList gKvs;
+};
+
+struct hostGpuInfoReply {
+    int nHosts;
+    int options;
+    struct hostGpuInfo **hosts;
+};
+
+#define CPUBIND_MBD 1
+#define CPUBIND_SBD 2
+#define CPUBIND_VORN 3
+struct cpuBindInfo {
+    int daemonType;
+    int threadTag;
+    int numCpus;
+    int *cpuList;
+};
+
+struct cpuBindInfoList {
+    int numBind;
+    struct cpuBindInfo *bindList;
+};
+
+/* [end load-information messages] */
+
+/* [topology tree: growable arrays, typed attributes, host topology nodes] */
+
+/* Objects of one size stored contiguously; initFn runs on each new object
+ * (negative: refused), finiFn on each object when the array is finalised. */
+typedef struct xarray {
+    int numObjs;
+    int capacity;
+    int step;
+    int objSize;
+    void *objs;
+    int (*initFn)(void *obj);
+    int (*finiFn)(void *obj);
+} xarray;
+
+#define XARRAY_STEP 5
+#define XTREE_ENOMEM (-12)
+
+/* Type codes of attribute values. */
+#define XDATA_UNKNOWN 0
+#define XDATA_INT     1
+#define XDATA_UINT    2
+#define XDATA_FLOAT   3
+#define XDATA_LONG64  4
+#define XDATA_STRING  5
+#define XDATA_NTYPES  6
+
+typedef struct xdata {
+    int type;
+    union {
+        int i;
+        unsigned int u;
+        float f;
+        int64_t l;
+        char *s;        /* owned */
+    } data;
+} xdata;
+
+typedef struct xattr {
+    int key;
+    xdata value;
+} xattr;
+
+/* Node types; a deeper level has a larger number. */
+#define XNODE_CLUSTER 1
+#define XNODE_HOST    2
+#define XNODE_NUMA    3
+#define XNODE_SOCKET  4
+#define XNODE_CACHE   5
+#define XNODE_CORE    6
+#define XNODE_PU      7
+#define XNODE_GROUP   8
+#define XNODE_BRIDGE  9
+#define XNODE_PCIDEV  10
+
+/* Attribute keys. */
+#define XATTR_NAME        1
+#define XATTR_FLAGS       2
+#define XATTR_CACHE_SIZE  3
+#define XATTR_MEM         4    /* float megabytes of a host or NUMA node */
+#define XATTR_USED_MEM    5    /* float */
+#define XATTR_L           6
+#define XATTR_BIND_ENABLE 7
+#define XATTR_INUSE       8    /* int 1 when the processing unit is in use */
+#define XATTR_GPU_BUSID   11   /* string on PCI device nodes */
+#define XATTR_AVAIL_GPUS  12   /* int */
+#define XATTR_HOST_MARK   14   /* int 1 on host nodes of expanded host records */
+
+/* A node owns its attributes (xattr) and its children (xnode pointers). */
+typedef struct xnode {
+    int type;
+    int index;
+    xarray attrs;
+    xarray children;
+} xnode;
+
+/* Options of xtree_print. */
+#define XPRINT_HOST_TEXT 0x1    /* append text to the host line */
+#define XPRINT_DETAIL    0x4    /* node numbers, used memory, in-use marks */
+typedef struct xprintOptions {
+    int flags;
+    int indent;
+    int unit;       /* index into ZOR_UNIT_C; 0 or -1: megabytes unscaled */
+    char *text;
+} xprintOptions;
+
+#define XTREE_ALL_CPUS 2147483647
+
+int xarray_init(xarray *array, int step, int objSize, int (*initFn)(void *), int (*finiFn)(void *));
+int xarray_new_obj(xarray *array, void **obj);
+int xarray_add_obj(xarray *array, const void *obj);
+int xarray_increase_capacity(xarray *array);
+int xarray_fini(xarray *array);
+int xarray_kill_objs(xarray *array);
+
+int xattr_init(xattr *attr);
+int xattr_fini(xattr *attr);
+int xdata_va_assign(xdata *value, int type, va_list ap);
+int xtree_new_attr(xnode *node, int key, int type, ...);
+xattr *xtree_get_attr(xnode *node, int key);
+xattr *xtree_nth_attr(xnode *node, int n);
+void xattr_copy(xnode *dest, const xnode *src);
+const char *xtree_attrKey2Name(int key);
+const char *xtree_objType2Name(int type);
+
+int xtree_init(xnode *node);
+int xtree_new(xnode **slot);
+int xtree_kill(xnode **slot);
+int xtree_fini(xnode *node);
+int xtree_new_child(xnode *node, xnode **child);
+int xtree_add_child(xnode *node, xnode *child);
+xnode *xtree_nth_child(xnode *node, int n);
+xnode *xtree_getSpecificNode(xnode *root, int n, int type);
+int xtree_getNodeAmt(xnode *node, int type);
+int xtree_traverse(xnode *node, int (*fn)(xnode *));
+int xtree_traverse_backRoot(xnode *node, int arg, int (*fn)(xnode *, int));
+int xtree_compare(xnode *a, xnode *b);
+float xnode_get_mem(xnode *node);
+int xtree_ignoreObj(int type);
+xnode *xtree_filter(xnode *root);
+int xtree_setNode(xnode *dest, xnode *src);
+xnode *xtree_duplicate(xnode *root);
+void xnode_copy(xnode *dest, xnode *src);
+xnode *xtree_trim(xnode *root, unsigned short *cpus, int numCpus);
+int xnode_trim(xnode *dest, xnode *src, unsigned short *cpus, int numCpus);
+int inCpuList(int cpu, unsigned short *cpus, int numCpus);
+
+void xtree_print(xnode *node, int depth, xprintOptions *opt);
+void print_attr(xnode *node, int depth, xprintOptions *opt);
+char *format_pu(xnode *node, char **text, int markInUse);
+char *format_mem(xnode *node, int unit, char buf[32], int total);
+void dumpHostTopology(xnode *node, int level);
+
+/* [end topology tree] */
 
 /* [load-information services the batch library relies on] */
 

@@ -89,7 +89,8 @@ TEST(HostInfo, InitZeroesAndFreeReleasesEverything)
     h.windows = strdup("8:0-18:0");
     h.numIndx = 4;
     h.busyThreshold = (float *)calloc(4, sizeof(float));
-    h.topology = (struct xtree *)malloc(16);
+    ASSERT_EQ(xtree_new(&h.topology), 0);
+    ASSERT_EQ(xtree_new_attr(h.topology, XATTR_NAME, XDATA_STRING, "h1"), 0);
     freeHostInfo(&h);   // leaks would fail the sanitised run
     EXPECT_EQ(h.hostType, nullptr);
     EXPECT_EQ(h.hostModel, nullptr);
