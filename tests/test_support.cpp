@@ -203,27 +203,6 @@ bool enterPrivateNetwork()
     return ok;
 }
 
-LogCapture::LogCapture() : savedMask_(logmask), savedDest_(log_dest), capturing_(true)
-{
-    logmask = 0x7ff;
-    log_dest = ZO_LOGDEST_STDERR;
-    testing::internal::CaptureStderr();
-}
-
-LogCapture::~LogCapture()
-{
-    if (capturing_)
-        text();
-}
-
-std::string LogCapture::text()
-{
-    logmask = savedMask_;
-    log_dest = savedDest_;
-    capturing_ = false;
-    return testing::internal::GetCapturedStderr();
-}
-
 bool ownNetworkWithIPv6(const char *address)
 {
     if (!enterPrivateNetwork())
@@ -261,20 +240,6 @@ bool runsAlone()
 bool rerunAlone()
 {
     return rerunCurrentTest([](const std::string &command) { return command; });
-}
-
-static const char FRESH_PROCESS_ENV[] = "ZO_TEST_FRESH_PROCESS";
-
-bool inFreshProcess()
-{
-    return getenv(FRESH_PROCESS_ENV) != nullptr;
-}
-
-bool rerunInFreshProcess()
-{
-    return rerunCurrentTest([](const std::string &command) {
-        return std::string(FRESH_PROCESS_ENV) + "=1 " + command;
-    });
 }
 
 LogCapture::LogCapture() : savedMask_(logmask), savedDest_(log_dest), capturing_(true)
