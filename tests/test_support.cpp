@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include "zo.h"
+
 namespace testsupport {
 
 TempDir::TempDir()
@@ -175,6 +177,27 @@ static bool rerunCurrentTest(const std::function<std::string(const std::string &
     if (!passed)
         fprintf(stderr, "%s", out.c_str());
     return passed;
+}
+
+LogCapture::LogCapture() : savedMask_(logmask), savedDest_(log_dest), capturing_(true)
+{
+    logmask = 0x7ff;
+    log_dest = ZO_LOGDEST_STDERR;
+    testing::internal::CaptureStderr();
+}
+
+LogCapture::~LogCapture()
+{
+    if (capturing_)
+        text();
+}
+
+std::string LogCapture::text()
+{
+    logmask = savedMask_;
+    log_dest = savedDest_;
+    capturing_ = false;
+    return testing::internal::GetCapturedStderr();
 }
 
 // The kernel's request record for an IPv6 interface address.

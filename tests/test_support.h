@@ -49,6 +49,21 @@ private:
     bool had_;
 };
 
+// Sends the library's log to standard error at every level while the
+// object lives; text() ends the capture and returns what was written.
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture &) = delete;
+    LogCapture &operator=(const LogCapture &) = delete;
+    std::string text();
+private:
+    int savedMask_;
+    int savedDest_;
+    bool capturing_;
+};
+
 // Runs fn in a forked child, for code whose state is set once per process;
 // true when the child's assertions all held (their messages print there).
 bool passesInChild(const std::function<void()> &fn);
