@@ -1145,6 +1145,19 @@ typedef struct zorAuth {
     int options;
 } zorAuth;
 
+/* AFS tokens of a submitter, carried inline in submission records. */
+struct afsToken {
+    int blobLen;
+    char *blob;
+    int extraLen;
+    char *extra;
+};
+
+struct afsTokens {
+    int ntokens;
+    struct afsToken *tokens;
+};
+
 /* Key/value list carrying fields added to older records. */
 #define PKVP_VALUE_PRESENT  0x1
 #define PKVP_VALUE2_PRESENT 0x2
