@@ -684,7 +684,7 @@ bool_t xdr_hRusage(XDR *xdrs, struct hostRusage *hr, ZORHeader *hdr)
         hdr->reserved0 |= ZOR_HDR_HOST_MEM64;
     }
     int ut = (int)hr->utime, st = (int)hr->stime;
-    int uh = (int)(hr->utime >> 32), sh = (int)(hr->stime >> 32);
+    int uh = ut, sh = st;
     if (!xdr_int(xdrs, &mem) || !xdr_int(xdrs, &swap) || !xdr_rusage_time_low_half(xdrs, &ut, hdr)
         || !xdr_rusage_time_low_half(xdrs, &st, hdr))
         return FALSE;
@@ -700,8 +700,10 @@ bool_t xdr_hRusage(XDR *xdrs, struct hostRusage *hr, ZORHeader *hdr)
         }
         if (hr->extInfo == NULL) {
             if (xdrs->x_op == XDR_ENCODE) {
+                char empty[1] = "";
                 PKVPs none;
                 memset(&none, 0, sizeof none);
+                none.name = empty;
                 if (!xdr_PKVPs(xdrs, &none, hdr))
                     return FALSE;
             }
@@ -715,9 +717,11 @@ bool_t xdr_hRusage(XDR *xdrs, struct hostRusage *hr, ZORHeader *hdr)
     }
     if (!xdr_rusage_time_high_half(xdrs, &uh, hdr) || !xdr_rusage_time_high_half(xdrs, &sh, hdr))
         return FALSE;
+    // The messaging layer's time halves carry 32 bits; the high words only
+    // mark -1.
     if (xdrs->x_op == XDR_DECODE) {
-        hr->utime = ((int64_t)uh << 32) | (uint32_t)ut;
-        hr->stime = ((int64_t)sh << 32) | (uint32_t)st;
+        hr->utime = ut;
+        hr->stime = st;
     }
     if (xdrs->x_op == XDR_ENCODE || (xdrs->x_op == XDR_DECODE && (hdr->reserved0 & ZOR_HDR_HOST_MEM64))) {
         uint64_t m = (uint64_t)hr->mem, s = (uint64_t)hr->swap;
