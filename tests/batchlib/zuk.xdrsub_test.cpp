@@ -183,7 +183,8 @@ void dispose(submitReq *r)
 // The bytes of fullRecord() as the table of members orders them: as this
 // library's encoder writes them at a header version (every always-written
 // field), or as a peer of that version writes them (nothing newer).
-Wire fullWire(int version, bool encoder, std::vector<std::pair<int, std::string>> extraSet = {})
+Wire fullWire(int version, bool encoder, std::vector<std::pair<int, std::string>> extraSet = {},
+              int daemonVersion = -1)
 {
     auto sent = [&](int gate) { return encoder || version >= gate; };
     Wire w;
@@ -194,7 +195,8 @@ Wire fullWire(int version, bool encoder, std::vector<std::pair<int, std::string>
     for (int i = 0; i < 12; i++)
         w.i(i % 3 == 0 ? -1 : i * 10);
     w.i(1000).i(2000).i(3000).i(022).i(9).i(0).i(60);
-    bool homeFirst = encoder || version >= 21;
+    // An encoder orders the two directories by the daemon's version.
+    bool homeFirst = encoder ? !(daemonVersion >= 1 && daemonVersion <= 20) : version >= 21;
     if (homeFirst)
         w.s("/home/u").s("/ck");
     else
@@ -278,6 +280,15 @@ TEST(SubmitReqCodec, EncodesTheMemberTableAtEveryGate)
         EXPECT_GE(xdrSubReqSize(&r) + xdrIdVarStrSubSize(&r), (int)bytes.size()) << version;
         dispose(&r);
     }
+    for (int daemon : {20, 21}) {
+        submitReq r = fullRecord();
+        ZORHeader h = hdrOf(34);
+        kvdClientHdrVersion = daemon;
+        Bytes bytes = encodeWith(xdr_submitReq, &r, &h);
+        kvdClientHdrVersion = -1;
+        EXPECT_EQ(bytes, fullWire(34, true, {}, daemon).bytes) << daemon;
+        dispose(&r);
+    }
 }
 
 TEST(SubmitReqCodec, DecodesEveryPeerVersionWithItsDefaults)
@@ -319,12 +330,8 @@ TEST(SubmitReqCodec, DecodesEveryPeerVersionWithItsDefaults)
         EXPECT_EQ(r.runtimeEstimation, version >= 19 ? 100 : -1);
         EXPECT_EQ(r.migThreshold, version >= 20 ? 20 : -1);
         EXPECT_STREQ(r.notifyCmd, version >= 21 ? "notify" : "");
-        int opt3 = version < 17   ? 0
-                   : version < 21 ? SUBREQ_OPT3_JOB_DESCRIPTION
-                   : version < 23 ? SUBREQ_OPT3_NOTIFY_CMD
-                                  : SUBREQ_OPT3_NOTIFY_CMD | SUBREQ_OPT3_JOB_DESCRIPTION;
-        if (version >= 17 && version < 21)
-            opt3 = 0;   // both bits cleared: no notify command and no description yet
+        // Older peers lose the notify-command bit below 21 and the description bit below 23.
+        int opt3 = (version >= 21 ? SUBREQ_OPT3_NOTIFY_CMD : 0) | (version >= 23 ? SUBREQ_OPT3_JOB_DESCRIPTION : 0);
         EXPECT_EQ(r.options3, opt3);
         EXPECT_EQ(r.options4, version >= 25 ? 4 : 0);
         EXPECT_EQ(r.numAskedClusters, version >= 26 ? 1 : 0);
