@@ -782,6 +782,44 @@ static bool_t elemThunk(XDR *xdrs, void *item, ZORHeader *hdr)
     return Codec(xdrs, (T *)item, hdr);
 }
 
+// Deep release of tree entries, for a list that a failed decode drops:
+// nothing else could reach what its entries hold.
+static void releaseEntry(uint16_t *)
+{
+}
+
+static void releaseEntry(struct affinityAlloc4PU *pu)
+{
+    free(pu->ids);
+    pu->ids = NULL;
+}
+
+static void releaseEntry(struct affinityAlloc4SubtaskData *sub)
+{
+    for (int i = 0; sub->puLists != NULL && i < sub->numPuLists; i++)
+        releaseEntry(&sub->puLists[i]);
+    free(sub->puLists);
+    sub->puLists = NULL;
+}
+
+static void releaseEntry(struct affinityAlloc4TaskData *task)
+{
+    for (int i = 0; task->subtasks != NULL && i < task->numSubtasks; i++)
+        releaseEntry(&task->subtasks[i]);
+    free(task->subtasks);
+    task->subtasks = NULL;
+}
+
+static void releaseEntry(struct affinityAlloc4HostData *host)
+{
+    for (int i = 0; host->tasks != NULL && i < host->numTasks; i++)
+        releaseEntry(&host->tasks[i]);
+    free(host->tasks);
+    free(host->host);
+    host->tasks = NULL;
+    host->host = NULL;
+}
+
 template <typename T, bool_t (*Codec)(XDR *, T *, ZORHeader *)>
 static bool_t codeTreeList(XDR *xdrs, const char *fn, T **items, int *count, ZORHeader *hdr,
                            const char *codecName, int minBytes)
@@ -807,6 +845,8 @@ static bool_t codeTreeList(XDR *xdrs, const char *fn, T **items, int *count, ZOR
         if (!xdr_arrayElement(xdrs, &(*items)[i], hdr, elemThunk<T, Codec>)) {
             zo_syslog(LOG_ERR, failedItemMsg, fn, "xdr_arrayElement", codecName);
             if (xdrs->x_op == XDR_DECODE) {
+                for (int j = 0; j <= i; j++)
+                    releaseEntry(&(*items)[j]);
                 free(*items);
                 *items = NULL;
                 *count = 0;

@@ -1291,6 +1291,8 @@ bool_t xdr_packSubmitKvdReply(XDR *xdrs, struct packSubmitKvdReply *p, ZORHeader
     for (int i = 0; i < p->numReplies; i++) {
         if (!xdr_arrayElement(xdrs, &p->replies[i], hdr, kvdReplyElem)) {
             if (dec) {
+                // The element's codec may have read its detail before the frame failed.
+                free(p->replies[i].detail);
                 p->replies[i].queue = NULL;
                 freePackReplies(p, i);
                 p->numReplies = 0;
