@@ -409,6 +409,14 @@ TEST(AffinityCodecs, TreeWireFormEstimateAndFlatTask)
     free(back.hosts[0].host);
     free(back.hosts);
 
+    // A host list whose second entry fails is dropped with what the first
+    // one read (the sanitizers' leak check watches this).
+    Bytes twoHosts = Wire().i(2).i(4).i(1).elem(hostW).i(40).s("h2").bytes;
+    affinityAlloc4ResreqData dropped = {};
+    EXPECT_FALSE(decodeWith(xdr_affinityAlloc4ResreqData, twoHosts, &dropped, &h));
+    EXPECT_EQ(dropped.hosts, nullptr);
+    EXPECT_EQ(dropped.numHosts, 0);
+
     // A list whose entry fails is released and counted 0.
     Bytes bad = Wire().i(2).elem(Wire().u16(1)).i(3).bytes;
     affinityAlloc4PU pback = {};
