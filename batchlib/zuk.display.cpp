@@ -16,6 +16,16 @@ static const char NO_FREQUENCY[] = "0.00 GHz";
 static const size_t DATE_TEXT_SIZE = 1024;
 static const char CONTAINER_IMAGE_VAR[] = "ZUK_CONTAINER_IMAGE";
 
+// The resources that the batch system itself maintains on every host.
+static const struct resItem BATCH_BUILTIN_RESOURCES[] = {
+    {"slots", "Unused slots of host(batch built-in resource)", ZO_RES_NUMERIC, ZO_ORDER_DECR,
+     RESF_BUILTIN | RESF_DYNAMIC | RESF_GLOBAL, 0},
+    {"maxslots", "Maximum slots of host(batch built-in resource)", ZO_RES_NUMERIC, ZO_ORDER_DECR,
+     RESF_BUILTIN | RESF_GLOBAL | RESF_NONCONSUMABLE, 0},
+};
+static const int NUM_BATCH_BUILTIN_RESOURCES =
+    sizeof(BATCH_BUILTIN_RESOURCES) / sizeof(BATCH_BUILTIN_RESOURCES[0]);
+
 char *convertFrequency(const char *khz)
 {
     if (khz == NULL)
@@ -45,6 +55,23 @@ void converMem(int amount, float *value, char *unit)
         *value = (float)amount;
         *unit = 'K';
     }
+}
+
+void addBatchBuiltInResource(struct zoInfo *info)
+{
+    static const char fn[] = "addBatchBuiltInResource";
+    if (info == NULL)
+        return;
+    int n = info->nRes > 0 ? info->nRes : 0;
+    struct resItem *grown = (struct resItem *)realloc(
+        info->resTable, (size_t)(n + NUM_BATCH_BUILTIN_RESOURCES) * sizeof(struct resItem));
+    if (grown == NULL) {
+        zo_syslog(LOG_ERR, "%s: realloc() failed. nRes=%d\n", fn, info->nRes);
+        return;
+    }
+    memcpy(grown + n, BATCH_BUILTIN_RESOURCES, sizeof(BATCH_BUILTIN_RESOURCES));
+    info->resTable = grown;
+    info->nRes = n + NUM_BATCH_BUILTIN_RESOURCES;
 }
 
 char *getDateFormatString(time_t t, int layout)

@@ -340,7 +340,6 @@ char *getNetworkAllocAsString(int count, const struct networkAlloc *array);
 
 /* [display values and container image names] */
 
-struct zoInfo;
 char *convertFrequency(const char *khz);
 void converMem(int amount, float *value, char *unit);
 void addBatchBuiltInResource(struct zoInfo *info);

@@ -45,6 +45,33 @@ TEST(DisplayValues, MemoryInTheConfiguredUnit)
     unifiedUnit = saved;
 }
 
+TEST(DisplayValues, BatchBuiltInResourcesAppended)
+{
+    zoInfo *info = (zoInfo *)calloc(1, sizeof(zoInfo));
+    info->nRes = 1;
+    info->resTable = (resItem *)calloc(1, sizeof(resItem));
+    strcpy(info->resTable[0].name, "mem");
+    addBatchBuiltInResource(info);
+    ASSERT_EQ(info->nRes, 3);
+    EXPECT_STREQ(info->resTable[0].name, "mem");
+    const resItem &slots = info->resTable[1], &maxslots = info->resTable[2];
+    EXPECT_STREQ(slots.name, "slots");
+    EXPECT_STREQ(slots.description, "Unused slots of host(batch built-in resource)");
+    EXPECT_EQ(slots.valueType, 1);
+    EXPECT_EQ(slots.orderType, 1);
+    EXPECT_EQ(slots.flags, 7);
+    EXPECT_EQ(slots.interval, 0);
+    EXPECT_STREQ(maxslots.name, "maxslots");
+    EXPECT_STREQ(maxslots.description, "Maximum slots of host(batch built-in resource)");
+    EXPECT_EQ(maxslots.flags, 261);
+    addBatchBuiltInResource(info);
+    EXPECT_EQ(info->nRes, 5);
+    EXPECT_STREQ(info->resTable[4].name, "maxslots");
+    addBatchBuiltInResource(NULL);
+    free(info->resTable);
+    free(info);
+}
+
 TEST(DisplayValues, DateTextsUseTheFixedLayouts)
 {
     time_t t = 86400 * 365;
