@@ -328,8 +328,10 @@ TEST(ProcessStart, ExecLogGoesToTheSystemLog)
     ASSERT_EQ(geteuid(), 0u);
     EXPECT_TRUE(passesInChild([]() {
         // A connection to the machine's system log that an earlier test left
-        // open would carry the line past the private /dev/log.
+        // open would carry the line past the private /dev/log, and a level
+        // mask that an earlier log fall-back set would drop it.
         closelog();
+        setlogmask(LOG_UPTO(LOG_DEBUG));
         ASSERT_EQ(unshare(CLONE_NEWNS), 0);
         ASSERT_EQ(mount(NULL, "/", NULL, MS_REC | MS_PRIVATE, NULL), 0);
         ASSERT_EQ(mount("tmpfs", "/dev", "tmpfs", 0, "size=64k"), 0);

@@ -231,12 +231,6 @@ bool_t codeThree(XDR *x, void *o, ZORHeader *)
     return xdr_int(x, &t->a) && xdr_int(x, &t->b) && xdr_int(x, &t->c);
 }
 
-bool_t codeTwo(XDR *x, void *o, ZORHeader *)
-{
-    Three *t = (Three *)o;
-    return xdr_int(x, &t->a) && xdr_int(x, &t->b);
-}
-
 bool_t codeTwoPlus(XDR *x, void *o, ZORHeader *, void *extra)
 {
     Three *t = (Three *)o;
