@@ -381,8 +381,8 @@ bool_t xdr_groupInfoReply(XDR *xdrs, struct groupInfoReply *r, ZORHeader *hdr)
     }
     if (!xdr_int(xdrs, &r->numGroups))
         return FALSE;
-    // A framed entry holds at least a length word and seven words.
-    if (!countFits_(xdrs, r->numGroups, 32) || !allocItems(xdrs, &r->groups, r->numGroups)) {
+    // A framed entry from the oldest peer holds a length word and four words.
+    if (!countFits_(xdrs, r->numGroups, 20) || !allocItems(xdrs, &r->groups, r->numGroups)) {
         if (xdrs->x_op == XDR_DECODE)
             r->numGroups = 0;
         return FALSE;
@@ -940,7 +940,7 @@ bool_t xdr_affinityAlloc4ResreqData(XDR *xdrs, struct affinityAlloc4ResreqData *
         zo_syslog(LOG_ERR, failedMsg, fn, "xdr_int");
         return FALSE;
     }
-    return codeTreeList<struct affinityAlloc4HostData, xdr_affinityAlloc4HostData>(xdrs, fn, &r->hosts, &r->numHosts, hdr, "xdr_affinityAlloc4HostData", 20);
+    return codeTreeList<struct affinityAlloc4HostData, xdr_affinityAlloc4HostData>(xdrs, fn, &r->hosts, &r->numHosts, hdr, "xdr_affinityAlloc4HostData", 16);
 }
 
 int xdrsize_affinityAlloc4ResreqData(const struct affinityAlloc4ResreqData *r)

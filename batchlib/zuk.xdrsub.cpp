@@ -726,8 +726,8 @@ bool_t xdr_submitReq(XDR *xdrs, struct submitReq *r, ZORHeader *hdr)
             return fail();
         if (dec) {
             r->stinFile = NULL;
-            // A framed stage-in file is at least 36 bytes.
-            if (!countFits_(xdrs, r->nStinFile, 36)) {
+            // A framed stage-in file is at least 32 bytes.
+            if (!countFits_(xdrs, r->nStinFile, 32)) {
                 r->nStinFile = 0;
                 return fail();
             }
@@ -1269,8 +1269,8 @@ bool_t xdr_packSubmitKvdReply(XDR *xdrs, struct packSubmitKvdReply *p, ZORHeader
     if (dec) {
         p->replies = NULL;
         p->errors = NULL;
-        // A framed reply is at least 24 bytes and its framed error 8.
-        if (!countFits_(xdrs, p->numReplies, 32)) {
+        // A framed reply from the oldest peer is at least 20 bytes, its framed error 8.
+        if (!countFits_(xdrs, p->numReplies, 28)) {
             p->numReplies = 0;
             return FALSE;
         }
