@@ -239,7 +239,8 @@ int ext_atoi(const char *text);
 
 /* [job usage, resource limits, job ids and batch time] */
 
-/* struct lenData (a length and that many bytes) comes from zo.h. */
+/* struct lenData (a length and that many bytes, e.g. a job file on its
+ * way to a daemon) is the messaging layer's, declared in zo.h. */
 
 /* Entries of the 12-entry resource limit array of a submission. */
 #define ZUK_RLIM_CPU      0
