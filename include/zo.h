@@ -1145,6 +1145,19 @@ typedef struct zorAuth {
     int options;
 } zorAuth;
 
+/* AFS tokens of a submitter, carried inline in submission records. */
+struct afsToken {
+    int blobLen;
+    char *blob;
+    int extraLen;
+    char *extra;
+};
+
+struct afsTokens {
+    int ntokens;
+    struct afsToken *tokens;
+};
+
 /* Key/value list carrying fields added to older records. */
 #define PKVP_VALUE_PRESENT  0x1
 #define PKVP_VALUE2_PRESENT 0x2
@@ -1518,52 +1531,6 @@ int parse_time(char *text, float *hours, int *day);
 
 /* [end expressions] */
 
-/* [container images] */
-
-/* Container images known to the load-information daemons: the images of
- * one host, and the cluster view with a host bit map per image version.
- * Every string and array is owned by its record. */
-typedef struct DockerImgVer {
-    char *version;
-    int bitMapLen;
-    int *hostBitMap;            /* bitMapLen words over the cluster's hosts */
-} DockerImgVer;
-
-typedef struct DockerImgInfo {
-    char *imageName;
-    int versionNum;
-    DockerImgVer *versions;
-} DockerImgInfo;
-
-typedef struct hostDockerImgs {
-    int imageNum;
-    DockerImgInfo *images;
-} hostDockerImgs;
-
-typedef struct clsDockerImgs {
-    int hostNum;
-    char **hosts;
-    int imageNum;
-    DockerImgInfo *images;
-} clsDockerImgs;
-
-/* "Fields" releases what a record owns; the plain form also frees the
- * record and clears the caller's pointer. */
-void freeDockerImgVerFields(DockerImgVer *ver);
-void freeDockerImgVer(DockerImgVer **ver);
-void freeDockerImgInfoFields(DockerImgInfo *info);
-void freeDockerImgInfo(DockerImgInfo **info);
-void freeHostDockerImgsFields(hostDockerImgs *imgs);
-void freeHostDockerImgs(hostDockerImgs **imgs);
-void freeClsDockerImgsFields(clsDockerImgs *imgs);
-void freeClsDockerImgs(clsDockerImgs **imgs);
-
-void zo_setDockerImgXDRFlag(int flag);
-int zo_vornReportDockerImg(void);
-int isDockerEnv(struct hTab *tab);
-
-/* [end container images] */
-
 /* [section files: section toolkit, conditional reader, shared file, resources] */
 
 /* One row of a section reader's key list: the keyword as files write it,
@@ -1733,6 +1700,53 @@ void setZukGpuNewSyntax(int value);
 int checkZORUDPPortRangeParam(const char *value);
 
 /* [end section files] */
+
+/* [container images] */
+
+/* Container images known to the load-information daemons: the images of
+ * one host, and the cluster view with a host bit map per image version.
+ * Every string and array is owned by its record. */
+typedef struct DockerImgVer {
+    char *version;
+    int bitMapLen;
+    int *hostBitMap;            /* bitMapLen words over the cluster's hosts */
+} DockerImgVer;
+
+typedef struct DockerImgInfo {
+    char *imageName;
+    int versionNum;
+    DockerImgVer *versions;
+} DockerImgInfo;
+
+typedef struct hostDockerImgs {
+    int imageNum;
+    DockerImgInfo *images;
+} hostDockerImgs;
+
+typedef struct clsDockerImgs {
+    int hostNum;
+    char **hosts;
+    int imageNum;
+    DockerImgInfo *images;
+} clsDockerImgs;
+
+/* "Fields" releases what a record owns; the plain form also frees the
+ * record and clears the caller's pointer. */
+void freeDockerImgVerFields(DockerImgVer *ver);
+void freeDockerImgVer(DockerImgVer **ver);
+void freeDockerImgInfoFields(DockerImgInfo *info);
+void freeDockerImgInfo(DockerImgInfo **info);
+void freeHostDockerImgsFields(hostDockerImgs *imgs);
+void freeHostDockerImgs(hostDockerImgs **imgs);
+void freeClsDockerImgsFields(clsDockerImgs *imgs);
+void freeClsDockerImgs(clsDockerImgs **imgs);
+
+void zo_setDockerImgXDRFlag(int flag);
+int zo_vornReportDockerImg(void);
+int isDockerEnv(struct hTab *tab);
+
+/* [end container images] */
+
 
 /* [host naming: socket addresses, preferred address masks, condensed
  *  host-name patterns] */

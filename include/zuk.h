@@ -529,6 +529,286 @@ int isValidPid2SndSig(int a, int b, int c);
 
 /* [end record copy and free routines] */
 
+/* [batch job codec records: shared elements, submission, replies] */
+
+/* Key/value pair of batch records (signal, application, GPU records). */
+struct keyVal {
+    char *key;
+    char *val;
+};
+
+/* One parsed requeue exit value; a list ends with excludeFlag 255. */
+struct requeueExitValue {
+    int excludeFlag;
+    int exitValue;
+    int used;
+};
+
+struct requeue {
+    int numExitValues;
+    struct requeueExitValue *exitValues;
+};
+
+struct userShares {
+    char *user;
+    int shares;
+};
+
+#define GROUP_OPT_CU_TYPE  0x10
+#define GROUP_OPT_PRIORITY 0x20000
+
+/* A user group, host group or compute unit as the group reply carries it. */
+struct groupInfoEnt {
+    char *group;
+    char *memberList;
+    char *adminMemberList;
+    int numUserShares;
+    struct userShares *userShares;
+    int numFsPolicy;
+    char **fsPolicy;
+    int options;
+    int cuType;
+    int priority;
+};
+
+struct groupInfoReply {
+    int numGroups;
+    struct groupInfoEnt *groups;
+};
+
+struct optRmRsvRequest {
+    int options;
+};
+
+/* A file copied to or from the execution host. */
+struct xFile {
+    char *subFn;
+    char *execFn;
+    int options;
+};
+
+struct networkReq {
+    int options;
+    int nInstance;
+    int nProtocol;
+    char *protocols;      /* travels only when nProtocol >= 1 */
+};
+
+/* Processor binding of one task on one host (flat form). */
+struct taskAffinityAlloc {
+    int puType;
+    char *ids;
+    int exclType;
+    int memBindPolicy;
+    int numaId;
+    int cpuBindLevel;
+};
+
+/* Processor binding of a resource-requirement allocation (tree form). */
+struct affinityAlloc4PU {
+    int numIds;
+    uint16_t *ids;
+};
+
+struct affinityAlloc4SubtaskData {
+    int puType;
+    int numPuLists;
+    struct affinityAlloc4PU *puLists;
+    int exclType;
+    int value;
+};
+
+struct affinityAlloc4TaskData {
+    int numaId;
+    int localTask;        /* not on the wire */
+    int localSlot;        /* not on the wire */
+    int numSubtasks;
+    struct affinityAlloc4SubtaskData *subtasks;
+};
+
+struct affinityAlloc4HostData {
+    char *host;
+    int hostIndex;        /* not on the wire */
+    float memSize;
+    int numTasks;
+    struct affinityAlloc4TaskData *tasks;
+};
+
+struct affinityAlloc4ResreqData {
+    int cpuBindLevel;
+    int memBindPolicy;
+    int numHosts;
+    struct affinityAlloc4HostData *hosts;
+};
+
+#define SUBREQ_BUF_LEN 256           /* caller buffers of the fixed strings */
+#define SUBREQ_CHKPNTDIR_LEN 4096
+#define SUBREQ_OPT3_NOTIFY_CMD 0x80000
+#define SUBREQ_OPT3_JOB_DESCRIPTION 0x02000000
+#define SUBREQ_OPT3_BULK 0x100000
+
+/* The wire form of one job submission. The buffer members (hostSpec,
+ * subHomeDir, inFile, outFile, errFile, inFileSpool, commandSpool,
+ * chkpntDir, jobFile, fromHost, cwd) point to caller heap buffers of
+ * SUBREQ_BUF_LEN bytes (chkpntDir SUBREQ_CHKPNTDIR_LEN) that decoding
+ * writes into; every other string is owned by the record. */
+struct submitReq {
+    int options;
+    int options2;
+    int options3;
+    char *jobName;
+    char *queue;
+    int numAskedHosts;
+    char **askedHosts;
+    char *resReq;
+    int rLimits[ZUK_RLIM_NLIMITS];
+    char *hostSpec;
+    int numProcessors;
+    char *dependCond;
+    char *timeEvent;
+    time_t beginTime;
+    time_t termTime;
+    int sigValue;
+    char *subHomeDir;
+    char *inFile;
+    char *outFile;
+    char *errFile;
+    char *command;
+    char *inFileSpool;
+    char *commandSpool;
+    time_t chkpntPeriod;
+    char *chkpntDir;
+    int restartPid;
+    int nxf;
+    struct xFile *xf;
+    char *jobFile;
+    char *fromHost;
+    time_t subTime;
+    int umask;
+    char *cwd;
+    struct afsTokens afsTokens;
+    char *preExecCmd;
+    char *mailUser;
+    char *projectName;
+    int dulmPort;
+    int maxNumProcessors;
+    char *loginShell;
+    char *schedHostType;
+    char *userGroup;
+    char *exceptList;
+    int userPriority;
+    char *rsvId;
+    char *extsched;
+    char *warningAction;
+    int warningTimePeriod;
+    char *jobGroup;
+    char *sla;
+    char *licenseProject;
+    char *app;
+    char *absPriority;
+    struct lenData jobFileData;
+    char *postExecCmd;
+    int runtimeEstimation;
+    char *requeueEValues;
+    struct requeue requeue;
+    int initChkpntPeriod;
+    int migThreshold;
+    char *notifyCmd;
+    char *jobDescription;
+    struct submit_ext *submitExt;
+    int options4;
+    int numAskedClusters;
+    char **askedClusters;
+    char *flow_id;
+    struct lenData userTgt;
+    char *subcwd;
+    char *outdir;
+    char *gdTmpls;
+    char *gdVmActions;
+    struct networkReq network;
+    char *allocHostfilePath;
+    struct allocHostInfo *allocHosts;
+    int nStinFile;
+    struct stinFile *stinFile;
+    char *dataGrp;
+    int64_t rLimits64[ZUK_RLIM_NLIMITS];
+    char **excludeUsrGroups;
+    int numExcludeUsrGroups;
+};
+
+struct packSubmitReq {
+    int num;
+    struct submitReq **reqs;
+};
+
+struct modifyReq {
+    int64_t jobId;
+    char *jobIdStr;
+    int delOptions;
+    int delOptions2;
+    int delOptions3;
+    int delOptions4;
+    struct submitReq submitReq;
+    int numJobIds;
+    int64_t *jobIds;
+};
+
+struct bulkSubReqElem {
+    zorAuth auth;
+    struct submitReq req;
+};
+
+struct bulkSubReq {
+    int numElems;
+    struct bulkSubReqElem *elems;
+};
+
+struct submitReply {
+    char *text1;
+    int64_t jobId;
+    char *text2;
+    int value;
+};
+
+struct bulkSubReplyElem {
+    ZORHeader hdr;
+    struct submitReply reply;
+};
+
+struct bulkSubReply {
+    int numReplies;
+    struct bulkSubReplyElem *replies;
+};
+
+#define SUBMIT_QUEUE_NAME_LEN 60
+
+/* The master daemon's answer to one submission; after a single decode
+ * queue points into a library buffer that the next decode overwrites. */
+struct submitKvdReply {
+    int64_t jobId;
+    char *queue;
+    int badItemIndex;
+    char *detail;
+};
+
+struct packSubmitKvdReply {
+    int numReplies;
+    struct submitKvdReply *replies;
+    int *errors;
+};
+
+extern int kvdClientHdrVersion;   /* the master daemon's version; -1 unknown */
+extern int caller_is_daemon;
+
+/* [end batch job codec records] */
+
+/* [job query services] */
+
+/* "%d" or "%d[%d]" of a job id, in a buffer the next call overwrites. */
+char *zuk_jobid2str(int64_t jobId);
+
+/* [end job query services] */
+
 /* [member tables and sorted integer lists] */
 
 /* Ordered set of ints in a ring; the head's value is the order flag

@@ -240,17 +240,7 @@ int xdrsize_jruKVP(KVPair *kvp);
 #define ZO_AFS_CELL_NAME_MAX 512
 #define ZO_AFS_BLOB_MAX 65536   // larger token blobs from a peer are refused
 
-struct afsToken {
-    int blobLen;
-    char *blob;
-    int extraLen;
-    char *extra;
-};
-
-struct afsTokens {
-    int ntokens;
-    struct afsToken *tokens;
-};
+// struct afsToken and struct afsTokens are public (zo.h): submissions embed them.
 
 bool_t xdr_afsToken(XDR *xdrs, struct afsToken *token, ZORHeader *hdr);
 bool_t xdr_afsTokens(XDR *xdrs, struct afsTokens *list, ZORHeader *hdr);

@@ -1,0 +1,73 @@
+// Element and sub-record codecs of the batch protocol: the small records
+// that larger messages embed (key/value pairs, array index ranges, group
+// entries, transfer files, allocated hosts, affinity trees, ...).
+#ifndef ZUK_XDRELEM_H
+#define ZUK_XDRELEM_H
+
+#include "zuk.h"
+#include "lib.xdr.h"
+#include "lib.xdrcomplex.h"
+
+// Context of a transfer file: its position in the submission's list and
+// the submission's id/string set that long names go into.
+struct xFileCtx {
+    int index;
+    struct id_VarStringSet *set;
+};
+
+#define XFILE_SUBFN_ID 8
+#define XFILE_EXECFN_ID 9
+#define HRUSAGE_EXT_VERSION 24
+#define ZOR_HDR_HOST_MEM64 0x20
+
+// Size of a string as the estimators count it: (len + 1) & ~3, plus 8.
+int xdrsize_str_(const char *s);
+// (len + 1) & ~3, 0 for NULL: the bare padded length some estimators use.
+int xdrsize_pad_(const char *s);
+// A decoder's count check: not negative and not more elements of at least
+// minBytes each than the bytes left in the stream.
+bool_t countFits_(XDR *xdrs, int count, int minBytes);
+
+extern const structinfo __structinfo_keyVal[];
+extern const structinfo __structinfo_optRmRsvRequest[];
+
+bool_t xdr_keyVal(XDR *xdrs, struct keyVal *kv, ZORHeader *hdr);
+int xdrsize_keyVal(const struct keyVal *kv);
+bool_t xdr_jobArrayIndex(XDR *xdrs, struct jobArrayIndex *idx, ZORHeader *hdr);
+int xdrsize_jobArrayIndex(const struct jobArrayIndex *idx);
+bool_t xdr_requeueExitValue(XDR *xdrs, struct requeueExitValue *v, ZORHeader *hdr);
+bool_t xdr_reasonRefEntry(XDR *xdrs, struct reasonRefEntry *e, ZORHeader *hdr);
+int xdrsize_reasonRefEntry(const struct reasonRefEntry *e);
+bool_t xdr_userShares(XDR *xdrs, struct userShares *us, ZORHeader *hdr);
+bool_t xdr_groupInfoEnt(XDR *xdrs, struct groupInfoEnt *g, ZORHeader *hdr);
+int xdrsize_allocHostInfo(const struct allocHostInfo *info);
+
+bool_t xdr_groupInfoReply(XDR *xdrs, struct groupInfoReply *r, ZORHeader *hdr);
+int sizeofGroupInfoReply(const struct groupInfoReply *r);
+bool_t xdrfree_complex_optRmRsvRequest(struct optRmRsvRequest *req);
+
+bool_t xdr_xFile(XDR *xdrs, struct xFile *xf, ZORHeader *hdr, void *ctx);
+bool_t xdr_requeue(XDR *xdrs, struct requeue *rq, ZORHeader *hdr);
+bool_t xdr_networkReq(XDR *xdrs, struct networkReq *nr, ZORHeader *hdr);
+bool_t xdr_allocHostInfo(XDR *xdrs, struct allocHostInfo **info, ZORHeader *hdr);
+bool_t xdr_stinfile_(XDR *xdrs, struct stinFile *f, ZORHeader *hdr);
+bool_t xdr_var_string2(XDR *xdrs, char **str);
+bool_t xdr_VAR_stringA(XDR *xdrs, char **str);
+bool_t xdr_hRusage(XDR *xdrs, struct hostRusage *hr, ZORHeader *hdr);
+int xdrsize_hRusage(const struct hostRusage *hr);
+int xdrsize_debugReq(const struct debugReq *req);
+int xdrsize_stinfile_(const struct stinFile *f);
+int xdrsize_submit_ext(const struct submit_ext *ext);
+
+bool_t xdr_taskAffinityAlloc(XDR *xdrs, struct taskAffinityAlloc *t, ZORHeader *hdr);
+bool_t xdr_affinityAlloc4ResreqData(XDR *xdrs, struct affinityAlloc4ResreqData *r, ZORHeader *hdr);
+bool_t xdr_affinityAlloc4HostData(XDR *xdrs, struct affinityAlloc4HostData *h, ZORHeader *hdr);
+bool_t xdr_affinityAlloc4TaskData(XDR *xdrs, struct affinityAlloc4TaskData *t, ZORHeader *hdr);
+bool_t xdr_affinityAlloc4SubtaskData(XDR *xdrs, struct affinityAlloc4SubtaskData *s, ZORHeader *hdr);
+bool_t xdr_affinityAlloc4PU(XDR *xdrs, struct affinityAlloc4PU *pu, ZORHeader *hdr);
+int xdrsize_affinityAlloc4ResreqData(const struct affinityAlloc4ResreqData *r);
+bool_t xdr_longId(XDR *xdrs, int64_t *id, ZORHeader *hdr);
+int xdrsize_networkAlloc(const struct networkAlloc *na);
+int xdrsize_networkReq(const struct networkReq *nr);
+
+#endif

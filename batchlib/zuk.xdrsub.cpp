@@ -1,0 +1,1342 @@
+// The submission request codec and its neighbours. Fields added release
+// by release are gated on the header version: some are coded by both
+// sides only from a version on, others always written and read only from
+// that version, older peers getting fixed defaults. Texts too long for
+// their inline field travel again in the record's id/string set.
+#include "zuk.xdrsub.h"
+
+#include <errno.h>
+#include <inttypes.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <algorithm>
+#include <initializer_list>
+
+int kvdClientHdrVersion = -1;
+int caller_is_daemon = 0;
+
+static const char failedMsg[] = "%s: %s() failed.";
+static const char failedItemMsg[] = "%s: %s() failed, %s.";
+static const char fnSubmitReq[] = "xdr_submitReq";
+
+// Version gates of the submission record.
+enum {
+    V_MAIL = 3,
+    V_DULM = 4,
+    V_TIMEEVENT = 5,
+    V_SPOOL = 8,
+    V_RSV = 11,
+    V_JOBGROUP = 13,
+    V_LICENSE = 14,
+    V_JOBFILE = 17,
+    V_ABSPRIO = 18,
+    V_POSTEXEC = 19,
+    V_REQUEUE = 20,
+    V_HOMEDIR_FIRST = 21,
+    V_NOTIFY = 21,
+    V_SETEXTRA = 23,
+    V_OPTIONS4 = 25,
+    V_CLUSTERS = 26,
+    V_NETWORK = 27,
+    V_ALLOC = 30,
+    V_EXT_BLOCK = 34,
+};
+
+#define FIXED_INLINE_MAX (SUBREQ_BUF_LEN - 1)
+
+// Set ids that decoding keeps in the extension list under the same id.
+static const struct {
+    int first;
+    int last;
+} extIdRanges[] = {
+    {1007, 1008}, {1010, 1010}, {1012, 1013}, {1015, 1017}, {1021, 1021}, {1028, 1028}, {1030, 1033},
+    {1036, 1038}, {1040, 1040}, {1042, 1052}, {1058, 1060}, {1063, 1063}, {1069, 1073}, {1076, 1076},
+    {1078, 1085}, {1088, 1092}, {1097, 1097}, {1101, 1103}, {1105, 1106},
+};
+
+static bool_t isExtId(int id)
+{
+    for (const auto &r : extIdRanges)
+        if (id >= r.first && id <= r.last)
+            return TRUE;
+    return FALSE;
+}
+
+static void freeStrings(char ***array, int *count)
+{
+    for (int i = 0; *array != NULL && i < *count; i++)
+        free((*array)[i]);
+    free(*array);
+    *array = NULL;
+    *count = 0;
+}
+
+static void freeXfiles(struct submitReq *r)
+{
+    for (int i = 0; r->xf != NULL && i < r->nxf; i++) {
+        free(r->xf[i].subFn);
+        free(r->xf[i].execFn);
+    }
+    free(r->xf);
+    r->xf = NULL;
+    r->nxf = 0;
+}
+
+static void freeStinFiles(struct submitReq *r)
+{
+    for (int i = 0; r->stinFile != NULL && i < r->nStinFile; i++) {
+        free(r->stinFile[i].host);
+        free(r->stinFile[i].name);
+        free(r->stinFile[i].hash);
+    }
+    free(r->stinFile);
+    r->stinFile = NULL;
+    r->nStinFile = 0;
+}
+
+// Decode and free prologue: every heap member the record owns, except the
+// transfer files, the ticket bytes and the excluded user groups, which
+// the record's owner releases.
+static void releaseMembers(struct submitReq *r)
+{
+    char **strings[] = {&r->queue, &r->command, &r->jobName, &r->preExecCmd, &r->dependCond, &r->timeEvent,
+                        &r->resReq, &r->mailUser, &r->projectName, &r->userGroup, &r->exceptList,
+                        &r->loginShell, &r->schedHostType, &r->rsvId, &r->jobGroup, &r->sla, &r->extsched,
+                        &r->warningAction, &r->licenseProject, &r->app, &r->absPriority,
+                        &r->jobFileData.data, &r->postExecCmd, &r->requeueEValues, &r->notifyCmd,
+                        &r->jobDescription, &r->flow_id, &r->subcwd, &r->outdir, &r->gdTmpls,
+                        &r->gdVmActions, &r->network.protocols, &r->allocHostfilePath, &r->dataGrp};
+    for (char **p : strings) {
+        free(*p);
+        *p = NULL;
+    }
+    free(r->requeue.exitValues);
+    r->requeue.exitValues = NULL;
+    freeSubmitExt(&r->submitExt);
+    freeStrings(&r->askedHosts, &r->numAskedHosts);
+    freeStrings(&r->askedClusters, &r->numAskedClusters);
+    freeAllocHostInfo(&r->allocHosts);
+    freeStinFiles(r);
+    freeAFSTokens_(&r->afsTokens);
+}
+
+static bool_t codeString(XDR *xdrs, char **s)
+{
+    return xdr_var_string(xdrs, s);
+}
+
+// A text decoded into the caller's buffer; at most 255 characters inline.
+static bool_t codeFixed(XDR *xdrs, char *buf)
+{
+    if (buf == NULL)
+        return FALSE;
+    char *p = buf;
+    return xdr_string(xdrs, &p, FIXED_INLINE_MAX);
+}
+
+// A fixed string with a long form: an encoder sends a text of 256
+// characters or more as "" and puts it into the set under id.
+static bool_t codeFixedLong(XDR *xdrs, char *buf, struct id_VarStringSet *set, int id)
+{
+    if (xdrs->x_op != XDR_ENCODE)
+        return codeFixed(xdrs, buf);
+    char *p = buf;
+    return xdr_longer_string(xdrs, &p, set, id);
+}
+
+// A heap string with a long form.
+static bool_t codeStringLong(XDR *xdrs, char **s, struct id_VarStringSet *set, int id, int limit)
+{
+    if (xdrs->x_op != XDR_ENCODE)
+        return xdr_var_string(xdrs, s);
+    return xdr_longer_stringNew(xdrs, s, set, id, limit);
+}
+
+// Strings of an array: a count that fits the stream, then count strings.
+static bool_t codeStringArray(XDR *xdrs, int *count, char ***array, bool_t logAlloc)
+{
+    if (!xdr_int(xdrs, count)) {
+        zo_syslog(LOG_ERR, failedMsg, fnSubmitReq, "xdr_int");
+        return FALSE;
+    }
+    if (xdrs->x_op == XDR_DECODE) {
+        *array = NULL;
+        if (!countFits_(xdrs, *count, 4)) {
+            *count = 0;
+            zo_syslog(LOG_ERR, failedMsg, fnSubmitReq, "xdr_int");
+            return FALSE;
+        }
+        if (*count > 0 && (*array = (char **)calloc((size_t)*count, sizeof(char *))) == NULL) {
+            *count = 0;
+            if (logAlloc)
+                zo_syslog(LOG_ERR, failedMsg, fnSubmitReq, "calloc");
+            return FALSE;
+        }
+    } else if (*count > 0 && *array == NULL) {
+        return FALSE;
+    }
+    for (int i = 0; i < *count; i++)
+        if (!xdr_var_string(xdrs, &(*array)[i]))
+            return FALSE;
+    return TRUE;
+}
+
+// len as an int and then len bytes with no length word of their own.
+static bool_t codeLenOpaque(XDR *xdrs, struct lenData *ld, int extra)
+{
+    if (xdrs->x_op == XDR_DECODE)
+        ld->data = NULL;
+    if (!xdr_int(xdrs, &ld->len))
+        return FALSE;
+    if (ld->len == 0)
+        return TRUE;
+    if (ld->len < 0)
+        return FALSE;
+    if (xdrs->x_op == XDR_DECODE) {
+        if ((u_int)ld->len > xdrBytesLeft_(xdrs))
+            return FALSE;
+        ld->data = (char *)calloc((size_t)ld->len + (size_t)extra, 1);
+        if (ld->data == NULL)
+            return FALSE;
+    } else if (ld->data == NULL) {
+        return FALSE;
+    }
+    if (xdr_opaque(xdrs, ld->data, (u_int)ld->len))
+        return TRUE;
+    if (xdrs->x_op == XDR_DECODE) {
+        free(ld->data);
+        ld->data = NULL;
+    }
+    return FALSE;
+}
+
+static bool_t xfileElem(XDR *xdrs, void *xf, ZORHeader *hdr, void *ctx)
+{
+    return xdr_xFile(xdrs, (struct xFile *)xf, hdr, ctx);
+}
+
+static bool_t allocHostElem(XDR *xdrs, void *list, ZORHeader *hdr)
+{
+    return xdr_allocHostInfo(xdrs, (struct allocHostInfo **)list, hdr);
+}
+
+static bool_t stinElem(XDR *xdrs, void *f, ZORHeader *hdr)
+{
+    return xdr_stinfile_(xdrs, (struct stinFile *)f, hdr);
+}
+
+static bool_t setDefault(char **member, const char *value)
+{
+    *member = strdup(value);
+    return *member != NULL;
+}
+
+// A set entry takes the place of a buffer member. Its allocation keeps at
+// least the buffer's size, so that a later decode into the same record can
+// write a full inline string into it.
+static bool_t takeIntoBuffer(char **member, char **entry)
+{
+    size_t len = strlen(*entry) + 1;
+    if (len < SUBREQ_BUF_LEN) {
+        char *grown = (char *)realloc(*entry, SUBREQ_BUF_LEN);
+        if (grown == NULL)
+            return FALSE;
+        *entry = grown;
+    }
+    free(*member);
+    *member = *entry;
+    *entry = NULL;
+    return TRUE;
+}
+
+static void takeString(char **member, char **entry)
+{
+    free(*member);
+    *member = *entry;
+    *entry = NULL;
+}
+
+static void parseLimits64(struct submitReq *r, const char *text)
+{
+    const char *p = text;
+    for (int i = 0; i < ZUK_RLIM_NLIMITS; i++) {
+        char *end;
+        errno = 0;
+        long long v = strtoll(p, &end, 10);
+        if (end == p || errno != 0)
+            break;
+        r->rLimits64[i] = (int64_t)v;
+        p = end;
+    }
+}
+
+static bool_t dispatchSet(struct submitReq *r, struct id_VarStringSet *set)
+{
+    for (int i = 0; i < set->num; i++) {
+        struct id_VarString *e = &set->entries[i];
+        if (e->str == NULL)
+            continue;
+        switch (e->id) {
+        case SUBREQ_ID_INFILE:
+            if (!takeIntoBuffer(&r->inFile, &e->str))
+                return FALSE;
+            break;
+        case SUBREQ_ID_OUTFILE:
+            if (!takeIntoBuffer(&r->outFile, &e->str))
+                return FALSE;
+            break;
+        case SUBREQ_ID_ERRFILE:
+            if (!takeIntoBuffer(&r->errFile, &e->str))
+                return FALSE;
+            break;
+        case SUBREQ_ID_CWD:
+            if (!takeIntoBuffer(&r->cwd, &e->str))
+                return FALSE;
+            break;
+        case SUBREQ_ID_INFILE_SPOOL:
+            if (!takeIntoBuffer(&r->inFileSpool, &e->str))
+                return FALSE;
+            break;
+        case SUBREQ_ID_COMMAND_SPOOL:
+            if (!takeIntoBuffer(&r->commandSpool, &e->str))
+                return FALSE;
+            break;
+        case XFILE_SUBFN_ID:
+        case XFILE_EXECFN_ID: {
+            char *end;
+            long index = strtol(e->str, &end, 10);
+            if (end == e->str || *end != ' ' || index < 0 || index >= r->nxf || r->xf == NULL)
+                break;
+            char *copy = strdup(end + 1);
+            if (copy == NULL)
+                return FALSE;
+            char **name = e->id == XFILE_SUBFN_ID ? &r->xf[index].subFn : &r->xf[index].execFn;
+            free(*name);
+            *name = copy;
+            break;
+        }
+        case SUBREQ_ID_COMMAND:
+            takeString(&r->command, &e->str);
+            break;
+        case SUBREQ_ID_JOBNAME:
+            takeString(&r->jobName, &e->str);
+            break;
+        case SUBREQ_ID_CHKPNTDIR:
+            if (r->chkpntDir != NULL)
+                snprintf(r->chkpntDir, SUBREQ_CHKPNTDIR_LEN, "%s", e->str);
+            break;
+        case SUBREQ_ID_USERGROUP:
+            takeString(&r->userGroup, &e->str);
+            break;
+        case SUBREQ_ID_JOB_DESCRIPTION:
+            takeString(&r->jobDescription, &e->str);
+            break;
+        case SUBREQ_ID_RLIMITS64:
+            parseLimits64(r, e->str);
+            break;
+        case SUBREQ_ID_PROJECT: {
+            char *copy = strdup(e->str);
+            if (copy == NULL)
+                return FALSE;
+            add_pair2submit_ext(&r->submitExt, e->id, e->str);
+            free(r->projectName);
+            r->projectName = copy;
+            break;
+        }
+        default:
+            if (isExtId(e->id))
+                add_pair2submit_ext(&r->submitExt, e->id, e->str);
+            break;
+        }
+    }
+    freeId_VarStringSet(set);
+    return TRUE;
+}
+
+static bool_t addSetEntries(struct submitReq *r, struct id_VarStringSet *set)
+{
+    if (r->jobDescription != NULL && !add_VarStringSet(set, SUBREQ_ID_JOB_DESCRIPTION, r->jobDescription)) {
+        zo_syslog(LOG_ERR, failedMsg, fnSubmitReq, "add_VarStringSet");
+        return FALSE;
+    }
+    char text[ZUK_RLIM_NLIMITS * 22 + 1];
+    size_t used = 0;
+    for (int i = 0; i < ZUK_RLIM_NLIMITS; i++)
+        used += (size_t)snprintf(text + used, sizeof text - used, "%" PRId64 " ", r->rLimits64[i]);
+    if (!add_VarStringSet(set, SUBREQ_ID_RLIMITS64, text)) {
+        zo_syslog(LOG_ERR, failedMsg, fnSubmitReq, "add_VarStringSet");
+        return FALSE;
+    }
+    for (int i = 0; r->submitExt != NULL && i < r->submitExt->count; i++) {
+        const char *value = r->submitExt->values[i] ? r->submitExt->values[i] : "";
+        if (!add_VarStringSet(set, r->submitExt->ids[i], value)) {
+            zo_syslog(LOG_ERR, failedMsg, fnSubmitReq, "add_VarStringSet");
+            return FALSE;
+        }
+    }
+    return TRUE;
+}
+
+static bool_t codeLimits(XDR *xdrs, struct submitReq *r)
+{
+    int count = ZUK_RLIM_NLIMITS;
+    if (xdrs->x_op == XDR_ENCODE) {
+        if (caller_is_daemon)
+            for (int i = 0; i < ZUK_RLIM_NLIMITS; i++)
+                if (r->rLimits64[i] <= INT32_MAX)
+                    r->rLimits[i] = (int)(uint32_t)(uint64_t)r->rLimits64[i];
+        if (!xdr_int(xdrs, &count))
+            return FALSE;
+        for (int i = 0; i < ZUK_RLIM_NLIMITS; i++)
+            if (!xdr_int(xdrs, &r->rLimits[i]))
+                return FALSE;
+        return TRUE;
+    }
+    if (!xdr_int(xdrs, &count))
+        return FALSE;
+    if (count < 0)
+        count = 0;
+    if (!countFits_(xdrs, count, 4))
+        return FALSE;
+    for (int i = 0; i < count; i++) {
+        int v;
+        if (!xdr_int(xdrs, &v))
+            return FALSE;
+        if (i < ZUK_RLIM_NLIMITS)
+            r->rLimits[i] = v;
+    }
+    for (int i = count; i < ZUK_RLIM_NLIMITS; i++)
+        r->rLimits[i] = -1;
+    return TRUE;
+}
+
+// Lists that a failed decode releases, by how far the decode had come.
+enum { STAGE_NONE, STAGE_HOSTS, STAGE_XFILES, STAGE_CLUSTERS, STAGE_STIN, STAGE_SET, STAGE_EXCLUDED };
+
+static void releaseOnFailure(struct submitReq *r, int stage)
+{
+    if (stage == STAGE_NONE)
+        return;
+    if (stage == STAGE_EXCLUDED) {
+        freeStrings(&r->excludeUsrGroups, &r->numExcludeUsrGroups);
+        return;
+    }
+    freeStrings(&r->askedHosts, &r->numAskedHosts);
+    freeStrings(&r->excludeUsrGroups, &r->numExcludeUsrGroups);
+    if (stage >= STAGE_XFILES)
+        freeXfiles(r);
+    if (stage >= STAGE_CLUSTERS)
+        freeStrings(&r->askedClusters, &r->numAskedClusters);
+    if (stage >= STAGE_STIN)
+        freeStinFiles(r);
+}
+
+bool_t xdr_submitReq(XDR *xdrs, struct submitReq *r, ZORHeader *hdr)
+{
+    const int version = hdr->version;
+    const bool_t dec = xdrs->x_op == XDR_DECODE;
+    const bool_t enc = xdrs->x_op == XDR_ENCODE;
+    struct id_VarStringSet set;
+    int stage = STAGE_NONE;
+    set.num = 0;
+
+    if (!enc) {
+        releaseMembers(r);
+        if (xdrs->x_op == XDR_FREE)
+            return TRUE;
+        char *buffers[] = {r->fromHost, r->jobFile, r->inFile, r->outFile, r->errFile, r->inFileSpool,
+                           r->commandSpool, r->chkpntDir, r->hostSpec, r->cwd, r->subHomeDir};
+        for (char *b : buffers) {
+            if (b == NULL)
+                return FALSE;
+            b[0] = '\0';
+        }
+    }
+
+    auto fail = [&]() {
+        if (dec)
+            releaseOnFailure(r, stage);
+        freeId_VarStringSet(&set);
+        return FALSE;
+    };
+    // An E-gated field: always written, read from version v on, else the default.
+    auto gateE = [&](int v) { return enc || version >= v; };
+
+    u_int options = (u_int)r->options;
+    if (!xdr_u_int(xdrs, &options) || !codeString(xdrs, &r->queue) || !codeString(xdrs, &r->resReq)
+        || !xdr_int(xdrs, &r->numProcessors)) {
+        zo_syslog(LOG_ERR, failedMsg, fnSubmitReq, "xdr_u_int | xdr_var_string | xdr_int");
+        return fail();
+    }
+    r->options = (int)options;
+
+    if (!codeFixed(xdrs, r->fromHost) || !codeString(xdrs, &r->dependCond)
+        || !codeStringLong(xdrs, &r->jobName, &set, SUBREQ_ID_JOBNAME, ZO_LONGER_STRING_LEN)
+        || !codeStringLong(xdrs, &r->command, &set, SUBREQ_ID_COMMAND, ZO_LONGER_STRING_LEN)
+        || !codeFixed(xdrs, r->jobFile)) {
+        zo_syslog(LOG_ERR, failedMsg, fnSubmitReq,
+                  enc ? "XDR_ENCODE:xdr_string | xdr_var_string | xdr_longer_string"
+                      : "XDR_DECODE:xdr_string | xdr_var_string");
+        return fail();
+    }
+    if (!codeFixedLong(xdrs, r->inFile, &set, SUBREQ_ID_INFILE)
+        || !codeFixedLong(xdrs, r->outFile, &set, SUBREQ_ID_OUTFILE)
+        || !codeFixedLong(xdrs, r->errFile, &set, SUBREQ_ID_ERRFILE)) {
+        if (dec)
+            zo_syslog(LOG_ERR, failedMsg, fnSubmitReq, "XDR_DECODE:xdr_string | xdr_var_string");
+        return fail();
+    }
+    if (!codeString(xdrs, &r->preExecCmd) || !codeFixed(xdrs, r->hostSpec)) {
+        zo_syslog(LOG_ERR, failedMsg, fnSubmitReq, "xdr_var_string | xdr_string");
+        return fail();
+    }
+
+    if (dec)
+        r->excludeUsrGroups = NULL, r->numExcludeUsrGroups = 0;
+    if (!codeStringArray(xdrs, &r->numAskedHosts, &r->askedHosts, TRUE))
+        return fail();
+    stage = STAGE_HOSTS;
+
+    if (!codeLimits(xdrs, r) || !xdr_time_t(xdrs, &r->subTime) || !xdr_time_t(xdrs, &r->beginTime)
+        || !xdr_time_t(xdrs, &r->termTime) || !xdr_int(xdrs, &r->umask) || !xdr_int(xdrs, &r->sigValue)
+        || !xdr_int(xdrs, &r->restartPid) || !xdr_time_t(xdrs, &r->chkpntPeriod))
+        return fail();
+
+    bool_t homeFirst = enc ? !(kvdClientHdrVersion >= 1 && kvdClientHdrVersion < V_HOMEDIR_FIRST)
+                           : version >= V_HOMEDIR_FIRST;
+    bool_t dirsOk = homeFirst ? codeFixed(xdrs, r->subHomeDir)
+                                    && codeFixedLong(xdrs, r->chkpntDir, &set, SUBREQ_ID_CHKPNTDIR)
+                              : codeFixedLong(xdrs, r->chkpntDir, &set, SUBREQ_ID_CHKPNTDIR)
+                                    && codeFixed(xdrs, r->subHomeDir);
+    if (!dirsOk || !codeFixedLong(xdrs, r->cwd, &set, SUBREQ_ID_CWD))
+        return fail();
+
+    if (!xdr_int(xdrs, &r->nxf))
+        return fail();
+    if (dec) {
+        r->xf = NULL;
+        // A framed transfer file is at least a length, two names and an int.
+        if (!countFits_(xdrs, r->nxf, 16)) {
+            r->nxf = 0;
+            return fail();
+        }
+        if (r->nxf > 0 && (r->xf = (struct xFile *)calloc((size_t)r->nxf, sizeof(struct xFile))) == NULL) {
+            r->nxf = 0;
+            return fail();
+        }
+    } else if (r->nxf > 0 && r->xf == NULL) {
+        return fail();
+    }
+    stage = STAGE_XFILES;
+    for (int i = 0; i < r->nxf; i++) {
+        struct xFileCtx ctx = {i, &set};
+        if (!xdr_arrayElement(xdrs, &r->xf[i], hdr, xfileElem, &ctx)) {
+            if (dec)
+                r->nxf = i + 1;   // the failed one may hold a name already
+            return fail();
+        }
+    }
+    if (!xdr_afsTokens(xdrs, &r->afsTokens, hdr))
+        return fail();
+
+    if (gateE(V_MAIL)) {
+        if (!codeString(xdrs, &r->mailUser) || !codeString(xdrs, &r->projectName))
+            return fail();
+    } else if (!setDefault(&r->mailUser, "") || !setDefault(&r->projectName, "")) {
+        return fail();
+    }
+    if (gateE(V_DULM)) {
+        if (!xdr_int(xdrs, &r->dulmPort) || !xdr_int(xdrs, &r->maxNumProcessors)
+            || !codeString(xdrs, &r->loginShell) || !codeString(xdrs, &r->schedHostType))
+            return fail();
+    } else {
+        r->dulmPort = 0;
+        r->maxNumProcessors = r->numProcessors;
+        if (!setDefault(&r->loginShell, "") || !setDefault(&r->schedHostType, ""))
+            return fail();
+    }
+    if (gateE(V_TIMEEVENT)) {
+        if (!codeString(xdrs, &r->timeEvent)
+            || !codeStringLong(xdrs, &r->userGroup, &set, SUBREQ_ID_USERGROUP, SUBREQ_USERGROUP_LONG)
+            || !codeString(xdrs, &r->exceptList) || !xdr_int(xdrs, &r->options2))
+            return fail();
+    } else {
+        r->options2 = 0;
+        if (!setDefault(&r->timeEvent, "") || !setDefault(&r->userGroup, "") || !setDefault(&r->exceptList, ""))
+            return fail();
+    }
+    if (version >= V_SPOOL) {
+        if (!codeFixedLong(xdrs, r->inFileSpool, &set, SUBREQ_ID_INFILE_SPOOL)
+            || !codeFixedLong(xdrs, r->commandSpool, &set, SUBREQ_ID_COMMAND_SPOOL)) {
+            zo_syslog(LOG_ERR, failedMsg, fnSubmitReq, "xdr_longer_string");
+            return fail();
+        }
+    }
+    if (gateE(V_SPOOL)) {
+        if (!xdr_int(xdrs, &r->userPriority))
+            return fail();
+    } else {
+        r->userPriority = -1;
+    }
+    // Strings that older peers do not send, each with its gate.
+    struct GatedString {
+        int version;
+        char **member;
+    };
+    auto codeGated = [&](std::initializer_list<GatedString> items) {
+        for (const auto &g : items) {
+            if (gateE(g.version) ? !codeString(xdrs, g.member) : !setDefault(g.member, ""))
+                return FALSE;
+        }
+        return TRUE;
+    };
+    if (!codeGated({{V_RSV, &r->rsvId}, {V_JOBGROUP, &r->jobGroup}, {V_JOBGROUP, &r->sla},
+                    {V_JOBGROUP, &r->extsched}, {V_JOBGROUP, &r->warningAction}}))
+        return fail();
+    if (gateE(V_JOBGROUP)) {
+        if (!xdr_int(xdrs, &r->warningTimePeriod))
+            return fail();
+    } else {
+        r->warningTimePeriod = -1;
+    }
+    if (!codeGated({{V_LICENSE, &r->licenseProject}}))
+        return fail();
+
+    if (version >= V_JOBFILE) {
+        if (!codeLenOpaque(xdrs, &r->jobFileData, 1))
+            return fail();
+    } else if (dec) {
+        r->jobFileData.len = 0;
+    }
+    if (gateE(V_JOBFILE)) {
+        if (!xdr_int(xdrs, &r->options3) || !codeString(xdrs, &r->app))
+            return fail();
+    } else {
+        r->options3 = 0;
+        if (!setDefault(&r->app, ""))
+            return fail();
+    }
+    if (dec)
+        std::fill(r->rLimits64, r->rLimits64 + ZUK_RLIM_NLIMITS, (int64_t)-1);
+    if (version >= V_JOBFILE) {
+        if (enc && version >= V_SETEXTRA && !addSetEntries(r, &set))
+            return fail();
+        if (!xdr_id_VarStringSet(xdrs, &set)) {
+            if (dec)
+                stage = STAGE_STIN;
+            return fail();
+        }
+        if (dec && !dispatchSet(r, &set)) {
+            stage = STAGE_STIN;
+            return fail();
+        }
+        freeId_VarStringSet(&set);
+        set.num = 0;
+    }
+    if (dec && caller_is_daemon)
+        for (int i = 0; i < ZUK_RLIM_NLIMITS; i++)
+            if (r->rLimits64[i] <= INT32_MAX)
+                r->rLimits64[i] = r->rLimits[i];
+    if (dec && version < V_SETEXTRA) {
+        r->options3 &= ~SUBREQ_OPT3_JOB_DESCRIPTION;
+        free(r->jobDescription);
+        r->jobDescription = NULL;
+    }
+    if (dec && r->jobDescription == NULL && !setDefault(&r->jobDescription, ""))
+        return fail();
+
+    if (!codeGated({{V_ABSPRIO, &r->absPriority}, {V_POSTEXEC, &r->postExecCmd}}))
+        return fail();
+    if (gateE(V_POSTEXEC)) {
+        if (!xdr_int(xdrs, &r->runtimeEstimation))
+            return fail();
+    } else {
+        r->runtimeEstimation = -1;
+    }
+    if (gateE(V_REQUEUE)) {
+        if (!codeString(xdrs, &r->requeueEValues) || !xdr_requeue(xdrs, &r->requeue, hdr)
+            || !xdr_int(xdrs, &r->initChkpntPeriod) || !xdr_int(xdrs, &r->migThreshold))
+            return fail();
+    } else {
+        r->requeue.numExitValues = 0;
+        r->requeue.exitValues = NULL;
+        r->initChkpntPeriod = 0;
+        r->migThreshold = -1;
+        if (!setDefault(&r->requeueEValues, ""))
+            return fail();
+    }
+    if (gateE(V_NOTIFY)) {
+        if (!codeString(xdrs, &r->notifyCmd))
+            return fail();
+    } else {
+        r->options3 &= ~SUBREQ_OPT3_NOTIFY_CMD;
+        if (!setDefault(&r->notifyCmd, ""))
+            return fail();
+    }
+    if (gateE(V_OPTIONS4)) {
+        if (!xdr_int(xdrs, &r->options4))
+            return fail();
+    } else {
+        r->options4 = 0;
+    }
+    if (gateE(V_CLUSTERS)) {
+        if (!codeStringArray(xdrs, &r->numAskedClusters, &r->askedClusters, FALSE)) {
+            stage = STAGE_CLUSTERS;
+            return fail();
+        }
+    } else {
+        r->numAskedClusters = 0;
+        r->askedClusters = NULL;
+    }
+    stage = STAGE_CLUSTERS;
+    if (!codeGated({{V_CLUSTERS, &r->flow_id}}))
+        return fail();
+    if (version >= V_CLUSTERS) {
+        if (!codeLenOpaque(xdrs, &r->userTgt, 0))
+            return fail();
+    } else if (dec) {
+        r->userTgt.len = 0;
+        r->userTgt.data = NULL;
+    }
+    if (gateE(V_CLUSTERS)) {
+        if (!codeString(xdrs, &r->subcwd))
+            return fail();
+    } else if (!setDefault(&r->subcwd, r->cwd)) {
+        return fail();
+    }
+    if (!codeGated({{V_CLUSTERS, &r->outdir}, {V_CLUSTERS, &r->gdTmpls}, {V_CLUSTERS, &r->gdVmActions}}))
+        return fail();
+    if (gateE(V_NETWORK)) {
+        if (!xdr_networkReq(xdrs, &r->network, hdr))
+            return fail();
+    } else {
+        r->network.options = r->network.nInstance = r->network.nProtocol = 0;
+        r->network.protocols = NULL;
+    }
+    if (gateE(V_ALLOC)) {
+        if (!codeString(xdrs, &r->allocHostfilePath))
+            return fail();
+        if (!xdr_arrayElement(xdrs, &r->allocHosts, hdr, allocHostElem)) {
+            zo_syslog(LOG_ERR, failedItemMsg, fnSubmitReq, "xdr_arrayElement", "xdr_allocHostInfo");
+            return fail();
+        }
+        if (!xdr_int(xdrs, &r->nStinFile))
+            return fail();
+        if (dec) {
+            r->stinFile = NULL;
+            // A framed stage-in file is at least 32 bytes.
+            if (!countFits_(xdrs, r->nStinFile, 32)) {
+                r->nStinFile = 0;
+                return fail();
+            }
+            if (r->nStinFile > 0) {
+                r->stinFile = (struct stinFile *)calloc((size_t)r->nStinFile, sizeof(struct stinFile));
+                if (r->stinFile == NULL) {
+                    r->nStinFile = 0;
+                    zukerrno = ZUKE_NO_MEM;
+                    return fail();
+                }
+            }
+        } else if (r->nStinFile > 0 && r->stinFile == NULL) {
+            return fail();
+        }
+        stage = STAGE_STIN;
+        for (int i = 0; i < r->nStinFile; i++) {
+            if (!xdr_arrayElement(xdrs, &r->stinFile[i], hdr, stinElem)) {
+                if (dec)
+                    r->nStinFile = i + 1;   // the failed one may hold strings already
+                return fail();
+            }
+        }
+        if (!xdr_var_string2(xdrs, &r->dataGrp))
+            return fail();
+    } else {
+        r->nStinFile = 0;
+        r->stinFile = NULL;
+        r->allocHosts = NULL;
+        if (!setDefault(&r->allocHostfilePath, "") || !setDefault(&r->dataGrp, ""))
+            return fail();
+    }
+
+    if (enc && version == V_EXT_BLOCK)
+        hdr->reserved0 |= SUBREQ_HDR_EXT_BLOCK;
+    if ((version == V_EXT_BLOCK && (hdr->reserved0 & SUBREQ_HDR_EXT_BLOCK)) || version > V_EXT_BLOCK) {
+        stage = STAGE_EXCLUDED;
+        if (!xdr_int(xdrs, &r->numExcludeUsrGroups)) {
+            zo_syslog(LOG_ERR, failedMsg, fnSubmitReq, "xdr_int");
+            return fail();
+        }
+        if (dec) {
+            r->excludeUsrGroups = NULL;
+            if (!countFits_(xdrs, r->numExcludeUsrGroups, 4)) {
+                r->numExcludeUsrGroups = 0;
+                zo_syslog(LOG_ERR, failedMsg, fnSubmitReq, "xdr_int");
+                return fail();
+            }
+            if (r->numExcludeUsrGroups > 0
+                && (r->excludeUsrGroups = (char **)calloc((size_t)r->numExcludeUsrGroups, sizeof(char *)))
+                       == NULL) {
+                r->numExcludeUsrGroups = 0;
+                zo_syslog(LOG_ERR, failedMsg, fnSubmitReq, "calloc");
+                return fail();
+            }
+        } else if (r->numExcludeUsrGroups > 0 && r->excludeUsrGroups == NULL) {
+            return fail();
+        }
+        for (int i = 0; i < r->numExcludeUsrGroups; i++)
+            if (!xdr_var_string(xdrs, &r->excludeUsrGroups[i]))
+                return fail();
+    }
+    freeId_VarStringSet(&set);
+    return TRUE;
+}
+
+bool_t xdr_submitReq_short(XDR *xdrs, struct submitReq *r, ZORHeader *)
+{
+    if (xdrs->x_op != XDR_ENCODE) {
+        for (char **p : {&r->jobName, &r->queue, &r->fromHost}) {
+            free(*p);
+            *p = NULL;
+        }
+        if (xdrs->x_op == XDR_FREE)
+            return TRUE;
+    }
+    return xdr_var_string(xdrs, &r->jobName) && xdr_var_string(xdrs, &r->queue)
+           && xdr_var_string(xdrs, &r->fromHost) && xdr_time_t(xdrs, &r->subTime);
+}
+
+// ---- Packs of submissions --------------------------------------------------
+
+static bool_t submitReqElem(XDR *xdrs, void *r, ZORHeader *hdr)
+{
+    return xdr_submitReq(xdrs, (struct submitReq *)r, hdr);
+}
+
+// A record that decoding allocates: zeroed, with its own buffers.
+static struct submitReq *newDecodeRecord(void)
+{
+    struct submitReq *r = (struct submitReq *)calloc(1, sizeof(*r));
+    if (r == NULL)
+        return NULL;
+    char **buffers[] = {&r->fromHost, &r->jobFile, &r->inFile, &r->outFile, &r->errFile, &r->inFileSpool,
+                        &r->commandSpool, &r->hostSpec, &r->cwd, &r->subHomeDir};
+    bool_t ok = TRUE;
+    for (char **b : buffers)
+        ok = ok && (*b = (char *)calloc(1, SUBREQ_BUF_LEN)) != NULL;
+    ok = ok && (r->chkpntDir = (char *)calloc(1, SUBREQ_CHKPNTDIR_LEN)) != NULL;
+    if (!ok) {
+        for (char **b : buffers)
+            free(*b);
+        free(r->chkpntDir);
+        free(r);
+        return NULL;
+    }
+    return r;
+}
+
+// Everything a record decoded by the pack owns, the record included.
+static void freeDecodedRecord(struct submitReq *r, ZORHeader *hdr)
+{
+    if (r == NULL)
+        return;
+    xdr_zorfree(submitReqElem, r, hdr);
+    freeXfiles(r);
+    free(r->userTgt.data);
+    freeStrings(&r->excludeUsrGroups, &r->numExcludeUsrGroups);
+    for (char *b : {r->fromHost, r->jobFile, r->inFile, r->outFile, r->errFile, r->inFileSpool, r->commandSpool,
+                    r->chkpntDir, r->hostSpec, r->cwd, r->subHomeDir})
+        free(b);
+    free(r);
+}
+
+bool_t xdr_packSubmitReq(XDR *xdrs, struct packSubmitReq *pack, ZORHeader *hdr)
+{
+    if (xdrs->x_op == XDR_FREE) {
+        for (int i = 0; pack->reqs != NULL && i < pack->num; i++)
+            freeDecodedRecord(pack->reqs[i], hdr);
+        free(pack->reqs);
+        pack->reqs = NULL;
+        pack->num = 0;
+        return TRUE;
+    }
+    if (!xdr_int(xdrs, &pack->num))
+        return FALSE;
+    if (xdrs->x_op == XDR_ENCODE) {
+        for (int i = 0; i < pack->num; i++)
+            if (pack->reqs == NULL || !xdr_arrayElement(xdrs, pack->reqs[i], hdr, submitReqElem))
+                return FALSE;
+        return TRUE;
+    }
+    pack->reqs = NULL;
+    if (!countFits_(xdrs, pack->num, 4)) {
+        pack->num = 0;
+        return FALSE;
+    }
+    if (pack->num > 0 && (pack->reqs = (struct submitReq **)calloc((size_t)pack->num, sizeof(void *))) == NULL) {
+        zukerrno = ZUKE_NO_MEM;
+        pack->num = 0;
+        return FALSE;
+    }
+    for (int i = 0; i < pack->num; i++) {
+        struct submitReq *r = newDecodeRecord();
+        bool_t ok = r != NULL && xdr_arrayElement(xdrs, r, hdr, submitReqElem);
+        if (!ok) {
+            if (r == NULL)
+                zukerrno = ZUKE_NO_MEM;
+            freeDecodedRecord(r, hdr);
+            for (int j = i - 1; j >= 0; j--)
+                freeDecodedRecord(pack->reqs[j], hdr);
+            free(pack->reqs);
+            pack->reqs = NULL;
+            pack->num = 0;
+            return FALSE;
+        }
+        pack->reqs[i] = r;
+    }
+    return TRUE;
+}
+
+// ---- Size estimates --------------------------------------------------------
+
+static int padLen5(const char *s)
+{
+    return (int)((strlen(s ? s : "") + 5) & ~(size_t)3) + 4;
+}
+
+int xdrSubReqSize(const struct submitReq *r)
+{
+    int size = 1528;
+    for (const char *s : {r->queue, r->fromHost, r->dependCond, r->timeEvent, r->jobName, r->command, r->jobFile,
+                          r->inFile, r->outFile, r->errFile, r->inFileSpool, r->commandSpool, r->preExecCmd,
+                          r->hostSpec, r->chkpntDir, r->subHomeDir, r->cwd, r->mailUser, r->projectName,
+                          r->exceptList, r->rsvId, r->userGroup, r->jobGroup, r->sla, r->extsched,
+                          r->warningAction, r->licenseProject, r->loginShell, r->schedHostType, r->app,
+                          r->absPriority, r->flow_id, r->subcwd, r->outdir, r->postExecCmd, r->requeueEValues})
+        size += xdrsize_str_(s);
+    if (r->resReq != NULL)
+        size += (int)(strlen(r->resReq) & ~(size_t)3) + 8;
+    size += 28 + 24 * std::max(r->requeue.numExitValues, 0);
+    for (int i = 0; r->askedHosts != NULL && i < r->numAskedHosts; i++)
+        size += padLen5(r->askedHosts[i]);
+    for (int i = 0; r->askedClusters != NULL && i < r->numAskedClusters; i++)
+        size += padLen5(r->askedClusters[i]);
+    for (int i = 0; r->xf != NULL && i < r->nxf; i++)
+        size += 32 + padLen5(r->xf[i].subFn) + padLen5(r->xf[i].execFn);
+    size += 32 + (std::max(r->jobFileData.len, 0) & ~3) + 8;
+    size += xdrsize_str_(r->notifyCmd) + xdrsize_pad_(r->jobDescription) + 12;
+    size += xdrsize_submit_ext(r->submitExt) + 16 + (std::max(r->userTgt.len, 0) & ~3) + 8;
+    for (const char *s : {r->gdTmpls, r->gdVmActions, r->allocHostfilePath})
+        if (s != NULL)
+            size += xdrsize_str_(s);
+    size += xdrsize_networkReq(&r->network) + xdrsize_allocHostInfo(r->allocHosts) + 4;
+    for (int i = 0; r->stinFile != NULL && i < r->nStinFile; i++)
+        size += xdrsize_stinfile_(&r->stinFile[i]);
+    size += xdrsize_str_(r->dataGrp ? r->dataGrp : "");
+    for (int i = 0; r->excludeUsrGroups != NULL && i < r->numExcludeUsrGroups; i++)
+        size += padLen5(r->excludeUsrGroups[i]);
+    return size;
+}
+
+int xdrIdVarStrSubSize(const struct submitReq *r)
+{
+    int size = 4 + ZO_VARSTRING_SET_MAX * 16;
+    for (const char *s : {r->cwd, r->inFile, r->errFile, r->outFile})
+        if (s != NULL && strlen(s) >= ZO_LONGER_STRING_LEN - 1)
+            size += xdrsize_str_(s);
+    return size;
+}
+
+// ---- Job modification ------------------------------------------------------
+
+#define MODIFY_JOBIDSTR_VERSION 6
+#define MODIFY_DELOPT2_VERSION 8
+#define MODIFY_DELOPT3_VERSION 17
+#define MODIFY_DELOPT4_VERSION 25
+#define MODIFY_JOBLIST_VERSION 34
+
+bool_t xdr_modifyReq(XDR *xdrs, struct modifyReq *m, ZORHeader *hdr)
+{
+    const int version = hdr->version;
+    const bool_t dec = xdrs->x_op == XDR_DECODE;
+    int number = 0, index = 0;
+
+    if (xdrs->x_op == XDR_FREE) {
+        if (version >= MODIFY_JOBIDSTR_VERSION) {
+            free(m->jobIdStr);
+            m->jobIdStr = NULL;
+        }
+        xdr_submitReq(xdrs, &m->submitReq, hdr);
+        free(m->jobIds);
+        m->jobIds = NULL;
+        m->numJobIds = 0;
+        return TRUE;
+    }
+    if (dec) {
+        free(m->jobIdStr);
+        m->jobIdStr = NULL;
+    } else {
+        jobId64To32(m->jobId, &number, &index);
+    }
+    if (!xdr_int(xdrs, &number) || !xdr_int(xdrs, &m->delOptions)
+        || !xdr_arrayElement(xdrs, &m->submitReq, hdr, submitReqElem))
+        return FALSE;
+    if (version >= MODIFY_JOBIDSTR_VERSION && !xdr_var_string(xdrs, &m->jobIdStr))
+        return FALSE;
+    if (version >= MODIFY_DELOPT2_VERSION && !xdr_int(xdrs, &m->delOptions2))
+        return FALSE;
+    if (!dec || version >= MODIFY_DELOPT2_VERSION) {
+        if (!xdr_int(xdrs, &index))
+            return FALSE;
+    } else {
+        index = 0;
+    }
+    if (dec) {
+        jobId32To64(&m->jobId, number, index);
+        if (m->jobIdStr == NULL && (m->jobIdStr = strdup(zuk_jobid2str(m->jobId))) == NULL)
+            return FALSE;
+    }
+    if (version >= MODIFY_DELOPT3_VERSION && !xdr_int(xdrs, &m->delOptions3))
+        return FALSE;
+    if (!dec || version >= MODIFY_DELOPT4_VERSION) {
+        if (!xdr_int(xdrs, &m->delOptions4))
+            return FALSE;
+    } else {
+        m->delOptions4 = 0;
+    }
+    if (version < MODIFY_JOBLIST_VERSION) {
+        if (dec) {
+            m->numJobIds = 0;
+            m->jobIds = NULL;
+        }
+        return TRUE;
+    }
+    if (!xdr_int(xdrs, &m->numJobIds))
+        return FALSE;
+    if (dec) {
+        free(m->jobIds);
+        m->jobIds = NULL;
+        if (!countFits_(xdrs, m->numJobIds, 8)) {
+            m->numJobIds = 0;
+            return FALSE;
+        }
+        if (m->numJobIds > 0 && (m->jobIds = (int64_t *)calloc((size_t)m->numJobIds, sizeof(int64_t))) == NULL) {
+            m->numJobIds = 0;
+            return FALSE;
+        }
+    } else if (m->numJobIds > 0 && m->jobIds == NULL) {
+        return FALSE;
+    }
+    for (int i = 0; i < m->numJobIds; i++) {
+        if (!dec)
+            jobId64To32(m->jobIds[i], &number, &index);
+        if (!xdr_int(xdrs, &number) || !xdr_int(xdrs, &index))
+            return FALSE;
+        if (dec)
+            jobId32To64(&m->jobIds[i], number, index);
+    }
+    return TRUE;
+}
+
+// ---- Bulk submission -------------------------------------------------------
+
+static bool_t bulkReqElem(XDR *xdrs, void *e, ZORHeader *hdr)
+{
+    return xdr_bulkSubReqElem(xdrs, (struct bulkSubReqElem *)e, hdr);
+}
+
+static bool_t authElem(XDR *xdrs, void *a, ZORHeader *hdr)
+{
+    return xdr_zorAuth(xdrs, (zorAuth *)a, hdr);
+}
+
+bool_t xdr_bulkSubReq(XDR *xdrs, struct bulkSubReq *req, ZORHeader *hdr)
+{
+    if (!xdr_int(xdrs, &req->numElems))
+        return FALSE;
+    if (xdrs->x_op != XDR_ENCODE)
+        return TRUE;
+    for (int i = 0; i < req->numElems; i++)
+        if (req->elems == NULL || !xdr_arrayElement(xdrs, &req->elems[i], hdr, bulkReqElem))
+            return FALSE;
+    return TRUE;
+}
+
+bool_t xdr_bulkSubReqElem(XDR *xdrs, struct bulkSubReqElem *e, ZORHeader *hdr)
+{
+    if (xdrs->x_op == XDR_FREE)
+        return xdr_zorAuth(xdrs, &e->auth, hdr);
+    if (xdrs->x_op == XDR_ENCODE)
+        e->req.options3 |= SUBREQ_OPT3_BULK;
+    return xdr_arrayElement(xdrs, &e->auth, hdr, authElem) && xdr_arrayElement(xdrs, &e->req, hdr, submitReqElem);
+}
+
+static bool_t bulkReplyElem(XDR *xdrs, void *e, ZORHeader *hdr)
+{
+    return xdr_bulkSubReplyElem(xdrs, (struct bulkSubReplyElem *)e, hdr);
+}
+
+static bool_t headerElem(XDR *xdrs, void *h, ZORHeader *)
+{
+    return xdr_ZORHeader(xdrs, (ZORHeader *)h);
+}
+
+static bool_t submitReplyElem(XDR *xdrs, void *r, ZORHeader *hdr)
+{
+    return xdr_submitReply(xdrs, (struct submitReply *)r, hdr);
+}
+
+bool_t xdr_bulkSubReply(XDR *xdrs, struct bulkSubReply *reply, ZORHeader *hdr)
+{
+    if (xdrs->x_op == XDR_FREE) {
+        for (int i = 0; reply->replies != NULL && i < reply->numReplies; i++)
+            xdr_submitReply(xdrs, &reply->replies[i].reply, hdr);
+        free(reply->replies);
+        reply->replies = NULL;
+        reply->numReplies = 0;
+        return TRUE;
+    }
+    if (xdrs->x_op == XDR_DECODE)
+        reply->replies = NULL;
+    if (!xdr_int(xdrs, &reply->numReplies))
+        return FALSE;
+    if (xdrs->x_op == XDR_DECODE) {
+        // A framed reply element is at least a header and a reply of 20 bytes.
+        if (!countFits_(xdrs, reply->numReplies, 44)) {
+            reply->numReplies = 0;
+            return FALSE;
+        }
+        if (reply->numReplies > 0
+            && (reply->replies = (struct bulkSubReplyElem *)calloc((size_t)reply->numReplies,
+                                                                   sizeof(struct bulkSubReplyElem)))
+                   == NULL) {
+            zo_syslog(LOG_ERR, "%s: %s() failed, %m.", "xdr_bulkSubReply", "calloc");
+            reply->numReplies = 0;
+            return FALSE;
+        }
+    } else if (reply->numReplies > 0 && reply->replies == NULL) {
+        return FALSE;
+    }
+    for (int i = 0; i < reply->numReplies; i++)
+        if (!xdr_arrayElement(xdrs, &reply->replies[i], hdr, bulkReplyElem))
+            return FALSE;
+    return TRUE;
+}
+
+bool_t xdr_bulkSubReplyElem(XDR *xdrs, struct bulkSubReplyElem *e, ZORHeader *hdr)
+{
+    return xdr_arrayElement(xdrs, &e->hdr, hdr, headerElem) && xdr_arrayElement(xdrs, &e->reply, hdr, submitReplyElem);
+}
+
+bool_t xdr_submitReply(XDR *xdrs, struct submitReply *r, ZORHeader *)
+{
+    if (xdrs->x_op == XDR_FREE) {
+        free(r->text1);
+        free(r->text2);
+        r->text1 = r->text2 = NULL;
+        return TRUE;
+    }
+    int number = 0, index = 0;
+    if (xdrs->x_op == XDR_ENCODE)
+        jobId64To32(r->jobId, &number, &index);
+    else
+        r->text1 = r->text2 = NULL;
+    if (!xdr_var_string(xdrs, &r->text1) || !xdr_var_string(xdrs, &r->text2) || !xdr_int(xdrs, &r->value)
+        || !xdr_int(xdrs, &number) || !xdr_int(xdrs, &index))
+        return FALSE;
+    if (xdrs->x_op == XDR_DECODE)
+        jobId32To64(&r->jobId, number, index);
+    return TRUE;
+}
+
+int xdrsize_submitReply(const struct submitReply *r)
+{
+    return ((12 + xdrsize_pad_(r->text2) + 8 + xdrsize_pad_(r->text1) + 8) & ~3) + 4;
+}
+
+int xdrsize_bulkSubReplyElem(const struct bulkSubReplyElem *e)
+{
+    return ((getZorHeaderLen() + 4 + xdrsize_submitReply(&e->reply) + 4) & ~3) + 4;
+}
+
+int xdrsize_bulkSubReply(int count, const struct bulkSubReplyElem *replies)
+{
+    int sum = 0;
+    for (int i = 0; replies != NULL && i < count; i++)
+        sum += xdrsize_bulkSubReplyElem(&replies[i]) + 4;
+    return ((4 + sum) & ~3) + 4;
+}
+
+int xdrsize_bulkSubReqElem(const struct bulkSubReqElem *e)
+{
+    return ((xdr_zorAuthSize(&e->auth) + 4 + xdrSubReqSize(&e->req) + xdrIdVarStrSubSize(&e->req) + 4) & ~3) + 4;
+}
+
+int xdrsize_bulkSubReq(const struct bulkSubReq *req)
+{
+    int sum = 0;
+    for (int i = 0; req->elems != NULL && i < req->numElems; i++)
+        sum += xdrsize_bulkSubReqElem(&req->elems[i]) + 4;
+    return ((4 + sum) & ~3) + 4;
+}
+
+// ---- Replies to submissions ------------------------------------------------
+
+#define SUBMIT_REPLY_INDEX_VERSION 8
+#define SUBMIT_REPLY_SET_VERSION 19
+
+static char queueName[SUBMIT_QUEUE_NAME_LEN];
+
+bool_t xdr_submitKvdReply(XDR *xdrs, struct submitKvdReply *r, ZORHeader *hdr)
+{
+    if (xdrs->x_op == XDR_FREE) {
+        free(r->detail);
+        r->detail = NULL;
+        return TRUE;
+    }
+    const bool_t dec = xdrs->x_op == XDR_DECODE;
+    int number = 0, index = 0;
+    if (!dec)
+        jobId64To32(r->jobId, &number, &index);
+    if (!xdr_int(xdrs, &number) || !xdr_int(xdrs, &r->badItemIndex))
+        return FALSE;
+    if (dec) {
+        memset(queueName, 0, sizeof queueName);
+        r->queue = queueName;
+        r->detail = NULL;
+    } else if (r->queue != NULL && strlen(r->queue) >= SUBMIT_QUEUE_NAME_LEN) {
+        r->queue[SUBMIT_QUEUE_NAME_LEN - 1] = '\0';
+    }
+    if (!xdr_string(xdrs, &r->queue, SUBMIT_QUEUE_NAME_LEN - 1))
+        return FALSE;
+    struct id_VarStringSet set;
+    set.num = 0;
+    bool_t ok = dec ? xdr_string(xdrs, &r->detail, ZO_LONGER_STRING_LEN - 1)
+                    : xdr_longer_string(xdrs, &r->detail, &set, SUBMIT_REPLY_DETAIL_ID);
+    if (ok && (!dec || hdr->version >= SUBMIT_REPLY_INDEX_VERSION))
+        ok = xdr_int(xdrs, &index);
+    if (ok && dec)
+        jobId32To64(&r->jobId, number, index);
+    if (ok && hdr->version >= SUBMIT_REPLY_SET_VERSION) {
+        ok = xdr_id_VarStringSet(xdrs, &set);
+        for (int i = 0; ok && dec && i < set.num; i++) {
+            if (set.entries[i].id == SUBMIT_REPLY_DETAIL_ID && set.entries[i].str != NULL)
+                takeString(&r->detail, &set.entries[i].str);
+        }
+    }
+    freeId_VarStringSet(&set);
+    if (!ok && dec) {
+        free(r->detail);
+        r->detail = NULL;
+    }
+    return ok;
+}
+
+int xdrsize_submitKvdReply(struct submitKvdReply r)
+{
+    return ((12 + xdrsize_str_(r.detail) + xdrsize_str_(r.queue)) & ~3) + 4;
+}
+
+static bool_t kvdReplyElem(XDR *xdrs, void *r, ZORHeader *hdr)
+{
+    return xdr_submitKvdReply(xdrs, (struct submitKvdReply *)r, hdr);
+}
+
+static void freePackReplies(struct packSubmitKvdReply *p, int count)
+{
+    for (int i = 0; p->replies != NULL && i < count; i++) {
+        free(p->replies[i].detail);
+        free(p->replies[i].queue);
+    }
+    free(p->replies);
+    free(p->errors);
+    p->replies = NULL;
+    p->errors = NULL;
+}
+
+bool_t xdr_packSubmitKvdReply(XDR *xdrs, struct packSubmitKvdReply *p, ZORHeader *hdr)
+{
+    static const char fn[] = "xdr_packSubmitKvdReply";
+
+    if (xdrs->x_op == XDR_FREE) {
+        freePackReplies(p, p->numReplies);
+        return TRUE;
+    }
+    const bool_t dec = xdrs->x_op == XDR_DECODE;
+    if (!xdr_int(xdrs, &p->numReplies))
+        return FALSE;
+    if (dec) {
+        p->replies = NULL;
+        p->errors = NULL;
+        // A framed reply from the oldest peer is at least 20 bytes, its framed error 8.
+        if (!countFits_(xdrs, p->numReplies, 28)) {
+            p->numReplies = 0;
+            return FALSE;
+        }
+        if (p->numReplies > 0) {
+            p->replies = (struct submitKvdReply *)calloc((size_t)p->numReplies, sizeof(struct submitKvdReply));
+            p->errors = (int *)calloc((size_t)p->numReplies, sizeof(int));
+            if (p->replies == NULL || p->errors == NULL) {
+                zukerrno = ZUKE_NO_MEM;
+                zo_syslog(LOG_ERR, "%s: %s() failed, %m.", fn, "calloc");
+                freePackReplies(p, 0);
+                p->numReplies = 0;
+                return FALSE;
+            }
+        }
+    } else if (p->numReplies > 0 && (p->replies == NULL || p->errors == NULL)) {
+        return FALSE;
+    }
+    for (int i = 0; i < p->numReplies; i++) {
+        if (!xdr_arrayElement(xdrs, &p->replies[i], hdr, kvdReplyElem)) {
+            if (dec) {
+                // The element's codec may have read its detail before the frame failed.
+                free(p->replies[i].detail);
+                p->replies[i].queue = NULL;
+                freePackReplies(p, i);
+                p->numReplies = 0;
+            }
+            return FALSE;
+        }
+        if (dec && (p->replies[i].queue = strdup(queueName)) == NULL) {
+            freePackReplies(p, i + 1);
+            p->numReplies = 0;
+            return FALSE;
+        }
+    }
+    for (int i = 0; i < p->numReplies; i++) {
+        if (!xdr_arrayElement(xdrs, &p->errors[i], hdr, [](XDR *x, void *v, ZORHeader *) {
+                return xdr_int(x, (int *)v);
+            })) {
+            if (dec) {
+                freePackReplies(p, p->numReplies);
+                p->numReplies = 0;
+            }
+            return FALSE;
+        }
+    }
+    return TRUE;
+}
+
+int xdrsize_packSubmitKvdReply(const struct packSubmitKvdReply *p)
+{
+    int sum = 4 + 8 * p->numReplies;
+    for (int i = 0; p->replies != NULL && i < p->numReplies; i++)
+        sum += xdrsize_submitKvdReply(p->replies[i]) + 4;
+    return (sum & ~3) + 4;
+}
+
+// ---- Job ids as text -------------------------------------------------------
+
+char *zuk_jobid2str(int64_t jobId)
+{
+    static char text[32];
+    int number, index;
+    jobId64To32(jobId, &number, &index);
+    if (index > 0)
+        snprintf(text, sizeof text, "%d[%d]", number, index);
+    else
+        snprintf(text, sizeof text, "%d", number);
+    return text;
+}

@@ -1,0 +1,137 @@
+// The submission decoders (full, short and packed submission requests,
+// job modification, bulk submission replies and the master daemon's
+// submission replies) on input from peers of any version; a record is
+// decoded twice in a row as the job query does with its static record.
+#include <stdlib.h>
+#include <string.h>
+
+#include "fuzz_support.h"
+#include "zuk.xdrsub.h"
+
+namespace {
+
+void giveBuffers(struct submitReq *r)
+{
+    char **small[] = {&r->fromHost, &r->jobFile, &r->inFile, &r->outFile, &r->errFile,
+                      &r->inFileSpool, &r->commandSpool, &r->hostSpec, &r->cwd, &r->subHomeDir};
+    for (char **b : small)
+        *b = (char *)calloc(1, SUBREQ_BUF_LEN);
+    r->chkpntDir = (char *)calloc(1, SUBREQ_CHKPNTDIR_LEN);
+}
+
+// What the owner releases between decodes and at the end.
+void ownerLists(struct submitReq *r)
+{
+    for (int i = 0; r->xf != NULL && i < r->nxf; i++) {
+        free(r->xf[i].subFn);
+        free(r->xf[i].execFn);
+    }
+    free(r->xf);
+    r->xf = NULL;
+    r->nxf = 0;
+    free(r->userTgt.data);
+    r->userTgt.data = NULL;
+    for (int i = 0; r->excludeUsrGroups != NULL && i < r->numExcludeUsrGroups; i++)
+        free(r->excludeUsrGroups[i]);
+    free(r->excludeUsrGroups);
+    r->excludeUsrGroups = NULL;
+    r->numExcludeUsrGroups = 0;
+}
+
+void freeOp(bool_t (*codec)(XDR *, struct submitReq *, ZORHeader *), struct submitReq *r, ZORHeader *hdr)
+{
+    XDR f;
+    xdrmem_create(&f, NULL, 0, XDR_FREE);
+    codec(&f, r, hdr);
+    xdr_destroy(&f);
+}
+
+void dispose(struct submitReq *r, ZORHeader *hdr)
+{
+    freeOp(xdr_submitReq, r, hdr);
+    ownerLists(r);
+    for (char *b : {r->fromHost, r->jobFile, r->inFile, r->outFile, r->errFile, r->inFileSpool, r->commandSpool,
+                    r->hostSpec, r->cwd, r->subHomeDir, r->chkpntDir})
+        free(b);
+}
+
+template <typename T> void freeWith(bool_t (*codec)(XDR *, T *, ZORHeader *), T *rec, ZORHeader *hdr)
+{
+    XDR f;
+    xdrmem_create(&f, NULL, 0, XDR_FREE);
+    codec(&f, rec, hdr);
+    xdr_destroy(&f);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    fuzz::Input in{data, size};
+    uint8_t which = in.take();
+    ZORHeader hdr;
+    memset(&hdr, 0, sizeof hdr);
+    hdr.version = in.take();
+    hdr.reserved0 = in.take();
+    fuzz::DecodeStream s(in);
+    XDR *x = &s.xdrs;
+
+    switch (which % 6) {
+    case 0: {
+        struct submitReq r;
+        memset(&r, 0, sizeof r);
+        giveBuffers(&r);
+        // Twice into the same record: the second decode writes into members
+        // that the first one's set entries replaced.
+        xdr_submitReq(x, &r, &hdr);
+        ownerLists(&r);
+        xdr_setpos(x, 0);
+        xdr_submitReq(x, &r, &hdr);
+        dispose(&r, &hdr);
+        break;
+    }
+    case 1: {
+        struct submitReq r;
+        memset(&r, 0, sizeof r);
+        xdr_submitReq_short(x, &r, &hdr);
+        freeOp(xdr_submitReq_short, &r, &hdr);
+        break;
+    }
+    case 2: {
+        struct packSubmitReq pack = {0, NULL};
+        if (xdr_packSubmitReq(x, &pack, &hdr))
+            freeWith(xdr_packSubmitReq, &pack, &hdr);
+        break;
+    }
+    case 3: {
+        struct modifyReq m;
+        memset(&m, 0, sizeof m);
+        giveBuffers(&m.submitReq);
+        xdr_modifyReq(x, &m, &hdr);
+        free(m.jobIdStr);
+        free(m.jobIds);
+        dispose(&m.submitReq, &hdr);
+        break;
+    }
+    case 4: {
+        struct bulkSubReply reply = {0, NULL};
+        xdr_bulkSubReply(x, &reply, &hdr);
+        freeWith(xdr_bulkSubReply, &reply, &hdr);
+        break;
+    }
+    case 5: {
+        if (which & 0x80) {
+            struct packSubmitKvdReply pack = {0, NULL, NULL};
+            if (xdr_packSubmitKvdReply(x, &pack, &hdr))
+                freeWith(xdr_packSubmitKvdReply, &pack, &hdr);
+        } else {
+            struct submitKvdReply r;
+            memset(&r, 0, sizeof r);
+            xdr_submitKvdReply(x, &r, &hdr);
+            free(r.detail);
+        }
+        break;
+    }
+    }
+    return 0;
+}
