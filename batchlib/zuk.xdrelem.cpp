@@ -61,22 +61,7 @@ static bool_t keyValCodec(XDR *xdrs, void *kv, ZORHeader *hdr)
     return xdr_keyVal(xdrs, (struct keyVal *)kv, hdr);
 }
 
-bool_t xdr_keyVal(XDR *xdrs, struct keyVal *kv, ZORHeader *hdr)
-{
-    if (xdrs->x_op == XDR_FREE) {
-        free(kv->key);
-        free(kv->val);
-        kv->key = kv->val = NULL;
-        return TRUE;
-    }
-    if (xdrs->x_op == XDR_DECODE)
-        kv->key = kv->val = NULL;
-    if (xdr_var_string(xdrs, &kv->key) && xdr_var_string(xdrs, &kv->val))
-        return TRUE;
-    if (xdrs->x_op == XDR_DECODE)
-        xdr_zorfree(keyValCodec, kv, hdr);
-    return FALSE;
-}
+// xdr_keyVal is the messaging layer's (lib.xdrvorn): one codec for both libraries.
 
 int xdrsize_keyVal(const struct keyVal *kv)
 {

@@ -4,6 +4,7 @@
 #ifndef ZUK_XDRELEM_H
 #define ZUK_XDRELEM_H
 
+#include "lib.xdrvorn.h"
 #include "zuk.h"
 #include "lib.xdr.h"
 #include "lib.xdrcomplex.h"
@@ -31,7 +32,6 @@ bool_t countFits_(XDR *xdrs, int count, int minBytes);
 extern const structinfo __structinfo_keyVal[];
 extern const structinfo __structinfo_optRmRsvRequest[];
 
-bool_t xdr_keyVal(XDR *xdrs, struct keyVal *kv, ZORHeader *hdr);
 int xdrsize_keyVal(const struct keyVal *kv);
 bool_t xdr_jobArrayIndex(XDR *xdrs, struct jobArrayIndex *idx, ZORHeader *hdr);
 int xdrsize_jobArrayIndex(const struct jobArrayIndex *idx);

@@ -531,12 +531,7 @@ int isValidPid2SndSig(int a, int b, int c);
 
 /* [batch job codec records: shared elements, submission, replies] */
 
-/* Key/value pair of batch records (signal, application, GPU records). */
-struct keyVal {
-    char *key;
-    char *val;
-};
-
+/* struct keyVal (key/value pair of batch records) is declared in zo.h. */
 /* One parsed requeue exit value; a list ends with excludeFlag 255. */
 struct requeueExitValue {
     int excludeFlag;
