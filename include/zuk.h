@@ -592,4 +592,34 @@ void freeIdxList(struct idxList *list);
 
 /* [end condensed host names] */
 
+/* [pending reason table] */
+
+/* One row of the pending reason table; a row with a NULL text ends it. */
+struct pendMsgEnt {
+    int reasonCode;
+    const char *text;
+    int category;
+    int schedObjCnt;
+};
+
+/* Host categories of the rows: 0 the job itself, 1 host unavailable, 2 host
+ * unsuitable, 3 and 4 candidate hosts (blocked for now, short of slots or
+ * resources). */
+enum pendReasonCategory {
+    PEND_CAT_JOB = 0,
+    PEND_CAT_HOST_UNAVAIL = 1,
+    PEND_CAT_HOST_UNSUITED = 2,
+    PEND_CAT_CANDIDATE_BLOCKED = 3,
+    PEND_CAT_CANDIDATE_SHORT = 4
+};
+
+int getPendingReasonMsg(struct pendMsgEnt **table);
+hTab *getPendingReasonMsgTab(void);
+struct pendMsgEnt *getPendReasonEntry(int code);
+int getPendReasonCategory(int code);
+int isCandidateHostReason(int code);
+int getPendReasonSchedObjCnt(int code);
+
+/* [end pending reason table] */
+
 #endif /* ZUK_H */
