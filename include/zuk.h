@@ -622,4 +622,17 @@ int getPendReasonSchedObjCnt(int code);
 
 /* [end pending reason table] */
 
+/* [termination reasons and batch signals] */
+
+/* Batch signals are negative values -1 to -30; ZUK_NSIG rows name them. */
+#define ZUK_NSIG 31
+
+char *exitInfo2Str(int code);
+char *isZORInternalSig(int code);
+char *getZukSigSymbol(int sig);
+int isSigTerm(int sig);
+int isSigSusp(int sig);
+
+/* [end termination reasons and batch signals] */
+
 #endif /* ZUK_H */
