@@ -239,11 +239,8 @@ int ext_atoi(const char *text);
 
 /* [job usage, resource limits, job ids and batch time] */
 
-/* A length and that many bytes (a job file on its way to a daemon). */
-struct lenData {
-    int len;
-    char *data;
-};
+/* struct lenData, a length and that many bytes (a job file on its way to a
+ * daemon), comes from zo.h. */
 
 /* Entries of the 12-entry resource limit array of a submission. */
 #define ZUK_RLIM_CPU      0
