@@ -56,11 +56,6 @@ const structinfo __structinfo_keyVal[] = {
     STRUCTINFO_END(struct keyVal),
 };
 
-static bool_t keyValCodec(XDR *xdrs, void *kv, ZORHeader *hdr)
-{
-    return xdr_keyVal(xdrs, (struct keyVal *)kv, hdr);
-}
-
 // xdr_keyVal is the messaging layer's (lib.xdrvorn): one codec for both libraries.
 
 int xdrsize_keyVal(const struct keyVal *kv)

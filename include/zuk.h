@@ -871,4 +871,115 @@ void freeIdxList(struct idxList *list);
 
 /* [end condensed host names] */
 
+/* [pending reason table] */
+
+/* One row of the pending reason table; a row with a NULL text ends it. */
+struct pendMsgEnt {
+    int reasonCode;
+    const char *text;
+    int category;
+    int schedObjCnt;
+};
+
+/* Host categories of the rows: 0 the job itself, 1 host unavailable, 2 host
+ * unsuitable, 3 and 4 candidate hosts (blocked for now, short of slots or
+ * resources). */
+enum pendReasonCategory {
+    PEND_CAT_JOB = 0,
+    PEND_CAT_HOST_UNAVAIL = 1,
+    PEND_CAT_HOST_UNSUITED = 2,
+    PEND_CAT_CANDIDATE_BLOCKED = 3,
+    PEND_CAT_CANDIDATE_SHORT = 4
+};
+
+int getPendingReasonMsg(struct pendMsgEnt **table);
+hTab *getPendingReasonMsgTab(void);
+struct pendMsgEnt *getPendReasonEntry(int code);
+int getPendReasonCategory(int code);
+int isCandidateHostReason(int code);
+int getPendReasonSchedObjCnt(int code);
+
+/* [end pending reason table] */
+
+/* [termination reasons and batch signals] */
+
+/* Batch signals are negative values -1 to -30; ZUK_NSIG rows name them. */
+#define ZUK_NSIG 31
+
+char *exitInfo2Str(int code);
+char *isZORInternalSig(int code);
+char *getZukSigSymbol(int sig);
+int isSigTerm(int sig);
+int isSigSusp(int sig);
+
+/* [end termination reasons and batch signals] */
+
+/* [job information head] */
+
+/* One reference-string table of a job-information head. */
+struct refStringEnt {
+    int stringId;
+    char *refString;
+};
+struct StrRefTable {
+    int tableId;
+    int numRefStrings;
+    struct refStringEnt *refStrings;
+};
+
+/* A configured pending-reason text and the reason ids it stands for. */
+struct ReasonMsgConf {
+    int reasonIdCnt;
+    int *reasonIds;
+    char *reasonMsg;
+};
+
+/* A configured text of the resource-related pending reasons. */
+struct ResourceMsgConf {
+    char *rsrcName;
+    char *rsrcMsg;
+};
+
+struct extJobInfoHead {
+    time_t planTime;
+    int options;
+};
+
+/* The head of a job-information reply: the jobs that follow, the host and
+ * remote-cluster host names they refer to by number, and the dictionaries. */
+struct jobInfoHead {
+    int numJobs;
+    int64_t *jobIds;
+    int numHosts;
+    char **hostNames;
+    int numClusters;
+    char **clusterNames;
+    int *numRemoteHosts;
+    char ***remoteHosts;
+    int numStrRefTable;
+    struct StrRefTable *strRefTable;
+    int numReasonMsgConf;
+    struct ReasonMsgConf *reasonMsgConf;
+    int numRsrcMsgConf;
+    struct ResourceMsgConf *rsrcMsgConf;
+    struct extJobInfoHead extJobInfoHead;
+};
+
+/* [end job information head] */
+
+/* [pending and suspending reason texts] */
+
+/* Load-index names that the reason texts quote, by index. */
+struct loadIndexLog {
+    int nIdx;
+    char **name;
+};
+
+char *zuk_pendreason(int numReasons, int *rsTb, struct jobInfoHead *jInfoH, struct loadIndexLog *ld,
+                     int clusterId);
+char *zuk_suspreason_ex(int reasons, int subreasons, const char *detailReason, struct loadIndexLog *ld);
+char *zuk_suspreason(int reasons, int subreasons, struct loadIndexLog *ld);
+
+/* [end pending and suspending reason texts] */
+
 #endif /* ZUK_H */
