@@ -4,8 +4,8 @@
 
 #include "zo.h"
 
-// zo_getmyhostname2: the name it answers, or NULL for a failure.
-extern const char *double_myHostName;
+// zo_isclustername: the cluster names it knows (NULL ends the list).
+extern const char *double_clusterNames[8];
 // zo_getmastername: the master's name, or NULL for a failure.
 extern const char *double_masterName;
 // ... its calls, and how many first calls fail as if the daemon were down.

@@ -216,7 +216,6 @@ TEST(Environment, PutEnvAndLoaderVariables)
 
 TEST(Display, LocalDisplaysNameTheHost)
 {
-    double_myHostName = "hostA.example.com";
     struct {
         const char *entry, *expect;
     } cases[] = {
@@ -232,13 +231,15 @@ TEST(Display, LocalDisplaysNameTheHost)
         EXPECT_STREQ(chDisplay_(e.data()), c.expect) << c.entry;
     }
     std::string plain = "DISPLAY=:1";
-    double_myHostName = nullptr;
-    EXPECT_EQ(chDisplay_(plain.data()), plain.data());
+    testsupport::expectInChild([&] {
+        ASSERT_TRUE(testsupport::noLocalHostName());
+        EXPECT_EQ(chDisplay_(plain.data()), plain.data());
+    });
     // A host name that leaves no room in the buffer keeps the entry as it is.
     std::string longName(ZO_DISPLAY_LEN, 'h');
-    double_myHostName = longName.c_str();
+    testsupport::setLocalHostName(longName.c_str());
     EXPECT_EQ(chDisplay_(plain.data()), plain.data());
-    double_myHostName = "hostA.example.com";
+    testsupport::setLocalHostName("hostA.example.com");
 }
 
 TEST(CommandWords, FirstWordAndItsReplacement)
@@ -324,12 +325,15 @@ TEST(VersionOption, BannerAndInvokedCommand)
     ScopedEnv envdir("ZOR_ENVDIR", dir.path().c_str());
     ScopedEnv compat("ZOR_VANTLE_COMPATIBILITY", nullptr);
 
-    char *argv[] = {(char *)"/opt/bin/tarvo", (char *)"-l", nullptr};
-    zo_checkOptionV(2, argv);
-    EXPECT_STREQ(getenv("ZOR_INVOKE_CMD"), "tarvo");
-    char *bare[] = {(char *)"tool", nullptr};
-    zo_checkOptionV(1, bare);
-    EXPECT_STREQ(getenv("ZOR_INVOKE_CMD"), "tool");
+    // In a child: the configuration paths it settles stay with that process.
+    testsupport::expectInChild([] {
+        char *argv[] = {(char *)"/opt/bin/tarvo", (char *)"-l", nullptr};
+        zo_checkOptionV(2, argv);
+        EXPECT_STREQ(getenv("ZOR_INVOKE_CMD"), "tarvo");
+        char *bare[] = {(char *)"tool", nullptr};
+        zo_checkOptionV(1, bare);
+        EXPECT_STREQ(getenv("ZOR_INVOKE_CMD"), "tool");
+    });
 
     std::string out = dir.file("banner");
     ASSERT_TRUE(versionInChild(out));
