@@ -1356,7 +1356,7 @@ int ns_updateAddrInfoByName(const char *name, const struct sockaddr *addr)
     struct nameEnt *rec = findCachedRecord(name);
     if (rec == NULL || !isInet(addr))
         return -1;
-    if (sockaddr_cmpaddr2(rec->ai->ai_addr, addr))
+    if (sockaddr_cmpaddr2(rec->ai->ai_addr, addr) == 0)
         return 0;
     char *canon = rec->ai->ai_canonname;
     rec->ai->ai_canonname = NULL;
@@ -2143,7 +2143,7 @@ static void insertCacheEntry(struct nameEnt *rec, struct addrinfo *node, const c
 static int chainHoldsAddr(const struct addrinfo *chain, const struct sockaddr *a)
 {
     for (; chain != NULL; chain = chain->ai_next)
-        if (chain->ai_addr != NULL && sockaddr_cmpaddr(chain->ai_addr, a))
+        if (chain->ai_addr != NULL && sockaddr_cmpaddr(chain->ai_addr, a) == 0)
             return 1;
     return 0;
 }
@@ -2382,7 +2382,7 @@ static int getNiFromZORHostFileBySockaddr(const struct sockaddr *addr, char *buf
             my_syslog(LOG_INFO, "%s: sockaddr_pton() failed", fname);
             continue;
         }
-        if (!sockaddr_cmpaddr2(a, addr))
+        if (sockaddr_cmpaddr2(a, addr) != 0)
             continue;
         if (n < 2) {
             my_syslog(LOG_ERR, "%s: %s() failed, %s", fname, "strtok", "no host name");
