@@ -498,3 +498,115 @@ TEST(HostCache, ResolverChildTimeOut)
         close(dns);
     });
 }
+
+// A daemon writes what the resolver answered, never loopback nor the hosts
+// files' records, through a temporary file that a planted link cannot
+// redirect; the file is read back at the daemon's next start.
+TEST(HostCacheFiles, DnsCacheFileWrittenAndReadBack)
+{
+    if (!privateEtc())
+        return;
+    testsupport::writeFile("/etc/nsswitch.conf", "hosts: files\n");
+    testsupport::writeFile("/etc/hosts", "127.0.0.1 loop.zotest.invalid loopy\n10.5.0.1 dns1.zotest.invalid dns1\n"
+                                         "10.5.0.2 dns2.zotest.invalid\n");
+    TempDir conf;
+    conf.write("hosts", "10.5.0.9 fixed\n");
+    testsupport::expectInChild([&] {
+        setDaemonMode(1);
+        startCache({{0, conf.path().c_str()}}, {{16, 1}});
+        EXPECT_EQ(lookup("dns1"), "10.5.0.1 @dns1.zotest.invalid");
+        EXPECT_EQ(lookup("dns2.zotest.invalid"), "10.5.0.2 @dns2.zotest.invalid");
+        EXPECT_EQ(lookup("loopy"), "127.0.0.1 @loop.zotest.invalid");
+        EXPECT_EQ(lookup("fixed"), "10.5.0.9 @fixed");
+        std::string path = conf.file(".hosts.dnscache");
+        std::string swap = path + ".swap." + std::to_string(getpid());
+        std::string target = conf.file("target");
+        testsupport::writeFile(target, "keep\n");
+        ASSERT_EQ(symlink(target.c_str(), swap.c_str()), 0);
+        EXPECT_EQ(flushHostDNSNameCacheToFile(), -1);
+        EXPECT_EQ(testsupport::readFile(target), "keep\n");
+        unlink(swap.c_str());
+        testsupport::writeFile(swap, "stale of our own\n");
+        ASSERT_EQ(flushHostDNSNameCacheToFile(), 0);
+        std::string text = testsupport::readFile(path);
+        EXPECT_NE(text.find("10.5.0.1\tdns1.zotest.invalid\tdns1\n"), std::string::npos) << text;
+        EXPECT_NE(text.find("10.5.0.2\tdns2.zotest.invalid\n"), std::string::npos) << text;
+        EXPECT_EQ(text.find("127.0.0.1"), std::string::npos);
+        EXPECT_EQ(text.find("fixed"), std::string::npos);
+        struct stat st;
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0644u);
+        EXPECT_NE(access(swap.c_str(), F_OK), 0);
+    });
+    // The next daemon reads it back before asking the resolver.
+    testsupport::writeFile(conf.file(".hosts.dnscache"), "10.5.0.7\tfromfile.zotest.invalid\tff\n");
+    testsupport::expectInChild([&] {
+        setDaemonMode(1);
+        startCache({{0, conf.path().c_str()}}, {{16, 1}});
+        EXPECT_EQ(lookup("ff"), "10.5.0.7 @fromfile.zotest.invalid");
+        EXPECT_EQ(reverse("10.5.0.7"), "fromfile.zotest.invalid");
+        // With the file switched off, the daemon's periodic call removes it.
+    });
+    testsupport::expectInChild([&] {
+        setDaemonMode(1);
+        startCache({{0, conf.path().c_str()}});
+        checkDNSCacheFlush(nullptr);
+        EXPECT_NE(access(conf.file(".hosts.dnscache").c_str(), F_OK), 0);
+    });
+}
+
+TEST(HostCacheFiles, RegisteredHostsFile)
+{
+    TempDir share, conf;
+    testsupport::expectInChild([&] {
+        ns_setClock_(nullptr);
+        // Floating registered hosts: the file in the shared directory.
+        std::string path = share.write("reghostscache", "regone 10.6.0.1\nregtwo 10.6.0.2 10.6.0.3\nbadline\n");
+        startCache({{0, conf.path().c_str()}, {11, share.path().c_str()}, {13, "y"}});
+        ASSERT_STREQ(getRegHostsCacheFilePath(), path.c_str());
+        EXPECT_EQ(lookup("RegOne"), "10.6.0.1 @regone");
+        EXPECT_EQ(reverse("10.6.0.2"), "regtwo");
+        EXPECT_EQ(existInRegHostsCahe("REGTWO"), 1);
+        EXPECT_EQ(existInRegHostsCahe("badline"), 0);
+        // An address belongs to one name; two addresses are kept against one.
+        EXPECT_EQ(updateRegHostsCacheFileMapItem("regone", "10.6.0.1", nullptr), 1);
+        EXPECT_EQ(updateRegHostsCacheFileMapItem("moved", "10.6.0.1", nullptr), 0);
+        EXPECT_EQ(existInRegHostsCahe("regone"), 0);
+        EXPECT_EQ(updateRegHostsCacheFileMapItem("regtwo", "10.6.0.9", nullptr), -1);
+        EXPECT_EQ(updateRegHostsCacheFileMapItem("regtwo", "10.6.0.8", "10.6.0.3"), 0);
+        ASSERT_EQ(dumpRegHostsCacheFile(), 0);
+        std::string text = testsupport::readFile(path);
+        EXPECT_NE(text.find("moved\t10.6.0.1\n"), std::string::npos) << text;
+        EXPECT_NE(text.find("regtwo\t10.6.0.8\t10.6.0.3\n"), std::string::npos) << text;
+        EXPECT_EQ(text.find("regone"), std::string::npos);
+        // Reloaded only when its time changes.
+        testsupport::writeFile(path, "regthree 10.6.0.4\n");
+        struct timeval times[2] = {{2000000000, 0}, {2000000000, 0}};
+        utimes(path.c_str(), times);
+        EXPECT_EQ(setLastModifiedTime4RegHostsCache(path.c_str()), 1);
+        EXPECT_EQ(setLastModifiedTime4RegHostsCache(path.c_str()), 0);
+        EXPECT_EQ(existInRegHostsCahe("regthree"), 1);
+        EXPECT_EQ(existInRegHostsCahe("moved"), 1);  // items only grow or change
+        // Written in place, never through a link.
+        unlink(path.c_str());
+        std::string target = share.write("target", "keep\n");
+        ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0);
+        EXPECT_EQ(dumpRegHostsCacheFile(), -1);
+        EXPECT_EQ(testsupport::readFile(target), "keep\n");
+    });
+    testsupport::expectInChild([&] {
+        startCache({{0, conf.path().c_str()}, {12, "y"}});
+        EXPECT_EQ(std::string(getRegHostsCacheFilePath()), conf.path() + "/../reghostscache");
+    });
+    testsupport::expectInChild([&] { EXPECT_EQ(getRegHostsCacheFilePath(), nullptr); });
+}
+
+TEST(HostCacheFiles, BoundedAppend)
+{
+    char buf[8] = "ab";
+    EXPECT_EQ(my_zo_strcat(buf, sizeof(buf), "cde"), 0);
+    EXPECT_STREQ(buf, "abcde");
+    EXPECT_EQ(my_zo_strcat(buf, sizeof(buf), "fghij"), -1);
+    EXPECT_STREQ(buf, "abcdefg");
+    EXPECT_EQ(my_zo_strcat(buf, sizeof(buf), nullptr), -1);
+}
