@@ -390,8 +390,10 @@ int nodeInAlphaNumericRange(const char *node, const char *pattern)
 #define CHILD_REQUEST_MAX 1023
 #define MASK_WARNING "VOQ_PREFERRED_IP_MASK is malformed/not valid"
 
+// The name is held apart (at most 1024 characters) so that a record stays
+// small: a lookup of a large cache touches few cache lines.
 struct nameEnt {
-    char hostName[NS_NAME_SIZE];
+    char *hostName;
     time_t updateTime;
     time_t attribTime;
     struct addrinfo *ai;
@@ -785,6 +787,7 @@ static void freeNameEnt(struct nameEnt *e)
 {
     if (e != NULL) {
         ns_freeaddrinfo(e->ai);
+        free(e->hostName);
         free(e);
     }
 }
@@ -829,9 +832,14 @@ static struct nameEnt *appendNameEnt(struct nameEntArray *list, const char *name
         free(rec);
         return NULL;
     }
+    rec->hostName = strndup(name, NS_NAME_MAX);
+    if (rec->hostName == NULL) {
+        my_syslog(LOG_ERR, "%s: %s() failed, %s.", caller, "calloc", strerror(errno));
+        free(rec);
+        return NULL;
+    }
     list->array = grown;
     list->array[list->num++] = rec;
-    snprintf(rec->hostName, sizeof(rec->hostName), "%s", name);
     return rec;
 }
 
