@@ -1474,6 +1474,176 @@ int parse_time(char *text, float *hours, int *day);
 
 /* [end expressions] */
 
+/* [section files: section toolkit, conditional reader, shared file, resources] */
+
+/* One row of a section reader's key list: the keyword as files write it,
+ * its value on the current line (heap, NULL when none) and its column in
+ * the header line (-1 when the header does not name it). A list ends with
+ * a row whose key is NULL. */
+struct keymap {
+    const char *key;
+    char *value;
+    int position;
+};
+
+/* Users of an administrator section: three parallel arrays of count
+ * entries; ids are -1 for names that are no user of this host. */
+struct admins {
+    int count;
+    int *uids;
+    int *gids;
+    char **names;
+};
+
+int keyMatch(struct keymap *keyList, char *line, int exact);
+int isSectionEnd(char *line, const char *fname, int *lineNum, const char *sectionName);
+char *getBeginLine(FILE *fp, int *lineNum);
+char *getBeginLineWarning(FILE *fp, int *lineNum, const char *fname);
+char *getBeginLineFilterInclude(FILE *fp, int *lineNum, int *sectionBegun, const char *fname,
+                                int *included, int *warned);
+int readHvalues(struct keymap *keyList, char *line, FILE *fp, const char *fname, int *lineNum,
+                int exact, const char *sectionName);
+int putValue(struct keymap *keyList, const char *key, const char *value);
+int LiC_checkKeywords(struct keymap *keyList, const char *key);
+int mapValues(struct keymap *keyList, char *line);
+int mapValuesNoStrip(struct keymap *keyList, char *line);
+char *getNextValue(char **line);
+void doSkipSection(FILE *fp, int *lineNum, const char *fname, const char *sectionName);
+int checkSectionIntegrity(FILE *fp, int *lineNum, char **sectionName);
+int putInLists(const char *user, struct admins *admins, int *capacity, const char *phrase);
+int isInlist(char **names, const char *name, int count);
+void freekeyval(struct keymap *keyList);
+void freeKeyList(struct keymap *keyList);
+
+/* Conditional configuration files: #define, #if, #elif, #else and #endif
+ * build a tree of line blocks and condition nodes; readers walk the branch
+ * that each condition's value (set by the record's owner) selects. */
+struct confNode {
+    struct confNode *thenNode;
+    struct confNode *elseNode;
+    struct confNode *nextNode;
+    char *cond;             /* condition nodes only */
+    int firstLine;
+    int lineCount;
+    char **lines;           /* raw lines of a block */
+    int state;
+    char *fileName;         /* NULL: the handle's file */
+};
+
+struct confStack {
+    int top;                /* -1 when empty */
+    int capacity;
+    struct confNode **items;
+};
+
+struct confHandle {
+    struct confNode *rootNode;
+    char *fileName;
+    struct confNode *curNode;
+    int lineIndex;
+    struct confStack *nodeStack;
+};
+
+struct condConf {
+    struct confHandle *confhandle;
+    int condCount;
+    char **condNames;
+    int *condValues;        /* 0 false, otherwise true */
+};
+
+struct condConf *zo_getconf(const char *fname);
+void zo_freeconf(struct condConf *conf);
+char *getNextLineC_conf(struct condConf *conf, int *lineNum, int confMode);
+char *getNextLine_conf(struct condConf *conf, int confMode);
+char *getBeginLine_conf(struct condConf *conf, int *lineNum);
+void doSkipSection_conf(struct condConf *conf, int *lineNum, const char *fname,
+                        const char *sectionName);
+int checkCond(struct condConf *conf, const char *cond);
+
+/* The cluster-wide resource, host-type and host-model record, and one
+ * entry of its resource table. */
+#define ZO_RES_NAME_LEN 40
+#define ZO_RES_DESC_LEN 256
+#define ZO_TYPE_NAME_LEN 40
+#define ZO_ARCH_NAME_LEN 128
+#define ZO_MAX_TYPES 128
+#define ZO_MAX_MODELS 1026
+
+enum resValueType { ZO_RES_BOOLEAN = 0, ZO_RES_NUMERIC = 1, ZO_RES_STRING = 2, ZO_RES_EXTERNAL = 4 };
+enum resOrderType { ZO_ORDER_INCR = 0, ZO_ORDER_DECR = 1, ZO_ORDER_NA = 2 };
+
+#define RESF_BUILTIN     0x1
+#define RESF_DYNAMIC     0x2
+#define RESF_GLOBAL      0x4
+#define RESF_SHARED      0x8
+#define RESF_RELEASE     0x40
+#define RESF_NONCONSUMABLE 0x100
+#define RESF_ALLHOSTS    0x100000
+
+struct resItem {
+    char name[ZO_RES_NAME_LEN];
+    char description[ZO_RES_DESC_LEN];
+    int32_t valueType;
+    int32_t orderType;
+    int32_t flags;
+    int32_t interval;       /* seconds; 0 for a static resource */
+};
+
+struct zoInfo {
+    int32_t nRes;
+    struct resItem *resTable;
+    int32_t nTypes;
+    char hostTypes[ZO_MAX_TYPES][ZO_TYPE_NAME_LEN];
+    int32_t nModels;
+    char hostModels[ZO_MAX_MODELS][ZO_TYPE_NAME_LEN];
+    char hostArchs[ZO_MAX_MODELS][ZO_ARCH_NAME_LEN];
+    int32_t modelRefs[ZO_MAX_MODELS];
+    float cpuFactor[ZO_MAX_MODELS];
+    int32_t numIndx;
+    int32_t numUsrIndx;
+};
+
+/* The shared configuration file: its zoInfo and the clusters. */
+struct sharedConf {
+    struct zoInfo *zoinfo;
+    int clusterCount;
+    char **clusterNames;
+    char **servers;         /* SERVERS of each cluster, "" when none */
+};
+extern struct sharedConf *sConf;
+
+struct sharedConf *zo_readshared(const char *fname);
+int zo_doinclude(FILE *fp, int *lineNum, const char *fname, char *rest, int *modelSeen,
+                 int *resourceSeen, int *clusterSeen, int *typeSeen);
+int zo_readIncludeshared(const char *fname, int lineNum, const char *includeName,
+                         int *modelSeen, int *resourceSeen, int *clusterSeen, int *typeSeen);
+int do_HostTypes(FILE *fp, int *lineNum, const char *fname, int *included);
+int do_HostModels(FILE *fp, int *lineNum, const char *fname, int *included);
+int do_Clusters(FILE *fp, int *lineNum, const char *fname, int *included);
+int addHostType(const char *type, const char *fname, int lineNum);
+int addHostModel(const char *model, const char *arch, float cpuFactor, const char *fname,
+                 int lineNum);
+
+/* Resource table of the shared file's zoInfo: built-in resources, the
+ * Resource and NewIndex sections and the predefined external resources. */
+extern int sizeofRes;
+int initResTable(void);
+int do_Resources(FILE *fp, int *lineNum, const char *fname, int *included);
+int do_Index(FILE *fp, int *lineNum, const char *fname, int *included);
+int setIndex(struct keymap *keyList, const char *fname, int lineNum);
+int resNameDefined(const char *name);
+int zo_addBuiltInExtRes(void);
+int zo_isBuiltInExtRes(const char *name);
+void zo_initPredefinedExtRes(void);
+int validType(const char *type);
+int getGpuAutoConfigInLib(void);
+void setGpuAutoConfigInLib(int value);
+int getZukGpuNewSyntax(void);
+void setZukGpuNewSyntax(int value);
+int checkZORUDPPortRangeParam(const char *value);
+
+/* [end section files] */
+
 /* [host naming: socket addresses, preferred address masks, condensed
  *  host-name patterns] */
 

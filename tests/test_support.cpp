@@ -131,9 +131,17 @@ bool passesInChild(const std::function<void()> &fn)
     if (pid < 0)
         return false;
     if (pid == 0) {
+        // Only the child's own results count: the test may have failed in
+        // the parent before the fork.
+        const ::testing::TestResult *result =
+            ::testing::UnitTest::GetInstance()->current_test_info()->result();
+        int before = result->total_part_count();
         fn();
         fflush(stdout);
-        _exit(::testing::Test::HasFailure() ? 1 : 0);
+        bool failed = false;
+        for (int i = before; i < result->total_part_count(); i++)
+            failed = failed || result->GetTestPartResult(i).failed();
+        _exit(failed ? 1 : 0);
     }
     int status = 0;
     if (waitpid(pid, &status, 0) != pid)
@@ -153,7 +161,9 @@ bool inPrivateEtc()
     return getenv(PRIVATE_ETC_ENV) != nullptr;
 }
 
-bool rerunInPrivateEtc()
+// Runs the current test by itself in a fresh copy of this binary; wrap
+// turns the shell command that does it into the one that is run.
+static bool rerunCurrentTest(const std::function<std::string(const std::string &)> &wrap)
 {
     const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = std::string(info->test_suite_name()) + "." + info->name();
@@ -162,14 +172,9 @@ bool rerunInPrivateEtc()
     if (n <= 0)
         return false;
     self[n] = '\0';
-    TempDir layers;
-    std::string upper = layers.file("upper"), work = layers.file("work");
-    std::string script = "mkdir -p " + shellQuote(upper) + " " + shellQuote(work) +
-        " && mount -t overlay overlay -o lowerdir=/etc,upperdir=" + upper + ",workdir=" + work +
-        " /etc && " + PRIVATE_ETC_ENV + "=1 exec " + shellQuote(self) +
-        " --gtest_filter=" + shellQuote(name) + " 2>&1";
+    std::string command = "exec " + shellQuote(self) + " --gtest_filter=" + shellQuote(name) + " 2>&1";
     int status = 0;
-    std::string out = run("unshare -m sh -c " + shellQuote(script), &status);
+    std::string out = run(wrap(command), &status);
     // A filter that matches nothing also exits 0: the one test must have run.
     bool passed = WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
         out.find("[  PASSED  ] 1 test.") != std::string::npos;
@@ -207,6 +212,29 @@ bool ownNetworkWithIPv6(const char *address)
     if (s6 >= 0)
         close(s6);
     return ok;
+}
+
+bool rerunInPrivateEtc()
+{
+    TempDir layers;
+    std::string upper = layers.file("upper"), work = layers.file("work");
+    std::string script = "mkdir -p " + shellQuote(upper) + " " + shellQuote(work) +
+        " && mount -t overlay overlay -o lowerdir=/etc,upperdir=" + upper + ",workdir=" + work +
+        " /etc && " + PRIVATE_ETC_ENV + "=1 ";
+    return rerunCurrentTest([&](const std::string &command) {
+        return "unshare -m sh -c " + shellQuote(script + command);
+    });
+}
+
+bool runsAlone()
+{
+    return ::testing::UnitTest::GetInstance()->test_to_run_count() == 1 &&
+        GTEST_FLAG_GET(repeat) == 1;
+}
+
+bool rerunAlone()
+{
+    return rerunCurrentTest([](const std::string &command) { return command; });
 }
 
 void setLocalHostName(const char *name)

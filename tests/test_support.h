@@ -81,6 +81,14 @@ bool noLocalHostName();
 std::vector<std::string> hostCacheLog(const std::function<void()> &fn);
 std::string hostCacheSettings();
 
+// Tests of state that a process sets up once (a forked child inherits it
+// from whatever ran before) need a process of their own. runsAlone() is
+// true when the current test is the only one this process runs;
+// rerunAlone() runs it again in a fresh process and returns true when it
+// passed there. Use: if (!runsAlone()) { EXPECT_TRUE(rerunAlone()); return; }
+bool runsAlone();
+bool rerunAlone();
+
 } // namespace testsupport
 
 #endif

@@ -4,6 +4,7 @@
 // the reversible password ciphers (DES and AES-128 texts of printable form).
 #include <ctype.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -477,35 +478,66 @@ static int hexValue(char c)
     return (c >= 'a' && c <= 'f') ? c - 'a' + 10 : -1;
 }
 
-// The settings file is read once, before any key is used; only a file
-// that root owns and nobody else can read or change is trusted.
-void loadCipherKeys_(void)
+// The settings file is read once, before any key is used. Every program of
+// an installation must hold the same keys, so the file is meant to be
+// readable by all; it is trusted when root owns it and neither group nor
+// others can change it, as seen on the descriptor that is read. A file
+// that is there but cannot be opened or read fails every cipher call
+// rather than letting this program fall back to other keys than its peers.
+static int readCipherKeys(void)
 {
     static const char fname[] = "loadCipherKeys_";
-    static int loaded;
 
-    if (loaded)
-        return;
-    loaded = 1;
+    int fd = open(ZOR_CIPHER_KEY_FILE, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return 0;
+        zo_syslog(LOG_ERR, "%s: open(%s) failed, %m; password ciphers disabled", fname, ZOR_CIPHER_KEY_FILE);
+        return -1;
+    }
     struct stat st;
-    if (stat(ZOR_CIPHER_KEY_FILE, &st) != 0)
-        return;
-    if (st.st_uid != 0 || (st.st_mode & 077) != 0) {
-        zo_syslog(LOG_ERR, "%s: %s must be owned and only readable by root; built-in keys used",
+    if (fstat(fd, &st) < 0) {
+        zo_syslog(LOG_ERR, "%s: fstat(%s) failed, %m; password ciphers disabled", fname, ZOR_CIPHER_KEY_FILE);
+        close(fd);
+        return -1;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        zo_syslog(LOG_ERR, "%s: %s is not a regular file; password ciphers disabled", fname, ZOR_CIPHER_KEY_FILE);
+        close(fd);
+        return -1;
+    }
+    if (st.st_uid != 0 || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        zo_syslog(LOG_ERR, "%s: %s must be owned by root and writable by nobody else; built-in keys used",
                   fname, ZOR_CIPHER_KEY_FILE);
-        return;
+        close(fd);
+        return 0;
+    }
+    FILE *fp = fdopen(fd, "r");
+    if (fp == NULL) {
+        zo_syslog(LOG_ERR, "%s: fdopen(%s) failed, %m; password ciphers disabled", fname, ZOR_CIPHER_KEY_FILE);
+        close(fd);
+        return -1;
     }
     struct config_param table[sizeof(cipherSettings) / sizeof(cipherSettings[0]) + 1];
     size_t n = 0;
     for (const auto &s : cipherSettings)
         table[n++] = {s.name, NULL};
     table[n] = {NULL, NULL};
-    if (readfileconfenv(table, NULL, ZOR_CIPHER_KEY_FILE, NULL) < 0)
-        zo_syslog(LOG_ERR, "%s: %s has bad lines; they are ignored", fname, ZOR_CIPHER_KEY_FILE);
+    int rc = storeConfLines_(fp, NULL, table, NULL, NULL, 1, NULL);
+    int failed = ferror(fp);
+    if (failed) {
+        zo_syslog(LOG_ERR, "%s: read(%s) failed, %m; password ciphers disabled", fname, ZOR_CIPHER_KEY_FILE);
+    } else if (rc < 0) {
+        zo_syslog(LOG_ERR, "%s: %s has bad lines (the first at line %d); they are ignored", fname,
+                  ZOR_CIPHER_KEY_FILE, errLineNum_);
+    }
+    fclose(fp);
     for (size_t i = 0; i < n; i++) {
         const char *v = table[i].paramValue;
-        if (v == NULL)
+        if (v == NULL || failed) {
+            free(table[i].paramValue);
             continue;
+        }
         unsigned char bytes[AES_KEY_LEN];
         size_t len = cipherSettings[i].len;
         int ok = strlen(v) == 2 * len;
@@ -521,6 +553,20 @@ void loadCipherKeys_(void)
                       table[i].paramName, ZOR_CIPHER_KEY_FILE, len);
         free(table[i].paramValue);
     }
+    return failed ? -1 : 0;
+}
+
+int loadCipherKeys_(void)
+{
+    static int state;  // 0 not read yet, 1 keys usable, -1 the file failed
+
+    if (state == 0)
+        state = readCipherKeys() == 0 ? 1 : -1;
+    if (state < 0) {
+        zoerrno = ZOE_FILE_SYS;
+        return -1;
+    }
+    return 0;
 }
 
 static int printableOnly(const char *password)
@@ -567,7 +613,8 @@ static char *cutAtPad(unsigned char *plain, int shiftJisAware)
 
 static char *desEncryptText(const char *password)
 {
-    loadCipherKeys_();
+    if (loadCipherKeys_() < 0)
+        return NULL;
     size_t n = strlen(password);
     size_t padded = (n / DES_BLOCK + 1) * DES_BLOCK;
     unsigned char *buf = (unsigned char *)malloc(padded);
@@ -604,7 +651,8 @@ char *decryptPassZOR(const char *text)
     size_t len = strlen(text);
     if (len == 0 || len % (2 * DES_BLOCK) != 0)
         return NULL;
-    loadCipherKeys_();
+    if (loadCipherKeys_() < 0)
+        return NULL;
     unsigned char *buf = textToBytes(text, len, DES_TEXT_BASE);
     if (buf == NULL)
         return NULL;
@@ -662,25 +710,29 @@ static char *aesDecryptText(const char *text, const unsigned char *key, const un
 
 char *encryptPassAES128ZOR(const char *password)
 {
-    loadCipherKeys_();
+    if (loadCipherKeys_() < 0)
+        return NULL;
     return aesEncryptText(password, ablock, aesIv);
 }
 
 char *decryptPassAES128ZOR(const char *text)
 {
-    loadCipherKeys_();
+    if (loadCipherKeys_() < 0)
+        return NULL;
     return aesDecryptText(text, ablock, aesIv, 1);
 }
 
 char *encryptPassAES128(const char *password)
 {
-    loadCipherKeys_();
+    if (loadCipherKeys_() < 0)
+        return NULL;
     return aesEncryptText(password, fixedAblock, fixedIv);
 }
 
 char *decryptPassAES128(const char *text)
 {
-    loadCipherKeys_();
+    if (loadCipherKeys_() < 0)
+        return NULL;
     return aesDecryptText(text, fixedAblock, fixedIv, 0);
 }
 
@@ -689,7 +741,8 @@ void updateKeyZOR(const char *keyString)
     // An empty key string has nothing to repeat: the key stays as it is.
     if (keyString == NULL || keyString[0] == '\0')
         return;
-    loadCipherKeys_();
+    if (loadCipherKeys_() < 0)
+        return;
     size_t len = strlen(keyString);
     if (len < AES_KEY_LEN) {
         for (size_t i = 0; i < AES_KEY_LEN; i++)
@@ -727,7 +780,10 @@ int readAesConf(const char *confDir)
     if (confDir == NULL)
         return -1;
     char path[ZO_CONF_PATH_MAX];
-    snprintf(path, sizeof(path), "%s/zor.conf", confDir);
+    if (composePath_(path, sizeof(path), "%s/zor.conf", confDir) < 0) {
+        zoerrno = ZOE_NO_CONFFILE;
+        return -1;
+    }
     for (struct config_param *p = aesParams; p->paramName; p++) {
         free(p->paramValue);
         p->paramValue = NULL;

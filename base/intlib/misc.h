@@ -7,7 +7,8 @@
 char *argvmsg_(int argc, char **argv);
 
 // Password ciphers: the installation's keys and vectors, replaced at first
-// use by the values of the root-only settings file when it has them.
+// use by the values of the settings file (owned by root, writable by root
+// only, readable by every program that uses the ciphers) when it has them.
 #define ZOR_CIPHER_KEY_FILE "/etc/zor.ciphers"
 #define DES_KEY_LEN 8
 #define AES_KEY_LEN 16
@@ -18,7 +19,8 @@ extern unsigned char fixedAblock[AES_KEY_LEN]; // fixed-key form
 extern unsigned char fixedIv[AES_KEY_LEN];
 extern int enableAes;
 extern struct config_param aesParams[];
-void loadCipherKeys_(void);
+// 0, or -1 with zoerrno when the settings file is there but unusable.
+int loadCipherKeys_(void);
 char *encryptByKey_(const char *keyString, const char *password);
 char *decryptByKey_(const char *keyString, const char *text);
 

@@ -74,13 +74,13 @@ void set_lower(char *s)
 
 void s_lookup(int)
 {
-    snprintf(token, sizeof(token), "%s", yytext);
+    mystrncpy(token, yytext, sizeof(token));
 }
 
 int screen(void)
 {
     char word[YY_TOKEN_MAX + 1];
-    snprintf(word, sizeof(word), "%s", yytext);
+    mystrncpy(word, yytext, sizeof(word));
     set_lower(yytext);
 
     const keyword *first = rwtable;
@@ -95,7 +95,7 @@ int screen(void)
         else
             first = mid + 1;
     }
-    snprintf(yytext, sizeof(yytext), "%s", word);
+    mystrncpy(yytext, word, sizeof(yytext));
     s_lookup(YT_NAME);
     return YT_NAME;
 }

@@ -394,7 +394,7 @@ calName: NAME
         {
             if (ssnprintf($$, sizeof($$), "%s@%s", $1, token) != 0) {
                 calMsg_(4, " calendar invalid/non-exist <%.200s>", $1);
-                snprintf($$, sizeof($$), "%s", $1);
+                mystrncpy($$, $1, sizeof($$));
             }
         }
     ;

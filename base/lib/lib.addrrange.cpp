@@ -22,10 +22,23 @@
 // Log class that selects the field-comparison debug lines.
 #define LC_ADDRRANGE 0x40
 
-// Bounded copy into a fixed text buffer; longer texts are cut.
-static void copyText(char *dst, size_t size, const char *src)
+// A range list in a copy of at most ADDR_TEXT_MAX - 1 characters. A pattern
+// that the cut shortens is dropped with a log line: 10.1.2.3 cut to 10.1
+// would match far more than the administrator wrote. 1 when a pattern was
+// dropped.
+static int copyRangeList(char *list, const char *rangeList, const char *fname)
 {
-    snprintf(dst, size, "%s", src);
+    mystrncpy(list, rangeList, ADDR_TEXT_MAX);
+    size_t n = strlen(list);
+    if (rangeList[n] == '\0' || rangeList[n] == ' ' || rangeList[n] == '\t')
+        return 0;
+    char *start = list + n;
+    while (start > list && start[-1] != ' ' && start[-1] != '\t')
+        start--;
+    zo_syslog(LOG_ERR, "%s: address range list is cut at %d characters; its shortened pattern <%s> is ignored",
+              fname, ADDR_TEXT_MAX - 1, start);
+    *start = '\0';
+    return 1;
 }
 
 // Next field of a text cut at sep: an empty field between two separators
@@ -75,7 +88,7 @@ char *convertCompressZeros(const char *text)
         return NULL;
     const char *gap = strstr(text, "::");
     if (gap == NULL) {
-        copyText(expanded, sizeof(expanded), text);
+        mystrncpy(expanded, text, sizeof(expanded));
         return expanded;
     }
 
@@ -107,7 +120,7 @@ char *convertCompressZeros(const char *text)
     if (*after == '\0' && !out.empty() && out.back() == ':')
         out.pop_back();
     out += after;
-    copyText(expanded, sizeof(expanded), out.c_str());
+    mystrncpy(expanded, out.c_str(), sizeof(expanded));
     return expanded;
 }
 
@@ -138,7 +151,7 @@ int compareAddrValues(const char *patternField, const char *addressField, int fa
     }
 
     char low[ADDR_TEXT_MAX];
-    copyText(low, sizeof(low), patternField);
+    mystrncpy(low, patternField, sizeof(low));
     char *dash = strchr(low, '-');
     const char *high = low;
     if (dash != NULL) {
@@ -191,7 +204,7 @@ int validateAddrValue(const char *field, int family)
     long max = family == ADDR_FAMILY_IPV4 ? IPV4_FIELD_MAX : IPV6_FIELD_MAX;
 
     char low[ADDR_TEXT_MAX];
-    copyText(low, sizeof(low), field);
+    mystrncpy(low, field, sizeof(low));
     char *dash = strchr(low, '-');
     long lo = 0, hi = max;
     if (dash != NULL) {
@@ -232,13 +245,15 @@ static int textFamily(char *text, const char **fields)
 
 int withinAddrRange(const char *rangeList, char *address)
 {
+    static const char fname[] = "withinAddrRange";
+
     if (rangeList == NULL)
         return 1;
     if (rangeList[0] == '\0' || address == NULL || address[0] == '\0')
         return 0;
 
     char addr[ADDR_TEXT_MAX];
-    copyText(addr, sizeof(addr), address);
+    mystrncpy(addr, address, sizeof(addr));
     const char *addrFields;
     int family = textFamily(addr, &addrFields);
     if (family == 0)
@@ -249,11 +264,11 @@ int withinAddrRange(const char *rangeList, char *address)
         for (char *p = address; *p; p++)
             *p = (char)tolower((unsigned char)*p);
     char addrCopy[ADDR_TEXT_MAX];
-    copyText(addrCopy, sizeof(addrCopy), addrFields);
+    mystrncpy(addrCopy, addrFields, sizeof(addrCopy));
     char sep = family == ADDR_FAMILY_IPV4 ? '.' : ':';
 
     char list[ADDR_TEXT_MAX];
-    copyText(list, sizeof(list), rangeList);
+    copyRangeList(list, rangeList, fname);
     char *save = NULL;
     for (char *pat = strtok_r(list, " \t", &save); pat; pat = strtok_r(NULL, " \t", &save)) {
         const char *patFields;
@@ -270,8 +285,8 @@ int withinAddrRange(const char *rangeList, char *address)
             continue;
 
         char patBuf[ADDR_TEXT_MAX], addrBuf[ADDR_TEXT_MAX];
-        copyText(patBuf, sizeof(patBuf), patFields);
-        copyText(addrBuf, sizeof(addrBuf), addrCopy);
+        mystrncpy(patBuf, patFields, sizeof(patBuf));
+        mystrncpy(addrBuf, addrCopy, sizeof(addrBuf));
         char *pc = patBuf, *ac = addrBuf;
         int matched = 1;
         for (;;) {
@@ -297,12 +312,14 @@ int validateAddrRange(const char *rangeList)
     if (rangeList == NULL)
         return 1;
 
+    // A list too long to be read whole cannot be called valid.
     char list[ADDR_TEXT_MAX];
-    copyText(list, sizeof(list), rangeList);
+    if (copyRangeList(list, rangeList, fname))
+        return 0;
     char *save = NULL;
     for (char *pat = strtok_r(list, " \t", &save); pat; pat = strtok_r(NULL, " \t", &save)) {
         char original[ADDR_TEXT_MAX];
-        copyText(original, sizeof(original), pat);
+        mystrncpy(original, pat, sizeof(original));
         char *fields = pat;
         int family, maxFields;
         char sep;
@@ -355,13 +372,15 @@ int validateAddrRange(const char *rangeList)
 
 int isAddressRangeAvaileble4Family(const char *rangeList, int family)
 {
+    static const char fname[] = "isAddressRangeAvaileble4Family";
+
     if (rangeList == NULL || rangeList[0] == '\0')
         return 0;
     if (family != AF_INET && family != AF_INET6)
         return 0;
 
     char list[ADDR_TEXT_MAX];
-    copyText(list, sizeof(list), rangeList);
+    copyRangeList(list, rangeList, fname);
     char *save = NULL;
     for (char *pat = strtok_r(list, " \t", &save); pat; pat = strtok_r(NULL, " \t", &save)) {
         int hasDot = strchr(pat, '.') != NULL;

@@ -141,7 +141,7 @@ int getValPair(char **cursor, int *first, int *second)
         return 0;
 
     char buf[ZO_TOKEN_LEN];
-    snprintf(buf, sizeof(buf), "%s", tok);
+    mystrncpy(buf, tok, sizeof(buf));
     char *before = buf;
     char *after = NULL;
     char *sep = strpbrk(buf, ",/");
@@ -229,7 +229,7 @@ void parseDulmPortRange(const char *text, uint16_t *low, uint16_t *high)
 
     if (text == NULL || strlen(text) >= sizeof(buf))
         return;
-    snprintf(buf, sizeof(buf), "%s", text);
+    mystrncpy(buf, text, sizeof(buf));
     char *dash = vyd_strchr(buf, '-');
     if (dash == NULL)
         return;

@@ -1,11 +1,21 @@
 // Cluster configuration records: the process-wide result of a cluster-file
 // read and the cluster and host records that the load-information client
 // also fills. Init empties a record in place; free releases what it owns.
+// The shared configuration file (host types, host models, clusters) reads
+// into the process-wide sConf and its zoInfo, whose resource table holds
+// the built-in resources, the Resource and NewIndex sections and the
+// predefined external resources.
 #include <stdlib.h>
 #include <string.h>
+#include <strings.h>
 
 #include "zo.h"
 #include "lib.conf.h"
+#include "lib.confmisc.h"
+#include "lib.misc.h"
+#include "lib.param.h"
+#include "lib.table.h"
+#include "lib.words.h"
 
 struct clusterInfo clinfo;
 struct clusterConf *cConf = NULL;
@@ -86,4 +96,1142 @@ void freeHostInfo(struct hostInfo *host)
     host->numIndx = 0;
     xtree_destroy(host->topology);
     host->topology = NULL;
+}
+
+// ---- Resource table ----
+
+struct zoInfo sharedZoInfo;
+struct sharedConf *sConf = NULL;
+int sizeofRes = 0;
+
+const char zoForbiddenNameChars[] = ",.!-=+*/[]@:&|{}'`\"";
+
+static const int RES_TABLE_START = 1000;
+static const int RES_NAME_MAX = ZO_RES_NAME_LEN - 1;   // longest name: 38 characters
+static const int EXTRES_TEXT_MAX = 1023;
+static const int EXTRES_WORDS_MAX = 256;
+
+static const struct resItem builtInRes[] = {
+    {"r15s", "15-second CPU run queue length", 1, 0, 0x47, 15},
+    {"r1m", "1-minute CPU run queue length (alias: cpu)", 1, 0, 0x47, 15},
+    {"r15m", "15-minute CPU run queue length", 1, 0, 0x47, 15},
+    {"ut", "1-minute CPU utilization (0.0 to 1.0)", 1, 0, 0x7, 15},
+    {"pg", "Paging rate (pages/second)", 1, 0, 0x7, 15},
+    {"io", "Disk IO rate (Kbytes/second)", 1, 0, 0x7, 15},
+    {"ls", "Number of login sessions (alias: login)", 1, 0, 0x7, 30},
+    {"it", "Idle time (minutes) (alias: idle)", 1, 1, 0x7, 30},
+    {"tmp", "Disk space in /tmp (Mbytes)", 1, 1, 0x7, 120},
+    {"swp", "Available swap space (Mbytes) (alias: swap)", 1, 1, 0x7, 15},
+    {"mem", "Available memory (Mbytes)", 1, 1, 0x7, 15},
+    {"ncpus", "Number of CPUs", 1, 1, 0x105, 0},
+    {"ndisks", "Number of local disks", 1, 1, 0x105, 0},
+    {"maxmem", "Maximum memory (Mbytes)", 1, 1, 0x105, 0},
+    {"maxswp", "Maximum swap space (Mbytes)", 1, 1, 0x105, 0},
+    {"maxtmp", "Maximum /tmp space (Mbytes)", 1, 1, 0x105, 0},
+    {"cpuf", "CPU factor", 1, 1, 0x105, 0},
+    {"type", "Host type", 2, 2, 0x105, 0},
+    {"model", "Host model", 2, 2, 0x105, 0},
+    {"status", "Host status", 2, 2, 0x105, 0},
+    {"rexpri", "Remote execution priority", 1, 2, 0x105, 0},
+    {"server", "ZOR server host", 0, 2, 0x105, 0},
+    {"hname", "Host name", 2, 2, 0x105, 0},
+};
+
+const struct resItem builtInExtRes[ZO_NBUILTIN_EXTRES] = {
+    {"tlu", "Time span since last update (Seconds)", 1, 0, 0, 15},
+    {"llu", "Last date and time of VORN update (Seconds)", 1, 0, 0, 15},
+    {"nprocs", "Number of physical processors", 1, 1, 0, 0},
+    {"ncores", "Number of cores per physical processor", 1, 1, 0, 0},
+    {"nthreads", "Number of threads per processor core", 1, 1, 0, 0},
+};
+
+struct extResMap builtInMap[ZO_NBUILTIN_EXTRES] = {
+    {"[default]", 0}, {"[default]", 0}, {NULL, 1}, {NULL, 1}, {NULL, 1},
+};
+
+static int gpu_autoconfig_inlib = -1;
+static int gpuNewSyntax = 0;
+
+// Names of the resource table, hashed to their index plus one, so that
+// files with many resources read in linear time. The index follows the
+// table as it grows and is rebuilt when the table was emptied or changed
+// behind it.
+static hTab resIndex;
+static int resIndexed;
+
+static void resetResIndex(void)
+{
+    if (h_tabReady_(&resIndex))
+        h_freeRefTab_(&resIndex);
+    h_initTab_(&resIndex, 64);
+    resIndexed = 0;
+}
+
+static int linearResLookup(const char *name)
+{
+    for (int i = 0; i < sharedZoInfo.nRes; i++)
+        if (strcmp(sharedZoInfo.resTable[i].name, name) == 0)
+            return i;
+    return -1;
+}
+
+int resNameDefined(const char *name)
+{
+    struct zoInfo *info = &sharedZoInfo;
+    if (name == NULL || info->resTable == NULL)
+        return -1;
+    if (!h_tabReady_(&resIndex) || resIndexed > info->nRes)
+        resetResIndex();
+    for (; resIndexed < info->nRes && h_tabReady_(&resIndex); resIndexed++) {
+        int isNew;
+        hEnt *e = h_addEnt_(&resIndex, info->resTable[resIndexed].name, &isNew);
+        if (e == NULL)
+            break;
+        if (isNew)
+            e->data = (void *)(intptr_t)(resIndexed + 1);
+    }
+    if (resIndexed < info->nRes)
+        return linearResLookup(name);
+    hEnt *e = h_getEnt_(&resIndex, name);
+    int i = e != NULL ? (int)(intptr_t)e->data - 1 : -1;
+    if (i >= 0 && i < info->nRes && strcmp(info->resTable[i].name, name) == 0)
+        return i;
+    if (i < 0)
+        return -1;
+    // An entry was renamed behind the index.
+    resetResIndex();
+    return linearResLookup(name);
+}
+
+int initResTable(void)
+{
+    struct zoInfo *info = &sharedZoInfo;
+    free(info->resTable);
+    info->resTable = (struct resItem *)calloc(RES_TABLE_START, sizeof(struct resItem));
+    info->nRes = 0;
+    sizeofRes = 0;
+    resetResIndex();
+    if (info->resTable == NULL) {
+        zo_syslog(LOG_ERR, "%s: %s() failed, %m.", "initResTable", "malloc");
+        return -1;
+    }
+    int n = (int)(sizeof(builtInRes) / sizeof(builtInRes[0]));
+    info->numIndx = 0;
+    for (int i = 0; i < n; i++) {
+        info->resTable[i] = builtInRes[i];
+        if (builtInRes[i].flags & RESF_DYNAMIC)
+            info->numIndx++;
+    }
+    info->numUsrIndx = 0;
+    info->nRes = n;
+    sizeofRes = RES_TABLE_START;
+    return 0;
+}
+
+// Room for one more entry, doubling the table when it is full.
+static int makeResRoom(const char *caller)
+{
+    struct zoInfo *info = &sharedZoInfo;
+    if (info->nRes < sizeofRes)
+        return 0;
+    size_t room = (size_t)(sizeofRes > 0 ? sizeofRes : RES_TABLE_START) * 2;
+    struct resItem *table = (struct resItem *)realloc(info->resTable, room * sizeof(struct resItem));
+    if (table == NULL) {
+        zo_syslog(LOG_ERR, "%s: %s() failed, %m.", caller, "realloc");
+        return -1;
+    }
+    info->resTable = table;
+    sizeofRes = (int)room;
+    return 0;
+}
+
+int validType(const char *type)
+{
+    if (type == NULL)
+        return -1;
+    if (strcasecmp(type, "Boolean") == 0)
+        return ZO_RES_BOOLEAN;
+    if (strcasecmp(type, "String") == 0)
+        return ZO_RES_STRING;
+    if (strcasecmp(type, "Numeric") == 0)
+        return ZO_RES_NUMERIC;
+    if (strcmp(type, "!") == 0)
+        return ZO_RES_EXTERNAL;
+    return -1;
+}
+
+int _split(char *text, int *count, char **words, int max)
+{
+    int n = 0;
+    if (text != NULL && words != NULL) {
+        if (*text == '\0') {
+            if (max > 0)
+                words[n++] = text;
+        } else {
+            char *p = text;
+            while (n < max) {
+                while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
+                    p++;
+                if (*p == '\0')
+                    break;
+                words[n++] = p;
+                while (*p != '\0' && *p != ' ' && !(*p >= '\t' && *p <= '\r'))
+                    p++;
+                if (*p == '\0')
+                    break;
+                *p++ = '\0';
+            }
+        }
+    }
+    if (count != NULL)
+        *count = n;
+    return n;
+}
+
+void zo_initPredefinedExtRes(void)
+{
+    const char *setting = genParams_[GP_VOQ_PREDEFINED_RESOURCES].paramValue;
+    if (setting == NULL)
+        return;
+    char text[EXTRES_TEXT_MAX + 1];
+    mystrncpy(text, setting, sizeof(text));
+    char *words[EXTRES_WORDS_MAX];
+    int n = 0, found = 0;
+    _split(text, &n, words, EXTRES_WORDS_MAX);
+    for (int w = 0; w < n; w++)
+        for (int i = 0; i < ZO_NBUILTIN_EXTRES; i++)
+            if (strcasecmp(words[w], builtInExtRes[i].name) == 0) {
+                builtInMap[i].enabled = 1;
+                found = 1;
+            }
+    if (!found && (logclass & LC_EXEC))
+        zo_syslog(LOG_DEBUG, "There is no valid predefined resource in VOQ_PREDEFINED_RESOURCES");
+}
+
+int zo_isBuiltInExtRes(const char *name)
+{
+    static int initialised;
+    if (!initialised) {
+        initialised = 1;
+        zo_initPredefinedExtRes();
+    }
+    if (name == NULL)
+        return 0;
+    for (int i = 0; i < ZO_NBUILTIN_EXTRES; i++)
+        if (builtInMap[i].enabled && strcmp(name, builtInExtRes[i].name) == 0)
+            return 1;
+    return 0;
+}
+
+int zo_addBuiltInExtRes(void)
+{
+    struct zoInfo *info = &sharedZoInfo;
+    for (int i = 0; i < ZO_NBUILTIN_EXTRES; i++) {
+        if (!builtInMap[i].enabled)
+            continue;
+        const struct resItem *row = &builtInExtRes[i];
+        if (resNameDefined(row->name) >= 0) {
+            zo_syslog(LOG_WARNING, "%s: resource %s has defined in external resource, varsk will "
+                      "override predefined external resource", "zo_addBuiltInExtRes", row->name);
+            continue;
+        }
+        if (info->resTable == NULL || makeResRoom("zo_addBuiltInExtRes") < 0)
+            continue;
+        struct resItem *e = &info->resTable[info->nRes];
+        *e = *row;
+        e->flags = RESF_GLOBAL;
+        if (row->valueType == ZO_RES_NUMERIC && row->interval > 0) {
+            e->flags |= RESF_DYNAMIC;
+            info->numIndx++;
+            info->numUsrIndx++;
+        }
+        info->nRes++;
+    }
+    return 1;
+}
+
+int getGpuAutoConfigInLib(void)
+{
+    return gpu_autoconfig_inlib;
+}
+
+void setGpuAutoConfigInLib(int value)
+{
+    gpu_autoconfig_inlib = value;
+}
+
+int getZukGpuNewSyntax(void)
+{
+    return gpuNewSyntax;
+}
+
+void setZukGpuNewSyntax(int value)
+{
+    gpuNewSyntax = value;
+}
+
+int checkZORUDPPortRangeParam(const char *value)
+{
+    if (value == NULL)
+        return 1;
+    uint16_t low = 0, high = 0;
+    parseDulmPortRange(value, &low, &high);
+    return low >= 1024 && high != 0 && low <= high;
+}
+
+// ---- Section lines ----
+
+static const char prematureEOF[] = "%s: %s(%d): Premature EOF in section %s";
+static const char horizontalForm[] = "%s: File %s at line %d: Horizontal %s section not "
+                                     "implemented yet; use vertical format; section ignored";
+
+// The next line inside a section; #include lines there are refused.
+static char *sectionLine(FILE *fp, int *lineNum, const char *fname, int *included)
+{
+    int warned = 0;
+    return getNextLineFilterInclude(fp, lineNum, fname, 1, included, &warned);
+}
+
+// The first line after Begin, or NULL when the file ends (logged with
+// eofName) or the section ends at once.
+static char *firstSectionLine(FILE *fp, int *lineNum, const char *fname, int *included,
+                              const char *func, const char *eofName, const char *endName)
+{
+    char *line = sectionLine(fp, lineNum, fname, included);
+    if (line == NULL) {
+        zo_syslog(LOG_ERR, prematureEOF, func, fname, *lineNum, eofName);
+        return NULL;
+    }
+    return isSectionEnd(line, fname, lineNum, endName) ? NULL : line;
+}
+
+enum dataLine { DATA_EOF = -1, DATA_END = 0, DATA_LINE = 1 };
+
+// The next data line of a vertical section into *line; the end of the file
+// is logged with eofName.
+static dataLine nextDataLine(FILE *fp, int *lineNum, const char *fname, int *included,
+                             const char *func, const char *eofName, const char *endName,
+                             char **line)
+{
+    *line = sectionLine(fp, lineNum, fname, included);
+    if (*line == NULL) {
+        zo_syslog(LOG_ERR, prematureEOF, func, fname, *lineNum, eofName);
+        return DATA_EOF;
+    }
+    return isSectionEnd(*line, fname, lineNum, endName) ? DATA_END : DATA_LINE;
+}
+
+// A working copy of a key list template with nothing set; n rows and the
+// ending row.
+static void copyKeys(struct keymap *work, const struct keymap *tmpl, int n)
+{
+    for (int i = 0; i <= n; i++)
+        work[i] = {tmpl[i].key, NULL, -1};
+}
+
+static int nameHasForbidden(const char *name)
+{
+    return name != NULL && setInStr(name, zoForbiddenNameChars);
+}
+
+static int isEmpty(const char *value)
+{
+    return value == NULL || value[0] == '\0';
+}
+
+// Bounded copy of a value into a fixed field; description fields are cut.
+static void copyField(char *field, size_t size, const char *value)
+{
+    mystrncpy(field, value ? value : "", size);
+}
+
+// ---- Resource section ----
+
+enum { RK_NAME, RK_TYPE, RK_INTERVAL, RK_INCREASING, RK_RELEASE, RK_CONSUMABLE, RK_DESC, RK_N };
+static const struct keymap resourceKeys[RK_N + 1] = {
+    {"RESOURCENAME", NULL, -1}, {"TYPE", NULL, -1}, {"INTERVAL", NULL, -1},
+    {"INCREASING", NULL, -1}, {"RELEASE", NULL, -1}, {"CONSUMABLE", NULL, -1},
+    {"DESCRIPTION", NULL, -1}, {NULL, NULL, -1},
+};
+
+static int isYes(const char *v)
+{
+    return strcasecmp(v, "Y") == 0;
+}
+
+static int isNo(const char *v)
+{
+    return strcasecmp(v, "N") == 0;
+}
+
+// Checks the name of a Resource line; 0 when the line is refused (logged).
+static int resourceNameOK(const char *name, const char *fname, int lineNum)
+{
+    static const char func[] = "do_Resources";
+    if (isEmpty(name)) {
+        zo_syslog(LOG_ERR, "%s: %s(%d): Resource name missing in section resource, ignoring line",
+                  func, fname, lineNum);
+        return 0;
+    }
+    if ((int)strlen(name) >= RES_NAME_MAX) {
+        zo_syslog(LOG_ERR, "%s: %s(%d): Resource name %s too long in section resource. Should be "
+                  "less than %d characters,  ignoring line", func, fname, lineNum, name,
+                  RES_NAME_MAX);
+        return 0;
+    }
+    if (zo_isBuiltInExtRes(name)) {
+        zo_syslog(LOG_WARNING, "%s: %s(%d): Predefined external resource <%s> cannot be "
+                  "overridden. Ignoring line", "do_Resource", fname, lineNum, name);
+        return 0;
+    }
+    if (strcmp(name, "slots") == 0 || strcmp(name, "maxslots") == 0) {
+        zo_syslog(LOG_WARNING, "%s: %s(%d): Batch built-in resource <%s> cannot be defined. "
+                  "Ignoring line", "do_Resource", fname, lineNum, name);
+        return 0;
+    }
+    static const char *const aliases[] = {"login", "swap", "idle", "cpu"};
+    int reserved = resNameDefined(name) >= 0;
+    for (const char *a : aliases)
+        reserved = reserved || strcmp(name, a) == 0;
+    if (reserved) {
+        zo_syslog(LOG_ERR, "%s: %s(%d): Resource name %s reserved or previously defined. Ignoring "
+                  "line", func, fname, lineNum, name);
+        return 0;
+    }
+    if (nameHasForbidden(name)) {
+        zo_syslog(LOG_ERR, "%s: %s(%d): illegal character (one of %s): in resource name:%s, "
+                  "section resource, ignoring line", func, fname, lineNum, zoForbiddenNameChars,
+                  name);
+        return 0;
+    }
+    if (name[0] >= '0' && name[0] <= '9') {
+        zo_syslog(LOG_ERR, "%s: %s(%d): Resource name <%s> begun with a digit is illegal; "
+                  "ignored", func, fname, lineNum, name);
+        return 0;
+    }
+    return 1;
+}
+
+// Fills entry e from the values of a Resource line; 0 when the line is
+// refused (logged).
+static int fillResource(struct resItem *e, struct keymap *k, const char *fname, int lineNum)
+{
+    static const char func[] = "do_Resources";
+    const char *name = k[RK_NAME].value;
+    const char *v = k[RK_TYPE].value;
+    if (!isEmpty(v)) {
+        int type = validType(v);
+        if (type < 0) {
+            zo_syslog(LOG_ERR, "%s: %s(%d): resource type <%s> for resource <%s> is not valid; "
+                      "ignoring resource <%s> in section resource", func, fname, lineNum, v, name,
+                      name);
+            return 0;
+        }
+        e->valueType = type;
+    }
+    int numeric = e->valueType == ZO_RES_NUMERIC;
+    v = k[RK_INTERVAL].value;
+    if (!isEmpty(v)) {
+        if (!isint_(v) || atoi(v) < 1) {
+            zo_syslog(LOG_ERR, "%s: %s(%d): INTERVAL <%s> for resource <%s> should be a integer "
+                      "greater than 0; ignoring resource <%s> in section resource", func, fname,
+                      lineNum, v, name, name);
+            return 0;
+        }
+        e->interval = atoi(v);
+        e->flags |= RESF_DYNAMIC;
+    }
+    v = k[RK_INCREASING].value;
+    if (isEmpty(v)) {
+        if (numeric) {
+            zo_syslog(LOG_ERR, "%s: %s(%d): No INCREASING specified for a numeric resource <%s>; "
+                      "ignoring resource <%s> in section resource", func, fname, lineNum, name,
+                      name);
+            return 0;
+        }
+    } else if (numeric) {
+        if (isNo(v)) {
+            e->orderType = ZO_ORDER_DECR;
+        } else if (isYes(v)) {
+            e->orderType = ZO_ORDER_INCR;
+        } else {
+            zo_syslog(LOG_ERR, "%s: %s(%d): INCREASING <%s> for resource <%s> is not valid; "
+                      "ignoring resource <%s> in section resource", func, fname, lineNum, v, name,
+                      name);
+            return 0;
+        }
+    } else {
+        zo_syslog(LOG_ERR, "%s: %s(%d): INCREASING <%s> is not used by the resource <%s> with "
+                  "type <%s>; ignoring INCREASING", func, fname, lineNum, v, name,
+                  e->valueType == ZO_RES_BOOLEAN ? "BOOLEAN" : "STRING");
+    }
+    v = k[RK_RELEASE].value;
+    if (isEmpty(v)) {
+        if (numeric)
+            e->flags |= RESF_RELEASE;
+    } else if (!numeric) {
+        zo_syslog(LOG_ERR, "doresources:%s(%d): RELEASE cannot be defined for resource <%s> "
+                  "which isn't a numeric resource; ignoring resource <%s> in section resource",
+                  fname, lineNum, name, name);
+        return 0;
+    } else if (isYes(v)) {
+        e->flags |= RESF_RELEASE;
+    } else if (!isNo(v)) {
+        zo_syslog(LOG_ERR, "doresources:%s(%d): RELEASE defined for resource <%s> should be 'Y', "
+                  "'y', 'N' or 'n' not <%s>; ignoring resource <%s> in section resource", fname,
+                  lineNum, name, v, name);
+        return 0;
+    }
+    v = k[RK_CONSUMABLE].value;
+    if (isEmpty(v)) {
+        if (!numeric || e->orderType == ZO_ORDER_NA)
+            e->flags |= RESF_NONCONSUMABLE;
+    } else if (!numeric) {
+        zo_syslog(LOG_ERR, "%s: %s(%d): CONSUMABLE cannot be defined for resource <%s>. "
+                  "CONSUMABLE must be a numeric resource; ignoring resource <%s> in section "
+                  "Resource", "doresources", fname, lineNum, name, name);
+        return 0;
+    } else if (isNo(v)) {
+        e->flags |= RESF_NONCONSUMABLE;
+    } else if (!isYes(v)) {
+        zo_syslog(LOG_ERR, "%s: %s(%d): CONSUMABLE defined for resource <%s> should be 'Y', "
+                  "'y', 'N' or 'n' not <%s>; ignoring resource <%s> in section Resource",
+                  "doresources", fname, lineNum, name, v, name);
+        return 0;
+    }
+    if (k[RK_DESC].value != NULL)
+        copyField(e->description, sizeof(e->description), k[RK_DESC].value);
+    return 1;
+}
+
+int do_Resources(FILE *fp, int *lineNum, const char *fname, int *included)
+{
+    static const char func[] = "do_Resources";
+    struct zoInfo *info = &sharedZoInfo;
+    int scratch = 0;
+    if (lineNum == NULL)
+        lineNum = &scratch;
+    if (fname == NULL)
+        fname = "";
+    char *line = firstSectionLine(fp, lineNum, fname, included, func, "resource", "resource");
+    if (line == NULL)
+        return 0;
+    if (vyd_strchr(line, '=') != NULL) {
+        zo_syslog(LOG_ERR, horizontalForm, func, fname, *lineNum, "resource");
+        return 0;
+    }
+    struct keymap keys[RK_N + 1];
+    copyKeys(keys, resourceKeys, RK_N);
+    if (!keyMatch(keys, line, 0)) {
+        zo_syslog(LOG_ERR, "%s: %s(%d): keyword line format error for section resource, "
+                  "ignoring section", func, fname, *lineNum);
+        zo_syslog(LOG_ERR, "do_Resources: %s", line);
+        doSkipSection(fp, lineNum, fname, "resource");
+        return 0;
+    }
+    for (;;) {
+        dataLine got = nextDataLine(fp, lineNum, fname, included, func, "resource", "resource",
+                                    &line);
+        if (got != DATA_LINE)
+            return 1;
+        if (mapValues(keys, line) < 0) {
+            zo_syslog(LOG_ERR, "%s: %s(%d): values do not match keys for section resource, "
+                      "ignoring line", func, fname, *lineNum);
+            continue;
+        }
+        const char *name = keys[RK_NAME].value;
+        if (resourceNameOK(name, fname, *lineNum)) {
+            if (makeResRoom(func) < 0) {
+                freekeyval(keys);
+                return 0;
+            }
+            struct resItem *e = &info->resTable[info->nRes];
+            *e = {};
+            copyField(e->name, sizeof(e->name), name);
+            e->valueType = ZO_RES_BOOLEAN;
+            e->orderType = ZO_ORDER_NA;
+            e->flags = RESF_GLOBAL;
+            if (fillResource(e, keys, fname, *lineNum)) {
+                if (e->valueType == ZO_RES_NUMERIC && e->interval > 0) {
+                    info->numIndx++;
+                    info->numUsrIndx++;
+                }
+                info->nRes++;
+            }
+        }
+        freekeyval(keys);
+    }
+}
+
+// ---- NewIndex section ----
+
+enum { IK_INTERVAL, IK_INCREASING, IK_DESC, IK_NAME, IK_N };
+static const struct keymap indexKeys[IK_N + 1] = {
+    {"INTERVAL", NULL, -1}, {"INCREASING", NULL, -1}, {"DESCRIPTION", NULL, -1},
+    {"NAME", NULL, -1}, {NULL, NULL, -1},
+};
+
+static int storeIndex(struct keymap *k, const char *fname, int lineNum)
+{
+    static const char func[] = "setIndex";
+    struct zoInfo *info = &sharedZoInfo;
+    const char *name = k[IK_NAME].value ? k[IK_NAME].value : "";
+    if (name[0] == '\0') {
+        zo_syslog(LOG_ERR, "%s: %s(%d): Name missing; ignoring index", func, fname, lineNum);
+        return 0;
+    }
+    if ((int)strlen(name) >= ZO_RES_NAME_LEN) {
+        zo_syslog(LOG_ERR, "%s: %s(%d): Name %s is too long (maximum is %d chars); ignoring index",
+                  func, fname, lineNum, name, ZO_RES_NAME_LEN - 1);
+        return 0;
+    }
+    if (nameHasForbidden(name)) {
+        zo_syslog(LOG_ERR, "%s: %s(%d): illegal character (one of %s), ignoring index %s", func,
+                  fname, lineNum, zoForbiddenNameChars, name);
+        return 0;
+    }
+    if (info->resTable == NULL)
+        return 0;
+    int at = resNameDefined(name);
+    if (at >= 0) {
+        if (!(info->resTable[at].flags & RESF_DYNAMIC)) {
+            zo_syslog(LOG_ERR, "%s: %s(%d): Name %s is not a dynamic resource; ignored", func,
+                      fname, lineNum, name);
+            return 0;
+        }
+        zo_syslog(LOG_ERR, "%s: %s(%d): Name %s reserved or previously defined; overriding "
+                  "previous index definition", func, fname, lineNum, name);
+    } else {
+        if (makeResRoom(func) < 0)
+            return 0;
+        at = info->nRes;
+    }
+    struct resItem *e = &info->resTable[at];
+    const char *interval = k[IK_INTERVAL].value;
+    const char *incr = k[IK_INCREASING].value;
+    e->interval = (int32_t)strtol(interval ? interval : "0", NULL, 10);
+    e->orderType = incr != NULL && strcasecmp(incr, "y") == 0 ? ZO_ORDER_INCR : ZO_ORDER_DECR;
+    copyField(e->description, sizeof(e->description), k[IK_DESC].value);
+    copyField(e->name, sizeof(e->name), name);
+    e->valueType = ZO_RES_NUMERIC;
+    e->flags = RESF_DYNAMIC | RESF_GLOBAL;
+    if (at == info->nRes) {
+        info->numIndx++;
+        info->numUsrIndx++;
+        info->nRes++;
+    }
+    return 1;
+}
+
+int setIndex(struct keymap *keyList, const char *fname, int lineNum)
+{
+    if (keyList == NULL)
+        return 0;
+    int stored = storeIndex(keyList, fname ? fname : "", lineNum);
+    freekeyval(keyList);
+    return stored;
+}
+
+int do_Index(FILE *fp, int *lineNum, const char *fname, int *included)
+{
+    static const char func[] = "do_Index";
+    int scratch = 0;
+    if (lineNum == NULL)
+        lineNum = &scratch;
+    if (fname == NULL)
+        fname = "";
+    char *line = sectionLine(fp, lineNum, fname, included);
+    if (line == NULL) {
+        zo_syslog(LOG_ERR, prematureEOF, func, fname, *lineNum, "index");
+        return 0;
+    }
+    if (isSectionEnd(line, fname, lineNum, "newindex")) {
+        zo_syslog(LOG_WARNING, "%s: %s(%d): empty section", func, fname, *lineNum);
+        return 0;
+    }
+    struct keymap keys[IK_N + 1];
+    copyKeys(keys, indexKeys, IK_N);
+    if (vyd_strchr(line, '=') != NULL) {
+        if (readHvalues(keys, line, fp, fname, lineNum, 1, "newindex") < 0) {
+            freekeyval(keys);
+            return 0;
+        }
+        setIndex(keys, fname, *lineNum);
+        return 1;
+    }
+    if (!keyMatch(keys, line, 1)) {
+        zo_syslog(LOG_ERR, "%s: %s(%d): keyword line format error for section newindex; "
+                  "ignoring section", func, fname, *lineNum);
+        doSkipSection(fp, lineNum, fname, "newindex");
+        return 0;
+    }
+    for (;;) {
+        dataLine got = nextDataLine(fp, lineNum, fname, included, func, "newindex", "newindex",
+                                    &line);
+        if (got != DATA_LINE)
+            return 1;
+        if (mapValues(keys, line) < 0) {
+            zo_syslog(LOG_ERR, "%s: %s(%d): values do not match keys for section newindex; "
+                      "ignoring line", func, fname, *lineNum);
+            continue;
+        }
+        setIndex(keys, fname, *lineNum);
+    }
+}
+
+// ---- Host types, host models and clusters ----
+
+int addHostType(const char *type, const char *fname, int lineNum)
+{
+    static const char func[] = "addHostType";
+    struct zoInfo *info = &sharedZoInfo;
+    if (type == NULL)
+        return 0;
+    if (fname == NULL)
+        fname = "";
+    if (strlen(type) >= ZO_TYPE_NAME_LEN) {
+        zo_syslog(LOG_ERR, "%s: %s(%d): illegal character (one of %s), ignoring type %s", func,
+                  fname, lineNum, zoForbiddenNameChars, type);
+        return 0;
+    }
+    if (info->nTypes >= ZO_MAX_TYPES) {
+        zo_syslog(LOG_ERR, "%s: %s around line %d: Too many host types defined in section "
+                  "HostType. You can only define up to %d host types; host type %s ignored", func,
+                  fname, lineNum, ZO_MAX_TYPES, type);
+        return 0;
+    }
+    for (int i = 0; i < info->nTypes; i++)
+        if (strcmp(info->hostTypes[i], type) == 0) {
+            zo_syslog(LOG_ERR, "%s: %s around line %d: host type %s multiply defined", func,
+                      fname, lineNum, type);
+            return 0;
+        }
+    copyField(info->hostTypes[info->nTypes++], ZO_TYPE_NAME_LEN, type);
+    return 1;
+}
+
+int addHostModel(const char *model, const char *arch, float cpuFactor, const char *fname,
+                 int lineNum)
+{
+    static const char func[] = "addHostModel";
+    struct zoInfo *info = &sharedZoInfo;
+    if (model == NULL)
+        return 0;
+    if (fname == NULL)
+        fname = "";
+    if (strlen(model) >= ZO_TYPE_NAME_LEN || (arch != NULL && strlen(arch) >= ZO_ARCH_NAME_LEN)) {
+        zo_syslog(LOG_ERR, "%s: %s(%d): illegal character (one of %s), ignoring model %s", func,
+                  fname, lineNum, zoForbiddenNameChars, model);
+        return 0;
+    }
+    if (info->nModels >= ZO_MAX_MODELS) {
+        zo_syslog(LOG_ERR, "%s: %s around line %d: Too many host models defined in section "
+                  "HostModel. You can only define up to %d host models; host model %s ignored",
+                  func, fname, lineNum, ZO_MAX_MODELS, model);
+        return 0;
+    }
+    if (arch != NULL)
+        for (int i = 0; i < info->nModels; i++)
+            if (strcmp(info->hostArchs[i], arch) == 0) {
+                zo_syslog(LOG_ERR, "%s: %s around line %d: Duplicate host architecture type "
+                          "found in section HostModel. Architecture type must be unique; host "
+                          "model %s ignored", func, fname, lineNum, model);
+                return 0;
+            }
+    int n = info->nModels++;
+    copyField(info->hostModels[n], ZO_TYPE_NAME_LEN, model);
+    copyField(info->hostArchs[n], ZO_ARCH_NAME_LEN, arch);
+    info->cpuFactor[n] = cpuFactor;
+    return 1;
+}
+
+static const struct keymap typeKeys[] = {{"TYPENAME", NULL, -1}, {NULL, NULL, -1}};
+
+int do_HostTypes(FILE *fp, int *lineNum, const char *fname, int *included)
+{
+    static const char func[] = "do_HostTypes";
+    int scratch = 0;
+    if (lineNum == NULL)
+        lineNum = &scratch;
+    if (fname == NULL)
+        fname = "";
+    char *line = firstSectionLine(fp, lineNum, fname, included, func, "hostType", "HostType");
+    if (line == NULL)
+        return 0;
+    if (vyd_strchr(line, '=') != NULL) {
+        zo_syslog(LOG_ERR, horizontalForm, func, fname, *lineNum, "HostType");
+        doSkipSection(fp, lineNum, fname, "HostType");
+        return 0;
+    }
+    struct keymap keys[2];
+    copyKeys(keys, typeKeys, 1);
+    if (!keyMatch(keys, line, 1)) {
+        zo_syslog(LOG_ERR, "%s: %s(%d): keyword line format error for section HostType, ignoring "
+                  "section", func, fname, *lineNum);
+        doSkipSection(fp, lineNum, fname, "HostType");
+        return 0;
+    }
+    for (;;) {
+        dataLine got = nextDataLine(fp, lineNum, fname, included, func, "hostType", "HostType",
+                                    &line);
+        if (got != DATA_LINE)
+            return 1;
+        if (mapValues(keys, line) < 0) {
+            zo_syslog(LOG_ERR, "%s: %s(%d): values do not match keys for section HostType, "
+                      "ignoring line", func, fname, *lineNum);
+            continue;
+        }
+        const char *type = keys[0].value;
+        if (nameHasForbidden(type))
+            zo_syslog(LOG_ERR, "%s: %s(%d): illegal character (one of %s), ignoring type %s",
+                      func, fname, *lineNum, zoForbiddenNameChars, type);
+        else
+            addHostType(type, fname, *lineNum);
+        freekeyval(keys);
+    }
+}
+
+enum { MK_NAME, MK_FACTOR, MK_ARCH, MK_N };
+static const struct keymap modelKeys[MK_N + 1] = {
+    {"MODELNAME", NULL, -1}, {"CPUFACTOR", NULL, -1}, {"ARCHITECTURE", NULL, -1},
+    {NULL, NULL, -1},
+};
+
+// Adds the entries of one HostModel line whose values are in keys.
+static void hostModelLine(struct keymap *keys, const char *fname, int lineNum)
+{
+    static const char func[] = "do_HostModels";
+    const char *model = keys[MK_NAME].value;
+    const char *factor = keys[MK_FACTOR].value;
+    if (isEmpty(model)) {
+        zo_syslog(LOG_ERR, "%s: %s(%d): Model name missing in section hostmodel, ignoring line",
+                  func, fname, lineNum);
+        return;
+    }
+    if (factor == NULL || !isanumber_(factor) || atof(factor) <= 0) {
+        zo_syslog(LOG_ERR, "%s: %s(%d): Bad cpuFactor for host model %s, ignoring line", func,
+                  fname, lineNum, model);
+        return;
+    }
+    if (nameHasForbidden(model)) {
+        zo_syslog(LOG_ERR, "%s: %s(%d): illegal character (one of %s), ignoring model %s", func,
+                  fname, lineNum, zoForbiddenNameChars, model);
+        return;
+    }
+    float cpuFactor = (float)atof(factor);
+    char *arch = keys[MK_ARCH].value;
+    if (isEmpty(arch)) {
+        addHostModel(model, NULL, cpuFactor, fname, lineNum);
+        return;
+    }
+    for (char *cur = arch, *word; (word = getNextWord_(&cur)) != NULL;)
+        addHostModel(model, word, cpuFactor, fname, lineNum);
+}
+
+int do_HostModels(FILE *fp, int *lineNum, const char *fname, int *included)
+{
+    static const char func[] = "do_HostModels";
+    int scratch = 0;
+    if (lineNum == NULL)
+        lineNum = &scratch;
+    if (fname == NULL)
+        fname = "";
+    char *line = firstSectionLine(fp, lineNum, fname, included, func, "hostModel", "hostmodel");
+    if (line == NULL)
+        return 0;
+    if (vyd_strchr(line, '=') != NULL) {
+        zo_syslog(LOG_ERR, horizontalForm, func, fname, *lineNum, "HostModel");
+        doSkipSection(fp, lineNum, fname, "HostModel");
+        return 0;
+    }
+    struct keymap keys[MK_N + 1];
+    copyKeys(keys, modelKeys, MK_N);
+    if (!keyMatch(keys, line, 0)) {
+        zo_syslog(LOG_ERR, "%s: %s(%d): keyword line format error for section hostmodel, "
+                  "ignoring section", func, fname, *lineNum);
+        doSkipSection(fp, lineNum, fname, "HostModel");
+        return 0;
+    }
+    for (;;) {
+        dataLine got = nextDataLine(fp, lineNum, fname, included, func, "HostModel", "hostmodel",
+                                    &line);
+        if (got != DATA_LINE)
+            return 1;
+        if (mapValues(keys, line) < 0) {
+            zo_syslog(LOG_ERR, "%s: %s(%d): values do not match keys for section hostmodel, "
+                      "ignoring line", func, fname, *lineNum);
+            continue;
+        }
+        hostModelLine(keys, fname, *lineNum);
+        freekeyval(keys);
+    }
+}
+
+enum { CK_NAME, CK_SERVERS, CK_N };
+static const struct keymap clusterKeys[CK_N + 1] = {
+    {"CLUSTERNAME", NULL, -1}, {"SERVERS", NULL, -1}, {NULL, NULL, -1},
+};
+
+// Room of the two cluster arrays of sConf; they grow by doubling.
+static int clusterRoom;
+
+static void freeClusters(struct sharedConf *conf)
+{
+    for (int i = 0; i < conf->clusterCount; i++) {
+        free(conf->clusterNames[i]);
+        free(conf->servers[i]);
+    }
+    free(conf->clusterNames);
+    free(conf->servers);
+    conf->clusterNames = conf->servers = NULL;
+    conf->clusterCount = 0;
+    clusterRoom = 0;
+}
+
+// Appends one cluster; -1 when memory runs out (logged).
+static int addCluster(const char *name, const char *servers)
+{
+    static const char func[] = "do_Clusters";
+    struct sharedConf *conf = sConf;
+    if (conf->clusterCount == clusterRoom) {
+        int room = clusterRoom ? clusterRoom * 2 : 8;
+        char **names = (char **)myrealloc(conf->clusterNames, sizeof(char *) * (size_t)room);
+        if (names != NULL)
+            conf->clusterNames = names;
+        char **serv = names ? (char **)myrealloc(conf->servers, sizeof(char *) * (size_t)room)
+                            : NULL;
+        if (serv == NULL) {
+            zo_syslog(LOG_ERR, "%s: %s() failed, %m.", func, "myrealloc");
+            return -1;
+        }
+        conf->servers = serv;
+        clusterRoom = room;
+    }
+    char *n = strdup(name), *s = strdup(servers ? servers : "");
+    if (n == NULL || s == NULL) {
+        free(n);
+        free(s);
+        zo_syslog(LOG_ERR, "%s: %s() failed, %m.", func, "malloc");
+        return -1;
+    }
+    conf->clusterNames[conf->clusterCount] = n;
+    conf->servers[conf->clusterCount++] = s;
+    return 0;
+}
+
+int do_Clusters(FILE *fp, int *lineNum, const char *fname, int *included)
+{
+    static const char func[] = "do_Clusters";
+    int scratch = 0;
+    if (lineNum == NULL)
+        lineNum = &scratch;
+    if (fname == NULL)
+        fname = "";
+    if (sConf == NULL)
+        return 0;
+    char *line = firstSectionLine(fp, lineNum, fname, included, func, "cluster", "cluster");
+    if (line == NULL)
+        return 0;
+    if (vyd_strchr(line, '=') != NULL) {
+        zo_syslog(LOG_ERR, horizontalForm, func, fname, *lineNum, "cluster");
+        doSkipSection(fp, lineNum, fname, "cluster");
+        return 0;
+    }
+    struct keymap keys[CK_N + 1];
+    copyKeys(keys, clusterKeys, CK_N);
+    int matched = keyMatch(keys, line, 0);
+    if (!matched || keys[CK_NAME].position == -1) {
+        if (!matched)
+            zo_syslog(LOG_ERR, "%s: %s(%d): keyword line format error for section cluster; "
+                      "ignoring section", func, fname, *lineNum);
+        else
+            zo_syslog(LOG_ERR, "%s: %s(%d): keyword line: key %s is missing in section cluster; "
+                      "ignoring section", func, fname, *lineNum, "CLUSTERNAME");
+        doSkipSection(fp, lineNum, fname, "cluster");
+        return 0;
+    }
+    for (;;) {
+        dataLine got = nextDataLine(fp, lineNum, fname, included, func, "cluster", "cluster",
+                                    &line);
+        if (got != DATA_LINE)
+            return got == DATA_END;
+        if (mapValues(keys, line) < 0) {
+            zo_syslog(LOG_ERR, "%s: %s(%d): values do not match keys for section cluster, "
+                      "ignoring line", func, fname, *lineNum);
+            continue;
+        }
+        const char *name = keys[CK_NAME].value;
+        if (isInlist(sConf->clusterNames, name, sConf->clusterCount)) {
+            zo_syslog(LOG_ERR, "%s: %s around line %d: Ignoring duplicate cluster %s", func, fname,
+                      *lineNum, name);
+        } else if (addCluster(name, keys[CK_SERVERS].value) < 0) {
+            freekeyval(keys);
+            return 0;
+        }
+        freekeyval(keys);
+    }
+}
+
+// ---- The shared file ----
+
+enum sharedSection { SEC_MODEL, SEC_RESOURCE, SEC_CLUSTER, SEC_TYPE, SEC_N };
+
+// Reads the sections of an open shared file (or of a file it includes,
+// when included is set); seen[] marks the sections read.
+static void readSharedSections(FILE *fp, const char *fname, int included, const char *caller,
+                               int *seen[SEC_N])
+{
+    static const struct {
+        const char *name;
+        int (*read)(FILE *, int *, const char *, int *);
+        int section;
+    } readers[] = {
+        {"hosttype", do_HostTypes, SEC_TYPE},   {"hostmodel", do_HostModels, SEC_MODEL},
+        {"resource", do_Resources, SEC_RESOURCE}, {"cluster", do_Clusters, SEC_CLUSTER},
+        {"newindex", do_Index, -1},
+    };
+    int lineNum = 0, begun = 0, warned = 0;
+    for (char *rest; (rest = getBeginLineFilterInclude(fp, &lineNum, &begun, fname, &included,
+                                                       &warned)) != NULL;) {
+        char *cur = rest;
+        char *word = getNextWord_(&cur);
+        if (word == NULL) {
+            zo_syslog(LOG_ERR, "%s: %s(%d): Section name expected after Begin; ignoring section",
+                      caller, fname, lineNum);
+            doSkipSection(fp, &lineNum, fname, "unknown");
+            continue;
+        }
+        char name[4096];
+        mystrncpy(name, word, sizeof(name));
+        if (strcasecmp(name, "host") == 0) {
+            zo_syslog(LOG_INFO, "%s: %s(%d): section %s no longer needed in this version, ignored",
+                      caller, fname, lineNum, name);
+            continue;
+        }
+        if (strcasecmp(name, "#include") == 0) {
+            zo_doinclude(fp, &lineNum, fname, cur, seen[SEC_MODEL], seen[SEC_RESOURCE],
+                         seen[SEC_CLUSTER], seen[SEC_TYPE]);
+            continue;
+        }
+        int known = 0;
+        for (const auto &r : readers) {
+            if (strcasecmp(name, r.name) != 0)
+                continue;
+            known = 1;
+            if (r.read(fp, &lineNum, fname, &included) && r.section >= 0)
+                *seen[r.section] = 1;
+            break;
+        }
+        if (!known) {
+            zo_syslog(LOG_ERR, "%s: %s(%d): Invalid section name %s; ignoring section", caller,
+                      fname, lineNum, name);
+            doSkipSection(fp, &lineNum, fname, name);
+        }
+    }
+}
+
+int zo_readIncludeshared(const char *fname, int lineNum, const char *includeName,
+                         int *modelSeen, int *resourceSeen, int *clusterSeen, int *typeSeen)
+{
+    static const char func[] = "zo_readIncludeshared()";
+    if (fname == NULL)
+        fname = "";
+    FILE *fp = includeName != NULL ? fopen(includeName, "r") : NULL;
+    if (fp == NULL) {
+        zo_syslog(LOG_ERR, "%s: %s around line %d: Cannot open included configuration file <%s> "
+                  "due to the following error: %m. #include line ignored.", func, fname, lineNum,
+                  includeName ? includeName : "");
+        zoerrno = ZOE_NO_FILE;
+        return 0;
+    }
+    int scanned = 0;
+    char *offender = NULL;
+    if (!checkSectionIntegrity(fp, &scanned, &offender)) {
+        zo_syslog(LOG_ERR, "%s: %s around line %d: Section %s incomplete in include file.", func,
+                  includeName, scanned, offender ? offender : "");
+        free(offender);
+        fclose(fp);
+        return 0;
+    }
+    rewind(fp);
+    int scratch[SEC_N] = {};
+    int *seen[SEC_N] = {modelSeen ? modelSeen : &scratch[SEC_MODEL],
+                        resourceSeen ? resourceSeen : &scratch[SEC_RESOURCE],
+                        clusterSeen ? clusterSeen : &scratch[SEC_CLUSTER],
+                        typeSeen ? typeSeen : &scratch[SEC_TYPE]};
+    readSharedSections(fp, includeName, 1, func, seen);
+    fclose(fp);
+    return 0;
+}
+
+int zo_doinclude(FILE *fp, int *lineNum, const char *fname, char *rest, int *modelSeen,
+                 int *resourceSeen, int *clusterSeen, int *typeSeen)
+{
+    static char path[ZO_INCLUDE_PATH_MAX];
+    (void)fp;
+    int num = lineNum ? *lineNum : 0;
+    path[0] = '\0';
+    char *cur = rest;
+    if (!getIncludeFileName(&cur, path, fname, num) ||
+        checkFilePathAndPermission(fname, path, num) < 0)
+        return 0;
+    zo_readIncludeshared(fname, num, path, modelSeen, resourceSeen, clusterSeen, typeSeen);
+    return 1;
+}
+
+struct sharedConf *zo_readshared(const char *fname)
+{
+    static const char func[] = "zo_readshared";
+    struct zoInfo *info = &sharedZoInfo;
+    zoerrno = ZOE_NO_ERR;
+    if (fname == NULL) {
+        zo_syslog(LOG_ERR, "%s: filename is NULL", func);
+        zoerrno = ZOE_NO_FILE;
+        return NULL;
+    }
+    info->nRes = 0;
+    free(info->resTable);
+    info->resTable = NULL;
+    sizeofRes = 0;
+    info->nTypes = 0;
+    info->nModels = 0;
+    info->numIndx = 0;
+    info->numUsrIndx = 0;
+    if (sConf == NULL) {
+        sConf = (struct sharedConf *)calloc(1, sizeof(struct sharedConf));
+        if (sConf == NULL) {
+            zo_syslog(LOG_ERR, "%s: %s() failed, %m.", func, "malloc");
+            zoerrno = ZOE_NO_MEM;
+            return NULL;
+        }
+    } else {
+        freeClusters(sConf);
+    }
+    sConf->clusterCount = 0;
+    sConf->zoinfo = info;
+    if (initResTable() < 0) {
+        zoerrno = ZOE_NO_MEM;
+        return NULL;
+    }
+    FILE *fp = fopen(fname, "r");
+    if (fp == NULL) {
+        zo_syslog(LOG_ERR, "%s: Can't open configuration file <%s>.", func, fname);
+        zoerrno = ZOE_NO_FILE;
+        return NULL;
+    }
+    int flags[SEC_N] = {};
+    int *seen[SEC_N] = {&flags[SEC_MODEL], &flags[SEC_RESOURCE], &flags[SEC_CLUSTER],
+                        &flags[SEC_TYPE]};
+    readSharedSections(fp, fname, 0, func, seen);
+    fclose(fp);
+    if (!flags[SEC_MODEL])
+        zo_syslog(LOG_ERR, "%s: HostModel section missing or invalid", fname);
+    if (!flags[SEC_RESOURCE])
+        zo_syslog(LOG_ERR, "%s: Resource section missing or invalid", fname);
+    if (!flags[SEC_TYPE])
+        zo_syslog(LOG_ERR, "%s: HostType section missing or invalid", fname);
+    if (!flags[SEC_CLUSTER])
+        zo_syslog(LOG_ERR, "%s: Cluster section missing or invalid", fname);
+    zo_addBuiltInExtRes();
+    return sConf;
 }

@@ -1,4 +1,5 @@
-// Process-wide records of the cluster configuration file reader.
+// Process-wide records of the shared and cluster configuration file
+// readers, and the resource tables they share.
 #ifndef LIB_CONF_H
 #define LIB_CONF_H
 
@@ -6,5 +7,25 @@
 
 extern struct clusterInfo clinfo;       // administrators from the cluster file
 extern struct clusterConf *cConf;       // allocated by the first read
+
+// The shared file's zoInfo; sConf->zoinfo points to it after a read.
+extern struct zoInfo sharedZoInfo;
+
+// The characters that no host type, model, cluster, resource or index
+// name may hold, in the order the messages print them.
+extern const char zoForbiddenNameChars[];
+
+// Predefined external resources and the companion map that gives each its
+// default location (NULL: none) and whether it is enabled.
+#define ZO_NBUILTIN_EXTRES 5
+struct extResMap {
+    const char *location;
+    int enabled;
+};
+extern const struct resItem builtInExtRes[ZO_NBUILTIN_EXTRES];
+extern struct extResMap builtInMap[ZO_NBUILTIN_EXTRES];
+
+// Cuts text in place at white space into at most max words.
+int _split(char *text, int *count, char **words, int max);
 
 #endif

@@ -1,15 +1,19 @@
 // Configuration line reader: turns raw text from a stream, an in-memory
 // text or a buffered file handle into logical lines (comments removed,
 // continuations joined, white space made blanks, trailing blanks trimmed),
-// and checks the #include lines of section files.
+// and checks the #include lines of section files. The section toolkit
+// below reads Begin/End sections of those files into key lists.
 #include "zo.h"
 #include "lib.confmisc.h"
 #include "lib.words.h"
+#include "lib.id.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <pwd.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -391,6 +395,9 @@ static growBuf_ textLine;
 char *getBufNextLineD_(char **cursor, int *lineNum, int confMode)
 {
     zoerrno = ZOE_NO_ERR;
+    // No text reads as a text at its end, as with the word readers.
+    if (cursor == NULL || *cursor == NULL)
+        return NULL;
     int scratchNum = 0;
     if (lineNum == NULL)
         lineNum = &scratchNum;
@@ -791,4 +798,467 @@ char *getNextWord3_(fileHandler *fh, char *buf, int size, int *lineNum, int *eof
     }
     buf[n] = '\0';
     return buf;
+}
+
+// ---- Section toolkit ----
+// Begin/End sections of every configuration file but the main one: finding
+// a section, mapping a vertical header to columns and data lines to values,
+// horizontal keyword = value sections, skips and the closing checks.
+
+static void confWarning()
+{
+    putEnv("ZOR_CONF_WARNING", "y");
+}
+
+// The first word of a line, or NULL; the cursor moves past it.
+static char *firstWord(char **cursor)
+{
+    return getNextWord_(cursor);
+}
+
+static int isWord(const char *word, const char *name)
+{
+    return word != NULL && strcasecmp(word, name) == 0;
+}
+
+int LiC_checkKeywords(struct keymap *keyList, const char *key)
+{
+    if (keyList == NULL || key == NULL)
+        return -1;
+    for (int i = 0; keyList[i].key != NULL; i++)
+        if (strcasecmp(keyList[i].key, key) == 0)
+            return i;
+    return -1;
+}
+
+// Stores a copy of a value in a row; "-" is the empty value. A failed copy
+// leaves the row without a value.
+static void setRowValue(struct keymap *row, const char *value)
+{
+    free(row->value);
+    row->value = strdup(strcmp(value, "-") == 0 ? "" : value);
+}
+
+int putValue(struct keymap *keyList, const char *key, const char *value)
+{
+    int i = LiC_checkKeywords(keyList, key);
+    if (i < 0)
+        return -1;
+    setRowValue(&keyList[i], value ? value : "");
+    return 0;
+}
+
+void freekeyval(struct keymap *keyList)
+{
+    if (keyList == NULL)
+        return;
+    for (int i = 0; keyList[i].key != NULL; i++) {
+        free(keyList[i].value);
+        keyList[i].value = NULL;
+    }
+}
+
+void freeKeyList(struct keymap *keyList)
+{
+    if (keyList == NULL)
+        return;
+    for (int i = 0; keyList[i].key != NULL; i++) {
+        if (keyList[i].position == -1)
+            continue;
+        free(keyList[i].value);
+        keyList[i].value = NULL;
+    }
+}
+
+int keyMatch(struct keymap *keyList, char *line, int exact)
+{
+    if (keyList == NULL)
+        return 0;
+    for (int i = 0; keyList[i].key != NULL; i++)
+        keyList[i].position = -1;
+    int column = 0;
+    for (char *word; (word = getNextWord_(&line)) != NULL; column++) {
+        int i = LiC_checkKeywords(keyList, word);
+        if (i < 0 || keyList[i].position != -1)
+            return 0;
+        keyList[i].position = column;
+    }
+    if (exact)
+        for (int i = 0; keyList[i].key != NULL; i++)
+            if (keyList[i].position == -1)
+                return 0;
+    return 1;
+}
+
+int isSectionEnd(char *line, const char *fname, int *lineNum, const char *sectionName)
+{
+    char *cur = line;
+    if (!isWord(firstWord(&cur), "End"))
+        return 0;
+    const char *sec = sectionName ? sectionName : "";
+    const char *file = fname ? fname : "";
+    int num = lineNum ? *lineNum : 0;
+    char *word = getNextWord_(&cur);
+    if (word == NULL) {
+        zo_syslog(LOG_ERR, "%s(%d): section %s ended without section name. Section should end "
+                  "with 'End %s'. Missing section name ignored, creating %s", file, num, sec, sec,
+                  sec);
+        confWarning();
+    } else if (strcasecmp(word, sec) != 0) {
+        zo_syslog(LOG_ERR, "%s(%d): section %s ended with wrong section name, %s. Section should "
+                  "end with 'End %s'. Incorrect section name ignored, creating %s.", file, num,
+                  sec, word, sec, sec);
+        confWarning();
+    }
+    return 1;
+}
+
+char *getBeginLine(FILE *fp, int *lineNum)
+{
+    for (char *line; (line = getNextLineC_(fp, lineNum, 1)) != NULL;) {
+        char *cur = line;
+        if (isWord(firstWord(&cur), "Begin"))
+            return cur;
+    }
+    return NULL;
+}
+
+char *getBeginLineWarning(FILE *fp, int *lineNum, const char *fname)
+{
+    int scratch = 0;
+    if (lineNum == NULL)
+        lineNum = &scratch;
+    for (char *line; (line = getNextLineC_(fp, lineNum, 1)) != NULL;) {
+        char *cur = line;
+        char *word = firstWord(&cur);
+        if (isWord(word, "Begin"))
+            return cur;
+        if (word != NULL && word[0] != '#')
+            zo_syslog(LOG_WARNING, "%s: line %d at file %s: section begin expected, ignore line.",
+                      "getBeginLineWarning", *lineNum, fname ? fname : "");
+    }
+    return NULL;
+}
+
+char *getBeginLineFilterInclude(FILE *fp, int *lineNum, int *sectionBegun, const char *fname,
+                                int *included, int *warned)
+{
+    static const char name[] = "getBeginLineFilterInclude()";
+    int scratch = 0;
+    if (lineNum == NULL)
+        lineNum = &scratch;
+    const char *file = fname ? fname : "";
+    for (char *line; (line = getNextLineC_(fp, lineNum, 0)) != NULL;) {
+        char *cur = line;
+        char *word = firstWord(&cur);
+        if (isWord(word, "#include")) {
+            if (included != NULL && *included) {
+                zo_syslog(LOG_ERR, "%s: %s around line %d: Cannot use #include syntax in a file "
+                          "that is already included in configuration. #include line ignored.",
+                          name, file, *lineNum);
+            } else if (sectionBegun != NULL && *sectionBegun) {
+                zo_syslog(LOG_ERR, "%s: %s around line %d: All configuration #include lines must "
+                          "come before any sections in the configuration file. #include line "
+                          "ignored.", name, file, *lineNum);
+            } else {
+                return line + strspn(line, " \t\n\v\f\r");
+            }
+            if (warned != NULL)
+                *warned = 1;
+            continue;
+        }
+        char *spliced = spliceLine(line, fp, lineNum);
+        if (spliced == NULL)
+            return NULL;
+        char *hash = vyd_strchr(spliced, '#');
+        if (hash != NULL)
+            *hash = '\0';
+        cur = spliced;
+        if (isWord(firstWord(&cur), "Begin")) {
+            if (sectionBegun != NULL)
+                *sectionBegun = 1;
+            return cur;
+        }
+    }
+    return NULL;
+}
+
+int readHvalues(struct keymap *keyList, char *line, FILE *fp, const char *fname, int *lineNum,
+                int exact, const char *sectionName)
+{
+    static const char name[] = "readHvalues";
+    int scratch = 0;
+    if (lineNum == NULL)
+        lineNum = &scratch;
+    const char *file = fname ? fname : "";
+    const char *sec = sectionName ? sectionName : "";
+    while (line != NULL) {
+        char *cur = line;
+        char *word = firstWord(&cur);
+        char key[4096];
+        key[0] = '\0';
+        if (word != NULL) {
+            sstrncpy(key, word, sizeof(key));
+            char *eq = vyd_strchr(key, '=');
+            if (eq != NULL)
+                *eq = '\0';
+        }
+        char *value = vyd_strchr(line, '=');
+        if (value == NULL) {
+            zo_syslog(LOG_ERR, "%s: %s(%d): missing '=' after keyword %s, section %s ignoring "
+                      "the line", name, file, *lineNum, key, sec);
+            confWarning();
+        } else {
+            value++;
+            value += strspn(value, " \t\n\v\f\r");
+            if (*value == '\0') {
+                zo_syslog(LOG_ERR, "%s: %s(%d): null value after keyword %s, section %s "
+                          "ignoring the line", name, file, *lineNum, key, sec);
+                confWarning();
+            } else {
+                if (*value == '(') {
+                    value++;
+                    char *close = vyd_strrchr(value, ')');
+                    if (close != NULL)
+                        *close = '\0';
+                }
+                if (putValue(keyList, key, value) < 0) {
+                    zo_syslog(LOG_ERR, "%s: %s(%d): bad keyword %s in section %s, ignoring the "
+                              "line", name, file, *lineNum, key, sec);
+                    confWarning();
+                }
+            }
+        }
+        line = getNextLineC_(fp, lineNum, 1);
+        if (line == NULL) {
+            zo_syslog(LOG_ERR, "%s: %s(%d): Premature EOF in section %s", name, file, *lineNum,
+                      sec);
+            return -1;
+        }
+        if (isSectionEnd(line, fname, lineNum, sectionName)) {
+            if (!exact)
+                return 0;
+            int missing = 0;
+            for (int i = 0; keyList != NULL && keyList[i].key != NULL; i++) {
+                if (keyList[i].value != NULL)
+                    continue;
+                zo_syslog(LOG_ERR, "%s: %s(%d): required keyword %s is missing in section %s, "
+                          "ignoring the section", name, file, *lineNum, keyList[i].key, sec);
+                missing = 1;
+            }
+            if (missing) {
+                freekeyval(keyList);
+                return -1;
+            }
+            return 0;
+        }
+    }
+    return -1;
+}
+
+char *getNextValue(char **line)
+{
+    return getNextValueQ_(line, '(', ')');
+}
+
+// Spreads the values of a data line over the columns that keyMatch set;
+// a line with a value too many or too few, or one that does not scan,
+// leaves the list without values.
+static int spreadValues(struct keymap *keyList, char *line, char *(*next)(char **))
+{
+    if (keyList == NULL)
+        return -1;
+    int columns = 0;
+    for (int i = 0; keyList[i].key != NULL; i++)
+        if (keyList[i].position != -1)
+            columns++;
+    int n = 0;
+    zoerrno = ZOE_NO_ERR;
+    for (char *value; (value = next(&line)) != NULL; n++) {
+        int row = -1;
+        for (int i = 0; keyList[i].key != NULL && row < 0; i++)
+            if (keyList[i].position == n)
+                row = i;
+        if (row < 0)
+            goto fail;
+        setRowValue(&keyList[row], value);
+    }
+    // An unclosed parenthesis ends the scan with an error, not the line.
+    if (n == columns && zoerrno != ZOE_CONF_SYNTAX)
+        return 0;
+fail:
+    freekeyval(keyList);
+    return -1;
+}
+
+int mapValues(struct keymap *keyList, char *line)
+{
+    freekeyval(keyList);
+    return spreadValues(keyList, line, getNextValue);
+}
+
+int mapValuesNoStrip(struct keymap *keyList, char *line)
+{
+    // The caller has freed or taken the values already.
+    for (int i = 0; keyList != NULL && keyList[i].key != NULL; i++)
+        keyList[i].value = NULL;
+    return spreadValues(keyList, line, [](char **c) { return getNextValueQLong_(c, '(', ')'); });
+}
+
+void skipSectionLines_(char *(*next)(void *), void *arg, int *lineNum, const char *fname,
+                       const char *sectionName, const char *caller)
+{
+    const char *file = fname ? fname : "";
+    const char *sec = sectionName ? sectionName : "";
+    for (char *line; (line = next(arg)) != NULL;) {
+        char *cur = line;
+        if (!isWord(firstWord(&cur), "End"))
+            continue;
+        char *word = getNextWord_(&cur);
+        if (word == NULL)
+            zo_syslog(LOG_ERR, "%s(%d): Section ended without section name, ignored", file,
+                      *lineNum);
+        else if (strcasecmp(word, sec) != 0)
+            zo_syslog(LOG_ERR, "%s(%d): Section %s ended with wrong section name: %s, ignored",
+                      file, *lineNum, sec, word);
+        return;
+    }
+    zo_syslog(LOG_ERR, "%s: %s(%d): Premature EOF in section %s", caller, file, *lineNum, sec);
+}
+
+struct streamLines {
+    FILE *fp;
+    int *lineNum;
+};
+
+static char *nextStreamLine(void *arg)
+{
+    streamLines *s = (streamLines *)arg;
+    return getNextLineC_(s->fp, s->lineNum, 1);
+}
+
+void doSkipSection(FILE *fp, int *lineNum, const char *fname, const char *sectionName)
+{
+    int scratch = 0;
+    if (lineNum == NULL)
+        lineNum = &scratch;
+    streamLines src = {fp, lineNum};
+    skipSectionLines_(nextStreamLine, &src, lineNum, fname, sectionName, "doSkipSection");
+}
+
+int checkSectionIntegrity(FILE *fp, int *lineNum, char **sectionName)
+{
+    if (fp == NULL || lineNum == NULL || sectionName == NULL)
+        return 1;
+    *sectionName = NULL;
+    char open[4096] = "";
+    const char *offender = NULL;
+    for (char *line; offender == NULL && (line = getNextLineC_(fp, lineNum, 1)) != NULL;) {
+        char *cur = line;
+        char *word = firstWord(&cur);
+        int begin = isWord(word, "Begin");
+        if (!begin && !isWord(word, "End"))
+            continue;
+        if (begin && open[0] != '\0') {
+            offender = open;
+            break;
+        }
+        char *name = getNextWord_(&cur);
+        if (name == NULL)
+            continue;
+        if (begin)
+            sstrncpy(open, name, sizeof(open));
+        else if (open[0] == '\0')
+            offender = name;
+        else if (strcasecmp(name, open) != 0)
+            offender = open;
+        else
+            open[0] = '\0';
+    }
+    if (offender == NULL && open[0] != '\0')
+        offender = open;
+    if (offender == NULL)
+        return 1;
+    *sectionName = strdup(offender);
+    return 0;
+}
+
+int isInlist(char **names, const char *name, int count)
+{
+    if (names == NULL || name == NULL)
+        return 0;
+    for (int i = 0; i < count; i++)
+        if (names[i] != NULL && strcmp(names[i], name) == 0)
+            return 1;
+    return 0;
+}
+
+// Empties an administrator list after its arrays could not grow.
+static void dropAdmins(struct admins *admins)
+{
+    for (int i = 0; admins->names != NULL && i < admins->count; i++)
+        free(admins->names[i]);
+    free(admins->names);
+    free(admins->uids);
+    free(admins->gids);
+    admins->names = NULL;
+    admins->uids = admins->gids = NULL;
+    admins->count = 0;
+}
+
+// Doubles the room of an administrator list; on failure empties it.
+static int growAdmins(struct admins *admins, int *capacity)
+{
+    size_t room = *capacity > 0 ? (size_t)*capacity * 2 : 4;
+    int *uids = (int *)realloc(admins->uids, room * sizeof(int));
+    if (uids != NULL)
+        admins->uids = uids;
+    int *gids = uids ? (int *)realloc(admins->gids, room * sizeof(int)) : NULL;
+    if (gids != NULL)
+        admins->gids = gids;
+    char **names = gids ? (char **)realloc(admins->names, room * sizeof(char *)) : NULL;
+    if (names == NULL) {
+        zo_syslog(LOG_ERR, "%s: %s() failed, %m.", "putInLists", "realloc");
+        dropAdmins(admins);
+        zoerrno = ZOE_NO_MEM;
+        return -1;
+    }
+    admins->names = names;
+    *capacity = (int)room;
+    return 0;
+}
+
+int putInLists(const char *user, struct admins *admins, int *capacity, const char *phrase)
+{
+    static const char name[] = "putInLists";
+    if (user == NULL || admins == NULL || capacity == NULL)
+        return 0;
+    struct passwd *pw = getpwzoruser_(user);
+    if (pw == NULL && (logclass & LC_TRACE))
+        zo_syslog(LOG_DEBUG, "%s: <%s> is not a valid user on this host", name, user);
+    if (isInlist(admins->names, user, admins->count)) {
+        zo_syslog(LOG_WARNING, "%s: Duplicate user name <%s> %s; ignored", name, user,
+                  phrase ? phrase : "");
+        return 0;
+    }
+    int uid = pw != NULL ? (int)pw->pw_uid : -1;
+    int gid = pw != NULL ? (int)pw->pw_gid : -1;
+    // A caller that gave no room at all gets some before the first entry.
+    if (admins->count >= *capacity && growAdmins(admins, capacity) < 0)
+        return -1;
+    char *copy = strdup(user);
+    if (copy == NULL) {
+        zo_syslog(LOG_ERR, "%s: %s() failed, %m.", name, "malloc");
+        dropAdmins(admins);
+        zoerrno = ZOE_NO_MEM;
+        return -1;
+    }
+    int n = admins->count;
+    admins->uids[n] = uid;
+    admins->gids[n] = gid;
+    admins->names[n] = copy;
+    admins->count++;
+    if (admins->count == *capacity && growAdmins(admins, capacity) < 0)
+        return -1;
+    return 0;
 }

@@ -24,4 +24,9 @@ char *_getNextLine3_(struct fileHandler *fh, int *lineNum, int confMode, int *eo
 int read3_(struct fileHandler *fh, char *buf, int count, int *lineNum, int *eof);
 char *getNextWord3_(struct fileHandler *fh, char *buf, int size, int *lineNum, int *eof);
 
+// Reads lines from next(arg) up to an End line and checks the name after
+// End; the section skips of plain and conditional files share it.
+void skipSectionLines_(char *(*next)(void *), void *arg, int *lineNum, const char *fname,
+                       const char *sectionName, const char *caller);
+
 #endif

@@ -222,9 +222,7 @@ void startVirtualClusterDaemons(const char *name, char **argv, int argc, int deb
     char path[DAEMON_PATH_BUF] = "";
     const char *confDir = genParam(voqEnabled ? GP_VOQ_CONFDIR : GP_ZOR_CONFDIR);
     FILE *fp = nullptr;
-    if (confDir != nullptr && zo_strcat(path, sizeof(path), confDir) == 0
-        && zo_strcat(path, sizeof(path), "/") == 0
-        && zo_strcat(path, sizeof(path), HOSTMAP_FILE) == 0)
+    if (confDir != nullptr && composePath_(path, sizeof(path), "%s/%s", confDir, HOSTMAP_FILE) == 0)
         fp = fopen(path, "r");
     if (fp == nullptr) {
         zo_syslog(LOG_DEBUG, "%s VIRTUAL daemon running in virtualCluster but hostmap file not found %m",
@@ -243,9 +241,9 @@ void startVirtualClusterDaemons(const char *name, char **argv, int argc, int deb
 
     char program[DAEMON_PATH_BUF];
     const char *serverDir = genParam(isVoqMode() ? GP_VOQ_SERVERDIR : GP_ZOR_SERVERDIR);
-    int len = snprintf(program, sizeof(program), "%s/%s", serverDir ? serverDir : "", name);
+    int rc = composePath_(program, sizeof(program), "%s/%s", serverDir ? serverDir : "", name);
     const char *host = zo_getmyhostname2();
-    if (len < 0 || (size_t)len >= sizeof(program) || host == nullptr) {
+    if (rc < 0 || host == nullptr) {
         fclose(fp);
         return;
     }
@@ -308,7 +306,7 @@ int getPluginLib(const char *pathList, char *buf, size_t size)
     if (size > 0)
         buf[0] = '\0';
     if (chosen != nullptr && size > 0) {
-        snprintf(buf, size, "%s", chosen);
+        mystrncpy(buf, chosen, size);
         rc = 0;
     }
     free(list);

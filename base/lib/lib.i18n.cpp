@@ -75,7 +75,7 @@ void i18n_ctime_r(int catd, int layout, const time_t *t, char *buf, int size)
         const ctimeCut &cut = ctimeCuts[layout];
         snprintf(text, sizeof(text), "%.*s", cut.length, full + cut.offset);
     }
-    snprintf(buf, (size_t)size, "%s", text);
+    mystrncpy(buf, text, (size_t)size);
 }
 
 char *i18n_ctime(int catd, int layout, const time_t *t)

@@ -161,7 +161,7 @@ int initIdLib(struct idLibTable *table)
         zo_syslog(LOG_ERR, "%s: %s() failed, %m.", fname, "malloc");
         goto fail;
     }
-    snprintf(path, len, "%s/%s", serverDir, ID_LIB_NAME);
+    composePath_(path, len, "%s/%s", serverDir, ID_LIB_NAME);
 
     if (lstat(path, &st) < 0) {
         if (logclass & (LC_EXEC | LC_TRACE))
@@ -299,7 +299,7 @@ int isUsrInUsrDomain_(const char *name)
     if (name == nullptr)
         return 0;
     char domain[DOMAIN_BUF];
-    snprintf(domain, sizeof(domain), "%s", name);
+    mystrncpy(domain, name, sizeof(domain));
     char *slash = strchr(domain, '\\');
     if (slash != nullptr)
         *slash = '\0';

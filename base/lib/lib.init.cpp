@@ -192,7 +192,7 @@ int readvornconfenv(struct config_param *table1, struct config_param *table2)
     struct zorConfFile request, reply;
     memset(&request, 0, sizeof(request));
     memset(&reply, 0, sizeof(reply));
-    snprintf(request.confFileName, sizeof(request.confFileName), "%s", voqEnabled ? "voq.conf" : "zor.conf");
+    mystrncpy(request.confFileName, voqEnabled ? "voq.conf" : "zor.conf", sizeof(request.confFileName));
     int rc = askMasterForConf(&request, &reply, 0);
 
     alignActivePair_(GP_ZOR_GETCONF_MAX, GP_VOQ_GETCONF_MAX);

@@ -73,12 +73,7 @@ static int overrideAllowed(void)
 // "dir/file" into buf; a path that does not fit is refused, never cut.
 static int confPath(char *buf, size_t size, const char *dir, const char *file)
 {
-    int n = snprintf(buf, size, "%s/%s", dir, file);
-    if (n < 0 || (size_t)n >= size) {
-        errno = ENAMETOOLONG;
-        return -1;
-    }
-    return 0;
+    return composePath_(buf, size, "%s/%s", dir, file);
 }
 
 static int fileExists(const char *path)
@@ -94,7 +89,7 @@ static int sameText(const char *a, const char *b)
 
 static void noteFailedPath(const char *path)
 {
-    snprintf(confFullPath, sizeof(confFullPath), "%s", path);
+    mystrncpy(confFullPath, path, sizeof(confFullPath));
 }
 
 static int startsWith(const char *s, const char *prefix)
@@ -143,7 +138,7 @@ static FILE *openSudoers(const char *path)
 
 static void sudoersPath(char *buf, size_t size, const char *file)
 {
-    snprintf(buf, size, "%s/%s", ETC_DIR, file);
+    confPath(buf, size, ETC_DIR, file);
 }
 
 int readfileconfenv(struct config_param *table1, struct config_param *table2,
@@ -254,10 +249,12 @@ static int cachePath(char **cache, const char *path, char **out)
 }
 
 // A directory that makes the path too long is refused: the caller learns
-// which path it was, and no other file is read in its place.
+// which directory it was (cut to what confFullPath holds), and no other
+// file is read in its place.
 static int refuseLongPath(const char *dir, const char *file)
 {
-    snprintf(confFullPath, sizeof(confFullPath), "%s/%s", dir, file);
+    if (confPath(confFullPath, sizeof(confFullPath), dir, file) < 0)
+        noteFailedPath(dir);
     errno = ENAMETOOLONG;
     zoerrno = ZOE_NO_CONFFILE;
     return -1;

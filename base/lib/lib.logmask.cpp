@@ -55,9 +55,10 @@ int getLogMask(const char **complaint, const char *name)
     if (!name)
         return LOG_MASK_DEFAULT;
     if (strcmp(name, "LOG_TRACE") == 0) {
-        snprintf(msg, sizeof(msg), "%s",
-                 "Vorn not supported the log mask setting of LOG_TRACE. The log mask has now "
-                 "been automatically set to LOG_DEBUG.");
+        mystrncpy(msg,
+                  "Vorn not supported the log mask setting of LOG_TRACE. The log mask has now "
+                  "been automatically set to LOG_DEBUG.",
+                  sizeof(msg));
         *complaint = msg;
         return cumulativeMask(LOG_DEBUG);
     }

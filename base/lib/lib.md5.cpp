@@ -214,6 +214,6 @@ char *zo_getmasternameByHostinfo(void)
     struct hostInfo *info = zo_gethostinfo("-", NULL, list, 1, 0);
     if (info == NULL)
         return NULL;
-    snprintf(officialName, sizeof(officialName), "%s", info[0].hostName);
+    mystrncpy(officialName, info[0].hostName, sizeof(officialName));
     return officialName;
 }

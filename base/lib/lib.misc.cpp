@@ -250,19 +250,37 @@ int sstrncpy(char *dst, const char *src, size_t n)
     return 0;
 }
 
-int ssnprintf(char *buf, size_t n, const char *fmt, ...)
+// Formats into buf; 0 when the whole text fitted, else buf is emptied.
+static int vssnprintf(char *buf, size_t n, const char *fmt, va_list ap)
 {
     if (buf == NULL || n < 1)
         return -1;
-    va_list ap;
-    va_start(ap, fmt);
     int r = vsnprintf(buf, n, fmt, ap);
-    va_end(ap);
     if (r < 0 || (size_t)r >= n) {
         buf[0] = '\0';
         return -1;
     }
     return 0;
+}
+
+int ssnprintf(char *buf, size_t n, const char *fmt, ...)
+{
+    va_list ap;
+    va_start(ap, fmt);
+    int r = vssnprintf(buf, n, fmt, ap);
+    va_end(ap);
+    return r;
+}
+
+int composePath_(char *buf, size_t size, const char *fmt, ...)
+{
+    va_list ap;
+    va_start(ap, fmt);
+    int r = vssnprintf(buf, size, fmt, ap);
+    va_end(ap);
+    if (r < 0)
+        errno = ENAMETOOLONG;
+    return r;
 }
 
 ssize_t sstrnlen(const char *s, size_t n)

@@ -128,7 +128,7 @@ int parseLine(char *line, char **key, char **value)
         return -1;
     }
     *eq = '\0';
-    snprintf(keyBuf, sizeof(keyBuf), "%s", word);
+    mystrncpy(keyBuf, word, sizeof(keyBuf));
 
     // The first '=' of the line is the one inside the first word.
     char *rest = strchr(line, '=') + 1;
@@ -145,7 +145,7 @@ int parseLine(char *line, char **key, char **value)
                 zoerrno = ZOE_CONF_SYNTAX;
             return -1;
         }
-        snprintf(valueBuf, sizeof(valueBuf), "%s", v);
+        mystrncpy(valueBuf, v, sizeof(valueBuf));
         if (getNextValueQ_(&rest, '"', '"') != NULL || zoerrno != ZOE_NO_ERR) {
             zoerrno = ZOE_CONF_SYNTAX;
             return -1;
@@ -245,7 +245,7 @@ void convertToVoqParams(void)
             if (*voqUsers != NULL)
                 snprintf(joined, len, "%s %s", *voqUsers, zorUsers);
             else
-                snprintf(joined, len, "%s", zorUsers);
+                mystrncpy(joined, zorUsers, len);
             free(*voqUsers);
             *voqUsers = joined;
         }

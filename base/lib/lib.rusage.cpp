@@ -362,7 +362,7 @@ char *HMS(time_t t)
     next = (next + 1) % 3;
     struct tm tm;
     if (localtime_r(&t, &tm) == NULL || strftime(text, sizeof(texts[0]), "%b-%d-%Y_%H:%M:%S", &tm) == 0)
-        snprintf(text, sizeof(texts[0]), "%s", "?\?-?\?-?\?\?\?_?\?:?\?:?\?");
+        mystrncpy(text, "?\?-?\?-?\?\?\?_?\?:?\?:?\?", sizeof(texts[0]));
     return text;
 }
 

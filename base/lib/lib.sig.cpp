@@ -96,8 +96,7 @@ char *getSigSymbol(int sig)
 {
     static char symbol[32];
 
-    snprintf(symbol, sizeof(symbol), "%s",
-             (sig >= 0 && sig < NSIG_MAP) ? sig_map[sig].name : "UNKNOWN");
+    mystrncpy(symbol, (sig >= 0 && sig < NSIG_MAP) ? sig_map[sig].name : "UNKNOWN", sizeof(symbol));
     return symbol;
 }
 

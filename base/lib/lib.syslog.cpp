@@ -9,11 +9,13 @@
 #include "lib.host.h"
 #include "lib.id.h"
 #include "lib.initenv.h"
+#include "lib.misc.h"
 #include "lib.osal.h"
 #include "lib.param.h"
 
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <pwd.h>
 #include <stdlib.h>
 #include <string.h>
@@ -22,7 +24,6 @@
 #include <syslog.h>
 #include <unistd.h>
 
-#include <string>
 
 int logmask = 0;
 int log_dest = ZO_LOGDEST_SYSLOG;
@@ -72,12 +73,7 @@ static char *kindPath(int kind)
 // when it does not fit.
 static bool composeLogName(char *path, int kind, const char *dir, const char *ident, const char *host)
 {
-    int n = snprintf(path, ZO_LOGPATH_SIZE, kindPatterns[kind], dir, ident, host);
-    if (n < 0 || n >= ZO_LOGPATH_SIZE) {
-        path[0] = '\0';
-        return false;
-    }
-    return true;
+    return composePath_(path, ZO_LOGPATH_SIZE, kindPatterns[kind], dir, ident, host) == 0;
 }
 
 enum logOpenResult { LOGF_OK, LOGF_NEW, LOGF_UNUSABLE, LOGF_FAILED };
@@ -243,7 +239,7 @@ static int openLogFile(char *path, int kind, const char *ident, const char *host
         return -1;
     if (r == LOGF_FAILED) {
         const char *tmp = tempDir();
-        snprintf(dirpath, sizeof(dirpath), "%s", tmp);
+        mystrncpy(dirpath, tmp, sizeof(dirpath));
         if (!composeLogName(path, kind, tmp, ident, host))
             return -1;
         r = openLogFd(path, true, &fd);
@@ -264,7 +260,7 @@ static int openLogFile(char *path, int kind, const char *ident, const char *host
 static int openTempLogFile(char *path, int kind, const char *ident, const char *host)
 {
     const char *tmp = tempDir();
-    snprintf(dirpath, sizeof(dirpath), "%s", tmp);
+    mystrncpy(dirpath, tmp, sizeof(dirpath));
     if (!composeLogName(path, kind, tmp, ident, host))
         return -1;
     int fd;
@@ -291,7 +287,7 @@ void __zo_openlog(char *path, int kind, const char *ident, const char *logdir, i
         // An over-long directory goes to the system log at once, keeping
         // the previous ident and mask.
     } else {
-        snprintf(logident, sizeof(logident), "%.*s", LOG_IDENT_MAX, base);
+        mystrncpy(logident, base, LOG_IDENT_MAX + 1);
         critSectInit_(&sysLogCs);
         logmask = getLogMask(&complaint, maskName);
         if (toStderr) {
@@ -300,7 +296,7 @@ void __zo_openlog(char *path, int kind, const char *ident, const char *logdir, i
         }
         const char *host = NULL;
         if (logdir && logdir[0] != '\0') {
-            snprintf(dirpath, sizeof(dirpath), "%s", logdir);
+            mystrncpy(dirpath, logdir, sizeof(dirpath));
             host = zo_getmyhostname2();
         }
         if (host && composeLogName(path, kind, logdir, base, host)) {
@@ -321,7 +317,7 @@ void __zo_openlog(char *path, int kind, const char *ident, const char *logdir, i
     if (!usable) {
         log_dest = ZO_LOGDEST_SYSLOG;
         path[0] = '\0';
-        snprintf(syslogIdent, sizeof(syslogIdent), "%s", base);
+        mystrncpy(syslogIdent, base, sizeof(syslogIdent));
         syslogOpenIdent = syslogIdent;
         openlog(syslogIdent, LOG_PID, LOG_DAEMON);
         setlogmask(logmask);
@@ -397,9 +393,10 @@ int zo_rotatelog(void)
     return zo_rotatelog_r(logfile, logmaxsize, logbackup, dirpath, logident, &lastRotateTime);
 }
 
-static std::string copyName(const char *file, int n)
+// The name of rotated copy n of file; false when it would not fit.
+static bool copyName(char *buf, size_t size, const char *file, int n)
 {
-    return std::string(file) + "." + std::to_string(n);
+    return composePath_(buf, size, "%s.%d", file, n) == 0;
 }
 
 int zo_rotatelog_r(const char *file, int sizeMB, int copies, const char *dir, const char *ident,
@@ -417,10 +414,14 @@ int zo_rotatelog_r(const char *file, int sizeMB, int copies, const char *dir, co
     if ((int64_t)st.st_size <= (int64_t)sizeMB << 20)
         return 0;
     // Failures of remove and rename leave the copies as they are.
-    remove(copyName(file, copies).c_str());
+    char from[PATH_MAX], to[PATH_MAX];
+    if (copyName(to, sizeof(to), file, copies))
+        remove(to);
     for (int n = copies; n >= 2; n--)
-        rename(copyName(file, n - 1).c_str(), copyName(file, n).c_str());
-    rename(file, copyName(file, 1).c_str());
+        if (copyName(from, sizeof(from), file, n - 1) && copyName(to, sizeof(to), file, n))
+            rename(from, to);
+    if (copyName(to, sizeof(to), file, 1))
+        rename(file, to);
     return 0;
 }
 
@@ -456,7 +457,7 @@ char *getLogFile(void)
 
 char *setLogFile(const char *path)
 {
-    snprintf(logfile, sizeof(logfile), "%s", path ? path : "");
+    mystrncpy(logfile, path ? path : "", sizeof(logfile));
     return logfile;
 }
 
@@ -498,9 +499,9 @@ int getAdminID(uid_t *uid, gid_t *gid)
 // Owner of dir/name when it exists; 0 then, else -1.
 static int fileOwner(const char *dir, const char *name, uid_t *uid, gid_t *gid)
 {
-    std::string path = std::string(dir) + "/" + name;
+    char path[PATH_MAX];
     struct stat st;
-    if (lstat(path.c_str(), &st) < 0)
+    if (composePath_(path, sizeof(path), "%s/%s", dir, name) < 0 || lstat(path, &st) < 0)
         return -1;
     *uid = st.st_uid;
     *gid = st.st_gid;

@@ -95,7 +95,7 @@ int funcProfile_parseConfig(const char *text, funcProfileConfig *config, const c
     char *cursor = copy;
     for (char *word; error == NULL && (word = getNextWordSet(&cursor, "[] ")) != NULL;) {
         char key[64];
-        snprintf(key, sizeof(key), "%s", word);
+        mystrncpy(key, word, sizeof(key));
         const char *value = getNextWordSet(&cursor, "[] ");
         if (value == NULL) {
             error = noParse;

@@ -471,8 +471,10 @@ char *getNextValueQLong_(char **cursor, char open, char close)
     }
     size_t len = strlen(value.data);
     for (const char *w; (w = getNextWordNoStrip_(cursor)) != NULL;) {
-        const char *bare = w + strspn(w, " \t\n\v\f\r");
-        if (bare[0] == close && bare[1] == '\0')
+        // Joined words keep their own leading white space, so only a word
+        // that is the close character with nothing before it ends the value
+        // here; "(a b )" gives "a b ", the text between the two characters.
+        if (w[0] == close && w[1] == '\0')
             return value.data;
         size_t from = len;
         if (appendValue(&value, &len, "", w) < 0)

@@ -721,7 +721,7 @@ const char *listStrError(int errnum)
         if (listErrList[errnum].catalogueId < 0)
             snprintf(text, sizeof(text), "Unknown error ID %d", listErrList[errnum].catalogueId);
         else
-            snprintf(text, sizeof(text), "%s", listErrList[errnum].text);
+            mystrncpy(text, listErrList[errnum].text, sizeof(text));
     } else {
         snprintf(text, sizeof(text), "Unknown error number %d", errnum);
     }

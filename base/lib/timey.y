@@ -96,7 +96,7 @@ unit: /* empty */
     ;
 
 calendarName: name
-        { snprintf($$, sizeof($$), "%s", $1); }
+        { mystrncpy($$, $1, sizeof($$)); }
     ;
 
 name: NAME

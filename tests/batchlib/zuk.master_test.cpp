@@ -383,8 +383,9 @@ TEST(MasterName, RetriesWhileTheDaemonIsDown)
             for (int i = 0; i < k.stillTrying; i++)
                 expected += line;
             EXPECT_EQ(err, expected);
-            if (k.name == NULL)
+            if (k.name == NULL) {
                 EXPECT_EQ(zukerrno, ZUKE_ZOLIB);
+            }
         });
     }
 }

@@ -116,8 +116,9 @@ TEST(DaemonPorts, SlavePolicyBrokerAndProxyPorts)
             expectPort(get_hvd_port(), c.hvd, "hvd");
             zukerrno = 0;
             expectPort(get_jwd_port(), c.jwd, "jwd");
-            if (c.jwd == 0)
+            if (c.jwd == 0) {
                 EXPECT_EQ(zukerrno, 0);
+            }
             zukerrno = 0;
             expectPort(getQwPort(), c.qw, "broker");
             expectPort(get_proxy_port(), c.proxy, "proxy");

@@ -474,14 +474,38 @@ TEST(PasswordCiphers, ConfigurationChoosesFixedKey)
     free(t2);
     free(fixed);
     enableAes = 0;
+
+    // A directory that leaves no room for "/zor.conf" is refused, never
+    // cut into a neighbouring name such as "<dir>/zor.co".
+    std::string longDir = dir.path() + "/" + std::string(247 - dir.path().size(), 'd');
+    ASSERT_EQ(longDir.size(), 248u);
+    ASSERT_EQ(mkdir(longDir.c_str(), 0755), 0);
+    writeFile(longDir + "/zor.co", "ZOR_EXEC_PASSWORD_CIPHER=aes128\n");
+    errno = 0;
+    EXPECT_EQ(readAesConf(longDir.c_str()), -1);
+    EXPECT_EQ(errno, ENAMETOOLONG);
+    EXPECT_EQ(isEnableAes(), 0);
 }
 
-// Runs where /etc is a private tmpfs holding only the key settings file.
+// Runs where /etc is a private tmpfs holding only the key settings file:
+// the DES key in use must be the one named, or with FAIL every cipher call
+// must fail after the reason is logged (to standard error here).
 TEST(CipherKeysChild, SettingsFile)
 {
     const char *want = getenv("CIPHER_CHILD_DES_KEY");
     if (want == NULL)
-        GTEST_SKIP() << "run by PasswordCiphers.KeysFromRootOnlySettings";
+        GTEST_SKIP() << "run by PasswordCiphers.KeysFromSettingsFile";
+    if (strcmp(want, "FAIL") == 0) {
+        zo_openlog("ciphers", NULL, 1, "LOG_DEBUG");
+        zoerrno = 0;
+        EXPECT_EQ(encryptPassZOR("pw"), nullptr);
+        EXPECT_EQ(zoerrno, ZOE_FILE_SYS);
+        EXPECT_EQ(decryptPassZOR("!!!!!!!!!!!!!!!!"), nullptr);
+        EXPECT_EQ(encryptPassAES128ZOR("pw"), nullptr);
+        EXPECT_EQ(encryptPassAES128("pw"), nullptr);
+        EXPECT_EQ(encryptByKey_("key", "pw"), nullptr);
+        return;
+    }
     char *text = encryptPassZOR("pw");
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(hexBytes(cblock, 8), want);
@@ -491,7 +515,10 @@ TEST(CipherKeysChild, SettingsFile)
     free(text);
 }
 
-TEST(PasswordCiphers, KeysFromRootOnlySettings)
+// One key set serves every program of an installation: root and an
+// ordinary user read the same file, and a file that is there but cannot be
+// read fails the ciphers loudly instead of falling back to other keys.
+TEST(PasswordCiphers, KeysFromSettingsFile)
 {
     std::string self = testBinaryInPrivateMounts();
     if (self.empty())
@@ -499,14 +526,34 @@ TEST(PasswordCiphers, KeysFromRootOnlySettings)
     TempDir dir;
     std::string file = dir.write("keys", "ZOR_CIPHER_DES_KEY=0011223344556677\nZOR_CIPHER_AES_KEY=tooshort\n");
     std::string builtin = hexBytes(cblock, 8);
-    struct { const char *mode, *expect; } cases[] = {{"600", "0011223344556677"}, {"644", builtin.c_str()}};
+    const char *const fromFile = "0011223344556677";
+    struct {
+        const char *setup;   // shell commands that make /etc/zor.ciphers
+        const char *user;    // run as root, or as uid 65534
+        const char *expect;  // DES key in use, or FAIL
+        const char *logged;  // text the failing child must log
+    } cases[] = {
+        {"chmod 600 /etc/zor.ciphers", "root", fromFile, ""},
+        {"chmod 644 /etc/zor.ciphers", "root", fromFile, ""},
+        {"chmod 644 /etc/zor.ciphers", "nobody", fromFile, ""},
+        {"chmod 600 /etc/zor.ciphers", "nobody", "FAIL", "open(/etc/zor.ciphers) failed, Permission denied"},
+        {"chmod 664 /etc/zor.ciphers", "root", builtin.c_str(), ""},
+        {"chmod 646 /etc/zor.ciphers", "nobody", builtin.c_str(), ""},
+        {"chmod 644 /etc/zor.ciphers && chown 65534 /etc/zor.ciphers", "root", builtin.c_str(), ""},
+        {"rm /etc/zor.ciphers && mkdir /etc/zor.ciphers", "root", "FAIL", "/etc/zor.ciphers is not a regular file"},
+        {"rm /etc/zor.ciphers", "nobody", builtin.c_str(), ""},
+    };
     for (auto &c : cases) {
-        std::string script = "mount -t tmpfs none /etc && cp " + shellQuote(file) + " /etc/zor.ciphers && chmod " +
-                             c.mode + " /etc/zor.ciphers && exec " + shellQuote(self) +
+        SCOPED_TRACE(std::string(c.setup) + " as " + c.user);
+        std::string as = strcmp(c.user, "root") == 0 ? "" : "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+        std::string script = "mount -t tmpfs -o mode=755 none /etc && cp " + shellQuote(file) +
+                             " /etc/zor.ciphers && " + c.setup + " && exec " + as + shellQuote(self) +
                              " --gtest_filter=CipherKeysChild.SettingsFile";
         int status = 0;
         std::string out = run("CIPHER_CHILD_DES_KEY=" + std::string(c.expect) + " unshare -m sh -c " +
                               shellQuote(script) + " 2>&1", &status);
-        EXPECT_EQ(status, 0) << c.mode << "\n" << out;
+        EXPECT_EQ(status, 0) << out;
+        EXPECT_NE(out.find("[  PASSED  ] 1 test."), std::string::npos) << out;
+        EXPECT_NE(out.find(c.logged), std::string::npos) << out;
     }
 }

@@ -143,3 +143,23 @@ TEST(AddrRange, LongTextsAreCutNotOverrun)
     std::string v6 = std::string(3000, 'f') + "::1";
     EXPECT_NE(convertCompressZeros(v6.c_str()), nullptr);
 }
+
+// Lists are read in copies of 2047 characters. A pattern that the cut
+// shortens is dropped, so the list never matches more than it says.
+TEST(AddrRange, CutListNeverWidens)
+{
+    std::string pad;
+    while (pad.size() + 8 < 2043)
+        pad += "192.168 ";
+    pad.resize(2043, ' ');               // "10.1" then ends at character 2047
+    std::string list = pad + "10.1.2.3";
+    ASSERT_EQ(list.substr(2043, 4), "10.1");
+    EXPECT_EQ(within(list.c_str(), "10.1.9.9"), 0);
+    EXPECT_EQ(within(list.c_str(), "192.168.4.4"), 1);
+    EXPECT_EQ(validateAddrRange(list.c_str()), 0);
+
+    // A pattern that ends right at the cut is whole and still counts.
+    std::string whole = pad + "10.1 20.2.2.2";
+    EXPECT_EQ(within(whole.c_str(), "10.1.9.9"), 1);
+    EXPECT_EQ(validateAddrRange(whole.c_str()), 1);
+}

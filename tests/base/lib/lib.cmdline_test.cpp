@@ -63,8 +63,9 @@ TEST(MyGetopt, OptionListRules)
         } else {
             ASSERT_NE(r, nullptr) << label;
             EXPECT_STREQ(r, c.result) << label;
-            if (strcmp(c.result, ":") != 0)
+            if (strcmp(c.result, ":") != 0) {
                 EXPECT_STREQ(optarg, c.arg) << label;
+            }
         }
         EXPECT_EQ(optind, c.optindAfter) << label;
         EXPECT_STREQ(msg, c.message) << label;
@@ -325,7 +326,8 @@ TEST(VersionOption, BannerAndInvokedCommand)
     ScopedEnv envdir("ZOR_ENVDIR", dir.path().c_str());
     ScopedEnv compat("ZOR_VANTLE_COMPATIBILITY", nullptr);
 
-    // In a child: the configuration paths it settles stay with that process.
+    // The switch behind the banner is read once per process: the calls run
+    // in children so that no other test's state decides them.
     testsupport::expectInChild([] {
         char *argv[] = {(char *)"/opt/bin/tarvo", (char *)"-l", nullptr};
         zo_checkOptionV(2, argv);

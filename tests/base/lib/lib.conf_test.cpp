@@ -108,3 +108,583 @@ TEST(ClusterConf, StartsUnallocated)
 {
     EXPECT_EQ(cConf, nullptr);
 }
+
+// ---- Shared configuration file and resource table ----
+
+#include <string>
+#include <vector>
+
+#include "log_capture.h"
+#include "param_rows.h"
+#include "test_support.h"
+
+using testsupport::TempDir;
+
+namespace {
+
+typedef std::vector<std::string> Names;
+
+Names resourceNames(const struct zoInfo *info, int from = 0)
+{
+    Names out;
+    for (int i = from; i < info->nRes; i++)
+        out.push_back(info->resTable[i].name);
+    return out;
+}
+
+const struct resItem *findRes(const struct zoInfo *info, const char *name)
+{
+    int i = resNameDefined(name);
+    return i >= 0 ? &info->resTable[i] : nullptr;
+}
+
+Names clusters(const struct sharedConf *c)
+{
+    Names out;
+    for (int i = 0; i < c->clusterCount; i++)
+        out.push_back(std::string(c->clusterNames[i]) + "=" + c->servers[i]);
+    return out;
+}
+
+const Names builtInNames = {"r15s", "r1m", "r15m", "ut", "pg", "io", "ls", "it", "tmp",
+                            "swp", "mem", "ncpus", "ndisks", "maxmem", "maxswp", "maxtmp",
+                            "cpuf", "type", "model", "status", "rexpri", "server", "hname"};
+
+// Reads a shared file of the given text and returns what was logged.
+std::string readShared(const TempDir &d, const std::string &text, struct sharedConf **out,
+                       const char *name = "zor.shared")
+{
+    std::string f = d.write(name, text);
+    StderrLog log;
+    *out = zo_readshared(f.c_str());
+    return log.text();
+}
+
+} // namespace
+
+TEST(SharedFile, ReadsEverySection)
+{
+    TempDir d;
+    std::string inc = d.write("types.inc", "Begin HostType\nTYPENAME\nLINUX\nAIX\nEnd HostType\n");
+    std::string text = "# site file\n"
+                       "#include \"" + inc + "\"\n"
+                       "Begin HostType\n"
+                       "TYPENAME   # the only column\n"
+                       "SOLARIS\n"
+                       "LINUX\n"
+                       "End HostType\n"
+                       "Begin HostModel\n"
+                       "MODELNAME  CPUFACTOR  ARCHITECTURE\n"
+                       "PC486      2.5        (x486 i486 y486)\n"
+                       "Opteron    10         -\n"
+                       "Clone      3          (i486)\n"
+                       "End HostModel\n"
+                       "Begin Host\n"
+                       "whatever here\n"
+                       "End Host\n"
+                       "Begin Cluster\n"
+                       "CLUSTERNAME  SERVERS\n"
+                       "east         (hostA hostB)\n"
+                       "west         -\n"
+                       "East         hostC\n"
+                       "east         hostD\n"
+                       "End Cluster\n"
+                       "Begin Resource\n"
+                       "RESOURCENAME TYPE    INTERVAL INCREASING DESCRIPTION\n"
+                       "bigmem       Boolean ()       ()         (large memory)\n"
+                       "scratch      Numeric 30       N          (scratch space)\n"
+                       "End Resource\n"
+                       "Begin NewIndex\n"
+                       "NAME   INTERVAL INCREASING DESCRIPTION\n"
+                       "iops   60       y          (disk operations)\n"
+                       "End NewIndex\n"
+                       "Begin Bogus\n"
+                       "x\n"
+                       "End Bogus\n";
+    struct sharedConf *c;
+    std::string logged = readShared(d, text, &c);
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(c, sConf);
+    struct zoInfo *info = c->zoinfo;
+    ASSERT_EQ(info, &sharedZoInfo);
+
+    Names types;
+    for (int i = 0; i < info->nTypes; i++)
+        types.push_back(info->hostTypes[i]);
+    EXPECT_EQ(types, (Names{"LINUX", "AIX", "SOLARIS"}));
+    EXPECT_TRUE(holds(logged, "addHostType: " + d.file("zor.shared") + " around line 6: host "
+                              "type LINUX multiply defined")) << logged;
+
+    ASSERT_EQ(info->nModels, 4);
+    const char *models[] = {"PC486", "PC486", "PC486", "Opteron", "Clone"};
+    const char *archs[] = {"x486", "i486", "y486", "", "i486"};
+    float factors[] = {2.5f, 2.5f, 2.5f, 10.0f, 3.0f};
+    for (int i = 0; i < 4; i++) {
+        EXPECT_STREQ(info->hostModels[i], models[i]);
+        EXPECT_STREQ(info->hostArchs[i], archs[i]);
+        EXPECT_EQ(info->cpuFactor[i], factors[i]);
+    }
+    EXPECT_TRUE(holds(logged, "addHostModel: " + d.file("zor.shared") + " around line 12: "
+                              "Duplicate host architecture type found in section HostModel. "
+                              "Architecture type must be unique; host model Clone ignored"))
+        << logged;
+
+    EXPECT_EQ(clusters(c), (Names{"east=hostA hostB", "west=", "East=hostC"}));
+    EXPECT_TRUE(holds(logged, "do_Clusters: " + d.file("zor.shared") + " around line 22: "
+                              "Ignoring duplicate cluster east")) << logged;
+
+    Names expected = builtInNames;
+    for (const char *n : {"bigmem", "scratch", "iops", "nprocs", "ncores", "nthreads"})
+        expected.push_back(n);
+    EXPECT_EQ(resourceNames(info), expected);
+    const struct resItem *r = findRes(info, "bigmem");
+    ASSERT_NE(r, nullptr);
+    EXPECT_STREQ(r->description, "large memory");
+    EXPECT_EQ(r->valueType, 0);
+    EXPECT_EQ(r->orderType, 2);
+    EXPECT_EQ(r->flags, 0x104);
+    r = findRes(info, "scratch");
+    EXPECT_EQ(r->valueType, 1);
+    EXPECT_EQ(r->orderType, 1);
+    EXPECT_EQ(r->interval, 30);
+    EXPECT_EQ(r->flags, 0x46);
+    r = findRes(info, "iops");
+    EXPECT_EQ(r->flags, 0x6);
+    EXPECT_EQ(r->orderType, 0);
+    EXPECT_EQ(r->interval, 60);
+    EXPECT_STREQ(r->description, "disk operations");
+    EXPECT_EQ(findRes(info, "nthreads")->flags, 0x4);
+    EXPECT_EQ(info->numIndx, 13);
+    EXPECT_EQ(info->numUsrIndx, 2);
+
+    EXPECT_TRUE(holds(logged, "zo_readshared: " + d.file("zor.shared") + "(14): section Host no "
+                              "longer needed in this version, ignored")) << logged;
+    EXPECT_TRUE(holds(logged, "zo_readshared: " + d.file("zor.shared") + "(33): Invalid section "
+                              "name Bogus; ignoring section")) << logged;
+    EXPECT_FALSE(holds(logged, "section missing or invalid")) << logged;
+}
+
+TEST(SharedFile, MissingSectionsAndFailures)
+{
+    TempDir d;
+    struct sharedConf *c;
+    std::string logged = readShared(d, "Begin Cluster\nCLUSTERNAME\nc1\nEnd Cluster\n", &c);
+    ASSERT_NE(c, nullptr);
+    std::string f = d.file("zor.shared");
+    size_t model = logged.find(f + ": HostModel section missing or invalid");
+    size_t res = logged.find(f + ": Resource section missing or invalid");
+    size_t type = logged.find(f + ": HostType section missing or invalid");
+    ASSERT_NE(model, std::string::npos) << logged;
+    ASSERT_NE(res, std::string::npos) << logged;
+    ASSERT_NE(type, std::string::npos) << logged;
+    EXPECT_LT(model, res);
+    EXPECT_LT(res, type);
+    EXPECT_FALSE(holds(logged, "Cluster section missing")) << logged;
+    EXPECT_EQ(clusters(c), (Names{"c1="}));
+    Names expected = builtInNames;
+    for (const char *n : {"nprocs", "ncores", "nthreads"})
+        expected.push_back(n);
+    EXPECT_EQ(resourceNames(c->zoinfo), expected);
+    EXPECT_EQ(c->zoinfo->numIndx, 11);
+    EXPECT_EQ(c->zoinfo->numUsrIndx, 0);
+    EXPECT_EQ(c->zoinfo->resTable[0].flags, 0x47);
+    EXPECT_EQ(c->zoinfo->resTable[23].flags, 0x4);
+    EXPECT_EQ(sizeofRes, 1000);
+
+    // A Cluster section cut short keeps its clusters but counts as missing;
+    // a header without CLUSTERNAME skips the section.
+    logged = readShared(d, "Begin Cluster\nSERVERS\nh1\nEnd Cluster\n"
+                           "Begin Cluster\nCLUSTERNAME\nc2\nc3\n", &c);
+    EXPECT_TRUE(holds(logged, "do_Clusters: " + f + "(2): keyword line: key CLUSTERNAME is missing "
+                              "in section cluster; ignoring section")) << logged;
+    EXPECT_TRUE(holds(logged, "do_Clusters: " + f + "(8): Premature EOF in section cluster"))
+        << logged;
+    EXPECT_TRUE(holds(logged, f + ": Cluster section missing or invalid")) << logged;
+    EXPECT_EQ(clusters(c), (Names{"c2=", "c3="}));
+
+    StderrLog log;
+    zoerrno = 0;
+    EXPECT_EQ(zo_readshared(nullptr), nullptr);
+    EXPECT_EQ(zoerrno, ZOE_NO_FILE);
+    EXPECT_EQ(zo_readshared(d.file("absent").c_str()), nullptr);
+    EXPECT_EQ(zoerrno, ZOE_NO_FILE);
+    logged = log.text();
+    EXPECT_TRUE(holds(logged, "zo_readshared: filename is NULL")) << logged;
+    EXPECT_TRUE(holds(logged, "zo_readshared: Can't open configuration file <" +
+                              d.file("absent") + ">.")) << logged;
+}
+
+TEST(SharedFile, IncludeLines)
+{
+    TempDir d;
+    std::string nested = d.write("nested.inc", "Begin HostType\nTYPENAME\nNESTED\nEnd HostType\n");
+    std::string inner = d.write("inner.inc", "#include \"" + nested + "\"\n"
+                                             "Begin HostType\nTYPENAME\nINNER\nEnd HostType\n");
+    std::string broken = d.write("broken.inc", "Begin HostType\nTYPENAME\nBROKEN\n"
+                                               "Begin Cluster\n");
+    std::string late = d.write("late.inc", "Begin HostType\nTYPENAME\nLATE\nEnd HostType\n");
+    struct sharedConf *c;
+    std::string logged = readShared(d, "#include \"" + inner + "\"\n"
+                                       "#include \"" + broken + "\"\n"
+                                       "#include \"" + d.file("gone.inc") + "\"\n"
+                                       "#include " + late + "\n"
+                                       "Begin HostModel\nMODELNAME CPUFACTOR\nm 1\nEnd HostModel\n"
+                                       "#include \"" + late + "\"\n", &c);
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(c->zoinfo->nTypes, 1);
+    EXPECT_STREQ(c->zoinfo->hostTypes[0], "INNER");
+    EXPECT_TRUE(holds(logged, "getBeginLineFilterInclude(): " + inner + " around line 1: Cannot "
+                              "use #include syntax in a file that is already included")) << logged;
+    EXPECT_TRUE(holds(logged, "zo_readIncludeshared(): " + broken + " around line 4: Section "
+                              "HostType incomplete in include file.")) << logged;
+    EXPECT_TRUE(holds(logged, "File path <" + d.file("gone.inc") + "> is not valid or does not "
+                              "exist")) << logged;
+    EXPECT_TRUE(holds(logged, "File path must be enclosed by double quotes")) << logged;
+    EXPECT_TRUE(holds(logged, "getBeginLineFilterInclude(): " + d.file("zor.shared") +
+                              " around line 9: All configuration #include lines must come before "
+                              "any sections")) << logged;
+    // Sections read from an included file count as seen.
+    EXPECT_FALSE(holds(logged, "HostType section missing")) << logged;
+    EXPECT_FALSE(holds(logged, "HostModel section missing")) << logged;
+
+    // zo_readIncludeshared itself reports a file it cannot open.
+    int seen[4] = {};
+    StderrLog log;
+    zoerrno = 0;
+    EXPECT_EQ(zo_readIncludeshared("main", 3, d.file("gone.inc").c_str(), &seen[0], &seen[1],
+                                   &seen[2], &seen[3]), 0);
+    EXPECT_EQ(zoerrno, ZOE_NO_FILE);
+    EXPECT_TRUE(holds(log.text(), "zo_readIncludeshared(): main around line 3: Cannot open "
+                                  "included configuration file <" + d.file("gone.inc") +
+                                  "> due to the following error: No such file or directory. "
+                                  "#include line ignored."));
+}
+
+TEST(SharedFile, HostModelAndTypeLines)
+{
+    TempDir d;
+    std::string longName(40, 'm'), longArch(128, 'a');
+    std::string text = "Begin HostModel\n"
+                       "MODELNAME CPUFACTOR ARCHITECTURE\n"
+                       "zero   0    -\n"
+                       "neg    -1   -\n"
+                       "word   fast -\n"
+                       "bad.m  1    -\n"
+                       "ok     1.5  (a1 a2 a3)\n"
+                       "again  2    a2\n" +
+                       longName + " 1 -\n"
+                       "archy  1 " + longArch + "\n"
+                       "End HostModel\n"
+                       "Begin HostType\n"
+                       "TYPE=LINUX\n"
+                       "End HostType\n"
+                       "Begin HostType\n"
+                       "TYPENAME\n"
+                       "a:b\n" + std::string(39, 't') + "\n" + std::string(40, 't') + "\n"
+                       "End HostType\n";
+    struct sharedConf *c;
+    std::string logged = readShared(d, text, &c);
+    std::string f = d.file("zor.shared");
+    ASSERT_NE(c, nullptr);
+    struct zoInfo *info = c->zoinfo;
+    ASSERT_EQ(info->nModels, 3);
+    for (int i = 0; i < 3; i++)
+        EXPECT_STREQ(info->hostModels[i], "ok");
+    EXPECT_STREQ(info->hostArchs[2], "a3");
+    for (const char *m : {"zero", "neg", "word"})
+        EXPECT_TRUE(holds(logged, std::string("Bad cpuFactor for host model ") + m +
+                                  ", ignoring line")) << logged;
+    EXPECT_TRUE(holds(logged, "do_HostModels: " + f + "(6): illegal character (one of "
+                              ",.!-=+*/[]@:&|{}'`\"), ignoring model bad.m")) << logged;
+    EXPECT_TRUE(holds(logged, "Duplicate host architecture type found in section HostModel. "
+                              "Architecture type must be unique; host model again ignored"))
+        << logged;
+    EXPECT_TRUE(holds(logged, "ignoring model " + longName)) << logged;
+    EXPECT_TRUE(holds(logged, "ignoring model archy")) << logged;
+    EXPECT_TRUE(holds(logged, "do_HostTypes: File " + f + " at line 13: Horizontal HostType "
+                              "section not implemented yet; use vertical format; section "
+                              "ignored")) << logged;
+    ASSERT_EQ(info->nTypes, 1);
+    EXPECT_EQ(std::string(info->hostTypes[0]), std::string(39, 't'));
+    EXPECT_TRUE(holds(logged, "illegal character (one of ,.!-=+*/[]@:&|{}'`\"), ignoring type "
+                              "a:b")) << logged;
+    EXPECT_TRUE(holds(logged, "ignoring type " + std::string(40, 't'))) << logged;
+
+    // The 129th host type and the 1027th host model are refused.
+    std::string many = "Begin HostType\nTYPENAME\n";
+    for (int i = 0; i < 129; i++)
+        many += "t" + std::to_string(i) + "\n";
+    many += "End HostType\nBegin HostModel\nMODELNAME CPUFACTOR ARCHITECTURE\n";
+    for (int i = 0; i < 1027; i++)
+        many += "m" + std::to_string(i) + " 1 arch" + std::to_string(i) + "\n";
+    many += "End HostModel\n";
+    logged = readShared(d, many, &c);
+    EXPECT_EQ(c->zoinfo->nTypes, 128);
+    EXPECT_EQ(c->zoinfo->nModels, 1026);
+    EXPECT_TRUE(holds(logged, "You can only define up to 128 host types; host type t128 ignored"))
+        << logged.substr(0, 300);
+    EXPECT_TRUE(holds(logged, "You can only define up to 1026 host models; host model m1026 "
+                              "ignored"));
+}
+
+TEST(ResourceSection, LinesAreCheckedInOrder)
+{
+    TempDir d;
+    std::string n38(38, 'r'), n39(39, 'r');
+    struct Case { std::string line; const char *message; } cases[] = {
+        {n39 + " Boolean - - - -", "do_Resources: %f(3): Resource name %n too long in section "
+                                   "resource. Should be less than 39 characters,  ignoring line"},
+        {"slots Numeric - Y - -", "do_Resource: %f(3): Batch built-in resource <slots> cannot be "
+                                  "defined. Ignoring line"},
+        {"login Boolean - - - -", "Resource name login reserved or previously defined. Ignoring "
+                                  "line"},
+        {"cpu Boolean - - - -", "Resource name cpu reserved or previously defined. Ignoring line"},
+        {"ncpus Boolean - - - -", "Resource name ncpus reserved or previously defined. Ignoring "
+                                  "line"},
+        {"a:b Boolean - - - -", "illegal character (one of ,.!-=+*/[]@:&|{}'`\"): in resource "
+                                "name:a:b, section resource, ignoring line"},
+        {"7up Boolean - - - -", "Resource name <7up> begun with a digit is illegal; ignored"},
+        {"t1 Float - - - -", "resource type <Float> for resource <t1> is not valid; ignoring "
+                             "resource <t1> in section resource"},
+        {"t2 Numeric 0 Y - -", "INTERVAL <0> for resource <t2> should be a integer greater than "
+                               "0; ignoring resource <t2> in section resource"},
+        {"t3 Numeric - - - -", "No INCREASING specified for a numeric resource <t3>; ignoring "
+                               "resource <t3> in section resource"},
+        {"t4 Numeric - maybe - -", "INCREASING <maybe> for resource <t4> is not valid"},
+        {"t5 String - - Y -", "doresources:%f(3): RELEASE cannot be defined for resource <t5> "
+                              "which isn't a numeric resource; ignoring resource <t5> in section "
+                              "resource"},
+        {"t6 Numeric - Y maybe -", "doresources:%f(3): RELEASE defined for resource <t6> should "
+                                   "be 'Y', 'y', 'N' or 'n' not <maybe>; ignoring resource <t6>"},
+        {"t7 String - - - Y", "doresources: %f(3): CONSUMABLE cannot be defined for resource "
+                              "<t7>. CONSUMABLE must be a numeric resource; ignoring resource "
+                              "<t7> in section Resource"},
+        {"t8 Numeric - Y - maybe", "CONSUMABLE defined for resource <t8> should be 'Y', 'y', "
+                                   "'N' or 'n' not <maybe>; ignoring resource <t8> in section "
+                                   "Resource"},
+        {"t9", "do_Resources: %f(3): values do not match keys for section resource, ignoring "
+               "line"},
+        {"- Boolean - - - -", "Resource name missing in section resource, ignoring line"},
+    };
+    std::string f = d.file("zor.shared");
+    for (const auto &c : cases) {
+        std::string text = "Begin Resource\n"
+                           "RESOURCENAME TYPE INTERVAL INCREASING RELEASE CONSUMABLE\n" +
+                           c.line + "\n" + n38 + " Boolean - - - -\nEnd Resource\n";
+        struct sharedConf *s;
+        std::string logged = readShared(d, text, &s);
+        std::string expected = c.message;
+        for (size_t at; (at = expected.find("%f")) != std::string::npos;)
+            expected.replace(at, 2, f);
+        for (size_t at; (at = expected.find("%n")) != std::string::npos;)
+            expected.replace(at, 2, n39);
+        EXPECT_TRUE(holds(logged, expected)) << c.line << "\n" << logged;
+        // The refused line leaves no entry; the good one after it is kept.
+        EXPECT_EQ(resourceNames(s->zoinfo, 23), (Names{n38, "nprocs", "ncores", "nthreads"}))
+            << c.line;
+    }
+}
+
+TEST(ResourceSection, AcceptedLines)
+{
+    TempDir d;
+    struct sharedConf *s;
+    std::string logged = readShared(d, "Begin Resource\n"
+                                       "RESOURCENAME TYPE INTERVAL INCREASING RELEASE CONSUMABLE\n"
+                                       "load Numeric 30 Y - -\n"
+                                       "flag Boolean 30 Y - -\n"
+                                       "lic Numeric - n N Y\n"
+                                       "site String - - - -\n"
+                                       "ext ! - - - -\n"
+                                       "End Resource\n"
+                                       "Begin Resource\n"
+                                       "TYPE=x\n"
+                                       "End Resource\n", &s);
+    struct Case { const char *name; int type, order, flags, interval; } cases[] = {
+        {"load", 1, 0, 0x46, 30},
+        {"flag", 0, 2, 0x106, 30},
+        {"lic", 1, 1, 0x4, 0},
+        {"site", 2, 2, 0x104, 0},
+        {"ext", 4, 2, 0x104, 0},
+    };
+    for (const auto &c : cases) {
+        const struct resItem *r = findRes(s->zoinfo, c.name);
+        ASSERT_NE(r, nullptr) << c.name;
+        EXPECT_EQ(r->valueType, c.type) << c.name;
+        EXPECT_EQ(r->orderType, c.order) << c.name;
+        EXPECT_EQ(r->flags, c.flags) << c.name;
+        EXPECT_EQ(r->interval, c.interval) << c.name;
+    }
+    // Only the numeric dynamic resource is a new load index.
+    EXPECT_EQ(s->zoinfo->numIndx, 12);
+    EXPECT_EQ(s->zoinfo->numUsrIndx, 1);
+    std::string f = d.file("zor.shared");
+    EXPECT_TRUE(holds(logged, "do_Resources: " + f + "(4): INCREASING <Y> is not used by the "
+                              "resource <flag> with type <BOOLEAN>; ignoring INCREASING"))
+        << logged;
+    EXPECT_TRUE(holds(logged, "do_Resources: File " + f + " at line 10: Horizontal resource "
+                              "section not implemented yet")) << logged;
+    // The first Resource section was read, so the section is not missing.
+    EXPECT_FALSE(holds(logged, "Resource section missing")) << logged;
+}
+
+TEST(ResourceSection, NewIndexSections)
+{
+    TempDir d;
+    struct sharedConf *s;
+    std::string logged = readShared(d, "Begin NewIndex\n"
+                                       "NAME = hz\n"
+                                       "INTERVAL = 20\n"
+                                       "INCREASING = Y\n"
+                                       "DESCRIPTION = (horizontal index)\n"
+                                       "End NewIndex\n"
+                                       "Begin NewIndex\n"
+                                       "NAME = nodesc\n"
+                                       "INTERVAL = 20\n"
+                                       "INCREASING = Y\n"
+                                       "End NewIndex\n"
+                                       "Begin NewIndex\n"
+                                       "NAME   INTERVAL INCREASING DESCRIPTION\n"
+                                       "r15s   -5       n          (own)\n"
+                                       "ncpus  10       y          cpus\n"
+                                       "bad,n  10       y          x\n" +
+                                       std::string(40, 'i') + " 10 y x\n"
+                                       "End NewIndex\n"
+                                       "Begin NewIndex\n"
+                                       "End NewIndex\n"
+                                       "Begin NewIndex\n"
+                                       "NAME INTERVAL\n"
+                                       "End NewIndex\n", &s);
+    std::string f = d.file("zor.shared");
+    struct zoInfo *info = s->zoinfo;
+    const struct resItem *r = findRes(info, "hz");
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->interval, 20);
+    EXPECT_EQ(r->flags, 0x6);
+    EXPECT_STREQ(r->description, "horizontal index");
+    EXPECT_EQ(findRes(info, "nodesc"), nullptr);
+    EXPECT_TRUE(holds(logged, "readHvalues: " + f + "(11): required keyword DESCRIPTION is missing "
+                              "in section newindex, ignoring the section")) << logged;
+    // The built-in r15s is overridden, without any range check on INTERVAL.
+    r = &info->resTable[0];
+    EXPECT_STREQ(r->name, "r15s");
+    EXPECT_EQ(r->flags, 0x6);
+    EXPECT_EQ(r->interval, -5);
+    EXPECT_EQ(r->orderType, 1);
+    EXPECT_STREQ(r->description, "own");
+    EXPECT_TRUE(holds(logged, "setIndex: " + f + "(14): Name r15s reserved or previously defined; "
+                              "overriding previous index definition")) << logged;
+    EXPECT_TRUE(holds(logged, "setIndex: " + f + "(15): Name ncpus is not a dynamic resource; "
+                              "ignored")) << logged;
+    EXPECT_TRUE(holds(logged, "setIndex: " + f + "(16): illegal character (one of "
+                              ",.!-=+*/[]@:&|{}'`\"), ignoring index bad,n")) << logged;
+    EXPECT_TRUE(holds(logged, "Name " + std::string(40, 'i') + " is too long (maximum is 39 "
+                              "chars); ignoring index")) << logged;
+    EXPECT_TRUE(holds(logged, "do_Index: " + f + "(20): empty section")) << logged;
+    EXPECT_TRUE(holds(logged, "do_Index: " + f + "(22): keyword line format error for section "
+                              "newindex; ignoring section")) << logged;
+    EXPECT_EQ(info->numIndx, 12);
+    EXPECT_EQ(info->numUsrIndx, 1);
+}
+
+TEST(ResourceSection, PredefinedExternalResources)
+{
+    if (!testsupport::runsAlone()) {
+        EXPECT_TRUE(testsupport::rerunAlone());
+        return;
+    }
+    TempDir d;
+    std::string f = d.write("zor.shared", "Begin Resource\n"
+                                          "RESOURCENAME TYPE\n"
+                                          "dept Boolean\n"
+                                          "End Resource\n");
+    std::string empty = d.write("empty.shared", "Begin Resource\nRESOURCENAME TYPE\nEnd Resource\n");
+    // The setting is applied once per process, at the first question.
+    testsupport::expectInChild([&] {
+        setRow(GP_VOQ_PREDEFINED_RESOURCES, "nothing TLU");
+        struct sharedConf *s = zo_readshared(f.c_str());
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(resourceNames(s->zoinfo, 23),
+                  (Names{"dept", "tlu", "nprocs", "ncores", "nthreads"}));
+        EXPECT_EQ(findRes(s->zoinfo, "tlu")->flags, 0x6);
+        EXPECT_EQ(findRes(s->zoinfo, "tlu")->interval, 15);
+        EXPECT_EQ(s->zoinfo->numIndx, 12);
+        EXPECT_EQ(s->zoinfo->numUsrIndx, 1);
+        EXPECT_EQ(zo_isBuiltInExtRes("tlu"), 1);
+        EXPECT_EQ(zo_isBuiltInExtRes("TLU"), 0);
+        EXPECT_EQ(zo_isBuiltInExtRes("llu"), 0);
+    });
+    testsupport::expectInChild([&] {
+        setRow(GP_VOQ_PREDEFINED_RESOURCES, "tlu");
+        struct sharedConf *s = zo_readshared(empty.c_str());
+        EXPECT_EQ(resourceNames(s->zoinfo, 23), (Names{"nprocs", "ncores", "nthreads"}));
+        // A resource of the file named like a predefined one is kept, and
+        // the predefined one is not added.
+        std::string own = d.write("own.shared", "Begin Resource\nRESOURCENAME TYPE\n"
+                                                "tlu Boolean\nEnd Resource\n");
+        StderrLog log;
+        s = zo_readshared(own.c_str());
+        std::string logged = log.text();
+        EXPECT_TRUE(holds(logged, "do_Resource: " + own + "(3): Predefined external resource "
+                                  "<tlu> cannot be overridden. Ignoring line")) << logged;
+        EXPECT_EQ(resourceNames(s->zoinfo, 23), (Names{"tlu", "nprocs", "ncores", "nthreads"}));
+        EXPECT_EQ(findRes(s->zoinfo, "tlu")->flags, 0x6);
+    });
+}
+
+TEST(ResourceSection, SmallHelpers)
+{
+    struct { const char *text; int type; } types[] = {
+        {"boolean", 0}, {"NUMERIC", 1}, {"String", 2}, {"!", 4}, {"!!", -1}, {"int", -1},
+        {nullptr, -1},
+    };
+    for (const auto &t : types)
+        EXPECT_EQ(validType(t.text), t.type) << (t.text ? t.text : "NULL");
+
+    char *words[4];
+    int n = -1;
+    char blanks[] = "   \t ";
+    EXPECT_EQ(_split(blanks, &n, words, 4), 0);
+    EXPECT_EQ(n, 0);
+    char empty[] = "";
+    EXPECT_EQ(_split(empty, &n, words, 4), 1);
+    EXPECT_STREQ(words[0], "");
+    char text[] = " a  bb\tc d e";
+    EXPECT_EQ(_split(text, &n, words, 4), 4);
+    EXPECT_STREQ(words[0], "a");
+    EXPECT_STREQ(words[2], "c");
+    EXPECT_STREQ(words[3], "d");
+
+    struct { const char *value; int ok; } ports[] = {
+        {nullptr, 1}, {"20000-20100", 1}, {"1024-1024", 1}, {"1000-2000", 0},
+        {"3000-2000", 0}, {"20000", 0}, {"20000-70000", 0},
+    };
+    for (const auto &p : ports)
+        EXPECT_EQ(checkZORUDPPortRangeParam(p.value), p.ok) << (p.value ? p.value : "NULL");
+
+    EXPECT_EQ(getGpuAutoConfigInLib(), -1);
+    EXPECT_EQ(getZukGpuNewSyntax(), 0);
+    setGpuAutoConfigInLib(1);
+    setZukGpuNewSyntax(2);
+    EXPECT_EQ(getGpuAutoConfigInLib(), 1);
+    EXPECT_EQ(getZukGpuNewSyntax(), 2);
+    setGpuAutoConfigInLib(-1);
+    setZukGpuNewSyntax(0);
+}
+
+TEST(ResourceSection, ManyResourcesGrowTheTable)
+{
+    TempDir d;
+    std::string text = "Begin Resource\nRESOURCENAME TYPE\n";
+    for (int i = 0; i < 2500; i++)
+        text += "res" + std::to_string(i) + " Boolean\n";
+    text += "res7 Boolean\nEnd Resource\n";
+    struct sharedConf *s;
+    std::string logged = readShared(d, text, &s);
+    EXPECT_EQ(s->zoinfo->nRes, 23 + 2500 + 3);
+    EXPECT_EQ(sizeofRes, 4000);
+    EXPECT_EQ(resNameDefined("res2499"), 23 + 2499);
+    EXPECT_EQ(resNameDefined("res2500"), -1);
+    EXPECT_EQ(resNameDefined(nullptr), -1);
+    EXPECT_TRUE(holds(logged, "Resource name res7 reserved or previously defined")) << logged.size();
+}

@@ -66,16 +66,19 @@ typedef std::vector<int> Counts;
 
 // Captures what zo_syslog writes to standard error; empty when the log
 // goes elsewhere.
+// Sends the log to standard error and captures it until text() is called.
 struct LogCapture {
-    int savedMask;
-    LogCapture() : savedMask(logmask)
+    int savedMask, savedDest;
+    LogCapture() : savedMask(logmask), savedDest(getLog_dest())
     {
         logmask = 0xff;
+        setLog_dest(ZO_LOGDEST_STDERR);
         testing::internal::CaptureStderr();
     }
     std::string text()
     {
         logmask = savedMask;
+        setLog_dest(savedDest);
         return testing::internal::GetCapturedStderr();
     }
 };
@@ -188,6 +191,13 @@ TEST(InMemoryLines, Readers)
     EXPECT_EQ(r.counts, (Counts{2, 3, 3}));  // the final line is not counted
     r = readText(getBufNextLineC_, "  \n\xff\xfe x\n\n", 1);
     EXPECT_EQ(r.lines, (Lines{"\xff\xfe x"}));
+    // No text at all reads as the end of one.
+    char *none = nullptr;
+    int n = 0;
+    EXPECT_EQ(getBufNextLineD_(&none, &n, 1), nullptr);
+    EXPECT_EQ(getBufNextLineC_(&none, &n, 1), nullptr);
+    EXPECT_EQ(getBufNextLineD_(nullptr, &n, 1), nullptr);
+    EXPECT_EQ(n, 0);
 
     char text[] = "\xff";
     char *p = text;
@@ -231,15 +241,14 @@ TEST(IncludeFilter, SectionLines)
                          "End Host\n");
     int n = 0, included = 0, warned = 0;
     LogCapture log;
-    char *l = getNextLineFilterInclude(fp, &n, "lsf.shared", 1, &included, &warned);
+    char *l = getNextLineFilterInclude(fp, &n, "zor.shared", 1, &included, &warned);
     std::string logged = log.text();
     EXPECT_STREQ(l, "Begin Host    more ");
     EXPECT_EQ(warned, 1);
     EXPECT_EQ(n, 5);
-    if (!logged.empty())
-        EXPECT_NE(logged.find("getNextLineFilterInclude(): lsf.shared around line 3: All "
-                              "configuration #include lines must come before any sections"),
-                  std::string::npos);
+    EXPECT_NE(logged.find("getNextLineFilterInclude(): zor.shared around line 3: All "
+                          "configuration #include lines must come before any sections"),
+              std::string::npos) << logged;
     EXPECT_STREQ(getNextLineFilterInclude(fp, &n, "f", 1, &included, &warned), "End Host");
     EXPECT_EQ(getNextLineFilterInclude(fp, &n, "f", 1, &included, &warned), nullptr);
     fclose(fp);
@@ -251,9 +260,8 @@ TEST(IncludeFilter, SectionLines)
     EXPECT_STREQ(getNextLineFilterInclude(fp, &n, "inc", 1, &included, &warned), "x");
     logged = log2.text();
     EXPECT_EQ(warned, 1);
-    if (!logged.empty())
-        EXPECT_NE(logged.find("Cannot use #include syntax in a file that is already included"),
-                  std::string::npos);
+    EXPECT_NE(logged.find("Cannot use #include syntax in a file that is already included"),
+              std::string::npos) << logged;
     fclose(fp);
 }
 
@@ -284,20 +292,27 @@ TEST(IncludeFilter, IncludePaths)
         {" \"", 0, nullptr, "File path must be enclosed by double quotes"},
         {" \"/etc/x\\", 0, nullptr, "cannot contain a line feed character (\"\\\")"},
     };
+    // Each case has its own line number: the log writer would hold back a
+    // message identical to the one before.
+    int line = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.rest);
         std::string copy(c.rest);
         char *p = copy.data();
         char path[ZO_INCLUDE_PATH_MAX];
+        line++;
         LogCapture log;
-        int ok = getIncludeFileName(&p, path, "zor.shared", 7);
+        int ok = getIncludeFileName(&p, path, "zor.shared", line);
         std::string logged = log.text();
         EXPECT_EQ(ok, c.ok);
-        if (c.ok)
+        if (c.ok) {
             EXPECT_STREQ(path, c.path);
-        if (c.msg && !logged.empty()) {
-            EXPECT_NE(logged.find("getIncludeFileName(): zor.shared around line 7: "), std::string::npos);
-            EXPECT_NE(logged.find(c.msg), std::string::npos);
+            EXPECT_EQ(logged, "");
+        }
+        if (c.msg) {
+            EXPECT_NE(logged.find("getIncludeFileName(): zor.shared around line " + std::to_string(line) + ": "),
+                      std::string::npos) << logged;
+            EXPECT_NE(logged.find(c.msg), std::string::npos) << logged;
         }
     }
     char path[ZO_INCLUDE_PATH_MAX];
@@ -310,9 +325,8 @@ TEST(IncludeFilter, IncludePaths)
     LogCapture log;
     EXPECT_EQ(getIncludeFileName(&p, path, "f", 1), 0);
     std::string logged = log.text();
-    if (!logged.empty())
-        EXPECT_NE(logged.find("getIncludeFileName(): f(1): The file path cannot be longer that 4096 "
-                              "characters."), std::string::npos);
+    EXPECT_NE(logged.find("getIncludeFileName(): f(1): The file path cannot be longer that 4096 "
+                          "characters."), std::string::npos) << logged;
 }
 
 TEST(IncludeFilter, FileChecks)
@@ -343,10 +357,12 @@ TEST(IncludeFilter, FileChecks)
         LogCapture log;
         EXPECT_EQ(checkFilePathAndPermission("main.conf", c.path.c_str(), 4), c.result);
         std::string logged = log.text();
-        if (c.msg && !logged.empty()) {
+        if (c.msg) {
             EXPECT_NE(logged.find("checkFilePathAndPermission(): main.conf around line 4: "),
-                      std::string::npos);
-            EXPECT_NE(logged.find(c.msg), std::string::npos);
+                      std::string::npos) << logged;
+            EXPECT_NE(logged.find(c.msg), std::string::npos) << logged;
+        } else {
+            EXPECT_EQ(logged, "");
         }
     }
     close(fd);
@@ -481,4 +497,386 @@ TEST(FileHandle, Words)
     EXPECT_EQ(eof, 1);
     EXPECT_EQ(getNextWord3_(fh, buf, 1, &n, &eof), nullptr);
     _closefile_(fh);
+}
+
+// ---- Section toolkit ----
+
+#include "log_capture.h"
+#include "lib.words.h"
+
+namespace {
+
+struct Keys {
+    struct keymap rows[5] = {
+        {"TYPENAME", nullptr, -1}, {"MODEL", nullptr, -1}, {"ARCH", nullptr, -1},
+        {"DESC", nullptr, -1}, {nullptr, nullptr, -1},
+    };
+    ~Keys() { freekeyval(rows); }
+    std::string value(int i) const { return rows[i].value ? rows[i].value : "<none>"; }
+};
+
+std::string confWarning()
+{
+    const char *v = getenv("ZOR_CONF_WARNING");
+    return v ? v : "";
+}
+
+} // namespace
+
+TEST(SectionToolkit, HeaderLines)
+{
+    struct Case { const char *header; int exact; int ok; std::vector<int> positions; } cases[] = {
+        {"typename MODEL Arch DESC", 1, 1, {0, 1, 2, 3}},
+        {"DESC TypeName", 0, 1, {1, -1, -1, 0}},
+        {"DESC TypeName", 1, 0, {}},
+        {"TYPENAME MODEL TYPENAME", 0, 0, {}},
+        {"TYPENAME COLOUR", 0, 0, {}},
+        {"", 0, 1, {-1, -1, -1, -1}},
+    };
+    for (const auto &c : cases) {
+        Keys k;
+        std::string line = c.header;
+        EXPECT_EQ(keyMatch(k.rows, line.data(), c.exact), c.ok) << c.header;
+        for (size_t i = 0; i < c.positions.size(); i++)
+            EXPECT_EQ(k.rows[i].position, c.positions[i]) << c.header << " column " << i;
+    }
+}
+
+TEST(SectionToolkit, DataLines)
+{
+    Keys k;
+    std::string header = "TYPENAME MODEL ARCH";
+    ASSERT_EQ(keyMatch(k.rows, header.data(), 0), 1);
+    std::string line = "hostA - (x y z)";
+    ASSERT_EQ(mapValues(k.rows, line.data()), 0);
+    EXPECT_EQ(k.value(0), "hostA");
+    EXPECT_EQ(k.value(1), "");
+    EXPECT_EQ(k.value(2), "x y z");
+    EXPECT_EQ(k.value(3), "<none>");
+
+    // A value too few, one too many or an unclosed parenthesis: the whole
+    // line fails and nothing of it stays in the list.
+    for (const char *bad : {"a b", "a b c d", "a b c (d", "a () b c"}) {
+        std::string l = bad;
+        EXPECT_EQ(mapValues(k.rows, l.data()), -1) << bad;
+        for (int i = 0; i < 4; i++)
+            EXPECT_EQ(k.rows[i].value, nullptr) << bad;
+    }
+    std::string empty = "a () b";
+    ASSERT_EQ(mapValues(k.rows, empty.data()), 0);
+    EXPECT_EQ(k.value(1), "");
+
+    // The no-strip form keeps the blanks of a long value and takes values
+    // the caller owns already out of the list without freeing them.
+    char *mine[3] = {k.rows[0].value, k.rows[1].value, k.rows[2].value};
+    std::string longLine = "one  (a  b   c)  three";
+    ASSERT_EQ(mapValuesNoStrip(k.rows, longLine.data()), 0);
+    for (char *v : mine)
+        free(v);
+    EXPECT_EQ(k.value(0), "one");
+    EXPECT_EQ(k.value(1), "a  b   c");
+    EXPECT_EQ(k.value(2), "three");
+
+    EXPECT_EQ(putValue(k.rows, "desc", "-"), 0);
+    EXPECT_EQ(k.value(3), "");
+    EXPECT_EQ(putValue(k.rows, "COLOUR", "red"), -1);
+    EXPECT_EQ(LiC_checkKeywords(k.rows, "Arch"), 2);
+    EXPECT_EQ(LiC_checkKeywords(k.rows, "ARC"), -1);
+
+    // freeKeyList leaves the values of columns the header did not name.
+    k.rows[3].position = -1;
+    freeKeyList(k.rows);
+    EXPECT_EQ(k.rows[0].value, nullptr);
+    EXPECT_EQ(k.value(3), "");
+    freeKeyList(nullptr);
+}
+
+TEST(SectionToolkit, EndLines)
+{
+    struct Case { const char *line; int end; const char *logged; } cases[] = {
+        {"End", 1, "f.conf(7): section Bar ended without section name. Section should end with "
+                   "'End Bar'. Missing section name ignored, creating Bar"},
+        {"END Foo", 1, "f.conf(7): section Bar ended with wrong section name, Foo. Section "
+                       "should end with 'End Bar'. Incorrect section name ignored, creating Bar."},
+        {"end bar", 1, nullptr},
+        {"Ending Bar", 0, nullptr},
+        {"TYPE End", 0, nullptr},
+    };
+    for (const auto &c : cases) {
+        testsupport::ScopedEnv env("ZOR_CONF_WARNING", nullptr);
+        int n = 7;
+        std::string line = c.line;
+        StderrLog log;
+        EXPECT_EQ(isSectionEnd(line.data(), "f.conf", &n, "Bar"), c.end) << c.line;
+        std::string text = log.text();
+        if (c.logged) {
+            EXPECT_TRUE(holds(text, c.logged)) << text;
+            EXPECT_EQ(confWarning(), "y");
+        } else {
+            EXPECT_EQ(text, "") << c.line;
+            EXPECT_EQ(confWarning(), "");
+        }
+    }
+}
+
+TEST(SectionToolkit, HorizontalSections)
+{
+    struct keymap rows[] = {
+        {"KEY", nullptr, -1}, {"OTHER", nullptr, -1}, {"LIST", nullptr, -1},
+        {"DASH", nullptr, -1}, {nullptr, nullptr, -1},
+    };
+    testsupport::ScopedEnv env("ZOR_CONF_WARNING", nullptr);
+    FILE *fp = memStream("OTHER = value with  blanks\n"
+                         "LIST= (a b) c\n"
+                         "KEY =\n"
+                         "KEY value\n"
+                         "COLOUR = red\n"
+                         "DASH = -\n"
+                         "End Params\n"
+                         "after\n");
+    int n = 1;
+    std::string first = "KEY=value";
+    StderrLog log;
+    EXPECT_EQ(readHvalues(rows, first.data(), fp, "h.conf", &n, 1, "params"), 0);
+    std::string text = log.text();
+    EXPECT_STREQ(rows[0].value, "value");
+    EXPECT_STREQ(rows[1].value, "value with  blanks");
+    EXPECT_STREQ(rows[2].value, "a b");
+    EXPECT_STREQ(rows[3].value, "");
+    EXPECT_EQ(n, 8);
+    EXPECT_TRUE(holds(text, "readHvalues: h.conf(4): null value after keyword KEY, section "
+                            "params ignoring the line")) << text;
+    EXPECT_TRUE(holds(text, "readHvalues: h.conf(5): missing '=' after keyword KEY, section "
+                            "params ignoring the line")) << text;
+    EXPECT_TRUE(holds(text, "readHvalues: h.conf(6): bad keyword COLOUR in section params, "
+                            "ignoring the line")) << text;
+    EXPECT_EQ(confWarning(), "y");
+    EXPECT_STREQ(getNextLine_(fp, 1), "after");
+    fclose(fp);
+    freekeyval(rows);
+
+    // Every keyword required: a missing one frees what was read.
+    fp = memStream("OTHER = 2\nEnd params\n");
+    n = 0;
+    first = "KEY = 1";
+    StderrLog log2;
+    EXPECT_EQ(readHvalues(rows, first.data(), fp, "h.conf", &n, 1, "params"), -1);
+    text = log2.text();
+    EXPECT_TRUE(holds(text, "readHvalues: h.conf(2): required keyword LIST is missing in section "
+                            "params, ignoring the section")) << text;
+    EXPECT_TRUE(holds(text, "required keyword DASH is missing")) << text;
+    for (int i = 0; i < 4; i++)
+        EXPECT_EQ(rows[i].value, nullptr);
+    fclose(fp);
+
+    // Without End the section fails; what was read stays for the caller.
+    fp = memStream("OTHER = 2\n");
+    n = 0;
+    first = "KEY = 1";
+    StderrLog log3;
+    EXPECT_EQ(readHvalues(rows, first.data(), fp, "h.conf", &n, 0, "params"), -1);
+    EXPECT_TRUE(holds(log3.text(), "readHvalues: h.conf(1): Premature EOF in section params"));
+    EXPECT_STREQ(rows[1].value, "2");
+    freekeyval(rows);
+    fclose(fp);
+}
+
+TEST(SectionToolkit, FindingSections)
+{
+    FILE *fp = memStream("stray words\n# note\n\nBEGIN HostType # types\nx\nbegin  Model\n");
+    int n = 0;
+    StderrLog log;
+    char *rest = getBeginLineWarning(fp, &n, "w.conf");
+    std::string text = log.text();
+    ASSERT_NE(rest, nullptr);
+    EXPECT_STREQ(getNextWord_(&rest), "HostType");
+    EXPECT_EQ(n, 4);
+    EXPECT_TRUE(holds(text, "getBeginLineWarning: line 1 at file w.conf: section begin "
+                            "expected, ignore line.")) << text;
+    EXPECT_FALSE(holds(text, "line 2 ")) << text;
+    rest = getBeginLine(fp, &n);
+    ASSERT_NE(rest, nullptr);
+    EXPECT_STREQ(getNextWord_(&rest), "Model");
+    EXPECT_EQ(getBeginLine(fp, &n), nullptr);
+    fclose(fp);
+
+    // An #include before the first section comes back whole; after a
+    // section, and anywhere in an included file, it is refused.
+    const char *text2 = "  #INCLUDE \"/a\"\nBegin A \\\n  more # c\n#include \"/b\"\nEnd A\n";
+    fp = memStream(text2);
+    n = 0;
+    int begun = 0, included = 0, warned = 0;
+    StderrLog log2;
+    EXPECT_STREQ(getBeginLineFilterInclude(fp, &n, &begun, "s.conf", &included, &warned),
+                 "#INCLUDE \"/a\"");
+    EXPECT_EQ(begun, 0);
+    EXPECT_STREQ(getBeginLineFilterInclude(fp, &n, &begun, "s.conf", &included, &warned),
+                 " A    more ");
+    EXPECT_EQ(begun, 1);
+    EXPECT_EQ(getBeginLineFilterInclude(fp, &n, &begun, "s.conf", &included, &warned), nullptr);
+    text = log2.text();
+    EXPECT_EQ(warned, 1);
+    EXPECT_TRUE(holds(text, "getBeginLineFilterInclude(): s.conf around line 4: All "
+                            "configuration #include lines must come before any sections in the "
+                            "configuration file. #include line ignored.")) << text;
+    fclose(fp);
+
+    fp = memStream(text2);
+    n = 0;
+    begun = 0;
+    included = 1;
+    warned = 0;
+    StderrLog log3;
+    EXPECT_STREQ(getBeginLineFilterInclude(fp, &n, &begun, "inc.conf", &included, &warned),
+                 " A    more ");
+    EXPECT_TRUE(holds(log3.text(), "getBeginLineFilterInclude(): inc.conf around line 1: Cannot "
+                                   "use #include syntax in a file that is already included in "
+                                   "configuration. #include line ignored."));
+    EXPECT_EQ(warned, 1);
+    fclose(fp);
+}
+
+TEST(SectionToolkit, SkippingSections)
+{
+    struct Case { const char *text; const char *logged; } cases[] = {
+        {"a\nb c\nend hosttype\nnext\n", nullptr},
+        {"a\nEnd\nnext\n", "k.conf(2): Section ended without section name, ignored"},
+        {"End Model\nnext\n", "k.conf(1): Section HostType ended with wrong section name: Model, "
+                              "ignored"},
+        {"a\nb\n", "doSkipSection: k.conf(2): Premature EOF in section HostType"},
+    };
+    for (const auto &c : cases) {
+        testsupport::ScopedEnv env("ZOR_CONF_WARNING", nullptr);
+        FILE *fp = memStream(c.text);
+        int n = 0;
+        StderrLog log;
+        doSkipSection(fp, &n, "k.conf", "HostType");
+        std::string text = log.text();
+        if (c.logged) {
+            EXPECT_TRUE(holds(text, c.logged)) << text;
+        } else {
+            EXPECT_EQ(text, "");
+        }
+        if (holds(c.text, "next")) {
+            EXPECT_STREQ(getNextLine_(fp, 1), "next");
+        }
+        EXPECT_EQ(confWarning(), "");
+        fclose(fp);
+    }
+}
+
+TEST(SectionToolkit, SectionIntegrity)
+{
+    struct Case { const char *text; int sound; const char *offender; } cases[] = {
+        {"Begin A\nEnd A\nBegin B\n", 0, "B"},
+        {"End A\n", 0, "A"},
+        {"Begin A\nBegin B\nEnd B\nEnd A\n", 0, "A"},
+        {"Begin A\nx\nEnd b\n", 0, "A"},
+        {"no sections\n", 1, nullptr},
+        {"Begin\nBegin A\nEnd\nend a\n", 1, nullptr},
+    };
+    for (const auto &c : cases) {
+        FILE *fp = memStream(c.text);
+        int n = 0;
+        char *name = nullptr;
+        EXPECT_EQ(checkSectionIntegrity(fp, &n, &name), c.sound) << c.text;
+        if (c.offender)
+            EXPECT_STREQ(name, c.offender) << c.text;
+        else
+            EXPECT_EQ(name, nullptr);
+        free(name);
+        fclose(fp);
+    }
+    char *name = nullptr;
+    EXPECT_EQ(checkSectionIntegrity(nullptr, nullptr, &name), 1);
+}
+
+TEST(SectionToolkit, AdministratorLists)
+{
+    int room = 2;
+    struct admins a = {0, (int *)calloc(2, sizeof(int)), (int *)calloc(2, sizeof(int)),
+                       (char **)calloc(2, sizeof(char *))};
+    StderrLog log;
+    EXPECT_EQ(putInLists("root", &a, &room, "for cluster administrator"), 0);
+    EXPECT_EQ(putInLists("root", &a, &room, "for cluster administrator"), 0);
+    EXPECT_EQ(putInLists("no-such-user-here", &a, &room, "for cluster administrator"), 0);
+    EXPECT_EQ(putInLists("third", &a, &room, "x"), 0);
+    std::string text = log.text();
+    EXPECT_TRUE(holds(text, "putInLists: Duplicate user name <root> for cluster administrator; "
+                            "ignored")) << text;
+    ASSERT_EQ(a.count, 3);
+    EXPECT_EQ(room, 4);
+    EXPECT_STREQ(a.names[0], "root");
+    EXPECT_EQ(a.uids[0], 0);
+    EXPECT_EQ(a.gids[0], 0);
+    EXPECT_STREQ(a.names[1], "no-such-user-here");
+    EXPECT_EQ(a.uids[1], -1);
+    EXPECT_EQ(a.gids[1], -1);
+    EXPECT_EQ(isInlist(a.names, "third", 3), 1);
+    EXPECT_EQ(isInlist(a.names, "third", 2), 0);
+    EXPECT_EQ(isInlist(a.names, "Root", 3), 0);
+    for (int i = 0; i < a.count; i++)
+        free(a.names[i]);
+    free(a.names);
+    free(a.uids);
+    free(a.gids);
+}
+
+// A vertical and a horizontal section read in the usual calling order,
+// with the warnings a reader sees along the way.
+TEST(SectionToolkit, ReadingAFile)
+{
+    testsupport::ScopedEnv env("ZOR_CONF_WARNING", nullptr);
+    FILE *fp = memStream("Begin HostModel\n"
+                         "MODEL   TYPENAME\n"
+                         "m1      (linux x86)  # first\n"
+                         "m2      -\n"
+                         "m3\n"
+                         "End\n"
+                         "Begin Params\n"
+                         "DESC = a text\n"
+                         "ARCH = (p q)\n"
+                         "End Parameters\n"
+                         "Begin Other\n"
+                         "MODEL MODEL\n"
+                         "x x\n"
+                         "End Other\n");
+    int n = 0;
+    std::vector<std::string> rows;
+    StderrLog log;
+    char *rest = getBeginLine(fp, &n);
+    ASSERT_NE(rest, nullptr);
+    std::string section = getNextWord_(&rest);
+    Keys k;
+    char *line = getNextLineC_(fp, &n, 1);
+    ASSERT_EQ(keyMatch(k.rows, line, 0), 1);
+    while ((line = getNextLineC_(fp, &n, 1)) != nullptr && !isSectionEnd(line, "r.conf", &n,
+                                                                           section.c_str()))
+        if (mapValues(k.rows, line) == 0)
+            rows.push_back(k.value(1) + "/" + k.value(0));
+        else
+            rows.push_back("rejected at " + std::to_string(n));
+    EXPECT_EQ(rows, (std::vector<std::string>{"m1/linux x86", "m2/", "rejected at 5"}));
+
+    rest = getBeginLine(fp, &n);
+    section = getNextWord_(&rest);
+    Keys h;
+    line = getNextLineC_(fp, &n, 1);
+    EXPECT_EQ(readHvalues(h.rows, line, fp, "r.conf", &n, 0, section.c_str()), 0);
+    EXPECT_EQ(h.value(3), "a text");
+    EXPECT_EQ(h.value(2), "p q");
+
+    rest = getBeginLine(fp, &n);
+    section = getNextWord_(&rest);
+    Keys o;
+    line = getNextLineC_(fp, &n, 1);
+    EXPECT_EQ(keyMatch(o.rows, line, 0), 0);
+    doSkipSection(fp, &n, "r.conf", section.c_str());
+    EXPECT_EQ(getBeginLine(fp, &n), nullptr);
+    std::string text = log.text();
+    EXPECT_TRUE(holds(text, "r.conf(6): section HostModel ended without section name")) << text;
+    EXPECT_TRUE(holds(text, "r.conf(10): section Params ended with wrong section name, "
+                            "Parameters.")) << text;
+    EXPECT_EQ(confWarning(), "y");
+    fclose(fp);
 }

@@ -9,6 +9,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <iterator>
 #include <regex>
 #include <string>
 #include <vector>
@@ -16,14 +18,15 @@
 using testsupport::run;
 using testsupport::TempDir;
 
-// The log writers take the line time from time(); tests move the clock by
-// an offset instead of waiting. With offset 0 it is the real clock.
-static time_t clockOffset = 0;
+// This file replaces libc's time() for the whole test binary: the log
+// writers take the line time from it, and tests set the clock instead of
+// waiting. While fakeNow is 0 it is the real clock.
+static time_t fakeNow = 0;
 extern "C" time_t time(time_t *out)
 {
     struct timespec ts;
     clock_gettime(CLOCK_REALTIME, &ts);
-    time_t now = ts.tv_sec + clockOffset;
+    time_t now = fakeNow != 0 ? fakeNow : ts.tv_sec;
     if (out)
         *out = now;
     return now;
@@ -132,42 +135,206 @@ std::string pidText()
     return std::to_string((int)getpid());
 }
 
+// Line-writer tests start from the writer's state at process start: the
+// default version text, no estimator field, no repetition pending.
+class LogLines : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        static int n;
+        FILE *sink = fopen("/dev/null", "w");
+        ASSERT_NE(sink, nullptr);
+        // A message of its own reports and ends what earlier tests left.
+        logAt(LOG_ERR, sink, "LogLines set-up %d", ++n);
+        fclose(sink);
+        LOG_VERSION = "3.4.0";
+        estMode = 0;
+        fakeNow = 0;
+    }
+    void TearDown() override
+    {
+        LOG_VERSION = "3.4.0";
+        estMode = 0;
+        fakeNow = 0;
+        logmask = 0;
+    }
+};
+
 } // namespace
 
+// Every text of the table as the system states it, by code. Codes whose
+// failure comes with an operating-system reason carry it after ": ".
 TEST(ErrorTexts, TableTextForEveryCode)
 {
-    struct {
+    static const struct {
         int code;
         const char *text;
-    } cases[] = {
+    } texts[] = {
         {0, "Error 0"},
+        {1, "XDR operation error"},
+        {2, "Failed in sending/receiving a message"},
         {3, "Bad arguments"},
+        {4, "Cannot locate master VORN now, try later"},
         {5, "VORN is down; try later"},
+        {6, "VORN protocol error"},
+        {7, "A socket operation has failed"},
+        {8, "Failed in an accept system call"},
+        {9, "Bad ZOR task configuration file format"},
+        {10, "Not enough host(s) currently eligible"},
+        {11, "No host is eligible"},
+        {12, "Communication time out"},
+        {13, "Dulm has not been started"},
+        {14, "Operation permission denied by VORN"},
+        {15, "Operation ignored by VORN"},
+        {16, "Host name not recognizable by VORN"},
+        {17, "Host already locked"},
+        {18, "Host was not locked"},
+        {19, "Unknown host model"},
+        {20, "A signal related system call failed"},
+        {21, "Bad resource requirement syntax"},
+        {22, "No remote child"},
         {23, "Memory allocation failed"},
+        {24, "Unable to open file zor.conf"},
+        {25, "Bad configuration environment, something missing in zor.conf?"},
+        {26, "Vorn is not a registered service"},
+        {27, "Sorv is not a registered service"},
+        {28, "SORV is serving too many connections"},
         {29, "Bad user ID"},
+        {30, "Root user rejected"},
+        {31, "User permission denied"},
+        {32, "Bad operation code"},
+        {33, "Protocol error with SORV"},
+        {34, "SORV callback fails; see SORV error log for more details"},
+        {35, "SORV malloc fails"},
+        {36, "Fatal error in SORV; check SORV error log for more details"},
+        {37, "SORV cannot alloc pty"},
+        {38, "SORV cannot allocate socketpair as stdin/stdout/stderr for task"},
+        {39, "SORV fork fails"},
+        {40, "Running out of privileged socks"},
+        {41, "getwd failed"},
+        {42, "Connection is lost"},
+        {43, "No such remote child"},
+        {44, "Permission denied"},
+        {45, "Ptymode inconsistency on zo_rtask"},
+        {46, "Bad host name"},
+        {47, "DULM protocol error"},
+        {48, "A wait system call failed"},
+        {49, "Bad parameters for setstdin"},
+        {50, "Insufficient list length for returned rpids"},
+        {51, "Invalid cluster name"},
+        {52, "Incompatible versions of tty params"},
+        {53, "Failed in a execv() system call"},
+        {54, "No such directory"},
+        {55, "Directory may not be accessible"},
+        {56, "Invalid service Id"},
+        {57, "Request from a non-ZOR host rejected"},
+        {58, "Unknown resource name"},
+        {59, "Unknown resource value"},
+        {60, "Task already exists"},
+        {61, "Task does not exist"},
+        {62, "Task table is full"},
+        {63, "A resource limit system call failed"},
+        {64, "Bad index name list"},
+        {65, "Reserved error 65"},  // reserved: our own text
+        {66, "VORN malloc failed"},
+        {67, "NIO not initialized"},
+        {68, "Bad syntax in zor.conf"},
+        {69, "File operation failed"},
+        {70, "A connect sys call failed"},
+        {71, "A select system call failed"},
+        {72, "End of file"},
+        {73, "Bad zor accounting record format"},
+        {74, "Bad time specification"},
+        {75, "Unable to fork child"},
+        {76, "Failed to setup pipe"},
+        {77, "Unable to access mervot/ostrik file"},
+        {78, "Failed to execute DCE task"},
+        {79, "External authentication failed"},
+        {80, "Cannot open file"},
+        {81, "Out of communication channels"},
+        {82, "Bad communication channel"},
+        {83, "Internal library error"},
+        {84, "Protocol error with server"},
+        {85, "A thread system call failed"},
+        {86, "A system call failed"},
+        {87, "Failed to logon user"},
+        {88, "Failed to get rusage"},
+        {89, "No shared resources"},
+        {90, "Bad resource name"},
+        {91, "Failed to contact SORV parent"},
+        {92, "Failed to get user password. Use the hoskir command to register user password"},
+        {93, "Unable to open zor.sudoers"},
+        {94, "zor.sudoers must only be readable by root"},
+        {95, "i18n setlocale failed"},
+        {96, "i18n catopen failed"},
+        {97, "i18n malloc failed"},
+        {98, "Cannot allocate memory"},
+        {99, "A registry system call failed"},
+        {100, "Close a NULL-FILE pointer"},
+        {101, "Slave VORN configuration is not ready yet"},
         {102, "Master VORN is down; try later"},
-        {107, "The ZOR file server cannot accept any new connections because there are no more CALs. "
-              "We suggest that you license Windows NT Server on a \"per seat\" basis, instead of "
-              "\"per server\""},
+        {103, "Requested label is not valid"},
+        {104, "Requested label is above your allowed range"},
+        {105, "Request label rejected by /etc/rhost.conf"},
+        {106, "Request label doesn't dominate current label"},
+        {107, "The ZOR file server cannot accept any new connections because there are no more CALs. We suggest that you license Windows NT Server on a \"per seat\" basis, instead of \"per server\""},
+        {108, "The network location cannot be reached. For information about network troubleshooting, see Windows Help"},
+        {109, "Failed to get configuration information from hosts specified by the ZOR_SERVER_HOSTS parameter in zor.conf"},
+        {110, "Failed to initialize terminal service session."},
+        {111, "Dynamic addHost denied."},
+        {112, "Reserved error 112"},  // reserved: our own text
+        {113, "Unable to open file voq.conf"},
+        {114, "There is either a configuration error in voq.conf or some mandatory parameters are missing in voq.conf or in one or more environment variables."},
+        {115, "Bad syntax in voq.conf"},
+        {116, "Failed to get configuration information from hosts specified by the VOQ_MASTER_LIST parameter in voq.conf"},
+        {117, "Failed to lookup hostname from Name server"},
+        {118, "User password incorrect."},
+        {119, "User name is not in password database."},
+        {120, "The host is not a Windows host."},
+        {121, "The host is not a master candidate host."},
+        {122, "Permission denied. This command must be issued from a master, master candidate or local host."},
+        {123, "VOQ_DISABLE_UNRESOLVABLE_HOST is configured, master will ingore unresolvable host."},
+        {124, "Resource is not consumable."},
+        {125, "Host is in exiting loop for rejected by clusters."},
+        {126, "Bad string syntax."},
+        {127, "Fail to persist live reconfig in master VORN."},
+        {128, "Live reconfig operation is failed in VORN."},
+        {129, "The host type can not be recognized. Please check ZOR_WINDOWS_HOST_TYPES, and assure the host types defined by ZOR_WINDOWS_HOST_TYPES also be defined in zor.shared."},
+        {130, "Reserved error 130"},  // reserved: our own text
+        {131, "Reserved error 131"},  // reserved: our own text
+        {132, "Miss error message for ZOE_SLOTS_IN_RUSAGE"},
+        {133, "Miss error message for ZOE_INVALID_EXCLAMATION_MARK"},
+        {134, "Miss error message for ZOE_INVALID_MASTERHOSTS_NUMBER"},
+        {135, "Cannot remove Gadrikel job container"},
         {136, ""},
+        {137, "The registering host is recognized as a server or static client"},
+        {138, "VORN could not complete the host registration"},
+        {139, "An integer must follow an open bracket"},
+        {140, "An end index must follow a dash or colon"},
+        {141, "Integers must come before and after the comma"},
+        {142, "Incorrect condensed host specification"},
+        {143, "The start index cannot be greater than the end index"},
+        {144, "The index must be fewer than 10 digits"},
+        {145, "You specified an end index that has fewer digits than the start index"},
+        {146, "The end index you specified has more prefix numbers (zeroes) than that of the start index"},
+        {147, "Index must be an integer or a range"},
+        {148, "You cannot specify a number of hosts with -m option that exceeds the value of ZUK_MAX_ASKED_HOSTS_NUMBER in zor.conf"},
+        {149, "No space left on device."},
+        {150, "No nvidia gpu topology on host"},
         {151, "Vorn failed to initialize cpu binding information"},
     };
-    errno = 0;
-    for (auto &c : cases) {
-        zoerrno = c.code;
-        EXPECT_STREQ(zo_sysmsg(), c.text) << c.code;
-    }
+    static const int sysCodes[] = {2, 7, 8, 20, 48, 53, 63, 69, 70, 71, 76, 77, 86, 99};
+    ASSERT_EQ(std::size(texts), 152u);
     EXPECT_EQ(zo_nerr, 154);
-    // Every code without an operating-system reason hands out its table text.
-    const int sysCodes[] = {2, 7, 8, 20, 48, 53, 63, 69, 70, 71, 76, 77, 86, 99};
-    for (int code = 0; code < 152; code++) {
-        zoerrno = code;
-        errno = ENOENT;
-        if (std::find(std::begin(sysCodes), std::end(sysCodes), code) != std::end(sysCodes))
-            EXPECT_EQ(std::string(zo_sysmsg()), std::string(zo_errmsg[code]) + ": " + strerror(ENOENT));
-        else
-            EXPECT_EQ(zo_sysmsg(), zo_errmsg[code]) << code;
-        EXPECT_EQ(zo_errmsg_ID[code], 100 + code);
+    masterVornDown = 0;
+    for (int i = 0; i < 152; i++) {
+        ASSERT_EQ(texts[i].code, i);
+        bool sys = std::find(std::begin(sysCodes), std::end(sysCodes), i) != std::end(sysCodes);
+        zoerrno = i;
+        errno = 0;
+        EXPECT_EQ(std::string(zo_sysmsg()), std::string(texts[i].text) + (sys ? ": unknown system error 0" : ""))
+            << i;
+        EXPECT_EQ(zo_errmsg_ID[i], 100 + i);
     }
 }
 
@@ -239,7 +406,7 @@ TEST(ErrorTexts, FormatDirectives)
     EXPECT_EQ(out.find('%'), std::string::npos);
 }
 
-TEST(LogLines, FieldsOfALine)
+TEST_F(LogLines, FieldsOfALine)
 {
     MemStream s;
     time_t before = time(nullptr);
@@ -266,7 +433,7 @@ TEST(LogLines, FieldsOfALine)
     LOG_VERSION = "3.4.0";
 }
 
-TEST(LogLines, RepeatsAreCountedThenReported)
+TEST_F(LogLines, RepeatsAreCountedThenReported)
 {
     MemStream a, b;
     logAt(LOG_ERR, a.fp, "same %d", 1);
@@ -284,24 +451,27 @@ TEST(LogLines, RepeatsAreCountedThenReported)
     EXPECT_EQ(lines(a.text()).size(), 1u);
 }
 
-TEST(LogLines, RepeatAfterTheWindowIsWrittenAgain)
+// A repeat within 599 s of the last written line is counted; at 600 s the
+// message is written again, after the line that reports the repeat.
+TEST_F(LogLines, RepeatAfterTheWindowIsWrittenAgain)
 {
     MemStream s;
+    const time_t t0 = 1700000000;
+    fakeNow = t0;
     logAt(LOG_ERR, s.fp, "again");
-    clockOffset = 100;
-    logAt(LOG_ERR, s.fp, "again");           // counted, dated +100
-    time_t repeatAt = time(nullptr);
-    clockOffset = 100 + ZO_LOG_REPEAT_WINDOW; // 600 s after the written line
+    fakeNow = t0 + 599;
+    logAt(LOG_ERR, s.fp, "again");           // counted
+    EXPECT_EQ(lines(s.text()).size(), 1u);
+    fakeNow = t0 + 600;
     logAt(LOG_ERR, s.fp, "again");
-    clockOffset = 0;
+    fakeNow = 0;
     std::vector<std::string> got = lines(s.text());
     ASSERT_EQ(got.size(), 3u) << s.text();
-    EXPECT_EQ(got[1].substr(0, got[1].find(' ' + pidText())), gnuDate(repeatAt));
-    EXPECT_NE(got[1].find("Last message repeated 1 time(s)."), std::string::npos);
-    EXPECT_NE(got[2].find(" 3 3.4.0 again"), std::string::npos);
+    EXPECT_EQ(got[1], gnuDate(t0 + 599) + " " + pidText() + " Last message repeated 1 time(s).");
+    EXPECT_EQ(got[2], gnuDate(t0 + 600) + " " + pidText() + " 3 3.4.0 again");
 }
 
-TEST(LogLines, EstimatorField)
+TEST_F(LogLines, EstimatorField)
 {
     logmask = 255;
     setEstimatorLogMode(1);
@@ -322,7 +492,7 @@ TEST(LogLines, EstimatorField)
     logmask = 0;
 }
 
-TEST(LogLines, QueryLine)
+TEST_F(LogLines, QueryLine)
 {
     MemStream s;
     time_t before = time(nullptr);

@@ -23,6 +23,7 @@ TEST(ErrnoMap, EncodeDecode)
     EXPECT_EQ(errnoDecode_(ECANCELED), ECANCELED);
     EXPECT_EQ(errnoDecode_(5000), 0);
     for (int p = 1; p < 72; p++)
-        if (p != 35)
+        if (p != 35) {
             EXPECT_EQ(errnoEncode_(errnoDecode_(p)), p) << p;
+        }
 }

@@ -297,6 +297,7 @@ TEST(PasswdLookup, PlainReentrantAndDirectoryForms)
 }
 
 struct RetryCase {
+    const char *label;   // the test's name: what the case is about
     const char *setting; // ZOR_GETPWNAM_RETRY, or NULL when unset
     const char *name;
     int lookups;         // calls of getpwzoruser_
@@ -330,9 +331,10 @@ TEST_P(PasswdRetry, TriesAndSleeps)
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, PasswdRetry, ::testing::Values(
-    RetryCase{"0", missingUser, 1, false},
-    RetryCase{"1", missingUser, 2, false},
-    RetryCase{nullptr, missingUser, 4, false},
-    RetryCase{"-1", missingUser, 4, false},
-    RetryCase{"two", missingUser, 4, false},
-    RetryCase{nullptr, "root", 1, true}));
+    RetryCase{"NoRetry", "0", missingUser, 1, false},
+    RetryCase{"OneRetry", "1", missingUser, 2, false},
+    RetryCase{"UnsetMeansThree", nullptr, missingUser, 4, false},
+    RetryCase{"NegativeMeansThree", "-1", missingUser, 4, false},
+    RetryCase{"NotANumberMeansThree", "two", missingUser, 4, false},
+    RetryCase{"FoundAtOnce", nullptr, "root", 1, true}),
+    [](const ::testing::TestParamInfo<RetryCase> &info) { return std::string(info.param.label); });

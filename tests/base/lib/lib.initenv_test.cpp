@@ -248,6 +248,11 @@ TEST(Initenv, HostNetFilterGivesThePreferredMasks)
 
 TEST(Initenv, VoqConfStandsBesideZorConf)
 {
+    // The configuration paths are found once per process and kept.
+    if (!testsupport::runsAlone()) {
+        EXPECT_TRUE(testsupport::rerunAlone());
+        return;
+    }
     TempDir zorDir, voqDir;
     zorDir.write("zor.conf", "ZOR_CONFDIR=/c\nZOR_SERVERDIR=/s\nZOR_LOGDIR=/zor/log\nVOQ_LOGDIR=/dropped\n");
     voqDir.write("voq.conf", "VOQ_LOGDIR=/voq/log\nVOQ_VORN_PORT=7000\nZOR_RSH=ignored\n");

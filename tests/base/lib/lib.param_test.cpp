@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <iterator>
+
 #include "lib.param.h"
 #include "param_rows.h"
 #include "test_support.h"
@@ -29,19 +31,57 @@ protected:
 
 TEST_F(ParamTables, RowsSitAtTheirFixedPositions)
 {
-    static const struct {
-        int pos;
-        const char *name;
-    } rows[] = {
-        {0, "ZOR_CONFDIR"}, {1, "ZOR_SERVERDIR"}, {8, "ZOR_SERVER_HOSTS"},
-        {21, "ZOR_TMPDIR"}, {30, "ZOR_MASTER_LIST"}, {47, "ZOR_HOST_NET_FILTER"},
-        {56, "VOQ_CONFDIR"}, {62, "VOQ_MASTER_LIST"}, {88, "ZOR_VOQ_ENVDIR"},
-        {89, "ZOR_UNIT_FOR_LIMITS"}, {100, "ZOR_ENABLE_VOQ"}, {105, "DAEMON_SHUTDOWN_DELAY"},
-        {122, "ZUK_SHAREDIR"}, {145, "MQTT_BROKER_HOST"}, {153, "ZOR_GPU_AUTOCONFIG"},
+    // Every row name at its position, as code all over both libraries
+    // reads them by position.
+    static const char *const names[] = {
+        /*   0 */ "ZOR_CONFDIR", "ZOR_SERVERDIR", "ZOR_VORN_DEBUG", "ZOR_SORV_DEBUG", "ZOR_STRIP_DOMAIN",
+        /*   5 */ "ZOR_VORN_PORT", "ZOR_SORV_PORT", "ZOR_LOG_MASK", "ZOR_SERVER_HOSTS", "ZOR_AFS_CELLNAME",
+        /*  10 */ "ZOR_KRB_SERVICE", "ZOR_KRB_SRVTAB_FILE", "ZOR_AUTH", "ZOR_USE_HOSTEQUIV", "ZOR_ID_PORT",
+        /*  15 */ "ZOR_DCE_KEYFILE", "ZOR_DCE_PRINCIPAL", "ZOR_SORV_TIMEOUT", "ZOR_API_CONNTIMEOUT",
+        /*  19 */ "ZOR_API_RECVTIMEOUT", "ZOR_AM_OPTIONS", "ZOR_TMPDIR", "ZOR_LOGDIR", "ZOR_CLUSTER_ID",
+        /*  24 */ "ZOR_DB_HOST", "ZOR_EVENT_RECEIVER", "ZOR_EVENT_PROGRAM", "ZOR_SECUREDIR", "ZOR_DHCP_ENV",
+        /*  29 */ "ZOR_SYMBOLIC_LINK", "ZOR_MASTER_LIST", "ZOR_MLS_LOG", "ZOR_ULDB_DOMAIN", "ZOR_ENABLE_CSA",
+        /*  34 */ "ZOR_INTERACTIVE_STDERR", "ZOR_USER_DOMAIN", "ZOR_LOG_MASK_WIN", "ZOR_USE_PWM",
+        /*  38 */ "ZOR_FL_NON_PRIVILEGED_PORTS", "ZOR_GET_CONF", "ZOR_GETCONF_MAX", "ZOR_SECURE_COMM",
+        /*  42 */ "ZOR_DEBUG_VORN", "ZOR_TIME_VORN", "ZOR_RSH", "ZOR_STRICT_CHECKING",
+        /*  46 */ "ZOR_FL_ALLOW_ADDRESS_MAPPING", "ZOR_HOST_NET_FILTER", "ZOR_DT_CLUSTER_WINDOW",
+        /*  49 */ "ZOR_DT_CLUSTER_EVALUATE_INTERVAL", "ZOR_NON_PRIVILEGED_PORTS", "ZOR_USE_PWD_WIN",
+        /*  52 */ "ZOR_LOGDIR_USE_WIN_REG", "ZOR_SLURM_TMPDIR", "ZOR_HOST_CACHE_DISABLE",
+        /*  55 */ "ZOR_SHIFT_JIS_INPUT", "VOQ_CONFDIR", "VOQ_SERVERDIR", "VOQ_VORN_DEBUG", "VOQ_STRIP_DOMAIN",
+        /*  60 */ "VOQ_VORN_PORT", "VOQ_LOG_MASK", "VOQ_MASTER_LIST", "VOQ_VORN_CONNTIMEOUT",
+        /*  64 */ "VOQ_VORN_RECVTIMEOUT", "VOQ_TMPDIR", "VOQ_LOGDIR", "VOQ_CLUSTER_ID", "VOQ_GET_CONF",
+        /*  69 */ "VOQ_GETCONF_MAX", "VOQ_DEBUG_VORN", "VOQ_TIME_VORN", "VOQ_PREFERRED_IP_MASK",
+        /*  73 */ "VOQ_ZOR_CONFDIR", "VOQ_ZOR_ENVDIR", "VOQ_HOST_CACHE_DISABLE", "VOQ_RSH",
+        /*  77 */ "ZOR_DUALSTACK_PREFER_IPV6", "ZOR_HOST_CACHE_PTTL", "ZOR_HOST_CACHE_NTTL",
+        /*  80 */ "VOQ_DUALSTACK_PREFER_IPV6", "VOQ_HOST_CACHE_PTTL", "VOQ_HOST_CACHE_NTTL",
+        /*  83 */ "ZOR_LINUX_LEGACY_ACCT", "VOQ_DHCP_ENV", "VOQ_ENABLE_SUPPORT_IPV6",
+        /*  86 */ "ZOR_ENABLE_SUPPORT_IPV6", "ZOR_DT_CLUSTER_DISPATCH_WINDOW_ENH", "ZOR_VOQ_ENVDIR",
+        /*  89 */ "ZOR_UNIT_FOR_LIMITS", "SIMU_LARGE_MEMINFO_FILE", "SIMU_LARGE_FOSKINFO_MULTIPLIED_BY",
+        /*  92 */ "ZOR_GETPASSWD_RETRY_COUNT", "VOQ_LOGDIR_USE_WIN_REG", "ZOR_LOAD_USER_PROFILE",
+        /*  95 */ "ZOR_IO_TIMEOUT", "ZOR_VORN_API_NTRIES", "VOQ_SIMPLIFIED_WEM", "ZOR_DULM_PORT_RANGE",
+        /*  99 */ "VOQ_PREDEFINED_RESOURCES", "ZOR_ENABLE_VOQ", "ZOR_STRICT_RESREQ",
+        /* 102 */ "VOQ_EXEC_PASSWORD_CIPHER", "ZOR_EXEC_PASSWORD_CIPHER", "VOQ_ENABLE_AUTO_DAEMON_SHUTDOWN",
+        /* 105 */ "DAEMON_SHUTDOWN_DELAY", "ZOR_CRAY_PS_CLIENT", "VOQ_LOGFILE_OWNER", "ZOR_LOGFILE_OWNER",
+        /* 109 */ "VOQ_TMPDIR_USE_WIN_REG", "ZOR_TMPDIR_USE_WIN_REG", "ZOR_SIMULATION",
+        /* 112 */ "ZOR_JOB_PROC_CHKINTERVAL", "ZOR_SIMU_DISABLE_AUTODNS", "ZUK_UPPERCASE_DOMAIN_NAME",
+        /* 115 */ "ZOR_SAVE_OLD_FORMAT_PASSWD", "ZOR_PASSWD_DIR", "ZOR_REMOTE_COPY_CMD",
+        /* 118 */ "ZOR_FOSK_LINUX_ENHANCE", "ZOR_WINDOWS_HOST_TYPES", "ZOR_FOSK_REDHAT_LINUX_ENHANCE",
+        /* 121 */ "ZOR_REG_HOSTCACHE", "ZUK_SHAREDIR", "ZOR_NON_SHARED_SERVERS", "ZOR_GD_CONFDIR",
+        /* 125 */ "ZOR_OSKRA_INSTALL_DIR", "ZOR_GD_TIMEOUT", "ZOR_PROCESS_TRACKING", "ZOR_LINUX_CGROUP_ACCT",
+        /* 129 */ "ZOR_WIN_USE_THREAD_TOKEN", "ZOR_GETPWNAM_RETRY", "ZUK_RESOURCE_ENFORCE",
+        /* 132 */ "ZUK_FANOUT_TIMEOUT_PER_LAYER", "VOQ_WORKDIR", "ZUK_CGROUP_MEM_INCLUDE_CACHE",
+        /* 135 */ "ZUK_CGROUP_MEMSWAP_USAGE", "ZOR_FL_TCP_KEEPALIVE", "ZOR_REG_FLOAT_HOSTS",
+        /* 138 */ "ZOR_ENABLE_TMP_UNIT", "ZOR_CALL_VORN_WITH_TCP", "ZOR_DNS_CACHE_FLUSH_INTERVAL",
+        /* 141 */ "ZOR_DNS_CACHE", "ZOR_UDP_PORT_RANGE", "ZOR_EXT_SERVERDIR", "ZOR_MQ_BROKER_HOSTS",
+        /* 145 */ "MQTT_BROKER_HOST", "MQTT_BROKER_PORT", "ZOR_IMAGE_INFO_EXPIRE_INTERVAL",
+        /* 148 */ "ZOR_EXT_DISPLAY_UNROUNDED", "SIMU_LARGE_MAXMEM", "SIMU_LARGE_MAXTMP",
+        /* 151 */ "SIMU_LARGE_MAXMEM_MULTIPLIED_BY", "SIMU_LARGE_MAXTMP_MULTIPLIED_BY", "ZOR_GPU_AUTOCONFIG",
     };
-    for (const auto &r : rows)
-        EXPECT_STREQ(genParams_[r.pos].paramName, r.name) << r.pos;
-    EXPECT_EQ(genParams_[GP_ZOR_GPU_AUTOCONFIG].paramName, genParams_[153].paramName);
+    ASSERT_EQ(std::size(names), 154u);
+    for (size_t i = 0; i < std::size(names); i++)
+        EXPECT_STREQ(genParams_[i].paramName, names[i]) << i;
+    EXPECT_EQ(GP_ZOR_GPU_AUTOCONFIG, 153);
+    EXPECT_EQ(GP_NROWS, 154);
     EXPECT_EQ(genParams_[154].paramName, nullptr);
     for (int i = 0; i < GP_NROWS; i++)
         EXPECT_EQ(genParams_[i].paramValue, nullptr) << i;
@@ -105,8 +145,9 @@ TEST_F(ParamTables, ReplaceCopiesTheSecondSlotOverTheFirst)
         EXPECT_EQ(replaceZorByVoq(&a, &b), 0);
         EXPECT_STREQ(a, c.wantFirst);
         EXPECT_STREQ(b, c.wantSecond);
-        if (a != NULL && b != NULL)
+        if (a != NULL && b != NULL) {
             EXPECT_NE(a, b);  // each slot owns its copy
+        }
         free(a);
         free(b);
     }

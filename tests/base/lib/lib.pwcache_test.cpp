@@ -71,14 +71,16 @@ TEST(PasswdCache, LifetimesOfFoundAndMissingAccounts)
             EXPECT_EQ(lookups, 2u); // the cached call and getpwzoruser_
             EXPECT_GE(rec->refreshed, start);
             EXPECT_EQ(zoerrno, found ? ZOE_EOF : ZOE_BADUSER);
-            if (found)
+            if (found) {
                 EXPECT_NE(pw, rec->account); // the system's own record
+            }
         } else {
             EXPECT_EQ(lookups, 1u);
             EXPECT_EQ(rec->refreshed, start - c.age);
             EXPECT_EQ(zoerrno, ZOE_EOF);
-            if (found)
+            if (found) {
                 EXPECT_EQ(pw, rec->account);
+            }
         }
         if (found) {
             struct passwd *sys = getpwnam(c.name);

@@ -71,7 +71,7 @@ TEST(Queue, OrderPositionsAndDequeue)
     // Destroying an entry that is out of the queue still releases its data.
     zoQueueEntryDestroy_(e, q);
     EXPECT_EQ(seqs(q), (std::vector<int>{2}));
-    EXPECT_EQ(zoQueueDataAppend_(d0, NULL), -1);
+    EXPECT_EQ(zoQueueDataAppend_(d2, NULL), -1);
     zoQueueDestroy_(q);  // frees d2 with free
 }
 

@@ -24,8 +24,9 @@ TEST(SignalMap, EncodeDecodeSharedRows)
     EXPECT_EQ(sig_decode(31), 31);
     EXPECT_EQ(sig_decode(32), 0);
     for (int p = 1; p < NSIG_MAP; p++)
-        if (p != 7 && p != 10 && p != 12 && p != 22 && p != 28)
+        if (p != 7 && p != 10 && p != 12 && p != 22 && p != 28) {
             EXPECT_EQ(sig_encode(sig_decode(p)), p) << p;
+        }
 }
 
 TEST(SignalMap, NamesAndValues)

@@ -126,6 +126,7 @@ std::vector<std::string> withSyslog(const std::function<void()> &body, pid_t *ch
         struct sockaddr_un addr = {};
         addr.sun_family = AF_UNIX;
         snprintf(addr.sun_path, sizeof(addr.sun_path), "/dev/log");
+        closelog();  // a connection left open would pass the private /dev/log
         if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
             mount("none", "/dev", "tmpfs", 0, nullptr) != 0 ||
             (sock = socket(AF_UNIX, SOCK_DGRAM, 0)) < 0 ||
@@ -390,34 +391,37 @@ TEST_F(LogOutput, RootGivesNewFilesToTheAdministrator)
 
 TEST_F(LogOutput, RotationMovesCopiesAndKeepsTheTriggeringLine)
 {
-    zo_openlog("tozmek", dir_.path().c_str(), 0, "LOG_INFO");
-    std::string path = logName(dir_.path(), "tozmek");
-    zo_setlogRotation(1, 3);
-    zo_setlogRotation(0, 5);    // ignored: both must be at least 1
-    int size = 0, copies = 0;
-    _zo_getSysLogInfo(nullptr, nullptr, nullptr, &size, &copies);
-    EXPECT_EQ(size, 1);
-    EXPECT_EQ(copies, 3);
+    // Rotation, once set, stays on for the process: it runs in a child.
+    testsupport::expectInChild([&] {
+        zo_openlog("tozmek", dir_.path().c_str(), 0, "LOG_INFO");
+        std::string path = logName(dir_.path(), "tozmek");
+        zo_setlogRotation(1, 3);
+        zo_setlogRotation(0, 5);    // ignored: both must be at least 1
+        int size = 0, copies = 0;
+        _zo_getSysLogInfo(nullptr, nullptr, nullptr, &size, &copies);
+        EXPECT_EQ(size, 1);
+        EXPECT_EQ(copies, 3);
 
-    sleep(1);   // the rotation check runs at most once a second
-    writeFile(path, std::string(2 << 20, 'x'));
-    writeFile(path + ".1", "one");
-    writeFile(path + ".2", "two");
-    writeFile(path + ".3", "three");
-    zo_syslog(LOG_ERR, "trigger");
-    EXPECT_FALSE(exists(path));
-    EXPECT_EQ(readFile(path + ".3"), "two");
-    EXPECT_EQ(readFile(path + ".2"), "one");
-    std::string rotated = readFile(path + ".1");
-    EXPECT_NE(rotated.find(" 3 10.1 trigger\n", 2 << 20), std::string::npos);
-    zo_syslog(LOG_ERR, "next");
-    ASSERT_EQ(fileLines(path).size(), 1u);
+        sleep(1);   // the rotation check runs at most once a second
+        writeFile(path, std::string(2 << 20, 'x'));
+        writeFile(path + ".1", "one");
+        writeFile(path + ".2", "two");
+        writeFile(path + ".3", "three");
+        zo_syslog(LOG_ERR, "trigger");
+        EXPECT_FALSE(exists(path));
+        EXPECT_EQ(readFile(path + ".3"), "two");
+        EXPECT_EQ(readFile(path + ".2"), "one");
+        std::string rotated = readFile(path + ".1");
+        EXPECT_NE(rotated.find(" 3 10.1 trigger\n", 2 << 20), std::string::npos);
+        zo_syslog(LOG_ERR, "next");
+        ASSERT_EQ(fileLines(path).size(), 1u);
 
-    time_t checked = 0;
-    EXPECT_EQ(zo_rotatelog_r(dir_.file("missing").c_str(), 1, 3, nullptr, nullptr, &checked), 0);
-    EXPECT_NE(checked, 0);
-    EXPECT_EQ(zo_rotatelog_r(path.c_str(), 1, 3, nullptr, nullptr, nullptr), 0);
-    EXPECT_TRUE(exists(path));  // small: stays
+        time_t checked = 0;
+        EXPECT_EQ(zo_rotatelog_r(dir_.file("missing").c_str(), 1, 3, nullptr, nullptr, &checked), 0);
+        EXPECT_NE(checked, 0);
+        EXPECT_EQ(zo_rotatelog_r(path.c_str(), 1, 3, nullptr, nullptr, nullptr), 0);
+        EXPECT_TRUE(exists(path));  // small: stays
+    });
 }
 
 TEST_F(LogOutput, ClosingAndSwitching)
@@ -457,6 +461,29 @@ TEST_F(LogOutput, SystemLogGetsIdentAndPriority)
     EXPECT_TRUE(isGram(grams[2], LOG_WARNING, "longdaemonname", "same", child));
     EXPECT_TRUE(isGram(grams[3], LOG_WARNING, "longdaemonname", "same", child));
     EXPECT_TRUE(isGram(grams[4], LOG_INFO, "longdaemonname", "other", child));
+}
+
+// Identical system-log texts are sent once, then every eleventh time.
+TEST_F(LogOutput, SystemLogRepeatLimit)
+{
+    static const struct {
+        int messages;
+        int sent;
+    } runs[] = {{9, 1}, {10, 1}, {11, 1}, {12, 2}, {22, 2}, {23, 3}};
+    pid_t child;
+    std::vector<std::string> grams = withSyslog([] {
+        zo_openlog("repeats", "", 0, "LOG_DEBUG");
+        for (const auto &r : runs)
+            for (int i = 0; i < r.messages; i++)
+                zo_syslog(LOG_ERR, "run of %d", r.messages);
+    }, &child);
+    for (const auto &r : runs) {
+        std::string text = "run of " + std::to_string(r.messages);
+        int sent = 0;
+        for (const std::string &g : grams)
+            sent += isGram(g, LOG_ERR, "repeats", text, child) ? 1 : 0;
+        EXPECT_EQ(sent, r.sent) << r.messages << " messages";
+    }
 }
 
 TEST_F(LogOutput, UnusableFileAtWriteFallsBackWithTheShortIdent)

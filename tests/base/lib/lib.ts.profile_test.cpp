@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "test_support.h"
 
 #include <algorithm>
 #include <stdarg.h>
@@ -86,6 +87,11 @@ TEST(Profiler, ParsesConfiguration)
 
 TEST(Profiler, OffUntilInitialised)
 {
+    // The profiler starts once per process: only a fresh one shows it off.
+    if (!testsupport::runsAlone()) {
+        EXPECT_TRUE(testsupport::rerunAlone());
+        return;
+    }
     EXPECT_EQ(funcProfile_enabled(), 0);
     EXPECT_EQ(funcProfile_trackTime(0), 0);
     EXPECT_EQ(funcProfile_dump(), -1);

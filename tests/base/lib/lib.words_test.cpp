@@ -218,9 +218,10 @@ TEST(QuotedValues, OtherReaders)
     char lgJoin[] = "(cmd  -a\t(x) ) tail";
     p = lgJoin;
     EXPECT_STREQ(getNextValueQLong_(&p, '(', ')'), "cmd  -a\t(x");
+    // Joined words keep their white space: the value is the text between.
     char lgAlone[] = "(a b )";
     p = lgAlone;
-    EXPECT_STREQ(getNextValueQLong_(&p, '(', ')'), "a b");
+    EXPECT_STREQ(getNextValueQLong_(&p, '(', ')'), "a b ");
     char lgPlain[] = "word";
     p = lgPlain;
     EXPECT_STREQ(getNextValueQLong_(&p, '(', ')'), "word");

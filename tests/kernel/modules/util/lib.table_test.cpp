@@ -306,6 +306,13 @@ TEST(HashTable, DupIntoNewAndExistingTables)
     h_dupTab_(NULL, &src, NULL);
     h_dupTab_(&to, NULL, NULL);
 
+    // An entry without data stays without data: the copy function, which
+    // may not take NULL (strdup here), is not called for it.
+    h_addEnt_(&src, "keyOnly", NULL);
+    h_dupTab_(&dup, &src, [](void *d) { return (void *)Counting::strdupFn((char *)d); });
+    ASSERT_NE(h_getEnt_(dup, "keyOnly"), nullptr);
+    EXPECT_EQ(h_getEnt_(dup, "keyOnly")->data, nullptr);
+
     h_freeTab_(&shared, HTAB_KEEP_DATA);
     h_delTab_(dup);
     Counting::freeFn(dup);
@@ -394,8 +401,9 @@ TEST(HashTable, DifferentialAgainstUnorderedMap)
             hEnt *e = h_getEnt_(&t, k.c_str());
             auto r = ref.find(k);
             ASSERT_EQ(e != NULL, r != ref.end());
-            if (e != NULL)
+            if (e != NULL) {
                 ASSERT_EQ((intptr_t)e->data, r->second);
+            }
             break;
         }
         case 3:
