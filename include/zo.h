@@ -1772,6 +1772,16 @@ int ns_getHostCacheStr(const char *host, char **text);
 char *stringCat(char *text, const char *addition, int count, int *capacity);
 void ns_logIPv6Options(void);
 
+/* Helpers of the older host interface: the normalised official name (strip
+ * domains, lower case; NULL with zoerrno 23), domain cutting in place, the
+ * "address:port" text of an IPv4 socket address (static) and the port of a
+ * "host:port" text plus the service id (0 to 3), -1 without a port. */
+struct sockaddr_in;
+char *unifyOfficialName(const char *name);
+void stripDomain_(char *name);
+char *sockAdd2Str_(const struct sockaddr_in *addr);
+int Getportbyhost_(const char *text, int serviceId);
+
 /* Asked hosts and clusters of a command option, and the host serving the
  * file system of a path. */
 int getAskedHosts_(const char *text, char ***list, int *count, int *badIndex, int resolve);

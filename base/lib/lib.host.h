@@ -39,6 +39,11 @@ char *ns_getDupOfStripDomain_(void);
 struct addrinfo *ns_getAddrinfoByName_(const char *name);
 char *ns_getHostNameByName_(const char *name, char *buf, int size);
 
+// Cuts the first strip domain of the packed list (a length byte and that
+// many characters per domain, then 0) that is shorter than the name and
+// ends it, with its dot, then turns the name to lower case.
+void normaliseHostName_(char *name, const char *packedDomains);
+
 // Lookups of the host-name cache; flags bit 0 renews the cached answer.
 #define NS_FLAG_REFRESH 0x1
 struct addrinfo *ns_getAddrinfoByNameEx_(const char *name, int flags);

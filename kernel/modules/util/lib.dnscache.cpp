@@ -583,8 +583,24 @@ char *ns_getDupOfStripDomain_(void)
     return copy;
 }
 
-// The cache's normalisation: the first strip domain shorter than the name
-// that ends it is cut off (with its dot), then all is lower case.
+void normaliseHostName_(char *name, const char *packedDomains)
+{
+    size_t len = strlen(name);
+    for (const char *d = packedDomains; d != NULL && *d != '\0'; d += 1 + (unsigned char)*d) {
+        size_t n = (unsigned char)*d;
+        if (n >= len || strncasecmp(name + len - n, d + 1, n) != 0)
+            continue;
+        size_t cut = len - n;
+        if (name[cut - 1] == '.')
+            cut--;
+        name[cut] = '\0';
+        break;
+    }
+    for (char *c = name; *c != '\0'; c++)
+        *c = (char)tolower((unsigned char)*c);
+}
+
+// The cache's normalisation of a name, as a new text.
 static char *unifyName(const char *name)
 {
     char *copy = name != NULL ? strdup(name) : NULL;
@@ -593,21 +609,7 @@ static char *unifyName(const char *name)
                   name != NULL ? name : "NULL", strerror(errno));
         return NULL;
     }
-    size_t len = strlen(copy);
-    if (myStripDomain != NULL) {
-        for (const char *d = myStripDomain; *d != '\0'; d += 1 + (unsigned char)*d) {
-            size_t n = (unsigned char)*d;
-            if (n >= len || strncasecmp(copy + len - n, d + 1, n) != 0)
-                continue;
-            size_t cut = len - n;
-            if (copy[cut - 1] == '.')
-                cut--;
-            copy[cut] = '\0';
-            break;
-        }
-    }
-    for (char *c = copy; *c != '\0'; c++)
-        *c = (char)tolower((unsigned char)*c);
+    normaliseHostName_(copy, myStripDomain);
     return copy;
 }
 

@@ -106,3 +106,47 @@ TEST(MountHost, ServerOfTheFileSystem)
     umount(remote.c_str());
     umount(unknown.c_str());
 }
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
+#include "lib.init.h"
+
+TEST(OlderHostHelpers, PortsAddressesAndDomains)
+{
+    EXPECT_EQ(Getportbyhost_("hostA:6881", 2), 6883);
+    EXPECT_EQ(Getportbyhost_("hostA:6881", 7), 6881);
+    EXPECT_EQ(Getportbyhost_("hostA:x", 0), 0);
+    EXPECT_EQ(Getportbyhost_("hostA", 0), -1);
+    EXPECT_EQ(Getportbyhost_(nullptr, 0), -1);
+
+    struct sockaddr_in a;
+    memset(&a, 0, sizeof(a));
+    a.sin_family = AF_INET;
+    a.sin_port = htons(6881);
+    inet_pton(AF_INET, "10.0.0.1", &a.sin_addr);
+    EXPECT_STREQ(sockAdd2Str_(&a), "10.0.0.1:6881");
+
+    char abc[] = "a.b.c", plain[] = "abc";
+    stripDomain_(abc);
+    stripDomain_(plain);
+    EXPECT_STREQ(abc, "a");
+    EXPECT_STREQ(plain, "abc");
+
+    char *saved = stripDomainList_;
+    char packed[] = "\x0b" "example.com";
+    stripDomainList_ = packed;
+    static const struct {
+        const char *in, *out;
+    } cases[] = {{"node1.Example.COM", "node1"}, {"nodeexample.com", "node"}, {"example.com", "example.com"},
+                 {"HostA", "hosta"}};
+    for (const auto &c : cases) {
+        char *n = unifyOfficialName(c.in);
+        EXPECT_STREQ(n, c.out) << c.in;
+        free(n);
+    }
+    stripDomainList_ = saved;
+    zoerrno = 0;
+    EXPECT_EQ(unifyOfficialName(nullptr), nullptr);
+    EXPECT_EQ(zoerrno, ZOE_NO_MEM);
+}
