@@ -2867,11 +2867,6 @@ static void dumpAddrinfo(const struct addrinfo *chain, const char *label, int le
     }
 }
 
-void ns_dumpAddrinfo(const struct addrinfo *chain, const char *label, int level, const char *headline)
-{
-    dumpAddrinfo(chain, label, level, headline);
-}
-
 static int localTimeText(time_t t, char *buf, size_t size, const char *fname, int *converted)
 {
     struct tm tm;

@@ -441,8 +441,13 @@ TEST(HostCache, StripDomainsAndSharedFirstLabels)
     EXPECT_EQ(ns_logHostCache("ALL_HOSTS", log.c_str()), 0);  // the negative entry writes nothing
 }
 
+// The cache of a process of its own: nothing looked up before.
 TEST(HostCache, EmptyCacheViews)
 {
+    if (!testsupport::runsAlone()) {
+        EXPECT_TRUE(testsupport::rerunAlone());
+        return;
+    }
     testsupport::expectInChild([] {
         char *table = (char *)"untouched";
         std::vector<std::string> lines = testsupport::hostCacheLog([&] {
@@ -557,6 +562,10 @@ TEST(HostCacheFiles, DnsCacheFileWrittenAndReadBack)
 
 TEST(HostCacheFiles, RegisteredHostsFile)
 {
+    if (!testsupport::runsAlone()) {
+        EXPECT_TRUE(testsupport::rerunAlone());
+        return;
+    }
     TempDir share, conf;
     testsupport::expectInChild([&] {
         ns_setClock_(nullptr);
