@@ -210,4 +210,386 @@ struct zukException *bExceptionCreate(void);
 
 /* [end batch library initialisation] */
 
+/* [submission extension list] */
+
+/* Integer-keyed string values that extend submission and job records.
+ * A NULL pointer is the empty list; ids are unique within a list. */
+struct submit_ext {
+    int count;
+    int *ids;
+    char **values;
+};
+
+#define SUBMIT_EXT_HARD_MEMLIMIT 1090   /* "Y": memory limit is a hard limit */
+#define EXT_ATOI_NOT_INT ((int)0x80000001)
+
+void add_pair2submit_ext(struct submit_ext **ext, int id, const char *value);
+void remove_pairFromSubmit_ext(struct submit_ext **ext, int id);
+char *get_pairFromSubmit_ext(struct submit_ext *ext, int id);
+void freeSubmitExt(struct submit_ext **ext);
+struct submit_ext *copySubmitExt(const struct submit_ext *ext);
+void disableJobHardMemoryLimit(struct submit_ext **ext);
+void enableJobHardMemoryLimit(struct submit_ext **ext);
+int isHardMemoryLimitJob(struct submit_ext *ext);
+int getOptionsFromQueryString(const char *query);
+int getOptionsFromQueryStringExt(const char *query, const char *key);
+int ext_atoi(const char *text);
+
+/* [end submission extension list] */
+
+/* [job usage, resource limits, job ids and batch time] */
+
+/* A length and that many bytes (a job file on its way to a daemon). */
+struct lenData {
+    int len;
+    char *data;
+};
+
+/* Entries of the 12-entry resource limit array of a submission. */
+#define ZUK_RLIM_CPU      0
+#define ZUK_RLIM_FSIZE    1
+#define ZUK_RLIM_DATA     2
+#define ZUK_RLIM_STACK    3
+#define ZUK_RLIM_CORE     4
+#define ZUK_RLIM_RSS      5
+#define ZUK_RLIM_SWAP     8
+#define ZUK_RLIM_RUN      9
+#define ZUK_RLIM_PROCESS 10
+#define ZUK_RLIM_THREAD  11
+#define ZUK_RLIM_NLIMITS 12
+
+/* Pending-time limit parse failures. */
+#define PEND_TIME_BAD_FORMAT (-1)
+#define PEND_TIME_ZERO       (-2)
+#define PEND_TIME_TOO_LARGE  (-3)
+
+void copyJUsage(struct jRusage *to, const struct jRusage *from);
+int mergeJUsage(struct jRusage *to, const struct jRusage *from);
+void convertRLimit(int *limits, int toKb);
+void convertRLimit64(int64_t *limits, int toKb);
+void jobId64To32(int64_t id64, int *jobId, int *index);
+void jobId32To64(int64_t *id64, int jobId, int index);
+int removeDuplicateJobSize(int *sizes, int *count);
+int chkJobSizeList(int minTasks, int maxTasks, int n, const int *sizes);
+int cmp_params_key_jobSizeList(const void *a, const void *b);
+int parsePendTimeLimit(char *text);
+int convertMins2SecsTime(int minutes);
+time_t getCurrentTime(time_t *out);
+typedef time_t (*batchClockFn)(void);
+void setBatchNow(batchClockFn clock);
+time_t getBatchNow(void);
+time_t my_time(time_t *out);
+int my_isfloateq(float a, float b);
+
+/* [end job usage] */
+
+/* [name lists and host strings] */
+
+/* Distinct names in first-seen order with how often each occurs. */
+struct nameList {
+    int count;
+    char **names;
+    int *counts;
+};
+
+#define NAMELIST_LAYOUT_COUNT_STAR 1    /* "count*name " */
+#define NAMELIST_LAYOUT_NAME_COUNT 4    /* "name count " */
+
+char *zuk_splitName(const char *item, int *count);
+struct nameList *zuk_compressStrList(char **names, int n);
+struct nameList *zuk_compressStrList2(char **names, int n);
+char *zuk_printNameList(struct nameList *list, int layout);
+struct nameList *zuk_parseLongStr(const char *text);
+struct nameList *zuk_parseShortStr(const char *text, int layout);
+int removeDuplicates(const char *words, char **result);
+int countWords(const char *text);
+int cmpHost(const char *name1, const char *name2);
+char *generateHostOfficialName(const char *name);
+int getNqsHostName(const char *name, char *buf, int size);
+int isNqsHostName(const char *name);
+
+/* [end name lists] */
+
+/* [job information strings] */
+
+/* Virtual-machine provisioning state of a job. */
+struct gkInfo {
+    int flag;
+    time_t provStartTime;
+    time_t provEndTime;
+    char *reqId;
+    int numVmHosts;
+    char **vmHosts;
+    int numHosts;       /* a second host list the text form does not carry */
+    char **hosts;
+};
+
+/* Network windows of a parallel job on one network. */
+struct networkAlloc {
+    char *networkID;
+    int num_window;
+};
+
+char *convert_fwdInfo2str(time_t fwdTime, const char *cluster);
+void convert_str2fwdInfo(const char *text, time_t *fwdTime, char **cluster);
+void convert_str2runJobInfo(const char *text, time_t *runTime, char **user);
+char *convert_gkjobinfo2str(const struct gkInfo *info);
+struct gkInfo *convert_str2gkjobinfo(const char *text);
+int _fill_gkjobinfo(struct gkInfo *info, const char *key, const char *value);
+void freeGkInfo(struct gkInfo *info);
+int getNetworkAllocFromString(char *text, int *count, struct networkAlloc **array);
+char *getNetworkAllocAsString(int count, const struct networkAlloc *array);
+
+/* [end job information strings] */
+
+/* [display values and container image names] */
+
+char *convertFrequency(const char *khz);
+void converMem(int amount, float *value, char *unit);
+void addBatchBuiltInResource(struct zoInfo *info);
+char *getDateFormatString(time_t t, int layout);
+char *expandEnvStr(char *text, const char *name, const char *value);
+void parseDockerImgFmt(const char *format, const char *value, char **image, char **tag);
+
+/* [end display values] */
+
+/* [key/value lists] */
+
+/* One host's GPU usage values. */
+struct gRusage {
+    char *hostName;
+    int numkvs;
+    struct keyValue *kvs;
+};
+
+/* Kinds of signal whose reason and issuing host a job keeps. */
+#define SIG_REASON_KILL    1
+#define SIG_REASON_SUSPEND 2
+#define SIG_REASON_RESUME  3
+
+int addKeyValue(struct keyValue **array, int *count, const char *key, const char *value);
+int freeKeyValue(struct keyValue *array, int count);
+int mergeKeyValue(struct keyValue **array, int *count, const char *key, const char *value);
+int getSpecKeyValue(struct keyValue *array, int count, const char *key, char **value);
+int removeKeyValue(struct keyValue **array, int *count, const char *key);
+int dupKeyValuePair(struct keyValue **to, int *toCount, const struct keyValue *from, int fromCount);
+int freeOldandDupNewKeyValuePair(struct keyValue **to, int *toCount, const struct keyValue *from,
+                                 int fromCount);
+struct keyValue *copyKeyValuePair(const struct keyValue *from, int count);
+int mergeNewKeyValuePair4Sig(struct keyValue **array, int *count, const struct keyValue *newPairs,
+                             int newCount, int kind);
+int dup_PKVPs(PKVPs *to, const PKVPs *from);
+void freegRusage(int *count, struct gRusage **array);
+
+/* [end key/value lists] */
+
+/* [record copy and free routines, remote job-control records] */
+
+/* A data-staging input file of a job. */
+struct stinFile {
+    int options;
+    char *host;
+    char *name;
+    char *hash;
+    uint64_t size;
+    time_t modifyTime;
+};
+
+/* The hosts allocated to a job and the slots on each. */
+struct allocHostInfo {
+    int numAllocHosts;
+    char **hostNames;
+    int *numSlots;
+};
+
+/* One reference entry of a job's detailed pending reasons. */
+struct reasonRefEntry {
+    int *refs;
+    int numRefs;
+    int code1;
+    int code2;
+    int code3;
+};
+
+struct pendingReasonInfo {
+    int numReasonRefs;
+    struct reasonRefEntry *reasonRefs;
+    int pendVal1;
+    int pendVal2;
+    int pendVal3;
+    int pendVal4;
+};
+
+/* Job-array index ranges. */
+struct jobArrayIndex {
+    int indexRangeCnt;
+    int *indexRangeStart;
+    int *indexRangeEnd;
+    int *indexRangeStep;
+};
+
+/* A job and a set of its array indexes. */
+struct jobArrayID {
+    int baseID;
+    struct jobArrayIndex arrayIndex;
+};
+
+/* Result of a remote job-control request: flat 64-bit job ids ... */
+struct rmtJobCtrlRecord {
+    char *rmtCluster;
+    char *rmtJobCtrlId;
+    int numSuccJobId;
+    int64_t *succJobIdArray;
+    int numFailJobId;
+    int64_t *failJobIdArray;
+    int *failReason;
+};
+
+/* ... and its compact form, a base id with index ranges. */
+struct rmtJobCtrlRecord2 {
+    char *rmtCluster;
+    char *rmtJobCtrlId;
+    int numSuccJobId;
+    struct jobArrayID *succJobIdArray;
+    int numFailJobId;
+    struct jobArrayID *failJobIdArray;
+    int *failReason;
+};
+
+struct hclosureLockIDsReq {
+    int opCode;
+    char *lockIDs;
+    int numHosts;
+    char **hostList;
+    char *message;
+};
+
+struct hclosureLockIDsReply {
+    int numsucc;
+    char **succHosts;
+    int numfail;
+    char **failHosts;
+    int *failReasons;
+};
+
+/* A transferred submission: 24 members by position; the strings and the
+ * pair list are owned, the other members are plain values. */
+struct submitTranJob {
+    int field1;
+    int field2;
+    int field3;
+    char *field4;
+    char *field5;
+    char *field6;
+    char *field7;
+    char *field8;
+    char *field9;
+    char *field10;
+    char *field11;
+    char *field12;
+    char *field13;
+    int field14;
+    int field15;
+    int field16;
+    int field17;
+    int field18;
+    KVPair *field19;
+    int field20;
+    char *field21;
+    char *field22;
+    char *field23;
+    char *field24;
+};
+
+#define ZOR_AUTH_NON_INTERACTIVE 0x4
+
+int copyJobStinFile(struct stinFile **to, const struct stinFile *from, int count);
+void copyStageinFile(struct stinFile **to, const struct stinFile *from, int count);
+void freeAllocHostInfo(struct allocHostInfo **info);
+void copyAllocHostInfo(struct allocHostInfo **to, const struct allocHostInfo *from);
+void freePendingReasonInfo(struct pendingReasonInfo *info);
+int freeJobArrayID(struct jobArrayID *id);
+int freeRmtJobCtrlRecord2(struct rmtJobCtrlRecord2 *rec);
+int freeRmtJobCtrlRecord(struct rmtJobCtrlRecord *rec);
+int covertNewrmtJobCtrlRecord2Old(struct rmtJobCtrlRecord *to, const struct rmtJobCtrlRecord2 *from);
+struct hclosureLockIDsReq *freeHclosureLockIDsReq(struct hclosureLockIDsReq *req);
+struct hclosureLockIDsReply *freeHclosureLockIDsReply(struct hclosureLockIDsReply *reply);
+struct submitTranJob *freeSubmitTranJob(struct submitTranJob *job);
+void setAuthNonInteractBit(zorAuth *auth);
+int zuk_dump_mallinfo(int arg);
+int setSupplementaryGroups(int a, int b, int c, int d);
+int setSupplementaryGroups_forKvs(int a, int b, int c, int d);
+int setSpecifiedGroups(int a, int b, int c, int d);
+void postponeSendSignal(int flag);
+int isValidPid2SndSig(int a, int b, int c);
+
+/* [end record copy and free routines] */
+
+/* [member tables and sorted integer lists] */
+
+/* Ordered set of ints in a ring; the head's value is the order flag
+ * (nonzero ascending) and an empty list's head points to itself. */
+struct sortIntList {
+    int value;
+    struct sortIntList *forw;
+    struct sortIntList *back;
+};
+
+void initTab(hTab *tab);
+hEnt *addMembStr(hTab *tab, const char *member);
+int remvMembStr(hTab *tab, const char *member);
+hEnt *chekMembStr(hTab *tab, const char *member);
+hEnt *addMemb(hTab *tab, int64_t member);
+int remvMemb(hTab *tab, int64_t member);
+hEnt *chekMemb(hTab *tab, int64_t member);
+struct sortIntList *initSortIntList(int ascending);
+int insertSortIntList(struct sortIntList *list, int value);
+struct sortIntList *getNextSortIntList(struct sortIntList *list, struct sortIntList *node, int *value);
+void freeSortIntList(struct sortIntList *list);
+int getMinSortIntList(struct sortIntList *list, int *value);
+int getMaxSortIntList(struct sortIntList *list, int *value);
+int getTotalSortIntList(struct sortIntList *list);
+
+/* [end member tables] */
+
+/* [paths, text editing] */
+
+char *getUnixSpoolDir(char *dirSpec);
+char *getNTSpoolDir(char *dirSpec);
+int chkPattern(const char *text);
+char *getUnixCwdDir(char *dirSpec);
+char *getNTCwdDir(char *dirSpec);
+void convertPathByOSType(char *path, int toWindows);
+int supportJobNamePattern(const char *name);
+int checkJgrpOption(const char *path);
+void stripSpaces(char *text);
+void stripQuotes(const char *text, char **out);
+char *longer_strcpy(char *old, const char *src);
+int my_atop(const char *text, int upper, int lower);
+int rsprintfcat(char **target, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+char *replaceStr(char *text, const char *oldStr, const char *newStr);
+int removeStr(char *text, const char *sub);
+int parseQuarnelPolicyStep(char *text, int *first, int *second);
+
+/* [end paths, text editing] */
+
+/* [condensed host names and job-array indexes] */
+
+/* Batch error numbers of the job-array index part of a job name. */
+enum zukJobIndexError {
+    ZUKE_BAD_JOB_NAME = 42,
+    ZUKE_BAD_IDX = 134,
+    ZUKE_IDX_TOO_LARGE = 135,
+    ZUKE_NO_END_INDEX = 294
+};
+
+int64_t checkHostPattern(const char *pattern, int *result);
+char **multi_range_to_single_range(const char *pattern, int *count, int max, int *result);
+char **expandCondensedHosts(const char *pattern, int *count, int max, int *result);
+int expandCondensedHosts_r(const char *pattern, int *count, int max, int *result, char ***names);
+struct idxList *my_parseJobArrayIndex(const char *jobName, int *error, int *maxJLimit, int maxElements);
+void freeIdxList(struct idxList *list);
+
+/* [end condensed host names] */
+
 #endif /* ZUK_H */

@@ -1,0 +1,9 @@
+// Internal blocking TCP connect of the batch library.
+#ifndef ZUK_MISC_H
+#define ZUK_MISC_H
+
+// A stream socket connected to port (host byte order) of the host, or -1
+// with zoerrno set.
+int BlockingTcpConnect_(const char *host, int port);
+
+#endif

@@ -1,0 +1,96 @@
+// Execution-host lists: compressing 10^5 repeated names into a name list
+// and printing it in the count*name layout, against the same work done with
+// std::unordered_map and std::string in the same run. Prints the time ratio
+// of the two, which stays flat as lists grow when both are linear.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "zuk.h"
+
+namespace {
+
+const size_t ENTRIES = 100000;
+
+// n entries over n/4 distinct hosts, each host's slots scattered.
+const std::vector<std::string> &hosts()
+{
+    static std::vector<std::string> list;
+    if (list.empty())
+        for (size_t i = 0; i < ENTRIES; i++)
+            list.push_back("host" + std::to_string(i * 2654435761u % (ENTRIES / 4)) + ".example.com");
+    return list;
+}
+
+void BM_CompressAndPrint(benchmark::State &state)
+{
+    std::vector<char *> names;
+    for (const auto &h : hosts())
+        names.push_back(const_cast<char *>(h.c_str()));
+    for (auto _ : state) {
+        nameList *list = zuk_compressStrList(names.data(), (int)names.size());
+        benchmark::DoNotOptimize(zuk_printNameList(list, NAMELIST_LAYOUT_COUNT_STAR));
+    }
+}
+
+void BM_StdBaseline(benchmark::State &state)
+{
+    for (auto _ : state) {
+        std::unordered_map<std::string, size_t> index;
+        std::vector<std::pair<std::string, int>> distinct;
+        for (const auto &h : hosts()) {
+            auto it = index.find(h);
+            if (it == index.end()) {
+                index.emplace(h, distinct.size());
+                distinct.push_back({h, 1});
+            } else {
+                distinct[it->second].second++;
+            }
+        }
+        std::string out;
+        for (const auto &d : distinct)
+            out += std::to_string(d.second) + "*" + d.first + " ";
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+
+BENCHMARK(BM_CompressAndPrint)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_StdBaseline)->Unit(benchmark::kMillisecond)->Repetitions(3);
+
+// Best real time per iteration of each benchmark over its repetitions.
+class ratioReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> best;
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &r : runs) {
+            if (r.run_type != Run::RT_Iteration || r.iterations == 0)
+                continue;
+            std::string name = r.run_name.function_name;
+            double t = r.GetAdjustedRealTime();
+            if (best.count(name) == 0 || t < best[name])
+                best[name] = t;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    ratioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    const char *ours = "BM_CompressAndPrint", *base = "BM_StdBaseline";
+    if (reporter.best.count(ours) && reporter.best.count(base))
+        printf("time ratio (name list compress + print / std::unordered_map + std::string): "
+               "%.2f (needs <= 3.00)\n",
+               reporter.best[ours] / reporter.best[base]);
+    return 0;
+}
