@@ -1311,6 +1311,50 @@ void free_PKVPs(PKVPs *record);
 /* [end parameter display] */
 
 
+/* [messaging layer: resource usage records, byte blocks] */
+
+/* Messaging layer: the classic resource usage record, its conversions
+ * and text form, and the length-prefixed byte block. A negative value
+ * means "not available". */
+struct zorRusage {
+    double utime;
+    double stime;
+    double maxrss;
+    double ixrss;
+    double ismrss;
+    double idrss;
+    double isrss;
+    double minflt;
+    double majflt;
+    double nswap;
+    double inblock;
+    double oublock;
+    double ioch;
+    double msgsnd;
+    double msgrcv;
+    double nsignals;
+    double nvcsw;
+    double nivcsw;
+    double exutime;
+};
+#define ZOR_RUSAGE_NVALUES 19
+
+struct lenData {
+    int len;
+    char *data;
+};
+
+struct rusage;
+void zo_ruunix2zor(const struct rusage *unixRu, struct zorRusage *zorRu);
+void zo_ruzor2unix(const struct zorRusage *zorRu, struct rusage *unixRu);
+int zorRu2Str(FILE *fp, const struct zorRusage *ru);
+int str2zorRu(const char *text, struct zorRusage *ru, int *consumed);
+struct zorRusage *cleanZorRusage(struct zorRusage *ru);
+struct rusage *cleanRusage(struct rusage *ru);
+
+/* [end messaging layer] */
+
+
 /* [expressions: scanner, index lists, integer sets, calendars,
  *  time expressions] */
 
@@ -1473,6 +1517,52 @@ int parse_time2(char *text, double *hours, int *day);
 int parse_time(char *text, float *hours, int *day);
 
 /* [end expressions] */
+
+/* [container images] */
+
+/* Container images known to the load-information daemons: the images of
+ * one host, and the cluster view with a host bit map per image version.
+ * Every string and array is owned by its record. */
+typedef struct DockerImgVer {
+    char *version;
+    int bitMapLen;
+    int *hostBitMap;            /* bitMapLen words over the cluster's hosts */
+} DockerImgVer;
+
+typedef struct DockerImgInfo {
+    char *imageName;
+    int versionNum;
+    DockerImgVer *versions;
+} DockerImgInfo;
+
+typedef struct hostDockerImgs {
+    int imageNum;
+    DockerImgInfo *images;
+} hostDockerImgs;
+
+typedef struct clsDockerImgs {
+    int hostNum;
+    char **hosts;
+    int imageNum;
+    DockerImgInfo *images;
+} clsDockerImgs;
+
+/* "Fields" releases what a record owns; the plain form also frees the
+ * record and clears the caller's pointer. */
+void freeDockerImgVerFields(DockerImgVer *ver);
+void freeDockerImgVer(DockerImgVer **ver);
+void freeDockerImgInfoFields(DockerImgInfo *info);
+void freeDockerImgInfo(DockerImgInfo **info);
+void freeHostDockerImgsFields(hostDockerImgs *imgs);
+void freeHostDockerImgs(hostDockerImgs **imgs);
+void freeClsDockerImgsFields(clsDockerImgs *imgs);
+void freeClsDockerImgs(clsDockerImgs **imgs);
+
+void zo_setDockerImgXDRFlag(int flag);
+int zo_vornReportDockerImg(void);
+int isDockerEnv(struct hTab *tab);
+
+/* [end container images] */
 
 /* [section files: section toolkit, conditional reader, shared file, resources] */
 

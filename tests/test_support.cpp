@@ -283,4 +283,42 @@ std::string hostCacheSettings()
     return lines.empty() ? std::string() : lines[0];
 }
 
+static const char FRESH_PROCESS_ENV[] = "ZO_TEST_FRESH_PROCESS";
+
+bool inFreshProcess()
+{
+    return getenv(FRESH_PROCESS_ENV) != nullptr;
+}
+
+bool rerunInFreshProcess()
+{
+    return rerunCurrentTest([](const std::string &command) {
+        return std::string(FRESH_PROCESS_ENV) + "=1 " + command;
+    });
+}
+
+LogCapture::LogCapture() : savedMask_(logmask), savedDest_(log_dest), capturing_(true)
+{
+    logmask = 0x7ff;
+    log_dest = ZO_LOGDEST_STDERR;
+    // The log swallows a line equal to the one before it; a marker written
+    // ahead of the capture lets the captured lines through every time.
+    zo_syslog(LOG_DEBUG, "%s", "testsupport: log capture starts");
+    testing::internal::CaptureStderr();
+}
+
+LogCapture::~LogCapture()
+{
+    if (capturing_)
+        text();
+}
+
+std::string LogCapture::text()
+{
+    logmask = savedMask_;
+    log_dest = savedDest_;
+    capturing_ = false;
+    return testing::internal::GetCapturedStderr();
+}
+
 } // namespace testsupport

@@ -49,6 +49,21 @@ private:
     bool had_;
 };
 
+// Sends the library's log to standard error at every level while the
+// object lives; text() ends the capture and returns what was written.
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture &) = delete;
+    LogCapture &operator=(const LogCapture &) = delete;
+    std::string text();
+private:
+    int savedMask_;
+    int savedDest_;
+    bool capturing_;
+};
+
 // Runs fn in a forked child, for code whose state is set once per process;
 // true when the child's assertions all held (their messages print there).
 bool passesInChild(const std::function<void()> &fn);
@@ -62,6 +77,14 @@ void expectInChild(const std::function<void()> &fn);
 // there and returns true when it passed.
 bool inPrivateEtc();
 bool rerunInPrivateEtc();
+
+// Tests of state that a process fixes on first use (and that an earlier
+// test of the same binary may already have fixed) run again in a fresh
+// process of the test binary: inFreshProcess() is true there, and
+// rerunInFreshProcess() runs the current test so and returns true when
+// it passed.
+bool inFreshProcess();
+bool rerunInFreshProcess();
 
 // Moves the calling process (a forked child) into a network namespace of
 // its own whose loopback is up and also holds the IPv6 address; false when

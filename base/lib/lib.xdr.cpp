@@ -1,0 +1,494 @@
+// The message header and its checksum, the whole-message encoder, and the
+// basic XDR building blocks (length-prefixed elements, variable strings,
+// 64-bit values, ports, addresses, limits). Every header goes out as four
+// big-endian words, six in strict mode where the sender's pid and a
+// checksum follow; both peers must agree on the mode.
+#include <limits.h>
+#include <stdlib.h>
+#include <string.h>
+#include <strings.h>
+#include <unistd.h>
+
+#include "lib.xdr.h"
+#include "lib.param.h"
+#include "lib.cmdline.h"
+
+// ---- Message header --------------------------------------------------------
+
+void encodeHdr(uint32_t *w1, uint32_t *w2, uint32_t *w3, uint32_t *w4, const ZORHeader *hdr)
+{
+    *w1 = ((uint32_t)(uint16_t)hdr->opcode << 16) | hdr->refcode;
+    *w2 = ((uint32_t)hdr->version << 24) | ((uint32_t)hdr->pktnum << 16) | hdr->reserved0;
+    *w3 = hdr->length;
+    *w4 = hdr->reserved1;
+}
+
+void base_encodeHdr(uint32_t *w1, uint32_t *w2, uint32_t *w3, uint32_t *w4, const ZORHeader *hdr)
+{
+    encodeHdr(w1, w2, w3, w4, hdr);
+}
+
+// The two XOR groups are joined by an inclusive OR; strict peers compute
+// it this way, so it stays although it loses information.
+uint32_t crtCheckSum(const ZORHeader *hdr)
+{
+    uint32_t w1, w2, w3, w4;
+
+    encodeHdr(&w1, &w2, &w3, &w4, hdr);
+    return (w1 ^ w3 ^ hdr->reserved2) | (w2 ^ w4);
+}
+
+uint32_t base_crtCheckSum(const ZORHeader *hdr)
+{
+    return crtCheckSum(hdr);
+}
+
+uint32_t crtZorHeaderCheckSum(ZORHeader *hdr)
+{
+    hdr->checkSum = crtCheckSum(hdr);
+    return hdr->checkSum;
+}
+
+int validateZorHeaderCheckSum(const ZORHeader *hdr)
+{
+    return crtCheckSum(hdr) == hdr->checkSum;
+}
+
+// ZOR_STRICT_CHECKING decides whenever it is set at all, else
+// ZOR_SECURE_COMM; only "y" turns strict mode on.
+static int evalStrictMode(void)
+{
+    const char *value = genParams_[GP_ZOR_STRICT_CHECKING].paramValue;
+    if (value == NULL)
+        value = genParams_[GP_ZOR_SECURE_COMM].paramValue;
+    int strict = value != NULL && strcasecmp(value, "y") == 0;
+    if (logclass & LC_COMM)
+        zo_syslog(LOG_DEBUG, "%s", strict ? "ZOR uses strict checking" : "ZOR uses normal communication");
+    return strict;
+}
+
+int isZorSecureDaemon(void)
+{
+    static int evaluated = 0;
+    static int previousLogclass;
+    static int strict;
+
+    if (!evaluated || previousLogclass != logclass) {
+        strict = evalStrictMode();
+        previousLogclass = logclass;
+        evaluated = 1;
+    }
+    return strict;
+}
+
+int base_isZorSecureDaemon(void)
+{
+    static int strict = -1;
+
+    if (strict < 0)
+        strict = evalStrictMode();
+    return strict;
+}
+
+static int headerLen = 0;
+
+int initZorHeaderLen(void)
+{
+    headerLen = base_isZorSecureDaemon() ? ZOR_STRICT_HEADER_LEN : ZOR_HEADER_LEN;
+    return headerLen;
+}
+
+int getZorHeaderLen(void)
+{
+    if (headerLen == 0)
+        initZorHeaderLen();
+    return headerLen;
+}
+
+void initZORHeader_(ZORHeader *hdr)
+{
+    initVOQHeader_(hdr);
+    hdr->opcode = 0;
+    hdr->reserved2 = (uint32_t)getpid();
+}
+
+static bool_t codeHeader(XDR *xdrs, ZORHeader *hdr, int strict, const char *fname)
+{
+    uint32_t w[4];
+
+    if (xdrs->x_op == XDR_FREE)
+        return TRUE;
+    if (xdrs->x_op == XDR_ENCODE) {
+        hdr->version = ZOR_HEADER_VERSION;
+        encodeHdr(&w[0], &w[1], &w[2], &w[3], hdr);
+        for (uint32_t &word : w)
+            if (!xdr_u_int(xdrs, &word))
+                return FALSE;
+        if (!strict)
+            return TRUE;
+        crtZorHeaderCheckSum(hdr);
+        return xdr_u_int(xdrs, &hdr->reserved2) && xdr_u_int(xdrs, &hdr->checkSum);
+    }
+
+    for (uint32_t &word : w)
+        if (!xdr_u_int(xdrs, &word))
+            return FALSE;
+    hdr->opcode = (int16_t)(uint16_t)(w[0] >> 16);
+    hdr->refcode = (uint16_t)(w[0] & 0xffff);
+    hdr->version = (uint8_t)(w[1] >> 24);
+    hdr->pktnum = (uint8_t)((w[1] >> 16) & 0xff);
+    hdr->reserved0 = (uint16_t)(w[1] & 0xffff);
+    hdr->length = w[2];
+    hdr->reserved1 = w[3];
+    if (logclass & LC_XDRVERSION) {
+        if (strcmp(fname, "xdr_ZORHeader") == 0)
+            zo_syslog(LOG_DEBUG, "%s: XDR Version is %d", fname, hdr->version);
+        else
+            zo_syslog(LOG_DEBUG, "XDR Version of the operation(%d) is %d", hdr->opcode, hdr->version);
+    }
+    if (!strict)
+        return TRUE;
+    if (!xdr_u_int(xdrs, &hdr->reserved2) || !xdr_u_int(xdrs, &hdr->checkSum))
+        return FALSE;
+    if (validateZorHeaderCheckSum(hdr))
+        return TRUE;
+    zo_syslog(LOG_ERR,
+              "%s: Decode failed. Checksum validation failed. This occurs when ZOR_STRICT_CHECKING is "
+              "not enabled properly or any listen port is scanned by an unexpected program (for "
+              "example, a security scanner).",
+              fname);
+    return FALSE;
+}
+
+bool_t xdr_ZORHeader(XDR *xdrs, ZORHeader *hdr)
+{
+    return codeHeader(xdrs, hdr, isZorSecureDaemon(), "xdr_ZORHeader");
+}
+
+bool_t xdr_VOQHeader(XDR *xdrs, ZORHeader *hdr)
+{
+    return codeHeader(xdrs, hdr, base_isZorSecureDaemon(), "xdr_VOQHeader");
+}
+
+// ---- Whole-message encoder -------------------------------------------------
+
+typedef bool_t (*headerCodec)(XDR *xdrs, ZORHeader *hdr);
+
+static bool_t encodeMessage(XDR *xdrs, void *body, ZORHeader *hdr, struct headerExt *ext,
+                            zoXdrFunc codec, int options, zorAuth *auth, headerCodec hcodec)
+{
+    u_int h = (u_int)getZorHeaderLen();
+
+    if (!xdr_setpos(xdrs, h))
+        return FALSE;
+    if (!(options & ZOR_ENCODE_KEEP_VERSION))
+        hdr->version = ZOR_HEADER_VERSION;
+    if (auth != NULL && !xdr_zorAuth(xdrs, auth, hdr))
+        return FALSE;
+    if (ext != NULL && !xdr_headerExt(xdrs, ext, hdr))
+        return FALSE;
+    if (body != NULL && (codec == NULL || !codec(xdrs, body, hdr)))
+        return FALSE;
+    u_int end = xdr_getpos(xdrs);
+    if (!(options & ZOR_ENCODE_KEEP_LENGTH))
+        hdr->length = end - h;
+    if (!xdr_setpos(xdrs, 0) || !hcodec(xdrs, hdr))
+        return FALSE;
+    // A header codec whose strict setting changed since the header length
+    // was fixed would write over the body: refuse the message instead.
+    if (xdr_getpos(xdrs) != h)
+        return FALSE;
+    return xdr_setpos(xdrs, end);
+}
+
+bool_t xdr_encodeMsgExt(XDR *xdrs, void *body, ZORHeader *hdr, struct headerExt *ext,
+                        zoXdrFunc codec, int options, zorAuth *auth)
+{
+    return encodeMessage(xdrs, body, hdr, ext, codec, options, auth, xdr_ZORHeader);
+}
+
+bool_t xdr_encodeMsg(XDR *xdrs, void *body, ZORHeader *hdr, zoXdrFunc codec, int options,
+                     zorAuth *auth)
+{
+    return xdr_encodeMsgExt(xdrs, body, hdr, NULL, codec, options, auth);
+}
+
+bool_t xdr_encodeMsg_VOQ(XDR *xdrs, void *body, ZORHeader *hdr, zoXdrFunc codec, int options,
+                         zorAuth *auth)
+{
+    return encodeMessage(xdrs, body, hdr, NULL, codec, options & ~ZOR_ENCODE_KEEP_VERSION, auth,
+                         xdr_VOQHeader);
+}
+
+bool_t xdr_headerExt_real(XDR *xdrs, void *object, ZORHeader *)
+{
+    struct headerExt *ext = (struct headerExt *)object;
+    for (int &v : ext->value)
+        if (!xdr_int(xdrs, &v))
+            return FALSE;
+    return TRUE;
+}
+
+bool_t xdr_headerExt(XDR *xdrs, struct headerExt *ext, ZORHeader *hdr)
+{
+    return xdr_arrayElement(xdrs, ext, hdr, xdr_headerExt_real);
+}
+
+int xdrsize_headerExt(const struct headerExt *ext)
+{
+    return ext == NULL ? 0 : 4 + 4 * ZOR_HEADER_EXT_WORDS;
+}
+
+static bool_t packHeader(char *dest, ZORHeader *hdr, headerCodec hcodec)
+{
+    char buf[ZOR_STRICT_HEADER_LEN];
+    XDR xdrs;
+
+    xdrmem_create(&xdrs, buf, sizeof buf, XDR_ENCODE);
+    bool_t ok = hcodec(&xdrs, hdr);
+    u_int n = xdr_getpos(&xdrs);
+    xdr_destroy(&xdrs);
+    if (!ok) {
+        zoerrno = ZOE_BAD_XDR;
+        return FALSE;
+    }
+    memcpy(dest, buf, n);
+    return TRUE;
+}
+
+bool_t xdr_packZORHeader(char *dest, ZORHeader *hdr)
+{
+    return packHeader(dest, hdr, xdr_ZORHeader);
+}
+
+bool_t xdr_packVOQHeader(char *dest, ZORHeader *hdr)
+{
+    return packHeader(dest, hdr, xdr_VOQHeader);
+}
+
+// ---- Length-prefixed elements ----------------------------------------------
+
+// The element's length counts its own word. A reader refuses a length
+// shorter than what the item consumed or one that leaves the stream, so
+// the position only ever moves forward and stays in the buffer.
+template <typename Item>
+static bool_t codeElement(XDR *xdrs, Item item)
+{
+    if (xdrs->x_op == XDR_FREE)
+        return item();
+
+    u_int start = xdr_getpos(xdrs);
+    int len = 0;
+    if (xdrs->x_op == XDR_ENCODE) {
+        if (!xdr_setpos(xdrs, start + 4))
+            return FALSE;
+    } else if (!xdr_int(xdrs, &len)) {
+        return FALSE;
+    }
+    if (!item())
+        return FALSE;
+    u_int end = xdr_getpos(xdrs);
+    if (xdrs->x_op == XDR_ENCODE) {
+        if (end - start > INT_MAX)
+            return FALSE;
+        len = (int)(end - start);
+        if (!xdr_setpos(xdrs, start) || !xdr_int(xdrs, &len))
+            return FALSE;
+    } else if (len < 0 || (u_int)len < end - start) {
+        return FALSE;
+    }
+    return xdr_setpos(xdrs, start + (u_int)len);
+}
+
+bool_t xdr_arrayElement(XDR *xdrs, void *object, ZORHeader *hdr, zoXdrFunc codec)
+{
+    return codeElement(xdrs, [&] { return codec(xdrs, object, hdr); });
+}
+
+bool_t xdr_arrayElement(XDR *xdrs, void *object, ZORHeader *hdr, zoXdrFuncExt codec, void *extra)
+{
+    return codeElement(xdrs, [&] { return codec(xdrs, object, hdr, extra); });
+}
+
+// ---- Variable strings ------------------------------------------------------
+
+u_int xdrBytesLeft_(XDR *xdrs)
+{
+    return xdrs->x_handy;
+}
+
+bool_t xdr_var_string(XDR *xdrs, char **str)
+{
+    switch (xdrs->x_op) {
+    case XDR_FREE:
+        free(*str);
+        *str = NULL;
+        return TRUE;
+    case XDR_ENCODE:
+        if (*str == NULL)
+            return FALSE;
+        return xdr_string(xdrs, str, (u_int)strlen(*str) + 1);
+    case XDR_DECODE:
+        break;
+    }
+
+    u_int start = xdr_getpos(xdrs);
+    u_int n;
+    *str = NULL;
+    if (!xdr_u_int(xdrs, &n) || n > xdrBytesLeft_(xdrs))
+        return FALSE;
+    char *buf = (char *)malloc((size_t)n + 1);
+    if (buf == NULL)
+        return FALSE;
+    if (!xdr_setpos(xdrs, start) || !xdr_string(xdrs, &buf, n + 1)) {
+        free(buf);
+        return FALSE;
+    }
+    *str = buf;
+    return TRUE;
+}
+
+bool_t xdr_var_string4CallVorn(XDR *xdrs, char **str, ZORHeader *)
+{
+    return xdr_var_string(xdrs, str);
+}
+
+bool_t xdr_var_errMsg(XDR *xdrs, char **str)
+{
+    if (xdrs->x_op == XDR_ENCODE && *str == NULL) {
+        char empty[1] = "";
+        char *p = empty;
+        return xdr_string(xdrs, &p, 1);
+    }
+    return xdr_var_string(xdrs, str);
+}
+
+int getXdrStrlen(const char *str)
+{
+    if (str == NULL)
+        return 4;
+    return (int)((strlen(str) + 7) & ~(size_t)3);
+}
+
+// ---- Numbers, ports, addresses, limits -------------------------------------
+
+bool_t xdr_time_t(XDR *xdrs, time_t *value)
+{
+    u_int word;
+
+    if (xdrs->x_op == XDR_ENCODE) {
+        if (*value > INT_MAX) {
+            zo_syslog(LOG_INFO,
+                      "%s: The time value is not valid. Changing to the maximum allowed value (%d).",
+                      "xdr_time_t", INT_MAX);
+            *value = INT_MAX;
+        }
+        word = (u_int)*value;
+        return xdr_u_int(xdrs, &word);
+    }
+    if (xdrs->x_op == XDR_DECODE) {
+        if (!xdr_u_int(xdrs, &word))
+            return FALSE;
+        *value = (time_t)word;
+    }
+    return TRUE;
+}
+
+bool_t xdr_ulonglong(XDR *xdrs, uint64_t *value)
+{
+    if (xdrs == NULL || value == NULL)
+        return FALSE;
+    u_int low = (u_int)(*value & 0xffffffffu);
+    u_int high = (u_int)(*value >> 32);
+    if (!xdr_u_int(xdrs, &low) || !xdr_u_int(xdrs, &high))
+        return FALSE;
+    if (xdrs->x_op == XDR_DECODE)
+        *value = ((uint64_t)high << 32) | low;
+    return TRUE;
+}
+
+// Sent as a 64-bit quantity, high word first; received values saturate
+// to 32 bits as every peer's field is 32 bits wide.
+bool_t xdr_ZORlong(XDR *xdrs, long *value)
+{
+    int64_t v = *value;
+    int high = (int)(v >> 32);
+    u_int low = (u_int)((uint64_t)v & 0xffffffffu);
+
+    if (!xdr_int(xdrs, &high) || !xdr_u_int(xdrs, &low))
+        return FALSE;
+    if (xdrs->x_op == XDR_DECODE) {
+        v = (int64_t)(((uint64_t)(uint32_t)high << 32) | low);
+        if (v > INT_MAX)
+            v = INT_MAX;
+        else if (v < INT_MIN)
+            v = INT_MIN;
+        *value = (long)v;
+    }
+    return TRUE;
+}
+
+// Ports and addresses keep the bytes in their stored (network) order.
+static bool_t codeStoredBytes(XDR *xdrs, void *field, u_int size)
+{
+    char *p = (char *)field;
+    u_int len = size;
+
+    if (xdrs->x_op == XDR_FREE)
+        return TRUE;
+    if (xdrs->x_op == XDR_DECODE)
+        memset(field, 0, size);
+    return xdr_bytes(xdrs, &p, &len, size);
+}
+
+bool_t xdr_portno(XDR *xdrs, uint16_t *port)
+{
+    return codeStoredBytes(xdrs, port, sizeof *port);
+}
+
+bool_t xdr_address(XDR *xdrs, uint32_t *addr)
+{
+    return codeStoredBytes(xdrs, addr, sizeof *addr);
+}
+
+bool_t xdr_zorLimit(XDR *xdrs, struct zorLimit *limit)
+{
+    return xdr_u_int(xdrs, &limit->curLow) && xdr_u_int(xdrs, &limit->curHigh) &&
+           xdr_u_int(xdrs, &limit->maxLow) && xdr_u_int(xdrs, &limit->maxHigh);
+}
+
+bool_t xdr_passwd(XDR *xdrs, char **buf, u_int *len)
+{
+    return xdr_bytes(xdrs, buf, len, ZO_PASSWD_LEN);
+}
+
+bool_t my_xdr_float(XDR *xdrs, float *value)
+{
+    return xdr_float(xdrs, value);
+}
+
+// ---- Client version and release --------------------------------------------
+
+static int clientXdrVersion = ZO_XDR_VERSION_UNKNOWN;
+
+int getClientXdrVersion(void)
+{
+    return clientXdrVersion;
+}
+
+int setClientXdrVersion(int version)
+{
+    int previous = clientXdrVersion;
+    clientXdrVersion = version;
+    return previous;
+}
+
+bool_t xdr_zorfree(zoXdrFunc codec, void *object, ZORHeader *hdr)
+{
+    XDR xdrs;
+
+    xdrmem_create(&xdrs, NULL, 0, XDR_FREE);
+    bool_t ok = codec(&xdrs, object, hdr);
+    xdr_destroy(&xdrs);
+    return ok;
+}

@@ -1,0 +1,254 @@
+// The messaging layer's XDR building blocks: the message header with its
+// checksum, message framing and message I/O, the library's primitives on
+// top of the system's XDR routines, the authentication block, the shared
+// records (job usage, key/value lists, byte blocks) and AFS tokens.
+#ifndef LIB_XDR_H
+#define LIB_XDR_H
+
+#include "zo.h"
+
+#include <rpc/types.h>
+#include <rpc/xdr.h>
+
+// ---- Message header --------------------------------------------------------
+
+#define ZOR_HEADER_LEN 16          // bytes on the wire in normal mode
+#define ZOR_STRICT_HEADER_LEN 24   // in strict mode: also the pid and checksum
+
+// Flag bits of reserved0 that the body codecs own.
+#define ZOR_HDR_EXT_JOBINFO_HEAD 0x1   // extended job-query head / no GPU data wanted
+#define ZOR_HDR_EXT_JOB_RECORD   0x2   // extended job record block
+
+bool_t xdr_ZORHeader(XDR *xdrs, ZORHeader *hdr);
+bool_t xdr_VOQHeader(XDR *xdrs, ZORHeader *hdr);
+void encodeHdr(uint32_t *w1, uint32_t *w2, uint32_t *w3, uint32_t *w4, const ZORHeader *hdr);
+void base_encodeHdr(uint32_t *w1, uint32_t *w2, uint32_t *w3, uint32_t *w4, const ZORHeader *hdr);
+uint32_t crtCheckSum(const ZORHeader *hdr);
+uint32_t base_crtCheckSum(const ZORHeader *hdr);
+uint32_t crtZorHeaderCheckSum(ZORHeader *hdr);
+int validateZorHeaderCheckSum(const ZORHeader *hdr);
+// The header codec's strict-mode test, evaluated again whenever logclass
+// changes; the resource-orchestration test is evaluated once per process.
+int isZorSecureDaemon(void);
+int base_isZorSecureDaemon(void);
+int initZorHeaderLen(void);
+int getZorHeaderLen(void);
+void initZORHeader_(ZORHeader *hdr);
+
+// ---- Codec shapes ----------------------------------------------------------
+
+// A body or item codec: (stream, object, message header).
+typedef bool_t (*zoXdrFunc)(XDR *xdrs, void *object, ZORHeader *hdr);
+// The same with a caller's extra argument.
+typedef bool_t (*zoXdrFuncExt)(XDR *xdrs, void *object, ZORHeader *hdr, void *extra);
+
+// ---- Framing and message I/O -----------------------------------------------
+
+#define ZOR_ENCODE_KEEP_LENGTH  0x1   // the caller's length stays in the header
+#define ZOR_ENCODE_KEEP_VERSION 0x2   // body codecs see the caller's version
+
+#define ZOR_HEADER_EXT_WORDS 3
+struct headerExt {
+    int value[ZOR_HEADER_EXT_WORDS];
+};
+
+// Transfer functions: (descriptor or channel, buffer, byte count) -> bytes moved.
+typedef int (*zoIoFunc)(int fd, char *buf, int len);
+
+extern int currentSN;   // sequence number that zoSendMsg_ puts in refcode
+
+bool_t xdr_encodeMsgExt(XDR *xdrs, void *body, ZORHeader *hdr, struct headerExt *ext,
+                        zoXdrFunc codec, int options, zorAuth *auth);
+bool_t xdr_encodeMsg(XDR *xdrs, void *body, ZORHeader *hdr, zoXdrFunc codec, int options,
+                     zorAuth *auth);
+bool_t xdr_encodeMsg_VOQ(XDR *xdrs, void *body, ZORHeader *hdr, zoXdrFunc codec, int options,
+                         zorAuth *auth);
+bool_t xdr_headerExt(XDR *xdrs, struct headerExt *ext, ZORHeader *hdr);
+bool_t xdr_headerExt_real(XDR *xdrs, void *ext, ZORHeader *hdr);
+int xdrsize_headerExt(const struct headerExt *ext);
+bool_t xdr_packZORHeader(char *dest, ZORHeader *hdr);
+bool_t xdr_packVOQHeader(char *dest, ZORHeader *hdr);
+
+int writeEncodeMsg_(int fd, char *buf, int len, ZORHeader *hdr, void *body, zoIoFunc writeFunc,
+                    zoXdrFunc codec, int options);
+int writeEncodeHdr_(int fd, ZORHeader *hdr, zoIoFunc writeFunc);
+int writeEncodeHdr_VOQ_(int fd, ZORHeader *hdr, zoIoFunc writeFunc);
+int readDecodeHdr_(int fd, char *buf, zoIoFunc readFunc, XDR *xdrs, ZORHeader *hdr);
+int readDecodeHdrChan(int chan, char *buf, zoIoFunc readFunc, XDR *xdrs, ZORHeader *hdr);
+int readDecodeHdr__(int fd, int chan, char *buf, zoIoFunc readFunc, XDR *xdrs, ZORHeader *hdr);
+int readDecodeMsg_(int fd, char *buf, ZORHeader *hdr, zoIoFunc readFunc, XDR *xdrs, void *body,
+                   zoXdrFunc codec, zorAuth *auth);
+int zoSendMsg_(int fd, int opcode, int len, void *body, char *buf, int bufLen, zoXdrFunc codec,
+               zoIoFunc writeFunc, zorAuth *auth);
+int zoRecvMsg_(int fd, char *buf, int bufLen, ZORHeader *hdr, void *body, zoXdrFunc codec,
+               zoIoFunc readFunc);
+
+// ---- Primitives ------------------------------------------------------------
+
+#define ZO_XDR_VERSION_UNKNOWN (-1)
+#define ZO_XDR_SCRATCH_LEN 512        // decode buffer of xdr_array_string
+#define ZO_VARSTRING_SET_MAX 40
+#define ZO_LONGER_STRING_LEN 256      // xdr_longer_string's field limit
+#define ZO_STRINGLEN2_ID 20
+#define ZO_STRINGLEN3_ID 33
+#define ZO_STRINGLEN3_LEN 512
+#define ZO_STRINGLEN2_SET_VERSION 17  // peers from here on send the set
+#define ZO_STRINGLEN3_SET_VERSION 34
+#define ZO_DEBUGREQ_LOGCLASS_VERSION 24
+#define ZO_DEBUGREQ_EXTRA_VERSION 34
+#define ZO_PASSWD_LEN 65
+#define ZO_DEBUG_HOST_LEN 256
+#define ZO_DEBUG_LOGFILE_LEN 1024
+
+struct stringLen {
+    char *text;
+    int maxLen;
+};
+
+struct id_VarString {
+    int id;
+    char *str;
+};
+
+struct id_VarStringSet {
+    int num;
+    struct id_VarString entries[ZO_VARSTRING_SET_MAX];
+};
+
+struct zorLimit {
+    uint32_t curLow;
+    uint32_t curHigh;
+    uint32_t maxLow;
+    uint32_t maxHigh;
+};
+
+struct debugReq {
+    int opCode;
+    int level;
+    int logClass;
+    int options;
+    char *hostName;
+    char logFileName[ZO_DEBUG_LOGFILE_LEN];
+    char *logClassStr;
+    int extra;
+};
+
+// Bytes still unread (decode) or free (encode) in a memory stream; the
+// decoders bound counts and lengths from a peer by it.
+u_int xdrBytesLeft_(XDR *xdrs);
+
+// Length-prefixed element: the item preceded by its encoded length, so
+// that a reader skips whatever a newer writer appended to it.
+bool_t xdr_arrayElement(XDR *xdrs, void *object, ZORHeader *hdr, zoXdrFunc codec);
+bool_t xdr_arrayElement(XDR *xdrs, void *object, ZORHeader *hdr, zoXdrFuncExt codec, void *extra);
+bool_t xdr_array_string(XDR *xdrs, char **array, int maxLen, int count);
+bool_t xdr_time_t(XDR *xdrs, time_t *value);
+bool_t xdr_var_string(XDR *xdrs, char **str);
+bool_t xdr_var_string4CallVorn(XDR *xdrs, char **str, ZORHeader *hdr);
+bool_t xdr_var_errMsg(XDR *xdrs, char **str);
+int getXdrStrlen(const char *str);
+bool_t xdr_stringLen(XDR *xdrs, struct stringLen *sl, ZORHeader *hdr);
+bool_t xdr_stringLen2(XDR *xdrs, struct stringLen *sl, ZORHeader *hdr);
+bool_t xdr_stringLen3(XDR *xdrs, char **str, ZORHeader *hdr);
+bool_t add_VarStringSet(struct id_VarStringSet *set, int id, const char *text);
+bool_t xdr_id_VarStringSet(XDR *xdrs, struct id_VarStringSet *set);
+void freeId_VarStringSet(struct id_VarStringSet *set);
+bool_t xdr_longer_stringNew(XDR *xdrs, char **text, struct id_VarStringSet *set, int id, int maxLen);
+bool_t xdr_longer_string(XDR *xdrs, char **text, struct id_VarStringSet *set, int id);
+bool_t xdr_ulonglong(XDR *xdrs, uint64_t *value);
+bool_t xdr_ZORlong(XDR *xdrs, long *value);
+bool_t xdr_portno(XDR *xdrs, uint16_t *port);
+bool_t xdr_address(XDR *xdrs, uint32_t *addr);
+bool_t xdr_zorLimit(XDR *xdrs, struct zorLimit *limit);
+bool_t xdr_passwd(XDR *xdrs, char **buf, u_int *len);
+bool_t my_xdr_float(XDR *xdrs, float *value);
+int getClientXdrVersion(void);
+int setClientXdrVersion(int version);
+bool_t xdr_zorfree(zoXdrFunc codec, void *object, ZORHeader *hdr);
+bool_t xdr_debugReq(XDR *xdrs, struct debugReq *req, ZORHeader *hdr);
+
+// ---- Authentication block --------------------------------------------------
+
+// Authentication kinds; 2, 3 and 4 carry a credential, the others one int.
+#define ZOR_AUTH_KIND_DEFAULT  0
+#define ZOR_AUTH_KIND_IDENT    1
+#define ZOR_AUTH_KIND_CRED     2
+#define ZOR_AUTH_KIND_EAUTH    3
+#define ZOR_AUTH_KIND_INTERNAL 4
+#define ZOR_AUTH_KIND_NONE     5
+
+#define ZOR_AUTH_OPT_ENCODED 0x2        // set by every encoder
+#define ZOR_AUTH_OPT_NONINTERACTIVE 0x4
+#define ZOR_AUTH_OPTIONS_VERSION 6      // older peers send no options word
+
+bool_t xdr_zorAuth(XDR *xdrs, zorAuth *auth, ZORHeader *hdr);
+int xdr_zorAuthSize(const zorAuth *auth);
+
+// ---- Shared records --------------------------------------------------------
+
+#define ZO_KTEXT_MAX 1250
+#define ZO_RUSAGE_HIGH_HALF_VERSION 34   // time high halves from here on
+#define ZO_RUSAGE_NTHREADS_VERSION 13
+#define ZO_RUSAGE_POWER_VERSION 28
+#define ZO_RUSAGE_HWCOUNTERS_VERSION 29
+#define ZO_RUSAGE_EXTENSION_VERSION 30
+#define ZO_RUSAGE_SENT_HWCOUNTERS 4      // counters of the extended forms
+#define ZO_RUSAGE_NO_ENERGY 0x4          // reserved1 bit: no energy parts follow
+
+struct ktext {
+    int length;
+    unsigned char dat[ZO_KTEXT_MAX];
+    uint32_t mbz;
+};
+
+struct stat;
+
+// len bytes as an XDR byte string whose own length word repeats len; a
+// decoder allocates them (refusing a length beyond the message) and
+// releases them again when the bytes cannot be read.
+bool_t xdr_countedBytes_(XDR *xdrs, char **data, int len);
+
+bool_t xdr_pidInfo(XDR *xdrs, struct pidInfo *pi);
+bool_t xdr_jRusage(XDR *xdrs, struct jRusage *ru, ZORHeader *hdr);
+bool_t xdr_jRusage2(XDR *xdrs, struct jRusage *ru, ZORHeader *hdr);
+bool_t xdr_jRusage3(XDR *xdrs, struct jRusage *ru, ZORHeader *hdr);
+bool_t xdr_jRusageExtension(XDR *xdrs, struct jRusage *ru, ZORHeader *hdr);
+bool_t xdr_rusage_time_low_half(XDR *xdrs, int *field, ZORHeader *hdr);
+bool_t xdr_rusage_time_high_half(XDR *xdrs, int *field, ZORHeader *hdr);
+bool_t xdr_zorRusage(XDR *xdrs, struct zorRusage *ru);
+bool_t xdr_stat(XDR *xdrs, struct stat *st, ZORHeader *hdr);
+bool_t xdr_lenData(XDR *xdrs, struct lenData *ld);
+bool_t xdr_ktext(XDR *xdrs, struct ktext *kt, ZORHeader *hdr);
+bool_t xdr_param_entry(XDR *xdrs, struct param_entry *entry, ZORHeader *hdr);
+bool_t xdr_PKVPs(XDR *xdrs, PKVPs *list, ZORHeader *hdr);
+int xdrsize_pidInfo(const struct pidInfo *pi);
+int xdrsize_jRusage2(const struct jRusage *ru);
+int xdrsize_jRusage3(const struct jRusage *ru);
+int xdrsize_jRusageExtension(const struct jRusage *ru);
+int xdrsize_param_entry(const struct param_entry *entry);
+int xdrsize_PKVPs(const PKVPs *list);
+
+// ---- AFS tokens ------------------------------------------------------------
+
+#define ZO_AFS_CLEAR_TOKEN_SIZE 24
+#define ZO_AFS_CELL_NAME_MAX 512
+#define ZO_AFS_BLOB_MAX 65536   // larger token blobs from a peer are refused
+
+struct afsToken {
+    int blobLen;
+    char *blob;
+    int extraLen;
+    char *extra;
+};
+
+struct afsTokens {
+    int ntokens;
+    struct afsToken *tokens;
+};
+
+bool_t xdr_afsToken(XDR *xdrs, struct afsToken *token, ZORHeader *hdr);
+bool_t xdr_afsTokens(XDR *xdrs, struct afsTokens *list, ZORHeader *hdr);
+int xdrsize_afsTokens(const struct afsTokens *list);
+void freeAFSTokens_(struct afsTokens *list);
+
+#endif

@@ -1,0 +1,1344 @@
+// Descriptor-driven XDR engine. A record is a graph of memory blocks (the
+// record, then every array or element reached through its pointer fields);
+// it travels as the metadata of its types followed by one framed block per
+// memory block, so that a reader binds fields by id and skips the rest.
+#include "lib.xdrcomplex.h"
+
+#include "lib.table.h"
+#include "lib.xdr.h"
+
+#include <limits.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <charconv>
+#include <vector>
+
+// Bytes of a block header and of the terminator: four ints each.
+static const int XDRC_BLOCK_HEADER_SIZE = 16;
+static const int XDRC_TERMINATOR_SIZE = 16;
+static const int XDRC_END_ID = -1;
+// Requested slot count of the engine's block and type tables.
+static const int XDRC_TABLE_SLOTS = 13;
+// Lengths above this are checked against the stream before allocating.
+static const int XDRC_TRUSTED_LEN = 1024;
+
+// ---- small helpers -------------------------------------------------------
+
+struct tableKey {
+    char text[40];
+};
+
+// The "%p" text of an address behind a prefix, without printf's cost on
+// this path that every block and type takes.
+static tableKey ptrKey(const char *prefix, const void *p)
+{
+    tableKey k;
+    size_t n = strlen(prefix);
+    memcpy(k.text, prefix, n);
+    if (p == NULL) {
+        memcpy(k.text + n, "(nil)", 6);
+        return k;
+    }
+    k.text[n++] = '0';
+    k.text[n++] = 'x';
+    auto r = std::to_chars(k.text + n, k.text + sizeof(k.text) - 1, (uintptr_t)p, 16);
+    *r.ptr = '\0';
+    return k;
+}
+
+static tableKey idKey(int id)
+{
+    tableKey k;
+    auto r = std::to_chars(k.text, k.text + sizeof(k.text) - 1, id);
+    *r.ptr = '\0';
+    return k;
+}
+
+static bool isRefRow(const structinfo *row)
+{
+    return row->countField == FIELDTYPE_PTR || row->countField >= 0;
+}
+
+static int numRows(const structinfo *si)
+{
+    int n = 0;
+    while (si[n].countField != FIELDTYPE_END)
+        n++;
+    return n;
+}
+
+static int recordSize(const structinfo *si)
+{
+    return si[numRows(si)].offset;
+}
+
+// Rows normally carry their position as fieldIndex; others are searched.
+static const structinfo *findRow(const structinfo *si, int nRows, int fieldIndex)
+{
+    if (fieldIndex >= 0 && fieldIndex < nRows && si[fieldIndex].fieldIndex == fieldIndex)
+        return &si[fieldIndex];
+    for (int r = 0; r < nRows; r++)
+        if (si[r].fieldIndex == fieldIndex)
+            return &si[r];
+    return NULL;
+}
+
+static const structinfo *rowOf(const structMetadata *entry, int j)
+{
+    if (entry->localRows != NULL)
+        return entry->localRows[j];
+    return findRow(entry->si, numRows(entry->si), entry->fieldIds[j]);
+}
+
+// Moves the stream to pos + n; false when that lies outside the stream.
+static bool seekFrom(XDR *xdrs, u_int pos, int64_t n)
+{
+    int64_t to = (int64_t)pos + n;
+    if (n < 0 || to > (int64_t)UINT_MAX)
+        return false;
+    return xdr_setpos(xdrs, (u_int)to);
+}
+
+// True when n more bytes can be read; the position does not move.
+static bool streamHolds(XDR *xdrs, int64_t n)
+{
+    u_int pos = xdr_getpos(xdrs);
+    bool ok = seekFrom(xdrs, pos, n);
+    xdr_setpos(xdrs, pos);
+    return ok;
+}
+
+// Adds key with size bytes of data owned by the table, or finds the entry
+// already there; NULL when memory runs out (the table is then unchanged).
+static void *addOwned(hTab *tab, const char *key, size_t size, bool *isNew)
+{
+    int added = 0;
+    hEnt *ent = h_addEnt_(tab, key, &added);
+    if (ent == NULL)
+        return NULL;
+    *isNew = added;
+    if (!added)
+        return ent->data;
+    ent->data = malloc(size);
+    if (ent->data == NULL)
+        h_rmEnt_(tab, ent);
+    return ent->data;
+}
+
+static XDR freeStream()
+{
+    XDR x;
+    memset(&x, 0, sizeof(x));
+    x.x_op = XDR_FREE;
+    return x;
+}
+
+// ---- primitives ------------------------------------------------------------
+
+static bool_t encodeString(XDR *xdrs, const char *text)
+{
+    if (text == NULL) {
+        int absent = -1;
+        return xdr_int(xdrs, &absent);
+    }
+    size_t len = strlen(text);
+    if (len >= (size_t)INT_MAX)
+        return FALSE;
+    char *p = (char *)text;
+    return xdr_string(xdrs, &p, (u_int)len + 1);
+}
+
+bool_t xdr_STRING_(XDR *xdrs, char **field)
+{
+    if (xdrs == NULL || field == NULL)
+        return FALSE;
+    if (xdrs->x_op == XDR_FREE) {
+        free(*field);
+        *field = NULL;
+        return TRUE;
+    }
+    if (xdrs->x_op == XDR_ENCODE)
+        return encodeString(xdrs, *field);
+    int len;
+    if (!xdr_int(xdrs, &len))
+        return FALSE;
+    if (len == -1) {
+        *field = NULL;
+        return TRUE;
+    }
+    // The bytes follow the length exactly as an XDR string's do.
+    char *buf = NULL;
+    if (len >= 0 && (len <= XDRC_TRUSTED_LEN || streamHolds(xdrs, len)))
+        buf = (char *)calloc((size_t)len + 1, 1);
+    if (buf == NULL || !xdr_opaque(xdrs, buf, (u_int)len)) {
+        free(buf);
+        *field = NULL;
+        zo_syslog(LOG_ERR, "%s: %s() failed.", "xdr_VAR_string", "xdr_string");
+        return FALSE;
+    }
+    *field = buf;
+    return TRUE;
+}
+
+static int64_t stringEstimate(size_t len)
+{
+    return (int64_t)((len + 1) & ~(size_t)3) + 8;
+}
+
+static int clampSize(int64_t n)
+{
+    return n > INT_MAX ? INT_MAX : (int)n;
+}
+
+int xdrsize_STRING_(char **field)
+{
+    if (field == NULL || *field == NULL)
+        return 4;
+    return clampSize(stringEstimate(strlen(*field)));
+}
+
+bool_t xdr_OPAQUEDATA_(XDR *xdrs, opaqueData *value)
+{
+    if (xdrs == NULL || value == NULL)
+        return FALSE;
+    if (xdrs->x_op == XDR_FREE) {
+        free(value->data);
+        value->data = NULL;
+        return TRUE;
+    }
+    if (xdrs->x_op == XDR_ENCODE) {
+        if (value->len > 0 && value->data == NULL)
+            return FALSE;
+        if (!xdr_int(xdrs, &value->len))
+            return FALSE;
+        if (value->len > 0 && !xdr_opaque(xdrs, value->data, (u_int)value->len)) {
+            zo_syslog(LOG_ERR, "%s: %s() failed.", "xdr_OPAQUEDATA_", "xdr_opaque");
+            return FALSE;
+        }
+        return TRUE;
+    }
+    if (!xdr_int(xdrs, &value->len))
+        return FALSE;
+    if (value->len < 1) {
+        value->data = NULL;
+        return TRUE;
+    }
+    if (value->len > XDRC_TRUSTED_LEN && !streamHolds(xdrs, value->len)) {
+        zo_syslog(LOG_ERR, "%s: %s() failed.", "xdr_OPAQUEDATA_", "xdr_opaque");
+        value->len = 0;
+        value->data = NULL;
+        return FALSE;
+    }
+    value->data = (char *)calloc((size_t)value->len, 1);
+    if (value->data == NULL) {
+        zo_syslog(LOG_ERR, "%s: %s() failed.", "xdr_OPAQUEDATA_", "calloc");
+        value->len = 0;
+        return FALSE;
+    }
+    if (!xdr_opaque(xdrs, value->data, (u_int)value->len)) {
+        zo_syslog(LOG_ERR, "%s: %s() failed.", "xdr_OPAQUEDATA_", "xdr_opaque");
+        free(value->data);
+        value->data = NULL;
+        value->len = 0;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+int xdrsize_OPAQUEDATA_(opaqueData *value)
+{
+    if (value == NULL || value->len <= 0)
+        return 8;
+    return clampSize(8 + 4 * (int64_t)value->len);
+}
+
+// Fixed character arrays travel as strings of at most their size; a
+// received text that would fill the array is cut so that it stays
+// terminated.
+static bool_t xdrFixedChars(XDR *xdrs, char *array, size_t size)
+{
+    if (xdrs->x_op == XDR_FREE)
+        return TRUE;
+    if (xdrs->x_op == XDR_ENCODE) {
+        char tmp[1024 + 1];
+        size_t len = strnlen(array, size);
+        memcpy(tmp, array, len);
+        tmp[len] = '\0';
+        return encodeString(xdrs, tmp);
+    }
+    char *text = NULL;
+    if (!xdr_STRING_(xdrs, &text))
+        return FALSE;
+    size_t len = text != NULL ? strnlen(text, size - 1) : 0;
+    if (len > 0)
+        memcpy(array, text, len);
+    array[len] = '\0';
+    free(text);
+    return TRUE;
+}
+
+static bool_t primInt(XDR *x, void *v, int) { return xdr_int(x, (int *)v); }
+static bool_t primFloat(XDR *x, void *v, int) { return xdr_float(x, (float *)v); }
+static bool_t primDouble(XDR *x, void *v, int) { return xdr_double(x, (double *)v); }
+static bool_t primString(XDR *x, void *v, int) { return xdr_STRING_(x, (char **)v); }
+static bool_t primOpaque(XDR *x, void *v, int) { return xdr_OPAQUEDATA_(x, (opaqueData *)v); }
+static bool_t xdr_20char(XDR *x, void *v, int) { return xdrFixedChars(x, (char *)v, 20); }
+static bool_t xdr_1024char(XDR *x, void *v, int) { return xdrFixedChars(x, (char *)v, 1024); }
+
+static bool_t primLong(XDR *x, void *v, int) { return xdr_ulonglong(x, (uint64_t *)v); }
+static bool_t primTime(XDR *x, void *v, int) { return xdr_time_t(x, (time_t *)v); }
+
+static int sizeString(void *v) { return xdrsize_STRING_((char **)v); }
+static int sizeOpaque(void *v) { return xdrsize_OPAQUEDATA_((opaqueData *)v); }
+static int xdrsize_20char(void *v) { return clampSize(stringEstimate(strnlen((char *)v, 20))); }
+static int xdrsize_1024char(void *v) { return clampSize(stringEstimate(strnlen((char *)v, 1024))); }
+
+cJSON *xdr_prim2json_int(const void *v)
+{
+    return v != NULL ? cJSON_CreateNumber(*(const int *)v) : NULL;
+}
+
+cJSON *xdr_prim2json_long(const void *v)
+{
+    return v != NULL ? cJSON_CreateNumber((double)*(const int64_t *)v) : NULL;
+}
+
+cJSON *xdr_prim2json_time(const void *v)
+{
+    return v != NULL ? cJSON_CreateNumber((double)*(const time_t *)v) : NULL;
+}
+
+cJSON *xdr_prim2json_float(const void *v)
+{
+    return v != NULL ? cJSON_CreateNumber(*(const float *)v) : NULL;
+}
+
+cJSON *xdr_prim2json_double(const void *v)
+{
+    return v != NULL ? cJSON_CreateNumber(*(const double *)v) : NULL;
+}
+
+cJSON *xdr_prim2json_string(const void *v)
+{
+    if (v == NULL || *(char *const *)v == NULL)
+        return NULL;
+    return cJSON_CreateString(*(char *const *)v);
+}
+
+const xdr_prim xdr_prim_int = {"int", 4, primInt, 4, NULL, xdr_prim2json_int};
+const xdr_prim xdr_prim_long = {"long", 8, primLong, 8, NULL, xdr_prim2json_long};
+const xdr_prim xdr_prim_string = {"string", sizeof(char *), primString, -1, sizeString,
+                                  xdr_prim2json_string};
+const xdr_prim xdr_prim_time = {"time_t", sizeof(time_t), primTime, 8, NULL, xdr_prim2json_time};
+const xdr_prim xdr_prim_float = {"float", 4, primFloat, 8, NULL, xdr_prim2json_float};
+const xdr_prim xdr_prim_opaque = {"opaque", sizeof(opaqueData), primOpaque, -1, sizeOpaque, NULL};
+const xdr_prim xdr_prim_double = {"double", 8, primDouble, 8, NULL, xdr_prim2json_double};
+const xdr_prim xdr_prim_20char = {"20char", 20, xdr_20char, -1, xdrsize_20char, NULL};
+const xdr_prim xdr_prim_1024char = {"1024char", 1024, xdr_1024char, -1, xdrsize_1024char, NULL};
+
+// Primitives with a size function may own memory; the others own none.
+static bool ownsMemory(const xdr_prim *prim)
+{
+    return prim->sizeFunc != NULL;
+}
+
+// ---- block collection ----------------------------------------------------
+
+int getNumArrayElements(const structinfo *si, const structinfo *row, void *elem)
+{
+    if (si == NULL || row == NULL || elem == NULL || row->countField < 0)
+        return -1;
+    const structinfo *count = findRow(si, numRows(si), row->countField);
+    if (count == NULL || count->countField != FIELDTYPE_ELEM || count->prim != &xdr_prim_int)
+        return -1;
+    return *(int *)((char *)elem + count->offset);
+}
+
+int addJsonField(cJSON **array, cJSON **object, cJSON **item, const char *name, int index,
+                 int isArray)
+{
+    (void)index;
+    if (item == NULL || *item == NULL)
+        return 0;
+    if (isArray && *array == NULL)
+        *array = cJSON_CreateArray();
+    if (*object == NULL) {
+        *object = cJSON_CreateObject();
+        if (isArray && *array != NULL && *object != NULL)
+            cJSON_AddItemToArray(*array, *object);
+    }
+    if (*object == NULL || (isArray && *array == NULL)) {
+        cJSON_Delete(*item);
+    } else {
+        cJSON_AddItemToObject(*object, name, *item);
+    }
+    *item = NULL;
+    return 0;
+}
+
+// Walks elements from .. count-1 of a record block.
+static int collectRecords(char *mem, const structinfo *si, int from, int count, hTab *tab,
+                          int *lastId, cJSON **json, int isArray)
+{
+    int unit = recordSize(si);
+    cJSON *array = NULL, *object = NULL;
+    for (int i = from; i < count; i++) {
+        char *elem = mem + (size_t)i * (size_t)unit;
+        // A single element shows one object; only arrays show more.
+        bool wantJson = json != NULL && (isArray || i == 0);
+        if (isArray)
+            object = NULL;
+        for (const structinfo *row = si; row->countField != FIELDTYPE_END; row++) {
+            void *field = elem + row->offset;
+            if (row->countField == FIELDTYPE_ELEM) {
+                if (wantJson && row->prim != NULL && row->prim->jsonFunc != NULL) {
+                    cJSON *item = row->prim->jsonFunc(field);
+                    addJsonField(&array, &object, &item, row->name, i, isArray);
+                }
+                continue;
+            }
+            void *target = *(void **)field;
+            if (target == NULL)
+                continue;
+            int n = row->countField == FIELDTYPE_PTR ? 1 : getNumArrayElements(si, row, elem);
+            cJSON *child = NULL;
+            if (collectComplex2(target, row->nested, row->prim, n, tab, lastId,
+                                wantJson ? &child : NULL, row->countField >= 0) != 0) {
+                cJSON_Delete(isArray ? array : object);
+                return -1;
+            }
+            if (wantJson)
+                addJsonField(&array, &object, &child, row->name, i, isArray);
+        }
+    }
+    if (json != NULL)
+        *json = isArray ? array : object;
+    return 0;
+}
+
+static cJSON *primitiveJson(char *mem, const xdr_prim *prim, int count, int isArray)
+{
+    if (prim->jsonFunc == NULL)
+        return NULL;
+    if (!isArray)
+        return prim->jsonFunc(mem);
+    cJSON *array = cJSON_CreateArray();
+    for (int i = 0; array != NULL && i < count; i++) {
+        cJSON *item = prim->jsonFunc(mem + (size_t)i * (size_t)prim->size);
+        if (item != NULL)
+            cJSON_AddItemToArray(array, item);
+    }
+    return array;
+}
+
+int collectComplex2(void *mem, const structinfo *si, const xdr_prim *prim, int count,
+                    hTab *blockTab, int *lastId, cJSON **json, int isArray)
+{
+    if (json != NULL)
+        *json = NULL;
+    if (mem == NULL || blockTab == NULL || lastId == NULL)
+        return -1;
+    bool isNew = false;
+    recordBlock *rb = (recordBlock *)addOwned(blockTab, ptrKey("", mem).text, sizeof(recordBlock), &isNew);
+    if (rb == NULL)
+        return -1;
+    if (!isNew) {
+        // Met again through a field that counts more of its elements: the
+        // block holds them all, so it is sent, shown and released whole,
+        // and the pointers of the further elements are followed now.
+        if (count <= rb->count || rb->si != si || rb->prim != prim)
+            return 0;
+        int from = rb->count > 0 ? rb->count : 0;
+        rb->count = count;
+        return si != NULL ? collectRecords((char *)mem, si, from, count, blockTab, lastId, NULL, 1) : 0;
+    }
+    *rb = {++*lastId, mem, 0, si, prim, count};
+    if (si != NULL)
+        return collectRecords((char *)mem, si, 0, count, blockTab, lastId, json, isArray);
+    if (prim != NULL && json != NULL)
+        *json = primitiveJson((char *)mem, prim, count, isArray);
+    return 0;
+}
+
+static hTab *newTable()
+{
+    hTab *tab = (hTab *)calloc(1, sizeof(hTab));
+    if (tab == NULL)
+        return NULL;
+    h_initTab_(tab, XDRC_TABLE_SLOTS);
+    if (!h_tabReady_(tab)) {
+        free(tab);
+        return NULL;
+    }
+    return tab;
+}
+
+void xdr_destroyMapTab(hTab **blockTab)
+{
+    if (blockTab == NULL || *blockTab == NULL)
+        return;
+    h_delTab_(*blockTab);
+    free(*blockTab);
+    *blockTab = NULL;
+}
+
+int collectComplex(void *record, const structinfo *si, hTab **blockTab, cJSON **json)
+{
+    if (json != NULL)
+        *json = NULL;
+    hTab *tab = newTable();
+    if (tab == NULL)
+        return -1;
+    int lastId = -1;
+    if (collectComplex2(record, si, NULL, 1, tab, &lastId, json, 0) != 0) {
+        xdr_destroyMapTab(&tab);
+        return -1;
+    }
+    if (blockTab != NULL)
+        *blockTab = tab;
+    else
+        xdr_destroyMapTab(&tab);
+    return 0;
+}
+
+// ---- release ---------------------------------------------------------------
+
+void freeRecordContents(void *mem, int count, const structinfo *si, const xdr_prim *prim)
+{
+    if (mem == NULL || count <= 0 || (si == NULL) == (prim == NULL))
+        return;
+    XDR fx = freeStream();
+    char *base = (char *)mem;
+    size_t unit;
+    if (si != NULL) {
+        unit = (size_t)recordSize(si);
+        for (int i = 0; i < count; i++)
+            for (const structinfo *row = si; row->countField != FIELDTYPE_END; row++)
+                if (row->countField == FIELDTYPE_ELEM && row->prim != NULL && ownsMemory(row->prim))
+                    row->prim->xdrFunc(&fx, base + (size_t)i * unit + row->offset, 0);
+    } else {
+        unit = (size_t)prim->size;
+        if (ownsMemory(prim))
+            for (int i = 0; i < count; i++)
+                prim->xdrFunc(&fx, base + (size_t)i * unit, 0);
+    }
+    memset(mem, 0, unit * (size_t)count);
+}
+
+void freeComplex(void *record, const structinfo *si, int unused)
+{
+    (void)unused;
+    hTab *tab = NULL;
+    if (record == NULL || si == NULL || collectComplex(record, si, &tab, NULL) != 0)
+        return;
+    hTabIter iter;
+    for (hEnt *ent = h_firstEnt_(tab, &iter); ent != NULL; ent = h_nextEnt_(&iter)) {
+        recordBlock *rb = (recordBlock *)ent->data;
+        freeRecordContents(rb->mem, rb->count, rb->si, rb->prim);
+        if (rb->blockId == 0)
+            memset(record, 0, (size_t)recordSize(si));
+        else
+            free(rb->mem);
+    }
+    xdr_destroyMapTab(&tab);
+}
+
+bool_t xdrfree_complex(void *record, const structinfo *si)
+{
+    XDR fx = freeStream();
+    xdr_complex(&fx, record, si);
+    return TRUE;
+}
+
+// ---- metadata --------------------------------------------------------------
+
+// What the type table of createMetadata holds per type.
+struct typeRef {
+    const structinfo *si;
+    const xdr_prim *prim;
+    int id;
+};
+
+static int addType(hTab *typeTab, const structinfo *si, const xdr_prim *prim, bool *isNewOut)
+{
+    tableKey key = si != NULL ? ptrKey("s:", si) : ptrKey("p:", prim);
+    typeRef *ref = (typeRef *)addOwned(typeTab, key.text, sizeof(typeRef), isNewOut);
+    if (ref == NULL)
+        return -1;
+    if (*isNewOut)
+        *ref = {si, prim, -1};
+    return 0;
+}
+
+int collectStructForMetadata(const structinfo *si, hTab *typeTab)
+{
+    if (si == NULL || typeTab == NULL)
+        return -1;
+    bool isNew = false;
+    if (addType(typeTab, si, NULL, &isNew) != 0)
+        return -1;
+    if (!isNew)
+        return 0;
+    for (const structinfo *row = si; row->countField != FIELDTYPE_END; row++) {
+        if (!isRefRow(row))
+            continue;
+        if (row->prim != NULL) {
+            if (addType(typeTab, NULL, row->prim, &isNew) != 0)
+                return -1;
+        } else if (row->nested == NULL || collectStructForMetadata(row->nested, typeTab) != 0) {
+            return -1;
+        }
+    }
+    return 0;
+}
+
+void freeMetadata(int count, structMetadata **table)
+{
+    if (table == NULL || *table == NULL)
+        return;
+    // fieldIds heads the one allocation that also holds kinds and refs
+    // (see allocFields).
+    for (int i = 0; i < count; i++) {
+        free((*table)[i].fieldIds);
+        free((*table)[i].localRows);
+    }
+    free(*table);
+    *table = NULL;
+}
+
+// The three arrays of an entry share one allocation; its local rows have
+// their own.
+static bool allocFields(structMetadata *e, int n)
+{
+    e->numFields = n;
+    if (n <= 0)
+        return true;
+    e->fieldIds = (int *)calloc(3 * (size_t)n, sizeof(int));
+    e->localRows = (const structinfo **)calloc((size_t)n, sizeof(const structinfo *));
+    if (e->fieldIds == NULL || e->localRows == NULL)
+        return false;
+    e->kinds = e->fieldIds + n;
+    e->refs = e->kinds + n;
+    return true;
+}
+
+static int typeId(hTab *typeTab, const structinfo *si, const xdr_prim *prim)
+{
+    hEnt *ent = h_getEnt_(typeTab, (si != NULL ? ptrKey("s:", si) : ptrKey("p:", prim)).text);
+    return ent != NULL ? ((typeRef *)ent->data)->id : -1;
+}
+
+// Fills the fields of one record-type entry from its descriptor.
+static int describeRecord(structMetadata *e, hTab *typeTab)
+{
+    const structinfo *si = e->si;
+    int n = numRows(si);
+    if (!allocFields(e, n))
+        return -1;
+    for (int j = 0; j < n; j++) {
+        const structinfo *row = &si[j];
+        e->fieldIds[j] = row->fieldIndex;
+        e->refs[j] = -1;
+        e->localRows[j] = row;
+        if (isRefRow(row)) {
+            if ((row->prim != NULL) == (row->nested != NULL))
+                return -1;
+            e->kinds[j] = XDRC_KIND_REF;
+            e->refs[j] = typeId(typeTab, row->nested, row->prim);
+        } else if (row->prim == NULL || row->nested != NULL) {
+            zo_syslog(LOG_DEBUG, "%s: field <%s> of type FIELDTYPE_ELEM must reference a primitive, "
+                      "and not reference STRUCTINFO", "createMetadata", row->name);
+            return -1;
+        } else if (row->prim == &xdr_prim_string) {
+            e->kinds[j] = XDRC_KIND_STRING;
+        } else if (row->prim->sizeFunc == NULL) {
+            e->kinds[j] = row->prim->wireSize;
+        } else {
+            e->kinds[j] = XDRC_KIND_VARSIZE;
+        }
+    }
+    return 0;
+}
+
+int createMetadata(const structinfo *si, int *count, structMetadata **table)
+{
+    if (si == NULL || count == NULL || table == NULL)
+        return -1;
+    hTab types;
+    h_initTab_(&types, XDRC_TABLE_SLOTS);
+    if (!h_tabReady_(&types))
+        return -1;
+    int n = 0;
+    structMetadata *entries = NULL;
+    int rc = collectStructForMetadata(si, &types);
+    if (rc == 0) {
+        n = types.numEnts;
+        entries = (structMetadata *)calloc((size_t)n, sizeof(structMetadata));
+        rc = entries != NULL ? 0 : -1;
+    }
+    if (rc == 0) {
+        int next = 1;
+        hTabIter iter;
+        for (hEnt *ent = h_firstEnt_(&types, &iter); ent != NULL; ent = h_nextEnt_(&iter)) {
+            typeRef *ref = (typeRef *)ent->data;
+            ref->id = ref->si == si ? 0 : next++;
+            entries[ref->id].id = ref->id;
+            entries[ref->id].si = ref->si;
+            entries[ref->id].prim = ref->prim;
+        }
+        for (int i = 0; rc == 0 && i < n; i++)
+            if (entries[i].si != NULL)
+                rc = describeRecord(&entries[i], &types);
+    }
+    h_delTab_(&types);
+    if (rc != 0) {
+        freeMetadata(n, &entries);
+        return -1;
+    }
+    *count = n;
+    *table = entries;
+    return 0;
+}
+
+// The (fieldId, kind, ref) triples of one entry, straight from the
+// stream's buffer when it holds them contiguously.
+static bool codeTriples(XDR *xdrs, structMetadata *e, int n)
+{
+    if (n <= 0)
+        return true;
+    int32_t *buf = xdr_inline(xdrs, (u_int)(12 * (int64_t)n));
+    if (buf != NULL && xdrs->x_op == XDR_ENCODE) {
+        for (int j = 0; j < n; j++) {
+            IXDR_PUT_INT32(buf, e->fieldIds[j]);
+            IXDR_PUT_INT32(buf, e->kinds[j]);
+            IXDR_PUT_INT32(buf, e->refs[j]);
+        }
+        return true;
+    }
+    if (buf != NULL) {
+        for (int j = 0; j < n; j++) {
+            e->fieldIds[j] = IXDR_GET_INT32(buf);
+            e->kinds[j] = IXDR_GET_INT32(buf);
+            e->refs[j] = IXDR_GET_INT32(buf);
+        }
+        return true;
+    }
+    for (int j = 0; j < n; j++)
+        if (!xdr_int(xdrs, &e->fieldIds[j]) || !xdr_int(xdrs, &e->kinds[j]) ||
+            !xdr_int(xdrs, &e->refs[j]))
+            return false;
+    return true;
+}
+
+bool_t xdr_structMetadata(XDR *xdrs, int *count, structMetadata **table)
+{
+    if (xdrs == NULL || count == NULL || table == NULL)
+        return FALSE;
+    if (xdrs->x_op == XDR_FREE) {
+        freeMetadata(*count, table);
+        return TRUE;
+    }
+    bool decoding = xdrs->x_op == XDR_DECODE;
+    if (decoding)
+        *table = NULL;
+    if (!xdr_int(xdrs, count))
+        return FALSE;
+    if (*count == 0)
+        return TRUE;
+    if (decoding) {
+        // Every entry takes at least its id and field count on the wire.
+        if (*count < 0 || !streamHolds(xdrs, 8 * (int64_t)*count))
+            return FALSE;
+        *table = (structMetadata *)calloc((size_t)*count, sizeof(structMetadata));
+        if (*table == NULL)
+            return FALSE;
+    }
+    for (int i = 0; i < *count; i++) {
+        structMetadata *e = &(*table)[i];
+        int n = e->numFields;
+        if (!xdr_int(xdrs, &e->id) || !xdr_int(xdrs, &n))
+            return FALSE;
+        if (decoding) {
+            if (n < 0 || !streamHolds(xdrs, 12 * (int64_t)n) || !allocFields(e, n))
+                return FALSE;
+        }
+        if (!codeTriples(xdrs, e, n))
+            return FALSE;
+    }
+    return TRUE;
+}
+
+int xdrsize_structMetadata(int count, structMetadata *table)
+{
+    int64_t size = 4;
+    for (int i = 0; table != NULL && i < count; i++)
+        size += 8 + 12 * (int64_t)table[i].numFields;
+    return clampSize(size);
+}
+
+// Binds one entry; records whose fields reference further types come back
+// through the work list, so a long chain of received types cannot deepen
+// the stack.
+void mapMetadataToStruct(int count, structMetadata *table, const xdr_prim *prim,
+                         const structinfo *si, int id)
+{
+    struct binding {
+        const xdr_prim *prim;
+        const structinfo *si;
+        int id;
+    };
+    // Most records reference a handful of types: the stack starts inline.
+    binding inlineWork[16];
+    std::vector<binding> spill;
+    int depth = 0;
+    auto push = [&](binding b) {
+        if (depth < 16)
+            inlineWork[depth] = b;
+        else
+            spill.push_back(b);
+        depth++;
+    };
+    push({prim, si, id});
+    while (depth > 0) {
+        depth--;
+        binding b;
+        if (depth >= 16) {
+            b = spill.back();
+            spill.pop_back();
+        } else {
+            b = inlineWork[depth];
+        }
+        if (table == NULL || b.id < 0 || b.id >= count)
+            continue;
+        structMetadata *e = &table[b.id];
+        // The first binding wins; a conflicting later one is left out, and
+        // references that expect it are refused when decoded.
+        if (e->si != NULL || e->prim != NULL)
+            continue;
+        if (b.prim != NULL) {
+            e->prim = b.prim;
+            continue;
+        }
+        if (b.si == NULL)
+            continue;
+        e->si = b.si;
+        int nRows = numRows(b.si);
+        for (int j = 0; j < e->numFields; j++) {
+            const structinfo *row = findRow(b.si, nRows, e->fieldIds[j]);
+            e->localRows[j] = row;
+            if (row != NULL && isRefRow(row))
+                push({row->prim, row->nested, e->refs[j]});
+        }
+    }
+}
+
+static structMetadata *entryFor(int count, structMetadata *table, const structinfo *si,
+                                const xdr_prim *prim)
+{
+    for (int i = 0; i < count; i++)
+        if (table[i].si == si && table[i].prim == prim)
+            return &table[i];
+    return NULL;
+}
+
+// ---- block contents --------------------------------------------------------
+
+static int64_t contentsEstimate(void *mem, int count, structMetadata *entry)
+{
+    if (mem == NULL || entry == NULL || count <= 0 || (entry->si == NULL) == (entry->prim == NULL))
+        return 0;
+    char *base = (char *)mem;
+    int64_t size = 0;
+    if (entry->prim != NULL) {
+        const xdr_prim *prim = entry->prim;
+        if (prim->sizeFunc == NULL)
+            return (int64_t)prim->wireSize * count;
+        for (int i = 0; i < count; i++)
+            size += prim->sizeFunc(base + (size_t)i * (size_t)prim->size);
+        return size;
+    }
+    size_t unit = (size_t)recordSize(entry->si);
+    for (int i = 0; i < count; i++) {
+        char *elem = base + (size_t)i * unit;
+        for (int j = 0; j < entry->numFields; j++) {
+            const structinfo *row = rowOf(entry, j);
+            int kind = entry->kinds[j];
+            if (kind == XDRC_KIND_STRING)
+                size += row != NULL ? xdrsize_STRING_((char **)(elem + row->offset)) : 4;
+            else if (kind == XDRC_KIND_VARSIZE)
+                size += 4 + (row != NULL && row->prim != NULL && row->prim->sizeFunc != NULL
+                                 ? row->prim->sizeFunc(elem + row->offset) : 0);
+            else if (kind > 0)
+                size += kind;
+        }
+    }
+    return size;
+}
+
+int xdrsize_recordContents(void *mem, int count, structMetadata *entry)
+{
+    return clampSize(contentsEstimate(mem, count, entry));
+}
+
+// A reference field just decoded, checked once its element is complete.
+struct decodedRef {
+    const structinfo *row;
+    void **field;
+    const recordBlock *target;
+};
+
+// An array field may not count more elements than its block holds; an
+// offending pointer is cleared so that no walk runs past the block.
+static bool checkRefs(const structinfo *si, char *elem, std::vector<decodedRef> &refs)
+{
+    bool ok = true;
+    for (const decodedRef &r : refs) {
+        if (*r.field != r.target->mem || r.row->countField < 0)
+            continue;
+        if (getNumArrayElements(si, r.row, elem) > r.target->count) {
+            *r.field = NULL;
+            ok = false;
+        }
+    }
+    refs.clear();
+    return ok;
+}
+
+static bool codeReference(XDR *xdrs, const structinfo *row, void **field, hTab *blockTab,
+                          std::vector<decodedRef> &refs)
+{
+    int ref = -1;
+    if (xdrs->x_op == XDR_ENCODE) {
+        if (*field != NULL) {
+            hEnt *ent = h_getEnt_(blockTab, ptrKey("", *field).text);
+            if (ent == NULL)
+                return false;
+            ref = ((recordBlock *)ent->data)->blockId;
+        }
+        return xdr_int(xdrs, &ref);
+    }
+    if (!xdr_int(xdrs, &ref))
+        return false;
+    if (ref == -1)
+        return true;
+    hEnt *ent = h_getEnt_(blockTab, idKey(ref).text);
+    if (ent == NULL)
+        return false;
+    const recordBlock *target = (const recordBlock *)ent->data;
+    if (target->si != row->nested || target->prim != row->prim || target->count < 1)
+        return false;
+    *field = target->mem;
+    refs.push_back({row, field, target});
+    return true;
+}
+
+// Bytes that a fixed primitive's XDR routine writes, -1 when they vary.
+static int exactXdrBytes(const xdr_prim *prim)
+{
+    if (prim == &xdr_prim_int)
+        return 4;
+    if (prim == &xdr_prim_long || prim == &xdr_prim_double)
+        return 8;
+    return -1;
+}
+
+// One field of a record element, framed by its received kind.
+static bool codeField(XDR *xdrs, char *elem, const structinfo *row, int kind, hTab *blockTab,
+                      std::vector<decodedRef> &refs)
+{
+    bool decoding = xdrs->x_op == XDR_DECODE;
+    void *field = row != NULL ? elem + row->offset : NULL;
+    if (kind == XDRC_KIND_STRING) {
+        if (row != NULL && row->countField == FIELDTYPE_ELEM && row->prim == &xdr_prim_string) {
+            if (decoding) {
+                free(*(char **)field);
+                *(char **)field = NULL;
+            }
+            return xdr_STRING_(xdrs, (char **)field);
+        }
+        if (!decoding)
+            return false;
+        char *unknown = NULL;
+        bool ok = xdr_STRING_(xdrs, &unknown);
+        free(unknown);
+        return ok;
+    }
+    if (kind < XDRC_KIND_STRING)
+        return false;
+    if (kind == XDRC_KIND_VARSIZE) {
+        if (decoding) {
+            if (!xdr_int(xdrs, &kind) || kind < 0)
+                return false;
+        } else {
+            if (row == NULL || row->prim == NULL || row->prim->sizeFunc == NULL)
+                return false;
+            kind = row->prim->sizeFunc(field);
+            if (!xdr_int(xdrs, &kind))
+                return false;
+        }
+    }
+    // A value whose XDR form fills its frame needs no move over padding.
+    bool exact = row != NULL && (row->countField == FIELDTYPE_ELEM ? exactXdrBytes(row->prim) == kind
+                                                                    : kind == XDRC_KIND_REF);
+    u_int pos = exact ? 0 : xdr_getpos(xdrs);
+    if (row == NULL) {
+        if (!decoding)
+            return false;
+    } else if (row->countField == FIELDTYPE_ELEM) {
+        if (row->prim == NULL)
+            return false;
+        if (decoding && ownsMemory(row->prim)) {
+            XDR fx = freeStream();
+            row->prim->xdrFunc(&fx, field, 0);
+        }
+        if (!row->prim->xdrFunc(xdrs, field, 0))
+            return false;
+    } else if (!codeReference(xdrs, row, (void **)field, blockTab, refs)) {
+        return false;
+    }
+    return exact || seekFrom(xdrs, pos, kind);
+}
+
+bool_t xdr_recordContents(XDR *xdrs, void *mem, int count, structMetadata *entry, hTab *blockTab)
+{
+    if (xdrs == NULL || (xdrs->x_op != XDR_ENCODE && xdrs->x_op != XDR_DECODE) || mem == NULL ||
+        count < 0 || entry == NULL || (entry->si == NULL) == (entry->prim == NULL))
+        return FALSE;
+    char *base = (char *)mem;
+    if (entry->prim != NULL) {
+        const xdr_prim *prim = entry->prim;
+        for (int i = 0; i < count; i++)
+            if (!prim->xdrFunc(xdrs, base + (size_t)i * (size_t)prim->size, 0))
+                return FALSE;
+        return TRUE;
+    }
+    size_t unit = (size_t)recordSize(entry->si);
+    std::vector<decodedRef> refs;
+    for (int i = 0; i < count; i++) {
+        char *elem = base + (size_t)i * unit;
+        bool ok = true;
+        for (int j = 0; ok && j < entry->numFields; j++)
+            ok = codeField(xdrs, elem, rowOf(entry, j), entry->kinds[j], blockTab, refs);
+        if (!checkRefs(entry->si, elem, refs) || !ok)
+            return FALSE;
+    }
+    return TRUE;
+}
+
+// ---- block section ---------------------------------------------------------
+
+static bool writeHeader(XDR *xdrs, int blockId, int metaId, int count, int len)
+{
+    return xdr_int(xdrs, &blockId) && xdr_int(xdrs, &metaId) && xdr_int(xdrs, &count) &&
+           xdr_int(xdrs, &len);
+}
+
+bool_t encodeComplex(XDR *xdrs, void *record, const structinfo *si, int count,
+                     structMetadata *table, hTab *blockTab)
+{
+    if (xdrs == NULL || record == NULL || si == NULL || table == NULL)
+        return FALSE;
+    bool fromCaller = blockTab != NULL;
+    hTab *tab = blockTab;
+    if (tab == NULL && collectComplex(record, si, &tab, NULL) != 0)
+        return FALSE;
+    // Blocks go out in id order, which the ids 0 .. n-1 make a direct index.
+    std::vector<recordBlock *> blocks((size_t)tab->numEnts, NULL);
+    bool ok = true;
+    hTabIter iter;
+    for (hEnt *ent = h_firstEnt_(tab, &iter); ok && ent != NULL; ent = h_nextEnt_(&iter)) {
+        recordBlock *rb = (recordBlock *)ent->data;
+        if (rb->blockId < 0 || (size_t)rb->blockId >= blocks.size() || blocks[rb->blockId] != NULL)
+            ok = false;
+        else
+            blocks[rb->blockId] = rb;
+    }
+    for (size_t b = 0; ok && b < blocks.size(); b++) {
+        recordBlock *rb = blocks[b];
+        structMetadata *entry = entryFor(count, table, rb->si, rb->prim);
+        if (entry == NULL) {
+            ok = false;
+            break;
+        }
+        int len = fromCaller && rb->contentSize > 0 ? rb->contentSize
+                                                    : xdrsize_recordContents(rb->mem, rb->count, entry);
+        if (len < 1 || !writeHeader(xdrs, rb->blockId, entry->id, rb->count, len)) {
+            ok = false;
+            break;
+        }
+        u_int pos = xdr_getpos(xdrs);
+        ok = xdr_recordContents(xdrs, rb->mem, rb->count, entry, tab) && seekFrom(xdrs, pos, len);
+    }
+    if (!fromCaller)
+        xdr_destroyMapTab(&tab);
+    return ok && writeHeader(xdrs, XDRC_END_ID, XDRC_END_ID, XDRC_END_ID, XDRC_END_ID);
+}
+
+// Least number of wire bytes of one element of an entry's type; a block
+// whose count does not fit its length this way is refused before any
+// memory is allocated for it.
+static int64_t minElementWire(const structMetadata *entry)
+{
+    if (entry->prim != NULL)
+        return 4;
+    int64_t n = 0;
+    for (int j = 0; j < entry->numFields; j++)
+        n += entry->kinds[j] < 0 ? 4 : entry->kinds[j];
+    return n > 0 ? n : 1;
+}
+
+struct blockHeader {
+    int blockId, metaId, count, len;
+};
+
+static bool readHeader(XDR *xdrs, blockHeader *h, int count)
+{
+    if (!xdr_int(xdrs, &h->blockId) || !xdr_int(xdrs, &h->metaId) || !xdr_int(xdrs, &h->count) ||
+        !xdr_int(xdrs, &h->len))
+        return false;
+    if (h->blockId == XDRC_END_ID)
+        return true;
+    return h->metaId >= 0 && h->metaId < count && h->len >= 0 && h->count >= 0;
+}
+
+// Reads the next block header: 1 with the block's entry and the position
+// of its contents, 0 at the terminator, -1 on a bad or short header.
+static int nextBlock(XDR *xdrs, int count, structMetadata *table, blockHeader *h,
+                     structMetadata **entry, u_int *pos)
+{
+    if (!readHeader(xdrs, h, count))
+        return -1;
+    if (h->blockId == XDRC_END_ID)
+        return 0;
+    *entry = &table[h->metaId];
+    *pos = xdr_getpos(xdrs);
+    return 1;
+}
+
+static void freeAllocatedBlocks(hTab *tab)
+{
+    hTabIter iter;
+    for (hEnt *ent = h_firstEnt_(tab, &iter); ent != NULL; ent = h_nextEnt_(&iter)) {
+        recordBlock *rb = (recordBlock *)ent->data;
+        if (rb->blockId != 0)
+            free(rb->mem);
+    }
+}
+
+// Pass 1: allocates every bound block, skipping all contents.
+static bool allocateBlocks(XDR *xdrs, void *record, const structinfo *si, int count,
+                           structMetadata *table, hTab *tab)
+{
+    blockHeader h;
+    structMetadata *entry;
+    u_int pos;
+    for (;;) {
+        int next = nextBlock(xdrs, count, table, &h, &entry, &pos);
+        if (next <= 0)
+            return next == 0;
+        if (!seekFrom(xdrs, pos, h.len))
+            return false;
+        if ((entry->si == NULL) == (entry->prim == NULL))
+            continue;
+        int64_t unit = entry->si != NULL ? recordSize(entry->si) : entry->prim->size;
+        int64_t bytes = unit * h.count;
+        if ((h.count > 0 && minElementWire(entry) > h.len / h.count) || bytes > INT_MAX)
+            return false;
+        if (h.blockId == 0 && (entry->si != si || h.count != 1))
+            return false;
+        bool isNew = false;
+        tableKey key = idKey(h.blockId);
+        recordBlock *rb = (recordBlock *)addOwned(tab, key.text, sizeof(recordBlock), &isNew);
+        if (rb == NULL || !isNew)
+            return false;
+        void *mem = h.blockId == 0 ? record : calloc((size_t)(bytes > 0 ? bytes : 1), 1);
+        if (mem == NULL) {
+            h_delEnt_(tab, h_getEnt_(tab, key.text));
+            return false;
+        }
+        if (mem == record)
+            memset(record, 0, (size_t)bytes);
+        *rb = {h.blockId, mem, 0, entry->si, entry->prim, h.count};
+    }
+}
+
+// Pass 2: decodes the contents of every bound block.
+static bool readContents(XDR *xdrs, int count, structMetadata *table, hTab *tab)
+{
+    blockHeader h;
+    structMetadata *entry;
+    u_int pos;
+    for (;;) {
+        int next = nextBlock(xdrs, count, table, &h, &entry, &pos);
+        if (next <= 0)
+            return next == 0;
+        if ((entry->si == NULL) != (entry->prim == NULL)) {
+            hEnt *ent = h_getEnt_(tab, idKey(h.blockId).text);
+            if (ent == NULL)
+                return false;
+            recordBlock *rb = (recordBlock *)ent->data;
+            if (!xdr_recordContents(xdrs, rb->mem, rb->count, entry, tab))
+                return false;
+        }
+        if (!seekFrom(xdrs, pos, h.len))
+            return false;
+    }
+}
+
+// Blocks that no pointer reachable from the record leads to (sent but never
+// referenced, or only by each other), and elements past the count that
+// the record gives a block, are released here, or nothing would.
+static void dropUnreachable(void *record, const structinfo *si, hTab *tab)
+{
+    if (tab->numEnts == 0 || (tab->numEnts == 1 && h_getEnt_(tab, "0") != NULL))
+        return;
+    hTab *reach = NULL;
+    if (collectComplex(record, si, &reach, NULL) != 0)
+        return;
+    hTabIter iter;
+    for (hEnt *ent = h_firstEnt_(tab, &iter); ent != NULL; ent = h_nextEnt_(&iter)) {
+        recordBlock *rb = (recordBlock *)ent->data;
+        if (rb->blockId == 0)
+            continue;
+        hEnt *seen = h_getEnt_(reach, ptrKey("", rb->mem).text);
+        if (seen == NULL) {
+            freeRecordContents(rb->mem, rb->count, rb->si, rb->prim);
+            free(rb->mem);
+            continue;
+        }
+        int used = ((recordBlock *)seen->data)->count;
+        if (used < 0)
+            used = 0;
+        if (used < rb->count) {
+            size_t unit = rb->si != NULL ? (size_t)recordSize(rb->si) : (size_t)rb->prim->size;
+            freeRecordContents((char *)rb->mem + unit * (size_t)used, rb->count - used, rb->si, rb->prim);
+        }
+    }
+    xdr_destroyMapTab(&reach);
+}
+
+bool_t decodeComplex(XDR *xdrs, void *record, const structinfo *si, int count,
+                     structMetadata *table)
+{
+    if (xdrs == NULL || record == NULL || si == NULL || table == NULL || count < 1)
+        return FALSE;
+    hTab tab;
+    h_initTab_(&tab, XDRC_TABLE_SLOTS);
+    if (!h_tabReady_(&tab))
+        return FALSE;
+    u_int start = xdr_getpos(xdrs);
+    if (!allocateBlocks(xdrs, record, si, count, table, &tab)) {
+        freeAllocatedBlocks(&tab);
+        h_delTab_(&tab);
+        return FALSE;
+    }
+    bool ok = xdr_setpos(xdrs, start) && readContents(xdrs, count, table, &tab);
+    dropUnreachable(record, si, &tab);
+    h_delTab_(&tab);
+    return ok;
+}
+
+// ---- entry points ----------------------------------------------------------
+
+bool_t xdr_complex3(XDR *xdrs, void *record, const structinfo *si, hTab *blockTab, int unused)
+{
+    (void)unused;
+    if (xdrs == NULL || record == NULL || si == NULL)
+        return FALSE;
+    if (xdrs->x_op == XDR_FREE) {
+        freeComplex(record, si, 1);
+        return TRUE;
+    }
+    int count = 0;
+    structMetadata *table = NULL;
+    if (xdrs->x_op == XDR_ENCODE && (createMetadata(si, &count, &table) != 0 || count == 0)) {
+        zo_syslog(LOG_WARNING, "%s: %s() failed.", "xdr_complex3", "createMetadata");
+        freeMetadata(count, &table);
+        return FALSE;
+    }
+    bool ok = xdr_structMetadata(xdrs, &count, &table) && count > 0 && table != NULL;
+    if (ok && xdrs->x_op == XDR_ENCODE) {
+        ok = encodeComplex(xdrs, record, si, count, table, blockTab);
+    } else if (ok) {
+        mapMetadataToStruct(count, table, NULL, si, 0);
+        ok = decodeComplex(xdrs, record, si, count, table);
+    }
+    freeMetadata(count, &table);
+    return ok;
+}
+
+bool_t xdr_complex2(XDR *xdrs, void *record, const structinfo *si, hTab *blockTab)
+{
+    return xdr_complex3(xdrs, record, si, blockTab, 0);
+}
+
+bool_t xdr_complex(XDR *xdrs, void *record, const structinfo *si)
+{
+    return xdr_complex2(xdrs, record, si, NULL);
+}
+
+int xdrsize_complex2(void *record, const structinfo *si, hTab **blockTab)
+{
+    int count = 0;
+    structMetadata *table = NULL;
+    if (createMetadata(si, &count, &table) != 0) {
+        zo_syslog(LOG_WARNING, "%s: %s() failed.", "xdrsize_complex2", "createMetadata");
+        return -1;
+    }
+    int64_t size = xdrsize_structMetadata(count, table);
+    hTab *tab = NULL;
+    if (collectComplex(record, si, &tab, NULL) != 0) {
+        zo_syslog(LOG_WARNING, "%s: %s() failed.", "xdrsize_complex2", "collectComplex");
+        freeMetadata(count, &table);
+        return -1;
+    }
+    hTabIter iter;
+    for (hEnt *ent = h_firstEnt_(tab, &iter); ent != NULL; ent = h_nextEnt_(&iter)) {
+        recordBlock *rb = (recordBlock *)ent->data;
+        size += XDRC_BLOCK_HEADER_SIZE;
+        structMetadata *entry = entryFor(count, table, rb->si, rb->prim);
+        if (entry != NULL) {
+            rb->contentSize = xdrsize_recordContents(rb->mem, rb->count, entry);
+            size += rb->contentSize;
+        }
+    }
+    if (blockTab != NULL)
+        *blockTab = tab;
+    else
+        xdr_destroyMapTab(&tab);
+    freeMetadata(count, &table);
+    size += XDRC_TERMINATOR_SIZE;
+    if (size > INT_MAX) {
+        if (blockTab != NULL)
+            xdr_destroyMapTab(blockTab);
+        return -1;
+    }
+    return (int)size;
+}
+
+int xdrsize_complex(void *record, const structinfo *si)
+{
+    return xdrsize_complex2(record, si, NULL);
+}
+
+// ---- JSON form -------------------------------------------------------------
+
+int convertCtoJSON(void *record, const structinfo *si, cJSON **json)
+{
+    if (record == NULL || si == NULL || json == NULL)
+        return -1;
+    return collectComplex(record, si, NULL, json) == 0 ? 0 : -1;
+}
+
+int convertCtoJSON_string(void *record, const structinfo *si, char **text)
+{
+    if (text == NULL)
+        return -1;
+    cJSON *item = NULL;
+    if (convertCtoJSON(record, si, &item) != 0)
+        return -1;
+    *text = item != NULL ? cJSON_Print(item) : NULL;
+    cJSON_Delete(item);
+    return 0;
+}

@@ -1,0 +1,130 @@
+// The classic resource usage record: conversion from and to the system's
+// usage record, its one-line text form in event and accounting files, and
+// accumulation. A negative value means "not available" throughout.
+#include <limits.h>
+#include <math.h>
+#include <stdio.h>
+#include <sys/resource.h>
+
+#include "zo.h"
+#include "lib.zor.h"
+
+// The counters that both records hold, in record order.
+static const struct {
+    double zorRusage::*zor;
+    long rusage::*os;
+} counters[] = {
+    {&zorRusage::maxrss, &rusage::ru_maxrss},   {&zorRusage::ixrss, &rusage::ru_ixrss},
+    {&zorRusage::idrss, &rusage::ru_idrss},     {&zorRusage::isrss, &rusage::ru_isrss},
+    {&zorRusage::minflt, &rusage::ru_minflt},   {&zorRusage::majflt, &rusage::ru_majflt},
+    {&zorRusage::nswap, &rusage::ru_nswap},     {&zorRusage::inblock, &rusage::ru_inblock},
+    {&zorRusage::oublock, &rusage::ru_oublock}, {&zorRusage::msgsnd, &rusage::ru_msgsnd},
+    {&zorRusage::msgrcv, &rusage::ru_msgrcv},   {&zorRusage::nsignals, &rusage::ru_nsignals},
+    {&zorRusage::nvcsw, &rusage::ru_nvcsw},     {&zorRusage::nivcsw, &rusage::ru_nivcsw},
+};
+
+// All nineteen values in record order.
+static double zorRusage::*const allValues[ZOR_RUSAGE_NVALUES] = {
+    &zorRusage::utime,   &zorRusage::stime,   &zorRusage::maxrss,  &zorRusage::ixrss,
+    &zorRusage::ismrss,  &zorRusage::idrss,   &zorRusage::isrss,   &zorRusage::minflt,
+    &zorRusage::majflt,  &zorRusage::nswap,   &zorRusage::inblock, &zorRusage::oublock,
+    &zorRusage::ioch,    &zorRusage::msgsnd,  &zorRusage::msgrcv,  &zorRusage::nsignals,
+    &zorRusage::nvcsw,   &zorRusage::nivcsw,  &zorRusage::exutime,
+};
+
+void zo_ruunix2zor(const struct rusage *unixRu, struct zorRusage *zorRu)
+{
+    zorRu->utime = (double)unixRu->ru_utime.tv_sec + (double)unixRu->ru_utime.tv_usec / 1000000.0;
+    zorRu->stime = (double)unixRu->ru_stime.tv_sec + (double)unixRu->ru_stime.tv_usec / 1000000.0;
+    for (const auto &c : counters)
+        zorRu->*c.zor = (double)(unixRu->*c.os);
+    zorRu->ismrss = -1.0;
+    zorRu->ioch = -1.0;
+    zorRu->exutime = -1.0;
+}
+
+// Limited to the 32-bit range and truncated toward zero.
+static long limitValue(double v)
+{
+    if (isnan(v))
+        return -1;
+    if (v > INT_MAX)
+        return INT_MAX;
+    if (v < INT_MIN)
+        return INT_MIN;
+    return (long)v;
+}
+
+// Microseconds are rounded to the nearest one: truncating the binary
+// fraction would turn 2.3 s into 2 s and 299999 us.
+static void toTimeval(double t, struct timeval *tv)
+{
+    long sec = limitValue(t);
+    double usec = (t - (double)sec) * 1000000.0;
+    if (isnan(usec) || usec < 0)
+        usec = 0;
+    tv->tv_sec = sec;
+    tv->tv_usec = usec >= 999999.0 ? 999999 : (long)lround(usec);
+}
+
+void zo_ruzor2unix(const struct zorRusage *zorRu, struct rusage *unixRu)
+{
+    toTimeval(zorRu->utime, &unixRu->ru_utime);
+    toTimeval(zorRu->stime, &unixRu->ru_stime);
+    for (const auto &c : counters)
+        unixRu->*c.os = limitValue(zorRu->*c.zor);
+}
+
+int zorRu2Str(FILE *fp, const struct zorRusage *ru)
+{
+    return fprintf(fp,
+                   " %1.6f %1.6f %1.0f %1.0f %1.0f %1.0f %1.0f %1.0f %1.0f %1.0f %1.0f %1.0f %1.0f %1.0f"
+                   " %1.0f %1.0f %1.0f %1.0f %1.0f",
+                   ru->utime, ru->stime, ru->maxrss, ru->ixrss, ru->ismrss, ru->idrss, ru->isrss,
+                   ru->minflt, ru->majflt, ru->nswap, ru->inblock, ru->oublock, ru->ioch, ru->msgsnd,
+                   ru->msgrcv, ru->nsignals, ru->nvcsw, ru->nivcsw, ru->exutime);
+}
+
+int str2zorRu(const char *text, struct zorRusage *ru, int *consumed)
+{
+    int pos = 0, read = 0;
+
+    for (double zorRusage::*field : allValues) {
+        int n = 0;
+        double v;
+        if (sscanf(text + pos, "%lf%n", &v, &n) != 1)
+            break;
+        ru->*field = v;
+        pos += n;
+        read++;
+    }
+    *consumed = pos;
+    return read;
+}
+
+struct zorRusage *zorRusageAdd_(struct zorRusage *acc, const struct zorRusage *add)
+{
+    for (double zorRusage::*field : allValues) {
+        double a = acc->*field, b = add->*field;
+        acc->*field = (a >= 0 && b >= 0) ? a + b : fmax(a, b);
+    }
+    return acc;
+}
+
+struct zorRusage *cleanZorRusage(struct zorRusage *ru)
+{
+    for (double zorRusage::*field : allValues)
+        ru->*field = -1.0;
+    return ru;
+}
+
+struct rusage *cleanRusage(struct rusage *ru)
+{
+    ru->ru_utime.tv_sec = -1;
+    ru->ru_utime.tv_usec = -1;
+    ru->ru_stime.tv_sec = -1;
+    ru->ru_stime.tv_usec = -1;
+    for (const auto &c : counters)
+        ru->*c.os = -1;
+    return ru;
+}

@@ -1,0 +1,46 @@
+// Shared by the fuzz targets: a memory stream over a private copy of the
+// input, and a cursor that takes control bytes off the front of it.
+#ifndef FUZZ_SUPPORT_H
+#define FUZZ_SUPPORT_H
+
+#include <stddef.h>
+#include <stdint.h>
+#include <string.h>
+
+#include <vector>
+
+#include <rpc/types.h>
+#include <rpc/xdr.h>
+
+namespace fuzz {
+
+struct Input {
+    const uint8_t *data;
+    size_t size;
+    // The next control byte, 0 once the input is used up.
+    uint8_t take()
+    {
+        if (size == 0)
+            return 0;
+        size--;
+        return *data++;
+    }
+};
+
+// A decode stream over a copy of what is left of the input, so that the
+// sanitizers see reads beyond its end.
+struct DecodeStream {
+    std::vector<char> bytes;
+    XDR xdrs;
+    explicit DecodeStream(const Input &in) : bytes(in.data, in.data + in.size)
+    {
+        xdrmem_create(&xdrs, bytes.data(), (u_int)bytes.size(), XDR_DECODE);
+    }
+    ~DecodeStream() { xdr_destroy(&xdrs); }
+    DecodeStream(const DecodeStream &) = delete;
+    DecodeStream &operator=(const DecodeStream &) = delete;
+};
+
+} // namespace fuzz
+
+#endif
