@@ -2314,6 +2314,71 @@ void dumpHostTopology(xnode *node, int level);
 
 /* [end topology tree] */
 
+/* [host naming: the host-name cache, its files and views] */
+
+/* The host-name cache answers from its name and address caches, then the
+ * registered-hosts cache file, the product hosts file and the resolver.
+ * Chains it hands out are the caller's, released with ns_freeaddrinfo. */
+void ns_freeaddrinfo(struct addrinfo *chain);
+void ns_setLogClass(int mask);
+void ns_setSyslogFuncPointer(void (*hook)(int level, const char *text));
+void ns_setIgnoreHostNameCheck(void);
+int ns_getIgnoreHostNameCheck(void);
+int ns_setP4RegHostsCache(const char *clusterName);
+void setDaemonMode(int flag);
+int getDaemonMode(void);
+int isInDHCPEnv2(void);
+const char *getLasLogMsg(void);
+void ns_setNSLookupTimeout(int milliseconds);
+int ns_getnameinfo(const struct sockaddr *addr, socklen_t len, char *host, socklen_t hostLen,
+                   char *serv, socklen_t servLen, int flags);
+void ns_addHostCacheEntrys(char **names, int count);
+int ns_updateAddrInfoByName(const char *name, const struct sockaddr *addr);
+void ns_updateCache(void);
+void ns_rebuildHostCache(void);
+/* The DNS cache file of a daemon and the registered-hosts cache file. */
+int my_zo_strcat(char *buf, int size, const char *text);
+int getDNSCachingFilePath(char *buf, int size);
+int flushHostDNSNameCacheToFile(void);
+void checkDNSCacheFlush(const char *intervalText);
+void setDNSCacheFlushTime(time_t t);
+time_t getDNSCacheFlushTime(void);
+const char *getRegHostsCacheFilePath(void);
+int setLastModifiedTime4RegHostsCache(const char *path);
+int loadRegHostsCacheFile(const char *path);
+int updateRegHostsCacheFileMapItem(const char *name, const char *addr, const char *secondAddr);
+int dumpRegHostsCacheFile(void);
+int existInRegHostsCahe(const char *name);
+/* Views: "ALL_HOSTS" asks for every cached host. */
+int ns_logHostCache(const char *host, const char *fileName);
+int logAllHostCache(const char *fileName);
+int logOneHostCache(void *hostList, const char *key, const char *fileName, int mode);
+int ns_getHostCacheStr(const char *host, char **text);
+char *stringCat(char *text, const char *addition, int count, int *capacity);
+void ns_logIPv6Options(void);
+
+/* Helpers of the older host interface: the normalised official name (strip
+ * domains, lower case; NULL with zoerrno 23), domain cutting in place, the
+ * "address:port" text of an IPv4 socket address (static) and the port of a
+ * "host:port" text plus the service id (0 to 3), -1 without a port. */
+struct sockaddr_in;
+char *unifyOfficialName(const char *name);
+void stripDomain_(char *name);
+char *sockAdd2Str_(const struct sockaddr_in *addr);
+int Getportbyhost_(const char *text, int serviceId);
+
+/* Asked hosts and clusters of a command option, and the host serving the
+ * file system of a path. */
+int getAskedHosts_(const char *text, char ***list, int *count, int *badIndex, int resolve);
+int getAskedHosts2_(const char *text, char ***list, int *count, int *badIndex, int resolve);
+int getAskedClusters_(const char *text, char ***list, int *count);
+char *zo_getmnthost(const char *path);
+/* 1 when the name is a known cluster, 0 when not, -1 when the list of
+ * clusters cannot be fetched. */
+int zo_isclustername(const char *name);
+
+/* [end host naming: the host-name cache] */
+
 /* [load-information services the batch library relies on] */
 
 /* Load of one host: its name, status words and load indices. */

@@ -20,6 +20,10 @@
 
 #include "zo.h"
 
+void ns_setSyslogFuncPointer(void (*hook)(int, const char *));
+void ns_logIPv6Options(void);
+void ns_setLogClass(int mask);
+
 namespace testsupport {
 
 TempDir::TempDir()
@@ -240,6 +244,52 @@ bool runsAlone()
 bool rerunAlone()
 {
     return rerunCurrentTest([](const std::string &command) { return command; });
+}
+
+void setLocalHostName(const char *name)
+{
+    if (name != nullptr)
+        setenv("VIRTUAL_HOSTNAME", name, 1);
+    else
+        unsetenv("VIRTUAL_HOSTNAME");
+}
+
+namespace {
+const bool localNameSet = (setenv("VIRTUAL_HOSTNAME", "hostA.example.com", 0), true);
+std::vector<std::string> *logSink = nullptr;
+void captureLine(int, const char *text)
+{
+    if (logSink != nullptr)
+        logSink->push_back(text);
+}
+} // namespace
+
+bool noLocalHostName()
+{
+    (void)localNameSet;
+    unsetenv("VIRTUAL_HOSTNAME");
+    return unshare(CLONE_NEWUTS) == 0 && sethostname("", 0) == 0;
+}
+
+std::vector<std::string> hostCacheLog(const std::function<void()> &fn)
+{
+    std::vector<std::string> lines;
+    logSink = &lines;
+    ns_setSyslogFuncPointer(captureLine);
+    fn();
+    ns_setSyslogFuncPointer(dnscache_syslog);
+    logSink = nullptr;
+    return lines;
+}
+
+std::string hostCacheSettings()
+{
+    std::vector<std::string> lines = hostCacheLog([] {
+        ns_setLogClass(LC_TRACE);
+        ns_logIPv6Options();
+        ns_setLogClass(logclass);
+    });
+    return lines.empty() ? std::string() : lines[0];
 }
 
 LogCapture::LogCapture() : savedMask_(logmask), savedDest_(log_dest), capturing_(true)

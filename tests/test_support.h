@@ -89,6 +89,19 @@ bool rerunInPrivateEtc();
 // that cannot be done here.
 bool ownNetworkWithIPv6(const char *address);
 
+// The local host's name as the libraries see it: the virtual host name,
+// which every test binary starts with as "hostA.example.com" so that no
+// test depends on this machine's name (NULL unsets it). noLocalHostName()
+// makes a forked child's own host name empty, so that the local host
+// cannot be named at all; false when that cannot be done here.
+void setLocalHostName(const char *name);
+bool noLocalHostName();
+
+// What the host-name cache logs while fn runs (its log hook is the
+// library's again afterwards), and its settings line.
+std::vector<std::string> hostCacheLog(const std::function<void()> &fn);
+std::string hostCacheSettings();
+
 // Tests of state that a process sets up once (a forked child inherits it
 // from whatever ran before) need a process of their own. runsAlone() is
 // true when the current test is the only one this process runs;

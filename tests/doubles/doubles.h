@@ -4,8 +4,8 @@
 
 #include "zo.h"
 
-// zo_getmyhostname2: the name it answers, or NULL for a failure.
-extern const char *double_myHostName;
+// zo_isclustername: the cluster names it knows (NULL ends the list).
+extern const char *double_clusterNames[8];
 // zo_getmastername: the master's name, or NULL for a failure.
 extern const char *double_masterName;
 // ... its calls, and how many first calls fail as if the daemon were down.
@@ -34,13 +34,6 @@ extern int double_subUsageOptions;
 extern const char *double_subUsageMessage;
 void subUsage_(int options, const char *message);
 
-// ns_getAddrinfoByName_: this name resolves to the stale address until
-// ns_refreshEntryByName_ (which counts its calls) resolves it afresh.
-struct addrinfo;
-extern const char *double_staleHostName;
-extern const char *double_staleAddress;
-extern int double_refreshCalls;
-struct addrinfo *double_resolve_(const char *name);
 // zo_gethostfactor, zo_getmodelfactor: the factor, and how many first
 // calls fail with the error number; pingVorn: its calls.
 extern float double_cpuFactor;

@@ -194,14 +194,14 @@ TEST(ReadPassword, NoEchoOnTerminalAndPlainPipe)
 
 TEST(HostValue, SumOfNameBytes)
 {
-    const char *saved = double_myHostName;
-    double_myHostName = NULL;
-    EXPECT_EQ(hostValue(), 50);
-    double_myHostName = "ab\xff";
-    EXPECT_EQ(hostValue(), ('a' + 'b' - 1) % 256);   // bytes taken as signed
-    double_myHostName = "other";
-    EXPECT_EQ(hostValue(), ('a' + 'b' - 1) % 256);   // cached
-    double_myHostName = saved;
+    testsupport::expectInChild([] {
+        ASSERT_TRUE(testsupport::noLocalHostName());
+        EXPECT_EQ(hostValue(), 50);
+        testsupport::setLocalHostName("ab\xff");
+        EXPECT_EQ(hostValue(), ('a' + 'b' - 1) % 256);   // bytes taken as signed
+        testsupport::setLocalHostName("other");
+        EXPECT_EQ(hostValue(), ('a' + 'b' - 1) % 256);   // cached
+    });
 }
 
 // This test binary's path when a private mount namespace can be had, where
@@ -293,7 +293,6 @@ extern struct clusterConf *double_clusterConf;
 
 TEST(FindMyCluster, LocalHostInHostList)
 {
-    const char *savedHost = double_myHostName;
     struct hostInfo hosts[2];
     memset(hosts, 0, sizeof(hosts));
     snprintf(hosts[0].hostName, sizeof(hosts[0].hostName), "%s", "hostB");
@@ -308,9 +307,9 @@ TEST(FindMyCluster, LocalHostInHostList)
 
     logclass |= LC_TRACE;
     double_clusterConf = &conf;
-    double_myHostName = "hostA.example.com";
+    testsupport::setLocalHostName("hostA.example.com");
     EXPECT_EQ(findMyZorCluster("/x/zor.cluster.c1", NULL), &conf);
-    double_myHostName = "hostC";
+    testsupport::setLocalHostName("hostC");
     EXPECT_EQ(findMyZorCluster("/x/zor.cluster.c1", NULL), nullptr);
     double_clusterConf = NULL;
     zoerrno = 0;
@@ -319,10 +318,13 @@ TEST(FindMyCluster, LocalHostInHostList)
     zoerrno = ZOE_NO_FILE;
     EXPECT_EQ(findMyZorCluster("/x/zor.cluster.c1", NULL), nullptr);
     EXPECT_EQ(zoerrno, ZOE_NO_FILE);
-    double_myHostName = NULL;
-    EXPECT_EQ(findMyZorCluster("/x/zor.cluster.c1", NULL), nullptr);
+    testsupport::expectInChild([] {
+        ASSERT_TRUE(testsupport::noLocalHostName());
+        EXPECT_EQ(findMyZorCluster("/x/zor.cluster.c1", NULL), nullptr);
+    });
     logclass &= ~LC_TRACE;
-    double_myHostName = savedHost;
+    double_clusterConf = NULL;
+    testsupport::setLocalHostName("hostA.example.com");
 }
 
 // ---- Password ciphers ---------------------------------------------------------

@@ -217,7 +217,6 @@ TEST(Environment, PutEnvAndLoaderVariables)
 
 TEST(Display, LocalDisplaysNameTheHost)
 {
-    double_myHostName = "hostA.example.com";
     struct {
         const char *entry, *expect;
     } cases[] = {
@@ -233,13 +232,15 @@ TEST(Display, LocalDisplaysNameTheHost)
         EXPECT_STREQ(chDisplay_(e.data()), c.expect) << c.entry;
     }
     std::string plain = "DISPLAY=:1";
-    double_myHostName = nullptr;
-    EXPECT_EQ(chDisplay_(plain.data()), plain.data());
+    testsupport::expectInChild([&] {
+        ASSERT_TRUE(testsupport::noLocalHostName());
+        EXPECT_EQ(chDisplay_(plain.data()), plain.data());
+    });
     // A host name that leaves no room in the buffer keeps the entry as it is.
     std::string longName(ZO_DISPLAY_LEN, 'h');
-    double_myHostName = longName.c_str();
+    testsupport::setLocalHostName(longName.c_str());
     EXPECT_EQ(chDisplay_(plain.data()), plain.data());
-    double_myHostName = "hostA.example.com";
+    testsupport::setLocalHostName("hostA.example.com");
 }
 
 TEST(CommandWords, FirstWordAndItsReplacement)

@@ -58,7 +58,6 @@ TEST(ConfFromMaster, FillsOnlyTheRowsLeftEmpty)
         ASSERT_EQ(double_vornFileNames.size(), 1u);
         EXPECT_EQ(double_vornFileNames[0], "zor.conf");
         EXPECT_EQ(double_vornOptions[0], 0);
-        EXPECT_EQ(double_nsInitCalls, 1);  // the host-name cache starts first
         clearTable(mine);
         clearTable(genParams_);
     });
@@ -162,19 +161,19 @@ TEST(NameService, StartsOnceWithTheActiveSide)
         setRow(GP_ZOR_DNS_CACHE, "Y");
         setRow(GP_ZOR_STRIP_DOMAIN, ".example.com");
         ns_init_wrapper();
+        // IPv6 support is off: no dual-stack preference.
+        EXPECT_EQ(testsupport::hostCacheSettings(),
+                  "ns_logIPv6Options: preferDualStack = <0> hostCacheDisable = <0> dhcpEnv =<0> "
+                  "hostCachePttl = <200> hostCacheNttl = <30>");
+        char path[4096];
+        getDNSCachingFilePath(path, sizeof(path));
+        EXPECT_STREQ(path, "/zor/conf/.hosts.dnscache");  // a shared configuration
+        EXPECT_EQ(getLasLogMsg(), nullptr);              // the mask is valid
+        // A second start changes nothing.
+        setRow(GP_VOQ_HOST_CACHE_PTTL, "300");
         ns_init_wrapper();
-        EXPECT_EQ(double_nsInitCalls, 1);
-        EXPECT_STREQ(double_nsInitBlock[0].text, "/zor/conf");
-        EXPECT_STREQ(double_nsInitBlock[1].text, "200");
-        EXPECT_STREQ(double_nsInitBlock[2].text, "30");
-        EXPECT_EQ(double_nsInitBlock[6].text, nullptr);  // IPv6 support is off
-        EXPECT_STREQ(double_nsInitBlock[7].text, "10.0.0.0/8");
-        EXPECT_EQ(double_nsInitBlock[8].logFn, dnscache_syslog);
-        EXPECT_STREQ(double_nsInitBlock[11].text, "/share");
-        EXPECT_EQ(double_nsInitBlock[14].num, 0);
-        EXPECT_STREQ(double_nsInitBlock[15].text, "/tmp");
-        EXPECT_EQ(double_nsInitBlock[16].num, 1);
-        EXPECT_STREQ(stripDomainList_, ".example.com");
+        EXPECT_NE(testsupport::hostCacheSettings().find("hostCachePttl = <200>"), std::string::npos);
+        EXPECT_STREQ(stripDomainList_, "\x0c" ".example.com");  // packed: length byte, domain
         free(stripDomainList_);
         clearTable(genParams_);
     });
@@ -186,14 +185,19 @@ TEST(NameService, StartsOnceWithTheActiveSide)
         setRow(GP_VOQ_ENABLE_SUPPORT_IPV6, "y");
         setRow(GP_VOQ_DUALSTACK_PREFER_IPV6, "y");
         ns_init_wrapper();
-        EXPECT_STREQ(double_nsInitBlock[0].text, voqConf.path().c_str());
-        EXPECT_STREQ(double_nsInitBlock[6].text, "y");
+        char path[4096];
+        getDNSCachingFilePath(path, sizeof(path));
+        EXPECT_EQ(std::string(path), voqConf.path() + "/.hosts.dnscache");
+        EXPECT_NE(testsupport::hostCacheSettings().find("preferDualStack = <1>"), std::string::npos);
         clearTable(genParams_);
     });
     expectInChild([] {
         setDisableDNSCache(1);
         ns_init_wrapper();
-        EXPECT_EQ(double_nsInitCalls, 0);
+        char path[4096];
+        getDNSCachingFilePath(path, sizeof(path));
+        EXPECT_STREQ(path, "/.hosts.dnscache");  // never configured
+        EXPECT_NE(testsupport::hostCacheSettings().find("hostCachePttl = <86400>"), std::string::npos);
     });
 }
 
@@ -211,8 +215,11 @@ TEST(NameService, InitenvTakesTheRestFromTheMaster)
         EXPECT_EQ(initenv_(NULL, NULL), 0);
         EXPECT_STREQ(genParams_[GP_ZOR_SERVERDIR].paramValue, "/master/srv");
         EXPECT_STREQ(genParams_[GP_ZOR_LOGDIR].paramValue, "/local/log");
-        EXPECT_EQ(double_nsInitCalls, 1);  // started once, before the request
-        EXPECT_EQ(double_nsInitBlock[14].num, 1);
+        // Started with the configuration from the master: not shared, so
+        // the DNS cache file is a temporary one.
+        char path[4096];
+        getDNSCachingFilePath(path, sizeof(path));
+        EXPECT_EQ(std::string(path), std::string(getTempDir_()) + "/.hosts.dnscache");
         clearTable(genParams_);
     });
 }

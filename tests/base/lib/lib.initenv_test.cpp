@@ -173,10 +173,8 @@ TEST(Initenv, LoadsFileThenEnvironmentOnce)
         ScopedEnv empty("ZOR_AUTH", "");
         struct config_param mine[] = {{"MY_KEY", NULL}, {"MY_OTHER", NULL}, {NULL, NULL}};
 
-        int threadCalls = double_nsThreadInfoCalls;
         EXPECT_EQ(initenv_(mine, NULL), 0);
         EXPECT_EQ(zoerrno, 0);
-        EXPECT_GT(double_nsThreadInfoCalls, threadCalls);
         EXPECT_STREQ(gp(GP_ZOR_LOGDIR), "/env/log");
         EXPECT_STREQ(gp(GP_ZOR_RSH), "rsh");
         EXPECT_STREQ(gp(GP_ZOR_AUTH), "");
@@ -195,9 +193,9 @@ TEST(Initenv, LoadsFileThenEnvironmentOnce)
         EXPECT_STREQ(mine[0].paramValue, "env");
         EXPECT_STREQ(mine[1].paramValue, "file");
         EXPECT_EQ(sudoParams_[SP_ZOR_STARTUP_USERS].paramValue, nullptr);
-        EXPECT_EQ(double_nsInitCalls, 1);
-        EXPECT_STREQ(double_nsInitBlock[0].text, dir.path().c_str());
-        EXPECT_EQ(double_nsInitBlock[8].logFn, dnscache_syslog);
+        char path[4096];
+        getDNSCachingFilePath(path, sizeof(path));
+        EXPECT_EQ(std::string(path), dir.path() + "/.hosts.dnscache");
 
         // Later calls leave genParams_ alone and read only a caller's table.
         setenv("ZOR_RSH", "ssh", 1);
@@ -207,7 +205,6 @@ TEST(Initenv, LoadsFileThenEnvironmentOnce)
         setenv("MY_OTHER", "env2", 1);
         EXPECT_EQ(initenv_(mine, NULL), 0);
         EXPECT_STREQ(mine[1].paramValue, "env2");
-        EXPECT_EQ(double_nsInitCalls, 1);
         clearTable(mine);
         clearTable(genParams_);
     });

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 #include "zo.h"
+#include "test_support.h"
 #include "lib.logmask.h"
 #include "lib.initenv.h"
 
 #include <string.h>
 #include <syslog.h>
 
-extern int ns_logclass_seen;
 
 TEST(LogMask, NamesGiveCumulativeMasks)
 {
@@ -89,7 +89,7 @@ TEST(LogClass, WordsSetBitsFlagsAndTiming)
     ASSERT_EQ(getLogClass_("LC_TRACE  LC2_PEND\tNOT_A_CLASS", "3"), 0);
     EXPECT_EQ(logclass, LC_TRACE | LC_PEND);
     EXPECT_EQ(getCurLogClass(), logclass);
-    EXPECT_EQ(ns_logclass_seen, logclass);
+    EXPECT_NE(testsupport::hostCacheLog(ns_logIPv6Options).size(), 0u);  // the cache traces too
     EXPECT_EQ(timinglevel, 3);
     for (int i = 0; i < ZO_LOGCLASS_FLAGS; i++)
         EXPECT_EQ(logclassArray[i], (i == LC2_TRACE || i == LC2_PEND) ? '1' : 0) << i;
@@ -111,5 +111,5 @@ TEST(LogClass, WordsSetBitsFlagsAndTiming)
 
     getLogClass_(nullptr, nullptr);
     EXPECT_EQ(logclass, 0);
-    EXPECT_EQ(ns_logclass_seen, 0);
+    EXPECT_EQ(testsupport::hostCacheLog(ns_logIPv6Options).size(), 0u);
 }

@@ -67,7 +67,7 @@ TEST(MasterList, ResolvesDropsDuplicatesAndLocalhost)
                            "127.0.0.1 mhost2.zotest.invalid mhost2 alias2\n");
     voqEnabled = 0;
     setRow(GP_ZOR_MASTER_LIST, "\"mhost1 MHOST1.zotest.invalid localhost nohost alias2 mhost2\"");
-    double_myHostName = "mhost2.zotest.invalid";
+    testsupport::setLocalHostName("mhost2.zotest.invalid");
     zoerrno = 0;
     ASSERT_EQ(initMasterList_(), 0);
     EXPECT_EQ(zoerrno, ZOE_VORN_IGNORE);
@@ -100,7 +100,7 @@ TEST(MasterList, LocalHostMustBeKnown)
 {
     expectInChild([] {
         setRow(GP_VOQ_MASTER_LIST, "localhost.localdomain 127.0.0.1");
-        double_myHostName = NULL;
+        ASSERT_TRUE(testsupport::noLocalHostName());
         zoerrno = 0;
         EXPECT_EQ(initMasterList_(), -1);
         EXPECT_EQ(zoerrno, ZOE_NO_HOST);

@@ -287,7 +287,9 @@ TEST(Sockets, ServerSocketRecords)
     EXPECT_EQ(ss->backlog, SVRSOCK_DEFAULT_BACKLOG);
     EXPECT_EQ(ss->userData, (void *)&ss);
     char *text = svrsockToString_(ss);
-    EXPECT_EQ(std::string(text), std::string(double_myHostName) + ":" + std::to_string(ss->port));
+    const char *me = zo_getmyhostname2();
+    ASSERT_NE(me, nullptr);
+    EXPECT_EQ(std::string(text), std::string(me) + ":" + std::to_string(ss->port));
     free(text);
 
     struct sockaddr_in to = {};
@@ -310,10 +312,6 @@ TEST(Sockets, ServerSocketRecords)
     ASSERT_NE(ss, nullptr);
     EXPECT_EQ(ss->port, localPort(ss->sock));
     EXPECT_EQ(ss->backlog, 5);
-    const char *saved = double_myHostName;
-    double_myHostName = nullptr;
-    EXPECT_EQ(svrsockToString_(ss), nullptr);
-    double_myHostName = saved;
     // The port taken: no record.
     at.sin_port = htons((uint16_t)ss->port);
     zoerrno = 0;

@@ -40,8 +40,7 @@ protected:
         logmask = 0;
         log_dest = ZO_LOGDEST_SYSLOG;
         zo_closelog_ext();
-        savedHost_ = double_myHostName;
-        double_myHostName = kHost;
+        testsupport::setLocalHostName(kHost);
     }
     void TearDown() override
     {
@@ -52,14 +51,13 @@ protected:
         setParam(GP_ZOR_LOGFILE_OWNER, nullptr);
         setParam(GP_VOQ_LOGFILE_OWNER, nullptr);
         setParam(GP_ZOR_ENABLE_VOQ, nullptr);
-        double_myHostName = savedHost_;
+        testsupport::setLocalHostName("hostA.example.com");
     }
     static void setParam(int row, const char *value)
     {
         free(genParams_[row].paramValue);
         genParams_[row].paramValue = value ? strdup(value) : nullptr;
     }
-    const char *savedHost_ = nullptr;
     TempDir dir_;
 };
 
@@ -324,10 +322,11 @@ TEST_F(LogOutput, TemporaryDirectoryWhenTheDirectoryCannotBeExamined)
     // No directory, no host name, or an over-long directory: system log.
     zo_openlog("tozmek", "", 0, "LOG_INFO");
     EXPECT_STREQ(getLogFile(), "");
-    double_myHostName = nullptr;
-    zo_openlog("tozmek", dir_.path().c_str(), 0, "LOG_INFO");
-    EXPECT_STREQ(getLogFile(), "");
-    double_myHostName = kHost;
+    testsupport::expectInChild([this] {
+        ASSERT_TRUE(testsupport::noLocalHostName());
+        zo_openlog("tozmek", dir_.path().c_str(), 0, "LOG_INFO");
+        EXPECT_STREQ(getLogFile(), "");
+    });
     zo_openlog("first", dir_.path().c_str(), 0, "LOG_ERR");
     std::string longDir(1100, 'd');
     zo_openlog("second", longDir.c_str(), 0, "LOG_DEBUG");
