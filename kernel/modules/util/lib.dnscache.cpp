@@ -2971,16 +2971,26 @@ int logOneHostCache(void *hostList, const char *key, const char *fileName, int m
     return result;
 }
 
-int logAllHostCache(const char *fileName)
+// The number of entries a whole-cache view walks, logged for the caller;
+// 0 (logged as an error) when there is nothing to show.
+static int hostCacheEntries(const char *fname)
 {
-    static const char fname[] = "logAllHostCache";
     int total = initFlag ? HTAB_NUM_ELEMENTS(&nameCache) : 0;
     if (total == 0) {
         my_syslog(LOG_ERR, "%s: HTAB_NUM_ELEMENTS = 0. There is no entry in host cache.", fname);
-        return -1;
+        return 0;
     }
     if (logOn(LC_TRACE))
         my_syslog(LOG_DEBUG, "%s: Total number of entries in host cache is %d", fname, total);
+    return total;
+}
+
+int logAllHostCache(const char *fileName)
+{
+    static const char fname[] = "logAllHostCache";
+    int total = hostCacheEntries(fname);
+    if (total == 0)
+        return -1;
     int found = 0, written = 0;
     hTabIter iter;
     for (hEnt *e = h_firstEnt_(&nameCache, &iter); e != NULL; e = h_nextEnt_(&iter)) {
@@ -3076,13 +3086,9 @@ int getAllHostCacheStr_(char **text, int *capacity, int *length)
     static const char fname[] = "getAllHostCacheStr_";
     if (text == NULL || *text == NULL || capacity == NULL || length == NULL)
         return -1;
-    int total = initFlag ? HTAB_NUM_ELEMENTS(&nameCache) : 0;
-    if (total == 0) {
-        my_syslog(LOG_ERR, "%s: HTAB_NUM_ELEMENTS = 0. There is no entry in host cache.", fname);
+    int total = hostCacheEntries(fname);
+    if (total == 0)
         return -1;
-    }
-    if (logOn(LC_TRACE))
-        my_syslog(LOG_DEBUG, "%s: Total number of entries in host cache is %d", fname, total);
     int found = 0, appended = 0;
     hTabIter iter;
     for (hEnt *e = h_firstEnt_(&nameCache, &iter); e != NULL; e = h_nextEnt_(&iter)) {
