@@ -1099,7 +1099,8 @@ int get_GK_timeout(void);
  * the components that failed to parse are kept for the warning below. */
 struct hostNetFilter {
     int nFilters;          /* components in use */
-    void *filters;         /* the parsed components */
+    char **filters;        /* address-range texts, most preferred first (an
+                              entry may be NULL) */
     int nBad;              /* components that failed to parse */
     char **badFilters;     /* their texts (an entry may be NULL) */
 };
@@ -2366,6 +2367,22 @@ char *unifyOfficialName(const char *name);
 void stripDomain_(char *name);
 char *sockAdd2Str_(const struct sockaddr_in *addr);
 int Getportbyhost_(const char *text, int serviceId);
+
+/* The older host cache and its sources. The hook answers the attribute
+ * bits of a host (or -1); the daemon identity and the name-lookup counter
+ * are the embedding daemon's; libHostLookupTimeout (milliseconds, negative
+ * for none) bounds a system lookup through a resolver child. Host entries
+ * returned are the library's own, valid until the next lookup. */
+extern int (*getHostAttribFuncP)(const char *name, int ttl);
+extern int daemonId;
+extern int nPERF_FindHostInCacheByNameCnt;
+extern int libHostLookupTimeout;
+int whichDaemonAmI(void);
+int isInDHCPEnv(void);
+char *zo_getmyhostname(void);
+struct hostent *my_gethostbyname(const char *name);
+struct hostent *getHashCacheEnt(const char *name);
+struct hostent *filteredGetHostByName(const char *name);
 
 /* Asked hosts and clusters of a command option, and the host serving the
  * file system of a path. */

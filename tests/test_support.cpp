@@ -235,6 +235,32 @@ bool rerunInPrivateEtc()
     });
 }
 
+bool privateEtcOrRerun()
+{
+    if (inPrivateEtc())
+        return true;
+    EXPECT_TRUE(rerunInPrivateEtc());
+    return false;
+}
+
+int silentNameServer()
+{
+    int dns = socket(AF_INET, SOCK_DGRAM, 0);
+    struct sockaddr_in at;
+    memset(&at, 0, sizeof(at));
+    at.sin_family = AF_INET;
+    at.sin_port = htons(53);
+    inet_pton(AF_INET, "127.0.0.53", &at.sin_addr);
+    if (dns < 0 || bind(dns, (struct sockaddr *)&at, sizeof(at)) != 0) {
+        if (dns >= 0)
+            close(dns);
+        return -1;
+    }
+    writeFile("/etc/resolv.conf", "nameserver 127.0.0.53\noptions timeout:5 attempts:1\n");
+    writeFile("/etc/nsswitch.conf", "hosts: files dns\n");
+    return dns;
+}
+
 bool runsAlone()
 {
     return ::testing::UnitTest::GetInstance()->test_to_run_count() == 1 &&

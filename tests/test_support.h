@@ -83,6 +83,13 @@ bool enterPrivateNetwork();
 // there and returns true when it passed.
 bool inPrivateEtc();
 bool rerunInPrivateEtc();
+// The two together: true inside; outside, runs the test there, expects it
+// to pass and gives false (the caller then returns at once).
+bool privateEtcOrRerun();
+// Inside the private /etc and a private network: a name server on
+// 127.0.0.53 that reads and never answers, which /etc/resolv.conf names
+// and the hosts lookups reach after the files. Its socket, or -1.
+int silentNameServer();
 
 // Moves the calling process (a forked child) into a network namespace of
 // its own whose loopback is up and also holds the IPv6 address; false when

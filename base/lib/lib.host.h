@@ -4,6 +4,7 @@
 #define LIB_HOST_H
 
 #include <netdb.h>
+#include <netinet/in.h>
 #include <stdint.h>
 #include <time.h>
 
@@ -55,6 +56,13 @@ char *ns_getHostNameBySockaddr_(const struct sockaddr *addr, char *buf, int size
 char *ns_getHostNameBySockaddrEx_(const struct sockaddr *addr, char *buf, int size, int flags);
 struct addrinfo *ns_getAddrinfoBySockaddr_(const struct sockaddr *addr);
 struct addrinfo *ns_getAddrinfoBySockaddrEx_(const struct sockaddr *addr, int flags);
+// The name a peer is shown by: the host part of an official name (up to
+// its first ":", at most hostMax characters), then ":" and the port unless
+// it is the default one. The port is the fourth 16-bit word of the port
+// record (host byte order), else the address's (network byte order, as
+// defaultPort is).
+void portQualifiedName_(const char *official, int hostMax, uint16_t addrPort, const void *portRecord,
+                        uint16_t defaultPort, char *buf, size_t size);
 struct addrinfo *ns_gethostbyport_(const struct sockaddr *addr, const void *portRecord,
                                    uint16_t defaultPort);
 struct addrinfo *ns_refreshEntryByName_(const char *name);
@@ -72,8 +80,63 @@ int nb_my_getaddrinfo_(const char *node, int port, int flags, int family, int so
 // the tests' eyes.
 void ns_setClock_(time_t (*clock)(time_t *));
 int ns_resolverChild_(void);
+// A resolver child as its parent holds it: the process id (-1 without
+// one) and the parent's ends of the request and reply pipes. Start runs
+// body(request end, reply end) in a new child; 0, or -1 with errno and
+// failed naming the call that failed. Close drops the pipes; stop also
+// ends the child and reaps it.
+struct resolverChildState {
+    int pid;
+    int connected;
+    int toChild;
+    int fromChild;
+};
+int resolverChildStart_(struct resolverChildState *c, void (*body)(int in, int out), const char **failed);
+void resolverChildClose_(struct resolverChildState *c);
+void resolverChildStop_(struct resolverChildState *c);
+
 // The text table of one cache entry and of all of them, grown as needed.
 int getOneHostCacheStr_(void *hostList, const char *key, char **text, int *capacity, int *length);
 int getAllHostCacheStr_(char **text, int *capacity, int *length);
+
+// The older host cache: 6000 slots of host entries (the cache's own
+// storage: valid until a later lookup replaces the slot).
+#define HOST_NS_CACHE_SLOTS 6000
+typedef struct hostNSCacheEnt {
+    struct hostent hp;     // official name NULL: a free slot
+    time_t loadTime;       // when the entry was last filled
+    time_t accessTime;     // when it was last returned
+    int attrib;            // bits of the attribute hook
+} hostNSCacheEnt;
+
+// Lookup options of the older cache.
+#define HOSTNS_FILE_ONLY 0x1     // the hosts file only, never the resolver
+#define HOSTNS_DHCP_RELOAD 0x2   // in DHCP mode, reload an expired entry
+#define HOSTNS_FORCE_RELOAD 0x4  // reload even a fresh entry
+#define HOSTNS_NO_LOAD 0x8       // only find or reserve the slot
+
+struct hostent *Gethostbyname_(const char *name);
+struct hostent *Gethostbyname_ex_(const char *name, int options);
+int isValidHost_(const char *name);
+char *getHostOfficialByName_(const char *name);
+char *getHostOfficialByAddr_(const struct in_addr *addr);
+struct in_addr *getHostFirstAddr_(const char *name);
+struct hostent *getHostEntryByName_(const char *name);
+struct hostent *getHostEntryByAddr_(const struct in_addr *addr);
+struct hostent *Gethostbyaddr_(const void *addr, int len, int type);
+struct in_addr *refreshHostAddr_(const char *name);
+char *refreshHostName_(const struct in_addr *addr);
+hostNSCacheEnt *setHostEntry_(const struct hostent *hp);
+// The entry of an address with its official name rewritten to carry the
+// port unless it is the default one (network byte order).
+struct hostent *Gethostbyport_(const struct sockaddr_in *addr, const void *portRecord, uint16_t defaultPort);
+void updateHostCacheAttrib_(void);
+// The clock behind the older cache's lifetimes (NULL: the system clock),
+// and the process id of its resolver child (-1 without one).
+void hostNSCacheSetClock_(time_t (*clock)(time_t *));
+int hostResolverChild_(void);
+// Releases the hash cache of the hosts file; the next lookup builds it
+// again from the file (for the tests, whose files change).
+void dropHostsHashCache_(void);
 
 #endif

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <pwd.h>
 #include <sys/socket.h>
@@ -13,6 +14,7 @@
 #include "transport_support.h"
 #include "zuk.conn.h"
 #include "zuk.master.h"
+#include "lib.host.h"
 #include "lib.initenv.h"
 #include "lib.param.h"
 #include "lib.trivak.h"
@@ -189,12 +191,54 @@ TEST(CallServer, ConnectFailures)
     });
 }
 
+namespace {
+
+std::string firstAddress(const char *name)
+{
+    struct addrinfo *ai = ns_getAddrinfoByName_(name);
+    char text[64] = "(none)";
+    if (ai != NULL)
+        sockaddr_ntop_address(ai->ai_addr, text, sizeof(text), 0);
+    ns_freeaddrinfo(ai);
+    return text;
+}
+
+}  // namespace
+
+// The host-name cache still holds the address a host had when it was
+// first looked up; nothing answers there now, so the connect refreshes the
+// entry once and goes to the host's new address.
 TEST(CallServer, StaleCachedAddressConnectsOnTheFreshOne)
 {
-    // A cached address that no longer answers is refreshed once; this wants
-    // a stale entry in the real host-name cache, which the tests can't plant
-    // yet.
-    GTEST_SKIP() << "needs a stale entry in the host-name cache";
+    if (!testsupport::privateEtcOrRerun())
+        return;
+    testsupport::writeFile("/etc/nsswitch.conf", "hosts: files\n");
+    testsupport::writeFile("/etc/hosts", "127.0.0.2 moved.zotest.invalid\n");  // nothing listens there
+    expectInChild([&] {
+        BatchdPeer peer;
+        peer.push(codeAnswer(0, "ok"));
+        Conf conf("");
+        conf.start();
+        EXPECT_EQ(firstAddress("moved.zotest.invalid"), "127.0.0.2");
+        testsupport::writeFile("/etc/hosts", "127.0.0.1 moved.zotest.invalid\n");
+        EXPECT_EQ(firstAddress("moved.zotest.invalid"), "127.0.0.2");  // still cached
+        Request req(6);
+        char *reply = NULL;
+        ZORHeader hdr;
+        EXPECT_EQ(call_server("moved.zotest.invalid", htons(peer.port()), req.data(), req.size(), &reply, &hdr, 2, 2,
+                              NULL, 0, NULL, 0),
+                  2);
+        EXPECT_EQ(zukerrno, 0);
+        EXPECT_EQ(std::string(reply != NULL ? reply : "", 2), "ok");
+        free(reply);
+        EXPECT_EQ(peer.requests().size(), 1u);
+        EXPECT_EQ(firstAddress("moved.zotest.invalid"), "127.0.0.1");
+        // The same address after the refresh: the failure stands.
+        EXPECT_EQ(call_server("moved.zotest.invalid", htons(transport::closedPort()), req.data(), req.size(), &reply,
+                              &hdr, 2, 2, NULL, 0, NULL, 0),
+                  -2);
+        EXPECT_EQ(zukerrno, ZUKE_CONN_REFUSED);
+    });
 }
 
 TEST(CallServer, ExtraDataAndEnqueueOnly)

@@ -454,10 +454,7 @@ static time_t modifiedTime4RegHostsCache;
 static time_t dnsCacheFlushTime;
 
 static int nsHostLookupTimeout = -1;
-static pid_t serverPid = -1;
-static int connected;
-static int toChild = -1;
-static int fromChild = -1;
+static struct resolverChildState child = {-1, 0, -1, -1};
 
 static struct addrinfo *getAi(const char *name, int flags);
 static int getNi(const struct sockaddr *addr, char *buf, int size, int flags);
@@ -1250,6 +1247,29 @@ char *zo_getmyhostname2(void)
     return myName;
 }
 
+void portQualifiedName_(const char *official, int hostMax, uint16_t addrPort, const void *portRecord,
+                        uint16_t defaultPort, char *buf, size_t size)
+{
+    int hostLen = (int)strcspn(official, ":");
+    if (hostLen > hostMax)
+        hostLen = hostMax;
+    int port;
+    bool isDefault;
+    if (portRecord != NULL) {
+        uint16_t word;
+        memcpy(&word, (const uint8_t *)portRecord + 3 * sizeof(uint16_t), sizeof(word));
+        port = word;
+        isDefault = word == ntohs(defaultPort);
+    } else {
+        port = ntohs(addrPort);
+        isDefault = addrPort == defaultPort;
+    }
+    if (isDefault)
+        snprintf(buf, size, "%.*s", hostLen, official);
+    else
+        snprintf(buf, size, "%.*s%s%d", hostLen, official, ":", port);
+}
+
 struct addrinfo *ns_gethostbyport_(const struct sockaddr *addr, const void *portRecord,
                                    uint16_t defaultPort)
 {
@@ -1262,24 +1282,9 @@ struct addrinfo *ns_gethostbyport_(const struct sockaddr *addr, const void *port
     }
     if (ai->ai_canonname == NULL)
         return ai;
-    char host[NS_NAME_SIZE];
-    snprintf(host, sizeof(host), "%.*s", (int)strcspn(ai->ai_canonname, ":"), ai->ai_canonname);
-    int port, isDefault;
-    if (portRecord != NULL) {
-        uint16_t word;
-        memcpy(&word, (const uint8_t *)portRecord + 3 * sizeof(uint16_t), sizeof(word));
-        port = word;
-        isDefault = word == ntohs(defaultPort);
-    } else {
-        uint16_t net = (uint16_t)sockaddr_getport(addr);
-        port = ntohs(net);
-        isDefault = net == defaultPort;
-    }
     char text[NS_NAME_SIZE + 16];
-    if (isDefault)
-        snprintf(text, sizeof(text), "%s", host);
-    else
-        snprintf(text, sizeof(text), "%s%s%d", host, ":", port);
+    portQualifiedName_(ai->ai_canonname, NS_NAME_SIZE - 1, (uint16_t)sockaddr_getport(addr), portRecord, defaultPort,
+                       text, sizeof(text));
     char *name = strdup(text);
     if (name != NULL) {
         free(ai->ai_canonname);
@@ -1825,25 +1830,71 @@ static void (*my_Signal_(int sig, void (*handler)(int)))(int)
     return old.sa_handler;
 }
 
-static void closeChildPipes(void)
+void resolverChildClose_(struct resolverChildState *c)
 {
-    if (toChild >= 0)
-        close(toChild);
-    if (fromChild >= 0)
-        close(fromChild);
-    toChild = fromChild = -1;
-    connected = 0;
+    if (c->toChild >= 0)
+        close(c->toChild);
+    if (c->fromChild >= 0)
+        close(c->fromChild);
+    c->toChild = c->fromChild = -1;
+    c->connected = 0;
 }
 
 // The child is stopped and reaped so that no zombie stays behind.
+void resolverChildStop_(struct resolverChildState *c)
+{
+    resolverChildClose_(c);
+    if (c->pid > 0) {
+        kill(c->pid, SIGTERM);
+        waitpid(c->pid, NULL, 0);
+    }
+    c->pid = -1;
+}
+
+int resolverChildStart_(struct resolverChildState *c, void (*body)(int in, int out), const char **failed)
+{
+    int in[2], out[2];
+    if (pipe(in) < 0) {
+        *failed = "pipe(in)";
+        return -1;
+    }
+    if (pipe(out) < 0) {
+        *failed = "pipe(out)";
+        int saved = errno;
+        close(in[0]);
+        close(in[1]);
+        errno = saved;
+        return -1;
+    }
+    pid_t pid = fork();
+    if (pid < 0) {
+        *failed = "fork";
+        int saved = errno;
+        close(in[0]);
+        close(in[1]);
+        close(out[0]);
+        close(out[1]);
+        errno = saved;
+        return -1;
+    }
+    if (pid == 0) {
+        close(in[1]);
+        close(out[0]);
+        body(in[0], out[1]);
+        _exit(255);
+    }
+    close(in[0]);
+    close(out[1]);
+    c->toChild = in[1];
+    c->fromChild = out[0];
+    c->pid = (int)pid;
+    c->connected = 1;
+    return 0;
+}
+
 static void stopChild(void)
 {
-    closeChildPipes();
-    if (serverPid > 0) {
-        kill(serverPid, SIGTERM);
-        waitpid(serverPid, NULL, 0);
-    }
-    serverPid = -1;
+    resolverChildStop_(&child);
 }
 
 static void resolverChild(int in, int out)
@@ -1911,8 +1962,8 @@ static int resolveHostByDNS(const char *text, int isName, int timeout)
     // The child holds at most this much text; a longer request cannot be asked.
     if (n < 0 || n > CHILD_REQUEST_MAX)
         return 3;
-    if (connected) {
-        int r = my_rd_select_(fromChild, 0);
+    if (child.connected) {
+        int r = my_rd_select_(child.fromChild, 0);
         if (r > 0) {
             my_syslog(LOG_ERR, "%s: got exception", "my_rd_select_");
             stopChild();
@@ -1922,53 +1973,27 @@ static int resolveHostByDNS(const char *text, int isName, int timeout)
             stopChild();
         }
     }
-    if (!connected) {
-        int in[2], out[2];
-        if (pipe(in) < 0) {
-            my_syslog(LOG_ERR, "%s: %s() failed, %s", fname, "pipe(in)", strerror(errno));
+    if (!child.connected) {
+        const char *failed = NULL;
+        if (resolverChildStart_(&child, resolverChild, &failed) < 0) {
+            my_syslog(LOG_ERR, "%s: %s() failed, %s", fname, failed, strerror(errno));
             return 3;
         }
-        if (pipe(out) < 0) {
-            my_syslog(LOG_ERR, "%s: %s() failed, %s", fname, "pipe(out)", strerror(errno));
-            close(in[0]);
-            close(in[1]);
-            return 3;
-        }
-        pid_t pid = fork();
-        if (pid < 0) {
-            my_syslog(LOG_ERR, "%s: %s() failed, %s", fname, "fork", strerror(errno));
-            close(in[0]);
-            close(in[1]);
-            close(out[0]);
-            close(out[1]);
-            return 3;
-        }
-        if (pid == 0) {
-            close(in[1]);
-            close(out[0]);
-            resolverChild(in[0], out[1]);
-        }
-        close(in[0]);
-        close(out[1]);
-        toChild = in[1];
-        fromChild = out[0];
-        serverPid = pid;
-        connected = 1;
-        my_syslog(LOG_INFO, "%s: new name resolution server <%d> created", fname, (int)pid);
+        my_syslog(LOG_INFO, "%s: new name resolution server <%d> created", fname, child.pid);
     }
     uint32_t netLen = htonl((uint32_t)n);
-    ssize_t cc = my_b_write_fix(toChild, (const char *)&netLen, sizeof(netLen));
+    ssize_t cc = my_b_write_fix(child.toChild, (const char *)&netLen, sizeof(netLen));
     if (cc == (ssize_t)sizeof(netLen))
-        cc = my_b_write_fix(toChild, request, (size_t)n);
+        cc = my_b_write_fix(child.toChild, request, (size_t)n);
     if (cc != n) {
         my_syslog(LOG_ERR, "%s: my_b_write_fix <%s> failed, cc=%d: %s", fname, request, (int)cc,
                   strerror(errno));
-        closeChildPipes();
+        resolverChildClose_(&child);
         return 3;
     }
     if (logOn(LC_TRACE))
         my_syslog(LOG_DEBUG, "%s: my_b_write_fix <%s> ok", fname, text);
-    int r = my_rd_select_(fromChild, timeout);
+    int r = my_rd_select_(child.fromChild, timeout);
     if (r == 0) {
         my_syslog(LOG_ERR, "%s: failed to resolve host <%s>: communication  timeout", fname, text);
         stopChild();
@@ -1980,7 +2005,7 @@ static int resolveHostByDNS(const char *text, int isName, int timeout)
         return 3;
     }
     char reply;
-    cc = my_b_read_fix(fromChild, &reply, 1);
+    cc = my_b_read_fix(child.fromChild, &reply, 1);
     if (cc != 1) {
         my_syslog(LOG_ERR, "%s: my_b_read_fix failed, cc=%d: %s", fname, (int)cc, strerror(errno));
         stopChild();
@@ -1999,7 +2024,7 @@ static int resolveHostByDNS(const char *text, int isName, int timeout)
 // Pid of the running resolver child, -1 when there is none.
 int ns_resolverChild_(void)
 {
-    return serverPid;
+    return child.pid;
 }
 
 static int guard(const char *text, int isName)
@@ -2008,7 +2033,7 @@ static int guard(const char *text, int isName)
         int r = resolveHostByDNS(text, isName, nsHostLookupTimeout);
         return r == 1 || r == 2 ? EAI_NONAME : 0;
     }
-    if (serverPid > 0 || connected)
+    if (child.pid > 0 || child.connected)
         stopChild();
     return 0;
 }

@@ -325,6 +325,24 @@ TEST(Sockets, ServerSocketRecords)
     EXPECT_EQ(svrsockToString_(nullptr), nullptr);
 }
 
+// Without a local host name the record has no text. The host-name cache
+// keeps the local name once found, so this runs in a process that has
+// looked up nothing.
+TEST(Sockets, ServerSocketTextWithoutLocalName)
+{
+    if (!testsupport::runsAlone()) {
+        EXPECT_TRUE(testsupport::rerunAlone());
+        return;
+    }
+    testsupport::expectInChild([] {
+        svrsock *ss = svrsockCreate_(0, 0, nullptr, nullptr);
+        ASSERT_NE(ss, nullptr);
+        ASSERT_TRUE(testsupport::noLocalHostName());
+        EXPECT_EQ(svrsockToString_(ss), nullptr);
+        svrsockDestroy_(ss);
+    });
+}
+
 TEST(Sockets, ConnectByHostName)
 {
     int before = peers::openDescriptors();

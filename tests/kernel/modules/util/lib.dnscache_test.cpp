@@ -260,13 +260,6 @@ std::string reverse(const char *text)
     return r != nullptr ? r : "(none)";
 }
 
-bool privateEtc()
-{
-    if (testsupport::inPrivateEtc())
-        return true;
-    EXPECT_TRUE(testsupport::rerunInPrivateEtc());
-    return false;
-}
 
 } // namespace
 
@@ -274,7 +267,7 @@ bool privateEtc()
 // lifetimes on a clock of our own.
 TEST(HostCache, SourcesOrderAndLifetimes)
 {
-    if (!privateEtc())
+    if (!testsupport::privateEtcOrRerun())
         return;
     testsupport::writeFile("/etc/nsswitch.conf", "hosts: files\n");
     testsupport::writeFile("/etc/hosts", "127.0.0.1 localhost\n10.1.0.5 sysone.zotest.invalid sysone\n"
@@ -397,7 +390,7 @@ TEST(HostCache, ParameterBlock)
 // Domains are stripped before the name is looked up and cached.
 TEST(HostCache, StripDomainsAndSharedFirstLabels)
 {
-    if (!privateEtc())
+    if (!testsupport::privateEtcOrRerun())
         return;
     testsupport::writeFile("/etc/nsswitch.conf", "hosts: files\n");
     testsupport::writeFile("/etc/hosts", "10.3.0.1 x.a.lab x\n10.3.0.2 a.lab\n10.3.0.3 node.b.lab\n10.3.0.4 node.c.lab\n");
@@ -463,19 +456,12 @@ TEST(HostCache, EmptyCacheViews)
 // The resolver child bounds the wait on a name service that never answers.
 TEST(HostCache, ResolverChildTimeOut)
 {
-    if (!privateEtc())
+    if (!testsupport::privateEtcOrRerun())
         return;
     testsupport::expectInChild([] {
         ASSERT_TRUE(testsupport::ownNetworkWithIPv6("fd00::14"));
-        int dns = socket(AF_INET, SOCK_DGRAM, 0);
-        struct sockaddr_in at;
-        memset(&at, 0, sizeof(at));
-        at.sin_family = AF_INET;
-        at.sin_port = htons(53);
-        inet_pton(AF_INET, "127.0.0.53", &at.sin_addr);
-        ASSERT_EQ(bind(dns, (struct sockaddr *)&at, sizeof(at)), 0);  // reads nothing, answers nothing
-        testsupport::writeFile("/etc/resolv.conf", "nameserver 127.0.0.53\noptions timeout:5 attempts:1\n");
-        testsupport::writeFile("/etc/nsswitch.conf", "hosts: files dns\n");
+        int dns = testsupport::silentNameServer();
+        ASSERT_GE(dns, 0);
         testsupport::writeFile("/etc/hosts", "10.4.0.1 quick.zotest.invalid\n10.4.0.3 quick2\n");
         startCache({});
         EXPECT_EQ(ns_resolverChild_(), -1);
@@ -509,7 +495,7 @@ TEST(HostCache, ResolverChildTimeOut)
 // redirect; the file is read back at the daemon's next start.
 TEST(HostCacheFiles, DnsCacheFileWrittenAndReadBack)
 {
-    if (!privateEtc())
+    if (!testsupport::privateEtcOrRerun())
         return;
     testsupport::writeFile("/etc/nsswitch.conf", "hosts: files\n");
     testsupport::writeFile("/etc/hosts", "127.0.0.1 loop.zotest.invalid loopy\n10.5.0.1 dns1.zotest.invalid dns1\n"
