@@ -383,6 +383,10 @@ TEST(LegacyHostCache, LifetimesAndReloads)
 // the default one.
 TEST(LegacyHostCache, PortQualifiedNames)
 {
+    if (!testsupport::privateEtcOrRerun())
+        return;
+    testsupport::writeFile("/etc/nsswitch.conf", "hosts: files\n");
+    testsupport::writeFile("/etc/hosts", "10.5.0.1 peer.lab\n");
     expectInChild([] {
         TempDir dir;
         useConf(dir, "");
@@ -404,11 +408,18 @@ TEST(LegacyHostCache, PortQualifiedNames)
             {true, 7000, 7000, "peer.lab"},
             {true, 7001, 7000, "peer.lab:7001"},
         };
+        // The host-name cache, which finds the address in /etc/hosts, names
+        // its peers the same way.
         for (const auto &c : cases) {
             uint16_t record[4] = {0, 0, 0, c.word};
             struct hostent *hp = Gethostbyport_(&a, c.withRecord ? record : nullptr, htons(c.defaultPort));
             ASSERT_NE(hp, nullptr);
             EXPECT_STREQ(hp->h_name, c.want);
+            struct addrinfo *named =
+                ns_gethostbyport_((struct sockaddr *)&a, c.withRecord ? record : nullptr, htons(c.defaultPort));
+            ASSERT_NE(named, nullptr);
+            EXPECT_STREQ(named->ai_canonname, c.want);
+            ns_freeaddrinfo(named);
         }
         a.sin_addr = addrOf("10.5.0.2");
         EXPECT_EQ(Gethostbyport_(&a, nullptr, 0), nullptr);
@@ -444,6 +455,15 @@ TEST(LegacyHostCache, SystemResolverBehindTheHostsFile)
         EXPECT_EQ(Gethostbyname_("localhost"), nullptr);
         unsetenv("DISABLE_HNAME_SERVER");
         EXPECT_EQ(dotted(getHostFirstAddr_("localhost")), "127.0.0.1");
+        // A timing level times the system lookups.
+        timinglevel = 1;
+        {
+            testsupport::LogCapture capture;
+            EXPECT_NE(filteredGetHostByName("sys1"), nullptr);
+            std::string log = capture.text();
+            EXPECT_NE(log.find("L0 gethostbyname rtime "), std::string::npos) << log;
+        }
+        timinglevel = 0;
 
         vyd_free_ip_mask_list(voqPreferredIPMaskList);
         voqPreferredIPMaskList = nullptr;
