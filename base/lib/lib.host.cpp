@@ -7,6 +7,7 @@
 #include <ctype.h>
 #include <errno.h>
 #include <limits.h>
+#include <stddef.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <stdio.h>
@@ -767,12 +768,19 @@ char *zo_getmyhostname(void)
 // ---- the product hosts file -----------------------------------------------------
 
 // The hash cache of the hosts file: every name and alias a key of the entry
-// of its line group; the vector owns the entries.
+// of its line group; the vector owns the entries. An entry counts its
+// aliases, so that a long alias range is appended in linear time.
+struct hashHost {
+    struct hostent hp;  // first: the table's data is the host entry
+    int nAliases;
+    int aliasCap;       // slots of the alias array, its NULL included
+};
+static_assert(offsetof(struct hashHost, hp) == 0, "the table's data is the whole record");
 static hTab hostTab;
 static struct {
     int count;
     int capacity;
-    struct hostent **items;
+    struct hashHost **items;
 } hostVector;
 static int hashCacheDone = 0;
 
@@ -903,12 +911,12 @@ static char **insertNewAddr(char **list, int count, const struct in_addr *addr)
     return grown;
 }
 
-static void freeHostEntry(struct hostent *hp)
+static void freeHostEntry(struct hashHost *h)
 {
-    if (hp == NULL)
+    if (h == NULL)
         return;
-    freeHp(hp);
-    free(hp);
+    freeHp(&h->hp);
+    free(h);
 }
 
 static void freeHostTabHData(void)
@@ -927,26 +935,27 @@ static bool holdsAddr(const struct hostent *hp, const struct in_addr *addr)
     return false;
 }
 
-static int appendAlias(struct hostent *hp, const char *name)
+static int appendAlias(struct hashHost *h, const char *name)
 {
-    int n = 0;
-    while (hp->h_aliases[n] != NULL)
-        n++;
-    char *copy = strdup(name);
-    char **grown = copy != NULL ? (char **)realloc(hp->h_aliases, sizeof(char *) * ((size_t)n + 2)) : NULL;
-    if (grown == NULL) {
-        free(copy);
-        return -1;
+    if (h->nAliases + 1 >= h->aliasCap) {
+        int cap = h->aliasCap * 2;
+        char **grown = (char **)realloc(h->hp.h_aliases, sizeof(char *) * (size_t)cap);
+        if (grown == NULL)
+            return -1;
+        h->hp.h_aliases = grown;
+        h->aliasCap = cap;
     }
-    grown[n] = copy;
-    grown[n + 1] = NULL;
-    hp->h_aliases = grown;
+    char *copy = strdup(name);
+    if (copy == NULL)
+        return -1;
+    h->hp.h_aliases[h->nAliases++] = copy;
+    h->hp.h_aliases[h->nAliases] = NULL;
     return 0;
 }
 
 // Each name of an alias field's range becomes an alias and a key of the
 // entry, unless some line has named it already.
-static int addAliasField(struct hostent *hp, const char *field)
+static int addAliasField(struct hashHost *h, const char *field)
 {
     static const char fname[] = "mkHashCache";
     // A name of a range is never longer than the range itself; the lines
@@ -960,46 +969,48 @@ static int addAliasField(struct hostent *hp, const char *field)
                 zo_syslog(LOG_DEBUG, "%s: Host alias %s has duplicate definition", fname, current);
             continue;
         }
-        if (appendAlias(hp, current) < 0)
+        if (appendAlias(h, current) < 0)
             return -1;
         hEnt *ent = h_addEnt_(&hostTab, current, &isNew);
         if (ent == NULL)
             return -1;
-        ent->data = hp;
+        ent->data = &h->hp;
     }
     return 0;
 }
 
-static struct hostent *newHashEntry(const char *official)
+static struct hashHost *newHashEntry(const char *official)
 {
-    struct hostent *hp = (struct hostent *)calloc(1, sizeof(*hp));
-    if (hp == NULL)
+    struct hashHost *h = (struct hashHost *)calloc(1, sizeof(*h));
+    if (h == NULL)
         return NULL;
+    struct hostent *hp = &h->hp;
     hp->h_name = strdup(official);
     hp->h_aliases = (char **)calloc(1, sizeof(char *));
     hp->h_addr_list = (char **)calloc(1, sizeof(char *));
     hp->h_addrtype = AF_INET;
     hp->h_length = (int)sizeof(struct in_addr);
+    h->aliasCap = 1;
     if (hp->h_name == NULL || hp->h_aliases == NULL || hp->h_addr_list == NULL) {
         free(hp->h_name);
         free(hp->h_aliases);
         free(hp->h_addr_list);
-        free(hp);
+        free(h);
         return NULL;
     }
     if (hostVector.count == hostVector.capacity) {
         int capacity = hostVector.capacity + HOST_VECTOR_STEP;
-        struct hostent **grown =
-            (struct hostent **)realloc(hostVector.items, sizeof(*grown) * (size_t)capacity);
+        struct hashHost **grown =
+            (struct hashHost **)realloc(hostVector.items, sizeof(*grown) * (size_t)capacity);
         if (grown == NULL) {
-            freeHostEntry(hp);
+            freeHostEntry(h);
             return NULL;
         }
         hostVector.items = grown;
         hostVector.capacity = capacity;
     }
-    hostVector.items[hostVector.count++] = hp;
-    return hp;
+    hostVector.items[hostVector.count++] = h;
+    return h;
 }
 
 // One line of the hosts file into the hash cache; -1 when memory ran out.
@@ -1017,27 +1028,27 @@ static int hashHostsLine(char *line)
     if (more && traceOn())
         zo_syslog(LOG_DEBUG, "%s: some aliases have been ignore from reading $%s/hosts", fname, confDirKey());
     hEnt *ent = h_getEnt_(&hostTab, fields[1]);
-    struct hostent *hp;
+    struct hashHost *h;
     if (ent == NULL) {
-        if ((hp = newHashEntry(fields[1])) == NULL)
+        if ((h = newHashEntry(fields[1])) == NULL)
             return -1;
         int isNew = 0;
         if ((ent = h_addEnt_(&hostTab, fields[1], &isNew)) == NULL)
             return -1;
-        ent->data = hp;
+        ent->data = &h->hp;
         if (traceOn())
             zo_syslog(LOG_DEBUG, "%s: host %s addr %s added to hashCache", fname, fields[1], fields[0]);
     } else {
-        hp = (struct hostent *)ent->data;
+        h = (struct hashHost *)ent->data;
     }
-    if (!holdsAddr(hp, &addr)) {
-        char **grown = insertNewAddr(hp->h_addr_list, addrCount(hp), &addr);
+    if (!holdsAddr(&h->hp, &addr)) {
+        char **grown = insertNewAddr(h->hp.h_addr_list, addrCount(&h->hp), &addr);
         if (grown == NULL)
             return -1;
-        hp->h_addr_list = grown;
+        h->hp.h_addr_list = grown;
     }
     for (int f = 2; f < n; f++)
-        if (addAliasField(hp, fields[f]) < 0)
+        if (addAliasField(h, fields[f]) < 0)
             return -1;
     return 0;
 }
