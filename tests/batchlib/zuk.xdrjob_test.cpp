@@ -772,6 +772,10 @@ TEST(JobInfoReplyCodec, DecodingJobAfterJobIntoOneRecordKeepsMemoryFlat)
     src.extJobInfoEnt.sigExt.kvs = (keyVal *)calloc(1, sizeof(keyVal));
     src.extJobInfoEnt.sigExt.kvs[0] = {strdup("k"), strdup("v")};
     src.maxMem = (int64_t)1 << 40;
+    src.jobBill->userTgt = {2, strdup("tk")};
+    src.jobBill->nxf = 1;
+    src.jobBill->xf = (xFile *)calloc(1, sizeof(xFile));
+    src.jobBill->xf[0] = {strdup("sf"), strdup("ef"), 1};
     ZORHeader eh = hdrOf(34);
     Bytes bytes = encodeWith(xdr_jobInfoReply, &src, &eh);
     ASSERT_FALSE(bytes.empty());
