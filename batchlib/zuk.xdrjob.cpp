@@ -1185,7 +1185,10 @@ static void freeGkInfoOf(struct jobInfoReply *r)
 
 static void freeExtBlock(struct extJobInfoEnt *ext)
 {
-    xdrfree_complex_extJobInfoEnt(ext);
+    // Most jobs hold nothing here; the descriptor walk is for those that do.
+    if (ext->futureAlloc.allocRsrc != NULL || ext->gpuAlloc != NULL || ext->sigExt.kvs != NULL || ext->pod != NULL
+        || ext->guarPool != NULL)
+        xdrfree_complex_extJobInfoEnt(ext);
     memset(ext, 0, sizeof *ext);
 }
 
@@ -1197,7 +1200,8 @@ static void freeRusageLists(struct jRusage *ru, ZORHeader *hdr)
 
 static void freeRusageKvps(struct jRusage *ru, ZORHeader *hdr)
 {
-    xdr_zorfree(elemOf<struct jRusage, xdr_jruKVP>, ru, hdr);
+    if (ru->kvps.array != NULL)
+        xdr_zorfree(elemOf<struct jRusage, xdr_jruKVP>, ru, hdr);
     ru->kvps.numKVP = 0;
     ru->kvps.array = NULL;
 }

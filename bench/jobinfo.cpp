@@ -8,7 +8,7 @@
 #include <string.h>
 
 #include <algorithm>
-#include <chrono>
+#include <time.h>
 #include <cstdio>
 #include <vector>
 
@@ -64,6 +64,15 @@ void BM_MemcpyJobReply(benchmark::State &state)
         copyOne();
 }
 
+// Thread CPU time: the machine is shared, and waiting for a core is not
+// the decoder's cost.
+double cpuNow()
+{
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec + ts.tv_nsec * 1e-9;
+}
+
 double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -89,20 +98,20 @@ int main(int argc, char **argv)
         return 1;
     }
     for (int round = 0; round < 9; round++) {
-        auto t0 = std::chrono::steady_clock::now();
+        double t0 = cpuNow();
         for (int k = 0; k < n; k++)
             benchmark::DoNotOptimize(decodeOne(&r));
-        auto t1 = std::chrono::steady_clock::now();
+        double t1 = cpuNow();
         for (int k = 0; k < n; k++)
             copyOne();
-        auto t2 = std::chrono::steady_clock::now();
-        decode.push_back(std::chrono::duration<double>(t1 - t0).count() / n);
-        copy.push_back(std::chrono::duration<double>(t2 - t1).count() / n);
+        double t2 = cpuNow();
+        decode.push_back((t1 - t0) / n);
+        copy.push_back((t2 - t1) / n);
     }
     freeJobInfoReply(&r);
     double d = median(decode), c = median(copy);
-    printf("job record of %zu bytes (%zu wire words): decode %.0f ns per job (target 3000), memcpy %.1f ns, "
-           "ratio %.0f\n",
+    printf("job record of %zu bytes (%zu wire words), median CPU time per job: decode %.0f ns (target 3000), "
+           "memcpy %.1f ns, ratio %.0f\n",
            message.size(), message.size() / 4, d * 1e9, c * 1e9, d / c);
     return d <= 3e-6 ? 0 : 1;
 }
