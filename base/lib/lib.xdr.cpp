@@ -294,7 +294,9 @@ static bool_t codeElement(XDR *xdrs, Item item)
         len = (int)(end - start);
         if (!xdr_setpos(xdrs, start) || !xdr_int(xdrs, &len))
             return FALSE;
-    } else if (len < 0 || (u_int)len < end - start) {
+    } else if (len < 0 || (u_int)len < end - start || len % 4 != 0) {
+        // An element spans whole words; any other length would leave the
+        // stream off its word boundary.
         return FALSE;
     }
     return xdr_setpos(xdrs, start + (u_int)len);

@@ -339,7 +339,9 @@ TEST(JobInfoHeadCodec, RefusesBadCountsAndLongNames)
     Wire negCluster = Wire().i(0).i(0).i(-2);
     Wire hugeDict = Wire().i(0).i(0).i(0).i(1 << 29);
     Wire tooLong = headWire(longName, 34);
-    for (const Wire *bad : {&negJobs, &hugeHosts, &negCluster, &hugeDict, &tooLong}) {
+    // A dictionary element whose length word is not a whole number of words.
+    Wire unaligned = Wire().i(0).i(0).i(0).i(1).i(14).i(0).i(0).i(0).i(0).i(0).i(0);
+    for (const Wire *bad : {&negJobs, &hugeHosts, &negCluster, &hugeDict, &tooLong, &unaligned}) {
         jobInfoHead head = {};
         EXPECT_FALSE(decodeWith(xdr_jobInfoHead, bad->bytes, &head, &h));
         freeHead(&head);
