@@ -836,15 +836,22 @@ static struct submitReq *newDecodeRecord(void)
     return r;
 }
 
+void releaseSubmitReqOwnerLists_(struct submitReq *r)
+{
+    freeXfiles(r);
+    free(r->userTgt.data);
+    r->userTgt.data = NULL;
+    r->userTgt.len = 0;
+    freeStrings(&r->excludeUsrGroups, &r->numExcludeUsrGroups);
+}
+
 // Everything a record decoded by the pack owns, the record included.
-static void freeDecodedRecord(struct submitReq *r, ZORHeader *hdr)
+void freeDecodedSubmitReq_(struct submitReq *r, ZORHeader *hdr)
 {
     if (r == NULL)
         return;
     xdr_zorfree(submitReqElem, r, hdr);
-    freeXfiles(r);
-    free(r->userTgt.data);
-    freeStrings(&r->excludeUsrGroups, &r->numExcludeUsrGroups);
+    releaseSubmitReqOwnerLists_(r);
     for (char *b : {r->fromHost, r->jobFile, r->inFile, r->outFile, r->errFile, r->inFileSpool, r->commandSpool,
                     r->chkpntDir, r->hostSpec, r->cwd, r->subHomeDir})
         free(b);
@@ -855,7 +862,7 @@ bool_t xdr_packSubmitReq(XDR *xdrs, struct packSubmitReq *pack, ZORHeader *hdr)
 {
     if (xdrs->x_op == XDR_FREE) {
         for (int i = 0; pack->reqs != NULL && i < pack->num; i++)
-            freeDecodedRecord(pack->reqs[i], hdr);
+            freeDecodedSubmitReq_(pack->reqs[i], hdr);
         free(pack->reqs);
         pack->reqs = NULL;
         pack->num = 0;
@@ -885,9 +892,9 @@ bool_t xdr_packSubmitReq(XDR *xdrs, struct packSubmitReq *pack, ZORHeader *hdr)
         if (!ok) {
             if (r == NULL)
                 zukerrno = ZUKE_NO_MEM;
-            freeDecodedRecord(r, hdr);
+            freeDecodedSubmitReq_(r, hdr);
             for (int j = i - 1; j >= 0; j--)
-                freeDecodedRecord(pack->reqs[j], hdr);
+                freeDecodedSubmitReq_(pack->reqs[j], hdr);
             free(pack->reqs);
             pack->reqs = NULL;
             pack->num = 0;
