@@ -310,6 +310,40 @@ bool_t shortSubmitReq(XDR *xdrs, void *req, ZORHeader *hdr)
     return xdr_submitReq_short(xdrs, (struct submitReq *)req, hdr);
 }
 
+// In this path every string of the submission record belongs to the
+// record, the full form's fixed buffers included: the full form writes into
+// buffers of their fixed size, which other fields may have replaced by
+// texts of their own length.
+struct submitBuffer {
+    char *submitReq::*member;
+    size_t size;
+};
+const submitBuffer submitBuffers[] = {
+    {&submitReq::fromHost, SUBREQ_BUF_LEN},     {&submitReq::jobFile, SUBREQ_BUF_LEN},
+    {&submitReq::inFile, SUBREQ_BUF_LEN},       {&submitReq::outFile, SUBREQ_BUF_LEN},
+    {&submitReq::errFile, SUBREQ_BUF_LEN},      {&submitReq::inFileSpool, SUBREQ_BUF_LEN},
+    {&submitReq::commandSpool, SUBREQ_BUF_LEN}, {&submitReq::hostSpec, SUBREQ_BUF_LEN},
+    {&submitReq::cwd, SUBREQ_BUF_LEN},          {&submitReq::subHomeDir, SUBREQ_BUF_LEN},
+    {&submitReq::chkpntDir, SUBREQ_CHKPNTDIR_LEN},
+};
+
+void releaseSubmitBuffers(struct submitReq *s)
+{
+    for (const submitBuffer &b : submitBuffers) {
+        free(s->*b.member);
+        s->*b.member = NULL;
+    }
+}
+
+bool giveSubmitBuffers(struct submitReq *s)
+{
+    releaseSubmitBuffers(s);
+    for (const submitBuffer &b : submitBuffers)
+        if ((s->*b.member = (char *)calloc(1, b.size)) == NULL)
+            return false;
+    return true;
+}
+
 bool_t xdr_jobInfoReply_jobBill(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
 {
     if (r->jobBill == NULL)
@@ -319,7 +353,12 @@ bool_t xdr_jobInfoReply_jobBill(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hd
         form.version = (uint8_t)r->jobBillVersion;
     else if (xdrs->x_op == XDR_FREE)
         form.version = 0;
-    bool_t ok = xdr_arrayElement(xdrs, r->jobBill, &form, form.version < V_JOBBILL_SHORT ? fullSubmitReq : shortSubmitReq);
+    bool full = form.version < V_JOBBILL_SHORT;
+    if (xdrs->x_op == XDR_DECODE && full && !giveSubmitBuffers(r->jobBill))
+        return FALSE;
+    bool_t ok = xdr_arrayElement(xdrs, r->jobBill, &form, full ? fullSubmitReq : shortSubmitReq);
+    if (xdrs->x_op == XDR_FREE)
+        releaseSubmitBuffers(r->jobBill);
     hdr->reserved0 = form.reserved0;
     return ok;
 }

@@ -33,13 +33,8 @@ struct Job {
         ZORHeader hdr = hdrOf(34);
         XDR x;
         xdrmem_create(&x, NULL, 0, XDR_FREE);
-        for (const jobInfoReplyField &row : jobInfoReplyXdrFunc) {
-            if (row.id != 3)
-                row.codec(&x, &r, &hdr);
-        }
-        // The short form's three strings; the full form's free would also
-        // take the members the other rows own.
-        xdr_submitReq_short(&x, &sub, &hdr);
+        for (const jobInfoReplyField &row : jobInfoReplyXdrFunc)
+            row.codec(&x, &r, &hdr);
         xdr_destroy(&x);
         freeSubmitExt(&sub.submitExt);
     }
@@ -767,5 +762,49 @@ TEST(FieldTable, AttachedRecords)
         // A job without the record clears it.
         Bytes absent = c.id == 78 ? jobIdWire(8, 0).bytes : Wire().i(0).bytes;
         ASSERT_TRUE(decodeField(c.id, absent, in));
+    }
+}
+
+// From a peer below version 24 the whole submission record arrives in the
+// element and writes into its fixed buffers; fields that replaced those
+// buffers with texts of their own length on an earlier job must not be
+// written past (ASan).
+TEST(FieldTable, FullSubmissionFormAfterOwnTexts)
+{
+    Job src;
+    char *submitReq::*texts[] = {&submitReq::queue, &submitReq::command, &submitReq::jobName,
+                                 &submitReq::preExecCmd, &submitReq::dependCond, &submitReq::timeEvent,
+                                 &submitReq::resReq, &submitReq::mailUser, &submitReq::projectName,
+                                 &submitReq::userGroup, &submitReq::exceptList, &submitReq::loginShell,
+                                 &submitReq::schedHostType, &submitReq::rsvId, &submitReq::jobGroup,
+                                 &submitReq::sla, &submitReq::extsched, &submitReq::warningAction,
+                                 &submitReq::licenseProject, &submitReq::app, &submitReq::absPriority,
+                                 &submitReq::postExecCmd, &submitReq::requeueEValues, &submitReq::notifyCmd,
+                                 &submitReq::jobDescription, &submitReq::flow_id, &submitReq::subcwd,
+                                 &submitReq::outdir, &submitReq::gdTmpls, &submitReq::gdVmActions,
+                                 &submitReq::allocHostfilePath, &submitReq::dataGrp};
+    for (auto m : texts)
+        src.sub.*m = strdup("");
+    char *submitReq::*buffers[] = {&submitReq::fromHost, &submitReq::jobFile, &submitReq::inFile,
+                                   &submitReq::outFile, &submitReq::errFile, &submitReq::inFileSpool,
+                                   &submitReq::commandSpool, &submitReq::hostSpec, &submitReq::cwd,
+                                   &submitReq::subHomeDir, &submitReq::chkpntDir};
+    for (auto m : buffers)
+        src.sub.*m = (char *)calloc(1, SUBREQ_CHKPNTDIR_LEN);
+    strcpy(src.sub.cwd, std::string(200, 'w').c_str());
+    ZORHeader v23 = hdrOf(23);
+    Bytes whole = encodeWith(xdr_submitReq, &src.sub, &v23);
+    ASSERT_FALSE(whole.empty());
+    Wire inner;
+    inner.bytes = whole;
+    Bytes job = Wire().elem(inner).s("c").bytes;   // ids 3 and 18
+
+    int ids[] = {3, 18};
+    jobInfoQuery q = {2, ids, NULL, NULL};
+    Job in;
+    jobInfoQueryReply qr = {&q, &in.r};
+    for (int k = 0; k < 3; k++) {
+        ASSERT_TRUE(decodeWith(xdr_jobInfoQueryReply, job, &qr, &v23));
+        EXPECT_STREQ(in.sub.cwd, "c");
     }
 }
