@@ -742,7 +742,7 @@ bool_t xdr_jobInfoReply_gkinfo(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr
     if ((r->gkinfo = (struct gkInfo *)calloc(1, sizeof *r->gkinfo)) == NULL)
         return FALSE;
     if (!xdr_gkInfo(xdrs, r->gkinfo, hdr)) {
-        releaseGkInfo(r);
+        r->gkinfo = NULL;   // a failed decode releases the record itself
         return FALSE;
     }
     return TRUE;

@@ -759,6 +759,11 @@ TEST(FieldTable, AttachedRecords)
             EXPECT_EQ(in.r.pendingReasonInfo[0].pendVal1, 5);
             EXPECT_EQ(in.r.pendingReasonInfo[1].pendVal1, 0);
         }
+        // A record cut short fails and leaves none behind.
+        if (c.id == 11 || c.id == 72) {
+            EXPECT_FALSE(decodeField(c.id, Bytes(bytes.begin(), bytes.end() - 4), in));
+            EXPECT_TRUE(c.id == 72 || in.r.gkinfo == nullptr);
+        }
         // A job without the record clears it.
         Bytes absent = c.id == 78 ? jobIdWire(8, 0).bytes : Wire().i(0).bytes;
         ASSERT_TRUE(decodeField(c.id, absent, in));
