@@ -70,30 +70,38 @@ bool_t countFits(XDR *xdrs, int count)
     return count >= 0 && (u_int)count <= xdrBytesLeft_(xdrs) / 4;
 }
 
-// Host-name lists decoded into 256-byte buffers. A decoded list ends with
-// a NULL slot, so that the next decode can release it after its count was
-// already overwritten by the count field.
-void releaseNames(char ***list, int count, bool untilNull)
+// Name lists after their counts. The count field releases the list it
+// counts before a decode overwrites it, so that count and list always
+// agree, whatever the next job asks for.
+void releaseNames(char ***list, int *count)
 {
-    if (*list == NULL)
-        return;
-    for (int i = 0; untilNull ? (*list)[i] != NULL : i < count; i++)
+    for (int i = 0; *list != NULL && i < *count; i++)
         free((*list)[i]);
     free(*list);
     *list = NULL;
 }
 
+bool_t codeListCount(XDR *xdrs, char ***list, int *count)
+{
+    if (xdrs->x_op == XDR_DECODE)
+        releaseNames(list, count);
+    return xdr_int(xdrs, count);
+}
+
+// Decoded host names go into buffers of bufLen bytes, other lists take
+// texts of their own length (bufLen 0).
 bool_t codeNameList(XDR *xdrs, char ***list, int *count, int bufLen)
 {
-    if (xdrs->x_op == XDR_FREE) {
-        releaseNames(list, *count, false);
-        return TRUE;
-    }
-    if (xdrs->x_op == XDR_DECODE) {
-        releaseNames(list, 0, true);
+    if (xdrs->x_op != XDR_ENCODE) {
+        char **old = *list;
+        int n = *count;
+        releaseNames(&old, &n);
+        *list = NULL;
+        if (xdrs->x_op == XDR_FREE)
+            return TRUE;
         if (*count <= 0)
             return TRUE;
-        if (!countFits(xdrs, *count) || (*list = (char **)calloc((size_t)*count + 1, sizeof(char *))) == NULL) {
+        if (!countFits(xdrs, *count) || (*list = (char **)calloc((size_t)*count, sizeof(char *))) == NULL) {
             *count = 0;
             return FALSE;
         }
@@ -109,10 +117,9 @@ bool_t codeNameList(XDR *xdrs, char ***list, int *count, int bufLen)
             ok = xdr_var_string(xdrs, &(*list)[i]);
         }
         if (!ok) {
-            if (xdrs->x_op == XDR_DECODE) {
-                releaseNames(list, 0, true);
-                *count = 0;
-            }
+            if (xdrs->x_op == XDR_DECODE)
+                releaseNames(list, count);
+            *count = 0;
             return FALSE;
         }
     }
@@ -165,7 +172,6 @@ bool_t codeNameList(XDR *xdrs, char ***list, int *count, int bufLen)
     }
 
 REPLY_INT(status, status)
-REPLY_INT(numToHosts, numToHosts)
 REPLY_INT(reasons, reasons)
 REPLY_INT(isInProvisioning, isInProvisioning)
 REPLY_INT(excptMask, excptMask)
@@ -175,7 +181,6 @@ REPLY_INT(jobpriority, jobpriority)
 REPLY_INT(jType, jType)
 REPLY_INT(runTime, runTime)
 REPLY_INT(aclmask, aclmask)
-REPLY_INT(nallocslot, nallocslot)
 REPLY_INT(pendState, pendState)
 REPLY_INT(pendIneligibleTime, pendIneligibleTime)
 REPLY_INT(totalPendingTime, totalPendingTime)
@@ -206,7 +211,6 @@ SUB_INT(options2, options2)
 SUB_INT(options3, options3)
 SUB_INT(options4, options4)
 SUB_INT(runtimeEstimation, runtimeEstimation)
-SUB_INT(numAskHosts, numAskedHosts)
 SUB_TIME(specifiedstarttime, beginTime)
 SUB_TIME(specifiedterminattime, termTime)
 SUB_TEXT(app, app)
@@ -230,6 +234,23 @@ SUB_TEXT(usergroup, userGroup)
 SUB_TEXT(hostfile, allocHostfilePath)
 SUB_TEXT(licproject, licenseProject)
 SUB_TEXT(reserv, rsvId)
+
+bool_t xdr_jobInfoReply_numToHosts(XDR *xdrs, struct jobInfoReply *r, ZORHeader *)
+{
+    return codeListCount(xdrs, &r->toHosts, &r->numToHosts);
+}
+
+bool_t xdr_jobInfoReply_nallocslot(XDR *xdrs, struct jobInfoReply *r, ZORHeader *)
+{
+    return codeListCount(xdrs, &r->allocslot, &r->nallocslot);
+}
+
+bool_t xdr_jobInfoReply_numAskHosts(XDR *xdrs, struct jobInfoReply *r, ZORHeader *)
+{
+    if (r->jobBill == NULL)
+        return xdrs->x_op == XDR_FREE;
+    return codeListCount(xdrs, &r->jobBill->askedHosts, &r->jobBill->numAskedHosts);
+}
 
 // ---- Job ids -------------------------------------------------------------------
 

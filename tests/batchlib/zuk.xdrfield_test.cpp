@@ -544,6 +544,13 @@ TEST(FieldTable, EdgeCases)
     j.r.numToHosts = 1;
     EXPECT_TRUE(decodeField(5, Wire().s(std::string(255, 'h')).bytes, j));
 
+    // A count decoded anew releases the list it counted (LSan).
+    Job slots;
+    ASSERT_TRUE(decodeField(70, Wire().i(2).bytes, slots));
+    ASSERT_TRUE(decodeField(71, Wire().s("a").s("b").bytes, slots));
+    ASSERT_TRUE(decodeField(70, Wire().i(1).bytes, slots));
+    EXPECT_EQ(slots.r.allocslot, nullptr);
+
     // Short and long limit lists.
     Wire ten = Wire().i(10);
     for (int i = 0; i < 10; i++)
