@@ -53,6 +53,13 @@ static bool_t setStr(char **s, const char *value)
     return *s != NULL;
 }
 
+// A typed codec where an element or free routine takes an untyped one.
+template <typename T, bool_t (*Codec)(XDR *, T *, ZORHeader *)>
+static bool_t elemOf(XDR *xdrs, void *item, ZORHeader *hdr)
+{
+    return Codec(xdrs, (T *)item, hdr);
+}
+
 static bool_t codeIntElem(XDR *xdrs, void *value, ZORHeader *)
 {
     return xdr_int(xdrs, (int *)value);
@@ -415,12 +422,6 @@ bool_t xdr_ResourceMsgConf(XDR *xdrs, struct ResourceMsgConf *r, ZORHeader *)
     return TRUE;
 }
 
-template <typename T, bool_t (*Codec)(XDR *, T *, ZORHeader *)>
-static bool_t elemOf(XDR *xdrs, void *item, ZORHeader *hdr)
-{
-    return Codec(xdrs, (T *)item, hdr);
-}
-
 // One dictionary: a count, then every entry as a framed element.
 template <typename T, bool_t (*Codec)(XDR *, T *, ZORHeader *)>
 static bool_t codeDictionary(XDR *xdrs, int *count, T **entries, ZORHeader *hdr, const char *name,
@@ -629,7 +630,7 @@ bool_t xdr_jobInfoHeadExt(XDR *xdrs, struct jobInfoHeadExt *ext, ZORHeader *hdr)
         return FALSE;
     if (decoding(xdrs)) {
         if (ext->hostGroupInfo != NULL)
-            xdr_zorfree((zoXdrFunc)xdr_groupInfoReply, ext->hostGroupInfo, hdr);
+            xdr_zorfree(elemOf<struct groupInfoReply, xdr_groupInfoReply>, ext->hostGroupInfo, hdr);
         else if ((ext->hostGroupInfo = (struct groupInfoReply *)calloc(1, sizeof(struct groupInfoReply)))
                  == NULL) {
             zukerrno = ZUKE_NO_MEM;
@@ -885,7 +886,7 @@ bool_t xdr_hostAffinityAlloc(XDR *xdrs, struct hostAffinityAlloc *ha, ZORHeader 
     if (ok && ha->numTasks > 0 && ha->tasks == NULL)
         ok = FALSE;
     for (int i = 0; ok && i < ha->numTasks; i++)
-        ok = xdr_arrayElement(xdrs, &ha->tasks[i], hdr, (zoXdrFunc)xdr_taskAffinityAlloc);
+        ok = xdr_arrayElement(xdrs, &ha->tasks[i], hdr, elemOf<struct taskAffinityAlloc, xdr_taskAffinityAlloc>);
     if (!ok && decoding(xdrs)) {
         if (ha->tasks == NULL || ha->numTasks < 0)
             ha->numTasks = 0;
@@ -928,7 +929,7 @@ bool_t xdr_pendingReasonInfo(XDR *xdrs, struct pendingReasonInfo *pri, ZORHeader
     if (ok && pri->numReasonRefs > 0 && pri->reasonRefs == NULL)
         ok = FALSE;
     for (int i = 0; ok && i < pri->numReasonRefs; i++)
-        ok = xdr_arrayElement(xdrs, &pri->reasonRefs[i], hdr, (zoXdrFunc)xdr_reasonRefEntry);
+        ok = xdr_arrayElement(xdrs, &pri->reasonRefs[i], hdr, elemOf<struct reasonRefEntry, xdr_reasonRefEntry>);
     ok = ok && xdr_int(xdrs, &pri->pendVal1) && xdr_int(xdrs, &pri->pendVal2) && xdr_int(xdrs, &pri->pendVal3)
          && xdr_int(xdrs, &pri->pendVal4);
     if (!ok && decoding(xdrs)) {
@@ -1184,19 +1185,23 @@ static void freeGkInfoOf(struct jobInfoReply *r)
 
 static void freeExtBlock(struct extJobInfoEnt *ext)
 {
-    xdrfree_complex_extJobInfoEnt(ext);
+    // Most jobs hold nothing here; the descriptor walk is for those that do.
+    if (ext->futureAlloc.allocRsrc != NULL || ext->gpuAlloc != NULL || ext->sigExt.kvs != NULL || ext->pod != NULL
+        || ext->guarPool != NULL)
+        xdrfree_complex_extJobInfoEnt(ext);
     memset(ext, 0, sizeof *ext);
 }
 
 static void freeRusageLists(struct jRusage *ru, ZORHeader *hdr)
 {
-    xdr_zorfree((zoXdrFunc)xdr_jRusage, ru, hdr);
+    xdr_zorfree(elemOf<struct jRusage, xdr_jRusage>, ru, hdr);
     ru->npids = ru->npgids = 0;
 }
 
 static void freeRusageKvps(struct jRusage *ru, ZORHeader *hdr)
 {
-    xdr_zorfree((zoXdrFunc)xdr_jruKVP, ru, hdr);
+    if (ru->kvps.array != NULL)
+        xdr_zorfree(elemOf<struct jRusage, xdr_jruKVP>, ru, hdr);
     ru->kvps.numKVP = 0;
     ru->kvps.array = NULL;
 }
@@ -1736,7 +1741,9 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
         }
 
     // 10. The submission.
-    if (!dec)
+    if (dec)
+        releaseSubmitReqOwnerLists_(r->jobBill);
+    else
         refreshLimits32(r->jobBill);
     if (!xdr_arrayElement(xdrs, r->jobBill, hdr, submitReqElem))
         return logged("xdr_arrayElement");

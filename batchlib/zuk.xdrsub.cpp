@@ -836,15 +836,22 @@ static struct submitReq *newDecodeRecord(void)
     return r;
 }
 
+void releaseSubmitReqOwnerLists_(struct submitReq *r)
+{
+    freeXfiles(r);
+    free(r->userTgt.data);
+    r->userTgt.data = NULL;
+    r->userTgt.len = 0;
+    freeStrings(&r->excludeUsrGroups, &r->numExcludeUsrGroups);
+}
+
 // Everything a record decoded by the pack owns, the record included.
 void freeDecodedSubmitReq_(struct submitReq *r, ZORHeader *hdr)
 {
     if (r == NULL)
         return;
     xdr_zorfree(submitReqElem, r, hdr);
-    freeXfiles(r);
-    free(r->userTgt.data);
-    freeStrings(&r->excludeUsrGroups, &r->numExcludeUsrGroups);
+    releaseSubmitReqOwnerLists_(r);
     for (char *b : {r->fromHost, r->jobFile, r->inFile, r->outFile, r->errFile, r->inFileSpool, r->commandSpool,
                     r->chkpntDir, r->hostSpec, r->cwd, r->subHomeDir})
         free(b);

@@ -332,7 +332,8 @@ bool_t xdr_var_string(XDR *xdrs, char **str)
         break;
     }
 
-    u_int start = xdr_getpos(xdrs);
+    // The length word, then the bytes padded to a word: an XDR string read
+    // in one pass into a buffer of its own size.
     u_int n;
     *str = NULL;
     if (!xdr_u_int(xdrs, &n) || n > xdrBytesLeft_(xdrs))
@@ -340,10 +341,11 @@ bool_t xdr_var_string(XDR *xdrs, char **str)
     char *buf = (char *)malloc((size_t)n + 1);
     if (buf == NULL)
         return FALSE;
-    if (!xdr_setpos(xdrs, start) || !xdr_string(xdrs, &buf, n + 1)) {
+    if (n > 0 && !xdr_opaque(xdrs, buf, n)) {
         free(buf);
         return FALSE;
     }
+    buf[n] = '\0';
     *str = buf;
     return TRUE;
 }

@@ -9,6 +9,7 @@
 #include <string.h>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 

@@ -1,0 +1,93 @@
+// The job-record decoder on input from peers of any version, two records
+// in a row into one record as the job query reads them, and the GPU
+// allocation and host GPU decoders. Half of the inputs patch a valid
+// version 34 record so that the later members are reached too.
+#include <stdlib.h>
+#include <string.h>
+
+#include "../batchlib/jobinfo_bytes.h"
+#include "fuzz_support.h"
+#include "zuk.xdrjob.h"
+
+namespace {
+
+std::vector<char> validRecord()
+{
+    static std::vector<char> bytes = jobinfo_bytes::jobReplyWire(jobinfo_bytes::JobFixture(), 34,
+                                                                 JOBREPLY_PEER_FLAGS)
+                                         .bytes;
+    return bytes;
+}
+
+jobInfoReply emptyReply()
+{
+    jobInfoReply r;
+    memset(&r, 0, sizeof r);
+    r.userName = (char *)calloc(1, JOBINFO_USER_NAME_LEN);
+    struct submitReq *b = (struct submitReq *)calloc(1, sizeof *b);
+    for (char **p : {&b->fromHost, &b->jobFile, &b->inFile, &b->outFile, &b->errFile, &b->inFileSpool,
+                     &b->commandSpool, &b->hostSpec, &b->cwd, &b->subHomeDir})
+        *p = (char *)calloc(1, SUBREQ_BUF_LEN);
+    b->chkpntDir = (char *)calloc(1, SUBREQ_CHKPNTDIR_LEN);
+    r.jobBill = b;
+    return r;
+}
+
+void decodeInto(XDR *x, jobInfoReply *r, ZORHeader *hdr)
+{
+    xdr_jobInfoReply(x, r, hdr);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    fuzz::Input in{data, size};
+    uint8_t mode = in.take();
+    ZORHeader hdr;
+    memset(&hdr, 0, sizeof hdr);
+    hdr.version = in.take();
+    hdr.reserved0 = in.take();
+
+    if (mode % 4 == 2 || mode % 4 == 3) {
+        fuzz::DecodeStream s(in);
+        ZORHeader h = hdr;
+        if (mode % 4 == 2) {
+            gpuJobData job;
+            memset(&job, 0, sizeof job);
+            xdr_gpuAlloc(&s.xdrs, &job, &h);
+            freeGPUJobData(&job);
+        } else {
+            gpuHostData host;
+            memset(&host, 0, sizeof host);
+            xdr_gpuHostData(&s.xdrs, &host, &h);
+            freeGPUHostData(&host);
+        }
+        return 0;
+    }
+
+    std::vector<char> bytes;
+    if (mode % 4 == 1) {
+        // Patch a valid record: pairs of a position and a byte.
+        hdr.version = 34;
+        hdr.reserved0 = (uint16_t)(JOBREPLY_PEER_FLAGS | (hdr.reserved0 & 0x2));
+        bytes = validRecord();
+        while (in.size >= 3) {
+            size_t at = ((size_t)in.take() << 8 | in.take()) % bytes.size();
+            bytes[at] = (char)in.take();
+        }
+    } else {
+        bytes.assign(in.data, in.data + in.size);
+    }
+    jobInfoReply r = emptyReply();
+    for (int pass = 0; pass < 2; pass++) {
+        std::vector<char> copy(bytes);
+        XDR x;
+        xdrmem_create(&x, copy.data(), (u_int)copy.size(), XDR_DECODE);
+        decodeInto(&x, &r, &hdr);
+        xdr_destroy(&x);
+    }
+    (void)jobInfoReplyXdrBufLen(&r);
+    freeJobInfoReply(&r);
+    return 0;
+}
