@@ -1313,4 +1313,333 @@ char *zuk_suspreason(int reasons, int subreasons, struct loadIndexLog *ld);
 
 /* [end pending and suspending reason texts] */
 
+/* [batch parameters] */
+
+/* An owned list of ints. */
+struct paramIntList {
+    int count;
+    int *values;
+};
+
+/* The cluster's batch parameters, one member per zuk.params keyword, in
+ * declaration order. Strings and the RUV_VALID_SMT list are owned by the
+ * record; -1 marks most values as not set, 2147483647 as unlimited. */
+struct parameterInfo {
+    char *DEFAULT_QUEUE;
+    char *DEFAULT_HOST_SPEC;
+    int KVD_SLEEP_TIME;
+    int HVD_SLEEP_TIME;
+    int JOB_ACCEPT_INTERVAL;
+    int JOB_ACCEPT_INTERVAL_UNIT;
+    int MAX_RETRY;
+    int MAX_HVD_FAIL;
+    int PREEM_PERIOD;
+    int CLEAN_PERIOD;
+    int MAX_JOB_NUM;
+    float HIST_HOURS;
+    int PG_SUSP_IT;
+    char *DEFAULT_PROJECT;
+    int RETRY_INTERVAL;   /* not on the wire */
+    int NQS_QUEUES_FLAGS;
+    int NQS_REQUESTS_FLAGS;
+    int MAX_PREEXEC_RETRY;
+    int LOCAL_MAX_PREEXEC_RETRY;
+    int EVENT_WATCH_TIME;   /* not on the wire */
+    float RUN_TIME_FACTOR;
+    float WAIT_TIME_FACTOR;   /* not on the wire */
+    float RUN_JOB_FACTOR;
+    int SULNAR_CHK_INTVL;   /* not on the wire */
+    int RUSAGE_UPDATE_RATE;   /* not on the wire */
+    int RUSAGE_UPDATE_PERCENT;   /* not on the wire */
+    int COND_CHECK_TIME;   /* not on the wire */
+    int MAX_HVD_CONNS;
+    int RSCHED_INTERVAL;   /* not on the wire */
+    int MAX_SCHED_STAY;   /* not on the wire */
+    int FRESH_PERIOD;   /* not on the wire */
+    int PREEMPT_FOR;
+    int ENABLE_USER_RESUME;
+    int USER_ADVANCE_RESERVATION;
+    float CPU_TIME_FACTOR;
+    int FY_START;
+    int MAX_JOB_ARRAY_SIZE;
+    int EXCEPT_REPLAY_PERIOD;   /* not on the wire */
+    int JOB_TERMINATE_INTERVAL;
+    int DISABLE_UACCT_MAP;
+    int ENFORCE_FAIRSHARE_PROJ;
+    int CHECK_PROJECT_UGRPMEMBERSHIP;   /* not on the wire */
+    int JOB_RUN_TIMES;   /* not on the wire */
+    int DB_DEFAULT_INTVAL;   /* not on the wire */
+    int DB_HJOB_COUNT_INTVAL;   /* not on the wire */
+    int DB_QJOB_COUNT_INTVAL;   /* not on the wire */
+    int DB_UJOB_COUNT_INTVAL;   /* not on the wire */
+    int DB_JOB_RES_USAGE_INTVAL;   /* not on the wire */
+    int DB_LOAD_INTVAL;   /* not on the wire */
+    int DB_JOB_INFO_INTVAL;   /* not on the wire */
+    int JOB_DEP_LAST_SUB;
+    int MAX_JOB_NAME_DEP;   /* not on the wire */
+    int DB_SELECT_LOAD;   /* not on the wire */
+    int JOB_SYN_JGRP;   /* not on the wire */
+    char *JOB_SPOOL_DIR;
+    int MAX_USER_PRIORITY;
+    int JOB_PRIORITY_OVER_TIME_VALUE;
+    int JOB_PRIORITY_OVER_TIME_MINUTES;
+    int ENABLE_AUTOADJUST;
+    int AUTOADJUST_AT_NUM_PEND;
+    float AUTOADJUST_AT_PERCENT;
+    int SHARED_RESOURCE_UPDATE_FACTOR;
+    int SCHE_RAW_LOAD;   /* not on the wire */
+    char *JOB_ATTA_DIR;
+    int MAX_JOB_MSG_NUM;
+    int MAX_JOB_ATTA_SIZE;
+    int KVD_REFRESH_TIME;
+    int FL_RUSAGE_UPDATE_INTERVAL;
+    char *SYSTEM_MAPPING_ACCOUNT;
+    int PRE_EXEC_DELAY;   /* not on the wire */
+    int EVENT_UPDATE_INTERVAL;
+    int RESOURCE_RESERVE_PER_TASK;
+    int MAX_JOBID;
+    char *PREEMPTABLE_RESOURCES;
+    int PREEMPTION_WAIT_TIME;
+    int MAX_ACCT_ARCHIVE_FILE;
+    int ACCT_ARCHIVE_AGE;
+    int ACCT_ARCHIVE_SIZE;
+    float COMMITTED_RUN_TIME_FACTOR;
+    int ENABLE_HIST_RUN_TIME;
+    int FL_RECLAIM_DELAY;
+    int CHUNK_JOB_DURATION;
+    int JOB_SCHEDULING_INTERVAL;
+    int PEND_REASON_MAX_JOBS;
+    int PEND_REASON_UPDATE_INTERVAL;
+    int PEND_REASON_UPDATEALL_INTERVAL;   /* not on the wire */
+    int FL_PENDING_REASON_UPDATE_INTERVAL;
+    int FL_PENDING_REASON_PKG_SIZE;
+    int NO_PREEMPT_RUN_TIME;
+    int NO_PREEMPT_FINISH_TIME;
+    char *ACCT_ARCHIVE_TIME;
+    int ABS_RUNLIMIT;
+    int JOB_EXIT_RATE_DURATION;
+    int ROVAIN_TRIGGER_DURATION;
+    int MAX_JOBINFO_QUERY_PERIOD;
+    int SUB_TRY_INTERVAL;
+    int MAX_PEND_JOBS;
+    int MAX_PEND_SLOTS;
+    int MAX_CONCURRENT_JOB_QUERY;
+    int MIN_SWITCH_PERIOD;
+    int CONDENSE_PENDING_REASONS;
+    int PARALLEL_SCHED_BY_SLOT;
+    int JOB_POSITION_CONTROL_BY_ADMIN;
+    int DETECT_IDLE_JOB_AFTER;
+    int USE_SYMBOLIC_JOB_PRIORITY;   /* not on the wire */
+    int JOB_PRIORITY_MAPPING_ROUNDING;   /* not on the wire */
+    char *JOB_PRIORITY_MAPPING;   /* not on the wire */
+    int MAX_INFO_DIRS;
+    int KVD_REFRESH_TIME_MIN;
+    int ZUK_STOP_ASKING_LICENSES_TO_DX;
+    int EXPIRED_TIME;
+    char *KVD_QUERY_CPUS;
+    char *DEFAULT_APPLICATION;
+    int ENABLE_EVENT_STREAM;
+    char *EVENT_STREAM_FILE;
+    int MAX_EVENT_STREAM_SIZE;
+    int ZUK_SYNC_HOST_STAT_VORN;
+    char *ENABLE_DEFAULT_VOQ_SLA;
+    int SLA_TIMER;
+    int KVD_VOQ_TIME2LIVE;
+    int KVD_VOQ_CONNECT_TIMEOUT;
+    int KVD_VOQ_READ_TIMEOUT;
+    int KVD_USE_VOQ_MXJ;
+    int KVD_VOQ_RECLAIM_BY_QUEUE;
+    int DEFAULT_SLA_VELOCITY;
+    char *EXIT_RATE_TYPE;
+    float GLOBAL_EXIT_RATE;
+    int ENABLE_EXIT_RATE_PER_SLOT;
+    int SCHED_METRIC_ENABLE;
+    int SCHED_METRIC_SAMPLE_PERIOD;
+    int NEWJOB_REFRESH;
+    int PREEMPT_JOBTYPE;
+    char *DEFAULT_JOBGROUP;
+    int JOB_RUNLIMIT_RATIO;
+    int JOB_INCLUDE_POSTPROC;
+    int JOB_POSTPROC_TIMEOUT;
+    int VENDRA_UPDATE_SUMMARY_INTERVAL;
+    int VENDRA_UPDATE_SUMMARY_BY_TASK;
+    int VENDRA_REQUEUE_LIMIT;
+    int VENDRA_RETRY_LIMIT;
+    int VENDRA_MAX_TASKS;
+    int VENDRA_MAX_RUNTIME;
+    char *VENDRA_ACCT_DIR;
+    int JOB_GROUP_CLEAN;
+    int MAX_JOB_PREEMPT;
+    int MAX_JOB_REQUEUE;
+    int NO_PREEMPT_RUN_TIME_PERCENT;
+    int NO_PREEMPT_FINISH_TIME_PERCENT;
+    int SLOT_RESERVE_JLU_QLIMIT;
+    int THRESHOLD_JOBS_DISPATCHED_PER_SESSION;
+    int USE_SUSP_SLOTS;
+    int MAX_EVENT_STREAM_FILE_NUMBER;
+    int PRIVILEGED_USER_FORCE_SKORV;
+    int FL_SCHEDULING_ENHANCE;
+    int FL_UPDATE_INTERVAL;
+    int ENABLE_HOST_INTERSECTION;
+    int ENFORCE_ONE_UG_LIMITS;
+    int LOG_RUNTIME_EST_EXCEEDED;   /* not on the wire */
+    char *COMPUTE_UNIT_TYPES;
+    float FAIRSHARE_ADJUSTMENT_FACTOR;
+    int SIM_CPU_FACTOR;
+    int EXTEND_JOB_EXCEPTION_NOTIFY;
+    char *PREEXEC_EXCLUDE_HOST_EXIT_VALUES;
+    int RUN_TIME_DECAY;
+    int ADVRSV_USER_LIMIT;
+    int NO_PREEMPT_INTERVAL;
+    int MAX_TOTAL_TIME_PREEMPT;
+    int SARVEL_DUPLICATE_UNIX_UG;
+    int STRICT_UG_CONTROL;
+    char *DEFAULT_USER_GROUP;
+    int ENFORCE_UG_TREE;
+    int PREEMPT_DELAY;
+    int JOB_PREPROC_TIMEOUT;
+    char *ALLOW_EVENT_TYPE;
+    int RUNTIME_LOG_INTERVAL;
+    char *GROUP_PEND_JOBS_BY;
+    char *PENDING_REASONS_EXCLUDE;
+    char *PENDING_TIME_RANKING;
+    int INCLUDE_DETAIL_REASONS;
+    char *PENDING_REASONS_TMP_DIR;
+    int REMOVE_HUNG_JOBS_FOR;
+    char *VX_RES_RATIO;
+    int VX_RES_UPDATE_INTERVAL;
+    int DEP_JOBS_EVAL;
+    float FWD_PEND_JOB_FACTOR;
+    int SCHEDULER_THREADS;
+    char *TARVO_RES_REQ_DISPLAY;
+    int JOB_SWITCH2_EVENT;
+    char *ENABLE_DIAGNOSE;
+    char *DIAGNOSE_LOGDIR;
+    char *FL_RESOURCE_MATCHING_CRITERIA;
+    int TUNDEL_UPDATE_INTERVAL;
+    int TUNDEL_UPDATE_INTERVAL_UNIT;
+    int SCHED_PER_JOB_SORT;
+    char *DEFAULT_JOB_CWD;
+    int JOB_CWD_TTL;
+    int GD_VMJOB_MEM_REQ;
+    int GD_VM_MEMSIZE_STEP;
+    int GD_JOB_DISPATCH_RETRY_NUM;
+    int GD_JOBVM_RESTORE_DELAY_TIME;
+    int GD_PERMIT_ALTERNATIVE_RESREQ;
+    char *DEFAULT_JOB_OUTDIR;
+    int KINTAR_MODIFY_RUSAGE;
+    int RESIZABLE_JOBS;
+    int VOQ_SLOTBASED_VELOCITY_SLA;
+    int RELEASE_MEM_FOR_SUSP_JOBS;
+    int STRIPING_WITH_MINIMUM_NETWORK;
+    int MAX_PROTOCOL_INSTANCES;
+    int JOB_DISTRIBUTE_ON_HOST;
+    char *DEFAULT_RESREQ_ORDER;
+    int GD_TIMEOUT_WAITING_HVD_START;
+    int MAX_CONCURRENT_QUERY;
+    int CLEAN_PERIOD_DONE;
+    int POWER_SUSPEND_TIMEOUT;
+    char *REMOVE_HUNG_JOBS_FOR_STR;
+    int POWER_STATUS_LOG_MAX;
+    int POWER_ON_WAIT;
+    char *POWER_SUSPEND_CMD;
+    char *POWER_RESUME_CMD;
+    char *POWER_RESET_CMD;
+    int MAX_JOB_PREEMPT_RESET;
+    int SECURE_JOB_INFO_LEVEL;
+    int ENABLE_JOB_INFO_BY_ADMIN_ROLE;
+    int SECURE_INFODIR_USER_ACCESS;
+    char *PERFORMANCE_THRESHOLD_FILE;
+    int IGNORE_HOSTNAME_CHECK;   /* not on the wire */
+    int ORPHAN_JOB_TERM_GRACE_PERIOD;
+    int LOCAL_MAX_PREEXEC_RETRY_ACTION;
+    int VMR_UPDATE_SUMMARY_INTERVAL;
+    int GD_HOST_DEFRAG_MAX_CONCURRENT_NUM_JOBS;
+    int GD_HOST_DEFRAG_ACCT_DISABLE;
+    int CU_INTERACTION_WITH_HOST_PREF;   /* not on the wire */
+    int ADAPTIVE_CHUNKING;
+    int FL_SORT_BY_SUBMIT_TIME;
+    int ESTIMATOR_MAX_TIME_PREDICTION;
+    int ESTIMATOR_MAX_JOBS_PREDICTION;
+    int ESTIMATOR_MAX_RUNTIME_PREDICTION;
+    int ESTIMATOR_SIM_MAX_STEP_TIME;
+    int ESTIMATOR_MAX_JOBS_PER_REPORT;
+    int ESTIMATOR_REPORT_INTERVAL;
+    int ESTIMATOR_SIM_ROUND_UP_TIME;
+    int ESTIMATOR_SIM_START_INTERVAL;
+    int ELIGIBLE_PENDINFO_SNAPSHOT_INTERVAL;
+    int TRACK_ELIGIBLE_PENDINFO;
+    char *ESTIMATOR_CPUS;
+    int64_t JOB_INFO_MEMORY_CACHE_SIZE;
+    int JOB_INFO_EVENT_DUMP_INTERVAL;
+    int RELAX_JOB_DISPATCH_ORDER;
+    int MIN_ALLOC_REUSE_TIME;
+    int MAX_ALLOC_REUSE_TIME;
+    int RESIZABLE_JOBS_CMPND_RESREQ;
+    int JOB_ARRAY_EVENTS_COMBINE;
+    int MAX_JOB_RESERVED;
+    int EVALUATE_JOB_DEPENDENCY_TIMEOUT;
+    int DEFAULT_OSTREL_TIMEOUT;
+    int EVALUATE_WAIT_CONDITION_TIMEOUT;
+    int LOG_JOB_SIGNAL_FOR_HOST_UNAVAIL;   /* not on the wire */
+    int DISABLE_STREAM_METRIC_LOG;   /* not on the wire */
+    float FWD_JOB_FACTOR;
+    int ROVAIN_TRIGGER_INTERVAL;
+    int PERSIST_LIVE_CONF;
+    int ALLOCATION_PLANNER;
+    int ALLOC_PLANNER_WINDOW;
+    int ALLOC_PLANNER_MAX_TIME;
+    int ENABLE_RESERVE;
+    int PLAN_DELAY;
+    int PLAN_MAX_JOBS;
+    int ESTIMATED_RUNTIME;
+    char *HOSTSPEC_ESTIMATED_RUNTIME;
+    int RC_MAX_REQUESTS;
+    int PLAN_RSCHED_TIME;
+    int ENFORCE_SECURE_PATH;
+    int AR_RUNLIMIT_CHECK;
+    char *AR_AVAILABLE_STATUS;
+    int AR_ACCESS_CHECK;
+    int KILL_JOBS_OVER_RUNLIMIT_INTERVAL;
+    int KILL_JOBS_OVER_RUNLIMIT_WAITTIME;
+    float GPU_RUN_TIME_FACTOR;
+    int ENABLE_GPU_HIST_RUN_TIME;
+    struct paramIntList RUV_VALID_SMT;
+    int DOCKER_IMAGE_AFFINITY;
+    int GPU_REQ_MERGE;
+    int SHARE_HOSTS_FOR_COMPOUND_RESREQ;
+    int KB_RECV_TIMEOUT;
+    int ATTR_MAX_NUM;
+    int ATTR_TTL;
+    char *ATTR_CREATE_USERS;
+    int SAME_JOB_AFFINITY;
+    int SIMPLIFIED_GUARANTEE;
+    int RSV_PREFER_GPU_HOSTS;
+    int RELAX_JOB_DISPATCH_ORDER_SHARE;
+    char *ROUNDUP_DIGITS;
+    int JOB_DISPATCH_PACK_SIZE;
+    int MAX_JOB_SCHEDULING_INTERVAL;
+    char *RESCHED_UPON_RUV_SETUP_ERROR;
+    int GLOBAL_LIMITS;
+};
+
+/* The information request that several batch queries send: option bits,
+ * counted names (two more follow with options 0x80 and 0x100), and a
+ * resource requirement. */
+#define INFOREQ_EXTRA_NAME1 0x80
+#define INFOREQ_EXTRA_NAME2 0x100
+struct infoReq {
+    int options;
+    int numNames;
+    char **names;
+    char *resReq;
+};
+
+/* The batch parameters of the master daemon; the record belongs to the
+ * library and is refilled by the next call. */
+struct parameterInfo *zuk_parameterinfo(char **names, int *count, int options);
+void freeParameterInfo(struct parameterInfo *param);
+
+/* [end batch parameters] */
+
 #endif /* ZUK_H */

@@ -168,20 +168,134 @@ bool parseAuth(const std::string &body, PeerAuth *auth)
     return true;
 }
 
+namespace {
+
+struct ParamRow {
+    char type;     // i int, b bool, f float, s string
+    int gate;      // 0: every version
+    bool bothWays; // below the gate an encoder leaves it out too
+};
+
+const ParamRow paramRows[PARAM_CLASSIC_ROWS] = {
+    {'s', 0, false}, {'s', 0, false}, {'i', 0, false}, {'i', 0, false}, {'i', 0, false},
+    {'i', 0, false}, {'i', 0, false}, {'i', 0, false}, {'i', 0, false}, {'i', 0, false},
+    {'f', 0, false}, {'i', 0, false}, {'s', 3, false}, {'i', 5, true}, {'i', 5, true}, {'b', 5, false},
+    {'i', 5, false}, {'i', 5, false}, {'b', 5, false}, {'s', 8, false}, {'i', 8, false},
+    {'i', 8, false}, {'i', 8, false}, {'s', 8, false}, {'i', 8, false}, {'i', 8, false},
+    {'i', 8, false}, {'i', 0, false}, {'s', 8, false}, {'i', 9, false}, {'s', 9, false},
+    {'i', 9, false}, {'i', 9, false}, {'i', 9, false}, {'i', 9, false}, {'i', 9, false},
+    {'i', 9, false}, {'i', 9, false}, {'i', 9, false}, {'i', 9, false}, {'f', 9, false},
+    {'i', 9, false}, {'f', 9, false}, {'i', 9, false}, {'f', 9, false}, {'f', 9, false},
+    {'f', 9, false}, {'i', 9, false}, {'i', 11, true}, {'i', 11, true}, {'i', 11, true},
+    {'i', 11, true}, {'i', 11, true}, {'i', 11, true}, {'i', 11, true}, {'i', 11, true},
+    {'i', 11, true}, {'i', 11, true}, {'i', 11, true}, {'i', 12, true}, {'i', 12, true},
+    {'s', 12, false}, {'i', 13, true}, {'i', 13, false}, {'i', 13, false}, {'i', 14, false},
+    {'i', 14, false}, {'i', 14, false}, {'i', 14, false}, {'i', 14, false}, {'b', 14, false},
+    {'b', 14, false}, {'i', 14, false}, {'i', 14, false}, {'i', 15, false}, {'i', 15, false},
+    {'i', 15, false}, {'b', 15, false}, {'i', 15, false}, {'s', 17, false}, {'s', 17, false},
+    {'i', 17, false}, {'i', 17, false}, {'i', 17, false}, {'s', 17, false}, {'i', 17, false},
+    {'i', 17, false}, {'i', 17, false}, {'i', 17, false}, {'i', 17, false}, {'i', 17, false},
+    {'s', 17, false}, {'i', 0, false}, {'s', 18, false}, {'f', 18, false}, {'i', 18, false},
+    {'i', 18, false}, {'i', 18, false}, {'i', 34, true},
+};
+
+// Places of one member: the later place repeats the first one's value.
+int paramPlace(int row)
+{
+    switch (row) {
+    case 17:
+        return 14;
+    case 54:
+        return 52;
+    case 48:
+        return 78;
+    default:
+        return row;
+    }
+}
+
+void putText(std::string &out, const std::string &s)
+{
+    putWord(out, (uint32_t)s.size());
+    out += s;
+    out.append((4 - s.size() % 4) % 4, '\0');
+}
+
+}  // namespace
+
+int paramRowInt(int row)
+{
+    row = paramPlace(row);
+    return paramRows[row - 1].type == 'b' ? row % 2 : 1000 + row;
+}
+
+float paramRowFloat(int row)
+{
+    return (float)row + 0.25f;
+}
+
+std::string paramRowText(int row)
+{
+    return "p" + std::to_string(row);
+}
+
+std::string paramInfoBody(int version, const PeerPairs &later, bool encoderView, const std::string &listName)
+{
+    std::string out;
+    for (int row = 1; row <= PARAM_CLASSIC_ROWS; row++) {
+        const ParamRow &r = paramRows[row - 1];
+        bool sent = r.gate == 0 || version >= r.gate || (encoderView && !r.bothWays);
+        if (!sent)
+            continue;
+        if (r.type == 's') {
+            putText(out, paramRowText(row));
+        } else if (r.type == 'f') {
+            float f = paramRowFloat(row);
+            uint32_t w;
+            memcpy(&w, &f, 4);
+            putWord(out, w);
+        } else {
+            putWord(out, (uint32_t)paramRowInt(row));
+        }
+    }
+    if (version < 19)
+        return out;
+    putWord(out, (uint32_t)later.size());
+    putText(out, listName);
+    for (const auto &kv : later) {
+        // One element: its length word, then flags (1: a value follows),
+        // the key and the value.
+        std::string entry;
+        putWord(entry, 1);
+        putText(entry, kv.first);
+        putText(entry, kv.second);
+        putWord(out, (uint32_t)entry.size() + 4);
+        out += entry;
+    }
+    return out;
+}
+
+PeerAnswer paramInfoAnswer(int version, const PeerPairs &later, int code)
+{
+    PeerAnswer a = codeAnswer(code, paramInfoBody(version, later));
+    a.messages[0].version = (uint8_t)version;
+    return a;
+}
+
 PeerAnswer streamAnswer(const std::string &head, const std::vector<std::string> &records)
 {
     PeerAnswer a;
     uint32_t left = (uint32_t)records.size();
-    a.messages.push_back({0, head, left, 0});
+    a.messages.push_back({0, head, left, 0, -1, 34});
     for (const std::string &r : records)
-        a.messages.push_back({0, r, --left, 0});
+        a.messages.push_back({0, r, --left, 0, -1, 34});
     return a;
 }
 
 PeerAnswer codeAnswer(int code, const std::string &body)
 {
     PeerAnswer a;
-    a.messages.push_back({code, body, 0, 0});
+    a.messages.push_back({code, body, 0, 0, -1, 34});
     return a;
 }
 
@@ -315,6 +429,7 @@ void BatchdPeer::serveConnection(int fd)
             WireHeader reply;
             reply.opcode = (int16_t)m.code;
             reply.refcode = req.refcode;
+            reply.version = m.version;
             reply.reserved0 = m.flags;
             reply.length = m.announcedLength >= 0 ? (uint32_t)m.announcedLength : (uint32_t)m.body.size();
             reply.reserved1 = m.reserved1;

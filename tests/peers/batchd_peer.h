@@ -56,6 +56,7 @@ struct PeerMessage {
     // When not negative, the header announces this body length while only
     // the body is sent, and the peer hangs up: a short reply.
     int64_t announcedLength = -1;
+    uint8_t version = 34;     // the version byte of the reply header
 };
 
 // The answer to one request: its messages, sent in order, or a silent close.
@@ -70,6 +71,23 @@ struct PeerAnswer {
 // counting the records still to come.
 PeerAnswer streamAnswer(const std::string &head, const std::vector<std::string> &records);
 PeerAnswer codeAnswer(int code, const std::string &body = "");
+
+// Batch parameter replies (operation 20). The body holds the 99 classic
+// members in wire order as a daemon of the given version writes them
+// (encoderView: as an encoder at that version writes them, which also
+// sends the fields a decoder reads only from a later version), then from
+// version 19 the later members as key/value pairs. Row n (from 1) carries
+// paramRowInt(n), paramRowFloat(n) or paramRowText(n); the places that
+// repeat a member repeat its value.
+constexpr int BATCHD_PARAMETER_INFO = 20;
+constexpr int PARAM_CLASSIC_ROWS = 99;
+int paramRowInt(int row);
+float paramRowFloat(int row);
+std::string paramRowText(int row);
+typedef std::vector<std::pair<std::string, std::string>> PeerPairs;
+std::string paramInfoBody(int version, const PeerPairs &later, bool encoderView = false,
+                          const std::string &listName = "Thu Jan  1 00:00:00 1970\n");
+PeerAnswer paramInfoAnswer(int version, const PeerPairs &later, int code = 0);
 
 struct PeerRequest {
     WireHeader header;

@@ -1,0 +1,1141 @@
+// Per-field job-information codecs. A field-keyed query names the job
+// fields it wants by number; for each job the daemon sends exactly those,
+// each in its own form, found through one table. Nothing on the wire marks
+// which field follows: both sides walk the same list. Decoding into a
+// reused reply releases what the previous job left in a field first, so a
+// long query holds one job's worth of memory.
+#include "zuk.xdrfield.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "lib.xdrcomplex.h"
+
+namespace {
+
+const char failedMsg[] = "%s: %s() failed.";
+const char failedItemMsg[] = "%s: %s() failed, %s.";
+
+enum {
+    V_JOBBILL_SHORT = 24,
+    V_SRC_JOB = 26,
+    V_NTHREADS = 13,
+    V_RUSAGE_KVP = 34,
+    V_PEND_DETAILS = 34,
+    V_EXT_BLOCK = 34
+};
+
+const int64_t INT_LIMIT = 2147483647;
+
+// ---- Primitives of the rows ------------------------------------------------
+
+// A string member owned by the record: released before a decode.
+bool_t codeText(XDR *xdrs, char **text)
+{
+    if (xdrs->x_op != XDR_ENCODE) {
+        free(*text);
+        *text = NULL;
+        if (xdrs->x_op == XDR_FREE)
+            return TRUE;
+    }
+    return xdr_var_string(xdrs, text);
+}
+
+// A memory figure as an int: 0 when it does not fit.
+bool_t codeMemInt(XDR *xdrs, int64_t *value)
+{
+    int v = *value <= INT_LIMIT ? (int)*value : 0;
+    if (xdrs->x_op == XDR_ENCODE && *value < -INT_LIMIT - 1)
+        v = 0;
+    if (!xdr_int(xdrs, &v))
+        return FALSE;
+    if (xdrs->x_op == XDR_DECODE)
+        *value = v;
+    return TRUE;
+}
+
+bool_t codeMemLong(XDR *xdrs, int64_t *value)
+{
+    uint64_t v = (uint64_t)*value;
+    if (!xdr_ulonglong(xdrs, &v))
+        return FALSE;
+    if (xdrs->x_op == XDR_DECODE)
+        *value = (int64_t)v;
+    return TRUE;
+}
+
+bool_t countFits(XDR *xdrs, int count)
+{
+    return count >= 0 && (u_int)count <= xdrBytesLeft_(xdrs) / 4;
+}
+
+// Name lists after their counts. The count field releases the list it
+// counts before a decode overwrites it, so that count and list always
+// agree, whatever the next job asks for.
+void releaseNames(char ***list, int *count)
+{
+    for (int i = 0; *list != NULL && i < *count; i++)
+        free((*list)[i]);
+    free(*list);
+    *list = NULL;
+}
+
+bool_t codeListCount(XDR *xdrs, char ***list, int *count)
+{
+    if (xdrs->x_op == XDR_DECODE)
+        releaseNames(list, count);
+    return xdr_int(xdrs, count);
+}
+
+// Decoded host names go into buffers of bufLen bytes, other lists take
+// texts of their own length (bufLen 0).
+bool_t codeNameList(XDR *xdrs, char ***list, int *count, int bufLen)
+{
+    if (xdrs->x_op != XDR_ENCODE) {
+        char **old = *list;
+        int n = *count;
+        releaseNames(&old, &n);
+        *list = NULL;
+        if (xdrs->x_op == XDR_FREE)
+            return TRUE;
+        if (*count <= 0)
+            return TRUE;
+        if (!countFits(xdrs, *count) || (*list = (char **)calloc((size_t)*count, sizeof(char *))) == NULL) {
+            *count = 0;
+            return FALSE;
+        }
+    }
+    for (int i = 0; *list != NULL && i < *count; i++) {
+        bool_t ok;
+        if (bufLen > 0) {
+            if (xdrs->x_op == XDR_DECODE && ((*list)[i] = (char *)calloc(1, (size_t)bufLen)) == NULL)
+                ok = FALSE;
+            else
+                ok = xdr_string(xdrs, &(*list)[i], (u_int)bufLen - 1);
+        } else {
+            ok = xdr_var_string(xdrs, &(*list)[i]);
+        }
+        if (!ok) {
+            if (xdrs->x_op == XDR_DECODE)
+                releaseNames(list, count);
+            *count = 0;
+            return FALSE;
+        }
+    }
+    return TRUE;
+}
+
+// ---- Plain members -------------------------------------------------------------
+
+#define REPLY_INT(name, member) \
+    bool_t xdr_jobInfoReply_##name(XDR *xdrs, struct jobInfoReply *r, ZORHeader *) \
+    { \
+        return xdr_int(xdrs, &r->member); \
+    }
+#define REPLY_FLOAT(name, member) \
+    bool_t xdr_jobInfoReply_##name(XDR *xdrs, struct jobInfoReply *r, ZORHeader *) \
+    { \
+        return xdr_float(xdrs, &r->member); \
+    }
+#define REPLY_TIME(name, member) \
+    bool_t xdr_jobInfoReply_##name(XDR *xdrs, struct jobInfoReply *r, ZORHeader *) \
+    { \
+        return xdr_time_t(xdrs, &r->member); \
+    }
+#define REPLY_TEXT(name, member) \
+    bool_t xdr_jobInfoReply_##name(XDR *xdrs, struct jobInfoReply *r, ZORHeader *) \
+    { \
+        return codeText(xdrs, &r->member); \
+    }
+// Submission members, reached through jobBill, which the caller supplies.
+#define SUB_INT(name, member) \
+    bool_t xdr_jobInfoReply_##name(XDR *xdrs, struct jobInfoReply *r, ZORHeader *) \
+    { \
+        if (r->jobBill == NULL) \
+            return xdrs->x_op == XDR_FREE; \
+        return xdr_int(xdrs, &r->jobBill->member); \
+    }
+#define SUB_TIME(name, member) \
+    bool_t xdr_jobInfoReply_##name(XDR *xdrs, struct jobInfoReply *r, ZORHeader *) \
+    { \
+        if (r->jobBill == NULL) \
+            return xdrs->x_op == XDR_FREE; \
+        return xdr_time_t(xdrs, &r->jobBill->member); \
+    }
+#define SUB_TEXT(name, member) \
+    bool_t xdr_jobInfoReply_##name(XDR *xdrs, struct jobInfoReply *r, ZORHeader *) \
+    { \
+        if (r->jobBill == NULL) \
+            return xdrs->x_op == XDR_FREE; \
+        return codeText(xdrs, &r->jobBill->member); \
+    }
+
+REPLY_INT(status, status)
+REPLY_INT(reasons, reasons)
+REPLY_INT(isInProvisioning, isInProvisioning)
+REPLY_INT(excptMask, excptMask)
+REPLY_INT(exitInfo, exitInfo)
+REPLY_INT(exitStatus, exitStatus)
+REPLY_INT(jobpriority, jobpriority)
+REPLY_INT(jType, jType)
+REPLY_INT(runTime, runTime)
+REPLY_INT(aclmask, aclmask)
+REPLY_INT(pendState, pendState)
+REPLY_INT(pendIneligibleTime, pendIneligibleTime)
+REPLY_INT(totalPendingTime, totalPendingTime)
+REPLY_INT(nreqslot, extJobInfoEnt.numReqSlot)
+REPLY_FLOAT(cpuTime, cpuTime)
+REPLY_FLOAT(idleFactor, idleFactor)
+REPLY_TIME(endTime, endTime)
+REPLY_TIME(eStartTime, eStartTime)
+REPLY_TIME(fwdtime, fwdtime)
+REPLY_TIME(startTime, startTime)
+REPLY_TEXT(userName, userName)
+REPLY_TEXT(dstCluster, dstCluster)
+REPLY_TEXT(effectiveResReq, effectiveResReq)
+REPLY_TEXT(execCwd, execCwd)
+REPLY_TEXT(execHome, execHome)
+REPLY_TEXT(fwdcluster, dstCluster)
+REPLY_TEXT(outputdir, outputdir)
+REPLY_TEXT(combinedResReq, combinedResReq)
+REPLY_TEXT(apsdetail, apsdetail)
+REPLY_TEXT(chargeGroup, chargeGroup)
+REPLY_TEXT(ctnerimage, ctnerimage)
+REPLY_TEXT(ctxuser, ctxuser)
+SUB_INT(actionwarningtime, warningTimePeriod)
+SUB_INT(maxreqProc, maxNumProcessors)
+SUB_INT(minreqProc, numProcessors)
+SUB_INT(options, options)
+SUB_INT(options2, options2)
+SUB_INT(options3, options3)
+SUB_INT(options4, options4)
+SUB_INT(runtimeEstimation, runtimeEstimation)
+SUB_TIME(specifiedstarttime, beginTime)
+SUB_TIME(specifiedterminattime, termTime)
+SUB_TEXT(app, app)
+SUB_TEXT(command, command)
+SUB_TEXT(cwd, cwd)
+SUB_TEXT(dependency, dependCond)
+SUB_TEXT(errorfile, errFile)
+SUB_TEXT(hostSpec, hostSpec)
+SUB_TEXT(inputfile, inFile)
+SUB_TEXT(jobgroup, jobGroup)
+SUB_TEXT(jobDescription, jobDescription)
+SUB_TEXT(outputfile, outFile)
+SUB_TEXT(postExecCmd, postExecCmd)
+SUB_TEXT(preExecCmd, preExecCmd)
+SUB_TEXT(projectName, projectName)
+SUB_TEXT(resizenotificationamd, notifyCmd)
+SUB_TEXT(sla, sla)
+SUB_TEXT(subcwd, subcwd)
+SUB_TEXT(warningaction, warningAction)
+SUB_TEXT(usergroup, userGroup)
+SUB_TEXT(hostfile, allocHostfilePath)
+SUB_TEXT(licproject, licenseProject)
+SUB_TEXT(reserv, rsvId)
+
+bool_t xdr_jobInfoReply_numToHosts(XDR *xdrs, struct jobInfoReply *r, ZORHeader *)
+{
+    return codeListCount(xdrs, &r->toHosts, &r->numToHosts);
+}
+
+bool_t xdr_jobInfoReply_nallocslot(XDR *xdrs, struct jobInfoReply *r, ZORHeader *)
+{
+    return codeListCount(xdrs, &r->allocslot, &r->nallocslot);
+}
+
+bool_t xdr_jobInfoReply_numAskHosts(XDR *xdrs, struct jobInfoReply *r, ZORHeader *)
+{
+    if (r->jobBill == NULL)
+        return xdrs->x_op == XDR_FREE;
+    return codeListCount(xdrs, &r->jobBill->askedHosts, &r->jobBill->numAskedHosts);
+}
+
+// ---- Job ids -------------------------------------------------------------------
+
+bool_t xdr_jobInfoReply_jobId(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
+{
+    return xdr_longId(xdrs, &r->jobId, hdr);
+}
+
+bool_t xdr_jobInfoReply_jobindex(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
+{
+    return xdr_longId(xdrs, &r->jobId, hdr);
+}
+
+bool_t xdr_jobInfoReply_srcJobId(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
+{
+    return hdr->version < V_SRC_JOB || xdr_longId(xdrs, &r->srcJobId, hdr);
+}
+
+// Always on the wire; kept only from peers that know the member.
+bool_t codeLateJobId(XDR *xdrs, int64_t *member, ZORHeader *hdr)
+{
+    int64_t id = *member;
+    if (!xdr_longId(xdrs, &id, hdr))
+        return FALSE;
+    if (xdrs->x_op == XDR_DECODE && hdr->version >= V_SRC_JOB)
+        *member = id;
+    return TRUE;
+}
+
+bool_t xdr_jobInfoReply_srcjobid(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
+{
+    return codeLateJobId(xdrs, &r->srcJobId, hdr);
+}
+
+bool_t xdr_jobInfoReply_dstjobid(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
+{
+    return codeLateJobId(xdrs, &r->dstJobId, hdr);
+}
+
+bool_t xdr_jobInfoReply_srcCluster(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
+{
+    if (xdrs->x_op == XDR_DECODE && hdr->version < V_SRC_JOB)
+        return TRUE;
+    return codeText(xdrs, &r->srcCluster);
+}
+
+// ---- Memory figures ----------------------------------------------------------
+
+bool_t xdr_jobInfoReply_avgMem(XDR *xdrs, struct jobInfoReply *r, ZORHeader *)
+{
+    return codeMemInt(xdrs, &r->avgMem);
+}
+
+bool_t xdr_jobInfoReply_maxMem(XDR *xdrs, struct jobInfoReply *r, ZORHeader *)
+{
+    return codeMemInt(xdrs, &r->maxMem);
+}
+
+bool_t xdr_jobInfoReply_avgMem_long(XDR *xdrs, struct jobInfoReply *r, ZORHeader *)
+{
+    return codeMemLong(xdrs, &r->avgMem);
+}
+
+bool_t xdr_jobInfoReply_maxMem_long(XDR *xdrs, struct jobInfoReply *r, ZORHeader *)
+{
+    return codeMemLong(xdrs, &r->maxMem);
+}
+
+// ---- Submission record and its lists ---------------------------------------
+
+bool_t fullSubmitReq(XDR *xdrs, void *req, ZORHeader *hdr)
+{
+    return xdr_submitReq(xdrs, (struct submitReq *)req, hdr);
+}
+
+bool_t shortSubmitReq(XDR *xdrs, void *req, ZORHeader *hdr)
+{
+    return xdr_submitReq_short(xdrs, (struct submitReq *)req, hdr);
+}
+
+// In this path every string of the submission record belongs to the
+// record, the full form's fixed buffers included: the full form writes into
+// buffers of their fixed size, which other fields may have replaced by
+// texts of their own length.
+struct submitBuffer {
+    char *submitReq::*member;
+    size_t size;
+};
+const submitBuffer submitBuffers[] = {
+    {&submitReq::fromHost, SUBREQ_BUF_LEN},     {&submitReq::jobFile, SUBREQ_BUF_LEN},
+    {&submitReq::inFile, SUBREQ_BUF_LEN},       {&submitReq::outFile, SUBREQ_BUF_LEN},
+    {&submitReq::errFile, SUBREQ_BUF_LEN},      {&submitReq::inFileSpool, SUBREQ_BUF_LEN},
+    {&submitReq::commandSpool, SUBREQ_BUF_LEN}, {&submitReq::hostSpec, SUBREQ_BUF_LEN},
+    {&submitReq::cwd, SUBREQ_BUF_LEN},          {&submitReq::subHomeDir, SUBREQ_BUF_LEN},
+    {&submitReq::chkpntDir, SUBREQ_CHKPNTDIR_LEN},
+};
+
+void releaseSubmitBuffers(struct submitReq *s)
+{
+    for (const submitBuffer &b : submitBuffers) {
+        free(s->*b.member);
+        s->*b.member = NULL;
+    }
+}
+
+bool giveSubmitBuffers(struct submitReq *s)
+{
+    releaseSubmitBuffers(s);
+    for (const submitBuffer &b : submitBuffers)
+        if ((s->*b.member = (char *)calloc(1, b.size)) == NULL)
+            return false;
+    return true;
+}
+
+bool_t xdr_jobInfoReply_jobBill(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
+{
+    if (r->jobBill == NULL)
+        return xdrs->x_op == XDR_FREE;
+    ZORHeader form = *hdr;
+    if (xdrs->x_op == XDR_ENCODE)
+        form.version = (uint8_t)r->jobBillVersion;
+    else if (xdrs->x_op == XDR_FREE)
+        form.version = 0;
+    bool full = form.version < V_JOBBILL_SHORT;
+    if (xdrs->x_op == XDR_DECODE && full && !giveSubmitBuffers(r->jobBill))
+        return FALSE;
+    bool_t ok = xdr_arrayElement(xdrs, r->jobBill, &form, full ? fullSubmitReq : shortSubmitReq);
+    if (xdrs->x_op == XDR_FREE)
+        releaseSubmitBuffers(r->jobBill);
+    hdr->reserved0 = form.reserved0;
+    return ok;
+}
+
+bool_t xdr_jobInfoReply_toHosts(XDR *xdrs, struct jobInfoReply *r, ZORHeader *)
+{
+    return codeNameList(xdrs, &r->toHosts, &r->numToHosts, JOBINFO_HOSTNAME_LEN);
+}
+
+bool_t xdr_jobInfoReply_askHosts(XDR *xdrs, struct jobInfoReply *r, ZORHeader *)
+{
+    if (r->jobBill == NULL)
+        return xdrs->x_op == XDR_FREE;
+    return codeNameList(xdrs, &r->jobBill->askedHosts, &r->jobBill->numAskedHosts, JOBINFO_HOSTNAME_LEN);
+}
+
+bool_t xdr_jobInfoReply_allocslot(XDR *xdrs, struct jobInfoReply *r, ZORHeader *)
+{
+    return codeNameList(xdrs, &r->allocslot, &r->nallocslot, 0);
+}
+
+bool_t xdr_jobInfoReply_networkreq(XDR *xdrs, struct jobInfoReply *r, ZORHeader *)
+{
+    if (r->jobBill == NULL)
+        return xdrs->x_op == XDR_FREE;
+    struct networkReq *n = &r->jobBill->network;
+    return xdr_int(xdrs, &n->options) && xdr_int(xdrs, &n->nInstance) && xdr_int(xdrs, &n->nProtocol) &&
+           codeText(xdrs, &n->protocols);
+}
+
+// ---- Resource limits -------------------------------------------------------
+
+int intLimit(int64_t limit)
+{
+    return limit > INT_LIMIT ? -1 : (int)(uint32_t)(uint64_t)limit;
+}
+
+bool_t xdr_jobInfoReply_rlimits(XDR *xdrs, struct jobInfoReply *r, ZORHeader *)
+{
+    if (xdrs->x_op == XDR_FREE)
+        return TRUE;
+    if (r == NULL || r->jobBill == NULL)
+        return FALSE;
+    struct submitReq *s = r->jobBill;
+    int n = ZUK_RLIM_NLIMITS;
+    if (xdrs->x_op == XDR_ENCODE)
+        for (int i = 0; i < ZUK_RLIM_NLIMITS; i++)
+            s->rLimits[i] = intLimit(s->rLimits64[i]);
+    if (!xdr_int(xdrs, &n) || (xdrs->x_op == XDR_DECODE && !countFits(xdrs, n)))
+        return FALSE;
+    for (int i = 0; i < n; i++) {
+        int v = i < ZUK_RLIM_NLIMITS ? s->rLimits[i] : 0;
+        if (!xdr_int(xdrs, &v))
+            return FALSE;
+        if (xdrs->x_op == XDR_DECODE && i < ZUK_RLIM_NLIMITS)
+            s->rLimits[i] = v;
+    }
+    for (int i = n; xdrs->x_op == XDR_DECODE && i < ZUK_RLIM_NLIMITS; i++)
+        s->rLimits[i] = -1;
+    return TRUE;
+}
+
+bool_t xdr_jobInfoReply_rlimits64(XDR *xdrs, struct jobInfoReply *r, ZORHeader *)
+{
+    if (xdrs->x_op == XDR_FREE)
+        return TRUE;
+    if (r == NULL || r->jobBill == NULL)
+        return FALSE;
+    struct submitReq *s = r->jobBill;
+    int n = ZUK_RLIM_NLIMITS;
+    if (!xdr_int(xdrs, &n) || (xdrs->x_op == XDR_DECODE && !countFits(xdrs, n)))
+        return FALSE;
+    for (int i = 0; i < n; i++) {
+        uint64_t v = i < ZUK_RLIM_NLIMITS ? (uint64_t)s->rLimits64[i] : 0;
+        if (!xdr_ulonglong(xdrs, &v))
+            return FALSE;
+        if (xdrs->x_op == XDR_DECODE && i < ZUK_RLIM_NLIMITS)
+            s->rLimits64[i] = (int64_t)v;
+    }
+    for (int i = n; xdrs->x_op == XDR_DECODE && i < ZUK_RLIM_NLIMITS; i++)
+        s->rLimits64[i] = -1;
+    return TRUE;
+}
+
+const int RLIMIT_PROCESSES = 10;
+
+bool_t xdr_jobInfoReply_procsslimit(XDR *xdrs, struct jobInfoReply *r, ZORHeader *)
+{
+    if (r->jobBill == NULL)
+        return xdrs->x_op == XDR_FREE;
+    struct submitReq *s = r->jobBill;
+    if (xdrs->x_op == XDR_ENCODE)
+        s->rLimits[RLIMIT_PROCESSES] = intLimit(s->rLimits64[RLIMIT_PROCESSES]);
+    return xdr_int(xdrs, &s->rLimits[RLIMIT_PROCESSES]);
+}
+
+// ---- Usage ------------------------------------------------------------------
+
+bool_t xdr_jobInfoReply_runRusage(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
+{
+    if (xdrs->x_op != XDR_ENCODE) {
+        XDR release;
+        xdrmem_create(&release, NULL, 0, XDR_FREE);
+        xdr_jRusage(&release, &r->runRusage, hdr);
+        xdr_jruKVP(&release, &r->runRusage, hdr);
+        xdr_destroy(&release);
+        if (xdrs->x_op == XDR_FREE)
+            return TRUE;
+    }
+    if (!xdr_jRusage(xdrs, &r->runRusage, hdr))
+        return FALSE;
+    return hdr->version < V_RUSAGE_KVP || xdr_jruKVP(xdrs, &r->runRusage, hdr);
+}
+
+bool_t xdr_jobInfoReply_nthreads(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
+{
+    if (xdrs->x_op == XDR_DECODE && hdr->version < V_NTHREADS) {
+        r->runRusage.nthreads = 0;
+        return TRUE;
+    }
+    return xdr_int(xdrs, &r->runRusage.nthreads);
+}
+
+bool_t hostUsageElem(XDR *xdrs, void *hr, ZORHeader *hdr)
+{
+    return xdr_hRusage(xdrs, (struct hostRusage *)hr, hdr);
+}
+
+bool_t validHostUsage(const struct hostRusage *h)
+{
+    return h->name != NULL && strcmp(h->name, "NULL") != 0 && h->mem >= 0;
+}
+
+bool_t xdr_jobInfoReply_hRusage(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
+{
+    if (xdrs->x_op != XDR_ENCODE) {
+        freeHostRusage(r->numHRusage, &r->hRusage);
+        r->hRusage = NULL;
+        r->numHRusage = 0;
+        if (xdrs->x_op == XDR_FREE)
+            return TRUE;
+        int n;
+        if (!xdr_int(xdrs, &n) || !countFits(xdrs, n))
+            return FALSE;
+        if (n == 0)
+            return TRUE;
+        if ((r->hRusage = (struct hostRusage *)calloc((size_t)n, sizeof *r->hRusage)) == NULL)
+            return FALSE;
+        r->numHRusage = n;
+        for (int i = 0; i < n; i++)
+            if (!xdr_arrayElement(xdrs, &r->hRusage[i], hdr, hostUsageElem))
+                return FALSE;
+        return TRUE;
+    }
+    int valid = 0;
+    for (int i = 0; r->hRusage != NULL && i < r->numHRusage; i++)
+        valid += validHostUsage(&r->hRusage[i]);
+    if (!xdr_int(xdrs, &valid))
+        return FALSE;
+    for (int i = 0; r->hRusage != NULL && i < r->numHRusage; i++)
+        if (validHostUsage(&r->hRusage[i]) && !xdr_arrayElement(xdrs, &r->hRusage[i], hdr, hostUsageElem))
+            return FALSE;
+    return TRUE;
+}
+
+bool_t xdr_jobInfoReply_counter(XDR *xdrs, struct jobInfoReply *r, ZORHeader *)
+{
+    for (int i = 0; i < JGRP_NUM_COUNTERS; i++)
+        if (!xdr_int(xdrs, &r->counter[i]))
+            return FALSE;
+    return TRUE;
+}
+
+bool_t xdr_jobInfoReply_aps(XDR *xdrs, struct jobInfoReply *r, ZORHeader *)
+{
+    return xdr_float(xdrs, &r->apsValue1) && xdr_float(xdrs, &r->apsValue2) && xdr_float(xdrs, &r->apsValue3) &&
+           xdr_int(xdrs, &r->apsInt) && xdr_time_t(xdrs, &r->apsTime);
+}
+
+// ---- Values kept in the submission's extension list -------------------------
+
+enum setFeed { FEED_KEY, FEED_ALL };
+
+bool_t codeExtValue(XDR *xdrs, struct jobInfoReply *r, int key, setFeed feed, bool emptyFirst)
+{
+    if (xdrs->x_op == XDR_FREE)
+        return TRUE;
+    if (r->jobBill == NULL)
+        return FALSE;
+    struct submit_ext **ext = &r->jobBill->submitExt;
+    struct id_VarStringSet set;
+    set.num = 0;
+    if (xdrs->x_op == XDR_ENCODE && *ext != NULL) {
+        for (int i = 0; i < (*ext)->count; i++) {
+            if ((feed == FEED_KEY && (*ext)->ids[i] != key) || (*ext)->values[i] == NULL)
+                continue;
+            if (!add_VarStringSet(&set, (*ext)->ids[i], (*ext)->values[i])) {
+                freeId_VarStringSet(&set);
+                return FALSE;
+            }
+        }
+    }
+    if (!xdr_id_VarStringSet(xdrs, &set)) {
+        freeId_VarStringSet(&set);
+        return FALSE;
+    }
+    if (xdrs->x_op == XDR_DECODE) {
+        if (emptyFirst && get_pairFromSubmit_ext(*ext, key) != NULL)
+            add_pair2submit_ext(ext, key, "");
+        for (int i = 0; i < set.num; i++)
+            if (set.entries[i].id == key)
+                add_pair2submit_ext(ext, key, set.entries[i].str);
+    }
+    freeId_VarStringSet(&set);
+    return TRUE;
+}
+
+#define EXT_VALUE(name, key, feed, emptyFirst) \
+    bool_t xdr_jobInfoReply_##name(XDR *xdrs, struct jobInfoReply *r, ZORHeader *) \
+    { \
+        return codeExtValue(xdrs, r, key, feed, emptyFirst); \
+    }
+
+EXT_VALUE(AbsRunLimit, JOBINFO_KEY_ABS_RUNLIMIT, FEED_KEY, false)
+EXT_VALUE(requeueTime, JOBINFO_KEY_REQUEUE_TIME, FEED_KEY, false)
+EXT_VALUE(PendTimeLimit, JOBINFO_KEY_PEND_TIME_LIMIT, FEED_ALL, false)
+EXT_VALUE(EligiblePendTimeLimit, JOBINFO_KEY_ELIGIBLE_PEND_TIME_LIMIT, FEED_ALL, false)
+EXT_VALUE(effectivePendTimeLimit, JOBINFO_KEY_EFFECTIVE_PEND_TIME_LIMIT, FEED_KEY, false)
+EXT_VALUE(effectiveEligiblePendTimeLimit, JOBINFO_KEY_EFFECTIVE_ELIGIBLE_PEND_TIME_LIMIT, FEED_KEY, false)
+EXT_VALUE(gpuEffReqStr, JOBINFO_KEY_GPU_EFF_REQ, FEED_KEY, true)
+EXT_VALUE(mervotcmd, JOBINFO_KEY_MERVOT_CMD, FEED_KEY, true)
+EXT_VALUE(k8s, JOBINFO_KEY_K8S, FEED_KEY, true)
+
+bool_t xdr_jobInfoReply_planstarttime(XDR *xdrs, struct jobInfoReply *r, ZORHeader *)
+{
+    if (xdrs->x_op == XDR_FREE)
+        return TRUE;
+    struct extJobInfoEnt *ext = &r->extJobInfoEnt;
+    struct id_VarStringSet set;
+    set.num = 0;
+    if (xdrs->x_op == XDR_ENCODE && (ext->flag & 1) && ext->futureAlloc.allocStartTime > 0) {
+        char text[1024];
+        snprintf(text, sizeof text, "%ld", (long)ext->futureAlloc.allocStartTime);
+        if (!add_VarStringSet(&set, JOBINFO_KEY_PLAN_START, text))
+            return FALSE;
+    }
+    bool_t ok = xdr_id_VarStringSet(xdrs, &set);
+    for (int i = 0; ok && xdrs->x_op == XDR_DECODE && i < set.num; i++) {
+        if (set.entries[i].id != JOBINFO_KEY_PLAN_START || set.entries[i].str == NULL)
+            continue;
+        ext->flag |= 1;
+        ext->futureAlloc.allocStartTime = (time_t)atol(set.entries[i].str);
+    }
+    freeId_VarStringSet(&set);
+    return ok;
+}
+
+// ---- External messages and signal extension --------------------------------
+
+void releaseExtMsgs(struct jobInfoReply *r)
+{
+    for (int i = 0; r->extMsg != NULL && i < r->numExtMsg; i++) {
+        if (r->extMsg[i] == NULL)
+            continue;
+        free(r->extMsg[i]->desc);
+        free(r->extMsg[i]->userName);
+        free(r->extMsg[i]);
+    }
+    free(r->extMsg);
+    r->extMsg = NULL;
+    r->numExtMsg = 0;
+}
+
+const char GPU_MSG_MARK[] = ":gpus=";
+
+bool_t xdr_jobInfoReply_GPUAllocPost(XDR *xdrs, struct jobInfoReply *r, ZORHeader *)
+{
+    if (xdrs->x_op == XDR_ENCODE) {
+        for (int i = 0; r->extMsg != NULL && i < r->numExtMsg; i++) {
+            struct jobExternalMsgReply *m = r->extMsg[i];
+            if (m == NULL || m->msgIdx != 0 || m->desc == NULL || strstr(m->desc, GPU_MSG_MARK) == NULL)
+                continue;
+            int one = 1;
+            return xdr_int(xdrs, &one) && xdr_var_string(xdrs, &m->desc) && xdr_int(xdrs, &m->msgIdx);
+        }
+        int none = 0;
+        return xdr_int(xdrs, &none);
+    }
+    releaseExtMsgs(r);
+    if (xdrs->x_op == XDR_FREE)
+        return TRUE;
+    int n;
+    if (!xdr_int(xdrs, &n))
+        return FALSE;
+    if (n < 1)
+        return TRUE;
+    if (!countFits(xdrs, n) ||
+        (r->extMsg = (struct jobExternalMsgReply **)calloc((size_t)n, sizeof *r->extMsg)) == NULL)
+        return FALSE;
+    r->numExtMsg = n;
+    for (int i = 0; i < n; i++)
+        if ((r->extMsg[i] = (struct jobExternalMsgReply *)calloc(1, sizeof *r->extMsg[i])) == NULL)
+            return FALSE;
+    for (int i = 0; i < n; i++) {
+        if (!xdr_var_string(xdrs, &r->extMsg[i]->desc) || !xdr_int(xdrs, &r->extMsg[i]->msgIdx)) {
+            for (int j = 0; j <= i; j++) {
+                free(r->extMsg[j]->desc);
+                r->extMsg[j]->desc = NULL;
+            }
+            return FALSE;
+        }
+    }
+    return TRUE;
+}
+
+void releaseSigExt(struct jobSigExt *sig)
+{
+    for (int i = 0; sig->kvs != NULL && i < sig->numkvs; i++) {
+        free(sig->kvs[i].key);
+        free(sig->kvs[i].val);
+    }
+    free(sig->kvs);
+    sig->kvs = NULL;
+    sig->numkvs = 0;
+}
+
+bool_t xdr_jobInfoReply_sigExt(XDR *xdrs, struct jobInfoReply *r, ZORHeader *)
+{
+    struct jobSigExt *sig = &r->extJobInfoEnt.sigExt;
+    if (xdrs->x_op == XDR_ENCODE) {
+        if (!xdr_int(xdrs, &sig->numkvs))
+            return FALSE;
+        for (int i = 0; sig->kvs != NULL && i < sig->numkvs; i++)
+            if (!xdr_var_string(xdrs, &sig->kvs[i].key) || !xdr_var_string(xdrs, &sig->kvs[i].val))
+                return FALSE;
+        return TRUE;
+    }
+    releaseSigExt(sig);
+    if (xdrs->x_op == XDR_FREE)
+        return TRUE;
+    int n;
+    if (!xdr_int(xdrs, &n))
+        return FALSE;
+    if (n == 0)
+        return TRUE;
+    if (!countFits(xdrs, n) || (sig->kvs = (struct keyVal *)calloc((size_t)n, sizeof *sig->kvs)) == NULL)
+        return FALSE;
+    sig->numkvs = n;
+    for (int i = 0; i < n; i++) {
+        if (!xdr_var_string(xdrs, &sig->kvs[i].key) || !xdr_var_string(xdrs, &sig->kvs[i].val)) {
+            releaseSigExt(sig);
+            return FALSE;
+        }
+    }
+    return TRUE;
+}
+
+
+// ---- Records attached to the reply ------------------------------------------
+
+void releaseGkInfo(struct jobInfoReply *r)
+{
+    freeGkInfo(r->gkinfo);
+    r->gkinfo = NULL;
+}
+
+bool_t xdr_jobInfoReply_gkinfo(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
+{
+    if (xdrs->x_op == XDR_ENCODE) {
+        int flag = r->gkinfo != NULL;
+        return xdr_int(xdrs, &flag) && (!flag || xdr_gkInfo(xdrs, r->gkinfo, hdr));
+    }
+    releaseGkInfo(r);
+    if (xdrs->x_op == XDR_FREE)
+        return TRUE;
+    int flag;
+    if (!xdr_int(xdrs, &flag))
+        return FALSE;
+    if (flag != 1)
+        return TRUE;
+    if ((r->gkinfo = (struct gkInfo *)calloc(1, sizeof *r->gkinfo)) == NULL)
+        return FALSE;
+    if (!xdr_gkInfo(xdrs, r->gkinfo, hdr)) {
+        r->gkinfo = NULL;   // a failed decode releases the record itself
+        return FALSE;
+    }
+    return TRUE;
+}
+
+bool_t pendingReasonBody(XDR *xdrs, void *p, ZORHeader *hdr)
+{
+    return xdr_pendingReasonInfo(xdrs, (struct pendingReasonInfo *)p, hdr);
+}
+
+void releasePendingReasons(struct jobInfoReply *r, ZORHeader *hdr)
+{
+    for (int i = 0; r->pendingReasonInfo != NULL && i < r->numPendingReasonInfo; i++)
+        xdr_zorfree(pendingReasonBody, &r->pendingReasonInfo[i], hdr);
+    free(r->pendingReasonInfo);
+    r->pendingReasonInfo = NULL;
+    r->numPendingReasonInfo = 0;
+}
+
+bool_t xdr_jobInfoReply_pendingReasonInfo(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
+{
+    static const char fname[] = "xdr_jobInfoReply_pendingReasonInfo";
+    if (xdrs == NULL || r == NULL || hdr == NULL)
+        return FALSE;
+    if (xdrs->x_op != XDR_ENCODE) {
+        releasePendingReasons(r, hdr);
+        if (xdrs->x_op == XDR_FREE)
+            return TRUE;
+    }
+    if (hdr->version < V_PEND_DETAILS) {
+        if (xdrs->x_op == XDR_DECODE)
+            r->firstJobId = 0;
+        return TRUE;
+    }
+    if (xdrs->x_op == XDR_ENCODE && r->firstJobId == NOT_ENCODE_FIRST_JOB_ID)
+        return FALSE;
+    if (!xdr_longId(xdrs, &r->firstJobId, hdr)) {
+        zo_syslog(LOG_ERR, failedMsg, fname, "xdr_int");
+        return FALSE;
+    }
+    if (r->firstJobId != 0) {
+        if (xdrs->x_op == XDR_DECODE) {
+            r->numPendingReasonInfo = 0;
+            r->pendingReasonInfo = NULL;
+        }
+        return TRUE;
+    }
+    int n = r->numPendingReasonInfo;
+    if (!xdr_int(xdrs, &n)) {
+        zo_syslog(LOG_ERR, failedMsg, fname, "xdr_int");
+        return FALSE;
+    }
+    if (xdrs->x_op == XDR_DECODE) {
+        if (n < 1)
+            return TRUE;
+        if (!countFits(xdrs, n) ||
+            (r->pendingReasonInfo = (struct pendingReasonInfo *)calloc((size_t)n, sizeof *r->pendingReasonInfo)) ==
+                NULL) {
+            zo_syslog(LOG_ERR, failedMsg, fname, "calloc");
+            return FALSE;
+        }
+        r->numPendingReasonInfo = n;
+    }
+    // Only the first record travels; the others of a longer list stay zero.
+    if (r->pendingReasonInfo != NULL && !xdr_pendingReasonInfo(xdrs, &r->pendingReasonInfo[0], hdr)) {
+        zo_syslog(LOG_ERR, failedMsg, fname, "xdr_pendingReasonInfo");
+        if (xdrs->x_op == XDR_DECODE)
+            releasePendingReasons(r, hdr);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void releaseGpuAlloc(struct extJobInfoEnt *ext)
+{
+    if (ext->gpuAlloc == NULL)
+        return;
+    freeGPUJobData(ext->gpuAlloc);
+    free(ext->gpuAlloc);
+    ext->gpuAlloc = NULL;
+}
+
+bool_t xdr_jobInfoReply_gpuAlloc(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
+{
+    static const char fname[] = "xdr_jobInfoReply_gpuAlloc";
+    if (r == NULL)
+        return FALSE;
+    struct extJobInfoEnt *ext = &r->extJobInfoEnt;
+    if (xdrs->x_op == XDR_ENCODE) {
+        int has = ext->gpuAlloc != NULL;
+        if (!xdr_int(xdrs, &has)) {
+            zo_syslog(LOG_ERR, failedItemMsg, fname, "xdr_int", "hasGpuAlloc");
+            return FALSE;
+        }
+        return !has || xdr_gpuAlloc(xdrs, ext->gpuAlloc, hdr);
+    }
+    releaseGpuAlloc(ext);
+    if (xdrs->x_op == XDR_FREE)
+        return TRUE;
+    int has;
+    if (!xdr_int(xdrs, &has)) {
+        zo_syslog(LOG_ERR, failedItemMsg, fname, "xdr_int", "hasGpuAlloc");
+        return FALSE;
+    }
+    if ((ext->gpuAlloc = (struct gpuJobData *)calloc(1, sizeof *ext->gpuAlloc)) == NULL) {
+        zo_syslog(LOG_ERR, failedItemMsg, fname, "calloc", "gpuAlloc");
+        return FALSE;
+    }
+    return has != 1 || xdr_gpuAlloc(xdrs, ext->gpuAlloc, hdr);
+}
+
+}  // namespace
+
+// Rows in table order; the lookup takes the first row of an id.
+const struct jobInfoReplyField jobInfoReplyXdrFunc[JOBINFO_FIELD_ROWS] = {
+    {0, xdr_jobInfoReply_jobId},
+    {1, xdr_jobInfoReply_status},
+    {2, xdr_jobInfoReply_userName},
+    {3, xdr_jobInfoReply_jobBill},
+    {4, xdr_jobInfoReply_numToHosts},
+    {5, xdr_jobInfoReply_toHosts},
+    {6, xdr_jobInfoReply_reasons},
+    {7, xdr_jobInfoReply_srcJobId},
+    {8, xdr_jobInfoReply_srcCluster},
+    {9, xdr_jobInfoReply_reasons},
+    {10, xdr_jobInfoReply_isInProvisioning},
+    {11, xdr_jobInfoReply_gkinfo},
+    {12, xdr_jobInfoReply_actionwarningtime},
+    {13, xdr_jobInfoReply_app},
+    {14, xdr_jobInfoReply_avgMem},
+    {99, xdr_jobInfoReply_avgMem_long},
+    {15, xdr_jobInfoReply_command},
+    {16, xdr_jobInfoReply_counter},
+    {17, xdr_jobInfoReply_cpuTime},
+    {18, xdr_jobInfoReply_cwd},
+    {19, xdr_jobInfoReply_dependency},
+    {20, xdr_jobInfoReply_dstCluster},
+    {21, xdr_jobInfoReply_effectiveResReq},
+    {22, xdr_jobInfoReply_endTime},
+    {23, xdr_jobInfoReply_errorfile},
+    {24, xdr_jobInfoReply_eStartTime},
+    {25, xdr_jobInfoReply_excptMask},
+    {26, xdr_jobInfoReply_execCwd},
+    {27, xdr_jobInfoReply_execHome},
+    {28, xdr_jobInfoReply_exitInfo},
+    {29, xdr_jobInfoReply_exitStatus},
+    {30, xdr_jobInfoReply_fwdcluster},
+    {31, xdr_jobInfoReply_fwdtime},
+    {32, xdr_jobInfoReply_hostSpec},
+    {33, xdr_jobInfoReply_hRusage},
+    {34, xdr_jobInfoReply_idleFactor},
+    {35, xdr_jobInfoReply_inputfile},
+    {36, xdr_jobInfoReply_jobgroup},
+    {37, xdr_jobInfoReply_jobpriority},
+    {38, xdr_jobInfoReply_jobDescription},
+    {39, xdr_jobInfoReply_jType},
+    {40, xdr_jobInfoReply_maxMem},
+    {100, xdr_jobInfoReply_maxMem_long},
+    {41, xdr_jobInfoReply_maxreqProc},
+    {42, xdr_jobInfoReply_minreqProc},
+    {43, xdr_jobInfoReply_networkreq},
+    {44, xdr_jobInfoReply_options},
+    {45, xdr_jobInfoReply_options2},
+    {46, xdr_jobInfoReply_options3},
+    {47, xdr_jobInfoReply_options4},
+    {48, xdr_jobInfoReply_outputdir},
+    {49, xdr_jobInfoReply_outputfile},
+    {50, xdr_jobInfoReply_postExecCmd},
+    {51, xdr_jobInfoReply_preExecCmd},
+    {52, xdr_jobInfoReply_procsslimit},
+    {53, xdr_jobInfoReply_projectName},
+    {54, xdr_jobInfoReply_resizenotificationamd},
+    {55, xdr_jobInfoReply_rlimits},
+    {56, xdr_jobInfoReply_runtimeEstimation},
+    {57, xdr_jobInfoReply_runTime},
+    {58, xdr_jobInfoReply_runRusage},
+    {59, xdr_jobInfoReply_sla},
+    {60, xdr_jobInfoReply_specifiedstarttime},
+    {61, xdr_jobInfoReply_specifiedterminattime},
+    {62, xdr_jobInfoReply_startTime},
+    {63, xdr_jobInfoReply_subcwd},
+    {64, xdr_jobInfoReply_warningaction},
+    {66, xdr_jobInfoReply_aps},
+    {67, xdr_jobInfoReply_aclmask},
+    {68, xdr_jobInfoReply_usergroup},
+    {69, xdr_jobInfoReply_hostfile},
+    {70, xdr_jobInfoReply_nallocslot},
+    {71, xdr_jobInfoReply_allocslot},
+    {72, xdr_jobInfoReply_estResults},
+    {73, xdr_jobInfoReply_requeueTime},
+    {74, xdr_jobInfoReply_combinedResReq},
+    {75, xdr_jobInfoReply_pendState},
+    {76, xdr_jobInfoReply_pendIneligibleTime},
+    {77, xdr_jobInfoReply_totalPendingTime},
+    {78, xdr_jobInfoReply_pendingReasonInfo},
+    {79, xdr_jobInfoReply_effectivePendTimeLimit},
+    {80, xdr_jobInfoReply_effectiveEligiblePendTimeLimit},
+    {82, xdr_jobInfoReply_chargeGroup},
+    {83, xdr_jobInfoReply_licproject},
+    {84, xdr_jobInfoReply_srcjobid},
+    {85, xdr_jobInfoReply_dstjobid},
+    {86, xdr_jobInfoReply_jobindex},
+    {87, xdr_jobInfoReply_nthreads},
+    {88, xdr_jobInfoReply_EligiblePendTimeLimit},
+    {89, xdr_jobInfoReply_PendTimeLimit},
+    {90, xdr_jobInfoReply_AbsRunLimit},
+    {91, xdr_jobInfoReply_GPUAllocPost},
+    {92, xdr_jobInfoReply_reserv},
+    {81, xdr_jobInfoReply_apsdetail},
+    {93, xdr_jobInfoReply_mervotcmd},
+    {105, xdr_jobInfoReply_ctnerimage},
+    {106, xdr_jobInfoReply_ctxuser},
+    {94, xdr_jobInfoReply_gpuAlloc},
+    {95, xdr_jobInfoReply_sigExt},
+    {96, xdr_jobInfoReply_nreqslot},
+    {97, xdr_jobInfoReply_gpuEffReqStr},
+    {98, xdr_jobInfoReply_rlimits64},
+    {101, xdr_jobInfoReply_numAskHosts},
+    {102, xdr_jobInfoReply_askHosts},
+    {97, xdr_jobInfoReply_gpuEffReqStr},
+    {103, xdr_jobInfoReply_k8s},
+    {104, xdr_jobInfoReply_planstarttime},
+};
+
+int getJobInfoReplyColIndex(int id)
+{
+    for (int i = 0; i < JOBINFO_FIELD_ROWS; i++)
+        if (jobInfoReplyXdrFunc[i].id == id)
+            return i;
+    return -1;
+}
+
+int askedUnsuptField(int numFields, const int *fields, int limit)
+{
+    if (numFields < 1 || fields == NULL || limit < 1)
+        return 0;
+    for (int i = 0; i < numFields; i++)
+        if (fields[i] >= limit)
+            return 1;
+    return 0;
+}
+
+// ---- The query ---------------------------------------------------------------
+
+static void releaseQuery(struct jobInfoQuery *q)
+{
+    free(q->fields);
+    q->fields = NULL;
+    q->numFields = 0;
+    free(q->queryString);
+    q->queryString = NULL;
+    freeSubmitExt(&q->submitExt);
+}
+
+bool_t xdr_jobInfoQuery(XDR *xdrs, struct jobInfoQuery *q, ZORHeader *hdr)
+{
+    if (xdrs->x_op == XDR_FREE) {
+        releaseQuery(q);
+        return TRUE;
+    }
+    if (xdrs->x_op == XDR_DECODE) {
+        q->fields = NULL;
+        q->queryString = NULL;
+        q->submitExt = NULL;
+    }
+    if (!xdr_int(xdrs, &q->numFields))
+        return FALSE;
+    if (xdrs->x_op == XDR_DECODE) {
+        if (!countFits(xdrs, q->numFields)) {
+            q->numFields = 0;
+            return FALSE;
+        }
+        if (q->numFields > 0 && (q->fields = (int *)calloc((size_t)q->numFields, sizeof(int))) == NULL) {
+            q->numFields = 0;
+            zukerrno = ZUKE_NO_MEM;
+            return FALSE;
+        }
+    }
+    for (int i = 0; q->fields != NULL && i < q->numFields; i++) {
+        if (!xdr_int(xdrs, &q->fields[i])) {
+            if (xdrs->x_op == XDR_DECODE) {
+                free(q->fields);
+                q->fields = NULL;
+                q->numFields = 0;
+            }
+            return FALSE;
+        }
+    }
+    if (!xdr_var_string(xdrs, &q->queryString))
+        return FALSE;
+    if (hdr->version < JOBINFOQUERY_EXT_VERSION)
+        return TRUE;
+    struct id_VarStringSet set;
+    set.num = 0;
+    if (xdrs->x_op == XDR_ENCODE && q->submitExt != NULL) {
+        for (int i = 0; i < q->submitExt->count; i++) {
+            if (!add_VarStringSet(&set, q->submitExt->ids[i], q->submitExt->values[i])) {
+                freeId_VarStringSet(&set);
+                return FALSE;
+            }
+        }
+    }
+    bool_t ok = xdr_id_VarStringSet(xdrs, &set);
+    for (int i = 0; ok && xdrs->x_op == XDR_DECODE && i < set.num; i++)
+        add_pair2submit_ext(&q->submitExt, set.entries[i].id, set.entries[i].str);
+    freeId_VarStringSet(&set);
+    return ok;
+}
+
+static int pad(const char *s)
+{
+    return s == NULL ? 0 : (int)((strlen(s) + 1) & ~(size_t)3);
+}
+
+int sizeofJobInfoQuery(const struct jobInfoQuery *q)
+{
+    int size = 20 + 8 * q->numFields + 8 + pad(q->queryString);
+    if (q->submitExt != NULL) {
+        size += 4;
+        for (int i = 0; i < q->submitExt->count; i++)
+            size += 4 + 8 + pad(q->submitExt->values[i]);
+    }
+    return size;
+}
+
+static bool_t codeExtBlock(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
+{
+    static const char fname[] = "xdr_jobInfoQueryReply";
+    struct extJobInfoEnt *ext = &r->extJobInfoEnt;
+    if (xdrs->x_op == XDR_ENCODE) {
+        if (!xdr_complex(xdrs, ext, __structinfo_extJobInfoEnt)) {
+            zo_syslog(LOG_ERR, failedMsg, fname, "xdr_complex(XDR_ENCODE)");
+            xdrfree_complex_extJobInfoEnt(ext);
+            return FALSE;
+        }
+        if (hdr->version == V_EXT_BLOCK)
+            hdr->reserved0 |= JOBINFO_HDR_EXT_JOB;
+        return TRUE;
+    }
+    // What the block's own fields decoded above, or the previous job left,
+    // is released before the block itself is read.
+    releaseGpuAlloc(ext);
+    releaseSigExt(&ext->sigExt);
+    xdrfree_complex_extJobInfoEnt(ext);
+    memset(ext, 0, sizeof *ext);
+    if (xdrs->x_op == XDR_FREE)
+        return TRUE;
+    if (hdr->version < V_EXT_BLOCK || (hdr->version == V_EXT_BLOCK && !(hdr->reserved0 & JOBINFO_HDR_EXT_JOB)))
+        return TRUE;
+    if (!xdr_complex(xdrs, ext, __structinfo_extJobInfoEnt)) {
+        releaseGpuAlloc(ext);
+        releaseSigExt(&ext->sigExt);
+        xdrfree_complex_extJobInfoEnt(ext);
+        memset(ext, 0, sizeof *ext);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+bool_t xdr_jobInfoQueryReply(XDR *xdrs, struct jobInfoQueryReply *qr, ZORHeader *hdr)
+{
+    struct jobInfoQuery *q = qr->query;
+    struct jobInfoReply *r = qr->reply;
+    for (int i = 0; q->fields != NULL && i < q->numFields; i++) {
+        int id = q->fields[i];
+        if (id < 0 || id >= JOBINFO_NUM_FIELDS)
+            return FALSE;
+        int row = getJobInfoReplyColIndex(id);
+        if (row < 0)
+            continue;
+        if (!jobInfoReplyXdrFunc[row].codec(xdrs, r, hdr))
+            return FALSE;
+    }
+    return codeExtBlock(xdrs, r, hdr);
+}

@@ -1,0 +1,71 @@
+// The information request: option bits, the counted names and up to two
+// names more that the options announce, then a resource requirement that
+// peers older than version 4 do not send.
+#include "zuk.xdrinfo.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+namespace {
+
+// Names on the wire: the counted ones and the extras the options add.
+int namesOnWire(const struct infoReq *req)
+{
+    return req->numNames + ((req->options & INFOREQ_EXTRA_NAME1) ? 1 : 0) +
+           ((req->options & INFOREQ_EXTRA_NAME2) ? 1 : 0);
+}
+
+int estimate(const char *s)
+{
+    return s == NULL ? 8 : (int)((strlen(s) + 1) & ~(size_t)3) + 8;
+}
+
+}  // namespace
+
+bool_t xdr_infoReq(XDR *xdrs, struct infoReq *req, ZORHeader *hdr)
+{
+    if (xdrs->x_op == XDR_DECODE) {
+        req->names = NULL;
+        req->resReq = NULL;
+    }
+    if (xdrs->x_op != XDR_FREE && (!xdr_int(xdrs, &req->options) || !xdr_int(xdrs, &req->numNames)))
+        return FALSE;
+    int total = namesOnWire(req);
+    if (xdrs->x_op == XDR_DECODE) {
+        // Every name takes at least one word: a count beyond the bytes left
+        // cannot be right.
+        if (req->numNames < 0 || (u_int)req->numNames > xdrBytesLeft_(xdrs) / 4) {
+            req->numNames = 0;
+            return FALSE;
+        }
+        req->names = (char **)calloc((size_t)req->numNames + 2, sizeof(char *));
+        if (req->names == NULL) {
+            req->numNames = 0;
+            return FALSE;
+        }
+    }
+    for (int i = 0; req->names != NULL && i < total; i++)
+        if (!xdr_var_string(xdrs, &req->names[i]))
+            return FALSE;
+    if (xdrs->x_op == XDR_FREE) {
+        // The "" an old peer's request got is released as well.
+        free(req->names);
+        req->names = NULL;
+        return xdr_var_string(xdrs, &req->resReq);
+    }
+    if (xdrs->x_op == XDR_ENCODE || hdr->version >= INFOREQ_RESREQ_VERSION)
+        return xdr_var_string(xdrs, &req->resReq);
+    if (xdrs->x_op == XDR_DECODE)
+        return (req->resReq = strdup("")) != NULL;
+    return TRUE;
+}
+
+int xdrsize_infoReq(const struct infoReq *req)
+{
+    if (req == NULL)
+        return 0;
+    int size = 24 + estimate(req->resReq);
+    for (int i = 0; req->names != NULL && i < req->numNames; i++)
+        size += estimate(req->names[i]);
+    return size;
+}
