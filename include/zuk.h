@@ -799,8 +799,79 @@ extern int caller_is_daemon;
 
 /* [job query services] */
 
-/* "%d" or "%d[%d]" of a job id, in a buffer the next call overwrites. */
+/* Job ids as text: "%d" or "%d[%d]" (job number, array index; the all-ones
+ * id is -1) and "%lld" of the whole id. The plain forms return a static
+ * buffer the next call overwrites; the _r forms take ZUK_JOBID_TEXT_LEN. */
+#define ZUK_JOBID_TEXT_LEN 32
 char *zuk_jobid2str(int64_t jobId);
+char *zuk_jobid2str_r(int64_t jobId, char *buf);
+int64_t zuk_str2jobid(const char *text);
+char *zuk_jobidinstr(int64_t jobId);
+char *zuk_jobidinstr_r(int64_t jobId, char *buf);
+
+/* A forced run of a pending job on the given hosts (slots may be NULL). */
+#define RUNJOB_OPT_NORMAL 0x1
+#define RUNJOB_OPT_NOSTOP 0x2
+struct runJobReq {
+    int64_t jobId;
+    int numHosts;
+    char **hostname;
+    int options;
+    int *slots;
+};
+
+/* The jobs of a list of queues, asked for by an external scheduler. */
+struct jobExtschInfoReq {
+    int numQueues;
+    char **queues;
+};
+
+struct jobExtschInfo {
+    int64_t jobId;
+    int value;
+    time_t timeValue;
+    struct jRusage runRusage;
+};
+
+struct jobExtschInfoReply {
+    int numJobs;
+    struct jobExtschInfo **jobs;
+};
+
+/* A request that the master write a diagnosis of a job into a file. */
+struct jobDiagnoseReq {
+    int jobId;
+    int arrayIdx;
+    char *fileName;
+    int options;
+    int count;
+};
+
+/* An entry of a job's loan list; the first word is an owned text. */
+struct jobLoanData {
+    char *name;
+    int value1;
+    int value2;
+    int value3;
+    int value4;
+};
+
+int zuk_runjob(struct runJobReq *req);
+int getjobinfo4queues(struct jobExtschInfoReq *req, struct jobExtschInfoReply *reply);
+int zuk_jobDiagnose(struct jobDiagnoseReq *req);
+int freeJobLoanData(int count, struct jobLoanData *entries);
+
+/* Settings a command gives the library once, before its first request. */
+void setYaskelmFlag4Lib(int value);
+int getYaskelmFlag4Lib(void);
+void setYaskelmExecutionFlag4Lib(int value);
+int getYaskelmExecutionFlag4Lib(void);
+void setbConfigInfoFlag4Lib(int value);
+int getbConfigInfoFlag4Lib(void);
+void setbUsgCfgInfoFlag4Lib(int value);
+int getbUsgCfgInfoFlag4Lib(void);
+void setbDispGlobalLimitFlag4Lib(int value);
+int getbDispGlobalLimitFlag4Lib(void);
 
 /* [end job query services] */
 

@@ -178,6 +178,17 @@ PeerAnswer streamAnswer(const std::string &head, const std::vector<std::string> 
     return a;
 }
 
+PeerAnswer jobInfoAnswer(const std::string &head, const std::vector<std::string> &jobs, uint8_t version,
+                         uint16_t flags)
+{
+    PeerAnswer a = streamAnswer(head, jobs);
+    for (PeerMessage &m : a.messages) {
+        m.version = version;
+        m.flags = flags;
+    }
+    return a;
+}
+
 PeerAnswer codeAnswer(int code, const std::string &body)
 {
     PeerAnswer a;
@@ -312,7 +323,13 @@ void BatchdPeer::serveConnection(int fd)
             return;
         }
         for (const PeerMessage &m : answer.messages) {
+            if (m.delayMs > 0) {
+                struct pollfd p = {stopPipe_[0], POLLIN, 0};
+                if (poll(&p, 1, m.delayMs) != 0)
+                    return;
+            }
             WireHeader reply;
+            reply.version = m.version;
             reply.opcode = (int16_t)m.code;
             reply.refcode = req.refcode;
             reply.reserved0 = m.flags;

@@ -56,6 +56,8 @@ struct PeerMessage {
     // When not negative, the header announces this body length while only
     // the body is sent, and the peer hangs up: a short reply.
     int64_t announcedLength = -1;
+    uint8_t version = 34;     // the sender's protocol version
+    int delayMs = 0;          // wait before this message: a stall mid-stream
 };
 
 // The answer to one request: its messages, sent in order, or a silent close.
@@ -70,6 +72,10 @@ struct PeerAnswer {
 // counting the records still to come.
 PeerAnswer streamAnswer(const std::string &head, const std::vector<std::string> &records);
 PeerAnswer codeAnswer(int code, const std::string &body = "");
+// The same stream as a master of the given version and header flags sends
+// it in answer to a job-information request (operation 2).
+PeerAnswer jobInfoAnswer(const std::string &head, const std::vector<std::string> &jobs, uint8_t version,
+                         uint16_t flags = 0);
 
 struct PeerRequest {
     WireHeader header;
