@@ -184,9 +184,9 @@ void freeGkInfo(struct gkInfo *info)
     if (info == NULL)
         return;
     freeVmHosts(info);
-    for (int i = 0; info->hosts != NULL && i < info->numHosts; i++)
-        free(info->hosts[i]);
-    free(info->hosts);
+    for (int i = 0; info->otherHosts != NULL && i < info->numOtherHosts; i++)
+        free(info->otherHosts[i]);
+    free(info->otherHosts);
     free(info->reqId);
     free(info);
 }

@@ -324,8 +324,8 @@ struct gkInfo {
     char *reqId;
     int numVmHosts;
     char **vmHosts;
-    int numHosts;       /* a second host list the text form does not carry */
-    char **hosts;
+    int numOtherHosts;  /* a second host list the text form does not carry */
+    char **otherHosts;
 };
 
 /* Network windows of a parallel job on one network. */
@@ -1037,6 +1037,337 @@ struct jobInfoHead {
 };
 
 /* [end job information head] */
+
+/* [job information records] */
+
+/* GPU allocation of a job and GPU data of a host. A gpuData may be shared
+ * by several tasks of one host; ref counts its holders. */
+struct nvlinkBits {
+    int ngpus;
+    int num_seg;
+    int *mask;
+};
+
+struct gpuBasicData {
+    char *model;
+    int mtotal;
+    int major_factor;
+    int minor_factor;
+    int avail_mem;
+    int rsv_mem;
+    char *socketid;
+    struct nvlinkBits nvbits;
+};
+
+#define GPU_STATUS_LEN 20
+#define GPU_ERROR_LEN 1024
+
+struct gpuExtData {
+    int jexcl;
+    int mode;
+    int temp;
+    int ecc;
+    int pstate;
+    float ut;
+    float mut;
+    char status[GPU_STATUS_LEN];
+    char error[GPU_ERROR_LEN];
+    int numRUN;
+    int64_t *runJobIDs;
+    int numSUSP;
+    int64_t *suspJobIDs;
+    int numPEND;
+    int64_t *pendJobIDs;
+};
+
+struct gpuData {
+    int id;
+    struct gpuBasicData *bdata;
+    struct gpuExtData *edata;
+    int numkvs;
+    struct keyVal *kvs;
+    int ref;
+};
+
+struct gpuTaskData {
+    int taskid;
+    int ngpus;
+    struct gpuData **gdata;
+    int numkvs;
+    struct keyVal *kvs;
+};
+
+struct gpuJobHostData {
+    char *hostname;
+    int flag;
+    int ngpus;
+    int memrsv;
+    int num_task;
+    struct gpuTaskData *tdata;
+    int numkvs;
+    struct keyVal *kvs;
+};
+
+struct gpuJobData {
+    int num_hosts;
+    struct gpuJobHostData *hData;
+};
+
+struct gpuHostData {
+    int ngpus;
+    int avail_shared_ngpus;
+    int avail_excl_ngpus;
+    int alloc_jsexcl_ngpus;
+    struct gpuData **gdata;     /* an entry may be NULL */
+    int numkvs;
+    struct keyVal *kvs;
+};
+
+void freeGPUData(struct gpuData *gd);
+void freeGPUJobHostData(struct gpuJobHostData *host);
+void freeGPUJobData(struct gpuJobData *job);
+int freeGPUHostData(struct gpuHostData *host);
+
+/* The request that opens a classic job-information query. Every string
+ * member points to a string; the empty string selects nothing. */
+struct jobInfoReq {
+    int options;
+    char *userName;
+    int64_t jobId;
+    char *jobName;
+    char *queueName;
+    char *hostName;
+    char *appName;
+    char *jobDescription;
+    char *jobGroupName;
+    char *projectName;
+    char *licenseProjectName;
+    char *serviceClassName;
+    struct submit_ext *submitExt;
+    char *sourceClusterName;
+    int options2;
+    int reasonLevel;
+    char *rsvId;
+};
+
+/* The head in the wrappers of a host-group and of a field-keyed query. */
+struct jobInfoHeadExt {
+    struct jobInfoHead *jobInfoHead;
+    struct groupInfoReply *hostGroupInfo;
+    int numReplyFields;
+};
+struct jobInfoHead4Query {
+    struct jobInfoHead *jobInfoHead;
+    int numReplyFields;
+};
+
+/* Sub-records of a job record. */
+struct reserveItem {
+    char *rsrcName;
+    int numValues;
+    float *values;
+    int itemInt;
+};
+
+struct hostAffinityAlloc {
+    char *host;
+    int numTasks;
+    float memSize;
+    struct taskAffinityAlloc *tasks;
+};
+
+struct estResults {
+    int flag;
+    time_t estJobStartTime;
+    char *estJobAlloc;
+    time_t estStartTime;
+    time_t estUpdateTime;
+};
+
+/* One external message posted to a job. */
+struct jobExternalMsgReply {
+    int64_t jobId;
+    int msgIdx;
+    char *desc;
+    int userId;
+    long msgLong;
+    time_t msgTime;
+    int msgInt;
+    char *userName;
+};
+
+/* Members of the extended job block. */
+struct jobAllocRsrcInfoEnt {
+    char *host;
+    char *rsrc;
+    int amount;
+    int numAff;
+    char **aff;
+};
+struct jobFutureAlloc {
+    int allocPriority;
+    time_t allocStartTime;
+    time_t allocFinishTime;
+    int allocNumRsrc;
+    struct jobAllocRsrcInfoEnt *allocRsrc;
+};
+struct jobSigExt {
+    int numkvs;
+    struct keyVal *kvs;
+};
+struct _kubernetesPodRusage_ {
+    int cputime;
+    int memory;
+};
+struct _kubernetesPodData_ {
+    char *ns;
+    char *name;
+    int state;
+    struct _kubernetesPodRusage_ *rusage;
+    char *phase;
+    int exitCode;
+    char *reason;
+    char *node;
+    char *gpu;
+};
+struct guarPoolForJob {
+    char *name;
+    int numRsrc;
+    int type;
+    int mem;
+    int slots;
+};
+
+struct extJobInfoEnt {
+    int flag;
+    int estRunTimeHow;
+    struct jobFutureAlloc futureAlloc;
+    struct gpuJobData *gpuAlloc;
+    struct jobSigExt sigExt;
+    int numReqSlot;
+    int nPod;
+    struct _kubernetesPodData_ *pod;
+    int isLoaningGSLA;
+    int nPool;
+    struct guarPoolForJob *guarPool;
+};
+
+#define JGRP_NUM_COUNTERS 14
+#define JOBINFO_USER_NAME_LEN 40
+
+/* The wire form of one job record. userName (JOBINFO_USER_NAME_LEN bytes)
+ * and jobBill are supplied by the caller before decoding; loadSched,
+ * loadStop and reasonTb point into arrays the codec keeps between calls.
+ * Everything else a decode attaches belongs to the record and is released
+ * by the next decode into it and by freeJobInfoReply. */
+struct jobInfoReply {
+    int64_t jobId;
+    int status;
+    int *reasonTb;
+    int numReasons;
+    int reasons;
+    int reasons2;
+    time_t startTime;
+    time_t eStartTime;
+    time_t endTime;
+    time_t lastEventTime;
+    time_t nextEventTime;
+    int eventTimeLeft;
+    float cpuTime;
+    int numToHosts;
+    char **toHosts;
+    int nIdx;
+    float *loadSched;
+    float *loadStop;
+    int fixedInt;
+    char *userName;
+    int ver3Int;
+    int exitStatus;
+    char *execHome;
+    char *execCwd;
+    char *execUsername;
+    struct submitReq *jobBill;
+    time_t reserveTime;
+    int ver4Int;
+    time_t fixedTime;
+    struct jRusage runRusage;
+    int jType;
+    char *parentGroup;
+    char *groupName;
+    int counter[JGRP_NUM_COUNTERS];
+    uint16_t ver6Short;
+    int jobpriority;
+    int numExtMsg;
+    struct jobExternalMsgReply **extMsg;
+    int remoteClusterIdx;
+    char *detailReason;
+    float idleFactor;
+    int excptMask;
+    char *ver13Text;
+    char *execRusage;
+    time_t ver15Time;
+    int ver15NumTexts;
+    char **ver15Texts;
+    float apsValue1;
+    float apsValue2;
+    float apsValue3;
+    int runTime;
+    int numReserveItems;
+    struct reserveItem *reserveItems;
+    int apsInt;
+    int ver21Int;
+    time_t apsTime;
+    time_t ver21Time;
+    int ver21NumHosts;
+    char **ver21Hosts;
+    int ver30NumHosts;
+    char **ver30Hosts;
+    char *chargeGroup;
+    int exitInfo;
+    int jobBillVersion;
+    int numHRusage;
+    struct hostRusage *hRusage;
+    int64_t maxMem;
+    int64_t avgMem;
+    time_t fwdtime;
+    char *ver26Text1;
+    char *ver26Text2;
+    char *combinedResReq;
+    char *effectiveResReq;
+    char *srcCluster;
+    int64_t srcJobId;
+    char *dstCluster;
+    int64_t dstJobId;
+    struct gkInfo *gkinfo;
+    char *outputdir;
+    int isInProvisioning;
+    int ver26Int;
+    int numNetworkAlloc;
+    struct networkAlloc *networkAlloc;
+    int numHostAffinity;
+    struct hostAffinityAlloc *hostAffinity;
+    char *ver29Text;
+    int aclmask;
+    int nallocslot;
+    char **allocslot;
+    int64_t firstJobId;
+    int numPendingReasonInfo;
+    struct pendingReasonInfo *pendingReasonInfo;
+    struct estResults *estResults;
+    int pendState;
+    int pendIneligibleTime;
+    int totalPendingTime;
+    char *apsdetail;
+    struct extJobInfoEnt extJobInfoEnt;
+    char *ctnerimage;
+    char *ctxuser;
+};
+
+struct jobInfoReply *freeJobInfoReply(struct jobInfoReply *reply);
+void freeJobExternalMsgReply(struct jobExternalMsgReply *msg);
+void freeReserveItem(struct reserveItem *item);
+
+/* [end job information records] */
 
 /* [pending and suspending reason texts] */
 

@@ -1,0 +1,64 @@
+// Job-information codecs of the batch protocol: the classic request, the
+// head with its dictionaries, and the whole job record with its sub-records
+// and size estimates.
+#ifndef ZUK_XDRJOB_H
+#define ZUK_XDRJOB_H
+
+#include "zuk.xdrgpu.h"
+#include "zuk.xdrsub.h"
+
+// Ids of the request's own members in its id/string set.
+#define JOBINFOREQ_ID_DESCRIPTION 24
+#define JOBINFOREQ_ID_PROJECT 25
+#define JOBINFOREQ_ID_JOBGROUP 26
+#define JOBINFOREQ_ID_SLA 27
+#define JOBINFOREQ_ID_LICENSE_PROJECT 28
+#define JOBINFOREQ_ID_RSVID 36
+
+// Header flags of version 34 that mark optional trailing blocks.
+#define JOBINFO_HDR_EXT_HEAD 0x1
+#define JOBINFO_HDR_APSDETAIL 0x1
+#define JOBINFO_HDR_EXT_JOB 0x2
+#define JOBINFO_HDR_REPLY_FLAGS 0x7
+#define JOBINFO_HEAD_OPT_SEND_EXT 0x1
+
+#define JOBINFORPLY_MAXMEM_KEY "JOBINFORPLY_MAXMEM_KEY"
+#define JOBINFORPLY_AVGMEM_KEY "JOBINFORPLY_AVGMEM_KEY"
+#define NOT_ENCODE_FIRST_JOB_ID ((int64_t)-1)
+
+extern const structinfo __structinfo_extJobInfoHead[];
+extern const structinfo __structinfo_extJobInfoEnt[];
+extern const structinfo __structinfo_jobAllocRsrcInfoEnt[];
+extern const structinfo __structinfo__kubernetesPodData_[];
+extern const structinfo __structinfo__kubernetesPodRusage_[];
+extern const structinfo __structinfo_guarPoolForJob[];
+
+bool_t xdr_jobInfoReq(XDR *xdrs, struct jobInfoReq *req, ZORHeader *hdr);
+
+bool_t xdr_jobInfoHead(XDR *xdrs, struct jobInfoHead *head, ZORHeader *hdr);
+bool_t xdr_StrRefTable(XDR *xdrs, struct StrRefTable *t, ZORHeader *hdr);
+bool_t xdr_ReasonMsgConf(XDR *xdrs, struct ReasonMsgConf *r, ZORHeader *hdr);
+bool_t xdr_ResourceMsgConf(XDR *xdrs, struct ResourceMsgConf *r, ZORHeader *hdr);
+bool_t xdr_jobInfoHeadExt(XDR *xdrs, struct jobInfoHeadExt *ext, ZORHeader *hdr);
+bool_t xdr_jobInfoHead4Query(XDR *xdrs, struct jobInfoHead4Query *q, ZORHeader *hdr);
+int xdrsize_jobInfoHead(const struct jobInfoHead *head);
+int xdrsize_StrRefTable(const struct StrRefTable *t);
+int xdrsize_ReasonMsgConf(const struct ReasonMsgConf *r);
+int xdrsize_ResourceMsgConf(const struct ResourceMsgConf *r);
+
+bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *reply, ZORHeader *hdr);
+bool_t xdr_jgrpInfoReply(XDR *xdrs, struct jobInfoReply *reply, ZORHeader *hdr);
+bool_t xdrfree_complex_extJobInfoEnt(struct extJobInfoEnt *ext);
+
+int allocLoadIdx(float **loadSched, float **loadStop, int *size, int count);
+bool_t xdr_reserveItem(XDR *xdrs, struct reserveItem *item, ZORHeader *hdr);
+bool_t xdr_gkInfo(XDR *xdrs, struct gkInfo *gk, ZORHeader *hdr);
+int xdrsize_gkInfo(const struct gkInfo *gk);
+bool_t xdr_networkAlloc(XDR *xdrs, struct networkAlloc *na, ZORHeader *hdr);
+bool_t xdr_hostAffinityAlloc(XDR *xdrs, struct hostAffinityAlloc *ha, ZORHeader *hdr);
+bool_t xdr_pendingReasonInfo(XDR *xdrs, struct pendingReasonInfo *pri, ZORHeader *hdr);
+int xdrsize_pendingReasonInfo(const struct pendingReasonInfo *pri);
+bool_t xdr_jobInfoReply_estResults(XDR *xdrs, struct jobInfoReply *reply, ZORHeader *hdr);
+int jobInfoReplyXdrBufLen(const struct jobInfoReply *reply);
+
+#endif
