@@ -21,14 +21,11 @@ bool_t xdr_gpuBasicData(XDR *xdrs, struct gpuBasicData *bd, ZORHeader *hdr);
 bool_t xdr_gpuExtData(XDR *xdrs, struct gpuExtData *ed, ZORHeader *hdr);
 bool_t xdr_nvlink(XDR *xdrs, struct nvlinkBits *nv, ZORHeader *hdr);
 
-bool_t xdr_nchar(XDR *xdrs, char *field, int n);
-int xdrsize_nchar(const char *field, int n);
-
 int xdrsize_gpuHostData(const struct gpuHostData *host);
 int xdrsize_gpuData(const struct gpuData *gd);
 int xdrsize_gpuBasicData(const struct gpuBasicData *bd);
 int xdrsize_gpuExtData(const struct gpuExtData *ed);
 int xdrsize_nvlink(const struct nvlinkBits *nv);
-int xdrsize_keyVals(const struct keyVal *kvs, int count);
+int xdrsize_kvs(const struct keyVal *kvs, int count);
 
 #endif

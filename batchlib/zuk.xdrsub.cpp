@@ -837,7 +837,7 @@ static struct submitReq *newDecodeRecord(void)
 }
 
 // Everything a record decoded by the pack owns, the record included.
-static void freeDecodedRecord(struct submitReq *r, ZORHeader *hdr)
+void freeDecodedSubmitReq_(struct submitReq *r, ZORHeader *hdr)
 {
     if (r == NULL)
         return;
@@ -855,7 +855,7 @@ bool_t xdr_packSubmitReq(XDR *xdrs, struct packSubmitReq *pack, ZORHeader *hdr)
 {
     if (xdrs->x_op == XDR_FREE) {
         for (int i = 0; pack->reqs != NULL && i < pack->num; i++)
-            freeDecodedRecord(pack->reqs[i], hdr);
+            freeDecodedSubmitReq_(pack->reqs[i], hdr);
         free(pack->reqs);
         pack->reqs = NULL;
         pack->num = 0;
@@ -885,9 +885,9 @@ bool_t xdr_packSubmitReq(XDR *xdrs, struct packSubmitReq *pack, ZORHeader *hdr)
         if (!ok) {
             if (r == NULL)
                 zukerrno = ZUKE_NO_MEM;
-            freeDecodedRecord(r, hdr);
+            freeDecodedSubmitReq_(r, hdr);
             for (int j = i - 1; j >= 0; j--)
-                freeDecodedRecord(pack->reqs[j], hdr);
+                freeDecodedSubmitReq_(pack->reqs[j], hdr);
             free(pack->reqs);
             pack->reqs = NULL;
             pack->num = 0;

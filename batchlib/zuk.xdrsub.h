@@ -28,6 +28,8 @@ bool_t xdr_submitReq(XDR *xdrs, struct submitReq *req, ZORHeader *hdr);
 bool_t xdr_submitReq_short(XDR *xdrs, struct submitReq *req, ZORHeader *hdr);
 bool_t xdr_packSubmitReq(XDR *xdrs, struct packSubmitReq *pack, ZORHeader *hdr);
 int xdrSubReqSize(const struct submitReq *req);
+// Everything a heap submission record owns, its buffers and the record too.
+void freeDecodedSubmitReq_(struct submitReq *req, ZORHeader *hdr);
 int xdrIdVarStrSubSize(const struct submitReq *req);
 
 bool_t xdr_modifyReq(XDR *xdrs, struct modifyReq *req, ZORHeader *hdr);

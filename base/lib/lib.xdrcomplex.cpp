@@ -256,12 +256,15 @@ int xdrsize_OPAQUEDATA_(opaqueData *value)
 // Fixed character arrays travel as strings of at most their size; a
 // received text that would fill the array is cut so that it stays
 // terminated.
-static bool_t xdrFixedChars(XDR *xdrs, char *array, size_t size)
+bool_t xdr_nchar(XDR *xdrs, char *array, int n)
 {
+    if (array == NULL || n <= 0 || n > XDR_NCHAR_MAX)
+        return FALSE;
+    const size_t size = (size_t)n;
     if (xdrs->x_op == XDR_FREE)
         return TRUE;
     if (xdrs->x_op == XDR_ENCODE) {
-        char tmp[1024 + 1];
+        char tmp[XDR_NCHAR_MAX + 1];
         size_t len = strnlen(array, size);
         memcpy(tmp, array, len);
         tmp[len] = '\0';
@@ -283,16 +286,20 @@ static bool_t primFloat(XDR *x, void *v, int) { return xdr_float(x, (float *)v);
 static bool_t primDouble(XDR *x, void *v, int) { return xdr_double(x, (double *)v); }
 static bool_t primString(XDR *x, void *v, int) { return xdr_STRING_(x, (char **)v); }
 static bool_t primOpaque(XDR *x, void *v, int) { return xdr_OPAQUEDATA_(x, (opaqueData *)v); }
-static bool_t xdr_20char(XDR *x, void *v, int) { return xdrFixedChars(x, (char *)v, 20); }
-static bool_t xdr_1024char(XDR *x, void *v, int) { return xdrFixedChars(x, (char *)v, 1024); }
+static bool_t xdr_20char(XDR *x, void *v, int) { return xdr_nchar(x, (char *)v, 20); }
+static bool_t xdr_1024char(XDR *x, void *v, int) { return xdr_nchar(x, (char *)v, 1024); }
 
 static bool_t primLong(XDR *x, void *v, int) { return xdr_ulonglong(x, (uint64_t *)v); }
 static bool_t primTime(XDR *x, void *v, int) { return xdr_time_t(x, (time_t *)v); }
 
 static int sizeString(void *v) { return xdrsize_STRING_((char **)v); }
 static int sizeOpaque(void *v) { return xdrsize_OPAQUEDATA_((opaqueData *)v); }
-static int xdrsize_20char(void *v) { return clampSize(stringEstimate(strnlen((char *)v, 20))); }
-static int xdrsize_1024char(void *v) { return clampSize(stringEstimate(strnlen((char *)v, 1024))); }
+int xdrsize_nchar(const char *field, int n)
+{
+    return field == NULL || n <= 0 ? 0 : clampSize(stringEstimate(strnlen(field, (size_t)n)));
+}
+static int xdrsize_20char(void *v) { return xdrsize_nchar((char *)v, 20); }
+static int xdrsize_1024char(void *v) { return xdrsize_nchar((char *)v, 1024); }
 
 cJSON *xdr_prim2json_int(const void *v)
 {

@@ -101,6 +101,10 @@ int getNumArrayElements(const structinfo *si, const structinfo *row, void *elem)
 
 // Primitives.
 bool_t xdr_STRING_(XDR *xdrs, char **field);
+// A fixed text field of n bytes (at most XDR_NCHAR_MAX) as a string.
+#define XDR_NCHAR_MAX 1024
+bool_t xdr_nchar(XDR *xdrs, char *field, int n);
+int xdrsize_nchar(const char *field, int n);
 int xdrsize_STRING_(char **field);
 bool_t xdr_OPAQUEDATA_(XDR *xdrs, opaqueData *value);
 int xdrsize_OPAQUEDATA_(opaqueData *value);

@@ -442,7 +442,7 @@ static void logCodecFailure(const char *codec, const char *callee, const char *w
     zo_syslog(LOG_ERR, "%s: %s() failed, %s.", codec, callee, what);
 }
 
-static void freeKeyVals(struct keyVal *pairs, int count)
+void freeKeyVals_(struct keyVal *pairs, int count)
 {
     if (pairs == NULL)
         return;
@@ -477,7 +477,7 @@ bool_t xdr_kvs(XDR *xdrs, int *numkvs, struct keyVal **kvs, ZORHeader *hdr)
             snprintf(what, sizeof what, "kvs[%d]", i);
             logCodecFailure("xdr_kvs", "xdr_arrayElement", what);
             if (decoding(xdrs))
-                freeKeyVals(pairs, i + 1);
+                freeKeyVals_(pairs, i + 1);
             return FALSE;
         }
     }
@@ -576,7 +576,7 @@ static void freeGpuHost(struct hostGpuInfo *host)
     host->gpuLoads = NULL;
     xtree_destroy(host->topology);
     host->topology = NULL;
-    freeKeyVals(host->gKvs.kvs, host->gKvs.numkvs);
+    freeKeyVals_(host->gKvs.kvs, host->gKvs.numkvs);
     host->gKvs.kvs = NULL;
     host->gKvs.numkvs = 0;
 }

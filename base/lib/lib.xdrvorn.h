@@ -58,6 +58,8 @@ int xtree_xdrsize(xnode *node);
 
 bool_t xdr_keyVal(XDR *xdrs, struct keyVal *pair, ZORHeader *hdr);
 bool_t xdr_kvs(XDR *xdrs, int *numkvs, struct keyVal **kvs, ZORHeader *hdr);
+// Releases both texts of count pairs, then the array.
+void freeKeyVals_(struct keyVal *pairs, int count);
 int xdrsize_keyValue(const struct keyValue *pair);
 int xdrsize_kvs(const struct keyValue *pairs, int count);
 bool_t xdr_hostGpuInfoReply(XDR *xdrs, struct hostGpuInfoReply *reply, ZORHeader *hdr);

@@ -1,0 +1,2125 @@
+// Job-information codecs: the classic request, the head with its host lists
+// and dictionaries, and the sub-records of a job record with their size
+// estimates. Decoders refuse counts that are negative or larger than the
+// bytes left, and release what a member held before they replace it.
+#include "zuk.xdrjob.h"
+
+#include "lib.id.h"
+
+#include <limits.h>
+#include <stddef.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <algorithm>
+#include <iterator>
+
+static const char failedMsg[] = "%s: %s() failed.";
+static const char failedItemMsg[] = "%s: %s() failed, %s.";
+
+#define ZUK_HOSTNAME_MAX 255
+#define ZUK_HOSTNAME_BUF (ZUK_HOSTNAME_MAX + 1)
+#define RESERVE_SLOT_NAME_VERSION 26
+
+static bool_t decoding(XDR *xdrs)
+{
+    return xdrs->x_op == XDR_DECODE;
+}
+
+static void freeStrList(char ***list, int *count)
+{
+    for (int i = 0; *list != NULL && i < *count; i++)
+        free((*list)[i]);
+    free(*list);
+    *list = NULL;
+    *count = 0;
+}
+
+// A string member: decoding releases what the member held first.
+static bool_t codeStr(XDR *xdrs, char **s)
+{
+    if (decoding(xdrs)) {
+        free(*s);
+        *s = NULL;
+    }
+    return xdr_var_string(xdrs, s);
+}
+
+static bool_t setStr(char **s, const char *value)
+{
+    free(*s);
+    *s = strdup(value);
+    return *s != NULL;
+}
+
+static bool_t codeIntElem(XDR *xdrs, void *value, ZORHeader *)
+{
+    return xdr_int(xdrs, (int *)value);
+}
+
+// ---- Request ---------------------------------------------------------------
+
+#define JOBINFOREQ_V_INDEX 8
+#define JOBINFOREQ_V_APP 17
+#define JOBINFOREQ_V_SET 23
+#define JOBINFOREQ_V_SRCCLUSTER 26
+#define JOBINFOREQ_V_OPTIONS2 34
+
+// Extension ids a decoder takes from the set into submitExt.
+static const int reqExtWhitelist[] = {1003, 1005, 1009, 1012, 1013, 1015, 1016, 1017, 1022, 1024, 1026,
+                                      1029, 1030, 1031, 1032, 1033, 1042, 1043, 1058, 1059, 1060, 1078,
+                                      1079, 1080, 1081, 1082, 1088, 1089, 1090, 1092, 1101, 1102};
+
+struct reqSetMember {
+    int id;
+    size_t offset;
+};
+static const reqSetMember reqSetMembers[] = {
+    {JOBINFOREQ_ID_DESCRIPTION, offsetof(struct jobInfoReq, jobDescription)},
+    {JOBINFOREQ_ID_PROJECT, offsetof(struct jobInfoReq, projectName)},
+    {JOBINFOREQ_ID_JOBGROUP, offsetof(struct jobInfoReq, jobGroupName)},
+    {JOBINFOREQ_ID_SLA, offsetof(struct jobInfoReq, serviceClassName)},
+    {JOBINFOREQ_ID_LICENSE_PROJECT, offsetof(struct jobInfoReq, licenseProjectName)},
+    {JOBINFOREQ_ID_RSVID, offsetof(struct jobInfoReq, rsvId)},
+};
+
+static char **reqMember(struct jobInfoReq *r, size_t offset)
+{
+    return (char **)((char *)r + offset);
+}
+
+static bool_t buildReqSet(struct jobInfoReq *r, struct id_VarStringSet *set)
+{
+    auto add = [&](int id, const char *text) { return text != NULL && add_VarStringSet(set, id, text); };
+    if (!add(JOBINFOREQ_ID_DESCRIPTION, r->jobDescription))
+        return FALSE;
+    for (int i = 0; r->submitExt != NULL && i < r->submitExt->count; i++)
+        if (!add(r->submitExt->ids[i], r->submitExt->values[i]))
+            return FALSE;
+    for (const auto &m : reqSetMembers)
+        if (m.id != JOBINFOREQ_ID_DESCRIPTION && !add(m.id, *reqMember(r, m.offset)))
+            return FALSE;
+    return TRUE;
+}
+
+static void takeReqSet(struct jobInfoReq *r, struct id_VarStringSet *set)
+{
+    for (int i = 0; i < set->num; i++) {
+        struct id_VarString *e = &set->entries[i];
+        bool handed = false;
+        for (const auto &m : reqSetMembers) {
+            if (m.id == e->id) {
+                char **member = reqMember(r, m.offset);
+                free(*member);
+                *member = e->str;
+                e->str = NULL;
+                handed = true;
+                break;
+            }
+        }
+        if (!handed && std::find(std::begin(reqExtWhitelist), std::end(reqExtWhitelist), e->id)
+                           != std::end(reqExtWhitelist))
+            add_pair2submit_ext(&r->submitExt, e->id, e->str);
+    }
+    freeId_VarStringSet(set);
+}
+
+bool_t xdr_jobInfoReq(XDR *xdrs, struct jobInfoReq *r, ZORHeader *hdr)
+{
+    char **strings[] = {&r->userName, &r->jobName, &r->queueName, &r->hostName, &r->appName,
+                        &r->jobDescription, &r->jobGroupName, &r->projectName, &r->licenseProjectName,
+                        &r->serviceClassName, &r->sourceClusterName, &r->rsvId};
+    if (xdrs->x_op == XDR_FREE) {
+        for (char **s : strings) {
+            free(*s);
+            *s = NULL;
+        }
+        freeSubmitExt(&r->submitExt);
+        return TRUE;
+    }
+    const int version = hdr->version;
+    int job = 0, index = 0;
+    if (!decoding(xdrs))
+        jobId64To32(r->jobId, &job, &index);
+    if (!codeStr(xdrs, &r->userName) || !xdr_int(xdrs, &job) || !xdr_int(xdrs, &r->options)
+        || !codeStr(xdrs, &r->queueName) || !codeStr(xdrs, &r->hostName) || !codeStr(xdrs, &r->jobName))
+        return FALSE;
+    if (version >= JOBINFOREQ_V_INDEX) {
+        if (!xdr_int(xdrs, &index))
+            return FALSE;
+    } else {
+        index = 0;
+    }
+    if (decoding(xdrs))
+        jobId32To64(&r->jobId, job, index);
+    if (version >= JOBINFOREQ_V_APP) {
+        if (!codeStr(xdrs, &r->appName))
+            return FALSE;
+    } else if (decoding(xdrs) && !setStr(&r->appName, "")) {
+        return FALSE;
+    }
+    if (version >= JOBINFOREQ_V_SET) {
+        struct id_VarStringSet set;
+        set.num = 0;
+        if (decoding(xdrs))
+            freeSubmitExt(&r->submitExt);
+        else if (!buildReqSet(r, &set)) {
+            freeId_VarStringSet(&set);
+            return FALSE;
+        }
+        if (!xdr_id_VarStringSet(xdrs, &set)) {
+            freeId_VarStringSet(&set);
+            return FALSE;
+        }
+        if (decoding(xdrs))
+            takeReqSet(r, &set);
+        else
+            freeId_VarStringSet(&set);
+    } else if (decoding(xdrs)) {
+        for (char **s : {&r->jobDescription, &r->projectName, &r->jobGroupName, &r->serviceClassName,
+                         &r->licenseProjectName})
+            if (!setStr(s, ""))
+                return FALSE;
+        freeSubmitExt(&r->submitExt);
+    }
+    if (version >= JOBINFOREQ_V_SRCCLUSTER && !codeStr(xdrs, &r->sourceClusterName))
+        return FALSE;
+    if (version >= JOBINFOREQ_V_OPTIONS2) {
+        if (!xdr_int(xdrs, &r->options2) || !xdr_int(xdrs, &r->reasonLevel))
+            return FALSE;
+    } else if (decoding(xdrs)) {
+        r->reasonLevel = 0;
+    }
+    return TRUE;
+}
+
+// ---- Head ------------------------------------------------------------------
+
+#define JOBINFOHEAD_V_INDEX 8
+#define JOBINFOHEAD_V_CLUSTERS 11
+#define JOBINFOHEAD_V_DICTS 34
+#define JOBINFOHEAD_V_EXT 34
+
+const structinfo __structinfo_extJobInfoHead[] = {
+    {0, "planTime", offsetof(struct extJobInfoHead, planTime), FIELDTYPE_ELEM, &xdr_prim_time, NULL},
+    {1, "options", offsetof(struct extJobInfoHead, options), FIELDTYPE_ELEM, &xdr_prim_int, NULL},
+    STRUCTINFO_END(struct extJobInfoHead),
+};
+
+// The arrays that decoded heads point into, kept and grown between heads.
+static int64_t *keptJobIds;
+static int keptJobIdCap;
+static char **keptHostNames;
+static int keptHostNameCap;
+
+static void freeKeptHeadArrays(void)
+{
+    free(keptJobIds);
+    keptJobIds = NULL;
+    keptJobIdCap = 0;
+    for (int i = 0; i < keptHostNameCap; i++)
+        free(keptHostNames[i]);
+    free(keptHostNames);
+    keptHostNames = NULL;
+    keptHostNameCap = 0;
+}
+
+static bool_t growKeptJobIds(int count)
+{
+    if (count <= keptJobIdCap)
+        return TRUE;
+    int64_t *ids = (int64_t *)calloc((size_t)count, sizeof(int64_t));
+    if (ids == NULL)
+        return FALSE;
+    free(keptJobIds);
+    keptJobIds = ids;
+    keptJobIdCap = count;
+    return TRUE;
+}
+
+static bool_t growKeptHostNames(int count)
+{
+    if (count <= keptHostNameCap)
+        return TRUE;
+    char **grown = (char **)realloc(keptHostNames, (size_t)count * sizeof(char *));
+    if (grown == NULL)
+        return FALSE;
+    keptHostNames = grown;
+    while (keptHostNameCap < count) {
+        if ((keptHostNames[keptHostNameCap] = (char *)calloc(1, ZUK_HOSTNAME_BUF)) == NULL)
+            return FALSE;
+        keptHostNameCap++;
+    }
+    return TRUE;
+}
+
+static void freeClusterLists(struct jobInfoHead *h)
+{
+    for (int i = 0; i < h->numClusters; i++) {
+        if (h->clusterNames != NULL)
+            free(h->clusterNames[i]);
+        if (h->remoteHosts != NULL && h->numRemoteHosts != NULL)
+            freeStrList(&h->remoteHosts[i], &h->numRemoteHosts[i]);
+    }
+    free(h->clusterNames);
+    free(h->numRemoteHosts);
+    free(h->remoteHosts);
+    h->clusterNames = NULL;
+    h->numRemoteHosts = NULL;
+    h->remoteHosts = NULL;
+    h->numClusters = 0;
+}
+
+static void freeStrRefTable(struct StrRefTable *t)
+{
+    for (int i = 0; t->refStrings != NULL && i < t->numRefStrings; i++)
+        free(t->refStrings[i].refString);
+    free(t->refStrings);
+    t->refStrings = NULL;
+    t->numRefStrings = 0;
+}
+
+static void freeReasonMsgConf(struct ReasonMsgConf *r)
+{
+    free(r->reasonIds);
+    free(r->reasonMsg);
+    r->reasonIds = NULL;
+    r->reasonMsg = NULL;
+    r->reasonIdCnt = 0;
+}
+
+static void freeResourceMsgConf(struct ResourceMsgConf *r)
+{
+    free(r->rsrcName);
+    free(r->rsrcMsg);
+    r->rsrcName = r->rsrcMsg = NULL;
+}
+
+static void freeDictionaries(struct jobInfoHead *h)
+{
+    for (int i = 0; h->strRefTable != NULL && i < h->numStrRefTable; i++)
+        freeStrRefTable(&h->strRefTable[i]);
+    free(h->strRefTable);
+    for (int i = 0; h->reasonMsgConf != NULL && i < h->numReasonMsgConf; i++)
+        freeReasonMsgConf(&h->reasonMsgConf[i]);
+    free(h->reasonMsgConf);
+    for (int i = 0; h->rsrcMsgConf != NULL && i < h->numRsrcMsgConf; i++)
+        freeResourceMsgConf(&h->rsrcMsgConf[i]);
+    free(h->rsrcMsgConf);
+    h->strRefTable = NULL;
+    h->reasonMsgConf = NULL;
+    h->rsrcMsgConf = NULL;
+    h->numStrRefTable = h->numReasonMsgConf = h->numRsrcMsgConf = 0;
+}
+
+bool_t xdr_StrRefTable(XDR *xdrs, struct StrRefTable *t, ZORHeader *)
+{
+    static const char fn[] = "xdr_StrRefTable";
+
+    if (xdrs == NULL || t == NULL)
+        return FALSE;
+    if (xdrs->x_op == XDR_FREE) {
+        freeStrRefTable(t);
+        return TRUE;
+    }
+    if (decoding(xdrs))
+        t->refStrings = NULL;
+    if (!xdr_int(xdrs, &t->tableId) || !xdr_int(xdrs, &t->numRefStrings)
+        || !countFits_(xdrs, t->numRefStrings, 8)) {
+        zo_syslog(LOG_ERR, failedMsg, fn, "xdr_INT32");
+        if (decoding(xdrs))
+            t->numRefStrings = 0;
+        return FALSE;
+    }
+    if (decoding(xdrs) && t->numRefStrings > 0
+        && (t->refStrings = (struct refStringEnt *)calloc((size_t)t->numRefStrings, sizeof(struct refStringEnt)))
+               == NULL) {
+        t->numRefStrings = 0;
+        zukerrno = ZUKE_NO_MEM;
+        return FALSE;
+    }
+    if (t->numRefStrings > 0 && t->refStrings == NULL)
+        return FALSE;
+    for (int i = 0; i < t->numRefStrings; i++) {
+        if (!xdr_int(xdrs, &t->refStrings[i].stringId)) {
+            zo_syslog(LOG_ERR, failedMsg, fn, "xdr_INT32");
+            return FALSE;
+        }
+        if (!xdr_var_string(xdrs, &t->refStrings[i].refString)) {
+            zo_syslog(LOG_ERR, failedMsg, fn, "xdr_var_string");
+            return FALSE;
+        }
+    }
+    return TRUE;
+}
+
+bool_t xdr_ReasonMsgConf(XDR *xdrs, struct ReasonMsgConf *r, ZORHeader *hdr)
+{
+    static const char fn[] = "xdr_ReasonMsgConf";
+
+    if (xdrs == NULL || r == NULL)
+        return FALSE;
+    if (xdrs->x_op == XDR_FREE) {
+        freeReasonMsgConf(r);
+        return TRUE;
+    }
+    if (decoding(xdrs)) {
+        r->reasonIds = NULL;
+        r->reasonMsg = NULL;
+    }
+    // A framed id is a length word and the id.
+    if (!xdr_int(xdrs, &r->reasonIdCnt) || !countFits_(xdrs, r->reasonIdCnt, 8)) {
+        zo_syslog(LOG_ERR, failedMsg, fn, "xdr_INT32");
+        if (decoding(xdrs))
+            r->reasonIdCnt = 0;
+        return FALSE;
+    }
+    if (decoding(xdrs) && r->reasonIdCnt > 0
+        && (r->reasonIds = (int *)calloc((size_t)r->reasonIdCnt, sizeof(int))) == NULL) {
+        r->reasonIdCnt = 0;
+        zukerrno = ZUKE_NO_MEM;
+        return FALSE;
+    }
+    if (r->reasonIdCnt > 0 && r->reasonIds == NULL)
+        return FALSE;
+    for (int i = 0; i < r->reasonIdCnt; i++) {
+        if (!xdr_arrayElement(xdrs, &r->reasonIds[i], hdr, codeIntElem)) {
+            zo_syslog(LOG_ERR, failedItemMsg, fn, "xdr_CoreArrayElement", "reasonIdCnt");
+            return FALSE;
+        }
+    }
+    if (!xdr_var_string(xdrs, &r->reasonMsg)) {
+        zo_syslog(LOG_ERR, failedMsg, fn, "xdr_var_string");
+        return FALSE;
+    }
+    return TRUE;
+}
+
+bool_t xdr_ResourceMsgConf(XDR *xdrs, struct ResourceMsgConf *r, ZORHeader *)
+{
+    static const char fn[] = "xdr_ResourceMsgConf";
+
+    if (xdrs == NULL || r == NULL)
+        return FALSE;
+    if (xdrs->x_op == XDR_FREE) {
+        freeResourceMsgConf(r);
+        return TRUE;
+    }
+    if (decoding(xdrs))
+        r->rsrcName = r->rsrcMsg = NULL;
+    if (!xdr_var_string(xdrs, &r->rsrcName) || !xdr_var_string(xdrs, &r->rsrcMsg)) {
+        zo_syslog(LOG_ERR, failedMsg, fn, "xdr_var_string");
+        return FALSE;
+    }
+    return TRUE;
+}
+
+template <typename T, bool_t (*Codec)(XDR *, T *, ZORHeader *)>
+static bool_t elemOf(XDR *xdrs, void *item, ZORHeader *hdr)
+{
+    return Codec(xdrs, (T *)item, hdr);
+}
+
+// One dictionary: a count, then every entry as a framed element.
+template <typename T, bool_t (*Codec)(XDR *, T *, ZORHeader *)>
+static bool_t codeDictionary(XDR *xdrs, int *count, T **entries, ZORHeader *hdr, const char *name,
+                             bool (*sent)(const T *) = nullptr)
+{
+    static const char fn[] = "xdr_jobInfoHead";
+
+    int n = *count;
+    if (!decoding(xdrs) && sent != nullptr) {
+        n = 0;
+        for (int i = 0; *entries != NULL && i < *count; i++)
+            n += sent(&(*entries)[i]);
+    }
+    if (!xdr_int(xdrs, &n) || !countFits_(xdrs, n, 8)) {
+        zo_syslog(LOG_ERR, failedMsg, fn, "xdr_int");
+        return FALSE;
+    }
+    if (decoding(xdrs)) {
+        *entries = NULL;
+        *count = 0;
+        if (n > 0 && (*entries = (T *)calloc((size_t)n, sizeof(T))) == NULL) {
+            zukerrno = ZUKE_NO_MEM;
+            return FALSE;
+        }
+        *count = n;
+    } else if (n > 0 && *entries == NULL) {
+        return FALSE;
+    }
+    for (int i = 0; i < *count; i++) {
+        if (!decoding(xdrs) && sent != nullptr && !sent(&(*entries)[i]))
+            continue;
+        if (!xdr_arrayElement(xdrs, &(*entries)[i], hdr, elemOf<T, Codec>)) {
+            zo_syslog(LOG_ERR, failedItemMsg, fn, "xdr_CoreArrayElement", name);
+            return FALSE;
+        }
+    }
+    return TRUE;
+}
+
+static bool rsrcHasText(const struct ResourceMsgConf *r)
+{
+    return r->rsrcMsg != NULL;
+}
+
+static bool_t codeClusters(XDR *xdrs, struct jobInfoHead *h)
+{
+    if (decoding(xdrs))
+        freeClusterLists(h);
+    int n = h->numClusters;
+    // A cluster is at least its name and its host count.
+    if (!xdr_int(xdrs, &n) || !countFits_(xdrs, n, 8))
+        return FALSE;
+    if (decoding(xdrs) && n > 0) {
+        h->clusterNames = (char **)calloc((size_t)n, sizeof(char *));
+        h->numRemoteHosts = (int *)calloc((size_t)n, sizeof(int));
+        h->remoteHosts = (char ***)calloc((size_t)n, sizeof(char **));
+        h->numClusters = n;
+        if (h->clusterNames == NULL || h->numRemoteHosts == NULL || h->remoteHosts == NULL) {
+            freeClusterLists(h);
+            zukerrno = ZUKE_NO_MEM;
+            return FALSE;
+        }
+    }
+    if (n > 0 && (h->clusterNames == NULL || h->numRemoteHosts == NULL || h->remoteHosts == NULL))
+        return FALSE;
+    for (int c = 0; c < n; c++) {
+        int hosts = h->numRemoteHosts[c];
+        if (!xdr_var_string(xdrs, &h->clusterNames[c]) || !xdr_int(xdrs, &hosts) || !countFits_(xdrs, hosts, 4))
+            return FALSE;
+        if (decoding(xdrs) && hosts > 0) {
+            if ((h->remoteHosts[c] = (char **)calloc((size_t)hosts, sizeof(char *))) == NULL) {
+                zukerrno = ZUKE_NO_MEM;
+                return FALSE;
+            }
+            h->numRemoteHosts[c] = hosts;
+        }
+        if (hosts > 0 && h->remoteHosts[c] == NULL)
+            return FALSE;
+        for (int i = 0; i < hosts; i++)
+            if (!xdr_var_string(xdrs, &h->remoteHosts[c][i]))
+                return FALSE;
+    }
+    return TRUE;
+}
+
+bool_t xdr_jobInfoHead(XDR *xdrs, struct jobInfoHead *h, ZORHeader *hdr)
+{
+    static const char fn[] = "xdr_jobInfoHead";
+
+    if (xdrs->x_op == XDR_FREE) {
+        freeKeptHeadArrays();
+        h->jobIds = NULL;
+        h->hostNames = NULL;
+        h->numJobs = h->numHosts = 0;
+        freeClusterLists(h);
+        freeDictionaries(h);
+        return TRUE;
+    }
+    const int version = hdr->version;
+    if (!xdr_int(xdrs, &h->numJobs) || !xdr_int(xdrs, &h->numHosts))
+        return FALSE;
+    if (decoding(xdrs)) {
+        // A job is at least its number, a host name its length word.
+        if (!countFits_(xdrs, h->numJobs, 4) || !countFits_(xdrs, h->numHosts, 4)) {
+            h->numJobs = h->numHosts = 0;
+            return FALSE;
+        }
+        if (!growKeptJobIds(h->numJobs) || !growKeptHostNames(h->numHosts)) {
+            zukerrno = ZUKE_NO_MEM;
+            h->numJobs = h->numHosts = 0;
+            return FALSE;
+        }
+        h->jobIds = keptJobIds;
+        h->hostNames = keptHostNames;
+    } else if ((h->numJobs > 0 && h->jobIds == NULL) || (h->numHosts > 0 && h->hostNames == NULL)) {
+        return FALSE;
+    }
+    for (int i = 0; i < h->numJobs; i++) {
+        int job = 0, index = 0;
+        if (!decoding(xdrs))
+            jobId64To32(h->jobIds[i], &job, &index);
+        if (!xdr_int(xdrs, &job))
+            return FALSE;
+        if (decoding(xdrs))
+            h->jobIds[i] = job;
+    }
+    for (int i = 0; i < h->numHosts; i++) {
+        char *name = h->hostNames[i];
+        if (name == NULL || !xdr_string(xdrs, &name, ZUK_HOSTNAME_MAX))
+            return FALSE;
+    }
+    for (int i = 0; i < h->numJobs; i++) {
+        int job = 0, index = 0;
+        if (!decoding(xdrs))
+            jobId64To32(h->jobIds[i], &job, &index);
+        if (version >= JOBINFOHEAD_V_INDEX && !xdr_int(xdrs, &index))
+            return FALSE;
+        if (decoding(xdrs))
+            jobId32To64(&h->jobIds[i], (int)h->jobIds[i], index);
+    }
+    if (version >= JOBINFOHEAD_V_CLUSTERS && !codeClusters(xdrs, h))
+        return FALSE;
+
+    if (decoding(xdrs))
+        freeDictionaries(h);
+    if (decoding(xdrs) ? version >= JOBINFOHEAD_V_DICTS : h->numReasonMsgConf >= 0) {
+        if (!codeDictionary<struct StrRefTable, xdr_StrRefTable>(xdrs, &h->numStrRefTable, &h->strRefTable, hdr,
+                                                                  "strRefTable")
+            || !codeDictionary<struct ReasonMsgConf, xdr_ReasonMsgConf>(xdrs, &h->numReasonMsgConf,
+                                                                        &h->reasonMsgConf, hdr, "reasonMsgConf")
+            || !codeDictionary<struct ResourceMsgConf, xdr_ResourceMsgConf>(
+                   xdrs, &h->numRsrcMsgConf, &h->rsrcMsgConf, hdr, "rsrcMsgConf", rsrcHasText))
+            return FALSE;
+    }
+
+    if (decoding(xdrs)) {
+        if (version > JOBINFOHEAD_V_EXT || (version == JOBINFOHEAD_V_EXT && (hdr->reserved0 & JOBINFO_HDR_EXT_HEAD)))
+            return xdr_complex(xdrs, &h->extJobInfoHead, __structinfo_extJobInfoHead);
+        return TRUE;
+    }
+    if (version > JOBINFOHEAD_V_EXT || (h->extJobInfoHead.options & JOBINFO_HEAD_OPT_SEND_EXT)) {
+        if (!xdr_complex(xdrs, &h->extJobInfoHead, __structinfo_extJobInfoHead)) {
+            zo_syslog(LOG_ERR, failedMsg, fn, "xdr_complex(XDR_ENCODE)");
+            return FALSE;
+        }
+        if (version == JOBINFOHEAD_V_EXT)
+            hdr->reserved0 |= JOBINFO_HDR_EXT_HEAD;
+    }
+    return TRUE;
+}
+
+static bool_t codeReplyFields(XDR *xdrs, int *numReplyFields)
+{
+    if (decoding(xdrs)) {
+        // An older daemon ends the message before the field count.
+        if (!xdr_int(xdrs, numReplyFields))
+            *numReplyFields = 0;
+        return TRUE;
+    }
+    return xdr_int(xdrs, numReplyFields);
+}
+
+static bool_t allocHead(XDR *xdrs, struct jobInfoHead **head)
+{
+    if (decoding(xdrs) && *head == NULL && (*head = (struct jobInfoHead *)calloc(1, sizeof **head)) == NULL) {
+        zukerrno = ZUKE_NO_MEM;
+        return FALSE;
+    }
+    return *head != NULL;
+}
+
+bool_t xdr_jobInfoHeadExt(XDR *xdrs, struct jobInfoHeadExt *ext, ZORHeader *hdr)
+{
+    if (xdrs->x_op == XDR_FREE) {
+        if (ext->jobInfoHead != NULL)
+            xdr_jobInfoHead(xdrs, ext->jobInfoHead, hdr);
+        if (ext->hostGroupInfo != NULL)
+            xdr_groupInfoReply(xdrs, ext->hostGroupInfo, hdr);
+        free(ext->jobInfoHead);
+        free(ext->hostGroupInfo);
+        ext->jobInfoHead = NULL;
+        ext->hostGroupInfo = NULL;
+        return TRUE;
+    }
+    if (!allocHead(xdrs, &ext->jobInfoHead))
+        return FALSE;
+    if (decoding(xdrs)) {
+        if (ext->hostGroupInfo != NULL)
+            xdr_zorfree((zoXdrFunc)xdr_groupInfoReply, ext->hostGroupInfo, hdr);
+        else if ((ext->hostGroupInfo = (struct groupInfoReply *)calloc(1, sizeof(struct groupInfoReply)))
+                 == NULL) {
+            zukerrno = ZUKE_NO_MEM;
+            return FALSE;
+        }
+    }
+    if (ext->hostGroupInfo == NULL)
+        return FALSE;
+    return xdr_jobInfoHead(xdrs, ext->jobInfoHead, hdr) && xdr_groupInfoReply(xdrs, ext->hostGroupInfo, hdr)
+           && codeReplyFields(xdrs, &ext->numReplyFields);
+}
+
+bool_t xdr_jobInfoHead4Query(XDR *xdrs, struct jobInfoHead4Query *q, ZORHeader *hdr)
+{
+    if (xdrs->x_op == XDR_FREE) {
+        if (q->jobInfoHead != NULL)
+            xdr_jobInfoHead(xdrs, q->jobInfoHead, hdr);
+        free(q->jobInfoHead);
+        q->jobInfoHead = NULL;
+        return TRUE;
+    }
+    return allocHead(xdrs, &q->jobInfoHead) && xdr_jobInfoHead(xdrs, q->jobInfoHead, hdr)
+           && codeReplyFields(xdrs, &q->numReplyFields);
+}
+
+int xdrsize_StrRefTable(const struct StrRefTable *t)
+{
+    if (t == NULL)
+        return 0;
+    int size = 8;
+    for (int i = 0; t->refStrings != NULL && i < t->numRefStrings; i++)
+        size += 4 + 8 + xdrsize_pad_(t->refStrings[i].refString);
+    return size;
+}
+
+int xdrsize_ReasonMsgConf(const struct ReasonMsgConf *r)
+{
+    if (r == NULL)
+        return 0;
+    return 4 + 8 * r->reasonIdCnt + 8 + xdrsize_pad_(r->reasonMsg);
+}
+
+int xdrsize_ResourceMsgConf(const struct ResourceMsgConf *r)
+{
+    if (r == NULL)
+        return 0;
+    return 8 + xdrsize_pad_(r->rsrcName) + 8 + xdrsize_pad_(r->rsrcMsg);
+}
+
+int xdrsize_jobInfoHead(const struct jobInfoHead *h)
+{
+    if (h == NULL)
+        return -1;
+    int64_t size = 64 + 8 * (int64_t)h->numJobs;
+    for (int i = 0; h->hostNames != NULL && i < h->numHosts; i++)
+        size += getXdrStrlen(h->hostNames[i]);
+    for (int c = 0; h->clusterNames != NULL && c < h->numClusters; c++)
+        size += getXdrStrlen(h->clusterNames[c]);
+    size += 8 * (int64_t)h->numClusters;
+    for (int c = 0; h->numRemoteHosts != NULL && h->remoteHosts != NULL && c < h->numClusters; c++) {
+        if (h->numRemoteHosts[c] <= 0 || h->remoteHosts[c] == NULL)
+            continue;
+        size += 4 * (int64_t)h->numRemoteHosts[c];
+        for (int i = 0; i < h->numRemoteHosts[c]; i++)
+            size += getXdrStrlen(h->remoteHosts[c][i]);
+    }
+    size += 4;
+    for (int i = 0; h->strRefTable != NULL && i < h->numStrRefTable; i++)
+        size += 4 + xdrsize_StrRefTable(&h->strRefTable[i]);
+    size += 4;
+    for (int i = 0; h->reasonMsgConf != NULL && i < h->numReasonMsgConf; i++)
+        size += 4 + xdrsize_ReasonMsgConf(&h->reasonMsgConf[i]);
+    size += 4;
+    for (int i = 0; h->rsrcMsgConf != NULL && i < h->numRsrcMsgConf; i++)
+        if (h->rsrcMsgConf[i].rsrcMsg != NULL)
+            size += 4 + xdrsize_ResourceMsgConf(&h->rsrcMsgConf[i]);
+    size += xdrsize_complex((void *)&h->extJobInfoHead, __structinfo_extJobInfoHead);
+    return size > INT_MAX ? INT_MAX : (int)size;
+}
+
+// ---- Sub-records of a job record ---------------------------------------------
+
+int allocLoadIdx(float **loadSched, float **loadStop, int *size, int count)
+{
+    free(*loadSched);
+    free(*loadStop);
+    *loadSched = *loadStop = NULL;
+    *size = 0;
+    if (count < 0)
+        return -1;
+    // calloc of nothing may give NULL; a zero-length array is still one.
+    size_t n = count > 0 ? (size_t)count : 1;
+    *loadSched = (float *)calloc(n, sizeof(float));
+    *loadStop = (float *)calloc(n, sizeof(float));
+    if (*loadSched == NULL || *loadStop == NULL) {
+        free(*loadSched);
+        free(*loadStop);
+        *loadSched = *loadStop = NULL;
+        return -1;
+    }
+    *size = count;
+    return 0;
+}
+
+void freeReserveItem(struct reserveItem *item)
+{
+    if (item == NULL)
+        return;
+    free(item->rsrcName);
+    free(item->values);
+    item->rsrcName = NULL;
+    item->values = NULL;
+}
+
+bool_t xdr_reserveItem(XDR *xdrs, struct reserveItem *item, ZORHeader *)
+{
+    if (xdrs->x_op == XDR_FREE) {
+        freeReserveItem(item);
+        return TRUE;
+    }
+    if (decoding(xdrs)) {
+        freeReserveItem(item);
+        if (!xdr_var_string(xdrs, &item->rsrcName))
+            return FALSE;
+    } else {
+        // Peers of old versions know the slot resource by its old name.
+        char oldName[] = "slot";
+        char *name = item->rsrcName;
+        if (name != NULL && strcmp(name, "slots") == 0 && kvdClientHdrVersion < RESERVE_SLOT_NAME_VERSION)
+            name = oldName;
+        if (!xdr_var_string(xdrs, &name))
+            return FALSE;
+    }
+    if (!xdr_int(xdrs, &item->numValues) || !xdr_int(xdrs, &item->itemInt)
+        || !countFits_(xdrs, item->numValues, 4)) {
+        if (decoding(xdrs))
+            item->numValues = 0;
+        return FALSE;
+    }
+    if (decoding(xdrs) && item->numValues > 0
+        && (item->values = (float *)calloc((size_t)item->numValues, sizeof(float))) == NULL) {
+        item->numValues = 0;
+        return FALSE;
+    }
+    if (item->numValues > 0 && item->values == NULL)
+        return FALSE;
+    for (int i = 0; i < item->numValues; i++)
+        if (!xdr_float(xdrs, &item->values[i]))
+            return FALSE;
+    return TRUE;
+}
+
+#define GKINFO_VERSION 25
+
+bool_t xdr_gkInfo(XDR *xdrs, struct gkInfo *gk, ZORHeader *hdr)
+{
+    if (xdrs->x_op == XDR_FREE) {
+        freeGkInfo(gk);
+        return TRUE;
+    }
+    if (decoding(xdrs)) {
+        gk->numVmHosts = gk->numOtherHosts = 0;
+        gk->vmHosts = gk->otherHosts = NULL;
+        gk->reqId = NULL;
+        if (hdr->version < GKINFO_VERSION)
+            return TRUE;
+    }
+    int numVm = gk->numVmHosts, numOther = gk->numOtherHosts;
+    bool_t ok = xdr_int(xdrs, &gk->flag) && xdr_time_t(xdrs, &gk->provStartTime)
+                && xdr_time_t(xdrs, &gk->provEndTime) && xdr_int(xdrs, &numVm) && xdr_int(xdrs, &numOther)
+                && countFits_(xdrs, numVm, 4) && countFits_(xdrs, numOther, 4) && xdr_var_string(xdrs, &gk->reqId);
+    struct {
+        int count;
+        int *member;
+        char ***list;
+    } lists[] = {{numVm, &gk->numVmHosts, &gk->vmHosts}, {numOther, &gk->numOtherHosts, &gk->otherHosts}};
+    for (auto &l : lists) {
+        if (!ok)
+            break;
+        if (decoding(xdrs) && l.count > 0) {
+            if ((*l.list = (char **)calloc((size_t)l.count, sizeof(char *))) == NULL) {
+                ok = FALSE;
+                break;
+            }
+        }
+        if (l.count > 0 && *l.list == NULL) {
+            ok = FALSE;
+            break;
+        }
+        for (int i = 0; ok && i < l.count; i++) {
+            ok = xdr_var_string(xdrs, &(*l.list)[i]);
+            if (decoding(xdrs))
+                *l.member = ok ? i + 1 : i;
+        }
+    }
+    if (!ok && decoding(xdrs))
+        freeGkInfo(gk);
+    return ok;
+}
+
+int xdrsize_gkInfo(const struct gkInfo *gk)
+{
+    if (gk == NULL)
+        return 0;
+    int size = 60 + xdrsize_pad_(gk->reqId);
+    for (int i = 0; gk->vmHosts != NULL && i < gk->numVmHosts; i++)
+        size += 8 + xdrsize_pad_(gk->vmHosts[i]);
+    size += 4;
+    for (int i = 0; gk->otherHosts != NULL && i < gk->numOtherHosts; i++)
+        size += 8 + xdrsize_pad_(gk->otherHosts[i]);
+    return size;
+}
+
+bool_t xdr_networkAlloc(XDR *xdrs, struct networkAlloc *na, ZORHeader *)
+{
+    if (xdrs->x_op == XDR_FREE) {
+        free(na->networkID);
+        na->networkID = NULL;
+        return TRUE;
+    }
+    return xdr_int(xdrs, &na->num_window) && codeStr(xdrs, &na->networkID);
+}
+
+static void freeHostAffinity(struct hostAffinityAlloc *ha)
+{
+    free(ha->host);
+    ha->host = NULL;
+    for (int i = 0; ha->tasks != NULL && i < ha->numTasks; i++)
+        free(ha->tasks[i].ids);
+    free(ha->tasks);
+    ha->tasks = NULL;
+    ha->numTasks = 0;
+}
+
+bool_t xdr_hostAffinityAlloc(XDR *xdrs, struct hostAffinityAlloc *ha, ZORHeader *hdr)
+{
+    if (ha == NULL || hdr == NULL)
+        return FALSE;
+    if (xdrs->x_op == XDR_FREE) {
+        freeHostAffinity(ha);
+        return TRUE;
+    }
+    if (decoding(xdrs)) {
+        ha->host = NULL;
+        ha->tasks = NULL;
+    }
+    // A framed task is a length word and at least six words.
+    bool_t ok = xdr_var_string(xdrs, &ha->host) && xdr_int(xdrs, &ha->numTasks)
+                && countFits_(xdrs, ha->numTasks, 28) && xdr_float(xdrs, &ha->memSize);
+    if (ok && decoding(xdrs) && ha->numTasks > 0)
+        ok = (ha->tasks = (struct taskAffinityAlloc *)calloc((size_t)ha->numTasks, sizeof(struct taskAffinityAlloc)))
+             != NULL;
+    if (ok && ha->numTasks > 0 && ha->tasks == NULL)
+        ok = FALSE;
+    for (int i = 0; ok && i < ha->numTasks; i++)
+        ok = xdr_arrayElement(xdrs, &ha->tasks[i], hdr, (zoXdrFunc)xdr_taskAffinityAlloc);
+    if (!ok && decoding(xdrs)) {
+        if (ha->tasks == NULL || ha->numTasks < 0)
+            ha->numTasks = 0;
+        freeHostAffinity(ha);
+    }
+    return ok;
+}
+
+// Releases what a block holds; the block itself lives in its owner's array.
+static void releasePendingReasonInfo(struct pendingReasonInfo *pri)
+{
+    for (int i = 0; pri->reasonRefs != NULL && i < pri->numReasonRefs; i++)
+        free(pri->reasonRefs[i].refs);
+    free(pri->reasonRefs);
+    pri->reasonRefs = NULL;
+    pri->numReasonRefs = 0;
+}
+
+bool_t xdr_pendingReasonInfo(XDR *xdrs, struct pendingReasonInfo *pri, ZORHeader *hdr)
+{
+    static const char fn[] = "xdr_pendingReasonInfo";
+
+    if (xdrs == NULL || pri == NULL || hdr == NULL)
+        return FALSE;
+    if (xdrs->x_op == XDR_FREE) {
+        releasePendingReasonInfo(pri);
+        return TRUE;
+    }
+    if (decoding(xdrs))
+        pri->reasonRefs = NULL;
+    // A framed entry is a length word and at least four words.
+    bool_t ok = xdr_int(xdrs, &pri->numReasonRefs) && countFits_(xdrs, pri->numReasonRefs, 20);
+    if (ok && decoding(xdrs) && pri->numReasonRefs > 0) {
+        pri->reasonRefs = (struct reasonRefEntry *)calloc((size_t)pri->numReasonRefs, sizeof(struct reasonRefEntry));
+        if (pri->reasonRefs == NULL) {
+            zo_syslog(LOG_ERR, failedMsg, fn, "calloc");
+            ok = FALSE;
+        }
+    }
+    if (ok && pri->numReasonRefs > 0 && pri->reasonRefs == NULL)
+        ok = FALSE;
+    for (int i = 0; ok && i < pri->numReasonRefs; i++)
+        ok = xdr_arrayElement(xdrs, &pri->reasonRefs[i], hdr, (zoXdrFunc)xdr_reasonRefEntry);
+    ok = ok && xdr_int(xdrs, &pri->pendVal1) && xdr_int(xdrs, &pri->pendVal2) && xdr_int(xdrs, &pri->pendVal3)
+         && xdr_int(xdrs, &pri->pendVal4);
+    if (!ok && decoding(xdrs)) {
+        if (pri->reasonRefs == NULL)
+            pri->numReasonRefs = 0;
+        releasePendingReasonInfo(pri);
+    }
+    return ok;
+}
+
+int xdrsize_pendingReasonInfo(const struct pendingReasonInfo *pri)
+{
+    if (pri == NULL)
+        return 0;
+    int size = 4;
+    for (int i = 0; pri->reasonRefs != NULL && i < pri->numReasonRefs; i++)
+        size += 4 + xdrsize_reasonRefEntry(&pri->reasonRefs[i]);
+    return size + 16;
+}
+
+static void freeEstResults(struct estResults **est)
+{
+    if (*est == NULL)
+        return;
+    free((*est)->estJobAlloc);
+    free(*est);
+    *est = NULL;
+}
+
+bool_t xdr_jobInfoReply_estResults(XDR *xdrs, struct jobInfoReply *reply, ZORHeader *)
+{
+    static const char fn[] = "xdr_jobInfoReply_estResults";
+
+    if (xdrs->x_op == XDR_FREE) {
+        freeEstResults(&reply->estResults);
+        return TRUE;
+    }
+    int has = reply->estResults != NULL;
+    if (!xdr_int(xdrs, &has)) {
+        zo_syslog(LOG_ERR, failedItemMsg, fn, "xdr_int", "hasEstResults");
+        return FALSE;
+    }
+    if (decoding(xdrs)) {
+        freeEstResults(&reply->estResults);
+        if ((reply->estResults = (struct estResults *)calloc(1, sizeof(struct estResults))) == NULL) {
+            zo_syslog(LOG_ERR, failedItemMsg, fn, "vyd_calloc", "estResults");
+            return FALSE;
+        }
+    }
+    if (has != 1)
+        return TRUE;
+    struct estResults *e = reply->estResults;
+    if (!xdr_int(xdrs, &e->flag)) {
+        zo_syslog(LOG_ERR, failedItemMsg, fn, "xdr_int", "flag");
+        return FALSE;
+    }
+    if (!xdr_time_t(xdrs, &e->estJobStartTime)) {
+        zo_syslog(LOG_ERR, failedItemMsg, fn, "xdr_time_t", "estJobStartTime");
+        return FALSE;
+    }
+    if (!xdr_var_string2(xdrs, &e->estJobAlloc)) {
+        zo_syslog(LOG_ERR, failedItemMsg, fn, "xdr_var_string", "estJobAlloc");
+        return FALSE;
+    }
+    if (!xdr_time_t(xdrs, &e->estStartTime)) {
+        zo_syslog(LOG_ERR, failedItemMsg, fn, "xdr_time_t", "estStartTime");
+        return FALSE;
+    }
+    if (!xdr_time_t(xdrs, &e->estUpdateTime)) {
+        zo_syslog(LOG_ERR, failedItemMsg, fn, "xdr_time_t", "estUpdateTime");
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// ---- Job record ---------------------------------------------------------------
+
+#define REPLY_V_EXEC 3
+#define REPLY_V_RESERVE 4
+#define REPLY_V_GROUP 5
+#define REPLY_V_SHORT 6
+#define REPLY_V_MSGS 8
+#define REPLY_V_POSTER 9
+#define REPLY_V_CLUSTER 11
+#define REPLY_V_DETAIL 12
+#define REPLY_V_IDLE 13
+#define REPLY_V_EXECRUSAGE 14
+#define REPLY_V_TEXTS 15
+#define REPLY_V_APS 18
+#define REPLY_V_COUNTERS 19
+#define REPLY_V_RESERVEITEMS 21
+#define REPLY_V_CHARGE 22
+#define REPLY_V_EXITINFO 23
+#define REPLY_V_HRUSAGE 24
+#define REPLY_V_GKINFO 25
+#define REPLY_V_FORWARD 26
+#define REPLY_V_NETWORK 27
+#define REPLY_V_TEXT29 29
+#define REPLY_V_SLOTS 30
+#define REPLY_V_PENDING 34
+#define REPLY_V_EXT 34
+
+#define JGRP_HEAD_COUNTERS 8
+#define JOBINFO_USER_NAME_MAX (JOBINFO_USER_NAME_LEN - 1)
+#define ZOR_USER_BUF_LEN 60
+
+const structinfo __structinfo_jobAllocRsrcInfoEnt[] = {
+    {0, "host", offsetof(struct jobAllocRsrcInfoEnt, host), FIELDTYPE_ELEM, &xdr_prim_string, NULL},
+    {1, "rsrc", offsetof(struct jobAllocRsrcInfoEnt, rsrc), FIELDTYPE_ELEM, &xdr_prim_string, NULL},
+    {2, "amount", offsetof(struct jobAllocRsrcInfoEnt, amount), FIELDTYPE_ELEM, &xdr_prim_int, NULL},
+    {3, "numAff", offsetof(struct jobAllocRsrcInfoEnt, numAff), FIELDTYPE_ELEM, &xdr_prim_int, NULL},
+    {4, "aff", offsetof(struct jobAllocRsrcInfoEnt, aff), 3, &xdr_prim_string, NULL},
+    STRUCTINFO_END(struct jobAllocRsrcInfoEnt),
+};
+
+const structinfo __structinfo__kubernetesPodRusage_[] = {
+    {0, "cputime", offsetof(struct _kubernetesPodRusage_, cputime), FIELDTYPE_ELEM, &xdr_prim_int, NULL},
+    {1, "memory", offsetof(struct _kubernetesPodRusage_, memory), FIELDTYPE_ELEM, &xdr_prim_int, NULL},
+    STRUCTINFO_END(struct _kubernetesPodRusage_),
+};
+
+// The pod phase travels twice, as fields 4 and 6.
+const structinfo __structinfo__kubernetesPodData_[] = {
+    {0, "ns", offsetof(struct _kubernetesPodData_, ns), FIELDTYPE_ELEM, &xdr_prim_string, NULL},
+    {1, "name", offsetof(struct _kubernetesPodData_, name), FIELDTYPE_ELEM, &xdr_prim_string, NULL},
+    {2, "state", offsetof(struct _kubernetesPodData_, state), FIELDTYPE_ELEM, &xdr_prim_int, NULL},
+    {3, "rusage", offsetof(struct _kubernetesPodData_, rusage), FIELDTYPE_PTR, NULL,
+     __structinfo__kubernetesPodRusage_},
+    {4, "phase", offsetof(struct _kubernetesPodData_, phase), FIELDTYPE_ELEM, &xdr_prim_string, NULL},
+    {5, "exitCode", offsetof(struct _kubernetesPodData_, exitCode), FIELDTYPE_ELEM, &xdr_prim_int, NULL},
+    {6, "phase", offsetof(struct _kubernetesPodData_, phase), FIELDTYPE_ELEM, &xdr_prim_string, NULL},
+    {7, "reason", offsetof(struct _kubernetesPodData_, reason), FIELDTYPE_ELEM, &xdr_prim_string, NULL},
+    {8, "node", offsetof(struct _kubernetesPodData_, node), FIELDTYPE_ELEM, &xdr_prim_string, NULL},
+    {9, "gpu", offsetof(struct _kubernetesPodData_, gpu), FIELDTYPE_ELEM, &xdr_prim_string, NULL},
+    STRUCTINFO_END(struct _kubernetesPodData_),
+};
+
+const structinfo __structinfo_guarPoolForJob[] = {
+    {0, "name", offsetof(struct guarPoolForJob, name), FIELDTYPE_ELEM, &xdr_prim_string, NULL},
+    {1, "numRsrc", offsetof(struct guarPoolForJob, numRsrc), FIELDTYPE_ELEM, &xdr_prim_int, NULL},
+    {2, "type", offsetof(struct guarPoolForJob, type), FIELDTYPE_ELEM, &xdr_prim_int, NULL},
+    {3, "mem", offsetof(struct guarPoolForJob, mem), FIELDTYPE_ELEM, &xdr_prim_int, NULL},
+    {4, "slots", offsetof(struct guarPoolForJob, slots), FIELDTYPE_ELEM, &xdr_prim_int, NULL},
+    STRUCTINFO_END(struct guarPoolForJob),
+};
+
+#define EXTJOB_FIELD(idx, name, member, count, prim, nested) \
+    {idx, name, offsetof(struct extJobInfoEnt, member), count, prim, nested}
+
+const structinfo __structinfo_extJobInfoEnt[] = {
+    EXTJOB_FIELD(0, "flag", flag, FIELDTYPE_ELEM, &xdr_prim_int, NULL),
+    EXTJOB_FIELD(1, "estRunTimeHow", estRunTimeHow, FIELDTYPE_ELEM, &xdr_prim_int, NULL),
+    EXTJOB_FIELD(2, "futureAlloc.allocPriority", futureAlloc.allocPriority, FIELDTYPE_ELEM, &xdr_prim_int, NULL),
+    EXTJOB_FIELD(3, "futureAlloc.allocStartTime", futureAlloc.allocStartTime, FIELDTYPE_ELEM, &xdr_prim_time,
+                 NULL),
+    EXTJOB_FIELD(4, "futureAlloc.allocFinishTime", futureAlloc.allocFinishTime, FIELDTYPE_ELEM, &xdr_prim_time,
+                 NULL),
+    EXTJOB_FIELD(5, "futureAlloc.allocNumRsrc", futureAlloc.allocNumRsrc, FIELDTYPE_ELEM, &xdr_prim_int, NULL),
+    EXTJOB_FIELD(6, "futureAlloc.allocRsrc", futureAlloc.allocRsrc, 5, NULL, __structinfo_jobAllocRsrcInfoEnt),
+    EXTJOB_FIELD(7, "gpuAlloc", gpuAlloc, FIELDTYPE_PTR, NULL, __structinfo_gpuJobData),
+    EXTJOB_FIELD(8, "sigExt.numkvs", sigExt.numkvs, FIELDTYPE_ELEM, &xdr_prim_int, NULL),
+    EXTJOB_FIELD(9, "sigExt.kvs", sigExt.kvs, 8, NULL, __structinfo_keyVal),
+    EXTJOB_FIELD(10, "numReqSlot", numReqSlot, FIELDTYPE_ELEM, &xdr_prim_int, NULL),
+    EXTJOB_FIELD(11, "nPod", nPod, FIELDTYPE_ELEM, &xdr_prim_int, NULL),
+    EXTJOB_FIELD(12, "pod", pod, 11, NULL, __structinfo__kubernetesPodData_),
+    EXTJOB_FIELD(13, "isLoaningGSLA", isLoaningGSLA, FIELDTYPE_ELEM, &xdr_prim_int, NULL),
+    EXTJOB_FIELD(14, "nPool", nPool, FIELDTYPE_ELEM, &xdr_prim_int, NULL),
+    EXTJOB_FIELD(15, "guarPool", guarPool, 14, NULL, __structinfo_guarPoolForJob),
+    STRUCTINFO_END(struct extJobInfoEnt),
+};
+
+bool_t xdrfree_complex_extJobInfoEnt(struct extJobInfoEnt *ext)
+{
+    return xdrfree_complex(ext, __structinfo_extJobInfoEnt);
+}
+
+// Arrays that decoded records point into, kept and grown between records.
+static float *keptLoadSched;
+static float *keptLoadStop;
+static int keptLoadSize;
+static int *keptReasons;
+static int keptReasonCap;
+
+void freeJobExternalMsgReply(struct jobExternalMsgReply *msg)
+{
+    if (msg == NULL)
+        return;
+    free(msg->desc);
+    free(msg->userName);
+    msg->desc = msg->userName = NULL;
+}
+
+static void freeExtMsgs(struct jobInfoReply *r)
+{
+    for (int i = 0; r->extMsg != NULL && i < r->numExtMsg; i++) {
+        freeJobExternalMsgReply(r->extMsg[i]);
+        free(r->extMsg[i]);
+    }
+    free(r->extMsg);
+    r->extMsg = NULL;
+    r->numExtMsg = 0;
+}
+
+static void freeReserveItems(struct jobInfoReply *r)
+{
+    for (int i = 0; r->reserveItems != NULL && i < r->numReserveItems; i++)
+        freeReserveItem(&r->reserveItems[i]);
+    free(r->reserveItems);
+    r->reserveItems = NULL;
+    r->numReserveItems = 0;
+}
+
+static void freeNetworkAllocs(struct jobInfoReply *r)
+{
+    for (int i = 0; r->networkAlloc != NULL && i < r->numNetworkAlloc; i++)
+        free(r->networkAlloc[i].networkID);
+    free(r->networkAlloc);
+    r->networkAlloc = NULL;
+    r->numNetworkAlloc = 0;
+}
+
+static void freeHostAffinities(struct jobInfoReply *r)
+{
+    for (int i = 0; r->hostAffinity != NULL && i < r->numHostAffinity; i++)
+        freeHostAffinity(&r->hostAffinity[i]);
+    free(r->hostAffinity);
+    r->hostAffinity = NULL;
+    r->numHostAffinity = 0;
+}
+
+static void freePendingReasons(struct jobInfoReply *r)
+{
+    for (int i = 0; r->pendingReasonInfo != NULL && i < r->numPendingReasonInfo; i++)
+        releasePendingReasonInfo(&r->pendingReasonInfo[i]);
+    free(r->pendingReasonInfo);
+    r->pendingReasonInfo = NULL;
+    r->numPendingReasonInfo = 0;
+}
+
+static void freeHostRusages(struct jobInfoReply *r)
+{
+    freeHostRusage(r->numHRusage, &r->hRusage);
+    free(r->hRusage);
+    r->hRusage = NULL;
+    r->numHRusage = 0;
+}
+
+static void freeGkInfoOf(struct jobInfoReply *r)
+{
+    freeGkInfo(r->gkinfo);
+    r->gkinfo = NULL;
+}
+
+static void freeExtBlock(struct extJobInfoEnt *ext)
+{
+    xdrfree_complex_extJobInfoEnt(ext);
+    memset(ext, 0, sizeof *ext);
+}
+
+static void freeRusageLists(struct jRusage *ru, ZORHeader *hdr)
+{
+    xdr_zorfree((zoXdrFunc)xdr_jRusage, ru, hdr);
+    ru->npids = ru->npgids = 0;
+}
+
+static void freeRusageKvps(struct jRusage *ru, ZORHeader *hdr)
+{
+    xdr_zorfree((zoXdrFunc)xdr_jruKVP, ru, hdr);
+    ru->kvps.numKVP = 0;
+    ru->kvps.array = NULL;
+}
+
+// Names of at most maxLen characters in buffers of maxLen + 1 bytes.
+static bool_t codeBoundedName(XDR *xdrs, char *buf, u_int maxLen)
+{
+    char *p = buf;
+    return buf != NULL && xdr_string(xdrs, &p, maxLen);
+}
+
+// A count and that many host names; decoding allocates a buffer per name
+// and leaves nothing behind when the list fails.
+static bool_t codeHostList(XDR *xdrs, int *count, char ***list)
+{
+    if (decoding(xdrs))
+        freeStrList(list, count);
+    int n = *count;
+    if (!xdr_int(xdrs, &n) || !countFits_(xdrs, n, 4))
+        return FALSE;
+    if (decoding(xdrs) && n > 0) {
+        if ((*list = (char **)calloc((size_t)n, sizeof(char *))) == NULL)
+            return FALSE;
+        *count = n;
+        for (int i = 0; i < n; i++) {
+            if (((*list)[i] = (char *)calloc(1, ZUK_HOSTNAME_BUF)) == NULL) {
+                freeStrList(list, count);
+                return FALSE;
+            }
+        }
+    }
+    if (n > 0 && *list == NULL)
+        return FALSE;
+    for (int i = 0; i < n; i++) {
+        if (!codeBoundedName(xdrs, (*list)[i], ZUK_HOSTNAME_MAX)) {
+            if (decoding(xdrs))
+                freeStrList(list, count);
+            return FALSE;
+        }
+    }
+    return TRUE;
+}
+
+// A decoded list of count items of minBytes each on the wire, allocated
+// zeroed after its count is read; the old list is released by the caller.
+template <typename T> static bool_t allocList(XDR *xdrs, int *count, T **list, int minBytes)
+{
+    if (!countFits_(xdrs, *count, minBytes)) {
+        if (decoding(xdrs))
+            *count = 0;
+        return FALSE;
+    }
+    if (!decoding(xdrs))
+        return *count <= 0 || *list != NULL;
+    *list = NULL;
+    if (*count > 0 && (*list = (T *)calloc((size_t)*count, sizeof(T))) == NULL) {
+        *count = 0;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+static bool_t logged(const char *what)
+{
+    zo_syslog(LOG_ERR, failedMsg, "xdr_jobInfoReply", what);
+    return FALSE;
+}
+
+// A 64-bit id as its job number and array index.
+static bool_t codeSplitId(XDR *xdrs, int64_t *id)
+{
+    int job = 0, index = 0;
+    if (!decoding(xdrs))
+        jobId64To32(*id, &job, &index);
+    if (!xdr_int(xdrs, &job) || !xdr_int(xdrs, &index))
+        return FALSE;
+    if (decoding(xdrs))
+        jobId32To64(id, job, index);
+    return TRUE;
+}
+
+static bool_t codeExtMsgs(XDR *xdrs, struct jobInfoReply *r)
+{
+    if (decoding(xdrs))
+        freeExtMsgs(r);
+    int n = r->numExtMsg;
+    // A message is at least a length word and five further words.
+    if (!xdr_int(xdrs, &n) || !countFits_(xdrs, n, 24))
+        return logged("xdr_int");
+    if (decoding(xdrs) && n > 0) {
+        if ((r->extMsg = (struct jobExternalMsgReply **)calloc((size_t)n, sizeof(void *))) == NULL)
+            return logged("calloc");
+        r->numExtMsg = n;
+        for (int i = 0; i < n; i++)
+            if ((r->extMsg[i] = (struct jobExternalMsgReply *)calloc(1, sizeof(struct jobExternalMsgReply)))
+                == NULL) {
+                freeExtMsgs(r);
+                return logged("calloc");
+            }
+    }
+    if (n > 0 && r->extMsg == NULL)
+        return FALSE;
+    for (int i = 0; i < n; i++) {
+        struct jobExternalMsgReply *m = r->extMsg[i];
+        if (m == NULL || !xdr_var_string(xdrs, &m->desc) || !xdr_int(xdrs, &m->msgIdx) || !xdr_int(xdrs, &m->userId)
+            || !xdr_long(xdrs, &m->msgLong) || !xdr_time_t(xdrs, &m->msgTime) || !xdr_int(xdrs, &m->msgInt)) {
+            if (decoding(xdrs))
+                freeExtMsgs(r);
+            return logged("xdr_int | xdr_var_string | xdr_long | xdr_time_t");
+        }
+    }
+    return TRUE;
+}
+
+static bool_t codePosters(XDR *xdrs, struct jobInfoReply *r, int version)
+{
+    for (int i = 0; r->extMsg != NULL && i < r->numExtMsg; i++) {
+        struct jobExternalMsgReply *m = r->extMsg[i];
+        if (version >= REPLY_V_POSTER) {
+            if (!codeStr(xdrs, &m->userName)) {
+                if (decoding(xdrs))
+                    freeExtMsgs(r);
+                return logged("xdr_string");
+            }
+        } else if (version == REPLY_V_MSGS) {
+            char name[ZOR_USER_BUF_LEN];
+            if (getZORUserByUid_((uid_t)m->userId, name, sizeof name) != 0 || !setStr(&m->userName, name)) {
+                if (decoding(xdrs))
+                    freeExtMsgs(r);
+                return FALSE;
+            }
+        }
+    }
+    return TRUE;
+}
+
+static bool_t reserveItemElem(XDR *xdrs, void *item, ZORHeader *hdr)
+{
+    return xdr_reserveItem(xdrs, (struct reserveItem *)item, hdr);
+}
+static bool_t hRusageElem(XDR *xdrs, void *item, ZORHeader *hdr)
+{
+    return xdr_hRusage(xdrs, (struct hostRusage *)item, hdr);
+}
+static bool_t networkAllocElem(XDR *xdrs, void *item, ZORHeader *hdr)
+{
+    return xdr_networkAlloc(xdrs, (struct networkAlloc *)item, hdr);
+}
+static bool_t hostAffinityElem(XDR *xdrs, void *item, ZORHeader *hdr)
+{
+    return xdr_hostAffinityAlloc(xdrs, (struct hostAffinityAlloc *)item, hdr);
+}
+static bool_t submitReqElem(XDR *xdrs, void *item, ZORHeader *hdr)
+{
+    return xdr_submitReq(xdrs, (struct submitReq *)item, hdr);
+}
+
+// A counted list of framed records; a failed record releases the list.
+template <typename T>
+static bool_t codeElemList(XDR *xdrs, int *count, T **list, ZORHeader *hdr, zoXdrFunc codec, int minBytes,
+                           void (*release)(struct jobInfoReply *), struct jobInfoReply *r)
+{
+    if (decoding(xdrs))
+        release(r);
+    if (!xdr_int(xdrs, count))
+        return logged("xdr_int");
+    if (!allocList(xdrs, count, list, minBytes))
+        return logged("calloc");
+    for (int i = 0; i < *count; i++) {
+        if (!xdr_arrayElement(xdrs, &(*list)[i], hdr, codec)) {
+            if (decoding(xdrs))
+                release(r);
+            return logged("xdr_arrayElement");
+        }
+    }
+    return TRUE;
+}
+
+static bool hRusageQualifies(const struct hostRusage *h)
+{
+    return h->name != NULL && strcmp(h->name, "NULL") != 0 && h->mem >= 0;
+}
+
+static bool_t codeHostRusages(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
+{
+    if (decoding(xdrs))
+        return codeElemList(xdrs, &r->numHRusage, &r->hRusage, hdr, hRusageElem, 24, freeHostRusages, r);
+    int n = 0;
+    for (int i = 0; r->hRusage != NULL && i < r->numHRusage; i++)
+        n += hRusageQualifies(&r->hRusage[i]);
+    if (!xdr_int(xdrs, &n))
+        return logged("xdr_int");
+    for (int i = 0; r->hRusage != NULL && i < r->numHRusage; i++)
+        if (hRusageQualifies(&r->hRusage[i]) && !xdr_arrayElement(xdrs, &r->hRusage[i], hdr, hRusageElem))
+            return logged("xdr_arrayElement");
+    return TRUE;
+}
+
+static bool_t codeGkInfo(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
+{
+    if (decoding(xdrs))
+        freeGkInfoOf(r);
+    int has = r->gkinfo != NULL;
+    if (!xdr_int(xdrs, &has))
+        return logged("xdr_int");
+    if (has == 0)
+        return TRUE;
+    if (decoding(xdrs) && (r->gkinfo = (struct gkInfo *)calloc(1, sizeof(struct gkInfo))) == NULL)
+        return logged("calloc");
+    if (r->gkinfo == NULL)
+        return FALSE;
+    if (!xdr_gkInfo(xdrs, r->gkinfo, hdr)) {
+        if (decoding(xdrs))
+            r->gkinfo = NULL;   // released by the codec
+        return FALSE;
+    }
+    return TRUE;
+}
+
+static bool_t codePendingReasons(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
+{
+    if (decoding(xdrs))
+        freePendingReasons(r);
+    if (!xdr_int(xdrs, &r->numPendingReasonInfo))
+        return logged("xdr_int");
+    // Only the first block travels.
+    if (!allocList(xdrs, &r->numPendingReasonInfo, &r->pendingReasonInfo, 1))
+        return logged("calloc");
+    if (r->numPendingReasonInfo > 0 && !xdr_pendingReasonInfo(xdrs, &r->pendingReasonInfo[0], hdr)) {
+        if (decoding(xdrs))
+            freePendingReasons(r);
+        return logged("xdr_pendingReasonInfo");
+    }
+    return TRUE;
+}
+
+static bool_t appendKvp(KVPair *kvp, const char *key, int64_t value)
+{
+    char text[32];
+    snprintf(text, sizeof text, "%lld", (long long)value);
+    struct keyValue *grown = (struct keyValue *)realloc(kvp->array, (size_t)(kvp->numKVP + 1) * sizeof *grown);
+    if (grown == NULL)
+        return FALSE;
+    kvp->array = grown;
+    grown[kvp->numKVP].key = strdup(key);
+    grown[kvp->numKVP].value = strdup(text);
+    kvp->numKVP++;
+    return grown[kvp->numKVP - 1].key != NULL && grown[kvp->numKVP - 1].value != NULL;
+}
+
+static void truncateKvps(KVPair *kvp, int keep)
+{
+    for (int i = keep; i < kvp->numKVP; i++) {
+        free(kvp->array[i].key);
+        free(kvp->array[i].value);
+    }
+    kvp->numKVP = keep;
+    if (keep == 0) {
+        free(kvp->array);
+        kvp->array = NULL;
+    }
+}
+
+// The exact memory values above 32 bits travel as pairs of the usage's
+// key/value extension; a decoder takes them back out.
+static bool_t codeUsageKvps(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
+{
+    KVPair *kvp = &r->runRusage.kvps;
+    if (decoding(xdrs)) {
+        freeRusageKvps(&r->runRusage, hdr);
+        if (!xdr_jruKVP(xdrs, &r->runRusage, hdr))
+            return FALSE;
+        int kept = 0;
+        for (int i = 0; kvp->array != NULL && i < kvp->numKVP; i++) {
+            struct keyValue *p = &kvp->array[i];
+            int64_t *target = NULL;
+            if (p->key != NULL && strcmp(p->key, JOBINFORPLY_MAXMEM_KEY) == 0)
+                target = &r->maxMem;
+            else if (p->key != NULL && strcmp(p->key, JOBINFORPLY_AVGMEM_KEY) == 0)
+                target = &r->avgMem;
+            if (target == NULL) {
+                kvp->array[kept++] = *p;
+                continue;
+            }
+            if (p->value != NULL)
+                *target = strtoll(p->value, NULL, 10);
+            free(p->key);
+            free(p->value);
+        }
+        if (kvp->array != NULL)
+            kvp->numKVP = kept;
+        if (kept == 0) {
+            free(kvp->array);
+            kvp->array = NULL;
+            kvp->numKVP = 0;
+        }
+        return TRUE;
+    }
+    int own = kvp->array != NULL ? kvp->numKVP : 0;
+    bool_t ok = TRUE;
+    if (r->maxMem > INT_MAX)
+        ok = appendKvp(kvp, JOBINFORPLY_MAXMEM_KEY, r->maxMem);
+    if (ok && r->avgMem > INT_MAX)
+        ok = appendKvp(kvp, JOBINFORPLY_AVGMEM_KEY, r->avgMem);
+    ok = ok && xdr_jruKVP(xdrs, &r->runRusage, hdr);
+    if (kvp->numKVP > own)
+        truncateKvps(kvp, own);
+    return ok;
+}
+
+static void refreshLimits32(struct submitReq *req)
+{
+    for (int i = 0; i < ZUK_RLIM_NLIMITS; i++)
+        req->rLimits[i] = req->rLimits64[i] > INT32_MAX ? -1 : (int)(uint32_t)(uint64_t)req->rLimits64[i];
+}
+
+// Decoder: point the thresholds and reason codes into the kept arrays.
+static bool_t attachKeptArrays(XDR *xdrs, struct jobInfoReply *r)
+{
+    // Each load index travels as two floats, each reason as one int.
+    if (!countFits_(xdrs, r->nIdx, 8) || !countFits_(xdrs, r->numToHosts, 4) || r->numReasons < 0) {
+        r->nIdx = r->numToHosts = r->numReasons = 0;
+        r->loadSched = r->loadStop = NULL;
+        r->reasonTb = NULL;
+        return logged("xdr_int");
+    }
+    if (r->nIdx > keptLoadSize && allocLoadIdx(&keptLoadSched, &keptLoadStop, &keptLoadSize, r->nIdx) != 0) {
+        r->nIdx = 0;
+        return logged("allocLoadIdx");
+    }
+    r->loadSched = keptLoadSched;
+    r->loadStop = keptLoadStop;
+    r->reasonTb = NULL;
+    if (r->firstJobId != 0)
+        return TRUE;
+    if (!countFits_(xdrs, r->numReasons, 4)) {
+        r->numReasons = 0;
+        return logged("xdr_int");
+    }
+    if (r->numReasons > keptReasonCap) {
+        int *grown = (int *)calloc((size_t)r->numReasons, sizeof(int));
+        if (grown == NULL) {
+            r->numReasons = 0;
+            return logged("calloc");
+        }
+        free(keptReasons);
+        keptReasons = grown;
+        keptReasonCap = r->numReasons;
+    }
+    r->reasonTb = keptReasons;
+    return TRUE;
+}
+
+static void freeKeptReplyArrays(void)
+{
+    free(keptLoadSched);
+    free(keptLoadStop);
+    free(keptReasons);
+    keptLoadSched = keptLoadStop = NULL;
+    keptReasons = NULL;
+    keptLoadSize = keptReasonCap = 0;
+}
+
+bool_t xdr_jgrpInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
+{
+    if (xdrs->x_op == XDR_FREE)
+        return TRUE;
+    const int version = hdr->version;
+    struct submitReq *bill = r->jobBill;
+    if (bill == NULL || r->userName == NULL)
+        return FALSE;
+    char **billStrings[] = {&bill->dependCond, &bill->timeEvent, &bill->jobName};
+    if (decoding(xdrs)) {
+        r->userName[0] = '\0';
+        for (char **s : billStrings) {
+            free(*s);
+            *s = NULL;
+        }
+    }
+    int job = 0, index = 0;
+    if (!decoding(xdrs))
+        jobId64To32(r->jobId, &job, &index);
+    if (!xdr_int(xdrs, &job) || !xdr_int(xdrs, &r->status) || !xdr_int(xdrs, &r->reasons)
+        || !xdr_int(xdrs, &r->reasons2) || !xdr_time_t(xdrs, &r->startTime) || !xdr_time_t(xdrs, &r->eStartTime)
+        || !xdr_time_t(xdrs, &r->endTime) || !xdr_time_t(xdrs, &r->lastEventTime)
+        || !xdr_time_t(xdrs, &r->nextEventTime) || !xdr_int(xdrs, &r->eventTimeLeft)
+        || !xdr_float(xdrs, &r->cpuTime) || !xdr_int(xdrs, &r->numToHosts) || !xdr_int(xdrs, &r->fixedInt)
+        || !codeBoundedName(xdrs, r->userName, JOBINFO_USER_NAME_MAX))
+        return FALSE;
+    if (!decoding(xdrs) || version >= REPLY_V_GROUP) {
+        if (!xdr_var_string(xdrs, &bill->dependCond) || !xdr_var_string(xdrs, &bill->timeEvent)
+            || !xdr_time_t(xdrs, &bill->subTime) || !xdr_var_string(xdrs, &bill->jobName)) {
+            if (decoding(xdrs))
+                for (char **s : billStrings) {
+                    free(*s);
+                    *s = NULL;
+                }
+            return FALSE;
+        }
+    }
+    if (!decoding(xdrs) || version >= REPLY_V_MSGS) {
+        if (!xdr_int(xdrs, &index))
+            return FALSE;
+    } else {
+        index = 0;
+    }
+    if (decoding(xdrs)) {
+        jobId32To64(&r->jobId, job, index);
+        if (version < REPLY_V_FORWARD)
+            return TRUE;
+    }
+    if (version >= REPLY_V_FORWARD) {
+        int ids[4] = {0, 0, 0, 0};
+        if (!decoding(xdrs)) {
+            jobId64To32(r->srcJobId, &ids[0], &ids[2]);
+            jobId64To32(r->dstJobId, &ids[1], &ids[3]);
+        }
+        for (int &v : ids)
+            if (!xdr_int(xdrs, &v))
+                return FALSE;
+        if (decoding(xdrs)) {
+            jobId32To64(&r->srcJobId, ids[0], ids[2]);
+            jobId32To64(&r->dstJobId, ids[1], ids[3]);
+        }
+    }
+    if (!codeStr(xdrs, &r->srcCluster)) {
+        if (decoding(xdrs)) {
+            free(r->srcCluster);
+            r->srcCluster = NULL;
+        }
+        return FALSE;
+    }
+    return TRUE;
+}
+
+bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
+{
+    if (xdrs->x_op == XDR_FREE) {
+        freeKeptReplyArrays();
+        r->loadSched = r->loadStop = NULL;
+        r->reasonTb = NULL;
+        return TRUE;
+    }
+    const int version = hdr->version;
+    const bool_t dec = decoding(xdrs);
+    // Gate of a field the encoder always writes and a decoder reads from v on.
+    auto readFrom = [&](int v) { return !dec || version >= v; };
+
+    // 1. The job-group part.
+    if (version >= REPLY_V_GROUP) {
+        if (!xdr_int(xdrs, &r->jType) || !codeStr(xdrs, &r->parentGroup) || !codeStr(xdrs, &r->groupName))
+            return logged("xdr_int | xdr_var_string");
+        for (int i = 0; i < JGRP_HEAD_COUNTERS; i++)
+            if (!xdr_int(xdrs, &r->counter[i]))
+                return logged("xdr_int");
+        if (r->jType == 2)
+            return xdr_jgrpInfoReply(xdrs, r, hdr);
+    } else if (dec) {
+        r->jType = 1;
+        for (char **s : {&r->parentGroup, &r->groupName}) {
+            free(*s);
+            *s = NULL;
+        }
+        memset(r->counter, 0, sizeof r->counter);
+    }
+
+    // 2-4. The fixed part.
+    if (r->userName == NULL || r->jobBill == NULL)
+        return logged("xdr_int | xdr_time_t | xdr_float | xdr_string");
+    int job = 0, index = 0;
+    if (dec) {
+        r->userName[0] = '\0';
+        freeStrList(&r->toHosts, &r->numToHosts);
+    } else {
+        jobId64To32(r->jobId, &job, &index);
+    }
+    if (!xdr_int(xdrs, &job) || !xdr_int(xdrs, &r->status) || !xdr_int(xdrs, &r->reasons)
+        || !xdr_int(xdrs, &r->reasons2) || !xdr_time_t(xdrs, &r->startTime) || !xdr_time_t(xdrs, &r->endTime)
+        || !xdr_float(xdrs, &r->cpuTime) || !xdr_int(xdrs, &r->numToHosts) || !xdr_int(xdrs, &r->nIdx)
+        || !xdr_int(xdrs, &r->numReasons) || !xdr_int(xdrs, &r->fixedInt)
+        || !codeBoundedName(xdrs, r->userName, JOBINFO_USER_NAME_MAX)) {
+        if (dec)
+            r->numToHosts = 0;
+        return logged("xdr_int | xdr_time_t | xdr_float | xdr_string");
+    }
+
+    // 5. The job whose reasons this one shares.
+    if (version >= REPLY_V_PENDING) {
+        if (!dec && r->firstJobId == NOT_ENCODE_FIRST_JOB_ID) {
+            zo_syslog(LOG_ERR,
+                      "%s: internal error, the firstJobId of jobInfoReply should not be NOT_ENCODE_FIRST_JOB_ID",
+                      "xdr_jobInfoReply");
+            return FALSE;
+        }
+        if (!codeSplitId(xdrs, &r->firstJobId))
+            return logged("xdr_int");
+    } else {
+        r->firstJobId = 0;
+    }
+
+    // 6-8. Thresholds and reason codes.
+    if (dec) {
+        if (!attachKeptArrays(xdrs, r))
+            return FALSE;
+    } else if ((r->nIdx > 0 && (r->loadSched == NULL || r->loadStop == NULL))
+               || (r->firstJobId == 0 && r->numReasons > 0 && r->reasonTb == NULL)) {
+        return logged("xdr_float");
+    }
+    for (int i = 0; i < r->nIdx; i++)
+        if (!xdr_float(xdrs, &r->loadSched[i]) || !xdr_float(xdrs, &r->loadStop[i]))
+            return logged("xdr_float");
+    if (r->firstJobId == 0)
+        for (int i = 0; i < r->numReasons; i++)
+            if (!xdr_int(xdrs, &r->reasonTb[i]))
+                return logged("xdr_int");
+
+    // 9. Execution hosts, the count read above.
+    int numToHosts = r->numToHosts;
+    if (dec && numToHosts > 0) {
+        r->numToHosts = 0;
+        if ((r->toHosts = (char **)calloc((size_t)numToHosts, sizeof(char *))) == NULL)
+            return logged("calloc");
+        r->numToHosts = numToHosts;
+        for (int i = 0; i < numToHosts; i++)
+            if ((r->toHosts[i] = (char *)calloc(1, ZUK_HOSTNAME_BUF)) == NULL) {
+                freeStrList(&r->toHosts, &r->numToHosts);
+                return logged("calloc");
+            }
+    }
+    if (numToHosts > 0 && r->toHosts == NULL)
+        return logged("xdr_string");
+    for (int i = 0; i < numToHosts; i++)
+        if (!codeBoundedName(xdrs, r->toHosts[i], ZUK_HOSTNAME_MAX)) {
+            if (dec)
+                freeStrList(&r->toHosts, &r->numToHosts);
+            return logged("xdr_string");
+        }
+
+    // 10. The submission.
+    if (!dec)
+        refreshLimits32(r->jobBill);
+    if (!xdr_arrayElement(xdrs, r->jobBill, hdr, submitReqElem))
+        return logged("xdr_arrayElement");
+
+    // 11-13.
+    if (readFrom(REPLY_V_EXEC)) {
+        if (!xdr_int(xdrs, &r->exitStatus) || !xdr_int(xdrs, &r->ver3Int) || !codeStr(xdrs, &r->execHome)
+            || !codeStr(xdrs, &r->execCwd) || !codeStr(xdrs, &r->execUsername))
+            return logged("xdr_int | xdr_var_string");
+    } else {
+        r->exitStatus = 0;
+        r->ver3Int = r->fixedInt;
+        if (!setStr(&r->execHome, "") || !setStr(&r->execCwd, "") || !setStr(&r->execUsername, ""))
+            return logged("calloc");
+    }
+    if (readFrom(REPLY_V_RESERVE)) {
+        if (!xdr_time_t(xdrs, &r->reserveTime) || !xdr_int(xdrs, &r->ver4Int))
+            return logged("xdr_int | xdr_time_t");
+    } else {
+        r->reserveTime = 0;
+        r->ver4Int = 0;
+    }
+    if (!xdr_time_t(xdrs, &r->fixedTime))
+        return logged("xdr_time_t");
+
+    // 14. Run-time usage.
+    if (dec)
+        freeRusageLists(&r->runRusage, hdr);
+    if (!xdr_jRusage(xdrs, &r->runRusage, hdr))
+        return logged("xdr_jRusage");
+
+    // 15-18.
+    if (readFrom(REPLY_V_GROUP)) {
+        if (!xdr_time_t(xdrs, &r->lastEventTime) || !xdr_time_t(xdrs, &r->nextEventTime)
+            || !xdr_int(xdrs, &r->eventTimeLeft) || !xdr_time_t(xdrs, &r->eStartTime))
+            return logged("xdr_int | xdr_time_t");
+    } else {
+        r->lastEventTime = r->nextEventTime = r->eStartTime = 0;
+        r->eventTimeLeft = 0;
+    }
+    if (readFrom(REPLY_V_SHORT)) {
+        if (!xdr_u_short(xdrs, &r->ver6Short))
+            return logged("xdr_int");
+    } else {
+        r->ver6Short = 0;
+    }
+
+    // 18-21. Priority, external messages, array index, posters.
+    if (readFrom(REPLY_V_MSGS)) {
+        if (!xdr_int(xdrs, &r->jobpriority))
+            return logged("xdr_int");
+        if (!codeExtMsgs(xdrs, r))
+            return FALSE;
+        if (!xdr_int(xdrs, &index))
+            return logged("xdr_int");
+    } else {
+        r->jobpriority = -1;
+        freeExtMsgs(r);
+        index = 0;
+    }
+    if (dec)
+        jobId32To64(&r->jobId, job, index);
+    if (!codePosters(xdrs, r, version))
+        return FALSE;
+
+    // 22-28.
+    if (version >= REPLY_V_CLUSTER && !xdr_int(xdrs, &r->remoteClusterIdx))
+        return logged("xdr_int");
+    if (version >= REPLY_V_DETAIL && !codeStr(xdrs, &r->detailReason))
+        return logged("xdr_string");
+    if (readFrom(REPLY_V_IDLE)) {
+        if (!xdr_int(xdrs, &r->runRusage.nthreads) || !xdr_float(xdrs, &r->idleFactor)
+            || !xdr_int(xdrs, &r->excptMask))
+            return logged("xdr_int");
+    } else {
+        r->runRusage.nthreads = 0;
+        r->idleFactor = -1.0f;
+        r->excptMask = -1;
+    }
+    if (version >= REPLY_V_IDLE && !codeStr(xdrs, &r->ver13Text))
+        return logged("xdr_string");
+    if (version >= REPLY_V_EXECRUSAGE && !codeStr(xdrs, &r->execRusage))
+        return logged("xdr_string");
+    if (version >= REPLY_V_TEXTS && !xdr_time_t(xdrs, &r->ver15Time))
+        return logged("xdr_time_t");
+    if (dec)
+        freeStrList(&r->ver15Texts, &r->ver15NumTexts);
+    if (readFrom(REPLY_V_TEXTS)) {
+        int n = r->ver15NumTexts;
+        if (!xdr_int(xdrs, &n) || !allocList(xdrs, &n, &r->ver15Texts, 4))
+            return logged("xdr_int");
+        if (dec)
+            r->ver15NumTexts = n;
+        for (int i = 0; i < n; i++)
+            if (!xdr_var_string(xdrs, &r->ver15Texts[i])) {
+                if (dec)
+                    freeStrList(&r->ver15Texts, &r->ver15NumTexts);
+                return logged("xdr_string");
+            }
+    }
+    if (version >= REPLY_V_APS
+        && (!xdr_float(xdrs, &r->apsValue1) || !xdr_float(xdrs, &r->apsValue2) || !xdr_float(xdrs, &r->apsValue3)))
+        return logged("xdr_float");
+    if (version >= REPLY_V_COUNTERS)
+        for (int i = JGRP_HEAD_COUNTERS; i < JGRP_NUM_COUNTERS; i++)
+            if (!xdr_int(xdrs, &r->counter[i]))
+                return logged("xdr_int");
+
+    // 29-30. Reserved resources and the version 21 members.
+    if (version >= REPLY_V_RESERVEITEMS) {
+        if (!xdr_int(xdrs, &r->runTime))
+            return logged("xdr_int");
+        if (!codeElemList(xdrs, &r->numReserveItems, &r->reserveItems, hdr, reserveItemElem, 16, freeReserveItems,
+                          r))
+            return FALSE;
+    }
+    if (readFrom(REPLY_V_RESERVEITEMS)) {
+        if (!xdr_int(xdrs, &r->apsInt) || !xdr_int(xdrs, &r->ver21Int) || !xdr_time_t(xdrs, &r->apsTime)
+            || !xdr_time_t(xdrs, &r->ver21Time))
+            return logged("xdr_int | xdr_time_t");
+        if (!codeHostList(xdrs, &r->ver21NumHosts, &r->ver21Hosts))
+            return logged("xdr_string");
+    } else {
+        r->apsInt = r->ver21Int = 0;
+        r->apsTime = r->ver21Time = 0;
+        freeStrList(&r->ver21Hosts, &r->ver21NumHosts);
+    }
+
+    // 31-33.
+    if (version >= REPLY_V_CHARGE) {
+        if (!codeStr(xdrs, &r->chargeGroup))
+            return logged("xdr_string");
+    } else if (dec && !setStr(&r->chargeGroup, "")) {
+        return logged("calloc");
+    }
+    if (version >= REPLY_V_EXITINFO) {
+        if (!xdr_int(xdrs, &r->exitInfo))
+            return logged("xdr_int");
+    } else if (dec) {
+        r->exitInfo = -1;
+    }
+    if (version >= REPLY_V_HRUSAGE && !codeHostRusages(xdrs, r, hdr))
+        return FALSE;
+
+    // 34-38. Memory, forwarding and the cluster pair.
+    if (readFrom(REPLY_V_FORWARD)) {
+        int avg = r->avgMem <= INT_MAX ? (int)r->avgMem : 0;
+        int max = r->maxMem <= INT_MAX ? (int)r->maxMem : 0;
+        if (!xdr_int(xdrs, &avg) || !xdr_int(xdrs, &max))
+            return logged("xdr_int");
+        if (dec) {
+            r->avgMem = avg;
+            r->maxMem = max;
+        }
+        if (!xdr_time_t(xdrs, &r->fwdtime) || !codeStr(xdrs, &r->dstCluster))
+            return logged("xdr_int | xdr_var_string");
+        for (char **s : {&r->ver26Text1, &r->ver26Text2, &r->combinedResReq, &r->effectiveResReq}) {
+            if (dec) {
+                free(*s);
+                *s = NULL;
+            }
+            if (!xdr_var_string2(xdrs, s))
+                return logged("xdr_string");
+        }
+    } else {
+        r->avgMem = r->maxMem = 0;
+        for (char **s : {&r->ver26Text1, &r->ver26Text2, &r->combinedResReq, &r->effectiveResReq})
+            if (!setStr(s, ""))
+                return logged("calloc");
+    }
+    if (version >= REPLY_V_FORWARD) {
+        int ids[4] = {0, 0, 0, 0};
+        if (!dec) {
+            jobId64To32(r->srcJobId, &ids[0], &ids[2]);
+            jobId64To32(r->dstJobId, &ids[1], &ids[3]);
+        }
+        for (int &v : ids)
+            if (!xdr_int(xdrs, &v))
+                return logged("xdr_int");
+        if (dec) {
+            jobId32To64(&r->srcJobId, ids[0], ids[2]);
+            jobId32To64(&r->dstJobId, ids[1], ids[3]);
+        }
+    }
+    if (readFrom(REPLY_V_FORWARD) && !codeStr(xdrs, &r->srcCluster))
+        return logged("xdr_string");
+
+    // 39-43. Provisioning, output, network, affinity, slots.
+    if (readFrom(REPLY_V_GKINFO)) {
+        if (!codeGkInfo(xdrs, r, hdr))
+            return FALSE;
+    } else {
+        freeGkInfoOf(r);
+    }
+    if (readFrom(REPLY_V_FORWARD)) {
+        if (!codeStr(xdrs, &r->outputdir) || !xdr_int(xdrs, &r->isInProvisioning) || !xdr_int(xdrs, &r->ver26Int))
+            return logged("xdr_int | xdr_var_string");
+    } else {
+        r->isInProvisioning = r->ver26Int = 0;
+        if (!setStr(&r->outputdir, ""))
+            return logged("calloc");
+    }
+    if (readFrom(REPLY_V_NETWORK)) {
+        if (!codeElemList(xdrs, &r->numNetworkAlloc, &r->networkAlloc, hdr, networkAllocElem, 12,
+                          freeNetworkAllocs, r))
+            return FALSE;
+        if (!codeElemList(xdrs, &r->numHostAffinity, &r->hostAffinity, hdr, hostAffinityElem, 16,
+                          freeHostAffinities, r))
+            return FALSE;
+    } else {
+        freeNetworkAllocs(r);
+        freeHostAffinities(r);
+    }
+    if (readFrom(REPLY_V_TEXT29) && !codeStr(xdrs, &r->ver29Text))
+        return logged("xdr_string");
+    if (readFrom(REPLY_V_SLOTS)) {
+        if (!codeHostList(xdrs, &r->ver30NumHosts, &r->ver30Hosts) || !codeHostList(xdrs, &r->nallocslot, &r->allocslot))
+            return logged("xdr_string");
+    } else {
+        freeStrList(&r->ver30Hosts, &r->ver30NumHosts);
+        freeStrList(&r->allocslot, &r->nallocslot);
+    }
+
+    // 44-47. Pending reasons, estimates, pending times, usage pairs.
+    if (version >= REPLY_V_PENDING && r->firstJobId == 0) {
+        if (!codePendingReasons(xdrs, r, hdr))
+            return FALSE;
+    } else if (dec) {
+        freePendingReasons(r);
+    }
+    if (readFrom(REPLY_V_PENDING)) {
+        if (!xdr_jobInfoReply_estResults(xdrs, r, hdr))
+            return FALSE;
+        if (!xdr_int(xdrs, &r->pendState) || !xdr_int(xdrs, &r->pendIneligibleTime)
+            || !xdr_int(xdrs, &r->totalPendingTime))
+            return FALSE;
+    } else {
+        freeEstResults(&r->estResults);
+        r->pendState = r->pendIneligibleTime = r->totalPendingTime = 0;
+    }
+    if (version >= REPLY_V_PENDING && !codeUsageKvps(xdrs, r, hdr))
+        return FALSE;
+
+    // 48-49. Trailing blocks, marked by header flags at version 34.
+    const unsigned flags = hdr->reserved0;
+    if (!dec || version > REPLY_V_EXT || (version == REPLY_V_EXT && (flags & JOBINFO_HDR_APSDETAIL))) {
+        if (!codeStr(xdrs, &r->apsdetail))
+            return FALSE;
+    } else if (!setStr(&r->apsdetail, "")) {
+        return FALSE;
+    }
+    if (dec) {
+        freeExtBlock(&r->extJobInfoEnt);
+        if (version > REPLY_V_EXT || (version == REPLY_V_EXT && (flags & JOBINFO_HDR_EXT_JOB))) {
+            if (!xdr_complex(xdrs, &r->extJobInfoEnt, __structinfo_extJobInfoEnt)) {
+                freeExtBlock(&r->extJobInfoEnt);
+                return FALSE;
+            }
+        }
+        return TRUE;
+    }
+    if (!xdr_complex(xdrs, &r->extJobInfoEnt, __structinfo_extJobInfoEnt)) {
+        zo_syslog(LOG_ERR, failedMsg, "xdr_jobInfoReply", "xdr_complex(XDR_ENCODE)");
+        freeExtBlock(&r->extJobInfoEnt);
+        return FALSE;
+    }
+    if (version == REPLY_V_EXT)
+        hdr->reserved0 |= JOBINFO_HDR_REPLY_FLAGS;
+    return TRUE;
+}
+
+struct jobInfoReply *freeJobInfoReply(struct jobInfoReply *r)
+{
+    if (r == NULL)
+        return NULL;
+    ZORHeader hdr;
+    memset(&hdr, 0, sizeof hdr);
+    hdr.version = REPLY_V_EXT;
+    // The thresholds and reason codes of a decoded record are the codec's.
+    if (r->reasonTb != keptReasons)
+        free(r->reasonTb);
+    r->reasonTb = NULL;
+    r->numReasons = 0;
+    freeStrList(&r->toHosts, &r->numToHosts);
+    if (r->loadSched != keptLoadSched)
+        free(r->loadSched);
+    if (r->loadStop != keptLoadStop)
+        free(r->loadStop);
+    r->loadSched = r->loadStop = NULL;
+    r->nIdx = 0;
+    for (char **s : {&r->userName, &r->execHome, &r->execCwd, &r->execUsername}) {
+        free(*s);
+        *s = NULL;
+    }
+    freeDecodedSubmitReq_(r->jobBill, &hdr);
+    r->jobBill = NULL;
+    freeRusageLists(&r->runRusage, &hdr);
+    freeRusageKvps(&r->runRusage, &hdr);
+    for (char **s : {&r->parentGroup, &r->groupName}) {
+        free(*s);
+        *s = NULL;
+    }
+    freeExtMsgs(r);
+    for (char **s : {&r->detailReason, &r->ver13Text, &r->execRusage}) {
+        free(*s);
+        *s = NULL;
+    }
+    freeStrList(&r->ver15Texts, &r->ver15NumTexts);
+    freeReserveItems(r);
+    freeStrList(&r->ver21Hosts, &r->ver21NumHosts);
+    for (char **s : {&r->chargeGroup, &r->dstCluster, &r->srcCluster, &r->ver26Text2, &r->ver26Text1,
+                     &r->combinedResReq, &r->effectiveResReq}) {
+        free(*s);
+        *s = NULL;
+    }
+    freeNetworkAllocs(r);
+    free(r->outputdir);
+    r->outputdir = NULL;
+    freeStrList(&r->ver30Hosts, &r->ver30NumHosts);
+    freeStrList(&r->allocslot, &r->nallocslot);
+    // Members a decode attaches besides those above.
+    freeHostRusages(r);
+    freeGkInfoOf(r);
+    freeHostAffinities(r);
+    for (char **s : {&r->ver29Text, &r->apsdetail, &r->ctnerimage, &r->ctxuser}) {
+        free(*s);
+        *s = NULL;
+    }
+    freePendingReasons(r);
+    freeEstResults(&r->estResults);
+    freeExtBlock(&r->extJobInfoEnt);
+    return r;
+}
+
+int jobInfoReplyXdrBufLen(const struct jobInfoReply *r)
+{
+    if (r == NULL)
+        return 0;
+    auto str = [](const char *s) { return (int64_t)xdrsize_str_(s); };
+    int64_t size = 656 + 4 * (int64_t)r->numReasons + 260 * (int64_t)r->numToHosts + 8 * (int64_t)r->nIdx + 44;
+    for (const char *s : {r->execUsername, r->execHome, r->execCwd, r->parentGroup, r->groupName})
+        size += str(s);
+    size += xdrsize_jRusage2(&r->runRusage);
+    if (r->jobBill != NULL)
+        size += xdrSubReqSize(r->jobBill) + xdrsize_afsTokens(&r->jobBill->afsTokens);
+    for (int i = 0; r->extMsg != NULL && i < r->numExtMsg; i++)
+        if (r->extMsg[i] != NULL)
+            size += 40 + str(r->extMsg[i]->userName) + str(r->extMsg[i]->desc);
+    size += 4;
+    for (const char *s : {r->detailReason, r->ver13Text, r->execRusage})
+        size += str(s);
+    for (int i = 0; r->ver15Texts != NULL && i < r->ver15NumTexts; i++)
+        size += str(r->ver15Texts[i]);
+    for (int i = 0; r->reserveItems != NULL && i < r->numReserveItems; i++)
+        size += str(r->reserveItems[i].rsrcName) + 4 * (int64_t)r->reserveItems[i].numValues + 8;
+    size += 260 * (int64_t)r->ver21NumHosts + str(r->chargeGroup) + 4;
+    for (int i = 0; r->hRusage != NULL && i < r->numHRusage; i++) {
+        const struct hostRusage *h = &r->hRusage[i];
+        size += 40 + (int64_t)((h->name ? strlen(h->name) : 0) & ~(size_t)3) + 8 + xdrsize_PKVPs(h->extInfo);
+    }
+    size += xdrsize_gkInfo(r->gkinfo);
+    for (const char *s : {r->dstCluster, r->ver26Text1, r->ver26Text2, r->combinedResReq, r->effectiveResReq,
+                          r->srcCluster, r->outputdir})
+        size += str(s);
+    size += 4;
+    for (int i = 0; r->networkAlloc != NULL && i < r->numNetworkAlloc; i++)
+        size += str(r->networkAlloc[i].networkID) + 8;
+    size += 4;
+    for (int i = 0; r->hostAffinity != NULL && i < r->numHostAffinity; i++) {
+        const struct hostAffinityAlloc *ha = &r->hostAffinity[i];
+        size += str(ha->host) + 4;
+        for (int t = 0; ha->tasks != NULL && t < ha->numTasks; t++)
+            size += str(ha->tasks[t].ids) + 24;
+        size += 4 * (int64_t)ha->numTasks;
+    }
+    size += 4 * (int64_t)r->numHostAffinity;
+    size += str(r->ver29Text) + 4 + 260 * (int64_t)r->ver30NumHosts + 260 * (int64_t)r->nallocslot;
+    if (r->firstJobId == 0) {
+        size += 4;
+        if (r->pendingReasonInfo != NULL && r->numPendingReasonInfo > 0)
+            size += xdrsize_pendingReasonInfo(&r->pendingReasonInfo[0]);
+    }
+    size += xdrsize_jruKVP((KVPair *)&r->runRusage.kvps) + str(r->apsdetail);
+    size += xdrsize_complex((void *)&r->extJobInfoEnt, __structinfo_extJobInfoEnt);
+    return size > INT_MAX ? INT_MAX : (int)size;
+}
