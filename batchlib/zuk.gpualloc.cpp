@@ -82,7 +82,11 @@ int copyGPUData(struct gpuData *to, const struct gpuData *from)
     static const char fn[] = "copyGPUData";
     if (to == NULL || from == NULL)
         return -1;
+    // The old contents go whoever else holds the record; its count stays.
+    int ref = to->ref;
+    to->ref = 0;
     freeGPUData(to);
+    to->ref = ref;
     if (from->bdata != NULL) {
         struct gpuBasicData *bd = (struct gpuBasicData *)calloc(1, sizeof *bd);
         if (bd == NULL) {
@@ -117,10 +121,9 @@ int copyGPUData(struct gpuData *to, const struct gpuData *from)
     to->id = from->id;
     return 0;
 fail:
-    // freeGPUData releases only a record nobody else holds.
     to->ref = 0;
     freeGPUData(to);
-    to->ref = 0;
+    to->ref = ref;
     return -1;
 }
 
