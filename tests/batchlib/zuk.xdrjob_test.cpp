@@ -1,0 +1,875 @@
+#include <gtest/gtest.h>
+
+#include <malloc.h>
+#include <pwd.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "jobinfo_bytes.h"
+#include "xdr_wire.h"
+#include "zuk.xdrjob.h"
+
+namespace {
+
+using Bytes = std::vector<char>;
+using namespace jobinfo_bytes;
+
+// ---- Request -----------------------------------------------------------------
+
+jobInfoReq fullRequest()
+{
+    jobInfoReq r = {};
+    r.options = 0x11;
+    r.userName = strdup("alice");
+    r.jobId = ((int64_t)5 << 32) | 1234;
+    r.jobName = strdup("jn");
+    r.queueName = strdup("normal");
+    r.hostName = strdup("hostA");
+    r.appName = strdup("app");
+    r.jobDescription = strdup("desc");
+    r.jobGroupName = strdup("/g");
+    r.projectName = strdup("p1");
+    r.licenseProjectName = strdup("lp");
+    r.serviceClassName = strdup("sla");
+    r.sourceClusterName = strdup("c1");
+    r.options2 = 0x4000;
+    r.reasonLevel = 1;
+    r.rsvId = strdup("r1");
+    add_pair2submit_ext(&r.submitExt, 1090, "Y");
+    return r;
+}
+
+// The request as its field table orders it for a header version.
+Wire requestWire(int version, std::vector<std::pair<int, std::string>> ext = {{1090, "Y"}})
+{
+    Wire w;
+    w.s("alice").i(1234).i(0x11).s("normal").s("hostA").s("jn");
+    if (version >= 8)
+        w.i(5);
+    if (version >= 17)
+        w.s("app");
+    if (version >= 23) {
+        std::vector<std::pair<int, std::string>> set = {{24, "desc"}};
+        set.insert(set.end(), ext.begin(), ext.end());
+        set.insert(set.end(), {{25, "p1"}, {26, "/g"}, {27, "sla"}, {28, "lp"}, {36, "r1"}});
+        w.i((int)set.size());
+        for (auto &e : set)
+            w.i(e.first).s(e.second);
+    }
+    if (version >= 26)
+        w.s("c1");
+    if (version >= 34)
+        w.i(0x4000).i(1);
+    return w;
+}
+
+void freeRequest(jobInfoReq *r)
+{
+    ZORHeader h = hdrOf(34);
+    freeWith(xdr_jobInfoReq, r, &h);
+}
+
+} // namespace
+
+TEST(JobInfoReqCodec, EncodesAndDecodesTheFieldTableAtEveryGate)
+{
+    for (int version : {7, 8, 17, 23, 26, 33, 34}) {
+        SCOPED_TRACE(version);
+        jobInfoReq r = fullRequest();
+        ZORHeader h = hdrOf(version);
+        Bytes bytes = encodeWith(xdr_jobInfoReq, &r, &h);
+        EXPECT_EQ(bytes, requestWire(version).bytes);
+
+        jobInfoReq back = {};
+        back.rsvId = strdup("kept");
+        back.options2 = 99;
+        u_int used = 0;
+        ASSERT_TRUE(decodeWith(xdr_jobInfoReq, bytes, &back, &h, &used));
+        EXPECT_EQ(used, bytes.size());
+        EXPECT_EQ(back.jobId, version >= 8 ? r.jobId : 1234);
+        EXPECT_STREQ(back.queueName, "normal");
+        EXPECT_STREQ(back.appName, version >= 17 ? "app" : "");
+        EXPECT_STREQ(back.projectName, version >= 23 ? "p1" : "");
+        EXPECT_STREQ(back.jobDescription, version >= 23 ? "desc" : "");
+        EXPECT_STREQ(back.rsvId, version >= 23 ? "r1" : "kept");
+        EXPECT_EQ(back.submitExt != NULL, version >= 23);
+        EXPECT_EQ(back.sourceClusterName == NULL, version < 26);
+        EXPECT_EQ(back.reasonLevel, version >= 34 ? 1 : 0);
+        EXPECT_EQ(back.options2, version >= 34 ? 0x4000 : 99);
+        freeRequest(&back);
+        freeRequest(&r);
+    }
+}
+
+TEST(JobInfoReqCodec, JobIdsSetLimitsAndWhitelist)
+{
+    // -1 travels as -1 and 0 and comes back as -1.
+    jobInfoReq r = fullRequest();
+    r.jobId = -1;
+    ZORHeader h = hdrOf(34);
+    Bytes bytes = encodeWith(xdr_jobInfoReq, &r, &h);
+    jobInfoReq back = {};
+    ASSERT_TRUE(decodeWith(xdr_jobInfoReq, bytes, &back, &h));
+    EXPECT_EQ(back.jobId, -1);
+    EXPECT_EQ(Bytes(bytes.begin() + 12, bytes.begin() + 16), Wire().i(-1).bytes);
+    freeRequest(&back);
+
+    // 34 extension pairs fill the set to 40; a 35th fails the encoding.
+    freeSubmitExt(&r.submitExt);
+    for (int i = 0; i < 34; i++)
+        add_pair2submit_ext(&r.submitExt, 2000 + i, "v");
+    bool_t ok = FALSE;
+    encodeWith(xdr_jobInfoReq, &r, &h, &ok);
+    EXPECT_TRUE(ok);
+    add_pair2submit_ext(&r.submitExt, 3000, "v");
+    encodeWith(xdr_jobInfoReq, &r, &h, &ok);
+    EXPECT_FALSE(ok);
+
+    // A NULL string member fails.
+    free(r.hostName);
+    r.hostName = NULL;
+    encodeWith(xdr_jobInfoReq, &r, &h, &ok);
+    EXPECT_FALSE(ok);
+    freeRequest(&r);
+
+    // Only whitelisted ids reach submitExt; a later entry replaces the first.
+    Bytes set = requestWire(34, {{1090, "N"}, {2000, "x"}, {1090, "Y"}}).bytes;
+    ASSERT_TRUE(decodeWith(xdr_jobInfoReq, set, &back, &h));
+    ASSERT_NE(back.submitExt, nullptr);
+    EXPECT_EQ(back.submitExt->count, 1);
+    EXPECT_STREQ(get_pairFromSubmit_ext(back.submitExt, 1090), "Y");
+    freeRequest(&back);
+
+    // The spec-sheet example of a version 34 request.
+    jobInfoReq ex = {};
+    ex.userName = strdup("alice");
+    ex.jobId = ((int64_t)5 << 32) | 1234;
+    ex.queueName = strdup("normal");
+    ex.projectName = strdup("p1");
+    ex.options2 = 0x4000;
+    ex.reasonLevel = 1;
+    for (char **s : {&ex.jobName, &ex.hostName, &ex.appName, &ex.jobDescription, &ex.jobGroupName,
+                     &ex.licenseProjectName, &ex.serviceClassName, &ex.sourceClusterName, &ex.rsvId})
+        *s = strdup("");
+    Wire want;
+    want.s("alice").i(1234).i(0).s("normal").s("").s("").i(5).s("");
+    want.i(6).i(24).s("").i(25).s("p1").i(26).s("").i(27).s("").i(28).s("").i(36).s("");
+    want.s("").i(0x4000).i(1);
+    EXPECT_EQ(encodeWith(xdr_jobInfoReq, &ex, &h), want.bytes);
+    freeRequest(&ex);
+}
+
+// ---- Head ------------------------------------------------------------------------
+
+namespace {
+
+HeadFixture sampleHead()
+{
+    HeadFixture h;
+    h.jobIds = {1234, ((int64_t)3 << 32) | 99, -1};
+    h.hosts = {"hostA", "hostB"};
+    h.clusters = {{"c1", {"r1", "r2"}}, {"c2", {}}};
+    h.refTables = {{1, {{10, "ten"}, {11, "eleven"}}}};
+    h.reasons = {{{1, 2, 3}, "pending text"}};
+    h.rsrcMsgs = {{"mem", "not enough memory"}};
+    return h;
+}
+
+void expectHead(const jobInfoHead &got, const HeadFixture &want, int version)
+{
+    ASSERT_EQ(got.numJobs, (int)want.jobIds.size());
+    for (size_t i = 0; i < want.jobIds.size(); i++) {
+        int64_t id = want.jobIds[i];
+        EXPECT_EQ(got.jobIds[i], version >= 8 ? id : (int64_t)(int32_t)id) << i;
+    }
+    ASSERT_EQ(got.numHosts, (int)want.hosts.size());
+    for (size_t i = 0; i < want.hosts.size(); i++)
+        EXPECT_STREQ(got.hostNames[i], want.hosts[i].c_str());
+    if (version >= 11) {
+        ASSERT_EQ(got.numClusters, (int)want.clusters.size());
+        for (size_t c = 0; c < want.clusters.size(); c++) {
+            EXPECT_STREQ(got.clusterNames[c], want.clusters[c].name.c_str());
+            ASSERT_EQ(got.numRemoteHosts[c], (int)want.clusters[c].hosts.size());
+            for (size_t i = 0; i < want.clusters[c].hosts.size(); i++)
+                EXPECT_STREQ(got.remoteHosts[c][i], want.clusters[c].hosts[i].c_str());
+        }
+    }
+    if (version < 34) {
+        EXPECT_EQ(got.numStrRefTable + got.numReasonMsgConf + got.numRsrcMsgConf, 0);
+        EXPECT_EQ(got.strRefTable, nullptr);
+        return;
+    }
+    ASSERT_EQ(got.numStrRefTable, 1);
+    EXPECT_EQ(got.strRefTable[0].tableId, 1);
+    ASSERT_EQ(got.strRefTable[0].numRefStrings, 2);
+    EXPECT_STREQ(got.strRefTable[0].refStrings[1].refString, "eleven");
+    ASSERT_EQ(got.numReasonMsgConf, (int)want.reasons.size());
+    if (want.reasons.empty())
+        return;
+    ASSERT_EQ(got.reasonMsgConf[0].reasonIdCnt, 3);
+    EXPECT_EQ(got.reasonMsgConf[0].reasonIds[2], 3);
+    EXPECT_STREQ(got.reasonMsgConf[0].reasonMsg, "pending text");
+    ASSERT_EQ(got.numRsrcMsgConf, 1);
+    EXPECT_STREQ(got.rsrcMsgConf[0].rsrcMsg, "not enough memory");
+}
+
+void freeHead(jobInfoHead *h)
+{
+    ZORHeader hdr = hdrOf(34);
+    freeWith(xdr_jobInfoHead, h, &hdr);
+}
+
+Bytes extHeadBytes(extJobInfoHead ext)
+{
+    return encodeWith(
+        [](XDR *x, extJobInfoHead *e, ZORHeader *) { return xdr_complex(x, e, __structinfo_extJobInfoHead); }, &ext,
+        (ZORHeader *)nullptr);
+}
+
+} // namespace
+
+TEST(JobInfoHeadCodec, DecodesEveryPeerVersionAndReencodesTheSameBytes)
+{
+    HeadFixture want = sampleHead();
+    for (int version : {7, 8, 11, 33, 34}) {
+        SCOPED_TRACE(version);
+        ZORHeader h = hdrOf(version);
+        Bytes bytes = headWire(want, version).bytes;
+        jobInfoHead head = {};
+        u_int used = 0;
+        ASSERT_TRUE(decodeWith(xdr_jobInfoHead, bytes, &head, &h, &used));
+        EXPECT_EQ(used, bytes.size());
+        expectHead(head, want, version);
+        EXPECT_LE((int)bytes.size(), xdrsize_jobInfoHead(&head));
+        if (version >= 34) {
+            ZORHeader eh = hdrOf(version);
+            EXPECT_EQ(encodeWith(xdr_jobInfoHead, &head, &eh), bytes);
+            EXPECT_EQ(eh.reserved0, 0);
+        }
+        freeHead(&head);
+    }
+}
+
+TEST(JobInfoHeadCodec, ExtendedBlockTravelsByFlagAtVersion34AndAlwaysAbove)
+{
+    HeadFixture want = sampleHead();
+    extJobInfoHead ext = {1700000000, JOBINFO_HEAD_OPT_SEND_EXT};
+    for (int version : {34, 35}) {
+        SCOPED_TRACE(version);
+        Bytes bytes = headWire(want, version).bytes;
+        Bytes block = extHeadBytes(ext);
+        bytes.insert(bytes.end(), block.begin(), block.end());
+        ZORHeader h = hdrOf(version, JOBINFO_HDR_EXT_HEAD);
+        jobInfoHead head = {};
+        ASSERT_TRUE(decodeWith(xdr_jobInfoHead, bytes, &head, &h));
+        EXPECT_EQ(head.extJobInfoHead.planTime, 1700000000);
+        ZORHeader eh = hdrOf(version);
+        EXPECT_EQ(encodeWith(xdr_jobInfoHead, &head, &eh), bytes);
+        EXPECT_EQ(eh.reserved0 & JOBINFO_HDR_EXT_HEAD, version == 34 ? JOBINFO_HDR_EXT_HEAD : 0);
+        freeHead(&head);
+    }
+    // Without the flag a version 34 decoder leaves the block as it was.
+    ZORHeader h = hdrOf(34);
+    jobInfoHead head = {};
+    ASSERT_TRUE(decodeWith(xdr_jobInfoHead, headWire(want, 34).bytes, &head, &h));
+    EXPECT_EQ(head.extJobInfoHead.planTime, 0);
+    freeHead(&head);
+}
+
+TEST(JobInfoHeadCodec, KeptArraysAreReusedAndDictionariesReplaced)
+{
+    HeadFixture big = sampleHead(), small = sampleHead();
+    small.jobIds = {5};
+    small.hosts = {"hostZ"};
+    small.reasons.clear();
+    ZORHeader h = hdrOf(34);
+    jobInfoHead head = {};
+    ASSERT_TRUE(decodeWith(xdr_jobInfoHead, headWire(big, 34).bytes, &head, &h));
+    int64_t *ids = head.jobIds;
+    char **names = head.hostNames;
+    ASSERT_TRUE(decodeWith(xdr_jobInfoHead, headWire(small, 34).bytes, &head, &h));
+    EXPECT_EQ(head.jobIds, ids);
+    EXPECT_EQ(head.hostNames, names);
+    expectHead(head, small, 34);
+    EXPECT_EQ(head.reasonMsgConf, nullptr);
+    freeHead(&head);
+    EXPECT_EQ(head.jobIds, nullptr);
+    EXPECT_EQ(head.numStrRefTable, 0);
+}
+
+TEST(JobInfoHeadCodec, EncoderSkipsTextlessResourcesAndNegativeDictionaries)
+{
+    HeadFixture want = sampleHead();
+    ZORHeader h = hdrOf(34);
+    jobInfoHead head = {};
+    ASSERT_TRUE(decodeWith(xdr_jobInfoHead, headWire(want, 34).bytes, &head, &h));
+
+    // A resource entry without text is neither sent nor counted.
+    ResourceMsgConf *two = (ResourceMsgConf *)calloc(2, sizeof *two);
+    two[0] = {strdup("swap"), NULL};
+    two[1] = head.rsrcMsgConf[0];
+    free(head.rsrcMsgConf);
+    head.rsrcMsgConf = two;
+    head.numRsrcMsgConf = 2;
+    EXPECT_EQ(encodeWith(xdr_jobInfoHead, &head, &h), headWire(want, 34).bytes);
+
+    // A negative reason count sends no dictionary at all.
+    HeadFixture none = want;
+    int saved = head.numReasonMsgConf;
+    head.numReasonMsgConf = -1;
+    Bytes cut = encodeWith(xdr_jobInfoHead, &head, &h);
+    head.numReasonMsgConf = saved;
+    EXPECT_EQ(cut, headWire(want, 33).bytes);
+    freeHead(&head);
+}
+
+TEST(JobInfoHeadCodec, RefusesBadCountsAndLongNames)
+{
+    ZORHeader h = hdrOf(34);
+    HeadFixture longName;
+    longName.hosts = {std::string(256, 'h')};
+    HeadFixture okName;
+    okName.hosts = {std::string(255, 'h')};
+    Wire negJobs = Wire().i(-1).i(0);
+    Wire hugeHosts = Wire().i(0).i(1 << 28);
+    Wire negCluster = Wire().i(0).i(0).i(-2);
+    Wire hugeDict = Wire().i(0).i(0).i(0).i(1 << 29);
+    Wire tooLong = headWire(longName, 34);
+    for (const Wire *bad : {&negJobs, &hugeHosts, &negCluster, &hugeDict, &tooLong}) {
+        jobInfoHead head = {};
+        EXPECT_FALSE(decodeWith(xdr_jobInfoHead, bad->bytes, &head, &h));
+        freeHead(&head);
+    }
+    jobInfoHead head = {};
+    EXPECT_TRUE(decodeWith(xdr_jobInfoHead, headWire(okName, 34).bytes, &head, &h));
+    freeHead(&head);
+}
+
+TEST(JobInfoHeadCodec, WrappersReadTheFieldCountWhenItIsThere)
+{
+    HeadFixture want = sampleHead();
+    ZORHeader h = hdrOf(34);
+    Wire body = headWire(want, 34);
+    body.i(0);   // an empty group reply: no groups
+    for (bool withCount : {false, true}) {
+        Wire w = body;
+        if (withCount)
+            w.i(107);
+        jobInfoHeadExt ext = {};
+        ASSERT_TRUE(decodeWith(xdr_jobInfoHeadExt, w.bytes, &ext, &h));
+        EXPECT_EQ(ext.numReplyFields, withCount ? 107 : 0);
+        ASSERT_NE(ext.jobInfoHead, nullptr);
+        expectHead(*ext.jobInfoHead, want, 34);
+        freeWith(xdr_jobInfoHeadExt, &ext, &h);
+        EXPECT_EQ(ext.jobInfoHead, nullptr);
+
+        Wire q = headWire(want, 34);
+        if (withCount)
+            q.i(107);
+        jobInfoHead4Query hq = {};
+        ASSERT_TRUE(decodeWith(xdr_jobInfoHead4Query, q.bytes, &hq, &h));
+        EXPECT_EQ(hq.numReplyFields, withCount ? 107 : 0);
+        freeWith(xdr_jobInfoHead4Query, &hq, &h);
+    }
+}
+
+TEST(JobInfoHeadCodec, EntryEstimates)
+{
+    refStringEnt refs[] = {{1, (char *)"abc"}};
+    StrRefTable t = {0, 1, refs};
+    int ids[] = {1, 2};
+    ReasonMsgConf r = {2, ids, (char *)"abcd"};
+    ResourceMsgConf m = {(char *)"mem", NULL};
+    EXPECT_EQ(xdrsize_StrRefTable(&t), 8 + 4 + 8 + 4);
+    EXPECT_EQ(xdrsize_ReasonMsgConf(&r), 4 + 16 + 8 + 4);
+    EXPECT_EQ(xdrsize_ResourceMsgConf(&m), 8 + 4 + 8);
+    EXPECT_EQ(xdrsize_StrRefTable(NULL), 0);
+    EXPECT_EQ(xdrsize_jobInfoHead(NULL), -1);
+}
+
+// ---- Job record --------------------------------------------------------------------
+
+namespace {
+
+submitReq *newBill()
+{
+    submitReq *b = (submitReq *)calloc(1, sizeof *b);
+    for (char **p : {&b->fromHost, &b->jobFile, &b->inFile, &b->outFile, &b->errFile, &b->inFileSpool,
+                     &b->commandSpool, &b->hostSpec, &b->cwd, &b->subHomeDir})
+        *p = (char *)calloc(1, SUBREQ_BUF_LEN);
+    b->chkpntDir = (char *)calloc(1, SUBREQ_CHKPNTDIR_LEN);
+    return b;
+}
+
+// A record whose caller-supplied buffers sit on the heap.
+jobInfoReply emptyReply()
+{
+    jobInfoReply r = {};
+    r.userName = (char *)calloc(1, JOBINFO_USER_NAME_LEN);
+    r.jobBill = newBill();
+    return r;
+}
+
+// The thresholds and reason codes stay with the codec for the next record.
+void disposeReply(jobInfoReply *r)
+{
+    freeJobInfoReply(r);
+}
+
+Bytes extJobBytes(extJobInfoEnt *ext)
+{
+    return encodeWith(
+        [](XDR *x, extJobInfoEnt *e, ZORHeader *) { return xdr_complex(x, e, __structinfo_extJobInfoEnt); }, ext,
+        (ZORHeader *)nullptr);
+}
+
+void expectJob(const jobInfoReply &r, const JobFixture &j, int version)
+{
+    EXPECT_EQ(r.jobId, version >= 8 ? j.jobId : (int64_t)(int32_t)j.jobId);
+    EXPECT_EQ(r.status, j.status);
+    EXPECT_STREQ(r.userName, j.user.c_str());
+    ASSERT_EQ(r.numToHosts, (int)j.toHosts.size());
+    EXPECT_STREQ(r.toHosts[2], j.toHosts[2].c_str());
+    ASSERT_EQ(r.nIdx, (int)j.loads.size());
+    EXPECT_EQ(r.loadStop[1], j.loads[1].second);
+    ASSERT_NE(r.reasonTb, nullptr);
+    EXPECT_EQ(r.reasonTb[1], j.reasonTb[1]);
+    EXPECT_STREQ(r.jobBill->jobName, "job");
+    EXPECT_EQ(r.jType, 1);
+    // Members read from a version on, else their defaults.
+    EXPECT_EQ(r.ver3Int, version >= 3 ? j.ver3Int : j.fixedInt);
+    EXPECT_STREQ(r.execHome, version >= 3 ? j.execHome.c_str() : "");
+    EXPECT_EQ(r.reserveTime, version >= 4 ? j.reserveTime : 0);
+    EXPECT_EQ(r.eStartTime, version >= 5 ? j.eStartTime : 0);
+    EXPECT_EQ(r.ver6Short, version >= 6 ? j.ver6Short : 0);
+    EXPECT_EQ(r.jobpriority, version >= 8 ? j.jobpriority : -1);
+    EXPECT_EQ(r.numExtMsg, version >= 8 ? 1 : 0);
+    if (version >= 9) {
+        EXPECT_STREQ(r.extMsg[0]->userName, "bob");
+    }
+    EXPECT_EQ(r.idleFactor, version >= 13 ? j.idleFactor : -1.0f);
+    EXPECT_EQ(r.excptMask, version >= 13 ? j.excptMask : -1);
+    EXPECT_EQ(r.ver15NumTexts, version >= 15 ? 2 : 0);
+    EXPECT_EQ(r.numReserveItems, version >= 21 ? 1 : 0);
+    EXPECT_EQ(r.ver21NumHosts, version >= 21 ? 1 : 0);
+    EXPECT_STREQ(r.chargeGroup, version >= 22 ? "cg" : "");
+    EXPECT_EQ(r.exitInfo, version >= 23 ? j.exitInfo : -1);
+    EXPECT_EQ(r.maxMem, version >= 26 ? j.maxMem : 0);
+    EXPECT_EQ(r.avgMem, version >= 26 ? j.avgMem : 0);
+    EXPECT_STREQ(r.combinedResReq, version >= 26 ? j.combinedResReq.c_str() : "");
+    EXPECT_EQ(r.srcJobId, version >= 26 ? j.srcJobId : 0);
+    EXPECT_EQ(r.gkinfo != nullptr, version >= 25);
+    if (r.gkinfo != nullptr) {
+        EXPECT_STREQ(r.gkinfo->reqId, "req1");
+        ASSERT_EQ(r.gkinfo->numOtherHosts, 2);
+        EXPECT_STREQ(r.gkinfo->otherHosts[1], "o2");
+    }
+    EXPECT_STREQ(r.outputdir, version >= 26 ? "/out" : "");
+    EXPECT_EQ(r.numNetworkAlloc, version >= 27 ? 1 : 0);
+    EXPECT_EQ(r.nallocslot, version >= 30 ? 2 : 0);
+    EXPECT_EQ(r.numPendingReasonInfo, version >= 34 ? 1 : 0);
+    if (version >= 34) {
+        EXPECT_EQ(r.pendingReasonInfo[0].pendVal4, 4);
+        ASSERT_NE(r.estResults, nullptr);
+        EXPECT_STREQ(r.estResults->estJobAlloc, "2*hostA");
+        EXPECT_EQ(r.totalPendingTime, j.totalPendingTime);
+    } else {
+        EXPECT_EQ(r.estResults, nullptr);
+    }
+}
+
+} // namespace
+
+TEST(JobInfoReplyCodec, DecodesEveryPeerVersionWithItsDefaults)
+{
+    JobFixture j;
+    submitReq *bill = newBill();
+    ZORHeader h34 = hdrOf(34, 0x8);
+    ASSERT_TRUE(decodeWith(xdr_submitReq, submissionWire34(SubmissionFixture(), 0x8).bytes, bill, &h34));
+    for (int version : {2, 4, 5, 6, 7, 9, 13, 15, 21, 22, 23, 24, 25, 26, 27, 29, 30, 33, 34}) {
+        SCOPED_TRACE(version);
+        unsigned flags = version == 34 ? JOBREPLY_PEER_FLAGS : 0;
+        ZORHeader h = hdrOf(version, flags);
+        ZORHeader sh = h;
+        Wire sub;
+        sub.add(Wire().raw([&](XDR *x) { return xdr_submitReq(x, bill, &sh); }));
+        Bytes bytes = jobReplyWire(j, version, flags, false, &sub).bytes;
+        jobInfoReply r = emptyReply();
+        u_int used = 0;
+        ASSERT_TRUE(decodeWith(xdr_jobInfoReply, bytes, &r, &h, &used));
+        EXPECT_EQ(used, bytes.size());
+        expectJob(r, j, version);
+        EXPECT_STREQ(r.apsdetail, version == 34 ? "aps" : "");
+        EXPECT_LE((int)bytes.size(), jobInfoReplyXdrBufLen(&r));
+        disposeReply(&r);
+    }
+    freeDecodedSubmitReq_(bill, &h34);
+}
+
+TEST(JobInfoReplyCodec, EncodesTheFieldTableAtEveryGate)
+{
+    JobFixture j;
+    ZORHeader h34 = hdrOf(34, JOBREPLY_PEER_FLAGS);
+    jobInfoReply r = emptyReply();
+    ASSERT_TRUE(decodeWith(xdr_jobInfoReply, jobReplyWire(j, 34, JOBREPLY_PEER_FLAGS).bytes, &r, &h34));
+    for (int version : {4, 5, 9, 13, 21, 24, 25, 26, 29, 30, 33, 34, 35}) {
+        SCOPED_TRACE(version);
+        ZORHeader sh = hdrOf(version);
+        Wire sub = Wire().raw([&](XDR *x) { return xdr_submitReq(x, r.jobBill, &sh); });
+        ZORHeader h = hdrOf(version);
+        Bytes got = encodeWith(xdr_jobInfoReply, &r, &h);
+        Wire want = jobReplyWire(j, version, 0, true, &sub);
+        want.add(Wire{extJobBytes(&r.extJobInfoEnt)});
+        EXPECT_EQ(got, want.bytes);
+        EXPECT_EQ(h.reserved0 & JOBINFO_HDR_REPLY_FLAGS, version == 34 ? JOBINFO_HDR_REPLY_FLAGS : 0u);
+
+        // Below 26 the encoder writes members an old decoder does not read
+        // ahead of ones it does: only the newer forms read back.
+        if (version >= 26) {
+            jobInfoReply back = emptyReply();
+            EXPECT_TRUE(decodeWith(xdr_jobInfoReply, got, &back, &h));
+            expectJob(back, j, version);
+            disposeReply(&back);
+        }
+    }
+    disposeReply(&r);
+}
+
+TEST(JobInfoReplyCodec, VersionFlagsChooseTheTrailingBlocks)
+{
+    JobFixture j;
+    ZORHeader h = hdrOf(34, JOBREPLY_PEER_FLAGS);
+    jobInfoReply r = emptyReply();
+    ASSERT_TRUE(decodeWith(xdr_jobInfoReply, jobReplyWire(j, 34, JOBREPLY_PEER_FLAGS).bytes, &r, &h));
+    // An extended block with a GPU allocation and a pod.
+    r.extJobInfoEnt.numReqSlot = 8;
+    r.extJobInfoEnt.gpuAlloc = (gpuJobData *)calloc(1, sizeof(gpuJobData));
+    r.extJobInfoEnt.gpuAlloc->num_hosts = 1;
+    r.extJobInfoEnt.gpuAlloc->hData = (gpuJobHostData *)calloc(1, sizeof(gpuJobHostData));
+    r.extJobInfoEnt.gpuAlloc->hData[0].hostname = strdup("hostG");
+    r.extJobInfoEnt.nPod = 1;
+    r.extJobInfoEnt.pod = (_kubernetesPodData_ *)calloc(1, sizeof(_kubernetesPodData_));
+    r.extJobInfoEnt.pod[0].phase = strdup("Running");
+    r.extJobInfoEnt.pod[0].name = strdup("pod1");
+
+    ZORHeader enc = hdrOf(34);
+    Bytes bytes = encodeWith(xdr_jobInfoReply, &r, &enc);
+    ASSERT_FALSE(bytes.empty());
+    struct {
+        unsigned flags;
+        bool aps, ext;
+    } cases[] = {{0x8, false, false}, {0x9, true, false}, {0xB, true, true}, {0xF, true, true}};
+    for (auto c : cases) {
+        SCOPED_TRACE(c.flags);
+        ZORHeader dh = hdrOf(34, c.flags);
+        jobInfoReply back = emptyReply();
+        back.extJobInfoEnt.numReqSlot = 99;
+        u_int used = 0;
+        ASSERT_TRUE(decodeWith(xdr_jobInfoReply, bytes, &back, &dh, &used));
+        EXPECT_STREQ(back.apsdetail, c.aps ? "aps" : "");
+        EXPECT_EQ(back.extJobInfoEnt.numReqSlot, c.ext ? 8 : 0);
+        EXPECT_EQ(back.extJobInfoEnt.gpuAlloc != nullptr, c.ext);
+        if (c.ext) {
+            EXPECT_EQ(used, bytes.size());
+            EXPECT_STREQ(back.extJobInfoEnt.gpuAlloc->hData[0].hostname, "hostG");
+            EXPECT_STREQ(back.extJobInfoEnt.pod[0].phase, "Running");
+        }
+        disposeReply(&back);
+    }
+    disposeReply(&r);
+}
+
+TEST(JobInfoReplyCodec, SharedReasonsLargeMemoryAndLimits)
+{
+    JobFixture j;
+    ZORHeader h = hdrOf(34, JOBREPLY_PEER_FLAGS);
+
+    // A job sharing an earlier job's reasons carries no codes and no block.
+    JobFixture shared = j;
+    shared.firstJobId = ((int64_t)2 << 32) | 1000;
+    jobInfoReply r = emptyReply();
+    Bytes bytes = jobReplyWire(shared, 34, JOBREPLY_PEER_FLAGS).bytes;
+    u_int used = 0;
+    ASSERT_TRUE(decodeWith(xdr_jobInfoReply, bytes, &r, &h, &used));
+    EXPECT_EQ(used, bytes.size());
+    EXPECT_EQ(r.firstJobId, shared.firstJobId);
+    EXPECT_EQ(r.reasonTb, nullptr);
+    EXPECT_EQ(r.pendingReasonInfo, nullptr);
+    ZORHeader eh = hdrOf(34);
+    Bytes again = encodeWith(xdr_jobInfoReply, &r, &eh);
+    jobInfoReply back2 = emptyReply();
+    ASSERT_TRUE(decodeWith(xdr_jobInfoReply, again, &back2, &eh, &used));
+    EXPECT_EQ(used, again.size());
+    EXPECT_EQ(back2.firstJobId, shared.firstJobId);
+    EXPECT_EQ(back2.reasonTb, nullptr);
+    disposeReply(&back2);
+
+    // An id of all ones may not be encoded.
+    r.firstJobId = -1;
+    bool_t ok = TRUE;
+    encodeWith(xdr_jobInfoReply, &r, &eh, &ok);
+    EXPECT_FALSE(ok);
+    r.firstJobId = 0;
+    disposeReply(&r);
+
+    // Memory above 32 bits: the int travels as 0, the value as a pair.
+    r = emptyReply();
+    ASSERT_TRUE(decodeWith(xdr_jobInfoReply, jobReplyWire(j, 34, JOBREPLY_PEER_FLAGS).bytes, &r, &h));
+    r.maxMem = (int64_t)5 << 32;
+    r.avgMem = 100;
+    r.jobBill->rLimits64[ZUK_RLIM_CPU] = (int64_t)3 << 31;
+    r.jobBill->rLimits64[ZUK_RLIM_RSS] = 100;
+    eh = hdrOf(34);
+    Bytes big = encodeWith(xdr_jobInfoReply, &r, &eh);
+    EXPECT_EQ(r.runRusage.kvps.numKVP, 0);
+    EXPECT_EQ(r.jobBill->rLimits[ZUK_RLIM_CPU], -1);
+    EXPECT_EQ(r.jobBill->rLimits[ZUK_RLIM_RSS], 100);
+    std::string text(big.begin(), big.end());
+    EXPECT_NE(text.find("JOBINFORPLY_MAXMEM_KEY"), std::string::npos);
+    EXPECT_EQ(text.find("JOBINFORPLY_AVGMEM_KEY"), std::string::npos);
+    EXPECT_NE(text.find(std::to_string((int64_t)5 << 32)), std::string::npos);
+    jobInfoReply back = emptyReply();
+    ASSERT_TRUE(decodeWith(xdr_jobInfoReply, big, &back, &eh));
+    EXPECT_EQ(back.maxMem, (int64_t)5 << 32);
+    EXPECT_EQ(back.avgMem, 100);
+    EXPECT_EQ(back.runRusage.kvps.numKVP, 0);
+    disposeReply(&back);
+    disposeReply(&r);
+}
+
+TEST(JobInfoReplyCodec, PerHostUsageSendsOnlyNamedEntries)
+{
+    JobFixture j;
+    ZORHeader h = hdrOf(34, JOBREPLY_PEER_FLAGS);
+    jobInfoReply r = emptyReply();
+    ASSERT_TRUE(decodeWith(xdr_jobInfoReply, jobReplyWire(j, 34, JOBREPLY_PEER_FLAGS).bytes, &r, &h));
+    r.numHRusage = 4;
+    r.hRusage = (hostRusage *)calloc(4, sizeof(hostRusage));
+    r.hRusage[0] = {strdup("hostA"), 10, 0, 0, 0, NULL};
+    r.hRusage[1] = {strdup("NULL"), 10, 0, 0, 0, NULL};
+    r.hRusage[2] = {NULL, 10, 0, 0, 0, NULL};
+    r.hRusage[3] = {strdup("hostB"), -1, 0, 0, 0, NULL};
+    ZORHeader eh = hdrOf(34);
+    Bytes bytes = encodeWith(xdr_jobInfoReply, &r, &eh);
+    jobInfoReply back = emptyReply();
+    ASSERT_TRUE(decodeWith(xdr_jobInfoReply, bytes, &back, &eh));
+    ASSERT_EQ(back.numHRusage, 1);
+    EXPECT_STREQ(back.hRusage[0].name, "hostA");
+    disposeReply(&back);
+    disposeReply(&r);
+}
+
+TEST(JobInfoReplyCodec, JobGroupRecords)
+{
+    for (int version : {5, 26}) {
+        SCOPED_TRACE(version);
+        Wire w;
+        w.i(2).s("/parent").s("grp");
+        for (int i = 0; i < 8; i++)
+            w.i(i + 1);
+        w.i(42).i(4).i(0).i(0).i(100).i(101).i(102).i(103).i(104).i(5).f(1.5f).i(0).i(3);
+        w.s("bob").s("done(1)").s("te").i(1700000000).s("/parent/grp");
+        if (version >= 8)
+            w.i(7);
+        if (version >= 26)
+            w.i(11).i(12).i(0).i(0).s("srcC");
+        ZORHeader h = hdrOf(version);
+        jobInfoReply r = emptyReply();
+        r.srcJobId = 55;
+        u_int used = 0;
+        ASSERT_TRUE(decodeWith(xdr_jobInfoReply, w.bytes, &r, &h, &used));
+        EXPECT_EQ(used, w.bytes.size());
+        EXPECT_EQ(r.jType, 2);
+        EXPECT_STREQ(r.groupName, "grp");
+        EXPECT_EQ(r.counter[7], 8);
+        EXPECT_STREQ(r.userName, "bob");
+        EXPECT_STREQ(r.jobBill->jobName, "/parent/grp");
+        EXPECT_EQ(r.jobId, version >= 8 ? ((int64_t)7 << 32 | 42) : 42);
+        EXPECT_EQ(r.srcJobId, version >= 26 ? 11 : 55);
+        EXPECT_EQ(r.srcCluster == nullptr, version < 26);
+        if (version >= 26) {
+            ZORHeader eh = hdrOf(version);
+            EXPECT_EQ(encodeWith(xdr_jobInfoReply, &r, &eh), w.bytes);
+        }
+        disposeReply(&r);
+    }
+    // A 40-character owner does not fit.
+    Wire w;
+    w.i(2).s("").s("");
+    for (int i = 0; i < 8; i++)
+        w.i(0);
+    w.i(1).i(0).i(0).i(0).i(0).i(0).i(0).i(0).i(0).i(0).f(0).i(0).i(0).s(std::string(40, 'u'));
+    ZORHeader h = hdrOf(5);
+    jobInfoReply r = emptyReply();
+    EXPECT_FALSE(decodeWith(xdr_jobInfoReply, w.bytes, &r, &h));
+    disposeReply(&r);
+}
+
+TEST(JobInfoReplyCodec, VersionEightPostersComeFromTheUserTable)
+{
+    JobFixture j;
+    j.msgs[0].uid = (int)getuid();
+    const passwd *pw = getpwuid(getuid());
+    ASSERT_NE(pw, nullptr);
+    submitReq *bill = newBill();
+    ZORHeader h34 = hdrOf(34, 0x8);
+    ASSERT_TRUE(decodeWith(xdr_submitReq, submissionWire34(SubmissionFixture(), 0x8).bytes, bill, &h34));
+    ZORHeader h = hdrOf(8);
+    Wire sub = Wire().raw([&](XDR *x) { return xdr_submitReq(x, bill, &h); });
+    jobInfoReply r = emptyReply();
+    ASSERT_TRUE(decodeWith(xdr_jobInfoReply, jobReplyWire(j, 8, 0, false, &sub).bytes, &r, &h));
+    ASSERT_EQ(r.numExtMsg, 1);
+    EXPECT_STREQ(r.extMsg[0]->userName, pw->pw_name);
+    disposeReply(&r);
+    freeDecodedSubmitReq_(bill, &h34);
+}
+
+TEST(JobInfoReplyCodec, EveryTruncationAndBadCountFailsCleanly)
+{
+    JobFixture j;
+    ZORHeader h = hdrOf(34, JOBREPLY_PEER_FLAGS);
+    Bytes bytes = jobReplyWire(j, 34, JOBREPLY_PEER_FLAGS).bytes;
+    jobInfoReply r = emptyReply();
+    for (size_t n = 0; n < bytes.size(); n += 4) {
+        ASSERT_FALSE(decodeWith(xdr_jobInfoReply, Bytes(bytes.begin(), bytes.begin() + (long)n), &r, &h)) << n;
+    }
+    ASSERT_TRUE(decodeWith(xdr_jobInfoReply, bytes, &r, &h));
+    // Counts past the bytes left or below zero, at the offsets they travel.
+    const size_t numToHosts = 4 * (3 + 8 + 7);
+    for (size_t at : {numToHosts, numToHosts + 4, numToHosts + 8}) {
+        for (int bad : {-1, 1 << 28}) {
+            Bytes b = bytes;
+            Bytes word = Wire().i(bad).bytes;
+            std::copy(word.begin(), word.end(), b.begin() + (long)at);
+            EXPECT_FALSE(decodeWith(xdr_jobInfoReply, b, &r, &h)) << at << " " << bad;
+        }
+    }
+    disposeReply(&r);
+}
+
+TEST(JobInfoReplyCodec, DecodingJobAfterJobIntoOneRecordKeepsMemoryFlat)
+{
+    JobFixture j;
+    ZORHeader h = hdrOf(34, JOBREPLY_PEER_FLAGS);
+    jobInfoReply src = emptyReply();
+    ASSERT_TRUE(decodeWith(xdr_jobInfoReply, jobReplyWire(j, 34, JOBREPLY_PEER_FLAGS).bytes, &src, &h));
+    // Give every per-job attachment something to hold, the extended block too.
+    src.numHRusage = 1;
+    src.hRusage = (hostRusage *)calloc(1, sizeof(hostRusage));
+    src.hRusage[0] = {strdup("hostA"), 10, 0, 0, 0, NULL};
+    src.numHostAffinity = 1;
+    src.hostAffinity = (hostAffinityAlloc *)calloc(1, sizeof(hostAffinityAlloc));
+    src.hostAffinity[0].host = strdup("hostA");
+    src.hostAffinity[0].numTasks = 1;
+    src.hostAffinity[0].tasks = (taskAffinityAlloc *)calloc(1, sizeof(taskAffinityAlloc));
+    src.hostAffinity[0].tasks[0].ids = strdup("0,1");
+    src.extJobInfoEnt.gpuAlloc = (gpuJobData *)calloc(1, sizeof(gpuJobData));
+    src.extJobInfoEnt.sigExt.numkvs = 1;
+    src.extJobInfoEnt.sigExt.kvs = (keyVal *)calloc(1, sizeof(keyVal));
+    src.extJobInfoEnt.sigExt.kvs[0] = {strdup("k"), strdup("v")};
+    src.maxMem = (int64_t)1 << 40;
+    ZORHeader eh = hdrOf(34);
+    Bytes bytes = encodeWith(xdr_jobInfoReply, &src, &eh);
+    ASSERT_FALSE(bytes.empty());
+
+    jobInfoReply r = emptyReply();
+    auto inUse = [] { return mallinfo2().uordblks; };
+    size_t before = 0;
+    for (int i = 0; i < 100000; i++) {
+        XDR x;
+        xdrmem_create(&x, bytes.data(), (u_int)bytes.size(), XDR_DECODE);
+        ASSERT_TRUE(xdr_jobInfoReply(&x, &r, &eh));
+        xdr_destroy(&x);
+        if (i == 100)
+            before = inUse();
+    }
+    EXPECT_LT(inUse(), before + 64 * 1024);
+    EXPECT_EQ(r.maxMem, (int64_t)1 << 40);
+    ASSERT_NE(r.extJobInfoEnt.gpuAlloc, nullptr);
+    disposeReply(&r);
+    disposeReply(&src);
+}
+
+// ---- Sub-records ----------------------------------------------------------------
+
+TEST(JobSubRecords, LoadArraysReserveItemsAndEstimates)
+{
+    float *s = NULL, *t = NULL;
+    int size = 7;
+    EXPECT_EQ(allocLoadIdx(&s, &t, &size, 0), 0);
+    EXPECT_EQ(size, 0);
+    EXPECT_NE(s, nullptr);
+    EXPECT_EQ(allocLoadIdx(&s, &t, &size, 3), 0);
+    EXPECT_EQ(size, 3);
+    EXPECT_EQ(t[2], 0.0f);
+    free(s);
+    free(t);
+
+    ZORHeader h = hdrOf(34);
+    float v = 2.0f;
+    for (const char *name : {"slots", "mem"}) {
+        reserveItem item = {(char *)name, 1, &v, 9};
+        std::string sent = strcmp(name, "slots") == 0 ? "slot" : name;
+        EXPECT_EQ(encodeWith(xdr_reserveItem, &item, &h), Wire().s(sent).i(1).i(9).f(2.0f).bytes);
+    }
+
+    // An old peer sends no provisioning data.
+    gkInfo gk = {};
+    ZORHeader h24 = hdrOf(24);
+    u_int used = 9;
+    EXPECT_TRUE(decodeWith(xdr_gkInfo, Wire().i(1).bytes, &gk, &h24, &used));
+    EXPECT_EQ(used, 0u);
+    EXPECT_EQ(gk.vmHosts, nullptr);
+
+    int refs[] = {1, 2};
+    reasonRefEntry e = {refs, 2, 0, 0, 0};
+    pendingReasonInfo pri = {1, &e, 0, 0, 0, 0};
+    EXPECT_EQ(xdrsize_pendingReasonInfo(&pri), 4 + (4 + xdrsize_reasonRefEntry(&e)) + 16);
+    EXPECT_EQ(xdrsize_pendingReasonInfo(NULL), 0);
+
+    char req[] = "r", vm[] = "vm1";
+    char *vms[] = {vm};
+    gkInfo g = {0, 0, 0, req, 1, vms, 0, NULL};
+    EXPECT_EQ(xdrsize_gkInfo(&g), 60 + 0 + 8 + 4 + 4);
+}
+
+TEST(JobSubRecords, EstimatesAreAlwaysPresentAtVersion34)
+{
+    JobFixture j;
+    j.hasEst = false;
+    ZORHeader h = hdrOf(34, JOBREPLY_PEER_FLAGS);
+    jobInfoReply r = emptyReply();
+    ASSERT_TRUE(decodeWith(xdr_jobInfoReply, jobReplyWire(j, 34, JOBREPLY_PEER_FLAGS).bytes, &r, &h));
+    ASSERT_NE(r.estResults, nullptr);
+    EXPECT_EQ(r.estResults->flag, 0);
+    EXPECT_EQ(r.estResults->estJobAlloc, nullptr);
+    disposeReply(&r);
+}
+
+TEST(JobSubRecords, AffinityAndPendingBlocksFailWithoutLeaks)
+{
+    ZORHeader h = hdrOf(34);
+    Wire task = Wire().s("0-3").i(1).i(0).i(0).i(0).i(0);
+    Wire ha = Wire().s("hostA").i(2).f(1.0f).elem(task).elem(task);
+    hostAffinityAlloc a = {};
+    ASSERT_TRUE(decodeWith(xdr_hostAffinityAlloc, ha.bytes, &a, &h));
+    EXPECT_STREQ(a.tasks[1].ids, "0-3");
+    EXPECT_EQ(encodeWith(xdr_hostAffinityAlloc, &a, &h), ha.bytes);
+    freeWith(xdr_hostAffinityAlloc, &a, &h);
+    Bytes cut(ha.bytes.begin(), ha.bytes.end() - 4);
+    EXPECT_FALSE(decodeWith(xdr_hostAffinityAlloc, cut, &a, &h));
+    EXPECT_EQ(a.tasks, nullptr);
+    EXPECT_FALSE(xdr_hostAffinityAlloc(NULL, NULL, &h));
+
+    Wire ref = Wire().i(2).i(5).i(6).i(1).i(2).i(3);
+    Wire pb = Wire().i(1).elem(ref).i(1).i(2).i(3).i(4);
+    pendingReasonInfo p = {};
+    Bytes pcut(pb.bytes.begin(), pb.bytes.end() - 4);
+    EXPECT_FALSE(decodeWith(xdr_pendingReasonInfo, pcut, &p, &h));
+    EXPECT_EQ(p.reasonRefs, nullptr);
+    EXPECT_FALSE(decodeWith(xdr_pendingReasonInfo, Wire().i(-3).bytes, &p, &h));
+}
