@@ -126,7 +126,10 @@ static void releaseHead(void)
     if (!headDecoded)
         return;
     if (headIsExt) {
-        xdr_zorfree((zoXdrFunc)xdr_jobInfoHeadExt, &headExt, NULL);
+        ZORHeader hdr;
+        memset(&hdr, 0, sizeof hdr);
+        hdr.version = ZOR_HEADER_VERSION;
+        xdr_zorfree((zoXdrFunc)xdr_jobInfoHeadExt, &headExt, &hdr);
     } else {
         ZORHeader hdr;
         memset(&hdr, 0, sizeof hdr);

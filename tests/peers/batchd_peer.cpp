@@ -184,8 +184,9 @@ PeerAnswer jobInfoAnswer(const std::string &head, const std::vector<std::string>
     PeerAnswer a = streamAnswer(head, jobs);
     for (PeerMessage &m : a.messages) {
         m.version = version;
-        m.flags = flags;
+        m.flags = &m == &a.messages.front() ? 0 : flags;
     }
+    a.closeAfter = true;
     return a;
 }
 
@@ -339,6 +340,8 @@ void BatchdPeer::serveConnection(int fd)
             if (!writeFull(fd, packHeader(reply, strict_) + m.body) || m.announcedLength >= 0)
                 return;
         }
+        if (answer.closeAfter)
+            return;
     }
 }
 
