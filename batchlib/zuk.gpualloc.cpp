@@ -438,14 +438,17 @@ int mergeGpuData4Job(struct gpuJobData *job, int)
     std::unordered_map<std::string, struct gpuData *> seen;
     for (int h = 0; job->hData != NULL && h < job->num_hosts; h++) {
         struct gpuJobHostData *host = &job->hData[h];
-        std::string suffix = std::string("@") + (host->hostname != NULL ? host->hostname : "");
+        std::string suffix = "@";
+        suffix.append(host->hostname != NULL ? host->hostname : "");
         for (int t = 0; host->tdata != NULL && t < host->num_task; t++) {
             struct gpuTaskData *task = &host->tdata[t];
             for (int g = 0; task->gdata != NULL && g < task->ngpus; g++) {
                 struct gpuData *gd = task->gdata[g];
                 if (gd == NULL)
                     continue;
-                auto hit = seen.emplace(std::to_string(gd->id) + suffix, gd);
+                std::string key = std::to_string(gd->id);
+                key.append(suffix);
+                auto hit = seen.emplace(key, gd);
                 if (hit.second)
                     gd->ref = 1;
                 else

@@ -507,7 +507,10 @@ struct jobInfoHeadExt *zuk_openjobinfo_req(struct jobInfoReq *caller)
         initHMemberTab(&headExt);
 
     struct jobInfoHead *head = headExt.jobInfoHead;
-    resetTab(&pendReasonInfoRferTab, freeReasonInfoData, head->numJobs > 0 ? head->numJobs : 1);
+    // The table grows with what it holds; sized for every job it would cost
+    // a slot per job even when no job brings structured reasons.
+    resetTab(&pendReasonInfoRferTab, freeReasonInfoData,
+             head->numJobs < 1 ? 1 : head->numJobs < CACHE_SLOTS ? head->numJobs : CACHE_SLOTS);
     if ((head->numStrRefTable > 0 && head->strRefTable != NULL && buildStrRefTab(head) != 0) ||
         (head->numReasonMsgConf > 0 && head->reasonMsgConf != NULL && buildReasonMsgTab(head) != 0) ||
         (head->numRsrcMsgConf > 0 && head->rsrcMsgConf != NULL && buildRscReasonMsgTab(head) != 0))
