@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "lib.table.h"
+#include "test_support.h"
 #include "zuk.jobhead.h"
 #include "zuk.pendreason.h"
 
@@ -44,33 +45,36 @@ TEST(HeadDictionaries, StringTablesKeepTheFirstOfADuplicate)
 
 TEST(HeadDictionaries, ReasonAndResourceTextsTakeTheLaterDuplicate)
 {
-    int ids1[] = {5, 6}, ids2[] = {5};
-    char m1[] = "first", m2[] = "second", r1[] = "old", r2[] = "new";
-    struct ReasonMsgConf confs[] = {{2, ids1, m1}, {1, ids2, m2}};
-    struct ResourceMsgConf rsrc[] = {{(char *)"mem", r1}, {(char *)"mem", r2}, {(char *)"swp", r1}};
-    struct jobInfoHead head;
-    memset(&head, 0, sizeof head);
-    EXPECT_EQ(buildReasonMsgTab(NULL), -1);
-    EXPECT_EQ(buildRscReasonMsgTab(NULL), -1);
-    EXPECT_EQ(buildReasonMsgTab(&head), 0);   // nothing configured
-    head.numReasonMsgConf = 2;
-    head.reasonMsgConf = confs;
-    head.numRsrcMsgConf = 3;
-    head.rsrcMsgConf = rsrc;
-    ASSERT_EQ(buildReasonMsgTab(&head), 0);
-    ASSERT_EQ(buildRscReasonMsgTab(&head), 0);
-    EXPECT_STREQ(lookup(reasonMsgTab, "5"), "second");
-    EXPECT_STREQ(lookup(reasonMsgTab, "6"), "first");
-    EXPECT_STREQ(lookup(rsrcMsgTab, "mem"), "new");
-    EXPECT_STREQ(lookup(rsrcMsgTab, "swp"), "old");
+    // The message dictionaries are process-wide: they are built in a child.
+    testsupport::expectInChild([] {
+        int ids1[] = {5, 6}, ids2[] = {5};
+        char m1[] = "first", m2[] = "second", r1[] = "old", r2[] = "new";
+        struct ReasonMsgConf confs[] = {{2, ids1, m1}, {1, ids2, m2}};
+        struct ResourceMsgConf rsrc[] = {{(char *)"mem", r1}, {(char *)"mem", r2}, {(char *)"swp", r1}};
+        struct jobInfoHead head;
+        memset(&head, 0, sizeof head);
+        EXPECT_EQ(buildReasonMsgTab(NULL), -1);
+        EXPECT_EQ(buildRscReasonMsgTab(NULL), -1);
+        EXPECT_EQ(buildReasonMsgTab(&head), 0);   // nothing configured
+        head.numReasonMsgConf = 2;
+        head.reasonMsgConf = confs;
+        head.numRsrcMsgConf = 3;
+        head.rsrcMsgConf = rsrc;
+        ASSERT_EQ(buildReasonMsgTab(&head), 0);
+        ASSERT_EQ(buildRscReasonMsgTab(&head), 0);
+        EXPECT_STREQ(lookup(reasonMsgTab, "5"), "second");
+        EXPECT_STREQ(lookup(reasonMsgTab, "6"), "first");
+        EXPECT_STREQ(lookup(rsrcMsgTab, "mem"), "new");
+        EXPECT_STREQ(lookup(rsrcMsgTab, "swp"), "old");
 
-    // An opening empties both; a head without texts leaves them empty.
-    emptyHeadMsgTabs();
-    struct jobInfoHead none;
-    memset(&none, 0, sizeof none);
-    EXPECT_EQ(buildReasonMsgTab(&none), 0);
-    EXPECT_EQ(lookup(reasonMsgTab, "5"), nullptr);
-    EXPECT_EQ(lookup(rsrcMsgTab, "mem"), nullptr);
+        // An opening empties both; a head without texts leaves them empty.
+        emptyHeadMsgTabs();
+        struct jobInfoHead none;
+        memset(&none, 0, sizeof none);
+        EXPECT_EQ(buildReasonMsgTab(&none), 0);
+        EXPECT_EQ(lookup(reasonMsgTab, "5"), nullptr);
+        EXPECT_EQ(lookup(rsrcMsgTab, "mem"), nullptr);
+    });
 }
 
 TEST(PendingReasonInfo, CopyIsDeepAndSharesOnlyTheText)

@@ -168,12 +168,6 @@ TEST(JobQueryOpen, RequestAsTheMasterReadsIt)
 TEST(JobQueryOpen, RefusesLongTextsBeforeSending)
 {
     std::string s60(60, 'a'), s59(59, 'a'), s40(40, 'r'), s4095(4095, 'd'), s511(511, 'j'), s512(512, 'u');
-    struct {
-        const char *what;
-        std::string jobInfoReq::*unused;
-        int error;
-    } dummy[1] = {};
-    (void)dummy;
     struct Case {
         const char *what;
         void (*fill)(struct jobInfoReq *, const char *);
@@ -241,6 +235,29 @@ TEST(JobQueryOpen, HostArgumentExpandsOrNamesACluster)
         EXPECT_EQ(processHostname("a[1-2]b[3-4]", &options, &cluster, &list), -1);
         EXPECT_EQ(list, nullptr);
     });
+}
+
+TEST(JobQueryOpen, ClusterAsHostAsksThatClusterWithAnEmptyHost)
+{
+    BatchdPeer peer;
+    Conf c(conf(peer));
+    peer.push(codeAnswer(1));
+    expectInChild([&] {
+        c.start();
+        double_clusterNames[0] = "clusterB";
+        // That cluster's master is the peer.
+        static struct clusterInfo ci;
+        memset(&ci, 0, sizeof(ci));
+        ci.status = 1;
+        snprintf(ci.masterName, sizeof(ci.masterName), "127.0.0.1");
+        double_clusterInfo = &ci;
+        double_masterName = "no-such-host.invalid";
+        EXPECT_EQ(zuk_openjobinfo_a_ext(0, NULL, "alice", NULL, "clusterB", 0), nullptr);
+        EXPECT_EQ(zukerrno, ZUKE_NO_JOB);
+    });
+    auto got = peer.requests();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(readJobReq(got[0]).host, "");
 }
 
 TEST(JobQueryRead, StreamsJobsThenEndOfFile)
