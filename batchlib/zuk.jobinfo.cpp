@@ -67,6 +67,15 @@
 #define CACHE_SLOTS 1000
 #define HOST_NAME_MAX_LEN 255
 
+// Batch errors of the request texts.
+enum {
+    ZUKE_BAD_USER = 16,
+    ZUKE_BAD_QUEUE = 18,
+    ZUKE_BAD_APP = 255,
+    ZUKE_BAD_RSV_NAME = 322,
+    ZUKE_BAD_DESCRIPTION = 410,
+};
+
 // Fixed request buffers: sizes and the limits that refuse a text.
 enum {
     REQ_USER_LEN = 512,
@@ -91,6 +100,10 @@ static hTab *appTab, *queueTab, *pendReasonRferTab, *pendReasonInfoRferTab;
 static struct jobInfoReq jobReq;
 static int hostBufLen;
 static bool reqBuffers = false;
+
+// The header of the last packet read: its reserved word counts the records
+// still to come.
+static ZORHeader readHdr;
 
 static struct jobInfoHead plainHead;
 static struct jobInfoHeadExt headExt;
@@ -393,10 +406,10 @@ struct jobInfoHeadExt *zuk_openjobinfo_req(struct jobInfoReq *caller)
                !copyLimited(jobReq.licenseProjectName, in->licenseProjectName, REQ_LONG_LEN - 1, ZUKE_BAD_ARG)) {
         return NULL;
     }
-    if (!copyLimited(jobReq.jobDescription, in->jobDescription, REQ_LONG_LEN - 1, 410) ||
-        !copyLimited(jobReq.rsvId, in->rsvId, REQ_RSV_LEN, 322) ||
-        !copyLimited(jobReq.appName, in->appName, REQ_APP_LEN, 255) ||
-        !copyLimited(jobReq.queueName, in->queueName, REQ_QUEUE_LEN - 1, 18))
+    if (!copyLimited(jobReq.jobDescription, in->jobDescription, REQ_LONG_LEN - 1, ZUKE_BAD_DESCRIPTION) ||
+        !copyLimited(jobReq.rsvId, in->rsvId, REQ_RSV_LEN, ZUKE_BAD_RSV_NAME) ||
+        !copyLimited(jobReq.appName, in->appName, REQ_APP_LEN, ZUKE_BAD_APP) ||
+        !copyLimited(jobReq.queueName, in->queueName, REQ_QUEUE_LEN - 1, ZUKE_BAD_QUEUE))
         return NULL;
 
     char *cluster = NULL;
@@ -435,7 +448,7 @@ struct jobInfoHeadExt *zuk_openjobinfo_req(struct jobInfoReq *caller)
     copyLimited(jobReq.jobName, in->jobName, REQ_JOBNAME_LEN, ZUKE_BAD_JOB_NAME);
     if (in->userName != NULL) {
         if (strlen(in->userName) > REQ_USER_LEN - 1) {
-            zukerrno = 16;
+            zukerrno = ZUKE_BAD_USER;
             return failOpen(NULL, NULL);
         }
         strcpy(jobReq.userName, in->userName);
@@ -515,6 +528,7 @@ struct jobInfoHeadExt *zuk_openjobinfo_req(struct jobInfoReq *caller)
         (head->numReasonMsgConf > 0 && head->reasonMsgConf != NULL && buildReasonMsgTab(head) != 0) ||
         (head->numRsrcMsgConf > 0 && head->rsrcMsgConf != NULL && buildRscReasonMsgTab(head) != 0))
         return failOpen(request, reply);
+    readHdr.reserved1 = (uint32_t)(head->numJobs > 0 ? head->numJobs : 0);
     free(request);
     free(reply);
     return &headExt;
@@ -572,7 +586,6 @@ int zuk_openjobinfo(int64_t jobId, const char *jobName, const char *userName, co
 static struct jobInfoEnt jobEnt;
 static struct jobInfoReply wireJob;
 static struct submitReq wireSubmit;
-static ZORHeader readHdr;
 static bool readBuffers = false;
 static char *networkReqString;
 static int npids, npgids, nthreads;
