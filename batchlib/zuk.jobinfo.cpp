@@ -908,18 +908,18 @@ int convertJobInfoReply_(struct jobInfoEnt *e, struct jobInfoReply *r, ZORHeader
 
     e->numExternalMsg = r->numExtMsg;
     e->externalMsg = r->extMsg;
-    if (v >= V_CLUSTER_ID)
-        e->clusterId = r->remoteClusterIdx;
-    if (v >= V_DETAIL_REASON)
-        e->detailReason = r->detailReason;
+    // Fields an older master does not send hold no pointer into an earlier
+    // record, which the next decode has released.
+    e->clusterId = v >= V_CLUSTER_ID ? r->remoteClusterIdx : 0;
+    e->detailReason = v >= V_DETAIL_REASON ? r->detailReason : NULL;
     e->idleFactor = v >= V_IDLE_FACTOR ? r->idleFactor : -1.0f;
     e->excptMask = v >= V_IDLE_FACTOR ? r->excptMask : -1;
+    e->additionalInfo = NULL;
     if (v >= V_IDLE_FACTOR) {
         takeForceRunMark(e, &r->ver13Text);
         e->additionalInfo = r->ver13Text;
     }
-    if (v >= V_EXEC_RUSAGE)
-        e->execRusage = r->execRusage;
+    e->execRusage = v >= V_EXEC_RUSAGE ? r->execRusage : NULL;
     if (v >= V_IDX_NAMES)
         e->extraTime = (int)r->ver15Time;
 
@@ -950,18 +950,18 @@ int convertJobInfoReply_(struct jobInfoEnt *e, struct jobInfoReply *r, ZORHeader
     e->apsValue = r->apsValue1;
     e->apsSystemPriority = r->apsValue2;
     e->apsAdminFactor = r->apsValue3;
+    e->numReserveItems = 0;
+    e->reserveItems = NULL;
     if (v >= V_RUN_TIME) {
         e->runTime = r->runTime;
         e->numReserveItems = r->numReserveItems;
         e->reserveItems = r->numReserveItems > 0 ? r->reserveItems : NULL;
     }
-    if (v >= V_CHARGE_GROUP)
-        e->chargeGroup = r->chargeGroup;
+    e->chargeGroup = v >= V_CHARGE_GROUP ? r->chargeGroup : NULL;
     e->exitInfo = v >= V_EXIT_INFO ? r->exitInfo : -1;
-    if (v >= V_HOST_RUSAGE) {
-        e->numHRusage = r->numHRusage;
-        e->hRusage = r->hRusage;
-    }
+    e->numHRusage = v >= V_HOST_RUSAGE ? r->numHRusage : 0;
+    e->hRusage = v >= V_HOST_RUSAGE ? r->hRusage : NULL;
+    e->srcCluster = e->dstCluster = NULL;
     e->gkinfo = v >= V_GKINFO ? r->gkinfo : NULL;
     if (v >= V_MEM) {
         e->maxMem = r->maxMem;
@@ -982,6 +982,9 @@ int convertJobInfoReply_(struct jobInfoEnt *e, struct jobInfoReply *r, ZORHeader
     e->combinedResReq = r->combinedResReq;
     e->effectiveResReq = r->effectiveResReq;
 
+    e->numNetworkAlloc = 0;
+    e->networkAlloc = NULL;
+    e->submit.networkReq = NULL;
     if (v >= V_NETWORK) {
         networkReqString[0] = '\0';
         if (e->submit.options4 & 0x200)
@@ -994,8 +997,7 @@ int convertJobInfoReply_(struct jobInfoEnt *e, struct jobInfoReply *r, ZORHeader
     e->allocHostFile = q->allocHosts;
     e->estResults = r->estResults;
     const char *withName = zukParams[ZP_ZOR_INCLUDE_CLUSTERNAME].paramValue;
-    if (withName != NULL && strcasecmp(withName, "Y") == 0)
-        e->clusterName = r->ver29Text;
+    e->clusterName = withName != NULL && strcasecmp(withName, "Y") == 0 ? r->ver29Text : NULL;
     e->numAllocSlots = r->nallocslot;
     e->allocSlots = r->allocslot;
     e->numStinFile = v >= V_DATA ? q->nStinFile : 0;
