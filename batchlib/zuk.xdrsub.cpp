@@ -1333,17 +1333,3 @@ int xdrsize_packSubmitKvdReply(const struct packSubmitKvdReply *p)
         sum += xdrsize_submitKvdReply(p->replies[i]) + 4;
     return (sum & ~3) + 4;
 }
-
-// ---- Job ids as text -------------------------------------------------------
-
-char *zuk_jobid2str(int64_t jobId)
-{
-    static char text[32];
-    int number, index;
-    jobId64To32(jobId, &number, &index);
-    if (index > 0)
-        snprintf(text, sizeof text, "%d[%d]", number, index);
-    else
-        snprintf(text, sizeof text, "%d", number);
-    return text;
-}

@@ -415,6 +415,11 @@ struct reasonRefEntry {
     int code3;
 };
 
+/* The job query reads the entries' words as the scheduling objects, their
+ * count, the resource-name and host-name string ids and the reason code,
+ * and pendVal1 to pendVal3 as the candidate-entry count, the main reason and
+ * the string table id. reasonMsg never travels: the library caches the
+ * job's formatted reason text there, and copies share it. */
 struct pendingReasonInfo {
     int numReasonRefs;
     struct reasonRefEntry *reasonRefs;
@@ -422,6 +427,7 @@ struct pendingReasonInfo {
     int pendVal2;
     int pendVal3;
     int pendVal4;
+    char *reasonMsg;
 };
 
 /* Job-array index ranges. */
@@ -799,8 +805,79 @@ extern int caller_is_daemon;
 
 /* [job query services] */
 
-/* "%d" or "%d[%d]" of a job id, in a buffer the next call overwrites. */
+/* Job ids as text: "%d" or "%d[%d]" (job number, array index; the all-ones
+ * id is -1) and "%lld" of the whole id. The plain forms return a static
+ * buffer the next call overwrites; the _r forms take ZUK_JOBID_TEXT_LEN. */
+#define ZUK_JOBID_TEXT_LEN 32
 char *zuk_jobid2str(int64_t jobId);
+char *zuk_jobid2str_r(int64_t jobId, char *buf);
+int64_t zuk_str2jobid(const char *text);
+char *zuk_jobidinstr(int64_t jobId);
+char *zuk_jobidinstr_r(int64_t jobId, char *buf);
+
+/* A forced run of a pending job on the given hosts (slots may be NULL). */
+#define RUNJOB_OPT_NORMAL 0x1
+#define RUNJOB_OPT_NOSTOP 0x2
+struct runJobReq {
+    int64_t jobId;
+    int numHosts;
+    char **hostname;
+    int options;
+    int *slots;
+};
+
+/* The jobs of a list of queues, asked for by an external scheduler. */
+struct jobExtschInfoReq {
+    int numQueues;
+    char **queues;
+};
+
+struct jobExtschInfo {
+    int64_t jobId;
+    int value;
+    time_t timeValue;
+    struct jRusage runRusage;
+};
+
+struct jobExtschInfoReply {
+    int numJobs;
+    struct jobExtschInfo **jobs;
+};
+
+/* A request that the master write a diagnosis of a job into a file. */
+struct jobDiagnoseReq {
+    int jobId;
+    int arrayIdx;
+    char *fileName;
+    int options;
+    int count;
+};
+
+/* An entry of a job's loan list; the first word is an owned text. */
+struct jobLoanData {
+    char *name;
+    int value1;
+    int value2;
+    int value3;
+    int value4;
+};
+
+int zuk_runjob(struct runJobReq *req);
+int getjobinfo4queues(struct jobExtschInfoReq *req, struct jobExtschInfoReply *reply);
+int zuk_jobDiagnose(struct jobDiagnoseReq *req);
+int freeJobLoanData(int count, struct jobLoanData *entries);
+
+/* Settings a command gives the library once, before its first request. */
+void setYaskelmFlag4Lib(int value);
+int getYaskelmFlag4Lib(void);
+void setYaskelmExecutionFlag4Lib(int value);
+int getYaskelmExecutionFlag4Lib(void);
+void setbConfigInfoFlag4Lib(int value);
+int getbConfigInfoFlag4Lib(void);
+void setbUsgCfgInfoFlag4Lib(int value);
+int getbUsgCfgInfoFlag4Lib(void);
+void setbDispGlobalLimitFlag4Lib(int value);
+int getbDispGlobalLimitFlag4Lib(void);
 
 /* [end job query services] */
 
@@ -1297,6 +1374,252 @@ void freeJobExternalMsgReply(struct jobExternalMsgReply *msg);
 void freeReserveItem(struct reserveItem *item);
 
 /* [end job information records] */
+
+/* [job record and classic job query] */
+
+/* The caller's form of a job submission, also held in every job record. */
+struct submit {
+    int options;
+    int options2;
+    char *jobName;
+    char *queue;
+    int numAskedHosts;
+    char **askedHosts;
+    char *resReq;
+    int rLimits[ZUK_RLIM_NLIMITS];
+    char *hostSpec;
+    int numProcessors;
+    char *dependCond;
+    char *timeEvent;
+    int beginTime;
+    int termTime;
+    int sigValue;
+    char *inFile;
+    char *outFile;
+    char *errFile;
+    char *command;
+    char *modCommand;
+    int chkpntPeriod;
+    char *chkpntDir;
+    int nxf;
+    struct xFile *xf;
+    char *preExecCmd;
+    char *mailUser;
+    int delOptions;
+    int delOptions2;
+    char *projectName;
+    int maxNumProcessors;
+    char *loginShell;
+    char *userGroup;
+    char *exceptList;
+    int userPriority;
+    char *rsvId;
+    char *jobGroup;
+    char *sla;
+    char *extsched;
+    int warningTimePeriod;
+    char *warningAction;
+    char *licenseProject;
+    int options3;
+    int delOptions3;
+    char *app;
+    int jsdlMode;
+    char *jsdlFile;
+    void *armCorrelator;
+    char *apsValue;
+    char *postExecCmd;
+    char *cwd;
+    int runtimeEstimation;
+    char *requeueEValues;
+    int initChkpntPeriod;
+    int migThreshold;
+    char *notifyCmd;
+    char *jobDescription;
+    struct submit_ext *submitExt;
+    int options4;
+    int delOptions4;
+    int numAskedClusters;
+    char **askedClusters;
+    char *flow_id;
+    char *outdir;
+    char *gdTmpls;
+    char *gdVmActions;
+    char *networkReq;
+    char *hostFile;
+    char *subEnvVars;
+    char *dataReq;
+    char *dataGrp;
+    int64_t rLimits64[ZUK_RLIM_NLIMITS];
+    char **excludeUsrGroups;
+    int numExcludeUsrGroups;
+};
+
+#define JOBINFO_NUM_COUNTERS 14
+
+/* One job (or array summary, or job group) as a job query hands it back.
+ * Times are signed 32-bit seconds. It owns nothing: every pointer refers
+ * to library storage valid until the next read of the query. */
+struct jobInfoEnt {
+    int64_t jobId;
+    char *userName;
+    int status;
+    int *reasonTb;
+    int nReasons;
+    int reasons;
+    int subreasons;
+    int jobPid;
+    int submitTime;
+    int reserveTime;
+    int startTime;
+    int eStartTime;
+    int endTime;
+    int lastEventTime;
+    int nextEventTime;
+    int eventRemainTime;
+    float cpuTime;
+    int submitWord;
+    char *cwd;
+    char *submitText;
+    char *fromHost;
+    char **execHosts;
+    int numExecHosts;
+    int nIdx;
+    float *loadSched;
+    float *loadStop;
+    struct submit submit;
+    int exitStatus;
+    int execUid;
+    char *execHome;
+    char *execCwd;
+    char *execUsername;
+    int runRusageTime;
+    struct jRusage runRusage;
+    int jType;
+    char *groupPath;
+    char *groupName;
+    int counter[JOBINFO_NUM_COUNTERS];
+    uint16_t value16;
+    int jobPriority;
+    int numExternalMsg;
+    struct jobExternalMsgReply **externalMsg;
+    int clusterId;
+    char *detailReason;
+    float idleFactor;
+    int excptMask;
+    char *additionalInfo;
+    int exitInfo;
+    char *chargeGroup;
+    char *execRusage;
+    int extraTime;
+    int numIdxNames;
+    char **idxNames;
+    float apsValue;
+    float apsSystemPriority;
+    int runTime;
+    int numReserveItems;
+    struct reserveItem *reserveItems;
+    float apsAdminFactor;
+    int resizeMinTasks;
+    int resizeMaxTasks;
+    int resizeReqTime;
+    int startNumHosts;
+    char **startHosts;
+    int startNumAllocSlots;
+    char **startAllocSlots;
+    int hostChangeTime;
+    int numHRusage;
+    struct hostRusage *hRusage;
+    int64_t maxMem;
+    int64_t avgMem;
+    int fwdTime;
+    char *srcCluster;
+    int64_t srcJobId;
+    char *dstCluster;
+    int64_t dstJobId;
+    int forceRunTime;
+    char *forceRunUser;
+    char *appResReq;
+    char *queueResReq;
+    char *combinedResReq;
+    char *effectiveResReq;
+    struct gkInfo *gkinfo;
+    char *outputDir;
+    int isInProvisioning;
+    int provisionWord;
+    char *subcwd;
+    int numNetworkAlloc;
+    struct networkAlloc *networkAlloc;
+    int numAffinityAlloc;
+    struct hostAffinityAlloc *affinityAlloc;
+    char *clusterName;
+    int aclMask;
+    char *hostFile;
+    struct allocHostInfo *allocHostFile;
+    int numAllocSlots;
+    char **allocSlots;
+    int numStinFile;
+    struct stinFile *stinFile;
+    char *dataGrp;
+    struct estResults *estResults;
+    int pendIneligibleTime;
+    int pendState;
+    int totalPendingTime;
+    struct pendingReasonInfo *pendingReasonInfo;
+    char *apsDetail;
+    char *ctnerImage;
+    char *ctxUser;
+    struct extJobInfoEnt ext;
+};
+
+/* Classic job query: open (operation 2), read one record per call, close.
+ * The head and its dictionaries live until the next opening. */
+#define JOBINFO_OPT_HOST_GROUPS 0x200000
+extern int kvdSock;
+extern int g_kvd_support_3Thost;
+struct jobInfoHeadExt *zuk_openjobinfo_req(struct jobInfoReq *req);
+struct jobInfoHeadExt *zuk_openjobinfo_a_p_ext(int64_t jobId, const char *jobName, const char *userName,
+                                               const char *queue, const char *host, int options, int reasonLevel);
+struct jobInfoHeadExt *zuk_openjobinfo_a_ext(int64_t jobId, const char *jobName, const char *userName,
+                                             const char *queue, const char *host, int options);
+struct jobInfoHead *zuk_openjobinfo_a_p(int64_t jobId, const char *jobName, const char *userName,
+                                        const char *queue, const char *host, int options, int reasonLevel);
+struct jobInfoHead *zuk_openjobinfo_a(int64_t jobId, const char *jobName, const char *userName,
+                                      const char *queue, const char *host, int options);
+int zuk_openjobinfo(int64_t jobId, const char *jobName, const char *userName, const char *queue,
+                    const char *host, int options);
+struct jobInfoEnt *zuk_readjobinfo_cond(int *more, struct jobInfoHeadExt *cond);
+struct jobInfoEnt *zuk_readjobinfo(int *more);
+int zuk_closejobinfo(void);
+int isJobIdInSubmit_Ext(struct submit_ext *ext);
+char *getNetworkReqAsString(struct networkReq *req);
+
+/* Copies and releases of a job's structured pending reasons. */
+int copyReasonInfo(struct pendingReasonInfo *to, const struct pendingReasonInfo *from);
+void freeReasonInfo(struct pendingReasonInfo *info);
+
+/* GPU allocation records: release, deep copy, debug dump, lookup tables. */
+struct MPSEnvs {
+    int num;
+    struct keyValue *envs;
+};
+void freeMPSEnvs(struct MPSEnvs *envs);
+int copyGPUData(struct gpuData *to, const struct gpuData *from);
+int copyGPUJobHostData(struct gpuJobHostData *to, const struct gpuJobHostData *from);
+int copyGPUJobData(struct gpuJobData **to, const struct gpuJobData *from);
+int copyGPUHostData(struct gpuHostData *to, const struct gpuHostData *from);
+void dumpGPUJobData(struct gpuJobData *job, int64_t jobId);
+void dumpGPUJobHostData(struct gpuJobHostData *host);
+void dumpGPUData(struct gpuData *gd);
+int add2GPUHDataTab(void *record, hTab *tab);
+void *getGPUHDataFromTab(const char *host, hTab *tab);
+int addGPUJob2HostTab(int64_t jobId, hTab *tab);
+int removeGPUJobFromHostTab(int64_t jobId, hTab *tab);
+int mergeGpuData4Job(struct gpuJobData *job, int unused);
+char *findSockid4Gpu(const char *gpuId, struct gpuJobData *job);
+int addGPUPersistAllocString(char **text, int *capacity, const char *piece, int length, const char *caller);
+int encodeNvlinkStringForGPU(struct nvlinkBits *bits, char **text);
+
+/* [end job record and classic job query] */
 
 /* [pending and suspending reason texts] */
 

@@ -292,6 +292,18 @@ PeerAnswer streamAnswer(const std::string &head, const std::vector<std::string> 
     return a;
 }
 
+PeerAnswer jobInfoAnswer(const std::string &head, const std::vector<std::string> &jobs, uint8_t version,
+                         uint16_t flags)
+{
+    PeerAnswer a = streamAnswer(head, jobs);
+    for (PeerMessage &m : a.messages) {
+        m.version = version;
+        m.flags = &m == &a.messages.front() ? 0 : flags;
+    }
+    a.closeAfter = true;
+    return a;
+}
+
 PeerAnswer codeAnswer(int code, const std::string &body)
 {
     PeerAnswer a;
@@ -426,10 +438,15 @@ void BatchdPeer::serveConnection(int fd)
             return;
         }
         for (const PeerMessage &m : answer.messages) {
+            if (m.delayMs > 0) {
+                struct pollfd p = {stopPipe_[0], POLLIN, 0};
+                if (poll(&p, 1, m.delayMs) != 0)
+                    return;
+            }
             WireHeader reply;
+            reply.version = m.version;
             reply.opcode = (int16_t)m.code;
             reply.refcode = req.refcode;
-            reply.version = m.version;
             reply.reserved0 = m.flags;
             reply.length = m.announcedLength >= 0 ? (uint32_t)m.announcedLength : (uint32_t)m.body.size();
             reply.reserved1 = m.reserved1;
@@ -437,6 +454,8 @@ void BatchdPeer::serveConnection(int fd)
             if (!writeFull(fd, packHeader(reply, strict_) + m.body) || m.announcedLength >= 0)
                 return;
         }
+        if (answer.closeAfter)
+            return;
     }
 }
 

@@ -57,6 +57,7 @@ struct PeerMessage {
     // the body is sent, and the peer hangs up: a short reply.
     int64_t announcedLength = -1;
     uint8_t version = 34;     // the version byte of the reply header
+    int delayMs = 0;          // wait before this message: a stall mid-stream
 };
 
 // The answer to one request: its messages, sent in order, or a silent close.
@@ -65,12 +66,18 @@ struct PeerAnswer {
     bool closeWithoutReply = false;
     int delayMs = 0;          // wait before answering
     std::string raw;          // when set: sent as-is in place of messages
+    bool closeAfter = false;  // hang up once the messages are sent
 };
 
 // A head message and one message per record, each header's reserved word
 // counting the records still to come.
 PeerAnswer streamAnswer(const std::string &head, const std::vector<std::string> &records);
 PeerAnswer codeAnswer(int code, const std::string &body = "");
+// The same stream as a master of the given version sends it in answer to a
+// job-information request (operation 2): the header flags go with the job
+// records, and the master hangs up after the last one.
+PeerAnswer jobInfoAnswer(const std::string &head, const std::vector<std::string> &jobs, uint8_t version,
+                         uint16_t flags = 0);
 
 // Batch parameter replies (operation 20). The body holds the 99 classic
 // members in wire order as a daemon of the given version writes them

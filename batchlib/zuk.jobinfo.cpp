@@ -1,0 +1,1141 @@
+// The classic job query: the opening sends one job-information request
+// (operation 2), decodes the reply head and keeps the connection in
+// kvdSock; each read turns the next streamed packet into the static job
+// record, restoring from per-query caches the reason lists and requirement
+// texts that the master sends once; the close drops the connection.
+#include "zuk.jobinfo.h"
+
+#include <ctype.h>
+#include <inttypes.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "lib.channel.h"
+#include "lib.host.h"
+#include "lib.id.h"
+#include "lib.table.h"
+#include "lib.xdr.h"
+#include "zuk.conn.h"
+#include "zuk.jobhead.h"
+#include "zuk.route.h"
+#include "zuk.xdrjob.h"
+
+#define ZUK_OP_JOB_INFO 2
+
+// Option bits of the request.
+#define JOBINFO_OPT_CUR_JOB 0x1
+#define JOBINFO_OPT_SEL_MASK_FREE (0x80 | 0x100 | 0x200 | 0x2000 | 0x10000 | 0x40000000)
+#define JOBINFO_OPT_ALL_SELECT 16
+#define JOBINFO_OPT_KEEP (0x10000 | 0x40000000)
+#define JOBINFO_OPT_ALL_HOSTS 0x1000
+#define JOBINFO_OPT_LOCAL_HOST 0x8000
+#define JOBINFO_OPT_NONINTERACT 0x40000000
+#define JOBINFO_OPT2_ALWAYS 0x4000
+#define JOBINFO_REPLY_3THOST 0x1
+#define SUBMIT_EXT_JOBIDS 1003
+#define SUBMIT_EXT_NONINTERACT 1035
+
+// Versions of the master from which a record carries a field.
+#define V_CLUSTER_ID 11
+#define V_DETAIL_REASON 12
+#define V_IDLE_FACTOR 13
+#define V_EXEC_RUSAGE 14
+#define V_IDX_NAMES 15
+#define V_COUNTERS 19
+#define V_RUN_TIME 21
+#define V_CHARGE_GROUP 22
+#define V_EXIT_INFO 23
+#define V_HOST_RUSAGE 24
+#define V_GKINFO 25
+#define V_MEM 26
+#define V_NETWORK 27
+#define V_DATA 30
+#define V_PENDING_INFO 34
+#define V_EXT 35
+#define V_LIMITS_IN_BYTES 5
+#define HDR_FLAG_GPU 0x4
+#define HDR_FLAG_SUBMIT_TAIL 0x8
+#define JOBINFO_NUM_OLD_COUNTERS 8
+
+#define FORCE_RUN_MARK "RUSKELJOB["
+#define NETWORK_REQ_LEN 512
+#define OFFICIAL_HOST_BUF 1025
+#define CACHE_SLOTS 1000
+#define HOST_NAME_MAX_LEN 255
+
+// Batch errors of the request texts.
+enum {
+    ZUKE_BAD_USER = 16,
+    ZUKE_BAD_QUEUE = 18,
+    ZUKE_BAD_APP = 255,
+    ZUKE_BAD_RSV_NAME = 322,
+    ZUKE_BAD_DESCRIPTION = 410,
+};
+
+// Fixed request buffers: sizes and the limits that refuse a text.
+enum {
+    REQ_USER_LEN = 512,
+    REQ_JOBNAME_LEN = 512,
+    REQ_QUEUE_LEN = 60,
+    REQ_HOST_LEN = 256,
+    REQ_APP_LEN = 60,
+    REQ_LONG_LEN = 4096,
+    REQ_CLUSTER_LEN = 40,
+    REQ_RSV_LEN = 40,
+};
+
+int kvdSock = -1;
+int g_kvd_support_3Thost = 0;
+hTab *condHMemberTab = NULL;
+int isCondHost = 0;
+
+static const char failedMsg[] = "%s: %s() failed, %m.";
+
+static hTab *appTab, *queueTab, *pendReasonRferTab, *pendReasonInfoRferTab;
+
+static struct jobInfoReq jobReq;
+static int hostBufLen;
+static bool reqBuffers = false;
+
+// The header of the last packet read: its reserved word counts the records
+// still to come.
+static ZORHeader readHdr;
+
+static struct jobInfoHead plainHead;
+static struct jobInfoHeadExt headExt;
+static bool headIsExt = false;
+static bool headDecoded = false;
+
+void closeKvdSock(void)
+{
+    if (kvdSock >= 0)
+        closeSession(kvdSock);
+    kvdSock = -1;
+}
+
+// ---- Query state --------------------------------------------------------------
+
+static void freeReasonInfoData(void *data)
+{
+    freeReasonInfo((struct pendingReasonInfo *)data);
+}
+
+static void resetTab(hTab **tab, hTabFreeFn mode, int slots)
+{
+    if (*tab == NULL)
+        *tab = (hTab *)calloc(1, sizeof(hTab));
+    else
+        h_freeTab_(*tab, mode);
+    if (*tab != NULL && slots > 0)
+        h_initTab_(*tab, slots);
+}
+
+static void releaseHead(void)
+{
+    if (!headDecoded)
+        return;
+    if (headIsExt) {
+        ZORHeader hdr;
+        memset(&hdr, 0, sizeof hdr);
+        hdr.version = ZOR_HEADER_VERSION;
+        xdr_zorfree((zoXdrFunc)xdr_jobInfoHeadExt, &headExt, &hdr);
+    } else {
+        ZORHeader hdr;
+        memset(&hdr, 0, sizeof hdr);
+        xdr_zorfree((zoXdrFunc)xdr_jobInfoHead, &plainHead, &hdr);
+    }
+    memset(&headExt, 0, sizeof headExt);
+    headDecoded = false;
+}
+
+static void resetQueryState(void)
+{
+    resetTab(&appTab, HTAB_FREE_DATA, 0);
+    resetTab(&queueTab, HTAB_FREE_DATA, 0);
+    resetTab(&pendReasonRferTab, HTAB_FREE_DATA, 0);
+    resetTab(&pendReasonInfoRferTab, freeReasonInfoData, 0);
+    curSizeForReasonMsg = 0;
+    emptyHeadMsgTabs();
+    freeStrRefTab();
+    releaseHead();
+    for (hTab **tab : {&appTab, &queueTab, &pendReasonRferTab})
+        if (*tab != NULL)
+            h_initTab_(*tab, CACHE_SLOTS);
+}
+
+static bool allocRequestBuffers(void)
+{
+    if (reqBuffers)
+        return true;
+    struct {
+        char **field;
+        int size;
+    } bufs[] = {
+        {&jobReq.userName, REQ_USER_LEN},       {&jobReq.jobName, REQ_JOBNAME_LEN},
+        {&jobReq.queueName, REQ_QUEUE_LEN},     {&jobReq.hostName, REQ_HOST_LEN},
+        {&jobReq.appName, REQ_APP_LEN},         {&jobReq.jobDescription, REQ_LONG_LEN},
+        {&jobReq.jobGroupName, REQ_LONG_LEN},   {&jobReq.projectName, REQ_LONG_LEN},
+        {&jobReq.licenseProjectName, REQ_LONG_LEN}, {&jobReq.serviceClassName, REQ_LONG_LEN},
+        {&jobReq.sourceClusterName, REQ_CLUSTER_LEN}, {&jobReq.rsvId, REQ_RSV_LEN},
+    };
+    bool ok = true;
+    for (auto &b : bufs)
+        ok = ok && (*b.field = (char *)calloc(1, (size_t)b.size)) != NULL;
+    if (!ok) {
+        for (auto &b : bufs) {
+            free(*b.field);
+            *b.field = NULL;
+        }
+        return false;
+    }
+    hostBufLen = REQ_HOST_LEN;
+    reqBuffers = true;
+    return true;
+}
+
+// Copies text into a fixed request buffer; a NULL text is sent empty.
+// Refuses with the error a text of limit characters or more.
+static bool copyLimited(char *to, const char *text, size_t limit, int error)
+{
+    if (text == NULL) {
+        to[0] = '\0';
+        return true;
+    }
+    size_t len = strlen(text);
+    if (len >= limit) {
+        zukerrno = error;
+        return false;
+    }
+    memcpy(to, text, len + 1);
+    return true;
+}
+
+// ---- Host handling ----------------------------------------------------------
+
+// Blanks separate words, except inside square brackets.
+static std::vector<std::string> splitHostWords(const char *text)
+{
+    std::vector<std::string> words;
+    std::string word;
+    int depth = 0;
+    for (const char *p = text; *p != '\0'; p++) {
+        if (*p == '[')
+            depth++;
+        else if (*p == ']' && depth > 0)
+            depth--;
+        if (isspace((unsigned char)*p) && depth == 0) {
+            if (!word.empty())
+                words.push_back(word);
+            word.clear();
+        } else {
+            word += *p;
+        }
+    }
+    if (!word.empty())
+        words.push_back(word);
+    return words;
+}
+
+static void freeNames(char **names, int count)
+{
+    for (int i = 0; names != NULL && i < count; i++)
+        free(names[i]);
+    free(names);
+}
+
+int processHostname(const char *host, int *options, char **cluster, char **hostList)
+{
+    if (host == NULL || cluster == NULL || hostList == NULL || *cluster != NULL || *hostList != NULL)
+        return 0;
+    char **names = NULL;
+    int count = 0;
+    for (const std::string &w : splitHostWords(host)) {
+        int code = 0;
+        if (expandCondensedHosts_r(w.c_str(), &count, _zuk_maxAskedHosts, &code, &names) != 0) {
+            freeNames(names, count);
+            return -1;
+        }
+    }
+    for (int i = 0; i < count; i++) {
+        if (zo_isclustername(names[i]) == 1) {
+            *cluster = strdup(names[i]);
+            *hostList = strdup("");
+            freeNames(names, count);
+            if (*cluster == NULL || *hostList == NULL) {
+                free(*cluster);
+                free(*hostList);
+                *cluster = *hostList = NULL;
+                zukerrno = ZUKE_SYS_CALL;
+                return -1;
+            }
+            return 0;
+        }
+    }
+    if (options != NULL)
+        *options &= ~JOBINFO_OPT_LOCAL_HOST;
+    std::string list;
+    for (int i = 0; i < count; i++) {
+        std::string name = names[i];
+        bool resolved = false;
+        if (name.find('@') == std::string::npos) {
+            char official[OFFICIAL_HOST_BUF];
+            if (ns_getHostNameByName_(names[i], official, sizeof official) != NULL) {
+                char *one = official;
+                if (zo_gethostinfo("-", NULL, &one, 1, 32) != NULL) {
+                    name = official;
+                    resolved = true;
+                }
+            }
+        }
+        if (!resolved && name.size() >= HOST_NAME_MAX_LEN) {
+            freeNames(names, count);
+            zukerrno = ZUKE_BAD_HOST;
+            return -1;
+        }
+        list += name + " ";
+    }
+    freeNames(names, count);
+    if ((*hostList = strdup(list.c_str())) == NULL) {
+        zukerrno = ZUKE_SYS_CALL;
+        return -1;
+    }
+    return 0;
+}
+
+// ---- Request ------------------------------------------------------------------
+
+int isJobIdInSubmit_Ext(struct submit_ext *ext)
+{
+    return get_pairFromSubmit_ext(ext, SUBMIT_EXT_JOBIDS) != NULL ? 1 : 0;
+}
+
+static int textSize(const char *s)
+{
+    return s == NULL ? 4 : (int)((strlen(s) + 1) & ~3u) + 4;
+}
+
+int xdrJobInfoReqSize(const struct jobInfoReq *req)
+{
+    int size = 1100 + textSize(req->userName) + 4 + textSize(req->jobName) + 4 + textSize(req->queueName) + 4 +
+               textSize(req->hostName) + 4 + textSize(req->appName) + 8 + textSize(req->jobDescription) + 4 +
+               xdrsize_submit_ext(req->submitExt) + 4 + textSize(req->jobGroupName) + 8 +
+               textSize(req->projectName) + 8 + textSize(req->licenseProjectName) + 8 +
+               textSize(req->serviceClassName) + 8;
+    if (req->submitExt != NULL) {
+        size += 4;
+        for (int i = 0; i < req->submitExt->count; i++)
+            size += textSize(req->submitExt->values[i]) + 12;
+    }
+    return size;
+}
+
+void initHMemberTab(struct jobInfoHeadExt *head)
+{
+    if (head == NULL || head->hostGroupInfo == NULL)
+        return;
+    if (condHMemberTab == NULL && (condHMemberTab = (hTab *)calloc(1, sizeof(hTab))) == NULL) {
+        zukerrno = ZUKE_NO_MEM;
+        return;
+    }
+    h_freeTab_(condHMemberTab, HTAB_FREE_DATA);
+    h_initTab_(condHMemberTab, CACHE_SLOTS);
+    isCondHost = 1;
+    struct groupInfoReply *groups = head->hostGroupInfo;
+    for (int g = 0; groups->groups != NULL && g < groups->numGroups; g++) {
+        struct groupInfoEnt *grp = &groups->groups[g];
+        if ((grp->options & 0x2) == 0 || grp->memberList == NULL || strcmp(grp->memberList, "-") == 0)
+            continue;
+        for (const std::string &member : splitHostWords(grp->memberList)) {
+            int isNew = 0;
+            hEnt *ent = h_addEnt_(condHMemberTab, member.c_str(), &isNew);
+            if (ent == NULL) {
+                zukerrno = ZUKE_NO_MEM;
+                return;
+            }
+            if (isNew && (ent->data = strdup(grp->group != NULL ? grp->group : "")) == NULL) {
+                h_rmEnt_(condHMemberTab, ent);
+                zukerrno = ZUKE_NO_MEM;
+                return;
+            }
+        }
+    }
+}
+
+static struct jobInfoHeadExt *failOpen(char *request, char *reply)
+{
+    free(request);
+    free(reply);
+    closeKvdSock();
+    return NULL;
+}
+
+struct jobInfoHeadExt *zuk_openjobinfo_req(struct jobInfoReq *caller)
+{
+    struct jobInfoReq empty;
+    memset(&empty, 0, sizeof empty);
+    const struct jobInfoReq *in = caller != NULL ? caller : &empty;
+
+    resetQueryState();
+    int options = in->options;
+    int options2 = in->options2 | JOBINFO_OPT2_ALWAYS;
+
+    zorAuth auth;
+    if (authWithoutTrivak_(&auth) == -1)
+        return NULL;
+    if (options & JOBINFO_OPT_NONINTERACT)
+        setAuthNonInteractBit(&auth);
+    if (options & JOBINFO_OPT_ALL_HOSTS)
+        options |= JOBINFO_OPT_CUR_JOB;
+    if (!allocRequestBuffers()) {
+        zukerrno = ZUKE_SYS_CALL;
+        return NULL;
+    }
+
+    freeSubmitExt(&jobReq.submitExt);
+    jobReq.submitExt = copySubmitExt(in->submitExt);
+    if (isJobIdInSubmit_Ext(jobReq.submitExt)) {
+        for (char *b : {jobReq.projectName, jobReq.jobGroupName, jobReq.serviceClassName, jobReq.licenseProjectName})
+            b[0] = '\0';
+    } else if (!copyLimited(jobReq.projectName, in->projectName, REQ_LONG_LEN - 1, ZUKE_BAD_ARG) ||
+               !copyLimited(jobReq.jobGroupName, in->jobGroupName, REQ_LONG_LEN - 1, ZUKE_BAD_ARG) ||
+               !copyLimited(jobReq.serviceClassName, in->serviceClassName, REQ_LONG_LEN - 1, ZUKE_BAD_ARG) ||
+               !copyLimited(jobReq.licenseProjectName, in->licenseProjectName, REQ_LONG_LEN - 1, ZUKE_BAD_ARG)) {
+        return NULL;
+    }
+    if (!copyLimited(jobReq.jobDescription, in->jobDescription, REQ_LONG_LEN - 1, ZUKE_BAD_DESCRIPTION) ||
+        !copyLimited(jobReq.rsvId, in->rsvId, REQ_RSV_LEN, ZUKE_BAD_RSV_NAME) ||
+        !copyLimited(jobReq.appName, in->appName, REQ_APP_LEN, ZUKE_BAD_APP) ||
+        !copyLimited(jobReq.queueName, in->queueName, REQ_QUEUE_LEN - 1, ZUKE_BAD_QUEUE))
+        return NULL;
+
+    char *cluster = NULL;
+    jobReq.hostName[0] = '\0';
+    if (in->hostName != NULL) {
+        char *list = NULL;
+        if (processHostname(in->hostName, &options, &cluster, &list) != 0) {
+            if (zukerrno == ZUKE_BAD_HOST || zukerrno == ZUKE_SYS_CALL)
+                closeKvdSock();
+            return NULL;
+        }
+        int need = (int)strlen(list) + 1;
+        if (need > hostBufLen) {
+            char *grown = (char *)realloc(jobReq.hostName, (size_t)need);
+            if (grown == NULL) {
+                free(list);
+                free(cluster);
+                zukerrno = ZUKE_SYS_CALL;
+                closeKvdSock();
+                return NULL;
+            }
+            jobReq.hostName = grown;
+            hostBufLen = need;
+        }
+        memcpy(jobReq.hostName, list, (size_t)need);
+        free(list);
+    }
+    // Everything that fails from here on also drops a kept connection.
+    std::string destination = cluster != NULL ? cluster : "";
+    free(cluster);
+
+    if (in->jobName != NULL && strlen(in->jobName) >= REQ_JOBNAME_LEN - 1) {
+        zukerrno = ZUKE_BAD_JOB_NAME;
+        return failOpen(NULL, NULL);
+    }
+    copyLimited(jobReq.jobName, in->jobName, REQ_JOBNAME_LEN, ZUKE_BAD_JOB_NAME);
+    if (in->userName != NULL) {
+        if (strlen(in->userName) > REQ_USER_LEN - 1) {
+            zukerrno = ZUKE_BAD_USER;
+            return failOpen(NULL, NULL);
+        }
+        strcpy(jobReq.userName, in->userName);
+    } else if (getZORUser_(jobReq.userName, REQ_USER_LEN) != 0) {
+        return failOpen(NULL, NULL);
+    }
+
+    jobReq.options = (options & ~JOBINFO_OPT_SEL_MASK_FREE) == 0 ? JOBINFO_OPT_ALL_SELECT : options;
+    jobReq.options |= options & JOBINFO_OPT_KEEP;
+    if ((int32_t)((uint64_t)in->jobId >> 32) < 0) {
+        zukerrno = ZUKE_BAD_ARG;
+        return failOpen(NULL, NULL);
+    }
+    jobReq.jobId = in->jobId;
+    jobReq.options2 = options2;
+    if (!copyLimited(jobReq.sourceClusterName, in->sourceClusterName, REQ_CLUSTER_LEN, ZUKE_UNKNOWN_CLUSTER))
+        return failOpen(NULL, NULL);
+    jobReq.reasonLevel = in->reasonLevel;
+
+    ZORHeader hdr;
+    initZORHeader_(&hdr);
+    hdr.opcode = ZUK_OP_JOB_INFO;
+    int size = xdr_zorAuthSize(&auth) + xdrJobInfoReqSize(&jobReq) + getZorHeaderLen();
+    char *request = (char *)calloc(1, (size_t)size);
+    if (request == NULL) {
+        zukerrno = ZUKE_SYS_CALL;
+        return failOpen(NULL, NULL);
+    }
+    XDR xdrs;
+    xdrmem_create(&xdrs, request, (u_int)size, XDR_ENCODE);
+    bool_t encoded = xdr_encodeMsg(&xdrs, &jobReq, &hdr, (zoXdrFunc)xdr_jobInfoReq, 0, &auth);
+    int len = (int)xdr_getpos(&xdrs);
+    xdr_destroy(&xdrs);
+    if (!encoded) {
+        zukerrno = ZUKE_XDR;
+        return failOpen(request, NULL);
+    }
+
+    kvdSock = -1;
+    char *reply = NULL;
+    int cc = callmaster(destination.empty() ? NULL : destination.c_str(), request, len, &reply, &hdr, &kvdSock, 0,
+                        NULL);
+    if (cc == -1)
+        return failOpen(request, reply);
+    if (hdr.reserved1 & JOBINFO_REPLY_3THOST)
+        g_kvd_support_3Thost = 1;
+    zukerrno = hdr.opcode;
+    if (zukerrno != ZUKE_NO_ERROR)
+        return failOpen(request, reply);
+
+    xdrmem_create(&xdrs, reply, (u_int)(cc > 0 ? cc : 0), XDR_DECODE);
+    bool_t decoded;
+    headIsExt = (jobReq.options & JOBINFO_OPT_HOST_GROUPS) != 0;
+    memset(&headExt, 0, sizeof headExt);
+    if (headIsExt) {
+        decoded = xdr_jobInfoHeadExt(&xdrs, &headExt, &hdr);
+    } else {
+        memset(&plainHead, 0, sizeof plainHead);
+        decoded = xdr_jobInfoHead(&xdrs, &plainHead, &hdr);
+        headExt.jobInfoHead = &plainHead;
+    }
+    xdr_destroy(&xdrs);
+    headDecoded = true;
+    if (!decoded) {
+        zukerrno = ZUKE_XDR;
+        return failOpen(request, reply);
+    }
+    if (headIsExt)
+        initHMemberTab(&headExt);
+
+    struct jobInfoHead *head = headExt.jobInfoHead;
+    // The table grows with what it holds; sized for every job it would cost
+    // a slot per job even when no job brings structured reasons.
+    resetTab(&pendReasonInfoRferTab, freeReasonInfoData,
+             head->numJobs < 1 ? 1 : head->numJobs < CACHE_SLOTS ? head->numJobs : CACHE_SLOTS);
+    if ((head->numStrRefTable > 0 && head->strRefTable != NULL && buildStrRefTab(head) != 0) ||
+        (head->numReasonMsgConf > 0 && head->reasonMsgConf != NULL && buildReasonMsgTab(head) != 0) ||
+        (head->numRsrcMsgConf > 0 && head->rsrcMsgConf != NULL && buildRscReasonMsgTab(head) != 0))
+        return failOpen(request, reply);
+    readHdr.reserved1 = (uint32_t)(head->numJobs > 0 ? head->numJobs : 0);
+    free(request);
+    free(reply);
+    return &headExt;
+}
+
+struct jobInfoHeadExt *zuk_openjobinfo_a_p_ext(int64_t jobId, const char *jobName, const char *userName,
+                                               const char *queue, const char *host, int options, int reasonLevel)
+{
+    struct jobInfoReq req;
+    memset(&req, 0, sizeof req);
+    req.jobId = jobId;
+    req.jobName = (char *)jobName;
+    req.userName = (char *)userName;
+    req.queueName = (char *)queue;
+    req.hostName = (char *)host;
+    req.options = options;
+    req.reasonLevel = reasonLevel;
+    if (options & JOBINFO_OPT_NONINTERACT)
+        add_pair2submit_ext(&req.submitExt, SUBMIT_EXT_NONINTERACT, "noninteract");
+    struct jobInfoHeadExt *head = zuk_openjobinfo_req(&req);
+    freeSubmitExt(&req.submitExt);
+    return head;
+}
+
+struct jobInfoHeadExt *zuk_openjobinfo_a_ext(int64_t jobId, const char *jobName, const char *userName,
+                                             const char *queue, const char *host, int options)
+{
+    return zuk_openjobinfo_a_p_ext(jobId, jobName, userName, queue, host, options, 0);
+}
+
+struct jobInfoHead *zuk_openjobinfo_a_p(int64_t jobId, const char *jobName, const char *userName,
+                                        const char *queue, const char *host, int options, int reasonLevel)
+{
+    struct jobInfoHeadExt *ext = zuk_openjobinfo_a_p_ext(jobId, jobName, userName, queue, host,
+                                                         options & ~JOBINFO_OPT_HOST_GROUPS, reasonLevel);
+    return ext != NULL ? ext->jobInfoHead : NULL;
+}
+
+struct jobInfoHead *zuk_openjobinfo_a(int64_t jobId, const char *jobName, const char *userName, const char *queue,
+                                      const char *host, int options)
+{
+    return zuk_openjobinfo_a_p(jobId, jobName, userName, queue, host, options, 0);
+}
+
+int zuk_openjobinfo(int64_t jobId, const char *jobName, const char *userName, const char *queue, const char *host,
+                    int options)
+{
+    struct jobInfoHead *head = zuk_openjobinfo_a(jobId, jobName, userName, queue, host, options);
+    return head != NULL ? head->numJobs : -1;
+}
+
+// ---- Reading ----------------------------------------------------------------
+
+// Storage of the reader, reused by every read of the process.
+static struct jobInfoEnt jobEnt;
+static struct jobInfoReply wireJob;
+static struct submitReq wireSubmit;
+static bool readBuffers = false;
+static char *networkReqString;
+static int npids, npgids, nthreads;
+static struct pidInfo *pidInfo;
+static int *pgid;
+static char *ownApsDetail;
+
+static bool allocReadBuffers(void)
+{
+    if (readBuffers)
+        return true;
+    char **bufs[] = {&wireSubmit.fromHost, &wireSubmit.jobFile, &wireSubmit.inFile,     &wireSubmit.outFile,
+                     &wireSubmit.errFile,  &wireSubmit.inFileSpool, &wireSubmit.commandSpool,
+                     &wireSubmit.hostSpec, &wireSubmit.cwd, &wireSubmit.subHomeDir};
+    bool ok = (wireJob.userName = (char *)calloc(1, JOBINFO_USER_NAME_LEN)) != NULL;
+    for (char **b : bufs)
+        ok = ok && (*b = (char *)calloc(1, SUBREQ_BUF_LEN)) != NULL;
+    ok = ok && (wireSubmit.chkpntDir = (char *)calloc(1, SUBREQ_CHKPNTDIR_LEN)) != NULL;
+    ok = ok && (networkReqString = (char *)calloc(1, NETWORK_REQ_LEN)) != NULL;
+    if (!ok) {
+        for (char **b : bufs) {
+            free(*b);
+            *b = NULL;
+        }
+        free(wireSubmit.chkpntDir);
+        free(wireJob.userName);
+        free(networkReqString);
+        wireSubmit.chkpntDir = wireJob.userName = networkReqString = NULL;
+        return false;
+    }
+    readBuffers = true;
+    return true;
+}
+
+static struct jobInfoEnt *failRead(char *body)
+{
+    free(body);
+    closeKvdSock();
+    return NULL;
+}
+
+// Pending reasons through the per-query caches. -1 when memory runs out.
+static int restoreReasons(struct jobInfoEnt *e, struct jobInfoReply *r, int version)
+{
+    e->reasonTb = NULL;
+    e->nReasons = 0;
+    e->pendingReasonInfo = NULL;
+    if (r->numReasons <= 0)
+        return 0;
+    int64_t keyId = r->reasonTb == NULL && r->firstJobId != 0 ? r->firstJobId : r->jobId;
+    char key[ZUK_JOBID_TEXT_LEN];
+    zuk_jobidinstr_r(keyId, key);
+
+    int isNew = 0;
+    hEnt *ent = h_addEnt_(pendReasonRferTab, key, &isNew);
+    if (ent == NULL)
+        return -1;
+    if (isNew) {
+        // A record that only names another job's reasons brings none.
+        int n = r->reasonTb != NULL ? r->numReasons : 0;
+        int *copy = (int *)calloc((size_t)(n > 0 ? n : 1), sizeof(int) + sizeof(int));
+        if (copy == NULL) {
+            h_rmEnt_(pendReasonRferTab, ent);
+            return -1;
+        }
+        copy[0] = n;
+        if (n > 0)
+            memcpy(copy + 1, r->reasonTb, sizeof(int) * (size_t)n);
+        ent->data = copy;
+    }
+    int *cached = (int *)ent->data;
+    // A count above the cached list is cut to it.
+    e->nReasons = r->numReasons < cached[0] ? r->numReasons : cached[0];
+    e->reasonTb = e->nReasons > 0 ? cached + 1 : NULL;
+
+    if (version < V_PENDING_INFO)
+        return 0;
+    bool carries = r->numPendingReasonInfo > 0 && r->pendingReasonInfo != NULL;
+    if (!carries && r->firstJobId == 0)
+        return 0;
+    hEnt *info = h_getEnt_(pendReasonInfoRferTab, key);
+    if (!carries) {
+        e->pendingReasonInfo = info != NULL ? (struct pendingReasonInfo *)info->data : NULL;
+        return 0;
+    }
+    if (info != NULL) {
+        h_delEnt_(pendReasonInfoRferTab, info);
+        return 0;
+    }
+    struct pendingReasonInfo *copy = (struct pendingReasonInfo *)calloc(1, sizeof *copy);
+    if (copy == NULL) {
+        zo_syslog(LOG_ERR, failedMsg, "zuk_readjobinfo_cond", "calloc");
+        return -1;
+    }
+    if (copyReasonInfo(copy, &r->pendingReasonInfo[0]) != 0)
+        return -1;
+    if ((info = h_addEnt_(pendReasonInfoRferTab, key, &isNew)) == NULL) {
+        freeReasonInfo(copy);
+        return -1;
+    }
+    info->data = copy;
+    e->pendingReasonInfo = copy;
+    return 0;
+}
+
+// A requirement text cached by queue or application name; "-" stands for
+// the cached text.
+static int restoreResReq(hTab *tab, const char *name, char **text)
+{
+    if (tab == NULL || name == NULL || *name == '\0' || *text == NULL || **text == '\0')
+        return 0;
+    if (strcmp(*text, "-") != 0) {
+        int isNew;
+        hEnt *ent = h_addEnt_(tab, name, &isNew);
+        char *copy = strdup(*text);
+        if (ent == NULL || copy == NULL) {
+            free(copy);
+            return -1;
+        }
+        free(ent->data);
+        ent->data = copy;
+        return 0;
+    }
+    hEnt *ent = h_getEnt_(tab, name);
+    if (ent == NULL || ent->data == NULL)
+        return 0;
+    char *copy = strdup((const char *)ent->data);
+    if (copy == NULL)
+        return -1;
+    free(*text);
+    *text = copy;
+    return 0;
+}
+
+// The forced-run marker "RUSKELJOB[time=..:user=..]" leaves the text.
+static void takeForceRunMark(struct jobInfoEnt *e, char **text)
+{
+    e->forceRunTime = 0;
+    free(e->forceRunUser);
+    e->forceRunUser = NULL;
+    if (*text == NULL)
+        return;
+    const char *mark = strstr(*text, FORCE_RUN_MARK);
+    if (mark == NULL)
+        return;
+    std::string before(*text, (size_t)(mark - *text));
+    const char *content = mark + strlen(FORCE_RUN_MARK);
+    const char *close = strchr(content, ']');
+    std::string inside = close != NULL ? std::string(content, (size_t)(close - content)) : std::string(content);
+    std::string cleaned = before + (close != NULL ? close + 1 : "");
+    time_t when = 0;
+    convert_str2runJobInfo(inside.c_str(), &when, &e->forceRunUser);
+    e->forceRunTime = (int)when;
+    char *copy = strdup(cleaned.c_str());
+    if (copy != NULL) {
+        free(*text);
+        *text = copy;
+    }
+}
+
+char *getNetworkReqAsString(struct networkReq *req)
+{
+    static char text[NETWORK_REQ_LEN];
+    text[0] = '\0';
+    if (req == NULL || req->nInstance == -1)
+        return text;
+    const char *type = (req->options & 0x1) ? "sn_all" : "sn_single";
+    const char *usage = (req->options & 0x4) ? "shared" : "dedicated";
+    const char *protocol = req->protocols != NULL ? req->protocols : "";
+    if (req->options & 0x2)
+        snprintf(text, sizeof text, "type=%s:protocol=%s:mode=%s:usage=%s:instance=%d", type, protocol, "US", usage,
+                 req->nInstance);
+    else if (req->options & 0x8)
+        snprintf(text, sizeof text, "protocol=%s:mode=%s:usage=%s", protocol, "IP", usage);
+    else
+        snprintf(text, sizeof text, "type=%s:protocol=%s:mode=%s:usage=%s", type, protocol, "IP", usage);
+    return text;
+}
+
+static void copySubmit(struct submit *s, struct submitReq *q, int version, unsigned flags)
+{
+    s->options = q->options;
+    s->options2 = q->options2;
+    s->options3 = q->options3;
+    s->jobName = q->jobName;
+    s->queue = q->queue;
+    s->numAskedHosts = q->numAskedHosts;
+    s->askedHosts = q->askedHosts;
+    s->resReq = q->resReq;
+    memcpy(s->rLimits, q->rLimits, sizeof s->rLimits);
+    memcpy(s->rLimits64, q->rLimits64, sizeof s->rLimits64);
+    s->hostSpec = q->hostSpec;
+    s->numProcessors = q->numProcessors;
+    s->maxNumProcessors = q->maxNumProcessors;
+    s->dependCond = q->dependCond;
+    s->timeEvent = q->timeEvent;
+    s->beginTime = (int)q->beginTime;
+    s->termTime = (int)q->termTime;
+    s->sigValue = q->sigValue;
+    s->inFile = q->inFile;
+    s->outFile = q->outFile;
+    s->errFile = q->errFile;
+    s->command = q->command;
+    s->chkpntPeriod = (int)q->chkpntPeriod;
+    s->chkpntDir = q->chkpntDir;
+    s->nxf = q->nxf;
+    s->xf = q->xf;
+    s->preExecCmd = q->preExecCmd;
+    s->postExecCmd = q->postExecCmd;
+    s->mailUser = q->mailUser;
+    s->projectName = q->projectName;
+    s->loginShell = q->loginShell;
+    s->userGroup = q->userGroup;
+    s->exceptList = q->exceptList;
+    s->userPriority = q->userPriority;
+    s->rsvId = q->rsvId;
+    s->jobGroup = q->jobGroup;
+    s->sla = q->sla;
+    s->extsched = q->extsched;
+    s->warningTimePeriod = q->warningTimePeriod;
+    s->warningAction = q->warningAction;
+    s->licenseProject = q->licenseProject;
+    s->app = q->app;
+    s->apsValue = q->absPriority;
+    s->cwd = q->cwd;
+    s->runtimeEstimation = q->runtimeEstimation;
+    s->requeueEValues = q->requeueEValues;
+    s->initChkpntPeriod = q->initChkpntPeriod;
+    s->migThreshold = q->migThreshold;
+    s->notifyCmd = q->notifyCmd;
+    s->numAskedClusters = q->numAskedClusters;
+    s->askedClusters = q->askedClusters;
+    s->flow_id = q->flow_id;
+    s->outdir = q->outdir;
+    s->gdTmpls = q->gdTmpls;
+    s->gdVmActions = q->gdVmActions;
+    s->hostFile = q->allocHostfilePath;
+    s->jobDescription = version >= V_EXIT_INFO ? q->jobDescription : NULL;
+    s->submitExt = version >= V_EXIT_INFO ? q->submitExt : NULL;
+    s->options4 = version >= V_GKINFO ? q->options4 : 0;
+    s->dataGrp = version >= V_DATA ? q->dataGrp : NULL;
+    bool tail = version >= V_EXT || (version == V_PENDING_INFO && (flags & HDR_FLAG_SUBMIT_TAIL));
+    s->excludeUsrGroups = tail ? q->excludeUsrGroups : NULL;
+    s->numExcludeUsrGroups = tail ? q->numExcludeUsrGroups : 0;
+}
+
+// Fills the static job record from the decoded wire record; -1 when memory
+// runs out.
+int convertJobInfoReply_(struct jobInfoEnt *e, struct jobInfoReply *r, ZORHeader *hdr, struct jobInfoHeadExt *cond)
+{
+    const int v = hdr->version;
+    e->jobId = r->jobId;
+    e->status = r->status;
+    if (restoreReasons(e, r, v) != 0)
+        return -1;
+    e->reasons = r->reasons;
+    e->subreasons = r->reasons2;
+    e->startTime = (int)r->startTime;
+    e->eStartTime = (int)r->eStartTime;
+    e->endTime = (int)r->endTime;
+    e->lastEventTime = (int)r->lastEventTime;
+    e->nextEventTime = (int)r->nextEventTime;
+    e->eventRemainTime = r->eventTimeLeft;
+    e->cpuTime = r->cpuTime;
+    e->numExecHosts = r->numToHosts;
+    e->execHosts = r->toHosts;
+    e->nIdx = r->nIdx;
+    e->loadSched = r->loadSched;
+    e->loadStop = r->loadStop;
+    e->exitStatus = r->exitStatus;
+    e->execUid = r->ver3Int;
+    e->reserveTime = (int)r->reserveTime;
+    e->jobPid = r->ver4Int;
+    e->value16 = r->ver6Short;
+    e->jobPriority = r->jobpriority;
+    e->userName = r->userName;
+    e->execHome = r->execHome;
+    e->execCwd = r->execCwd;
+    e->execUsername = r->execUsername;
+    e->outputDir = r->outputdir;
+    e->subcwd = r->jobBill->subcwd;
+    e->jType = r->jType;
+    e->groupPath = r->parentGroup;
+    e->groupName = r->groupName;
+    memcpy(e->counter, r->counter, sizeof(int) * (v >= V_COUNTERS ? JOBINFO_NUM_COUNTERS : JOBINFO_NUM_OLD_COUNTERS));
+
+    struct submitReq *q = r->jobBill;
+    e->submitTime = (int)q->subTime;
+    e->submitWord = q->umask;
+    e->cwd = q->cwd;
+    e->submitText = q->subHomeDir;
+    e->fromHost = q->fromHost;
+    copySubmit(&e->submit, q, v, hdr->reserved0);
+    if ((unifiedUnit == 0 || unifiedUnit == -1) && v < V_LIMITS_IN_BYTES) {
+        convertRLimit(e->submit.rLimits, 1);
+        convertRLimit64(e->submit.rLimits64, 1);
+    }
+
+    e->runRusageTime = (int)r->fixedTime;
+    e->runRusage.npids = npids;
+    e->runRusage.pidInfo = pidInfo;
+    e->runRusage.npgids = npgids;
+    e->runRusage.pgid = pgid;
+    e->runRusage.nthreads = nthreads;
+    copyJUsage(&e->runRusage, &r->runRusage);
+    if (e->runRusage.utime < 0)
+        e->runRusage.utime = 0;
+    if (e->runRusage.stime < 0)
+        e->runRusage.stime = 0;
+    npids = e->runRusage.npids;
+    pidInfo = e->runRusage.pidInfo;
+    npgids = e->runRusage.npgids;
+    pgid = e->runRusage.pgid;
+    nthreads = e->runRusage.nthreads;
+    free(r->runRusage.pidInfo);
+    free(r->runRusage.pgid);
+    r->runRusage.pidInfo = NULL;
+    r->runRusage.pgid = NULL;
+    r->runRusage.npids = r->runRusage.npgids = 0;
+
+    e->numExternalMsg = r->numExtMsg;
+    e->externalMsg = r->extMsg;
+    // Fields an older master does not send hold no pointer into an earlier
+    // record, which the next decode has released.
+    e->clusterId = v >= V_CLUSTER_ID ? r->remoteClusterIdx : 0;
+    e->detailReason = v >= V_DETAIL_REASON ? r->detailReason : NULL;
+    e->idleFactor = v >= V_IDLE_FACTOR ? r->idleFactor : -1.0f;
+    e->excptMask = v >= V_IDLE_FACTOR ? r->excptMask : -1;
+    e->additionalInfo = NULL;
+    if (v >= V_IDLE_FACTOR) {
+        takeForceRunMark(e, &r->ver13Text);
+        e->additionalInfo = r->ver13Text;
+    }
+    e->execRusage = v >= V_EXEC_RUSAGE ? r->execRusage : NULL;
+    if (v >= V_IDX_NAMES)
+        e->extraTime = (int)r->ver15Time;
+
+    free(e->idxNames);
+    e->idxNames = NULL;
+    e->numIdxNames = 0;
+    if (v >= V_IDX_NAMES && r->ver15NumTexts > 0 && r->ver15Texts != NULL) {
+        if ((e->idxNames = (char **)calloc((size_t)r->ver15NumTexts, sizeof(char *))) == NULL) {
+            zo_syslog(LOG_ERR, failedMsg, "zuk_readjobinfo_cond", "calloc");
+            return -1;
+        }
+        memcpy(e->idxNames, r->ver15Texts, sizeof(char *) * (size_t)r->ver15NumTexts);
+        e->numIdxNames = r->ver15NumTexts;
+    }
+
+    e->resizeMinTasks = r->apsInt;
+    e->resizeMaxTasks = r->ver21Int;
+    e->resizeReqTime = (int)r->apsTime;
+    e->hostChangeTime = (int)r->ver21Time;
+    e->startNumHosts = r->ver21NumHosts;
+    e->startHosts = r->ver21Hosts;
+    e->startNumAllocSlots = r->ver30NumHosts;
+    e->startAllocSlots = r->ver30Hosts;
+    condenseExecHosts(e->numExecHosts, e->execHosts, cond);
+    condenseExecHosts(e->startNumHosts, e->startHosts, cond);
+    condenseExecHosts(e->startNumAllocSlots, e->startAllocSlots, cond);
+
+    e->apsValue = r->apsValue1;
+    e->apsSystemPriority = r->apsValue2;
+    e->apsAdminFactor = r->apsValue3;
+    e->numReserveItems = 0;
+    e->reserveItems = NULL;
+    if (v >= V_RUN_TIME) {
+        e->runTime = r->runTime;
+        e->numReserveItems = r->numReserveItems;
+        e->reserveItems = r->numReserveItems > 0 ? r->reserveItems : NULL;
+    }
+    e->chargeGroup = v >= V_CHARGE_GROUP ? r->chargeGroup : NULL;
+    e->exitInfo = v >= V_EXIT_INFO ? r->exitInfo : -1;
+    e->numHRusage = v >= V_HOST_RUSAGE ? r->numHRusage : 0;
+    e->hRusage = v >= V_HOST_RUSAGE ? r->hRusage : NULL;
+    e->srcCluster = e->dstCluster = NULL;
+    e->gkinfo = v >= V_GKINFO ? r->gkinfo : NULL;
+    if (v >= V_MEM) {
+        e->maxMem = r->maxMem;
+        e->avgMem = r->avgMem;
+        e->fwdTime = (int)r->fwdtime;
+        e->srcCluster = r->srcCluster;
+        e->srcJobId = r->srcJobId;
+        e->dstCluster = r->dstCluster;
+        e->dstJobId = r->dstJobId;
+        if (restoreResReq(appTab, q->app, &r->ver26Text1) != 0 ||
+            restoreResReq(queueTab, q->queue, &r->ver26Text2) != 0)
+            return -1;
+        e->isInProvisioning = r->isInProvisioning;
+        e->provisionWord = r->ver26Int;
+    }
+    e->appResReq = r->ver26Text1;
+    e->queueResReq = r->ver26Text2;
+    e->combinedResReq = r->combinedResReq;
+    e->effectiveResReq = r->effectiveResReq;
+
+    e->numNetworkAlloc = 0;
+    e->networkAlloc = NULL;
+    e->submit.networkReq = NULL;
+    if (v >= V_NETWORK) {
+        networkReqString[0] = '\0';
+        if (e->submit.options4 & 0x200)
+            snprintf(networkReqString, NETWORK_REQ_LEN, "%s", getNetworkReqAsString(&q->network));
+        e->submit.networkReq = networkReqString;
+        e->numNetworkAlloc = r->numNetworkAlloc;
+        e->networkAlloc = r->networkAlloc;
+    }
+    e->hostFile = q->allocHostfilePath;
+    e->allocHostFile = q->allocHosts;
+    e->estResults = r->estResults;
+    const char *withName = zukParams[ZP_ZOR_INCLUDE_CLUSTERNAME].paramValue;
+    e->clusterName = withName != NULL && strcasecmp(withName, "Y") == 0 ? r->ver29Text : NULL;
+    e->numAllocSlots = r->nallocslot;
+    e->allocSlots = r->allocslot;
+    e->numStinFile = v >= V_DATA ? q->nStinFile : 0;
+    e->stinFile = v >= V_DATA ? q->stinFile : NULL;
+    e->dataGrp = v >= V_DATA ? q->dataGrp : NULL;
+    e->numAffinityAlloc = r->numHostAffinity;
+    e->affinityAlloc = r->hostAffinity;
+
+    e->ext = r->extJobInfoEnt;
+    bool gpu = v >= V_EXT || (v == V_PENDING_INFO && (hdr->reserved0 & HDR_FLAG_GPU));
+    if (gpu && e->ext.gpuAlloc != NULL)
+        mergeGpuData4Job(e->ext.gpuAlloc, 0);
+    else
+        e->ext.gpuAlloc = NULL;
+
+    free(ownApsDetail);
+    ownApsDetail = NULL;
+    if (v >= V_PENDING_INFO) {
+        e->apsDetail = r->apsdetail;
+    } else {
+        if ((ownApsDetail = strdup("-")) == NULL)
+            return -1;
+        e->apsDetail = ownApsDetail;
+    }
+    e->pendIneligibleTime = r->pendIneligibleTime;
+    e->pendState = r->pendState;
+    e->totalPendingTime = r->totalPendingTime;
+    return 0;
+}
+
+struct jobInfoEnt *zuk_readjobinfo_cond(int *more, struct jobInfoHeadExt *cond)
+{
+    char *body = NULL;
+    if (readNextPacket(&body, _zuk_recvtimeout, &readHdr, kvdSock) < 0) {
+        if (zukerrno == ZUKE_EOF)
+            kvdSock = -1;   // the empty packet closed the channel already
+        else if (readHdr.reserved1 == 0)
+            zukerrno = ZUKE_EOF;
+        return failRead(body);
+    }
+    if (!allocReadBuffers()) {
+        zukerrno = ZUKE_NO_MEM;
+        return failRead(body);
+    }
+    wireJob.jobBill = &wireSubmit;
+    wireJob.srcJobId = wireJob.dstJobId = -1;
+    XDR xdrs;
+    xdrmem_create(&xdrs, body, readHdr.length, XDR_DECODE);
+    bool_t decoded = xdr_jobInfoReply(&xdrs, &wireJob, &readHdr);
+    xdr_destroy(&xdrs);
+    if (!decoded) {
+        zukerrno = ZUKE_XDR;
+        return failRead(body);
+    }
+    free(body);
+    if (convertJobInfoReply_(&jobEnt, &wireJob, &readHdr, cond) != 0)
+        return NULL;
+    if (more != NULL)
+        *more = (int)readHdr.reserved1;
+    return &jobEnt;
+}
+
+struct jobInfoEnt *zuk_readjobinfo(int *more)
+{
+    return zuk_readjobinfo_cond(more, NULL);
+}
+
+int zuk_closejobinfo(void)
+{
+    if (condHMemberTab != NULL) {
+        h_freeTab_(condHMemberTab, HTAB_FREE_DATA);
+        free(condHMemberTab);
+        condHMemberTab = NULL;
+    }
+    isCondHost = 0;
+    int cc = closeSession(kvdSock);
+    kvdSock = -1;
+    return cc;
+}
+
+// ---- Condensed host groups --------------------------------------------------
+
+static bool hasAt(const char *s)
+{
+    return s != NULL && strchr(s, '@') != NULL;
+}
+
+static const char *groupOfByWalk(const char *name, struct groupInfoReply *groups)
+{
+    std::string local = name;
+    size_t at = local.find('@');
+    if (at != std::string::npos)
+        local.resize(at);
+    bool broker = getYaskelmFlag4Lib() != 0;
+    for (int g = 0; groups->groups != NULL && g < groups->numGroups; g++) {
+        struct groupInfoEnt *grp = &groups->groups[g];
+        if ((grp->options & 0x2) == 0 || grp->memberList == NULL || strcmp(grp->memberList, "-") == 0)
+            continue;
+        for (const std::string &m : splitHostWords(grp->memberList)) {
+            if (m == local || (m == "all" && !hasAt(name) && !hasAt(grp->group)) ||
+                (m == "allremote" && hasAt(name)) || (broker && m == "all" && hasAt(name) && hasAt(grp->group)))
+                return grp->group;
+        }
+    }
+    return NULL;
+}
+
+static const char *groupOfByTable(const char *name)
+{
+    hEnt *ent = h_getEnt_(condHMemberTab, name);
+    if (ent != NULL)
+        return (const char *)ent->data;
+    if ((ent = h_getEnt_(condHMemberTab, "all")) != NULL) {
+        const char *grp = (const char *)ent->data;
+        if ((!hasAt(name) && !hasAt(grp)) || (hasAt(name) && hasAt(grp) && getYaskelmFlag4Lib() != 0))
+            return grp;
+        return NULL;
+    }
+    if ((ent = h_getEnt_(condHMemberTab, "allremote")) != NULL && hasAt(name))
+        return (const char *)ent->data;
+    return NULL;
+}
+
+void condenseExecHosts(int count, char **hosts, struct jobInfoHeadExt *cond)
+{
+    if (cond == NULL || cond->hostGroupInfo == NULL || hosts == NULL)
+        return;
+    for (int i = 0; i < count; i++) {
+        if (hosts[i] == NULL)
+            continue;
+        const char *grp = isCondHost && condHMemberTab != NULL ? groupOfByTable(hosts[i])
+                                                               : groupOfByWalk(hosts[i], cond->hostGroupInfo);
+        if (grp == NULL)
+            continue;
+        char *copy = strdup(grp);
+        if (copy != NULL) {
+            free(hosts[i]);
+            hosts[i] = copy;
+        }
+    }
+}

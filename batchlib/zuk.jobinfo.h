@@ -1,0 +1,23 @@
+// Internal side of the classic job query: the state shared with the other
+// job query roads and the steps they reuse.
+#ifndef ZUK_JOBINFO_H
+#define ZUK_JOBINFO_H
+
+#include "zuk.h"
+
+// Host name -> name of the condensed host group that lists it; built by an
+// opening that asked for host groups (isCondHost is then 1).
+extern hTab *condHMemberTab;
+extern int isCondHost;
+
+int processHostname(const char *host, int *options, char **cluster, char **hostList);
+int xdrJobInfoReqSize(const struct jobInfoReq *req);
+void initHMemberTab(struct jobInfoHeadExt *head);
+void condenseExecHosts(int count, char **hosts, struct jobInfoHeadExt *cond);
+// Fills a job record from a decoded wire record of the header's version;
+// -1 when memory runs out.
+int convertJobInfoReply_(struct jobInfoEnt *e, struct jobInfoReply *r, ZORHeader *hdr, struct jobInfoHeadExt *cond);
+// Drops the kept connection to the master, if any.
+void closeKvdSock(void);
+
+#endif

@@ -1,0 +1,28 @@
+// Codecs of the single-exchange job requests: the forced run, the jobs of a
+// list of queues for an external scheduler, and the job diagnosis.
+#ifndef ZUK_XDRJOBCTL_H
+#define ZUK_XDRJOBCTL_H
+
+#include "zuk.xdrelem.h"
+
+// Masters before this version send no array index in a forced-run request.
+#define RUNJOB_INDEX_VERSION 8
+// Thread count and key/value usage extension of the queue-jobs reply.
+#define EXTSCH_NTHREADS_VERSION 13
+#define EXTSCH_KVP_VERSION 34
+
+bool_t xdr_runJobReq(XDR *xdrs, struct runJobReq *req, ZORHeader *hdr);
+
+bool_t xdr_jobExtschInfoReq(XDR *xdrs, struct jobExtschInfoReq *req, ZORHeader *hdr);
+int xdrsize_jobExtschInfoReq(const struct jobExtschInfoReq *req);
+void free_jobExtschInfoReq(struct jobExtschInfoReq *req);
+bool_t xdr_jobExtschInfo(XDR *xdrs, struct jobExtschInfo *job, ZORHeader *hdr);
+bool_t xdr_jobExtschInfoReply(XDR *xdrs, struct jobExtschInfoReply *reply, ZORHeader *hdr);
+int xdrsize_jobExtschInfoReply(const struct jobExtschInfoReply *reply);
+void free_jobExtschInfoReply(struct jobExtschInfoReply *reply);
+
+extern const structinfo __structinfo_jobDiagnoseReq[];
+bool_t xdr_jobDiagnoseReq(XDR *xdrs, struct jobDiagnoseReq *req, ZORHeader *hdr);
+int xdrsize_jobDiagnoseReq(struct jobDiagnoseReq *req);
+
+#endif

@@ -1,0 +1,514 @@
+#include <gtest/gtest.h>
+
+#include <rpc/types.h>
+#include <rpc/xdr.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "jobinfo_bytes.h"
+#include "peers/batchd_peer.h"
+#include "transport_support.h"
+#include "zuk.jobinfo.h"
+
+using namespace peers;
+using namespace jobinfo_bytes;
+using testsupport::expectInChild;
+using transport::Conf;
+using transport::portLine;
+
+extern const char *double_hostInfoName;
+
+namespace {
+
+std::string str(const Wire &w)
+{
+    return std::string(w.bytes.begin(), w.bytes.end());
+}
+
+// A job-information request as the peer reads it with libtirpc.
+struct PeerJobReq {
+    std::string user, queue, host, jobName, app, sourceCluster;
+    int number = 0, options = 0, index = 0, options2 = 0, reasonLevel = 0;
+    std::vector<std::pair<int, std::string>> set;
+    std::string of(int id) const
+    {
+        for (auto &p : set)
+            if (p.first == id)
+                return p.second;
+        return "<absent>";
+    }
+};
+
+PeerJobReq readJobReq(const PeerRequest &r)
+{
+    PeerJobReq q;
+    PeerAuth auth;
+    EXPECT_TRUE(parseAuth(r.body, &auth));
+    std::string body = r.body.substr(auth.size);
+    XDR x;
+    xdrmem_create(&x, body.data(), (u_int)body.size(), XDR_DECODE);
+    auto s = [&](std::string &out) {
+        char *p = NULL;
+        EXPECT_TRUE(xdr_string(&x, &p, 65536));
+        out = p != NULL ? p : "";
+        xdr_free((xdrproc_t)xdr_wrapstring, (char *)&p);
+    };
+    auto i = [&](int &out) { EXPECT_TRUE(xdr_int(&x, &out)); };
+    s(q.user), i(q.number), i(q.options), s(q.queue), s(q.host), s(q.jobName), i(q.index), s(q.app);
+    int n = 0;
+    i(n);
+    for (int k = 0; k < n; k++) {
+        std::pair<int, std::string> e;
+        i(e.first), s(e.second);
+        q.set.push_back(e);
+    }
+    s(q.sourceCluster), i(q.options2), i(q.reasonLevel);
+    EXPECT_EQ(xdr_getpos(&x), body.size());
+    xdr_destroy(&x);
+    return q;
+}
+
+std::string conf(const BatchdPeer &peer, const std::string &extra = "")
+{
+    return portLine("ZUK_KVD_PORT", peer.port()) + portLine("ZUK_QUERY_PORT", peer.port()) + extra;
+}
+
+HeadFixture headOf(std::vector<int64_t> ids)
+{
+    HeadFixture h;
+    h.jobIds = ids;
+    h.hosts = {"hostA", "hostB"};
+    return h;
+}
+
+std::string jobBody(const JobFixture &j, const SubmissionFixture &sub = SubmissionFixture())
+{
+    Wire s = submissionWire34(sub, JOBREPLY_PEER_FLAGS);
+    return str(jobReplyWire(j, 34, JOBREPLY_PEER_FLAGS, false, &s));
+}
+
+PeerAnswer stream(const std::vector<std::string> &jobs, std::vector<int64_t> ids = {})
+{
+    if (ids.empty())
+        ids.resize(jobs.size(), 1);
+    return jobInfoAnswer(str(headWire(headOf(ids), 34)), jobs, 34, JOBREPLY_PEER_FLAGS);
+}
+
+}  // namespace
+
+TEST(JobQueryOpen, RequestAsTheMasterReadsIt)
+{
+    BatchdPeer peer;
+    Conf c(conf(peer));
+    struct {
+        int options;
+        int wire;
+    } cases[] = {{0x80, 16}, {0x80 | 0x10000, 0x10010}, {0x4, 0x4}, {0x1000, 0x1001}, {0, 16}};
+    for (size_t k = 0; k < sizeof cases / sizeof cases[0] + 2; k++)
+        peer.push(codeAnswer(1));   // no matching job
+    expectInChild([&] {
+        c.start();
+        for (auto &t : cases) {
+            struct jobInfoReq req;
+            memset(&req, 0, sizeof req);
+            req.options = t.options;
+            req.userName = (char *)"alice";
+            EXPECT_EQ(zuk_openjobinfo_req(&req), nullptr);
+            EXPECT_EQ(zukerrno, ZUKE_NO_JOB);
+            EXPECT_EQ(kvdSock, -1);
+        }
+        // Job ids in the extension list: the four long texts go empty.
+        struct jobInfoReq req;
+        memset(&req, 0, sizeof req);
+        req.jobId = ((int64_t)5 << 32) | 1234;
+        req.projectName = (char *)"p1";
+        req.jobGroupName = (char *)"/g";
+        req.serviceClassName = (char *)"sla1";
+        req.licenseProjectName = (char *)"lp";
+        req.jobDescription = (char *)"desc";
+        req.queueName = (char *)"normal";
+        req.reasonLevel = 2;
+        add_pair2submit_ext(&req.submitExt, 1003, "1234");
+        EXPECT_EQ(zuk_openjobinfo_req(&req), nullptr);
+        freeSubmitExt(&req.submitExt);
+        // The same texts without the list travel; -1 through the short form.
+        EXPECT_EQ(zuk_openjobinfo(0, "j*", "bob", NULL, NULL, 0x40000000), -1);
+    });
+    auto got = peer.requests();
+    ASSERT_EQ(got.size(), sizeof cases / sizeof cases[0] + 2);
+    for (size_t k = 0; k < sizeof cases / sizeof cases[0]; k++) {
+        EXPECT_EQ(got[k].header.opcode, 2);
+        PeerJobReq q = readJobReq(got[k]);
+        EXPECT_EQ(q.options, cases[k].wire) << cases[k].options;
+        EXPECT_EQ(q.user, "alice");
+        EXPECT_EQ(q.options2, 0x4000);
+    }
+    PeerJobReq ids = readJobReq(got[5]);
+    EXPECT_EQ(ids.number, 1234);
+    EXPECT_EQ(ids.index, 5);
+    EXPECT_EQ(ids.queue, "normal");
+    EXPECT_EQ(ids.reasonLevel, 2);
+    EXPECT_EQ(ids.of(24), "desc");
+    EXPECT_EQ(ids.of(1003), "1234");
+    for (int id : {25, 26, 27, 28})
+        EXPECT_EQ(ids.of(id), "") << id;
+    PeerJobReq shortForm = readJobReq(got[6]);
+    EXPECT_EQ(shortForm.user, "bob");
+    EXPECT_EQ(shortForm.jobName, "j*");
+    EXPECT_EQ(shortForm.options, 0x40000000 | 16);
+    EXPECT_EQ(shortForm.of(1035), "noninteract");
+    PeerAuth auth;
+    ASSERT_TRUE(parseAuth(got[6].body, &auth));
+    EXPECT_EQ(auth.options & 0x4, 0x4);
+}
+
+TEST(JobQueryOpen, RefusesLongTextsBeforeSending)
+{
+    std::string s60(60, 'a'), s59(59, 'a'), s40(40, 'r'), s4095(4095, 'd'), s511(511, 'j'), s512(512, 'u');
+    struct Case {
+        const char *what;
+        void (*fill)(struct jobInfoReq *, const char *);
+        const std::string *text;
+        int error;
+    } cases[] = {
+        {"app", [](struct jobInfoReq *r, const char *t) { r->appName = (char *)t; }, &s60, 255},
+        {"queue", [](struct jobInfoReq *r, const char *t) { r->queueName = (char *)t; }, &s59, 18},
+        {"reservation", [](struct jobInfoReq *r, const char *t) { r->rsvId = (char *)t; }, &s40, 322},
+        {"description", [](struct jobInfoReq *r, const char *t) { r->jobDescription = (char *)t; }, &s4095, 410},
+        {"project", [](struct jobInfoReq *r, const char *t) { r->projectName = (char *)t; }, &s4095, 35},
+        {"service class", [](struct jobInfoReq *r, const char *t) { r->serviceClassName = (char *)t; }, &s4095, 35},
+        {"job name", [](struct jobInfoReq *r, const char *t) { r->jobName = (char *)t; }, &s511, 42},
+        {"user", [](struct jobInfoReq *r, const char *t) { r->userName = (char *)t; }, &s512, 16},
+        {"cluster", [](struct jobInfoReq *r, const char *t) { r->sourceClusterName = (char *)t; }, &s40, 83},
+    };
+    BatchdPeer peer;
+    Conf c(conf(peer));
+    expectInChild([&] {
+        c.start();
+        for (auto &k : cases) {
+            struct jobInfoReq req;
+            memset(&req, 0, sizeof req);
+            k.fill(&req, k.text->c_str());
+            zukerrno = 0;
+            EXPECT_EQ(zuk_openjobinfo_req(&req), nullptr) << k.what;
+            EXPECT_EQ(zukerrno, k.error) << k.what;
+        }
+        struct jobInfoReq req;
+        memset(&req, 0, sizeof req);
+        req.jobId = (int64_t)(((uint64_t)0xfffffffeu << 32) | 12);
+        EXPECT_EQ(zuk_openjobinfo_req(&req), nullptr);
+        EXPECT_EQ(zukerrno, ZUKE_BAD_ARG);
+    });
+    EXPECT_EQ(peer.requests().size(), 0u);
+}
+
+TEST(JobQueryOpen, HostArgumentExpandsOrNamesACluster)
+{
+    expectInChild([] {
+        double_hostInfoName = NULL;   // the load-information daemon knows none
+        char *cluster = NULL, *list = NULL;
+        int options = 0x8000;
+        ASSERT_EQ(processHostname("hostX n[1-2]", &options, &cluster, &list), 0);
+        EXPECT_STREQ(list, "hostX n1 n2 ");
+        EXPECT_EQ(cluster, nullptr);
+        EXPECT_EQ(options, 0);
+        free(list);
+
+        list = NULL;
+        double_clusterNames[0] = "clusterB";
+        options = 0x8000;
+        ASSERT_EQ(processHostname("hostX clusterB", &options, &cluster, &list), 0);
+        EXPECT_STREQ(list, "");
+        EXPECT_STREQ(cluster, "clusterB");
+        EXPECT_EQ(options, 0x8000);
+        free(list);
+        free(cluster);
+
+        cluster = list = NULL;
+        std::string longName(255, 'h');
+        EXPECT_EQ(processHostname(longName.c_str(), &options, &cluster, &list), -1);
+        EXPECT_EQ(zukerrno, ZUKE_BAD_HOST);
+        EXPECT_EQ(list, nullptr);
+        EXPECT_EQ(processHostname("a[1-2]b[3-4]", &options, &cluster, &list), -1);
+        EXPECT_EQ(list, nullptr);
+    });
+}
+
+TEST(JobQueryOpen, ClusterAsHostAsksThatClusterWithAnEmptyHost)
+{
+    BatchdPeer peer;
+    Conf c(conf(peer));
+    peer.push(codeAnswer(1));
+    expectInChild([&] {
+        c.start();
+        double_clusterNames[0] = "clusterB";
+        // That cluster's master is the peer.
+        static struct clusterInfo ci;
+        memset(&ci, 0, sizeof(ci));
+        ci.status = 1;
+        snprintf(ci.masterName, sizeof(ci.masterName), "127.0.0.1");
+        double_clusterInfo = &ci;
+        double_masterName = "no-such-host.invalid";
+        EXPECT_EQ(zuk_openjobinfo_a_ext(0, NULL, "alice", NULL, "clusterB", 0), nullptr);
+        EXPECT_EQ(zukerrno, ZUKE_NO_JOB);
+    });
+    auto got = peer.requests();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(readJobReq(got[0]).host, "");
+}
+
+TEST(JobQueryRead, StreamsJobsThenEndOfFile)
+{
+    BatchdPeer peer;
+    Conf c(conf(peer));
+    JobFixture a, b, third;
+    a.jobId = 101;
+    a.ver26Text2 = "queue-text";
+    b.jobId = ((int64_t)2 << 32) | 101;
+    b.firstJobId = 101;          // shares the first job's reasons
+    b.ver26Text2 = "-";          // the queue's cached text
+    third.jobId = 101;           // a pending block under a cached key
+    third.ver26Text2 = "-";
+    SubmissionFixture other;
+    other.queue = "night";
+    JobFixture fourth;
+    fourth.jobId = 104;
+    fourth.ver26Text2 = "-";     // never cached for this queue
+    fourth.reasonTb.clear();
+    fourth.hasPendingBlock = false;
+    peer.push(stream({jobBody(a), jobBody(b), jobBody(third), jobBody(fourth, other)}, {101, 101, 101, 104}));
+    expectInChild([&] {
+        c.start();
+        struct jobInfoHeadExt *head = zuk_openjobinfo_req(NULL);
+        ASSERT_NE(head, nullptr);
+        EXPECT_EQ(head->jobInfoHead->numJobs, 4);
+        EXPECT_GE(kvdSock, 0);
+        int more = -1;
+        struct jobInfoEnt *e = zuk_readjobinfo(&more);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(more, 3);
+        EXPECT_EQ(e->jobId, 101);
+        EXPECT_STREQ(e->userName, "alice");
+        ASSERT_EQ(e->numExecHosts, 3);
+        EXPECT_STREQ(e->execHosts[2], "hostB");
+        EXPECT_STREQ(e->submit.queue, "normal");
+        EXPECT_STREQ(e->queueResReq, "queue-text");
+        ASSERT_EQ(e->nReasons, 2);
+        EXPECT_EQ(e->reasonTb[1], 9);
+        ASSERT_NE(e->pendingReasonInfo, nullptr);
+        EXPECT_EQ(e->pendingReasonInfo->pendVal2, 2);
+        EXPECT_STREQ(e->apsDetail, "aps");
+        EXPECT_EQ(e->idleFactor, 0.75f);
+        EXPECT_EQ(e->execUid, 5);
+        EXPECT_EQ(e->jobPid, 6);
+        EXPECT_EQ(e->runRusageTime, 1700000001);
+        EXPECT_EQ(e->srcJobId, 77);
+
+        e = zuk_readjobinfo(&more);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(more, 2);
+        ASSERT_EQ(e->nReasons, 2);
+        EXPECT_EQ(e->reasonTb[0], 7);
+        EXPECT_NE(e->pendingReasonInfo, nullptr);
+        EXPECT_STREQ(e->queueResReq, "queue-text");
+
+        e = zuk_readjobinfo(&more);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(more, 1);
+        EXPECT_EQ(e->pendingReasonInfo, nullptr);   // the cached entry is dropped
+
+        e = zuk_readjobinfo(&more);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(more, 0);
+        EXPECT_EQ(e->nReasons, 0);
+        EXPECT_EQ(e->reasonTb, nullptr);
+        EXPECT_EQ(e->pendingReasonInfo, nullptr);
+        EXPECT_STREQ(e->queueResReq, "-");
+
+        EXPECT_EQ(zuk_readjobinfo(&more), nullptr);
+        EXPECT_EQ(zukerrno, ZUKE_EOF);
+        EXPECT_EQ(kvdSock, -1);
+        EXPECT_EQ(zuk_readjobinfo(&more), nullptr);
+        EXPECT_EQ(zukerrno, ZUKE_EOF);   // nothing announced, no connection
+        zuk_closejobinfo();
+    });
+}
+
+TEST(JobQueryRead, BadPacketsCloseTheConnection)
+{
+    BatchdPeer peer;
+    Conf c(conf(peer, "ZUK_API_RECVTIMEOUT=1\n"));
+    JobFixture j;
+    PeerAnswer corrupt = stream({"\x01\x02\x03"});
+    PeerAnswer empty = stream({""});
+    PeerAnswer stall = stream({jobBody(j), jobBody(j)}, {1, 2});
+    stall.messages[2].delayMs = 2500;
+    peer.push(corrupt);
+    peer.push(empty);
+    peer.push(stall);
+    expectInChild([&] {
+        c.start();
+        struct {
+            const char *what;
+            int goodReads;
+            int error;
+        } cases[] = {{"corrupt", 0, ZUKE_XDR}, {"empty", 0, ZUKE_EOF}, {"stall", 1, ZUKE_ZOLIB}};
+        for (auto &k : cases) {
+            ASSERT_NE(zuk_openjobinfo_req(NULL), nullptr) << k.what;
+            int more;
+            for (int i = 0; i < k.goodReads; i++)
+                EXPECT_NE(zuk_readjobinfo(&more), nullptr) << k.what;
+            EXPECT_EQ(zuk_readjobinfo(&more), nullptr) << k.what;
+            EXPECT_EQ(zukerrno, k.error) << k.what;
+            EXPECT_EQ(kvdSock, -1) << k.what;
+        }
+        EXPECT_EQ(zuk_readjobinfo(NULL), nullptr);
+    });
+}
+
+TEST(JobQueryRead, CondensedGroupsReplaceExecutionHosts)
+{
+    BatchdPeer peer;
+    Conf c(conf(peer));
+    // The extended head: the plain head, one condensed group, the field count.
+    Wire group;
+    group.s("grpX").s("hostA hostC").i(0).i(0x2).s("").i(0).i(0);
+    Wire ext = headWire(headOf({1}), 34);
+    ext.i(1).elem(group).i(0);
+    JobFixture j;
+    j.toHosts = {"hostA", "hostA", "hostB"};
+    peer.push(jobInfoAnswer(str(ext), {jobBody(j)}, 34, JOBREPLY_PEER_FLAGS));
+    expectInChild([&] {
+        c.start();
+        struct jobInfoReq req;
+        memset(&req, 0, sizeof req);
+        req.options = JOBINFO_OPT_HOST_GROUPS;
+        struct jobInfoHeadExt *head = zuk_openjobinfo_req(&req);
+        ASSERT_NE(head, nullptr);
+        ASSERT_NE(head->hostGroupInfo, nullptr);
+        EXPECT_EQ(isCondHost, 1);
+        struct jobInfoEnt *e = zuk_readjobinfo_cond(NULL, head);
+        ASSERT_NE(e, nullptr);
+        ASSERT_EQ(e->numExecHosts, 3);
+        EXPECT_STREQ(e->execHosts[0], "grpX");
+        EXPECT_STREQ(e->execHosts[1], "grpX");
+        EXPECT_STREQ(e->execHosts[2], "hostB");
+        zuk_closejobinfo();
+        EXPECT_EQ(isCondHost, 0);
+        EXPECT_EQ(condHMemberTab, nullptr);
+    });
+}
+
+TEST(JobQueryRead, GroupWalkWithoutTheMemberTable)
+{
+    struct groupInfoEnt groups[2];
+    memset(groups, 0, sizeof groups);
+    groups[0] = {(char *)"local", (char *)"all", NULL, 0, NULL, 0, NULL, 0x2, 0, 0};
+    groups[1] = {(char *)"remote@c2", (char *)"allremote", NULL, 0, NULL, 0, NULL, 0x2, 0, 0};
+    struct groupInfoReply reply = {2, groups};
+    struct jobInfoHeadExt cond = {NULL, &reply, 0};
+    char *hosts[] = {strdup("h1"), strdup("h2@c2")};
+    expectInChild([&] {
+        condenseExecHosts(2, hosts, &cond);
+        EXPECT_STREQ(hosts[0], "local");
+        EXPECT_STREQ(hosts[1], "remote@c2");
+        free(hosts[0]);
+        free(hosts[1]);
+    });
+    free(hosts[0]);
+    free(hosts[1]);
+}
+
+TEST(JobRecordConversion, OlderMastersGetDefaults)
+{
+    struct submitReq sub;
+    memset(&sub, 0, sizeof sub);
+    sub.rLimits[1] = 2048;   // a file size limit in bytes
+    sub.rLimits[2] = -1;
+    for (int i = 0; i < ZUK_RLIM_NLIMITS; i++)
+        sub.rLimits64[i] = -1;
+    sub.rLimits64[1] = 4096;
+    sub.queue = (char *)"normal";
+    struct jobInfoReply r;
+    memset(&r, 0, sizeof r);
+    r.jobBill = &sub;
+    r.jobId = 5;
+    r.idleFactor = 0.5f;
+    r.excptMask = 3;
+    r.exitInfo = 7;
+    r.remoteClusterIdx = 4;
+    r.runRusage.utime = -5;
+    r.runRusage.stime = 9;
+    r.ver13Text = strdup("abc RUSKELJOB[time=100:user=bob] def");
+    expectInChild([&] {
+        unifiedUnit = 0;
+        struct jobInfoEnt e;
+        memset(&e, 0, sizeof e);
+        ZORHeader hdr = hdrOf(4);
+        ASSERT_EQ(convertJobInfoReply_(&e, &r, &hdr, NULL), 0);
+        EXPECT_EQ(e.submit.rLimits[1], 2);
+        EXPECT_EQ(e.submit.rLimits[2], -1);
+        EXPECT_EQ(e.submit.rLimits64[1], 4);
+        EXPECT_EQ(e.runRusage.utime, 0);
+        EXPECT_EQ(e.runRusage.stime, 9);
+
+        memset(&e, 0, sizeof e);
+        hdr = hdrOf(10);
+        ASSERT_EQ(convertJobInfoReply_(&e, &r, &hdr, NULL), 0);
+        EXPECT_EQ(e.idleFactor, -1.0f);
+        EXPECT_EQ(e.excptMask, -1);
+        EXPECT_EQ(e.exitInfo, -1);
+        EXPECT_STREQ(e.apsDetail, "-");
+        EXPECT_EQ(e.gkinfo, nullptr);
+        EXPECT_EQ(e.numIdxNames, 0);
+        EXPECT_EQ(e.clusterId, 0);
+        EXPECT_EQ(e.detailReason, nullptr);
+        EXPECT_EQ(e.submit.rLimits[1], 2048);
+        EXPECT_EQ(e.additionalInfo, nullptr);
+
+        hdr = hdrOf(13);
+        ASSERT_EQ(convertJobInfoReply_(&e, &r, &hdr, NULL), 0);
+        EXPECT_STREQ(e.additionalInfo, "abc  def");
+        EXPECT_EQ(e.forceRunTime, 100);
+        EXPECT_STREQ(e.forceRunUser, "bob");
+        EXPECT_EQ(e.clusterId, 4);
+        EXPECT_EQ(e.idleFactor, 0.5f);
+
+        // No closing bracket: only the text before the marker stays.
+        free(r.ver13Text);
+        r.ver13Text = strdup("lead RUSKELJOB[time=5");
+        ASSERT_EQ(convertJobInfoReply_(&e, &r, &hdr, NULL), 0);
+        EXPECT_STREQ(e.additionalInfo, "lead ");
+        EXPECT_EQ(e.forceRunTime, 5);
+        EXPECT_EQ(e.forceRunUser, nullptr);
+        free(r.ver13Text);
+        free(e.idxNames);
+        free(e.runRusage.pidInfo);
+        free(e.runRusage.pgid);
+    });
+    free(r.ver13Text);
+}
+
+TEST(JobRecordConversion, NetworkRequirementText)
+{
+    struct {
+        int options;
+        const char *protocols;
+        int nInstance;
+        const char *text;
+    } cases[] = {
+        {0x3, NULL, 2, "type=sn_all:protocol=:mode=US:usage=dedicated:instance=2"},
+        {0x2 | 0x4, "mpi", 1, "type=sn_single:protocol=mpi:mode=US:usage=shared:instance=1"},
+        {0x8, "tcp", 1, "protocol=tcp:mode=IP:usage=dedicated"},
+        {0x1 | 0x4, "lapi", 1, "type=sn_all:protocol=lapi:mode=IP:usage=shared"},
+        {0x3, "x", -1, ""},
+    };
+    for (auto &c : cases) {
+        struct networkReq n = {c.options, c.nInstance, 1, (char *)c.protocols};
+        EXPECT_STREQ(getNetworkReqAsString(&n), c.text);
+    }
+    EXPECT_STREQ(getNetworkReqAsString(NULL), "");
+}
