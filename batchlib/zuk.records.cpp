@@ -112,6 +112,7 @@ void freePendingReasonInfo(struct pendingReasonInfo *info)
     for (int i = 0; info->reasonRefs != NULL && i < info->numReasonRefs; i++)
         free(info->reasonRefs[i].refs);
     free(info->reasonRefs);
+    free(info->reasonMsg);
     free(info);
 }
 
