@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "best_times.h"
 #include "../tests/batchlib/pend_fixture.h"
 #include "zuk.pendtext.h"
 
@@ -47,30 +48,12 @@ void levelled(benchmark::State &state)
 
 BENCHMARK(levelled)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
-// Best real time per iteration of each size over its repetitions.
-class ratioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> best;
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &r : runs) {
-            if (r.run_type != Run::RT_Iteration || r.iterations == 0)
-                continue;
-            std::string name = r.run_name.args;
-            double t = r.GetAdjustedRealTime();
-            if (best.count(name) == 0 || t < best[name])
-                best[name] = t;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
-    ratioReporter reporter;
+    bestTimesReporter reporter(bestTimesReporter::BY_ARGS);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     if (reporter.best.count("1000") && reporter.best.count("10000"))
