@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <string>
 
 #include "pend_fixture.h"
@@ -334,15 +336,20 @@ TEST(PendReasonLevels, ClassicPathAndLoadIndexNames)
         EXPECT_STREQ(pendReasonByLevel_(0, &job, NULL, -1, false, NULL), expected);
     });
     testsupport::expectInChild([] {
-        // No daemon: the eleven built-in names, swp, mem and tmp last.
+        // No daemon: the eleven built-in names, swp, mem and tmp last. The
+        // daemon's question is timed at timing level 2.
         struct pendJob_ job = {};
         int words[] = {6008, 6010, 2012};
         job.nReasons = 3;
         job.reasonTb = words;
+        clockticks = sysconf(_SC_CLK_TCK);
+        timinglevel = 2;
+        testsupport::LogCapture log;
         EXPECT_STREQ(pendReasonByLevel_(1, &job, NULL, -1, false, NULL),
                      " Resource (swp) reserved for SLA guarantees, or not enough resources available;\n"
                      " Resource (tmp) reserved for SLA guarantees, or not enough resources available;\n"
                      " External load index is beyond threshold;\n");
+        EXPECT_NE(log.text().find("L1 zo_info rtime "), std::string::npos) << log.text();
     });
     testsupport::expectInChild([] {
         // With pending-reason info the family texts name the resource of
