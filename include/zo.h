@@ -1662,10 +1662,6 @@ struct zoInfo {
     int32_t numUsrIndx;
 };
 
-/* The cluster's resource, type and model record from the load-information
- * daemon; library-owned, replaced by the next call; NULL with zoerrno. */
-struct zoInfo *zo_info(void);
-
 /* The shared configuration file: its zoInfo and the clusters. */
 struct sharedConf {
     struct zoInfo *zoinfo;

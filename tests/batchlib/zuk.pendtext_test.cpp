@@ -4,7 +4,9 @@
 
 #include <string>
 
+#include "lib.vorn.h"
 #include "pend_fixture.h"
+#include "peers/vorn_client.h"
 #include "test_support.h"
 #include "zuk.h"
 #include "zuk.pendtext.h"
@@ -336,8 +338,38 @@ TEST(PendReasonLevels, ClassicPathAndLoadIndexNames)
         EXPECT_STREQ(pendReasonByLevel_(0, &job, NULL, -1, false, NULL), expected);
     });
     testsupport::expectInChild([] {
-        // No daemon: the eleven built-in names, swp, mem and tmp last. The
-        // daemon's question is timed at timing level 2.
+        // The daemon's resources, the batch built-in ones it appends, then
+        // the job's own index names; asked once per process.
+        peers::VornFixture fixture;
+        fixture.resources = {"r15s", "r1m", "r15m", "ut", "pg", "io", "ls", "it", "swp", "mem", "tmp", "licA"};
+        peers::VornPeer peer(fixture);
+        ASSERT_TRUE(peer.ok());
+        peers::VornClient client(peer.port());
+        char *extra[] = {(char *)"gpuX"};
+        struct pendJob_ job = {};
+        job.numIdxNames = 1;
+        job.idxNames = extra;
+        int words[] = {2012, 2013, 2014, 2015, 2016};
+        job.nReasons = 5;
+        job.reasonTb = words;
+        const char *expected = " External load index (licA) is beyond threshold;\n"
+                               " External load index (slots) is beyond threshold;\n"
+                               " External load index (maxslots) is beyond threshold;\n"
+                               " External load index (gpuX) is beyond threshold;\n"
+                               " External load index is beyond threshold;\n";
+        EXPECT_STREQ(pendReasonByLevel_(0, &job, NULL, -1, false, NULL), expected);
+        EXPECT_STREQ(pendReasonByLevel_(1, &job, NULL, -1, false, NULL), expected);
+        EXPECT_EQ(peer.count(VORN_INFO), 1);
+    });
+    testsupport::expectInChild([] {
+        // The daemon refuses: the eleven built-in names, swp, mem and tmp
+        // last. The question is timed at timing level 2.
+        peers::VornPeer peer(peers::VornFixture{});
+        ASSERT_TRUE(peer.ok());
+        peers::VornBehaviour refuse;
+        refuse.status = 8;
+        peer.behave(VORN_INFO, refuse);
+        peers::VornClient client(peer.port());
         struct pendJob_ job = {};
         int words[] = {6008, 6010, 2012};
         job.nReasons = 3;
@@ -350,6 +382,7 @@ TEST(PendReasonLevels, ClassicPathAndLoadIndexNames)
                      " Resource (tmp) reserved for SLA guarantees, or not enough resources available;\n"
                      " External load index is beyond threshold;\n");
         EXPECT_NE(log.text().find("L1 zo_info rtime "), std::string::npos) << log.text();
+        EXPECT_GE(peer.count(VORN_INFO), 1);
     });
     testsupport::expectInChild([] {
         // With pending-reason info the family texts name the resource of
