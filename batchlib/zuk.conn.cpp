@@ -172,14 +172,23 @@ int handShake_(int chan, char perform, int timeout)
 
 // ---- Connect timing --------------------------------------------------------
 
-struct clockReading {
-    clock_t real;
-    struct tms cpu;
-};
-
 static double ticksToMs(clock_t ticks)
 {
     return (double)ticks * 1000.0 / (double)clockticks;
+}
+
+void callClockRead_(struct callClock_ *reading)
+{
+    reading->real = times(&reading->cpu);
+}
+
+void logCallTime_(int level, const char *label, const struct callClock_ *start)
+{
+    struct callClock_ end;
+    callClockRead_(&end);
+    zo_syslog(LOG_INFO, "L%d %s rtime %.2f ms, utime %.2f ms, stime %.2f ms", level, label,
+              ticksToMs(end.real - start->real), ticksToMs(end.cpu.tms_utime - start->cpu.tms_utime),
+              ticksToMs(end.cpu.tms_stime - start->cpu.tms_stime));
 }
 
 static int ticksToUs(clock_t ticks)
@@ -197,20 +206,19 @@ static int timedConnect(const char *host, uint16_t port, int timeout, int privil
     if (!profiled && !logged)
         return serv_connect(host, port, timeout, privileged);
 
-    struct clockReading start, end;
+    struct callClock_ start, end;
     if (profiled)
         funcProfile_enterFunc(&site);
-    start.real = times(&start.cpu);
+    callClockRead_(&start);
     int chan = serv_connect(host, port, timeout, privileged);
-    end.real = times(&end.cpu);
-    clock_t real = end.real - start.real;
-    clock_t user = end.cpu.tms_utime - start.cpu.tms_utime;
-    clock_t sys = end.cpu.tms_stime - start.cpu.tms_stime;
-    if (profiled)
-        funcProfile_leaveFunc(&site, label, ticksToUs(real), ticksToUs(user), ticksToUs(sys));
+    if (profiled) {
+        callClockRead_(&end);
+        funcProfile_leaveFunc(&site, label, ticksToUs(end.real - start.real),
+                              ticksToUs(end.cpu.tms_utime - start.cpu.tms_utime),
+                              ticksToUs(end.cpu.tms_stime - start.cpu.tms_stime));
+    }
     if (logged)
-        zo_syslog(LOG_INFO, "L%d %s rtime %.2f ms, utime %.2f ms, stime %.2f ms", 1, label, ticksToMs(real),
-                  ticksToMs(user), ticksToMs(sys));
+        logCallTime_(1, label, &start);
     return chan;
 }
 

@@ -7,6 +7,7 @@
 
 #include <stdint.h>
 #include <time.h>
+#include <sys/times.h>
 
 #include "zuk.h"
 #include "lib.channel.h"
@@ -37,6 +38,15 @@
 extern chanBuf *sndBuf;
 extern time_t preConnTime;
 extern int zuk_kvd_version;
+
+// A clock reading for the timing log of a library call.
+struct callClock_ {
+    clock_t real;
+    struct tms cpu;
+};
+void callClockRead_(struct callClock_ *reading);
+// Logs "L<level> <label> rtime ..." for the time since start.
+void logCallTime_(int level, const char *label, const struct callClock_ *start);
 
 int call_server(const char *host, uint16_t port, char *request, int requestLength, char **reply,
                 ZORHeader *header, int connectTimeout, int receiveTimeout, int *socket, int hasExtra,

@@ -11,6 +11,13 @@
 extern hTab *reasonMsgTab;
 extern hTab *rsrcMsgTab;
 
+// Shared strings of the current query head: strTabCnt tables in strRefTab,
+// each decimal string id -> text; strRefTabAddr maps the decimal table id
+// to its table in strRefTab. The texts belong to the head.
+extern int strTabCnt;
+extern hTab *strRefTab;
+extern hTab *strRefTabAddr;
+
 enum {
     PEND_OBJ_TEXT_SIZE = 4096,
     PEND_RSRC_FIRST = 2601,

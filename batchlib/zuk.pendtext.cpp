@@ -5,12 +5,19 @@
 #include "zuk.h"
 #include "zuk.pendreason.h"
 #include "zuk.pendtext.h"
+#include "zuk.conn.h"
+#include "lib.table.h"
 
+#include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
+#include <new>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 static const char invalidLoadIndex[] = "Invalid argument (loadIndexLog) specified for zolib call (zuk_pendreason)";
@@ -21,6 +28,10 @@ char msgline[PEND_LINE_SIZE];
 
 // Position of the reason being rendered.
 static int reasonIndex = 0;
+
+// The job's pending-reason info while a levelled text is asked for: the
+// family texts then take their names from its entries.
+static struct pendingReasonInfo *tempReasonInfo = NULL;
 
 static char *objTextBuf = NULL;
 
@@ -81,6 +92,13 @@ static bool isLimitFamily(int family)
 // The name of load index i, or NULL.
 static const char *indexName(int index, const struct loadIndexLog *ld)
 {
+    if (tempReasonInfo != NULL) {
+        const struct pendingReasonInfo *info = tempReasonInfo;
+        if (info->reasonRefs == NULL || reasonIndex < 0 || reasonIndex >= info->numReasonRefs)
+            return NULL;
+        int id = info->reasonRefs[reasonIndex].code1;
+        return id >= 0 ? getStrFromStringTable(info->pendVal3, id) : NULL;
+    }
     if (ld == NULL || ld->name == NULL || index < 0 || index >= ld->nIdx)
         return NULL;
     return ld->name[index];
@@ -90,7 +108,7 @@ void userIndexReasons(char *buf, int index, int family, struct loadIndexLog *ld)
 {
     const char *sentence = familySentence(family);
     const char *name = indexName(index, ld);
-    if (ld == NULL || family <= 10 || sentence == NULL || name == NULL) {
+    if (ld == NULL || family <= 10 || index < 0 || index >= ld->nIdx || sentence == NULL || name == NULL) {
         snprintf(buf, PEND_LINE_SIZE, "%s", externalIndexBeyond);
         return;
     }
@@ -139,7 +157,7 @@ static bool builtinIndexText(char *buf, int index, int family)
 void getMsgByRes(int index, int family, char **msg, struct loadIndexLog *ld)
 {
     *msg = msgline;
-    if (ld == NULL) {
+    if (tempReasonInfo == NULL && ld == NULL) {
         snprintf(msgline, sizeof(msgline), "%s", invalidLoadIndex);
         return;
     }
@@ -250,8 +268,8 @@ static const char *hostName(int hostId, char **names, int count)
     return hostId >= 1 && hostId <= count ? names[hostId - 1] : NULL;
 }
 
-char *zuk_pendreason(int numReasons, int *rsTb, struct jobInfoHead *jInfoH, struct loadIndexLog *ld,
-                     int clusterId)
+static char *classicText(int numReasons, int *rsTb, struct jobInfoHead *jInfoH, struct loadIndexLog *ld,
+                         int clusterId)
 {
     static const char fn[] = "zuk_pendreason";
     static std::vector<int> reasons;
@@ -354,4 +372,450 @@ char *zuk_pendreason(int numReasons, int *rsTb, struct jobInfoHead *jInfoH, stru
         }
     }
     return (char *)result.c_str();
+}
+
+char *zuk_pendreason(int numReasons, int *rsTb, struct jobInfoHead *jInfoH, struct loadIndexLog *ld,
+                     int clusterId)
+{
+    try {
+        return classicText(numReasons, rsTb, jInfoH, ld, clusterId);
+    } catch (const std::bad_alloc &) {
+        zukerrno = ZUKE_NO_MEM;
+        return (char *)"";
+    }
+}
+
+// ---- Shared strings and load-index names ----------------------------------
+
+char *getStrFromStringTable(int tableId, int strId)
+{
+    static const char fn[] = "getStrFromStringTable";
+    if (strTabCnt < 1 || strRefTab == NULL || strRefTabAddr == NULL) {
+        zo_syslog(LOG_DEBUG, "%s: can not find the specific string", fn);
+        return NULL;
+    }
+    char key[21];
+    snprintf(key, sizeof(key), "%d", tableId);
+    hEnt *ent = h_getEnt_(strRefTabAddr, key);
+    if (ent == NULL || ent->data == NULL) {
+        zo_syslog(LOG_DEBUG, "%s: can not find the specific string", fn);
+        return NULL;
+    }
+    snprintf(key, sizeof(key), "%d", strId);
+    ent = h_getEnt_((hTab *)ent->data, key);
+    return ent != NULL ? (char *)ent->data : NULL;
+}
+
+// Load-index names in the order the daemon lists the built-in indexes.
+static const char *const fallbackIndexNames[] = {"r15s", "r1m", "r15m", "ut",  "pg", "io",
+                                                 "ls",   "it",  "swp",  "mem", "tmp"};
+
+// The names are copied: the daemon's record is replaced by its next fetch,
+// and the table lives as long as the process.
+static struct loadIndexLog *initLoadIndex(const struct pendJob_ *job, struct zoInfo *info)
+{
+    static struct loadIndexLog table;
+    if (info == NULL) {
+        bool timed = clockticks > 0 && timinglevel >= 2;
+        struct callClock_ start;
+        if (timed)
+            callClockRead_(&start);
+        info = zo_info();
+        if (timed)
+            logCallTime_(1, "zo_info", &start);
+        if (info != NULL)
+            addBatchBuiltInResource(info);
+    }
+    int numRes = info != NULL && info->resTable != NULL && info->nRes > 0 ? info->nRes : 0;
+    int extra = job != NULL && job->idxNames != NULL && job->numIdxNames > 0 ? job->numIdxNames : 0;
+    int count = info != NULL ? numRes + extra : (int)(sizeof(fallbackIndexNames) / sizeof(fallbackIndexNames[0]));
+    char **names = (char **)calloc(count > 0 ? (size_t)count : 1, sizeof(char *));
+    bool ok = names != NULL;
+    for (int i = 0; ok && i < count; i++) {
+        const char *name = info == NULL ? fallbackIndexNames[i]
+                           : i < numRes ? info->resTable[i].name
+                                        : job->idxNames[i - numRes];
+        names[i] = strdup(name != NULL ? name : "");
+        ok = names[i] != NULL;
+    }
+    if (!ok) {
+        for (int i = 0; names != NULL && i < count; i++)
+            free(names[i]);
+        free(names);
+        zoerrno = ZOE_NO_MEM;
+        zo_perror("initLoadIndex");
+        return NULL;
+    }
+    table.nIdx = count;
+    table.name = names;
+    return &table;
+}
+
+static struct loadIndexLog *loadIndexNames = NULL;
+
+struct loadIndexLog *pendLoadIndex_(const struct pendJob_ *job, struct zoInfo *info)
+{
+    if (loadIndexNames == NULL)
+        loadIndexNames = initLoadIndex(job, info);
+    return loadIndexNames;
+}
+
+// ---- Texts by level --------------------------------------------------------
+//
+// Level 1 lists each distinct reason with the hosts it concerns; levels 2
+// and 3 group the candidate (and non-candidate) hosts' reasons under titles,
+// largest group first. Entries of one reason, resource and set of scheduling
+// objects form one group; they are found through a hash of that key, so a
+// text costs time linear in the entries.
+
+int curSizeForReasonMsg = 0;
+
+enum {
+    WANT_CAND_GROUPS = 0x1,
+    WANT_NONCAND_GROUPS = 0x2,
+    ONLY_CAND_TITLE = 0x4,
+    EMPTY_NONCAND_TITLE = 0x8,
+};
+
+enum {
+    MAIN_NO_SUITABLE_HOST = -1,
+    MAIN_JOB_LEVEL = -2,
+};
+
+struct sortReasonMsg {
+    int numHosts;
+    std::string text;
+};
+
+// The working storage of one text builder, reused from call to call.
+struct reasonMsgInfo {
+    bool hostListOn;
+    std::string hostList;
+    std::string msg;
+    std::string objMsg;
+    int flags;
+    std::vector<sortReasonMsg> candGroups, nonCandGroups;
+    std::unordered_set<std::string> candKeys, nonCandKeys;
+    std::vector<char> consumed;
+    // Entry index -> the later entries of its group, in order.
+    std::vector<int> nextInGroup;
+};
+
+struct levelCall {
+    const char *label;
+    int level;
+    const struct pendingReasonInfo *info;
+    struct reasonMsgInfo *rec;
+};
+
+static const char *pendString(const struct pendingReasonInfo *info, int id)
+{
+    return id >= 0 ? getStrFromStringTable(info->pendVal3, id) : NULL;
+}
+
+static void appendf(std::string &to, const char *format, ...) __attribute__((format(printf, 2, 3)));
+static void appendf(std::string &to, const char *format, ...)
+{
+    char buf[256];
+    va_list ap;
+    va_start(ap, format);
+    int n = vsnprintf(buf, sizeof(buf), format, ap);
+    va_end(ap);
+    if (n > 0)
+        to.append(buf, (size_t)std::min(n, (int)sizeof(buf) - 1));
+}
+
+// The group key of an entry: its reason, its resource and its scheduling
+// objects in order.
+static std::string groupKey(const struct reasonRefEntry &e)
+{
+    std::string key;
+    int head[] = {e.code3, e.code1, e.refs != NULL && e.numRefs > 0 ? e.numRefs : 0};
+    key.append((const char *)head, sizeof(head));
+    if (head[2] > 0)
+        key.append((const char *)e.refs, (size_t)head[2] * sizeof(int));
+    return key;
+}
+
+static void linkGroups(struct levelCall *c)
+{
+    int n = c->info->numReasonRefs;
+    std::unordered_map<std::string, int> lastOfGroup;
+    lastOfGroup.reserve((size_t)n);
+    c->rec->nextInGroup.assign((size_t)n, -1);
+    for (int i = 0; i < n; i++) {
+        auto ins = lastOfGroup.emplace(groupKey(c->info->reasonRefs[i]), i);
+        if (!ins.second) {
+            c->rec->nextInGroup[(size_t)ins.first->second] = i;
+            ins.first->second = i;
+        }
+    }
+}
+
+static void prepareRecord(struct levelCall *c, struct jobInfoHead *jInfoH)
+{
+    const struct pendingReasonInfo *info = c->info;
+    struct reasonMsgInfo *rec = c->rec;
+    int n = info->numReasonRefs;
+    rec->hostListOn = info->pendVal2 != MAIN_JOB_LEVEL && jInfoH->numHosts >= 1 && jInfoH->hostNames != NULL;
+    rec->hostList.clear();
+    rec->msg.clear();
+    rec->objMsg.clear();
+    rec->consumed.assign((size_t)n, 0);
+    rec->candGroups.clear();
+    rec->nonCandGroups.clear();
+    rec->candKeys.clear();
+    rec->nonCandKeys.clear();
+    rec->flags = 0;
+    if ((c->level == 2 || c->level == 3) && info->pendVal2 != MAIN_JOB_LEVEL && info->pendVal1 >= 0) {
+        if (info->pendVal2 != MAIN_NO_SUITABLE_HOST)
+            rec->flags |= WANT_CAND_GROUPS;
+        else if (c->level == 2)
+            rec->flags |= ONLY_CAND_TITLE;
+        if (c->level == 3)
+            rec->flags |= info->pendVal1 < n ? WANT_NONCAND_GROUPS : EMPTY_NONCAND_TITLE;
+    }
+    linkGroups(c);
+}
+
+static void setResourceObject(struct reasonMsgInfo *rec, const char *rsrcName)
+{
+    rec->objMsg = "Resource: ";
+    rec->objMsg += rsrcName;
+}
+
+static void reasonText(struct levelCall *c, int code, const char *rsrcName)
+{
+    struct reasonMsgInfo *rec = c->rec;
+    const char *text = NULL;
+    bool nameShown = rsrcName != NULL && strcmp(rsrcName, "-job-") != 0;
+    if (!h_TabEmpty_(rsrcMsgTab) && rsrcName != NULL && code >= PEND_RSRC_FIRST && code <= PEND_RSRC_LAST) {
+        hEnt *ent = h_getEnt_(rsrcMsgTab, rsrcName);
+        if (ent != NULL)
+            text = (const char *)ent->data;
+        else
+            setResourceObject(rec, rsrcName);
+    }
+    if (text == NULL && !h_TabEmpty_(reasonMsgTab)) {
+        char key[21];
+        snprintf(key, sizeof(key), "%d", code);
+        hEnt *ent = h_getEnt_(reasonMsgTab, key);
+        if (ent != NULL) {
+            text = (const char *)ent->data;
+            if (nameShown)
+                setResourceObject(rec, rsrcName);
+        }
+    }
+    if (text == NULL) {
+        text = getMsg(NULL, code);
+        if (nameShown)
+            setResourceObject(rec, rsrcName);
+    }
+    rec->msg += text != NULL ? text : "";
+}
+
+static void objectsText(struct levelCall *c, const struct reasonRefEntry &e)
+{
+    std::string &obj = c->rec->objMsg;
+    if (c->info->pendVal2 == MAIN_JOB_LEVEL) {
+        const char *host = pendString(c->info, e.code2);
+        if (host != NULL) {
+            obj += obj.empty() ? "Host: " : ", Host: ";
+            obj += host;
+        }
+    }
+    for (int k = 0; e.refs != NULL && k < e.numRefs; k++) {
+        const char *name = pendString(c->info, e.refs[k]);
+        if (name == NULL)
+            continue;
+        if (!obj.empty())
+            obj += ", ";
+        obj += name;
+    }
+    if (!obj.empty())
+        c->rec->msg += " (" + obj + ")";
+}
+
+static void addHostName(struct levelCall *c, const struct reasonRefEntry &e)
+{
+    if (!c->rec->hostListOn)
+        return;
+    const char *host = pendString(c->info, e.code2);
+    if (host == NULL)
+        return;
+    if (!c->rec->hostList.empty())
+        c->rec->hostList += ", ";
+    c->rec->hostList += host;
+}
+
+// Files the text of one group under its table. Under titles a group that no
+// table takes is dropped rather than left to run into the next group's text.
+static void fileGroup(struct levelCall *c, int index, int code, int numHosts)
+{
+    struct reasonMsgInfo *rec = c->rec;
+    int numCand = c->info->pendVal1;
+    std::vector<sortReasonMsg> *groups = NULL;
+    std::unordered_set<std::string> *keys = NULL;
+    if ((rec->flags & WANT_CAND_GROUPS) && index < numCand) {
+        groups = &rec->candGroups;
+        keys = &rec->candKeys;
+    } else if ((rec->flags & WANT_NONCAND_GROUPS) && index >= numCand) {
+        groups = &rec->nonCandGroups;
+        keys = &rec->nonCandKeys;
+    }
+    if (groups == NULL) {
+        if (rec->flags != 0)
+            rec->msg.clear();
+        return;
+    }
+    std::string key = rec->msg + std::to_string(code);
+    if (keys->insert(key).second)
+        groups->push_back({numHosts, rec->msg});
+    else
+        zo_syslog(LOG_WARNING, "%s: Reason message already exists. Ignored.", c->label);
+    rec->msg.clear();
+}
+
+static void hostsText(struct levelCall *c, int index)
+{
+    struct reasonMsgInfo *rec = c->rec;
+    const struct reasonRefEntry *entries = c->info->reasonRefs;
+    int count = 1;
+    addHostName(c, entries[index]);
+    for (int j = rec->nextInGroup[(size_t)index]; j >= 0; j = rec->nextInGroup[(size_t)j]) {
+        addHostName(c, entries[j]);
+        rec->consumed[(size_t)j] = 1;
+        count++;
+    }
+    if (rec->hostListOn)
+        rec->msg += ": " + rec->hostList + ";";
+    else
+        appendf(rec->msg, count == 1 ? ": %d host;" : ": %d hosts;", count);
+    fileGroup(c, index, entries[index].code3, count);
+}
+
+static void appendGroups(std::string &msg, std::vector<sortReasonMsg> &groups)
+{
+    std::stable_sort(groups.begin(), groups.end(),
+                     [](const sortReasonMsg &a, const sortReasonMsg &b) { return a.numHosts > b.numHosts; });
+    for (const auto &g : groups) {
+        msg += "  ";
+        msg += g.text;
+        msg += "\n";
+    }
+}
+
+static void titlesAndGroups(struct levelCall *c)
+{
+    struct reasonMsgInfo *rec = c->rec;
+    int n = c->info->numReasonRefs, numCand = c->info->pendVal1;
+    const char *word = n == 1 ? "host" : "hosts";
+    std::string &msg = rec->msg;
+    if (rec->flags & WANT_CAND_GROUPS) {
+        msg.clear();
+        appendf(msg, " Candidate host pending reasons (%d of %d %s):\n", numCand, n, word);
+        appendGroups(msg, rec->candGroups);
+        if (rec->flags & EMPTY_NONCAND_TITLE)
+            appendf(msg, "\n Non-candidate host pending reasons (%d of %d %s).\n", 0, n, word);
+    } else if (rec->flags == EMPTY_NONCAND_TITLE) {
+        // No suitable host and every entry a candidate: both titles, empty.
+        msg.clear();
+        appendf(msg, " Candidate host pending reasons (%d of %d %s).\n", 0, n, word);
+        appendf(msg, "\n Non-candidate host pending reasons (%d of %d %s).\n", 0, n, word);
+    }
+    if (rec->flags & WANT_NONCAND_GROUPS) {
+        if (rec->flags & WANT_CAND_GROUPS) {
+            msg += "\n";
+        } else {
+            msg.clear();
+            appendf(msg, numCand == 0 ? " Candidate host pending reasons (%d of %d %s).\n"
+                                      : " Candidate host pending reasons (%d of %d %s):\n",
+                    numCand, n, word);
+            msg += "\n";
+        }
+        appendf(msg, " Non-candidate host pending reasons (%d of %d %s):\n", n - numCand, n, word);
+        appendGroups(msg, rec->nonCandGroups);
+    }
+}
+
+static char *levelledText(struct levelCall *c, struct jobInfoHead *jInfoH, struct pendingReasonInfo *info)
+{
+    struct reasonMsgInfo *rec = c->rec;
+    int n = info->numReasonRefs;
+    prepareRecord(c, jInfoH);
+    if (rec->flags & ONLY_CAND_TITLE) {
+        rec->msg.clear();
+        appendf(rec->msg, " Candidate host pending reasons (0 of %d %s).\n", n, n == 1 ? "host" : "hosts");
+        return (char *)rec->msg.c_str();
+    }
+    bool noHostPart = info->pendVal2 == MAIN_JOB_LEVEL || (c->level == 1 && info->pendVal2 == MAIN_NO_SUITABLE_HOST);
+    for (int i = 0; i < n; i++) {
+        if (rec->consumed[(size_t)i])
+            continue;
+        const struct reasonRefEntry &e = info->reasonRefs[i];
+        rec->msg += " ";
+        reasonText(c, e.code3, pendString(info, e.code1));
+        objectsText(c, e);
+        if (!noHostPart)
+            hostsText(c, i);
+        if (c->level == 1 || rec->flags == 0)
+            rec->msg += noHostPart ? ";\n" : "\n";
+        rec->hostList.clear();
+        rec->objMsg.clear();
+    }
+    if (rec->flags != 0)
+        titlesAndGroups(c);
+
+    size_t len = rec->msg.size();
+    if ((long long)curSizeForReasonMsg + (long long)len < PEND_CACHE_LIMIT) {
+        info->reasonMsg = strdup(rec->msg.c_str());
+        if (info->reasonMsg == NULL)
+            zo_syslog(LOG_ERR, "%s: %s() failed, %m.", c->label, "strdup");
+        else
+            curSizeForReasonMsg += (int)len;
+    }
+    return (char *)rec->msg.c_str();
+}
+
+// Sets the job's pending-reason info for the family texts' name lookups and
+// clears it on every way out.
+struct reasonInfoInEffect {
+    explicit reasonInfoInEffect(struct pendingReasonInfo *info) { tempReasonInfo = info; }
+    ~reasonInfoInEffect() { tempReasonInfo = NULL; }
+};
+
+char *pendReasonByLevel_(int level, const struct pendJob_ *job, struct jobInfoHead *jInfoH, int clusterId,
+                         bool kvd, struct zoInfo *clusterInfo)
+{
+    static struct reasonMsgInfo plainRecord, kvdRecord;
+    const char *label = kvd ? "zuk_pendreason_ex_kvd" : "zuk_pendreason_ex";
+    if (level < 0 || level > 3 || job == NULL) {
+        zo_syslog(LOG_ERR, "%s: The input parameters are invalid.", label);
+        return (char *)"";
+    }
+    struct pendingReasonInfo *info = job->info;
+    reasonInfoInEffect inEffect(info);
+    try {
+        if (level >= 1 && jInfoH != NULL && info != NULL && info->reasonRefs != NULL && info->numReasonRefs > 0 &&
+            info->reasonRefs[0].code3 != 0) {
+            if (info->reasonMsg != NULL)
+                return info->reasonMsg;
+            struct levelCall call = {label, level, info, kvd ? &kvdRecord : &plainRecord};
+            return levelledText(&call, jInfoH, info);
+        }
+        if (info == NULL && level >= 1 && debugOn()) {
+            char id[32];
+            snprintf(id, sizeof(id), "%lld", (long long)job->jobId);
+            zo_syslog(LOG_DEBUG2,
+                      "%s: This function dose not support analyzing the pending reason info from old KVD(Job Id: "
+                      "%s). The old api will be used instead.",
+                      label, id);
+        }
+        struct loadIndexLog *ld = pendLoadIndex_(job, kvd ? clusterInfo : NULL);
+        return classicText(job->nReasons, job->reasonTb, jInfoH, ld, clusterId);
+    } catch (const std::bad_alloc &) {
+        zukerrno = ZUKE_NO_MEM;
+        zo_syslog(LOG_ERR, "%s: %s() failed, %m.", label, "calloc");
+        return (char *)"";
+    }
 }

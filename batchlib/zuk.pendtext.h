@@ -2,6 +2,8 @@
 #ifndef ZUK_PENDTEXT_H
 #define ZUK_PENDTEXT_H
 
+#include <stdint.h>
+
 #include "zuk.h"
 
 enum {
@@ -28,5 +30,34 @@ extern char msgline[PEND_LINE_SIZE];
 void getMsgByRes(int index, int family, char **msg, struct loadIndexLog *ld);
 void getMsgForJobLimit(int code, char **msg);
 void userIndexReasons(char *buf, int index, int family, struct loadIndexLog *ld);
+
+// The string of an id in a table of the query head's shared strings, or
+// NULL.
+char *getStrFromStringTable(int tableId, int strId);
+
+// What the pending-reason texts read of a job record.
+struct pendJob_ {
+    int64_t jobId;
+    int nReasons;
+    int *reasonTb;
+    struct pendingReasonInfo *info;
+    int numIdxNames;
+    char **idxNames;
+};
+
+// Bytes of levelled texts cached in the current query session; the
+// openings of a query reset it.
+extern int curSizeForReasonMsg;
+enum { PEND_CACHE_LIMIT = 104857600 };
+
+// The process-wide load-index names, built on the first call from the given
+// cluster record, else from the load-information daemon.
+struct loadIndexLog *pendLoadIndex_(const struct pendJob_ *job, struct zoInfo *info);
+
+// The pending-reason text of a job at a level (0 to 3). With kvd set the
+// caller's cluster record builds the load-index names and the call uses its
+// own working storage.
+char *pendReasonByLevel_(int level, const struct pendJob_ *job, struct jobInfoHead *jInfoH, int clusterId,
+                         bool kvd, struct zoInfo *info);
 
 #endif

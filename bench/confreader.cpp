@@ -10,6 +10,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "best_times.h"
 #include "zo.h"
 #include "lib.confmisc.h"
 #include "lib.words.h"
@@ -94,27 +95,6 @@ static void BM_lineReaderAndWords(benchmark::State &state)
 BENCHMARK(BM_fgets)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
 BENCHMARK(BM_lineReaderAndWords)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
 
-// Keeps each benchmark's best real time per iteration over its repetitions,
-// so that a busy machine disturbs the ratio less.
-class ratioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> best, bestCpu;
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &r : runs) {
-            if (r.run_type != Run::RT_Iteration || r.iterations == 0)
-                continue;
-            std::string name = r.run_name.function_name;
-            double t = r.GetAdjustedRealTime(), c = r.GetAdjustedCPUTime();
-            if (best.count(name) == 0 || t < best[name])
-                best[name] = t;
-            if (bestCpu.count(name) == 0 || c < bestCpu[name])
-                bestCpu[name] = c;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 int main(int argc, char **argv)
 {
     char dir[] = "/tmp/confreaderXXXXXX";
@@ -126,7 +106,7 @@ int main(int argc, char **argv)
     generate(benchFile);
 
     benchmark::Initialize(&argc, argv);
-    ratioReporter reporter;
+    bestTimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     unlink(benchFile.c_str());

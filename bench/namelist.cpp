@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "best_times.h"
 #include "zuk.h"
 
 namespace {
@@ -61,30 +62,12 @@ void BM_StdBaseline(benchmark::State &state)
 BENCHMARK(BM_CompressAndPrint)->Unit(benchmark::kMillisecond)->Repetitions(3);
 BENCHMARK(BM_StdBaseline)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
-// Best real time per iteration of each benchmark over its repetitions.
-class ratioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> best;
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &r : runs) {
-            if (r.run_type != Run::RT_Iteration || r.iterations == 0)
-                continue;
-            std::string name = r.run_name.function_name;
-            double t = r.GetAdjustedRealTime();
-            if (best.count(name) == 0 || t < best[name])
-                best[name] = t;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
-    ratioReporter reporter;
+    bestTimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     const char *ours = "BM_CompressAndPrint", *base = "BM_StdBaseline";

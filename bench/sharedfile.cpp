@@ -9,6 +9,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "best_times.h"
 #include "zo.h"
 
 static std::map<int, std::string> benchFiles;
@@ -46,25 +47,6 @@ static void BM_readshared(benchmark::State &state)
 }
 BENCHMARK(BM_readshared)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
-// Keeps each size's best real time per iteration over its repetitions, so
-// that a busy machine disturbs the ratio less.
-class ratioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> best;
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &r : runs) {
-            if (r.run_type != Run::RT_Iteration || r.iterations == 0)
-                continue;
-            std::string name = r.run_name.args;
-            double t = r.GetAdjustedRealTime();
-            if (best.count(name) == 0 || t < best[name])
-                best[name] = t;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 int main(int argc, char **argv)
 {
     char dir[] = "/tmp/sharedfileXXXXXX";
@@ -81,7 +63,7 @@ int main(int argc, char **argv)
     logmask = 0;
 
     benchmark::Initialize(&argc, argv);
-    ratioReporter reporter;
+    bestTimesReporter reporter(bestTimesReporter::BY_ARGS);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     for (auto &f : benchFiles)

@@ -406,13 +406,15 @@ struct allocHostInfo {
     int *numSlots;
 };
 
-/* One reference entry of a job's detailed pending reasons. */
+/* One reference entry of a job's detailed pending reasons: one host the
+ * master considered and why it did not dispatch there. The ids are string
+ * ids of the query head's string table (-1 for none). */
 struct reasonRefEntry {
-    int *refs;
+    int *refs;      /* scheduling objects (queue, user, limit names, ...) */
     int numRefs;
-    int code1;
-    int code2;
-    int code3;
+    int code1;      /* resource the reason is about */
+    int code2;      /* host */
+    int code3;      /* pending-reason code */
 };
 
 /* The job query reads the entries' words as the scheduling objects, their
@@ -423,11 +425,12 @@ struct reasonRefEntry {
 struct pendingReasonInfo {
     int numReasonRefs;
     struct reasonRefEntry *reasonRefs;
-    int pendVal1;
-    int pendVal2;
-    int pendVal3;
+    int pendVal1;   /* entries below this index are candidate hosts */
+    int pendVal2;   /* main reason: an entry index; -1 no suitable host;
+                       -2 job-level entries; below -2 code -(value + 10) */
+    int pendVal3;   /* string table of the entries' ids */
     int pendVal4;
-    char *reasonMsg;
+    char *reasonMsg; /* the job's levelled text, cached; never on the wire */
 };
 
 /* Job-array index ranges. */

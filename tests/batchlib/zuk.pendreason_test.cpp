@@ -5,33 +5,9 @@
 
 #include <string>
 
-#include "lib.table.h"
+#include "pend_fixture.h"
 #include "zuk.h"
 #include "zuk.pendreason.h"
-
-namespace {
-
-// Installs a head dictionary for one test and removes it afterwards.
-struct HeadDict {
-    hTab **slot;
-    hTab tab;
-    HeadDict(hTab **where, std::initializer_list<std::pair<const char *, const char *>> items) : slot(where)
-    {
-        h_initTab_(&tab, 10);
-        for (auto &item : items) {
-            int isNew = 0;
-            h_addEnt_(&tab, item.first, &isNew)->data = (void *)item.second;
-        }
-        *slot = &tab;
-    }
-    ~HeadDict()
-    {
-        *slot = NULL;
-        h_freeTab_(&tab, HTAB_KEEP_DATA);
-    }
-};
-
-}  // namespace
 
 TEST(PendReasonTable, RowsEndRowAndTexts)
 {

@@ -1,8 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <string>
 
+#include "lib.vorn.h"
+#include "pend_fixture.h"
+#include "peers/vorn_client.h"
+#include "test_support.h"
 #include "zuk.h"
+#include "zuk.pendtext.h"
 
 namespace {
 
@@ -131,4 +138,271 @@ TEST(SuspReasonText, FirstBitDecides)
     EXPECT_STREQ(zuk_suspreason(0x2, 0, &loadIndex), " Job was suspended by user;\n");
     EXPECT_STREQ(zuk_suspreason(0x2, 0, NULL), "");
     EXPECT_STREQ(zuk_suspreason_ex(0x2, 0, NULL, NULL), "");
+}
+
+namespace {
+
+char *headHosts[] = {(char *)"h1"};
+
+// A head that lists host names, and one that only counts them.
+struct jobInfoHead namedHead()
+{
+    struct jobInfoHead head = {};
+    head.numHosts = 1;
+    head.hostNames = headHosts;
+    return head;
+}
+
+char *levelText(int level, pendingReasonInfo *info, struct jobInfoHead *head)
+{
+    struct pendJob_ job = {};
+    job.jobId = 42;
+    job.info = info;
+    return pendReasonByLevel_(level, &job, head, -1, false, NULL);
+}
+
+// Two candidate hosts (a, b) and three others (c, d, e); entry 4 has the
+// reason of candidate b.
+void fiveHosts(PendFixture &f)
+{
+    f.add(1314, "a");
+    f.add(1303, "b");
+    f.add(1310, "c");
+    f.add(1310, "d");
+    f.add(1303, "e");
+}
+
+}  // namespace
+
+TEST(PendReasonLevels, LevelOneListsEachReasonWithItsHosts)
+{
+    struct jobInfoHead head = namedHead(), counting = {};
+    {
+        PendFixture f;
+        f.add(1303, "a");
+        f.add(1303, "b");
+        f.add(1310, "d");
+        f.add(1303, "c");
+        EXPECT_STREQ(levelText(1, f.done(4, 0), &head), " Not enough job slot(s): a, b, c;\n Not usable to the queue: d;\n");
+    }
+    {
+        PendFixture f;
+        f.add(1303, "a");
+        f.add(1303, "b");
+        f.add(1303, "c");
+        f.add(1310, "d");
+        EXPECT_STREQ(levelText(1, f.done(4, 0), &counting),
+                     " Not enough job slot(s): 3 hosts;\n Not usable to the queue: 1 host;\n");
+    }
+    {
+        // One reason, resource and object list make a group; a different
+        // object list or resource starts another.
+        PendFixture f;
+        f.add(1306, "a", NULL, {"q1"});
+        f.add(1306, "b", NULL, {"q2"});
+        f.add(1306, "c", NULL, {"q1"});
+        f.add(2601, "d", "mem");
+        f.add(2601, "e", "-job-");
+        EXPECT_STREQ(levelText(1, f.done(5, 0), &head),
+                     " Queue's per-CPU job slot limit reached (q1): a, c;\n"
+                     " Queue's per-CPU job slot limit reached (q2): b;\n"
+                     " Job's requirements for resource reservation not satisfied (Resource: mem): d;\n"
+                     " Job's requirements for resource reservation not satisfied: e;\n");
+    }
+    {
+        // Job-level entries name their host among the objects and have no
+        // host part; "no suitable host" drops the host part at level 1.
+        PendFixture f;
+        f.add(1, "a", NULL, {"q1"});
+        f.add(1, "b");
+        EXPECT_STREQ(levelText(1, f.done(0, -2), &head), " New job is waiting for scheduling (Host: a, q1);\n"
+                                                         " New job is waiting for scheduling (Host: b);\n");
+        PendFixture g;
+        g.add(62, "a");
+        EXPECT_STREQ(levelText(1, g.done(0, -1), &head), " There are no suitable hosts for the job;\n");
+    }
+}
+
+TEST(PendReasonLevels, CandidateAndNonCandidateGroups)
+{
+    struct jobInfoHead head = namedHead();
+    {
+        PendFixture f;
+        fiveHosts(f);
+        pendingReasonInfo *info = f.done(2, 0);
+        int before = curSizeForReasonMsg;
+        std::string level2 = levelText(2, info, &head);
+        EXPECT_EQ(level2, " Candidate host pending reasons (2 of 5 hosts):\n"
+                          "   Not enough job slot(s): b, e;\n"
+                          "   Just started a job recently: a;\n");
+        ASSERT_NE(info->reasonMsg, nullptr);
+        EXPECT_EQ(curSizeForReasonMsg, before + (int)level2.size());
+        // The session's cached text answers any level from 1 to 3 ...
+        EXPECT_EQ(std::string(levelText(3, info, &head)), level2);
+        EXPECT_EQ(std::string(levelText(1, info, &head)), level2);
+        // ... but level 0 is always the classic text (the load-index names it
+        // builds are the process's, hence the child).
+        testsupport::expectInChild([&] { EXPECT_STREQ(levelText(0, info, &head), ""); });
+
+        free(info->reasonMsg);
+        info->reasonMsg = NULL;
+        EXPECT_STREQ(levelText(3, info, &head), " Candidate host pending reasons (2 of 5 hosts):\n"
+                                                "   Not enough job slot(s): b, e;\n"
+                                                "   Just started a job recently: a;\n"
+                                                "\n Non-candidate host pending reasons (3 of 5 hosts):\n"
+                                                "   Not usable to the queue: c, d;\n");
+    }
+    {
+        // Every entry a candidate: the non-candidate title counts 0.
+        PendFixture f;
+        fiveHosts(f);
+        EXPECT_STREQ(levelText(3, f.done(5, 0), &head), " Candidate host pending reasons (5 of 5 hosts):\n"
+                                                        "   Not enough job slot(s): b, e;\n"
+                                                        "   Not usable to the queue: c, d;\n"
+                                                        "   Just started a job recently: a;\n"
+                                                        "\n Non-candidate host pending reasons (0 of 5 hosts).\n");
+    }
+    {
+        // No suitable host: level 2 gives the empty candidate title and does
+        // not cache it; level 3 lists the non-candidates.
+        PendFixture f;
+        fiveHosts(f);
+        pendingReasonInfo *info = f.done(2, -1);
+        EXPECT_STREQ(levelText(2, info, &head), " Candidate host pending reasons (0 of 5 hosts).\n");
+        EXPECT_EQ(info->reasonMsg, nullptr);
+        EXPECT_STREQ(levelText(3, info, &head), " Candidate host pending reasons (2 of 5 hosts):\n"
+                                                "\n Non-candidate host pending reasons (3 of 5 hosts):\n"
+                                                "   Not usable to the queue: c, d;\n");
+        PendFixture g;
+        fiveHosts(g);
+        EXPECT_STREQ(levelText(3, g.done(5, -1), &head), " Candidate host pending reasons (0 of 5 hosts).\n"
+                                                         "\n Non-candidate host pending reasons (0 of 5 hosts).\n");
+    }
+    {
+        PendFixture f;
+        f.add(1303, "a");
+        testsupport::expectInChild(
+            [&] { EXPECT_STREQ(levelText(2, f.done(1, 0), NULL), "") << "no head: the classic text of no reasons"; });
+        EXPECT_STREQ(levelText(2, f.done(1, 0), &head), " Candidate host pending reasons (1 of 1 host):\n"
+                                                        "   Not enough job slot(s): a;\n");
+    }
+}
+
+TEST(PendReasonLevels, CustomTextsAndBadArguments)
+{
+    struct jobInfoHead head = namedHead();
+    HeadDict reasons(&reasonMsgTab, {{"1310", "Queue says no"}});
+    HeadDict rsrc(&rsrcMsgTab, {{"mem", "Memory is scarce here"}});
+    PendFixture f;
+    f.add(1310, "a", "-job-");
+    f.add(1310, "b", "lic");
+    f.add(2650, "c", "mem");
+    f.add(2650, "d", "swp");
+    EXPECT_STREQ(levelText(1, f.done(4, 0), &head), " Queue says no: a;\n"
+                                                    " Queue says no (Resource: lic): b;\n"
+                                                    " Memory is scarce here: c;\n"
+                                                    " Unknown pending reason code <2650> (Resource: swp): d;\n");
+
+    struct pendJob_ job = {};
+    EXPECT_STREQ(pendReasonByLevel_(4, &job, &head, -1, false, NULL), "");
+    EXPECT_STREQ(pendReasonByLevel_(-1, &job, &head, -1, true, NULL), "");
+    EXPECT_STREQ(pendReasonByLevel_(1, NULL, &head, -1, false, NULL), "");
+}
+
+TEST(PendReasonLevels, ClassicPathAndLoadIndexNames)
+{
+    // The load-index names are built once per process.
+    testsupport::expectInChild([] {
+        // The caller's cluster record, then the job's own index names.
+        const char *resNames[] = {"r15s", "r1m", "r15m", "ut", "pg", "io", "ls", "it", "swp", "mem", "tmp", "licA"};
+        struct resItem res[12] = {};
+        for (int i = 0; i < 12; i++)
+            snprintf(res[i].name, sizeof(res[i].name), "%s", resNames[i]);
+        struct zoInfo info = {};
+        info.nRes = 12;
+        info.resTable = res;
+        char *extra[] = {(char *)"gpuX"};
+        struct pendJob_ job = {};
+        job.numIdxNames = 1;
+        job.idxNames = extra;
+        int words[] = {2012, 2013, 2014, 6008};
+        job.nReasons = 4;
+        job.reasonTb = words;
+        const char *expected = " External load index (licA) is beyond threshold;\n"
+                               " External load index (gpuX) is beyond threshold;\n"
+                               " External load index is beyond threshold;\n"
+                               " Resource (swp) reserved for SLA guarantees, or not enough resources available;\n";
+        EXPECT_STREQ(pendReasonByLevel_(2, &job, NULL, -1, true, &info), expected);
+        // Kept for the process, as copies: a later record changes nothing.
+        snprintf(res[11].name, sizeof(res[11].name), "%s", "other");
+        EXPECT_STREQ(pendReasonByLevel_(0, &job, NULL, -1, false, NULL), expected);
+    });
+    testsupport::expectInChild([] {
+        // The daemon's resources, the batch built-in ones it appends, then
+        // the job's own index names; asked once per process.
+        peers::VornFixture fixture;
+        fixture.resources = {"r15s", "r1m", "r15m", "ut", "pg", "io", "ls", "it", "swp", "mem", "tmp", "licA"};
+        peers::VornPeer peer(fixture);
+        ASSERT_TRUE(peer.ok());
+        peers::VornClient client(peer.port());
+        char *extra[] = {(char *)"gpuX"};
+        struct pendJob_ job = {};
+        job.numIdxNames = 1;
+        job.idxNames = extra;
+        int words[] = {2012, 2013, 2014, 2015, 2016};
+        job.nReasons = 5;
+        job.reasonTb = words;
+        const char *expected = " External load index (licA) is beyond threshold;\n"
+                               " External load index (slots) is beyond threshold;\n"
+                               " External load index (maxslots) is beyond threshold;\n"
+                               " External load index (gpuX) is beyond threshold;\n"
+                               " External load index is beyond threshold;\n";
+        EXPECT_STREQ(pendReasonByLevel_(0, &job, NULL, -1, false, NULL), expected);
+        EXPECT_STREQ(pendReasonByLevel_(1, &job, NULL, -1, false, NULL), expected);
+        EXPECT_EQ(peer.count(VORN_INFO), 1);
+    });
+    testsupport::expectInChild([] {
+        // The daemon refuses: the eleven built-in names, swp, mem and tmp
+        // last. The question is timed at timing level 2.
+        peers::VornPeer peer(peers::VornFixture{});
+        ASSERT_TRUE(peer.ok());
+        peers::VornBehaviour refuse;
+        refuse.status = 8;
+        peer.behave(VORN_INFO, refuse);
+        peers::VornClient client(peer.port());
+        struct pendJob_ job = {};
+        int words[] = {6008, 6010, 2012};
+        job.nReasons = 3;
+        job.reasonTb = words;
+        clockticks = sysconf(_SC_CLK_TCK);
+        timinglevel = 2;
+        testsupport::LogCapture log;
+        EXPECT_STREQ(pendReasonByLevel_(1, &job, NULL, -1, false, NULL),
+                     " Resource (swp) reserved for SLA guarantees, or not enough resources available;\n"
+                     " Resource (tmp) reserved for SLA guarantees, or not enough resources available;\n"
+                     " External load index is beyond threshold;\n");
+        EXPECT_NE(log.text().find("L1 zo_info rtime "), std::string::npos) << log.text();
+        EXPECT_GE(peer.count(VORN_INFO), 1);
+    });
+    testsupport::expectInChild([] {
+        // With pending-reason info the family texts name the resource of
+        // the entry at the reason's position.
+        struct jobInfoHead head = namedHead();
+        PendFixture f;
+        f.add(6003, "a", "licB");
+        f.add(6004, "b");
+        struct pendJob_ job = {};
+        int words[] = {6003, 6004};
+        job.nReasons = 2;
+        job.reasonTb = words;
+        job.info = f.done(2, 0);
+        EXPECT_STREQ(pendReasonByLevel_(0, &job, &head, -1, false, NULL),
+                     " Resource (licB) reserved for SLA guarantees, or not enough resources available;\n"
+                     " External load index is beyond threshold;\n");
+        // Without it, the same codes take the load-index names.
+        job.info = NULL;
+        EXPECT_STREQ(pendReasonByLevel_(0, &job, &head, -1, false, NULL),
+                     " Resource (ut) reserved for SLA guarantees, or not enough resources available;\n"
+                     " Resource (pg) reserved for SLA guarantees, or not enough resources available;\n");
+    });
 }
