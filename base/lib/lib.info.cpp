@@ -185,7 +185,7 @@ int expandList_(char ***out, int mask, char **names)
 // As expandList_, bounded by how many names the table holds.
 static int expandMask(char ***out, int mask, char **names, int nNames)
 {
-    int bounded = nNames >= 32 ? mask : (int)((unsigned)mask & ((1u << nNames) - 1u));
+    int bounded = nNames <= 0 ? 0 : nNames >= 32 ? mask : (int)((unsigned)mask & ((1u << nNames) - 1u));
     return expandList_(out, bounded, names);
 }
 
