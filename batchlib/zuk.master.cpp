@@ -77,8 +77,7 @@ static char *askPlugin(void)
     const char *libDir = zukParams[ZP_ZOR_LIBDIR].paramValue;
     if (!pluginLoaded && libDir != NULL) {
         char path[PLUGIN_PATH_MAX];
-        snprintf(path, sizeof(path), "%s/%s", libDir, PLUGIN_FILE);
-        pluginHandle = soOpen_(path);
+        pluginHandle = composePath_(path, sizeof(path), "%s/%s", libDir, PLUGIN_FILE) == 0 ? soOpen_(path) : NULL;
         if (pluginHandle == NULL) {
             pluginStillTrying = 0;
             if (logclass & LC_COMM)
@@ -182,8 +181,8 @@ char *getCacheFileName(void)
         host = "";
     int port = getVornPort();  // network order, printed as the host reads it
 
-    snprintf(name, sizeof(name), "%s/.%d.%d.%s.clientCache", tmpDir(), (int)geteuid(), port, host);
-    unlink(name);
+    if (composePath_(name, sizeof(name), "%s/.%d.%d.%s.clientCache", tmpDir(), (int)geteuid(), port, host) == 0)
+        unlink(name);
 
     const char *dir = getEffectiveConfDir();
     if (dir == NULL)
@@ -196,7 +195,9 @@ char *getCacheFileName(void)
     MD5Final(digest, &ctx);
     digestH2S(digest, sizeof(digest), hex);
 
-    snprintf(name, sizeof(name), "%s/.%d.%d.%s.clientCache.%s", tmpDir(), (int)geteuid(), port, host, hex);
+    if (composePath_(name, sizeof(name), "%s/.%d.%d.%s.clientCache.%s", tmpDir(), (int)geteuid(), port, host,
+                     hex) < 0)
+        return NULL;
     char *copy = strdup(name);
     if (copy == NULL)
         zo_syslog(LOG_ERR, "%s: %s() failed.", "getCacheFileName", "calloc");
@@ -261,9 +262,8 @@ static int lockFile(int fd, short type, const char *caller)
 static time_t confFileMtime(const char *dir)
 {
     char path[ZO_CONF_PATH_MAX + 16];
-    snprintf(path, sizeof(path), "%s/%s", dir, "zor.conf");
     struct stat st;
-    return stat(path, &st) == 0 ? st.st_mtime : (time_t)-1;
+    return composePath_(path, sizeof(path), "%s/%s", dir, "zor.conf") == 0 && stat(path, &st) == 0 ? st.st_mtime : (time_t)-1;
 }
 
 static void forgetSubmissionNames(void)

@@ -318,13 +318,21 @@ std::string hostCacheSettings()
     return lines.empty() ? std::string() : lines[0];
 }
 
+void spendLogRepeats()
+{
+    static int n;
+    FILE *sink = fopen("/dev/null", "w");
+    if (sink == nullptr)
+        return;
+    zo_errlog(sink, "testsupport: earlier log lines end here (%d)", ++n);
+    fclose(sink);
+}
+
 LogCapture::LogCapture() : savedMask_(logmask), savedDest_(log_dest), capturing_(true)
 {
     logmask = 0x7ff;
     log_dest = ZO_LOGDEST_STDERR;
-    // The log swallows a line equal to the one before it; a marker written
-    // ahead of the capture lets the captured lines through every time.
-    zo_syslog(LOG_DEBUG, "%s", "testsupport: log capture starts");
+    spendLogRepeats();
     testing::internal::CaptureStderr();
 }
 

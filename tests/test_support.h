@@ -49,6 +49,12 @@ private:
     bool had_;
 };
 
+// The log line writer holds back a line equal to the one before it and
+// reports the count with the next different line, for the whole process:
+// this writes a line of its own where nobody reads it, so that the next
+// line is written whatever an earlier test logged last.
+void spendLogRepeats();
+
 // Sends the library's log to standard error at every level while the
 // object lives; text() ends the capture and returns what was written.
 class LogCapture {

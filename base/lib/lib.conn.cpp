@@ -106,8 +106,7 @@ int gethostbysock_(int socket, char *hostOut)
         return -1;
     for (struct hostSock *n = hostSockList; n != NULL; n = n->next) {
         if (n->socket == socket && n->host != NULL) {
-            strncpy(hostOut, n->host, HOST_NAME_BUF - 1);
-            hostOut[HOST_NAME_BUF - 1] = '\0';
+            mystrncpy(hostOut, n->host, HOST_NAME_BUF);
             return 0;
         }
     }

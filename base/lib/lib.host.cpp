@@ -155,7 +155,7 @@ int Getportbyhost_(const char *text, int serviceId)
     const char *colon = text != NULL ? strchr(text, ':') : NULL;
     if (colon == NULL)
         return -1;
-    snprintf(portText, sizeof(portText), "%s", colon + 1);
+    mystrncpy(portText, colon + 1, sizeof(portText));
     long port = 0;
     for (const char *p = portText; isdigit((unsigned char)*p) && port < 0x7fffffff / 10; p++)
         port = port * 10 + (*p - '0');

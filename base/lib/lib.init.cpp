@@ -59,8 +59,7 @@ static const char *hostsFileDir(const char *caller)
     if (voqDir != NULL && *voqDir != '\0') {
         char path[4096];
         struct stat st;
-        int n = snprintf(path, sizeof(path), "%s%s%s", voqDir, "/", "hosts");
-        if (n > 0 && (size_t)n < sizeof(path) && stat(path, &st) == 0)
+        if (composePath_(path, sizeof(path), "%s/%s", voqDir, "hosts") == 0 && stat(path, &st) == 0)
             return voqDir;
     }
     zo_syslog(LOG_NOTICE, "%s: could not find a hosts file in VOQ_CONFDIR, using ZOR_CONFDIR.", caller);

@@ -67,9 +67,9 @@ static const char *getmntpt_(const char *path, char *mountPoint, size_t size)
             (strncmp(resolved, point, n) != 0 || (resolved[n] != '\0' && resolved[n] != '/')))
             continue;
         unescapeMountField(src);
-        snprintf(source, sizeof(source), "%s", src);
+        mystrncpy(source, src, sizeof(source));
         if (mountPoint != NULL && size > 0)
-            snprintf(mountPoint, size, "%s", point);
+            mystrncpy(mountPoint, point, size);
         found = 1;
     }
     free(line);

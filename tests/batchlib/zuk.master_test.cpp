@@ -18,6 +18,7 @@
 #include "test_support.h"
 #include "zuk.h"
 #include "zuk.master.h"
+#include "lib.initenv.h"
 
 using testing::internal::CaptureStderr;
 using testing::internal::GetCapturedStderr;
@@ -122,6 +123,11 @@ TEST(ClientCacheFile, NameDigestAndOldFormRemoval)
         EXPECT_FALSE(exists(oldForm));
         free(name);
         EXPECT_STREQ(getEffectiveConfDir(), c.conf.path().c_str());
+        // A name that does not fit its record is refused, never cut.
+        std::string deep = c.tmp.path() + "/" + std::string(ZUK_CACHE_RECORD_SIZE - 40 - c.tmp.path().size(), 'd');
+        zoTmpDir_ = deep.c_str();
+        EXPECT_EQ(getCacheFileName(), nullptr);
+        EXPECT_EQ(checkCachedFileExist(), 0);
 
         unsigned char bytes[] = {0x00, 0x0f, 0xa5, 0xff};
         char hex[9];

@@ -15,6 +15,7 @@
 
 #include "zo.h"
 #include "lib.host.h"
+#include "lib.misc.h"
 
 // Official-name buffers of sameHost_ (longest host name plus one).
 #define OFFICIAL_NAME_SIZE 1025
@@ -141,7 +142,7 @@ static bool rangeBodyOk(char *body, const char *pattern)
     for (char *item; (item = my_getNextWordSet(&items, ",")) != NULL;) {
         // The word buffer is shared with the dash split below.
         char copy[WORD_SET_SIZE];
-        snprintf(copy, sizeof(copy), "%s", item);
+        mystrncpy(copy, item, sizeof(copy));
         if (strchr(copy, '-') == NULL) {
             if (!rangeValueOk(copy, &numeric, &alpha, pattern))
                 return false;
@@ -500,13 +501,6 @@ static void mUnlock(void) {}
 static int logOn(int mask)
 {
     return (my_logclass & mask) != 0;
-}
-
-static void copyBounded(char *buf, int size, const char *text)
-{
-    if (buf == NULL || size <= 0)
-        return;
-    snprintf(buf, (size_t)size, "%s", text != NULL ? text : "");
 }
 
 static char *replaceText(char *old, const char *text)
@@ -956,7 +950,7 @@ static void putNameInAddrCache(const struct sockaddr *a, const char *name, int s
     }
     struct addrEnt *rec = (struct addrEnt *)ent->data;
     if (named)
-        snprintf(rec->name, sizeof(rec->name), "%s", name);
+        mystrncpy(rec->name, name, sizeof(rec->name));
     rec->eaiErr = getaddrinfo_getnameinfo_err;
     rec->updateTime = nowTime();
 }
@@ -1115,13 +1109,13 @@ char *ns_getHostNameByName_(const char *name, char *buf, int size)
     if (name == NULL || name[0] == '\0' || buf == NULL || size <= 0)
         return NULL;
     if (ignoreHostNameCheck) {
-        copyBounded(buf, size, name);
+        mystrncpy(buf, name, (size_t)size);
         return buf;
     }
     struct addrinfo *ai = ns_getAddrinfoByName_(name);
     char *result = NULL;
     if (ai != NULL && ai->ai_canonname != NULL) {
-        copyBounded(buf, size, ai->ai_canonname);
+        mystrncpy(buf, ai->ai_canonname, (size_t)size);
         result = buf;
     }
     ns_freeaddrinfo(ai);
@@ -1148,7 +1142,7 @@ char *ns_getHostNameByNameNoCache_(const char *name, char *buf, int size)
     }
     char *result = NULL;
     if (ai != NULL && ai->ai_canonname != NULL) {
-        copyBounded(buf, size, ai->ai_canonname);
+        mystrncpy(buf, ai->ai_canonname, (size_t)size);
         result = buf;
     }
     ns_freeaddrinfo(ai);
@@ -1170,7 +1164,7 @@ char *ns_getHostNameBySockaddrEx_(const struct sockaddr *addr, char *buf, int si
         if (sockaddr_isaddrspecial(addr, SOCKADDR_LOOPBACK)) {
             const char *me = zo_getmyhostname2();
             if (me != NULL) {
-                copyBounded(buf, size, me);
+                mystrncpy(buf, me, (size_t)size);
                 result = buf;
             }
         } else {
@@ -1178,7 +1172,7 @@ char *ns_getHostNameBySockaddrEx_(const struct sockaddr *addr, char *buf, int si
             if (getNi(addr, name, sizeof(name), flags) == 0) {
                 struct addrinfo *ai = ns_getAddrinfoByNameEx_(name, flags);
                 if (ai != NULL && ai->ai_canonname != NULL) {
-                    copyBounded(buf, size, ai->ai_canonname);
+                    mystrncpy(buf, ai->ai_canonname, (size_t)size);
                     result = buf;
                 }
                 ns_freeaddrinfo(ai);
@@ -1241,7 +1235,7 @@ char *zo_getmyhostname2(void)
             mUnlock();
             return NULL;
         }
-        copyBounded(myName, sizeof(myName), official);
+        mystrncpy(myName, official, sizeof(myName));
     }
     mUnlock();
     return myName;
@@ -1583,13 +1577,13 @@ static int getNi(const struct sockaddr *addr, char *buf, int size, int flags)
     if (key[0] == '\0')
         return -1;
     char keyCopy[512];
-    snprintf(keyCopy, sizeof(keyCopy), "%s", key);
+    mystrncpy(keyCopy, key, sizeof(keyCopy));
     int refresh = (flags & NS_REFRESH) != 0;
     if (lookupRegHostsCache_float) {
         regHostsFileChanged();
         if (getNiFromRegHostsCacheFileBySockaddr(addr, found, sizeof(found)) == 0) {
             char *n = unifyName(found);
-            copyBounded(buf, size, n != NULL ? n : found);
+            mystrncpy(buf, n != NULL ? n : found, (size_t)size);
             free(n);
             return 0;
         }
@@ -1618,12 +1612,12 @@ static int getNi(const struct sockaddr *addr, char *buf, int size, int flags)
             if (zorDhcpEnv && !(r->attrib & (ATTR_LONG_TTL | ATTR_STATIC))) {
                 pttl = nttl = 0;
                 if (r->name[0] != '\0') {
-                    copyBounded(buf, size, r->name);
+                    mystrncpy(buf, r->name, (size_t)size);
                     dhcpFallback = 1;
                 }
             }
             if (r->name[0] != '\0' && r->updateTime + pttl > now) {
-                copyBounded(buf, size, r->name);
+                mystrncpy(buf, r->name, (size_t)size);
                 getaddrinfo_getnameinfo_err = r->eaiErr;
                 return 0;
             }
@@ -1678,7 +1672,7 @@ static int getNi(const struct sockaddr *addr, char *buf, int size, int flags)
         if (unified == NULL) {
             status = EAI_MEMORY;
         } else {
-            copyBounded(buf, size, unified);
+            mystrncpy(buf, unified, (size_t)size);
             result = 0;
         }
     }
@@ -1714,7 +1708,7 @@ static int getNi(const struct sockaddr *addr, char *buf, int size, int flags)
         source = ((struct addrEnt *)ent->data)->source;
     }
     struct addrEnt *r = (struct addrEnt *)ent->data;
-    snprintf(r->name, sizeof(r->name), "%s", unified != NULL ? unified : "");
+    mystrncpy(r->name, unified != NULL ? unified : "", sizeof(r->name));
     r->eaiErr = status;
     r->updateTime = nowTime();
     setAttrib(&r->attrib, &r->attribTime, unified, r->updateTime);
@@ -2101,39 +2095,23 @@ static struct addrinfo *_getAddrinfoByName_(const char *name, const char *caller
 
 int my_zo_strcat(char *buf, int size, const char *text)
 {
-    if (text == NULL || buf == NULL || size <= 0)
-        return -1;
-    size_t have = strnlen(buf, (size_t)size);
-    if (have >= (size_t)size)
-        return -1;
-    size_t room = (size_t)size - 1 - have;
-    size_t n = strlen(text);
-    size_t take = n < room ? n : room;
-    memcpy(buf + have, text, take);
-    buf[have + take] = '\0';
-    return take == n ? 0 : -1;
+    return size <= 0 ? -1 : zo_strcat(buf, (size_t)size, text);
 }
 
 static int hostsFilePath(char *path, int size)
 {
     if (configDir == NULL || configDir[0] == '\0')
         return -1;
-    path[0] = '\0';
-    if (my_zo_strcat(path, size, configDir) < 0 || my_zo_strcat(path, size, "/") < 0 ||
-        my_zo_strcat(path, size, HOSTS_FILE_NAME) < 0)
-        return -1;
-    return 0;
+    return composePath_(path, (size_t)size, "%s/%s", configDir, HOSTS_FILE_NAME);
 }
 
+// A path that does not fit is refused (left empty), never cut.
 int getDNSCachingFilePath(char *buf, int size)
 {
     if (buf == NULL || size <= 0)
         return -1;
-    buf[0] = '\0';
     const char *dir = nonShared ? zorTmpDir : configDir;
-    my_zo_strcat(buf, size, dir != NULL ? dir : "");
-    my_zo_strcat(buf, size, "/");
-    return my_zo_strcat(buf, size, DNS_CACHE_FILE_NAME);
+    return composePath_(buf, (size_t)size, "%s/%s", dir != NULL ? dir : "", DNS_CACHE_FILE_NAME);
 }
 
 // One line of a hosts-format file: comment cut, fields split on blanks
@@ -2428,7 +2406,7 @@ static int getNiFromZORHostFileBySockaddr(const struct sockaddr *addr, char *buf
             my_syslog(LOG_ERR, "%s: nextAlphaNumericRange() failed", fname);
             continue;
         }
-        copyBounded(buf, size, first);
+        mystrncpy(buf, first, (size_t)size);
         result = 0;
     }
     fclose(fp);
@@ -2512,13 +2490,15 @@ int flushHostDNSNameCacheToFile(void)
     int result = 0;
     if (!order.empty()) {
         char swap[REG_HOSTS_PATH_SIZE + 32];
-        snprintf(swap, sizeof(swap), "%s%s.%d", path, DNS_CACHE_SWAP_SUFFIX, (int)getpid());
         // A stale file of our own pid is ours to remove; a planted link is
         // refused by the exclusive, no-follow create.
         struct stat st;
-        if (lstat(swap, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid())
-            unlink(swap);
-        int fd = open(swap, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0644);
+        int fd = -1;
+        if (composePath_(swap, sizeof(swap), "%s%s.%d", path, DNS_CACHE_SWAP_SUFFIX, (int)getpid()) == 0) {
+            if (lstat(swap, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid())
+                unlink(swap);
+            fd = open(swap, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0644);
+        }
         FILE *fp = fd >= 0 ? fdopen(fd, "w") : NULL;
         if (fp == NULL) {
             if (fd >= 0)
@@ -2612,12 +2592,12 @@ const char *getRegHostsCacheFilePath(void)
         return path;
     int n = -1;
     if (lookupRegHostsCache_float && isDirectory(sharedDir))
-        n = snprintf(path, sizeof(path), "%s%s%s", sharedDir, "/", REG_HOSTS_FILE_NAME);
+        n = composePath_(path, sizeof(path), "%s/%s", sharedDir, REG_HOSTS_FILE_NAME);
     else if (lookupRegHostsCache && isDirectory(sharedDir) && clusterName != NULL)
-        n = snprintf(path, sizeof(path), "%s/%s/voq/%s", sharedDir, clusterName, REG_HOSTS_FILE_NAME);
+        n = composePath_(path, sizeof(path), "%s/%s/voq/%s", sharedDir, clusterName, REG_HOSTS_FILE_NAME);
     else if (configDir != NULL && configDir[0] != '\0')
-        n = snprintf(path, sizeof(path), "%s%s..%s%s", configDir, "/", "/", REG_HOSTS_FILE_NAME);
-    if (n < 0 || (size_t)n >= sizeof(path)) {
+        n = composePath_(path, sizeof(path), "%s/../%s", configDir, REG_HOSTS_FILE_NAME);
+    if (n < 0) {
         path[0] = '\0';
         return NULL;
     }
@@ -2668,7 +2648,7 @@ int updateRegHostsCacheFileMapItem(const char *name, const char *addr, const cha
     if (secondAddr != NULL)
         snprintf(value, len, "%s\t%s", addr, secondAddr);
     else
-        snprintf(value, len, "%s", addr);
+        mystrncpy(value, addr, len);
     free(ent->data);
     ent->data = value;
     return 0;
@@ -2779,7 +2759,7 @@ static int getNiFromRegHostsCacheFileBySockaddr(const struct sockaddr *addr, cha
     for (hEnt *e = h_firstEnt_(&regHostsCacheFileMap, &iter); e != NULL; e = h_nextEnt_(&iter)) {
         char first[NS_ADDR_BUF];
         if (e->data != NULL && strcmp(regFirstAddr((char *)e->data, first, sizeof(first)), text) == 0) {
-            copyBounded(buf, size, e->key);
+            mystrncpy(buf, e->key, (size_t)size);
             return 0;
         }
     }

@@ -24,6 +24,10 @@ Parsed parse(const char *text, int presetErrno = 0)
     Parsed p;
     p.limit = -7;
     idxerrno = presetErrno;
+    // The shared scanner keeps its line count and pushback after a parse
+    // that succeeded: a caller starts each text from line 1, as calCreate does.
+    yylineno = 1;
+    yysptr = yysbuf;
     yybuff = text;
     p.rc = idxparse(&list, &p.limit);
     while (list != NULL) {

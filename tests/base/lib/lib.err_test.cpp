@@ -141,12 +141,7 @@ class LogLines : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        static int n;
-        FILE *sink = fopen("/dev/null", "w");
-        ASSERT_NE(sink, nullptr);
-        // A message of its own reports and ends what earlier tests left.
-        logAt(LOG_ERR, sink, "LogLines set-up %d", ++n);
-        fclose(sink);
+        testsupport::spendLogRepeats();
         LOG_VERSION = "3.4.0";
         estMode = 0;
         fakeNow = 0;

@@ -239,6 +239,10 @@ TEST(NameService, StartsOnceWithTheActiveSide)
         char path[4096];
         getDNSCachingFilePath(path, sizeof(path));
         EXPECT_STREQ(path, "/zor/conf/.hosts.dnscache");  // a shared configuration
+        // A buffer too small for the path gets no cut path.
+        char small[20];
+        EXPECT_EQ(getDNSCachingFilePath(small, sizeof(small)), -1);
+        EXPECT_STREQ(small, "");
         EXPECT_EQ(getLasLogMsg(), nullptr);              // the mask is valid
         // A second start changes nothing.
         setRow(GP_VOQ_HOST_CACHE_PTTL, "300");

@@ -366,7 +366,8 @@ TEST(ProcessStart, ExecLogGoesToTheSystemLog)
         struct timeval tv = {2, 0};
         setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof(tv));
 
-        zorExecLog("/bin/not-logged");          // ZOR_MLS_LOG unset
+        setConfParam("ZOR_MLS_LOG", NULL);      // whatever an earlier test set
+        zorExecLog("/bin/not-logged");
         setConfParam("ZOR_MLS_LOG", "Yes");
         zorExecLog("/bin/true -x");
         char buf[1024];

@@ -41,6 +41,8 @@ protected:
         log_dest = ZO_LOGDEST_SYSLOG;
         zo_closelog_ext();
         testsupport::setLocalHostName(kHost);
+        // A line equal to the last one an earlier test logged would be held back.
+        testsupport::spendLogRepeats();
     }
     void TearDown() override
     {

@@ -601,6 +601,8 @@ const char *kHostTail = " + i(40000) + i(6) + i(7, 4) + s('10.1.2.3') + i(1, 4, 
 
 TEST(XdrVorn, HostInformationReply)
 {
+    // The shared-resource note stays set for the process once a reply set it.
+    sharedResConfigured_ = 0;
     HostFixture fx;
     xnode *tree = smallTree();
     fx.host.topology = tree;
@@ -657,6 +659,7 @@ TEST(XdrVorn, HostInformationReply)
 
 TEST(XdrVorn, HostInformationFromOlderPeers)
 {
+    sharedResConfigured_ = 0;
     HostFixture fx;
     fx.host.flags = HINFO_SHARED_RESOURCE;
     strcpy(fx.windows, "-");
@@ -683,6 +686,7 @@ TEST(XdrVorn, HostInformationFromOlderPeers)
     EXPECT_EQ(h->coresPerProc, 1);
     EXPECT_EQ(h->threadsPerCore, -1);
     EXPECT_EQ(sharedResConfigured_, 1);
+    sharedResConfigured_ = 0;
 
     // Version 6 keeps the packed 16-bit memory: 0 for 40000.
     ZORHeader v6 = header(6);
