@@ -101,17 +101,6 @@ int buildStrRefTab(struct jobInfoHead *head)
     return 0;
 }
 
-const char *getStrFromStrRefTab(int tableId, int stringId)
-{
-    if (strRefTabAddr == NULL)
-        return NULL;
-    hEnt *table = h_getEnt_(strRefTabAddr, DecKey(tableId).text);
-    if (table == NULL || table->data == NULL)
-        return NULL;
-    hEnt *ent = h_getEnt_((hTab *)table->data, DecKey(stringId).text);
-    return ent != NULL ? (const char *)ent->data : NULL;
-}
-
 // Creates a message dictionary, or empties it without releasing its texts.
 static int resetMsgTab(hTab **tab, int size)
 {

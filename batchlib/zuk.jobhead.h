@@ -20,7 +20,5 @@ void freeStrRefTab(void);
 void freeStrTabInfo(struct StrRefTable *table);
 // Empties the two message dictionaries without releasing their texts.
 void emptyHeadMsgTabs(void);
-// The text of a string by table and string id, or NULL.
-const char *getStrFromStrRefTab(int tableId, int stringId);
 
 #endif

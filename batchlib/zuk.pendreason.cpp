@@ -15,9 +15,6 @@ static const char invalidParams[] = "%s: The input parameters are invalid.";
 
 hTab *reasonMsgTab = NULL;
 hTab *rsrcMsgTab = NULL;
-int strTabCnt = 0;
-hTab *strRefTab = NULL;
-hTab *strRefTabAddr = NULL;
 
 // In table order; codes are not sorted, and 6701 occurs twice (the earlier
 // row wins everywhere). The all-zero row ends the table.

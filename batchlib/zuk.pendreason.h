@@ -11,12 +11,9 @@
 extern hTab *reasonMsgTab;
 extern hTab *rsrcMsgTab;
 
-// Shared strings of the current query head: strTabCnt tables in strRefTab,
-// each decimal string id -> text; strRefTabAddr maps the decimal table id
-// to its table in strRefTab. The texts belong to the head.
-extern int strTabCnt;
-extern hTab *strRefTab;
-extern hTab *strRefTabAddr;
+// Shared strings of the current query head (strTabCnt, strRefTab,
+// strRefTabAddr) live with the head's other dictionaries.
+#include "zuk.jobhead.h"
 
 enum {
     PEND_OBJ_TEXT_SIZE = 4096,

@@ -468,8 +468,6 @@ struct loadIndexLog *pendLoadIndex_(const struct pendJob_ *job, struct zoInfo *i
 // objects form one group; they are found through a hash of that key, so a
 // text costs time linear in the entries.
 
-int curSizeForReasonMsg = 0;
-
 enum {
     WANT_CAND_GROUPS = 0x1,
     WANT_NONCAND_GROUPS = 0x2,

@@ -45,9 +45,8 @@ struct pendJob_ {
     char **idxNames;
 };
 
-// Bytes of levelled texts cached in the current query session; the
-// openings of a query reset it.
-extern int curSizeForReasonMsg;
+// Bytes of levelled texts cached in the current query session
+// (curSizeForReasonMsg, zuk.jobhead.h); the openings of a query reset it.
 enum { PEND_CACHE_LIMIT = 104857600 };
 
 // The process-wide load-index names, built on the first call from the given

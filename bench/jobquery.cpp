@@ -16,9 +16,9 @@
 
 #include "../tests/batchlib/jobinfo_bytes.h"
 #include "../tests/peers/batchd_peer.h"
+#include "../tests/peers/vorn_peer.h"
 #include "zuk.h"
 
-extern const char *double_masterName;
 
 namespace {
 
@@ -136,11 +136,17 @@ int main()
     fprintf(f, "ZOR_CONFDIR=%s\nZOR_SERVERDIR=%s\nZOR_ENABLE_VOQ=N\nZUK_SHAREDIR=/share\nZUK_KVD_PORT=%u\n"
                "ZUK_QUERY_PORT=%u\n",
             dir, dir, port, port);
+    // The load-information daemon peer names the loopback address master.
+    peers::VornFixture fixture;
+    fixture.masterName = "127.0.0.1";
+    peers::VornPeer vorn(fixture);
+    if (!vorn.ok())
+        return 1;
+    fputs(peers::vornConfLines(vorn.port()).c_str(), f);
     fclose(f);
     setenv("ZOR_ENVDIR", dir, 1);
     if (zuk_init("tarvo") != 0)
         return 1;
-    double_masterName = "127.0.0.1";
 
     double small = readAll(SMALL);
     long peakSmall = peakKb();

@@ -7,6 +7,7 @@
 #include "test_support.h"
 #include "zuk.jobhead.h"
 #include "zuk.pendreason.h"
+#include "zuk.pendtext.h"
 
 namespace {
 
@@ -33,14 +34,14 @@ TEST(HeadDictionaries, StringTablesKeepTheFirstOfADuplicate)
     head.strRefTable = tables;
     ASSERT_EQ(buildStrRefTab(&head), 0);
     EXPECT_EQ(strTabCnt, 3);
-    EXPECT_STREQ(getStrFromStrRefTab(10, 1), "hostA");   // a later table id is unreachable
-    EXPECT_EQ(getStrFromStrRefTab(10, 2), nullptr);
-    EXPECT_STREQ(getStrFromStrRefTab(11, 7), "mem");
-    EXPECT_EQ(getStrFromStrRefTab(12, 1), nullptr);
+    EXPECT_STREQ(getStrFromStringTable(10, 1), "hostA");   // a later table id is unreachable
+    EXPECT_EQ(getStrFromStringTable(10, 2), nullptr);
+    EXPECT_STREQ(getStrFromStringTable(11, 7), "mem");
+    EXPECT_EQ(getStrFromStringTable(12, 1), nullptr);
     freeStrRefTab();
     EXPECT_EQ(strTabCnt, 0);
     EXPECT_EQ(strRefTab, nullptr);
-    EXPECT_EQ(getStrFromStrRefTab(11, 7), nullptr);
+    EXPECT_EQ(getStrFromStringTable(11, 7), nullptr);
 }
 
 TEST(HeadDictionaries, ReasonAndResourceTextsTakeTheLaterDuplicate)

@@ -19,7 +19,6 @@ using testsupport::expectInChild;
 using transport::Conf;
 using transport::portLine;
 
-extern const char *double_hostInfoName;
 
 namespace {
 
@@ -207,8 +206,13 @@ TEST(JobQueryOpen, RefusesLongTextsBeforeSending)
 
 TEST(JobQueryOpen, HostArgumentExpandsOrNamesACluster)
 {
-    expectInChild([] {
-        double_hostInfoName = NULL;   // the load-information daemon knows none
+    Conf c("");
+    expectInChild([&] {
+        // The load-information daemon knows no host and one cluster, clusterB.
+        peers::VornFixture fixture;
+        fixture.masterName = "127.0.0.1";
+        fixture.clusters = {"clusterB"};
+        c.start(&fixture);
         char *cluster = NULL, *list = NULL;
         int options = 0x8000;
         ASSERT_EQ(processHostname("hostX n[1-2]", &options, &cluster, &list), 0);
@@ -218,7 +222,6 @@ TEST(JobQueryOpen, HostArgumentExpandsOrNamesACluster)
         free(list);
 
         list = NULL;
-        double_clusterNames[0] = "clusterB";
         options = 0x8000;
         ASSERT_EQ(processHostname("hostX clusterB", &options, &cluster, &list), 0);
         EXPECT_STREQ(list, "");
@@ -243,15 +246,16 @@ TEST(JobQueryOpen, ClusterAsHostAsksThatClusterWithAnEmptyHost)
     Conf c(conf(peer));
     peer.push(codeAnswer(1));
     expectInChild([&] {
-        c.start();
-        double_clusterNames[0] = "clusterB";
-        // That cluster's master is the peer.
-        static struct clusterInfo ci;
-        memset(&ci, 0, sizeof(ci));
-        ci.status = 1;
-        snprintf(ci.masterName, sizeof(ci.masterName), "127.0.0.1");
-        double_clusterInfo = &ci;
-        double_masterName = "no-such-host.invalid";
+        // That cluster's master is the peer; the local master is unknown.
+        peers::VornFixture fixture;
+        fixture.masterName = "no-such-host.invalid";
+        fixture.clusters = {"clusterB"};
+        peers::VornCluster record;
+        record.name = "clusterB";
+        record.master = "127.0.0.1";
+        record.status = 1;
+        fixture.clusterInfos = {record};
+        c.start(&fixture);
         EXPECT_EQ(zuk_openjobinfo_a_ext(0, NULL, "alice", NULL, "clusterB", 0), nullptr);
         EXPECT_EQ(zukerrno, ZUKE_NO_JOB);
     });
