@@ -2396,6 +2396,9 @@ struct hostLoad *zo_load(const char *resReq, int *numHosts, int options, const c
 /* CPU factor of a host or of a host model, in a static float. */
 float *zo_gethostfactor(const char *host);
 float *zo_getmodelfactor(const char *model);
+/* The CPU factor of a host (NULL: the local one): 0, -1 when the host query
+ * failed, -2 when the host is known in more than one cluster. */
+int zo_gethostfactor4Yaskelm(const char *host, float *factor);
 int pingVorn(const char *host);
 
 /* [end load-information services] */

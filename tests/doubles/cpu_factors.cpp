@@ -30,6 +30,19 @@ float *zo_getmodelfactor(const char *model)
     return answer(model);
 }
 
+int double_hostFactor4YaskelmResult = 0;
+
+int zo_gethostfactor4Yaskelm(const char *host, float *factor)
+{
+    float *f = answer(host != NULL ? host : "");
+    if (f == NULL)
+        return -1;
+    if (double_hostFactor4YaskelmResult != 0)
+        return double_hostFactor4YaskelmResult;
+    *factor = *f;
+    return 0;
+}
+
 int pingVorn(const char *)
 {
     double_pingVornCalls++;

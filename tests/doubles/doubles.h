@@ -41,5 +41,8 @@ extern int double_cpuFactorFailFirst;
 extern int double_cpuFactorError;
 extern int double_cpuFactorCalls;
 extern int double_pingVornCalls;
+// zo_gethostfactor4Yaskelm: answers through the same knobs; a non-zero
+// value here replaces a successful answer (-2: several clusters).
+extern int double_hostFactor4YaskelmResult;
 
 #endif
