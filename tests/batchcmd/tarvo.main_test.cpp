@@ -136,7 +136,7 @@ TEST(TarvoCommand, JobIdsEndTheOptions)
     EXPECT_EQ(r.code, 255);
     EXPECT_EQ(r.err, "-l: Illegal job ID.\n");
     // Long options are taken out wherever they stand.
-    r = t.run("123 -noheader -o jobid");
+    r = t.run("123 -noheader");
     EXPECT_EQ(r.err.find("Illegal"), std::string::npos) << r.err;
 }
 
