@@ -5,6 +5,8 @@
 #define TARVO_H
 
 #include <stdint.h>
+#include <sys/time.h>
+#include <sys/times.h>
 
 #include "zo.h"
 #include "zuk.h"
@@ -190,7 +192,33 @@ struct startupState {
     int blockTimeout;
     char *brokerClusterName;
 };
+// Start-up up to the choice of a query path; every failure ends the process.
+void startUp(int argc, char **argv, struct startupState *st);
 // Takes the query path chosen by the options and returns the exit status.
 int runQueryPath(int argc, char **argv, struct startupState *st);
+
+/* ---- Timed calls ----------------------------------------------------------- */
+// A call of level L is measured when the clock rate is known and the timing
+// level exceeds L or profiling is on for L; it is then logged, profiled or
+// both. Nothing else changes.
+struct callTiming {
+    int profiling;
+    struct timeval real;
+    struct tms proc;
+};
+int timingBegin(int level, int *site, struct callTiming *t);
+void timingEnd(int level, int *site, const char *name, const struct callTiming *t);
+
+template <typename F> void timedCall(int level, const char *name, F call)
+{
+    static int site;
+    struct callTiming t;
+    if (!timingBegin(level, &site, &t)) {
+        call();
+        return;
+    }
+    call();
+    timingEnd(level, &site, name, &t);
+}
 
 #endif

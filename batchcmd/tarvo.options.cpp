@@ -171,7 +171,8 @@ int isZORAdmin(void)
 
 float resolveCpuFactor(const char *value)
 {
-    float *model = getCpuFactor(value, 0);
+    float *model = NULL;
+    timedCall(0, "getCpuFactor", [&] { model = getCpuFactor(value, 0); });
     if (model != NULL)
         return *model;
     float factor = 0.0f;
@@ -461,7 +462,8 @@ void do_options(int argc, char **argv, struct tarvoOptions *opt)
     if (opt->displayFormat == DISP_LONG)
         opt->needEstTime = 1;
 
-    numJids = getSpecJobIds(argc, argv, &usrJids, NULL, &opt->sourceClusterName);
+    timedCall(1, "getSpecJobIds",
+              [&] { numJids = getSpecJobIds(argc, argv, &usrJids, NULL, &opt->sourceClusterName); });
 
     if (numJids > 0) {
         opt->userName = (char *)"all";
