@@ -104,7 +104,10 @@ extern char **orig_argv;
 extern int flag_o_field_norlimits64;
 extern int ignore_formatstring_in_env;
 extern unsigned int queryKLFor;
-extern int kelvaneFd;
+#define KL_ENERGY 0x4
+#define KL_VUSKIO 0x8
+extern char kelvaneHost[1025];
+extern int kelvanePort;
 extern char *tmpUrl;
 extern char zorUserName[512];
 extern int64_t *noneVLJobIds;

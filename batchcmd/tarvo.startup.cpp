@@ -11,6 +11,7 @@
 #include <sys/time.h>
 #include <sys/times.h>
 
+#include "lib.channel.h"
 #include "lib.id.h"
 #include "lib.misc.h"
 #include "zuk.init.h"
@@ -19,8 +20,9 @@ int calledByTarvoFlag = 0;
 int isServYaskelm = 0;
 int ignore_formatstring_in_env = 0;
 unsigned int queryKLFor = 0;
-int kelvaneFd = -1;
 char *tmpUrl = NULL;
+char kelvaneHost[1025];
+int kelvanePort = 0;
 char zorUserName[512];
 int64_t *noneVLJobIds = NULL;
 int64_t *noneVmrJobIds = NULL;
@@ -141,6 +143,28 @@ void startUp(int argc, char **argv, struct startupState *st)
     }
     if (getenv("ZOR_VX_CLUSTER") != NULL)
         st->brokerClusterName = (char *)isCmdFromYKJob();
+
+    if (queryKLcmdValid("all")) {
+        queryKLFor = 0xffffffffu;
+    } else {
+        if (queryKLcmdValid("energy"))
+            queryKLFor |= KL_ENERGY;
+        if (queryKLcmdValid("vuskio"))
+            queryKLFor |= KL_VUSKIO;
+    }
+    if (queryKLFor != 0) {
+        tmpUrl = (char *)calloc(4096, 1);
+        if (tmpUrl == NULL)
+            failedCall("calloc");
+        // A service that cannot be reached leaves the figures empty.
+        kelvaneFd = connKL(kelvaneHost, &kelvanePort, tmpUrl);
+        if (kelvaneFd >= 0 && strstr(tmpUrl, "https://") != NULL) {
+            chanClose_(kelvaneFd);
+            kelvaneFd = -2;
+        } else if (kelvaneFd >= 0) {
+            tmpUrl[0] = '\0';
+        }
+    }
 
     const char *level = param(ZP_ZUK_TARVO_PENDREASON_LEVEL);
     reasonLevel = 0;

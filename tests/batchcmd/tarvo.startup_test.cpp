@@ -3,7 +3,11 @@
 // the default format and the tables of requested ids).
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <stdlib.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <string.h>
 
 #include <string>
@@ -175,6 +179,59 @@ TEST(TarvoStartUp, RequestedIdsByCluster)
         StartUp s({"77"});
         EXPECT_EQ(s.st.singleJobId, 77);
     });
+}
+
+int listenOn(uint16_t *port)
+{
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    struct sockaddr_in sin = {};
+    sin.sin_family = AF_INET;
+    sin.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof(sin);
+    EXPECT_EQ(bind(fd, (struct sockaddr *)&sin, sizeof(sin)), 0);
+    EXPECT_EQ(listen(fd, 4), 0);
+    getsockname(fd, (struct sockaddr *)&sin, &len);
+    *port = ntohs(sin.sin_port);
+    return fd;
+}
+
+TEST(TarvoStartUp, AnalyticsConnection)
+{
+    struct Case {
+        const char *functions;
+        const char *scheme;    // nullptr: no server listens
+        unsigned int wanted;
+        int fd;                // -2 HTTPS, 0 a channel, -1 none
+    } cases[] = {
+        {"ENERGY", "", KL_ENERGY, 0},
+        {"vuskio energy", "https://", KL_ENERGY | KL_VUSKIO, -2},
+        {"all", nullptr, 0xffffffffu, -1},
+        {"other", "", 0, -1},
+    };
+    for (const Case &c : cases) {
+        testsupport::expectInChild([&] {
+            uint16_t port = 1;
+            int fd = c.scheme != nullptr ? listenOn(&port) : -1;
+            std::string server = std::string(c.scheme ? c.scheme : "") + "127.0.0.1:" + std::to_string(port);
+            StartUp s({}, {}, std::string("ZOR_QUERY_KL_FUNCTIONS=\"") + c.functions + "\"\nZOR_QUERY_KL_SERVERS=" +
+                                  server + "\n");
+            EXPECT_EQ(queryKLFor, c.wanted) << c.functions;
+            if (c.fd == 0) {
+                EXPECT_GE(kelvaneFd, 0);
+                EXPECT_STREQ(tmpUrl, "");   // plain mode
+            } else {
+                EXPECT_EQ(kelvaneFd, c.fd);
+            }
+            if (c.fd == -2) {
+                EXPECT_EQ(std::string(tmpUrl), server);   // the base URL
+            }
+            if (c.wanted == 0) {
+                EXPECT_EQ(tmpUrl, nullptr);
+            }
+            if (fd >= 0)
+                close(fd);
+        });
+    }
 }
 
 }  // namespace
