@@ -11,21 +11,16 @@
 #include <string>
 
 #include "lib.channel.h"
+#include "peers/sock_peers.h"
 #include "transport_support.h"
 
 namespace {
 
 int listenOn(uint16_t *port)
 {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    struct sockaddr_in sin = {};
-    sin.sin_family = AF_INET;
-    sin.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof(sin);
-    EXPECT_EQ(bind(fd, (struct sockaddr *)&sin, sizeof(sin)), 0);
-    EXPECT_EQ(listen(fd, 4), 0);
-    getsockname(fd, (struct sockaddr *)&sin, &len);
-    *port = ntohs(sin.sin_port);
+    struct sockaddr_in addr;
+    int fd = peers::listenLoopback(4, &addr);
+    *port = ntohs(addr.sin_port);
     return fd;
 }
 
