@@ -107,5 +107,5 @@ void normalEnd(char **sourceClusterName)
             free(sourceClusterName[i]);
         free(sourceClusterName);
     }
-    _i18n_end(0);
+    _i18n_end(zo_catd);
 }

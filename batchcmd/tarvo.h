@@ -81,6 +81,8 @@ extern int numJids;
 extern int64_t *usrJids;
 
 extern const char *tarvo_help[][4];
+// The version banner, in the wording the configuration asks for.
+const char *versionBanner(void);
 
 void do_options(int argc, char **argv, struct tarvoOptions *opt);
 int isZORAdmin(void);

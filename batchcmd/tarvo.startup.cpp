@@ -32,8 +32,6 @@ struct config_param securetarvoParams[] = {
     {NULL, NULL},
 };
 
-const char *versionBanner(void);
-
 [[noreturn]] static void failedCall(const char *call)
 {
     fprintf(stderr, "%s: %s() failed.", "main", call);

@@ -1,6 +1,9 @@
 // The help printer over a small table of its own, and the long-option taker.
 #include <gtest/gtest.h>
 
+#include <string.h>
+
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -52,6 +55,50 @@ TEST(HelpPrinter, PieceComparisons)
     EXPECT_EQ(zukCmdOptionStrCmp("-h|-help", "-he"), 1);
     const char *end[4] = {NULL, NULL, "x", NULL};
     EXPECT_EQ(zukCmdHelpTableNullEntry(end), 1);
+}
+
+TEST(HelpPrinter, TheCommandsTable)
+{
+    // The general row, the four categories, then every option with its
+    // categories in this order.
+    const char *rows[][2] = {
+        {"-A", "filter"}, {"-G", "filter"}, {"-J", "filter"}, {"-Jd", "filter"}, {"-Lp", "filter"},
+        {"-N", "filter,format,state"}, {"-P", "filter"}, {"-U", "filter"}, {"-UF", "format"}, {"-V", ""},
+        {"-W", "format"}, {"-WF", "format"}, {"-WL", "format"}, {"-WP", "format"}, {"-X", "format"},
+        {"-a", "state"}, {"-aff", "filter,format"}, {"-app", "filter"}, {"-aps", "format"},
+        {"-cname", "format"}, {"-d", "state"}, {"-data", "filter"}, {"-fwd", "filter"}, {"-g", "filter"},
+        {"-gpu", "filter"}, {"-h", ""}, {"-heading_categories", ""}, {"-heading_options", ""},
+        {"-hms", "format"}, {"-hostfile", "format"}, {"-json", "format"}, {"-l", "format"},
+        {"-m", "filter"}, {"-noheader", "format"}, {"-o", "format"}, {"-p", "state"}, {"-pe", "state"},
+        {"-pei", "state"}, {"-pi", "state"}, {"-plan", "filter"}, {"-prio", "filter"},
+        {"-psum", "filter,format,state"}, {"-q", "filter"}, {"-r", "state"}, {"-rusage", "filter"},
+        {"-s", "state"}, {"-sla", "filter"}, {"-vl", "filter"}, {"-sum", "state,format"},
+        {"-u", "filter"}, {"-w", "format"}, {"-x", "state"},
+    };
+    const char *categories[] = {"description", "filter", "format", "state"};
+    EXPECT_STREQ(tarvo_help[0][0], "");
+    EXPECT_NE(tarvo_help[0][3], nullptr);
+    for (int c = 0; c < 4; c++) {
+        EXPECT_STREQ(tarvo_help[1 + c][0], "");
+        EXPECT_STREQ(tarvo_help[1 + c][1], categories[c]);
+    }
+    size_t n = sizeof(rows) / sizeof(rows[0]);
+    for (size_t i = 0; i < n; i++) {
+        const char **row = tarvo_help[5 + i];
+        ASSERT_NE(row[0], nullptr) << i;
+        EXPECT_STREQ(row[0], rows[i][0]);
+        std::string cats = row[1];
+        cats.erase(std::remove(cats.begin(), cats.end(), ' '), cats.end());
+        EXPECT_EQ(cats, rows[i][1]) << rows[i][0];
+        EXPECT_GT(strlen(row[2]), 0u) << rows[i][0];
+    }
+    EXPECT_EQ(zukCmdHelpTableNullEntry(tarvo_help[5 + n]), 1);
+    // Options without a row of their own.
+    for (const char *hidden : {"-k8s", "-R", "-S", "-mr", "-env", "-script", "-ignorebadjobid", "-p0", "-hux", "-debugkl"}) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(zukPrintCommandHelpMsg("tarvo", hidden, tarvo_help), 0) << hidden;
+        testing::internal::GetCapturedStderr();
+    }
 }
 
 struct Words {
