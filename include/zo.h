@@ -1240,6 +1240,8 @@ struct hostInfo {
     struct xnode *topology;
     int nGpus;
     int gpuFlags;
+    time_t statusTime;
+    int flag10;
 };
 
 struct resourceInstance {
@@ -2396,10 +2398,39 @@ struct hostLoad *zo_load(const char *resReq, int *numHosts, int options, const c
 /* CPU factor of a host or of a host model, in a static float. */
 float *zo_gethostfactor(const char *host);
 float *zo_getmodelfactor(const char *model);
-/* The CPU factor of a host (NULL: the local one): 0, -1 when the host query
- * failed, -2 when the host is known in more than one cluster. */
-int zo_gethostfactor4Yaskelm(const char *host, float *factor);
 int pingVorn(const char *host);
+
+/* Cluster, host, load, GPU and container questions to the load-information
+ * daemon. Records handed out belong to the library and stay valid until the
+ * next call of the same kind, unless said otherwise. */
+char *zo_gethostmodel(const char *hostName);
+int zo_gethostfactor4Yaskelm(const char *host, float *factor);
+struct zoInfo *zo_info(void);
+char **zo_indexnames(struct zoInfo *info);
+struct zoResourceInfo *zo_sharedresourceinfo(char **resources, int *numResources, const char *hostName,
+                                             int options);
+int free4hostinfo(void);
+struct hostLoad *zo_loadinfo(const char *resReq, int *numHosts, int options, const char *fromHost,
+                             char **hostList, int listSize, char ***nameList);
+struct hostLoad *zo_loadofhosts(const char *resReq, int *numHosts, int options, const char *fromHost,
+                                char **hostList, int listSize);
+int zo_loadadj(const char *resReq, struct placeInfo *entries, int count);
+int zo_isgpures(const char *name);
+void set_loadinfo_UseTcp(void);
+int is_loadinfo_useTcp(void);
+extern int isGD_unknown_;
+/* The caller owns the tree and the list these two fill. */
+int zo_getGpuTopo(struct xnode **out);
+int zo_bindinfo(int daemonType, struct cpuBindInfoList *list);
+void cpuBindInfo2Env(struct cpuBindInfoList *list);
+void destroyCpuBindInfoList(struct cpuBindInfoList *list);
+struct hostGpuInfo *zo_gethostgpuinfo(const char *resReq, int *numhosts, char **hostlist, int listsize,
+                                      int options);
+void zo_freeHostGpuInfoFields(struct hostGpuInfo *record);
+void zo_freeHostGpuInfo(struct hostGpuInfo **record);
+void freeupZorLiveConf(struct zorLiveConf *conf);
+/* The caller releases the result with freeClsDockerImgs. */
+struct clsDockerImgs *zo_getDockerImgs(const char *host);
 
 /* [end load-information services] */
 

@@ -2,6 +2,7 @@
 // codecs around it, the release routines, and the process-wide switch that
 // says whether this process reports container images.
 #include "lib.dockerimage.h"
+#include "lib.vorn.h"
 
 #include "lib.table.h"
 
@@ -170,4 +171,23 @@ int zo_vornReportDockerImg(void)
 int isDockerEnv(hTab *tab)
 {
     return tab != NULL && h_getEnt_(tab, "docker") != NULL;
+}
+
+static bool_t replyClsImgs(XDR *xdrs, void *record, ZORHeader *hdr)
+{
+    return xdr_clsDockerImgs(xdrs, (clsDockerImgs *)record, hdr);
+}
+
+clsDockerImgs *zo_getDockerImgs(const char *host)
+{
+    if (logclass & LC_TRACE)
+        zo_syslog(LOG_DEBUG3, "%s: Entering this routine...", "zo_getDockerImgs");
+    clsDockerImgs *imgs = (clsDockerImgs *)calloc(1, sizeof(clsDockerImgs));
+    if (imgs == NULL)
+        return NULL;
+    if (callVornVarXdrSize_(VORN_GET_DOCKERIMGS, NULL, NULL, NULL, imgs, replyClsImgs, host, 0, NULL) != 0) {
+        freeClsDockerImgs(&imgs);
+        return NULL;
+    }
+    return imgs;
 }

@@ -211,8 +211,9 @@ char *zo_getmasternameByHostinfo(void)
     if (master == NULL)
         return NULL;
     char *list[1] = {master};
-    struct hostInfo *info = zo_gethostinfo("-", NULL, list, 1, 0);
-    if (info == NULL)
+    int count = 0;
+    struct hostInfo *info = zo_gethostinfo("-", &count, list, 1, 0);
+    if (info == NULL || count < 1)
         return NULL;
     mystrncpy(officialName, info[0].hostName, sizeof(officialName));
     return officialName;

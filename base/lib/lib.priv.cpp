@@ -64,9 +64,9 @@ int zo_fdbusy(int fd)
 {
     if (fd < 0)
         return 0;
-    for (int i = 0; i < ZO_LIM_CHANNELS; i++) {
+    for (int i = 0; i < VORN_NCHANS; i++) {
         // Closed channels are negative; asking for them would only set zoerrno.
-        if (limchans_[i] >= 0 && chanSock_(limchans_[i]) == fd)
+        if (vornchans_[i] >= 0 && chanSock_(vornchans_[i]) == fd)
             return 1;
     }
     if (fd == cli_dulm_fd)

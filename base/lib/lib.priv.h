@@ -27,9 +27,7 @@ int chuser_(uid_t uid, int keep, void (*handler)(int));
 
 // Owned by the channel layer, the load-information client and the remote
 // execution client.
-#define ZO_LIM_CHANNELS 3
-extern int limchans_[ZO_LIM_CHANNELS];
+#include "lib.vorn.h"
 extern int cli_dulm_fd;
-int getMyAddressFamily(void);
 
 #endif

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "doubles/doubles.h"
 #include "tarvo.h"
+#include "tarvo_support.h"
 #include "test_support.h"
 
 namespace {
@@ -38,8 +38,7 @@ std::vector<std::string> contents(char **l)
 TEST(ClusterSubstitution, FirstClusterOfTheHostListTakesOver)
 {
     testsupport::expectInChild([] {
-        double_clusterNames[0] = "cA";
-        double_clusterNames[1] = "cB";
+        tarvotest::Li li;   // clusters cluster1, cA, cB, cR
         char **clusters = list({"x", "y"});
         substituteClusterName(&clusters, "host1 cB cA");
         EXPECT_EQ(contents(clusters), (std::vector<std::string>{"cB", "cB"}));
@@ -49,7 +48,7 @@ TEST(ClusterSubstitution, FirstClusterOfTheHostListTakesOver)
         free(clusters);
     });
     testsupport::expectInChild([] {
-        double_clusterNames[0] = "cA";
+        tarvotest::Li li;
         char **clusters = list({"x"});
         char **before = clusters;
         substituteClusterName(&clusters, "host[1-3] hostB");
@@ -85,6 +84,7 @@ void setUpTables(char **sourceClusterName)
 TEST(RecordFilter, MatchesAndCounts)
 {
     testsupport::expectInChild([] {
+        tarvotest::Li li;   // the local cluster is cluster1
         char **clusters = list({"cluster1", "cluster1", "cR", "cR"});
         setUpTables(clusters);
         struct Case {

@@ -14,30 +14,12 @@
 #include <string>
 
 #include "tarvo.h"
+#include "tarvo_support.h"
 #include "test_support.h"
 
 namespace {
 
-// Runs fn in a child with stdout and stderr in files: exit code (-1 when
-// fn returned), and what it wrote.
-int exitOf(const std::function<void()> &fn, std::string *out, std::string *err)
-{
-    testsupport::TempDir dir;
-    fflush(stdout);
-    fflush(stderr);
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (!freopen(dir.file("out").c_str(), "w", stdout) || !freopen(dir.file("err").c_str(), "w", stderr))
-            _exit(201);
-        fn();
-        _exit(200);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    *out = testsupport::readFile(dir.file("out"));
-    *err = testsupport::readFile(dir.file("err"));
-    return WIFEXITED(status) && WEXITSTATUS(status) != 200 ? WEXITSTATUS(status) : -1;
-}
+using tarvotest::exitOf;
 
 TEST(TarvoExit, NoJobRule)
 {

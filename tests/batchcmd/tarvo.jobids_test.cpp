@@ -11,32 +11,18 @@
 #include <string>
 #include <vector>
 
-#include "doubles/doubles.h"
 #include "tarvo.h"
+#include "tarvo_support.h"
 #include "test_support.h"
 
 extern int (*jobArrayElementsHook)(int jobNumber, int64_t **ids, int *count);
 
 namespace {
 
-// Runs fn in a child with its standard error in a file; the exit code (-1
-// when fn returned) and what it wrote.
 int exitOf(const std::function<void()> &fn, std::string *err)
 {
-    testsupport::TempDir dir;
-    std::string path = dir.file("err");
-    fflush(stderr);
-    pid_t pid = fork();
-    if (pid == 0) {
-        FILE *f = freopen(path.c_str(), "w", stderr);
-        (void)f;
-        fn();
-        _exit(200);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    *err = testsupport::readFile(path);
-    return WIFEXITED(status) && WEXITSTATUS(status) != 200 ? WEXITSTATUS(status) : -1;
+    std::string out;
+    return tarvotest::exitOf(fn, &out, err);
 }
 
 int64_t id(int number, int index = 0)
@@ -80,6 +66,8 @@ Ids parse(std::vector<std::string> words, bool clusters = true)
 
 TEST(JobIdWords, IdsOnceInOrder)
 {
+    testsupport::expectInChild([] {
+    tarvotest::Li li;
     Ids r = parse({"12", "12", "12[1]", "12[1-2]"});
     EXPECT_EQ(r.ids, (std::vector<int64_t>{id(12), id(12, 1), id(12, 2)}));
     r = parse({"7[1-5:2,9]"}, false);
@@ -91,12 +79,15 @@ TEST(JobIdWords, IdsOnceInOrder)
     EXPECT_EQ(r.count, 0);
     EXPECT_EQ(r.options, 0x10u);
     EXPECT_EQ(idSpecified, 1);
+    });
 }
 
 TEST(JobIdWords, Clusters)
 {
     testsupport::expectInChild([] {
-        double_clusterName = "c0";
+        peers::VornFixture f = tarvotest::fixture();
+        f.clusterName = "c0";
+        tarvotest::Li li(f);
         Ids r = parse({"12@c1", "12@c2", "12", "12@c1", "13@", "14@" + std::string(39, 'k')});
         EXPECT_EQ(r.ids, (std::vector<int64_t>{id(12), id(12), id(12), id(13), id(14)}));
         EXPECT_EQ(r.clusters, (std::vector<std::string>{"c1", "c2", "c0", "c0", std::string(39, 'k')}));
@@ -127,7 +118,10 @@ TEST(JobIdWords, WordsThatEndTheCommand)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.word.substr(0, 40));
         std::string err;
-        EXPECT_EQ(exitOf([&] { parse({"5", c.word}); }, &err), 255);
+        EXPECT_EQ(exitOf([&] {
+            tarvotest::Li li;
+            parse({"5", c.word});
+        }, &err), 255);
         EXPECT_EQ(err, c.message);
     }
 }
@@ -147,17 +141,24 @@ int answerElements(int, int64_t **ids, int *count)
 TEST(JobIdWords, OpenRangeOverTheListedElements)
 {
     testsupport::expectInChild([] {
+        tarvotest::Li li;
         static int64_t elements[] = {id(12, 1), id(12, 2), id(12, 3), id(12, 5), id(99, 9)};
         listed = elements;
         numListed = 5;
         jobArrayElementsHook = answerElements;
         Ids r = parse({"12[3-]"});
         EXPECT_EQ(r.ids, (std::vector<int64_t>{id(12, 3), id(12, 5)}));
-        numListed = 2;
-        std::string err;
-        EXPECT_EQ(exitOf([] { parse({"12[3-]"}); }, &err), 255);
-        EXPECT_EQ(err, "Job Array index out of valid range. \n");
     });
+    std::string err;
+    EXPECT_EQ(exitOf([] {
+        tarvotest::Li li;
+        static int64_t elements[] = {id(12, 1), id(12, 2)};
+        listed = elements;
+        numListed = 2;
+        jobArrayElementsHook = answerElements;
+        parse({"12[3-]"});
+    }, &err), 255);
+    EXPECT_EQ(err, "Job Array index out of valid range. \n");
 }
 
 }  // namespace

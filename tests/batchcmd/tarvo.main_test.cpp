@@ -8,6 +8,7 @@
 #include <string>
 
 #include "peers/batchd_peer.h"
+#include "tarvo_support.h"
 #include "test_support.h"
 
 using testsupport::TempDir;
@@ -23,12 +24,14 @@ struct Result {
 struct Tarvo {
     TempDir dir;
     peers::BatchdPeer peer;
+    peers::VornPeer li{tarvotest::fixture()};
     explicit Tarvo(const std::string &lines = "")
     {
+        tarvotest::refuseModels(li);
         dir.write("zor.conf", "ZOR_CONFDIR=" + dir.path() + "\nZOR_SERVERDIR=" + dir.path() +
                                   "\nZOR_ENABLE_VOQ=N\nZUK_SHAREDIR=" + dir.path() +
-                                  "\nZOR_MASTER_LIST=127.0.0.1\nZUK_KVD_PORT=" +
-                                  std::to_string(peer.port()) + "\n" + lines);
+                                  "\nZUK_KVD_PORT=" +
+                                  std::to_string(peer.port()) + "\n" + peers::vornConfLines(li.port()) + lines);
     }
     // env: further "NAME=value" words put before the command.
     Result run(const std::string &args, const std::string &env = "", const char *envdir = nullptr)
@@ -58,6 +61,7 @@ TEST(TarvoCommand, VersionBannerBeforeAnyConfiguration)
     EXPECT_NE(r.err.find("  binary type: linux-x86_64\n"), std::string::npos) << r.err;
     EXPECT_EQ(t.peer.connections(), 0);
     EXPECT_TRUE(t.peer.requests().empty());
+    EXPECT_TRUE(t.li.requests().empty());
 
     // -V counts only as the first word; elsewhere it reaches the parser.
     r = t.run("-l -V");
@@ -138,6 +142,18 @@ TEST(TarvoCommand, JobIdsEndTheOptions)
     // Long options are taken out wherever they stand.
     r = t.run("123 -noheader");
     EXPECT_EQ(r.err.find("Illegal"), std::string::npos) << r.err;
+}
+
+TEST(TarvoCommand, CpuFactorOfMinusN)
+{
+    Tarvo t;
+    Result r = t.run("-N 0");
+    EXPECT_EQ(r.code, 255);
+    EXPECT_EQ(r.err, "<0> is neither a host model, nor a host name, nor a CPU factor\n");
+    r = t.run("-N localhost");
+    EXPECT_EQ(r.err.find("CPU factor"), std::string::npos) << r.err;
+    r = t.run("-N 2.5");
+    EXPECT_EQ(r.err.find("CPU factor"), std::string::npos) << r.err;
 }
 
 TEST(TarvoCommand, StartUpLimitsAndFormat)

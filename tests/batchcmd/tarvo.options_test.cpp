@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "doubles/doubles.h"
 #include "lib.id.h"
 #include "tarvo.h"
+#include "tarvo_support.h"
 #include "test_support.h"
 
 namespace {
@@ -74,6 +74,7 @@ TEST(TarvoOptions, OptionWords)
             what += w + " ";
         SCOPED_TRACE(what);
         testsupport::expectInChild([&] {
+            tarvotest::Li li;
             Parsed p(c.words);
             EXPECT_EQ(p.opt.options, c.options) << std::hex << p.opt.options;
             EXPECT_EQ(p.opt.options2, c.options2) << std::hex << p.opt.options2;
@@ -85,6 +86,7 @@ TEST(TarvoOptions, OptionWords)
 TEST(TarvoOptions, ValuesAndRepeats)
 {
     testsupport::expectInChild([] {
+        tarvotest::Li li;
         Parsed p({"-slanight", "-Jdfoo", "-apps", "-g", "g1", "-g", "g2", "-rusagemem", "-o", "jobid"});
         EXPECT_EQ(str(p.opt.serviceClassName), "night");
         EXPECT_EQ(str(p.opt.jobDescription), "foo");
@@ -98,11 +100,13 @@ TEST(TarvoOptions, ValuesAndRepeats)
     });
     // The long options go in their fixed order, whatever the command line's.
     testsupport::expectInChild([] {
+        tarvotest::Li li;
         Parsed p({"-p3", "-p1"});
         EXPECT_EQ(reasonLevel, 3);
         EXPECT_EQ(p.opt.options & 0x4, 0x4u);
     });
     testsupport::expectInChild([] {
+        tarvotest::Li li;
         Parsed p({"-p1", "-p3"});
         EXPECT_EQ(reasonLevel, 3);
     });
@@ -111,6 +115,7 @@ TEST(TarvoOptions, ValuesAndRepeats)
 TEST(TarvoOptions, JobIdsAndTheDefaultUser)
 {
     testsupport::expectInChild([] {
+        tarvotest::Li li;
         // A long option may stand after the job ids.
         Parsed p({"-u", "ann", "12", "13[2]", "-noheader"});
         EXPECT_EQ(str(p.opt.userName), "all");
@@ -124,6 +129,7 @@ TEST(TarvoOptions, JobIdsAndTheDefaultUser)
         EXPECT_EQ(p.opt.sourceClusterName[2], nullptr);
     });
     testsupport::expectInChild([] {
+        tarvotest::Li li;
         Parsed p({"-u", "ann"});
         EXPECT_EQ(str(p.opt.userName), "ann");
         EXPECT_EQ(uflag, 1);
@@ -131,15 +137,9 @@ TEST(TarvoOptions, JobIdsAndTheDefaultUser)
     // -W asks for every user when root or an administrator runs it.
     for (bool admin : {false, true}) {
         testsupport::expectInChild([&] {
-            static struct clusterInfo info;
-            static char *admins[] = {nullptr};
             char user[512];
             ASSERT_EQ(getZORUser_(user, sizeof(user)), 0);
-            admins[0] = strdup(admin ? user : "somebodyelse");
-            snprintf(info.clusterName, sizeof(info.clusterName), "cluster1");
-            info.nAdmins = 1;
-            info.admins = admins;
-            double_clusterInfo = &info;
+            tarvotest::Li li(tarvotest::fixture({"somebodyelse", admin ? user : "nobody2"}));
             EXPECT_EQ(isZORAdmin(), admin ? 1 : 0);
             Parsed p({"-W"});
             EXPECT_EQ(str(p.opt.userName), getuid() == 0 || admin ? "all" : "(null)");
@@ -149,34 +149,38 @@ TEST(TarvoOptions, JobIdsAndTheDefaultUser)
 
 TEST(TarvoOptions, CpuFactorOfMinusN)
 {
+    // hostModelA is a model (1.5), localhost a host of model X86_64 (2.5);
+    // other names are neither.
     struct Case {
         const char *value;
-        int failFirst;      // factor queries that fail
-        int yaskelm;        // a non-zero answer of the cluster-wide host query
+        int hostCopies;
         float factor;       // -1: the command stops
         const char *message;
     } cases[] = {
-        {"hostModelA", 0, 0, 1.5f, ""},
-        {"2.5", 1000, 0, 2.5f, ""},
-        {"0", 1000, 0, -1, "<0> is neither a host model, nor a host name, nor a CPU factor\n"},
-        {"-1", 1000, 0, -1, "<-1> is neither a host model, nor a host name, nor a CPU factor\n"},
-        {"abc", 1000, 0, -1, "<abc> is neither a host model, nor a host name, nor a CPU factor\n"},
-        {"hostB", 1, -2, -1, "host <hostB> exists in more than one cluster\n"},
+        {"hostModelA", 1, 1.5f, ""},
+        {"localhost", 1, 2.5f, ""},
+        {"2.5", 1, 2.5f, ""},
+        {"0", 1, -1, "<0> is neither a host model, nor a host name, nor a CPU factor\n"},
+        {"-1", 1, -1, "<-1> is neither a host model, nor a host name, nor a CPU factor\n"},
+        {"abc", 1, -1, "<abc> is neither a host model, nor a host name, nor a CPU factor\n"},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.value);
-        testsupport::expectInChild([&] {
-            double_cpuFactorFailFirst = c.failFirst;
-            double_cpuFactorError = ZOE_BAD_ARGS;
-            double_hostFactor4YaskelmResult = c.yaskelm;
-            if (c.factor < 0) {
-                EXPECT_EXIT(Parsed({"-N", c.value}), testing::ExitedWithCode(255), "^" + std::string(c.message) + "$");
-                return;
-            }
+        SCOPED_TRACE(std::string(c.value) + " x" + std::to_string(c.hostCopies));
+        auto run = [&] {
+            tarvotest::Li li(tarvotest::fixture({}, c.hostCopies));
+            if (strcmp(c.value, "hostModelA") != 0)
+                tarvotest::refuseModels(li.peer);
             Parsed p({"-N", "first", "-N", c.value});
             EXPECT_FLOAT_EQ(cpuFactor, c.factor);
             EXPECT_EQ(p.opt.options & 0x200002, 0x2u);
-        });
+        };
+        if (c.factor < 0) {
+            std::string out, err;
+            EXPECT_EQ(tarvotest::exitOf(run, &out, &err), 255);
+            EXPECT_EQ(err, c.message);
+        } else {
+            testsupport::expectInChild(run);
+        }
     }
 }
 

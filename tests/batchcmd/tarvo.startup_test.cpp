@@ -13,14 +13,15 @@
 #include <string>
 #include <vector>
 
-#include "doubles/doubles.h"
 #include "tarvo.h"
 #include "peers/sock_peers.h"
+#include "tarvo_support.h"
 #include "test_support.h"
 
 namespace {
 
 struct StartUp {
+    peers::VornPeer li{tarvotest::fixture()};
     testsupport::TempDir dir;
     std::vector<std::string> store;
     std::vector<char *> argv;
@@ -32,7 +33,8 @@ struct StartUp {
             const std::string &confLines = "")
     {
         dir.write("zor.conf", "ZOR_CONFDIR=" + dir.path() + "\nZOR_SERVERDIR=" + dir.path() +
-                                  "\nZOR_ENABLE_VOQ=N\nZUK_SHAREDIR=" + dir.path() + "\n" + confLines);
+                                  "\nZOR_ENABLE_VOQ=N\nZUK_SHAREDIR=" + dir.path() + "\n" +
+                                  peers::vornConfLines(li.port()) + confLines);
         setenv("ZOR_ENVDIR", dir.path().c_str(), 1);
         for (auto &e : env)
             setenv(e.first, e.second, 1);
@@ -154,8 +156,7 @@ TEST(TarvoStartUp, DefaultFormat)
 TEST(TarvoStartUp, RequestedIdsByCluster)
 {
     testsupport::expectInChild([] {
-        double_clusterName = "cluster1";
-        StartUp s({"12", "13@cluster1", "14@cR"});
+        StartUp s({"12", "13@cluster1", "14@cR"});   // on cluster1
         ASSERT_EQ(numLocalIdandCluster, 2);
         EXPECT_EQ(localIdandClusterArray[0].jobId, 12);
         EXPECT_EQ(localIdandClusterArray[1].index, 1);
@@ -169,8 +170,7 @@ TEST(TarvoStartUp, RequestedIdsByCluster)
     });
     // A cluster named by -m takes every id.
     testsupport::expectInChild([] {
-        double_clusterNames[0] = "cR";
-        StartUp s({"-m", "cR", "12", "14@cX"});
+        StartUp s({"-m", "cR", "12", "14@cX"});   // cR is a cluster
         EXPECT_EQ(clusterSpecified, 1);
         EXPECT_EQ(numLocalIdandCluster, 2);
         EXPECT_EQ(numSrcIdandCluster, 0);

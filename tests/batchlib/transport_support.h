@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "doubles/doubles.h"
+#include <memory>
+
+#include "peers/vorn_peer.h"
 #include "lib.xdr.h"
 #include "test_support.h"
 #include "zuk.conn.h"
@@ -29,13 +31,19 @@ struct Conf {
         dir.write("zor.conf", "ZOR_CONFDIR=" + dir.path() + "\nZOR_SERVERDIR=" + dir.path() +
                                   "\nZOR_ENABLE_VOQ=N\nZUK_SHAREDIR=/share\n" + lines);
     }
-    // In the child: loads the configuration and points the master lookup
-    // at the loopback peer.
-    void start() const
+    // In the child: starts the load-information daemon peer, whose master
+    // is the loopback address, and loads the configuration naming it.
+    mutable std::unique_ptr<peers::VornPeer> vorn;
+    void start(const peers::VornFixture *fixture = nullptr) const
     {
+        peers::VornFixture f;
+        f.masterName = "127.0.0.1";
+        vorn = std::make_unique<peers::VornPeer>(fixture != nullptr ? *fixture : f);
+        ASSERT_TRUE(vorn->ok());
+        std::string text = testsupport::readFile(dir.file("zor.conf"));
+        dir.write("zor.conf", text + peers::vornConfLines(vorn->port()));
         setenv("ZOR_ENVDIR", dir.path().c_str(), 1);
         ASSERT_EQ(zuk_init("tarvo"), 0);
-        double_masterName = "127.0.0.1";
     }
 };
 

@@ -394,11 +394,13 @@ TEST(AuthBlocks, QueriesAndTicketRequests)
 
         // No master to address.
         setenv("ZUK_NTRIES", "1", 1);
-        double_masterName = NULL;
+        peers::VornBehaviour noMaster;
+        noMaster.status = 8;
+        conf.vorn->behave(5, noMaster);
         clearCachedMasterName();
         memset(&auth, 0, sizeof(auth));
         EXPECT_EQ(authTicketTokens_(&auth, NULL, NULL, NULL), -1);
-        double_masterName = MASTER;
+        conf.vorn->behave(5, peers::VornBehaviour());
 
         // With an internal key: kind 4, the key with its terminating zero.
         _setInternalKey(NULL);
@@ -449,11 +451,20 @@ TEST(CpuFactor, RetriedWhileTheDaemonIsDown)
 {
     Conf conf("ZUK_API_CONNTIMEOUT=0\n");
     expectInChild([&] {
-        conf.start();
-        double_cpuFactorFailFirst = 2;
+        peers::VornFixture fixture;
+        fixture.masterName = "127.0.0.1";
+        fixture.factors = {1.5f};
+        peers::VornHost local;
+        local.name = "localhost";
+        fixture.hosts = {local};
+        conf.start(&fixture);
+        peers::VornBehaviour noMaster;
+        noMaster.status = 8;
+        noMaster.times = 2;
+        conf.vorn->behave(6, noMaster);
         testing::internal::CaptureStderr();
         double t0 = transport::seconds();
-        float *f = getCpuFactor("hostA", 1);
+        float *f = getCpuFactor("localhost", 1);
         double took = transport::seconds() - t0;
         std::string err = testing::internal::GetCapturedStderr();
         ASSERT_NE(f, nullptr);
@@ -462,9 +473,10 @@ TEST(CpuFactor, RetriedWhileTheDaemonIsDown)
                        "ZOR daemon (VORN) not responding ... still trying\n");
         EXPECT_GE(took, 1.9);   // a second per retry, also with a time-out of 0
 
-        double_cpuFactorCalls = 0;
-        double_cpuFactorFailFirst = 1;
-        double_cpuFactorError = ZOE_BAD_HOST;
+        peers::VornBehaviour unknownHost;
+        unknownHost.status = 11;
+        unknownHost.times = 1;
+        conf.vorn->behave(7, unknownHost);
         EXPECT_EQ(getCpuFactor("model", 0), nullptr);
         EXPECT_EQ(zukerrno, ZUKE_ZOLIB);
     });

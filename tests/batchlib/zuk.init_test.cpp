@@ -4,11 +4,13 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "doubles/doubles.h"
+#include "peers/vorn_peer.h"
 #include "lib.table.h"
 #include "test_support.h"
 #include "zuk.h"
@@ -30,6 +32,26 @@ struct ConfDir {
                                   "\nZOR_ENABLE_VOQ=N\n" + lines);
     }
     std::string path() const { return dir.path(); }
+};
+
+// The load-information daemon of one child: it names the local cluster
+// (NULL: it cannot tell), and the configuration in dir points at it.
+struct ClusterDaemon {
+    std::unique_ptr<peers::VornPeer> peer;
+    ClusterDaemon(const char *cluster, const TempDir &dir)
+    {
+        peers::VornFixture f;
+        f.clusterName = cluster != NULL ? cluster : "";
+        peer = std::make_unique<peers::VornPeer>(f);
+        if (cluster == NULL) {
+            peers::VornBehaviour noMaster;
+            noMaster.status = 8;
+            peer->behave(4, noMaster);
+        }
+        std::string text = testsupport::readFile(dir.file("zor.conf"));
+        dir.write("zor.conf", text + peers::vornConfLines(peer->port()));
+        setenv("ZOR_ENVDIR", dir.path().c_str(), 1);
+    }
 };
 
 const char *zp(int r)
@@ -169,10 +191,10 @@ TEST(ZukInit, EmbeddedCommandsRefusedInsideForwardedJobs)
     for (auto &c : cases) {
         SCOPED_TRACE(c.app);
         expectInChild([&] {
-            setenv("ZOR_ENVDIR", conf.path().c_str(), 1);
+            ConfDir mine("ZUK_SHAREDIR=/share\nZOR_VX=broker\n");
+            ClusterDaemon daemon(c.cluster, mine.dir);
             if (c.fromJob != NULL)
                 setenv("ZOR_VX_CLUSTER", c.fromJob, 1);
-            double_clusterName = c.cluster;
             EXPECT_EQ(zuk_init(c.app), c.rc);
             if (c.rc < 0) {
                 EXPECT_EQ(zukerrno, ZUKE_EMBED_CMD);
@@ -280,12 +302,14 @@ TEST(ForwardingPredicates, BrokerExecutionClusterAndForwardedJobs)
         {"broker", "exec1", "other", NULL, 1, 0, 1, 0, NULL},
         {"broker", NULL, "broker", "x", 1, -1, -1, 0, NULL},
     };
-    char *savedVx = zukParams[ZP_ZOR_VX].paramValue;
+    // The cluster name is asked once per process: each case in a child.
     for (auto &c : cases) {
         SCOPED_TRACE(std::string(c.vx ? c.vx : "-") + "/" + (c.cluster ? c.cluster : "-") + "/" +
                      (c.vxCluster ? c.vxCluster : "-"));
+        expectInChild([&] {
+        ConfDir conf("");
+        ClusterDaemon daemon(c.cluster, conf.dir);
         zukParams[ZP_ZOR_VX].paramValue = (char *)c.vx;
-        double_clusterName = c.cluster;
         ScopedEnv e1("ZOR_VX_CLUSTER", c.vxCluster);
         ScopedEnv e2("ZUK_SUB_CLUSTER", c.subCluster);
         EXPECT_EQ(isEmbCmdFromYKJob(), c.embedded);
@@ -296,9 +320,9 @@ TEST(ForwardingPredicates, BrokerExecutionClusterAndForwardedJobs)
             EXPECT_EQ(isCmdFromYKJob(), nullptr);
         else
             EXPECT_STREQ(isCmdFromYKJob(), c.fromJob);
+        zukParams[ZP_ZOR_VX].paramValue = NULL;
+        });
     }
-    zukParams[ZP_ZOR_VX].paramValue = savedVx;
-    double_clusterName = "cluster1";
 }
 
 TEST(ForwardingPredicates, HpcAllocationSwitch)

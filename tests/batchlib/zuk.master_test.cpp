@@ -10,7 +10,11 @@
 
 #include <string>
 
-#include "doubles/doubles.h"
+#include <arpa/inet.h>
+
+#include <memory>
+
+#include "peers/vorn_peer.h"
 #include "test_support.h"
 #include "zuk.h"
 #include "zuk.master.h"
@@ -36,19 +40,38 @@ struct Cluster {
         digest = run("printf '%s\\0' " + shellQuote(conf.path()) + " | md5sum | cut -c1-32");
         digest.erase(digest.find_last_not_of('\n') + 1);
         conf.write("zor.conf", "ZOR_CONFDIR=" + conf.path() + "\nZOR_SERVERDIR=" + conf.path() +
-                                   "\nZOR_ENABLE_VOQ=N\nZOR_VORN_PORT=6000\nZOR_TMPDIR=" + tmp.path() +
-                                   "\nZUK_SHAREDIR=/share\n");
+                                   "\nZOR_ENABLE_VOQ=N\nZOR_TMPDIR=" + tmp.path() + "\nZUK_SHAREDIR=/share\n");
     }
+    // The load-information daemon of the child, its master the loopback.
+    mutable std::unique_ptr<peers::VornPeer> vorn;
+    mutable peers::VornFixture fixture;
     void start() const
     {
+        fixture.masterName = "127.0.0.1";
+        vorn = std::make_unique<peers::VornPeer>(fixture);
+        ASSERT_TRUE(vorn->ok());
+        conf.write("zor.conf", readFile(conf.file("zor.conf")) + peers::vornConfLines(vorn->port()));
         setenv("ZOR_ENVDIR", conf.path().c_str(), 1);
         ASSERT_EQ(zuk_init("tarvo"), 0) << zuk_sysmsg();
         _zuk_conntimeout = 0;
     }
+    // The master the daemon names (NULL: it cannot tell).
+    void master(const char *name) const
+    {
+        peers::VornBehaviour b;
+        if (name == NULL)
+            b.status = 8;
+        else
+            fixture.masterName = name;
+        vorn->setFixture(fixture);
+        vorn->behave(5, b);
+    }
+    int masterCalls() const { return vorn->count(5); }
     std::string cacheName() const
     {
-        // Port 6000 in network order read as a little-endian number.
-        return tmp.path() + "/." + std::to_string(geteuid()) + ".28695.hostA.example.com.clientCache." + digest;
+        // The daemon's port in network order read as a little-endian number.
+        return tmp.path() + "/." + std::to_string(geteuid()) + "." + std::to_string(htons((uint16_t)vorn->port())) +
+               ".hostA.example.com.clientCache." + digest;
     }
     long confMtime() const
     {
@@ -295,14 +318,14 @@ TEST(MasterName, FromTheCacheFileElseTheLoadInformationDaemon)
     Cluster c;
     expectInChild([&] {
         c.start();
-        double_masterName = "fresh";
+        c.master("localhost");
         // The submission path: a fresh record names the master.
         c.writeRecord(std::to_string(c.confMtime()) + ":cachedM:cl");
         isUsedBySubmission = 1;
         getMasterAndClusterNameFromCache();
-        int calls = double_masterNameCalls;
+        int calls = c.masterCalls();
         EXPECT_STREQ(str(getMasterName()), "cachedM");
-        EXPECT_EQ(double_masterNameCalls, calls);
+        EXPECT_EQ(c.masterCalls(), calls);
 
         // No record: the daemon answers, the stale file goes, and the
         // submission writes a fresh one.
@@ -310,15 +333,15 @@ TEST(MasterName, FromTheCacheFileElseTheLoadInformationDaemon)
         getMasterAndClusterNameFromCache();
         EXPECT_EQ(subCachedMasterName, nullptr);
         EXPECT_FALSE(exists(c.cacheName()));
-        EXPECT_STREQ(str(getMasterName()), "fresh");
-        EXPECT_EQ(double_masterNameCalls, calls + 1);
+        EXPECT_STREQ(str(getMasterName()), "localhost");
+        EXPECT_EQ(c.masterCalls(), calls + 1);
         subCachedClusterName = strdup("cl");
         updateMasterAndClusterNameForCache();
-        EXPECT_EQ(std::string(readFile(c.cacheName()).c_str()), std::to_string(c.confMtime()) + ":fresh:cl");
+        EXPECT_EQ(std::string(readFile(c.cacheName()).c_str()), std::to_string(c.confMtime()) + ":localhost:cl");
 
         // A fresh lookup in submission mode removes the file.
         clearSubCachedMasterName();
-        EXPECT_STREQ(str(getMasterName()), "fresh");
+        EXPECT_STREQ(str(getMasterName()), "localhost");
         EXPECT_FALSE(exists(c.cacheName()));
     });
 }
@@ -330,21 +353,21 @@ TEST(MasterName, ProcessCacheAndItsClearing)
         c.start();
         // No master-name plug-in can be loaded: the daemon answers.
         zukParams[ZP_ZOR_LIBDIR].paramValue = strdup(c.tmp.path().c_str());
-        double_masterName = "m1";
-        EXPECT_STREQ(str(_cacheMasterName()), "m1");
-        double_masterName = "m2";
-        int calls = double_masterNameCalls;
-        EXPECT_STREQ(str(getMasterName()), "m1");
-        EXPECT_EQ(double_masterNameCalls, calls);
+        c.master("127.0.0.1");
+        EXPECT_STREQ(str(_cacheMasterName()), "127.0.0.1");
+        c.master("localhost");
+        int calls = c.masterCalls();
+        EXPECT_STREQ(str(getMasterName()), "127.0.0.1");
+        EXPECT_EQ(c.masterCalls(), calls);
         // The submission takes over the process's name.
         isUsedBySubmission = 1;
-        EXPECT_STREQ(str(getMasterName()), "m1");
-        EXPECT_STREQ(str(subCachedMasterName), "m1");
+        EXPECT_STREQ(str(getMasterName()), "127.0.0.1");
+        EXPECT_STREQ(str(subCachedMasterName), "127.0.0.1");
         isUsedBySubmission = 0;
         clearCachedMasterName();
-        EXPECT_STREQ(str(getMasterName()), "m2");
-        EXPECT_EQ(double_masterNameCalls, calls + 1);
-        EXPECT_STREQ(str(cachedMasterName), "m2");
+        EXPECT_STREQ(str(getMasterName()), "localhost");
+        EXPECT_EQ(c.masterCalls(), calls + 1);
+        EXPECT_STREQ(str(cachedMasterName), "localhost");
     });
 }
 
@@ -359,8 +382,8 @@ TEST(MasterName, RetriesWhileTheDaemonIsDown)
         int stillTrying;
     } cases[] = {
         {"1", NULL, 5, NULL, 1, 0},
-        {"3", NULL, 2, "master1", 3, 2},
-        {"3", "N", 2, "master1", 3, 0},
+        {"3", NULL, 2, "127.0.0.1", 3, 2},
+        {"3", "N", 2, "127.0.0.1", 3, 0},
         {"3", NULL, 9, NULL, 3, 2},
     };
     for (auto &k : cases) {
@@ -371,13 +394,15 @@ TEST(MasterName, RetriesWhileTheDaemonIsDown)
             if (k.verbose != NULL)
                 setenv("ZUK_API_VERBOSE", k.verbose, 1);
             c.start();
-            double_masterNameCalls = 0;
-            double_masterNameFailFirst = k.failFirst;
+            peers::VornBehaviour down;
+            down.status = 8;
+            down.times = k.failFirst;
+            c.vorn->behave(5, down);
             CaptureStderr();
             char *name = getMasterName();
             std::string err = GetCapturedStderr();
             EXPECT_STREQ(str(name), str(k.name));
-            EXPECT_EQ(double_masterNameCalls, k.calls);
+            EXPECT_EQ(c.masterCalls(), k.calls);
             std::string line = "ZOR daemon (VORN) not responding ... still trying\n";
             std::string expected;
             for (int i = 0; i < k.stillTrying; i++)
@@ -395,8 +420,8 @@ TEST(MasterName, FailedLookupRemovesTheCacheFileUnlessFloating)
     Cluster c;
     expectInChild([&] {
         c.start();
-        double_masterName = NULL;
-        // The double fails with the daemon down; a floating client keeps
+        c.master(NULL);
+        // The daemon cannot name the master; a floating client keeps
         // its cache file when the lookup fails.
         isUsedBySubmission = 1;
         flagFloatClient = 1;

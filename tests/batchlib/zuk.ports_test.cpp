@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "doubles/doubles.h"
+#include "peers/vorn_client.h"
 #include "test_support.h"
 #include "zuk.h"
 #include "zuk.ports.h"
@@ -144,29 +144,36 @@ TEST(DaemonPorts, LookupsLoadTheTableWhenNeeded)
 
 TEST(DaemonPorts, BrokerHost)
 {
-    char *saved = zukParams[ZP_ZUK_QUELWIN_HOST].paramValue;
-    double_masterName = "master1";
-    const char *values[] = {NULL, "ZUK_MASTER", "zuk_master", "qw1"};
-    const char *expect[] = {"master1", "master1", "zuk_master", "qw1"};
-    for (int i = 0; i < 4; i++) {
-        zukParams[ZP_ZUK_QUELWIN_HOST].paramValue = (char *)values[i];
-        EXPECT_STREQ(getQwHost(), expect[i]);
-    }
-    zukParams[ZP_ZUK_QUELWIN_HOST].paramValue = saved;
+    expectInChild([] {
+        peers::VornFixture fixture;
+        fixture.masterName = "localhost";
+        peers::VornPeer daemon(fixture);
+        peers::VornClient client(daemon.port());
+        const char *values[] = {NULL, "ZUK_MASTER", "zuk_master", "qw1"};
+        const char *expect[] = {"localhost", "localhost", "zuk_master", "qw1"};
+        for (int i = 0; i < 4; i++) {
+            zukParams[ZP_ZUK_QUELWIN_HOST].paramValue = (char *)values[i];
+            EXPECT_STREQ(getQwHost(), expect[i]);
+        }
+        zukParams[ZP_ZUK_QUELWIN_HOST].paramValue = NULL;
+    });
 }
 
+// The load records come from the load-information daemon.
 TEST(QueryProxies, UsableHostsNamedByTheKeyOnce)
 {
-    int skip[1] = {ZO_HOST_STATUS_SKIP}, ok[1] = {0};
-    struct hostLoad loads[4];
-    memset(loads, 0, sizeof(loads));
+    expectInChild([] {
+    peers::VornFixture fixture;
+    fixture.masterName = "localhost";
     const char *names[] = {"p1.example.com", "p2.example.com", "down.example.com", "P3.example.com"};
     for (int i = 0; i < 4; i++) {
-        snprintf(loads[i].hostName, sizeof(loads[i].hostName), "%s", names[i]);
-        loads[i].status = i == 2 ? skip : ok;
+        peers::VornLoad load;
+        load.name = names[i];
+        load.status = {i == 2 ? ZO_HOST_STATUS_SKIP : 0};
+        fixture.loads.push_back(load);
     }
-    double_hostLoads = loads;
-    double_numHostLoads = 4;
+    peers::VornPeer daemon(fixture);
+    peers::VornClient client(daemon.port());
 
     struct {
         const char *hosts;
@@ -194,14 +201,22 @@ TEST(QueryProxies, UsableHostsNamedByTheKeyOnce)
         }
         clear_proxylist(list, count);
     }
-    EXPECT_EQ(double_loadOptions, ZUK_PROXY_LOAD_OPTIONS);
+    // The options of the load request, its second word.
+    auto reqs = daemon.requests();
+    ASSERT_FALSE(reqs.empty());
+    const std::string &body = reqs.back().body;
+    ASSERT_GE(body.size(), 8u);
+    EXPECT_EQ((int)ntohl(*(const uint32_t *)(body.data() + 4)), ZUK_PROXY_LOAD_OPTIONS);
 
     // No load answer: no proxies.
-    double_hostLoads = NULL;
+    peers::VornBehaviour refuse;
+    refuse.status = 9;
+    daemon.behave(2, refuse);
     zukParams[ZP_ZOR_PROXY_HOSTS].paramValue = (char *)"p1";
     int count = -1;
     EXPECT_EQ(get_proxy_list(&count), nullptr);
     EXPECT_EQ(count, 0);
     zukParams[ZP_ZOR_PROXY_HOSTS].paramValue = saved;
     clear_proxylist(NULL, 0);
+    });
 }

@@ -174,13 +174,13 @@ TEST(Routing, DownMasterRetriedWithFreshNames)
         setenv("ZUK_NTRIES", "3", 1);
         conf.start();
         ASSERT_NE(_cacheMasterName(), nullptr);
-        int asked = double_masterNameCalls;
+        int asked = conf.vorn->count(5);
         Call c = master(6);
         EXPECT_EQ(c.result, -1);
         EXPECT_EQ(zukerrno, ZUKE_CONN_REFUSED);
         EXPECT_EQ(c.err, std::string(DOWN) + DOWN);   // between passes only
         EXPECT_GE(c.took, 1.9);                       // a second per pause, also with a time-out of 0
-        EXPECT_EQ(double_masterNameCalls - asked, 2); // the cache was cleared after each failure
+        EXPECT_EQ(conf.vorn->count(5) - asked, 2); // the cache was cleared after each failure
     });
 }
 
@@ -290,10 +290,20 @@ TEST(Routing, NamedClusters)
         expectInChild([&] {
             BatchdPeer peer;
             Conf conf(portLine("ZUK_KVD_PORT", peer.port()));
-            conf.start();
-            double_masterName = "no-such-host.invalid";   // the record's master is used
-            ci.status = c.status;
-            double_clusterInfo = c.known ? &ci : NULL;
+            // The cluster record's master is used, not the daemon's.
+            peers::VornFixture fixture;
+            fixture.masterName = "localhost";
+            peers::VornCluster record;
+            record.name = "cluster1";
+            record.master = ci.masterName;
+            record.status = c.status;
+            fixture.clusterInfos = {record};
+            conf.start(&fixture);
+            if (!c.known) {
+                peers::VornBehaviour refuse;
+                refuse.status = 9;
+                conf.vorn->behave(9, refuse);
+            }
             Call r = master(6, "cluster1");
             EXPECT_EQ(r.result, c.result);
             if (c.result < 0) {
@@ -335,20 +345,19 @@ TEST(Routing, BrokerRoute)
 
 namespace {
 
-// Load records that make the given hosts usable proxies.
+// Load records of the daemon that make the given hosts usable proxies.
 struct ProxyHosts {
-    int ok[1] = {0};
-    struct hostLoad loads[4];
-    ProxyHosts(std::initializer_list<const char *> names)
+    ProxyHosts(const Conf &conf, std::initializer_list<const char *> names)
     {
-        memset(loads, 0, sizeof(loads));
-        int i = 0;
+        peers::VornFixture fixture;
+        fixture.masterName = "127.0.0.1";
         for (const char *n : names) {
-            snprintf(loads[i].hostName, sizeof(loads[i].hostName), "%s", n);
-            loads[i++].status = ok;
+            peers::VornLoad load;
+            load.name = n;
+            load.status = {0};
+            fixture.loads.push_back(load);
         }
-        double_hostLoads = loads;
-        double_numHostLoads = i;
+        conf.vorn->setFixture(fixture);
     }
 };
 
@@ -368,7 +377,7 @@ TEST(Routing, ProxiesGivenUpInListOrderThenTheMaster)
         Conf conf(portLine("ZUK_KVD_PORT", kvd.port()) + portLine("ZOR_PROXY_PORT", first.port()) +
                   "ZOR_PROXY_HOSTS=\"127.0.0.2 127.0.0.3\"\n");
         conf.start();
-        ProxyHosts hosts({"127.0.0.2", "127.0.0.3"});
+        ProxyHosts hosts(conf, {"127.0.0.2", "127.0.0.3"});
         srand(12345);
         int before = rand();
         srand(12345);
@@ -391,7 +400,7 @@ TEST(Routing, ProxyWithoutMasterConnectionFailsWhenTriesRunOut)
                   "ZOR_PROXY_HOSTS=127.0.0.1\nZUK_API_CONNTIMEOUT=0\n");
         setenv("ZUK_NTRIES", "2", 1);
         conf.start();
-        ProxyHosts hosts({"127.0.0.1"});
+        ProxyHosts hosts(conf, {"127.0.0.1"});
         Call c = master(6);
         EXPECT_EQ(c.result, -1);
         EXPECT_EQ(zukerrno, BATCHD_PROXY_NOT_CONNECTED);
@@ -408,28 +417,34 @@ TEST(Routing, SlaveAndPolicyDaemons)
         slave.setHandshakeAnswer(BATCHD_NOT_IN_CLUSTER);   // never asked
         slave.push(codeAnswer(0, "hvd"));
         policy.push(codeAnswer(0, "jwd"));
-        struct clusterInfo ci;
-        memset(&ci, 0, sizeof(ci));
-        ci.status = 1;
-        snprintf(ci.masterName, sizeof(ci.masterName), "127.0.0.1");
         Conf conf(portLine("ZUK_HVD_PORT", slave.port()) + portLine("ZUK_JWD_PORT", policy.port()) +
                   "ZUK_JWD_CLUSTER=global\n");
-        conf.start();
+        peers::VornFixture fixture;
+        fixture.masterName = "127.0.0.1";
+        fixture.clusters = {"cluster1", "global"};
+        peers::VornCluster global;
+        global.name = "global";
+        global.master = "127.0.0.1";
+        global.status = 1;
+        fixture.clusterInfos = {global};
+        conf.start(&fixture);
         Request req(6);
         ZORHeader hdr = req.hdr;
         char *reply = NULL;
         EXPECT_EQ(cmdCallHVD_("127.0.0.1", req.data(), req.size(), &reply, &hdr, NULL), 3);
         free(reply);
         reply = NULL;
-        double_clusterInfo = &ci;
         EXPECT_EQ(calljwd(req.data(), req.size(), &reply, &hdr, NULL, 0, NULL), 3);
         EXPECT_EQ(std::string(reply, 3), "jwd");
         free(reply);
         reply = NULL;
-        ci.status = 0;
+        fixture.clusterInfos[0].status = 0;
+        conf.vorn->setFixture(fixture);
         EXPECT_EQ(calljwd(req.data(), req.size(), &reply, &hdr, NULL, 0, NULL), -1);
         EXPECT_EQ(zukerrno, ZUKE_JWD_CLUSTER);
-        double_clusterInfo = NULL;
+        peers::VornBehaviour refuse;
+        refuse.status = 9;
+        conf.vorn->behave(9, refuse);
         EXPECT_EQ(calljwd(req.data(), req.size(), &reply, &hdr, NULL, 0, NULL), -1);
         EXPECT_EQ(zukerrno, ZUKE_ZOLIB);
         EXPECT_EQ(slave.handshakes(), 0);

@@ -21,7 +21,7 @@
 #include "param_rows.h"
 #include "lib.rdwr.h"
 #include "lib.xdr.h"
-#include "doubles/doubles.h"
+#include "lib.vorn.h"
 #include "peers/sock_peers.h"
 #include "test_support.h"
 
@@ -164,16 +164,19 @@ TEST_F(Channels, SlotsAreHandedOutLowestFirst)
     EXPECT_GE(fcntl(s, F_GETFD), 0);
     close(s);
 
-    int calls = double_resetVornChansCalls;
+    // Closing all channels also forgets the load-information client's.
     int keep = chanOpenSock_(pair(&peer), CHAN_OPT_NOQUEUE);
     int gone = chanOpenSock_(pair(&peer), 0);
+    int saved = vornchans_[VORN_PRIMARY];
+    vornchans_[VORN_PRIMARY] = keep;
     chanCloseAllBut_(keep);
     EXPECT_EQ(chanSock_(gone), -1);
     EXPECT_GE(chanSock_(keep), 0);
-    EXPECT_EQ(double_resetVornChansCalls, calls);
+    EXPECT_EQ(vornchans_[VORN_PRIMARY], keep);
     chanCloseAll_();
     EXPECT_EQ(chanSock_(keep), -1);
-    EXPECT_EQ(double_resetVornChansCalls, calls + 1);
+    EXPECT_EQ(vornchans_[VORN_PRIMARY], -1);
+    vornchans_[VORN_PRIMARY] = saved;
 }
 
 // The table is made once per process, under the open-files limit of the

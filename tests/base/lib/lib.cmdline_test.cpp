@@ -12,7 +12,7 @@
 #include "zo.h"
 #include "lib.cmdline.h"
 #include "lib.param.h"
-#include "doubles/doubles.h"
+#include "peers/vorn_client.h"
 #include "test_support.h"
 
 using testsupport::ScopedEnv;
@@ -465,15 +465,24 @@ TEST(RequestNumbers, HeaderSetUp)
     EXPECT_EQ(h.checkSum, 0xffffffffu);
 }
 
+// The administrators come from the cluster record of the load-information
+// daemon; a process of its own reads the peer's port.
 TEST(Administrators, ListFromTheClusterRecord)
 {
-    struct clusterInfo cl;
-    initClusterInfo(&cl);
-    char a0[] = "admin1", a1[] = "DOM\\admin2";
-    char *admins[] = {a0, a1};
-    cl.nAdmins = 2;
-    cl.admins = admins;
-    double_clusterInfo = &cl;
+    if (!testsupport::runsAlone()) {
+        EXPECT_TRUE(testsupport::rerunAlone());
+        return;
+    }
+    peers::VornFixture fixture;
+    peers::VornCluster cluster;
+    cluster.name = "cluster1";
+    cluster.master = "localhost";
+    cluster.admins = {"admin1", "DOM\\admin2"};
+    cluster.adminIds = {501, 502};
+    fixture.clusterInfos = {cluster};
+    peers::VornPeer daemon(fixture);
+    ASSERT_TRUE(daemon.ok());
+    peers::VornClient client(daemon.port());
 
     zorAuth auth;
     memset(&auth, 0, sizeof(auth));
@@ -485,7 +494,6 @@ TEST(Administrators, ListFromTheClusterRecord)
     strcpy(auth.userName, "admin1");
     EXPECT_EQ(isZORAdmin(&auth), 1);
     ASSERT_EQ(ZORAdmins.nAdmins, 2);
-    EXPECT_NE(ZORAdmins.adminNames[0], a0);   // copies, not the record's strings
     strcpy(auth.userName, "admin2");
     EXPECT_EQ(isZORAdmin(&auth), 0);          // no user domain configured
     strcpy(auth.userName, "bob");
@@ -500,33 +508,58 @@ TEST(Administrators, ListFromTheClusterRecord)
     setConfParam("ZOR_USER_DOMAIN", nullptr);
 
     // A failed query keeps the list last fetched.
-    double_clusterInfo = nullptr;
+    peers::VornBehaviour refuse;
+    refuse.status = 9;
+    refuse.times = 1;
+    daemon.behave(9, refuse);
     strcpy(auth.userName, "admin1");
     EXPECT_EQ(isZORAdmin(&auth), 1);
     EXPECT_EQ(ZORAdmins.nAdmins, 2);
 
-    cl.nAdmins = 0;
-    double_clusterInfo = &cl;
+    fixture.clusterInfos[0].admins.clear();
+    fixture.clusterInfos[0].adminIds.clear();
+    daemon.setFixture(fixture);
     EXPECT_EQ(isZORAdmin(&auth), 0);
     EXPECT_EQ(ZORAdmins.nAdmins, 0);
-    double_clusterInfo = nullptr;
 }
 
+// The master's and the local host's types come from the daemon's host
+// records; the names resolve through a private hosts file.
 TEST(CrossPlatform, FailuresAreRetriedAndAnswerIsCached)
 {
-    double_masterName = nullptr;
+    if (!testsupport::inPrivateEtc()) {
+        EXPECT_TRUE(testsupport::rerunInPrivateEtc());
+        return;
+    }
+    testsupport::writeFile("/etc/nsswitch.conf", "hosts: files\n");
+    testsupport::writeFile("/etc/hosts", "127.0.0.1 master1.example.com master1\n"
+                                         "127.0.0.1 hostA.example.com\n");
+    peers::VornFixture fixture;
+    fixture.masterName = "master1.example.com";
+    fixture.types = {"LINUX64", "NTX64"};
+    peers::VornHost master;
+    master.name = "master1.example.com";
+    master.type = 1;
+    fixture.hosts = {master};
+    peers::VornPeer daemon(fixture);
+    ASSERT_TRUE(daemon.ok());
+    peers::VornClient client(daemon.port());
+
+    peers::VornBehaviour noMaster;
+    noMaster.status = 8;
+    noMaster.times = 1;
+    daemon.behave(5, noMaster);
     EXPECT_EQ(isMasterCrossPlatform(), 0);
-    double_masterName = "master1";
-    double_masterType = "NTX64";
-    double_localType = nullptr;
-    EXPECT_EQ(isMasterCrossPlatform(), 0);
-    double_localType = "LINUX64";
-    double_hostTypeCalls = 0;
+    EXPECT_EQ(isMasterCrossPlatform(), 0);    // the local host is not known yet
+    peers::VornHost local;
+    local.name = "hostA.example.com";
+    fixture.hosts.push_back(local);
+    daemon.setFixture(fixture);
+    int before = daemon.count(6);
     EXPECT_EQ(isMasterCrossPlatform(), 1);   // the master's type survives the second query
-    EXPECT_EQ(double_hostTypeCalls, 2);
-    double_masterType = "LINUX64";
+    EXPECT_EQ(daemon.count(6), before + 2);
     EXPECT_EQ(isMasterCrossPlatform(), 1);   // cached for the process
-    EXPECT_EQ(double_hostTypeCalls, 2);
+    EXPECT_EQ(daemon.count(6), before + 2);
 }
 
 TEST(CrossPlatform, AllowCrossSetting)

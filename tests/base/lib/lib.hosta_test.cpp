@@ -10,7 +10,7 @@
 
 #include "zo.h"
 #include "lib.host.h"
-#include "doubles/doubles.h"
+#include "peers/vorn_client.h"
 #include "test_support.h"
 
 using Names = std::vector<std::string>;
@@ -32,7 +32,12 @@ TEST(AskedHosts, OfficialNamesPatternsAndClusters)
     }
     testsupport::writeFile("/etc/nsswitch.conf", "hosts: files\n");
     testsupport::writeFile("/etc/hosts", "10.7.0.1 hosta.zotest.invalid hostA good\n");
-    double_clusterNames[0] = "cluster1";
+    // Cluster names come from the load-information daemon.
+    peers::VornFixture fixture;
+    fixture.clusters = {"cluster1"};
+    peers::VornPeer daemon(fixture);
+    ASSERT_TRUE(daemon.ok());
+    peers::VornClient client(daemon.port());
     char **list = nullptr;
     int n = -1, bad = -1;
     EXPECT_EQ(getAskedHosts_("hostA  hostB[1- 3] cluster1", &list, &n, &bad, 1), 0);
@@ -66,7 +71,6 @@ TEST(AskedHosts, OfficialNamesPatternsAndClusters)
     ASSERT_EQ(n, 151);
     EXPECT_STREQ(list[149], "h149");
     EXPECT_EQ(strlen(list[150]), 256u);
-    double_clusterNames[0] = nullptr;
 }
 
 TEST(AskedClusters, SplitsAndKeepsOrder)

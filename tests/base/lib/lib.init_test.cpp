@@ -4,16 +4,66 @@
 #include <string.h>
 #include <time.h>
 
-#include "doubles/conf_doubles.h"
 #include "lib.init.h"
 #include "lib.initenv.h"
+#include "lib.osal.h"
 #include "lib.param.h"
 #include "param_rows.h"
+#include "peers/vorn_peer.h"
 #include "test_support.h"
 
 using testsupport::expectInChild;
 using testsupport::ScopedEnv;
 using testsupport::TempDir;
+
+namespace {
+
+// Tests that fetch the configuration from the master's daemon run in a
+// private /etc whose hosts file names the local host on the loopback.
+bool inTestHosts()
+{
+    if (!testsupport::inPrivateEtc()) {
+        EXPECT_TRUE(testsupport::rerunInPrivateEtc());
+        return false;
+    }
+    testsupport::writeFile("/etc/nsswitch.conf", "hosts: files\n");
+    testsupport::writeFile("/etc/hosts", "127.0.0.1 localhost\n127.0.0.1 hostA.example.com hostA\n");
+    return true;
+}
+
+// The master's daemon answering the configuration request with text
+// (NULL: no text); the rows send the client to it.
+struct MasterDaemon {
+    peers::VornPeer peer;
+    static peers::VornFixture withText(const char *text)
+    {
+        peers::VornFixture f;
+        f.masterName = "hostA.example.com";
+        f.confText = text != NULL ? text : "";
+        return f;
+    }
+    explicit MasterDaemon(const char *text) : peer(withText(text))
+    {
+        // The rows stand in for initenv_, which also makes the channel table.
+        osInit_();
+        setRow(GP_ZOR_VORN_PORT, std::to_string(peer.port()).c_str());
+        setRow(GP_ZOR_API_RECVTIMEOUT, "1");
+    }
+    // The file names asked for, from the request bodies.
+    std::vector<std::string> fileNames()
+    {
+        std::vector<std::string> names;
+        for (const auto &r : peer.requests())
+            if (r.code == 19 && r.body.size() >= 4) {
+                uint32_t len = ((uint32_t)(uint8_t)r.body[0] << 24) | ((uint32_t)(uint8_t)r.body[1] << 16) |
+                               ((uint32_t)(uint8_t)r.body[2] << 8) | (uint8_t)r.body[3];
+                names.push_back(r.body.substr(4, len));
+            }
+        return names;
+    }
+};
+
+} // namespace
 
 TEST(ConfFromMaster, AskedOnlyWhenGetConfIsVorn)
 {
@@ -40,24 +90,28 @@ TEST(ConfFromMaster, AskedOnlyWhenGetConfIsVorn)
 
 TEST(ConfFromMaster, FillsOnlyTheRowsLeftEmpty)
 {
+    if (!inTestHosts())
+        return;
     expectInChild([] {
         voqEnabled = 0;
         setRow(GP_ZOR_SERVER_HOSTS, "hostA");
         setRow(GP_ZOR_LOGDIR, "/local/log");
-        double_vornConfText = "# master's copy\n"
-                              "ZOR_ENABLE_VOQ=N\n"
-                              "ZOR_LOGDIR=/master/log\n"
-                              "ZOR_RSH=\"ssh -x\"\n"
-                              "MY_KEY=master\n"
-                              "UNKNOWN=1\n";
+        MasterDaemon master("# master's copy\n"
+                            "ZOR_ENABLE_VOQ=N\n"
+                            "ZOR_LOGDIR=/master/log\n"
+                            "ZOR_RSH=\"ssh -x\"\n"
+                            "MY_KEY=master\n"
+                            "UNKNOWN=1\n");
         struct config_param mine[] = {{"MY_KEY", NULL}, {NULL, NULL}};
         EXPECT_EQ(readvornconfenv(genParams_, mine), 0);
         EXPECT_STREQ(genParams_[GP_ZOR_LOGDIR].paramValue, "/local/log");
         EXPECT_STREQ(genParams_[GP_ZOR_RSH].paramValue, "ssh -x");
         EXPECT_STREQ(mine[0].paramValue, "master");
-        ASSERT_EQ(double_vornFileNames.size(), 1u);
-        EXPECT_EQ(double_vornFileNames[0], "zor.conf");
-        EXPECT_EQ(double_vornOptions[0], 0);
+        // Asked by the local name and as the server host: the same daemon.
+        ASSERT_FALSE(master.fileNames().empty());
+        for (const std::string &name : master.fileNames())
+            EXPECT_EQ(name, "zor.conf");
+        EXPECT_FALSE(master.peer.requests()[0].tcp);
         clearTable(mine);
         clearTable(genParams_);
     });
@@ -65,11 +119,14 @@ TEST(ConfFromMaster, FillsOnlyTheRowsLeftEmpty)
 
 TEST(ConfFromMaster, FailuresAndTheirNumbers)
 {
+    if (!inTestHosts())
+        return;
     expectInChild([] {
         voqEnabled = 0;
+        MasterDaemon master("ZOR_RSH=rsh\n");
         EXPECT_EQ(readvornconfenv(genParams_, NULL), -1);
         EXPECT_EQ(zoerrno, ZOE_SERVER_HOSTS_CONF);
-        EXPECT_TRUE(double_vornOptions.empty());
+        EXPECT_EQ(master.peer.count(19), 0);
         voqEnabled = 1;
         setVoqMode();
         setRow(GP_ZOR_SERVER_HOSTS, "");
@@ -80,7 +137,7 @@ TEST(ConfFromMaster, FailuresAndTheirNumbers)
     expectInChild([] {
         voqEnabled = 0;
         setRow(GP_ZOR_MASTER_LIST, "hostA");
-        double_vornConfText = NULL;  // an answer without text
+        MasterDaemon master(NULL);  // an answer without text
         EXPECT_EQ(readvornconfenv(genParams_, NULL), -1);
         EXPECT_EQ(zoerrno, ZOE_INTERNAL);
         clearTable(genParams_);
@@ -89,7 +146,7 @@ TEST(ConfFromMaster, FailuresAndTheirNumbers)
         voqEnabled = 0;
         setRow(GP_ZOR_MASTER_LIST, "hostA");
         setRow(GP_ZOR_GETCONF_MAX, "many");  // not a number: the default holds
-        double_vornConfText = "ZOR_RSH=rsh\nZOR_AUTH =x\nZOR_LOGDIR=/m\n";
+        MasterDaemon master("ZOR_RSH=rsh\nZOR_AUTH =x\nZOR_LOGDIR=/m\n");
         EXPECT_EQ(readvornconfenv(genParams_, NULL), -1);
         EXPECT_EQ(zoerrno, ZOE_CONF_SYNTAX);
         EXPECT_EQ(errLineNum_, 2);
@@ -101,6 +158,8 @@ TEST(ConfFromMaster, FailuresAndTheirNumbers)
 
 TEST(ConfFromMaster, VoqSettingMustMatchTheMaster)
 {
+    if (!inTestHosts())
+        return;
     TempDir dir;
     std::string logPath = dir.file("stderr");
     expectInChild([&] {
@@ -109,9 +168,10 @@ TEST(ConfFromMaster, VoqSettingMustMatchTheMaster)
         _zo_openlog("zotest", NULL, 1, "LOG_DEBUG");
         voqEnabled = 1;
         setRow(GP_ZOR_SERVER_HOSTS, "hostA");
-        double_vornConfText = "ZOR_ENABLE_VOQ=n\nZOR_RSH=rsh\n";
+        MasterDaemon master("ZOR_ENABLE_VOQ=n\nZOR_RSH=rsh\n");
         EXPECT_EQ(readvornconfenv(genParams_, NULL), -1);
-        EXPECT_EQ(double_vornFileNames[0], "voq.conf");
+        ASSERT_FALSE(master.fileNames().empty());
+        EXPECT_EQ(master.fileNames()[0], "voq.conf");
         EXPECT_STREQ(genParams_[GP_ZOR_RSH].paramValue, "rsh");
         fflush(stderr);
         std::string log = testsupport::readFile(logPath);
@@ -126,17 +186,28 @@ TEST(ConfFromMaster, VoqSettingMustMatchTheMaster)
 // Each retry waits ten seconds, so the count is kept small.
 TEST(ConfFromMaster, RetriesTenSecondsApartThenGivesUp)
 {
+    if (!inTestHosts())
+        return;
     expectInChild([] {
         voqEnabled = 0;
         setRow(GP_ZOR_SERVER_HOSTS, "hostA");
         setRow(GP_ZOR_GETCONF_MAX, "2");
         setRow(GP_ZOR_CALL_VORN_WITH_TCP, "Y");
-        double_vornFailures = 1000;
+        MasterDaemon master("ZOR_RSH=rsh\n");
+        peers::VornBehaviour silent;
+        silent.drop = true;
+        master.peer.behave(19, silent);
         time_t start = time(NULL);
         EXPECT_EQ(readvornconfenv(genParams_, NULL), -1);
         time_t took = time(NULL) - start;
         EXPECT_EQ(zoerrno, ZOE_SERVER_HOSTS_CONF);
-        EXPECT_EQ(double_vornOptions, (std::vector<int>{0, 0, 4}));
+        // The setting sends every request over TCP, the master found first.
+        auto reqs = master.peer.requests();
+        ASSERT_FALSE(reqs.empty());
+        EXPECT_EQ(reqs.front().code, 5);
+        EXPECT_EQ(master.peer.count(19), 3);
+        for (const auto &r : reqs)
+            EXPECT_TRUE(r.tcp);
         EXPECT_GE(took, 19);
         EXPECT_LE(took, 30);
         EXPECT_EQ(getvornconfTries, 2);
@@ -204,14 +275,17 @@ TEST(NameService, StartsOnceWithTheActiveSide)
 // The whole road: initenv_ reads zor.conf, then the master's copy.
 TEST(NameService, InitenvTakesTheRestFromTheMaster)
 {
-    TempDir dir;
-    dir.write("zor.conf",
-              "ZOR_CONFDIR=/c\nZOR_ENABLE_VOQ=N\nZOR_GET_CONF=VORN\nZOR_SERVER_HOSTS=\"hostA hostB\"\n"
-              "ZOR_LOGDIR=/local/log\nZOR_LOG_MASK=LOG_DEBUG\n");
+    if (!inTestHosts())
+        return;
     expectInChild([&] {
+        peers::VornPeer master(MasterDaemon::withText(
+            "ZOR_SERVERDIR=/master/srv\nZOR_LOGDIR=/master/log\nZOR_ENABLE_VOQ=n\n"));
+        TempDir dir;
+        dir.write("zor.conf",
+                  "ZOR_CONFDIR=/c\nZOR_ENABLE_VOQ=N\nZOR_GET_CONF=VORN\nZOR_SERVER_HOSTS=\"hostA hostB\"\n"
+                  "ZOR_LOGDIR=/local/log\nZOR_LOG_MASK=LOG_DEBUG\n" + peers::vornConfLines(master.port()));
         ScopedEnv env("ZOR_ENVDIR", dir.path().c_str());
         ScopedEnv logdir("ZOR_LOGDIR", NULL);
-        double_vornConfText = "ZOR_SERVERDIR=/master/srv\nZOR_LOGDIR=/master/log\nZOR_ENABLE_VOQ=n\n";
         EXPECT_EQ(initenv_(NULL, NULL), 0);
         EXPECT_STREQ(genParams_[GP_ZOR_SERVERDIR].paramValue, "/master/srv");
         EXPECT_STREQ(genParams_[GP_ZOR_LOGDIR].paramValue, "/local/log");

@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "doubles/conf_doubles.h"
 #include "lib.initenv.h"
 #include "lib.param.h"
 #include "param_rows.h"

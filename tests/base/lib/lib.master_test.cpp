@@ -4,7 +4,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "doubles/conf_doubles.h"
 #include "doubles/doubles.h"
 #include "lib.initenv.h"
 #include "lib.master.h"

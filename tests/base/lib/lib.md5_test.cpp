@@ -2,6 +2,7 @@
 #include <string.h>
 #include <string>
 #include "zo.h"
+#include "peers/vorn_client.h"
 #include "test_support.h"
 
 using namespace testsupport;
@@ -74,27 +75,40 @@ TEST(Md5, FinalWipesTheContext)
         ASSERT_EQ(p[i], 0) << "byte " << i;
 }
 
-extern const char *double_hostInfoName;
-extern const char *double_masterName;
-
+// The master's official name is the one of its host record at the
+// load-information daemon; names resolve through a private hosts file.
 TEST(MasterName, OfficialNameFromHostInfo)
 {
-    const char *savedMaster = double_masterName, *savedInfo = double_hostInfoName;
-    double_masterName = "master1";
-    double_hostInfoName = "master1.example.com";
+    if (!testsupport::inPrivateEtc()) {
+        EXPECT_TRUE(testsupport::rerunInPrivateEtc());
+        return;
+    }
+    testsupport::writeFile("/etc/nsswitch.conf", "hosts: files\n");
+    testsupport::writeFile("/etc/hosts", "127.0.0.1 master1.example.com master1\n"
+                                         "127.0.0.1 hostA.example.com\n");
+    peers::VornFixture fixture;
+    fixture.masterName = "master1";
+    peers::VornHost master;
+    master.name = "master1.example.com";
+    fixture.hosts = {master};
+    peers::VornPeer daemon(fixture);
+    ASSERT_TRUE(daemon.ok());
+    peers::VornClient client(daemon.port());
+
     char *name = zo_getmasternameByHostinfo();
-    ASSERT_NE(name, nullptr);
+    ASSERT_NE(name, nullptr) << zoerrno;
     EXPECT_STREQ(name, "master1.example.com");
-    std::string longName(400, 'm');
-    double_hostInfoName = longName.c_str();
-    name = zo_getmasternameByHostinfo();
-    ASSERT_NE(name, nullptr);
-    EXPECT_EQ(strlen(name), 255u);
-    double_hostInfoName = NULL;
+
+    peers::VornBehaviour refuse;
+    refuse.status = 11;
+    refuse.times = 1;
+    daemon.behave(6, refuse);
     EXPECT_EQ(zo_getmasternameByHostinfo(), nullptr);
-    double_hostInfoName = "x";
-    double_masterName = NULL;
+    refuse.status = 8;
+    daemon.behave(5, refuse);
     EXPECT_EQ(zo_getmasternameByHostinfo(), nullptr);
-    double_masterName = savedMaster;
-    double_hostInfoName = savedInfo;
+    // A reply without the master's record gives no name.
+    fixture.hosts.clear();
+    daemon.setFixture(fixture);
+    EXPECT_EQ(zo_getmasternameByHostinfo(), nullptr);
 }

@@ -132,8 +132,8 @@ TEST(ReservedSockets, KeepsWhatItGotBeforeAFailure)
 
 TEST(DescriptorUse, LibraryDescriptorsAreBusy)
 {
-    int savedChans[ZO_LIM_CHANNELS];
-    memcpy(savedChans, limchans_, sizeof(savedChans));
+    int savedChans[VORN_NCHANS];
+    memcpy(savedChans, vornchans_, sizeof(savedChans));
 
     totsockets_ = 15;
     currentsocket_ = 20;
@@ -157,11 +157,11 @@ TEST(DescriptorUse, LibraryDescriptorsAreBusy)
     ASSERT_EQ(chanInit_(), 0);
     int pair[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
-    limchans_[1] = chanOpenSock_(pair[0], CHAN_OPT_NOQUEUE);
-    ASSERT_GE(limchans_[1], 0);
+    vornchans_[1] = chanOpenSock_(pair[0], CHAN_OPT_NOQUEUE);
+    ASSERT_GE(vornchans_[1], 0);
     EXPECT_EQ(zo_fdbusy(pair[0]), 1);
     EXPECT_EQ(zo_fdbusy(pair[1]), 0);
-    chanClose_(limchans_[1]);
+    chanClose_(vornchans_[1]);
     close(pair[1]);
 
     cli_dulm_fd = 7;
@@ -180,7 +180,7 @@ TEST(DescriptorUse, LibraryDescriptorsAreBusy)
     h_freeTab_(&conn_table, HTAB_KEEP_DATA);
     EXPECT_EQ(zo_fdbusy(40), 0);
 
-    memcpy(limchans_, savedChans, sizeof(savedChans));
+    memcpy(vornchans_, savedChans, sizeof(savedChans));
 }
 
 TEST(UserSwitch, RootToNobodyAndBack)

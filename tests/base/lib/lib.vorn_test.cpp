@@ -1,0 +1,302 @@
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <string.h>
+#include <netdb.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+
+#include "lib.info.h"
+#include "lib.init.h"
+#include "lib.initenv.h"
+#include "lib.vorn.h"
+#include "lib.xdrvorn.h"
+#include "peers/vorn_client.h"
+#include "test_support.h"
+#include "zo.h"
+
+using peers::VornBehaviour;
+using peers::VornFixture;
+using peers::VornPeer;
+using testsupport::expectInChild;
+using testsupport::TempDir;
+
+namespace {
+
+// Tests that talk to the peer run in a private /etc whose hosts file names
+// three loopback hosts, each case in a child with a fresh transport.
+bool inTestNetwork()
+{
+    if (!testsupport::inPrivateEtc()) {
+        EXPECT_TRUE(testsupport::rerunInPrivateEtc());
+        return false;
+    }
+    testsupport::writeFile("/etc/nsswitch.conf", "hosts: files\n");
+    testsupport::writeFile("/etc/hosts", "127.0.0.1 localhost\n"
+                                         "127.0.0.1 hostA.example.com hostA\n"
+                                         "127.0.0.2 hostB.example.com hostB\n"
+                                         "127.0.0.3 hostC.example.com hostC\n");
+    return true;
+}
+
+VornFixture fixture()
+{
+    VornFixture f;
+    f.masterName = "hostA.example.com";
+    f.clusterName = "cluster1";
+    return f;
+}
+
+using Client = peers::VornClient;
+
+TEST(VornTransport, MasterAndClusterNameFromTheLocalDaemon)
+{
+    if (!inTestNetwork())
+        return;
+    expectInChild([] {
+        VornPeer peer(fixture());
+        ASSERT_TRUE(peer.ok());
+        Client client(peer.port());
+        char *master = zo_getmastername();
+        ASSERT_NE(master, nullptr) << zoerrno;
+        EXPECT_STREQ(master, "hostA.example.com");
+        EXPECT_EQ(masterknown_, 1);
+        char *cluster = zo_getclustername();
+        ASSERT_NE(cluster, nullptr);
+        EXPECT_STREQ(cluster, "cluster1");
+        EXPECT_STREQ(zo_getclustername(), "cluster1");
+        EXPECT_EQ(peer.count(VORN_GET_CLUSTERNAME), 1);
+        EXPECT_EQ(peer.count(VORN_GET_MASTINFO), 1);
+        // The master's record carried its TCP port: a TCP request reaches it.
+        ASSERT_NE(zo_info(), nullptr) << zoerrno;
+        auto reqs = peer.requests();
+        ASSERT_FALSE(reqs.empty());
+        EXPECT_EQ(reqs.back().code, VORN_INFO);
+        EXPECT_TRUE(reqs.back().tcp);
+    });
+}
+
+TEST(VornTransport, ReplyStatusesMapToErrors)
+{
+    if (!inTestNetwork())
+        return;
+    struct Case {
+        int status;
+        bool tcp;
+        int err;
+    } cases[] = {
+        {3, false, ZOE_BAD_RESREQ},     {4, false, ZOE_NO_HOST},       {8, false, ZOE_MASTR_UNKNW},
+        {9, false, ZOE_VORN_DENIED},    {26, false, ZOE_VORNCONF_NOTREADY}, {48, false, ZOE_NO_GPU_TOPOLOGY},
+        {99, false, 10099},             {17, true, ZOE_UNKWN_RESNAME}, {8, true, ZOE_MASTR_UNKNW},
+        {50, true, ZOE_CPU_BINDING},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.status) + (c.tcp ? " tcp" : " udp"));
+        expectInChild([&] {
+            VornPeer peer(fixture());
+            Client client(peer.port());
+            VornBehaviour b;
+            b.status = c.status;
+            peer.behave(c.tcp ? VORN_INFO : VORN_GET_CLUSTERNAME, b);
+            zoerrno = 0;
+            if (c.tcp)
+                EXPECT_EQ(zo_info(), nullptr);
+            else
+                EXPECT_EQ(zo_getclustername(), nullptr);
+            EXPECT_EQ(zoerrno, c.err);
+        });
+    }
+}
+
+TEST(VornTransport, StaleAndForeignRepliesAreIgnored)
+{
+    if (!inTestNetwork())
+        return;
+    expectInChild([] {
+        VornPeer peer(fixture());
+        Client client(peer.port());
+        VornBehaviour stale;
+        stale.staleFirst = true;
+        peer.behave(VORN_GET_CLUSTERNAME, stale);
+        ASSERT_NE(zo_getclustername(), nullptr) << zoerrno;
+        EXPECT_EQ(peer.count(VORN_GET_CLUSTERNAME), 1);
+    });
+    expectInChild([] {
+        VornPeer peer(fixture());
+        Client client(peer.port());
+        VornBehaviour other;
+        other.fromOtherAddress = true;
+        peer.behave(VORN_GET_CLUSTERNAME, other);
+        EXPECT_EQ(zo_getclustername(), nullptr);
+        // The local daemon asked again once before the call gives up.
+        EXPECT_EQ(zoerrno, ZOE_VORN_DOWN);
+        EXPECT_EQ(peer.count(VORN_GET_CLUSTERNAME), 2);
+    });
+}
+
+TEST(VornTransport, RedirectionOnlyToAConfiguredMaster)
+{
+    if (!inTestNetwork())
+        return;
+    expectInChild([] {
+        VornPeer first(fixture());
+        VornFixture fb = fixture();
+        fb.masterName = "hostB.example.com";
+        VornPeer second(fb, first.port(), "127.0.0.2");
+        ASSERT_TRUE(second.ok());
+        Client client(first.port(), "ZOR_MASTER_LIST=\"hostA.example.com hostB.example.com\"\n");
+        VornBehaviour redirect;
+        redirect.redirectTo = "hostB.example.com";
+        first.behave(VORN_GET_MASTINFO, redirect);
+        char *master = zo_getmastername();
+        ASSERT_NE(master, nullptr) << zoerrno;
+        EXPECT_STREQ(master, "hostB.example.com");
+        EXPECT_EQ(second.count(VORN_GET_MASTINFO), 1);
+    });
+    expectInChild([] {
+        VornPeer first(fixture());
+        VornPeer third(fixture(), first.port(), "127.0.0.3");
+        ASSERT_TRUE(third.ok());
+        Client client(first.port(), "ZOR_MASTER_LIST=\"hostA.example.com\"\n");
+        VornBehaviour redirect;
+        redirect.redirectTo = "hostC.example.com";
+        first.behave(VORN_GET_MASTINFO, redirect);
+        EXPECT_EQ(zo_getmastername(), nullptr);
+        EXPECT_EQ(zoerrno, ZOE_VORN_DOWN);
+        EXPECT_EQ(third.count(VORN_GET_MASTINFO), 0);
+    });
+}
+
+TEST(VornTransport, MulticastReachesACandidateWhenTheLocalDaemonIsSilent)
+{
+    if (!inTestNetwork())
+        return;
+    expectInChild([] {
+        VornPeer local(fixture());
+        VornPeer candidate(fixture(), local.port(), "127.0.0.2");
+        Client client(local.port(), "ZOR_MASTER_LIST=\"hostB.example.com hostA.example.com\"\n");
+        VornBehaviour drop;
+        drop.drop = true;
+        local.behave(VORN_GET_CLUSTERNAME, drop);
+        flagFloatClient = 0;
+        ASSERT_NE(zo_getclustername(), nullptr) << zoerrno;
+        // The local host first, by its name and as a candidate, then hostB.
+        EXPECT_EQ(local.count(VORN_GET_CLUSTERNAME), 2);
+        EXPECT_EQ(candidate.count(VORN_GET_CLUSTERNAME), 1);
+        EXPECT_EQ(flagFloatClient, 1);
+    });
+}
+
+TEST(VornTransport, RetriesAsConfigured)
+{
+    if (!inTestNetwork())
+        return;
+    for (const char *tries : {"", "ZOR_VORN_API_NTRIES=2\n"}) {
+        SCOPED_TRACE(tries);
+        expectInChild([&] {
+            VornPeer peer(fixture());
+            Client client(peer.port(), tries);
+            VornBehaviour notReady;
+            notReady.status = 26;
+            notReady.times = 1;
+            peer.behave(VORN_GET_CLUSTERNAME, notReady);
+            char *name = zo_getclustername();
+            if (*tries == '\0') {
+                EXPECT_EQ(name, nullptr);
+                EXPECT_EQ(zoerrno, ZOE_VORNCONF_NOTREADY);
+            } else {
+                EXPECT_NE(name, nullptr) << zoerrno;
+                EXPECT_EQ(peer.count(VORN_GET_CLUSTERNAME), 2);
+            }
+        });
+    }
+}
+
+TEST(VornTransport, NoPortAndNoServiceFails)
+{
+    expectInChild([] {
+        TempDir conf;
+        conf.write("zor.conf", "ZOR_CONFDIR=" + conf.path() + "\nZOR_SERVERDIR=" + conf.path() + "\nZOR_ENABLE_VOQ=N\n");
+        setenv("ZOR_ENVDIR", conf.path().c_str(), 1);
+        zoerrno = 0;
+        if (getservbyname("vorn", "udp") != NULL)
+            return;
+        ASSERT_EQ(initenv_(NULL, NULL), 0) << zoerrno;
+        EXPECT_EQ(zo_getclustername(), nullptr);
+        EXPECT_EQ(zoerrno, ZOE_VORN_NOT_REG);
+        EXPECT_EQ(get_vorn_port(), 65535);
+    });
+}
+
+TEST(VornTransport, TcpConnectionKeptOnlyOnRequest)
+{
+    if (!inTestNetwork())
+        return;
+    expectInChild([] {
+        VornPeer peer(fixture());
+        Client client(peer.port());
+        ASSERT_NE(zo_getmastername(), nullptr);
+        ZORHeader hdr;
+        struct zoInfo info;
+        memset(&info, 0, sizeof(info));
+        vornCodec codec = [](XDR *x, void *r, ZORHeader *h) -> bool_t { return xdr_zoInfo(x, (struct zoInfo *)r, h); };
+        ASSERT_EQ(callVorn_(VORN_INFO, NULL, NULL, &info, codec, NULL, VORN_CALL_TCP | VORN_CALL_KEEPCONN, &hdr), 0);
+        int kept = vornchans_[VORN_TCP];
+        EXPECT_GE(kept, 0);
+        free(info.resTable);
+        memset(&info, 0, sizeof(info));
+        ASSERT_EQ(callVorn_(VORN_INFO, NULL, NULL, &info, codec, NULL, VORN_CALL_TCP, &hdr), 0);
+        EXPECT_EQ(vornchans_[VORN_TCP], -1);
+        free(info.resTable);
+    });
+}
+
+TEST(VornTransport, StatusTableCoversUnknownStatuses)
+{
+    EXPECT_EQ(err_return_(2), -1);
+    EXPECT_EQ(zoerrno, ZOE_MASTR_UNKNW);
+    err_return_(47);
+    EXPECT_EQ(zoerrno, ZOE_NO_SPACE);
+    err_return_(36);
+    EXPECT_EQ(zoerrno, 10036);
+}
+
+TEST(VornTransport, HostNeedRefreshAnswersOncePerName)
+{
+    EXPECT_EQ(hostNeedRefresh(NULL), 1);
+    EXPECT_EQ(hostNeedRefresh("refresh-once.example"), 1);
+    EXPECT_EQ(hostNeedRefresh("refresh-once.example"), 0);
+}
+
+TEST(VornTransport, ConfigurationComesOnlyFromAnAskedHost)
+{
+    if (!inTestNetwork())
+        return;
+    expectInChild([] {
+        VornFixture f = fixture();
+        f.confText = "ZOR_FROM_MASTER=1\n";
+        VornPeer peer(f);
+        Client client(peer.port(), "ZOR_MASTER_LIST=\"hostA.example.com\"\n");
+        struct zorConfFile request, reply;
+        memset(&request, 0, sizeof(request));
+        memset(&reply, 0, sizeof(reply));
+        mystrncpy(request.confFileName, "zor.conf", sizeof(request.confFileName));
+        ZORHeader hdr;
+        ASSERT_EQ(callVorn_(VORN_GET_CONF, &request, xdr_zorConfFile, &reply, xdr_zorConfFile, NULL, 0, &hdr), 0)
+            << zoerrno;
+        EXPECT_STREQ(reply.confText, "ZOR_FROM_MASTER=1\n");
+        free(reply.confText);
+        free(reply.strings);
+        // The same daemon answering from another socket is not listened to.
+        VornBehaviour other;
+        other.fromOtherAddress = true;
+        peer.behave(VORN_GET_CONF, other);
+        memset(&reply, 0, sizeof(reply));
+        EXPECT_EQ(callVorn_(VORN_GET_CONF, &request, xdr_zorConfFile, &reply, xdr_zorConfFile, NULL, 0, &hdr), -1);
+        EXPECT_EQ(reply.confText, nullptr);
+    });
+}
+
+} // namespace
