@@ -16,6 +16,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -184,7 +185,7 @@ int expandList_(char ***out, int mask, char **names)
 // As expandList_, bounded by how many names the table holds.
 static int expandMask(char ***out, int mask, char **names, int nNames)
 {
-    int bounded = nNames >= 32 ? mask : (int)((unsigned)mask & ((1u << nNames) - 1u));
+    int bounded = nNames <= 0 ? 0 : nNames >= 32 ? mask : (int)((unsigned)mask & ((1u << nNames) - 1u));
     return expandList_(out, bounded, names);
 }
 
@@ -280,13 +281,16 @@ struct clusterInfo *expandSCinfo(struct clusterInfoReply *reply)
             break;
         }
         c->resources = c->hostTypes = c->hostModels = NULL;
-        int nr = w->nRes != 0 ? expandList1_(&c->resources, table->nRes, w->resBitMaps, table->resName)
-                              : expandMask(&c->resources, w->resClass, table->resName, table->nRes);
-        int nt = w->nTypes != 0 ? expandList1_(&c->hostTypes, w->nTypes, w->hostTypeBitMaps, table->hostTypes)
+        // A bit map reaches neither past its own length nor past the names.
+        int nr = w->nRes != 0
+                     ? expandList1_(&c->resources, std::min(table->nRes, w->nRes), w->resBitMaps, table->resName)
+                     : expandMask(&c->resources, w->resClass, table->resName, table->nRes);
+        int nt = w->nTypes != 0 ? expandList1_(&c->hostTypes, std::min(table->nTypes, w->nTypes),
+                                               w->hostTypeBitMaps, table->hostTypes)
                                 : expandMask(&c->hostTypes, w->typeClass, table->hostTypes, table->nTypes);
-        int nm = w->nModels != 0
-                     ? expandList1_(&c->hostModels, w->nModels, w->hostModelBitMaps, table->hostModels)
-                     : expandMask(&c->hostModels, w->modelClass, table->hostModels, table->nModels);
+        int nm = w->nModels != 0 ? expandList1_(&c->hostModels, std::min(table->nModels, w->nModels),
+                                                w->hostModelBitMaps, table->hostModels)
+                                 : expandMask(&c->hostModels, w->modelClass, table->hostModels, table->nModels);
         c->nResources = nr;
         c->nTypes = nt;
         c->nModels = nm;

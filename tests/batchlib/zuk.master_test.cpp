@@ -114,7 +114,7 @@ TEST(ClientCacheFile, NameDigestAndOldFormRemoval)
     Cluster c;
     expectInChild([&] {
         c.start();
-        std::string oldForm = c.tmp.file("." + std::to_string(geteuid()) + ".28695.hostA.example.com.clientCache");
+        std::string oldForm = c.cacheName().substr(0, c.cacheName().size() - c.digest.size() - 1);
         testsupport::writeFile(oldForm, "old");
         char *name = getCacheFileName();
         ASSERT_NE(name, nullptr);
@@ -158,9 +158,8 @@ TEST(ClientCacheFile, WriteThenReadBack)
 
         delCachedFile();
         EXPECT_EQ(checkCachedFileExist(), 0);
+        EXPECT_FALSE(exists(c.cacheName()));
     });
-    struct stat st;
-    EXPECT_NE(stat(c.cacheName().c_str(), &st), 0);
 }
 
 TEST(ClientCacheFile, NewFileHasMode0644AndEmptyNamesWriteNothing)

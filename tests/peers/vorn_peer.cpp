@@ -135,6 +135,9 @@ void hostInfoReply(Wire &w, const VornFixture &f, const std::vector<std::string>
                 e.i32(0);        // dResBitMaps
             e.i32(0);            // no topology
         });
+    }
+    // After the members, the further fields of every host in turn.
+    for (const VornHost *h : hosts) {
         w.i32(h->maxMem);
         for (int i = 0; i < nRInt; i++)
             w.i32(0);
@@ -145,8 +148,12 @@ void hostInfoReply(Wire &w, const VornFixture &f, const std::vector<std::string>
         w.i32(h->numCores);
         w.i32(1);                // threadsPerCore
         w.u32((uint32_t)h->statusTime);
+        // The 64-bit memory words go for hosts that flag them: a reader
+        // reads them only then.
         const int pairs[3][2] = {{h->maxMem, h->maxSwap}, {h->maxSwap, h->maxTmp}, {h->maxTmp, h->nDisks}};
         for (const auto &p : pairs) {
+            if (!(h->flags & 0x40))
+                break;
             w.i32(p[0]);
             w.i32(p[1]);
         }

@@ -253,6 +253,29 @@ TEST(VornTransport, TcpConnectionKeptOnlyOnRequest)
     });
 }
 
+TEST(VornTransport, NoReplyOptionOnlySends)
+{
+    if (!inTestNetwork())
+        return;
+    expectInChild([] {
+        VornPeer peer(fixture());
+        Client client(peer.port());
+        VornBehaviour silent;
+        silent.drop = true;
+        peer.behave(VORN_PING, silent);
+        ZORHeader hdr;
+        memset(&hdr, 0x5a, sizeof(hdr));
+        EXPECT_EQ(callVorn_(VORN_PING, NULL, NULL, NULL, NULL, NULL, VORN_CALL_LOCAL | VORN_CALL_NOREPLY, &hdr), 0);
+        EXPECT_EQ(hdr.opcode, 0x5a5a);   // untouched
+        for (int i = 0; i < 100 && peer.count(VORN_PING) == 0; i++)
+            usleep(10000);
+        EXPECT_EQ(peer.count(VORN_PING), 1);
+        // A ping wants the daemon's answer.
+        peer.behave(VORN_PING, VornBehaviour());
+        EXPECT_EQ(pingVorn("hostA"), 0);
+    });
+}
+
 TEST(VornTransport, StatusTableCoversUnknownStatuses)
 {
     EXPECT_EQ(err_return_(2), -1);
