@@ -198,6 +198,18 @@ int sch_zuk_init(void);
  * by ZOR_VX, an execution cluster, and whether the command runs inside a
  * forwarded job. -1 means the local cluster name is unknown. */
 int isEmbCmdFromYKJob(void);
+
+/* [analytics data service] */
+/* The analytics connection: a channel, -1 none, -2 HTTPS through the
+ * command's own client. */
+extern int kelvaneFd;
+/* 1 when the word is one of the blank-separated words of
+ * ZOR_QUERY_KL_FUNCTIONS (any case). */
+int queryKLcmdValid(const char *word);
+/* Connects to the first reachable server of ZOR_QUERY_KL_SERVERS; each
+ * server tried leaves its host (1025 bytes), port and configured text
+ * (4096 bytes) in the three places. The channel, or -1. */
+int connKL(char *host, int *port, char *url);
 int isServerYaskelm(void);
 int isServerGridExecutionCluster(void);
 const char *isCmdFromYKJob(void);

@@ -169,8 +169,6 @@ bool parseVornBehaviour(const std::string &text, int *code, VornBehaviour *b);
 
 } // namespace peers
 
-#endif
-
 namespace peers {
 // zor.conf lines that send the load-information client to a peer's port
 // with a one-second reply wait.
@@ -179,3 +177,5 @@ inline std::string vornConfLines(int port)
     return "ZOR_VORN_PORT=" + std::to_string(port) + "\nZOR_API_RECVTIMEOUT=1\nZOR_API_CONNTIMEOUT=1\n";
 }
 } // namespace peers
+
+#endif

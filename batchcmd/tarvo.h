@@ -1,0 +1,229 @@
+// The job-status command's shared state and the functions its areas call of
+// each other: the option record, the start-up globals, the column table of
+// the flexible output, the end-of-run helpers and the job-id filter.
+#ifndef TARVO_H
+#define TARVO_H
+
+#include <stdint.h>
+#include <sys/time.h>
+#include <sys/times.h>
+
+#include "zo.h"
+#include "zuk.h"
+
+/* ---- Display flags the report code reads ------------------------------- */
+extern int bShowClusterName;
+extern int bShowData;
+extern int bShowEstResults;
+extern int bShowAffinity;
+extern int bShowAllocFile;
+extern int bShowGPU;
+extern int calledByTarvoFlag;
+extern float cpuFactor;
+extern int idSpecified;
+extern int isServYaskelm;
+extern int time_format_change;
+extern int trackEligiblePendInfo;
+extern int unFormatSig;
+
+/* ---- Option record ------------------------------------------------------ */
+#define TARVO_USAGE_ARGS "-h[elp] [all] [description] [category_name ...] [-option_name ...]"
+
+enum tarvoDisplay {
+    DISP_DEFAULT = 0,
+    DISP_LONG = 1,
+    DISP_WIDE = 2,
+    DISP_SUM = 3,
+    DISP_PSUM = 5,
+};
+
+#define TARVO_HUX_OPTION 4
+#define TARVO_JSON_OPTION 6
+#define TARVO_IGNORE_BAD_JOBID 7
+
+struct tarvoOptions {
+    unsigned int options;
+    char *userName;
+    char *queueName;
+    char *hostName;
+    char *jobName;
+    int displayFormat;
+    char *projectName;
+    char *jobGroupName;
+    char *serviceClassName;
+    char *licenseProjectName;
+    char *appName;
+    char *jobDescription;
+    char *rsvId;
+    char **sourceClusterName;
+    int huxOption;
+    int jsonOption;
+    int ignoreBadJobId;
+    int affOption;
+    char *formatString;
+    int hostfileOption;
+    unsigned int options2;
+    int dataOption;
+    int needEstTime;
+    char *rusageParam;
+    int prioOption;
+    int gpuOption;
+};
+
+extern int noheader;
+extern int peiOption;
+extern int conflict_with_O;
+extern int Wflag;
+extern int uflag;
+extern int reasonLevel;
+extern int debugkl;
+extern int numJids;
+extern int64_t *usrJids;
+
+extern const char *tarvo_help[][4];
+// The version banner, in the wording the configuration asks for.
+const char *versionBanner(void);
+
+void do_options(int argc, char **argv, struct tarvoOptions *opt);
+int isZORAdmin(void);
+int initTrackEligiblePendInfo(void);
+// The value of -N as a CPU factor; ends the process when it is none.
+float resolveCpuFactor(const char *value);
+
+/* ---- Command library: job ids, help, long options ----------------------- */
+int getJobIdIndexList(const char *word, int *jobNumber, struct idxList **list);
+struct idxList *parseJobArrayIndex(const char *word);
+int getSpecJobIds(int argc, char **argv, int64_t **ids, unsigned int *options, char ***clusters);
+int zukPrintCommandHelpMsg(const char *cmd, const char *word, const char *table[][4]);
+int zukCmdHelpTableNullEntry(const char *row[4]);
+int zukCmdCategoryStrCmp(const char *field, const char *word);
+int zukCmdOptionStrCmp(const char *field, const char *word);
+void zukStripAllWhiteSpaces(char **text);
+int handleMultiCharOpt(int *argc, char **argv, char **value, const char *option);
+
+/* ---- Start-up globals ------------------------------------------------------ */
+extern char **orig_argv;
+extern int flag_o_field_norlimits64;
+extern int ignore_formatstring_in_env;
+extern unsigned int queryKLFor;
+#define KL_ENERGY 0x4
+#define KL_VUSKIO 0x8
+extern char kelvaneHost[1025];
+extern int kelvanePort;
+extern char *tmpUrl;
+extern char zorUserName[512];
+extern int64_t *noneVLJobIds;
+extern int64_t *noneVmrJobIds;
+extern struct config_param securetarvoParams[];
+enum { SECURE_JOBINFO_USERS, BLOCK_JOBINFO_TIMEOUT };
+
+/* ---- End of run ------------------------------------------------------------ */
+[[noreturn]] void usage(const char *cmd);
+void sigAlarm(int sig);
+// Arms the record-loop clock; 0 seconds arms nothing.
+void armBlockTimeout(int seconds);
+// True once the clock has expired.
+int blockTimedOut(void);
+// The end of a timed-out loop: message, close, flush, 255.
+[[noreturn]] void endBlockTimeout(void (*closeQuery)(void));
+// The exit code of a path that got nothing from the daemon.
+int noJobExitCode(void);
+// After a successful field-selective query: goes on, runs once more with
+// the older limit fields, or ends for an old master.
+// unsupportedNames gives the names of the chosen columns that need a field
+// at or above the master's highest one (allocated), NULL for none.
+void checkMasterFields(int maxField, const int *fieldIds, int numFields, char *(*unsupportedNames)(int));
+void normalEnd(char **sourceClusterName);
+
+/* ---- Cluster substitution and the job-id filter ------------------------- */
+extern int clusterSpecified;
+struct localIdandCluster {
+    int64_t jobId;
+    int index;
+};
+struct srcIdandCluster {
+    char *clusterName;
+    int64_t jobId;
+    int index;
+};
+extern struct localIdandCluster *localIdandClusterArray;
+extern int numLocalIdandCluster;
+extern struct srcIdandCluster *srcIdandClusterArray;
+extern int numSrcIdandCluster;
+extern int *numJobs;
+extern int foundJids;
+
+void substituteClusterName(char ***sourceClusterName, const char *hostName);
+// One requested-id filter over the record's own and source ids.
+int skip_job_ids(int64_t jobId, int64_t srcJobId, const char *srcCluster, char **sourceClusterName);
+// Drops the lookup tables built from the id tables (they are rebuilt on
+// the next call after the tables changed).
+void resetSkipJobIndex(void);
+
+/* ---- Flexible output: the column table ---------------------------------- */
+#define NUM_REPLY_FIELDS 107
+#define COLUMN_MAX_WIDTH 4096
+#define COLUMN_MAX_NAMES 8
+#define COLUMN_MAX_NAME_LEN 64
+#define NUM_JOB_COLUMNS 115
+
+struct jobInfoEnt;
+struct columnFormat;
+
+struct columnDef {
+    int fieldId;
+    void (*setFields)(int *marks);
+    int (*getValue)(const struct jobInfoEnt *job, char *buf, int size);
+    void (*print)(char *value, struct columnFormat *fmt);
+    int width;
+    const char *names[COLUMN_MAX_NAMES + 1];
+    const char *fixedHeader;
+};
+
+extern struct columnDef column[NUM_JOB_COLUMNS];
+extern hTab _keywordsHT;
+
+int init_flexibleoutput(struct columnDef *table, int rows);
+int _initKeywordsHT(struct columnDef *table, int rows);
+void *_emptyFunc(void *p);
+void *_cmd_malloc(size_t size, const char *caller);
+
+/* ---- The query paths ------------------------------------------------------- */
+struct startupState {
+    struct tarvoOptions *opt;
+    int headExtOption;
+    int showJobGroups;
+    int64_t singleJobId;
+    int blockTimeout;
+    char *brokerClusterName;
+};
+// Start-up up to the choice of a query path; every failure ends the process.
+void startUp(int argc, char **argv, struct startupState *st);
+// Takes the query path chosen by the options and returns the exit status.
+int runQueryPath(int argc, char **argv, struct startupState *st);
+
+/* ---- Timed calls ----------------------------------------------------------- */
+// A call of level L is measured when the clock rate is known and the timing
+// level exceeds L or profiling is on for L; it is then logged, profiled or
+// both. Nothing else changes.
+struct callTiming {
+    int profiling;
+    struct timeval real;
+    struct tms proc;
+};
+int timingBegin(int level, int *site, struct callTiming *t);
+void timingEnd(int level, int *site, const char *name, const struct callTiming *t);
+
+template <typename F> void timedCall(int level, const char *name, F call)
+{
+    static int site;
+    struct callTiming t;
+    if (!timingBegin(level, &site, &t)) {
+        call();
+        return;
+    }
+    call();
+    timingEnd(level, &site, name, &t);
+}
+
+#endif

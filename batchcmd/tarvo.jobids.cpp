@@ -1,0 +1,293 @@
+// Job-id words of the command line: 1234, 1234[1-10:2,15], 1234@cluster,
+// turned into 64-bit ids (index in the high word) with their cluster names,
+// each id once; a bad word ends the command with its message.
+#include "tarvo.h"
+
+#include <limits.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "lib.misc.h"
+#include "lib.table.h"
+
+#define JOBIDS_STEP 100
+#define MAX_JOBID_WORD 512
+#define MAX_JOBNUM_TEXT 15
+#define MAX_CLUSTER_TEXT 39
+
+int idSpecified = 0;
+
+// Asks the master for the elements of an array when a word leaves its
+// range open; NULL while the job query cannot be asked.
+int (*jobArrayElementsHook)(int jobNumber, int64_t **ids, int *count) = NULL;
+
+static int64_t makeJobId(int jobNumber, int index)
+{
+    return (int64_t)(((uint64_t)(uint32_t)index << 32) | (uint32_t)jobNumber);
+}
+
+struct idxList *parseJobArrayIndex(const char *word)
+{
+    const char *open = strchr(word, '[');
+    if (open == NULL)
+        return NULL;
+    struct idxList *list = NULL;
+    int limit = INT_MAX;
+    idxerrno = 0;
+    yybuff = open;
+    if (idxparse(&list, &limit) != 0 || list == NULL) {
+        int noMem = idxerrno == 2;
+        freeIdxList(list);
+        if (noMem)
+            fprintf(stderr, "%s: %s() failed.", "parseJobArrayIndex", "malloc");
+        else
+            fprintf(stderr, "%s: Bad job array index list.\n", word);
+        return NULL;
+    }
+    for (struct idxList *r = list; r != NULL; r = r->next) {
+        if (r->start > r->end)
+            fprintf(stderr, "%d-%d: %s.\n", r->start, r->end, "Job Array index invalid range");
+        else if (r->start < 1)
+            fprintf(stderr, "%d: %s.\n", r->start, "Job Array index out of valid range");
+        else if (r->end < 1)
+            fprintf(stderr, "%d: %s.\n", r->end, "Job Array index out of valid range");
+        else if (r->step < 1)
+            fprintf(stderr, "%d: %s.\n", r->step, "Job Array index step out of valid range");
+        else
+            continue;
+        freeIdxList(list);
+        return NULL;
+    }
+    return list;
+}
+
+int getJobIdIndexList(const char *word, int *jobNumber, struct idxList **list)
+{
+    *list = NULL;
+    size_t len = strlen(word);
+    const char *open = strchr(word, '[');
+    if (len > MAX_JOBID_WORD || (open == NULL && len > MAX_JOBNUM_TEXT)) {
+        fprintf(stderr, "%s: Illegal job ID.\n", word);
+        return -1;
+    }
+    if (open == NULL) {
+        if (!isint_(word) || atol(word) < 0) {
+            fprintf(stderr, "%s: Illegal job ID.\n", word);
+            return -1;
+        }
+        *jobNumber = atoi(word);
+        return 0;
+    }
+    char number[MAX_JOBID_WORD + 1];
+    size_t n = (size_t)(open - word);
+    if (n > MAX_JOBNUM_TEXT) {
+        fprintf(stderr, "Job Id (%s) is too long.\n", word);
+        return -1;
+    }
+    memcpy(number, word, n);
+    number[n] = '\0';
+    if (!isint_(number)) {
+        fprintf(stderr, "%s: Illegal job ID.\n", word);
+        return -1;
+    }
+    if (atol(number) < 1) {
+        fprintf(stderr, "%s: Job ID out of valid range.\n", word);
+        return -1;
+    }
+    *jobNumber = atoi(number);
+    *list = parseJobArrayIndex(word);
+    return *list != NULL ? 0 : -1;
+}
+
+[[noreturn]] static void failedCall(const char *call)
+{
+    fprintf(stderr, "%s: %s() failed.", "getSpecJobIds", call);
+    exit(-1);
+}
+
+static int64_t *jobIds = NULL;
+
+struct idCollector {
+    int64_t *ids;
+    char **clusters;
+    int count;
+    int room;
+    int wantClusters;
+    hTab seen;
+};
+
+// Appends the id unless the same id (and cluster) is held already.
+static void keepId(struct idCollector *c, int jobNumber, int index, const char *cluster)
+{
+    char key[64 + MAX_JOBID_WORD];
+    if (c->wantClusters)
+        snprintf(key, sizeof(key), "%x %x %s", (unsigned)jobNumber, (unsigned)index, cluster);
+    else
+        snprintf(key, sizeof(key), "%x %x", (unsigned)jobNumber, (unsigned)index);
+    int isNew = 0;
+    h_addEnt_(&c->seen, key, &isNew);
+    if (!isNew)
+        return;
+    if (c->count == c->room) {
+        int room = c->room + JOBIDS_STEP;
+        int64_t *ids = (int64_t *)realloc(c->ids, (size_t)room * sizeof(*ids));
+        if (ids == NULL)
+            failedCall("realloc");
+        c->ids = ids;
+        memset(ids + c->room, 0, JOBIDS_STEP * sizeof(*ids));
+        if (c->wantClusters) {
+            // One more slot keeps the list NULL-ended.
+            char **cl = (char **)realloc(c->clusters, (size_t)(room + 1) * sizeof(*cl));
+            if (cl == NULL)
+                failedCall("realloc");
+            c->clusters = cl;
+            memset(cl + c->room, 0, (JOBIDS_STEP + 1) * sizeof(*cl));
+        }
+        c->room = room;
+    }
+    c->ids[c->count] = index == 0 ? (int64_t)jobNumber : makeJobId(jobNumber, index);
+    if (c->wantClusters) {
+        c->clusters[c->count] = putstr_(cluster);
+        if (c->clusters[c->count] == NULL)
+            failedCall("putstr_");
+    }
+    c->count++;
+}
+
+static void dropIds(struct idCollector *c)
+{
+    if (c->clusters != NULL)
+        for (int i = 0; i < c->count; i++)
+            free(c->clusters[i]);
+    free(c->clusters);
+    free(c->ids);
+    c->ids = NULL;
+    c->clusters = NULL;
+    c->count = 0;
+}
+
+static void expandWord(struct idCollector *c, int jobNumber, struct idxList *list,
+                       const char *cluster)
+{
+    int64_t *listed = NULL;
+    int numListed = 0;
+    int asked = 0;
+    for (struct idxList *r = list; r != NULL && !asked; r = r->next)
+        asked = r->end == INT_MAX;
+    int highest = INT_MAX;
+    hTab listedTab;
+    h_initTab_(&listedTab, 0);
+    if (asked) {
+        if (jobArrayElementsHook == NULL ||
+            jobArrayElementsHook(jobNumber, &listed, &numListed) < 0) {
+            fprintf(stderr, "%s. \n", "Job Array index out of valid range");
+            exit(-1);
+        }
+        highest = 0;
+        for (int i = 0; i < numListed; i++) {
+            if ((int)(uint32_t)listed[i] != jobNumber)
+                continue;
+            int idx = (int)((uint64_t)listed[i] >> 32) & 0x7fffffff;
+            int isNew = 0;
+            h_addEntByNumber(&listedTab, (uint64_t)idx, &isNew);
+            if (idx > highest)
+                highest = idx;
+        }
+    }
+    int hits = 0;
+    for (struct idxList *r = list; r != NULL; r = r->next) {
+        int end = r->end == INT_MAX ? highest : r->end;
+        for (int64_t idx = r->start; idx <= end; idx += r->step) {
+            if (asked && h_getEntByNumber(&listedTab, (uint64_t)idx) == NULL)
+                continue;
+            hits++;
+            keepId(c, jobNumber, (int)idx, cluster);
+        }
+    }
+    h_freeTab_(&listedTab, HTAB_KEEP_DATA);
+    free(listed);
+    if (asked && hits == 0) {
+        fprintf(stderr, "%s. \n", "Job Array index out of valid range");
+        exit(-1);
+    }
+}
+
+int getSpecJobIds(int argc, char **argv, int64_t **ids, unsigned int *options, char ***clusters)
+{
+    free(jobIds);
+    jobIds = NULL;
+    *ids = NULL;
+    if (clusters != NULL)
+        *clusters = NULL;
+    const char *local = zo_getclustername();
+    char defaultCluster[ZO_CLUSTER_NAME_LEN + 1] = "";
+    if (isEmbCmdFromYKJob() == 1 && isCmdFromYKJob() != NULL)
+        local = isCmdFromYKJob();
+    if (local != NULL)
+        snprintf(defaultCluster, sizeof(defaultCluster), "%s", local);
+    if (optind >= argc)
+        return 0;
+
+    struct idCollector c = {};
+    c.wantClusters = clusters != NULL;
+    c.room = JOBIDS_STEP;
+    c.ids = (int64_t *)calloc(JOBIDS_STEP, sizeof(int64_t));
+    if (c.ids == NULL) {
+        perror("calloc");
+        exit(-1);
+    }
+    if (c.wantClusters && (c.clusters = (char **)calloc(JOBIDS_STEP + 1, sizeof(char *))) == NULL) {
+        perror("calloc");
+        exit(-1);
+    }
+    h_initTab_(&c.seen, JOBIDS_STEP);
+
+    for (; optind < argc; optind++) {
+        char word[MAX_JOBID_WORD + 2];
+        const char *arg = argv[optind];
+        snprintf(word, sizeof(word), "%s", arg);
+        const char *cluster = defaultCluster;
+        char *at = c.wantClusters ? strchr(word, '@') : NULL;
+        if (at != NULL) {
+            *at = '\0';
+            if (at[1] != '\0')
+                cluster = at + 1;
+        }
+        if (c.wantClusters && strlen(cluster) > MAX_CLUSTER_TEXT) {
+            fprintf(stderr,
+                    "The cluster name %s is too long. The length should not exceed %d characters.\n",
+                    cluster, MAX_CLUSTER_TEXT);
+            exit(-1);
+        }
+        // A word too long for the buffer is refused by the parser whole.
+        int jobNumber = 0;
+        struct idxList *list = NULL;
+        if (getJobIdIndexList(strlen(arg) > MAX_JOBID_WORD ? arg : word, &jobNumber, &list) < 0)
+            exit(-1);
+        if (jobNumber == 0) {
+            idSpecified = 1;
+            freeIdxList(list);
+            if (at != NULL) {
+                fprintf(stderr, "%s: the cluster name is not supported for job ID equal to 0.\n", arg);
+                exit(-1);
+            }
+            if (options != NULL)
+                *options = 0x10;
+            dropIds(&c);
+            h_freeTab_(&c.seen, HTAB_KEEP_DATA);
+            return 0;
+        }
+        if (list == NULL)
+            keepId(&c, jobNumber, 0, cluster);
+        else
+            expandWord(&c, jobNumber, list, cluster);
+        freeIdxList(list);
+    }
+    h_freeTab_(&c.seen, HTAB_KEEP_DATA);
+    jobIds = c.ids;
+    *ids = c.ids;
+    if (clusters != NULL)
+        *clusters = c.clusters;
+    return c.count;
+}

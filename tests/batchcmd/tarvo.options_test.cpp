@@ -1,0 +1,210 @@
+// Option parsing in a child process each (it sets process-wide state and
+// ends the process on errors): option words, values, job ids, the default
+// user and state, the -N factor, and the requirements of some options.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "lib.id.h"
+#include "tarvo.h"
+#include "tarvo_support.h"
+#include "test_support.h"
+
+namespace {
+
+// Parses the words (the command name first) into a fresh record.
+struct Parsed {
+    std::vector<std::string> store;
+    std::vector<char *> argv;
+    struct tarvoOptions opt = {};
+    explicit Parsed(std::vector<std::string> words)
+    {
+        store.push_back("tarvo");
+        for (auto &w : words)
+            store.push_back(w);
+        for (auto &s : store)
+            argv.push_back(s.data());
+        argv.push_back(nullptr);
+        do_options((int)store.size(), argv.data(), &opt);
+    }
+};
+
+std::string str(const char *s)
+{
+    return s != nullptr ? s : "(null)";
+}
+
+TEST(TarvoOptions, OptionWords)
+{
+    struct Case {
+        std::vector<std::string> words;
+        unsigned int options;
+        unsigned int options2;
+        int display;
+    } cases[] = {
+        {{}, 0x600010, 0, DISP_DEFAULT},
+        {{"-a"}, 0x600001, 0, DISP_DEFAULT},
+        {{"-l"}, 0x400010 | 0x800000, 0, DISP_LONG},
+        {{"-UF", "-UF"}, 0x400010 | 0x800000, 0, DISP_LONG},
+        {{"-X"}, 0x400010, 0, DISP_DEFAULT},
+        {{"-A"}, 0x601810, 0, DISP_DEFAULT},
+        {{"-k8s"}, 0x600210, 0x10000, DISP_DEFAULT},
+        {{"-env"}, 0x600000, 0x40000, DISP_DEFAULT},
+        {{"-script"}, 0x600000, 0x20000, DISP_DEFAULT},
+        {{"-psum"}, 0x600004, 0x40, DISP_PSUM},
+        {{"-sum"}, 0x600010, 0, DISP_SUM},
+        {{"-w"}, 0x600010, 0, DISP_WIDE},
+        {{"-json", "-hms", "-prio"}, 0x600010, 0x100 | 0x400 | 0x800, DISP_DEFAULT},
+        {{"-prio", "-aps"}, 0x1600010, 0, DISP_DEFAULT},
+        {{"-plan"}, 0x600000, 0x1000, DISP_DEFAULT},
+        {{"-ignorebadjobid"}, 0x600010, 0x200, DISP_DEFAULT},
+        {{"-WL", "-fwd"}, 0x4640000, 0, DISP_DEFAULT},
+        {{"-r", "-s", "-x", "-R", "-d"}, 0x61084a, 0, DISP_DEFAULT},
+        {{"-p"}, 0x600004, 0, DISP_DEFAULT},
+        {{"-vl", "-mr"}, 0x20600010, 0x1, DISP_DEFAULT},
+    };
+    for (const Case &c : cases) {
+        std::string what;
+        for (auto &w : c.words)
+            what += w + " ";
+        SCOPED_TRACE(what);
+        testsupport::expectInChild([&] {
+            tarvotest::Li li;
+            Parsed p(c.words);
+            EXPECT_EQ(p.opt.options, c.options) << std::hex << p.opt.options;
+            EXPECT_EQ(p.opt.options2, c.options2) << std::hex << p.opt.options2;
+            EXPECT_EQ(p.opt.displayFormat, c.display);
+        });
+    }
+}
+
+TEST(TarvoOptions, ValuesAndRepeats)
+{
+    testsupport::expectInChild([] {
+        tarvotest::Li li;
+        Parsed p({"-slanight", "-Jdfoo", "-apps", "-g", "g1", "-g", "g2", "-rusagemem", "-o", "jobid"});
+        EXPECT_EQ(str(p.opt.serviceClassName), "night");
+        EXPECT_EQ(str(p.opt.jobDescription), "foo");
+        EXPECT_EQ(str(p.opt.jobName), "(null)");
+        EXPECT_EQ(str(p.opt.appName), "s");
+        EXPECT_EQ(str(p.opt.jobGroupName), "g2");
+        EXPECT_EQ(str(p.opt.rusageParam), "mem");
+        EXPECT_EQ(p.opt.options2 & 0x80, 0x80u);
+        EXPECT_EQ(str(p.opt.formatString), "jobid");
+        EXPECT_EQ(p.opt.needEstTime, 1);
+    });
+    // The long options go in their fixed order, whatever the command line's.
+    testsupport::expectInChild([] {
+        tarvotest::Li li;
+        Parsed p({"-p3", "-p1"});
+        EXPECT_EQ(reasonLevel, 3);
+        EXPECT_EQ(p.opt.options & 0x4, 0x4u);
+    });
+    testsupport::expectInChild([] {
+        tarvotest::Li li;
+        Parsed p({"-p1", "-p3"});
+        EXPECT_EQ(reasonLevel, 3);
+    });
+}
+
+TEST(TarvoOptions, JobIdsAndTheDefaultUser)
+{
+    testsupport::expectInChild([] {
+        tarvotest::Li li;
+        // A long option may stand after the job ids.
+        Parsed p({"-u", "ann", "12", "13[2]", "-noheader"});
+        EXPECT_EQ(str(p.opt.userName), "all");
+        EXPECT_EQ(p.opt.options & 0x1, 0x1u);
+        EXPECT_EQ(noheader, 1);
+        ASSERT_EQ(numJids, 2);
+        EXPECT_EQ(usrJids[0], 12);
+        EXPECT_EQ(usrJids[1], (int64_t)((2ULL << 32) | 13));
+        ASSERT_NE(p.opt.sourceClusterName, nullptr);
+        EXPECT_EQ(str(p.opt.sourceClusterName[0]), "cluster1");
+        EXPECT_EQ(p.opt.sourceClusterName[2], nullptr);
+    });
+    testsupport::expectInChild([] {
+        tarvotest::Li li;
+        Parsed p({"-u", "ann"});
+        EXPECT_EQ(str(p.opt.userName), "ann");
+        EXPECT_EQ(uflag, 1);
+    });
+    // -W asks for every user when root or an administrator runs it.
+    for (bool admin : {false, true}) {
+        testsupport::expectInChild([&] {
+            char user[512];
+            ASSERT_EQ(getZORUser_(user, sizeof(user)), 0);
+            tarvotest::Li li(tarvotest::fixture({"somebodyelse", admin ? user : "nobody2"}));
+            EXPECT_EQ(isZORAdmin(), admin ? 1 : 0);
+            Parsed p({"-W"});
+            EXPECT_EQ(str(p.opt.userName), getuid() == 0 || admin ? "all" : "(null)");
+        });
+    }
+}
+
+TEST(TarvoOptions, CpuFactorOfMinusN)
+{
+    // hostModelA is a model (1.5), localhost a host of model X86_64 (2.5);
+    // other names are neither.
+    struct Case {
+        const char *value;
+        int hostCopies;
+        float factor;       // -1: the command stops
+        const char *message;
+    } cases[] = {
+        {"hostModelA", 1, 1.5f, ""},
+        {"localhost", 1, 2.5f, ""},
+        {"2.5", 1, 2.5f, ""},
+        {"0", 1, -1, "<0> is neither a host model, nor a host name, nor a CPU factor\n"},
+        {"-1", 1, -1, "<-1> is neither a host model, nor a host name, nor a CPU factor\n"},
+        {"abc", 1, -1, "<abc> is neither a host model, nor a host name, nor a CPU factor\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.value) + " x" + std::to_string(c.hostCopies));
+        auto run = [&] {
+            tarvotest::Li li(tarvotest::fixture({}, c.hostCopies));
+            if (strcmp(c.value, "hostModelA") != 0)
+                tarvotest::refuseModels(li.peer);
+            Parsed p({"-N", "first", "-N", c.value});
+            EXPECT_FLOAT_EQ(cpuFactor, c.factor);
+            EXPECT_EQ(p.opt.options & 0x200002, 0x2u);
+        };
+        if (c.factor < 0) {
+            std::string out, err;
+            EXPECT_EQ(tarvotest::exitOf(run, &out, &err), 255);
+            EXPECT_EQ(err, c.message);
+        } else {
+            testsupport::expectInChild(run);
+        }
+    }
+}
+
+TEST(TarvoOptions, RefusedByRequirement)
+{
+    struct Case {
+        std::vector<std::string> words;
+        const char *message;
+    } cases[] = {
+        {{"-pei"}, "tarvo: You must define TRACK_ELIGIBLE_PENDINFO=Y in zuk.params to use this option.\n"},
+        {{"-pe"}, "tarvo: You must define TRACK_ELIGIBLE_PENDINFO=Y in zuk.params to use this option.\n"},
+        {{"-cname"}, "The -cname option is only supported on ZOR/VX submission clusters.\n"},
+        {{"-V"}, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.words[0]);
+        testsupport::expectInChild([&] {
+            if (c.message == nullptr) {
+                EXPECT_EXIT(Parsed p(c.words), testing::ExitedWithCode(0), "binary type");
+                return;
+            }
+            EXPECT_EXIT(Parsed p(c.words), testing::ExitedWithCode(255), "^" + std::string(c.message) + "$");
+        });
+    }
+}
+
+}  // namespace

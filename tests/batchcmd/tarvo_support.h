@@ -1,0 +1,85 @@
+// What the command's tests share: the load-information daemon peer as they
+// use it (cluster1 with its master, a few more cluster names, a host model
+// with a factor, a host), the configuration that leads the client there,
+// and a child whose exit code and output are caught.
+#ifndef TARVO_SUPPORT_H
+#define TARVO_SUPPORT_H
+
+#include <stdio.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "peers/vorn_client.h"
+#include "peers/vorn_peer.h"
+#include "test_support.h"
+
+namespace tarvotest {
+
+// hostCopies: how often the one resolvable host, localhost (model X86_64,
+// factor 2.5), is listed.
+inline peers::VornFixture fixture(const std::vector<std::string> &admins = {}, int hostCopies = 1)
+{
+    peers::VornFixture f;
+    f.clusterName = "cluster1";
+    f.masterName = "localhost";
+    f.clusters = {"cluster1", "cA", "cB", "cR"};
+    f.models = {"X86_64", "hostModelA"};
+    f.factors = {2.5f, 1.5f};
+    f.modelFactors = {{"hostModelA", 1.5f}};
+    peers::VornHost local;
+    local.name = "localhost";
+    f.hosts.assign((size_t)hostCopies, local);
+    peers::VornCluster c;
+    c.name = "cluster1";
+    c.master = "localhost";
+    c.admins = admins;
+    for (size_t i = 0; i < admins.size(); i++)
+        c.adminIds.push_back(500 + (int)i);
+    f.clusterInfos = {c};
+    return f;
+}
+
+// Unknown host models: the daemon answers "bad model" (status 12).
+inline void refuseModels(peers::VornPeer &peer)
+{
+    peers::VornBehaviour b;
+    b.status = 12;
+    peer.behave(7, b);
+}
+
+// A peer and the configuration that points this process at it.
+struct Li {
+    peers::VornPeer peer;
+    peers::VornClient client;
+    explicit Li(const peers::VornFixture &f = fixture()) : peer(f), client(peer.port()) {}
+};
+
+// Runs fn in a child with stdout and stderr in files: the exit code (-1
+// when fn returned) and what it wrote. A peer that fn needs is made inside
+// fn, so that its thread lives in the process that ends.
+inline int exitOf(const std::function<void()> &fn, std::string *out, std::string *err)
+{
+    testsupport::TempDir dir;
+    fflush(stdout);
+    fflush(stderr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (!freopen(dir.file("out").c_str(), "w", stdout) || !freopen(dir.file("err").c_str(), "w", stderr))
+            _exit(201);
+        fn();
+        _exit(200);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    *out = testsupport::readFile(dir.file("out"));
+    *err = testsupport::readFile(dir.file("err"));
+    return WIFEXITED(status) && WEXITSTATUS(status) != 200 ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace tarvotest
+
+#endif
