@@ -246,13 +246,14 @@ TEST(JobQueryOpen, ClusterAsHostAsksThatClusterWithAnEmptyHost)
     Conf c(conf(peer));
     peer.push(codeAnswer(1));
     expectInChild([&] {
-        // That cluster's master is the peer; the local master is unknown.
+        // That cluster's master is the peer, by another name than the local
+        // master, which answers the cluster question.
         peers::VornFixture fixture;
-        fixture.masterName = "no-such-host.invalid";
-        fixture.clusters = {"clusterB"};
+        fixture.masterName = "127.0.0.1";
+        fixture.clusters = {"clusterA", "clusterB"};   // the local cluster first
         peers::VornCluster record;
         record.name = "clusterB";
-        record.master = "127.0.0.1";
+        record.master = "localhost";
         record.status = 1;
         fixture.clusterInfos = {record};
         c.start(&fixture);
