@@ -157,6 +157,10 @@ int getEData(struct lenData *out, char **argv, const char *zorUser, int,
     const char *fmt = failedNameZoFmt;
     uid_t uid;
 
+    if (argv == NULL || argv[0] == NULL) {
+        zoerrno = ZOE_BAD_ARGS;
+        return -1;
+    }
     if (getOSUid_(zorUser, &uid) < 0) {
         if (authTrace())
             zo_syslog(LOG_DEBUG, fmt, fname, "getOSUid_", zorUser != NULL ? zorUser : "");
@@ -412,7 +416,7 @@ int runOstrik_(const char *option, int jobId, struct lenData *data, const char *
         sigaction(SIGPIPE, &ignore, &old);
         int cc = b_write_fix(p[1], data->data, dataLen);
         sigaction(SIGPIPE, &old, NULL);
-        if (cc != dataLen && strcmp(option, "-p") != 0)
+        if (cc != dataLen && (option == NULL || strcmp(option, "-p") != 0))
             zo_syslog(LOG_ERR, "%s: %s(%d) failed, %m.", fname, "b_write_fix", dataLen);
     }
     close(p[1]);

@@ -192,6 +192,8 @@ TEST(ProgramRunner, ExecutionEnvironmentProgramReadsTheJobData)
         struct lenData none = {0, NULL};
         ASSERT_EQ(runOstrik_("-p", 12, &none, NULL), 0);
         EXPECT_EQ(readFile(seen), "0\nroot []\n");
+        ASSERT_EQ(runOstrik_(NULL, 12, &job, NULL), 0);
+        EXPECT_EQ(readFile(seen), "0\nroot []\njob data");
 
         zoerrno = 0;
         EXPECT_EQ(runOstrik_("-r", 12, &job, "/nonexistent"), -1);
