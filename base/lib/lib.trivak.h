@@ -1,5 +1,6 @@
 // Authentication of requests: what goes into the authentication block that
-// follows every request header, chosen by ZOR_AUTH.
+// follows every request header, chosen by ZOR_AUTH, and the server-side
+// check of received blocks through the external authentication program.
 #ifndef LIB_TRIVAK_H
 #define LIB_TRIVAK_H
 
@@ -18,7 +19,17 @@ struct authAuxInfo {
     const char *clusterName;
 };
 
+struct sockaddr;
+
 const char *getZORAuthKind(void);
 int getAuth_(zorAuth *auth, const char *host, struct authAuxInfo *aux);
+int getTrivak(zorAuth *auth, const char *host, struct authAuxInfo *aux);
+int verifyTrivak_(zorAuth *auth, const struct sockaddr *from, struct authAuxInfo *aux);
+int createPipes(char **argv, int *writeFd, int *readFd, struct authAuxInfo *aux);
+int areValidPipes(int writeFd, int readFd);
+const char *getZORAdmin(void);
+void ChangeSpace2Escape(char *text);
+void ChangeEscape2Space(char *text);
+void setTrivakEnvVars(struct authAuxInfo *aux);
 
 #endif

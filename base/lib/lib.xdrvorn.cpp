@@ -10,6 +10,7 @@
 
 #include "lib.id.h"
 #include "lib.misc.h"
+#include "lib.trivak.h"
 
 int sharedResConfigured_ = 0;
 
@@ -2139,6 +2140,57 @@ bool_t xdr_zorLiveConf(XDR *xdrs, struct zorLiveConf *req, ZORHeader *hdr)
     return xdr_int(xdrs, &req->objectType) && xdr_int(xdrs, &req->operation) &&
            xdr_var_string(xdrs, &req->objectName) &&
            xdrPairs(xdrs, &req->numPairs, &req->keys, &req->values);
+}
+
+static zorAuth liveConfPeer;
+
+static void releaseCredential(zorAuth *auth)
+{
+    if (auth->kind == ZOR_AUTH_KIND_CRED || auth->kind == ZOR_AUTH_KIND_EAUTH ||
+        auth->kind == ZOR_AUTH_KIND_INTERNAL) {
+        free(auth->k.trivak.data);
+        auth->k.trivak.data = NULL;
+        auth->k.trivak.len = 0;
+    }
+}
+
+zorAuth *zorLiveConfPeerAuth_(void)
+{
+    return &liveConfPeer;
+}
+
+bool_t xdr_zorLiveConf_auth(XDR *xdrs, struct zorLiveConf *req, ZORHeader *hdr)
+{
+    const char *host = zo_getmyhostname2();
+    if (host == NULL)
+        return FALSE;
+    struct authAuxInfo aux = {};
+    aux.client = "user";
+    aux.server = "vorn";
+    zorAuth auth = {};
+    int built = getAuth_(&auth, host, &aux);
+
+    if (xdrs->x_op == XDR_FREE) {
+        releaseCredential(&auth);
+        releaseCredential(&liveConfPeer);
+        return xdr_zorLiveConf(xdrs, req, hdr);
+    }
+    if (xdrs->x_op == XDR_ENCODE) {
+        // A block without its credential would only be refused by the peer.
+        bool_t ok = built == 0 && xdr_zorAuth(xdrs, &auth, hdr);
+        releaseCredential(&auth);
+        return ok && xdr_zorLiveConf(xdrs, req, hdr);
+    }
+    // The peer's block is read over the local one.
+    releaseCredential(&auth);
+    releaseCredential(&liveConfPeer);
+    memset(&auth, 0, sizeof(auth));
+    if (!xdr_zorAuth(xdrs, &auth, hdr)) {
+        releaseCredential(&auth);
+        return FALSE;
+    }
+    liveConfPeer = auth;
+    return xdr_zorLiveConf(xdrs, req, hdr);
 }
 
 bool_t xdr_liveHostReplay(XDR *xdrs, struct liveHostReplay *reply, ZORHeader *hdr)

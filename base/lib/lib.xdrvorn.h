@@ -111,6 +111,11 @@ bool_t xdr_userPasswdWithAuth(XDR *xdrs, struct userPasswdWithAuth *pw, ZORHeade
 bool_t xdr_voqActivate(XDR *xdrs, struct voqActivate *req, ZORHeader *hdr);
 bool_t xdr_voqVarskEnv(XDR *xdrs, struct voqVarskEnv *req, ZORHeader *hdr);
 bool_t xdr_zorLiveConf(XDR *xdrs, struct zorLiveConf *req, ZORHeader *hdr);
+// A live-configuration request behind an authentication block of the local
+// host; the block a decode read is the receiver's through
+// zorLiveConfPeerAuth_ until the next decode or the free direction.
+bool_t xdr_zorLiveConf_auth(XDR *xdrs, struct zorLiveConf *req, ZORHeader *hdr);
+zorAuth *zorLiveConfPeerAuth_(void);
 bool_t xdr_liveHostReplay(XDR *xdrs, struct liveHostReplay *reply, ZORHeader *hdr);
 
 #endif

@@ -466,7 +466,7 @@ TEST(AuthBlocks, KindFromTheAuthenticationSetting)
         int result;
     } cases[] = {
         {NULL, 0, 0},      {"ident", 1, 0}, {"Ident", 0, 0}, {"NONE", 5, 0},
-        {"trivak", 3, -1},   // the external program is not run: no credential
+        {"trivak", 3, -1},   // no program in the server directory: no credential
         {"Trivak", 0, 0},
     };
     for (auto &c : cases) {

@@ -7,6 +7,7 @@
 #include <string.h>
 #include <unistd.h>
 #include <sys/wait.h>
+#include <sys/stat.h>
 #include <arpa/inet.h>
 
 #include <functional>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "lib.id.h"
+#include "lib.param.h"
 #include "lib.xdrvorn.h"
 #include "test_support.h"
 
@@ -1057,6 +1059,51 @@ TEST(XdrVorn, ConfigurationText)
         bool_t ok = xdr_zorConfFile(x, &r, &v34);
         release(xdr_zorConfFile, (void *)&r, &v34);
         return ok;
+    });
+}
+
+TEST(XdrVorn, LiveConfigurationBehindAnAuthenticationBlock)
+{
+    testsupport::TempDir dir;
+    std::string prog = dir.write("trivak", "#!/bin/sh\nprintf tok\n");
+    chmod(prog.c_str(), 0755);
+    testsupport::expectInChild([&] {
+        genParams_[GP_ZOR_SERVERDIR].paramValue = strdup(dir.path().c_str());
+        genParams_[GP_ZOR_AUTH].paramValue = strdup("trivak");
+        char user[ZO_USER_NAME_LEN];
+        ASSERT_EQ(getZORUser_(user, sizeof(user)), 0);
+        ZORHeader h = header(34);
+        struct zorLiveConf live = {1, 2, (char *)"queue", 0, nullptr, nullptr};
+        std::string hex = encoded([&](XDR *x) { return xdr_zorLiveConf_auth(x, &live, &h); });
+        EXPECT_EQ(hex, pyHex("i(" + std::to_string(getuid()) + ", " + std::to_string(getgid()) +
+                             ") + s('" + user + "') + i(3, 3) + s('tok') + i(2) + i(1, 2) + s('queue') + i(0)"));
+
+        // Each decode hands the receiver the peer's block; the one before
+        // and the local block's credential are released.
+        for (int round = 0; round < 2; round++) {
+            struct zorLiveConf back = {};
+            ASSERT_TRUE(decoded(hex, [&](XDR *x) { return xdr_zorLiveConf_auth(x, &back, &h); }));
+            zorAuth *peer = zorLiveConfPeerAuth_();
+            EXPECT_EQ(peer->kind, 3);
+            ASSERT_EQ(peer->k.trivak.len, 3);
+            EXPECT_EQ(std::string(peer->k.trivak.data, 3), "tok");
+            EXPECT_STREQ(back.objectName, "queue");
+            if (round == 1)
+                release(xdr_zorLiveConf_auth, &back, &h);
+            else
+                release(xdr_zorLiveConf, &back, &h);
+        }
+        EXPECT_EQ(zorLiveConfPeerAuth_()->k.trivak.data, nullptr);
+        refusesEveryPrefix(hex, [&](XDR *x) {
+            struct zorLiveConf r = {};
+            bool_t ok = xdr_zorLiveConf_auth(x, &r, &h);
+            release(xdr_zorLiveConf_auth, &r, &h);
+            return ok;
+        });
+
+        // Without a credential there is nothing to send.
+        chmod(prog.c_str(), 0644);
+        EXPECT_EQ(encoded([&](XDR *x) { return xdr_zorLiveConf_auth(x, &live, &h); }), "FAIL");
     });
 }
 
