@@ -10,10 +10,10 @@
 #include <string>
 
 #include "zo.h"
-#include "doubles/doubles.h"
 #include "lib.param.h"
 #include "lib.trivak.h"
 #include "lib.xdr.h"
+#include "peers/vorn_client.h"
 #include "test_support.h"
 
 using testsupport::expectInChild;
@@ -242,30 +242,36 @@ TEST(Authentication, ExchangeVariablesAndEscapes)
 
 TEST(Authentication, AdministratorWithAnAccountRunsTheVerifier)
 {
+    // The cluster record of the load-information daemon names the manager
+    // and the administrators; the first of them with an account runs the
+    // verifier, and the answer is kept for the process.
+    auto cluster = [](const std::string &manager, std::vector<std::string> admins, std::vector<int> ids) {
+        peers::VornFixture f;
+        f.masterName = "localhost";
+        f.clusterName = "cluster1";
+        peers::VornCluster c;
+        c.name = "cluster1";
+        c.master = "localhost";
+        c.manager = manager;
+        c.admins = admins;
+        c.adminIds = ids;
+        f.clusterInfos = {c};
+        return f;
+    };
     expectInChild([&] {
-        char *admins[2] = {(char *)"no-such-admin-x", (char *)"nobody"};
-        int ids[2] = {9999, 65534};
-        struct clusterInfo ci;
-        memset(&ci, 0, sizeof ci);
-        strcpy(ci.managerName, "root");
-        ci.nAdmins = 2;
-        ci.adminIds = ids;
-        ci.admins = admins;
-        double_clusterName = "cluster1";
-        double_clusterInfo = &ci;
-        ASSERT_NE(getZORAdmin(), nullptr);
+        peers::VornPeer peer(cluster("root", {"no-such-admin-x", "nobody"}, {9999, 65534}));
+        ASSERT_TRUE(peer.ok());
+        peers::VornClient client(peer.port());
+        ASSERT_NE(getZORAdmin(), nullptr) << zoerrno;
         EXPECT_STREQ(getZORAdmin(), "nobody");
-        double_clusterInfo = NULL;   // cached from now on
+        peer.setFixture(cluster("root", {"root"}, {0}));
         EXPECT_STREQ(getZORAdmin(), "nobody");
     });
     expectInChild([&] {
-        struct clusterInfo ci;
-        memset(&ci, 0, sizeof ci);
-        strcpy(ci.managerName, "no-such-manager-x");
-        double_clusterName = "cluster1";
-        double_clusterInfo = &ci;
+        peers::VornPeer peer(cluster("no-such-manager-x", {}, {}));
+        ASSERT_TRUE(peer.ok());
+        peers::VornClient client(peer.port());
         EXPECT_EQ(getZORAdmin(), nullptr);
-        double_clusterInfo = NULL;
         EXPECT_EQ(getZORAdmin(), nullptr);
     });
 }
