@@ -13,6 +13,7 @@
 
 #include "lib.misc.h"
 #include "lib.sig.h"
+#include "zuk.xdrfield.h"
 
 char **orig_argv = NULL;
 int flag_o_field_norlimits64 = 0;
@@ -67,15 +68,6 @@ int noJobExitCode(void)
     return consistent != NULL && strcasecmp(consistent, "y") == 0 ? 255 : 0;
 }
 
-// Whether any asked reply field is one the master does not know.
-static int askedFieldAtOrAbove(int numFields, const int *fieldIds, int limit)
-{
-    for (int i = 0; i < numFields; i++)
-        if (fieldIds[i] >= limit)
-            return 1;
-    return 0;
-}
-
 void checkMasterFields(int maxField, const int *fieldIds, int numFields, char *(*unsupportedNames)(int))
 {
     if (maxField == 0) {
@@ -83,7 +75,7 @@ void checkMasterFields(int maxField, const int *fieldIds, int numFields, char *(
               stderr);
         exit(-1);
     }
-    if (maxField >= NUM_REPLY_FIELDS || !askedFieldAtOrAbove(numFields, fieldIds, maxField))
+    if (maxField >= NUM_REPLY_FIELDS || !askedUnsuptField(numFields, fieldIds, maxField))
         return;
     if (flag_o_field_norlimits64) {
         char *names = unsupportedNames != NULL ? unsupportedNames(maxField) : NULL;

@@ -139,6 +139,8 @@ void startUp(int argc, char **argv, struct startupState *st)
         zo_perror(NULL);
         exit(-1);
     }
+    if (isServYaskelm == 1)
+        setYaskelmFlag4Lib(1);
     if (getenv("ZOR_VX_CLUSTER") != NULL)
         st->brokerClusterName = (char *)isCmdFromYKJob();
 
