@@ -1648,6 +1648,13 @@ char *zuk_pendreason(int numReasons, int *rsTb, struct jobInfoHead *jInfoH, stru
                      int clusterId);
 char *zuk_suspreason_ex(int reasons, int subreasons, const char *detailReason, struct loadIndexLog *ld);
 char *zuk_suspreason(int reasons, int subreasons, struct loadIndexLog *ld);
+/* A job's pending-reason text at a level of detail (0 classic, 1 per reason,
+ * 2 candidate hosts, 3 all hosts), cached in its pending-reason info for the
+ * query session. The _kvd form builds the load-index names from the given
+ * cluster record. */
+char *zuk_pendreason_ex(int level, struct jobInfoEnt *job, struct jobInfoHead *jInfoH, int clusterId);
+char *zuk_pendreason_ex_kvd(int level, struct jobInfoEnt *job, struct jobInfoHead *jInfoH, int clusterId,
+                            struct zoInfo *clusterInfo);
 
 /* [end pending and suspending reason texts] */
 
