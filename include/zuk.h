@@ -1636,6 +1636,25 @@ int encodeNvlinkStringForGPU(struct nvlinkBits *bits, char **text);
 
 /* [end job record and classic job query] */
 
+/* [record copies and releases] */
+
+/* Deep copies of lists: NULL for a count below 1, a NULL source or no
+ * memory; NULL strings copy as "". */
+float *copyFloatArray(int count, const float *values);
+float *copyLoadValues(int count, const float *values);
+int *copyIntArray(int count, const int *values);
+struct pidInfo *copyPidInfoArray(int count, const struct pidInfo *pids);
+char **copyStringArray(int count, char *const *strings);
+struct xFile *copyXF(int count, const struct xFile *files);
+struct jobExternalMsgReply **copyExternalMsgReply(int count, struct jobExternalMsgReply *const *msgs);
+struct reserveItem *copyReserveItemArray(int count, const struct reserveItem *items);
+KVPair copyKeyValPairInfo(int count, const struct keyValue *pairs);
+void copyJRusage(struct jRusage *to, const struct jRusage *from);
+void freeJRusage(struct jRusage *ru);
+void freeXFile(struct xFile *file);
+
+/* [end record copies and releases] */
+
 /* [pending and suspending reason texts] */
 
 /* Load-index names that the reason texts quote, by index. */
