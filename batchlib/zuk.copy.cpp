@@ -162,3 +162,14 @@ void freeXFile(struct xFile *file)
     free(file->execFn);
     file->execFn = NULL;
 }
+
+struct submitKvdReply *freeSubmitKvdReply(struct submitKvdReply *reply)
+{
+    if (reply == NULL)
+        return NULL;
+    free(reply->queue);
+    reply->queue = NULL;
+    free(reply->detail);
+    reply->detail = NULL;
+    return reply;
+}

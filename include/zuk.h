@@ -1652,6 +1652,11 @@ KVPair copyKeyValPairInfo(int count, const struct keyValue *pairs);
 void copyJRusage(struct jRusage *to, const struct jRusage *from);
 void freeJRusage(struct jRusage *ru);
 void freeXFile(struct xFile *file);
+/* Releases of what a record owns; the record itself stays. A head's job
+ * ids and host names must be the caller's, a reply's queue the caller's. */
+struct jobInfoHead *freeCompleteJobHead(struct jobInfoHead *head);
+struct submitKvdReply *freeSubmitKvdReply(struct submitKvdReply *reply);
+struct infoReq *freeInfoReq(struct infoReq *req);
 
 /* [end record copies and releases] */
 

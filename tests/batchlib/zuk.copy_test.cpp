@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <string.h>
+
+#include <initializer_list>
 
 #include "zuk.h"
 
@@ -162,4 +165,66 @@ TEST(RecordCopy, JobUsageCopyOwnsItsListsAndFreeResetsThem)
     EXPECT_EQ(copy.npgids, 0);
     freeJRusage(&copy);
     freeJRusage(NULL);
+}
+
+namespace {
+
+char **heapNames(std::initializer_list<const char *> names)
+{
+    char **list = (char **)calloc(names.size(), sizeof(char *));
+    size_t i = 0;
+    for (const char *n : names)
+        list[i++] = strdup(n);
+    return list;
+}
+
+}  // namespace
+
+// Whatever a release leaves behind, the leak sanitizer reports.
+TEST(RecordRelease, OwnedMembersGoAndCountsReset)
+{
+    struct jobInfoHead head = {};
+    head.numJobs = 2;
+    head.jobIds = (int64_t *)calloc(2, sizeof(int64_t));
+    head.numHosts = 2;
+    head.hostNames = heapNames({"h1", "h2"});
+    head.numClusters = 2;
+    head.clusterNames = heapNames({"c1", "c2"});
+    head.numRemoteHosts = (int *)calloc(2, sizeof(int));
+    head.remoteHosts = (char ***)calloc(2, sizeof(char **));
+    head.numRemoteHosts[0] = 1;
+    head.remoteHosts[0] = heapNames({"r1"});
+    head.numRemoteHosts[1] = 0;
+    EXPECT_EQ(freeCompleteJobHead(&head), &head);
+    EXPECT_EQ(head.jobIds, nullptr);
+    EXPECT_EQ(head.hostNames, nullptr);
+    EXPECT_EQ(head.numHosts, 0);
+    EXPECT_EQ(head.clusterNames, nullptr);
+    EXPECT_EQ(head.numClusters, 0);
+    EXPECT_EQ(head.remoteHosts, nullptr);
+    EXPECT_EQ(head.numRemoteHosts, nullptr);
+    freeCompleteJobHead(&head);
+    EXPECT_EQ(freeCompleteJobHead(NULL), nullptr);
+
+    // Two counted names and the two extras the option bits announce.
+    struct infoReq req = {};
+    req.options = 0x80 | 0x100;
+    req.numNames = 2;
+    req.names = heapNames({"a", "b", "extra1", "extra2"});
+    req.resReq = strdup("mem>1");
+    EXPECT_EQ(freeInfoReq(&req), &req);
+    EXPECT_EQ(req.names, nullptr);
+    EXPECT_EQ(req.numNames, 0);
+    EXPECT_EQ(req.resReq, nullptr);
+    freeInfoReq(&req);
+
+    struct submitKvdReply reply = {};
+    reply.jobId = 5;
+    reply.queue = strdup("normal");
+    reply.detail = strdup("why");
+    EXPECT_EQ(freeSubmitKvdReply(&reply), &reply);
+    EXPECT_EQ(reply.queue, nullptr);
+    EXPECT_EQ(reply.detail, nullptr);
+    EXPECT_EQ(reply.jobId, 5);
+    freeSubmitKvdReply(&reply);
 }
