@@ -1636,6 +1636,40 @@ int encodeNvlinkStringForGPU(struct nvlinkBits *bits, char **text);
 
 /* [end job record and classic job query] */
 
+/* [signal requests] */
+
+/* A signal or batch action (negative values) for one job, a list of jobs or
+ * index ranges of a job array; the pairs travel when the header asks. */
+struct signalReq {
+    int sigValue;
+    int64_t jobId;
+    time_t period;
+    int actFlags;
+    int options;
+    int numKvs;
+    struct keyVal *kvs;
+};
+
+struct signalBulkJobs {
+    int sigValue;
+    int numJobs;
+    int64_t *jobs;
+    int options;
+    int numKvs;
+    struct keyVal *kvs;
+};
+
+struct signalJobArrayReq {
+    int64_t jobId;
+    struct jobArrayIndex arrayIndex;
+    int sigValue;
+    int options;
+    int numKvs;
+    struct keyVal *kvs;
+};
+
+/* [end signal requests] */
+
 /* [record copies and releases] */
 
 /* Deep copies of lists: NULL for a count below 1, a NULL source or no
