@@ -3,6 +3,7 @@
 #include "zuk.xdrsignal.h"
 
 #include "lib.xdrvorn.h"
+#include "zuk.xdrgpu.h"
 
 #include <stdlib.h>
 
@@ -59,16 +60,6 @@ bool_t pairsBlock(XDR *xdrs, R *req, ZORHeader *hdr, bool_t (*codec)(XDR *, R *,
         }
     }
     return TRUE;
-}
-
-int pairsSize(const struct keyVal *kvs, int count)
-{
-    if (count <= 0 || kvs == NULL)
-        return 0;
-    int size = 4;
-    for (int i = 0; i < count; i++)
-        size += xdrsize_keyVal(&kvs[i]);
-    return size;
 }
 
 bool_t jobIdPair(XDR *xdrs, int64_t *jobId, int *number, int *index)
@@ -159,15 +150,15 @@ bool_t xdr_signalJobArrayReq(XDR *xdrs, struct signalJobArrayReq *req, ZORHeader
 
 int xdrsize_signalJobReq(const struct signalReq *req)
 {
-    return req == NULL ? 0 : 8 + pairsSize(req->kvs, req->numKvs);
+    return req == NULL ? 0 : 8 + xdrsize_kvs(req->kvs, req->numKvs);
 }
 
 int xdrsize_signalBulkJobs(const struct signalBulkJobs *req)
 {
-    return req == NULL ? 0 : 32 * req->numJobs + pairsSize(req->kvs, req->numKvs);
+    return req == NULL ? 0 : 32 * req->numJobs + xdrsize_kvs(req->kvs, req->numKvs);
 }
 
 int xdrsize_signalJobArrayReq(const struct signalJobArrayReq *req)
 {
-    return req == NULL ? 0 : 16 + xdrsize_jobArrayIndex(&req->arrayIndex) + pairsSize(req->kvs, req->numKvs);
+    return req == NULL ? 0 : 16 + xdrsize_jobArrayIndex(&req->arrayIndex) + xdrsize_kvs(req->kvs, req->numKvs);
 }
