@@ -43,7 +43,7 @@ bool_t pairsBlock(XDR *xdrs, R *req, ZORHeader *hdr, bool_t (*codec)(XDR *, R *,
         return FALSE;
     if (decoding(xdrs)) {
         req->kvs = NULL;
-        if (req->numKvs < 0 || (u_int)req->numKvs > xdrBytesLeft_(xdrs) / 8) {
+        if (!countFits_(xdrs, req->numKvs, 8)) {
             req->numKvs = 0;
             return FALSE;
         }
@@ -109,7 +109,7 @@ bool_t xdr_signalBulkJobs(XDR *xdrs, struct signalBulkJobs *req, ZORHeader *hdr)
         return FALSE;
     if (decoding(xdrs)) {
         req->jobs = NULL;
-        if (req->numJobs < 0 || (u_int)req->numJobs > xdrBytesLeft_(xdrs) / 8) {
+        if (!countFits_(xdrs, req->numJobs, 8)) {
             req->numJobs = 0;
             return FALSE;
         }

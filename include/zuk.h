@@ -1668,6 +1668,18 @@ struct signalJobArrayReq {
     struct keyVal *kvs;
 };
 
+/* Jobs to diagnose, and a diagnosis that names a file. */
+struct diagnoseJobReq {
+    int numJobs;
+    int64_t *jobs;
+};
+
+struct diagnoseQueryReq {
+    char *fileName;
+    int options;
+    int count;
+};
+
 /* [end signal requests] */
 
 /* [record copies and releases] */
