@@ -817,3 +817,31 @@ char *pendReasonByLevel_(int level, const struct pendJob_ *job, struct jobInfoHe
         return (char *)"";
     }
 }
+
+// What the reason texts read of a job record; NULL stays NULL so the
+// levelled builder reports the missing record.
+static const struct pendJob_ *pendView(const struct jobInfoEnt *job, struct pendJob_ *view)
+{
+    if (job == NULL)
+        return NULL;
+    view->jobId = job->jobId;
+    view->nReasons = job->nReasons;
+    view->reasonTb = job->reasonTb;
+    view->info = job->pendingReasonInfo;
+    view->numIdxNames = job->numIdxNames;
+    view->idxNames = job->idxNames;
+    return view;
+}
+
+char *zuk_pendreason_ex(int level, struct jobInfoEnt *job, struct jobInfoHead *jInfoH, int clusterId)
+{
+    struct pendJob_ view = {};
+    return pendReasonByLevel_(level, pendView(job, &view), jInfoH, clusterId, false, NULL);
+}
+
+char *zuk_pendreason_ex_kvd(int level, struct jobInfoEnt *job, struct jobInfoHead *jInfoH, int clusterId,
+                            struct zoInfo *clusterInfo)
+{
+    struct pendJob_ view = {};
+    return pendReasonByLevel_(level, pendView(job, &view), jInfoH, clusterId, true, clusterInfo);
+}

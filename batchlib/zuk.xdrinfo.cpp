@@ -69,3 +69,18 @@ int xdrsize_infoReq(const struct infoReq *req)
         size += estimate(req->names[i]);
     return size;
 }
+
+struct infoReq *freeInfoReq(struct infoReq *req)
+{
+    if (req == NULL)
+        return NULL;
+    int total = namesOnWire(req);
+    for (int i = 0; req->names != NULL && i < total; i++)
+        free(req->names[i]);
+    free(req->names);
+    req->names = NULL;
+    req->numNames = 0;
+    free(req->resReq);
+    req->resReq = NULL;
+    return req;
+}

@@ -278,6 +278,19 @@ static void freeClusterLists(struct jobInfoHead *h)
     h->numClusters = 0;
 }
 
+// The head's two arrays released here belong to the caller; a head fresh
+// from the decoder keeps them in the codec's storage.
+struct jobInfoHead *freeCompleteJobHead(struct jobInfoHead *h)
+{
+    if (h == NULL)
+        return NULL;
+    free(h->jobIds);
+    h->jobIds = NULL;
+    freeStrList(&h->hostNames, &h->numHosts);
+    freeClusterLists(h);
+    return h;
+}
+
 static void freeStrRefTable(struct StrRefTable *t)
 {
     for (int i = 0; t->refStrings != NULL && i < t->numRefStrings; i++)

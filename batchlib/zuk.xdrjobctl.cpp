@@ -263,3 +263,71 @@ int xdrsize_jobDiagnoseReq(struct jobDiagnoseReq *req)
 {
     return req == NULL ? 0 : xdrsize_complex(req, __structinfo_jobDiagnoseReq);
 }
+
+// ---- Diagnosis --------------------------------------------------------------
+
+bool_t xdr_diagnoseJobReq(XDR *xdrs, struct diagnoseJobReq *req, ZORHeader *)
+{
+    if (xdrs->x_op == XDR_FREE) {
+        free(req->jobs);
+        req->jobs = NULL;
+        return TRUE;
+    }
+    bool decode = xdrs->x_op == XDR_DECODE;
+    if (decode) {
+        req->numJobs = 0;
+        req->jobs = NULL;
+    }
+    if (!xdr_int(xdrs, &req->numJobs))
+        return FALSE;
+    if (decode) {
+        if (!countFits_(xdrs, req->numJobs, 8)) {
+            req->numJobs = 0;
+            return FALSE;
+        }
+        if (req->numJobs > 0 && (req->jobs = (int64_t *)calloc((size_t)req->numJobs, sizeof(int64_t))) == NULL) {
+            req->numJobs = 0;
+            return FALSE;
+        }
+    }
+    for (int i = 0; i < req->numJobs; i++) {
+        int number = 0, index = 0;
+        if (!decode)
+            jobId64To32(req->jobs[i], &number, &index);
+        if (!xdr_int(xdrs, &number) || !xdr_int(xdrs, &index)) {
+            if (decode) {
+                free(req->jobs);
+                req->jobs = NULL;
+                req->numJobs = 0;
+            }
+            return FALSE;
+        }
+        if (decode)
+            jobId32To64(&req->jobs[i], number, index);
+    }
+    return TRUE;
+}
+
+int xdrsize_diagnoseJobReq(const struct diagnoseJobReq *req)
+{
+    return req == NULL ? 0 : 8 * req->numJobs + 4;
+}
+
+bool_t xdr_diagnoseQueryReq(XDR *xdrs, struct diagnoseQueryReq *req, ZORHeader *)
+{
+    if (req == NULL)
+        return FALSE;
+    if (xdrs->x_op == XDR_FREE) {
+        free(req->fileName);
+        req->fileName = NULL;
+        return TRUE;
+    }
+    return xdr_int(xdrs, &req->options) && xdr_int(xdrs, &req->count) && xdr_VAR_stringA(xdrs, &req->fileName);
+}
+
+int xdrsize_diagnoseQueryReq(const struct diagnoseQueryReq *req)
+{
+    if (req == NULL)
+        return 0;
+    return 8 + xdrsize_str_(req->fileName);
+}

@@ -25,4 +25,9 @@ extern const structinfo __structinfo_jobDiagnoseReq[];
 bool_t xdr_jobDiagnoseReq(XDR *xdrs, struct jobDiagnoseReq *req, ZORHeader *hdr);
 int xdrsize_jobDiagnoseReq(struct jobDiagnoseReq *req);
 
+bool_t xdr_diagnoseJobReq(XDR *xdrs, struct diagnoseJobReq *req, ZORHeader *hdr);
+int xdrsize_diagnoseJobReq(const struct diagnoseJobReq *req);
+bool_t xdr_diagnoseQueryReq(XDR *xdrs, struct diagnoseQueryReq *req, ZORHeader *hdr);
+int xdrsize_diagnoseQueryReq(const struct diagnoseQueryReq *req);
+
 #endif

@@ -1636,6 +1636,76 @@ int encodeNvlinkStringForGPU(struct nvlinkBits *bits, char **text);
 
 /* [end job record and classic job query] */
 
+/* [signal requests] */
+
+/* A signal or batch action (negative values) for one job, a list of jobs or
+ * index ranges of a job array; the pairs travel when the header asks. */
+struct signalReq {
+    int sigValue;
+    int64_t jobId;
+    time_t period;
+    int actFlags;
+    int options;
+    int numKvs;
+    struct keyVal *kvs;
+};
+
+struct signalBulkJobs {
+    int sigValue;
+    int numJobs;
+    int64_t *jobs;
+    int options;
+    int numKvs;
+    struct keyVal *kvs;
+};
+
+struct signalJobArrayReq {
+    int64_t jobId;
+    struct jobArrayIndex arrayIndex;
+    int sigValue;
+    int options;
+    int numKvs;
+    struct keyVal *kvs;
+};
+
+/* Jobs to diagnose, and a diagnosis that names a file. */
+struct diagnoseJobReq {
+    int numJobs;
+    int64_t *jobs;
+};
+
+struct diagnoseQueryReq {
+    char *fileName;
+    int options;
+    int count;
+};
+
+/* [end signal requests] */
+
+/* [record copies and releases] */
+
+/* Deep copies of lists: NULL for a count below 1, a NULL source or no
+ * memory; NULL strings copy as "". */
+float *copyFloatArray(int count, const float *values);
+float *copyLoadValues(int count, const float *values);
+int *copyIntArray(int count, const int *values);
+struct pidInfo *copyPidInfoArray(int count, const struct pidInfo *pids);
+char **copyStringArray(int count, char *const *strings);
+struct xFile *copyXF(int count, const struct xFile *files);
+struct jobExternalMsgReply **copyExternalMsgReply(int count, struct jobExternalMsgReply *const *msgs);
+struct reserveItem *copyReserveItemArray(int count, const struct reserveItem *items);
+KVPair copyKeyValPairInfo(int count, const struct keyValue *pairs);
+void copyJRusage(struct jRusage *to, const struct jRusage *from);
+void freeJRusage(struct jRusage *ru);
+void freeXFile(struct xFile *file);
+/* Releases of what a record owns; the record itself stays. A head's job
+ * ids and host names must be the caller's, a reply's queue the caller's. */
+struct jobInfoHead *freeCompleteJobHead(struct jobInfoHead *head);
+struct submitKvdReply *freeSubmitKvdReply(struct submitKvdReply *reply);
+struct infoReq *freeInfoReq(struct infoReq *req);
+
+/* [end record copies and releases] */
+
 /* [pending and suspending reason texts] */
 
 /* Load-index names that the reason texts quote, by index. */
@@ -1648,6 +1718,13 @@ char *zuk_pendreason(int numReasons, int *rsTb, struct jobInfoHead *jInfoH, stru
                      int clusterId);
 char *zuk_suspreason_ex(int reasons, int subreasons, const char *detailReason, struct loadIndexLog *ld);
 char *zuk_suspreason(int reasons, int subreasons, struct loadIndexLog *ld);
+/* A job's pending-reason text at a level of detail (0 classic, 1 per reason,
+ * 2 candidate hosts, 3 all hosts), cached in its pending-reason info for the
+ * query session. The _kvd form builds the load-index names from the given
+ * cluster record. */
+char *zuk_pendreason_ex(int level, struct jobInfoEnt *job, struct jobInfoHead *jInfoH, int clusterId);
+char *zuk_pendreason_ex_kvd(int level, struct jobInfoEnt *job, struct jobInfoHead *jInfoH, int clusterId,
+                            struct zoInfo *clusterInfo);
 
 /* [end pending and suspending reason texts] */
 

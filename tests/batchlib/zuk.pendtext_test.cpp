@@ -406,3 +406,42 @@ TEST(PendReasonLevels, ClassicPathAndLoadIndexNames)
                      " Resource (pg) reserved for SLA guarantees, or not enough resources available;\n");
     });
 }
+
+TEST(PendReasonLevels, PublicCallsReadTheJobRecord)
+{
+    struct jobInfoHead head = namedHead();
+    PendFixture f;
+    f.add(1303, "a");
+    f.add(1303, "b");
+    f.add(1303, "c");
+    f.add(1310, "d");
+    struct jobInfoEnt job = {};
+    job.jobId = 7;
+    job.pendingReasonInfo = f.done(4, 0);
+    const char *level1 = " Not enough job slot(s): a, b, c;\n Not usable to the queue: d;\n";
+    EXPECT_STREQ(zuk_pendreason_ex(1, &job, &head, -1), level1);
+    ASSERT_NE(job.pendingReasonInfo->reasonMsg, nullptr);
+    // The cached text answers another level and the other entry point.
+    EXPECT_STREQ(zuk_pendreason_ex(2, &job, &head, -1), level1);
+    EXPECT_STREQ(zuk_pendreason_ex_kvd(3, &job, &head, -1, NULL), level1);
+    free(job.pendingReasonInfo->reasonMsg);
+    job.pendingReasonInfo->reasonMsg = NULL;
+    EXPECT_STREQ(zuk_pendreason_ex_kvd(2, &job, &head, -1, NULL), " Candidate host pending reasons (4 of 4 hosts):\n"
+                                                                   "   Not enough job slot(s): a, b, c;\n"
+                                                                   "   Not usable to the queue: d;\n");
+
+    // Level 0 is the classic text of the record's reason table.
+    char *hosts[] = {(char *)"hostA", (char *)"hostB", (char *)"hostC"};
+    struct jobInfoHead classic = {};
+    classic.numHosts = 3;
+    classic.hostNames = hosts;
+    int two[] = {word(1303, 1), word(1303, 3)};
+    job.nReasons = 2;
+    job.reasonTb = two;
+    testsupport::expectInChild([&] {
+        EXPECT_STREQ(zuk_pendreason_ex(0, &job, &classic, -1), " Not enough job slot(s): hostA, hostC;\n");
+    });
+
+    EXPECT_STREQ(zuk_pendreason_ex(1, NULL, &head, -1), "");
+    EXPECT_STREQ(zuk_pendreason_ex_kvd(4, &job, &head, -1, NULL), "");
+}
