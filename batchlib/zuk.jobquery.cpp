@@ -148,6 +148,8 @@ int putIntoQueryString(char **buf, const char *key, const char *value, int *size
 static std::string queryText(const char *user, int options, const struct queryInfo *info, int options2)
 {
     std::string text;
+    if (info != NULL && info->jobListNum > 0)
+        text.reserve((size_t)info->jobListNum * (ZUK_JOBID_TEXT_LEN + MAX_CLUSTER + 2));
     if (user != NULL && *user != '\0')
         text.append("user=(").append(user).append(") ");
     if (info != NULL && info->jobListNum > 0) {
