@@ -1,0 +1,54 @@
+// Building a field-keyed job query for many job ids: the query text grows
+// with the list, so ten times the ids should cost about ten times the time.
+// Prints the time ratio of 100,000 ids to 10,000 ids.
+#include <stdio.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "best_times.h"
+#include "zuk.jobquery.h"
+
+namespace {
+
+void BM_BuildQueryReq(benchmark::State &state)
+{
+    int n = (int)state.range(0);
+    std::vector<int64_t> ids;
+    std::vector<std::string> names;
+    for (int i = 0; i < n; i++) {
+        ids.push_back(1000000 + i);
+        names.push_back("cluster" + std::to_string(i % 7));
+    }
+    std::vector<char *> clusters;
+    for (auto &s : names)
+        clusters.push_back(s.data());
+    struct queryInfo info;
+    memset(&info, 0, sizeof info);
+    info.jobListNum = n;
+    info.jobList = ids.data();
+    info.sourceClusterName = clusters.data();
+    for (auto _ : state) {
+        struct jobInfoQuery q;
+        buildQueryReq(&q, "ann", 16, &info, NULL, NULL, 0, 0);
+        benchmark::DoNotOptimize(q.queryString);
+        freeQueryReq(&q);
+    }
+}
+
+BENCHMARK(BM_BuildQueryReq)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Repetitions(3);
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    bestTimesReporter reporter(bestTimesReporter::BY_ARGS);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    if (reporter.best.count("10000") && reporter.best.count("100000"))
+        printf("time ratio (100,000 ids / 10,000 ids): %.2f (needs <= 12.00)\n",
+               reporter.best["100000"] / reporter.best["10000"]);
+    return 0;
+}
