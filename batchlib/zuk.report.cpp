@@ -1,0 +1,564 @@
+// The report line printer of the long job report, its fixed-width column
+// routines, and the small field builders that the default table and the
+// flexible output share. Also the display switches the command sets.
+#include "zuk.h"
+#include "zuk.conn.h"
+#include "lib.host.h"
+
+#include <ctype.h>
+#include <stddef.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+
+/* ---- Display switches, set by the job-status command ------------------- */
+int bShowClusterName = 0;
+int bShowData = 0;
+int bShowEstResults = 0;
+int bShowAffinity = 0;
+int bShowAllocFile = 0;
+int bShowGPU = 0;
+int calledByTarvoFlag = 0;
+float cpuFactor = -1.0f;
+int idSpecified = 0;
+int isServYaskelm = 0;
+int time_format_change = 0;
+int trackEligiblePendInfo = 0;
+int unFormatSig = 0;
+
+/* ---- Line printer -------------------------------------------------------- */
+int cursor = 0;
+
+static const int WRAP_COLUMN = 80;
+static const int INDENT = 21;
+static const int INDENT_YEAR = 26;
+
+int getBlankLen(void)
+{
+    return zukDisplayYear ? INDENT_YEAR + 1 : INDENT + 1;
+}
+
+void prtLine(const char *text)
+{
+    if (text == NULL)
+        return;
+    if (unFormatSig) {
+        printf("%s", text);
+        fflush(stdout);
+        return;
+    }
+    int indent = zukDisplayYear ? INDENT_YEAR : INDENT;
+    char blanks[INDENT_YEAR + 1];
+    memset(blanks, ' ', (size_t)indent);
+    blanks[indent] = '\0';
+
+    if (text[0] == '\n')
+        cursor = 0;
+    for (size_t i = 0; text[i] != '\0'; i++) {
+        char c = text[i];
+        if (cursor == WRAP_COLUMN && c != '\n') {
+            printf("\n%s", blanks);
+            cursor = indent + 1;
+            if (i == 0 && c == ' ')
+                continue;
+        }
+        putchar(c);
+        if (c == '\n')
+            cursor = 0;
+        if (c == '\t')
+            cursor += 8;
+        else
+            cursor++;
+    }
+    fflush(stdout);
+}
+
+int prtWord(int width, const char *text, int align)
+{
+    char format[200];
+    int len = (int)strlen(text);
+    if (align < 0) {
+        snprintf(format, sizeof(format), "%%%d.%ds ", width, width);
+    } else if (align > 0 && len < width) {
+        int left = len + (width - len) / 2;
+        snprintf(format, sizeof(format), "%%%ds%%%ds ", left, width - left);
+    } else {
+        snprintf(format, sizeof(format), "%%-%d.%ds ", width, width);
+    }
+    return printf(format, text, " ");
+}
+
+int prtWordL(int width, const char *text)
+{
+    char format[200];
+    snprintf(format, sizeof(format), "%%-%ds ", width);
+    return printf(format, text);
+}
+
+// Builds the format from its pattern and the width, then formats the value
+// with it into the caller's 100-byte buffer.
+template <typename T> static char *columnText(char (&buf)[100], const char *pattern, int width, T value)
+{
+    char format[100];
+    snprintf(format, sizeof(format), pattern, width);
+    snprintf(buf, sizeof(buf), format, value);
+    return buf;
+}
+
+char *prtValue(int width, int value)
+{
+    static char buf[100];
+    return columnText(buf, "%%%dd ", width, value);
+}
+
+char *prtValue2(int width, int value)
+{
+    static char buf[100];
+    return columnText(buf, " %%%dd", width, value);
+}
+
+char *prtDash(int width)
+{
+    static char buf[100];
+    return columnText(buf, "%%%ds ", width, "-");
+}
+
+char *prtDash2(int width)
+{
+    static char buf[100];
+    return columnText(buf, " %%%ds", width, "-");
+}
+
+int getNames(int argc, char **argv, int first, char ***names, int *all, const char *kind)
+{
+    static char **list = NULL;
+    free(list);
+    int room = 16;
+    list = (char **)malloc((size_t)room * sizeof(char *));
+    if (list == NULL)
+        return 0;
+    int n = 0;
+    *all = 0;
+    for (int i = first; i < argc; i++) {
+        if (strcmp(kind, "host") == 0 && strcmp(argv[i], "myhostname") == 0) {
+            *all = 1;
+            list[0] = argv[i];
+            n = 1;
+            break;
+        }
+        if ((strcmp(kind, "hostC") == 0 || strcmp(kind, "queueC") == 0 || strcmp(kind, "user") == 0) &&
+            strcmp(argv[i], "all") == 0) {
+            *all = 1;
+            n = 0;
+            break;
+        }
+        if (repeatedName(argv[i], list, n))
+            continue;
+        if (n == room) {
+            char **grown = (char **)realloc(list, (size_t)room * 2 * sizeof(char *));
+            if (grown == NULL)
+                break;
+            list = grown;
+            room *= 2;
+        }
+        list[n++] = argv[i];
+    }
+    if (n == 1 && strcmp(kind, "queue") == 0 && strcmp(list[0], "default") == 0)
+        *all = 1;
+    *names = list;
+    return n;
+}
+
+/* ---- Field builders ------------------------------------------------------- */
+static const char NO_VALUE[] = "   -   ";
+static const size_t HOSTLIST_STEP = 512;
+
+#define ST_PEND 0x1
+#define ST_PSUSP 0x2
+#define ST_RUN 0x4
+#define ST_EXIT 0x20
+#define ST_DONE 0x40
+#define ST_WAIT 0x200
+
+[[noreturn]] static void outOfMemory(const char *fn, const char *call)
+{
+    fprintf(stderr, "%s: %s() failed.", fn, call);
+    exit(255);
+}
+
+struct growText {
+    char *buf;
+    size_t size;
+};
+
+// Appends piece, growing the buffer until it holds the text and its end.
+static void appendPiece(struct growText *t, size_t *len, const char *piece, const char *fn)
+{
+    size_t plen = strlen(piece);
+    size_t need = *len + plen;
+    if (need >= t->size) {
+        size_t size = t->size;
+        while (need >= size)
+            size += HOSTLIST_STEP;
+        char *grown = (char *)realloc(t->buf, size);
+        if (grown == NULL)
+            outOfMemory(fn, "realloc");
+        t->buf = grown;
+        t->size = size;
+    }
+    memcpy(t->buf + *len, piece, plen + 1);
+    *len = need;
+}
+
+static char *joinHosts(struct growText *t, char **hosts, int n, const char *first, struct nameList *list,
+                       const char *fn)
+{
+    if (t->buf == NULL) {
+        t->buf = (char *)calloc(HOSTLIST_STEP, 1);
+        if (t->buf == NULL)
+            outOfMemory(fn, "malloc");
+        t->size = HOSTLIST_STEP;
+    }
+    t->buf[0] = '\0';
+    size_t len = 0;
+    appendPiece(t, &len, first ? first : "", fn);
+    const char *shortList = zukParams[ZP_ZUK_SHORT_HOSTLIST].paramValue;
+    if (shortList != NULL && strcmp(shortList, "1") == 0 && n > 1 && list != NULL) {
+        for (int i = 1; i < list->count; i++) {
+            char piece[HOSTLIST_STEP];
+            snprintf(piece, sizeof(piece), ":%d*%s", list->counts[i], list->names[i]);
+            appendPiece(t, &len, piece, fn);
+        }
+    } else {
+        for (int i = 1; i < n; i++) {
+            appendPiece(t, &len, ":", fn);
+            appendPiece(t, &len, hosts[i], fn);
+        }
+    }
+    if (t->buf[0] == '\0')
+        return (char *)NO_VALUE;
+    return t->buf;
+}
+
+char *getExecHostWideFormat(struct jobInfoEnt *job, const char *first, struct nameList *list)
+{
+    static struct growText execHostList;
+    return joinHosts(&execHostList, job->execHosts, job->numExecHosts, first, list, "getExecHostWideFormat");
+}
+
+char *getToHost4SlotsWideFormat(struct jobInfoEnt *job, const char *first, struct nameList *list)
+{
+    static struct growText execHostList;
+    return joinHosts(&execHostList, job->allocSlots, job->numAllocSlots, first, list,
+                     "getToHost4SlotsWideFormat");
+}
+
+int stringReplace(char *text, const char *from, const char *to)
+{
+    if (text == NULL || from == NULL || to == NULL || from[0] == '\0' || strlen(from) != strlen(to))
+        return 0;
+    if (strcmp(from, to) == 0)
+        return 1;
+    size_t n = strlen(from);
+    for (char *p = strstr(text, from); p != NULL; p = strstr(p + n, from))
+        memcpy(p, to, n);
+    return 1;
+}
+
+void rtrim(char *text)
+{
+    if (text == NULL)
+        return;
+    size_t n = strlen(text);
+    while (n > 0 && isspace((unsigned char)text[n - 1]))
+        text[--n] = '\0';
+}
+
+char *ltrim(char *text)
+{
+    if (text == NULL)
+        return text;
+    size_t skip = 0;
+    while (text[skip] != '\0' && isspace((unsigned char)text[skip]))
+        skip++;
+    if (skip > 0)
+        memmove(text, text + skip, strlen(text + skip) + 1);
+    return text;
+}
+
+char *trim(char *text)
+{
+    rtrim(text);
+    return ltrim(text);
+}
+
+int countHostnameTimes(const char *host, char **names, int n, int cut)
+{
+    int count = 0;
+    for (int i = 0; i < n; i++) {
+        char *at = cut == 1 ? vyd_strchr(names[i], '@') : NULL;
+        if (at != NULL)
+            *at = '\0';
+        if (equalHost_(host, names[i]))
+            count++;
+        if (at != NULL)
+            *at = '@';
+    }
+    return count;
+}
+
+int countHostnameTimes_Forextern(const char *host, char **names, int n, int cut)
+{
+    return countHostnameTimes(host, names, n, cut);
+}
+
+char *truncateNum(int number, int width, char *buf, int right)
+{
+    if (buf == NULL || width < 1 || number < 0)
+        return NULL;
+    char digits[16];
+    int len = snprintf(digits, sizeof(digits), "%d", number);
+    if (len > width) {
+        memcpy(buf, digits, (size_t)width - 1);
+        buf[width - 1] = '*';
+        buf[width] = '\0';
+        return buf;
+    }
+    int pad = width - len;
+    if (pad >= 72)
+        return NULL;
+    if (right)
+        sprintf(buf, "%*s%s", pad, "", digits);
+    else
+        sprintf(buf, "%s%*s", digits, pad, "");
+    return buf;
+}
+
+char *Time2String(time_t t)
+{
+    static char TimeStr[20];
+    memset(TimeStr, 0, sizeof(TimeStr));
+    struct tm tm;
+    if (localtime_r(&t, &tm) == NULL)
+        return TimeStr;
+    snprintf(TimeStr, sizeof(TimeStr), "%02d/%02d-%02d:%02d:%02d", tm.tm_mon + 1, tm.tm_mday, tm.tm_hour,
+             tm.tm_min, tm.tm_sec);
+    return TimeStr;
+}
+
+void convertTimeFormat(char *buf, long seconds, int on)
+{
+    if (!on)
+        return;
+    snprintf(buf, 16, "%02ld:%02ld:%02ld", seconds / 3600, seconds / 60 % 60, seconds % 60);
+}
+
+static const int RLIMIT_RUN_ENTRY = 9;
+static const int KEY_NO_CPU_NORMALIZE = 1021;
+
+int convertRunTime(struct jobInfoEnt *job, int *estimate, int *limit)
+{
+    float factor = 1.0f;
+    if (job->numExecHosts > 0 && job->execHosts != NULL && job->execHosts[0] != NULL &&
+        strcmp(job->execHosts[0], "lost_and_found") != 0 && !(job->status & (ST_PEND | ST_PSUSP))) {
+        char host[514];
+        snprintf(host, sizeof(host), "%s", job->execHosts[0]);
+        char *at = strchr(host, '@');
+        if (at != NULL) {
+            if (job->submit.hostSpec != NULL && strcmp(host, job->submit.hostSpec) == 0)
+                *at = '\0';
+            float *f = getCpuFactor(host, 1);
+            factor = f != NULL ? *f : 1.0f;
+        }
+    }
+    const char *noNormalize = get_pairFromSubmit_ext(job->submit.submitExt, KEY_NO_CPU_NORMALIZE);
+    if (noNormalize != NULL && strcmp(noNormalize, "Y") == 0)
+        factor = 1.0f;
+    if (factor == 0.0f)
+        return 0;
+    int e = job->submit.runtimeEstimation;
+    int l = job->submit.rLimits[RLIMIT_RUN_ENTRY];
+    *estimate = e < 0 ? -1 : (int)((float)e / factor);
+    *limit = l < 0 ? -1 : (int)((float)l / factor);
+    return 0;
+}
+
+static bool notStarted(const struct jobInfoEnt *job)
+{
+    return (job->status & (ST_PEND | ST_PSUSP | ST_WAIT)) != 0;
+}
+
+int getTimeLeft(char *buf, int e, int l, struct jobInfoEnt *job)
+{
+    int r = job->runTime;
+    strcpy(buf, NO_VALUE);
+    if (notStarted(job) || r < 0)
+        return 0;
+    int left;
+    const char *mark;
+    if (e >= r && e >= 0 && (l < 0 || e < l)) {
+        left = e - r;
+        mark = " E";
+    } else if (l >= r && (e < 0 || e >= l)) {
+        left = l - r;
+        mark = " L";
+    } else if (e < r && r <= l && e >= 0) {
+        left = l - r;
+        mark = " X";
+    } else {
+        return 0;
+    }
+    if (time_format_change) {
+        convertTimeFormat(buf, left, 1);
+        strcat(buf, mark);
+    } else {
+        sprintf(buf, "%d:%d%s", left / 3600, left / 60 % 60, mark);
+    }
+    return 0;
+}
+
+int getDoneTime(char *buf, int e, int l, struct jobInfoEnt *job)
+{
+    int r = job->runTime;
+    time_t t = 0;
+    if (job->status & (ST_DONE | ST_EXIT)) {
+        t = job->endTime;
+    } else if ((job->status & ST_RUN) && !(job->status & ST_WAIT)) {
+        if (e > 0 && (l < 0 || e <= l))
+            t = (time_t)job->startTime + e;
+        else if (l > 0)
+            t = (time_t)job->startTime + l;
+    }
+    if (t <= 0) {
+        strcpy(buf, NO_VALUE);
+        return 0;
+    }
+    const char *text = i18n_ctime(zo_catd, 4, &t);
+    const char *mark = "";
+    if ((e > 0 || l > 0) && r >= 0) {
+        if (e >= r && (l < 0 || e < l))
+            mark = " E";
+        else if (l >= r && (e < 0 || e >= l))
+            mark = " L";
+        else if (e > 0 && e < r)
+            mark = " X";
+    }
+    sprintf(buf, "%s%s", text ? text : "", mark);
+    return 0;
+}
+
+static float ratio(int r, int of)
+{
+    return (float)(100.0 * (double)(float)r / (double)of);
+}
+
+int getComPercentage(char *buf, int e, int l, struct jobInfoEnt *job)
+{
+    int r = job->runTime;
+    strcpy(buf, NO_VALUE);
+    if (notStarted(job) || r < 0)
+        return 0;
+    if (e >= r && (l < 0 || e < l)) {
+        if (e > 0)
+            sprintf(buf, "%.2f%% E", ratio(r, e));
+    } else if (l >= r && (e < 0 || e >= l)) {
+        if (l > 0)
+            sprintf(buf, "%.2f%% L", ratio(r, l));
+    } else if (e < r && r <= l) {
+        sprintf(buf, "%.2f%% X", ratio(r, l));
+    } else if (e < r && l < 0 && e >= 0) {
+        sprintf(buf, "100.00%% X");
+    }
+    return 0;
+}
+
+int canDisplayAPS(struct jobInfoEnt *job)
+{
+    if (job->status & (ST_PEND | ST_PSUSP))
+        return 1;
+    if (job->status & (ST_DONE | ST_EXIT))
+        return 0;
+    return job->resizeMinTasks >= 1 && job->resizeReqTime != 0;
+}
+
+int comp(const void *a, const void *b)
+{
+    return *(const int *)a > *(const int *)b ? 1 : -1;
+}
+
+/* ---- Map-reduce status messages ------------------------------------------ */
+static const size_t MR_WORD = 100;
+
+int processOneMRExtMessage(char *piece, struct mrStatusRec *rec)
+{
+    static const struct {
+        const char *key;
+        size_t offset;
+    } COUNTERS[] = {
+        {"PEND", offsetof(mrStatusRec, pend)},
+        {"RUN", offsetof(mrStatusRec, run)},
+        {"DONE", offsetof(mrStatusRec, done)},
+        {"ERROR", offsetof(mrStatusRec, error)},
+        {"MAPPEND", offsetof(mrStatusRec, mapPend)},
+        {"MAPRUN", offsetof(mrStatusRec, mapRun)},
+        {"MAPDONE", offsetof(mrStatusRec, mapDone)},
+        {"MAPERROR", offsetof(mrStatusRec, mapError)},
+        {"MAPCANCEL", offsetof(mrStatusRec, mapCancel)},
+        {"REDUCEPEND", offsetof(mrStatusRec, reducePend)},
+        {"REDUCERUN", offsetof(mrStatusRec, reduceRun)},
+        {"REDUCEDONE", offsetof(mrStatusRec, reduceDone)},
+        {"REDUCEERROR", offsetof(mrStatusRec, reduceError)},
+        {"REDUCECANCEL", offsetof(mrStatusRec, reduceCancel)},
+    };
+    char *word = piece;
+    while (word != NULL && *word != '\0') {
+        char *next = NULL;
+        char *blank = word[0] != '\0' ? strchr(word + 1, ' ') : NULL;
+        if (blank != NULL) {
+            *blank = '\0';
+            next = blank + 1;
+        }
+        char key[MR_WORD], value[MR_WORD];
+        const char *eq = strchr(word, '=');
+        size_t klen = eq ? (size_t)(eq - word) : strlen(word);
+        snprintf(key, sizeof(key), "%.*s", (int)(klen < MR_WORD - 1 ? klen : MR_WORD - 1), word);
+        snprintf(value, sizeof(value), "%s", eq ? eq + 1 : "");
+        if (strcmp(key, "ID") == 0) {
+            free(rec->id);
+            rec->id = strdup(value);
+        } else if (strcmp(key, "MAPPROGRESS") == 0) {
+            sscanf(value, "%d%%", &rec->mapProgress);
+        } else if (strcmp(key, "REDUCEPROGRESS") == 0) {
+            sscanf(value, "%d%%", &rec->reduceProgress);
+        } else if (strcmp(key, "MSGDONE") == 0) {
+            return -1;
+        } else {
+            for (const auto &c : COUNTERS)
+                if (strcmp(key, c.key) == 0)
+                    *(int *)((char *)rec + c.offset) = atoi(value);
+        }
+        word = next;
+    }
+    return 0;
+}
+
+int getTotalMap(struct mrStatusRec *r)
+{
+    return r ? r->mapPend + r->mapRun + r->mapDone + r->mapError + r->mapCancel : 0;
+}
+
+int getTotalReduce(struct mrStatusRec *r)
+{
+    return r ? r->reducePend + r->reduceRun + r->reduceDone + r->reduceError + r->reduceCancel : 0;
+}
+
+int getMapFinish(struct mrStatusRec *r)
+{
+    return r ? r->mapDone + r->mapError + r->mapCancel : 0;
+}
+
+int getReduceFinish(struct mrStatusRec *r)
+{
+    return r ? r->reduceDone + r->reduceError + r->reduceCancel : 0;
+}
