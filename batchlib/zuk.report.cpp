@@ -4,6 +4,7 @@
 #include "zuk.h"
 #include "zuk.conn.h"
 #include "lib.host.h"
+#include "zuk.init.h"
 
 #include <ctype.h>
 #include <stddef.h>
@@ -11,6 +12,8 @@
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
+#include <stdarg.h>
+#include <string>
 
 /* ---- Display switches, set by the job-status command ------------------- */
 int bShowClusterName = 0;
@@ -561,4 +564,209 @@ int getMapFinish(struct mrStatusRec *r)
 int getReduceFinish(struct mrStatusRec *r)
 {
     return r ? r->reduceDone + r->reduceError + r->reduceCancel : 0;
+}
+
+/* ---- Report header and status words -------------------------------------- */
+static const size_t HEADER_ITEM = 4224;
+static const int KEY_CPU_FREQUENCY = 1012;
+static const int KEY_SUBMIT_NOTE = 1060;
+
+static bool present(const char *s)
+{
+    return s != NULL && s[0] != '\0';
+}
+
+static int arrayIndex(int64_t jobId)
+{
+    if (jobId == -1)
+        return 0;
+    return (int)((jobId >> 32) & 0x7fffffff);
+}
+
+const char *get_status(struct jobInfoEnt *job)
+{
+    if (job->jType == 3) {
+        const int *c = job->counter;
+        if (c[6] >= 1)
+            return "EXIT";
+        static const struct {
+            int index;
+            const char *word;
+        } ORDER[] = {{1, "PEND"}, {7, "DONE"}, {3, "RUN"}, {4, "SSUSP"}, {5, "USUSP"}, {2, "PSUSP"}};
+        for (const auto &o : ORDER)
+            if (c[0] == c[o.index])
+                return o.word;
+        return "-";
+    }
+    switch (job->status) {
+    case 0:
+        return "NULL";
+    case 0x1:
+        return "PEND";
+    case 0x2:
+        return "PSUSP";
+    case 0x4:
+        return job->isInProvisioning ? "PROV" : "RUN";
+    case 0x8:
+        return "SSUSP";
+    case 0x10:
+        return "USUSP";
+    case 0x20:
+        return (job->reasons & 0x2) ? "ZOMBI" : "EXIT";
+    case 0x40:
+    case 0xC0:
+    case 0x140:
+    case 0x240:
+        return "DONE";
+    case 0x204:
+        return "WAIT";
+    case 0x20004:
+        return "PROV";
+    default:
+        return (job->status & 0x10000) ? "UNKWN" : "ERROR";
+    }
+}
+
+// Formats one item and hands it to the line printer.
+static void prtItem(const char *format, ...) __attribute__((format(printf, 1, 2)));
+static void prtItem(const char *format, ...)
+{
+    char buf[HEADER_ITEM];
+    va_list ap;
+    va_start(ap, format);
+    int n = vsnprintf(buf, sizeof(buf), format, ap);
+    va_end(ap);
+    if (n < (int)sizeof(buf)) {
+        prtLine(buf);
+        return;
+    }
+    // Longer than the fixed buffer: print it whole.
+    std::string big((size_t)n + 1, '\0');
+    va_start(ap, format);
+    vsnprintf(big.data(), big.size(), format, ap);
+    va_end(ap);
+    prtLine(big.c_str());
+}
+
+void prtHeader_ex(struct jobInfoEnt *job, int showStatus, int continued, int endLine)
+{
+    struct submit *s = &job->submit;
+    if (!continued) {
+        prtItem("\n%s <%s>,", "Job", zuk_jobid2str(job->jobId));
+        if (s->options & 0x1) {
+            const char *name = s->jobName ? s->jobName : "";
+            int index = arrayIndex(job->jobId);
+            const char *bracket = strchr(name, '[');
+            if (bracket != NULL && index != 0)
+                prtItem(" Job Name <%.*s[%d]>,", (int)(bracket - name), name, index);
+            else
+                prtItem(" Job Name <%s>,", name);
+        }
+    } else {
+        prtLine(",");
+    }
+    prtItem(" %s <%s>,", "User", job->userName ? job->userName : "");
+    if (present(s->rsvId))
+        prtItem(" Reservation <%s>,", s->rsvId);
+    if (zukMode_ & 0x1)
+        prtItem(" Project <%s>,", s->projectName ? s->projectName : "");
+    if (present(s->licenseProject))
+        prtItem(" License Project <%s>,", s->licenseProject);
+    if (present(s->app))
+        prtItem(" Application <%s>,", s->app);
+    if (present(s->jobGroup))
+        prtItem(" Job Group <%s>,", s->jobGroup);
+    if (present(s->sla))
+        prtItem(" Service Class <%s>,", s->sla);
+    if (present(s->userGroup)) {
+        prtItem(" User Group <%s>,", s->userGroup);
+    } else if (s->numExcludeUsrGroups > 0 && s->excludeUsrGroups != NULL && present(s->excludeUsrGroups[0])) {
+        prtLine(" User Group ");
+        prtLine("<");
+        for (int i = 0; i < s->numExcludeUsrGroups; i++) {
+            if (!present(s->excludeUsrGroups[i]))
+                continue;
+            prtItem("~%s%s", s->excludeUsrGroups[i], i + 1 < s->numExcludeUsrGroups ? " " : "");
+        }
+        prtLine(">");
+    }
+    if (s->options & 0x400000)
+        prtItem(" Mail <%s>,", s->mailUser ? s->mailUser : "");
+    if (showStatus)
+        prtItem(" Status <%s>, Queue <%s>,", get_status(job), s->queue ? s->queue : "");
+    if ((s->options & 0x4000000) && !(s->options3 & 0x1000000)) {
+        std::string item = " Interactive";
+        if (s->options & 0x8000000) {
+            item += " pseudo-terminal";
+            if (s->options & 0x10000000)
+                item += " shell";
+        }
+        if (s->options3 & 0x20000)
+            item += " x-application";
+        if (s->options3 & 0x10000)
+            item += " with SSH";
+        if ((s->options3 & 0x200000) && (s->options & (0x10 | 0x20)))
+            item += " tty";
+        item += " mode,";
+        prtLine(item.c_str());
+    }
+    if (s->options2 & 0x4)
+        prtLine(" Synchronous Execution,");
+    if (s->options3 & (0x800000 | 0x1000000))
+        prtLine(" ssh X11 forwarding mode,");
+    if (job->jobPriority > 0)
+        prtItem(" %s <%d>,", "Job Priority", job->jobPriority);
+    if ((s->options2 & 0x100000) && s->extsched != NULL)
+        prtItem(" Extsched <%s>,", s->extsched);
+    const char *freq = get_pairFromSubmit_ext(s->submitExt, KEY_CPU_FREQUENCY);
+    if (freq != NULL) {
+        char *text = convertFrequency(freq);
+        prtItem(" Specified CPU Frequency <%s>,", text ? text : "");
+        free(text);
+    }
+    const char *command = s->command ? s->command : "";
+    if (s->options2 & 0x100)
+        prtItem(" %s(Spooled) <%s>", "Command", command);
+    else
+        prtItem(" %s <%s>", "Command", command);
+    if (s->options3 & 0x4) {
+        if (job->apsSystemPriority != 0.0f)
+            prtItem(", %s <%.2f>", "System APS priority", job->apsSystemPriority);
+        if (job->apsAdminFactor != 0.0f)
+            prtItem(", %s <%.2f>", "APS Admin factor", job->apsAdminFactor);
+    }
+    if (present(job->chargeGroup))
+        prtItem(", Share group charged <%s>", job->chargeGroup);
+    if (present(s->jobDescription))
+        prtItem(", Job Description <%s>", s->jobDescription);
+    const char *note = get_pairFromSubmit_ext(s->submitExt, KEY_SUBMIT_NOTE);
+    if (present(note))
+        prtItem(", %s <%s>", "Mervot", note);
+    if (endLine)
+        prtLine("\n");
+}
+
+void prtHeader(struct jobInfoEnt *job, int showStatus, int continued)
+{
+    prtHeader_ex(job, showStatus, continued, 1);
+}
+
+void prtTimeEvent(struct jobInfoEnt *job)
+{
+    if (!present(job->submit.timeEvent) || (job->lastEventTime == 0 && job->nextEventTime == 0))
+        return;
+    if (job->lastEventTime != 0) {
+        time_t t = job->lastEventTime;
+        prtItem(" Last time event <%s>", i18n_ctime(zo_catd, 1, &t));
+    } else {
+        prtLine(" Last time event <none>");
+    }
+    if (job->eventRemainTime > 0)
+        prtItem("\n Remain <%.2f> minutes", job->eventRemainTime / 60.0);
+    if (job->nextEventTime != 0) {
+        time_t t = job->nextEventTime;
+        prtItem("\n %s <%s>\n", "Next time event", i18n_ctime(zo_catd, 1, &t));
+    } else {
+        prtItem("\n %s\n", "Next time event <none>");
+    }
 }

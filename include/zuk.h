@@ -2041,6 +2041,11 @@ int getTotalReduce(struct mrStatusRec *rec);
 int getMapFinish(struct mrStatusRec *rec);
 int getReduceFinish(struct mrStatusRec *rec);
 
+const char *get_status(struct jobInfoEnt *job);
+void prtHeader(struct jobInfoEnt *job, int showStatus, int continued);
+void prtHeader_ex(struct jobInfoEnt *job, int showStatus, int continued, int endLine);
+void prtTimeEvent(struct jobInfoEnt *job);
+
 /* [end report printer and field builders] */
 
 #endif /* ZUK_H */

@@ -7,6 +7,7 @@
 
 #include "test_support.h"
 #include "zuk.h"
+#include "zuk.init.h"
 
 using namespace testsupport;
 
@@ -306,6 +307,97 @@ TEST(FieldBuilders, ExecHostLists)
         EXPECT_STREQ(getToHost4SlotsWideFormat(&job, "a", list), "a");
         zukParams[ZP_ZUK_SHORT_HOSTLIST].paramValue = strdup("2");
         EXPECT_STREQ(getExecHostWideFormat(&job, "a", list), "a:a:b");
+    });
+}
+
+TEST(ReportHeader, StatusWords)
+{
+    jobInfoEnt job;
+    memset(&job, 0, sizeof(job));
+    struct {
+        int status, reasons, prov;
+        const char *word;
+    } cases[] = {
+        {0x20, 0x2, 0, "ZOMBI"}, {0x20, 0, 0, "EXIT"},   {0x20004, 0, 0, "PROV"}, {0x10400, 0, 0, "UNKWN"},
+        {0x400, 0, 0, "ERROR"},  {0x4, 0, 1, "PROV"},    {0x4, 0, 0, "RUN"},      {0x240, 0, 0, "DONE"},
+        {0x204, 0, 0, "WAIT"},   {0, 0, 0, "NULL"},      {0x2, 0, 0, "PSUSP"},    {0x44, 0, 0, "ERROR"},
+    };
+    for (const auto &c : cases) {
+        job.status = c.status;
+        job.reasons = c.reasons;
+        job.isInProvisioning = c.prov;
+        EXPECT_STREQ(get_status(&job), c.word) << std::hex << c.status;
+    }
+    job.jType = 3;
+    int done[8] = {5, 0, 0, 0, 0, 0, 0, 5};
+    memcpy(job.counter, done, sizeof(done));
+    EXPECT_STREQ(get_status(&job), "DONE");
+    job.counter[6] = 1;
+    EXPECT_STREQ(get_status(&job), "EXIT");
+    int mixed[8] = {5, 3, 0, 2, 0, 0, 0, 0};
+    memcpy(job.counter, mixed, sizeof(mixed));
+    EXPECT_STREQ(get_status(&job), "-");
+}
+
+TEST(ReportHeader, HeaderItems)
+{
+    expectInChild([] {
+        unFormatSig = 1;
+        char name[] = "sim[1-10]", user[] = "ann", queue[] = "normal", cmd[] = "sleep 1", a[] = "a", b[] = "b",
+             empty[] = "", c[] = "c";
+        char *groups[] = {a, empty, b, c};
+        jobInfoEnt job;
+        memset(&job, 0, sizeof(job));
+        job.jobId = (int64_t)3 << 32 | 123;
+        job.status = 0x1;
+        job.userName = user;
+        job.submit.options = 0x1 | 0x4000000 | 0x8000000 | 0x10000000;
+        job.submit.options3 = 0x10000;
+        job.submit.jobName = name;
+        job.submit.queue = queue;
+        job.submit.command = cmd;
+        job.submit.excludeUsrGroups = groups;
+        job.submit.numExcludeUsrGroups = 4;
+        zukMode_ = 1;
+        EXPECT_EQ(printed([&] { prtHeader(&job, 1, 0); }),
+                  "\nJob <123[3]>, Job Name <sim[3]>, User <ann>, Project <>, User Group <~a ~b ~c> Status <PEND>, "
+                  "Queue <normal>, Interactive pseudo-terminal shell with SSH mode, Command <sleep 1>\n");
+        EXPECT_STREQ(job.submit.jobName, "sim[1-10]");
+        zukMode_ = 0;
+        job.jobId = 123;
+        job.submit.options = 0x1;
+        job.submit.options2 = 0x100;
+        job.submit.userGroup = c;
+        job.jobPriority = 7;
+        EXPECT_EQ(printed([&] { prtHeader_ex(&job, 0, 0, 0); }),
+                  "\nJob <123>, Job Name <sim[1-10]>, User <ann>, User Group <c>, Job Priority <7>, "
+                  "Command(Spooled) <sleep 1>");
+        std::string longCmd(6000, 'z');
+        job.submit.command = longCmd.data();
+        EXPECT_TRUE(printed([&] { prtHeader_ex(&job, 0, 1, 0); }) ==
+                  ", User <ann>, User Group <c>, Job Priority <7>, Command(Spooled) <" + longCmd + ">");
+    });
+}
+
+TEST(ReportHeader, TimeEvents)
+{
+    expectInChild([] {
+        setenv("TZ", "UTC", 1);
+        tzset();
+        unFormatSig = 1;
+        char expr[] = "ev";
+        jobInfoEnt job;
+        memset(&job, 0, sizeof(job));
+        job.nextEventTime = 1700000000;
+        job.eventRemainTime = 90;
+        EXPECT_EQ(printed([&] { prtTimeEvent(&job); }), "");
+        job.submit.timeEvent = expr;
+        std::string date = run("TZ=UTC LC_ALL=C date -d @1700000000 '+%a %b %e %H:%M:%S %Y'");
+        date.erase(date.find_last_not_of("\n") + 1);
+        EXPECT_EQ(printed([&] { prtTimeEvent(&job); }),
+                  " Last time event <none>\n Remain <1.50> minutes\n Next time event <" + date + ">\n");
+        job.nextEventTime = 0;
+        EXPECT_EQ(printed([&] { prtTimeEvent(&job); }), "");
     });
 }
 
