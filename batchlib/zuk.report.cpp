@@ -11,6 +11,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <strings.h>
 #include <time.h>
 #include <stdarg.h>
 #include <string>
@@ -769,4 +770,168 @@ void prtTimeEvent(struct jobInfoEnt *job)
     } else {
         prtItem("\n %s\n", "Next time event <none>");
     }
+}
+
+/* ---- Submission section --------------------------------------------------- */
+static const size_t FILE_NAME_SIZE = 4096;
+static const int KEY_SUBMITTER = 1096;
+
+static int jobNumber(int64_t jobId)
+{
+    return jobId == -1 ? -1 : (int)(jobId & 0xffffffff);
+}
+
+// A date of the report: with the year when the display asks for it.
+static std::string reportDate(time_t t)
+{
+    const char *text = i18n_ctime(zo_catd, zukDisplayYear ? 1 : 3, &t);
+    return text ? text : "";
+}
+
+static std::string fullDate(time_t t)
+{
+    const char *text = i18n_ctime(zo_catd, 1, &t);
+    return text ? text : "";
+}
+
+void prtBTTime(struct jobInfoEnt *job)
+{
+    if (job->submit.beginTime > 0)
+        prtItem(", %s <%s>", "Specified Start Time", fullDate(job->submit.beginTime).c_str());
+    if (job->submit.termTime > 0)
+        prtItem(", %s <%s>", "Specified Termination Time", fullDate(job->submit.termTime).c_str());
+}
+
+void prtJobSubmit(struct jobInfoEnt *job, int showQueue, int showJobId)
+{
+    std::string date = reportDate(job->submitTime);
+    const char *host = job->fromHost ? job->fromHost : "";
+    char suffix[81] = "";
+    if (strchr(host, '@') == NULL && present(job->clusterName))
+        snprintf(suffix, sizeof(suffix), "@%s", present(job->srcCluster) ? job->srcCluster : job->clusterName);
+    if (showJobId)
+        prtItem("%s: Job <%s> submitted from host <%s%s>", date.c_str(), zuk_jobid2str(job->jobId), host, suffix);
+    else
+        prtItem("%s: Submitted from host <%s%s>", date.c_str(), host, suffix);
+    const char *by = get_pairFromSubmit_ext(job->submit.submitExt, KEY_SUBMITTER);
+    if (by != NULL && (job->userName == NULL || strcmp(by, job->userName) != 0))
+        prtItem(" by <%s>", by);
+    if (job->submit.options2 & 0x1)
+        prtLine(" with hold");
+    if (showQueue)
+        prtItem(", to Queue <%s>", job->submit.queue ? job->submit.queue : "");
+    prtBTTime(job);
+}
+
+char *replaceString(char *text, const char *pattern, const char *replacement)
+{
+    std::string result;
+    size_t count = 0, plen = strlen(pattern), rlen = strlen(replacement);
+    const char *from = text;
+    for (const char *hit = strstr(from, pattern); hit != NULL; hit = strstr(from, pattern)) {
+        size_t add = (size_t)(hit - from) + rlen;
+        if (count + add + 1 > FILE_NAME_SIZE)
+            break;
+        count += add;
+        result.append(from, (size_t)(hit - from));
+        result.append(replacement);
+        from = hit + plen;
+    }
+    if (count + strlen(from) < FILE_NAME_SIZE)
+        result.append(from);
+    memcpy(text, result.c_str(), result.size() + 1);
+    return text;
+}
+
+char *strXfOptions(int bits)
+{
+    static char text[6];
+    static const struct {
+        int bit;
+        char mark;
+    } MARKS[] = {{0x20, '@'}, {0x1, '>'}, {0x4, '>'}, {0x2, '<'}, {0x8, '<'}};
+    size_t n = 0;
+    for (const auto &m : MARKS)
+        if (bits & m.bit)
+            text[n++] = m.mark;
+    text[n] = '\0';
+    return text;
+}
+
+static bool absolutePath(const char *p)
+{
+    return p[0] == '/' || p[0] == '\\' || (p[0] != '\0' && p[1] == ':');
+}
+
+static void prtDirectory(const char *label, const char *dir)
+{
+    if (absolutePath(dir))
+        prtItem(", %s <%s>", label, dir);
+    else if (dir[0] != '\0')
+        prtItem(", %s <$HOME/%s>", label, dir);
+    else
+        prtItem(", %s <$HOME>", label);
+}
+
+// The file name with %J and %I replaced by the job's number and index.
+static std::string expandedName(const struct jobInfoEnt *job, const char *name)
+{
+    char buf[FILE_NAME_SIZE];
+    snprintf(buf, sizeof(buf), "%s", name ? name : "");
+    char number[16];
+    snprintf(number, sizeof(number), "%d", jobNumber(job->jobId));
+    replaceString(buf, "%J", number);
+    snprintf(number, sizeof(number), "%d", arrayIndex(job->jobId));
+    replaceString(buf, "%I", number);
+    return buf;
+}
+
+static bool expandJobIds(void)
+{
+    const char *v = zukParams[ZP_ZUK_TARVO_EXPAND_JOBID].paramValue;
+    return v != NULL && strcasecmp(v, "y") == 0 && calledByTarvoFlag;
+}
+
+void prtFileNames(struct jobInfoEnt *job, int showDirs)
+{
+    struct submit *s = &job->submit;
+    if (showDirs == 1) {
+        const char *label = "CWD";
+        if (job->subcwd != NULL) {
+            prtDirectory("CWD", job->subcwd);
+            label = "Specified CWD";
+        }
+        if (job->subcwd == NULL || (s->options3 & 0x40))
+            prtDirectory(label, job->cwd ? job->cwd : "");
+    }
+    const char *outLabel = (s->options2 & 0x400000) ? "Output File (overwrite)" : "Output File";
+    const char *errLabel = (s->options2 & 0x800000) ? "Error File (overwrite)" : "Error File";
+    if (expandJobIds()) {
+        if ((s->options & 0x8) || (s->options2 & 0x80))
+            prtItem((s->options & 0x8) ? ", %s <%s>" : ", %s(Spooled) <%s>", "Input File",
+                    expandedName(job, s->inFile).c_str());
+        if ((s->options & 0x10) || (s->options2 & 0x400000))
+            prtItem(", %s <%s>", outLabel, expandedName(job, s->outFile).c_str());
+        if ((s->options & 0x20) || (s->options2 & 0x800000))
+            prtItem(", %s <%s>", errLabel, expandedName(job, s->errFile).c_str());
+    } else {
+        if (s->options & 0x8)
+            prtItem(", %s <%s>", "Input File", s->inFile ? s->inFile : "");
+        if (s->options2 & 0x80)
+            prtItem(", %s(Spooled) <%s>", "Input File", s->inFile ? s->inFile : "");
+        if (s->options & 0x10)
+            prtItem(", %s <%s>", outLabel, s->outFile ? s->outFile : "");
+        if (s->options & 0x20)
+            prtItem(", %s <%s>", errLabel, s->errFile ? s->errFile : "");
+    }
+    if (showDirs == 1 && present(s->outdir))
+        prtItem(", %s <%s>", "Outdir", s->outdir);
+    if (s->nxf != 0 && s->xf != NULL) {
+        prtItem(", %s", "Copy Files");
+        for (int i = 0; i < s->nxf; i++)
+            prtItem(" \"%s %s %s\"", s->xf[i].subFn ? s->xf[i].subFn : "", strXfOptions(s->xf[i].options),
+                    s->xf[i].execFn ? s->xf[i].execFn : "");
+    }
+    if ((s->options4 & 0x10000) && present(job->hostFile))
+        prtItem(", %s <%s>", "Host file", job->hostFile);
 }

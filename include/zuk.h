@@ -2045,6 +2045,11 @@ const char *get_status(struct jobInfoEnt *job);
 void prtHeader(struct jobInfoEnt *job, int showStatus, int continued);
 void prtHeader_ex(struct jobInfoEnt *job, int showStatus, int continued, int endLine);
 void prtTimeEvent(struct jobInfoEnt *job);
+void prtJobSubmit(struct jobInfoEnt *job, int showQueue, int showJobId);
+void prtBTTime(struct jobInfoEnt *job);
+void prtFileNames(struct jobInfoEnt *job, int showDirs);
+char *replaceString(char *text, const char *pattern, const char *replacement);
+char *strXfOptions(int bits);
 
 /* [end report printer and field builders] */
 

@@ -401,4 +401,93 @@ TEST(ReportHeader, TimeEvents)
     });
 }
 
+std::string dateText(time_t t, bool year)
+{
+    std::string d = run("TZ=UTC LC_ALL=C date -d @" + std::to_string(t) +
+                        (year ? " '+%a %b %e %H:%M:%S %Y'" : " '+%a %b %e %H:%M:%S'"));
+    d.erase(d.find_last_not_of("\n") + 1);
+    return d;
+}
+
+TEST(ReportSubmission, SubmitLine)
+{
+    expectInChild([] {
+        setenv("TZ", "UTC", 1);
+        tzset();
+        unFormatSig = 1;
+        char host[] = "hostA", host2[] = "hostA@c2", c1[] = "c1", owner[] = "userA", queue[] = "normal";
+        jobInfoEnt job;
+        memset(&job, 0, sizeof(job));
+        job.submitTime = 1700000000;
+        job.fromHost = host;
+        job.userName = owner;
+        job.submit.queue = queue;
+        zukDisplayYear = 0;
+        std::string d = dateText(1700000000, false);
+        EXPECT_EQ(printed([&] { prtJobSubmit(&job, 0, 0); }), d + ": Submitted from host <hostA>");
+        job.clusterName = c1;
+        EXPECT_EQ(printed([&] { prtJobSubmit(&job, 0, 0); }), d + ": Submitted from host <hostA@c1>");
+        job.fromHost = host2;
+        zukDisplayYear = 1;
+        add_pair2submit_ext(&job.submit.submitExt, 1096, "userB");
+        job.submit.options2 = 0x1;
+        job.submit.beginTime = 1700003600;
+        job.jobId = 77;
+        EXPECT_EQ(printed([&] { prtJobSubmit(&job, 1, 1); }),
+                  dateText(1700000000, true) + ": Job <77> submitted from host <hostA@c2> by <userB> with hold, "
+                  "to Queue <normal>, Specified Start Time <" + dateText(1700003600, true) + ">");
+        freeSubmitExt(&job.submit.submitExt);
+        add_pair2submit_ext(&job.submit.submitExt, 1096, "userA");
+        job.submit.options2 = 0;
+        job.submit.beginTime = 0;
+        EXPECT_EQ(printed([&] { prtJobSubmit(&job, 0, 0); }),
+                  dateText(1700000000, true) + ": Submitted from host <hostA@c2>");
+        freeSubmitExt(&job.submit.submitExt);
+    });
+}
+
+TEST(ReportSubmission, FileNames)
+{
+    expectInChild([] {
+        unFormatSig = 1;
+        char out[] = "out.%J.%I", proj[] = "proj", drive[] = "C:\\work", a[] = "a", b[] = "b", c[] = "c",
+             d[] = "d";
+        jobInfoEnt job;
+        memset(&job, 0, sizeof(job));
+        job.jobId = (int64_t)7 << 32 | 42;
+        job.submit.options = 0x10;
+        job.submit.outFile = out;
+        job.subcwd = proj;
+        job.cwd = drive;
+        xFile xf[] = {{a, b, 0x1}, {c, d, 0xA}};
+        job.submit.xf = xf;
+        job.submit.nxf = 2;
+        calledByTarvoFlag = 1;
+        zukParams[ZP_ZUK_TARVO_EXPAND_JOBID].paramValue = strdup("Y");
+        EXPECT_EQ(printed([&] { prtFileNames(&job, 1); }),
+                  ", CWD <$HOME/proj>, Output File <out.42.7>, Copy Files \"a > b\" \"c << d\"");
+        job.submit.options3 = 0x40;
+        job.jobId = 42;
+        EXPECT_EQ(printed([&] { prtFileNames(&job, 1); }),
+                  ", CWD <$HOME/proj>, Specified CWD <C:\\work>, Output File <out.42.0>, Copy Files \"a > b\" "
+                  "\"c << d\"");
+        job.submit.nxf = 0;
+        job.submit.options = 0;
+        job.submit.options2 = 0x400000;
+        EXPECT_EQ(printed([&] { prtFileNames(&job, 0); }), ", Output File (overwrite) <out.42.0>");
+        calledByTarvoFlag = 0;
+        EXPECT_EQ(printed([&] { prtFileNames(&job, 0); }), "");
+        job.submit.options = 0x10;
+        EXPECT_EQ(printed([&] { prtFileNames(&job, 0); }), ", Output File (overwrite) <out.%J.%I>");
+    });
+    EXPECT_STREQ(strXfOptions(0x21), "@>");
+    EXPECT_STREQ(strXfOptions(0x5), ">>");
+    char text[4096] = "%J%J";
+    EXPECT_STREQ(replaceString(text, "%J", "12"), "1212");
+    std::string big(4000, 'x');
+    snprintf(text, sizeof(text), "%s%%J%%J", big.c_str());
+    replaceString(text, "%J", std::string(60, 'r').c_str());
+    EXPECT_EQ(std::string(text), big + std::string(60, 'r') + "%J");
+}
+
 } // namespace
