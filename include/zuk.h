@@ -2051,6 +2051,29 @@ void prtFileNames(struct jobInfoEnt *job, int showDirs);
 char *replaceString(char *text, const char *pattern, const char *replacement);
 char *strXfOptions(int bits);
 
+/* GPU requirement of a job. */
+#define GPU_REQ_TEXT_SIZE 60
+struct gpuReqEnt {
+    int num;
+    int mode;
+    int mps;
+    int j_exclusive;
+    char gmodel[GPU_REQ_TEXT_SIZE];
+    char gmem[GPU_REQ_TEXT_SIZE];
+    char gtile[GPU_REQ_TEXT_SIZE];
+    char nvlink[GPU_REQ_TEXT_SIZE];
+    int reserved;
+    int aff;
+    int block;
+    int gpack;
+    int numScope;
+};
+
+struct gpuReqEnt *initGpuReq(struct gpuReqEnt *req);
+int getGpuReqFromString(const char *text, struct gpuReqEnt *req);
+char *getGpuReqAsString(const struct gpuReqEnt *req);
+const char *getGpuModeString(int mode);
+
 /* [end report printer and field builders] */
 
 #endif /* ZUK_H */
