@@ -11,21 +11,6 @@
 #include "zo.h"
 #include "zuk.h"
 
-/* ---- Display flags the report code reads ------------------------------- */
-extern int bShowClusterName;
-extern int bShowData;
-extern int bShowEstResults;
-extern int bShowAffinity;
-extern int bShowAllocFile;
-extern int bShowGPU;
-extern int calledByTarvoFlag;
-extern float cpuFactor;
-extern int idSpecified;
-extern int isServYaskelm;
-extern int time_format_change;
-extern int trackEligiblePendInfo;
-extern int unFormatSig;
-
 /* ---- Option record ------------------------------------------------------ */
 #define TARVO_USAGE_ARGS "-h[elp] [all] [description] [category_name ...] [-option_name ...]"
 

@@ -16,7 +16,6 @@
 #define MAX_JOBNUM_TEXT 15
 #define MAX_CLUSTER_TEXT 39
 
-int idSpecified = 0;
 
 // Asks the master for the elements of an array when a word leaves its
 // range open; NULL while the job query cannot be asked.

@@ -13,16 +13,6 @@
 #include "lib.misc.h"
 #include "zuk.conn.h"
 
-int bShowClusterName = 0;
-int bShowData = 0;
-int bShowEstResults = 0;
-int bShowAffinity = 0;
-int bShowAllocFile = 0;
-int bShowGPU = 0;
-float cpuFactor = -1.0f;
-int time_format_change = 0;
-int trackEligiblePendInfo = 0;
-int unFormatSig = 0;
 
 int noheader = 0;
 int peiOption = 0;

@@ -16,8 +16,6 @@
 #include "lib.misc.h"
 #include "zuk.init.h"
 
-int calledByTarvoFlag = 0;
-int isServYaskelm = 0;
 int ignore_formatstring_in_env = 0;
 unsigned int queryKLFor = 0;
 char *tmpUrl = NULL;

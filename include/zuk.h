@@ -2079,4 +2079,100 @@ void freeParameterInfo(struct parameterInfo *param);
 
 /* [end batch parameters] */
 
+/* [report printer and field builders] */
+
+/* Display switches of the job-status command, read by the report code. */
+extern int bShowClusterName;
+extern int bShowData;
+extern int bShowEstResults;
+extern int bShowAffinity;
+extern int bShowAllocFile;
+extern int bShowGPU;
+extern int calledByTarvoFlag;
+extern float cpuFactor;
+extern int idSpecified;
+extern int isServYaskelm;
+extern int time_format_change;
+extern int trackEligiblePendInfo;
+extern int unFormatSig;
+
+/* Column of the report's current output line, plus one. */
+extern int cursor;
+
+void prtLine(const char *text);
+int getBlankLen(void);
+int prtWord(int width, const char *text, int align);
+int prtWordL(int width, const char *text);
+char *prtValue(int width, int value);
+char *prtValue2(int width, int value);
+char *prtDash(int width);
+char *prtDash2(int width);
+int getNames(int argc, char **argv, int first, char ***names, int *all, const char *kind);
+
+struct mrStatusRec {
+    char *id;
+    int pend, run, done, error;
+    int mapPend, mapRun, mapDone, mapError, mapCancel;
+    int reducePend, reduceRun, reduceDone, reduceError, reduceCancel;
+    int mapProgress, reduceProgress;
+};
+
+char *getExecHostWideFormat(struct jobInfoEnt *job, const char *first, struct nameList *list);
+char *getToHost4SlotsWideFormat(struct jobInfoEnt *job, const char *first, struct nameList *list);
+int stringReplace(char *text, const char *from, const char *to);
+void rtrim(char *text);
+char *ltrim(char *text);
+char *trim(char *text);
+int countHostnameTimes(const char *host, char **names, int n, int cut);
+int countHostnameTimes_Forextern(const char *host, char **names, int n, int cut);
+char *truncateNum(int number, int width, char *buf, int right);
+char *Time2String(time_t t);
+void convertTimeFormat(char *buf, long seconds, int on);
+int convertRunTime(struct jobInfoEnt *job, int *estimate, int *limit);
+int getTimeLeft(char *buf, int estimate, int limit, struct jobInfoEnt *job);
+int getDoneTime(char *buf, int estimate, int limit, struct jobInfoEnt *job);
+int getComPercentage(char *buf, int estimate, int limit, struct jobInfoEnt *job);
+int canDisplayAPS(struct jobInfoEnt *job);
+int comp(const void *a, const void *b);
+int processOneMRExtMessage(char *piece, struct mrStatusRec *rec);
+int getTotalMap(struct mrStatusRec *rec);
+int getTotalReduce(struct mrStatusRec *rec);
+int getMapFinish(struct mrStatusRec *rec);
+int getReduceFinish(struct mrStatusRec *rec);
+
+const char *get_status(struct jobInfoEnt *job);
+void prtHeader(struct jobInfoEnt *job, int showStatus, int continued);
+void prtHeader_ex(struct jobInfoEnt *job, int showStatus, int continued, int endLine);
+void prtTimeEvent(struct jobInfoEnt *job);
+void prtJobSubmit(struct jobInfoEnt *job, int showQueue, int showJobId);
+void prtBTTime(struct jobInfoEnt *job);
+void prtFileNames(struct jobInfoEnt *job, int showDirs);
+char *replaceString(char *text, const char *pattern, const char *replacement);
+char *strXfOptions(int bits);
+
+/* GPU requirement of a job. */
+#define GPU_REQ_TEXT_SIZE 60
+struct gpuReqEnt {
+    int num;
+    int mode;
+    int mps;
+    int j_exclusive;
+    char gmodel[GPU_REQ_TEXT_SIZE];
+    char gmem[GPU_REQ_TEXT_SIZE];
+    char gtile[GPU_REQ_TEXT_SIZE];
+    char nvlink[GPU_REQ_TEXT_SIZE];
+    int reserved;
+    int aff;
+    int block;
+    int gpack;
+    int numScope;
+};
+
+struct gpuReqEnt *initGpuReq(struct gpuReqEnt *req);
+int getGpuReqFromString(const char *text, struct gpuReqEnt *req);
+char *getGpuReqAsString(const struct gpuReqEnt *req);
+const char *getGpuModeString(int mode);
+
+/* [end report printer and field builders] */
+
 #endif /* ZUK_H */

@@ -1,0 +1,937 @@
+// The report line printer of the long job report, its fixed-width column
+// routines, and the small field builders that the default table and the
+// flexible output share. Also the display switches the command sets.
+#include "zuk.h"
+#include "zuk.conn.h"
+#include "lib.host.h"
+#include "zuk.init.h"
+
+#include <ctype.h>
+#include <stddef.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <strings.h>
+#include <time.h>
+#include <stdarg.h>
+#include <string>
+
+/* ---- Display switches, set by the job-status command ------------------- */
+int bShowClusterName = 0;
+int bShowData = 0;
+int bShowEstResults = 0;
+int bShowAffinity = 0;
+int bShowAllocFile = 0;
+int bShowGPU = 0;
+int calledByTarvoFlag = 0;
+float cpuFactor = -1.0f;
+int idSpecified = 0;
+int isServYaskelm = 0;
+int time_format_change = 0;
+int trackEligiblePendInfo = 0;
+int unFormatSig = 0;
+
+/* ---- Line printer -------------------------------------------------------- */
+int cursor = 0;
+
+static const int WRAP_COLUMN = 80;
+static const int INDENT = 21;
+static const int INDENT_YEAR = 26;
+
+int getBlankLen(void)
+{
+    return zukDisplayYear ? INDENT_YEAR + 1 : INDENT + 1;
+}
+
+void prtLine(const char *text)
+{
+    if (text == NULL)
+        return;
+    if (unFormatSig) {
+        printf("%s", text);
+        fflush(stdout);
+        return;
+    }
+    int indent = zukDisplayYear ? INDENT_YEAR : INDENT;
+    char blanks[INDENT_YEAR + 1];
+    memset(blanks, ' ', (size_t)indent);
+    blanks[indent] = '\0';
+
+    if (text[0] == '\n')
+        cursor = 0;
+    for (size_t i = 0; text[i] != '\0'; i++) {
+        char c = text[i];
+        if (cursor == WRAP_COLUMN && c != '\n') {
+            printf("\n%s", blanks);
+            cursor = indent + 1;
+            if (i == 0 && c == ' ')
+                continue;
+        }
+        putchar(c);
+        if (c == '\n')
+            cursor = 0;
+        if (c == '\t')
+            cursor += 8;
+        else
+            cursor++;
+    }
+    fflush(stdout);
+}
+
+int prtWord(int width, const char *text, int align)
+{
+    char format[200];
+    int len = (int)strlen(text);
+    if (align < 0) {
+        snprintf(format, sizeof(format), "%%%d.%ds ", width, width);
+    } else if (align > 0 && len < width) {
+        int left = len + (width - len) / 2;
+        snprintf(format, sizeof(format), "%%%ds%%%ds ", left, width - left);
+    } else {
+        snprintf(format, sizeof(format), "%%-%d.%ds ", width, width);
+    }
+    return printf(format, text, " ");
+}
+
+int prtWordL(int width, const char *text)
+{
+    char format[200];
+    snprintf(format, sizeof(format), "%%-%ds ", width);
+    return printf(format, text);
+}
+
+// Builds the format from its pattern and the width, then formats the value
+// with it into the caller's 100-byte buffer.
+template <typename T> static char *columnText(char (&buf)[100], const char *pattern, int width, T value)
+{
+    char format[100];
+    snprintf(format, sizeof(format), pattern, width);
+    snprintf(buf, sizeof(buf), format, value);
+    return buf;
+}
+
+char *prtValue(int width, int value)
+{
+    static char buf[100];
+    return columnText(buf, "%%%dd ", width, value);
+}
+
+char *prtValue2(int width, int value)
+{
+    static char buf[100];
+    return columnText(buf, " %%%dd", width, value);
+}
+
+char *prtDash(int width)
+{
+    static char buf[100];
+    return columnText(buf, "%%%ds ", width, "-");
+}
+
+char *prtDash2(int width)
+{
+    static char buf[100];
+    return columnText(buf, " %%%ds", width, "-");
+}
+
+int getNames(int argc, char **argv, int first, char ***names, int *all, const char *kind)
+{
+    static char **list = NULL;
+    free(list);
+    int room = 16;
+    list = (char **)malloc((size_t)room * sizeof(char *));
+    if (list == NULL)
+        return 0;
+    int n = 0;
+    *all = 0;
+    for (int i = first; i < argc; i++) {
+        if (strcmp(kind, "host") == 0 && strcmp(argv[i], "myhostname") == 0) {
+            *all = 1;
+            list[0] = argv[i];
+            n = 1;
+            break;
+        }
+        if ((strcmp(kind, "hostC") == 0 || strcmp(kind, "queueC") == 0 || strcmp(kind, "user") == 0) &&
+            strcmp(argv[i], "all") == 0) {
+            *all = 1;
+            n = 0;
+            break;
+        }
+        if (repeatedName(argv[i], list, n))
+            continue;
+        if (n == room) {
+            char **grown = (char **)realloc(list, (size_t)room * 2 * sizeof(char *));
+            if (grown == NULL)
+                break;
+            list = grown;
+            room *= 2;
+        }
+        list[n++] = argv[i];
+    }
+    if (n == 1 && strcmp(kind, "queue") == 0 && strcmp(list[0], "default") == 0)
+        *all = 1;
+    *names = list;
+    return n;
+}
+
+/* ---- Field builders ------------------------------------------------------- */
+static const char NO_VALUE[] = "   -   ";
+static const size_t HOSTLIST_STEP = 512;
+
+#define ST_PEND 0x1
+#define ST_PSUSP 0x2
+#define ST_RUN 0x4
+#define ST_EXIT 0x20
+#define ST_DONE 0x40
+#define ST_WAIT 0x200
+
+[[noreturn]] static void outOfMemory(const char *fn, const char *call)
+{
+    fprintf(stderr, "%s: %s() failed.", fn, call);
+    exit(255);
+}
+
+struct growText {
+    char *buf;
+    size_t size;
+};
+
+// Appends piece, growing the buffer until it holds the text and its end.
+static void appendPiece(struct growText *t, size_t *len, const char *piece, const char *fn)
+{
+    size_t plen = strlen(piece);
+    size_t need = *len + plen;
+    if (need >= t->size) {
+        size_t size = t->size;
+        while (need >= size)
+            size += HOSTLIST_STEP;
+        char *grown = (char *)realloc(t->buf, size);
+        if (grown == NULL)
+            outOfMemory(fn, "realloc");
+        t->buf = grown;
+        t->size = size;
+    }
+    memcpy(t->buf + *len, piece, plen + 1);
+    *len = need;
+}
+
+static char *joinHosts(struct growText *t, char **hosts, int n, const char *first, struct nameList *list,
+                       const char *fn)
+{
+    if (t->buf == NULL) {
+        t->buf = (char *)calloc(HOSTLIST_STEP, 1);
+        if (t->buf == NULL)
+            outOfMemory(fn, "malloc");
+        t->size = HOSTLIST_STEP;
+    }
+    t->buf[0] = '\0';
+    size_t len = 0;
+    appendPiece(t, &len, first ? first : "", fn);
+    const char *shortList = zukParams[ZP_ZUK_SHORT_HOSTLIST].paramValue;
+    if (shortList != NULL && strcmp(shortList, "1") == 0 && n > 1 && list != NULL) {
+        for (int i = 1; i < list->count; i++) {
+            char piece[HOSTLIST_STEP];
+            snprintf(piece, sizeof(piece), ":%d*%s", list->counts[i], list->names[i]);
+            appendPiece(t, &len, piece, fn);
+        }
+    } else {
+        for (int i = 1; i < n; i++) {
+            appendPiece(t, &len, ":", fn);
+            appendPiece(t, &len, hosts[i], fn);
+        }
+    }
+    if (t->buf[0] == '\0')
+        return (char *)NO_VALUE;
+    return t->buf;
+}
+
+char *getExecHostWideFormat(struct jobInfoEnt *job, const char *first, struct nameList *list)
+{
+    static struct growText execHostList;
+    return joinHosts(&execHostList, job->execHosts, job->numExecHosts, first, list, "getExecHostWideFormat");
+}
+
+char *getToHost4SlotsWideFormat(struct jobInfoEnt *job, const char *first, struct nameList *list)
+{
+    static struct growText execHostList;
+    return joinHosts(&execHostList, job->allocSlots, job->numAllocSlots, first, list,
+                     "getToHost4SlotsWideFormat");
+}
+
+int stringReplace(char *text, const char *from, const char *to)
+{
+    if (text == NULL || from == NULL || to == NULL || from[0] == '\0' || strlen(from) != strlen(to))
+        return 0;
+    if (strcmp(from, to) == 0)
+        return 1;
+    size_t n = strlen(from);
+    for (char *p = strstr(text, from); p != NULL; p = strstr(p + n, from))
+        memcpy(p, to, n);
+    return 1;
+}
+
+void rtrim(char *text)
+{
+    if (text == NULL)
+        return;
+    size_t n = strlen(text);
+    while (n > 0 && isspace((unsigned char)text[n - 1]))
+        text[--n] = '\0';
+}
+
+char *ltrim(char *text)
+{
+    if (text == NULL)
+        return text;
+    size_t skip = 0;
+    while (text[skip] != '\0' && isspace((unsigned char)text[skip]))
+        skip++;
+    if (skip > 0)
+        memmove(text, text + skip, strlen(text + skip) + 1);
+    return text;
+}
+
+char *trim(char *text)
+{
+    rtrim(text);
+    return ltrim(text);
+}
+
+int countHostnameTimes(const char *host, char **names, int n, int cut)
+{
+    int count = 0;
+    for (int i = 0; i < n; i++) {
+        char *at = cut == 1 ? vyd_strchr(names[i], '@') : NULL;
+        if (at != NULL)
+            *at = '\0';
+        if (equalHost_(host, names[i]))
+            count++;
+        if (at != NULL)
+            *at = '@';
+    }
+    return count;
+}
+
+int countHostnameTimes_Forextern(const char *host, char **names, int n, int cut)
+{
+    return countHostnameTimes(host, names, n, cut);
+}
+
+char *truncateNum(int number, int width, char *buf, int right)
+{
+    if (buf == NULL || width < 1 || number < 0)
+        return NULL;
+    char digits[16];
+    int len = snprintf(digits, sizeof(digits), "%d", number);
+    if (len > width) {
+        memcpy(buf, digits, (size_t)width - 1);
+        buf[width - 1] = '*';
+        buf[width] = '\0';
+        return buf;
+    }
+    int pad = width - len;
+    if (pad >= 72)
+        return NULL;
+    if (right)
+        sprintf(buf, "%*s%s", pad, "", digits);
+    else
+        sprintf(buf, "%s%*s", digits, pad, "");
+    return buf;
+}
+
+char *Time2String(time_t t)
+{
+    static char TimeStr[20];
+    memset(TimeStr, 0, sizeof(TimeStr));
+    struct tm tm;
+    if (localtime_r(&t, &tm) == NULL)
+        return TimeStr;
+    snprintf(TimeStr, sizeof(TimeStr), "%02d/%02d-%02d:%02d:%02d", tm.tm_mon + 1, tm.tm_mday, tm.tm_hour,
+             tm.tm_min, tm.tm_sec);
+    return TimeStr;
+}
+
+void convertTimeFormat(char *buf, long seconds, int on)
+{
+    if (!on)
+        return;
+    snprintf(buf, 16, "%02ld:%02ld:%02ld", seconds / 3600, seconds / 60 % 60, seconds % 60);
+}
+
+static const int RLIMIT_RUN_ENTRY = 9;
+static const int KEY_NO_CPU_NORMALIZE = 1021;
+
+int convertRunTime(struct jobInfoEnt *job, int *estimate, int *limit)
+{
+    float factor = 1.0f;
+    if (job->numExecHosts > 0 && job->execHosts != NULL && job->execHosts[0] != NULL &&
+        strcmp(job->execHosts[0], "lost_and_found") != 0 && !(job->status & (ST_PEND | ST_PSUSP))) {
+        char host[514];
+        snprintf(host, sizeof(host), "%s", job->execHosts[0]);
+        char *at = strchr(host, '@');
+        if (at != NULL) {
+            if (job->submit.hostSpec != NULL && strcmp(host, job->submit.hostSpec) == 0)
+                *at = '\0';
+            float *f = getCpuFactor(host, 1);
+            factor = f != NULL ? *f : 1.0f;
+        }
+    }
+    const char *noNormalize = get_pairFromSubmit_ext(job->submit.submitExt, KEY_NO_CPU_NORMALIZE);
+    if (noNormalize != NULL && strcmp(noNormalize, "Y") == 0)
+        factor = 1.0f;
+    if (factor == 0.0f)
+        return 0;
+    int e = job->submit.runtimeEstimation;
+    int l = job->submit.rLimits[RLIMIT_RUN_ENTRY];
+    *estimate = e < 0 ? -1 : (int)((float)e / factor);
+    *limit = l < 0 ? -1 : (int)((float)l / factor);
+    return 0;
+}
+
+static bool notStarted(const struct jobInfoEnt *job)
+{
+    return (job->status & (ST_PEND | ST_PSUSP | ST_WAIT)) != 0;
+}
+
+int getTimeLeft(char *buf, int e, int l, struct jobInfoEnt *job)
+{
+    int r = job->runTime;
+    strcpy(buf, NO_VALUE);
+    if (notStarted(job) || r < 0)
+        return 0;
+    int left;
+    const char *mark;
+    if (e >= r && e >= 0 && (l < 0 || e < l)) {
+        left = e - r;
+        mark = " E";
+    } else if (l >= r && (e < 0 || e >= l)) {
+        left = l - r;
+        mark = " L";
+    } else if (e < r && r <= l && e >= 0) {
+        left = l - r;
+        mark = " X";
+    } else {
+        return 0;
+    }
+    if (time_format_change) {
+        convertTimeFormat(buf, left, 1);
+        strcat(buf, mark);
+    } else {
+        sprintf(buf, "%d:%d%s", left / 3600, left / 60 % 60, mark);
+    }
+    return 0;
+}
+
+int getDoneTime(char *buf, int e, int l, struct jobInfoEnt *job)
+{
+    int r = job->runTime;
+    time_t t = 0;
+    if (job->status & (ST_DONE | ST_EXIT)) {
+        t = job->endTime;
+    } else if ((job->status & ST_RUN) && !(job->status & ST_WAIT)) {
+        if (e > 0 && (l < 0 || e <= l))
+            t = (time_t)job->startTime + e;
+        else if (l > 0)
+            t = (time_t)job->startTime + l;
+    }
+    if (t <= 0) {
+        strcpy(buf, NO_VALUE);
+        return 0;
+    }
+    const char *text = i18n_ctime(zo_catd, 4, &t);
+    const char *mark = "";
+    if ((e > 0 || l > 0) && r >= 0) {
+        if (e >= r && (l < 0 || e < l))
+            mark = " E";
+        else if (l >= r && (e < 0 || e >= l))
+            mark = " L";
+        else if (e > 0 && e < r)
+            mark = " X";
+    }
+    sprintf(buf, "%s%s", text ? text : "", mark);
+    return 0;
+}
+
+static float ratio(int r, int of)
+{
+    return (float)(100.0 * (double)(float)r / (double)of);
+}
+
+int getComPercentage(char *buf, int e, int l, struct jobInfoEnt *job)
+{
+    int r = job->runTime;
+    strcpy(buf, NO_VALUE);
+    if (notStarted(job) || r < 0)
+        return 0;
+    if (e >= r && (l < 0 || e < l)) {
+        if (e > 0)
+            sprintf(buf, "%.2f%% E", ratio(r, e));
+    } else if (l >= r && (e < 0 || e >= l)) {
+        if (l > 0)
+            sprintf(buf, "%.2f%% L", ratio(r, l));
+    } else if (e < r && r <= l) {
+        sprintf(buf, "%.2f%% X", ratio(r, l));
+    } else if (e < r && l < 0 && e >= 0) {
+        sprintf(buf, "100.00%% X");
+    }
+    return 0;
+}
+
+int canDisplayAPS(struct jobInfoEnt *job)
+{
+    if (job->status & (ST_PEND | ST_PSUSP))
+        return 1;
+    if (job->status & (ST_DONE | ST_EXIT))
+        return 0;
+    return job->resizeMinTasks >= 1 && job->resizeReqTime != 0;
+}
+
+int comp(const void *a, const void *b)
+{
+    return *(const int *)a > *(const int *)b ? 1 : -1;
+}
+
+/* ---- Map-reduce status messages ------------------------------------------ */
+static const size_t MR_WORD = 100;
+
+int processOneMRExtMessage(char *piece, struct mrStatusRec *rec)
+{
+    static const struct {
+        const char *key;
+        size_t offset;
+    } COUNTERS[] = {
+        {"PEND", offsetof(mrStatusRec, pend)},
+        {"RUN", offsetof(mrStatusRec, run)},
+        {"DONE", offsetof(mrStatusRec, done)},
+        {"ERROR", offsetof(mrStatusRec, error)},
+        {"MAPPEND", offsetof(mrStatusRec, mapPend)},
+        {"MAPRUN", offsetof(mrStatusRec, mapRun)},
+        {"MAPDONE", offsetof(mrStatusRec, mapDone)},
+        {"MAPERROR", offsetof(mrStatusRec, mapError)},
+        {"MAPCANCEL", offsetof(mrStatusRec, mapCancel)},
+        {"REDUCEPEND", offsetof(mrStatusRec, reducePend)},
+        {"REDUCERUN", offsetof(mrStatusRec, reduceRun)},
+        {"REDUCEDONE", offsetof(mrStatusRec, reduceDone)},
+        {"REDUCEERROR", offsetof(mrStatusRec, reduceError)},
+        {"REDUCECANCEL", offsetof(mrStatusRec, reduceCancel)},
+    };
+    char *word = piece;
+    while (word != NULL && *word != '\0') {
+        char *next = NULL;
+        char *blank = word[0] != '\0' ? strchr(word + 1, ' ') : NULL;
+        if (blank != NULL) {
+            *blank = '\0';
+            next = blank + 1;
+        }
+        char key[MR_WORD], value[MR_WORD];
+        const char *eq = strchr(word, '=');
+        size_t klen = eq ? (size_t)(eq - word) : strlen(word);
+        snprintf(key, sizeof(key), "%.*s", (int)(klen < MR_WORD - 1 ? klen : MR_WORD - 1), word);
+        snprintf(value, sizeof(value), "%s", eq ? eq + 1 : "");
+        if (strcmp(key, "ID") == 0) {
+            free(rec->id);
+            rec->id = strdup(value);
+        } else if (strcmp(key, "MAPPROGRESS") == 0) {
+            sscanf(value, "%d%%", &rec->mapProgress);
+        } else if (strcmp(key, "REDUCEPROGRESS") == 0) {
+            sscanf(value, "%d%%", &rec->reduceProgress);
+        } else if (strcmp(key, "MSGDONE") == 0) {
+            return -1;
+        } else {
+            for (const auto &c : COUNTERS)
+                if (strcmp(key, c.key) == 0)
+                    *(int *)((char *)rec + c.offset) = atoi(value);
+        }
+        word = next;
+    }
+    return 0;
+}
+
+int getTotalMap(struct mrStatusRec *r)
+{
+    return r ? r->mapPend + r->mapRun + r->mapDone + r->mapError + r->mapCancel : 0;
+}
+
+int getTotalReduce(struct mrStatusRec *r)
+{
+    return r ? r->reducePend + r->reduceRun + r->reduceDone + r->reduceError + r->reduceCancel : 0;
+}
+
+int getMapFinish(struct mrStatusRec *r)
+{
+    return r ? r->mapDone + r->mapError + r->mapCancel : 0;
+}
+
+int getReduceFinish(struct mrStatusRec *r)
+{
+    return r ? r->reduceDone + r->reduceError + r->reduceCancel : 0;
+}
+
+/* ---- Report header and status words -------------------------------------- */
+static const size_t HEADER_ITEM = 4224;
+static const int KEY_CPU_FREQUENCY = 1012;
+static const int KEY_SUBMIT_NOTE = 1060;
+
+static bool present(const char *s)
+{
+    return s != NULL && s[0] != '\0';
+}
+
+static int arrayIndex(int64_t jobId)
+{
+    if (jobId == -1)
+        return 0;
+    return (int)((jobId >> 32) & 0x7fffffff);
+}
+
+const char *get_status(struct jobInfoEnt *job)
+{
+    if (job->jType == 3) {
+        const int *c = job->counter;
+        if (c[6] >= 1)
+            return "EXIT";
+        static const struct {
+            int index;
+            const char *word;
+        } ORDER[] = {{1, "PEND"}, {7, "DONE"}, {3, "RUN"}, {4, "SSUSP"}, {5, "USUSP"}, {2, "PSUSP"}};
+        for (const auto &o : ORDER)
+            if (c[0] == c[o.index])
+                return o.word;
+        return "-";
+    }
+    switch (job->status) {
+    case 0:
+        return "NULL";
+    case 0x1:
+        return "PEND";
+    case 0x2:
+        return "PSUSP";
+    case 0x4:
+        return job->isInProvisioning ? "PROV" : "RUN";
+    case 0x8:
+        return "SSUSP";
+    case 0x10:
+        return "USUSP";
+    case 0x20:
+        return (job->reasons & 0x2) ? "ZOMBI" : "EXIT";
+    case 0x40:
+    case 0xC0:
+    case 0x140:
+    case 0x240:
+        return "DONE";
+    case 0x204:
+        return "WAIT";
+    case 0x20004:
+        return "PROV";
+    default:
+        return (job->status & 0x10000) ? "UNKWN" : "ERROR";
+    }
+}
+
+// Formats one item and hands it to the line printer.
+static void prtItem(const char *format, ...) __attribute__((format(printf, 1, 2)));
+static void prtItem(const char *format, ...)
+{
+    char buf[HEADER_ITEM];
+    va_list ap;
+    va_start(ap, format);
+    int n = vsnprintf(buf, sizeof(buf), format, ap);
+    va_end(ap);
+    if (n < (int)sizeof(buf)) {
+        prtLine(buf);
+        return;
+    }
+    // Longer than the fixed buffer: print it whole.
+    std::string big((size_t)n + 1, '\0');
+    va_start(ap, format);
+    vsnprintf(big.data(), big.size(), format, ap);
+    va_end(ap);
+    prtLine(big.c_str());
+}
+
+void prtHeader_ex(struct jobInfoEnt *job, int showStatus, int continued, int endLine)
+{
+    struct submit *s = &job->submit;
+    if (!continued) {
+        prtItem("\n%s <%s>,", "Job", zuk_jobid2str(job->jobId));
+        if (s->options & 0x1) {
+            const char *name = s->jobName ? s->jobName : "";
+            int index = arrayIndex(job->jobId);
+            const char *bracket = strchr(name, '[');
+            if (bracket != NULL && index != 0)
+                prtItem(" Job Name <%.*s[%d]>,", (int)(bracket - name), name, index);
+            else
+                prtItem(" Job Name <%s>,", name);
+        }
+    } else {
+        prtLine(",");
+    }
+    prtItem(" %s <%s>,", "User", job->userName ? job->userName : "");
+    if (present(s->rsvId))
+        prtItem(" Reservation <%s>,", s->rsvId);
+    if (zukMode_ & 0x1)
+        prtItem(" Project <%s>,", s->projectName ? s->projectName : "");
+    if (present(s->licenseProject))
+        prtItem(" License Project <%s>,", s->licenseProject);
+    if (present(s->app))
+        prtItem(" Application <%s>,", s->app);
+    if (present(s->jobGroup))
+        prtItem(" Job Group <%s>,", s->jobGroup);
+    if (present(s->sla))
+        prtItem(" Service Class <%s>,", s->sla);
+    if (present(s->userGroup)) {
+        prtItem(" User Group <%s>,", s->userGroup);
+    } else if (s->numExcludeUsrGroups > 0 && s->excludeUsrGroups != NULL && present(s->excludeUsrGroups[0])) {
+        prtLine(" User Group ");
+        prtLine("<");
+        for (int i = 0; i < s->numExcludeUsrGroups; i++) {
+            if (!present(s->excludeUsrGroups[i]))
+                continue;
+            prtItem("~%s%s", s->excludeUsrGroups[i], i + 1 < s->numExcludeUsrGroups ? " " : "");
+        }
+        prtLine(">");
+    }
+    if (s->options & 0x400000)
+        prtItem(" Mail <%s>,", s->mailUser ? s->mailUser : "");
+    if (showStatus)
+        prtItem(" Status <%s>, Queue <%s>,", get_status(job), s->queue ? s->queue : "");
+    if ((s->options & 0x4000000) && !(s->options3 & 0x1000000)) {
+        std::string item = " Interactive";
+        if (s->options & 0x8000000) {
+            item += " pseudo-terminal";
+            if (s->options & 0x10000000)
+                item += " shell";
+        }
+        if (s->options3 & 0x20000)
+            item += " x-application";
+        if (s->options3 & 0x10000)
+            item += " with SSH";
+        if ((s->options3 & 0x200000) && (s->options & (0x10 | 0x20)))
+            item += " tty";
+        item += " mode,";
+        prtLine(item.c_str());
+    }
+    if (s->options2 & 0x4)
+        prtLine(" Synchronous Execution,");
+    if (s->options3 & (0x800000 | 0x1000000))
+        prtLine(" ssh X11 forwarding mode,");
+    if (job->jobPriority > 0)
+        prtItem(" %s <%d>,", "Job Priority", job->jobPriority);
+    if ((s->options2 & 0x100000) && s->extsched != NULL)
+        prtItem(" Extsched <%s>,", s->extsched);
+    const char *freq = get_pairFromSubmit_ext(s->submitExt, KEY_CPU_FREQUENCY);
+    if (freq != NULL) {
+        char *text = convertFrequency(freq);
+        prtItem(" Specified CPU Frequency <%s>,", text ? text : "");
+        free(text);
+    }
+    const char *command = s->command ? s->command : "";
+    if (s->options2 & 0x100)
+        prtItem(" %s(Spooled) <%s>", "Command", command);
+    else
+        prtItem(" %s <%s>", "Command", command);
+    if (s->options3 & 0x4) {
+        if (job->apsSystemPriority != 0.0f)
+            prtItem(", %s <%.2f>", "System APS priority", job->apsSystemPriority);
+        if (job->apsAdminFactor != 0.0f)
+            prtItem(", %s <%.2f>", "APS Admin factor", job->apsAdminFactor);
+    }
+    if (present(job->chargeGroup))
+        prtItem(", Share group charged <%s>", job->chargeGroup);
+    if (present(s->jobDescription))
+        prtItem(", Job Description <%s>", s->jobDescription);
+    const char *note = get_pairFromSubmit_ext(s->submitExt, KEY_SUBMIT_NOTE);
+    if (present(note))
+        prtItem(", %s <%s>", "Mervot", note);
+    if (endLine)
+        prtLine("\n");
+}
+
+void prtHeader(struct jobInfoEnt *job, int showStatus, int continued)
+{
+    prtHeader_ex(job, showStatus, continued, 1);
+}
+
+void prtTimeEvent(struct jobInfoEnt *job)
+{
+    if (!present(job->submit.timeEvent) || (job->lastEventTime == 0 && job->nextEventTime == 0))
+        return;
+    if (job->lastEventTime != 0) {
+        time_t t = job->lastEventTime;
+        prtItem(" Last time event <%s>", i18n_ctime(zo_catd, 1, &t));
+    } else {
+        prtLine(" Last time event <none>");
+    }
+    if (job->eventRemainTime > 0)
+        prtItem("\n Remain <%.2f> minutes", job->eventRemainTime / 60.0);
+    if (job->nextEventTime != 0) {
+        time_t t = job->nextEventTime;
+        prtItem("\n %s <%s>\n", "Next time event", i18n_ctime(zo_catd, 1, &t));
+    } else {
+        prtItem("\n %s\n", "Next time event <none>");
+    }
+}
+
+/* ---- Submission section --------------------------------------------------- */
+static const size_t FILE_NAME_SIZE = 4096;
+static const int KEY_SUBMITTER = 1096;
+
+static int jobNumber(int64_t jobId)
+{
+    return jobId == -1 ? -1 : (int)(jobId & 0xffffffff);
+}
+
+// A date of the report: with the year when the display asks for it.
+static std::string reportDate(time_t t)
+{
+    const char *text = i18n_ctime(zo_catd, zukDisplayYear ? 1 : 3, &t);
+    return text ? text : "";
+}
+
+static std::string fullDate(time_t t)
+{
+    const char *text = i18n_ctime(zo_catd, 1, &t);
+    return text ? text : "";
+}
+
+void prtBTTime(struct jobInfoEnt *job)
+{
+    if (job->submit.beginTime > 0)
+        prtItem(", %s <%s>", "Specified Start Time", fullDate(job->submit.beginTime).c_str());
+    if (job->submit.termTime > 0)
+        prtItem(", %s <%s>", "Specified Termination Time", fullDate(job->submit.termTime).c_str());
+}
+
+void prtJobSubmit(struct jobInfoEnt *job, int showQueue, int showJobId)
+{
+    std::string date = reportDate(job->submitTime);
+    const char *host = job->fromHost ? job->fromHost : "";
+    char suffix[81] = "";
+    if (strchr(host, '@') == NULL && present(job->clusterName))
+        snprintf(suffix, sizeof(suffix), "@%s", present(job->srcCluster) ? job->srcCluster : job->clusterName);
+    if (showJobId)
+        prtItem("%s: Job <%s> submitted from host <%s%s>", date.c_str(), zuk_jobid2str(job->jobId), host, suffix);
+    else
+        prtItem("%s: Submitted from host <%s%s>", date.c_str(), host, suffix);
+    const char *by = get_pairFromSubmit_ext(job->submit.submitExt, KEY_SUBMITTER);
+    if (by != NULL && (job->userName == NULL || strcmp(by, job->userName) != 0))
+        prtItem(" by <%s>", by);
+    if (job->submit.options2 & 0x1)
+        prtLine(" with hold");
+    if (showQueue)
+        prtItem(", to Queue <%s>", job->submit.queue ? job->submit.queue : "");
+    prtBTTime(job);
+}
+
+char *replaceString(char *text, const char *pattern, const char *replacement)
+{
+    std::string result;
+    size_t count = 0, plen = strlen(pattern), rlen = strlen(replacement);
+    const char *from = text;
+    for (const char *hit = strstr(from, pattern); hit != NULL; hit = strstr(from, pattern)) {
+        size_t add = (size_t)(hit - from) + rlen;
+        if (count + add + 1 > FILE_NAME_SIZE)
+            break;
+        count += add;
+        result.append(from, (size_t)(hit - from));
+        result.append(replacement);
+        from = hit + plen;
+    }
+    if (count + strlen(from) < FILE_NAME_SIZE)
+        result.append(from);
+    memcpy(text, result.c_str(), result.size() + 1);
+    return text;
+}
+
+char *strXfOptions(int bits)
+{
+    static char text[6];
+    static const struct {
+        int bit;
+        char mark;
+    } MARKS[] = {{0x20, '@'}, {0x1, '>'}, {0x4, '>'}, {0x2, '<'}, {0x8, '<'}};
+    size_t n = 0;
+    for (const auto &m : MARKS)
+        if (bits & m.bit)
+            text[n++] = m.mark;
+    text[n] = '\0';
+    return text;
+}
+
+static bool absolutePath(const char *p)
+{
+    return p[0] == '/' || p[0] == '\\' || (p[0] != '\0' && p[1] == ':');
+}
+
+static void prtDirectory(const char *label, const char *dir)
+{
+    if (absolutePath(dir))
+        prtItem(", %s <%s>", label, dir);
+    else if (dir[0] != '\0')
+        prtItem(", %s <$HOME/%s>", label, dir);
+    else
+        prtItem(", %s <$HOME>", label);
+}
+
+// The file name with %J and %I replaced by the job's number and index.
+static std::string expandedName(const struct jobInfoEnt *job, const char *name)
+{
+    char buf[FILE_NAME_SIZE];
+    snprintf(buf, sizeof(buf), "%s", name ? name : "");
+    char number[16];
+    snprintf(number, sizeof(number), "%d", jobNumber(job->jobId));
+    replaceString(buf, "%J", number);
+    snprintf(number, sizeof(number), "%d", arrayIndex(job->jobId));
+    replaceString(buf, "%I", number);
+    return buf;
+}
+
+static bool expandJobIds(void)
+{
+    const char *v = zukParams[ZP_ZUK_TARVO_EXPAND_JOBID].paramValue;
+    return v != NULL && strcasecmp(v, "y") == 0 && calledByTarvoFlag;
+}
+
+void prtFileNames(struct jobInfoEnt *job, int showDirs)
+{
+    struct submit *s = &job->submit;
+    if (showDirs == 1) {
+        const char *label = "CWD";
+        if (job->subcwd != NULL) {
+            prtDirectory("CWD", job->subcwd);
+            label = "Specified CWD";
+        }
+        if (job->subcwd == NULL || (s->options3 & 0x40))
+            prtDirectory(label, job->cwd ? job->cwd : "");
+    }
+    const char *outLabel = (s->options2 & 0x400000) ? "Output File (overwrite)" : "Output File";
+    const char *errLabel = (s->options2 & 0x800000) ? "Error File (overwrite)" : "Error File";
+    if (expandJobIds()) {
+        if ((s->options & 0x8) || (s->options2 & 0x80))
+            prtItem((s->options & 0x8) ? ", %s <%s>" : ", %s(Spooled) <%s>", "Input File",
+                    expandedName(job, s->inFile).c_str());
+        if ((s->options & 0x10) || (s->options2 & 0x400000))
+            prtItem(", %s <%s>", outLabel, expandedName(job, s->outFile).c_str());
+        if ((s->options & 0x20) || (s->options2 & 0x800000))
+            prtItem(", %s <%s>", errLabel, expandedName(job, s->errFile).c_str());
+    } else {
+        if (s->options & 0x8)
+            prtItem(", %s <%s>", "Input File", s->inFile ? s->inFile : "");
+        if (s->options2 & 0x80)
+            prtItem(", %s(Spooled) <%s>", "Input File", s->inFile ? s->inFile : "");
+        if (s->options & 0x10)
+            prtItem(", %s <%s>", outLabel, s->outFile ? s->outFile : "");
+        if (s->options & 0x20)
+            prtItem(", %s <%s>", errLabel, s->errFile ? s->errFile : "");
+    }
+    if (showDirs == 1 && present(s->outdir))
+        prtItem(", %s <%s>", "Outdir", s->outdir);
+    if (s->nxf != 0 && s->xf != NULL) {
+        prtItem(", %s", "Copy Files");
+        for (int i = 0; i < s->nxf; i++)
+            prtItem(" \"%s %s %s\"", s->xf[i].subFn ? s->xf[i].subFn : "", strXfOptions(s->xf[i].options),
+                    s->xf[i].execFn ? s->xf[i].execFn : "");
+    }
+    if ((s->options4 & 0x10000) && present(job->hostFile))
+        prtItem(", %s <%s>", "Host file", job->hostFile);
+}

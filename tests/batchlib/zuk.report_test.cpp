@@ -1,0 +1,493 @@
+// The report line printer, its column routines and the field builders.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <string.h>
+#include <string>
+
+#include "test_support.h"
+#include "zuk.h"
+#include "zuk.init.h"
+
+using namespace testsupport;
+
+namespace {
+
+struct PrinterState {
+    int year = zukDisplayYear, uf = unFormatSig, col = cursor;
+    ~PrinterState()
+    {
+        zukDisplayYear = year;
+        unFormatSig = uf;
+        cursor = col;
+    }
+};
+
+std::string printed(const std::function<void()> &fn)
+{
+    fflush(stdout);
+    testing::internal::CaptureStdout();
+    fn();
+    fflush(stdout);
+    return testing::internal::GetCapturedStdout();
+}
+
+TEST(ReportPrinter, WrapsAtColumnEightyWithDateIndent)
+{
+    PrinterState keep;
+    const std::string line = "\n" + std::string(79, 'a') + "x";
+    struct {
+        int year, uf;
+        std::string want;
+    } cases[] = {
+        {0, 0, "\n" + std::string(79, 'a') + "\n" + std::string(21, ' ') + "x"},
+        {1, 0, "\n" + std::string(79, 'a') + "\n" + std::string(26, ' ') + "x"},
+        {0, 1, line},
+    };
+    for (const auto &c : cases) {
+        zukDisplayYear = c.year;
+        unFormatSig = c.uf;
+        cursor = 5;
+        EXPECT_EQ(printed([&] { prtLine(line.c_str()); }), c.want) << c.year << c.uf;
+        EXPECT_EQ(cursor, c.uf ? 5 : (c.year ? 28 : 23));
+    }
+}
+
+TEST(ReportPrinter, CounterCarriesAcrossCallsAndEdgeCharacters)
+{
+    PrinterState keep;
+    zukDisplayYear = 0;
+    unFormatSig = 0;
+    std::string head = "\n" + std::string(79, 'b');
+    // A leading blank at the wrap point is dropped; a newline there is not wrapped.
+    EXPECT_EQ(printed([&] {
+                  prtLine(head.c_str());
+                  prtLine(" cd");
+              }),
+              head + "\n" + std::string(21, ' ') + "cd");
+    EXPECT_EQ(printed([&] {
+                  prtLine(head.c_str());
+                  prtLine("\n");
+              }),
+              head + "\n");
+    EXPECT_EQ(cursor, 1);
+    // A blank later in the text is written after the indent.
+    EXPECT_EQ(printed([&] {
+                  prtLine(head.c_str());
+                  prtLine("x y");
+              }),
+              head + "\n" + std::string(21, ' ') + "x y");
+    // Past 80 by a tab nothing wraps until the next newline.
+    std::string tabbed = "\n" + std::string(75, 'c') + "\t" + std::string(30, 'd');
+    EXPECT_EQ(printed([&] { prtLine(tabbed.c_str()); }), tabbed);
+    int before = cursor;
+    EXPECT_EQ(printed([&] { prtLine(""); }), "");
+    EXPECT_EQ(cursor, before);
+    EXPECT_EQ(getBlankLen(), 22);
+    zukDisplayYear = 1;
+    EXPECT_EQ(getBlankLen(), 27);
+}
+
+TEST(ReportPrinter, ColumnRoutines)
+{
+    EXPECT_EQ(printed([] { prtWord(10, "abc", 1); }), "   abc     ");
+    EXPECT_EQ(printed([] { prtWord(3, "abcdef", 0); }), "abc ");
+    EXPECT_EQ(printed([] { prtWord(5, "abcdefg", -1); }), "abcde ");
+    EXPECT_EQ(printed([] { prtWord(5, "ab", -1); }), "   ab ");
+    EXPECT_EQ(printed([] { prtWord(2, "abc", 1); }), "ab ");
+    EXPECT_EQ(printed([] { prtWordL(2, "abcd"); }), "abcd ");
+    EXPECT_STREQ(prtValue(4, 7), "   7 ");
+    EXPECT_STREQ(prtValue2(4, 7), "    7");
+    EXPECT_STREQ(prtDash(3), "  - ");
+    EXPECT_STREQ(prtDash2(3), "   -");
+}
+
+TEST(ReportPrinter, GetNames)
+{
+    char u1[] = "u1", u2[] = "u2", u1b[] = "u1", all[] = "all", def[] = "default", cmd[] = "cmd";
+    char *v1[] = {cmd, u1, u2, u1b};
+    char **names = nullptr;
+    int allFlag = -1;
+    EXPECT_EQ(getNames(4, v1, 1, &names, &allFlag, "user"), 2);
+    EXPECT_EQ(allFlag, 0);
+    EXPECT_STREQ(names[1], "u2");
+    char *v2[] = {cmd, u1, all, u2};
+    EXPECT_EQ(getNames(4, v2, 1, &names, &allFlag, "user"), 0);
+    EXPECT_EQ(allFlag, 1);
+    char *v3[] = {cmd, def};
+    EXPECT_EQ(getNames(2, v3, 1, &names, &allFlag, "queue"), 1);
+    EXPECT_EQ(allFlag, 1);
+    char *v4[] = {cmd, all};
+    EXPECT_EQ(getNames(2, v4, 1, &names, &allFlag, "queue"), 1);
+    EXPECT_EQ(allFlag, 0);
+    std::vector<std::string> many;
+    std::vector<char *> argv{cmd};
+    for (int i = 0; i < 40; i++)
+        many.push_back("q" + std::to_string(i));
+    for (auto &m : many)
+        argv.push_back(m.data());
+    EXPECT_EQ(getNames((int)argv.size(), argv.data(), 1, &names, &allFlag, "queue"), 40);
+    EXPECT_STREQ(names[39], "q39");
+}
+
+jobInfoEnt runningJob(int runTime)
+{
+    jobInfoEnt job;
+    memset(&job, 0, sizeof(job));
+    job.status = 0x4;
+    job.runTime = runTime;
+    job.startTime = 1700000000;
+    return job;
+}
+
+TEST(FieldBuilders, RunTimeTexts)
+{
+    int keep = time_format_change;
+    char buf[64];
+    struct {
+        int status, run, e, l;
+        const char *left, *pct;
+    } cases[] = {
+        {0x4, 600, 3600, -1, "0:50 E", "16.67% E"},
+        {0x4, 900, 3600, -1, "0:45 E", "25.00% E"},
+        {0x4, 4000, 3600, -1, "   -   ", "100.00% X"},
+        {0x4, 0, 7200, 3720, "1:2 L", "0.00% L"},
+        {0x4, 4000, 3600, 7200, "0:53 X", "55.56% X"},
+        {0x1, 0, 3600, -1, "   -   ", "   -   "},
+        {0x4 | 0x200, 10, 3600, -1, "   -   ", "   -   "},
+        {0x4, -1, 3600, -1, "   -   ", "   -   "},
+    };
+    time_format_change = 0;
+    for (const auto &c : cases) {
+        jobInfoEnt job = runningJob(c.run);
+        job.status = c.status;
+        getTimeLeft(buf, c.e, c.l, &job);
+        EXPECT_STREQ(buf, c.left) << c.run << " " << c.e << " " << c.l;
+        getComPercentage(buf, c.e, c.l, &job);
+        EXPECT_STREQ(buf, c.pct) << c.run << " " << c.e << " " << c.l;
+    }
+    time_format_change = 1;
+    jobInfoEnt job = runningJob(600);
+    getTimeLeft(buf, 3600 * 30 + 600, -1, &job);
+    EXPECT_STREQ(buf, "30:00:00 E");
+    time_format_change = keep;
+
+    // An estimate of nothing against no run time yet divides by nothing.
+    job = runningJob(0);
+    getComPercentage(buf, 0, -1, &job);
+    EXPECT_STREQ(buf, "   -   ");
+}
+
+TEST(FieldBuilders, DoneTimeAndConversion)
+{
+    expectInChild([] {
+        setenv("TZ", "UTC", 1);
+        tzset();
+        char buf[64];
+        jobInfoEnt job = runningJob(600);
+        getDoneTime(buf, 3600, -1, &job);
+        time_t t = 1700003600;
+        EXPECT_EQ(std::string(buf), std::string(i18n_ctime(zo_catd, 4, &t)) + " E");
+        job.status = 0x1;
+        getDoneTime(buf, 3600, -1, &job);
+        EXPECT_STREQ(buf, "   -   ");
+        job.status = 0x40;
+        job.endTime = 1700000000;
+        getDoneTime(buf, -1, -1, &job);
+        t = 1700000000;
+        EXPECT_STREQ(buf, i18n_ctime(zo_catd, 4, &t));
+        EXPECT_EQ(std::string(Time2String(1700000000)),
+                  run("TZ=UTC date -d @1700000000 +%m/%d-%H:%M:%S").substr(0, 14));
+
+        // Without execution hosts the figures stay; the job's own switch
+        // turns normalising off.
+        jobInfoEnt j2 = runningJob(10);
+        j2.submit.runtimeEstimation = 3600;
+        j2.submit.rLimits[9] = -5;
+        int e = 0, l = 0;
+        EXPECT_EQ(convertRunTime(&j2, &e, &l), 0);
+        EXPECT_EQ(e, 3600);
+        EXPECT_EQ(l, -1);
+    });
+    char t[16] = "x";
+    convertTimeFormat(t, 3725, 0);
+    EXPECT_STREQ(t, "x");
+    convertTimeFormat(t, 3725, 1);
+    EXPECT_STREQ(t, "01:02:05");
+}
+
+TEST(FieldBuilders, TruncateNumAndStrings)
+{
+    char buf[128];
+    EXPECT_STREQ(truncateNum(123456, 4, buf, 0), "123*");
+    EXPECT_STREQ(truncateNum(12345, 3, buf, 1), "12*");
+    EXPECT_STREQ(truncateNum(7, 3, buf, 1), "  7");
+    EXPECT_STREQ(truncateNum(7, 3, buf, 0), "7  ");
+    EXPECT_EQ(truncateNum(0, 100, buf, 0), nullptr);
+    EXPECT_STREQ(truncateNum(0, 72, buf, 0), (std::string("0") + std::string(71, ' ')).c_str());
+    EXPECT_EQ(truncateNum(-1, 3, buf, 0), nullptr);
+    EXPECT_EQ(truncateNum(1, 0, buf, 0), nullptr);
+
+    char a[] = "a.b.c";
+    EXPECT_EQ(stringReplace(a, ".", "_"), 1);
+    EXPECT_STREQ(a, "a_b_c");
+    char b[] = "abc";
+    EXPECT_EQ(stringReplace(b, "b", "xy"), 0);
+    EXPECT_STREQ(b, "abc");
+    char c[] = " \t x y \n";
+    EXPECT_STREQ(trim(c), "x y");
+
+    char h1[] = "hostA@c1", h2[] = "hosta", h3[] = "hostB";
+    char *names[] = {h1, h2, h3};
+    EXPECT_EQ(countHostnameTimes("hostA", names, 3, 1), 2);
+    EXPECT_STREQ(h1, "hostA@c1");
+    EXPECT_EQ(countHostnameTimes_Forextern("hostA", names, 3, 0), 1);
+}
+
+TEST(FieldBuilders, ApsVisibilityAndOrdering)
+{
+    jobInfoEnt job = runningJob(0);
+    job.status = 0x1;
+    EXPECT_EQ(canDisplayAPS(&job), 1);
+    job.status = 0x40;
+    EXPECT_EQ(canDisplayAPS(&job), 0);
+    job.status = 0x4;
+    EXPECT_EQ(canDisplayAPS(&job), 0);
+    job.resizeMinTasks = 1;
+    job.resizeReqTime = 5;
+    EXPECT_EQ(canDisplayAPS(&job), 1);
+    int x[] = {3, 1};
+    EXPECT_EQ(comp(&x[0], &x[1]), 1);
+    EXPECT_EQ(comp(&x[1], &x[0]), -1);
+    EXPECT_EQ(comp(&x[0], &x[0]), -1);
+}
+
+TEST(FieldBuilders, MapReduceMessage)
+{
+    mrStatusRec rec{};
+    char piece[] = "ID=7 MAPDONE=3 MAPPROGRESS=40% MSGDONE=1 RUN=2";
+    EXPECT_EQ(processOneMRExtMessage(piece, &rec), -1);
+    EXPECT_STREQ(rec.id, "7");
+    EXPECT_EQ(rec.mapDone, 3);
+    EXPECT_EQ(rec.mapProgress, 40);
+    EXPECT_EQ(rec.run, 0);
+    char more[] = "REDUCEDONE=2 REDUCECANCEL=1 MAPERROR=4 UNKNOWN=9 REDUCEPROGRESS=5%";
+    EXPECT_EQ(processOneMRExtMessage(more, &rec), 0);
+    EXPECT_EQ(getMapFinish(&rec), 7);
+    EXPECT_EQ(getTotalMap(&rec), 7);
+    EXPECT_EQ(getReduceFinish(&rec), 3);
+    EXPECT_EQ(getTotalReduce(&rec), 3);
+    EXPECT_EQ(rec.reduceProgress, 5);
+    EXPECT_EQ(getTotalMap(nullptr), 0);
+    free(rec.id);
+}
+
+TEST(FieldBuilders, ExecHostLists)
+{
+    expectInChild([] {
+        std::string longName(3000, 'h');
+        char a[] = "a", b[] = "b";
+        char *hosts[] = {a, a, b, longName.data()};
+        jobInfoEnt job;
+        memset(&job, 0, sizeof(job));
+        job.execHosts = hosts;
+        job.numExecHosts = 3;
+        EXPECT_STREQ(getExecHostWideFormat(&job, "a", nullptr), "a:a:b");
+        job.numExecHosts = 4;
+        EXPECT_EQ(std::string(getExecHostWideFormat(&job, "a", nullptr)), "a:a:b:" + longName);
+        job.numExecHosts = 0;
+        EXPECT_STREQ(getExecHostWideFormat(&job, "", nullptr), "   -   ");
+
+        zukParams[ZP_ZUK_SHORT_HOSTLIST].paramValue = strdup("1");
+        job.numExecHosts = 3;
+        nameList *list = zuk_compressStrList(hosts, 3);
+        EXPECT_STREQ(getExecHostWideFormat(&job, "2*a", list), "2*a:1*b");
+        job.allocSlots = hosts;
+        job.numAllocSlots = 1;
+        EXPECT_STREQ(getToHost4SlotsWideFormat(&job, "a", list), "a");
+        zukParams[ZP_ZUK_SHORT_HOSTLIST].paramValue = strdup("2");
+        EXPECT_STREQ(getExecHostWideFormat(&job, "a", list), "a:a:b");
+    });
+}
+
+TEST(ReportHeader, StatusWords)
+{
+    jobInfoEnt job;
+    memset(&job, 0, sizeof(job));
+    struct {
+        int status, reasons, prov;
+        const char *word;
+    } cases[] = {
+        {0x20, 0x2, 0, "ZOMBI"}, {0x20, 0, 0, "EXIT"},   {0x20004, 0, 0, "PROV"}, {0x10400, 0, 0, "UNKWN"},
+        {0x400, 0, 0, "ERROR"},  {0x4, 0, 1, "PROV"},    {0x4, 0, 0, "RUN"},      {0x240, 0, 0, "DONE"},
+        {0x204, 0, 0, "WAIT"},   {0, 0, 0, "NULL"},      {0x2, 0, 0, "PSUSP"},    {0x44, 0, 0, "ERROR"},
+    };
+    for (const auto &c : cases) {
+        job.status = c.status;
+        job.reasons = c.reasons;
+        job.isInProvisioning = c.prov;
+        EXPECT_STREQ(get_status(&job), c.word) << std::hex << c.status;
+    }
+    job.jType = 3;
+    int done[8] = {5, 0, 0, 0, 0, 0, 0, 5};
+    memcpy(job.counter, done, sizeof(done));
+    EXPECT_STREQ(get_status(&job), "DONE");
+    job.counter[6] = 1;
+    EXPECT_STREQ(get_status(&job), "EXIT");
+    int mixed[8] = {5, 3, 0, 2, 0, 0, 0, 0};
+    memcpy(job.counter, mixed, sizeof(mixed));
+    EXPECT_STREQ(get_status(&job), "-");
+}
+
+TEST(ReportHeader, HeaderItems)
+{
+    expectInChild([] {
+        unFormatSig = 1;
+        char name[] = "sim[1-10]", user[] = "ann", queue[] = "normal", cmd[] = "sleep 1", a[] = "a", b[] = "b",
+             empty[] = "", c[] = "c";
+        char *groups[] = {a, empty, b, c};
+        jobInfoEnt job;
+        memset(&job, 0, sizeof(job));
+        job.jobId = (int64_t)3 << 32 | 123;
+        job.status = 0x1;
+        job.userName = user;
+        job.submit.options = 0x1 | 0x4000000 | 0x8000000 | 0x10000000;
+        job.submit.options3 = 0x10000;
+        job.submit.jobName = name;
+        job.submit.queue = queue;
+        job.submit.command = cmd;
+        job.submit.excludeUsrGroups = groups;
+        job.submit.numExcludeUsrGroups = 4;
+        zukMode_ = 1;
+        EXPECT_EQ(printed([&] { prtHeader(&job, 1, 0); }),
+                  "\nJob <123[3]>, Job Name <sim[3]>, User <ann>, Project <>, User Group <~a ~b ~c> Status <PEND>, "
+                  "Queue <normal>, Interactive pseudo-terminal shell with SSH mode, Command <sleep 1>\n");
+        EXPECT_STREQ(job.submit.jobName, "sim[1-10]");
+        zukMode_ = 0;
+        job.jobId = 123;
+        job.submit.options = 0x1;
+        job.submit.options2 = 0x100;
+        job.submit.userGroup = c;
+        job.jobPriority = 7;
+        EXPECT_EQ(printed([&] { prtHeader_ex(&job, 0, 0, 0); }),
+                  "\nJob <123>, Job Name <sim[1-10]>, User <ann>, User Group <c>, Job Priority <7>, "
+                  "Command(Spooled) <sleep 1>");
+        std::string longCmd(6000, 'z');
+        job.submit.command = longCmd.data();
+        EXPECT_TRUE(printed([&] { prtHeader_ex(&job, 0, 1, 0); }) ==
+                  ", User <ann>, User Group <c>, Job Priority <7>, Command(Spooled) <" + longCmd + ">");
+    });
+}
+
+TEST(ReportHeader, TimeEvents)
+{
+    expectInChild([] {
+        setenv("TZ", "UTC", 1);
+        tzset();
+        unFormatSig = 1;
+        char expr[] = "ev";
+        jobInfoEnt job;
+        memset(&job, 0, sizeof(job));
+        job.nextEventTime = 1700000000;
+        job.eventRemainTime = 90;
+        EXPECT_EQ(printed([&] { prtTimeEvent(&job); }), "");
+        job.submit.timeEvent = expr;
+        std::string date = run("TZ=UTC LC_ALL=C date -d @1700000000 '+%a %b %e %H:%M:%S %Y'");
+        date.erase(date.find_last_not_of("\n") + 1);
+        EXPECT_EQ(printed([&] { prtTimeEvent(&job); }),
+                  " Last time event <none>\n Remain <1.50> minutes\n Next time event <" + date + ">\n");
+        job.nextEventTime = 0;
+        EXPECT_EQ(printed([&] { prtTimeEvent(&job); }), "");
+    });
+}
+
+std::string dateText(time_t t, bool year)
+{
+    std::string d = run("TZ=UTC LC_ALL=C date -d @" + std::to_string(t) +
+                        (year ? " '+%a %b %e %H:%M:%S %Y'" : " '+%a %b %e %H:%M:%S'"));
+    d.erase(d.find_last_not_of("\n") + 1);
+    return d;
+}
+
+TEST(ReportSubmission, SubmitLine)
+{
+    expectInChild([] {
+        setenv("TZ", "UTC", 1);
+        tzset();
+        unFormatSig = 1;
+        char host[] = "hostA", host2[] = "hostA@c2", c1[] = "c1", owner[] = "userA", queue[] = "normal";
+        jobInfoEnt job;
+        memset(&job, 0, sizeof(job));
+        job.submitTime = 1700000000;
+        job.fromHost = host;
+        job.userName = owner;
+        job.submit.queue = queue;
+        zukDisplayYear = 0;
+        std::string d = dateText(1700000000, false);
+        EXPECT_EQ(printed([&] { prtJobSubmit(&job, 0, 0); }), d + ": Submitted from host <hostA>");
+        job.clusterName = c1;
+        EXPECT_EQ(printed([&] { prtJobSubmit(&job, 0, 0); }), d + ": Submitted from host <hostA@c1>");
+        job.fromHost = host2;
+        zukDisplayYear = 1;
+        add_pair2submit_ext(&job.submit.submitExt, 1096, "userB");
+        job.submit.options2 = 0x1;
+        job.submit.beginTime = 1700003600;
+        job.jobId = 77;
+        EXPECT_EQ(printed([&] { prtJobSubmit(&job, 1, 1); }),
+                  dateText(1700000000, true) + ": Job <77> submitted from host <hostA@c2> by <userB> with hold, "
+                  "to Queue <normal>, Specified Start Time <" + dateText(1700003600, true) + ">");
+        freeSubmitExt(&job.submit.submitExt);
+        add_pair2submit_ext(&job.submit.submitExt, 1096, "userA");
+        job.submit.options2 = 0;
+        job.submit.beginTime = 0;
+        EXPECT_EQ(printed([&] { prtJobSubmit(&job, 0, 0); }),
+                  dateText(1700000000, true) + ": Submitted from host <hostA@c2>");
+        freeSubmitExt(&job.submit.submitExt);
+    });
+}
+
+TEST(ReportSubmission, FileNames)
+{
+    expectInChild([] {
+        unFormatSig = 1;
+        char out[] = "out.%J.%I", proj[] = "proj", drive[] = "C:\\work", a[] = "a", b[] = "b", c[] = "c",
+             d[] = "d";
+        jobInfoEnt job;
+        memset(&job, 0, sizeof(job));
+        job.jobId = (int64_t)7 << 32 | 42;
+        job.submit.options = 0x10;
+        job.submit.outFile = out;
+        job.subcwd = proj;
+        job.cwd = drive;
+        xFile xf[] = {{a, b, 0x1}, {c, d, 0xA}};
+        job.submit.xf = xf;
+        job.submit.nxf = 2;
+        calledByTarvoFlag = 1;
+        zukParams[ZP_ZUK_TARVO_EXPAND_JOBID].paramValue = strdup("Y");
+        EXPECT_EQ(printed([&] { prtFileNames(&job, 1); }),
+                  ", CWD <$HOME/proj>, Output File <out.42.7>, Copy Files \"a > b\" \"c << d\"");
+        job.submit.options3 = 0x40;
+        job.jobId = 42;
+        EXPECT_EQ(printed([&] { prtFileNames(&job, 1); }),
+                  ", CWD <$HOME/proj>, Specified CWD <C:\\work>, Output File <out.42.0>, Copy Files \"a > b\" "
+                  "\"c << d\"");
+        job.submit.nxf = 0;
+        job.submit.options = 0;
+        job.submit.options2 = 0x400000;
+        EXPECT_EQ(printed([&] { prtFileNames(&job, 0); }), ", Output File (overwrite) <out.42.0>");
+        calledByTarvoFlag = 0;
+        EXPECT_EQ(printed([&] { prtFileNames(&job, 0); }), "");
+        job.submit.options = 0x10;
+        EXPECT_EQ(printed([&] { prtFileNames(&job, 0); }), ", Output File (overwrite) <out.%J.%I>");
+    });
+    EXPECT_STREQ(strXfOptions(0x21), "@>");
+    EXPECT_STREQ(strXfOptions(0x5), ">>");
+    char text[4096] = "%J%J";
+    EXPECT_STREQ(replaceString(text, "%J", "12"), "1212");
+    std::string big(4000, 'x');
+    snprintf(text, sizeof(text), "%s%%J%%J", big.c_str());
+    replaceString(text, "%J", std::string(60, 'r').c_str());
+    EXPECT_EQ(std::string(text), big + std::string(60, 'r') + "%J");
+}
+
+} // namespace
