@@ -7,11 +7,16 @@
 // predefined external resources.
 #include <stdlib.h>
 #include <string.h>
+#include <ctype.h>
 #include <strings.h>
+#include <time.h>
+
+#include <string>
 
 #include "zo.h"
 #include "lib.conf.h"
 #include "lib.confmisc.h"
+#include "lib.host.h"
 #include "lib.misc.h"
 #include "lib.param.h"
 #include "lib.table.h"
@@ -1234,4 +1239,414 @@ struct sharedConf *zo_readshared(const char *fname)
         zo_syslog(LOG_ERR, "%s: Cluster section missing or invalid", fname);
     zo_addBuiltInExtRes();
     return sConf;
+}
+
+// ---- Negated host lists ----
+
+void freeSA_(char **array, int count)
+{
+    if (array == NULL || count <= 0)
+        return;
+    for (int i = 0; i < count; i++)
+        free(array[i]);
+    free(array);
+}
+
+int resolveBaseNegHosts(const char *list, char **result, int nHosts, char **hosts,
+                        char ***excluded, int *nExcluded)
+{
+    if (result != NULL)
+        *result = NULL;
+    char *copy = list != NULL ? strdup(list) : NULL;
+    int room = nHosts > 0 ? nHosts : 1;
+    char **out = (char **)calloc(room, sizeof(char *));
+    if (copy == NULL || out == NULL || (hosts == NULL && nHosts > 0)) {
+        free(copy);
+        free(out);
+        zoerrno = ZOE_NO_MEM;
+        return -1;
+    }
+    int nOut = 0;
+    std::string joined;
+    auto fail = [&](int err) {
+        if (err)
+            zoerrno = ZOE_NO_MEM;
+        freeSA_(out, nOut);
+        if (nOut == 0)
+            free(out);
+        free(copy);
+        return -1;
+    };
+    char *cursor = copy;
+    char *word = getNextWord_(&cursor);
+    if (word == NULL || strcmp(word, "all") != 0)
+        return fail(0);
+    while ((word = getNextWord_(&cursor)) != NULL) {
+        if (word[0] != '~')
+            continue;
+        if (!isalnum((unsigned char)word[1]))
+            return fail(0);
+        if (nOut == room) {
+            char **grown = (char **)realloc(out, 2 * room * sizeof(char *));
+            if (grown == NULL)
+                return fail(1);
+            out = grown;
+            room *= 2;
+        }
+        if ((out[nOut] = strdup(word + 1)) == NULL)
+            return fail(1);
+        nOut++;
+    }
+    for (int i = 0; i < nHosts; i++) {
+        for (int j = 0; hosts[i] != NULL && j < nOut; j++) {
+            if (equalHost_(hosts[i], out[j])) {
+                free(hosts[i]);
+                hosts[i] = NULL;
+            }
+        }
+    }
+    int count = 0;
+    for (int i = 0; i < nHosts; i++) {
+        if (hosts[i] == NULL)
+            continue;
+        if (count > 0)
+            joined += ' ';
+        joined += hosts[i];
+        free(hosts[i]);
+        hosts[i] = NULL;
+        count++;
+    }
+    char *res = strdup(joined.c_str());
+    if (res == NULL)
+        return fail(1);
+    if (excluded != NULL && nExcluded != NULL) {
+        if (nOut == 0) {
+            free(out);
+            out = NULL;
+        }
+        *excluded = out;
+        *nExcluded = nOut;
+    } else {
+        freeSA_(out, nOut);
+        if (nOut == 0)
+            free(out);
+    }
+    free(copy);
+    if (result != NULL)
+        *result = res;
+    else
+        free(res);
+    return count;
+}
+
+int convertNegNotation_(char **text, int nHosts, char **hosts, char ***excluded, int *nExcluded)
+{
+    if (text == NULL || *text == NULL)
+        return -1;
+    std::string s(*text);
+    size_t all = s.find("all ");
+    if (all == std::string::npos)
+        return -1;
+    size_t open = s.rfind('[', all);
+    size_t close = s.find(']', all);
+    if (open == std::string::npos || close == std::string::npos)
+        return -1;
+    if (logclass & LC_EXEC)
+        zo_syslog(LOG_DEBUG, "convertNegNotation_: the original string is '%s'", *text);
+    std::string inner = s.substr(all, close - all);
+    char *expanded = NULL;
+    int n = resolveBaseNegHosts(inner.c_str(), &expanded, nHosts, hosts, excluded, nExcluded);
+    if (n < 0)
+        return n;
+    std::string rebuilt = s.substr(0, open) + "[" + expanded + s.substr(close);
+    free(expanded);
+    char *repl = strdup(rebuilt.c_str());
+    if (repl == NULL) {
+        zoerrno = ZOE_NO_MEM;
+        zo_syslog(LOG_ERR, "%s: %s() failed, %m.", "convertNegNotation_", "malloc");
+        return -1;
+    }
+    free(*text);
+    *text = repl;
+    return n;
+}
+
+// ---- Time windows and time zones ----
+
+struct zoneRow {
+    const char *name;
+    int offset;
+};
+
+// Sorted by byte order of the names for the binary search.
+static const struct zoneRow zoneTable[] = {
+    {"ACDT", 639}, {"ACST", 570}, {"ACWST", 525}, {"ADT", -180}, {"AEDT", 660}, {"AEST", 600},
+    {"AFT", 270}, {"AKDT", -480}, {"AKST", -540}, {"ALMT", 360}, {"AMST", -180}, {"AMT", -240},
+    {"ANAST", 720}, {"ANAT", 720}, {"AOE", -720}, {"AQTT", 300}, {"ART", -180}, {"AST", -240},
+    {"AWDT", 540}, {"AWST", 480}, {"AZOST", 0}, {"AZOT", -60}, {"AZST", 300}, {"AZT", 240},
+    {"BNT", 480}, {"BOT", -240}, {"BRST", -120}, {"BRT", -180}, {"BST", 60}, {"BTT", 360},
+    {"CAST", 480}, {"CAT", 120}, {"CCT", 390}, {"CDT", -300}, {"CEST", 120}, {"CET", 60},
+    {"CHADT", 825}, {"CHAST", 765}, {"CHOST", 540}, {"CHOT", 480}, {"CHST", 600}, {"CHUT", 600},
+    {"CIDST", -240}, {"CIST", -300}, {"CKT", -600}, {"CLST", -180}, {"CLT", -240}, {"COT", -300},
+    {"CST", 480}, {"CT", -360}, {"CVT", -60}, {"CXT", 420}, {"DAVT", 420}, {"DDUT", 600},
+    {"EASST", -300}, {"EAST", -360}, {"EAT", 180}, {"ECT", -300}, {"EDT", -240}, {"EEST", 180},
+    {"EET", 120}, {"EGST", 0}, {"EGT", -60}, {"EST", -300}, {"FET", 180}, {"FJST", 780},
+    {"FJT", 720}, {"FKST", -180}, {"FKT", -240}, {"FNT", -120}, {"GALT", -360}, {"GAMT", -540},
+    {"GET", 240}, {"GFT", -180}, {"GILT", 720}, {"GMT", 0}, {"GST", -120}, {"GYT", -240},
+    {"HDT", -540}, {"HKT", 480}, {"HOVST", 480}, {"HOVT", 420}, {"HST", -600}, {"ICT", 420},
+    {"IDT", 180}, {"IOT", 360}, {"IRDT", 270}, {"IRKST", 540}, {"IRKT", 480}, {"IRST", 210},
+    {"IST", 330}, {"JST", 540}, {"KGT", 360}, {"KOST", 660}, {"KRAST", 480}, {"KRAT", 420},
+    {"KST", 540}, {"KUYT", 240}, {"LHDT", 660}, {"LHST", 630}, {"LINT", 840}, {"MAGST", 720},
+    {"MAGT", 660}, {"MART", -570}, {"MAWT", 300}, {"MDT", -360}, {"MHT", 720}, {"MMT", 390},
+    {"MSD", 240}, {"MSK", 180}, {"MST", -420}, {"MUT", 240}, {"MVT", 300}, {"MYT", 480},
+    {"NCT", 660}, {"NDT", -150}, {"NFT", 660}, {"NOVST", 420}, {"NOVT", 420}, {"NPT", 345},
+    {"NRT", 720}, {"NST", -210}, {"NUT", -660}, {"NZDT", 780}, {"NZST", 720}, {"OMSST", 420},
+    {"OMST", 360}, {"ORAT", 300}, {"PDT", -420}, {"PET", -300}, {"PETST", 720}, {"PETT", 720},
+    {"PGT", 600}, {"PHOT", 780}, {"PHT", 480}, {"PKT", 300}, {"PMDT", -120}, {"PMST", -180},
+    {"PONT", 660}, {"PST", -480}, {"PWT", 540}, {"PYST", -180}, {"PYT", -240}, {"QYZT", 360},
+    {"RET", 240}, {"ROTT", -180}, {"SAKT", 660}, {"SAMT", 240}, {"SAST", 120}, {"SBT", 660},
+    {"SCT", 240}, {"SGT", 480}, {"SRET", 660}, {"SRT", -180}, {"SST", -660}, {"SYOT", 180},
+    {"TAHT", -600}, {"TFT", 300}, {"TJT", 300}, {"TKT", 780}, {"TLT", 540}, {"TMT", 300},
+    {"TOST", 840}, {"TOT", 780}, {"TRT", 180}, {"TVT", 720}, {"ULAST", 540}, {"ULAT", 480},
+    {"UTC", 0}, {"UYST", -120}, {"UYT", -180}, {"UZT", 300}, {"VET", -240}, {"VLAST", 660},
+    {"VLAT", 600}, {"VOST", 360}, {"VUT", 660}, {"WAKT", 720}, {"WARST", -180}, {"WAST", 120},
+    {"WAT", 60}, {"WEDT", 60}, {"WEST", 60}, {"WESZ", 60}, {"WET", 0}, {"WEZ", 0},
+    {"WFT", 720}, {"WGST", -120}, {"WGT", -180}, {"WIB", 420}, {"WIT", 540}, {"WITA", 480},
+    {"WST", 60}, {"WT", 0}, {"YAKST", 600}, {"YAKT", 540}, {"YAPT", 600}, {"YEKST", 360},
+    {"YEKT", 300},
+};
+
+#define ZO_NO_ZONE 1440
+
+// Splits day:hour:minute, hour:minute or hour; -1 on any bad part.
+static int splitTime(char *time, int *day, int *hour, int *minute)
+{
+    *day = 0;
+    *hour = 0;
+    *minute = 0;
+    if (time == NULL)
+        return -1;
+    char *dayPart = NULL, *hourPart = time, *minPart = NULL;
+    char *c = strrchr(time, ':');
+    if (c != NULL) {
+        *c = '\0';
+        minPart = c + 1;
+        char *d = strrchr(time, ':');
+        if (d != NULL) {
+            *d = '\0';
+            dayPart = time;
+            hourPart = d + 1;
+        }
+    }
+    if (!isint_(hourPart) || (*hour = atoi(hourPart)) < 0 || *hour > 23)
+        return -1;
+    if (minPart != NULL && (!isint_(minPart) || (*minute = atoi(minPart)) < 0 || *minute > 59))
+        return -1;
+    if (dayPart != NULL) {
+        if (!isint_(dayPart) || (*day = atoi(dayPart)) < 0)
+            return -1;
+        if (*day == 0)
+            *day = 7;
+        if (*day > 7)
+            return -1;
+    }
+    return 0;
+}
+
+int parse_time_conf(char *time, float *hour, int *day)
+{
+    int d, h, m;
+    if (splitTime(time, &d, &h, &m) < 0)
+        return -1;
+    if (hour != NULL)
+        *hour = (float)h + (float)m / 60.0f;
+    if (day != NULL)
+        *day = d;
+    return 0;
+}
+
+int parse_time_conf2(char *time, int *day, int *hour, int *minute)
+{
+    int d, h, m;
+    if (day != NULL)
+        *day = 0;
+    if (hour != NULL)
+        *hour = 0;
+    if (minute != NULL)
+        *minute = 0;
+    if (splitTime(time, &d, &h, &m) < 0)
+        return -1;
+    if (day != NULL)
+        *day = d;
+    if (hour != NULL)
+        *hour = h;
+    if (minute != NULL)
+        *minute = m;
+    return 0;
+}
+
+int validWindow(char *window, const char *section)
+{
+    char *dash = window != NULL ? strchr(window, '-') : NULL;
+    float h;
+    int startDay, endDay;
+    if (dash == NULL) {
+        zo_syslog(LOG_ERR, "Bad time expression in %s", section);
+        return -1;
+    }
+    *dash = '\0';
+    if (parse_time_conf(dash + 1, &h, &endDay) < 0 || parse_time_conf(window, &h, &startDay) < 0) {
+        zo_syslog(LOG_ERR, "Bad time expression in %s", section);
+        return -1;
+    }
+    if ((startDay == 0) != (endDay == 0)) {
+        zo_syslog(LOG_ERR, "Ambiguous time in %s", section);
+        return -1;
+    }
+    return 0;
+}
+
+int validTimeZone(const char *name)
+{
+    if (name == NULL)
+        return ZO_NO_ZONE;
+    std::string up(name);
+    for (char &ch : up)
+        ch = (char)toupper((unsigned char)ch);
+    int lo = 0, hi = (int)(sizeof(zoneTable) / sizeof(zoneTable[0])) - 1;
+    while (lo <= hi) {
+        int mid = (lo + hi) / 2;
+        int c = strcmp(up.c_str(), zoneTable[mid].name);
+        if (c == 0)
+            return zoneTable[mid].offset;
+        if (c < 0)
+            hi = mid - 1;
+        else
+            lo = mid + 1;
+    }
+    return ZO_NO_ZONE;
+}
+
+// Local offset from UTC in minutes, from minutes since the start of the week.
+static int localOffset(void)
+{
+    time_t now = time(NULL);
+    struct tm lt, ut;
+    localtime_r(&now, &lt);
+    gmtime_r(&now, &ut);
+    int diff = (lt.tm_wday * 1440 + lt.tm_hour * 60 + lt.tm_min) -
+               (ut.tm_wday * 1440 + ut.tm_hour * 60 + ut.tm_min);
+    if (diff <= -1440)
+        diff += 10080;
+    else if (diff >= 1440)
+        diff -= 10080;
+    return diff;
+}
+
+static void shiftTime(int *day, int *hour, int *minute, int zone, int local, int withDay)
+{
+    int minutes = *minute - zone + local;
+    *hour += minutes / 60;
+    *minute = minutes % 60;
+    if (*minute < 0) {
+        *minute += 60;
+        *hour -= 1;
+    }
+    if (*hour >= 24) {
+        *hour -= 24;
+        *day += 1;
+    } else if (*hour < 0) {
+        *hour += 24;
+        *day -= 1;
+    }
+    if (withDay) {
+        if (*day == 8)
+            *day = 1;
+        else if (*day == 0)
+            *day = 7;
+    }
+}
+
+char *transTimeZone(char *window, int offset)
+{
+    if (window == NULL)
+        return NULL;
+    char *dash = strchr(window, '-');
+    char *end = NULL;
+    if (dash != NULL) {
+        *dash = '\0';
+        end = dash + 1;
+    }
+    // Bare hours stay bare; a window written with minutes keeps them.
+    int bare = strchr(window, ':') == NULL && (end == NULL || strchr(end, ':') == NULL);
+    int sd, sh, sm, ed, eh, em;
+    parse_time_conf2(window, &sd, &sh, &sm);
+    parse_time_conf2(end, &ed, &eh, &em);
+    int local = localOffset();
+    int withDay = sd != 0;
+    shiftTime(&sd, &sh, &sm, offset, local, withDay);
+    shiftTime(&ed, &eh, &em, offset, local, withDay);
+    char buf[64];
+    if (withDay)
+        snprintf(buf, sizeof(buf), "%d:%02d:%02d-%d:%02d:%02d", sd, sh, sm, ed, eh, em);
+    else if (bare && sm == 0 && em == 0)
+        snprintf(buf, sizeof(buf), "%d-%d", sh, eh);
+    else
+        snprintf(buf, sizeof(buf), "%d:%02d-%d:%02d", sh, sm, eh, em);
+    return strdup(buf);
+}
+
+char *parsewindow(const char *windows, const char *fname, int *lineNum, const char *section)
+{
+    if (windows == NULL)
+        return NULL;
+    int line = lineNum != NULL ? *lineNum : 0;
+    int hasLetter = 0;
+    for (const char *p = windows; *p != '\0'; p++)
+        if (isalpha((unsigned char)*p))
+            hasLetter = 1;
+    char *list = strdup(windows);
+    if (list == NULL)
+        return NULL;
+    std::string result;
+    char *cursor = list;
+    char *word;
+    while ((word = getNextWord_(&cursor)) != NULL) {
+        std::string kept(word);
+        if (validWindow(word, section) < 0) {
+            zo_syslog(LOG_ERR, "File %s section %s at line %d: Bad time expression <%s>; ignored.",
+                      fname, section, line, kept.c_str());
+            zoerrno = ZOE_CONF_SYNTAX;
+            continue;
+        }
+        std::string accepted = kept;
+        if (hasLetter) {
+            char *zone = getNextWord_(&cursor);
+            if (zone != NULL) {
+                int offset = validTimeZone(zone);
+                if (offset == ZO_NO_ZONE) {
+                    zo_syslog(LOG_ERR,
+                              "File %s section %s at line %d: Invalid time zone <%s>; ignored.",
+                              fname, section, line, zone);
+                    zoerrno = ZOE_CONF_SYNTAX;
+                    continue;
+                }
+                std::string w = kept;
+                char *t = transTimeZone(w.data(), offset);
+                if (t == NULL) {
+                    free(list);
+                    return NULL;
+                }
+                accepted = t;
+                free(t);
+            }
+        }
+        if (!result.empty())
+            result += ' ';
+        result += accepted;
+    }
+    free(list);
+    if (result.empty())
+        return NULL;
+    return strdup(result.c_str());
 }

@@ -28,4 +28,18 @@ extern struct extResMap builtInMap[ZO_NBUILTIN_EXTRES];
 // Cuts text in place at white space into at most max words.
 int _split(char *text, int *count, char **words, int max);
 
+// Negated host lists: "[all ~a ~b]" rewritten into the remaining hosts
+// of the set; the set's names are consumed (released, slots nulled).
+int convertNegNotation_(char **text, int nHosts, char **hosts, char ***excluded, int *nExcluded);
+int resolveBaseNegHosts(const char *list, char **result, int nHosts, char **hosts,
+                        char ***excluded, int *nExcluded);
+void freeSA_(char **array, int count);
+
+// Time windows and time zones.
+int validWindow(char *window, const char *section);
+int parse_time_conf(char *time, float *hour, int *day);
+int parse_time_conf2(char *time, int *day, int *hour, int *minute);
+int validTimeZone(const char *name);
+char *transTimeZone(char *window, int offset);
+
 #endif

@@ -689,3 +689,209 @@ TEST(ResourceSection, ManyResourcesGrowTheTable)
     EXPECT_EQ(resNameDefined(nullptr), -1);
     EXPECT_TRUE(holds(logged, "Resource name res7 reserved or previously defined")) << logged.size();
 }
+
+// ---- Negated host lists ----
+
+namespace {
+
+char **hostSet(const std::vector<std::string> &names)
+{
+    char **v = (char **)calloc(names.size() + 1, sizeof(char *));
+    for (size_t i = 0; i < names.size(); i++)
+        v[i] = strdup(names[i].c_str());
+    return v;
+}
+
+} // namespace
+
+TEST(NegatedHosts, ResolvesExclusionsAgainstTheSet)
+{
+    struct Case {
+        const char *list;
+        std::vector<std::string> hosts;
+        int count;
+        const char *result;
+    } cases[] = {
+        {"all ~hostB", {"hostA", "hostB", "hostC"}, 2, "hostA hostC"},
+        {"all foo ~hostA", {"hostA", "hostB"}, 1, "hostB"},
+        {"all ~hostA.example.com", {"hostA", "hostB"}, 1, "hostB"},
+        {"all ~hostA ~hostB", {"hostA", "hostB"}, 0, ""},
+        {"all ~hostA", {}, 0, ""},
+        {"all ~-x", {"hostA"}, -1, nullptr},
+        {"some ~hostA", {"hostA"}, -1, nullptr},
+    };
+    for (const Case &c : cases) {
+        int n = (int)c.hosts.size();
+        char **set = hostSet(c.hosts);
+        char *out = (char *)"untouched";
+        char **excl = nullptr;
+        int nExcl = -1;
+        EXPECT_EQ(resolveBaseNegHosts(c.list, &out, n, set, &excl, &nExcl), c.count) << c.list;
+        if (c.result == nullptr) {
+            EXPECT_EQ(out, nullptr) << c.list;
+        } else {
+            EXPECT_STREQ(out, c.result) << c.list;
+            for (int i = 0; i < n; i++)
+                EXPECT_EQ(set[i], nullptr) << c.list;
+            freeSA_(excl, nExcl);
+        }
+        free(out);
+        for (int i = 0; i < n; i++)
+            free(set[i]);
+        free(set);
+    }
+}
+
+TEST(NegatedHosts, RewritesOnlyTheBracketedList)
+{
+    char **set = hostSet({"hostA", "hostB", "hostC"});
+    char *text = strdup("(x [ all ~hostB] y) [all ~hostC]");
+    char **excl = nullptr;
+    int nExcl = 0;
+    EXPECT_EQ(convertNegNotation_(&text, 3, set, &excl, &nExcl), 2);
+    EXPECT_STREQ(text, "(x [hostA hostC] y) [all ~hostC]");
+    ASSERT_EQ(nExcl, 1);
+    EXPECT_STREQ(excl[0], "hostB");
+    freeSA_(excl, nExcl);
+    free(text);
+    free(set);
+
+    // A syntax error or a missing bracket leaves the text as it was.
+    for (const char *bad : {"[all ~-x]", "all ~hostA]", "[all ~hostA", "[hostA]"}) {
+        char **s = hostSet({"hostA"});
+        char *t = strdup(bad);
+        EXPECT_EQ(convertNegNotation_(&t, 1, s, nullptr, nullptr), -1) << bad;
+        EXPECT_STREQ(t, bad);
+        free(t);
+        free(s[0]);
+        free(s);
+    }
+}
+
+// ---- Time windows and time zones ----
+
+namespace {
+
+std::string window(const char *list)
+{
+    int line = 7;
+    char *w = parsewindow(list, "f.cluster", &line, "Host");
+    std::string s = w != nullptr ? w : "<null>";
+    free(w);
+    return s;
+}
+
+// GNU date's reading of a zone time in the process's TZ, as H:MM.
+std::string dateOracle(const char *when)
+{
+    std::string cmd = std::string("date -d '") + when + "' +%-H:%M";
+    FILE *p = popen(cmd.c_str(), "r");
+    char buf[64] = "";
+    if (p != nullptr) {
+        if (fgets(buf, sizeof(buf), p) == nullptr)
+            buf[0] = '\0';
+        pclose(p);
+    }
+    buf[strcspn(buf, "\n")] = '\0';
+    return buf;
+}
+
+} // namespace
+
+TEST(TimeWindow, TimesAndWindowsAreChecked)
+{
+    struct Case {
+        const char *time;
+        int rc, day, hour, minute;
+    } times[] = {
+        {"8", 0, 0, 8, 0},      {"8:30", 0, 0, 8, 30}, {"5:8:30", 0, 5, 8, 30},
+        {"0:8:00", 0, 7, 8, 0}, {"24:00", -1, 0, 0, 0}, {"1:60", -1, 0, 0, 0},
+        {"8:-1", -1, 0, 0, 0},  {"8:3:2:1", -1, 0, 0, 0}, {"8:x", -1, 0, 0, 0},
+        {"9:8:00", -1, 0, 0, 0},
+    };
+    for (const Case &c : times) {
+        char buf[32];
+        snprintf(buf, sizeof(buf), "%s", c.time);
+        int d = 9, h = 9, m = 9;
+        ASSERT_EQ(parse_time_conf2(buf, &d, &h, &m), c.rc) << c.time;
+        if (c.rc == 0) {
+            EXPECT_EQ(d, c.day) << c.time;
+            EXPECT_EQ(h, c.hour) << c.time;
+            EXPECT_EQ(m, c.minute) << c.time;
+        }
+    }
+    char t[] = "8:30";
+    float hour = 0;
+    int day = 1;
+    ASSERT_EQ(parse_time_conf(t, &hour, &day), 0);
+    EXPECT_FLOAT_EQ(hour, 8.5f);
+    EXPECT_EQ(day, 0);
+
+    zoerrno = ZOE_NO_ERR;
+    testsupport::LogCapture log;
+    EXPECT_EQ(window("8:00-17:00 17:00-8:00"), "8:00-17:00 17:00-8:00");
+    EXPECT_EQ(window("5:8:00-5:17:00 8:00-9:00"), "5:8:00-5:17:00 8:00-9:00");
+    EXPECT_EQ(zoerrno, ZOE_NO_ERR);
+    EXPECT_EQ(window("5:8:00-17:00 24:00-1:00 1:60-2:00 8 0:8:00-0:9:00"), "0:8:00-0:9:00");
+    EXPECT_EQ(zoerrno, ZOE_CONF_SYNTAX);
+    EXPECT_EQ(window(nullptr), "<null>");
+    std::string logged = log.text();
+    EXPECT_NE(logged.find("Ambiguous time in Host"), std::string::npos) << logged;
+    EXPECT_NE(logged.find("File f.cluster section Host at line 7: Bad time expression "
+                          "<24:00-1:00>; ignored."),
+              std::string::npos)
+        << logged;
+    EXPECT_NE(logged.find("Bad time expression <8>; ignored."), std::string::npos) << logged;
+}
+
+TEST(TimeWindow, ZoneTableStandsAsListed)
+{
+    struct Case {
+        const char *name;
+        int offset;
+    } zones[] = {{"ACDT", 639}, {"CST", 480}, {"CT", -360}, {"est", -300}, {"YEKT", 300},
+                 {"ACDT ", 1440}, {"XYZ", 1440}, {"", 1440}, {"NzDt", 780}};
+    for (const Case &z : zones)
+        EXPECT_EQ(validTimeZone(z.name), z.offset) << z.name;
+}
+
+TEST(TimeWindow, ZonesTranslateIntoLocalTimeAsGnuDateDoes)
+{
+    testsupport::expectInChild([] {
+        setenv("TZ", "UTC", 1);
+        tzset();
+        testsupport::LogCapture log;
+        EXPECT_EQ(window("8:00-17:00 EST"), "13:00-22:00");
+        EXPECT_EQ(window("8-17 EST"), "13-22");
+        EXPECT_EQ(window("20-22 EST"), "1-3");
+        EXPECT_EQ(window("8-17 NPT"), "2:15-11:15");
+        EXPECT_EQ(window("8:00-17:00 XYZ"), "<null>");
+        EXPECT_EQ(window("7:20:00-7:23:30 JST"), "7:11:00-7:14:30");
+        EXPECT_EQ(window("7:22:00-7:23:00 EST"), "1:03:00-1:04:00");
+        EXPECT_EQ(window("1:02:00-1:03:00 JST"), "7:17:00-7:18:00");
+        EXPECT_EQ(window("8:00-9:00 utc 10:00-11:00"), "8:00-9:00 10:00-11:00");
+        std::string logged = log.text();
+        EXPECT_NE(logged.find("File f.cluster section Host at line 7: Invalid time zone <XYZ>; "
+                              "ignored."),
+                  std::string::npos)
+            << logged;
+        EXPECT_EQ(dateOracle("08:00 -0500"), "13:00");
+    });
+    testsupport::expectInChild([] {
+        setenv("TZ", "America/New_York", 1);
+        tzset();
+        // Each window's zone time, read by GNU date in the local zone.
+        struct Case {
+            const char *list, *start, *end;
+        } cases[] = {
+            {"8:00-17:30 JST", "08:00 +0900", "17:30 +0900"},
+            {"8:15-9:45 CET", "08:15 +0100", "09:45 +0100"},
+            {"6:00-7:00 utc", "06:00 +0000", "07:00 +0000"},
+        };
+        for (const Case &c : cases) {
+            std::string expect = dateOracle(c.start) + "-" + dateOracle(c.end);
+            std::string got = window(c.list);
+            EXPECT_EQ(got, expect) << c.list;
+        }
+    });
+}
