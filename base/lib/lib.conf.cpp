@@ -12,6 +12,7 @@
 #include <time.h>
 
 #include <string>
+#include <vector>
 
 #include "zo.h"
 #include "lib.conf.h"
@@ -1649,4 +1650,383 @@ char *parsewindow(const char *windows, const char *fname, int *lineNum, const ch
     if (result.empty())
         return NULL;
     return strdup(result.c_str());
+}
+
+// ---- Resource maps ----
+
+static struct clusterConf *clusterRecord(void)
+{
+    if (cConf == NULL)
+        cConf = (struct clusterConf *)calloc(1, sizeof(struct clusterConf));
+    return cConf;
+}
+
+int addHostInstance(struct sharedResource *entry, int nHosts, char **hosts, const char *value)
+{
+    if (entry == NULL || nHosts < 1 || hosts == NULL)
+        return -1;
+    struct resourceInstance *grown = (struct resourceInstance *)realloc(
+        entry->instances, (entry->numInstances + 1) * sizeof(struct resourceInstance));
+    if (grown == NULL) {
+        zo_syslog(LOG_ERR, "%s: %s() failed, %m.", "addHostInstance", "myrealloc");
+        return -1;
+    }
+    entry->instances = grown;
+    struct resourceInstance *inst = &grown[entry->numInstances];
+    inst->value = putstr_(value != NULL ? value : "");
+    inst->nHosts = 0;
+    inst->hostList = NULL;
+    if (inst->value == NULL) {
+        zo_syslog(LOG_ERR, "%s: %s() failed, %m.", "addHostInstance", "putstr_");
+        return -1;
+    }
+    inst->hostList = (char **)calloc(nHosts, sizeof(char *));
+    if (inst->hostList == NULL) {
+        zo_syslog(LOG_ERR, "%s: %s(%d) failed, %m.", "addHostInstance", "malloc",
+                  (int)(nHosts * sizeof(char *)));
+        free(inst->value);
+        return -1;
+    }
+    for (int i = 0; i < nHosts; i++) {
+        if ((inst->hostList[i] = putstr_(hosts[i])) == NULL) {
+            zo_syslog(LOG_ERR, "%s: %s() failed, %m.", "addHostInstance", "putstr_");
+            freeSA_(inst->hostList, i);
+            if (i == 0)
+                free(inst->hostList);
+            free(inst->value);
+            return -1;
+        }
+    }
+    inst->nHosts = nHosts;
+    entry->numInstances++;
+    return 0;
+}
+
+struct sharedResource *addResource(const char *name, int nHosts, char **hosts, const char *value,
+                                   const char *fname, int lineNum)
+{
+    (void)fname;
+    (void)lineNum;
+    struct clusterConf *conf = clusterRecord();
+    if (name == NULL || hosts == NULL || conf == NULL)
+        return NULL;
+    struct sharedResource *grown = (struct sharedResource *)realloc(
+        conf->sharedResources, (conf->numSharedResources + 1) * sizeof(struct sharedResource));
+    if (grown == NULL) {
+        zo_syslog(LOG_ERR, "%s: %s() failed, %m.", "addHostResource", "myrealloc");
+        return NULL;
+    }
+    conf->sharedResources = grown;
+    struct sharedResource *e = &grown[conf->numSharedResources];
+    e->numInstances = 0;
+    e->instances = NULL;
+    if ((e->resourceName = putstr_(name)) == NULL) {
+        zo_syslog(LOG_ERR, "%s: %s() failed, %m.", "addHostResource", "malloc");
+        return NULL;
+    }
+    if (addHostInstance(e, nHosts, hosts, value) < 0) {
+        free(e->resourceName);
+        free(e->instances);
+        return NULL;
+    }
+    conf->numSharedResources++;
+    return e;
+}
+
+int parseHostList(const char *text, const char *fname, int lineNum, char ***hosts)
+{
+    (void)fname;
+    (void)lineNum;
+    if (text == NULL || hosts == NULL)
+        return -1;
+    *hosts = NULL;
+    std::vector<std::string> words;
+    for (const char *p = text; *p != '\0';) {
+        while (*p != '\0' && isspace((unsigned char)*p))
+            p++;
+        const char *start = p;
+        while (*p != '\0' && !isspace((unsigned char)*p))
+            p++;
+        if (p > start)
+            words.emplace_back(start, p - start);
+    }
+    if (words.empty())
+        return -1;
+    char **out = (char **)calloc(words.size(), sizeof(char *));
+    if (out == NULL) {
+        zo_syslog(LOG_ERR, "%s: %s() failed, %m.", "parseHostList", "malloc");
+        return -1;
+    }
+    for (size_t i = 0; i < words.size(); i++) {
+        if ((out[i] = strdup(words[i].c_str())) == NULL) {
+            zo_syslog(LOG_ERR, "%s: %s() failed, %m.", "parseHostList", "malloc");
+            freeSA_(out, (int)i);
+            if (i == 0)
+                free(out);
+            return -1;
+        }
+    }
+    *hosts = out;
+    return (int)words.size();
+}
+
+int addResourceMap(const char *name, const char *location, const char *fname, int lineNum)
+{
+    static const char func[] = "addResourceMap";
+    if (name == NULL || location == NULL) {
+        zo_syslog(LOG_ERR, "%s: %s(%d): Resource name <%s> location <%s>", func, fname, lineNum,
+                  name != NULL ? name : "NULL", location != NULL ? location : "NULL");
+        return -1;
+    }
+    if (strcmp(location, "!") == 0) {
+        char bang[] = "!";
+        char *one[] = {bang};
+        if (addResource(name, 1, one, "", fname, lineNum) == NULL) {
+            zo_syslog(LOG_ERR, "%s: %s(%d): %s() failed; ignoring the instance <%s>", func, fname,
+                      lineNum, "addResource", "!");
+            return -1;
+        }
+        return 0;
+    }
+    int idx = resNameDefined(name);
+    if (idx < 0) {
+        zo_syslog(LOG_ERR, "%s: %s(%d): Resource name <%s> is  not defined; ignoring line", func,
+                  fname, lineNum, name);
+        return -1;
+    }
+    int dynamic = (sharedZoInfo.resTable[idx].flags & RESF_DYNAMIC) != 0;
+    int opens = 0, closes = 0;
+    for (const char *p = location; *p != '\0'; p++) {
+        opens += *p == '[';
+        closes += *p == ']';
+    }
+    if (opens != closes) {
+        zo_syslog(LOG_ERR, "%s: %s(%d): number of '[' is not match that of ']' in <%s> for "
+                  "resource <%s>; ignoring", func, fname, lineNum, location, name);
+        return -1;
+    }
+    struct sharedResource *entry = NULL;
+    int read = 0;
+    const char *p = location;
+    while (*p != '\0') {
+        const char *instStart = p;
+        std::string value;
+        int badForm = 0;
+        while (*p == ' ')
+            p++;
+        if (*p == '\0')
+            return read ? 0 : -1;
+        read = 1;
+        if (*p != '[') {
+            const char *v = p;
+            // A value written straight before its bracket ends there too.
+            while (*p != '\0' && *p != '@' && *p != ' ' && *p != '\t' && *p != '[')
+                p++;
+            value.assign(v, p - v);
+            if (!value.empty()) {
+                if (isspace((unsigned char)*p))
+                    p++;
+                if (*p != '@')
+                    badForm = 1;
+                else
+                    p++;
+            }
+        }
+        if (*p != '\0' && isspace((unsigned char)*p))
+            p++;
+        if (*p != '\0' && *p != '[') {
+            zo_syslog(LOG_ERR, "%s: %s(%d): Bad character <%c> in instance; ignoring", func, fname,
+                      lineNum, *p);
+            p++;
+        }
+        if (*p != '\0' && isspace((unsigned char)*p))
+            p++;
+        if (*p != '[') {
+            zo_syslog(LOG_ERR, "%s: %s(%d): No <[>  for instance in <%s>; ignoring", func, fname,
+                      lineNum, location);
+            const char *close = strchr(p, ']');
+            if (close == NULL)
+                return -1;
+            p = close + 1;
+            continue;
+        }
+        const char *close = strchr(p, ']');
+        if (close == NULL) {
+            zo_syslog(LOG_ERR, "%s: %s(%d): Bad format for instance <%s>; ignoring the instance",
+                      func, fname, lineNum, instStart);
+            return -1;
+        }
+        std::string upTo(instStart, close - instStart);
+        std::string list(p + 1, close - p - 1);
+        p = close + 1;
+        if (badForm) {
+            zo_syslog(LOG_ERR, "%s: %s(%d): Bad format for instance <%s>; ignoringthe instance",
+                      func, fname, lineNum, (upTo + "]").c_str());
+            continue;
+        }
+        if (value.empty() && !dynamic) {
+            zo_syslog(LOG_ERR, "%s: %s(%d): Value must be defined for static resource; ignoring "
+                      "resource <%s>, instance <%s%s>", func, fname, lineNum, name, upTo.c_str(),
+                      "]");
+            continue;
+        }
+        if (!value.empty() && dynamic) {
+            zo_syslog(LOG_ERR, "%s: %s(%d): Value <%s> ignored for dynamic resource <%s>, "
+                      "instance <%s%s>", func, fname, lineNum, value.c_str(), name, upTo.c_str(),
+                      "]");
+            value.clear();
+        }
+        char **hosts = NULL;
+        int n = parseHostList(list.c_str(), fname, lineNum, &hosts);
+        if (n < 1) {
+            zo_syslog(LOG_ERR, "%s: %s(%d): %s(%s) failed; ignoring the instance <%s%s>", func,
+                      fname, lineNum, "parseHostList", list.c_str(), upTo.c_str(), "]");
+            continue;
+        }
+        if (entry == NULL) {
+            if ((entry = addResource(name, n, hosts, value.c_str(), fname, lineNum)) == NULL)
+                zo_syslog(LOG_ERR, "%s: %s(%d): %s() failed; ignoring the instance <%s%s>", func,
+                          fname, lineNum, "addResource", upTo.c_str(), "]");
+        } else if (addHostInstance(entry, n, hosts, value.c_str()) < 0) {
+            zo_syslog(LOG_ERR, "%s: %s(%d): %s() failed; ignoring the instance <%s%s>", func,
+                      fname, lineNum, "addHostInstance", upTo.c_str(), "]");
+        }
+        freeSA_(hosts, n);
+    }
+    return 0;
+}
+
+enum { RM_NAME, RM_LOCATION, RM_N };
+
+int checkAndAddResourceMap(struct keymap *keys, const char *fname, int *lineNum)
+{
+    static const char func[] = "checkAndAddResourceMap()";
+    int line = lineNum != NULL ? *lineNum : 0;
+    const char *name = keys[RM_NAME].value;
+    int rc = 1;
+    int idx = name != NULL ? resNameDefined(name) : -1;
+    if (name != NULL && zo_isBuiltInExtRes(name)) {
+        zo_syslog(LOG_WARNING, "%s: %s(%d): Resource <%s> is already specified as a predefined "
+                  "external resource in zor.conf or voq.conf with the parameter "
+                  "VOQ_PREDEFINED_RESOURCES; ignoring resource <%s> as a shared resource",
+                  func, fname, line, name, name);
+    } else if (idx < 0) {
+        zo_syslog(LOG_ERR, "%s: %s(%d): Resource name <%s> is not defined; ignoring line", func,
+                  fname, line, name != NULL ? name : "NULL");
+    } else if (sharedZoInfo.resTable[idx].flags & RESF_BUILTIN) {
+        zo_syslog(LOG_ERR, "%s: %s(%d): Built-in resource %s can't be redefined as shared "
+                  "resource here. Ignoring line", func, fname, line, name);
+    } else if (keys[RM_LOCATION].value == NULL || keys[RM_LOCATION].value[0] == '\0') {
+        zo_syslog(LOG_ERR, "%s: %s(%d): No LOCATION specified for resource <%s>; ignoring the "
+                  "line", func, fname, line, name);
+    } else {
+        char *&loc = keys[RM_LOCATION].value;
+        if (strstr(loc, "all ") != NULL && strchr(loc, '~') != NULL) {
+            struct clusterConf *conf = clusterRecord();
+            int n = conf != NULL ? conf->numHosts : 0;
+            char **names = (char **)calloc(n + 1, sizeof(char *));
+            if (names == NULL) {
+                zo_syslog(LOG_ERR, "%s: %s() failed, %m.", "doresourcemap", "malloc");
+                freeKeyList(keys);
+                return -1;
+            }
+            for (int i = 0; i < n; i++) {
+                if ((names[i] = strdup(conf->hosts[i].hostName)) == NULL) {
+                    zo_syslog(LOG_ERR, "%s: %s() failed, %m.", "doresourcemap", "malloc");
+                    freeSA_(names, n);
+                    freeKeyList(keys);
+                    return -1;
+                }
+            }
+            int got = convertNegNotation_(&loc, n, names, NULL, NULL);
+            if (got == 0)
+                zo_syslog(LOG_WARNING, "%s: %s(%d): convertNegNotation_: all the hosts are to be "
+                          "excluded %s !", func, fname, line, loc);
+            else if (got < 0)
+                zo_syslog(LOG_WARNING, "%s: %s(%d): convertNegNotation_: Wrong syntax '%s'", func,
+                          fname, line, loc);
+            freeSA_(names, n);
+            if (n == 0)
+                free(names);
+        }
+        if (addResourceMap(name, loc, fname, line) < 0) {
+            zo_syslog(LOG_ERR, "%s: %s(%d): addResourceMap() failed for resource <%s>; ignoring "
+                      "line", func, fname, line, name);
+        } else {
+            struct resItem *r = &sharedZoInfo.resTable[idx];
+            r->flags &= ~RESF_GLOBAL;
+            r->flags |= RESF_SHARED;
+            if (strcmp(loc, "all") == 0)
+                r->flags |= RESF_ALLHOSTS;
+            rc = 0;
+        }
+    }
+    freeKeyList(keys);
+    return rc;
+}
+
+int doResourceMap(FILE *fp, const char *fname, int *lineNum)
+{
+    static const char func[] = "doResourceMap";
+    struct keymap keys[RM_N + 1] = {
+        {"RESOURCENAME", NULL, -1}, {"LOCATION", NULL, -1}, {NULL, NULL, -1}};
+    char *line = getNextLineC_(fp, lineNum, 1);
+    if (line == NULL) {
+        zo_syslog(LOG_ERR, prematureEOF, func, fname, *lineNum, "resourceMap");
+        return -1;
+    }
+    if (isSectionEnd(line, fname, lineNum, "resourceMap")) {
+        zo_syslog(LOG_WARNING, "%s: %s(%d): Empty resourceMap, no keywords or resources defined.",
+                  func, fname, *lineNum);
+        return -1;
+    }
+    if (strchr(line, '=') != NULL) {
+        zo_syslog(LOG_ERR, horizontalForm, func, fname, *lineNum, "resource");
+        return -1;
+    }
+    if (!keyMatch(keys, line, 1)) {
+        zo_syslog(LOG_ERR, "%s: %s(%d): keyword line format error for section resource, "
+                  "ignoring section", func, fname, *lineNum);
+        doSkipSection(fp, lineNum, fname, "resourceMap");
+        return -1;
+    }
+    for (;;) {
+        if ((line = getNextLineC_(fp, lineNum, 1)) == NULL) {
+            zo_syslog(LOG_ERR, prematureEOF, func, fname, *lineNum, "resourceMap");
+            return 0;
+        }
+        if (isSectionEnd(line, fname, lineNum, "resourceMap"))
+            return 0;
+        if (mapValues(keys, line) < 0) {
+            zo_syslog(LOG_ERR, "%s: %s(%d): values do not match keys for resourceMap section, "
+                      "ignoring line", func, fname, *lineNum);
+            continue;
+        }
+        if (checkAndAddResourceMap(keys, fname, lineNum) < 0)
+            return -1;
+    }
+}
+
+void zo_addBuiltInExtResourceMap(void)
+{
+    static const char func[] = "zo_addBuiltInExtResourceMap";
+    zo_isBuiltInExtRes(NULL);
+    for (int i = 0; i < ZO_NBUILTIN_EXTRES; i++) {
+        if (!builtInMap[i].enabled || builtInMap[i].location == NULL)
+            continue;
+        const char *name = builtInExtRes[i].name;
+        int idx = resNameDefined(name);
+        if (idx < 0) {
+            zo_syslog(LOG_WARNING, "%s: no built-in resource <%s> defined in resource list", func,
+                      name);
+            continue;
+        }
+        if (addResourceMap(name, builtInMap[i].location, "built-in", 0) < 0) {
+            zo_syslog(LOG_WARNING, "%s: addResourceMap() failed for built-in resource <%s>", func,
+                      name);
+            return;
+        }
+        sharedZoInfo.resTable[idx].flags &= ~RESF_GLOBAL;
+        sharedZoInfo.resTable[idx].flags |= RESF_SHARED;
+    }
 }

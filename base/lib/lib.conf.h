@@ -3,6 +3,8 @@
 #ifndef LIB_CONF_H
 #define LIB_CONF_H
 
+#include <stdio.h>
+
 #include "zo.h"
 
 extern struct clusterInfo clinfo;       // administrators from the cluster file
@@ -34,6 +36,18 @@ int convertNegNotation_(char **text, int nHosts, char **hosts, char ***excluded,
 int resolveBaseNegHosts(const char *list, char **result, int nHosts, char **hosts,
                         char ***excluded, int *nExcluded);
 void freeSA_(char **array, int count);
+
+// Resource maps of the cluster file, the Host section and the predefined
+// external resources, kept in cConf's shared resources.
+struct keymap;
+int doResourceMap(FILE *fp, const char *fname, int *lineNum);
+int checkAndAddResourceMap(struct keymap *keys, const char *fname, int *lineNum);
+int addResourceMap(const char *name, const char *location, const char *fname, int lineNum);
+struct sharedResource *addResource(const char *name, int nHosts, char **hosts, const char *value,
+                                   const char *fname, int lineNum);
+int addHostInstance(struct sharedResource *entry, int nHosts, char **hosts, const char *value);
+int parseHostList(const char *text, const char *fname, int lineNum, char ***hosts);
+void zo_addBuiltInExtResourceMap(void);
 
 // Time windows and time zones.
 int validWindow(char *window, const char *section);

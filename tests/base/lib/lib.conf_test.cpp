@@ -895,3 +895,118 @@ TEST(TimeWindow, ZonesTranslateIntoLocalTimeAsGnuDateDoes)
         }
     });
 }
+
+// ---- Resource maps ----
+
+namespace {
+
+void addRes(const char *name, int flags)
+{
+    struct zoInfo *info = &sharedZoInfo;
+    info->resTable = (struct resItem *)realloc(info->resTable,
+                                               (info->nRes + 1) * sizeof(struct resItem));
+    struct resItem *r = &info->resTable[info->nRes++];
+    memset(r, 0, sizeof(*r));
+    snprintf(r->name, sizeof(r->name), "%s", name);
+    r->flags = flags;
+}
+
+// Reads the one ResourceMap section of text; the section's result.
+int readMapSection(const TempDir &d, const std::string &body)
+{
+    std::string f = d.write("zor.cluster.c1", "Begin ResourceMap\n" + body);
+    FILE *fp = fopen(f.c_str(), "r");
+    int line = 0;
+    EXPECT_NE(getBeginLine(fp, &line), nullptr);
+    int rc = doResourceMap(fp, f.c_str(), &line);
+    fclose(fp);
+    return rc;
+}
+
+std::string instances(const struct sharedResource &e)
+{
+    std::string s = e.resourceName;
+    for (int i = 0; i < e.numInstances; i++) {
+        s += " " + std::string(e.instances[i].value) + "@[";
+        for (int j = 0; j < e.instances[i].nHosts; j++)
+            s += (j ? " " : "") + std::string(e.instances[i].hostList[j]);
+        s += "]";
+    }
+    return s;
+}
+
+} // namespace
+
+TEST(ResourceMap, SectionBuildsEntriesAndMarksResources)
+{
+    testsupport::expectInChild([] {
+        TempDir d;
+        ASSERT_EQ(initResTable(), 0);
+        std::string builtin = sharedZoInfo.resTable[0].name;
+        addRes("dyn", RESF_DYNAMIC | RESF_GLOBAL);
+        addRes("disk", RESF_GLOBAL);
+        addRes("lic", RESF_GLOBAL);
+        addRes("any", RESF_GLOBAL);
+        addRes("neg", RESF_GLOBAL);
+        addRes("bad", RESF_GLOBAL);
+        cConf = (struct clusterConf *)calloc(1, sizeof(struct clusterConf));
+        cConf->hosts = (struct hostInfo *)calloc(3, sizeof(struct hostInfo));
+        cConf->numHosts = 3;
+        for (int i = 0; i < 3; i++)
+            snprintf(cConf->hosts[i].hostName, ZO_HOST_NAME_LEN, "host%c", 'A' + i);
+        StderrLog log;
+        std::string body = std::string("RESOURCENAME LOCATION\n") +
+                           "dyn ([hostA hostB] [hostC])\n"
+                           "disk (5@[hostA] 7@[hostB hostC]   )\n"
+                           "lic ([hostA] 3[hostB] 2@[hostC])\n"
+                           "any (!)\n"
+                           "neg (4@[all ~hostB])\n"
+                           "bad (1@[hostA] 2@[hostB)\n"
+                           "nosuch ([hostA])\n" +
+                           builtin + " ([hostA])\n"
+                           "End ResourceMap\n";
+        EXPECT_EQ(readMapSection(d, body), 0);
+        std::string logged = log.text();
+        std::vector<std::string> got;
+        for (int i = 0; i < cConf->numSharedResources; i++)
+            got.push_back(instances(cConf->sharedResources[i]));
+        std::vector<std::string> want = {"dyn @[hostA hostB] @[hostC]",
+                                         "disk 5@[hostA] 7@[hostB hostC]", "lic 2@[hostC]",
+                                         "any @[!]", "neg 4@[hostA hostC]"};
+        EXPECT_EQ(got, want) << logged;
+        for (const char *m :
+             {"Value must be defined for static resource; ignoring resource <lic>, instance "
+              "<[hostA]>",
+              "Bad format for instance < 3[hostB]>; ignoringthe instance",
+              "number of '[' is not match that of ']' in <1@[hostA] 2@[hostB> for resource <bad>",
+              "Resource name <nosuch> is not defined; ignoring line",
+              "can't be redefined as shared resource here"})
+            EXPECT_NE(logged.find(m), std::string::npos) << m << "\n" << logged;
+        int lic = resNameDefined("lic"), bad = resNameDefined("bad");
+        EXPECT_EQ(sharedZoInfo.resTable[lic].flags & (RESF_GLOBAL | RESF_SHARED), RESF_SHARED);
+        EXPECT_EQ(sharedZoInfo.resTable[bad].flags & (RESF_GLOBAL | RESF_SHARED), RESF_GLOBAL);
+    });
+}
+
+TEST(ResourceMap, LocationEdgesAndRefusedSections)
+{
+    testsupport::expectInChild([] {
+        TempDir d;
+        ASSERT_EQ(initResTable(), 0);
+        addRes("disk", RESF_GLOBAL);
+        StderrLog log;
+        EXPECT_EQ(addResourceMap("disk", "   ", "f", 1), -1);
+        EXPECT_EQ(addResourceMap("disk", "9 @ [hostZ]  ", "f", 1), 0);
+        EXPECT_EQ(addResourceMap("disk", nullptr, "f", 1), -1);
+        EXPECT_EQ(readMapSection(d, "End ResourceMap\n"), -1);
+        EXPECT_EQ(readMapSection(d, "RESOURCENAME = x\nEnd ResourceMap\n"), -1);
+        EXPECT_EQ(readMapSection(d, "RESOURCENAME LOCATION\ndisk all\n"), 0);
+        std::string logged = log.text();
+        ASSERT_EQ(cConf->numSharedResources, 1) << logged;
+        EXPECT_EQ(instances(cConf->sharedResources[0]), "disk 9@[hostZ]");
+        EXPECT_NE(logged.find("Resource name <disk> location <NULL>"), std::string::npos);
+        EXPECT_NE(logged.find("Empty resourceMap"), std::string::npos);
+        EXPECT_NE(logged.find("Premature EOF in section resourceMap"), std::string::npos);
+        EXPECT_NE(logged.find("No <[>  for instance in <all>"), std::string::npos) << logged;
+    });
+}
