@@ -8,10 +8,13 @@
 #include <stdlib.h>
 #include <string.h>
 #include <ctype.h>
+#include <errno.h>
 #include <strings.h>
 #include <time.h>
 
+#include <algorithm>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "zo.h"
@@ -2028,5 +2031,441 @@ void zo_addBuiltInExtResourceMap(void)
         }
         sharedZoInfo.resTable[idx].flags &= ~RESF_GLOBAL;
         sharedZoInfo.resTable[idx].flags |= RESF_SHARED;
+    }
+}
+
+// ---- Hosts section ----
+
+#define HOST_NAME_MAX_WRITTEN 512
+#define THRESHOLD_HIGH 2147483648.0f
+#define THRESHOLD_LOW (-2147483648.0f)
+#define THRESHOLD_LOWEST (-9223372036854775808.0f)
+#define ZO_NBUILTIN_INDICES 11
+
+static const char *const hostFixedKeys[] = {"HOSTNAME", "MODEL",  "TYPE",   "ND", "RESOURCES",
+                                            "RUNWINDOW", "REXPRI", "SERVER", "R",  "S"};
+enum { HK_HOSTNAME, HK_MODEL, HK_TYPE, HK_ND, HK_RESOURCES, HK_RUNWINDOW, HK_REXPRI, HK_SERVER,
+       HK_R, HK_S, HK_N };
+
+void initkeylist(struct keymap *keys, int *positions, int nNames, int nRows, struct zoInfo *info)
+{
+    for (int i = 0; i < nNames - 1; i++)
+        keys[i].key = "";
+    for (int i = 0; i < nRows; i++) {
+        keys[i].value = NULL;
+        keys[i].position = -1;
+    }
+    int taken = 0;
+    if (info != NULL) {
+        for (int r = 0; r < info->nRes && taken < info->numIndx; r++) {
+            const struct resItem *e = &info->resTable[r];
+            if ((e->flags & RESF_DYNAMIC) && e->valueType == ZO_RES_NUMERIC) {
+                keys[taken].key = e->name;
+                if (positions != NULL)
+                    positions[taken] = r;
+                taken++;
+            }
+        }
+        return;
+    }
+    for (size_t r = 0; r < sizeof(builtInRes) / sizeof(builtInRes[0]); r++)
+        if (builtInRes[r].flags & RESF_DYNAMIC)
+            keys[taken++].key = builtInRes[r].name;
+}
+
+void putThreshold(int index, struct hostInfo *host, int position, const char *value, float def)
+{
+    if (host == NULL)
+        return;
+    if (position == -1 || value == NULL || value[0] == '\0')
+        host->busyThreshold[index] = def;
+    else
+        host->busyThreshold[index] = (float)atof(value);
+}
+
+// Hosts already appended, grouped by lower-case short name, so that the
+// redefinition check compares a new host only with hosts of its short name.
+static std::unordered_map<std::string, std::vector<int>> hostIndex;
+static int hostIndexed;
+
+static std::string shortKey(const char *name)
+{
+    std::string k;
+    for (const char *p = name; *p != '\0' && *p != '.'; p++)
+        k += (char)tolower((unsigned char)*p);
+    return k;
+}
+
+static void syncHostIndex(void)
+{
+    if (cConf == NULL || hostIndexed > cConf->numHosts) {
+        hostIndex.clear();
+        hostIndexed = 0;
+    }
+    for (; cConf != NULL && hostIndexed < cConf->numHosts; hostIndexed++)
+        hostIndex[shortKey(cConf->hosts[hostIndexed].hostName)].push_back(hostIndexed);
+}
+
+int addHost(struct hostInfo *host, const char *fname, int *lineNum)
+{
+    static int capacity = 32;
+    if (host == NULL || clusterRecord() == NULL)
+        return 0;
+    int line = lineNum != NULL ? *lineNum : 0;
+    syncHostIndex();
+    auto found = hostIndex.find(shortKey(host->hostName));
+    if (found != hostIndex.end()) {
+        for (int i : found->second) {
+            if (equalHost_(cConf->hosts[i].hostName, host->hostName)) {
+                zo_syslog(LOG_WARNING, "%s: %s(%d): host <%s> redefined, using previous definition",
+                          "addHost", fname, line, host->hostName);
+                freeHostInfo(host);
+                return 0;
+            }
+        }
+    }
+    if (cConf->hosts == NULL) {
+        size_t bytes = (size_t)capacity * sizeof(struct hostInfo);
+        if ((cConf->hosts = (struct hostInfo *)calloc(capacity, sizeof(struct hostInfo))) == NULL) {
+            zo_syslog(LOG_ERR, "%s: %s(%d) failed, %m.", "addHost", "calloc", (int)bytes);
+            zoerrno = ZOE_NO_MEM;
+            return 0;
+        }
+        cConf->numHosts = 0;
+    } else if (cConf->numHosts >= capacity) {
+        size_t bytes = (size_t)capacity * 2 * sizeof(struct hostInfo);
+        struct hostInfo *grown = (struct hostInfo *)realloc(cConf->hosts, bytes);
+        if (grown == NULL) {
+            // The hosts read so far stay as they are.
+            zo_syslog(LOG_ERR, "%s: %s(%d) failed, %m.", "addHost", "realloc", (int)bytes);
+            zoerrno = ZOE_NO_MEM;
+            return 0;
+        }
+        cConf->hosts = grown;
+        capacity *= 2;
+    }
+    cConf->hosts[cConf->numHosts] = *host;
+    hostIndex[shortKey(host->hostName)].push_back(cConf->numHosts);
+    cConf->numHosts++;
+    hostIndexed = cConf->numHosts;
+    return 1;
+}
+
+static struct keymap *hostKeys;
+static int *hostKeyPos;
+
+static void hostsSkip(FILE *fp, int *lineNum, const char *fname)
+{
+    doSkipSection(fp, lineNum, fname, "host");
+}
+
+static int hasWord(const char *text, const char *word)
+{
+    std::string copy = text != NULL ? text : "";
+    char *cursor = copy.data();
+    for (char *w; (w = getNextWord_(&cursor)) != NULL;)
+        if (strcmp(w, word) == 0)
+            return 1;
+    return 0;
+}
+
+static float thresholdDefault(int i, const struct zoInfo *info)
+{
+    if (i <= 6)
+        return THRESHOLD_HIGH;
+    if (i == 7)
+        return THRESHOLD_LOW;
+    if (i <= 10)
+        return THRESHOLD_LOWEST;
+    if (i <= 10 + info->numUsrIndx && i < info->nRes)
+        return info->resTable[i].orderType != 0 ? THRESHOLD_LOW : THRESHOLD_HIGH;
+    return THRESHOLD_HIGH;
+}
+
+// Copies of the line's strings and thresholds for one more host.
+static int copyLineHost(struct hostInfo *dst, const struct hostInfo *src)
+{
+    *dst = *src;
+    dst->hostType = putstr_(src->hostType);
+    dst->hostModel = putstr_(src->hostModel);
+    dst->windows = src->windows != NULL ? putstr_(src->windows) : NULL;
+    dst->busyThreshold = NULL;
+    dst->resources = NULL;
+    dst->nResources = 0;
+    if (src->numIndx > 0) {
+        dst->busyThreshold = (float *)malloc(src->numIndx * sizeof(float));
+        if (dst->busyThreshold != NULL)
+            memcpy(dst->busyThreshold, src->busyThreshold, src->numIndx * sizeof(float));
+    }
+    if (dst->hostType == NULL || dst->hostModel == NULL ||
+        (src->windows != NULL && dst->windows == NULL) ||
+        (src->numIndx > 0 && dst->busyThreshold == NULL)) {
+        freeHostInfo(dst);
+        return -1;
+    }
+    return 0;
+}
+
+// Boolean resources into the host, the others into one-host resource maps.
+static int hostResources(struct hostInfo *host, const std::vector<std::string> &words,
+                         const char *fname, int *lineNum)
+{
+    static const char func[] = "do_Hosts";
+    int line = *lineNum;
+    host->resources = (char **)calloc(words.size() + 1, sizeof(char *));
+    if (host->resources == NULL) {
+        zo_syslog(LOG_ERR, "%s: %s() failed, %m.", func, "malloc");
+        zoerrno = ZOE_NO_MEM;
+        return -1;
+    }
+    for (const std::string &w : words) {
+        std::string name = w, value;
+        int hasValue = 0;
+        size_t eq = w.find('=');
+        if (eq != std::string::npos) {
+            name = w.substr(0, eq);
+            value = w.substr(eq + 1);
+            hasValue = 1;
+            if (value.find_first_of("@[]") != std::string::npos) {
+                zo_syslog(LOG_ERR, "%s: %s(%d): character \"@\", \"[\", and \"]\" are not allowed "
+                          "in <%s> of resource <%s>; ignoring the resource", func, fname, line,
+                          value.c_str(), name.c_str());
+                continue;
+            }
+        }
+        const char *bare = name.c_str() + (name[0] == '!');
+        int idx = resNameDefined(bare);
+        if (idx >= 0 && sharedZoInfo.resTable[idx].valueType == ZO_RES_BOOLEAN) {
+            if (hasValue)
+                zo_syslog(LOG_ERR, "%s: %s(%d): boolean resource <%s> cannot have value <%s>; "
+                          "ignoring the value", func, fname, line, name.c_str(), value.c_str());
+            if ((host->resources[host->nResources] = putstr_(name.c_str())) == NULL) {
+                zo_syslog(LOG_ERR, "%s: %s() failed, %m.", func, "malloc");
+                zoerrno = ZOE_NO_MEM;
+                return -1;
+            }
+            host->nResources++;
+            continue;
+        }
+        std::string loc = !value.empty() ? value + "@[" + host->hostName + "]"
+                                         : std::string("[") + host->hostName + "]";
+        struct keymap keys[RM_N + 1] = {
+            {"RESOURCENAME", putstr_(name.c_str()), 0}, {"LOCATION", putstr_(loc.c_str()), 1},
+            {NULL, NULL, -1}};
+        if (keys[0].value == NULL || keys[1].value == NULL) {
+            zo_syslog(LOG_ERR, "%s: %s() failed.", fname, "malloc");
+            freeKeyList(keys);
+            return -1;
+        }
+        if (checkAndAddResourceMap(keys, fname, lineNum) < 0)
+            return -1;
+    }
+    return 0;
+}
+
+int do_Hosts(FILE *fp, const char *fname, int *lineNum, struct zoInfo *info)
+{
+    static const char func[] = "do_Hosts";
+    int numIndx = info->numIndx;
+    free(hostKeys);
+    free(hostKeyPos);
+    hostKeys = (struct keymap *)calloc(numIndx + 11, sizeof(struct keymap));
+    hostKeyPos = (int *)calloc(numIndx + 11, sizeof(int));
+    if (hostKeys == NULL || hostKeyPos == NULL)
+        return 0;
+    initkeylist(hostKeys, hostKeyPos, numIndx, numIndx + 10, info);
+    for (int i = 0; i < HK_N; i++)
+        hostKeys[numIndx + i].key = hostFixedKeys[i];
+    hostKeys[numIndx + HK_N].key = NULL;
+    struct keymap *fixed = hostKeys + numIndx;
+
+    char *line = getNextLineC_(fp, lineNum, 1);
+    if (line == NULL) {
+        zo_syslog(LOG_ERR, prematureEOF, func, fname, *lineNum, "host");
+        return 0;
+    }
+    if (isSectionEnd(line, fname, lineNum, "host")) {
+        zo_syslog(LOG_ERR, "%s: %s(%d): empty host section", func, fname, *lineNum);
+        return 0;
+    }
+    if (strchr(line, '=') != NULL) {
+        zo_syslog(LOG_ERR, horizontalForm, func, fname, *lineNum, "host");
+        hostsSkip(fp, lineNum, fname);
+        return 0;
+    }
+    if (!keyMatch(hostKeys, line, 0)) {
+        zo_syslog(LOG_ERR, "%s: %s(%d): keyword line format error for section host, ignoring "
+                  "section", func, fname, *lineNum);
+        hostsSkip(fp, lineNum, fname);
+        return 0;
+    }
+    for (int k : {HK_HOSTNAME, HK_MODEL, HK_TYPE, HK_RESOURCES}) {
+        if (fixed[k].position < 0) {
+            zo_syslog(LOG_ERR, "%s: %s(%d): keyword line: key %s is missing in section host, "
+                      "ignoring section", func, fname, *lineNum, fixed[k].key);
+            hostsSkip(fp, lineNum, fname);
+            freekeyval(hostKeys);
+            return 0;
+        }
+    }
+    int useR = fixed[HK_R].position >= 0;
+    if (useR && fixed[HK_SERVER].position >= 0) {
+        zo_syslog(LOG_WARNING, "%s: %s(%d): keyword line: conflicting keyword definition: you "
+                  "cannot define both 'R' and 'SERVER'. 'R' ignored", func, fname, *lineNum);
+        useR = 0;
+    }
+
+    for (;;) {
+        freekeyval(hostKeys);
+        if ((line = getNextLineC_(fp, lineNum, 1)) == NULL) {
+            zo_syslog(LOG_ERR, prematureEOF, func, fname, *lineNum, "host");
+            return 1;
+        }
+        if (isSectionEnd(line, fname, lineNum, "host"))
+            return 1;
+        if (mapValues(hostKeys, line) < 0) {
+            zo_syslog(LOG_ERR, "%s: %s(%d): values do not match keys for section host, ignoring "
+                      "line", func, fname, *lineNum);
+            continue;
+        }
+        const char *written = fixed[HK_HOSTNAME].value;
+        if (strlen(written) > HOST_NAME_MAX_WRITTEN) {
+            zo_syslog(LOG_ERR, "%s: %s(%d): too long host name, ignored.", func, fname, *lineNum);
+            continue;
+        }
+        int vnode = hasWord(fixed[HK_RESOURCES].value, "vnode");
+        int pattern = strchr(written, '[') != NULL;
+        std::vector<std::string> names;
+        char resolved[1025];
+        auto resolve = [&](const char *name) -> int {
+            if (vnode) {
+                names.emplace_back(name);
+                return 1;
+            }
+            if (ns_getHostNameByName_(name, resolved, sizeof(resolved)) == NULL) {
+                zo_syslog(LOG_ERR, "%s: %s(%d): Invalid hostname %s in section host. Ignoring host",
+                          func, fname, *lineNum, name);
+                return 0;
+            }
+            names.emplace_back(resolved);
+            return 1;
+        };
+        if (!pattern && !resolve(written))
+            continue;
+
+        struct hostInfo proto;
+        initHostInfo(&proto);
+        proto.hostModel = putstr_(fixed[HK_MODEL].value);
+        proto.hostType = putstr_(fixed[HK_TYPE].value);
+        proto.nDisks = fixed[HK_ND].position >= 0 ? atoi(fixed[HK_ND].value) : 2147483647;
+        proto.numIndx = numIndx;
+        if (numIndx > 0)
+            proto.busyThreshold = (float *)calloc(numIndx, sizeof(float));
+        if (proto.hostModel == NULL || proto.hostType == NULL ||
+            (numIndx > 0 && proto.busyThreshold == NULL)) {
+            zo_syslog(LOG_ERR, "%s: %s() failed, %m.", func, "malloc");
+            zoerrno = ZOE_NO_MEM;
+            freeHostInfo(&proto);
+            freekeyval(hostKeys);
+            hostsSkip(fp, lineNum, fname);
+            return 0;
+        }
+        for (int i = 0; i < numIndx; i++) {
+            int read = i <= 10 + info->numUsrIndx;
+            putThreshold(i, &proto, read ? hostKeys[i].position : -1,
+                         read ? hostKeys[i].value : NULL, thresholdDefault(i, info));
+            if (i == 3 && proto.busyThreshold[3] > 1.0f && proto.busyThreshold[3] < THRESHOLD_HIGH) {
+                zo_syslog(LOG_INFO, "%s: %s(%d): value for threshold ut <%2.2f> is greater than 1, "
+                          "assumming <%5.1f%%>", func, fname, *lineNum, proto.busyThreshold[3],
+                          proto.busyThreshold[3]);
+                proto.busyThreshold[3] /= 100.0f;
+            }
+        }
+        std::vector<std::string> words;
+        {
+            std::string copy = fixed[HK_RESOURCES].value;
+            char *cursor = copy.data();
+            for (char *w; (w = getNextWord_(&cursor)) != NULL;) {
+                if (std::find(words.begin(), words.end(), w) != words.end()) {
+                    zo_syslog(LOG_ERR, "%s: %s(%d): Resource <%s> multiply specified for host %s "
+                              "in section host. Ignored.", func, fname, *lineNum, w, written);
+                    continue;
+                }
+                words.emplace_back(w);
+            }
+        }
+        proto.rexPriority = fixed[HK_REXPRI].position >= 0 ? atoi(fixed[HK_REXPRI].value) : 0;
+        int server = 1;
+        if (useR)
+            server = atoi(fixed[HK_R].value);
+        if (fixed[HK_SERVER].position >= 0)
+            server = atoi(fixed[HK_SERVER].value);
+        proto.isServer = (char)server;
+        const char *rw = fixed[HK_RUNWINDOW].value;
+        if (fixed[HK_RUNWINDOW].position >= 0 && rw != NULL && rw[0] != '\0') {
+            errno = 0;
+            proto.windows = parsewindow(rw, fname, lineNum, "Host");
+            if (proto.windows == NULL) {
+                if (errno != 0)
+                    zo_syslog(LOG_ERR, "%s: %s() failed, %m.", func, "malloc");
+                else
+                    zo_syslog(LOG_ERR, "%s: %s() failed. %M.", func, "validWindow");
+                zoerrno = ZOE_NO_MEM;
+                freeHostInfo(&proto);
+                freekeyval(hostKeys);
+                hostsSkip(fp, lineNum, fname);
+                return 0;
+            }
+        }
+        if (pattern) {
+            int count = 0, berr = 0;
+            char **list = expandCondensedHosts_ext(written, &count, 2147483647, &berr);
+            if (list == NULL) {
+                zo_syslog(LOG_ERR, "%s: %s(%d): Invalid hostname %s in section host. Ignoring host",
+                          func, fname, *lineNum, written);
+                if (logclass & LC_EXEC)
+                    zo_syslog(LOG_DEBUG, "%s: hostList is NULL, result=%d", fname, berr);
+                freeHostInfo(&proto);
+                continue;
+            }
+            for (int i = 0; i < count; i++)
+                resolve(list[i]);
+            freeSA_(list, count);
+        }
+        int failed = 0;
+        for (const std::string &name : names) {
+            if (name.size() >= ZO_HOST_NAME_LEN) {
+                zo_syslog(LOG_ERR, "%s: %s(%d): too long host name, ignored.", func, fname,
+                          *lineNum);
+                continue;
+            }
+            struct hostInfo host;
+            if (copyLineHost(&host, &proto) < 0) {
+                zo_syslog(LOG_ERR, "%s: %s() failed, %m.", func, "malloc");
+                zoerrno = ZOE_NO_MEM;
+                failed = 1;
+                break;
+            }
+            snprintf(host.hostName, sizeof(host.hostName), "%s", name.c_str());
+            if (!addHost(&host, fname, lineNum)) {
+                if (zoerrno == ZOE_NO_MEM) {
+                    freeHostInfo(&host);
+                    failed = 1;
+                    break;
+                }
+                continue;
+            }
+            struct hostInfo *added = &cConf->hosts[cConf->numHosts - 1];
+            if (hostResources(added, words, fname, lineNum) < 0) {
+                failed = 1;
+                break;
+            }
+        }
+        freeHostInfo(&proto);
+        if (failed) {
+            freekeyval(hostKeys);
+            hostsSkip(fp, lineNum, fname);
+            return 0;
+        }
     }
 }

@@ -49,6 +49,12 @@ int addHostInstance(struct sharedResource *entry, int nHosts, char **hosts, cons
 int parseHostList(const char *text, const char *fname, int lineNum, char ***hosts);
 void zo_addBuiltInExtResourceMap(void);
 
+// Hosts section of the cluster file: hosts appended to cConf.
+int do_Hosts(FILE *fp, const char *fname, int *lineNum, struct zoInfo *info);
+int addHost(struct hostInfo *host, const char *fname, int *lineNum);
+void initkeylist(struct keymap *keys, int *positions, int nNames, int nRows, struct zoInfo *info);
+void putThreshold(int index, struct hostInfo *host, int position, const char *value, float def);
+
 // Time windows and time zones.
 int validWindow(char *window, const char *section);
 int parse_time_conf(char *time, float *hour, int *day);

@@ -1010,3 +1010,103 @@ TEST(ResourceMap, LocationEdgesAndRefusedSections)
         EXPECT_NE(logged.find("No <[>  for instance in <all>"), std::string::npos) << logged;
     });
 }
+
+// ---- Hosts section ----
+
+namespace {
+
+int readHostSection(const TempDir &d, const std::string &body)
+{
+    std::string f = d.write("zor.cluster.c1", "Begin Host\n" + body);
+    FILE *fp = fopen(f.c_str(), "r");
+    int line = 0;
+    EXPECT_NE(getBeginLine(fp, &line), nullptr);
+    int rc = do_Hosts(fp, f.c_str(), &line, &sharedZoInfo);
+    fclose(fp);
+    return rc;
+}
+
+} // namespace
+
+TEST(HostSection, HostsThresholdsResourcesAndWindows)
+{
+    testsupport::expectInChild([] {
+        TempDir d;
+        ASSERT_EQ(initResTable(), 0);
+        addRes("bigmem", RESF_GLOBAL);
+        addRes("fast", RESF_GLOBAL);
+        addRes("disk", RESF_GLOBAL);
+        sharedZoInfo.resTable[sharedZoInfo.nRes - 1].valueType = ZO_RES_NUMERIC;
+        int numIndx = sharedZoInfo.numIndx;
+        ASSERT_GE(numIndx, 11);
+        StderrLog log;
+        EXPECT_EQ(readHostSection(d, "HOSTNAME model type r1m ut RESOURCES RUNWINDOW\n"
+                                     "h1 m1 LINUX 3.5 80 (vnode bigmem !fast bigmem disk=4) ()\n"
+                                     "h2 m1 LINUX - 0.75 (vnode disk) (8:00-17:00)\n"
+                                     "H1.example.com m2 LINUX - - (vnode) ()\n"
+                                     "h[3-5] m1 LINUX - - (vnode) ()\n"
+                                     "no-such-host.invalid m1 LINUX - - () ()\n"
+                                     "End Host\n"),
+                  1);
+        std::string logged = log.text();
+        ASSERT_NE(cConf, nullptr);
+        std::vector<std::string> names;
+        for (int i = 0; i < cConf->numHosts; i++)
+            names.push_back(cConf->hosts[i].hostName);
+        EXPECT_EQ(names, (std::vector<std::string>{"h1", "h2", "h3", "h4", "h5"})) << logged;
+        ASSERT_GE(cConf->numHosts, 2);
+        const struct hostInfo &h1 = cConf->hosts[0], &h2 = cConf->hosts[1];
+        EXPECT_STREQ(h1.hostModel, "m1");
+        EXPECT_EQ(h1.numIndx, numIndx);
+        EXPECT_FLOAT_EQ(h1.busyThreshold[1], 3.5f);
+        EXPECT_FLOAT_EQ(h1.busyThreshold[3], 0.8f);
+        EXPECT_FLOAT_EQ(h2.busyThreshold[3], 0.75f);
+        EXPECT_FLOAT_EQ(h2.busyThreshold[1], 2147483648.0f);
+        EXPECT_FLOAT_EQ(h2.busyThreshold[7], -2147483648.0f);
+        EXPECT_FLOAT_EQ(h2.busyThreshold[9], -9223372036854775808.0f);
+        EXPECT_EQ(h1.nDisks, 2147483647);
+        EXPECT_EQ(h1.isServer, 1);
+        ASSERT_EQ(h1.nResources, 2);
+        EXPECT_STREQ(h1.resources[0], "bigmem");
+        EXPECT_STREQ(h1.resources[1], "!fast");
+        EXPECT_EQ(h1.windows, nullptr);
+        EXPECT_STREQ(h2.windows, "8:00-17:00");
+        ASSERT_EQ(cConf->numSharedResources, 1);
+        EXPECT_EQ(instances(cConf->sharedResources[0]), "disk 4@[h1]");
+        for (const char *m :
+             {"value for threshold ut <80.00> is greater than 1, assumming < 80.0%>",
+              "Resource <bigmem> multiply specified for host h1 in section host. Ignored.",
+              "host <H1.example.com> redefined, using previous definition",
+              "Invalid hostname no-such-host.invalid in section host. Ignoring host",
+              "Value must be defined for static resource; ignoring resource <disk>, instance "
+              "<[h2]>"})
+            EXPECT_NE(logged.find(m), std::string::npos) << m << "\n" << logged;
+    });
+}
+
+TEST(HostSection, RefusedSectionsKeepHostsAlreadyRead)
+{
+    testsupport::expectInChild([] {
+        TempDir d;
+        ASSERT_EQ(initResTable(), 0);
+        StderrLog log;
+        EXPECT_EQ(readHostSection(d, "HOSTNAME model type RESOURCES\nhA m t (vnode)\nEnd Host\n"), 1);
+        EXPECT_EQ(readHostSection(d, "HOSTNAME model type\nhB m t\nEnd Host\n"), 0);
+        EXPECT_EQ(readHostSection(d, "HOSTNAME model type RESOURCES RUNWINDOW\n"
+                                     "hC m t (vnode) (24:00-1:00)\nEnd Host\n"),
+                  0);
+        EXPECT_EQ(readHostSection(d, "HOSTNAME = x\nEnd Host\n"), 0);
+        EXPECT_EQ(readHostSection(d, "End Host\n"), 0);
+        EXPECT_EQ(readHostSection(d, "HOSTNAME model type RESOURCES R SERVER\n"
+                                     "hD m t (vnode) 1 0\nEnd Host\n"),
+                  1);
+        std::string logged = log.text();
+        ASSERT_EQ(cConf->numHosts, 2) << logged;
+        EXPECT_STREQ(cConf->hosts[1].hostName, "hD");
+        EXPECT_EQ(cConf->hosts[1].isServer, 0);
+        for (const char *m : {"key RESOURCES is missing in section host",
+                              "validWindow() failed.", "Horizontal host section",
+                              "empty host section", "you cannot define both 'R' and 'SERVER'"})
+            EXPECT_NE(logged.find(m), std::string::npos) << m << "\n" << logged;
+    });
+}
