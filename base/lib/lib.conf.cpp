@@ -9,6 +9,7 @@
 #include <string.h>
 #include <ctype.h>
 #include <errno.h>
+#include <grp.h>
 #include <strings.h>
 #include <time.h>
 
@@ -21,6 +22,7 @@
 #include "lib.conf.h"
 #include "lib.confmisc.h"
 #include "lib.host.h"
+#include "lib.id.h"
 #include "lib.misc.h"
 #include "lib.param.h"
 #include "lib.table.h"
@@ -2468,4 +2470,339 @@ int do_Hosts(FILE *fp, const char *fname, int *lineNum, struct zoInfo *info)
             return 0;
         }
     }
+}
+
+// ---- Cluster configuration file ----
+
+static struct admins sectionAdmins;
+
+struct admins *getAdmins(const char *value, const char *fname, int *lineNum,
+                         const char *section, int checkAdmins)
+{
+    (void)fname;
+    (void)lineNum;
+    (void)section;
+    freeNames(sectionAdmins.names, sectionAdmins.count);
+    free(sectionAdmins.names);
+    free(sectionAdmins.uids);
+    free(sectionAdmins.gids);
+    sectionAdmins = {};
+    std::vector<std::string> words;
+    {
+        std::string copy = value != NULL ? value : "";
+        char *cursor = copy.data();
+        for (char *w; (w = getNextWord_(&cursor)) != NULL;)
+            words.emplace_back(w);
+    }
+    if (words.empty())
+        return &sectionAdmins;
+    int capacity = (int)words.size();
+    sectionAdmins.uids = (int *)calloc(capacity, sizeof(int));
+    sectionAdmins.gids = (int *)calloc(capacity, sizeof(int));
+    sectionAdmins.names = (char **)calloc(capacity, sizeof(char *));
+    if (sectionAdmins.uids == NULL || sectionAdmins.gids == NULL || sectionAdmins.names == NULL) {
+        zo_syslog(LOG_ERR, "%s: %s() failed, %m.", "getAdmins", "malloc");
+        free(sectionAdmins.uids);
+        free(sectionAdmins.gids);
+        free(sectionAdmins.names);
+        sectionAdmins = {};
+        zoerrno = ZOE_NO_MEM;
+        return &sectionAdmins;
+    }
+    static const char phrase[] = "for ZOR administrator";
+    for (const std::string &w : words) {
+        int rc = 0;
+        struct group *gr;
+        if (!checkAdmins || getpwzoruser_(w.c_str()) != NULL) {
+            rc = putInLists(w.c_str(), &sectionAdmins, &capacity, phrase);
+        } else if ((gr = getgrnam(w.c_str())) != NULL) {
+            for (char **m = gr->gr_mem; m != NULL && *m != NULL && rc >= 0; m++)
+                rc = putInLists(*m, &sectionAdmins, &capacity, phrase);
+        } else {
+            rc = putInLists(w.c_str(), &sectionAdmins, &capacity, phrase);
+        }
+        if (rc < 0)
+            break;
+    }
+    return &sectionAdmins;
+}
+
+int setAdmins(struct admins *list, int mode)
+{
+    int total = list->count + (mode == 3 ? 0 : clinfo.nAdmins);
+    int *ids = (int *)calloc(total > 0 ? total : 1, sizeof(int));
+    char **names = (char **)calloc(total > 0 ? total : 1, sizeof(char *));
+    int n = 0;
+    auto fail = [&]() {
+        zo_syslog(LOG_ERR, "%s: %s() failed, %m.", "setAdmins", "malloc");
+        freeNames(names, n);
+        free(names);
+        free(ids);
+        return -1;
+    };
+    if (ids == NULL || names == NULL)
+        return fail();
+    auto add = [&](const char *name, int id) -> int {
+        if (isInlist(names, name, n))
+            return 0;
+        if ((names[n] = strdup(name)) == NULL)
+            return -1;
+        ids[n++] = id;
+        return 0;
+    };
+    for (int pass = 0; pass < 2; pass++) {
+        int fromList = (mode == 1) ? pass == 1 : pass == 0;
+        if (!fromList && mode == 3)
+            continue;
+        if (fromList) {
+            for (int i = 0; i < list->count; i++)
+                if (add(list->names[i], list->uids[i]) < 0)
+                    return fail();
+        } else {
+            for (int i = 0; i < clinfo.nAdmins; i++)
+                if (add(clinfo.admins[i], clinfo.adminIds[i]) < 0)
+                    return fail();
+        }
+    }
+    freeNames(clinfo.admins, clinfo.nAdmins);
+    free(clinfo.admins);
+    free(clinfo.adminIds);
+    clinfo.admins = names;
+    clinfo.adminIds = ids;
+    clinfo.nAdmins = n;
+    return 0;
+}
+
+int getClusAdmins(const char *value, const char *fname, int *lineNum, const char *section,
+                  int checkAdmins)
+{
+    static char lastSecName[40];
+    struct admins *list = getAdmins(value, fname, lineNum, section, checkAdmins);
+    if (list->count == 0) {
+        zo_syslog(LOG_ERR, "%s: %s(%d): No valid user for section %s: %s", "getClusAdmins", fname,
+                  *lineNum, section, value != NULL ? value : "");
+        return -1;
+    }
+    int mode = 3;
+    if (strcmp(section, "clustermanager") == 0 && strcmp(lastSecName, "clusteradmins") == 0) {
+        mode = 2;
+        lastSecName[0] = '\0';
+    } else if (strcmp(section, "clusteradmins") == 0 &&
+               strcmp(lastSecName, "clustermanager") == 0) {
+        mode = 1;
+        lastSecName[0] = '\0';
+    }
+    if (setAdmins(list, mode) < 0)
+        return -1;
+    snprintf(lastSecName, sizeof(lastSecName), "%s", section);
+    return 0;
+}
+
+int do_Manager(FILE *fp, const char *fname, int *lineNum, const char *section, int checkAdmins)
+{
+    static const char func[] = "do_Manager";
+    struct keymap keys[2] = {
+        {strcmp(section, "clustermanager") == 0 ? "MANAGER" : "ADMINISTRATORS", NULL, -1},
+        {NULL, NULL, -1}};
+    char *line = getNextLineC_(fp, lineNum, 1);
+    if (line == NULL) {
+        zo_syslog(LOG_ERR, prematureEOF, func, fname, *lineNum, section);
+        return 0;
+    }
+    if (isSectionEnd(line, fname, lineNum, section))
+        return 0;
+    if (strchr(line, '=') != NULL) {
+        if (readHvalues(keys, line, fp, fname, lineNum, 1, section) < 0)
+            return 0;
+    } else {
+        if (!keyMatch(keys, line, 1)) {
+            zo_syslog(LOG_ERR, "%s: %s(%d): keyword line format error for section %s, ignoring "
+                      "section", func, fname, *lineNum, section);
+            doSkipSection(fp, lineNum, fname, section);
+            return 0;
+        }
+        if ((line = getNextLineC_(fp, lineNum, 1)) == NULL)
+            return 1;
+        if (isSectionEnd(line, fname, lineNum, section))
+            return 0;
+        if (mapValues(keys, line) < 0) {
+            zo_syslog(LOG_ERR, "%s: %s(%d): values do not match keys for section %s, ignoring "
+                      "section", func, fname, *lineNum, section);
+            doSkipSection(fp, lineNum, fname, section);
+            return 0;
+        }
+    }
+    int rc = getClusAdmins(keys[0].value, fname, lineNum, section, checkAdmins);
+    freekeyval(keys);
+    return rc == 0;
+}
+
+static const struct keymap clusterParamKeys[] = {
+    {"EXINTERVAL", NULL, -1}, {"VARSKARGS", NULL, -1}, {"PROBE_TIMEOUT", NULL, -1},
+    {"VARSK_POLL_INTERVAL", NULL, -1}, {"HOST_INACTIVITY_LIMIT", NULL, -1},
+    {"MASTER_INACTIVITY_LIMIT", NULL, -1}, {"RETRY_LIMIT", NULL, -1},
+    {"ADJUST_DURATION", NULL, -1}, {"CLUSTER_CACHE_INTERVAL", NULL, -1},
+    {"FLOAT_CLIENTS", NULL, -1}, {"FLOAT_CLIENTS_ADDR_RANGE", NULL, -1},
+    {"ZOR_VARSK_DEBUG", NULL, -1}, {"ZOR_VARSK_BLOCKTIME", NULL, -1},
+    {"ZOR_VARSK_RESTARTS", NULL, -1}, {"ZOR_HOST_ADDR_RANGE", NULL, -1},
+    {"VARSK_REPEAT_INTERVAL", NULL, -1}, {"VOQ_VARSK_DEBUG", NULL, -1},
+    {"VOQ_VARSK_BLOCKTIME", NULL, -1}, {"VOQ_VARSK_RESTARTS", NULL, -1},
+    {"VOQ_HOST_ADDR_RANGE", NULL, -1}, {NULL, NULL, -1},
+};
+
+int do_Clparams(FILE *fp, const char *fname, int *lineNum)
+{
+    static const char func[] = "do_Clparams";
+    char *line = getNextLineC_(fp, lineNum, 1);
+    if (line == NULL) {
+        zo_syslog(LOG_ERR, prematureEOF, func, fname, *lineNum, "parameters");
+        return 0;
+    }
+    if (isSectionEnd(line, fname, lineNum, "parameters"))
+        return 1;
+    if (strchr(line, '=') == NULL) {
+        zo_syslog(LOG_ERR, "%s: %s(%d): vertical section not supported, ignoring section", func,
+                  fname, *lineNum);
+        doSkipSection(fp, lineNum, fname, "parameters");
+        return 0;
+    }
+    const int n = (int)(sizeof(clusterParamKeys) / sizeof(clusterParamKeys[0]));
+    struct keymap keys[n];
+    memcpy(keys, clusterParamKeys, sizeof(keys));
+    int rc = readHvalues(keys, line, fp, fname, lineNum, 0, "parameters");
+    freekeyval(keys);
+    return rc >= 0;
+}
+
+static void releaseClusterContents(struct clusterConf *conf)
+{
+    for (int i = 0; i < conf->numHosts; i++)
+        freeHostInfo(&conf->hosts[i]);
+    free(conf->hosts);
+    conf->hosts = NULL;
+    for (int i = 0; i < conf->numSharedResources; i++) {
+        struct sharedResource *r = &conf->sharedResources[i];
+        free(r->resourceName);
+        for (int j = 0; j < r->numInstances; j++) {
+            free(r->instances[j].value);
+            freeNames(r->instances[j].hostList, r->instances[j].nHosts);
+            free(r->instances[j].hostList);
+        }
+        free(r->instances);
+    }
+    free(conf->sharedResources);
+    conf->sharedResources = NULL;
+    conf->numHosts = 0;
+    conf->numSharedResources = 0;
+}
+
+struct clusterConf *zo_readcluster_ex(const char *file, struct zoInfo *info, int checkAdmins)
+{
+    static const char func[] = "zo_readcluster";
+    zoerrno = ZOE_NO_ERR;
+    if (file == NULL || info == NULL) {
+        zo_syslog(LOG_ERR, file == NULL ? "%s: filename is NULL" : "%s: ZOR information is NULL",
+                  func);
+        zoerrno = ZOE_NO_FILE;
+        return NULL;
+    }
+    if (cConf != NULL) {
+        releaseClusterContents(cConf);
+    } else if ((cConf = (struct clusterConf *)calloc(1, sizeof(struct clusterConf))) == NULL) {
+        zo_syslog(LOG_ERR, "%s: %s() failed, %m.", func, "malloc");
+        zoerrno = ZOE_NO_MEM;
+        return NULL;
+    }
+    freeClusterInfo(&clinfo);
+    initClusterInfo(&clinfo);
+    cConf->clinfo = &clinfo;
+
+    // The load indices head the Host section's copy of the resource table.
+    struct zoInfo copy = *info;
+    copy.resTable = (struct resItem *)calloc(info->nRes > 0 ? info->nRes : 1,
+                                             sizeof(struct resItem));
+    if (copy.resTable == NULL) {
+        zo_syslog(LOG_ERR, "%s: %s() failed, %m.", func, "malloc");
+        zoerrno = ZOE_NO_MEM;
+        return NULL;
+    }
+    int k = 0;
+    for (int i = 0; i < info->nRes; i++)
+        if (info->resTable[i].flags & RESF_DYNAMIC)
+            copy.resTable[k++] = info->resTable[i];
+    for (int i = 0; i < info->nRes; i++)
+        if (!(info->resTable[i].flags & RESF_DYNAMIC))
+            copy.resTable[k++] = info->resTable[i];
+
+    FILE *fp = fopen(file, "r");
+    if (fp == NULL) {
+        free(copy.resTable);
+        if (logclass & LC_EXEC)
+            zo_syslog(LOG_DEBUG, "%s: %s(%s) failed.", func, "fopen", file);
+        zoerrno = ZOE_NO_FILE;
+        return NULL;
+    }
+    int lineNum = 0, failed = 0, managerSeen = 0, adminsSeen = 0, managerOK = 0;
+    char *line;
+    while ((line = getBeginLine(fp, &lineNum)) != NULL) {
+        char *word = getNextWord_(&line);
+        if (word == NULL) {
+            zo_syslog(LOG_ERR, "%s: %s(%d): Keyword expected after Begin. Ignoring section",
+                      "zo_readclusterfname", file, lineNum);
+            doSkipSection(fp, &lineNum, file, "unknown");
+            continue;
+        }
+        std::string name = word;
+        if (strcasecmp(word, "clustermanager") == 0 || strcasecmp(word, "clusteradmins") == 0) {
+            int manager = strcasecmp(word, "clustermanager") == 0;
+            int &seen = manager ? managerSeen : adminsSeen;
+            if (seen) {
+                zo_syslog(LOG_ERR, "%s: %s(%d): More than one %s section defined; ignored.", func,
+                          file, lineNum, name.c_str());
+                doSkipSection(fp, &lineNum, file, name.c_str());
+                continue;
+            }
+            seen = 1;
+            if (do_Manager(fp, file, &lineNum, manager ? "clustermanager" : "clusteradmins",
+                           checkAdmins))
+                managerOK = 1;
+            else if (!managerOK)
+                failed = 1;
+        } else if (strcasecmp(word, "parameters") == 0) {
+            if (!do_Clparams(fp, file, &lineNum))
+                failed = 1;
+        } else if (strcasecmp(word, "remoteclusters") == 0) {
+            doSkipSection(fp, &lineNum, file, name.c_str());
+        } else if (strcasecmp(word, "host") == 0) {
+            if (!do_Hosts(fp, file, &lineNum, &copy))
+                failed = 1;
+        } else if (strcasecmp(word, "resourceMap") == 0) {
+            if (doResourceMap(fp, file, &lineNum) < 0)
+                failed = 1;
+        } else {
+            zo_syslog(LOG_ERR, "%s %s(%d): Invalid section name %s, ignoring section", func, file,
+                      lineNum, name.c_str());
+            doSkipSection(fp, &lineNum, file, name.c_str());
+        }
+    }
+    fclose(fp);
+    free(copy.resTable);
+    if (checkAdmins && !managerSeen && !adminsSeen) {
+        zo_syslog(LOG_ERR, "%s: %s(%d): ClusterAdmins section missing or not valid", func, file,
+                  lineNum);
+        return NULL;
+    }
+    if (cConf->numHosts == 0) {
+        zo_syslog(LOG_ERR, "%s: %s(%d): No hosts configured.", func, file, lineNum);
+        return cConf;
+    }
+    if (failed)
+        return NULL;
+    zo_addBuiltInExtResourceMap();
+    return cConf;
+}
+
+struct clusterConf *zo_readcluster(const char *file, struct zoInfo *info)
+{
+    return zo_readcluster_ex(file, info, 1);
 }

@@ -55,6 +55,16 @@ int addHost(struct hostInfo *host, const char *fname, int *lineNum);
 void initkeylist(struct keymap *keys, int *positions, int nNames, int nRows, struct zoInfo *info);
 void putThreshold(int index, struct hostInfo *host, int position, const char *value, float def);
 
+// Cluster file reader and its manager and parameter sections.
+struct clusterConf *zo_readcluster_ex(const char *file, struct zoInfo *info, int checkAdmins);
+struct admins *getAdmins(const char *value, const char *fname, int *lineNum,
+                         const char *section, int checkAdmins);
+int setAdmins(struct admins *list, int mode);
+int getClusAdmins(const char *value, const char *fname, int *lineNum, const char *section,
+                  int checkAdmins);
+int do_Manager(FILE *fp, const char *fname, int *lineNum, const char *section, int checkAdmins);
+int do_Clparams(FILE *fp, const char *fname, int *lineNum);
+
 // Time windows and time zones.
 int validWindow(char *window, const char *section);
 int parse_time_conf(char *time, float *hour, int *day);
