@@ -1110,3 +1110,106 @@ TEST(HostSection, RefusedSectionsKeepHostsAlreadyRead)
             EXPECT_NE(logged.find(m), std::string::npos) << m << "\n" << logged;
     });
 }
+
+// ---- Cluster configuration file ----
+
+namespace {
+
+std::vector<std::string> adminNames(const struct clusterConf *c)
+{
+    std::vector<std::string> v;
+    for (int i = 0; i < c->clinfo->nAdmins; i++)
+        v.push_back(c->clinfo->admins[i]);
+    return v;
+}
+
+const char clusterHosts[] = "Begin Host\nHOSTNAME model type RESOURCES RUNWINDOW\n"
+                            "hA m t (vnode) (8:00-17:00 EST)\nhB m t (vnode disk=3) ()\n"
+                            "End Host\n";
+
+} // namespace
+
+TEST(ClusterFile, SectionsAdministratorsAndRereads)
+{
+    if (!testsupport::privateEtcOrRerun())
+        return;
+    FILE *g = fopen("/etc/group", "a");
+    ASSERT_NE(g, nullptr);
+    fputs("zorops:x:4242:carol,dave\n", g);
+    fclose(g);
+    TempDir d;
+    ASSERT_EQ(initResTable(), 0);
+    addRes("disk", RESF_GLOBAL);
+    sharedZoInfo.resTable[sharedZoInfo.nRes - 1].valueType = ZO_RES_NUMERIC;
+    std::string managerFirst = d.write(
+        "zor.cluster.c1", std::string("Begin ClusterManager\nMANAGER\nalice\nEnd ClusterManager\n"
+                                      "Begin ClusterAdmins\nADMINISTRATORS\n(bob alice zorops)\n"
+                                      "End ClusterAdmins\n"
+                                      "Begin clustermanager\nMANAGER\nzed\nEnd clustermanager\n"
+                                      "Begin Parameters\nEXINTERVAL = 15\nEnd Parameters\n"
+                                      "Begin Mystery\nx\nEnd Mystery\n") +
+                              clusterHosts +
+                              "Begin ResourceMap\nRESOURCENAME LOCATION\ndisk (9@[hA])\n"
+                              "End ResourceMap\n");
+    std::string adminsFirst = d.write(
+        "zor.cluster.c2", std::string("Begin ClusterAdmins\nADMINISTRATORS\n(bob alice zorops)\n"
+                                      "End ClusterAdmins\n"
+                                      "Begin ClusterManager\nMANAGER\nalice\nEnd ClusterManager\n"
+                                      "Begin Host\nHOSTNAME model type RESOURCES\nhC m t (vnode)\n"
+                                      "End Host\n"));
+    StderrLog log;
+    setenv("TZ", "UTC", 1);
+    tzset();
+    struct clusterConf *c = zo_readcluster(managerFirst.c_str(), &sharedZoInfo);
+    std::string logged = log.text();
+    ASSERT_NE(c, nullptr) << logged;
+    std::vector<std::string> want = {"alice", "bob", "carol", "dave"};
+    EXPECT_EQ(adminNames(c), want) << logged;
+    ASSERT_EQ(c->numHosts, 2);
+    EXPECT_STREQ(c->hosts[0].windows, "13:00-22:00");
+    ASSERT_EQ(c->numSharedResources, 2);
+    EXPECT_EQ(instances(c->sharedResources[0]), "disk 3@[hB]");
+    EXPECT_EQ(instances(c->sharedResources[1]), "disk 9@[hA]");
+    EXPECT_NE(logged.find("More than one clustermanager section defined; ignored."),
+              std::string::npos)
+        << logged;
+    EXPECT_NE(logged.find("Invalid section name Mystery, ignoring section"), std::string::npos);
+
+    StderrLog log2;
+    EXPECT_EQ(zo_readcluster(adminsFirst.c_str(), &sharedZoInfo), c);
+    EXPECT_EQ(adminNames(c), want);
+    ASSERT_EQ(c->numHosts, 1);
+    EXPECT_STREQ(c->hosts[0].hostName, "hC");
+    EXPECT_EQ(c->numSharedResources, 0);
+    log2.text();
+
+    struct Case {
+        const char *text;
+        int checkAdmins;
+        bool ok;
+        const char *message;
+    } cases[] = {
+        {"Begin Host\nHOSTNAME model type RESOURCES\nhC m t (vnode)\nEnd Host\n", 1, false,
+         "ClusterAdmins section missing or not valid"},
+        {"Begin Host\nHOSTNAME model type RESOURCES\nhC m t (vnode)\nEnd Host\n", 0, true, ""},
+        {"Begin ClusterAdmins\nADMINISTRATORS\nbob\nEnd ClusterAdmins\n"
+         "Begin Host\nHOSTNAME model type RESOURCES\nEnd Host\n",
+         1, true, "No hosts configured."},
+        {"Begin ClusterAdmins\nADMINISTRATORS\nbob\nEnd ClusterAdmins\n"
+         "Begin Parameters\nEXINTERVAL\n15\nEnd Parameters\n"
+         "Begin Host\nHOSTNAME model type RESOURCES\nhC m t (vnode)\nEnd Host\n",
+         1, false, "vertical section not supported"},
+    };
+    for (const Case &k : cases) {
+        std::string f = d.write("zor.cluster.x", k.text);
+        StderrLog l;
+        struct clusterConf *got = zo_readcluster_ex(f.c_str(), &sharedZoInfo, k.checkAdmins);
+        std::string text = l.text();
+        EXPECT_EQ(got != nullptr, k.ok) << k.text << text;
+        EXPECT_NE(text.find(k.message), std::string::npos) << k.text << text;
+    }
+    zoerrno = 0;
+    EXPECT_EQ(zo_readcluster(d.file("gone").c_str(), &sharedZoInfo), nullptr);
+    EXPECT_EQ(zoerrno, ZOE_NO_FILE);
+    EXPECT_EQ(zo_readcluster(managerFirst.c_str(), nullptr), nullptr);
+}
