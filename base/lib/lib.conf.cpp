@@ -23,6 +23,7 @@
 #include "lib.confmisc.h"
 #include "lib.host.h"
 #include "lib.id.h"
+#include "lib.initenv.h"
 #include "lib.misc.h"
 #include "lib.param.h"
 #include "lib.table.h"
@@ -2805,4 +2806,144 @@ struct clusterConf *zo_readcluster_ex(const char *file, struct zoInfo *info, int
 struct clusterConf *zo_readcluster(const char *file, struct zoInfo *info)
 {
     return zo_readcluster_ex(file, info, 1);
+}
+
+// ---- Local cluster discovery ----
+
+// The Host sections of one candidate file: 1 when they list myHost.
+static int fileListsHost(FILE *fp, const char *path, const char *myHost, const char *cluster,
+                         const char **found, struct zoInfo *info)
+{
+    static const char func[] = "getmyclustername";
+    int numIndx = info != NULL ? info->numIndx : 0;
+    std::vector<struct keymap> keys(numIndx + 11);
+    int lineNum = 0, listed = 0;
+    char *line;
+    while ((line = getBeginLine(fp, &lineNum)) != NULL) {
+        char *word = getNextWord_(&line);
+        if (word == NULL) {
+            if (*found == NULL)
+                zo_syslog(LOG_ERR, "%s: %s(%d): Section name expected after Begin; section "
+                          "ignored.", func, path, lineNum);
+            continue;
+        }
+        if (strcasecmp(word, "host") != 0)
+            continue;
+        if ((line = getNextLineC_(fp, &lineNum, 1)) == NULL) {
+            if (*found == NULL)
+                zo_syslog(LOG_ERR, prematureEOF, func, path, lineNum, "host");
+            break;
+        }
+        if (isSectionEnd(line, path, &lineNum, "host"))
+            continue;
+        if (strchr(line, '=') != NULL) {
+            if (*found == NULL)
+                zo_syslog(LOG_ERR, horizontalForm, func, path, lineNum, "host");
+            continue;
+        }
+        initkeylist(keys.data(), NULL, numIndx, numIndx + 9, info);
+        for (int i = 0; i < HK_N; i++)
+            keys[numIndx + i].key = hostFixedKeys[i];
+        keys[numIndx + HK_N].key = NULL;
+        struct keymap *name = &keys[numIndx + HK_HOSTNAME];
+        if (!keyMatch(keys.data(), line, 0)) {
+            if (*found == NULL)
+                zo_syslog(LOG_ERR, "%s: %s(%d): keyword line format error for section Host, "
+                          "section ignored", func, path, lineNum);
+            continue;
+        }
+        if (name->position < 0) {
+            if (*found == NULL)
+                zo_syslog(LOG_ERR, "%s: %s(%d): key HOSTNAME is missing in section host, section "
+                          "ignored", func, path, lineNum);
+            continue;
+        }
+        while ((line = getNextLineC_(fp, &lineNum, 1)) != NULL &&
+               !isSectionEnd(line, path, &lineNum, "host")) {
+            if (mapValues(keys.data(), line) < 0) {
+                if (*found == NULL)
+                    zo_syslog(LOG_ERR, "%s: %s(%d): values do not match keys for section Host, "
+                              "section ignored", func, path, lineNum);
+                break;
+            }
+            char resolved[1025];
+            if (ns_getHostNameByName_(name->value, resolved, sizeof(resolved)) == NULL) {
+                if (*found == NULL)
+                    zo_syslog(LOG_ERR, "%s: %s(%d): Invalid hostname %s in section host, host "
+                              "ignored", func, path, lineNum, name->value);
+            } else if (strcasecmp(resolved, myHost) == 0) {
+                if (*found == NULL) {
+                    if (logclass & LC_EXEC)
+                        zo_syslog(LOG_DEBUG, "%s: local host %s belongs to cluster %s", func,
+                                  myHost, cluster);
+                    *found = cluster;
+                    listed = 1;
+                    freekeyval(keys.data());
+                    break;
+                }
+                zo_syslog(LOG_ERR, "%s: %s(%d): local host %s defined in more than one cluster "
+                          "file. Previous definition was in zor.cluster.%s, ignoring current "
+                          "definition", func, path, lineNum, myHost, *found);
+            }
+            freekeyval(keys.data());
+        }
+        freekeyval(keys.data());
+    }
+    return listed;
+}
+
+char *getmyclustername(char **clusters, int count, struct zoInfo *info)
+{
+    static const char func[] = "getmyclustername";
+    static struct config_param voqParams[] = {{"VOQ_CONFDIR", NULL}, {NULL, NULL}};
+    const char *dir = NULL;
+    if (voqEnabled) {
+        dir = getenv("VOQ_ENVDIR");
+        if (dir == NULL)
+            dir = getenv("VOQ_CONFDIR");
+        if (dir == NULL)
+            dir = "/etc";
+    }
+    if (initenv_(voqParams, dir) < 0)
+        return NULL;
+    const char *me = zo_getmyhostname2();
+    if (me == NULL)
+        return NULL;
+    std::string myHost = me;
+    if (!voqEnabled)
+        replaceZorByVoq(&voqParams[0].paramValue, &genParams_[GP_ZOR_VOQ_ENVDIR].paramValue);
+    const char *found = NULL;
+    for (int i = 0; i < count && found == NULL; i++) {
+        if (logclass & LC_EXEC)
+            zo_syslog(LOG_DEBUG, "getmyclustername: searching cluster files ...");
+        std::string voqPath, zorPath = std::string(genParams_[GP_ZOR_CONFDIR].paramValue != NULL
+                                                       ? genParams_[GP_ZOR_CONFDIR].paramValue
+                                                       : "") +
+                                           "/zor.cluster." + clusters[i];
+        FILE *fp = NULL;
+        const char *path = zorPath.c_str();
+        if (voqParams[0].paramValue != NULL) {
+            voqPath = std::string(voqParams[0].paramValue) + "/voq.cluster." + clusters[i];
+            if ((fp = fopen(voqPath.c_str(), "r")) != NULL)
+                path = voqPath.c_str();
+        }
+        if (fp == NULL && (fp = fopen(zorPath.c_str(), "r")) == NULL) {
+            zo_syslog(LOG_ERR, "%s: Can't open file <%s>, ignored.", func, zorPath.c_str());
+            zoerrno = ZOE_NO_FILE;
+            continue;
+        }
+        if (!fileListsHost(fp, path, myHost.c_str(), clusters[i], &found, info) &&
+            (logclass & LC_EXEC))
+            zo_syslog(LOG_DEBUG, "getmyclustername: Local host %s not defined in cluster file %s",
+                      myHost.c_str(), path);
+        fclose(fp);
+    }
+    free(voqParams[0].paramValue);
+    voqParams[0].paramValue = NULL;
+    if (found == NULL) {
+        zo_syslog(LOG_ERR, "%s: unable to find the cluster file containing local host %s", func,
+                  myHost.c_str());
+        return NULL;
+    }
+    return (char *)found;
 }

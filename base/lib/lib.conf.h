@@ -65,6 +65,9 @@ int getClusAdmins(const char *value, const char *fname, int *lineNum, const char
 int do_Manager(FILE *fp, const char *fname, int *lineNum, const char *section, int checkAdmins);
 int do_Clparams(FILE *fp, const char *fname, int *lineNum);
 
+// The candidate cluster whose file lists the local host, or NULL.
+char *getmyclustername(char **clusters, int count, struct zoInfo *info);
+
 // Time windows and time zones.
 int validWindow(char *window, const char *section);
 int parse_time_conf(char *time, float *hour, int *day);

@@ -1213,3 +1213,35 @@ TEST(ClusterFile, SectionsAdministratorsAndRereads)
     EXPECT_EQ(zoerrno, ZOE_NO_FILE);
     EXPECT_EQ(zo_readcluster(managerFirst.c_str(), nullptr), nullptr);
 }
+
+// ---- Local cluster discovery ----
+
+TEST(MyClusterName, FirstCandidateListingTheLocalHost)
+{
+    if (!testsupport::privateEtcOrRerun())
+        return;
+    FILE *h = fopen("/etc/hosts", "a");
+    ASSERT_NE(h, nullptr);
+    fputs("127.0.0.5 hostb.example.com hostb\n127.0.0.6 hosta.example.com hosta\n", h);
+    fclose(h);
+    TempDir d;
+    d.write("zor.conf", "ZOR_ENABLE_VOQ=N\nZOR_CONFDIR=" + d.path() + "\nZOR_SERVERDIR=" + d.path() + "\n");
+    d.write("zor.cluster.A", "Begin Host\nHOSTNAME model\nhosta m\nEnd Host\n");
+    d.write("zor.cluster.B", "Begin Host\nHOSTNAME = x\nEnd Host\n"
+                             "Begin Host\nHOSTNAME model\nhosta m\nHOSTB m\nEnd Host\n"
+                             "Begin Host\nHOSTNAME model\nhostb.example.com m\nEnd Host\n");
+    testsupport::ScopedEnv env("ZOR_ENVDIR", d.path().c_str());
+    testsupport::setLocalHostName("hostb.example.com");
+    char a[] = "A", b[] = "B", c[] = "C";
+    char *all[] = {c, a, b};
+    StderrLog log;
+    EXPECT_EQ(getmyclustername(all, 3, nullptr), b);
+    EXPECT_EQ(getmyclustername(all, 2, nullptr), nullptr);
+    std::string logged = log.text();
+    for (const char *m :
+         {"getmyclustername: Can't open file <", "Horizontal host section not implemented yet",
+          "local host hostb.example.com defined in more than one cluster file. Previous "
+          "definition was in zor.cluster.B",
+          "unable to find the cluster file containing local host hostb.example.com"})
+        EXPECT_NE(logged.find(m), std::string::npos) << m << "\n" << logged;
+}
