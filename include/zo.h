@@ -383,6 +383,9 @@ extern int masterVornDown;      /* code 5 reads as code 102 while set */
 const char *zo_sysmsg(void);
 void zo_perror(const char *usrmsg);
 
+/* Checked, zone-translated window list; the caller frees it. */
+char *parsewindow(const char *windows, const char *fname, int *lineNum, const char *section);
+
 /* Log lines: version text of every line and the estimator mode
  * (0 off, 1 on, 2 on with a bracketed time field). */
 extern const char *LOG_VERSION;

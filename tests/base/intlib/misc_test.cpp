@@ -10,6 +10,7 @@
 #include <thread>
 #include "zo.h"
 #include "misc.h"
+#include "lib.conf.h"
 #include "test_support.h"
 #include "doubles/doubles.h"
 
@@ -289,42 +290,33 @@ TEST(BootTime, FakeUptimeOutputs)
     }
 }
 
-extern struct clusterConf *double_clusterConf;
-
 TEST(FindMyCluster, LocalHostInHostList)
 {
-    struct hostInfo hosts[2];
-    memset(hosts, 0, sizeof(hosts));
-    snprintf(hosts[0].hostName, sizeof(hosts[0].hostName), "%s", "hostB");
-    snprintf(hosts[1].hostName, sizeof(hosts[1].hostName), "%s", "hostA.example.com");
-    struct clusterInfo ci;
-    memset(&ci, 0, sizeof(ci));
-    char admin[] = "zoradmin";
-    char *admins[] = {admin};
-    ci.nAdmins = 1;
-    ci.admins = admins;
-    struct clusterConf conf = {&ci, 2, hosts, 0, NULL};
-
-    logclass |= LC_TRACE;
-    double_clusterConf = &conf;
-    testsupport::setLocalHostName("hostA.example.com");
-    EXPECT_EQ(findMyZorCluster("/x/zor.cluster.c1", NULL), &conf);
-    testsupport::setLocalHostName("hostC");
-    EXPECT_EQ(findMyZorCluster("/x/zor.cluster.c1", NULL), nullptr);
-    double_clusterConf = NULL;
-    zoerrno = 0;
-    EXPECT_EQ(findMyZorCluster("/x/zor.cluster.c1", NULL), nullptr);
-    EXPECT_EQ(zoerrno, ZOE_BAD_ENV);
-    zoerrno = ZOE_NO_FILE;
-    EXPECT_EQ(findMyZorCluster("/x/zor.cluster.c1", NULL), nullptr);
-    EXPECT_EQ(zoerrno, ZOE_NO_FILE);
+    testsupport::expectInChild([] {
+        testsupport::TempDir d;
+        ASSERT_EQ(initResTable(), 0);
+        std::string hosts = "Begin Host\nHOSTNAME model type RESOURCES\n"
+                            "hostB m t (vnode)\nhostA.example.com m t (vnode)\nEnd Host\n";
+        std::string good = d.write("zor.cluster.c1", "Begin ClusterAdmins\nADMINISTRATORS\n"
+                                                     "zoradmin\nEnd ClusterAdmins\n" + hosts);
+        std::string noAdmins = d.write("zor.cluster.c2", hosts);
+        logclass |= LC_TRACE;
+        testsupport::setLocalHostName("hostA.example.com");
+        struct clusterConf *conf = findMyZorCluster(good.c_str(), &sharedZoInfo);
+        ASSERT_NE(conf, nullptr);
+        ASSERT_EQ(conf->clinfo->nAdmins, 1);
+        EXPECT_STREQ(conf->clinfo->admins[0], "zoradmin");
+        testsupport::setLocalHostName("hostC");
+        EXPECT_EQ(findMyZorCluster(good.c_str(), &sharedZoInfo), nullptr);
+        EXPECT_EQ(findMyZorCluster(noAdmins.c_str(), &sharedZoInfo), nullptr);
+        EXPECT_EQ(zoerrno, ZOE_BAD_ENV);
+        EXPECT_EQ(findMyZorCluster(d.file("gone").c_str(), &sharedZoInfo), nullptr);
+        EXPECT_EQ(zoerrno, ZOE_NO_FILE);
+    });
     testsupport::expectInChild([] {
         ASSERT_TRUE(testsupport::noLocalHostName());
         EXPECT_EQ(findMyZorCluster("/x/zor.cluster.c1", NULL), nullptr);
     });
-    logclass &= ~LC_TRACE;
-    double_clusterConf = NULL;
-    testsupport::setLocalHostName("hostA.example.com");
 }
 
 // ---- Password ciphers ---------------------------------------------------------

@@ -689,3 +689,559 @@ TEST(ResourceSection, ManyResourcesGrowTheTable)
     EXPECT_EQ(resNameDefined(nullptr), -1);
     EXPECT_TRUE(holds(logged, "Resource name res7 reserved or previously defined")) << logged.size();
 }
+
+// ---- Negated host lists ----
+
+namespace {
+
+char **hostSet(const std::vector<std::string> &names)
+{
+    char **v = (char **)calloc(names.size() + 1, sizeof(char *));
+    for (size_t i = 0; i < names.size(); i++)
+        v[i] = strdup(names[i].c_str());
+    return v;
+}
+
+} // namespace
+
+TEST(NegatedHosts, ResolvesExclusionsAgainstTheSet)
+{
+    struct Case {
+        const char *list;
+        std::vector<std::string> hosts;
+        int count;
+        const char *result;
+    } cases[] = {
+        {"all ~hostB", {"hostA", "hostB", "hostC"}, 2, "hostA hostC"},
+        {"all foo ~hostA", {"hostA", "hostB"}, 1, "hostB"},
+        {"all ~hostA.example.com", {"hostA", "hostB"}, 1, "hostB"},
+        {"all ~hostA ~hostB", {"hostA", "hostB"}, 0, ""},
+        {"all ~hostA", {}, 0, ""},
+        {"all ~-x", {"hostA"}, -1, nullptr},
+        {"some ~hostA", {"hostA"}, -1, nullptr},
+    };
+    for (const Case &c : cases) {
+        int n = (int)c.hosts.size();
+        char **set = hostSet(c.hosts);
+        char *out = (char *)"untouched";
+        char **excl = nullptr;
+        int nExcl = -1;
+        EXPECT_EQ(resolveBaseNegHosts(c.list, &out, n, set, &excl, &nExcl), c.count) << c.list;
+        if (c.result == nullptr) {
+            EXPECT_EQ(out, nullptr) << c.list;
+        } else {
+            EXPECT_STREQ(out, c.result) << c.list;
+            for (int i = 0; i < n; i++)
+                EXPECT_EQ(set[i], nullptr) << c.list;
+            freeSA_(excl, nExcl);
+        }
+        free(out);
+        for (int i = 0; i < n; i++)
+            free(set[i]);
+        free(set);
+    }
+}
+
+TEST(NegatedHosts, RewritesOnlyTheBracketedList)
+{
+    char **set = hostSet({"hostA", "hostB", "hostC"});
+    char *text = strdup("(x [ all ~hostB] y) [all ~hostC]");
+    char **excl = nullptr;
+    int nExcl = 0;
+    EXPECT_EQ(convertNegNotation_(&text, 3, set, &excl, &nExcl), 2);
+    EXPECT_STREQ(text, "(x [hostA hostC] y) [all ~hostC]");
+    ASSERT_EQ(nExcl, 1);
+    EXPECT_STREQ(excl[0], "hostB");
+    freeSA_(excl, nExcl);
+    free(text);
+    free(set);
+
+    // A syntax error or a missing bracket leaves the text as it was.
+    for (const char *bad : {"[all ~-x]", "all ~hostA]", "[all ~hostA", "[hostA]"}) {
+        char **s = hostSet({"hostA"});
+        char *t = strdup(bad);
+        EXPECT_EQ(convertNegNotation_(&t, 1, s, nullptr, nullptr), -1) << bad;
+        EXPECT_STREQ(t, bad);
+        free(t);
+        free(s[0]);
+        free(s);
+    }
+}
+
+// ---- Time windows and time zones ----
+
+namespace {
+
+std::string window(const char *list)
+{
+    int line = 7;
+    char *w = parsewindow(list, "f.cluster", &line, "Host");
+    std::string s = w != nullptr ? w : "<null>";
+    free(w);
+    return s;
+}
+
+// GNU date's reading of a zone time in the process's TZ, as H:MM.
+std::string dateOracle(const char *when)
+{
+    std::string cmd = std::string("date -d '") + when + "' +%-H:%M";
+    FILE *p = popen(cmd.c_str(), "r");
+    char buf[64] = "";
+    if (p != nullptr) {
+        if (fgets(buf, sizeof(buf), p) == nullptr)
+            buf[0] = '\0';
+        pclose(p);
+    }
+    buf[strcspn(buf, "\n")] = '\0';
+    return buf;
+}
+
+} // namespace
+
+TEST(TimeWindow, TimesAndWindowsAreChecked)
+{
+    struct Case {
+        const char *time;
+        int rc, day, hour, minute;
+    } times[] = {
+        {"8", 0, 0, 8, 0},      {"8:30", 0, 0, 8, 30}, {"5:8:30", 0, 5, 8, 30},
+        {"0:8:00", 0, 7, 8, 0}, {"24:00", -1, 0, 0, 0}, {"1:60", -1, 0, 0, 0},
+        {"8:-1", -1, 0, 0, 0},  {"8:3:2:1", -1, 0, 0, 0}, {"8:x", -1, 0, 0, 0},
+        {"9:8:00", -1, 0, 0, 0},
+    };
+    for (const Case &c : times) {
+        char buf[32];
+        snprintf(buf, sizeof(buf), "%s", c.time);
+        int d = 9, h = 9, m = 9;
+        ASSERT_EQ(parse_time_conf2(buf, &d, &h, &m), c.rc) << c.time;
+        if (c.rc == 0) {
+            EXPECT_EQ(d, c.day) << c.time;
+            EXPECT_EQ(h, c.hour) << c.time;
+            EXPECT_EQ(m, c.minute) << c.time;
+        }
+    }
+    char t[] = "8:30";
+    float hour = 0;
+    int day = 1;
+    ASSERT_EQ(parse_time_conf(t, &hour, &day), 0);
+    EXPECT_FLOAT_EQ(hour, 8.5f);
+    EXPECT_EQ(day, 0);
+
+    zoerrno = ZOE_NO_ERR;
+    testsupport::LogCapture log;
+    EXPECT_EQ(window("8:00-17:00 17:00-8:00"), "8:00-17:00 17:00-8:00");
+    EXPECT_EQ(window("5:8:00-5:17:00 8:00-9:00"), "5:8:00-5:17:00 8:00-9:00");
+    EXPECT_EQ(zoerrno, ZOE_NO_ERR);
+    EXPECT_EQ(window("5:8:00-17:00 24:00-1:00 1:60-2:00 8 0:8:00-0:9:00"), "0:8:00-0:9:00");
+    EXPECT_EQ(zoerrno, ZOE_CONF_SYNTAX);
+    EXPECT_EQ(window(nullptr), "<null>");
+    std::string logged = log.text();
+    EXPECT_NE(logged.find("Ambiguous time in Host"), std::string::npos) << logged;
+    EXPECT_NE(logged.find("File f.cluster section Host at line 7: Bad time expression "
+                          "<24:00-1:00>; ignored."),
+              std::string::npos)
+        << logged;
+    EXPECT_NE(logged.find("Bad time expression <8>; ignored."), std::string::npos) << logged;
+}
+
+TEST(TimeWindow, ZoneTableStandsAsListed)
+{
+    struct Case {
+        const char *name;
+        int offset;
+    } zones[] = {{"ACDT", 639}, {"CST", 480}, {"CT", -360}, {"est", -300}, {"YEKT", 300},
+                 {"ACDT ", 1440}, {"XYZ", 1440}, {"", 1440}, {"NzDt", 780}};
+    for (const Case &z : zones)
+        EXPECT_EQ(validTimeZone(z.name), z.offset) << z.name;
+}
+
+TEST(TimeWindow, ZonesTranslateIntoLocalTimeAsGnuDateDoes)
+{
+    testsupport::expectInChild([] {
+        setenv("TZ", "UTC", 1);
+        tzset();
+        testsupport::LogCapture log;
+        EXPECT_EQ(window("8:00-17:00 EST"), "13:00-22:00");
+        EXPECT_EQ(window("8-17 EST"), "13-22");
+        EXPECT_EQ(window("20-22 EST"), "1-3");
+        EXPECT_EQ(window("8-17 NPT"), "2:15-11:15");
+        EXPECT_EQ(window("8:00-17:00 XYZ"), "<null>");
+        EXPECT_EQ(window("7:20:00-7:23:30 JST"), "7:11:00-7:14:30");
+        EXPECT_EQ(window("7:22:00-7:23:00 EST"), "1:03:00-1:04:00");
+        EXPECT_EQ(window("1:02:00-1:03:00 JST"), "7:17:00-7:18:00");
+        EXPECT_EQ(window("8:00-9:00 utc 10:00-11:00"), "8:00-9:00 10:00-11:00");
+        std::string logged = log.text();
+        EXPECT_NE(logged.find("File f.cluster section Host at line 7: Invalid time zone <XYZ>; "
+                              "ignored."),
+                  std::string::npos)
+            << logged;
+        EXPECT_EQ(dateOracle("08:00 -0500"), "13:00");
+    });
+    testsupport::expectInChild([] {
+        setenv("TZ", "America/New_York", 1);
+        tzset();
+        // Each window's zone time, read by GNU date in the local zone.
+        struct Case {
+            const char *list, *start, *end;
+        } cases[] = {
+            {"8:00-17:30 JST", "08:00 +0900", "17:30 +0900"},
+            {"8:15-9:45 CET", "08:15 +0100", "09:45 +0100"},
+            {"6:00-7:00 utc", "06:00 +0000", "07:00 +0000"},
+        };
+        for (const Case &c : cases) {
+            std::string expect = dateOracle(c.start) + "-" + dateOracle(c.end);
+            std::string got = window(c.list);
+            EXPECT_EQ(got, expect) << c.list;
+        }
+    });
+}
+
+// ---- Resource maps ----
+
+namespace {
+
+void addRes(const char *name, int flags)
+{
+    struct zoInfo *info = &sharedZoInfo;
+    info->resTable = (struct resItem *)realloc(info->resTable,
+                                               (info->nRes + 1) * sizeof(struct resItem));
+    struct resItem *r = &info->resTable[info->nRes++];
+    memset(r, 0, sizeof(*r));
+    snprintf(r->name, sizeof(r->name), "%s", name);
+    r->flags = flags;
+}
+
+// Reads the one ResourceMap section of text; the section's result.
+int readMapSection(const TempDir &d, const std::string &body)
+{
+    std::string f = d.write("zor.cluster.c1", "Begin ResourceMap\n" + body);
+    FILE *fp = fopen(f.c_str(), "r");
+    int line = 0;
+    EXPECT_NE(getBeginLine(fp, &line), nullptr);
+    int rc = doResourceMap(fp, f.c_str(), &line);
+    fclose(fp);
+    return rc;
+}
+
+std::string instances(const struct sharedResource &e)
+{
+    std::string s = e.resourceName;
+    for (int i = 0; i < e.numInstances; i++) {
+        s += " " + std::string(e.instances[i].value) + "@[";
+        for (int j = 0; j < e.instances[i].nHosts; j++)
+            s += (j ? " " : "") + std::string(e.instances[i].hostList[j]);
+        s += "]";
+    }
+    return s;
+}
+
+} // namespace
+
+TEST(ResourceMap, SectionBuildsEntriesAndMarksResources)
+{
+    testsupport::expectInChild([] {
+        TempDir d;
+        ASSERT_EQ(initResTable(), 0);
+        std::string builtin = sharedZoInfo.resTable[0].name;
+        addRes("dyn", RESF_DYNAMIC | RESF_GLOBAL);
+        addRes("disk", RESF_GLOBAL);
+        addRes("lic", RESF_GLOBAL);
+        addRes("any", RESF_GLOBAL);
+        addRes("neg", RESF_GLOBAL);
+        addRes("bad", RESF_GLOBAL);
+        cConf = (struct clusterConf *)calloc(1, sizeof(struct clusterConf));
+        cConf->hosts = (struct hostInfo *)calloc(3, sizeof(struct hostInfo));
+        cConf->numHosts = 3;
+        for (int i = 0; i < 3; i++)
+            snprintf(cConf->hosts[i].hostName, ZO_HOST_NAME_LEN, "host%c", 'A' + i);
+        StderrLog log;
+        std::string body = std::string("RESOURCENAME LOCATION\n") +
+                           "dyn ([hostA hostB] [hostC])\n"
+                           "disk (5@[hostA] 7@[hostB hostC]   )\n"
+                           "lic ([hostA] 3[hostB] 2@[hostC])\n"
+                           "any (!)\n"
+                           "neg (4@[all ~hostB])\n"
+                           "bad (1@[hostA] 2@[hostB)\n"
+                           "nosuch ([hostA])\n" +
+                           builtin + " ([hostA])\n"
+                           "End ResourceMap\n";
+        EXPECT_EQ(readMapSection(d, body), 0);
+        std::string logged = log.text();
+        std::vector<std::string> got;
+        for (int i = 0; i < cConf->numSharedResources; i++)
+            got.push_back(instances(cConf->sharedResources[i]));
+        std::vector<std::string> want = {"dyn @[hostA hostB] @[hostC]",
+                                         "disk 5@[hostA] 7@[hostB hostC]", "lic 2@[hostC]",
+                                         "any @[!]", "neg 4@[hostA hostC]"};
+        EXPECT_EQ(got, want) << logged;
+        for (const char *m :
+             {"Value must be defined for static resource; ignoring resource <lic>, instance "
+              "<[hostA]>",
+              "Bad format for instance < 3[hostB]>; ignoringthe instance",
+              "number of '[' is not match that of ']' in <1@[hostA] 2@[hostB> for resource <bad>",
+              "Resource name <nosuch> is not defined; ignoring line",
+              "can't be redefined as shared resource here"})
+            EXPECT_NE(logged.find(m), std::string::npos) << m << "\n" << logged;
+        int lic = resNameDefined("lic"), bad = resNameDefined("bad");
+        EXPECT_EQ(sharedZoInfo.resTable[lic].flags & (RESF_GLOBAL | RESF_SHARED), RESF_SHARED);
+        EXPECT_EQ(sharedZoInfo.resTable[bad].flags & (RESF_GLOBAL | RESF_SHARED), RESF_GLOBAL);
+    });
+}
+
+TEST(ResourceMap, LocationEdgesAndRefusedSections)
+{
+    testsupport::expectInChild([] {
+        TempDir d;
+        ASSERT_EQ(initResTable(), 0);
+        addRes("disk", RESF_GLOBAL);
+        StderrLog log;
+        EXPECT_EQ(addResourceMap("disk", "   ", "f", 1), -1);
+        EXPECT_EQ(addResourceMap("disk", "9 @ [hostZ]  ", "f", 1), 0);
+        EXPECT_EQ(addResourceMap("disk", nullptr, "f", 1), -1);
+        EXPECT_EQ(readMapSection(d, "End ResourceMap\n"), -1);
+        EXPECT_EQ(readMapSection(d, "RESOURCENAME = x\nEnd ResourceMap\n"), -1);
+        EXPECT_EQ(readMapSection(d, "RESOURCENAME LOCATION\ndisk all\n"), 0);
+        std::string logged = log.text();
+        ASSERT_EQ(cConf->numSharedResources, 1) << logged;
+        EXPECT_EQ(instances(cConf->sharedResources[0]), "disk 9@[hostZ]");
+        EXPECT_NE(logged.find("Resource name <disk> location <NULL>"), std::string::npos);
+        EXPECT_NE(logged.find("Empty resourceMap"), std::string::npos);
+        EXPECT_NE(logged.find("Premature EOF in section resourceMap"), std::string::npos);
+        EXPECT_NE(logged.find("No <[>  for instance in <all>"), std::string::npos) << logged;
+    });
+}
+
+// ---- Hosts section ----
+
+namespace {
+
+int readHostSection(const TempDir &d, const std::string &body)
+{
+    std::string f = d.write("zor.cluster.c1", "Begin Host\n" + body);
+    FILE *fp = fopen(f.c_str(), "r");
+    int line = 0;
+    EXPECT_NE(getBeginLine(fp, &line), nullptr);
+    int rc = do_Hosts(fp, f.c_str(), &line, &sharedZoInfo);
+    fclose(fp);
+    return rc;
+}
+
+} // namespace
+
+TEST(HostSection, HostsThresholdsResourcesAndWindows)
+{
+    testsupport::expectInChild([] {
+        TempDir d;
+        ASSERT_EQ(initResTable(), 0);
+        addRes("bigmem", RESF_GLOBAL);
+        addRes("fast", RESF_GLOBAL);
+        addRes("disk", RESF_GLOBAL);
+        sharedZoInfo.resTable[sharedZoInfo.nRes - 1].valueType = ZO_RES_NUMERIC;
+        int numIndx = sharedZoInfo.numIndx;
+        ASSERT_GE(numIndx, 11);
+        StderrLog log;
+        EXPECT_EQ(readHostSection(d, "HOSTNAME model type r1m ut RESOURCES RUNWINDOW\n"
+                                     "h1 m1 LINUX 3.5 80 (vnode bigmem !fast bigmem disk=4) ()\n"
+                                     "h2 m1 LINUX - 0.75 (vnode disk) (8:00-17:00)\n"
+                                     "H1.example.com m2 LINUX - - (vnode) ()\n"
+                                     "h[3-5] m1 LINUX - - (vnode) ()\n"
+                                     "no-such-host.invalid m1 LINUX - - () ()\n"
+                                     "End Host\n"),
+                  1);
+        std::string logged = log.text();
+        ASSERT_NE(cConf, nullptr);
+        std::vector<std::string> names;
+        for (int i = 0; i < cConf->numHosts; i++)
+            names.push_back(cConf->hosts[i].hostName);
+        EXPECT_EQ(names, (std::vector<std::string>{"h1", "h2", "h3", "h4", "h5"})) << logged;
+        ASSERT_GE(cConf->numHosts, 2);
+        const struct hostInfo &h1 = cConf->hosts[0], &h2 = cConf->hosts[1];
+        EXPECT_STREQ(h1.hostModel, "m1");
+        EXPECT_EQ(h1.numIndx, numIndx);
+        EXPECT_FLOAT_EQ(h1.busyThreshold[1], 3.5f);
+        EXPECT_FLOAT_EQ(h1.busyThreshold[3], 0.8f);
+        EXPECT_FLOAT_EQ(h2.busyThreshold[3], 0.75f);
+        EXPECT_FLOAT_EQ(h2.busyThreshold[1], 2147483648.0f);
+        EXPECT_FLOAT_EQ(h2.busyThreshold[7], -2147483648.0f);
+        EXPECT_FLOAT_EQ(h2.busyThreshold[9], -9223372036854775808.0f);
+        EXPECT_EQ(h1.nDisks, 2147483647);
+        EXPECT_EQ(h1.isServer, 1);
+        ASSERT_EQ(h1.nResources, 2);
+        EXPECT_STREQ(h1.resources[0], "bigmem");
+        EXPECT_STREQ(h1.resources[1], "!fast");
+        EXPECT_EQ(h1.windows, nullptr);
+        EXPECT_STREQ(h2.windows, "8:00-17:00");
+        ASSERT_EQ(cConf->numSharedResources, 1);
+        EXPECT_EQ(instances(cConf->sharedResources[0]), "disk 4@[h1]");
+        for (const char *m :
+             {"value for threshold ut <80.00> is greater than 1, assumming < 80.0%>",
+              "Resource <bigmem> multiply specified for host h1 in section host. Ignored.",
+              "host <H1.example.com> redefined, using previous definition",
+              "Invalid hostname no-such-host.invalid in section host. Ignoring host",
+              "Value must be defined for static resource; ignoring resource <disk>, instance "
+              "<[h2]>"})
+            EXPECT_NE(logged.find(m), std::string::npos) << m << "\n" << logged;
+    });
+}
+
+TEST(HostSection, RefusedSectionsKeepHostsAlreadyRead)
+{
+    testsupport::expectInChild([] {
+        TempDir d;
+        ASSERT_EQ(initResTable(), 0);
+        StderrLog log;
+        EXPECT_EQ(readHostSection(d, "HOSTNAME model type RESOURCES\nhA m t (vnode)\nEnd Host\n"), 1);
+        EXPECT_EQ(readHostSection(d, "HOSTNAME model type\nhB m t\nEnd Host\n"), 0);
+        EXPECT_EQ(readHostSection(d, "HOSTNAME model type RESOURCES RUNWINDOW\n"
+                                     "hC m t (vnode) (24:00-1:00)\nEnd Host\n"),
+                  0);
+        EXPECT_EQ(readHostSection(d, "HOSTNAME = x\nEnd Host\n"), 0);
+        EXPECT_EQ(readHostSection(d, "End Host\n"), 0);
+        EXPECT_EQ(readHostSection(d, "HOSTNAME model type RESOURCES R SERVER\n"
+                                     "hD m t (vnode) 1 0\nEnd Host\n"),
+                  1);
+        std::string logged = log.text();
+        ASSERT_EQ(cConf->numHosts, 2) << logged;
+        EXPECT_STREQ(cConf->hosts[1].hostName, "hD");
+        EXPECT_EQ(cConf->hosts[1].isServer, 0);
+        for (const char *m : {"key RESOURCES is missing in section host",
+                              "validWindow() failed.", "Horizontal host section",
+                              "empty host section", "you cannot define both 'R' and 'SERVER'"})
+            EXPECT_NE(logged.find(m), std::string::npos) << m << "\n" << logged;
+    });
+}
+
+// ---- Cluster configuration file ----
+
+namespace {
+
+std::vector<std::string> adminNames(const struct clusterConf *c)
+{
+    std::vector<std::string> v;
+    for (int i = 0; i < c->clinfo->nAdmins; i++)
+        v.push_back(c->clinfo->admins[i]);
+    return v;
+}
+
+const char clusterHosts[] = "Begin Host\nHOSTNAME model type RESOURCES RUNWINDOW\n"
+                            "hA m t (vnode) (8:00-17:00 EST)\nhB m t (vnode disk=3) ()\n"
+                            "End Host\n";
+
+} // namespace
+
+TEST(ClusterFile, SectionsAdministratorsAndRereads)
+{
+    if (!testsupport::privateEtcOrRerun())
+        return;
+    FILE *g = fopen("/etc/group", "a");
+    ASSERT_NE(g, nullptr);
+    fputs("zorops:x:4242:carol,dave\n", g);
+    fclose(g);
+    TempDir d;
+    ASSERT_EQ(initResTable(), 0);
+    addRes("disk", RESF_GLOBAL);
+    sharedZoInfo.resTable[sharedZoInfo.nRes - 1].valueType = ZO_RES_NUMERIC;
+    std::string managerFirst = d.write(
+        "zor.cluster.c1", std::string("Begin ClusterManager\nMANAGER\nalice\nEnd ClusterManager\n"
+                                      "Begin ClusterAdmins\nADMINISTRATORS\n(bob alice zorops)\n"
+                                      "End ClusterAdmins\n"
+                                      "Begin clustermanager\nMANAGER\nzed\nEnd clustermanager\n"
+                                      "Begin Parameters\nEXINTERVAL = 15\nEnd Parameters\n"
+                                      "Begin Mystery\nx\nEnd Mystery\n") +
+                              clusterHosts +
+                              "Begin ResourceMap\nRESOURCENAME LOCATION\ndisk (9@[hA])\n"
+                              "End ResourceMap\n");
+    std::string adminsFirst = d.write(
+        "zor.cluster.c2", std::string("Begin ClusterAdmins\nADMINISTRATORS\n(bob alice zorops)\n"
+                                      "End ClusterAdmins\n"
+                                      "Begin ClusterManager\nMANAGER\nalice\nEnd ClusterManager\n"
+                                      "Begin Host\nHOSTNAME model type RESOURCES\nhC m t (vnode)\n"
+                                      "End Host\n"));
+    StderrLog log;
+    setenv("TZ", "UTC", 1);
+    tzset();
+    struct clusterConf *c = zo_readcluster(managerFirst.c_str(), &sharedZoInfo);
+    std::string logged = log.text();
+    ASSERT_NE(c, nullptr) << logged;
+    std::vector<std::string> want = {"alice", "bob", "carol", "dave"};
+    EXPECT_EQ(adminNames(c), want) << logged;
+    ASSERT_EQ(c->numHosts, 2);
+    EXPECT_STREQ(c->hosts[0].windows, "13:00-22:00");
+    ASSERT_EQ(c->numSharedResources, 2);
+    EXPECT_EQ(instances(c->sharedResources[0]), "disk 3@[hB]");
+    EXPECT_EQ(instances(c->sharedResources[1]), "disk 9@[hA]");
+    EXPECT_NE(logged.find("More than one clustermanager section defined; ignored."),
+              std::string::npos)
+        << logged;
+    EXPECT_NE(logged.find("Invalid section name Mystery, ignoring section"), std::string::npos);
+
+    StderrLog log2;
+    EXPECT_EQ(zo_readcluster(adminsFirst.c_str(), &sharedZoInfo), c);
+    EXPECT_EQ(adminNames(c), want);
+    ASSERT_EQ(c->numHosts, 1);
+    EXPECT_STREQ(c->hosts[0].hostName, "hC");
+    EXPECT_EQ(c->numSharedResources, 0);
+    log2.text();
+
+    struct Case {
+        const char *text;
+        int checkAdmins;
+        bool ok;
+        const char *message;
+    } cases[] = {
+        {"Begin Host\nHOSTNAME model type RESOURCES\nhC m t (vnode)\nEnd Host\n", 1, false,
+         "ClusterAdmins section missing or not valid"},
+        {"Begin Host\nHOSTNAME model type RESOURCES\nhC m t (vnode)\nEnd Host\n", 0, true, ""},
+        {"Begin ClusterAdmins\nADMINISTRATORS\nbob\nEnd ClusterAdmins\n"
+         "Begin Host\nHOSTNAME model type RESOURCES\nEnd Host\n",
+         1, true, "No hosts configured."},
+        {"Begin ClusterAdmins\nADMINISTRATORS\nbob\nEnd ClusterAdmins\n"
+         "Begin Parameters\nEXINTERVAL\n15\nEnd Parameters\n"
+         "Begin Host\nHOSTNAME model type RESOURCES\nhC m t (vnode)\nEnd Host\n",
+         1, false, "vertical section not supported"},
+    };
+    for (const Case &k : cases) {
+        std::string f = d.write("zor.cluster.x", k.text);
+        StderrLog l;
+        struct clusterConf *got = zo_readcluster_ex(f.c_str(), &sharedZoInfo, k.checkAdmins);
+        std::string text = l.text();
+        EXPECT_EQ(got != nullptr, k.ok) << k.text << text;
+        EXPECT_NE(text.find(k.message), std::string::npos) << k.text << text;
+    }
+    zoerrno = 0;
+    EXPECT_EQ(zo_readcluster(d.file("gone").c_str(), &sharedZoInfo), nullptr);
+    EXPECT_EQ(zoerrno, ZOE_NO_FILE);
+    EXPECT_EQ(zo_readcluster(managerFirst.c_str(), nullptr), nullptr);
+}
+
+// ---- Local cluster discovery ----
+
+TEST(MyClusterName, FirstCandidateListingTheLocalHost)
+{
+    if (!testsupport::privateEtcOrRerun())
+        return;
+    FILE *h = fopen("/etc/hosts", "a");
+    ASSERT_NE(h, nullptr);
+    fputs("127.0.0.5 hostb.example.com hostb\n127.0.0.6 hosta.example.com hosta\n", h);
+    fclose(h);
+    TempDir d;
+    d.write("zor.conf", "ZOR_ENABLE_VOQ=N\nZOR_CONFDIR=" + d.path() + "\nZOR_SERVERDIR=" + d.path() + "\n");
+    d.write("zor.cluster.A", "Begin Host\nHOSTNAME model\nhosta m\nEnd Host\n");
+    d.write("zor.cluster.B", "Begin Host\nHOSTNAME = x\nEnd Host\n"
+                             "Begin Host\nHOSTNAME model\nhosta m\nHOSTB m\nEnd Host\n"
+                             "Begin Host\nHOSTNAME model\nhostb.example.com m\nEnd Host\n");
+    testsupport::ScopedEnv env("ZOR_ENVDIR", d.path().c_str());
+    testsupport::setLocalHostName("hostb.example.com");
+    char a[] = "A", b[] = "B", c[] = "C";
+    char *all[] = {c, a, b};
+    StderrLog log;
+    EXPECT_EQ(getmyclustername(all, 3, nullptr), b);
+    EXPECT_EQ(getmyclustername(all, 2, nullptr), nullptr);
+    std::string logged = log.text();
+    for (const char *m :
+         {"getmyclustername: Can't open file <", "Horizontal host section not implemented yet",
+          "local host hostb.example.com defined in more than one cluster file. Previous "
+          "definition was in zor.cluster.B",
+          "unable to find the cluster file containing local host hostb.example.com"})
+        EXPECT_NE(logged.find(m), std::string::npos) << m << "\n" << logged;
+}
