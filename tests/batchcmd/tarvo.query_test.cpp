@@ -200,3 +200,28 @@ TEST(TarvoQuery, SecureJobInformationShowsOnlyTheCallersJobs)
 }
 
 }  // namespace
+
+namespace {
+
+// The master stalls after two of three records: the record-loop clock of
+// ZUK_BLOCK_JOBINFO_TIMEOUT (minutes) ends the run about a minute in, after
+// the two rows, even though the receive time-out is longer.
+TEST(TarvoQuery, BlockTimeoutEndsAStalledStream)
+{
+    Tarvo t("ZUK_BLOCK_JOBINFO_TIMEOUT=1\nZUK_API_RECVTIMEOUT=120\n");
+    peers::PeerAnswer a = jobs({{1, "u1", 4, {"hA"}}, {2, "u1", 4, {"hA"}}, {3, "u1", 4, {"hA"}}});
+    a.messages.back().delayMs = 100000;
+    t.peer.push(a);
+    time_t start = time(NULL);
+    Result r = t.run("-u all");
+    time_t took = time(NULL) - start;
+    EXPECT_EQ(r.code, 255);
+    EXPECT_NE(r.out.find("\n1 "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\n2 "), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("\n3 "), std::string::npos) << r.out;
+    EXPECT_EQ(r.err, "Timeout receiving job information from the server.\n");
+    EXPECT_GE(took, 59);
+    EXPECT_LT(took, 90);
+}
+
+}  // namespace

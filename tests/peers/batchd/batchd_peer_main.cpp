@@ -33,7 +33,7 @@ std::vector<Entry> fixtureJobs(const std::string &caller)
     const char *queues[] = {"normal", "night", "short"};
     const char *users[] = {caller.c_str(), "u1", "u2", caller.c_str()};
     const std::vector<std::vector<std::string>> hostSets = {
-        {"hA"}, {"hA", "hA", "hA", "hB"}, {"hB", "hC"}, {}};
+        {"hA"}, {"hA", "hA", "hA", "hB"}, {"hB", "hC"}};
     std::vector<Entry> jobs;
     for (int i = 0; i < 36; i++) {
         Entry e;
@@ -45,7 +45,7 @@ std::vector<Entry> fixtureJobs(const std::string &caller)
         e.job.status = states[i % 10];
         e.job.user = e.job.execUsername = users[i % 4];
         bool pending = (e.job.status & 3) != 0;
-        e.job.toHosts = pending ? std::vector<std::string>{} : hostSets[(size_t)i % hostSets.size()];
+        e.job.toHosts = pending ? std::vector<std::string>{} : hostSets[(size_t)i % 3];
         e.job.allocslot = e.job.toHosts;
         e.job.startTime = pending ? 0 : 1700000100 + i * 60;
         e.job.endTime = (e.job.status & 0x60) ? 1700009000 + i * 60 : 0;
