@@ -122,6 +122,9 @@ enum { SECURE_JOBINFO_USERS, BLOCK_JOBINFO_TIMEOUT };
 void sigAlarm(int sig);
 // Arms the record-loop clock; 0 seconds arms nothing.
 void armBlockTimeout(int seconds);
+// With on set, the expiry itself writes the time-out line and ends the run
+// with 255 (what was shown must be flushed by then).
+void endRunOnBlockTimeout(int on);
 // True once the clock has expired.
 int blockTimedOut(void);
 // The end of a timed-out loop: message, close, flush, 255.

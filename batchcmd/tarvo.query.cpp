@@ -190,6 +190,7 @@ static int classicPath(struct startupState *st)
         noJobReport(st, true, noJobExitCode());
 
     int records = head->jobInfoHead->numJobs;
+    endRunOnBlockTimeout(st->blockTimeout > 0);
     armBlockTimeout(st->blockTimeout);
     opt->options &= ~0x200u;
     struct recordLoop loop = {st, head, 0, 0};
@@ -202,6 +203,8 @@ static int classicPath(struct startupState *st)
             noJobReport(st, false, 255);
         }
         handleRecord(&loop, job);
+        if (st->blockTimeout > 0)
+            fflush(stdout);
         if (blockTimedOut())
             endBlockTimeout(closeQuery);
     }
