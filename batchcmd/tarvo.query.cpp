@@ -212,7 +212,26 @@ static int classicPath(struct startupState *st)
     return endOfRun(&loop);
 }
 
-int runQueryPath(int, char **, struct startupState *st)
+// -script and -env ask for one job's file; the library has no job-file
+// query yet, so after the argument checks the path ends with 255.
+static int jobFilePath(char **argv, struct startupState *st)
 {
+    const char *what = (st->opt->options2 & 0x20000) ? "-script" : "-env";
+    if (numJids == 0) {
+        fprintf(stderr, "%s: You must specify a job ID when the %s option is specified.\n", argv[0], what);
+        usage(argv[0]);
+    }
+    if (numJids > 1) {
+        fprintf(stderr, "%s: You can only specify a single job ID with the %s option.\n", argv[0], what);
+        usage(argv[0]);
+    }
+    fprintf(stderr, "%s: job files cannot be queried in this build.\n", argv[0]);
+    return 255;
+}
+
+int runQueryPath(int, char **argv, struct startupState *st)
+{
+    if (st->opt->options2 & (0x20000 | 0x40000))
+        return jobFilePath(argv, st);
     return classicPath(st);
 }

@@ -225,3 +225,25 @@ TEST(TarvoQuery, BlockTimeoutEndsAStalledStream)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TarvoQuery, JobFileOptionsTakeOneJobId)
+{
+    Tarvo t;
+    struct {
+        const char *args, *err;
+    } cases[] = {
+        {"-script 1 2", "tarvo: You can only specify a single job ID with the -script option.\n"},
+        {"-script", "tarvo: You must specify a job ID when the -script option is specified.\n"},
+        {"-env 1 2", "tarvo: You can only specify a single job ID with the -env option.\n"},
+    };
+    for (auto &c : cases) {
+        Result r = t.run(c.args);
+        EXPECT_EQ(r.code, 255) << c.args;
+        EXPECT_EQ(r.err.rfind(c.err, 0), 0u) << r.err;
+        EXPECT_NE(r.err.find("\ntarvo [options]"), std::string::npos) << r.err;
+    }
+}
+
+}  // namespace
