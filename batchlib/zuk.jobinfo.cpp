@@ -53,6 +53,7 @@
 #define V_GKINFO 25
 #define V_MEM 26
 #define V_NETWORK 27
+#define V_APS 29
 #define V_DATA 30
 #define V_PENDING_INFO 34
 #define V_EXT 35
@@ -165,6 +166,13 @@ static void resetQueryState(void)
     for (hTab **tab : {&appTab, &queueTab, &pendReasonRferTab})
         if (*tab != NULL)
             h_initTab_(*tab, CACHE_SLOTS);
+}
+
+void openJobQueryState_(int numJobs)
+{
+    resetQueryState();
+    resetTab(&pendReasonInfoRferTab, freeReasonInfoData,
+             numJobs < 1 ? 1 : numJobs < CACHE_SLOTS ? numJobs : CACHE_SLOTS);
 }
 
 static bool allocRequestBuffers(void)
@@ -628,6 +636,48 @@ static struct jobInfoEnt *failRead(char *body)
 }
 
 // Pending reasons through the per-query caches. -1 when memory runs out.
+static int fieldRoadReasons(struct jobInfoEnt *e, struct jobInfoReply *r, int version)
+{
+    e->reasonTb = r->reasonTb;
+    e->nReasons = r->numReasons;
+    e->pendingReasonInfo = NULL;
+    if (version < V_PENDING_INFO)
+        return 0;
+    char key[ZUK_JOBID_TEXT_LEN];
+    bool carries = r->numPendingReasonInfo > 0 && r->pendingReasonInfo != NULL;
+    if (!carries) {
+        if (r->firstJobId == 0)
+            return 0;
+        snprintf(key, sizeof key, "%lld", (long long)r->firstJobId);
+        hEnt *shared = h_getEnt_(pendReasonInfoRferTab, key);
+        e->pendingReasonInfo = shared != NULL ? (struct pendingReasonInfo *)shared->data : NULL;
+        return 0;
+    }
+    snprintf(key, sizeof key, "%lld", (long long)r->jobId);
+    int isNew = 0;
+    hEnt *info = h_addEnt_(pendReasonInfoRferTab, key, &isNew);
+    if (info == NULL)
+        return -1;
+    if (!isNew) {
+        h_delEnt_(pendReasonInfoRferTab, info);
+        return 0;
+    }
+    struct pendingReasonInfo *copy = (struct pendingReasonInfo *)calloc(1, sizeof *copy);
+    if (copy == NULL) {
+        h_delEnt_(pendReasonInfoRferTab, info);
+        zo_syslog(LOG_ERR, failedMsg, "zuk_fetchjobinfo_ext", "calloc");
+        return -1;
+    }
+    if (copyReasonInfo(copy, &r->pendingReasonInfo[0]) != 0) {
+        freeReasonInfo(copy);
+        h_delEnt_(pendReasonInfoRferTab, info);
+        return -1;
+    }
+    info->data = copy;
+    e->pendingReasonInfo = copy;
+    return 0;
+}
+
 static int restoreReasons(struct jobInfoEnt *e, struct jobInfoReply *r, int version)
 {
     e->reasonTb = NULL;
@@ -832,14 +882,69 @@ static void copySubmit(struct submit *s, struct submitReq *q, int version, unsig
     s->numExcludeUsrGroups = tail ? q->numExcludeUsrGroups : 0;
 }
 
+// The field-keyed road fills a narrower record: no per-query caches, its
+// own version gates, and a few fields the classic road leaves out.
+static void narrowToFieldRoad(struct jobInfoEnt *e, struct jobInfoReply *r, int v)
+{
+    struct submitReq *q = r->jobBill;
+    e->appResReq = e->queueResReq = NULL;
+    e->forceRunTime = 0;
+    free(e->forceRunUser);
+    e->forceRunUser = NULL;
+    e->numReserveItems = 0;
+    e->reserveItems = NULL;
+    e->apsAdminFactor = 0;
+    e->startNumHosts = e->startNumAllocSlots = 0;
+    e->startHosts = e->startAllocSlots = NULL;
+    e->hostChangeTime = 0;
+    e->numAffinityAlloc = 0;
+    e->affinityAlloc = NULL;
+    e->clusterName = NULL;
+    e->allocHostFile = NULL;
+    e->submit.requeueEValues = NULL;
+    e->submit.initChkpntPeriod = 0;
+    e->submit.migThreshold = 0;
+    e->submit.gdTmpls = NULL;
+    e->submit.gdVmActions = NULL;
+    e->submit.flow_id = NULL;
+    e->runTime = r->runTime;
+    e->numStinFile = q->nStinFile;
+    e->stinFile = q->stinFile;
+    e->dataGrp = q->dataGrp;
+    e->apsDetail = r->apsdetail;
+    e->aclMask = r->aclmask;
+    e->ctnerImage = r->ctnerimage;
+    e->ctxUser = r->ctxuser;
+    if (v < V_RUN_TIME) {
+        e->submit.notifyCmd = NULL;
+        e->resizeMinTasks = e->resizeMaxTasks = 0;
+    }
+    if (v < V_APS) {
+        e->apsValue = e->apsSystemPriority = 0;
+        e->resizeReqTime = 0;
+    }
+    if (v < V_PENDING_INFO) {
+        e->ext.sigExt.numkvs = 0;
+        e->ext.sigExt.kvs = NULL;
+        e->ext.numReqSlot = 0;
+    }
+    e->ext.estRunTimeHow = 0;
+    e->ext.nPod = e->ext.isLoaningGSLA = e->ext.nPool = 0;
+    e->ext.pod = NULL;
+    e->ext.guarPool = NULL;
+    if (v < V_DATA)
+        e->hostFile = NULL;
+}
+
 // Fills the static job record from the decoded wire record; -1 when memory
 // runs out.
-int convertJobInfoReply_(struct jobInfoEnt *e, struct jobInfoReply *r, ZORHeader *hdr, struct jobInfoHeadExt *cond)
+int convertJobInfoReply_(struct jobInfoEnt *e, struct jobInfoReply *r, ZORHeader *hdr, struct jobInfoHeadExt *cond,
+                         bool fieldRoad)
 {
     const int v = hdr->version;
     e->jobId = r->jobId;
     e->status = r->status;
-    if (restoreReasons(e, r, v) != 0)
+    if ((fieldRoad ? fieldRoadReasons(e, r, v) : restoreReasons(e, r, v)) != 0)
         return -1;
     e->reasons = r->reasons;
     e->subreasons = r->reasons2;
@@ -870,7 +975,8 @@ int convertJobInfoReply_(struct jobInfoEnt *e, struct jobInfoReply *r, ZORHeader
     e->jType = r->jType;
     e->groupPath = r->parentGroup;
     e->groupName = r->groupName;
-    memcpy(e->counter, r->counter, sizeof(int) * (v >= V_COUNTERS ? JOBINFO_NUM_COUNTERS : JOBINFO_NUM_OLD_COUNTERS));
+    memcpy(e->counter, r->counter,
+           sizeof(int) * (fieldRoad || v >= V_COUNTERS ? JOBINFO_NUM_COUNTERS : JOBINFO_NUM_OLD_COUNTERS));
 
     struct submitReq *q = r->jobBill;
     e->submitTime = (int)q->subTime;
@@ -916,7 +1022,8 @@ int convertJobInfoReply_(struct jobInfoEnt *e, struct jobInfoReply *r, ZORHeader
     e->excptMask = v >= V_IDLE_FACTOR ? r->excptMask : -1;
     e->additionalInfo = NULL;
     if (v >= V_IDLE_FACTOR) {
-        takeForceRunMark(e, &r->ver13Text);
+        if (!fieldRoad)
+            takeForceRunMark(e, &r->ver13Text);
         e->additionalInfo = r->ver13Text;
     }
     e->execRusage = v >= V_EXEC_RUSAGE ? r->execRusage : NULL;
@@ -971,8 +1078,8 @@ int convertJobInfoReply_(struct jobInfoEnt *e, struct jobInfoReply *r, ZORHeader
         e->srcJobId = r->srcJobId;
         e->dstCluster = r->dstCluster;
         e->dstJobId = r->dstJobId;
-        if (restoreResReq(appTab, q->app, &r->ver26Text1) != 0 ||
-            restoreResReq(queueTab, q->queue, &r->ver26Text2) != 0)
+        if (!fieldRoad && (restoreResReq(appTab, q->app, &r->ver26Text1) != 0 ||
+                           restoreResReq(queueTab, q->queue, &r->ver26Text2) != 0))
             return -1;
         e->isInProvisioning = r->isInProvisioning;
         e->provisionWord = r->ver26Int;
@@ -986,10 +1093,12 @@ int convertJobInfoReply_(struct jobInfoEnt *e, struct jobInfoReply *r, ZORHeader
     e->networkAlloc = NULL;
     e->submit.networkReq = NULL;
     if (v >= V_NETWORK) {
-        networkReqString[0] = '\0';
+        static char fieldNetworkReq[NETWORK_REQ_LEN];
+        char *text = fieldRoad ? fieldNetworkReq : networkReqString;
+        text[0] = '\0';
         if (e->submit.options4 & 0x200)
-            snprintf(networkReqString, NETWORK_REQ_LEN, "%s", getNetworkReqAsString(&q->network));
-        e->submit.networkReq = networkReqString;
+            snprintf(text, NETWORK_REQ_LEN, "%s", getNetworkReqAsString(&q->network));
+        e->submit.networkReq = text;
         e->numNetworkAlloc = r->numNetworkAlloc;
         e->networkAlloc = r->networkAlloc;
     }
@@ -1008,7 +1117,9 @@ int convertJobInfoReply_(struct jobInfoEnt *e, struct jobInfoReply *r, ZORHeader
 
     e->ext = r->extJobInfoEnt;
     bool gpu = v >= V_EXT || (v == V_PENDING_INFO && (hdr->reserved0 & HDR_FLAG_GPU));
-    if (gpu && e->ext.gpuAlloc != NULL)
+    if (fieldRoad)
+        ;   // the allocation data as sent, at every version
+    else if (gpu && e->ext.gpuAlloc != NULL)
         mergeGpuData4Job(e->ext.gpuAlloc, 0);
     else
         e->ext.gpuAlloc = NULL;
@@ -1025,6 +1136,8 @@ int convertJobInfoReply_(struct jobInfoEnt *e, struct jobInfoReply *r, ZORHeader
     e->pendIneligibleTime = r->pendIneligibleTime;
     e->pendState = r->pendState;
     e->totalPendingTime = r->totalPendingTime;
+    if (fieldRoad)
+        narrowToFieldRoad(e, r, v);
     return 0;
 }
 
@@ -1053,7 +1166,7 @@ struct jobInfoEnt *zuk_readjobinfo_cond(int *more, struct jobInfoHeadExt *cond)
         return failRead(body);
     }
     free(body);
-    if (convertJobInfoReply_(&jobEnt, &wireJob, &readHdr, cond) != 0)
+    if (convertJobInfoReply_(&jobEnt, &wireJob, &readHdr, cond, false) != 0)
         return NULL;
     if (more != NULL)
         *more = (int)readHdr.reserved1;

@@ -16,7 +16,12 @@ void initHMemberTab(struct jobInfoHeadExt *head);
 void condenseExecHosts(int count, char **hosts, struct jobInfoHeadExt *cond);
 // Fills a job record from a decoded wire record of the header's version;
 // -1 when memory runs out.
-int convertJobInfoReply_(struct jobInfoEnt *e, struct jobInfoReply *r, ZORHeader *hdr, struct jobInfoHeadExt *cond);
+// The field-keyed road fills the narrower record of that query.
+int convertJobInfoReply_(struct jobInfoEnt *e, struct jobInfoReply *r, ZORHeader *hdr, struct jobInfoHeadExt *cond,
+                         bool fieldRoad = false);
+// Releases the dictionaries of the previous query and sizes the structured
+// pending-reason table of the one opening.
+void openJobQueryState_(int numJobs);
 // Drops the kept connection to the master, if any.
 void closeKvdSock(void);
 

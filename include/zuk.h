@@ -1171,6 +1171,28 @@ struct jobInfoReq {
     char *rsvId;
 };
 
+/* The caller's filter of a field-keyed or key/value job query. */
+struct queryInfo {
+    int jobListNum;
+    int64_t *jobList;
+    int options;
+    char *userName;
+    char *jobName;
+    char *queueName;
+    char *hostName;
+    char *appName;
+    char *jobGroupName;
+    char *projectName;
+    char *licenseProjectName;
+    char *serviceClassName;
+    char *jobDescription;
+    char **sourceClusterName;
+    char *rusageParam;
+    int options2;
+    int reasonLevel;
+    char *rsvId;
+};
+
 /* The head in the wrappers of a host-group and of a field-keyed query. */
 struct jobInfoHeadExt {
     struct jobInfoHead *jobInfoHead;

@@ -304,6 +304,18 @@ PeerAnswer jobInfoAnswer(const std::string &head, const std::vector<std::string>
     return a;
 }
 
+PeerAnswer fieldQueryAnswer(const std::string &head, int numFieldsKnown, const std::vector<std::string> &packets,
+                            uint8_t version)
+{
+    uint32_t known = htonl((uint32_t)numFieldsKnown);
+    std::string body = head + std::string((const char *)&known, sizeof known);
+    PeerAnswer a = streamAnswer(body, packets);
+    for (PeerMessage &m : a.messages)
+        m.version = version;
+    a.closeAfter = true;
+    return a;
+}
+
 PeerAnswer codeAnswer(int code, const std::string &body)
 {
     PeerAnswer a;

@@ -74,6 +74,12 @@ struct PeerAnswer {
 // counting the records still to come.
 PeerAnswer streamAnswer(const std::string &head, const std::vector<std::string> &records);
 PeerAnswer codeAnswer(int code, const std::string &body = "");
+// The answer to a field-keyed job query (operation 91): the head followed
+// by the count of reply fields the master knows, then one packet per job
+// holding the asked fields in the order of the request's list.
+constexpr int BATCHD_JOB_INFO_QUERY = 91;
+PeerAnswer fieldQueryAnswer(const std::string &head, int numFieldsKnown, const std::vector<std::string> &packets,
+                            uint8_t version = 34);
 // The same stream as a master of the given version sends it in answer to a
 // job-information request (operation 2): the header flags go with the job
 // records, and the master hangs up after the last one.
