@@ -28,10 +28,25 @@ void usage(const char *cmd)
 }
 
 static volatile sig_atomic_t blockExpired = 0;
+static volatile sig_atomic_t endInHandler = 0;
+
+static const char timeoutLine[] = "Timeout receiving job information from the server.\n";
 
 void sigAlarm(int)
 {
     blockExpired = 1;
+    if (endInHandler) {
+        // The library's reads resume after a signal, so a loop blocked on
+        // a stalled master would never see the mark: the run ends here.
+        ssize_t n = write(STDERR_FILENO, timeoutLine, sizeof(timeoutLine) - 1);
+        (void)n;
+        _exit(255);
+    }
+}
+
+void endRunOnBlockTimeout(int on)
+{
+    endInHandler = on ? 1 : 0;
 }
 
 // The handler is installed without SA_RESTART, so a read blocked on the
@@ -53,7 +68,7 @@ int blockTimedOut(void)
 void endBlockTimeout(void (*closeQuery)(void))
 {
     alarm(0);
-    fputs("Timeout receiving job information from the server.\n", stderr);
+    fputs(timeoutLine, stderr);
     if (closeQuery != NULL)
         closeQuery();
     fflush(stdout);

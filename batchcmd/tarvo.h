@@ -107,6 +107,9 @@ enum { SECURE_JOBINFO_USERS, BLOCK_JOBINFO_TIMEOUT };
 void sigAlarm(int sig);
 // Arms the record-loop clock; 0 seconds arms nothing.
 void armBlockTimeout(int seconds);
+// With on set, the expiry itself writes the time-out line and ends the run
+// with 255 (what was shown must be flushed by then).
+void endRunOnBlockTimeout(int on);
 // True once the clock has expired.
 int blockTimedOut(void);
 // The end of a timed-out loop: message, close, flush, 255.
@@ -210,5 +213,22 @@ template <typename F> void timedCall(int level, const char *name, F call)
     call();
     timingEnd(level, &site, name, &t);
 }
+
+/* ---- The default job table and the no-job messages ----------------------- */
+extern int startShowEligibleJob;
+extern int startShowIneligibleJob;
+char *Timer2String(float seconds);
+char *Time2String(int t);
+int parseTaskStatus(const char *text, int *pend, int *run, int *done, int *exited);
+const char *get_status(const struct jobInfoEnt *job);
+// The id column width from ZUK_JOBID_DISP_LENGTH: 7 to 10, else 7.
+int jobIdWidth(void);
+void displayJobs(struct jobInfoEnt *job, struct jobInfoHead *head, unsigned options, int displayFormat,
+                 unsigned options2);
+// Re-arms the header (for a run that starts over).
+void resetJobTable_(void);
+void jobInfoErr(int64_t jobId, const char *jobName, const char *user, const char *queue, const char *hosts,
+                unsigned options, const char *app, const char *desc, const char *cluster, unsigned options2,
+                const char *rusage, char **rsvId);
 
 #endif

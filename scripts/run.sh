@@ -1,17 +1,69 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the libraries and the command, and runs
-# tarvo against the local test peers once the command exists.
+# Installs what is missing, builds the command and the two test peers,
+# writes a zor.conf naming them, starts the peers on free 127.0.0.1 ports,
+# runs a few tarvo queries against them and stops the peers again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 
 BUILD=${BUILD_DIR:-build}
-cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVO_TESTS=OFF -DTARVO_BENCH=ON
-cmake --build "$BUILD" -j "$(nproc)"
+# The peers live with the tests; only the three programs are built.
+cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVO_TESTS=ON -DTARVO_BENCH=OFF
+cmake --build "$BUILD" -j "${JOBS:-$(nproc)}" --target tarvo vorn_peer batchd_peer
 
-if [ ! -x "$BUILD/tarvo" ]; then
-  echo "Built the base and batch client libraries; the tarvo command is not built yet."
-  exit 0
-fi
-exec bash scripts/demo.sh "$BUILD" "$@"
+RUN=$(mktemp -d)
+PIDS=()
+stop_peers() {
+  for pid in "${PIDS[@]}"; do
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  rm -rf "$RUN"
+}
+trap stop_peers EXIT
+
+# Starts a peer program and waits for its "port N pid P" line.
+start_peer() {
+  local name=$1
+  shift
+  "$@" >"$RUN/$name.out" 2>"$RUN/$name.log" &
+  PIDS+=($!)
+  for _ in $(seq 50); do
+    if [ -s "$RUN/$name.out" ]; then
+      awk '{print $2}' "$RUN/$name.out"
+      return 0
+    fi
+    sleep 0.1
+  done
+  echo "run.sh: $name did not start" >&2
+  cat "$RUN/$name.log" >&2
+  return 1
+}
+
+VORN_PORT=$(start_peer vorn "$BUILD/tests/vorn_peer" --master 127.0.0.1 --cluster cluster1)
+BATCHD_PORT=$(start_peer batchd "$BUILD/tests/batchd_peer" --user "$(id -un)")
+
+cat >"$RUN/zor.conf" <<CONF
+ZOR_CONFDIR=$RUN
+ZOR_SERVERDIR=$RUN
+ZOR_ENABLE_VOQ=N
+ZUK_SHAREDIR=$RUN
+ZOR_VORN_PORT=$VORN_PORT
+ZUK_KVD_PORT=$BATCHD_PORT
+ZUK_QUERY_PORT=$BATCHD_PORT
+ZOR_API_RECVTIMEOUT=5
+ZOR_API_CONNTIMEOUT=5
+CONF
+export ZOR_ENVDIR=$RUN
+
+run() {
+  echo "\$ tarvo $*"
+  "$BUILD/tarvo" "$@" || echo "(exit code $?)"
+  echo
+}
+run
+run -u all -w
+run -l 1000
+echo "Requests the master-daemon peer decoded:"
+cat "$RUN/batchd.log"

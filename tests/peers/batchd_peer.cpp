@@ -386,11 +386,17 @@ int BatchdPeer::connections()
     return connections_;
 }
 
-PeerAnswer BatchdPeer::nextAnswer()
+void BatchdPeer::setResponder(std::function<PeerAnswer(const PeerRequest &)> responder)
+{
+    std::lock_guard<std::mutex> g(lock_);
+    responder_ = std::move(responder);
+}
+
+PeerAnswer BatchdPeer::nextAnswer(const PeerRequest &request)
 {
     std::lock_guard<std::mutex> g(lock_);
     if (answers_.empty())
-        return codeAnswer(0);
+        return responder_ ? responder_(request) : codeAnswer(0);
     PeerAnswer a = answers_.front();
     answers_.pop_front();
     return a;
@@ -438,7 +444,7 @@ void BatchdPeer::serveConnection(int fd)
             std::lock_guard<std::mutex> g(lock_);
             requests_.push_back({req, body});
         }
-        PeerAnswer answer = nextAnswer();
+        PeerAnswer answer = nextAnswer({req, body});
         if (answer.delayMs > 0) {
             struct pollfd p = {stopPipe_[0], POLLIN, 0};
             poll(&p, 1, answer.delayMs);

@@ -9,6 +9,7 @@
 #include <stdint.h>
 
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -138,6 +139,8 @@ public:
     // Answers are used one per request in order; with none left the peer
     // answers code 0 with an empty body.
     void push(const PeerAnswer &answer);
+    // With no pushed answer left, the answer is made from the request.
+    void setResponder(std::function<PeerAnswer(const PeerRequest &)> responder);
     std::vector<PeerRequest> requests();
     int handshakes();
     int connections();
@@ -145,7 +148,7 @@ public:
 private:
     void serve();
     void serveConnection(int fd);
-    PeerAnswer nextAnswer();
+    PeerAnswer nextAnswer(const PeerRequest &request);
 
     bool strict_;
     int listenFd_ = -1;
@@ -154,6 +157,7 @@ private:
     std::mutex lock_;
     int handshakeCode_ = BATCHD_HANDSHAKE_OK;
     std::deque<PeerAnswer> answers_;
+    std::function<PeerAnswer(const PeerRequest &)> responder_;
     std::vector<PeerRequest> requests_;
     int handshakes_ = 0;
     int connections_ = 0;

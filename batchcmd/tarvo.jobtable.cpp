@@ -1,0 +1,292 @@
+// The default job table of tarvo: the header, the default and wide rows, the
+// usage columns of -W and the continuation lines of further hosts, and the
+// small duration and task-count helpers the rows use.
+#include "tarvo.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <strings.h>
+#include <time.h>
+
+#include <string>
+
+#include "lib.id.h"
+
+char *Timer2String(float seconds)
+{
+    static char text[20];
+    int whole = (int)seconds;
+    int hundredths = ((int)(seconds * 100)) % 100;
+    snprintf(text, sizeof(text), "%03d:%02d:%02d.%02d", whole / 3600, (whole / 60) % 60, whole % 60,
+             hundredths);
+    return text;
+}
+
+char *Time2String(int t)
+{
+    static char text[20];
+    time_t when = t;
+    struct tm tmv;
+    localtime_r(&when, &tmv);
+    strftime(text, sizeof(text), "%m/%d-%H:%M:%S", &tmv);
+    return text;
+}
+
+// The count after key, read up to the next blank or key.
+static int countAfter(const char *from, const char *key, int *out)
+{
+    const char *at = strstr(from, key);
+    if (at == NULL)
+        return -1;
+    *out = atoi(at + strlen(key));
+    return 0;
+}
+
+int parseTaskStatus(const char *text, int *pend, int *run, int *done, int *exited)
+{
+    if (text == NULL)
+        return -1;
+    char *copy = strdup(text);
+    if (copy == NULL)
+        return -1;
+    int rc = -1;
+    const char *tasks = strstr(copy, "Tasks:");
+    if (tasks != NULL && countAfter(tasks, "PEND=", pend) == 0 && countAfter(tasks, "RUN=", run) == 0 &&
+        countAfter(tasks, "DONE=", done) == 0 && countAfter(tasks, "EXIT=", exited) == 0)
+        rc = 0;
+    free(copy);
+    return rc;
+}
+
+const char *get_status(const struct jobInfoEnt *job)
+{
+    int s = job->status;
+    if (s & 0x200)
+        return "WAIT";
+    if (s & 0x20)
+        return "EXIT";
+    if (s & 0x40)
+        return "DONE";
+    if (s & 0x10)
+        return "USUSP";
+    if (s & 0x8)
+        return "SSUSP";
+    if (s & 0x4)
+        return "RUN";
+    if (s & 0x2)
+        return "PSUSP";
+    if (s & 0x1)
+        return "PEND";
+    if (s == 0)
+        return "NULL";
+    return "UNKWN";
+}
+
+int jobIdWidth(void)
+{
+    const char *v = zukParams[ZP_ZUK_JOBID_DISP_LENGTH].paramValue;
+    if (v == NULL)
+        return 7;
+    char *end = NULL;
+    long w = strtol(v, &end, 10);
+    if (end == v || *end != '\0' || w < 7 || w > 10)
+        return 7;
+    return (int)w;
+}
+
+static bool paramIs(int key, const char *value)
+{
+    const char *v = zukParams[key].paramValue;
+    return v != NULL && strcasecmp(v, value) == 0;
+}
+
+static int jobNumber(int64_t id)
+{
+    return id == -1 ? -1 : (int)(id & 0xffffffff);
+}
+
+static int arrayIndex(int64_t id)
+{
+    return id == -1 ? 0 : (int)((id >> 32) & 0x7fffffff);
+}
+
+static bool pending(int status)
+{
+    return (status & (0x1 | 0x2)) != 0;
+}
+
+static bool first = true;
+static bool showHeaderForEligible = true;
+static bool showHeaderForIneligible = true;
+int startShowEligibleJob = 0;
+int startShowIneligibleJob = 0;
+
+void resetJobTable_(void)
+{
+    first = showHeaderForEligible = showHeaderForIneligible = true;
+    startShowEligibleJob = startShowIneligibleJob = 0;
+}
+
+static void printHeader(const struct jobInfoEnt *job, int w, unsigned options)
+{
+    printf("JOBID   %*s", w - 7, "");
+    if (job->jType == 3) {
+        fputs(" ARRAY_SPEC  OWNER   NJOBS PEND DONE  RUN EXIT SSUSP USUSP PSUSP\n", stdout);
+        return;
+    }
+    fputs("USER    STAT  QUEUE      FROM_HOST   EXEC_HOST   JOB_NAME   SUBMIT_TIME", stdout);
+    if (options & 0x4000000)
+        fputs("   TIME_LEFT", stdout);
+    if (options & 0x10000000)
+        fputs("   %COMPLETE", stdout);
+    if (options & 0x8000000)
+        fputs("   FINISH_TIME", stdout);
+    if (Wflag) {
+        fputs("  PROJ_NAME CPU_USED MEM SWAP PIDS START_TIME FINISH_TIME", stdout);
+        if (paramIs(ZP_ZUK_TARVO_DISPLAY_ENH, "y"))
+            fputs(" SLOTS", stdout);
+    }
+    fputc('\n', stdout);
+}
+
+static void printUsageColumns(const struct jobInfoEnt *job)
+{
+    const char *proj = job->submit.projectName != NULL ? job->submit.projectName : "";
+    float cpu = job->cpuTime > 0 ? job->cpuTime : (float)(job->runRusage.utime + job->runRusage.stime);
+    printf(" %-10s %-10s", proj, Timer2String(cpu));
+    int s = job->status;
+    if (s == 0x1 || s == 0x2 || s == 0x4 || s == 0x8 || s == 0x10) {
+        printf(" %-6ld %-6ld ", job->runRusage.mem > 0 ? job->runRusage.mem : 0L,
+               job->runRusage.swap > 0 ? job->runRusage.swap : 0L);
+        if (job->runRusage.npids <= 0 || job->runRusage.pidInfo == NULL)
+            fputs(" - ", stdout);
+        for (int i = 0; i < job->runRusage.npids && job->runRusage.pidInfo != NULL; i++)
+            printf(i == 0 ? "%d" : ",%d", job->runRusage.pidInfo[i].pid);
+    } else {
+        fputs(" -  -  - ", stdout);
+    }
+    if (job->startTime == 0)
+        fputs(" - ", stdout);
+    else
+        printf(" %s", Time2String(job->startTime));
+    if (job->endTime == 0)
+        fputs(" - ", stdout);
+    else
+        printf(" %s", Time2String(job->endTime));
+    if (paramIs(ZP_ZUK_TARVO_DISPLAY_ENH, "y")) {
+        if (job->startTime != 0)
+            printf(" %d", job->numExecHosts);
+        else
+            fputs(" - ", stdout);
+    }
+    fputc('\n', stdout);
+}
+
+// The hosts after the first, joined with ':' for the wide row.
+static std::string wideHosts(const struct jobInfoEnt *job, const char *firstText, const struct nameList *groups)
+{
+    std::string text = firstText;
+    if (groups != NULL) {
+        for (int i = 1; i < groups->count; i++)
+            text += ":" + std::to_string(groups->counts[i]) + "*" + groups->names[i];
+    } else {
+        for (int i = 1; i < job->numExecHosts; i++)
+            text += std::string(":") + job->execHosts[i];
+    }
+    return text.empty() ? "   -   " : text;
+}
+
+void displayJobs(struct jobInfoEnt *job, struct jobInfoHead *, unsigned options, int displayFormat, unsigned)
+{
+    int w = jobIdWidth();
+    char owner[512];
+    if (job->userName == NULL || getOSUserName_(job->userName, owner, sizeof(owner)) < 0)
+        snprintf(owner, sizeof(owner), "%s", job->userName != NULL ? job->userName : "");
+
+    int n = job->numExecHosts;
+    const struct nameList *groups = NULL;
+    if (paramIs(ZP_ZUK_SHORT_HOSTLIST, "1") && n > 1) {
+        groups = zuk_compressStrList(job->execHosts, n);
+        if (groups == NULL)
+            exit(99);
+    }
+    const char *status = get_status(job);
+
+    char submitText[64];
+    time_t submitted = job->submitTime;
+    snprintf(submitText, sizeof(submitText), "%s", i18n_ctime(zo_catd, 4, &submitted));
+
+    char hostText[1100];
+    if (pending(job->status))
+        hostText[0] = '\0';
+    else if (n == 0 || job->execHosts == NULL)
+        snprintf(hostText, sizeof(hostText), "   -   ");
+    else if (groups != NULL)
+        snprintf(hostText, sizeof(hostText), "%d*%s", groups->counts[0], groups->names[0]);
+    else
+        snprintf(hostText, sizeof(hostText), "%s", job->execHosts[0]);
+
+    // The name an array element shows is made here, never in the record.
+    std::string name = job->submit.jobName != NULL ? job->submit.jobName : "";
+    int number = jobNumber(job->jobId), index = arrayIndex(job->jobId);
+    bool elementName = job->jobId != -1 && index != 0 && name.find('[') != std::string::npos;
+    if (elementName)
+        name = name.substr(0, name.find('[')) + "[" + std::to_string(index) + "]";
+
+    if (showHeaderForIneligible && startShowIneligibleJob) {
+        first = true;
+        showHeaderForIneligible = false;
+    }
+    if (showHeaderForEligible && startShowEligibleJob) {
+        first = true;
+        showHeaderForEligible = false;
+    }
+    if (first && !noheader) {
+        first = false;
+        printHeader(job, w, options);
+    }
+    int k = w + ((options & 0x40000) ? 26 : 38);
+
+    const char *queue = job->submit.queue != NULL ? job->submit.queue : "";
+    const char *from = job->fromHost != NULL ? job->fromHost : "";
+    if (displayFormat != DISP_WIDE) {
+        if (name.size() > 10)
+            name = "*" + name.substr(name.size() - 9);
+        std::string id = std::to_string(number);
+        if ((int)id.size() > w)
+            id = "*" + id.substr(id.size() - (size_t)(w - 1));
+        printf("%-*.*s %-7.7s %-5.5s %-10.10s %-11.11s %-11.11s %-10.10s %-12.12s", w, w, id.c_str(), owner, status,
+               queue, from, hostText, name.c_str(), submitText);
+        if (options & (0x4000000 | 0x8000000 | 0x10000000))
+            fputc(' ', stdout);
+        fputc('\n', stdout);
+    } else {
+        std::string wide = pending(job->status) ? "   -    " : wideHosts(job, hostText, groups);
+        const char *user = job->userName != NULL ? job->userName : "";
+        if (Wflag) {
+            printf("%-7d %-7s %-5.5s %-10s %-11s %-11s %-10s %-14.14s", number, user, status, queue, from,
+                   wide.c_str(), name.c_str(), Time2String(job->submitTime));
+            printUsageColumns(job);
+        } else if (paramIs(ZP_ZUK_TARVO_DISPLAY_ENH, "y") && elementName) {
+            std::string id = std::to_string(number) + "[" + std::to_string(index) + "]";
+            printf("%-7s %-7s %-5.5s %-10s %-11s %-11s %-10s %s\n", id.c_str(), user, status, queue, from,
+                   wide.c_str(), name.c_str(), submitText);
+        } else {
+            printf("%-7d %-7s %-5.5s %-10s %-11s %-11s %-10s %s\n", number, user, status, queue, from, wide.c_str(),
+                   name.c_str(), submitText);
+        }
+    }
+
+    if (pending(job->status) || displayFormat == DISP_WIDE)
+        return;
+    if (groups != NULL) {
+        for (int i = 1; i < groups->count; i++) {
+            std::string g = std::to_string(groups->counts[i]) + "*" + groups->names[i];
+            printf("%*s%s\n", k, "", g.c_str());
+        }
+    } else {
+        for (int i = 1; i < n; i++)
+            printf("%*s%s\n", k, "", job->execHosts[i]);
+    }
+}

@@ -1,0 +1,149 @@
+// Why a job query found nothing: one line on standard error chosen from the
+// batch error number, the job id or name asked for, the state options and
+// the filters.
+#include "tarvo.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+
+#include "lib.words.h"
+
+// The filters as a phrase with each value in angle brackets.
+static std::string qualifierText(const char *queue, const char *hosts, const char *app, const char *rsvId,
+                                 unsigned options2, const char *rusage)
+{
+    std::string q;
+    auto part = [&q](const char *alone, const char *after, const char *value) {
+        q += q.empty() ? alone : after;
+        q += value;
+    };
+    if (queue != NULL)
+        part(" in queue <", ">, in queue <", queue);
+    if (hosts != NULL) {
+        std::string copy = hosts;
+        char *cursor = copy.data();
+        char *word = getNextWord2_(&cursor);
+        bool cluster = word != NULL && zo_isclustername(word) > 0;
+        part(cluster ? " in cluster <" : " on host/group <", cluster ? ">, in cluster <" : ">, on host/group <",
+             hosts);
+    }
+    if (app != NULL)
+        part(" for application profile <", ">, for application profile <", app);
+    if (rsvId != NULL && *rsvId != '\0')
+        part(" or does not use the specified resevation <", ">, or does not use the specified resevation <", rsvId);
+    if (!q.empty())
+        q += ">";
+    if (options2 & 0x80)
+        q += std::string(" that requires the resource (") + (rusage != NULL ? rusage : "") + ").";
+    return q;
+}
+
+static bool hasArrayIndex(int64_t id)
+{
+    return id != -1 && (((uint64_t)id >> 32) & 0x7fffffff) != 0;
+}
+
+static std::string idMessage(int64_t jobId, const char *noun, const std::string &q, unsigned options,
+                             unsigned options2, const char *cluster)
+{
+    std::string id = zuk_jobid2str(jobId);
+    const char *local = zo_getclustername();
+    bool remote = cluster != NULL && *cluster != '\0' && (local == NULL || strcmp(cluster, local) != 0);
+    std::string n = noun;
+    if (options & 0x1000)
+        return hasArrayIndex(jobId) ? n + " <" + id + "> is not a job array" : n + " array <" + id + "> is not found" + q;
+    if (options & 0x20000000)
+        return n + " <" + id + "> is not a Vendrasil job or no Vendrasil job information for job";
+    if (options2 & 0x1)
+        return n + " <" + id + "> is not a MapReduce job or there is no MapReduce information for the job";
+    if (!(options & 0x40000) || !q.empty()) {
+        std::string full = remote ? id + "@" + cluster : id;
+        if (options2 & 0x1000)
+            return "No plan found for " + n + " <" + full + "> " + q;
+        return n + " <" + full + "> is not found" + q;
+    }
+    if (remote)
+        return "Job <" + id + "@" + cluster + "> is not in forwarded state or does not exist.";
+    return "Job <" + id + "> is not in forwarded state or does not exist.";
+}
+
+static std::string generalMessage(const char *jobName, const char *desc, const char *noun, const char *adj,
+                                  const std::string &q, unsigned options, unsigned options2)
+{
+    std::string n = noun, a = adj;
+    if (jobName != NULL && strcmp(jobName, "/") == 0 && (options & 0x400))
+        return n + " group is not found" + q;
+    if (jobName != NULL && strcmp(jobName, "/") == 0 && (options & 0x1000))
+        return n + " array is not found" + q;
+    if (jobName != NULL) {
+        if (options & 0x1000)
+            return strchr(jobName, '[') != NULL ? n + " <" + jobName + "> is not a job array"
+                                                : n + " array <" + jobName + "> is not found" + q;
+        if (options & 0x20000000)
+            return n + " <" + jobName + "> is not a Vendrasil job or no Vendrasil job information for job";
+        if (options2 & 0x1)
+            return n + " <" + jobName + "> is not a MapReduce job or there is no MapReduce information for the job";
+        return n + " <" + jobName + "> is not found" + q;
+    }
+    if (desc != NULL)
+        return n + " with description <" + desc + "> is not found" + q;
+    if (options & 0x20000000)
+        return "No Vendrasil job found or no Vendrasil job information for jobs" + q;
+    if (options2 & 0x1)
+        return "No MapReduce job found or there is no MapReduce information for jobs" + q;
+    if (options & 0x1)
+        return "No" + a + " job found" + q;
+    if (options & (0x10 | 0x20))
+        return "No unfinished" + a + " job found" + q;
+    if (options & 0x2)
+        return "No DONE/EXIT" + a + " job found" + q;
+    if (options & 0x4) {
+        if (options2 & 0x2)
+            return "No eligible pending" + a + " job found" + q;
+        if (options2 & 0x4)
+            return "No ineligible pending" + a + " job found" + q;
+        return "No pending" + a + " job found" + q;
+    }
+    if (options & 0x8)
+        return "No suspended" + a + " job found" + q;
+    if (options & 0x40)
+        return "No running" + a + " job found" + q;
+    if (options & (0x4000000 | 0x8000000 | 0x10000000))
+        return "No running or suspended" + a + " job found" + q;
+    if (options2 & 0x1000)
+        return "No planned jobs found";
+    return "No job found";
+}
+
+void jobInfoErr(int64_t jobId, const char *jobName, const char *user, const char *queue, const char *hosts,
+                unsigned options, const char *app, const char *desc, const char *cluster, unsigned options2,
+                const char *rusage, char **rsvId)
+{
+    int err = zukerrno;
+    if (user != NULL && err == 16)
+        return zuk_perror(user);
+    if (queue != NULL && err == 18)
+        return zuk_perror(queue);
+    if (hosts != NULL && (err == 23 || (err >= 341 && err <= 349)))
+        return zuk_perror(hosts);
+    if (app != NULL && err == 255)
+        return zuk_perror(app);
+    if (desc != NULL && err == 410)
+        return zuk_perror(desc);
+    if (err != ZUKE_NO_JOB)
+        return zuk_perror(NULL);
+
+    std::string q = qualifierText(queue, hosts, app, rsvId != NULL ? *rsvId : NULL, options2, rusage);
+    bool fwd = (options & 0x40000) != 0;
+    const char *noun = fwd ? "Forwarded job" : "Job";
+    const char *adj = fwd ? " forwarded" : "";
+    if (jobId != 0) {
+        if (!(options2 & 0x200))
+            fprintf(stderr, "%s\n", idMessage(jobId, noun, q, options, options2, cluster).c_str());
+        return;
+    }
+    fprintf(stderr, "%s\n", generalMessage(jobName, desc, noun, adj, q, options, options2).c_str());
+}

@@ -1,0 +1,193 @@
+// The default job table and the no-job messages, on records made here.
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+
+#include <string>
+#include <vector>
+
+#include "tarvo.h"
+#include "tarvo_support.h"
+
+namespace {
+
+struct Job {
+    struct jobInfoEnt e = {};
+    std::vector<std::string> hosts;
+    std::vector<char *> hostPtrs;
+    std::string name, user = "u1", queue = "normal", from = "hostF", project = "proj";
+    Job(int64_t id, int status, const std::string &jobName, std::vector<std::string> h)
+        : hosts(std::move(h)), name(jobName)
+    {
+        e.jobId = id;
+        e.status = status;
+        e.submitTime = 1700000000;
+        e.jType = 1;
+        for (auto &x : hosts)
+            hostPtrs.push_back(x.data());
+        e.execHosts = hostPtrs.data();
+        e.numExecHosts = (int)hosts.size();
+        e.userName = user.data();
+        e.fromHost = from.data();
+        e.submit.jobName = name.data();
+        e.submit.queue = queue.data();
+        e.submit.projectName = project.data();
+    }
+};
+
+std::string submitText(int t)
+{
+    char buf[64];
+    time_t when = t;
+    strftime(buf, sizeof(buf), "%b %e %H:%M", localtime(&when));
+    return buf;
+}
+
+void setParam(int key, const char *value)
+{
+    zukParams[key].paramValue = value != NULL ? strdup(value) : NULL;
+}
+
+// stdout of displayJobs over the records, in a child.
+std::string table(std::vector<Job *> jobs, int displayFormat = 0, const char *shortList = NULL,
+                  const char *idWidth = NULL, int w = 0)
+{
+    std::string out, err;
+    tarvotest::exitOf(
+        [&] {
+            setParam(ZP_ZUK_SHORT_HOSTLIST, shortList);
+            setParam(ZP_ZUK_JOBID_DISP_LENGTH, idWidth);
+            Wflag = w;
+            for (Job *j : jobs)
+                displayJobs(&j->e, NULL, 0, displayFormat, 0);
+            fflush(stdout);
+        },
+        &out, &err);
+    return out;
+}
+
+const std::string kHeader = "JOBID   USER    STAT  QUEUE      FROM_HOST   EXEC_HOST   JOB_NAME   SUBMIT_TIME\n";
+
+TEST(JobTable, DefaultRowsAndContinuationLines)
+{
+    Job run(1234, 0x4, "myjob", {"hA", "hB", "hC"});
+    Job pend(12345678, 0x1, "abcdefghijk", {});
+    Job never(77, 0x20, "x", {});
+    std::string d = submitText(1700000000);
+    std::string blanks(45, ' ');
+    EXPECT_EQ(table({&run, &pend, &never}),
+              kHeader + "1234    u1      RUN   normal     hostF       hA          myjob      " + d + "\n" + blanks +
+                  "hB\n" + blanks + "hC\n" + "*345678 u1      PEND  normal     hostF                   *cdefghijk " +
+                  d + "\n" + "77      u1      EXIT  normal     hostF          -        x          " + d + "\n");
+}
+
+TEST(JobTable, ShortHostListCondensesSlots)
+{
+    Job run(1234, 0x4, "myjob", {"hA", "hA", "hA", "hB"});
+    std::string out = table({&run}, 0, "1");
+    EXPECT_NE(out.find(" 3*hA "), std::string::npos) << out;
+    EXPECT_NE(out.find("\n" + std::string(45, ' ') + "1*hB\n"), std::string::npos) << out;
+}
+
+TEST(JobTable, IdWidthSetting)
+{
+    struct {
+        const char *value;
+        const char *header;
+    } cases[] = {{"10", "JOBID      USER"}, {"11", "JOBID   USER"}, {"abc", "JOBID   USER"}, {NULL, "JOBID   USER"}};
+    for (auto &c : cases) {
+        Job run(1234, 0x4, "myjob", {"hA"});
+        std::string out = table({&run}, 0, NULL, c.value);
+        EXPECT_EQ(out.rfind(c.header, 0), 0u) << (c.value ? c.value : "unset") << out;
+    }
+}
+
+TEST(JobTable, ArrayElementNameIsMadeForTheRowOnly)
+{
+    Job el(((int64_t)7 << 32) | 500, 0x4, "arr[1-100]", {"hA"});
+    std::string out = table({&el}, 2);
+    EXPECT_NE(out.find(" arr[7] "), std::string::npos) << out;
+    EXPECT_STREQ(el.e.submit.jobName, "arr[1-100]");
+}
+
+TEST(JobTable, WideAndUsageColumns)
+{
+    Job done(42, 0x40, "j", {"hA", "hB"});
+    done.e.cpuTime = 3725.5f;
+    done.e.startTime = 1700000100;
+    done.e.endTime = 1700000200;
+    std::string out = table({&done}, 2, NULL, NULL, 1);
+    EXPECT_NE(out.find("PROJ_NAME CPU_USED MEM SWAP PIDS START_TIME FINISH_TIME\n"), std::string::npos) << out;
+    EXPECT_NE(out.find(" hA:hB "), std::string::npos) << out;
+    EXPECT_NE(out.find(" proj       001:02:05.50 -  -  -  " + std::string(Time2String(1700000100))), std::string::npos)
+        << out;
+    Job pend(43, 0x1, "j", {});
+    EXPECT_NE(table({&pend}, 2).find("hostF          -        j "), std::string::npos);
+}
+
+TEST(JobTable, DurationAndTaskCounts)
+{
+    EXPECT_STREQ(Timer2String(3725.5f), "001:02:05.50");
+    EXPECT_STREQ(Timer2String(0), "000:00:00.00");
+    int p = 0, r = 0, d = 0, x = 0;
+    EXPECT_EQ(parseTaskStatus("state Tasks: PEND=1 RUN=2 DONE=3 EXIT=4", &p, &r, &d, &x), 0);
+    EXPECT_EQ(p * 1000 + r * 100 + d * 10 + x, 1234);
+    EXPECT_EQ(parseTaskStatus("Tasks: PEND=1 RUN=2 DONE=3", &p, &r, &d, &x), -1);
+    EXPECT_EQ(parseTaskStatus("PEND=1 RUN=2 DONE=3 EXIT=4", &p, &r, &d, &x), -1);
+}
+
+// stderr of one jobInfoErr call with batch error 1.
+std::string noJob(int64_t id, const char *name, const char *queue, unsigned options, unsigned options2,
+                  const char *rusage = NULL)
+{
+    std::string out, err;
+    tarvotest::exitOf(
+        [&] {
+            zukerrno = ZUKE_NO_JOB;
+            jobInfoErr(id, name, NULL, queue, NULL, options, NULL, NULL, NULL, options2, rusage, NULL);
+            fflush(stderr);
+        },
+        &out, &err);
+    return err;
+}
+
+TEST(NoJobMessages, ChosenByIdOptionsAndFilters)
+{
+    int64_t element = ((int64_t)2 << 32) | 123;
+    struct {
+        int64_t id;
+        const char *name, *queue;
+        unsigned options, options2;
+        const char *rusage, *line;
+    } cases[] = {
+        {0, NULL, "night", 0x20, 0, NULL, "No unfinished job found in queue <night>\n"},
+        {123, NULL, NULL, 0x40000, 0, NULL, "Job <123> is not in forwarded state or does not exist.\n"},
+        {123, NULL, "night", 0x40000, 0, NULL, "Forwarded job <123> is not found in queue <night>\n"},
+        {element, NULL, NULL, 0x1000, 0, NULL, "Job <123[2]> is not a job array\n"},
+        {123, NULL, NULL, 0x1000, 0, NULL, "Job array <123> is not found\n"},
+        {0, NULL, NULL, 0x20, 0x80, "mem>100", "No unfinished job found that requires the resource (mem>100).\n"},
+        {123, NULL, NULL, 0, 0x200, NULL, ""},
+        {0, "/", NULL, 0x400, 0, NULL, "Job group is not found\n"},
+        {6, NULL, NULL, 0x20, 0, NULL, "Job <6> is not found\n"},
+        {0, NULL, NULL, 0, 0, NULL, "No job found\n"},
+    };
+    for (auto &c : cases)
+        EXPECT_EQ(noJob(c.id, c.name, c.queue, c.options, c.options2, c.rusage), c.line) << c.line;
+}
+
+TEST(NoJobMessages, OtherBatchErrorPrintsItsText)
+{
+    std::string out, err;
+    tarvotest::exitOf(
+        [&] {
+            zukerrno = 18;
+            jobInfoErr(0, NULL, NULL, NULL, NULL, 0, NULL, NULL, NULL, 0, NULL, NULL);
+            fflush(stderr);
+        },
+        &out, &err);
+    EXPECT_EQ(err, "No such queue\n");
+}
+
+}  // namespace
