@@ -218,9 +218,7 @@ template <typename F> void timedCall(int level, const char *name, F call)
 extern int startShowEligibleJob;
 extern int startShowIneligibleJob;
 char *Timer2String(float seconds);
-char *Time2String(int t);
 int parseTaskStatus(const char *text, int *pend, int *run, int *done, int *exited);
-const char *get_status(const struct jobInfoEnt *job);
 // The id column width from ZUK_JOBID_DISP_LENGTH: 7 to 10, else 7.
 int jobIdWidth(void);
 void displayJobs(struct jobInfoEnt *job, struct jobInfoHead *head, unsigned options, int displayFormat,

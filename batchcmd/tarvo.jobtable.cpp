@@ -23,16 +23,6 @@ char *Timer2String(float seconds)
     return text;
 }
 
-char *Time2String(int t)
-{
-    static char text[20];
-    time_t when = t;
-    struct tm tmv;
-    localtime_r(&when, &tmv);
-    strftime(text, sizeof(text), "%m/%d-%H:%M:%S", &tmv);
-    return text;
-}
-
 // The count after key, read up to the next blank or key.
 static int countAfter(const char *from, const char *key, int *out)
 {
@@ -57,30 +47,6 @@ int parseTaskStatus(const char *text, int *pend, int *run, int *done, int *exite
         rc = 0;
     free(copy);
     return rc;
-}
-
-const char *get_status(const struct jobInfoEnt *job)
-{
-    int s = job->status;
-    if (s & 0x200)
-        return "WAIT";
-    if (s & 0x20)
-        return "EXIT";
-    if (s & 0x40)
-        return "DONE";
-    if (s & 0x10)
-        return "USUSP";
-    if (s & 0x8)
-        return "SSUSP";
-    if (s & 0x4)
-        return "RUN";
-    if (s & 0x2)
-        return "PSUSP";
-    if (s & 0x1)
-        return "PEND";
-    if (s == 0)
-        return "NULL";
-    return "UNKWN";
 }
 
 int jobIdWidth(void)
@@ -169,11 +135,11 @@ static void printUsageColumns(const struct jobInfoEnt *job)
     if (job->startTime == 0)
         fputs(" - ", stdout);
     else
-        printf(" %s", Time2String(job->startTime));
+        printf(" %s", Time2String((time_t)job->startTime));
     if (job->endTime == 0)
         fputs(" - ", stdout);
     else
-        printf(" %s", Time2String(job->endTime));
+        printf(" %s", Time2String((time_t)job->endTime));
     if (paramIs(ZP_ZUK_TARVO_DISPLAY_ENH, "y")) {
         if (job->startTime != 0)
             printf(" %d", job->numExecHosts);
@@ -211,7 +177,7 @@ void displayJobs(struct jobInfoEnt *job, struct jobInfoHead *, unsigned options,
         if (groups == NULL)
             exit(99);
     }
-    const char *status = get_status(job);
+    const char *status = get_status(const_cast<struct jobInfoEnt *>(job));
 
     char submitText[64];
     time_t submitted = job->submitTime;
@@ -266,7 +232,7 @@ void displayJobs(struct jobInfoEnt *job, struct jobInfoHead *, unsigned options,
         const char *user = job->userName != NULL ? job->userName : "";
         if (Wflag) {
             printf("%-7d %-7s %-5.5s %-10s %-11s %-11s %-10s %-14.14s", number, user, status, queue, from,
-                   wide.c_str(), name.c_str(), Time2String(job->submitTime));
+                   wide.c_str(), name.c_str(), Time2String((time_t)job->submitTime));
             printUsageColumns(job);
         } else if (paramIs(ZP_ZUK_TARVO_DISPLAY_ENH, "y") && elementName) {
             std::string id = std::to_string(number) + "[" + std::to_string(index) + "]";
