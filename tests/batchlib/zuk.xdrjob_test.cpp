@@ -144,7 +144,7 @@ TEST(JobInfoReqCodec, JobIdsSetLimitsAndWhitelist)
     EXPECT_STREQ(get_pairFromSubmit_ext(back.submitExt, 1090), "Y");
     freeRequest(&back);
 
-    // The spec-sheet example of a version 34 request.
+    // The worked example of a version 34 request.
     jobInfoReq ex = {};
     ex.userName = strdup("alice");
     ex.jobId = ((int64_t)5 << 32) | 1234;
