@@ -5,6 +5,7 @@
 #ifndef VORN_CLIENT_H
 #define VORN_CLIENT_H
 
+#include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <string>
@@ -23,6 +24,23 @@ struct VornClient {
         setenv("ZOR_ENVDIR", conf.path().c_str(), 1);
     }
 };
+
+// Tests that talk to the peer by host name run in a private /etc whose
+// hosts file names three loopback hosts; outside it the test reruns itself
+// there and this returns false.
+inline bool inTestNetwork()
+{
+    if (!testsupport::inPrivateEtc()) {
+        EXPECT_TRUE(testsupport::rerunInPrivateEtc());
+        return false;
+    }
+    testsupport::writeFile("/etc/nsswitch.conf", "hosts: files\n");
+    testsupport::writeFile("/etc/hosts", "127.0.0.1 localhost\n"
+                                         "127.0.0.1 hostA.example.com hostA\n"
+                                         "127.0.0.2 hostB.example.com hostB\n"
+                                         "127.0.0.3 hostC.example.com hostC\n");
+    return true;
+}
 
 } // namespace peers
 

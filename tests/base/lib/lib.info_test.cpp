@@ -21,19 +21,7 @@ using testsupport::expectInChild;
 
 namespace {
 
-bool inTestNetwork()
-{
-    if (!testsupport::inPrivateEtc()) {
-        EXPECT_TRUE(testsupport::rerunInPrivateEtc());
-        return false;
-    }
-    testsupport::writeFile("/etc/nsswitch.conf", "hosts: files\n");
-    testsupport::writeFile("/etc/hosts", "127.0.0.1 localhost\n"
-                                         "127.0.0.1 hostA.example.com hostA\n"
-                                         "127.0.0.2 hostB.example.com hostB\n"
-                                         "127.0.0.3 hostC.example.com hostC\n");
-    return true;
-}
+using peers::inTestNetwork;
 
 VornFixture cluster()
 {
