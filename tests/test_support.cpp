@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "zo.h"
+#include "peers/quiet.h"
 
 void ns_setSyslogFuncPointer(void (*hook)(int, const char *));
 void ns_logIPv6Options(void);
@@ -127,7 +128,7 @@ bool passesInChild(const std::function<void()> &fn)
 {
     fflush(stdout);
     fflush(stderr);
-    pid_t pid = fork();
+    pid_t pid = peers::forkQuiet();
     if (pid < 0)
         return false;
     if (pid == 0) {

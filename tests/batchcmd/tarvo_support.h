@@ -16,6 +16,7 @@
 #include "peers/vorn_client.h"
 #include "peers/vorn_peer.h"
 #include "test_support.h"
+#include "peers/quiet.h"
 
 namespace tarvotest {
 
@@ -66,7 +67,7 @@ inline int exitOf(const std::function<void()> &fn, std::string *out, std::string
     testsupport::TempDir dir;
     fflush(stdout);
     fflush(stderr);
-    pid_t pid = fork();
+    pid_t pid = peers::forkQuiet();
     if (pid == 0) {
         if (!freopen(dir.file("out").c_str(), "w", stdout) || !freopen(dir.file("err").c_str(), "w", stderr))
             _exit(201);

@@ -242,7 +242,6 @@ TEST(JobQueryOpen, HostArgumentExpandsOrNamesACluster)
 
 TEST(JobQueryOpen, ClusterAsHostAsksThatClusterWithAnEmptyHost)
 {
-    GTEST_SKIP() << "the master lookup through the load-information peer races when the run is fast";
     BatchdPeer peer;
     Conf c(conf(peer));
     peer.push(codeAnswer(1));

@@ -128,7 +128,6 @@ TEST(RunJob, RefusesBadRequestsBeforeSending)
 
 TEST(RunJob, SendsHostsWithSlotsAndTheDefaultRunMode)
 {
-    GTEST_SKIP() << "the master lookup through the load-information peer races when the run is fast";
     BatchdPeer peer;
     Conf conf(portLine("ZUK_KVD_PORT", peer.port()));
     peer.push(codeAnswer(0));

@@ -19,6 +19,7 @@
 #include "zuk.h"
 #include "zuk.master.h"
 #include "lib.initenv.h"
+#include "peers/quiet.h"
 
 using testing::internal::CaptureStderr;
 using testing::internal::GetCapturedStderr;
@@ -290,7 +291,7 @@ TEST(ClientCacheFile, LockedFileIsNeitherReadNorRewritten)
         int ready[2], done[2];
         ASSERT_EQ(pipe(ready), 0);
         ASSERT_EQ(pipe(done), 0);
-        pid_t holder = fork();
+        pid_t holder = peers::forkQuiet();
         if (holder == 0) {
             int fd = open(c.cacheName().c_str(), O_RDWR);
             struct flock fl = {};

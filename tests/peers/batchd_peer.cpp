@@ -1,6 +1,7 @@
 // The batch daemon test peer: one thread accepts connections one at a time
 // and answers every framed request on a connection from the script.
 #include "batchd_peer.h"
+#include "quiet.h"
 
 #include <arpa/inet.h>
 #include <errno.h>
@@ -42,7 +43,11 @@ bool waitReadable(int fd, int stopFd)
 {
     struct pollfd p[2] = {{fd, POLLIN, 0}, {stopFd, POLLIN, 0}};
     for (;;) {
-        int n = poll(p, 2, -1);
+        int n;
+        {
+            PeerAsleep asleep;
+            n = poll(p, 2, -1);
+        }
         if (n < 0 && errno == EINTR)
             continue;
         return n > 0 && (p[1].revents & POLLIN) == 0 && (p[0].revents & (POLLIN | POLLHUP)) != 0;
@@ -341,6 +346,7 @@ BatchdPeer::BatchdPeer(bool strict, const char *address, uint16_t port) : strict
         getsockname(listenFd_, (struct sockaddr *)&sin, &len) < 0 || pipe(stopPipe_) < 0)
         return;
     port_ = ntohs(sin.sin_port);
+    peerAwake();
     thread_ = std::thread([this] { serve(); });
 }
 
@@ -349,8 +355,10 @@ BatchdPeer::~BatchdPeer()
     if (stopPipe_[1] >= 0 && write(stopPipe_[1], "x", 1) < 0) {
         // The thread then ends with the listening socket below.
     }
-    if (thread_.joinable())
+    if (thread_.joinable()) {
         thread_.join();
+        peerAsleep();
+    }
     for (int fd : {listenFd_, stopPipe_[0], stopPipe_[1]})
         if (fd >= 0)
             close(fd);
@@ -447,6 +455,7 @@ void BatchdPeer::serveConnection(int fd)
         PeerAnswer answer = nextAnswer({req, body});
         if (answer.delayMs > 0) {
             struct pollfd p = {stopPipe_[0], POLLIN, 0};
+            PeerAsleep asleep;
             poll(&p, 1, answer.delayMs);
         }
         if (answer.closeWithoutReply)
@@ -458,7 +467,12 @@ void BatchdPeer::serveConnection(int fd)
         for (const PeerMessage &m : answer.messages) {
             if (m.delayMs > 0) {
                 struct pollfd p = {stopPipe_[0], POLLIN, 0};
-                if (poll(&p, 1, m.delayMs) != 0)
+                int n;
+                {
+                    PeerAsleep asleep;
+                    n = poll(&p, 1, m.delayMs);
+                }
+                if (n != 0)
                     return;
             }
             WireHeader reply;

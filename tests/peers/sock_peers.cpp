@@ -1,5 +1,6 @@
 // Loopback peers of the messaging-layer tests.
 #include "sock_peers.h"
+#include "quiet.h"
 
 #include <arpa/inet.h>
 #include <dirent.h>
@@ -185,7 +186,7 @@ MsgPeer::MsgPeer(const std::string &mode, const std::vector<std::string> &args)
     int pipefd[2];
     if (pipe2(pipefd, O_CLOEXEC) < 0)
         throw std::runtime_error("pipe");
-    pid = fork();
+    pid = peers::forkQuiet();
     if (pid < 0)
         throw std::runtime_error("fork");
     if (pid == 0) {

@@ -2,6 +2,7 @@
 // TCP listener and its connections, and answers each framed request from
 // the fixture. Every reply is packed here from the wire layout.
 #include "vorn_peer.h"
+#include "quiet.h"
 
 #include <arpa/inet.h>
 #include <errno.h>
@@ -458,8 +459,10 @@ void VornPeer::answerUdp(const std::string &msg, const struct sockaddr_storage &
     std::string reply = answer(msg, false, &dropped, &delayMs, &other, &stale);
     if (dropped || reply.empty())
         return;
-    if (delayMs > 0)
+    if (delayMs > 0) {
+        PeerAsleep asleep;
         usleep((useconds_t)delayMs * 1000);
+    }
     int s = other ? other_ : udp_;
     if (!stale.empty())
         sendto(s, stale.data(), stale.size(), 0, (const struct sockaddr *)&from, fromLen);
@@ -496,8 +499,10 @@ bool VornPeer::answerTcp(int fd)
     std::string reply = answer(msg, true, &dropped, &delayMs, &other, &stale);
     if (dropped)
         return false;
-    if (delayMs > 0)
+    if (delayMs > 0) {
+        PeerAsleep asleep;
         usleep((useconds_t)delayMs * 1000);
+    }
     return write(fd, reply.data(), reply.size()) == (ssize_t)reply.size();
 }
 
@@ -534,6 +539,7 @@ VornPeer::VornPeer(const VornFixture &fixture, int port, const std::string &addr
         wake_[0] = wake_[1] = -1;
     if (ok()) {
         threaded_ = true;
+        peerAwake();
         thread_ = std::thread([this] { loop(); });
     }
 }
@@ -541,8 +547,11 @@ VornPeer::VornPeer(const VornFixture &fixture, int port, const std::string &addr
 VornPeer::~VornPeer()
 {
     stop();
-    if (threaded_ && thread_.joinable())
-        thread_.join();
+    if (threaded_) {
+        if (thread_.joinable())
+            thread_.join();
+        peerAsleep();
+    }
     for (int fd : {udp_, tcp_, other_, wake_[0], wake_[1]})
         if (fd >= 0)
             close(fd);
@@ -570,7 +579,12 @@ void VornPeer::loop()
         std::vector<struct pollfd> fds = {{wake_[0], POLLIN, 0}, {udp_, POLLIN, 0}, {tcp_, POLLIN, 0}};
         for (int c : conns)
             fds.push_back({c, POLLIN, 0});
-        if (poll(fds.data(), fds.size(), -1) < 0) {
+        int n;
+        {
+            PeerAsleep asleep;
+            n = poll(fds.data(), fds.size(), -1);
+        }
+        if (n < 0) {
             if (errno == EINTR)
                 continue;
             break;

@@ -24,6 +24,7 @@
 #include "lib.vorn.h"
 #include "peers/sock_peers.h"
 #include "test_support.h"
+#include "peers/quiet.h"
 
 using testsupport::passesInChild;
 
@@ -192,7 +193,7 @@ TEST_F(Channels, TableSizeFollowsTheOpenFilesLimit)
         if (hard.rlim_max >= 140000 || hard.rlim_max == RLIM_INFINITY)
             limits.push_back(70000);
         for (rlim_t limit : limits) {
-            pid_t pid = fork();
+            pid_t pid = peers::forkQuiet();
             ASSERT_GE(pid, 0);
             if (pid == 0) {
                 // Room above the soft limit lets the test raise it again.

@@ -14,6 +14,7 @@
 #include "lib.param.h"
 #include "peers/vorn_client.h"
 #include "test_support.h"
+#include "peers/quiet.h"
 
 using testsupport::ScopedEnv;
 using testsupport::TempDir;
@@ -367,7 +368,7 @@ TEST(VersionOption, BannerAndInvokedCommand)
 // Wait status of a shell child that runs script.
 static int shellStatus(const char *script, const char *cwd, bool untraced)
 {
-    pid_t pid = fork();
+    pid_t pid = peers::forkQuiet();
     if (pid == 0) {
         if (cwd != nullptr && chdir(cwd) != 0)
             _exit(99);

@@ -8,11 +8,12 @@
 #include "lib.channel.h"
 #include "lib.osal.h"
 #include "test_support.h"
+#include "peers/quiet.h"
 
 TEST(OsInit, SetsUpOnce)
 {
     // A child keeps the one-time flag and the limits out of this process.
-    pid_t pid = fork();
+    pid_t pid = peers::forkQuiet();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
         int ok = 1;
@@ -51,7 +52,7 @@ TEST(OsHelpers, PathsHomeAndProcesses)
     EXPECT_EQ(critSectEnter_(&lock), &lock);
     EXPECT_EQ(critSectLeave_(&lock), &lock);
     EXPECT_EQ(osProcAlive_(getpid()), 0);
-    pid_t pid = fork();
+    pid_t pid = peers::forkQuiet();
     if (pid == 0)
         _exit(0);
     waitpid(pid, nullptr, 0);

@@ -10,6 +10,7 @@
 #include "lib.param.h"
 #include "param_rows.h"
 #include "test_support.h"
+#include "peers/quiet.h"
 
 namespace {
 
@@ -224,7 +225,7 @@ TEST_F(ParamTables, TempDirIsAnExistingZorTmpdirElseTmp)
         {NULL, "/tmp"},
     };
     for (const auto &c : cases) {
-        pid_t pid = fork();
+        pid_t pid = peers::forkQuiet();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             setRow(genParams_, GP_ZOR_TMPDIR, c.value);

@@ -2,11 +2,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include "zo.h"
+#include "peers/quiet.h"
 
 // Runs body in a child so the test process keeps its own nice value.
 static int inChild(int (*body)(void))
 {
-    pid_t pid = fork();
+    pid_t pid = peers::forkQuiet();
     if (pid == 0)
         _exit(body());
     int status = 0;

@@ -23,6 +23,7 @@
 #include "lib.priv.h"
 #include "lib.table.h"
 #include "test_support.h"
+#include "peers/quiet.h"
 
 using testsupport::passesInChild;
 
@@ -300,7 +301,7 @@ TEST(UserSwitch, IdentityCallDispatch)
 
 TEST(ProcessStart, ExecAndProcessGroup)
 {
-    pid_t pid = fork();
+    pid_t pid = peers::forkQuiet();
     if (pid == 0) {
         char *argv[] = {(char *)"sh", (char *)"-c", (char *)"exit 7", nullptr};
         zorExecX("/bin/sh", argv, execv);

@@ -17,6 +17,7 @@
 #include "lib.rdwr.h"
 #include "peers/sock_peers.h"
 #include "test_support.h"
+#include "peers/quiet.h"
 
 using testsupport::passesInChild;
 
@@ -84,7 +85,7 @@ TEST_F(SocketIO, BlockingReadAcrossManyChunks)
     // A body above the big-transfer threshold arrives in many small pieces.
     const int n = 3072001;
     Pair p;
-    pid_t pid = fork();
+    pid_t pid = peers::forkQuiet();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
         std::string chunk(997, 'z');
@@ -144,7 +145,7 @@ TEST_F(SocketIO, NonBlockingReadsHonourTheirLimits)
     EXPECT_LT(secondsSince(t0), 0.8);
 
     // Bytes that arrive in two parts within the limit.
-    pid_t pid = fork();
+    pid_t pid = peers::forkQuiet();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
         (void)!write(p.fd[0], "0123456789", 10);

@@ -5,6 +5,7 @@
 #include "lib.param.h"
 #include "test_support.h"
 #include "doubles/doubles.h"
+#include "peers/quiet.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -122,7 +123,7 @@ std::vector<std::string> withSyslog(const std::function<void()> &body, pid_t *ch
     TempDir out;
     std::string outFile = out.file("datagrams");
     fflush(nullptr);
-    pid_t pid = fork();
+    pid_t pid = peers::forkQuiet();
     if (pid == 0) {
         int sock = -1;
         struct sockaddr_un addr = {};

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "lib.ts.profile.h"
+#include "peers/quiet.h"
 
 namespace {
 
@@ -185,7 +186,7 @@ TEST(Profiler, RecordsBelowThresholdAreDropped)
 TEST(Profiler, ForkedChildStopsAtItsFirstHook)
 {
     startProfiling();
-    pid_t pid = fork();
+    pid_t pid = peers::forkQuiet();
     if (pid == 0) {
         static int site;
         funcProfile_enterFunc(&site);
@@ -194,7 +195,7 @@ TEST(Profiler, ForkedChildStopsAtItsFirstHook)
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    pid = fork();
+    pid = peers::forkQuiet();
     if (pid == 0) {
         // Clearing first adopts the child's pid.
         _exit(funcProfile_clear() == 0 && funcProfile_enabled() == 1 ? 0 : 1);

@@ -18,6 +18,7 @@
 #include "lib.param.h"
 #include "lib.xdrvorn.h"
 #include "test_support.h"
+#include "peers/quiet.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ public:
                               "import sys\n"
                               "for line in sys.stdin:\n"
                               "    print(eval(line).hex(), flush=True)\n";
-        pid_ = fork();
+        pid_ = peers::forkQuiet();
         if (pid_ == 0) {
             dup2(in[0], 0);
             dup2(out[1], 1);
