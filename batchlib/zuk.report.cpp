@@ -5,6 +5,7 @@
 #include "zuk.conn.h"
 #include "lib.host.h"
 #include "zuk.init.h"
+#include "zuk.report.h"
 
 #include <ctype.h>
 #include <stddef.h>
@@ -202,9 +203,10 @@ static void appendPiece(struct growText *t, size_t *len, const char *piece, cons
     size_t plen = strlen(piece);
     size_t need = *len + plen;
     if (need >= t->size) {
+        // Doubling keeps a list of many hosts linear to build.
         size_t size = t->size;
         while (need >= size)
-            size += HOSTLIST_STEP;
+            size *= 2;
         char *grown = (char *)realloc(t->buf, size);
         if (grown == NULL)
             outOfMemory(fn, "realloc");
@@ -346,8 +348,7 @@ char *Time2String(time_t t)
     struct tm tm;
     if (localtime_r(&t, &tm) == NULL)
         return TimeStr;
-    snprintf(TimeStr, sizeof(TimeStr), "%02d/%02d-%02d:%02d:%02d", tm.tm_mon + 1, tm.tm_mday, tm.tm_hour,
-             tm.tm_min, tm.tm_sec);
+    strftime(TimeStr, sizeof(TimeStr), "%m/%d-%H:%M:%S", &tm);
     return TimeStr;
 }
 
@@ -355,7 +356,12 @@ void convertTimeFormat(char *buf, long seconds, int on)
 {
     if (!on)
         return;
-    snprintf(buf, 16, "%02ld:%02ld:%02ld", seconds / 3600, seconds / 60 % 60, seconds % 60);
+    // Callers' buffers hold at least 16 bytes; hours are not bounded.
+    char text[64];
+    int n = snprintf(text, sizeof(text), "%02ld:%02ld:%02ld", seconds / 3600, seconds / 60 % 60, seconds % 60);
+    size_t len = n < 0 ? 0 : n > 15 ? 15 : (size_t)n;
+    memcpy(buf, text, len);
+    buf[len] = '\0';
 }
 
 static const int RLIMIT_RUN_ENTRY = 9;
@@ -628,9 +634,7 @@ const char *get_status(struct jobInfoEnt *job)
     }
 }
 
-// Formats one item and hands it to the line printer.
-static void prtItem(const char *format, ...) __attribute__((format(printf, 1, 2)));
-static void prtItem(const char *format, ...)
+void prtLinef_(const char *format, ...)
 {
     char buf[HEADER_ITEM];
     va_list ap;
@@ -653,48 +657,48 @@ void prtHeader_ex(struct jobInfoEnt *job, int showStatus, int continued, int end
 {
     struct submit *s = &job->submit;
     if (!continued) {
-        prtItem("\n%s <%s>,", "Job", zuk_jobid2str(job->jobId));
+        prtLinef_("\n%s <%s>,", "Job", zuk_jobid2str(job->jobId));
         if (s->options & 0x1) {
             const char *name = s->jobName ? s->jobName : "";
             int index = arrayIndex(job->jobId);
             const char *bracket = strchr(name, '[');
             if (bracket != NULL && index != 0)
-                prtItem(" Job Name <%.*s[%d]>,", (int)(bracket - name), name, index);
+                prtLinef_(" Job Name <%.*s[%d]>,", (int)(bracket - name), name, index);
             else
-                prtItem(" Job Name <%s>,", name);
+                prtLinef_(" Job Name <%s>,", name);
         }
     } else {
         prtLine(",");
     }
-    prtItem(" %s <%s>,", "User", job->userName ? job->userName : "");
+    prtLinef_(" %s <%s>,", "User", job->userName ? job->userName : "");
     if (present(s->rsvId))
-        prtItem(" Reservation <%s>,", s->rsvId);
+        prtLinef_(" Reservation <%s>,", s->rsvId);
     if (zukMode_ & 0x1)
-        prtItem(" Project <%s>,", s->projectName ? s->projectName : "");
+        prtLinef_(" Project <%s>,", s->projectName ? s->projectName : "");
     if (present(s->licenseProject))
-        prtItem(" License Project <%s>,", s->licenseProject);
+        prtLinef_(" License Project <%s>,", s->licenseProject);
     if (present(s->app))
-        prtItem(" Application <%s>,", s->app);
+        prtLinef_(" Application <%s>,", s->app);
     if (present(s->jobGroup))
-        prtItem(" Job Group <%s>,", s->jobGroup);
+        prtLinef_(" Job Group <%s>,", s->jobGroup);
     if (present(s->sla))
-        prtItem(" Service Class <%s>,", s->sla);
+        prtLinef_(" Service Class <%s>,", s->sla);
     if (present(s->userGroup)) {
-        prtItem(" User Group <%s>,", s->userGroup);
+        prtLinef_(" User Group <%s>,", s->userGroup);
     } else if (s->numExcludeUsrGroups > 0 && s->excludeUsrGroups != NULL && present(s->excludeUsrGroups[0])) {
         prtLine(" User Group ");
         prtLine("<");
         for (int i = 0; i < s->numExcludeUsrGroups; i++) {
             if (!present(s->excludeUsrGroups[i]))
                 continue;
-            prtItem("~%s%s", s->excludeUsrGroups[i], i + 1 < s->numExcludeUsrGroups ? " " : "");
+            prtLinef_("~%s%s", s->excludeUsrGroups[i], i + 1 < s->numExcludeUsrGroups ? " " : "");
         }
         prtLine(">");
     }
     if (s->options & 0x400000)
-        prtItem(" Mail <%s>,", s->mailUser ? s->mailUser : "");
+        prtLinef_(" Mail <%s>,", s->mailUser ? s->mailUser : "");
     if (showStatus)
-        prtItem(" Status <%s>, Queue <%s>,", get_status(job), s->queue ? s->queue : "");
+        prtLinef_(" Status <%s>, Queue <%s>,", get_status(job), s->queue ? s->queue : "");
     if ((s->options & 0x4000000) && !(s->options3 & 0x1000000)) {
         std::string item = " Interactive";
         if (s->options & 0x8000000) {
@@ -716,33 +720,33 @@ void prtHeader_ex(struct jobInfoEnt *job, int showStatus, int continued, int end
     if (s->options3 & (0x800000 | 0x1000000))
         prtLine(" ssh X11 forwarding mode,");
     if (job->jobPriority > 0)
-        prtItem(" %s <%d>,", "Job Priority", job->jobPriority);
+        prtLinef_(" %s <%d>,", "Job Priority", job->jobPriority);
     if ((s->options2 & 0x100000) && s->extsched != NULL)
-        prtItem(" Extsched <%s>,", s->extsched);
+        prtLinef_(" Extsched <%s>,", s->extsched);
     const char *freq = get_pairFromSubmit_ext(s->submitExt, KEY_CPU_FREQUENCY);
     if (freq != NULL) {
         char *text = convertFrequency(freq);
-        prtItem(" Specified CPU Frequency <%s>,", text ? text : "");
+        prtLinef_(" Specified CPU Frequency <%s>,", text ? text : "");
         free(text);
     }
     const char *command = s->command ? s->command : "";
     if (s->options2 & 0x100)
-        prtItem(" %s(Spooled) <%s>", "Command", command);
+        prtLinef_(" %s(Spooled) <%s>", "Command", command);
     else
-        prtItem(" %s <%s>", "Command", command);
+        prtLinef_(" %s <%s>", "Command", command);
     if (s->options3 & 0x4) {
         if (job->apsSystemPriority != 0.0f)
-            prtItem(", %s <%.2f>", "System APS priority", job->apsSystemPriority);
+            prtLinef_(", %s <%.2f>", "System APS priority", job->apsSystemPriority);
         if (job->apsAdminFactor != 0.0f)
-            prtItem(", %s <%.2f>", "APS Admin factor", job->apsAdminFactor);
+            prtLinef_(", %s <%.2f>", "APS Admin factor", job->apsAdminFactor);
     }
     if (present(job->chargeGroup))
-        prtItem(", Share group charged <%s>", job->chargeGroup);
+        prtLinef_(", Share group charged <%s>", job->chargeGroup);
     if (present(s->jobDescription))
-        prtItem(", Job Description <%s>", s->jobDescription);
+        prtLinef_(", Job Description <%s>", s->jobDescription);
     const char *note = get_pairFromSubmit_ext(s->submitExt, KEY_SUBMIT_NOTE);
     if (present(note))
-        prtItem(", %s <%s>", "Mervot", note);
+        prtLinef_(", %s <%s>", "Mervot", note);
     if (endLine)
         prtLine("\n");
 }
@@ -758,17 +762,17 @@ void prtTimeEvent(struct jobInfoEnt *job)
         return;
     if (job->lastEventTime != 0) {
         time_t t = job->lastEventTime;
-        prtItem(" Last time event <%s>", i18n_ctime(zo_catd, 1, &t));
+        prtLinef_(" Last time event <%s>", i18n_ctime(zo_catd, 1, &t));
     } else {
         prtLine(" Last time event <none>");
     }
     if (job->eventRemainTime > 0)
-        prtItem("\n Remain <%.2f> minutes", job->eventRemainTime / 60.0);
+        prtLinef_("\n Remain <%.2f> minutes", job->eventRemainTime / 60.0);
     if (job->nextEventTime != 0) {
         time_t t = job->nextEventTime;
-        prtItem("\n %s <%s>\n", "Next time event", i18n_ctime(zo_catd, 1, &t));
+        prtLinef_("\n %s <%s>\n", "Next time event", i18n_ctime(zo_catd, 1, &t));
     } else {
-        prtItem("\n %s\n", "Next time event <none>");
+        prtLinef_("\n %s\n", "Next time event <none>");
     }
 }
 
@@ -781,8 +785,7 @@ static int jobNumber(int64_t jobId)
     return jobId == -1 ? -1 : (int)(jobId & 0xffffffff);
 }
 
-// A date of the report: with the year when the display asks for it.
-static std::string reportDate(time_t t)
+std::string reportDate_(time_t t)
 {
     const char *text = i18n_ctime(zo_catd, zukDisplayYear ? 1 : 3, &t);
     return text ? text : "";
@@ -797,29 +800,29 @@ static std::string fullDate(time_t t)
 void prtBTTime(struct jobInfoEnt *job)
 {
     if (job->submit.beginTime > 0)
-        prtItem(", %s <%s>", "Specified Start Time", fullDate(job->submit.beginTime).c_str());
+        prtLinef_(", %s <%s>", "Specified Start Time", fullDate(job->submit.beginTime).c_str());
     if (job->submit.termTime > 0)
-        prtItem(", %s <%s>", "Specified Termination Time", fullDate(job->submit.termTime).c_str());
+        prtLinef_(", %s <%s>", "Specified Termination Time", fullDate(job->submit.termTime).c_str());
 }
 
 void prtJobSubmit(struct jobInfoEnt *job, int showQueue, int showJobId)
 {
-    std::string date = reportDate(job->submitTime);
+    std::string date = reportDate_(job->submitTime);
     const char *host = job->fromHost ? job->fromHost : "";
     char suffix[81] = "";
     if (strchr(host, '@') == NULL && present(job->clusterName))
         snprintf(suffix, sizeof(suffix), "@%s", present(job->srcCluster) ? job->srcCluster : job->clusterName);
     if (showJobId)
-        prtItem("%s: Job <%s> submitted from host <%s%s>", date.c_str(), zuk_jobid2str(job->jobId), host, suffix);
+        prtLinef_("%s: Job <%s> submitted from host <%s%s>", date.c_str(), zuk_jobid2str(job->jobId), host, suffix);
     else
-        prtItem("%s: Submitted from host <%s%s>", date.c_str(), host, suffix);
+        prtLinef_("%s: Submitted from host <%s%s>", date.c_str(), host, suffix);
     const char *by = get_pairFromSubmit_ext(job->submit.submitExt, KEY_SUBMITTER);
     if (by != NULL && (job->userName == NULL || strcmp(by, job->userName) != 0))
-        prtItem(" by <%s>", by);
+        prtLinef_(" by <%s>", by);
     if (job->submit.options2 & 0x1)
         prtLine(" with hold");
     if (showQueue)
-        prtItem(", to Queue <%s>", job->submit.queue ? job->submit.queue : "");
+        prtLinef_(", to Queue <%s>", job->submit.queue ? job->submit.queue : "");
     prtBTTime(job);
 }
 
@@ -866,11 +869,11 @@ static bool absolutePath(const char *p)
 static void prtDirectory(const char *label, const char *dir)
 {
     if (absolutePath(dir))
-        prtItem(", %s <%s>", label, dir);
+        prtLinef_(", %s <%s>", label, dir);
     else if (dir[0] != '\0')
-        prtItem(", %s <$HOME/%s>", label, dir);
+        prtLinef_(", %s <$HOME/%s>", label, dir);
     else
-        prtItem(", %s <$HOME>", label);
+        prtLinef_(", %s <$HOME>", label);
 }
 
 // The file name with %J and %I replaced by the job's number and index.
@@ -886,10 +889,15 @@ static std::string expandedName(const struct jobInfoEnt *job, const char *name)
     return buf;
 }
 
+bool zukParamIs_(int row, const char *text)
+{
+    const char *v = zukParams[row].paramValue;
+    return v != NULL && strcasecmp(v, text) == 0;
+}
+
 static bool expandJobIds(void)
 {
-    const char *v = zukParams[ZP_ZUK_TARVO_EXPAND_JOBID].paramValue;
-    return v != NULL && strcasecmp(v, "y") == 0 && calledByTarvoFlag;
+    return zukParamIs_(ZP_ZUK_TARVO_EXPAND_JOBID, "y") && calledByTarvoFlag;
 }
 
 void prtFileNames(struct jobInfoEnt *job, int showDirs)
@@ -908,30 +916,30 @@ void prtFileNames(struct jobInfoEnt *job, int showDirs)
     const char *errLabel = (s->options2 & 0x800000) ? "Error File (overwrite)" : "Error File";
     if (expandJobIds()) {
         if ((s->options & 0x8) || (s->options2 & 0x80))
-            prtItem((s->options & 0x8) ? ", %s <%s>" : ", %s(Spooled) <%s>", "Input File",
+            prtLinef_((s->options & 0x8) ? ", %s <%s>" : ", %s(Spooled) <%s>", "Input File",
                     expandedName(job, s->inFile).c_str());
         if ((s->options & 0x10) || (s->options2 & 0x400000))
-            prtItem(", %s <%s>", outLabel, expandedName(job, s->outFile).c_str());
+            prtLinef_(", %s <%s>", outLabel, expandedName(job, s->outFile).c_str());
         if ((s->options & 0x20) || (s->options2 & 0x800000))
-            prtItem(", %s <%s>", errLabel, expandedName(job, s->errFile).c_str());
+            prtLinef_(", %s <%s>", errLabel, expandedName(job, s->errFile).c_str());
     } else {
         if (s->options & 0x8)
-            prtItem(", %s <%s>", "Input File", s->inFile ? s->inFile : "");
+            prtLinef_(", %s <%s>", "Input File", s->inFile ? s->inFile : "");
         if (s->options2 & 0x80)
-            prtItem(", %s(Spooled) <%s>", "Input File", s->inFile ? s->inFile : "");
+            prtLinef_(", %s(Spooled) <%s>", "Input File", s->inFile ? s->inFile : "");
         if (s->options & 0x10)
-            prtItem(", %s <%s>", outLabel, s->outFile ? s->outFile : "");
+            prtLinef_(", %s <%s>", outLabel, s->outFile ? s->outFile : "");
         if (s->options & 0x20)
-            prtItem(", %s <%s>", errLabel, s->errFile ? s->errFile : "");
+            prtLinef_(", %s <%s>", errLabel, s->errFile ? s->errFile : "");
     }
     if (showDirs == 1 && present(s->outdir))
-        prtItem(", %s <%s>", "Outdir", s->outdir);
+        prtLinef_(", %s <%s>", "Outdir", s->outdir);
     if (s->nxf != 0 && s->xf != NULL) {
-        prtItem(", %s", "Copy Files");
+        prtLinef_(", %s", "Copy Files");
         for (int i = 0; i < s->nxf; i++)
-            prtItem(" \"%s %s %s\"", s->xf[i].subFn ? s->xf[i].subFn : "", strXfOptions(s->xf[i].options),
+            prtLinef_(" \"%s %s %s\"", s->xf[i].subFn ? s->xf[i].subFn : "", strXfOptions(s->xf[i].options),
                     s->xf[i].execFn ? s->xf[i].execFn : "");
     }
     if ((s->options4 & 0x10000) && present(job->hostFile))
-        prtItem(", %s <%s>", "Host file", job->hostFile);
+        prtLinef_(", %s <%s>", "Host file", job->hostFile);
 }

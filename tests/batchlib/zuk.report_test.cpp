@@ -5,6 +5,7 @@
 #include <string.h>
 #include <string>
 
+#include "stdout_capture.h"
 #include "test_support.h"
 #include "zuk.h"
 #include "zuk.init.h"
@@ -23,14 +24,6 @@ struct PrinterState {
     }
 };
 
-std::string printed(const std::function<void()> &fn)
-{
-    fflush(stdout);
-    testing::internal::CaptureStdout();
-    fn();
-    fflush(stdout);
-    return testing::internal::GetCapturedStdout();
-}
 
 TEST(ReportPrinter, WrapsAtColumnEightyWithDateIndent)
 {

@@ -1,0 +1,19 @@
+// Internal side of the long report's sections: the formatted item printer
+// and the report's date text, shared by every section source.
+#ifndef ZUK_REPORT_H
+#define ZUK_REPORT_H
+
+#include <time.h>
+
+#include <string>
+
+// Formats one item at any length and hands it to the line printer.
+void prtLinef_(const char *format, ...) __attribute__((format(printf, 1, 2)));
+
+// A date of the report: with the year when the display asks for it.
+std::string reportDate_(time_t t);
+
+// Whether a batch parameter is set to the given text, in any case.
+bool zukParamIs_(int row, const char *text);
+
+#endif
