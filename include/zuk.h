@@ -2173,6 +2173,41 @@ int getGpuReqFromString(const char *text, struct gpuReqEnt *req);
 char *getGpuReqAsString(const struct gpuReqEnt *req);
 const char *getGpuModeString(int mode);
 
+/* Submission details: the rest of the submission line, ended by ";\n". */
+void prtSubDetails(struct jobInfoEnt *job);
+int getProcessorsInfo(char *buf, struct jobInfoEnt *job);
+
+/* Forwarding and acceptance lines of multi-cluster jobs. */
+void prtJobForwardAndAccept(struct jobInfoEnt *job);
+void prtJobForward(struct jobInfoEnt *job);
+void prtJobAccept(struct jobInfoEnt *job);
+
+/* Dated provisioning and virtual-machine lines. */
+void prtJobGKVMSaved(struct jobInfoEnt *job);
+void prtJobRuskel(struct jobInfoEnt *job);
+void prtJobPredispatched(struct jobInfoEnt *job, int mode, int unused1, int unused2);
+void prtJobProvInfo(struct jobInfoEnt *job);
+void prtJobGKRestoringVM(struct jobInfoEnt *job);
+void prtJobGKMigratingVM(struct jobInfoEnt *job);
+void prtJobGKCheckpoint(struct jobInfoEnt *job);
+
+/* Estimation and resize-request sections. */
+void prtEstResults(struct jobInfoEnt *job);
+void prtEstAllocation(struct jobInfoEnt *job, const char *updated, const char *start);
+void prtResizeRequest(struct jobInfoEnt *job);
+
+/* Memory usage and data sizes. */
+void prtMemoryUtilization(struct jobInfoEnt *job, int mode);
+char *dataSize2StrBytes(int64_t amount, int unit);
+
+/* Pending time, exceptions, messages and requirement details. */
+void printPendInfo(struct jobInfoEnt *job);
+void prtException(struct jobInfoEnt *job);
+void prtExternalMsg(struct jobInfoEnt *job);
+void prtResReq(struct jobInfoEnt *job);
+void prtPendTimeLimit(struct jobInfoEnt *job);
+void prtGPUReq(struct jobInfoEnt *job);
+
 /* [end report printer and field builders] */
 
 #endif /* ZUK_H */

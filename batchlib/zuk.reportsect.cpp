@@ -1,0 +1,531 @@
+// Smaller sections of the long job report: the forwarding and acceptance
+// line, the dated provisioning and virtual-machine lines, the estimation
+// and resize-request sections, memory usage and data sizes, pending time,
+// exception words, external messages and the requirement details. Each
+// function repeats the tests that make its text meaningful, so the report
+// may call it whenever the section could apply.
+#include "zuk.h"
+#include "zuk.report.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+
+enum {
+    GK_PROVISIONING = 0x1,
+    GK_PREDISPATCHED = 0x2,
+    GK_IMAGE_SAVED = 0x8,
+    GK_RESTORING = 0x10,
+    GK_MIGRATING = 0x80,
+    GK_CHKPNT_STARTING = 0x200,
+    GK_CHKPNT_RESTORING = 0x800,
+    GK_RESTART_SHUTDOWN = 0x2000,
+};
+
+enum {
+    KEY_PEND_LIMIT_EFFECTIVE = 1032,
+    KEY_ELIGIBLE_LIMIT_EFFECTIVE = 1033,
+    KEY_GPU_EFFECTIVE = 1042,
+    KEY_GPU_COMBINED = 1043,
+};
+
+static const char GPU_REQ_MARKER[] = "EFFECTIVE GPU REQ";
+// The marker, a colon and a blank come before the requirement itself.
+static const size_t GPU_REQ_SKIP = 19;
+static const int HOST_LIST_FAILED = 99;
+
+static bool present(const char *s)
+{
+    return s != NULL && s[0] != '\0';
+}
+
+static const char *orEmpty(const char *s)
+{
+    return s != NULL ? s : "";
+}
+
+static bool hypervisorsHidden(void)
+{
+    return zukParamIs_(ZP_ZUK_GD_TARVO_DISABLE_HV_NAME, "y");
+}
+
+static bool shortHostList(void)
+{
+    return zukParamIs_(ZP_ZUK_SHORT_HOSTLIST, "1");
+}
+
+// Host lists of a line are condensed into distinct names with counts; the
+// virtual machines use the second result so both can stand side by side.
+static struct nameList *condensed(char **names, int n, bool second)
+{
+    struct nameList *list = second ? zuk_compressStrList2(names, n) : zuk_compressStrList(names, n);
+    if (list == NULL)
+        exit(HOST_LIST_FAILED);
+    return list;
+}
+
+static int vmCount(const struct gkInfo *gk)
+{
+    return gk != NULL && gk->numVmHosts > 0 && gk->vmHosts != NULL ? gk->numVmHosts : 0;
+}
+
+static void appendNames(std::string &line, const struct nameList *list, bool counted)
+{
+    char piece[600];
+    for (int i = 0; i < list->count; i++) {
+        if (counted)
+            snprintf(piece, sizeof(piece), " <%d*%s>", list->counts[i], orEmpty(list->names[i]));
+        else
+            snprintf(piece, sizeof(piece), " <%s>", orEmpty(list->names[i]));
+        line += piece;
+    }
+}
+
+static void appendEach(std::string &line, char **names, int n)
+{
+    for (int i = 0; i < n; i++)
+        line += std::string(" <") + orEmpty(names[i]) + ">";
+}
+
+// The dated start of a line about the job's virtual machines, when the
+// record has the flag and names machines; false when it does not apply.
+static bool prtVmEvent(const struct gkInfo *gk, int flag, time_t when, const char *text)
+{
+    if (gk == NULL || !(gk->flag & flag) || vmCount(gk) == 0)
+        return false;
+    prtLinef_("%s: %s", reportDate_(when).c_str(), text);
+    std::string names;
+    appendNames(names, condensed(gk->vmHosts, gk->numVmHosts, true), false);
+    prtLine(names.c_str());
+    return true;
+}
+
+void prtJobGKVMSaved(struct jobInfoEnt *job)
+{
+    const struct gkInfo *gk = job->gkinfo;
+    if (!prtVmEvent(gk, GK_IMAGE_SAVED, gk != NULL ? gk->provEndTime : 0, "Job virtual machine image saved,"))
+        return;
+    prtLine(", waiting for re-scheduled");
+    prtLine(";\n");
+}
+
+void prtJobRuskel(struct jobInfoEnt *job)
+{
+    time_t t = job->forceRunTime;
+    const char *date = i18n_ctime(zo_catd, 3, &t);
+    prtLinef_("%s: Job <%s> is in ruskel processing by <%s>", orEmpty(date), zuk_jobid2str(job->jobId),
+              orEmpty(job->forceRunUser));
+    prtLine(";\n");
+}
+
+void prtJobPredispatched(struct jobInfoEnt *job, int mode, int, int)
+{
+    const struct gkInfo *gk = job->gkinfo;
+    if (mode != 1 || !hypervisorsHidden() || gk == NULL || !(gk->flag & GK_PREDISPATCHED))
+        return;
+    int numVms = vmCount(gk);
+    int numHosts = job->execHosts != NULL ? job->numExecHosts : 0;
+    struct nameList *hosts = numHosts > 1 ? condensed(job->execHosts, numHosts, false) : NULL;
+    struct nameList *vms = numVms > 1 ? condensed(gk->vmHosts, numVms, true) : NULL;
+    if (job->startTime == 0 || numHosts <= 0)
+        return;
+
+    time_t t = job->startTime > job->submitTime ? job->startTime : job->submitTime;
+    std::string line = reportDate_(t) + ": Allocated on";
+    if (hosts != NULL && hosts->count > 1)
+        line += " " + std::to_string(numHosts) + " Hypervisors";
+    else
+        line += " Hypervisor";
+    if (hosts != NULL)
+        appendNames(line, hosts, true);
+    else
+        appendEach(line, job->execHosts, numHosts);
+    if ((gk->flag & GK_PROVISIONING) && numVms > 0) {
+        line += numVms >= 2 ? ", waiting for virtual machines" : ", waiting for virtual machine";
+        if (shortHostList() && vms != NULL)
+            appendNames(line, vms, true);
+        else
+            appendEach(line, gk->vmHosts, numVms);
+        line += " to start up";
+    } else if ((gk->flag & GK_PROVISIONING) && present(gk->reqId)) {
+        line += std::string(", waiting for provision request <") + gk->reqId + "> to finish";
+    }
+    prtLine((line + ";\n").c_str());
+}
+
+void prtJobProvInfo(struct jobInfoEnt *job)
+{
+    struct nameList *hosts = condensed(job->execHosts, job->execHosts != NULL ? job->numExecHosts : 0, false);
+    prtLinef_("%s: Will start on %d Hosts", reportDate_(job->submitTime).c_str(), hosts->count);
+    std::string names;
+    appendNames(names, hosts, false);
+    prtLine(names.c_str());
+    prtLine(". Waiting for machine provisioning;\n");
+}
+
+void prtJobGKRestoringVM(struct jobInfoEnt *job)
+{
+    const struct gkInfo *gk = job->gkinfo;
+    if (!prtVmEvent(gk, GK_RESTORING, gk != NULL ? gk->provStartTime : 0, "Restoring job virtual machine "))
+        return;
+    if (!hypervisorsHidden()) {
+        int numHosts = job->execHosts != NULL ? job->numExecHosts : 0;
+        std::string hosts = " on host";
+        if (numHosts > 1)
+            hosts += " " + std::to_string(numHosts) + " Hosts/Processors";
+        if (shortHostList() && numHosts > 1)
+            appendNames(hosts, condensed(job->execHosts, numHosts, false), true);
+        else
+            appendEach(hosts, job->execHosts, numHosts);
+        prtLine(hosts.c_str());
+    }
+    prtLinef_(", waiting for request <%s> complete", orEmpty(gk->reqId));
+    prtLine(";\n");
+}
+
+void prtJobGKMigratingVM(struct jobInfoEnt *job)
+{
+    const struct gkInfo *gk = job->gkinfo;
+    if (gk == NULL || !(gk->flag & GK_MIGRATING))
+        return;
+    std::string line = reportDate_(gk->provStartTime) + ": Job is being migrated";
+    int numHosts = job->execHosts != NULL ? job->numExecHosts : 0;
+    if (numHosts < 2)
+        line += ";\n";
+    else
+        line += std::string(" from <") + orEmpty(job->execHosts[0]) + "> to <" +
+                orEmpty(job->execHosts[numHosts / 2]) + ">;\n";
+    prtLine(line.c_str());
+}
+
+void prtJobGKCheckpoint(struct jobInfoEnt *job)
+{
+    static const struct {
+        int bit;
+        const char *text;
+    } events[] = {
+        {GK_CHKPNT_STARTING, "GD job virtual machine checkpoint starting;\n"},
+        {GK_CHKPNT_RESTORING, "GD job virtual machine is being restored from the last checkpoint;\n"},
+        {GK_RESTART_SHUTDOWN, "GD job virtual machine is shutting down to restart;\n"},
+    };
+    const struct gkInfo *gk = job->gkinfo;
+    if (vmCount(gk) == 0)
+        return;
+    for (const auto &e : events) {
+        if (gk->flag & e.bit) {
+            prtLinef_("%s: %s", reportDate_(gk->provStartTime).c_str(), e.text);
+            return;
+        }
+    }
+}
+
+/* ---- Forwarding and acceptance -------------------------------------------- */
+
+// The destination id is unknown until the other cluster answers.
+static bool idUnknown(int64_t id)
+{
+    return ((int32_t)(id >> 32) & (int32_t)id) == -1;
+}
+
+void prtJobForwardAndAccept(struct jobInfoEnt *job)
+{
+    if (job->fwdTime == 0)
+        return;
+    char src[256], dst[256];
+    zuk_jobid2str_r(job->srcJobId, src);
+    zuk_jobid2str_r(job->dstJobId, dst);
+    std::string date = reportDate_(job->fwdTime);
+    if (idUnknown(job->dstJobId))
+        prtLinef_("%s: Job <%s> of cluster <%s> accepted as Job <%s>, and forwarded to cluster <%s>", date.c_str(),
+                  src, orEmpty(job->srcCluster), zuk_jobid2str(job->jobId), orEmpty(job->dstCluster));
+    else
+        prtLinef_("%s: Job <%s> of cluster <%s> accepted as Job <%s>, and forwarded to cluster <%s> as Job <%s>",
+                  date.c_str(), src, orEmpty(job->srcCluster), zuk_jobid2str(job->jobId), orEmpty(job->dstCluster),
+                  dst);
+    prtLine(";\n");
+}
+
+void prtJobForward(struct jobInfoEnt *job)
+{
+    if (job->fwdTime == 0)
+        return;
+    char dst[256];
+    zuk_jobid2str_r(job->dstJobId, dst);
+    std::string date = reportDate_(job->fwdTime);
+    if (idUnknown(job->dstJobId))
+        prtLinef_("%s: Job <%s> forwarded to cluster <%s>", date.c_str(), zuk_jobid2str(job->jobId),
+                  orEmpty(job->dstCluster));
+    else
+        prtLinef_("%s: Job <%s> forwarded to cluster <%s> as Job <%s>", date.c_str(), zuk_jobid2str(job->jobId),
+                  orEmpty(job->dstCluster), dst);
+    prtLine(";\n");
+}
+
+void prtJobAccept(struct jobInfoEnt *job)
+{
+    if (job->fwdTime == 0)
+        return;
+    char src[256];
+    zuk_jobid2str_r(job->srcJobId, src);
+    prtLinef_("%s: Job <%s> of cluster <%s> accepted as Job <%s>", reportDate_(job->fwdTime).c_str(), src,
+              orEmpty(job->srcCluster), zuk_jobid2str(job->jobId));
+    prtLine(";\n");
+}
+
+/* ---- Estimation and resize request ---------------------------------------- */
+
+enum {
+    EST_ALLOCATION = 0x1,
+    EST_NO_START = 0x2,
+};
+
+void prtEstAllocation(struct jobInfoEnt *job, const char *updated, const char *start)
+{
+    const struct estResults *est = job->estResults;
+    std::string head = std::string(orEmpty(updated)) + ": Simulated job start time <" + orEmpty(start) + "> on host(s)";
+    if (job->dstJobId <= 0) {
+        prtLine((head + " " + orEmpty(est->estJobAlloc)).c_str());
+        return;
+    }
+    // A forwarded job runs in the destination cluster: its hosts are
+    // named there.
+    std::string line = head, alloc = orEmpty(est->estJobAlloc);
+    bool anyItem = false;
+    for (size_t at = 0; at < alloc.size();) {
+        size_t end = alloc.find(' ', at);
+        if (end == std::string::npos)
+            end = alloc.size();
+        std::string item = alloc.substr(at, end - at);
+        at = end + 1;
+        if (item.empty())
+            continue;
+        anyItem = true;
+        size_t close = item.find('>');
+        if (item.find('@') != std::string::npos)
+            line += "  " + item;
+        else if (close != std::string::npos)
+            line += "  " + item.substr(0, close) + "@" + orEmpty(job->dstCluster) + ">";
+    }
+    if (anyItem)
+        prtLine(line.c_str());
+}
+
+void prtEstResults(struct jobInfoEnt *job)
+{
+    const struct estResults *est = job->estResults;
+    if (est == NULL || !(est->flag & (EST_ALLOCATION | EST_NO_START)))
+        return;
+    prtLine("\n ESTIMATION:\n");
+    prtLinef_("%s: Started simulation-based estimation;\n", reportDate_(est->estStartTime).c_str());
+    std::string updated = reportDate_(est->estUpdateTime), start = reportDate_(est->estJobStartTime);
+    if (est->flag & EST_NO_START)
+        prtLinef_("%s: Simulated job cannot start before <%s>;\n", updated.c_str(), start.c_str());
+    else if (est->estJobAlloc != NULL)
+        prtEstAllocation(job, updated.c_str(), start.c_str());
+}
+
+void prtResizeRequest(struct jobInfoEnt *job)
+{
+    prtLinef_("\n %s:\n", "RESIZE REQUEST");
+    prtLinef_(" %s: ", reportDate_(job->resizeReqTime).c_str());
+    int min = job->resizeMinTasks, max = job->resizeMaxTasks;
+    const char *word = HPC_Allocation_configured() ? "Tasks Requested"
+                       : min >= max && max < 2    ? "Processor Requested"
+                                                  : "Processors Requested";
+    if (min < max)
+        prtLinef_("%d-%d %s", min, max, word);
+    else
+        prtLinef_("%d %s", min, word);
+    prtLine(";\n");
+}
+
+/* ---- Memory usage and data sizes ----------------------------------------- */
+
+static bool unitConfigured(void)
+{
+    return unifiedUnit != 0 && unifiedUnit != -1;
+}
+
+static void prtMemoryItem(const char *lead, const char *label, int64_t value)
+{
+    if (!unitConfigured()) {
+        if (value <= 1024)
+            prtLinef_("%s%s: %ld Kbytes", lead, label, (long)value);
+        else
+            prtLinef_("%s%s: %ld Mbytes", lead, label, (long)((value + 512) / 1024));
+        return;
+    }
+    float scaled = 0;
+    int unit = unifiedUnit;
+    adjScaledLongInt2Float(value, unifiedUnit, &scaled, &unit);
+    prtLinef_("%s%s: %g %cbytes", lead, label, scaled, ZOR_UNIT_C[unit]);
+}
+
+void prtMemoryUtilization(struct jobInfoEnt *job, int mode)
+{
+    const char *prefix = mode == 1 ? " " : "";
+    if (job->maxMem > 0)
+        prtMemoryItem(prefix, "MAX MEM", job->maxMem);
+    const char *separator = job->maxMem != 0 ? ";  " : prefix;
+    if (job->avgMem > 0)
+        prtMemoryItem(separator, "AVG MEM", job->avgMem);
+    prtLine("\n");
+}
+
+char *dataSize2StrBytes(int64_t amount, int unit)
+{
+    static char text[64];
+    float scaled = 0;
+    int outUnit = unit;
+    adjScaledLongInt2Float(amount, unit, &scaled, &outUnit);
+    char letter = outUnit >= 0 && outUnit <= 7 ? ZOR_UNIT_C[outUnit] : ' ';
+    if (letter != ' ')
+        snprintf(text, sizeof(text), "%-g %cbytes", scaled, letter);
+    else
+        snprintf(text, sizeof(text), "%-g bytes", scaled);
+    return text;
+}
+
+/* ---- Pending time, exceptions, messages, requirement details -------------- */
+
+void printPendInfo(struct jobInfoEnt *job)
+{
+    if (job == NULL)
+        return;
+    char text[512];
+    snprintf(text, sizeof(text), "\n%s:\n%s:\t%d\n%s:\t%d\n", " PENDING TIME DETAILS",
+             " Eligible pending time (seconds)", job->totalPendingTime - job->pendIneligibleTime,
+             " Ineligible pending time (seconds)", job->pendIneligibleTime);
+    prtLine(text);
+}
+
+void prtException(struct jobInfoEnt *job)
+{
+    static const struct {
+        int bit;
+        const char *word;
+    } words[] = {{0x2, "overrun"}, {0x4, "underrun"}, {0x80, "idle"}};
+    char text[512] = "";
+    for (const auto &w : words) {
+        if (job->excptMask & w.bit) {
+            strcat(text, "  ");
+            strcat(text, w.word);
+        }
+    }
+    printf("%s \n", text);
+}
+
+static bool longMessageList(void)
+{
+    return getenv("ZUK_LONG_MSGLIST") != NULL || zukParams[ZP_ZUK_LONG_MSGLIST].paramValue != NULL;
+}
+
+void prtExternalMsg(struct jobInfoEnt *job)
+{
+    static const int DESC_WIDTH = 35;
+    prtWord(7, "MSG_ID", -1);
+    prtWord(10, "FROM", 0);
+    prtWord(14, "POST_TIME", 0);
+    prtWord(DESC_WIDTH, "MESSAGE", 0);
+    prtWord(10, "ATTACHMENT", 0);
+    printf("\n");
+    bool longList = longMessageList();
+    for (int i = 0; job->externalMsg != NULL && i < job->numExternalMsg; i++) {
+        const struct jobExternalMsgReply *msg = job->externalMsg[i];
+        if (msg == NULL)
+            continue;
+        // The record keeps the whole description: the GPU requirement
+        // section reads what follows the marker later in the report.
+        std::string shown = orEmpty(msg->desc);
+        size_t marker = shown.find(GPU_REQ_MARKER);
+        if (marker != std::string::npos)
+            shown.erase(marker);
+        const char *user = orEmpty(msg->userName);
+        if (strcmp(user, "_system_") == 0 && strstr(orEmpty(msg->desc), "GPU_ALLOC") != NULL)
+            continue;
+        time_t t = msg->msgTime;
+        const char *posted = i18n_ctime(zo_catd, 4, &t);
+        printf(" %-6d %-10.10s %-14.14s %-35.35s %-10s\n", msg->msgIdx, user, orEmpty(posted), shown.c_str(),
+               msg->msgInt == 2 ? "    Y" : "    N");
+        if (!longList)
+            continue;
+        for (size_t at = DESC_WIDTH; at < shown.size(); at += DESC_WIDTH)
+            printf("                                  %-35.35s \n", shown.c_str() + at);
+    }
+}
+
+static const char *orDash(const char *s)
+{
+    return present(s) ? s : "-";
+}
+
+void prtResReq(struct jobInfoEnt *job)
+{
+    if (!present(job->combinedResReq))
+        return;
+    prtLinef_("\n %s:\n", "RESOURCE REQUIREMENT DETAILS");
+    if (present(job->appResReq)) {
+        prtLinef_(" %s: %s\n", "Job-level", orDash(job->submit.resReq));
+        prtLinef_(" %s: %s\n", "App-level", job->appResReq);
+        prtLinef_(" %s: %s\n", "Queue-level", orDash(job->queueResReq));
+    }
+    prtLinef_(" %s: %s\n", "Combined", job->combinedResReq);
+    prtLinef_(" %s: %s\n", "Effective", orDash(job->effectiveResReq));
+}
+
+static void prtLimitMinutes(const char *label, const char *value)
+{
+    if (value != NULL && strcmp(value, "0") != 0)
+        prtLinef_(" %s (minutes): %d\n", label, atoi(value) / 60);
+    else
+        prtLinef_(" %s (minutes): -\n", label);
+}
+
+void prtPendTimeLimit(struct jobInfoEnt *job)
+{
+    const char *pend = get_pairFromSubmit_ext(job->submit.submitExt, KEY_PEND_LIMIT_EFFECTIVE);
+    const char *eligible = get_pairFromSubmit_ext(job->submit.submitExt, KEY_ELIGIBLE_LIMIT_EFFECTIVE);
+    bool pendSet = pend != NULL && strcmp(pend, "0") != 0;
+    bool eligibleSet = eligible != NULL && strcmp(eligible, "0") != 0;
+    if (!pendSet && !eligibleSet)
+        return;
+    prtLinef_("\n %s:\n", "PENDING TIME LIMIT DETAILS");
+    prtLimitMinutes("Effective pending time limit", pend);
+    prtLimitMinutes("Effective eligible pending time limit", eligible);
+}
+
+// The effective GPU requirement an older master posts as a message: the
+// text after the marker, when the description holds that much.
+static const char *gpuReqFromMessages(const struct jobInfoEnt *job)
+{
+    for (int i = 0; job->externalMsg != NULL && i < job->numExternalMsg; i++) {
+        const struct jobExternalMsgReply *msg = job->externalMsg[i];
+        const char *marker = msg != NULL && msg->desc != NULL ? strstr(msg->desc, GPU_REQ_MARKER) : NULL;
+        if (marker == NULL)
+            continue;
+        return strlen(marker) >= GPU_REQ_SKIP ? marker + GPU_REQ_SKIP : NULL;
+    }
+    return NULL;
+}
+
+void prtGPUReq(struct jobInfoEnt *job)
+{
+    const char *combined = get_pairFromSubmit_ext(job->submit.submitExt, KEY_GPU_COMBINED);
+    const char *effective = get_pairFromSubmit_ext(job->submit.submitExt, KEY_GPU_EFFECTIVE);
+    if (combined == NULL && effective == NULL)
+        return;
+    if (combined == NULL)
+        combined = effective;
+    if (effective == NULL)
+        effective = gpuReqFromMessages(job);
+    prtLinef_("\n %s:\n", "GPU REQUIREMENT DETAILS");
+    prtLinef_(" %s: %s\n", "Combined", orDash(combined));
+    std::string line = std::string(" Effective: ") + orDash(effective) + "\n";
+    // A line whose character at the requirement's length is ";" ends there.
+    size_t cut = effective != NULL ? strlen(effective) : 0;
+    if (effective != NULL && cut < line.size() && line[cut] == ';')
+        line.erase(cut);
+    prtLine(line.c_str());
+}

@@ -1,0 +1,310 @@
+// The provisioning lines, memory and data sizes, pending time, exception
+// words, external messages and requirement details of the long report.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+
+#include <string>
+
+#include "stdout_capture.h"
+#include "test_support.h"
+#include "zuk.h"
+
+using namespace testsupport;
+
+namespace {
+
+// What GNU date writes for a time in UTC.
+std::string utcDate(time_t t, const char *format)
+{
+    std::string d = run("TZ=UTC LC_ALL=C date -d @" + std::to_string(t) + " '+" + format + "'");
+    d.erase(d.find_last_not_of("\n") + 1);
+    return d;
+}
+
+struct ReportJob {
+    jobInfoEnt job;
+    ReportJob()
+    {
+        memset(&job, 0, sizeof(job));
+        setenv("TZ", "UTC", 1);
+        tzset();
+        unFormatSig = 1;
+        zukDisplayYear = 0;
+    }
+    void ext(int key, const char *value) { add_pair2submit_ext(&job.submit.submitExt, key, value); }
+};
+
+char h1[] = "h1", h2[] = "h2", vmA[] = "vmA", vmB[] = "vmB";
+
+}  // namespace
+
+TEST(ProvisioningLines, PredispatchedJobNamesHypervisorsAndMachines)
+{
+    expectInChild([] {
+        ReportJob r;
+        char *hosts[] = {h1, h1, h2};
+        char *vms[] = {vmA, vmB};
+        gkInfo gk = {};
+        gk.flag = 0x2 | 0x1;
+        gk.numVmHosts = 2;
+        gk.vmHosts = vms;
+        r.job.gkinfo = &gk;
+        r.job.execHosts = hosts;
+        r.job.numExecHosts = 3;
+        r.job.submitTime = 1700000000;
+        r.job.startTime = 1700000600;
+        std::string date = utcDate(1700000600, "%a %b %e %H:%M:%S");
+        EXPECT_EQ(printed([&] { prtJobPredispatched(&r.job, 1, 0, 0); }), "") << "hypervisor names shown";
+        zukParams[ZP_ZUK_GD_TARVO_DISABLE_HV_NAME].paramValue = strdup("Y");
+        EXPECT_EQ(printed([&] { prtJobPredispatched(&r.job, 1, 0, 0); }),
+                  date + ": Allocated on 3 Hypervisors <2*h1> <1*h2>, waiting for virtual machines <vmA> <vmB> "
+                         "to start up;\n");
+        EXPECT_EQ(printed([&] { prtJobPredispatched(&r.job, 0, 0, 0); }), "");
+        r.job.numExecHosts = 1;
+        gk.numVmHosts = 0;
+        char req[] = "r7";
+        gk.reqId = req;
+        EXPECT_EQ(printed([&] { prtJobPredispatched(&r.job, 1, 0, 0); }),
+                  date + ": Allocated on Hypervisor <h1>, waiting for provision request <r7> to finish;\n");
+        r.job.startTime = 0;
+        EXPECT_EQ(printed([&] { prtJobPredispatched(&r.job, 1, 0, 0); }), "");
+    });
+}
+
+TEST(ProvisioningLines, MigrationCheckpointRestoreAndForcedRun)
+{
+    expectInChild([] {
+        ReportJob r;
+        char a[] = "a", b[] = "b", c[] = "c", d[] = "d", admin[] = "admin", req[] = "r9";
+        char *hosts[] = {a, b, c, d};
+        char *vms[] = {vmA, vmA};
+        gkInfo gk = {};
+        gk.flag = 0x80 | 0x200 | 0x800 | 0x10;
+        gk.provStartTime = 1700000000;
+        gk.numVmHosts = 2;
+        gk.vmHosts = vms;
+        gk.reqId = req;
+        r.job.gkinfo = &gk;
+        r.job.execHosts = hosts;
+        r.job.numExecHosts = 4;
+        std::string date = utcDate(1700000000, "%a %b %e %H:%M:%S");
+        EXPECT_EQ(printed([&] { prtJobGKMigratingVM(&r.job); }), date + ": Job is being migrated from <a> to <c>;\n");
+        EXPECT_EQ(printed([&] { prtJobGKCheckpoint(&r.job); }),
+                  date + ": GD job virtual machine checkpoint starting;\n");
+        EXPECT_EQ(printed([&] { prtJobGKRestoringVM(&r.job); }),
+                  date + ": Restoring job virtual machine  <vmA> on host 4 Hosts/Processors <a> <b> <c> <d>, "
+                         "waiting for request <r9> complete;\n");
+        r.job.numExecHosts = 1;
+        EXPECT_EQ(printed([&] { prtJobGKMigratingVM(&r.job); }), date + ": Job is being migrated;\n");
+
+        // The forced-run line never shows the year.
+        zukDisplayYear = 1;
+        r.job.forceRunTime = 1700000000;
+        r.job.forceRunUser = admin;
+        r.job.jobId = 55;
+        EXPECT_EQ(printed([&] { prtJobRuskel(&r.job); }),
+                  date + ": Job <55> is in ruskel processing by <admin>;\n");
+        EXPECT_EQ(printed([&] { prtJobGKCheckpoint(&r.job); }),
+                  utcDate(1700000000, "%a %b %e %H:%M:%S %Y") + ": GD job virtual machine checkpoint starting;\n");
+    });
+}
+
+TEST(MemoryUsage, KilobytesMegabytesAndConfiguredUnit)
+{
+    expectInChild([] {
+        ReportJob r;
+        unifiedUnit = 0;
+        struct {
+            int64_t max, avg;
+            const char *want;
+        } cases[] = {
+            {1024, 0, " MAX MEM: 1024 Kbytes\n"},
+            {1025, 0, " MAX MEM: 1 Mbytes\n"},
+            {1536, 512, " MAX MEM: 2 Mbytes;  AVG MEM: 512 Kbytes\n"},
+            {0, 2048, " AVG MEM: 2 Mbytes\n"},
+        };
+        for (const auto &c : cases) {
+            r.job.maxMem = c.max;
+            r.job.avgMem = c.avg;
+            EXPECT_EQ(printed([&] { prtMemoryUtilization(&r.job, 1); }), c.want) << c.max;
+        }
+        r.job.avgMem = 0;
+        r.job.maxMem = 3072;
+        unifiedUnit = 2;
+        EXPECT_EQ(printed([&] { prtMemoryUtilization(&r.job, 1); }), " MAX MEM: 3 Gbytes\n");
+        EXPECT_EQ(printed([&] { prtMemoryUtilization(&r.job, 0); }), "MAX MEM: 3 Gbytes\n");
+    });
+    EXPECT_STREQ(dataSize2StrBytes(1536, 0), "1.5 Kbytes");
+    EXPECT_STREQ(dataSize2StrBytes(512, 0), "512 bytes");
+    EXPECT_STREQ(dataSize2StrBytes(3LL * 1024 * 1024 * 1024, 0), "3 Gbytes");
+}
+
+TEST(ReportDetails, PendingTimeAndExceptionWords)
+{
+    ReportJob r;
+    r.job.totalPendingTime = 100;
+    r.job.pendIneligibleTime = 30;
+    EXPECT_EQ(printed([&] { printPendInfo(&r.job); }), "\n PENDING TIME DETAILS:\n"
+                                                       " Eligible pending time (seconds):\t70\n"
+                                                       " Ineligible pending time (seconds):\t30\n");
+    r.job.excptMask = 0x82;
+    EXPECT_EQ(printed([&] { prtException(&r.job); }), "  overrun  idle \n");
+    r.job.excptMask = 0x4;
+    EXPECT_EQ(printed([&] { prtException(&r.job); }), "  underrun \n");
+    unFormatSig = 0;
+}
+
+TEST(ReportDetails, MessagesAndTheGpuRequirementTheyCarry)
+{
+    expectInChild([] {
+        ReportJob r;
+        char note[] = "note EFFECTIVE GPU REQ: num=1:mode=shared", userA[] = "userA", sys[] = "_system_",
+             alloc[] = "GPU_ALLOC h1", endsInMarker[] = "tail EFFECTIVE GPU REQ";
+        std::string longDesc(100, 'm');
+        jobExternalMsgReply m1 = {}, m2 = {}, m3 = {};
+        m1.msgIdx = 1;
+        m1.desc = note;
+        m1.userName = userA;
+        m1.msgTime = 1700000000;
+        m1.msgInt = 2;
+        m2.msgIdx = 2;
+        m2.desc = alloc;
+        m2.userName = sys;
+        m3.msgIdx = 3;
+        m3.desc = longDesc.data();
+        m3.msgTime = 1700000000;
+        jobExternalMsgReply *msgs[] = {&m1, NULL, &m2, &m3};
+        r.job.externalMsg = msgs;
+        r.job.numExternalMsg = 4;
+        std::string posted = utcDate(1700000000, "%b %e %H:%M");
+        char row1[200], row3[200];
+        snprintf(row1, sizeof(row1), " %-6d %-10.10s %-14.14s %-35.35s %-10s\n", 1, "userA", posted.c_str(), "note ",
+                 "    Y");
+        snprintf(row3, sizeof(row3), " %-6d %-10.10s %-14.14s %-35.35s %-10s\n", 3, "", posted.c_str(),
+                 longDesc.c_str(), "    N");
+        std::string header = " MSG_ID FROM       POST_TIME      MESSAGE                             ATTACHMENT \n";
+        EXPECT_EQ(printed([&] { prtExternalMsg(&r.job); }), header + row1 + row3);
+        setenv("ZUK_LONG_MSGLIST", "", 1);
+        std::string more = std::string(34, ' ') + std::string(35, 'm') + " \n" + std::string(34, ' ') +
+                           std::string(30, 'm') + std::string(5, ' ') + " \n";
+        EXPECT_EQ(printed([&] { prtExternalMsg(&r.job); }), header + row1 + row3 + more);
+        EXPECT_STREQ(m1.desc, "note EFFECTIVE GPU REQ: num=1:mode=shared") << "the record keeps the whole text";
+
+        EXPECT_EQ(printed([&] { prtGPUReq(&r.job); }), "");
+        r.ext(1043, "num=2");
+        EXPECT_EQ(printed([&] { prtGPUReq(&r.job); }),
+                  "\n GPU REQUIREMENT DETAILS:\n Combined: num=2\n Effective: num=1:mode=shared\n");
+        // A description that ends in the marker carries no requirement.
+        m1.desc = endsInMarker;
+        EXPECT_EQ(printed([&] { prtGPUReq(&r.job); }), "\n GPU REQUIREMENT DETAILS:\n Combined: num=2\n Effective: -\n");
+        freeSubmitExt(&r.job.submit.submitExt);
+        r.ext(1042, "num=4");
+        EXPECT_EQ(printed([&] { prtGPUReq(&r.job); }), "\n GPU REQUIREMENT DETAILS:\n Combined: num=4\n Effective: num=4\n");
+        freeSubmitExt(&r.job.submit.submitExt);
+    });
+}
+
+TEST(ReportDetails, RequirementLevelsAndPendingLimits)
+{
+    ReportJob r;
+    char job[] = "select[mem>1]", app[] = "rusage[mem=2]", combined[] = "select[mem>1] rusage[mem=2]";
+    EXPECT_EQ(printed([&] { prtResReq(&r.job); }), "");
+    r.job.submit.resReq = job;
+    r.job.combinedResReq = combined;
+    EXPECT_EQ(printed([&] { prtResReq(&r.job); }),
+              "\n RESOURCE REQUIREMENT DETAILS:\n Combined: select[mem>1] rusage[mem=2]\n Effective: -\n");
+    r.job.appResReq = app;
+    EXPECT_EQ(printed([&] { prtResReq(&r.job); }),
+              "\n RESOURCE REQUIREMENT DETAILS:\n Job-level: select[mem>1]\n App-level: rusage[mem=2]\n"
+              " Queue-level: -\n Combined: select[mem>1] rusage[mem=2]\n Effective: -\n");
+
+    EXPECT_EQ(printed([&] { prtPendTimeLimit(&r.job); }), "");
+    r.ext(1032, "3600");
+    r.ext(1033, "0");
+    EXPECT_EQ(printed([&] { prtPendTimeLimit(&r.job); }),
+              "\n PENDING TIME LIMIT DETAILS:\n Effective pending time limit (minutes): 60\n"
+              " Effective eligible pending time limit (minutes): -\n");
+    freeSubmitExt(&r.job.submit.submitExt);
+    r.ext(1032, "0");
+    EXPECT_EQ(printed([&] { prtPendTimeLimit(&r.job); }), "");
+    freeSubmitExt(&r.job.submit.submitExt);
+    unFormatSig = 0;
+}
+
+TEST(ForwardingLines, AcceptedForwardedAndUnknownDestination)
+{
+    expectInChild([] {
+        ReportJob r;
+        char src[] = "east", dst[] = "west";
+        r.job.jobId = 77;
+        r.job.srcJobId = (int64_t)5 << 32 | 1234;
+        r.job.srcCluster = src;
+        r.job.dstCluster = dst;
+        r.job.dstJobId = -1;
+        EXPECT_EQ(printed([&] { prtJobForward(&r.job); }), "") << "no forwarding time";
+        r.job.fwdTime = 1700000000;
+        std::string date = utcDate(1700000000, "%a %b %e %H:%M:%S");
+        EXPECT_EQ(printed([&] { prtJobForward(&r.job); }), date + ": Job <77> forwarded to cluster <west>;\n");
+        EXPECT_EQ(printed([&] { prtJobForwardAndAccept(&r.job); }),
+                  date + ": Job <1234[5]> of cluster <east> accepted as Job <77>, and forwarded to cluster <west>;\n");
+        r.job.dstJobId = 88;
+        EXPECT_EQ(printed([&] { prtJobForwardAndAccept(&r.job); }),
+                  date + ": Job <1234[5]> of cluster <east> accepted as Job <77>, and forwarded to cluster <west> "
+                         "as Job <88>;\n");
+        EXPECT_EQ(printed([&] { prtJobForward(&r.job); }),
+                  date + ": Job <77> forwarded to cluster <west> as Job <88>;\n");
+        EXPECT_EQ(printed([&] { prtJobAccept(&r.job); }),
+                  date + ": Job <1234[5]> of cluster <east> accepted as Job <77>;\n");
+    });
+}
+
+TEST(EstimationAndResize, SimulatedStartAndResizeRequest)
+{
+    expectInChild([] {
+        ReportJob r;
+        char alloc[] = "<hA> <hB> x <hC@c9>", c2[] = "c2", none[] = "";
+        estResults est = {};
+        est.estStartTime = 1700000000;
+        est.estUpdateTime = 1700000060;
+        est.estJobStartTime = 1700003600;
+        est.estJobAlloc = alloc;
+        r.job.estResults = &est;
+        EXPECT_EQ(printed([&] { prtEstResults(&r.job); }), "") << "flag 0";
+        std::string started = utcDate(1700000000, "%a %b %e %H:%M:%S") + ": Started simulation-based estimation;\n",
+                    head = utcDate(1700000060, "%a %b %e %H:%M:%S") + ": Simulated job start time <" +
+                           utcDate(1700003600, "%a %b %e %H:%M:%S") + "> on host(s)";
+        est.flag = 0x1;
+        EXPECT_EQ(printed([&] { prtEstResults(&r.job); }), "\n ESTIMATION:\n" + started + head + " " + alloc);
+        r.job.dstJobId = 88;
+        r.job.dstCluster = c2;
+        EXPECT_EQ(printed([&] { prtEstResults(&r.job); }),
+                  "\n ESTIMATION:\n" + started + head + "  <hA@c2>  <hB@c2>  <hC@c9>");
+        est.estJobAlloc = none;
+        EXPECT_EQ(printed([&] { prtEstResults(&r.job); }), "\n ESTIMATION:\n" + started);
+        est.flag = 0x3;
+        EXPECT_EQ(printed([&] { prtEstResults(&r.job); }),
+                  "\n ESTIMATION:\n" + started + utcDate(1700000060, "%a %b %e %H:%M:%S") +
+                      ": Simulated job cannot start before <" + utcDate(1700003600, "%a %b %e %H:%M:%S") + ">;\n");
+
+        r.job.resizeReqTime = 1700000000;
+        std::string request = "\n RESIZE REQUEST:\n " + utcDate(1700000000, "%a %b %e %H:%M:%S") + ": ";
+        struct {
+            int min, max;
+            const char *hpc, *want;
+        } cases[] = {
+            {4, 4, NULL, "4 Processors Requested;\n"},
+            {1, 1, NULL, "1 Processor Requested;\n"},
+            {2, 8, NULL, "2-8 Processors Requested;\n"},
+            {2, 8, "Y", "2-8 Tasks Requested;\n"},
+        };
+        for (const auto &c : cases) {
+            zukParams[ZP_ZUK_ENABLE_HPC_ALLOCATION].paramValue = c.hpc ? strdup(c.hpc) : NULL;
+            r.job.resizeMinTasks = c.min;
+            r.job.resizeMaxTasks = c.max;
+            EXPECT_EQ(printed([&] { prtResizeRequest(&r.job); }), request + c.want) << c.min << "-" << c.max;
+        }
+    });
+}
