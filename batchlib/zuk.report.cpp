@@ -232,9 +232,8 @@ static char *joinHosts(struct growText *t, char **hosts, int n, const char *firs
     const char *shortList = zukParams[ZP_ZUK_SHORT_HOSTLIST].paramValue;
     if (shortList != NULL && strcmp(shortList, "1") == 0 && n > 1 && list != NULL) {
         for (int i = 1; i < list->count; i++) {
-            char piece[HOSTLIST_STEP];
-            snprintf(piece, sizeof(piece), ":%d*%s", list->counts[i], list->names[i]);
-            appendPiece(t, &len, piece, fn);
+            std::string piece = ":" + std::to_string(list->counts[i]) + "*" + (list->names[i] ? list->names[i] : "");
+            appendPiece(t, &len, piece.c_str(), fn);
         }
     } else {
         for (int i = 1; i < n; i++) {

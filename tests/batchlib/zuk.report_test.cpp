@@ -295,6 +295,12 @@ TEST(FieldBuilders, ExecHostLists)
         job.numExecHosts = 3;
         nameList *list = zuk_compressStrList(hosts, 3);
         EXPECT_STREQ(getExecHostWideFormat(&job, "2*a", list), "2*a:1*b");
+        // A condensed piece holds a name of any length.
+        job.numExecHosts = 4;
+        list = zuk_compressStrList(hosts, 4);
+        EXPECT_EQ(std::string(getExecHostWideFormat(&job, "2*a", list)), "2*a:1*b:1*" + longName);
+        job.numExecHosts = 3;
+        list = zuk_compressStrList(hosts, 3);
         job.allocSlots = hosts;
         job.numAllocSlots = 1;
         EXPECT_STREQ(getToHost4SlotsWideFormat(&job, "a", list), "a");

@@ -151,7 +151,12 @@ TEST(ReportDetails, PendingTimeAndExceptionWords)
                                                        " Eligible pending time (seconds):\t70\n"
                                                        " Ineligible pending time (seconds):\t30\n");
     r.job.excptMask = 0x82;
-    EXPECT_EQ(printed([&] { prtException(&r.job); }), "  overrun  idle \n");
+    // The report writes the section's header itself, then the words.
+    EXPECT_EQ(printed([&] {
+                  printf("\n %s:", "EXCEPTION STATUS");
+                  prtException(&r.job);
+              }),
+              "\n EXCEPTION STATUS:  overrun  idle \n");
     r.job.excptMask = 0x4;
     EXPECT_EQ(printed([&] { prtException(&r.job); }), "  underrun \n");
     unFormatSig = 0;
