@@ -341,6 +341,21 @@ void prtResizeRequest(struct jobInfoEnt *job)
     prtLine(";\n");
 }
 
+void prtJobResizeHosts(int count, char **hosts)
+{
+    struct nameList *list = shortHostList() && count >= 2 ? condensed(hosts, count, false) : NULL;
+    if (count <= 0 || hosts == NULL)
+        return;
+    if (!HPC_Allocation_configured())
+        prtLinef_(" %d %s", count, "Hosts/Processors");
+    std::string names;
+    if (list != NULL)
+        appendNames(names, list, true);
+    else
+        appendEach(names, hosts, count);
+    prtLine(names.c_str());
+}
+
 /* ---- Memory usage and data sizes ----------------------------------------- */
 
 static bool unitConfigured(void)

@@ -2195,6 +2195,7 @@ void prtJobGKCheckpoint(struct jobInfoEnt *job);
 void prtEstResults(struct jobInfoEnt *job);
 void prtEstAllocation(struct jobInfoEnt *job, const char *updated, const char *start);
 void prtResizeRequest(struct jobInfoEnt *job);
+void prtJobResizeHosts(int count, char **hosts);
 
 /* Memory usage and data sizes. */
 void prtMemoryUtilization(struct jobInfoEnt *job, int mode);

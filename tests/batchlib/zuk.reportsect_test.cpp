@@ -311,5 +311,17 @@ TEST(EstimationAndResize, SimulatedStartAndResizeRequest)
             r.job.resizeMaxTasks = c.max;
             EXPECT_EQ(printed([&] { prtResizeRequest(&r.job); }), request + c.want) << c.min << "-" << c.max;
         }
+
+        // Resized host lists: counted unless tasks are the wording,
+        // condensed under the short host list.
+        char *hosts[] = {h1, h1, h2};
+        zukParams[ZP_ZUK_ENABLE_HPC_ALLOCATION].paramValue = NULL;
+        EXPECT_EQ(printed([&] { prtJobResizeHosts(3, hosts); }), " 3 Hosts/Processors <h1> <h1> <h2>");
+        zukParams[ZP_ZUK_SHORT_HOSTLIST].paramValue = strdup("1");
+        EXPECT_EQ(printed([&] { prtJobResizeHosts(3, hosts); }), " 3 Hosts/Processors <2*h1> <1*h2>");
+        EXPECT_EQ(printed([&] { prtJobResizeHosts(1, hosts); }), " 1 Hosts/Processors <h1>");
+        zukParams[ZP_ZUK_ENABLE_HPC_ALLOCATION].paramValue = strdup("y");
+        EXPECT_EQ(printed([&] { prtJobResizeHosts(3, hosts); }), " <2*h1> <1*h2>");
+        EXPECT_EQ(printed([&] { prtJobResizeHosts(0, hosts); }), "");
     });
 }
