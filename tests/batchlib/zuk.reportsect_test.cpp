@@ -24,6 +24,8 @@ std::string utcDate(time_t t, const char *format)
     return d;
 }
 
+// A job record of a test's child process: times read in UTC, lines
+// printed unwrapped.
 struct ReportJob {
     jobInfoEnt job;
     ReportJob()
@@ -144,22 +146,23 @@ TEST(MemoryUsage, KilobytesMegabytesAndConfiguredUnit)
 
 TEST(ReportDetails, PendingTimeAndExceptionWords)
 {
-    ReportJob r;
-    r.job.totalPendingTime = 100;
-    r.job.pendIneligibleTime = 30;
-    EXPECT_EQ(printed([&] { printPendInfo(&r.job); }), "\n PENDING TIME DETAILS:\n"
-                                                       " Eligible pending time (seconds):\t70\n"
-                                                       " Ineligible pending time (seconds):\t30\n");
-    r.job.excptMask = 0x82;
-    // The report writes the section's header itself, then the words.
-    EXPECT_EQ(printed([&] {
-                  printf("\n %s:", "EXCEPTION STATUS");
-                  prtException(&r.job);
-              }),
-              "\n EXCEPTION STATUS:  overrun  idle \n");
-    r.job.excptMask = 0x4;
-    EXPECT_EQ(printed([&] { prtException(&r.job); }), "  underrun \n");
-    unFormatSig = 0;
+    expectInChild([] {
+        ReportJob r;
+        r.job.totalPendingTime = 100;
+        r.job.pendIneligibleTime = 30;
+        EXPECT_EQ(printed([&] { printPendInfo(&r.job); }), "\n PENDING TIME DETAILS:\n"
+                                                           " Eligible pending time (seconds):\t70\n"
+                                                           " Ineligible pending time (seconds):\t30\n");
+        r.job.excptMask = 0x82;
+        // The report writes the section's header itself, then the words.
+        EXPECT_EQ(printed([&] {
+                      printf("\n %s:", "EXCEPTION STATUS");
+                      prtException(&r.job);
+                  }),
+                  "\n EXCEPTION STATUS:  overrun  idle \n");
+        r.job.excptMask = 0x4;
+        EXPECT_EQ(printed([&] { prtException(&r.job); }), "  underrun \n");
+    });
 }
 
 TEST(ReportDetails, MessagesAndTheGpuRequirementTheyCarry)
@@ -214,29 +217,30 @@ TEST(ReportDetails, MessagesAndTheGpuRequirementTheyCarry)
 
 TEST(ReportDetails, RequirementLevelsAndPendingLimits)
 {
-    ReportJob r;
-    char job[] = "select[mem>1]", app[] = "rusage[mem=2]", combined[] = "select[mem>1] rusage[mem=2]";
-    EXPECT_EQ(printed([&] { prtResReq(&r.job); }), "");
-    r.job.submit.resReq = job;
-    r.job.combinedResReq = combined;
-    EXPECT_EQ(printed([&] { prtResReq(&r.job); }),
-              "\n RESOURCE REQUIREMENT DETAILS:\n Combined: select[mem>1] rusage[mem=2]\n Effective: -\n");
-    r.job.appResReq = app;
-    EXPECT_EQ(printed([&] { prtResReq(&r.job); }),
-              "\n RESOURCE REQUIREMENT DETAILS:\n Job-level: select[mem>1]\n App-level: rusage[mem=2]\n"
-              " Queue-level: -\n Combined: select[mem>1] rusage[mem=2]\n Effective: -\n");
+    expectInChild([] {
+        ReportJob r;
+        char job[] = "select[mem>1]", app[] = "rusage[mem=2]", combined[] = "select[mem>1] rusage[mem=2]";
+        EXPECT_EQ(printed([&] { prtResReq(&r.job); }), "");
+        r.job.submit.resReq = job;
+        r.job.combinedResReq = combined;
+        EXPECT_EQ(printed([&] { prtResReq(&r.job); }),
+                  "\n RESOURCE REQUIREMENT DETAILS:\n Combined: select[mem>1] rusage[mem=2]\n Effective: -\n");
+        r.job.appResReq = app;
+        EXPECT_EQ(printed([&] { prtResReq(&r.job); }),
+                  "\n RESOURCE REQUIREMENT DETAILS:\n Job-level: select[mem>1]\n App-level: rusage[mem=2]\n"
+                  " Queue-level: -\n Combined: select[mem>1] rusage[mem=2]\n Effective: -\n");
 
-    EXPECT_EQ(printed([&] { prtPendTimeLimit(&r.job); }), "");
-    r.ext(1032, "3600");
-    r.ext(1033, "0");
-    EXPECT_EQ(printed([&] { prtPendTimeLimit(&r.job); }),
-              "\n PENDING TIME LIMIT DETAILS:\n Effective pending time limit (minutes): 60\n"
-              " Effective eligible pending time limit (minutes): -\n");
-    freeSubmitExt(&r.job.submit.submitExt);
-    r.ext(1032, "0");
-    EXPECT_EQ(printed([&] { prtPendTimeLimit(&r.job); }), "");
-    freeSubmitExt(&r.job.submit.submitExt);
-    unFormatSig = 0;
+        EXPECT_EQ(printed([&] { prtPendTimeLimit(&r.job); }), "");
+        r.ext(1032, "3600");
+        r.ext(1033, "0");
+        EXPECT_EQ(printed([&] { prtPendTimeLimit(&r.job); }),
+                  "\n PENDING TIME LIMIT DETAILS:\n Effective pending time limit (minutes): 60\n"
+                  " Effective eligible pending time limit (minutes): -\n");
+        freeSubmitExt(&r.job.submit.submitExt);
+        r.ext(1032, "0");
+        EXPECT_EQ(printed([&] { prtPendTimeLimit(&r.job); }), "");
+        freeSubmitExt(&r.job.submit.submitExt);
+    });
 }
 
 TEST(ForwardingLines, AcceptedForwardedAndUnknownDestination)
