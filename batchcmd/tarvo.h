@@ -79,12 +79,17 @@ float resolveCpuFactor(const char *value);
 int getJobIdIndexList(const char *word, int *jobNumber, struct idxList **list);
 struct idxList *parseJobArrayIndex(const char *word);
 int getSpecJobIds(int argc, char **argv, int64_t **ids, unsigned int *options, char ***clusters);
+int getSpecIdxs(const char *text, int **idxs);
+int getOneJobId(const char *word, int64_t *jobId);
+int getJobIdList(const char *word, int64_t **ids);
 int zukPrintCommandHelpMsg(const char *cmd, const char *word, const char *table[][4]);
 int zukCmdHelpTableNullEntry(const char *row[4]);
 int zukCmdCategoryStrCmp(const char *field, const char *word);
 int zukCmdOptionStrCmp(const char *field, const char *word);
 void zukStripAllWhiteSpaces(char **text);
 int handleMultiCharOpt(int *argc, char **argv, char **value, const char *option);
+int handleMultiSectOpt(int *argc, char **argv, char ***values, const char *option);
+int handleMultiCharOptWithOptionalArg(int *argc, char **argv, char **value, const char *option);
 
 /* ---- Start-up globals ------------------------------------------------------ */
 extern char **orig_argv;

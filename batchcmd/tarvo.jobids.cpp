@@ -7,6 +7,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/times.h>
 
 #include "lib.misc.h"
 #include "lib.table.h"
@@ -16,10 +17,8 @@
 #define MAX_JOBNUM_TEXT 15
 #define MAX_CLUSTER_TEXT 39
 
-
-// Asks the master for the elements of an array when a word leaves its
-// range open; NULL while the job query cannot be asked.
-int (*jobArrayElementsHook)(int jobNumber, int64_t **ids, int *count) = NULL;
+#define ARRAY_QUERY_OPTIONS 0x80
+#define IDX_STEP 100
 
 static int64_t makeJobId(int jobNumber, int index)
 {
@@ -166,6 +165,42 @@ static void dropIds(struct idCollector *c)
     c->count = 0;
 }
 
+// Times one step of the array question for the profiler's log.
+static void logStep(const char *name, const struct tms *cpu0, clock_t real0)
+{
+    if (clockticks <= 0 || timinglevel <= 0)
+        return;
+    struct tms cpu1;
+    clock_t real1 = times(&cpu1);
+    double ms = 1000.0 / (double)clockticks;
+    zo_syslog(LOG_INFO, "L%d %s rtime %.2f ms, utime %.2f ms, stime %.2f ms", 0, name,
+              (double)(real1 - real0) * ms, (double)(cpu1.tms_utime - cpu0->tms_utime) * ms,
+              (double)(cpu1.tms_stime - cpu0->tms_stime) * ms);
+}
+
+// The ids of the elements of an array as the master lists them in the head
+// of a job query for the array's number; a failed query ends the command.
+static void askArrayElements(int jobNumber, int64_t **listed, int *numListed)
+{
+    struct tms cpu;
+    clock_t real = times(&cpu);
+    struct jobInfoHead *head = zuk_openjobinfo_a(jobNumber, NULL, NULL, NULL, NULL, ARRAY_QUERY_OPTIONS);
+    logStep("zuk_openjobinfo", &cpu, real);
+    if (head == NULL) {
+        jobInfoErr(jobNumber, NULL, NULL, NULL, NULL, ARRAY_QUERY_OPTIONS, NULL, NULL, NULL, 0, NULL, NULL);
+        exit(-1);
+    }
+    *numListed = head->numJobs > 0 ? head->numJobs : 0;
+    *listed = (int64_t *)malloc((size_t)(*numListed > 0 ? *numListed : 1) * sizeof(int64_t));
+    if (*listed == NULL)
+        failedCall("malloc");
+    if (*numListed > 0)
+        memcpy(*listed, head->jobIds, (size_t)*numListed * sizeof(int64_t));
+    real = times(&cpu);
+    zuk_closejobinfo();
+    logStep("zuk_closejobinfo", &cpu, real);
+}
+
 static void expandWord(struct idCollector *c, int jobNumber, struct idxList *list,
                        const char *cluster)
 {
@@ -178,11 +213,7 @@ static void expandWord(struct idCollector *c, int jobNumber, struct idxList *lis
     hTab listedTab;
     h_initTab_(&listedTab, 0);
     if (asked) {
-        if (jobArrayElementsHook == NULL ||
-            jobArrayElementsHook(jobNumber, &listed, &numListed) < 0) {
-            fprintf(stderr, "%s. \n", "Job Array index out of valid range");
-            exit(-1);
-        }
+        askArrayElements(jobNumber, &listed, &numListed);
         highest = 0;
         for (int i = 0; i < numListed; i++) {
             if ((int)(uint32_t)listed[i] != jobNumber)
@@ -289,4 +320,132 @@ int getSpecJobIds(int argc, char **argv, int64_t **ids, unsigned int *options, c
     if (clusters != NULL)
         *clusters = c.clusters;
     return c.count;
+}
+
+int getSpecIdxs(const char *text, int **idxs)
+{
+    *idxs = NULL;
+    struct idxList *list = parseJobArrayIndex(text);
+    if (list == NULL)
+        return 0;
+    int room = IDX_STEP, count = 0;
+    int *out = (int *)calloc((size_t)room, sizeof(int));
+    if (out == NULL) {
+        perror("calloc");
+        exit(-1);
+    }
+    hTab seen;
+    h_initTab_(&seen, IDX_STEP);
+    for (struct idxList *r = list; r != NULL; r = r->next) {
+        // An open range has no reply here to bound it: refused.
+        if (r->end == INT_MAX) {
+            fprintf(stderr, "%s. \n", "Job Array index out of valid range");
+            h_freeTab_(&seen, HTAB_KEEP_DATA);
+            freeIdxList(list);
+            free(out);
+            return 0;
+        }
+        for (int64_t idx = r->start; idx <= r->end; idx += r->step) {
+            char key[16];
+            snprintf(key, sizeof(key), "%x", (unsigned)idx);
+            int isNew = 0;
+            h_addEnt_(&seen, key, &isNew);
+            if (!isNew)
+                continue;
+            if (count == room) {
+                int *grown = (int *)realloc(out, (size_t)(room + IDX_STEP) * sizeof(int));
+                if (grown == NULL) {
+                    fprintf(stderr, "%s: %s() failed.", "getSpecIdxs", "realloc");
+                    exit(-1);
+                }
+                out = grown;
+                room += IDX_STEP;
+            }
+            out[count++] = (int)idx;
+        }
+    }
+    h_freeTab_(&seen, HTAB_KEEP_DATA);
+    freeIdxList(list);
+    *idxs = out;
+    return count;
+}
+
+int getOneJobId(const char *word, int64_t *jobId)
+{
+    int jobNumber = 0;
+    struct idxList *list = NULL;
+    if (getJobIdIndexList(word, &jobNumber, &list) < 0)
+        return -1;
+    if (jobNumber == 0) {
+        freeIdxList(list);
+        fprintf(stderr, "%s.\n", "Job Id = 0 is out of valid range");
+        return -1;
+    }
+    if (list == NULL) {
+        *jobId = jobNumber;
+        return 0;
+    }
+    bool one = list->next == NULL && list->start == list->end && list->step == 1;
+    int index = list->start;
+    freeIdxList(list);
+    if (!one) {
+        fprintf(stderr, "%s: %s.\n", word, "Illegal job array index. One element only");
+        return -1;
+    }
+    *jobId = makeJobId(jobNumber, index);
+    return 0;
+}
+
+int getJobIdList(const char *word, int64_t **ids)
+{
+    *ids = NULL;
+    int jobNumber = 0;
+    struct idxList *list = NULL;
+    if (getJobIdIndexList(word, &jobNumber, &list) < 0)
+        return -1;
+    if (jobNumber == 0) {
+        freeIdxList(list);
+        return -1;
+    }
+    int room = IDX_STEP, count = 0;
+    int64_t *out = (int64_t *)calloc((size_t)room, sizeof(int64_t));
+    if (out == NULL) {
+        freeIdxList(list);
+        return -1;
+    }
+    if (list == NULL) {
+        out[0] = jobNumber;
+        *ids = out;
+        return 1;
+    }
+    for (struct idxList *r = list; r != NULL; r = r->next) {
+        // Without a reply an open range cannot be bounded: refused.
+        if (r->end == INT_MAX) {
+            freeIdxList(list);
+            free(out);
+            return -1;
+        }
+        for (int64_t idx = r->start; idx <= r->end; idx += r->step) {
+            int64_t id = makeJobId(jobNumber, (int)idx);
+            bool held = false;
+            for (int i = 0; i < count && !held; i++)
+                held = out[i] == id;
+            if (held)
+                continue;
+            if (count == room) {
+                int64_t *grown = (int64_t *)realloc(out, (size_t)(room + IDX_STEP) * sizeof(int64_t));
+                if (grown == NULL) {
+                    freeIdxList(list);
+                    free(out);
+                    return -1;
+                }
+                out = grown;
+                room += IDX_STEP;
+            }
+            out[count++] = id;
+        }
+    }
+    freeIdxList(list);
+    *ids = out;
+    return count;
 }

@@ -98,9 +98,8 @@ static const char failedMsg[] = "%s: %s() failed, %m.";
 
 static hTab *appTab, *queueTab, *pendReasonRferTab, *pendReasonInfoRferTab;
 
-static struct jobInfoReq jobReq;
-static int hostBufLen;
-static bool reqBuffers = false;
+static struct jobReqBuffers_ classicReq;
+static struct jobInfoReq &jobReq = classicReq.req;
 
 // The header of the last packet read: its reserved word counts the records
 // still to come.
@@ -153,7 +152,7 @@ static void releaseHead(void)
     headDecoded = false;
 }
 
-static void resetQueryState(void)
+void resetJobQueryCaches_(void)
 {
     resetTab(&appTab, HTAB_FREE_DATA, 0);
     resetTab(&queueTab, HTAB_FREE_DATA, 0);
@@ -162,10 +161,15 @@ static void resetQueryState(void)
     curSizeForReasonMsg = 0;
     emptyHeadMsgTabs();
     freeStrRefTab();
-    releaseHead();
     for (hTab **tab : {&appTab, &queueTab, &pendReasonRferTab})
         if (*tab != NULL)
             h_initTab_(*tab, CACHE_SLOTS);
+}
+
+static void resetQueryState(void)
+{
+    resetJobQueryCaches_();
+    releaseHead();
 }
 
 void openJobQueryState_(int numJobs)
@@ -175,10 +179,11 @@ void openJobQueryState_(int numJobs)
              numJobs < 1 ? 1 : numJobs < CACHE_SLOTS ? numJobs : CACHE_SLOTS);
 }
 
-static bool allocRequestBuffers(void)
+bool allocJobReqBuffers_(struct jobReqBuffers_ *b)
 {
-    if (reqBuffers)
+    if (b->ready)
         return true;
+    struct jobInfoReq &jobReq = b->req;
     struct {
         char **field;
         int size;
@@ -200,8 +205,8 @@ static bool allocRequestBuffers(void)
         }
         return false;
     }
-    hostBufLen = REQ_HOST_LEN;
-    reqBuffers = true;
+    b->hostLen = REQ_HOST_LEN;
+    b->ready = true;
     return true;
 }
 
@@ -373,6 +378,85 @@ void initHMemberTab(struct jobInfoHeadExt *head)
     }
 }
 
+// Copies the caller's texts into the request's fixed buffers, refusing a
+// text over its limit, and resolves the host words: a word naming a cluster
+// empties the host list and gives that cluster in destination. -1 with the
+// batch error set; drop then says whether a kept connection is to go.
+int fillJobReqTexts_(const struct jobInfoReq *in, struct jobReqBuffers_ *b, int *options, std::string *destination,
+                     bool *drop)
+{
+    struct jobInfoReq &jobReq = b->req;
+    *drop = false;
+    freeSubmitExt(&jobReq.submitExt);
+    jobReq.submitExt = copySubmitExt(in->submitExt);
+    if (isJobIdInSubmit_Ext(jobReq.submitExt)) {
+        for (char *t : {jobReq.projectName, jobReq.jobGroupName, jobReq.serviceClassName, jobReq.licenseProjectName})
+            t[0] = '\0';
+    } else if (!copyLimited(jobReq.projectName, in->projectName, REQ_LONG_LEN - 1, ZUKE_BAD_ARG) ||
+               !copyLimited(jobReq.jobGroupName, in->jobGroupName, REQ_LONG_LEN - 1, ZUKE_BAD_ARG) ||
+               !copyLimited(jobReq.serviceClassName, in->serviceClassName, REQ_LONG_LEN - 1, ZUKE_BAD_ARG) ||
+               !copyLimited(jobReq.licenseProjectName, in->licenseProjectName, REQ_LONG_LEN - 1, ZUKE_BAD_ARG)) {
+        return -1;
+    }
+    if (!copyLimited(jobReq.jobDescription, in->jobDescription, REQ_LONG_LEN - 1, ZUKE_BAD_DESCRIPTION) ||
+        !copyLimited(jobReq.rsvId, in->rsvId, REQ_RSV_LEN, ZUKE_BAD_RSV_NAME) ||
+        !copyLimited(jobReq.appName, in->appName, REQ_APP_LEN, ZUKE_BAD_APP) ||
+        !copyLimited(jobReq.queueName, in->queueName, REQ_QUEUE_LEN - 1, ZUKE_BAD_QUEUE))
+        return -1;
+
+    char *cluster = NULL;
+    jobReq.hostName[0] = '\0';
+    if (in->hostName != NULL) {
+        char *list = NULL;
+        if (processHostname(in->hostName, options, &cluster, &list) != 0) {
+            *drop = zukerrno == ZUKE_BAD_HOST || zukerrno == ZUKE_SYS_CALL;
+            return -1;
+        }
+        int need = (int)strlen(list) + 1;
+        if (need > b->hostLen) {
+            char *grown = (char *)realloc(jobReq.hostName, (size_t)need);
+            if (grown == NULL) {
+                free(list);
+                free(cluster);
+                zukerrno = ZUKE_SYS_CALL;
+                *drop = true;
+                return -1;
+            }
+            jobReq.hostName = grown;
+            b->hostLen = need;
+        }
+        memcpy(jobReq.hostName, list, (size_t)need);
+        free(list);
+    }
+    // Everything that fails from here on also drops a kept connection.
+    *drop = true;
+    *destination = cluster != NULL ? cluster : "";
+    free(cluster);
+
+    if (in->jobName != NULL && strlen(in->jobName) >= REQ_JOBNAME_LEN - 1) {
+        zukerrno = ZUKE_BAD_JOB_NAME;
+        return -1;
+    }
+    copyLimited(jobReq.jobName, in->jobName, REQ_JOBNAME_LEN, ZUKE_BAD_JOB_NAME);
+    if (in->userName != NULL) {
+        if (strlen(in->userName) > REQ_USER_LEN - 1) {
+            zukerrno = ZUKE_BAD_USER;
+            return -1;
+        }
+        strcpy(jobReq.userName, in->userName);
+    } else if (getZORUser_(jobReq.userName, REQ_USER_LEN) != 0) {
+        return -1;
+    }
+    if ((int32_t)((uint64_t)in->jobId >> 32) < 0) {
+        zukerrno = ZUKE_BAD_ARG;
+        return -1;
+    }
+    jobReq.jobId = in->jobId;
+    if (!copyLimited(jobReq.sourceClusterName, in->sourceClusterName, REQ_CLUSTER_LEN, ZUKE_UNKNOWN_CLUSTER))
+        return -1;
+    return 0;
+}
+
 static struct jobInfoHeadExt *failOpen(char *request, char *reply)
 {
     free(request);
@@ -398,82 +482,21 @@ struct jobInfoHeadExt *zuk_openjobinfo_req(struct jobInfoReq *caller)
         setAuthNonInteractBit(&auth);
     if (options & JOBINFO_OPT_ALL_HOSTS)
         options |= JOBINFO_OPT_CUR_JOB;
-    if (!allocRequestBuffers()) {
+    if (!allocJobReqBuffers_(&classicReq)) {
         zukerrno = ZUKE_SYS_CALL;
         return NULL;
     }
 
-    freeSubmitExt(&jobReq.submitExt);
-    jobReq.submitExt = copySubmitExt(in->submitExt);
-    if (isJobIdInSubmit_Ext(jobReq.submitExt)) {
-        for (char *b : {jobReq.projectName, jobReq.jobGroupName, jobReq.serviceClassName, jobReq.licenseProjectName})
-            b[0] = '\0';
-    } else if (!copyLimited(jobReq.projectName, in->projectName, REQ_LONG_LEN - 1, ZUKE_BAD_ARG) ||
-               !copyLimited(jobReq.jobGroupName, in->jobGroupName, REQ_LONG_LEN - 1, ZUKE_BAD_ARG) ||
-               !copyLimited(jobReq.serviceClassName, in->serviceClassName, REQ_LONG_LEN - 1, ZUKE_BAD_ARG) ||
-               !copyLimited(jobReq.licenseProjectName, in->licenseProjectName, REQ_LONG_LEN - 1, ZUKE_BAD_ARG)) {
+    std::string destination;
+    bool drop = false;
+    if (fillJobReqTexts_(in, &classicReq, &options, &destination, &drop) != 0) {
+        if (drop)
+            closeKvdSock();
         return NULL;
     }
-    if (!copyLimited(jobReq.jobDescription, in->jobDescription, REQ_LONG_LEN - 1, ZUKE_BAD_DESCRIPTION) ||
-        !copyLimited(jobReq.rsvId, in->rsvId, REQ_RSV_LEN, ZUKE_BAD_RSV_NAME) ||
-        !copyLimited(jobReq.appName, in->appName, REQ_APP_LEN, ZUKE_BAD_APP) ||
-        !copyLimited(jobReq.queueName, in->queueName, REQ_QUEUE_LEN - 1, ZUKE_BAD_QUEUE))
-        return NULL;
-
-    char *cluster = NULL;
-    jobReq.hostName[0] = '\0';
-    if (in->hostName != NULL) {
-        char *list = NULL;
-        if (processHostname(in->hostName, &options, &cluster, &list) != 0) {
-            if (zukerrno == ZUKE_BAD_HOST || zukerrno == ZUKE_SYS_CALL)
-                closeKvdSock();
-            return NULL;
-        }
-        int need = (int)strlen(list) + 1;
-        if (need > hostBufLen) {
-            char *grown = (char *)realloc(jobReq.hostName, (size_t)need);
-            if (grown == NULL) {
-                free(list);
-                free(cluster);
-                zukerrno = ZUKE_SYS_CALL;
-                closeKvdSock();
-                return NULL;
-            }
-            jobReq.hostName = grown;
-            hostBufLen = need;
-        }
-        memcpy(jobReq.hostName, list, (size_t)need);
-        free(list);
-    }
-    // Everything that fails from here on also drops a kept connection.
-    std::string destination = cluster != NULL ? cluster : "";
-    free(cluster);
-
-    if (in->jobName != NULL && strlen(in->jobName) >= REQ_JOBNAME_LEN - 1) {
-        zukerrno = ZUKE_BAD_JOB_NAME;
-        return failOpen(NULL, NULL);
-    }
-    copyLimited(jobReq.jobName, in->jobName, REQ_JOBNAME_LEN, ZUKE_BAD_JOB_NAME);
-    if (in->userName != NULL) {
-        if (strlen(in->userName) > REQ_USER_LEN - 1) {
-            zukerrno = ZUKE_BAD_USER;
-            return failOpen(NULL, NULL);
-        }
-        strcpy(jobReq.userName, in->userName);
-    } else if (getZORUser_(jobReq.userName, REQ_USER_LEN) != 0) {
-        return failOpen(NULL, NULL);
-    }
-
     jobReq.options = (options & ~JOBINFO_OPT_SEL_MASK_FREE) == 0 ? JOBINFO_OPT_ALL_SELECT : options;
     jobReq.options |= options & JOBINFO_OPT_KEEP;
-    if ((int32_t)((uint64_t)in->jobId >> 32) < 0) {
-        zukerrno = ZUKE_BAD_ARG;
-        return failOpen(NULL, NULL);
-    }
-    jobReq.jobId = in->jobId;
     jobReq.options2 = options2;
-    if (!copyLimited(jobReq.sourceClusterName, in->sourceClusterName, REQ_CLUSTER_LEN, ZUKE_UNKNOWN_CLUSTER))
-        return failOpen(NULL, NULL);
     jobReq.reasonLevel = in->reasonLevel;
 
     ZORHeader hdr;

@@ -3,6 +3,8 @@
 #ifndef ZUK_JOBINFO_H
 #define ZUK_JOBINFO_H
 
+#include <string>
+
 #include "zuk.h"
 
 // Host name -> name of the condensed host group that lists it; built by an
@@ -24,5 +26,18 @@ int convertJobInfoReply_(struct jobInfoEnt *e, struct jobInfoReply *r, ZORHeader
 void openJobQueryState_(int numJobs);
 // Drops the kept connection to the master, if any.
 void closeKvdSock(void);
+// Releases the requirement and reason caches and the head dictionaries'
+// indexes and makes the caches anew; the decoded head itself stays.
+void resetJobQueryCaches_(void);
+
+// A job-information request whose texts live in fixed buffers made once.
+struct jobReqBuffers_ {
+    struct jobInfoReq req;
+    int hostLen;
+    bool ready;
+};
+bool allocJobReqBuffers_(struct jobReqBuffers_ *b);
+int fillJobReqTexts_(const struct jobInfoReq *in, struct jobReqBuffers_ *b, int *options, std::string *destination,
+                     bool *drop);
 
 #endif

@@ -23,13 +23,6 @@
 #define JOBINFO_KEY_K8S 1098
 #define JOBINFO_KEY_PLAN_START 1099
 
-struct jobInfoQuery {
-    int numFields;
-    int *fields;
-    char *queryString;
-    struct submit_ext *submitExt;
-};
-
 struct jobInfoQueryReply {
     struct jobInfoQuery *query;
     struct jobInfoReply *reply;

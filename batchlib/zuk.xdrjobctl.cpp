@@ -331,3 +331,40 @@ int xdrsize_diagnoseQueryReq(const struct diagnoseQueryReq *req)
         return 0;
     return 8 + xdrsize_str_(req->fileName);
 }
+
+// ---- Pending-reason summary --------------------------------------------------
+
+const structinfo __structinfo_jobPendingSummaryElem[] = {
+    {0, "reasonmsg", offsetof(struct jobPendingSummaryElem, reasonmsg), FIELDTYPE_ELEM, &xdr_prim_string, NULL},
+    {1, "reasoncategory", offsetof(struct jobPendingSummaryElem, reasoncategory), FIELDTYPE_ELEM, &xdr_prim_int,
+     NULL},
+    {2, "pendjobsnum", offsetof(struct jobPendingSummaryElem, pendjobsnum), FIELDTYPE_ELEM, &xdr_prim_int, NULL},
+    {3, "occurrence", offsetof(struct jobPendingSummaryElem, occurrence), FIELDTYPE_ELEM, &xdr_prim_int, NULL},
+    {4, "candidateflag", offsetof(struct jobPendingSummaryElem, candidateflag), FIELDTYPE_ELEM, &xdr_prim_int, NULL},
+    STRUCTINFO_END(struct jobPendingSummaryElem)};
+
+const structinfo __structinfo_jobPendingSummary[] = {
+    {0, "nMainreasons", offsetof(struct jobPendingSummary, nMainreasons), FIELDTYPE_ELEM, &xdr_prim_int, NULL},
+    {1, "mainreasons", offsetof(struct jobPendingSummary, mainreasons), 0, NULL, __structinfo_jobPendingSummaryElem},
+    {2, "nHostreasons", offsetof(struct jobPendingSummary, nHostreasons), FIELDTYPE_ELEM, &xdr_prim_int, NULL},
+    {3, "hostreasons", offsetof(struct jobPendingSummary, hostreasons), 2, NULL, __structinfo_jobPendingSummaryElem},
+    {4, "nCandidaterns", offsetof(struct jobPendingSummary, nCandidaterns), FIELDTYPE_ELEM, &xdr_prim_int, NULL},
+    {5, "candidaterns", offsetof(struct jobPendingSummary, candidaterns), 4, NULL,
+     __structinfo_jobPendingSummaryElem},
+    {6, "nNoncandidaterns", offsetof(struct jobPendingSummary, nNoncandidaterns), FIELDTYPE_ELEM, &xdr_prim_int,
+     NULL},
+    {7, "noncandidaterns", offsetof(struct jobPendingSummary, noncandidaterns), 6, NULL,
+     __structinfo_jobPendingSummaryElem},
+    STRUCTINFO_END(struct jobPendingSummary)};
+
+bool_t xdr_jobPendingSummary(XDR *xdrs, struct jobPendingSummary *summary, ZORHeader *)
+{
+    if (xdrs == NULL || summary == NULL)
+        return FALSE;
+    return xdr_complex(xdrs, summary, __structinfo_jobPendingSummary);
+}
+
+int xdrsize_jobPendingSummary(struct jobPendingSummary *summary)
+{
+    return summary == NULL ? 0 : xdrsize_complex(summary, __structinfo_jobPendingSummary);
+}

@@ -1,5 +1,6 @@
 // Codecs of the single-exchange job requests: the forced run, the jobs of a
-// list of queues for an external scheduler, and the job diagnosis.
+// list of queues for an external scheduler, the job diagnosis and the
+// pending-reason summary.
 #ifndef ZUK_XDRJOBCTL_H
 #define ZUK_XDRJOBCTL_H
 
@@ -29,5 +30,11 @@ bool_t xdr_diagnoseJobReq(XDR *xdrs, struct diagnoseJobReq *req, ZORHeader *hdr)
 int xdrsize_diagnoseJobReq(const struct diagnoseJobReq *req);
 bool_t xdr_diagnoseQueryReq(XDR *xdrs, struct diagnoseQueryReq *req, ZORHeader *hdr);
 int xdrsize_diagnoseQueryReq(const struct diagnoseQueryReq *req);
+
+// The pending-reason summary travels self-described through its descriptor.
+extern const structinfo __structinfo_jobPendingSummaryElem[];
+extern const structinfo __structinfo_jobPendingSummary[];
+bool_t xdr_jobPendingSummary(XDR *xdrs, struct jobPendingSummary *summary, ZORHeader *hdr);
+int xdrsize_jobPendingSummary(struct jobPendingSummary *summary);
 
 #endif

@@ -1658,6 +1658,83 @@ int encodeNvlinkStringForGPU(struct nvlinkBits *bits, char **text);
 
 /* [end job record and classic job query] */
 
+/* [field-selective query, key/value job queries and pending summary] */
+/* Field-selective query (operation 91): request from a filter record,
+ * opening, one record of the asked fields per packet. */
+struct jobInfoQuery {
+    int numFields;
+    int *fields;
+    char *queryString;
+    struct submit_ext *submitExt;
+};
+int buildQueryReq(struct jobInfoQuery *req, const char *userName, int options, struct queryInfo *info,
+                  char **cluster, const int *fieldMarks, int numMarks, int options2);
+int checkQueryInfo(const struct queryInfo *info);
+int freeQueryReq(struct jobInfoQuery *req);
+void clearjobInfoQueryContent(struct jobInfoQuery *req);
+struct jobInfoHeadExt *zuk_queryjobinfo_ext_2(struct jobInfoQuery *req, const char *cluster);
+struct jobInfoHeadExt *zuk_queryjobinfo_ext(int numFields, int *fields, char *queryStr);
+int zuk_queryjobinfo(int numFields, int *fields, char *queryStr);
+int zuk_queryjobinfo_2(struct jobInfoQuery *req, const char *cluster);
+struct jobInfoEnt *zuk_fetchjobinfo_ext(int *more, int numFields, int *fields, char *queryStr,
+                                        struct jobInfoHeadExt *head);
+struct jobInfoEnt *zuk_fetchjobinfo(int *more, int numFields, int *fields, char *queryStr);
+
+/* Key/value job questions: slot counters by state (operation 161) and a
+ * job's stored script (163) or environment (164). Results belong to the
+ * caller; errorMsg holds the reply's "Error Message" until the next one. */
+#define JOBFILE_OPT2_SCRIPT 0x20000
+#define JOBFILE_OPT2_ENV 0x40000
+struct jobQueryCounters {
+    int runSlots;
+    int ssuspSlots;
+    int ususpSlots;
+    int unknownSlots;
+    int pendSlots;
+    int fwdPendSlots;
+    int provSlots;
+    int psuspSlots;
+};
+struct jobQueryJobFile {
+    int numEnvs;
+    char **envs;
+    char *jobScript;
+};
+extern char *errorMsg;
+int zuk_queryjobinfo2(PKVPs *pairs, const char *cluster, int opCode);
+int collect_queryInfo_info(PKVPs *pairs, int count, struct queryInfo *info);
+int queryInfo2PKVPs(PKVPs *pairs, struct queryInfo *info);
+struct jobQueryCounters *zuk_queryjobcounters(struct queryInfo *info);
+void ConvertPKVPs2jobQueryCounters(PKVPs *reply, struct jobQueryCounters *counters);
+void modifyJobstatusCount(struct jobQueryCounters *counters, int options, struct queryInfo *info);
+struct jobQueryJobFile *zuk_queryjob_jobfile(struct queryInfo *info);
+void ConvertPKVPs2jobQueryJobFile(PKVPs *reply, struct jobQueryJobFile *file);
+void free_jobQueryJobFile(struct jobQueryJobFile *file);
+
+/* Pending-reason summary (operation 226) of the jobs a classic request
+ * selects; the returned record is the library's, overwritten by the next
+ * call. */
+struct jobPendingSummaryElem {
+    char *reasonmsg;
+    int reasoncategory;
+    int pendjobsnum;
+    int occurrence;
+    int candidateflag;
+};
+struct jobPendingSummary {
+    int nMainreasons;
+    struct jobPendingSummaryElem *mainreasons;
+    int nHostreasons;
+    struct jobPendingSummaryElem *hostreasons;
+    int nCandidaterns;
+    struct jobPendingSummaryElem *candidaterns;
+    int nNoncandidaterns;
+    struct jobPendingSummaryElem *noncandidaterns;
+};
+struct jobPendingSummary *zuk_jobpendingsummary(struct jobInfoReq *req);
+void free_jobPendingSummary(struct jobPendingSummary *summary);
+/* [end field-selective query, key/value job queries and pending summary] */
+
 /* [signal requests] */
 
 /* A signal or batch action (negative values) for one job, a list of jobs or

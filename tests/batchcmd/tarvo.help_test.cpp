@@ -149,4 +149,64 @@ TEST(LongOptionTaker, ValuesAttachedOrNext)
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "tarvo: option requires an argument -- rusage\n");
 }
 
+TEST(LongOptionTaker, ListOfValues)
+{
+    struct Case {
+        std::vector<std::string> words;
+        std::vector<std::string> values;
+        const char *rest;
+    } cases[] = {
+        {{"cmd", "-l", "-hosts", "a", "b", "-x", "c"}, {"a", "b"}, "cmd -l -x c "},
+        {{"cmd", "-hostsa", "b"}, {"a", "b"}, "cmd "},
+        {{"cmd", "-hostsa", "-x"}, {"a"}, "cmd -x "},
+        {{"cmd", "-l"}, {}, "cmd -l "},
+    };
+    for (const Case &c : cases) {
+        Words w(c.words);
+        char **values = (char **)"unset";
+        EXPECT_EQ(handleMultiSectOpt(&w.argc, w.argv.data(), &values, "-hosts"), 0);
+        std::vector<std::string> got;
+        for (int i = 0; values != nullptr && values[i] != nullptr; i++) {
+            got.push_back(values[i]);
+            free(values[i]);
+        }
+        free(values);
+        EXPECT_EQ(got, c.values);
+        EXPECT_EQ(w.rest(), c.rest);
+    }
+    for (auto words : {std::vector<std::string>{"cmd", "-hosts"}, std::vector<std::string>{"cmd", "-hosts", "-l"}}) {
+        Words w(words);
+        char **values = nullptr;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(handleMultiSectOpt(&w.argc, w.argv.data(), &values, "-hosts"), -1);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "cmd: option requires an argument -- -hosts\n");
+        EXPECT_EQ(values, nullptr);
+    }
+}
+
+TEST(LongOptionTaker, OptionalValue)
+{
+    struct Case {
+        std::vector<std::string> words;
+        int result;
+        const char *value;
+        const char *rest;
+    } cases[] = {
+        {{"cmd", "-gpu", "all", "-l"}, 1, "all", "cmd -l "},
+        {{"cmd", "-l", "-gpu"}, 1, nullptr, "cmd -l "},
+        {{"cmd", "-l"}, 0, nullptr, "cmd -l "},
+        {{"cmd", "-gpux"}, 0, nullptr, "cmd -gpux "},
+    };
+    for (const Case &c : cases) {
+        Words w(c.words);
+        char *value = (char *)"unset";
+        EXPECT_EQ(handleMultiCharOptWithOptionalArg(&w.argc, w.argv.data(), &value, "-gpu"), c.result);
+        EXPECT_STREQ(value, c.value);
+        EXPECT_EQ(w.rest(), c.rest);
+    }
+    Words w({"cmd"});
+    char *value = nullptr;
+    EXPECT_EQ(handleMultiCharOptWithOptionalArg(&w.argc, w.argv.data(), &value, NULL), -1);
+}
+
 }  // namespace

@@ -11,11 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "batchlib/jobinfo_bytes.h"
+#include "batchlib/jobreq_wire.h"
+#include "peers/batchd_peer.h"
 #include "tarvo.h"
 #include "tarvo_support.h"
 #include "test_support.h"
-
-extern int (*jobArrayElementsHook)(int jobNumber, int64_t **ids, int *count);
 
 namespace {
 
@@ -109,7 +110,6 @@ TEST(JobIdWords, WordsThatEndTheCommand)
         {"12[0]", "12[0]: Bad job array index list.\n"},   // the index parser refuses 0 itself
         {"12[3-1]", "12[3-1]: Bad job array index list.\n"},
         {"12[x]", "12[x]: Bad job array index list.\n"},
-        {"12[3-]", "Job Array index out of valid range. \n"},
         {"12@" + std::string(40, 'k'), "The cluster name " + std::string(40, 'k') +
                                            " is too long. The length should not exceed 39 characters.\n"},
         {"0@c1", "0@c1: the cluster name is not supported for job ID equal to 0.\n"},
@@ -126,39 +126,95 @@ TEST(JobIdWords, WordsThatEndTheCommand)
     }
 }
 
-// An open range walks the elements the master lists for the array.
-int64_t *listed = nullptr;
-int numListed = 0;
-int answerElements(int, int64_t **ids, int *count)
+// An open range walks the elements the master lists in the head of a job
+// query for the array (operation 2, options 0x80).
+std::string str(const Wire &w)
 {
-    *ids = (int64_t *)malloc((size_t)numListed * sizeof(int64_t));
-    for (int i = 0; i < numListed; i++)
-        (*ids)[i] = listed[i];
-    *count = numListed;
-    return 0;
+    return std::string(w.bytes.begin(), w.bytes.end());
+}
+
+peers::PeerAnswer arrayHead(const std::vector<int64_t> &elements)
+{
+    jobinfo_bytes::HeadFixture head;
+    head.jobIds = elements;
+    return peers::codeAnswer(0, str(jobinfo_bytes::headWire(head, 34)));
+}
+
+// In the child: the load-information peer and the master peer's port.
+void withMaster(peers::BatchdPeer &master, const std::function<void()> &fn)
+{
+    peers::VornPeer li(tarvotest::fixture());
+    peers::VornClient client(li.port(), "ZUK_SHAREDIR=/share\nZUK_KVD_PORT=" + std::to_string(master.port()) + "\n");
+    ASSERT_EQ(zuk_init("tarvo"), 0);
+    fn();
 }
 
 TEST(JobIdWords, OpenRangeOverTheListedElements)
 {
-    testsupport::expectInChild([] {
-        tarvotest::Li li;
-        static int64_t elements[] = {id(12, 1), id(12, 2), id(12, 3), id(12, 5), id(99, 9)};
-        listed = elements;
-        numListed = 5;
-        jobArrayElementsHook = answerElements;
-        Ids r = parse({"12[3-]"});
-        EXPECT_EQ(r.ids, (std::vector<int64_t>{id(12, 3), id(12, 5)}));
+    peers::BatchdPeer master;
+    master.push(arrayHead({id(12, 1), id(12, 2), id(12, 3), id(12, 4), id(12, 5), id(99, 9)}));
+    master.push(arrayHead({id(12, 1), id(12, 2)}));
+    master.push(peers::codeAnswer(1));
+    testsupport::expectInChild([&] {
+        withMaster(master, [] {
+            Ids r = parse({"12[3-]"});
+            EXPECT_EQ(r.ids, (std::vector<int64_t>{id(12, 3), id(12, 4), id(12, 5)}));
+        });
     });
     std::string err;
+    EXPECT_EQ(exitOf([&] { withMaster(master, [] { parse({"12[3-]"}); }); }, &err), 255);
+    // The peer's thread is still running when the command exits; what the
+    // sanitizer may add about it follows the command's one line.
+    EXPECT_EQ(err.substr(0, err.find('\n') + 1), "Job Array index out of valid range. \n");
+    // The array is not known: the query's own complaint, then the end.
+    EXPECT_EQ(exitOf([&] { withMaster(master, [] { parse({"12[2-]"}); }); }, &err), 255);
+    EXPECT_EQ(err.substr(0, err.find('\n') + 1), "Job <12> is not found\n");
+    auto asked = master.requests();
+    ASSERT_EQ(asked.size(), 3u);
+    for (const auto &r : asked) {
+        EXPECT_EQ(r.header.opcode, 2);
+        jobreq_wire::PeerJobReq q = jobreq_wire::readJobReq(r);
+        EXPECT_EQ(q.number, 12);
+        EXPECT_EQ(q.index, 0);
+        EXPECT_EQ(q.options, 16) << "0x80 alone travels as the all-jobs selection";
+    }
+}
+
+TEST(JobIdWords, OneWordForms)
+{
+    std::string err;
     EXPECT_EQ(exitOf([] {
-        tarvotest::Li li;
-        static int64_t elements[] = {id(12, 1), id(12, 2)};
-        listed = elements;
-        numListed = 2;
-        jobArrayElementsHook = answerElements;
-        parse({"12[3-]"});
-    }, &err), 255);
-    EXPECT_EQ(err, "Job Array index out of valid range. \n");
+        int64_t one = 0;
+        EXPECT_EQ(getOneJobId("12[4]", &one), 0);
+        EXPECT_EQ(one, id(12, 4));
+        EXPECT_EQ(getOneJobId("12", &one), 0);
+        EXPECT_EQ(one, 12);
+        EXPECT_EQ(getOneJobId("12[4-5]", &one), -1);
+        EXPECT_EQ(getOneJobId("0", &one), -1);
+
+        int64_t *ids = nullptr;
+        EXPECT_EQ(getJobIdList("7[1-3,2,5]", &ids), 4);
+        EXPECT_EQ(std::vector<int64_t>(ids, ids + 4), (std::vector<int64_t>{id(7, 1), id(7, 2), id(7, 3), id(7, 5)}));
+        free(ids);
+        EXPECT_EQ(getJobIdList("7", &ids), 1);
+        EXPECT_EQ(ids[0], 7);
+        free(ids);
+        EXPECT_EQ(getJobIdList("0", &ids), -1);
+        EXPECT_EQ(getJobIdList("7[2-]", &ids), -1);
+        EXPECT_EQ(ids, nullptr);
+
+        int *idxs = nullptr;
+        EXPECT_EQ(getSpecIdxs("x[1-3,2,9:2]", &idxs), 4);
+        EXPECT_EQ(std::vector<int>(idxs, idxs + 4), (std::vector<int>{1, 2, 3, 9}));
+        free(idxs);
+        EXPECT_EQ(getSpecIdxs("x[3-]", &idxs), 0);
+        EXPECT_EQ(idxs, nullptr);
+        EXPECT_EQ(getSpecIdxs("x", &idxs), 0);
+        fflush(stderr);
+    }, &err), -1);
+    EXPECT_EQ(err, "12[4-5]: Illegal job array index. One element only.\n"
+                   "Job Id = 0 is out of valid range.\n"
+                   "Job Array index out of valid range. \n");
 }
 
 }  // namespace

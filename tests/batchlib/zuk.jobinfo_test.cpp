@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "jobinfo_bytes.h"
+#include "jobreq_wire.h"
 #include "peers/batchd_peer.h"
 #include "transport_support.h"
 #include "zuk.jobinfo.h"
 
 using namespace peers;
 using namespace jobinfo_bytes;
+using namespace jobreq_wire;
 using testsupport::expectInChild;
 using transport::Conf;
 using transport::portLine;
@@ -25,49 +27,6 @@ namespace {
 std::string str(const Wire &w)
 {
     return std::string(w.bytes.begin(), w.bytes.end());
-}
-
-// A job-information request as the peer reads it with libtirpc.
-struct PeerJobReq {
-    std::string user, queue, host, jobName, app, sourceCluster;
-    int number = 0, options = 0, index = 0, options2 = 0, reasonLevel = 0;
-    std::vector<std::pair<int, std::string>> set;
-    std::string of(int id) const
-    {
-        for (auto &p : set)
-            if (p.first == id)
-                return p.second;
-        return "<absent>";
-    }
-};
-
-PeerJobReq readJobReq(const PeerRequest &r)
-{
-    PeerJobReq q;
-    PeerAuth auth;
-    EXPECT_TRUE(parseAuth(r.body, &auth));
-    std::string body = r.body.substr(auth.size);
-    XDR x;
-    xdrmem_create(&x, body.data(), (u_int)body.size(), XDR_DECODE);
-    auto s = [&](std::string &out) {
-        char *p = NULL;
-        EXPECT_TRUE(xdr_string(&x, &p, 65536));
-        out = p != NULL ? p : "";
-        xdr_free((xdrproc_t)xdr_wrapstring, (char *)&p);
-    };
-    auto i = [&](int &out) { EXPECT_TRUE(xdr_int(&x, &out)); };
-    s(q.user), i(q.number), i(q.options), s(q.queue), s(q.host), s(q.jobName), i(q.index), s(q.app);
-    int n = 0;
-    i(n);
-    for (int k = 0; k < n; k++) {
-        std::pair<int, std::string> e;
-        i(e.first), s(e.second);
-        q.set.push_back(e);
-    }
-    s(q.sourceCluster), i(q.options2), i(q.reasonLevel);
-    EXPECT_EQ(xdr_getpos(&x), body.size());
-    xdr_destroy(&x);
-    return q;
 }
 
 std::string conf(const BatchdPeer &peer, const std::string &extra = "")

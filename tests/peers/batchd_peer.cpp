@@ -265,9 +265,15 @@ std::string paramInfoBody(int version, const PeerPairs &later, bool encoderView,
     }
     if (version < 19)
         return out;
-    putWord(out, (uint32_t)later.size());
+    return out + kvPairsBody(listName, later);
+}
+
+std::string kvPairsBody(const std::string &listName, const PeerPairs &pairs)
+{
+    std::string out;
+    putWord(out, (uint32_t)pairs.size());
     putText(out, listName);
-    for (const auto &kv : later) {
+    for (const auto &kv : pairs) {
         // One element: its length word, then flags (1: a value follows),
         // the key and the value.
         std::string entry;
@@ -277,6 +283,58 @@ std::string paramInfoBody(int version, const PeerPairs &later, bool encoderView,
         putWord(out, (uint32_t)entry.size() + 4);
         out += entry;
     }
+    return out;
+}
+
+std::string pendingSummaryBody(const std::vector<std::vector<PeerSummaryElem>> &lists)
+{
+    // The self-described form: a metadata section of two record types, the
+    // summary (id 0: four count and reference pairs) and its entry (id 1: a
+    // string and four ints), then block 0, one block per non-empty list and
+    // the terminator.
+    std::string out;
+    putWord(out, 2);
+    putWord(out, 0);
+    putWord(out, 8);
+    for (int f = 0; f < 8; f++) {
+        putWord(out, (uint32_t)f);
+        putWord(out, 4);
+        putWord(out, f % 2 == 1 ? 1u : (uint32_t)-1);
+    }
+    putWord(out, 1);
+    putWord(out, 5);
+    const int32_t elemKinds[5] = {-2, 4, 4, 4, 4};
+    for (int f = 0; f < 5; f++) {
+        putWord(out, (uint32_t)f);
+        putWord(out, (uint32_t)elemKinds[f]);
+        putWord(out, (uint32_t)-1);
+    }
+    std::string root, blocks;
+    uint32_t nextBlock = 1;
+    for (size_t l = 0; l < 4; l++) {
+        const std::vector<PeerSummaryElem> &list = l < lists.size() ? lists[l] : std::vector<PeerSummaryElem>();
+        putWord(root, (uint32_t)list.size());
+        if (list.empty()) {
+            putWord(root, (uint32_t)-1);
+            continue;
+        }
+        putWord(root, nextBlock);
+        std::string contents;
+        for (const PeerSummaryElem &e : list) {
+            putText(contents, e.reasonmsg);
+            for (int v : {e.reasoncategory, e.pendjobsnum, e.occurrence, e.candidateflag})
+                putWord(contents, (uint32_t)v);
+        }
+        for (uint32_t w : {nextBlock, 1u, (uint32_t)list.size(), (uint32_t)contents.size()})
+            putWord(blocks, w);
+        blocks += contents;
+        nextBlock++;
+    }
+    for (uint32_t w : {0u, 0u, 1u, (uint32_t)root.size()})
+        putWord(out, w);
+    out += root + blocks;
+    for (int i = 0; i < 4; i++)
+        putWord(out, (uint32_t)-1);
     return out;
 }
 

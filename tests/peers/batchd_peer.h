@@ -103,6 +103,23 @@ std::string paramInfoBody(int version, const PeerPairs &later, bool encoderView 
                           const std::string &listName = "Thu Jan  1 00:00:00 1970\n");
 PeerAnswer paramInfoAnswer(int version, const PeerPairs &later, int code = 0);
 
+// A named key/value list as the key/value job questions carry it both
+// ways: count, name, then one length-framed element per pair (a flags word
+// with 1 for a value, the key and the value).
+std::string kvPairsBody(const std::string &listName, const PeerPairs &pairs);
+
+// One entry of a pending-reason summary, and the summary's four lists
+// (main, host, candidate-host and other-host reasons) in their
+// self-described wire form.
+struct PeerSummaryElem {
+    std::string reasonmsg;
+    int reasoncategory = 0;
+    int pendjobsnum = 0;
+    int occurrence = 0;
+    int candidateflag = 0;
+};
+std::string pendingSummaryBody(const std::vector<std::vector<PeerSummaryElem>> &lists);
+
 struct PeerRequest {
     WireHeader header;
     std::string body;
