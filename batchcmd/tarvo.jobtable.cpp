@@ -49,6 +49,61 @@ int parseTaskStatus(const char *text, int *pend, int *run, int *done, int *exite
     return rc;
 }
 
+#define MR_RECORDS_PER_MESSAGE 60
+
+struct msgPair {
+    int index;
+    const char *text;
+};
+
+static int compareMsgPairs(const void *a, const void *b)
+{
+    return comp(&((const struct msgPair *)a)->index, &((const struct msgPair *)b)->index);
+}
+
+// Map-reduce progress from the job's external messages: each message, in
+// index order, holds pieces that begin with "ID"; a piece that names an id
+// fills one counter record. The last record of the room always stays
+// empty, so a reader can walk to the first record without an id.
+struct mrStatusRec *processExternalMessage(int numMsgs, struct jobExternalMsgReply **msgs)
+{
+    size_t n = numMsgs > 0 ? (size_t)numMsgs : 0;
+    size_t room = n * MR_RECORDS_PER_MESSAGE;
+    struct msgPair *pairs = (struct msgPair *)calloc(n > 0 ? n : 1, sizeof(*pairs));
+    struct mrStatusRec *recs = (struct mrStatusRec *)calloc(room > 0 ? room : 1, sizeof(*recs));
+    if (pairs == NULL || recs == NULL) {
+        fprintf(stderr, "%s: %s() failed.", "processExternalMessage", "calloc");
+        exit(-1);
+    }
+    for (size_t i = 0; i < n; i++) {
+        bool present = msgs != NULL && msgs[i] != NULL;
+        pairs[i].index = present ? msgs[i]->msgIdx : -1;
+        pairs[i].text = present ? msgs[i]->desc : NULL;
+    }
+    qsort(pairs, n, sizeof(*pairs), compareMsgPairs);
+    size_t next = 0;
+    for (size_t i = 0; i < n && next + 1 < room; i++) {
+        const char *from = pairs[i].index >= 0 && pairs[i].text != NULL ? strstr(pairs[i].text, "ID") : NULL;
+        if (from == NULL)
+            continue;
+        std::string copy = from;
+        for (size_t at = 0; at < copy.size() && next + 1 < room;) {
+            size_t end = copy.find("ID", at + 2);
+            std::string piece = copy.substr(at, end == std::string::npos ? std::string::npos : end - at);
+            // The piece that marks the end still keeps what it filled, so
+            // the next message never writes into a used record.
+            bool last = processOneMRExtMessage(piece.data(), &recs[next]) < 0;
+            if (recs[next].id != NULL)
+                next++;
+            if (last)
+                break;
+            at = end == std::string::npos ? copy.size() : end;
+        }
+    }
+    free(pairs);
+    return recs;
+}
+
 int jobIdWidth(void)
 {
     const char *v = zukParams[ZP_ZUK_JOBID_DISP_LENGTH].paramValue;
@@ -87,6 +142,7 @@ static bool showHeaderForEligible = true;
 static bool showHeaderForIneligible = true;
 int startShowEligibleJob = 0;
 int startShowIneligibleJob = 0;
+int startShowNotPendingJob = 0;
 
 void resetJobTable_(void)
 {
