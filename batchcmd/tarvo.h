@@ -240,5 +240,8 @@ void resetJobTable_(void);
 void jobInfoErr(int64_t jobId, const char *jobName, const char *user, const char *queue, const char *hosts,
                 unsigned options, const char *app, const char *desc, const char *cluster, unsigned options2,
                 const char *rusage, char **rsvId);
+// The counters' form: one requested id (as text) the daemon did not find.
+void jobInfoErrFortarvoSum(const char *jobId, const char *jobName, const char *user, const char *queue,
+                           const char *hosts, unsigned options, const char *app, const char *desc, unsigned options2);
 
 #endif

@@ -531,12 +531,24 @@ static bool needsClassicQuery(struct tarvoOptions *opt)
     return classic;
 }
 
+// -sum and -psum need the library's counter and pending-summary queries,
+// which are not built yet.
+static int notYetPath(char **argv, const char *what)
+{
+    fprintf(stderr, "%s: %s cannot be queried in this build.\n", argv[0], what);
+    return 255;
+}
+
 int runQueryPath(int, char **argv, struct startupState *st)
 {
     struct tarvoOptions *opt = st->opt;
     if (opt->options2 & (0x20000 | 0x40000))
         return jobFilePath(argv, st);
+    if (opt->displayFormat == DISP_SUM)
+        return notYetPath(argv, "job counters");
     if (!needsClassicQuery(opt))
         return newerPath(st);
+    if (opt->displayFormat == DISP_PSUM)
+        return notYetPath(argv, "pending-reason summaries");
     return classicPath(st, overrideOptionsFor(opt));
 }

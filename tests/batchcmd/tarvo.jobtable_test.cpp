@@ -236,4 +236,27 @@ TEST(NoJobMessages, OtherBatchErrorPrintsItsText)
     EXPECT_EQ(err, "No such queue\n");
 }
 
+// The counters' form names the id as given and tests the whole host list
+// as a cluster name; jobInfoErr tests its first word.
+TEST(NoJobMessages, CountersFormOfTheNotFoundLine)
+{
+    std::string out, err;
+    tarvotest::exitOf(
+        [&] {
+            tarvotest::Li li;   // clusters cluster1, cA, cB, cR
+            jobInfoErrFortarvoSum("12[3]", NULL, NULL, "night", NULL, 0, "app1", NULL, 0);
+            jobInfoErrFortarvoSum("12", NULL, NULL, NULL, "cA hostB", 0x40000, NULL, NULL, 0);
+            jobInfoErrFortarvoSum("13", NULL, NULL, NULL, "cA", 0, NULL, NULL, 0);
+            jobInfoErrFortarvoSum("14", NULL, NULL, NULL, NULL, 0, NULL, NULL, 0x200);
+            zukerrno = ZUKE_NO_JOB;
+            jobInfoErr(15, NULL, NULL, NULL, "cA hostB", 0, NULL, NULL, NULL, 0, NULL, NULL);
+            fflush(stderr);
+        },
+        &out, &err);
+    EXPECT_EQ(err, "Job <12[3]> is not found in queue <night>, for application profile <app1>\n"
+                   "Forwarded job <12> is not found on host/group <cA hostB>\n"
+                   "Job <13> is not found in cluster <cA>\n"
+                   "Job <15> is not found in cluster <cA hostB>\n");
+}
+
 }  // namespace

@@ -3,6 +3,8 @@
 // client-side filter of secure job information.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <stdio.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,12 +30,14 @@ struct Tarvo {
     TempDir dir;
     peers::BatchdPeer peer;
     peers::VornPeer li{tarvotest::fixture()};
-    explicit Tarvo(const std::string &lines = "")
+    // kvdPort: the master's port when it is not the peer of this process.
+    explicit Tarvo(const std::string &lines = "", int kvdPort = 0)
     {
         tarvotest::refuseModels(li);
         dir.write("zor.conf", "ZOR_CONFDIR=" + dir.path() + "\nZOR_SERVERDIR=" + dir.path() +
                                   "\nZOR_ENABLE_VOQ=N\nZUK_SHAREDIR=" + dir.path() + "\nZUK_KVD_PORT=" +
-                                  std::to_string(peer.port()) + "\n" + peers::vornConfLines(li.port()) + lines);
+                                  std::to_string(kvdPort != 0 ? kvdPort : peer.port()) + "\n" +
+                                  peers::vornConfLines(li.port()) + lines);
     }
     Result run(const std::string &args, const std::string &env = "")
     {
@@ -62,6 +66,8 @@ struct Job {
     std::vector<std::string> hosts;
     std::string name = "myjob";
     float cpuTime = 0;
+    std::vector<int> reasons = {};
+    int nextEventTime = 0;
 };
 
 JobFixture jobFixture(const Job &j)
@@ -73,6 +79,8 @@ JobFixture jobFixture(const Job &j)
     f.toHosts = j.hosts;
     f.allocslot = j.hosts;
     f.cpuTime = j.cpuTime;
+    f.reasonTb = j.reasons;
+    f.nextEventTime = j.nextEventTime;
     f.srcJobId = 0;
     f.srcCluster = "";
     if (j.status & 0x60)
@@ -261,6 +269,30 @@ TEST(TarvoQuery, WideUsageColumnsOfTheClassicQuery)
     EXPECT_EQ(asked(t.peer).opcode, 2);
     EXPECT_NE(r.out.find(" 001:02:05.50 -  -  - "), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(dateText("+%m/%d-%H:%M:%S")), std::string::npos) << r.out;
+
+    // -WL adds the time left, "   -   " without estimate or limit.
+    t.peer.push(jobs({{43, "u1", 4, {"hA"}}}));
+    r = t.run("-WL -u all");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "JOBID   USER    STAT  QUEUE      FROM_HOST   EXEC_HOST   JOB_NAME   SUBMIT_TIME   TIME_LEFT\n"
+                     "43      u1      RUN   normal     hostF       hA          myjob      " +
+                         submitText() + "     -       \n");
+}
+
+// -p asks the classic query and prints each pending job's reasons under
+// its row; a job waiting for a time event that has none says so.
+TEST(TarvoQuery, PendingJobsWithTheirReasons)
+{
+    Tarvo t;
+    Job waiting{51, "u1", 1, {}};
+    waiting.reasons = {24};
+    t.peer.push(jobs({waiting}));
+    Result r = t.run("-p -u all");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(asked(t.peer).opcode, 2);
+    EXPECT_EQ(r.out.rfind(kHeader + "51      u1      PEND  normal     hostF                   myjob      " +
+                              submitText() + "\n", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find(" Next time event <none>\n"), std::string::npos) << r.out;
 }
 
 TEST(TarvoQuery, RequestedIdsNotReturnedAreReported)
@@ -371,6 +403,86 @@ TEST(TarvoQuery, JobFileOptionsTakeOneJobId)
         EXPECT_EQ(r.code, 255) << c.args;
         EXPECT_EQ(r.err.rfind(c.err, 0), 0u) << r.err;
         EXPECT_NE(r.err.find("\ntarvo [options]"), std::string::npos) << r.err;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The master-daemon peer as the program that scripts start, stopped by its
+// pid when the test ends.
+struct PeerProgram {
+    pid_t pid = -1;
+    int port = 0;
+    explicit PeerProgram(const std::vector<std::string> &args)
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        std::string path = std::string(TARVO_BIN_DIR) + "/tests/batchd_peer";
+        pid = peers::forkQuiet();
+        if (pid == 0) {
+            dup2(fds[1], 1);
+            close(fds[0]);
+            std::vector<char *> argv = {(char *)path.c_str()};
+            for (const std::string &a : args)
+                argv.push_back((char *)a.c_str());
+            argv.push_back(NULL);
+            execv(path.c_str(), argv.data());
+            _exit(127);
+        }
+        close(fds[1]);
+        FILE *fp = fdopen(fds[0], "r");
+        int peerPid = 0;
+        if (fp == NULL || fscanf(fp, "port %d pid %d", &port, &peerPid) != 2)
+            port = 0;
+        if (fp != NULL)
+            fclose(fp);
+    }
+    ~PeerProgram()
+    {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, NULL, 0);
+        }
+    }
+};
+
+// The daemon answers, then fails while sending a record: the rows before it
+// are shown and the run ends with 255; fixed reply codes end it as a query
+// that found nothing or named an unknown queue.
+TEST(TarvoQuery, AgainstThePeerProgram)
+{
+    struct {
+        std::vector<std::string> peerArgs;
+        const char *args;
+        int rows, code;
+        const char *err;
+    } cases[] = {
+        {{"--jobs", "3", "--fail-after", "1"}, "-u all", 1, 255, "XDR encode/decode error\n"},
+        {{"--jobs", "3", "--fail-after", "1"}, "-u all -x", 1, 255, "XDR encode/decode error\n"},
+        {{"--jobs", "3"}, "-u all", 3, 0, ""},
+        {{"--code", "1"}, "-q night", 0, 0, "No unfinished job found in queue <night>\n"},
+        {{"--code", "18"}, "-q night", 0, 255, "night: No such queue\n"},
+    };
+    for (auto &c : cases) {
+        std::vector<std::string> args = c.peerArgs;
+        args.insert(args.end(), {"--user", "u1"});
+        PeerProgram program(args);
+        ASSERT_NE(program.port, 0);
+        Tarvo t("", program.port);
+        Result r = t.run(c.args);
+        EXPECT_EQ(r.code, c.code) << c.args;
+        EXPECT_EQ(r.err, c.err) << c.args;
+        int lines = 0;
+        for (char ch : r.out)
+            lines += ch == '\n';
+        int continuation = 0;
+        for (size_t at = r.out.find("\n" + std::string(45, ' ')); at != std::string::npos;
+             at = r.out.find("\n" + std::string(45, ' '), at + 1))
+            continuation++;
+        EXPECT_EQ(lines - continuation, c.rows == 0 ? 0 : c.rows + 1) << c.args << "\n" << r.out;
     }
 }
 
