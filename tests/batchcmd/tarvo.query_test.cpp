@@ -295,6 +295,27 @@ TEST(TarvoQuery, PendingJobsWithTheirReasons)
     EXPECT_NE(r.out.find(" Next time event <none>\n"), std::string::npos) << r.out;
 }
 
+// Records came back but the command's own filters showed none: the end of
+// the run explains it and ends with 0.
+TEST(TarvoQuery, NothingShownOfWhatCameBack)
+{
+    // Finished jobs are never listed as forwarded.
+    Tarvo t;
+    t.peer.push(jobs({{61, "u1", 64, {"hA"}}}));
+    Result r = t.run("-fwd -a -u all");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "No forwarded job found\n");
+
+    // Every job hidden by secure job information, a project named.
+    Tarvo secure("ZUK_SECURE_JOBINFO_USERS=admin1\n");
+    secure.peer.push(fieldJobs({{62, "someoneelse", 4, {"hA"}}}));
+    r = secure.run("-u all -P proj -g grp");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "No job found in project proj and in job group grp\nNo job found \n");
+}
+
 TEST(TarvoQuery, RequestedIdsNotReturnedAreReported)
 {
     Tarvo t;
