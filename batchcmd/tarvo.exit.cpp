@@ -9,6 +9,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "lib.misc.h"
@@ -28,41 +29,82 @@ void usage(const char *cmd)
 }
 
 static volatile sig_atomic_t blockExpired = 0;
-static volatile sig_atomic_t endInHandler = 0;
+static int64_t blockDeadlineMs = 0;   // 0 while no clock runs
 
 static const char timeoutLine[] = "Timeout receiving job information from the server.\n";
 
+static int64_t monotonicMs(void)
+{
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (int64_t)now.tv_sec * 1000 + now.tv_nsec / 1000000;
+}
+
+// Only the expiry is recorded: the record loop ends the run.
 void sigAlarm(int)
 {
     blockExpired = 1;
-    if (endInHandler) {
-        // The library's reads resume after a signal, so a loop blocked on
-        // a stalled master would never see the mark: the run ends here.
-        ssize_t n = write(STDERR_FILENO, timeoutLine, sizeof(timeoutLine) - 1);
-        (void)n;
-        _exit(255);
-    }
 }
 
-void endRunOnBlockTimeout(int on)
-{
-    endInHandler = on ? 1 : 0;
-}
-
-// The handler is installed without SA_RESTART, so a read blocked on the
-// master returns when the clock expires and the loop sees the mark.
 void armBlockTimeout(int seconds)
 {
     if (seconds <= 0)
         return;
     blockExpired = 0;
+    blockDeadlineMs = monotonicMs() + (int64_t)seconds * 1000;
     Signal_(SIGALRM, sigAlarm);
     alarm((unsigned)seconds);
+}
+
+void cancelBlockTimeout(void)
+{
+    alarm(0);
+    blockDeadlineMs = 0;
 }
 
 int blockTimedOut(void)
 {
     return blockExpired != 0;
+}
+
+// Waits for the clock's signal, which is due within a second.
+static void waitForAlarm(void)
+{
+    sigset_t alrm, old;
+    sigemptyset(&alrm);
+    sigaddset(&alrm, SIGALRM);
+    sigprocmask(SIG_BLOCK, &alrm, &old);
+    sigset_t during = old;
+    sigdelset(&during, SIGALRM);
+    while (!blockExpired)
+        sigsuspend(&during);
+    sigprocmask(SIG_SETMASK, &old, NULL);
+}
+
+// The library's waits start over after a signal, so a read blocked on a
+// stalled master would outlive the clock: a read may wait only the whole
+// seconds left of it, and so gives up just before the signal comes.
+int blockReadTimeout(int recvTimeout, int *byClock)
+{
+    *byClock = 0;
+    if (blockDeadlineMs == 0 || blockExpired)
+        return recvTimeout;
+    int64_t left = (blockDeadlineMs - monotonicMs()) / 1000;
+    if (left < 1) {
+        waitForAlarm();
+        return recvTimeout;
+    }
+    if (recvTimeout > 0 && recvTimeout <= left)
+        return recvTimeout;
+    *byClock = 1;
+    return (int)left;
+}
+
+int blockTimedOutAfterRead(int byClock)
+{
+    if (byClock && !blockExpired && blockDeadlineMs != 0 && monotonicMs() >= blockDeadlineMs - 1000)
+        waitForAlarm();
+    return blockTimedOut();
 }
 
 void endBlockTimeout(void (*closeQuery)(void))

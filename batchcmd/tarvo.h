@@ -7,6 +7,7 @@
 #include <stdint.h>
 #include <sys/time.h>
 #include <sys/times.h>
+#include <time.h>
 
 #include "zo.h"
 #include "zuk.h"
@@ -104,6 +105,8 @@ extern char *tmpUrl;
 extern char zorUserName[512];
 extern int64_t *noneVLJobIds;
 extern int64_t *noneVmrJobIds;
+extern int numNoneVLJobIds;
+extern int numNoneVmrJobIds;
 extern struct config_param securetarvoParams[];
 enum { SECURE_JOBINFO_USERS, BLOCK_JOBINFO_TIMEOUT };
 
@@ -112,11 +115,14 @@ enum { SECURE_JOBINFO_USERS, BLOCK_JOBINFO_TIMEOUT };
 void sigAlarm(int sig);
 // Arms the record-loop clock; 0 seconds arms nothing.
 void armBlockTimeout(int seconds);
-// With on set, the expiry itself writes the time-out line and ends the run
-// with 255 (what was shown must be flushed by then).
-void endRunOnBlockTimeout(int on);
+void cancelBlockTimeout(void);
 // True once the clock has expired.
 int blockTimedOut(void);
+// The receive time-out for the next read while the clock runs; byClock is
+// set when the clock, not recvTimeout, limits it.
+int blockReadTimeout(int recvTimeout, int *byClock);
+// After a failed read: whether the clock ended it.
+int blockTimedOutAfterRead(int byClock);
 // The end of a timed-out loop: message, close, flush, 255.
 [[noreturn]] void endBlockTimeout(void (*closeQuery)(void));
 // The exit code of a path that got nothing from the daemon.
@@ -222,7 +228,13 @@ template <typename F> void timedCall(int level, const char *name, F call)
 /* ---- The default job table and the no-job messages ----------------------- */
 extern int startShowEligibleJob;
 extern int startShowIneligibleJob;
+extern int startShowNotPendingJob;
+// The long report of one job (the report library's; a stand-in links
+// until it is built there).
+void displayLong(struct jobInfoEnt *job, struct jobInfoHead *head, float cpuFactor, int trackEligiblePendInfo,
+                 int reasonLevel, time_t scoutStartedTime);
 char *Timer2String(float seconds);
+struct mrStatusRec *processExternalMessage(int numMsgs, struct jobExternalMsgReply **msgs);
 int parseTaskStatus(const char *text, int *pend, int *run, int *done, int *exited);
 // The id column width from ZUK_JOBID_DISP_LENGTH: 7 to 10, else 7.
 int jobIdWidth(void);
@@ -233,5 +245,8 @@ void resetJobTable_(void);
 void jobInfoErr(int64_t jobId, const char *jobName, const char *user, const char *queue, const char *hosts,
                 unsigned options, const char *app, const char *desc, const char *cluster, unsigned options2,
                 const char *rusage, char **rsvId);
+// The counters' form: one requested id (as text) the daemon did not find.
+void jobInfoErrFortarvoSum(const char *jobId, const char *jobName, const char *user, const char *queue,
+                           const char *hosts, unsigned options, const char *app, const char *desc, unsigned options2);
 
 #endif

@@ -49,6 +49,61 @@ int parseTaskStatus(const char *text, int *pend, int *run, int *done, int *exite
     return rc;
 }
 
+#define MR_RECORDS_PER_MESSAGE 60
+
+struct msgPair {
+    int index;
+    const char *text;
+};
+
+static int compareMsgPairs(const void *a, const void *b)
+{
+    return comp(&((const struct msgPair *)a)->index, &((const struct msgPair *)b)->index);
+}
+
+// Map-reduce progress from the job's external messages: each message, in
+// index order, holds pieces that begin with "ID"; a piece that names an id
+// fills one counter record. The last record of the room always stays
+// empty, so a reader can walk to the first record without an id.
+struct mrStatusRec *processExternalMessage(int numMsgs, struct jobExternalMsgReply **msgs)
+{
+    size_t n = numMsgs > 0 ? (size_t)numMsgs : 0;
+    size_t room = n * MR_RECORDS_PER_MESSAGE;
+    struct msgPair *pairs = (struct msgPair *)calloc(n > 0 ? n : 1, sizeof(*pairs));
+    struct mrStatusRec *recs = (struct mrStatusRec *)calloc(room > 0 ? room : 1, sizeof(*recs));
+    if (pairs == NULL || recs == NULL) {
+        fprintf(stderr, "%s: %s() failed.", "processExternalMessage", "calloc");
+        exit(-1);
+    }
+    for (size_t i = 0; i < n; i++) {
+        bool present = msgs != NULL && msgs[i] != NULL;
+        pairs[i].index = present ? msgs[i]->msgIdx : -1;
+        pairs[i].text = present ? msgs[i]->desc : NULL;
+    }
+    qsort(pairs, n, sizeof(*pairs), compareMsgPairs);
+    size_t next = 0;
+    for (size_t i = 0; i < n && next + 1 < room; i++) {
+        const char *from = pairs[i].index >= 0 && pairs[i].text != NULL ? strstr(pairs[i].text, "ID") : NULL;
+        if (from == NULL)
+            continue;
+        std::string copy = from;
+        for (size_t at = 0; at < copy.size() && next + 1 < room;) {
+            size_t end = copy.find("ID", at + 2);
+            std::string piece = copy.substr(at, end == std::string::npos ? std::string::npos : end - at);
+            // The piece that marks the end still keeps what it filled, so
+            // the next message never writes into a used record.
+            bool last = processOneMRExtMessage(piece.data(), &recs[next]) < 0;
+            if (recs[next].id != NULL)
+                next++;
+            if (last)
+                break;
+            at = end == std::string::npos ? copy.size() : end;
+        }
+    }
+    free(pairs);
+    return recs;
+}
+
 int jobIdWidth(void)
 {
     const char *v = zukParams[ZP_ZUK_JOBID_DISP_LENGTH].paramValue;
@@ -82,11 +137,14 @@ static bool pending(int status)
     return (status & (0x1 | 0x2)) != 0;
 }
 
+#define PEND_NEXT_TIME_EVENT 24
+
 static bool first = true;
 static bool showHeaderForEligible = true;
 static bool showHeaderForIneligible = true;
 int startShowEligibleJob = 0;
 int startShowIneligibleJob = 0;
+int startShowNotPendingJob = 0;
 
 void resetJobTable_(void)
 {
@@ -163,7 +221,40 @@ static std::string wideHosts(const struct jobInfoEnt *job, const char *firstText
     return text.empty() ? "   -   " : text;
 }
 
-void displayJobs(struct jobInfoEnt *job, struct jobInfoHead *, unsigned options, int displayFormat, unsigned)
+// The pending reasons of a pending job when they were asked for (with -pe,
+// -pi or -pei only when eligible pending time is tracked), then the
+// suspending reasons of a suspended one under -s.
+static void printReasons(struct jobInfoEnt *job, struct jobInfoHead *head, unsigned options, unsigned options2)
+{
+    bool wantPending = (options & 0x4) && (!(options2 & (0x2 | 0x4 | 0x8)) || (options2 & 0x10));
+    if (pending(job->status) && wantPending) {
+        const char *text = zuk_pendreason_ex(reasonLevel, job, head, job->clusterId);
+        fputs(text != NULL ? text : "", stdout);
+        if (reasonLevel == 0 && text != NULL && strstr(text, "External scheduler reason") != NULL &&
+            job->detailReason != NULL && job->detailReason[0] != '\0')
+            printf(" Detail reason: %s\n", job->detailReason);
+        if (job->nReasons > 0 && job->reasonTb != NULL && (job->reasonTb[0] & 0xffff) == PEND_NEXT_TIME_EVENT) {
+            char prline[512];
+            time_t next = job->nextEventTime;
+            snprintf(prline, sizeof(prline), " Next time event <%s>\n",
+                     next != 0 ? i18n_ctime(zo_catd, 3, &next) : "none");
+            prtLine(prline);
+        }
+    }
+    if (!(options & 0x8))
+        return;
+    if ((job->status & 0x2) && !(options & 0x4)) {
+        const char *text = zuk_pendreason_ex(reasonLevel, job, head, job->clusterId);
+        fputs(text != NULL ? text : "", stdout);
+    } else if (job->status & (0x8 | 0x10)) {
+        // The load-index names come with the long report's resource table.
+        const char *text = zuk_suspreason_ex(job->reasons, job->subreasons, job->detailReason, NULL);
+        fputs(text != NULL ? text : "", stdout);
+    }
+}
+
+void displayJobs(struct jobInfoEnt *job, struct jobInfoHead *head, unsigned options, int displayFormat,
+                 unsigned options2)
 {
     int w = jobIdWidth();
     char owner[512];
@@ -224,8 +315,24 @@ void displayJobs(struct jobInfoEnt *job, struct jobInfoHead *, unsigned options,
             id = "*" + id.substr(id.size() - (size_t)(w - 1));
         printf("%-*.*s %-7.7s %-5.5s %-10.10s %-11.11s %-11.11s %-10.10s %-12.12s", w, w, id.c_str(), owner, status,
                queue, from, hostText, name.c_str(), submitText);
-        if (options & (0x4000000 | 0x8000000 | 0x10000000))
+        if (options & (0x4000000 | 0x8000000 | 0x10000000)) {
+            int estimate = -1, limit = -1;
+            convertRunTime(job, &estimate, &limit);
+            char text[128];
             fputc(' ', stdout);
+            if (options & 0x4000000) {
+                getTimeLeft(text, estimate, limit, job);
+                printf(" %-11.11s", text);
+            }
+            if (options & 0x10000000) {
+                getComPercentage(text, estimate, limit, job);
+                printf(" %-11.11s", text);
+            }
+            if (options & 0x8000000) {
+                getDoneTime(text, estimate, limit, job);
+                printf(" %-14.14s", text);
+            }
+        }
         fputc('\n', stdout);
     } else {
         std::string wide = pending(job->status) ? "   -    " : wideHosts(job, hostText, groups);
@@ -244,15 +351,16 @@ void displayJobs(struct jobInfoEnt *job, struct jobInfoHead *, unsigned options,
         }
     }
 
-    if (pending(job->status) || displayFormat == DISP_WIDE)
-        return;
-    if (groups != NULL) {
-        for (int i = 1; i < groups->count; i++) {
-            std::string g = std::to_string(groups->counts[i]) + "*" + groups->names[i];
-            printf("%*s%s\n", k, "", g.c_str());
+    if (!pending(job->status) && displayFormat != DISP_WIDE) {
+        if (groups != NULL) {
+            for (int i = 1; i < groups->count; i++) {
+                std::string g = std::to_string(groups->counts[i]) + "*" + groups->names[i];
+                printf("%*s%s\n", k, "", g.c_str());
+            }
+        } else {
+            for (int i = 1; i < n; i++)
+                printf("%*s%s\n", k, "", job->execHosts[i]);
         }
-    } else {
-        for (int i = 1; i < n; i++)
-            printf("%*s%s\n", k, "", job->execHosts[i]);
     }
+    printReasons(job, head, options, options2);
 }

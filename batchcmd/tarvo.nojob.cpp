@@ -12,8 +12,10 @@
 #include "lib.words.h"
 
 // The filters as a phrase with each value in angle brackets.
+// wholeHostList: the whole -m list, not its first word, is tested as a
+// cluster name (the counters' form).
 static std::string qualifierText(const char *queue, const char *hosts, const char *app, const char *rsvId,
-                                 unsigned options2, const char *rusage)
+                                 unsigned options2, const char *rusage, bool wholeHostList = false)
 {
     std::string q;
     auto part = [&q](const char *alone, const char *after, const char *value) {
@@ -25,7 +27,7 @@ static std::string qualifierText(const char *queue, const char *hosts, const cha
     if (hosts != NULL) {
         std::string copy = hosts;
         char *cursor = copy.data();
-        char *word = getNextWord2_(&cursor);
+        char *word = wholeHostList ? cursor : getNextWord2_(&cursor);
         bool cluster = word != NULL && zo_isclustername(word) > 0;
         part(cluster ? " in cluster <" : " on host/group <", cluster ? ">, in cluster <" : ">, on host/group <",
              hosts);
@@ -146,4 +148,15 @@ void jobInfoErr(int64_t jobId, const char *jobName, const char *user, const char
         return;
     }
     fprintf(stderr, "%s\n", generalMessage(jobName, desc, noun, adj, q, options, options2).c_str());
+}
+
+void jobInfoErrFortarvoSum(const char *jobId, const char *jobName, const char *user, const char *queue,
+                           const char *hosts, unsigned options, const char *app, const char *desc, unsigned options2)
+{
+    (void)jobName, (void)user, (void)desc;
+    if (options2 & 0x200)
+        return;
+    std::string q = qualifierText(queue, hosts, app, NULL, 0, NULL, true);
+    const char *noun = (options & 0x40000) ? "Forwarded job" : "Job";
+    fprintf(stderr, "%s <%s> is not found%s\n", noun, jobId != NULL ? jobId : "", q.c_str());
 }

@@ -1,23 +1,61 @@
-// The query paths of tarvo: the classic query streams the records of the
-// master's reply through the record handler, then the end of the run
-// reports what was asked for and not shown.
+// The query paths of tarvo: the field-selective query for the default and
+// wide tables, the classic query for the long report and the options that
+// need classic records; each record passes the client-side filters to one
+// display, then the end of the run reports what was asked for and not shown.
 #include "tarvo.h"
 
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <strings.h>
 #include <unistd.h>
 
 #include <string>
 
+#include "lib.channel.h"
+#include "zuk.jobquery.h"
+
+#define KEY_RUSAGE 1029
+#define KEY_JOB_IDS 1003
+#define KEY_CLUSTERS 1005
+#define KEY_AFFINITY 1009
+#define KEY_DATA 1022
+#define KEY_EST_TIME 1024
+#define KEY_PRIO 1059
+#define KEY_NONINTERACT 1035
+#define JOBID_TEXT_MAX 20
+#define CLUSTER_TEXT_MAX 39
+#define LONG_SEPARATOR "------------------------------------------------------------------------------\n"
+
 struct recordLoop {
     struct startupState *st;
+    bool classic;
     struct jobInfoHeadExt *head;
+    // The reply head the long report is given: none with headExtOption.
+    struct jobInfoHead *reportHead;
+    int overrideOptions;
     int shownCount;
     int anyShown;
+    int copiedShown;
+    int displayedVLJob;
+    int displayedVmrJob;
 };
 
-// The no-job lines for every requested id, in command-line order.
+static bool paramIsY(int row)
+{
+    const char *v = zukParams[row].paramValue;
+    return v != NULL && strcasecmp(v, "y") == 0;
+}
+
+// One no-job line with the query's filters.
+static void reportId(struct tarvoOptions *opt, int64_t jobId, const char *cluster, unsigned options, unsigned options2)
+{
+    jobInfoErr(jobId, opt->jobName, opt->userName, opt->queueName, opt->hostName, options, opt->appName,
+               opt->jobDescription, cluster, options2, opt->rusageParam, &opt->rsvId);
+}
+
+// The no-job lines for every requested id, in command-line order; masked,
+// the -vl and -mr bits are left out.
 static void reportRequestedIds(struct tarvoOptions *opt, bool masked, bool onlyUnmatched)
 {
     unsigned options = masked ? opt->options & ~0x20000000u : opt->options;
@@ -25,18 +63,17 @@ static void reportRequestedIds(struct tarvoOptions *opt, bool masked, bool onlyU
     for (int i = 0; i < numJids; i++) {
         if (onlyUnmatched && numJobs != NULL && numJobs[i] >= 1)
             continue;
-        const char *cluster = opt->sourceClusterName != NULL ? opt->sourceClusterName[i] : NULL;
-        jobInfoErr(usrJids[i], opt->jobName, opt->userName, opt->queueName, opt->hostName, options, opt->appName,
-                   opt->jobDescription, cluster, options2, opt->rusageParam, &opt->rsvId);
+        reportId(opt, usrJids[i], opt->sourceClusterName != NULL ? opt->sourceClusterName[i] : NULL, options,
+                 options2);
     }
 }
 
+// What every path that got nothing from the daemon prints.
 [[noreturn]] static void noJobReport(struct startupState *st, bool masked, int code)
 {
     struct tarvoOptions *opt = st->opt;
     if (numJids == 0)
-        jobInfoErr(0, opt->jobName, opt->userName, opt->queueName, opt->hostName, opt->options, opt->appName,
-                   opt->jobDescription, NULL, opt->options2, opt->rusageParam, &opt->rsvId);
+        reportId(opt, 0, NULL, opt->options, opt->options2);
     else
         reportRequestedIds(opt, masked, false);
     fflush(stdout);
@@ -44,7 +81,7 @@ static void reportRequestedIds(struct tarvoOptions *opt, bool masked, bool onlyU
 }
 
 // Whether the caller may see only its own jobs: ZUK_SECURE_JOBINFO_USERS is
-// set and does not list the caller.
+// set and does not list the caller (whole names only).
 static bool secureJobInfo(void)
 {
     const char *users = securetarvoParams[SECURE_JOBINFO_USERS].paramValue;
@@ -64,30 +101,100 @@ static bool secureJobInfo(void)
     return true;
 }
 
-// Filters, then shows one record; true when it was shown.
-static bool handleRecord(struct recordLoop *loop, struct jobInfoEnt *job)
+// The filters both loops share: the requested ids and secure job
+// information. True when the record is to be skipped.
+static bool filteredOut(struct tarvoOptions *opt, struct jobInfoEnt *job)
 {
-    struct tarvoOptions *opt = loop->st->opt;
-    if ((opt->options & 0x40000) && (job->status & (0x40 | 0x20)))
-        return false;
     if (numJids > 0 && skip_job_ids(job->jobId, job->srcJobId, job->srcCluster, opt->sourceClusterName) == 1)
+        return true;
+    if (!secureJobInfo() || (job->userName != NULL && strcmp(job->userName, zorUserName) == 0))
         return false;
-    if (secureJobInfo() && (job->userName == NULL || strcmp(job->userName, zorUserName) != 0)) {
-        if (numJids > 0) {
-            zukerrno = ZUKE_NO_JOB;
-            int64_t number = job->jobId == -1 ? -1 : (job->jobId & 0xffffffff);
-            jobInfoErr(number, opt->jobName, opt->userName, opt->queueName, opt->hostName, opt->options, opt->appName,
-                       opt->jobDescription, NULL, opt->options2, opt->rusageParam, &opt->rsvId);
-        }
-        return false;
+    if (numJids > 0) {
+        // The caller reads that the job was not found.
+        zukerrno = ZUKE_NO_JOB;
+        int64_t number = job->jobId == -1 ? -1 : (job->jobId & 0xffffffff);
+        reportId(opt, number, NULL, opt->options, opt->options2);
     }
-    if (job->jType == 2)
-        return false;
-    displayJobs(job, loop->head != NULL ? loop->head->jobInfoHead : NULL, opt->options, opt->displayFormat,
-                opt->options2);
+    return true;
+}
+
+static void printEligibleHeading(const char *text)
+{
+    fputs(text, stdout);
+}
+
+// The report of an empty eligibility section.
+static void reportEmptySection(struct startupState *st, unsigned extra)
+{
+    struct tarvoOptions *opt = st->opt;
+    zukerrno = ZUKE_NO_JOB;
+    int64_t number = st->singleJobId == -1 ? -1 : (st->singleJobId & 0xffffffff);
+    reportId(opt, number, NULL, opt->options, opt->options2 | extra);
+}
+
+// -pei with the table: the headings of the eligible, ineligible and
+// not-pending sections before the first job of each.
+static void eligibilitySections(struct recordLoop *loop, const struct jobInfoEnt *job)
+{
+    if (job->pendState == 0) {
+        if (!startShowEligibleJob)
+            printEligibleHeading(loop->shownCount == 0 ? "Jobs eligible for scheduling:\n"
+                                                       : "\nJobs eligible for scheduling:\n");
+        startShowEligibleJob = 1;
+    } else if (job->pendState < 0) {
+        if (!startShowNotPendingJob)
+            printEligibleHeading("Jobs not pending:\n");
+        startShowNotPendingJob = 1;
+    } else {
+        if (!startShowEligibleJob) {
+            printEligibleHeading(startShowNotPendingJob ? "\nJobs eligible for scheduling:\n"
+                                                        : "Jobs eligible for scheduling:\n");
+            reportEmptySection(loop->st, 0x2);
+            startShowEligibleJob = 1;
+        }
+        if (!startShowIneligibleJob)
+            printEligibleHeading("\nJobs ineligible for scheduling:\n");
+        startShowIneligibleJob = 1;
+    }
+}
+
+// Filters, then shows one record.
+static void handleRecord(struct recordLoop *loop, struct jobInfoEnt *job)
+{
+    struct startupState *st = loop->st;
+    struct tarvoOptions *opt = st->opt;
+    if (loop->classic) {
+        // On the forwarding broker clusters are not named unless -cname.
+        if (!bShowClusterName && isServYaskelm)
+            job->clusterName = NULL;
+        if (loop->overrideOptions >= 0 &&
+            (((opt->options & 0x4) && (job->status & 0x4)) || ((opt->options & 0x40) && (job->status & 0x1))))
+            return;
+        // Finished jobs are not listed as forwarded.
+        if ((opt->options & 0x40000) && (job->status & (0x40 | 0x20)))
+            return;
+    }
+    if (filteredOut(opt, job))
+        return;
+    if (loop->classic) {
+        if (job->jType == 2)
+            return;
+        if (opt->displayFormat == DISP_LONG) {
+            if (loop->shownCount != 0)
+                prtLine(LONG_SEPARATOR);
+            displayLong(job, (opt->options & 0x4) ? loop->reportHead : NULL, cpuFactor, trackEligiblePendInfo,
+                        reasonLevel, 0);
+        } else {
+            if (peiOption && trackEligiblePendInfo)
+                eligibilitySections(loop, job);
+            displayJobs(job, loop->head != NULL ? loop->head->jobInfoHead : NULL, opt->options, opt->displayFormat,
+                        opt->options2);
+        }
+    } else {
+        displayJobs(job, NULL, opt->options, opt->displayFormat, opt->options2);
+    }
     loop->shownCount++;
     loop->anyShown = 1;
-    return true;
 }
 
 static void closeQuery(void)
@@ -95,47 +202,111 @@ static void closeQuery(void)
     zuk_closejobinfo();
 }
 
+// The sentence for a run that showed nothing and was given no job id.
+static std::string composedNoJobMessage(struct tarvoOptions *opt, const struct recordLoop *loop)
+{
+    std::string m;
+    std::string kind = (opt->options & 0x40000) ? " forwarded" : "";
+    bool vl = (opt->options & 0x20000000) != 0, mr = (opt->options2 & 0x1) != 0, wl = (opt->options & 0x4000000) != 0;
+    const char *vlText = "No Vendrasil job found or no Vendrasil job information for jobs";
+    const char *mrText = "No MapReduce job found or there is no MapReduce information for jobs";
+    auto opening = [&](bool withWl) {
+        if (withWl && wl)
+            return "No" + kind + " running or suspended job found";
+        if (vl)
+            return std::string(vlText);
+        if (mr)
+            return std::string(mrText);
+        return withWl ? "No" + kind + " job found" : std::string("No job found");
+    };
+    if (opt->projectName != NULL)
+        m += opening(true) + " in project " + opt->projectName;
+    if (opt->jobGroupName != NULL)
+        m += (opt->projectName != NULL ? std::string(" and") : opening(true)) + " in job group " + opt->jobGroupName;
+    if (opt->serviceClassName != NULL)
+        m += (opt->projectName != NULL || opt->jobGroupName != NULL ? std::string(" and") : opening(false)) +
+             " in service class " + opt->serviceClassName;
+    if (opt->licenseProjectName != NULL) {
+        std::string start = vl ? vlText : mr ? mrText : "No" + kind + " job found";
+        m += start + " in license project " + opt->licenseProjectName;
+    }
+    if (opt->projectName != NULL || opt->jobGroupName != NULL || opt->serviceClassName != NULL ||
+        opt->licenseProjectName != NULL)
+        m += "\n";
+    else if (vl && !loop->displayedVLJob)
+        m += std::string(vlText) + "\n";
+    else if (mr && !loop->displayedVmrJob)
+        m += std::string(mrText) + "\n";
+    if (securetarvoParams[SECURE_JOBINFO_USERS].paramValue != NULL)
+        m += "No" + kind + " job found \n";
+    return m;
+}
+
 static int endOfRun(struct recordLoop *loop)
 {
     struct startupState *st = loop->st;
     struct tarvoOptions *opt = st->opt;
+    if (loop->overrideOptions >= 0 && !loop->anyShown && (unsigned)loop->overrideOptions != opt->options) {
+        reportEmptySection(st, 0);
+        if (opt->jsonOption != TARVO_JSON_OPTION) {
+            fflush(stdout);
+            exit(0);
+        }
+    }
     if (st->blockTimeout > 0)
-        alarm(0);
-    if (numJids == 0 && !loop->anyShown) {
+        cancelBlockTimeout();
+    if (numJids > 0) {
         zukerrno = ZUKE_NO_JOB;
-        if (opt->options & 0x40000)
-            jobInfoErr(0, opt->jobName, opt->userName, opt->queueName, opt->hostName, opt->options, opt->appName,
-                       opt->jobDescription, NULL, opt->options2, opt->rusageParam, &opt->rsvId);
-        const char *kind = (opt->options & 0x40000) ? " forwarded" : "";
-        if (opt->projectName != NULL)
-            fprintf(stderr, "No%s job found in project %s\n", kind, opt->projectName);
-        if (securetarvoParams[SECURE_JOBINFO_USERS].paramValue != NULL)
-            fprintf(stderr, "No%s job found \n", kind);
-        return 0;
+        if (opt->options & 0x20000000)
+            for (int i = 0; i < numNoneVLJobIds; i++)
+                reportId(opt, noneVLJobIds[i], NULL, opt->options, opt->options2);
+        if (opt->options2 & 0x1)
+            for (int i = 0; i < numNoneVmrJobIds; i++)
+                reportId(opt, noneVmrJobIds[i], NULL, opt->options, opt->options2);
+    }
+    if ((opt->options & 0x1) && (opt->options & 0x40000) && !loop->anyShown && numJids == 0) {
+        zukerrno = ZUKE_NO_JOB;
+        reportId(opt, 0, NULL, opt->options, opt->options2);
+    }
+    if (numJids == 0 && !loop->anyShown) {
+        if (loop->displayedVLJob) {
+            fflush(stdout);
+            exit(255);
+        }
+        fputs(composedNoJobMessage(opt, loop).c_str(), stderr);
     }
     if (numJids > 0) {
         zukerrno = ZUKE_NO_JOB;
         bool reported = false;
         for (int i = 0; i < numJids; i++)
-            if (numJobs != NULL && numJobs[i] < 1)
-                reported = true;
+            reported = reported || (numJobs != NULL && numJobs[i] < 1);
         reportRequestedIds(opt, true, true);
         if (reported) {
             fflush(stdout);
             exit(255);
         }
     }
-    if (!loop->anyShown)
-        return 0;
+    if (!loop->anyShown) {
+        fflush(stdout);
+        exit(0);
+    }
     normalEnd(opt->sourceClusterName);
     return 0;
 }
 
-static struct jobInfoReq classicRequest(struct startupState *st, struct submit_ext **ext)
+static int overrideOptionsFor(const struct tarvoOptions *opt)
+{
+    if (!paramIsY(ZP_ZUK_GD_TARVO_DISABLE_HV_NAME))
+        return -1;
+    return (int)(opt->options | ((opt->options & 0x4) ? 0x40u : 0u));
+}
+
+static struct jobInfoReq classicRequest(struct startupState *st, int overrideOptions, bool withPrio,
+                                        struct submit_ext **ext)
 {
     struct tarvoOptions *opt = st->opt;
     struct jobInfoReq req = {};
-    req.options = (int)opt->options;
+    req.options = overrideOptions >= 0 ? overrideOptions : (int)opt->options;
     req.userName = opt->userName;
     req.jobId = st->singleJobId;
     req.jobName = opt->jobName;
@@ -149,71 +320,180 @@ static struct jobInfoReq classicRequest(struct startupState *st, struct submit_e
         req.licenseProjectName = opt->licenseProjectName;
         req.serviceClassName = opt->serviceClassName;
     }
-    req.sourceClusterName =
-        numJids == 0 || opt->sourceClusterName == NULL ? (char *)"" : opt->sourceClusterName[0];
+    req.sourceClusterName = numJids == 0 || opt->sourceClusterName == NULL ? (char *)"" : opt->sourceClusterName[0];
     req.options2 = (int)opt->options2;
     req.reasonLevel = reasonLevel;
     req.rsvId = opt->rsvId;
     if (opt->rusageParam != NULL && *opt->rusageParam != '\0' && (opt->options2 & 0x80))
-        add_pair2submit_ext(ext, 1029, opt->rusageParam);
+        add_pair2submit_ext(ext, KEY_RUSAGE, opt->rusageParam);
     if (numJids > 1) {
         std::string ids, clusters;
         for (int i = 0; i < numJids; i++) {
-            ids += std::string(zuk_jobidinstr(usrJids[i])) + ",";
+            ids += std::string(zuk_jobidinstr(usrJids[i])).substr(0, JOBID_TEXT_MAX) + ",";
             const char *c = opt->sourceClusterName != NULL && opt->sourceClusterName[i] != NULL
                                 ? opt->sourceClusterName[i] : "";
-            clusters += std::string(c).substr(0, 39) + ",";
+            clusters += std::string(c).substr(0, CLUSTER_TEXT_MAX) + ",";
         }
-        add_pair2submit_ext(ext, 1003, ids.c_str());
-        add_pair2submit_ext(ext, 1005, clusters.c_str());
+        add_pair2submit_ext(ext, KEY_JOB_IDS, ids.c_str());
+        add_pair2submit_ext(ext, KEY_CLUSTERS, clusters.c_str());
     }
     if (opt->affOption)
         bShowAffinity = 1;
-    add_pair2submit_ext(ext, 1009, opt->affOption ? "affinity" : "");
+    add_pair2submit_ext(ext, KEY_AFFINITY, opt->affOption ? "affinity" : "");
     if (opt->dataOption)
         bShowData = 1;
-    add_pair2submit_ext(ext, 1022, opt->dataOption ? "data" : "");
-    add_pair2submit_ext(ext, 1059, opt->prioOption ? "prio" : "");
+    add_pair2submit_ext(ext, KEY_DATA, opt->dataOption ? "data" : "");
+    if (opt->needEstTime)
+        bShowEstResults = 1;
+    add_pair2submit_ext(ext, KEY_EST_TIME, opt->needEstTime ? "estTime" : "");
+    if (withPrio)
+        add_pair2submit_ext(ext, KEY_PRIO, opt->prioOption ? "prio" : "");
     req.submitExt = *ext;
     return req;
 }
 
-static int classicPath(struct startupState *st)
+// Reads one record of the classic stream while the record-loop clock may
+// run: a read never waits past the clock.
+static struct jobInfoEnt *readClassicRecord(struct jobInfoHeadExt *head)
+{
+    int byClock = 0;
+    int saved = _zuk_recvtimeout;
+    _zuk_recvtimeout = blockReadTimeout(saved, &byClock);
+    if (blockTimedOut())
+        endBlockTimeout(closeQuery);
+    struct jobInfoEnt *job = NULL;
+    timedCall(0, "zuk_readjobinfo_cond", [&] { job = zuk_readjobinfo_cond(NULL, head); });
+    _zuk_recvtimeout = saved;
+    if (job == NULL && blockTimedOutAfterRead(byClock))
+        endBlockTimeout(closeQuery);
+    return job;
+}
+
+static int classicPath(struct startupState *st, int overrideOptions)
 {
     struct tarvoOptions *opt = st->opt;
     struct submit_ext *ext = NULL;
-    struct jobInfoReq req = classicRequest(st, &ext);
+    struct jobInfoReq req = classicRequest(st, overrideOptions, true, &ext);
     struct jobInfoHeadExt *head = NULL;
     timedCall(0, "zuk_openjobinfo_req", [&] { head = zuk_openjobinfo_req(&req); });
     freeSubmitExt(&ext);
     if (head == NULL || head->jobInfoHead == NULL)
         noJobReport(st, true, noJobExitCode());
 
+    struct recordLoop loop = {};
+    loop.st = st;
+    loop.classic = true;
+    loop.head = head;
+    loop.reportHead = st->headExtOption ? NULL : head->jobInfoHead;
+    loop.overrideOptions = overrideOptions;
     int records = head->jobInfoHead->numJobs;
-    endRunOnBlockTimeout(st->blockTimeout > 0);
     armBlockTimeout(st->blockTimeout);
     opt->options &= ~0x200u;
-    struct recordLoop loop = {st, head, 0, 0};
     for (int i = 0; i < records; i++) {
-        struct jobInfoEnt *job = NULL;
-        timedCall(0, "zuk_readjobinfo_cond", [&] { job = zuk_readjobinfo_cond(NULL, head); });
-        if (job == NULL) {
-            if (blockTimedOut())
-                endBlockTimeout(closeQuery);
+        struct jobInfoEnt *job = readClassicRecord(head);
+        if (job == NULL)
             noJobReport(st, false, 255);
-        }
         handleRecord(&loop, job);
-        if (st->blockTimeout > 0)
-            fflush(stdout);
         if (blockTimedOut())
             endBlockTimeout(closeQuery);
     }
+    if (peiOption && trackEligiblePendInfo && opt->huxOption != TARVO_HUX_OPTION && opt->displayFormat != DISP_LONG) {
+        if (!startShowEligibleJob) {
+            printEligibleHeading("\nJobs eligible for scheduling:\n");
+            reportEmptySection(st, 0x2);
+        }
+        if (!startShowIneligibleJob) {
+            printEligibleHeading("\nJobs ineligible for scheduling:\n");
+            reportEmptySection(st, 0x4);
+        }
+    }
+    if (opt->displayFormat == DISP_LONG)
+        prtLine("\n");
     timedCall(0, "zuk_closejobinfo", [] { zuk_closejobinfo(); });
+    if (kelvaneFd >= 0)
+        chanClose_(kelvaneFd);
     return endOfRun(&loop);
 }
 
-// -script and -env ask for one job's file; the library has no job-file
-// query yet, so after the argument checks the path ends with 255.
+// The field-selective query: the default and wide tables.
+static int newerPath(struct startupState *st)
+{
+    struct tarvoOptions *opt = st->opt;
+    struct queryInfo info = {};
+    info.jobListNum = numJids;
+    info.jobList = usrJids;
+    info.jobName = opt->jobName;
+    info.queueName = opt->queueName;
+    info.hostName = opt->hostName;
+    info.appName = opt->appName;
+    info.jobGroupName = opt->jobGroupName;
+    info.projectName = opt->projectName;
+    info.licenseProjectName = opt->licenseProjectName;
+    info.serviceClassName = opt->serviceClassName;
+    info.jobDescription = opt->jobDescription;
+    info.sourceClusterName = opt->sourceClusterName;
+    info.rusageParam = opt->rusageParam;
+    info.rsvId = opt->rsvId;
+
+    // Until the format-string parser is built a format asks for the
+    // default fields and shows the default table.
+    int fieldIndexArray[NUM_REPLY_FIELDS] = {0};
+    struct jobInfoQuery query;
+    char *cluster = NULL;
+    if (buildQueryReq(&query, opt->userName, (int)opt->options, &info, &cluster, fieldIndexArray, NUM_REPLY_FIELDS,
+                      (int)opt->options2) < 0) {
+        perror("BuildQueryReq");
+        exit(-1);
+    }
+    if (opt->options & 0x40000000)
+        add_pair2submit_ext(&query.submitExt, KEY_NONINTERACT, "noninteract");
+    struct jobInfoHeadExt *head = NULL;
+    zukerrno = checkQueryInfo(&info);
+    if (zukerrno == 0)
+        head = zuk_queryjobinfo_ext_2(&query, cluster);
+    free(cluster);
+    if (opt->formatString != NULL && head != NULL && zukerrno == 0)
+        checkMasterFields(head->numReplyFields, query.fields, query.numFields, NULL);
+    if (head == NULL || head->jobInfoHead == NULL) {
+        freeQueryReq(&query);
+        noJobReport(st, false, 255);
+    }
+    if (head->jobInfoHead->numJobs == 0) {
+        zukerrno = ZUKE_NO_JOB;
+        if (numJids == 0)
+            reportId(opt, 0, NULL, opt->options, opt->options2);
+        else
+            reportRequestedIds(opt, false, false);
+        zuk_closejobinfo();
+        freeQueryReq(&query);
+        int code = noJobExitCode();
+        fflush(stdout);
+        exit(code);
+    }
+
+    struct recordLoop loop = {};
+    loop.st = st;
+    loop.head = head;
+    loop.overrideOptions = -1;
+    int more = 1;
+    while (more) {
+        struct jobInfoEnt *job = zuk_fetchjobinfo_ext(&more, query.numFields, query.fields, query.queryString, head);
+        if (job == NULL) {
+            freeQueryReq(&query);
+            noJobReport(st, false, 255);
+        }
+        handleRecord(&loop, job);
+    }
+    loop.copiedShown = loop.shownCount;
+    zuk_closejobinfo();
+    freeQueryReq(&query);
+    if (kelvaneFd >= 0)
+        chanClose_(kelvaneFd);
+    return endOfRun(&loop);
+}
+
+// -script and -env ask for one job's file; the library's job-file query
+// is not built yet, so after the argument checks the path ends with 255.
 static int jobFilePath(char **argv, struct startupState *st)
 {
     const char *what = (st->opt->options2 & 0x20000) ? "-script" : "-env";
@@ -229,9 +509,46 @@ static int jobFilePath(char **argv, struct startupState *st)
     return 255;
 }
 
+// Whether the options need the records of the classic query.
+static bool needsClassicQuery(struct tarvoOptions *opt)
+{
+    bool classic = false;
+    if ((opt->options & (0x20000000 | 0x1000 | 0x1000000 | 0x800 | 0x4000000 | 0x8000000 | 0x10000000)) ||
+        (opt->options2 & (0x1 | 0x800)))
+        classic = true;
+    if (opt->formatString == NULL && (opt->options & (0x4 | 0x8 | 0x10000 | 0x40000)))
+        classic = true;
+    if (opt->formatString == NULL && cpuFactor != -1.0f) {
+        // -N shows the jobs in the long report.
+        opt->displayFormat = DISP_LONG;
+        opt->options |= 0x800000;
+        classic = true;
+    }
+    if (opt->displayFormat == DISP_LONG || Wflag == 1 || opt->dataOption)
+        classic = true;
+    if (paramIsY(ZP_ZUK_GD_TARVO_DISABLE_HV_NAME))
+        classic = true;
+    return classic;
+}
+
+// -sum and -psum need the library's counter and pending-summary queries,
+// which are not built yet.
+static int notYetPath(char **argv, const char *what)
+{
+    fprintf(stderr, "%s: %s cannot be queried in this build.\n", argv[0], what);
+    return 255;
+}
+
 int runQueryPath(int, char **argv, struct startupState *st)
 {
-    if (st->opt->options2 & (0x20000 | 0x40000))
+    struct tarvoOptions *opt = st->opt;
+    if (opt->options2 & (0x20000 | 0x40000))
         return jobFilePath(argv, st);
-    return classicPath(st);
+    if (opt->displayFormat == DISP_SUM)
+        return notYetPath(argv, "job counters");
+    if (!needsClassicQuery(opt))
+        return newerPath(st);
+    if (opt->displayFormat == DISP_PSUM)
+        return notYetPath(argv, "pending-reason summaries");
+    return classicPath(st, overrideOptionsFor(opt));
 }

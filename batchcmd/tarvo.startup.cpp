@@ -24,6 +24,8 @@ int kelvanePort = 0;
 char zorUserName[512];
 int64_t *noneVLJobIds = NULL;
 int64_t *noneVmrJobIds = NULL;
+int numNoneVLJobIds = 0;
+int numNoneVmrJobIds = 0;
 struct config_param securetarvoParams[] = {
     {"ZUK_SECURE_JOBINFO_USERS", NULL},
     {"ZUK_BLOCK_JOBINFO_TIMEOUT", NULL},

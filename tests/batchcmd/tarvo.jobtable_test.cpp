@@ -138,6 +138,52 @@ TEST(JobTable, DurationAndTaskCounts)
     EXPECT_EQ(parseTaskStatus("PEND=1 RUN=2 DONE=3 EXIT=4", &p, &r, &d, &x), -1);
 }
 
+struct ExtMsg {
+    struct jobExternalMsgReply m = {};
+    std::string text;
+    ExtMsg(int index, std::string t) : text(std::move(t))
+    {
+        m.msgIdx = index;
+        m.desc = text.data();
+    }
+};
+
+void freeRecords(struct mrStatusRec *recs, int room)
+{
+    for (int i = 0; i < room; i++)
+        free(recs[i].id);
+    free(recs);
+}
+
+// Progress pieces of map-reduce jobs: one record per piece that names an
+// id, messages in index order, the last record of the room always empty.
+TEST(JobTable, ExternalMessagesGiveProgressRecords)
+{
+    ExtMsg late(5, "ID=j2 MAPPEND=4"), early(1, "head ID=j1 PEND=1 RUN=2 ID=j3 MAPDONE=7 MSGDONE ID=j9");
+    std::vector<struct jobExternalMsgReply *> msgs = {&late.m, nullptr, &early.m};
+    struct mrStatusRec *recs = processExternalMessage(3, msgs.data());
+    ASSERT_NE(recs, nullptr);
+    ASSERT_NE(recs[0].id, nullptr);
+    EXPECT_STREQ(recs[0].id, "j1");
+    EXPECT_EQ(recs[0].pend * 10 + recs[0].run, 12);
+    EXPECT_STREQ(recs[1].id, "j3");   // MSGDONE ends the message's pieces
+    EXPECT_EQ(recs[1].mapDone, 7);
+    EXPECT_STREQ(recs[2].id, "j2");
+    EXPECT_EQ(recs[3].id, nullptr);
+    freeRecords(recs, 3 * 60);
+
+    // 61 pieces in one message fill the room of 60 but its last record.
+    std::string text;
+    for (int i = 0; i < 61; i++)
+        text += "ID=" + std::to_string(i) + " RUN=1 ";
+    ExtMsg crowded(0, text);
+    struct jobExternalMsgReply *one[] = {&crowded.m};
+    recs = processExternalMessage(1, one);
+    EXPECT_STREQ(recs[58].id, "58");
+    EXPECT_EQ(recs[59].id, nullptr);
+    freeRecords(recs, 60);
+}
+
 // stderr of one jobInfoErr call with batch error 1.
 std::string noJob(int64_t id, const char *name, const char *queue, unsigned options, unsigned options2,
                   const char *rusage = NULL)
@@ -188,6 +234,29 @@ TEST(NoJobMessages, OtherBatchErrorPrintsItsText)
         },
         &out, &err);
     EXPECT_EQ(err, "No such queue\n");
+}
+
+// The counters' form names the id as given and tests the whole host list
+// as a cluster name; jobInfoErr tests its first word.
+TEST(NoJobMessages, CountersFormOfTheNotFoundLine)
+{
+    std::string out, err;
+    tarvotest::exitOf(
+        [&] {
+            tarvotest::Li li;   // clusters cluster1, cA, cB, cR
+            jobInfoErrFortarvoSum("12[3]", NULL, NULL, "night", NULL, 0, "app1", NULL, 0);
+            jobInfoErrFortarvoSum("12", NULL, NULL, NULL, "cA hostB", 0x40000, NULL, NULL, 0);
+            jobInfoErrFortarvoSum("13", NULL, NULL, NULL, "cA", 0, NULL, NULL, 0);
+            jobInfoErrFortarvoSum("14", NULL, NULL, NULL, NULL, 0, NULL, NULL, 0x200);
+            zukerrno = ZUKE_NO_JOB;
+            jobInfoErr(15, NULL, NULL, NULL, "cA hostB", 0, NULL, NULL, NULL, 0, NULL, NULL);
+            fflush(stderr);
+        },
+        &out, &err);
+    EXPECT_EQ(err, "Job <12[3]> is not found in queue <night>, for application profile <app1>\n"
+                   "Forwarded job <12> is not found on host/group <cA hostB>\n"
+                   "Job <13> is not found in cluster <cA>\n"
+                   "Job <15> is not found in cluster <cA hostB>\n");
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // client-side filter of secure job information.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <stdio.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,12 +30,14 @@ struct Tarvo {
     TempDir dir;
     peers::BatchdPeer peer;
     peers::VornPeer li{tarvotest::fixture()};
-    explicit Tarvo(const std::string &lines = "")
+    // kvdPort: the master's port when it is not the peer of this process.
+    explicit Tarvo(const std::string &lines = "", int kvdPort = 0)
     {
         tarvotest::refuseModels(li);
         dir.write("zor.conf", "ZOR_CONFDIR=" + dir.path() + "\nZOR_SERVERDIR=" + dir.path() +
                                   "\nZOR_ENABLE_VOQ=N\nZUK_SHAREDIR=" + dir.path() + "\nZUK_KVD_PORT=" +
-                                  std::to_string(peer.port()) + "\n" + peers::vornConfLines(li.port()) + lines);
+                                  std::to_string(kvdPort != 0 ? kvdPort : peer.port()) + "\n" +
+                                  peers::vornConfLines(li.port()) + lines);
     }
     Result run(const std::string &args, const std::string &env = "")
     {
@@ -60,31 +64,86 @@ struct Job {
     std::string user;
     int status;
     std::vector<std::string> hosts;
+    std::string name = "myjob";
+    float cpuTime = 0;
+    std::vector<int> reasons = {};
+    int nextEventTime = 0;
 };
 
-// The head (extended when the request asks for host groups) and the records.
-peers::PeerAnswer jobs(const std::vector<Job> &list)
+JobFixture jobFixture(const Job &j)
+{
+    JobFixture f;
+    f.jobId = j.id;
+    f.user = j.user;
+    f.status = j.status;
+    f.toHosts = j.hosts;
+    f.allocslot = j.hosts;
+    f.cpuTime = j.cpuTime;
+    f.reasonTb = j.reasons;
+    f.nextEventTime = j.nextEventTime;
+    f.srcJobId = 0;
+    f.srcCluster = "";
+    if (j.status & 0x60)
+        f.endTime = 1700009000;
+    return f;
+}
+
+SubmissionFixture submission(const Job &j)
+{
+    SubmissionFixture s;
+    s.fromHost = "hostF";
+    s.jobName = j.name;
+    return s;
+}
+
+const std::vector<int> kDefaultFields = {0, 2, 1, 3, 4, 5, 6, 7, 8, 10};
+
+// The head and one record per job: the classic stream (operation 2), or
+// the packets of the default fields of a field-keyed one (operation 91).
+// The command asks for host groups, so an empty group list follows the
+// head (and, classic, a field count of 0).
+peers::PeerAnswer stream(const std::vector<Job> &list, bool fieldQuery)
 {
     HeadFixture head;
     head.hosts = {"hA", "hB"};
     std::vector<std::string> bodies;
     for (const Job &j : list) {
-        JobFixture f;
-        f.jobId = j.id;
-        f.user = j.user;
-        f.status = j.status;
-        f.toHosts = j.hosts;
-        f.allocslot = j.hosts;
-        SubmissionFixture s;
-        s.fromHost = "hostF";
-        s.jobName = "myjob";
         head.jobIds.push_back(j.id);
-        Wire sub = submissionWire34(s, JOBREPLY_PEER_FLAGS);
-        bodies.push_back(str(jobReplyWire(f, 34, JOBREPLY_PEER_FLAGS, false, &sub)));
+        Wire w;
+        if (fieldQuery) {
+            EXPECT_TRUE(fieldPacketWire(jobFixture(j), submission(j), kDefaultFields, &w));
+        } else {
+            Wire sub = submissionWire34(submission(j), JOBREPLY_PEER_FLAGS);
+            w = jobReplyWire(jobFixture(j), 34, JOBREPLY_PEER_FLAGS, false, &sub);
+        }
+        bodies.push_back(str(w));
     }
     Wire h = headWire(head, 34);
-    h.i(0).i(0);
+    h.i(0);
+    if (fieldQuery)
+        return peers::fieldQueryAnswer(str(h), 107, bodies);
+    h.i(0);
     return peers::jobInfoAnswer(str(h), bodies, 34, JOBREPLY_PEER_FLAGS);
+}
+
+peers::PeerAnswer jobs(const std::vector<Job> &list)
+{
+    return stream(list, false);
+}
+
+peers::PeerAnswer fieldJobs(const std::vector<Job> &list)
+{
+    return stream(list, true);
+}
+
+// The body after the authentication block of a request of that operation.
+bool bodyOf(const peers::PeerRequest &r, int opcode, std::string *body)
+{
+    peers::PeerAuth auth;
+    if (r.header.opcode != opcode || !peers::parseAuth(r.body, &auth))
+        return false;
+    *body = r.body.substr(auth.size);
+    return true;
 }
 
 // User, job number and options of an operation-2 request.
@@ -97,12 +156,9 @@ Asked asked(peers::BatchdPeer &peer)
 {
     Asked a;
     for (const peers::PeerRequest &r : peer.requests()) {
-        if (r.header.opcode != 2)
+        std::string body;
+        if (!bodyOf(r, 2, &body))
             continue;
-        peers::PeerAuth auth;
-        if (!peers::parseAuth(r.body, &auth))
-            continue;
-        std::string body = r.body.substr(auth.size);
         XDR x;
         xdrmem_create(&x, body.data(), (u_int)body.size(), XDR_DECODE);
         char *user = NULL;
@@ -116,39 +172,159 @@ Asked asked(peers::BatchdPeer &peer)
     return a;
 }
 
+// The asked fields and the query text of an operation-91 request, read
+// with libtirpc.
+struct FieldAsked {
+    int opcode = 0;
+    std::vector<int> fields;
+    std::string text;
+};
+
+FieldAsked fieldAsked(peers::BatchdPeer &peer)
+{
+    FieldAsked a;
+    for (const peers::PeerRequest &r : peer.requests()) {
+        std::string body;
+        if (!bodyOf(r, peers::BATCHD_JOB_INFO_QUERY, &body))
+            continue;
+        XDR x;
+        xdrmem_create(&x, body.data(), (u_int)body.size(), XDR_DECODE);
+        int n = 0;
+        if (xdr_int(&x, &n))
+            for (int k = 0; k < n; k++) {
+                int id = -1;
+                if (xdr_int(&x, &id))
+                    a.fields.push_back(id);
+            }
+        char *text = NULL;
+        if (xdr_string(&x, &text, 1 << 20)) {
+            a.opcode = r.header.opcode;
+            a.text = text;
+        }
+        xdr_free((xdrproc_t)xdr_wrapstring, (char *)&text);
+        xdr_destroy(&x);
+    }
+    return a;
+}
+
 const std::string kHeader = "JOBID   USER    STAT  QUEUE      FROM_HOST   EXEC_HOST   JOB_NAME   SUBMIT_TIME\n";
 
-std::string submitText()
+std::string dateText(const char *format)
 {
     int status = 0;
-    std::string d = testsupport::run("TZ=UTC LC_ALL=C date -d @1700000000 '+%b %e %H:%M'", &status);
+    std::string d = testsupport::run(std::string("TZ=UTC LC_ALL=C date -d @1700000000 '") + format + "'", &status);
     return d.substr(0, d.size() - 1);
 }
 
-TEST(TarvoQuery, ListsTheJobsOfTheClassicQuery)
+std::string submitText()
+{
+    return dateText("+%b %e %H:%M");
+}
+
+TEST(TarvoQuery, DefaultTableFromTheFieldQuery)
 {
     Tarvo t;
-    t.peer.push(jobs({{1234, "u1", 4, {"hA", "hB"}}, {1235, "u1", 1, {}}}));
+    t.peer.push(fieldJobs({{1234, "u1", 4, {"hA", "hB", "hB"}}, {1235, "u1", 1, {}}}));
     Result r = t.run("");
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.err, "");
     std::string d = submitText();
     EXPECT_EQ(r.out, kHeader + "1234    u1      RUN   normal     hostF       hA          myjob      " + d + "\n" +
-                         std::string(45, ' ') + "hB\n" + "1235    u1      PEND  normal     hostF                   myjob      " +
-                         d + "\n");
-    Asked a = asked(t.peer);
-    EXPECT_EQ(a.opcode, 2);
-    EXPECT_EQ(a.options, 6291984);
+                         std::string(45, ' ') + "hB\n" + std::string(45, ' ') + "hB\n" +
+                         "1235    u1      PEND  normal     hostF                   myjob      " + d + "\n");
+    FieldAsked a = fieldAsked(t.peer);
+    EXPECT_EQ(a.opcode, 91);
+    EXPECT_EQ(a.fields, kDefaultFields);
+    EXPECT_NE(a.text.find(" options=6291984 "), std::string::npos) << a.text;
+    EXPECT_EQ(asked(t.peer).opcode, 0);
+
+    // Slots of one host shown once with their count.
+    t.peer.push(fieldJobs({{1234, "u1", 4, {"hA", "hA", "hA", "hB"}}}));
+    r = t.run("", "ZUK_SHORT_HOSTLIST=1");
+    EXPECT_EQ(r.out, kHeader + "1234    u1      RUN   normal     hostF       3*hA        myjob      " + d + "\n" +
+                         std::string(45, ' ') + "1*hB\n");
+}
+
+TEST(TarvoQuery, LongIdsAndNamesAreCutFromTheLeft)
+{
+    Tarvo t;
+    Job big{12345678, "u1", 4, {"hA"}};
+    Job named{77, "u1", 4, {"hA"}};
+    named.name = "abcdefghijk";
+    t.peer.push(fieldJobs({big, named}));
+    Result r = t.run("");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("\n*345678 u1      RUN "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" hA          *cdefghijk " + submitText() + "\n"), std::string::npos) << r.out;
+}
+
+TEST(TarvoQuery, WideUsageColumnsOfTheClassicQuery)
+{
+    Tarvo t;
+    Job done{42, "u1", 64, {"hA"}};
+    done.cpuTime = 3725.5f;
+    t.peer.push(jobs({done}));
+    Result r = t.run("-W -u all");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(asked(t.peer).opcode, 2);
+    EXPECT_NE(r.out.find(" 001:02:05.50 -  -  - "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(dateText("+%m/%d-%H:%M:%S")), std::string::npos) << r.out;
+
+    // -WL adds the time left, "   -   " without estimate or limit.
+    t.peer.push(jobs({{43, "u1", 4, {"hA"}}}));
+    r = t.run("-WL -u all");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "JOBID   USER    STAT  QUEUE      FROM_HOST   EXEC_HOST   JOB_NAME   SUBMIT_TIME   TIME_LEFT\n"
+                     "43      u1      RUN   normal     hostF       hA          myjob      " +
+                         submitText() + "     -       \n");
+}
+
+// -p asks the classic query and prints each pending job's reasons under
+// its row; a job waiting for a time event that has none says so.
+TEST(TarvoQuery, PendingJobsWithTheirReasons)
+{
+    Tarvo t;
+    Job waiting{51, "u1", 1, {}};
+    waiting.reasons = {24};
+    t.peer.push(jobs({waiting}));
+    Result r = t.run("-p -u all");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(asked(t.peer).opcode, 2);
+    EXPECT_EQ(r.out.rfind(kHeader + "51      u1      PEND  normal     hostF                   myjob      " +
+                              submitText() + "\n", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find(" Next time event <none>\n"), std::string::npos) << r.out;
+}
+
+// Records came back but the command's own filters showed none: the end of
+// the run explains it and ends with 0.
+TEST(TarvoQuery, NothingShownOfWhatCameBack)
+{
+    // Finished jobs are never listed as forwarded.
+    Tarvo t;
+    t.peer.push(jobs({{61, "u1", 64, {"hA"}}}));
+    Result r = t.run("-fwd -a -u all");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "No forwarded job found\n");
+
+    // Every job hidden by secure job information, a project named.
+    Tarvo secure("ZUK_SECURE_JOBINFO_USERS=admin1\n");
+    secure.peer.push(fieldJobs({{62, "someoneelse", 4, {"hA"}}}));
+    r = secure.run("-u all -P proj -g grp");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "No job found in project proj and in job group grp\nNo job found \n");
 }
 
 TEST(TarvoQuery, RequestedIdsNotReturnedAreReported)
 {
     Tarvo t;
-    t.peer.push(jobs({{5, "u1", 4, {"hA"}}}));
+    t.peer.push(fieldJobs({{5, "u1", 4, {"hA"}}}));
     Result r = t.run("5 6");
     EXPECT_EQ(r.code, 255);
     EXPECT_NE(r.out.find("\n5       u1      RUN "), std::string::npos) << r.out;
     EXPECT_EQ(r.err, "Job <6> is not found\n");
+    EXPECT_NE(fieldAsked(t.peer).text.find("jobIds=(5,6)"), std::string::npos) << fieldAsked(t.peer).text;
 }
 
 TEST(TarvoQuery, NothingFound)
@@ -178,7 +354,7 @@ TEST(TarvoQuery, SecureJobInformationShowsOnlyTheCallersJobs)
     std::string me = testsupport::run("id -un", &status);
     me.pop_back();
     Tarvo t("ZUK_SECURE_JOBINFO_USERS=\"admin1 admin2\"\n");
-    t.peer.push(jobs({{7, "someoneelse", 4, {"hA"}}, {8, me, 4, {"hA"}}}));
+    t.peer.push(fieldJobs({{7, "someoneelse", 4, {"hA"}}, {8, me, 4, {"hA"}}}));
     Result r = t.run("-u all");
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out.find("\n7 "), std::string::npos) << r.out;
@@ -186,7 +362,7 @@ TEST(TarvoQuery, SecureJobInformationShowsOnlyTheCallersJobs)
 
     // A job asked for by id reads as not found; nothing was shown, so the
     // run ends as one that found nothing.
-    t.peer.push(jobs({{7, "someoneelse", 4, {"hA"}}}));
+    t.peer.push(fieldJobs({{7, "someoneelse", 4, {"hA"}}}));
     r = t.run("7");
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.out, "");
@@ -194,7 +370,7 @@ TEST(TarvoQuery, SecureJobInformationShowsOnlyTheCallersJobs)
 
     // A caller on the list sees every job.
     Tarvo admin("ZUK_SECURE_JOBINFO_USERS=\"admin1 " + me + "\"\n");
-    admin.peer.push(jobs({{7, "someoneelse", 4, {"hA"}}}));
+    admin.peer.push(fieldJobs({{7, "someoneelse", 4, {"hA"}}}));
     r = admin.run("-u all");
     EXPECT_NE(r.out.find("\n7 "), std::string::npos) << r.out;
 }
@@ -203,9 +379,10 @@ TEST(TarvoQuery, SecureJobInformationShowsOnlyTheCallersJobs)
 
 namespace {
 
-// The master stalls after two of three records: the record-loop clock of
-// ZUK_BLOCK_JOBINFO_TIMEOUT (minutes) ends the run about a minute in, after
-// the two rows, even though the receive time-out is longer.
+// The master stalls after two of three records of a long report: the
+// record-loop clock of ZUK_BLOCK_JOBINFO_TIMEOUT (minutes) ends the run
+// about a minute in, after the two reports, although the receive time-out
+// is longer.
 TEST(TarvoQuery, BlockTimeoutEndsAStalledStream)
 {
     Tarvo t("ZUK_BLOCK_JOBINFO_TIMEOUT=1\nZUK_API_RECVTIMEOUT=120\n");
@@ -213,12 +390,16 @@ TEST(TarvoQuery, BlockTimeoutEndsAStalledStream)
     a.messages.back().delayMs = 100000;
     t.peer.push(a);
     time_t start = time(NULL);
-    Result r = t.run("-u all");
+    Result r = t.run("-l -u all");
     time_t took = time(NULL) - start;
     EXPECT_EQ(r.code, 255);
-    EXPECT_NE(r.out.find("\n1 "), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("\n2 "), std::string::npos) << r.out;
-    EXPECT_EQ(r.out.find("\n3 "), std::string::npos) << r.out;
+    EXPECT_EQ(asked(t.peer).opcode, 2);
+    EXPECT_NE(r.out.find("Job <1>"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Job <2>"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Job <3>"), std::string::npos) << r.out;
+    size_t first = r.out.find(std::string(78, '-') + "\n");
+    EXPECT_NE(first, std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find(std::string(78, '-'), first + 78), std::string::npos) << r.out;
     EXPECT_EQ(r.err, "Timeout receiving job information from the server.\n");
     EXPECT_GE(took, 59);
     EXPECT_LT(took, 90);
@@ -243,6 +424,86 @@ TEST(TarvoQuery, JobFileOptionsTakeOneJobId)
         EXPECT_EQ(r.code, 255) << c.args;
         EXPECT_EQ(r.err.rfind(c.err, 0), 0u) << r.err;
         EXPECT_NE(r.err.find("\ntarvo [options]"), std::string::npos) << r.err;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The master-daemon peer as the program that scripts start, stopped by its
+// pid when the test ends.
+struct PeerProgram {
+    pid_t pid = -1;
+    int port = 0;
+    explicit PeerProgram(const std::vector<std::string> &args)
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        std::string path = std::string(TARVO_BIN_DIR) + "/tests/batchd_peer";
+        pid = peers::forkQuiet();
+        if (pid == 0) {
+            dup2(fds[1], 1);
+            close(fds[0]);
+            std::vector<char *> argv = {(char *)path.c_str()};
+            for (const std::string &a : args)
+                argv.push_back((char *)a.c_str());
+            argv.push_back(NULL);
+            execv(path.c_str(), argv.data());
+            _exit(127);
+        }
+        close(fds[1]);
+        FILE *fp = fdopen(fds[0], "r");
+        int peerPid = 0;
+        if (fp == NULL || fscanf(fp, "port %d pid %d", &port, &peerPid) != 2)
+            port = 0;
+        if (fp != NULL)
+            fclose(fp);
+    }
+    ~PeerProgram()
+    {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, NULL, 0);
+        }
+    }
+};
+
+// The daemon answers, then fails while sending a record: the rows before it
+// are shown and the run ends with 255; fixed reply codes end it as a query
+// that found nothing or named an unknown queue.
+TEST(TarvoQuery, AgainstThePeerProgram)
+{
+    struct {
+        std::vector<std::string> peerArgs;
+        const char *args;
+        int rows, code;
+        const char *err;
+    } cases[] = {
+        {{"--jobs", "3", "--fail-after", "1"}, "-u all", 1, 255, "XDR encode/decode error\n"},
+        {{"--jobs", "3", "--fail-after", "1"}, "-u all -x", 1, 255, "XDR encode/decode error\n"},
+        {{"--jobs", "3"}, "-u all", 3, 0, ""},
+        {{"--code", "1"}, "-q night", 0, 0, "No unfinished job found in queue <night>\n"},
+        {{"--code", "18"}, "-q night", 0, 255, "night: No such queue\n"},
+    };
+    for (auto &c : cases) {
+        std::vector<std::string> args = c.peerArgs;
+        args.insert(args.end(), {"--user", "u1"});
+        PeerProgram program(args);
+        ASSERT_NE(program.port, 0);
+        Tarvo t("", program.port);
+        Result r = t.run(c.args);
+        EXPECT_EQ(r.code, c.code) << c.args;
+        EXPECT_EQ(r.err, c.err) << c.args;
+        int lines = 0;
+        for (char ch : r.out)
+            lines += ch == '\n';
+        int continuation = 0;
+        for (size_t at = r.out.find("\n" + std::string(45, ' ')); at != std::string::npos;
+             at = r.out.find("\n" + std::string(45, ' '), at + 1))
+            continuation++;
+        EXPECT_EQ(lines - continuation, c.rows == 0 ? 0 : c.rows + 1) << c.args << "\n" << r.out;
     }
 }
 

@@ -388,6 +388,44 @@ inline Wire jobReplyWire(const JobFixture &j, int version, unsigned flags, bool 
     return w;
 }
 
+// One packet of a field-keyed job query (version 34 and later): the asked
+// fields of the job in the order of the request's list. Only the fields of
+// the default list travel here (job id, user, status, the short submission,
+// execution hosts, reasons, source job and cluster, provisioning); false
+// when the list asks for another.
+inline bool fieldPacketWire(const JobFixture &j, const SubmissionFixture &s, const std::vector<int> &fields,
+                            Wire *out)
+{
+    Wire &w = *out;
+    for (int id : fields) {
+        switch (id) {
+        case 0: {
+            auto p = splitId(j.jobId);
+            w.i(p.first).i(p.second);
+            break;
+        }
+        case 1: w.i(j.status); break;
+        case 2: w.s(j.user); break;
+        case 3: w.elem(Wire().s(s.jobName).s(s.queue).s(s.fromHost).i(s.subTime)); break;
+        case 4: w.i((int)j.toHosts.size()); break;
+        case 5:
+            for (const std::string &h : j.toHosts)
+                w.s(h);
+            break;
+        case 6: w.i(j.reasons); break;
+        case 7: {
+            auto p = splitId(j.srcJobId);
+            w.i(p.first).i(p.second);
+            break;
+        }
+        case 8: w.s(j.srcCluster); break;
+        case 10: w.i(j.isInProvisioning); break;
+        default: return false;
+        }
+    }
+    return true;
+}
+
 } // namespace jobinfo_bytes
 
 #endif

@@ -522,7 +522,8 @@ void BatchdPeer::serveConnection(int fd)
             writeFull(fd, answer.raw);
             return;
         }
-        for (const PeerMessage &m : answer.messages) {
+        // Sends one message; false when the connection is to end.
+        auto send = [&](const PeerMessage &m) {
             if (m.delayMs > 0) {
                 struct pollfd p = {stopPipe_[0], POLLIN, 0};
                 int n;
@@ -531,7 +532,7 @@ void BatchdPeer::serveConnection(int fd)
                     n = poll(&p, 1, m.delayMs);
                 }
                 if (n != 0)
-                    return;
+                    return false;
             }
             WireHeader reply;
             reply.version = m.version;
@@ -541,9 +542,19 @@ void BatchdPeer::serveConnection(int fd)
             reply.length = m.announcedLength >= 0 ? (uint32_t)m.announcedLength : (uint32_t)m.body.size();
             reply.reserved1 = m.reserved1;
             reply.reserved2 = (uint32_t)getpid();
-            if (!writeFull(fd, packHeader(reply, strict_) + m.body) || m.announcedLength >= 0)
-                return;
+            return writeFull(fd, packHeader(reply, strict_) + m.body) && m.announcedLength < 0;
+        };
+        bool open = true;
+        for (size_t k = 0; open && k < answer.messages.size(); k++)
+            open = send(answer.messages[k]);
+        for (size_t k = 0; open && answer.generate; k++) {
+            PeerMessage m;
+            if (!answer.generate(k, &m))
+                break;
+            open = send(m);
         }
+        if (!open)
+            return;
         if (answer.closeAfter)
             return;
     }

@@ -68,6 +68,9 @@ struct PeerAnswer {
     int delayMs = 0;          // wait before answering
     std::string raw;          // when set: sent as-is in place of messages
     bool closeAfter = false;  // hang up once the messages are sent
+    // When set: called after messages with 0, 1, ... for one further message
+    // each, until it answers false, so a long stream is never held whole.
+    std::function<bool(size_t, PeerMessage *)> generate;
 };
 
 // A head message and one message per record, each header's reserved word

@@ -1,8 +1,13 @@
-// The master batch daemon peer as a program, for scripts: answers job
-// queries (operation 2) from a fixture of varied jobs on 127.0.0.1 until
-// SIGTERM or SIGINT, logs each decoded request on standard error and
-// prints "port N pid P" once it listens.
-//   batchd_peer [--port N] [--user NAME] [--port-file FILE]
+// The master batch daemon peer as a program, for scripts and the command's
+// tests: answers job queries (operation 2, and the field-keyed operation 91)
+// from a fixture of varied jobs on 127.0.0.1 until SIGTERM or SIGINT, logs
+// each decoded request on standard error and prints "port N pid P" once it
+// listens. --jobs N serves N generated jobs, each record made as it is
+// sent; --stall-after K stops sending after K records and --fail-after K
+// sends a broken record there; --code C answers every job query with the
+// reply code C alone (1: no matching job, 18: no such queue).
+//   batchd_peer [--port N] [--user NAME] [--port-file FILE] [--jobs N]
+//               [--stall-after K] [--fail-after K] [--code C]
 #include "../batchd_peer.h"
 
 #include <signal.h>
@@ -11,12 +16,16 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "jobinfo_bytes.h"
 
 using namespace jobinfo_bytes;
+
+// The reply fields this master knows.
+#define JOBINFO_KNOWN_FIELDS 107
 
 namespace {
 
@@ -26,53 +35,55 @@ struct Entry {
 };
 
 // A few dozen jobs: every state, several users, queues, hosts and names,
-// array elements and long names and ids.
-std::vector<Entry> fixtureJobs(const std::string &caller)
+// array elements and long names and ids. Job i of a generated stream is
+// made from the same pattern.
+const int FIXTURE_JOBS = 36;
+
+Entry fixtureJob(const std::string &caller, int i, bool generated)
 {
     const int states[] = {4, 4, 1, 1, 64, 32, 8, 16, 2, 4};
     const char *queues[] = {"normal", "night", "short"};
     const char *users[] = {caller.c_str(), "u1", "u2", caller.c_str()};
     const std::vector<std::vector<std::string>> hostSets = {
         {"hA"}, {"hA", "hA", "hA", "hB"}, {"hB", "hC"}};
-    std::vector<Entry> jobs;
-    for (int i = 0; i < 36; i++) {
-        Entry e;
-        e.job.jobId = 1000 + i;
-        if (i % 9 == 5)
-            e.job.jobId = ((int64_t)(i % 4 + 1) << 32) | 900;   // elements of one array
-        if (i == 35)
-            e.job.jobId = 12345678;
-        e.job.status = states[i % 10];
-        e.job.user = e.job.execUsername = users[i % 4];
-        bool pending = (e.job.status & 3) != 0;
-        e.job.toHosts = pending ? std::vector<std::string>{} : hostSets[(size_t)i % 3];
-        e.job.allocslot = e.job.toHosts;
-        e.job.startTime = pending ? 0 : 1700000100 + i * 60;
-        e.job.endTime = (e.job.status & 0x60) ? 1700009000 + i * 60 : 0;
-        e.job.cpuTime = (float)(i * 37.25);
-        e.sub.queue = queues[i % 3];
-        e.sub.fromHost = i % 2 ? "hostF" : "hostS";
-        e.sub.jobName = i % 9 == 5 ? "arr[1-4]" : (i % 7 == 3 ? "averylongjobname" : "job" + std::to_string(i));
-        e.sub.subTime = 1700000000 + i * 3600;
-        e.sub.projectName = i % 2 ? "proj" : "default";
-        jobs.push_back(e);
-    }
-    return jobs;
+    Entry e;
+    e.job.jobId = 1000 + i;
+    if (!generated && i % 9 == 5)
+        e.job.jobId = ((int64_t)(i % 4 + 1) << 32) | 900;   // elements of one array
+    if (!generated && i == 35)
+        e.job.jobId = 12345678;
+    e.job.status = states[i % 10];
+    e.job.user = e.job.execUsername = users[i % 4];
+    bool pending = (e.job.status & 3) != 0;
+    e.job.toHosts = pending ? std::vector<std::string>{} : hostSets[(size_t)i % 3];
+    e.job.allocslot = e.job.toHosts;
+    e.job.startTime = pending ? 0 : 1700000100 + i * 60;
+    e.job.endTime = (e.job.status & 0x60) ? 1700009000 + i * 60 : 0;
+    e.job.cpuTime = (float)(i * 37.25);
+    e.job.srcJobId = 0;
+    e.job.srcCluster = "";
+    e.sub.queue = queues[i % 3];
+    e.sub.fromHost = i % 2 ? "hostF" : "hostS";
+    e.sub.jobName = !generated && i % 9 == 5 ? "arr[1-4]"
+                                             : (i % 7 == 3 ? "averylongjobname" : "job" + std::to_string(i));
+    e.sub.subTime = 1700000000 + (i % 1000) * 3600;
+    e.sub.projectName = i % 2 ? "proj" : "default";
+    return e;
 }
 
 struct Query {
     std::string user, queue;
     int number = 0, options = 0, index = 0;
+    std::vector<int64_t> ids;   // operation 91: the jobIds clause
+    std::vector<int> fields;    // operation 91
+    std::string text;
+    std::vector<std::pair<int, std::string>> pairs;
 };
 
-bool readQuery(const peers::PeerRequest &r, Query *q)
+bool readClassicQuery(const std::string &body, Query *q)
 {
-    peers::PeerAuth auth;
-    if (!peers::parseAuth(r.body, &auth))
-        return false;
-    std::string body = r.body.substr(auth.size);
     XDR x;
-    xdrmem_create(&x, body.data(), (u_int)body.size(), XDR_DECODE);
+    xdrmem_create(&x, (char *)body.data(), (u_int)body.size(), XDR_DECODE);
     bool ok = true;
     auto s = [&](std::string *out) {
         char *p = NULL;
@@ -88,6 +99,84 @@ bool readQuery(const peers::PeerRequest &r, Query *q)
     return ok;
 }
 
+// The value of "key=(value)" in a query text, "" when absent.
+std::string clause(const std::string &text, const std::string &key)
+{
+    size_t at = text.find(key + "=(");
+    if (at == std::string::npos)
+        return "";
+    at += key.size() + 2;
+    size_t end = text.find(')', at);
+    return end == std::string::npos ? "" : text.substr(at, end - at);
+}
+
+bool readFieldQuery(const std::string &body, Query *q)
+{
+    XDR x;
+    xdrmem_create(&x, (char *)body.data(), (u_int)body.size(), XDR_DECODE);
+    bool ok = true;
+    int n = 0;
+    ok = xdr_int(&x, &n) && n >= 0 && n <= 1000;
+    for (int k = 0; ok && k < n; k++) {
+        int id = 0;
+        ok = xdr_int(&x, &id);
+        q->fields.push_back(id);
+    }
+    char *p = NULL;
+    ok = ok && xdr_string(&x, &p, 1 << 24);
+    if (ok && p != NULL)
+        q->text = p;
+    xdr_free((xdrproc_t)xdr_wrapstring, (char *)&p);
+    ok = ok && xdr_int(&x, &n) && n >= 0 && n <= 1000;
+    for (int k = 0; ok && k < n; k++) {
+        int key = 0;
+        char *v = NULL;
+        ok = xdr_int(&x, &key) && xdr_string(&x, &v, 1 << 24);
+        if (ok)
+            q->pairs.push_back({key, v != NULL ? v : ""});
+        xdr_free((xdrproc_t)xdr_wrapstring, (char *)&v);
+    }
+    xdr_destroy(&x);
+    if (!ok)
+        return false;
+    q->user = clause(q->text, "user");
+    std::string opts = " options=";
+    size_t at = q->text.find(opts);
+    if (at != std::string::npos)
+        q->options = atoi(q->text.c_str() + at + opts.size());
+    std::string ids = clause(q->text, "jobIds");
+    for (size_t from = 0; from < ids.size();) {
+        size_t end = ids.find(',', from);
+        std::string word = ids.substr(from, end == std::string::npos ? std::string::npos : end - from);
+        int64_t number = atoll(word.c_str());
+        size_t br = word.find('[');
+        if (br != std::string::npos)
+            number |= (int64_t)atoi(word.c_str() + br + 1) << 32;
+        q->ids.push_back(number);
+        from = end == std::string::npos ? ids.size() : end + 1;
+    }
+    for (auto &pr : q->pairs)
+        if (pr.first == 29)
+            q->queue = pr.second;
+    return true;
+}
+
+bool readQuery(const peers::PeerRequest &r, Query *q)
+{
+    peers::PeerAuth auth;
+    if (!peers::parseAuth(r.body, &auth))
+        return false;
+    std::string body = r.body.substr(auth.size);
+    if (r.header.opcode == 2)
+        return readClassicQuery(body, q);
+    return readFieldQuery(body, q);
+}
+
+bool idMatches(int64_t want, int64_t id)
+{
+    return id == want || ((want >> 32) == 0 && (id & 0xffffffff) == want);
+}
+
 bool wanted(const Entry &e, const Query &q)
 {
     if (q.user != "all" && !q.user.empty() && e.job.user != q.user)
@@ -96,7 +185,13 @@ bool wanted(const Entry &e, const Query &q)
         return false;
     if (q.number != 0) {
         int64_t id = q.index != 0 ? (((int64_t)q.index << 32) | (uint32_t)q.number) : q.number;
-        return e.job.jobId == id || (q.index == 0 && (e.job.jobId & 0xffffffff) == q.number);
+        return idMatches(id, e.job.jobId);
+    }
+    if (!q.ids.empty()) {
+        for (int64_t id : q.ids)
+            if (idMatches(id, e.job.jobId))
+                return true;
+        return false;
     }
     bool finished = (e.job.status & 0x60) != 0;
     if (q.options & 0x1)
@@ -106,6 +201,14 @@ bool wanted(const Entry &e, const Query &q)
     return !finished;
 }
 
+std::string joined(const std::vector<int> &v)
+{
+    std::string t;
+    for (int x : v)
+        t += (t.empty() ? "" : ",") + std::to_string(x);
+    return t;
+}
+
 std::string str(const Wire &w)
 {
     return std::string(w.bytes.begin(), w.bytes.end());
@@ -113,8 +216,94 @@ std::string str(const Wire &w)
 
 int usage(void)
 {
-    fprintf(stderr, "usage: batchd_peer [--port N] [--user NAME] [--port-file FILE]\n");
+    fprintf(stderr, "usage: batchd_peer [--port N] [--user NAME] [--port-file FILE] [--jobs N] [--stall-after K] "
+                    "[--fail-after K] [--code C]\n");
     return 2;
+}
+
+struct Settings {
+    std::string user;
+    int jobs = -1;          // -1: the fixture
+    int stallAfter = -1, failAfter = -1;
+    int code = 0;
+};
+
+// The answer to one job query: the head, then one record per wanted job,
+// each made when it is sent.
+peers::PeerAnswer answerQuery(const Settings &set, const peers::PeerRequest &r)
+{
+    Query q;
+    int op = r.header.opcode;
+    if ((op != 2 && op != peers::BATCHD_JOB_INFO_QUERY) || !readQuery(r, &q)) {
+        fprintf(stderr, "batchd_peer: op %d, answered 0\n", op);
+        return peers::codeAnswer(0);
+    }
+    bool generated = set.jobs >= 0;
+    int total = generated ? set.jobs : FIXTURE_JOBS;
+    auto shared = std::make_shared<std::vector<int>>();   // positions of the wanted jobs
+    HeadFixture head;
+    head.hosts = {"hA", "hB", "hC"};
+    for (int i = 0; i < total; i++) {
+        Entry e = fixtureJob(set.user, i, generated);
+        if (wanted(e, q)) {
+            shared->push_back(i);
+            head.jobIds.push_back(e.job.jobId);
+        }
+    }
+    if (op == 2)
+        fprintf(stderr, "batchd_peer: op 2 user=%s job=%d[%d] options=%d queue=%s: %zu jobs\n", q.user.c_str(),
+                q.number, q.index, q.options, q.queue.c_str(), shared->size());
+    else
+        fprintf(stderr, "batchd_peer: op 91 fields=%s text=\"%s\" queue=%s: %zu jobs\n", joined(q.fields).c_str(),
+                q.text.c_str(), q.queue.c_str(), shared->size());
+    fflush(stderr);
+    if (set.code != 0)
+        return peers::codeAnswer(set.code);
+    if (shared->empty())
+        return peers::codeAnswer(1);
+
+    // Asked for host groups (0x200000), the head goes on with an empty
+    // group list; the field count follows (0 from a classic answer).
+    Wire h = headWire(head, 34);
+    if (q.options & 0x200000)
+        h.i(0);
+    if (op == 2 && (q.options & 0x200000))
+        h.i(0);
+    else if (op != 2)
+        h.i(JOBINFO_KNOWN_FIELDS);
+    std::string headBytes = str(h);
+    peers::PeerAnswer a;
+    uint32_t count = (uint32_t)shared->size();
+    a.messages.push_back({0, headBytes, count, 0, -1, 34});
+    std::vector<int> fields = q.fields;
+    a.generate = [set, shared, fields, op, generated, count](size_t k, peers::PeerMessage *m) {
+        if (k >= shared->size())
+            return false;
+        if (set.stallAfter >= 0 && (int)k == set.stallAfter) {
+            m->delayMs = 24 * 3600 * 1000;   // until the client gives up
+            return true;
+        }
+        Entry e = fixtureJob(set.user, (*shared)[k], generated);
+        m->version = 34;
+        m->reserved1 = count - 1 - (uint32_t)k;
+        if (set.failAfter >= 0 && (int)k == set.failAfter) {
+            m->body = "\x01\x02";   // a record cut short
+            return true;
+        }
+        if (op == 2) {
+            Wire sub = submissionWire34(e.sub, JOBREPLY_PEER_FLAGS);
+            m->body = str(jobReplyWire(e.job, 34, JOBREPLY_PEER_FLAGS, false, &sub));
+            m->flags = JOBREPLY_PEER_FLAGS;
+        } else {
+            Wire packet;
+            if (!fieldPacketWire(e.job, e.sub, fields, &packet))
+                fprintf(stderr, "batchd_peer: a field asked for is not served; the record is cut short\n");
+            m->body = str(packet);
+        }
+        return true;
+    };
+    a.closeAfter = true;
+    return a;
 }
 
 }  // namespace
@@ -122,7 +311,9 @@ int usage(void)
 int main(int argc, char **argv)
 {
     int port = 0;
-    std::string user = getenv("USER") != NULL ? getenv("USER") : "u1", portFile;
+    Settings set;
+    set.user = getenv("USER") != NULL ? getenv("USER") : "u1";
+    std::string portFile;
     for (int i = 1; i < argc; i++) {
         std::string opt = argv[i];
         if (i + 1 >= argc)
@@ -131,49 +322,32 @@ int main(int argc, char **argv)
         if (opt == "--port")
             port = atoi(value.c_str());
         else if (opt == "--user")
-            user = value;
+            set.user = value;
         else if (opt == "--port-file")
             portFile = value;
+        else if (opt == "--jobs")
+            set.jobs = atoi(value.c_str());
+        else if (opt == "--stall-after")
+            set.stallAfter = atoi(value.c_str());
+        else if (opt == "--fail-after")
+            set.failAfter = atoi(value.c_str());
+        else if (opt == "--code")
+            set.code = atoi(value.c_str());
         else
             return usage();
     }
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGTERM);
-    sigaddset(&set, SIGINT);
-    pthread_sigmask(SIG_BLOCK, &set, NULL);
+    sigset_t sigs;
+    sigemptyset(&sigs);
+    sigaddset(&sigs, SIGTERM);
+    sigaddset(&sigs, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &sigs, NULL);
 
-    const std::vector<Entry> jobs = fixtureJobs(user);
     peers::BatchdPeer peer(false, "127.0.0.1", (uint16_t)port);
     if (peer.port() == 0) {
         fprintf(stderr, "batchd_peer: cannot listen on port %d\n", port);
         return 1;
     }
-    peer.setResponder([&jobs](const peers::PeerRequest &r) {
-        Query q;
-        if (r.header.opcode != 2 || !readQuery(r, &q)) {
-            fprintf(stderr, "batchd_peer: op %d, answered 0\n", r.header.opcode);
-            return peers::codeAnswer(0);
-        }
-        HeadFixture head;
-        head.hosts = {"hA", "hB", "hC"};
-        std::vector<std::string> bodies;
-        for (const Entry &e : jobs) {
-            if (!wanted(e, q))
-                continue;
-            head.jobIds.push_back(e.job.jobId);
-            Wire s = submissionWire34(e.sub, JOBREPLY_PEER_FLAGS);
-            bodies.push_back(str(jobReplyWire(e.job, 34, JOBREPLY_PEER_FLAGS, false, &s)));
-        }
-        fprintf(stderr, "batchd_peer: op 2 user=%s job=%d[%d] options=%d queue=%s: %zu jobs\n", q.user.c_str(),
-                q.number, q.index, q.options, q.queue.c_str(), bodies.size());
-        if (bodies.empty())
-            return peers::codeAnswer(1);
-        Wire headBytes = headWire(head, 34);
-        if (q.options & 0x200000)
-            headBytes.i(0).i(0);   // no condensed host groups, no field count
-        return peers::jobInfoAnswer(str(headBytes), bodies, 34, JOBREPLY_PEER_FLAGS);
-    });
+    peer.setResponder([&set](const peers::PeerRequest &r) { return answerQuery(set, r); });
     if (!portFile.empty()) {
         FILE *fp = fopen(portFile.c_str(), "w");
         if (fp == NULL)
@@ -184,6 +358,6 @@ int main(int argc, char **argv)
     printf("port %d pid %d\n", peer.port(), (int)getpid());
     fflush(stdout);
     int sig;
-    sigwait(&set, &sig);
+    sigwait(&sigs, &sig);
     return 0;
 }
