@@ -346,8 +346,7 @@ char *Time2String(time_t t)
     struct tm tm;
     if (localtime_r(&t, &tm) == NULL)
         return TimeStr;
-    snprintf(TimeStr, sizeof(TimeStr), "%02d/%02d-%02d:%02d:%02d", tm.tm_mon + 1, tm.tm_mday, tm.tm_hour,
-             tm.tm_min, tm.tm_sec);
+    strftime(TimeStr, sizeof(TimeStr), "%m/%d-%H:%M:%S", &tm);
     return TimeStr;
 }
 
@@ -355,7 +354,10 @@ void convertTimeFormat(char *buf, long seconds, int on)
 {
     if (!on)
         return;
-    snprintf(buf, 16, "%02ld:%02ld:%02ld", seconds / 3600, seconds / 60 % 60, seconds % 60);
+    // The callers' buffers hold 16 bytes: hours of more than nine digits
+    // are cut there.
+    int n = snprintf(buf, 16, "%02ld:%02ld:%02ld", seconds / 3600, seconds / 60 % 60, seconds % 60);
+    (void)n;
 }
 
 static const int RLIMIT_RUN_ENTRY = 9;

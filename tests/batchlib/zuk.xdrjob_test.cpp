@@ -833,7 +833,7 @@ TEST(JobSubRecords, LoadArraysReserveItemsAndEstimates)
 
     int refs[] = {1, 2};
     reasonRefEntry e = {refs, 2, 0, 0, 0};
-    pendingReasonInfo pri = {1, &e, 0, 0, 0, 0};
+    pendingReasonInfo pri = {1, &e, 0, 0, 0, 0, nullptr};
     EXPECT_EQ(xdrsize_pendingReasonInfo(&pri), 4 + (4 + xdrsize_reasonRefEntry(&e)) + 16);
     EXPECT_EQ(xdrsize_pendingReasonInfo(NULL), 0);
 
