@@ -89,7 +89,7 @@ static int programPath(char *buf, size_t size, const char *dir, const char *file
     if (dir == NULL)
         return -1;
     if (*dir != '\0')
-        return composePath_(buf, size, "%s/%s", dir, file) == 0 ? 0 : -1;
+        return composePath_(buf, size, "%s/%s", dir, file);
     const char *path = getenv("PATH");
     if (path == NULL || *path == '\0')
         path = "/bin:/usr/bin";
