@@ -118,6 +118,10 @@ int sizeofRes = 0;
 
 const char zoForbiddenNameChars[] = ",.!-=+*/[]@:&|{}'`\"";
 
+// "%M" is expanded by the log output before printf sees the format; held
+// apart so that the printf checker does not misread it.
+static const char windowFailedFmt[] = "%s: %s() failed. %M.";
+
 static const int RES_TABLE_START = 1000;
 static const int RES_NAME_MAX = ZO_RES_NAME_LEN - 1;   // longest name: 38 characters
 static const int EXTRES_TEXT_MAX = 1023;
@@ -2409,10 +2413,11 @@ int do_Hosts(FILE *fp, const char *fname, int *lineNum, struct zoInfo *info)
             errno = 0;
             proto.windows = parsewindow(rw, fname, lineNum, "Host");
             if (proto.windows == NULL) {
+                const char *windowFmt = windowFailedFmt;
                 if (errno != 0)
                     zo_syslog(LOG_ERR, "%s: %s() failed, %m.", func, "malloc");
                 else
-                    zo_syslog(LOG_ERR, "%s: %s() failed. %M.", func, "validWindow");
+                    zo_syslog(LOG_ERR, windowFmt, func, "validWindow");
                 zoerrno = ZOE_NO_MEM;
                 freeHostInfo(&proto);
                 freekeyval(hostKeys);
@@ -2449,7 +2454,7 @@ int do_Hosts(FILE *fp, const char *fname, int *lineNum, struct zoInfo *info)
                 failed = 1;
                 break;
             }
-            snprintf(host.hostName, sizeof(host.hostName), "%s", name.c_str());
+            mystrncpy(host.hostName, name.c_str(), sizeof(host.hostName));
             if (!addHost(&host, fname, lineNum)) {
                 if (zoerrno == ZOE_NO_MEM) {
                     freeHostInfo(&host);
@@ -2595,7 +2600,7 @@ int getClusAdmins(const char *value, const char *fname, int *lineNum, const char
     }
     if (setAdmins(list, mode) < 0)
         return -1;
-    snprintf(lastSecName, sizeof(lastSecName), "%s", section);
+    mystrncpy(lastSecName, section, sizeof(lastSecName));
     return 0;
 }
 

@@ -540,7 +540,7 @@ struct hostent *Gethostbyname_ex_(const char *name, int options)
     }
     char lower[HOST_NAME_LIMIT];
     if (name != NULL) {
-        snprintf(lower, sizeof(lower), "%s", name);
+        mystrncpy(lower, name, sizeof(lower));
         strToLower_(lower);
     }
     hostNSCacheEnt *e = entryWithAddr(fname, name != NULL ? lower : NULL, options | HOSTNS_DHCP_RELOAD);
@@ -761,7 +761,7 @@ char *zo_getmyhostname(void)
         myName[0] = '\0';
         return NULL;
     }
-    snprintf(myName, sizeof(myName), "%s", official);
+    mystrncpy(myName, official, sizeof(myName));
     return myName;
 }
 
@@ -855,7 +855,7 @@ static int matchAddrWithZorHostNetFilter(const char *text)
                 zo_syslog(LOG_DEBUG, "%s: ZOR_HOST_NET_FILTER[%d] is NULL", fname, i);
             continue;
         }
-        snprintf(addr, sizeof(addr), "%s", text);
+        mystrncpy(addr, text, sizeof(addr));
         if (withinAddrRange(range, addr)) {
             if (logclass & LC_COMM)
                 zo_syslog(LOG_DEBUG, "%s: %s matched the filter %s, preferencial order is %d", fname, text, range, i);
@@ -1499,10 +1499,10 @@ struct hostent *filteredGetHostByName(const char *name)
             zo_syslog(LOG_DEBUG, "%s: host %s does not contain an IP to match ZOR_HOST_NET_FILTER", fname, name);
         return NULL;
     }
-    snprintf(result.name, sizeof(result.name), "%s", hp->h_name);
+    mystrncpy(result.name, hp->h_name, sizeof(result.name));
     int k = 0;
     for (; k < FILTER_ALIASES_MAX && hp->h_aliases != NULL && hp->h_aliases[k] != NULL; k++) {
-        snprintf(result.aliasText[k], sizeof(result.aliasText[k]), "%s", hp->h_aliases[k]);
+        mystrncpy(result.aliasText[k], hp->h_aliases[k], sizeof(result.aliasText[k]));
         result.aliases[k] = result.aliasText[k];
     }
     result.aliases[k] = NULL;
@@ -1579,7 +1579,7 @@ static int loadHostEntByAddr(const struct in_addr *addr, int options, hostNSCach
     if (packHostEnt(r, &t) < 0)
         return -1;
     char official[REVERSE_NAME_MAX + 1];
-    snprintf(official, sizeof(official), "%s", t.hp.h_name);
+    mystrncpy(official, t.hp.h_name, sizeof(official));
     struct hostent *f = forwardLookup(fname, official, options, "%s: Calling filteredGetHostByname(%s) ...");
     if (f == NULL) {
         freeHp(&t.hp);

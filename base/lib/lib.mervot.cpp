@@ -17,6 +17,7 @@
 
 #include "lib.id.h"
 #include "lib.initenv.h"
+#include "lib.misc.h"
 #include "lib.param.h"
 #include "lib.rdwr.h"
 #include "lib.trivak.h"
@@ -88,17 +89,17 @@ static int programPath(char *buf, size_t size, const char *dir, const char *file
     if (dir == NULL)
         return -1;
     if (*dir != '\0')
-        return snprintf(buf, size, "%s/%s", dir, file) < (int)size ? 0 : -1;
+        return composePath_(buf, size, "%s/%s", dir, file);
     const char *path = getenv("PATH");
     if (path == NULL || *path == '\0')
         path = "/bin:/usr/bin";
     for (const char *p = path;; p++) {
         const char *end = strchr(p, ':');
         size_t n = end != NULL ? (size_t)(end - p) : strlen(p);
-        int len = n == 0 ? snprintf(buf, size, "./%s", file)
-                         : snprintf(buf, size, "%.*s/%s", (int)n, p, file);
+        int composed = n == 0 ? composePath_(buf, size, "./%s", file)
+                              : composePath_(buf, size, "%.*s/%s", (int)n, p, file);
         struct stat st;
-        if (len < (int)size && stat(buf, &st) == 0 && S_ISREG(st.st_mode) &&
+        if (composed == 0 && stat(buf, &st) == 0 && S_ISREG(st.st_mode) &&
             access(buf, X_OK) == 0)
             return 0;
         if (end == NULL)
@@ -271,7 +272,7 @@ static int runSubmitProgram(const struct submitProgram *prog, struct lenData *ou
     int found = dir != NULL ? programPath(path, sizeof(path), dir, prog->file)
                             : serverProgram(path, sizeof(path), prog->file);
     if (found < 0)
-        snprintf(path, sizeof(path), "%s", prog->file);
+        mystrncpy(path, prog->file, sizeof(path));
     if (logclass & LC_TRACE)
         zo_syslog(LOG_DEBUG, prog->pathFmt, path);
     struct stat st;
@@ -373,7 +374,7 @@ int runOstrik_(const char *option, int jobId, struct lenData *data, const char *
     int found = withR ? programPath(path, sizeof(path), dir, "ostrik")
                       : serverProgram(path, sizeof(path), "ostrik");
     if (found < 0)
-        snprintf(path, sizeof(path), "%s", "ostrik");
+        mystrncpy(path, "ostrik", sizeof(path));
     if (logclass & LC_TRACE)
         zo_syslog(LOG_DEBUG,
                   "%s: ostrik path, option and data length of job/task <%d> are <%s>, <%s> and <%d>",
@@ -433,7 +434,7 @@ char *runTundel_(const char *arg1, const char *arg2, char **errText)
 
     int found = serverProgram(path, sizeof(path), "tundel");
     if (found < 0)
-        snprintf(path, sizeof(path), "%s", "tundel");
+        mystrncpy(path, "tundel", sizeof(path));
     const char *manager = getuid() == 0 ? trustedGetenv_("ZUK_MANAGERID") : NULL;
     if (manager != NULL) {
         const char *fmt = failedIdZoFmt;

@@ -18,6 +18,7 @@
 
 #include "lib.id.h"
 #include "lib.mervot.h"
+#include "lib.misc.h"
 #include "lib.param.h"
 #include "lib.rdwr.h"
 #include "lib.xdr.h"
@@ -100,13 +101,14 @@ void ChangeEscape2Space(char *text)
 }
 
 // The program of both modes: the external server directory when set, else
-// the server directory.
-static void trivakPath(char *buf, size_t size)
+// the server directory. -1 when the path does not fit: a cut one could
+// name another program.
+static int trivakPath(char *buf, size_t size)
 {
     const char *dir = genParams_[GP_ZOR_EXT_SERVERDIR].paramValue;
     if (dir == NULL)
         dir = genParams_[GP_ZOR_SERVERDIR].paramValue;
-    snprintf(buf, size, "%s/%s", dir != NULL ? dir : "", "trivak");
+    return composePath_(buf, size, "%s/%s", dir != NULL ? dir : "", "trivak");
 }
 
 int getTrivak(zorAuth *auth, const char *host, struct authAuxInfo *aux)
@@ -117,11 +119,11 @@ int getTrivak(zorAuth *auth, const char *host, struct authAuxInfo *aux)
 
     auth->k.trivak.len = 0;
     auth->k.trivak.data = NULL;
-    trivakPath(path, sizeof(path));
+    int composed = trivakPath(path, sizeof(path));
     if (logclass & LC_TRACE)
         zo_syslog(LOG_DEBUG, "runTrivak(): path=<%s>", path);
     struct lenData out = {0, NULL};
-    if (runEClient_(&out, argv, aux) < 0) {
+    if (composed < 0 || runEClient_(&out, argv, aux) < 0) {
         if (authTrace())
             zo_syslog(LOG_ERR, "%s: %s(%s) failed.", "runTrivak", "runEClient", path);
         zoerrno = ZOE_EAUTH;
@@ -405,7 +407,10 @@ int verifyTrivak_(zorAuth *auth, const struct sockaddr *from, struct authAuxInfo
     }
 
     char path[TRIVAK_PATH_LEN];
-    trivakPath(path, sizeof(path));
+    if (trivakPath(path, sizeof(path)) < 0) {
+        zo_syslog(LOG_ERR, "%s: %s(%s) failed, %m.", fname, "trivakPath", line);
+        return -1;
+    }
     if (logclass & LC_AUTH)
         zo_syslog(LOG_DEBUG, "%s: <%s> path <%s> connected=%d", fname, line, path, connected);
     if (connected && areValidPipes(toTrivak, fromTrivak) < 0) {

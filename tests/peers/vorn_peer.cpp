@@ -645,6 +645,16 @@ int VornPeer::count(int code)
     return n;
 }
 
+int VornPeer::countReaching(int code, int atLeast)
+{
+    int n = count(code);
+    for (int waited = 0; n < atLeast && waited < 10000; waited += 10) {
+        usleep(10000);
+        n = count(code);
+    }
+    return n;
+}
+
 static std::vector<std::string> splitOn(const std::string &s, char sep)
 {
     std::vector<std::string> out;

@@ -126,6 +126,10 @@ public:
     void setFixture(const VornFixture &fixture);
     std::vector<VornRequest> requests();
     int count(int code);
+    // The count once it reaches atLeast: a question already sent may still
+    // wait in the socket for the peer's thread. Gives up after ten seconds
+    // and answers what it has.
+    int countReaching(int code, int atLeast);
     // The reply body the fixture gives a code (no header), for tests that
     // want the bytes, and the whole reply of a request.
     std::string replyBody(int code, const std::string &requestBody);

@@ -100,6 +100,18 @@ TEST(Authentication, ClientProgramGivesTheCredential)
         EXPECT_EQ(getAuth_(&auth, "hostB", NULL), -1);
         EXPECT_EQ(zoerrno, ZOE_EAUTH);
         EXPECT_EQ(auth.k.trivak.data, nullptr);
+
+        // A directory so long that its program's path would be cut to
+        // ".../triv": that other program never runs.
+        std::string cut = d.dir.write("triv", "#!/bin/sh\nprintf ran\n");
+        chmod(cut.c_str(), 0755);
+        std::string dir = d.dir.path() + std::string(1023 - d.dir.path().size() - 5, '/');
+        genParams_[GP_ZOR_SERVERDIR].paramValue = strdup(dir.c_str());
+        memset(&auth, 0, sizeof auth);
+        zoerrno = 0;
+        EXPECT_EQ(getAuth_(&auth, "hostB", NULL), -1);
+        EXPECT_EQ(zoerrno, ZOE_EAUTH);
+        EXPECT_EQ(auth.k.trivak.data, nullptr);
     });
 }
 

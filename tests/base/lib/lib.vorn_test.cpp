@@ -173,7 +173,7 @@ TEST(VornTransport, MulticastReachesACandidateWhenTheLocalDaemonIsSilent)
         ASSERT_NE(zo_getclustername(), nullptr) << zoerrno;
         // The local host first, by its name and as a candidate, then hostB.
         // (A loaded machine may make a wait run out and a question repeat.)
-        EXPECT_GE(local.count(VORN_GET_CLUSTERNAME), 2);
+        EXPECT_GE(local.countReaching(VORN_GET_CLUSTERNAME, 2), 2);
         EXPECT_GE(candidate.count(VORN_GET_CLUSTERNAME), 1);
         EXPECT_EQ(flagFloatClient, 1);
     });
