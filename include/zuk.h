@@ -1704,6 +1704,54 @@ struct diagnoseQueryReq {
 
 /* [end signal requests] */
 
+/* [job switch, move, migrate, peek and attribute requests] */
+
+#define JOBSWITCH_QUEUE_LEN 60
+#define JOBATTR_HOST_LEN 256
+
+struct jobPeekReq {
+    int64_t jobId;
+};
+
+struct jobPeekReply {
+    char *outFile;        /* at most 255 characters */
+    char *outLocation;
+};
+
+struct jobSwitchReq {
+    int64_t jobId;
+    char queue[JOBSWITCH_QUEUE_LEN];
+};
+
+struct jobArraySwitchReq {
+    int64_t jobId;
+    struct jobArrayIndex arrayIndex;
+    char queue[JOBSWITCH_QUEUE_LEN];
+};
+
+struct jobMoveReq {
+    int moveOp;
+    int64_t jobId;
+    int position;
+};
+
+struct migReq {
+    int64_t jobId;
+    int options;
+    int numAskedHosts;
+    char **askedHosts;
+    int action;           /* -1 from masters before version 26 */
+    char *actionStr;
+};
+
+struct jobAttrReq {
+    int64_t jobId;
+    unsigned short port;
+    char host[JOBATTR_HOST_LEN];
+};
+
+/* [end job switch, move, migrate, peek and attribute requests] */
+
 /* [record copies and releases] */
 
 /* Deep copies of lists: NULL for a count below 1, a NULL source or no
@@ -1725,6 +1773,18 @@ void freeXFile(struct xFile *file);
 struct jobInfoHead *freeCompleteJobHead(struct jobInfoHead *head);
 struct submitKvdReply *freeSubmitKvdReply(struct submitKvdReply *reply);
 struct infoReq *freeInfoReq(struct infoReq *req);
+void freeLenData(struct lenData *data);
+void freeRequeue(struct requeue *rq);
+void freeNetworkReq(struct networkReq *req);
+void freeSubmitReq(struct submitReq *req);
+void freeSubmit(struct submit *s);
+void freeJobInfoEnt(struct jobInfoEnt *job);
+/* copySubmit fills to from scratch (what to held is not released); a
+ * copied job record is released with freeJobInfoEnt and then free. The
+ * copy holds none of the query's per-host usage, provisioning, network,
+ * affinity, pending-reason or extended-block storage. */
+void copySubmit(struct submit *to, const struct submit *from);
+struct jobInfoEnt *copyJobInfoEnt(const struct jobInfoEnt *from);
 
 /* [end record copies and releases] */
 
