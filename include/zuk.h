@@ -1752,6 +1752,49 @@ struct jobAttrReq {
 
 /* [end job switch, move, migrate, peek and attribute requests] */
 
+/* [resize and clean requests] */
+
+struct job_resize_request {
+    int64_t jobId;
+    int options;
+    int min;
+    int max;
+    char *notifyCmd;
+};
+
+struct jobResizeRelease {
+    int64_t jobId;
+    int options;
+    int numResizeHosts;
+    char **resizeHosts;
+    int *resizeSlots;
+    char *notifyCmd;
+};
+
+struct jobResizeCancel {
+    int64_t jobId;
+};
+
+struct jobCleanReq {
+    int options;
+    int options2;
+    int numJobs;
+    int64_t *jobs;
+    char *name1;
+    char *name2;
+    char *name3;
+    char *name4;
+};
+
+struct jobCleanReply {
+    int result;
+    int numJobs;
+    int64_t *jobs;
+    int *resultCodes;
+};
+
+/* [end resize and clean requests] */
+
 /* [record copies and releases] */
 
 /* Deep copies of lists: NULL for a count below 1, a NULL source or no
