@@ -567,3 +567,64 @@ int xdrsize_jobCleanReply(const struct jobCleanReply *reply)
 {
     return reply == NULL ? 0 : 12 * reply->numJobs + 20;
 }
+
+// ---- Pending summary and proxied requests -------------------------------------
+
+const structinfo __structinfo_jobPendingSummaryElem[] = {
+    {0, "reasonmsg", offsetof(struct jobPendingSummaryElem, reasonmsg), FIELDTYPE_ELEM, &xdr_prim_string, NULL},
+    {1, "reasoncategory", offsetof(struct jobPendingSummaryElem, reasoncategory), FIELDTYPE_ELEM, &xdr_prim_int, NULL},
+    {2, "pendjobsnum", offsetof(struct jobPendingSummaryElem, pendjobsnum), FIELDTYPE_ELEM, &xdr_prim_int, NULL},
+    {3, "occurrence", offsetof(struct jobPendingSummaryElem, occurrence), FIELDTYPE_ELEM, &xdr_prim_int, NULL},
+    {4, "candidateflag", offsetof(struct jobPendingSummaryElem, candidateflag), FIELDTYPE_ELEM, &xdr_prim_int, NULL},
+    STRUCTINFO_END(struct jobPendingSummaryElem)};
+
+const structinfo __structinfo_jobPendingSummary[] = {
+    {0, "nMainreasons", offsetof(struct jobPendingSummary, nMainreasons), FIELDTYPE_ELEM, &xdr_prim_int, NULL},
+    {1, "mainreasons", offsetof(struct jobPendingSummary, mainreasons), 0, NULL, __structinfo_jobPendingSummaryElem},
+    {2, "nHostreasons", offsetof(struct jobPendingSummary, nHostreasons), FIELDTYPE_ELEM, &xdr_prim_int, NULL},
+    {3, "hostreasons", offsetof(struct jobPendingSummary, hostreasons), 2, NULL, __structinfo_jobPendingSummaryElem},
+    {4, "nCandidaterns", offsetof(struct jobPendingSummary, nCandidaterns), FIELDTYPE_ELEM, &xdr_prim_int, NULL},
+    {5, "candidaterns", offsetof(struct jobPendingSummary, candidaterns), 4, NULL, __structinfo_jobPendingSummaryElem},
+    {6, "nNoncandidaterns", offsetof(struct jobPendingSummary, nNoncandidaterns), FIELDTYPE_ELEM, &xdr_prim_int, NULL},
+    {7, "noncandidaterns", offsetof(struct jobPendingSummary, noncandidaterns), 6, NULL,
+     __structinfo_jobPendingSummaryElem},
+    STRUCTINFO_END(struct jobPendingSummary)};
+
+bool_t xdr_jobPendingSummary(XDR *xdrs, struct jobPendingSummary *sum, ZORHeader *hdr)
+{
+    if (xdrs == NULL || sum == NULL || hdr == NULL)
+        return FALSE;
+    return xdr_complex(xdrs, sum, __structinfo_jobPendingSummary);
+}
+
+int xdrsize_jobPendingSummary(struct jobPendingSummary *sum)
+{
+    return sum == NULL ? 0 : xdrsize_complex(sum, __structinfo_jobPendingSummary);
+}
+
+// The engine's opaque primitive reads a length and a pointer, the layout of
+// the record's lenData.
+static_assert(sizeof(struct lenData) == sizeof(opaqueData) &&
+                  offsetof(struct lenData, len) == offsetof(opaqueData, len) &&
+                  offsetof(struct lenData, data) == offsetof(opaqueData, data),
+              "lenData is coded as an opaque block");
+
+const structinfo __structinfo_proxyReq[] = {
+    {0, "options", offsetof(struct proxyReq, options), FIELDTYPE_ELEM, &xdr_prim_int, NULL},
+    {1, "fromHost", offsetof(struct proxyReq, fromHost), FIELDTYPE_ELEM, &xdr_prim_string, NULL},
+    {2, "fromIPaddrs", offsetof(struct proxyReq, fromIPaddrs), FIELDTYPE_ELEM, &xdr_prim_string, NULL},
+    {3, "fromPort", offsetof(struct proxyReq, fromPort), FIELDTYPE_ELEM, &xdr_prim_int, NULL},
+    {4, "data", offsetof(struct proxyReq, data), FIELDTYPE_ELEM, &xdr_prim_opaque, NULL},
+    STRUCTINFO_END(struct proxyReq)};
+
+bool_t xdr_proxyReq(XDR *xdrs, struct proxyReq *req, ZORHeader *hdr)
+{
+    if (xdrs == NULL || req == NULL || hdr == NULL)
+        return FALSE;
+    return xdr_complex(xdrs, req, __structinfo_proxyReq);
+}
+
+int xdrsize_proxyReq(struct proxyReq *req)
+{
+    return req == NULL ? 0 : xdrsize_complex(req, __structinfo_proxyReq);
+}

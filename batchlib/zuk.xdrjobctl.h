@@ -1,6 +1,7 @@
 // Codecs of the single-exchange job requests: the forced run, the jobs of a
-// list of queues for an external scheduler, the job diagnosis, resizing a
-// running job and cleaning finished jobs out of the master.
+// list of queues for an external scheduler, the job diagnosis, the pending
+// summary, the proxied request, resizing a running job and cleaning
+// finished jobs out of the master.
 #ifndef ZUK_XDRJOBCTL_H
 #define ZUK_XDRJOBCTL_H
 
@@ -30,6 +31,14 @@ bool_t xdr_diagnoseJobReq(XDR *xdrs, struct diagnoseJobReq *req, ZORHeader *hdr)
 int xdrsize_diagnoseJobReq(const struct diagnoseJobReq *req);
 bool_t xdr_diagnoseQueryReq(XDR *xdrs, struct diagnoseQueryReq *req, ZORHeader *hdr);
 int xdrsize_diagnoseQueryReq(const struct diagnoseQueryReq *req);
+
+extern const structinfo __structinfo_jobPendingSummaryElem[];
+extern const structinfo __structinfo_jobPendingSummary[];
+bool_t xdr_jobPendingSummary(XDR *xdrs, struct jobPendingSummary *sum, ZORHeader *hdr);
+int xdrsize_jobPendingSummary(struct jobPendingSummary *sum);
+extern const structinfo __structinfo_proxyReq[];
+bool_t xdr_proxyReq(XDR *xdrs, struct proxyReq *req, ZORHeader *hdr);
+int xdrsize_proxyReq(struct proxyReq *req);
 
 extern const structinfo __structinfo_job_resize_request[];
 bool_t xdr_jobResizeRequest(XDR *xdrs, struct job_resize_request *req, ZORHeader *hdr);

@@ -1752,6 +1752,40 @@ struct jobAttrReq {
 
 /* [end job switch, move, migrate, peek and attribute requests] */
 
+/* [pending summary and proxy records] */
+
+struct jobPendingSummaryElem {
+    char *reasonmsg;
+    int reasoncategory;
+    int pendjobsnum;
+    int occurrence;
+    int candidateflag;
+};
+
+/* Main reasons, host reasons, reasons on candidate and on non-candidate
+ * hosts of the pending jobs a query matched. */
+struct jobPendingSummary {
+    int nMainreasons;
+    struct jobPendingSummaryElem *mainreasons;
+    int nHostreasons;
+    struct jobPendingSummaryElem *hostreasons;
+    int nCandidaterns;
+    struct jobPendingSummaryElem *candidaterns;
+    int nNoncandidaterns;
+    struct jobPendingSummaryElem *noncandidaterns;
+};
+
+/* A request a query proxy forwards for a client; data holds its bytes. */
+struct proxyReq {
+    int options;
+    char *fromHost;
+    char *fromIPaddrs;
+    int fromPort;
+    struct lenData data;  /* coded as an opaque block */
+};
+
+/* [end pending summary and proxy records] */
+
 /* [resize and clean requests] */
 
 struct job_resize_request {

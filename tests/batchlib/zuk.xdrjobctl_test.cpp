@@ -137,3 +137,49 @@ TEST(CleanCodecs, RequestAndReply)
     freeWith(xdr_jobCleanReply, &rb, &h);
     EXPECT_EQ(rb.jobs, nullptr);
 }
+
+TEST(PendingSummaryCodecs, ListsAndProxiedBytesRoundTrip)
+{
+    ZORHeader h = hdrOf(34);
+    jobPendingSummaryElem main[] = {{(char *)"Not enough slots", 1, 40, 2, 0},
+                                    {(char *)"Queue closed", 3, 5, 1, 0}};
+    jobPendingSummaryElem cand[] = {{(char *)"Load above threshold", 2, 7, 9, 1}};
+    jobPendingSummary sum = {2, main, 0, NULL, 1, cand, 0, NULL};
+    std::vector<char> bytes = encodeWith(xdr_jobPendingSummary, &sum, &h);
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_GT(xdrsize_jobPendingSummary(&sum), 0);
+    jobPendingSummary back = {};
+    ASSERT_TRUE(decodeWith(xdr_jobPendingSummary, bytes, &back, &h));
+    ASSERT_EQ(back.nMainreasons, 2);
+    EXPECT_STREQ(back.mainreasons[1].reasonmsg, "Queue closed");
+    EXPECT_EQ(back.mainreasons[0].pendjobsnum, 40);
+    EXPECT_EQ(back.nHostreasons, 0);
+    ASSERT_EQ(back.nCandidaterns, 1);
+    EXPECT_EQ(back.candidaterns[0].occurrence, 9);
+    EXPECT_EQ(back.candidaterns[0].candidateflag, 1);
+    xdrfree_complex(&back, __structinfo_jobPendingSummary);
+
+    jobPendingSummary empty = {}, emptyBack = {1, NULL, 1, NULL, 1, NULL, 1, NULL};
+    bytes = encodeWith(xdr_jobPendingSummary, &empty, &h);
+    ASSERT_TRUE(decodeWith(xdr_jobPendingSummary, bytes, &emptyBack, &h));
+    EXPECT_EQ(emptyBack.nMainreasons + emptyBack.nHostreasons + emptyBack.nCandidaterns +
+                  emptyBack.nNoncandidaterns,
+              0);
+    xdrfree_complex(&emptyBack, __structinfo_jobPendingSummary);
+
+    char request[] = "\x00\x01\x02 forwarded";
+    proxyReq p = {5, (char *)"client.example.com", (char *)"127.0.0.9", 40123, {(int)sizeof(request), request}};
+    bytes = encodeWith(xdr_proxyReq, &p, &h);
+    ASSERT_FALSE(bytes.empty());
+    proxyReq pb = {};
+    ASSERT_TRUE(decodeWith(xdr_proxyReq, bytes, &pb, &h));
+    EXPECT_EQ(pb.options, 5);
+    EXPECT_STREQ(pb.fromHost, "client.example.com");
+    EXPECT_STREQ(pb.fromIPaddrs, "127.0.0.9");
+    EXPECT_EQ(pb.fromPort, 40123);
+    ASSERT_EQ(pb.data.len, (int)sizeof(request));
+    EXPECT_EQ(memcmp(pb.data.data, request, sizeof(request)), 0);
+    EXPECT_GT(xdrsize_proxyReq(&p), (int)sizeof(request));
+    xdrfree_complex(&pb, __structinfo_proxyReq);
+    EXPECT_EQ(xdr_proxyReq(NULL, &p, &h), FALSE);
+}
