@@ -7,6 +7,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <initializer_list>
+
 template <typename T> static T *zeroedArray(int count)
 {
     return (T *)calloc((size_t)count, sizeof(T));
@@ -172,4 +174,269 @@ struct submitKvdReply *freeSubmitKvdReply(struct submitKvdReply *reply)
     free(reply->detail);
     reply->detail = NULL;
     return reply;
+}
+
+static void freeStr(char **s)
+{
+    free(*s);
+    *s = NULL;
+}
+
+static void freeStrings(char ***list, int *count)
+{
+    if (*list != NULL)
+        for (int i = 0; i < *count; i++)
+            free((*list)[i]);
+    free(*list);
+    *list = NULL;
+    *count = 0;
+}
+
+static void freeXFiles(struct xFile **xf, int *nxf)
+{
+    if (*xf != NULL)
+        for (int i = 0; i < *nxf; i++)
+            freeXFile(&(*xf)[i]);
+    free(*xf);
+    *xf = NULL;
+    *nxf = 0;
+}
+
+static void freeStinFiles(struct stinFile **files, int *count)
+{
+    if (*files != NULL)
+        for (int i = 0; i < *count; i++) {
+            freeStr(&(*files)[i].host);
+            freeStr(&(*files)[i].name);
+            freeStr(&(*files)[i].hash);
+        }
+    free(*files);
+    *files = NULL;
+    *count = 0;
+}
+
+void freeLenData(struct lenData *data)
+{
+    if (data == NULL)
+        return;
+    freeStr(&data->data);
+}
+
+void freeRequeue(struct requeue *rq)
+{
+    if (rq == NULL)
+        return;
+    free(rq->exitValues);
+    rq->exitValues = NULL;
+}
+
+void freeNetworkReq(struct networkReq *req)
+{
+    if (req == NULL)
+        return;
+    freeStr(&req->protocols);
+}
+
+void freeSubmitReq(struct submitReq *r)
+{
+    if (r == NULL)
+        return;
+    for (char **s : {&r->jobName, &r->queue, &r->resReq, &r->hostSpec, &r->dependCond, &r->timeEvent,
+                     &r->inFile, &r->outFile, &r->errFile, &r->command, &r->inFileSpool,
+                     &r->commandSpool, &r->chkpntDir, &r->preExecCmd, &r->mailUser, &r->projectName,
+                     &r->userGroup, &r->cwd, &r->subHomeDir, &r->fromHost, &r->loginShell,
+                     &r->schedHostType, &r->exceptList})
+        freeStr(s);
+    freeStrings(&r->askedHosts, &r->numAskedHosts);
+    freeStrings(&r->askedClusters, &r->numAskedClusters);
+    freeStrings(&r->excludeUsrGroups, &r->numExcludeUsrGroups);
+    freeXFiles(&r->xf, &r->nxf);
+    for (char **s : {&r->jobFile, &r->rsvId, &r->jobGroup, &r->sla, &r->extsched, &r->warningAction,
+                     &r->licenseProject, &r->app, &r->absPriority})
+        freeStr(s);
+    freeLenData(&r->jobFileData);
+    freeStr(&r->postExecCmd);
+    freeStr(&r->requeueEValues);
+    freeRequeue(&r->requeue);
+    for (char **s : {&r->notifyCmd, &r->jobDescription, &r->flow_id, &r->subcwd, &r->outdir})
+        freeStr(s);
+    freeSubmitExt(&r->submitExt);
+    freeStr(&r->gdTmpls);
+    freeStr(&r->gdVmActions);
+    freeNetworkReq(&r->network);
+    freeStr(&r->allocHostfilePath);
+    freeAllocHostInfo(&r->allocHosts);
+    freeStinFiles(&r->stinFile, &r->nStinFile);
+    freeStr(&r->dataGrp);
+    freeLenData(&r->userTgt);
+}
+
+// The string members of a submit, in declaration order; free and copy
+// walk the same list so that a copy owns exactly what freeSubmit releases.
+#define SUBMIT_STRINGS(s)                                                                          \
+    &s->jobName, &s->queue, &s->resReq, &s->hostSpec, &s->dependCond, &s->timeEvent, &s->inFile,   \
+        &s->outFile, &s->errFile, &s->command, &s->modCommand, &s->chkpntDir, &s->preExecCmd,     \
+        &s->mailUser, &s->projectName, &s->loginShell, &s->userGroup, &s->exceptList, &s->rsvId,  \
+        &s->jobGroup, &s->sla, &s->extsched, &s->warningAction, &s->licenseProject, &s->app,      \
+        &s->jsdlFile, &s->apsValue, &s->postExecCmd, &s->cwd, &s->requeueEValues, &s->notifyCmd,  \
+        &s->jobDescription, &s->flow_id, &s->outdir, &s->gdTmpls, &s->gdVmActions,                \
+        &s->networkReq, &s->hostFile, &s->subEnvVars
+// Newer strings that a copy leaves NULL when the source has none.
+#define SUBMIT_OPTIONAL_STRINGS(s) &s->dataReq, &s->dataGrp
+
+void freeSubmit(struct submit *s)
+{
+    if (s == NULL)
+        return;
+    for (char **p : {SUBMIT_STRINGS(s), SUBMIT_OPTIONAL_STRINGS(s)})
+        freeStr(p);
+    freeStrings(&s->askedHosts, &s->numAskedHosts);
+    freeStrings(&s->askedClusters, &s->numAskedClusters);
+    freeStrings(&s->excludeUsrGroups, &s->numExcludeUsrGroups);
+    freeXFiles(&s->xf, &s->nxf);
+    freeSubmitExt(&s->submitExt);
+}
+
+void copySubmit(struct submit *to, const struct submit *from)
+{
+    if (to == NULL || from == NULL)
+        return;
+    *to = *from;
+    struct submit *t = to;
+    const struct submit *f = from;
+    char **dst[] = {SUBMIT_STRINGS(t)};
+    char *const *src[] = {SUBMIT_STRINGS(f)};
+    for (size_t i = 0; i < sizeof(dst) / sizeof(dst[0]); i++)
+        *dst[i] = putstr_(*src[i]);
+    char **optDst[] = {SUBMIT_OPTIONAL_STRINGS(t)};
+    char *const *optSrc[] = {SUBMIT_OPTIONAL_STRINGS(f)};
+    for (size_t i = 0; i < sizeof(optDst) / sizeof(optDst[0]); i++)
+        *optDst[i] = *optSrc[i] != NULL ? putstr_(*optSrc[i]) : NULL;
+    to->askedHosts = copyStringArray(from->numAskedHosts, from->askedHosts);
+    to->numAskedHosts = to->askedHosts != NULL ? from->numAskedHosts : 0;
+    to->askedClusters = copyStringArray(from->numAskedClusters, from->askedClusters);
+    to->numAskedClusters = to->askedClusters != NULL ? from->numAskedClusters : 0;
+    to->excludeUsrGroups = copyStringArray(from->numExcludeUsrGroups, from->excludeUsrGroups);
+    to->numExcludeUsrGroups = to->excludeUsrGroups != NULL ? from->numExcludeUsrGroups : 0;
+    to->xf = copyXF(from->nxf, from->xf);
+    to->nxf = to->xf != NULL ? from->nxf : 0;
+    to->submitExt = copySubmitExt(from->submitExt);
+}
+
+static void freeExternalMsgs(struct jobExternalMsgReply ***msgs, int *count)
+{
+    if (*msgs != NULL)
+        for (int i = 0; i < *count; i++) {
+            freeJobExternalMsgReply((*msgs)[i]);
+            free((*msgs)[i]);
+        }
+    free(*msgs);
+    *msgs = NULL;
+    *count = 0;
+}
+
+// The string members and string lists of a job record, walked alike by
+// the copy and the release.
+#define JOBINFO_STRINGS(j)                                                                         \
+    &j->userName, &j->cwd, &j->submitText, &j->fromHost, &j->execHome, &j->execCwd,                \
+        &j->execUsername, &j->groupPath, &j->groupName, &j->detailReason, &j->additionalInfo,     \
+        &j->chargeGroup, &j->execRusage, &j->srcCluster, &j->dstCluster, &j->forceRunUser,        \
+        &j->appResReq, &j->queueResReq, &j->combinedResReq, &j->effectiveResReq, &j->outputDir,   \
+        &j->subcwd, &j->clusterName, &j->hostFile, &j->dataGrp, &j->apsDetail, &j->ctnerImage,    \
+        &j->ctxUser
+struct stringList {
+    char ***list;
+    int *count;
+};
+#define JOBINFO_LISTS(j)                                                                           \
+    {&j->execHosts, &j->numExecHosts}, {&j->idxNames, &j->numIdxNames},                            \
+        {&j->startHosts, &j->startNumHosts}, {&j->startAllocSlots, &j->startNumAllocSlots},       \
+        {&j->allocSlots, &j->numAllocSlots}
+
+void freeJobInfoEnt(struct jobInfoEnt *j)
+{
+    if (j == NULL)
+        return;
+    for (char **s : {JOBINFO_STRINGS(j)})
+        freeStr(s);
+    for (stringList l : std::initializer_list<stringList>{JOBINFO_LISTS(j)})
+        freeStrings(l.list, l.count);
+    free(j->reasonTb);
+    j->reasonTb = NULL;
+    free(j->loadSched);
+    j->loadSched = NULL;
+    free(j->loadStop);
+    j->loadStop = NULL;
+    freeSubmit(&j->submit);
+    freeJRusage(&j->runRusage);
+    freeExternalMsgs(&j->externalMsg, &j->numExternalMsg);
+    if (j->reserveItems != NULL)
+        for (int i = 0; i < j->numReserveItems; i++)
+            freeReserveItem(&j->reserveItems[i]);
+    free(j->reserveItems);
+    j->reserveItems = NULL;
+    j->numReserveItems = 0;
+    freeAllocHostInfo(&j->allocHostFile);
+    freeStinFiles(&j->stinFile, &j->numStinFile);
+    if (j->estResults != NULL) {
+        freeStr(&j->estResults->estJobAlloc);
+        free(j->estResults);
+        j->estResults = NULL;
+    }
+}
+
+struct jobInfoEnt *copyJobInfoEnt(const struct jobInfoEnt *from)
+{
+    if (from == NULL)
+        return NULL;
+    struct jobInfoEnt *to = zeroedArray<struct jobInfoEnt>(1);
+    if (to == NULL)
+        return NULL;
+    *to = *from;
+    // What a copy does not own is library storage of the query that the
+    // next read replaces: the copy holds none of it.
+    to->numHRusage = 0;
+    to->hRusage = NULL;
+    to->gkinfo = NULL;
+    to->numNetworkAlloc = 0;
+    to->networkAlloc = NULL;
+    to->numAffinityAlloc = 0;
+    to->affinityAlloc = NULL;
+    to->pendingReasonInfo = NULL;
+    memset(&to->ext, 0, sizeof(to->ext));
+
+    char **dst[] = {JOBINFO_STRINGS(to)};
+    char *const *src[] = {JOBINFO_STRINGS(from)};
+    for (size_t i = 0; i < sizeof(dst) / sizeof(dst[0]); i++)
+        *dst[i] = putstr_(*src[i]);
+    struct jobInfoEnt *mf = const_cast<struct jobInfoEnt *>(from);
+    stringList dl[] = {JOBINFO_LISTS(to)};
+    stringList sl[] = {JOBINFO_LISTS(mf)};
+    for (size_t i = 0; i < sizeof(dl) / sizeof(dl[0]); i++) {
+        *dl[i].list = copyStringArray(*sl[i].count, *sl[i].list);
+        *dl[i].count = *dl[i].list != NULL ? *sl[i].count : 0;
+    }
+    to->reasonTb = copyIntArray(from->nReasons, from->reasonTb);
+    to->loadSched = copyLoadValues(from->nIdx, from->loadSched);
+    to->loadStop = copyLoadValues(from->nIdx, from->loadStop);
+    copySubmit(&to->submit, &from->submit);
+    copyJRusage(&to->runRusage, &from->runRusage);
+    to->externalMsg = copyExternalMsgReply(from->numExternalMsg, from->externalMsg);
+    to->numExternalMsg = to->externalMsg != NULL ? from->numExternalMsg : 0;
+    to->reserveItems = copyReserveItemArray(from->numReserveItems, from->reserveItems);
+    to->numReserveItems = to->reserveItems != NULL ? from->numReserveItems : 0;
+    to->allocHostFile = NULL;
+    copyAllocHostInfo(&to->allocHostFile, from->allocHostFile);
+    to->stinFile = NULL;
+    if (from->numStinFile < 1 || copyJobStinFile(&to->stinFile, from->stinFile, from->numStinFile) < 0) {
+        to->stinFile = NULL;
+        to->numStinFile = 0;
+    }
+    to->estResults = NULL;
+    if (from->estResults != NULL &&
+        (to->estResults = zeroedArray<struct estResults>(1)) != NULL) {
+        *to->estResults = *from->estResults;
+        to->estResults->estJobAlloc = putstr_(from->estResults->estJobAlloc);
+    }
+    return to;
 }

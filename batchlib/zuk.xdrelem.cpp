@@ -65,7 +65,7 @@ int xdrsize_keyVal(const struct keyVal *kv)
 
 // ---- Job-array index ranges ------------------------------------------------
 
-static void freeIndexArrays(struct jobArrayIndex *idx)
+void freeJobArrayIndex_(struct jobArrayIndex *idx)
 {
     free(idx->indexRangeStart);
     free(idx->indexRangeEnd);
@@ -100,7 +100,7 @@ bool_t xdr_jobArrayIndex(XDR *xdrs, struct jobArrayIndex *idx, ZORHeader *hdr)
             idx->indexRangeStep = (int *)calloc((size_t)idx->indexRangeCnt, sizeof(int));
             if (!idx->indexRangeStart || !idx->indexRangeEnd || !idx->indexRangeStep) {
                 zo_syslog(LOG_ERR, failedMsg, fn, "calloc");
-                freeIndexArrays(idx);
+                freeJobArrayIndex_(idx);
                 return FALSE;
             }
         }
@@ -116,7 +116,7 @@ bool_t xdr_jobArrayIndex(XDR *xdrs, struct jobArrayIndex *idx, ZORHeader *hdr)
             if (!xdr_arrayElement(xdrs, &list.values[i], hdr, codeIntElem)) {
                 zo_syslog(LOG_ERR, failedItemMsg, fn, "xdr_arrayElement", list.name);
                 if (xdrs->x_op == XDR_DECODE)
-                    freeIndexArrays(idx);
+                    freeJobArrayIndex_(idx);
                 return FALSE;
             }
         }

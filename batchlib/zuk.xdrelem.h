@@ -34,6 +34,8 @@ extern const structinfo __structinfo_optRmRsvRequest[];
 
 int xdrsize_keyVal(const struct keyVal *kv);
 bool_t xdr_jobArrayIndex(XDR *xdrs, struct jobArrayIndex *idx, ZORHeader *hdr);
+// Releases the three range arrays a decode allocated; the count stays.
+void freeJobArrayIndex_(struct jobArrayIndex *idx);
 int xdrsize_jobArrayIndex(const struct jobArrayIndex *idx);
 bool_t xdr_requeueExitValue(XDR *xdrs, struct requeueExitValue *v, ZORHeader *hdr);
 bool_t xdr_reasonRefEntry(XDR *xdrs, struct reasonRefEntry *e, ZORHeader *hdr);

@@ -332,12 +332,247 @@ int xdrsize_diagnoseQueryReq(const struct diagnoseQueryReq *req)
     return 8 + xdrsize_str_(req->fileName);
 }
 
-// ---- Pending-reason summary --------------------------------------------------
+// ---- Resize -----------------------------------------------------------------
+
+const structinfo __structinfo_job_resize_request[] = {
+    {0, "jobId", offsetof(struct job_resize_request, jobId), FIELDTYPE_ELEM, &xdr_prim_long, NULL},
+    {1, "options", offsetof(struct job_resize_request, options), FIELDTYPE_ELEM, &xdr_prim_int, NULL},
+    {2, "min", offsetof(struct job_resize_request, min), FIELDTYPE_ELEM, &xdr_prim_int, NULL},
+    {3, "max", offsetof(struct job_resize_request, max), FIELDTYPE_ELEM, &xdr_prim_int, NULL},
+    {4, "notifyCmd", offsetof(struct job_resize_request, notifyCmd), FIELDTYPE_ELEM, &xdr_prim_string, NULL},
+    STRUCTINFO_END(struct job_resize_request)};
+
+bool_t xdr_jobResizeRequest(XDR *xdrs, struct job_resize_request *req, ZORHeader *hdr)
+{
+    if (xdrs == NULL || req == NULL || hdr == NULL)
+        return FALSE;
+    return xdr_complex(xdrs, req, __structinfo_job_resize_request);
+}
+
+int xdrsize_jobResizeRequest(struct job_resize_request *req)
+{
+    return req == NULL ? 0 : xdrsize_complex(req, __structinfo_job_resize_request);
+}
+
+static void freeHostSlots(char ***hosts, int **slots, int *count)
+{
+    if (*hosts != NULL)
+        for (int i = 0; i < *count; i++)
+            free((*hosts)[i]);
+    free(*hosts);
+    *hosts = NULL;
+    free(*slots);
+    *slots = NULL;
+    *count = 0;
+}
+
+// A job id as number then index, with no version gate.
+static bool_t jobIdBoth(XDR *xdrs, int64_t *jobId)
+{
+    int number = 0, index = 0;
+    if (xdrs->x_op != XDR_DECODE)
+        jobId64To32(*jobId, &number, &index);
+    if (!xdr_int(xdrs, &number) || !xdr_int(xdrs, &index))
+        return FALSE;
+    if (xdrs->x_op == XDR_DECODE)
+        jobId32To64(jobId, number, index);
+    return TRUE;
+}
+
+bool_t xdr_jobResizeRelease(XDR *xdrs, struct jobResizeRelease *req, ZORHeader *)
+{
+    if (req == NULL)
+        return FALSE;
+    if (xdrs->x_op == XDR_FREE) {
+        freeHostSlots(&req->resizeHosts, &req->resizeSlots, &req->numResizeHosts);
+        free(req->notifyCmd);
+        req->notifyCmd = NULL;
+        return TRUE;
+    }
+    bool decode = xdrs->x_op == XDR_DECODE;
+    if (decode) {
+        req->resizeHosts = NULL;
+        req->resizeSlots = NULL;
+        req->notifyCmd = NULL;
+    }
+    if (!jobIdBoth(xdrs, &req->jobId) || !xdr_int(xdrs, &req->options))
+        return FALSE;
+    if (!xdr_int(xdrs, &req->numResizeHosts)) {
+        if (decode)
+            req->numResizeHosts = 0;
+        return FALSE;
+    }
+    if (decode) {
+        // Each host costs at least its length word and its slot count.
+        if (!countFits_(xdrs, req->numResizeHosts, 8)) {
+            req->numResizeHosts = 0;
+            return FALSE;
+        }
+        if (req->numResizeHosts > 0) {
+            req->resizeHosts = (char **)calloc((size_t)req->numResizeHosts, sizeof(char *));
+            req->resizeSlots = (int *)calloc((size_t)req->numResizeHosts, sizeof(int));
+            if (req->resizeHosts == NULL || req->resizeSlots == NULL) {
+                zukerrno = ZUKE_NO_MEM;
+                freeHostSlots(&req->resizeHosts, &req->resizeSlots, &req->numResizeHosts);
+                return FALSE;
+            }
+        }
+    }
+    bool ok = true;
+    for (int i = 0; ok && i < req->numResizeHosts; i++) {
+        char empty[1] = "";
+        char **host = &req->resizeHosts[i];
+        char *sent = !decode && *host == NULL ? empty : NULL;
+        ok = xdr_var_string(xdrs, sent != NULL ? &sent : host);
+    }
+    for (int i = 0; ok && i < req->numResizeHosts; i++)
+        ok = xdr_int(xdrs, &req->resizeSlots[i]);
+    if (ok) {
+        char empty[1] = "";
+        char *sent = !decode && req->notifyCmd == NULL ? empty : NULL;
+        ok = xdr_var_string(xdrs, sent != NULL ? &sent : &req->notifyCmd);
+    }
+    if (!ok && decode)
+        freeHostSlots(&req->resizeHosts, &req->resizeSlots, &req->numResizeHosts);
+    return ok;
+}
+
+int xdrsize_jobResizeRelease(const struct jobResizeRelease *req)
+{
+    if (req == NULL)
+        return 0;
+    int size = 16;
+    for (int i = 0; req->resizeHosts != NULL && i < req->numResizeHosts; i++)
+        size += xdrsize_str_(req->resizeHosts[i]) + 4;
+    return size + 4 * req->numResizeHosts + xdrsize_str_(req->notifyCmd) + 8;
+}
+
+bool_t xdr_jobResizeCancel(XDR *xdrs, struct jobResizeCancel *req, ZORHeader *)
+{
+    if (xdrs->x_op == XDR_FREE)
+        return TRUE;
+    return jobIdBoth(xdrs, &req->jobId);
+}
+
+// ---- Clean ------------------------------------------------------------------
+
+static bool_t cleanJobs(XDR *xdrs, int count, int64_t *jobs)
+{
+    for (int i = 0; i < count; i++)
+        if (!jobIdBoth(xdrs, &jobs[i]))
+            return FALSE;
+    return TRUE;
+}
+
+bool_t xdr_jobCleanReq(XDR *xdrs, struct jobCleanReq *req, ZORHeader *)
+{
+    char **names[] = {&req->name1, &req->name2, &req->name3, &req->name4};
+    if (xdrs->x_op == XDR_FREE) {
+        req->options = 0;
+        req->numJobs = 0;
+        free(req->jobs);
+        req->jobs = NULL;
+        for (char **n : names) {
+            free(*n);
+            *n = NULL;
+        }
+        return TRUE;
+    }
+    bool decode = xdrs->x_op == XDR_DECODE;
+    if (decode) {
+        req->jobs = NULL;
+        for (char **n : names)
+            *n = NULL;
+    }
+    if (!xdr_int(xdrs, &req->options) || !xdr_int(xdrs, &req->numJobs) || !xdr_int(xdrs, &req->options2))
+        return FALSE;
+    if (decode) {
+        if (!countFits_(xdrs, req->numJobs, 8)) {
+            req->numJobs = 0;
+            return FALSE;
+        }
+        if (req->numJobs > 0 && (req->jobs = (int64_t *)calloc((size_t)req->numJobs, sizeof(int64_t))) == NULL) {
+            zukerrno = ZUKE_NO_MEM;
+            req->numJobs = 0;
+            return FALSE;
+        }
+    }
+    if (!cleanJobs(xdrs, req->numJobs, req->jobs))
+        return FALSE;
+    for (char **n : names) {
+        char empty[1] = "";
+        char *sent = !decode && *n == NULL ? empty : NULL;
+        if (!xdr_var_string(xdrs, sent != NULL ? &sent : n))
+            return FALSE;
+    }
+    return TRUE;
+}
+
+int xdrsize_jobCleanReq(const struct jobCleanReq *req)
+{
+    if (req == NULL)
+        return 0;
+    auto padded = [](const char *s) { return s == NULL ? 4 : (int)((strlen(s) + 7) & ~(size_t)3); };
+    int size = 8 * req->numJobs + padded(req->name1) + padded(req->name2) + padded(req->name3) +
+               padded(req->name4) + 32;
+    return (size & ~3) + 4;
+}
+
+bool_t xdr_jobCleanReply(XDR *xdrs, struct jobCleanReply *reply, ZORHeader *)
+{
+    if (xdrs->x_op == XDR_FREE) {
+        reply->result = 0;
+        if (reply->numJobs > 0) {
+            free(reply->jobs);
+            free(reply->resultCodes);
+        }
+        reply->jobs = NULL;
+        reply->resultCodes = NULL;
+        reply->numJobs = 0;
+        return TRUE;
+    }
+    bool decode = xdrs->x_op == XDR_DECODE;
+    if (decode)
+        memset(reply, 0, sizeof(*reply));
+    if (!xdr_int(xdrs, &reply->result) || !xdr_int(xdrs, &reply->numJobs))
+        return FALSE;
+    if (decode) {
+        if (!countFits_(xdrs, reply->numJobs, 12)) {
+            reply->numJobs = 0;
+            return FALSE;
+        }
+        if (reply->numJobs > 0) {
+            reply->jobs = (int64_t *)calloc((size_t)reply->numJobs, sizeof(int64_t));
+            reply->resultCodes = (int *)calloc((size_t)reply->numJobs, sizeof(int));
+            if (reply->jobs == NULL || reply->resultCodes == NULL) {
+                zukerrno = ZUKE_NO_MEM;
+                free(reply->jobs);
+                free(reply->resultCodes);
+                reply->jobs = NULL;
+                reply->resultCodes = NULL;
+                reply->numJobs = 0;
+                return FALSE;
+            }
+        }
+    }
+    if (!cleanJobs(xdrs, reply->numJobs, reply->jobs))
+        return FALSE;
+    for (int i = 0; i < reply->numJobs; i++)
+        if (!xdr_int(xdrs, &reply->resultCodes[i]))
+            return FALSE;
+    return TRUE;
+}
+
+int xdrsize_jobCleanReply(const struct jobCleanReply *reply)
+{
+    return reply == NULL ? 0 : 12 * reply->numJobs + 20;
+}
+
+// ---- Pending summary and proxied requests -------------------------------------
 
 const structinfo __structinfo_jobPendingSummaryElem[] = {
     {0, "reasonmsg", offsetof(struct jobPendingSummaryElem, reasonmsg), FIELDTYPE_ELEM, &xdr_prim_string, NULL},
-    {1, "reasoncategory", offsetof(struct jobPendingSummaryElem, reasoncategory), FIELDTYPE_ELEM, &xdr_prim_int,
-     NULL},
+    {1, "reasoncategory", offsetof(struct jobPendingSummaryElem, reasoncategory), FIELDTYPE_ELEM, &xdr_prim_int, NULL},
     {2, "pendjobsnum", offsetof(struct jobPendingSummaryElem, pendjobsnum), FIELDTYPE_ELEM, &xdr_prim_int, NULL},
     {3, "occurrence", offsetof(struct jobPendingSummaryElem, occurrence), FIELDTYPE_ELEM, &xdr_prim_int, NULL},
     {4, "candidateflag", offsetof(struct jobPendingSummaryElem, candidateflag), FIELDTYPE_ELEM, &xdr_prim_int, NULL},
@@ -349,22 +584,47 @@ const structinfo __structinfo_jobPendingSummary[] = {
     {2, "nHostreasons", offsetof(struct jobPendingSummary, nHostreasons), FIELDTYPE_ELEM, &xdr_prim_int, NULL},
     {3, "hostreasons", offsetof(struct jobPendingSummary, hostreasons), 2, NULL, __structinfo_jobPendingSummaryElem},
     {4, "nCandidaterns", offsetof(struct jobPendingSummary, nCandidaterns), FIELDTYPE_ELEM, &xdr_prim_int, NULL},
-    {5, "candidaterns", offsetof(struct jobPendingSummary, candidaterns), 4, NULL,
-     __structinfo_jobPendingSummaryElem},
-    {6, "nNoncandidaterns", offsetof(struct jobPendingSummary, nNoncandidaterns), FIELDTYPE_ELEM, &xdr_prim_int,
-     NULL},
+    {5, "candidaterns", offsetof(struct jobPendingSummary, candidaterns), 4, NULL, __structinfo_jobPendingSummaryElem},
+    {6, "nNoncandidaterns", offsetof(struct jobPendingSummary, nNoncandidaterns), FIELDTYPE_ELEM, &xdr_prim_int, NULL},
     {7, "noncandidaterns", offsetof(struct jobPendingSummary, noncandidaterns), 6, NULL,
      __structinfo_jobPendingSummaryElem},
     STRUCTINFO_END(struct jobPendingSummary)};
 
-bool_t xdr_jobPendingSummary(XDR *xdrs, struct jobPendingSummary *summary, ZORHeader *)
+bool_t xdr_jobPendingSummary(XDR *xdrs, struct jobPendingSummary *sum, ZORHeader *hdr)
 {
-    if (xdrs == NULL || summary == NULL)
+    if (xdrs == NULL || sum == NULL || hdr == NULL)
         return FALSE;
-    return xdr_complex(xdrs, summary, __structinfo_jobPendingSummary);
+    return xdr_complex(xdrs, sum, __structinfo_jobPendingSummary);
 }
 
-int xdrsize_jobPendingSummary(struct jobPendingSummary *summary)
+int xdrsize_jobPendingSummary(struct jobPendingSummary *sum)
 {
-    return summary == NULL ? 0 : xdrsize_complex(summary, __structinfo_jobPendingSummary);
+    return sum == NULL ? 0 : xdrsize_complex(sum, __structinfo_jobPendingSummary);
+}
+
+// The engine's opaque primitive reads a length and a pointer, the layout of
+// the record's lenData.
+static_assert(sizeof(struct lenData) == sizeof(opaqueData) &&
+                  offsetof(struct lenData, len) == offsetof(opaqueData, len) &&
+                  offsetof(struct lenData, data) == offsetof(opaqueData, data),
+              "lenData is coded as an opaque block");
+
+const structinfo __structinfo_proxyReq[] = {
+    {0, "options", offsetof(struct proxyReq, options), FIELDTYPE_ELEM, &xdr_prim_int, NULL},
+    {1, "fromHost", offsetof(struct proxyReq, fromHost), FIELDTYPE_ELEM, &xdr_prim_string, NULL},
+    {2, "fromIPaddrs", offsetof(struct proxyReq, fromIPaddrs), FIELDTYPE_ELEM, &xdr_prim_string, NULL},
+    {3, "fromPort", offsetof(struct proxyReq, fromPort), FIELDTYPE_ELEM, &xdr_prim_int, NULL},
+    {4, "data", offsetof(struct proxyReq, data), FIELDTYPE_ELEM, &xdr_prim_opaque, NULL},
+    STRUCTINFO_END(struct proxyReq)};
+
+bool_t xdr_proxyReq(XDR *xdrs, struct proxyReq *req, ZORHeader *hdr)
+{
+    if (xdrs == NULL || req == NULL || hdr == NULL)
+        return FALSE;
+    return xdr_complex(xdrs, req, __structinfo_proxyReq);
+}
+
+int xdrsize_proxyReq(struct proxyReq *req)
+{
+    return req == NULL ? 0 : xdrsize_complex(req, __structinfo_proxyReq);
 }

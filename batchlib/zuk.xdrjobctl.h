@@ -1,6 +1,7 @@
 // Codecs of the single-exchange job requests: the forced run, the jobs of a
-// list of queues for an external scheduler, the job diagnosis and the
-// pending-reason summary.
+// list of queues for an external scheduler, the job diagnosis, the pending
+// summary, the proxied request, resizing a running job and cleaning
+// finished jobs out of the master.
 #ifndef ZUK_XDRJOBCTL_H
 #define ZUK_XDRJOBCTL_H
 
@@ -31,10 +32,24 @@ int xdrsize_diagnoseJobReq(const struct diagnoseJobReq *req);
 bool_t xdr_diagnoseQueryReq(XDR *xdrs, struct diagnoseQueryReq *req, ZORHeader *hdr);
 int xdrsize_diagnoseQueryReq(const struct diagnoseQueryReq *req);
 
-// The pending-reason summary travels self-described through its descriptor.
 extern const structinfo __structinfo_jobPendingSummaryElem[];
 extern const structinfo __structinfo_jobPendingSummary[];
-bool_t xdr_jobPendingSummary(XDR *xdrs, struct jobPendingSummary *summary, ZORHeader *hdr);
-int xdrsize_jobPendingSummary(struct jobPendingSummary *summary);
+bool_t xdr_jobPendingSummary(XDR *xdrs, struct jobPendingSummary *sum, ZORHeader *hdr);
+int xdrsize_jobPendingSummary(struct jobPendingSummary *sum);
+extern const structinfo __structinfo_proxyReq[];
+bool_t xdr_proxyReq(XDR *xdrs, struct proxyReq *req, ZORHeader *hdr);
+int xdrsize_proxyReq(struct proxyReq *req);
+
+extern const structinfo __structinfo_job_resize_request[];
+bool_t xdr_jobResizeRequest(XDR *xdrs, struct job_resize_request *req, ZORHeader *hdr);
+int xdrsize_jobResizeRequest(struct job_resize_request *req);
+bool_t xdr_jobResizeRelease(XDR *xdrs, struct jobResizeRelease *req, ZORHeader *hdr);
+int xdrsize_jobResizeRelease(const struct jobResizeRelease *req);
+bool_t xdr_jobResizeCancel(XDR *xdrs, struct jobResizeCancel *req, ZORHeader *hdr);
+
+bool_t xdr_jobCleanReq(XDR *xdrs, struct jobCleanReq *req, ZORHeader *hdr);
+int xdrsize_jobCleanReq(const struct jobCleanReq *req);
+bool_t xdr_jobCleanReply(XDR *xdrs, struct jobCleanReply *reply, ZORHeader *hdr);
+int xdrsize_jobCleanReply(const struct jobCleanReply *reply);
 
 #endif

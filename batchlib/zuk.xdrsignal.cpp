@@ -135,6 +135,7 @@ bool_t xdr_signalJobArrayReq(XDR *xdrs, struct signalJobArrayReq *req, ZORHeader
 {
     if (xdrs->x_op == XDR_FREE) {
         freePairs(&req->numKvs, &req->kvs);
+        freeJobArrayIndex_(&req->arrayIndex);
         return TRUE;
     }
     int number = 0, index = 0;

@@ -1110,6 +1110,20 @@ struct hostNetFilter {
 extern struct hostNetFilter zorHostNetFilter;
 void logBadZorHostNetFIlters(const char *caller, const char *extraMsg);
 
+/* Task eligibility lists: remote tasks (with a resource requirement after
+ * the separator, '/' or the first character of ZOR_TRS) and local tasks.
+ * zo_eligible_wrap mode 2: eligible unless a local task; other modes:
+ * eligible only as a remote task. Listings belong to the library. */
+int zo_eligible_wrap(const char *command, char **resreq, const char *cluster, int mode);
+int zo_eligible(const char *command, char **resreq, int mode);
+char *zo_resreq(const char *command);
+int zo_insertrtask(const char *task);
+int zo_insertltask(const char *task);
+int zo_deletertask(const char *task);
+int zo_deleteltask(const char *task);
+int zo_listrtask(char ***list, int sort);
+int zo_listltask(char ***list, int sort);
+
 /* [end configuration] */
 
 

@@ -1781,6 +1781,112 @@ struct diagnoseQueryReq {
 
 /* [end signal requests] */
 
+/* [job switch, move, migrate, peek and attribute requests] */
+
+#define JOBSWITCH_QUEUE_LEN 60
+#define JOBATTR_HOST_LEN 256
+
+struct jobPeekReq {
+    int64_t jobId;
+};
+
+struct jobPeekReply {
+    char *outFile;        /* at most 255 characters */
+    char *outLocation;
+};
+
+struct jobSwitchReq {
+    int64_t jobId;
+    char queue[JOBSWITCH_QUEUE_LEN];
+};
+
+struct jobArraySwitchReq {
+    int64_t jobId;
+    struct jobArrayIndex arrayIndex;
+    char queue[JOBSWITCH_QUEUE_LEN];
+};
+
+struct jobMoveReq {
+    int moveOp;
+    int64_t jobId;
+    int position;
+};
+
+struct migReq {
+    int64_t jobId;
+    int options;
+    int numAskedHosts;
+    char **askedHosts;
+    int action;           /* -1 from masters before version 26 */
+    char *actionStr;
+};
+
+struct jobAttrReq {
+    int64_t jobId;
+    unsigned short port;
+    char host[JOBATTR_HOST_LEN];
+};
+
+/* [end job switch, move, migrate, peek and attribute requests] */
+
+/* [pending summary and proxy records] */
+
+/* struct jobPendingSummary: see the pending summary above. */
+
+/* A request a query proxy forwards for a client; data holds its bytes. */
+struct proxyReq {
+    int options;
+    char *fromHost;
+    char *fromIPaddrs;
+    int fromPort;
+    struct lenData data;  /* coded as an opaque block */
+};
+
+/* [end pending summary and proxy records] */
+
+/* [resize and clean requests] */
+
+struct job_resize_request {
+    int64_t jobId;
+    int options;
+    int min;
+    int max;
+    char *notifyCmd;
+};
+
+struct jobResizeRelease {
+    int64_t jobId;
+    int options;
+    int numResizeHosts;
+    char **resizeHosts;
+    int *resizeSlots;
+    char *notifyCmd;
+};
+
+struct jobResizeCancel {
+    int64_t jobId;
+};
+
+struct jobCleanReq {
+    int options;
+    int options2;
+    int numJobs;
+    int64_t *jobs;
+    char *name1;
+    char *name2;
+    char *name3;
+    char *name4;
+};
+
+struct jobCleanReply {
+    int result;
+    int numJobs;
+    int64_t *jobs;
+    int *resultCodes;
+};
+
+/* [end resize and clean requests] */
+
 /* [record copies and releases] */
 
 /* Deep copies of lists: NULL for a count below 1, a NULL source or no
@@ -1802,6 +1908,18 @@ void freeXFile(struct xFile *file);
 struct jobInfoHead *freeCompleteJobHead(struct jobInfoHead *head);
 struct submitKvdReply *freeSubmitKvdReply(struct submitKvdReply *reply);
 struct infoReq *freeInfoReq(struct infoReq *req);
+void freeLenData(struct lenData *data);
+void freeRequeue(struct requeue *rq);
+void freeNetworkReq(struct networkReq *req);
+void freeSubmitReq(struct submitReq *req);
+void freeSubmit(struct submit *s);
+void freeJobInfoEnt(struct jobInfoEnt *job);
+/* copySubmit fills to from scratch (what to held is not released); a
+ * copied job record is released with freeJobInfoEnt and then free. The
+ * copy holds none of the query's per-host usage, provisioning, network,
+ * affinity, pending-reason or extended-block storage. */
+void copySubmit(struct submit *to, const struct submit *from);
+struct jobInfoEnt *copyJobInfoEnt(const struct jobInfoEnt *from);
 
 /* [end record copies and releases] */
 

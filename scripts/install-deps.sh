@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake pkg-config git
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  libtirpc-dev libcurl4-openssl-dev libjson-c-dev libcjson-dev zlib1g-dev
+  libtirpc-dev libnsl-dev libcurl4-openssl-dev libjson-c-dev libcjson-dev zlib1g-dev
   byacc clang libclang-rt-14-dev
   python3 openssl coreutils util-linux iproute2 procps tzdata
 )

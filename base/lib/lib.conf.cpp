@@ -2090,9 +2090,12 @@ void putThreshold(int index, struct hostInfo *host, int position, const char *va
         host->busyThreshold[index] = (float)atof(value);
 }
 
-// Hosts already appended, grouped by lower-case short name, so that the
-// redefinition check compares a new host only with hosts of its short name.
-static std::unordered_map<std::string, std::vector<int>> hostIndex;
+// Hosts already appended, chained by lower-case short name, so that the
+// redefinition check compares a new host only with hosts of its short
+// name: the map holds the last host of each short name, sameShort the one
+// before it (-1 ends a chain).
+static std::unordered_map<std::string, int> hostIndex;
+static std::vector<int> sameShort;
 static int hostIndexed;
 
 static std::string shortKey(const char *name)
@@ -2103,14 +2106,23 @@ static std::string shortKey(const char *name)
     return k;
 }
 
+static void indexHost(int i)
+{
+    auto slot = hostIndex.emplace(shortKey(cConf->hosts[i].hostName), i);
+    sameShort.resize((size_t)i + 1);
+    sameShort[(size_t)i] = slot.second ? -1 : slot.first->second;
+    slot.first->second = i;
+}
+
 static void syncHostIndex(void)
 {
     if (cConf == NULL || hostIndexed > cConf->numHosts) {
         hostIndex.clear();
+        sameShort.clear();
         hostIndexed = 0;
     }
     for (; cConf != NULL && hostIndexed < cConf->numHosts; hostIndexed++)
-        hostIndex[shortKey(cConf->hosts[hostIndexed].hostName)].push_back(hostIndexed);
+        indexHost(hostIndexed);
 }
 
 int addHost(struct hostInfo *host, const char *fname, int *lineNum)
@@ -2122,7 +2134,7 @@ int addHost(struct hostInfo *host, const char *fname, int *lineNum)
     syncHostIndex();
     auto found = hostIndex.find(shortKey(host->hostName));
     if (found != hostIndex.end()) {
-        for (int i : found->second) {
+        for (int i = found->second; i >= 0; i = sameShort[(size_t)i]) {
             if (equalHost_(cConf->hosts[i].hostName, host->hostName)) {
                 zo_syslog(LOG_WARNING, "%s: %s(%d): host <%s> redefined, using previous definition",
                           "addHost", fname, line, host->hostName);
@@ -2152,7 +2164,7 @@ int addHost(struct hostInfo *host, const char *fname, int *lineNum)
         capacity *= 2;
     }
     cConf->hosts[cConf->numHosts] = *host;
-    hostIndex[shortKey(host->hostName)].push_back(cConf->numHosts);
+    indexHost(cConf->numHosts);
     cConf->numHosts++;
     hostIndexed = cConf->numHosts;
     return 1;

@@ -4,6 +4,9 @@
 #include <string.h>
 
 #include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "zuk.h"
 
@@ -227,4 +230,217 @@ TEST(RecordRelease, OwnedMembersGoAndCountsReset)
     EXPECT_EQ(reply.detail, nullptr);
     EXPECT_EQ(reply.jobId, 5);
     freeSubmitKvdReply(&reply);
+}
+
+namespace {
+
+char *dup(const std::string &s)
+{
+    return strdup(s.c_str());
+}
+
+char **dupList(int n, const std::string &stem)
+{
+    char **v = (char **)calloc((size_t)n, sizeof(char *));
+    for (int i = 0; i < n; i++)
+        v[i] = dup(stem + std::to_string(i));
+    return v;
+}
+
+// Every string member of a submit, so that a test fills and checks them all.
+std::vector<char **> submitStrings(struct submit *s)
+{
+    return {&s->jobName, &s->queue, &s->resReq, &s->hostSpec, &s->dependCond, &s->timeEvent,
+            &s->inFile, &s->outFile, &s->errFile, &s->command, &s->modCommand, &s->chkpntDir,
+            &s->preExecCmd, &s->mailUser, &s->projectName, &s->loginShell, &s->userGroup,
+            &s->exceptList, &s->rsvId, &s->jobGroup, &s->sla, &s->extsched, &s->warningAction,
+            &s->licenseProject, &s->app, &s->jsdlFile, &s->apsValue, &s->postExecCmd, &s->cwd,
+            &s->requeueEValues, &s->notifyCmd, &s->jobDescription, &s->flow_id, &s->outdir,
+            &s->gdTmpls, &s->gdVmActions, &s->networkReq, &s->hostFile, &s->subEnvVars,
+            &s->dataReq, &s->dataGrp};
+}
+
+std::vector<char **> jobStrings(struct jobInfoEnt *j)
+{
+    return {&j->userName, &j->cwd, &j->submitText, &j->fromHost, &j->execHome, &j->execCwd,
+            &j->execUsername, &j->groupPath, &j->groupName, &j->detailReason, &j->additionalInfo,
+            &j->chargeGroup, &j->execRusage, &j->srcCluster, &j->dstCluster, &j->forceRunUser,
+            &j->appResReq, &j->queueResReq, &j->combinedResReq, &j->effectiveResReq,
+            &j->outputDir, &j->subcwd, &j->clusterName, &j->hostFile, &j->dataGrp, &j->apsDetail,
+            &j->ctnerImage, &j->ctxUser};
+}
+
+std::vector<std::pair<char ***, int *>> jobLists(struct jobInfoEnt *j)
+{
+    return {{&j->execHosts, &j->numExecHosts}, {&j->idxNames, &j->numIdxNames},
+            {&j->startHosts, &j->startNumHosts}, {&j->startAllocSlots, &j->startNumAllocSlots},
+            {&j->allocSlots, &j->numAllocSlots}};
+}
+
+// A job record whose every owned member is on the heap.
+struct jobInfoEnt *heapJob()
+{
+    struct jobInfoEnt *j = (struct jobInfoEnt *)calloc(1, sizeof(struct jobInfoEnt));
+    j->jobId = ((int64_t)7 << 32) | 1234;
+    j->status = 4;
+    j->submitTime = 1700000000;
+    j->cpuTime = 12.5f;
+    j->maxMem = 1LL << 40;
+    j->counter[3] = 9;
+    int k = 0;
+    for (char **s : jobStrings(j))
+        *s = dup("job" + std::to_string(k++));
+    int n = 1;
+    for (auto l : jobLists(j)) {
+        *l.first = dupList(n, "h");
+        *l.second = n++;
+    }
+    j->nReasons = 2;
+    j->reasonTb = (int *)calloc(2, sizeof(int));
+    j->reasonTb[1] = 77;
+    j->nIdx = 3;
+    j->loadSched = (float *)calloc(3, sizeof(float));
+    j->loadStop = (float *)calloc(3, sizeof(float));
+    j->loadStop[2] = 0.5f;
+    k = 0;
+    for (char **s : submitStrings(&j->submit))
+        *s = dup("sub" + std::to_string(k++));
+    j->submit.options = 0x11;
+    j->submit.rLimits[2] = 5;
+    j->submit.rLimits64[4] = 1LL << 35;
+    j->submit.askedHosts = dupList(2, "ask");
+    j->submit.numAskedHosts = 2;
+    j->submit.askedClusters = dupList(1, "cl");
+    j->submit.numAskedClusters = 1;
+    j->submit.nxf = 1;
+    j->submit.xf = (struct xFile *)calloc(1, sizeof(struct xFile));
+    j->submit.xf[0] = {dup("a"), dup("b"), 2};
+    j->runRusage.mem = 100;
+    j->runRusage.npgids = 1;
+    j->runRusage.pgid = (int *)calloc(1, sizeof(int));
+    j->numExternalMsg = 1;
+    j->externalMsg = (struct jobExternalMsgReply **)calloc(1, sizeof(void *));
+    j->externalMsg[0] = (struct jobExternalMsgReply *)calloc(1, sizeof(struct jobExternalMsgReply));
+    j->externalMsg[0]->desc = dup("posted");
+    j->externalMsg[0]->userName = dup("bob");
+    j->numReserveItems = 1;
+    j->reserveItems = (struct reserveItem *)calloc(1, sizeof(struct reserveItem));
+    j->reserveItems[0].rsrcName = dup("mem");
+    j->reserveItems[0].numValues = 1;
+    j->reserveItems[0].values = (float *)calloc(1, sizeof(float));
+    j->numStinFile = 1;
+    j->stinFile = (struct stinFile *)calloc(1, sizeof(struct stinFile));
+    j->stinFile[0].host = dup("hA");
+    j->stinFile[0].name = dup("/in");
+    j->stinFile[0].hash = dup("ff");
+    j->estResults = (struct estResults *)calloc(1, sizeof(struct estResults));
+    j->estResults->estJobAlloc = dup("hA*2");
+    j->estResults->estStartTime = 99;
+    return j;
+}
+
+} // namespace
+
+TEST(RecordCopy, JobRecordCopyEqualsItsSourceAndBothFreeClean)
+{
+    struct jobInfoEnt *src = heapJob();
+    struct jobInfoEnt *cp = copyJobInfoEnt(src);
+    ASSERT_NE(cp, nullptr);
+    EXPECT_EQ(cp->jobId, src->jobId);
+    EXPECT_EQ(cp->status, 4);
+    EXPECT_EQ(cp->submitTime, src->submitTime);
+    EXPECT_EQ(cp->cpuTime, 12.5f);
+    EXPECT_EQ(cp->maxMem, src->maxMem);
+    EXPECT_EQ(cp->counter[3], 9);
+    std::vector<char **> a = jobStrings(src), b = jobStrings(cp);
+    for (size_t i = 0; i < a.size(); i++) {
+        EXPECT_STREQ(*b[i], *a[i]) << i;
+        EXPECT_NE(*b[i], *a[i]) << "string " << i << " is shared";
+    }
+    auto la = jobLists(src), lb = jobLists(cp);
+    for (size_t i = 0; i < la.size(); i++) {
+        ASSERT_EQ(*lb[i].second, *la[i].second) << i;
+        EXPECT_NE(*lb[i].first, *la[i].first) << i;
+        for (int k = 0; k < *la[i].second; k++)
+            EXPECT_STREQ((*lb[i].first)[k], (*la[i].first)[k]);
+    }
+    EXPECT_EQ(cp->reasonTb[1], 77);
+    EXPECT_EQ(cp->loadStop[2], 0.5f);
+    std::vector<char **> sa = submitStrings(&src->submit), sb = submitStrings(&cp->submit);
+    for (size_t i = 0; i < sa.size(); i++) {
+        EXPECT_STREQ(*sb[i], *sa[i]) << i;
+        EXPECT_NE(*sb[i], *sa[i]) << "submit string " << i << " is shared";
+    }
+    EXPECT_EQ(cp->submit.options, 0x11);
+    EXPECT_EQ(cp->submit.rLimits[2], 5);
+    EXPECT_EQ(cp->submit.rLimits64[4], 1LL << 35);
+    EXPECT_STREQ(cp->submit.askedHosts[1], "ask1");
+    EXPECT_STREQ(cp->submit.askedClusters[0], "cl0");
+    EXPECT_STREQ(cp->submit.xf[0].execFn, "b");
+    EXPECT_EQ(cp->runRusage.mem, 100);
+    EXPECT_STREQ(cp->externalMsg[0]->desc, "posted");
+    EXPECT_STREQ(cp->reserveItems[0].rsrcName, "mem");
+    EXPECT_STREQ(cp->stinFile[0].hash, "ff");
+    EXPECT_STREQ(cp->estResults->estJobAlloc, "hA*2");
+    EXPECT_EQ(cp->estResults->estStartTime, 99);
+
+    // A missing string copies as empty, except the newest submit strings.
+    free(src->submit.jobName);
+    src->submit.jobName = nullptr;
+    free(src->submit.dataGrp);
+    src->submit.dataGrp = nullptr;
+    struct submit s2 = {};
+    copySubmit(&s2, &src->submit);
+    EXPECT_STREQ(s2.jobName, "");
+    EXPECT_EQ(s2.dataGrp, nullptr);
+    freeSubmit(&s2);
+    EXPECT_EQ(s2.askedHosts, nullptr);
+    EXPECT_EQ(s2.numAskedHosts, 0);
+
+    freeJobInfoEnt(cp);
+    EXPECT_EQ(cp->userName, nullptr);
+    EXPECT_EQ(cp->numExecHosts, 0);
+    EXPECT_EQ(cp->estResults, nullptr);
+    freeJobInfoEnt(cp);
+    free(cp);
+    freeJobInfoEnt(src);
+    free(src);
+    freeJobInfoEnt(nullptr);
+    EXPECT_EQ(copyJobInfoEnt(nullptr), nullptr);
+}
+
+TEST(RecordRelease, SubmissionRequestReleasesWhatItOwns)
+{
+    struct submitReq r = {};
+    r.jobName = strdup("j");
+    r.hostSpec = (char *)calloc(256, 1);
+    r.askedHosts = dupList(3, "h");
+    r.numAskedHosts = 3;
+    r.excludeUsrGroups = dupList(1, "g");
+    r.numExcludeUsrGroups = 1;
+    r.nxf = 1;
+    r.xf = (struct xFile *)calloc(1, sizeof(struct xFile));
+    r.xf[0].subFn = strdup("f");
+    r.jobFileData.len = 3;
+    r.jobFileData.data = strdup("abc");
+    r.requeue.numExitValues = 2;
+    r.requeue.exitValues = (struct requeueExitValue *)calloc(2, sizeof(struct requeueExitValue));
+    r.network.protocols = strdup("mpi");
+    r.nStinFile = 1;
+    r.stinFile = (struct stinFile *)calloc(1, sizeof(struct stinFile));
+    r.stinFile[0].name = strdup("/x");
+    r.userTgt.data = strdup("tgt");
+    r.rLimits[1] = 42;
+    freeSubmitReq(&r);
+    EXPECT_EQ(r.askedHosts, nullptr);
+    EXPECT_EQ(r.numAskedHosts, 0);
+    EXPECT_EQ(r.nxf, 0);
+    EXPECT_EQ(r.nStinFile, 0);
+    EXPECT_EQ(r.jobFileData.data, nullptr);
+    EXPECT_EQ(r.jobFileData.len, 3) << "the length stays";
+    EXPECT_EQ(r.requeue.numExitValues, 2) << "the count stays";
+    EXPECT_EQ(r.network.protocols, nullptr);
+    EXPECT_EQ(r.rLimits[1], 42);
+    freeSubmitReq(&r);
+    freeSubmitReq(nullptr);
 }

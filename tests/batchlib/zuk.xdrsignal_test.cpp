@@ -138,9 +138,8 @@ TEST(SignalJobArrayReqCodec, RangesThenSignal)
         EXPECT_EQ(back.sigValue, -9);
         EXPECT_EQ(back.options, 4);
         freeWith(xdr_signalJobArrayReq, &back, &h);
-        free(back.arrayIndex.indexRangeStart);
-        free(back.arrayIndex.indexRangeEnd);
-        free(back.arrayIndex.indexRangeStep);
+        EXPECT_EQ(back.arrayIndex.indexRangeStart, nullptr);
+        EXPECT_EQ(back.arrayIndex.indexRangeStep, nullptr);
     }
     EXPECT_EQ(xdrsize_signalJobArrayReq(&req), 16 + xdrsize_jobArrayIndex(&req.arrayIndex));
 }

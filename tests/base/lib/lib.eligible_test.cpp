@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+#include <cstdlib>
+#include <string>
+#include <vector>
+#include "zo.h"
+#include "lib.eligible.h"
+#include "lib.table.h"
+#include "test_support.h"
+
+using testsupport::ScopedEnv;
+using testsupport::TempDir;
+
+namespace {
+
+// What zo_eligible_wrap says of a command, and the requirement it hands out.
+std::string verdict(const char *command, int mode)
+{
+    char *req = nullptr;
+    int ok = zo_eligible_wrap(command, &req, "c1", mode);
+    std::string s = std::to_string(ok) + (req != nullptr ? std::string(" ") + req : "");
+    free(req);
+    return s;
+}
+
+std::vector<std::string> listed(int (*list)(char ***, int))
+{
+    char **names = nullptr;
+    int n = list(&names, 1);
+    std::vector<std::string> v;
+    for (int i = 0; i < n; i++)
+        v.push_back(names[i]);
+    return v;
+}
+
+// A configuration directory with zor.conf naming it as ZOR_CONFDIR and
+// the given cluster task files, and a home directory holding .zortask.
+struct TaskFiles {
+    TempDir conf, home;
+    TaskFiles(const std::string &cluster, const std::string &perCluster, const std::string &user)
+    {
+        conf.write("zor.conf", "ZOR_ENABLE_VOQ=N\nZOR_CONFDIR=" + conf.path() +
+                                 "\nZOR_SERVERDIR=" + conf.path() + "\n");
+        if (!cluster.empty())
+            conf.write("zor.task", cluster);
+        if (!perCluster.empty())
+            conf.write("zor.task.c1", perCluster);
+        if (!user.empty())
+            home.write(".zortask", user);
+    }
+};
+
+} // namespace
+
+TEST(TaskLists, FilesLoadInOrderAndTheUserFileOverrides)
+{
+    testsupport::expectInChild([] {
+        TaskFiles f("# cluster tasks\nBegin RemoteTasks\nmake/type==any\n\"sort/mem>10 && swp>2\"\n"
+                    "+ cc\nvi\nEnd RemoteTasks\nbegin localtasks\nls\n+ cat\nEND LOCALTASKS\n",
+                    "Begin RemoteTasks\n+tar/ut<0.5\nEnd RemoteTasks\n",
+                    "Begin RemoteTasks\n-vi\n- make\nEnd RemoteTasks\n"
+                    "Begin LocalTasks\n-cat\nEnd LocalTasks\n");
+        ScopedEnv env("ZOR_ENVDIR", f.conf.path().c_str());
+        ScopedEnv home("HOME", f.home.path().c_str());
+        ScopedEnv trs("ZOR_TRS", nullptr);
+
+        struct Case {
+            const char *command;
+            int mode;
+            const char *want;
+        } cases[] = {
+            {"make", 1, "0"},                    // removed by the user's file
+            {"vi", 2, "1"},                      // removed remote task: mode 2 still runs it
+            {"/usr/bin/sort", 1, "1 mem>10 && swp>2"},
+            {"tar", 1, "1 ut<0.5"},
+            {"cc", 1, "1"},
+            {"ls", 2, "0"},                      // a local task
+            {"cat", 2, "1"},                     // local task removed by the user
+            {"unknown", 2, "1"},
+            {"unknown", 1, "0"},
+            {nullptr, 2, "0"},
+        };
+        for (const Case &c : cases)
+            EXPECT_EQ(verdict(c.command, c.mode), c.want) << (c.command ? c.command : "NULL");
+        char *req = zo_resreq("tar");
+        ASSERT_NE(req, nullptr);
+        EXPECT_STREQ(req, "ut<0.5");
+        free(req);
+        EXPECT_EQ(zo_resreq("cc"), nullptr);
+
+        // Changed at run time, then written back in the task-file layout.
+        EXPECT_EQ(zo_insertltask("vim"), 0);
+        EXPECT_EQ(zo_insertltask("ls"), 0);
+        EXPECT_EQ(zo_deletertask("cc"), 0);
+        zoerrno = 0;
+        EXPECT_EQ(zo_deletertask("cc"), -1);
+        EXPECT_EQ(zoerrno, ZOE_BAD_ARGS);
+        EXPECT_EQ(zo_insertrtask("tar"), 0);   // replaces the requirement
+        EXPECT_EQ(verdict("tar", 1), "1");
+        EXPECT_EQ(listed(zo_listltask), (std::vector<std::string>{"ls", "vim"}));
+        EXPECT_EQ(listed(zo_listrtask),
+                  (std::vector<std::string>{"sort/mem>10 && swp>2", "tar"}));
+
+        hTab lrem, rrem;
+        h_initTab_(&lrem, 0);
+        h_initTab_(&rrem, 0);
+        ASSERT_EQ(inserttask_("gone", &rrem), 0);
+        std::string out = f.home.file("written.task");
+        ASSERT_EQ(writetaskfile_(out.c_str(), &lrem, &rrem, &ltask_table, &rtask_table), 0);
+        EXPECT_EQ(testsupport::readFile(out),
+                  "Begin LocalTasks\n+ ls\n+ vim\nEnd LocalTasks\n\n"
+                  "Begin RemoteTasks\n+ \"sort/mem>10 && swp>2\"\n+ \"tar\"\n- gone\n"
+                  "End RemoteTasks\n\n");
+
+        // The written file reads back into the same tables, and a removal
+        // of a task it does not hold is recorded when asked.
+        hTab local, remote, rrem2;
+        h_initTab_(&local, 0);
+        h_initTab_(&remote, 0);
+        h_initTab_(&rrem2, 0);
+        ASSERT_EQ(readtaskfile_(out.c_str(), nullptr, &rrem2, &local, &remote, 1), 0);
+        EXPECT_EQ(HTAB_NUM_ELEMENTS(&local), 2);
+        ASSERT_NE(h_getEnt_(&remote, "sort"), nullptr);
+        EXPECT_STREQ((char *)h_getEnt_(&remote, "sort")->data, "mem>10 && swp>2");
+        EXPECT_EQ(h_getEnt_(&remote, "tar")->data, nullptr);
+        EXPECT_NE(h_getEnt_(&rrem2, "gone"), nullptr);
+        for (hTab *t : {&lrem, &rrem, &local, &remote, &rrem2})
+            h_freeTab_(t, HTAB_FREE_DATA);
+
+        // A fresh load starts from the files again.
+        ASSERT_EQ(inittasklists_("c1"), 0);
+        EXPECT_EQ(verdict("cc", 1), "1");
+        EXPECT_EQ(verdict("vim", 2), "1");
+    });
+}
+
+TEST(TaskLists, SeparatorFromTheEnvironment)
+{
+    testsupport::expectInChild([] {
+        TaskFiles f("Begin RemoteTasks\nmake:type==any\nmv/x\nEnd RemoteTasks\n", "", "");
+        ScopedEnv env("ZOR_ENVDIR", f.conf.path().c_str());
+        ScopedEnv home("HOME", f.home.path().c_str());
+        ScopedEnv trs("ZOR_TRS", ":");
+        EXPECT_EQ(verdict("make", 1), "1 type==any");
+        EXPECT_EQ(verdict("/usr/bin/make", 1), "0");   // directory parts are kept
+        EXPECT_EQ(verdict("mv/x", 1), "1");
+        char **names = nullptr;
+        ASSERT_EQ(zo_listrtask(&names, 1), 2);
+        EXPECT_STREQ(names[0], "make:type==any");
+        EXPECT_STREQ(names[1], "mv/x");
+    });
+}
+
+TEST(TaskLists, BadFilesAndMissingFiles)
+{
+    TempDir d;
+    struct Case {
+        const char *text;
+        int rc, err;
+        const char *kept;   // a task read before the error, or NULL
+    } cases[] = {
+        {"Begin RemoteTasks\nmake\nEnd RemoteTasks\n", 0, 0, "make"},
+        {"make\n", -1, ZOE_BAD_TASKF, nullptr},
+        {"Begin Tasks\nmake\nEnd Tasks\n", -1, ZOE_BAD_TASKF, nullptr},
+        {"Begin RemoteTasks\nmake\nEnd LocalTasks\n", -1, ZOE_BAD_RESREQ, "make"},
+        {"Begin RemoteTasks\nmake\n+\n", -1, ZOE_BAD_RESREQ, "make"},
+        {"Begin RemoteTasks\nmake\n\"cc/x\n", -1, ZOE_BAD_RESREQ, "make"},
+        {"Begin RemoteTasks\nmake\n", -1, ZOE_BAD_TASKF, "make"},
+    };
+    for (const Case &c : cases) {
+        std::string path = d.write("t.task", c.text);
+        hTab local, remote;
+        h_initTab_(&local, 0);
+        h_initTab_(&remote, 0);
+        zoerrno = 0;
+        EXPECT_EQ(readtaskfile_(path.c_str(), nullptr, nullptr, &local, &remote, 0), c.rc)
+            << c.text;
+        EXPECT_EQ(zoerrno, c.err) << c.text;
+        if (c.kept != nullptr) {
+            EXPECT_NE(h_getEnt_(&remote, c.kept), nullptr) << c.text;
+        }
+        h_freeTab_(&local, HTAB_FREE_DATA);
+        h_freeTab_(&remote, HTAB_FREE_DATA);
+    }
+    hTab t;
+    h_initTab_(&t, 0);
+    EXPECT_EQ(readtaskfile_(d.file("none").c_str(), nullptr, nullptr, &t, &t, 0), -1);
+    EXPECT_EQ(zoerrno, ZOE_FILE_SYS);
+    EXPECT_EQ(writetaskfile_(d.file("no/dir").c_str(), nullptr, nullptr, &t, &t), -1);
+    EXPECT_EQ(zoerrno, ZOE_FILE_SYS);
+    h_freeTab_(&t, HTAB_FREE_DATA);
+
+    // No readable task file at all.
+    testsupport::expectInChild([] {
+        TaskFiles f("", "", "");
+        ScopedEnv env("ZOR_ENVDIR", f.conf.path().c_str());
+        ScopedEnv home("HOME", f.home.path().c_str());
+        EXPECT_EQ(inittasklists_("c1"), -1);
+        EXPECT_EQ(zoerrno, ZOE_BAD_TASKF);
+        EXPECT_EQ(verdict("make", 2), "0");
+    });
+
+    // The scratch buffer of the listing grows past its first size.
+    char *buf = (char *)malloc(4);
+    int size = 4, offset = 0;
+    std::string longText(9000, 'x');
+    EXPECT_EQ(safeCopyStr(&buf, &size, &offset, "ab"), 2);
+    EXPECT_EQ(safeCopyStr(&buf, &size, &offset, longText.c_str()), 9000);
+    EXPECT_EQ(safeCopyStr(&buf, &size, &offset, nullptr), 0);
+    EXPECT_EQ(offset, 9002);
+    EXPECT_EQ(std::string(buf), "ab" + longText);
+    free(buf);
+}
