@@ -75,8 +75,9 @@ TEST(GpuReq, ParseCases)
         gpuReqEnt r;
         initGpuReq(&r);
         EXPECT_EQ(getGpuReqFromString(c.text, &r), c.rc) << c.text;
-        if (c.rc == 0 && c.shown)
+        if (c.rc == 0 && c.shown) {
             EXPECT_EQ(rendered(r), c.shown) << c.text;
+        }
     }
     EXPECT_EQ(getGpuReqFromString(nullptr, nullptr), 35);
 }

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <malloc.h>
 #include <pwd.h>
 #include <stdlib.h>
 #include <string.h>
@@ -9,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "heap_in_use.h"
 #include "jobinfo_bytes.h"
 #include "xdr_wire.h"
 #include "zuk.xdrjob.h"
@@ -245,11 +245,13 @@ TEST(JobInfoHeadCodec, DecodesEveryPeerVersionAndReencodesTheSameBytes)
         EXPECT_EQ(used, bytes.size());
         expectHead(head, want, version);
         EXPECT_LE((int)bytes.size(), xdrsize_jobInfoHead(&head));
-        if (version >= 34) {
-            ZORHeader eh = hdrOf(version);
-            EXPECT_EQ(encodeWith(xdr_jobInfoHead, &head, &eh), bytes);
-            EXPECT_EQ(eh.reserved0, 0);
-        }
+        // Encoders always write the dictionaries unless the reason count is
+        // negative; an older peer's head is the one without them.
+        if (version < 34)
+            head.numReasonMsgConf = -1;
+        ZORHeader eh = hdrOf(version);
+        EXPECT_EQ(encodeWith(xdr_jobInfoHead, &head, &eh), bytes);
+        EXPECT_EQ(eh.reserved0, 0);
         freeHead(&head);
     }
 }
@@ -783,7 +785,6 @@ TEST(JobInfoReplyCodec, DecodingJobAfterJobIntoOneRecordKeepsMemoryFlat)
     ASSERT_FALSE(bytes.empty());
 
     jobInfoReply r = emptyReply();
-    auto inUse = [] { return mallinfo2().uordblks; };
     size_t before = 0;
     for (int i = 0; i < 100000; i++) {
         XDR x;
@@ -791,9 +792,9 @@ TEST(JobInfoReplyCodec, DecodingJobAfterJobIntoOneRecordKeepsMemoryFlat)
         ASSERT_TRUE(xdr_jobInfoReply(&x, &r, &eh));
         xdr_destroy(&x);
         if (i == 100)
-            before = inUse();
+            before = heapInUse();
     }
-    EXPECT_LT(inUse(), before + 64 * 1024);
+    EXPECT_LT(heapInUse(), before + 64 * 1024);
     EXPECT_EQ(r.maxMem, (int64_t)1 << 40);
     ASSERT_NE(r.extJobInfoEnt.gpuAlloc, nullptr);
     disposeReply(&r);
@@ -833,7 +834,7 @@ TEST(JobSubRecords, LoadArraysReserveItemsAndEstimates)
 
     int refs[] = {1, 2};
     reasonRefEntry e = {refs, 2, 0, 0, 0};
-    pendingReasonInfo pri = {1, &e, 0, 0, 0, 0};
+    pendingReasonInfo pri = {1, &e, 0, 0, 0, 0, NULL};
     EXPECT_EQ(xdrsize_pendingReasonInfo(&pri), 4 + (4 + xdrsize_reasonRefEntry(&e)) + 16);
     EXPECT_EQ(xdrsize_pendingReasonInfo(NULL), 0);
 
