@@ -1228,24 +1228,22 @@ static bool_t codeBoundedName(XDR *xdrs, char *buf, u_int maxLen)
     return buf != NULL && xdr_string(xdrs, &p, maxLen);
 }
 
-// A count and that many host names; decoding allocates a buffer per name
-// and leaves nothing behind when the list fails.
-static bool_t codeHostList(XDR *xdrs, int *count, char ***list)
+// The n host names of a list whose count travelled already; decoding
+// gives each name a buffer of its own and leaves nothing behind when the
+// list fails. The buffers need no zeroing: a decoded name is terminated.
+static bool_t codeHostNames(XDR *xdrs, int n, int *count, char ***list)
 {
-    if (decoding(xdrs))
-        freeStrList(list, count);
-    int n = *count;
-    if (!xdr_int(xdrs, &n) || !countFits_(xdrs, n, 4))
-        return FALSE;
     if (decoding(xdrs) && n > 0) {
+        *count = 0;
         if ((*list = (char **)calloc((size_t)n, sizeof(char *))) == NULL)
             return FALSE;
         *count = n;
         for (int i = 0; i < n; i++) {
-            if (((*list)[i] = (char *)calloc(1, ZUK_HOSTNAME_BUF)) == NULL) {
+            if (((*list)[i] = (char *)malloc(ZUK_HOSTNAME_BUF)) == NULL) {
                 freeStrList(list, count);
                 return FALSE;
             }
+            (*list)[i][0] = '\0';
         }
     }
     if (n > 0 && *list == NULL)
@@ -1258,6 +1256,17 @@ static bool_t codeHostList(XDR *xdrs, int *count, char ***list)
         }
     }
     return TRUE;
+}
+
+// A count and that many host names.
+static bool_t codeHostList(XDR *xdrs, int *count, char ***list)
+{
+    if (decoding(xdrs))
+        freeStrList(list, count);
+    int n = *count;
+    if (!xdr_int(xdrs, &n) || !countFits_(xdrs, n, 4))
+        return FALSE;
+    return codeHostNames(xdrs, n, count, list);
 }
 
 // A decoded list of count items of minBytes each on the wire, allocated
@@ -1582,7 +1591,10 @@ bool_t xdr_jgrpInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
         return FALSE;
     char **billStrings[] = {&bill->dependCond, &bill->timeEvent, &bill->jobName};
     if (decoding(xdrs)) {
+        // A group has a host count but no host list: a job decoded before
+        // into this record must not leave its list under the group's count.
         r->userName[0] = '\0';
+        freeStrList(&r->toHosts, &r->numToHosts);
         for (char **s : billStrings) {
             free(*s);
             *s = NULL;
@@ -1726,26 +1738,8 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
                 return logged("xdr_int");
 
     // 9. Execution hosts, the count read above.
-    int numToHosts = r->numToHosts;
-    if (dec && numToHosts > 0) {
-        r->numToHosts = 0;
-        if ((r->toHosts = (char **)calloc((size_t)numToHosts, sizeof(char *))) == NULL)
-            return logged("calloc");
-        r->numToHosts = numToHosts;
-        for (int i = 0; i < numToHosts; i++)
-            if ((r->toHosts[i] = (char *)calloc(1, ZUK_HOSTNAME_BUF)) == NULL) {
-                freeStrList(&r->toHosts, &r->numToHosts);
-                return logged("calloc");
-            }
-    }
-    if (numToHosts > 0 && r->toHosts == NULL)
+    if (!codeHostNames(xdrs, r->numToHosts, &r->numToHosts, &r->toHosts))
         return logged("xdr_string");
-    for (int i = 0; i < numToHosts; i++)
-        if (!codeBoundedName(xdrs, r->toHosts[i], ZUK_HOSTNAME_MAX)) {
-            if (dec)
-                freeStrList(&r->toHosts, &r->numToHosts);
-            return logged("xdr_string");
-        }
 
     // 10. The submission.
     if (dec)

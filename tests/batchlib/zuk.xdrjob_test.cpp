@@ -701,6 +701,25 @@ TEST(JobInfoReplyCodec, JobGroupRecords)
         }
         disposeReply(&r);
     }
+    // A group after a job in the same record: the job's host list goes,
+    // whatever host count the group carries.
+    {
+        ZORHeader h34 = hdrOf(34, JOBREPLY_PEER_FLAGS);
+        jobInfoReply r = emptyReply();
+        ASSERT_TRUE(decodeWith(xdr_jobInfoReply, jobReplyWire(JobFixture(), 34, JOBREPLY_PEER_FLAGS).bytes, &r, &h34));
+        ASSERT_EQ(r.numToHosts, 3);
+        Wire g;
+        g.i(2).s("").s("");
+        for (int i = 0; i < 8; i++)
+            g.i(0);
+        g.i(42).i(4).i(0).i(0).i(0).i(0).i(0).i(0).i(0).i(0).f(0).i(7).i(0).s("bob");
+        g.s("").s("").i(0).s("grp").i(0).i(0).i(0).i(0).i(0).s("");
+        ASSERT_TRUE(decodeWith(xdr_jobInfoReply, g.bytes, &r, &h34));
+        EXPECT_EQ(r.jType, 2);
+        EXPECT_EQ(r.toHosts, nullptr);
+        disposeReply(&r);
+    }
+
     // A 40-character owner does not fit.
     Wire w;
     w.i(2).s("").s("");
