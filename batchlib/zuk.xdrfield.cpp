@@ -65,10 +65,8 @@ bool_t codeMemLong(XDR *xdrs, int64_t *value)
     return TRUE;
 }
 
-bool_t countFits(XDR *xdrs, int count)
-{
-    return count >= 0 && (u_int)count <= xdrBytesLeft_(xdrs) / 4;
-}
+// The smallest wire form of one list entry, to bound counts read from a peer.
+const int MIN_ENTRY_BYTES = 4;
 
 // Name lists after their counts. The count field releases the list it
 // counts before a decode overwrites it, so that count and list always
@@ -101,7 +99,8 @@ bool_t codeNameList(XDR *xdrs, char ***list, int *count, int bufLen)
             return TRUE;
         if (*count <= 0)
             return TRUE;
-        if (!countFits(xdrs, *count) || (*list = (char **)calloc((size_t)*count, sizeof(char *))) == NULL) {
+        if (!countFits_(xdrs, *count, MIN_ENTRY_BYTES)
+            || (*list = (char **)calloc((size_t)*count, sizeof(char *))) == NULL) {
             *count = 0;
             return FALSE;
         }
@@ -412,11 +411,6 @@ bool_t xdr_jobInfoReply_networkreq(XDR *xdrs, struct jobInfoReply *r, ZORHeader 
 
 // ---- Resource limits -------------------------------------------------------
 
-int intLimit(int64_t limit)
-{
-    return limit > INT_LIMIT ? -1 : (int)(uint32_t)(uint64_t)limit;
-}
-
 bool_t xdr_jobInfoReply_rlimits(XDR *xdrs, struct jobInfoReply *r, ZORHeader *)
 {
     if (xdrs->x_op == XDR_FREE)
@@ -427,8 +421,8 @@ bool_t xdr_jobInfoReply_rlimits(XDR *xdrs, struct jobInfoReply *r, ZORHeader *)
     int n = ZUK_RLIM_NLIMITS;
     if (xdrs->x_op == XDR_ENCODE)
         for (int i = 0; i < ZUK_RLIM_NLIMITS; i++)
-            s->rLimits[i] = intLimit(s->rLimits64[i]);
-    if (!xdr_int(xdrs, &n) || (xdrs->x_op == XDR_DECODE && !countFits(xdrs, n)))
+            s->rLimits[i] = rLimit32_(s->rLimits64[i]);
+    if (!xdr_int(xdrs, &n) || (xdrs->x_op == XDR_DECODE && !countFits_(xdrs, n, MIN_ENTRY_BYTES)))
         return FALSE;
     for (int i = 0; i < n; i++) {
         int v = i < ZUK_RLIM_NLIMITS ? s->rLimits[i] : 0;
@@ -450,7 +444,7 @@ bool_t xdr_jobInfoReply_rlimits64(XDR *xdrs, struct jobInfoReply *r, ZORHeader *
         return FALSE;
     struct submitReq *s = r->jobBill;
     int n = ZUK_RLIM_NLIMITS;
-    if (!xdr_int(xdrs, &n) || (xdrs->x_op == XDR_DECODE && !countFits(xdrs, n)))
+    if (!xdr_int(xdrs, &n) || (xdrs->x_op == XDR_DECODE && !countFits_(xdrs, n, (int)sizeof(uint64_t))))
         return FALSE;
     for (int i = 0; i < n; i++) {
         uint64_t v = i < ZUK_RLIM_NLIMITS ? (uint64_t)s->rLimits64[i] : 0;
@@ -472,7 +466,7 @@ bool_t xdr_jobInfoReply_procsslimit(XDR *xdrs, struct jobInfoReply *r, ZORHeader
         return xdrs->x_op == XDR_FREE;
     struct submitReq *s = r->jobBill;
     if (xdrs->x_op == XDR_ENCODE)
-        s->rLimits[RLIMIT_PROCESSES] = intLimit(s->rLimits64[RLIMIT_PROCESSES]);
+        s->rLimits[RLIMIT_PROCESSES] = rLimit32_(s->rLimits64[RLIMIT_PROCESSES]);
     return xdr_int(xdrs, &s->rLimits[RLIMIT_PROCESSES]);
 }
 
@@ -508,11 +502,6 @@ bool_t hostUsageElem(XDR *xdrs, void *hr, ZORHeader *hdr)
     return xdr_hRusage(xdrs, (struct hostRusage *)hr, hdr);
 }
 
-bool_t validHostUsage(const struct hostRusage *h)
-{
-    return h->name != NULL && strcmp(h->name, "NULL") != 0 && h->mem >= 0;
-}
-
 bool_t xdr_jobInfoReply_hRusage(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
 {
     if (xdrs->x_op != XDR_ENCODE) {
@@ -522,7 +511,7 @@ bool_t xdr_jobInfoReply_hRusage(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hd
         if (xdrs->x_op == XDR_FREE)
             return TRUE;
         int n;
-        if (!xdr_int(xdrs, &n) || !countFits(xdrs, n))
+        if (!xdr_int(xdrs, &n) || !countFits_(xdrs, n, MIN_ENTRY_BYTES))
             return FALSE;
         if (n == 0)
             return TRUE;
@@ -536,11 +525,11 @@ bool_t xdr_jobInfoReply_hRusage(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hd
     }
     int valid = 0;
     for (int i = 0; r->hRusage != NULL && i < r->numHRusage; i++)
-        valid += validHostUsage(&r->hRusage[i]);
+        valid += hRusageSent_(&r->hRusage[i]);
     if (!xdr_int(xdrs, &valid))
         return FALSE;
     for (int i = 0; r->hRusage != NULL && i < r->numHRusage; i++)
-        if (validHostUsage(&r->hRusage[i]) && !xdr_arrayElement(xdrs, &r->hRusage[i], hdr, hostUsageElem))
+        if (hRusageSent_(&r->hRusage[i]) && !xdr_arrayElement(xdrs, &r->hRusage[i], hdr, hostUsageElem))
             return FALSE;
     return TRUE;
 }
@@ -639,20 +628,6 @@ bool_t xdr_jobInfoReply_planstarttime(XDR *xdrs, struct jobInfoReply *r, ZORHead
 
 // ---- External messages and signal extension --------------------------------
 
-void releaseExtMsgs(struct jobInfoReply *r)
-{
-    for (int i = 0; r->extMsg != NULL && i < r->numExtMsg; i++) {
-        if (r->extMsg[i] == NULL)
-            continue;
-        free(r->extMsg[i]->desc);
-        free(r->extMsg[i]->userName);
-        free(r->extMsg[i]);
-    }
-    free(r->extMsg);
-    r->extMsg = NULL;
-    r->numExtMsg = 0;
-}
-
 const char GPU_MSG_MARK[] = ":gpus=";
 
 bool_t xdr_jobInfoReply_GPUAllocPost(XDR *xdrs, struct jobInfoReply *r, ZORHeader *)
@@ -668,7 +643,7 @@ bool_t xdr_jobInfoReply_GPUAllocPost(XDR *xdrs, struct jobInfoReply *r, ZORHeade
         int none = 0;
         return xdr_int(xdrs, &none);
     }
-    releaseExtMsgs(r);
+    freeExtMsgs_(r);
     if (xdrs->x_op == XDR_FREE)
         return TRUE;
     int n;
@@ -676,7 +651,7 @@ bool_t xdr_jobInfoReply_GPUAllocPost(XDR *xdrs, struct jobInfoReply *r, ZORHeade
         return FALSE;
     if (n < 1)
         return TRUE;
-    if (!countFits(xdrs, n) ||
+    if (!countFits_(xdrs, n, MIN_ENTRY_BYTES) ||
         (r->extMsg = (struct jobExternalMsgReply **)calloc((size_t)n, sizeof *r->extMsg)) == NULL)
         return FALSE;
     r->numExtMsg = n;
@@ -725,7 +700,8 @@ bool_t xdr_jobInfoReply_sigExt(XDR *xdrs, struct jobInfoReply *r, ZORHeader *)
         return FALSE;
     if (n == 0)
         return TRUE;
-    if (!countFits(xdrs, n) || (sig->kvs = (struct keyVal *)calloc((size_t)n, sizeof *sig->kvs)) == NULL)
+    if (!countFits_(xdrs, n, MIN_ENTRY_BYTES)
+        || (sig->kvs = (struct keyVal *)calloc((size_t)n, sizeof *sig->kvs)) == NULL)
         return FALSE;
     sig->numkvs = n;
     for (int i = 0; i < n; i++) {
@@ -740,19 +716,13 @@ bool_t xdr_jobInfoReply_sigExt(XDR *xdrs, struct jobInfoReply *r, ZORHeader *)
 
 // ---- Records attached to the reply ------------------------------------------
 
-void releaseGkInfo(struct jobInfoReply *r)
-{
-    freeGkInfo(r->gkinfo);
-    r->gkinfo = NULL;
-}
-
 bool_t xdr_jobInfoReply_gkinfo(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
 {
     if (xdrs->x_op == XDR_ENCODE) {
         int flag = r->gkinfo != NULL;
         return xdr_int(xdrs, &flag) && (!flag || xdr_gkInfo(xdrs, r->gkinfo, hdr));
     }
-    releaseGkInfo(r);
+    freeGkInfoOf_(r);
     if (xdrs->x_op == XDR_FREE)
         return TRUE;
     int flag;
@@ -769,27 +739,13 @@ bool_t xdr_jobInfoReply_gkinfo(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr
     return TRUE;
 }
 
-bool_t pendingReasonBody(XDR *xdrs, void *p, ZORHeader *hdr)
-{
-    return xdr_pendingReasonInfo(xdrs, (struct pendingReasonInfo *)p, hdr);
-}
-
-void releasePendingReasons(struct jobInfoReply *r, ZORHeader *hdr)
-{
-    for (int i = 0; r->pendingReasonInfo != NULL && i < r->numPendingReasonInfo; i++)
-        xdr_zorfree(pendingReasonBody, &r->pendingReasonInfo[i], hdr);
-    free(r->pendingReasonInfo);
-    r->pendingReasonInfo = NULL;
-    r->numPendingReasonInfo = 0;
-}
-
 bool_t xdr_jobInfoReply_pendingReasonInfo(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
 {
     static const char fname[] = "xdr_jobInfoReply_pendingReasonInfo";
     if (xdrs == NULL || r == NULL || hdr == NULL)
         return FALSE;
     if (xdrs->x_op != XDR_ENCODE) {
-        releasePendingReasons(r, hdr);
+        freePendingReasons_(r);
         if (xdrs->x_op == XDR_FREE)
             return TRUE;
     }
@@ -819,7 +775,7 @@ bool_t xdr_jobInfoReply_pendingReasonInfo(XDR *xdrs, struct jobInfoReply *r, ZOR
     if (xdrs->x_op == XDR_DECODE) {
         if (n < 1)
             return TRUE;
-        if (!countFits(xdrs, n) ||
+        if (!countFits_(xdrs, n, MIN_ENTRY_BYTES) ||
             (r->pendingReasonInfo = (struct pendingReasonInfo *)calloc((size_t)n, sizeof *r->pendingReasonInfo)) ==
                 NULL) {
             zo_syslog(LOG_ERR, failedMsg, fname, "calloc");
@@ -831,7 +787,7 @@ bool_t xdr_jobInfoReply_pendingReasonInfo(XDR *xdrs, struct jobInfoReply *r, ZOR
     if (r->pendingReasonInfo != NULL && !xdr_pendingReasonInfo(xdrs, &r->pendingReasonInfo[0], hdr)) {
         zo_syslog(LOG_ERR, failedMsg, fname, "xdr_pendingReasonInfo");
         if (xdrs->x_op == XDR_DECODE)
-            releasePendingReasons(r, hdr);
+            freePendingReasons_(r);
         return FALSE;
     }
     return TRUE;
@@ -1032,7 +988,7 @@ bool_t xdr_jobInfoQuery(XDR *xdrs, struct jobInfoQuery *q, ZORHeader *hdr)
     if (!xdr_int(xdrs, &q->numFields))
         return FALSE;
     if (xdrs->x_op == XDR_DECODE) {
-        if (!countFits(xdrs, q->numFields)) {
+        if (!countFits_(xdrs, q->numFields, MIN_ENTRY_BYTES)) {
             q->numFields = 0;
             return FALSE;
         }
@@ -1073,20 +1029,9 @@ bool_t xdr_jobInfoQuery(XDR *xdrs, struct jobInfoQuery *q, ZORHeader *hdr)
     return ok;
 }
 
-static int pad(const char *s)
-{
-    return s == NULL ? 0 : (int)((strlen(s) + 1) & ~(size_t)3);
-}
-
 int sizeofJobInfoQuery(const struct jobInfoQuery *q)
 {
-    int size = 20 + 8 * q->numFields + 8 + pad(q->queryString);
-    if (q->submitExt != NULL) {
-        size += 4;
-        for (int i = 0; i < q->submitExt->count; i++)
-            size += 4 + 8 + pad(q->submitExt->values[i]);
-    }
-    return size;
+    return 20 + 8 * q->numFields + 8 + xdrsize_pad_(q->queryString) + xdrsize_submit_ext(q->submitExt);
 }
 
 static bool_t codeExtBlock(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)

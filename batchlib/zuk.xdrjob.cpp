@@ -916,6 +916,8 @@ static void releasePendingReasonInfo(struct pendingReasonInfo *pri)
     free(pri->reasonRefs);
     pri->reasonRefs = NULL;
     pri->numReasonRefs = 0;
+    free(pri->reasonMsg);
+    pri->reasonMsg = NULL;
 }
 
 bool_t xdr_pendingReasonInfo(XDR *xdrs, struct pendingReasonInfo *pri, ZORHeader *hdr)
@@ -1135,7 +1137,7 @@ void freeJobExternalMsgReply(struct jobExternalMsgReply *msg)
     msg->desc = msg->userName = NULL;
 }
 
-static void freeExtMsgs(struct jobInfoReply *r)
+void freeExtMsgs_(struct jobInfoReply *r)
 {
     for (int i = 0; r->extMsg != NULL && i < r->numExtMsg; i++) {
         freeJobExternalMsgReply(r->extMsg[i]);
@@ -1173,7 +1175,7 @@ static void freeHostAffinities(struct jobInfoReply *r)
     r->numHostAffinity = 0;
 }
 
-static void freePendingReasons(struct jobInfoReply *r)
+void freePendingReasons_(struct jobInfoReply *r)
 {
     for (int i = 0; r->pendingReasonInfo != NULL && i < r->numPendingReasonInfo; i++)
         releasePendingReasonInfo(&r->pendingReasonInfo[i]);
@@ -1190,7 +1192,7 @@ static void freeHostRusages(struct jobInfoReply *r)
     r->numHRusage = 0;
 }
 
-static void freeGkInfoOf(struct jobInfoReply *r)
+void freeGkInfoOf_(struct jobInfoReply *r)
 {
     freeGkInfo(r->gkinfo);
     r->gkinfo = NULL;
@@ -1226,24 +1228,22 @@ static bool_t codeBoundedName(XDR *xdrs, char *buf, u_int maxLen)
     return buf != NULL && xdr_string(xdrs, &p, maxLen);
 }
 
-// A count and that many host names; decoding allocates a buffer per name
-// and leaves nothing behind when the list fails.
-static bool_t codeHostList(XDR *xdrs, int *count, char ***list)
+// The n host names of a list whose count travelled already; decoding
+// gives each name a buffer of its own and leaves nothing behind when the
+// list fails. The buffers need no zeroing: a decoded name is terminated.
+static bool_t codeHostNames(XDR *xdrs, int n, int *count, char ***list)
 {
-    if (decoding(xdrs))
-        freeStrList(list, count);
-    int n = *count;
-    if (!xdr_int(xdrs, &n) || !countFits_(xdrs, n, 4))
-        return FALSE;
     if (decoding(xdrs) && n > 0) {
+        *count = 0;
         if ((*list = (char **)calloc((size_t)n, sizeof(char *))) == NULL)
             return FALSE;
         *count = n;
         for (int i = 0; i < n; i++) {
-            if (((*list)[i] = (char *)calloc(1, ZUK_HOSTNAME_BUF)) == NULL) {
+            if (((*list)[i] = (char *)malloc(ZUK_HOSTNAME_BUF)) == NULL) {
                 freeStrList(list, count);
                 return FALSE;
             }
+            (*list)[i][0] = '\0';
         }
     }
     if (n > 0 && *list == NULL)
@@ -1256,6 +1256,17 @@ static bool_t codeHostList(XDR *xdrs, int *count, char ***list)
         }
     }
     return TRUE;
+}
+
+// A count and that many host names.
+static bool_t codeHostList(XDR *xdrs, int *count, char ***list)
+{
+    if (decoding(xdrs))
+        freeStrList(list, count);
+    int n = *count;
+    if (!xdr_int(xdrs, &n) || !countFits_(xdrs, n, 4))
+        return FALSE;
+    return codeHostNames(xdrs, n, count, list);
 }
 
 // A decoded list of count items of minBytes each on the wire, allocated
@@ -1283,23 +1294,10 @@ static bool_t logged(const char *what)
     return FALSE;
 }
 
-// A 64-bit id as its job number and array index.
-static bool_t codeSplitId(XDR *xdrs, int64_t *id)
-{
-    int job = 0, index = 0;
-    if (!decoding(xdrs))
-        jobId64To32(*id, &job, &index);
-    if (!xdr_int(xdrs, &job) || !xdr_int(xdrs, &index))
-        return FALSE;
-    if (decoding(xdrs))
-        jobId32To64(id, job, index);
-    return TRUE;
-}
-
 static bool_t codeExtMsgs(XDR *xdrs, struct jobInfoReply *r)
 {
     if (decoding(xdrs))
-        freeExtMsgs(r);
+        freeExtMsgs_(r);
     int n = r->numExtMsg;
     // A message is at least a length word and five further words.
     if (!xdr_int(xdrs, &n) || !countFits_(xdrs, n, 24))
@@ -1311,7 +1309,7 @@ static bool_t codeExtMsgs(XDR *xdrs, struct jobInfoReply *r)
         for (int i = 0; i < n; i++)
             if ((r->extMsg[i] = (struct jobExternalMsgReply *)calloc(1, sizeof(struct jobExternalMsgReply)))
                 == NULL) {
-                freeExtMsgs(r);
+                freeExtMsgs_(r);
                 return logged("calloc");
             }
     }
@@ -1322,7 +1320,7 @@ static bool_t codeExtMsgs(XDR *xdrs, struct jobInfoReply *r)
         if (m == NULL || !xdr_var_string(xdrs, &m->desc) || !xdr_int(xdrs, &m->msgIdx) || !xdr_int(xdrs, &m->userId)
             || !xdr_long(xdrs, &m->msgLong) || !xdr_time_t(xdrs, &m->msgTime) || !xdr_int(xdrs, &m->msgInt)) {
             if (decoding(xdrs))
-                freeExtMsgs(r);
+                freeExtMsgs_(r);
             return logged("xdr_int | xdr_var_string | xdr_long | xdr_time_t");
         }
     }
@@ -1336,14 +1334,14 @@ static bool_t codePosters(XDR *xdrs, struct jobInfoReply *r, int version)
         if (version >= REPLY_V_POSTER) {
             if (!codeStr(xdrs, &m->userName)) {
                 if (decoding(xdrs))
-                    freeExtMsgs(r);
+                    freeExtMsgs_(r);
                 return logged("xdr_string");
             }
         } else if (version == REPLY_V_MSGS) {
             char name[ZOR_USER_BUF_LEN];
             if (getZORUserByUid_((uid_t)m->userId, name, sizeof name) != 0 || !setStr(&m->userName, name)) {
                 if (decoding(xdrs))
-                    freeExtMsgs(r);
+                    freeExtMsgs_(r);
                 return FALSE;
             }
         }
@@ -1393,7 +1391,7 @@ static bool_t codeElemList(XDR *xdrs, int *count, T **list, ZORHeader *hdr, zoXd
     return TRUE;
 }
 
-static bool hRusageQualifies(const struct hostRusage *h)
+bool hRusageSent_(const struct hostRusage *h)
 {
     return h->name != NULL && strcmp(h->name, "NULL") != 0 && h->mem >= 0;
 }
@@ -1404,11 +1402,11 @@ static bool_t codeHostRusages(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
         return codeElemList(xdrs, &r->numHRusage, &r->hRusage, hdr, hRusageElem, 24, freeHostRusages, r);
     int n = 0;
     for (int i = 0; r->hRusage != NULL && i < r->numHRusage; i++)
-        n += hRusageQualifies(&r->hRusage[i]);
+        n += hRusageSent_(&r->hRusage[i]);
     if (!xdr_int(xdrs, &n))
         return logged("xdr_int");
     for (int i = 0; r->hRusage != NULL && i < r->numHRusage; i++)
-        if (hRusageQualifies(&r->hRusage[i]) && !xdr_arrayElement(xdrs, &r->hRusage[i], hdr, hRusageElem))
+        if (hRusageSent_(&r->hRusage[i]) && !xdr_arrayElement(xdrs, &r->hRusage[i], hdr, hRusageElem))
             return logged("xdr_arrayElement");
     return TRUE;
 }
@@ -1416,7 +1414,7 @@ static bool_t codeHostRusages(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
 static bool_t codeGkInfo(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
 {
     if (decoding(xdrs))
-        freeGkInfoOf(r);
+        freeGkInfoOf_(r);
     int has = r->gkinfo != NULL;
     if (!xdr_int(xdrs, &has))
         return logged("xdr_int");
@@ -1437,7 +1435,7 @@ static bool_t codeGkInfo(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
 static bool_t codePendingReasons(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
 {
     if (decoding(xdrs))
-        freePendingReasons(r);
+        freePendingReasons_(r);
     if (!xdr_int(xdrs, &r->numPendingReasonInfo))
         return logged("xdr_int");
     // Only the first block travels.
@@ -1445,7 +1443,7 @@ static bool_t codePendingReasons(XDR *xdrs, struct jobInfoReply *r, ZORHeader *h
         return logged("calloc");
     if (r->numPendingReasonInfo > 0 && !xdr_pendingReasonInfo(xdrs, &r->pendingReasonInfo[0], hdr)) {
         if (decoding(xdrs))
-            freePendingReasons(r);
+            freePendingReasons_(r);
         return logged("xdr_pendingReasonInfo");
     }
     return TRUE;
@@ -1525,10 +1523,15 @@ static bool_t codeUsageKvps(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
     return ok;
 }
 
+int rLimit32_(int64_t limit)
+{
+    return limit > INT32_MAX ? -1 : (int)(uint32_t)(uint64_t)limit;
+}
+
 static void refreshLimits32(struct submitReq *req)
 {
     for (int i = 0; i < ZUK_RLIM_NLIMITS; i++)
-        req->rLimits[i] = req->rLimits64[i] > INT32_MAX ? -1 : (int)(uint32_t)(uint64_t)req->rLimits64[i];
+        req->rLimits[i] = rLimit32_(req->rLimits64[i]);
 }
 
 // Decoder: point the thresholds and reason codes into the kept arrays.
@@ -1588,7 +1591,10 @@ bool_t xdr_jgrpInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
         return FALSE;
     char **billStrings[] = {&bill->dependCond, &bill->timeEvent, &bill->jobName};
     if (decoding(xdrs)) {
+        // A group has a host count but no host list: a job decoded before
+        // into this record must not leave its list under the group's count.
         r->userName[0] = '\0';
+        freeStrList(&r->toHosts, &r->numToHosts);
         for (char **s : billStrings) {
             free(*s);
             *s = NULL;
@@ -1709,7 +1715,7 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
                       "xdr_jobInfoReply");
             return FALSE;
         }
-        if (!codeSplitId(xdrs, &r->firstJobId))
+        if (!xdr_longId(xdrs, &r->firstJobId, hdr))
             return logged("xdr_int");
     } else {
         r->firstJobId = 0;
@@ -1732,26 +1738,8 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
                 return logged("xdr_int");
 
     // 9. Execution hosts, the count read above.
-    int numToHosts = r->numToHosts;
-    if (dec && numToHosts > 0) {
-        r->numToHosts = 0;
-        if ((r->toHosts = (char **)calloc((size_t)numToHosts, sizeof(char *))) == NULL)
-            return logged("calloc");
-        r->numToHosts = numToHosts;
-        for (int i = 0; i < numToHosts; i++)
-            if ((r->toHosts[i] = (char *)calloc(1, ZUK_HOSTNAME_BUF)) == NULL) {
-                freeStrList(&r->toHosts, &r->numToHosts);
-                return logged("calloc");
-            }
-    }
-    if (numToHosts > 0 && r->toHosts == NULL)
+    if (!codeHostNames(xdrs, r->numToHosts, &r->numToHosts, &r->toHosts))
         return logged("xdr_string");
-    for (int i = 0; i < numToHosts; i++)
-        if (!codeBoundedName(xdrs, r->toHosts[i], ZUK_HOSTNAME_MAX)) {
-            if (dec)
-                freeStrList(&r->toHosts, &r->numToHosts);
-            return logged("xdr_string");
-        }
 
     // 10. The submission.
     if (dec)
@@ -1814,7 +1802,7 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
             return logged("xdr_int");
     } else {
         r->jobpriority = -1;
-        freeExtMsgs(r);
+        freeExtMsgs_(r);
         index = 0;
     }
     if (dec)
@@ -1949,7 +1937,7 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
         if (!codeGkInfo(xdrs, r, hdr))
             return FALSE;
     } else {
-        freeGkInfoOf(r);
+        freeGkInfoOf_(r);
     }
     if (readFrom(REPLY_V_FORWARD)) {
         if (!codeStr(xdrs, &r->outputdir) || !xdr_int(xdrs, &r->isInProvisioning) || !xdr_int(xdrs, &r->ver26Int))
@@ -1985,7 +1973,7 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
         if (!codePendingReasons(xdrs, r, hdr))
             return FALSE;
     } else if (dec) {
-        freePendingReasons(r);
+        freePendingReasons_(r);
     }
     if (readFrom(REPLY_V_PENDING)) {
         if (!xdr_jobInfoReply_estResults(xdrs, r, hdr))
@@ -2059,7 +2047,7 @@ struct jobInfoReply *freeJobInfoReply(struct jobInfoReply *r)
         free(*s);
         *s = NULL;
     }
-    freeExtMsgs(r);
+    freeExtMsgs_(r);
     for (char **s : {&r->detailReason, &r->ver13Text, &r->execRusage}) {
         free(*s);
         *s = NULL;
@@ -2079,13 +2067,13 @@ struct jobInfoReply *freeJobInfoReply(struct jobInfoReply *r)
     freeStrList(&r->allocslot, &r->nallocslot);
     // Members a decode attaches besides those above.
     freeHostRusages(r);
-    freeGkInfoOf(r);
+    freeGkInfoOf_(r);
     freeHostAffinities(r);
     for (char **s : {&r->ver29Text, &r->apsdetail, &r->ctnerimage, &r->ctxuser}) {
         free(*s);
         *s = NULL;
     }
-    freePendingReasons(r);
+    freePendingReasons_(r);
     freeEstResults(&r->estResults);
     freeExtBlock(&r->extJobInfoEnt);
     return r;

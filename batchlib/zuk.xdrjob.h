@@ -61,4 +61,13 @@ int xdrsize_pendingReasonInfo(const struct pendingReasonInfo *pri);
 bool_t xdr_jobInfoReply_estResults(XDR *xdrs, struct jobInfoReply *reply, ZORHeader *hdr);
 int jobInfoReplyXdrBufLen(const struct jobInfoReply *reply);
 
+// Shared with the per-field codecs.
+void freeExtMsgs_(struct jobInfoReply *reply);
+void freeGkInfoOf_(struct jobInfoReply *reply);
+void freePendingReasons_(struct jobInfoReply *reply);
+// Whether a per-host usage entry is sent: named, not "NULL", memory known.
+bool hRusageSent_(const struct hostRusage *h);
+// A 64-bit limit as its 32-bit form: -1 when it does not fit.
+int rLimit32_(int64_t limit);
+
 #endif

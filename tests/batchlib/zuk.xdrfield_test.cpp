@@ -4,10 +4,12 @@
 #include <string.h>
 
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "heap_in_use.h"
 #include "test_support.h"
 #include "xdr_wire.h"
 #include "zuk.xdrelem.h"
@@ -671,6 +673,48 @@ TEST(FieldQuery, DriverWalksTheWantedIds)
         EXPECT_EQ(used, r.used) << r.version << "/" << r.flags;
         EXPECT_EQ(in.r.extJobInfoEnt.numReqSlot, 0);
     }
+}
+
+// A job of every field, decoded job after job into one reply as a long
+// query does: each field releases what the previous job left in it, so the
+// heap holds one job's worth whatever the number of jobs.
+TEST(FieldQuery, EveryFieldJobAfterJobKeepsMemoryFlat)
+{
+    std::map<int, Wire> wires;
+    for (FieldCase &c : fieldCases())
+        wires[c.id] = c.wire;
+    // Counts that agree with the lists that follow them.
+    wires[4] = Wire().i(2);
+    wires[70] = Wire().i(1);
+    wires[101] = Wire().i(1);
+    std::vector<int> ids;
+    Wire job;
+    for (auto &[id, w] : wires) {
+        ids.push_back(id);
+        job.add(w);
+    }
+    job.add(emptyExtBlock());
+
+    jobInfoQuery q = {(int)ids.size(), ids.data(), NULL, NULL};
+    Job in;
+    jobInfoQueryReply qr = {&q, &in.r};
+    ZORHeader h = hdrOf(34, JOBINFO_HDR_EXT_JOB);
+    size_t before = 0;
+    for (int k = 0; k < 20000; k++) {
+        XDR x;
+        xdrmem_create(&x, job.bytes.data(), (u_int)job.bytes.size(), XDR_DECODE);
+        ASSERT_TRUE(xdr_jobInfoQueryReply(&x, &qr, &h)) << k;
+        ASSERT_EQ(xdr_getpos(&x), job.bytes.size());
+        xdr_destroy(&x);
+        if (k == 100)
+            before = heapInUse();
+    }
+    EXPECT_LT(heapInUse(), before + 64 * 1024);
+    ASSERT_EQ(in.r.numToHosts, 2);
+    EXPECT_STREQ(in.r.toHosts[1], "h2");
+    EXPECT_STREQ(in.sub.askedHosts[0], "v102");
+    EXPECT_STREQ(get_pairFromSubmit_ext(in.sub.submitExt, 1098), "v103");
+    EXPECT_EQ(in.r.extJobInfoEnt.gpuAlloc, nullptr);   // the block decoded last holds none
 }
 
 TEST(FieldQuery, QueryRequestWire)

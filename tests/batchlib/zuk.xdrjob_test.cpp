@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <malloc.h>
 #include <pwd.h>
 #include <stdlib.h>
 #include <string.h>
@@ -9,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "heap_in_use.h"
 #include "jobinfo_bytes.h"
 #include "xdr_wire.h"
 #include "zuk.xdrjob.h"
@@ -245,11 +245,13 @@ TEST(JobInfoHeadCodec, DecodesEveryPeerVersionAndReencodesTheSameBytes)
         EXPECT_EQ(used, bytes.size());
         expectHead(head, want, version);
         EXPECT_LE((int)bytes.size(), xdrsize_jobInfoHead(&head));
-        if (version >= 34) {
-            ZORHeader eh = hdrOf(version);
-            EXPECT_EQ(encodeWith(xdr_jobInfoHead, &head, &eh), bytes);
-            EXPECT_EQ(eh.reserved0, 0);
-        }
+        // Encoders always write the dictionaries unless the reason count is
+        // negative; an older peer's head is the one without them.
+        if (version < 34)
+            head.numReasonMsgConf = -1;
+        ZORHeader eh = hdrOf(version);
+        EXPECT_EQ(encodeWith(xdr_jobInfoHead, &head, &eh), bytes);
+        EXPECT_EQ(eh.reserved0, 0);
         freeHead(&head);
     }
 }
@@ -699,6 +701,25 @@ TEST(JobInfoReplyCodec, JobGroupRecords)
         }
         disposeReply(&r);
     }
+    // A group after a job in the same record: the job's host list goes,
+    // whatever host count the group carries.
+    {
+        ZORHeader h34 = hdrOf(34, JOBREPLY_PEER_FLAGS);
+        jobInfoReply r = emptyReply();
+        ASSERT_TRUE(decodeWith(xdr_jobInfoReply, jobReplyWire(JobFixture(), 34, JOBREPLY_PEER_FLAGS).bytes, &r, &h34));
+        ASSERT_EQ(r.numToHosts, 3);
+        Wire g;
+        g.i(2).s("").s("");
+        for (int i = 0; i < 8; i++)
+            g.i(0);
+        g.i(42).i(4).i(0).i(0).i(0).i(0).i(0).i(0).i(0).i(0).f(0).i(7).i(0).s("bob");
+        g.s("").s("").i(0).s("grp").i(0).i(0).i(0).i(0).i(0).s("");
+        ASSERT_TRUE(decodeWith(xdr_jobInfoReply, g.bytes, &r, &h34));
+        EXPECT_EQ(r.jType, 2);
+        EXPECT_EQ(r.toHosts, nullptr);
+        disposeReply(&r);
+    }
+
     // A 40-character owner does not fit.
     Wire w;
     w.i(2).s("").s("");
@@ -783,7 +804,6 @@ TEST(JobInfoReplyCodec, DecodingJobAfterJobIntoOneRecordKeepsMemoryFlat)
     ASSERT_FALSE(bytes.empty());
 
     jobInfoReply r = emptyReply();
-    auto inUse = [] { return mallinfo2().uordblks; };
     size_t before = 0;
     for (int i = 0; i < 100000; i++) {
         XDR x;
@@ -791,9 +811,9 @@ TEST(JobInfoReplyCodec, DecodingJobAfterJobIntoOneRecordKeepsMemoryFlat)
         ASSERT_TRUE(xdr_jobInfoReply(&x, &r, &eh));
         xdr_destroy(&x);
         if (i == 100)
-            before = inUse();
+            before = heapInUse();
     }
-    EXPECT_LT(inUse(), before + 64 * 1024);
+    EXPECT_LT(heapInUse(), before + 64 * 1024);
     EXPECT_EQ(r.maxMem, (int64_t)1 << 40);
     ASSERT_NE(r.extJobInfoEnt.gpuAlloc, nullptr);
     disposeReply(&r);
