@@ -16,4 +16,17 @@ std::string reportDate_(time_t t);
 // Whether a batch parameter is set to the given text, in any case.
 bool zukParamIs_(int row, const char *text);
 
+struct nameList;
+
+// Switches of the report's host lists: condensed into counted names,
+// hypervisor names replaced by the virtual machines, HPC wording.
+bool shortHostList_(void);
+bool hypervisorsHidden_(void);
+bool hpcWording_(void);
+
+// A host list condensed into distinct names with counts; the process ends
+// with status 99 when that fails. The second result lets the virtual
+// machines stand beside the hosts.
+struct nameList *condensedHosts_(char **names, int n, bool second);
+
 #endif

@@ -46,19 +46,22 @@ static const char *orEmpty(const char *s)
     return s != NULL ? s : "";
 }
 
-static bool hypervisorsHidden(void)
+bool hypervisorsHidden_(void)
 {
     return zukParamIs_(ZP_ZUK_GD_TARVO_DISABLE_HV_NAME, "y");
 }
 
-static bool shortHostList(void)
+bool shortHostList_(void)
 {
     return zukParamIs_(ZP_ZUK_SHORT_HOSTLIST, "1");
 }
 
-// Host lists of a line are condensed into distinct names with counts; the
-// virtual machines use the second result so both can stand side by side.
-static struct nameList *condensed(char **names, int n, bool second)
+bool hpcWording_(void)
+{
+    return zukParamIs_(ZP_ZUK_ENABLE_HPC_ALLOCATION, "y");
+}
+
+struct nameList *condensedHosts_(char **names, int n, bool second)
 {
     struct nameList *list = second ? zuk_compressStrList2(names, n) : zuk_compressStrList(names, n);
     if (list == NULL)
@@ -97,7 +100,7 @@ static bool prtVmEvent(const struct gkInfo *gk, int flag, time_t when, const cha
         return false;
     prtLinef_("%s: %s", reportDate_(when).c_str(), text);
     std::string names;
-    appendNames(names, condensed(gk->vmHosts, gk->numVmHosts, true), false);
+    appendNames(names, condensedHosts_(gk->vmHosts, gk->numVmHosts, true), false);
     prtLine(names.c_str());
     return true;
 }
@@ -123,12 +126,12 @@ void prtJobRuskel(struct jobInfoEnt *job)
 void prtJobPredispatched(struct jobInfoEnt *job, int mode, int, int)
 {
     const struct gkInfo *gk = job->gkinfo;
-    if (mode != 1 || !hypervisorsHidden() || gk == NULL || !(gk->flag & GK_PREDISPATCHED))
+    if (mode != 1 || !hypervisorsHidden_() || gk == NULL || !(gk->flag & GK_PREDISPATCHED))
         return;
     int numVms = vmCount(gk);
     int numHosts = job->execHosts != NULL ? job->numExecHosts : 0;
-    struct nameList *hosts = numHosts > 1 ? condensed(job->execHosts, numHosts, false) : NULL;
-    struct nameList *vms = numVms > 1 ? condensed(gk->vmHosts, numVms, true) : NULL;
+    struct nameList *hosts = numHosts > 1 ? condensedHosts_(job->execHosts, numHosts, false) : NULL;
+    struct nameList *vms = numVms > 1 ? condensedHosts_(gk->vmHosts, numVms, true) : NULL;
     if (job->startTime == 0 || numHosts <= 0)
         return;
 
@@ -144,7 +147,7 @@ void prtJobPredispatched(struct jobInfoEnt *job, int mode, int, int)
         appendEach(line, job->execHosts, numHosts);
     if ((gk->flag & GK_PROVISIONING) && numVms > 0) {
         line += numVms >= 2 ? ", waiting for virtual machines" : ", waiting for virtual machine";
-        if (shortHostList() && vms != NULL)
+        if (shortHostList_() && vms != NULL)
             appendNames(line, vms, true);
         else
             appendEach(line, gk->vmHosts, numVms);
@@ -157,7 +160,7 @@ void prtJobPredispatched(struct jobInfoEnt *job, int mode, int, int)
 
 void prtJobProvInfo(struct jobInfoEnt *job)
 {
-    struct nameList *hosts = condensed(job->execHosts, job->execHosts != NULL ? job->numExecHosts : 0, false);
+    struct nameList *hosts = condensedHosts_(job->execHosts, job->execHosts != NULL ? job->numExecHosts : 0, false);
     prtLinef_("%s: Will start on %d Hosts", reportDate_(job->submitTime).c_str(), hosts->count);
     std::string names;
     appendNames(names, hosts, false);
@@ -170,13 +173,13 @@ void prtJobGKRestoringVM(struct jobInfoEnt *job)
     const struct gkInfo *gk = job->gkinfo;
     if (!prtVmEvent(gk, GK_RESTORING, gk != NULL ? gk->provStartTime : 0, "Restoring job virtual machine "))
         return;
-    if (!hypervisorsHidden()) {
+    if (!hypervisorsHidden_()) {
         int numHosts = job->execHosts != NULL ? job->numExecHosts : 0;
         std::string hosts = " on host";
         if (numHosts > 1)
             hosts += " " + std::to_string(numHosts) + " Hosts/Processors";
-        if (shortHostList() && numHosts > 1)
-            appendNames(hosts, condensed(job->execHosts, numHosts, false), true);
+        if (shortHostList_() && numHosts > 1)
+            appendNames(hosts, condensedHosts_(job->execHosts, numHosts, false), true);
         else
             appendEach(hosts, job->execHosts, numHosts);
         prtLine(hosts.c_str());
@@ -343,7 +346,7 @@ void prtResizeRequest(struct jobInfoEnt *job)
 
 void prtJobResizeHosts(int count, char **hosts)
 {
-    struct nameList *list = shortHostList() && count >= 2 ? condensed(hosts, count, false) : NULL;
+    struct nameList *list = shortHostList_() && count >= 2 ? condensedHosts_(hosts, count, false) : NULL;
     if (count <= 0 || hosts == NULL)
         return;
     if (!HPC_Allocation_configured())

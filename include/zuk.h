@@ -2368,6 +2368,43 @@ int getGpuReqFromString(const char *text, struct gpuReqEnt *req);
 char *getGpuReqAsString(const struct gpuReqEnt *req);
 const char *getGpuModeString(int mode);
 
+/* Start section: the start line, slots held and guaranteed resources. */
+void prtJobStart(struct jobInfoEnt *job, int mode, int pid, int showId);
+void printSlotAllocInfo(struct jobInfoEnt *job);
+void printSlotRunningInfo(struct jobInfoEnt *job);
+void prtGSLAUtilization(struct jobInfoEnt *job, int header);
+
+/* Resource usage of a job that has not finished. */
+void prtJobRusage(struct jobInfoEnt *job);
+char *fakePredispatchedGKJobPendingReason(struct jobInfoEnt *job);
+
+/* Resource limits, job sizes and authentication setting of the long report. */
+void prtLimit(int seconds, const char *host, float factor);
+void prtResourceLimit(int *limits, int64_t *limits64, const char *host, float factor, int *taskLimits,
+                      int *hostLimits, int flags);
+void prtAppMemLimitType(int type);
+void prtJobSizeList(int count, int *sizes, int defaultSize);
+void prtPamInfo(int value, int bits);
+
+/* GPU sections of the long report. */
+void prtGPUInfo(const char *indent, const char *value, double *energy);
+
+/* Finish section: reasons, usage or the outcome by the job's state. */
+void prtJobFinish(struct jobInfoEnt *job, struct jobInfoHead *head, struct zoInfo *clusterInfo, int level);
+void prtAcctFinish(struct jobInfoEnt *job);
+void prtEstimatedRuntime(struct jobInfoEnt *job, const char *host, float factor, int flags);
+
+/* Reservation lines of a pending job. */
+void prtJobReserv(struct jobInfoEnt *job);
+
+/* Scheduling and suspending thresholds of the long report. */
+int printThresholds(float *loadSched, float *loadStop, int *markSched, int *markStop, int nIdx,
+                    struct zoInfo *info, int showAll);
+void fill_load(float *values, char (*cells)[40], int *bits, int n, struct resItem *table);
+int fillDefal(char *cell, const char *format, int index, float value);
+char *getPrtFmt(const char *name);
+int getDispEnd(struct resItem *table, int first, int n, int *shown);
+
 /* Submission details: the rest of the submission line, ended by ";\n". */
 void prtSubDetails(struct jobInfoEnt *job);
 int getProcessorsInfo(char *buf, struct jobInfoEnt *job);

@@ -16,14 +16,6 @@ using namespace testsupport;
 
 namespace {
 
-// What GNU date writes for a time in UTC.
-std::string utcDate(time_t t, const char *format)
-{
-    std::string d = run("TZ=UTC LC_ALL=C date -d @" + std::to_string(t) + " '+" + format + "'");
-    d.erase(d.find_last_not_of("\n") + 1);
-    return d;
-}
-
 // A job record of a test's child process: times read in UTC, lines
 // printed unwrapped.
 struct ReportJob {
@@ -31,10 +23,7 @@ struct ReportJob {
     ReportJob()
     {
         memset(&job, 0, sizeof(job));
-        setenv("TZ", "UTC", 1);
-        tzset();
-        unFormatSig = 1;
-        zukDisplayYear = 0;
+        reportInUtc();
     }
     void ext(int key, const char *value) { add_pair2submit_ext(&job.submit.submitExt, key, value); }
 };

@@ -1,0 +1,319 @@
+// The start section of the long report: where and how the job started,
+// the slots it holds, its execution environment, provisioning state,
+// networks and the guaranteed resources it consumes.
+#include "zuk.h"
+#include "zuk.report.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+
+enum {
+    GK_WILL_START = 0x1,
+    GK_VM_STARTING = 0x2,
+    GK_IMAGE_SAVING = 0x4,
+    GK_WAIT_STARTUP = 0x20,
+    GK_NO_HOST_CHANGE = 0x80,
+};
+
+enum { OPT_PRE_EXEC = 0x100000 };
+enum { MODE_REPORT = 1, MODE_PRE_EXEC = 2 };
+enum { POOL_SLOTS = 1, POOL_HOSTS = 2, POOL_SLOTS_MEM = 4 };
+
+static const size_t CLUSTER_SUFFIX_MAX = 80;
+
+static bool present(const char *s)
+{
+    return s != NULL && s[0] != '\0';
+}
+
+static const char *orEmpty(const char *s)
+{
+    return s != NULL ? s : "";
+}
+
+
+// The cluster a host runs in, shown only when the job knows its cluster
+// and the name does not carry one already.
+static std::string clusterSuffix(const struct jobInfoEnt *job, const char *host)
+{
+    if (!present(job->clusterName) || (host != NULL && strchr(host, '@') != NULL))
+        return "";
+    std::string s = "@" + std::string(present(job->dstCluster) ? job->dstCluster : job->clusterName);
+    return s.size() > CLUSTER_SUFFIX_MAX ? s.substr(0, CLUSTER_SUFFIX_MAX) : s;
+}
+
+// The execution hosts of a line, condensed or one item per host.
+static void prtHostItems(const struct jobInfoEnt *job, char **hosts, int n, struct nameList *list)
+{
+    if (list != NULL) {
+        for (int i = 0; i < list->count; i++)
+            prtLinef_(" <%d*%s%s>", list->counts[i], orEmpty(list->names[i]),
+                      clusterSuffix(job, list->names[i]).c_str());
+        return;
+    }
+    for (int i = 0; i < n; i++)
+        prtLinef_(" <%s%s>", orEmpty(hosts[i]), clusterSuffix(job, hosts[i]).c_str());
+}
+
+static void prtSlotHosts(char **slots, int n, bool condense)
+{
+    if (condense) {
+        struct nameList *list = zuk_compressStrList(slots, n);
+        if (list == NULL)
+            return;
+        for (int i = 0; i < list->count; i++)
+            prtLinef_(" <%d*%s>", list->counts[i], orEmpty(list->names[i]));
+        return;
+    }
+    for (int i = 0; i < n; i++)
+        prtLinef_(" <%s>", orEmpty(slots[i]));
+}
+
+static bool startedHostsKept(const struct jobInfoEnt *job)
+{
+    return job->startNumHosts != 0 && job->hostChangeTime != 0;
+}
+
+void printSlotAllocInfo(struct jobInfoEnt *job)
+{
+    bool atStart = job->startNumHosts > 0 && job->hostChangeTime != 0;
+    int n = atStart ? job->startNumAllocSlots : job->numAllocSlots;
+    char **slots = atStart ? job->startAllocSlots : job->allocSlots;
+    prtLinef_(", Allocated %d Slot(s) on Host(s)", n);
+    if (slots == NULL)
+        return;
+    prtSlotHosts(slots, n, shortHostList_() && n >= 2);
+}
+
+void printSlotRunningInfo(struct jobInfoEnt *job)
+{
+    if (!hpcWording_())
+        return;
+    prtLinef_(", Allocated %d Slot(s) on Host(s)", job->numAllocSlots);
+    if (job->allocSlots == NULL)
+        return;
+    prtSlotHosts(job->allocSlots, job->numAllocSlots, shortHostList_());
+}
+
+void prtGSLAUtilization(struct jobInfoEnt *job, int header)
+{
+    const struct extJobInfoEnt *ext = &job->ext;
+    if (ext->nPool == 0 || ext->guarPool == NULL)
+        return;
+    char item[512];
+    const char *sep = header ? " " : ", ";
+    if (header)
+        prtLinef_("\n %s\n", "GUARANTEED RESOURCE USAGE:");
+    if (ext->isLoaningGSLA == 1) {
+        prtLinef_("%sJob has started through loaning", sep);
+        if (header)
+            prtLine("\n");
+    }
+    for (int i = 0; i < ext->nPool; i++) {
+        const struct guarPoolForJob *p = &ext->guarPool[i];
+        if (p->type == POOL_SLOTS) {
+            snprintf(item, sizeof(item), "%d Slots", p->slots);
+        } else if (p->type == POOL_HOSTS) {
+            snprintf(item, sizeof(item), "%d Hosts", p->numRsrc);
+        } else if (p->type == POOL_SLOTS_MEM) {
+            if (p->mem < 1) {
+                snprintf(item, sizeof(item), "%d Slots, %d Mem", p->slots, 0);
+            } else {
+                float value = 0;
+                char unit = ' ';
+                converMem(p->mem, &value, &unit);
+                snprintf(item, sizeof(item), "%d Slots, %g%c Mem", p->slots, value, unit);
+            }
+        } else {
+            continue;
+        }
+        if (header) {
+            prtLinef_("%s%s: %s", sep, orEmpty(p->name), item);
+            prtLine("\n");
+        } else {
+            prtLinef_(" <%s: %s>", orEmpty(p->name), item);
+        }
+    }
+}
+
+// The dated opening of a start line: "date: wording" alone, or with the
+// job id text and the wording in lower case.
+static void prtDatedWording(const std::string &date, const std::string &idText, const char *upper,
+                            const char *lower)
+{
+    if (idText.empty())
+        prtLinef_("%s: %s", date.c_str(), upper);
+    else
+        prtLinef_("%s:%s %s", date.c_str(), idText.c_str(), lower);
+}
+
+static void prtStartLine(struct jobInfoEnt *job, int mode, int pid, const std::string &date,
+                         const std::string &idText, char **hosts, int numHosts, bool condense)
+{
+    bool hpc = hpcWording_();
+    const struct gkInfo *gk = job->gkinfo;
+    bool willStart = gk != NULL && present(gk->reqId) && (gk->flag & GK_WILL_START);
+    if (!(job->submit.options & OPT_PRE_EXEC) || mode == MODE_REPORT) {
+        if (willStart)
+            prtDatedWording(date, idText, "Will start on", "Will start on");
+        else if (pid < 1)
+            prtDatedWording(date, idText, hpc ? "Dispatched" : "Dispatched to", hpc ? "dispatched" : "dispatched to");
+        else
+            prtDatedWording(date, idText, hpc ? "Started" : "Started on", hpc ? "started" : "started on");
+    } else {
+        bool preExec = mode == MODE_PRE_EXEC;
+        if (idText.empty())
+            prtLinef_("%s: %s", date.c_str(),
+                      preExec ? "The pre-exec command is started on" : "The batch job command is started on");
+        else
+            prtLinef_("%s:%s, %s", date.c_str(), idText.c_str(),
+                      preExec ? "the pre-exec command is started on" : "the batch job command is started on");
+    }
+
+    if (numHosts >= 2)
+        prtLinef_(" %d %s", numHosts, hpc ? "Task(s) on Host(s)" : "Hosts/Processors");
+    else if (hpc)
+        prtLinef_(" %d %s", numHosts, "Task(s) on Host(s)");
+    prtHostItems(job, hosts, numHosts, condense ? condensedHosts_(hosts, numHosts, false) : NULL);
+    if (hpc)
+        printSlotAllocInfo(job);
+
+    if (present(job->execHome))
+        prtLinef_(", %s <%s>", "Execution Home", job->execHome);
+    if (present(job->execCwd))
+        prtLinef_(", %s <%s>", "Execution CWD", job->execCwd);
+    if (present(job->execUsername) && strcmp(job->execUsername, orEmpty(job->userName)) != 0)
+        prtLinef_(", %s <%s>", "Execution user name", job->execUsername);
+    if (present(job->outputDir))
+        prtLinef_(", %s <%s>", "Output directory", job->outputDir);
+    if (present(job->execRusage))
+        prtLinef_(", %s <%s>", "Execution rusage", job->execRusage);
+
+    if (willStart) {
+        if (!(gk->flag & GK_VM_STARTING) || gk->numVmHosts < 1) {
+            if (gk->flag & GK_WAIT_STARTUP) {
+                prtLine(", waiting for machine(s)");
+                prtLine(" starting up");
+            } else {
+                prtLinef_(", waiting for machine provisioning, provision request <%s>", gk->reqId);
+            }
+        } else {
+            struct nameList *vms = condensedHosts_(gk->vmHosts, gk->numVmHosts, false);
+            prtLine(", waiting for virtual machine(s)");
+            for (int i = 0; i < vms->count; i++)
+                prtLinef_(" <%s>", orEmpty(vms->names[i]));
+            prtLine(" starting up");
+        }
+    }
+
+    if (present(job->additionalInfo)) {
+        prtLine(";\n");
+        prtLinef_("%s: %s", date.c_str(), "");
+        prtLine(job->additionalInfo);
+    }
+
+    if (mode != MODE_REPORT) {
+        if (present(job->effectiveResReq))
+            prtLinef_(", %s <%s>", "Effective RES_REQ", job->effectiveResReq);
+        if (job->ext.isLoaningGSLA != 0)
+            prtGSLAUtilization(job, 0);
+    }
+
+    if (job->numNetworkAlloc > 0 && job->networkAlloc != NULL) {
+        std::string item = std::string(", ") + "KY Network ID";
+        for (int i = 0; i < job->numNetworkAlloc; i++)
+            item += std::string(" <") + orEmpty(job->networkAlloc[i].networkID) + ">";
+        item += " used";
+        if (job->networkAlloc[0].num_window > 0)
+            item += " <" + std::to_string(job->networkAlloc[0].num_window) + "> window(s) per network per task";
+        prtLine(item.c_str());
+    }
+    prtLine(";\n");
+}
+
+static void prtVirtualMachines(struct jobInfoEnt *job, const std::string &date, const std::string &idText)
+{
+    const struct gkInfo *gk = job->gkinfo;
+    int n = gk->vmHosts != NULL ? gk->numVmHosts : 0;
+    bool condense = shortHostList_() && n > 1;
+    struct nameList *list = condense ? condensedHosts_(gk->vmHosts, n, false) : NULL;
+    if (n > 1)
+        prtDatedWording(date, idText, "Running on virtual machines", "running on virtual machines");
+    else
+        prtDatedWording(date, idText, "Running on virtual machine", "running on virtual machine");
+    if (n > 1)
+        prtLinef_(" %d %s", job->numExecHosts, hpcWording_() ? "Task(s)" : "Hosts/Processors");
+    if (list != NULL) {
+        for (int i = 0; i < list->count; i++)
+            prtLinef_(" <%d*%s>", list->counts[i], orEmpty(list->names[i]));
+    } else {
+        for (int i = 0; i < n; i++)
+            prtLinef_(" <%s>", orEmpty(gk->vmHosts[i]));
+    }
+    prtLine(";\n");
+}
+
+static void prtHostChange(struct jobInfoEnt *job, const std::string &idText)
+{
+    int n = job->execHosts != NULL ? job->numExecHosts : 0;
+    bool condense = shortHostList_() && n >= 2;
+    struct nameList *list = condense ? condensedHosts_(job->execHosts, n, false) : NULL;
+    std::string date = reportDate_(job->hostChangeTime);
+    if (hpcWording_()) {
+        prtDatedWording(date, idText, "Running", "running");
+        prtLinef_(" %d %s", n, "Task(s) on Host(s)");
+    } else {
+        prtDatedWording(date, idText, "Running on", "running on");
+        if (n > 1)
+            prtLinef_(" %d %s", n, "Hosts/Processors");
+    }
+    prtHostItems(job, job->execHosts, n, list);
+    printSlotRunningInfo(job);
+    prtLine(";\n");
+}
+
+void prtJobStart(struct jobInfoEnt *job, int mode, int pid, int showId)
+{
+    const struct gkInfo *gk = job->gkinfo;
+    bool report = mode == MODE_REPORT;
+    char **hosts = job->execHosts;
+    int numHosts = job->numExecHosts;
+    if (report && startedHostsKept(job)) {
+        hosts = job->startHosts;
+        numHosts = job->startNumHosts;
+    } else if (report && hypervisorsHidden_() && gk != NULL && gk->numVmHosts > 0) {
+        hosts = gk->vmHosts;
+        numHosts = gk->numVmHosts;
+    }
+    if (hosts == NULL)
+        numHosts = 0;
+    bool condense = shortHostList_() && numHosts >= 2;
+
+    std::string idText;
+    if (showId) {
+        idText = std::string("Job <") + zuk_jobid2str(job->jobId) + ">";
+    } else {
+        int index = job->jobId == -1 ? 0 : (int)((job->jobId >> 32) & 0x7fffffff);
+        if (index > 0)
+            idText = " [" + std::to_string(index) + "]";
+    }
+    time_t shown = job->startTime < job->submitTime ? job->submitTime : job->startTime;
+    std::string date = reportDate_(shown);
+
+    if (job->startTime != 0 && job->numExecHosts != 0)
+        prtStartLine(job, mode, pid, date, idText, hosts, numHosts, condense);
+
+    if (report && !hypervisorsHidden_() && gk != NULL && gk->numVmHosts != 0 && !(gk->flag & GK_WILL_START))
+        prtVirtualMachines(job, date, idText);
+    if (report && startedHostsKept(job) && !(gk != NULL && (gk->flag & GK_NO_HOST_CHANGE)))
+        prtHostChange(job, idText);
+    if (report && gk != NULL && present(gk->reqId) && (gk->flag & GK_IMAGE_SAVING)) {
+        prtDatedWording(reportDate_(gk->provStartTime), idText, "Saving job virtual machine image",
+                        "Saving job virtual machine image");
+        prtLinef_(", waiting for Provision request <%s> complete", gk->reqId);
+        prtLine(";\n");
+    }
+}

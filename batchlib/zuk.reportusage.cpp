@@ -1,0 +1,252 @@
+// The resource usage block of a job that has not finished: collection
+// time, CPU time, idle factor, memory, swap, threads, process groups and
+// one block per execution host; and the pending text of a job waiting for
+// its virtual machines.
+#include "zuk.h"
+#include "zuk.report.h"
+
+#include "lib.host.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include <string>
+
+enum {
+    ST_PEND = 0x1,
+    ST_PSUSP = 0x2,
+    ST_EXIT = 0x20,
+    ST_DONE = 0x40,
+};
+enum { GK_PROVISIONING = 0x1, GK_PREDISPATCHED = 0x2 };
+enum { EXT_SHORT_PIDLIST = 0x1 };
+
+static const int LINE_LIMIT = 80;
+static const size_t INDENT = 21;
+static const size_t INDENT_YEAR = 26;
+static const char SHORT_FORM_BREAK[] = "         ";
+
+// Host usage keys that other sections show or that are not for people.
+static const char *const hiddenHostKeys[] = {
+    "HOST_ENERGY_CONSUMPTION", "HOST_UNHALTED_CORE_CYCLES", "HOST_INSTRUCTIONS_RETIRED", "HOST_UNC_LLC_MISS_READ",
+    "HOST_UNC_QMC_WRITES_FULL_ANY", "HOST_GFLOPS", "HOST_GPU_USAGE", "DCGM_STATUS",
+};
+
+struct usageLayout {
+    std::string indent;
+    const char *end;
+    const char *sep;
+    bool formatted;
+};
+
+static usageLayout layoutNow(void)
+{
+    usageLayout l;
+    l.formatted = !unFormatSig;
+    l.indent = l.formatted ? std::string(zukDisplayYear ? INDENT_YEAR : INDENT, ' ') : "";
+    l.end = l.formatted ? "\n" : " ";
+    l.sep = l.formatted ? "" : ";";
+    return l;
+}
+
+static bool unifiedUnitSet(void)
+{
+    return unifiedUnit != 0 && unifiedUnit != -1;
+}
+
+// A size in kilobytes as the report shows it, after its label.
+static std::string sizeText(const char *label, int64_t kb)
+{
+    char buf[128];
+    if (unifiedUnitSet()) {
+        float value = 0;
+        int unit = 0;
+        adjScaledLongInt2Float(kb, unifiedUnit, &value, &unit);
+        snprintf(buf, sizeof(buf), "%s: %g %cbytes", label, value, ZOR_UNIT_C[unit]);
+    } else if (kb < 1025) {
+        snprintf(buf, sizeof(buf), "%s: %ld Kbytes", label, (long)kb);
+    } else {
+        snprintf(buf, sizeof(buf), "%s: %ld Mbytes", label, (long)(kb / 1024));
+    }
+    return buf;
+}
+
+static bool shortProcessInfo(void)
+{
+    return zukParamIs_(ZP_ZUK_SHORT_PROCINFO, "y") || (ZORHPCExtensions & EXT_SHORT_PIDLIST);
+}
+
+static bool oneHost(const struct jobInfoEnt *job)
+{
+    if (job->execHosts == NULL)
+        return true;
+    for (int i = 1; i < job->numExecHosts; i++)
+        if (!equalHost_(job->execHosts[0], job->execHosts[i]))
+            return false;
+    return true;
+}
+
+static int processesOfGroup(const struct jRusage *ru, int pgid)
+{
+    int n = 0;
+    for (int i = 0; i < ru->npids; i++)
+        n += ru->pidInfo != NULL && ru->pidInfo[i].pgid == pgid;
+    return n;
+}
+
+// Process-group items in formatted output start a new line when they
+// would reach the right margin.
+struct groupLine {
+    const usageLayout *l;
+    size_t length;
+    const char *breakText;
+    void put(const std::string &item)
+    {
+        if (l->formatted && length + item.size() >= (size_t)LINE_LIMIT) {
+            std::string next = std::string("\n") + breakText + l->indent;
+            prtLine(next.c_str());
+            length = next.size() - 1;
+        }
+        prtLine(item.c_str());
+        length += item.size();
+    }
+};
+
+static void prtProcessGroups(const struct jRusage *ru, const usageLayout &l)
+{
+    char buf[512];
+    if (shortProcessInfo()) {
+        groupLine line = {&l, l.indent.size(), SHORT_FORM_BREAK};
+        prtLine(l.indent.c_str());
+        line.put("PGID(s): ");
+        for (int g = 0; g < ru->npgids; g++) {
+            int n = processesOfGroup(ru, ru->pgid[g]);
+            snprintf(buf, sizeof(buf), " %d:%d %s%s", ru->pgid[g], n, n < 2 ? "PID" : "PIDs",
+                     g + 1 < ru->npgids ? "," : "");
+            line.put(buf);
+        }
+        return;
+    }
+    for (int g = 0; g < ru->npgids; g++) {
+        groupLine line = {&l, l.indent.size(), ""};
+        prtLine(l.indent.c_str());
+        if (l.formatted)
+            snprintf(buf, sizeof(buf), "PGID: %d;  ", ru->pgid[g]);
+        else
+            snprintf(buf, sizeof(buf), g == 0 ? "PGID: %d; " : " PGID: %d; ", ru->pgid[g]);
+        line.put(buf);
+        line.put(l.formatted ? "PIDs: " : "PIDs:");
+        for (int i = 0; i < ru->npids; i++) {
+            if (ru->pidInfo == NULL || ru->pidInfo[i].pgid != ru->pgid[g])
+                continue;
+            snprintf(buf, sizeof(buf), l.formatted ? "%d " : " %d", ru->pidInfo[i].pid);
+            line.put(buf);
+        }
+        prtLine(l.formatted ? "\n" : ";");
+    }
+}
+
+static bool hiddenHostKey(const char *key, bool shortForm)
+{
+    for (const char *hidden : hiddenHostKeys)
+        if (strcmp(key, hidden) == 0)
+            return true;
+    return shortForm && strcmp(key, "PIDs") == 0;
+}
+
+static void prtHostBlocks(const struct jobInfoEnt *job, const usageLayout &l, const std::string &swapPrefix)
+{
+    bool shortForm = shortProcessInfo();
+    int n = job->hRusage != NULL ? job->numHRusage : 0;
+    if (l.formatted)
+        prtLine("\n");
+    else if (n == 0)
+        prtLine("\n\n");
+    for (int i = 0; i < n; i++) {
+        const struct hostRusage *h = &job->hRusage[i];
+        const char *name = h->name != NULL ? h->name : "";
+        if (l.formatted)
+            prtLinef_("%sHOST: %s\n", l.indent.c_str(), name);
+        else
+            prtLinef_("%sHOST: %s%s%s", l.indent.c_str(), name, l.sep, l.end);
+        prtLine(l.indent.c_str());
+        prtLine(sizeText("MEM", h->mem).c_str());
+        prtLinef_("%s%s;", swapPrefix.c_str(), sizeText("SWAP", h->swap).c_str());
+        prtLinef_(" CPU_TIME: %ld seconds%s%s", (long)(h->utime + h->stime), l.sep, l.end);
+        const struct PKVPs *kv = h->extInfo;
+        for (int k = 0; kv != NULL && kv->param != NULL && k < kv->num; k++) {
+            const char *key = kv->param[k].key;
+            if (key == NULL || key[0] == '\0' || hiddenHostKey(key, shortForm))
+                continue;
+            const char *value = kv->param[k].value;
+            if (value == NULL || value[0] == '\0')
+                value = "NULL";
+            prtLine(l.indent.c_str());
+            if (l.formatted)
+                prtLinef_("%s: %s\n", key, value);
+            else
+                prtLinef_(" %s: %s%s%s", key, value, l.sep, l.end);
+        }
+        if (l.formatted)
+            prtLine("\n");
+    }
+    if (!l.formatted && n > 0)
+        prtLine("\n\n");
+}
+
+void prtJobRusage(struct jobInfoEnt *job)
+{
+    const struct jRusage *ru = &job->runRusage;
+    if (job->status & (ST_EXIT | ST_DONE))
+        return;
+    usageLayout l = layoutNow();
+    std::string date = reportDate_(job->runRusageTime);
+    long cpu = (long)ru->utime + ru->stime;
+    if (job->status & (ST_PEND | ST_PSUSP)) {
+        if (ru->utime == 0 && ru->stime == 0)
+            return;
+        prtLinef_("%s: %s.%s", date.c_str(), "Resource usage collected", l.end);
+        prtLinef_("%sThe CPU time used is %ld seconds.%s", l.indent.c_str(), cpu, l.end);
+        return;
+    }
+    if (ru->utime < 1 && ru->stime < 1 && ru->mem < 1 && ru->swap < 1 && ru->npgids < 1 && ru->npids < 1 &&
+        ru->nthreads < 1)
+        return;
+    prtLinef_("%s: %s.%s", date.c_str(), "Resource usage collected", l.end);
+    if (ru->utime >= 1 || ru->stime >= 1)
+        prtLinef_("%sThe CPU time used is %ld seconds.%s", l.indent.c_str(), cpu, l.end);
+    if (job->idleFactor >= 0)
+        prtLinef_("%sIDLE_FACTOR(cputime/runtime): %6.2f%s%s", l.indent.c_str(), job->idleFactor, l.sep, l.end);
+
+    if (ru->mem >= 0)
+        prtLinef_("%s%s", l.indent.c_str(), sizeText("MEM", ru->mem).c_str());
+    std::string swapPrefix = l.formatted ? ";  " : "; ";
+    if (ru->swap >= 0) {
+        std::string prefix = l.formatted && ru->mem < 0 ? l.indent : swapPrefix;
+        prtLinef_("%s%s", prefix.c_str(), sizeText("SWAP", ru->swap).c_str());
+    }
+    if (ru->nthreads >= 1) {
+        std::string prefix = l.formatted && ru->mem < 0 && ru->swap < 0 ? l.indent : swapPrefix;
+        prtLinef_("%sNTHREAD: %d%s%s", prefix.c_str(), ru->nthreads, l.sep, l.end);
+    } else if (l.formatted && (ru->mem >= 1 || ru->swap >= 1)) {
+        prtLine("\n");
+    }
+
+    if (ru->npgids >= 1 && ru->pgid != NULL &&
+        (zukParamIs_(ZP_ZUK_TARVO_DISPLAY_OLD_PGIDLIST, "y") || oneHost(job)))
+        prtProcessGroups(ru, l);
+    prtHostBlocks(job, l, swapPrefix);
+}
+
+char *fakePredispatchedGKJobPendingReason(struct jobInfoEnt *job)
+{
+    static char predispatchedReason[4096];
+    const struct gkInfo *gk = job->gkinfo;
+    if (!hypervisorsHidden_() || gk == NULL || !(gk->flag & GK_PREDISPATCHED) ||
+        !(gk->flag & GK_PROVISIONING))
+        return NULL;
+    snprintf(predispatchedReason, sizeof(predispatchedReason), "%s",
+             gk->numVmHosts > 0 ? " Waiting for virtual machine to start up\n"
+                                : " Waiting for provision request to finish\n");
+    return predispatchedReason;
+}
