@@ -39,7 +39,7 @@ void initClusterInfo(struct clusterInfo *cl)
     cl->clusterName[0] = '\0';
     cl->masterName[0] = '\0';
     cl->managerName[0] = '\0';
-    cl->description[0] = '\0';
+    cl->clusterText[0] = '\0';
     cl->status = 0;
     cl->managerId = 0;
     cl->numServers = 0;
@@ -2411,8 +2411,11 @@ int do_Hosts(FILE *fp, const char *fname, int *lineNum, struct zoInfo *info)
             if (proto.windows == NULL) {
                 if (errno != 0)
                     zo_syslog(LOG_ERR, "%s: %s() failed, %m.", func, "malloc");
-                else
-                    zo_syslog(LOG_ERR, "%s: %s() failed. %M.", func, "validWindow");
+                else {
+                    // "%M" is expanded by the log output, not by printf.
+                    const char *fmt = "%s: %s() failed. %M.";
+                    zo_syslog(LOG_ERR, fmt, func, "validWindow");
+                }
                 zoerrno = ZOE_NO_MEM;
                 freeHostInfo(&proto);
                 freekeyval(hostKeys);
