@@ -186,6 +186,32 @@ TEST(HostInfo, NameListChecks)
     });
 }
 
+TEST(HostInfo, SharedResourceNamesAreCheckedBeforeAnyRequest)
+{
+    std::string longest(38, 'r'), tooLong(39, 'r');
+    char ok[] = "licA";
+    char *names[] = {ok, tooLong.data(), longest.data()};
+    char *withNull[] = {ok, NULL};
+    struct {
+        char **names;
+        int count;
+        bool countGiven;
+        int err;
+        int countAfter;
+    } cases[] = {
+        {names, 1, false, ZOE_BAD_ARGS, 0}, {names, -1, true, ZOE_BAD_ARGS, -1},
+        {NULL, 2, true, ZOE_BAD_ARGS, 2},   {names, 3, true, ZOE_BAD_RESOURCE, 1},
+        {withNull, 2, true, ZOE_BAD_RESOURCE, 1},
+    };
+    for (const auto &c : cases) {
+        int count = c.count;
+        zoerrno = 0;
+        EXPECT_EQ(zo_sharedresourceinfo(c.names, c.countGiven ? &count : NULL, NULL, 0), nullptr);
+        EXPECT_EQ(zoerrno, c.err);
+        EXPECT_EQ(count, c.countGiven ? c.countAfter : c.count);
+    }
+}
+
 TEST(ClusterInfo, NamesAndRecords)
 {
     if (!inTestNetwork())
