@@ -6,7 +6,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -93,22 +92,24 @@ void BM_DecodeHostInfo(benchmark::State &state)
         reply.decode();
 }
 
-template <typename F> double medianMs(F fn)
+// The best of 21 runs: a busy machine only ever adds to a run's time.
+template <typename F> double bestMs(F fn)
 {
-    std::vector<double> runs;
+    double best = 0;
     for (int i = 0; i < 21; i++) {
         auto t0 = std::chrono::steady_clock::now();
         fn();
-        runs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        if (i == 0 || ms < best)
+            best = ms;
     }
-    std::nth_element(runs.begin(), runs.begin() + 10, runs.end());
-    return runs[10];
+    return best;
 }
 
 double callMs(size_t n)
 {
     vornDaemon->setFixture(hosts(n));
-    return medianMs([] {
+    return bestMs([] {
         int count = 0;
         if (zo_gethostinfo(NULL, &count, NULL, 0, 0) == NULL)
             abort();
@@ -118,7 +119,7 @@ double callMs(size_t n)
 double decodeMs(size_t n)
 {
     Reply reply(n);
-    return medianMs([&] { reply.decode(); });
+    return bestMs([&] { reply.decode(); });
 }
 
 } // namespace
@@ -133,11 +134,11 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     double small = callMs(1000), big = callMs(10000);
-    printf("zo_gethostinfo median: %.2f ms for 1,000 hosts, %.2f ms for 10,000 hosts; ratio 10,000/1,000 = %.2f\n",
+    printf("zo_gethostinfo best: %.2f ms for 1,000 hosts, %.2f ms for 10,000 hosts; ratio 10,000/1,000 = %.2f\n",
            small, big, big / small);
     small = decodeMs(1000);
     big = decodeMs(10000);
-    printf("reply decode and expansion median: %.2f ms for 1,000 hosts, %.2f ms for 10,000 hosts; "
+    printf("reply decode and expansion best: %.2f ms for 1,000 hosts, %.2f ms for 10,000 hosts; "
            "ratio 10,000/1,000 = %.2f\n",
            small, big, big / small);
     vornDaemon.reset();

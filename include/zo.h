@@ -1221,11 +1221,11 @@ struct clusterInfo {
     int nAdmins;
     int *adminIds;
     char **admins;
-    int featureFlags;
-    void *featureData;
-    char description[ZO_CLUSTER_TEXT_LEN];
-    char productName[ZO_CLUSTER_NAME_LEN];
-    char versionName[ZO_CLUSTER_NAME_LEN];
+    int clusterAttr;
+    void *clusterAttrData;      /* not filled by this client */
+    char clusterText[ZO_CLUSTER_TEXT_LEN];
+    char clusterTag1[ZO_CLUSTER_NAME_LEN];
+    char clusterTag2[ZO_CLUSTER_NAME_LEN];
 };
 
 struct hostInfo {
@@ -1241,23 +1241,21 @@ struct hostInfo {
     int nResources;
     char **resources;
     int nDRes;
-    char **DResources;
+    char **dResources;
     char *windows;
     int numIndx;
     float *busyThreshold;
     char isServer;
-    char licensed;
+    char hostFlag;            /* not filled by this client */
     int rexPriority;
-    int licFeaturesNeeded;
-    int licClass;
-    int cores;
+    int extraFlags;
+    int classCode;
+    int numCores;
     char hostAddr[ZO_ADDR_TEXT_LEN];
-    int pprocs;
-    int cores_per_proc;
-    int threads_per_core;
+    int numProcs;
+    int coresPerProc;
+    int threadsPerCore;
     struct xnode *topology;
-    int nGpus;
-    int gpuFlags;
     time_t statusTime;
     int flag10;
 };

@@ -39,7 +39,7 @@ void initClusterInfo(struct clusterInfo *cl)
     cl->clusterName[0] = '\0';
     cl->masterName[0] = '\0';
     cl->managerName[0] = '\0';
-    cl->description[0] = '\0';
+    cl->clusterText[0] = '\0';
     cl->status = 0;
     cl->managerId = 0;
     cl->numServers = 0;

@@ -264,17 +264,17 @@ struct clusterInfo *expandSCinfo(struct clusterInfoReply *reply)
         mystrncpy(c->clusterName, w->clName, sizeof(c->clusterName));
         mystrncpy(c->masterName, w->masterName, sizeof(c->masterName));
         mystrncpy(c->managerName, w->managerName, sizeof(c->managerName));
-        mystrncpy(c->description, w->clusterText, sizeof(c->description));
-        memcpy(c->productName, w->clusterTag1, sizeof(c->productName));
-        memcpy(c->versionName, w->clusterTag2, sizeof(c->versionName));
-        c->productName[sizeof(c->productName) - 1] = '\0';
-        c->versionName[sizeof(c->versionName) - 1] = '\0';
+        mystrncpy(c->clusterText, w->clusterText, sizeof(c->clusterText));
+        memcpy(c->clusterTag1, w->clusterTag1, sizeof(c->clusterTag1));
+        memcpy(c->clusterTag2, w->clusterTag2, sizeof(c->clusterTag2));
+        c->clusterTag1[sizeof(c->clusterTag1) - 1] = '\0';
+        c->clusterTag2[sizeof(c->clusterTag2) - 1] = '\0';
         c->managerId = w->managerId;
         c->status = w->status;
         c->numServers = w->numServers;
         c->numClients = w->numClients;
         c->nAdmins = w->nAdmins;
-        c->featureFlags = w->clusterAttr;
+        c->clusterAttr = w->clusterAttr;
         if (copyAdmins_(c, w) < 0) {
             c->nAdmins = 0;
             failed = true;
@@ -490,7 +490,7 @@ static void freeHostRecords(struct hostInfo *records, int count)
 {
     for (int i = 0; records != NULL && i < count; i++) {
         free(records[i].resources);
-        free(records[i].DResources);
+        free(records[i].dResources);
         xtree_destroy(records[i].topology);
     }
     free(records);
@@ -531,7 +531,7 @@ struct hostInfo *expandSHinfo(struct hostInfoReply *reply)
             nr = expandMask(&h->resources, w->resClass, table->resName, table->nRes);
         } else {
             nr = expandList1_(&h->resources, table->nRes, w->resBitMaps, table->resName);
-            nd = expandList1_(&h->DResources, table->nRes, w->dResBitMaps, table->resName);
+            nd = expandList1_(&h->dResources, table->nRes, w->dResBitMaps, table->resName);
         }
         h->nResources = nr;
         h->nDRes = nd;
@@ -540,15 +540,15 @@ struct hostInfo *expandSHinfo(struct hostInfoReply *reply)
         h->busyThreshold = w->busyThreshold;
         h->isServer = (w->flags & HINFO_SERVER2) ? 2 : (w->flags & HINFO_SERVER) ? 1 : 0;
         h->rexPriority = w->rexPriority;
-        h->licFeaturesNeeded = w->extraFlags;
-        h->licClass = w->classCode;
-        h->cores = w->numCores;
+        h->extraFlags = w->extraFlags;
+        h->classCode = w->classCode;
+        h->numCores = w->numCores;
         h->hostAddr[0] = '\0';
         if (w->addr.ss_family == AF_INET || w->addr.ss_family == AF_INET6)
             sockaddr_ntop_address((struct sockaddr *)&w->addr, h->hostAddr, (int)sizeof(h->hostAddr), 0);
-        h->pprocs = w->numProcs;
-        h->cores_per_proc = w->coresPerProc;
-        h->threads_per_core = w->threadsPerCore;
+        h->numProcs = w->numProcs;
+        h->coresPerProc = w->coresPerProc;
+        h->threadsPerCore = w->threadsPerCore;
         h->topology = NULL;
         if (w->topology != NULL && w->topology->type != 0) {
             h->topology = xtree_duplicate(w->topology);

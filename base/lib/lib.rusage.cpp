@@ -312,7 +312,7 @@ int isVNode(struct hostInfo *host)
 {
     if (host == NULL)
         return 0;
-    if (host->gpuFlags > 0)
+    if (host->flag10 > 0)
         return 1;
     for (int i = 0; i < host->nResources && host->resources != NULL; i++)
         if (host->resources[i] != NULL && strcmp(host->resources[i], "vnode") == 0)

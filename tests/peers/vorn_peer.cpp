@@ -102,8 +102,13 @@ void shortZoInfo(Wire &w, const VornFixture &f)
 void hostInfoReply(Wire &w, const VornFixture &f, const std::vector<std::string> &wanted)
 {
     std::vector<const VornHost *> hosts;
+    // A cluster among the wanted names stands for all its hosts.
+    bool all = wanted.empty();
+    for (const auto &n : wanted)
+        for (const auto &c : f.clusters)
+            all = all || n == c;
     for (const auto &h : f.hosts) {
-        bool take = wanted.empty();
+        bool take = all;
         for (const auto &n : wanted)
             take = take || strcasecmp(n.c_str(), h.name.c_str()) == 0;
         if (take)
@@ -294,6 +299,122 @@ void gpuReply(Wire &w, const VornFixture &f)
     }
 }
 
+// A topology tree, depth first: type, index, the attributes (a word of
+// the type code times 2^20 plus the key, then the value), the children.
+void tree(Wire &w, const VornNode &n)
+{
+    constexpr uint32_t TYPE_SHIFT = 1u << 20;
+    constexpr uint32_t INT_TYPE = 1, STRING_TYPE = 5;
+    w.i32(n.type);
+    w.i32(n.index);
+    w.i32((int)(n.ints.size() + n.strings.size()));
+    for (const auto &a : n.ints) {
+        w.u32(INT_TYPE * TYPE_SHIFT + ((uint32_t)a.first & 0xFFFFF));
+        w.i32(a.second);
+    }
+    for (const auto &a : n.strings) {
+        w.u32(STRING_TYPE * TYPE_SHIFT + ((uint32_t)a.first & 0xFFFFF));
+        w.bytes(a.second);
+    }
+    w.i32((int)n.children.size());
+    for (const auto &c : n.children)
+        tree(w, c);
+}
+
+// The cluster's container images as a self-described record: the metadata
+// of its five types, the blocks of the record, its host names, its images,
+// their versions and their bit maps, then the terminator.
+void dockerImages(Wire &w, const VornFixture &f)
+{
+    enum { CLS, STRING, INFO, VER, INT, NTYPES };
+    constexpr int STR = -2, FIXED = 4, NONE = -1;
+    struct Field {
+        int id, kind, ref;
+    };
+    const std::vector<Field> types[NTYPES] = {
+        {{0, FIXED, NONE}, {1, FIXED, STRING}, {2, FIXED, NONE}, {3, FIXED, INFO}},
+        {},
+        {{0, STR, NONE}, {1, FIXED, NONE}, {2, FIXED, VER}},
+        {{0, STR, NONE}, {1, FIXED, NONE}, {2, FIXED, INT}},
+        {},
+    };
+    w.i32(NTYPES);
+    for (int t = 0; t < NTYPES; t++) {
+        w.i32(t);
+        w.i32((int)types[t].size());
+        for (const Field &fl : types[t]) {
+            w.i32(fl.id);
+            w.i32(fl.kind);
+            w.i32(fl.ref);
+        }
+    }
+    // Block ids in the order the blocks are written below.
+    int next = 1;
+    int hostsBlock = f.imageHosts.empty() ? -1 : next++;
+    int imagesBlock = f.images.empty() ? -1 : next++;
+    std::vector<int> versionBlocks, bitmapBlocks;
+    for (const auto &img : f.images)
+        versionBlocks.push_back(img.versions.empty() ? -1 : next++);
+    for (const auto &img : f.images)
+        for (const auto &v : img.versions)
+            bitmapBlocks.push_back(v.hostBitMap.empty() ? -1 : next++);
+    auto block = [&](int id, int type, int count, const Wire &contents) {
+        w.i32(id);
+        w.i32(type);
+        w.i32(count);
+        w.i32((int)contents.out.size());
+        w.out += contents.out;
+    };
+    Wire root;
+    root.i32((int)f.imageHosts.size());
+    root.i32(hostsBlock);
+    root.i32((int)f.images.size());
+    root.i32(imagesBlock);
+    block(0, CLS, 1, root);
+    if (hostsBlock > 0) {
+        Wire names;
+        for (const auto &h : f.imageHosts)
+            names.str(h);
+        block(hostsBlock, STRING, (int)f.imageHosts.size(), names);
+    }
+    if (imagesBlock > 0) {
+        Wire infos;
+        for (size_t i = 0; i < f.images.size(); i++) {
+            infos.str(f.images[i].name);
+            infos.i32((int)f.images[i].versions.size());
+            infos.i32(versionBlocks[i]);
+        }
+        block(imagesBlock, INFO, (int)f.images.size(), infos);
+    }
+    size_t b = 0;
+    for (size_t i = 0; i < f.images.size(); i++) {
+        if (versionBlocks[i] < 0)
+            continue;
+        Wire vers;
+        for (size_t j = 0; j < f.images[i].versions.size(); j++) {
+            const auto &v = f.images[i].versions[j];
+            vers.str(v.version);
+            vers.i32((int)v.hostBitMap.size());
+            vers.i32(bitmapBlocks[b + j]);
+        }
+        block(versionBlocks[i], VER, (int)f.images[i].versions.size(), vers);
+        b += f.images[i].versions.size();
+    }
+    b = 0;
+    for (const auto &img : f.images)
+        for (const auto &v : img.versions) {
+            if (bitmapBlocks[b] > 0) {
+                Wire bits;
+                for (int x : v.hostBitMap)
+                    bits.i32(x);
+                block(bitmapBlocks[b], INT, (int)v.hostBitMap.size(), bits);
+            }
+            b++;
+        }
+    for (int i = 0; i < 4; i++)
+        w.i32(-1);
+}
+
 // The names of a host-selection request: its preferred hosts after the
 // first (the from-host).
 std::vector<std::string> preferredHosts(const std::string &body)
@@ -380,6 +501,13 @@ std::string VornPeer::replyBody(int code, const std::string &requestBody)
             w.str(f.confText);
         w.i32(0);
         break;
+    case 41:
+        if (f.gpuTopology.type != 0)
+            tree(w, f.gpuTopology);
+        break;
+    case 44:
+        dockerImages(w, f);
+        break;
     case 42:
         w.i32((int)f.binds.size());
         for (const auto &b : f.binds) {
@@ -440,11 +568,14 @@ std::string VornPeer::answer(const std::string &msg, bool tcp, bool *dropped, in
         reply = header(b.status, refcode, 0);
     } else {
         std::string out;
+        uint16_t flags = 0;
         {
             std::lock_guard<std::mutex> lock(mutex_);
             out = replyBody(code, body);
+            if (code == 5)
+                flags = (uint16_t)fixture_.masterFlags;
         }
-        reply = header(1, refcode, (uint32_t)out.size()) + out;
+        reply = header(1, refcode, (uint32_t)out.size(), flags) + out;
     }
     if (b.staleFirst)
         *stale = header(1, (uint16_t)(refcode + 1), 0);

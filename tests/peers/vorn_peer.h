@@ -14,6 +14,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace peers {
@@ -76,6 +77,25 @@ struct VornBind {
     std::vector<int> cpus;
 };
 
+// A topology tree node: int and string attributes by key, then children.
+struct VornNode {
+    int type = 0;
+    int index = 0;
+    std::vector<std::pair<int, int>> ints;
+    std::vector<std::pair<int, std::string>> strings;
+    std::vector<VornNode> children;
+};
+
+struct VornImageVersion {
+    std::string version;
+    std::vector<int> hostBitMap;
+};
+
+struct VornImage {
+    std::string name;
+    std::vector<VornImageVersion> versions;
+};
+
 struct VornFixture {
     std::string clusterName = "cluster1";
     std::string masterName = "localhost";
@@ -93,6 +113,10 @@ struct VornFixture {
     std::vector<VornGpuHost> gpuHosts;
     std::vector<VornBind> binds;
     std::string confText;
+    int masterFlags = 0;                  // reply-header flags of the master record
+    VornNode gpuTopology;                 // type 0: the host has none
+    std::vector<std::string> imageHosts;  // the cluster's container-image view
+    std::vector<VornImage> images;
 };
 
 // What to do with the requests of one code.

@@ -20,12 +20,12 @@ TEST(ClusterInfo, InitClearsOwnFieldsAndKeepsDaemonOnes)
 {
     struct clusterInfo cl;
     memset(&cl, 0x5a, sizeof(cl));
-    cl.productName[0] = 'p';
+    cl.clusterTag1[0] = 'p';
     initClusterInfo(&cl);
     EXPECT_STREQ(cl.clusterName, "");
     EXPECT_STREQ(cl.masterName, "");
     EXPECT_STREQ(cl.managerName, "");
-    EXPECT_STREQ(cl.description, "");
+    EXPECT_STREQ(cl.clusterText, "");
     EXPECT_EQ(cl.status, 0);
     EXPECT_EQ(cl.managerId, 0);
     EXPECT_EQ(cl.numServers, 0);
@@ -38,8 +38,8 @@ TEST(ClusterInfo, InitClearsOwnFieldsAndKeepsDaemonOnes)
     EXPECT_EQ(cl.adminIds, nullptr);
     EXPECT_EQ(cl.admins, nullptr);
     // Fields that only the daemon's reply fills are left alone.
-    EXPECT_EQ(cl.featureFlags, 0x5a5a5a5a);
-    EXPECT_EQ(cl.productName[0], 'p');
+    EXPECT_EQ(cl.clusterAttr, 0x5a5a5a5a);
+    EXPECT_EQ(cl.clusterTag1[0], 'p');
     initClusterInfo(NULL);
 }
 

@@ -177,11 +177,39 @@ TEST(HostInfo, NameListChecks)
         EXPECT_EQ(peer.count(6), before);
         EXPECT_EQ(zo_gethostinfo(NULL, &n, NULL, 1, 0), nullptr);
         EXPECT_EQ(zoerrno, ZOE_BAD_ARGS);
-        // Answered by two hosts: no single factor.
+        // One host gives its factor; a cluster answered by two hosts none.
         float factor = -1;
         EXPECT_EQ(zo_gethostfactor4Yaskelm("hostA", &factor), 0);
         EXPECT_FLOAT_EQ(factor, 2.5f);
+        EXPECT_EQ(zo_gethostfactor4Yaskelm("cluster1", &factor), -2);
+        EXPECT_FLOAT_EQ(factor, 0.0f);
     });
+}
+
+TEST(HostInfo, SharedResourceNamesAreCheckedBeforeAnyRequest)
+{
+    std::string longest(38, 'r'), tooLong(39, 'r');
+    char ok[] = "licA";
+    char *names[] = {ok, tooLong.data(), longest.data()};
+    char *withNull[] = {ok, NULL};
+    struct {
+        char **names;
+        int count;
+        bool countGiven;
+        int err;
+        int countAfter;
+    } cases[] = {
+        {names, 1, false, ZOE_BAD_ARGS, 0}, {names, -1, true, ZOE_BAD_ARGS, -1},
+        {NULL, 2, true, ZOE_BAD_ARGS, 2},   {names, 3, true, ZOE_BAD_RESOURCE, 1},
+        {withNull, 2, true, ZOE_BAD_RESOURCE, 1},
+    };
+    for (const auto &c : cases) {
+        int count = c.count;
+        zoerrno = 0;
+        EXPECT_EQ(zo_sharedresourceinfo(c.names, c.countGiven ? &count : NULL, NULL, 0), nullptr);
+        EXPECT_EQ(zoerrno, c.err);
+        EXPECT_EQ(count, c.countGiven ? c.countAfter : c.count);
+    }
 }
 
 TEST(ClusterInfo, NamesAndRecords)
@@ -454,6 +482,80 @@ TEST(GpuInfo, TopologyBindingAndHostRecords)
         peer.behave(44, refuse);
         EXPECT_EQ(zo_getDockerImgs(NULL), nullptr);
         EXPECT_EQ(zoerrno, ZOE_VORN_DENIED);
+    });
+}
+
+TEST(GpuInfo, TopologyTreeAndContainerImagesOfTheFixture)
+{
+    if (!inTestNetwork())
+        return;
+    expectInChild([] {
+        VornFixture f = cluster();
+        peers::VornNode gpu0, gpu1, bridge;
+        gpu0.type = XNODE_PCIDEV;
+        gpu0.strings = {{XATTR_GPU_BUSID, "0000:3b:00.0"}};
+        gpu1.type = XNODE_PCIDEV;
+        gpu1.index = 1;
+        gpu1.strings = {{XATTR_GPU_BUSID, "0000:af:00.0"}};
+        bridge.type = XNODE_BRIDGE;
+        bridge.children = {gpu0, gpu1};
+        f.gpuTopology.type = XNODE_HOST;
+        f.gpuTopology.ints = {{XATTR_AVAIL_GPUS, 2}};
+        f.gpuTopology.children = {bridge};
+        f.imageHosts = {"hostA.example.com", "hostB.example.com"};
+        f.images = {{"ubuntu", {{"22.04", {0x3}}, {"20.04", {0x2}}}}, {"scratch", {}}};
+        f.masterFlags = 0x1;
+        VornPeer peer(f);
+        VornClient client(peer.port());
+
+        // The master's reply header tells whether images are reported.
+        EXPECT_EQ(zo_vornReportDockerImg(), 0);
+        ASSERT_NE(zo_getmastername(), nullptr) << zoerrno;
+        EXPECT_EQ(zo_vornReportDockerImg(), 1);
+
+        xnode *tree = NULL;
+        ASSERT_EQ(zo_getGpuTopo(&tree), 0) << zoerrno;
+        ASSERT_NE(tree, nullptr);
+        EXPECT_EQ(tree->type, XNODE_HOST);
+        xattr *avail = xtree_get_attr(tree, XATTR_AVAIL_GPUS);
+        ASSERT_NE(avail, nullptr);
+        EXPECT_EQ(avail->value.data.i, 2);
+        xnode *br = xtree_nth_child(tree, 0);
+        ASSERT_NE(br, nullptr);
+        ASSERT_EQ(br->children.numObjs, 2);
+        xattr *bus = xtree_get_attr(xtree_nth_child(br, 1), XATTR_GPU_BUSID);
+        ASSERT_NE(bus, nullptr);
+        EXPECT_STREQ(bus->value.data.s, "0000:af:00.0");
+        EXPECT_EQ(xtree_nth_child(br, 1)->index, 1);
+        xtree_destroy(tree);
+        // The request went to the local daemon by the local host's name.
+        EXPECT_FALSE(peer.requests().back().tcp);
+
+        clsDockerImgs *imgs = zo_getDockerImgs(NULL);
+        ASSERT_NE(imgs, nullptr) << zoerrno;
+        ASSERT_EQ(imgs->hostNum, 2);
+        EXPECT_STREQ(imgs->hosts[1], "hostB.example.com");
+        ASSERT_EQ(imgs->imageNum, 2);
+        EXPECT_STREQ(imgs->images[0].imageName, "ubuntu");
+        ASSERT_EQ(imgs->images[0].versionNum, 2);
+        EXPECT_STREQ(imgs->images[0].versions[1].version, "20.04");
+        ASSERT_EQ(imgs->images[0].versions[0].bitMapLen, 1);
+        EXPECT_EQ(imgs->images[0].versions[0].hostBitMap[0], 0x3);
+        EXPECT_EQ(imgs->images[1].versionNum, 0);
+        EXPECT_EQ(imgs->images[1].versions, nullptr);
+        freeClsDockerImgs(&imgs);
+        EXPECT_EQ(imgs, nullptr);
+
+        // A cluster without images or hosts.
+        VornFixture none = cluster();
+        peer.setFixture(none);
+        imgs = zo_getDockerImgs("hostA");
+        ASSERT_NE(imgs, nullptr) << zoerrno;
+        EXPECT_EQ(imgs->hostNum, 0);
+        EXPECT_EQ(imgs->hosts, nullptr);
+        EXPECT_EQ(imgs->imageNum, 0);
+        EXPECT_EQ(imgs->images, nullptr);
+        freeClsDockerImgs(&imgs);
     });
 }
 

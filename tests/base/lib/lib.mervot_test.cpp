@@ -201,6 +201,34 @@ TEST(ProgramRunner, ExecutionEnvironmentProgramReadsTheJobData)
     });
 }
 
+TEST(ProgramRunner, SetIdCallerTakesNoAccountFromTheEnvironment)
+{
+    OpenDir server;
+    std::string seen = server.dir.file("seen");
+    server.script("ostrik", "id -u > " + seen + "\n");
+    for (bool setId : {false, true}) {
+        SCOPED_TRACE(setId ? "set-id" : "plain");
+        expectInChild([&] {
+            genParams_[GP_ZOR_SERVERDIR].paramValue = strdup(server.dir.path().c_str());
+            unlink(seen.c_str());
+            setenv("ZORUSER", "nobody", 1);
+            setenv("USER", "nobody", 1);
+            // Real and effective group ids apart: the process is set-id.
+            if (setId) {
+                ASSERT_EQ(setegid(NOBODY), 0);
+            }
+            char data[] = "x";
+            struct lenData job = {1, data};
+            ASSERT_EQ(runOstrik_("-p", 1, &job, NULL), 0);
+            if (setId) {
+                EXPECT_NE(access(seen.c_str(), F_OK), 0) << "ran with an account from the environment";
+            } else {
+                EXPECT_EQ(readFile(seen), "65534\n");
+            }
+        });
+    }
+}
+
 TEST(ProgramRunner, GroupMembershipProgram)
 {
     OpenDir server;

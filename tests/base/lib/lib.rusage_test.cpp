@@ -117,7 +117,7 @@ TEST(HostUsage, VirtualNodes)
     h.nResources = 2;
     EXPECT_EQ(isVNode(&h), 1);
     h.nResources = 0;
-    h.gpuFlags = 1;
+    h.flag10 = 1;
     EXPECT_EQ(isVNode(&h), 1);
     EXPECT_EQ(isVNode(NULL), 0);
 }

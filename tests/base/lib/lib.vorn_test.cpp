@@ -70,32 +70,55 @@ TEST(VornTransport, ReplyStatusesMapToErrors)
 {
     if (!inTestNetwork())
         return;
-    struct Case {
-        int status;
-        bool tcp;
-        int err;
-    } cases[] = {
-        {3, false, ZOE_BAD_RESREQ},     {4, false, ZOE_NO_HOST},       {8, false, ZOE_MASTR_UNKNW},
-        {9, false, ZOE_VORN_DENIED},    {26, false, ZOE_VORNCONF_NOTREADY}, {48, false, ZOE_NO_GPU_TOPOLOGY},
-        {99, false, 10099},             {17, true, ZOE_UNKWN_RESNAME}, {8, true, ZOE_MASTR_UNKNW},
-        {50, true, ZOE_CPU_BINDING},
+    // Every status of the daemon with the base error it stands for; 36 and
+    // 99 are statuses the table does not know.
+    const int table[][2] = {
+        {3, 21},   {4, 10},   {5, 11},   {6, 3},    {7, 6},    {8, 4},    {9, 14},   {10, 15},
+        {11, 16},  {12, 19},  {13, 17},  {14, 18},  {15, 56},  {16, 57},  {17, 58},  {18, 59},
+        {21, 66},  {22, 64},  {24, 90},  {25, 89},  {26, 101}, {28, 111}, {29, 118}, {30, 119},
+        {31, 120}, {32, 121}, {33, 25},  {34, 80},  {35, 122}, {37, 123}, {38, 124}, {39, 125},
+        {40, 127}, {41, 128}, {44, 135}, {45, 137}, {46, 138}, {47, 149}, {48, 150}, {50, 151},
+        {36, 10036}, {99, 10099},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(std::to_string(c.status) + (c.tcp ? " tcp" : " udp"));
+    for (bool tcp : {false, true}) {
+        SCOPED_TRACE(tcp ? "tcp" : "udp");
         expectInChild([&] {
             VornPeer peer(fixture());
             Client client(peer.port());
-            VornBehaviour b;
-            b.status = c.status;
-            peer.behave(c.tcp ? VORN_INFO : VORN_GET_CLUSTERNAME, b);
-            zoerrno = 0;
-            if (c.tcp)
-                EXPECT_EQ(zo_info(), nullptr);
-            else
-                EXPECT_EQ(zo_getclustername(), nullptr);
-            EXPECT_EQ(zoerrno, c.err);
+            for (const auto &row : table) {
+                SCOPED_TRACE(row[0]);
+                VornBehaviour b;
+                b.status = row[0];
+                peer.behave(tcp ? VORN_INFO : VORN_GET_CLUSTERNAME, b);
+                zoerrno = 0;
+                if (tcp)
+                    EXPECT_EQ(zo_info(), nullptr);
+                else
+                    EXPECT_EQ(zo_getclustername(), nullptr);
+                EXPECT_EQ(zoerrno, row[1]);
+            }
         });
     }
+}
+
+TEST(VornTransport, NamedHostThatStaysSilentTimesOut)
+{
+    if (!inTestNetwork())
+        return;
+    expectInChild([] {
+        VornPeer peer(fixture());
+        Client client(peer.port());
+        VornBehaviour drop;
+        drop.drop = true;
+        peer.behave(VORN_PING, drop);
+        zoerrno = 0;
+        EXPECT_EQ(pingVorn("hostA"), -1);
+        EXPECT_EQ(zoerrno, ZOE_TIME_OUT);
+        EXPECT_GE(peer.count(VORN_PING), 1);
+        // An unknown host is no host at all.
+        EXPECT_EQ(pingVorn("nosuchhost.invalid"), -1);
+        EXPECT_EQ(zoerrno, ZOE_BAD_HOSTNAME);
+    });
 }
 
 TEST(VornTransport, StaleAndForeignRepliesAreIgnored)
@@ -158,6 +181,37 @@ TEST(VornTransport, RedirectionOnlyToAConfiguredMaster)
     });
 }
 
+TEST(VornTransport, TcpRedirectionOnlyToAConfiguredMaster)
+{
+    if (!inTestNetwork())
+        return;
+    for (bool configured : {true, false}) {
+        SCOPED_TRACE(configured ? "configured" : "not configured");
+        expectInChild([&] {
+            VornPeer first(fixture());
+            VornPeer second(fixture(), first.port(), configured ? "127.0.0.2" : "127.0.0.3");
+            ASSERT_TRUE(second.ok());
+            Client client(first.port(), "ZOR_MASTER_LIST=\"hostA.example.com hostB.example.com\"\n");
+            VornBehaviour redirect;
+            redirect.redirectTo = configured ? "hostB.example.com" : "hostC.example.com";
+            first.behave(VORN_INFO, redirect);
+            zoerrno = 0;
+            struct zoInfo *info = zo_info();
+            EXPECT_EQ(first.count(VORN_INFO), 1);
+            if (configured) {
+                ASSERT_NE(info, nullptr) << zoerrno;
+                EXPECT_EQ(info->nRes, 2);
+                ASSERT_EQ(second.count(VORN_INFO), 1);
+                EXPECT_TRUE(second.requests().back().tcp);
+            } else {
+                EXPECT_EQ(info, nullptr);
+                EXPECT_EQ(zoerrno, ZOE_MASTR_UNKNW);
+                EXPECT_EQ(second.count(VORN_INFO), 0);
+            }
+        });
+    }
+}
+
 TEST(VornTransport, MulticastReachesACandidateWhenTheLocalDaemonIsSilent)
 {
     if (!inTestNetwork())
@@ -183,22 +237,29 @@ TEST(VornTransport, RetriesAsConfigured)
 {
     if (!inTestNetwork())
         return;
-    for (const char *tries : {"", "ZOR_VORN_API_NTRIES=2\n"}) {
-        SCOPED_TRACE(tries);
+    struct {
+        const char *tries;
+        bool tcp;
+    } cases[] = {{"", false}, {"ZOR_VORN_API_NTRIES=2\n", false}, {"", true}, {"ZOR_VORN_API_NTRIES=2\n", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.tries) + (c.tcp ? " tcp" : " udp"));
         expectInChild([&] {
             VornPeer peer(fixture());
-            Client client(peer.port(), tries);
-            VornBehaviour notReady;
-            notReady.status = 26;
-            notReady.times = 1;
-            peer.behave(VORN_GET_CLUSTERNAME, notReady);
-            char *name = zo_getclustername();
-            if (*tries == '\0') {
-                EXPECT_EQ(name, nullptr);
-                EXPECT_EQ(zoerrno, ZOE_VORNCONF_NOTREADY);
+            Client client(peer.port(), c.tries);
+            // The daemon is not ready once (UDP) or knows no master once (TCP).
+            VornBehaviour once;
+            once.status = c.tcp ? 8 : 26;
+            once.times = 1;
+            int code = c.tcp ? VORN_INFO : VORN_GET_CLUSTERNAME;
+            peer.behave(code, once);
+            bool ok = c.tcp ? zo_info() != nullptr : zo_getclustername() != nullptr;
+            if (*c.tries == '\0') {
+                EXPECT_FALSE(ok);
+                EXPECT_EQ(zoerrno, c.tcp ? ZOE_MASTR_UNKNW : ZOE_VORNCONF_NOTREADY);
+                EXPECT_EQ(peer.count(code), 1);
             } else {
-                EXPECT_NE(name, nullptr) << zoerrno;
-                EXPECT_EQ(peer.count(VORN_GET_CLUSTERNAME), 2);
+                EXPECT_TRUE(ok) << zoerrno;
+                EXPECT_EQ(peer.count(code), 2);
             }
         });
     }
