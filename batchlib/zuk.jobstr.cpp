@@ -191,7 +191,7 @@ void freeGkInfo(struct gkInfo *info)
     free(info);
 }
 
-static void freeNetworkAlloc(int *count, struct networkAlloc **array, int n)
+static void dropNetworkAllocs(int *count, struct networkAlloc **array, int n)
 {
     for (int i = 0; i < n; i++)
         free((*array)[i].networkID);
@@ -234,7 +234,7 @@ int getNetworkAllocFromString(char *text, int *count, struct networkAlloc **arra
         const char *comma = segment != NULL ? (const char *)memchr(segment, ',', len) : NULL;
         char *id = comma != NULL ? strndup(segment, comma - segment) : NULL;
         if (id == NULL) {
-            freeNetworkAlloc(count, array, i);
+            dropNetworkAllocs(count, array, i);
             return -1;
         }
         (*array)[i].networkID = id;

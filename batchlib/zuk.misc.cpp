@@ -302,3 +302,14 @@ int BlockingTcpConnect_(const char *host, int port)
     ns_freeaddrinfo(chain);
     return sock;
 }
+
+char *trimInPlace_(char *text)
+{
+    while (isspace((unsigned char)*text))
+        text++;
+    size_t len = strlen(text);
+    while (len > 0 && isspace((unsigned char)text[len - 1]))
+        len--;
+    text[len] = '\0';
+    return text;
+}

@@ -6,4 +6,7 @@
 // with zoerrno set.
 int BlockingTcpConnect_(const char *host, int port);
 
+// Cuts white space off both ends of text in place; the new start.
+char *trimInPlace_(char *text);
+
 #endif

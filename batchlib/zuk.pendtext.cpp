@@ -820,7 +820,7 @@ char *pendReasonByLevel_(int level, const struct pendJob_ *job, struct jobInfoHe
 
 // What the reason texts read of a job record; NULL stays NULL so the
 // levelled builder reports the missing record.
-static const struct pendJob_ *pendView(const struct jobInfoEnt *job, struct pendJob_ *view)
+const struct pendJob_ *pendView_(const struct jobInfoEnt *job, struct pendJob_ *view)
 {
     if (job == NULL)
         return NULL;
@@ -833,15 +833,31 @@ static const struct pendJob_ *pendView(const struct jobInfoEnt *job, struct pend
     return view;
 }
 
+void pendEntryText_(const struct pendingReasonInfo *info, int code, const struct reasonRefEntry *e, std::string &msg,
+                    std::string &objects)
+{
+    static struct reasonMsgInfo rec;
+    struct levelCall c = {"zuk_getOneReason", 0, info, &rec};
+    rec.msg.clear();
+    rec.objMsg.clear();
+    reasonText(&c, code, e != NULL ? pendString(info, e->code1) : NULL);
+    size_t sentence = rec.msg.size();
+    if (e != NULL)
+        objectsText(&c, *e);
+    rec.msg.resize(sentence);
+    msg = rec.msg;
+    objects = rec.objMsg;
+}
+
 char *zuk_pendreason_ex(int level, struct jobInfoEnt *job, struct jobInfoHead *jInfoH, int clusterId)
 {
     struct pendJob_ view = {};
-    return pendReasonByLevel_(level, pendView(job, &view), jInfoH, clusterId, false, NULL);
+    return pendReasonByLevel_(level, pendView_(job, &view), jInfoH, clusterId, false, NULL);
 }
 
 char *zuk_pendreason_ex_kvd(int level, struct jobInfoEnt *job, struct jobInfoHead *jInfoH, int clusterId,
                             struct zoInfo *clusterInfo)
 {
     struct pendJob_ view = {};
-    return pendReasonByLevel_(level, pendView(job, &view), jInfoH, clusterId, true, clusterInfo);
+    return pendReasonByLevel_(level, pendView_(job, &view), jInfoH, clusterId, true, clusterInfo);
 }

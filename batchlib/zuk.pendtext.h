@@ -4,6 +4,8 @@
 
 #include <stdint.h>
 
+#include <string>
+
 #include "zuk.h"
 
 enum {
@@ -58,5 +60,14 @@ struct loadIndexLog *pendLoadIndex_(const struct pendJob_ *job, struct zoInfo *i
 // own working storage.
 char *pendReasonByLevel_(int level, const struct pendJob_ *job, struct jobInfoHead *jInfoH, int clusterId,
                          bool kvd, struct zoInfo *info);
+
+// The reason texts' view of a job record; NULL for a NULL record.
+const struct pendJob_ *pendView_(const struct jobInfoEnt *job, struct pendJob_ *view);
+
+// The sentence of a code (customised by the query head where it says so)
+// and, with an entry, the entry's object text: "Resource: ..." and its
+// scheduling objects, joined by ", ". The sentence holds no objects.
+void pendEntryText_(const struct pendingReasonInfo *info, int code, const struct reasonRefEntry *e, std::string &msg,
+                    std::string &objects);
 
 #endif

@@ -1630,6 +1630,52 @@ int zuk_closejobinfo(void);
 int isJobIdInSubmit_Ext(struct submit_ext *ext);
 char *getNetworkReqAsString(struct networkReq *req);
 
+/* Network requirement texts ("type=sn_all:protocol=mpi(2):mode=US:..."):
+ * the parsers answer 0 or a batch error number. */
+int getNetworkReqFromString(const char *text, struct networkReq *req);
+int checkNetworkProtocols(const char *list, char **protocols, int *nProtocol);
+void freeNetworkReq(struct networkReq *req);
+int copyNetworkReq(struct networkReq *dst, const struct networkReq *src);
+struct networkAlloc *copyNetworkAlloc(int count, const struct networkAlloc *src);
+void freeNetworkAlloc(int count, struct networkAlloc *array);
+
+/* Compute-node options of a queue's RUV_REQ. */
+struct ruvReq {
+    int options;
+    int cnMem;
+    char *allocFlags;
+    int coreIsolation;
+    char *ruvReqStr;
+    int smt;
+};
+
+int getRuvReqFromString(const char *text, struct ruvReq *req);
+
+/* Job selection of the job-control commands. */
+struct arrayIndexRange {
+    listEntry link;  /* of the list "Array index range List" */
+    int start;
+    int end;
+    int step;
+};
+
+/* The array indices of one job while job ids are ordered. */
+struct indexBuf {
+    int capacity;
+    int count;
+    int *indices;
+    int wholeCount;  /* ids of the whole job beside its elements */
+};
+
+void findLastJob(const struct jobInfoEnt *job, int64_t *lastId, time_t *lastTime);
+int isNeed2CallKvd(int kind);
+int addJobIndex2RangeList(int low, int high, listHeader **list);
+int createNewArrayIndexRange2List(listHeader *list, int index);
+int fillJobArrayIdRange(struct jobArrayIndex *ranges, listHeader *list);
+int sortJobIds(int64_t *ids, int count);
+int cmpint(const void *a, const void *b);
+void freeIndexBuf(struct indexBuf *buf);
+
 /* Copies and releases of a job's structured pending reasons. */
 int copyReasonInfo(struct pendingReasonInfo *to, const struct pendingReasonInfo *from);
 void freeReasonInfo(struct pendingReasonInfo *info);
@@ -1933,6 +1979,30 @@ struct loadIndexLog {
 
 char *zuk_pendreason(int numReasons, int *rsTb, struct jobInfoHead *jInfoH, struct loadIndexLog *ld,
                      int clusterId);
+
+/* A job's pending reasons as records; the library owns every record and
+ * overwrites it on the next call. */
+struct reasonMessage {
+    int reasonCode;     /* -1 in a cleared record */
+    char *reasonText;   /* the sentence, without object text */
+    char *objects;
+    char *hostName;
+};
+
+struct allLevelReason {
+    int numLevel1;
+    struct reasonMessage *level1;   /* one per classic reason word */
+    struct reasonMessage *mainReason;
+    int numLevel2;
+    struct reasonMessage *level2;   /* candidate hosts, NULL when none */
+    int numLevel3;
+    struct reasonMessage *level3;   /* non-candidate hosts, NULL when none */
+};
+
+struct reasonMessage *zuk_getOneReason(struct jobInfoHead *jInfoH, struct pendingReasonInfo *info, int index);
+struct allLevelReason *zuk_getAllLevelReason(struct jobInfoEnt *job, struct jobInfoHead *jInfoH);
+int copyReasonMessage(struct reasonMessage *to, const struct reasonMessage *from);
+int freeReasonMessage(struct reasonMessage *rec);
 char *zuk_suspreason_ex(int reasons, int subreasons, const char *detailReason, struct loadIndexLog *ld);
 char *zuk_suspreason(int reasons, int subreasons, struct loadIndexLog *ld);
 /* A job's pending-reason text at a level of detail (0 classic, 1 per reason,
