@@ -230,13 +230,6 @@ void freeRequeue(struct requeue *rq)
     rq->exitValues = NULL;
 }
 
-void freeNetworkReq(struct networkReq *req)
-{
-    if (req == NULL)
-        return;
-    freeStr(&req->protocols);
-}
-
 void freeSubmitReq(struct submitReq *r)
 {
     if (r == NULL)

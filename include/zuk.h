@@ -1956,7 +1956,6 @@ struct submitKvdReply *freeSubmitKvdReply(struct submitKvdReply *reply);
 struct infoReq *freeInfoReq(struct infoReq *req);
 void freeLenData(struct lenData *data);
 void freeRequeue(struct requeue *rq);
-void freeNetworkReq(struct networkReq *req);
 void freeSubmitReq(struct submitReq *req);
 void freeSubmit(struct submit *s);
 void freeJobInfoEnt(struct jobInfoEnt *job);
