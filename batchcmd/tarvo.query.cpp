@@ -25,6 +25,8 @@
 #define KEY_NONINTERACT 1035
 #define JOBID_TEXT_MAX 20
 #define CLUSTER_TEXT_MAX 39
+// The master has not stored the job's script or environment yet.
+#define JOBFILE_NOT_READY 11
 #define LONG_SEPARATOR "------------------------------------------------------------------------------\n"
 
 struct recordLoop {
@@ -415,10 +417,10 @@ static int classicPath(struct startupState *st, int overrideOptions)
     return endOfRun(&loop);
 }
 
-// The field-selective query: the default and wide tables.
-static int newerPath(struct startupState *st)
+// The query record of the command's filters; withOptions adds the option
+// bits and the user, which the field-selective query sends on their own.
+static struct queryInfo queryInfoOf(struct tarvoOptions *opt, bool withOptions)
 {
-    struct tarvoOptions *opt = st->opt;
     struct queryInfo info = {};
     info.jobListNum = numJids;
     info.jobList = usrJids;
@@ -434,6 +436,20 @@ static int newerPath(struct startupState *st)
     info.sourceClusterName = opt->sourceClusterName;
     info.rusageParam = opt->rusageParam;
     info.rsvId = opt->rsvId;
+    if (withOptions) {
+        info.options = (int)opt->options;
+        info.userName = opt->userName;
+        info.options2 = (int)opt->options2;
+    }
+    return info;
+}
+
+// The field-selective query: the default and wide tables.
+static int newerPath(struct startupState *st)
+{
+    struct tarvoOptions *opt = st->opt;
+    // The option bits and the user travel beside the record on this query.
+    struct queryInfo info = queryInfoOf(opt, false);
 
     // Until the format-string parser is built a format asks for the
     // default fields and shows the default table.
@@ -492,11 +508,22 @@ static int newerPath(struct startupState *st)
     return endOfRun(&loop);
 }
 
-// -script and -env ask for one job's file; the library's job-file query
-// is not built yet, so after the argument checks the path ends with 255.
+// The job-file answer and the daemon's error text both go before the end.
+static void releaseJobFile(struct jobQueryJobFile *file)
+{
+    free_jobQueryJobFile(file);
+    free(file);
+    free(errorMsg);
+    errorMsg = NULL;
+}
+
+// -script and -env print one job's stored script or environment lines.
 static int jobFilePath(char **argv, struct startupState *st)
 {
-    const char *what = (st->opt->options2 & 0x20000) ? "-script" : "-env";
+    struct tarvoOptions *opt = st->opt;
+    bool script = (opt->options2 & JOBFILE_OPT2_SCRIPT) != 0;
+    const char *what = script ? "-script" : "-env";
+    struct queryInfo info = queryInfoOf(opt, true);
     if (numJids == 0) {
         fprintf(stderr, "%s: You must specify a job ID when the %s option is specified.\n", argv[0], what);
         usage(argv[0]);
@@ -505,8 +532,36 @@ static int jobFilePath(char **argv, struct startupState *st)
         fprintf(stderr, "%s: You can only specify a single job ID with the %s option.\n", argv[0], what);
         usage(argv[0]);
     }
-    fprintf(stderr, "%s: job files cannot be queried in this build.\n", argv[0]);
-    return 255;
+    struct jobQueryJobFile *file = zuk_queryjob_jobfile(&info);
+    if (zukerrno == ZUKE_NO_JOB || file == NULL) {
+        reportId(opt, usrJids[0], opt->sourceClusterName != NULL ? opt->sourceClusterName[0] : NULL, opt->options,
+                 opt->options2);
+        releaseJobFile(file);
+        return 255;
+    }
+    if (zukerrno != ZUKE_NO_ERROR) {
+        if (zukerrno == JOBFILE_NOT_READY)
+            fprintf(stderr, "The job %s is currently not ready to be read.\n", script ? "script" : "environment");
+        else if (zukerrno == ZUKE_PROTOCOL)
+            fprintf(stderr,
+                    "The master host is using an old version of ZOR that does not support the requested fields: "
+                    "%s.\n",
+                    what);
+        else
+            zuk_perror(NULL);
+        releaseJobFile(file);
+        return 255;
+    }
+    // A reply pair that carried no line (the daemon's error text among the
+    // environment lines) leaves its slot empty; it prints nothing.
+    if (script && file->jobScript != NULL)
+        printf("%s\n", file->jobScript);
+    for (int i = 0; !script && file->envs != NULL && i < file->numEnvs; i++)
+        if (file->envs[i] != NULL)
+            printf("%s\n", file->envs[i]);
+    releaseJobFile(file);
+    normalEnd(opt->sourceClusterName);
+    return 0;
 }
 
 // Whether the options need the records of the classic query.
@@ -542,7 +597,7 @@ static int notYetPath(char **argv, const char *what)
 int runQueryPath(int, char **argv, struct startupState *st)
 {
     struct tarvoOptions *opt = st->opt;
-    if (opt->options2 & (0x20000 | 0x40000))
+    if (opt->options2 & (JOBFILE_OPT2_SCRIPT | JOBFILE_OPT2_ENV))
         return jobFilePath(argv, st);
     if (opt->displayFormat == DISP_SUM)
         return notYetPath(argv, "job counters");

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "batchlib/jobinfo_bytes.h"
+#include "batchlib/jobreq_wire.h"
 #include "peers/batchd_peer.h"
 #include "tarvo_support.h"
 #include "test_support.h"
@@ -424,6 +425,51 @@ TEST(TarvoQuery, JobFileOptionsTakeOneJobId)
         EXPECT_EQ(r.code, 255) << c.args;
         EXPECT_EQ(r.err.rfind(c.err, 0), 0u) << r.err;
         EXPECT_NE(r.err.find("\ntarvo [options]"), std::string::npos) << r.err;
+    }
+}
+
+// One job's stored script or environment lines, asked as key/value pairs:
+// the text on standard output, or the daemon's refusal and 255.
+TEST(TarvoQuery, JobFileScriptAndEnvironment)
+{
+    struct {
+        const char *args;
+        int code;
+        peers::PeerPairs reply;
+        int opcode;
+        const char *out, *err;
+        int exit;
+    } cases[] = {
+        {"-script 7", 0, {{"Content of Job Scipt of 7", "#!/bin/sh\necho hi"}}, 163, "#!/bin/sh\necho hi\n", "", 0},
+        // The daemon's error text takes a slot among the lines: no line.
+        {"-env 7", 0, {{"Prefix of Env Key 1", "A=1"}, {"Error Message", "partial"}, {"Prefix of Env Key 2", "B=2"}},
+         164, "A=1\nB=2\n", "", 0},
+        {"-script 7", 1, {}, 163, "", "Job <7> is not found\n", 255},
+        {"-env 7", 11, {}, 164, "", "The job environment is currently not ready to be read.\n", 255},
+        {"-script 7", 11, {}, 163, "", "The job script is currently not ready to be read.\n", 255},
+        {"-script 7", 60, {}, 163, "",
+         "The master host is using an old version of ZOR that does not support the requested fields: -script.\n", 255},
+        {"-env 7", 60, {}, 164, "",
+         "The master host is using an old version of ZOR that does not support the requested fields: -env.\n", 255},
+        {"-script 7", 18, {}, 163, "", "No such queue\n", 255},
+    };
+    for (auto &c : cases) {
+        Tarvo t;
+        t.peer.push(peers::codeAnswer(c.code, c.reply.empty() ? "" : peers::kvPairsBody("reply", c.reply)));
+        Result r = t.run(c.args);
+        EXPECT_EQ(r.code, c.exit) << c.args << " " << c.code;
+        EXPECT_EQ(r.out, c.out) << c.args << " " << c.code;
+        EXPECT_EQ(r.err, c.err) << c.args << " " << c.code;
+        std::vector<peers::PeerRequest> reqs = t.peer.requests();
+        ASSERT_EQ(reqs.size(), 1u) << c.args;
+        EXPECT_EQ(reqs[0].header.opcode, c.opcode) << c.args;
+        std::string name;
+        std::vector<jobreq_wire::PeerPair> pairs = jobreq_wire::readPairs(reqs[0], &name);
+        ASSERT_EQ(pairs.size(), 17u);
+        EXPECT_EQ(pairs[0].value, "1");
+        EXPECT_EQ(pairs[1].value, "7");
+        int bit = c.opcode == 163 ? 0x20000 : 0x40000;
+        EXPECT_EQ(std::stoi(pairs[14].value) & bit, bit) << pairs[14].value;
     }
 }
 

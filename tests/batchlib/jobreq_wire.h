@@ -1,6 +1,7 @@
 // The job-information request as the master peer reads it, field by field
 // with libtirpc after the authentication block: the classic query and the
-// pending-reason summary send the same record.
+// pending-reason summary send the same record. The key/value questions
+// (counters, job file) are read pair by pair.
 #ifndef JOBREQ_WIRE_H
 #define JOBREQ_WIRE_H
 
@@ -58,6 +59,50 @@ inline PeerJobReq readJobReq(const peers::PeerRequest &r)
     EXPECT_EQ(xdr_getpos(&x), body.size());
     xdr_destroy(&x);
     return q;
+}
+
+// One request pair as the master reads it; absent values are told apart.
+struct PeerPair {
+    std::string key, value;
+    bool present = false;
+};
+
+// The key/value request as the master reads it with libtirpc: count, name,
+// then one length-framed element per pair (flags, key, value when flagged).
+inline std::vector<PeerPair> readPairs(const peers::PeerRequest &r, std::string *name)
+{
+    std::vector<PeerPair> out;
+    peers::PeerAuth auth;
+    EXPECT_TRUE(peers::parseAuth(r.body, &auth));
+    std::string body = r.body.substr(auth.size);
+    XDR x;
+    xdrmem_create(&x, body.data(), (u_int)body.size(), XDR_DECODE);
+    auto s = [&](std::string &text) {
+        char *p = NULL;
+        EXPECT_TRUE(xdr_string(&x, &p, 1 << 20));
+        text = p != NULL ? p : "";
+        xdr_free((xdrproc_t)xdr_wrapstring, (char *)&p);
+    };
+    int n = 0;
+    EXPECT_TRUE(xdr_int(&x, &n));
+    s(*name);
+    for (int i = 0; i < n; i++) {
+        int len = 0, flags = 0;
+        u_int at = xdr_getpos(&x);
+        EXPECT_TRUE(xdr_int(&x, &len));
+        EXPECT_TRUE(xdr_int(&x, &flags));
+        PeerPair p;
+        s(p.key);
+        if (flags & 1) {
+            p.present = true;
+            s(p.value);
+        }
+        EXPECT_EQ(xdr_getpos(&x) - at, (u_int)len) << p.key;
+        out.push_back(p);
+    }
+    EXPECT_EQ(xdr_getpos(&x), body.size());
+    xdr_destroy(&x);
+    return out;
 }
 
 }  // namespace jobreq_wire

@@ -30,50 +30,6 @@ std::string conf(const BatchdPeer &peer)
     return portLine("ZUK_KVD_PORT", peer.port()) + portLine("ZUK_QUERY_PORT", peer.port());
 }
 
-// One request pair as the master reads it; absent values are told apart.
-struct PeerPair {
-    std::string key, value;
-    bool present = false;
-};
-
-// The key/value request as the master reads it with libtirpc: count, name,
-// then one length-framed element per pair (flags, key, value when flagged).
-std::vector<PeerPair> readPairs(const PeerRequest &r, std::string *name)
-{
-    std::vector<PeerPair> out;
-    PeerAuth auth;
-    EXPECT_TRUE(parseAuth(r.body, &auth));
-    std::string body = r.body.substr(auth.size);
-    XDR x;
-    xdrmem_create(&x, body.data(), (u_int)body.size(), XDR_DECODE);
-    auto s = [&](std::string &text) {
-        char *p = NULL;
-        EXPECT_TRUE(xdr_string(&x, &p, 1 << 20));
-        text = p != NULL ? p : "";
-        xdr_free((xdrproc_t)xdr_wrapstring, (char *)&p);
-    };
-    int n = 0;
-    EXPECT_TRUE(xdr_int(&x, &n));
-    s(*name);
-    for (int i = 0; i < n; i++) {
-        int len = 0, flags = 0;
-        u_int at = xdr_getpos(&x);
-        EXPECT_TRUE(xdr_int(&x, &len));
-        EXPECT_TRUE(xdr_int(&x, &flags));
-        PeerPair p;
-        s(p.key);
-        if (flags & 1) {
-            p.present = true;
-            s(p.value);
-        }
-        EXPECT_EQ(xdr_getpos(&x) - at, (u_int)len) << p.key;
-        out.push_back(p);
-    }
-    EXPECT_EQ(xdr_getpos(&x), body.size());
-    xdr_destroy(&x);
-    return out;
-}
-
 std::string command(const std::string &cmd)
 {
     FILE *p = popen(cmd.c_str(), "r");
