@@ -40,8 +40,9 @@ static void freeStrList(char ***list, int *count)
 static bool_t codeStr(XDR *xdrs, char **s)
 {
     if (decoding(xdrs)) {
-        free(*s);
+        char *spare = *s;
         *s = NULL;
+        return xdr_var_stringInto_(xdrs, s, spare);
     }
     return xdr_var_string(xdrs, s);
 }

@@ -99,15 +99,65 @@ static void freeStinFiles(struct submitReq *r)
 // Decode and free prologue: every heap member the record owns, except the
 // transfer files, the ticket bytes and the excluded user groups, which
 // the record's owner releases.
+#define SUBREQ_NUM_STRINGS 34
+
+static void stringMembers(struct submitReq *r, char **out[SUBREQ_NUM_STRINGS])
+{
+    // In the order a decode reads them.
+    char **strings[SUBREQ_NUM_STRINGS] = {
+        &r->queue, &r->resReq, &r->dependCond, &r->jobName, &r->command, &r->preExecCmd,
+        &r->mailUser, &r->projectName, &r->loginShell, &r->schedHostType, &r->timeEvent,
+        &r->userGroup, &r->exceptList, &r->rsvId, &r->jobGroup, &r->sla, &r->extsched,
+        &r->warningAction, &r->licenseProject, &r->jobFileData.data, &r->app, &r->jobDescription,
+        &r->absPriority, &r->postExecCmd, &r->requeueEValues, &r->notifyCmd, &r->flow_id,
+        &r->subcwd, &r->outdir, &r->gdTmpls, &r->gdVmActions, &r->network.protocols,
+        &r->allocHostfilePath, &r->dataGrp};
+    std::copy(strings, strings + SUBREQ_NUM_STRINGS, out);
+}
+
+// The string buffers a record held before a decode: each member's old
+// buffer takes its new text when large enough, so that decoding job after
+// job into one record does not free and allocate every string again.
+// Members that the decode does not read again are released at its end.
+struct SpareStrings {
+    char **member[SUBREQ_NUM_STRINGS];
+    char *buffer[SUBREQ_NUM_STRINGS];
+    int next;   // where the search starts: members come in list order
+
+    void keep(struct submitReq *r)
+    {
+        stringMembers(r, member);
+        for (int i = 0; i < SUBREQ_NUM_STRINGS; i++) {
+            buffer[i] = *member[i];
+            *member[i] = NULL;
+        }
+    }
+    char *take(char **m)
+    {
+        for (int k = 0; k < SUBREQ_NUM_STRINGS; k++) {
+            int i = (next + k) % SUBREQ_NUM_STRINGS;
+            if (member[i] == m) {
+                char *b = buffer[i];
+                buffer[i] = NULL;
+                next = i + 1;
+                return b;
+            }
+        }
+        return NULL;
+    }
+    void release()
+    {
+        for (char *&b : buffer) {
+            free(b);
+            b = NULL;
+        }
+    }
+};
+
 static void releaseMembers(struct submitReq *r)
 {
-    char **strings[] = {&r->queue, &r->command, &r->jobName, &r->preExecCmd, &r->dependCond, &r->timeEvent,
-                        &r->resReq, &r->mailUser, &r->projectName, &r->userGroup, &r->exceptList,
-                        &r->loginShell, &r->schedHostType, &r->rsvId, &r->jobGroup, &r->sla, &r->extsched,
-                        &r->warningAction, &r->licenseProject, &r->app, &r->absPriority,
-                        &r->jobFileData.data, &r->postExecCmd, &r->requeueEValues, &r->notifyCmd,
-                        &r->jobDescription, &r->flow_id, &r->subcwd, &r->outdir, &r->gdTmpls,
-                        &r->gdVmActions, &r->network.protocols, &r->allocHostfilePath, &r->dataGrp};
+    char **strings[SUBREQ_NUM_STRINGS];
+    stringMembers(r, strings);
     for (char **p : strings) {
         free(*p);
         *p = NULL;
@@ -122,8 +172,10 @@ static void releaseMembers(struct submitReq *r)
     freeAFSTokens_(&r->afsTokens);
 }
 
-static bool_t codeString(XDR *xdrs, char **s)
+static bool_t codeString(XDR *xdrs, char **s, SpareStrings *spare = NULL)
 {
+    if (spare != NULL && xdrs->x_op == XDR_DECODE)
+        return xdr_var_stringInto_(xdrs, s, spare->take(s));
     return xdr_var_string(xdrs, s);
 }
 
@@ -147,10 +199,11 @@ static bool_t codeFixedLong(XDR *xdrs, char *buf, struct id_VarStringSet *set, i
 }
 
 // A heap string with a long form.
-static bool_t codeStringLong(XDR *xdrs, char **s, struct id_VarStringSet *set, int id, int limit)
+static bool_t codeStringLong(XDR *xdrs, char **s, struct id_VarStringSet *set, int id, int limit,
+                             SpareStrings *spare)
 {
     if (xdrs->x_op != XDR_ENCODE)
-        return xdr_var_string(xdrs, s);
+        return codeString(xdrs, s, spare);
     return xdr_longer_stringNew(xdrs, s, set, id, limit);
 }
 
@@ -442,6 +495,15 @@ bool_t xdr_submitReq(XDR *xdrs, struct submitReq *r, ZORHeader *hdr)
     int stage = STAGE_NONE;
     set.num = 0;
 
+    // Declared before the first failure path: every exit releases what the
+    // decode left unused.
+    SpareStrings spare{};
+    struct SpareRelease {
+        SpareStrings &s;
+        ~SpareRelease() { s.release(); }
+    } spareRelease{spare};
+    if (dec)
+        spare.keep(r);
     if (!enc) {
         releaseMembers(r);
         if (xdrs->x_op == XDR_FREE)
@@ -465,16 +527,16 @@ bool_t xdr_submitReq(XDR *xdrs, struct submitReq *r, ZORHeader *hdr)
     auto gateE = [&](int v) { return enc || version >= v; };
 
     u_int options = (u_int)r->options;
-    if (!xdr_u_int(xdrs, &options) || !codeString(xdrs, &r->queue) || !codeString(xdrs, &r->resReq)
+    if (!xdr_u_int(xdrs, &options) || !codeString(xdrs, &r->queue, &spare) || !codeString(xdrs, &r->resReq, &spare)
         || !xdr_int(xdrs, &r->numProcessors)) {
         zo_syslog(LOG_ERR, failedMsg, fnSubmitReq, "xdr_u_int | xdr_var_string | xdr_int");
         return fail();
     }
     r->options = (int)options;
 
-    if (!codeFixed(xdrs, r->fromHost) || !codeString(xdrs, &r->dependCond)
-        || !codeStringLong(xdrs, &r->jobName, &set, SUBREQ_ID_JOBNAME, ZO_LONGER_STRING_LEN)
-        || !codeStringLong(xdrs, &r->command, &set, SUBREQ_ID_COMMAND, ZO_LONGER_STRING_LEN)
+    if (!codeFixed(xdrs, r->fromHost) || !codeString(xdrs, &r->dependCond, &spare)
+        || !codeStringLong(xdrs, &r->jobName, &set, SUBREQ_ID_JOBNAME, ZO_LONGER_STRING_LEN, &spare)
+        || !codeStringLong(xdrs, &r->command, &set, SUBREQ_ID_COMMAND, ZO_LONGER_STRING_LEN, &spare)
         || !codeFixed(xdrs, r->jobFile)) {
         zo_syslog(LOG_ERR, failedMsg, fnSubmitReq,
                   enc ? "XDR_ENCODE:xdr_string | xdr_var_string | xdr_longer_string"
@@ -488,7 +550,7 @@ bool_t xdr_submitReq(XDR *xdrs, struct submitReq *r, ZORHeader *hdr)
             zo_syslog(LOG_ERR, failedMsg, fnSubmitReq, "XDR_DECODE:xdr_string | xdr_var_string");
         return fail();
     }
-    if (!codeString(xdrs, &r->preExecCmd) || !codeFixed(xdrs, r->hostSpec)) {
+    if (!codeString(xdrs, &r->preExecCmd, &spare) || !codeFixed(xdrs, r->hostSpec)) {
         zo_syslog(LOG_ERR, failedMsg, fnSubmitReq, "xdr_var_string | xdr_string");
         return fail();
     }
@@ -542,14 +604,14 @@ bool_t xdr_submitReq(XDR *xdrs, struct submitReq *r, ZORHeader *hdr)
         return fail();
 
     if (gateE(V_MAIL)) {
-        if (!codeString(xdrs, &r->mailUser) || !codeString(xdrs, &r->projectName))
+        if (!codeString(xdrs, &r->mailUser, &spare) || !codeString(xdrs, &r->projectName, &spare))
             return fail();
     } else if (!setDefault(&r->mailUser, "") || !setDefault(&r->projectName, "")) {
         return fail();
     }
     if (gateE(V_DULM)) {
         if (!xdr_int(xdrs, &r->dulmPort) || !xdr_int(xdrs, &r->maxNumProcessors)
-            || !codeString(xdrs, &r->loginShell) || !codeString(xdrs, &r->schedHostType))
+            || !codeString(xdrs, &r->loginShell, &spare) || !codeString(xdrs, &r->schedHostType, &spare))
             return fail();
     } else {
         r->dulmPort = 0;
@@ -558,9 +620,9 @@ bool_t xdr_submitReq(XDR *xdrs, struct submitReq *r, ZORHeader *hdr)
             return fail();
     }
     if (gateE(V_TIMEEVENT)) {
-        if (!codeString(xdrs, &r->timeEvent)
-            || !codeStringLong(xdrs, &r->userGroup, &set, SUBREQ_ID_USERGROUP, SUBREQ_USERGROUP_LONG)
-            || !codeString(xdrs, &r->exceptList) || !xdr_int(xdrs, &r->options2))
+        if (!codeString(xdrs, &r->timeEvent, &spare)
+            || !codeStringLong(xdrs, &r->userGroup, &set, SUBREQ_ID_USERGROUP, SUBREQ_USERGROUP_LONG, &spare)
+            || !codeString(xdrs, &r->exceptList, &spare) || !xdr_int(xdrs, &r->options2))
             return fail();
     } else {
         r->options2 = 0;
@@ -587,7 +649,7 @@ bool_t xdr_submitReq(XDR *xdrs, struct submitReq *r, ZORHeader *hdr)
     };
     auto codeGated = [&](std::initializer_list<GatedString> items) {
         for (const auto &g : items) {
-            if (gateE(g.version) ? !codeString(xdrs, g.member) : !setDefault(g.member, ""))
+            if (gateE(g.version) ? !codeString(xdrs, g.member, &spare) : !setDefault(g.member, ""))
                 return FALSE;
         }
         return TRUE;
@@ -611,7 +673,7 @@ bool_t xdr_submitReq(XDR *xdrs, struct submitReq *r, ZORHeader *hdr)
         r->jobFileData.len = 0;
     }
     if (gateE(V_JOBFILE)) {
-        if (!xdr_int(xdrs, &r->options3) || !codeString(xdrs, &r->app))
+        if (!xdr_int(xdrs, &r->options3) || !codeString(xdrs, &r->app, &spare))
             return fail();
     } else {
         r->options3 = 0;
@@ -656,7 +718,7 @@ bool_t xdr_submitReq(XDR *xdrs, struct submitReq *r, ZORHeader *hdr)
         r->runtimeEstimation = -1;
     }
     if (gateE(V_REQUEUE)) {
-        if (!codeString(xdrs, &r->requeueEValues) || !xdr_requeue(xdrs, &r->requeue, hdr)
+        if (!codeString(xdrs, &r->requeueEValues, &spare) || !xdr_requeue(xdrs, &r->requeue, hdr)
             || !xdr_int(xdrs, &r->initChkpntPeriod) || !xdr_int(xdrs, &r->migThreshold))
             return fail();
     } else {
@@ -668,7 +730,7 @@ bool_t xdr_submitReq(XDR *xdrs, struct submitReq *r, ZORHeader *hdr)
             return fail();
     }
     if (gateE(V_NOTIFY)) {
-        if (!codeString(xdrs, &r->notifyCmd))
+        if (!codeString(xdrs, &r->notifyCmd, &spare))
             return fail();
     } else {
         r->options3 &= ~SUBREQ_OPT3_NOTIFY_CMD;
@@ -701,7 +763,7 @@ bool_t xdr_submitReq(XDR *xdrs, struct submitReq *r, ZORHeader *hdr)
         r->userTgt.data = NULL;
     }
     if (gateE(V_CLUSTERS)) {
-        if (!codeString(xdrs, &r->subcwd))
+        if (!codeString(xdrs, &r->subcwd, &spare))
             return fail();
     } else if (!setDefault(&r->subcwd, r->cwd)) {
         return fail();
@@ -716,7 +778,7 @@ bool_t xdr_submitReq(XDR *xdrs, struct submitReq *r, ZORHeader *hdr)
         r->network.protocols = NULL;
     }
     if (gateE(V_ALLOC)) {
-        if (!codeString(xdrs, &r->allocHostfilePath))
+        if (!codeString(xdrs, &r->allocHostfilePath, &spare))
             return fail();
         if (!xdr_arrayElement(xdrs, &r->allocHosts, hdr, allocHostElem)) {
             zo_syslog(LOG_ERR, failedItemMsg, fnSubmitReq, "xdr_arrayElement", "xdr_allocHostInfo");

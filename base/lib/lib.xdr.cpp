@@ -5,6 +5,7 @@
 // checksum follow; both peers must agree on the mode.
 #include <limits.h>
 #include <stdlib.h>
+#include <malloc.h>
 #include <string.h>
 #include <strings.h>
 #include <unistd.h>
@@ -334,18 +335,37 @@ bool_t xdr_var_string(XDR *xdrs, char **str)
         break;
     }
 
-    // The length word, then the bytes padded to a word: an XDR string read
-    // in one pass into a buffer of its own size.
-    u_int n;
     *str = NULL;
-    if (!xdr_u_int(xdrs, &n) || n > xdrBytesLeft_(xdrs))
+    return xdr_var_stringInto_(xdrs, str, NULL);
+}
+
+bool_t xdr_var_stringInto_(XDR *xdrs, char **str, char *spare)
+{
+    // The length word, then the bytes padded to a word: an XDR string read
+    // in one pass into the spare buffer when it is large enough, else into
+    // one of its own size. Job replies decode the same members job after
+    // job; keeping their buffers spares the allocator.
+    u_int n;
+    if (!xdr_u_int(xdrs, &n) || n > xdrBytesLeft_(xdrs)) {
+        free(spare);
         return FALSE;
-    char *buf = (char *)malloc((size_t)n + 1);
-    if (buf == NULL)
-        return FALSE;
-    if (n > 0 && !xdr_opaque(xdrs, buf, n)) {
-        free(buf);
-        return FALSE;
+    }
+    char *buf = spare;
+    if (buf == NULL || malloc_usable_size(buf) < (size_t)n + 1) {
+        free(spare);
+        buf = (char *)malloc((size_t)n + 1);
+        if (buf == NULL)
+            return FALSE;
+    }
+    if (n > 0) {
+        u_int padded = (n + 3) & ~3u;
+        const char *in = padded >= n ? (const char *)xdr_inline(xdrs, padded) : NULL;
+        if (in != NULL) {
+            memcpy(buf, in, n);
+        } else if (!xdr_opaque(xdrs, buf, n)) {
+            free(buf);
+            return FALSE;
+        }
     }
     buf[n] = '\0';
     *str = buf;

@@ -144,6 +144,10 @@ bool_t xdr_arrayElement(XDR *xdrs, void *object, ZORHeader *hdr, zoXdrFuncExt co
 bool_t xdr_array_string(XDR *xdrs, char **array, int maxLen, int count);
 bool_t xdr_time_t(XDR *xdrs, time_t *value);
 bool_t xdr_var_string(XDR *xdrs, char **str);
+// Decodes a variable string into spare when its allocation holds it (else
+// spare is released and a new buffer taken); *str is set only on success,
+// and spare is never left to the caller.
+bool_t xdr_var_stringInto_(XDR *xdrs, char **str, char *spare);
 bool_t xdr_var_string4CallVorn(XDR *xdrs, char **str, ZORHeader *hdr);
 bool_t xdr_var_errMsg(XDR *xdrs, char **str);
 int getXdrStrlen(const char *str);

@@ -352,6 +352,30 @@ TEST(SubmitReqCodec, DecodesEveryPeerVersionWithItsDefaults)
     }
 }
 
+// A job query decodes reply after reply into one record, keeping its string
+// buffers: an older peer's reply must still leave the newer texts at their
+// defaults, and a longer text must not be cut to an old buffer.
+TEST(SubmitReqCodec, OneRecordDecodesNewerAndOlderPeersInTurn)
+{
+    submitReq r = emptyRecord();
+    for (int version : {35, 2, 35, 16}) {
+        SCOPED_TRACE(version);
+        ZORHeader h = hdrOf(version, SUBREQ_HDR_EXT_BLOCK);
+        Bytes bytes = fullWire(version, false).bytes;
+        // The lists the record's owner releases, as the job reply does.
+        releaseSubmitReqOwnerLists_(&r);
+        ASSERT_TRUE(decodeWith(xdr_submitReq, bytes, &r, &h, nullptr));
+        EXPECT_STREQ(r.queue, "normal");
+        EXPECT_STREQ(r.projectName, version >= 3 ? "proj" : "");
+        EXPECT_STREQ(r.app, version >= 17 ? "app" : "");
+        EXPECT_STREQ(r.notifyCmd, version >= 21 ? "notify" : "");
+        EXPECT_STREQ(r.subcwd, version >= 26 ? "sub" : "/w");
+        EXPECT_STREQ(r.dataGrp, version >= 30 ? "dg" : "");
+        EXPECT_STREQ(r.jobDescription, version >= 23 ? "desc" : "");
+    }
+    dispose(&r);
+}
+
 TEST(SubmitReqCodec, ExtensionBlockNeedsTheFlagAtVersion34)
 {
     ZORHeader h = hdrOf(34);

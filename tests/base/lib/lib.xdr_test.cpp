@@ -274,6 +274,31 @@ TEST(ArrayElement, LengthsThatMoveBackOrLeaveTheStreamAreRefused)
 
 // ---- Variable strings and numbers ------------------------------------------
 
+TEST(XdrStrings, DecodeIntoASpareBuffer)
+{
+    Bytes b = Wire().str("hello").b;
+    // A spare that holds the text is filled in place.
+    char *spare = (char *)malloc(32);
+    char *got = nullptr;
+    ASSERT_TRUE(decode(b, [&](XDR *x) { return xdr_var_stringInto_(x, &got, spare); }));
+    EXPECT_EQ(got, spare);
+    EXPECT_STREQ(got, "hello");
+    free(got);
+
+    // One too small gives way to a buffer of the text's size.
+    got = nullptr;
+    ASSERT_TRUE(decode(b, [&](XDR *x) { return xdr_var_stringInto_(x, &got, (char *)malloc(1)); }));
+    EXPECT_STREQ(got, "hello");
+    free(got);
+
+    // A short stream fails and the spare is released (the leak checker
+    // watches), leaving the member as it was.
+    got = nullptr;
+    Bytes cut(b.begin(), b.begin() + 6);
+    EXPECT_FALSE(decode(cut, [&](XDR *x) { return xdr_var_stringInto_(x, &got, (char *)malloc(32)); }));
+    EXPECT_EQ(got, nullptr);
+}
+
 TEST(XdrStrings, NullAndEmptyRules)
 {
     char *none = nullptr;
