@@ -322,3 +322,94 @@ TEST(JobVmHosts, AnsweredFromTheTable)
     jobvmHostsTab = NULL;
     EXPECT_EQ(is_jobvmHost("vm1"), 0);
 }
+
+namespace {
+int hookCalls;
+int countHookCall(struct groupInfoEnt *grp, int)
+{
+    hookCalls++;
+    free(grp->memberList);
+    grp->memberList = strdup("n1 n2");
+    return 0;
+}
+}  // namespace
+
+// Partitions expand from their host list; a pattern group is refreshed by
+// the daemon's hook once while the temporary tables live.
+TEST(GroupMembership, PartitionsAndRefreshedGroups)
+{
+    Tables t;
+    struct hostPartInfoEnt parts[2] = {};
+    strcpy(parts[0].partName, "p1");
+    parts[0].hostList = (char *)"hA hB";
+    strcpy(parts[1].partName, "p2");
+    parts[1].hostList = (char *)"";
+    hostparts = parts;
+    numofhparts = 2;
+    makeGroup(hostgroups, &numofhgroups, "top", "p1 hC pat");
+    struct groupInfoEnt *pat = makeGroup(hostgroups, &numofhgroups, "pat", "old");
+    pat->options |= GRP_HAS_PATTERN;
+    EXPECT_EQ(getHpartData("P1"), nullptr);
+    EXPECT_EQ(expand("p1", HOST_GRP), Words({"hA", "hB"}));
+    bool isNull = false;
+    expand("p2", HOST_GRP, &isNull);
+    EXPECT_TRUE(isNull);
+
+    EXPECT_EQ(expand("top", HOST_GRP), Words({"hA", "hB", "hC", "old"}));
+    h_initTab_(&hGroupInfoTab, 43);
+    h_initTab_(&hGroupExpandResultTab, 43);
+    validUserHostCacheTab = 1;
+    hookCalls = 0;
+    setHGUpdFunc(countHookCall);
+    EXPECT_EQ(expand("top", HOST_GRP), Words({"hA", "hB", "hC", "n1", "n2"}));
+    EXPECT_EQ(expand("pat", HOST_GRP), Words({"n1", "n2"}));
+    EXPECT_EQ(hookCalls, 1);
+    setHGUpdFunc(NULL);
+
+    // With partitions defined, a host group takes an unknown word unchecked.
+    struct groupInfoEnt *open = addGroup(hostgroups, "open", &numofhgroups, 0);
+    char value[] = "p1 zzunknownhost";
+    ASSERT_EQ(handleMemberAdd(open, value, "f", NULL, HOST_GRP, 1, 0, 0), 0);
+    ASSERT_NE(open->memberList, nullptr);
+    Words members;
+    char **tokens = NULL;
+    int n = Str2ArrayList(open->memberList, &tokens);
+    for (int i = 0; i < n; i++)
+        members.push_back(tokens[i]);
+    freeSA(tokens, n);
+    std::sort(members.begin(), members.end());
+    EXPECT_EQ(members, Words({"p1", "zzunknownhost"}));
+    hostparts = NULL;
+    numofhparts = 0;
+}
+
+// The marks of a line: all remote hosts, all hosts, and an exclusion that
+// leaves nothing to add.
+TEST(GroupMembership, LineMarks)
+{
+    Tables t;
+    struct groupInfoEnt *remote = addGroup(hostgroups, "remote", &numofhgroups, 0);
+    char v1[] = "hostA hostB";
+    handleMemberAdd(remote, v1, "f", NULL, HOST_GRP, 0, 1, 0);
+    EXPECT_STREQ(remote->memberList, "allremote");
+    EXPECT_STREQ(remote->origMemberList, "allremote ");
+
+    struct groupInfoEnt *stars = addGroup(hostgroups, "stars", &numofhgroups, 0);
+    char v2[] = "* hostA";
+    handleMemberAdd(stars, v2, "f", NULL, HOST_GRP, 0, 0, 0);
+    EXPECT_STREQ(stars->memberList, "all");
+    EXPECT_STREQ(stars->origMemberList, "* ");
+
+    struct groupInfoEnt *excluded = addGroup(hostgroups, "excluded", &numofhgroups, 0);
+    char v3[] = "hostA";
+    handleMemberAdd(excluded, v3, "f", NULL, HOST_GRP, 0, 0, -3);
+    EXPECT_EQ(excluded->memberList, nullptr);
+
+    // A ~ word keeps the host group from standing for all hosts.
+    struct groupInfoEnt *tilde = addGroup(hostgroups, "tilde", &numofhgroups, 0);
+    char v4[] = "all ~hostA";
+    handleMemberAdd(tilde, v4, "f", NULL, HOST_GRP, RDOPT_KEEP_TILDE | RDOPT_HOSTS_AS_IS, 0, 0);
+    EXPECT_EQ(tilde->origMemberList, nullptr);
+    ASSERT_NE(tilde->memberList, nullptr);
+    EXPECT_NE(std::string(tilde->memberList).find("~hostA"), std::string::npos);
+}

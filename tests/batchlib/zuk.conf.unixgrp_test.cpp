@@ -193,3 +193,37 @@ TEST(UnixGroups, CacheAdministratorsAndServerHosts)
     EXPECT_EQ(adminIDarray[1], 7001);
     setAdminIds(NULL);
 }
+
+// Exclusions and host-name tokens, with names the test's /etc/hosts
+// resolves.
+TEST(HostLists, ExclusionsAndHostTokens)
+{
+    if (!testsupport::privateEtcOrRerun())
+        return;
+    testsupport::writeFile("/etc/nsswitch.conf", "passwd: files\ngroup: files\nhosts: files\n");
+    append("/etc/hosts", "127.0.0.31 zka.example zka\n127.0.0.32 zkb\n127.0.0.33 zkc\n");
+    struct groupInfoEnt *hg = addGroup(hostgroups, "zkg", &numofhgroups, 0);
+    hg->memberList = strdup("zkb zkc");
+    EXPECT_EQ(isInHGrp("zkc", "zkg"), 1);
+    EXPECT_EQ(isInHGrp("zka", "zkg"), 0);
+    EXPECT_EQ(excludeByConf("  zka ~zkg", "zkb"), 1);
+    EXPECT_EQ(excludeByConf("~zka.example zkb", "zka"), 1);
+    EXPECT_EQ(excludeByConf("~zka zkb", "zkb"), 0);
+    EXPECT_EQ(excludeByConf("~zk* zkb", "zkb"), 0);
+    EXPECT_EQ(excludeByConf(" \t ", "zkb"), 0);
+
+    char **tokens = NULL;
+    int n = Str2ArrayList("zkb zka.example+2", &tokens);
+    EXPECT_EQ(isTokenMatch(tokens, n, "zka", 1), 1);
+    EXPECT_EQ(isTokenMatch(tokens, n, "zka", 0), -1);
+    freeSA(tokens, n);
+    char *list = strdup("zka.example ");
+    addToken2String(&list, "zka", 1);
+    EXPECT_STREQ(list, "zka.example ");
+    free(list);
+
+    freeGroupInfo(hg);
+    free(hg);
+    hostgroups[0] = NULL;
+    numofhgroups = 0;
+}
