@@ -443,13 +443,15 @@ void doKvdRefreshTime(const paramPlace &at, const char *value)
 }
 
 // The common handler of the numeric keywords without one of their own.
-void doIntParam(const paramPlace &at, int index, const char *key, const char *value)
+// Like every keyword handler it answers 0 to go on with the next row, -1
+// to leave the rest of the section unapplied.
+int doIntParam(const paramPlace &at, int index, const char *key, const char *value)
 {
     static const char fn[] = "do_Param";
     const intKeyword *row = findIntKeyword(index);
     if (row != NULL && row->action == INT_KVD_REFRESH) {
         doKvdRefreshTime(at, value);
-        return;
+        return 0;
     }
     intRange range = row != NULL ? row->range : RANGE_POSITIVE;
     int lower = range == RANGE_POSITIVE ? 0 : -1;
@@ -461,13 +463,13 @@ void doIntParam(const paramPlace &at, int index, const char *key, const char *va
                   "positive integer between %d and %d; ignored",
                   fn, at.fname, at.lineNum, value, key, shown, PARAM_INT_MAX);
         zukerrno = ZUKE_CONF_WARNING;
-        return;
+        return 0;
     }
     if (row == NULL) {
         zo_syslog(LOG_ERR, "%s: File%s in section Parameters ending at line %d: Impossible cases <%d>.",
                   fn, at.fname, at.lineNum, index);
         zukerrno = ZUKE_CONF_WARNING;
-        return;
+        return 0;
     }
     struct parameterInfo *param = pConf->param;
     int *field = member<int>(param, row->offset);
@@ -515,6 +517,7 @@ void doIntParam(const paramPlace &at, int index, const char *key, const char *va
     case INT_KVD_REFRESH:
         break;
     }
+    return 0;
 }
 
 // ---- The frame of the Parameters section ----------------------------------
@@ -574,7 +577,10 @@ bool do_Param(struct condConf *conf, const char *fname, int *lineNum)
     for (int i = 0; keyList[i].key != NULL; i++) {
         if (keyList[i].value == NULL || keyList[i].value[0] == '\0')
             continue;
-        doIntParam(at, i, keyList[i].key, keyList[i].value);
+        if (doIntParam(at, i, keyList[i].key, keyList[i].value) < 0) {
+            freekeyval(keyList);
+            return false;
+        }
     }
     freekeyval(keyList);
     return true;

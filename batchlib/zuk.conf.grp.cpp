@@ -527,6 +527,18 @@ void setAll(wordList &list)
     pushWord(list, strdup("all"));
 }
 
+// A host group with pattern members is refreshed by the daemon's hook the
+// first time it is expanded while the temporary tables live.
+void refreshPatternGroup(struct groupInfoEnt *grp)
+{
+    if (!(grp->options & GRP_HAS_PATTERN) || pt2HGUpdFunc == NULL || !validUserHostCacheTab ||
+        !h_tabReady_(&hGroupExpandResultTab))
+        return;
+    int isNew = 0;
+    if (h_addEnt_(&hGroupExpandResultTab, grp->group, &isNew) != NULL && isNew)
+        pt2HGUpdFunc(grp, 0);
+}
+
 // Expands word into list; false when the whole result became {"all"}.
 bool expandInto(const char *word, int type, wordList &list, std::vector<const void *> &path)
 {
@@ -545,14 +557,10 @@ bool expandInto(const char *word, int type, wordList &list, std::vector<const vo
     for (const void *seen : path)
         if (seen == self)
             return true;
-    if (grp != NULL && type != USER_GRP && (grp->options & GRP_HAS_PATTERN) && pt2HGUpdFunc != NULL &&
-        validUserHostCacheTab && h_tabReady_(&hGroupExpandResultTab)) {
-        int isNew = 0;
-        if (h_addEnt_(&hGroupExpandResultTab, grp->group, &isNew) != NULL && isNew)
-            pt2HGUpdFunc(grp, 0);
-    }
+    if (grp != NULL && type != USER_GRP)
+        refreshPatternGroup(grp);
     const char *text = grp != NULL ? grp->memberList : part->hostList;
-    if (text == NULL || text[0] == '\0')
+    if (text == NULL)
         return true;
     if (strcmp(text, "all") == 0) {
         setAll(list);
@@ -607,8 +615,10 @@ char **expandGrp(const char *word, int *count, int type)
         return NULL;
     struct groupInfoEnt *grp = type == USER_GRP ? getUGrpData(word) : getHGrpData(word);
     struct hostPartInfoEnt *part = grp == NULL && type != USER_GRP ? getHpartData(word) : NULL;
+    if (grp != NULL && type != USER_GRP)
+        refreshPatternGroup(grp);
     const char *text = grp != NULL ? grp->memberList : part != NULL ? part->hostList : word;
-    if ((grp != NULL || part != NULL) && (text == NULL || text[0] == '\0'))
+    if ((grp != NULL && text == NULL) || (part != NULL && (text == NULL || text[0] == '\0')))
         return NULL;
     wordList list;
     std::vector<const void *> path;

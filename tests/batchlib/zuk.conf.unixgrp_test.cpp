@@ -128,6 +128,10 @@ TEST(UnixGroups, CacheAdministratorsAndServerHosts)
     EXPECT_EQ(zuk_addAdminMember(reading, "others", "zuk.users", 9, 1, msg), 0);
     EXPECT_EQ(zukerrno, ZUKE_LIVECONF_REJECTED);
     EXPECT_STREQ(msg, "Reserved word <others> is not permitted in GROUP_ADMIN of group <reading>");
+    EXPECT_EQ(zuk_addAdminMember(reading, "[x", "zuk.users", 9, 1, msg), 0);
+    EXPECT_STREQ(msg, "Reserved word <others> is not permitted in GROUP_ADMIN of group <reading>; The format "
+                      "error in group administrator");
+    LiC_msglog(LOG_ERR, "f", NULL, "dropped without a buffer");
 
     // Cluster hosts flagged 1, 0 and 2: only the static server joins.
     struct hostInfo hosts[3] = {};
