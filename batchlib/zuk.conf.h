@@ -95,6 +95,8 @@
 #define ZUK_PARAM_INDEX(name) PARAM_##name,
 enum paramKeyword { ZUK_PARAM_KEYWORDS(ZUK_PARAM_INDEX) PARAM_KEYWORD_COUNT };
 #undef ZUK_PARAM_INDEX
+#define PARAM_KEYWORDS_IN_FILE 291
+static_assert(PARAM_KEYWORD_COUNT == PARAM_KEYWORDS_IN_FILE, "every keyword of the Parameters section");
 
 // Set by KVD_REFRESH_TIME's second word: the minimum is no longer the
 // built-in one.
