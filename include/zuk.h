@@ -585,6 +585,10 @@ struct groupInfoEnt {
     int options;
     int cuType;
     int priority;
+    /* Kept by the configuration readers only; the codecs leave them alone. */
+    char *origMemberList;   /* member text as configured, or "all "/"* "/"allremote " */
+    char *includeRegExp;    /* compiled pattern members (reader hook), freed with free */
+    char *excludeRegExp;    /* the same for the ~ pattern members */
 };
 
 struct groupInfoReply {
@@ -2511,5 +2515,136 @@ void prtPendTimeLimit(struct jobInfoEnt *job);
 void prtGPUReq(struct jobInfoEnt *job);
 
 /* [end report printer and field builders] */
+
+/* [batch configuration readers] */
+
+/* Batch error numbers of the readers: a read abandoned, something logged
+ * and left out, a live-reconfiguration value refused. */
+enum {
+    ZUKE_CONF_FATAL = 97,
+    ZUKE_CONF_WARNING = 98,
+    ZUKE_LIVECONF_REJECTED = 431
+};
+
+/* The parameters file zuk.params read into one record. pConf is made by
+ * the first read and kept; every read replaces its record. */
+struct ParamConf {
+    struct parameterInfo *param;
+};
+extern struct ParamConf *pConf;
+
+struct ParamConf *zuk_readparam(struct condConf *conf);
+void initParameterInfo(struct parameterInfo *param);
+int readHvalues_conf(struct keymap *keyList, char *line, struct condConf *conf, int *lineNum,
+                     int exact, const char *sectionName);
+int ingoreCheckSpecKeyValueLen(const char *key);
+const char *curConfFile(struct condConf *conf);
+
+/* Group kinds, the table limit and the option bits of a group record. */
+#define USER_GRP  1
+#define HOST_GRP  2
+#define HOST_PART 4
+#define MAX_GROUPS 4096
+#define MAX_GROUP_NAME_LEN 511
+#define GRP_NOT_CONDENSED 0x1
+#define GRP_CONDENSED     0x2
+#define GRP_HAS_PATTERN   0x4
+#define GRP_COMPUTE_UNIT  0x10
+#define GRP_EXTERNAL      0x20
+#define GRP_USER_LISTED   0x100
+#define GRP_IN_USER_INDEX 0x400
+#define GRP_REMOVED       0x1000
+#define GRP_IN_HOST_INDEX 0x10000
+
+/* Reader option bits that the member code reads. */
+#define RDOPT_UNIX_GROUPS   0x2      /* UNIX groups become user groups */
+#define RDOPT_KEEP_TILDE    0x8      /* keep ~words as written */
+#define RDOPT_COMPUTE_UNIT  0x10     /* a ComputeUnit section */
+#define RDOPT_HOSTS_AS_IS   0x2000   /* host words unchecked, no duplicate test */
+
+/* A host partition of the hosts file. */
+struct hostPartUserInfo;
+struct hostPartInfoEnt {
+    char partName[60];
+    char *hostList;
+    int numUsers;
+    struct hostPartUserInfo *users;
+    char *hostsText;
+};
+
+struct groupInfoEnt *addGroup(struct groupInfoEnt **groups, const char *name, int *count, int insert);
+void initGroupInfo(struct groupInfoEnt *grp);
+void freeGroupInfo(struct groupInfoEnt *grp);
+struct groupInfoEnt *getGrpData(struct groupInfoEnt **groups, const char *name, int count);
+struct groupInfoEnt *getUGrpData(const char *name);
+struct groupInfoEnt *getHGrpData(const char *name);
+struct hostPartInfoEnt *getHpartData(const char *name);
+void rmGrpInfoCache(struct groupInfoEnt *grp);
+
+/* Token lists: blank-separated words; "~" and a "+level" suffix are
+ * ignored when tokens are compared. */
+int Str2ArrayList(const char *text, char ***array);
+void freeSA(char **array, int count);
+int isTokenMatch(char **tokens, int count, const char *name, int hostMode);
+int searchTokenInString(const char *list, const char *name);
+int addToken2String(char **list, const char *token, int hostMode);
+int removeTokenFromString(char **list, const char *name, int hostMode);
+int ArrayList2Str(char **list, char **tokens, int count);
+
+/* Group membership and expansion. */
+int handleMemberAdd(struct groupInfoEnt *grp, char *value, const char *fname, int *lineNum,
+                    int type, int options, int allRemote, int exclusion);
+int addMember(struct groupInfoEnt *grp, hTab *members, int type, const char *fname, int lineNum,
+              const char *suffix, int options, int allSwitch, char **origMemberList);
+char **expandGrp(const char *word, int *count, int type);
+int isInGrp(const char *word, struct groupInfoEnt *grp, int type, int allSwitch);
+int isInGrp2(const char *word, struct groupInfoEnt *grp, int type, int allSwitch);
+int isUGrp(const char *name);
+int isInHGrp(const char *host, const char *group);
+int excludeByConf(const char *hostList, const char *host);
+int hasClusterName(const char *words);
+int isServerHost(const char *host);
+int searchAll(const char *words);
+int searchAsterik(const char *words);
+int searchAllRemote(const char *words);
+int isRegExp(const char *word);
+int checkClusterName(const char *name, int unused);
+
+/* Job-VM hosts of the provisioning add-on. */
+int isGkConfEnabled(void);
+int is_jobvmHost(const char *host);
+int check_if_member_is_a_jobvm(struct groupInfoEnt *grp, const char *host, const char *fname,
+                               int lineNum, int options, int flag);
+
+/* Hooks the embedding daemon sets before the readers run. */
+void setRegCompFunc(char *(*fn)(const char *));
+void setRegExecFunc(int (*fn)(const char *, const char *));
+void setHGUpdFunc(int (*fn)(struct groupInfoEnt *, int));
+void setGkMemSizeRoundupUnitFunc(int (*fn)(const char *, int *));
+void setGkVmJobDefaultMemSizeFunc(int (*fn)(const char *, int *));
+void setGkConfClusterXmlPathFunc(char *(*fn)(void));
+void setGkConfEnabledFunc(int (*fn)(void));
+
+/* UNIX groups and group administrators. */
+struct group *mygetgrnam(const char *name);
+struct group *copyUnixGrp(const struct group *grp);
+void freeUnixGrp(struct group *grp);
+struct groupInfoEnt *addUnixGrp(struct group *unixGrp, const char *name, const char *fname,
+                                int lineNum, const char *section, int insert);
+int zuk_addAdminMember(struct groupInfoEnt *grp, const char *word, const char *fname, int lineNum,
+                       int live, char *msgBuf);
+char *checkAdminString(const char *group, char *word, const char *fname, int lineNum);
+int isInAdminGrp(const char *name, struct groupInfoEnt *grp);
+int setAdminIds(struct clusterInfo *info);
+void setZorGroupEnh(int on);
+int getZorGroupEnh(void);
+
+/* Live-reconfiguration message helper and UNIX-group test. */
+#define LIC_MSG_LEN 4096
+void LiC_msglog(int level, const char *func, char *msgBuf, const char *fmt, ...)
+    __attribute__((format(printf, 4, 5)));
+struct group *LiC_isANewUnixusergroup(const char *name);
+
+/* [end batch configuration readers] */
 
 #endif /* ZUK_H */

@@ -370,8 +370,8 @@ TEST(JobQueryRead, GroupWalkWithoutTheMemberTable)
 {
     struct groupInfoEnt groups[2];
     memset(groups, 0, sizeof groups);
-    groups[0] = {(char *)"local", (char *)"all", NULL, 0, NULL, 0, NULL, 0x2, 0, 0};
-    groups[1] = {(char *)"remote@c2", (char *)"allremote", NULL, 0, NULL, 0, NULL, 0x2, 0, 0};
+    groups[0] = {(char *)"local", (char *)"all", NULL, 0, NULL, 0, NULL, 0x2, 0, 0, NULL, NULL, NULL};
+    groups[1] = {(char *)"remote@c2", (char *)"allremote", NULL, 0, NULL, 0, NULL, 0x2, 0, 0, NULL, NULL, NULL};
     struct groupInfoReply reply = {2, groups};
     struct jobInfoHeadExt cond = {NULL, &reply, 0};
     char *hosts[] = {strdup("h1"), strdup("h2@c2")};

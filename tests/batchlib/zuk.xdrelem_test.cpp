@@ -152,7 +152,7 @@ TEST(GroupInfoEntCodec, OlderPeersGetDefaults)
     userShares share = {dup("a"), 3};
     char **tokens = (char **)calloc(1, sizeof(char *));
     tokens[0] = dup("tok");
-    groupInfoEnt g = {dup("grp"), dup("a b"), dup("admin"), 1, &share, 1, tokens, GROUP_OPT_PRIORITY, 4, 77};
+    groupInfoEnt g = {dup("grp"), dup("a b"), dup("admin"), 1, &share, 1, tokens, GROUP_OPT_PRIORITY, 4, 77, NULL, NULL, NULL};
 
     // Encoders always send the shares and the policy tokens.
     for (int version : {20, 21, 22, 27, 34}) {
