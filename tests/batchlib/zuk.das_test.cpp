@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "lib.host.h"
+#include "lib.initenv.h"
+#include "base/lib/param_rows.h"
 #include "test_support.h"
 #include "zuk.das.h"
 #include "zuk.h"
@@ -397,6 +400,31 @@ TEST(DataRequirement, RemoteReadingQuotesEveryPath)
         freeDataSpecInfo((listEntry *)info);
     }
     ASSERT_EQ(chdir("/"), 0);
+}
+
+TEST(DataRequirement, OptionLikeHostRunsNothing)
+{
+    // A host the product's hosts file names "-oProxyCommand=..." is refused
+    // before any remote shell starts.
+    testsupport::expectInChild([] {
+        testsupport::TempDir dir;
+        dir.write("zor.conf", "ZOR_CONFDIR=" + dir.path() + "\nZOR_SERVERDIR=" + dir.path() + "\nZOR_ENABLE_VOQ=N\n");
+        dir.write("hosts", "10.9.9.9 -oProxyCommand=x\n");
+        setenv("ZOR_ENVDIR", dir.path().c_str(), 1);
+        ASSERT_EQ(initenv_(NULL, NULL), 0);
+        setRow(GP_ZOR_CONFDIR, dir.path().c_str());
+        std::string marker = dir.file("ran");
+        std::string rsh = dir.write("rsh", "#!/bin/sh\ntouch " + marker + "\n");
+        chmod(rsh.c_str(), 0755);
+        Param ssh(ZP_ZOR_DATA_SSH_CMD, rsh.c_str());
+        Param check(ZP_ZOR_DATA_DO_CHECK, "y");
+        char buf[1025];
+        ASSERT_NE(ns_getHostNameByNameNoCache_("-oProxyCommand=x", buf, sizeof buf), nullptr);
+        Result r;
+        errorsOf([&] { r = submitData("-oProxyCommand=x:/data/in"); });
+        EXPECT_EQ(r.rc, 727);
+        EXPECT_EQ(access(marker.c_str(), F_OK), -1);
+    });
 }
 
 TEST(StageRequirement, Texts)
