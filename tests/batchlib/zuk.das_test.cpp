@@ -369,6 +369,8 @@ TEST(DataRequirement, RemoteReadingQuotesEveryPath)
     char errText[5120] = "";
     int err = 0;
     struct dataSpecInfo *info = entry("stagehost", dir.file("D") + "/");
+    // A command run by a walked name would leave its file here.
+    char *cwd = getcwd(NULL, 0);
     ASSERT_EQ(chdir(dir.path().c_str()), 0);
     EXPECT_EQ(sshGetFileInfo(info, &err, errText, sizeof errText), 0) << err << " " << errText;
     EXPECT_EQ(info->pathType, 1);
@@ -399,7 +401,8 @@ TEST(DataRequirement, RemoteReadingQuotesEveryPath)
         EXPECT_EQ(err, e.rc) << e.path;
         freeDataSpecInfo((listEntry *)info);
     }
-    ASSERT_EQ(chdir("/"), 0);
+    EXPECT_EQ(chdir(cwd), 0);
+    free(cwd);
 }
 
 TEST(DataRequirement, OptionLikeHostRunsNothing)
