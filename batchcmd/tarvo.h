@@ -83,6 +83,44 @@ int getSpecJobIds(int argc, char **argv, int64_t **ids, unsigned int *options, c
 int getSpecIdxs(const char *text, int **idxs);
 int getOneJobId(const char *word, int64_t *jobId);
 int getJobIdList(const char *word, int64_t **ids);
+int getJobIds(int argc, char **argv, char *jobName, char *user, char *queue, char *host, int64_t **ids, int options,
+              char *jobGroup, char *sla, char *app);
+
+/* Access control over job events, from the JSON access-control file. */
+struct aclUserInfo {
+    char *name;
+    int userIndex;
+    bitSet *ancestors;   /* indices of the groups it belongs to */
+    bitSet *descendants; /* indices of a group's members */
+    char **parents;      /* groups it belongs to directly */
+    int nParents;
+    hTab adminTab;       /* administrator name -> rights word (int) */
+};
+struct aclTables {
+    hTab userTab;        /* user or group name -> aclUserInfo */
+    hTab queueTab;       /* queue name -> administrator text */
+    char **clusterAdmins;
+    int nAdmin;
+};
+/* The job as the checks see it. */
+struct aclJobDesc {
+    char *owner;
+    char *userGroup;     /* may be NULL or empty */
+    char *queue;
+};
+extern struct aclTables *aclInfo;
+int readACLInfo(const char *path);
+int aclCheckJobEvent(const struct aclJobDesc *job, const char *user, int mode, int flags);
+int isSameGroup(const struct aclJobDesc *job, const char *user);
+int aclCheckAdminRights(const struct aclJobDesc *job, const char *user, int mask);
+struct aclUserInfo *getUserInfo(const char *name);
+int isAclQueAdmin(const struct aclJobDesc *job, const char *user);
+int isUserGroupAdminEX(const struct aclJobDesc *job, const char *user);
+int isClusterAdmin(const char *user);
+int checkUserGroupAdminRight(struct aclUserInfo *group, struct aclUserInfo *user, int rights);
+void freeUtabHdata(void *data);
+void freeQtabHdata(void *data);
+void cleanupACL(void);
 int zukPrintCommandHelpMsg(const char *cmd, const char *word, const char *table[][4]);
 int zukCmdHelpTableNullEntry(const char *row[4]);
 int zukCmdCategoryStrCmp(const char *field, const char *word);

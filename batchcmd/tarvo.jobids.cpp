@@ -11,6 +11,7 @@
 
 #include "lib.misc.h"
 #include "lib.table.h"
+#include "zuk.report.h"
 
 #define JOBIDS_STEP 100
 #define MAX_JOBID_WORD 512
@@ -447,5 +448,141 @@ int getJobIdList(const char *word, int64_t **ids)
     }
     freeIdxList(list);
     *ids = out;
+    return count;
+}
+
+// Jobs of one group or service class found by getJobIds; replaced each call.
+static int64_t *jobIds2;
+
+// The option words of a job-control command's query (see getJobIds).
+#define SEL_JOBNAME_ONLY 0x800
+#define SEL_JOBNAME_KEEP 0x400
+#define SEL_LAST 0x20
+#define SEL_ALL 0x10
+#define SEL_SUSP 0x8
+#define SEL_PEND 0x40
+#define SEL_ARRAY 0x80
+#define SEL_DONE 0x2
+#define SEL_KEEP_CALLER 0x80000052u
+#define SEL_EXTRA 0x4000
+
+static bool endsWith(const char *text, const char *tail)
+{
+    size_t n = strlen(text), m = strlen(tail);
+    return n >= m && strcmp(text + n - m, tail) == 0;
+}
+
+// The options a command without job ids asks with, by its own name.
+static unsigned int optionsByCommand(const char *cmd, unsigned int callerOptions, unsigned int options)
+{
+    if (strstr(cmd, "rupel") != NULL) {
+        options = (options & ~SEL_ALL) | SEL_PEND | SEL_SUSP;
+    } else if (strstr(cmd, "gontri") != NULL) {
+        if ((callerOptions & SEL_KEEP_CALLER) != 0)
+            options = callerOptions;
+        else if ((options & SEL_ALL) == 0)
+            options |= SEL_LAST;
+    } else if (endsWith(cmd, "tovrel") || endsWith(cmd, "tovrel.exe")) {
+        if (zukParamIs_(ZP_ZUK_RESUME_ONLY_SUSPEND_JOB, "Y") && (options & SEL_ALL) != 0)
+            options = (options & ~SEL_ALL) | SEL_SUSP;
+    }
+    return options;
+}
+
+int getJobIds(int argc, char **argv, char *jobName, char *user, char *queue, char *host, int64_t **ids, int options,
+              char *jobGroup, char *sla, char *app)
+{
+    unsigned int caller = (unsigned int)options;
+    if ((caller & SEL_JOBNAME_ONLY) != 0 && (caller & SEL_JOBNAME_KEEP) == 0 && jobName == NULL)
+        caller &= ~SEL_JOBNAME_ONLY;
+    unsigned int opts = caller != 0 ? caller : SEL_LAST;
+    // Only a job 0 word writes the option word.
+    unsigned int given = 0;
+    int64_t *found = NULL;
+    int count = getSpecJobIds(argc, argv, &found, &given, NULL);
+    bool jobZero = given == SEL_ALL;
+    if (jobZero)
+        opts = SEL_ALL;
+    if ((caller & SEL_EXTRA) != 0)
+        opts |= SEL_EXTRA | (jobZero ? 0 : SEL_LAST);
+    if (count > 0) {
+        *ids = found;
+        return count;
+    }
+
+    if (idSpecified % 2 == 0)
+        idSpecified = 2;
+    opts = optionsByCommand(argc > 0 && argv[0] != NULL ? argv[0] : "", caller, opts);
+    bool byGroup = jobGroup != NULL || sla != NULL;
+    opts |= SEL_ARRAY;
+    if ((opts & SEL_DONE) != 0 || byGroup)
+        opts &= ~SEL_ARRAY;
+    bool onlyLatest = false;
+    if ((opts & SEL_LAST) != 0 && byGroup) {
+        opts = (opts & ~SEL_LAST) | SEL_ALL;
+        onlyLatest = true;
+    }
+
+    struct jobInfoReq req;
+    memset(&req, 0, sizeof req);
+    req.options = (int)opts;
+    req.userName = user;
+    req.jobName = jobName;
+    req.queueName = queue;
+    req.hostName = host;
+    req.appName = app;
+    struct tms cpu;
+    clock_t real = times(&cpu);
+    struct jobInfoHeadExt *ext = zuk_openjobinfo_req(&req);
+    logStep("zuk_openjobinfo_req", &cpu, real);
+    struct jobInfoHead *head = ext != NULL ? ext->jobInfoHead : NULL;
+    if (head == NULL) {
+        jobInfoErr(0, jobName, user, queue, host, opts, app, NULL, NULL, 0, NULL, NULL);
+        exit(-1);
+    }
+    int n = head->numJobs > 0 ? head->numJobs : 0;
+    if (!byGroup || n == 0) {
+        *ids = head->jobIds;
+        count = n;
+    } else {
+        free(jobIds2);
+        if ((jobIds2 = (int64_t *)calloc((size_t)n, sizeof(int64_t))) == NULL) {
+            perror("calloc");
+            exit(-1);
+        }
+        int64_t last = 0;
+        time_t lastTime = 0;
+        count = 0;
+        for (int i = 0; i < n; i++) {
+            int more = 0;
+            real = times(&cpu);
+            struct jobInfoEnt *job = zuk_readjobinfo(&more);
+            logStep("zuk_readjobinfo", &cpu, real);
+            if (job == NULL) {
+                zuk_perror("zuk_readjobinfo");
+                exit(-1);
+            }
+            const char *have = jobGroup != NULL ? job->submit.jobGroup : job->submit.sla;
+            const char *want = jobGroup != NULL ? jobGroup : sla;
+            if (have == NULL || strcmp(have, want) != 0)
+                continue;
+            if (onlyLatest)
+                findLastJob(job, &last, &lastTime);
+            else
+                jobIds2[count++] = job->jobId;
+        }
+        if (onlyLatest && last != 0)
+            jobIds2[count++] = last;
+        if (count == 0) {
+            if (jobGroup != NULL)
+                fprintf(stderr, "No job found in job group %s\n", jobGroup);
+            else
+                fprintf(stderr, "No job found in service class %s\n", sla);
+        }
+        *ids = jobIds2;
+    }
+    real = times(&cpu);
+    zuk_closejobinfo();
+    logStep("zuk_closejobinfo", &cpu, real);
     return count;
 }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "lib.id.h"
+#include "zuk.dasreport.h"
 
 char *Timer2String(float seconds)
 {
@@ -363,4 +364,6 @@ void displayJobs(struct jobInfoEnt *job, struct jobInfoHead *head, unsigned opti
         }
     }
     printReasons(job, head, options, options2);
+    if (bShowData)
+        prtJobDataLines_(job, displayFormat);
 }

@@ -13,17 +13,13 @@
 
 #include "lib.host.h"
 #include "lib.table.h"
+#include "zuk.gpustr.h"
 
 // Room for an official host name.
 #define OFFICIAL_HOST_BUF 1025
 
 static const char failedItemMsg[] = "%s: %s() failed, %s.";
 static const char failedMsg[] = "%s: %s() failed.";
-
-static bool gpuLogOn(void)
-{
-    return logclassArray != NULL && logclassArray[LC2_GPU] == '1';
-}
 
 void freeMPSEnvs(struct MPSEnvs *envs)
 {
@@ -386,7 +382,7 @@ void *getGPUHDataFromTab(const char *host, hTab *tab)
     char buf[OFFICIAL_HOST_BUF];
     hEnt *ent = h_getEnt_(tab, officialKey(host, buf, sizeof buf));
     if (ent == NULL || ent->data == NULL) {
-        if (gpuLogOn())
+        if (gpuLogOn_())
             zo_syslog(LOG_DEBUG, "%s: cannot find the gpu data on host <%s>", "getGPUHDataFromTab", host);
         return NULL;
     }
@@ -417,7 +413,7 @@ int removeGPUJobFromHostTab(int64_t jobId, hTab *tab)
         return -1;
     char id[ZUK_JOBID_TEXT_LEN];
     zuk_jobid2str_r(jobId, id);
-    if (gpuLogOn())
+    if (gpuLogOn_())
         zo_syslog(LOG_DEBUG, "%s: remove job <%s> from gpu job table", "removeGPUJobFromHostTab", id);
     hEnt *ent = h_getEnt_(tab, id);
     if (ent != NULL)
@@ -430,7 +426,7 @@ int removeGPUJobFromHostTab(int64_t jobId, hTab *tab)
 int mergeGpuData4Job(struct gpuJobData *job, int)
 {
     if (job == NULL) {
-        if (gpuLogOn())
+        if (gpuLogOn_())
             zo_syslog(LOG_DEBUG3, "%s: gjdata is NULL. ", "mergeGpuData4Job");
         return -1;
     }

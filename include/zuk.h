@@ -1706,6 +1706,107 @@ char *findSockid4Gpu(const char *gpuId, struct gpuJobData *job);
 int addGPUPersistAllocString(char **text, int *capacity, const char *piece, int length, const char *caller);
 int encodeNvlinkStringForGPU(struct nvlinkBits *bits, char **text);
 
+/* A job's GPU allocation as five texts, in this order, each possibly NULL. */
+typedef char *GPUJobPersistAlloc;
+enum {
+    GPU_PERSIST_ALLOC,
+    GPU_PERSIST_MODELS,
+    GPU_PERSIST_FACTORS,
+    GPU_PERSIST_SOCKETS,
+    GPU_PERSIST_NVLINK,
+    GPU_PERSIST_TEXTS
+};
+int createGPUJobPersistAlloc(GPUJobPersistAlloc **set, const char *caller);
+int freeGPUJobPersistAlloc(GPUJobPersistAlloc **set);
+void dumpGPUJobPersistAlloc(GPUJobPersistAlloc *set);
+int parseGPUAllocSegment(char *text, char ***prefix, char ***content, int *count, int level);
+int saveGPUAllocTmpInfo(hTab *tabs, int numHosts, int hostGpus, int hostIndex, struct gpuData *gd);
+int generateGPUAllocStringFromTab(char **text, hTab *tab, int style);
+void freeGPUAllocTabEntry(void *data);
+int generateGPUPersistAllocString(GPUJobPersistAlloc **out, struct gpuJobData *job, int mode, const char *cluster);
+int parseGPUPersistAllocString(GPUJobPersistAlloc *set, struct gpuJobData *job, const char *host);
+int decodeGPUAllocString(char *text, struct gpuJobData *job, const char *host, int *hostIndex, hTab *tab);
+int decodeGPUModelString(char *text, int hostIndex, hTab *tab);
+int decodeGPUFactorString(char *text, int hostIndex, hTab *tab);
+int decodeGPUSocketString(char *text, int hostIndex, hTab *tab);
+int decodeGPUNVLinkString(char *text, int hostIndex, hTab *tab);
+struct gpuData *addGPU2JobAlloc(int hostIndex, int gpuId, hTab *tab);
+struct gpuData *getGPUDataFromTab(const char *hostIndex, const char *gpuId, hTab *tab);
+int parseGPUModelName(const char *value, char *name, int *mtotal);
+int parseGPUFactor(const char *value, int *major, int *minor);
+int parseGPUNvlinkString(const char *item, int *gpuId, char **bits);
+
+/* Data requirements of a submission and the stage requirement text. */
+struct dataSpecInfo {
+    struct dataSpecInfo *forw; /* links of the owning list */
+    struct dataSpecInfo *back;
+    char *specText;
+    char *path;
+    char *host;
+    char *userHash;
+    int hostKnown;
+    int pathType;     /* 0 file, 1 folder with sub-folders, 2 folder top level */
+    int accessMethod; /* 0 not read, 1 local, 2 mount table, 3 remote shell */
+    listHeader *stinfileList;
+};
+extern int datachkFlag;
+extern int disableMirtEnh;
+int initDataSpecInfo(struct dataSpecInfo *info);
+int insertStinfile(struct dataSpecInfo *info, struct stinFile *record);
+void freeStinfile(struct stinFile *record);
+void freeStinfileNode(listEntry *entry);
+void freeDataSpecInfo(listEntry *entry);
+int preProcessDataOption(struct submit *sub, struct submitReq *req);
+int parseDataReq(struct submit *sub, struct submitReq *req);
+int parseDataSpecFile(const char *jobName, const char *entry, listHeader *list, int *err);
+int isDataSpecFile(const char *path);
+int parseDataSpecPath(const char *jobName, const char *text, listHeader *list, int *err, char *errText, int size);
+int splitDataSrcPath(const char *entry, char **host, char **path);
+int checkFileName(const char *path);
+int checkHostName(const char *host);
+int checkTagNameStr(const char *tag);
+int containsIllegalDASPathChar(const char *path);
+void CutDirSlash(const char *from, char *to);
+int getIndexFrPath(const char *path, int *offsets, int capacity);
+int replaceArrayindex(const char *jobName, const char *path, const int *offsets, int numMarks, char ***paths,
+                      int *count, int *err);
+void fillStinfile(struct submitReq *req, listHeader *list);
+int parseStageReq(const char *text, int64_t *minStorage, int64_t *maxStorage, char **stageIn, char **stageOut);
+/* The state and signatures of the named files. */
+int getFileInfo(struct dataSpecInfo *info, int *err, char *errText, int size);
+int isLocalHost(const char *host);
+int isHostIn_ZOR_DATA_NO_SSH_CHK_HOSTS(const char *host, const char *list);
+int localGetFileInfo(struct dataSpecInfo *info, int *err, char *errText, int size);
+int mtabGetFileInfo(struct dataSpecInfo *info, int *err, char *errText, int size);
+int sshGetFileInfo(struct dataSpecInfo *info, int *err, char *errText, int size);
+int sshCheckFile(const char *host, const char *path, int folder);
+int getFolderCmdOptions(struct dataSpecInfo *info, int *depth, char **signatureCmd, char **filter, char **sizeCmd);
+int makeSignature(struct stinFile *record, int accessMethod);
+char *doSimpleLocalSignature(const char *path, const char *cmd);
+char *doMtabSignature(const char *host, const char *path, const char *cmd);
+char *doSshSignature(const char *host, const char *path, const char *cmd);
+void MD5Sigature(struct stinFile *record);
+void MD5Sigature_wrapper(struct stinFile *record);
+/* Data and stage requirement sections of the reports. */
+void prtJobDataStagingInfo(struct stinFile *files, int count, int header, int form);
+void prtJobStageReq(const char *text, int header, int form);
+
+/* GPU allocation message of job finish records, and MPS shared allocations. */
+struct MPSSharedAlloc {
+    int64_t jobId;
+    int32_t value[3];
+};
+char *encodeGPULogMessage(GPUJobPersistAlloc *set);
+int decodeGPULogMessage(GPUJobPersistAlloc **set, const char *message);
+char *convertGPUAlloc2Msg(GPUJobPersistAlloc **set, struct gpuJobData *job, const char *jobIdText,
+                          const char *cluster);
+int fillGPUAllocForPersistenceLog(const char *host, int *count, struct gRusage **list, struct gpuJobData *job,
+                                  const char *jobIdText);
+int fillJobGpuAllocFromEventMsg(const char *message, struct jobInfoEnt *job);
+int fillGPUAllocFromJobFinishLog(struct gRusage *entry, struct jobInfoEnt *job);
+char *MPSSharedAlloc2Str(const struct MPSSharedAlloc *alloc);
+struct MPSSharedAlloc *str2MPSSharedAlloc(const char *text);
+
 /* [end job record and classic job query] */
 
 /* [field-selective query, key/value job queries and pending summary] */

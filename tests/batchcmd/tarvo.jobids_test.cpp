@@ -217,4 +217,102 @@ TEST(JobIdWords, OneWordForms)
                    "Job Array index out of valid range. \n");
 }
 
+
+// ---- Jobs of a job-control command -------------------------------------------
+
+// The classic stream of a plain query: head, then one record per job, each
+// with its submission time, job group and service class.
+struct CtlJob {
+    int64_t id;
+    int subTime;
+    std::string group, sla;
+};
+
+peers::PeerAnswer ctlStream(const std::vector<CtlJob> &list)
+{
+    jobinfo_bytes::HeadFixture head;
+    std::vector<std::string> bodies;
+    for (const CtlJob &j : list) {
+        head.jobIds.push_back(j.id);
+        jobinfo_bytes::JobFixture f;
+        f.jobId = j.id;
+        jobinfo_bytes::SubmissionFixture sub;
+        sub.subTime = j.subTime;
+        sub.jobGroup = j.group;
+        sub.sla = j.sla;
+        Wire sw = jobinfo_bytes::submissionWire34(sub, JOBREPLY_PEER_FLAGS);
+        bodies.push_back(str(jobinfo_bytes::jobReplyWire(f, 34, JOBREPLY_PEER_FLAGS, false, &sw)));
+    }
+    return peers::jobInfoAnswer(str(jobinfo_bytes::headWire(head, 34)), bodies, 34, JOBREPLY_PEER_FLAGS);
+}
+
+// getJobIds as a command of that name calls it, with a job group or service
+// class; the ids it returns.
+std::vector<int64_t> select(std::vector<std::string> words, int options, const char *group, const char *sla = nullptr)
+{
+    std::vector<char *> argv;
+    for (auto &w : words)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
+    optind = 1;
+    int64_t *ids = nullptr;
+    int n = getJobIds((int)words.size(), argv.data(), nullptr, nullptr, nullptr, nullptr, &ids, options,
+                      const_cast<char *>(group), const_cast<char *>(sla), nullptr);
+    return std::vector<int64_t>(ids, ids + n);
+}
+
+TEST(JobControlSelection, GivenIdsAskNothing)
+{
+    peers::BatchdPeer master;
+    testsupport::expectInChild([&] {
+        withMaster(master, [] {
+            EXPECT_EQ(select({"ctl", "12", "13[2]"}, 0, "/g1"), (std::vector<int64_t>{id(12), id(13, 2)}));
+        });
+    });
+    EXPECT_TRUE(master.requests().empty());
+}
+
+TEST(JobControlSelection, GroupAndServiceClassKeepTheirJobs)
+{
+    std::vector<CtlJob> list = {{id(5), 100, "/g1", ""}, {id(6), 300, "/g2", "gold"}, {id(7, 2), 200, "/g1", "gold"},
+                                {id(8), 150, "/g1", ""}};
+    peers::BatchdPeer master;
+    for (int i = 0; i < 6; i++)
+        master.push(ctlStream(list));
+    testsupport::expectInChild([&] {
+        withMaster(master, [] {
+            EXPECT_EQ(select({"ctl"}, 0x10, "/g1"), (std::vector<int64_t>{id(5), id(7, 2), id(8)}));
+            // The latest of the group alone: submitted last.
+            EXPECT_EQ(select({"ctl"}, 0, "/g1"), (std::vector<int64_t>{id(7, 2)}));
+            EXPECT_EQ(select({"ctl"}, 0x10, nullptr, "gold"), (std::vector<int64_t>{id(6), id(7, 2)}));
+            // Without a group every listed job counts.
+            EXPECT_EQ(select({"ctl"}, 0x10, nullptr), (std::vector<int64_t>{id(5), id(6), id(7, 2), id(8)}));
+            fflush(stderr);
+        });
+    });
+    std::string err;
+    EXPECT_EQ(exitOf([&] {
+        withMaster(master, [] {
+            EXPECT_TRUE(select({"ctl"}, 0x10, "/none").empty());
+            EXPECT_TRUE(select({"ctl"}, 0x10, nullptr, "silver").empty());
+            fflush(stderr);
+        });
+    }, &err), -1);
+    EXPECT_EQ(err, "No job found in job group /none\nNo job found in service class silver\n");
+    auto asked = master.requests();
+    ASSERT_EQ(asked.size(), 6u);
+    EXPECT_EQ(jobreq_wire::readJobReq(asked[0]).options, 0x10);
+    EXPECT_EQ(jobreq_wire::readJobReq(asked[1]).options, 0x10) << "the latest is picked here, not by the master";
+    EXPECT_EQ(jobreq_wire::readJobReq(asked[3]).options & 0x80, 0x80);
+}
+
+TEST(JobControlSelection, QueryFailureEndsTheCommand)
+{
+    peers::BatchdPeer master;
+    master.push(peers::codeAnswer(1));
+    std::string err;
+    EXPECT_EQ(exitOf([&] { withMaster(master, [] { select({"ctl"}, 0, nullptr); }); }, &err), 255);
+    EXPECT_NE(err.find("No unfinished job found"), std::string::npos) << err;
+}
+
 }  // namespace

@@ -117,6 +117,7 @@ struct SubmissionFixture {
     int maxNumProcessors = 1;
     int userPriority = -1;
     std::string app;
+    std::string jobGroup, sla;
 };
 
 inline Wire submissionWire34(const SubmissionFixture &s, unsigned flags)
@@ -137,7 +138,7 @@ inline Wire submissionWire34(const SubmissionFixture &s, unsigned flags)
     w.s("").s("").s("").i(0);                                // timeEvent, userGroup, exceptList, options2
     w.s("").s("");                                           // spool files
     w.i(s.userPriority).s("");                               // rsvId
-    w.s("").s("").s("").s("").i(-1);                         // jobGroup, sla, extsched, warning
+    w.s(s.jobGroup).s(s.sla).s("").s("").i(-1);             // jobGroup, sla, extsched, warning
     w.s("");                                                 // licenseProject
     w.i(0);                                                  // job file bytes
     w.i(0).s(s.app);                                         // options3
