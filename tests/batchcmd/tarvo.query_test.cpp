@@ -743,6 +743,17 @@ TEST(TarvoQuery, JobGroupRecordsBeforeArrays)
 
 namespace {
 
+// On the forwarding broker -cname is taken, and -m may then name hosts
+// only.
+TEST(TarvoQuery, ClusterNamesRefusedWithCname)
+{
+    Tarvo t("ZOR_VX=cluster1\n");
+    Result r = t.run("-cname -m cA");
+    EXPECT_EQ(r.code, 255);
+    EXPECT_EQ(r.err, "The -cname option cannot be used with cluster_name in the tarvo command.\n");
+    EXPECT_TRUE(t.peer.requests().empty());
+}
+
 // The peer program counts its fixture's unfinished jobs by state and sums
 // up why its pending ones pend.
 TEST(TarvoQuery, CountersAndSummaryFromThePeerProgram)
