@@ -70,9 +70,10 @@ std::string printed(const std::function<void()> &fn)
     return out;
 }
 
-std::string rows(std::vector<Rec *> recs, unsigned options, unsigned options2 = 0, int display = 0)
+std::string rows(std::vector<Rec *> recs, unsigned options, unsigned options2 = 0, int display = 0, int w = 0)
 {
     return printed([&] {
+        Wflag = w;
         for (Rec *r : recs)
             displayJobs(&r->e, NULL, options, display, options2);
     });
@@ -160,6 +161,14 @@ TEST(JobRows, ForwardAndPlanRows)
     open.e.ext.futureAlloc.allocStartTime = 1700000000;
     open.e.ext.futureAlloc.allocFinishTime = 2147483647;
     EXPECT_EQ(rows({&open}, 0, kPlan2), planHead + lead + pad(submitText(), 18) + " " + pad(" - ", 13) + "\n");
+    // With -W the forward time is the short date and the usage columns
+    // follow the row.
+    std::string wide = rows({&sent}, kFwd, 0, DISP_WIDE, 1);
+    EXPECT_EQ(wide.rfind(fwdHead.substr(0, fwdHead.size() - 1) + "  PROJ_NAME CPU_USED", 0), 0u) << wide;
+    EXPECT_NE(wide.find("\n62      u1      PEND  normal" + std::string(8, ' ') + "-" + std::string(8, ' ') + "myjob      remote    " +
+                        std::string(Time2String(1700000000)) + std::string(12, ' ') + "000:00:00.00"),
+              std::string::npos)
+        << wide;
     // With -fwd too the header is the -fwd one and the row the plan's.
     EXPECT_EQ(rows({&none}, kFwd, kPlan2), fwdHead + noPlan);
 }
