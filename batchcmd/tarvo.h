@@ -9,6 +9,8 @@
 #include <sys/times.h>
 #include <time.h>
 
+#include <string>
+
 #include "zo.h"
 #include "zuk.h"
 
@@ -75,6 +77,23 @@ int isZORAdmin(void);
 int initTrackEligiblePendInfo(void);
 // The value of -N as a CPU factor; ends the process when it is none.
 float resolveCpuFactor(const char *value);
+
+/* ---- Option conflict checks ---------------------------------------------- */
+// The last option taken that excludes -o, -psum, -env or -script.
+extern const char *oConflictOpt;
+extern const char *psumConflictOpt;
+extern const char *envConflictOpt;
+extern const char *scriptConflictOpt;
+// One option taken (by its name with the dash): refuses it against what was
+// taken before, else notes it and writes its conflict slots.
+void optionTaken(const char *cmd, const char *name, const struct tarvoOptions *opt);
+int optionGiven(const char *name);
+void checkUserGroupValue(const char *cmd, const char *value);
+void checkHostValue(const char *value);
+// After all options: the conflict slots and the long-report-only options.
+void checkConflictSlots(const char *cmd, const struct tarvoOptions *opt);
+// After the job ids: -hux, -json and -plan.
+void checkAfterJobIds(const char *cmd, const struct tarvoOptions *opt, int numIds);
 
 /* ---- Command library: job ids, help, long options ----------------------- */
 int getJobIdIndexList(const char *word, int *jobNumber, struct idxList **list);
@@ -280,6 +299,41 @@ void displayJobs(struct jobInfoEnt *job, struct jobInfoHead *head, unsigned opti
                  unsigned options2);
 // Re-arms the header (for a run that starts over).
 void resetJobTable_(void);
+// The field texts of one record that every row form of the table reuses.
+struct jobRowTexts {
+    int w;                     // the id column width
+    const char *owner;
+    const char *status;
+    const char *queue;
+    const char *fromHost;
+    const char *hostText;      // execution hosts of the narrow rows
+    std::string wideHostText;  // and of the wide rows
+    std::string name;
+    const char *submitText;
+    int number;
+    int index;
+};
+// The -WL, -WP and -WF columns of a row, each after one blank.
+void printTimeColumns(struct jobInfoEnt *job, unsigned options);
+// The header base of -aps, -prio, -fwd or -plan; NULL for the default one.
+const char *variantHeaderBase(unsigned options, unsigned options2);
+// The -aps, -plan or -fwd row when one applies: 1, else 0.
+int printVariantRow(struct jobInfoEnt *job, const struct jobRowTexts *rt, unsigned options, unsigned options2,
+                    int displayFormat);
+void printPrioRow(struct jobInfoEnt *job, const struct jobRowTexts *rt);
+// The array, -vl or -mr summary row when one applies: 1, else 0.
+int printSummaryRow(struct jobInfoEnt *job, const struct jobRowTexts *rt, unsigned options, unsigned options2,
+                    int displayFormat);
+int isVLJob(struct jobInfoEnt *job, int *pend, int *run, int *done, int *exited);
+int isVmrJob(struct jobInfoEnt *job);
+
+/* ---- Summaries and job groups ------------------------------------------- */
+void displayJobstatusCount(const struct jobQueryCounters *counters);
+// Shortens the reason texts of the summary in place.
+void displayJobPendingSummary(struct jobPendingSummary *summary, int level, const char *hostName);
+// One record of the group view: the group rows and the section breaks.
+void displayJgrp(struct jobInfoEnt *job, int displayFormat);
+void displayJgrpLong(struct jobInfoEnt *job);
 void jobInfoErr(int64_t jobId, const char *jobName, const char *user, const char *queue, const char *hosts,
                 unsigned options, const char *app, const char *desc, const char *cluster, unsigned options2,
                 const char *rusage, char **rsvId);

@@ -153,14 +153,23 @@ void resetJobTable_(void)
     startShowEligibleJob = startShowIneligibleJob = 0;
 }
 
-static void printHeader(const struct jobInfoEnt *job, int w, unsigned options)
+static void printHeader(const struct jobInfoEnt *job, int w, unsigned options, unsigned options2)
 {
     printf("JOBID   %*s", w - 7, "");
     if (job->jType == 3) {
         fputs(" ARRAY_SPEC  OWNER   NJOBS PEND DONE  RUN EXIT SSUSP USUSP PSUSP\n", stdout);
         return;
     }
-    fputs("USER    STAT  QUEUE      FROM_HOST   EXEC_HOST   JOB_NAME   SUBMIT_TIME", stdout);
+    if (options & 0x20000000) {
+        fputs("OWNER    JOB_NAME   NTASKS PEND DONE  RUN EXIT\n", stdout);
+        return;
+    }
+    if (options2 & 0x1) {
+        fputs("OWNER    JOB_NAME   MR_JOBID   TOTAL(M/R) PEND(M/R) RUN(M/R) FINISHED(M/R) PROGRESS(M/R)\n", stdout);
+        return;
+    }
+    const char *base = variantHeaderBase(options, options2);
+    fputs(base != NULL ? base : "USER    STAT  QUEUE      FROM_HOST   EXEC_HOST   JOB_NAME   SUBMIT_TIME", stdout);
     if (options & 0x4000000)
         fputs("   TIME_LEFT", stdout);
     if (options & 0x10000000)
@@ -254,6 +263,27 @@ static void printReasons(struct jobInfoEnt *job, struct jobInfoHead *head, unsig
     }
 }
 
+void printTimeColumns(struct jobInfoEnt *job, unsigned options)
+{
+    if (!(options & (0x4000000 | 0x8000000 | 0x10000000)))
+        return;
+    int estimate = -1, limit = -1;
+    convertRunTime(job, &estimate, &limit);
+    char text[128];
+    if (options & 0x4000000) {
+        getTimeLeft(text, estimate, limit, job);
+        printf(" %-11.11s", text);
+    }
+    if (options & 0x10000000) {
+        getComPercentage(text, estimate, limit, job);
+        printf(" %-11.11s", text);
+    }
+    if (options & 0x8000000) {
+        getDoneTime(text, estimate, limit, job);
+        printf(" %-14.14s", text);
+    }
+}
+
 void displayJobs(struct jobInfoEnt *job, struct jobInfoHead *head, unsigned options, int displayFormat,
                  unsigned options2)
 {
@@ -302,57 +332,55 @@ void displayJobs(struct jobInfoEnt *job, struct jobInfoHead *head, unsigned opti
     }
     if (first && !noheader) {
         first = false;
-        printHeader(job, w, options);
+        printHeader(job, w, options, options2);
     }
     int k = w + ((options & 0x40000) ? 26 : 38);
 
     const char *queue = job->submit.queue != NULL ? job->submit.queue : "";
     const char *from = job->fromHost != NULL ? job->fromHost : "";
-    if (displayFormat != DISP_WIDE) {
-        if (name.size() > 10)
-            name = "*" + name.substr(name.size() - 9);
-        std::string id = std::to_string(number);
-        if ((int)id.size() > w)
-            id = "*" + id.substr(id.size() - (size_t)(w - 1));
-        printf("%-*.*s %-7.7s %-5.5s %-10.10s %-11.11s %-11.11s %-10.10s %-12.12s", w, w, id.c_str(), owner, status,
-               queue, from, hostText, name.c_str(), submitText);
-        if (options & (0x4000000 | 0x8000000 | 0x10000000)) {
-            int estimate = -1, limit = -1;
-            convertRunTime(job, &estimate, &limit);
-            char text[128];
-            fputc(' ', stdout);
-            if (options & 0x4000000) {
-                getTimeLeft(text, estimate, limit, job);
-                printf(" %-11.11s", text);
+    struct jobRowTexts rt = {w, owner, status, queue, from, hostText, "", name, submitText, number, index};
+    if (displayFormat == DISP_WIDE)
+        rt.wideHostText = pending(job->status) ? "   -    " : wideHosts(job, hostText, groups);
+    // Summary rows show counters and nothing below them.
+    if (printSummaryRow(job, &rt, options, options2, displayFormat))
+        return;
+    bool prio = (options2 & 0x800) != 0;
+    if (!printVariantRow(job, &rt, options, options2, displayFormat) && !prio) {
+        if (displayFormat != DISP_WIDE) {
+            if (name.size() > 10)
+                name = "*" + name.substr(name.size() - 9);
+            std::string id = std::to_string(number);
+            if ((int)id.size() > w)
+                id = "*" + id.substr(id.size() - (size_t)(w - 1));
+            printf("%-*.*s %-7.7s %-5.5s %-10.10s %-11.11s %-11.11s %-10.10s %-12.12s", w, w, id.c_str(), owner,
+                   status, queue, from, hostText, name.c_str(), submitText);
+            if (options & (0x4000000 | 0x8000000 | 0x10000000)) {
+                fputc(' ', stdout);
+                printTimeColumns(job, options);
             }
-            if (options & 0x10000000) {
-                getComPercentage(text, estimate, limit, job);
-                printf(" %-11.11s", text);
-            }
-            if (options & 0x8000000) {
-                getDoneTime(text, estimate, limit, job);
-                printf(" %-14.14s", text);
-            }
-        }
-        fputc('\n', stdout);
-    } else {
-        std::string wide = pending(job->status) ? "   -    " : wideHosts(job, hostText, groups);
-        const char *user = job->userName != NULL ? job->userName : "";
-        if (Wflag) {
-            printf("%-7d %-7s %-5.5s %-10s %-11s %-11s %-10s %-14.14s", number, user, status, queue, from,
-                   wide.c_str(), name.c_str(), Time2String((time_t)job->submitTime));
-            printUsageColumns(job);
-        } else if (paramIs(ZP_ZUK_TARVO_DISPLAY_ENH, "y") && elementName) {
-            std::string id = std::to_string(number) + "[" + std::to_string(index) + "]";
-            printf("%-7s %-7s %-5.5s %-10s %-11s %-11s %-10s %s\n", id.c_str(), user, status, queue, from,
-                   wide.c_str(), name.c_str(), submitText);
+            fputc('\n', stdout);
         } else {
-            printf("%-7d %-7s %-5.5s %-10s %-11s %-11s %-10s %s\n", number, user, status, queue, from, wide.c_str(),
-                   name.c_str(), submitText);
+            const std::string &wide = rt.wideHostText;
+            const char *user = job->userName != NULL ? job->userName : "";
+            if (Wflag) {
+                printf("%-7d %-7s %-5.5s %-10s %-11s %-11s %-10s %-14.14s", number, user, status, queue, from,
+                       wide.c_str(), name.c_str(), Time2String((time_t)job->submitTime));
+            } else if (paramIs(ZP_ZUK_TARVO_DISPLAY_ENH, "y") && elementName) {
+                std::string id = std::to_string(number) + "[" + std::to_string(index) + "]";
+                printf("%-7s %-7s %-5.5s %-10s %-11s %-11s %-10s %s\n", id.c_str(), user, status, queue, from,
+                       wide.c_str(), name.c_str(), submitText);
+            } else {
+                printf("%-7d %-7s %-5.5s %-10s %-11s %-11s %-10s %s\n", number, user, status, queue, from,
+                       wide.c_str(), name.c_str(), submitText);
+            }
         }
     }
+    if (prio)
+        printPrioRow(job, &rt);
+    if (Wflag)
+        printUsageColumns(job);
 
-    if (!pending(job->status) && displayFormat != DISP_WIDE) {
+    if (!prio && !pending(job->status) && displayFormat != DISP_WIDE) {
         if (groups != NULL) {
             for (int i = 1; i < groups->count; i++) {
                 std::string g = std::to_string(groups->counts[i]) + "*" + groups->names[i];

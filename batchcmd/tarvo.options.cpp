@@ -188,13 +188,15 @@ static void requireTracking(const char *cmd)
 }
 
 // A long option with a value: missing or empty values are usage errors.
-static void takeValue(int *argc, char **argv, char **member, const char *option)
+static void takeValue(int *argc, char **argv, char **member, const char *option, struct tarvoOptions *opt)
 {
     char *value = NULL;
     if (handleMultiCharOpt(argc, argv, &value, option) < 0 || (value != NULL && *value == '\0'))
         usage(argv[0]);
-    if (value != NULL)
+    if (value != NULL) {
+        optionTaken(argv[0], option, opt);
         *member = value;
+    }
 }
 
 static void takeRusage(int *argc, char **argv, struct tarvoOptions *opt)
@@ -217,6 +219,7 @@ static void takeRusage(int *argc, char **argv, struct tarvoOptions *opt)
         usage(argv[0]);
     }
     if (value != NULL) {
+        optionTaken(argv[0], "-rusage", opt);
         opt->rusageParam = value;
         opt->options2 |= 0x80;
     }
@@ -226,118 +229,126 @@ static void takeLongOptions(int *argc, char **argv, struct tarvoOptions *opt)
 {
     const char *cmd = argv[0];
     auto flag = [&](const char *option) { return handleMultiCharOptWithoutArg(argc, argv, option) == 1; };
+    // Checked against what was taken before, before its own effects.
+    auto take = [&](const char *option) {
+        if (!flag(option))
+            return false;
+        optionTaken(cmd, option, opt);
+        return true;
+    };
 
-    if (flag("-env"))
+    if (take("-env"))
         opt->options2 |= 0x40000;
-    if (flag("-script"))
+    if (take("-script"))
         opt->options2 |= 0x20000;
-    if (flag("-k8s")) {
+    if (take("-k8s")) {
         opt->options |= 0x210;
         opt->options2 |= 0x10000;
     }
-    if (flag("-pei")) {
+    if (take("-pei")) {
         requireTracking(cmd);
         peiOption = 1;
         opt->options |= 0x4;
         opt->options2 |= 0x8;
     }
-    if (flag("-pe")) {
+    if (take("-pe")) {
         requireTracking(cmd);
         opt->options |= 0x4;
         opt->options2 |= 0x2;
     }
-    if (flag("-pi")) {
+    if (take("-pi")) {
         requireTracking(cmd);
         opt->options |= 0x4;
         opt->options2 |= 0x4;
     }
-    if (flag("-noheader"))
+    if (take("-noheader"))
         noheader = 1;
-    if (flag("-sum"))
+    if (take("-sum"))
         opt->displayFormat = DISP_SUM;
-    if (flag("-psum")) {
+    if (take("-psum")) {
         opt->options |= 0x4;
         opt->options2 |= 0x40;
         opt->displayFormat = DISP_PSUM;
     }
-    takeValue(argc, argv, &opt->serviceClassName, "-sla");
-    takeValue(argc, argv, &opt->licenseProjectName, "-Lp");
-    takeValue(argc, argv, &opt->appName, "-app");
-    if (flag("-prio")) {
+    takeValue(argc, argv, &opt->serviceClassName, "-sla", opt);
+    takeValue(argc, argv, &opt->licenseProjectName, "-Lp", opt);
+    takeValue(argc, argv, &opt->appName, "-app", opt);
+    if (take("-prio")) {
         opt->prioOption = 1;
         opt->options2 |= 0x800;
     }
-    if (flag("-aps")) {
+    if (take("-aps")) {
         opt->options |= 0x1000000;
         opt->options2 &= ~0x800u;
     }
-    if (flag("-fwd"))
+    if (take("-fwd"))
         opt->options |= 0x40000;
     if (flag("-cname")) {
         if (isServerYaskelm() == 0) {
             fputs("The -cname option is only supported on ZOR/VX submission clusters.\n", stderr);
             exit(-1);
         }
+        optionTaken(cmd, "-cname", opt);
         bShowClusterName = 1;
     }
-    if (flag("-WL"))
+    if (take("-WL"))
         opt->options |= 0x4000000;
-    if (flag("-WF"))
+    if (take("-WF"))
         opt->options |= 0x8000000;
-    if (flag("-WP"))
+    if (take("-WP"))
         opt->options |= 0x10000000;
-    if (flag("-vl")) {
+    if (take("-vl")) {
         opt->options |= 0x20000000;
         opt->options2 &= ~0x8u;
         peiOption = 0;
     }
-    if (flag("-mr")) {
+    if (take("-mr")) {
         opt->options2 |= 0x1;
         opt->options2 &= ~0x8u;
         peiOption = 0;
     }
-    if (flag("-UF")) {
+    if (take("-UF")) {
         unFormatSig = 1;
         opt->displayFormat = DISP_LONG;
         opt->options &= ~0x200000u;
         opt->options |= 0x800000;
     }
-    takeValue(argc, argv, &opt->jobDescription, "-Jd");
-    if (flag("-hux")) {
+    takeValue(argc, argv, &opt->jobDescription, "-Jd", opt);
+    if (take("-hux")) {
         opt->huxOption = TARVO_HUX_OPTION;
         opt->dataOption = 1;
     }
-    if (flag("-debugkl"))
+    if (take("-debugkl"))
         debugkl = 1;
-    if (flag("-aff"))
+    if (take("-aff"))
         opt->affOption = 1;
-    if (flag("-hostfile"))
+    if (take("-hostfile"))
         opt->hostfileOption = 1;
-    if (flag("-data"))
+    if (take("-data"))
         opt->dataOption = 1;
     takeRusage(argc, argv, opt);
     static const char *const levels[] = {"-p0", "-p1", "-p2", "-p3"};
     for (int level = 0; level < 4; level++) {
-        if (!flag(levels[level]))
+        if (!take(levels[level]))
             continue;
         opt->options |= 0x4;
         reasonLevel = level;
         if (initTrackEligiblePendInfo())
             opt->options2 |= 0x10;
     }
-    if (flag("-gpu"))
+    if (take("-gpu"))
         opt->gpuOption = 1;
-    if (flag("-ignorebadjobid")) {
+    if (take("-ignorebadjobid")) {
         opt->ignoreBadJobId = TARVO_IGNORE_BAD_JOBID;
         opt->options2 |= 0x200;
     }
-    if (flag("-hms")) {
+    if (take("-hms")) {
         time_format_change = 1;
         opt->options2 |= 0x400;
     }
-    if (flag("-plan"))
+    if (take("-plan"))
         opt->options2 |= 0x1000;
-    if (flag("-json")) {
+    if (take("-json")) {
         opt->jsonOption = TARVO_JSON_OPTION;
         opt->options2 |= 0x100;
     }
@@ -387,6 +398,8 @@ void do_options(int argc, char **argv, struct tarvoOptions *opt)
     int c;
     optind = 0;   // a fresh scan, also when called more than once
     while ((c = getopt(argc, argv, TARVO_GETOPT)) != -1) {
+        const char name[3] = {'-', (char)c, '\0'};
+        optionTaken(cmd, name, opt);
         switch (c) {
         case 'V':
             fputs(versionBanner(), stderr);
@@ -435,11 +448,15 @@ void do_options(int argc, char **argv, struct tarvoOptions *opt)
             uflag = 1;
             break;
         case 'G':
+            checkUserGroupValue(cmd, optarg);
             takeOnce(cmd, &opt->userName, optarg);
             uflag = 1;
             opt->options |= 0x2000000;
             break;
-        case 'm': takeOnce(cmd, &opt->hostName, optarg); break;
+        case 'm':
+            checkHostValue(optarg);
+            takeOnce(cmd, &opt->hostName, optarg);
+            break;
         case 'N': nValue = optarg; break;
         case 'P': takeOnce(cmd, &opt->projectName, optarg); break;
         case 'S': opt->options |= 0x8000; break;
@@ -451,6 +468,7 @@ void do_options(int argc, char **argv, struct tarvoOptions *opt)
 
     if (opt->displayFormat == DISP_LONG)
         opt->needEstTime = 1;
+    checkConflictSlots(cmd, opt);
 
     timedCall(1, "getSpecJobIds",
               [&] { numJids = getSpecJobIds(argc, argv, &usrJids, NULL, &opt->sourceClusterName); });
@@ -461,6 +479,7 @@ void do_options(int argc, char **argv, struct tarvoOptions *opt)
     } else if (!uflag && Wflag && (getuid() == 0 || isZORAdmin() == 1)) {
         opt->userName = (char *)"all";
     }
+    checkAfterJobIds(cmd, opt, numJids);
 
     if (nValue != NULL) {
         opt->options |= 0x2;
@@ -474,4 +493,5 @@ void do_options(int argc, char **argv, struct tarvoOptions *opt)
         opt->options |= 0x10;
     if (filterRecalledJobs)
         opt->options |= 0x80000;
+    conflict_with_O = oConflictOpt != NULL;
 }

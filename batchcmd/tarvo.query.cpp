@@ -1,7 +1,8 @@
 // The query paths of tarvo: the field-selective query for the default and
 // wide tables, the classic query for the long report and the options that
-// need classic records; each record passes the client-side filters to one
-// display, then the end of the run reports what was asked for and not shown.
+// need classic records, the slot counters and the pending-reason summary;
+// each record passes the client-side filters to one display, then the end
+// of the run reports what was asked for and not shown.
 #include "tarvo.h"
 
 #include <stdio.h>
@@ -27,6 +28,8 @@
 #define CLUSTER_TEXT_MAX 39
 // The master has not stored the job's script or environment yet.
 #define JOBFILE_NOT_READY 11
+// Some of the requested jobs were not found; the rest was counted.
+#define ZUKE_NOT_ALL_FOUND 463
 #define LONG_SEPARATOR "------------------------------------------------------------------------------\n"
 
 struct recordLoop {
@@ -160,6 +163,71 @@ static void eligibilitySections(struct recordLoop *loop, const struct jobInfoEnt
     }
 }
 
+// A requested id whose record is not of the kind -vl or -mr shows, kept
+// for the end of the run.
+static void noteOtherKind(int64_t **list, int *count, int *room, int64_t id)
+{
+    if (*room < numJids)
+        *room = numJids;
+    if (*count >= *room) {
+        int grown = *room + *count + 1000;
+        int64_t *more = (int64_t *)realloc(*list, (size_t)grown * sizeof(int64_t));
+        if (more == NULL) {
+            fprintf(stderr, "%s: %s() failed.", "main", "realloc");
+            exit(-1);
+        }
+        *list = more;
+        *room = grown;
+    }
+    (*list)[(*count)++] = id;
+}
+
+static bool isRequestedId(int64_t id)
+{
+    int64_t number = id == -1 ? -1 : (id & 0xffffffff);
+    for (int i = 0; i < numJids; i++)
+        if (usrJids[i] == id || usrJids[i] == number)
+            return true;
+    return false;
+}
+
+// -vl and -mr show only Vendrasil or Vmr jobs; a requested job of another
+// kind is reported at the end.
+static bool ofShownKind(struct recordLoop *loop, struct jobInfoEnt *job)
+{
+    static int vlRoom = 0, vmrRoom = 0;
+    struct tarvoOptions *opt = loop->st->opt;
+    struct {
+        bool asked;
+        bool isKind;
+        int *displayed;
+        int64_t **list;
+        int *count;
+        int *room;
+    } kinds[2] = {
+        {(opt->options & 0x20000000) != 0, false, &loop->displayedVLJob, &noneVLJobIds, &numNoneVLJobIds, &vlRoom},
+        {(opt->options2 & 0x1) != 0, false, &loop->displayedVmrJob, &noneVmrJobIds, &numNoneVmrJobIds, &vmrRoom},
+    };
+    int pend, run, done, exited;
+    if (kinds[0].asked)
+        kinds[0].isKind = isVLJob(job, &pend, &run, &done, &exited) == 1;
+    if (kinds[1].asked)
+        kinds[1].isKind = isVmrJob(job) == 1;
+    for (auto &k : kinds) {
+        if (!k.asked)
+            continue;
+        if (!k.isKind) {
+            if (isRequestedId(job->jobId)) {
+                noteOtherKind(k.list, k.count, k.room, job->jobId);
+                *k.displayed = 1;
+            }
+            return false;
+        }
+        *k.displayed = 1;
+    }
+    return true;
+}
+
 // Filters, then shows one record.
 static void handleRecord(struct recordLoop *loop, struct jobInfoEnt *job)
 {
@@ -179,6 +247,14 @@ static void handleRecord(struct recordLoop *loop, struct jobInfoEnt *job)
     if (filteredOut(opt, job))
         return;
     if (loop->classic) {
+        if (!ofShownKind(loop, job))
+            return;
+        if (st->showJobGroups == 1) {
+            if (opt->displayFormat == DISP_LONG)
+                displayJgrpLong(job);
+            else
+                displayJgrp(job, opt->displayFormat);
+        }
         if (job->jType == 2)
             return;
         if (opt->displayFormat == DISP_LONG) {
@@ -586,12 +662,51 @@ static bool needsClassicQuery(struct tarvoOptions *opt)
     return classic;
 }
 
-// -sum and -psum need the library's counter and pending-summary queries,
-// which are not built yet.
-static int notYetPath(char **argv, const char *what)
+// -sum: the slot counters, then the requested ids the master did not find.
+static int countersPath(struct startupState *st)
 {
-    fprintf(stderr, "%s: %s cannot be queried in this build.\n", argv[0], what);
-    return 255;
+    struct tarvoOptions *opt = st->opt;
+    struct queryInfo info = queryInfoOf(opt, true);
+    struct jobQueryCounters *counters = zuk_queryjobcounters(&info);
+    // The reply lists the ids not found, each followed by a comma.
+    std::string notFound = zukerrno == ZUKE_NOT_ALL_FOUND && errorMsg != NULL ? errorMsg : "";
+    // A refusal of the master comes back as a record of zeros: it is
+    // reported as such, not shown as counters.
+    if (counters != NULL && zukerrno != ZUKE_NO_ERROR && zukerrno != ZUKE_NOT_ALL_FOUND) {
+        free(counters);
+        counters = NULL;
+    }
+    if (counters == NULL)
+        noJobReport(st, false, noJobExitCode());
+    displayJobstatusCount(counters);
+    for (size_t at = 0, comma; (comma = notFound.find(',', at)) != std::string::npos; at = comma + 1)
+        jobInfoErrFortarvoSum(notFound.substr(at, comma - at).c_str(), opt->jobName, opt->userName,
+                              opt->queueName, opt->hostName, opt->options, opt->appName, opt->jobDescription,
+                              opt->options2);
+    free(counters);
+    normalEnd(opt->sourceClusterName);
+    return 0;
+}
+
+#define PEND_SUMMARY_MIN_TIMEOUT 60
+
+// -psum: why the selected jobs pend; the summary takes the master longer
+// than a job list.
+[[noreturn]] static void pendingSummaryPath(struct startupState *st)
+{
+    struct tarvoOptions *opt = st->opt;
+    if (_zuk_recvtimeout > 0 && _zuk_recvtimeout < PEND_SUMMARY_MIN_TIMEOUT)
+        _zuk_recvtimeout = PEND_SUMMARY_MIN_TIMEOUT;
+    struct submit_ext *ext = NULL;
+    struct jobInfoReq req = classicRequest(st, overrideOptionsFor(opt), false, &ext);
+    struct jobPendingSummary *summary = NULL;
+    timedCall(0, "zuk_jobpendingsummary", [&] { summary = zuk_jobpendingsummary(&req); });
+    freeSubmitExt(&ext);
+    if (summary == NULL)
+        noJobReport(st, false, noJobExitCode());
+    displayJobPendingSummary(summary, reasonLevel, opt->hostName);
+    fflush(stdout);
+    exit(0);
 }
 
 int runQueryPath(int, char **argv, struct startupState *st)
@@ -600,10 +715,10 @@ int runQueryPath(int, char **argv, struct startupState *st)
     if (opt->options2 & (JOBFILE_OPT2_SCRIPT | JOBFILE_OPT2_ENV))
         return jobFilePath(argv, st);
     if (opt->displayFormat == DISP_SUM)
-        return notYetPath(argv, "job counters");
+        return countersPath(st);
     if (!needsClassicQuery(opt))
         return newerPath(st);
     if (opt->displayFormat == DISP_PSUM)
-        return notYetPath(argv, "pending-reason summaries");
+        pendingSummaryPath(st);
     return classicPath(st, overrideOptionsFor(opt));
 }

@@ -1,6 +1,7 @@
 // Option parsing in a child process each (it sets process-wide state and
 // ends the process on errors): option words, values, job ids, the default
-// user and state, the -N factor, and the requirements of some options.
+// user and state, the -N factor, the requirements of some options and the
+// combinations of options refused.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -34,6 +35,14 @@ struct Parsed {
     }
 };
 
+std::string joinedWords(const std::vector<std::string> &words)
+{
+    std::string what;
+    for (auto &w : words)
+        what += w + " ";
+    return what;
+}
+
 std::string str(const char *s)
 {
     return s != nullptr ? s : "(null)";
@@ -66,12 +75,11 @@ TEST(TarvoOptions, OptionWords)
         {{"-WL", "-fwd"}, 0x4640000, 0, DISP_DEFAULT},
         {{"-r", "-s", "-x", "-R", "-d"}, 0x61084a, 0, DISP_DEFAULT},
         {{"-p"}, 0x600004, 0, DISP_DEFAULT},
-        {{"-vl", "-mr"}, 0x20600010, 0x1, DISP_DEFAULT},
+        {{"-vl"}, 0x20600010, 0, DISP_DEFAULT},
+        {{"-mr"}, 0x600010, 0x1, DISP_DEFAULT},
     };
     for (const Case &c : cases) {
-        std::string what;
-        for (auto &w : c.words)
-            what += w + " ";
+        std::string what = joinedWords(c.words);
         SCOPED_TRACE(what);
         testsupport::expectInChild([&] {
             tarvotest::Li li;
@@ -203,6 +211,95 @@ TEST(TarvoOptions, RefusedByRequirement)
                 return;
             }
             EXPECT_EXIT(Parsed p(c.words), testing::ExitedWithCode(255), "^" + std::string(c.message) + "$");
+        });
+    }
+}
+
+const char kUsageMark[] = "tarvo [options] [job_ID";
+
+// Combinations refused: the message, and whether the usage text follows.
+TEST(TarvoOptionChecks, Refusals)
+{
+    struct Case {
+        std::vector<std::string> words;
+        const char *message;   // "" : the usage text alone
+        bool usage;
+    } cases[] = {
+        {{"-sum", "-l"}, "tarvo: option -sum does not work with -l option\n", true},
+        {{"-hostfile", "-sum"}, "tarvo: option -sum does not work with -hostfile option\n", true},
+        {{"-sum", "-o", "jobid"}, "tarvo: You cannot use the -o option together with the -sum option.\n", true},
+        {{"-script", "-W", "1"}, "tarvo: You cannot use the -script option together with the -W option.\n", true},
+        {{"-script", "-env", "1"}, "tarvo: You cannot use the -env option together with the -script option.\n", true},
+        {{"-env", "-sla", "night", "1"}, "tarvo: You cannot use the -env option together with the -sla option.\n",
+         true},
+        {{"-psum", "-UF"}, "tarvo: You cannot use the -psum option together with the -UF option.\n", true},
+        {{"-A", "-hux"}, "tarvo: The -A option cannot be used with -hux.\n", false},
+        {{"-A", "-data"}, "tarvo: The -A option cannot be used with -data.\n", false},
+        {{"-A", "-fwd"}, "tarvo: You cannot use the -fwd option together with the -A option.\n", false},
+        {{"-A", "-rusage", "mem"}, "tarvo: option -A does not work with -rusage option.\n", true},
+        {{"-sla", "night", "-fwd"}, "tarvo: You cannot use the -fwd option together with the -sla option.\n", true},
+        {{"-x", "-fwd"}, "tarvo: You cannot use the -fwd option together with the -x option.\n", true},
+        {{"-UF", "-noheader"}, "tarvo: You cannot use the -noheader option together with the -UF option.\n", true},
+        {{"-noheader", "-l"}, "tarvo: You cannot use the -noheader option together with the -l option.\n", true},
+        {{"-l", "-noheader"}, "tarvo: You cannot use the -noheader option together with the -l option.\n", true},
+        {{"-W", "-l"}, "", true},
+        {{"-w", "-l"}, "", true},
+        {{"-l", "-w"}, "", true},
+        {{"-vl", "-mr"}, "", true},
+        {{"-prio", "-W"}, "", true},
+        {{"-G", "all"}, "tarvo: keyword \"all\" is not supported by -G option\n", true},
+        {{"-aff"}, "tarvo: You cannot use the -aff option without the -l or -UF option.\n", true},
+        {{"-gpu", "-w"}, "tarvo: You cannot use the -gpu option without the -l or -UF option.\n", true},
+        {{"-hux", "-UF", "5"}, "tarvo: Option -hux must be specified with -l jobid. \n", false},
+        {{"-hux", "-l"}, "tarvo: Option -hux must be specified with -l jobid. \n", false},
+        {{"-json", "-noheader"}, "tarvo: You cannot use the -json option together with the -noheader option. \n",
+         true},
+        {{"-plan", "-R"}, "tarvo: option -A does not work with option -plan.\n", true},
+        {{"-plan", "-r", "-x"}, "tarvo: option -x does not work with option -plan.\n", true},
+    };
+    for (const Case &c : cases) {
+        std::string what = joinedWords(c.words);
+        std::string out, err;
+        int code = tarvotest::exitOf(
+            [&] {
+                tarvotest::Li li;
+                Parsed p(c.words);
+            },
+            &out, &err);
+        EXPECT_EQ(code, 255) << what;
+        EXPECT_EQ(err.rfind(c.message, 0), 0u) << what << "\n" << err;
+        if (c.usage)
+            EXPECT_NE(err.find(kUsageMark), std::string::npos) << what << "\n" << err;
+        else
+            EXPECT_EQ(err, c.message) << what;
+    }
+}
+
+// Combinations that look like refused ones but pass.
+TEST(TarvoOptionChecks, AcceptedLookAlikes)
+{
+    struct Case {
+        std::vector<std::string> words;
+        int display;
+        int excludesFormat;
+    } cases[] = {
+        {{"-l", "-W"}, DISP_WIDE, 1},
+        {{"-UF", "-W"}, DISP_WIDE, 1},
+        {{"-hux", "-l", "5"}, DISP_LONG, 1},
+        {{"-N", "2.5", "-plan"}, DISP_DEFAULT, 0},
+        {{"-aff", "-UF"}, DISP_LONG, 1},
+        {{"-env", "7"}, DISP_DEFAULT, 0},
+        {{"-sla", "night", "-q", "normal"}, DISP_DEFAULT, 0},
+    };
+    for (const Case &c : cases) {
+        std::string what = joinedWords(c.words);
+        SCOPED_TRACE(what);
+        testsupport::expectInChild([&] {
+            tarvotest::Li li;
+            tarvotest::refuseModels(li.peer);
+            Parsed p(c.words);
+            EXPECT_EQ(p.opt.displayFormat, c.display);
+            EXPECT_EQ(conflict_with_O, c.excludesFormat);
         });
     }
 }

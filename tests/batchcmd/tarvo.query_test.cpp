@@ -5,9 +5,12 @@
 
 #include <signal.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -103,19 +106,19 @@ const std::vector<int> kDefaultFields = {0, 2, 1, 3, 4, 5, 6, 7, 8, 10};
 // the packets of the default fields of a field-keyed one (operation 91).
 // The command asks for host groups, so an empty group list follows the
 // head (and, classic, a field count of 0).
-peers::PeerAnswer stream(const std::vector<Job> &list, bool fieldQuery)
+peers::PeerAnswer fixtureStream(const std::vector<std::pair<JobFixture, SubmissionFixture>> &list, bool fieldQuery)
 {
     HeadFixture head;
     head.hosts = {"hA", "hB"};
     std::vector<std::string> bodies;
-    for (const Job &j : list) {
-        head.jobIds.push_back(j.id);
+    for (const auto &[job, sub] : list) {
+        head.jobIds.push_back(job.jobId);
         Wire w;
         if (fieldQuery) {
-            EXPECT_TRUE(fieldPacketWire(jobFixture(j), submission(j), kDefaultFields, &w));
+            EXPECT_TRUE(fieldPacketWire(job, sub, kDefaultFields, &w));
         } else {
-            Wire sub = submissionWire34(submission(j), JOBREPLY_PEER_FLAGS);
-            w = jobReplyWire(jobFixture(j), 34, JOBREPLY_PEER_FLAGS, false, &sub);
+            Wire subWire = submissionWire34(sub, JOBREPLY_PEER_FLAGS);
+            w = jobReplyWire(job, 34, JOBREPLY_PEER_FLAGS, false, &subWire);
         }
         bodies.push_back(str(w));
     }
@@ -125,6 +128,14 @@ peers::PeerAnswer stream(const std::vector<Job> &list, bool fieldQuery)
         return peers::fieldQueryAnswer(str(h), 107, bodies);
     h.i(0);
     return peers::jobInfoAnswer(str(h), bodies, 34, JOBREPLY_PEER_FLAGS);
+}
+
+peers::PeerAnswer stream(const std::vector<Job> &list, bool fieldQuery)
+{
+    std::vector<std::pair<JobFixture, SubmissionFixture>> fixtures;
+    for (const Job &j : list)
+        fixtures.push_back({jobFixture(j), submission(j)});
+    return fixtureStream(fixtures, fieldQuery);
 }
 
 peers::PeerAnswer jobs(const std::vector<Job> &list)
@@ -551,6 +562,218 @@ TEST(TarvoQuery, AgainstThePeerProgram)
             continuation++;
         EXPECT_EQ(lines - continuation, c.rows == 0 ? 0 : c.rows + 1) << c.args << "\n" << r.out;
     }
+}
+
+}  // namespace
+
+namespace {
+
+std::string pad(const std::string &text, size_t width)
+{
+    return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
+}
+
+peers::PeerAnswer counters(int code, std::vector<int> values, const std::string &notFound = "")
+{
+    static const char *const keys[] = {"Slots of run jobs",  "Slots of SSUSP jobs",   "Slots of USUSP jobs",
+                                       "Slots of UNKNOWN jobs", "Slots of PEND jobs", "Slots of FWDPEND jobs",
+                                       "Slots of PROV jobs", "Slots of PSUSP jobs"};
+    peers::PeerPairs pairs;
+    for (size_t i = 0; i < values.size(); i++)
+        pairs.push_back({keys[i], std::to_string(values[i])});
+    if (!notFound.empty())
+        pairs.push_back({"Error Message", notFound});
+    return peers::codeAnswer(code, peers::kvPairsBody("reply", pairs));
+}
+
+const std::string kCountersHeader =
+    "RUN        SSUSP      USUSP      UNKNOWN    PEND       FWD_PEND   PSUSP     \n";
+
+// -sum prints the master's slot counters by state; counters it leaves out
+// and unlimited ones keep their columns.
+TEST(TarvoQuery, CountersTable)
+{
+    Tarvo t;
+    t.peer.push(counters(0, {5, 0, 0, 0, 12, 0, 0, 3}));
+    Result r = t.run("-sum -u all");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, kCountersHeader + "5          0          0          0          12         0          3         \n");
+    ASSERT_EQ(t.peer.requests().size(), 1u);
+
+    // Only pending jobs asked for: the master's -1 marks what was not
+    // counted.
+    t.peer.push(counters(0, {-1, 2147483647, 0, 0, 1, 0, 9, 0}));
+    r = t.run("-sum -u all", "ZUK_GD_DISP_PROVISION_TIME=Y");
+    EXPECT_EQ(r.out, "RUN        SSUSP      USUSP      UNKNOWN    PEND       FWD_PEND   PROV      \n"
+                     "- " + std::string(9, ' ') + "INFINITE   0          0          1          0          9         \n");
+
+    t.peer.push(counters(0, {1, 2, 3, 4, 5, 6, 7, 8}));
+    r = t.run("-sum -noheader -u all");
+    EXPECT_EQ(r.out, "1          2          3          4          5          6          8         \n");
+}
+
+TEST(TarvoQuery, CountersOfIdsTheMasterDidNotFind)
+{
+    Tarvo t;
+    t.peer.push(counters(463, {1, 0, 0, 0, 0, 0, 0, 0}, "12,13,1"));
+    Result r = t.run("-sum 11 12 13");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out.rfind(kCountersHeader + "1 ", 0), 0u) << r.out;
+    // Text after the last comma is no id.
+    EXPECT_EQ(r.err, "Job <12> is not found\nJob <13> is not found\n");
+
+    // The master's refusals are reported, not shown as counters of 0.
+    t.peer.push(peers::codeAnswer(1));
+    r = t.run("-sum -q night");
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "No unfinished job found in queue <night>\n");
+    t.peer.push(peers::codeAnswer(18));
+    r = t.run("-sum -q night");
+    EXPECT_EQ(r.code, 255);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "night: No such queue\n");
+}
+
+// -psum: the reasons shortened to their first line before any ';', the
+// jobs counted, and the host-based lists by level.
+TEST(TarvoQuery, PendingReasonSummary)
+{
+    std::vector<std::vector<peers::PeerSummaryElem>> lists = {
+        {{"Job dependency not satisfied;x", 1, 1, 0, 0}, {"Queue closed\nmore", 2, 2, 0, 0}, {"Unused", 3, 0, 0, 0}},
+        {},
+        {},
+        {},
+    };
+    Tarvo t;
+    t.peer.push(peers::codeAnswer(0, peers::pendingSummaryBody(lists)));
+    Result r = t.run("-psum -u all");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    std::vector<peers::PeerRequest> reqs = t.peer.requests();
+    ASSERT_EQ(reqs.size(), 1u);
+    EXPECT_EQ(reqs[0].header.opcode, 226);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(r.out, m, std::regex("^Pending reason summary: published (.*)\n"))) << r.out;
+    struct tm when = {};
+    std::string stamp = m[1].str();
+    const char *end = strptime(stamp.c_str(), "%a %b %e %H:%M:%S %Y", &when);
+    ASSERT_TRUE(end != NULL && *end == '\0') << m[1];
+    when.tm_isdst = 0;
+    EXPECT_LE(std::llabs((long long)(timegm(&when) - time(NULL))), 120) << m[1];
+    EXPECT_EQ(r.out.substr(m[0].length()), "Summarizing 3 pending jobs in cluster (cluster1): \n"
+                                           "  " + pad("Job dependency not satisfied", 64) + " 1 job\n"
+                                           "  " + pad("Queue closed", 64) + " 2 jobs\n");
+
+    lists = {{}, {{" Host closed ;by admin", 1, 0, 2, 0}}, {{"Not enough slots", 1, 0, 1, 1}}, {{"Far away", 1, 0, 3, 0}}};
+    std::string hosts = "\nIndividual host based reasons:\n";
+    std::string candidates = " Candidate host pending reasons:\n  " + pad("Not enough slots", 64) + " 1 occurrence\n";
+    std::string others = "\n Non-candidate host pending reasons:\n  " + pad("Far away", 64) + " 3 occurrences\n";
+    struct {
+        const char *args, *cluster;
+        std::string tail;
+    } cases[] = {
+        {"-psum", "cluster1", hosts + "  " + pad("Host closed", 64) + " 2 occurrences\n"},
+        {"-psum -p2 -m localhost", "cluster1", hosts + candidates},
+        {"-psum -p3 -m cA", "cA", hosts + candidates + others},
+    };
+    for (auto &c : cases) {
+        t.peer.push(peers::codeAnswer(0, peers::pendingSummaryBody(lists)));
+        r = t.run(std::string(c.args) + " -u all");
+        EXPECT_EQ(r.code, 0) << c.args << r.err;
+        size_t at = r.out.find("Summarizing");
+        ASSERT_NE(at, std::string::npos) << r.out;
+        std::string want = "Summarizing 0 pending jobs in cluster (" + std::string(c.cluster) + "): \n" + c.tail;
+        EXPECT_EQ(r.out.substr(at), want) << c.args;
+    }
+}
+
+std::pair<JobFixture, SubmissionFixture> record(int64_t id, const std::string &user, int status)
+{
+    Job j{id, user, status, status & 0x3 ? std::vector<std::string>{} : std::vector<std::string>{"hA"}};
+    return {jobFixture(j), submission(j)};
+}
+
+// -vl shows only the jobs whose messages carry task counts; one asked for
+// by id that carries none is named at the end.
+TEST(TarvoQuery, VendrasilJobs)
+{
+    auto vl = record(42, "u1", 4), other = record(43, "u1", 4);
+    vl.first.msgs = {{"Tasks: PEND=3 RUN=2 DONE=10 EXIT=1", 0, 1001, 8, 1700000150, 2, "bob"}};
+    Tarvo t;
+    t.peer.push(fixtureStream({vl, other}, false));
+    Result r = t.run("-vl -u all");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "JOBID   OWNER    JOB_NAME   NTASKS PEND DONE  RUN EXIT\n"
+                     "42      u1       myjob          16    3   10    2    1\n");
+    EXPECT_EQ(r.err, "");
+
+    t.peer.push(fixtureStream({other}, false));
+    r = t.run("-vl 43");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "Job <43> is not a Vendrasil job or no Vendrasil job information for job\n");
+}
+
+// In query-only mode -A shows the job groups before the arrays.
+TEST(TarvoQuery, JobGroupRecordsBeforeArrays)
+{
+    auto group = record(0, "u1", 1), array = record(300, "u1", 4);
+    group.first.jType = 2;
+    group.first.parentGroup = array.first.parentGroup = "/";
+    group.first.groupName = "g1";
+    group.first.counter = {3, 1, 0, 2, 0, 0, 0, 0};
+    array.first.jType = 3;
+    array.first.counter = {2, 0, 0, 2, 0, 0, 0, 0};
+    array.second.jobName = "arr[1-2]";
+    Tarvo t;
+    t.peer.push(fixtureStream({group, array}, false));
+    Result r = t.run("-A -u all", "ZUK_MODE=qo");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "Parent: /\n"
+                     "GROUP        STAT    OWNER NJOBS  PEND  DONE   RUN  EXIT SSUSP USUSP PSUSP\n"
+                     "g1         ACTIVE       u1     3     1     0     2     0     0     0     0\n"
+                     "\n"
+                     "JOBID    ARRAY_SPEC  OWNER   NJOBS PEND DONE  RUN EXIT SSUSP USUSP PSUSP\n"
+                     "300      arr[1-2]       u1       2    0    0    2    0     0     0     0\n");
+    EXPECT_EQ(asked(t.peer).opcode, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// On the forwarding broker -cname is taken, and -m may then name hosts
+// only.
+TEST(TarvoQuery, ClusterNamesRefusedWithCname)
+{
+    Tarvo t("ZOR_VX=cluster1\n");
+    Result r = t.run("-cname -m cA");
+    EXPECT_EQ(r.code, 255);
+    EXPECT_EQ(r.err, "The -cname option cannot be used with cluster_name in the tarvo command.\n");
+    EXPECT_TRUE(t.peer.requests().empty());
+}
+
+// The peer program counts its fixture's unfinished jobs by state and sums
+// up why its pending ones pend.
+TEST(TarvoQuery, CountersAndSummaryFromThePeerProgram)
+{
+    PeerProgram program({"--user", "u1"});
+    ASSERT_NE(program.port, 0);
+    Tarvo t("", program.port);
+    Result r = t.run("-sum -u all");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, kCountersHeader + "11         3          3          0          8          0          3         \n");
+
+    r = t.run("-psum -u all");
+    EXPECT_EQ(r.code, 0) << r.err;
+    size_t at = r.out.find("Summarizing");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    EXPECT_EQ(r.out.substr(at), "Summarizing 11 pending jobs in cluster (cluster1): \n"
+                                "  " + pad("Job dependency condition not satisfied", 64) + " 7 jobs\n"
+                                "  " + pad("Queue closed", 64) + " 4 jobs\n"
+                                "\nIndividual host based reasons:\n"
+                                "  " + pad("Closed by administrator", 64) + " 11 occurrences\n");
 }
 
 }  // namespace

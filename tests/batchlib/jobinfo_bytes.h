@@ -193,6 +193,9 @@ struct JobFixture {
     int ver15TimeValue = 1700000400;
     std::vector<std::string> ver15Texts = {"x", "y"};
     float aps[3] = {1.0f, 2.0f, 3.0f};
+    // Record kind (1 job, 2 job group, 3 array summary) and a group's place.
+    int jType = 1;
+    std::string parentGroup, groupName, groupDepend, groupTimeEvent;
     std::array<int, 14> counter = {};
     int runTime = 3600;
     struct Item {
@@ -259,9 +262,25 @@ inline Wire jobReplyWire(const JobFixture &j, int version, unsigned flags, bool 
     };
     Wire w;
     if (both(5)) {
-        w.i(1).s("").s("");
+        w.i(j.jType).s(j.parentGroup).s(j.groupName);
         for (int i = 0; i < 8; i++)
             w.i(j.counter[i]);
+        if (j.jType == 2) {
+            // A job group: its own short form ends the message.
+            auto [number, idx] = splitId(j.jobId);
+            w.i(number).i(j.status).i(j.reasons).i(j.reasons2).i(j.startTime).i(j.eStartTime).i(j.endTime);
+            w.i(j.lastEventTime).i(j.nextEventTime).i(j.eventTimeLeft).f(j.cpuTime).i((int)j.toHosts.size());
+            w.i(j.fixedInt).s(j.user).s(j.groupDepend).s(j.groupTimeEvent).i(j.fixedTime).s(j.groupName);
+            if (sent(8))
+                w.i(idx);
+            if (both(26)) {
+                auto src = splitId(j.srcJobId), dst = splitId(j.dstJobId);
+                w.i(src.first).i(dst.first).i(src.second).i(dst.second);
+            }
+            if (sent(26))
+                w.s(j.srcCluster);
+            return w;
+        }
     }
     auto [job, index] = splitId(j.jobId);
     int64_t first = both(34) ? j.firstJobId : 0;

@@ -5,7 +5,9 @@
 // listens. --jobs N serves N generated jobs, each record made as it is
 // sent; --stall-after K stops sending after K records and --fail-after K
 // sends a broken record there; --code C answers every job query with the
-// reply code C alone (1: no matching job, 18: no such queue).
+// reply code C alone (1: no matching job, 18: no such queue). The slot
+// counters (operation 161) count the fixture's unfinished jobs by state, and
+// the pending-reason summary (operation 226) sums up its pending ones.
 //   batchd_peer [--port N] [--user NAME] [--port-file FILE] [--jobs N]
 //               [--stall-after K] [--fail-after K] [--code C]
 #include "../batchd_peer.h"
@@ -228,12 +230,68 @@ struct Settings {
     int code = 0;
 };
 
+constexpr int BATCHD_JOB_COUNTERS = 161;
+constexpr int BATCHD_PENDING_SUMMARY = 226;
+
+// One slot per unfinished job of the fixture, by state.
+peers::PeerAnswer countersAnswer(const Settings &set)
+{
+    static const struct {
+        const char *key;
+        int status;
+    } states[] = {
+        {"Slots of run jobs", 0x4},     {"Slots of SSUSP jobs", 0x8}, {"Slots of USUSP jobs", 0x10},
+        {"Slots of UNKNOWN jobs", 0},   {"Slots of PEND jobs", 0x1},  {"Slots of FWDPEND jobs", 0},
+        {"Slots of PROV jobs", 0},      {"Slots of PSUSP jobs", 0x2},
+    };
+    peers::PeerPairs pairs;
+    for (const auto &st : states) {
+        int n = 0;
+        for (int i = 0; st.status != 0 && i < FIXTURE_JOBS; i++)
+            n += fixtureJob(set.user, i, false).job.status == st.status;
+        pairs.push_back({st.key, std::to_string(n)});
+    }
+    fprintf(stderr, "batchd_peer: op %d: counters\n", BATCHD_JOB_COUNTERS);
+    fflush(stderr);
+    return peers::codeAnswer(set.code, peers::kvPairsBody("reply", pairs));
+}
+
+// The wanted pending jobs, half held by a dependency and half by a closed
+// queue; every one of them also met a closed host.
+peers::PeerAnswer summaryAnswer(const Settings &set, const peers::PeerRequest &r)
+{
+    Query q;
+    peers::PeerAuth auth;
+    if (!peers::parseAuth(r.body, &auth) || !readClassicQuery(r.body.substr(auth.size), &q))
+        return peers::codeAnswer(set.code);
+    int byReason[2] = {0, 0};
+    for (int i = 0; i < FIXTURE_JOBS; i++) {
+        Entry e = fixtureJob(set.user, i, false);
+        if ((e.job.status & 0x3) && wanted(e, q))
+            byReason[i % 2]++;
+    }
+    fprintf(stderr, "batchd_peer: op %d user=%s: %d pending jobs\n", BATCHD_PENDING_SUMMARY, q.user.c_str(),
+            byReason[0] + byReason[1]);
+    fflush(stderr);
+    std::vector<std::vector<peers::PeerSummaryElem>> lists = {
+        {{"Job dependency condition not satisfied;", 1, byReason[0], 0, 0}, {"Queue closed", 2, byReason[1], 0, 0}},
+        {{"Closed by administrator", 3, 0, byReason[0] + byReason[1], 0}},
+        {},
+        {},
+    };
+    return peers::codeAnswer(set.code, peers::pendingSummaryBody(lists));
+}
+
 // The answer to one job query: the head, then one record per wanted job,
 // each made when it is sent.
 peers::PeerAnswer answerQuery(const Settings &set, const peers::PeerRequest &r)
 {
     Query q;
     int op = r.header.opcode;
+    if (op == BATCHD_JOB_COUNTERS)
+        return countersAnswer(set);
+    if (op == BATCHD_PENDING_SUMMARY)
+        return summaryAnswer(set, r);
     if ((op != 2 && op != peers::BATCHD_JOB_INFO_QUERY) || !readQuery(r, &q)) {
         fprintf(stderr, "batchd_peer: op %d, answered 0\n", op);
         return peers::codeAnswer(0);
