@@ -447,11 +447,18 @@ struct json_object *displayJobsWithJson(struct jobInfoEnt *job, struct columnFor
             endValues(&vb);
             return NULL;
         }
-        struct json_object *member = strcmp(cols[i].header, "HRUSAGE") == 0 && json_hrusage != NULL
+        // Under -noheader the headers are empty; the keys stay the columns'
+        // names so that no member overwrites another.
+        char key[COLUMN_MAX_NAME_LEN + 1];
+        if (cols[i].header[0] != '\0')
+            snprintf(key, sizeof(key), "%s", cols[i].header);
+        else
+            _toUpperString(cols[i].row->names[0], key, sizeof(key));
+        struct json_object *member = strcmp(key, "HRUSAGE") == 0 && json_hrusage != NULL
                                          ? json_object_get(json_hrusage)
                                          : json_object_new_string(value);
         // A key chosen twice keeps its later value.
-        json_object_object_add(record, cols[i].header, member);
+        json_object_object_add(record, key, member);
     }
     endValues(&vb);
     return record;

@@ -588,7 +588,7 @@ TEST(FlexibleOutput, LongAndFailedValues)
         struct json_object *o = displayJobsWithJson(&job, cols.data(), 1);
         EXPECT_EQ(gCalls, 2);
         ASSERT_NE(o, nullptr);
-        EXPECT_EQ(json_object_get_string(json_object_object_get(o, "")), gValue);
+        EXPECT_EQ(json_object_get_string(json_object_object_get(o, "PROBE")), gValue);
         json_object_put(o);
 
         // A failed value leaves the line unfinished.
@@ -620,6 +620,12 @@ TEST(FlexibleOutput, JsonObjectOfOneJob)
         // The same field twice is one member; an empty value is the empty
         // string; no width or padding.
         struct json_object *want = json_tokener_parse(R"({"JOBID":"1234","STAT":"RUN","JOB_DESCRIPTION":""})");
+        EXPECT_TRUE(json_object_equal(o, want)) << json_object_to_json_string(o);
+        json_object_put(o);
+
+        // Without headers the keys are the same.
+        p = parse("jobid:10 stat jobid job_description", 1);
+        o = displayJobsWithJson(&job, p.cols.data(), p.count);
         EXPECT_TRUE(json_object_equal(o, want)) << json_object_to_json_string(o);
         json_object_put(o);
         json_object_put(want);
