@@ -887,4 +887,41 @@ TEST(FlexibleRun, ValuesFromTheReply)
     EXPECT_EQ(r.out, "1\n") << r.err;
 }
 
+// The peer program's fixture of 36 jobs, as a table and as JSON, and the
+// re-run against it when it announces fewer fields.
+TEST(FlexibleRun, AgainstThePeerProgram)
+{
+    tarvotest::PeerProgram program({"--user", "u1"});
+    ASSERT_NE(program.port, 0);
+    Tarvo t("", program.port);
+    Result r = t.run("-u all -a -o \"jobid stat user queue job_name\" -json");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    std::string path = t.dir.write("doc.json", r.out);
+    std::string summary = testsupport::run(
+        "python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); r=d[\"RECORDS\"]; "
+        "print(d[\"COMMAND\"], d[\"JOBS\"], len(r)); print(json.dumps(r[0])); print(json.dumps(r[5]))' " +
+        testsupport::shellQuote(path));
+    EXPECT_EQ(summary, "tarvo 36 36\n"
+                       R"({"JOBID": "1000", "STAT": "RUN", "USER": "u1", "QUEUE": "normal", "JOB_NAME": "job0"})"
+                       "\n"
+                       R"({"JOBID": "900", "STAT": "EXIT", "USER": "u1", "QUEUE": "short", "JOB_NAME": "arr[2]"})"
+                       "\n");
+
+    r = t.run("-u all -a -o \"jobid:8 stat\"");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out.substr(0, 34), "JOBID    STAT\n1000     RUN\n1001   ");
+
+    tarvotest::PeerProgram older({"--user", "u1", "--fields", "98"});
+    ASSERT_NE(older.port, 0);
+    Tarvo o("", older.port);
+    r = o.run("-u all -a -o \"jobid memlimit\" -noheader");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out.substr(0, 14), "1000 -\n1001 -\n");
+    r = o.run("-u all -a -o \"jobid ask_hosts\"");
+    EXPECT_EQ(r.code, 255);
+    EXPECT_EQ(r.err, "The master host is using an old version of ZOR that does not support the requested fields: "
+                     "ask_hosts.\n");
+}
+
 }  // namespace

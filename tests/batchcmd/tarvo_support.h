@@ -5,6 +5,7 @@
 #ifndef TARVO_SUPPORT_H
 #define TARVO_SUPPORT_H
 
+#include <signal.h>
 #include <stdio.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -116,6 +117,45 @@ struct Tarvo {
         r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         r.err = testsupport::readFile(dir.file("err"));
         return r;
+    }
+};
+
+// The master-daemon peer as the program that scripts start, stopped by its
+// pid when the test ends.
+struct PeerProgram {
+    pid_t pid = -1;
+    int port = 0;
+    explicit PeerProgram(const std::vector<std::string> &args)
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        std::string path = std::string(TARVO_BIN_DIR) + "/tests/batchd_peer";
+        pid = peers::forkQuiet();
+        if (pid == 0) {
+            dup2(fds[1], 1);
+            close(fds[0]);
+            std::vector<char *> argv = {(char *)path.c_str()};
+            for (const std::string &a : args)
+                argv.push_back((char *)a.c_str());
+            argv.push_back(NULL);
+            execv(path.c_str(), argv.data());
+            _exit(127);
+        }
+        close(fds[1]);
+        FILE *fp = fdopen(fds[0], "r");
+        int peerPid = 0;
+        if (fp == NULL || fscanf(fp, "port %d pid %d", &port, &peerPid) != 2)
+            port = 0;
+        if (fp != NULL)
+            fclose(fp);
+    }
+    ~PeerProgram()
+    {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, NULL, 0);
+        }
     }
 };
 
