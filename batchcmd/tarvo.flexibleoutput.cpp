@@ -1,14 +1,19 @@
-// The flexible output's column table: one row per job field a format string
-// may name, with the reply fields each column needs and its value callback,
-// checked and indexed by name once at start-up.
+// The flexible output: the column table (one row per job field a format
+// string may name, with the reply fields it needs and its value callback,
+// checked and indexed by name once at start-up), the format-string parser,
+// and each job printed as one table line or one JSON object.
 #include "tarvo.h"
+#include "tarvo.flexiblevalues.h"
 
+#include <ctype.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
 
 #include <initializer_list>
+
+#include <json-c/json.h>
 
 #include "lib.table.h"
 
@@ -85,6 +90,457 @@ int init_flexibleoutput(struct columnDef *table, int rows)
     if (table == NULL || rows < 1)
         return -1;
     return _initKeywordsHT(table, rows);
+}
+
+/* ---- Format strings ------------------------------------------------------ */
+
+struct columnFormat colFmt[MAX_COLUMN_FORMATS];
+int nColFmt = 0;
+struct columnFormat *_colFmt = NULL;
+int _nColFmt = -1;
+
+#define DELIMITER_WORD "delimiter"
+#define DELIMITER_WORD_LEN 9
+// delimiter=, a quote, one character and the same quote.
+#define DELIMITER_SETTING_LEN (DELIMITER_WORD_LEN + 4)
+
+static bool isBlankOrTab(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+int _isSpaceString(const char *s)
+{
+    if (s == NULL)
+        return 1;
+    for (; *s != '\0'; s++)
+        if (!isspace((unsigned char)*s))
+            return 0;
+    return 1;
+}
+
+static void copyCase(const char *src, char *dst, int size, int (*change)(int))
+{
+    if (src == NULL || dst == NULL || size < 1)
+        return;
+    int i = 0;
+    for (; i < size - 1 && src[i] != '\0'; i++) {
+        unsigned char c = (unsigned char)src[i];
+        dst[i] = c < 0x80 ? (char)change(c) : (char)c;
+    }
+    dst[i] = '\0';
+}
+
+void _toLowerString(const char *src, char *dst, int size)
+{
+    copyCase(src, dst, size, tolower);
+}
+
+void _toUpperString(const char *src, char *dst, int size)
+{
+    copyCase(src, dst, size, toupper);
+}
+
+void _selfDisappear(char *at, int count)
+{
+    size_t len = strlen(at);
+    size_t n = count < 0 ? 0 : (size_t)count > len ? len : (size_t)count;
+    memmove(at, at + n, len - n + 1);
+}
+
+int _isDelimiter(const char *s, const char *at, char *delimiter)
+{
+    if (s == NULL || at == NULL || delimiter == NULL)
+        return 0;
+    if (at != s && !isspace((unsigned char)at[-1]))
+        return 0;
+    // strnlen stops at the end: a setting cut short by it is invalid.
+    if (strnlen(at, DELIMITER_SETTING_LEN) < DELIMITER_SETTING_LEN)
+        return 0;
+    const char *p = at + DELIMITER_WORD_LEN;
+    if (p[0] != '=' || (p[1] != '\'' && p[1] != '"') || p[3] != p[1])
+        return 0;
+    if (p[4] != '\0' && !isspace((unsigned char)p[4]))
+        return 0;
+    *delimiter = p[2];
+    return 1;
+}
+
+int _getAndRemoveDelimiter(char *copy, char *delimiter)
+{
+    char *at = strstr(copy, DELIMITER_WORD);
+    if (at == NULL)
+        return 0;
+    if (!_isDelimiter(copy, at, delimiter)) {
+        fputs("The delimiter in the format string is invalid.\n", stderr);
+        return -1;
+    }
+    _selfDisappear(at, DELIMITER_SETTING_LEN);
+    if (strstr(copy, DELIMITER_WORD) != NULL) {
+        fputs("You cannot specify the delimiter more than once in the format string.\n", stderr);
+        return -1;
+    }
+    return 1;
+}
+
+// A width of decimal digits only, 1 to COLUMN_MAX_WIDTH; -1 otherwise.
+static int widthOf(const char *text)
+{
+    if (*text == '\0')
+        return -1;
+    long value = 0;
+    for (; *text != '\0'; text++) {
+        if (!isdigit((unsigned char)*text))
+            return -1;
+        value = value * 10 + (*text - '0');
+        if (value > COLUMN_MAX_WIDTH)
+            return -1;
+    }
+    return value >= 1 ? (int)value : -1;
+}
+
+int _getColumnFormat(char *field, int noHeader, char delimiter, struct columnFormat *rec)
+{
+    char *colon = strchr(field, ':');
+    if (colon != NULL)
+        *colon = '\0';
+    char key[COLUMN_MAX_NAME_LEN + 1];
+    _toLowerString(field, key, sizeof(key));
+    hEnt *ent = h_getEnt_(&_keywordsHT, key);
+    if (ent == NULL) {
+        fprintf(stderr, "<%s> in the format string is not a valid field name.\n", field);
+        return -1;
+    }
+    struct columnDef *row = (struct columnDef *)ent->data;
+    int width = colon != NULL ? row->width : 0;
+    int align = COLUMN_ALIGN_LEFT;
+    if (colon != NULL && colon[1] != '\0') {
+        const char *spec = colon + 1;
+        if (*spec == '-') {
+            align = COLUMN_ALIGN_RIGHT;
+            spec++;
+        }
+        if (*spec != '\0') {
+            width = widthOf(spec);
+            if (width < 0) {
+                fprintf(stderr,
+                        "The specified width of the <%s> field in the format string is incorrect. The width must "
+                        "be an integer between 1 and %d.\n",
+                        field, COLUMN_MAX_WIDTH);
+                return -1;
+            }
+        }
+    }
+    memset(rec, 0, sizeof(*rec));
+    snprintf(rec->name, sizeof(rec->name), "%s", field);
+    if (!noHeader)
+        _toUpperString(row->names[0], rec->header, sizeof(rec->header));
+    rec->width = width;
+    rec->align = align;
+    rec->emptyChar = '-';
+    rec->delimiter = delimiter;
+    rec->row = row;
+    return 0;
+}
+
+int parseFormatString(const char *format, int noHeader, struct columnFormat *cols)
+{
+    if (format == NULL || *format == '\0' || strlen(format) > FORMAT_STRING_MAX) {
+        fprintf(stderr, "The length of format string must be an integer between 1 and %d.\n", FORMAT_STRING_MAX);
+        return -1;
+    }
+    if (_keywordsHT.numEnts < 1) {
+        fputs("Flexible output framework is not initialized.\n", stderr);
+        return -1;
+    }
+    if (_isSpaceString(format)) {
+        fputs("You cannot specify just the space in the format string. Specify at least one field to display.\n",
+              stderr);
+        return -1;
+    }
+    if (cols == NULL)
+        return -1;
+    char *copy = strdup(format);
+    if (copy == NULL)
+        _cmd_malloc((size_t)-1, "parseFormatString");
+    char delimiter = ' ';
+    if (_getAndRemoveDelimiter(copy, &delimiter) < 0) {
+        free(copy);
+        return -1;
+    }
+    _colFmt = cols;
+    int count = 0;
+    bool any = false;
+    char *cursor = copy;
+    while (count >= 0) {
+        while (isBlankOrTab(*cursor))
+            cursor++;
+        if (*cursor == '\0')
+            break;
+        char *field = cursor;
+        while (*cursor != '\0' && !isBlankOrTab(*cursor))
+            cursor++;
+        if (*cursor != '\0')
+            *cursor++ = '\0';
+        any = true;
+        // 2048 characters hold at most 1024 fields.
+        if (count >= MAX_COLUMN_FORMATS || _getColumnFormat(field, noHeader, delimiter, &cols[count]) < 0)
+            count = -1;
+        else
+            count++;
+    }
+    free(copy);
+    if (!any) {
+        fputs("You cannot specify just the delimiter in the format string. Specify at least one field to "
+              "display.\n",
+              stderr);
+        return -1;
+    }
+    _nColFmt = count;
+    return count;
+}
+
+/* ---- Table and JSON output ------------------------------------------------- */
+
+#define VALUE_BUFFER_SIZE 4096
+
+struct json_object *json_hrusage = NULL;
+struct json_object *json_tarvo_array = NULL;
+static struct json_object *jsonWrapper = NULL;
+int Jflag = 0;
+char *the_local_cluster_name = NULL;
+struct jobInfoHead *tmpHeadForSingleReason = NULL;
+static int headerLinePending = 1;
+
+// The value buffer of one job: the fixed area, or a larger one for the
+// rest of the job once a value did not fit.
+struct valueBuffer {
+    char fixed[VALUE_BUFFER_SIZE];
+    char *text;
+    int size;
+};
+
+static void startValues(struct valueBuffer *vb)
+{
+    vb->text = vb->fixed;
+    vb->size = (int)sizeof(vb->fixed);
+}
+
+static void endValues(struct valueBuffer *vb)
+{
+    if (vb->text != vb->fixed)
+        free(vb->text);
+    startValues(vb);
+}
+
+// The column's text for this job, or NULL after a message.
+static char *valueOf(struct valueBuffer *vb, const struct columnFormat *col, struct jobInfoEnt *job,
+                     const char *caller)
+{
+    const struct columnDef *row = col->row;
+    int n = row->getValue(job, vb->text, vb->size);
+    if (n < 0) {
+        fprintf(stderr, "\n%s: Failed to get the value of %s: %s.\n", caller, row->names[0], vb->text);
+        return NULL;
+    }
+    if (n < vb->size)
+        return vb->text;
+    if (vb->text != vb->fixed)
+        free(vb->text);
+    vb->size = n + 1;
+    vb->text = (char *)_cmd_malloc((size_t)vb->size, caller);
+    vb->text[0] = '\0';
+    n = row->getValue(job, vb->text, vb->size);
+    if (n < 0) {
+        fprintf(stderr, "\n%s: Failed to get the value of %s: %s.\n", caller, row->names[0], vb->text);
+        return NULL;
+    }
+    if (n >= vb->size) {
+        fprintf(stderr, "\n%s: Failed to get the value of %s after two attempts.\n", caller, row->names[0]);
+        return NULL;
+    }
+    return vb->text;
+}
+
+static void putBlanks(int n)
+{
+    static const char blanks[] = "                                                                ";
+    const int chunk = (int)sizeof(blanks) - 1;
+    for (; n > 0; n -= chunk)
+        fwrite(blanks, 1, (size_t)(n < chunk ? n : chunk), stdout);
+}
+
+void print_default(char *value, struct columnFormat *fmt)
+{
+    char empty[2] = {fmt->emptyChar, '\0'};
+    const char *text = value;
+    int align = fmt->align;
+    if (text == NULL || *text == '\0') {
+        text = empty;
+        align = COLUMN_ALIGN_CENTER;
+    }
+    size_t len = strlen(text);
+    if (fmt->width <= 0) {
+        fwrite(text, 1, len, stdout);
+        return;
+    }
+    int width = fmt->width;
+    int shown = len > (size_t)width ? width : (int)len;
+    int offset = align == COLUMN_ALIGN_RIGHT ? width - shown : align == COLUMN_ALIGN_CENTER ? (width - shown) / 2 : 0;
+    putBlanks(offset);
+    fwrite(text, 1, (size_t)shown, stdout);
+    putBlanks(width - offset - shown);
+}
+
+void _displayHeaders(struct columnFormat *cols, int n)
+{
+    for (int i = 0; i < n; i++) {
+        const char *fixed = cols[i].row != NULL ? cols[i].row->fixedHeader : NULL;
+        char text[COLUMN_MAX_NAME_LEN + 1];
+        snprintf(text, sizeof(text), "%s", fixed != NULL ? fixed : cols[i].header);
+        print_default(text, &cols[i]);
+        if (i < n - 1)
+            putchar(cols[i].delimiter);
+    }
+}
+
+void display_flexibleOutput(struct jobInfoEnt *job, struct columnFormat *cols, int n)
+{
+    if (job == NULL || cols == NULL || n < 1)
+        return;
+    if (headerLinePending && cols[0].header[0] != '\0') {
+        headerLinePending = 0;
+        _displayHeaders(cols, n);
+        putchar('\n');
+    }
+    struct valueBuffer vb;
+    startValues(&vb);
+    for (int i = 0; i < n; i++) {
+        char *value = valueOf(&vb, &cols[i], job, "display_flexibleOutput");
+        if (value == NULL) {
+            // The line stays unfinished, as the message says.
+            endValues(&vb);
+            return;
+        }
+        if (cols[i].row->print != NULL)
+            cols[i].row->print(value, &cols[i]);
+        else
+            print_default(value, &cols[i]);
+        if (i < n - 1)
+            putchar(cols[i].delimiter);
+    }
+    putchar('\n');
+    endValues(&vb);
+}
+
+struct json_object *displayJobsWithJson(struct jobInfoEnt *job, struct columnFormat *cols, int n)
+{
+    if (job == NULL || cols == NULL || n < 1)
+        return NULL;
+    struct json_object *record = json_object_new_object();
+    struct valueBuffer vb;
+    startValues(&vb);
+    for (int i = 0; i < n; i++) {
+        char *value = valueOf(&vb, &cols[i], job, "displayJobs_CJSON");
+        if (value == NULL) {
+            json_object_put(record);
+            endValues(&vb);
+            return NULL;
+        }
+        // Under -noheader the headers are empty; the keys stay the columns'
+        // names so that no member overwrites another.
+        char key[COLUMN_MAX_NAME_LEN + 1];
+        if (cols[i].header[0] != '\0')
+            snprintf(key, sizeof(key), "%s", cols[i].header);
+        else
+            _toUpperString(cols[i].row->names[0], key, sizeof(key));
+        struct json_object *member = strcmp(key, "HRUSAGE") == 0 && json_hrusage != NULL
+                                         ? json_object_get(json_hrusage)
+                                         : json_object_new_string(value);
+        // A key chosen twice keeps its later value.
+        json_object_object_add(record, key, member);
+    }
+    endValues(&vb);
+    return record;
+}
+
+int _isToken(const char *s, const char *at, int len)
+{
+    if (s == NULL || at == NULL || len < 1)
+        return 0;
+    if (at != s && !isspace((unsigned char)at[-1]))
+        return 0;
+    return at[len] == '\0' || isspace((unsigned char)at[len]);
+}
+
+static bool holdsWord(const char *list, const char *word)
+{
+    int len = (int)strlen(word);
+    for (const char *at = strstr(list, word); at != NULL && len > 0; at = strstr(at + 1, word))
+        if (_isToken(list, at, len))
+            return true;
+    return false;
+}
+
+char *getUnsuptKeyword(int firstUnknown)
+{
+    if (firstUnknown < 1 || _colFmt == NULL || _nColFmt < 1)
+        return NULL;
+    size_t size = (size_t)_nColFmt * (COLUMN_MAX_NAME_LEN + 1) + 1;
+    char *list = (char *)_cmd_malloc(size, "getUnsupportKeyword");
+    list[0] = '\0';
+    size_t used = 0;
+    for (int i = 0; i < _nColFmt; i++) {
+        int marks[NUM_REPLY_FIELDS] = {0};
+        _colFmt[i].row->setFields(marks);
+        bool needsUnknown = false;
+        for (int f = firstUnknown; f < NUM_REPLY_FIELDS && !needsUnknown; f++)
+            needsUnknown = marks[f] != 0;
+        if (!needsUnknown || holdsWord(list, _colFmt[i].name))
+            continue;
+        used += (size_t)snprintf(list + used, size - used, "%s ", _colFmt[i].name);
+    }
+    if (used > 0)
+        list[used - 1] = '\0';
+    return list;
+}
+
+int jsonOutputApplies(const struct tarvoOptions *opt)
+{
+    return opt->jsonOption == TARVO_JSON_OPTION && !conflict_with_O && !ignore_formatstring_in_env;
+}
+
+void createJsonWrapper(const struct tarvoOptions *opt)
+{
+    if (jsonWrapper == NULL) {
+        jsonWrapper = json_object_new_object();
+        json_tarvo_array = json_object_new_array();
+    }
+    if (jsonOutputApplies(opt))
+        Jflag = 1;
+}
+
+void printJsonWrapper(const struct tarvoOptions *opt, int jobs)
+{
+    if (jsonWrapper == NULL || !jsonOutputApplies(opt))
+        return;
+    json_object_object_add(jsonWrapper, "COMMAND", json_object_new_string("tarvo"));
+    json_object_object_add(jsonWrapper, "JOBS", json_object_new_int(jobs));
+    json_object_object_add(jsonWrapper, "RECORDS", json_tarvo_array);
+    fputs(json_object_to_json_string_ext(jsonWrapper, JSON_C_TO_STRING_PRETTY), stdout);
+    putchar('\n');
+    // The wrapper holds the array now: one release frees both.
+    json_object_put(jsonWrapper);
+    jsonWrapper = NULL;
+    json_tarvo_array = NULL;
+}
+
+void releaseJsonWrapper(void)
+{
+    json_object_put(jsonWrapper);
+    json_object_put(json_tarvo_array);
+    jsonWrapper = NULL;
+    json_tarvo_array = NULL;
 }
 
 /* ---- Reply fields of each column ---------------------------------------- */
@@ -362,8 +818,9 @@ static void setFields_gpuAlloc(int *marks)
 
 /* ---- Values --------------------------------------------------------------- */
 
-// Stand-in value of every column until its family's rule is built: the
-// empty value, which the outputs show as the column's empty character.
+// The value of the memory, limit, host, usage, energy and GPU columns until
+// their family's rules are built: the empty value, which the outputs show
+// as the column's empty character.
 static int getValue_empty(const struct jobInfoEnt *, char *buf, int size)
 {
     if (buf != NULL && size > 0)
@@ -371,122 +828,125 @@ static int getValue_empty(const struct jobInfoEnt *, char *buf, int size)
     return 0;
 }
 
-#define COL(id, set, width, ...) {id, setFields_##set, getValue_empty, NULL, width, {__VA_ARGS__, NULL}, NULL}
+#define COL(id, set, get, width, ...) \
+    {id, setFields_##set, getValue_##get, NULL, width, {__VA_ARGS__, NULL}, NULL}
+#define COLP(id, set, get, width, ...) \
+    {id, setFields_##set, getValue_##get, print_name, width, {__VA_ARGS__, NULL}, NULL}
 
 struct columnDef column[NUM_JOB_COLUMNS] = {
-    COL(0, jobId, 7, "jobid", "id"),
-    COL(1, stat, 5, "stat"),
-    COL(2, user, 7, "user"),
-    COL(3, queue, 10, "queue"),
-    COL(4, jobName, 10, "job_name", "name"),
-    COL(5, jobDescription, 17, "job_description", "description"),
-    COL(6, projName, 11, "proj_name", "proj", "project"),
-    COL(7, application, 13, "application", "app"),
-    COL(8, serviceClass, 13, "service_class", "sla"),
-    COL(9, userGroup, 15, "user_group", "ugroup"),
-    COL(10, jobGroup, 10, "job_group", "group"),
-    COL(11, jobPriority, 12, "job_priority", "priority"),
-    COL(12, dependency, 15, "dependency"),
-    COL(62, aps, 14, "aps"),
-    COL(63, immedOrphanTerm, 21, "immediate_orphan_term", "immed_orph_term"),
-    COL(69, exclusive, 15, "exclusive"),
-    COL(70, interactive, 15, "interactive"),
-    COL(72, pendState, 9, "pendstate"),
-    COL(75, pendReason, 60, "pend_reason"),
-    COL(76, plimitRemain, 15, "plimit_remain"),
-    COL(77, eplimitRemain, 16, "eplimit_remain"),
-    COL(80, chargedSaap, 50, "charged_saap", "saap"),
-    COL(85, jobIndex, 8, "jobindex"),
-    COL(94, rsvId, 40, "rsvid"),
-    COL(13, command, 15, "command", "cmd"),
-    COL(14, preExecCmd, 16, "pre_exec_command", "pre_cmd"),
-    COL(15, postExecCmd, 17, "post_exec_command", "post_cmd"),
-    COL(16, resizeCmd, 27, "resize_notification_command", "resize_cmd"),
-    COL(17, pids, 20, "pids"),
-    COL(18, exCode, 10, "exit_code"),
-    COL(19, exitReason, 50, "exit_reason"),
-    COL(20, hostFrom, 11, "from_host"),
-    COL(21, hostFirst, 11, "first_host"),
-    COL(22, hostExec, 11, "exec_host"),
-    COL(23, hostNExec, 10, "nexec_host"),
-    COL(104, askHosts, 30, "ask_hosts"),
-    COL(24, timeSub, 12, "submit_time"),
-    COL(25, timeStart, 12, "start_time"),
-    COL(26, timeEStart, 20, "estimated_start_time", "estart_time"),
-    COL(27, timeSStart, 20, "specified_start_time", "sstart_time"),
-    COL(28, timeSTerminate, 24, "specified_terminate_time", "sterminate_time"),
-    COL(29, timeLeft, 11, "time_left"),
-    COL(30, timeFinish, 14, "finish_time"),
-    COL(31, complete, 11, "%complete"),
-    COL(32, warnAction, 15, "warning_action", "warn_act"),
-    COL(33, warnTime, 19, "action_warning_time", "warn_time"),
-    COL(67, timeESimStart, 24, "estimated_sim_start_time", "esstart_time"),
-    COL(68, timePend, 12, "pend_time"),
-    COL(73, ePendTime, 12, "ependtime"),
-    COL(74, iPendTime, 12, "ipendtime"),
-    COL(86, estimatedruntime, 20, "estimated_run_time", "ertime"),
-    COL(89, ruutime, 12, "ru_utime"),
-    COL(90, rustime, 12, "ru_stime"),
-    COL(34, cpuUsed, 10, "cpu_used"),
-    COL(35, runTime, 15, "run_time"),
-    COL(36, idleFactor, 11, "idle_factor"),
-    COL(37, exceptStat, 16, "exception_status", "except_stat"),
-    COL(38, slots, 5, "slots"),
-    COL(39, mem, 10, "mem"),
-    COL(40, maxMem, 10, "max_mem"),
-    COL(41, avgMem, 10, "avg_mem"),
-    COL(42, lmtMem, 10, "memlimit"),
-    COL(43, swap, 10, "swap"),
-    COL(44, lmtSwap, 10, "swaplimit"),
-    COL(45, minReqProc, 12, "min_req_proc"),
-    COL(46, maxReqProc, 12, "max_req_proc"),
-    COL(47, resreqEfectv, 17, "effective_resreq", "eresreq"),
-    COL(48, networkReq, 15, "network_req"),
-    COL(81, resreqCombined, 20, "combined_resreq", "cresreq"),
-    COL(49, lmtFile, 10, "filelimit"),
-    COL(50, lmtCore, 10, "corelimit"),
-    COL(51, lmtStack, 10, "stacklimit"),
-    COL(52, lmtProcess, 12, "processlimit"),
-    COL(71, lmtRunTime, 12, "runtimelimit", "rtlimit"),
-    COL(78, effectivePlimit, 18, "effective_plimit"),
-    COL(79, effectiveEplimit, 19, "effective_eplimit"),
-    COL(87, plimit, 10, "plimit"),
-    COL(88, eplimit, 10, "eplimit"),
-    COL(53, inputFile, 10, "input_file"),
-    COL(54, outputFile, 11, "output_file"),
-    COL(55, errorFile, 10, "error_file"),
-    COL(56, outputDir, 15, "output_dir"),
-    COL(57, subCwd, 10, "sub_cwd"),
-    COL(58, execHome, 10, "exec_home"),
-    COL(59, execCwd, 10, "exec_cwd"),
-    COL(60, fwdCluster, 15, "forward_cluster", "fwd_cluster"),
-    COL(61, fwdTime, 12, "forward_time", "fwd_time"),
-    COL(93, srcCluster, 15, "source_cluster", "srcluster"),
-    COL(83, srcJobId, 8, "srcjobid"),
-    COL(84, dstJobId, 8, "dstjobid"),
-    COL(64, hostFile, 10, "host_file"),
-    COL(65, nallocSlot, 10, "nalloc_slot"),
-    COL(66, allocSlot, 20, "alloc_slot"),
-    COL(92, hrusage, 50, "hrusage"),
-    COL(91, nthreads, 10, "nthreads"),
-    COL(82, licProject, 20, "licproject"),
-    COL(95, mervotCmd, 20, "mervot"),
-    COL(108, ctnerImage, 20, "image"),
-    COL(109, ctxUser, 20, "ctxuser"),
-    COL(96, energy, 50, "energy"),
-    COL(97, vuskio, 50, "vuskio"),
-    COL(98, killReason, 50, "kill_reason"),
-    COL(99, nreqSlot, 10, "nreq_slot"),
-    COL(110, killReason, 50, "suspend_reason"),
-    COL(111, killReason, 50, "resume_reason"),
-    COL(112, killReason, 50, "kill_issue_host"),
-    COL(113, killReason, 50, "suspend_issue_host"),
-    COL(114, killReason, 50, "resume_issue_host"),
-    COL(100, gpu_jexclusive, 15, "j_exclusive", "j_excl"),
-    COL(101, gpuMode, 20, "gpu_mode", "gmode"),
-    COL(102, gpuNum, 10, "gpu_num", "gnum"),
-    COL(103, gpuAlloc, 30, "gpu_alloc", "galloc"),
-    COL(105, jobId, 30, "longjobid"),
-    COL(106, k8s, 30, "k8s"),
-    COL(107, planStartTime, 24, "plan_start_time", "pstart_time"),
+    COL(0, jobId, jobId, 7, "jobid", "id"),
+    COL(1, stat, stat, 5, "stat"),
+    COL(2, user, user, 7, "user"),
+    COL(3, queue, queue, 10, "queue"),
+    COLP(4, jobName, name, 10, "job_name", "name"),
+    COL(5, jobDescription, desc, 17, "job_description", "description"),
+    COL(6, projName, proj, 11, "proj_name", "proj", "project"),
+    COL(7, application, app, 13, "application", "app"),
+    COL(8, serviceClass, sla, 13, "service_class", "sla"),
+    COL(9, userGroup, ugroup, 15, "user_group", "ugroup"),
+    COL(10, jobGroup, group, 10, "job_group", "group"),
+    COL(11, jobPriority, prior, 12, "job_priority", "priority"),
+    COL(12, dependency, depen, 15, "dependency"),
+    COL(62, aps, aps, 14, "aps"),
+    COL(63, immedOrphanTerm, orphan, 21, "immediate_orphan_term", "immed_orph_term"),
+    COL(69, exclusive, exclusive, 15, "exclusive"),
+    COL(70, interactive, interactive, 15, "interactive"),
+    COL(72, pendState, pendState, 9, "pendstate"),
+    COL(75, pendReason, singlePendingReason, 60, "pend_reason"),
+    COL(76, plimitRemain, ptlRemain, 15, "plimit_remain"),
+    COL(77, eplimitRemain, eptlRemain, 16, "eplimit_remain"),
+    COL(80, chargedSaap, chargedGroup, 50, "charged_saap", "saap"),
+    COL(85, jobIndex, jobindex, 8, "jobindex"),
+    COL(94, rsvId, reserv, 40, "rsvid"),
+    COL(13, command, cmd, 15, "command", "cmd"),
+    COL(14, preExecCmd, cmdPre, 16, "pre_exec_command", "pre_cmd"),
+    COL(15, postExecCmd, cmdPost, 17, "post_exec_command", "post_cmd"),
+    COL(16, resizeCmd, cmdResz, 27, "resize_notification_command", "resize_cmd"),
+    COL(17, pids, empty, 20, "pids"),
+    COL(18, exCode, exCode, 10, "exit_code"),
+    COL(19, exitReason, exReason, 50, "exit_reason"),
+    COL(20, hostFrom, empty, 11, "from_host"),
+    COL(21, hostFirst, empty, 11, "first_host"),
+    COL(22, hostExec, empty, 11, "exec_host"),
+    COL(23, hostNExec, empty, 10, "nexec_host"),
+    COL(104, askHosts, empty, 30, "ask_hosts"),
+    COL(24, timeSub, timeSub, 12, "submit_time"),
+    COL(25, timeStart, timeStart, 12, "start_time"),
+    COL(26, timeEStart, timeEStart, 20, "estimated_start_time", "estart_time"),
+    COL(27, timeSStart, timeSStart, 20, "specified_start_time", "sstart_time"),
+    COL(28, timeSTerminate, timeSTmnt, 24, "specified_terminate_time", "sterminate_time"),
+    COL(29, timeLeft, timeLeft, 11, "time_left"),
+    COL(30, timeFinish, timeFinish, 14, "finish_time"),
+    COL(31, complete, complete, 11, "%complete"),
+    COL(32, warnAction, warnAct, 15, "warning_action", "warn_act"),
+    COL(33, warnTime, warnActTime, 19, "action_warning_time", "warn_time"),
+    COL(67, timeESimStart, timeESStart, 24, "estimated_sim_start_time", "esstart_time"),
+    COL(68, timePend, timePend, 12, "pend_time"),
+    COL(73, ePendTime, eligiblePendingTime, 12, "ependtime"),
+    COL(74, iPendTime, ineligiblePendingTime, 12, "ipendtime"),
+    COL(86, estimatedruntime, estimatedruntime, 20, "estimated_run_time", "ertime"),
+    COL(89, ruutime, empty, 12, "ru_utime"),
+    COL(90, rustime, empty, 12, "ru_stime"),
+    COL(34, cpuUsed, empty, 10, "cpu_used"),
+    COL(35, runTime, runTime, 15, "run_time"),
+    COL(36, idleFactor, empty, 11, "idle_factor"),
+    COL(37, exceptStat, excptStat, 16, "exception_status", "except_stat"),
+    COL(38, slots, empty, 5, "slots"),
+    COL(39, mem, empty, 10, "mem"),
+    COL(40, maxMem, empty, 10, "max_mem"),
+    COL(41, avgMem, empty, 10, "avg_mem"),
+    COL(42, lmtMem, empty, 10, "memlimit"),
+    COL(43, swap, empty, 10, "swap"),
+    COL(44, lmtSwap, empty, 10, "swaplimit"),
+    COL(45, minReqProc, resreqMinProc, 12, "min_req_proc"),
+    COL(46, maxReqProc, resreqMaxProc, 12, "max_req_proc"),
+    COL(47, resreqEfectv, resreqEfectv, 17, "effective_resreq", "eresreq"),
+    COL(48, networkReq, networkReq, 15, "network_req"),
+    COL(81, resreqCombined, combinedresreq, 20, "combined_resreq", "cresreq"),
+    COL(49, lmtFile, empty, 10, "filelimit"),
+    COL(50, lmtCore, empty, 10, "corelimit"),
+    COL(51, lmtStack, empty, 10, "stacklimit"),
+    COL(52, lmtProcess, empty, 12, "processlimit"),
+    COL(71, lmtRunTime, empty, 12, "runtimelimit", "rtlimit"),
+    COL(78, effectivePlimit, lmtEffectivePendTime, 18, "effective_plimit"),
+    COL(79, effectiveEplimit, lmtEffectiveEligiblePendTime, 19, "effective_eplimit"),
+    COL(87, plimit, plimit, 10, "plimit"),
+    COL(88, eplimit, eplimit, 10, "eplimit"),
+    COL(53, inputFile, fileInput, 10, "input_file"),
+    COL(54, outputFile, fileOutput, 11, "output_file"),
+    COL(55, errorFile, fileError, 10, "error_file"),
+    COL(56, outputDir, dirOutput, 15, "output_dir"),
+    COL(57, subCwd, dirSCwd, 10, "sub_cwd"),
+    COL(58, execHome, dirEHome, 10, "exec_home"),
+    COL(59, execCwd, dirECwd, 10, "exec_cwd"),
+    COL(60, fwdCluster, fwdCluster, 15, "forward_cluster", "fwd_cluster"),
+    COL(61, fwdTime, fwdTime, 12, "forward_time", "fwd_time"),
+    COL(93, srcCluster, srcluster, 15, "source_cluster", "srcluster"),
+    COL(83, srcJobId, srcjobid, 8, "srcjobid"),
+    COL(84, dstJobId, dstjobid, 8, "dstjobid"),
+    COL(64, hostFile, empty, 10, "host_file"),
+    COL(65, nallocSlot, empty, 10, "nalloc_slot"),
+    COL(66, allocSlot, empty, 20, "alloc_slot"),
+    COL(92, hrusage, empty, 50, "hrusage"),
+    COL(91, nthreads, empty, 10, "nthreads"),
+    COL(82, licProject, licproject, 20, "licproject"),
+    COL(95, mervotCmd, mervotCmd, 20, "mervot"),
+    COL(108, ctnerImage, ctnerImage, 20, "image"),
+    COL(109, ctxUser, ctxuser, 20, "ctxuser"),
+    COL(96, energy, empty, 50, "energy"),
+    COL(97, vuskio, empty, 50, "vuskio"),
+    COL(98, killReason, killReason, 50, "kill_reason"),
+    COL(99, nreqSlot, empty, 10, "nreq_slot"),
+    COL(110, killReason, suspendReason, 50, "suspend_reason"),
+    COL(111, killReason, resumeReason, 50, "resume_reason"),
+    COL(112, killReason, killFromHost, 50, "kill_issue_host"),
+    COL(113, killReason, suspendFromHost, 50, "suspend_issue_host"),
+    COL(114, killReason, resumeFromHost, 50, "resume_issue_host"),
+    COL(100, gpu_jexclusive, empty, 15, "j_exclusive", "j_excl"),
+    COL(101, gpuMode, empty, 20, "gpu_mode", "gmode"),
+    COL(102, gpuNum, empty, 10, "gpu_num", "gnum"),
+    COL(103, gpuAlloc, empty, 30, "gpu_alloc", "galloc"),
+    COL(105, jobId, longjobid, 30, "longjobid"),
+    COL(106, k8s, k8s, 30, "k8s"),
+    COL(107, planStartTime, timePStart, 24, "plan_start_time", "pstart_time"),
 };

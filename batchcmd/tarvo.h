@@ -244,6 +244,57 @@ int _initKeywordsHT(struct columnDef *table, int rows);
 void *_emptyFunc(void *p);
 void *_cmd_malloc(size_t size, const char *caller);
 
+/* ---- Flexible output: format strings, table and JSON ---------------------- */
+#define FORMAT_STRING_MAX 2048
+#define MAX_COLUMN_FORMATS 1024
+#define COLUMN_ALIGN_LEFT 0
+#define COLUMN_ALIGN_CENTER 1
+#define COLUMN_ALIGN_RIGHT 2
+
+struct columnFormat {
+    char name[COLUMN_MAX_NAME_LEN + 1];
+    char header[COLUMN_MAX_NAME_LEN + 1];
+    char unit[4];
+    int width;
+    int align;
+    char emptyChar;
+    char delimiter;
+    struct columnDef *row;
+};
+
+struct json_object;
+extern struct columnFormat colFmt[MAX_COLUMN_FORMATS];
+extern int nColFmt;
+extern struct columnFormat *_colFmt;
+extern int _nColFmt;
+extern struct json_object *json_hrusage;
+extern struct json_object *json_tarvo_array;
+extern int Jflag;
+extern char *the_local_cluster_name;
+extern struct jobInfoHead *tmpHeadForSingleReason;
+
+int parseFormatString(const char *format, int noHeader, struct columnFormat *cols);
+int _isSpaceString(const char *s);
+int _getAndRemoveDelimiter(char *copy, char *delimiter);
+int _isDelimiter(const char *s, const char *at, char *delimiter);
+void _selfDisappear(char *at, int count);
+int _getColumnFormat(char *field, int noHeader, char delimiter, struct columnFormat *rec);
+void _toLowerString(const char *src, char *dst, int size);
+void _toUpperString(const char *src, char *dst, int size);
+void display_flexibleOutput(struct jobInfoEnt *job, struct columnFormat *cols, int n);
+void _displayHeaders(struct columnFormat *cols, int n);
+void print_default(char *value, struct columnFormat *fmt);
+struct json_object *displayJobsWithJson(struct jobInfoEnt *job, struct columnFormat *cols, int n);
+char *getUnsuptKeyword(int firstUnknown);
+int _isToken(const char *s, const char *at, int len);
+// Whether -json output applies to this run.
+int jsonOutputApplies(const struct tarvoOptions *opt);
+// The JSON document: created before a query path, printed (when JSON
+// output applies) with its job count, or released.
+void createJsonWrapper(const struct tarvoOptions *opt);
+void printJsonWrapper(const struct tarvoOptions *opt, int jobs);
+void releaseJsonWrapper(void);
+
 /* ---- The query paths ------------------------------------------------------- */
 struct startupState {
     struct tarvoOptions *opt;

@@ -1,6 +1,6 @@
 // Why a job query found nothing: one line on standard error chosen from the
 // batch error number, the job id or name asked for, the state options and
-// the filters.
+// the filters; with -json an error record of the JSON document instead.
 #include "tarvo.h"
 
 #include <stdio.h>
@@ -8,6 +8,8 @@
 #include <string.h>
 
 #include <string>
+
+#include <json-c/json.h>
 
 #include "lib.words.h"
 
@@ -46,6 +48,22 @@ static std::string qualifierText(const char *queue, const char *hosts, const cha
 static bool hasArrayIndex(int64_t id)
 {
     return id != -1 && (((uint64_t)id >> 32) & 0x7fffffff) != 0;
+}
+
+#define JSON_OPT2 0x100
+
+static struct json_object *jsonErrorRecord(int64_t jobId, const std::string &message)
+{
+    struct json_object *record = json_object_new_object();
+    char text[16];
+    snprintf(text, sizeof(text), "%d", jobId == -1 ? -1 : (int)(jobId & 0xffffffff));
+    json_object_object_add(record, "JOBID", json_object_new_string(text));
+    if (hasArrayIndex(jobId)) {
+        snprintf(text, sizeof(text), "%d", (int)(((uint64_t)jobId >> 32) & 0x7fffffff));
+        json_object_object_add(record, "JOBINDEX", json_object_new_string(text));
+    }
+    json_object_object_add(record, "ERROR", json_object_new_string(message.c_str()));
+    return record;
 }
 
 static std::string idMessage(int64_t jobId, const char *noun, const std::string &q, unsigned options,
@@ -142,6 +160,15 @@ void jobInfoErr(int64_t jobId, const char *jobName, const char *user, const char
     bool fwd = (options & 0x40000) != 0;
     const char *noun = fwd ? "Forwarded job" : "Job";
     const char *adj = fwd ? " forwarded" : "";
+    // With -json the id message becomes an error record of the document,
+    // and a general message is dropped.
+    bool json = (options2 & JSON_OPT2) && !conflict_with_O && !ignore_formatstring_in_env;
+    if (json) {
+        if (jobId != 0 && !(options2 & 0x200) && json_tarvo_array != NULL)
+            json_object_array_add(json_tarvo_array,
+                                  jsonErrorRecord(jobId, idMessage(jobId, noun, q, options, options2, cluster)));
+        return;
+    }
     if (jobId != 0) {
         if (!(options2 & 0x200))
             fprintf(stderr, "%s\n", idMessage(jobId, noun, q, options, options2, cluster).c_str());

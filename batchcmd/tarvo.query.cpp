@@ -13,6 +13,8 @@
 
 #include <string>
 
+#include <json-c/json.h>
+
 #include "lib.channel.h"
 #include "zuk.jobquery.h"
 
@@ -24,6 +26,11 @@
 #define KEY_EST_TIME 1024
 #define KEY_PRIO 1059
 #define KEY_NONINTERACT 1035
+// Reply fields every format string asks for, and the pending reasons.
+#define FIELD_JOB_ID 0
+#define FIELD_SRC_JOB_ID 7
+#define FIELD_SRC_CLUSTER 8
+#define FIELD_PENDING_REASON 78
 #define JOBID_TEXT_MAX 20
 #define CLUSTER_TEXT_MAX 39
 // The master has not stored the job's script or environment yet.
@@ -73,14 +80,22 @@ static void reportRequestedIds(struct tarvoOptions *opt, bool masked, bool onlyU
     }
 }
 
+// The JSON document's job count where a path ends early.
+static int earlyJsonJobs(const struct tarvoOptions *opt)
+{
+    return opt->ignoreBadJobId == TARVO_IGNORE_BAD_JOBID ? 0 : numJids;
+}
+
 // What every path that got nothing from the daemon prints.
-[[noreturn]] static void noJobReport(struct startupState *st, bool masked, int code)
+[[noreturn]] static void noJobReport(struct startupState *st, bool masked, int code, bool withJson = true)
 {
     struct tarvoOptions *opt = st->opt;
     if (numJids == 0)
         reportId(opt, 0, NULL, opt->options, opt->options2);
     else
         reportRequestedIds(opt, masked, false);
+    if (withJson)
+        printJsonWrapper(opt, earlyJsonJobs(opt));
     fflush(stdout);
     exit(code);
 }
@@ -268,6 +283,14 @@ static void handleRecord(struct recordLoop *loop, struct jobInfoEnt *job)
             displayJobs(job, loop->head != NULL ? loop->head->jobInfoHead : NULL, opt->options, opt->displayFormat,
                         opt->options2);
         }
+    } else if (opt->formatString != NULL) {
+        if (jsonOutputApplies(opt)) {
+            struct json_object *record = displayJobsWithJson(job, colFmt, nColFmt);
+            if (record != NULL)
+                json_object_array_add(json_tarvo_array, record);
+        } else {
+            display_flexibleOutput(job, colFmt, nColFmt);
+        }
     } else {
         displayJobs(job, NULL, opt->options, opt->displayFormat, opt->options2);
     }
@@ -360,14 +383,18 @@ static int endOfRun(struct recordLoop *loop)
             reported = reported || (numJobs != NULL && numJobs[i] < 1);
         reportRequestedIds(opt, true, true);
         if (reported) {
+            printJsonWrapper(opt, opt->ignoreBadJobId == TARVO_IGNORE_BAD_JOBID ? loop->copiedShown : numJids);
             fflush(stdout);
             exit(255);
         }
     }
     if (!loop->anyShown) {
+        printJsonWrapper(opt, 0);
         fflush(stdout);
         exit(0);
     }
+    printJsonWrapper(opt, opt->ignoreBadJobId == TARVO_IGNORE_BAD_JOBID ? loop->copiedShown : loop->shownCount);
+    releaseJsonWrapper();
     normalEnd(opt->sourceClusterName);
     return 0;
 }
@@ -520,16 +547,32 @@ static struct queryInfo queryInfoOf(struct tarvoOptions *opt, bool withOptions)
     return info;
 }
 
-// The field-selective query: the default and wide tables.
+// The format string's columns and the reply fields they need; the result
+// is the reason level the query asks for.
+static int markFormatFields(struct tarvoOptions *opt, int *marks)
+{
+    nColFmt = parseFormatString(opt->formatString, noheader, colFmt);
+    if (nColFmt < 0)
+        exit(-1);
+    the_local_cluster_name = zo_getclustername();
+    marks[FIELD_JOB_ID] = marks[FIELD_SRC_JOB_ID] = marks[FIELD_SRC_CLUSTER] = 1;
+    for (int i = 0; i < nColFmt; i++)
+        colFmt[i].row->setFields(marks);
+    return marks[FIELD_PENDING_REASON] ? 1 : 0;
+}
+
+// The field-selective query: the default and wide tables and the
+// flexible output.
 static int newerPath(struct startupState *st)
 {
     struct tarvoOptions *opt = st->opt;
     // The option bits and the user travel beside the record on this query.
     struct queryInfo info = queryInfoOf(opt, false);
 
-    // Until the format-string parser is built a format asks for the
-    // default fields and shows the default table.
+    // Without a format the daemon sends the default table's fields.
     int fieldIndexArray[NUM_REPLY_FIELDS] = {0};
+    if (opt->formatString != NULL)
+        info.reasonLevel = markFormatFields(opt, fieldIndexArray);
     struct jobInfoQuery query;
     char *cluster = NULL;
     if (buildQueryReq(&query, opt->userName, (int)opt->options, &info, &cluster, fieldIndexArray, NUM_REPLY_FIELDS,
@@ -545,10 +588,10 @@ static int newerPath(struct startupState *st)
         head = zuk_queryjobinfo_ext_2(&query, cluster);
     free(cluster);
     if (opt->formatString != NULL && head != NULL && zukerrno == 0)
-        checkMasterFields(head->numReplyFields, query.fields, query.numFields, NULL);
+        checkMasterFields(head->numReplyFields, query.fields, query.numFields, getUnsuptKeyword);
     if (head == NULL || head->jobInfoHead == NULL) {
         freeQueryReq(&query);
-        noJobReport(st, false, 255);
+        noJobReport(st, false, 255, false);
     }
     if (head->jobInfoHead->numJobs == 0) {
         zukerrno = ZUKE_NO_JOB;
@@ -559,9 +602,11 @@ static int newerPath(struct startupState *st)
         zuk_closejobinfo();
         freeQueryReq(&query);
         int code = noJobExitCode();
+        printJsonWrapper(opt, earlyJsonJobs(opt));
         fflush(stdout);
         exit(code);
     }
+    tmpHeadForSingleReason = head->jobInfoHead;
 
     struct recordLoop loop = {};
     loop.st = st;
@@ -716,6 +761,7 @@ int runQueryPath(int, char **argv, struct startupState *st)
         return jobFilePath(argv, st);
     if (opt->displayFormat == DISP_SUM)
         return countersPath(st);
+    createJsonWrapper(opt);
     if (!needsClassicQuery(opt))
         return newerPath(st);
     if (opt->displayFormat == DISP_PSUM)

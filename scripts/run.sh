@@ -65,5 +65,6 @@ run() {
 run
 run -u all -w
 run -l 1000
+run -o "jobid stat user" -json
 echo "Requests the master-daemon peer decoded:"
 cat "$RUN/batchd.log"

@@ -15,39 +15,8 @@ using testsupport::TempDir;
 
 namespace {
 
-struct Result {
-    int code = -1;
-    std::string out;
-    std::string err;
-};
-
-struct Tarvo {
-    TempDir dir;
-    peers::BatchdPeer peer;
-    peers::VornPeer li{tarvotest::fixture()};
-    explicit Tarvo(const std::string &lines = "")
-    {
-        tarvotest::refuseModels(li);
-        dir.write("zor.conf", "ZOR_CONFDIR=" + dir.path() + "\nZOR_SERVERDIR=" + dir.path() +
-                                  "\nZOR_ENABLE_VOQ=N\nZUK_SHAREDIR=" + dir.path() +
-                                  "\nZUK_KVD_PORT=" +
-                                  std::to_string(peer.port()) + "\n" + peers::vornConfLines(li.port()) + lines);
-    }
-    // env: further "NAME=value" words put before the command.
-    Result run(const std::string &args, const std::string &env = "", const char *envdir = nullptr)
-    {
-        std::string cmd = "cd " + testsupport::shellQuote(dir.path()) + " && env TZ=UTC LC_ALL=C PATH=" +
-                          testsupport::shellQuote(std::string(TARVO_BIN_DIR) + ":/usr/bin:/bin") +
-                          " ZOR_ENVDIR=" + testsupport::shellQuote(envdir ? envdir : dir.path()) + " " +
-                          env + " tarvo " + args + " 2>" + testsupport::shellQuote(dir.file("err"));
-        int status = 0;
-        Result r;
-        r.out = testsupport::run(cmd, &status);
-        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        r.err = testsupport::readFile(dir.file("err"));
-        return r;
-    }
-};
+using tarvotest::Result;
+using tarvotest::Tarvo;
 
 // The help text that usage prints before it ends.
 const std::string kUsagePrefix = "\ntarvo\ntarvo [options]";

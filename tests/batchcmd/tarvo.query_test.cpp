@@ -25,38 +25,8 @@ using testsupport::TempDir;
 
 namespace {
 
-struct Result {
-    int code = -1;
-    std::string out, err;
-};
-
-struct Tarvo {
-    TempDir dir;
-    peers::BatchdPeer peer;
-    peers::VornPeer li{tarvotest::fixture()};
-    // kvdPort: the master's port when it is not the peer of this process.
-    explicit Tarvo(const std::string &lines = "", int kvdPort = 0)
-    {
-        tarvotest::refuseModels(li);
-        dir.write("zor.conf", "ZOR_CONFDIR=" + dir.path() + "\nZOR_SERVERDIR=" + dir.path() +
-                                  "\nZOR_ENABLE_VOQ=N\nZUK_SHAREDIR=" + dir.path() + "\nZUK_KVD_PORT=" +
-                                  std::to_string(kvdPort != 0 ? kvdPort : peer.port()) + "\n" +
-                                  peers::vornConfLines(li.port()) + lines);
-    }
-    Result run(const std::string &args, const std::string &env = "")
-    {
-        std::string cmd = "cd " + testsupport::shellQuote(dir.path()) + " && env TZ=UTC LC_ALL=C PATH=" +
-                          testsupport::shellQuote(std::string(TARVO_BIN_DIR) + ":/usr/bin:/bin") +
-                          " ZOR_ENVDIR=" + testsupport::shellQuote(dir.path()) + " " + env + " tarvo " + args +
-                          " 2>" + testsupport::shellQuote(dir.file("err"));
-        int status = 0;
-        Result r;
-        r.out = testsupport::run(cmd, &status);
-        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        r.err = testsupport::readFile(dir.file("err"));
-        return r;
-    }
-};
+using tarvotest::Result;
+using tarvotest::Tarvo;
 
 std::string str(const Wire &w)
 {
@@ -488,44 +458,7 @@ TEST(TarvoQuery, JobFileScriptAndEnvironment)
 
 namespace {
 
-// The master-daemon peer as the program that scripts start, stopped by its
-// pid when the test ends.
-struct PeerProgram {
-    pid_t pid = -1;
-    int port = 0;
-    explicit PeerProgram(const std::vector<std::string> &args)
-    {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return;
-        std::string path = std::string(TARVO_BIN_DIR) + "/tests/batchd_peer";
-        pid = peers::forkQuiet();
-        if (pid == 0) {
-            dup2(fds[1], 1);
-            close(fds[0]);
-            std::vector<char *> argv = {(char *)path.c_str()};
-            for (const std::string &a : args)
-                argv.push_back((char *)a.c_str());
-            argv.push_back(NULL);
-            execv(path.c_str(), argv.data());
-            _exit(127);
-        }
-        close(fds[1]);
-        FILE *fp = fdopen(fds[0], "r");
-        int peerPid = 0;
-        if (fp == NULL || fscanf(fp, "port %d pid %d", &port, &peerPid) != 2)
-            port = 0;
-        if (fp != NULL)
-            fclose(fp);
-    }
-    ~PeerProgram()
-    {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, NULL, 0);
-        }
-    }
-};
+using tarvotest::PeerProgram;
 
 // The daemon answers, then fails while sending a record: the rows before it
 // are shown and the run ends with 255; fixed reply codes end it as a query

@@ -5,6 +5,7 @@
 #ifndef TARVO_SUPPORT_H
 #define TARVO_SUPPORT_H
 
+#include <signal.h>
 #include <stdio.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "peers/batchd_peer.h"
 #include "peers/vorn_client.h"
 #include "peers/vorn_peer.h"
 #include "test_support.h"
@@ -80,6 +82,82 @@ inline int exitOf(const std::function<void()> &fn, std::string *out, std::string
     *err = testsupport::readFile(dir.file("err"));
     return WIFEXITED(status) && WEXITSTATUS(status) != 200 ? WEXITSTATUS(status) : -1;
 }
+
+struct Result {
+    int code = -1;
+    std::string out, err;
+};
+
+// The command run as a user runs it, found by PATH, with a master-daemon
+// peer and a load-information peer of its own.
+struct Tarvo {
+    testsupport::TempDir dir;
+    peers::BatchdPeer peer;
+    peers::VornPeer li{fixture()};
+    // kvdPort: the master's port when it is not the peer of this process.
+    explicit Tarvo(const std::string &lines = "", int kvdPort = 0)
+    {
+        refuseModels(li);
+        dir.write("zor.conf", "ZOR_CONFDIR=" + dir.path() + "\nZOR_SERVERDIR=" + dir.path() +
+                                  "\nZOR_ENABLE_VOQ=N\nZUK_SHAREDIR=" + dir.path() + "\nZUK_KVD_PORT=" +
+                                  std::to_string(kvdPort != 0 ? kvdPort : peer.port()) + "\n" +
+                                  peers::vornConfLines(li.port()) + lines);
+    }
+    // env: further "NAME=value" words put before the command; envdir: a
+    // configuration directory other than the one written here.
+    Result run(const std::string &args, const std::string &env = "", const char *envdir = nullptr)
+    {
+        std::string cmd = "cd " + testsupport::shellQuote(dir.path()) + " && env TZ=UTC LC_ALL=C PATH=" +
+                          testsupport::shellQuote(std::string(TARVO_BIN_DIR) + ":/usr/bin:/bin") +
+                          " ZOR_ENVDIR=" + testsupport::shellQuote(envdir ? envdir : dir.path()) + " " + env +
+                          " tarvo " + args + " 2>" + testsupport::shellQuote(dir.file("err"));
+        int status = 0;
+        Result r;
+        r.out = testsupport::run(cmd, &status);
+        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        r.err = testsupport::readFile(dir.file("err"));
+        return r;
+    }
+};
+
+// The master-daemon peer as the program that scripts start, stopped by its
+// pid when the test ends.
+struct PeerProgram {
+    pid_t pid = -1;
+    int port = 0;
+    explicit PeerProgram(const std::vector<std::string> &args)
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        std::string path = std::string(TARVO_BIN_DIR) + "/tests/batchd_peer";
+        pid = peers::forkQuiet();
+        if (pid == 0) {
+            dup2(fds[1], 1);
+            close(fds[0]);
+            std::vector<char *> argv = {(char *)path.c_str()};
+            for (const std::string &a : args)
+                argv.push_back((char *)a.c_str());
+            argv.push_back(NULL);
+            execv(path.c_str(), argv.data());
+            _exit(127);
+        }
+        close(fds[1]);
+        FILE *fp = fdopen(fds[0], "r");
+        int peerPid = 0;
+        if (fp == NULL || fscanf(fp, "port %d pid %d", &port, &peerPid) != 2)
+            port = 0;
+        if (fp != NULL)
+            fclose(fp);
+    }
+    ~PeerProgram()
+    {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, NULL, 0);
+        }
+    }
+};
 
 }  // namespace tarvotest
 

@@ -118,6 +118,8 @@ struct SubmissionFixture {
     int userPriority = -1;
     std::string app;
     std::string jobGroup, sla;
+    std::string jobDescription;
+    std::vector<std::pair<int, std::string>> ext;   // submission extension pairs
 };
 
 inline Wire submissionWire34(const SubmissionFixture &s, unsigned flags)
@@ -229,6 +231,7 @@ struct JobFixture {
     int estFlag = 1, estJobStartTime = 1700001000, estStartTime = 1700001001, estUpdateTime = 1700001002;
     std::string estJobAlloc = "2*hostA";
     int pendState = 1, pendIneligibleTime = 5, totalPendingTime = 60;
+    int jType = 0;
     std::string apsdetail = "aps";
 };
 
@@ -440,6 +443,41 @@ inline bool fieldPacketWire(const JobFixture &j, const SubmissionFixture &s, con
         }
         case 8: w.s(j.srcCluster); break;
         case 10: w.i(j.isInProvisioning); break;
+        case 16:
+            for (int c : j.counter)
+                w.i(c);
+            break;
+        case 29: w.i(j.exitStatus); break;
+        case 38: w.s(s.jobDescription); break;
+        case 39: w.i(j.jType); break;
+        case 44: w.i(s.options); break;
+        case 49: w.s(s.outFile); break;
+        case 55:   // no limits
+            w.i(12);
+            for (int i = 0; i < 12; i++)
+                w.i(-1);
+            break;
+        case 57: w.i(j.runTime); break;
+        case 75: w.i(j.pendState); break;
+        case 76: w.i(j.pendIneligibleTime); break;
+        case 77: w.i(j.totalPendingTime); break;
+        case 79:
+        case 80: {   // the effective limits travel as extension pairs 1032 and 1033
+            int key = id == 79 ? 1032 : 1033;
+            std::vector<std::pair<int, std::string>> pairs;
+            for (const auto &p : s.ext)
+                if (p.first == key)
+                    pairs.push_back(p);
+            w.i((int)pairs.size());
+            for (const auto &p : pairs)
+                w.i(p.first).s(p.second);
+            break;
+        }
+        case 98:
+            w.i(12);
+            for (int i = 0; i < 12; i++)
+                w.i(-1).i(-1);
+            break;
         default: return false;
         }
     }

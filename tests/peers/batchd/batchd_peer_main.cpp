@@ -5,11 +5,12 @@
 // listens. --jobs N serves N generated jobs, each record made as it is
 // sent; --stall-after K stops sending after K records and --fail-after K
 // sends a broken record there; --code C answers every job query with the
-// reply code C alone (1: no matching job, 18: no such queue). The slot
+// reply code C alone (1: no matching job, 18: no such queue); --fields N
+// announces N known reply fields on the field-keyed query (107). The slot
 // counters (operation 161) count the fixture's unfinished jobs by state, and
 // the pending-reason summary (operation 226) sums up its pending ones.
 //   batchd_peer [--port N] [--user NAME] [--port-file FILE] [--jobs N]
-//               [--stall-after K] [--fail-after K] [--code C]
+//               [--stall-after K] [--fail-after K] [--code C] [--fields N]
 #include "../batchd_peer.h"
 
 #include <signal.h>
@@ -26,7 +27,7 @@
 
 using namespace jobinfo_bytes;
 
-// The reply fields this master knows.
+// The reply fields this master knows unless told otherwise.
 #define JOBINFO_KNOWN_FIELDS 107
 
 namespace {
@@ -219,7 +220,7 @@ std::string str(const Wire &w)
 int usage(void)
 {
     fprintf(stderr, "usage: batchd_peer [--port N] [--user NAME] [--port-file FILE] [--jobs N] [--stall-after K] "
-                    "[--fail-after K] [--code C]\n");
+                    "[--fail-after K] [--code C] [--fields N]\n");
     return 2;
 }
 
@@ -228,6 +229,7 @@ struct Settings {
     int jobs = -1;          // -1: the fixture
     int stallAfter = -1, failAfter = -1;
     int code = 0;
+    int knownFields = JOBINFO_KNOWN_FIELDS;
 };
 
 constexpr int BATCHD_JOB_COUNTERS = 161;
@@ -328,7 +330,7 @@ peers::PeerAnswer answerQuery(const Settings &set, const peers::PeerRequest &r)
     if (op == 2 && (q.options & 0x200000))
         h.i(0);
     else if (op != 2)
-        h.i(JOBINFO_KNOWN_FIELDS);
+        h.i(set.knownFields);
     std::string headBytes = str(h);
     peers::PeerAnswer a;
     uint32_t count = (uint32_t)shared->size();
@@ -391,6 +393,8 @@ int main(int argc, char **argv)
             set.failAfter = atoi(value.c_str());
         else if (opt == "--code")
             set.code = atoi(value.c_str());
+        else if (opt == "--fields")
+            set.knownFields = atoi(value.c_str());
         else
             return usage();
     }
