@@ -231,7 +231,6 @@ struct JobFixture {
     int estFlag = 1, estJobStartTime = 1700001000, estStartTime = 1700001001, estUpdateTime = 1700001002;
     std::string estJobAlloc = "2*hostA";
     int pendState = 1, pendIneligibleTime = 5, totalPendingTime = 60;
-    int jType = 0;
     std::string apsdetail = "aps";
 };
 
