@@ -160,6 +160,7 @@ inline Wire submissionWire34(const SubmissionFixture &s, unsigned flags)
 // one host with a few of every list, so that a field out of place shows.
 struct JobFixture {
     int64_t jobId = 1234;
+    int jType = 1;  // 3: an array summary
     int status = 4;
     int reasons = 0, reasons2 = 0;
     int startTime = 1700000100, endTime = 0;
@@ -258,7 +259,7 @@ inline Wire jobReplyWire(const JobFixture &j, int version, unsigned flags, bool 
     };
     Wire w;
     if (both(5)) {
-        w.i(1).s("").s("");
+        w.i(j.jType).s("").s("");
         for (int i = 0; i < 8; i++)
             w.i(j.counter[i]);
     }
