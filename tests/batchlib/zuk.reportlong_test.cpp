@@ -9,6 +9,11 @@
 #include <functional>
 #include <string>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "lib.vorn.h"
+#include "peers/quiet.h"
 #include "peers/vorn_client.h"
 #include "peers/vorn_peer.h"
 #include "stdout_capture.h"
@@ -176,6 +181,57 @@ TEST(LongReport, BrokerHidesClusterNames)
         EXPECT_EQ(out.find("@cl2"), std::string::npos) << out;
         EXPECT_STREQ(j.job.execHosts[0], "hostA");
         EXPECT_GE(count(out, "<hostA>"), 1u) << out;
+    });
+}
+
+// Without the cluster's resources the report cannot label its tables: the
+// process ends with 255 after the base error. The refusing peer runs in a
+// process of its own, so the report's process holds no peer thread.
+TEST(LongReport, NoClusterInformationEndsTheProcess)
+{
+    expectInChild([] {
+        int portPipe[2], holdPipe[2];
+        ASSERT_EQ(pipe(portPipe), 0);
+        ASSERT_EQ(pipe(holdPipe), 0);
+        pid_t peerPid = peers::forkQuiet();
+        if (peerPid == 0) {
+            close(holdPipe[1]);
+            peers::VornPeer peer(peers::VornFixture{});
+            peers::VornBehaviour refuse;
+            refuse.status = 12;
+            peer.behave(VORN_INFO, refuse);
+            int port = peer.ok() ? peer.port() : 0;
+            if (write(portPipe[1], &port, sizeof port) != sizeof port)
+                _exit(1);
+            char c;
+            while (read(holdPipe[0], &c, 1) > 0) {
+            }
+            _exit(0);
+        }
+        close(holdPipe[0]);
+        int port = 0;
+        ASSERT_EQ(read(portPipe[0], &port, sizeof port), (ssize_t)sizeof port);
+        ASSERT_NE(port, 0);
+        peers::VornClient client(port);
+        TempDir dir;
+        fflush(stdout);
+        fflush(stderr);
+        pid_t pid = peers::forkQuiet();
+        if (pid == 0) {
+            if (!freopen(dir.file("err").c_str(), "w", stderr) || !freopen("/dev/null", "w", stdout))
+                _exit(201);
+            LongJob j;
+            displayLong(&j.job, NULL, -1.0f, 0, 0, 0);
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        close(holdPipe[1]);
+        waitpid(peerPid, NULL, 0);
+        std::string err = readFile(dir.file("err"));
+        ASSERT_TRUE(WIFEXITED(status)) << err;
+        EXPECT_EQ(WEXITSTATUS(status), 255);
+        EXPECT_EQ(err.rfind("zo_info: ", 0), 0u) << err;
     });
 }
 
