@@ -671,3 +671,14 @@ TEST(TarvoQuery, LongReportsEndToEnd)
         EXPECT_EQ(r.out, expected) << args << "\n" << r.out;
     }
 }
+
+// -N names a host whose CPU factor the load-information peer knows
+// (localhost, 2.5): the exited job's 3.0 CPU seconds show as 1.2.
+TEST(TarvoQuery, LongReportNormalisesCpuTimeByTheNamedHost)
+{
+    Tarvo t;
+    t.peer.push(stream({longReportJobs()[2]}, false));
+    Result r = t.run("-l -N localhost -u all");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("Exited with exit code 1. The CPU time used is 1.2 seconds."), std::string::npos) << r.out;
+}
