@@ -26,7 +26,8 @@ std::string cell(const std::string &s, size_t width)
     return s.size() >= width ? s : s + blanks(width - s.size());
 }
 
-const std::string kAffinityHead = "\n AFFINITY:\n                     CPU BINDING                          MEMORY BINDING\n"
+const std::string kAffinityHead = "\n AFFINITY:\n"
+                                  "                     CPU BINDING                          MEMORY BINDING\n"
                                   "                     ------------------------             --------------------\n"
                                   " HOST                TYPE   LEVEL  EXCL   IDS             POL   NUMA SIZE\n";
 

@@ -109,13 +109,20 @@ TEST(GpuAllocation, RowsPerTaskAndGpu)
         Gpus g(true);
         std::vector<int> order = tableOrder(4);
         ASSERT_EQ(order.size(), 3u);
-        std::string expected = kGpuHead + row("hA", 0, 0, "TeslaV100", "16G", "7.0", "1G", "0", letters(0, g.masks, order).c_str()) +
-                               row(" ", 0, 1, "TeslaV100", "16G", "7.0", "1G", "0", letters(1, g.masks, order).c_str()) +
-                               row(" ", 1, 2, "TeslaV100", "16G", "7.0", "2G", "0", letters(2, g.masks, order).c_str()) +
+        std::string l0 = letters(0, g.masks, order), l1 = letters(1, g.masks, order), l2 = letters(2, g.masks, order);
+        std::string expected = kGpuHead + row("hA", 0, 0, "TeslaV100", "16G", "7.0", "1G", "0", l0.c_str()) +
+                               row(" ", 0, 1, "TeslaV100", "16G", "7.0", "1G", "0", l1.c_str()) +
+                               row(" ", 1, 2, "TeslaV100", "16G", "7.0", "2G", "0", l2.c_str()) +
                                row(" ", 1, 3, "-", "0M", "0.0", "2G", "-", "N/N/N");
         EXPECT_EQ(printed([&] { prtGpuAllocation(&g.job, 1); }), expected);
 
         EXPECT_NE(printed([&] { prtGpuAllocation(&g.job, 0); }).find("\nGPU_ALLOCATION:\n"), std::string::npos);
+
+        // A task's own reserved memory is cut to its cell, then to the column.
+        char longRsv[] = "123456789GB";
+        g.kv.val = longRsv;
+        std::string cut = printed([&] { prtGpuAllocation(&g.job, 1); });
+        EXPECT_NE(cut.find(" 16G     7.0    1234567 0 "), std::string::npos) << cut;
 
         g.alloc.num_hosts = 0;
         EXPECT_EQ(printed([&] { prtGpuAllocation(&g.job, 1); }), "");
