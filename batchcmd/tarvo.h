@@ -337,10 +337,6 @@ template <typename F> void timedCall(int level, const char *name, F call)
 extern int startShowEligibleJob;
 extern int startShowIneligibleJob;
 extern int startShowNotPendingJob;
-// The long report of one job (the report library's; a stand-in links
-// until it is built there).
-void displayLong(struct jobInfoEnt *job, struct jobInfoHead *head, float cpuFactor, int trackEligiblePendInfo,
-                 int reasonLevel, time_t scoutStartedTime);
 char *Timer2String(float seconds);
 struct mrStatusRec *processExternalMessage(int numMsgs, struct jobExternalMsgReply **msgs);
 int parseTaskStatus(const char *text, int *pend, int *run, int *done, int *exited);

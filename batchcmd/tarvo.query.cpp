@@ -252,9 +252,11 @@ static void handleRecord(struct recordLoop *loop, struct jobInfoEnt *job)
         // On the forwarding broker clusters are not named unless -cname.
         if (!bShowClusterName && isServYaskelm)
             job->clusterName = NULL;
-        if (loop->overrideOptions >= 0 &&
-            (((opt->options & 0x4) && (job->status & 0x4)) || ((opt->options & 0x40) && (job->status & 0x1))))
-            return;
+        if (loop->overrideOptions >= 0) {
+            fakePredispatchedGKJobToPending(job);
+            if (((opt->options & 0x4) && (job->status & 0x4)) || ((opt->options & 0x40) && (job->status & 0x1)))
+                return;
+        }
         // Finished jobs are not listed as forwarded.
         if ((opt->options & 0x40000) && (job->status & (0x40 | 0x20)))
             return;
@@ -275,8 +277,9 @@ static void handleRecord(struct recordLoop *loop, struct jobInfoEnt *job)
         if (opt->displayFormat == DISP_LONG) {
             if (loop->shownCount != 0)
                 prtLine(LONG_SEPARATOR);
+            time_t scout = loop->reportHead != NULL ? loop->reportHead->extJobInfoHead.planTime : 0;
             displayLong(job, (opt->options & 0x4) ? loop->reportHead : NULL, cpuFactor, trackEligiblePendInfo,
-                        reasonLevel, 0);
+                        reasonLevel, scout);
         } else {
             if (peiOption && trackEligiblePendInfo)
                 eligibilitySections(loop, job);

@@ -179,12 +179,6 @@ int getNames(int argc, char **argv, int first, char ***names, int *all, const ch
 static const char NO_VALUE[] = "   -   ";
 static const size_t HOSTLIST_STEP = 512;
 
-#define ST_PEND 0x1
-#define ST_PSUSP 0x2
-#define ST_RUN 0x4
-#define ST_EXIT 0x20
-#define ST_DONE 0x40
-#define ST_WAIT 0x200
 
 [[noreturn]] static void outOfMemory(const char *fn, const char *call)
 {

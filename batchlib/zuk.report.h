@@ -16,6 +16,31 @@ std::string reportDate_(time_t t);
 // Whether a batch parameter is set to the given text, in any case.
 bool zukParamIs_(int row, const char *text);
 
+// Status bits of a job record and flags of its provisioning record, as the
+// report sections test them.
+enum {
+    ST_PEND = 0x1,
+    ST_PSUSP = 0x2,
+    ST_RUN = 0x4,
+    ST_SSUSP = 0x8,
+    ST_USUSP = 0x10,
+    ST_EXIT = 0x20,
+    ST_DONE = 0x40,
+    ST_PDONE = 0x80,
+    ST_WAIT = 0x200,
+    ST_PROVISION = 0x20000,
+};
+enum {
+    GK_PROVISIONING = 0x1,
+    GK_PREDISPATCHED = 0x2,
+    GK_IMAGE_SAVED = 0x8,
+    GK_RESTORING = 0x10,
+    GK_MIGRATING = 0x80,
+    GK_CHKPNT_STARTING = 0x200,
+    GK_CHKPNT_RESTORING = 0x800,
+    GK_RESTART_SHUTDOWN = 0x2000,
+};
+
 struct nameList;
 
 // Switches of the report's host lists: condensed into counted names,

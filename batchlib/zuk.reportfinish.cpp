@@ -12,15 +12,6 @@
 
 #include <string>
 
-enum {
-    ST_PEND = 0x1,
-    ST_PSUSP = 0x2,
-    ST_RUN = 0x4,
-    ST_SSUSP = 0x8,
-    ST_USUSP = 0x10,
-    ST_EXIT = 0x20,
-    ST_DONE = 0x40,
-};
 enum { REASON_ZOMBIE = 0x2 };
 enum { EXIT_NONE = -1 };
 enum { RUNTIME_FLAGS_KEPT = 0x89, FLAG_HARD_MEM = 0x2 };

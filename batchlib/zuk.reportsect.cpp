@@ -13,16 +13,6 @@
 
 #include <string>
 
-enum {
-    GK_PROVISIONING = 0x1,
-    GK_PREDISPATCHED = 0x2,
-    GK_IMAGE_SAVED = 0x8,
-    GK_RESTORING = 0x10,
-    GK_MIGRATING = 0x80,
-    GK_CHKPNT_STARTING = 0x200,
-    GK_CHKPNT_RESTORING = 0x800,
-    GK_RESTART_SHUTDOWN = 0x2000,
-};
 
 enum {
     KEY_PEND_LIMIT_EFFECTIVE = 1032,

@@ -12,13 +12,6 @@
 
 #include <string>
 
-enum {
-    ST_PEND = 0x1,
-    ST_PSUSP = 0x2,
-    ST_EXIT = 0x20,
-    ST_DONE = 0x40,
-};
-enum { GK_PROVISIONING = 0x1, GK_PREDISPATCHED = 0x2 };
 enum { EXT_SHORT_PIDLIST = 0x1 };
 
 static const int LINE_LIMIT = 80;

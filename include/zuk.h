@@ -2562,6 +2562,18 @@ void prtPamInfo(int value, int bits);
 
 /* GPU sections of the long report. */
 void prtGPUInfo(const char *indent, const char *value, double *energy);
+void prtGpuAllocation(struct jobInfoEnt *job, int mode);
+char *genNvlinkStr(struct gpuData *gpu, struct gpuJobHostData *host);
+
+/* Tables of -aff and -hostfile. */
+void prtJobAffinity(struct jobInfoEnt *job, int mode, int showCluster, int unformatted);
+void prtJobAllocFile(struct jobInfoEnt *job, int mode);
+
+/* Planned allocation of a pending job and the pods of a Kubernetes job;
+ * the planner's run time is the one the last report was given. */
+extern time_t scoutStartedTime;
+void prtAllocPlanner(struct jobInfoEnt *job);
+void prtKubeInfo(struct jobInfoEnt *job);
 
 /* Finish section: reasons, usage or the outcome by the job's state. */
 void prtJobFinish(struct jobInfoEnt *job, struct jobInfoHead *head, struct zoInfo *clusterInfo, int level);
@@ -2606,6 +2618,39 @@ void prtJobResizeHosts(int count, char **hosts);
 /* Memory usage and data sizes. */
 void prtMemoryUtilization(struct jobInfoEnt *job, int mode);
 char *dataSize2StrBytes(int64_t amount, int unit);
+
+/* Energy and parallel file-system I/O of the job being reported, from the
+ * analytics data service; NULL when there are none. */
+struct jobEnergy {
+    char jobId[128];
+    double totalEnergy;
+};
+struct poolIO {
+    char *storagePool;
+    double totalReadBytes;
+    double totalWriteBytes;
+    double lastReadIops;
+    double lastWriteIops;
+    double lastReadBps;
+    double lastWriteBps;
+    double lastReadTpo;
+    double lastWriteTpo;
+};
+struct jobIO {
+    double totalReadBytes;
+    double totalWriteBytes;
+    int numPools;
+    struct poolIO *pools;
+};
+extern struct jobEnergy *jEnergy;
+extern struct jobIO *jIO;
+
+/* The long job report and the job-record helpers other displays share. */
+void displayLong(struct jobInfoEnt *job, struct jobInfoHead *head, float cpuFactor, int trackEligiblePendInfo,
+                 int reasonLevel, time_t scoutStartedTime);
+void truncateClusterName(char **names, int count);
+int getExHosts(struct jobInfoEnt *job, char ***hosts, int *count);
+void fakePredispatchedGKJobToPending(struct jobInfoEnt *job);
 
 /* Pending time, exceptions, messages and requirement details. */
 void printPendInfo(struct jobInfoEnt *job);

@@ -710,3 +710,120 @@ TEST(TarvoQuery, CountersAndSummaryFromThePeerProgram)
 }
 
 }  // namespace
+// A record with only what the long report is to show: every optional part
+// of the wire record empty.
+JobFixture quietFixture(int64_t id, int status)
+{
+    JobFixture f;
+    f.jobId = id;
+    f.status = status;
+    f.user = "u1";
+    f.toHosts = {};
+    f.allocslot = {};
+    f.loads = {};
+    f.reasonTb = {};
+    f.msgs = {};
+    f.detailReason = f.ver13Text = f.execRusage = f.chargeGroup = f.apsdetail = "";
+    f.ver15Texts = f.ver21Hosts = f.ver30Hosts = {};
+    f.reserveItems = {};
+    f.dstCluster = f.srcCluster = f.ver26Text1 = f.ver26Text2 = f.ver29Text = f.outputdir = "";
+    f.combinedResReq = f.effectiveResReq = "";
+    f.srcJobId = f.dstJobId = 0;
+    f.hasGk = false;
+    f.networks = {};
+    f.hasPendingBlock = false;
+    f.hasEst = false;
+    f.startTime = f.reserveTime = f.eStartTime = 0;
+    f.cpuTime = 0;
+    f.mem = f.swap = f.utime = f.stime = 0;
+    f.avgMem = f.maxMem = 0;
+    f.nthreads = 0;
+    f.idleFactor = 0;
+    f.runTime = 0;
+    f.lastEventTime = f.nextEventTime = f.eventTimeLeft = 0;
+    f.apsInt = f.ver21Int = f.apsTime = f.ver21Time = 0;
+    f.fixedTime = 1700000700;
+    // Eleven built-in thresholds: r15s set for scheduling and stopping,
+    // the others unset.
+    f.loads.assign(11, {1e30f, 1e30f});
+    f.loads[0] = {0.7f, 2.0f};
+    return f;
+}
+
+SubmissionFixture quietSubmission(const std::string &name)
+{
+    SubmissionFixture s;
+    s.fromHost = "hostF";
+    s.jobName = name;
+    s.command = "sleep 100";
+    return s;
+}
+
+// A pending job, a running one on three slots of two hosts, one that
+// exited with code 1, and the summary of an array.
+std::vector<std::pair<JobFixture, SubmissionFixture>> longReportJobs()
+{
+    JobFixture pend = quietFixture(101, 0x1);
+    pend.reasons = 1;
+    pend.reasonTb = {1};
+    JobFixture run = quietFixture(102, 0x4);
+    run.toHosts = run.allocslot = {"hA", "hA", "hB"};
+    run.startTime = 1700000100;
+    run.cpuTime = 12.5f;
+    run.mem = 1025;
+    run.swap = 2048;
+    run.utime = 11;
+    run.stime = 2;
+    run.nthreads = 4;
+    run.runTime = 600;
+    run.avgMem = 1000;
+    run.maxMem = 3000;
+    JobFixture exited = quietFixture(103, 0x20);
+    exited.toHosts = exited.allocslot = {"hB"};
+    exited.startTime = 1700000100;
+    exited.endTime = 1700009000;
+    exited.exitStatus = 0x100;
+    exited.cpuTime = 3.0f;
+    JobFixture array = quietFixture(104, 0x1);
+    array.jType = 3;
+    array.counter = {10, 4, 1, 2, 0, 0, 1, 2};
+    return {{pend, quietSubmission("waiting")},
+            {run, quietSubmission("running")},
+            {exited, quietSubmission("failed")},
+            {array, quietSubmission("arr[1-10]")}};
+}
+
+std::string golden(const std::string &name)
+{
+    return testsupport::readFile(std::string(TEST_DATA_DIR) + "/tarvo/" + name);
+}
+
+}  // namespace
+
+// The long report of four records against the peers: sections by state,
+// 78 dashes between jobs, the array summary ending after its counters;
+// -UF joins each section's lines but keeps the wrapped middle.
+TEST(TarvoQuery, LongReportsEndToEnd)
+{
+    Tarvo t;
+    for (const char *args : {"-l -u all", "-UF -u all"}) {
+        t.peer.push(fixtureStream(longReportJobs(), false));
+        Result r = t.run(args);
+        EXPECT_EQ(r.code, 0) << args << r.err;
+        EXPECT_EQ(r.err, "") << args;
+        EXPECT_EQ(asked(t.peer).opcode, 2) << args;
+        std::string expected = golden(std::string(args).find("-UF") == 0 ? "long_uf.txt" : "long_l.txt");
+        EXPECT_EQ(r.out, expected) << args << "\n" << r.out;
+    }
+}
+
+// -N names a host whose CPU factor the load-information peer knows
+// (localhost, 2.5): the exited job's 3.0 CPU seconds show as 1.2.
+TEST(TarvoQuery, LongReportNormalisesCpuTimeByTheNamedHost)
+{
+    Tarvo t;
+    t.peer.push(fixtureStream({longReportJobs()[2]}, false));
+    Result r = t.run("-l -N localhost -u all");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("Exited with exit code 1. The CPU time used is 1.2 seconds."), std::string::npos) << r.out;
+}
