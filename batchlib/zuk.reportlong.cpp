@@ -5,6 +5,7 @@
 #include "zuk.h"
 #include "zuk.conn.h"
 #include "zuk.init.h"
+#include "zuk.dasreport.h"
 #include "zuk.report.h"
 
 #include <stdio.h>
@@ -342,6 +343,8 @@ void displayLong(struct jobInfoEnt *job, struct jobInfoHead *head, float normFac
         prtJobAffinity(job, 1, bShowClusterName, unFormatSig);
     if (bShowAllocFile)
         prtJobAllocFile(job, 1);
+    if (bShowData)
+        prtJobDataSections_(job);
     prtPendTimeLimit(job);
     prtGPUReq(job);
     if (bShowGPU)

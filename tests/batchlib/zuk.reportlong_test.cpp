@@ -146,6 +146,30 @@ TEST(LongReport, EnergyFigures)
     });
 }
 
+// -data adds the job's data and stage requirements after its resource
+// requirement, and nothing without it.
+TEST(LongReport, DataSectionsOnlyWithTheDataOption)
+{
+    withCluster([] {
+        LongJob j;
+        struct stinFile tag;
+        memset(&tag, 0, sizeof tag);
+        char tagName[] = "tagA";
+        tag.options = 2;   // a tag, not a file
+        tag.name = tagName;
+        j.job.submit.options4 = 0x200000;
+        j.job.stinFile = &tag;
+        j.job.numStinFile = 1;
+        EXPECT_EQ(j.report().find("DATA REQUIREMENTS"), std::string::npos);
+        bShowData = 1;
+        std::string withData = j.report();
+        bShowData = 0;
+        size_t at = withData.find("\n DATA REQUIREMENTS:\n");
+        ASSERT_NE(at, std::string::npos) << withData;
+        EXPECT_NE(withData.find("TAG: tagA", at), std::string::npos) << withData;
+    });
+}
+
 TEST(LongReport, UnformattedReportStillWrapsItsMiddle)
 {
     withCluster([] {
