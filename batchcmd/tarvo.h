@@ -83,11 +83,6 @@ int getSpecJobIds(int argc, char **argv, int64_t **ids, unsigned int *options, c
 int getSpecIdxs(const char *text, int **idxs);
 int getOneJobId(const char *word, int64_t *jobId);
 int getJobIdList(const char *word, int64_t **ids);
-int zukPrintCommandHelpMsg(const char *cmd, const char *word, const char *table[][4]);
-int zukCmdHelpTableNullEntry(const char *row[4]);
-int zukCmdCategoryStrCmp(const char *field, const char *word);
-int zukCmdOptionStrCmp(const char *field, const char *word);
-void zukStripAllWhiteSpaces(char **text);
 int handleMultiCharOpt(int *argc, char **argv, char **value, const char *option);
 int handleMultiSectOpt(int *argc, char **argv, char ***values, const char *option);
 int handleMultiCharOptWithOptionalArg(int *argc, char **argv, char **value, const char *option);
