@@ -189,7 +189,7 @@ int extractGlobalSame_r(char *resReq, char **same)
     char *lastClose = strrchr(resReq, '}');
     const char *firstSame = strstr(resReq, "same");
     const char *lastSame = lastOccurrence(resReq, "same");
-    int leading = firstSame != NULL && firstOpen != NULL && firstSame < firstOpen &&
+    int leading = firstSame != NULL && firstOpen != NULL && lastClose != NULL && firstSame < firstOpen &&
                   rangeIsGlobalSame(resReq, firstOpen);
     int trailing = lastSame != NULL && lastClose != NULL && lastSame > lastClose && isGlobalSame_r(lastClose + 1);
     if (leading && trailing)
@@ -397,6 +397,9 @@ int extractGlobalSame4Alt_r(char *pos, char **same)
     }
     if (!(outerOpen && innerOpen && innerClose && outerClose))
         return 0;
+    // Braces that are not nested as {..{..}..} hold no global same.
+    if (!(outerOpen < innerOpen && innerOpen < innerClose && innerClose < outerClose))
+        return altDepthWithin(pos, 2) ? 0 : -1;
     // Searched within the alternative only, so that a long list of
     // alternatives is read once.
     const char *firstSame = (const char *)memmem(pos, (size_t)(outerClose - pos), "same", 4);
@@ -466,7 +469,7 @@ int getNextAlternativeResTerm_r(char *pos, int *count, int *delay, char **term, 
         q = skipBlanks(q);
         counted = *q == '*' && *skipBlanks(q + 1) == '{';
     }
-    char *termFrom = inner, *termTo, *altClose;
+    char *termFrom = inner, *termTo = NULL, *altClose = NULL;
     *count = -1;
     if (!counted) {
         if (termEnd(inner, &termTo) < 0)

@@ -46,6 +46,7 @@ TEST(CompoundResReq, TermsCountsAndGlobalSame)
         {"2*{rusage[mem=1 || mem=2]}", -1},
         {"2*{rusage[mem=abc]}", -1},
         {"   ", -1},
+        {"same[a] {b", -1},
         {"a", -1},
     };
     for (const auto &c : cases) {
@@ -82,6 +83,7 @@ TEST(AlternativeResReq, AlternativesAndDelays)
         {"{a} || {}", -1},
         {"{a} || {b}@99999999999", -1},
         {"{a} | {b}", -1},
+        {"{a} || {x}{1*{b} + 1*{c}} same[r]}@5", -1},
         {"a", -1},
     };
     for (const auto &c : cases) {

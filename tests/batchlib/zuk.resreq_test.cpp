@@ -170,6 +170,13 @@ TEST(ResReqValues, NumberAndTimeLists)
     EXPECT_EQ(v[2], 3600.0f);
     EXPECT_EQ(v[3], 5.0f);
 
+    // A single negative duration passes the number test: minutes.
+    char text4[] = "=-5";
+    cur = text4;
+    EXPECT_EQ(getMultiTimeVals_r(&cur, &n, &v), 0);
+    ASSERT_EQ(n, 1);
+    EXPECT_EQ(v[0], -300.0f);
+
     char text3[] = "=   ";
     cur = text3;
     EXPECT_EQ(getMultiVals_r(&cur, &n, &v), -1);
