@@ -140,11 +140,6 @@ int checkUserGroupAdminRight(struct aclUserInfo *group, struct aclUserInfo *user
 void freeUtabHdata(void *data);
 void freeQtabHdata(void *data);
 void cleanupACL(void);
-int zukPrintCommandHelpMsg(const char *cmd, const char *word, const char *table[][4]);
-int zukCmdHelpTableNullEntry(const char *row[4]);
-int zukCmdCategoryStrCmp(const char *field, const char *word);
-int zukCmdOptionStrCmp(const char *field, const char *word);
-void zukStripAllWhiteSpaces(char **text);
 int handleMultiCharOpt(int *argc, char **argv, char **value, const char *option);
 int handleMultiSectOpt(int *argc, char **argv, char ***values, const char *option);
 int handleMultiCharOptWithOptionalArg(int *argc, char **argv, char **value, const char *option);

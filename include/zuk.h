@@ -164,7 +164,8 @@ void zuk_errorByCmd(const char *prefix, const char *text, int ignored);
     X(ZOR_DATA_NO_SSH_CHK_HOSTS) /* 99 */ \
     X(ZUK_KUBE_ENABLE) /* 100 */ \
     X(ZOR_DISPLAY_RESOURCE_LOCATION) /* 101 */ \
-    X(ZUK_DISABLE_PACK_HCLOSE) /* 102 */
+    X(ZUK_DISABLE_PACK_HCLOSE) /* 102 */ \
+    X(ZUK_COMM_INTEGRITY_SEED) /* 103 */
 
 enum zukParamsRow {
 #define ZP_ENUM_ROW(name) ZP_##name,
@@ -2792,5 +2793,212 @@ void LiC_msglog(int level, const char *func, char *msgBuf, const char *fmt, ...)
 struct group *LiC_isANewUnixusergroup(const char *name);
 
 /* [end batch configuration readers] */
+/* [job submission: record bits, hook settings, option words, usage, digest, value checks] */
+
+/* Bits of the submit record's option words; the delete words use the same
+ * layout. A field is meaningful only when its bit is set. */
+#define SUB_JOB_NAME 0x1
+#define SUB_QUEUE 0x2
+#define SUB_HOST 0x4
+#define SUB_IN_FILE 0x8
+#define SUB_OUT_FILE 0x10
+#define SUB_ERR_FILE 0x20
+#define SUB_EXCLUSIVE 0x40
+#define SUB_NOTIFY_END 0x80
+#define SUB_NOTIFY_BEGIN 0x100
+#define SUB_USER_GROUP 0x200
+#define SUB_CHKPNT_PERIOD 0x400
+#define SUB_CHKPNT_DIR 0x800
+#define SUB_RESTART_FORCE 0x1000
+#define SUB_RESTART 0x2000
+#define SUB_RERUNNABLE 0x4000
+#define SUB_WINDOW_SIG 0x8000
+#define SUB_HOST_SPEC 0x10000
+#define SUB_DEPEND_COND 0x20000
+#define SUB_RES_REQ 0x40000
+#define SUB_OTHER_FILES 0x80000
+#define SUB_PRE_EXEC 0x100000
+#define SUB_LOGIN_SHELL 0x200000
+#define SUB_MAIL_USER 0x400000
+#define SUB_MODIFY 0x800000
+#define SUB_MODIFY_ONCE 0x1000000
+#define SUB_PROJECT_NAME 0x2000000
+#define SUB_INTERACTIVE 0x4000000
+#define SUB_PTY 0x8000000
+#define SUB_PTY_SHELL 0x10000000
+#define SUB_EXCEPTION 0x20000000
+#define SUB_TIME_EVENT 0x40000000
+
+#define SUB2_HOLD 0x1
+#define SUB2_MODIFY_CMD 0x2
+#define SUB2_BLOCK 0x4
+#define SUB2_IN_FILE_SPOOL 0x80
+#define SUB2_JOB_CMD_SPOOL 0x100
+#define SUB2_JOB_PRIORITY 0x200
+#define SUB2_DEFAULT_PROCS 0x400
+#define SUB2_WARNING_TIME_PERIOD 0x2000
+#define SUB2_WARNING_ACTION 0x4000
+#define SUB2_USE_RSV 0x8000
+#define SUB2_JOB_GROUP 0x40000
+#define SUB2_SLA 0x80000
+#define SUB2_EXTSCHED 0x100000
+#define SUB2_LICENSE_PROJECT 0x200000
+#define SUB2_OVERWRITE_OUT_FILE 0x400000
+#define SUB2_OVERWRITE_ERR_FILE 0x800000
+
+#define SUB3_APP 0x1
+#define SUB3_ABSOLUTE_PRIORITY 0x4
+#define SUB3_POST_EXEC 0x10
+#define SUB3_USER_SHELL_LIMITS 0x20
+#define SUB3_CWD 0x40
+#define SUB3_RUNTIME_ESTIMATION 0x80
+#define SUB3_NOT_RERUNNABLE 0x100
+#define SUB3_JOB_REQUEUE 0x200
+#define SUB3_INIT_CHKPNT_PERIOD 0x400
+#define SUB3_MIG 0x800
+#define SUB3_CHECK_RES_REQ 0x2000
+#define SUB3_RUNTIME_ESTIMATION_ACC 0x4000
+#define SUB3_RUNTIME_ESTIMATION_PERC 0x8000
+#define SUB3_INTERACTIVE_SSH 0x10000
+#define SUB3_XJOB_SSH 0x20000
+#define SUB3_AUTO_RESIZABLE 0x40000
+#define SUB3_RESIZE_NOTIFY_CMD 0x80000
+#define SUB3_INTERACTIVE_TTY 0x200000
+#define SUB3_XFJOB 0x800000
+#define SUB3_XFJOB_EXCLUSIVE 0x1000000
+#define SUB3_JOB_DESCRIPTION 0x2000000
+
+#define SUB4_GD_TEMPLATE 0x2
+#define SUB4_GD_MTYPE_VM 0x4
+#define SUB4_GD_MTYPE_PM 0x8
+#define SUB4_GD_PREEMPTACTION_VM 0x10
+#define SUB4_GD_MTYPE_ANY 0x20
+#define SUB4_OUTDIR 0x40
+#define SUB4_CLUSTERS 0x80
+#define SUB4_NETWORK 0x200
+#define SUB4_FREQUENCY 0x800
+#define SUB4_EXCLUDE_USER_GROUPS 0x1000
+#define SUB4_ENERGY_POLICY_DATA 0x2000
+#define SUB4_ENERGY_POLICY 0x4000
+#define SUB4_ORPHAN_TERM_NO_WAIT 0x8000
+#define SUB4_HOST_FILE 0x10000
+#define SUB4_MEM_SWAP_HOST_LIMIT 0x20000
+#define SUB4_SUB_ENV_VARS 0x40000
+#define SUB4_GD_MIGRATABLE 0x80000
+#define SUB4_GD_NOT_MIGRATABLE 0x100000
+#define SUB4_DATA_REQ 0x200000
+#define SUB4_DATA_USER_GROUP 0x800000
+#define SUB4_COLLECT_ENERGY_USAGE 0x1000000
+#define SUB4_PEND_TIME_LIMIT 0x2000000
+#define SUB4_ELIGIBLE_PEND_TIME_LIMIT 0x4000000
+#define SUB4_GPU_REQ 0x10000000
+#define SUB4_USER_GROUPS_SENT 0x20000000
+#define SUB4_STAGE 0x40000000
+
+/* Transfer bits of an xFile entry. */
+#define XF_OP_SUB2EXEC 0x1
+#define XF_OP_EXEC2SUB 0x2
+#define XF_OP_SUB2EXEC_APPEND 0x4
+#define XF_OP_EXEC2SUB_APPEND 0x8
+#define XF_OP_AT 0x20
+
+/* submitExt keys of the submission side. */
+#define SUBMIT_EXT_GROUP_IDS 1044
+#define SUBMIT_EXT_LONG_PROJECT 1062
+#define SUBMIT_EXT_NO_ENV_OVERRIDE 1076
+#define SUBMIT_EXT_PACK_ADDITIONAL 1004
+#define SUBMIT_EXT_OPTIONS5 1045
+#define SUBMIT_EXT_OPTIONS6 1088
+
+/* Hook settings read by the external submission programs' runner. */
+extern int packMode;
+extern char *additionMervotInfo;
+char *setMervotAdditonal(const char *text);
+void setMervotAdditonal4PackJob(struct submit *rec, const char *text);
+
+/* The fifth and sixth option words, kept as decimal text in submitExt. */
+int setbit4options5(struct submit_ext **ext, unsigned int bit);
+int setbit4key(struct submit_ext **ext, unsigned int bit, int key);
+int clrbit4options5(struct submit_ext **ext, unsigned int bit);
+int clrbit4key(struct submit_ext **ext, unsigned int bit, int key);
+unsigned int getvalue4options5(struct submit_ext *ext);
+unsigned int getvalue4key(struct submit_ext *ext, int key);
+unsigned int mapSub5_to_delSub5(unsigned int bit);
+int mapSub6_to_delSub6(int bit);
+
+/* Raises a named exception of bExceptionTab: its handler's result, or 0
+ * when nothing handles the name. */
+int zuk_throw(const char *name, void *arg);
+
+/* The built-in help printer of the commands, from a table of
+ * {option, categories, summary, long text} rows ended by a NULL row. */
+int zukPrintCommandHelpMsg(const char *cmd, const char *word, const char *table[][4]);
+int zukCmdHelpTableNullEntry(const char *row[4]);
+int zukCmdCategoryStrCmp(const char *field, const char *word);
+int zukCmdOptionStrCmp(const char *field, const char *word);
+void zukStripAllWhiteSpaces(char **text);
+/* The help table of the submission command (113 rows and the end row). */
+extern const char *mirt_help[][4];
+
+/* The digest of a submission request, packed into its extsched. */
+struct zukByteBuf {
+    int len;
+    char *data;
+};
+int appDigToSubmitReqExt(struct submitReq *req, const struct zorAuth *auth, char **prevExtsched);
+int md5SubmitReqData(const struct submitReq *req, struct zukByteBuf *out);
+int md5SubmitReqSize(const struct submitReq *req);
+int md5zorAuthData(const struct zorAuth *auth, struct zukByteBuf *out);
+int md5zorAuthSize(const struct zorAuth *auth);
+int genDigest(const struct zukByteBuf *reqText, const struct zorAuth *auth, int submitTime, char digest[33]);
+char *getNewExtsched(const char *prev, const char *digest, int submitTime);
+
+/* Checks of single option values. With a message pointer a refusal is
+ * written into the caller's buffer, which holds ZUK_SUB_MSG_LEN bytes;
+ * without one it goes to standard error. */
+#define ZUK_SUB_MSG_LEN 1024
+#define ZUKE_UGROUP_EXCLUDE 830   /* -G exclusion word without "~" */
+int checkLimit(int value, int factor);
+void trimSpaces(char *text);
+int parseXF(struct submit *rec, const char *spec, char **msg);
+int processXFReq(const char *name, const char *value, struct submit *rec);
+int compactXFReq(struct submit *rec);
+char *extractStringValue(const char *text);
+char *extractStringValue2(const char *text);
+int stringIsToken(const char *text, const char *token);
+int stringIsDigitNumber(const char *text);
+int checkEmptyString(const char *text);
+int addExcept(struct submit *rec, const char *text, char **msg);
+char *checkNotificationStatus(const char *list);
+char *checkDataUserGroup(const char *text);
+char *mergeDataSpec(char *old, const char *add);
+int processUserGroups(const char *text, char ***groups, int *count);
+int gettimeforTodayNew(const char *text, time_t *when);
+int gettimefortoday(const char *text, time_t *when);
+int gettimefor(const char *text, time_t *when);
+
+/* [end job submission] */
+
+/* [resource-requirement syntax checks] */
+
+/* Classification codes of checkResReqStr_r. */
+#define RESREQ_SIMPLE 0
+#define RESREQ_COMPOUND 1
+#define RESREQ_ALTERNATIVE 2
+#define RESREQ_UNBALANCED (-1)
+#define RESREQ_SINGLE_BAR 3
+#define RESREQ_SINGLE_AMP 4
+
+/* Caller options of the checks. */
+#define RESREQ_OPT_LOCATE_ONLY 0x8
+#define RESREQ_OPT_NO_USAGE_ALT 0x10
+
+int checkResReqStr_r(const char *resReq);
+int isAltResReq_r(const char *resReq);
+int checkResReq_r(const char *resReq, float maxMemVal[2], int options);
+int checkCompoundResReq_r(char *resReq, float maxMemVal[2], int options);
+int checkAlternativeResReq_r(char *resReq, float maxMemVal[2], int options);
+
+/* [end resource-requirement syntax checks] */
 
 #endif /* ZUK_H */

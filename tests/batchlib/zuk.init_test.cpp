@@ -9,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "doubles/doubles.h"
 #include "peers/vorn_peer.h"
 #include "lib.table.h"
 #include "test_support.h"
@@ -266,12 +265,13 @@ TEST(ZukInit, ExceptionTableAndTheSubmissionUsageHandler)
         ASSERT_NE(ent, nullptr);
         auto *exc = (struct zukException *)ent->data;
         EXPECT_STREQ(exc->name, "ZUK_BAD_MIRTARGS");
+        // With a message buffer the usage printer writes nothing and
+        // returns, so the handler comes back.
         const char *msg = "bad -q";
         void *words[2] = {(void *)(intptr_t)0x40, (void *)msg};
+        testing::internal::CaptureStderr();
         EXPECT_EQ(exc->handler(words), 0);
-        EXPECT_EQ(double_subUsageCalls, 1);
-        EXPECT_EQ(double_subUsageOptions, 0x40);
-        EXPECT_EQ(double_subUsageMessage, msg);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 
         auto one = [](void *) { return 1; };
         auto two = [](void *) { return 2; };

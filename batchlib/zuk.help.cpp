@@ -1,7 +1,7 @@
 // The built-in help printer of the commands: the synopsis, one category with
 // its options, every option, or the full help of one option, from a static
 // table of {option, categories, summary, long text} rows, to standard error.
-#include "tarvo.h"
+#include "zuk.h"
 
 #include <stdio.h>
 #include <stdlib.h>
