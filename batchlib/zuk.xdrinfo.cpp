@@ -123,3 +123,8 @@ int xdrsize_cuInfoReply(const struct cuInfoReply *reply)
         size += sizeofGroupInfoReply(reply->groupInfo);
     return (size & ~3) + 4;
 }
+
+void setKvdClientHdrVersion(int version)
+{
+    kvdClientHdrVersion = version;
+}

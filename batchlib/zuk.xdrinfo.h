@@ -14,5 +14,7 @@ int xdrsize_infoReq(const struct infoReq *req);
 
 bool_t xdr_cuInfoReply(XDR *xdrs, struct cuInfoReply *reply, ZORHeader *hdr);
 int xdrsize_cuInfoReply(const struct cuInfoReply *reply);
+// Records the master daemon's header version for the submission codecs.
+void setKvdClientHdrVersion(int version);
 
 #endif

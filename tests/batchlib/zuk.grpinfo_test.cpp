@@ -8,6 +8,9 @@
 
 #include "peers/batchd_peer.h"
 #include "transport_support.h"
+#include "xdr_wire.h"
+#include "zuk.xdrelem.h"
+#include "zuk.xdrinfo.h"
 
 using namespace peers;
 using testsupport::expectInChild;
@@ -230,4 +233,38 @@ TEST(GroupQuery, ComputeUnits)
         ASSERT_EQ(reqs.size(), 4u);
         EXPECT_EQ(infoReqOf(reqs[0]).options, 0x5012);
     });
+}
+
+TEST(GroupCodecs, ComputeUnitReplyAndEstimates)
+{
+    // From version 22: the text, then the group reply as one element.
+    Wire groups = Wire().i(1).elem(Wire().s("cu1").s("h1 h2").i(0).i(0x12).s("").i(2).i(0));
+    Wire body = Wire().s("rack").elem(groups);
+    ZORHeader v34 = hdrOf(34), v21 = hdrOf(21);
+    groupInfoReply g;
+    memset(&g, 0, sizeof g);
+    cuInfoReply cu = {&g, NULL};
+    ASSERT_TRUE(decodeWith(xdr_cuInfoReply, body.bytes, &cu, &v34));
+    EXPECT_STREQ(cu.cuText, "rack");
+    ASSERT_EQ(g.numGroups, 1);
+    EXPECT_STREQ(g.groups[0].memberList, "h1 h2");
+    EXPECT_EQ(g.groups[0].cuType, 2);
+    EXPECT_EQ(encodeWith(xdr_cuInfoReply, &cu, &v34), body.bytes);
+    // 8 + S("rack") + 4 + the group reply's own estimate, word-aligned, + 4.
+    EXPECT_EQ(xdrsize_cuInfoReply(&cu), ((8 + 12 + 4 + sizeofGroupInfoReply(&g)) & ~3) + 4);
+    // 52 + 8 + 4 + 4, the name and member list with their words and 12, and 4.
+    EXPECT_EQ(xdrsize_groupInfoReply(&g), 52 + 8 + 4 + 4 + (4 + 4) + (4 + 4) + 12 + 4);
+    freeCuInfoReply(&cu);
+    EXPECT_EQ(cu.cuText, nullptr);
+    EXPECT_EQ(g.groups, nullptr);
+
+    // A version 21 peer sends nothing and reports no groups.
+    g.numGroups = 3;
+    EXPECT_TRUE(encodeWith(xdr_cuInfoReply, &cu, &v21).empty());
+    ASSERT_TRUE(decodeWith(xdr_cuInfoReply, std::vector<char>{}, &cu, &v21));
+    EXPECT_EQ(g.numGroups, 0);
+
+    setKvdClientHdrVersion(25);
+    EXPECT_EQ(kvdClientHdrVersion, 25);
+    setKvdClientHdrVersion(-1);
 }
