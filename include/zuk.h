@@ -2743,6 +2743,11 @@ const char *hStatusToStr(int status);
 void freeHostInfo4API(struct hostInfoEnt *host);
 int copyHostInfo(struct hostInfoEnt *to, const struct hostInfoEnt *from, const char *name);
 void freeNetworkInfoEnt(struct networkInfoEnt *net);
+/* A host record the caller owns (a copy): the name, the status bit and
+ * load arrays and two texts. A copy shares the other pointer members. */
+void freeHostInfoEnt(struct hostInfoEnt *host);
+struct hostDataReply *freeHostDataReply(struct hostDataReply *reply);
+int copyHostInfoEnt(struct hostInfoEnt *to, const struct hostInfoEnt *from);
 
 /* [end batch information queries] */
 
