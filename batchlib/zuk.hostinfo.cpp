@@ -87,9 +87,20 @@ void releasePrevious()
     memset(&hostInfoReq, 0, sizeof hostInfoReq);
 }
 
-const char *localHost()
+// The local-name lookups and the exchange are timed when profiling asks.
+bool timed()
 {
+    return clockticks > 0 && funcProfile_trackTime(0);
+}
+
+const char *localHost(const char *label)
+{
+    struct callClock_ start;
+    if (timed())
+        callClockRead_(&start);
     const char *name = zo_getmyhostname2();
+    if (timed())
+        logCallTime_(0, label, &start);
     if (name == NULL)
         return NULL;
     snprintf(localName, sizeof localName, "%s", name);
@@ -390,7 +401,7 @@ struct hostGroupSummary *zuk_hostinfo_cond(char **hosts, int *count, const char 
         }
         ownNames[0] = empty;
         if (resReq != NULL) {
-            if ((ownNames[0] = (char *)localHost()) == NULL)
+            if ((ownNames[0] = (char *)localHost("zo_getmyhostnames")) == NULL)
                 return NULL;
             options |= HOST_QUERY_LOCAL_EXTRA;
         }
@@ -400,7 +411,7 @@ struct hostGroupSummary *zuk_hostinfo_cond(char **hosts, int *count, const char 
             zukerrno = ZUKE_NO_MEM;
             return NULL;
         }
-        if ((ownNames[0] = (char *)localHost()) == NULL)
+        if ((ownNames[0] = (char *)localHost("zo_getmyhostname2")) == NULL)
             return NULL;
         hostInfoReq.numNames = 1;
     } else {
@@ -440,8 +451,13 @@ struct hostGroupSummary *zuk_hostinfo_cond(char **hosts, int *count, const char 
 
     hdr.opcode = ZUK_OP_HOST_INFO;
     char *reply = NULL;
+    struct callClock_ start;
+    if (timed())
+        callClockRead_(&start);
     int got = askMaster_(cluster, &hdr, &auth, (size_t)slots * HOST_NAME_ROOM + nameBytes + HOST_SEND_ROOM,
                          &hostInfoReq, infoReqBody, &reply);
+    if (timed())
+        logCallTime_(0, "callmaster", &start);
     hostInfoReq.resReq = NULL;
     if (got < 0)
         return NULL;
