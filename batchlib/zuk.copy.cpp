@@ -433,3 +433,57 @@ struct jobInfoEnt *copyJobInfoEnt(const struct jobInfoEnt *from)
     }
     return to;
 }
+
+// ---- Host records ---------------------------------------------------------------
+
+void freeHostInfoEnt(struct hostInfoEnt *h)
+{
+    if (h == NULL)
+        return;
+    freeStr(&h->host);
+    free(h->busySched);
+    free(h->busyStop);
+    h->busySched = h->busyStop = NULL;
+    float **loads[] = {&h->load, &h->loadSched, &h->loadStop, &h->realLoad};
+    for (float **l : loads) {
+        free(*l);
+        *l = NULL;
+    }
+    freeStr(&h->hostText1);
+    freeStr(&h->hostText3);
+}
+
+struct hostDataReply *freeHostDataReply(struct hostDataReply *reply)
+{
+    if (reply == NULL)
+        return NULL;
+    for (int i = 0; reply->hosts != NULL && i < reply->numHosts; i++)
+        freeHostInfoEnt(&reply->hosts[i]);
+    free(reply->hosts);
+    reply->hosts = NULL;
+    reply->numHosts = 0;
+    return reply;
+}
+
+int copyHostInfoEnt(struct hostInfoEnt *to, const struct hostInfoEnt *from)
+{
+    if (to == NULL || from == NULL)
+        return -1;
+    *to = *from;
+    int words = from->nIdx / 32 + 1;
+    to->host = putstr_(from->host);
+    to->hostText1 = putstr_(from->hostText1);
+    to->hostText3 = putstr_(from->hostText3);
+    to->busySched = copyIntArray(words, from->busySched);
+    to->busyStop = copyIntArray(words, from->busyStop);
+    to->load = copyLoadValues(from->nIdx, from->load);
+    to->loadSched = copyLoadValues(from->nIdx, from->loadSched);
+    to->loadStop = copyLoadValues(from->nIdx, from->loadStop);
+    to->realLoad = copyLoadValues(from->nIdx, from->realLoad);
+    const void *copies[] = {to->host,     to->hostText1, to->hostText3, to->busySched, to->busyStop,
+                            to->load,     to->loadSched, to->loadStop,  to->realLoad};
+    for (const void *c : copies)
+        if (c == NULL)
+            return -1;
+    return 0;
+}

@@ -31,18 +31,6 @@ bool_t countFits_(XDR *xdrs, int count, int minBytes)
     return (uint64_t)count * (uint64_t)minBytes <= xdrBytesLeft_(xdrs);
 }
 
-// Decoding allocates count zeroed items when the count is above 0.
-template <typename T> static bool_t allocItems(XDR *xdrs, T **items, int count)
-{
-    if (xdrs->x_op != XDR_DECODE)
-        return TRUE;
-    *items = NULL;
-    if (count <= 0)
-        return TRUE;
-    *items = (T *)calloc((size_t)count, sizeof(T));
-    return *items != NULL;
-}
-
 static bool_t codeIntElem(XDR *xdrs, void *value, ZORHeader *)
 {
     return xdr_int(xdrs, (int *)value);
@@ -227,7 +215,7 @@ bool_t xdr_groupInfoEnt(XDR *xdrs, struct groupInfoEnt *g, ZORHeader *hdr)
                     g->numUserShares = 0;
                 return FALSE;
             }
-            if (!allocItems(xdrs, &g->userShares, g->numUserShares)) {
+            if (!allocItems_(xdrs, &g->userShares, g->numUserShares)) {
                 g->numUserShares = 0;
                 return FALSE;
             }
@@ -283,7 +271,7 @@ bool_t xdr_groupInfoEnt(XDR *xdrs, struct groupInfoEnt *g, ZORHeader *hdr)
                 g->numFsPolicy = 0;
             return FALSE;
         }
-        if (!allocItems(xdrs, &g->fsPolicy, g->numFsPolicy)) {
+        if (!allocItems_(xdrs, &g->fsPolicy, g->numFsPolicy)) {
             g->numFsPolicy = 0;
             return FALSE;
         }
@@ -362,7 +350,7 @@ bool_t xdr_groupInfoReply(XDR *xdrs, struct groupInfoReply *r, ZORHeader *hdr)
     if (!xdr_int(xdrs, &r->numGroups))
         return FALSE;
     // A framed entry from the oldest peer holds a length word and four words.
-    if (!countFits_(xdrs, r->numGroups, 20) || !allocItems(xdrs, &r->groups, r->numGroups)) {
+    if (!countFits_(xdrs, r->numGroups, 20) || !allocItems_(xdrs, &r->groups, r->numGroups)) {
         if (xdrs->x_op == XDR_DECODE)
             r->numGroups = 0;
         return FALSE;
@@ -493,7 +481,7 @@ bool_t xdr_requeue(XDR *xdrs, struct requeue *rq, ZORHeader *hdr)
         return FALSE;
     }
     // A framed entry is a length word and three ints.
-    if (!countFits_(xdrs, rq->numExitValues, 16) || !allocItems(xdrs, &rq->exitValues, rq->numExitValues)) {
+    if (!countFits_(xdrs, rq->numExitValues, 16) || !allocItems_(xdrs, &rq->exitValues, rq->numExitValues)) {
         if (xdrs->x_op == XDR_DECODE)
             rq->numExitValues = 0;
         return FALSE;
@@ -814,7 +802,7 @@ static bool_t codeTreeList(XDR *xdrs, const char *fn, T **items, int *count, ZOR
         }
         return FALSE;
     }
-    if (!allocItems(xdrs, items, *count)) {
+    if (!allocItems_(xdrs, items, *count)) {
         zo_syslog(LOG_ERR, failedMsg, fn, "calloc");
         *count = 0;
         return FALSE;

@@ -4,6 +4,8 @@
 #ifndef ZUK_XDRELEM_H
 #define ZUK_XDRELEM_H
 
+#include <stdlib.h>
+
 #include "lib.xdrvorn.h"
 #include "zuk.h"
 #include "lib.xdr.h"
@@ -28,6 +30,22 @@ int xdrsize_pad_(const char *s);
 // A decoder's count check: not negative and not more elements of at least
 // minBytes each than the bytes left in the stream.
 bool_t countFits_(XDR *xdrs, int count, int minBytes);
+// A typed codec where an element or free routine takes an untyped one.
+template <typename T, bool_t (*Codec)(XDR *, T *, ZORHeader *)> bool_t elemOf_(XDR *xdrs, void *item, ZORHeader *hdr)
+{
+    return Codec(xdrs, (T *)item, hdr);
+}
+// Decoding allocates count zeroed items when the count is above 0.
+template <typename T> bool_t allocItems_(XDR *xdrs, T **items, int count)
+{
+    if (xdrs->x_op != XDR_DECODE)
+        return TRUE;
+    *items = NULL;
+    if (count <= 0)
+        return TRUE;
+    *items = (T *)calloc((size_t)count, sizeof(T));
+    return *items != NULL;
+}
 
 extern const structinfo __structinfo_keyVal[];
 extern const structinfo __structinfo_optRmRsvRequest[];

@@ -6,6 +6,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "zuk.xdrelem.h"
+
 namespace {
 
 // Names on the wire: the counted ones and the extras the options add.
@@ -13,6 +15,11 @@ int namesOnWire(const struct infoReq *req)
 {
     return req->numNames + ((req->options & INFOREQ_EXTRA_NAME1) ? 1 : 0) +
            ((req->options & INFOREQ_EXTRA_NAME2) ? 1 : 0);
+}
+
+bool_t groupReplyElem(XDR *xdrs, void *reply, ZORHeader *hdr)
+{
+    return xdr_groupInfoReply(xdrs, (struct groupInfoReply *)reply, hdr);
 }
 
 int estimate(const char *s)
@@ -83,4 +90,41 @@ struct infoReq *freeInfoReq(struct infoReq *req)
     free(req->resReq);
     req->resReq = NULL;
     return req;
+}
+
+bool_t xdr_cuInfoReply(XDR *xdrs, struct cuInfoReply *reply, ZORHeader *hdr)
+{
+    if (xdrs->x_op == XDR_FREE) {
+        free(reply->cuText);
+        reply->cuText = NULL;
+        return reply->groupInfo == NULL || xdr_arrayElement(xdrs, reply->groupInfo, hdr, groupReplyElem);
+    }
+    if (xdrs->x_op == XDR_DECODE && reply->groupInfo == NULL) {
+        reply->groupInfo = (struct groupInfoReply *)calloc(1, sizeof(struct groupInfoReply));
+        if (reply->groupInfo == NULL)
+            return FALSE;
+    }
+    if (hdr->version < CU_REPLY_VERSION) {
+        if (reply->groupInfo != NULL)
+            reply->groupInfo->numGroups = 0;
+        return TRUE;
+    }
+    if (xdrs->x_op == XDR_ENCODE && reply->groupInfo == NULL)
+        return FALSE;
+    return xdr_var_string2(xdrs, &reply->cuText) && xdr_arrayElement(xdrs, reply->groupInfo, hdr, groupReplyElem);
+}
+
+int xdrsize_cuInfoReply(const struct cuInfoReply *reply)
+{
+    if (reply == NULL)
+        return 0;
+    int size = 8 + estimate(reply->cuText) + 4;
+    if (reply->groupInfo != NULL)
+        size += sizeofGroupInfoReply(reply->groupInfo);
+    return (size & ~3) + 4;
+}
+
+void setKvdClientHdrVersion(int version)
+{
+    kvdClientHdrVersion = version;
 }

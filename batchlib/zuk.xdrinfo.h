@@ -10,4 +10,11 @@
 bool_t xdr_infoReq(XDR *xdrs, struct infoReq *req, ZORHeader *hdr);
 int xdrsize_infoReq(const struct infoReq *req);
 
+#define CU_REPLY_VERSION 22         // older peers send no compute units
+
+bool_t xdr_cuInfoReply(XDR *xdrs, struct cuInfoReply *reply, ZORHeader *hdr);
+int xdrsize_cuInfoReply(const struct cuInfoReply *reply);
+// Records the master daemon's header version for the submission codecs.
+void setKvdClientHdrVersion(int version);
+
 #endif

@@ -3,6 +3,7 @@
 // estimates. Decoders refuse counts that are negative or larger than the
 // bytes left, and release what a member held before they replace it.
 #include "zuk.xdrjob.h"
+#include "zuk.xdrelem.h"
 
 #include "lib.id.h"
 
@@ -52,13 +53,6 @@ static bool_t setStr(char **s, const char *value)
     free(*s);
     *s = strdup(value);
     return *s != NULL;
-}
-
-// A typed codec where an element or free routine takes an untyped one.
-template <typename T, bool_t (*Codec)(XDR *, T *, ZORHeader *)>
-static bool_t elemOf(XDR *xdrs, void *item, ZORHeader *hdr)
-{
-    return Codec(xdrs, (T *)item, hdr);
 }
 
 static bool_t codeIntElem(XDR *xdrs, void *value, ZORHeader *)
@@ -467,7 +461,7 @@ static bool_t codeDictionary(XDR *xdrs, int *count, T **entries, ZORHeader *hdr,
     for (int i = 0; i < *count; i++) {
         if (!decoding(xdrs) && sent != nullptr && !sent(&(*entries)[i]))
             continue;
-        if (!xdr_arrayElement(xdrs, &(*entries)[i], hdr, elemOf<T, Codec>)) {
+        if (!xdr_arrayElement(xdrs, &(*entries)[i], hdr, elemOf_<T, Codec>)) {
             zo_syslog(LOG_ERR, failedItemMsg, fn, "xdr_CoreArrayElement", name);
             return FALSE;
         }
@@ -644,7 +638,7 @@ bool_t xdr_jobInfoHeadExt(XDR *xdrs, struct jobInfoHeadExt *ext, ZORHeader *hdr)
         return FALSE;
     if (decoding(xdrs)) {
         if (ext->hostGroupInfo != NULL)
-            xdr_zorfree(elemOf<struct groupInfoReply, xdr_groupInfoReply>, ext->hostGroupInfo, hdr);
+            xdr_zorfree(elemOf_<struct groupInfoReply, xdr_groupInfoReply>, ext->hostGroupInfo, hdr);
         else if ((ext->hostGroupInfo = (struct groupInfoReply *)calloc(1, sizeof(struct groupInfoReply)))
                  == NULL) {
             zukerrno = ZUKE_NO_MEM;
@@ -900,7 +894,7 @@ bool_t xdr_hostAffinityAlloc(XDR *xdrs, struct hostAffinityAlloc *ha, ZORHeader 
     if (ok && ha->numTasks > 0 && ha->tasks == NULL)
         ok = FALSE;
     for (int i = 0; ok && i < ha->numTasks; i++)
-        ok = xdr_arrayElement(xdrs, &ha->tasks[i], hdr, elemOf<struct taskAffinityAlloc, xdr_taskAffinityAlloc>);
+        ok = xdr_arrayElement(xdrs, &ha->tasks[i], hdr, elemOf_<struct taskAffinityAlloc, xdr_taskAffinityAlloc>);
     if (!ok && decoding(xdrs)) {
         if (ha->tasks == NULL || ha->numTasks < 0)
             ha->numTasks = 0;
@@ -945,7 +939,7 @@ bool_t xdr_pendingReasonInfo(XDR *xdrs, struct pendingReasonInfo *pri, ZORHeader
     if (ok && pri->numReasonRefs > 0 && pri->reasonRefs == NULL)
         ok = FALSE;
     for (int i = 0; ok && i < pri->numReasonRefs; i++)
-        ok = xdr_arrayElement(xdrs, &pri->reasonRefs[i], hdr, elemOf<struct reasonRefEntry, xdr_reasonRefEntry>);
+        ok = xdr_arrayElement(xdrs, &pri->reasonRefs[i], hdr, elemOf_<struct reasonRefEntry, xdr_reasonRefEntry>);
     ok = ok && xdr_int(xdrs, &pri->pendVal1) && xdr_int(xdrs, &pri->pendVal2) && xdr_int(xdrs, &pri->pendVal3)
          && xdr_int(xdrs, &pri->pendVal4);
     if (!ok && decoding(xdrs)) {
@@ -1210,14 +1204,14 @@ static void freeExtBlock(struct extJobInfoEnt *ext)
 
 static void freeRusageLists(struct jRusage *ru, ZORHeader *hdr)
 {
-    xdr_zorfree(elemOf<struct jRusage, xdr_jRusage>, ru, hdr);
+    xdr_zorfree(elemOf_<struct jRusage, xdr_jRusage>, ru, hdr);
     ru->npids = ru->npgids = 0;
 }
 
 static void freeRusageKvps(struct jRusage *ru, ZORHeader *hdr)
 {
     if (ru->kvps.array != NULL)
-        xdr_zorfree(elemOf<struct jRusage, xdr_jruKVP>, ru, hdr);
+        xdr_zorfree(elemOf_<struct jRusage, xdr_jruKVP>, ru, hdr);
     ru->kvps.numKVP = 0;
     ru->kvps.array = NULL;
 }

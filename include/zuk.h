@@ -3000,5 +3000,243 @@ int checkCompoundResReq_r(char *resReq, float maxMemVal[2], int options);
 int checkAlternativeResReq_r(char *resReq, float maxMemVal[2], int options);
 
 /* [end resource-requirement syntax checks] */
+/* [batch information queries] */
+
+/* Option bits of the group and compute-unit queries. */
+#define GRP_QUERY_USER       0x1
+#define GRP_QUERY_HOST       0x2
+#define GRP_QUERY_ALL        0x10
+#define GRP_QUERY_CU         0x1000
+#define GRP_QUERY_REMOTE     0x4000
+#define GRP_QUERY_NONINTERACT 0x8000
+
+/* The compute-unit reply: the group reply and the compute-unit text. */
+struct cuInfoReply {
+    struct groupInfoReply *groupInfo;
+    char *cuText;
+};
+
+/* User groups, host groups and compute units as the master daemon knows
+ * them. The entries belong to the library until the next group query. */
+struct groupInfoEnt *zuk_usergrpinfo(char **groups, int *count, int options);
+struct groupInfoEnt *zuk_hostgrpinfo(char **groups, int *count, int options);
+struct groupInfoEnt *zuk_cu_info(char **groups, int *count, int options, char **cuText);
+void freeGroupInfoReply(struct groupInfoReply *reply);
+void freeCuInfoReply(struct cuInfoReply *reply);
+int xdrsize_groupInfoReply(const struct groupInfoReply *reply);
+
+/* Cluster information (request code 24): the remote clusters' queue pairs
+ * and application entries, and the clusters of resource leasing. */
+struct cInfoReq {
+    int numClusters;
+    char **clusters;
+};
+
+struct queuePairEnt {
+    char *firstQueue;
+    char *secondQueue;
+    int firstInt;
+    int secondInt;
+};
+
+struct rmbCluAppEnt {
+    char *firstText;
+    char *secondText;
+    int numKVs;
+    struct keyVal *kvs;
+};
+
+struct rmbCluInfoEnt {
+    char *clusterName;
+    int numQueues;
+    struct queuePairEnt *queues;
+    int numApps;
+    struct rmbCluAppEnt *apps;
+};
+
+/* The cluster array a decode produces belongs to the codec until its next
+ * decode. */
+struct rmbInfoReply {
+    int numClusters;
+    struct rmbCluInfoEnt *clusters;
+};
+
+struct consumerCluEnt {
+    char *clusterName;
+    int value;
+};
+
+struct providerCluEnt {
+    char *clusterName;
+    int value;
+};
+
+struct leaseInfoReply {
+    int leaseInt;
+    int numConsumers;
+    struct consumerCluEnt *consumers;
+    int numProviders;
+    struct providerCluEnt *providers;
+};
+
+struct cInfoReply {
+    struct rmbInfoReply rmbInfo;
+    struct leaseInfoReply leaseInfo;
+};
+
+struct zukShareResourceInstance {
+    char *totalValue;
+    char *rsvValue;
+    int nHosts;
+    char **hostList;
+};
+
+struct zukSharedResourceInfo {
+    char *resourceName;
+    int nInstances;
+    struct zukShareResourceInstance *instances;
+};
+
+struct zukShareResourceInfoReply {
+    int numResources;
+    struct zukSharedResourceInfo *resources;
+    int extraInt;
+};
+
+/* What zuk_clusterinfoEx_2 returns; the record and its lease arrays are
+ * the caller's, the cluster array the codec's. */
+struct clusterInfoExReply {
+    struct rmbCluInfoEnt *clusters;
+    int leaseInt;
+    int numConsumers;
+    struct consumerCluEnt *consumers;
+    int numProviders;
+    struct providerCluEnt *providers;
+};
+
+struct rmbCluInfoEnt *zuk_clusterinfo(int *count, char **clusters, int numClusters);
+struct clusterInfoExReply *zuk_clusterinfoEx(int *count, char **clusters, int numClusters);
+struct clusterInfoExReply *zuk_clusterinfoEx_2(int *count, char **clusters, int numClusters, int options);
+/* Orders host names: plain names first, then by cluster part (from '@'). */
+int sortHostByCluster(const void *a, const void *b);
+
+/* The batch host record as the master daemon reports it. */
+struct networkInfoEnt {
+    char *name;
+    int netInt1;
+    int netInt2;
+    int netInt3;
+};
+
+struct hostAttrInfo {
+    char *attr;
+    time_t ttl;
+    char *creator;
+    char *desc;
+};
+
+struct hostInfoExtEnt {
+    char *instanceID;
+    int attrNum;
+    struct hostAttrInfo *attrs;
+};
+
+#define ZUK_MAXHOSTNAMELEN 256
+#define ZUK_HOSTTEXT1_LEN 512
+
+struct hostInfoEnt {
+    char *host;
+    int hStatus;
+    int *busySched;
+    int *busyStop;
+    float hostFloat1;
+    int nIdx;
+    float *load;
+    float *loadSched;
+    float *loadStop;
+    char *hostText1;
+    int hostInt1;
+    int slotLimit;
+    int count1, count2, count3, count4;
+    int hostInt2, hostInt3;
+    float *realLoad;
+    int count5;
+    int hostInt4;
+    float hostFloat2, hostFloat3, hostFloat4, hostFloat5, hostFloat6;
+    float hostFloat7, hostFloat8;
+    char *hostText2;
+    int numNetwork;
+    struct networkInfoEnt *networkInfoArray;
+    char *hostText3;
+    struct xnode *topology;
+    int hostInt5, hostInt6, hostInt7;
+    int countExt1, countExt2, countExt3, countExt4, countExt5;
+    struct gpuHostData *gpuData;
+    struct hostInfoExtEnt hostInfoExt;
+};
+
+struct hostDataReply {
+    int badHost;
+    int numHosts;
+    int nIdx;
+    int replyFlags;
+    struct hostInfoEnt *hosts;
+};
+
+struct hostAndHostGrpDataReply {
+    struct hostDataReply *hostData;
+    struct groupInfoReply *groupInfo;
+};
+
+/* One host group of a group-mode host query (name NULL for a host in no
+ * group), or the single record of a plain query. */
+struct hostGroupSummary {
+    char *name;
+    int numOk;
+    int numBusy;
+    int numClosed;
+    int numFull;
+    int numUnreach;
+    int numUnavail;
+    struct hostInfoEnt *hostEnt;
+};
+
+/* Option bits of the host query. */
+#define HOST_QUERY_GROUPS      0x8
+#define HOST_QUERY_LOCAL_EXTRA 0x80
+#define HOST_QUERY_RESREQ      0x200
+#define HOST_QUERY_NONINTERACT 0x800
+
+/* Host status bits. */
+#define HOST_STAT_BUSY      0x1
+#define HOST_STAT_WIND      0x2
+#define HOST_STAT_DISABLED  0x4
+#define HOST_STAT_LOCKED    0x8
+#define HOST_STAT_FULL      0x10
+#define HOST_STAT_UNREACH   0x20
+#define HOST_STAT_UNAVAIL   0x40
+#define HOST_STAT_NO_VORN   0x80
+#define HOST_STAT_EXCLUSIVE 0x200
+#define HOST_STAT_VORN_DOWN 0x100
+#define HOST_STAT_VOQ       0x10000
+#define HOST_STAT_CU_EXCL   0x40000
+#define HOST_STAT_IGNORED   0x100000
+#define HOST_STAT_CLOSED_MASK 0x4171e
+#define HOST_STAT_CLOSED_EXTRA 0x800000
+
+struct hostInfoEnt *zuk_hostinfo(char **hosts, int *count);
+struct hostInfoEnt *zuk_hostinfo_ex(char **hosts, int *count, const char *resReq, int options);
+struct hostGroupSummary *zuk_hostinfo_cond(char **hosts, int *count, const char *resReq, int options);
+const char *hStatusToStr(int status);
+void freeHostInfo4API(struct hostInfoEnt *host);
+int copyHostInfo(struct hostInfoEnt *to, const struct hostInfoEnt *from, const char *name);
+void freeNetworkInfoEnt(struct networkInfoEnt *net);
+/* A host record the caller owns (a copy): the name, the status bit and
+ * load arrays and two texts. A copy shares the other pointer members. */
+void freeHostInfoEnt(struct hostInfoEnt *host);
+struct hostDataReply *freeHostDataReply(struct hostDataReply *reply);
+int copyHostInfoEnt(struct hostInfoEnt *to, const struct hostInfoEnt *from);
+
+/* [end batch information queries] */
 
 #endif /* ZUK_H */

@@ -444,3 +444,68 @@ TEST(RecordRelease, SubmissionRequestReleasesWhatItOwns)
     freeSubmitReq(&r);
     freeSubmitReq(nullptr);
 }
+
+TEST(HostRecordCopy, CopiesOwnedMembersAndSharesTheRest)
+{
+    const int nIdx = 33;   // two words of status bits
+    int busySched[2] = {1, 2}, busyStop[2] = {3, 4};
+    float load[nIdx], sched[nIdx], stop[nIdx], real[nIdx];
+    for (int i = 0; i < nIdx; i++) {
+        load[i] = (float)i;
+        sched[i] = (float)(i + 100);
+        stop[i] = (float)(i + 200);
+        real[i] = (float)(i + 300);
+    }
+    char name[] = "h1", window[] = "w", last[] = "t3", text2[] = "t2";
+    hostInfoEnt src;
+    memset(&src, 0, sizeof src);
+    src.host = name;
+    src.hostText1 = window;
+    src.hostText3 = last;
+    src.hostText2 = text2;
+    src.nIdx = nIdx;
+    src.busySched = busySched;
+    src.busyStop = busyStop;
+    src.load = load;
+    src.loadSched = sched;
+    src.loadStop = stop;
+    src.realLoad = real;
+    src.hStatus = 0x20;
+    src.hostInt4 = 9;
+    src.countExt5 = 5;
+
+    hostInfoEnt copy;
+    ASSERT_EQ(copyHostInfoEnt(&copy, &src), 0);
+    EXPECT_STREQ(copy.host, "h1");
+    EXPECT_NE(copy.host, src.host);
+    EXPECT_STREQ(copy.hostText1, "w");
+    EXPECT_STREQ(copy.hostText3, "t3");
+    EXPECT_EQ(copy.hostText2, src.hostText2);   // shared
+    EXPECT_NE(copy.busyStop, src.busyStop);
+    EXPECT_EQ(copy.busyStop[1], 4);
+    EXPECT_EQ(copy.realLoad[32], 332.0f);
+    EXPECT_EQ(copy.loadStop[0], 200.0f);
+    EXPECT_EQ(copy.hostInt4, 9);
+    EXPECT_EQ(copy.hStatus, 0x20);
+    EXPECT_EQ(copy.countExt5, 5);
+    freeHostInfoEnt(&copy);
+    EXPECT_EQ(copy.host, nullptr);
+    EXPECT_EQ(copy.load, nullptr);
+
+    // Without load indices there is nothing to copy the load arrays into.
+    src.nIdx = 0;
+    EXPECT_EQ(copyHostInfoEnt(&copy, &src), -1);
+    freeHostInfoEnt(&copy);
+
+    hostDataReply reply;
+    memset(&reply, 0, sizeof reply);
+    reply.numHosts = 1;
+    reply.hosts = (hostInfoEnt *)calloc(1, sizeof(hostInfoEnt));
+    src.nIdx = nIdx;
+    ASSERT_EQ(copyHostInfoEnt(&reply.hosts[0], &src), 0);
+    EXPECT_EQ(freeHostDataReply(&reply), &reply);
+    EXPECT_EQ(reply.hosts, nullptr);
+    EXPECT_EQ(reply.numHosts, 0);
+    freeHostInfoEnt(NULL);
+    EXPECT_EQ(freeHostDataReply(NULL), nullptr);
+}

@@ -386,6 +386,245 @@ PeerAnswer codeAnswer(int code, const std::string &body)
     return a;
 }
 
+// One framed element: its length (itself included), then the body.
+static void putElement(std::string &out, const std::string &body)
+{
+    putWord(out, (uint32_t)(body.size() + 4));
+    out += body;
+}
+
+std::string groupInfoBody(int version, const std::vector<PeerGroup> &groups)
+{
+    std::string out;
+    if (version < 15)
+        return out;
+    putWord(out, (uint32_t)groups.size());
+    for (const PeerGroup &g : groups) {
+        std::string e;
+        putText(e, g.name);
+        putText(e, g.members);
+        if (version >= 5) {
+            putWord(e, (uint32_t)g.shares.size());
+            for (const auto &share : g.shares) {
+                std::string one;
+                putText(one, share.first);
+                putWord(one, (uint32_t)share.second);
+                putElement(e, one);
+            }
+        }
+        putWord(e, (uint32_t)g.options);
+        if (version >= 21)
+            putText(e, g.admins);
+        if (version >= 22)
+            putWord(e, (uint32_t)g.cuType);
+        if (version >= 27) {
+            putWord(e, (uint32_t)g.fsPolicy.size());
+            for (const std::string &p : g.fsPolicy)
+                putText(e, p);
+        }
+        if (version >= 34 && (g.options & 0x20000))
+            putWord(e, (uint32_t)g.priority);
+        putElement(out, e);
+    }
+    return out;
+}
+
+std::string cuInfoBody(int version, const std::string &cuText, const std::vector<PeerGroup> &groups)
+{
+    std::string out;
+    if (version < 22)
+        return out;
+    putText(out, cuText);
+    putElement(out, groupInfoBody(version, groups));
+    return out;
+}
+
+bool parseInfoReq(const std::string &body, PeerInfoReq *req)
+{
+    size_t at = 0;
+    int32_t count;
+    *req = PeerInfoReq();
+    if (!takeWord(body, &at, &req->options) || !takeWord(body, &at, &count) || count < 0)
+        return false;
+    int extras = ((req->options & 0x80) ? 1 : 0) + ((req->options & 0x100) ? 1 : 0);
+    std::string text;
+    for (int32_t i = 0; i < count + extras; i++) {
+        if (!takeBytes(body, &at, &text))
+            return false;
+        (i < count ? req->names : req->extraNames).push_back(text);
+    }
+    if (!takeBytes(body, &at, &text))
+        return false;
+    req->resReq = text;
+    return at == body.size();
+}
+
+PeerInfoReq infoReqOf(const PeerRequest &request)
+{
+    PeerAuth auth;
+    PeerInfoReq req;
+    if (!parseAuth(request.body, &auth) || !parseInfoReq(request.body.substr(auth.size), &req))
+        req.options = -1;   // no request of this form
+    return req;
+}
+
+std::string rmbInfoBody(int version, const std::vector<PeerCluster> &clusters)
+{
+    std::string out;
+    putWord(out, (uint32_t)clusters.size());
+    for (const PeerCluster &c : clusters) {
+        std::string e;
+        putText(e, c.name);
+        putWord(e, (uint32_t)c.queues.size());
+        for (const PeerQueuePair &q : c.queues) {
+            std::string one;
+            putText(one, q.first);
+            putText(one, q.second);
+            putWord(one, (uint32_t)q.firstInt);
+            putWord(one, (uint32_t)q.secondInt);
+            putElement(e, one);
+        }
+        if (version >= 17) {
+            putWord(e, (uint32_t)c.apps.size());
+            for (const PeerClusterApp &a : c.apps) {
+                std::string one;
+                putText(one, a.first);
+                putText(one, a.second);
+                if (version >= 27) {
+                    putWord(one, (uint32_t)a.kvs.size());
+                    for (const auto &kv : a.kvs) {
+                        std::string pair;
+                        putText(pair, kv.first);
+                        putText(pair, kv.second);
+                        putElement(one, pair);
+                    }
+                }
+                putElement(e, one);
+            }
+        }
+        putElement(out, e);
+    }
+    return out;
+}
+
+std::string cInfoReplyBody(int version, const std::vector<PeerCluster> &clusters, const PeerLease &lease)
+{
+    std::string out = rmbInfoBody(version, clusters);
+    if (version < 11)
+        return out;
+    putWord(out, (uint32_t)lease.leadInt);
+    for (const auto *list : {&lease.consumers, &lease.providers}) {
+        putWord(out, (uint32_t)list->size());
+        for (const auto &c : *list) {
+            std::string one;
+            putText(one, c.first);
+            putWord(one, (uint32_t)c.second);
+            putElement(out, one);
+        }
+    }
+    return out;
+}
+
+bool parseClusterReq(const std::string &body, std::vector<std::string> *names)
+{
+    size_t at = 0;
+    int32_t count;
+    names->clear();
+    if (!takeWord(body, &at, &count) || count < 0)
+        return false;
+    std::string text;
+    for (int32_t i = 0; i < count; i++) {
+        if (!takeBytes(body, &at, &text))
+            return false;
+        names->push_back(text);
+    }
+    return at == body.size();
+}
+
+static void putFloat(std::string &out, float f)
+{
+    uint32_t w;
+    memcpy(&w, &f, 4);
+    putWord(out, w);
+}
+
+static float loadAt(const std::vector<float> &v, int i)
+{
+    return i < (int)v.size() ? v[(size_t)i] : 0.0f;
+}
+
+std::string hostDataBody(int version, uint16_t flags, int nIdx, const std::vector<PeerHost> &hosts, int badHost,
+                         int replyFlags)
+{
+    std::string out;
+    putWord(out, (uint32_t)hosts.size());
+    putWord(out, (uint32_t)badHost);
+    putWord(out, (uint32_t)nIdx);
+    for (const PeerHost &h : hosts) {
+        std::string e;
+        putText(e, h.name);
+        putFloat(e, 1.5f);                      // hostFloat1
+        putText(e, h.text1);
+        putWord(e, 11);                         // hostInt1
+        putWord(e, (uint32_t)h.slotLimit);
+        for (int i = 0; i < 4; i++)
+            putWord(e, (uint32_t)h.counts[i]);
+        putWord(e, (uint32_t)h.hStatus);
+        putWord(e, 13);                         // hostInt3
+        putWord(e, 12);                         // hostInt2
+        for (int i = 0; i <= nIdx / 32; i++) {
+            putWord(e, 0);
+            putWord(e, 0);
+        }
+        for (int i = 0; i < nIdx; i++) {
+            putFloat(e, loadAt(h.loadSched, i));
+            putFloat(e, loadAt(h.loadStop, i));
+        }
+        if (version >= 4) {
+            for (int i = 0; i < nIdx; i++) {
+                putFloat(e, loadAt(h.realLoad, i));
+                putFloat(e, loadAt(h.load, i));
+            }
+            putWord(e, (uint32_t)h.counts[4]);
+        }
+        if (version >= 11)
+            for (int i = 2; i <= 6; i++)
+                putFloat(e, (float)i);
+        if (version >= 13) {
+            putFloat(e, 7.0f);
+            putFloat(e, 8.0f);
+            putText(e, h.text2);
+        }
+        if (version >= 27) {
+            putWord(e, (uint32_t)h.networks.size());
+            for (const auto &n : h.networks) {
+                std::string one;
+                putText(one, n.first);
+                putWord(one, (uint32_t)n.second);
+                putWord(one, 0);
+                putWord(one, 0);
+                putElement(e, one);
+            }
+            putText(e, h.text3);
+            putWord(e, 0);                      // no topology
+        }
+        if (version >= 28)
+            for (int v : {5, 6, 7})
+                putWord(e, (uint32_t)v);
+        if (version >= 30)
+            for (int v : h.countExt)
+                putWord(e, (uint32_t)v);
+        if (version > 34 || (version == 34 && (flags & 0x4)))
+            putWord(e, 0);                      // no GPU record
+        if (version > 34 || (version == 34 && (flags & 0x10)))
+            e += h.ext;
+        putElement(out, e);
+    }
+    if (version >= 5)
+        putWord(out, (uint32_t)replyFlags);
+    return out;
+}
+
 BatchdPeer::BatchdPeer(bool strict) : BatchdPeer(strict, "127.0.0.1", 0)
 {
 }

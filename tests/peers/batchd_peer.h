@@ -123,6 +123,74 @@ struct PeerSummaryElem {
 };
 std::string pendingSummaryBody(const std::vector<std::vector<PeerSummaryElem>> &lists);
 
+// Group and compute-unit replies (operation 7) as a master of the given
+// version writes them: the group count, then one length-framed entry per
+// group (name, members, user shares from version 5, options, the admin
+// list from 21, the compute-unit type from 22, policy tokens from 27, the
+// priority from 34 when the options carry 0x20000).
+constexpr int BATCHD_GROUP_INFO = 7;
+struct PeerGroup {
+    std::string name;
+    std::string members;
+    std::vector<std::pair<std::string, int>> shares;
+    int options = 0;
+    std::string admins;
+    int cuType = 0;
+    std::vector<std::string> fsPolicy;
+    int priority = 0;
+};
+std::string groupInfoBody(int version, const std::vector<PeerGroup> &groups);
+// The compute-unit reply: nothing below version 22, else the text and the
+// group reply as one framed element.
+std::string cuInfoBody(int version, const std::string &cuText, const std::vector<PeerGroup> &groups);
+
+// Cluster replies (operation 24) as a master of the given version writes
+// them: per cluster its name, queue pairs and (from 17) application
+// entries, whose key/value pairs travel from 27; the extended reply adds
+// the lease part from version 11. Records travel as framed elements.
+constexpr int BATCHD_CLUSTER_INFO = 24;
+struct PeerQueuePair {
+    std::string first, second;
+    int firstInt = 0, secondInt = 0;
+};
+struct PeerClusterApp {
+    std::string first, second;
+    PeerPairs kvs;
+};
+struct PeerCluster {
+    std::string name;
+    std::vector<PeerQueuePair> queues;
+    std::vector<PeerClusterApp> apps;
+};
+struct PeerLease {
+    int leadInt = 0;
+    std::vector<std::pair<std::string, int>> consumers, providers;
+};
+std::string rmbInfoBody(int version, const std::vector<PeerCluster> &clusters);
+std::string cInfoReplyBody(int version, const std::vector<PeerCluster> &clusters, const PeerLease &lease);
+// The cluster names of a cluster request (after the authentication block).
+bool parseClusterReq(const std::string &body, std::vector<std::string> *names);
+
+// Host replies (operation 5) as a master of the given version writes
+// them: count, refused index, number of load indices, the hosts as framed
+// elements, then the reply flags from version 5. A version 34 reply sends
+// the GPU presence word when its header has flag 0x4 and the extension
+// block (ext, already in its self-described form) with flag 0x10.
+constexpr int BATCHD_HOST_INFO = 5;
+struct PeerHost {
+    std::string name;
+    int hStatus = 0;
+    int slotLimit = 0;
+    int counts[5] = {0, 0, 0, 0, 0};   // count1 .. count5
+    int countExt[5] = {0, 0, 0, 0, 0};
+    std::string text1, text2, text3;
+    std::vector<float> loadSched, loadStop, realLoad, load;
+    std::vector<std::pair<std::string, int>> networks;   // name, first int
+    std::string ext;
+};
+std::string hostDataBody(int version, uint16_t flags, int nIdx, const std::vector<PeerHost> &hosts,
+                         int badHost = 0, int replyFlags = 0);
+
 struct PeerRequest {
     WireHeader header;
     std::string body;
@@ -142,6 +210,19 @@ struct PeerAuth {
     size_t size = 0;          // bytes the block takes
 };
 bool parseAuth(const std::string &body, PeerAuth *auth);
+
+// The information request after the authentication block: options, the
+// counted names, the extra names that options 0x80 and 0x100 announce,
+// then the resource requirement.
+struct PeerInfoReq {
+    int32_t options = 0;
+    std::vector<std::string> names;
+    std::vector<std::string> extraNames;
+    std::string resReq;
+};
+bool parseInfoReq(const std::string &body, PeerInfoReq *req);
+// The same from a whole request, past its authentication block.
+PeerInfoReq infoReqOf(const PeerRequest &request);
 
 class BatchdPeer {
 public:
