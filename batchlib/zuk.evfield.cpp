@@ -175,6 +175,12 @@ int evStrArray_(char **cp, int *count, char ***array, const char *countLiteral,
     return rc;
 }
 
+locale_t evCLocale_()
+{
+    static locale_t c = newlocale(LC_ALL_MASK, "C", (locale_t)0);
+    return c;
+}
+
 static int versionEquals(double x)
 {
     double v = version;

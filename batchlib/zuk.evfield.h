@@ -26,6 +26,7 @@
 
 #include "zuk.h"
 
+#include <locale.h>
 #include <stddef.h>
 #include <stdio.h>
 
@@ -64,6 +65,12 @@ int evHeapStr_(char **cp, char **field, const char *label, enum evStrStep step);
 // "%s offset[%d:1]: label[i]" and leaves the count at the elements read.
 int evStrArray_(char **cp, int *count, char ***array, const char *countLiteral,
                 const char *label);
+
+// The C locale, in which every number of an event line is read and
+// written: the dispatchers switch the thread to it around each reader and
+// writer, so "%f" fields keep their decimal point whatever the program's
+// own locale. (locale_t)0 when it cannot be had.
+locale_t evCLocale_();
 
 // Version gates on the record's version, with the tolerance that makes the
 // float of "9.1" equal to 9.1.

@@ -138,7 +138,7 @@ int zuk_geteventrecbyline(char *line, struct eventRec *logRec)
                   "zuk_geteventrecbyline()");
         return -1;
     }
-    if (line[0] == '#') {
+    if (line != NULL && line[0] == '#') {
         zukerrno = ZUKE_EVENT_FORMAT;
         zo_syslog(LOG_DEBUG2, "zuk_geteventrecbyline: readEventRecord fail");
         return -1;

@@ -3,6 +3,8 @@
 // extension bits, and the reader dispatch. One row per code 1 to 88, in
 // code order; record sources plug their functions into their rows.
 #include "zuk.evtype.h"
+#include "zuk.evaccept.h"
+#include "zuk.evfield.h"
 #include "zuk.evjobctl.h"
 
 #include <ctype.h>
@@ -42,7 +44,9 @@ static const struct eventTypeRow typeTable[ZUK_EVENT_CODE_MAX] = {
     {20, "CAL_MODIFY", 0, NULL, NULL, NULL, NULL, 0},
     {21, "CAL_DELETE", 0, NULL, NULL, NULL, NULL, 0},
     {22, "JOB_FORWARD", 1, NULL, NULL, NULL, NULL, 0},
-    {23, "JOB_ACCEPT", 1, NULL, NULL, NULL, NULL, 0},
+    {23, "JOB_ACCEPT", 1, EV_READ(readJobAccept, jobAcceptLog),
+     EV_WRITE(writeJobAccept, jobAcceptLog), EV_RELEASE(freeJobAcceptLog, jobAcceptLog),
+     EV_COPY(cpJobAcceptEvent, jobAcceptLog), 0},
     {24, "JOB_STAT_ACK", 1, NULL, NULL, NULL, NULL, 0},
     {25, "JOB_EXECUTE", 1, NULL, NULL, NULL, NULL, 0},
     {26, "JOB_MSG", 1, NULL, NULL, NULL, NULL, 0},
@@ -180,7 +184,7 @@ float getEventLogVersionNumber(const char *text)
     memcpy(number, text, len);
     number[len] = '\0';
     // Files are written with the C locale's decimal point whatever ours is.
-    static locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", (locale_t)0);
+    locale_t cLocale = evCLocale_();
     if (cLocale == (locale_t)0)
         return (float)strtod(number, NULL);
     return (float)strtod_l(number, NULL, cLocale);
@@ -225,9 +229,13 @@ void readEventRecord(char *text, struct eventRec *logRec)
     const struct eventTypeRow *row = eventTypeRow_(logRec->type);
     if (row == NULL || row->read == NULL)
         return;
+    locale_t cLocale = evCLocale_();
+    locale_t saved = cLocale != (locale_t)0 ? uselocale(cLocale) : (locale_t)0;
     if (row->code == EVENT_JOB_MODIFY2 && clockticks > 0 &&
         (funcProfile_trackTime(1) || timinglevel > 1))
         zukerrno = timedRead(row, text, logRec);
     else
         zukerrno = row->read(text, &logRec->typeData, logRec->eventTime);
+    if (saved != (locale_t)0)
+        uselocale(saved);
 }

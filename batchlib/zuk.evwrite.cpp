@@ -23,9 +23,13 @@ int putEventLine_(FILE *fp, const char *name, struct eventRec *logRec, eventWrit
         if (logRec->version[i] != '\n' && v < sizeof(versionText) - 1)
             versionText[v++] = logRec->version[i];
     versionText[v] = '\0';
+    locale_t cLocale = evCLocale_();
+    locale_t saved = cLocale != (locale_t)0 ? uselocale(cLocale) : (locale_t)0;
     int rc = evPutf_(mem, "\"%s\" \"%s\" %d", name, versionText, logRec->eventTime);
     if (rc == 0)
         rc = write(mem, &logRec->typeData);
+    if (saved != (locale_t)0)
+        uselocale(saved);
     if (fclose(mem) != 0 && rc == 0)
         rc = ZUKE_NO_MEM;
     if (rc == 0 && len > 0 && fwrite(text, 1, len, fp) != len)

@@ -2587,9 +2587,21 @@ struct unfulfillLog {
     int idx;                    /* 0 in records of version 3.0 or older */
 };
 
+/* JOB_ACCEPT: a job from another cluster accepted here. */
+struct jobAcceptLog {
+    int jobId;
+    int64_t remoteJid;          /* its id in the cluster it came from */
+    char *cluster;              /* owned */
+    int idx;
+    int jobRmtAttr;
+    char *dstCluster;           /* owned */
+    int64_t dstJobId;
+};
+
 /* The per-type records, one member per record, named after the record. */
 union eventLog {
     struct unfulfillLog unfulfillLog;
+    struct jobAcceptLog jobAcceptLog;
 };
 
 struct eventRec {
