@@ -8,11 +8,39 @@
 
 #include <stdlib.h>
 #include <string.h>
+#include <string>
 
 // The largest list an expansion may build: a compressed entry cannot make
 // a reader allocate without bound.
 static const long long MAX_EXPANDED_HOSTS = 1LL << 24;
 static const size_t HOST_ENTRY_LEN = 512;
+
+// The distinct names of a list that repeats some when the short event file
+// bit asks for compression; NULL when the list goes out as it is (*failed
+// tells a failure of the counter from that).
+static struct nameList *repeatedNames(int count, char **hosts, int *failed)
+{
+    *failed = 0;
+    if (count == 0 || !(extensionFlags & EXTENSION_SHORT_EVENTFILE))
+        return NULL;
+    struct nameList *names = zuk_compressStrList2(hosts, count);
+    if (names == NULL) {
+        *failed = 1;
+        return NULL;
+    }
+    return names->count == count ? NULL : names;
+}
+
+// The text of a distinct name: "n*name" for a repeated one.
+static const char *entryText(const struct nameList *names, int i, std::string &buf)
+{
+    if (names->counts[i] <= 1)
+        return names->names[i];
+    buf = std::to_string(names->counts[i]);
+    buf += '*';
+    buf += names->names[i];
+    return buf.c_str();
+}
 
 int compressHostList(int count, char **hosts, int *outCount, char ***outHosts)
 {
@@ -20,25 +48,16 @@ int compressHostList(int count, char **hosts, int *outCount, char ***outHosts)
         return -1;
     *outCount = 0;
     *outHosts = NULL;
-    if (count == 0 || !(extensionFlags & EXTENSION_SHORT_EVENTFILE))
-        return 0;
-    struct nameList *names = zuk_compressStrList2(hosts, count);
+    int failed;
+    struct nameList *names = repeatedNames(count, hosts, &failed);
     if (names == NULL)
-        return -1;
-    if (names->count == count)
-        return 0;
+        return failed ? -1 : 0;
     char **list = (char **)calloc(names->count > 0 ? (size_t)names->count : 1, sizeof(char *));
     if (list == NULL)
         return -1;
+    std::string buf;
     for (int i = 0; i < names->count; i++) {
-        if (names->counts[i] > 1) {
-            size_t size = strlen(names->names[i]) + 16;
-            list[i] = (char *)malloc(size);
-            if (list[i] != NULL)
-                snprintf(list[i], size, "%d*%s", names->counts[i], names->names[i]);
-        } else {
-            list[i] = strdup(names->names[i]);
-        }
+        list[i] = strdup(entryText(names, i, buf));
         if (list[i] == NULL) {
             freeHostList(i, list);
             return -1;
@@ -49,39 +68,46 @@ int compressHostList(int count, char **hosts, int *outCount, char ***outHosts)
     return 0;
 }
 
+// Writes what compressHostList would give without building its copies; a
+// failure of the counter writes the list as it is.
 int writeHostList(FILE *fp, int count, char **hosts)
 {
     if (fp == NULL || count < 0 || (count > 0 && hosts == NULL))
         return -1;
-    int shortCount = 0;
-    char **shortList = NULL;
-    if (compressHostList(count, hosts, &shortCount, &shortList) != 0)
-        shortList = NULL;
-    int n = shortList != NULL ? shortCount : count;
-    char **list = shortList != NULL ? shortList : hosts;
-    int rc = evPutf_(fp, " %d", n) == 0 ? 0 : -1;
-    for (int i = 0; rc == 0 && i < n; i++)
-        if (evPutStr_(fp, list[i]) != 0)
-            rc = -1;
-    freeHostList(shortCount, shortList);
-    return rc;
+    int failed;
+    struct nameList *names = repeatedNames(count, hosts, &failed);
+    int n = names != NULL ? names->count : count;
+    if (evPutf_(fp, " %d", n) != 0)
+        return -1;
+    std::string buf;
+    for (int i = 0; i < n; i++)
+        if (evPutStr_(fp, names != NULL ? entryText(names, i, buf) : hosts[i]) != 0)
+            return -1;
+    return 0;
 }
 
-// The count of a compressed entry "n*name" (n above 0), or 0 for a plain one.
+// The count of a compressed entry "n*name" (n above 0), or 0 for a plain
+// one. Only the first 511 characters are looked at for the count and its
+// star. The text before the first star must be all digits, so no two-byte
+// character can stand before it and a plain scan finds the same star as
+// the Shift-JIS aware search.
 static long long compressedCount(const char *entry, const char **name)
 {
-    char head[HOST_ENTRY_LEN];
-    snprintf(head, sizeof(head), "%s", entry);
-    char *star = vyd_strchr(head, '*');
-    if (star == NULL || star == head || star[1] == '\0')
+    size_t digits = 0;
+    while (digits < HOST_ENTRY_LEN - 1 && entry[digits] >= '0' && entry[digits] <= '9')
+        digits++;
+    if (digits == 0 || digits + 2 > HOST_ENTRY_LEN - 1 || entry[digits] != '*' ||
+        entry[digits + 1] == '\0')
         return 0;
-    *star = '\0';
+    char head[HOST_ENTRY_LEN];
+    memcpy(head, entry, digits);
+    head[digits] = '\0';
     if (!islongint_(head))
         return 0;
     long long n = atoi64_(head);
     if (n <= 0)
         return 0;
-    *name = entry + (star - head) + 1;
+    *name = entry + digits + 1;
     return n;
 }
 

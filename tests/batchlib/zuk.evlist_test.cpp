@@ -87,6 +87,13 @@ TEST(EventHostList, ExpandedAfterVersion51)
         HostList holes({nullptr, "a", nullptr});
         ASSERT_EQ(uncompressHostList(&holes.count, &holes.hosts), 0);
         EXPECT_EQ(holes.names(), (V{"a", "(null)", "(null)"}));
+        // The name of a compressed entry is not cut to the 511 characters
+        // its count is looked for in.
+        std::string longName(600, 'n');
+        std::string entry = "2*" + longName;
+        HostList longList({entry.c_str()});
+        ASSERT_EQ(uncompressHostList(&longList.count, &longList.hosts), 0);
+        EXPECT_EQ(longList.names(), (V{longName, longName}));
         HostList empty({});
         EXPECT_EQ(uncompressHostList(&empty.count, &empty.hosts), 0);
         EXPECT_EQ(empty.count, 0);

@@ -23,7 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     arrayRange range{};
     int consumed = 0;
     readArrayRange(tail.data(), &range, &consumed);
-    if (consumed + 1 > (int)tail.size() + 1)
+    char *after = tail.data();
+    evAdvance_(&after, consumed + 1);
+    if (after > tail.data() + tail.size())
         abort();
     freeArrayRange(&range);
     char *cp = tail.data();
