@@ -4,7 +4,6 @@
 #include "zuk.evfield.h"
 #include "lib.confmisc.h"
 #include "lib.id.h"
-#include "lib.misc.h"
 
 #include <math.h>
 #include <stdarg.h>
@@ -75,6 +74,25 @@ int evCount_(char **cp, int *count, const char *literal)
     return evScanned_(cp, got, 1, n, literal);
 }
 
+// Room for the quoted string at the cursor once unquoted: the characters
+// up to its closing quote. Sized by the string itself, not by the rest of
+// the line, so a line of many strings is read in linear time.
+static size_t quotedRoom(const char *cp)
+{
+    const char *q = strchr(cp, '"');
+    if (q == NULL)
+        return 1;
+    const char *p = q + 1;
+    for (; *p != '\0'; p++) {
+        if (*p == '"') {
+            if (p[1] != '"')
+                break;
+            p++;
+        }
+    }
+    return (size_t)(p - q) + 1;
+}
+
 // Copies the quoted string at the cursor into a new scratch buffer; the
 // consumed count, or -1 after the failure is reported (result in *rc).
 static int takeQuoted(char **cp, char **scratch, const char *label, int *rc)
@@ -89,7 +107,7 @@ static int takeQuoted(char **cp, char **scratch, const char *label, int *rc)
         evMessage_("%s offset[%d:1]: %s", column(*cp), label);
         return -1;
     }
-    *scratch = (char *)malloc(strlen(*cp) + 2);
+    *scratch = (char *)malloc(quotedRoom(*cp));
     if (*scratch == NULL) {
         *rc = ZUKE_NO_MEM;
         return -1;
@@ -134,9 +152,9 @@ int evHeapStr_(char **cp, char **field, const char *label, enum evStrStep how)
         step(cp, n);
     else
         *cp += n;
-    *field = putstr_(scratch);
-    free(scratch);
-    return *field == NULL ? ZUKE_NO_MEM : 0;
+    // The buffer is sized by the string: it becomes the record's copy.
+    *field = scratch;
+    return 0;
 }
 
 int evStrArray_(char **cp, int *count, char ***array, const char *countLiteral,
@@ -146,33 +164,29 @@ int evStrArray_(char **cp, int *count, char ***array, const char *countLiteral,
     if (rc != 0 || *count <= 0)
         return rc;
     *array = (char **)calloc((size_t)*count, sizeof(char *));
-    char *scratch = (char *)malloc(strlen(*cp) + 2);
-    if (*array == NULL || scratch == NULL) {
-        free(scratch);
-        free(*array);
-        *array = NULL;
+    if (*array == NULL) {
         *count = 0;
         return ZUKE_NO_MEM;
     }
     int total = *count;
     for (int i = 0; i < total; i++) {
-        int n = stripQStr(*cp, scratch);
+        // Each element straight into its own string, sized by the element.
+        char *element = (char *)malloc(quotedRoom(*cp));
+        if (element == NULL) {
+            *count = i;
+            return ZUKE_NO_MEM;
+        }
+        int n = stripQStr(*cp, element);
         if (n < 0) {
+            free(element);
             evMessage_("%s offset[%d:1]: %s[%d]", column(*cp) + 1, label, i);
             *count = i;
-            rc = ZUKE_EVENT_FORMAT;
-            break;
+            return ZUKE_EVENT_FORMAT;
         }
         step(cp, n);
-        (*array)[i] = putstr_(scratch);
-        if ((*array)[i] == NULL) {
-            *count = i;
-            rc = ZUKE_NO_MEM;
-            break;
-        }
+        (*array)[i] = element;
     }
-    free(scratch);
-    return rc;
+    return 0;
 }
 
 locale_t evCLocale_()

@@ -218,15 +218,31 @@ int writeArrayRange(FILE *fp, const struct arrayRange *range)
     return 0;
 }
 
-// The consumed count is that of the line form: every number and the blank
-// after it, also after the last one, less one; a caller moves its cursor by
-// it plus one with evAdvance_, which stops on the line's end.
+// One "%d" conversion: blanks, a sign, digits; 0 when there is no number.
+// Unlike a scan of the whole rest of the line per range, this keeps a line
+// of many ranges linear.
+static int takeInt(const char **cp, int *value)
+{
+    char *end;
+    long v = strtol(*cp, &end, 10);
+    if (end == *cp)
+        return 0;
+    *value = (int)v;
+    *cp = end;
+    return 1;
+}
+
+// The consumed count is that of the line form: every number group and the
+// blank after it, also after the last one, less one; a caller moves its
+// cursor by it plus one with evAdvance_, which stops on the line's end.
+// As a "%d%d%d%n" scan, a group that does not convert whole consumes
+// nothing and keeps the numbers it did convert.
 int readArrayRange(char *cursor, struct arrayRange *range, int *consumed)
 {
     char *cp = cursor;
-    int n = 0;
+    const char *at = cp;
+    int n = takeInt(&at, &range->indexRangeCnt) ? (int)(at - cp) : 0;
     *consumed = 0;
-    sscanf(cp, "%d%n", &range->indexRangeCnt, &n);
     // Each range takes at least six characters; more ranges than the line
     // can hold are not believed and nothing is allocated.
     if (range->indexRangeCnt > 0 && (size_t)range->indexRangeCnt > strlen(cp + n))
@@ -238,9 +254,11 @@ int readArrayRange(char *cursor, struct arrayRange *range, int *consumed)
         return ZUKE_NO_MEM;
     }
     for (int i = 0; i < range->indexRangeCnt; i++) {
-        n = 0;
-        sscanf(cp, "%d%d%d%n", &range->indexRangeStart[i], &range->indexRangeEnd[i],
-               &range->indexRangeStep[i], &n);
+        at = cp;
+        int whole = takeInt(&at, &range->indexRangeStart[i]) &&
+                    takeInt(&at, &range->indexRangeEnd[i]) &&
+                    takeInt(&at, &range->indexRangeStep[i]);
+        n = whole ? (int)(at - cp) : 0;
         evAdvance_(&cp, n + 1);
         *consumed += n + 1;
     }

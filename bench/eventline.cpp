@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -65,11 +66,11 @@ std::string hostLine(long hosts)
     return line;
 }
 
-void BM_HostList(benchmark::State &state)
+// Reading: the quoted entries and their expansion.
+void BM_HostListRead(benchmark::State &state)
 {
     std::string text = hostLine(state.range(0));
     version = 10.1f;
-    extensionFlags = EXTENSION_SHORT_EVENTFILE;
     for (auto _ : state) {
         std::string copy = text;
         char *cp = copy.data();
@@ -79,15 +80,30 @@ void BM_HostList(benchmark::State &state)
         if (evStrArray_(&cp, &count, &hosts, "%s offset[%d:%d] n", "hosts") != 0 ||
             uncompressHostList(&count, &hosts) != 0 || count != state.range(0))
             state.SkipWithError("host list not read");
-        FILE *out = fopen("/dev/null", "w");
-        writeHostList(out, count, hosts);
-        fclose(out);
         freeHostList(count, hosts);
     }
 }
 
+// Writing: repeated names counted and written compressed.
+void BM_HostListWrite(benchmark::State &state)
+{
+    std::vector<std::string> names;
+    for (long i = 0; i < state.range(0); i++)
+        names.push_back("node" + std::to_string(i / 2) + ".cluster.example.com");
+    std::vector<char *> hosts;
+    for (auto &n : names)
+        hosts.push_back(n.data());
+    extensionFlags = EXTENSION_SHORT_EVENTFILE;
+    FILE *out = fopen("/dev/null", "w");
+    for (auto _ : state)
+        writeHostList(out, (int)hosts.size(), hosts.data());
+    fclose(out);
+}
+
 BENCHMARK(BM_ReadLines)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_HostList)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_HostListRead)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond)->Repetitions(3);
+// The second argument only tells the writing runs from the reading ones.
+BENCHMARK(BM_HostListWrite)->Args({5000, 1})->Args({50000, 1})->Unit(benchmark::kMillisecond)->Repetitions(3);
 
 }  // namespace
 
@@ -98,14 +114,15 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     auto &b = reporter.best;
-    if (b.count("1000000") && b.count("100000"))
-        printf("time ratio (10^6 event lines / 10^5): %.2f (needs <= 12.00)\n",
-               b["1000000"] / b["100000"]);
+    auto ratio = [&](const char *large, const char *small, const char *label) {
+        if (b.count(large) && b.count(small))
+            printf("time ratio (%s): %.2f (needs <= 12.00)\n", label, b[large] / b[small]);
+    };
+    ratio("1000000", "100000", "10^6 event lines / 10^5");
     if (peakAfter[0] > 0)
         printf("peak memory ratio (after 10^6 lines / after 10^5): %.2f (needs <= 1.20)\n",
                (double)peakAfter[1] / (double)peakAfter[0]);
-    if (b.count("50000") && b.count("5000"))
-        printf("time ratio (50,000-host line / 5,000): %.2f (needs <= 12.00)\n",
-               b["50000"] / b["5000"]);
+    ratio("50000", "5000", "50,000-host line read and expanded / 5,000");
+    ratio("50000/1", "5000/1", "50,000-host list written compressed / 5,000");
     return 0;
 }

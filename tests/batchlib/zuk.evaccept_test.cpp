@@ -123,7 +123,7 @@ TEST(EventJobAccept, EveryReadAllocationFailedInTurn)
                       freeLogRec(&rec);
                   },
                   [](long) {}),
-              4);
+              3);
 }
 
 }  // namespace
