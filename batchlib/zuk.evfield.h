@@ -16,6 +16,9 @@
 //     if ((rc = evHeapStr_(&cp, &rec->userName, "userName", EV_AFTER_QUOTE)))
 //         return rc;
 //     if (evAtLeast_(9.1)) ... else ...;   // version gates
+// Long lists: glibc's sscanf measures the whole rest of the line on every
+// call, so a scan per element of a long list is quadratic in the line;
+// lists of numbers are converted with strtol as readArrayRange does.
 // Release and copy of the record are rows of the type table (zuk.evtype.cpp):
 // a release frees each owned pointer only when set and clears it; a copy
 // takes the whole record, clears every owned pointer of the copy and then
