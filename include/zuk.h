@@ -24,6 +24,8 @@ enum zukErrorCode {
     ZUKE_BAD_HOST = 23,
     ZUKE_NOT_IN_CLUSTER = 34,
     ZUKE_BAD_ARG = 35,
+    ZUKE_UNKNOWN_EVENT = 45,
+    ZUKE_EVENT_FORMAT = 46,
     ZUKE_EOF = 47,
     ZUKE_MBATCHD = 50,
     ZUKE_BATCHLIB = 52,
@@ -43,6 +45,7 @@ enum zukErrorCode {
     ZUKE_UNKNOWN_CLUSTER = 83,
     ZUKE_QUERY_LIMIT = 230,
     ZUKE_QW_NO_MASTER = 381,
+    ZUKE_FILE_BOUNDARY = 455,
     ZUKE_JWD_CLUSTER = 607,
     ZUKE_QUERY_LIMIT2 = 628,
     ZUKE_EMBED_CMD = 473
@@ -3238,5 +3241,175 @@ struct hostDataReply *freeHostDataReply(struct hostDataReply *reply);
 int copyHostInfoEnt(struct hostInfoEnt *to, const struct hostInfoEnt *from);
 
 /* [end batch information queries] */
+/* [event log] */
+
+/* One change of state of the master batch daemon is one line of the event
+ * file: the quoted type name, the quoted version text, the event time, then
+ * the fields of the type, each after one blank. A line is read into an
+ * eventRec whose typeData member is chosen by the type; the release
+ * (freeLogRec) and the deep copy (cpEventRecord) dispatch on the type too.
+ *
+ * How a record type joins: define its record below and add it to union
+ * eventLog, write its reader and writer with the field toolkit of
+ * batchlib/zuk.evfield.h, and fill its row of the type table in
+ * batchlib/zuk.evtype.cpp (reader, writer, release, copy). */
+
+#define ZUK_EVENT_VERSION_LEN 12    /* version text, NUL included */
+#define ZUK_EVENT_NAME_LEN 60       /* type name, NUL included */
+#define ZUK_EVENT_MSG_LEN 1024      /* zukEventErrMsg */
+#define ZUK_EVENT_CODE_MAX 88
+
+enum eventTypeCode {
+    EVENT_JOB_NEW = 1, EVENT_JOB_START = 2, EVENT_JOB_STATUS = 3, EVENT_JOB_SWITCH = 4,
+    EVENT_JOB_MOVE = 5, EVENT_QUEUE_CTRL = 6, EVENT_HOST_CTRL = 7, EVENT_KVD_DIE = 8,
+    EVENT_UNFULFILL = 9, EVENT_JOB_FINISH = 10, EVENT_LOAD_INDEX = 11, EVENT_CHKPNT = 12,
+    EVENT_MIG = 13, EVENT_PRE_EXEC_START = 14, EVENT_KVD_START = 15, EVENT_JOB_ROUTE = 16,
+    EVENT_JOB_MODIFY = 17, EVENT_JOB_SIGNAL = 18, EVENT_CAL_NEW = 19, EVENT_CAL_MODIFY = 20,
+    EVENT_CAL_DELETE = 21, EVENT_JOB_FORWARD = 22, EVENT_JOB_ACCEPT = 23,
+    EVENT_JOB_STAT_ACK = 24, EVENT_JOB_EXECUTE = 25, EVENT_JOB_MSG = 26,
+    EVENT_JOB_MSG_ACK = 27, EVENT_JOB_REQUEUE = 28, EVENT_JOB_OCCUPY_REQ = 29,
+    EVENT_JOB_VACATED = 30, EVENT_JOB_SIGACT = 32, EVENT_HVD_JOB_STATUS = 34,
+    EVENT_JOB_START_ACCEPT = 35, EVENT_CAL_UNDELETE = 36, EVENT_JOB_CLEAN = 37,
+    EVENT_JOB_EXCEPTION = 38, EVENT_GRP_ADD = 39, EVENT_GRP_MOD = 40, EVENT_GRP_CTRL = 41,
+    EVENT_JOB_FORCE = 42, EVENT_LOG_SWITCH = 43, EVENT_JOB_MODIFY2 = 44,
+    EVENT_GRP_STATUS = 45, EVENT_JOB_ATTR_SET = 46, EVENT_JOB_EXT_MSG = 47,
+    EVENT_JOB_ATTA_DATA = 48, EVENT_JOB_CHUNK = 49, EVENT_HVD_UNREPORTED_STATUS = 50,
+    EVENT_ADRSV_FINISH = 51, EVENT_HGHOST_CTRL = 52, EVENT_CPUPROFILE_STATUS = 53,
+    EVENT_JOB_RUN_RUSAGE = 55, EVENT_UNNAMED_57 = 57, EVENT_METRIC_LOG = 58,
+    EVENT_TASK_FINISH = 59, EVENT_JOB_RESIZE_NOTIFY_START = 60,
+    EVENT_JOB_RESIZE_NOTIFY_ACCEPT = 61, EVENT_JOB_RESIZE_NOTIFY_DONE = 62,
+    EVENT_JOB_RESIZE_RELEASE = 63, EVENT_JOB_RESIZE_CANCEL = 64, EVENT_JOB_RESIZE = 65,
+    EVENT_JOB_FINISH2 = 68, EVENT_JOB_STARTLIMIT = 69, EVENT_JOB_STATUS2 = 70,
+    EVENT_JOB_PENDING_REASONS = 71, EVENT_JOB_SWITCH2 = 72, EVENT_JOB_ACCEPTACK = 73,
+    EVENT_JOB_PROVISION_START = 74, EVENT_JOB_PROVISION_END = 75,
+    EVENT_JOB_FANOUT_INFO = 76, EVENT_HOST_POWER_STATUS = 77, EVENT_JOB_PROV_HOST = 78,
+    EVENT_MIG_TIMEOUT = 79, EVENT_HVD_ASYNC_JOB_STATUS_REQ = 80,
+    EVENT_HVD_ASYNC_JOB_STATUS_REPLY = 81, EVENT_HVD_JOB_START_ACCEPT = 82,
+    EVENT_JOB_RESIZE_REQUEST = 83, EVENT_JOB_DATA_STAGE = 84,
+    EVENT_HOST_CLOSURE_LOCK_ID_CTRL = 85, EVENT_ATTR_CREATE = 86, EVENT_ATTR_DELETE = 87,
+    EVENT_ATTR_INFO = 88
+};
+
+/* Job-array index ranges. Filled by readArrayRange, the three arrays are
+ * the thirds (start, end, step) of one block owned through indexRangeStart:
+ * freeArrayRange releases that block only and copyArrayRange moves it whole.
+ * A reader that fills three separate arrays releases them itself. */
+struct arrayRange {
+    int indexRangeCnt;          /* below 1: no ranges, no arrays */
+    int *indexRangeStart;
+    int *indexRangeEnd;
+    int *indexRangeStep;
+};
+
+/* UNFULFILL: requests on a job the master has not carried out yet. */
+struct unfulfillLog {
+    int jobId;
+    int notSwitched;
+    int sig;
+    int sig1;
+    int sig1Flags;
+    int chkPeriod;
+    int notModified;
+    int idx;                    /* 0 in records of version 3.0 or older */
+};
+
+/* JOB_ACCEPT: a job from another cluster accepted here. */
+struct jobAcceptLog {
+    int jobId;
+    int64_t remoteJid;          /* its id in the cluster it came from */
+    char *cluster;              /* owned */
+    int idx;
+    int jobRmtAttr;
+    char *dstCluster;           /* owned */
+    int64_t dstJobId;
+};
+
+/* The per-type records, one member per record, named after the record. */
+union eventLog {
+    struct unfulfillLog unfulfillLog;
+    struct jobAcceptLog jobAcceptLog;
+};
+
+struct eventRec {
+    char version[ZUK_EVENT_VERSION_LEN];
+    int type;                   /* enum eventTypeCode */
+    int eventTime;
+    union eventLog typeData;
+};
+
+/* Parse state of the line read last, shared with every record reader: the
+ * numeric version, the start of the line (message columns count from it)
+ * and the reason of the last failure, which begins with "TYPE time". */
+extern float version;
+extern char *p0;
+extern char zukEventErrMsg[ZUK_EVENT_MSG_LEN];
+
+/* Extension bits of the program that writes event files; bit 0x2
+ * (SHORT_EVENTFILE) makes the writers compress repeated host names. */
+#define EXTENSION_SHORT_EVENTFILE 0x2
+extern int extensionFlags;
+void setExtensionFlags(int mask);
+
+int getEventTypeAndKind(const char *name, int *kind);
+int getEventKind(int type);
+float getEventLogVersionNumber(const char *text);
+
+/* Lines held in memory, streams and buffered range readers. */
+int zuk_readeventrecord(char *line, struct eventRec *logRec);
+int zuk_geteventrecbyline(char *line, struct eventRec *logRec);
+struct fileHandler;
+struct eventRec *zuk_geteventrecordEx(FILE *fp, int *lineNum, char **rawLine);
+struct eventRec *zuk_geteventrecord(FILE *fp, int *lineNum);
+struct eventRec *zuk_geteventrecordEx2(struct fileHandler *fh, int *lineNum, char **rawLine);
+struct eventRec *zuk_geteventrecord2(struct fileHandler *fh, int *lineNum);
+
+/* Event files: the live zuk.events and its rotated copies zuk.events.N. */
+struct elogWindow {
+    char elogDir[4096];
+    time_t windowStart;
+    time_t windowEnd;
+};
+
+struct elogHandle {
+    FILE *fp;
+    char openPath[4096];
+    int curFileNum;             /* 0: the live file */
+    int lastFileNum;            /* newest file to read; -1: the open one is the last */
+};
+
+struct elogHandle *zuk_openelog(struct elogWindow *window, int *lineNum);
+struct eventRec *zuk_getelogrec(struct elogHandle *handle, int *lineNum);
+void zuk_closeelog(struct elogHandle *handle);
+void countLineNum(FILE *fp, long offset, int *lineNum);
+struct eventRec *zuk_geteventrec(FILE *fp, int *lineNum);
+struct eventRec *zuk_geteventrec_ex(FILE *fp, int *lineNum, char *rawLine);
+struct eventRec *zuk_geteventrec2(FILE *fp, int *lineNum);
+struct eventRec *zuk_geteventrec_decrypt(FILE *fp, int *lineNum);
+
+/* Writing: one whole line per record, or nothing. */
+int zuk_puteventrec(FILE *fp, struct eventRec *logRec);
+int zuk_puteventrecRaw(FILE *fp, void *unused, const char *line);
+
+/* Release and deep copy of records. */
+void freeLogRec(struct eventRec *logRec);
+int cpEventRecord(struct eventRec *dst, const struct eventRec *src);
+char **dupStrArray(char **array, int count);
+char **dupAllocSlots(char **array, int count);
+char **dupResizeHosts4Slots(char **array, int count);
+char **dupResizeSlots(char **array, int count);
+struct hostRusage *dupHRusage(const struct hostRusage *array, int count);
+
+/* Host lists and array ranges of the records. */
+int compressHostList(int count, char **hosts, int *outCount, char ***outHosts);
+int writeHostList(FILE *fp, int count, char **hosts);
+int uncompressHostList(int *count, char ***hosts);
+void freeHostList(int count, char **hosts);
+int mallocArrayRange(struct arrayRange *range);
+void freeArrayRange(struct arrayRange *range);
+int copyArrayRange(struct arrayRange *dst, const struct arrayRange *src);
+int writeArrayRange(FILE *fp, const struct arrayRange *range);
+int readArrayRange(char *cursor, struct arrayRange *range, int *consumed);
+
+/* [end event log] */
 
 #endif /* ZUK_H */

@@ -1,0 +1,245 @@
+// Field toolkit of the event record readers and writers: cursor steps,
+// scanned groups, quoted strings, counted lists, version gates and the
+// failure texts they leave in zukEventErrMsg. See zuk.evfield.h.
+#include "zuk.evfield.h"
+#include "lib.confmisc.h"
+#include "lib.id.h"
+
+#include <math.h>
+#include <stdarg.h>
+#include <stdlib.h>
+#include <string.h>
+
+static const double VERSION_TOLERANCE = 1e-5;
+// "%M" is expanded by the log output before printf sees the format; held
+// in a variable so the compiler's format check leaves it alone.
+static const char userLookupFailed[] = "%s: %s() failed. %M.";
+
+// Column of the cursor counted from the line start (0 when no line start is
+// known, as for a reader called on its own).
+static int column(const char *cp)
+{
+    return p0 != NULL ? (int)(cp - p0) : 0;
+}
+
+// Past n consumed characters and the blank after them, never past the NUL.
+static void step(char **cp, int n)
+{
+    *cp += n;
+    if (**cp != '\0')
+        (*cp)++;
+}
+
+void evAdvance_(char **cp, int n)
+{
+    while (n-- > 0 && **cp != '\0')
+        (*cp)++;
+}
+
+void evMessage_(const char *literal, ...)
+{
+    size_t len = strnlen(zukEventErrMsg, sizeof(zukEventErrMsg) - 1);
+    zukEventErrMsg[len] = '\0';
+    if (strncmp(literal, "%s", 2) == 0)
+        literal += 2;
+    else
+        len = 0;
+    va_list ap;
+    va_start(ap, literal);
+    vsnprintf(zukEventErrMsg + len, sizeof(zukEventErrMsg) - len, literal, ap);
+    va_end(ap);
+}
+
+int evScanned_(char **cp, int got, int want, int consumed, const char *literal, int i1, int i2,
+               int i3, int i4)
+{
+    if (got == want) {
+        step(cp, consumed);
+        return 0;
+    }
+    int field = got < 0 ? 1 : got + 1;
+    evMessage_(literal, column(*cp) + 1, field, i1, i2, i3, i4);
+    return ZUKE_EVENT_FORMAT;
+}
+
+int evCount_(char **cp, int *count, const char *literal)
+{
+    int n = 0;
+    int got = sscanf(*cp, "%d%n", count, &n);
+    if (got == 1 && *count > 0 && (size_t)*count > strlen(*cp + n)) {
+        *count = 0;
+        evMessage_(literal, column(*cp) + 1, 2);
+        return ZUKE_EVENT_FORMAT;
+    }
+    return evScanned_(cp, got, 1, n, literal);
+}
+
+// Room for the quoted string at the cursor once unquoted: the characters
+// up to its closing quote. Sized by the string itself, not by the rest of
+// the line, so a line of many strings is read in linear time.
+static size_t quotedRoom(const char *cp)
+{
+    const char *q = strchr(cp, '"');
+    if (q == NULL)
+        return 1;
+    const char *p = q + 1;
+    for (; *p != '\0'; p++) {
+        if (*p == '"') {
+            if (p[1] != '"')
+                break;
+            p++;
+        }
+    }
+    return (size_t)(p - q) + 1;
+}
+
+// Copies the quoted string at the cursor into a new scratch buffer; the
+// consumed count, or -1 after the failure is reported (result in *rc).
+static int takeQuoted(char **cp, char **scratch, const char *label, int *rc)
+{
+    *scratch = NULL;
+    *rc = ZUKE_EVENT_FORMAT;
+    if (*cp == NULL) {
+        evMessage_("%s: %s", label);
+        return -1;
+    }
+    if (**cp == '\0') {
+        evMessage_("%s offset[%d:1]: %s", column(*cp), label);
+        return -1;
+    }
+    *scratch = (char *)malloc(quotedRoom(*cp));
+    if (*scratch == NULL) {
+        *rc = ZUKE_NO_MEM;
+        return -1;
+    }
+    int n = stripQStr(*cp, *scratch);
+    if (n < 0) {
+        free(*scratch);
+        *scratch = NULL;
+        evMessage_("%s offset[%d:1]: %s", column(*cp) + 1, label);
+        return -1;
+    }
+    return n;
+}
+
+int evFixedStr_(char **cp, char *field, size_t size, const char *label, int nonEmpty)
+{
+    char *scratch;
+    int rc;
+    int n = takeQuoted(cp, &scratch, label, &rc);
+    if (n < 0)
+        return rc;
+    step(cp, n);
+    size_t len = strlen(scratch);
+    if (len >= size || (nonEmpty && len == 0)) {
+        free(scratch);
+        evMessage_("%s offset[%d:1]: %s", column(*cp) + 1, label);
+        return ZUKE_EVENT_FORMAT;
+    }
+    memcpy(field, scratch, len + 1);
+    free(scratch);
+    return 0;
+}
+
+int evHeapStr_(char **cp, char **field, const char *label, enum evStrStep how)
+{
+    char *scratch;
+    int rc;
+    int n = takeQuoted(cp, &scratch, label, &rc);
+    if (n < 0)
+        return rc;
+    if (how == EV_AFTER_BLANK)
+        step(cp, n);
+    else
+        *cp += n;
+    // The buffer is sized by the string: it becomes the record's copy.
+    *field = scratch;
+    return 0;
+}
+
+int evStrArray_(char **cp, int *count, char ***array, const char *countLiteral,
+                const char *label)
+{
+    int rc = evCount_(cp, count, countLiteral);
+    if (rc != 0 || *count <= 0)
+        return rc;
+    *array = (char **)calloc((size_t)*count, sizeof(char *));
+    if (*array == NULL) {
+        *count = 0;
+        return ZUKE_NO_MEM;
+    }
+    int total = *count;
+    for (int i = 0; i < total; i++) {
+        // Each element straight into its own string, sized by the element.
+        char *element = (char *)malloc(quotedRoom(*cp));
+        if (element == NULL) {
+            *count = i;
+            return ZUKE_NO_MEM;
+        }
+        int n = stripQStr(*cp, element);
+        if (n < 0) {
+            free(element);
+            evMessage_("%s offset[%d:1]: %s[%d]", column(*cp) + 1, label, i);
+            *count = i;
+            return ZUKE_EVENT_FORMAT;
+        }
+        step(cp, n);
+        (*array)[i] = element;
+    }
+    return 0;
+}
+
+locale_t evCLocale_()
+{
+    static locale_t c = newlocale(LC_ALL_MASK, "C", (locale_t)0);
+    return c;
+}
+
+static int versionEquals(double x)
+{
+    double v = version;
+    return fabs(v - x) <= VERSION_TOLERANCE * fabs(v);
+}
+
+int evAtLeast_(double x)
+{
+    return versionEquals(x) || (double)version > x;
+}
+
+int evAbove_(double x)
+{
+    return !versionEquals(x) && (double)version > x;
+}
+
+int evUserName_(int uid, char *name, size_t size, const char *reader)
+{
+    if (getZORUserByUid_((uid_t)uid, name, size) == 0)
+        return 0;
+    const char *fmt = userLookupFailed;
+    zo_syslog(LOG_ERR, fmt, reader, "getZORUserByUid_");
+    return ZUKE_ZOLIB;
+}
+
+int evPutf_(FILE *fp, const char *fmt, ...)
+{
+    va_list ap;
+    va_start(ap, fmt);
+    int n = vfprintf(fp, fmt, ap);
+    va_end(ap);
+    return n < 0 ? ZUKE_SYS_CALL : 0;
+}
+
+int evPutStr_(FILE *fp, const char *text)
+{
+    if (text == NULL)
+        return ZUKE_SYS_CALL;
+    if (strchr(text, '\n') == NULL)
+        return addQStr(fp, text) < 0 ? ZUKE_SYS_CALL : 0;
+    char *flat = strdup(text);
+    if (flat == NULL)
+        return ZUKE_NO_MEM;
+    subNewLine_(flat);
+    int rc = addQStr(fp, flat) < 0 ? ZUKE_SYS_CALL : 0;
+    free(flat);
+    return rc;
+}

@@ -1,0 +1,93 @@
+// The field toolkit of the event record readers and writers. A reader walks
+// the text after the line header with one cursor that only moves forward and
+// never past the line's NUL; each field is one call below, and a failure
+// leaves its reason in zukEventErrMsg after the "TYPE time" prefix and gives
+// the batch error number the reader returns (46 bad format, 55 no memory,
+// 53 user lookup). A writer puts each field after one blank on the stream
+// the dispatcher hands it; zuk_puteventrec renders the line in memory and
+// writes it only when the writer succeeded, so a failed writer leaves nothing.
+//
+// Reading a record, the usual shape:
+//     char *cp = line;
+//     int n = 0;
+//     int got = sscanf(cp, "%d%d%n", &rec->jobId, &rec->idx, &n);
+//     if (evScanned_(&cp, got, 2, n, "%s offset[%d:%d]: jobId idx"))
+//         return ZUKE_EVENT_FORMAT;
+//     if ((rc = evHeapStr_(&cp, &rec->userName, "userName", EV_AFTER_QUOTE)))
+//         return rc;
+//     if (evAtLeast_(9.1)) ... else ...;   // version gates
+// Long lists: glibc's sscanf measures the whole rest of the line on every
+// call, so a scan per element of a long list is quadratic in the line;
+// lists of numbers are converted with strtol as readArrayRange does.
+// Release and copy of the record are rows of the type table (zuk.evtype.cpp):
+// a release frees each owned pointer only when set and clears it; a copy
+// takes the whole record, clears every owned pointer of the copy and then
+// duplicates them one by one, so a copy that fails half-way holds only its
+// own data and freeLogRec on it never touches the source.
+#ifndef ZUK_EVFIELD_H
+#define ZUK_EVFIELD_H
+
+#include "zuk.h"
+
+#include <locale.h>
+#include <stddef.h>
+#include <stdio.h>
+
+// Where a heap string read leaves the cursor: on the blank after the closing
+// quote, or past that blank (as fixed fields and list elements always do).
+enum evStrStep { EV_AFTER_QUOTE = 0, EV_AFTER_BLANK = 1 };
+
+// Appends to zukEventErrMsg, bounded: the literal's leading "%s" stands for
+// the text already there, the rest is formatted with the arguments.
+void evMessage_(const char *literal, ...);
+
+// Ends a scanned group: got is sscanf's result, want its conversions and
+// consumed its %n count. Success moves the cursor past the group and one
+// blank and returns 0; else the literal "%s offset[%d:%d]..." is appended
+// with the group's column and failing field and 46 returned. Up to four
+// element indices fill further "%d" of the literal.
+int evScanned_(char **cp, int got, int want, int consumed, const char *literal, int i1 = 0,
+               int i2 = 0, int i3 = 0, int i4 = 0);
+
+// Moves the cursor n characters on, stopping on the line's NUL (for the
+// consumed counts that readArrayRange and its kind report).
+void evAdvance_(char **cp, int n);
+
+// A count field ("%d%n"): a count larger than the characters left on the
+// line cannot be honest and is refused before anything is allocated (46,
+// field number 2, count 0). Negative counts pass; callers allocate nothing.
+int evCount_(char **cp, int *count, const char *literal);
+
+// Quoted strings. Fixed: into a char array of size bytes (nonEmpty refuses
+// ""), cursor past the blank. Heap: a new copy owned by the record.
+int evFixedStr_(char **cp, char *field, size_t size, const char *label, int nonEmpty);
+int evHeapStr_(char **cp, char **field, const char *label, enum evStrStep step);
+
+// A counted list of heap strings: the count (evCount_), then each element
+// quoted, cursor past the blank after each. A bad element appends
+// "%s offset[%d:1]: label[i]" and leaves the count at the elements read.
+int evStrArray_(char **cp, int *count, char ***array, const char *countLiteral,
+                const char *label);
+
+// The C locale, in which every number of an event line is read and
+// written: the dispatchers switch the thread to it around each reader and
+// writer, so "%f" fields keep their decimal point whatever the program's
+// own locale. (locale_t)0 when it cannot be had.
+locale_t evCLocale_();
+
+// Version gates on the record's version, with the tolerance that makes the
+// float of "9.1" equal to 9.1.
+int evAtLeast_(double x);
+int evAbove_(double x);
+
+// The user name of a record older than its name field, from its user id;
+// 53 with one log line naming the reader when there is no such user.
+int evUserName_(int uid, char *name, size_t size, const char *reader);
+
+// Writers: 0, or 54 when the stream refuses the write. Strings are quoted
+// with inner quotes doubled and line feeds dropped, so no field can end the
+// line early; a null string is refused (54).
+int evPutf_(FILE *fp, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+int evPutStr_(FILE *fp, const char *text);
+
+#endif

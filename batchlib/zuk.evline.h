@@ -1,0 +1,38 @@
+// The line header parser shared by every event line reader: type name,
+// version text and event time, then the type's reader.
+#ifndef ZUK_EVLINE_H
+#define ZUK_EVLINE_H
+
+#include "zuk.h"
+
+// How a caller's lines are taken; the readers differ only in these.
+struct headerRules {
+    int failTexts;      // leave "bad eventName" and the like in zukEventErrMsg
+    int needRest;       // a quoted name or version must be followed by text
+    int timeFirst;      // read the time before judging the version's value
+    int emptyFails;     // an empty line fails before the name is looked for
+    const char *name;   // caller named in the trace line
+    int traceLevel;
+};
+
+// Where a line failed; HEADER_OK when its record is complete.
+enum headerStage {
+    HEADER_OK = 0,
+    HEADER_NAME,
+    HEADER_VERSION,
+    HEADER_VERSION_VALUE,
+    HEADER_TIME,
+    HEADER_TYPE,
+    HEADER_READER
+};
+
+// Parses the line into the record (not cleared here) and sets version, p0
+// and zukEventErrMsg; on failure the batch error number holds the reason.
+enum headerStage parseEventLine_(char *line, struct eventRec *logRec,
+                                 const struct headerRules *rules);
+
+// Replaces a reading function's own record by a new zero-filled one after
+// releasing the old; NULL with 55 when memory runs out.
+struct eventRec *renewEventRec_(struct eventRec **own);
+
+#endif

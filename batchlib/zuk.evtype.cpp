@@ -1,0 +1,241 @@
+// The event type table and what hangs off it: names and kinds of the type
+// codes, the version text as a number, the process-wide parse state and
+// extension bits, and the reader dispatch. One row per code 1 to 88, in
+// code order; record sources plug their functions into their rows.
+#include "zuk.evtype.h"
+#include "zuk.evaccept.h"
+#include "zuk.evfield.h"
+#include "zuk.evjobctl.h"
+
+#include <ctype.h>
+#include <locale.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/time.h>
+#include <sys/times.h>
+
+float version;
+char *p0;
+char zukEventErrMsg[ZUK_EVENT_MSG_LEN];
+int extensionFlags;
+
+// code, name, kind, reader, writer, release, copy, writes nothing
+static const struct eventTypeRow typeTable[ZUK_EVENT_CODE_MAX] = {
+    {1, "JOB_NEW", 1, NULL, NULL, NULL, NULL, 0},
+    {2, "JOB_START", 1, NULL, NULL, NULL, NULL, 0},
+    {3, "JOB_STATUS", 1, NULL, NULL, NULL, NULL, 0},
+    {4, "JOB_SWITCH", 1, NULL, NULL, NULL, NULL, 0},
+    {5, "JOB_MOVE", 1, NULL, NULL, NULL, NULL, 0},
+    {6, "QUEUE_CTRL", 0, NULL, NULL, NULL, NULL, 0},
+    {7, "HOST_CTRL", 0, NULL, NULL, NULL, NULL, 0},
+    {8, "KVD_DIE", 0, NULL, NULL, NULL, NULL, 0},
+    {9, "UNFULFILL", 0, EV_READ(readUnfulfill, unfulfillLog),
+     EV_WRITE(writeUnfulfill, unfulfillLog), NULL, NULL, 0},
+    {10, "JOB_FINISH", 1, NULL, NULL, NULL, NULL, 0},
+    {11, "LOAD_INDEX", 0, NULL, NULL, NULL, NULL, 0},
+    {12, "CHKPNT", 1, NULL, NULL, NULL, NULL, 0},
+    {13, "MIG", 1, NULL, NULL, NULL, NULL, 0},
+    {14, "PRE_EXEC_START", 1, NULL, NULL, NULL, NULL, 0},
+    {15, "KVD_START", 0, NULL, NULL, NULL, NULL, 0},
+    {16, "JOB_ROUTE", 1, NULL, NULL, NULL, NULL, 0},
+    {17, "JOB_MODIFY", 1, NULL, NULL, NULL, NULL, 0},
+    {18, "JOB_SIGNAL", 1, NULL, NULL, NULL, NULL, 0},
+    {19, "CAL_NEW", 0, NULL, NULL, NULL, NULL, 0},
+    {20, "CAL_MODIFY", 0, NULL, NULL, NULL, NULL, 0},
+    {21, "CAL_DELETE", 0, NULL, NULL, NULL, NULL, 0},
+    {22, "JOB_FORWARD", 1, NULL, NULL, NULL, NULL, 0},
+    {23, "JOB_ACCEPT", 1, EV_READ(readJobAccept, jobAcceptLog),
+     EV_WRITE(writeJobAccept, jobAcceptLog), EV_RELEASE(freeJobAcceptLog, jobAcceptLog),
+     EV_COPY(cpJobAcceptEvent, jobAcceptLog), 0},
+    {24, "JOB_STAT_ACK", 1, NULL, NULL, NULL, NULL, 0},
+    {25, "JOB_EXECUTE", 1, NULL, NULL, NULL, NULL, 0},
+    {26, "JOB_MSG", 1, NULL, NULL, NULL, NULL, 0},
+    {27, "JOB_MSG_ACK", 1, NULL, NULL, NULL, NULL, 0},
+    {28, "JOB_REQUEUE", 1, NULL, NULL, NULL, NULL, 0},
+    {29, "JOB_OCCUPY_REQ", 1, NULL, NULL, NULL, NULL, 0},
+    {30, "JOB_VACATED", 1, NULL, NULL, NULL, NULL, 0},
+    {31, NULL, 0, NULL, NULL, NULL, NULL, 0},
+    {32, "JOB_SIGACT", 1, NULL, NULL, NULL, NULL, 0},
+    {33, NULL, 0, NULL, NULL, NULL, NULL, 0},
+    {34, "HVD_JOB_STATUS", 1, NULL, NULL, NULL, NULL, 0},
+    {35, "JOB_START_ACCEPT", 1, NULL, NULL, NULL, NULL, 0},
+    {36, "CAL_UNDELETE", 0, NULL, NULL, NULL, NULL, 0},
+    {37, "JOB_CLEAN", 1, NULL, NULL, NULL, NULL, 0},
+    {38, "JOB_EXCEPTION", 1, NULL, NULL, NULL, NULL, 0},
+    {39, "GRP_ADD", 0, NULL, NULL, NULL, NULL, 0},
+    {40, "GRP_MOD", 0, NULL, NULL, NULL, NULL, 0},
+    {41, "GRP_CTRL", 0, NULL, NULL, NULL, NULL, 0},
+    {42, "JOB_FORCE", 1, NULL, NULL, NULL, NULL, 0},
+    {43, "LOG_SWITCH", 0, NULL, NULL, NULL, NULL, 0},
+    {44, "JOB_MODIFY2", 1, NULL, NULL, NULL, NULL, 0},
+    {45, "GRP_STATUS", 0, NULL, NULL, NULL, NULL, 0},
+    {46, "JOB_ATTR_SET", 1, NULL, NULL, NULL, NULL, 0},
+    {47, "JOB_EXT_MSG", 1, NULL, NULL, NULL, NULL, 0},
+    {48, "JOB_ATTA_DATA", 1, NULL, NULL, NULL, NULL, 0},
+    {49, "JOB_CHUNK", 0, NULL, NULL, NULL, NULL, 0},
+    {50, "HVD_UNREPORTED_STATUS", 0, NULL, NULL, NULL, NULL, 0},
+    {51, "EVENT_ADRSV_FINISH", 0, NULL, NULL, NULL, NULL, 0},
+    {52, "EVENT_HGHOST_CTRL", 0, NULL, NULL, NULL, NULL, 0},
+    {53, "CPUPROFILE_STATUS", 0, NULL, NULL, NULL, NULL, 0},
+    {54, NULL, 0, NULL, NULL, NULL, NULL, 0},
+    {55, "JOB_RUN_RUSAGE", 0, NULL, NULL, NULL, NULL, 1},
+    {56, NULL, 0, NULL, NULL, NULL, NULL, 0},
+    {57, NULL, 0, NULL, NULL, NULL, NULL, 1},
+    {58, "METRIC_LOG", 0, NULL, NULL, NULL, NULL, 0},
+    {59, "TASK_FINISH", 1, NULL, NULL, NULL, NULL, 0},
+    {60, "JOB_RESIZE_NOTIFY_START", 1, NULL, NULL, NULL, NULL, 0},
+    {61, "JOB_RESIZE_NOTIFY_ACCEPT", 1, NULL, NULL, NULL, NULL, 0},
+    {62, "JOB_RESIZE_NOTIFY_DONE", 1, NULL, NULL, NULL, NULL, 0},
+    {63, "JOB_RESIZE_RELEASE", 1, NULL, NULL, NULL, NULL, 0},
+    {64, "JOB_RESIZE_CANCEL", 1, NULL, NULL, NULL, NULL, 0},
+    {65, "JOB_RESIZE", 1, NULL, NULL, NULL, NULL, 0},
+    {66, NULL, 0, NULL, NULL, NULL, NULL, 0},
+    {67, NULL, 0, NULL, NULL, NULL, NULL, 0},
+    {68, "JOB_FINISH2", 1, NULL, NULL, NULL, NULL, 1},
+    {69, "JOB_STARTLIMIT", 1, NULL, NULL, NULL, NULL, 1},
+    {70, "JOB_STATUS2", 1, NULL, NULL, NULL, NULL, 1},
+    {71, "JOB_PENDING_REASONS", 1, NULL, NULL, NULL, NULL, 1},
+    {72, "JOB_SWITCH2", 1, NULL, NULL, NULL, NULL, 0},
+    {73, "JOB_ACCEPTACK", 1, NULL, NULL, NULL, NULL, 0},
+    {74, "JOB_PROVISION_START", 1, NULL, NULL, NULL, NULL, 0},
+    {75, "JOB_PROVISION_END", 1, NULL, NULL, NULL, NULL, 0},
+    {76, "JOB_FANOUT_INFO", 1, NULL, NULL, NULL, NULL, 0},
+    {77, "HOST_POWER_STATUS", 0, NULL, NULL, NULL, NULL, 0},
+    {78, "JOB_PROV_HOST", 1, NULL, NULL, NULL, NULL, 0},
+    {79, "MIG_TIMEOUT", 1, NULL, NULL, NULL, NULL, 0},
+    {80, "HVD_ASYNC_JOB_STATUS_REQ", 0, NULL, NULL, NULL, NULL, 0},
+    {81, "HVD_ASYNC_JOB_STATUS_REPLY", 0, NULL, NULL, NULL, NULL, 0},
+    {82, "HVD_JOB_START_ACCEPT", 0, NULL, NULL, NULL, NULL, 0},
+    {83, "JOB_RESIZE_REQUEST", 1, NULL, NULL, NULL, NULL, 0},
+    {84, "JOB_DATA_STAGE", 1, NULL, NULL, NULL, NULL, 0},
+    {85, "HOST_CLOSURE_LOCK_ID_CTRL", 0, NULL, NULL, NULL, NULL, 0},
+    {86, "ATTR_CREATE", 0, NULL, NULL, NULL, NULL, 0},
+    {87, "ATTR_DELETE", 0, NULL, NULL, NULL, NULL, 0},
+    {88, "ATTR_INFO", 0, NULL, NULL, NULL, NULL, 0},
+};
+
+const struct eventTypeRow *eventTypeRow_(int code)
+{
+    if (code < 1 || code > ZUK_EVENT_CODE_MAX)
+        return NULL;
+    return &typeTable[code - 1];
+}
+
+int getEventTypeAndKind(const char *name, int *kind)
+{
+    if (name != NULL) {
+        for (const struct eventTypeRow &row : typeTable) {
+            if (row.name != NULL && strcmp(row.name, name) == 0) {
+                if (kind != NULL)
+                    *kind = row.kind;
+                return row.code;
+            }
+        }
+    }
+    if (kind != NULL)
+        *kind = 0;
+    zukerrno = ZUKE_UNKNOWN_EVENT;
+    return -1;
+}
+
+int getEventKind(int type)
+{
+    const struct eventTypeRow *row = eventTypeRow_(type);
+    return row != NULL ? row->kind : 0;
+}
+
+// The length of the decimal number at the start of text: sign, digits,
+// fraction, exponent; hexadecimal, inf and nan are not version numbers.
+static size_t decimalPrefix(const char *text)
+{
+    size_t i = 0, digits = 0;
+    if (text[i] == '+' || text[i] == '-')
+        i++;
+    for (; text[i] >= '0' && text[i] <= '9'; i++)
+        digits++;
+    if (text[i] == '.')
+        for (i++; text[i] >= '0' && text[i] <= '9'; i++)
+            digits++;
+    if (digits == 0)
+        return 0;
+    if (text[i] == 'e' || text[i] == 'E') {
+        size_t j = i + 1;
+        if (text[j] == '+' || text[j] == '-')
+            j++;
+        if (text[j] >= '0' && text[j] <= '9') {
+            while (text[j] >= '0' && text[j] <= '9')
+                j++;
+            i = j;
+        }
+    }
+    return i;
+}
+
+float getEventLogVersionNumber(const char *text)
+{
+    if (text == NULL)
+        return 0.0f;
+    while (isspace((unsigned char)*text))
+        text++;
+    size_t len = decimalPrefix(text);
+    char number[64];
+    if (len == 0 || len >= sizeof(number))
+        return 0.0f;
+    memcpy(number, text, len);
+    number[len] = '\0';
+    // Files are written with the C locale's decimal point whatever ours is.
+    locale_t cLocale = evCLocale_();
+    if (cLocale == (locale_t)0)
+        return (float)strtod(number, NULL);
+    return (float)strtod_l(number, NULL, cLocale);
+}
+
+void setExtensionFlags(int mask)
+{
+    if (mask >= 0)
+        extensionFlags = mask;
+}
+
+// The modification reader is the costly one; it is timed for the profiler
+// and the timing log when either asks.
+static int timedRead(const struct eventTypeRow *row, char *text, struct eventRec *logRec)
+{
+    static int site;
+    int profiled = funcProfile_trackTime(1);
+    if (profiled)
+        funcProfile_enterFunc(&site);
+    struct timeval t0, t1;
+    struct tms c0, c1;
+    gettimeofday(&t0, NULL);
+    times(&c0);
+    int rc = row->read(text, &logRec->typeData, logRec->eventTime);
+    gettimeofday(&t1, NULL);
+    times(&c1);
+    long secs = t1.tv_sec - t0.tv_sec, usecs = t1.tv_usec - t0.tv_usec;
+    unsigned long uticks = (unsigned long)(c1.tms_utime - c0.tms_utime);
+    unsigned long sticks = (unsigned long)(c1.tms_stime - c0.tms_stime);
+    unsigned long tick = (unsigned long)clockticks;
+    if (profiled)
+        funcProfile_leaveFunc(&site, "readJobMod", (int)(secs * 1000000 + usecs),
+                              (int)(uticks * 1000000UL / tick), (int)(sticks * 1000000UL / tick));
+    if (timinglevel > 1)
+        zo_syslog(LOG_INFO, "L%d %s rtime %.2f ms, utime %.2f ms, stime %.2f ms", 1, "readJobMod",
+                  secs * 1000.0 + usecs / 1000.0, uticks * 1000.0 / tick, sticks * 1000.0 / tick);
+    return rc;
+}
+
+void readEventRecord(char *text, struct eventRec *logRec)
+{
+    const struct eventTypeRow *row = eventTypeRow_(logRec->type);
+    if (row == NULL || row->read == NULL)
+        return;
+    locale_t cLocale = evCLocale_();
+    locale_t saved = cLocale != (locale_t)0 ? uselocale(cLocale) : (locale_t)0;
+    if (row->code == EVENT_JOB_MODIFY2 && clockticks > 0 &&
+        (funcProfile_trackTime(1) || timinglevel > 1))
+        zukerrno = timedRead(row, text, logRec);
+    else
+        zukerrno = row->read(text, &logRec->typeData, logRec->eventTime);
+    if (saved != (locale_t)0)
+        uselocale(saved);
+}

@@ -1,0 +1,17 @@
+// The record line writer with its per-type writer given, so that the
+// all-or-nothing rule can be shown with any writer.
+#ifndef ZUK_EVWRITE_H
+#define ZUK_EVWRITE_H
+
+#include "zuk.h"
+
+#include <stdio.h>
+
+typedef int (*eventWriter_)(FILE *fp, union eventLog *rec);
+
+// Renders "name" "version" time and the writer's fields in memory and puts
+// the line on fp in one write; 0, or the batch error number (nothing
+// written).
+int putEventLine_(FILE *fp, const char *name, struct eventRec *logRec, eventWriter_ write);
+
+#endif

@@ -1,0 +1,128 @@
+// Event lines read back: 10^5 and 10^6 record lines streamed from a file
+// through the header parser and reader, and host lists of 5,000 and 50,000
+// names read, expanded and written compressed. Prints the time ratio of the
+// large run to the small one (linear work keeps it near 10) and the ratio of
+// peak resident memory after the large run to after the small one.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "best_times.h"
+#include "zuk.evfield.h"
+
+namespace {
+
+std::string eventFile(long lines)
+{
+    std::string path = "/tmp/bench_eventline_" + std::to_string(getpid()) + "_" +
+                       std::to_string(lines);
+    FILE *fp = fopen(path.c_str(), "w");
+    fprintf(fp, "#0\n");
+    for (long i = 0; i < lines; i++)
+        fprintf(fp, "\"UNFULFILL\" \"10.108\" %ld %ld 0 15 0 0 3600 1 %ld\n", 1700000000 + i,
+                i + 1, i % 1000);
+    fclose(fp);
+    return path;
+}
+
+long peakKb()
+{
+    struct rusage ru;
+    getrusage(RUSAGE_SELF, &ru);
+    return ru.ru_maxrss;
+}
+
+long peakAfter[2];
+
+void BM_ReadLines(benchmark::State &state)
+{
+    long lines = state.range(0);
+    std::string path = eventFile(lines);
+    for (auto _ : state) {
+        FILE *fp = fopen(path.c_str(), "r");
+        int lineNum = 0;
+        long read = 0;
+        while (zuk_geteventrecord(fp, &lineNum) != nullptr)
+            read++;
+        fclose(fp);
+        if (read != lines)
+            state.SkipWithError("lines lost");
+    }
+    peakAfter[lines > 100000] = peakKb();
+    unlink(path.c_str());
+}
+
+std::string hostLine(long hosts)
+{
+    // Each name twice, as a compressed line of a parallel job carries it.
+    std::string line = std::to_string(hosts / 2);
+    for (long i = 0; i < hosts / 2; i++)
+        line += " \"2*node" + std::to_string(i) + ".cluster.example.com\"";
+    return line;
+}
+
+// Reading: the quoted entries and their expansion.
+void BM_HostListRead(benchmark::State &state)
+{
+    std::string text = hostLine(state.range(0));
+    version = 10.1f;
+    for (auto _ : state) {
+        std::string copy = text;
+        char *cp = copy.data();
+        p0 = cp;
+        int count = 0;
+        char **hosts = nullptr;
+        if (evStrArray_(&cp, &count, &hosts, "%s offset[%d:%d] n", "hosts") != 0 ||
+            uncompressHostList(&count, &hosts) != 0 || count != state.range(0))
+            state.SkipWithError("host list not read");
+        freeHostList(count, hosts);
+    }
+}
+
+// Writing: repeated names counted and written compressed.
+void BM_HostListWrite(benchmark::State &state)
+{
+    std::vector<std::string> names;
+    for (long i = 0; i < state.range(0); i++)
+        names.push_back("node" + std::to_string(i / 2) + ".cluster.example.com");
+    std::vector<char *> hosts;
+    for (auto &n : names)
+        hosts.push_back(n.data());
+    extensionFlags = EXTENSION_SHORT_EVENTFILE;
+    FILE *out = fopen("/dev/null", "w");
+    for (auto _ : state)
+        writeHostList(out, (int)hosts.size(), hosts.data());
+    fclose(out);
+}
+
+BENCHMARK(BM_ReadLines)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_HostListRead)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond)->Repetitions(3);
+// The second argument only tells the writing runs from the reading ones.
+BENCHMARK(BM_HostListWrite)->Args({5000, 1})->Args({50000, 1})->Unit(benchmark::kMillisecond)->Repetitions(3);
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    bestTimesReporter reporter(bestTimesReporter::BY_ARGS);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    auto &b = reporter.best;
+    auto ratio = [&](const char *large, const char *small, const char *label) {
+        if (b.count(large) && b.count(small))
+            printf("time ratio (%s): %.2f (needs <= 12.00)\n", label, b[large] / b[small]);
+    };
+    ratio("1000000", "100000", "10^6 event lines / 10^5");
+    if (peakAfter[0] > 0)
+        printf("peak memory ratio (after 10^6 lines / after 10^5): %.2f (needs <= 1.20)\n",
+               (double)peakAfter[1] / (double)peakAfter[0]);
+    ratio("50000", "5000", "50,000-host line read and expanded / 5,000");
+    ratio("50000/1", "5000/1", "50,000-host list written compressed / 5,000");
+    return 0;
+}
