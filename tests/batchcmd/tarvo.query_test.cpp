@@ -710,6 +710,9 @@ TEST(TarvoQuery, CountersAndSummaryFromThePeerProgram)
 }
 
 }  // namespace
+
+namespace {
+
 // A record with only what the long report is to show: every optional part
 // of the wire record empty.
 JobFixture quietFixture(int64_t id, int status)
