@@ -186,12 +186,13 @@ void freeUConf(struct UserConf *conf, int deep)
 int handleUserMem(void)
 {
     if (uConf == NULL) {
-        uConf = (struct UserConf *)calloc(1, sizeof(struct UserConf));
+        uConf = (struct UserConf *)malloc(sizeof(struct UserConf));
         if (uConf == NULL) {
             noMemory("handleUserMem", "malloc", sizeof(struct UserConf));
             zukerrno = ZUKE_CONF_FATAL;
             return -1;
         }
+        resetUConf(uConf);
     } else {
         freeUConf(uConf, 1);
     }
@@ -465,7 +466,7 @@ int do_Users(struct condConf *conf, const char *fname, int *lineNum, int options
         struct groupInfoEnt *grp = getUGrpData(name);
         if (options != 0 && grp == NULL) {
             bool slash = len > 1 && name[len - 1] == '/';
-            bool passes = name[len - 1] != '/' && (getpwzoruserEnh(name) != NULL || strcmp(name, "default") == 0);
+            bool passes = (len == 0 || name[len - 1] != '/') && (getpwzoruserEnh(name) != NULL || strcmp(name, "default") == 0);
             if (!passes) {
                 char bare[MAX_GROUP_NAME_LEN + 1];
                 snprintf(bare, sizeof(bare), "%.*s", (int)(slash ? len - 1 : len), name);

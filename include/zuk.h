@@ -2851,6 +2851,16 @@ int checkUMapUserEntry(char **value, const char *fname, int *lineNum, int checkU
 struct userMappingInfo *addUserMapping(const char *local, const char *remote, const char *direction);
 char *findCluster(const char *name);
 
+/* Word buffers and list checks of the queue reader. */
+int isInList(const char *list, const char *word);
+char *putIntoList(char **list, int *size, const char *word, const char *listText);
+char *stripStrDup(const char *text);
+void resetUConf(struct UserConf *conf);
+int isPreemptionKeyword(const char *value, const char *at, int len);
+int checkForQueuePreference(char *name);
+int checkAllOthers(const char *word, int *othersSeen);
+int isInHpart(const char *name, struct hostPartInfoEnt *part);
+
 /* [end share lists, host-name patterns, users file] */
 
 #endif /* ZUK_H */
