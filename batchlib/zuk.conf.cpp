@@ -522,6 +522,8 @@ int doIntParam(const paramPlace &at, int index, const char *key, const char *val
 
 // ---- The frame of the Parameters section ----------------------------------
 
+}  // namespace
+
 void rewindConf(struct condConf *conf)
 {
     struct confHandle *h = conf->confhandle;
@@ -530,6 +532,8 @@ void rewindConf(struct condConf *conf)
     if (h->nodeStack != NULL)
         h->nodeStack->top = -1;
 }
+
+namespace {
 
 // One Parameters section; false when it was not applied (the batch error
 // number tells why).

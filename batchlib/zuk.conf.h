@@ -134,4 +134,20 @@ extern int (*pt2isGkConfEnabledFunc)(void);
 // Cluster administrators' user ids, filled by setAdminIds.
 extern int *adminIDarray;
 
+// Rewinds a document's reading state to its first line; a condition left
+// open by an earlier read is dropped.
+void rewindConf(struct condConf *conf);
+
+// Working tables of the users file, kept between reads: the user records
+// (grown 5, then doubled), the user equivalents and the user mappings.
+// userInfoTab indexes the users while validUserHostCacheTab is set.
+extern struct userInfoEnt **users;
+extern int numofusers;
+extern int usersize;
+extern struct userEquivalentInfo *userEquivalent[MAX_USER_EQUIVALENT];
+extern int numOfUserEquivalent;
+extern struct userMappingInfo *userMapping[MAX_USER_MAPPING];
+extern int numOfUserMapping;
+extern hTab userInfoTab;
+
 #endif

@@ -3412,4 +3412,119 @@ int readArrayRange(char *cursor, struct arrayRange *range, int *consumed);
 
 /* [end event log] */
 
+/* [share lists, host-name patterns, users file] */
+
+/* A host list no pattern conversion can take. */
+enum { ZUKE_BAD_REGEXP = 249 };
+
+/* Share lists: [name, shares] pairs into parallel arrays owned by the
+ * caller. defaultShareAcct is set when a list was empty. */
+extern int defaultShareAcct;
+int zuk_parseShares(char *list, const char *fname, int *lineNum, char ***names, int **shares,
+                    const char *section, char *msgBuf, int flags);
+int doUserShares_ex(struct groupInfoEnt *grp, char *list, const char *fname, int *lineNum, int options);
+int doUserShares(struct groupInfoEnt *grp, char *list, int *lineNum, int options);
+
+/* Host-name patterns: wildcards and numeric ranges as one extended regular
+ * expression for the compile hook; rangeToRegex and toRegForRange answer in
+ * static buffers. */
+char *convertToRegExp(const char *list);
+int handleRegMember(const char *list, char **positive, char **negative);
+char *expandMultiplePattern(const char *pattern, int numElements);
+int preprocess_reg_exp(const char *list, char **out);
+int split_multi_pattern(const char *word, char **out);
+int is_multi_range_condensed(const char *word);
+char *adjust_reg_exp(const char *prefix, const char *range, const char *suffix);
+int extract_leading_zeros(const char *range, char **newRange);
+int parse_range_type(const char *range);
+void split_range(const char *range, char **low, char **high);
+char *rangeToRegex(int start, int end);
+char *toRegForRange(int low, int high);
+int supportedRegExp(const char *pattern);
+char *changeHostNametoRegExp(char *name);
+char *regExpHaveRange(const char *pattern, char c);
+char *expandRegExpWithRange(char *group);
+void fini_jobvmHostsTab(void);
+
+/* The users file zuk.users: per-user limits, user groups and user mappings
+ * between clusters. uConf is made by the first read and refilled by each. */
+#define ZUK_NO_LIMIT 2147483647
+#define ZUK_NO_JL_P 2147483648.0f
+#define MAX_USER_EQUIVALENT 128
+#define MAX_USER_MAPPING 128
+
+struct userInfoEnt {
+    char *userName;
+    float jobsPerProcessor;
+    int maxJobs;
+    int jobCounts[7];
+    int maxPendJobs;
+    int maxPendSlots;
+    int numPendJobs;
+    int priority;
+    int ngpus;
+    int ngpus_excl;
+    int ngpus_shared;
+    int ngpus_shared_jexcl;
+};
+
+struct userEquivalentInfo {
+    char *equivalentUser;
+};
+
+struct userMappingInfo {
+    char *local;
+    char *remote;
+    char *direction;
+};
+
+struct UserConf {
+    int numUgroups;
+    struct groupInfoEnt *ugroups;
+    int numUsers;
+    struct userInfoEnt *users;
+    int numUserEquivalent;
+    struct userEquivalentInfo *userEquivalent;
+    int numUserMapping;
+    struct userMappingInfo *userMapping;
+};
+extern struct UserConf *uConf;
+
+struct UserConf *zuk_readuser(struct condConf *conf, int options, struct clusterConf *clusterConf);
+struct UserConf *zuk_readuser_ex(struct condConf *conf, int options, struct clusterConf *clusterConf,
+                                 struct sharedConf *sharedConf);
+int handleUserMem(void);
+void freeWorkUser(int deep);
+void freeUConf(struct UserConf *conf, int deep);
+void initUserInfo(struct userInfoEnt *user);
+void initUserEquivalentInfo(struct userEquivalentInfo *equiv);
+void initUserMappingInfo(struct userMappingInfo *map);
+void freeUserInfo(struct userInfoEnt *user);
+void freeUserInfo_(struct userInfoEnt *user);
+void freeUserEquivalentInfo(struct userEquivalentInfo *equiv);
+void freeUserMappingInfo(struct userMappingInfo *map);
+int do_Users(struct condConf *conf, const char *fname, int *lineNum, int options);
+int addUser(const char *name, int maxJobs, float jobsPerProcessor, int maxPendJobs, int maxPendSlots,
+            const char *fname, int override, int priority);
+struct userInfoEnt *getUserData(const char *name);
+
+/* User mappings of the UserMap section. */
+int do_UserMapping(struct condConf *conf, const char *fname, int *lineNum, int options);
+int checkUMapUserEntry(char **value, const char *fname, int *lineNum, int checkUser, int allowAll,
+                       int needCluster);
+struct userMappingInfo *addUserMapping(const char *local, const char *remote, const char *direction);
+char *findCluster(const char *name);
+
+/* Word buffers and list checks of the queue reader. */
+int isInList(const char *list, const char *word);
+char *putIntoList(char **list, int *size, const char *word, const char *listText);
+char *stripStrDup(const char *text);
+void resetUConf(struct UserConf *conf);
+int isPreemptionKeyword(const char *value, const char *at, int len);
+int checkForQueuePreference(char *name);
+int checkAllOthers(const char *word, int *othersSeen);
+int isInHpart(const char *name, struct hostPartInfoEnt *part);
+
+/* [end share lists, host-name patterns, users file] */
+
 #endif /* ZUK_H */

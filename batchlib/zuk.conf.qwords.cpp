@@ -1,0 +1,151 @@
+// Word services of the queue reader: blank-separated word buffers without
+// duplicates, the trimming copy, the PREEMPTION keyword and queue-preference
+// checks, and the HOSTS list checks against host groups and partitions.
+#include <ctype.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "lib.host.h"
+#include "zo.h"
+#include "zuk.conf.h"
+#include "zuk.h"
+
+int isInList(const char *list, const char *word)
+{
+    if (list == NULL || word == NULL || list[0] == '\0' || word[0] == '\0')
+        return 0;
+    size_t len = strlen(word);
+    for (const char *p = list; *p != '\0';) {
+        p += strspn(p, " ");
+        size_t n = strcspn(p, " ");
+        if (n == len && strncmp(p, word, len) == 0)
+            return 1;
+        p += n;
+    }
+    return 0;
+}
+
+char *putIntoList(char **list, int *size, const char *word, const char *listText)
+{
+    if (list == NULL)
+        return NULL;
+    if (word == NULL)
+        return *list;
+    if (isInList(*list, word)) {
+        zo_syslog(LOG_ERR, "%s: %s is repeatedly specified %s; ignoring", "putIntoList", word, listText);
+        return *list;
+    }
+    size_t have = *list != NULL ? strlen(*list) : 0, add = strlen(word);
+    if (*size <= 0 || *list == NULL || (size_t)*size <= have + add + 2) {
+        size_t want = *size > 0 && *list != NULL ? (size_t)*size : 1;
+        while (want <= have + add + 2)
+            want *= 2;
+        char *grown = (char *)realloc(*list, want);
+        if (grown == NULL) {
+            zo_syslog(LOG_ERR, "%s: %s(%d) failed, %m.", "putIntoList", "myrealloc", (int)want);
+            free(*list);
+            *list = NULL;
+            zukerrno = ZUKE_NO_MEM;
+            return NULL;
+        }
+        if (*list == NULL)
+            grown[0] = '\0';
+        *list = grown;
+        *size = (int)want;
+    }
+    memcpy(*list + have, word, add);
+    (*list)[have + add] = ' ';
+    (*list)[have + add + 1] = '\0';
+    return *list;
+}
+
+char *stripStrDup(const char *text)
+{
+    if (text == NULL)
+        return NULL;
+    text += strspn(text, " ");
+    char *copy = strdup(text);
+    if (copy == NULL)
+        return NULL;
+    size_t n = strlen(copy);
+    while (n > 0 && copy[n - 1] == ' ')
+        copy[--n] = '\0';
+    return copy;
+}
+
+void resetUConf(struct UserConf *conf)
+{
+    if (conf != NULL)
+        memset(conf, 0, sizeof(*conf));
+}
+
+int isPreemptionKeyword(const char *value, const char *at, int len)
+{
+    bool startOk = at == value || isspace((unsigned char)at[-1]) || at[-1] == ']';
+    char after = at[len];
+    bool endOk = after == '\0' || isspace((unsigned char)after) || after == '[';
+    if (startOk && endOk)
+        return 0;
+    zukerrno = ZUKE_CONF_WARNING;
+    return -1;
+}
+
+int checkForQueuePreference(char *name)
+{
+    char *plus = strchr(name, '+');
+    if (plus == NULL)
+        return 1;
+    if (strspn(plus + 1, "0123456789") != strlen(plus + 1))
+        return 0;
+    *plus = '\0';
+    return 1;
+}
+
+int checkAllOthers(const char *word, int *othersSeen)
+{
+    int count = 0;
+    char **members = expandGrp(word, &count, HOST_GRP);
+    if (members == NULL)
+        return 0;
+    int rc = 0;
+    if (count > 0 && strcmp(members[0], "all") == 0) {
+        if (*othersSeen == 1)
+            rc = -1;
+        else
+            *othersSeen = 1;
+    }
+    freeSA(members, count);
+    if (count == 0)
+        free(members);
+    return rc;
+}
+
+int isInHpart(const char *name, struct hostPartInfoEnt *part)
+{
+    if (name == NULL || part == NULL || part->hostList == NULL)
+        return 0;
+    bool allRemote = strcmp(name, "allremote") == 0;
+    if (strcmp(part->hostList, "all") == 0)
+        return allRemote ? 0 : 1;
+    int count = 0;
+    char **members = expandGrp(name, &count, HOST_GRP);
+    if (members == NULL)
+        return 0;
+    int found = 0;
+    if (count > 0 && strcmp(members[0], "all") == 0 && !allRemote)
+        found = 1;
+    char *copy = found ? NULL : strdup(part->hostList);
+    char *save = NULL;
+    for (char *w = copy != NULL ? strtok_r(copy, " ", &save) : NULL; w != NULL && !found;
+         w = strtok_r(NULL, " ", &save)) {
+        struct groupInfoEnt *grp = getHGrpData(w);
+        for (int i = 0; i < count && !found; i++)
+            if (equalHost_(members[i], w) || (grp != NULL && isInGrp(members[i], grp, HOST_GRP, 0)))
+                found = 1;
+    }
+    free(copy);
+    freeSA(members, count);
+    if (count == 0)
+        free(members);
+    return found;
+}
