@@ -2748,7 +2748,7 @@ struct group *LiC_isANewUnixusergroup(const char *name);
 
 /* [end batch configuration readers] */
 
-/* [live reconfiguration, host attributes and job affinity] */
+/* [live reconfiguration, host attributes, job affinity and resource limits] */
 
 /* One live-reconfiguration request (request code 136). */
 #define ZUK_LIVE_CONF_REQ 136
@@ -2901,6 +2901,101 @@ char *dumpJobAffReq(const struct jobAffReq *req, int select);
 void setJobaffReqSynErrMsg(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 char *getJobaffReqSynErrMsg(void);
 
-/* [end live reconfiguration, host attributes and job affinity] */
+/* Resource limits: the limit query, the configuration table, the usage
+ * tables and the whole limit replies. */
+#define LIMIT_RSRC_BOOL 0
+#define LIMIT_RSRC_FLOAT 1
+#define LIMIT_RSRC_STRING 2
+
+struct limitConsumer {
+    int type;
+    char *name;
+};
+
+struct limitInfoReq {
+    char *name;
+    int consumerC;
+    struct limitConsumer *consumerV;
+};
+
+struct Limit_RL_ConsRef {
+    int numNames;
+    char **names;
+    char *extra;
+};
+
+struct Limit_ExtraInfo {
+    int numkvs;
+    struct keyVal *kvs;
+};
+
+struct Limit_RL_Reference {
+    int numLimits;                   /* N */
+    int numCons;                     /* M */
+    int numRsrc;                     /* R */
+    char **consNames;                /* M */
+    char **rsrcNames;                /* R */
+    struct Limit_RL_ConsRef **cells; /* N rows of M */
+    float **values;                  /* N rows of R */
+    char **firstStrs;                /* N */
+    char **secondStrs;               /* N */
+    struct Limit_ExtraInfo *extra;   /* N, with header flag LIMIT_HDR_EXTRA_INFO */
+};
+
+struct Limit_RsrcInfo {
+    char *name;
+    int number;
+    int type;                        /* LIMIT_RSRC_* */
+    union {
+        int boolean;
+        float real;
+        char *text;
+    } value;
+};
+
+struct Limit_RL_ResourceSet {
+    int num;
+    struct Limit_RsrcInfo *rsrcs;
+};
+
+struct Limit_RL_RsrcUsageItem {
+    char *name;
+    struct Limit_RL_ResourceSet *rsrcSet;
+};
+
+struct Limit_RL_RsrcUsage {
+    int num;
+    struct Limit_RL_RsrcUsageItem *items;
+    int trailer;
+};
+
+struct Limit_RL_Info {
+    int code;
+    struct Limit_RL_Reference ref;
+    struct Limit_RL_RsrcUsage usage;
+    struct groupInfoReply firstGroups;
+    struct groupInfoReply secondGroups;
+    struct zoInfo zoInfo;
+};
+
+struct Limit_RL_Info_List {
+    int num;
+    char **names;
+    struct Limit_RL_Info **infos;
+};
+
+struct globalLimitInfoReply {
+    struct Limit_RL_Reference ref;
+    struct Limit_RL_RsrcUsage usage;
+    int num;
+    char **names;
+    struct Limit_RL_RsrcUsage *usages;
+};
+
+/* The header of the request a daemon is answering; reply encoders read
+ * its version. A plain client leaves it zero. */
+extern ZORHeader clientReqHdr;
+
+/* [end live reconfiguration, host attributes, job affinity and resource limits] */
 
 #endif /* ZUK_H */
