@@ -517,6 +517,11 @@ void setAttrRetMsg(int action, const struct attrErrReply *detail, char *msg)
 
 // ---- Requests --------------------------------------------------------------
 
+static bool_t attrInfoReqBody(XDR *xdrs, void *req, ZORHeader *hdr)
+{
+    return xdr_attrInfoReq(xdrs, (struct attrInfoReq *)req, hdr);
+}
+
 // Sends the request under opcode; on success the reply body and header,
 // with the reply code as the batch error number.
 static int sendAttrRequest(int opcode, struct attrInfoReq *req, char **body, ZORHeader *replyHdr)
@@ -527,7 +532,7 @@ static int sendAttrRequest(int opcode, struct attrInfoReq *req, char **body, ZOR
         return -1;
     int size = xdr_zorAuthSize(&auth) + getZorHeaderLen() + xdrsize_attrInfoReq(req) + ATTR_MSG_LEN;
     char *request = NULL;
-    int len = encodeRequest_(opcode, req, (zoXdrFunc)xdr_attrInfoReq, &auth, size, &request);
+    int len = encodeRequest_(opcode, req, attrInfoReqBody, &auth, size, &request);
     releaseCredential_(&auth);
     if (len < 0)
         return -1;

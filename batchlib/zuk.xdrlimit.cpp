@@ -17,6 +17,13 @@ const structinfo _limit_ReferenceExtraInfo[] = {
     {1, "kvs", offsetof(struct Limit_ExtraInfo, kvs), 0, NULL, __structinfo_keyVal},
     STRUCTINFO_END(struct Limit_ExtraInfo)};
 
+static bool_t consumerElem(XDR *xdrs, void *rec, ZORHeader *hdr);
+static bool_t consRefElem(XDR *xdrs, void *rec, ZORHeader *hdr);
+static bool_t rsrcInfoElem(XDR *xdrs, void *rec, ZORHeader *hdr);
+static bool_t usageItemElem(XDR *xdrs, void *rec, ZORHeader *hdr);
+static bool_t infoYKElem(XDR *xdrs, void *rec, ZORHeader *hdr);
+static bool_t usageElem(XDR *xdrs, void *rec, ZORHeader *hdr);
+
 static const char failedMsg[] = "%s: %s() failed.";
 
 // Smallest wire forms, to bound counts read from a peer.
@@ -127,7 +134,7 @@ bool_t xdr_limitInfoReq(XDR *xdrs, struct limitInfoReq *req, ZORHeader *hdr)
               countFits_(xdrs, req->consumerC, MIN_ELEMENT) &&
               allocDecoded(xdrs, (void **)&req->consumerV, req->consumerC, sizeof(struct limitConsumer));
     for (int i = 0; ok && i < req->consumerC; i++)
-        ok = xdr_arrayElement(xdrs, &req->consumerV[i], hdr, (zoXdrFunc)xdr_limitConsumer);
+        ok = xdr_arrayElement(xdrs, &req->consumerV[i], hdr, consumerElem);
     if (!ok && decoding(xdrs)) {
         free(req->name);
         req->name = NULL;
@@ -290,7 +297,7 @@ bool_t xdr_Limit_RL_Reference(XDR *xdrs, struct Limit_RL_Reference *ref, ZORHead
     for (int i = 0; ok && i < n && m > 0; i++)
         for (int j = 0; ok && j < m; j++)
             ok = cellsHere && ref->cells[i] != NULL &&
-                 xdr_arrayElement(xdrs, &ref->cells[i][j], hdr, (zoXdrFunc)xdr_Limit_RL_ConsRef);
+                 xdr_arrayElement(xdrs, &ref->cells[i][j], hdr, consRefElem);
     for (int i = 0; ok && i < n && r > 0; i++)
         for (int j = 0; ok && j < r; j++)
             ok = valuesHere && ref->values[i] != NULL && xdr_float(xdrs, &ref->values[i][j]);
@@ -427,7 +434,7 @@ bool_t xdr_Limit_RL_ResourceSet(XDR *xdrs, struct Limit_RL_ResourceSet *set, ZOR
         return FALSE;
     }
     for (int i = 0; i < set->num; i++) {
-        if (set->rsrcs == NULL || !xdr_arrayElement(xdrs, &set->rsrcs[i], hdr, (zoXdrFunc)xdr_Limit_RsrcInfo)) {
+        if (set->rsrcs == NULL || !xdr_arrayElement(xdrs, &set->rsrcs[i], hdr, rsrcInfoElem)) {
             zo_syslog(LOG_ERR, "%s: %s() failed, %s.", fn, "xdr_CoreArrayElement", "resourceV");
             if (decoding(xdrs))
                 objfree_Limit_RL_ResourceSet(set);
@@ -520,7 +527,7 @@ static bool_t codeUsage(const char *fn, XDR *xdrs, struct Limit_RL_RsrcUsage *us
     bool ok = true;
     for (int i = 0; ok && i < usage->num; i++) {
         ok = usage->items != NULL &&
-             xdr_arrayElement(xdrs, &usage->items[i], hdr, (zoXdrFunc)xdr_Limit_RL_RsrcUsageItem);
+             xdr_arrayElement(xdrs, &usage->items[i], hdr, usageItemElem);
         if (!ok)
             zo_syslog(LOG_ERR, "%s: %s() failed, %s.", fn, "xdr_arrayElement", "item");
     }
@@ -558,7 +565,8 @@ static bool_t codeInfo(XDR *xdrs, struct Limit_RL_Info *info, ZORHeader *hdr, bo
 {
     if (info == NULL || xdrs == NULL || hdr == NULL)
         return FALSE;
-    zoXdrFunc usageCodec = yk ? (zoXdrFunc)xdr_Limit_RL_RsrcUsage_YK : (zoXdrFunc)xdr_Limit_RL_RsrcUsage;
+    bool_t (*usageCodec)(XDR *, struct Limit_RL_RsrcUsage *, ZORHeader *) =
+        yk ? xdr_Limit_RL_RsrcUsage_YK : xdr_Limit_RL_RsrcUsage;
     if (xdrs->x_op == XDR_FREE) {
         xdr_Limit_RL_Reference(xdrs, &info->ref, hdr);
         usageCodec(xdrs, &info->usage, hdr);
@@ -638,7 +646,7 @@ bool_t xdr_Limit_RL_Info_List(XDR *xdrs, struct Limit_RL_Info_List *list, ZORHea
             ok = false;
         else
             ok = list->infos != NULL && list->infos[i] != NULL &&
-                 xdr_arrayElement(xdrs, list->infos[i], hdr, (zoXdrFunc)xdr_Limit_RL_Info_YK);
+                 xdr_arrayElement(xdrs, list->infos[i], hdr, infoYKElem);
     }
     if (!ok && decoding(xdrs)) {
         if (list->num < 0)
@@ -687,7 +695,7 @@ bool_t xdr_globalLimitInfoReply(XDR *xdrs, struct globalLimitInfoReply *reply, Z
               allocDecoded(xdrs, (void **)&reply->usages, reply->num, sizeof(struct Limit_RL_RsrcUsage));
     for (int i = 0; ok && i < reply->num; i++)
         ok = reply->usages != NULL &&
-             xdr_arrayElement(xdrs, &reply->usages[i], hdr, (zoXdrFunc)xdr_Limit_RL_RsrcUsage);
+             xdr_arrayElement(xdrs, &reply->usages[i], hdr, usageElem);
     if (!ok && decoding(xdrs)) {
         if (reply->num < 0)
             reply->num = 0;
@@ -705,4 +713,36 @@ int xdrsize_globalLimitInfoReply(const struct globalLimitInfoReply *reply)
         size += xdrsize_str_(reply->names != NULL ? reply->names[i] : NULL) + 4 +
                 xdrsize_Limit_RL_RsrcUsage(reply->usages != NULL ? &reply->usages[i] : NULL);
     return F(size);
+}
+
+// ---- Array element adapters ----------------------------------------------
+
+static bool_t consumerElem(XDR *xdrs, void *rec, ZORHeader *hdr)
+{
+    return xdr_limitConsumer(xdrs, (struct limitConsumer *)rec, hdr);
+}
+
+static bool_t consRefElem(XDR *xdrs, void *rec, ZORHeader *hdr)
+{
+    return xdr_Limit_RL_ConsRef(xdrs, (struct Limit_RL_ConsRef *)rec, hdr);
+}
+
+static bool_t rsrcInfoElem(XDR *xdrs, void *rec, ZORHeader *hdr)
+{
+    return xdr_Limit_RsrcInfo(xdrs, (struct Limit_RsrcInfo *)rec, hdr);
+}
+
+static bool_t usageItemElem(XDR *xdrs, void *rec, ZORHeader *hdr)
+{
+    return xdr_Limit_RL_RsrcUsageItem(xdrs, (struct Limit_RL_RsrcUsageItem *)rec, hdr);
+}
+
+static bool_t infoYKElem(XDR *xdrs, void *rec, ZORHeader *hdr)
+{
+    return xdr_Limit_RL_Info_YK(xdrs, (struct Limit_RL_Info *)rec, hdr);
+}
+
+static bool_t usageElem(XDR *xdrs, void *rec, ZORHeader *hdr)
+{
+    return xdr_Limit_RL_RsrcUsage(xdrs, (struct Limit_RL_RsrcUsage *)rec, hdr);
 }
