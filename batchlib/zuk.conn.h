@@ -12,6 +12,7 @@
 #include "zuk.h"
 #include "lib.channel.h"
 #include "lib.trivak.h"
+#include "lib.xdr.h"
 
 // Options of call_server.
 #define CALL_SERVER_NO_WAIT_REPLY  0x1
@@ -58,6 +59,11 @@ int readNextPacket(char **body, int timeout, ZORHeader *header, int socket);
 int closeSession(int socket);
 int authWithoutTrivak_(zorAuth *auth);
 int authTicketTokens_(zorAuth *auth, int *ticket, const char *host, struct authAuxInfo *principal);
+// Releases the credential that authTicketTokens_ put into an authentication block.
+void releaseCredential_(zorAuth *auth);
+// Encodes header, optional authentication block and body into a new
+// buffer of size bytes; the encoded length, or -1 with the batch error set.
+int encodeRequest_(int opcode, void *body, zoXdrFunc codec, zorAuth *auth, int size, char **buf);
 void _setInternalKey(const char *key);
 float *getCpuFactor(const char *name, int isHost);
 

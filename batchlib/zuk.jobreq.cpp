@@ -41,7 +41,7 @@ int freeJobLoanData(int count, struct jobLoanData *entries)
     return count;
 }
 
-static void releaseCredential(zorAuth *auth)
+void releaseCredential_(zorAuth *auth)
 {
     if (auth->kind == ZOR_AUTH_KIND_CRED || auth->kind == ZOR_AUTH_KIND_EAUTH ||
         auth->kind == ZOR_AUTH_KIND_INTERNAL) {
@@ -51,9 +51,7 @@ static void releaseCredential(zorAuth *auth)
     }
 }
 
-// Encodes header, optional authentication block and body into a new
-// buffer of size bytes; the encoded length, or -1 with the batch error set.
-static int encodeRequest(int opcode, void *body, zoXdrFunc codec, zorAuth *auth, int size, char **buf)
+int encodeRequest_(int opcode, void *body, zoXdrFunc codec, zorAuth *auth, int size, char **buf)
 {
     if ((*buf = (char *)calloc((size_t)size, 1)) == NULL) {
         zukerrno = ZUKE_NO_MEM;
@@ -121,8 +119,8 @@ int zuk_runjob(struct runJobReq *req)
     // Room for the "#slots" that the codec appends to a host name.
     size += 12 * req->numHosts;
     char *request = NULL;
-    int len = encodeRequest(ZUK_OP_RUN_JOB, req, (zoXdrFunc)xdr_runJobReq, &auth, size, &request);
-    releaseCredential(&auth);
+    int len = encodeRequest_(ZUK_OP_RUN_JOB, req, (zoXdrFunc)xdr_runJobReq, &auth, size, &request);
+    releaseCredential_(&auth);
     if (len < 0)
         return -1;
     return exchangeForCode(request, len);
@@ -135,7 +133,7 @@ int getjobinfo4queues(struct jobExtschInfoReq *req, struct jobExtschInfoReply *r
     reply->numJobs = 0;
     reply->jobs = NULL;
     char *request = NULL;
-    int len = encodeRequest(ZUK_OP_JOBINFO4QUEUES, req, (zoXdrFunc)xdr_jobExtschInfoReq, NULL,
+    int len = encodeRequest_(ZUK_OP_JOBINFO4QUEUES, req, (zoXdrFunc)xdr_jobExtschInfoReq, NULL,
                             xdrsize_jobExtschInfoReq(req) + getZorHeaderLen(), &request);
     if (len < 0)
         return zukerrno == ZUKE_NO_MEM ? -2 : -3;
@@ -169,9 +167,9 @@ int zuk_jobDiagnose(struct jobDiagnoseReq *req)
     if (authTicketTokens_(&auth, NULL, NULL, NULL) == -1)
         return -1;
     char *request = NULL;
-    int len = encodeRequest(ZUK_OP_JOB_DIAGNOSE, req, (zoXdrFunc)xdr_jobDiagnoseReq, &auth,
+    int len = encodeRequest_(ZUK_OP_JOB_DIAGNOSE, req, (zoXdrFunc)xdr_jobDiagnoseReq, &auth,
                             xdrsize_jobDiagnoseReq(req) + xdr_zorAuthSize(&auth) + getZorHeaderLen(), &request);
-    releaseCredential(&auth);
+    releaseCredential_(&auth);
     if (len < 0)
         return -1;
     return exchangeForCode(request, len);

@@ -3527,4 +3527,254 @@ int isInHpart(const char *name, struct hostPartInfoEnt *part);
 
 /* [end share lists, host-name patterns, users file] */
 
+/* [live reconfiguration, host attributes, job affinity and resource limits] */
+
+/* One live-reconfiguration request (request code 136). */
+#define ZUK_LIVE_CONF_REQ 136
+struct liveConfRequest {
+    int actions;       /* enumeration: the action to perform */
+    int object_type;   /* enumeration: the kind of configuration object */
+    char *identity;
+    char *key_value;
+    char *comments;
+    int options;
+};
+
+struct simStatusReply {
+    int status;
+    time_t startTime;
+    time_t currentTime;
+};
+
+/* Host attributes: create, delete (request code 233) and list (234). */
+/* Batch error numbers of the attribute requests and their reply codes. */
+enum {
+    ZUKE_PERMISSION = 17,
+    ZUKE_BAD_HOST_NAME = 238,
+    ZUKE_BAD_ATTR_NAME = 850,
+    ZUKE_ATTR_BAD_HOST = 852,
+    ZUKE_ATTR_EXISTS = 853,
+    ZUKE_ATTR_NOT_FOUND = 855,
+    ZUKE_ATTR_NOT_ON_HOST = 856
+};
+#define ZUK_ATTR_REQ 233
+#define ZUK_ATTR_INFO 234
+#define ATTR_ACTION_CREATE 0
+#define ATTR_ACTION_DELETE 1
+#define ATTR_ACTION_SHOW 2
+#define ATTR_MSG_LEN 4096
+#define ATTR_NAME_LEN 40
+#define ATTR_HOST_NAME_LEN 1025
+#define ATTR_DESC_LEN 512
+
+struct attrInfoReq {
+    int action;
+    int attrNum;
+    char **attrs;
+    int hostNum;
+    char **hosts;
+    char *user;
+    char *desc;
+};
+
+struct attrErrReply {
+    char *attrName;
+    char *hostName;
+};
+
+struct attrUserHostInfo {
+    char *creator;
+    char *desc;
+    int hostNum;
+    char **hosts;
+};
+
+struct attrInfo {
+    char *attrName;
+    time_t ttl;
+    int uNum;
+    struct attrUserHostInfo *uHostInfos;
+};
+
+struct attrInfoReply {
+    int attrNum;
+    struct attrInfo *attrInfos;
+};
+
+/* Daemon-side records, only released here. */
+struct attrInfoKvd {
+    void *owner;
+    int num;
+    hTab *users;      /* entry data: struct attrUserKvd */
+};
+
+struct attrUserKvd {
+    char *name;
+    hTab *hosts;      /* reference table: data owned elsewhere */
+};
+
+int zuk_attrReq(struct attrInfoReq *req, char **msg);
+int zuk_attrInfo(struct attrInfoReq *req, struct attrInfoReply **reply);
+const char *getActionName(int action);
+int trimSpaces(char **text);
+void freeAttrInfoReqFields(struct attrInfoReq *req);
+void freeAttrInfoReq(struct attrInfoReq **req);
+void freeAttrErrReplyFields(struct attrErrReply *reply);
+void freeAttrErrReply(struct attrErrReply **reply);
+void freeAttrInfoReplyFields(struct attrInfoReply *reply);
+void freeAttrInfoReply(struct attrInfoReply **reply);
+void freeAttrInfoFields(struct attrInfo *info);
+void freeAttrInfo(struct attrInfo **info);
+void freeAttrUserHostInfoFields(struct attrUserHostInfo *info);
+void freeAttrUserHostInfo(struct attrUserHostInfo **info);
+void freeAttrInfoKvdFields(struct attrInfoKvd *kvd);
+void freeAttrInfoKvd(struct attrInfoKvd **kvd);
+void freeAttrUserKvdFields(struct attrUserKvd *user);
+void freeAttrUserKvd(struct attrUserKvd **user);
+void freeAttrUserKvd4HData(void *data);
+
+/* Job affinity requirements. */
+#define JOBAFF_ATTRIBUTE 0
+#define JOBAFF_SAMEHOST 1
+#define JOBAFF_SAMECU 2
+#define JOBAFF_PREFER_NONE 1
+#define JOBAFF_PREFER_HASH 2
+#define JOBAFF_PREFER_NOT 4
+#define JOBAFF_PREFER_TILDE 8
+#define JOBAFF_STRICT 0x1
+#define JOBAFF_KEEP 0x2
+#define JOBAFF_DUMP_PREFERRED 0x1
+#define JOBAFF_DUMP_PLAIN 0x2
+#define JOBAFF_SYNTAX_ERR (-1)
+#define JOBAFF_NO_MEM (-5)
+#define JOBAFF_UNKNOWN_KIND (-10)
+
+struct attrReq {
+    int numAttrs;
+    char **names;
+    int *preferTypes;
+};
+
+struct sameHReq {
+    int64_t jobId;
+    int preferType;
+};
+
+struct jobAffReq {
+    int type;
+    void *req;
+};
+
+int parseJobAff(const char *text, struct jobAffReq **req, int flags);
+int checkAttrReqType(char *text, int flags);
+int parseAttrs(char *text, void **sub, int kind, int flags);
+int parseSameHostOrCu(char *text, void **sub, int kind, int flags);
+int isValidAttr(const char *name);
+int isValidJobId(char *text);
+int getPreferType(char c);
+const char *preferType2ch(int type);
+void freeupJobAffReq(struct jobAffReq *req);
+void freeupAttrReq(struct attrReq *req);
+void freeupSameHReq(struct sameHReq *req);
+char *dumpJobAffReq(const struct jobAffReq *req, int select);
+void setJobaffReqSynErrMsg(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+char *getJobaffReqSynErrMsg(void);
+
+/* Resource limits: the limit query, the configuration table, the usage
+ * tables and the whole limit replies. */
+#define LIMIT_RSRC_BOOL 0
+#define LIMIT_RSRC_FLOAT 1
+#define LIMIT_RSRC_STRING 2
+
+struct limitConsumer {
+    int type;
+    char *name;
+};
+
+struct limitInfoReq {
+    char *name;
+    int consumerC;
+    struct limitConsumer *consumerV;
+};
+
+struct Limit_RL_ConsRef {
+    int numNames;
+    char **names;
+    char *extra;
+};
+
+struct Limit_ExtraInfo {
+    int numkvs;
+    struct keyVal *kvs;
+};
+
+struct Limit_RL_Reference {
+    int numLimits;                   /* N */
+    int numCons;                     /* M */
+    int numRsrc;                     /* R */
+    char **consNames;                /* M */
+    char **rsrcNames;                /* R */
+    struct Limit_RL_ConsRef **cells; /* N rows of M */
+    float **values;                  /* N rows of R */
+    char **firstStrs;                /* N */
+    char **secondStrs;               /* N */
+    struct Limit_ExtraInfo *extra;   /* N, with header flag LIMIT_HDR_EXTRA_INFO */
+};
+
+struct Limit_RsrcInfo {
+    char *name;
+    int number;
+    int type;                        /* LIMIT_RSRC_* */
+    union {
+        int boolean;
+        float real;
+        char *text;
+    } value;
+};
+
+struct Limit_RL_ResourceSet {
+    int num;
+    struct Limit_RsrcInfo *rsrcs;
+};
+
+struct Limit_RL_RsrcUsageItem {
+    char *name;
+    struct Limit_RL_ResourceSet *rsrcSet;
+};
+
+struct Limit_RL_RsrcUsage {
+    int num;
+    struct Limit_RL_RsrcUsageItem *items;
+    int trailer;
+};
+
+struct Limit_RL_Info {
+    int code;
+    struct Limit_RL_Reference ref;
+    struct Limit_RL_RsrcUsage usage;
+    struct groupInfoReply firstGroups;
+    struct groupInfoReply secondGroups;
+    struct zoInfo zoInfo;
+};
+
+struct Limit_RL_Info_List {
+    int num;
+    char **names;
+    struct Limit_RL_Info **infos;
+};
+
+struct globalLimitInfoReply {
+    struct Limit_RL_Reference ref;
+    struct Limit_RL_RsrcUsage usage;
+    int num;
+    char **names;
+    struct Limit_RL_RsrcUsage *usages;
+};
+
+/* The header of the request a daemon is answering; reply encoders read
+ * its version. A plain client leaves it zero. */
+extern ZORHeader clientReqHdr;
+
+/* [end live reconfiguration, host attributes, job affinity and resource limits] */
+
 #endif /* ZUK_H */

@@ -35,27 +35,14 @@ const structinfo _structinfo_clsDockerImgs[] = {
 
 static int dockerImgXDRFlag = 0;
 
-static bool_t codeImages(const char *codec, XDR *xdrs, void *record, const structinfo *si,
-                         ZORHeader *hdr)
-{
-    if (xdrs == NULL || record == NULL || hdr == NULL)
-        return FALSE;
-    if (!xdr_complex(xdrs, record, si)) {
-        zo_syslog(LOG_ERR, "%s: %s(%s) failed, %m.", codec, "xdr_complex",
-                  xdrs->x_op == XDR_ENCODE ? "XDR_ENCODE" : "XDR_DECODE");
-        return FALSE;
-    }
-    return TRUE;
-}
-
 bool_t xdr_clsDockerImgs(XDR *xdrs, clsDockerImgs *imgs, ZORHeader *hdr)
 {
-    return codeImages("xdr_clsDockerImgs", xdrs, imgs, _structinfo_clsDockerImgs, hdr);
+    return xdr_complexNamed_("xdr_clsDockerImgs", xdrs, imgs, _structinfo_clsDockerImgs, hdr);
 }
 
 bool_t xdr_hostDockerImgs(XDR *xdrs, hostDockerImgs *imgs, ZORHeader *hdr)
 {
-    return codeImages("xdr_hostDockerImgs", xdrs, imgs, _structinfo_hostDockerImgs, hdr);
+    return xdr_complexNamed_("xdr_hostDockerImgs", xdrs, imgs, _structinfo_hostDockerImgs, hdr);
 }
 
 int xdrsize_clsDockerImgs(clsDockerImgs *imgs)

@@ -1285,6 +1285,19 @@ bool_t xdr_complex(XDR *xdrs, void *record, const structinfo *si)
     return xdr_complex2(xdrs, record, si, NULL);
 }
 
+bool_t xdr_complexNamed_(const char *codec, XDR *xdrs, void *record, const structinfo *si,
+                         ZORHeader *hdr)
+{
+    if (xdrs == NULL || record == NULL || hdr == NULL)
+        return FALSE;
+    if (!xdr_complex(xdrs, record, si)) {
+        zo_syslog(LOG_ERR, "%s: %s(%s) failed, %m.", codec, "xdr_complex",
+                  xdrs->x_op == XDR_ENCODE ? "XDR_ENCODE" : "XDR_DECODE");
+        return FALSE;
+    }
+    return TRUE;
+}
+
 int xdrsize_complex2(void *record, const structinfo *si, hTab **blockTab)
 {
     int count = 0;

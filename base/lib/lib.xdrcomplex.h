@@ -88,6 +88,9 @@ typedef struct structMetadata {
 
 // Entry points.
 bool_t xdr_complex(XDR *xdrs, void *record, const structinfo *si);
+// A record codec's body: fails for a NULL stream, record or header, and
+// logs a failed coding under the codec's name.
+bool_t xdr_complexNamed_(const char *codec, XDR *xdrs, void *record, const structinfo *si, ZORHeader *hdr);
 bool_t xdr_complex2(XDR *xdrs, void *record, const structinfo *si, hTab *blockTab);
 bool_t xdr_complex3(XDR *xdrs, void *record, const structinfo *si, hTab *blockTab, int unused);
 int xdrsize_complex(void *record, const structinfo *si);
