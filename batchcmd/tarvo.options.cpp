@@ -107,14 +107,16 @@ const char *versionBanner(void)
 }
 
 // Eligible and ineligible pending time are tracked only when the master's
-// batch parameters say so; until the library can ask for them the answer
-// is that they cannot be had, which means no tracking.
+// batch parameters say so. The master is asked once per process; when its
+// parameters cannot be had, nothing is tracked.
 int initTrackEligiblePendInfo(void)
 {
-    static int known = 0;
-    if (!known) {
-        known = 1;
-        trackEligiblePendInfo = 0;
+    static int asked = 0;
+    if (!asked) {
+        asked = 1;
+        int count = 0;
+        struct parameterInfo *params = zuk_parameterinfo(NULL, &count, 0);
+        trackEligiblePendInfo = params != NULL && params->TRACK_ELIGIBLE_PENDINFO != 0 ? 1 : 0;
     }
     return trackEligiblePendInfo;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tarvo.flexiblevalues.h"
+#include "tarvo_support.h"
 #include "test_support.h"
 
 namespace {
@@ -313,6 +314,7 @@ TEST(FlexibleValues, FinishTimeMarkers)
 TEST(FlexibleValues, PendingTimes)
 {
     inChild([] {
+        tarvotest::Li li;   // a master that tracks no eligible pending time
         struct jobInfoEnt job = {};
         job.totalPendingTime = 95;
         job.pendIneligibleTime = 15;
@@ -325,6 +327,7 @@ TEST(FlexibleValues, PendingTimes)
         EXPECT_EQ(valueOf(getValue_eligiblePendingTime, job), "");
         EXPECT_EQ(valueOf(getValue_ineligiblePendingTime, job), "");
         EXPECT_EQ(valueOf(getValue_pendState, job), "");
+        EXPECT_EQ(li.master.requests().size(), 1u);   // asked once
         trackEligiblePendInfo = 1;
         EXPECT_EQ(valueOf(getValue_eligiblePendingTime, job), "80");
         EXPECT_EQ(valueOf(getValue_ineligiblePendingTime, job), "15");

@@ -32,11 +32,14 @@ TEST(TarvoCommand, VersionBannerBeforeAnyConfiguration)
     EXPECT_TRUE(t.peer.requests().empty());
     EXPECT_TRUE(t.li.requests().empty());
 
-    // -V counts only as the first word; elsewhere it reaches the parser.
+    // -V counts only as the first word; elsewhere it reaches the parser,
+    // where -l has asked the master for its batch parameters first.
     r = t.run("-l -V");
     EXPECT_EQ(r.code, 0);
     EXPECT_NE(r.err.find("  binary type: linux-x86_64\n"), std::string::npos) << r.err;
-    EXPECT_EQ(t.peer.connections(), 0);
+    std::vector<peers::PeerRequest> asked = t.peer.requests();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].header.opcode, peers::BATCHD_PARAMETER_INFO);
 }
 
 TEST(TarvoCommand, HelpPath)

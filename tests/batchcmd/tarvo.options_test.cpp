@@ -43,6 +43,18 @@ std::string joinedWords(const std::vector<std::string> &words)
     return what;
 }
 
+// The exit code and standard error of parsing words that end the process.
+int parseExit(const std::vector<std::string> &words, std::string *err)
+{
+    std::string out;
+    return tarvotest::exitOf(
+        [&] {
+            tarvotest::Li li;
+            Parsed p(words);
+        },
+        &out, err);
+}
+
 std::string str(const char *s)
 {
     return s != nullptr ? s : "(null)";
@@ -196,23 +208,68 @@ TEST(TarvoOptions, RefusedByRequirement)
 {
     struct Case {
         std::vector<std::string> words;
-        const char *message;
+        int code;
+        const char *message;   // 255: standard error; 0: a piece of it
     } cases[] = {
-        {{"-pei"}, "tarvo: You must define TRACK_ELIGIBLE_PENDINFO=Y in zuk.params to use this option.\n"},
-        {{"-pe"}, "tarvo: You must define TRACK_ELIGIBLE_PENDINFO=Y in zuk.params to use this option.\n"},
-        {{"-cname"}, "The -cname option is only supported on ZOR/VX submission clusters.\n"},
-        {{"-V"}, nullptr},
+        {{"-pei"}, 255, "tarvo: You must define TRACK_ELIGIBLE_PENDINFO=Y in zuk.params to use this option.\n"},
+        {{"-pe"}, 255, "tarvo: You must define TRACK_ELIGIBLE_PENDINFO=Y in zuk.params to use this option.\n"},
+        {{"-pi"}, 255, "tarvo: You must define TRACK_ELIGIBLE_PENDINFO=Y in zuk.params to use this option.\n"},
+        {{"-cname"}, 255, "The -cname option is only supported on ZOR/VX submission clusters.\n"},
+        {{"-V"}, 0, "  binary type: "},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.words[0]);
+        std::string err;
+        int code = parseExit(c.words, &err);
+        EXPECT_EQ(code, c.code);
+        if (c.code == 255)
+            EXPECT_EQ(err, c.message);
+        else
+            EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    }
+}
+
+// Where the master tracks eligible pending time, -pe, -pi and -pei are
+// taken, and -p and -p0 to -p3 mark that tracking is on; the master is
+// asked once, however many options want to know.
+TEST(TarvoOptions, EligiblePendingTracked)
+{
+    struct Case {
+        std::vector<std::string> words;
+        unsigned int options2;
+        int pei;
+    } cases[] = {
+        {{"-pei"}, 0x8, 1},
+        {{"-pe"}, 0x2, 0},
+        {{"-pi"}, 0x4, 0},
+        {{"-p"}, 0x10, 0},
+        {{"-p2", "-l", "-p"}, 0x10, 0},
+        {{"-pei", "-mr"}, 0x1, 0},
+    };
+    for (const Case &c : cases) {
+        std::string what = joinedWords(c.words);
+        SCOPED_TRACE(what);
         testsupport::expectInChild([&] {
-            if (c.message == nullptr) {
-                EXPECT_EXIT(Parsed p(c.words), testing::ExitedWithCode(0), "binary type");
-                return;
-            }
-            EXPECT_EXIT(Parsed p(c.words), testing::ExitedWithCode(255), "^" + std::string(c.message) + "$");
+            tarvotest::Li li;
+            li.master.setStandingAnswer(peers::BATCHD_PARAMETER_INFO, tarvotest::trackingAnswer(true));
+            Parsed p(c.words);
+            EXPECT_EQ(p.opt.options & 0x4, 0x4u);
+            EXPECT_EQ(p.opt.options2, c.options2) << std::hex << p.opt.options2;
+            EXPECT_EQ(peiOption, c.pei);
+            EXPECT_EQ(trackEligiblePendInfo, 1);
+            std::vector<peers::PeerRequest> asked = li.master.requests();
+            ASSERT_EQ(asked.size(), 1u);
+            EXPECT_EQ(asked[0].header.opcode, peers::BATCHD_PARAMETER_INFO);
         });
     }
+    // Parameters that cannot be had count as no tracking.
+    testsupport::expectInChild([] {
+        tarvotest::Li li;
+        li.master.setStandingAnswer(peers::BATCHD_PARAMETER_INFO, peers::codeAnswer(1));
+        Parsed p({"-p"});
+        EXPECT_EQ(p.opt.options2, 0u);
+        EXPECT_EQ(trackEligiblePendInfo, 0);
+    });
 }
 
 const char kUsageMark[] = "tarvo [options] [job_ID";
@@ -259,13 +316,8 @@ TEST(TarvoOptionChecks, Refusals)
     };
     for (const Case &c : cases) {
         std::string what = joinedWords(c.words);
-        std::string out, err;
-        int code = tarvotest::exitOf(
-            [&] {
-                tarvotest::Li li;
-                Parsed p(c.words);
-            },
-            &out, &err);
+        std::string err;
+        int code = parseExit(c.words, &err);
         EXPECT_EQ(code, 255) << what;
         EXPECT_EQ(err.rfind(c.message, 0), 0u) << what << "\n" << err;
         if (c.usage)

@@ -42,6 +42,7 @@ struct Job {
     float cpuTime = 0;
     std::vector<int> reasons = {};
     int nextEventTime = 0;
+    int pendState = 1;   // 0 eligible, above 0 ineligible, below 0 not pending
 };
 
 JobFixture jobFixture(const Job &j)
@@ -55,6 +56,7 @@ JobFixture jobFixture(const Job &j)
     f.cpuTime = j.cpuTime;
     f.reasonTb = j.reasons;
     f.nextEventTime = j.nextEventTime;
+    f.pendState = j.pendState;
     f.srcJobId = 0;
     f.srcCluster = "";
     if (j.status & 0x60)
@@ -463,6 +465,71 @@ using tarvotest::PeerProgram;
 // The daemon answers, then fails while sending a record: the rows before it
 // are shown and the run ends with 255; fixed reply codes end it as a query
 // that found nothing or named an unknown queue.
+// Where the master tracks eligible pending time, -pe and -pi ask it for one
+// kind of pending job, and -pei lists the pending jobs in an eligible and
+// an ineligible section, each under its own header; an empty section is
+// reported. Where it does not, the options are refused before any query.
+TEST(TarvoQuery, EligibleAndIneligiblePendingJobs)
+{
+    Tarvo t;
+    t.peer.setStandingAnswer(peers::BATCHD_PARAMETER_INFO, tarvotest::trackingAnswer(true));
+    struct {
+        const char *args;
+        int options2;
+        const char *err;
+    } none[] = {
+        {"-pe -u all", 0x2, "No eligible pending job found\n"},
+        {"-pi -u all", 0x4, "No ineligible pending job found\n"},
+    };
+    for (auto &c : none) {
+        size_t before = t.peer.requests().size();
+        t.peer.push(peers::codeAnswer(1));
+        Result r = t.run(c.args);
+        EXPECT_EQ(r.code, 0) << c.args;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, c.err);
+        std::vector<peers::PeerRequest> reqs = t.peer.requests();
+        ASSERT_EQ(reqs.size(), before + 2) << c.args;
+        EXPECT_EQ(reqs[before].header.opcode, peers::BATCHD_PARAMETER_INFO);
+        ASSERT_EQ(reqs[before + 1].header.opcode, 2);
+        jobreq_wire::PeerJobReq q = jobreq_wire::readJobReq(reqs[before + 1]);
+        EXPECT_EQ(q.options & 0x14, 0x4) << c.args;
+        EXPECT_EQ(q.options2 & 0x1e, c.options2) << c.args;
+    }
+
+    std::string d = submitText();
+    auto row = [&](int id) { return std::to_string(id) + "      u1      PEND  normal     hostF" +
+                                    std::string(19, ' ') + "myjob      " + d + "\n"; };
+    Job eligible{71, "u1", 1, {}}, ineligible{72, "u1", 1, {}};
+    eligible.pendState = 0;
+    t.peer.push(jobs({eligible, ineligible}));
+    Result r = t.run("-pei -u all");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, "Jobs eligible for scheduling:\n" + kHeader + row(71) + "\nJobs ineligible for scheduling:\n" +
+                         kHeader + row(72));
+    EXPECT_EQ(jobreq_wire::readJobReq(t.peer.requests().back()).options2 & 0x1e, 0x8);
+
+    // Only ineligible jobs: the empty eligible section is reported first.
+    t.peer.push(jobs({ineligible}));
+    r = t.run("-pei -u all");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "No eligible pending job found\n");
+    EXPECT_EQ(r.out, "Jobs eligible for scheduling:\n\nJobs ineligible for scheduling:\n" + kHeader + row(72));
+
+    Tarvo untracked;
+    for (const char *args : {"-pe", "-pi", "-pei"}) {
+        r = untracked.run(args);
+        EXPECT_EQ(r.code, 255) << args;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "tarvo: You must define TRACK_ELIGIBLE_PENDINFO=Y in zuk.params to use this option.\n");
+    }
+    std::vector<peers::PeerRequest> reqs = untracked.peer.requests();
+    ASSERT_EQ(reqs.size(), 3u);
+    for (const peers::PeerRequest &req : reqs)
+        EXPECT_EQ(req.header.opcode, peers::BATCHD_PARAMETER_INFO);
+}
+
 TEST(TarvoQuery, AgainstThePeerProgram)
 {
     struct {
@@ -476,6 +543,11 @@ TEST(TarvoQuery, AgainstThePeerProgram)
         {{"--jobs", "3"}, "-u all", 3, 0, ""},
         {{"--code", "1"}, "-q night", 0, 0, "No unfinished job found in queue <night>\n"},
         {{"--code", "18"}, "-q night", 0, 255, "night: No such queue\n"},
+        // The fixture's pending jobs alternate between eligible and not.
+        {{"--track-eligible", "1"}, "-pe -u all", 7, 0, ""},
+        {{"--track-eligible", "1"}, "-pi -u all", 4, 0, ""},
+        {{"--track-eligible", "0"}, "-pi -u all", 0, 255,
+         "tarvo: You must define TRACK_ELIGIBLE_PENDINFO=Y in zuk.params to use this option.\n"},
     };
     for (auto &c : cases) {
         std::vector<std::string> args = c.peerArgs;

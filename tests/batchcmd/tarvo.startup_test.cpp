@@ -22,6 +22,7 @@ namespace {
 
 struct StartUp {
     peers::VornPeer li{tarvotest::fixture()};
+    peers::BatchdPeer master;   // answers the batch parameters (-l, -p...)
     testsupport::TempDir dir;
     std::vector<std::string> store;
     std::vector<char *> argv;
@@ -33,8 +34,10 @@ struct StartUp {
             const std::string &confLines = "")
     {
         dir.write("zor.conf", "ZOR_CONFDIR=" + dir.path() + "\nZOR_SERVERDIR=" + dir.path() +
-                                  "\nZOR_ENABLE_VOQ=N\nZUK_SHAREDIR=" + dir.path() + "\n" +
-                                  peers::vornConfLines(li.port()) + confLines);
+                                  "\nZOR_ENABLE_VOQ=N\nZUK_SHAREDIR=" + dir.path() + "\nZUK_KVD_PORT=" +
+                                  std::to_string(master.port()) + "\n" + peers::vornConfLines(li.port()) +
+                                  confLines);
+        master.setStandingAnswer(peers::BATCHD_PARAMETER_INFO, tarvotest::trackingAnswer(false));
         setenv("ZOR_ENVDIR", dir.path().c_str(), 1);
         for (auto &e : env)
             setenv(e.first, e.second, 1);

@@ -54,11 +54,25 @@ inline void refuseModels(peers::VornPeer &peer)
     peer.behave(7, b);
 }
 
-// A peer and the configuration that points this process at it.
+// The master's batch parameters as the command asks for them: whether
+// eligible and ineligible pending time is tracked.
+inline peers::PeerAnswer trackingAnswer(bool tracked)
+{
+    return peers::paramInfoAnswer(34, {{"TRACK_ELIGIBLE_PENDINFO", tracked ? "1" : "0"}});
+}
+
+// A load-information peer, a master that answers the batch parameters
+// (nothing tracked), and the configuration that points this process at
+// them.
 struct Li {
     peers::VornPeer peer;
+    peers::BatchdPeer master;
     peers::VornClient client;
-    explicit Li(const peers::VornFixture &f = fixture()) : peer(f), client(peer.port()) {}
+    explicit Li(const peers::VornFixture &f = fixture())
+        : peer(f), client(peer.port(), "ZUK_KVD_PORT=" + std::to_string(master.port()) + "\n")
+    {
+        master.setStandingAnswer(peers::BATCHD_PARAMETER_INFO, trackingAnswer(false));
+    }
 };
 
 // Runs fn in a child with stdout and stderr in files: the exit code (-1
@@ -98,6 +112,7 @@ struct Tarvo {
     explicit Tarvo(const std::string &lines = "", int kvdPort = 0)
     {
         refuseModels(li);
+        peer.setStandingAnswer(peers::BATCHD_PARAMETER_INFO, trackingAnswer(false));
         dir.write("zor.conf", "ZOR_CONFDIR=" + dir.path() + "\nZOR_SERVERDIR=" + dir.path() +
                                   "\nZOR_ENABLE_VOQ=N\nZUK_SHAREDIR=" + dir.path() + "\nZUK_KVD_PORT=" +
                                   std::to_string(kvdPort != 0 ? kvdPort : peer.port()) + "\n" +

@@ -697,9 +697,23 @@ void BatchdPeer::setResponder(std::function<PeerAnswer(const PeerRequest &)> res
     responder_ = std::move(responder);
 }
 
+void BatchdPeer::setStandingAnswer(int opcode, const PeerAnswer &answer)
+{
+    std::lock_guard<std::mutex> g(lock_);
+    for (auto &s : standing_)
+        if (s.first == opcode) {
+            s.second = answer;
+            return;
+        }
+    standing_.push_back({opcode, answer});
+}
+
 PeerAnswer BatchdPeer::nextAnswer(const PeerRequest &request)
 {
     std::lock_guard<std::mutex> g(lock_);
+    for (const auto &s : standing_)
+        if (s.first == request.header.opcode)
+            return s.second;
     if (answers_.empty())
         return responder_ ? responder_(request) : codeAnswer(0);
     PeerAnswer a = answers_.front();

@@ -242,6 +242,10 @@ public:
     void push(const PeerAnswer &answer);
     // With no pushed answer left, the answer is made from the request.
     void setResponder(std::function<PeerAnswer(const PeerRequest &)> responder);
+    // Every request of this operation gets this answer, before and without
+    // using the pushed ones: a question a client asks on the side, such as
+    // the batch parameters, needs no place in a test's script.
+    void setStandingAnswer(int opcode, const PeerAnswer &answer);
     std::vector<PeerRequest> requests();
     int handshakes();
     int connections();
@@ -259,6 +263,7 @@ private:
     int handshakeCode_ = BATCHD_HANDSHAKE_OK;
     std::deque<PeerAnswer> answers_;
     std::function<PeerAnswer(const PeerRequest &)> responder_;
+    std::vector<std::pair<int, PeerAnswer>> standing_;
     std::vector<PeerRequest> requests_;
     int handshakes_ = 0;
     int connections_ = 0;

@@ -6,11 +6,15 @@
 // sent; --stall-after K stops sending after K records and --fail-after K
 // sends a broken record there; --code C answers every job query with the
 // reply code C alone (1: no matching job, 18: no such queue); --fields N
-// announces N known reply fields on the field-keyed query (107). The slot
+// announces N known reply fields on the field-keyed query (107);
+// --track-eligible 1 says in the batch parameters (operation 20) that
+// eligible and ineligible pending time is tracked, and then the pending
+// jobs of the fixture alternate between eligible and ineligible. The slot
 // counters (operation 161) count the fixture's unfinished jobs by state, and
 // the pending-reason summary (operation 226) sums up its pending ones.
 //   batchd_peer [--port N] [--user NAME] [--port-file FILE] [--jobs N]
 //               [--stall-after K] [--fail-after K] [--code C] [--fields N]
+//               [--track-eligible 0|1]
 #include "../batchd_peer.h"
 
 #include <signal.h>
@@ -58,6 +62,7 @@ Entry fixtureJob(const std::string &caller, int i, bool generated)
     e.job.status = states[i % 10];
     e.job.user = e.job.execUsername = users[i % 4];
     bool pending = (e.job.status & 3) != 0;
+    e.job.pendState = pending ? i % 2 : -1;
     e.job.toHosts = pending ? std::vector<std::string>{} : hostSets[(size_t)i % 3];
     e.job.allocslot = e.job.toHosts;
     e.job.startTime = pending ? 0 : 1700000100 + i * 60;
@@ -76,7 +81,7 @@ Entry fixtureJob(const std::string &caller, int i, bool generated)
 
 struct Query {
     std::string user, queue;
-    int number = 0, options = 0, index = 0;
+    int number = 0, options = 0, options2 = 0, index = 0;
     std::vector<int64_t> ids;   // operation 91: the jobIds clause
     std::vector<int> fields;    // operation 91
     std::string text;
@@ -98,6 +103,15 @@ bool readClassicQuery(const std::string &body, Query *q)
     auto i = [&](int *out) { ok = ok && xdr_int(&x, out); };
     std::string host, name;
     s(&q->user), i(&q->number), i(&q->options), s(&q->queue), s(&host), s(&name), i(&q->index);
+    // Then the application, the counted set of further filters, the
+    // source cluster and the second option word.
+    int n = 0;
+    s(NULL), i(&n);
+    for (int k = 0; ok && k < n && k < 1000; k++) {
+        int key = 0;
+        i(&key), s(NULL);
+    }
+    s(NULL), i(&q->options2);
     xdr_destroy(&x);
     return ok;
 }
@@ -147,6 +161,10 @@ bool readFieldQuery(const std::string &body, Query *q)
     size_t at = q->text.find(opts);
     if (at != std::string::npos)
         q->options = atoi(q->text.c_str() + at + opts.size());
+    std::string opts2 = " options2=";
+    at = q->text.find(opts2);
+    if (at != std::string::npos)
+        q->options2 = atoi(q->text.c_str() + at + opts2.size());
     std::string ids = clause(q->text, "jobIds");
     for (size_t from = 0; from < ids.size();) {
         size_t end = ids.find(',', from);
@@ -196,6 +214,11 @@ bool wanted(const Entry &e, const Query &q)
                 return true;
         return false;
     }
+    // Eligible (0x2) or ineligible (0x4) pending jobs only.
+    if (q.options2 & 0x6) {
+        bool pending = (e.job.status & 0x3) != 0;
+        return pending && ((q.options2 & 0x2) ? e.job.pendState == 0 : e.job.pendState > 0);
+    }
     bool finished = (e.job.status & 0x60) != 0;
     if (q.options & 0x1)
         return true;
@@ -220,7 +243,7 @@ std::string str(const Wire &w)
 int usage(void)
 {
     fprintf(stderr, "usage: batchd_peer [--port N] [--user NAME] [--port-file FILE] [--jobs N] [--stall-after K] "
-                    "[--fail-after K] [--code C] [--fields N]\n");
+                    "[--fail-after K] [--code C] [--fields N] [--track-eligible 0|1]\n");
     return 2;
 }
 
@@ -230,6 +253,7 @@ struct Settings {
     int stallAfter = -1, failAfter = -1;
     int code = 0;
     int knownFields = JOBINFO_KNOWN_FIELDS;
+    int trackEligible = 0;
 };
 
 constexpr int BATCHD_JOB_COUNTERS = 161;
@@ -294,6 +318,11 @@ peers::PeerAnswer answerQuery(const Settings &set, const peers::PeerRequest &r)
         return countersAnswer(set);
     if (op == BATCHD_PENDING_SUMMARY)
         return summaryAnswer(set, r);
+    if (op == peers::BATCHD_PARAMETER_INFO) {
+        fprintf(stderr, "batchd_peer: op %d: parameters, TRACK_ELIGIBLE_PENDINFO=%d\n", op, set.trackEligible);
+        fflush(stderr);
+        return peers::paramInfoAnswer(34, {{"TRACK_ELIGIBLE_PENDINFO", std::to_string(set.trackEligible)}});
+    }
     if ((op != 2 && op != peers::BATCHD_JOB_INFO_QUERY) || !readQuery(r, &q)) {
         fprintf(stderr, "batchd_peer: op %d, answered 0\n", op);
         return peers::codeAnswer(0);
@@ -311,8 +340,8 @@ peers::PeerAnswer answerQuery(const Settings &set, const peers::PeerRequest &r)
         }
     }
     if (op == 2)
-        fprintf(stderr, "batchd_peer: op 2 user=%s job=%d[%d] options=%d queue=%s: %zu jobs\n", q.user.c_str(),
-                q.number, q.index, q.options, q.queue.c_str(), shared->size());
+        fprintf(stderr, "batchd_peer: op 2 user=%s job=%d[%d] options=%d options2=%d queue=%s: %zu jobs\n",
+                q.user.c_str(), q.number, q.index, q.options, q.options2, q.queue.c_str(), shared->size());
     else
         fprintf(stderr, "batchd_peer: op 91 fields=%s text=\"%s\" queue=%s: %zu jobs\n", joined(q.fields).c_str(),
                 q.text.c_str(), q.queue.c_str(), shared->size());
@@ -395,6 +424,8 @@ int main(int argc, char **argv)
             set.code = atoi(value.c_str());
         else if (opt == "--fields")
             set.knownFields = atoi(value.c_str());
+        else if (opt == "--track-eligible")
+            set.trackEligible = atoi(value.c_str());
         else
             return usage();
     }
