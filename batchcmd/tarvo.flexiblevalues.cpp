@@ -552,13 +552,13 @@ int getValue_warnActTime(const struct jobInfoEnt *job, char *buf, int size)
 }
 
 // The CPU factor of a dispatched job's first execution host, cut at "@";
-// with `specOnly`, only when that host is the job's normalisation host.
-static float firstHostFactor(const struct jobInfoEnt *job, bool specOnly)
+// with `onNormHost`, only when that host is the job's normalisation host.
+static float firstHostFactor(const struct jobInfoEnt *job, bool onNormHost)
 {
     if (isServYaskelm == 1 || job->numExecHosts < 1 || job->execHosts == NULL || job->execHosts[0] == NULL ||
         cpuFactor <= 0 || strcmp(job->execHosts[0], "lost_and_found") == 0 || pendingOrPsusp(job))
         return 1.0f;
-    if (specOnly && (job->submit.hostSpec == NULL || strcmp(job->execHosts[0], job->submit.hostSpec) != 0))
+    if (onNormHost && (job->submit.hostSpec == NULL || strcmp(job->execHosts[0], job->submit.hostSpec) != 0))
         return 1.0f;
     char host[256];
     snprintf(host, sizeof(host), "%s", job->execHosts[0]);
@@ -902,11 +902,11 @@ int getValue_lmtRunTime(const struct jobInfoEnt *job, char *buf, int size)
     } else {
         snprintf(text, sizeof(text), "%1.1f", (double)limit / ((double)factor * 60.0));
     }
-    const char *spec = job->submit.hostSpec;
+    const char *normHost = job->submit.hostSpec;
     const char *absolute = extValue(job, KEY_ABSOLUTE_RUN_LIMIT);
-    if (spec != NULL && *spec != '\0' && absolute != NULL && strcmp(absolute, "N") == 0) {
+    if (normHost != NULL && *normHost != '\0' && absolute != NULL && strcmp(absolute, "N") == 0) {
         size_t n = strlen(text);
-        snprintf(text + n, sizeof(text) - n, "/%s", spec);
+        snprintf(text + n, sizeof(text) - n, "/%s", normHost);
     }
     return putText(buf, size, text);
 }
