@@ -1,5 +1,4 @@
-// Values of the flexible output's identity, text, flag, time and pending-time
-// columns. Each callback writes its text into the caller's buffer, cut as
+// Values of the flexible output's columns. Each callback writes its text into the caller's buffer, cut as
 // snprintf cuts, and returns the whole text's length; the job is only read.
 #include "tarvo.flexiblevalues.h"
 
@@ -8,8 +7,16 @@
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
+#include <syslog.h>
 #include <time.h>
 
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include <json-c/json.h>
+
+#include "lib.host.h"
 #include "lib.id.h"
 #include "zuk.conn.h"
 
@@ -544,23 +551,30 @@ int getValue_warnActTime(const struct jobInfoEnt *job, char *buf, int size)
     return putDuration(buf, size, plain, job->submit.warningTimePeriod);
 }
 
+// The CPU factor of a dispatched job's first execution host, cut at "@";
+// with `onNormHost`, only when that host is the job's normalisation host.
+static float firstHostFactor(const struct jobInfoEnt *job, bool onNormHost)
+{
+    if (isServYaskelm == 1 || job->numExecHosts < 1 || job->execHosts == NULL || job->execHosts[0] == NULL ||
+        cpuFactor <= 0 || strcmp(job->execHosts[0], "lost_and_found") == 0 || pendingOrPsusp(job))
+        return 1.0f;
+    if (onNormHost && (job->submit.hostSpec == NULL || strcmp(job->execHosts[0], job->submit.hostSpec) != 0))
+        return 1.0f;
+    char host[256];
+    snprintf(host, sizeof(host), "%s", job->execHosts[0]);
+    char *at = strchr(host, '@');
+    if (at != NULL)
+        *at = '\0';
+    float *f = getCpuFactor(host, 1);
+    return f != NULL ? *f : 1.0f;
+}
+
 int getValue_estimatedruntime(const struct jobInfoEnt *job, char *buf, int size)
 {
     int estimate = job->submit.runtimeEstimation;
     if (estimate < 0)
         return putEmpty(buf, size);
-    float factor = 1.0f;
-    if (isServYaskelm != 1 && job->numExecHosts > 0 && job->execHosts != NULL && job->execHosts[0] != NULL &&
-        cpuFactor > 0 && strcmp(job->execHosts[0], "lost_and_found") != 0 && !pendingOrPsusp(job)) {
-        char host[256];
-        snprintf(host, sizeof(host), "%s", job->execHosts[0]);
-        char *at = strchr(host, '@');
-        if (at != NULL)
-            *at = '\0';
-        float *f = getCpuFactor(host, 1);
-        if (f != NULL)
-            factor = *f;
-    }
+    float factor = firstHostFactor(job, false);
     if (factor == 0.0f)
         return putEmpty(buf, size);
     long normalised = (long)((float)estimate / factor);
@@ -729,4 +743,820 @@ int getValue_singlePendingReason(const struct jobInfoEnt *job, char *buf, int si
     const char *nl = strchr(text, '\n');
     int len = nl != NULL ? (int)(nl - text) : (int)strlen(text);
     return snprintf(buf, (size_t)size, "%.*s", len, text);
+}
+
+/* ---- Memory and limits ------------------------------------------------------ */
+
+static bool unitConfigured(void)
+{
+    return unifiedUnit != 0 && unifiedUnit != -1;
+}
+
+static bool statusIs(int status, std::initializer_list<int> states)
+{
+    for (int s : states)
+        if (status == s)
+            return true;
+    return false;
+}
+
+// "<n> <unit>bytes" scaled from kilobytes to the largest fitting unit.
+static void scaledBytes(char *out, size_t n, int64_t kb, const char *pattern)
+{
+    float f = 0;
+    int unit = unifiedUnit;
+    adjScaledLongInt2Float(kb, unifiedUnit, &f, &unit);
+    snprintf(out, n, pattern, (double)f, ZOR_UNIT_C[unit]);
+}
+
+// Memory in use: truncated megabytes; maximum and average: rounded.
+static int putMemory(char *buf, int size, int64_t kb, bool rounded)
+{
+    char text[SCRATCH_LEN];
+    if (unitConfigured())
+        scaledBytes(text, sizeof(text), kb, "%g %cbytes");
+    else if (kb < 1025)
+        snprintf(text, sizeof(text), "%ld Kbytes", (long)kb);
+    else
+        snprintf(text, sizeof(text), "%ld Mbytes", (long)((rounded ? kb + 512 : kb) / 1024));
+    return putText(buf, size, text);
+}
+
+int getValue_mem(const struct jobInfoEnt *job, char *buf, int size)
+{
+    if (!statusIs(job->status, {4, 8, 16}) || job->runRusage.mem < 0)
+        return putEmpty(buf, size);
+    return putMemory(buf, size, job->runRusage.mem, false);
+}
+
+int getValue_swap(const struct jobInfoEnt *job, char *buf, int size)
+{
+    if (!statusIs(job->status, {4, 8, 16}) || job->runRusage.swap < 0)
+        return putEmpty(buf, size);
+    return putMemory(buf, size, job->runRusage.swap, false);
+}
+
+static bool memFigureShown(const struct jobInfoEnt *job, int64_t kb)
+{
+    return kb >= 1 && ((job->status & 0x1c) || ((job->status & 0xe0) && job->cpuTime > 0.0001f));
+}
+
+int getValue_memMax(const struct jobInfoEnt *job, char *buf, int size)
+{
+    return memFigureShown(job, job->maxMem) ? putMemory(buf, size, job->maxMem, true) : putEmpty(buf, size);
+}
+
+int getValue_memAvg(const struct jobInfoEnt *job, char *buf, int size)
+{
+    return memFigureShown(job, job->avgMem) ? putMemory(buf, size, job->avgMem, true) : putEmpty(buf, size);
+}
+
+enum limitScale { LIMIT_PLAIN, LIMIT_INT, LIMIT_FLOAT };
+
+// A size limit: the 32-bit value when it is usable, else the 64-bit one.
+// Usable means at least `least`; the scale applies only with a unit.
+static int putLimit(const struct jobInfoEnt *job, char *buf, int size, int index, int least,
+                    enum limitScale scale, const char *suffix)
+{
+    int l32 = job->submit.rLimits[index];
+    int64_t l64 = job->submit.rLimits64[index];
+    int64_t value;
+    if (l32 >= least)
+        value = l32;
+    else if (l64 >= least)
+        value = l64;
+    else
+        return putEmpty(buf, size);
+    char text[SCRATCH_LEN];
+    if (scale == LIMIT_PLAIN || !unitConfigured()) {
+        snprintf(text, sizeof(text), "%lld K%s", (long long)value, suffix);
+    } else if (scale == LIMIT_INT) {
+        int64_t scaled = value;
+        int unit = unifiedUnit;
+        adjScaledLongIntValue(value, unifiedUnit, &scaled, &unit);
+        snprintf(text, sizeof(text), "%lld %c%s", (long long)scaled, ZOR_UNIT_C[unit], suffix);
+    } else {
+        float f = 0;
+        int unit = unifiedUnit;
+        adjScaledLongInt2Float(value, unifiedUnit, &f, &unit);
+        snprintf(text, sizeof(text), "%g %c%s", (double)f, ZOR_UNIT_C[unit], suffix);
+    }
+    return putText(buf, size, text);
+}
+
+enum { LIMIT_FILE = 1, LIMIT_STACK = 3, LIMIT_CORE = 4, LIMIT_RSS = 5, LIMIT_SWAP = 8, LIMIT_RUN = 9,
+       LIMIT_PROCESS = 10 };
+enum { KEY_ABSOLUTE_RUN_LIMIT = 1021 };
+
+int getValue_lmtFile(const struct jobInfoEnt *job, char *buf, int size)
+{
+    return putLimit(job, buf, size, LIMIT_FILE, 1, LIMIT_PLAIN, "");
+}
+
+int getValue_lmtStack(const struct jobInfoEnt *job, char *buf, int size)
+{
+    return putLimit(job, buf, size, LIMIT_STACK, 1, LIMIT_INT, "");
+}
+
+int getValue_lmtCore(const struct jobInfoEnt *job, char *buf, int size)
+{
+    return putLimit(job, buf, size, LIMIT_CORE, 0, LIMIT_INT, "");
+}
+
+int getValue_swapLmt(const struct jobInfoEnt *job, char *buf, int size)
+{
+    return putLimit(job, buf, size, LIMIT_SWAP, 1, LIMIT_FLOAT, "");
+}
+
+int getValue_memLmt(const struct jobInfoEnt *job, char *buf, int size)
+{
+    const char *hard = "";
+    const struct jobSigExt *sig = &job->ext.sigExt;
+    for (int i = 0; i < sig->numkvs && sig->kvs != NULL; i++)
+        if (sig->kvs[i].key != NULL && strcmp(sig->kvs[i].key, "HARD_RLIMITS_RSS") == 0) {
+            if (sig->kvs[i].val != NULL && strcmp(sig->kvs[i].val, "Y") == 0)
+                hard = "!";
+            break;
+        }
+    return putLimit(job, buf, size, LIMIT_RSS, 0, LIMIT_INT, hard);
+}
+
+int getValue_lmtProcess(const struct jobInfoEnt *job, char *buf, int size)
+{
+    int l32 = job->submit.rLimits[LIMIT_PROCESS];
+    return l32 >= 1 ? putInt(buf, size, l32) : putEmpty(buf, size);
+}
+
+int getValue_lmtRunTime(const struct jobInfoEnt *job, char *buf, int size)
+{
+    int limit = job->submit.rLimits[LIMIT_RUN];
+    if (limit <= 0)
+        return putEmpty(buf, size);
+    float factor = firstHostFactor(job, true);
+    if (factor <= 0)
+        factor = 1.0f;
+    char text[SCRATCH_LEN + 300];
+    if (time_format_change) {
+        snprintf(text, sizeof(text), "%ld", (long)((float)limit / factor));
+        convertTimeFormat(text, (long)((float)limit / factor), 1);
+    } else {
+        snprintf(text, sizeof(text), "%1.1f", (double)limit / ((double)factor * 60.0));
+    }
+    const char *normHost = job->submit.hostSpec;
+    const char *absolute = extValue(job, KEY_ABSOLUTE_RUN_LIMIT);
+    if (normHost != NULL && *normHost != '\0' && absolute != NULL && strcmp(absolute, "N") == 0) {
+        size_t n = strlen(text);
+        snprintf(text + n, sizeof(text) - n, "/%s", normHost);
+    }
+    return putText(buf, size, text);
+}
+
+/* ---- Hosts and slots -------------------------------------------------------- */
+
+// On the forwarding-broker cluster, without -cname, names lose their cluster.
+static bool cutClusterNames(void)
+{
+    return bShowClusterName == 0 && isServYaskelm;
+}
+
+static std::string shownHost(const char *name)
+{
+    std::string s = name != NULL ? name : "";
+    if (cutClusterNames()) {
+        const char *at = vyd_strchr(s.c_str(), '@');
+        if (at != NULL)
+            s.resize((size_t)(at - s.c_str()));
+    }
+    return s;
+}
+
+// The names shown for a host list; the record's list stays as it is.
+struct shownHosts {
+    std::vector<std::string> names;
+    std::vector<char *> ptrs;
+};
+
+static char **showHosts(struct shownHosts *sh, char **hosts, int n)
+{
+    sh->names.clear();
+    sh->ptrs.clear();
+    for (int i = 0; i < n; i++)
+        sh->names.push_back(shownHost(hosts[i]));
+    for (auto &s : sh->names)
+        sh->ptrs.push_back(&s[0]);
+    return n > 0 ? sh->ptrs.data() : NULL;
+}
+
+[[noreturn]] static void hostStepFailed(const char *caller, const char *step)
+{
+    zo_syslog(LOG_ERR, "%s: %s() failed.", caller, step);
+    exit(99);
+}
+
+static void execHosts(const struct jobInfoEnt *job, const char *caller, const char *step, char ***hosts, int *n)
+{
+    if (getExHosts(const_cast<struct jobInfoEnt *>(job), hosts, n) < 0)
+        hostStepFailed(caller, step);
+    if (*hosts == NULL)
+        *n = 0;
+}
+
+enum hostListKind { LIST_EXEC, LIST_ALLOC };
+
+// Every host of a list, condensed to "count*name" groups when asked.
+static int putHostList(const struct jobInfoEnt *job, char *buf, int size, enum hostListKind kind)
+{
+    static const char caller[] = "getValue_hostExec";
+    char **hosts;
+    int n;
+    if (kind == LIST_EXEC) {
+        execHosts(job, caller, "getExHosts", &hosts, &n);
+    } else {
+        hosts = job->allocSlots;
+        n = hosts != NULL ? job->numAllocSlots : 0;
+    }
+    struct shownHosts sh;
+    char **names = showHosts(&sh, hosts, n);
+    int recorded = kind == LIST_EXEC ? job->numExecHosts : job->numAllocSlots;
+    struct nameList *groups = NULL;
+    const char *shortList = zukParams[ZP_ZUK_SHORT_HOSTLIST].paramValue;
+    if (shortList != NULL && strcmp(shortList, "1") == 0 && recorded > 1 && n > 1) {
+        groups = zuk_compressStrList(names, n);
+        if (groups == NULL)
+            exit(99);
+    }
+    if ((kind == LIST_EXEC && pendingOrPsusp(job)) || n < 1)
+        return putEmpty(buf, size);
+    std::string first = groups != NULL ? std::to_string(groups->counts[0]) + "*" + groups->names[0] : names[0];
+    struct jobInfoEnt view = *job;
+    char *text;
+    if (kind == LIST_EXEC) {
+        view.execHosts = names;
+        view.numExecHosts = n;
+        text = getExecHostWideFormat(&view, first.c_str(), groups);
+    } else {
+        view.allocSlots = names;
+        view.numAllocSlots = n;
+        text = getToHost4SlotsWideFormat(&view, first.c_str(), groups);
+    }
+    return putText(buf, size, text);
+}
+
+int getValue_hostExec(const struct jobInfoEnt *job, char *buf, int size)
+{
+    return putHostList(job, buf, size, LIST_EXEC);
+}
+
+int getValue_allocSlot(const struct jobInfoEnt *job, char *buf, int size)
+{
+    return putHostList(job, buf, size, LIST_ALLOC);
+}
+
+int getValue_hostFrom(const struct jobInfoEnt *job, char *buf, int size)
+{
+    return putText(buf, size, shownHost(job->fromHost).c_str());
+}
+
+int getValue_hostFirst(const struct jobInfoEnt *job, char *buf, int size)
+{
+    char **hosts;
+    int n;
+    execHosts(job, "getValue_hostFirst", "getFirstHost", &hosts, &n);
+    if (pendingOrPsusp(job) || n < 1)
+        return putEmpty(buf, size);
+    return putText(buf, size, shownHost(hosts[0]).c_str());
+}
+
+int getValue_hostNExec(const struct jobInfoEnt *job, char *buf, int size)
+{
+    char **hosts;
+    int n;
+    execHosts(job, "getValue_hostNExec", "getNumExecHosts", &hosts, &n);
+    if (pendingOrPsusp(job) || n < 1)
+        return putEmpty(buf, size);
+    struct shownHosts sh;
+    struct nameList *groups = zuk_compressStrList(showHosts(&sh, hosts, n), n);
+    if (groups == NULL)
+        exit(99);
+    return putInt(buf, size, groups->count);
+}
+
+int getValue_slots(const struct jobInfoEnt *job, char *buf, int size)
+{
+    char **hosts;
+    int n;
+    execHosts(job, "getValue_slots", "getFirstHost", &hosts, &n);
+    return pendingOrPsusp(job) ? putEmpty(buf, size) : putInt(buf, size, n);
+}
+
+int getValue_askHosts(const struct jobInfoEnt *job, char *buf, int size)
+{
+    int n = job->submit.askedHosts != NULL ? job->submit.numAskedHosts : 0;
+    if (n < 1)
+        return putEmpty(buf, size);
+    std::string text;
+    for (int i = 0; i < n; i++) {
+        if (i > 0)
+            text += ' ';
+        text += job->submit.askedHosts[i] != NULL ? job->submit.askedHosts[i] : "";
+    }
+    return putText(buf, size, text.c_str());
+}
+
+int getValue_fileHost(const struct jobInfoEnt *job, char *buf, int size)
+{
+    return (job->submit.options4 & 0x10000) ? putNotEmpty(buf, size, job->submit.hostFile) : putEmpty(buf, size);
+}
+
+int getValue_nallocSlot(const struct jobInfoEnt *job, char *buf, int size)
+{
+    return putInt(buf, size, job->numAllocSlots);
+}
+
+int getValue_nreqSlot(const struct jobInfoEnt *job, char *buf, int size)
+{
+    return job->ext.numReqSlot > 0 ? putInt(buf, size, job->ext.numReqSlot) : putEmpty(buf, size);
+}
+
+/* ---- GPUs ------------------------------------------------------------------- */
+
+enum { KEY_GPU_REQ = 1042 };
+
+// The job's parsed GPU requirement, for a job that holds GPUs.
+static bool jobGpuReq(const struct jobInfoEnt *job, struct gpuReqEnt *req)
+{
+    const struct gpuJobData *alloc = job->ext.gpuAlloc;
+    if (alloc == NULL || alloc->num_hosts < 1 || job->submit.submitExt == NULL)
+        return false;
+    const char *text = extValue(job, KEY_GPU_REQ);
+    if (text == NULL)
+        return false;
+    std::string copy = text;
+    initGpuReq(req);
+    return getGpuReqFromString(copy.c_str(), req) == 0;
+}
+
+int getValue_gpu_jexclusive(const struct jobInfoEnt *job, char *buf, int size)
+{
+    struct gpuReqEnt req;
+    if (!jobGpuReq(job, &req))
+        return putEmpty(buf, size);
+    return putText(buf, size, req.j_exclusive == 1 ? "yes" : "no");
+}
+
+int getValue_gpuMode(const struct jobInfoEnt *job, char *buf, int size)
+{
+    struct gpuReqEnt req;
+    if (!jobGpuReq(job, &req))
+        return putEmpty(buf, size);
+    return putText(buf, size, req.mode == 3 ? "exclusive_process" : "shared");
+}
+
+int getValue_gpuNum(const struct jobInfoEnt *job, char *buf, int size)
+{
+    const struct gpuJobData *alloc = job->ext.gpuAlloc;
+    if (alloc == NULL || alloc->hData == NULL || alloc->num_hosts < 1 || alloc->hData[0].tdata == NULL ||
+        alloc->hData[0].num_task < 1 || alloc->hData[0].tdata[0].gdata == NULL)
+        return putEmpty(buf, size);
+    long sum = 0;
+    for (int h = 0; h < alloc->num_hosts; h++) {
+        const struct gpuJobHostData *host = &alloc->hData[h];
+        for (int t = 0; host->tdata != NULL && t < host->num_task; t++)
+            sum += host->tdata[t].ngpus;
+    }
+    return sum != 0 ? putInt(buf, size, sum) : putEmpty(buf, size);
+}
+
+int getValue_gpuAlloc(const struct jobInfoEnt *job, char *buf, int size)
+{
+    const struct gpuJobData *alloc = job->ext.gpuAlloc;
+    if (alloc == NULL || alloc->num_hosts == 0 || alloc->hData == NULL)
+        return putEmpty(buf, size);
+    std::string text;
+    for (int h = 0; h < alloc->num_hosts; h++) {
+        const struct gpuJobHostData *host = &alloc->hData[h];
+        if (h > 0)
+            text += ';';
+        text += host->hostname != NULL ? host->hostname : "";
+        text += ':';
+        bool firstGpu = true;
+        for (int t = 0; host->tdata != NULL && t < host->num_task; t++) {
+            const struct gpuTaskData *task = &host->tdata[t];
+            for (int g = 0; g < task->ngpus; g++) {
+                if (task->gdata == NULL || task->gdata[g] == NULL)
+                    return putEmpty(buf, size);
+                if (!firstGpu)
+                    text += ',';
+                firstGpu = false;
+                text += std::to_string(task->gdata[g]->id);
+            }
+        }
+    }
+    return putText(buf, size, text.c_str());
+}
+
+/* ---- Resource usage --------------------------------------------------------- */
+
+static bool runningStatus(int status)
+{
+    return statusIs(status, {4, 8, 16});
+}
+
+static int putUsageTime(const struct jobInfoEnt *job, char *buf, int size, long seconds)
+{
+    if ((!runningStatus(job->status) && !isFinished(job->status)) || seconds < 0)
+        return putEmpty(buf, size);
+    return putSeconds(buf, size, seconds);
+}
+
+int getValue_ruutime(const struct jobInfoEnt *job, char *buf, int size)
+{
+    return putUsageTime(job, buf, size, job->runRusage.utime);
+}
+
+int getValue_rustime(const struct jobInfoEnt *job, char *buf, int size)
+{
+    return putUsageTime(job, buf, size, job->runRusage.stime);
+}
+
+int getValue_idleFactor(const struct jobInfoEnt *job, char *buf, int size)
+{
+    if (!runningStatus(job->status) || job->idleFactor < 0)
+        return putEmpty(buf, size);
+    return snprintf(buf, (size_t)size, "%.2f", (double)job->idleFactor);
+}
+
+int getValue_nthreads(const struct jobInfoEnt *job, char *buf, int size)
+{
+    return job->runRusage.nthreads > 0 ? putInt(buf, size, job->runRusage.nthreads) : putEmpty(buf, size);
+}
+
+int getValue_pids(const struct jobInfoEnt *job, char *buf, int size)
+{
+    int n = job->runRusage.pidInfo != NULL ? job->runRusage.npids : 0;
+    if (n < 1)
+        return putEmpty(buf, size);
+    int needed = 11 * n + 1;
+    if (size < needed)
+        return needed;
+    int len = 0;
+    for (int i = 0; i < n; i++)
+        len += snprintf(buf + len, (size_t)(size - len), "%d,", job->runRusage.pidInfo[i].pid);
+    buf[len - 1] = '\0';
+    return len - 1;
+}
+
+int getValue_energy(const struct jobInfoEnt *, char *buf, int size)
+{
+    if (jEnergy == NULL)
+        return putEmpty(buf, size);
+    return snprintf(buf, (size_t)size, "%.2lf Joule", jEnergy->totalEnergy);
+}
+
+int getValue_vuskio(const struct jobInfoEnt *, char *buf, int size)
+{
+    if (jIO == NULL || jIO->numPools < 1 || jIO->pools == NULL)
+        return putEmpty(buf, size);
+    std::string text;
+    for (int i = 0; i < jIO->numPools; i++) {
+        const struct poolIO *p = &jIO->pools[i];
+        char line[512];
+        snprintf(line, sizeof(line),
+                 "READ_BYTES(%.2lf) WRITE_BYTES(%.2lf) READ_OPS(%.2lf) WRITE_OPS(%.2lf) READ_BPS(%.2lf) "
+                 "WRITE_BPS(%.2lf) READ_TIME_PO(%.6lf) WRITE_TIME_PO(%.6lf);",
+                 p->totalReadBytes, p->totalWriteBytes, p->lastReadIops, p->lastWriteIops, p->lastReadBps,
+                 p->lastWriteBps, p->lastReadTpo, p->lastWriteTpo);
+        text += "POOL(";
+        text += p->storagePool != NULL ? p->storagePool : "";
+        text += ") ";
+        text += line;
+    }
+    return putText(buf, size, text.c_str());
+}
+
+int getValue_cpuUsed(const struct jobInfoEnt *job, char *buf, int size)
+{
+    float factor = firstHostFactor(job, true);
+    float t = job->cpuTime;
+    if (cpuFactor > 0 && t > 0) {
+        if (job->numHRusage < 1 || job->hRusage == NULL) {
+            t = t * factor / cpuFactor;
+        } else {
+            long sum = 0;
+            for (int i = 0; i < job->numHRusage; i++) {
+                const struct hostRusage *hr = &job->hRusage[i];
+                float *f = hr->name != NULL ? zo_gethostfactor(hr->name) : NULL;
+                float ratio = (f != NULL ? *f : factor) / cpuFactor;
+                sum += (int)((float)hr->stime * ratio) + (int)((float)hr->utime * ratio);
+            }
+            t = (float)sum;
+        }
+    }
+    char text[SCRATCH_LEN];
+    if (isFinished(job->status) && job->numExecHosts >= 1 && t >= 0.0001f) {
+        snprintf(text, sizeof(text), "%1.1f second(s)", (double)t);
+        convertTimeFormat_float(text, t, time_format_change);
+        return putText(buf, size, text);
+    }
+    if (!runningStatus(job->status) && !isFinished(job->status))
+        return putEmpty(buf, size);
+    if (job->runRusage.utime == 0 && job->runRusage.stime == 0)
+        return putEmpty(buf, size);
+    long seconds = (long)job->runRusage.utime + job->runRusage.stime;
+    snprintf(text, sizeof(text), "%ld second(s)", seconds);
+    return putDuration(buf, size, text, seconds);
+}
+
+// A host's memory or swap: kilobytes, megabytes, or scaled with a unit.
+static std::string usageSize(int64_t kb)
+{
+    char text[SCRATCH_LEN];
+    if (unitConfigured())
+        scaledBytes(text, sizeof(text), kb, "%g%c bytes");
+    else if (kb < 1025)
+        snprintf(text, sizeof(text), "%ld Kbytes", (long)kb);
+    else
+        snprintf(text, sizeof(text), "%ld Mbytes", (long)(kb / 1024));
+    return text;
+}
+
+// The first value of a host's pairs under `key`, NULL when none has one.
+static const char *hostPair(const struct hostRusage *hr, const char *key)
+{
+    const PKVPs *kv = hr->extInfo;
+    for (int i = 0; kv != NULL && kv->param != NULL && i < kv->num; i++)
+        if (kv->param[i].key != NULL && strcmp(kv->param[i].key, key) == 0 && kv->param[i].value != NULL)
+            return kv->param[i].value;
+    return NULL;
+}
+
+static int hostSlots(const struct jobInfoEnt *job, const char *host)
+{
+    return countHostnameTimes_Forextern(host, job->execHosts, job->execHosts != NULL ? job->numExecHosts : 0, 0);
+}
+
+static std::vector<std::string> splitAt(const std::string &text, char sep)
+{
+    std::vector<std::string> parts;
+    size_t from = 0;
+    for (;;) {
+        const char *at = vyd_strchr(text.c_str() + from, sep);
+        if (at == NULL) {
+            parts.push_back(text.substr(from));
+            return parts;
+        }
+        size_t pos = (size_t)(at - text.c_str());
+        parts.push_back(text.substr(from, pos - from));
+        from = pos + 1;
+    }
+}
+
+static size_t findChar(const std::string &text, char c)
+{
+    const char *at = vyd_strchr(text.c_str(), c);
+    return at != NULL ? (size_t)(at - text.c_str()) : std::string::npos;
+}
+
+static void addGpu(struct json_object *array, const std::string &id, struct json_object *usage)
+{
+    struct json_object *gpu = json_object_new_object();
+    json_object_object_add(gpu, "GPU_ID", json_object_new_string(id.c_str()));
+    json_object_object_add(gpu, "GPU_USAGE", usage != NULL ? usage : json_object_new_object());
+    json_object_array_add(array, gpu);
+}
+
+// Moves the host's "host:gpus=id,id" entry out of the allocation text;
+// with an array, adds one object per GPU id of the entry to it.
+static void takeHostGPUs(const char *host, struct json_object *array, std::string *alloc, int *found)
+{
+    *found = 0;
+    std::string kept, rest;
+    size_t pos = 0;
+    while (pos <= alloc->size()) {
+        size_t semi = findChar(alloc->substr(pos), ';');
+        size_t end = semi == std::string::npos ? alloc->size() : pos + semi;
+        std::string entry = alloc->substr(pos, end - pos);
+        size_t colon = findChar(entry, ':');
+        if (colon == std::string::npos)
+            break;
+        if (equalHost_(entry.substr(0, colon).c_str(), host)) {
+            if (array != NULL && colon + 6 <= entry.size())
+                for (const std::string &id : splitAt(entry.substr(colon + 6), ','))
+                    addGpu(array, id, NULL);
+            *found = 1;
+            rest = end < alloc->size() ? alloc->substr(end + 1) : "";
+            break;
+        }
+        kept += entry + ";";
+        pos = end + 1;
+    }
+    *alloc = kept + rest;
+}
+
+void putHostGPUInfo2Json(const char *host, struct json_object *array, std::string *alloc, int *found)
+{
+    takeHostGPUs(host, array, alloc, found);
+}
+
+void removeHostGPUInfo(const char *host, std::string *alloc)
+{
+    int found;
+    takeHostGPUs(host, NULL, alloc, &found);
+}
+
+// The value of a statistic, from two characters after its ":".
+static bool statValue(const std::string &stat, std::string *value)
+{
+    size_t colon = findChar(stat, ':');
+    if (colon == std::string::npos || colon + 2 > stat.size())
+        return false;
+    *value = stat.substr(colon + 2);
+    return true;
+}
+
+// One usage object of statistics; false when a statistic is malformed.
+static void fillGpuUsage(struct json_object *usage, const std::string &stats)
+{
+    static const struct { const char *prefix, *member; int kind; } STATS[] = {
+        {"Total Execution Time", "Total_Execution_Time", 0}, {"Energy Consumed", "Energy_Consumed", 1},
+        {"Max GPU Memory Used", "Max_GPU_Memory_Used", 1},   {"SM Utilization", "SM_Utilization", 2},
+        {"Memory Utilization", "Memory_Utilization", 2},
+    };
+    for (const std::string &stat : splitAt(stats, '!')) {
+        for (const auto &s : STATS) {
+            if (stat.compare(0, strlen(s.prefix), s.prefix) != 0)
+                continue;
+            std::string value;
+            if (!statValue(stat, &value))
+                return;
+            if (s.kind == 0) {
+                size_t blank = value.find(' ');
+                if (blank == std::string::npos)
+                    return;
+                value.resize(blank < 255 ? blank : 255);
+                if (time_format_change) {
+                    char text[SCRATCH_LEN];
+                    snprintf(text, sizeof(text), "%s", value.c_str());
+                    convertTimeFormat_float(text, (float)atof(value.c_str()), 1);
+                    value = text;
+                } else {
+                    value += " s";
+                }
+            } else if (s.kind == 2) {
+                std::vector<std::string> parts = splitAt(value, ',');
+                if (parts.size() < 3)
+                    return;
+                value = parts[0] + "%," + parts[1] + "%," + parts[2];
+                for (size_t i = 3; i < parts.size(); i++)
+                    value += "," + parts[i];
+                value += "%";
+            }
+            json_object_object_add(usage, s.member, json_object_new_string(value.c_str()));
+            break;
+        }
+    }
+}
+
+void putGPUInfo2Json(struct json_object *array, const char *usageText)
+{
+    std::string text = usageText != NULL ? usageText : "";
+    size_t dash = findChar(text, '-');
+    if (dash != std::string::npos) {
+        for (const std::string &id : splitAt(text.substr(0, dash), ','))
+            if (!id.empty())
+                addGpu(array, id, NULL);
+        return;
+    }
+    for (const std::string &entry : splitAt(text, ';')) {
+        size_t hash = findChar(entry, '#');
+        if (hash == std::string::npos)
+            return;
+        std::string idPart = entry.substr(0, hash);
+        size_t colon = findChar(idPart, ':');
+        if (colon == std::string::npos)
+            return;
+        struct json_object *usage = json_object_new_object();
+        fillGpuUsage(usage, entry.substr(hash + 1));
+        addGpu(array, colon + 2 <= idPart.size() ? idPart.substr(colon + 2) : "", usage);
+    }
+}
+
+// The GPU allocation a running or finished job posted as a message.
+static bool gpuAllocText(const struct jobInfoEnt *job, std::string *alloc)
+{
+    for (int i = 0; job->externalMsg != NULL && i < job->numExternalMsg; i++) {
+        const struct jobExternalMsgReply *m = job->externalMsg[i];
+        if (m == NULL || m->msgInt != 0 || m->desc == NULL || strstr(m->desc, ":gpus=") == NULL)
+            continue;
+        *alloc = m->desc;
+        size_t cut = alloc->find("EFFECTIVE GPU REQ");
+        if (cut != std::string::npos)
+            alloc->resize(cut);
+        return true;
+    }
+    return false;
+}
+
+static struct json_object *hostRusageJson(const struct jobInfoEnt *job)
+{
+    struct json_object *result = json_object_new_array();
+    bool running = (job->status & 0x1c) != 0, finished = (job->status & 0x60) != 0;
+    std::string alloc;
+    bool hasAlloc = (running || finished) && gpuAllocText(job, &alloc);
+    int n = job->hRusage != NULL ? job->numHRusage : 0;
+    if ((!hasAlloc || n > 0) && (running || finished)) {
+        for (int i = 0; i < n; i++) {
+            const struct hostRusage *hr = &job->hRusage[i];
+            const char *name = hr->name != NULL ? hr->name : "";
+            struct json_object *resource = json_object_new_object();
+            if (running) {
+                json_object_object_add(resource, "SLOT_NUM",
+                                       json_object_new_string(std::to_string(hostSlots(job, name)).c_str()));
+                json_object_object_add(resource, "RU_UTIME",
+                                       json_object_new_string(std::to_string((long)hr->utime).c_str()));
+                json_object_object_add(resource, "RU_STIME",
+                                       json_object_new_string(std::to_string((long)hr->stime).c_str()));
+                json_object_object_add(resource, "MEM_USAGE", json_object_new_string(usageSize(hr->mem).c_str()));
+                json_object_object_add(resource, "SWAP_USAGE", json_object_new_string(usageSize(hr->swap).c_str()));
+            }
+            const char *pids = hostPair(hr, "PIDs");
+            if (pids != NULL)
+                json_object_object_add(resource, "PIDS", json_object_new_string(pids));
+            struct json_object *gpus = NULL;
+            const char *usage = finished ? hostPair(hr, "HOST_GPU_USAGE") : NULL;
+            if (usage != NULL) {
+                gpus = json_object_new_array();
+                putGPUInfo2Json(gpus, usage);
+            }
+            if (gpus == NULL && hasAlloc) {
+                struct json_object *taken = json_object_new_array();
+                int found = 0;
+                putHostGPUInfo2Json(name, taken, &alloc, &found);
+                if (found && json_object_array_length(taken) > 0)
+                    gpus = taken;
+                else
+                    json_object_put(taken);
+            } else if (gpus != NULL && hasAlloc) {
+                removeHostGPUInfo(name, &alloc);
+            }
+            struct json_object *host = json_object_new_object();
+            json_object_object_add(host, "HOST_NAME", json_object_new_string(name));
+            if (running)
+                json_object_object_add(host, "RESOURCE", resource);
+            else
+                json_object_put(resource);
+            if (gpus != NULL)
+                json_object_object_add(host, "GPU", gpus);
+            if (running || gpus != NULL)
+                json_object_array_add(result, host);
+            else
+                json_object_put(host);
+        }
+    }
+    // Hosts of the allocation that the usage did not name.
+    while (hasAlloc && !alloc.empty()) {
+        size_t colon = findChar(alloc, ':');
+        if (colon == std::string::npos || alloc.find(';', colon) == std::string::npos)
+            break;
+        std::string name = alloc.substr(0, colon);
+        struct json_object *gpus = json_object_new_array();
+        int found = 0;
+        putHostGPUInfo2Json(name.c_str(), gpus, &alloc, &found);
+        if (!found) {
+            json_object_put(gpus);
+            break;
+        }
+        struct json_object *host = json_object_new_object();
+        json_object_object_add(host, "HOST_NAME", json_object_new_string(name.c_str()));
+        json_object_object_add(host, "GPU", gpus);
+        json_object_array_add(result, host);
+    }
+    return result;
+}
+
+int getValue_hrusage(const struct jobInfoEnt *job, char *buf, int size)
+{
+    if (Jflag) {
+        if (json_hrusage != NULL)
+            json_object_put(json_hrusage);
+        json_hrusage = hostRusageJson(job);
+        return putEmpty(buf, size);
+    }
+    if (!(job->status & 0x1c) || job->hRusage == NULL || job->numHRusage < 1)
+        return putEmpty(buf, size);
+    std::string text;
+    for (int i = 0; i < job->numHRusage; i++) {
+        const struct hostRusage *hr = &job->hRusage[i];
+        const char *name = hr->name != NULL ? hr->name : "";
+        text += std::string("HOST_NAME(") + name + ") SLOT_NUM(" + std::to_string(hostSlots(job, name)) +
+                ") RU_UTIME(" + std::to_string((long)hr->utime) + ") RU_STIME(" + std::to_string((long)hr->stime) +
+                ")";
+        text += " MEM_USAGE(" + usageSize(hr->mem) + ")";
+        text += " SWAP_USAGE(" + usageSize(hr->swap) + ")";
+        const char *pids = hostPair(hr, "PIDs");
+        if (pids != NULL)
+            text += std::string(" PIDS(") + pids + ")";
+        text += ";";
+    }
+    return putText(buf, size, text.c_str());
 }

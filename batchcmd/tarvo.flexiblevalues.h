@@ -1,9 +1,10 @@
-// The value callbacks of the flexible output's identity, text, flag, time
-// and pending-time columns, and the helpers other areas share with them.
+// The value callbacks of the flexible output's columns, and the helpers other areas share with them.
 #ifndef TARVO_FLEXIBLEVALUES_H
 #define TARVO_FLEXIBLEVALUES_H
 
 #include <time.h>
+
+#include <string>
 
 #include "tarvo.h"
 
@@ -88,6 +89,48 @@ int getValue_ugroup(const struct jobInfoEnt *job, char *buf, int size);
 int getValue_user(const struct jobInfoEnt *job, char *buf, int size);
 int getValue_warnAct(const struct jobInfoEnt *job, char *buf, int size);
 int getValue_warnActTime(const struct jobInfoEnt *job, char *buf, int size);
+
+int getValue_mem(const struct jobInfoEnt *job, char *buf, int size);
+int getValue_swap(const struct jobInfoEnt *job, char *buf, int size);
+int getValue_memMax(const struct jobInfoEnt *job, char *buf, int size);
+int getValue_memAvg(const struct jobInfoEnt *job, char *buf, int size);
+int getValue_memLmt(const struct jobInfoEnt *job, char *buf, int size);
+int getValue_swapLmt(const struct jobInfoEnt *job, char *buf, int size);
+int getValue_lmtFile(const struct jobInfoEnt *job, char *buf, int size);
+int getValue_lmtCore(const struct jobInfoEnt *job, char *buf, int size);
+int getValue_lmtStack(const struct jobInfoEnt *job, char *buf, int size);
+int getValue_lmtProcess(const struct jobInfoEnt *job, char *buf, int size);
+int getValue_lmtRunTime(const struct jobInfoEnt *job, char *buf, int size);
+int getValue_hostFrom(const struct jobInfoEnt *job, char *buf, int size);
+int getValue_hostExec(const struct jobInfoEnt *job, char *buf, int size);
+int getValue_hostFirst(const struct jobInfoEnt *job, char *buf, int size);
+int getValue_hostNExec(const struct jobInfoEnt *job, char *buf, int size);
+int getValue_slots(const struct jobInfoEnt *job, char *buf, int size);
+int getValue_askHosts(const struct jobInfoEnt *job, char *buf, int size);
+int getValue_fileHost(const struct jobInfoEnt *job, char *buf, int size);
+int getValue_nallocSlot(const struct jobInfoEnt *job, char *buf, int size);
+int getValue_allocSlot(const struct jobInfoEnt *job, char *buf, int size);
+int getValue_nreqSlot(const struct jobInfoEnt *job, char *buf, int size);
+int getValue_gpu_jexclusive(const struct jobInfoEnt *job, char *buf, int size);
+int getValue_gpuMode(const struct jobInfoEnt *job, char *buf, int size);
+int getValue_gpuNum(const struct jobInfoEnt *job, char *buf, int size);
+int getValue_gpuAlloc(const struct jobInfoEnt *job, char *buf, int size);
+int getValue_cpuUsed(const struct jobInfoEnt *job, char *buf, int size);
+int getValue_ruutime(const struct jobInfoEnt *job, char *buf, int size);
+int getValue_rustime(const struct jobInfoEnt *job, char *buf, int size);
+int getValue_idleFactor(const struct jobInfoEnt *job, char *buf, int size);
+int getValue_pids(const struct jobInfoEnt *job, char *buf, int size);
+int getValue_nthreads(const struct jobInfoEnt *job, char *buf, int size);
+int getValue_hrusage(const struct jobInfoEnt *job, char *buf, int size);
+int getValue_energy(const struct jobInfoEnt *job, char *buf, int size);
+int getValue_vuskio(const struct jobInfoEnt *job, char *buf, int size);
+
+// The GPU allocation text "host:gpus=id,...;": moves (or removes) one
+// host's entry, adding its GPUs to the array; and the GPUs of a host's
+// usage text.
+void putHostGPUInfo2Json(const char *host, struct json_object *array, std::string *alloc, int *found);
+void removeHostGPUInfo(const char *host, std::string *alloc);
+void putGPUInfo2Json(struct json_object *array, const char *usageText);
 
 // The hh:mm:ss form of seconds with a fraction, when the switch is on.
 void convertTimeFormat_float(char *buf, float seconds, int on);
