@@ -47,6 +47,25 @@ template <typename T> bool_t allocItems_(XDR *xdrs, T **items, int count)
     return *items != NULL;
 }
 
+// n pairs of floats, a[i] then b[i]; both arrays must be there for n > 0.
+inline bool_t xdrFloatPairs_(XDR *xdrs, float *a, float *b, int n)
+{
+    if (n > 0 && (a == NULL || b == NULL))
+        return FALSE;
+    for (int i = 0; i < n; i++)
+        if (!xdr_float(xdrs, &a[i]) || !xdr_float(xdrs, &b[i]))
+            return FALSE;
+    return TRUE;
+}
+// The ints behind members, in order.
+inline bool_t xdrInts_(XDR *xdrs, int *const *members, int n)
+{
+    for (int i = 0; i < n; i++)
+        if (!xdr_int(xdrs, members[i]))
+            return FALSE;
+    return TRUE;
+}
+
 extern const structinfo __structinfo_keyVal[];
 extern const structinfo __structinfo_optRmRsvRequest[];
 

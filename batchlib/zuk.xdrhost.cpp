@@ -48,24 +48,6 @@ bool_t logFailed(const char *step)
     return FALSE;
 }
 
-bool_t floatPairs(XDR *xdrs, float *a, float *b, int n)
-{
-    if (n > 0 && (a == NULL || b == NULL))
-        return FALSE;
-    for (int i = 0; i < n; i++)
-        if (!xdr_float(xdrs, &a[i]) || !xdr_float(xdrs, &b[i]))
-            return FALSE;
-    return TRUE;
-}
-
-bool_t ints(XDR *xdrs, int *const *members, int n)
-{
-    for (int i = 0; i < n; i++)
-        if (!xdr_int(xdrs, members[i]))
-            return FALSE;
-    return TRUE;
-}
-
 bool_t fromV34(const ZORHeader *hdr, int flag)
 {
     return hdr->version > ZOR_HEADER_VERSION || (hdr->version == ZOR_HEADER_VERSION && (hdr->reserved0 & flag));
@@ -200,7 +182,7 @@ bool_t xdr_hostInfoEnt(XDR *xdrs, struct hostInfoEnt *h, ZORHeader *hdr, int *nI
         return logFailed(" xdr_var_string");
     int *const head[] = {&h->hostInt1, &h->slotLimit, &h->count1, &h->count2, &h->count3,
                          &h->count4, &h->hStatus, &h->hostInt3, &h->hostInt2};
-    if (!ints(xdrs, head, 9))
+    if (!xdrInts_(xdrs, head, 9))
         return FALSE;
 
     h->nIdx = *nIdx;
@@ -210,11 +192,11 @@ bool_t xdr_hostInfoEnt(XDR *xdrs, struct hostInfoEnt *h, ZORHeader *hdr, int *nI
     for (int i = 0; i < words; i++)
         if (!xdr_int(xdrs, &h->busySched[i]) || !xdr_int(xdrs, &h->busyStop[i]))
             return FALSE;
-    if (!floatPairs(xdrs, h->loadSched, h->loadStop, h->nIdx))
+    if (!xdrFloatPairs_(xdrs, h->loadSched, h->loadStop, h->nIdx))
         return logFailed(" xdr_float");
 
     if (enc || v >= HOST_LOAD_VERSION) {
-        if (!floatPairs(xdrs, h->realLoad, h->load, h->nIdx) || !xdr_int(xdrs, &h->count5))
+        if (!xdrFloatPairs_(xdrs, h->realLoad, h->load, h->nIdx) || !xdr_int(xdrs, &h->count5))
             return logFailed(" xdr_float");
     } else {
         h->realLoad = h->load = NULL;
@@ -249,14 +231,14 @@ bool_t xdr_hostInfoEnt(XDR *xdrs, struct hostInfoEnt *h, ZORHeader *hdr, int *nI
     }
     if (v >= HOST_INTS_VERSION) {
         int *const three[] = {&h->hostInt5, &h->hostInt6, &h->hostInt7};
-        if (!ints(xdrs, three, 3))
+        if (!xdrInts_(xdrs, three, 3))
             return FALSE;
     } else if (!enc) {
         h->hostInt5 = h->hostInt6 = h->hostInt7 = 0;
     }
     if (v >= HOST_COUNTEXT_VERSION) {
         int *const ext[] = {&h->countExt1, &h->countExt2, &h->countExt3, &h->countExt4, &h->countExt5};
-        if (!ints(xdrs, ext, 5))
+        if (!xdrInts_(xdrs, ext, 5))
             return FALSE;
     } else if (!enc) {
         h->countExt1 = h->count1;

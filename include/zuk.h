@@ -3240,6 +3240,140 @@ void freeHostInfoEnt(struct hostInfoEnt *host);
 struct hostDataReply *freeHostDataReply(struct hostDataReply *reply);
 int copyHostInfoEnt(struct hostInfoEnt *to, const struct hostInfoEnt *from);
 
+/* The batch queues as the master daemon reports them. Members named by
+ * kind and number carry daemon values this library only transports. */
+#define ZUK_QUEUE_NAME_LEN 60
+#define ZUK_NRLIMITS 12
+#define ZUK_QINT_ARRAY_LEN 30
+
+struct shareAcctInfoEnt {
+    char *shareAcct;
+    int saInt1;
+    float saFloat1;
+    int saInt2;
+    float saFloat2;
+    int saInt3, saInt4;
+    float saFloat3;
+    int saInt5;
+    float saFloat4;
+    int saInt6;
+    int saInt7;
+    float saFloat5;
+};
+
+struct apsFactorInfo {
+    char *name;
+    float apsFloat1;
+    float apsFloat2;
+    int apsInt1;
+};
+
+struct queueInfoEnt {
+    char *queue;
+    char *qText1;
+    int qInt1;
+    short qShort1;
+    char *qText2, *qText3, *qText4;
+    int nIdx;
+    float *loadSched;
+    float *loadStop;
+    int qInt2;
+    float qFloat1;
+    char *qText5;
+    int rLimits[ZUK_NRLIMITS];
+    char *qText6;
+    int qInt3, qInt4, qInt5, qInt6, qInt7, qInt8, qInt9, qInt10, qInt11, qInt12, qInt13, qInt14;
+    char *qText7, *qText8, *qText9, *qText10;
+    int qInt15;
+    char *qText11, *qText12, *qText13, *qText14;
+    int qInt16;
+    char *qText15;
+    int qInt17, qInt18;
+    char *qText16, *qText17, *qText18, *qText19, *qText20, *qText21, *qText22, *qText23;
+    int qIntArray[ZUK_QINT_ARRAY_LEN];
+    char *qText24;
+    int qInt19;
+    int numShareAccts;
+    struct shareAcctInfoEnt *shareAccts;
+    char *qText25;
+    int qInt20, qInt21;
+    int defLimits[ZUK_NRLIMITS];
+    int qInt22, qInt23, qInt24;
+    char *qText26, *qText27, *qText28;
+    int qInt25;
+    char *qText29;
+    int qInt26, qInt27;
+    float qFloat2;
+    int qInt28, qInt29, qInt30, qInt31;
+    char *qText30, *qText31, *qText32;
+    int qInt32;
+    char *qText33;
+    int qInt33, qInt34, qInt35, qInt36, qInt37, qInt38, qInt39, qInt40, qInt41, qInt42, qInt43, qInt44;
+    char *qText34;
+    int qInt45, qInt46;
+    char *qText35;
+    int numApsFactors;
+    struct apsFactorInfo *apsFactorInfo;
+    struct keyVal *apsFactorMap;
+    struct keyVal *apsLongNameMap;
+    int qInt47, qInt48, qInt49, qInt50, qInt51, qInt52;
+    char *qText36, *qText37;
+    float qFloat3, qFloat4, qFloat5, qFloat6, qFloat7, qFloat8;
+    int qInt53, qInt54;
+    float fwdPendJobFactor, fwdJobFactor;
+    int qInt55, qInt56, qInt57, qInt58;
+    int extFlags;
+    int preemptDelay;
+    int acp, maxWaitTime, imptTaskBklg;
+    int qInt59;
+    char *successExitValues;
+    int qInt60;
+    char *qText39;
+    int maxProtocolInstances;
+    char *networkReq;
+    char *qText38;
+    int cpuFrequency, maxHostLimit;
+    int *jobSizeList;
+    int numJobSizeList;
+    char *hostPreProc, *hostPostProc;
+    int localMaxRetryAction;
+    int qInt61, qInt62;
+    uint64_t qLong1;
+    int chunkMaxWaitTime;
+    int qInt63, qInt64;
+    int pendLimitTime, eligiblePendLimitTime;
+    int qInt65;
+    struct keyValList queueKVP;
+    char *ruvReq, *fwdUsers;
+    int estimatedRuntime;
+    int64_t rLimits64[ZUK_NRLIMITS];
+    int64_t defLimits64[ZUK_NRLIMITS];
+    int qInt66;
+    int qInt67;
+};
+
+/* The queue array a decode produces belongs to the codec until its next
+ * decode. */
+struct queueInfoReply {
+    int badQueue;
+    int numQueues;
+    int nIdx;
+    struct queueInfoEnt *queues;
+};
+
+/* Announced optional parts of a queue record (extFlags). */
+#define QUEUE_EXT_LIMITS64 0x800
+#define QUEUE_EXT_LONG1    0x1000
+#define QUEUE_EXT_QINT67   0x4000
+
+/* The queue parameters that travel as one key/value list. */
+int translatePost80_queueParamsToPKVPs(struct queueInfoEnt *queue, PKVPs *pkvps, int *size);
+int convertPost80_queueParamsToPKVPs(struct queueInfoEnt *queue, PKVPs *pkvps);
+int xdrsize_postZOR80_queueInfoEnt(struct queueInfoEnt *queue);
+void init_post80_queue_params(struct queueInfoEnt *queue);
+int xdrsize_queueKVP(struct keyValList *kvp);
+int xdrsize_QueueInfoReply(struct queueInfoReply *reply);
+
 /* [end batch information queries] */
 /* [event log] */
 

@@ -23,6 +23,10 @@ TYPES = {
         [(0, "instanceID", "str"), (1, "attrNum", "int"), (2, "attrs", "ref", "attrNum")],
         HOST_ATTR,
     ],
+    "queueKVP": [
+        [(0, "numkvs", "int"), (1, "kvs", "ref", "numkvs")],
+        [(0, "key", "str"), (1, "val", "str")],
+    ],
 }
 KIND = {"str": -2, "int": 4, "time": 8, "ref": 4}
 

@@ -1,0 +1,26 @@
+// The queue reply decoder on input from peers of any version and flags;
+// the queue array stays with the codec and its free mode releases it.
+#include <string.h>
+
+#include "fuzz_support.h"
+#include "zuk.xdrqueue.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    fuzz::Input in{data, size};
+    ZORHeader hdr;
+    memset(&hdr, 0, sizeof hdr);
+    hdr.version = in.take();
+    hdr.reserved0 = in.take();
+    fuzz::DecodeStream s(in);
+    struct queueInfoReply r;
+    memset(&r, 0, sizeof r);
+    xdr_queueInfoReply(&s.xdrs, &r, &hdr);
+    if (in.size % 2 == 0) {
+        XDR f;
+        xdrmem_create(&f, NULL, 0, XDR_FREE);
+        xdr_queueInfoReply(&f, &r, &hdr);
+        xdr_destroy(&f);
+    }
+    return 0;
+}
