@@ -1,5 +1,5 @@
 // Data requirements of a submission: -data words (tags, paths, host:path,
-// data-specification files, %I per array index) checked and turned into the
+// files listing the data, %I per array index) checked and turned into the
 // stage-in records of the request; and the stage requirement text. Entries
 // on a resolvable host are inspected at submission when asked to.
 #include "zuk.h"

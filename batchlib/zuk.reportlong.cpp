@@ -150,7 +150,7 @@ static bool pending(const struct jobInfoEnt *job)
 }
 
 // The host and CPU factor that limits and estimates are shown against: the
-// submission's host specification unless the job runs on exactly that host.
+// host the submission names for normalisation (-m hostSpec) unless the job runs on exactly that host.
 static void normalisationHost(const struct jobInfoEnt *job, float normFactor, std::string &host, float &factor)
 {
     host = job->submit.hostSpec != NULL ? job->submit.hostSpec : "";

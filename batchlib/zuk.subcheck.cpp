@@ -1,6 +1,6 @@
 // Checks and small parsers of single submission option values: file
 // transfers (-f and the modify file), exception and notification lists,
-// data specifications, the -G exclusion list and the times of -b and -t.
+// data requirements, the -G exclusion list and the times of -b and -t.
 // The transfer array, the exception buffer and the exclusion list are
 // process-wide and serve one record at a time.
 #include "zuk.h"

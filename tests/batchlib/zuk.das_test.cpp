@@ -1,4 +1,4 @@
-// Data requirements: the -data words and data-specification files turned
+// Data requirements: the -data words and files listing the data turned
 // into stage-in records, the state and signatures of local and remote files
 // (checked against coreutils), and the stage requirement text.
 #include <gtest/gtest.h>
@@ -204,7 +204,7 @@ std::string errorsOf(const std::function<void()> &fn)
     return testing::internal::GetCapturedStderr();
 }
 
-TEST(DataRequirement, SpecificationFiles)
+TEST(DataRequirement, DataListFiles)
 {
     testsupport::TempDir dir;
     std::string spec = dir.write("spec", "  \t#@dataspec \t\n/data/a\n\n# note\n/data/b abc 10 # columns ignored\n");

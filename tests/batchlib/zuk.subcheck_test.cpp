@@ -23,7 +23,7 @@ struct Record {
     }
 };
 
-TEST(SubCheckXF, CommandLineSpecifications)
+TEST(SubCheckXF, CommandLineRequests)
 {
     struct {
         const char *spec;

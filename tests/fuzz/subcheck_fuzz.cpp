@@ -1,4 +1,4 @@
-// Option value parsers on any text: the -f transfer specification, one line
+// Option value parsers on any text: the -f transfer request, one line
 // of the modify file for transfers, the -b/-t times and the notification
 // list. The first byte picks the parser; the record they fill is released
 // after each input so that nothing is kept between runs.
@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     switch (which % 5) {
     case 0:
-        // Several specifications in a row, split at newlines.
+        // Several transfer requests in a row, split at newlines.
         for (size_t start = 0; start <= text.size();) {
             size_t end = text.find('\n', start);
             if (end == std::string::npos)
