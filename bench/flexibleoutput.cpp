@@ -23,6 +23,7 @@
 #include "../tests/peers/batchd_peer.h"
 #include "../tests/peers/vorn_peer.h"
 #include "lib.channel.h"
+#include "peer_support.h"
 #include "zuk.h"
 
 namespace {
@@ -104,30 +105,11 @@ peers::PeerAnswer jobStream(int n, const peers::PeerRequest &r)
 // the measured ones; it lives until hold is closed.
 pid_t startPeer(int n, uint16_t *port, int *hold)
 {
-    int portPipe[2], holdPipe[2];
-    if (pipe(portPipe) != 0 || pipe(holdPipe) != 0)
-        return -1;
-    pid_t pid = fork();
-    if (pid == 0) {
-        close(portPipe[0]);
-        close(holdPipe[1]);
-        peers::BatchdPeer peer;
-        peer.setResponder([n](const peers::PeerRequest &r) { return jobStream(n, r); });
-        uint16_t p = peer.port();
-        if (write(portPipe[1], &p, sizeof p) != sizeof p)
-            _exit(1);
-        char c;
-        while (read(holdPipe[0], &c, 1) > 0) {
-        }
-        _exit(0);
-    }
-    close(portPipe[1]);
-    close(holdPipe[0]);
-    if (read(portPipe[0], port, sizeof *port) != sizeof *port)
-        return -1;
-    close(portPipe[0]);
-    *hold = holdPipe[1];
-    return pid;
+    return benchpeer::startPeer(
+        [n](peers::BatchdPeer &peer) {
+            peer.setResponder([n](const peers::PeerRequest &r) { return jobStream(n, r); });
+        },
+        port, hold);
 }
 
 double now()

@@ -19,6 +19,7 @@
 #include "../tests/batchlib/jobinfo_bytes.h"
 #include "../tests/peers/batchd_peer.h"
 #include "../tests/peers/vorn_peer.h"
+#include "peer_support.h"
 #include "zuk.h"
 
 namespace benchpeers {
@@ -52,31 +53,12 @@ inline peers::PeerAnswer jobStream(int n)
 // waits until *hold is closed. The peer's pid, or -1.
 inline pid_t startPeer(int first, int second, uint16_t *port, int *hold)
 {
-    int portPipe[2], holdPipe[2];
-    if (pipe(portPipe) != 0 || pipe(holdPipe) != 0)
-        return -1;
-    pid_t pid = fork();
-    if (pid == 0) {
-        close(portPipe[0]);
-        close(holdPipe[1]);
-        peers::BatchdPeer peer;
-        peer.push(jobStream(first));
-        peer.push(jobStream(second));
-        uint16_t p = peer.port();
-        if (write(portPipe[1], &p, sizeof p) != sizeof p)
-            _exit(1);
-        char c;
-        while (read(holdPipe[0], &c, 1) > 0) {
-        }
-        _exit(0);
-    }
-    close(portPipe[1]);
-    close(holdPipe[0]);
-    if (read(portPipe[0], port, sizeof *port) != sizeof *port)
-        return -1;
-    close(portPipe[0]);
-    *hold = holdPipe[1];
-    return pid;
+    return benchpeer::startPeer(
+        [&](peers::BatchdPeer &peer) {
+            peer.push(jobStream(first));
+            peer.push(jobStream(second));
+        },
+        port, hold);
 }
 
 // Writes dir/zor.conf naming the master peer's port and the
@@ -142,12 +124,7 @@ inline int outputToNull()
     return out;
 }
 
-inline double cpuSeconds()
-{
-    struct rusage ru;
-    getrusage(RUSAGE_SELF, &ru);
-    return (double)ru.ru_utime.tv_sec + ru.ru_utime.tv_usec / 1e6 + ru.ru_stime.tv_sec + ru.ru_stime.tv_usec / 1e6;
-}
+using benchpeer::cpuSeconds;
 
 }  // namespace benchpeers
 
