@@ -415,6 +415,11 @@ int readNextPacket(char **body, int timeout, ZORHeader *header, int socket)
         zukerrno = ZUKE_CONN_NONEXIST;
         return -1;
     }
+    // Packets follow each other on the stream: read them in large blocks.
+    if (chanReadAhead_(socket) < 0) {
+        zukerrno = ZUKE_ZOLIB;
+        return -1;
+    }
     chanBuf reply;
     memset(&reply, 0, sizeof(reply));
     if (chanRpc_(socket, NULL, &reply, header, timeout * SECONDS_TO_MS) < 0) {

@@ -9,6 +9,7 @@ PACKAGES=(
   libtirpc-dev libnsl-dev libcurl4-openssl-dev libjson-c-dev libcjson-dev zlib1g-dev
   byacc clang libclang-rt-14-dev
   python3 openssl coreutils util-linux iproute2 procps tzdata
+  openssh-client openssh-server locales
 )
 
 missing=()
@@ -26,5 +27,13 @@ SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 echo "installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
+# Packages that ship a service (the secure-shell server the tests start on
+# their own port) must not start it on the machine.
+POLICY=/usr/sbin/policy-rc.d
+if [ ! -e "$POLICY" ]; then
+  printf '#!/bin/sh\nexit 101\n' | $SUDO tee "$POLICY" >/dev/null
+  $SUDO chmod 755 "$POLICY"
+  trap '$SUDO rm -f "$POLICY"' EXIT
+fi
 $SUDO apt-get update -q
 $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -11,6 +11,9 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "zo.h"
 #include "lib.channel.h"
 #include "lib.param.h"
@@ -42,6 +45,92 @@ int chanIndex = 0;
 int *fds = NULL;
 int acceptdup = 0;
 int cherrno = 0;
+
+// A channel reading a stream of replies pulls the socket's bytes through a
+// buffer of this size, so that each small record costs no system call.
+#define READ_AHEAD_SIZE 65536
+
+struct readAheadBuf {
+    char *data;
+    int start;   // first byte not handed out yet
+    int end;     // one past the last byte read
+};
+
+// Indexed by channel; a slot without data reads the socket directly.
+static std::vector<readAheadBuf> readAheads;
+
+static readAheadBuf *readAheadOf(int chan)
+{
+    if (chan < 0 || (size_t)chan >= readAheads.size() || readAheads[chan].data == NULL)
+        return NULL;
+    return &readAheads[chan];
+}
+
+static void dropReadAhead(int chan)
+{
+    readAheadBuf *r = readAheadOf(chan);
+    if (r == NULL)
+        return;
+    free(r->data);
+    *r = readAheadBuf{NULL, 0, 0};
+}
+
+static bool readAheadPending(int chan)
+{
+    const readAheadBuf *r = readAheadOf(chan);
+    return r != NULL && r->start < r->end;
+}
+
+// Reads n bytes through the channel's buffer: n or 0 as b_read_fix answers,
+// errno ECONNRESET when the stream ends first.
+static int readAheadRead(int chan, readAheadBuf *r, char *buf, int n)
+{
+    if (n <= 0)
+        return 0;
+    int done = 0;
+    while (done < n) {
+        if (r->start < r->end) {
+            int take = std::min(r->end - r->start, n - done);
+            memcpy(buf + done, r->data + r->start, (size_t)take);
+            r->start += take;
+            done += take;
+            continue;
+        }
+        // A large body goes straight to the caller's memory.
+        if (n - done >= READ_AHEAD_SIZE)
+            return b_read_fix(channels[chan].handle, buf + done, n - done) == n - done ? n : 0;
+        ssize_t cc;
+        do
+            cc = read(channels[chan].handle, r->data, READ_AHEAD_SIZE);
+        while (cc < 0 && errno == EINTR);
+        if (cc == 0)
+            errno = ECONNRESET;
+        if (cc <= 0)
+            return 0;
+        r->start = 0;
+        r->end = (int)cc;
+    }
+    return n;
+}
+
+int chanReadAhead_(int chan)
+{
+    if (chan < 0 || chan >= chanMaxSize || channels[chan].handle < 0) {
+        zoerrno = ZOE_INTERNAL;
+        return -1;
+    }
+    if (readAheadOf(chan) != NULL)
+        return 0;
+    if ((size_t)chan >= readAheads.size())
+        readAheads.resize((size_t)chan + 1, readAheadBuf{NULL, 0, 0});
+    char *data = (char *)malloc(READ_AHEAD_SIZE);
+    if (data == NULL) {
+        zoerrno = ZOE_NO_MEM;
+        return -1;
+    }
+    readAheads[chan] = readAheadBuf{data, 0, 0};
+    return 0;
+}
 
 static void clearRecord(chanData *c)
 {
@@ -193,6 +282,7 @@ int chanClose_(int chan)
     }
     freeQueue(c->send);
     freeQueue(c->recv);
+    dropReadAhead(chan);
     c->state = CH_FREE;
     c->handle = -1;
     c->send = NULL;
@@ -553,6 +643,9 @@ void dump_buffer(chanBuf *buf, int level)
 
 int chanRead_(int chan, void *buf, int n)
 {
+    readAheadBuf *r = readAheadOf(chan);
+    if (r != NULL)
+        return readAheadRead(chan, r, (char *)buf, n);
     return b_read_fix(channels[chan].handle, (char *)buf, n);
 }
 
@@ -570,12 +663,25 @@ static int chanReadFn(int chan, char *buf, int n)
 
 int chanReadNonBlock_(int chan, void *buf, int n, int seconds)
 {
+    // Bytes already pulled through the buffer come first.
+    readAheadBuf *r = readAheadOf(chan);
+    int buffered = 0;
+    if (r != NULL && r->start < r->end && n > 0) {
+        buffered = std::min(r->end - r->start, n);
+        memcpy(buf, r->data + r->start, (size_t)buffered);
+        r->start += buffered;
+        if (buffered == n)
+            return n;
+        buf = (char *)buf + buffered;
+        n -= buffered;
+    }
     if (io_nonblock_(channels[chan].handle) < 0) {
         zoerrno = ZOE_FILE_SYS;
         zo_syslog(LOG_ERR, "%s: %s() failed, %m.", "chanReadNonBlock_", "io_nonblock_");
         return -1;
     }
-    return nb_read_timeout(channels[chan].handle, (char *)buf, n, seconds);
+    int cc = nb_read_timeout(channels[chan].handle, (char *)buf, n, seconds);
+    return cc == n ? cc + buffered : 0;
 }
 
 static struct timeval msToTimeval(int ms)
@@ -615,15 +721,19 @@ int chanRpc_(int chan, chanBuf *request, chanBuf *reply, ZORHeader *replyHeader,
 
     if (talk)
         zo_syslog(LOG_DEBUG, "%s: waiting for reply timeout=%d ms", fname, timeoutMs);
-    struct timeval tv = msToTimeval(timeoutMs);
-    int cc = rd_select_(channels[chan].handle, timeoutMs > 0 ? &tv : NULL);
-    if (cc == 0) {
-        zoerrno = ZOE_TIME_OUT;
-        return -1;
-    }
-    if (cc < 0) {
-        zoerrno = ZOE_SELECT_SYS;
-        return -1;
+    // A reply already in the read-ahead buffer needs no wait.
+    int cc;
+    if (!readAheadPending(chan)) {
+        struct timeval tv = msToTimeval(timeoutMs);
+        cc = rd_select_(channels[chan].handle, timeoutMs > 0 ? &tv : NULL);
+        if (cc == 0) {
+            zoerrno = ZOE_TIME_OUT;
+            return -1;
+        }
+        if (cc < 0) {
+            zoerrno = ZOE_SELECT_SYS;
+            return -1;
+        }
     }
 
     if (talk)
@@ -944,6 +1054,7 @@ static void releaseSlot(int chan)
         close(c->handle);
     freeQueue(c->send);
     freeQueue(c->recv);
+    dropReadAhead(chan);
     c->send = NULL;
     c->recv = NULL;
     c->handle = -1;

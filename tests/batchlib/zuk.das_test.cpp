@@ -1,12 +1,19 @@
 // Data requirements: the -data words and files listing the data turned
 // into stage-in records, the state and signatures of local and remote files
-// (checked against coreutils), and the stage requirement text.
+// (checked against coreutils), read through a stand-in remote shell and a
+// real secure-shell server, and the stage requirement text.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <pwd.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -354,13 +361,11 @@ std::vector<struct stinFile> recordsOf(struct dataSpecInfo *info)
     return out;
 }
 
-TEST(DataRequirement, RemoteReadingQuotesEveryPath)
+// Reads a folder holding a name built to run a command, a file and the
+// error cases on host through the configured remote shell, whose commands
+// start in remoteCwd.
+void checkRemoteReading(const testsupport::TempDir &dir, const std::string &host, const std::string &remoteCwd)
 {
-    EXPECT_EQ(shellQuote_("a'b"), "'a'\\''b'");
-    EXPECT_EQ(sh("sh -c " + testsupport::shellQuote("printf %s " + shellQuote_("a'b"))), "a'b");
-
-    testsupport::TempDir dir;
-    Param rsh(ZP_ZOR_DATA_SSH_CMD, fakeRemoteShell(dir).c_str());
     ASSERT_EQ(mkdir(dir.file("D").c_str(), 0755), 0);
     dir.write("D/x;touch pwned", "1");
     dir.write("D/plain", "22");
@@ -368,20 +373,18 @@ TEST(DataRequirement, RemoteReadingQuotesEveryPath)
 
     char errText[5120] = "";
     int err = 0;
-    struct dataSpecInfo *info = entry("stagehost", dir.file("D") + "/");
-    // A command run by a walked name would leave its file here.
-    char *cwd = getcwd(NULL, 0);
-    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    struct dataSpecInfo *info = entry(host, dir.file("D") + "/");
     EXPECT_EQ(sshGetFileInfo(info, &err, errText, sizeof errText), 0) << err << " " << errText;
     EXPECT_EQ(info->pathType, 1);
     auto recs = recordsOf(info);
     ASSERT_EQ(recs.size(), 1u);
     EXPECT_EQ(strlen(recs[0].hash), 32u);
-    EXPECT_EQ(access(dir.file("pwned").c_str(), F_OK), -1) << "a walked name ran as a command";
+    // A command run by a walked name would leave its file here.
+    EXPECT_EQ(access((remoteCwd + "/pwned").c_str(), F_OK), -1) << "a walked name ran as a command";
     EXPECT_EQ(access(dir.file("D/pwned").c_str(), F_OK), -1);
     freeDataSpecInfo((listEntry *)info);
 
-    info = entry("stagehost", f);
+    info = entry(host, f);
     err = 0;
     EXPECT_EQ(sshGetFileInfo(info, &err, errText, sizeof errText), 0) << errText;
     recs = recordsOf(info);
@@ -395,14 +398,135 @@ TEST(DataRequirement, RemoteReadingQuotesEveryPath)
         int rc;
     } errors[] = {{dir.file("D"), 770}, {f + "/", 721}, {dir.file("none"), 703}, {dir.file("none") + "/", 771}};
     for (auto &e : errors) {
-        info = entry("stagehost", e.path);
+        info = entry(host, e.path);
         err = 0;
         EXPECT_EQ(sshGetFileInfo(info, &err, errText, sizeof errText), -1) << e.path;
         EXPECT_EQ(err, e.rc) << e.path;
         freeDataSpecInfo((listEntry *)info);
     }
+}
+
+TEST(DataRequirement, RemoteReadingQuotesEveryPath)
+{
+    EXPECT_EQ(shellQuote_("a'b"), "'a'\\''b'");
+    EXPECT_EQ(sh("sh -c " + testsupport::shellQuote("printf %s " + shellQuote_("a'b"))), "a'b");
+
+    testsupport::TempDir dir;
+    Param rsh(ZP_ZOR_DATA_SSH_CMD, fakeRemoteShell(dir).c_str());
+    // The stand-in runs its commands where the test stands.
+    char *cwd = getcwd(NULL, 0);
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    checkRemoteReading(dir, "stagehost", dir.path());
     EXPECT_EQ(chdir(cwd), 0);
     free(cwd);
+}
+
+// A secure-shell server of the machine on a free loopback port, for the
+// user running the test only, with keys made for the run.
+struct SshServer {
+    testsupport::TempDir dir;
+    pid_t pid = -1;
+    int port = 0;
+    std::string clientCmd;
+    std::string failure;
+
+    SshServer()
+    {
+        std::string d = testsupport::shellQuote(dir.path());
+        if (system(("ssh-keygen -q -t ed25519 -N '' -f " + d + "/host_key >/dev/null 2>&1 && "
+                    "ssh-keygen -q -t ed25519 -N '' -f " + d + "/client_key >/dev/null 2>&1 && "
+                    "cp " + d + "/client_key.pub " + d + "/authorized_keys && "
+                    "mkdir -p " + d + "/locales && "
+                    "localedef -i en_US -f UTF-8 " + d + "/locales/en_US.UTF-8 >/dev/null 2>&1")
+                       .c_str()) != 0) {
+            failure = "keys or locale could not be made";
+            return;
+        }
+        if (getuid() == 0)
+            mkdir("/run/sshd", 0755);
+        port = freePort();
+        struct passwd *pw = getpwuid(getuid());
+        if (pw == NULL || port <= 0) {
+            failure = "no user or port";
+            return;
+        }
+        std::string cfg = dir.write("sshd_config",
+                                    "Port " + std::to_string(port) + "\nListenAddress 127.0.0.1\n"
+                                    "HostKey " + dir.file("host_key") + "\n"
+                                    "AuthorizedKeysFile " + dir.file("authorized_keys") + "\n"
+                                    "PidFile none\nStrictModes no\nUsePAM no\nPasswordAuthentication no\n"
+                                    "KbdInteractiveAuthentication no\nPermitRootLogin prohibit-password\n"
+                                    "AllowUsers " + std::string(pw->pw_name) + "\n"
+                                    "SetEnv LOCPATH=" + dir.file("locales") + "\n");
+        std::string log = dir.file("sshd.log");
+        pid = fork();
+        if (pid == 0) {
+            execl("/usr/sbin/sshd", "/usr/sbin/sshd", "-D", "-e", "-f", cfg.c_str(), "-E", log.c_str(), (char *)NULL);
+            _exit(127);
+        }
+        if (!listening()) {
+            failure = "the server did not start";
+            return;
+        }
+        clientCmd = "ssh -F /dev/null -q -p " + std::to_string(port) + " -i " + dir.file("client_key") +
+                    " -o BatchMode=yes -o PasswordAuthentication=no -o StrictHostKeyChecking=no"
+                    " -o UserKnownHostsFile=/dev/null -o HostName=127.0.0.1";
+    }
+    ~SshServer()
+    {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, NULL, 0);
+        }
+    }
+    std::string log() const { return testsupport::readFile(dir.file("sshd.log")); }
+
+    static int freePort()
+    {
+        int s = socket(AF_INET, SOCK_STREAM, 0);
+        struct sockaddr_in a = {};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        int port = -1;
+        if (bind(s, (struct sockaddr *)&a, sizeof a) == 0 && getsockname(s, (struct sockaddr *)&a, &len) == 0)
+            port = ntohs(a.sin_port);
+        close(s);
+        return port;
+    }
+    bool listening() const
+    {
+        for (int i = 0; i < 100; i++) {
+            int s = socket(AF_INET, SOCK_STREAM, 0);
+            struct sockaddr_in a = {};
+            a.sin_family = AF_INET;
+            a.sin_port = htons((uint16_t)port);
+            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            bool up = connect(s, (struct sockaddr *)&a, sizeof a) == 0;
+            close(s);
+            if (up)
+                return true;
+            if (waitpid(pid, NULL, WNOHANG) == pid)
+                return false;
+            usleep(100000);
+        }
+        return false;
+    }
+};
+
+TEST(DataRequirement, RemoteReadingThroughSecureShell)
+{
+    if (access("/usr/sbin/sshd", X_OK) != 0)
+        GTEST_SKIP() << "no secure-shell server on this machine";
+    SshServer server;
+    ASSERT_TRUE(server.failure.empty()) << server.failure << "\n" << server.log();
+    Param ssh(ZP_ZOR_DATA_SSH_CMD, server.clientCmd.c_str());
+    struct passwd *pw = getpwuid(getuid());
+    ASSERT_NE(pw, nullptr);
+    testsupport::TempDir dir;
+    checkRemoteReading(dir, "stagehost", pw->pw_dir);
+    if (::testing::Test::HasFailure())
+        ADD_FAILURE() << "server log:\n" << server.log();
 }
 
 TEST(DataRequirement, OptionLikeHostRunsNothing)

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "zo.h"
@@ -1163,6 +1164,87 @@ TEST_F(Channels, CleaningChannelsOfInvalidDescriptors)
     EXPECT_EQ(chanSock_(chan), -1) << "the channel is freed";
     EXPECT_GE(fcntl(s, F_GETFD), 0) << "the descriptor stays open";
     close(s);
+}
+
+// A stream of many small replies read through the channel's buffer: every
+// reply arrives whole and in order, a large one among them too, the end of
+// the stream is seen, and a slot used again starts without old bytes.
+TEST_F(Channels, ReplyStreamReadAhead)
+{
+    int sv[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+    int chan = chanOpenSock_(sv[0], CHAN_OPT_NOQUEUE);
+    ASSERT_GE(chan, 0);
+    ASSERT_EQ(chanReadAhead_(chan), 0);
+    ASSERT_EQ(chanReadAhead_(chan), 0) << "asking again changes nothing";
+
+    std::vector<std::string> bodies;
+    for (int i = 0; i < 3000; i++)
+        bodies.push_back("record " + std::to_string(i) + std::string((size_t)(i % 37), 'x'));
+    std::string big(200000, '\0');
+    for (size_t i = 0; i < big.size(); i++)
+        big[i] = (char)(i * 7);
+    bodies.push_back(big);
+    bodies.push_back("tail");
+    std::string stream;
+    for (const std::string &b : bodies)
+        stream += header(9, (uint32_t)b.size()) + b;
+    // Bytes after the last reply that the reader never asks for.
+    stream += "left over";
+
+    int release[2];
+    ASSERT_EQ(pipe(release), 0);
+    std::thread writer([&] {
+        size_t off = 0;
+        while (off < stream.size()) {
+            ssize_t cc = write(sv[1], stream.data() + off, std::min<size_t>(stream.size() - off, 5000));
+            if (cc <= 0)
+                break;
+            off += (size_t)cc;
+        }
+        char c;
+        (void)read(release[0], &c, 1);
+        close(sv[1]);
+    });
+
+    ZORHeader hdr;
+    for (size_t i = 0; i < bodies.size(); i++) {
+        chanBuf reply = {};
+        ASSERT_EQ(chanRpc_(chan, nullptr, &reply, &hdr, 2000), 0) << "reply " << i;
+        ASSERT_EQ(std::string(reply.data, (size_t)reply.len), bodies[i]) << "reply " << i;
+        free(reply.data);
+    }
+    ASSERT_EQ(write(release[1], "x", 1), 1);
+    writer.join();
+    close(release[0]);
+    close(release[1]);
+    char rest[9];
+    EXPECT_EQ(chanRead_(chan, rest, (int)sizeof(rest)), (int)sizeof(rest));
+    EXPECT_EQ(std::string(rest, sizeof(rest)), "left over");
+    chanBuf reply = {};
+    EXPECT_EQ(chanRpc_(chan, nullptr, &reply, &hdr, 2000), -1) << "the stream has ended";
+    EXPECT_EQ(chanClose_(chan), 0);
+
+    // Closed with bytes still buffered, the slot's next channel reads its own.
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+    std::string again = header(9, 3) + "new" + "unread";
+    ASSERT_EQ(write(sv[1], again.data(), again.size()), (ssize_t)again.size());
+    int next = chanOpenSock_(sv[0], CHAN_OPT_NOQUEUE);
+    ASSERT_EQ(chanReadAhead_(next), 0);
+    ASSERT_EQ(chanRpc_(next, nullptr, &reply, &hdr, 2000), 0);
+    EXPECT_EQ(std::string(reply.data, (size_t)reply.len), "new");
+    free(reply.data);
+    EXPECT_EQ(chanClose_(next), 0);
+    close(sv[1]);
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+    ASSERT_EQ(chanOpenSock_(sv[0], CHAN_OPT_NOQUEUE), next) << "same slot";
+    EXPECT_EQ(chanRpc_(next, nullptr, &reply, &hdr, 100), -1) << "no old bytes are left to read";
+    EXPECT_EQ(zoerrno, ZOE_TIME_OUT);
+    EXPECT_EQ(chanClose_(next), 0);
+    close(sv[1]);
+
+    EXPECT_EQ(chanReadAhead_(-1), -1);
+    EXPECT_EQ(chanReadAhead_(next), -1) << "a free slot";
 }
 
 } // namespace
