@@ -12,6 +12,10 @@
 #include <strings.h>
 
 #include <initializer_list>
+#include <list>
+#include <string>
+#include <unordered_set>
+#include <vector>
 
 #include <json-c/json.h>
 
@@ -433,10 +437,59 @@ void display_flexibleOutput(struct jobInfoEnt *job, struct columnFormat *cols, i
     endValues(&vb);
 }
 
+// The member names of one column list: kept for the life of the process,
+// since every record made with them holds them without a copy.
+struct jsonKeySet {
+    std::vector<std::string> headers;
+    std::vector<const struct columnDef *> rows;
+    std::vector<std::string> keys;
+    bool distinct;
+};
+
+static bool sameColumns(const jsonKeySet &set, const struct columnFormat *cols, int n)
+{
+    if (set.headers.size() != (size_t)n)
+        return false;
+    for (int i = 0; i < n; i++)
+        if (set.rows[(size_t)i] != cols[i].row || set.headers[(size_t)i] != cols[i].header)
+            return false;
+    return true;
+}
+
+static const jsonKeySet &jsonKeysOf(const struct columnFormat *cols, int n)
+{
+    static std::list<jsonKeySet> sets;
+    if (!sets.empty() && sameColumns(sets.back(), cols, n))
+        return sets.back();
+    for (const jsonKeySet &set : sets)
+        if (sameColumns(set, cols, n))
+            return set;
+    jsonKeySet set{{}, {}, {}, true};
+    std::unordered_set<std::string> seen;
+    for (int i = 0; i < n; i++) {
+        // Under -noheader the headers are empty; the keys stay the columns'
+        // names so that no member overwrites another.
+        char key[COLUMN_MAX_NAME_LEN + 1];
+        if (cols[i].header[0] != '\0')
+            snprintf(key, sizeof(key), "%s", cols[i].header);
+        else
+            _toUpperString(cols[i].row->names[0], key, sizeof(key));
+        set.headers.push_back(cols[i].header);
+        set.rows.push_back(cols[i].row);
+        set.keys.push_back(key);
+        set.distinct = seen.insert(key).second && set.distinct;
+    }
+    sets.push_back(std::move(set));
+    return sets.back();
+}
+
 struct json_object *displayJobsWithJson(struct jobInfoEnt *job, struct columnFormat *cols, int n)
 {
     if (job == NULL || cols == NULL || n < 1)
         return NULL;
+    const jsonKeySet &keys = jsonKeysOf(cols, n);
+    // A key chosen twice keeps its later value; distinct keys need no look-up.
+    unsigned addFlags = JSON_C_OBJECT_ADD_CONSTANT_KEY | (keys.distinct ? JSON_C_OBJECT_ADD_KEY_IS_NEW : 0);
     struct json_object *record = json_object_new_object();
     struct valueBuffer vb;
     startValues(&vb);
@@ -447,18 +500,10 @@ struct json_object *displayJobsWithJson(struct jobInfoEnt *job, struct columnFor
             endValues(&vb);
             return NULL;
         }
-        // Under -noheader the headers are empty; the keys stay the columns'
-        // names so that no member overwrites another.
-        char key[COLUMN_MAX_NAME_LEN + 1];
-        if (cols[i].header[0] != '\0')
-            snprintf(key, sizeof(key), "%s", cols[i].header);
-        else
-            _toUpperString(cols[i].row->names[0], key, sizeof(key));
-        struct json_object *member = strcmp(key, "HRUSAGE") == 0 && json_hrusage != NULL
-                                         ? json_object_get(json_hrusage)
-                                         : json_object_new_string(value);
-        // A key chosen twice keeps its later value.
-        json_object_object_add(record, key, member);
+        const std::string &key = keys.keys[(size_t)i];
+        struct json_object *member = key == "HRUSAGE" && json_hrusage != NULL ? json_object_get(json_hrusage)
+                                                                               : json_object_new_string(value);
+        json_object_object_add_ex(record, key.c_str(), member, addFlags);
     }
     endValues(&vb);
     return record;

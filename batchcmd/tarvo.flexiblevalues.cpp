@@ -10,6 +10,8 @@
 #include <syslog.h>
 #include <time.h>
 
+#include <algorithm>
+#include <charconv>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -37,10 +39,18 @@ enum {
 // A scratch area for durations: convertTimeFormat needs 16 bytes.
 #define SCRATCH_LEN 64
 
+// Copies text into buf as snprintf would, without its format machinery
+// (every value of every job passes here): the answer is the text's length.
 static int putText(char *buf, int size, const char *text)
 {
-    int n = snprintf(buf, (size_t)size, "%s", text != NULL ? text : "");
-    return n < 0 ? 0 : n;
+    size_t n = text != NULL ? strlen(text) : 0;
+    if (size > 0) {
+        size_t shown = std::min(n, (size_t)size - 1);
+        if (shown > 0)
+            memcpy(buf, text, shown);
+        buf[shown] = '\0';
+    }
+    return (int)n;
 }
 
 static int putEmpty(char *buf, int size)
@@ -57,7 +67,9 @@ static int putNotEmpty(char *buf, int size, const char *text)
 
 static int putInt(char *buf, int size, long value)
 {
-    return snprintf(buf, (size_t)size, "%ld", value);
+    char text[24];
+    *std::to_chars(text, text + sizeof(text) - 1, value).ptr = '\0';
+    return putText(buf, size, text);
 }
 
 // The plain form of a duration, or its hh:mm:ss form under -hms.
@@ -277,7 +289,7 @@ int getValue_user(const struct jobInfoEnt *job, char *buf, int size)
 {
     char name[512];
     if (job->userName == NULL || getOSUserName_(job->userName, name, sizeof(name)) != 0)
-        snprintf(name, sizeof(name), "%s", job->userName != NULL ? job->userName : "");
+        putText(name, (int)sizeof(name), job->userName);
     return putText(buf, size, name);
 }
 

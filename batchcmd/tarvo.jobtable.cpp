@@ -284,13 +284,22 @@ void printTimeColumns(struct jobInfoEnt *job, unsigned options)
     }
 }
 
+// Appends text cut and blank-padded to width, as printf's "%-W.Ws" does:
+// the default row prints for every job.
+static void putField(std::string &row, const char *text, int width)
+{
+    size_t len = strnlen(text, (size_t)width);
+    row.append(text, len);
+    row.append((size_t)width - len, ' ');
+}
+
 void displayJobs(struct jobInfoEnt *job, struct jobInfoHead *head, unsigned options, int displayFormat,
                  unsigned options2)
 {
     int w = jobIdWidth();
     char owner[512];
     if (job->userName == NULL || getOSUserName_(job->userName, owner, sizeof(owner)) < 0)
-        snprintf(owner, sizeof(owner), "%s", job->userName != NULL ? job->userName : "");
+        mystrncpy(owner, job->userName != NULL ? job->userName : "", sizeof(owner));
 
     int n = job->numExecHosts;
     const struct nameList *groups = NULL;
@@ -303,7 +312,7 @@ void displayJobs(struct jobInfoEnt *job, struct jobInfoHead *head, unsigned opti
 
     char submitText[64];
     time_t submitted = job->submitTime;
-    snprintf(submitText, sizeof(submitText), "%s", i18n_ctime(zo_catd, 4, &submitted));
+    i18n_ctime_r(zo_catd, 4, &submitted, submitText, (int)sizeof(submitText));
 
     char hostText[1100];
     if (pending(job->status))
@@ -313,7 +322,7 @@ void displayJobs(struct jobInfoEnt *job, struct jobInfoHead *head, unsigned opti
     else if (groups != NULL)
         snprintf(hostText, sizeof(hostText), "%d*%s", groups->counts[0], groups->names[0]);
     else
-        snprintf(hostText, sizeof(hostText), "%s", job->execHosts[0]);
+        mystrncpy(hostText, job->execHosts[0], sizeof(hostText));
 
     // The name an array element shows is made here, never in the record.
     std::string name = job->submit.jobName != NULL ? job->submit.jobName : "";
@@ -352,8 +361,19 @@ void displayJobs(struct jobInfoEnt *job, struct jobInfoHead *head, unsigned opti
             std::string id = std::to_string(number);
             if ((int)id.size() > w)
                 id = "*" + id.substr(id.size() - (size_t)(w - 1));
-            printf("%-*.*s %-7.7s %-5.5s %-10.10s %-11.11s %-11.11s %-10.10s %-12.12s", w, w, id.c_str(), owner,
-                   status, queue, from, hostText, name.c_str(), submitText);
+            std::string row;
+            row.reserve((size_t)w + 80);
+            putField(row, id.c_str(), w);
+            const struct {
+                const char *text;
+                int width;
+            } fields[] = {{owner, 7}, {status, 5},       {queue, 10},        {from, 11},
+                          {hostText, 11}, {name.c_str(), 10}, {submitText, 12}};
+            for (const auto &f : fields) {
+                row += ' ';
+                putField(row, f.text, f.width);
+            }
+            fwrite(row.data(), 1, row.size(), stdout);
             if (options & (0x4000000 | 0x8000000 | 0x10000000)) {
                 fputc(' ', stdout);
                 printTimeColumns(job, options);
@@ -387,8 +407,12 @@ void displayJobs(struct jobInfoEnt *job, struct jobInfoHead *head, unsigned opti
                 printf("%*s%s\n", k, "", g.c_str());
             }
         } else {
-            for (int i = 1; i < n; i++)
-                printf("%*s%s\n", k, "", job->execHosts[i]);
+            std::string line((size_t)k, ' ');
+            for (int i = 1; i < n; i++) {
+                line.resize((size_t)k);
+                line.append(job->execHosts[i] != NULL ? job->execHosts[i] : "(null)").append(1, '\n');
+                fwrite(line.data(), 1, line.size(), stdout);
+            }
         }
     }
     printReasons(job, head, options, options2);

@@ -6,6 +6,8 @@
 // long query holds one job's worth of memory.
 #include "zuk.xdrfield.h"
 
+#include <array>
+
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -536,10 +538,7 @@ bool_t xdr_jobInfoReply_hRusage(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hd
 
 bool_t xdr_jobInfoReply_counter(XDR *xdrs, struct jobInfoReply *r, ZORHeader *)
 {
-    for (int i = 0; i < JGRP_NUM_COUNTERS; i++)
-        if (!xdr_int(xdrs, &r->counter[i]))
-            return FALSE;
-    return TRUE;
+    return xdr_intRun_(xdrs, r->counter, JGRP_NUM_COUNTERS);
 }
 
 bool_t xdr_jobInfoReply_aps(XDR *xdrs, struct jobInfoReply *r, ZORHeader *)
@@ -946,10 +945,21 @@ const struct jobInfoReplyField jobInfoReplyXdrFunc[JOBINFO_FIELD_ROWS] = {
 
 int getJobInfoReplyColIndex(int id)
 {
-    for (int i = 0; i < JOBINFO_FIELD_ROWS; i++)
-        if (jobInfoReplyXdrFunc[i].id == id)
-            return i;
-    return -1;
+    // Every field of every streamed job is looked up: the rows are indexed
+    // by id once, the first row of an id holding its place.
+    static const std::array<int, JOBINFO_NUM_FIELDS> rowOf = [] {
+        std::array<int, JOBINFO_NUM_FIELDS> rows;
+        rows.fill(-1);
+        for (int i = JOBINFO_FIELD_ROWS - 1; i >= 0; i--) {
+            int fid = jobInfoReplyXdrFunc[i].id;
+            if (fid >= 0 && fid < JOBINFO_NUM_FIELDS)
+                rows[(size_t)fid] = i;
+        }
+        return rows;
+    }();
+    if (id < 0 || id >= JOBINFO_NUM_FIELDS)
+        return -1;
+    return rowOf[(size_t)id];
 }
 
 int askedUnsuptField(int numFields, const int *fields, int limit)

@@ -98,6 +98,8 @@ peers::PeerAnswer jobStream(int n, const peers::PeerRequest &r)
         return true;
     };
     a.closeAfter = true;
+    // The daemon's stream comes as fast as it can be read.
+    a.coalesceBytes = 1 << 16;
     return a;
 }
 

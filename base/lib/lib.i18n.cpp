@@ -4,6 +4,7 @@
 #include "zo.h"
 
 #include <cctype>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 
@@ -47,6 +48,41 @@ static const ctimeCut ctimeCuts[] = {
     {0, 25}, {0, 24}, {4, 20}, {0, 19}, {4, 12},
 };
 
+// The 25 characters and newline of ctime(3) ("Thu Nov 14 22:13:20 2023\n"),
+// written without asctime's format machinery: tables print a time per job.
+static bool ctimeText(const time_t *t, char *out, size_t size)
+{
+    static const char days[] = "SunMonTueWedThuFriSat";
+    static const char months[] = "JanFebMarAprMayJunJulAugSepOctNovDec";
+    struct tm tm;
+    if (localtime_r(t, &tm) == NULL || tm.tm_wday < 0 || tm.tm_wday > 6 || tm.tm_mon < 0 || tm.tm_mon > 11 ||
+        size < 40)
+        return false;
+    char *p = out;
+    auto two = [&p](int v, char pad) {
+        *p++ = v >= 10 ? (char)('0' + v / 10) : pad;
+        *p++ = (char)('0' + v % 10);
+    };
+    memcpy(p, days + 3 * tm.tm_wday, 3);
+    p += 3;
+    *p++ = ' ';
+    memcpy(p, months + 3 * tm.tm_mon, 3);
+    p += 3;
+    *p++ = ' ';
+    two(tm.tm_mday, ' ');
+    *p++ = ' ';
+    two(tm.tm_hour, '0');
+    *p++ = ':';
+    two(tm.tm_min, '0');
+    *p++ = ':';
+    two(tm.tm_sec, '0');
+    *p++ = ' ';
+    p = std::to_chars(p, out + size - 2, tm.tm_year + 1900).ptr;
+    *p++ = '\n';
+    *p = '\0';
+    return true;
+}
+
 void i18n_ctime_r(int catd, int layout, const time_t *t, char *buf, int size)
 {
     (void)catd;
@@ -68,12 +104,14 @@ void i18n_ctime_r(int catd, int layout, const time_t *t, char *buf, int size)
             snprintf(text, sizeof(text), "%.2d:%.2d:%.2d", tm.tm_hour, tm.tm_min, tm.tm_sec);
     } else {
         char full[64];
-        if (ctime_r(t, full) == NULL)
+        if (!ctimeText(t, full, sizeof(full)))
             return;
         if (layout < 1 || layout > 4)
             layout = 0;
         const ctimeCut &cut = ctimeCuts[layout];
-        snprintf(text, sizeof(text), "%.*s", cut.length, full + cut.offset);
+        size_t len = strnlen(full + cut.offset, (size_t)cut.length);
+        memcpy(text, full + cut.offset, len);
+        text[len] = '\0';
     }
     mystrncpy(buf, text, (size_t)size);
 }

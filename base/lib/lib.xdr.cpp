@@ -339,6 +339,26 @@ bool_t xdr_var_string(XDR *xdrs, char **str)
     return xdr_var_stringInto_(xdrs, str, NULL);
 }
 
+bool_t xdr_intRun_(XDR *xdrs, int *values, int n)
+{
+    if (n <= 0 || xdrs->x_op == XDR_FREE)
+        return TRUE;
+    int32_t *buf = xdr_inline(xdrs, (u_int)n * BYTES_PER_XDR_UNIT);
+    if (buf != NULL) {
+        for (int i = 0; i < n; i++) {
+            if (xdrs->x_op == XDR_DECODE)
+                values[i] = (int)IXDR_GET_INT32(buf);
+            else
+                IXDR_PUT_INT32(buf, values[i]);
+        }
+        return TRUE;
+    }
+    for (int i = 0; i < n; i++)
+        if (!xdr_int(xdrs, &values[i]))
+            return FALSE;
+    return TRUE;
+}
+
 bool_t xdr_var_stringInto_(XDR *xdrs, char **str, char *spare)
 {
     // The length word, then the bytes padded to a word: an XDR string read

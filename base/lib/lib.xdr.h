@@ -148,6 +148,9 @@ bool_t xdr_var_string(XDR *xdrs, char **str);
 // spare is released and a new buffer taken); *str is set only on success,
 // and spare is never left to the caller.
 bool_t xdr_var_stringInto_(XDR *xdrs, char **str, char *spare);
+// A fixed run of n ints, the same bytes as n xdr_int calls, taken from the
+// stream's buffer in one step where it allows.
+bool_t xdr_intRun_(XDR *xdrs, int *values, int n);
 bool_t xdr_var_string4CallVorn(XDR *xdrs, char **str, ZORHeader *hdr);
 bool_t xdr_var_errMsg(XDR *xdrs, char **str);
 int getXdrStrlen(const char *str);

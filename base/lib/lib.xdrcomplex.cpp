@@ -533,11 +533,27 @@ void freeRecordContents(void *mem, int count, const structinfo *si, const xdr_pr
     memset(mem, 0, unit * (size_t)count);
 }
 
+// Whether a record points to no block: then its own members are all there
+// is to release, and no table of shared blocks is needed.
+static bool pointsNowhere(const void *record, const structinfo *si)
+{
+    for (const structinfo *row = si; row->countField != FIELDTYPE_END; row++)
+        if (row->countField != FIELDTYPE_ELEM && *(void *const *)((const char *)record + row->offset) != NULL)
+            return false;
+    return true;
+}
+
 void freeComplex(void *record, const structinfo *si, int unused)
 {
     (void)unused;
+    if (record == NULL || si == NULL)
+        return;
+    if (pointsNowhere(record, si)) {
+        freeRecordContents(record, 1, si, NULL);
+        return;
+    }
     hTab *tab = NULL;
-    if (record == NULL || si == NULL || collectComplex(record, si, &tab, NULL) != 0)
+    if (collectComplex(record, si, &tab, NULL) != 0)
         return;
     hTabIter iter;
     for (hEnt *ent = h_firstEnt_(tab, &iter); ent != NULL; ent = h_nextEnt_(&iter)) {

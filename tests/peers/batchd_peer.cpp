@@ -775,8 +775,17 @@ void BatchdPeer::serveConnection(int fd)
             writeFull(fd, answer.raw);
             return;
         }
+        // Bytes of coalesced messages not written yet.
+        std::string pending;
+        auto flush = [&] {
+            bool ok = pending.empty() || writeFull(fd, pending);
+            pending.clear();
+            return ok;
+        };
         // Sends one message; false when the connection is to end.
         auto send = [&](const PeerMessage &m) {
+            if (m.delayMs > 0 && !flush())
+                return false;
             if (m.delayMs > 0) {
                 struct pollfd p = {stopPipe_[0], POLLIN, 0};
                 int n;
@@ -795,7 +804,11 @@ void BatchdPeer::serveConnection(int fd)
             reply.length = m.announcedLength >= 0 ? (uint32_t)m.announcedLength : (uint32_t)m.body.size();
             reply.reserved1 = m.reserved1;
             reply.reserved2 = (uint32_t)getpid();
-            return writeFull(fd, packHeader(reply, strict_) + m.body) && m.announcedLength < 0;
+            if (answer.coalesceBytes > 0 && m.announcedLength < 0) {
+                pending += packHeader(reply, strict_) + m.body;
+                return pending.size() < answer.coalesceBytes || flush();
+            }
+            return flush() && writeFull(fd, packHeader(reply, strict_) + m.body) && m.announcedLength < 0;
         };
         bool open = true;
         for (size_t k = 0; open && k < answer.messages.size(); k++)
@@ -806,7 +819,7 @@ void BatchdPeer::serveConnection(int fd)
                 break;
             open = send(m);
         }
-        if (!open)
+        if (!open || !flush())
             return;
         if (answer.closeAfter)
             return;

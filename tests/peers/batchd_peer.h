@@ -71,6 +71,9 @@ struct PeerAnswer {
     // When set: called after messages with 0, 1, ... for one further message
     // each, until it answers false, so a long stream is never held whole.
     std::function<bool(size_t, PeerMessage *)> generate;
+    // When set: generated messages go out in writes of about this many bytes,
+    // as a daemon writing its stream through a buffer sends them.
+    size_t coalesceBytes = 0;
 };
 
 // A head message and one message per record, each header's reserved word

@@ -24,7 +24,7 @@ std::string gnuDate(const char *tz, time_t t, const char *fmt)
 TEST(TimeLayouts, AgreeWithGnuDate)
 {
     const char *zones[] = {"UTC", "America/New_York", "Asia/Kolkata"};
-    const time_t instants[] = {741390548, 1704070800, 1720000000, 5};
+    const time_t instants[] = {741390548, 1704070800, 1720000000, 5, -31536000, 951782400, 4102444800};
     // Each layout as date(1) writes it; the ctime day is padded with a blank.
     const char *fmts[] = {
         "%a %b %e %H:%M:%S %Y", "%a %b %e %H:%M:%S %Y", "%b %e %H:%M:%S %Y",

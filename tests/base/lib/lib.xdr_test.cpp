@@ -367,6 +367,36 @@ TEST(XdrNumbers, SixtyFourBitWordOrders)
     }
 }
 
+TEST(XdrNumbers, IntRunsMatchWordByWordCoding)
+{
+    int values[5] = {1, -1, INT_MAX, INT_MIN, 0x01020304};
+    Bytes wire = Wire().word(1).word(~0u).word(0x7FFFFFFFu).word(0x80000000u).word(0x01020304u).b;
+    EXPECT_EQ(encode([&](XDR *x) { return xdr_intRun_(x, values, 5); }), wire);
+    int back[5] = {};
+    ASSERT_TRUE(decode(wire, [&](XDR *x) { return xdr_intRun_(x, back, 5); }));
+    EXPECT_EQ(memcmp(back, values, sizeof values), 0);
+    Bytes cut(wire.begin(), wire.end() - 1);
+    EXPECT_FALSE(decode(cut, [&](XDR *x) { return xdr_intRun_(x, back, 5); })) << "one byte short";
+
+    // A stream without a buffer to lend goes word by word.
+    char mem[64] = {};
+    FILE *f = fmemopen(mem, sizeof mem, "w+");
+    ASSERT_NE(f, nullptr);
+    XDR x;
+    xdrstdio_create(&x, f, XDR_ENCODE);
+    ASSERT_TRUE(xdr_intRun_(&x, values, 5));
+    xdr_destroy(&x);
+    fflush(f);
+    EXPECT_EQ(Bytes(mem, mem + wire.size()), wire);
+    rewind(f);
+    xdrstdio_create(&x, f, XDR_DECODE);
+    int again[5] = {};
+    ASSERT_TRUE(xdr_intRun_(&x, again, 5));
+    EXPECT_EQ(memcmp(again, values, sizeof values), 0);
+    xdr_destroy(&x);
+    fclose(f);
+}
+
 TEST(XdrNumbers, TimeValuesAboveTheSignedRangeAreClamped)
 {
     testing::internal::CaptureStderr();
