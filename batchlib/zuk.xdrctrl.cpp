@@ -96,13 +96,14 @@ bool_t xdr_ctrlReqHostList(XDR *xdrs, struct ctrlReqHostList *req, ZORHeader *hd
         freeStr(&req->message);
         return TRUE;
     }
-    if (decoding(xdrs))
-        req->message = NULL;
-    if (!xdr_int(xdrs, &req->opCode) || !xdr_int(xdrs, &req->numHosts))
-        return FALSE;
-    if (decoding(xdrs) && !countFits_(xdrs, req->numHosts, 4)) {
+    if (decoding(xdrs)) {
         req->hosts = NULL;
-        req->numHosts = 0;
+        req->message = NULL;
+    }
+    if (!xdr_int(xdrs, &req->opCode) || !xdr_int(xdrs, &req->numHosts) ||
+        (decoding(xdrs) && !countFits_(xdrs, req->numHosts, 4))) {
+        if (decoding(xdrs))
+            req->numHosts = 0;
         return FALSE;
     }
     return stringList(xdrs, &req->hosts, req->numHosts, hdr) && xdr_var_string4hdr(xdrs, &req->message, hdr);
@@ -128,10 +129,11 @@ bool_t xdr_hostListCtrlRep(XDR *xdrs, struct hostListCtrlRep *rep, ZORHeader *hd
         rep->numResults = 0;
         return TRUE;
     }
+    if (decoding(xdrs))
+        rep->results = NULL;
     if (!xdr_int(xdrs, &rep->numResults))
         return FALSE;
     if (decoding(xdrs)) {
-        rep->results = NULL;
         if (!countFits_(xdrs, rep->numResults, 4) || !allocItems_(xdrs, &rep->results, rep->numResults)) {
             rep->numResults = 0;
             return FALSE;
