@@ -258,6 +258,17 @@ TEST(JobMsgCodecs, ExternalMessageRequestNamesItsPoster)
         EXPECT_EQ(r.optValue2, -1);
         freeWith(xdr_jobExternalMsgReq, &r, &v8);
     }
+    // A version 7 peer sends no array index either.
+    ZORHeader v7 = hdrOf(7);
+    jobExternalMsgReq r7 = {};
+    u_int used = 0;
+    Wire w7 = Wire().i(321).i(0).s("").i(1).s("d").i(kNoUser).i(0).i(0);
+    ASSERT_TRUE(decodeWith(xdr_jobExternalMsgReq, w7.bytes, &r7, &v7, &used));
+    EXPECT_EQ(r7.jobId, 321);
+    EXPECT_EQ(used, w7.bytes.size());
+    EXPECT_STREQ(r7.userName, "");
+    freeWith(xdr_jobExternalMsgReq, &r7, &v7);
+
     jobExternalMsgReq cut = {};
     EXPECT_FALSE(decodeWith(xdr_jobExternalMsgReq, Wire().add(head).s("alice").i(7).bytes, &cut, &h));
     freeWith(xdr_jobExternalMsgReq, &cut, &h);
