@@ -307,7 +307,7 @@ TEST(JobMsgCodecs, ExternalMessageReplyFlagsItsStatus)
         jobExternalMsgReply r = {};
         bool_t ok = decodeWith(xdr_jobExternalMsgReply, Wire().i(321).i(2).s("d").i(uid).i(0).i(0).i(0).i(4).bytes,
                                &r, &v8);
-        EXPECT_EQ(ok, uid != kNoUser);
+        EXPECT_EQ(ok, getpwuid((uid_t)uid) != NULL);
         if (ok) {
             EXPECT_EQ(r.userName, ownUserName());
         }
