@@ -487,3 +487,258 @@ int copyHostInfoEnt(struct hostInfoEnt *to, const struct hostInfoEnt *from)
             return -1;
     return 0;
 }
+
+// ---- Queue records --------------------------------------------------------------
+
+// Every text member of a queue record, in declaration order.
+#define QUEUE_TEXTS 46
+static void queueTexts(struct queueInfoEnt *q, char **texts[QUEUE_TEXTS])
+{
+    char **all[QUEUE_TEXTS] = {&q->queue,   &q->qText1,  &q->qText2,  &q->qText3,  &q->qText4,  &q->qText5,
+                      &q->qText6,  &q->qText7,  &q->qText8,  &q->qText9,  &q->qText10, &q->qText11,
+                      &q->qText12, &q->qText13, &q->qText14, &q->qText15, &q->qText16, &q->qText17,
+                      &q->qText18, &q->qText19, &q->qText20, &q->qText21, &q->qText22, &q->qText23,
+                      &q->qText24, &q->qText25, &q->qText26, &q->qText27, &q->qText28, &q->qText29,
+                      &q->qText30, &q->qText31, &q->qText32, &q->qText33, &q->qText34, &q->qText35,
+                      &q->qText36, &q->qText37, &q->successExitValues, &q->qText39, &q->networkReq,
+                      &q->qText38, &q->hostPreProc, &q->hostPostProc, &q->ruvReq, &q->fwdUsers};
+    memcpy(texts, all, sizeof all);
+}
+
+void freeShareAcctInfoEnt(struct shareAcctInfoEnt *sa)
+{
+    if (sa != NULL)
+        freeStr(&sa->shareAcct);
+}
+
+void freeApsFactorInfo(struct apsFactorInfo *f)
+{
+    if (f != NULL)
+        freeStr(&f->name);
+}
+
+static void freeKeyValPair(struct keyVal *pair)
+{
+    if (pair == NULL)
+        return;
+    freeStr(&pair->key);
+    freeStr(&pair->val);
+}
+
+void freeApsFactorMap(struct keyVal *pair)
+{
+    freeKeyValPair(pair);
+}
+
+void freeApsLongNameMap(struct keyVal *pair)
+{
+    freeKeyValPair(pair);
+}
+
+void freeQueueInfoEnt(struct queueInfoEnt *q)
+{
+    if (q == NULL)
+        return;
+    char **texts[QUEUE_TEXTS];
+    queueTexts(q, texts);
+    for (char **t : texts)
+        freeStr(t);
+    free(q->loadSched);
+    free(q->loadStop);
+    q->loadSched = q->loadStop = NULL;
+    for (int i = 0; q->shareAccts != NULL && i < q->numShareAccts; i++)
+        freeShareAcctInfoEnt(&q->shareAccts[i]);
+    free(q->shareAccts);
+    q->shareAccts = NULL;
+    q->numShareAccts = 0;
+    for (int i = 0; i < q->numApsFactors; i++) {
+        if (q->apsFactorInfo != NULL)
+            freeApsFactorInfo(&q->apsFactorInfo[i]);
+        if (q->apsFactorMap != NULL)
+            freeApsFactorMap(&q->apsFactorMap[i]);
+        if (q->apsLongNameMap != NULL)
+            freeApsLongNameMap(&q->apsLongNameMap[i]);
+    }
+    free(q->apsFactorInfo);
+    free(q->apsFactorMap);
+    free(q->apsLongNameMap);
+    q->apsFactorInfo = NULL;
+    q->apsFactorMap = q->apsLongNameMap = NULL;
+    q->numApsFactors = 0;
+    free(q->jobSizeList);
+    q->jobSizeList = NULL;
+    q->numJobSizeList = 0;
+    for (int i = 0; q->queueKVP.kvs != NULL && i < q->queueKVP.numkvs; i++)
+        freeKeyValPair(&q->queueKVP.kvs[i]);
+    free(q->queueKVP.kvs);
+    q->queueKVP.kvs = NULL;
+    q->queueKVP.numkvs = 0;
+}
+
+struct queueInfoReply *freeCompleteQueueInfoReply(struct queueInfoReply *reply)
+{
+    if (reply == NULL)
+        return NULL;
+    for (int i = 0; reply->queues != NULL && i < reply->numQueues; i++)
+        freeQueueInfoEnt(&reply->queues[i]);
+    free(reply->queues);
+    reply->queues = NULL;
+    reply->numQueues = 0;
+    return reply;
+}
+
+struct shareAcctInfoEnt *copyShareAcctInfoEnt(int count, const struct shareAcctInfoEnt *from)
+{
+    struct shareAcctInfoEnt *to = copyBlock(count, from);
+    for (int i = 0; to != NULL && i < count; i++)
+        to[i].shareAcct = putstr_(from[i].shareAcct);
+    return to;
+}
+
+struct apsFactorInfo *copyApsFactorInfo(int count, const struct apsFactorInfo *from)
+{
+    struct apsFactorInfo *to = copyBlock(count, from);
+    for (int i = 0; to != NULL && i < count; i++)
+        to[i].name = putstr_(from[i].name);
+    return to;
+}
+
+static struct keyVal *copyKeyVals(int count, const struct keyVal *from)
+{
+    if (count < 1 || from == NULL)
+        return NULL;
+    struct keyVal *to = zeroedArray<struct keyVal>(count);
+    for (int i = 0; to != NULL && i < count; i++) {
+        to[i].key = putstr_(from[i].key);
+        to[i].val = putstr_(from[i].val);
+    }
+    return to;
+}
+
+struct keyVal *copyApsFactorMap(int count, const struct keyVal *from)
+{
+    return copyKeyVals(count, from);
+}
+
+struct keyVal *copyApsLongNameMap(int count, const struct keyVal *from)
+{
+    return copyKeyVals(count, from);
+}
+
+// Every member is carried, so that a copy equals its source field by field.
+int copyQueueInfoEnt(struct queueInfoEnt *to, const struct queueInfoEnt *from)
+{
+    if (to == NULL || from == NULL)
+        return -1;
+    *to = *from;
+    char **toTexts[QUEUE_TEXTS], **fromTexts[QUEUE_TEXTS];
+    queueTexts(to, toTexts);
+    queueTexts(const_cast<struct queueInfoEnt *>(from), fromTexts);
+    for (int i = 0; i < QUEUE_TEXTS; i++)
+        *toTexts[i] = putstr_(*fromTexts[i]);
+    to->loadSched = copyLoadValues(from->nIdx, from->loadSched);
+    to->loadStop = copyLoadValues(from->nIdx, from->loadStop);
+    to->shareAccts = copyShareAcctInfoEnt(from->numShareAccts, from->shareAccts);
+    to->numShareAccts = to->shareAccts != NULL ? from->numShareAccts : 0;
+    to->apsFactorInfo = copyApsFactorInfo(from->numApsFactors, from->apsFactorInfo);
+    to->apsFactorMap = copyApsFactorMap(from->numApsFactors, from->apsFactorMap);
+    to->apsLongNameMap = copyApsLongNameMap(from->numApsFactors, from->apsLongNameMap);
+    to->jobSizeList = copyIntArray(from->numJobSizeList, from->jobSizeList);
+    to->numJobSizeList = to->jobSizeList != NULL ? from->numJobSizeList : 0;
+    to->queueKVP.kvs = copyKeyVals(from->queueKVP.numkvs, from->queueKVP.kvs);
+    to->queueKVP.numkvs = to->queueKVP.kvs != NULL ? from->queueKVP.numkvs : 0;
+    return 0;
+}
+
+// ---- Provisioning records ---------------------------------------------------------
+
+void freeGkActionInfoEnt(struct gkActionInfoEnt *a)
+{
+    if (a == NULL)
+        return;
+    for (char **t : {&a->gaText1, &a->gaText2, &a->gaText3, &a->gaText4})
+        freeStr(t);
+}
+
+void freeGkProvisionInfoEnt(struct gkProvisionInfoEnt *p)
+{
+    if (p == NULL)
+        return;
+    for (char **t : {&p->gpText1, &p->gpText2, &p->gpText3})
+        freeStr(t);
+    freeStrings(&p->names, &p->numNames);
+    for (int i = 0; p->actions != NULL && i < p->numActions; i++)
+        freeGkActionInfoEnt(&p->actions[i]);
+    free(p->actions);
+    p->actions = NULL;
+    p->numActions = 0;
+}
+
+void freeGkProvisionReply(struct gkProvisionReply *reply)
+{
+    if (reply == NULL)
+        return;
+    for (int i = 0; reply->provisions != NULL && i < reply->numProvisions; i++)
+        freeGkProvisionInfoEnt(&reply->provisions[i]);
+    free(reply->provisions);
+    reply->provisions = NULL;
+    reply->numProvisions = 0;
+    freeStrings(&reply->names, &reply->numNames);
+}
+
+void freeGkHostInfoEnt(struct gkHostInfoEnt *h)
+{
+    if (h == NULL)
+        return;
+    for (char **t : {&h->ghText1, &h->ghText2, &h->ghText3, &h->ghText4, &h->ghText5, &h->ghText6, &h->ghText7,
+                     &h->ghText8, &h->ghText9, &h->ghText10, &h->ghText11, &h->ghText12})
+        freeStr(t);
+    freeStrings(&h->names, &h->numNames);
+    free(h->jobIds);
+    h->jobIds = NULL;
+    h->numJobIds = 0;
+}
+
+struct gkHostDataReply *freeGkHostDataReply(struct gkHostDataReply *reply)
+{
+    if (reply == NULL)
+        return NULL;
+    for (int i = 0; reply->hosts != NULL && i < reply->numHosts; i++)
+        freeGkHostInfoEnt(&reply->hosts[i]);
+    free(reply->hosts);
+    reply->hosts = NULL;
+    reply->numHosts = 0;
+    return reply;
+}
+
+void freeGkTemplateInfoEnt(struct gkTemplateInfoEnt *t)
+{
+    if (t == NULL)
+        return;
+    for (char **s : {&t->gtText1, &t->gtText2, &t->gtText3, &t->gtText4, &t->gtText5, &t->gtText6, &t->gtText7})
+        freeStr(s);
+    freeStrings(&t->names1, &t->numNames1);
+    freeStrings(&t->names2, &t->numNames2);
+}
+
+struct gkTemplateDataReply *freeGkTemplateDataReply(struct gkTemplateDataReply *reply)
+{
+    if (reply == NULL || reply->numTemplates == 0)
+        return reply;
+    for (int i = 0; reply->templates != NULL && i < reply->numTemplates; i++)
+        freeGkTemplateInfoEnt(&reply->templates[i]);
+    free(reply->templates);
+    reply->templates = NULL;
+    reply->numTemplates = 0;
+    return reply;
+}
+
+struct gkParameterDataReply *freeGkParameterDataReply(struct gkParameterDataReply *reply)
+{
+    if (reply == NULL)
+        return NULL;
+    for (char **t : {&reply->gmText1, &reply->gmText2, &reply->gmText3, &reply->gmText4, &reply->gmText5,
+                     &reply->gmText6, &reply->gmText7})
+        freeStr(t);
+    return reply;
+}

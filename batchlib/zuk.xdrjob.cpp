@@ -1471,23 +1471,21 @@ static void truncateKvps(KVPair *kvp, int keep)
     }
 }
 
-// The exact memory values above 32 bits travel as pairs of the usage's
-// key/value extension; a decoder takes them back out.
-static bool_t codeUsageKvps(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
+bool_t xdr_usageKvpValues_(XDR *xdrs, struct jRusage *ru, ZORHeader *hdr, const struct usageKvpValue_ *values,
+                           int n)
 {
-    KVPair *kvp = &r->runRusage.kvps;
+    KVPair *kvp = &ru->kvps;
     if (decoding(xdrs)) {
-        freeRusageKvps(&r->runRusage, hdr);
-        if (!xdr_jruKVP(xdrs, &r->runRusage, hdr))
+        freeRusageKvps(ru, hdr);
+        if (!xdr_jruKVP(xdrs, ru, hdr))
             return FALSE;
         int kept = 0;
         for (int i = 0; kvp->array != NULL && i < kvp->numKVP; i++) {
             struct keyValue *p = &kvp->array[i];
             int64_t *target = NULL;
-            if (p->key != NULL && strcmp(p->key, JOBINFORPLY_MAXMEM_KEY) == 0)
-                target = &r->maxMem;
-            else if (p->key != NULL && strcmp(p->key, JOBINFORPLY_AVGMEM_KEY) == 0)
-                target = &r->avgMem;
+            for (int v = 0; p->key != NULL && target == NULL && v < n; v++)
+                if (strcmp(p->key, values[v].key) == 0)
+                    target = values[v].value;
             if (target == NULL) {
                 kvp->array[kept++] = *p;
                 continue;
@@ -1508,14 +1506,21 @@ static bool_t codeUsageKvps(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
     }
     int own = kvp->array != NULL ? kvp->numKVP : 0;
     bool_t ok = TRUE;
-    if (r->maxMem > INT_MAX)
-        ok = appendKvp(kvp, JOBINFORPLY_MAXMEM_KEY, r->maxMem);
-    if (ok && r->avgMem > INT_MAX)
-        ok = appendKvp(kvp, JOBINFORPLY_AVGMEM_KEY, r->avgMem);
-    ok = ok && xdr_jruKVP(xdrs, &r->runRusage, hdr);
+    for (int v = 0; ok && v < n; v++)
+        if (*values[v].value > INT_MAX)
+            ok = appendKvp(kvp, values[v].key, *values[v].value);
+    ok = ok && xdr_jruKVP(xdrs, ru, hdr);
     if (kvp->numKVP > own)
         truncateKvps(kvp, own);
     return ok;
+}
+
+// The exact memory values above 32 bits travel as pairs of the usage's
+// key/value extension; a decoder takes them back out.
+static bool_t codeUsageKvps(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
+{
+    const struct usageKvpValue_ values[] = {{JOBINFORPLY_MAXMEM_KEY, &r->maxMem}, {JOBINFORPLY_AVGMEM_KEY, &r->avgMem}};
+    return xdr_usageKvpValues_(xdrs, &r->runRusage, hdr, values, 2);
 }
 
 int rLimit32_(int64_t limit)

@@ -47,6 +47,16 @@ int xdrsize_ReasonMsgConf(const struct ReasonMsgConf *r);
 int xdrsize_ResourceMsgConf(const struct ResourceMsgConf *r);
 
 bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *reply, ZORHeader *hdr);
+// Values above 32 bits that travel as decimal text under their own keys in
+// a usage's key/value extension: an encoder adds the pairs for the length
+// of the coding, a decoder drops the pairs the usage held, reads the list
+// and takes these keys back out into the values.
+struct usageKvpValue_ {
+    const char *key;
+    int64_t *value;
+};
+bool_t xdr_usageKvpValues_(XDR *xdrs, struct jRusage *ru, ZORHeader *hdr, const struct usageKvpValue_ *values,
+                           int n);
 bool_t xdr_jgrpInfoReply(XDR *xdrs, struct jobInfoReply *reply, ZORHeader *hdr);
 bool_t xdrfree_complex_extJobInfoEnt(struct extJobInfoEnt *ext);
 

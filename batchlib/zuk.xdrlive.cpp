@@ -1,9 +1,12 @@
-// Codecs of the live-reconfiguration request, of the daemon's reply text to
-// it and of the simulation status reply. The request's strings always
-// travel (NULL as the empty string); its estimate bounds the encoded size.
+// Codecs of the live-reconfiguration request and of a pack of them, of the
+// daemon's reply text to it and of the simulation status reply. The
+// request's strings always travel (NULL as the empty string); its estimate
+// bounds the encoded size. A pack that fails to decode keeps nothing.
 #include "zuk.xdrlive.h"
 
 #include "zuk.xdrelem.h"
+
+#include <stdlib.h>
 
 bool_t xdr_liveConfRequest(XDR *xdrs, struct liveConfRequest *req, ZORHeader *hdr)
 {
@@ -17,6 +20,62 @@ int xdrsize_liveConfRequest(const struct liveConfRequest *req)
 {
     return xdrsize_str_(req->identity) + xdrsize_str_(req->key_value) +
            xdrsize_str_(req->comments) + 12;
+}
+
+static void releaseLiveConfRequests(struct liveConfPackRequest *pack, int count, ZORHeader *hdr)
+{
+    for (int i = count - 1; pack->requests != NULL && i >= 0; i--)
+        xdr_zorfree(elemOf_<struct liveConfRequest, xdr_liveConfRequest>, &pack->requests[i], hdr);
+    free(pack->requests);
+    pack->requests = NULL;
+    pack->numRequests = 0;
+}
+
+bool_t xdr_liveConfPackRequest(XDR *xdrs, struct liveConfPackRequest *pack, ZORHeader *hdr)
+{
+    if (xdrs == NULL || pack == NULL || hdr == NULL)
+        return FALSE;
+    if (xdrs->x_op == XDR_FREE) {
+        releaseLiveConfRequests(pack, pack->numRequests, hdr);
+        return TRUE;
+    }
+    if (!xdr_int(xdrs, &pack->numRequests))
+        return FALSE;
+    if (xdrs->x_op == XDR_DECODE) {
+        pack->requests = NULL;
+        // A request holds its length word, two enumerations, three texts
+        // and its options.
+        if (!countFits_(xdrs, pack->numRequests, 28)) {
+            pack->numRequests = 0;
+            return FALSE;
+        }
+        if (!allocItems_(xdrs, &pack->requests, pack->numRequests)) {
+            zukerrno = ZUKE_NO_MEM;
+            pack->numRequests = 0;
+            return FALSE;
+        }
+    }
+    if (pack->numRequests > 0 && pack->requests == NULL)
+        return FALSE;
+    for (int i = 0; i < pack->numRequests; i++) {
+        if (!xdr_arrayElement(xdrs, &pack->requests[i], hdr, elemOf_<struct liveConfRequest, xdr_liveConfRequest>)) {
+            // The request being read may hold the texts it got before failing.
+            if (xdrs->x_op == XDR_DECODE)
+                releaseLiveConfRequests(pack, i + 1, hdr);
+            return FALSE;
+        }
+    }
+    return TRUE;
+}
+
+int xdrsize_liveConfPackRequest(const struct liveConfPackRequest *pack)
+{
+    if (pack == NULL)
+        return 0;
+    int size = 4 + 8 * pack->numRequests;
+    for (int i = 0; pack->requests != NULL && i < pack->numRequests; i++)
+        size += xdrsize_liveConfRequest(&pack->requests[i]) + 4;
+    return (size & ~3) + 4;
 }
 
 bool_t xdr_var_string4hdr(XDR *xdrs, char **str, ZORHeader *hdr)

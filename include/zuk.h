@@ -1245,6 +1245,7 @@ struct jobExternalMsgReply {
     time_t msgTime;
     int msgInt;
     char *userName;
+    int extStatus;   /* travels when the header flags say so */
 };
 
 /* Members of the extended job block. */
@@ -2041,6 +2042,202 @@ struct jobCleanReply {
 };
 
 /* [end resize and clean requests] */
+
+/* [job messages, daemon control, job groups, dependencies, grid updates] */
+
+/* A short message addressed to a job. The sender supplies src and dest,
+ * buffers of ZUK_MSG_ADDR_LEN bytes that a decode fills. */
+#define ZUK_MSG_ADDR_LEN 128
+struct zukMsgHdr {
+    int userId;
+    int64_t jobId;
+    int msgId;
+    int type;
+    char *src;
+    char *dest;
+};
+
+struct zukMsg {
+    struct zukMsgHdr *header;
+    char *msg;
+};
+
+/* A job's usage as the batch daemons pass it on; of maxRusage only the
+ * scalar members travel. */
+struct jRusagePackData {
+    struct jRusage *runRusage;
+    struct jRusage *maxRusage;
+    int numHostUsage;
+    struct hostRusage *hostUsage;
+    int packFlags;
+};
+
+struct jRusagePack {
+    struct zukMsgHdr *header;
+    struct jRusagePackData *usage;
+};
+
+/* An external message posted to a job. */
+#define EXTMSG_OPT_VALUES 0x200   /* optValue1 and optValue2 travel */
+struct jobExternalMsgReq {
+    int options;
+    int64_t jobId;
+    char *target;
+    int msgIdx;
+    char *desc;
+    int userId;
+    long dataSize;
+    time_t postTime;
+    char *userName;
+    int optValue1;   /* -1 when absent */
+    int optValue2;
+};
+
+/* Control of one queue or host, or of a list of hosts. */
+#define ZUK_CTRL_NAME_LEN 256
+struct controlReq {
+    int opCode;
+    char *name;      /* after a decode: a library buffer the next decode overwrites */
+    char *message;
+};
+
+struct ctrlReqHostList {
+    int opCode;
+    int numHosts;
+    char **hosts;
+    char *message;
+};
+
+struct hostListCtrlRep {
+    int numResults;
+    int *results;
+};
+
+/* Job group requests. */
+typedef struct jgrpReqExt {
+    int new_owner_id;
+    char *new_owner;
+} jgrpReqExt_t;
+
+struct jgrpReq {
+    char *groupSpec;
+    char *str1;
+    char *str2;
+    char *str3;
+    char *str4;
+    time_t reqTime;
+    int options;
+    int options2;
+    int limit;       /* -1 when not given */
+    struct jgrpReqExt ext;
+};
+
+struct jgrpReply {
+    char *text;
+    int numNames;
+    char **names;
+};
+
+struct jgrpCtrl {
+    char *groupSpec;
+    char *userName;
+    int ctrlOp;
+    int options;
+};
+
+/* Job dependency query and conditional wait. */
+struct jobDepRequest {
+    int64_t jobId;
+    int options;
+    int param;
+};
+
+struct queriedJobs {
+    int64_t jobId;
+    char *name;
+    int value;
+};
+
+struct DepJobs {
+    int64_t jobId;
+    char *name;
+    int value1;
+    int value2;
+    int value3;
+    char *text;
+    int value4;
+    int64_t relatedJobId;
+};
+
+struct jobDependency {
+    int value1;
+    int numQueriedJobs;   /* never 0 on the wire */
+    struct queriedJobs *queriedJobs;
+    int value2;
+    int numDepJobs;
+    struct DepJobs *depJobs;
+};
+
+struct condWaitReq {
+    char *condition;
+    char *text;
+    int value1;
+    int value2;
+};
+
+struct waitReply {
+    int result;
+    char *text;
+};
+
+/* Job status updates exchanged with the sibling grid product. */
+struct ambJobInfo {
+    char *info1;
+    int infoCode;
+    char *info2;
+    char *info3;
+    char *info4;
+};
+
+struct ambJobStatus {
+    char *status;
+};
+
+struct ambJobProgress {
+    char *progress;
+};
+
+struct ambJobStatusUpdateReq {
+    int64_t jobId;
+    int updateFlags;
+    struct ambJobInfo jobInfo;
+    int numStatus;
+    struct ambJobStatus *statusList;
+    struct ambJobProgress jobProgress;
+};
+
+struct ambJobStatusUpdateReqArray {
+    int numReqs;
+    struct ambJobStatusUpdateReq *reqs;
+};
+
+struct ambJobUpdateAck {
+    int ackCode;
+    char *ackText;
+};
+
+#define AMB_JOB_UPDATE_ACKS 3
+struct ambJobStatusUpdateReply {
+    int64_t jobId;
+    struct ambJobUpdateAck acks[AMB_JOB_UPDATE_ACKS];
+};
+
+struct ambJobStatusUpdateReplyArray {
+    int numReplies;
+    struct ambJobStatusUpdateReply *replies;
+};
+
+/* [end job messages, daemon control, job groups, dependencies, grid updates] */
 
 /* [record copies and releases] */
 
@@ -3374,6 +3571,141 @@ void init_post80_queue_params(struct queueInfoEnt *queue);
 int xdrsize_queueKVP(struct keyValList *kvp);
 int xdrsize_QueueInfoReply(struct queueInfoReply *reply);
 
+/* Releases and deep copies of queue records. A reply's queues must be the
+ * caller's (copies): those a decode produced belong to the reply codec. */
+void freeShareAcctInfoEnt(struct shareAcctInfoEnt *sa);
+void freeApsFactorInfo(struct apsFactorInfo *f);
+void freeApsFactorMap(struct keyVal *pair);
+void freeApsLongNameMap(struct keyVal *pair);
+void freeQueueInfoEnt(struct queueInfoEnt *q);
+struct queueInfoReply *freeCompleteQueueInfoReply(struct queueInfoReply *reply);
+struct shareAcctInfoEnt *copyShareAcctInfoEnt(int count, const struct shareAcctInfoEnt *from);
+struct apsFactorInfo *copyApsFactorInfo(int count, const struct apsFactorInfo *from);
+struct keyVal *copyApsFactorMap(int count, const struct keyVal *from);
+struct keyVal *copyApsLongNameMap(int count, const struct keyVal *from);
+int copyQueueInfoEnt(struct queueInfoEnt *to, const struct queueInfoEnt *from);
+
+/* The provisioning add-on's replies: requests with their actions, the
+ * add-on's parameters, provisioned hosts and machine templates. Members
+ * named by kind and number carry daemon values this library only
+ * transports; they are declared in wire order. */
+struct gkActionInfoEnt {
+    int gaInt1;
+    int gaInt2;
+    int gaInt3;
+    int gaEnum1;
+    char *gaText1;
+    char *gaText2;
+    char *gaText3;
+    int gaEnum2;
+    char *gaText4;
+};
+
+struct gkProvisionInfoEnt {
+    char *gpText1;
+    char *gpText2;
+    char *gpText3;
+    time_t gpTime1;
+    time_t gpTime2;
+    int gpEnum1;
+    int numNames;
+    char **names;
+    int numActions;
+    struct gkActionInfoEnt *actions;
+};
+
+struct gkProvisionReply {
+    int numProvisions;
+    struct gkProvisionInfoEnt *provisions;
+    int numNames;
+    char **names;
+};
+
+#define GK_PARAM_INTS 12
+struct gkParameterDataReply {
+    char *gmText1;
+    char *gmText2;
+    int gmInts[GK_PARAM_INTS];
+    char *gmText3;
+    int gmInt13;
+    char *gmText4;
+    int gmInt14;
+    char *gmText5;
+    int gmInt15;
+    int gmInt16;
+    char *gmText6;
+    int gmInt17;
+    int gmInt18;
+    char *gmText7;   /* NULL from peers before version 27 */
+};
+
+struct gkHostInfoEnt {
+    char *ghText1;
+    char *ghText2;
+    int ghInt1;
+    int ghInt2;
+    int ghEnum1;
+    char *ghText3;
+    char *ghText4;
+    char *ghText5;
+    long ghLong1;
+    int ghInt3;
+    long ghLong2;
+    char *ghText6;
+    char *ghText7;
+    char *ghText8;
+    char *ghText9;
+    char *ghText10;
+    char *ghText11;
+    char *ghText12;
+    int numJobIds;
+    int numNames;
+    long ghLong3;
+    time_t ghTime1;
+    time_t ghTime2;
+    time_t ghTime3;
+    int ghInt4;
+    int64_t *jobIds;
+    char **names;
+};
+
+struct gkHostDataReply {
+    int numHosts;
+    struct gkHostInfoEnt *hosts;
+    int ghdInt1;   /* -1 from peers before version 26 */
+};
+
+struct gkTemplateInfoEnt {
+    int gtEnum1;
+    char *gtText1;
+    char *gtText2;
+    int gtInt1;
+    char *gtText3;
+    char *gtText4;
+    char *gtText5;
+    char *gtText6;
+    char *gtText7;
+    int gtInt2;
+    int numNames1;
+    char **names1;
+    int numNames2;   /* 0 from peers before version 25 */
+    char **names2;
+};
+
+struct gkTemplateDataReply {
+    int numTemplates;
+    struct gkTemplateInfoEnt *templates;
+};
+
+void freeGkActionInfoEnt(struct gkActionInfoEnt *a);
+void freeGkProvisionInfoEnt(struct gkProvisionInfoEnt *p);
+void freeGkProvisionReply(struct gkProvisionReply *reply);
+void freeGkHostInfoEnt(struct gkHostInfoEnt *h);
+struct gkHostDataReply *freeGkHostDataReply(struct gkHostDataReply *reply);
+void freeGkTemplateInfoEnt(struct gkTemplateInfoEnt *t);
+struct gkTemplateDataReply *freeGkTemplateDataReply(struct gkTemplateDataReply *reply);
+struct gkParameterDataReply *freeGkParameterDataReply(struct gkParameterDataReply *reply);
+
 /* [end batch information queries] */
 /* [event log] */
 
@@ -3672,6 +4004,13 @@ struct liveConfRequest {
     char *key_value;
     char *comments;
     int options;
+};
+
+/* Several live-reconfiguration requests in one message (request code 137). */
+#define ZUK_LIVE_CONF_PACK_REQ 137
+struct liveConfPackRequest {
+    int numRequests;
+    struct liveConfRequest *requests;
 };
 
 struct simStatusReply {

@@ -509,3 +509,84 @@ TEST(HostRecordCopy, CopiesOwnedMembersAndSharesTheRest)
     freeHostInfoEnt(NULL);
     EXPECT_EQ(freeHostDataReply(NULL), nullptr);
 }
+
+namespace {
+
+char **heapNames(int n)
+{
+    char **names = (char **)calloc((size_t)n, sizeof(char *));
+    for (int i = 0; i < n; i++)
+        names[i] = strdup("name");
+    return names;
+}
+
+}  // namespace
+
+// The provisioning releases take every string, list and entry array a
+// decoder fills; counts read 0 after and a second release changes nothing.
+TEST(ProvisioningRelease, RepliesReleaseEveryOwnedMember)
+{
+    gkProvisionReply prov = {};
+    prov.numProvisions = 2;
+    prov.provisions = (gkProvisionInfoEnt *)calloc(2, sizeof(gkProvisionInfoEnt));
+    for (int i = 0; i < 2; i++) {
+        gkProvisionInfoEnt &p = prov.provisions[i];
+        p.gpText1 = strdup("a");
+        p.gpText3 = strdup("c");
+        p.numNames = 2;
+        p.names = heapNames(2);
+        p.numActions = 1;
+        p.actions = (gkActionInfoEnt *)calloc(1, sizeof(gkActionInfoEnt));
+        p.actions[0].gaText1 = strdup("x");
+        p.actions[0].gaText4 = strdup("y");
+    }
+    prov.numNames = 1;
+    prov.names = heapNames(1);
+    freeGkProvisionReply(&prov);
+    EXPECT_EQ(prov.provisions, nullptr);
+    EXPECT_EQ(prov.numProvisions, 0);
+    EXPECT_EQ(prov.names, nullptr);
+    EXPECT_EQ(prov.numNames, 0);
+    freeGkProvisionReply(&prov);
+    freeGkProvisionReply(NULL);
+
+    gkHostDataReply hosts = {};
+    hosts.numHosts = 1;
+    hosts.hosts = (gkHostInfoEnt *)calloc(1, sizeof(gkHostInfoEnt));
+    gkHostInfoEnt &h = hosts.hosts[0];
+    h.ghText1 = strdup("h");
+    h.ghText12 = strdup("last");
+    h.numJobIds = 2;
+    h.jobIds = (int64_t *)calloc(2, sizeof(int64_t));
+    h.numNames = 3;
+    h.names = heapNames(3);
+    hosts.ghdInt1 = 4;
+    EXPECT_EQ(freeGkHostDataReply(&hosts), &hosts);
+    EXPECT_EQ(hosts.hosts, nullptr);
+    EXPECT_EQ(hosts.numHosts, 0);
+    EXPECT_EQ(hosts.ghdInt1, 4);
+    EXPECT_EQ(freeGkHostDataReply(NULL), nullptr);
+
+    gkTemplateDataReply tmpl = {};
+    EXPECT_EQ(freeGkTemplateDataReply(&tmpl), &tmpl);
+    tmpl.numTemplates = 1;
+    tmpl.templates = (gkTemplateInfoEnt *)calloc(1, sizeof(gkTemplateInfoEnt));
+    tmpl.templates[0].gtText7 = strdup("t7");
+    tmpl.templates[0].numNames1 = 1;
+    tmpl.templates[0].names1 = heapNames(1);
+    tmpl.templates[0].numNames2 = 2;
+    tmpl.templates[0].names2 = heapNames(2);
+    EXPECT_EQ(freeGkTemplateDataReply(&tmpl), &tmpl);
+    EXPECT_EQ(tmpl.templates, nullptr);
+    EXPECT_EQ(tmpl.numTemplates, 0);
+
+    gkParameterDataReply params = {};
+    params.gmText1 = strdup("p1");
+    params.gmText7 = strdup("p7");
+    params.gmInts[3] = 9;
+    EXPECT_EQ(freeGkParameterDataReply(&params), &params);
+    EXPECT_EQ(params.gmText1, nullptr);
+    EXPECT_EQ(params.gmText7, nullptr);
+    EXPECT_EQ(params.gmInts[3], 9);
+    EXPECT_EQ(freeGkParameterDataReply(NULL), nullptr);
+}

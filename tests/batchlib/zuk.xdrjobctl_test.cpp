@@ -183,3 +183,38 @@ TEST(PendingSummaryCodecs, ListsAndProxiedBytesRoundTrip)
     xdrfree_complex(&pb, __structinfo_proxyReq);
     EXPECT_EQ(xdr_proxyReq(NULL, &p, &h), FALSE);
 }
+
+TEST(ExtschCodecs, ReplyEntriesCarryThreadsAndPairsAtVersion34)
+{
+    ZORHeader h = hdrOf(34);
+    struct keyValue pair = {(char *)"GPU_UT", (char *)"40"};
+    jobExtschInfo job = {};
+    job.jobId = ((int64_t)3 << 32) | 42;
+    job.value = 7;
+    job.timeValue = 1700000000;
+    job.runRusage.mem = 100;
+    job.runRusage.nthreads = 9;
+    job.runRusage.kvps = {1, &pair};
+    jobExtschInfo *jobs[] = {&job, &job, &job};
+    jobExtschInfoReply reply = {3, jobs};
+    std::vector<char> bytes = encodeWith(xdr_jobExtschInfoReply, &reply, &h);
+    Wire one = Wire().i(42).i(3).i(7).i(1700000000);
+    one.raw([&](XDR *x) { return xdr_jRusage(x, &job.runRusage, &h); }).i(9);
+    one.raw([&](XDR *x) { return xdr_jruKVP(x, &job.runRusage, &h); });
+    EXPECT_EQ(bytes, Wire().i(3).elem(one).elem(one).elem(one).bytes);
+
+    jobExtschInfoReply back = {};
+    ASSERT_TRUE(decodeWith(xdr_jobExtschInfoReply, bytes, &back, &h));
+    ASSERT_EQ(back.numJobs, 3);
+    EXPECT_EQ(back.jobs[2]->jobId, job.jobId);
+    EXPECT_EQ(back.jobs[2]->runRusage.nthreads, 9);
+    ASSERT_EQ(back.jobs[2]->runRusage.kvps.numKVP, 1);
+    EXPECT_STREQ(back.jobs[2]->runRusage.kvps.array[0].value, "40");
+    free_jobExtschInfoReply(&back);
+
+    // The third entry cut short: an empty reply with nothing left allocated.
+    bytes.resize(bytes.size() - 8);
+    EXPECT_FALSE(decodeWith(xdr_jobExtschInfoReply, bytes, &back, &h));
+    EXPECT_EQ(back.numJobs, 0);
+    EXPECT_EQ(back.jobs, nullptr);
+}

@@ -91,4 +91,49 @@ TEST(LiveConfRequest, SimulationStatusReply)
     EXPECT_EQ(back.currentTime, 2000);
 }
 
+Wire liveWire(int action, int type, const char *id, const char *kv, const char *comments, int options)
+{
+    return Wire()
+        .raw([&](XDR *x) { enum_t e = action; return xdr_enum(x, &e); })
+        .raw([&](XDR *x) { enum_t e = type; return xdr_enum(x, &e); })
+        .s(id).s(kv).s(comments).i(options);
+}
+
+TEST(LiveConfPack, RequestsAsElementsAndNothingKeptOnFailure)
+{
+    struct liveConfRequest reqs[] = {{1, 2, (char *)"q1", (char *)"A=B", (char *)"c", 0},
+                                     {3, 4, (char *)"host9", (char *)"X=Y", NULL, 7}};
+    struct liveConfPackRequest pack = {2, reqs};
+    ZORHeader hdr = hdrOf(34);
+    std::vector<char> got = encodeWith(xdr_liveConfPackRequest, &pack, &hdr);
+    Wire first = liveWire(1, 2, "q1", "A=B", "c", 0), second = liveWire(3, 4, "host9", "X=Y", "", 7);
+    EXPECT_EQ(got, Wire().i(2).elem(first).elem(second).bytes);
+    int want = 4 + 16 + xdrsize_liveConfRequest(&reqs[0]) + 4 + xdrsize_liveConfRequest(&reqs[1]) + 4;
+    EXPECT_EQ(xdrsize_liveConfPackRequest(&pack), (want & ~3) + 4);
+    EXPECT_EQ(xdrsize_liveConfPackRequest(NULL), 0);
+
+    struct liveConfPackRequest back = {};
+    ASSERT_TRUE(decodeWith(xdr_liveConfPackRequest, got, &back, &hdr));
+    ASSERT_EQ(back.numRequests, 2);
+    EXPECT_STREQ(back.requests[1].identity, "host9");
+    EXPECT_EQ(back.requests[1].options, 7);
+    freeWith(xdr_liveConfPackRequest, &back, &hdr);
+    EXPECT_EQ(back.requests, nullptr);
+
+    // The second request cut inside its texts, or a count beyond the bytes:
+    // nothing stays allocated.
+    std::vector<char> cut = Wire().i(2).elem(first).bytes;
+    std::vector<char> tail = second.bytes;
+    Wire partial;
+    partial.bytes = cut;
+    partial.i((int)tail.size() + 4);
+    partial.bytes.insert(partial.bytes.end(), tail.begin(), tail.begin() + 16);
+    for (const std::vector<char> &bad : {partial.bytes, Wire().i(1 << 24).bytes}) {
+        struct liveConfPackRequest b = {};
+        EXPECT_FALSE(decodeWith(xdr_liveConfPackRequest, bad, &b, &hdr));
+        EXPECT_EQ(b.requests, nullptr);
+        EXPECT_EQ(b.numRequests, 0);
+    }
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 // independent Python writer.
 #include <gtest/gtest.h>
 #include <malloc.h>
+#include <stddef.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -266,6 +267,121 @@ TEST_F(QueueReplyTest, Version34RoundTrip)
         head.i(1).i(0).i(2).i((int)expected.bytes.size() - 12).s("normal");
         EXPECT_EQ(text.substr(0, head.bytes.size()), std::string(head.bytes.begin(), head.bytes.end()));
     }
+}
+
+namespace {
+
+// The text members of a queue record, written out here apart from the
+// library's own list.
+#define QT(m) offsetof(queueInfoEnt, m)
+const size_t kQueueTexts[] = {
+    QT(queue),   QT(qText1),  QT(qText2),  QT(qText3),  QT(qText4),  QT(qText5),  QT(qText6),  QT(qText7),
+    QT(qText8),  QT(qText9),  QT(qText10), QT(qText11), QT(qText12), QT(qText13), QT(qText14), QT(qText15),
+    QT(qText16), QT(qText17), QT(qText18), QT(qText19), QT(qText20), QT(qText21), QT(qText22), QT(qText23),
+    QT(qText24), QT(qText25), QT(qText26), QT(qText27), QT(qText28), QT(qText29), QT(qText30), QT(qText31),
+    QT(qText32), QT(qText33), QT(qText34), QT(qText35), QT(qText36), QT(qText37), QT(qText38), QT(qText39),
+    QT(successExitValues), QT(networkReq), QT(hostPreProc), QT(hostPostProc), QT(ruvReq), QT(fwdUsers)};
+#undef QT
+
+char *&textAt(queueInfoEnt &q, size_t offset)
+{
+    return *(char **)((char *)&q + offset);
+}
+
+// The record with every heap member cleared: what stays is its scalars.
+queueInfoEnt scalarsOf(const queueInfoEnt &q)
+{
+    queueInfoEnt s;
+    memcpy(&s, &q, sizeof s);
+    for (size_t off : kQueueTexts)
+        textAt(s, off) = NULL;
+    s.loadSched = s.loadStop = NULL;
+    s.shareAccts = NULL;
+    s.apsFactorInfo = NULL;
+    s.apsFactorMap = s.apsLongNameMap = NULL;
+    s.jobSizeList = NULL;
+    s.queueKVP.kvs = NULL;
+    return s;
+}
+
+}  // namespace
+
+// A copy of a decoded queue owns all its members and equals its source
+// field by field; releasing it leaves nothing behind.
+TEST_F(QueueReplyTest, CopyEqualsItsSourceAndReleasesClean)
+{
+    const Shape sh = {34, 0x1, 0x5800, 12};
+    ZORHeader hdr = hdrOf(sh.version, sh.flags);
+    ASSERT_TRUE(decodeWith(xdr_queueInfoReply, queueReply(sh, kStamp).bytes, &reply, &hdr));
+    queueInfoEnt &src = reply.queues[0];
+    src.nIdx = reply.nIdx;
+
+    queueInfoReply mine = {0, 1, reply.nIdx, (queueInfoEnt *)calloc(1, sizeof(queueInfoEnt))};
+    ASSERT_NE(mine.queues, nullptr);
+    queueInfoEnt &copy = mine.queues[0];
+    ASSERT_EQ(copyQueueInfoEnt(&copy, &src), 0);
+    for (size_t off : kQueueTexts) {
+        SCOPED_TRACE(off);
+        const char *from = textAt(src, off);
+        ASSERT_NE(textAt(copy, off), nullptr);
+        EXPECT_STREQ(textAt(copy, off), from != NULL ? from : "");   // NULL copies as ""
+        EXPECT_NE(textAt(copy, off), from);
+    }
+    for (int i = 0; i < src.nIdx; i++) {
+        EXPECT_EQ(copy.loadSched[i], src.loadSched[i]);
+        EXPECT_EQ(copy.loadStop[i], src.loadStop[i]);
+    }
+    ASSERT_EQ(copy.numShareAccts, src.numShareAccts);
+    for (int i = 0; i < src.numShareAccts; i++) {
+        EXPECT_STREQ(copy.shareAccts[i].shareAcct, src.shareAccts[i].shareAcct);
+        EXPECT_EQ(copy.shareAccts[i].saFloat5, src.shareAccts[i].saFloat5);
+        EXPECT_EQ(copy.shareAccts[i].saInt6, src.shareAccts[i].saInt6);
+    }
+    ASSERT_GT(src.numApsFactors, 0);
+    for (int i = 0; i < src.numApsFactors; i++) {
+        EXPECT_STREQ(copy.apsFactorInfo[i].name, src.apsFactorInfo[i].name);
+        EXPECT_EQ(copy.apsFactorInfo[i].apsInt1, src.apsFactorInfo[i].apsInt1);
+        EXPECT_STREQ(copy.apsFactorMap[i].val, src.apsFactorMap[i].val);
+        EXPECT_STREQ(copy.apsLongNameMap[i].key, src.apsLongNameMap[i].key);
+    }
+    ASSERT_EQ(copy.numJobSizeList, 3);
+    EXPECT_EQ(copy.jobSizeList[2], 8);
+    ASSERT_EQ(copy.queueKVP.numkvs, 2);
+    EXPECT_STREQ(copy.queueKVP.kvs[1].val, "v2");
+    EXPECT_NE(copy.queueKVP.kvs, src.queueKVP.kvs);
+    queueInfoEnt a = scalarsOf(copy), b = scalarsOf(src);
+    EXPECT_EQ(memcmp(&a, &b, sizeof a), 0) << "scalar members differ";
+
+    EXPECT_EQ(freeCompleteQueueInfoReply(&mine), &mine);
+    EXPECT_EQ(mine.queues, nullptr);
+    EXPECT_EQ(mine.numQueues, 0);
+    EXPECT_EQ(freeCompleteQueueInfoReply(NULL), nullptr);
+    EXPECT_EQ(copyQueueInfoEnt(NULL, &src), -1);
+
+    // A released record reads empty, and releasing it again changes nothing.
+    queueInfoEnt again;
+    ASSERT_EQ(copyQueueInfoEnt(&again, &src), 0);
+    freeQueueInfoEnt(&again);
+    freeQueueInfoEnt(&again);
+    EXPECT_EQ(again.qText25, nullptr);
+    EXPECT_EQ(again.numShareAccts, 0);
+    EXPECT_EQ(again.numApsFactors, 0);
+    EXPECT_EQ(again.apsFactorMap, nullptr);
+    EXPECT_EQ(again.queueKVP.numkvs, 0);
+    freeQueueInfoEnt(NULL);
+
+    // Entry copies: a missing name copies as "", an empty list is NULL.
+    shareAcctInfoEnt sa[] = {{NULL, 1, 2.0f, 3, 4.0f, 5, 6, 7.0f, 8, 9.0f, 10, 11, 12.0f}};
+    shareAcctInfoEnt *sc = copyShareAcctInfoEnt(1, sa);
+    ASSERT_NE(sc, nullptr);
+    EXPECT_STREQ(sc[0].shareAcct, "");
+    EXPECT_EQ(sc[0].saFloat5, 12.0f);
+    freeShareAcctInfoEnt(&sc[0]);
+    EXPECT_EQ(sc[0].shareAcct, nullptr);
+    free(sc);
+    EXPECT_EQ(copyShareAcctInfoEnt(0, sa), nullptr);
+    EXPECT_EQ(copyApsFactorInfo(1, NULL), nullptr);
+    EXPECT_EQ(copyApsFactorMap(0, NULL), nullptr);
 }
 
 // What an older master leaves out, decoding installs as its default.

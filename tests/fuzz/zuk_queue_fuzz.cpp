@@ -1,5 +1,6 @@
 // The queue reply decoder on input from peers of any version and flags;
 // the queue array stays with the codec and its free mode releases it.
+// Every decoded queue is deep-copied and the copy released.
 #include <string.h>
 
 #include "fuzz_support.h"
@@ -15,7 +16,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     fuzz::DecodeStream s(in);
     struct queueInfoReply r;
     memset(&r, 0, sizeof r);
-    xdr_queueInfoReply(&s.xdrs, &r, &hdr);
+    if (xdr_queueInfoReply(&s.xdrs, &r, &hdr))
+        for (int i = 0; i < r.numQueues; i++) {
+            struct queueInfoEnt copy;
+            copyQueueInfoEnt(&copy, &r.queues[i]);
+            freeQueueInfoEnt(&copy);
+        }
     if (in.size % 2 == 0) {
         XDR f;
         xdrmem_create(&f, NULL, 0, XDR_FREE);

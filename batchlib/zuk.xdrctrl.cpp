@@ -1,0 +1,248 @@
+// Control requests and job group requests. A decoded control request names
+// its queue or host in one library buffer that every decode overwrites;
+// fields an older peer lacks decode as the empty string or -1.
+#include "zuk.xdrctrl.h"
+
+#include <stddef.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "zuk.xdrlive.h"
+
+const structinfo __structinfo__jgrpReqExt_t[] = {
+    {0, "new_owner_id", offsetof(struct jgrpReqExt, new_owner_id), FIELDTYPE_ELEM, &xdr_prim_int, NULL},
+    {1, "new_owner", offsetof(struct jgrpReqExt, new_owner), FIELDTYPE_ELEM, &xdr_prim_string, NULL},
+    STRUCTINFO_END(struct jgrpReqExt)};
+
+namespace {
+
+bool decoding(XDR *xdrs)
+{
+    return xdrs->x_op == XDR_DECODE;
+}
+
+void freeStr(char **s)
+{
+    free(*s);
+    *s = NULL;
+}
+
+void freeNames(char ***names, int *count)
+{
+    for (int i = 0; *names != NULL && i < *count; i++)
+        free((*names)[i]);
+    free(*names);
+    *names = NULL;
+    *count = 0;
+}
+
+// A string an encoder always sends and a decoder reads only from peers of
+// the given version, else taking an empty string of its own.
+bool_t stringFrom(XDR *xdrs, char **s, ZORHeader *hdr, int version)
+{
+    if (decoding(xdrs) && hdr->version < version)
+        return (*s = strdup("")) != NULL;
+    return xdr_var_string4hdr(xdrs, s, hdr);
+}
+
+// count strings after their count; a decoder allocates the array.
+bool_t stringList(XDR *xdrs, char ***names, int count, ZORHeader *hdr)
+{
+    if (decoding(xdrs)) {
+        *names = NULL;
+        if (count > 0 && (*names = (char **)calloc((size_t)count, sizeof(char *))) == NULL)
+            return FALSE;
+    }
+    for (int i = 0; i < count; i++)
+        if (!xdr_var_string4hdr(xdrs, &(*names)[i], hdr))
+            return FALSE;
+    return TRUE;
+}
+
+char *ctrlNameBuf;
+
+}  // namespace
+
+bool_t xdr_controlReq(XDR *xdrs, struct controlReq *req, ZORHeader *hdr)
+{
+    if (xdrs == NULL || req == NULL || hdr == NULL)
+        return FALSE;
+    if (xdrs->x_op == XDR_FREE) {
+        freeStr(&req->message);
+        return TRUE;
+    }
+    if (!xdr_int(xdrs, &req->opCode))
+        return FALSE;
+    char empty[1] = "";
+    char *name = req->name != NULL ? req->name : empty;
+    if (decoding(xdrs)) {
+        req->message = NULL;
+        if (ctrlNameBuf == NULL && (ctrlNameBuf = (char *)malloc(ZUK_CTRL_NAME_LEN)) == NULL)
+            return FALSE;
+        ctrlNameBuf[0] = '\0';
+        req->name = name = ctrlNameBuf;
+    }
+    if (!xdr_string(xdrs, &name, ZUK_CTRL_NAME_LEN - 1))
+        return FALSE;
+    return stringFrom(xdrs, &req->message, hdr, CTRL_MESSAGE_VERSION);
+}
+
+bool_t xdr_ctrlReqHostList(XDR *xdrs, struct ctrlReqHostList *req, ZORHeader *hdr)
+{
+    if (xdrs == NULL || req == NULL || hdr == NULL)
+        return FALSE;
+    if (xdrs->x_op == XDR_FREE) {
+        freeNames(&req->hosts, &req->numHosts);
+        freeStr(&req->message);
+        return TRUE;
+    }
+    if (decoding(xdrs)) {
+        req->hosts = NULL;
+        req->message = NULL;
+    }
+    if (!xdr_int(xdrs, &req->opCode) || !xdr_int(xdrs, &req->numHosts) ||
+        (decoding(xdrs) && !countFits_(xdrs, req->numHosts, 4))) {
+        if (decoding(xdrs))
+            req->numHosts = 0;
+        return FALSE;
+    }
+    return stringList(xdrs, &req->hosts, req->numHosts, hdr) && xdr_var_string4hdr(xdrs, &req->message, hdr);
+}
+
+int xdr_sizeCtrlReqHostList(const struct ctrlReqHostList *req)
+{
+    if (req == NULL)
+        return 0;
+    int size = 8 + xdrsize_str_(req->message);
+    for (int i = 0; req->hosts != NULL && i < req->numHosts; i++)
+        size += xdrsize_str_(req->hosts[i]);
+    return size;
+}
+
+bool_t xdr_hostListCtrlRep(XDR *xdrs, struct hostListCtrlRep *rep, ZORHeader *hdr)
+{
+    if (xdrs == NULL || rep == NULL || hdr == NULL)
+        return FALSE;
+    if (xdrs->x_op == XDR_FREE) {
+        free(rep->results);
+        rep->results = NULL;
+        rep->numResults = 0;
+        return TRUE;
+    }
+    if (decoding(xdrs))
+        rep->results = NULL;
+    if (!xdr_int(xdrs, &rep->numResults))
+        return FALSE;
+    if (decoding(xdrs)) {
+        if (!countFits_(xdrs, rep->numResults, 4) || !allocItems_(xdrs, &rep->results, rep->numResults)) {
+            rep->numResults = 0;
+            return FALSE;
+        }
+    }
+    if (rep->numResults > 0 && rep->results == NULL)
+        return FALSE;
+    for (int i = 0; i < rep->numResults; i++) {
+        if (!xdr_int(xdrs, &rep->results[i])) {
+            if (decoding(xdrs)) {
+                free(rep->results);
+                rep->results = NULL;
+                rep->numResults = 0;
+            }
+            return FALSE;
+        }
+    }
+    return TRUE;
+}
+
+int xdrsize_hostListCtrlRep(const struct hostListCtrlRep *rep)
+{
+    return rep == NULL ? 0 : 8 * rep->numResults + 4;
+}
+
+int xdrsize_jgrpReqExt(struct jgrpReqExt *ext)
+{
+    return ext == NULL ? 0 : xdrsize_complex(ext, __structinfo__jgrpReqExt_t);
+}
+
+bool_t xdrfree_complex_jgrpReqExt(struct jgrpReqExt *ext)
+{
+    return ext == NULL || xdrfree_complex(ext, __structinfo__jgrpReqExt_t);
+}
+
+bool_t xdr_jgrpReq(XDR *xdrs, struct jgrpReq *req, ZORHeader *hdr)
+{
+    if (xdrs == NULL || req == NULL || hdr == NULL)
+        return FALSE;
+    char **strs[] = {&req->groupSpec, &req->str2, &req->str3, &req->str1, &req->str4};
+    if (xdrs->x_op == XDR_FREE) {
+        for (char **s : strs)
+            freeStr(s);
+        xdrfree_complex_jgrpReqExt(&req->ext);
+        return TRUE;
+    }
+    if (decoding(xdrs)) {
+        for (char **s : strs)
+            *s = NULL;
+        req->reqTime = 0;
+        req->options = req->options2 = 0;
+        req->limit = -1;
+        memset(&req->ext, 0, sizeof req->ext);
+    }
+    if (!xdr_time_t(xdrs, &req->reqTime) || !xdr_int(xdrs, &req->options))
+        return FALSE;
+    for (int i = 0; i < 4; i++)
+        if (!xdr_var_string4hdr(xdrs, strs[i], hdr))
+            return FALSE;
+    if (hdr->version >= JGRP_OPTIONS2_VERSION && !xdr_int(xdrs, &req->options2))
+        return FALSE;
+    if (!stringFrom(xdrs, &req->str4, hdr, JGRP_STR4_VERSION))
+        return FALSE;
+    if (hdr->version >= JGRP_LIMIT_VERSION && !xdr_int(xdrs, &req->limit))
+        return FALSE;
+    if (hdr->version >= JGRP_EXT_VERSION && (hdr->reserved0 & JGRP_HDR_EXT) &&
+        !xdr_complex(xdrs, &req->ext, __structinfo__jgrpReqExt_t)) {
+        zo_syslog(LOG_ERR, "%s: %s() failed.", "xdr_jgrpReq", "xdr_complex");
+        return FALSE;
+    }
+    return TRUE;
+}
+
+bool_t xdr_jgrpReply(XDR *xdrs, struct jgrpReply *reply, ZORHeader *hdr)
+{
+    if (xdrs == NULL || reply == NULL || hdr == NULL)
+        return FALSE;
+    if (xdrs->x_op == XDR_FREE) {
+        freeStr(&reply->text);
+        freeNames(&reply->names, &reply->numNames);
+        return TRUE;
+    }
+    if (decoding(xdrs))
+        memset(reply, 0, sizeof *reply);
+    if (!xdr_var_string4hdr(xdrs, &reply->text, hdr))
+        return FALSE;
+    if (hdr->version < JGRP_NAMES_VERSION)
+        return TRUE;
+    if (!xdr_int(xdrs, &reply->numNames))
+        return FALSE;
+    if (decoding(xdrs) && !countFits_(xdrs, reply->numNames, 4)) {
+        reply->numNames = 0;
+        return FALSE;
+    }
+    return stringList(xdrs, &reply->names, reply->numNames, hdr);
+}
+
+bool_t xdr_jgrpCtrl(XDR *xdrs, struct jgrpCtrl *ctrl, ZORHeader *hdr)
+{
+    if (xdrs == NULL || ctrl == NULL || hdr == NULL)
+        return FALSE;
+    if (xdrs->x_op == XDR_FREE) {
+        freeStr(&ctrl->groupSpec);
+        freeStr(&ctrl->userName);
+        return TRUE;
+    }
+    if (decoding(xdrs))
+        memset(ctrl, 0, sizeof *ctrl);
+    return xdr_int(xdrs, &ctrl->ctrlOp) && xdr_int(xdrs, &ctrl->options) &&
+           xdr_var_string4hdr(xdrs, &ctrl->groupSpec, hdr) &&
+           stringFrom(xdrs, &ctrl->userName, hdr, JGRP_NAMES_VERSION);
+}
