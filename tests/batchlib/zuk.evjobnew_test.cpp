@@ -13,29 +13,13 @@
 #include "alloc_fail.h"
 #include "event_fields.h"
 #include "test_support.h"
+#include "event_lines.h"
 #include "zuk.h"
 
 namespace {
 
-int readLine(const std::string &text, eventRec *rec)
-{
-    std::string copy = text;
-    return zuk_readeventrecord(copy.data(), rec);
-}
-
-std::string writeLine(eventRec *rec, int *rc = nullptr)
-{
-    char *buf = nullptr;
-    size_t len = 0;
-    FILE *fp = open_memstream(&buf, &len);
-    int r = zuk_puteventrec(fp, rec);
-    fclose(fp);
-    if (rc != nullptr)
-        *rc = r == 0 ? 0 : zukerrno;
-    std::string out = r == 0 ? std::string(buf, len) : "(failed)";
-    free(buf);
-    return out;
-}
+using evlines::readLine;
+using evlines::writeLine;
 
 struct OracleCase {
     std::string line;

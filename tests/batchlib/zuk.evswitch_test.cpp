@@ -9,29 +9,15 @@
 #include <string>
 
 #include "event_fields.h"
+#include "event_lines.h"
 #include "test_support.h"
 #include "zuk.evfield.h"
 #include "zuk.evrmt.h"
 
 namespace {
 
-int readLine(const std::string &text, eventRec *rec)
-{
-    std::string copy = text;
-    return zuk_readeventrecord(copy.data(), rec);
-}
-
-std::string writeLine(eventRec *rec)
-{
-    char *buf = nullptr;
-    size_t len = 0;
-    FILE *fp = open_memstream(&buf, &len);
-    int rc = zuk_puteventrec(fp, rec);
-    fclose(fp);
-    std::string out = rc == 0 ? std::string(buf, len) : "(failed)";
-    free(buf);
-    return out;
-}
+using evlines::readLine;
+using evlines::writeLine;
 
 TEST(EventJobSwitch, WriterLayouts)
 {
