@@ -111,7 +111,9 @@ int evCount_(char **cp, int *count, const char *literal)
 {
     int n = 0;
     int got = sscanf(*cp, "%d%n", count, &n);
-    if (got == 1 && *count > 0 && (size_t)*count > strlen(*cp + n)) {
+    // Measured no further than the count, so that a line of many counted
+    // lists is still read in linear time.
+    if (got == 1 && *count > 0 && strnlen(*cp + n, (size_t)*count) < (size_t)*count) {
         *count = 0;
         evMessage_(literal, column(*cp) + 1, 2);
         return ZUKE_EVENT_FORMAT;

@@ -10,7 +10,7 @@
 // not believed, so that no huge array is allocated for a damaged line.
 static int plausible(const char *cp, int count)
 {
-    return count < 1 || (size_t)count <= strlen(cp);
+    return count < 1 || strnlen(cp, (size_t)count) == (size_t)count;
 }
 
 static int readStrings(char **cp, char **cluster, char **ctrlId)

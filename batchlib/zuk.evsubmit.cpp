@@ -3,6 +3,7 @@
 #include "lib.misc.h"
 
 #include <limits.h>
+#include <unordered_map>
 #include <stdlib.h>
 #include <string.h>
 
@@ -20,12 +21,27 @@ int evEmptyStr_(char **field)
     return *field == NULL ? ZUKE_NO_MEM : 0;
 }
 
+// The pairs go straight into a list sized by their count, a key already
+// there getting the new value, so that many pairs are read in linear time.
 int evReadSubmitExt_(char **cp, struct submit_ext **ext, enum evStrStep step)
 {
     *ext = NULL;
     int count;
     if (evCount_(cp, &count, "%s offset[%d:%d] submitExt"))
         return ZUKE_EVENT_FORMAT;
+    if (count < 1)
+        return 0;
+    struct submit_ext *list = (struct submit_ext *)calloc(1, sizeof(*list));
+    if (list == NULL)
+        return ZUKE_NO_MEM;
+    *ext = list;
+    list->ids = (int *)calloc((size_t)count, sizeof(int));
+    list->values = (char **)calloc((size_t)count, sizeof(char *));
+    if (list->ids == NULL || list->values == NULL) {
+        freeSubmitExt(ext);
+        return ZUKE_NO_MEM;
+    }
+    std::unordered_map<int, int> slot;
     for (int i = 0; i < count; i++) {
         int key, rc;
         char *value = NULL;
@@ -33,12 +49,15 @@ int evReadSubmitExt_(char **cp, struct submit_ext **ext, enum evStrStep step)
             return ZUKE_EVENT_FORMAT;
         if ((rc = evHeapStr_(cp, &value, "value", step)))
             return rc;
-        add_pair2submit_ext(ext, key, value);
-        const char *kept = get_pairFromSubmit_ext(*ext, key);
-        int ok = kept != NULL && strcmp(kept, value) == 0;
-        free(value);
-        if (!ok)
-            return ZUKE_NO_MEM;
+        auto found = slot.find(key);
+        if (found != slot.end()) {
+            free(list->values[found->second]);
+            list->values[found->second] = value;
+            continue;
+        }
+        slot[key] = list->count;
+        list->ids[list->count] = key;
+        list->values[list->count++] = value;
     }
     return 0;
 }
