@@ -206,9 +206,17 @@ int readJobSwitch2(char *line, struct jobSwitch2Log *rec)
                            &rec->dstJobId)))
         return rc;
     if (evAtLeast_(9.1)) {
-        if (evInts_(&cp, {&rec->rmtJobCtrlStage, &rec->numRmtCtrlResult},
-                    "%s offset[%d:%d] rmtJobCtrlStage"))
+        static const char literal[] = "%s offset[%d:%d] rmtJobCtrlStage";
+        char *at = cp;
+        if (evInts_(&cp, {&rec->rmtJobCtrlStage, &rec->numRmtCtrlResult}, literal))
             return ZUKE_EVENT_FORMAT;
+        // More results than characters left are not believed.
+        int n = rec->numRmtCtrlResult;
+        if (n > 0 && strnlen(cp, (size_t)n) < (size_t)n) {
+            rec->numRmtCtrlResult = 0;
+            evMessage_(literal, evColumn_(at), 2);
+            return ZUKE_EVENT_FORMAT;
+        }
         if ((rc = evRmtResults_(&cp, &rec->numRmtCtrlResult, &rec->rmtCtrlResult)))
             return rc;
     }
