@@ -324,6 +324,35 @@ TEST_F(EventJobLines, ModificationFailures)
     freeLogRec(&rec);
 }
 
+// Every allocation of a modification line with a newer-form result failed
+// in turn: the read gives 55, the code of whichever reader ran out, and the
+// record releases cleanly.
+TEST_F(EventJobLines, ModificationOutOfMemoryAnywhere)
+{
+    const std::string line =
+        "\"JOB_MODIFY2\" \"10.108\" 1 \"3\" 1 0 0 0 \"u\" 0 0 0 0 0 0 0 \"name\" -1 -1 -1 -1 -1 -1 -1 "
+        "-1 -1 -1 -1 \"h\" \"j\" \"f\" \"c\" 0 0 \"s\" 0 0 0 -1 \"n\" \"d\" 1 7 \"v\" \"sc\" 1 "
+        "\"dc\" 2 0 0 0 0 \"o\" \"g\" \"a\" 0 0 0 \"\" \"p\" 1 \"host\" 2 1 \"east\" \"c1\" 1 "
+        "7 1 1 5 1 1 100 1 1 5 1 7";
+    eventRec rec;
+    ASSERT_EQ(readLine(line, &rec), 0) << zukEventErrMsg;
+    ASSERT_EQ(rec.typeData.jobMod2Log.numRmtCtrlResult2, 1);
+    freeLogRec(&rec);
+    long failures = 0;
+    allocfail::eachFailure(
+        [&] {
+            int rc = readLine(line, &rec);
+            if (allocfail::hit()) {
+                failures++;
+                EXPECT_EQ(rc, -1);
+                EXPECT_EQ(zukerrno, ZUKE_NO_MEM) << "failure " << failures;
+            }
+            freeLogRec(&rec);
+        },
+        [](long) {});
+    EXPECT_GE(failures, 20);
+}
+
 // Copies share nothing with their source; a copy of which any allocation
 // failed releases cleanly and leaves the source whole.
 TEST_F(EventJobLines, CopiesStandAlone)
@@ -344,7 +373,8 @@ TEST_F(EventJobLines, CopiesStandAlone)
         allocfail::eachFailure(
             [&] {
                 eventRec d{};
-                cpEventRecord(&d, &src);
+                int rc = cpEventRecord(&d, &src);
+                EXPECT_EQ(rc, allocfail::hit() ? ZUKE_NO_MEM : 0) << c.line.substr(0, 30);
                 freeLogRec(&d);
             },
             [&](long) {});
