@@ -2,7 +2,7 @@
 // submission fields are on the line; later formats add fields that the
 // reader takes by the record's version. After a quoted field this reader
 // leaves the cursor on the blank behind the closing quote.
-#include "zuk.evjobnew.h"
+#include "zuk.evjobmod.h"
 #include "zuk.evsubmit.h"
 #include "zuk.evrmt.h"
 #include "lib.confmisc.h"

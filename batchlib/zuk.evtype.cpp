@@ -6,6 +6,7 @@
 #include "zuk.evaccept.h"
 #include "zuk.evfield.h"
 #include "zuk.evjobctl.h"
+#include "zuk.evjobmod.h"
 #include "zuk.evjobnew.h"
 #include "zuk.evswitch.h"
 

@@ -11,6 +11,7 @@
 
 #include "fuzz_support.h"
 #include "zuk.evfield.h"
+#include "zuk.evjobmod.h"
 #include "zuk.evjobnew.h"
 #include "zuk.evrmt.h"
 #include "zuk.evswitch.h"
