@@ -5,6 +5,7 @@
 #include "lib.confmisc.h"
 #include "lib.id.h"
 
+#include <ctype.h>
 #include <math.h>
 #include <stdarg.h>
 #include <stdlib.h>
@@ -28,6 +29,50 @@ static void step(char **cp, int n)
     *cp += n;
     if (**cp != '\0')
         (*cp)++;
+}
+
+int evColumn_(const char *cp)
+{
+    return column(cp) + 1;
+}
+
+int evTakeNum_(const char **p, long long *value)
+{
+    const char *s = *p;
+    while (isspace((unsigned char)*s))
+        s++;
+    const char *d = s + (*s == '+' || *s == '-');
+    if (*d < '0' || *d > '9')
+        return 0;
+    char *end;
+    *value = strtoll(s, &end, 10);
+    *p = end;
+    return 1;
+}
+
+int evInts_(char **cp, std::initializer_list<int *> fields, const char *literal, int i1, int i2,
+            int i3, int i4)
+{
+    const char *at = *cp;
+    int got = 0;
+    for (int *field : fields) {
+        long long v;
+        if (!evTakeNum_(&at, &v))
+            break;
+        *field = (int)v;
+        got++;
+    }
+    return evScanned_(cp, got, (int)fields.size(), (int)(at - *cp), literal, i1, i2, i3, i4);
+}
+
+int evInt64_(char **cp, int64_t *field, const char *literal, int i1)
+{
+    const char *at = *cp;
+    long long v;
+    int got = evTakeNum_(&at, &v);
+    if (got)
+        *field = (int64_t)v;
+    return evScanned_(cp, got, 1, (int)(at - *cp), literal, i1);
 }
 
 void evAdvance_(char **cp, int n)
@@ -66,7 +111,9 @@ int evCount_(char **cp, int *count, const char *literal)
 {
     int n = 0;
     int got = sscanf(*cp, "%d%n", count, &n);
-    if (got == 1 && *count > 0 && (size_t)*count > strlen(*cp + n)) {
+    // Measured no further than the count, so that a line of many counted
+    // lists is still read in linear time.
+    if (got == 1 && *count > 0 && strnlen(*cp + n, (size_t)*count) < (size_t)*count) {
         *count = 0;
         evMessage_(literal, column(*cp) + 1, 2);
         return ZUKE_EVENT_FORMAT;
@@ -157,6 +204,22 @@ int evHeapStr_(char **cp, char **field, const char *label, enum evStrStep how)
     return 0;
 }
 
+int evElemStr_(char **cp, char **field, const char *label, int index)
+{
+    char *element = (char *)malloc(quotedRoom(*cp));
+    if (element == NULL)
+        return ZUKE_NO_MEM;
+    int n = stripQStr(*cp, element);
+    if (n < 0) {
+        free(element);
+        evMessage_("%s offset[%d:1]: %s[%d]", column(*cp) + 1, label, index);
+        return ZUKE_EVENT_FORMAT;
+    }
+    step(cp, n);
+    *field = element;
+    return 0;
+}
+
 int evStrArray_(char **cp, int *count, char ***array, const char *countLiteral,
                 const char *label)
 {
@@ -171,20 +234,10 @@ int evStrArray_(char **cp, int *count, char ***array, const char *countLiteral,
     int total = *count;
     for (int i = 0; i < total; i++) {
         // Each element straight into its own string, sized by the element.
-        char *element = (char *)malloc(quotedRoom(*cp));
-        if (element == NULL) {
+        if ((rc = evElemStr_(cp, &(*array)[i], label, i)) != 0) {
             *count = i;
-            return ZUKE_NO_MEM;
+            return rc;
         }
-        int n = stripQStr(*cp, element);
-        if (n < 0) {
-            free(element);
-            evMessage_("%s offset[%d:1]: %s[%d]", column(*cp) + 1, label, i);
-            *count = i;
-            return ZUKE_EVENT_FORMAT;
-        }
-        step(cp, n);
-        (*array)[i] = element;
     }
     return 0;
 }

@@ -29,8 +29,10 @@
 
 #include "zuk.h"
 
+#include <initializer_list>
 #include <locale.h>
 #include <stddef.h>
+#include <stdint.h>
 #include <stdio.h>
 
 // Where a heap string read leaves the cursor: on the blank after the closing
@@ -48,6 +50,20 @@ void evMessage_(const char *literal, ...);
 // element indices fill further "%d" of the literal.
 int evScanned_(char **cp, int got, int want, int consumed, const char *literal, int i1 = 0,
                int i2 = 0, int i3 = 0, int i4 = 0);
+
+// One number as "%d" or "%lld" converts it (blanks, a sign, digits), the
+// pointer moved past it; 0 and nothing moved when there is none. Linear in
+// what it reads, unlike sscanf, which measures the rest of the line first.
+int evTakeNum_(const char **p, long long *value);
+
+// A scanned group of numbers through evTakeNum_, ended as evScanned_ ends
+// one: evInts_(&cp, {&a, &b}, "%s offset[%d:%d]: a b").
+int evInts_(char **cp, std::initializer_list<int *> fields, const char *literal, int i1 = 0,
+            int i2 = 0, int i3 = 0, int i4 = 0);
+int evInt64_(char **cp, int64_t *field, const char *literal, int i1 = 0);
+
+// The message column of the cursor (counted from 1 at p0).
+int evColumn_(const char *cp);
 
 // Moves the cursor n characters on, stopping on the line's NUL (for the
 // consumed counts that readArrayRange and its kind report).
@@ -68,6 +84,10 @@ int evHeapStr_(char **cp, char **field, const char *label, enum evStrStep step);
 // "%s offset[%d:1]: label[i]" and leaves the count at the elements read.
 int evStrArray_(char **cp, int *count, char ***array, const char *countLiteral,
                 const char *label);
+
+// One quoted element of a list, read straight (no end-of-line test):
+// cursor past the blank; a bad element appends "%s offset[%d:1]: label[i]".
+int evElemStr_(char **cp, char **field, const char *label, int index);
 
 // The C locale, in which every number of an event line is read and
 // written: the dispatchers switch the thread to it around each reader and

@@ -6,6 +6,9 @@
 #include "zuk.evaccept.h"
 #include "zuk.evfield.h"
 #include "zuk.evjobctl.h"
+#include "zuk.evjobmod.h"
+#include "zuk.evjobnew.h"
+#include "zuk.evswitch.h"
 
 #include <ctype.h>
 #include <locale.h>
@@ -21,11 +24,17 @@ int extensionFlags;
 
 // code, name, kind, reader, writer, release, copy, writes nothing
 static const struct eventTypeRow typeTable[ZUK_EVENT_CODE_MAX] = {
-    {1, "JOB_NEW", 1, NULL, NULL, NULL, NULL, 0},
+    {1, "JOB_NEW", 1, EV_READ(readJobNew, jobNewLog),
+     EV_WRITE(writeJobNew, jobNewLog), EV_RELEASE(free_jobNewLog, jobNewLog),
+     EV_COPY(cpJobNewEvent, jobNewLog), 0},
     {2, "JOB_START", 1, NULL, NULL, NULL, NULL, 0},
     {3, "JOB_STATUS", 1, NULL, NULL, NULL, NULL, 0},
-    {4, "JOB_SWITCH", 1, NULL, NULL, NULL, NULL, 0},
-    {5, "JOB_MOVE", 1, NULL, NULL, NULL, NULL, 0},
+    {4, "JOB_SWITCH", 1, EV_READ(readJobSwitch, jobSwitchLog),
+     EV_WRITE(writeJobSwitch, jobSwitchLog), EV_RELEASE(freeJobSwitchLog, jobSwitchLog),
+     EV_COPY(cpJobSwitchEvent, jobSwitchLog), 0},
+    {5, "JOB_MOVE", 1, EV_READ(readJobMove, jobMoveLog),
+     EV_WRITE(writeJobMove, jobMoveLog), EV_RELEASE(freeJobMoveLog, jobMoveLog),
+     EV_COPY(cpJobMoveEvent, jobMoveLog), 0},
     {6, "QUEUE_CTRL", 0, NULL, NULL, NULL, NULL, 0},
     {7, "HOST_CTRL", 0, NULL, NULL, NULL, NULL, 0},
     {8, "KVD_DIE", 0, NULL, NULL, NULL, NULL, 0},
@@ -38,7 +47,9 @@ static const struct eventTypeRow typeTable[ZUK_EVENT_CODE_MAX] = {
     {14, "PRE_EXEC_START", 1, NULL, NULL, NULL, NULL, 0},
     {15, "KVD_START", 0, NULL, NULL, NULL, NULL, 0},
     {16, "JOB_ROUTE", 1, NULL, NULL, NULL, NULL, 0},
-    {17, "JOB_MODIFY", 1, NULL, NULL, NULL, NULL, 0},
+    {17, "JOB_MODIFY", 1, EV_READ(readJobNew, jobNewLog),
+     EV_WRITE(writeJobNew, jobNewLog), EV_RELEASE(free_jobNewLog, jobNewLog),
+     EV_COPY(cpJobNewEvent, jobNewLog), 0},
     {18, "JOB_SIGNAL", 1, NULL, NULL, NULL, NULL, 0},
     {19, "CAL_NEW", 0, NULL, NULL, NULL, NULL, 0},
     {20, "CAL_MODIFY", 0, NULL, NULL, NULL, NULL, 0},
@@ -67,7 +78,9 @@ static const struct eventTypeRow typeTable[ZUK_EVENT_CODE_MAX] = {
     {41, "GRP_CTRL", 0, NULL, NULL, NULL, NULL, 0},
     {42, "JOB_FORCE", 1, NULL, NULL, NULL, NULL, 0},
     {43, "LOG_SWITCH", 0, NULL, NULL, NULL, NULL, 0},
-    {44, "JOB_MODIFY2", 1, NULL, NULL, NULL, NULL, 0},
+    {44, "JOB_MODIFY2", 1, EV_READ(readJobMod, jobMod2Log),
+     EV_WRITE(writeJobMod, jobMod2Log), EV_RELEASE(freeJobMod2Log, jobMod2Log),
+     EV_COPY(cpJobModEvent, jobMod2Log), 0},
     {45, "GRP_STATUS", 0, NULL, NULL, NULL, NULL, 0},
     {46, "JOB_ATTR_SET", 1, NULL, NULL, NULL, NULL, 0},
     {47, "JOB_EXT_MSG", 1, NULL, NULL, NULL, NULL, 0},
@@ -95,7 +108,9 @@ static const struct eventTypeRow typeTable[ZUK_EVENT_CODE_MAX] = {
     {69, "JOB_STARTLIMIT", 1, NULL, NULL, NULL, NULL, 1},
     {70, "JOB_STATUS2", 1, NULL, NULL, NULL, NULL, 1},
     {71, "JOB_PENDING_REASONS", 1, NULL, NULL, NULL, NULL, 1},
-    {72, "JOB_SWITCH2", 1, NULL, NULL, NULL, NULL, 0},
+    {72, "JOB_SWITCH2", 1, EV_READ(readJobSwitch2, jobSwitch2Log),
+     EV_WRITE(writeJobSwitch2, jobSwitch2Log), EV_RELEASE(freeJobSwitch2Log, jobSwitch2Log),
+     EV_COPY(cpJobSwitchEvent2, jobSwitch2Log), 0},
     {73, "JOB_ACCEPTACK", 1, NULL, NULL, NULL, NULL, 0},
     {74, "JOB_PROVISION_START", 1, NULL, NULL, NULL, NULL, 0},
     {75, "JOB_PROVISION_END", 1, NULL, NULL, NULL, NULL, 0},

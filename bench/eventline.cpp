@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "best_times.h"
+#include "event_files.h"
 #include "zuk.evfield.h"
 
 namespace {
@@ -30,29 +31,13 @@ std::string eventFile(long lines)
     return path;
 }
 
-long peakKb()
-{
-    struct rusage ru;
-    getrusage(RUSAGE_SELF, &ru);
-    return ru.ru_maxrss;
-}
-
 long peakAfter[2];
 
 void BM_ReadLines(benchmark::State &state)
 {
     long lines = state.range(0);
     std::string path = eventFile(lines);
-    for (auto _ : state) {
-        FILE *fp = fopen(path.c_str(), "r");
-        int lineNum = 0;
-        long read = 0;
-        while (zuk_geteventrecord(fp, &lineNum) != nullptr)
-            read++;
-        fclose(fp);
-        if (read != lines)
-            state.SkipWithError("lines lost");
-    }
+    readEventFile(state, path, lines);
     peakAfter[lines > 100000] = peakKb();
     unlink(path.c_str());
 }

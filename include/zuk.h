@@ -3790,8 +3790,251 @@ struct jobAcceptLog {
     int64_t dstJobId;
 };
 
+/* JOB_NEW and JOB_MODIFY: a job's whole submission, as accepted or as
+ * modified. Strings, arrays and lists are owned by the record. */
+struct jobNewLog {
+    int jobId;
+    int userId;
+    char userName[60];
+    int options;
+    int options2;
+    int numProcessors;
+    int submitTime;
+    int beginTime;
+    int termTime;
+    int sigValue;
+    int chkpntPeriod;
+    int restartPid;
+    int rLimits[ZUK_RLIM_NLIMITS];      /* as on the line; -1 no limit */
+    char hostSpec[256];
+    float hostFactor;
+    int umask;
+    char queue[60];
+    char *resReq;
+    char fromHost[256];
+    char *cwd;
+    char *chkpntDir;
+    char *inFile;
+    char *outFile;
+    char *errFile;
+    char *inFileSpool;
+    char *commandSpool;
+    char *jobSpoolDir;
+    char *subHomeDir;
+    char *jobFile;
+    int numAskedHosts;
+    char **askedHosts;
+    char *dependCond;
+    char *timeEvent;
+    char *jobName;
+    char *command;
+    int nxf;
+    struct xFile *xf;
+    char *preExecCmd;
+    char *mailUser;
+    char *projectName;
+    int dulmPort;
+    int maxNumProcessors;
+    char *schedHostType;
+    char *loginShell;
+    char *userGroup;
+    char *exceptList;
+    int idx;
+    int userPriority;
+    char *rsvId;
+    char *jobGroup;
+    char *extsched;
+    int warningTimePeriod;
+    char *warningAction;
+    char *sla;
+    int SLArunLimit;
+    char *licenseProject;
+    int options3;
+    char *app;
+    char *postExecCmd;
+    int runtimeEstimation;
+    char *requeueEValues;
+    int initChkpntPeriod;
+    int migThreshold;
+    char *notifyCmd;
+    char *jobDescription;
+    struct submit_ext *submitExt;   /* 1062 full project name, 1086 limits */
+    char *srcCluster;
+    int64_t srcJobId;
+    char *dstCluster;
+    int64_t dstJobId;
+    int options4;
+    int numAskedClusters;
+    char **askedClusters;
+    char *flow_id;
+    char *subcwd;
+    char *outdir;
+    char *gdTmpls;
+    char *gdVmActions;
+    struct networkReq network;
+    char *allocHostfilePath;
+    struct allocHostInfo *allocHosts;
+    int nStinFile;
+    struct stinFile *stinFile;
+    char *dataGrp;
+    int64_t rLimits64[ZUK_RLIM_NLIMITS]; /* full width; the writer's source */
+    char **excludeUsrGroups;
+    int numExcludeUsrGroups;
+};
+
+/* JOB_MODIFY2: one modification; the option words say which submission
+ * fields it carries, the delete-option words which it resets. */
+struct jobMod2Log {
+    char *jobIdStr;
+    int options;
+    int options2;
+    int delOptions;
+    int delOptions2;
+    int userId;
+    char *userName;
+    int submitTime;
+    int umask;
+    int numProcessors;
+    int beginTime;
+    int termTime;
+    int sigValue;
+    int restartPid;
+    char *jobName;
+    char *queue;
+    int numAskedHosts;
+    char **askedHosts;
+    char *resReq;
+    int rLimits[ZUK_RLIM_NLIMITS];
+    char *hostSpec;
+    char *dependCond;
+    char *timeEvent;
+    char *subHomeDir;
+    char *inFile;
+    char *outFile;
+    char *errFile;
+    char *command;
+    char *inFileSpool;
+    char *commandSpool;
+    int chkpntPeriod;
+    char *chkpntDir;
+    int nxf;
+    struct xFile *xf;
+    char *jobFile;
+    char *fromHost;
+    char *cwd;
+    char *preExecCmd;
+    char *mailUser;
+    char *projectName;
+    int dulmPort;
+    int maxNumProcessors;
+    char *loginShell;
+    char *schedHostType;
+    char *userGroup;
+    char *exceptList;
+    int userPriority;
+    char *rsvId;
+    char *extsched;
+    int warningTimePeriod;
+    char *warningAction;
+    char *jobGroup;
+    char *sla;
+    char *licenseProject;
+    int options3;
+    int delOptions3;
+    char *app;
+    char *spsString;
+    char *postExecCmd;
+    int runtimeEstimation;
+    char *requeueEValues;
+    int initChkpntPeriod;
+    int migThreshold;
+    char *notifyCmd;
+    char *jobDescription;
+    struct submit_ext *submitExt;
+    char *srcCluster;
+    int64_t srcJobId;
+    char *dstCluster;
+    int64_t dstJobId;
+    int options4;
+    int delOptions4;
+    int numAskedClusters;
+    char **askedClusters;
+    int rmtJobCtrlStage;
+    int numRmtCtrl;
+    struct rmtJobCtrlRecord *rmtCtrlResult;
+    char *outdir;
+    char *gdTmpls;
+    char *gdVmActions;
+    struct networkReq network;
+    char *allocHostfilePath;
+    struct allocHostInfo *allocHosts;
+    int nStinFile;
+    struct stinFile *stinFile;
+    char *dataGrp;
+    int numRmtCtrlResult2;
+    struct rmtJobCtrlRecord2 *rmtCtrlResult2;
+    int64_t rLimits64[ZUK_RLIM_NLIMITS];
+    char **excludeUsrGroups;
+    int numExcludeUsrGroups;
+};
+
+/* JOB_SWITCH, JOB_SWITCH2 and JOB_MOVE: a job switched to another queue or
+ * moved within its queue, with the results in remote clusters. Their index
+ * ranges are three separate arrays (not readArrayRange's one block). */
+struct jobSwitchLog {
+    int userId;
+    int jobId;
+    char queue[60];
+    int idx;
+    char userName[60];
+    char *srcCluster;
+    int64_t srcJobId;
+    char *dstCluster;
+    int64_t dstJobId;
+    int rmtJobCtrlStage;        /* -1 when the record has none */
+    int numRmtCtrlResult;
+    struct rmtJobCtrlRecord *rmtCtrlResult;
+    struct arrayRange arrayIndex;
+};
+
+struct jobSwitch2Log {
+    int userId;
+    int jobId;
+    char queue[60];
+    char userName[60];
+    struct arrayRange arrayIndex;
+    char *srcCluster;
+    int64_t srcJobId;
+    char *dstCluster;
+    int64_t dstJobId;
+    int rmtJobCtrlStage;
+    int numRmtCtrlResult;
+    struct rmtJobCtrlRecord *rmtCtrlResult;
+};
+
+struct jobMoveLog {
+    int userId;
+    int jobId;
+    int position;
+    int base;
+    int idx;
+    char userName[60];
+    int rmtJobCtrlStage;
+    int numRmtCtrlResult;
+    struct rmtJobCtrlRecord *rmtCtrlResult;
+    struct arrayRange arrayIndex;
+    int numRmtCtrlResult2;
+    struct rmtJobCtrlRecord2 *rmtCtrlResult2;
+    int moveFlags;              /* last number of a 10.1 record */
+};
+
 /* The per-type records, one member per record, named after the record. */
 union eventLog {
+    struct jobNewLog jobNewLog;
+    struct jobMod2Log jobMod2Log;
+    struct jobSwitchLog jobSwitchLog;
+    struct jobSwitch2Log jobSwitch2Log;
+    struct jobMoveLog jobMoveLog;
     struct unfulfillLog unfulfillLog;
     struct jobAcceptLog jobAcceptLog;
 };

@@ -7,27 +7,13 @@
 #include <string>
 
 #include "alloc_fail.h"
+#include "event_lines.h"
 #include "zuk.h"
 
 namespace {
 
-int readLine(const std::string &text, eventRec *rec)
-{
-    std::string copy = text;
-    return zuk_readeventrecord(copy.data(), rec);
-}
-
-std::string writeLine(eventRec *rec)
-{
-    char *buf = nullptr;
-    size_t len = 0;
-    FILE *fp = open_memstream(&buf, &len);
-    int rc = zuk_puteventrec(fp, rec);
-    fclose(fp);
-    std::string out = rc == 0 ? std::string(buf, len) : "(failed)";
-    free(buf);
-    return out;
-}
+using evlines::readLine;
+using evlines::writeLine;
 
 TEST(EventJobAccept, GatesByVersion)
 {

@@ -1,0 +1,15 @@
+// JOB_NEW and JOB_MODIFY: one record, one reader and one writer for both
+// types.
+#ifndef ZUK_EVJOBNEW_H
+#define ZUK_EVJOBNEW_H
+
+#include "zuk.h"
+
+#include <stdio.h>
+
+int readJobNew(char *line, struct jobNewLog *rec);
+int writeJobNew(FILE *fp, struct jobNewLog *rec);
+void free_jobNewLog(struct jobNewLog *rec);
+int cpJobNewEvent(struct jobNewLog *dst, const struct jobNewLog *src);
+
+#endif

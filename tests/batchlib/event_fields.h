@@ -1,0 +1,200 @@
+// The fields of job event records by name, in the text forms that the job
+// line oracle (tests/data/events/job_oracle.py) prints them: numbers in
+// decimal, strings as they are ("<null>" for none), lists as their count
+// under their own name and their entries as name[i].
+#ifndef TESTS_EVENT_FIELDS_H
+#define TESTS_EVENT_FIELDS_H
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "zuk.h"
+
+namespace evfields {
+
+struct Fields {
+    std::map<std::string, std::string> m;
+    void i(const std::string &name, long long v) { m[name] = std::to_string(v); }
+    void s(const std::string &name, const char *v) { m[name] = v != nullptr ? v : "<null>"; }
+    void strs(const std::string &count, const std::string &name, int n, char **a)
+    {
+        i(count, n);
+        for (int k = 0; a != nullptr && k < n; k++)
+            s(name + "[" + std::to_string(k) + "]", a[k]);
+    }
+    void ranges(const std::string &name, int n, const int *a, const int *b, const int *c)
+    {
+        i(name + ".indexRangeCnt", n);
+        for (int k = 0; a != nullptr && k < n; k++)
+            m[name + "[" + std::to_string(k) + "]"] =
+                std::to_string(a[k]) + " " + std::to_string(b[k]) + " " + std::to_string(c[k]);
+    }
+};
+
+inline std::string at(const std::string &name, int k)
+{
+    return name + "[" + std::to_string(k) + "]";
+}
+
+inline void rmtOld(Fields &f, const std::string &name, int n, const rmtJobCtrlRecord *r)
+{
+    for (int k = 0; r != nullptr && k < n; k++) {
+        std::string p = at(name, k) + ".";
+        f.s(p + "rmtCluster", r[k].rmtCluster);
+        f.s(p + "rmtJobCtrlId", r[k].rmtJobCtrlId);
+        f.i(p + "numSuccJobId", r[k].numSuccJobId);
+        for (int j = 0; j < r[k].numSuccJobId; j++)
+            f.i(p + at("succJobIdArray", j), r[k].succJobIdArray[j]);
+        f.i(p + "numFailJobId", r[k].numFailJobId);
+        for (int j = 0; j < r[k].numFailJobId; j++) {
+            f.i(p + at("failJobIdArray", j), r[k].failJobIdArray[j]);
+            f.i(p + at("failReason", j), r[k].failReason[j]);
+        }
+    }
+}
+
+inline void rmtNew(Fields &f, const std::string &name, int n, const rmtJobCtrlRecord2 *r)
+{
+    for (int k = 0; r != nullptr && k < n; k++) {
+        std::string p = at(name, k) + ".";
+        f.s(p + "rmtCluster", r[k].rmtCluster);
+        f.s(p + "rmtJobCtrlId", r[k].rmtJobCtrlId);
+        f.i(p + "numSuccJobId", r[k].numSuccJobId);
+        for (int j = 0; j < r[k].numSuccJobId; j++) {
+            const jobArrayID &e = r[k].succJobIdArray[j];
+            f.i(p + at("succ", j) + ".baseID", e.baseID);
+            f.ranges(p + at("succ", j), e.arrayIndex.indexRangeCnt, e.arrayIndex.indexRangeStart,
+                     e.arrayIndex.indexRangeEnd, e.arrayIndex.indexRangeStep);
+        }
+        f.i(p + "numFailJobId", r[k].numFailJobId);
+        for (int j = 0; j < r[k].numFailJobId; j++) {
+            const jobArrayID &e = r[k].failJobIdArray[j];
+            f.i(p + at("fail", j) + ".baseID", e.baseID);
+            f.ranges(p + at("fail", j), e.arrayIndex.indexRangeCnt, e.arrayIndex.indexRangeStart,
+                     e.arrayIndex.indexRangeEnd, e.arrayIndex.indexRangeStep);
+            f.i(p + at("failReason", j), r[k].failReason[j]);
+        }
+    }
+}
+
+#define EVF_I(x) f.i(#x, r.x)
+#define EVF_S(x) f.s(#x, r.x)
+
+// What JOB_NEW, JOB_MODIFY and JOB_MODIFY2 share by name.
+template <typename R> void submission(Fields &f, const R &r)
+{
+    EVF_I(userId); EVF_I(options); EVF_I(options2); EVF_I(options3); EVF_I(options4);
+    EVF_I(numProcessors); EVF_I(submitTime); EVF_I(beginTime); EVF_I(termTime);
+    EVF_I(sigValue); EVF_I(chkpntPeriod); EVF_I(restartPid); EVF_I(umask);
+    EVF_S(userName); EVF_S(queue); EVF_S(hostSpec); EVF_S(fromHost);
+    EVF_S(resReq); EVF_S(cwd); EVF_S(chkpntDir); EVF_S(inFile); EVF_S(outFile); EVF_S(errFile);
+    EVF_S(inFileSpool); EVF_S(commandSpool); EVF_S(subHomeDir); EVF_S(jobFile);
+    EVF_S(dependCond); EVF_S(timeEvent); EVF_S(jobName); EVF_S(command); EVF_S(preExecCmd);
+    EVF_S(mailUser); EVF_S(projectName); EVF_I(dulmPort); EVF_I(maxNumProcessors);
+    EVF_S(schedHostType); EVF_S(loginShell); EVF_S(userGroup); EVF_S(exceptList);
+    EVF_I(userPriority); EVF_S(rsvId); EVF_S(jobGroup); EVF_S(extsched);
+    EVF_I(warningTimePeriod); EVF_S(warningAction); EVF_S(sla); EVF_S(licenseProject);
+    EVF_S(app); EVF_S(postExecCmd); EVF_I(runtimeEstimation); EVF_S(requeueEValues);
+    EVF_I(initChkpntPeriod); EVF_I(migThreshold); EVF_S(notifyCmd); EVF_S(jobDescription);
+    EVF_S(srcCluster); EVF_I(srcJobId); EVF_S(dstCluster); EVF_I(dstJobId);
+    EVF_S(outdir); EVF_S(gdTmpls); EVF_S(gdVmActions); EVF_S(allocHostfilePath); EVF_S(dataGrp);
+    f.strs("numAskedHosts", "askedHosts", r.numAskedHosts, r.askedHosts);
+    f.strs("numAskedClusters", "askedClusters", r.numAskedClusters, r.askedClusters);
+    f.strs("numExcludeUsrGroups", "excludeUsrGroups", r.numExcludeUsrGroups, r.excludeUsrGroups);
+    f.i("nxf", r.nxf);
+    for (int k = 0; r.xf != nullptr && k < r.nxf; k++)
+        f.m[at("xf", k)] = std::string(r.xf[k].subFn ? r.xf[k].subFn : "<null>") + "|" +
+                           (r.xf[k].execFn ? r.xf[k].execFn : "<null>") + "|" +
+                           std::to_string(r.xf[k].options);
+    f.i("submitExt", r.submitExt != nullptr ? r.submitExt->count : 0);
+    for (int k = 0; r.submitExt != nullptr && k < r.submitExt->count; k++)
+        f.s(at("submitExt", r.submitExt->ids[k]), r.submitExt->values[k]);
+    f.m["network"] = std::to_string(r.network.options) + " " + std::to_string(r.network.nInstance) +
+                     " " + std::to_string(r.network.nProtocol);
+    f.s("protocols", r.network.protocols);
+    f.i("allocHosts", r.allocHosts != nullptr ? r.allocHosts->numAllocHosts : 0);
+    for (int k = 0; r.allocHosts != nullptr && k < r.allocHosts->numAllocHosts; k++)
+        f.m[at("allocHosts", k)] = std::string(r.allocHosts->hostNames[k]) + " " +
+                                   std::to_string(r.allocHosts->numSlots[k]);
+    f.i("nStinFile", r.nStinFile);
+    for (int k = 0; r.stinFile != nullptr && k < r.nStinFile; k++) {
+        const stinFile &e = r.stinFile[k];
+        f.m[at("stinFile", k)] = std::to_string(e.options) + "|" + e.host + "|" + e.name + "|" +
+                                 e.hash + "|" + std::to_string((long long)e.size) + "|" +
+                                 std::to_string((long long)e.modifyTime);
+    }
+    for (int k = 0; k < ZUK_RLIM_NLIMITS; k++) {
+        f.i(at("rLimits", k), r.rLimits[k]);
+        f.i(at("rLimits64", k), r.rLimits64[k]);
+    }
+}
+
+inline Fields of(const eventRec &rec)
+{
+    Fields f;
+    switch (rec.type) {
+    case EVENT_JOB_NEW:
+    case EVENT_JOB_MODIFY: {
+        const jobNewLog &r = rec.typeData.jobNewLog;
+        submission(f, r);
+        EVF_I(jobId); EVF_I(idx); EVF_I(SLArunLimit); EVF_S(jobSpoolDir); EVF_S(flow_id);
+        EVF_S(subcwd);
+        char hf[32];
+        snprintf(hf, sizeof hf, "%.2f", r.hostFactor);
+        f.m["hostFactor"] = hf;
+        break;
+    }
+    case EVENT_JOB_MODIFY2: {
+        const jobMod2Log &r = rec.typeData.jobMod2Log;
+        submission(f, r);
+        EVF_S(jobIdStr); EVF_I(delOptions); EVF_I(delOptions2); EVF_I(delOptions3);
+        EVF_I(delOptions4); EVF_S(spsString); EVF_I(rmtJobCtrlStage); EVF_I(numRmtCtrl);
+        EVF_I(numRmtCtrlResult2);
+        rmtOld(f, "rmtCtrlResult", r.numRmtCtrl, r.rmtCtrlResult);
+        rmtNew(f, "rmtCtrlResult2", r.numRmtCtrlResult2, r.rmtCtrlResult2);
+        break;
+    }
+    case EVENT_JOB_SWITCH: {
+        const jobSwitchLog &r = rec.typeData.jobSwitchLog;
+        EVF_I(userId); EVF_I(jobId); EVF_S(queue); EVF_I(idx); EVF_S(userName);
+        EVF_S(srcCluster); EVF_I(srcJobId); EVF_S(dstCluster); EVF_I(dstJobId);
+        EVF_I(rmtJobCtrlStage); EVF_I(numRmtCtrlResult);
+        rmtOld(f, "rmtCtrlResult", r.numRmtCtrlResult, r.rmtCtrlResult);
+        f.ranges("arrayIndex", r.arrayIndex.indexRangeCnt, r.arrayIndex.indexRangeStart,
+                 r.arrayIndex.indexRangeEnd, r.arrayIndex.indexRangeStep);
+        break;
+    }
+    case EVENT_JOB_SWITCH2: {
+        const jobSwitch2Log &r = rec.typeData.jobSwitch2Log;
+        EVF_I(userId); EVF_I(jobId); EVF_S(queue); EVF_S(userName);
+        EVF_S(srcCluster); EVF_I(srcJobId); EVF_S(dstCluster); EVF_I(dstJobId);
+        EVF_I(rmtJobCtrlStage); EVF_I(numRmtCtrlResult);
+        rmtOld(f, "rmtCtrlResult", r.numRmtCtrlResult, r.rmtCtrlResult);
+        f.ranges("arrayIndex", r.arrayIndex.indexRangeCnt, r.arrayIndex.indexRangeStart,
+                 r.arrayIndex.indexRangeEnd, r.arrayIndex.indexRangeStep);
+        break;
+    }
+    case EVENT_JOB_MOVE: {
+        const jobMoveLog &r = rec.typeData.jobMoveLog;
+        EVF_I(userId); EVF_I(jobId); EVF_I(position); EVF_I(base); EVF_I(idx); EVF_S(userName);
+        EVF_I(rmtJobCtrlStage); EVF_I(numRmtCtrlResult); EVF_I(numRmtCtrlResult2);
+        EVF_I(moveFlags);
+        rmtOld(f, "rmtCtrlResult", r.numRmtCtrlResult, r.rmtCtrlResult);
+        rmtNew(f, "rmtCtrlResult2", r.numRmtCtrlResult2, r.rmtCtrlResult2);
+        f.ranges("arrayIndex", r.arrayIndex.indexRangeCnt, r.arrayIndex.indexRangeStart,
+                 r.arrayIndex.indexRangeEnd, r.arrayIndex.indexRangeStep);
+        break;
+    }
+    default:
+        break;
+    }
+    return f;
+}
+
+#undef EVF_I
+#undef EVF_S
+
+} // namespace evfields
+
+#endif
