@@ -255,11 +255,14 @@ int main(int argc, char **argv)
     bool failed = nulls[1].cpu < 0;
     for (const Mode &m : modes) {
         failed = failed || m.at[0].cpu < 0 || m.at[1].cpu < 0;
-        printf("flexible output, %s: %.2f us CPU a job at %d jobs (goal <= 3), peak resident %ld KB at %d jobs, "
+        // The JSON document's goal is its ratio to the table, printed below.
+        bool json = &m == &modes[2];
+        printf("flexible output, %s: %.2f us CPU a job at %d jobs (goal %s), peak resident %ld KB at %d jobs, "
                "%ld KB at %d (goal < 32768, flat for the table and -o); wall %.2f s, %.2f times the null reader's "
                "%.2f s (goal <= 1.3)\n",
-               m.name, m.at[1].cpu / LARGE * 1e6, LARGE, m.at[0].peakKb, SMALL, m.at[1].peakKb, LARGE, m.at[1].wall,
-               m.at[1].wall / nulls[1].wall, nulls[1].wall);
+               m.name, m.at[1].cpu / LARGE * 1e6, LARGE, json ? "<= 10 times the -o table's" : "<= 3",
+               m.at[0].peakKb, SMALL, m.at[1].peakKb, LARGE, m.at[1].wall, m.at[1].wall / nulls[1].wall,
+               nulls[1].wall);
     }
     printf("flexible output, -json: peak resident %ld KB at %d jobs (goal < 1 GB), CPU %.2f times the -o table's "
            "(goal <= 10)\n",
