@@ -69,6 +69,13 @@ int evHeapStr_(char **cp, char **field, const char *label, enum evStrStep step);
 int evStrArray_(char **cp, int *count, char ***array, const char *countLiteral,
                 const char *label);
 
+// The elements of such a list whose count was read already: a count
+// below 1 allocates nothing and gives 55 with the count 0.
+int evStrElements_(char **cp, int *count, char ***array, const char *label);
+
+// Releases a counted list of owned strings and clears the pointer.
+void evFreeList_(int count, char ***list);
+
 // The C locale, in which every number of an event line is read and
 // written: the dispatchers switch the thread to it around each reader and
 // writer, so "%f" fields keep their decimal point whatever the program's
