@@ -162,10 +162,10 @@ def calendar(r, v):
 def jgrp(r, v, mod):
     uid, t = r.int(), r.int()
     dopt = r.r.choice([0, 4, 5, r.int()]) if mod else r.int()
-    spec, desc, user, dep, te = r.word(10), r.word(10), r.word(10, empty=False), r.word(10), r.word(10)
+    group, desc, user, dep, te = r.word(10), r.word(10), r.word(10, empty=False), r.word(10), r.word(10)
     fv, d2, sla, lim, flag = r.int(), r.int(), r.word(8), r.int(), r.int()
     oid, owner = r.int(), r.word(10)
-    line = nums(uid, t, dopt) + strs(spec, desc, user, dep, te)
+    line = nums(uid, t, dopt) + strs(group, desc, user, dep, te)
     if above(v, 3.1):
         line += nums(fv)
     if at_least(v, 4.0):
@@ -179,7 +179,7 @@ def jgrp(r, v, mod):
     takes_owner = mod and at_least(v, 10.1) and dopt & 4
     if takes_owner:
         line += nums(oid) + strs(owner)
-    want = nums(uid, t, dopt) + strs(spec, desc, user, dep, te)
+    want = nums(uid, t, dopt) + strs(group, desc, user, dep, te)
     want += nums(fv if above(v, 3.1) else 0, d2 if at_least(v, 4.0) else 0)
     want += strs(sla if at_least(v, 7.0) else "")
     want += nums(lim if above(v, 7.01) else 2147483647, flag if above(v, 7.02) else 1)
