@@ -226,6 +226,15 @@ int evStrArray_(char **cp, int *count, char ***array, const char *countLiteral,
     int rc = evCount_(cp, count, countLiteral);
     if (rc != 0 || *count <= 0)
         return rc;
+    return evStrElements_(cp, count, array, label);
+}
+
+int evStrElements_(char **cp, int *count, char ***array, const char *label)
+{
+    if (*count <= 0) {
+        *count = 0;
+        return ZUKE_NO_MEM;
+    }
     *array = (char **)calloc((size_t)*count, sizeof(char *));
     if (*array == NULL) {
         *count = 0;
@@ -240,6 +249,12 @@ int evStrArray_(char **cp, int *count, char ***array, const char *countLiteral,
         }
     }
     return 0;
+}
+
+void evFreeList_(int count, char ***list)
+{
+    freeHostList(count, *list);
+    *list = NULL;
 }
 
 locale_t evCLocale_()

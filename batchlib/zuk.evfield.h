@@ -89,6 +89,13 @@ int evStrArray_(char **cp, int *count, char ***array, const char *countLiteral,
 // cursor past the blank; a bad element appends "%s offset[%d:1]: label[i]".
 int evElemStr_(char **cp, char **field, const char *label, int index);
 
+// The elements of such a list whose count was read already: a count
+// below 1 allocates nothing and gives 55 with the count 0.
+int evStrElements_(char **cp, int *count, char ***array, const char *label);
+
+// Releases a counted list of owned strings and clears the pointer.
+void evFreeList_(int count, char ***list);
+
 // The C locale, in which every number of an event line is read and
 // written: the dispatchers switch the thread to it around each reader and
 // writer, so "%f" fields keep their decimal point whatever the program's

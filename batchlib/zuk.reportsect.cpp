@@ -1,7 +1,8 @@
 // Smaller sections of the long job report: the forwarding and acceptance
 // line, the dated provisioning and virtual-machine lines, the estimation
-// and resize-request sections, memory usage and data sizes, pending time,
-// exception words, external messages and the requirement details. Each
+// and resize-request sections, the dated lines of completed resizes (for
+// history displays), memory usage and data sizes, pending time, exception
+// words, external messages and the requirement details. Each
 // function repeats the tests that make its text meaningful, so the report
 // may call it whenever the section could apply.
 #include "zuk.h"
@@ -334,19 +335,80 @@ void prtResizeRequest(struct jobInfoEnt *job)
     prtLine(";\n");
 }
 
-void prtJobResizeHosts(int count, char **hosts)
+// The hosts of a resize line, one item each, or one item per distinct host
+// with its count under the short host list.
+static void prtResizedHostItems(int count, char **hosts, struct nameList *list)
 {
-    struct nameList *list = shortHostList_() && count >= 2 ? condensedHosts_(hosts, count, false) : NULL;
-    if (count <= 0 || hosts == NULL)
-        return;
-    if (!HPC_Allocation_configured())
-        prtLinef_(" %d %s", count, "Hosts/Processors");
     std::string names;
     if (list != NULL)
         appendNames(names, list, true);
     else
         appendEach(names, hosts, count);
     prtLine(names.c_str());
+}
+
+static struct nameList *resizedHostsCondensed(int count, char **hosts)
+{
+    return shortHostList_() && count >= 2 && hosts != NULL ? condensedHosts_(hosts, count, false) : NULL;
+}
+
+void prtJobResizeHosts(int count, char **hosts)
+{
+    struct nameList *list = resizedHostsCondensed(count, hosts);
+    if (count <= 0 || hosts == NULL)
+        return;
+    if (!HPC_Allocation_configured())
+        prtLinef_(" %d %s", count, "Hosts/Processors");
+    prtResizedHostItems(count, hosts, list);
+}
+
+static void prtSlotHosts(int count, char **hosts)
+{
+    struct nameList *list = resizedHostsCondensed(count, hosts);
+    if (count > 0 && hosts != NULL)
+        prtResizedHostItems(count, hosts, list);
+}
+
+void prtSlotGrowInfo(const struct jobResizeNotifyStartLog *grow)
+{
+    prtLinef_(", %d additional Slot(s) allocated on", grow->numResizeHosts4Slots);
+    prtSlotHosts(grow->numResizeHosts4Slots, grow->resizeHosts4Slots);
+}
+
+void prtSlotReleaseInfo(const struct jobResizeReleaseLog *release)
+{
+    if (!HPC_Allocation_configured())
+        return;
+    int n = release->numResizeHosts4Slots;
+    if (n != 0)
+        prtLinef_(", %d Slot(s) released on", n);
+    else
+        prtLinef_(", %d Slot(s) released", 0);
+    prtSlotHosts(n, release->resizeHosts4Slots);
+}
+
+void prtJobResizeInfo(int kind, const char *timeText, const void *record)
+{
+    bool tasks = HPC_Allocation_configured();
+    const char *when = orEmpty(timeText);
+    if (kind < 1) {
+        const struct jobResizeReleaseLog *release = (const struct jobResizeReleaseLog *)record;
+        if (tasks)
+            prtLinef_("%-12.24s: Release allocation for %d Task(s) on Host(s)", when, release->numResizeHosts);
+        else
+            prtLinef_("%-12.24s: Release allocation on", when);
+        prtJobResizeHosts(release->numResizeHosts, release->resizeHosts);
+        return;
+    }
+    const struct jobResizeNotifyStartLog *grow = (const struct jobResizeNotifyStartLog *)record;
+    if (tasks) {
+        prtLinef_("%-12.24s: Added %d Task(s) on Host(s)", when, grow->numResizeHosts);
+        prtJobResizeHosts(grow->numResizeHosts, grow->resizeHosts);
+        prtSlotGrowInfo(grow);
+    } else {
+        prtLinef_("%-12.24s: Additional allocation on", when);
+        prtJobResizeHosts(grow->numResizeHosts, grow->resizeHosts);
+    }
 }
 
 /* ---- Memory usage and data sizes ----------------------------------------- */

@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 #include "best_times.h"
-#include "event_files.h"
+#include "event_bench.h"
 #include "zuk.h"
 
 namespace {

@@ -9,37 +9,20 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include "best_times.h"
-#include "event_files.h"
+#include "event_bench.h"
 #include "zuk.evfield.h"
 
 namespace {
 
-std::string eventFile(long lines)
-{
-    std::string path = "/tmp/bench_eventline_" + std::to_string(getpid()) + "_" +
-                       std::to_string(lines);
-    FILE *fp = fopen(path.c_str(), "w");
-    fprintf(fp, "#0\n");
-    for (long i = 0; i < lines; i++)
-        fprintf(fp, "\"UNFULFILL\" \"10.108\" %ld %ld 0 15 0 0 3600 1 %ld\n", 1700000000 + i,
-                i + 1, i % 1000);
-    fclose(fp);
-    return path;
-}
+const char *const UNFULFILL_LINE[] = {"\"UNFULFILL\" \"10.108\" %ld %ld 0 15 0 0 3600 1 0\n"};
 
 long peakAfter[2];
 
 void BM_ReadLines(benchmark::State &state)
 {
-    long lines = state.range(0);
-    std::string path = eventFile(lines);
-    readEventFile(state, path, lines);
-    peakAfter[lines > 100000] = peakKb();
-    unlink(path.c_str());
+    peakAfter[state.range(0) > 100000] = readEventLines(state, UNFULFILL_LINE);
 }
 
 std::string hostLine(long hosts)

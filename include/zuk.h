@@ -2815,6 +2815,11 @@ void prtEstResults(struct jobInfoEnt *job);
 void prtEstAllocation(struct jobInfoEnt *job, const char *updated, const char *start);
 void prtResizeRequest(struct jobInfoEnt *job);
 void prtJobResizeHosts(int count, char **hosts);
+/* Dated lines of a completed resize: kind 1 or more takes a
+ * jobResizeNotifyStartLog (growth), less than 1 a jobResizeReleaseLog. */
+void prtJobResizeInfo(int kind, const char *timeText, const void *record);
+void prtSlotGrowInfo(const struct jobResizeNotifyStartLog *grow);
+void prtSlotReleaseInfo(const struct jobResizeReleaseLog *release);
 
 /* Memory usage and data sizes. */
 void prtMemoryUtilization(struct jobInfoEnt *job, int mode);
@@ -4026,6 +4031,263 @@ struct jobMoveLog {
     int numRmtCtrlResult2;
     struct rmtJobCtrlRecord2 *rmtCtrlResult2;
     int moveFlags;              /* last number of a 10.1 record */
+
+/* CPU and memory affinity allocation of a job (its text form is the
+ * quoted field of the start, finish and resize lines). */
+struct affinityAlloc4JobData;
+
+/* JOB_RESIZE_NOTIFY_START: a notification of a changed allocation began. */
+struct jobResizeNotifyStartLog {
+    int jobId;
+    int idx;
+    int notifyId;
+    int numResizeHosts;
+    char **resizeHosts;         /* owned, expanded: one entry per host use */
+    int flags;                  /* 0 before 9.1 */
+    int nextStatusNo;           /* -1 before 9.11 */
+    int numResizeHosts4Slots;   /* 0 before 9.13 */
+    char **resizeHosts4Slots;   /* owned, one entry per slot */
+};
+
+/* JOB_RESIZE_NOTIFY_ACCEPT: the notification command was started. */
+struct jobResizeNotifyAcceptLog {
+    int jobId;
+    int idx;
+    int notifyId;
+    int resizeNotifyCmdPid;
+    int resizeNotifyCmdPGid;
+    int status;
+    int nextStatusNo;           /* -1 before 9.11 */
+};
+
+/* JOB_RESIZE_NOTIFY_DONE: the notification ended. */
+struct jobResizeNotifyDoneLog {
+    int jobId;
+    int idx;
+    int notifyId;
+    int status;
+    int nextStatusNo;           /* -1 before 9.11 */
+};
+
+/* JOB_RESIZE_REQUEST: a running job asked to grow. */
+struct jobResizeRequestLog {
+    int jobId;
+    int idx;
+    int options;
+    int userId;
+    char *userName;             /* owned */
+    char *resizeNotifyCmd;      /* owned */
+    int min;
+    int max;
+    int nextStatusNo;
+};
+
+/* JOB_RESIZE_RELEASE: hosts given back by a running job. */
+struct jobResizeReleaseLog {
+    int jobId;
+    int idx;
+    int reqId;
+    int options;
+    int userId;
+    char *userName;             /* owned */
+    char *resizeNotifyCmd;      /* owned */
+    int numResizeHosts;
+    char **resizeHosts;         /* owned, expanded */
+    struct affinityAlloc4JobData *affinity;     /* owned, or NULL */
+    int nextStatusNo;           /* -1 before 9.11 */
+    int numResizeHosts4Slots;   /* 0 before 9.13 */
+    char **resizeHosts4Slots;   /* owned, or NULL */
+};
+
+/* JOB_RESIZE_CANCEL: a pending resize request was withdrawn. */
+struct jobResizeCancelLog {
+    int jobId;
+    int idx;
+    int userId;
+    char *userName;             /* owned */
+    int nextStatusNo;           /* -1 before 9.11 */
+};
+
+/* What set off a change of allocation, its three numbers as logged. */
+struct jobResizeTrigger {
+    int value[3];
+};
+
+/* JOB_RESIZE: the allocation of a running job changed. Each slot array
+ * stands before its count here, while the line carries the count first. */
+struct jobResizeLog {
+    int jobId;
+    int idx;
+    int startTime;
+    int userId;
+    char userName[60];          /* never empty */
+    int resizeType;
+    int lastResizeStartTime;
+    int lastResizeFinishTime;
+    int numExecHosts;
+    char **execHosts;           /* owned, expanded */
+    int numResizeHosts;
+    char **resizeHosts;         /* owned, expanded */
+    struct affinityAlloc4JobData *affinity;     /* owned, or NULL */
+    char **allocSlots;          /* owned, or NULL */
+    int numAllocSlots;          /* 0 before 9.13 */
+    char **resizeSlots;         /* owned, or NULL */
+    int numResizeSlots;         /* 0 before 9.13 */
+    int hasTrigger;
+    struct jobResizeTrigger *trigger;   /* owned, set when hasTrigger */
+};
+
+/* KVD_START: the master batch daemon started. */
+struct kvdStartLog {
+    char master[256];
+    char cluster[40];
+    int numHosts;
+    int numQueues;
+};
+
+/* KVD_DIE: the master batch daemon stopped. */
+struct kvdDieLog {
+    char master[256];
+    int numRemoveJobs;
+    int exitCode;
+    char message[512];          /* from 6.0 on */
+    int numHostStautsLogs;      /* from 9.111 on */
+};
+
+/* QUEUE_CTRL: an administrator's operation on a queue. */
+struct queueCtrlLog {
+    int opCode;
+    char queue[60];             /* never empty */
+    int userId;                 /* -1 before 2.2 */
+    char userName[60];
+    char message[512];          /* empty before 6.0 */
+};
+
+/* HOST_CTRL: an administrator's operation on a host. */
+struct hostCtrlLog {
+    int opCode;
+    char host[256];
+    int userId;                 /* -1 before 2.2 */
+    char userName[60];
+    char message[512];          /* empty before 6.0 */
+};
+
+/* EVENT_HGHOST_CTRL: an operation on a host of a host group. */
+struct hgHostCtrlLog {
+    int opCode;
+    char host[256];
+    char grpname[256];
+    int userId;
+    char userName[60];
+    char message[512];          /* empty before 6.0 */
+};
+
+/* HOST_CLOSURE_LOCK_ID_CTRL: closure lock ids of a host set or cleared.
+ * The line carries opCode and the lock ids before the host. */
+struct host_closure_lock_id_log {
+    char host[256];
+    int opCode;
+    int numLockIds;
+    char **lockIds;             /* owned; NULL for a count of 0 or less */
+    int userId;
+    char userName[60];
+    char message[512];
+};
+
+/* HOST_POWER_STATUS: a power operation on hosts. */
+struct hostPowerStatusLog {
+    int reqId;
+    int status;
+    int trigger;
+    char *triggerName;          /* owned */
+    int opCode;
+    int numHosts;
+    char **hosts;               /* owned, as written (not expanded) */
+    char *message;              /* owned */
+};
+
+/* CAL_NEW, CAL_MODIFY, CAL_DELETE, CAL_UNDELETE. The line carries userId
+ * before options. */
+struct calendarLog {
+    int options;
+    int userId;
+    char *name;                 /* owned */
+    char *desc;                 /* owned */
+    char *calExpr;              /* owned */
+};
+
+/* GRP_ADD and GRP_MOD: a job group added or changed; the new owner
+ * fields belong to GRP_MOD. */
+struct jgrpNewLog {
+    int userId;
+    int submitTime;
+    char userName[60];          /* never empty */
+    char *depCond;              /* owned */
+    char *timeEvent;            /* owned */
+    char *groupSpec;            /* owned */
+    char *descSpec;             /* owned */
+    int delOptions;             /* GRP_MOD: bit 0x4 announces a new owner */
+    int delOptions2;
+    int fromVantle;
+    char *sla;                  /* owned */
+    int maxJLimit;              /* 2147483647 up to 7.01 */
+    int groupFlag;              /* 1 up to 7.02 */
+    int new_owner_id;
+    char new_owner_name[60];
+};
+
+/* GRP_CTRL: a control operation on a job group. */
+struct jgrpCtrlLog {
+    int userId;
+    char userName[60];          /* never empty */
+    char *groupSpec;            /* owned */
+    int options;
+    int ctrlOp;
+};
+
+/* GRP_STATUS: a job group's status changed. */
+struct jgrpStatusLog {
+    char *groupSpec;            /* owned */
+    int status;
+    int oldStatus;
+};
+
+/* LOG_SWITCH: the event file was switched; the last job id given out. */
+struct logSwitchLog {
+    int lastJobId;
+};
+
+/* One reserved resource of an advance reservation. */
+struct rsvAllocEntry {
+    char *resName;              /* owned */
+    int count;
+    int unused;                 /* not on the line, stays 0 */
+};
+
+/* EVENT_ADRSV_FINISH: an advance reservation ended. */
+struct rsvFinishLog {
+    int rsvReqTime;
+    int options;
+    int uid;
+    char *rsvId;                /* owned */
+    char *name;                 /* owned */
+    int numReses;
+    struct rsvAllocEntry *alloc;    /* owned, numReses entries when above 0 */
+    char *timeWindow;           /* owned */
+    int duration;
+    char *creator;              /* owned */
+    char *rsvUnit;              /* owned; empty before 9.13 */
+    char *users;                /* owned; the name before 9.13 */
+};
+
+/* CPUPROFILE_STATUS: slot figures of a service partition. The line
+ * carries slotsLent before slotsBorrowed. */
+struct cpuProfileLog {
+    char servicePartition[60];  /* never empty */
+    int slotsRequired;
+    int slotsAllocated;
+    int slotsBorrowed;
+    int slotsLent;
 };
 
 /* The per-type records, one member per record, named after the record. */
@@ -4037,6 +4299,29 @@ union eventLog {
     struct jobMoveLog jobMoveLog;
     struct unfulfillLog unfulfillLog;
     struct jobAcceptLog jobAcceptLog;
+    struct jobResizeNotifyStartLog jobResizeNotifyStartLog;
+    struct jobResizeNotifyAcceptLog jobResizeNotifyAcceptLog;
+    struct jobResizeNotifyDoneLog jobResizeNotifyDoneLog;
+    struct jobResizeRequestLog jobResizeRequestLog;
+    struct jobResizeReleaseLog jobResizeReleaseLog;
+    struct jobResizeCancelLog jobResizeCancelLog;
+    struct jobResizeLog jobResizeLog;
+    struct kvdStartLog kvdStartLog;
+    struct kvdDieLog kvdDieLog;
+    struct queueCtrlLog queueCtrlLog;
+    struct hostCtrlLog hostCtrlLog;
+    struct hgHostCtrlLog eventHghostCtrlLog;
+    struct host_closure_lock_id_log hclosureLockIdCtrl;
+    struct hostPowerStatusLog hostPowerStatusLog;
+    struct loadIndexLog loadIndexLog;
+    struct calendarLog calendarLog;
+    struct jgrpNewLog grpAddLog;
+    struct jgrpNewLog grpModLog;
+    struct jgrpCtrlLog grpCtrlLog;
+    struct jgrpStatusLog grpStatusLog;
+    struct logSwitchLog logSwitchLog;
+    struct rsvFinishLog rsvFinishLog;
+    struct cpuProfileLog cpuprofileStatusLog;
 };
 
 struct eventRec {
@@ -4102,6 +4387,9 @@ int zuk_puteventrecRaw(FILE *fp, void *unused, const char *line);
 /* Release and deep copy of records. */
 void freeLogRec(struct eventRec *logRec);
 int cpEventRecord(struct eventRec *dst, const struct eventRec *src);
+/* A reservation finish record as a whole allocation of its own. */
+struct eventRec *zuk_dupRsvEventRec(const struct eventRec *src);
+void zuk_freeRsvEventRec(struct eventRec *rec);
 char **dupStrArray(char **array, int count);
 char **dupAllocSlots(char **array, int count);
 char **dupResizeHosts4Slots(char **array, int count);

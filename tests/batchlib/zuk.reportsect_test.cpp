@@ -318,3 +318,39 @@ TEST(EstimationAndResize, SimulatedStartAndResizeRequest)
         EXPECT_EQ(printed([&] { prtJobResizeHosts(0, hosts); }), "");
     });
 }
+
+TEST(EstimationAndResize, CompletedResizeLines)
+{
+    expectInChild([] {
+        ReportJob r;
+        char *hosts[] = {h1, h1, h2};
+        jobResizeNotifyStartLog grow = {};
+        grow.numResizeHosts = 3;
+        grow.resizeHosts = hosts;
+        grow.numResizeHosts4Slots = 2;
+        grow.resizeHosts4Slots = hosts;
+        jobResizeReleaseLog release = {};
+        release.numResizeHosts = 1;
+        release.resizeHosts = hosts + 2;
+        // The time text is padded to 12 and cut at 24.
+        const char *when = "Dec 17 10:00", *longWhen = "Thu Dec 17 10:00:00 2026 and more";
+        EXPECT_EQ(printed([&] { prtJobResizeInfo(1, "t", &grow); }),
+                  "t           : Additional allocation on 3 Hosts/Processors <h1> <h1> <h2>");
+        EXPECT_EQ(printed([&] { prtJobResizeInfo(0, longWhen, &release); }),
+                  "Thu Dec 17 10:00:00 2026: Release allocation on 1 Hosts/Processors <h2>");
+        EXPECT_EQ(printed([&] { prtSlotReleaseInfo(&release); }), "") << "only in task wording";
+
+        zukParams[ZP_ZUK_ENABLE_HPC_ALLOCATION].paramValue = strdup("Y");
+        EXPECT_EQ(printed([&] { prtJobResizeInfo(2, when, &grow); }),
+                  std::string(when) + ": Added 3 Task(s) on Host(s) <h1> <h1> <h2>, 2 additional Slot(s) allocated on "
+                                      "<h1> <h1>");
+        EXPECT_EQ(printed([&] { prtJobResizeInfo(-1, when, &release); }),
+                  std::string(when) + ": Release allocation for 1 Task(s) on Host(s) <h2>");
+        EXPECT_EQ(printed([&] { prtSlotReleaseInfo(&release); }), ", 0 Slot(s) released");
+        release.numResizeHosts4Slots = 3;
+        release.resizeHosts4Slots = hosts;
+        zukParams[ZP_ZUK_SHORT_HOSTLIST].paramValue = strdup("1");
+        EXPECT_EQ(printed([&] { prtSlotReleaseInfo(&release); }), ", 3 Slot(s) released on <2*h1> <1*h2>");
+        EXPECT_EQ(printed([&] { prtSlotGrowInfo(&grow); }), ", 2 additional Slot(s) allocated on <2*h1>");
+    });
+}

@@ -1,0 +1,64 @@
+// Event files of the event-line benchmarks: a file of many lines made from
+// a few line layouts taken in turn, one timed pass that reads a file back,
+// and the process's peak resident memory.
+#ifndef EVENT_BENCH_H
+#define EVENT_BENCH_H
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "zuk.h"
+
+inline long peakKb()
+{
+    struct rusage ru;
+    getrusage(RUSAGE_SELF, &ru);
+    return ru.ru_maxrss;
+}
+
+// Each iteration reads the file's records to its end; a count other than
+// lines fails the run.
+inline void readEventFile(benchmark::State &state, const std::string &path, long lines)
+{
+    for (auto _ : state) {
+        FILE *fp = fopen(path.c_str(), "r");
+        int lineNum = 0;
+        long read = 0;
+        while (zuk_geteventrecord(fp, &lineNum) != nullptr)
+            read++;
+        fclose(fp);
+        if (read != lines)
+            state.SkipWithError("lines lost");
+    }
+}
+
+// Each layout takes the event time and the job number ("%ld %ld").
+template <size_t N>
+std::string eventFile(long lines, const char *const (&layouts)[N])
+{
+    std::string path = "/tmp/bench_eventline_" + std::to_string(getpid()) + "_" + std::to_string(lines);
+    FILE *fp = fopen(path.c_str(), "w");
+    fprintf(fp, "#0\n");
+    for (long i = 0; i < lines; i++)
+        fprintf(fp, layouts[i % N], 1700000000 + i, i + 1);
+    fclose(fp);
+    return path;
+}
+
+// Reads state.range(0) lines of the layouts back through the stream
+// reader; the peak resident memory afterwards, in kilobytes.
+template <size_t N>
+long readEventLines(benchmark::State &state, const char *const (&layouts)[N])
+{
+    long lines = state.range(0);
+    std::string path = eventFile(lines, layouts);
+    readEventFile(state, path, lines);
+    unlink(path.c_str());
+    return peakKb();
+}
+
+#endif
