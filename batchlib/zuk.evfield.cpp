@@ -243,7 +243,8 @@ int evStrElements_(char **cp, int *count, char ***array, const char *label)
     int total = *count;
     for (int i = 0; i < total; i++) {
         // Each element straight into its own string, sized by the element.
-        if ((rc = evElemStr_(cp, &(*array)[i], label, i)) != 0) {
+        int rc = evElemStr_(cp, &(*array)[i], label, i);
+        if (rc != 0) {
             *count = i;
             return rc;
         }

@@ -4031,6 +4031,7 @@ struct jobMoveLog {
     int numRmtCtrlResult2;
     struct rmtJobCtrlRecord2 *rmtCtrlResult2;
     int moveFlags;              /* last number of a 10.1 record */
+};
 
 /* CPU and memory affinity allocation of a job (its text form is the
  * quoted field of the start, finish and resize lines). */
