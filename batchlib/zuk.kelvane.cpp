@@ -57,13 +57,6 @@ int queryKLcmdValid(const char *word)
 
 // ---- Server list and connection ---------------------------------------------
 
-struct kelvaneInfo {
-    listEntry link;
-    char host[KL_HOST_LEN];
-    int port;
-    char text[KL_TEXT_LEN];
-};
-
 static void freeKelvaneInfo(listEntry *entry)
 {
     free(entry);

@@ -214,9 +214,16 @@ int queryKLcmdValid(const char *word);
  * server tried leaves its host (1025 bytes), port and configured text
  * (4096 bytes) in the three places. The channel, or -1. */
 int connKL(char *host, int *port, char *url);
-/* The usable entries of a server list ("kelvaneInfo" entries of host,
- * port and configured text), NULL for none or on a failed allocation;
- * released with listDestroy and free. */
+/* One usable entry of the server list: the host, the port after its colon
+ * and the entry as configured (from "https://" on when it has that). */
+struct kelvaneInfo {
+    listEntry link;
+    char host[1025];
+    int port;
+    char text[4096];
+};
+/* The entries of a server list in a list named "kelvaneInfo", NULL for a
+ * NULL text or on a failed allocation; released with listDestroy and free. */
 listHeader *readKelvaneConf(const char *setting);
 /* A connected channel to host:port within 10 seconds, or -1. */
 int connectKLbyHost(const char *host, int port);

@@ -91,15 +91,9 @@ TEST(AnalyticsService, ServerList)
     listHeader *list = readKelvaneConf("a:1 https://b:2 c x:");
     ASSERT_NE(list, nullptr);
     EXPECT_STREQ(list->name, "kelvaneInfo");
-    struct Entry {
-        listEntry link;
-        char host[1025];
-        int port;
-        char text[4096];
-    };
     std::vector<std::string> seen;
     for (listEntry *p = list->forw; p != (listEntry *)list; p = p->forw) {
-        Entry *e = (Entry *)p;
+        struct kelvaneInfo *e = (struct kelvaneInfo *)p;
         seen.push_back(std::string(e->host) + "|" + std::to_string(e->port) + "|" + e->text);
     }
     EXPECT_EQ(seen, (std::vector<std::string>{"a|1|a:1", "b|2|https://b:2", "x|0|x:"}));
