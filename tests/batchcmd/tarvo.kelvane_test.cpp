@@ -168,6 +168,13 @@ TEST(AnalyticsRun, EnergyOverHttp)
     EXPECT_EQ(compact(seen[0].body),
               R"({"reqEnergy":{"cluster":"cluster1","jobs":[{"job_id":"1234","host_name":["hA"],)"
               R"("start_time":1700000100}]}})");
+
+    // -debugkl echoes the request and what came back on standard error.
+    r = t.run("-o \"jobid energy delimiter=','\" -noheader -debugkl");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "1234,1234.50 Joule\n");
+    EXPECT_NE(r.err.find("POST /vantle/ws/kelvane/api/10.1/tarvo HTTP/1.1\r\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(kEnergyReply), std::string::npos) << r.err;
 }
 
 // Which jobs are asked about, and what each is asked with.
