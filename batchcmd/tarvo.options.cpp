@@ -20,7 +20,6 @@ int conflict_with_O = 0;
 int Wflag = 0;
 int uflag = 0;
 int reasonLevel = 0;
-int debugkl = 0;
 int numJids = 0;
 int64_t *usrJids = NULL;
 

@@ -16,6 +16,7 @@
 #include <json-c/json.h>
 
 #include "lib.channel.h"
+#include "tarvo.flexiblevalues.h"
 #include "zuk.jobquery.h"
 
 #define KEY_RUSAGE 1029
@@ -243,6 +244,15 @@ static bool ofShownKind(struct recordLoop *loop, struct jobInfoEnt *job)
     return true;
 }
 
+// Whether the format string has a column of this value.
+static bool columnChosen(int (*getValue)(const struct jobInfoEnt *, char *, int))
+{
+    for (int i = 0; i < nColFmt; i++)
+        if (colFmt[i].row->getValue == getValue)
+            return true;
+    return false;
+}
+
 // Filters, then shows one record.
 static void handleRecord(struct recordLoop *loop, struct jobInfoEnt *job)
 {
@@ -278,8 +288,13 @@ static void handleRecord(struct recordLoop *loop, struct jobInfoEnt *job)
             if (loop->shownCount != 0)
                 prtLine(LONG_SEPARATOR);
             time_t scout = loop->reportHead != NULL ? loop->reportHead->extJobInfoHead.planTime : 0;
-            displayLong(job, (opt->options & 0x4) ? loop->reportHead : NULL, cpuFactor, trackEligiblePendInfo,
-                        reasonLevel, scout);
+            if (opt->options & 0x4) {
+                displayLong(job, loop->reportHead, cpuFactor, trackEligiblePendInfo, reasonLevel, scout);
+            } else {
+                fetchAnalytics(job, (queryKLFor & KL_ENERGY) != 0, (queryKLFor & KL_VUSKIO) != 0);
+                displayLong(job, NULL, cpuFactor, trackEligiblePendInfo, reasonLevel, scout);
+                releaseAnalytics();
+            }
         } else {
             if (peiOption && trackEligiblePendInfo)
                 eligibilitySections(loop, job);
@@ -287,6 +302,7 @@ static void handleRecord(struct recordLoop *loop, struct jobInfoEnt *job)
                         opt->options2);
         }
     } else if (opt->formatString != NULL) {
+        fetchAnalytics(job, columnChosen(getValue_energy), columnChosen(getValue_vuskio));
         if (jsonOutputApplies(opt)) {
             struct json_object *record = displayJobsWithJson(job, colFmt, nColFmt);
             if (record != NULL)
@@ -294,6 +310,7 @@ static void handleRecord(struct recordLoop *loop, struct jobInfoEnt *job)
         } else {
             display_flexibleOutput(job, colFmt, nColFmt);
         }
+        releaseAnalytics();
     } else {
         displayJobs(job, NULL, opt->options, opt->displayFormat, opt->options2);
     }

@@ -214,6 +214,71 @@ int queryKLcmdValid(const char *word);
  * server tried leaves its host (1025 bytes), port and configured text
  * (4096 bytes) in the three places. The channel, or -1. */
 int connKL(char *host, int *port, char *url);
+/* One usable entry of the server list: the host, the port after its colon
+ * and the entry as configured (from "https://" on when it has that). */
+struct kelvaneInfo {
+    listEntry link;
+    char host[1025];
+    int port;
+    char text[4096];
+};
+/* The entries of a server list in a list named "kelvaneInfo", NULL for a
+ * NULL text or on a failed allocation; released with listDestroy and free. */
+listHeader *readKelvaneConf(const char *setting);
+/* A connected channel to host:port within 10 seconds, or -1. */
+int connectKLbyHost(const char *host, int port);
+/* One HTTP reply read from the channel: its body as a heap text (the
+ * caller frees it), with the block's capacity, or NULL when the reply is
+ * not a complete 200 answer with a Content-Length. */
+char *readBlockFromKL(int chan, int *capacity);
+/* Sends httpHeader and kelvaneReq (with the scroll id when given) and
+ * reads the reply; klGetDataFunc, when set, answers instead. */
+char *getBlockFromKL(int chan, int *capacity, const char *scrollId);
+/* kelvaneReq with "scroll_id" as the first member of its first nested
+ * object; static, replaced by the next call; NULL when it cannot be made. */
+char *inScroll_id(const char *scrollId);
+/* The request text, the header lines an embedding program puts before
+ * every getBlockFromKL request, its data hook, and the debug echo. */
+extern char *kelvaneReq;
+extern char httpHeader[1024];
+extern char *(*klGetDataFunc)(int *capacity, const char *scrollId);
+extern int debugkl;
+
+/* [Kerberos ticket helpers] The system's Kerberos 5 libraries, opened at
+ * run time from the directories of the list (blank, ';', ':' or ','
+ * separated) or the default ones: 1 already loaded, 0 loaded now, -1 none
+ * worked. Option bit 1 opens the single archive member instead. */
+int krb5Init(const char *dirList, int options);
+int krb5Init_real(const char *dir, int options);
+void *openkrb5Lib(const char *path, int member);
+void *getkrb5Symbol(void *handle, const char *name);
+int krb5_unload(void);
+/* 1 when the optional credential-walking and renewal functions were found. */
+extern int newCredAPI;
+/* The user's TGT from the default cache, as the bytes of a file cache
+ * holding it (the caller frees data): 0, or -1. */
+int krb5_getforwardable_ticket(struct lenData *ticket);
+/* Renews the TGT of the named cache when it ends within interval seconds:
+ * 1 renewed, 0 not needed, -2 already expired, -1 error. */
+int krb5_trytoNewTicket(const char *ccName, int interval);
+/* The end time of the named cache's TGT, or -1. */
+long krb5_getTGTtime(const char *ccName);
+struct _krb5_context;
+struct _krb5_ccache;
+struct _krb5_creds;
+/* The last credential of the cache whose client and server are the
+ * match's: 0 with out filled, a Kerberos code or -1. */
+int zor_retrieve_last_matched_cred_from_cache(struct _krb5_context *ctx, struct _krb5_ccache *cache,
+                                              struct _krb5_creds *match, struct _krb5_creds *out);
+void logKerberosError(const char *caller, const char *call, const char *file, int code);
+/* A new empty file of mode 0600 in a directory of its own under /tmp (a
+ * static name), or NULL. */
+char *createTmpFileName(const char *prefix);
+/* An AFS process authentication group through k_setpag of libkopenafs:
+ * 0, -1 no library, -2 no k_setpag, -3 k_setpag failed. */
+int createPAG(void);
+int createPAG_2(const char *dirList);
+int createPAG_real(const char *dir);
 int isServerYaskelm(void);
 int isServerGridExecutionCluster(void);
 const char *isCmdFromYKJob(void);

@@ -413,8 +413,9 @@ inline Wire jobReplyWire(const JobFixture &j, int version, unsigned flags, bool 
 // One packet of a field-keyed job query (version 34 and later): the asked
 // fields of the job in the order of the request's list. Only the fields of
 // the default list travel here (job id, user, status, the short submission,
-// execution hosts, reasons, source job and cluster, provisioning); false
-// when the list asks for another.
+// execution hosts, reasons, source job and cluster, provisioning, start and
+// end times, resource requirements, limits); false when the list asks for
+// another.
 inline bool fieldPacketWire(const JobFixture &j, const SubmissionFixture &s, const std::vector<int> &fields,
                             Wire *out)
 {
@@ -442,6 +443,13 @@ inline bool fieldPacketWire(const JobFixture &j, const SubmissionFixture &s, con
         }
         case 8: w.s(j.srcCluster); break;
         case 10: w.i(j.isInProvisioning); break;
+        case 11: w.i(0); break;   // no gkinfo record
+        case 21: w.s(j.effectiveResReq); break;
+        case 22: w.i(j.endTime); break;
+        case 32: w.s(""); break;   // no host spec
+        case 56: w.i(0); break;    // no run-time estimate
+        case 62: w.i(j.startTime); break;
+        case 74: w.s(j.combinedResReq); break;
         case 16:
             for (int c : j.counter)
                 w.i(c);

@@ -1,0 +1,298 @@
+// The Kerberos ticket helpers against the system's MIT Kerberos libraries
+// and a real KDC (krb5kdc) that the tests start on 127.0.0.1 with a
+// throwaway realm in a temporary directory; MIT's kinit and klist make and
+// read the caches. PAG creation against AFS libraries of our own.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <dlfcn.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <krb5/krb5.h>
+
+#include <string>
+
+#include "peers/quiet.h"
+#include "test_support.h"
+#include "zuk.h"
+
+namespace {
+
+const char kRealm[] = "TEST.REALM";
+
+// Entries of /tmp that the ticket routine would leave behind.
+int ticketLeftovers()
+{
+    int n = 0;
+    DIR *d = opendir("/tmp");
+    for (struct dirent *e; d != NULL && (e = readdir(d)) != NULL;)
+        n += strncmp(e->d_name, "krb5c.", 6) == 0;
+    if (d != NULL)
+        closedir(d);
+    return n;
+}
+
+// A KDC for TEST.REALM with the user u1 (password "userpw"), renewable
+// tickets for a week, stopped with the object.
+class Kdc {
+public:
+    Kdc()
+    {
+        int port = freePort();
+        dir_.write("krb5.conf", "[libdefaults]\n default_realm = TEST.REALM\n dns_lookup_kdc = false\n"
+                                " dns_lookup_realm = false\n rdns = false\n[realms]\n TEST.REALM = {\n  kdc = 127.0.0.1:" +
+                                    std::to_string(port) + "\n }\n");
+        dir_.write("kdc.conf", "[kdcdefaults]\n kdc_listen = 127.0.0.1:" + std::to_string(port) +
+                                   "\n kdc_tcp_listen = 127.0.0.1:" + std::to_string(port) +
+                                   "\n[realms]\n TEST.REALM = {\n  database_name = " + dir_.file("principal") +
+                                   "\n  key_stash_file = " + dir_.file("stash") +
+                                   "\n  max_life = 1h\n  max_renewable_life = 7d\n }\n[logging]\n kdc = FILE:" +
+                                   dir_.file("kdc.log") + "\n");
+        setenv("KRB5_CONFIG", dir_.file("krb5.conf").c_str(), 1);
+        setenv("KRB5_KDC_PROFILE", dir_.file("kdc.conf").c_str(), 1);
+        int status = 0;
+        testsupport::run("kdb5_util create -s -r TEST.REALM -P masterpw >/dev/null 2>&1 && "
+                         "kadmin.local -q 'addprinc -pw userpw -maxrenewlife 7d u1' >/dev/null 2>&1 && "
+                         "kadmin.local -q 'modprinc -maxrenewlife 7d krbtgt/TEST.REALM' >/dev/null 2>&1",
+                         &status);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            return;
+        pid_ = peers::forkQuiet();
+        if (pid_ == 0) {
+            execlp("krb5kdc", "krb5kdc", "-n", (char *)NULL);
+            _exit(127);
+        }
+        // Ready once a ticket can be had.
+        for (int i = 0; i < 100 && !ok_; i++) {
+            ok_ = kinit("probe", "-l 1m");
+            if (!ok_)
+                usleep(50000);
+        }
+    }
+    ~Kdc()
+    {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, NULL, 0);
+        }
+    }
+    bool ok() const { return ok_; }
+    std::string cache(const std::string &name) const { return "FILE:" + dir_.file(name); }
+    // A ticket for u1 in the named cache, with kinit's further options.
+    bool kinit(const std::string &name, const std::string &options) const
+    {
+        int status = 0;
+        testsupport::run("echo userpw | KRB5CCNAME=" + testsupport::shellQuote(cache(name)) + " kinit -f " + options +
+                             " u1 >/dev/null 2>&1",
+                         &status);
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    std::string klist(const std::string &ccache) const
+    {
+        return testsupport::run("klist -c " + testsupport::shellQuote(ccache) + " 2>&1");
+    }
+    const testsupport::TempDir &dir() const { return dir_; }
+
+private:
+    static int freePort()
+    {
+        std::string out = testsupport::run(
+            "python3 -c 'import socket;s=socket.socket();s.bind((\"127.0.0.1\",0));print(s.getsockname()[1])'");
+        return atoi(out.c_str());
+    }
+    testsupport::TempDir dir_;
+    pid_t pid_ = -1;
+    bool ok_ = false;
+};
+
+TEST(KerberosTickets, LoadingFromDirectories)
+{
+    testsupport::expectInChild([] {
+        // Only the multiarch directory holds the libraries; an empty one
+        // before it is passed over.
+        testsupport::TempDir empty;
+        std::string list = empty.path() + ":/usr/lib/" ZUK_TEST_MULTIARCH;
+        EXPECT_EQ(krb5Init(list.c_str(), 0), 0);
+        EXPECT_EQ(newCredAPI, 1);
+        EXPECT_EQ(krb5Init(list.c_str(), 0), 1);
+        EXPECT_EQ(krb5_unload(), 0);
+        EXPECT_EQ(krb5Init(NULL, 0), 0);   // the default directories
+        krb5_unload();
+
+        // libkrb5 and two more, but no libcom_err: that directory fails.
+        testsupport::TempDir partial;
+        for (const char *lib : {"libkrb5support.so.0", "libk5crypto.so.3", "libkrb5.so.3"})
+            symlink(("/usr/lib/" ZUK_TEST_MULTIARCH "/" + std::string(lib)).c_str(), partial.file(lib).c_str());
+        EXPECT_EQ(krb5Init_real(partial.path().c_str(), 0), -1);
+        EXPECT_EQ(krb5Init_real(NULL, 0), -1);
+        EXPECT_EQ(krb5Init_real(std::string(1100, 'd').c_str(), 0), -1);
+        EXPECT_EQ(krb5Init_real(partial.path().c_str(), 1), -1);   // no archive member there
+        // Nothing loaded: the ticket routines refuse.
+        struct lenData t = {0, NULL};
+        EXPECT_EQ(krb5_getforwardable_ticket(&t), -1);
+        EXPECT_EQ(krb5_getTGTtime("FILE:/nonexistent"), -1);
+    });
+}
+
+TEST(KerberosTickets, AgainstARealKdc)
+{
+    testsupport::expectInChild([] {
+        Kdc kdc;
+        ASSERT_TRUE(kdc.ok()) << testsupport::readFile(kdc.dir().file("kdc.log"));
+        ASSERT_EQ(krb5Init(NULL, 0), 0);
+
+        // The TGT's end time, two minutes ahead.
+        ASSERT_TRUE(kdc.kinit("cc", "-r 1d -l 2m"));
+        std::string cc = kdc.cache("cc");
+        long end = krb5_getTGTtime(cc.c_str());
+        time_t now = time(NULL);
+        EXPECT_GE(end, now + 100);
+        EXPECT_LE(end, now + 121);
+        EXPECT_EQ(krb5_getTGTtime(kdc.cache("none").c_str()), -1);
+
+        // Renewed when it ends within the interval, not otherwise.
+        EXPECT_EQ(krb5_trytoNewTicket(cc.c_str(), 50), 0);
+        EXPECT_EQ(krb5_getTGTtime(cc.c_str()), end);
+        sleep(1);
+        EXPECT_EQ(krb5_trytoNewTicket(cc.c_str(), 300), 1);
+        EXPECT_GT(krb5_getTGTtime(cc.c_str()), end);
+        std::string listed = kdc.klist(cc);
+        EXPECT_NE(listed.find("Default principal: u1@TEST.REALM"), std::string::npos) << listed;
+        EXPECT_NE(listed.find("krbtgt/TEST.REALM@TEST.REALM"), std::string::npos) << listed;
+        EXPECT_EQ(krb5_trytoNewTicket(NULL, 300), -1);
+        EXPECT_EQ(krb5_trytoNewTicket(cc.c_str(), -1), -1);
+        EXPECT_EQ(krb5_trytoNewTicket(kdc.cache("none").c_str(), 300), -1);
+
+        // A ticket that is not renewable cannot be renewed.
+        ASSERT_TRUE(kdc.kinit("plain", "-l 2m"));
+        EXPECT_EQ(krb5_trytoNewTicket(kdc.cache("plain").c_str(), 300), -1);
+
+        // An expired one.
+        ASSERT_TRUE(kdc.kinit("short", "-r 1d -l 1s"));
+        sleep(2);
+        EXPECT_EQ(krb5_trytoNewTicket(kdc.cache("short").c_str(), 300), -2);
+
+        // The forwardable ticket: the bytes of a file cache that MIT's
+        // klist reads back; no temporary file stays.
+        int before = ticketLeftovers();
+        setenv("KRB5CCNAME", cc.c_str(), 1);
+        struct lenData t = {0, NULL};
+        ASSERT_EQ(krb5_getforwardable_ticket(&t), 0);
+        ASSERT_GT(t.len, 0);
+        std::string copy = kdc.dir().write("copy", std::string(t.data, (size_t)t.len));
+        free(t.data);
+        listed = kdc.klist("FILE:" + copy);
+        EXPECT_NE(listed.find("Default principal: u1@TEST.REALM"), std::string::npos) << listed;
+        EXPECT_NE(listed.find("krbtgt/TEST.REALM@TEST.REALM"), std::string::npos) << listed;
+        EXPECT_EQ(ticketLeftovers(), before);
+        setenv("KRB5CCNAME", kdc.cache("none").c_str(), 1);
+        EXPECT_EQ(krb5_getforwardable_ticket(&t), -1);
+        EXPECT_EQ(t.len, 0);
+        EXPECT_EQ(ticketLeftovers(), before);
+        krb5_unload();
+    });
+}
+
+// The last of three credentials for the same client and server, through
+// the cache walk; the library's own calls build the cache.
+TEST(KerberosTickets, LastMatchingCredential)
+{
+    testsupport::expectInChild([] {
+        Kdc kdc;
+        ASSERT_TRUE(kdc.ok());
+        ASSERT_EQ(krb5Init(NULL, 0), 0);
+        ASSERT_EQ(newCredAPI, 1);
+        ASSERT_TRUE(kdc.kinit("cc", "-l 2m"));
+        void *lib = dlopen("libkrb5.so.3", RTLD_NOW);
+        ASSERT_NE(lib, nullptr);
+#define F(name) ((decltype(&::name))dlsym(lib, #name))
+        krb5_context ctx;
+        ASSERT_EQ(F(krb5_init_context)(&ctx), 0);
+        krb5_ccache from, three;
+        krb5_principal client;
+        ASSERT_EQ(F(krb5_cc_resolve)(ctx, kdc.cache("cc").c_str(), &from), 0);
+        ASSERT_EQ(F(krb5_cc_get_principal)(ctx, from, &client), 0);
+        krb5_cc_cursor cursor;
+        krb5_creds tgt;
+        ASSERT_EQ(F(krb5_cc_start_seq_get)(ctx, from, &cursor), 0);
+        ASSERT_EQ(F(krb5_cc_next_cred)(ctx, from, &cursor, &tgt), 0);
+        F(krb5_cc_end_seq_get)(ctx, from, &cursor);
+        ASSERT_EQ(F(krb5_cc_resolve)(ctx, kdc.cache("three").c_str(), &three), 0);
+        ASSERT_EQ(F(krb5_cc_initialize)(ctx, three, client), 0);
+        krb5_timestamp realEnd = tgt.times.endtime;
+        for (int i = 1; i <= 3; i++) {
+            tgt.times.endtime = realEnd + i;
+            ASSERT_EQ(F(krb5_cc_store_cred)(ctx, three, &tgt), 0);
+        }
+        krb5_creds out;
+        EXPECT_EQ(zor_retrieve_last_matched_cred_from_cache(ctx, three, &tgt, &out), 0);
+        EXPECT_EQ(out.times.endtime, realEnd + 3);
+        F(krb5_free_cred_contents)(ctx, &out);
+        EXPECT_EQ(zor_retrieve_last_matched_cred_from_cache(ctx, three, NULL, &out), -1);
+        F(krb5_free_cred_contents)(ctx, &tgt);
+        F(krb5_free_principal)(ctx, client);
+        F(krb5_cc_close)(ctx, from);
+        F(krb5_cc_close)(ctx, three);
+        F(krb5_free_context)(ctx);
+#undef F
+        krb5_unload();
+    });
+}
+
+TEST(KerberosTickets, TemporaryNames)
+{
+    char *name = createTmpFileName("krb5c");
+    ASSERT_NE(name, nullptr);
+    std::string path = name;
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    std::string dir = path.substr(0, path.rfind('/'));
+    ASSERT_EQ(stat(dir.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(path.rfind("/tmp/krb5c.", 0), 0u);
+    EXPECT_NE(std::string(createTmpFileName("krb5c")), path);
+    unlink(path.c_str());
+    rmdir(dir.c_str());
+    std::string other = createTmpFileName("krb5c");
+    unlink(other.c_str());
+    rmdir(other.substr(0, other.rfind('/')).c_str());
+}
+
+TEST(KerberosTickets, ProcessAuthenticationGroups)
+{
+    testsupport::expectInChild([] {
+        std::string with = AFS_PEER_DIR "_with", without = AFS_PEER_DIR "_without";
+        unsetenv("KOPENAFS_PEER_RESULT");
+        EXPECT_EQ(createPAG_real(with.c_str()), 0);
+        EXPECT_STREQ(getenv("KOPENAFS_PEER_CALLS"), "1");
+        setenv("KOPENAFS_PEER_RESULT", "5", 1);
+        EXPECT_EQ(createPAG_real(with.c_str()), -3);
+        EXPECT_EQ(createPAG_real(without.c_str()), -2);
+        EXPECT_EQ(createPAG_real("/nonexistent"), -1);
+        EXPECT_EQ(createPAG_real(NULL), -1);
+        unsetenv("KOPENAFS_PEER_RESULT");
+        // The configured list is tried first.
+        EXPECT_EQ(createPAG_2(("/nonexistent," + with).c_str()), 0);
+        EXPECT_STREQ(getenv("KOPENAFS_PEER_CALLS"), "3");
+        // No AFS library anywhere (none is installed here): both warnings.
+        testsupport::LogCapture log;
+        EXPECT_LT(createPAG_2(("/nonexistent;" + without).c_str()), 0);
+        std::string text = log.text();
+        EXPECT_NE(text.find("createPAG_2:Can't load symbol: k_setpag from either libkopenafs.so or libkopenafs.so.1 in "
+                            "configured locations: </nonexistent;"),
+                  std::string::npos)
+            << text;
+        EXPECT_NE(text.find("in defalut locations: </lib /lib64 /usr/lib /usr/lib64 /usr/local/lib /usr/local/lib64>, "
+                            "AFS support will not work"),
+                  std::string::npos)
+            << text;
+    });
+}
+
+}  // namespace

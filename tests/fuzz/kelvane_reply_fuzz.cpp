@@ -1,0 +1,60 @@
+// Analytics service replies as any server may send them: the bytes arrive
+// on a connection that then closes, split at a point the first control byte
+// picks, and are read as one reply by both readers.
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "fuzz_support.h"
+#include "lib.channel.h"
+#include "zuk.h"
+#include "zuk.kelvane.h"
+
+namespace {
+
+// The reply on a fresh channel whose peer has sent it and closed.
+int channelWith(const uint8_t *data, size_t size)
+{
+    int fds[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0)
+        return -1;
+    size_t at = 0;
+    while (at < size) {
+        ssize_t n = write(fds[1], data + at, size - at);
+        if (n <= 0)
+            break;
+        at += (size_t)n;
+    }
+    close(fds[1]);
+    int chan = chanOpenSock_(fds[0], CHAN_OPT_NOQUEUE);
+    if (chan < 0)
+        close(fds[0]);
+    return chan;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    // A socket pair holds well over this much without a reader.
+    if (size > 65536)
+        return 0;
+    fuzz::Input in = {data, size};
+    int closing = in.take() & 1;
+    int chan = channelWith(in.data, in.size);
+    if (chan < 0)
+        return 0;
+    int capacity = 0;
+    char *body = closing ? readBlockFromKL_(&chan, &capacity) : readBlockFromKL(chan, &capacity);
+    if (body != NULL) {
+        // The body ends inside its block.
+        if (strlen(body) >= (size_t)capacity)
+            abort();
+        free(body);
+    }
+    if (chan >= 0)
+        chanClose_(chan);
+    return 0;
+}
