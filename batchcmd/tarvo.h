@@ -369,6 +369,37 @@ int printSummaryRow(struct jobInfoEnt *job, const struct jobRowTexts *rt, unsign
 int isVLJob(struct jobInfoEnt *job, int *pend, int *run, int *done, int *exited);
 int isVmrJob(struct jobInfoEnt *job);
 
+/* ---- Key:value blocks and the desktop client ----------------------------- */
+void displayJobsWithHuxFormat(struct jobInfoEnt *job, struct jobInfoHead *head, float cpuFactor);
+// The remaining and the expected finish time with their source letter.
+int getTimeLeft_hux(char *buf, int estimate, int limit, struct jobInfoEnt *job);
+int getDoneTime_hux(char *buf, int estimate, int limit, struct jobInfoEnt *job);
+int isDesktopClient(const char *unused);
+int isNonInteractiveReqEnv(void);
+// Sends the command line to the application-center service; the exit code.
+int call_HUX(int argc, char **argv, char **unused);
+char *curl_file_upload(const char *path, const char *workId, const char *url, const char *token,
+                       const char *caFile, int secure);
+int uploadEnvFile(const char *user, const char *host, const char *url, const char *token, const char *caFile,
+                  int secure);
+// A reply collected in memory, kept NUL-terminated.
+struct MemoryStruct {
+    char *memory;
+    size_t size;
+};
+size_t WriteMemoryCallback(void *contents, size_t size, size_t nmemb, void *userp);
+size_t write_data(void *ptr, size_t size, size_t nmemb, void *stream);
+int hasOption(int argc, char **argv, const char *option);
+char *getNameFromFilePath(const char *path);
+char *str_replace(const char *text, const char *from, const char *to);
+char *getEnvVars(void);
+int isChanged(const char *path, const char *snapshot);
+int writeFile(const char *path, const char *block);
+char *readFile(const char *path);
+int equalStr(const char *a, const char *b);
+size_t strSize(const char *block);
+size_t strArraySize(char **array);
+
 /* ---- Summaries and job groups ------------------------------------------- */
 void displayJobstatusCount(const struct jobQueryCounters *counters);
 // Shortens the reason texts of the summary in place.
