@@ -12,6 +12,7 @@
 #include <strings.h>
 
 #include <initializer_list>
+#include <string>
 
 #include <json-c/json.h>
 
@@ -243,31 +244,40 @@ int _getColumnFormat(char *field, int noHeader, char delimiter, struct columnFor
     return 0;
 }
 
-int parseFormatString(const char *format, int noHeader, struct columnFormat *cols)
+char *_prepareFormatString(const char *format, const void *cols, char *delimiter)
 {
     if (format == NULL || *format == '\0' || strlen(format) > FORMAT_STRING_MAX) {
         fprintf(stderr, "The length of format string must be an integer between 1 and %d.\n", FORMAT_STRING_MAX);
-        return -1;
+        return NULL;
     }
     if (_keywordsHT.numEnts < 1) {
         fputs("Flexible output framework is not initialized.\n", stderr);
-        return -1;
+        return NULL;
     }
     if (_isSpaceString(format)) {
         fputs("You cannot specify just the space in the format string. Specify at least one field to display.\n",
               stderr);
-        return -1;
+        return NULL;
     }
     if (cols == NULL)
-        return -1;
+        return NULL;
     char *copy = strdup(format);
     if (copy == NULL)
         _cmd_malloc((size_t)-1, "parseFormatString");
-    char delimiter = ' ';
-    if (_getAndRemoveDelimiter(copy, &delimiter) < 0) {
+    *delimiter = ' ';
+    if (_getAndRemoveDelimiter(copy, delimiter) < 0) {
         free(copy);
-        return -1;
+        return NULL;
     }
+    return copy;
+}
+
+int parseFormatString(const char *format, int noHeader, struct columnFormat *cols)
+{
+    char delimiter = ' ';
+    char *copy = _prepareFormatString(format, cols, &delimiter);
+    if (copy == NULL)
+        return -1;
     _colFmt = cols;
     int count = 0;
     bool any = false;
@@ -404,46 +414,39 @@ void _displayHeaders(struct columnFormat *cols, int n)
     }
 }
 
-void display_flexibleOutput(struct jobInfoEnt *job, struct columnFormat *cols, int n)
+// The unit-aware printers tell the value callback which column it fills:
+// the record's fourth int word holds the column number.
+static void setColumnNumber(void *record, int column, bool forUnit)
 {
-    if (job == NULL || cols == NULL || n < 1)
-        return;
-    if (headerLinePending && cols[0].header[0] != '\0') {
-        headerLinePending = 0;
-        _displayHeaders(cols, n);
-        putchar('\n');
-    }
-    struct valueBuffer vb;
-    startValues(&vb);
-    for (int i = 0; i < n; i++) {
-        char *value = valueOf(&vb, &cols[i], job, "display_flexibleOutput");
-        if (value == NULL) {
-            // The line stays unfinished, as the message says.
-            endValues(&vb);
-            return;
-        }
-        if (cols[i].row->print != NULL)
-            cols[i].row->print(value, &cols[i]);
-        else
-            print_default(value, &cols[i]);
-        if (i < n - 1)
-            putchar(cols[i].delimiter);
-    }
-    putchar('\n');
-    endValues(&vb);
+    if (forUnit)
+        ((int *)record)[3] = column;
 }
 
-struct json_object *displayJobsWithJson(struct jobInfoEnt *job, struct columnFormat *cols, int n)
+// A column's unit follows every value but "-" and the empty one; the
+// auto-scale units are never shown.
+static std::string withUnit(const char *value, const struct columnFormat *col)
 {
-    if (job == NULL || cols == NULL || n < 1)
+    std::string text = value;
+    if (col->unit[0] != '\0' && strcmp(col->unit, "S") != 0 && strcmp(col->unit, "D") != 0 && !text.empty() &&
+        text != "-")
+        text += col->unit;
+    return text;
+}
+
+static struct json_object *jsonRecord(void *record, struct columnFormat *cols, int n, const char *caller,
+                                      bool hrusage, bool forUnit)
+{
+    if (record == NULL || cols == NULL || n < 1)
         return NULL;
-    struct json_object *record = json_object_new_object();
+    struct jobInfoEnt *job = (struct jobInfoEnt *)record;
+    struct json_object *object = json_object_new_object();
     struct valueBuffer vb;
     startValues(&vb);
     for (int i = 0; i < n; i++) {
-        char *value = valueOf(&vb, &cols[i], job, "displayJobs_CJSON");
+        setColumnNumber(record, i, forUnit);
+        char *value = valueOf(&vb, &cols[i], job, caller);
         if (value == NULL) {
-            json_object_put(record);
+            json_object_put(object);
             endValues(&vb);
             return NULL;
         }
@@ -454,14 +457,77 @@ struct json_object *displayJobsWithJson(struct jobInfoEnt *job, struct columnFor
             snprintf(key, sizeof(key), "%s", cols[i].header);
         else
             _toUpperString(cols[i].row->names[0], key, sizeof(key));
-        struct json_object *member = strcmp(key, "HRUSAGE") == 0 && json_hrusage != NULL
-                                         ? json_object_get(json_hrusage)
-                                         : json_object_new_string(value);
+        struct json_object *member;
+        if (hrusage && strcmp(key, "HRUSAGE") == 0 && json_hrusage != NULL)
+            member = json_object_get(json_hrusage);
+        else if (forUnit)
+            member = json_object_new_string(strcmp(value, "-") == 0 ? "" : withUnit(value, &cols[i]).c_str());
+        else
+            member = json_object_new_string(value);
         // A key chosen twice keeps its later value.
-        json_object_object_add(record, key, member);
+        json_object_object_add(object, key, member);
     }
     endValues(&vb);
-    return record;
+    return object;
+}
+
+struct json_object *displayJobsWithJson(struct jobInfoEnt *job, struct columnFormat *cols, int n)
+{
+    return jsonRecord(job, cols, n, "displayJobs_CJSON", true, false);
+}
+
+struct json_object *display_JSON_Records(struct jobInfoEnt *job, struct columnFormat *cols, int n)
+{
+    return jsonRecord(job, cols, n, "display_JSON_Records", false, false);
+}
+
+struct json_object *display_JSON_Records_ForUnit(void *record, struct columnFormat *cols, int n)
+{
+    return jsonRecord(record, cols, n, "display_JSON_Records_ForUnit", false, true);
+}
+
+// One table line, after the header line when it is still due.
+static void printLine(void *record, struct columnFormat *cols, int n, const char *caller, int *headerPending,
+                      bool forUnit)
+{
+    if (record == NULL || cols == NULL || n < 1)
+        return;
+    if (*headerPending && cols[0].header[0] != '\0') {
+        *headerPending = 0;
+        _displayHeaders(cols, n);
+        putchar('\n');
+    }
+    struct valueBuffer vb;
+    startValues(&vb);
+    for (int i = 0; i < n; i++) {
+        setColumnNumber(record, i, forUnit);
+        char *value = valueOf(&vb, &cols[i], (struct jobInfoEnt *)record, caller);
+        if (value == NULL) {
+            // The line stays unfinished, as the message says.
+            endValues(&vb);
+            return;
+        }
+        std::string text = forUnit ? withUnit(value, &cols[i]) : value;
+        if (cols[i].row->print != NULL)
+            cols[i].row->print(text.data(), &cols[i]);
+        else
+            print_default(text.data(), &cols[i]);
+        if (i < n - 1)
+            putchar(cols[i].delimiter);
+    }
+    putchar('\n');
+    endValues(&vb);
+}
+
+void display_flexibleOutput(struct jobInfoEnt *job, struct columnFormat *cols, int n)
+{
+    printLine(job, cols, n, "display_flexibleOutput", &headerLinePending, false);
+}
+
+void display_flexibleOutput_ForUnit(void *record, struct columnFormat *cols, int n)
+{
+    static int unitHeaderPending = 1;
+    printLine(record, cols, n, "display_flexibleOutput_ForUnit", &unitHeaderPending, true);
 }
 
 int _isToken(const char *s, const char *at, int len)
