@@ -200,7 +200,13 @@ static void printReasons(struct jobInfoEnt *job, struct jobInfoHead *head)
         if (head != NULL)
             head->numHosts = savedHosts;
     } else {
-        text = zuk_suspreason_ex(job->reasons, job->subreasons, job->detailReason, NULL);
+        static struct loadIndexLog *loadIndex = NULL;
+        static bool loadIndexBuilt = false;
+        if (!loadIndexBuilt) {
+            timedCall(1, "initLoadIndex", [&] { loadIndex = initLoadIndex(job, NULL); });
+            loadIndexBuilt = true;
+        }
+        text = zuk_suspreason_ex(job->reasons, job->subreasons, job->detailReason, loadIndex);
     }
     if (text == NULL || text[0] == '\0')
         return;

@@ -185,3 +185,28 @@ TEST(HuxFormat, PendingJobLimits)
     EXPECT_EQ(out.find("HRUSAGE"), std::string::npos) << out;
     freeSubmitExt(&ext);
 }
+
+// A suspended job: its reason without the line end, and the usage of each host with
+// the slots it holds.
+TEST(HuxFormat, SuspendedJobReasonsAndHostUsage)
+{
+    Record r(0x10);
+    r.job.reasons = 0x8;
+    char hA[] = "hA", hB[] = "hB";
+    char *hosts[] = {hA, hA, hB};
+    r.job.execHosts = hosts;
+    r.job.numExecHosts = 3;
+    struct hostRusage usage[2] = {};
+    usage[0] = {hA, 2048, 100, 7, 1, NULL};
+    usage[1] = {hB, 10, 0, 3, 0, NULL};
+    r.job.hRusage = usage;
+    r.job.numHRusage = 2;
+    std::string out = block(r);
+    EXPECT_TRUE(hasLine(out, "PEND_REASONS: The run windows of the queue are closed;"))
+        << out;
+    EXPECT_NE(out.find("\nHRUSAGE:HOST_NAME(hA) SLOT_NUM(2) RU_UTIME(7s) RU_STIME(1s) MEM_USAGE(2Mbytes) "
+                       "SWAP_USAGE(100Kbytes)\nHOST_NAME(hB) SLOT_NUM(1) RU_UTIME(3s) RU_STIME(0s) "
+                       "MEM_USAGE(10Kbytes) SWAP_USAGE(0Kbytes)\n"),
+              std::string::npos)
+        << out;
+}
