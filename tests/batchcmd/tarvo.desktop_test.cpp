@@ -295,3 +295,21 @@ TEST(DesktopClient, TlsTrustsTheHomeAuthorityOnly)
     EXPECT_EQ(r.out, "secure");
     EXPECT_EQ(ac.log().size(), 1u);
 }
+
+TEST(DesktopClient, ModeAndBatchJobPredicates)
+{
+    for (auto [value, desktop] : {std::pair{"y", 1}, {"YES", 1}, {"Yes", 1}, {"1", 0}, {"no", 0}, {"", 0}}) {
+        testsupport::ScopedEnv e("ZOR_DESKTOP_CLIENT", value);
+        EXPECT_EQ(isDesktopClient(NULL), desktop) << value;
+    }
+    struct Case {
+        const char *jobId, *interactive;
+        int result;
+    } cases[] = {{"12", NULL, 1}, {"12", "n", 1}, {"12", "Y", 0}, {"12", "y", 0}, {NULL, NULL, 0}, {NULL, "n", 0}};
+    for (const Case &c : cases) {
+        testsupport::ScopedEnv j("ZUK_JOBID", c.jobId);
+        testsupport::ScopedEnv i("ZUK_INTERACTIVE", c.interactive);
+        EXPECT_EQ(isNonInteractiveReqEnv(), c.result) << (c.jobId ? c.jobId : "-") << " "
+                                                      << (c.interactive ? c.interactive : "-");
+    }
+}
