@@ -507,11 +507,17 @@ static void printLine(void *record, struct columnFormat *cols, int n, const char
             endValues(&vb);
             return;
         }
-        std::string text = forUnit ? withUnit(value, &cols[i]) : value;
+        // The job table's values print as they are, without a copy.
+        std::string unitText;
+        char *text = value;
+        if (forUnit) {
+            unitText = withUnit(value, &cols[i]);
+            text = unitText.data();
+        }
         if (cols[i].row->print != NULL)
-            cols[i].row->print(text.data(), &cols[i]);
+            cols[i].row->print(text, &cols[i]);
         else
-            print_default(text.data(), &cols[i]);
+            print_default(text, &cols[i]);
         if (i < n - 1)
             putchar(cols[i].delimiter);
     }
