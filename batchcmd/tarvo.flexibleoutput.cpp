@@ -247,31 +247,40 @@ int _getColumnFormat(char *field, int noHeader, char delimiter, struct columnFor
     return 0;
 }
 
-int parseFormatString(const char *format, int noHeader, struct columnFormat *cols)
+char *_prepareFormatString(const char *format, const void *cols, char *delimiter)
 {
     if (format == NULL || *format == '\0' || strlen(format) > FORMAT_STRING_MAX) {
         fprintf(stderr, "The length of format string must be an integer between 1 and %d.\n", FORMAT_STRING_MAX);
-        return -1;
+        return NULL;
     }
     if (_keywordsHT.numEnts < 1) {
         fputs("Flexible output framework is not initialized.\n", stderr);
-        return -1;
+        return NULL;
     }
     if (_isSpaceString(format)) {
         fputs("You cannot specify just the space in the format string. Specify at least one field to display.\n",
               stderr);
-        return -1;
+        return NULL;
     }
     if (cols == NULL)
-        return -1;
+        return NULL;
     char *copy = strdup(format);
     if (copy == NULL)
         _cmd_malloc((size_t)-1, "parseFormatString");
-    char delimiter = ' ';
-    if (_getAndRemoveDelimiter(copy, &delimiter) < 0) {
+    *delimiter = ' ';
+    if (_getAndRemoveDelimiter(copy, delimiter) < 0) {
         free(copy);
-        return -1;
+        return NULL;
     }
+    return copy;
+}
+
+int parseFormatString(const char *format, int noHeader, struct columnFormat *cols)
+{
+    char delimiter = ' ';
+    char *copy = _prepareFormatString(format, cols, &delimiter);
+    if (copy == NULL)
+        return -1;
     _colFmt = cols;
     int count = 0;
     bool any = false;
@@ -408,33 +417,23 @@ void _displayHeaders(struct columnFormat *cols, int n)
     }
 }
 
-void display_flexibleOutput(struct jobInfoEnt *job, struct columnFormat *cols, int n)
+// The unit-aware printers tell the value callback which column it fills:
+// the record's fourth int word holds the column number.
+static void setColumnNumber(void *record, int column, bool forUnit)
 {
-    if (job == NULL || cols == NULL || n < 1)
-        return;
-    if (headerLinePending && cols[0].header[0] != '\0') {
-        headerLinePending = 0;
-        _displayHeaders(cols, n);
-        putchar('\n');
-    }
-    struct valueBuffer vb;
-    startValues(&vb);
-    for (int i = 0; i < n; i++) {
-        char *value = valueOf(&vb, &cols[i], job, "display_flexibleOutput");
-        if (value == NULL) {
-            // The line stays unfinished, as the message says.
-            endValues(&vb);
-            return;
-        }
-        if (cols[i].row->print != NULL)
-            cols[i].row->print(value, &cols[i]);
-        else
-            print_default(value, &cols[i]);
-        if (i < n - 1)
-            putchar(cols[i].delimiter);
-    }
-    putchar('\n');
-    endValues(&vb);
+    if (forUnit)
+        ((int *)record)[3] = column;
+}
+
+// A column's unit follows every value but "-" and the empty one; the
+// auto-scale units are never shown.
+static std::string withUnit(const char *value, const struct columnFormat *col)
+{
+    std::string text = value;
+    if (col->unit[0] != '\0' && strcmp(col->unit, "S") != 0 && strcmp(col->unit, "D") != 0 && !text.empty() &&
+        text != "-")
+        text += col->unit;
+    return text;
 }
 
 // The member names of one column list: kept for the life of the process,
@@ -483,30 +482,103 @@ static const jsonKeySet &jsonKeysOf(const struct columnFormat *cols, int n)
     return sets.back();
 }
 
-struct json_object *displayJobsWithJson(struct jobInfoEnt *job, struct columnFormat *cols, int n)
+static struct json_object *jsonRecord(void *record, struct columnFormat *cols, int n, const char *caller,
+                                      bool hrusage, bool forUnit)
 {
-    if (job == NULL || cols == NULL || n < 1)
+    if (record == NULL || cols == NULL || n < 1)
         return NULL;
+    struct jobInfoEnt *job = (struct jobInfoEnt *)record;
     const jsonKeySet &keys = jsonKeysOf(cols, n);
     // A key chosen twice keeps its later value; distinct keys need no look-up.
     unsigned addFlags = JSON_C_OBJECT_ADD_CONSTANT_KEY | (keys.distinct ? JSON_C_OBJECT_ADD_KEY_IS_NEW : 0);
-    struct json_object *record = json_object_new_object();
+    struct json_object *object = json_object_new_object();
     struct valueBuffer vb;
     startValues(&vb);
     for (int i = 0; i < n; i++) {
-        char *value = valueOf(&vb, &cols[i], job, "displayJobs_CJSON");
+        setColumnNumber(record, i, forUnit);
+        char *value = valueOf(&vb, &cols[i], job, caller);
         if (value == NULL) {
-            json_object_put(record);
+            json_object_put(object);
             endValues(&vb);
             return NULL;
         }
-        const std::string &key = keys.keys[(size_t)i];
-        struct json_object *member = key == "HRUSAGE" && json_hrusage != NULL ? json_object_get(json_hrusage)
-                                                                               : json_object_new_string(value);
-        json_object_object_add_ex(record, key.c_str(), member, addFlags);
+        const char *key = keys.keys[(size_t)i].c_str();
+        struct json_object *member;
+        if (hrusage && strcmp(key, "HRUSAGE") == 0 && json_hrusage != NULL)
+            member = json_object_get(json_hrusage);
+        else if (forUnit)
+            member = json_object_new_string(strcmp(value, "-") == 0 ? "" : withUnit(value, &cols[i]).c_str());
+        else
+            member = json_object_new_string(value);
+        json_object_object_add_ex(object, key, member, addFlags);
     }
     endValues(&vb);
-    return record;
+    return object;
+}
+
+struct json_object *displayJobsWithJson(struct jobInfoEnt *job, struct columnFormat *cols, int n)
+{
+    return jsonRecord(job, cols, n, "displayJobs_CJSON", true, false);
+}
+
+struct json_object *display_JSON_Records(struct jobInfoEnt *job, struct columnFormat *cols, int n)
+{
+    return jsonRecord(job, cols, n, "display_JSON_Records", false, false);
+}
+
+struct json_object *display_JSON_Records_ForUnit(void *record, struct columnFormat *cols, int n)
+{
+    return jsonRecord(record, cols, n, "display_JSON_Records_ForUnit", false, true);
+}
+
+// One table line, after the header line when it is still due.
+static void printLine(void *record, struct columnFormat *cols, int n, const char *caller, int *headerPending,
+                      bool forUnit)
+{
+    if (record == NULL || cols == NULL || n < 1)
+        return;
+    if (*headerPending && cols[0].header[0] != '\0') {
+        *headerPending = 0;
+        _displayHeaders(cols, n);
+        putchar('\n');
+    }
+    struct valueBuffer vb;
+    startValues(&vb);
+    for (int i = 0; i < n; i++) {
+        setColumnNumber(record, i, forUnit);
+        char *value = valueOf(&vb, &cols[i], (struct jobInfoEnt *)record, caller);
+        if (value == NULL) {
+            // The line stays unfinished, as the message says.
+            endValues(&vb);
+            return;
+        }
+        // The job table's values print as they are, without a copy.
+        std::string unitText;
+        char *text = value;
+        if (forUnit) {
+            unitText = withUnit(value, &cols[i]);
+            text = unitText.data();
+        }
+        if (cols[i].row->print != NULL)
+            cols[i].row->print(text, &cols[i]);
+        else
+            print_default(text, &cols[i]);
+        if (i < n - 1)
+            putchar(cols[i].delimiter);
+    }
+    putchar('\n');
+    endValues(&vb);
+}
+
+void display_flexibleOutput(struct jobInfoEnt *job, struct columnFormat *cols, int n)
+{
+    printLine(job, cols, n, "display_flexibleOutput", &headerLinePending, false);
+}
+
+void display_flexibleOutput_ForUnit(void *record, struct columnFormat *cols, int n)
+{
+    static int unitHeaderPending = 1;
+    printLine(record, cols, n, "display_flexibleOutput_ForUnit", &unitHeaderPending, true);
 }
 
 int _isToken(const char *s, const char *at, int len)

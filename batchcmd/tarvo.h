@@ -315,6 +315,86 @@ void createJsonWrapper(const struct tarvoOptions *opt);
 void printJsonWrapper(const struct tarvoOptions *opt, int jobs);
 void releaseJsonWrapper(void);
 
+/* ---- Flexible output: unit-aware columns and resource value tables ------- */
+// Steps every format-string parser takes first (length, framework, blanks
+// only, delimiter): the working copy, or NULL after a message.
+char *_prepareFormatString(const char *format, const void *cols, char *delimiter);
+#define RSC_VALUE_NUMERIC 1
+struct unitResource {
+    char *name;
+    int valueType;
+};
+struct unitResourceTable {
+    int nRes;
+    struct unitResource *res;
+};
+#define PARSE_FIELD_NAME_LEN 65
+struct unitParseState {
+    char *field;          // the field being matched, split at its colon
+    char *afterColon;
+    char fieldName[PARSE_FIELD_NAME_LEN];
+    int noHeader;
+    char delimiter;
+    int count;
+    int hadColon;
+    struct columnFormat *next;
+    int capacity;
+    struct columnFormat *array;
+    struct unitResourceTable *resources;
+    int keepCase;
+    int firstOfField;
+};
+extern hTab _keywordsDR;
+int parseFormatStringForUnit(const char *format, int noHeader, int *capacity, struct columnFormat **array,
+                             struct unitResourceTable *resources, int keepCase);
+int tryToMatchField(struct unitParseState *st);
+int _getColumnFormatWithUnit(struct unitParseState *st, hEnt *row, hEnt *dynamicResource);
+int _CheckUnit(const char *unit, struct columnFormat *rec, const char *fieldName);
+void display_flexibleOutput_ForUnit(void *record, struct columnFormat *cols, int n);
+struct json_object *display_JSON_Records_ForUnit(void *record, struct columnFormat *cols, int n);
+struct json_object *display_JSON_Records(struct jobInfoEnt *job, struct columnFormat *cols, int n);
+int adjustSizeAutoScale(double value, int startUnit, double *scaled, int *unit);
+int adjustTimeAutoScale(double value, int startUnit, double *scaled, int *unit);
+int AddDynamicResourceName(const char *name);
+void init_DynamicResource_HashTab(int count);
+
+struct gpuResourceValue {
+    const char *name;
+    int valueCount;
+    char **values;
+    unsigned int presentMask;
+    int valid;
+};
+#define GPU_RV_HOST_WIDE 1
+#define GPU_RV_PER_GPU 2
+extern hTab allRscHT;
+extern struct gpuResourceValue gpuRVs[];
+extern struct gpuResourceValue gpuLoadRVs[];
+struct rscNameValue {
+    char *name;
+    char *value;
+};
+struct rscNameValueFormat {
+    char *name;
+    char *value;
+    char *format;
+};
+void initAllRscHT(int count);
+void freeAllRscHT(void);
+int fillAllRscHT(int total, struct rscNameValue *first, int nFirst, struct rscNameValueFormat *second, int nSecond,
+                 int padding);
+int addRscNameValHT(const char *name, const char *value);
+char *getRscValHT(const char *name);
+int getNgpus(void);
+void initGpuRscVal(struct gpuResourceValue *table, int n, int slots);
+void freeGpuRscVal(struct gpuResourceValue *table, int n);
+void resetGpuRscVal(struct gpuResourceValue *table, int n, int slots);
+void fillGpuRscVals(struct gpuResourceValue *table, int n, int ngpus, int mode);
+void fillLovmekGpuRVs(struct gpuResourceValue **table, int *n, int *ngpus);
+void fillLovmekGpuloadRVs(struct gpuResourceValue **table, int *n, int *ngpus);
+const char **getValidGpuRscHeaders(struct gpuResourceValue *table, int n);
+void displayGpuRscValues(struct gpuResourceValue *table, int n, int ngpus, int index, char flag1, char flag2);
+
 /* ---- The query paths ------------------------------------------------------- */
 struct startupState {
     struct tarvoOptions *opt;
@@ -393,6 +473,31 @@ int printSummaryRow(struct jobInfoEnt *job, const struct jobRowTexts *rt, unsign
                     int displayFormat);
 int isVLJob(struct jobInfoEnt *job, int *pend, int *run, int *done, int *exited);
 int isVmrJob(struct jobInfoEnt *job);
+
+/* ---- Key:value blocks and the desktop client ----------------------------- */
+void displayJobsWithHuxFormat(struct jobInfoEnt *job, struct jobInfoHead *head, float cpuFactor);
+// The remaining and the expected finish time with their source letter.
+int getTimeLeft_hux(char *buf, int estimate, int limit, struct jobInfoEnt *job);
+int getDoneTime_hux(char *buf, int estimate, int limit, struct jobInfoEnt *job);
+int isDesktopClient(const char *unused);
+int isNonInteractiveReqEnv(void);
+// Sends the command line to the application-center service; the exit code.
+int call_HUX(int argc, char **argv, char **unused);
+char *curl_file_upload(const char *path, const char *workId, const char *url, const char *token,
+                       const char *caFile, int secure);
+int uploadEnvFile(const char *user, const char *host, const char *url, const char *token, const char *caFile,
+                  int secure);
+size_t write_data(void *ptr, size_t size, size_t nmemb, void *stream);
+int hasOption(int argc, char **argv, const char *option);
+char *getNameFromFilePath(const char *path);
+char *str_replace(const char *text, const char *from, const char *to);
+char *getEnvVars(void);
+int isChanged(const char *path, const char *snapshot);
+int writeFile(const char *path, const char *block);
+char *readFile(const char *path);
+int equalStr(const char *a, const char *b);
+size_t strSize(const char *block);
+size_t strArraySize(char **array);
 
 /* ---- Summaries and job groups ------------------------------------------- */
 void displayJobstatusCount(const struct jobQueryCounters *counters);

@@ -284,7 +284,9 @@ static void handleRecord(struct recordLoop *loop, struct jobInfoEnt *job)
         }
         if (job->jType == 2)
             return;
-        if (opt->displayFormat == DISP_LONG) {
+        if (opt->huxOption == TARVO_HUX_OPTION) {
+            displayJobsWithHuxFormat(job, loop->reportHead, cpuFactor);
+        } else if (opt->displayFormat == DISP_LONG) {
             if (loop->shownCount != 0)
                 prtLine(LONG_SEPARATOR);
             time_t scout = loop->reportHead != NULL ? loop->reportHead->extJobInfoHead.planTime : 0;

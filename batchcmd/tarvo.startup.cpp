@@ -125,6 +125,8 @@ void startUp(int argc, char **argv, struct startupState *st)
     zo_checkOptionV_2(argc, argv, versionBanner());
     zo_convertInput(argc, argv);
     _i18n_init(1);
+    if (isDesktopClient(NULL))
+        exit(call_HUX(argc, argv, NULL));
 
     calledByTarvoFlag = 1;
     if (zuk_init(argv[0]) < 0) {
@@ -175,6 +177,8 @@ void startUp(int argc, char **argv, struct startupState *st)
     }
 
     timedCall(0, "do_options", [&] { do_options(argc, argv, &opt); });
+    if (isNonInteractiveReqEnv())
+        opt.options |= 0x40000000u;
 
     substituteClusterName(&opt.sourceClusterName, opt.hostName);
 

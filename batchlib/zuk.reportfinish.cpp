@@ -29,7 +29,7 @@ static bool present(const char *s)
 // The load-index names the reason texts use: the cluster's resources
 // followed by the job's own extra names. The array grows when a later job
 // carries more names than the first.
-static struct loadIndexLog *initLoadIndex(struct jobInfoEnt *job, struct zoInfo *info)
+struct loadIndexLog *initLoadIndex(struct jobInfoEnt *job, struct zoInfo *info)
 {
     static struct loadIndexLog loadIndex;
     static char **names;

@@ -2843,6 +2843,9 @@ void prtKubeInfo(struct jobInfoEnt *job);
 
 /* Finish section: reasons, usage or the outcome by the job's state. */
 void prtJobFinish(struct jobInfoEnt *job, struct jobInfoHead *head, struct zoInfo *clusterInfo, int level);
+/* The load-index names of the reason texts: the cluster's resources (of
+ * clusterInfo, else the load-information daemon's) and the job's own. */
+struct loadIndexLog *initLoadIndex(struct jobInfoEnt *job, struct zoInfo *clusterInfo);
 void prtAcctFinish(struct jobInfoEnt *job);
 void prtEstimatedRuntime(struct jobInfoEnt *job, const char *host, float factor, int flags);
 

@@ -119,6 +119,7 @@ struct SubmissionFixture {
     std::string app;
     std::string jobGroup, sla;
     std::string jobDescription;
+    int runtimeEstimation = -1;
     std::vector<std::pair<int, std::string>> ext;   // submission extension pairs
 };
 
@@ -145,7 +146,7 @@ inline Wire submissionWire34(const SubmissionFixture &s, unsigned flags)
     w.i(0);                                                  // job file bytes
     w.i(0).s(s.app);                                         // options3
     w.i(0);                                                  // id/string set
-    w.s("").s("").i(-1);                                     // absPriority, postExecCmd, estimation
+    w.s("").s("").i(s.runtimeEstimation);                    // absPriority, postExecCmd, estimation
     w.s("").i(0).i(0).i(-1);                                 // requeue values, initial period, migration
     w.s("").i(0);                                            // notifyCmd, options4
     w.i(0).s("");                                            // asked clusters, flow id
