@@ -23,6 +23,20 @@ TYPES = {
         [(0, "instanceID", "str"), (1, "attrNum", "int"), (2, "attrs", "ref", "attrNum")],
         HOST_ATTR,
     ],
+    "extrainfo_gpoolent": [
+        [(0, "admins", "str")] + [(i + 1, n, "int") for i, n in enumerate(
+            "memPerPackage slotsPerPackage availSlots availMem totalSlots totalMem totalUsedSlots totalUsedMem "
+            "slotsUsedByOwner memUsedByOwner loanUse slotsUsedByLoaning memUsedByLoaning".split())],
+    ],
+    "extConInfo": [
+        [(i, n, "int") for i, n in enumerate(
+            "slotUse memUse usedInOwnerPool slotUseInOwnerPool memUseInOwnerPool memLoanUse slotsLoanUse".split())],
+    ],
+    "extHostInfo": [
+        [(i, n, "int") for i, n in enumerate(
+            "totalSlot totalMem totalPkg availSlot availMem availPkg ownerSlotUse ownerMemUse otherSlotUse "
+            "otherMemUse loanSlotUse loanMemUse".split())],
+    ],
     "queueKVP": [
         [(0, "numkvs", "int"), (1, "kvs", "ref", "numkvs")],
         [(0, "key", "str"), (1, "val", "str")],
