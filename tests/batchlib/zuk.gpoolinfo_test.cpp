@@ -20,6 +20,12 @@ namespace {
 
 std::vector<PeerPool> twoPools()
 {
+    static const std::vector<std::string> figures = selfdescBytes({
+        {"extConInfo", "{\"slotUse\": 3, \"slotsLoanUse\": 9}"},
+        {"extHostInfo", "{\"totalSlot\": 16, \"loanMemUse\": 5}"},
+        {"extrainfo_gpoolent", "{\"admins\": \"adm\", \"memUsedByLoaning\": 4}"},
+        {"extrainfo_gpoolent", "{}"},
+    });
     PeerPool a;
     a.name = "P1";
     a.text2 = "desc";
@@ -32,7 +38,7 @@ std::vector<PeerPool> twoPools()
     c.ints[3] = 40;
     c.ints[4] = 50;
     c.kvs = {{"allochosts", "hostA hostB"}};
-    c.ext = selfdescBytes("extConInfo", "{\"slotUse\": 3, \"slotsLoanUse\": 9}");
+    c.ext = figures[0];
     a.consumers = {c};
     a.text4 = "t4";
     a.text5 = "t5";
@@ -42,14 +48,14 @@ std::vector<PeerPool> twoPools()
     PeerPoolHost h;
     h.name = "hostA";
     h.ints[0] = 16;
-    h.ext = selfdescBytes("extHostInfo", "{\"totalSlot\": 16, \"loanMemUse\": 5}");
+    h.ext = figures[1];
     a.hosts = {h};
     a.list3 = {{"x", 1}, {"y", 2}};
     a.int4 = 8;
-    a.extra = selfdescBytes("extrainfo_gpoolent", "{\"admins\": \"adm\", \"memUsedByLoaning\": 4}");
+    a.extra = figures[2];
     PeerPool b;
     b.name = "P2";
-    b.extra = selfdescBytes("extrainfo_gpoolent", "{}");
+    b.extra = figures[3];
     return {a, b};
 }
 

@@ -9,7 +9,7 @@ target): kind "str" is a string, "int" a 4-byte int, "time" an 8-byte time,
 "ref" a reference to an array of the target type, counted by the int field
 named in "count".
 
-    selfdesc.py write TYPE JSON   prints the hex of the record
+    selfdesc.py write TYPE JSON [TYPE JSON ...]   prints the hex of each record, one a line
     selfdesc.py read TYPE HEX     prints the record as JSON
 """
 
@@ -162,7 +162,10 @@ def read(type_name, data):
 def main():
     mode, type_name, arg = sys.argv[1:4]
     if mode == "write":
-        print(write(type_name, json.loads(arg)).hex())
+        # Further TYPE JSON pairs print one record a line.
+        rest = sys.argv[2:]
+        for i in range(0, len(rest) - 1, 2):
+            print(write(rest[i], json.loads(rest[i + 1])).hex())
     else:
         print(json.dumps(read(type_name, bytes.fromhex(arg)), sort_keys=True))
 
