@@ -297,7 +297,8 @@ bool_t rsvInfoFields(XDR *xdrs, struct rsvInfoEnt *ent, ZORHeader *hdr)
 }
 
 // Counted entries framed as elements; a decode failure releases the
-// entries before the failing one in reverse order, then the array.
+// entries in reverse order from the failing one (whose record may have
+// decoded inside a frame that then failed), then the array.
 template <typename E, bool_t (*Codec)(XDR *, E *, ZORHeader *)>
 bool_t entries(XDR *xdrs, int *count, E **items, ZORHeader *hdr, int minBytes)
 {
@@ -319,7 +320,7 @@ bool_t entries(XDR *xdrs, int *count, E **items, ZORHeader *hdr, int minBytes)
         if (xdr_arrayElement(xdrs, &(*items)[i], hdr, elemOf_<E, Codec>))
             continue;
         if (xdrs->x_op == XDR_DECODE) {
-            for (int j = i - 1; j >= 0; j--)
+            for (int j = i; j >= 0; j--)
                 xdr_zorfree(elemOf_<E, Codec>, &(*items)[j], hdr);
             free(*items);
             *items = NULL;

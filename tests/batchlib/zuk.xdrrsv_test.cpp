@@ -256,6 +256,12 @@ TEST(XdrRsv, RepliesWhoseEntryFailsLeaveNothing)
     EXPECT_EQ(r.rsvInfo, nullptr);
     EXPECT_EQ(r.numRsvs, 0);
 
+    // An entry that decodes but overruns its frame is released too.
+    Wire overrun;
+    overrun.i(1).i(8).add(good);
+    EXPECT_FALSE(decodeWith(xdr_rsvInfoReply, overrun.bytes, &r, &hdr));
+    EXPECT_EQ(r.rsvInfo, nullptr);
+
     Wire ok;
     ok.i(1).elem(good);
     ASSERT_TRUE(decodeWith(xdr_rsvInfoReply, ok.bytes, &r, &hdr));
