@@ -31,6 +31,29 @@ bool_t countFits_(XDR *xdrs, int count, int minBytes)
     return (uint64_t)count * (uint64_t)minBytes <= xdrBytesLeft_(xdrs);
 }
 
+bool_t xdrCountedStrings_(XDR *xdrs, int *count, char ***list)
+{
+    if (xdrs->x_op == XDR_DECODE) {
+        *list = NULL;
+        if (!countFits_(xdrs, *count, 4) ||
+            (*count > 0 && (*list = (char **)calloc((size_t)*count, sizeof(char *))) == NULL)) {
+            *count = 0;
+            return FALSE;
+        }
+    }
+    if (*count > 0 && *list == NULL)
+        return xdrs->x_op == XDR_FREE;
+    for (int i = 0; i < *count; i++)
+        if (!xdr_var_string(xdrs, &(*list)[i]))
+            return FALSE;
+    if (xdrs->x_op == XDR_FREE) {
+        free(*list);
+        *list = NULL;
+        *count = 0;
+    }
+    return TRUE;
+}
+
 static bool_t codeIntElem(XDR *xdrs, void *value, ZORHeader *)
 {
     return xdr_int(xdrs, (int *)value);

@@ -66,6 +66,11 @@ inline bool_t xdrInts_(XDR *xdrs, int *const *members, int n)
     return TRUE;
 }
 
+// A counted run of strings; decoding allocates the array for a count above
+// 0 (a count beyond the bytes left fails), freeing releases it after its
+// strings and sets the count to 0.
+bool_t xdrCountedStrings_(XDR *xdrs, int *count, char ***list);
+
 extern const structinfo __structinfo_keyVal[];
 extern const structinfo __structinfo_optRmRsvRequest[];
 

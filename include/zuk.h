@@ -48,6 +48,8 @@ enum zukErrorCode {
     ZUKE_FILE_BOUNDARY = 455,
     ZUKE_JWD_CLUSTER = 607,
     ZUKE_QUERY_LIMIT2 = 628,
+    ZUKE_HOSTFILE_ACCESS = 653,
+    ZUKE_HOSTFILE_FORMAT = 654,
     ZUKE_EMBED_CMD = 473
 };
 
@@ -601,6 +603,11 @@ int copyJobStinFile(struct stinFile **to, const struct stinFile *from, int count
 void copyStageinFile(struct stinFile **to, const struct stinFile *from, int count);
 void freeAllocHostInfo(struct allocHostInfo **info);
 void copyAllocHostInfo(struct allocHostInfo **to, const struct allocHostInfo *from);
+/* User host files: an allocation file (host and slot count per line) and a
+ * plain list of host names. */
+int getAllocHosts(const char *fileName, struct allocHostInfo **info, int *badLine);
+int getAllocSlotsNum(const struct allocHostInfo *info);
+int readHostFile(char ***names, const char *fileName);
 void freePendingReasonInfo(struct pendingReasonInfo *info);
 int freeJobArrayID(struct jobArrayID *id);
 int freeRmtJobCtrlRecord2(struct rmtJobCtrlRecord2 *rec);
@@ -668,6 +675,11 @@ struct groupInfoReply {
 struct optRmRsvRequest {
     int options;
 };
+
+/* Releases a reservation's command record and clears the pointer; -1 when
+ * an action with a shift is neither "pre" nor "post". */
+struct rsvExecCmd;
+int zuk_freeRsvExecCmd(struct rsvExecCmd **cmd);
 
 /* A file copied to or from the execution host. */
 struct xFile {
@@ -4843,6 +4855,79 @@ struct globalLimitInfoReply {
     char **names;
     struct Limit_RL_RsrcUsage *usages;
 };
+
+/* [guaranteed resource pools] */
+
+/* Slot and memory figures of a pool host, a consumer and a pool; each
+ * travels in the self-described form. */
+struct extHostInfo {
+    int totalSlot, totalMem, totalPkg;
+    int availSlot, availMem, availPkg;
+    int ownerSlotUse, ownerMemUse;
+    int otherSlotUse, otherMemUse;
+    int loanSlotUse, loanMemUse;
+};
+struct extConInfo {
+    int slotUse, memUse, usedInOwnerPool, slotUseInOwnerPool, memUseInOwnerPool, memLoanUse, slotsLoanUse;
+};
+struct extrainfo_gpoolent {
+    char *admins;
+    int memPerPackage, slotsPerPackage, availSlots, availMem, totalSlots, totalMem, totalUsedSlots, totalUsedMem;
+    int slotsUsedByOwner, memUsedByOwner, loanUse, slotsUsedByLoaning, memUsedByLoaning;
+};
+
+/* A consumer of a pool (a service class); conInts[2], [3] and [4] are its
+ * guarantee figures, the pair "allochosts" names its allocated hosts. */
+struct guarConsumer {
+    char *name;
+    int conInts[5];
+    int numkvs;
+    struct keyVal *kvs;
+    struct extConInfo extCon;
+};
+struct guarHost {
+    char *name;
+    int hostInts[5];
+    struct extHostInfo extHost;
+};
+struct guaranteedResourcePoolEnt {
+    char *name;
+    char *poolText2;
+    int poolKind;
+    char *poolText3;
+    int poolInts[6];
+    int numConsumers;
+    struct guarConsumer *consumers;
+    char *poolText4, *poolText5;
+    int numList1;
+    char **list1;
+    int poolInt2, poolInt3;
+    int numList2;
+    char **list2;
+    int numHosts;
+    struct guarHost *hosts;
+    int numList3;
+    char **list3;
+    int *list3Ints;
+    int poolInt4;
+    struct extrainfo_gpoolent extraInfo;
+};
+struct guaranteedResourcePoolInfoReq {
+    int numPools;
+    char **poolNames;
+    char *reqText;   /* never NULL when sent; "" for none */
+};
+struct guaranteedResourcePoolInfoReply {
+    int numPools;
+    struct guaranteedResourcePoolEnt *pools;
+};
+
+int zuk_guaranteedResourcePoolInfo(struct guaranteedResourcePoolInfoReq *req,
+                                   struct guaranteedResourcePoolEnt **pools, int *numPools);
+void zuk_freeGuaranteedResourcePoolEntArray(struct guaranteedResourcePoolEnt *pools, int count);
+void zuk_free_extrainfo_gpoolent(struct extrainfo_gpoolent *extra);
+
+/* [end guaranteed resource pools] */
 
 /* The header of the request a daemon is answering; reply encoders read
  * its version. A plain client leaves it zero. */

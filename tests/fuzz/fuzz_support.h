@@ -41,6 +41,20 @@ struct DecodeStream {
     DecodeStream &operator=(const DecodeStream &) = delete;
 };
 
+// Decodes a record from what is left of the input, then runs the codec's
+// free mode on whatever the decode left.
+template <typename T, typename H, int (*Codec)(XDR *, T *, H *)> void decodeFree(const Input &in, H *hdr)
+{
+    DecodeStream s(in);
+    T rec;
+    memset(&rec, 0, sizeof rec);
+    Codec(&s.xdrs, &rec, hdr);
+    XDR f;
+    xdrmem_create(&f, NULL, 0, XDR_FREE);
+    Codec(&f, &rec, hdr);
+    xdr_destroy(&f);
+}
+
 } // namespace fuzz
 
 #endif

@@ -429,6 +429,71 @@ std::string groupInfoBody(int version, const std::vector<PeerGroup> &groups)
     return out;
 }
 
+std::string guarPoolBody(int version, uint16_t flags, uint32_t reserved1, const std::vector<PeerPool> &pools)
+{
+    bool figures = version >= 34 && (reserved1 & 0x6);
+    std::string out;
+    putWord(out, (uint32_t)pools.size());
+    for (const PeerPool &p : pools) {
+        std::string e;
+        putText(e, p.name);
+        putText(e, p.text2);
+        putWord(e, (uint32_t)p.kind);
+        putText(e, p.text3);
+        for (int v : p.ints)
+            putWord(e, (uint32_t)v);
+        putWord(e, (uint32_t)p.consumers.size());
+        for (const PeerConsumer &c : p.consumers) {
+            std::string ce;
+            putText(ce, c.name);
+            for (int v : c.ints)
+                putWord(ce, (uint32_t)v);
+            if (flags & 0x2) {
+                putWord(ce, (uint32_t)c.kvs.size());
+                for (const auto &kv : c.kvs) {
+                    putText(ce, kv.first);
+                    putText(ce, kv.second);
+                }
+            }
+            if (figures)
+                ce += c.ext;
+            putElement(e, ce);
+        }
+        putText(e, p.text4);
+        putText(e, p.text5);
+        putWord(e, (uint32_t)p.list1.size());
+        for (const std::string &t : p.list1)
+            putText(e, t);
+        putWord(e, (uint32_t)p.int2);
+        putWord(e, (uint32_t)p.int3);
+        putWord(e, (uint32_t)p.list2.size());
+        for (const std::string &t : p.list2)
+            putText(e, t);
+        if (version >= 25) {
+            putWord(e, (uint32_t)p.hosts.size());
+            for (const PeerPoolHost &h : p.hosts) {
+                std::string he;
+                putText(he, h.name);
+                for (int v : h.ints)
+                    putWord(he, (uint32_t)v);
+                if (figures)
+                    he += h.ext;
+                putElement(e, he);
+            }
+            putWord(e, (uint32_t)p.list3.size());
+            for (const auto &item : p.list3) {
+                putText(e, item.first);
+                putWord(e, (uint32_t)item.second);
+            }
+            putWord(e, (uint32_t)p.int4);
+        }
+        if (version >= 34 && (flags & 0x1))
+            e += p.extra;
+        putElement(out, e);
+    }
+    return out;
+}
+
 std::string cuInfoBody(int version, const std::string &cuText, const std::vector<PeerGroup> &groups)
 {
     std::string out;

@@ -194,6 +194,37 @@ struct PeerHost {
 std::string hostDataBody(int version, uint16_t flags, int nIdx, const std::vector<PeerHost> &hosts,
                          int badHost = 0, int replyFlags = 0);
 
+// Guaranteed pool replies (operation 135) as a master of the given version
+// writes them: the pool count, then one framed entry per pool. Consumers
+// carry their pairs when flags has 0x2, their figures (ext, already in
+// the self-described form) when the version is 34 and reserved1 has bit
+// 0x2 or 0x4; hosts (from version 25) the same; a version-34 pool sends
+// its extra figures (extra, self-described; set it) when flags has 0x1.
+constexpr int BATCHD_GUAR_POOL_INFO = 135;
+struct PeerConsumer {
+    std::string name;
+    int ints[5] = {0, 0, 0, 0, 0};
+    PeerPairs kvs;
+    std::string ext;
+};
+struct PeerPoolHost {
+    std::string name;
+    int ints[5] = {0, 0, 0, 0, 0};
+    std::string ext;
+};
+struct PeerPool {
+    std::string name, text2, text3, text4, text5;
+    int kind = 0;
+    int ints[6] = {0, 0, 0, 0, 0, 0};
+    std::vector<PeerConsumer> consumers;
+    std::vector<std::string> list1, list2;
+    int int2 = 0, int3 = 0, int4 = 0;
+    std::vector<PeerPoolHost> hosts;
+    std::vector<std::pair<std::string, int>> list3;
+    std::string extra;
+};
+std::string guarPoolBody(int version, uint16_t flags, uint32_t reserved1, const std::vector<PeerPool> &pools);
+
 struct PeerRequest {
     WireHeader header;
     std::string body;

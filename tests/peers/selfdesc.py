@@ -9,7 +9,7 @@ target): kind "str" is a string, "int" a 4-byte int, "time" an 8-byte time,
 "ref" a reference to an array of the target type, counted by the int field
 named in "count".
 
-    selfdesc.py write TYPE JSON   prints the hex of the record
+    selfdesc.py write TYPE JSON [TYPE JSON ...]   prints the hex of each record, one a line
     selfdesc.py read TYPE HEX     prints the record as JSON
 """
 
@@ -22,6 +22,20 @@ TYPES = {
     "hostInfoExtEnt": [
         [(0, "instanceID", "str"), (1, "attrNum", "int"), (2, "attrs", "ref", "attrNum")],
         HOST_ATTR,
+    ],
+    "extrainfo_gpoolent": [
+        [(0, "admins", "str")] + [(i + 1, n, "int") for i, n in enumerate(
+            "memPerPackage slotsPerPackage availSlots availMem totalSlots totalMem totalUsedSlots totalUsedMem "
+            "slotsUsedByOwner memUsedByOwner loanUse slotsUsedByLoaning memUsedByLoaning".split())],
+    ],
+    "extConInfo": [
+        [(i, n, "int") for i, n in enumerate(
+            "slotUse memUse usedInOwnerPool slotUseInOwnerPool memUseInOwnerPool memLoanUse slotsLoanUse".split())],
+    ],
+    "extHostInfo": [
+        [(i, n, "int") for i, n in enumerate(
+            "totalSlot totalMem totalPkg availSlot availMem availPkg ownerSlotUse ownerMemUse otherSlotUse "
+            "otherMemUse loanSlotUse loanMemUse".split())],
     ],
     "queueKVP": [
         [(0, "numkvs", "int"), (1, "kvs", "ref", "numkvs")],
@@ -148,7 +162,10 @@ def read(type_name, data):
 def main():
     mode, type_name, arg = sys.argv[1:4]
     if mode == "write":
-        print(write(type_name, json.loads(arg)).hex())
+        # Further TYPE JSON pairs print one record a line.
+        rest = sys.argv[2:]
+        for i in range(0, len(rest) - 1, 2):
+            print(write(rest[i], json.loads(rest[i + 1])).hex())
     else:
         print(json.dumps(read(type_name, bytes.fromhex(arg)), sort_keys=True))
 
