@@ -74,6 +74,34 @@ struct Cut {
     }
 };
 
+// The pieces between an open and a close delimiter from the text on, each
+// parsed into the next entry of a growing array; text between pieces is
+// passed over. -1 leaves the entries parsed so far for the caller to free.
+template <typename Item>
+static int parseEnclosed(char *from, char open, char close, const char *fn, Item **items,
+                         int *count, int room, int (*parse)(char *, Item *))
+{
+    *count = 0;
+    if ((*items = (Item *)zeroed(room, sizeof(Item), fn)) == NULL)
+        return -1;
+    for (char *p = from; (p = vyd_strchr(p, open)) != NULL;) {
+        char *end = vyd_strchr(p + 1, close);
+        if (end == NULL) {
+            zo_syslog(LOG_ERR, "%s: cannot find the matching delimiter '%c' in the string <%s>.", fn,
+                      close, p);
+            return -1;
+        }
+        Cut cut;
+        cut.cut(end);
+        if (roomFor((void **)items, *count, &room, sizeof(Item), fn) != 0 ||
+            parse(p + 1, &(*items)[*count]) != 0)
+            return -1;
+        (*count)++;
+        p = end + 1;
+    }
+    return 0;
+}
+
 void freeupAffinitySubtaskData(struct affinityAlloc4SubtaskData *sub)
 {
     if (sub == NULL)
@@ -310,32 +338,12 @@ int parseAffinityAlloc4Host(char *text, struct affinityAlloc4HostData *host)
         zo_syslog(LOG_ERR, allocFailed, fn, "strdup");
         return -1;
     }
-    int room = 8, count = 0;
-    host->tasks = (struct affinityAlloc4TaskData *)zeroed(room, sizeof(struct affinityAlloc4TaskData), fn);
-    host->numTasks = 0;
-    if (host->tasks == NULL) {
+    if (parseEnclosed(open, '(', ')', fn, &host->tasks, &host->numTasks, 8,
+                      parseAffinityAlloc4Task) != 0) {
         freeupAffinityHostData(host);
         return -1;
     }
-    for (char *p = open; (p = vyd_strchr(p, '(')) != NULL;) {
-        char *close = vyd_strchr(p + 1, ')');
-        if (close == NULL) {
-            zo_syslog(LOG_ERR, "%s: cannot find the matching delimiter ')' in the string <%s>.", fn, p);
-            freeupAffinityHostData(host);
-            return -1;
-        }
-        Cut cut;
-        cut.cut(close);
-        if (roomFor((void **)&host->tasks, count, &room, sizeof(struct affinityAlloc4TaskData), fn) !=
-                0 ||
-            parseAffinityAlloc4Task(p + 1, &host->tasks[count]) != 0) {
-            freeupAffinityHostData(host);
-            return -1;
-        }
-        host->numTasks = ++count;
-        p = close + 1;
-    }
-    if (count == 0) {
+    if (host->numTasks == 0) {
         zo_syslog(LOG_ERR, "%s: cannot find task information in the string <%s>.", fn, name);
         freeupAffinityHostData(host);
         return -1;
@@ -372,31 +380,12 @@ int parseAffinityAlloc4Resreq(char *text, struct affinityAlloc4ResreqData **out)
         return -1;
     part->cpuBindLevel = level;
     part->memBindPolicy = atoi(policy);
-    int room = 16, count = 0;
-    part->hosts = (struct affinityAlloc4HostData *)zeroed(room, sizeof(struct affinityAlloc4HostData), fn);
-    if (part->hosts == NULL) {
+    if (parseEnclosed(semi + 1, '[', ']', fn, &part->hosts, &part->numHosts, 16,
+                      parseAffinityAlloc4Host) != 0) {
         freeupAffinityResReqData(part);
         return -1;
     }
-    for (char *p = semi + 1; (p = vyd_strchr(p, '[')) != NULL;) {
-        char *close = vyd_strchr(p + 1, ']');
-        if (close == NULL) {
-            zo_syslog(LOG_ERR, "%s: cannot find the matching delimiter ']' in the string <%s>.", fn, p);
-            freeupAffinityResReqData(part);
-            return -1;
-        }
-        Cut cut;
-        cut.cut(close);
-        if (roomFor((void **)&part->hosts, count, &room, sizeof(struct affinityAlloc4HostData), fn) !=
-                0 ||
-            parseAffinityAlloc4Host(p + 1, &part->hosts[count]) != 0) {
-            freeupAffinityResReqData(part);
-            return -1;
-        }
-        part->numHosts = ++count;
-        p = close + 1;
-    }
-    if (count == 0) {
+    if (part->numHosts == 0) {
         zo_syslog(LOG_ERR, "%s: cannot find host affinity allocation in the string <%s>.", fn, text);
         freeupAffinityResReqData(part);
         return -1;

@@ -74,7 +74,8 @@ static int readNames(char **cp, int *count, char ***array, const char *label)
 
 static char *jobText(const struct jobStartLog *rec, char *buf)
 {
-    return zuk_jobid2str_r(((int64_t)rec->idx << 32) | (uint32_t)rec->jobId, buf);
+    uint64_t id = ((uint64_t)(uint32_t)rec->idx << 32) | (uint32_t)rec->jobId;
+    return zuk_jobid2str_r((int64_t)id, buf);
 }
 
 static int copyExecHosts(struct jobStartLog *rec)

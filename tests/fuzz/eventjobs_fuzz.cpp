@@ -1,6 +1,6 @@
 // Job event record bodies from a damaged or hostile file: the first byte
 // picks the reader (submission, modification, switches, move, one remote
-// result of either form, start, the two start acceptances, an affinity
+// result of either form, start, the two start acceptances, status, an affinity
 // allocation text) and the second the version gates; the rest is the body.
 // Whatever was read is written back, copied, and released; an affinity
 // allocation written once reads back and writes the same text again.
@@ -16,6 +16,7 @@
 #include "zuk.evjobmod.h"
 #include "zuk.evjobnew.h"
 #include "zuk.evjobstart.h"
+#include "zuk.evjobstatus.h"
 #include "zuk.evrmt.h"
 #include "zuk.evswitch.h"
 #include "zuk.evtype.h"
@@ -26,7 +27,7 @@ const float versions[] = {2.1f, 3.0f, 3.1f, 4.0f, 5.0f, 6.0f, 7.0f, 7.03f, 7.06f
                           9.1f, 9.11f, 9.13f, 10.1f, 10.108f};
 const int codes[] = {EVENT_JOB_NEW, EVENT_JOB_MODIFY2, EVENT_JOB_SWITCH, EVENT_JOB_SWITCH2,
                      EVENT_JOB_MOVE, 0, 0, EVENT_JOB_START, EVENT_JOB_START_ACCEPT,
-                     EVENT_HVD_JOB_START_ACCEPT};
+                     EVENT_HVD_JOB_START_ACCEPT, EVENT_JOB_STATUS};
 const size_t AFFINITY_CHOICE = sizeof codes / sizeof codes[0];
 
 void affinityRoundTrip(std::string text)
