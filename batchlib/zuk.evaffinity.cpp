@@ -2,9 +2,12 @@
 // start, finish and resize lines: {level;policy;[size;host(numa;/id/id,..:pu:excl:opt;)..]}
 // per resource-requirement part. The parser cuts the writable text in place
 // with temporary terminators and puts every delimiter back before it returns;
-// nothing half-built reaches its caller. Copies and releases of the tree.
+// nothing half-built reaches its caller. Copies and releases of the tree,
+// and its hosts flattened into the job record's per-host task table.
 #include "zuk.h"
+#include "lib.table.h"
 
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <syslog.h>
@@ -668,4 +671,144 @@ struct affinityAlloc4JobData *dupAffinityJobData(const struct affinityAlloc4JobD
         return NULL;
     }
     return job;
+}
+
+// The id text of every unit of a task, units "," apart across subtasks.
+static char *taskIds(const struct affinityAlloc4TaskData *task)
+{
+    AffText t = {(char *)calloc(1024, 1), 0, 1024};
+    if (t.buf == NULL) {
+        zo_syslog(LOG_ERR, allocFailed, "fillAffinity4JobEntInfo", "calloc");
+        return NULL;
+    }
+    char num[16];
+    int units = 0;
+    for (int s = 0; s < task->numSubtasks; s++) {
+        const struct affinityAlloc4SubtaskData *sub = &task->subtasks[s];
+        for (int u = 0; u < sub->numPuLists; u++, units++) {
+            if (units > 0 && !t.put(",")) {
+                free(t.buf);
+                return NULL;
+            }
+            for (int k = 0; k < sub->puLists[u].numIds; k++) {
+                snprintf(num, sizeof num, "/%u", (unsigned)sub->puLists[u].ids[k]);
+                if (!t.put(num)) {
+                    free(t.buf);
+                    return NULL;
+                }
+            }
+        }
+    }
+    return t.buf;
+}
+
+static void releaseHostEntry(struct hostAffinityAlloc *entry)
+{
+    for (int k = 0; entry->tasks != NULL && k < entry->numTasks; k++) {
+        free(entry->tasks[k].ids);
+        entry->tasks[k].ids = NULL;
+    }
+    free(entry->tasks);
+    entry->tasks = NULL;
+    free(entry->host);
+    entry->host = NULL;
+}
+
+static int fillHostEntry(struct hostAffinityAlloc *entry, const struct affinityAlloc4ResreqData *part,
+                         const struct affinityAlloc4HostData *host)
+{
+    static const char fn[] = "fillAffinity4JobEntInfo";
+    if ((entry->host = strdup(host->host != NULL ? host->host : "")) == NULL) {
+        zo_syslog(LOG_ERR, allocFailed, fn, "strdup");
+        return -1;
+    }
+    entry->memSize = host->memSize;
+    entry->numTasks = 0;
+    if (host->numTasks > 0 &&
+        (entry->tasks = (struct taskAffinityAlloc *)zeroed(host->numTasks, sizeof(struct taskAffinityAlloc),
+                                                            fn)) == NULL)
+        return -1;
+    for (int k = 0; k < host->numTasks; k++) {
+        const struct affinityAlloc4TaskData *task = &host->tasks[k];
+        struct taskAffinityAlloc *to = &entry->tasks[k];
+        to->cpuBindLevel = part->cpuBindLevel;
+        to->memBindPolicy = part->memBindPolicy;
+        to->numaId = task->numaId;
+        // A task without subtasks has no unit types to show.
+        if (task->numSubtasks > 0 && task->subtasks != NULL) {
+            to->puType = task->subtasks[0].puType;
+            to->exclType = task->subtasks[0].exclType;
+        }
+        if ((to->ids = taskIds(task)) == NULL)
+            return -1;
+        entry->numTasks = k + 1;
+    }
+    entry->numTasks = host->numTasks;
+    return 0;
+}
+
+void fillAffinity4JobEntInfo(struct jobInfoEnt *job, const struct affinityAlloc4JobData *alloc)
+{
+    if (job == NULL || alloc == NULL || alloc->resreqs == NULL)
+        return;
+    int first = job->numAffinityAlloc > 0 ? job->numAffinityAlloc : 0, total = first;
+    for (int i = 0; i < alloc->numResreqs; i++)
+        if (alloc->resreqs[i] != NULL && alloc->resreqs[i]->numHosts > 0)
+            total += alloc->resreqs[i]->numHosts;
+    if (total == 0 || total == first)
+        return;
+    struct hostAffinityAlloc *table = (struct hostAffinityAlloc *)realloc(
+        job->affinityAlloc, (size_t)total * sizeof(struct hostAffinityAlloc));
+    if (table == NULL) {
+        zo_syslog(LOG_ERR, allocFailed, "fillAffinity4JobEntInfo", "realloc");
+        return;
+    }
+    memset(table + first, 0, (size_t)(total - first) * sizeof(struct hostAffinityAlloc));
+    job->affinityAlloc = table;
+    job->numAffinityAlloc = total;
+    int next = first;
+    for (int i = 0; i < alloc->numResreqs; i++) {
+        const struct affinityAlloc4ResreqData *part = alloc->resreqs[i];
+        for (int h = 0; part != NULL && h < part->numHosts; h++)
+            if (fillHostEntry(&table[next++], part, &part->hosts[h]) != 0)
+                return;
+    }
+}
+
+void freeAllHostsAffinityInfo(struct jobInfoEnt *job)
+{
+    if (job == NULL || job->numAffinityAlloc <= 0)
+        return;
+    for (int i = 0; job->affinityAlloc != NULL && i < job->numAffinityAlloc; i++)
+        releaseHostEntry(&job->affinityAlloc[i]);
+    free(job->affinityAlloc);
+    job->affinityAlloc = NULL;
+    job->numAffinityAlloc = 0;
+}
+
+void removeAffinity4JobEntInfo(struct jobInfoEnt *job, const struct affinityAlloc4JobData *alloc)
+{
+    if (job == NULL || alloc == NULL || job->numAffinityAlloc <= 0 || job->affinityAlloc == NULL)
+        return;
+    hTab names;
+    h_initTab_(&names, 500);
+    for (int i = 0; alloc->resreqs != NULL && i < alloc->numResreqs; i++) {
+        const struct affinityAlloc4ResreqData *part = alloc->resreqs[i];
+        for (int h = 0; part != NULL && h < part->numHosts; h++)
+            if (part->hosts[h].host != NULL)
+                h_addEnt_(&names, part->hosts[h].host, NULL);
+    }
+    int empty = 0;
+    for (int i = 0; i < job->numAffinityAlloc; i++) {
+        struct hostAffinityAlloc *entry = &job->affinityAlloc[i];
+        if (entry->host != NULL && h_getEnt_(&names, entry->host) != NULL)
+            releaseHostEntry(entry);
+        empty += entry->host == NULL;
+    }
+    if (empty == job->numAffinityAlloc) {
+        free(job->affinityAlloc);
+        job->affinityAlloc = NULL;
+        job->numAffinityAlloc = 0;
+    }
+    h_freeTab_(&names, HTAB_KEEP_DATA);
 }

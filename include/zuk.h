@@ -689,6 +689,10 @@ void freeupAffinityResReqData(struct affinityAlloc4ResreqData *part);
 void freeupAffinityHostData(struct affinityAlloc4HostData *host);
 void freeupAffinityTaskData(struct affinityAlloc4TaskData *task);
 void freeupAffinitySubtaskData(struct affinityAlloc4SubtaskData *sub);
+struct jobInfoEnt;
+void fillAffinity4JobEntInfo(struct jobInfoEnt *job, const struct affinityAlloc4JobData *alloc);
+void freeAllHostsAffinityInfo(struct jobInfoEnt *job);
+void removeAffinity4JobEntInfo(struct jobInfoEnt *job, const struct affinityAlloc4JobData *alloc);
 
 #define SUBREQ_BUF_LEN 256           /* caller buffers of the fixed strings */
 #define SUBREQ_CHKPNTDIR_LEN 4096

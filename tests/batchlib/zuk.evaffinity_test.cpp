@@ -178,4 +178,49 @@ TEST(EventAffinity, CopiesAreDeepAndRefuseEmptyLevels)
     EXPECT_EQ(dupAffinityTaskData(0, h.tasks), nullptr);
 }
 
+TEST(EventAffinity, JobRecordTable)
+{
+    jobInfoEnt job{};
+    Parsed p("{}{t;2;[1.50;a(-1;/4,/5/6:t:s:3;/7:n:o:0;)(0;/1:c:o:0;)]}{c;1;[2.00;b(3;/9:s:c:1;)]}");
+    ASSERT_NE(p.job, nullptr);
+    // A task without subtasks shows types 0 and no ids.
+    affinityAlloc4TaskData &bare = p.job->resreqs[1]->hosts[0].tasks[1];
+    int subs = bare.numSubtasks;
+    bare.numSubtasks = 0;
+    fillAffinity4JobEntInfo(&job, p.job);
+    bare.numSubtasks = subs;
+    ASSERT_EQ(job.numAffinityAlloc, 2);
+    const hostAffinityAlloc &a = job.affinityAlloc[0];
+    EXPECT_STREQ(a.host, "a");
+    EXPECT_FLOAT_EQ(a.memSize, 1.5f);
+    ASSERT_EQ(a.numTasks, 2);
+    EXPECT_STREQ(a.tasks[0].ids, "/4,/5/6,/7");
+    EXPECT_EQ(a.tasks[0].puType, 5);
+    EXPECT_EQ(a.tasks[0].exclType, 3);
+    EXPECT_EQ(a.tasks[0].cpuBindLevel, 5);
+    EXPECT_EQ(a.tasks[0].memBindPolicy, 2);
+    EXPECT_EQ(a.tasks[0].numaId, -1);
+    EXPECT_EQ(a.tasks[1].puType, 0);
+    EXPECT_STREQ(a.tasks[1].ids, "");
+    EXPECT_STREQ(job.affinityAlloc[1].tasks[0].ids, "/9");
+
+    // Removing host a empties its entry only; removing b then frees all.
+    Parsed onlyA("{c;1;[1.00;a(0;/0:c:o:0;)]}"), onlyB("{c;1;[1.00;b(0;/0:c:o:0;)]}");
+    removeAffinity4JobEntInfo(&job, onlyA.job);
+    ASSERT_EQ(job.numAffinityAlloc, 2);
+    EXPECT_EQ(job.affinityAlloc[0].host, nullptr);
+    EXPECT_STREQ(job.affinityAlloc[1].host, "b");
+    removeAffinity4JobEntInfo(&job, onlyB.job);
+    EXPECT_EQ(job.numAffinityAlloc, 0);
+    EXPECT_EQ(job.affinityAlloc, nullptr);
+
+    fillAffinity4JobEntInfo(&job, p.job);
+    fillAffinity4JobEntInfo(&job, onlyB.job);
+    ASSERT_EQ(job.numAffinityAlloc, 3);
+    EXPECT_STREQ(job.affinityAlloc[2].host, "b");
+    freeAllHostsAffinityInfo(&job);
+    EXPECT_EQ(job.numAffinityAlloc, 0);
+    EXPECT_EQ(job.affinityAlloc, nullptr);
+}
+
 }  // namespace
