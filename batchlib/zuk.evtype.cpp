@@ -10,6 +10,8 @@
 #include "zuk.evjobctl.h"
 #include "zuk.evjobmod.h"
 #include "zuk.evjobnew.h"
+#include "zuk.evjobstart.h"
+#include "zuk.evjobstatus.h"
 #include "zuk.evswitch.h"
 #include "zuk.evresize.h"
 
@@ -30,8 +32,12 @@ static const struct eventTypeRow typeTable[ZUK_EVENT_CODE_MAX] = {
     {1, "JOB_NEW", 1, EV_READ(readJobNew, jobNewLog),
      EV_WRITE(writeJobNew, jobNewLog), EV_RELEASE(free_jobNewLog, jobNewLog),
      EV_COPY(cpJobNewEvent, jobNewLog), 0},
-    {2, "JOB_START", 1, NULL, NULL, NULL, NULL, 0},
-    {3, "JOB_STATUS", 1, NULL, NULL, NULL, NULL, 0},
+    {2, "JOB_START", 1, EV_READ(readJobStart, jobStartLog),
+     EV_WRITE(writeJobStart, jobStartLog), EV_RELEASE(freeJobStartLog, jobStartLog),
+     EV_COPY(cpJobStartEvent, jobStartLog), 0},
+    {3, "JOB_STATUS", 1, EV_READ(readJobStatus, jobStatusLog),
+     EV_WRITE(writeJobStatus, jobStatusLog), EV_RELEASE(freeJobStatusLog, jobStatusLog),
+     EV_COPY(cpJobStatusEvent, jobStatusLog), 0},
     {4, "JOB_SWITCH", 1, EV_READ(readJobSwitch, jobSwitchLog),
      EV_WRITE(writeJobSwitch, jobSwitchLog), EV_RELEASE(freeJobSwitchLog, jobSwitchLog),
      EV_COPY(cpJobSwitchEvent, jobSwitchLog), 0},
@@ -55,11 +61,15 @@ static const struct eventTypeRow typeTable[ZUK_EVENT_CODE_MAX] = {
      EV_COPY(cpLoadIndexEvent, loadIndexLog), 0},
     {12, "CHKPNT", 1, NULL, NULL, NULL, NULL, 0},
     {13, "MIG", 1, NULL, NULL, NULL, NULL, 0},
-    {14, "PRE_EXEC_START", 1, NULL, NULL, NULL, NULL, 0},
+    {14, "PRE_EXEC_START", 1, EV_READ(readJobStart, jobStartLog),
+     EV_WRITE(writeJobStart, jobStartLog), EV_RELEASE(freeJobStartLog, jobStartLog),
+     EV_COPY(cpJobStartEvent, jobStartLog), 0},
     {15, "KVD_START", 0, EV_READ(readKvdStart, kvdStartLog),
      EV_WRITE(writeKvdStart, kvdStartLog), NULL,
      NULL, 0},
-    {16, "JOB_ROUTE", 1, NULL, NULL, NULL, NULL, 0},
+    {16, "JOB_ROUTE", 1, EV_READ(readJobStart, jobStartLog),
+     EV_WRITE(writeJobStart, jobStartLog), EV_RELEASE(freeJobStartLog, jobStartLog),
+     EV_COPY(cpJobStartEvent, jobStartLog), 0},
     {17, "JOB_MODIFY", 1, EV_READ(readJobNew, jobNewLog),
      EV_WRITE(writeJobNew, jobNewLog), EV_RELEASE(free_jobNewLog, jobNewLog),
      EV_COPY(cpJobNewEvent, jobNewLog), 0},
@@ -88,7 +98,10 @@ static const struct eventTypeRow typeTable[ZUK_EVENT_CODE_MAX] = {
     {32, "JOB_SIGACT", 1, NULL, NULL, NULL, NULL, 0},
     {33, NULL, 0, NULL, NULL, NULL, NULL, 0},
     {34, "HVD_JOB_STATUS", 1, NULL, NULL, NULL, NULL, 0},
-    {35, "JOB_START_ACCEPT", 1, NULL, NULL, NULL, NULL, 0},
+    {35, "JOB_START_ACCEPT", 1, EV_READ(readJobStartAccept, jobStartAcceptLog),
+     EV_WRITE(writeJobStartAccept, jobStartAcceptLog),
+     EV_RELEASE(freeJobStartAcceptLog, jobStartAcceptLog),
+     EV_COPY(cpJobStartAcceptEvent, jobStartAcceptLog), 0},
     {36, "CAL_UNDELETE", 0, EV_READ(readCalendar, calendarLog),
      EV_WRITE(writeCalendar, calendarLog), EV_RELEASE(freeCalendarLog, calendarLog),
      NULL, 0},
@@ -171,7 +184,8 @@ static const struct eventTypeRow typeTable[ZUK_EVENT_CODE_MAX] = {
     {79, "MIG_TIMEOUT", 1, NULL, NULL, NULL, NULL, 0},
     {80, "HVD_ASYNC_JOB_STATUS_REQ", 0, NULL, NULL, NULL, NULL, 0},
     {81, "HVD_ASYNC_JOB_STATUS_REPLY", 0, NULL, NULL, NULL, NULL, 0},
-    {82, "HVD_JOB_START_ACCEPT", 0, NULL, NULL, NULL, NULL, 0},
+    {82, "HVD_JOB_START_ACCEPT", 0, EV_READ(readHvdJobStartAccept, hvdJobStartAcceptLog),
+     EV_WRITE(writeHvdJobStartAccept, hvdJobStartAcceptLog), NULL, NULL, 0},
     {83, "JOB_RESIZE_REQUEST", 1, EV_READ(readJobResizeRequest, jobResizeRequestLog),
      EV_WRITE(writeJobResizeRequest, jobResizeRequestLog), EV_RELEASE(free_jobResizeRequestLog, jobResizeRequestLog),
      EV_COPY(cpJobResizeRequestEvent, jobResizeRequestLog), 0},

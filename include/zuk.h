@@ -725,6 +725,7 @@ struct affinityAlloc4TaskData {
     int localSlot;        /* not on the wire */
     int numSubtasks;
     struct affinityAlloc4SubtaskData *subtasks;
+    void *taskData;       /* memory only: released, never copied */
 };
 
 struct affinityAlloc4HostData {
@@ -741,6 +742,34 @@ struct affinityAlloc4ResreqData {
     int numHosts;
     struct affinityAlloc4HostData *hosts;
 };
+
+/* The affinity allocation of a job, one entry per resource-requirement
+ * part (NULL: a part without allocation), and its event-line text form. */
+struct affinityAlloc4JobData {
+    int numResreqs;
+    struct affinityAlloc4ResreqData **resreqs;
+};
+struct affinityAlloc4JobData *parseAffinityAllocField(char *text);
+int parseAffinityAlloc4Resreq(char *text, struct affinityAlloc4ResreqData **out);
+int parseAffinityAlloc4Host(char *text, struct affinityAlloc4HostData *host);
+int parseAffinityAlloc4Task(char *text, struct affinityAlloc4TaskData *task);
+int parseAffinityAlloc4Subtask(char *text, struct affinityAlloc4SubtaskData *sub);
+int parseAffinityAlloc4PUList(char *text, int *numPUs, struct affinityAlloc4PU **pus);
+int parseAffinityAlloc4PU(char *text, struct affinityAlloc4PU *pu);
+char *convertAffinityAlloc2Str(const struct affinityAlloc4JobData *job);
+struct affinityAlloc4JobData *dupAffinityJobData(const struct affinityAlloc4JobData *src);
+int cpAffinityJobData(struct affinityAlloc4JobData *dst, const struct affinityAlloc4JobData *src);
+struct affinityAlloc4ResreqData *dupAffinityResReqData(const struct affinityAlloc4ResreqData *src);
+struct affinityAlloc4TaskData *dupAffinityTaskData(int count, const struct affinityAlloc4TaskData *tasks);
+void freeupAffinityJobData(struct affinityAlloc4JobData *job);
+void freeupAffinityResReqData(struct affinityAlloc4ResreqData *part);
+void freeupAffinityHostData(struct affinityAlloc4HostData *host);
+void freeupAffinityTaskData(struct affinityAlloc4TaskData *task);
+void freeupAffinitySubtaskData(struct affinityAlloc4SubtaskData *sub);
+struct jobInfoEnt;
+void fillAffinity4JobEntInfo(struct jobInfoEnt *job, const struct affinityAlloc4JobData *alloc);
+void freeAllHostsAffinityInfo(struct jobInfoEnt *job);
+void removeAffinity4JobEntInfo(struct jobInfoEnt *job, const struct affinityAlloc4JobData *alloc);
 
 #define SUBREQ_BUF_LEN 256           /* caller buffers of the fixed strings */
 #define SUBREQ_CHKPNTDIR_LEN 4096
@@ -3875,6 +3904,102 @@ struct jobAcceptLog {
     int64_t dstJobId;
 };
 
+/* JOB_START, PRE_EXEC_START and JOB_ROUTE: what a job was started with.
+ * Every string and array is owned by the record; a storage entry may be
+ * NULL. The excluded-group count follows its array here, on the line it
+ * comes first. */
+struct jobStartLog {
+    int jobId;
+    int jStatus;
+    int jobPid;
+    int jobPGid;
+    float hostFactor;
+    int numExHosts;
+    char **execHosts;
+    char *queuePreCmd;
+    char *queuePostCmd;
+    int jFlags;
+    char *userGroup;
+    int idx;
+    char *additionalInfo;
+    int duration4PreemptBackfill;
+    int jFlags2;
+    char *effectiveResReq;
+    char *srcCluster;
+    int64_t srcJobId;
+    char *dstCluster;
+    int64_t dstJobId;
+    int num_network;
+    struct networkAlloc *network;
+    struct affinityAlloc4JobData *affinity;
+    int nextStatusNo;
+    int jStartInt1;
+    int numAllocSlots;
+    char **allocSlots;
+    int jStartInt2, jStartInt3, jStartInt4, jStartInt5, jStartInt6, jStartInt7;
+    int numStorageInfo;
+    char **storageInfo;
+    int numkvs;
+    struct keyValue *kvs;
+    char **excludeUsrGroups;
+    int numExcludeUsrGroups;
+};
+
+/* JOB_STATUS: a change of a job's status, its usage so far, and for an
+ * exited or done job (jStatus 0x20, 0x40) its exit data and host usage. */
+struct jobStatusLog {
+    int jobId;
+    int jStatus;
+    int reason;
+    int subreasons;
+    float cpuTime;
+    time_t endTime;
+    int ru;                     /* nonzero: zorRusage is on the line */
+    struct zorRusage zorRusage;
+    int exitStatus;
+    int idx;
+    int exitInfo;
+    int numhRusage;
+    struct hostRusage *hRusages;
+    long maxMem;
+    long avgMem;
+    char *srcCluster;           /* owned */
+    int64_t srcJobId;
+    char *dstCluster;           /* owned */
+    int64_t dstJobId;
+    int maskedJStatus;
+    int nextStatusNo;
+    int ineligiblePendingTime;
+    struct arrayRange arrayIndex;
+    int numGPURusages;
+    struct gRusage *gpuRusages;
+};
+
+/* JOB_START_ACCEPT: the started job accepted by its execution host. */
+struct jobStartAcceptLog {
+    int jobId;
+    int jobPid;
+    int jobPGid;
+    int idx;
+    char *srcCluster;           /* owned */
+    int64_t srcJobId;
+    char *dstCluster;           /* owned */
+    int64_t dstJobId;
+    int nextStatusNo;
+};
+
+/* HVD_JOB_START_ACCEPT: the host daemon's acceptance; acceptInt0 is not on
+ * the line. */
+struct hvdJobStartAcceptLog {
+    int jobId;
+    int jobPid;
+    int jobPGid;
+    int idx;
+    int acceptInt0;
+    int acceptInt1;
+    int acceptInt2;
+};
+
 /* JOB_NEW and JOB_MODIFY: a job's whole submission, as accepted or as
  * modified. Strings, arrays and lists are owned by the record. */
 struct jobNewLog {
@@ -4403,6 +4528,10 @@ union eventLog {
     struct logSwitchLog logSwitchLog;
     struct rsvFinishLog rsvFinishLog;
     struct cpuProfileLog cpuprofileStatusLog;
+    struct jobStartLog jobStartLog;
+    struct jobStatusLog jobStatusLog;
+    struct jobStartAcceptLog jobStartAcceptLog;
+    struct hvdJobStartAcceptLog hvdJobStartAcceptLog;
 };
 
 struct eventRec {

@@ -6,6 +6,7 @@
 #define TESTS_EVENT_FIELDS_H
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 
@@ -184,6 +185,93 @@ inline Fields of(const eventRec &rec)
         rmtNew(f, "rmtCtrlResult2", r.numRmtCtrlResult2, r.rmtCtrlResult2);
         f.ranges("arrayIndex", r.arrayIndex.indexRangeCnt, r.arrayIndex.indexRangeStart,
                  r.arrayIndex.indexRangeEnd, r.arrayIndex.indexRangeStep);
+        break;
+    }
+    case EVENT_JOB_START:
+    case EVENT_PRE_EXEC_START:
+    case EVENT_JOB_ROUTE: {
+        const jobStartLog &r = rec.typeData.jobStartLog;
+        EVF_I(jobId); EVF_I(jStatus); EVF_I(jobPid); EVF_I(jobPGid);
+        char hf[32];
+        snprintf(hf, sizeof hf, "%.2f", r.hostFactor);
+        f.m["hostFactor"] = hf;
+        f.strs("numExHosts", "execHosts", r.numExHosts, r.execHosts);
+        EVF_S(queuePreCmd); EVF_S(queuePostCmd); EVF_I(jFlags); EVF_S(userGroup); EVF_I(idx);
+        EVF_S(additionalInfo); EVF_I(duration4PreemptBackfill); EVF_I(jFlags2);
+        EVF_S(effectiveResReq); EVF_S(srcCluster); EVF_I(srcJobId); EVF_S(dstCluster);
+        EVF_I(dstJobId); EVF_I(num_network); EVF_I(nextStatusNo);
+        for (int k = 0; r.network != nullptr && k < r.num_network; k++)
+            f.m[at("network", k)] = std::string(r.network[k].networkID) + " " +
+                                    std::to_string(r.network[k].num_window);
+        char *aff = r.affinity != nullptr ? convertAffinityAlloc2Str(r.affinity) : nullptr;
+        f.s("affinity", aff);
+        free(aff);
+        EVF_I(jStartInt1); EVF_I(jStartInt2); EVF_I(jStartInt3); EVF_I(jStartInt4);
+        EVF_I(jStartInt5); EVF_I(jStartInt6); EVF_I(jStartInt7);
+        f.strs("numAllocSlots", "allocSlots", r.numAllocSlots, r.allocSlots);
+        f.strs("numStorageInfo", "storageInfo", r.numStorageInfo, r.storageInfo);
+        EVF_I(numkvs);
+        for (int k = 0; r.kvs != nullptr && k < r.numkvs; k++)
+            f.m[at("kvs", k)] = std::string(r.kvs[k].key) + "=" + r.kvs[k].value;
+        f.strs("numExcludeUsrGroups", "excludeUsrGroups", r.numExcludeUsrGroups,
+               r.excludeUsrGroups);
+        break;
+    }
+    case EVENT_JOB_STATUS: {
+        const jobStatusLog &r = rec.typeData.jobStatusLog;
+        EVF_I(jobId); EVF_I(jStatus); EVF_I(reason); EVF_I(subreasons); EVF_I(endTime); EVF_I(ru);
+        char buf[64];
+        snprintf(buf, sizeof buf, "%.4f", r.cpuTime);
+        f.m["cpuTime"] = buf;
+        const zorRusage &u = r.zorRusage;
+        std::string ru;
+        for (double x : {u.utime, u.stime}) {
+            snprintf(buf, sizeof buf, " %1.6f", x);
+            ru += buf;
+        }
+        for (double x : {u.maxrss, u.ixrss, u.ismrss, u.idrss, u.isrss, u.minflt, u.majflt,
+                         u.nswap, u.inblock, u.oublock, u.ioch, u.msgsnd, u.msgrcv, u.nsignals,
+                         u.nvcsw, u.nivcsw, u.exutime}) {
+            snprintf(buf, sizeof buf, " %1.0f", x);
+            ru += buf;
+        }
+        f.m["zorRusage"] = ru.substr(1);
+        EVF_I(exitStatus); EVF_I(idx); EVF_I(exitInfo); EVF_I(numhRusage);
+        for (int k = 0; r.hRusages != nullptr && k < r.numhRusage; k++) {
+            const hostRusage &h = r.hRusages[k];
+            f.m[at("hRusages", k)] = std::string(h.name ? h.name : "<null>") + " " +
+                                     std::to_string(h.mem) + " " + std::to_string(h.swap) + " " +
+                                     std::to_string(h.utime) + " " + std::to_string(h.stime);
+            std::string ext;
+            for (int j = 0; h.extInfo != nullptr && j < h.extInfo->num; j++)
+                ext += std::string(j ? ";" : "") + h.extInfo->param[j].key + "=" +
+                       h.extInfo->param[j].value;
+            f.m[at("hRusages", k) + ".ext"] = ext;
+        }
+        EVF_I(maxMem); EVF_I(avgMem); EVF_S(srcCluster); EVF_I(srcJobId); EVF_S(dstCluster);
+        EVF_I(dstJobId); EVF_I(maskedJStatus); EVF_I(nextStatusNo); EVF_I(ineligiblePendingTime);
+        f.ranges("arrayIndex", r.arrayIndex.indexRangeCnt, r.arrayIndex.indexRangeStart,
+                 r.arrayIndex.indexRangeEnd, r.arrayIndex.indexRangeStep);
+        EVF_I(numGPURusages);
+        for (int k = 0; r.gpuRusages != nullptr && k < r.numGPURusages; k++) {
+            const gRusage &g = r.gpuRusages[k];
+            std::string kv;
+            for (int j = 0; g.kvs != nullptr && j < g.numkvs; j++)
+                kv += std::string(j ? ";" : "") + g.kvs[j].key + "=" + g.kvs[j].value;
+            f.m[at("gpuRusages", k)] = std::string(g.hostName) + " " + kv;
+        }
+        break;
+    }
+    case EVENT_JOB_START_ACCEPT: {
+        const jobStartAcceptLog &r = rec.typeData.jobStartAcceptLog;
+        EVF_I(jobId); EVF_I(jobPid); EVF_I(jobPGid); EVF_I(idx); EVF_S(srcCluster);
+        EVF_I(srcJobId); EVF_S(dstCluster); EVF_I(dstJobId); EVF_I(nextStatusNo);
+        break;
+    }
+    case EVENT_HVD_JOB_START_ACCEPT: {
+        const hvdJobStartAcceptLog &r = rec.typeData.hvdJobStartAcceptLog;
+        EVF_I(jobId); EVF_I(jobPid); EVF_I(jobPGid); EVF_I(idx); EVF_I(acceptInt0);
+        EVF_I(acceptInt1); EVF_I(acceptInt2);
         break;
     }
     default:

@@ -382,7 +382,7 @@ TEST(AffinityCodecs, TreeWireFormEstimateAndFlatTask)
     uint16_t two[] = {4, 5};
     affinityAlloc4PU list = {2, two};
     affinityAlloc4SubtaskData sub = {4, 1, &list, 3, 11};
-    affinityAlloc4TaskData task = {0, 0, 0, 1, &sub};
+    affinityAlloc4TaskData task = {0, 0, 0, 1, &sub, NULL};
     char host[] = "hst";
     affinityAlloc4HostData hd = {host, 0, 2.5f, 1, &task};
     affinityAlloc4ResreqData r = {4, 1, 1, &hd};

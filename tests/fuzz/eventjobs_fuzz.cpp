@@ -1,7 +1,9 @@
 // Job event record bodies from a damaged or hostile file: the first byte
 // picks the reader (submission, modification, switches, move, one remote
-// result of either form) and the second the version gates; the rest is the
-// body. Whatever was read is written back, copied, and released.
+// result of either form, start, the two start acceptances, status, an affinity
+// allocation text) and the second the version gates; the rest is the body.
+// Whatever was read is written back, copied, and released; an affinity
+// allocation written once reads back and writes the same text again.
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -13,6 +15,8 @@
 #include "zuk.evfield.h"
 #include "zuk.evjobmod.h"
 #include "zuk.evjobnew.h"
+#include "zuk.evjobstart.h"
+#include "zuk.evjobstatus.h"
 #include "zuk.evrmt.h"
 #include "zuk.evswitch.h"
 #include "zuk.evtype.h"
@@ -22,7 +26,34 @@ namespace {
 const float versions[] = {2.1f, 3.0f, 3.1f, 4.0f, 5.0f, 6.0f, 7.0f, 7.03f, 7.06f, 8.3f,
                           9.1f, 9.11f, 9.13f, 10.1f, 10.108f};
 const int codes[] = {EVENT_JOB_NEW, EVENT_JOB_MODIFY2, EVENT_JOB_SWITCH, EVENT_JOB_SWITCH2,
-                     EVENT_JOB_MOVE};
+                     EVENT_JOB_MOVE, 0, 0, EVENT_JOB_START, EVENT_JOB_START_ACCEPT,
+                     EVENT_HVD_JOB_START_ACCEPT, EVENT_JOB_STATUS};
+const size_t AFFINITY_CHOICE = sizeof codes / sizeof codes[0];
+
+void affinityRoundTrip(std::string text)
+{
+    affinityAlloc4JobData *job = parseAffinityAllocField(text.data());
+    if (job == NULL)
+        return;
+    char *once = convertAffinityAlloc2Str(job);
+    affinityAlloc4JobData *copy = dupAffinityJobData(job);
+    freeupAffinityJobData(job);
+    free(job);
+    freeupAffinityJobData(copy);
+    free(copy);
+    if (once == NULL)
+        return;
+    job = parseAffinityAllocField(once);
+    if (job == NULL)
+        abort();
+    char *twice = convertAffinityAlloc2Str(job);
+    if (twice == NULL || strcmp(once, twice) != 0)
+        abort();
+    free(once);
+    free(twice);
+    freeupAffinityJobData(job);
+    free(job);
+}
 
 void writeBack(const eventTypeRow *row, eventRec *rec)
 {
@@ -48,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     p0 = body.data();
     version = versions[ver % (sizeof versions / sizeof versions[0])];
     snprintf(zukEventErrMsg, sizeof zukEventErrMsg, "T 1");
-    size_t choice = which % 7;
+    size_t choice = which % (AFFINITY_CHOICE + 1);
     char *cp = body.data();
     if (choice == 5) {
         rmtJobCtrlRecord r{};
@@ -58,6 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         rmtJobCtrlRecord2 r{};
         readNewRmtJobCtrlRecordFromLine(&cp, &r);
         freeRmtJobCtrlRecord2(&r);
+    } else if (choice == AFFINITY_CHOICE) {
+        affinityRoundTrip(body);
     } else {
         eventRec rec{};
         rec.type = codes[choice];
@@ -66,11 +99,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         // A record is written whatever it holds: the writers refuse what
         // they cannot write (null strings) but never crash on it.
         writeBack(row, &rec);
-        eventRec copy{};
-        row->copy(&copy.typeData, &rec.typeData);
-        row->release(&copy.typeData);
-        row->release(&rec.typeData);
-        row->release(&rec.typeData);
+        if (row->copy != NULL) {
+            eventRec copy{};
+            row->copy(&copy.typeData, &rec.typeData);
+            row->release(&copy.typeData);
+            row->release(&rec.typeData);
+            row->release(&rec.typeData);
+        }
     }
     if (cp < body.data() || cp > body.data() + body.size())
         abort();

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Job submission, modification, switch and move lines written from the line
-layout tables, independent of the library. For each record and each gate
+"""Job submission, modification, switch, move, start, start acceptance and
+status lines written from the line layout tables, independent of the library. For each record and each gate
 version it prints the line of that version ("L line") and the fields that a
 reader of that version must give ("F name value", "<null>" for no string),
 then "E". Lists print their count under their own name and their entries as
@@ -674,6 +674,282 @@ MOD_VERSIONS = ["3.1", "4.0", "5.0", "6.0", "6.01", "7.0", "7.01", "7.02", "7.03
 SWITCH_VERSIONS = ["3.0", "4.0", "4.01", "9.0", "9.1", "10.1", "10.108"]
 
 
+LETTERS = {0: "o", 2: "n", 3: "s", 4: "c", 5: "t"}
+
+
+def affinity(g):
+    """An allocation the text form can hold, and its text."""
+    if g.r.random() < 0.3:
+        return ""
+    text = ""
+    for _ in range(g.r.randint(1, 3)):
+        if g.r.random() < 0.2:
+            text += "{}"
+            continue
+        text += "{%s;%d;" % (LETTERS[g.r.choice([0, 2, 3, 4, 5])], g.r.randint(0, 2))
+        for _ in range(g.r.randint(1, 3)):
+            text += "[%.2f;%s" % (g.r.randint(0, 10**6) / 100.0, g.name())
+            for _ in range(g.r.randint(1, 3)):
+                text += "(%d;" % g.r.randint(-1, 8)
+                for _ in range(g.r.randint(1, 2)):
+                    units = ["".join("/%d" % g.r.randint(0, 65535)
+                                     for _ in range(g.r.randint(1, 3)))
+                             for _ in range(g.r.randint(1, 3))]
+                    text += "%s:%s:%s:%d;" % (",".join(units),
+                                              LETTERS[g.r.choice([2, 3, 4, 5])],
+                                              LETTERS[g.r.choice([0, 2, 3, 4, 5])],
+                                              g.r.randint(0, 9))
+                text += ")"
+            text += "]"
+        text += "}"
+    return text
+
+
+def put_names(o, name, count_name, names, read):
+    o.put(" %d" % len(names) + "".join(q(n) for n in names))
+    o.f(count_name, len(names) if read else 0)
+    for k, n in enumerate(names if read else []):
+        o.f("%s[%d]" % (name, k), n)
+
+
+def start_record(g):
+    hosts = [g.name() for _ in range(g.r.randint(1, 4))]
+    if g.r.random() < 0.5:
+        slots = [g.name() for _ in range(len(hosts))]
+    else:
+        slots = [g.name() for _ in range(len(hosts) + g.r.randint(1, 3))]
+    return {"t": g.i(0, 2**31 - 1), "jobId": g.i(1, 10**6), "jStatus": g.i(0, 64),
+            "jobPid": g.i(0, 99999), "jobPGid": g.i(0, 99999),
+            "hostFactor": "%.1f" % (g.r.randint(0, 999) / 10.0), "hosts": hosts,
+            "queuePreCmd": g.s(), "queuePostCmd": g.s(), "jFlags": g.i(), "userGroup": g.s(),
+            "idx": g.i(0, 1000), "additionalInfo": g.s(), "duration4PreemptBackfill": g.i(),
+            "jFlags2": g.i(), "effectiveResReq": g.s(), "srcCluster": g.name(),
+            "srcJobId": g.r.randint(0, 2**40), "dstCluster": g.name(),
+            "dstJobId": g.r.randint(0, 2**40),
+            "network": [(g.name(), g.i(0, 9)) for _ in range(g.r.randint(0, 2))],
+            "affinity": affinity(g), "nextStatusNo": g.i(-1, 100), "ints": [g.i() for _ in range(7)],
+            "slots": slots, "storage": [g.r.choice(["", g.name()]) for _ in range(g.r.randint(0, 3))],
+            "kvs": [(g.name(), g.s()) for _ in range(g.r.randint(0, 2))],
+            "excluded": [g.name() for _ in range(g.r.randint(0, 2))]}
+
+
+def job_start(g, ver, rec, name):
+    v = f32(ver)
+    o = Out('"%s" "%s" %d' % (name, ver, rec["t"]))
+    o.put(" %d %d %d %d %s" % (rec["jobId"], rec["jStatus"], rec["jobPid"], rec["jobPGid"],
+                               rec["hostFactor"]))
+    for n in ("jobId", "jStatus", "jobPid", "jobPGid"):
+        o.f(n, rec[n])
+    o.f("hostFactor", "%.2f" % f32(rec["hostFactor"]))
+    put_names(o, "execHosts", "numExHosts", rec["hosts"], True)
+
+    def S(n, present):
+        if present:
+            o.put(q(rec[n]))
+        o.f(n, rec[n] if present else "")
+
+    def I(n, present, default=0, fmt=" %d"):
+        if present:
+            o.put(fmt % rec[n])
+        o.f(n, rec[n] if present else default)
+
+    S("queuePreCmd", at_least(v, 2.2))
+    S("queuePostCmd", at_least(v, 2.2))
+    I("jFlags", at_least(v, 3.0))
+    S("userGroup", above(v, 3.0))
+    I("idx", above(v, 3.0))
+    S("additionalInfo", at_least(v, 6.0))
+    I("duration4PreemptBackfill", above(v, 6.1), 2147483647)
+    I("jFlags2", above(v, 7.03))
+    a91 = at_least(v, 9.1)
+    for n in ("effectiveResReq", "srcCluster", "srcJobId", "dstCluster", "dstJobId"):
+        if isinstance(rec[n], str):
+            S(n, a91)
+        else:
+            I(n, a91)
+    a911 = at_least(v, 9.11)
+    nets = rec["network"] if a911 else []
+    if a911:
+        o.put(" %d" % len(nets) + "".join(q(a) + " %d" % b for a, b in nets))
+    o.f("num_network", len(nets))
+    for k, (a, b) in enumerate(nets):
+        o.f("network[%d]" % k, "%s %d" % (a, b))
+    if a911:
+        o.put(q(rec["affinity"]))
+    o.f("affinity", rec["affinity"] if a911 and rec["affinity"] else NULL)
+    I("nextStatusNo", a911, -1)
+    ints = rec["ints"]
+    if at_least(v, 9.12):
+        o.put(" %d" % ints[0])
+    o.f("jStartInt1", ints[0] if at_least(v, 9.12) else 0)
+    hosts, slots = rec["hosts"], rec["slots"]
+    if at_least(v, 9.13):
+        if len(slots) == len(hosts):
+            o.put(" 0")
+        else:
+            o.put(" %d" % len(slots) + "".join(q(n) for n in slots))
+    read_slots = slots if at_least(v, 9.13) and len(slots) != len(hosts) else hosts
+    o.f("numAllocSlots", len(read_slots))
+    for k, n in enumerate(read_slots):
+        o.f("allocSlots[%d]" % k, n)
+    a101 = at_least(v, 10.1)
+    for k in range(1, 7):
+        if a101:
+            o.put(" %d" % ints[k])
+        o.f("jStartInt%d" % (k + 1), ints[k] if a101 else 0)
+    storage = rec["storage"] if a101 else []
+    kvs = rec["kvs"] if a101 else []
+    if a101:
+        o.put(" %d" % len(storage) + "".join(q(x) for x in storage))
+        o.put(" %d" % len(kvs) + "".join(q(a) + q(b) for a, b in kvs))
+    o.f("numStorageInfo", len(storage))
+    for k, x in enumerate(storage):
+        o.f("storageInfo[%d]" % k, x if x else NULL)
+    o.f("numkvs", len(kvs))
+    for k, (a, b) in enumerate(kvs):
+        o.f("kvs[%d]" % k, a + "=" + b)
+    if a101:
+        exc = rec["excluded"]
+        o.put(" %d" % len(exc) + "".join(q(x) for x in exc))
+    exc = rec["excluded"] if at_least(v, 10.108) else []
+    o.f("numExcludeUsrGroups", len(exc))
+    for k, x in enumerate(exc):
+        o.f("excludeUsrGroups[%d]" % k, x)
+    return o
+
+
+def start_accept(g, ver, rec):
+    v = f32(ver)
+    o = Out('"JOB_START_ACCEPT" "%s" %d' % (ver, rec["t"]))
+    o.put(" %d %d %d" % (rec["jobId"], rec["jobPid"], rec["jobPGid"]))
+    for n in ("jobId", "jobPid", "jobPGid"):
+        o.f(n, rec[n])
+    if above(v, 3.0):
+        o.put(" %d" % rec["idx"])
+    o.f("idx", rec["idx"] if above(v, 3.0) else 0)
+    a91 = at_least(v, 9.1)
+    for n in ("srcCluster", "srcJobId", "dstCluster", "dstJobId"):
+        val = rec[n]
+        if a91:
+            o.put(q(val) if isinstance(val, str) else " %d" % val)
+        o.f(n, val if a91 else ("" if isinstance(val, str) else 0))
+    if at_least(v, 9.11):
+        o.put(" %d" % rec["nextStatusNo"])
+    o.f("nextStatusNo", rec["nextStatusNo"] if at_least(v, 9.11) else -1)
+    return o
+
+
+def hvd_accept(g, ver, rec):
+    v = f32(ver)
+    o = Out('"HVD_JOB_START_ACCEPT" "%s" %d' % (ver, rec["t"]))
+    o.put(" %d %d %d %d" % (rec["jobId"], rec["jobPid"], rec["jobPGid"], rec["idx"]))
+    for n in ("jobId", "jobPid", "jobPGid", "idx"):
+        o.f(n, rec[n])
+    ints = rec["ints"]
+    if at_least(v, 10.1):
+        o.put(" %d %d" % (ints[0], ints[1]))
+    o.f("acceptInt1", ints[0] if at_least(v, 10.1) else 0)
+    o.f("acceptInt2", ints[1] if at_least(v, 10.1) else 0)
+    return o
+
+
+START_VERSIONS = ["2.1", "2.2", "3.0", "3.1", "6.0", "6.1", "6.2", "7.03", "7.04", "9.1", "9.11",
+                  "9.12", "9.13", "10.1", "10.108"]
+ACCEPT_VERSIONS = ["2.1", "3.0", "3.1", "9.1", "9.11", "10.1", "10.108"]
+
+
+def status_record(g):
+    hosts = [(g.name(), g.i(0, 10**6), g.i(0, 10**6), g.i(0, 10**5), g.i(0, 10**5))
+             for _ in range(g.r.randint(0, 3))]
+    names = [h[0] for h in hosts] + [g.name()]
+    gpus = [(g.r.choice(names), [(g.name(), g.name()) for _ in range(g.r.randint(0, 2))])
+            for _ in range(g.r.randint(0, 3))]
+    return {"t": g.i(0, 2**31 - 1), "jobId": g.i(1, 10**6),
+            "jStatus": g.r.choice([1, 2, 4, 0x20, 0x40, 0x60, 0x21]), "reason": g.i(),
+            "subreasons": g.i(), "cpuTime": "%.4f" % (g.r.randint(0, 40000) / 4.0),
+            "endTime": g.i(0, 2**31 - 1), "ru": g.r.choice([0, 1]),
+            "usage": [g.r.randint(0, 10**6) / 64.0 for _ in range(2)] +
+                     [float(g.r.randint(0, 10**6)) for _ in range(17)],
+            "exitStatus": g.i(), "idx": g.i(0, 1000), "exitInfo": g.i(), "hosts": hosts,
+            "maxMem": g.i(0, 10**7), "avgMem": g.i(0, 10**7), "srcCluster": g.name(),
+            "srcJobId": g.r.randint(0, 2**40), "dstCluster": g.name(),
+            "dstJobId": g.r.randint(0, 2**40), "maskedJStatus": g.i(), "nextStatusNo": g.i(-1, 99),
+            "ineligiblePendingTime": g.i(0, 9999), "ranges": ranges(g, 0), "gpus": gpus}
+
+
+def usage_text(u):
+    return " %1.6f %1.6f" % (u[0], u[1]) + "".join(" %1.0f" % x for x in u[2:])
+
+
+def job_status(g, ver, rec):
+    v = f32(ver)
+    done = rec["jStatus"] & 0x60 != 0
+    o = Out('"JOB_STATUS" "%s" %d' % (ver, rec["t"]))
+    o.put(" %d %d %d %d %s %d %d" % (rec["jobId"], rec["jStatus"], rec["reason"],
+                                     rec["subreasons"], rec["cpuTime"], rec["endTime"], rec["ru"]))
+    for n in ("jobId", "jStatus", "reason", "subreasons", "endTime", "ru"):
+        o.f(n, rec[n])
+    o.f("cpuTime", "%.4f" % f32(rec["cpuTime"]))
+    if rec["ru"]:
+        o.put(usage_text(rec["usage"]))
+    o.f("zorRusage", usage_text(rec["usage"] if rec["ru"] else [0.0] * 19).strip())
+
+    def I(n, present, default=0):
+        if present:
+            o.put(" %d" % rec[n])
+        o.f(n, rec[n] if present else default)
+
+    I("exitStatus", at_least(v, 2.2))
+    I("idx", above(v, 3.0))
+    I("exitInfo", at_least(v, 6.0))
+    # A running job's line carries no hosts and no memory, as the daemon
+    # writes it.
+    hosts = rec["hosts"] if done else []
+    if at_least(v, 8.0):
+        o.put(" %d" % len(hosts) + "".join(" %s %d %d %d %d 0" % h for h in hosts))
+    read_hosts = hosts if at_least(v, 8.0) else []
+    ext = [[] for _ in read_hosts]
+    if at_least(v, 10.1):
+        for name, kvs in rec["gpus"]:
+            for k, h in enumerate(read_hosts):
+                if kvs and h[0] == name:
+                    ext[k].append("HOST_GPU_USAGE=" + kvs[0][1])
+                    break
+    o.f("numhRusage", len(read_hosts))
+    for k, h in enumerate(read_hosts):
+        o.f("hRusages[%d]" % k, "%s %d %d %d %d" % h)
+        o.f("hRusages[%d].ext" % k, ";".join(ext[k]))
+    a91 = at_least(v, 9.1)
+    if a91:
+        o.put(" %d %d" % ((rec["maxMem"], rec["avgMem"]) if done else (0, 0)))
+    o.f("maxMem", rec["maxMem"] if a91 and done else 0)
+    o.f("avgMem", rec["avgMem"] if a91 and done else 0)
+    for n in ("srcCluster", "srcJobId", "dstCluster", "dstJobId", "maskedJStatus"):
+        val = rec[n]
+        if a91:
+            o.put(q(val) if isinstance(val, str) else " %d" % val)
+        o.f(n, val if a91 else ("" if isinstance(val, str) else 0))
+    I("nextStatusNo", at_least(v, 9.11), -1)
+    a101 = at_least(v, 10.1)
+    I("ineligiblePendingTime", a101 and done, -1)
+    if a101:
+        put_ranges(o, "arrayIndex", rec["ranges"])
+    else:
+        o.f("arrayIndex.indexRangeCnt", 0)
+    gpus = rec["gpus"] if a101 else []
+    if a101:
+        o.put(" %d" % len(gpus))
+        for name, kvs in gpus:
+            o.put(q(name) + " %d" % len(kvs) + "".join(q(a) + q(b) for a, b in kvs))
+    o.f("numGPURusages", len(gpus))
+    for k, (name, kvs) in enumerate(gpus):
+        o.f("gpuRusages[%d]" % k, name + " " + ";".join(a + "=" + b for a, b in kvs))
+    return o
+
+
+STATUS_VERSIONS = ["2.1", "2.2", "3.0", "3.01", "6.0", "8.0", "9.1", "9.11", "10.1", "10.108"]
+
+
 def main():
     g = Gen(random.Random(int(sys.argv[1]) if len(sys.argv) > 1 else 47))
     for _ in range(4):
@@ -688,6 +964,16 @@ def main():
             job_switch(g, ver, rec, False).emit()
             job_switch(g, ver, rec, True).emit()
             job_move(g, ver, rec).emit()
+    for k in range(6):
+        rec = start_record(g)
+        for ver in START_VERSIONS:
+            job_start(g, ver, rec, ("JOB_START", "PRE_EXEC_START", "JOB_ROUTE")[k % 3]).emit()
+        for ver in ACCEPT_VERSIONS:
+            start_accept(g, ver, rec).emit()
+            hvd_accept(g, ver, rec).emit()
+        rec = status_record(g)
+        for ver in STATUS_VERSIONS:
+            job_status(g, ver, rec).emit()
 
 
 main()

@@ -1,0 +1,338 @@
+// JOB_STATUS: a job's new status and reasons, its CPU time and usage so far,
+// exit data, and for an exited or done job the usage per execution host;
+// later versions add the cluster ids, sequence numbers, array indices and a
+// GPU usage list whose first value is merged into the matching host's usage.
+#include "zuk.evjobstatus.h"
+#include "zuk.evfield.h"
+#include "lib.misc.h"
+
+#include <stdlib.h>
+#include <string.h>
+#include <syslog.h>
+
+static const int STATUS_EXITED = 0x20, STATUS_DONE = 0x40;
+static const size_t HOST_NAME_ROOM = 256;
+static const char gpuUsageKey[] = "HOST_GPU_USAGE";
+
+static int ended(const struct jobStatusLog *rec)
+{
+    return (rec->jStatus & (STATUS_EXITED | STATUS_DONE)) != 0;
+}
+
+// One blank-free word at the cursor: its start and length (0 when none),
+// the cursor moved past it. Linear in the word, unlike a "%s" scan.
+static size_t takeWord(const char **p, const char **word)
+{
+    const char *s = *p;
+    while (*s == ' ' || *s == '\t')
+        s++;
+    size_t n = strcspn(s, " \t");
+    *word = s;
+    *p = s + n;
+    return n;
+}
+
+static int failAt(const char *cp, const char *literal, int field)
+{
+    evMessage_(literal, evColumn_(cp), field);
+    return ZUKE_EVENT_FORMAT;
+}
+
+// A host: name, four longs and the pair count in one group, then the pairs
+// as blank-free words.
+static int readHost(char **cp, struct hostRusage *host)
+{
+    static const char literal[] = "%s offset[%d:%d]: host rusage";
+    const char *at = *cp, *word;
+    size_t len = takeWord(&at, &word);
+    if (len == 0 || len >= HOST_NAME_ROOM)
+        return failAt(*cp, literal, 1);
+    long long v[5];
+    for (int i = 0; i < 5; i++)
+        if (!evTakeNum_(&at, &v[i]))
+            return failAt(*cp, literal, i + 2);
+    if ((host->name = strndup(word, len)) == NULL)
+        return ZUKE_NO_MEM;
+    host->mem = v[0];
+    host->swap = v[1];
+    host->utime = v[2];
+    host->stime = v[3];
+    *cp = (char *)at;
+    evAdvance_(cp, 1);
+    int pairs = (int)v[4];
+    if (pairs <= 0)
+        return 0;
+    if (strnlen(*cp, (size_t)pairs) < (size_t)pairs)
+        return failAt(*cp, "%s offset[%d:%d]: host rusage extend info", 1);
+    if ((host->extInfo = (PKVPs *)calloc(1, sizeof(PKVPs))) == NULL ||
+        (host->extInfo->param =
+             (struct param_entry *)calloc((size_t)pairs, sizeof(struct param_entry))) == NULL)
+        return ZUKE_NO_MEM;
+    host->extInfo->num = pairs;
+    for (int k = 0; k < pairs; k++) {
+        struct param_entry *e = &host->extInfo->param[k];
+        for (char **field : {&e->key, &e->value}) {
+            at = *cp;
+            len = takeWord(&at, &word);
+            if (len == 0)
+                return failAt(*cp, "%s offset[%d:%d]: host rusage extend info", 1);
+            if ((*field = strndup(word, len)) == NULL)
+                return ZUKE_NO_MEM;
+            *cp = (char *)at;
+            evAdvance_(cp, 1);
+        }
+    }
+    return 0;
+}
+
+static int readHosts(char **cp, struct jobStatusLog *rec)
+{
+    int rc = evCount_(cp, &rec->numhRusage, "%s offset[%d:%d]: numhRusage");
+    if (rc != 0)
+        return rc;
+    if (rec->numhRusage < 1) {
+        rec->numhRusage = 0;
+        return 0;
+    }
+    rec->hRusages = (struct hostRusage *)calloc((size_t)rec->numhRusage, sizeof(struct hostRusage));
+    if (rec->hRusages == NULL) {
+        rec->numhRusage = 0;
+        return ZUKE_NO_MEM;
+    }
+    if (**cp == '\0')
+        return ZUKE_EVENT_FORMAT;
+    for (int i = 0; i < rec->numhRusage; i++)
+        if ((rc = readHost(cp, &rec->hRusages[i])) != 0)
+            return rc;
+    return 0;
+}
+
+// The GPU usage of a host shows in its host usage as one more entry.
+static int mergeGpuUsage(struct jobStatusLog *rec, const struct gRusage *gpu)
+{
+    for (int i = 0; rec->hRusages != NULL && i < rec->numhRusage; i++) {
+        struct hostRusage *host = &rec->hRusages[i];
+        if (host->name == NULL || strcmp(host->name, gpu->hostName) != 0)
+            continue;
+        if (host->extInfo == NULL && (host->extInfo = (PKVPs *)calloc(1, sizeof(PKVPs))) == NULL)
+            return ZUKE_NO_MEM;
+        PKVPs *ext = host->extInfo;
+        struct param_entry *grown = (struct param_entry *)realloc(
+            ext->param, (size_t)(ext->num + 1) * sizeof(struct param_entry));
+        if (grown == NULL)
+            return ZUKE_NO_MEM;
+        ext->param = grown;
+        struct param_entry *e = &ext->param[ext->num];
+        memset(e, 0, sizeof *e);
+        ext->num++;
+        if ((e->key = strdup(gpuUsageKey)) == NULL ||
+            (e->value = strdup(gpu->kvs[0].value != NULL ? gpu->kvs[0].value : "")) == NULL)
+            return ZUKE_NO_MEM;
+        return 0;
+    }
+    return 0;
+}
+
+static int readGpus(char **cp, struct jobStatusLog *rec)
+{
+    int rc = evCount_(cp, &rec->numGPURusages, "%s offset[%d:%d] numGPURusages");
+    if (rc != 0)
+        return rc;
+    if (rec->numGPURusages < 1) {
+        rec->numGPURusages = 0;
+        return 0;
+    }
+    rec->gpuRusages = (struct gRusage *)calloc((size_t)rec->numGPURusages, sizeof(struct gRusage));
+    if (rec->gpuRusages == NULL) {
+        rec->numGPURusages = 0;
+        return ZUKE_NO_MEM;
+    }
+    for (int i = 0; i < rec->numGPURusages; i++) {
+        struct gRusage *g = &rec->gpuRusages[i];
+        if ((rc = evHeapStr_(cp, &g->hostName, "GPURusage hostname", EV_AFTER_QUOTE)) ||
+            (rc = evCount_(cp, &g->numkvs, "%s offset[%d:%d] gRusage->numkvs")))
+            return rc;
+        if (g->numkvs <= 0)
+            continue;
+        if ((g->kvs = (struct keyValue *)calloc((size_t)g->numkvs, sizeof(struct keyValue))) == NULL) {
+            g->numkvs = 0;
+            return ZUKE_NO_MEM;
+        }
+        for (int k = 0; k < g->numkvs; k++)
+            if ((rc = evHeapStr_(cp, &g->kvs[k].key, "GPURusage key", EV_AFTER_QUOTE)) ||
+                (rc = evHeapStr_(cp, &g->kvs[k].value, "GPURusage value", EV_AFTER_QUOTE)))
+                return rc;
+        if ((rc = mergeGpuUsage(rec, g)))
+            return rc;
+    }
+    return 0;
+}
+
+int readJobStatus(char *line, struct jobStatusLog *rec)
+{
+    char *cp = line;
+    int rc, endTime = 0, n = 0;
+    int got = sscanf(cp, "%d%d%d%d%f%d%d%n", &rec->jobId, &rec->jStatus, &rec->reason,
+                     &rec->subreasons, &rec->cpuTime, &endTime, &rec->ru, &n);
+    if ((rc = evScanned_(&cp, got, 7, n,
+                         "%s offset[%d:%d]: First 7 fields: jobId jStatus reason subreasons "
+                         "cpuTime endTime ru")))
+        return rc;
+    rec->endTime = endTime;
+    if (rec->ru) {
+        got = str2zorRu(cp, &rec->zorRusage, &n);
+        if (evScanned_(&cp, got, 19, n,
+                       "%s offset[%d:%d]: zorRusage 19 fields: utime stime maxrss ixrss ismrss "
+                       "idrss isrss minflt majflt nswap inblock oublock ioch msgsnd msgrcv "
+                       "nsignals nvcsw nivcsw exutime"))
+            return ZUKE_EVENT_FORMAT;
+    }
+    if (evAtLeast_(2.2) && (rc = evInts_(&cp, {&rec->exitStatus}, "%s offset[%d:%d]: exitStatus")))
+        return rc;
+    if (evAbove_(3.0) && (rc = evInts_(&cp, {&rec->idx}, "%s offset[%d:%d]: idx")))
+        return rc;
+    if (evAtLeast_(6.0) && (rc = evInts_(&cp, {&rec->exitInfo}, "%s offset[%d:%d]: exitInfo")))
+        return rc;
+    if (evAtLeast_(8.0) && ended(rec) && (rc = readHosts(&cp, rec)))
+        return rc;
+    if (!evAtLeast_(9.1)) {
+        rec->maxMem = rec->avgMem = 0;
+        rec->srcCluster = putstr_("");
+        rec->dstCluster = putstr_("");
+        rec->srcJobId = rec->dstJobId = 0;
+        rec->maskedJStatus = 0;
+        if (rec->srcCluster == NULL || rec->dstCluster == NULL)
+            return ZUKE_NO_MEM;
+    } else {
+        if (ended(rec)) {
+            const char *at = cp;
+            long long mem[2];
+            int got = evTakeNum_(&at, &mem[0]);
+            got += got == 1 && evTakeNum_(&at, &mem[1]);
+            if (evScanned_(&cp, got, 2, (int)(at - cp), "%s offset[%d:%d]: 2 Fields: maxMem avgMem"))
+                return ZUKE_EVENT_FORMAT;
+            rec->maxMem = (long)mem[0];
+            rec->avgMem = (long)mem[1];
+        }
+        // For a job still running the numbers written in their place are
+        // passed over by the string read, which looks for its quote.
+        if ((rc = evHeapStr_(&cp, &rec->srcCluster, "srcCluster", EV_AFTER_QUOTE)) ||
+            (rc = evInt64_(&cp, &rec->srcJobId, "%s offset[%d:%d] srcJobId")) ||
+            (rc = evHeapStr_(&cp, &rec->dstCluster, "dstCluster", EV_AFTER_QUOTE)) ||
+            (rc = evInt64_(&cp, &rec->dstJobId, "%s offset[%d:%d] dstJobId")) ||
+            (rc = evInts_(&cp, {&rec->maskedJStatus}, "%s offset[%d:%d]: 1 Field: maskedJStatus")))
+            return rc;
+    }
+    rec->nextStatusNo = -1;
+    if (evAtLeast_(9.11) &&
+        (rc = evInts_(&cp, {&rec->nextStatusNo}, "%s offset[%d:%d] nextStatusNo")))
+        return rc;
+    rec->ineligiblePendingTime = -1;
+    freeArrayRange(&rec->arrayIndex);
+    if (!evAtLeast_(10.1))
+        return 0;
+    if (ended(rec)) {
+        if (logclass & LC_TRACE)
+            zo_syslog(LOG_DEBUG2, "%s: ", "readJobStatus");
+        if ((rc = evInts_(&cp, {&rec->ineligiblePendingTime},
+                          "%s offset[%d:%d] ineligiblePendingTime")))
+            return rc;
+    }
+    int consumed = 0;
+    if ((rc = readArrayRange(cp, &rec->arrayIndex, &consumed)))
+        return rc;
+    evAdvance_(&cp, consumed + 1);
+    return readGpus(&cp, rec);
+}
+
+int writeJobStatus(FILE *fp, struct jobStatusLog *rec)
+{
+    int rc;
+    if ((rc = evPutf_(fp, " %d %d %d %d %4.4f %d %d", rec->jobId, rec->jStatus, rec->reason,
+                      rec->subreasons, (double)rec->cpuTime, (int)rec->endTime, rec->ru)))
+        return rc;
+    if (rec->ru && zorRu2Str(fp, &rec->zorRusage) < 0)
+        return ZUKE_SYS_CALL;
+    if ((rc = evPutf_(fp, " %d %d %d", rec->exitStatus, rec->idx, rec->exitInfo)))
+        return rc;
+    if (rec->numhRusage < 1 || rec->hRusages == NULL) {
+        rc = evPutf_(fp, " 0");
+    } else {
+        rc = evPutf_(fp, " %d", rec->numhRusage);
+        for (int i = 0; rc == 0 && i < rec->numhRusage; i++) {
+            const struct hostRusage *h = &rec->hRusages[i];
+            rc = evPutf_(fp, " %s %ld %ld %ld %ld 0", h->name != NULL ? h->name : "",
+                         (long)h->mem, (long)h->swap, (long)h->utime, (long)h->stime);
+        }
+    }
+    if (rc || (rc = evPutf_(fp, " %ld %ld", rec->maxMem, rec->avgMem)) ||
+        (rc = evPutStr_(fp, rec->srcCluster)) ||
+        (rc = evPutf_(fp, " %lld", (long long)rec->srcJobId)) ||
+        (rc = evPutStr_(fp, rec->dstCluster)) ||
+        (rc = evPutf_(fp, " %lld %d %d", (long long)rec->dstJobId, rec->maskedJStatus,
+                      rec->nextStatusNo)))
+        return rc;
+    if (ended(rec) && (rc = evPutf_(fp, " %d", rec->ineligiblePendingTime)))
+        return rc;
+    if ((rc = writeArrayRange(fp, &rec->arrayIndex)) ||
+        (rc = evPutf_(fp, " %d", rec->numGPURusages > 0 ? rec->numGPURusages : 0)))
+        return rc;
+    for (int i = 0; rec->gpuRusages != NULL && i < rec->numGPURusages; i++) {
+        const struct gRusage *g = &rec->gpuRusages[i];
+        if ((rc = evPutStr_(fp, g->hostName)) || (rc = evPutf_(fp, " %d", g->numkvs)))
+            return rc;
+        for (int k = 0; g->kvs != NULL && k < g->numkvs; k++)
+            if ((rc = evPutStr_(fp, g->kvs[k].key)) || (rc = evPutStr_(fp, g->kvs[k].value)))
+                return rc;
+    }
+    return evPutf_(fp, "\n");
+}
+
+void freeJobStatusLog(struct jobStatusLog *rec)
+{
+    freeHostRusage(rec->numhRusage, &rec->hRusages);
+    rec->hRusages = NULL;
+    free(rec->srcCluster);
+    rec->srcCluster = NULL;
+    free(rec->dstCluster);
+    rec->dstCluster = NULL;
+    freeArrayRange(&rec->arrayIndex);
+    freegRusage(&rec->numGPURusages, &rec->gpuRusages);
+    rec->gpuRusages = NULL;
+}
+
+int cpJobStatusEvent(struct jobStatusLog *dst, const struct jobStatusLog *src)
+{
+    if (dst == NULL || src == NULL)
+        return -1;
+    *dst = *src;
+    dst->hRusages = NULL;
+    dst->srcCluster = dst->dstCluster = NULL;
+    dst->arrayIndex = arrayRange{};
+    dst->gpuRusages = NULL;
+    dst->numhRusage = dst->numGPURusages = 0;
+    if (src->hRusages != NULL && src->numhRusage > 0) {
+        if ((dst->hRusages = dupHRusage(src->hRusages, src->numhRusage)) == NULL)
+            return ZUKE_NO_MEM;
+        dst->numhRusage = src->numhRusage;
+    }
+    if ((src->srcCluster != NULL && (dst->srcCluster = strdup(src->srcCluster)) == NULL) ||
+        (src->dstCluster != NULL && (dst->dstCluster = strdup(src->dstCluster)) == NULL) ||
+        copyArrayRange(&dst->arrayIndex, &src->arrayIndex) != 0)
+        return ZUKE_NO_MEM;
+    if (src->gpuRusages != NULL && src->numGPURusages > 0) {
+        dst->gpuRusages = (struct gRusage *)calloc((size_t)src->numGPURusages, sizeof(struct gRusage));
+        if (dst->gpuRusages == NULL)
+            return ZUKE_NO_MEM;
+        dst->numGPURusages = src->numGPURusages;
+        for (int i = 0; i < src->numGPURusages; i++) {
+            const struct gRusage *from = &src->gpuRusages[i];
+            struct gRusage *to = &dst->gpuRusages[i];
+            if ((from->hostName != NULL && (to->hostName = strdup(from->hostName)) == NULL) ||
+                (from->kvs != NULL && from->numkvs > 0 &&
+                 dupKeyValuePair(&to->kvs, &to->numkvs, from->kvs, from->numkvs) != 0))
+                return ZUKE_NO_MEM;
+        }
+    }
+    return 0;
+}
