@@ -44,6 +44,7 @@ static int roomFor(void **array, int count, int *room, size_t elemSize, const ch
     void *grown = realloc(*array, (size_t)want * elemSize);
     if (grown == NULL) {
         zo_syslog(LOG_ERR, allocFailed, fn, "realloc");
+        zukerrno = ZUKE_NO_MEM;
         return -1;
     }
     memset((char *)grown + (size_t)*room * elemSize, 0, (size_t)(want - *room) * elemSize);
@@ -55,8 +56,10 @@ static int roomFor(void **array, int count, int *room, size_t elemSize, const ch
 static void *zeroed(int count, size_t elemSize, const char *fn)
 {
     void *p = calloc((size_t)count, elemSize);
-    if (p == NULL)
+    if (p == NULL) {
         zo_syslog(LOG_ERR, allocFailed, fn, "calloc");
+        zukerrno = ZUKE_NO_MEM;
+    }
     return p;
 }
 
@@ -339,6 +342,7 @@ int parseAffinityAlloc4Host(char *text, struct affinityAlloc4HostData *host)
     host->host = strndup(name, (size_t)(open - name));
     if (host->host == NULL) {
         zo_syslog(LOG_ERR, allocFailed, fn, "strdup");
+        zukerrno = ZUKE_NO_MEM;
         return -1;
     }
     if (parseEnclosed(open, '(', ')', fn, &host->tasks, &host->numTasks, 8,

@@ -109,8 +109,9 @@ static int readAffinity(char **cp, struct jobStartLog *rec)
     if (rc != 0)
         return rc;
     // The text read is the reader's own writable copy.
+    zukerrno = 0;
     if (*text != '\0' && (rec->affinity = parseAffinityAllocField(text)) == NULL)
-        rc = ZUKE_EVENT_FORMAT;
+        rc = zukerrno == ZUKE_NO_MEM ? ZUKE_NO_MEM : ZUKE_EVENT_FORMAT;
     free(text);
     return rc;
 }

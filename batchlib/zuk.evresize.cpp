@@ -35,11 +35,9 @@ static int writeHosts(FILE *fp, int count, char **hosts)
     return writeHostList(fp, count, hosts) != 0 ? ZUKE_SYS_CALL : 0;
 }
 
-// The affinity field of the release and resize lines. An empty text is no
-// allocation. The allocation codec of the start and finish records reads
-// and writes every other text; this build has none, so such a text is
-// refused like one the codec could not parse (logged, 46) and no record
-// here ever holds an allocation to write, release or copy.
+// The affinity field of the release and resize lines: an empty text is no
+// allocation, any other goes through the allocation codec of the start and
+// finish records; a text it cannot parse is logged and refused.
 static int readAffinity(char **cp, struct affinityAlloc4JobData **affinity, const char *reader)
 {
     char *text = NULL;
@@ -47,16 +45,45 @@ static int readAffinity(char **cp, struct affinityAlloc4JobData **affinity, cons
     if (rc != 0)
         return rc;
     *affinity = NULL;
-    bool empty = text[0] == '\0';
-    if (!empty)
-        zo_syslog(LOG_ERR, "%s: cannot parse the affinity allocation <%s>", reader, text);
+    zukerrno = 0;
+    if (text[0] != '\0' && (*affinity = parseAffinityAllocField(text)) == NULL) {
+        // Memory that could not be had is no fault of the line.
+        rc = zukerrno == ZUKE_NO_MEM ? ZUKE_NO_MEM : ZUKE_EVENT_FORMAT;
+        if (rc == ZUKE_EVENT_FORMAT)
+            zo_syslog(LOG_ERR, "%s: cannot parse the affinity allocation", reader);
+    }
     free(text);
-    return empty ? 0 : ZUKE_EVENT_FORMAT;
+    return rc;
 }
 
 static int writeAffinity(FILE *fp, const struct affinityAlloc4JobData *affinity)
 {
-    return affinity == NULL ? evPutStr_(fp, "") : ZUKE_SYS_CALL;
+    if (affinity == NULL)
+        return evPutStr_(fp, "");
+    char *text = convertAffinityAlloc2Str(affinity);
+    if (text == NULL)
+        return ZUKE_SYS_CALL;
+    int rc = evPutStr_(fp, text);
+    free(text);
+    return rc;
+}
+
+static void freeAffinity(struct affinityAlloc4JobData **affinity)
+{
+    if (*affinity != NULL) {
+        freeupAffinityJobData(*affinity);
+        free(*affinity);
+    }
+    *affinity = NULL;
+}
+
+static int copyAffinity(struct affinityAlloc4JobData **dst, const struct affinityAlloc4JobData *src)
+{
+    *dst = NULL;
+    if (src == NULL)
+        return 0;
+    *dst = dupAffinityJobData(src);
+    return *dst != NULL ? 0 : ZUKE_NO_MEM;
 }
 
 // The job id text of a log line: the number with its array index.
@@ -326,7 +353,7 @@ void free_jobResizeReleaseLog(struct jobResizeReleaseLog *rec)
     free(rec->resizeNotifyCmd);
     rec->resizeNotifyCmd = NULL;
     evFreeList_(rec->numResizeHosts, &rec->resizeHosts);
-    rec->affinity = NULL;
+    freeAffinity(&rec->affinity);
     evFreeList_(rec->numResizeHosts4Slots, &rec->resizeHosts4Slots);
 }
 
@@ -339,7 +366,8 @@ int cpJobResizeReleaseEvent(struct jobResizeReleaseLog *dst, const struct jobRes
     int rc;
     if ((rc = copyStr(&dst->userName, src->userName)) ||
         (rc = copyStr(&dst->resizeNotifyCmd, src->resizeNotifyCmd)) ||
-        (rc = copyHosts(&dst->numResizeHosts, &dst->resizeHosts, src->numResizeHosts, src->resizeHosts)))
+        (rc = copyHosts(&dst->numResizeHosts, &dst->resizeHosts, src->numResizeHosts, src->resizeHosts)) ||
+        (rc = copyAffinity(&dst->affinity, src->affinity)))
         return rc;
     return copyHosts(&dst->numResizeHosts4Slots, &dst->resizeHosts4Slots, src->numResizeHosts4Slots,
                      src->resizeHosts4Slots);
@@ -470,7 +498,7 @@ void free_jobResizeLog(struct jobResizeLog *rec)
 {
     evFreeList_(rec->numExecHosts, &rec->execHosts);
     evFreeList_(rec->numResizeHosts, &rec->resizeHosts);
-    rec->affinity = NULL;
+    freeAffinity(&rec->affinity);
     evFreeList_(rec->numAllocSlots, &rec->allocSlots);
     evFreeList_(rec->numResizeSlots, &rec->resizeSlots);
     free(rec->trigger);
@@ -485,7 +513,8 @@ int cpJobResizeEvent(struct jobResizeLog *dst, const struct jobResizeLog *src)
     dst->trigger = NULL;
     int rc;
     if ((rc = copyHosts(&dst->numExecHosts, &dst->execHosts, src->numExecHosts, src->execHosts)) ||
-        (rc = copyHosts(&dst->numResizeHosts, &dst->resizeHosts, src->numResizeHosts, src->resizeHosts)))
+        (rc = copyHosts(&dst->numResizeHosts, &dst->resizeHosts, src->numResizeHosts, src->resizeHosts)) ||
+        (rc = copyAffinity(&dst->affinity, src->affinity)))
         return rc;
     if (src->allocSlots != NULL && src->numAllocSlots > 0 &&
         (dst->allocSlots = dupAllocSlots(src->allocSlots, src->numAllocSlots)) == NULL) {

@@ -180,6 +180,9 @@ TEST(EventJobStart, AffinityField)
               ZUKE_EVENT_FORMAT);
     EXPECT_EQ(rec.typeData.jobStartLog.affinity, nullptr);
     freeLogRec(&rec);
+
+    // Memory that cannot be had while the text is parsed gives 55, not 46.
+    evlines::readAndCopyUnderEachFailure(startLine("10.108", tail, middle(text)).c_str());
 }
 
 TEST(EventJobStart, Acceptances)

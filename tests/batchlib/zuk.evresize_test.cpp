@@ -223,6 +223,9 @@ TEST(EventResize, RoundTripsAtTheNewestVersion)
         "\"JOB_RESIZE_RELEASE\" \"10.108\" 50 1 2 3 4 500 \"u\" \"\" 1 \"h\" \"\" 3 2 \"a\" \"b\"\n",
         "\"JOB_RESIZE_CANCEL\" \"10.108\" 50 1 2 500 \"u\" 9\n",
         "\"JOB_RESIZE\" \"10.108\" 50 1 2 3 500 \"u\" 1 2 3 2 \"a\" \"b\" 1 \"b\" \"\" 2 \"a\" \"b\" 1 \"b\" 1 4 5 6\n",
+        // With the allocation's affinity text.
+        "\"JOB_RESIZE_RELEASE\" \"10.108\" 50 1 2 3 4 500 \"u\" \"\" 1 \"h\" \"{c;1;[100.00;h(0;/0/1:c:o:0;)]}\" 3 2 \"a\" \"b\"\n",
+        "\"JOB_RESIZE\" \"10.108\" 50 1 2 3 500 \"u\" 1 2 3 2 \"a\" \"b\" 1 \"b\" \"{c;1;[100.00;b(0;/0/1:c:o:0;)]}\" 2 \"a\" \"b\" 1 \"b\" 1 4 5 6\n",
     };
     for (const char *line : lines) {
         std::string text(line);
@@ -245,6 +248,7 @@ TEST(EventResize, CopiesAndReadsUnderEachAllocationFailure)
         "\"JOB_RESIZE_RELEASE\" \"10.108\" 50 1 2 3 4 500 \"u\" \"\" 1 \"h\" \"\" 3 2 \"a\" \"b\"",
         "\"JOB_RESIZE_CANCEL\" \"10.108\" 50 1 2 500 \"u\" 9",
         "\"JOB_RESIZE\" \"10.108\" 50 1 2 3 500 \"u\" 1 2 3 2 \"a\" \"b\" 1 \"b\" \"\" 2 \"a\" \"b\" 1 \"b\" 1 4 5 6",
+        "\"JOB_RESIZE_RELEASE\" \"10.108\" 50 1 2 3 4 500 \"u\" \"\" 1 \"h\" \"{c;1;[100.00;h(0;/0/1:c:o:0;)]}\" 3 2 \"a\" \"b\"",
     };
     for (const char *line : lines)
         evlines::readAndCopyUnderEachFailure(line);
