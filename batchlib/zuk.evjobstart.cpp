@@ -324,7 +324,7 @@ static int putHostList(FILE *fp, int count, char **hosts)
     return writeHostList(fp, count, hosts) != 0 ? ZUKE_SYS_CALL : 0;
 }
 
-static int putAffinity(FILE *fp, const struct affinityAlloc4JobData *affinity)
+int putAffinityField_(FILE *fp, const struct affinityAlloc4JobData *affinity)
 {
     if (affinity == NULL)
         return evPutStr_(fp, "");
@@ -356,7 +356,7 @@ int writeJobStart_ex(FILE *fp, struct jobStartLog *rec, int newline)
         if ((rc = evPutStr_(fp, rec->network[i].networkID)) ||
             (rc = evPutf_(fp, " %d", rec->network[i].num_window)))
             return rc;
-    if ((rc = putAffinity(fp, rec->affinity)) ||
+    if ((rc = putAffinityField_(fp, rec->affinity)) ||
         (rc = evPutf_(fp, " %d %d", rec->nextStatusNo, rec->jStartInt1)))
         return rc;
     rc = rec->numAllocSlots == rec->numExHosts ? evPutf_(fp, " 0")

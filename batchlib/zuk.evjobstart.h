@@ -20,6 +20,10 @@ int writeJobStartAccept(FILE *fp, struct jobStartAcceptLog *rec);
 void freeJobStartAcceptLog(struct jobStartAcceptLog *rec);
 int cpJobStartAcceptEvent(struct jobStartAcceptLog *dst, const struct jobStartAcceptLog *src);
 
+// The quoted affinity field of the start, finish and resize lines: "" for
+// no allocation, else the allocation's text form.
+int putAffinityField_(FILE *fp, const struct affinityAlloc4JobData *affinity);
+
 int readHvdJobStartAccept(char *line, struct hvdJobStartAcceptLog *rec);
 int writeHvdJobStartAccept(FILE *fp, struct hvdJobStartAcceptLog *rec);
 

@@ -5,6 +5,7 @@
 // versions take their documented defaults on older lines.
 #include "zuk.evresize.h"
 #include "zuk.evfield.h"
+#include "zuk.evjobstart.h"
 
 #include <stdint.h>
 #include <stdlib.h>
@@ -52,18 +53,6 @@ static int readAffinity(char **cp, struct affinityAlloc4JobData **affinity, cons
         if (rc == ZUKE_EVENT_FORMAT)
             zo_syslog(LOG_ERR, "%s: cannot parse the affinity allocation", reader);
     }
-    free(text);
-    return rc;
-}
-
-static int writeAffinity(FILE *fp, const struct affinityAlloc4JobData *affinity)
-{
-    if (affinity == NULL)
-        return evPutStr_(fp, "");
-    char *text = convertAffinityAlloc2Str(affinity);
-    if (text == NULL)
-        return ZUKE_SYS_CALL;
-    int rc = evPutStr_(fp, text);
     free(text);
     return rc;
 }
@@ -339,7 +328,7 @@ int writeJobResizeRelease(FILE *fp, struct jobResizeReleaseLog *rec)
     if ((rc = evPutf_(fp, " %d %d %d %d %d", rec->jobId, rec->idx, rec->reqId, rec->options, rec->userId)) ||
         (rc = evPutStr_(fp, rec->userName)) || (rc = evPutStr_(fp, rec->resizeNotifyCmd)) ||
         (rc = writeHosts(fp, rec->numResizeHosts, rec->resizeHosts)) ||
-        (rc = writeAffinity(fp, rec->affinity)) || (rc = evPutf_(fp, " %d", rec->nextStatusNo)) ||
+        (rc = putAffinityField_(fp, rec->affinity)) || (rc = evPutf_(fp, " %d", rec->nextStatusNo)) ||
         (rc = writeHosts(fp, rec->numResizeHosts4Slots > 0 ? rec->numResizeHosts4Slots : 0,
                          rec->resizeHosts4Slots)))
         return rc;
@@ -479,7 +468,7 @@ int writeJobResize(FILE *fp, struct jobResizeLog *rec)
         (rc = evPutf_(fp, " %d %d %d", rec->resizeType, rec->lastResizeStartTime, rec->lastResizeFinishTime)) ||
         (rc = writeHosts(fp, rec->numExecHosts, rec->execHosts)) ||
         (rc = writeHosts(fp, rec->numResizeHosts, rec->resizeHosts)) ||
-        (rc = writeAffinity(fp, rec->affinity)) ||
+        (rc = putAffinityField_(fp, rec->affinity)) ||
         (rc = writeHosts(fp, rec->numAllocSlots, rec->allocSlots)) ||
         (rc = writeHosts(fp, rec->numResizeSlots, rec->resizeSlots)) ||
         (rc = evPutf_(fp, " %d", rec->hasTrigger)))
