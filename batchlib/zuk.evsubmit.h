@@ -1,4 +1,4 @@
-// Parts that the JOB_NEW/JOB_MODIFY and JOB_MODIFY2 lines share: limits
+// What the JOB_NEW/JOB_MODIFY and JOB_MODIFY2 lines share: limits
 // written from their 64-bit values, the extension pairs and the completion
 // they drive (full project name, 64-bit limits), allocated hosts, data-staging
 // files, and the release and copy of their lists.
