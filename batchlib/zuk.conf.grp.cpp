@@ -772,8 +772,12 @@ bool userWordAccepted(struct groupInfoEnt *grp, const char *name, const char *fn
     }
     if (!(options & RDOPT_UNIX_GROUPS))
         return true;
-    if (addUnixGrp(unixGrp, name, fname, lineNum, suffix, 1) != NULL)
+    int before = zukerrno;
+    zukerrno = ZUKE_NO_ERROR;
+    if (addUnixGrp(unixGrp, name, fname, lineNum, suffix, 1) != NULL) {
+        zukerrno = before;
         return true;
+    }
     if (zukerrno != ZUKE_NO_MEM) {
         zo_syslog(LOG_WARNING, "%s: File %s at line %d: No valid users defined in Unix group <%s>; ignored",
                   fn, fname, lineNum, name);

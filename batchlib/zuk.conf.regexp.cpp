@@ -278,8 +278,12 @@ char *convertToRegExp(const char *list)
         if (group != NULL) {
             char *open = strchr(word, '[');
             char *rest = strchr(word, ']') + 1;
+            int before = zukerrno;
+            zukerrno = ZUKE_NO_ERROR;
             char *range = expandRegExpWithRange(group);
             free(group);
+            if (range != NULL)
+                zukerrno = before;
             if (range == NULL) {
                 if (zukerrno != ZUKE_NO_MEM)
                     zukerrno = ZUKE_BAD_REGEXP;

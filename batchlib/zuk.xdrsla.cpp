@@ -266,8 +266,10 @@ int xdr_decodeSLActrl(XDR *xdrs, int numClasses, struct serviceClass *classes, Z
     if (!xdr_int(xdrs, &n) || !countFits_(xdrs, n, CONTROL_MIN))
         return -1;
     struct serviceClass **slots = (struct serviceClass **)calloc((size_t)n + 1, sizeof *slots);
-    if (slots == NULL)
+    if (slots == NULL) {
+        zukerrno = ZUKE_NO_MEM;
         return -1;
+    }
     int rc = 0;
     for (int i = 0; rc == 0 && i < n; i++) {
         struct slaControl ctrl = {};
@@ -347,6 +349,8 @@ struct serviceClass *xdr_serviceClasses(XDR *xdrs, int *count, ZORHeader *hdr)
             return NULL;
         }
     }
+    // A value left from an earlier call must not pass for this one's.
+    zukerrno = ZUKE_NO_ERROR;
     if (xdr_decodeSLActrl(xdrs, n, classes, hdr) != 0) {
         freeClasses(classes, n);
         if (zukerrno != ZUKE_NO_MEM)

@@ -90,7 +90,7 @@ TEST(HostPattern, BadListsFailWith249)
     HookSet hook;
     for (const char *list : {"node[01-10]", "a[1]b[2]", "node[10-1]", "node[1-10-12]", "n[1-0]", "n[1-]",
                              "n[1234567890]", "n[a-3]"}) {
-        zukerrno = 0;
+        zukerrno = ZUKE_NO_MEM;   // left over from an earlier call
         EXPECT_EQ(convertToRegExp(list), nullptr) << list;
         EXPECT_EQ(zukerrno, ZUKE_BAD_REGEXP) << list;
     }

@@ -171,6 +171,7 @@ TEST(XdrServiceClasses, GuaranteesFromThePoolsThatNameTheClass)
 
     Wire cut;
     cut.i(1).add(classBytes("bronze", {3})).i(1).s("bronze");
+    zukerrno = ZUKE_NO_MEM;   // left over from an earlier call
     c = decodeWhole<struct serviceClass>(xdr_serviceClasses, cut.bytes, 34, &n);
     EXPECT_EQ(c, nullptr);
     EXPECT_EQ(n, 0);
