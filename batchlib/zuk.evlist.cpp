@@ -6,6 +6,7 @@
 #include "zuk.evfield.h"
 #include "lib.misc.h"
 
+#include <limits.h>
 #include <stdlib.h>
 #include <string.h>
 #include <string>
@@ -99,12 +100,14 @@ static long long compressedCount(const char *entry, const char **name)
     if (digits == 0 || digits + 2 > HOST_ENTRY_LEN - 1 || entry[digits] != '*' ||
         entry[digits + 1] == '\0')
         return 0;
-    char head[HOST_ENTRY_LEN];
-    memcpy(head, entry, digits);
-    head[digits] = '\0';
-    if (!islongint_(head))
-        return 0;
-    long long n = atoi64_(head);
+    // All digits: a count that does not fit a long long is no count.
+    long long n = 0;
+    for (size_t i = 0; i < digits; i++) {
+        int d = entry[i] - '0';
+        if (n > (LLONG_MAX - d) / 10)
+            return 0;
+        n = n * 10 + d;
+    }
     if (n <= 0)
         return 0;
     *name = entry + digits + 1;
@@ -135,6 +138,9 @@ int uncompressHostList(int *count, char ***hosts)
     char **list = (char **)calloc((size_t)total, sizeof(char *));
     if (list == NULL)
         return ZUKE_NO_MEM;
+    // The copies beyond the first of each entry are made first, so that a
+    // failure leaves the caller's list as it was; then every entry's own
+    // string becomes its first copy, its count cut off in place.
     int filled = 0;
     for (int i = 0; i < *count; i++) {
         const char *entry = (*hosts)[i];
@@ -142,20 +148,29 @@ int uncompressHostList(int *count, char ***hosts)
             continue;
         const char *name = entry;
         long long n = compressedCount(entry, &name);
-        if (n == 0) {
-            n = 1;
-            name = entry;
-        }
-        for (long long k = 0; k < n; k++) {
+        filled++;
+        for (long long k = 1; k < n; k++) {
             list[filled] = strdup(name);
             if (list[filled] == NULL) {
-                freeHostList(filled, list);
+                freeHostList((int)total, list);
                 return ZUKE_NO_MEM;
             }
             filled++;
         }
     }
-    freeHostList(*count, *hosts);
+    filled = 0;
+    for (int i = 0; i < *count; i++) {
+        char *entry = (*hosts)[i];
+        if (entry == NULL)
+            continue;
+        const char *name = entry;
+        long long n = compressedCount(entry, &name);
+        if (n > 0)
+            memmove(entry, name, strlen(name) + 1);
+        list[filled] = entry;
+        filled += n > 0 ? (int)n : 1;
+    }
+    free(*hosts);
     *hosts = list;
     *count = (int)total;
     return 0;

@@ -11,6 +11,8 @@
 #include <stdlib.h>
 #include <string.h>
 #include <string>
+#include <string_view>
+#include <vector>
 
 static const size_t SPLIT_NAME_SIZE = 2048;
 static const size_t PRINT_CHUNK = 512;
@@ -137,8 +139,9 @@ char *zuk_splitName(const char *item, int *count)
     return name;
 }
 
-// Distinct names are found through a table from name to entry index, so
-// long execution-host lists compress in linear time.
+// Distinct names are found through a flat open-addressed index of where
+// each first appeared, so long execution-host lists compress in linear
+// time without an allocation per name.
 static struct nameList *compressInto(struct nameList *list, char **names, int n, const char *fn)
 {
     clearNameList(list);
@@ -148,24 +151,38 @@ static struct nameList *compressInto(struct nameList *list, char **names, int n,
         return NULL;
     if (allocNameList(list, n, fn) < 0)
         return NULL;
-    hTab index;
-    h_initTab_(&index, n);
+    struct slot {
+        int entry;    // index in list, -1 for a free slot
+        int source;   // index in names of its first appearance
+    };
+    size_t size = 16;
+    while (size < (size_t)n * 2)
+        size <<= 1;
+    std::vector<slot> index;
+    try {
+        index.assign(size, slot{-1, 0});
+    } catch (const std::bad_alloc &) {
+        zo_syslog(LOG_ERR, callFailed, fn, "malloc");
+        clearNameList(list);
+        return NULL;
+    }
+    const size_t mask = size - 1;
     for (int i = 0; i < n; i++) {
         if (names[i] == NULL)
             continue;
-        int isNew = 0;
-        hEnt *ent = h_addEnt_(&index, names[i], &isNew);
-        if (ent == NULL || (isNew && appendName(list, names[i], 1, fn) < 0)) {
-            h_freeTab_(&index, HTAB_KEEP_DATA);
+        size_t h = std::hash<std::string_view>{}(names[i]) & mask;
+        while (index[h].entry >= 0 && strcmp(names[index[h].source], names[i]) != 0)
+            h = (h + 1) & mask;
+        if (index[h].entry >= 0) {
+            list->counts[index[h].entry]++;
+            continue;
+        }
+        if (appendName(list, names[i], 1, fn) < 0) {
             clearNameList(list);
             return NULL;
         }
-        if (isNew)
-            ent->data = (void *)(intptr_t)(list->count - 1);
-        else
-            list->counts[(intptr_t)ent->data]++;
+        index[h] = slot{list->count - 1, i};
     }
-    h_freeTab_(&index, HTAB_KEEP_DATA);
     return list;
 }
 

@@ -516,11 +516,14 @@ int addQStr(FILE *fp, const char *text)
         return -1;
     if (fputs(" \"", fp) == EOF)
         return -1;
-    for (const char *p = text; *p; p++) {
-        if (*p == '"' && putc('"', fp) == EOF)
+    // Runs up to and including each quote go out whole; the quote is then
+    // written once more, doubled as the reader expects.
+    for (const char *p = text; *p;) {
+        const char *quote = strchr(p, '"');
+        size_t run = quote != NULL ? (size_t)(quote - p) + 1 : strlen(p);
+        if (fwrite(p, 1, run, fp) != run || (quote != NULL && putc('"', fp) == EOF))
             return -1;
-        if (putc(*p, fp) == EOF)
-            return -1;
+        p += run;
     }
     return putc('"', fp) == EOF ? -1 : 0;
 }

@@ -80,9 +80,11 @@ TEST(EventHostList, ExpandedAfterVersion51)
         HostList l({"3*a", "b", "c"});
         ASSERT_EQ(uncompressHostList(&l.count, &l.hosts), 0);
         EXPECT_EQ(l.names(), (V{"a", "a", "a", "b", "c"}));
-        HostList keep({"*a", "3*", "0*a", "x3*a", "-2*a", "1*a", "2*b*c"});
+        // A count beyond a long long is no count: the entry is a name.
+        HostList keep({"*a", "3*", "0*a", "x3*a", "-2*a", "1*a", "2*b*c", "9223372036854775808*a"});
         ASSERT_EQ(uncompressHostList(&keep.count, &keep.hosts), 0);
-        EXPECT_EQ(keep.names(), (V{"*a", "3*", "0*a", "x3*a", "-2*a", "a", "b*c", "b*c"}));
+        EXPECT_EQ(keep.names(),
+                  (V{"*a", "3*", "0*a", "x3*a", "-2*a", "a", "b*c", "b*c", "9223372036854775808*a"}));
         // Null entries are passed over; their slots stay at the end.
         HostList holes({nullptr, "a", nullptr});
         ASSERT_EQ(uncompressHostList(&holes.count, &holes.hosts), 0);

@@ -246,7 +246,7 @@ TEST(QuotedStrings, RoundTrip)
     EXPECT_EQ(addQStr(fp, nullptr), -1);
     fclose(fp);
     std::string written = testsupport::readFile(path);
-    EXPECT_EQ(written.substr(0, 10), " \"\" \"plain");
+    EXPECT_EQ(written, " \"\" \"plain\" \"say \"\"hi\"\"\" \"\"\"\"\"\"\"\"");
     const char *pos = written.c_str();
     for (const char *t : texts) {
         char back[64];
