@@ -519,8 +519,11 @@ int do_Users(struct condConf *conf, const char *fname, int *lineNum, int options
             addUserLimits(name, lim, fname);
         } else {
             for (int i = 0; i < count; i++)
-                if (h_getEnt_(&own, members[i]) == NULL)
+                if (h_getEnt_(&own, members[i]) == NULL) {
                     addUserLimits(members[i], lim, fname);
+                    addGroupInfo(name, lim.maxJobs, lim.jobsPerProcessor, lim.maxPendJobs, lim.maxPendSlots,
+                                 lim.priority);
+                }
         }
         freeSA(members, count);
         if (count == 0)
@@ -732,6 +735,20 @@ bool buildResult(void)
     return true;
 }
 
+// The UserGroup section, timed when the timing level or the profiler asks.
+int timedGroups(struct condConf *conf, const char *fname, int *lineNum, int options)
+{
+    static int site;
+    double t[3] = {0, 0, 0};
+    int ok = timedConfCall(&site, "zuk_readuser_ex/do_Groups", t, [&] {
+        return (int)do_Groups(usergroups, conf, fname, lineNum, &numofugroups, options);
+    });
+    if (timinglevel >= 2 && clockticks > 0)
+        zo_syslog(LOG_INFO, "L%d %s rtime %.2f ms, utime %.2f ms, stime %.2f ms", 1, "zuk_readuser_ex/do_Groups",
+                  t[0] / 1000.0, t[1] / 1000.0, t[2] / 1000.0);
+    return ok;
+}
+
 void abandonRead(void)
 {
     zukerrno = ZUKE_CONF_FATAL;
@@ -792,8 +809,7 @@ struct UserConf *zuk_readuser_ex(struct condConf *conf, int options, struct clus
         } else if (strcasecmp(word, "usermap") == 0) {
             ok = do_UserMapping(conf, fname, &lineNum, options);
         } else if (strcasecmp(word, "usergroup") == 0) {
-            // the group sections are read by the group reader, not here
-            doSkipSection_conf(conf, &lineNum, fname, "usergroup");
+            ok = timedGroups(conf, fname, &lineNum, options);
         } else {
             char name[MAX_GROUP_NAME_LEN + 1];
             snprintf(name, sizeof(name), "%s", word);
