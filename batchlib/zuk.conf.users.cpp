@@ -18,6 +18,7 @@
 #include "zuk.h"
 
 #define SEEN_USER_SLOTS 32
+#define USER_INDEX_SLOTS 43
 #define OWN_USER_SLOTS 16
 #define UGROUP_INDEX_SLOTS 4096
 #define UMAP_WORD_MAX 2047
@@ -153,8 +154,11 @@ void freeWorkUser(int deep)
         userMapping[i] = NULL;
     }
     numofugroups = numofusers = numOfUserEquivalent = numOfUserMapping = 0;
-    if (validUserHostCacheTab)
+    if (validUserHostCacheTab) {
+        // emptied, not dropped: the temporary tables stay until their owner frees them
         h_freeTab_(&userInfoTab, HTAB_KEEP_DATA);
+        h_initTab_(&userInfoTab, USER_INDEX_SLOTS);
+    }
 }
 
 void freeUConf(struct UserConf *conf, int deep)
@@ -204,6 +208,21 @@ int handleUserMem(void)
     return 0;
 }
 
+namespace {
+
+// The index only speeds lookups up: a record it cannot take is still found
+// by the scan.
+void indexUser(struct userInfoEnt *u)
+{
+    if (!validUserHostCacheTab)
+        return;
+    hEnt *ent = h_addEnt_(&userInfoTab, u->userName, NULL);
+    if (ent != NULL)
+        ent->data = u;
+}
+
+}  // namespace
+
 struct userInfoEnt *getUserData(const char *name)
 {
     if (name == NULL)
@@ -218,8 +237,7 @@ struct userInfoEnt *getUserData(const char *name)
     for (int i = 0; i < numofusers; i++) {
         if (strcmp(users[i]->userName, name) != 0)
             continue;
-        if (validUserHostCacheTab)
-            h_addEnt_(&userInfoTab, name, NULL)->data = users[i];
+        indexUser(users[i]);
         return users[i];
     }
     return NULL;
@@ -272,8 +290,7 @@ int addUser(const char *name, int maxJobs, float jobsPerProcessor, int maxPendJo
             return 0;
         }
         storeLimits(u, maxJobs, jobsPerProcessor, maxPendJobs, maxPendSlots, priority);
-        if (validUserHostCacheTab)
-            h_addEnt_(&userInfoTab, name, NULL)->data = u;
+        indexUser(u);
         users[numofusers++] = u;
         return 1;
     }

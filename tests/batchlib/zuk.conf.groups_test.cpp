@@ -386,3 +386,31 @@ TEST(GroupSections, TimingLines)
     EXPECT_TRUE(has(r.log, "L1 do_Groups/runTundel rtime ")) << r.log;
     EXPECT_TRUE(has(r.log, " ms, count 0 user tundel")) << r.log;
 }
+
+// With the temporary tables the daemon keeps, reads repeat; member words
+// enter the all-member table, which then answers the name clash test.
+TEST(GroupSections, ReadsWithTemporaryTables)
+{
+    TempDir dir;
+    Cleanup c;
+    zuk_initUserHostTmpTbls(1);
+    const std::string text = groups("GROUP_NAME GROUP_MEMBER", "g1 (zu1 zu2)\nzu2 (zu3)\n") +
+                             "Begin User\nUSER_NAME MAX_JOBS\nzu1 4\ng1@ 2\nEnd User\n";
+    for (int round = 0; round < 2; round++) {
+        ReadResult r = readUsers(dir, text);
+        ASSERT_NE(r.conf, nullptr) << round;
+        EXPECT_EQ(r.conf->numUgroups, 1) << round;
+        EXPECT_NE(h_getEnt_(&uAllMemberTab, "zu2"), nullptr) << round;
+        EXPECT_TRUE(has(r.log, "name of user group <zu2> to resolve this problem.")) << r.log;
+        ASSERT_NE(getUserData("zu2"), nullptr) << round;
+        EXPECT_EQ(getUserData("zu2")->maxJobs, 2);
+        EXPECT_EQ(getUserData("zu1")->maxJobs, 4);
+    }
+    hEnt *limits = h_getEnt_(&uGroupDataTab, "g1");
+    ASSERT_NE(limits, nullptr);
+    EXPECT_EQ(((struct userInfoEnt *)limits->data)->maxJobs, 2);
+    handleUserMem();
+    zuk_freeUserHostTmpTbls();
+    zuk_initUserHostTmpTbls(1);
+    zuk_freeUserHostTmpTbls();
+}
