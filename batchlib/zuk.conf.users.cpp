@@ -695,11 +695,15 @@ int do_UserMapping(struct condConf *conf, const char *fname, int *lineNum, int o
             zukerrno = ZUKE_CONF_WARNING;
             continue;
         }
+        // a value refused earlier on the line keeps its 98
+        int before = zukerrno;
         zukerrno = ZUKE_NO_ERROR;
         if (addUserMapping(keys[UM_LOCAL].value, keys[UM_REMOTE].value, dir) == NULL && zukerrno == ZUKE_NO_MEM) {
             result = 0;
             break;
         }
+        if (zukerrno == ZUKE_NO_ERROR)
+            zukerrno = before;
     }
     freekeyval(keys);
     return result;
