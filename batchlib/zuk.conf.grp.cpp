@@ -19,6 +19,7 @@
 #define MEMBER_SET_SLOTS 16
 #define OFFICIAL_NAME_LEN 1025
 #define WORD_BUF_LEN 4096
+#define TMP_TABLE_SLOTS 43
 
 struct groupInfoEnt *usergroups[MAX_GROUPS];
 int numofugroups;
@@ -30,6 +31,10 @@ hTab *ugroupHT;
 int validUserHostCacheTab;
 hTab hGroupInfoTab;
 hTab hGroupExpandResultTab;
+hTab uAllMemberTab;
+hTab hAllMemberTab;
+hTab hostNameTab;
+hTab uGroupDataTab;
 hTab *jobvmHostsTab;
 
 namespace {
@@ -924,4 +929,85 @@ int addMember(struct groupInfoEnt *grp, hTab *members, int type, const char *fna
         ArrayList2Str(origMemberList, tokens, numTokens);
     freeSA(tokens, numTokens);
     return result;
+}
+
+namespace {
+
+bool groupDataCreated;
+
+void freeGroupData(void *data)
+{
+    freeUserInfo_((struct userInfoEnt *)data);
+}
+
+bool groupLimitTrace(void)
+{
+    return logclassArray != NULL &&
+           (logclassArray[0] == '1' || logclassArray[LC2_JLIMIT] == '1' || logclassArray[LC2_LIVECONF] == '1');
+}
+
+}  // namespace
+
+void zuk_initUserHostTmpTbls(int freeGroupLimits)
+{
+    if (validUserHostCacheTab)
+        return;
+    for (hTab *tab : {&userInfoTab, &uAllMemberTab, &hostNameTab, &hGroupInfoTab, &hAllMemberTab})
+        h_initTab_(tab, TMP_TABLE_SLOTS);
+    // the limit records of an earlier read stay unless the caller drops them
+    if (freeGroupLimits && groupDataCreated) {
+        h_freeTab_(&uGroupDataTab, freeGroupData);
+        groupDataCreated = false;
+    }
+    if (!groupDataCreated)
+        h_initTab_(&uGroupDataTab, TMP_TABLE_SLOTS);
+    groupDataCreated = true;
+    validUserHostCacheTab = 1;
+    h_initTab_(&hGroupExpandResultTab, TMP_TABLE_SLOTS);
+}
+
+void zuk_freeUserHostTmpTbls(void)
+{
+    if (!validUserHostCacheTab)
+        return;
+    h_freeTab_(&userInfoTab, HTAB_KEEP_DATA);
+    h_freeTab_(&hGroupInfoTab, HTAB_KEEP_DATA);
+    for (hTab *tab : {&uAllMemberTab, &hostNameTab, &hAllMemberTab, &hGroupExpandResultTab})
+        h_freeTab_(tab, NULL);
+    validUserHostCacheTab = 0;
+}
+
+void addGroupInfo(const char *group, int maxJobs, float jobsPerProcessor, int maxPendJobs, int maxPendSlots,
+                  int priority)
+{
+    static const char fn[] = "addGroupInfo";
+    if (group == NULL)
+        return;
+    if (groupLimitTrace())
+        zo_syslog(LOG_DEBUG2,
+                  "%s: Keep record for user group %s maxJobs=%d pJobLimit=%f maxPendJobs=%d maxPendSlots=%d "
+                  "priority=%d",
+                  fn, group, maxJobs, jobsPerProcessor, maxPendJobs, maxPendSlots, priority);
+    if (!groupDataCreated) {
+        h_initTab_(&uGroupDataTab, TMP_TABLE_SLOTS);
+        groupDataCreated = true;
+    }
+    hEnt *ent = h_getEnt_(&uGroupDataTab, group);
+    struct userInfoEnt *rec = ent != NULL ? (struct userInfoEnt *)ent->data : NULL;
+    if (rec == NULL) {
+        rec = (struct userInfoEnt *)calloc(1, sizeof(*rec));
+        if (rec == NULL || (rec->userName = strdup(group)) == NULL ||
+            (ent == NULL && (ent = h_addEnt_(&uGroupDataTab, group, NULL)) == NULL)) {
+            zo_syslog(LOG_ERR, "%s: %s(%d) failed, %m.", fn, "calloc", (int)sizeof(*rec));
+            if (rec != NULL)
+                freeUserInfo_(rec);
+            return;
+        }
+        ent->data = rec;
+    }
+    rec->maxJobs = maxJobs;
+    rec->jobsPerProcessor = jobsPerProcessor;
+    rec->maxPendJobs = maxPendJobs;
+    rec->maxPendSlots = maxPendSlots;
+    rec->priority = priority;
 }

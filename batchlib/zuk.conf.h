@@ -4,6 +4,10 @@
 #ifndef ZUK_CONF_H
 #define ZUK_CONF_H
 
+#include <sys/time.h>
+#include <sys/times.h>
+
+#include "zo.h"
 #include "zuk.h"
 
 // The keywords of the Parameters section, in the order their handlers run;
@@ -110,6 +114,11 @@ extern int numofhgroups;
 extern struct hostPartInfoEnt *hostparts;
 extern int numofhparts;
 
+// The queue table of the queue reader and its capacity.
+extern struct queueInfoEnt **queues;
+extern int numofqueues;
+extern int queuesize;
+
 // Name indexes: ugroupHT lives with the users reader's call (NULL when
 // absent); hGroupInfoTab is one of the temporary tables, valid while
 // validUserHostCacheTab is set.
@@ -117,6 +126,15 @@ extern hTab *ugroupHT;
 extern int validUserHostCacheTab;
 extern hTab hGroupInfoTab;
 extern hTab hGroupExpandResultTab;
+
+// The other temporary tables: every member word of the user groups and of
+// the host groups read so far, the host names found in the host table, and
+// the per-user-group limit records of the User section (kept across
+// zuk_freeUserHostTmpTbls).
+extern hTab uAllMemberTab;
+extern hTab hAllMemberTab;
+extern hTab hostNameTab;
+extern hTab uGroupDataTab;
 
 // Job-VM hosts of the cluster keyed by name (data: the cluster host
 // record); NULL until the hosts reader builds it.
@@ -149,5 +167,33 @@ extern int numOfUserEquivalent;
 extern struct userMappingInfo *userMapping[MAX_USER_MAPPING];
 extern int numOfUserMapping;
 extern hTab userInfoTab;
+
+// Calls fn, measured when the clock ticks are known and the timing level
+// is above 1 or the profiler tracks level-1 calls: the profiler gets the
+// call under label, and acc[] (real, user, system; microseconds) adds it.
+template <typename Fn> auto timedConfCall(int *site, const char *label, double acc[3], Fn fn) -> decltype(fn())
+{
+    bool tracked = funcProfile_trackTime(1) != 0;
+    if (clockticks <= 0 || (timinglevel <= 1 && !tracked))
+        return fn();
+    struct timeval t0, t1;
+    struct tms p0, p1;
+    if (tracked)
+        funcProfile_enterFunc(site);
+    gettimeofday(&t0, NULL);
+    ::times(&p0);
+    auto result = fn();
+    gettimeofday(&t1, NULL);
+    ::times(&p1);
+    double r = (double)(t1.tv_sec - t0.tv_sec) * 1e6 + (double)(t1.tv_usec - t0.tv_usec);
+    double u = (double)(p1.tms_utime - p0.tms_utime) * 1e6 / (double)clockticks;
+    double s = (double)(p1.tms_stime - p0.tms_stime) * 1e6 / (double)clockticks;
+    if (tracked)
+        funcProfile_leaveFunc(site, label, (int)r, (int)u, (int)s);
+    acc[0] += r;
+    acc[1] += u;
+    acc[2] += s;
+    return result;
+}
 
 #endif

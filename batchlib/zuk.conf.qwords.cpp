@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "lib.host.h"
+#include "lib.words.h"
 #include "zo.h"
 #include "zuk.conf.h"
 #include "zuk.h"
@@ -148,4 +149,66 @@ int isInHpart(const char *name, struct hostPartInfoEnt *part)
     if (count == 0)
         free(members);
     return found;
+}
+
+int copyPreemptionQueues(char *text, char **out, struct queueInfoEnt *queue, int preemptive)
+{
+    static const char fn[] = "copyPreemptionQueues";
+    const char *self = queue != NULL && queue->queue != NULL ? queue->queue : "";
+    char *p = text;
+    while (isspace((unsigned char)*p))
+        p++;
+    if (*p != '[')
+        return 0;
+    char *close = strchr(p + 1, ']');
+    if (close == NULL) {
+        zo_syslog(LOG_ERR, "%s: Missing <]> in <PREEMPTION> specification for queue <%s>; The line will be ignored",
+                  fn, self);
+        zukerrno = ZUKE_CONF_WARNING;
+        return -1;
+    }
+    *close = '\0';
+    int own = queue != NULL ? queue->priority : 0;
+    int accepted = 0;
+    char word[MAX_GROUP_NAME_LEN + 1];
+    for (char *cursor = p + 1; getNextWord_r(&cursor, word, sizeof(word)) != NULL;) {
+        char name[sizeof(word)];
+        memcpy(name, word, sizeof(word));
+        if (preemptive && !checkForQueuePreference(name)) {
+            zo_syslog(LOG_ERR, "%s: Bad format queue name  <%s> in PREEMPTION for queue <%s>; ignored", fn, word,
+                      self);
+            zukerrno = ZUKE_CONF_WARNING;
+            continue;
+        }
+        struct queueInfoEnt *listed = zuk_getQueueData(name);
+        if (listed == NULL) {
+            zo_syslog(LOG_ERR, "%s: Bad queue name <%s> in PREEMPTION for queue <%s>; ignored", fn, name, self);
+            zukerrno = ZUKE_CONF_WARNING;
+            continue;
+        }
+        if (preemptive && listed->priority >= own) {
+            zo_syslog(LOG_ERR,
+                      "%s: The priority of queue <%s> is <%d>, which is equal to or greater than <%d> -- the priority "
+                      "of the preemptive queue <%s>; The queue name will be ignored.",
+                      fn, name, listed->priority, own, self);
+            zukerrno = ZUKE_CONF_WARNING;
+            continue;
+        }
+        if (!preemptive && listed->priority <= own) {
+            zo_syslog(LOG_ERR,
+                      "%s: The priority of queue <%s> is <%d>, which is equal to or less than <%d> -- the priority "
+                      "of the preemptable queue <%s>; The queue name will be ignored.",
+                      fn, name, listed->priority, own, self);
+            zukerrno = ZUKE_CONF_WARNING;
+            continue;
+        }
+        strcat(*out, accepted == 0 ? "[" : " ");
+        strcat(*out, word);
+        accepted++;
+    }
+    if (accepted == 0)
+        return -1;
+    strcat(*out, "] ");
+    *close = ']';
+    return 0;
 }

@@ -18,6 +18,7 @@
 #include "zuk.h"
 
 #define SEEN_USER_SLOTS 32
+#define USER_INDEX_SLOTS 43
 #define OWN_USER_SLOTS 16
 #define UGROUP_INDEX_SLOTS 4096
 #define UMAP_WORD_MAX 2047
@@ -153,8 +154,11 @@ void freeWorkUser(int deep)
         userMapping[i] = NULL;
     }
     numofugroups = numofusers = numOfUserEquivalent = numOfUserMapping = 0;
-    if (validUserHostCacheTab)
+    if (validUserHostCacheTab) {
+        // emptied, not dropped: the temporary tables stay until their owner frees them
         h_freeTab_(&userInfoTab, HTAB_KEEP_DATA);
+        h_initTab_(&userInfoTab, USER_INDEX_SLOTS);
+    }
 }
 
 void freeUConf(struct UserConf *conf, int deep)
@@ -204,6 +208,21 @@ int handleUserMem(void)
     return 0;
 }
 
+namespace {
+
+// The index only speeds lookups up: a record it cannot take is still found
+// by the scan.
+void indexUser(struct userInfoEnt *u)
+{
+    if (!validUserHostCacheTab)
+        return;
+    hEnt *ent = h_addEnt_(&userInfoTab, u->userName, NULL);
+    if (ent != NULL)
+        ent->data = u;
+}
+
+}  // namespace
+
 struct userInfoEnt *getUserData(const char *name)
 {
     if (name == NULL)
@@ -218,8 +237,7 @@ struct userInfoEnt *getUserData(const char *name)
     for (int i = 0; i < numofusers; i++) {
         if (strcmp(users[i]->userName, name) != 0)
             continue;
-        if (validUserHostCacheTab)
-            h_addEnt_(&userInfoTab, name, NULL)->data = users[i];
+        indexUser(users[i]);
         return users[i];
     }
     return NULL;
@@ -272,8 +290,7 @@ int addUser(const char *name, int maxJobs, float jobsPerProcessor, int maxPendJo
             return 0;
         }
         storeLimits(u, maxJobs, jobsPerProcessor, maxPendJobs, maxPendSlots, priority);
-        if (validUserHostCacheTab)
-            h_addEnt_(&userInfoTab, name, NULL)->data = u;
+        indexUser(u);
         users[numofusers++] = u;
         return 1;
     }
@@ -519,8 +536,11 @@ int do_Users(struct condConf *conf, const char *fname, int *lineNum, int options
             addUserLimits(name, lim, fname);
         } else {
             for (int i = 0; i < count; i++)
-                if (h_getEnt_(&own, members[i]) == NULL)
+                if (h_getEnt_(&own, members[i]) == NULL) {
                     addUserLimits(members[i], lim, fname);
+                    addGroupInfo(name, lim.maxJobs, lim.jobsPerProcessor, lim.maxPendJobs, lim.maxPendSlots,
+                                 lim.priority);
+                }
         }
         freeSA(members, count);
         if (count == 0)
@@ -675,11 +695,15 @@ int do_UserMapping(struct condConf *conf, const char *fname, int *lineNum, int o
             zukerrno = ZUKE_CONF_WARNING;
             continue;
         }
+        // a value refused earlier on the line keeps its 98
+        int before = zukerrno;
         zukerrno = ZUKE_NO_ERROR;
         if (addUserMapping(keys[UM_LOCAL].value, keys[UM_REMOTE].value, dir) == NULL && zukerrno == ZUKE_NO_MEM) {
             result = 0;
             break;
         }
+        if (zukerrno == ZUKE_NO_ERROR)
+            zukerrno = before;
     }
     freekeyval(keys);
     return result;
@@ -730,6 +754,20 @@ bool buildResult(void)
         }
     }
     return true;
+}
+
+// The UserGroup section, timed when the timing level or the profiler asks.
+int timedGroups(struct condConf *conf, const char *fname, int *lineNum, int options)
+{
+    static int site;
+    double t[3] = {0, 0, 0};
+    int ok = timedConfCall(&site, "zuk_readuser_ex/do_Groups", t, [&] {
+        return (int)do_Groups(usergroups, conf, fname, lineNum, &numofugroups, options);
+    });
+    if (timinglevel >= 2 && clockticks > 0)
+        zo_syslog(LOG_INFO, "L%d %s rtime %.2f ms, utime %.2f ms, stime %.2f ms", 1, "zuk_readuser_ex/do_Groups",
+                  t[0] / 1000.0, t[1] / 1000.0, t[2] / 1000.0);
+    return ok;
 }
 
 void abandonRead(void)
@@ -792,8 +830,7 @@ struct UserConf *zuk_readuser_ex(struct condConf *conf, int options, struct clus
         } else if (strcasecmp(word, "usermap") == 0) {
             ok = do_UserMapping(conf, fname, &lineNum, options);
         } else if (strcasecmp(word, "usergroup") == 0) {
-            // the group sections are read by the group reader, not here
-            doSkipSection_conf(conf, &lineNum, fname, "usergroup");
+            ok = timedGroups(conf, fname, &lineNum, options);
         } else {
             char name[MAX_GROUP_NAME_LEN + 1];
             snprintf(name, sizeof(name), "%s", word);

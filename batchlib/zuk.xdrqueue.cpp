@@ -657,7 +657,7 @@ bool_t xdr_queueInfoEnt(XDR *xdrs, struct queueInfoEnt *q, ZORHeader *hdr, int *
     int *row14[] = {&q->qInt17, &q->qInt18, &q->qInt19};
     char **row15[] = {&q->qText18, &q->qText19, &q->qText16, &q->qText17, &q->qText20,
                       &q->qText21, &q->qText22, &q->qText23, &q->qText24};
-    if (!xdrFloatPairs_(xdrs, q->loadSched, q->loadStop, q->nIdx) || !xdr_int(xdrs, &q->qInt1) ||
+    if (!xdrFloatPairs_(xdrs, q->loadSched, q->loadStop, q->nIdx) || !xdr_int(xdrs, &q->priority) ||
         !xdr_short(xdrs, &q->qShort1) || !xdr_int(xdrs, &q->qInt2) || !xdr_float(xdrs, &q->qFloat1) ||
         !xdrInts_(xdrs, row8, 11) || !strings(xdrs, row10, 4) || !xdr_int(xdrs, &q->qInt15) ||
         !strings(xdrs, row12, 4) || !xdr_int(xdrs, &q->qInt16) || !xdr_var_string(xdrs, &q->qText15) ||

@@ -3041,6 +3041,18 @@ struct groupInfoEnt *getUGrpData(const char *name);
 struct groupInfoEnt *getHGrpData(const char *name);
 struct hostPartInfoEnt *getHpartData(const char *name);
 void rmGrpInfoCache(struct groupInfoEnt *grp);
+void addGroupInfo(const char *group, int maxJobs, float jobsPerProcessor, int maxPendJobs, int maxPendSlots,
+                  int priority);
+
+/* Temporary lookup tables the embedding program keeps around its reads. */
+void zuk_initUserHostTmpTbls(int freeGroupLimits);
+void zuk_freeUserHostTmpTbls(void);
+
+/* One UserGroup, HostGroup or ComputeUnit section into a group table. */
+extern int haveCondHG;
+unsigned char do_Groups(struct groupInfoEnt **groups, struct condConf *conf, const char *fname, int *lineNum,
+                        int *count, int options);
+int str2UniqueTokens(const char *text, char ***tokens);
 
 /* Token lists: blank-separated words; "~" and a "+level" suffix are
  * ignored when tokens are compared. */
@@ -3582,7 +3594,7 @@ struct apsFactorInfo {
 struct queueInfoEnt {
     char *queue;
     char *qText1;
-    int qInt1;
+    int priority;
     short qShort1;
     char *qText2, *qText3, *qText4;
     int nIdx;
@@ -4731,6 +4743,14 @@ int isPreemptionKeyword(const char *value, const char *at, int len);
 int checkForQueuePreference(char *name);
 int checkAllOthers(const char *word, int *othersSeen);
 int isInHpart(const char *name, struct hostPartInfoEnt *part);
+
+/* The queue reader's queue table (grown 5, then doubled) and host
+ * partitions; a table entry owns what its record points to. */
+int addQueue(struct queueInfoEnt *queue);
+int copyPreemptionQueues(char *text, char **out, struct queueInfoEnt *queue, int preemptive);
+struct queueInfoEnt *zuk_getQueueData(const char *name);
+void freeHostPartInfo(struct hostPartInfoEnt *part);
+int addHpart(struct hostPartInfoEnt *part, const char *fname, int lineNum);
 
 /* [end share lists, host-name patterns, users file] */
 

@@ -9,6 +9,7 @@
 #include "zo.h"
 #include "zuk.conf.h"
 #include "zuk.h"
+#include "zuk.xdruser.h"
 
 using testsupport::LogCapture;
 
@@ -113,4 +114,126 @@ TEST(QueueWords, HostsWordsAgainstGroupsAndPartitions)
         hostgroups[i] = NULL;
     }
     numofhgroups = 0;
+}
+
+namespace {
+
+struct QueueTable {
+    ~QueueTable()
+    {
+        for (int i = 0; i < numofqueues; i++) {
+            freeQueueInfoEnt(queues[i]);
+            free(queues[i]);
+        }
+        free(queues);
+        queues = NULL;
+        numofqueues = queuesize = 0;
+    }
+};
+
+void addNamed(const char *name, int priority)
+{
+    struct queueInfoEnt q;
+    memset(&q, 0, sizeof(q));
+    q.queue = strdup(name);
+    q.priority = priority;
+    ASSERT_EQ(addQueue(&q), 1);
+}
+
+}  // namespace
+
+TEST(QueueTable, GrowsFiveThenDoubles)
+{
+    QueueTable t;
+    EXPECT_EQ(addQueue(NULL), 1);
+    EXPECT_EQ(numofqueues, 0);
+    for (int i = 0; i < 5; i++)
+        addNamed(("q" + std::to_string(i)).c_str(), i);
+    EXPECT_EQ(queuesize, 5);
+    addNamed("sixth", 6);
+    EXPECT_EQ(queuesize, 10);
+    EXPECT_EQ(numofqueues, 6);
+    ASSERT_NE(zuk_getQueueData("sixth"), nullptr);
+    EXPECT_EQ(zuk_getQueueData("sixth")->priority, 6);
+    EXPECT_EQ(zuk_getQueueData("SIXTH"), nullptr);
+}
+
+TEST(QueueTable, PreemptionQueueLists)
+{
+    QueueTable t;
+    addNamed("low", 10);
+    addNamed("same", 40);
+    addNamed("high", 90);
+    struct queueInfoEnt self;
+    memset(&self, 0, sizeof(self));
+    self.queue = (char *)"mid";
+    self.priority = 40;
+    struct Case {
+        const char *text;
+        int preemptive;
+        int rc;
+        const char *out;
+        const char *message;
+    };
+    const Case cases[] = {
+        {" [low+2 missing]", 1, 0, "[low+2] ",
+         "copyPreemptionQueues: Bad queue name <missing> in PREEMPTION for queue <mid>; ignored"},
+        {"[same]", 1, -1, "",
+         "copyPreemptionQueues: The priority of queue <same> is <40>, which is equal to or greater than <40> -- the "
+         "priority of the preemptive queue <mid>; The queue name will be ignored."},
+        {"[high same]", 0, 0, "[high] ", "which is equal to or less than <40> -- the priority of the preemptable queue"},
+        {"[low+x]", 1, -1, "", "copyPreemptionQueues: Bad format queue name  <low+x> in PREEMPTION for queue <mid>"},
+        {"  PREEMPTABLE", 1, 0, "", NULL},
+        {"[low", 1, -1, "",
+         "copyPreemptionQueues: Missing <]> in <PREEMPTION> specification for queue <mid>; The line will be ignored"},
+    };
+    for (const Case &c : cases) {
+        std::string text = c.text;
+        std::string buffer(text.size() + 100, '\0');
+        char *out = &buffer[0];
+        testsupport::spendLogRepeats();
+        LogCapture log;
+        EXPECT_EQ(copyPreemptionQueues(&text[0], &out, &self, c.preemptive), c.rc) << c.text;
+        EXPECT_STREQ(out, c.out) << c.text;
+        if (c.message != NULL) {
+            EXPECT_NE(log.text().find(c.message), std::string::npos) << c.text << "\n" << log.text();
+        }
+        if (c.rc == 0) {
+            EXPECT_EQ(text, c.text) << "the list is put back";
+        }
+    }
+}
+
+TEST(QueueTable, HostPartitionsAndTheirRelease)
+{
+    struct hostPartInfoEnt *saved = hostparts;
+    int savedCount = numofhparts;
+    hostparts = NULL;
+    numofhparts = 0;
+    for (int i = 0; i < 6; i++) {
+        struct hostPartInfoEnt part = {};
+        snprintf(part.partName, sizeof(part.partName), "p%d", i);
+        part.hostList = strdup("hA hB");
+        ASSERT_EQ(addHpart(&part, "zuk.hosts", i), 1);
+    }
+    EXPECT_EQ(numofhparts, 6);
+    ASSERT_NE(getHpartData("p5"), nullptr);
+    EXPECT_STREQ(getHpartData("p5")->hostList, "hA hB");
+    hostparts[0].numUsers = 2;
+    hostparts[0].users = (struct hostPartUserInfo *)calloc(2, sizeof(struct hostPartUserInfo));
+    hostparts[0].users[0].user = strdup("u1");
+    hostparts[0].users[1].user = strdup("g1");
+    hostparts[0].hostsText = strdup("hA hB ~hC");
+    for (int i = 0; i < numofhparts; i++)
+        freeHostPartInfo(&hostparts[i]);
+    EXPECT_EQ(hostparts[0].hostList, nullptr);
+    EXPECT_EQ(hostparts[0].users, nullptr);
+    EXPECT_EQ(hostparts[0].numUsers, 0);
+    EXPECT_EQ(hostparts[0].hostsText, nullptr);
+    EXPECT_STREQ(hostparts[0].partName, "p0");
+    freeHostPartInfo(&hostparts[0]);
+    freeHostPartInfo(NULL);
+    free(hostparts);
+    hostparts = saved;
+    numofhparts = savedCount;
 }

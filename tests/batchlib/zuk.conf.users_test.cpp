@@ -236,3 +236,23 @@ TEST(UsersFile, UserTableGrowsFiveThenDoubles)
     EXPECT_EQ(getUserData("u3")->maxJobs, 9);
     freeWorkUser(1);
 }
+
+// A mapping word of 2048 characters or more is an invalid entry; one of
+// 2047 is examined as usual.
+TEST(UsersFile, OverLongMappingWordIsRefused)
+{
+    TempDir dir;
+    Cleanup c;
+    std::string longWord = std::string(2040, 'x') + "@c1zzzz";   // 2047
+    std::string tooLong = std::string(2041, 'y') + "@c1zzzz";    // 2048
+    ReadResult r = readUsers(dir, "Begin User\nUSER_NAME\nalice\nEnd User\n"
+                                  "Begin UserMap\nLOCAL REMOTE DIRECTION\n"
+                                  "alice (bob@c2 " + tooLong + " " + longWord + ") export\n"
+                                  "End UserMap\n");
+    ASSERT_NE(r.conf, nullptr);
+    ASSERT_EQ(r.conf->numUserMapping, 1) << r.log;
+    EXPECT_STREQ(r.conf->userMapping[0].remote, "bob@c2 ");
+    EXPECT_TRUE(has(r.log, "invalid entry: " + tooLong.substr(0, 64) + "...")) << r.log.substr(0, 500);
+    EXPECT_TRUE(has(r.log, "c1zzzz is not a recognizable cluster name"));
+    EXPECT_EQ(r.err, 98);
+}

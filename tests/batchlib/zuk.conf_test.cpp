@@ -94,6 +94,8 @@ TEST(ParamReader, NoParametersSectionKeepsDefaults)
     EXPECT_EQ(r.err, 98);
     EXPECT_STREQ(r.conf->param->DEFAULT_RESREQ_ORDER, "r15s:pg");
     EXPECT_EQ(r.conf->param->JOB_INFO_MEMORY_CACHE_SIZE, 1073741824LL);
+    // a member without a default starts at 0
+    EXPECT_EQ(r.conf->param->DB_HJOB_COUNT_INTVAL, 0);
 }
 
 TEST(ParamReader, MissingDocument)

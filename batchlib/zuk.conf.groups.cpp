@@ -1,0 +1,736 @@
+// The group sections of the users and hosts files: UserGroup, HostGroup and
+// ComputeUnit, one group per line into a group table. A refused line is
+// logged and left out and never ends the section; only memory exhaustion
+// does.
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <strings.h>
+
+#include <string>
+#include <unordered_set>
+
+#include "lib.conf.h"
+#include "lib.mervot.h"
+#include "lib.misc.h"
+#include "lib.table.h"
+#include "lib.words.h"
+#include "zo.h"
+#include "zuk.conf.h"
+#include "zuk.h"
+
+#define ADMIN_NAME_MAX 512
+#define WORD_BUF_LEN 4096
+
+int haveCondHG;
+
+namespace {
+
+const char fn[] = "do_Groups";
+
+enum groupColumn { GC_NAME, GC_MEMBER, GC_SHARES, GC_FS_POLICY, GC_CONDENSE, GC_ADMIN, GC_PRIORITY, GC_TYPE, GC_ROWS };
+
+// An empty key matches no header word; a NULL key ends the list.
+const char *const columnKeys[3][GC_ROWS] = {
+    {"GROUP_NAME", "GROUP_MEMBER", "USER_SHARES", "FS_POLICY", "CONDENSE", "GROUP_ADMIN", "PRIORITY", NULL},
+    {"GROUP_NAME", "GROUP_MEMBER", "USER_SHARES", "", "CONDENSE", "GROUP_ADMIN", "PRIORITY", NULL},
+    {"NAME", "MEMBER", "USER_SHARES", "", "CONDENSE", "ADMIN", "PRIORITY", "TYPE"},
+};
+
+enum sectionKind { SK_USER, SK_HOST, SK_CU };
+
+// Accumulated runs of the external group-membership program.
+struct programRuns {
+    int count = 0;
+    double times[3] = {0, 0, 0};  // real, user, system; microseconds
+};
+
+char *runProgram(int type, const char *group, programRuns &runs)
+{
+    static int site;
+    runs.count++;
+    return timedConfCall(&site, "members = runTundel_(type == USER_GRP ? \"-u\" : \"-m\", keylist[0].val, NULL)",
+                         runs.times, [&] { return runTundel_(type == USER_GRP ? "-u" : "-m", group, NULL); });
+}
+
+bool wordIn(const char *list, const char *name)
+{
+    if (list == NULL)
+        return false;
+    size_t len = strlen(name);
+    for (const char *p = list; *p != '\0';) {
+        while (*p == ' ')
+            p++;
+        const char *end = strchr(p, ' ');
+        size_t n = end != NULL ? (size_t)(end - p) : strlen(p);
+        if (n == len && n > 0 && strncmp(p, name, n) == 0)
+            return true;
+        p += n;
+    }
+    return false;
+}
+
+// Visits the blank-separated words of a text until fn answers non-zero.
+template <typename Fn> int eachWord(const char *text, Fn fn)
+{
+    if (text == NULL)
+        return 0;
+    char buf[WORD_BUF_LEN];
+    char *cursor = const_cast<char *>(text);
+    while (getNextWord_r(&cursor, buf, sizeof(buf)) != NULL) {
+        int r = fn(buf);
+        if (r != 0)
+            return r;
+    }
+    return 0;
+}
+
+using visitSet = std::unordered_set<std::string>;
+
+struct groupInfoEnt *groupOfType(const char *name, int type)
+{
+    return type == USER_GRP ? getUGrpData(name) : getHGrpData(name);
+}
+
+int allInField(const char *word, int type, visitSet &path)
+{
+    if (strcmp(word, "all") == 0)
+        return 1;
+    if (word[0] == '~')
+        return 0;
+    struct groupInfoEnt *grp = groupOfType(word, type);
+    if (grp == NULL)
+        return 0;
+    if (!path.insert(word).second)
+        return -1;
+    int r = eachWord(grp->memberList, [&](const char *w) { return allInField(w, type, path); });
+    if (r == 0)
+        path.erase(word);
+    return r;
+}
+
+int checkForTilde(const char *text)
+{
+    bool any = false;
+    int other = eachWord(text, [&](const char *w) {
+        any = true;
+        return w[0] != '~' ? 1 : 0;
+    });
+    return any && other == 0;
+}
+
+int asteriskAllField(const char *text, int type, visitSet &path)
+{
+    if (searchAsterik(text) || checkForTilde(text))
+        return 1;
+    return eachWord(text, [&](const char *w) {
+        struct groupInfoEnt *grp = groupOfType(w, type);
+        if (grp == NULL)
+            return 0;
+        if (!path.insert(w).second)
+            return -1;
+        int r = eachWord(grp->memberList, [&](const char *m) { return asteriskAllField(m, type, path); });
+        path.erase(w);
+        return r;
+    });
+}
+
+int allRemoteField(const char *text, visitSet &path)
+{
+    return eachWord(text, [&](const char *w) {
+        if (strcmp(w, "allremote") == 0)
+            return 1;
+        struct groupInfoEnt *grp = getHGrpData(w);
+        if (grp == NULL || !path.insert(w).second)
+            return 0;
+        int r = allRemoteField(grp->memberList, path);
+        path.erase(w);
+        return r;
+    });
+}
+
+}  // namespace
+
+int isInGroupMemberSingle(const char *name, const struct groupInfoEnt *grp)
+{
+    return grp != NULL && wordIn(grp->memberList, name);
+}
+
+int isInGroupAdminMemberSingle(const char *name, const struct groupInfoEnt *grp)
+{
+    return grp != NULL && wordIn(grp->adminMemberList, name);
+}
+
+int isInGroupsMember(const char *name, struct groupInfoEnt **groups, int count, hTab *allMembers)
+{
+    if (groups == NULL)
+        return 0;
+    if (validUserHostCacheTab && allMembers != NULL)
+        return h_getEnt_(allMembers, name) != NULL;
+    for (int i = 0; i < count && groups[i] != NULL; i++)
+        if (isInGroupMemberSingle(name, groups[i]))
+            return 1;
+    return 0;
+}
+
+int isInGroupsAdminMember(const char *name, struct groupInfoEnt **groups, int count)
+{
+    if (groups == NULL)
+        return 0;
+    for (int i = 0; i < count && groups[i] != NULL; i++)
+        if (isInGroupAdminMemberSingle(name, groups[i]))
+            return 1;
+    return 0;
+}
+
+int isAllInGroupMemberList(const char *list, int type)
+{
+    visitSet path;
+    return eachWord(list, [&](const char *w) { return allInField(w, type, path); });
+}
+
+int isAsteriskAllInGroup(const char *value, int type)
+{
+    visitSet path;
+    return asteriskAllField(value, type, path);
+}
+
+int searchAllRemoteInGroup(const char *value, int type)
+{
+    if (type != HOST_GRP)
+        return 0;
+    visitSet path;
+    return allRemoteField(value, path);
+}
+
+int str2UniqueTokens(const char *text, char ***tokens)
+{
+    char **all = NULL;
+    int n = Str2ArrayList(text, &all);
+    if (n < 0) {
+        zukerrno = ZUKE_NO_MEM;
+        return -1;
+    }
+    if (n == 0)
+        return 0;
+    std::unordered_set<std::string> seen;
+    int kept = 0;
+    for (int i = 0; i < n; i++) {
+        if (seen.insert(all[i]).second)
+            all[kept++] = all[i];
+        else
+            free(all[i]);
+    }
+    *tokens = all;
+    return kept;
+}
+
+namespace {
+
+// The state of one section.
+struct sectionRead {
+    struct groupInfoEnt **groups;
+    int *count;
+    struct condConf *conf;
+    int *lineNum;
+    int options;
+    int type;
+    sectionKind kind;
+    const char *section;
+    bool limitLogged = false;
+    programRuns runs;
+};
+
+const char *fileOf(const sectionRead &s)
+{
+    return curConfFile(s.conf);
+}
+
+void refuse(int level, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+void refuse(int level, const char *fmt, ...)
+{
+    va_list ap;
+    va_start(ap, fmt);
+    char text[8192];
+    vsnprintf(text, sizeof(text), fmt, ap);
+    va_end(ap);
+    zo_syslog(level, "%s", text);
+    zukerrno = ZUKE_CONF_WARNING;
+}
+
+// Takes a record out of the table again: the line that made it is refused.
+void dropLast(sectionRead &s, struct groupInfoEnt *grp)
+{
+    rmGrpInfoCache(grp);
+    freeGroupInfo(grp);
+    free(grp);
+    (*s.count)--;
+    s.groups[*s.count] = NULL;
+}
+
+bool reservedName(const char *name)
+{
+    static const char *const words[] = {"all", "default", "others", "allremote"};
+    for (const char *w : words)
+        if (strcmp(name, w) == 0)
+            return true;
+    return false;
+}
+
+// The administrator entries of a value: a bracketed rights list written
+// with blanks stays one entry.
+template <typename Fn> int eachAdminEntry(const char *value, Fn fn)
+{
+    char buf[WORD_BUF_LEN];
+    char *cursor = const_cast<char *>(value);
+    while (getNextWord_r(&cursor, buf, sizeof(buf)) != NULL) {
+        std::string entry = buf;
+        size_t open = entry.find('[');
+        if (open != std::string::npos && entry.find(']', open) == std::string::npos) {
+            while (getNextWord_r(&cursor, buf, sizeof(buf)) != NULL) {
+                char last = entry.empty() ? '\0' : entry.back();
+                if (buf[0] != ',' && buf[0] != ']' && last != ',' && last != '[')
+                    entry += ' ';
+                entry += buf;
+                if (strchr(buf, ']') != NULL)
+                    break;
+            }
+        }
+        int r = fn(entry);
+        if (r != 0)
+            return r;
+    }
+    return 0;
+}
+
+enum lineResult { LINE_NEXT, LINE_FATAL };
+
+// Administrators, FS_POLICY and PRIORITY of a line whose group stays.
+lineResult lineTail(sectionRead &s, struct groupInfoEnt *grp, struct keymap *keys, const char *member)
+{
+    const char *file = fileOf(s);
+    int line = *s.lineNum;
+    const char *admin = keys[GC_ADMIN].value;
+    if (keys[GC_ADMIN].position >= 0 && admin != NULL && admin[0] != '\0' && grp->memberList != NULL) {
+        if (s.type != USER_GRP &&
+            (strcmp(grp->memberList, "all") == 0 || isAllInGroupMemberList(grp->memberList, s.type) ||
+             isAsteriskAllInGroup(member, s.type))) {
+            refuse(LOG_WARNING,
+                   "%s: FILE %s at line %d: You defined the keyword \"all\" as the group member for group <%s>. "
+                   "For security reasons, you cannot assign an administrator when a group is defined with "
+                   "\"all\". The administrative privileges for this group will be ignored.",
+                   fn, file, line, grp->group);
+            return LINE_NEXT;
+        }
+        if (searchAllRemoteInGroup(member, s.type)) {
+            refuse(LOG_WARNING,
+                   "%s: FILE %s at line %d: You defined the keyword \"allremote\" as the group member for group "
+                   "<%s>. For security reasons, you cannot assign an administrator when a group is defined with "
+                   "\"allremote\". The administrative privileges for this group will be ignored.",
+                   fn, file, line, grp->group);
+            return LINE_NEXT;
+        }
+    }
+    if (keys[GC_ADMIN].position >= 0 && admin != NULL && admin[0] != '\0') {
+        if (strchr(admin, '*') != NULL) {
+            refuse(LOG_WARNING,
+                   "%s: FILE %s at line %d: You cannot use an asterisk (*) wildcard character in the GROUP_ADMIN "
+                   "in group <%s>. The administrative privileges for this group will be ignored.",
+                   fn, file, line, grp->group);
+            return LINE_NEXT;
+        }
+        int fatal = eachAdminEntry(admin, [&](const std::string &entry) {
+            size_t open = entry.find('[');
+            size_t len = open != std::string::npos ? open : entry.size();
+            if (len >= ADMIN_NAME_MAX) {
+                refuse(LOG_WARNING,
+                       "%s: File %s at line %d: The user/group name <%s> in GROUP_ADMIN cannot be longer than %d "
+                       "characters. Ignoring.",
+                       fn, file, line, entry.c_str(), MAX_GROUP_NAME_LEN);
+                return 0;
+            }
+            if (!zuk_addAdminMember(grp, entry.c_str(), file, line, 0, NULL) && zukerrno == ZUKE_NO_MEM)
+                return 1;
+            return 0;
+        });
+        if (fatal)
+            return LINE_FATAL;
+    }
+    const char *policy = keys[GC_FS_POLICY].value;
+    if (s.type == USER_GRP && policy != NULL && policy[0] != '\0') {
+        if (grp->numUserShares == 0) {
+            refuse(LOG_WARNING, "%s: File %s at line %d: FS_POLICY is ignored because USER_SHARES is not configured.",
+                   fn, file, line);
+            return LINE_NEXT;
+        }
+        char **words = NULL;
+        int n = str2UniqueTokens(policy, &words);
+        if (n < 0)
+            return LINE_FATAL;
+        grp->fsPolicy = words;
+        grp->numFsPolicy = n;
+    }
+    const char *priority = keys[GC_PRIORITY].value;
+    if (priority != NULL && priority[0] != '\0') {
+        grp->priority = my_atoi(priority, ZUK_NO_LIMIT, -1);
+        if (grp->priority == ZUK_NO_LIMIT) {
+            refuse(LOG_ERR,
+                   "%s: File %s at line %d: The value (<%s>) for key %s must be an integer between 0 and %d. "
+                   "Ignoring key...",
+                   fn, file, line, priority, "PRIORITY", ZUK_NO_LIMIT - 1);
+        }
+    } else {
+        grp->priority = 0;
+    }
+    return LINE_NEXT;
+}
+
+// Pattern members of a host group: the include and exclude expressions,
+// the value rewritten when the converter could not take it. False ends the
+// call (error set); *refused refuses the line.
+bool splitPatterns(const char *name, char **member, char **include, char **exclude, bool *refused,
+                   const sectionRead &s)
+{
+    *refused = false;
+    if (!isRegExp(*member))
+        return true;
+    int before = zukerrno;
+    zukerrno = ZUKE_NO_ERROR;
+    if (handleRegMember(*member, include, exclude) < 0)
+        return false;
+    if (zukerrno == ZUKE_BAD_REGEXP) {
+        free(*include);
+        free(*exclude);
+        *include = *exclude = NULL;
+        char *rewritten = NULL;
+        bool again = preprocess_reg_exp(*member, &rewritten) == 1 && rewritten != NULL;
+        if (again) {
+            zukerrno = ZUKE_NO_ERROR;
+            if (handleRegMember(rewritten, include, exclude) < 0) {
+                free(rewritten);
+                if (zukerrno == ZUKE_NO_ERROR)
+                    zukerrno = before;
+                return false;
+            }
+        }
+        if (!again || zukerrno == ZUKE_BAD_REGEXP) {
+            zo_syslog(LOG_WARNING, "%s: File %s at line %d: Invalid regular expression <%s>; ignoring line", fn,
+                      fileOf(s), *s.lineNum, *member);
+            zukerrno = ZUKE_CONF_WARNING;
+            free(rewritten);
+            *refused = true;
+            (void)name;
+            return true;
+        }
+        free(*member);
+        *member = rewritten;
+    }
+    if (zukerrno == ZUKE_NO_ERROR)
+        zukerrno = before;
+    return true;
+}
+
+// One data line; false when the section must end for lack of memory.
+bool readLine(sectionRead &s, struct keymap *keys, char *line)
+{
+    const char *file = fileOf(s);
+    int lineNo = *s.lineNum;
+    if (mapValues(keys, line) < 0) {
+        refuse(LOG_ERR, "%s: File %s at line %d: Values do not match keys in %s section; ignoring line", fn, file,
+               lineNo, s.section);
+        return true;
+    }
+    const char *name = keys[GC_NAME].value;
+    if (name == NULL) {
+        refuse(LOG_WARNING, "%s: File %s at line %d: Group name is mandatory; ignoring line", fn, file, lineNo);
+        return true;
+    }
+    if (reservedName(name)) {
+        refuse(LOG_WARNING,
+               "%s: File %s at line %d: Group name <%s> conflicts with reserved word <all/default/others/allremote>; "
+               "ignoring line",
+               fn, file, lineNo, name);
+        return true;
+    }
+    size_t nameLen = strlen(name);
+    if (nameLen > MAX_GROUP_NAME_LEN) {
+        refuse(LOG_WARNING, "%s: File %s at line %d: %s <%s> cannot be longer than %d characters. Ignoring line.", fn,
+               file, lineNo, s.kind == SK_CU ? "The compute unit name" : "The group name", name, MAX_GROUP_NAME_LEN);
+        return true;
+    }
+    if (s.type == USER_GRP) {
+        const char *slash = strchr(name, '/');
+        if (strcmp(name, "/") == 0 || (slash != NULL && slash != name + nameLen - 1)) {
+            refuse(LOG_WARNING,
+                   "%s: File %s at line %d: User group name <%s> cannot contain '/' except at the end of the name. "
+                   "Ignoring line.",
+                   fn, file, lineNo, name);
+            return true;
+        }
+    } else {
+        const char *bad = strpbrk(name, "[]");
+        if (bad != NULL) {
+            refuse(LOG_WARNING, "%s: File %s at line %d:  Invalid character <%c> is used in group name <%s>. Ignoring line.",
+                   fn, file, lineNo, *bad, name);
+            return true;
+        }
+    }
+
+    // The member value the line works on, owned here.
+    char *member = putstr_(keys[GC_MEMBER].value);
+    if (member == NULL) {
+        zukerrno = ZUKE_NO_MEM;
+        return false;
+    }
+    bool external = false;
+    if (strcmp(member, "!") == 0) {
+        char *out = runProgram(s.type, name, s.runs);
+        free(member);
+        member = out != NULL ? out : putstr_("");
+        if (member == NULL) {
+            zukerrno = ZUKE_NO_MEM;
+            return false;
+        }
+        external = true;
+    }
+    struct memberGuard {
+        char **p;
+        ~memberGuard() { free(*p); }
+    } guard{&member};
+
+    if (s.options != 0) {
+        if (s.type == USER_GRP && getpwzoruserEnh(name) != NULL) {
+            refuse(LOG_WARNING, "%s: File %s at line %d: Group name <%s> conflicts with user login name; ignoring line",
+                   fn, file, lineNo, name);
+            return true;
+        }
+        if (getGrpData(s.groups, name, *s.count) != NULL) {
+            refuse(LOG_WARNING,
+                   "%s: File %s at line %d: Group name <%s> cannot be specified more than once; ignoring line.", fn,
+                   file, lineNo, name);
+            return true;
+        }
+    }
+    bool memberClash = s.type == USER_GRP
+                           ? isInGroupsMember(name, s.groups, *s.count, &uAllMemberTab) ||
+                                 isInGroupsAdminMember(name, s.groups, *s.count)
+                           : isInGroupsMember(name, s.groups, *s.count, &hAllMemberTab);
+    if (memberClash) {
+        refuse(LOG_WARNING,
+               "%s: File %s at line %d: You specified a user group with the same name as a group member that may be "
+               "an unknown user account or windows user account. This user group will be ignored until you changed "
+               "the name of user group <%s> to resolve this problem. ",
+               fn, file, lineNo, name);
+        return true;
+    }
+    if (*s.count >= MAX_GROUPS) {
+        if (!s.limitLogged)
+            zo_syslog(LOG_WARNING,
+                      "%s: File %s at line %d: The number of configured groups reaches the limit <%d>; ignoring the "
+                      "rest of groups defined",
+                      fn, file, lineNo, MAX_GROUPS);
+        s.limitLogged = true;
+        zukerrno = ZUKE_CONF_WARNING;
+        return true;
+    }
+    if (s.type != USER_GRP && *s.count + numofhparts >= MAX_GROUPS) {
+        refuse(LOG_ERR,
+               "%s: File %s at line %d: The number of configured host groups and host partitions reaches the limit "
+               "<%d>; ignoring the rest of groups defined",
+               fn, file, lineNo, MAX_GROUPS);
+        return true;
+    }
+
+    char *include = NULL, *exclude = NULL;
+    bool inherit = false;
+    if (s.type != USER_GRP) {
+        eachWord(member, [&](const char *w) {
+            const char *bare = w[0] == '~' ? w + 1 : w;
+            if (isRegExp(bare))
+                return 0;
+            struct groupInfoEnt *sub = getHGrpData(bare);
+            if (sub != NULL && (sub->options & GRP_HAS_PATTERN)) {
+                inherit = true;
+                return 1;
+            }
+            return 0;
+        });
+        bool refused = false;
+        if (!splitPatterns(name, &member, &include, &exclude, &refused, s))
+            return false;
+        if (refused)
+            return true;
+    }
+    struct exprGuard {
+        char **a, **b;
+        ~exprGuard()
+        {
+            free(*a);
+            free(*b);
+        }
+    } exprs{&include, &exclude};
+
+    struct groupInfoEnt *grp = addGroup(s.groups, name, s.count, 0);
+    if (grp == NULL) {
+        zukerrno = ZUKE_NO_MEM;
+        return false;
+    }
+    if (external)
+        grp->options |= GRP_EXTERNAL;
+
+    const char *condense = keys[GC_CONDENSE].value;
+    if (condense != NULL) {
+        if (condense[0] == 'Y' || condense[0] == 'y') {
+            grp->options |= GRP_CONDENSED;
+            haveCondHG = 1;
+        } else if (condense[0] == 'N' || condense[0] == 'n') {
+            grp->options |= GRP_NOT_CONDENSED;
+        } else {
+            refuse(LOG_WARNING, "%s: File %s at line %d: Invalid value <%s> for key %s; ignored.", fn, file, lineNo,
+                   condense, "CONDENSE");
+            dropLast(s, grp);
+            return true;
+        }
+    }
+    if (s.type != USER_GRP) {
+        grp->includeRegExp = include;
+        grp->excludeRegExp = exclude;
+        include = exclude = NULL;
+        if (grp->includeRegExp != NULL || grp->excludeRegExp != NULL || inherit)
+            grp->options |= GRP_HAS_PATTERN;
+        if (grp->origMemberList == NULL && (grp->origMemberList = putstr_(member)) == NULL) {
+            zukerrno = ZUKE_NO_MEM;
+            return false;
+        }
+    } else {
+        eachWord(member, [&](const char *w) {
+            if (!isRegExp(w) && strlen(w) > MAX_GROUP_NAME_LEN)
+                refuse(LOG_WARNING,
+                       "%s: File %s at line %d: The user/group name <%s> in GROUP_MEMBER cannot be longer than %d "
+                       "characters. Ignoring the user/group.",
+                       fn, file, lineNo, w, MAX_GROUP_NAME_LEN);
+            return 0;
+        });
+    }
+    if (handleMemberAdd(grp, member, file, s.lineNum, s.type, s.options, 0, 0) < 0)
+        return false;
+    // the member code may have added UNIX groups before this one
+    file = fileOf(s);
+    if (grp->memberList == NULL) {
+        if (s.type != USER_GRP && (grp->includeRegExp != NULL || grp->excludeRegExp != NULL)) {
+            if ((grp->memberList = putstr_("")) == NULL) {
+                zukerrno = ZUKE_NO_MEM;
+                return false;
+            }
+        } else {
+            refuse(LOG_WARNING, "%s: File %s at line %d: No valid member in group <%s>; ignoring line", fn, file,
+                   lineNo, name);
+            // UNIX groups taken in by the member code went in before it
+            dropLast(s, grp);
+            return true;
+        }
+    }
+    if (validUserHostCacheTab) {
+        hTab *all = s.type == USER_GRP ? &uAllMemberTab : &hAllMemberTab;
+        bool lost = eachWord(grp->memberList, [&](const char *w) { return h_addEnt_(all, w, NULL) == NULL ? 1 : 0; });
+        if (lost) {
+            zukerrno = ZUKE_NO_MEM;
+            return false;
+        }
+    }
+    const char *shares = keys[GC_SHARES].value;
+    if (shares != NULL && shares[0] != '\0') {
+        char *list = putstr_(shares);
+        if (list == NULL) {
+            zukerrno = ZUKE_NO_MEM;
+            return false;
+        }
+        int done = doUserShares_ex(grp, list, file, s.lineNum, s.options);
+        free(list);
+        if (!done && zukerrno == ZUKE_NO_MEM) {
+            zo_syslog(LOG_ERR, "%s: %s() failed.", file, "doUserShares");
+            return false;
+        }
+        if (!done && zukerrno == ZUKE_CONF_WARNING)
+            return true;
+    }
+    return lineTail(s, grp, keys, member) == LINE_NEXT;
+}
+
+}  // namespace
+
+unsigned char do_Groups(struct groupInfoEnt **groups, struct condConf *conf, const char *fname, int *lineNum,
+                        int *count, int options)
+{
+    if (groups == NULL || conf == NULL || count == NULL)
+        return 0;
+    sectionRead s;
+    s.groups = groups;
+    s.count = count;
+    s.conf = conf;
+    s.lineNum = lineNum;
+    s.options = options;
+    s.type = groups == usergroups ? USER_GRP : HOST_GRP;
+    s.kind = s.type == USER_GRP ? SK_USER : (options & RDOPT_COMPUTE_UNIT) ? SK_CU : SK_HOST;
+    s.section = s.kind == SK_USER ? "usergroup" : s.kind == SK_HOST ? "hostgroup" : "ComputeUnit";
+
+    struct keymap keys[GC_ROWS + 1];
+    for (int i = 0; i < GC_ROWS; i++)
+        keys[i] = {columnKeys[s.kind][i], NULL, -1};
+    keys[GC_ROWS] = {NULL, NULL, -1};
+
+    char *line = getNextLineC_conf(conf, lineNum, 1);
+    if (line == NULL) {
+        refuse(LOG_WARNING, "%s: File %s at line %d, premature EOF", fn, fname, *lineNum);
+        return 0;
+    }
+    if (isSectionEnd(line, fname, lineNum, s.section)) {
+        refuse(LOG_WARNING, "%s: File %s at line %d: Empty %s section", fn, fname, *lineNum, s.section);
+        return 0;
+    }
+    if (s.kind == SK_CU) {
+        // this library keeps no compute-unit types, so none is configured
+        refuse(LOG_WARNING,
+               "%s: You must define COMPUTE_UNIT_TYPES in zuk.params before you can specify a ComputeUnit section "
+               "in zuk.hosts. ComputeUnit section ignored.",
+               fn);
+        doSkipSection_conf(conf, lineNum, fname, s.section);
+        return 0;
+    }
+    if (strchr(line, '=') != NULL) {
+        refuse(LOG_WARNING,
+               "%s: File %s at line %d: Horizontal %s section not implemented yet; use vertical format; section "
+               "ignored",
+               fn, curConfFile(conf), *lineNum, s.section);
+        doSkipSection_conf(conf, lineNum, fname, s.section);
+        return 0;
+    }
+    if (!keyMatch(keys, line, 0)) {
+        refuse(LOG_ERR, "%s: File %s at line %d: Keyword line format error for section <%s>; ignoring section", fn,
+               curConfFile(conf), *lineNum, s.section);
+        doSkipSection_conf(conf, lineNum, fname, s.section);
+        return 0;
+    }
+    for (;;) {
+        freekeyval(keys);
+        line = getNextLineC_conf(conf, lineNum, 1);
+        if (line == NULL) {
+            refuse(LOG_WARNING, "%s: File %s at line %d, premature EOF", fn, curConfFile(conf), *lineNum);
+            return 1;
+        }
+        if (isSectionEnd(line, fname, lineNum, s.section))
+            break;
+        if (!readLine(s, keys, line)) {
+            freekeyval(keys);
+            return 0;
+        }
+    }
+    freekeyval(keys);
+    if (timinglevel > 1)
+        zo_syslog(LOG_INFO, "L%d %s rtime %.2f ms, utime %.2f ms, stime %.2f ms, count %d %s", 1,
+                  "do_Groups/runTundel", s.runs.times[0] / 1000.0, s.runs.times[1] / 1000.0,
+                  s.runs.times[2] / 1000.0, s.runs.count,
+                  s.type == USER_GRP ? "user tundel" : "host tundel");
+    return 1;
+}
