@@ -342,6 +342,17 @@ int Rsv_dealloc(struct RsvTimeTbl *tbl, struct RsvEnt *ent);
 void RsvEnt_freeAllocVector(struct ResAlloc **vector, int n);
 struct ResAlloc *RsvEnt_DupAllocVector(const struct RsvEnt *ent);
 int Rsv_getNumSlotsReserved(const struct RsvEnt *ent);
+// Removal modes: hosts named, a number given, "all", "allremote".
+enum { RSV_RM_HOSTS = 0x1, RSV_RM_NUMBER = 0x2, RSV_RM_ALL = 0x4, RSV_RM_ALLREMOTE = 0x8 };
+int RsvTimeTbl_modEntrywithAddHosts(struct RsvTimeTbl *tbl, const struct modRsvRequest *req);
+int Rsv_reallocwithAddHosts(struct RsvTimeTbl *tbl, int numCand, struct ResAlloc *cand,
+                            const struct modRsvRequest *req, struct RsvEnt *ent, const char *policy);
+int RsvTimeTbl_modEntryWithRmHosts(struct RsvTimeTbl *tbl, const struct modRsvRequest *req, hTab *hosts, int modes);
+int RsvTimeTbl_modHostARWithRmHosts(struct RsvTimeTbl *tbl, const struct modRsvRequest *req, hTab *hosts, int modes,
+                                    struct RsvEnt *ent);
+int RsvMod_aHostInTab(hTab **tab, const char *host);
+int Rsv_rmHosts_checkHostsInRsv(hTab *tab);
+void Rsv_updateAlloc4HostAR(struct RsvTimeTbl *tbl, struct RsvEnt *ent, struct ResAlloc *alloc, int count);
 
 // Disabled days.
 struct RsvDisableDuration *createRsvDisableDuration(const char *text, int checkPast);

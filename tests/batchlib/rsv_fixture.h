@@ -30,6 +30,8 @@ inline std::string gnuDate(const std::string &args, const std::string &tz = "")
 
 struct Daemon {
     static std::map<std::string, rsvHostData> hosts;
+    static std::map<int64_t, rsvJobData> jobs;
+    static std::map<std::string, int> queues;
     static int limit;
     static hTab *names;
 };
@@ -38,6 +40,18 @@ inline struct rsvHostData *getHost(const char *name)
 {
     auto it = Daemon::hosts.find(name != NULL ? name : "");
     return it == Daemon::hosts.end() ? NULL : &it->second;
+}
+
+inline struct rsvJobData *getJob(int low, int high)
+{
+    auto it = Daemon::jobs.find((int64_t)(((uint64_t)(uint32_t)high << 32) | (uint32_t)low));
+    return it == Daemon::jobs.end() ? NULL : &it->second;
+}
+
+inline void *getQueue(const char *name)
+{
+    auto it = Daemon::queues.find(name);
+    return it == Daemon::queues.end() ? NULL : &it->second;
 }
 
 inline char *officialName(const char *name)
@@ -67,6 +81,8 @@ protected:
         Daemon::hosts.clear();
         Daemon::hosts["A"] = {8, 8, 0, 0, NULL};
         Daemon::hosts["B"] = {8, 8, 0, 0, NULL};
+        Daemon::jobs.clear();
+        Daemon::queues.clear();
         Daemon::limit = 100;
         Daemon::names = NULL;
         struct rsvMiscFuncs f;
@@ -77,6 +93,8 @@ protected:
         f.officialName = officialName;
         f.nameTable = nameTable;
         f.rsvLimit = rsvLimit;
+        f.getJob = getJob;
+        f.getQueue = getQueue;
         RsvMod_init(&f);
         RsvId_reset();
         path = dir.file("rsv.dat");
@@ -125,6 +143,8 @@ protected:
 };
 
 inline std::map<std::string, rsvHostData> Daemon::hosts;
+inline std::map<int64_t, rsvJobData> Daemon::jobs;
+inline std::map<std::string, int> Daemon::queues;
 inline int Daemon::limit = 100;
 inline hTab *Daemon::names = NULL;
 

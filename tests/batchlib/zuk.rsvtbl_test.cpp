@@ -192,3 +192,102 @@ TEST_F(RsvTable, NameTablePlaceholders)
 }
 
 }  // namespace
+
+namespace {
+
+using rsvtest::RsvTable;
+
+struct HostTab {
+    hTab *tab;
+    HostTab(std::initializer_list<const char *> names)
+    {
+        tab = (hTab *)calloc(1, sizeof(hTab));
+        h_initTab_(tab, 8);
+        for (const char *n : names)
+            EXPECT_EQ(RsvMod_aHostInTab(&tab, n), 0) << n;
+    }
+    ~HostTab()
+    {
+        h_freeTab_(tab, HTAB_FREE_DATA);
+        free(tab);
+    }
+};
+
+struct modRsvRequest modOf(const char *id, int procs)
+{
+    struct modRsvRequest m;
+    memset(&m, 0, sizeof m);
+    m.rsvId = const_cast<char *>(id);
+    m.addReq.minNumProcs = m.addReq.maxNumProcs = procs;
+    return m;
+}
+
+TEST_F(RsvTable, AddsAndRemovesHosts)
+{
+    std::string w = oneTime(0, 3600);
+    struct RsvEnt *e = add(RSV_OPT_USER, "u1", 4, w, {"A"});
+    ASSERT_NE(e, nullptr);
+    // Adding on A and B: A's entry merges with its new slots.
+    struct modRsvRequest m = modOf(e->rsvId, 6);
+    char a[] = "A", b[] = "B";
+    char *asked[] = {a, b};
+    m.addReq.numAskedHosts = 2;
+    m.addReq.askedHosts = asked;
+    m.addReq.timeWindow = &w[0];
+    ASSERT_EQ(RsvTimeTbl_modEntrywithAddHosts(tbl, &m), 0);
+    ASSERT_EQ(e->numAlloc, 2);
+    EXPECT_STREQ(e->alloc[0].resName, "A");
+    EXPECT_EQ(e->alloc[0].count, 8);
+    EXPECT_EQ(e->alloc[1].count, 2);
+    EXPECT_EQ(maxIn("A", w, 0), 8);
+    m.rsvId = const_cast<char *>("nosuch");
+    EXPECT_EQ(RsvTimeTbl_modEntrywithAddHosts(tbl, &m), -1);
+    EXPECT_EQ(zukerrno, ZUKE_RSV_MOD_BAD_ID);
+
+    // Running jobs hold the slots: removing five of them fails.
+    e->alloc[0].numRun = 8;
+    e->alloc[1].numRun = 2;
+    m = modOf(e->rsvId, 5);
+    EXPECT_EQ(RsvTimeTbl_modEntryWithRmHosts(tbl, &m, NULL, RSV_RM_NUMBER), -1);
+    EXPECT_EQ(zukerrno, ZUKE_RSV_BUSY);
+    {
+        HostTab named({"B"});
+        EXPECT_EQ(RsvTimeTbl_modEntryWithRmHosts(tbl, &m, named.tab, RSV_RM_HOSTS), -1);
+        EXPECT_EQ(zukerrno, ZUKE_RSV_BUSY);
+    }
+    e->alloc[0].numRun = 3;
+    e->alloc[1].numRun = 0;
+    {
+        HostTab named({"B"});
+        EXPECT_EQ(RsvTimeTbl_modEntryWithRmHosts(tbl, &m, named.tab, RSV_RM_HOSTS), 2);
+        ASSERT_EQ(e->numAlloc, 1);
+        EXPECT_EQ(maxIn("B", w, 0), 0);
+    }
+    {
+        HostTab other({"B"});   // no longer in the reservation
+        EXPECT_EQ(RsvTimeTbl_modEntryWithRmHosts(tbl, &m, other.tab, RSV_RM_HOSTS), -1);
+        EXPECT_EQ(zukerrno, ZUKE_RSV_HOST_NOT_IN);
+    }
+    m = modOf(e->rsvId, 5);
+    EXPECT_EQ(RsvTimeTbl_modEntryWithRmHosts(tbl, &m, NULL, RSV_RM_NUMBER), 5);
+    EXPECT_EQ(e->alloc[0].count, 3);
+    EXPECT_EQ(maxIn("A", w, 0), 3);
+    m = modOf(e->rsvId, 3);
+    e->alloc[0].numRun = 0;
+    EXPECT_EQ(RsvTimeTbl_modEntryWithRmHosts(tbl, &m, NULL, RSV_RM_NUMBER), -1);
+    EXPECT_EQ(zukerrno, ZUKE_RSV_LAST_SLOT);
+    hTab *none = NULL;
+    EXPECT_EQ(RsvMod_aHostInTab(&none, "A"), -1);
+
+    // A host reservation keeps at least one host.
+    struct RsvEnt *h = add(RSV_OPT_USER, "u2", 2, oneTime(7200, 9000), {"A", "B"}, "host");
+    ASSERT_NE(h, nullptr);
+    m = modOf(h->rsvId, 2);
+    EXPECT_EQ(RsvTimeTbl_modEntryWithRmHosts(tbl, &m, NULL, RSV_RM_NUMBER), -1);
+    EXPECT_EQ(zukerrno, ZUKE_RSV_LAST_HOST);
+    m = modOf(h->rsvId, 1);
+    EXPECT_EQ(RsvTimeTbl_modEntryWithRmHosts(tbl, &m, NULL, RSV_RM_NUMBER), 1);
+    EXPECT_EQ(h->numAlloc, 1);
+}
+
+}  // namespace
