@@ -7,6 +7,8 @@
 #include <limits.h>
 #include <stdlib.h>
 #include <string.h>
+
+#include <initializer_list>
 #include <syslog.h>
 
 #include "zuk.xdrelem.h"
@@ -20,17 +22,17 @@ constexpr int POLICY_ELEM_MIN = 20;
 constexpr int RSVJOB_MIN = 12;
 constexpr int ACTION_MIN = 8;
 
-bool validShiftType(const struct rsvAction *a)
+bool validShiftType(const struct rsvExecEvent *a)
 {
     return a->type == RSV_ACTION_PRE || a->type == RSV_ACTION_POST;
 }
 
 void releaseExecCmd(struct rsvExecCmd *cmd)
 {
-    for (int i = 0; cmd->actions != NULL && i < cmd->numActions; i++)
-        free(cmd->actions[i].shift);
-    free(cmd->actions);
-    free(cmd->command);
+    for (int i = 0; cmd->events != NULL && i < cmd->numEvents; i++)
+        free(cmd->events[i].shift);
+    free(cmd->events);
+    free(cmd->cmd);
     free(cmd);
 }
 
@@ -45,12 +47,12 @@ bool_t decodeExecCmd(XDR *xdrs, struct rsvExecCmd **out)
     struct rsvExecCmd *cmd = (struct rsvExecCmd *)calloc(1, sizeof *cmd);
     if (cmd == NULL)
         return FALSE;
-    cmd->actions = (struct rsvAction *)calloc((size_t)count, sizeof *cmd->actions);
-    bool_t ok = cmd->actions != NULL && xdr_var_string(xdrs, &cmd->command);
-    if (cmd->actions != NULL)
-        cmd->numActions = count;
+    cmd->events = (struct rsvExecEvent *)calloc((size_t)count, sizeof *cmd->events);
+    bool_t ok = cmd->events != NULL && xdr_var_string(xdrs, &cmd->cmd);
+    if (cmd->events != NULL)
+        cmd->numEvents = count;
     for (int i = 0; ok && i < count; i++) {
-        struct rsvAction *a = &cmd->actions[i];
+        struct rsvExecEvent *a = &cmd->events[i];
         ok = xdr_int(xdrs, &a->type) && xdr_int(xdrs, &a->hasShift);
         if (ok && a->hasShift) {
             ok = validShiftType(a) && (a->shift = (int *)malloc(sizeof(int))) != NULL && xdr_int(xdrs, a->shift);
@@ -66,15 +68,15 @@ bool_t decodeExecCmd(XDR *xdrs, struct rsvExecCmd **out)
 
 bool_t encodeExecCmd(XDR *xdrs, struct rsvExecCmd *cmd)
 {
-    int count = cmd != NULL && cmd->command != NULL ? cmd->numActions : 0;
+    int count = cmd != NULL && cmd->cmd != NULL ? cmd->numEvents : 0;
     if (!xdr_int(xdrs, &count))
         return FALSE;
     if (count == 0)
         return TRUE;
-    if (count < 0 || cmd->actions == NULL || !xdr_var_string(xdrs, &cmd->command))
+    if (count < 0 || cmd->events == NULL || !xdr_var_string(xdrs, &cmd->cmd))
         return FALSE;
     for (int i = 0; i < count; i++) {
-        struct rsvAction *a = &cmd->actions[i];
+        struct rsvExecEvent *a = &cmd->events[i];
         if (!xdr_int(xdrs, &a->type) || !xdr_int(xdrs, &a->hasShift))
             return FALSE;
         if (a->hasShift && (!validShiftType(a) || a->shift == NULL || !xdr_int(xdrs, a->shift)))
@@ -150,14 +152,14 @@ bool_t emptyText(char **text)
 
 void freeAddRsv(struct addRsvRequest *req)
 {
-    char **const texts[] = {&req->name, &req->resReq, &req->timeWindow, &req->desc, &req->rsvName, &req->addText};
+    char **const texts[] = {&req->name, &req->resReq, &req->timeWindow, &req->desc, &req->rsvName, &req->rsvUnit};
     freeStrs(texts, 6);
     for (int i = 0; req->askedHosts != NULL && i < req->numAskedHosts; i++)
         free(req->askedHosts[i]);
     free(req->askedHosts);
     req->askedHosts = NULL;
     req->numAskedHosts = 0;
-    freeList(&req->pkvps);
+    freeList(&req->keyValues);
 }
 
 bool_t addRsvFields(XDR *xdrs, struct addRsvRequest *req, ZORHeader *hdr)
@@ -179,18 +181,18 @@ bool_t addRsvFields(XDR *xdrs, struct addRsvRequest *req, ZORHeader *hdr)
     if (hdr->version >= RSV_USED_VERSION && (!xdr_var_string2(xdrs, &req->desc) || !xdr_var_string2(xdrs, &req->rsvName)))
         return FALSE;
     if (hdr->version >= RSV_UNIT_VERSION) {
-        if (!xdr_var_string2(xdrs, &req->addText))
+        if (!xdr_var_string2(xdrs, &req->rsvUnit))
             return FALSE;
-    } else if (xdrs->x_op == XDR_DECODE && !emptyText(&req->addText)) {
+    } else if (xdrs->x_op == XDR_DECODE && !emptyText(&req->rsvUnit)) {
         return FALSE;
     }
-    return extList(xdrs, &req->pkvps, hdr, NULL);
+    return extList(xdrs, &req->keyValues, hdr, NULL);
 }
 
 void freeHostRsvs(struct rsvInfoEnt *ent)
 {
     for (int i = 0; ent->rsvHosts != NULL && i < ent->numRsvHosts; i++)
-        free(ent->rsvHosts[i].host);
+        free(ent->rsvHosts[i].hostName);
     free(ent->rsvHosts);
     ent->rsvHosts = NULL;
     ent->numRsvHosts = 0;
@@ -198,20 +200,20 @@ void freeHostRsvs(struct rsvInfoEnt *ent)
 
 void freeRsvInfo(struct rsvInfoEnt *ent)
 {
-    char **const texts[] = {&ent->rsvId,    &ent->name,     &ent->timeWindow, &ent->rsvText1,
-                            &ent->rsvText2, &ent->rsvText3, &ent->rsvUnit};
+    char **const texts[] = {&ent->rsvId,    &ent->name,     &ent->timeWindow, &ent->desc,
+                            &ent->nextInstance, &ent->creator, &ent->rsvUnit};
     freeStrs(texts, 7);
     freeHostRsvs(ent);
-    free(ent->rsvJobIds);
-    free(ent->rsvJobStatus);
-    ent->rsvJobIds = NULL;
-    ent->rsvJobStatus = NULL;
+    free(ent->jobIds);
+    free(ent->jobStates);
+    ent->jobIds = NULL;
+    ent->jobStates = NULL;
     ent->numRsvJobs = 0;
     for (int i = 0; ent->disabledDurations != NULL && ent->disabledDurations[i] != NULL; i++)
         free(ent->disabledDurations[i]);
     free(ent->disabledDurations);
     ent->disabledDurations = NULL;
-    freeList(&ent->pkvps);
+    freeList(&ent->keyValues);
 }
 
 bool_t rsvJobs(XDR *xdrs, struct rsvInfoEnt *ent)
@@ -219,22 +221,22 @@ bool_t rsvJobs(XDR *xdrs, struct rsvInfoEnt *ent)
     if (!xdr_int(xdrs, &ent->numRsvJobs))
         return FALSE;
     if (xdrs->x_op == XDR_DECODE) {
-        if (!countFits_(xdrs, ent->numRsvJobs, RSVJOB_MIN) || !allocItems_(xdrs, &ent->rsvJobIds, ent->numRsvJobs) ||
-            !allocItems_(xdrs, &ent->rsvJobStatus, ent->numRsvJobs)) {
+        if (!countFits_(xdrs, ent->numRsvJobs, RSVJOB_MIN) || !allocItems_(xdrs, &ent->jobIds, ent->numRsvJobs) ||
+            !allocItems_(xdrs, &ent->jobStates, ent->numRsvJobs)) {
             ent->numRsvJobs = 0;
             return FALSE;
         }
-    } else if (ent->numRsvJobs > 0 && (ent->rsvJobIds == NULL || ent->rsvJobStatus == NULL)) {
+    } else if (ent->numRsvJobs > 0 && (ent->jobIds == NULL || ent->jobStates == NULL)) {
         return FALSE;
     }
     for (int i = 0; i < ent->numRsvJobs; i++) {
         int num = 0, index = 0;
         if (xdrs->x_op == XDR_ENCODE)
-            jobId64To32(ent->rsvJobIds[i], &num, &index);
-        if (!xdr_int(xdrs, &num) || !xdr_int(xdrs, &index) || !xdr_int(xdrs, &ent->rsvJobStatus[i]))
+            jobId64To32(ent->jobIds[i], &num, &index);
+        if (!xdr_int(xdrs, &num) || !xdr_int(xdrs, &index) || !xdr_int(xdrs, &ent->jobStates[i]))
             return FALSE;
         if (xdrs->x_op == XDR_DECODE)
-            jobId32To64(&ent->rsvJobIds[i], num, index);
+            jobId32To64(&ent->jobIds[i], num, index);
     }
     return TRUE;
 }
@@ -280,9 +282,9 @@ bool_t rsvInfoFields(XDR *xdrs, struct rsvInfoEnt *ent, ZORHeader *hdr)
     if (hdr->version >= RSV_JOBS_VERSION && !rsvJobs(xdrs, ent))
         return FALSE;
     if (hdr->version >= RSV_USED_VERSION) {
-        char **const texts[] = {&ent->rsvText2, &ent->rsvText3};
-        if (!disabledDurations(xdrs, ent) || !xdr_var_string2(xdrs, &ent->rsvText1) ||
-            !xdr_int(xdrs, &ent->rsvInt1) || !strs2(xdrs, texts, 2))
+        char **const texts[] = {&ent->nextInstance, &ent->creator};
+        if (!disabledDurations(xdrs, ent) || !xdr_var_string2(xdrs, &ent->desc) ||
+            !xdr_int(xdrs, &ent->state) || !strs2(xdrs, texts, 2))
             return FALSE;
     }
     if (hdr->version >= RSV_UNIT_VERSION) {
@@ -293,7 +295,7 @@ bool_t rsvInfoFields(XDR *xdrs, struct rsvInfoEnt *ent, ZORHeader *hdr)
     } else if (xdrs->x_op == XDR_DECODE && !emptyText(&ent->rsvUnit)) {
         return FALSE;
     }
-    return extList(xdrs, &ent->pkvps, hdr, "xdr_rsvInfoEnt");
+    return extList(xdrs, &ent->keyValues, hdr, "xdr_rsvInfoEnt");
 }
 
 // Counted entries framed as elements; a decode failure releases the
@@ -348,15 +350,15 @@ int zuk_freeRsvExecCmd(struct rsvExecCmd **cmd)
     if (cmd == NULL || *cmd == NULL)
         return 0;
     struct rsvExecCmd *rec = *cmd;
-    for (int i = 0; rec->actions != NULL && i < rec->numActions; i++) {
-        struct rsvAction *a = &rec->actions[i];
+    for (int i = 0; rec->events != NULL && i < rec->numEvents; i++) {
+        struct rsvExecEvent *a = &rec->events[i];
         if (a->hasShift && !validShiftType(a))
             return -1;
         free(a->shift);
         a->shift = NULL;
     }
-    free(rec->actions);
-    free(rec->command);
+    free(rec->events);
+    free(rec->cmd);
     free(rec);
     *cmd = NULL;
     return 0;
@@ -390,12 +392,12 @@ bool_t xdr_addRsvRequest(XDR *xdrs, struct addRsvRequest *req, ZORHeader *hdr)
         return TRUE;
     }
     if (xdrs->x_op == XDR_DECODE) {
-        char **const texts[] = {&req->name, &req->resReq, &req->timeWindow, &req->desc, &req->rsvName, &req->addText};
+        char **const texts[] = {&req->name, &req->resReq, &req->timeWindow, &req->desc, &req->rsvName, &req->rsvUnit};
         for (char **const t : texts)
             *t = NULL;
         req->askedHosts = NULL;
         req->numAskedHosts = 0;
-        req->pkvps = NULL;
+        req->keyValues = NULL;
     }
     if (addRsvFields(xdrs, req, hdr))
         return TRUE;
@@ -408,8 +410,8 @@ bool_t xdr_modRsvRequestOnly(XDR *xdrs, struct modRsvRequest *req, ZORHeader *hd
 {
     (void)hdr;
     if (xdrs->x_op == XDR_DECODE)
-        req->modText1 = req->modText2 = NULL;
-    return xdr_var_string2(xdrs, &req->modText2) && xdr_var_string2(xdrs, &req->modText1);
+        req->rsvId = req->disableDates = NULL;
+    return xdr_var_string2(xdrs, &req->disableDates) && xdr_var_string2(xdrs, &req->rsvId);
 }
 
 bool_t xdr_modRsvRequest(XDR *xdrs, struct modRsvRequest *req, ZORHeader *hdr)
@@ -425,7 +427,7 @@ bool_t xdr_modRsvRequest(XDR *xdrs, struct modRsvRequest *req, ZORHeader *hdr)
     if (xdr_arrayElement(xdrs, &req->addReq, hdr, elemOf_<struct addRsvRequest, xdr_addRsvRequest>))
         return TRUE;
     if (xdrs->x_op == XDR_DECODE) {
-        char **const texts[] = {&req->modText1, &req->modText2};
+        char **const texts[] = {&req->rsvId, &req->disableDates};
         freeStrs(texts, 2);
     }
     return FALSE;
@@ -458,19 +460,19 @@ bool_t xdr_rmRsvRequest(XDR *xdrs, struct rmRsvRequest *req, ZORHeader *hdr)
 bool_t xdr_hostRsvInfoEnt(XDR *xdrs, struct hostRsvInfoEnt *ent, ZORHeader *hdr)
 {
     if (xdrs->x_op == XDR_FREE) {
-        free(ent->host);
-        ent->host = NULL;
+        free(ent->hostName);
+        ent->hostName = NULL;
         return TRUE;
     }
     if (xdrs->x_op == XDR_DECODE)
-        ent->host = NULL;
-    int *const ints[] = {&ent->numRsvSlots, &ent->numRunJobs, &ent->capacity1, &ent->capacity2};
-    if (!xdr_var_string(xdrs, &ent->host) || !xdrInts_(xdrs, ints, 4))
+        ent->hostName = NULL;
+    int *const ints[] = {&ent->numReserved, &ent->numActiveJobs, &ent->hostCapacity, &ent->hostMaxJobs};
+    if (!xdr_var_string(xdrs, &ent->hostName) || !xdrInts_(xdrs, ints, 4))
         return FALSE;
     if (hdr->version >= RSV_USED_VERSION)
-        return xdr_int(xdrs, &ent->usedAmt);
+        return xdr_int(xdrs, &ent->numUsed);
     if (xdrs->x_op == XDR_DECODE)
-        ent->usedAmt = 0;
+        ent->numUsed = 0;
     return TRUE;
 }
 
@@ -493,11 +495,11 @@ bool_t xdr_rsvInfoReply(XDR *xdrs, struct rsvInfoReply *reply, ZORHeader *hdr)
 {
     if (xdrs->x_op == XDR_DECODE) {
         reply->numRsvs = 0;
-        reply->rsvInfo = NULL;
+        reply->rsvs = NULL;
     }
     if (xdrs->x_op != XDR_FREE && !xdr_int(xdrs, &reply->numRsvs))
         return FALSE;
-    return entries<struct rsvInfoEnt, xdr_rsvInfoEnt>(xdrs, &reply->numRsvs, &reply->rsvInfo, hdr, RSVINFO_ELEM_MIN);
+    return entries<struct rsvInfoEnt, xdr_rsvInfoEnt>(xdrs, &reply->numRsvs, &reply->rsvs, hdr, RSVINFO_ELEM_MIN);
 }
 
 bool_t xdr_rsvPolicyInfoEnt(XDR *xdrs, struct rsvPolicyInfoEnt *ent, ZORHeader *hdr)
@@ -527,7 +529,7 @@ bool_t xdr_rsvPolicyReply(XDR *xdrs, struct rsvPolicyReply *reply, ZORHeader *hd
         reply->numPolicies = 0;
         reply->policies = NULL;
     }
-    if (xdrs->x_op != XDR_FREE && (!xdr_int(xdrs, &reply->numPolicies) || !xdr_int(xdrs, &reply->badPolicy)))
+    if (xdrs->x_op != XDR_FREE && (!xdr_int(xdrs, &reply->numPolicies) || !xdr_int(xdrs, &reply->badIndex)))
         return FALSE;
     return entries<struct rsvPolicyInfoEnt, xdr_rsvPolicyInfoEnt>(xdrs, &reply->numPolicies, &reply->policies, hdr,
                                                                  POLICY_ELEM_MIN);
@@ -543,13 +545,13 @@ bool_t xdr_ResAlloc(XDR *xdrs, struct ResAlloc *ra, ZORHeader *hdr)
     if (xdrs->x_op == XDR_DECODE)
         ra->resName = NULL;
     const char *failed = NULL;
-    if (!xdr_var_string(xdrs, &ra->resName) || !xdr_int(xdrs, &ra->count) || !xdr_int(xdrs, &ra->usedAmt))
-        failed = "resName/count/usedAmt";
-    else if (hdr->version >= RSV_USED_VERSION && !xdr_int(xdrs, &ra->suspAmt))
-        failed = "suspAmt";
+    if (!xdr_var_string(xdrs, &ra->resName) || !xdr_int(xdrs, &ra->count) || !xdr_int(xdrs, &ra->numRun))
+        failed = "resName/count/numRun";
+    else if (hdr->version >= RSV_USED_VERSION && !xdr_int(xdrs, &ra->numSusp))
+        failed = "numSusp";
     if (failed == NULL) {
         if (hdr->version < RSV_USED_VERSION && xdrs->x_op == XDR_DECODE)
-            ra->suspAmt = 0;
+            ra->numSusp = 0;
         return TRUE;
     }
     zo_syslog(LOG_ERR, "%s: %s() failed.", "xdr_ResAlloc", failed);
@@ -567,7 +569,7 @@ bool_t xdr_tmDay(XDR *xdrs, struct tmDay *day, ZORHeader *hdr)
         return FALSE;
     if (xdrs->x_op == XDR_FREE)
         return TRUE;
-    int *const ints[] = {&day->tmInt1, &day->tmInt2, &day->tmInt3, &day->tmInt4};
+    int *const ints[] = {&day->mday, &day->wday, &day->mon, &day->year};
     return xdrInts_(xdrs, ints, 4);
 }
 
@@ -575,17 +577,17 @@ int xdrsize_rsvExecCmd(const struct rsvExecCmd *cmd)
 {
     if (cmd == NULL)
         return 0;
-    int size = xdrsize_str_(cmd->command) + 4;
-    for (int i = 0; cmd->actions != NULL && i < cmd->numActions; i++)
-        size += 8 + (cmd->actions[i].hasShift && validShiftType(&cmd->actions[i]) ? 4 : 0);
+    int size = xdrsize_str_(cmd->cmd) + 4;
+    for (int i = 0; cmd->events != NULL && i < cmd->numEvents; i++)
+        size += 8 + (cmd->events[i].hasShift && validShiftType(&cmd->events[i]) ? 4 : 0);
     return size;
 }
 
 int xdrsize_addRsvRequest(const struct addRsvRequest *req)
 {
     int size = 16 + xdrsize_str_(req->name) + xdrsize_str_(req->resReq) + sizeOrEmpty(req->timeWindow) +
-               xdrsize_str_(req->desc) + sizeOrEmpty(req->rsvName) + xdrsize_str_(req->addText) +
-               xdrsize_PKVPs(req->pkvps);
+               xdrsize_str_(req->desc) + sizeOrEmpty(req->rsvName) + xdrsize_str_(req->rsvUnit) +
+               xdrsize_PKVPs(req->keyValues);
     for (int i = 0; req->askedHosts != NULL && i < req->numAskedHosts; i++)
         size += xdrsize_str_(req->askedHosts[i]);
     return size;
@@ -593,7 +595,7 @@ int xdrsize_addRsvRequest(const struct addRsvRequest *req)
 
 int xdrsize_modRsvRequest(const struct modRsvRequest *req)
 {
-    return xdrsize_addRsvRequest(&req->addReq) + 128 + size12(req->modText2) + size12(req->modText1);
+    return xdrsize_addRsvRequest(&req->addReq) + 128 + size12(req->disableDates) + size12(req->rsvId);
 }
 
 int xdrsize_rmRsvRequest(struct rmRsvRequest *req)
@@ -603,15 +605,15 @@ int xdrsize_rmRsvRequest(struct rmRsvRequest *req)
 
 int xdrsize_hostRsvInfoEnt(const struct hostRsvInfoEnt *ent)
 {
-    return xdrsize_str_(ent->host) + 20;
+    return xdrsize_str_(ent->hostName) + 20;
 }
 
 int xdrsize_rsvInfoEnt(const struct rsvInfoEnt *ent)
 {
     int size = 4 + xdrsize_str_(ent->rsvId) + xdrsize_str_(ent->name) + 8 + xdrsize_str_(ent->timeWindow) +
-               20 * (ent->numRsvJobs > 0 ? ent->numRsvJobs : 0) + 4 + size12(ent->rsvText1) + 4 +
-               size12(ent->rsvText2) + xdrsize_str_(ent->rsvText3) + xdrsize_str_(ent->rsvUnit) +
-               xdrsize_PKVPs(ent->pkvps);
+               20 * (ent->numRsvJobs > 0 ? ent->numRsvJobs : 0) + 4 + size12(ent->desc) + 4 +
+               size12(ent->nextInstance) + xdrsize_str_(ent->creator) + xdrsize_str_(ent->rsvUnit) +
+               xdrsize_PKVPs(ent->keyValues);
     for (int i = 0; ent->rsvHosts != NULL && i < ent->numRsvHosts; i++)
         size += xdrsize_hostRsvInfoEnt(&ent->rsvHosts[i]) + 4;
     for (int i = 0; ent->disabledDurations != NULL && ent->disabledDurations[i] != NULL; i++)
@@ -622,8 +624,8 @@ int xdrsize_rsvInfoEnt(const struct rsvInfoEnt *ent)
 int xdrsize_rsvInfoReply(const struct rsvInfoReply *reply)
 {
     int size = 4;
-    for (int i = 0; reply->rsvInfo != NULL && i < reply->numRsvs; i++)
-        size += xdrsize_rsvInfoEnt(&reply->rsvInfo[i]) + 4;
+    for (int i = 0; reply->rsvs != NULL && i < reply->numRsvs; i++)
+        size += xdrsize_rsvInfoEnt(&reply->rsvs[i]) + 4;
     return size;
 }
 
@@ -648,15 +650,18 @@ int xdrsize_ResAlloc(const struct ResAlloc *ra)
 
 int xdrsize_RsvEnt(const struct RsvEnt *ent)
 {
-    int size = 44 + xdrsize_str_(ent->name) + 12 * (ent->numSlots > 0 ? ent->numSlots : 0) +
-               32 * (ent->numPeriods > 0 ? ent->numPeriods : 0) + xdrsize_rsvExecCmd(ent->execCmd) +
-               xdrsize_PKVPs(ent->pkvps);
-    for (const char *text : ent->texts)
+    int jobs = ent->numRsvJobs > 0 ? ent->numRsvJobs : 0;
+    int periods = ent->disabledDurations != NULL && ent->disabledDurations->numEnts > 0
+                      ? ent->disabledDurations->numEnts : 0;
+    int size = 44 + xdrsize_str_(ent->creator) + 12 * jobs + 32 * periods + xdrsize_rsvExecCmd(ent->execCmd) +
+               xdrsize_PKVPs(ent->keyValues);
+    for (const char *text : {ent->version, ent->rsvId, ent->name, ent->timeWindow, ent->description,
+                             ent->nextInstance, ent->rsvUnit})
         size += xdrsize_str_(text);
-    for (int i = 0; ent->resAllocs != NULL && i < ent->numResAllocs; i++)
-        size += xdrsize_ResAlloc(&ent->resAllocs[i]) + 4;
-    for (int i = 0; ent->names != NULL && i < ent->numNames; i++)
-        size += xdrsize_str_(ent->names[i]) + 4;
+    for (int i = 0; ent->alloc != NULL && i < ent->numAlloc; i++)
+        size += xdrsize_ResAlloc(&ent->alloc[i]) + 4;
+    for (int i = 0; ent->users != NULL && i < ent->numUsers; i++)
+        size += xdrsize_str_(ent->users[i]) + 4;
     return size;
 }
 

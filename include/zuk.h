@@ -676,10 +676,117 @@ struct optRmRsvRequest {
     int options;
 };
 
+/* Advance reservations: a reservation's pre and post commands, the change
+ * requests, and the information and policy replies. */
+#define RSV_ACTION_PRE 1
+#define RSV_ACTION_POST 2
+
+struct rsvExecEvent {
+    int type;
+    int hasShift;
+    int *shift;
+};
+
+struct rsvExecCmd {
+    char *cmd;
+    int numEvents;
+    struct rsvExecEvent *events;
+};
+
+struct addRsvRequest {
+    int options;
+    char *name;
+    int minNumProcs;
+    int maxNumProcs;
+    int numAskedHosts;
+    char **askedHosts;
+    char *resReq;
+    char *timeWindow;
+    struct rsvExecCmd *execCmd;   // the API's; this codec leaves it alone
+    char *desc;
+    char *rsvName;
+    char *rsvUnit;                // from version 30
+    PKVPs *keyValues;
+};
+
+struct modRsvRequest {
+    char *rsvId;
+    struct addRsvRequest addReq;
+    char *disableDates;
+};
+
+struct rmRsvRequest {
+    char *rsvId;
+    struct optRmRsvRequest opts;
+};
+
+struct hostRsvInfoEnt {
+    char *hostName;
+    int hostCapacity;
+    int hostMaxJobs;
+    int numReserved;
+    int numUsed;
+    int numActiveJobs;
+};
+
+struct rsvInfoEnt {
+    int options;
+    char *rsvId;
+    char *name;
+    int numRsvHosts;
+    struct hostRsvInfoEnt *rsvHosts;
+    char *timeWindow;
+    int numRsvJobs;
+    int64_t *jobIds;
+    int *jobStates;
+    char *desc;
+    char **disabledDurations;
+    int state;
+    char *nextInstance;
+    char *creator;
+    char *rsvUnit;
+    PKVPs *keyValues;
+};
+
+struct rsvInfoReply {
+    int numRsvs;
+    struct rsvInfoEnt *rsvs;
+};
+
+struct rsvPolicyInfoEnt {
+    char *policyText1, *policyText2, *policyText3, *policyText4;
+};
+
+struct rsvPolicyReply {
+    int badIndex;
+    int numPolicies;
+    struct rsvPolicyInfoEnt *policies;
+};
+
 /* Releases a reservation's command record and clears the pointer; -1 when
- * an action with a shift is neither "pre" nor "post". */
-struct rsvExecCmd;
+ * an event with a shift is neither "pre" nor "post". */
 int zuk_freeRsvExecCmd(struct rsvExecCmd **cmd);
+int zuk_parseRsvExecOption(const char *text, struct rsvExecCmd **cmd);
+struct rsvExecCmd *zuk_dupRsvExecCmd(const struct rsvExecCmd *cmd);
+
+/* Reservation requests to the master batch daemon; -1 with the batch error
+ * set on failure. The id buffer of zuk_addreservation holds idSize bytes. */
+int zuk_addreservation(struct addRsvRequest *req, char *rsvId, size_t idSize);
+int zuk_removereservation2(struct rmRsvRequest *req);
+int zuk_removereservation(char *rsvId);
+int zuk_modreservation(struct modRsvRequest *req);
+/* Every reservation, or the one of rsvId; the caller releases the entries
+ * with RsvInfoEnt_destroy and then the array. */
+struct rsvInfoEnt *zuk_reservationinfo(char *rsvId, int *numEnts, int options);
+/* The policies of the names, in the library's storage until the next call. */
+struct rsvPolicyInfoEnt *zuk_reservationPolicy(int *numNames, char **names, int *numPolicies, int options);
+void RsvInfoEnt_destroy(struct rsvInfoEnt *ent);
+void RsvInfoReply_destroy(struct rsvInfoReply *reply);
+void rsvPolicy_clearRsvPolicyInfo(struct rsvPolicyInfoEnt *ent);
+/* A disable text as display dates and a year:month:day expression: 1 for
+ * one day, 2 for a range, -1 on failure. */
+int zuk_getdisableddates(const char *text, char **first, char **last, char **expr);
+
 
 /* A file copied to or from the execution host. */
 struct xFile {

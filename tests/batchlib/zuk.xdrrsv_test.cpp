@@ -41,7 +41,7 @@ struct AddFixture {
         req.askedHosts = hosts;
         req.timeWindow = tw;
         req.desc = desc;
-        req.pkvps = &list;
+        req.keyValues = &list;
     }
 };
 
@@ -86,8 +86,8 @@ TEST(XdrRsv, ExecCommandsAndTheirShifts)
 
     char cmd[] = "/bin/run";
     int shift = 30;
-    struct rsvAction actions[] = {{RSV_ACTION_PRE, 1, &shift}, {RSV_ACTION_POST, 0, NULL}};
-    struct rsvExecCmd full = {cmd, 2, actions};
+    struct rsvExecEvent events[] = {{RSV_ACTION_PRE, 1, &shift}, {RSV_ACTION_POST, 0, NULL}};
+    struct rsvExecCmd full = {cmd, 2, events};
     p = &full;
     Wire expect;
     expect.i(2).s("/bin/run").i(1).i(1).i(30).i(2).i(0);
@@ -98,16 +98,16 @@ TEST(XdrRsv, ExecCommandsAndTheirShifts)
     struct rsvExecCmd *back = NULL;
     ASSERT_TRUE(decodeWith(xdr_rsvExecCmd, expect.bytes, &back, &hdr));
     ASSERT_NE(back, nullptr);
-    EXPECT_STREQ(back->command, "/bin/run");
-    EXPECT_EQ(*back->actions[0].shift, 30);
-    EXPECT_EQ(back->actions[1].shift, nullptr);
+    EXPECT_STREQ(back->cmd, "/bin/run");
+    EXPECT_EQ(*back->events[0].shift, 30);
+    EXPECT_EQ(back->events[1].shift, nullptr);
     freeWith(xdr_rsvExecCmd, &back, &hdr);
     EXPECT_EQ(back, nullptr);
     ASSERT_TRUE(decodeWith(xdr_rsvExecCmd, Wire().i(0).bytes, &back, &hdr));
     EXPECT_EQ(back, nullptr);
 
     // A shift on an action that is neither pre nor post is refused both ways.
-    actions[0].type = 3;
+    events[0].type = 3;
     bool_t ok = TRUE;
     encodeWith(xdr_rsvExecCmd, &p, &hdr, &ok);
     EXPECT_FALSE(ok);
@@ -131,9 +131,9 @@ TEST(XdrRsv, AddRequestListTravelsFromVersion34UnderFlag1)
     EXPECT_STREQ(back.askedHosts[1], "hostB");
     EXPECT_STREQ(back.resReq, "");
     EXPECT_STREQ(back.desc, "desc");
-    ASSERT_NE(back.pkvps, nullptr);
-    EXPECT_EQ(back.pkvps->num, 1);
-    EXPECT_STREQ(back.pkvps->param[0].value, "q1");
+    ASSERT_NE(back.keyValues, nullptr);
+    EXPECT_EQ(back.keyValues->num, 1);
+    EXPECT_STREQ(back.keyValues->param[0].value, "q1");
     freeWith(xdr_addRsvRequest, &back, &v34);
 
     ZORHeader v33 = hdrOf(33);
@@ -141,19 +141,19 @@ TEST(XdrRsv, AddRequestListTravelsFromVersion34UnderFlag1)
     EXPECT_EQ(old, addHead(33).bytes);
     EXPECT_EQ(v33.reserved0, 0);
     ASSERT_TRUE(decodeWith(xdr_addRsvRequest, old, &back, &v33));
-    ASSERT_NE(back.pkvps, nullptr);
-    EXPECT_EQ(back.pkvps->num, 0);
-    EXPECT_STREQ(back.pkvps->name, "");
+    ASSERT_NE(back.keyValues, nullptr);
+    EXPECT_EQ(back.keyValues->num, 0);
+    EXPECT_STREQ(back.keyValues->name, "");
     freeWith(xdr_addRsvRequest, &back, &v33);
 
     ZORHeader v19 = hdrOf(19);
     ASSERT_TRUE(decodeWith(xdr_addRsvRequest, addHead(19).bytes, &back, &v19));
     EXPECT_EQ(back.desc, nullptr);
-    EXPECT_STREQ(back.addText, "");
+    EXPECT_STREQ(back.rsvUnit, "");
     freeWith(xdr_addRsvRequest, &back, &v19);
 
     // A list that is not there cannot travel; a cut request leaves nothing.
-    f.req.pkvps = NULL;
+    f.req.keyValues = NULL;
     bool_t ok = TRUE;
     encodeWith(xdr_addRsvRequest, &f.req, &v34, &ok);
     EXPECT_FALSE(ok);
@@ -174,8 +174,8 @@ TEST(XdrRsv, ModifyAndRemoveRequests)
     EXPECT_EQ(encodeWith(xdr_modRsvRequest, &mod, &v34), expect.bytes);
     struct modRsvRequest back = {};
     ASSERT_TRUE(decodeWith(xdr_modRsvRequest, expect.bytes, &back, &v34));
-    EXPECT_STREQ(back.modText1, "first");
-    EXPECT_STREQ(back.modText2, "");
+    EXPECT_STREQ(back.rsvId, "first");
+    EXPECT_STREQ(back.disableDates, "");
     EXPECT_STREQ(back.addReq.name, "user1");
     freeWith(xdr_modRsvRequest, &back, &v34);
     EXPECT_EQ(xdrsize_modRsvRequest(&mod), xdrsize_addRsvRequest(&f.req) + 128 + 12 + 12);
@@ -208,29 +208,29 @@ TEST(XdrRsv, InformationEntriesAcrossTheirVersions)
             Wire wire = rsvInfoBytes(version, 3, flags);
             struct rsvInfoEnt ent = {};
             ASSERT_TRUE(decodeWith(xdr_rsvInfoEnt, wire.bytes, &ent, &hdr)) << version;
-            EXPECT_STREQ(ent.rsvHosts[0].host, "hostA");
-            EXPECT_EQ(ent.rsvHosts[0].numRsvSlots, 2);
-            EXPECT_EQ(ent.rsvHosts[0].capacity2, 16);
-            EXPECT_EQ(ent.rsvHosts[0].usedAmt, version >= 20 ? 3 : 0);
+            EXPECT_STREQ(ent.rsvHosts[0].hostName, "hostA");
+            EXPECT_EQ(ent.rsvHosts[0].numReserved, 2);
+            EXPECT_EQ(ent.rsvHosts[0].hostMaxJobs, 16);
+            EXPECT_EQ(ent.rsvHosts[0].numUsed, version >= 20 ? 3 : 0);
             EXPECT_EQ(ent.numRsvJobs, version >= 15 ? 1 : 0);
             if (version >= 15) {
                 int num = 0, idx = 0;
-                jobId64To32(ent.rsvJobIds[0], &num, &idx);
+                jobId64To32(ent.jobIds[0], &num, &idx);
                 EXPECT_EQ(num, 77);
                 EXPECT_EQ(idx, 3);
-                EXPECT_EQ(ent.rsvJobStatus[0], 4);
+                EXPECT_EQ(ent.jobStates[0], 4);
             }
             if (version >= 20) {
                 ASSERT_NE(ent.disabledDurations, nullptr);
                 EXPECT_STREQ(ent.disabledDurations[2], "d2");
                 EXPECT_EQ(ent.disabledDurations[3], nullptr);
-                EXPECT_EQ(ent.rsvInt1, 9);
-                EXPECT_STREQ(ent.rsvText3, "t3");
+                EXPECT_EQ(ent.state, 9);
+                EXPECT_STREQ(ent.creator, "t3");
             }
             EXPECT_STREQ(ent.rsvUnit, version >= 30 ? "unit" : "");
-            ASSERT_NE(ent.pkvps, nullptr);
+            ASSERT_NE(ent.keyValues, nullptr);
             bool list = version > 34 || (version == 34 && flags);
-            EXPECT_EQ(ent.pkvps->num, list ? 1 : 0);
+            EXPECT_EQ(ent.keyValues->num, list ? 1 : 0);
             ZORHeader out = hdrOf(version, flags);
             // NULL and "" travel alike from version 30; an encoder at 34
             // always sends the list, which an unflagged read left empty.
@@ -253,14 +253,14 @@ TEST(XdrRsv, RepliesWhoseEntryFailsLeaveNothing)
     reply.i(3).elem(good).elem(good).elem(third);
     struct rsvInfoReply r = {};
     EXPECT_FALSE(decodeWith(xdr_rsvInfoReply, reply.bytes, &r, &hdr));
-    EXPECT_EQ(r.rsvInfo, nullptr);
+    EXPECT_EQ(r.rsvs, nullptr);
     EXPECT_EQ(r.numRsvs, 0);
 
     // An entry that decodes but overruns its frame is released too.
     Wire overrun;
     overrun.i(1).i(8).add(good);
     EXPECT_FALSE(decodeWith(xdr_rsvInfoReply, overrun.bytes, &r, &hdr));
-    EXPECT_EQ(r.rsvInfo, nullptr);
+    EXPECT_EQ(r.rsvs, nullptr);
 
     Wire ok;
     ok.i(1).elem(good);
@@ -268,7 +268,7 @@ TEST(XdrRsv, RepliesWhoseEntryFailsLeaveNothing)
     EXPECT_EQ(r.numRsvs, 1);
     EXPECT_EQ(encodeWith(xdr_rsvInfoReply, &r, &hdr), ok.bytes);
     freeWith(xdr_rsvInfoReply, &r, &hdr);
-    EXPECT_EQ(r.rsvInfo, nullptr);
+    EXPECT_EQ(r.rsvs, nullptr);
 
     // Counts a peer cannot back with bytes are refused.
     struct rsvInfoEnt e = {};
@@ -286,7 +286,7 @@ TEST(XdrRsv, RepliesWhoseEntryFailsLeaveNothing)
     struct rsvPolicyReply pr = {};
     EXPECT_FALSE(decodeWith(xdr_rsvPolicyReply, pol.bytes, &pr, &hdr));
     EXPECT_EQ(pr.policies, nullptr);
-    EXPECT_EQ(pr.badPolicy, 1);
+    EXPECT_EQ(pr.badIndex, 1);
     Wire pol1;
     pol1.i(1).i(0).elem(Wire().s("p1").s("a").s("b").s("c"));
     ASSERT_TRUE(decodeWith(xdr_rsvPolicyReply, pol1.bytes, &pr, &hdr));
@@ -300,12 +300,12 @@ TEST(XdrRsv, PlannerRecordsAndEstimates)
     ZORHeader v19 = hdrOf(19), v20 = hdrOf(20);
     struct ResAlloc ra = {};
     ASSERT_TRUE(decodeWith(xdr_ResAlloc, Wire().s("mem").i(4).i(2).i(1).bytes, &ra, &v20));
-    EXPECT_EQ(ra.suspAmt, 1);
+    EXPECT_EQ(ra.numSusp, 1);
     EXPECT_EQ(xdrsize_ResAlloc(&ra), 12 + 12);   // "mem": (4 & ~3) + 8
     freeWith(xdr_ResAlloc, &ra, &v20);
-    ra.suspAmt = 9;
+    ra.numSusp = 9;
     ASSERT_TRUE(decodeWith(xdr_ResAlloc, Wire().s("mem").i(4).i(2).bytes, &ra, &v19));
-    EXPECT_EQ(ra.suspAmt, 0);
+    EXPECT_EQ(ra.numSusp, 0);
     freeWith(xdr_ResAlloc, &ra, &v19);
     EXPECT_FALSE(decodeWith(xdr_ResAlloc, Wire().s("mem").i(4).bytes, &ra, &v20));
     EXPECT_EQ(ra.resName, nullptr);
@@ -318,14 +318,16 @@ TEST(XdrRsv, PlannerRecordsAndEstimates)
     struct ResAlloc allocs[] = {{res, 1, 0, 0}};
     char *names[] = {n1};
     struct RsvEnt ent = {};
-    ent.texts[0] = n1;
-    strcpy(ent.name, "r1");
-    ent.numResAllocs = 1;
-    ent.resAllocs = allocs;
-    ent.numSlots = 2;
-    ent.numPeriods = 1;
-    ent.numNames = 1;
-    ent.names = names;
+    ent.version = n1;
+    strcpy(ent.creator, "r1");
+    ent.numAlloc = 1;
+    ent.alloc = allocs;
+    ent.numRsvJobs = 2;
+    listHeader periods = {};
+    periods.numEnts = 1;
+    ent.disabledDurations = &periods;
+    ent.numUsers = 1;
+    ent.users = names;
     // 44 + six NULL texts and "abc" + "r1" + (24 + 4) + 2 * 12 + 32 + (12 + 4)
     int expect = 44 + 6 * 8 + 12 + 8 + 28 + 24 + 32 + 16;
     EXPECT_EQ(xdrsize_RsvEnt(&ent), expect);

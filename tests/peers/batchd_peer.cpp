@@ -690,6 +690,171 @@ std::string hostDataBody(int version, uint16_t flags, int nIdx, const std::vecto
     return out;
 }
 
+namespace {
+
+bool takeText(const std::string &in, size_t *at, std::string *out)
+{
+    return takeBytes(in, at, out);
+}
+
+bool takePairs(const std::string &in, size_t *at, PeerPairs *pairs)
+{
+    int32_t count;
+    std::string name;
+    if (!takeWord(in, at, &count) || count < 0 || !takeText(in, at, &name))
+        return false;
+    for (int32_t i = 0; i < count; i++) {
+        int32_t len, flags;
+        std::string key, value, value2;
+        size_t start = *at;
+        if (!takeWord(in, at, &len) || !takeWord(in, at, &flags) || !takeText(in, at, &key))
+            return false;
+        if ((flags & 1) && !takeText(in, at, &value))
+            return false;
+        if ((flags & 2) && !takeText(in, at, &value2))
+            return false;
+        if (*at - start != (size_t)len)
+            return false;
+        pairs->push_back({key, value});
+    }
+    return true;
+}
+
+void putPairs(std::string &out, const PeerPairs &pairs)
+{
+    out += kvPairsBody("", pairs);
+}
+
+}  // namespace
+
+bool parseAddRsv(const std::string &body, PeerAddRsv *req, size_t *used)
+{
+    size_t at = 0;
+    int32_t n;
+    *req = PeerAddRsv();
+    if (!takeWord(body, &at, &req->options) || !takeText(body, &at, &req->name) ||
+        !takeWord(body, &at, &req->minNumProcs) || !takeWord(body, &at, &req->maxNumProcs) ||
+        !takeWord(body, &at, &n) || n < 0)
+        return false;
+    for (int32_t i = 0; i < n; i++) {
+        std::string h;
+        if (!takeText(body, &at, &h))
+            return false;
+        req->askedHosts.push_back(h);
+    }
+    if (!takeText(body, &at, &req->resReq) || !takeText(body, &at, &req->timeWindow) ||
+        !takeText(body, &at, &req->desc) || !takeText(body, &at, &req->rsvName) ||
+        !takeText(body, &at, &req->rsvUnit) || !takePairs(body, &at, &req->keyValues))
+        return false;
+    if (used != nullptr)
+        *used = at;
+    return used != nullptr || at == body.size();
+}
+
+bool parseModRsv(const std::string &body, PeerModRsv *req)
+{
+    size_t at = 0;
+    int32_t len;
+    *req = PeerModRsv();
+    if (!takeWord(body, &at, &len) || !takeText(body, &at, &req->disableDates) || !takeText(body, &at, &req->rsvId) ||
+        at != (size_t)len || !takeWord(body, &at, &len))
+        return false;
+    size_t used = 0;
+    return parseAddRsv(body.substr(at), &req->add, &used) && used + 4 == (size_t)len && at + used == body.size();
+}
+
+bool parseRmRsv(const std::string &body, std::string *rsvId, int32_t *options)
+{
+    // The options record follows in its self-described form: metadata, the
+    // block holding its one int, and four -1 words; the int is the last
+    // word before them.
+    size_t at = 0;
+    if (!takeText(body, &at, rsvId) || body.size() < at + 20 || (body.size() - at) % 4 != 0)
+        return false;
+    for (size_t k = body.size() - 16; k < body.size(); k += 4)
+        if (getWord(body, k) != 0xffffffffu)
+            return false;
+    *options = (int32_t)getWord(body, body.size() - 20);
+    return true;
+}
+
+std::string bodyPastAuth(const PeerRequest &request)
+{
+    PeerAuth auth;
+    if (!parseAuth(request.body, &auth))
+        return std::string();
+    return request.body.substr(auth.size);
+}
+
+std::string rsvInfoBody(const std::vector<PeerRsv> &rsvs)
+{
+    std::string out;
+    putWord(out, (uint32_t)rsvs.size());
+    for (const PeerRsv &r : rsvs) {
+        std::string e;
+        putWord(e, (uint32_t)r.options);
+        putText(e, r.rsvId);
+        putText(e, r.name);
+        putWord(e, (uint32_t)r.hosts.size());
+        for (const PeerRsvHost &h : r.hosts) {
+            std::string he;
+            putText(he, h.hostName);
+            putWord(he, (uint32_t)h.numReserved);
+            putWord(he, (uint32_t)h.numActiveJobs);
+            putWord(he, (uint32_t)h.hostCapacity);
+            putWord(he, (uint32_t)h.hostMaxJobs);
+            putWord(he, (uint32_t)h.numUsed);
+            putElement(e, he);
+        }
+        putText(e, r.timeWindow);
+        putWord(e, (uint32_t)r.jobs.size());
+        for (const auto &j : r.jobs) {
+            putWord(e, (uint32_t)j.first);   // job number
+            putWord(e, (uint32_t)(j.first >> 32));   // array index
+            putWord(e, (uint32_t)j.second);
+        }
+        putWord(e, (uint32_t)r.disabledDurations.size());
+        for (const std::string &d : r.disabledDurations)
+            putText(e, d);
+        putText(e, r.desc);
+        putWord(e, (uint32_t)r.state);
+        putText(e, r.nextInstance);
+        putText(e, r.creator);
+        putText(e, r.rsvUnit);
+        putPairs(e, r.keyValues);
+        putElement(out, e);
+    }
+    return out;
+}
+
+PeerAnswer rsvInfoAnswer(const std::vector<PeerRsv> &rsvs, int code)
+{
+    PeerAnswer a = codeAnswer(code, rsvInfoBody(rsvs));
+    a.messages[0].flags = 0x1;
+    return a;
+}
+
+std::string rsvPolicyBody(int badIndex, const std::vector<std::vector<std::string>> &policies)
+{
+    std::string out;
+    putWord(out, (uint32_t)policies.size());
+    putWord(out, (uint32_t)badIndex);
+    for (const auto &p : policies) {
+        std::string e;
+        for (const std::string &t : p)
+            putText(e, t);
+        putElement(out, e);
+    }
+    return out;
+}
+
+std::string textBody(const std::string &text)
+{
+    std::string out;
+    putText(out, text);
+    return out;
+}
+
 BatchdPeer::BatchdPeer(bool strict) : BatchdPeer(strict, "127.0.0.1", 0)
 {
 }

@@ -258,6 +258,56 @@ bool parseInfoReq(const std::string &body, PeerInfoReq *req);
 // The same from a whole request, past its authentication block.
 PeerInfoReq infoReqOf(const PeerRequest &request);
 
+// Advance reservations (operations 45 add, 46 remove, 47 information,
+// 48 policy, 125 modify), read and written from the wire layout of a
+// version 34 daemon: strings length-prefixed, records as framed elements,
+// key/value lists after a header flag.
+constexpr int BATCHD_RSV_ADD = 45;
+constexpr int BATCHD_RSV_REMOVE = 46;
+constexpr int BATCHD_RSV_INFO = 47;
+constexpr int BATCHD_RSV_POLICY = 48;
+constexpr int BATCHD_RSV_MODIFY = 125;
+struct PeerAddRsv {
+    int32_t options = 0;
+    std::string name;
+    int32_t minNumProcs = 0, maxNumProcs = 0;
+    std::vector<std::string> askedHosts;
+    std::string resReq, timeWindow, desc, rsvName, rsvUnit;
+    PeerPairs keyValues;
+};
+// The add request after the authentication block.
+bool parseAddRsv(const std::string &body, PeerAddRsv *req, size_t *used = nullptr);
+struct PeerModRsv {
+    std::string rsvId, disableDates;
+    PeerAddRsv add;
+};
+bool parseModRsv(const std::string &body, PeerModRsv *req);
+// The reservation id and the removal options of a version 34 request.
+bool parseRmRsv(const std::string &body, std::string *rsvId, int32_t *options);
+// The request body past its authentication block.
+std::string bodyPastAuth(const PeerRequest &request);
+struct PeerRsvHost {
+    std::string hostName;
+    int32_t hostCapacity = 0, hostMaxJobs = 0, numReserved = 0, numUsed = 0, numActiveJobs = 0;
+};
+struct PeerRsv {
+    int32_t options = 0;
+    std::string rsvId, name, timeWindow, desc, nextInstance, creator, rsvUnit;
+    std::vector<PeerRsvHost> hosts;
+    std::vector<std::pair<uint64_t, int32_t>> jobs;   // id, status
+    std::vector<std::string> disabledDurations;
+    int32_t state = 0;
+    PeerPairs keyValues;
+};
+// The information reply; its answer carries header flag 0x1 so that the
+// key/value lists travel.
+std::string rsvInfoBody(const std::vector<PeerRsv> &rsvs);
+PeerAnswer rsvInfoAnswer(const std::vector<PeerRsv> &rsvs, int code = 0);
+// The policy reply: count, refused index, four texts per framed entry.
+std::string rsvPolicyBody(int badIndex, const std::vector<std::vector<std::string>> &policies);
+// A reply body of one string.
+std::string textBody(const std::string &text);
+
 class BatchdPeer {
 public:
     explicit BatchdPeer(bool strict = false);

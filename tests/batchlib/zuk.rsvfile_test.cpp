@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sched.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "rsv_fixture.h"
+
+namespace {
+
+using rsvtest::RsvTable;
+
+// An entry with every field the record keeps.
+struct RsvEnt *fullEntry()
+{
+    struct RsvEnt *ent = RsvEnt_new(RSV_OPT_USER | RSV_OPT_RECUR, NULL, "1:10:0-1:12:0");
+    ent->rsvReqTime = 1700000000;
+    ent->uid = 501;
+    ent->rsvId = strdup("alice#4");
+    snprintf(ent->creator, sizeof ent->creator, "alice");
+    ent->description = strdup("say \"hi\" twice");
+    ent->rsvUnit = strdup("slot");
+    ent->activeTime = 1700000300;
+    RsvEnt_setUser(NULL, "zed alice", NULL, ent);
+    ent->numAlloc = 2;
+    ent->alloc = (struct ResAlloc *)calloc(2, sizeof(struct ResAlloc));
+    ent->alloc[0] = {strdup("A"), 3, 0, 0};
+    ent->alloc[1] = {strdup("B"), 1, 0, 0};
+    addDurationToDisabledList(ent, createRsvDisableDuration("2030:3:5-2030:3:7", 0));
+    RsvKv_add_(ent->keyValues, "queues", "q1 q2");
+    RsvKv_add_(ent->keyValues, "pre", "/bin/echo \"x\"");
+    return ent;
+}
+
+void release(struct RsvEnt *ent)
+{
+    RsvEnt_destroy(ent);
+    free(ent);
+}
+
+TEST_F(RsvTable, RecordsRoundTrip)
+{
+    struct RsvEnt *ent = fullEntry();
+    char *text = RsvEnt_ToString(ent);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(std::string(text),
+              "10.108 1700000000 9 alice#4 alice 1:10:0-1:12:0 2 501 A 3 B 1 alice \"say \"\"hi\"\" twice\" 1 5 2 2 "
+              "2030 7 4 2 2030 1700000300 \"slot\" \"alice zed\" 2 queues \"q1 q2\" pre \"/bin/echo \"\"x\"\"\"");
+    struct RsvEnt *back = RsvEnt_newByString(text);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->rsvReqTime, ent->rsvReqTime);
+    EXPECT_EQ(back->options, ent->options);
+    EXPECT_EQ(back->uid, 501);
+    EXPECT_STREQ(back->rsvId, "alice#4");
+    EXPECT_STREQ(back->name, "alice");
+    ASSERT_EQ(back->numUsers, 2);
+    EXPECT_STREQ(back->users[1], "zed");
+    EXPECT_STREQ(back->timeWindow, "1:10:0-1:12:0");
+    EXPECT_EQ(back->duration, 7200);
+    ASSERT_EQ(back->numAlloc, 2);
+    EXPECT_STREQ(back->alloc[1].resName, "B");
+    EXPECT_EQ(back->alloc[0].count, 3);
+    EXPECT_STREQ(back->creator, "alice");
+    EXPECT_STREQ(back->description, "say \"hi\" twice");
+    ASSERT_NE(back->disabledDurations, nullptr);
+    EXPECT_EQ(back->disabledDurations->numEnts, 1);
+    EXPECT_EQ(back->activeTime, 1700000300);
+    EXPECT_STREQ(back->rsvUnit, "slot");
+    EXPECT_STREQ(RsvKv_get_(back->keyValues, "pre"), "/bin/echo \"x\"");
+    char *again = RsvEnt_ToString(back);
+    EXPECT_STREQ(again, text);
+
+    // A reader nobody here wrote agrees on the tokens.
+    std::string script = dir.write("read.py",
+                                   "import sys, re\n"
+                                   "line = open(sys.argv[1]).read()\n"
+                                   "toks = re.findall(r'\"((?:[^\"]|\"\")*)\"|(\\S+)', line)\n"
+                                   "vals = [q.replace('\"\"', '\"') if q or p == '' else p for q, p in toks]\n"
+                                   "print(vals[3], vals[13], vals[24], vals[25], vals[-1], sep='|')\n");
+    std::string rec = dir.write("rec.txt", text);
+    int status = 0;
+    std::string got = testsupport::run("python3 " + script + " " + rec, &status);
+    EXPECT_EQ(got, "alice#4|say \"hi\" twice|slot|alice zed|/bin/echo \"x\"\n");
+    free(text);
+    free(again);
+    release(back);
+    release(ent);
+}
+
+TEST_F(RsvTable, OlderAndDamagedRecords)
+{
+    struct Case {
+        const char *record;
+        bool read;
+        int uid;
+        const char *creator;
+        const char *unit;
+    } cases[] = {
+        {"5.0 1 1 bob#1 bob 100-200 1 A 2", true, 0, "", ""},
+        {"9.12 1 1 bob#1 bob 100-200 1 7 A 2 carl \"\" 0 0", true, 7, "carl", ""},
+        {"9.13 1 1 bob#1 bob 100-200 1 7 A 2 carl \"\" 0 0", true, 7, "carl", ""},   // missing unit
+        {"9.13 1 1 bob#1 bob 100-200 1 7 A 2 carl \"\" 0", false, 0, "", ""},        // no active time
+        {"10.108 1 1 bob#1 bob 100-200 0 7 carl \"\" 0 0 \"host\" \"bob\"", true, 7, "carl", "host"},
+        {"10.108 1 1 bob#1 bob - 0 7 carl \"\" 0 0 \"\" \"bob\" 1 queues", false, 0, "", ""},
+        {"10.108 1 1", false, 0, "", ""},
+        {"10.108 1 1 bob#1 bob 100-200 2 7 A 2", false, 0, "", ""},
+        {"10.108 1 1 bob#1 bob 100-200 0 7 0123456789012345678901234567890123456789 \"\"", false, 0, "", ""},
+    };
+    for (const Case &c : cases) {
+        struct RsvEnt *ent = RsvEnt_newByString(c.record);
+        EXPECT_EQ(ent != NULL, c.read) << c.record;
+        if (ent == NULL)
+            continue;
+        EXPECT_EQ(ent->uid, c.uid) << c.record;
+        EXPECT_STREQ(ent->creator, c.creator) << c.record;
+        EXPECT_STREQ(ent->rsvUnit != NULL ? ent->rsvUnit : "", c.unit) << c.record;
+        ASSERT_EQ(ent->numUsers, 1) << c.record;
+        EXPECT_STREQ(ent->users[0], "bob");
+        EXPECT_STREQ(ent->version, "10.108");
+        release(ent);
+    }
+    struct RsvEnt *empty = RsvEnt_newByString("10.108 1 8388609 bob#2 bob - 0 7 bob \"\" 0 0 \"\" \"bob\" 0");
+    ASSERT_NE(empty, nullptr);
+    EXPECT_STREQ(empty->timeWindow, "");
+    release(empty);
+    std::string huge = "10.108 1 1 bob#1 bob " + std::string(200, '1') + "-2 0 7";
+    EXPECT_EQ(RsvEnt_newByString(huge.c_str()), nullptr);
+}
+
+TEST_F(RsvTable, TableAndIdFiles)
+{
+    EXPECT_EQ(std::string(tbl->idFile), dir.file("rsv.ids"));
+    struct RsvTimeTbl *plain = RsvTimeTbl_new("/x.y/file");
+    EXPECT_STREQ(plain->idFile, "/x.ids");   // what follows the last '.'
+    RsvTimeTbl_destroy(plain);
+
+    RsvId_setCur("alice#4");
+    RsvId_setCur("system#12");
+    RsvTimeTbl_logId(tbl);
+    int status = 0;
+    std::string od = testsupport::run("od -An -c " + dir.file("rsv.ids") + " | tr -s ' \\n' ' '", &status);
+    EXPECT_EQ(od, " 1 0 . 1 0 8 \\n 2 \\n a l i c e 4 \\n - 1 2 \\n ");
+
+    RsvId_reset();
+    dir.write("back.ids", "10.108\n3\n bob 7 \n alice\n - 3 \n");
+    testsupport::LogCapture log;
+    initRsvIdTbl(dir.file("back.ids").c_str());
+    EXPECT_NE(log.text().find("failed to convert line 4 < alice>, skip the line"), std::string::npos) << log.text();
+    struct addRsvRequest r;
+    memset(&r, 0, sizeof r);
+    r.options = RSV_OPT_USER;
+    char *id = RsvId_new(tbl, &r, "bob");
+    EXPECT_STREQ(id, "bob#8");
+    free(id);
+    r.options = RSV_OPT_SYSTEM;
+    id = RsvId_new(tbl, &r, NULL);
+    EXPECT_STREQ(id, "system#4");
+    free(id);
+    initRsvIdTbl(dir.file("none.ids").c_str());
+
+    ASSERT_NE(add(RSV_OPT_USER, "alice", 2, oneTime(0, 3600)), nullptr);
+    std::string table = testsupport::readFile(path);
+    EXPECT_EQ(table.find("10.108 "), 0u);
+    EXPECT_EQ(table.back(), '\n');
+    // Restoring the file gives the same planner counts.
+    struct RsvTimeTbl *other = RsvTimeTbl_new(NULL);
+    struct RsvEnt *back = RsvEnt_newByString(table.substr(0, table.size() - 1).c_str());
+    ASSERT_NE(back, nullptr);
+    RsvTimeTbl_restoreEntry(other, back);
+    int max = 0;
+    std::string w = back->timeWindow;
+    ResPlannerList_map(RsvTimeTbl_getPlannerList(other, "A"), other, "A", w.c_str(), 0, ResPlannerEnt_getMaxRsv,
+                       &max, 0, NULL);
+    EXPECT_EQ(max, 2);
+    RsvTimeTbl_destroy(other);
+}
+
+TEST_F(RsvTable, FullDiskLeavesBothFiles)
+{
+    testsupport::expectInChild([&] {
+        if (unshare(CLONE_NEWNS) != 0 || mount(NULL, "/", NULL, MS_REC | MS_PRIVATE, NULL) != 0) {
+            fprintf(stderr, "no mount namespace here, not checked\n");
+            return;
+        }
+        std::string small = dir.file("small");
+        ASSERT_EQ(mkdir(small.c_str(), 0700), 0);
+        ASSERT_EQ(mount("none", small.c_str(), "tmpfs", 0, "size=64k"), 0);
+        struct RsvTimeTbl *t = RsvTimeTbl_new((small + "/rsv.dat").c_str());
+        ASSERT_NE(add(RSV_OPT_USER, "alice", 1, oneTime(0, 3600)), nullptr);
+        RsvTimeTbl_destroy(tbl);
+        tbl = t;
+        ASSERT_NE(add(RSV_OPT_USER, "alice", 1, oneTime(0, 3600)), nullptr);
+        std::string before = testsupport::readFile(small + "/rsv.dat");
+        std::string ids = testsupport::readFile(small + "/rsv.ids");
+        ASSERT_FALSE(before.empty());
+        // Fill the file system, then make a change that rewrites both files.
+        int fd = open((small + "/fill").c_str(), O_CREAT | O_WRONLY, 0600);
+        std::string block(4096, 'x');
+        while (write(fd, block.data(), block.size()) > 0) {
+        }
+        close(fd);
+        std::string desc(60000, 'd');
+        struct RsvEnt *e = add(RSV_OPT_USER, "bob", 1, oneTime(7200, 9000));
+        ASSERT_NE(e, nullptr);
+        free(e->description);
+        e->description = strdup(desc.c_str());
+        RsvTimeTbl_logStat(tbl);
+        EXPECT_EQ(testsupport::readFile(small + "/rsv.dat"), before);
+        EXPECT_EQ(testsupport::readFile(small + "/rsv.ids"), ids);
+        std::string left = testsupport::run("ls " + small, NULL);
+        EXPECT_EQ(left, "fill\nrsv.dat\nrsv.ids\n");
+    });
+}
+
+}  // namespace
