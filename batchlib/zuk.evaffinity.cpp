@@ -3,7 +3,8 @@
 // per resource-requirement part. The parser cuts the writable text in place
 // with temporary terminators and puts every delimiter back before it returns;
 // nothing half-built reaches its caller. Copies and releases of the tree,
-// and its hosts flattened into the job record's per-host task table.
+// and its hosts flattened into the job record's per-host task table; the
+// integer attributes of NUMA nodes of a host's topology tree.
 #include "zuk.h"
 #include "lib.table.h"
 
@@ -815,4 +816,25 @@ void removeAffinity4JobEntInfo(struct jobInfoEnt *job, const struct affinityAllo
         job->numAffinityAlloc = 0;
     }
     h_freeTab_(&names, HTAB_KEEP_DATA);
+}
+
+int checkAffinityAttribute(struct xnode *node, int key)
+{
+    if (node == NULL || node->type != XNODE_NUMA)
+        return 0;
+    const xattr *attr = xtree_get_attr(node, key);
+    return attr != NULL && attr->value.type == XDATA_INT ? attr->value.data.i : 0;
+}
+
+void setAffinityAttribute(struct xnode *node, int key, int value)
+{
+    if (node != NULL && node->type == XNODE_NUMA)
+        xtree_new_attr(node, key, XDATA_INT, value);
+}
+
+int setCPUAffinity(pid_t, int, int *)
+{
+    if (logclass & LC_TRACE)
+        zo_syslog(LOG_DEBUG, "%s: Entering this routine...", "setCPUAffinity");
+    return 0;
 }

@@ -312,3 +312,24 @@ int evPutStr_(FILE *fp, const char *text)
     free(flat);
     return rc;
 }
+
+int evPutStrs_(FILE *fp, std::initializer_list<const char *> texts)
+{
+    for (const char *t : texts) {
+        int rc = evPutStr_(fp, t);
+        if (rc != 0)
+            return rc;
+    }
+    return 0;
+}
+
+size_t evTakeWord_(const char **p, const char **word)
+{
+    const char *s = *p;
+    while (*s == ' ' || *s == '\t')
+        s++;
+    size_t n = strcspn(s, " \t");
+    *word = s;
+    *p = s + n;
+    return n;
+}

@@ -56,6 +56,11 @@ int evScanned_(char **cp, int got, int want, int consumed, const char *literal, 
 // what it reads, unlike sscanf, which measures the rest of the line first.
 int evTakeNum_(const char **p, long long *value);
 
+// One blank-free word (an unquoted host name): its start and length, 0
+// when there is none, the pointer moved past it. Linear in the word,
+// unlike a "%s" scan.
+size_t evTakeWord_(const char **p, const char **word);
+
 // A scanned group of numbers through evTakeNum_, ended as evScanned_ ends
 // one: evInts_(&cp, {&a, &b}, "%s offset[%d:%d]: a b").
 int evInts_(char **cp, std::initializer_list<int *> fields, const char *literal, int i1 = 0,
@@ -116,5 +121,7 @@ int evUserName_(int uid, char *name, size_t size, const char *reader);
 // line early; a null string is refused (54).
 int evPutf_(FILE *fp, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
 int evPutStr_(FILE *fp, const char *text);
+// Several strings in turn, up to the first refused.
+int evPutStrs_(FILE *fp, std::initializer_list<const char *> texts);
 
 #endif

@@ -345,16 +345,6 @@ static void flatten(struct jobNewLog *rec)
         subNewLine_(f);
 }
 
-static int putStrs(FILE *fp, std::initializer_list<const char *> texts)
-{
-    for (const char *t : texts) {
-        int rc = evPutStr_(fp, t);
-        if (rc != 0)
-            return rc;
-    }
-    return 0;
-}
-
 static int putIf(FILE *fp, int bit, const char *text)
 {
     return bit ? evPutStr_(fp, text) : 0;
@@ -375,11 +365,11 @@ int writeJobNew(FILE *fp, struct jobNewLog *rec)
             return rc;
     if ((rc = evPutStr_(fp, rec->hostSpec)) ||
         (rc = evPutf_(fp, " %6.2f %d", rec->hostFactor, rec->umask)) ||
-        (rc = putStrs(fp, {rec->queue, rec->resReq, rec->fromHost, rec->cwd, rec->chkpntDir,
+        (rc = evPutStrs_(fp, {rec->queue, rec->resReq, rec->fromHost, rec->cwd, rec->chkpntDir,
                            rec->inFile, rec->outFile, rec->errFile, rec->subHomeDir,
                            rec->jobFile})) ||
         (rc = evPutStrList_(fp, rec->numAskedHosts, rec->askedHosts)) ||
-        (rc = putStrs(fp, {rec->dependCond, rec->preExecCmd, rec->jobName, rec->command})) ||
+        (rc = evPutStrs_(fp, {rec->dependCond, rec->preExecCmd, rec->jobName, rec->command})) ||
         (rc = evPutf_(fp, " %d", rec->nxf)))
         return rc;
     for (int i = 0; i < rec->nxf; i++)
@@ -390,11 +380,11 @@ int writeJobNew(FILE *fp, struct jobNewLog *rec)
     if ((rc = evPutStr_(fp, rec->mailUser)) || (rc = evPutProject_(fp, rec->projectName)) ||
         ((rec->options & OPT_DULM_PORT) && (rc = evPutf_(fp, " %d", rec->dulmPort))) ||
         (rc = evPutf_(fp, " %d", rec->maxNumProcessors)) ||
-        (rc = putStrs(fp, {rec->schedHostType, rec->loginShell, rec->timeEvent, rec->userGroup,
+        (rc = evPutStrs_(fp, {rec->schedHostType, rec->loginShell, rec->timeEvent, rec->userGroup,
                            rec->exceptList})) ||
         (rc = evPutf_(fp, " %d %d", o2, rec->idx)) ||
         ((o2 & OPT2_DULM_PORT) && (rc = evPutf_(fp, " %d", rec->dulmPort))) ||
-        (rc = putStrs(fp, {rec->inFileSpool, rec->commandSpool, rec->jobSpoolDir})) ||
+        (rc = evPutStrs_(fp, {rec->inFileSpool, rec->commandSpool, rec->jobSpoolDir})) ||
         (rc = evPutf_(fp, " %d", rec->userPriority)) ||
         (rc = putIf(fp, o2 & OPT2_RSV, rec->rsvId)) ||
         (rc = putIf(fp, o2 & OPT2_JOB_GROUP, rec->jobGroup)) ||
@@ -405,18 +395,18 @@ int writeJobNew(FILE *fp, struct jobNewLog *rec)
         ((o2 & OPT2_WARNING_TIME) && (rc = evPutf_(fp, " %d", rec->warningTimePeriod))) ||
         (rc = evPutf_(fp, " %d", rec->SLArunLimit)) ||
         (rc = putIf(fp, o2 & OPT2_LICENSE_PROJECT, rec->licenseProject)) ||
-        (rc = evPutf_(fp, " %d", rec->options3)) || (rc = putStrs(fp, {rec->app, rec->postExecCmd})) ||
+        (rc = evPutf_(fp, " %d", rec->options3)) || (rc = evPutStrs_(fp, {rec->app, rec->postExecCmd})) ||
         (rc = evPutf_(fp, " %d", rec->runtimeEstimation)) ||
         (rc = evPutStr_(fp, rec->requeueEValues)) ||
         (rc = evPutf_(fp, " %d %d", rec->initChkpntPeriod, rec->migThreshold)) ||
-        (rc = putStrs(fp, {rec->notifyCmd, rec->jobDescription})) ||
+        (rc = evPutStrs_(fp, {rec->notifyCmd, rec->jobDescription})) ||
         (rc = evPutSubmitExt_(fp, rec->submitExt)) || (rc = evPutf_(fp, " %d", o4)) ||
         (rc = evPutStrList_(fp, rec->numAskedClusters, rec->askedClusters)) ||
         (rc = evPutStr_(fp, rec->srcCluster)) ||
         (rc = evPutf_(fp, " %lld", (long long)rec->srcJobId)) ||
         (rc = evPutStr_(fp, rec->dstCluster)) ||
         (rc = evPutf_(fp, " %lld", (long long)rec->dstJobId)) ||
-        (rc = putStrs(fp, {rec->flow_id, rec->subcwd, rec->outdir, rec->gdTmpls,
+        (rc = evPutStrs_(fp, {rec->flow_id, rec->subcwd, rec->outdir, rec->gdTmpls,
                            rec->gdVmActions})) ||
         (rc = evPutf_(fp, " %d %d %d", rec->network.options, rec->network.nInstance,
                       rec->network.nProtocol)) ||

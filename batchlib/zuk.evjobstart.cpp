@@ -102,7 +102,7 @@ static int emptyStrings(std::initializer_list<char **> fields)
     return 0;
 }
 
-static int readAffinity(char **cp, struct jobStartLog *rec)
+int readAffinityField_(char **cp, struct affinityAlloc4JobData **affinity)
 {
     char *text = NULL;
     int rc = evHeapStr_(cp, &text, "affinity", EV_AFTER_QUOTE);
@@ -110,25 +110,25 @@ static int readAffinity(char **cp, struct jobStartLog *rec)
         return rc;
     // The text read is the reader's own writable copy.
     zukerrno = 0;
-    if (*text != '\0' && (rec->affinity = parseAffinityAllocField(text)) == NULL)
+    if (*text != '\0' && (*affinity = parseAffinityAllocField(text)) == NULL)
         rc = zukerrno == ZUKE_NO_MEM ? ZUKE_NO_MEM : ZUKE_EVENT_FORMAT;
     free(text);
     return rc;
 }
 
-static int readNetworks(char **cp, struct jobStartLog *rec)
+int readNetworkField_(char **cp, int *count, struct networkAlloc **network)
 {
-    int rc = evCount_(cp, &rec->num_network, "%s offset[%d:%d] num_network");
-    if (rc != 0 || rec->num_network <= 0)
+    int rc = evCount_(cp, count, "%s offset[%d:%d] num_network");
+    if (rc != 0 || *count <= 0)
         return rc;
-    rec->network = (struct networkAlloc *)calloc((size_t)rec->num_network, sizeof(struct networkAlloc));
-    if (rec->network == NULL) {
-        rec->num_network = 0;
+    *network = (struct networkAlloc *)calloc((size_t)*count, sizeof(struct networkAlloc));
+    if (*network == NULL) {
+        *count = 0;
         return ZUKE_NO_MEM;
     }
-    for (int i = 0; i < rec->num_network; i++) {
-        if ((rc = evHeapStr_(cp, &rec->network[i].networkID, "networkID[i]", EV_AFTER_QUOTE)) ||
-            (rc = evInts_(cp, {&rec->network[i].num_window}, "%s offset[%d:%d] num_window")))
+    for (int i = 0; i < *count; i++) {
+        if ((rc = evHeapStr_(cp, &(*network)[i].networkID, "networkID[i]", EV_AFTER_QUOTE)) ||
+            (rc = evInts_(cp, {&(*network)[i].num_window}, "%s offset[%d:%d] num_window")))
             return rc;
     }
     return 0;
@@ -154,33 +154,40 @@ static int readSlots(char **cp, struct jobStartLog *rec)
     return rc != 0 ? rc : uncompressHostList(&rec->numAllocSlots, &rec->allocSlots);
 }
 
-static int readStorage(char **cp, struct jobStartLog *rec)
+int readStorageField_(char **cp, int *count, char ***storage)
 {
-    if (!takeInt(cp, &rec->numStorageInfo) || rec->numStorageInfo <= 0) {
-        if (rec->numStorageInfo < 0)
-            rec->numStorageInfo = 0;
+    if (!takeInt(cp, count))
+        *count = 0;
+    if (*count <= 0)
         return 0;
-    }
-    if (!honest(*cp, rec->numStorageInfo)) {
-        rec->numStorageInfo = 0;
+    if (!honest(*cp, *count)) {
+        *count = 0;
         evMessage_("%s offset[%d:1]: %s", evColumn_(*cp), "storageInfo");
         return ZUKE_EVENT_FORMAT;
     }
-    rec->storageInfo = (char **)calloc((size_t)rec->numStorageInfo, sizeof(char *));
-    if (rec->storageInfo == NULL) {
-        rec->numStorageInfo = 0;
+    *storage = (char **)calloc((size_t)*count, sizeof(char *));
+    if (*storage == NULL) {
+        *count = 0;
         return ZUKE_NO_MEM;
     }
-    for (int i = 0; i < rec->numStorageInfo; i++) {
-        int rc = evHeapStr_(cp, &rec->storageInfo[i], "storageInfo", EV_AFTER_QUOTE);
+    for (int i = 0; i < *count; i++) {
+        int rc = evHeapStr_(cp, &(*storage)[i], "storageInfo", EV_AFTER_QUOTE);
         if (rc != 0)
             return rc;
-        if (*rec->storageInfo[i] == '\0') {
-            free(rec->storageInfo[i]);
-            rec->storageInfo[i] = NULL;
+        if (*(*storage)[i] == '\0') {
+            free((*storage)[i]);
+            (*storage)[i] = NULL;
         }
     }
     return 0;
+}
+
+static int readStorage(char **cp, struct jobStartLog *rec)
+{
+    int rc = readStorageField_(cp, &rec->numStorageInfo, &rec->storageInfo);
+    if (rec->numStorageInfo < 0)
+        rec->numStorageInfo = 0;
+    return rc;
 }
 
 static int readPairs(char **cp, struct jobStartLog *rec)
@@ -284,8 +291,9 @@ int readJobStartAt_(char **cursor, struct jobStartLog *rec)
         rc = emptyStrings({&rec->effectiveResReq, &rec->srcCluster, &rec->dstCluster});
     }
     rec->nextStatusNo = -1;
-    if (rc == 0 && evAtLeast_(9.11) && (rc = readNetworks(&cp, rec)) == 0 &&
-        (rc = readAffinity(&cp, rec)) == 0)
+    if (rc == 0 && evAtLeast_(9.11) &&
+        (rc = readNetworkField_(&cp, &rec->num_network, &rec->network)) == 0 &&
+        (rc = readAffinityField_(&cp, &rec->affinity)) == 0)
         rc = evInts_(&cp, {&rec->nextStatusNo}, "%s offset[%d:%d] nextStatusNo");
     if (rc == 0 && evAtLeast_(9.12) && takeInt(&cp, &rec->jStartInt1))
         evAdvance_(&cp, 1);

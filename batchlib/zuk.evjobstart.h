@@ -23,6 +23,16 @@ int cpJobStartAcceptEvent(struct jobStartAcceptLog *dst, const struct jobStartAc
 // The quoted affinity field of the start, finish and resize lines: "" for
 // no allocation, else the allocation's text form.
 int putAffinityField_(FILE *fp, const struct affinityAlloc4JobData *affinity);
+// Its reader: an empty text leaves *affinity NULL; a text the allocation
+// parser refuses gives 46 (55 when it ran out of memory).
+int readAffinityField_(char **cp, struct affinityAlloc4JobData **affinity);
+// The network allocations of the start and finish lines: the count, then
+// per entry the quoted id and its window count.
+int readNetworkField_(char **cp, int *count, struct networkAlloc **network);
+// The storage entries of the start and finish lines: a count that need
+// not be there (0 then, no failure; a count not above 0 is kept as read),
+// then the quoted entries, an empty one kept as NULL.
+int readStorageField_(char **cp, int *count, char ***storage);
 
 int readHvdJobStartAccept(char *line, struct hvdJobStartAcceptLog *rec);
 int writeHvdJobStartAccept(FILE *fp, struct hvdJobStartAcceptLog *rec);

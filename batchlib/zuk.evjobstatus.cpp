@@ -10,6 +10,10 @@
 #include <string.h>
 #include <syslog.h>
 
+#include <new>
+#include <string_view>
+#include <unordered_map>
+
 static const int STATUS_EXITED = 0x20, STATUS_DONE = 0x40;
 static const size_t HOST_NAME_ROOM = 256;
 static const char gpuUsageKey[] = "HOST_GPU_USAGE";
@@ -17,19 +21,6 @@ static const char gpuUsageKey[] = "HOST_GPU_USAGE";
 static int ended(const struct jobStatusLog *rec)
 {
     return (rec->jStatus & (STATUS_EXITED | STATUS_DONE)) != 0;
-}
-
-// One blank-free word at the cursor: its start and length (0 when none),
-// the cursor moved past it. Linear in the word, unlike a "%s" scan.
-static size_t takeWord(const char **p, const char **word)
-{
-    const char *s = *p;
-    while (*s == ' ' || *s == '\t')
-        s++;
-    size_t n = strcspn(s, " \t");
-    *word = s;
-    *p = s + n;
-    return n;
 }
 
 static int failAt(const char *cp, const char *literal, int field)
@@ -44,7 +35,7 @@ static int readHost(char **cp, struct hostRusage *host)
 {
     static const char literal[] = "%s offset[%d:%d]: host rusage";
     const char *at = *cp, *word;
-    size_t len = takeWord(&at, &word);
+    size_t len = evTakeWord_(&at, &word);
     if (len == 0 || len >= HOST_NAME_ROOM)
         return failAt(*cp, literal, 1);
     long long v[5];
@@ -73,7 +64,7 @@ static int readHost(char **cp, struct hostRusage *host)
         struct param_entry *e = &host->extInfo->param[k];
         for (char **field : {&e->key, &e->value}) {
             at = *cp;
-            len = takeWord(&at, &word);
+            len = evTakeWord_(&at, &word);
             if (len == 0)
                 return failAt(*cp, "%s offset[%d:%d]: host rusage extend info", 1);
             if ((*field = strndup(word, len)) == NULL)
@@ -107,48 +98,50 @@ static int readHosts(char **cp, struct jobStatusLog *rec)
     return 0;
 }
 
-// The GPU usage of a host shows in its host usage as one more entry.
-static int mergeGpuUsage(struct jobStatusLog *rec, const struct gRusage *gpu)
+// The GPU usage of a host shows in its host usage as one more entry; the
+// first host of that name takes it.
+static int mergeGpuUsage(struct hostRusage *host, const struct gRusage *gpu)
 {
-    for (int i = 0; rec->hRusages != NULL && i < rec->numhRusage; i++) {
-        struct hostRusage *host = &rec->hRusages[i];
-        if (host->name == NULL || strcmp(host->name, gpu->hostName) != 0)
-            continue;
-        if (host->extInfo == NULL && (host->extInfo = (PKVPs *)calloc(1, sizeof(PKVPs))) == NULL)
-            return ZUKE_NO_MEM;
-        PKVPs *ext = host->extInfo;
-        struct param_entry *grown = (struct param_entry *)realloc(
-            ext->param, (size_t)(ext->num + 1) * sizeof(struct param_entry));
-        if (grown == NULL)
-            return ZUKE_NO_MEM;
-        ext->param = grown;
-        struct param_entry *e = &ext->param[ext->num];
-        memset(e, 0, sizeof *e);
-        ext->num++;
-        if ((e->key = strdup(gpuUsageKey)) == NULL ||
-            (e->value = strdup(gpu->kvs[0].value != NULL ? gpu->kvs[0].value : "")) == NULL)
-            return ZUKE_NO_MEM;
-        return 0;
+    if (host->extInfo == NULL && (host->extInfo = (PKVPs *)calloc(1, sizeof(PKVPs))) == NULL)
+        return ZUKE_NO_MEM;
+    PKVPs *ext = host->extInfo;
+    struct param_entry *grown = (struct param_entry *)realloc(
+        ext->param, (size_t)(ext->num + 1) * sizeof(struct param_entry));
+    if (grown == NULL)
+        return ZUKE_NO_MEM;
+    ext->param = grown;
+    struct param_entry e = {};
+    if ((e.key = strdup(gpuUsageKey)) == NULL ||
+        (e.value = strdup(gpu->kvs[0].value != NULL ? gpu->kvs[0].value : "")) == NULL) {
+        free(e.key);
+        return ZUKE_NO_MEM;
     }
+    ext->param[ext->num++] = e;
     return 0;
 }
 
-static int readGpus(char **cp, struct jobStatusLog *rec)
+int readGpuUsage_(char **cp, int *count, struct gRusage **gpus, int numHosts,
+                  struct hostRusage *hosts)
 {
-    int rc = evCount_(cp, &rec->numGPURusages, "%s offset[%d:%d] numGPURusages");
-    if (rc != 0)
+    int rc = evCount_(cp, count, "%s offset[%d:%d] numGPURusages");
+    if (rc != 0 || *count <= 0)
         return rc;
-    if (rec->numGPURusages < 1) {
-        rec->numGPURusages = 0;
-        return 0;
-    }
-    rec->gpuRusages = (struct gRusage *)calloc((size_t)rec->numGPURusages, sizeof(struct gRusage));
-    if (rec->gpuRusages == NULL) {
-        rec->numGPURusages = 0;
+    *gpus = (struct gRusage *)calloc((size_t)*count, sizeof(struct gRusage));
+    if (*gpus == NULL) {
+        *count = 0;
         return ZUKE_NO_MEM;
     }
-    for (int i = 0; i < rec->numGPURusages; i++) {
-        struct gRusage *g = &rec->gpuRusages[i];
+    // The first host usage entry of each name, found once per GPU entry.
+    std::unordered_map<std::string_view, int> firstHost;
+    try {
+        for (int i = numHosts - 1; hosts != NULL && i >= 0; i--)
+            if (hosts[i].name != NULL)
+                firstHost[hosts[i].name] = i;
+    } catch (const std::bad_alloc &) {
+        return ZUKE_NO_MEM;
+    }
+    for (int i = 0; i < *count; i++) {
+        struct gRusage *g = &(*gpus)[i];
         if ((rc = evHeapStr_(cp, &g->hostName, "GPURusage hostname", EV_AFTER_QUOTE)) ||
             (rc = evCount_(cp, &g->numkvs, "%s offset[%d:%d] gRusage->numkvs")))
             return rc;
@@ -162,7 +155,8 @@ static int readGpus(char **cp, struct jobStatusLog *rec)
             if ((rc = evHeapStr_(cp, &g->kvs[k].key, "GPURusage key", EV_AFTER_QUOTE)) ||
                 (rc = evHeapStr_(cp, &g->kvs[k].value, "GPURusage value", EV_AFTER_QUOTE)))
                 return rc;
-        if ((rc = mergeGpuUsage(rec, g)))
+        auto host = firstHost.find(g->hostName);
+        if (host != firstHost.end() && (rc = mergeGpuUsage(&hosts[host->second], g)))
             return rc;
     }
     return 0;
@@ -242,7 +236,11 @@ int readJobStatus(char *line, struct jobStatusLog *rec)
     if ((rc = readArrayRange(cp, &rec->arrayIndex, &consumed)))
         return rc;
     evAdvance_(&cp, consumed + 1);
-    return readGpus(&cp, rec);
+    rc = readGpuUsage_(&cp, &rec->numGPURusages, &rec->gpuRusages, rec->numhRusage,
+                       rec->hRusages);
+    if (rec->numGPURusages < 0)
+        rec->numGPURusages = 0;
+    return rc;
 }
 
 int writeJobStatus(FILE *fp, struct jobStatusLog *rec)

@@ -11,4 +11,11 @@ int writeJobStatus(FILE *fp, struct jobStatusLog *rec);
 void freeJobStatusLog(struct jobStatusLog *rec);
 int cpJobStatusEvent(struct jobStatusLog *dst, const struct jobStatusLog *src);
 
+// The GPU usage list of the status and finish lines: the count (kept as
+// read when not positive), then per entry the host and its quoted pairs.
+// The first value of an entry joins the usage of the first host of that
+// name as one more HOST_GPU_USAGE pair.
+int readGpuUsage_(char **cp, int *count, struct gRusage **gpus, int numHosts,
+                  struct hostRusage *hosts);
+
 #endif

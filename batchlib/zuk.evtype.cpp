@@ -8,6 +8,7 @@
 #include "zuk.evfield.h"
 #include "zuk.evgroup.h"
 #include "zuk.evjobctl.h"
+#include "zuk.evjobfinish.h"
 #include "zuk.evjobmod.h"
 #include "zuk.evjobnew.h"
 #include "zuk.evjobstart.h"
@@ -55,7 +56,9 @@ static const struct eventTypeRow typeTable[ZUK_EVENT_CODE_MAX] = {
      NULL, 0},
     {9, "UNFULFILL", 0, EV_READ(readUnfulfill, unfulfillLog),
      EV_WRITE(writeUnfulfill, unfulfillLog), NULL, NULL, 0},
-    {10, "JOB_FINISH", 1, NULL, NULL, NULL, NULL, 0},
+    {10, "JOB_FINISH", 1, EV_READ_TIME(readJobFinish, jobFinishLog),
+     EV_WRITE(writeJobFinish, jobFinishLog), EV_RELEASE(freeJobFinishLog, jobFinishLog),
+     EV_COPY(cpJobFinishEvent, jobFinishLog), 0},
     {11, "LOAD_INDEX", 0, EV_READ(readLoadIndex, loadIndexLog),
      EV_WRITE(writeLoadIndex, loadIndexLog), EV_RELEASE(freeLoadIndexLog, loadIndexLog),
      EV_COPY(cpLoadIndexEvent, loadIndexLog), 0},
@@ -145,7 +148,9 @@ static const struct eventTypeRow typeTable[ZUK_EVENT_CODE_MAX] = {
     {56, NULL, 0, NULL, NULL, NULL, NULL, 0},
     {57, NULL, 0, NULL, NULL, NULL, NULL, 1},
     {58, "METRIC_LOG", 0, NULL, NULL, NULL, NULL, 0},
-    {59, "TASK_FINISH", 1, NULL, NULL, NULL, NULL, 0},
+    {59, "TASK_FINISH", 1, EV_READ_TIME(readTaskFinish, taskFinishLog),
+     EV_WRITE(writeTaskFinish, taskFinishLog), EV_RELEASE(freeTaskFinishLog, taskFinishLog),
+     NULL, 0},
     {60, "JOB_RESIZE_NOTIFY_START", 1, EV_READ(readJobResizeNotifyStart, jobResizeNotifyStartLog),
      EV_WRITE(writeJobResizeNotifyStart, jobResizeNotifyStartLog), EV_RELEASE(free_jobResizeNotifyStartLog, jobResizeNotifyStartLog),
      EV_COPY(cpJobResizeNotifyStartEvent, jobResizeNotifyStartLog), 0},

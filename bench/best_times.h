@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -33,5 +34,13 @@ public:
 private:
     keyKind kind;
 };
+
+// Prints the ratio of the large run's best time to the small one's.
+inline void printTimeRatio(std::map<std::string, double> &best, const char *large,
+                           const char *small, const char *label)
+{
+    if (best.count(large) && best.count(small))
+        printf("time ratio (%s): %.2f (needs <= 12.00)\n", label, best[large] / best[small]);
+}
 
 #endif

@@ -83,8 +83,7 @@ int main(int argc, char **argv)
     benchmark::Shutdown();
     auto &b = reporter.best;
     auto ratio = [&](const char *large, const char *small, const char *label) {
-        if (b.count(large) && b.count(small))
-            printf("time ratio (%s): %.2f (needs <= 12.00)\n", label, b[large] / b[small]);
+        printTimeRatio(b, large, small, label);
     };
     ratio("1000000", "100000", "10^6 event lines / 10^5");
     if (peakAfter[0] > 0)

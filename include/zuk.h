@@ -877,6 +877,12 @@ struct jobInfoEnt;
 void fillAffinity4JobEntInfo(struct jobInfoEnt *job, const struct affinityAlloc4JobData *alloc);
 void freeAllHostsAffinityInfo(struct jobInfoEnt *job);
 void removeAffinity4JobEntInfo(struct jobInfoEnt *job, const struct affinityAlloc4JobData *alloc);
+/* Integer attributes of NUMA nodes of a host's topology tree: the value,
+ * or 0 for any other node, no such attribute or one that is no integer. */
+int checkAffinityAttribute(struct xnode *node, int key);
+void setAffinityAttribute(struct xnode *node, int key, int value);
+/* Binding a process to CPUs is done by the execution daemon: no-op here. */
+int setCPUAffinity(pid_t pid, int numCpus, int *cpus);
 
 #define SUBREQ_BUF_LEN 256           /* caller buffers of the fixed strings */
 #define SUBREQ_CHKPNTDIR_LEN 4096
@@ -4119,6 +4125,121 @@ struct hvdJobStartAcceptLog {
     int acceptInt2;
 };
 
+/* JOB_FINISH: a finished job, as submitted, where and how it ran, its usage
+ * and exit. Strings, arrays and lists are owned by the record; a storage
+ * entry may be NULL. The long fields of the line are 32 bits wide here, as
+ * in the files (read saturated). endTime is the line's event time, cpuTime
+ * utime + stime of zorRusage (never negative); neither is written. */
+struct jobFinishLog {
+    int jobId;
+    int userId;
+    char userName[60];
+    int options;
+    int numProcessors;
+    int jStatus;
+    int submitTime;
+    int beginTime;
+    int termTime;
+    int startTime;
+    int endTime;
+    char queue[60];
+    char *resReq;
+    char fromHost[256];
+    char *cwd;
+    char *inFile;
+    char *outFile;
+    char *errFile;
+    char *inFileSpool;
+    char *commandSpool;
+    char *jobFile;
+    int numAskedHosts;          /* may stay negative as read, no hosts then */
+    char **askedHosts;
+    float hostFactor;
+    int numExHosts;
+    char **execHosts;
+    float cpuTime;
+    char *jobName;
+    char *command;
+    struct zorRusage zorRusage;
+    char *dependCond;
+    char *timeEvent;
+    char *preExecCmd;
+    char *mailUser;
+    char *projectName;          /* the full name, also when the line cuts it */
+    int exitStatus;
+    int maxNumProcessors;
+    char *loginShell;
+    int idx;
+    int maxRMem;
+    int maxRSwap;
+    char *rsvId;
+    char *sla;
+    int exceptMask;
+    char *additionalInfo;
+    int exitInfo;
+    int warningTimePeriod;
+    char *warningAction;
+    char *chargedSAAP;
+    char *licenseProject;
+    char *app;
+    char *postExecCmd;
+    int runtimeEstimation;
+    char *jgroup;
+    int options2;
+    char *requeueEValues;
+    char *notifyCmd;
+    int lastResizeTime;
+    char *jobDescription;
+    struct submit_ext *submitExt;   /* 1062: the full project name */
+    int numhRusage;
+    struct hostRusage *hRusages;
+    int avgMem;
+    char *effectiveResReq;
+    char *srcCluster;
+    int64_t srcJobId;
+    char *dstCluster;
+    int64_t dstJobId;
+    int forwardTime;
+    int runLimit;
+    int options3;
+    char *flow_id;
+    int gkJobWaitTime;
+    int totalProvisionTime;
+    char *outdir;
+    int runTime;
+    char *subcwd;
+    int num_network;
+    struct networkAlloc *network;
+    struct affinityAlloc4JobData *affinity;
+    double serial_job_energy;
+    double cpi;
+    double gips;
+    double gbs;
+    double gflops;
+    char **allocSlots;          /* before its count, as on the line */
+    int numAllocSlots;
+    int ineligiblePendingTime;
+    struct arrayRange arrayIndex;
+    int requeueTime;
+    int numGPURusages;
+    struct gRusage *gpuRusages;
+    int numStorageInfo;
+    char **storageInfo;
+    int numExtendInfo;
+    struct keyValue *extendInfo;    /* "instanceIds": quoted instance names */
+};
+
+/* TASK_FINISH: one task of a job ended; the job part carries the fields of
+ * the finish line up to app, the rest of it stays zero. */
+struct taskFinishLog {
+    struct jobFinishLog jobFinishLog;
+    int taskId;
+    int taskIdx;
+    char *taskName;             /* NULL in lines older than 7.0 */
+    int taskOptions;
+    int taskExitReason;
+};
+
 /* JOB_NEW and JOB_MODIFY: a job's whole submission, as accepted or as
  * modified. Strings, arrays and lists are owned by the record. */
 struct jobNewLog {
@@ -4651,6 +4772,8 @@ union eventLog {
     struct jobStatusLog jobStatusLog;
     struct jobStartAcceptLog jobStartAcceptLog;
     struct hvdJobStartAcceptLog hvdJobStartAcceptLog;
+    struct jobFinishLog jobFinishLog;
+    struct taskFinishLog taskFinishLog;
 };
 
 struct eventRec {

@@ -131,6 +131,115 @@ template <typename R> void submission(Fields &f, const R &r)
     }
 }
 
+inline std::string usageText(const zorRusage &u)
+{
+    char buf[64];
+    std::string ru;
+    for (double x : {u.utime, u.stime}) {
+        snprintf(buf, sizeof buf, " %1.6f", x);
+        ru += buf;
+    }
+    for (double x : {u.maxrss, u.ixrss, u.ismrss, u.idrss, u.isrss, u.minflt, u.majflt, u.nswap,
+                     u.inblock, u.oublock, u.ioch, u.msgsnd, u.msgrcv, u.nsignals, u.nvcsw,
+                     u.nivcsw, u.exutime}) {
+        snprintf(buf, sizeof buf, " %1.0f", x);
+        ru += buf;
+    }
+    return ru.substr(1);
+}
+
+inline void hostUsages(Fields &f, int n, const hostRusage *hosts)
+{
+    f.i("numhRusage", n);
+    for (int k = 0; hosts != nullptr && k < n; k++) {
+        const hostRusage &h = hosts[k];
+        f.m[at("hRusages", k)] = std::string(h.name ? h.name : "<null>") + " " +
+                                 std::to_string(h.mem) + " " + std::to_string(h.swap) + " " +
+                                 std::to_string(h.utime) + " " + std::to_string(h.stime);
+        std::string ext;
+        for (int j = 0; h.extInfo != nullptr && j < h.extInfo->num; j++)
+            ext += std::string(j ? ";" : "") + h.extInfo->param[j].key + "=" +
+                   h.extInfo->param[j].value;
+        f.m[at("hRusages", k) + ".ext"] = ext;
+    }
+}
+
+inline void gpuUsages(Fields &f, int n, const gRusage *gpus)
+{
+    f.i("numGPURusages", n);
+    for (int k = 0; gpus != nullptr && k < n; k++) {
+        const gRusage &g = gpus[k];
+        std::string kv;
+        for (int j = 0; g.kvs != nullptr && j < g.numkvs; j++)
+            kv += std::string(j ? ";" : "") + g.kvs[j].key + "=" + g.kvs[j].value;
+        f.m[at("gpuRusages", k)] = std::string(g.hostName) + " " + kv;
+    }
+}
+
+inline void networksAndAffinity(Fields &f, int n, const networkAlloc *network,
+                                const affinityAlloc4JobData *affinity)
+{
+    f.i("num_network", n);
+    for (int k = 0; network != nullptr && k < n; k++)
+        f.m[at("network", k)] =
+            std::string(network[k].networkID) + " " + std::to_string(network[k].num_window);
+    char *aff = affinity != nullptr ? convertAffinityAlloc2Str(affinity) : nullptr;
+    f.s("affinity", aff);
+    free(aff);
+}
+
+// The finish record's fields; a task's line fills them up to app.
+inline void finishFields(Fields &f, const jobFinishLog &r)
+{
+    EVF_I(jobId); EVF_I(userId); EVF_I(options); EVF_I(numProcessors); EVF_I(submitTime);
+    EVF_I(beginTime); EVF_I(termTime); EVF_I(startTime); EVF_I(jStatus); EVF_I(endTime);
+    EVF_S(userName); EVF_S(queue); EVF_S(fromHost);
+    EVF_S(resReq); EVF_S(dependCond); EVF_S(preExecCmd); EVF_S(cwd); EVF_S(inFile);
+    EVF_S(outFile); EVF_S(errFile); EVF_S(jobFile); EVF_S(jobName); EVF_S(command);
+    f.strs("numAskedHosts", "askedHosts", r.numAskedHosts, r.askedHosts);
+    f.strs("numExHosts", "execHosts", r.numExHosts, r.execHosts);
+    char buf[64];
+    snprintf(buf, sizeof buf, "%.2f", r.hostFactor);
+    f.m["hostFactor"] = buf;
+    snprintf(buf, sizeof buf, "%.4f", r.cpuTime);
+    f.m["cpuTime"] = buf;
+    f.m["zorRusage"] = usageText(r.zorRusage);
+    EVF_S(mailUser); EVF_S(projectName); EVF_I(exitStatus); EVF_I(maxNumProcessors);
+    EVF_S(loginShell); EVF_S(timeEvent); EVF_I(idx); EVF_I(maxRMem); EVF_I(maxRSwap);
+    EVF_S(inFileSpool); EVF_S(commandSpool); EVF_S(rsvId); EVF_S(sla); EVF_I(exceptMask);
+    EVF_S(additionalInfo); EVF_I(exitInfo); EVF_S(warningAction); EVF_I(warningTimePeriod);
+    EVF_S(chargedSAAP); EVF_S(licenseProject); EVF_S(app); EVF_S(postExecCmd);
+    EVF_I(runtimeEstimation); EVF_S(jgroup); EVF_S(requeueEValues); EVF_I(options2);
+    EVF_S(notifyCmd); EVF_I(lastResizeTime); EVF_S(jobDescription);
+    const submit_ext *ext = r.submitExt;
+    f.i("submitExt", ext != nullptr ? ext->count : 0);
+    for (int k = 0; ext != nullptr && k < ext->count; k++)
+        f.m[at("submitExt", k)] = std::to_string(ext->ids[k]) + "=" + ext->values[k];
+    hostUsages(f, r.numhRusage, r.hRusages);
+    EVF_I(runLimit); EVF_I(options3); EVF_I(avgMem); EVF_S(effectiveResReq); EVF_S(srcCluster);
+    EVF_I(srcJobId); EVF_S(dstCluster); EVF_I(dstJobId); EVF_I(forwardTime); EVF_S(flow_id);
+    EVF_I(gkJobWaitTime); EVF_I(totalProvisionTime); EVF_S(outdir); EVF_I(runTime);
+    EVF_S(subcwd);
+    networksAndAffinity(f, r.num_network, r.network, r.affinity);
+    snprintf(buf, sizeof buf, "%f", r.serial_job_energy);
+    f.m["serial_job_energy"] = buf;
+    const char *names[] = {"cpi", "gips", "gbs", "gflops"};
+    const double values[] = {r.cpi, r.gips, r.gbs, r.gflops};
+    for (int k = 0; k < 4; k++) {
+        snprintf(buf, sizeof buf, "%.2f", values[k]);
+        f.m[names[k]] = buf;
+    }
+    f.strs("numAllocSlots", "allocSlots", r.numAllocSlots, r.allocSlots);
+    EVF_I(ineligiblePendingTime); EVF_I(requeueTime);
+    f.ranges("arrayIndex", r.arrayIndex.indexRangeCnt, r.arrayIndex.indexRangeStart,
+             r.arrayIndex.indexRangeEnd, r.arrayIndex.indexRangeStep);
+    gpuUsages(f, r.numGPURusages, r.gpuRusages);
+    f.strs("numStorageInfo", "storageInfo", r.numStorageInfo, r.storageInfo);
+    EVF_I(numExtendInfo);
+    for (int k = 0; r.extendInfo != nullptr && k < r.numExtendInfo; k++)
+        f.m[at("extendInfo", k)] = std::string(r.extendInfo[k].key) + "=" + r.extendInfo[k].value;
+}
+
 inline Fields of(const eventRec &rec)
 {
     Fields f;
@@ -199,13 +308,8 @@ inline Fields of(const eventRec &rec)
         EVF_S(queuePreCmd); EVF_S(queuePostCmd); EVF_I(jFlags); EVF_S(userGroup); EVF_I(idx);
         EVF_S(additionalInfo); EVF_I(duration4PreemptBackfill); EVF_I(jFlags2);
         EVF_S(effectiveResReq); EVF_S(srcCluster); EVF_I(srcJobId); EVF_S(dstCluster);
-        EVF_I(dstJobId); EVF_I(num_network); EVF_I(nextStatusNo);
-        for (int k = 0; r.network != nullptr && k < r.num_network; k++)
-            f.m[at("network", k)] = std::string(r.network[k].networkID) + " " +
-                                    std::to_string(r.network[k].num_window);
-        char *aff = r.affinity != nullptr ? convertAffinityAlloc2Str(r.affinity) : nullptr;
-        f.s("affinity", aff);
-        free(aff);
+        EVF_I(dstJobId); EVF_I(nextStatusNo);
+        networksAndAffinity(f, r.num_network, r.network, r.affinity);
         EVF_I(jStartInt1); EVF_I(jStartInt2); EVF_I(jStartInt3); EVF_I(jStartInt4);
         EVF_I(jStartInt5); EVF_I(jStartInt6); EVF_I(jStartInt7);
         f.strs("numAllocSlots", "allocSlots", r.numAllocSlots, r.allocSlots);
@@ -223,43 +327,14 @@ inline Fields of(const eventRec &rec)
         char buf[64];
         snprintf(buf, sizeof buf, "%.4f", r.cpuTime);
         f.m["cpuTime"] = buf;
-        const zorRusage &u = r.zorRusage;
-        std::string ru;
-        for (double x : {u.utime, u.stime}) {
-            snprintf(buf, sizeof buf, " %1.6f", x);
-            ru += buf;
-        }
-        for (double x : {u.maxrss, u.ixrss, u.ismrss, u.idrss, u.isrss, u.minflt, u.majflt,
-                         u.nswap, u.inblock, u.oublock, u.ioch, u.msgsnd, u.msgrcv, u.nsignals,
-                         u.nvcsw, u.nivcsw, u.exutime}) {
-            snprintf(buf, sizeof buf, " %1.0f", x);
-            ru += buf;
-        }
-        f.m["zorRusage"] = ru.substr(1);
+        f.m["zorRusage"] = usageText(r.zorRusage);
         EVF_I(exitStatus); EVF_I(idx); EVF_I(exitInfo); EVF_I(numhRusage);
-        for (int k = 0; r.hRusages != nullptr && k < r.numhRusage; k++) {
-            const hostRusage &h = r.hRusages[k];
-            f.m[at("hRusages", k)] = std::string(h.name ? h.name : "<null>") + " " +
-                                     std::to_string(h.mem) + " " + std::to_string(h.swap) + " " +
-                                     std::to_string(h.utime) + " " + std::to_string(h.stime);
-            std::string ext;
-            for (int j = 0; h.extInfo != nullptr && j < h.extInfo->num; j++)
-                ext += std::string(j ? ";" : "") + h.extInfo->param[j].key + "=" +
-                       h.extInfo->param[j].value;
-            f.m[at("hRusages", k) + ".ext"] = ext;
-        }
+        hostUsages(f, r.numhRusage, r.hRusages);
         EVF_I(maxMem); EVF_I(avgMem); EVF_S(srcCluster); EVF_I(srcJobId); EVF_S(dstCluster);
         EVF_I(dstJobId); EVF_I(maskedJStatus); EVF_I(nextStatusNo); EVF_I(ineligiblePendingTime);
         f.ranges("arrayIndex", r.arrayIndex.indexRangeCnt, r.arrayIndex.indexRangeStart,
                  r.arrayIndex.indexRangeEnd, r.arrayIndex.indexRangeStep);
-        EVF_I(numGPURusages);
-        for (int k = 0; r.gpuRusages != nullptr && k < r.numGPURusages; k++) {
-            const gRusage &g = r.gpuRusages[k];
-            std::string kv;
-            for (int j = 0; g.kvs != nullptr && j < g.numkvs; j++)
-                kv += std::string(j ? ";" : "") + g.kvs[j].key + "=" + g.kvs[j].value;
-            f.m[at("gpuRusages", k)] = std::string(g.hostName) + " " + kv;
-        }
+        gpuUsages(f, r.numGPURusages, r.gpuRusages);
         break;
     }
     case EVENT_JOB_START_ACCEPT: {
@@ -272,6 +347,15 @@ inline Fields of(const eventRec &rec)
         const hvdJobStartAcceptLog &r = rec.typeData.hvdJobStartAcceptLog;
         EVF_I(jobId); EVF_I(jobPid); EVF_I(jobPGid); EVF_I(idx); EVF_I(acceptInt0);
         EVF_I(acceptInt1); EVF_I(acceptInt2);
+        break;
+    }
+    case EVENT_JOB_FINISH:
+        finishFields(f, rec.typeData.jobFinishLog);
+        break;
+    case EVENT_TASK_FINISH: {
+        const taskFinishLog &r = rec.typeData.taskFinishLog;
+        finishFields(f, r.jobFinishLog);
+        EVF_I(taskId); EVF_I(taskIdx); EVF_S(taskName); EVF_I(taskOptions); EVF_I(taskExitReason);
         break;
     }
     default:

@@ -224,3 +224,32 @@ TEST(EventAffinity, JobRecordTable)
 }
 
 }  // namespace
+
+// Integer attributes are read and set on NUMA nodes only; an attribute of
+// another type reads as 0 and is overwritten by the setter.
+TEST(EventAffinity, NumaNodeAttributes)
+{
+    xnode *numa = nullptr, *socket = nullptr;
+    ASSERT_EQ(xtree_new(&numa), 0);
+    ASSERT_EQ(xtree_new(&socket), 0);
+    numa->type = XNODE_NUMA;
+    socket->type = XNODE_SOCKET;
+    xtree_new_attr(socket, XATTR_AVAIL_GPUS, XDATA_INT, 4);
+    EXPECT_EQ(checkAffinityAttribute(socket, XATTR_AVAIL_GPUS), 0);
+    setAffinityAttribute(socket, XATTR_INUSE, 1);
+    EXPECT_EQ(xtree_get_attr(socket, XATTR_INUSE), nullptr);
+    EXPECT_EQ(checkAffinityAttribute(nullptr, XATTR_INUSE), 0);
+    setAffinityAttribute(nullptr, XATTR_INUSE, 1);
+
+    EXPECT_EQ(checkAffinityAttribute(numa, XATTR_INUSE), 0);
+    setAffinityAttribute(numa, XATTR_INUSE, 7);
+    EXPECT_EQ(checkAffinityAttribute(numa, XATTR_INUSE), 7);
+    xtree_new_attr(numa, XATTR_USED_MEM, XDATA_FLOAT, 2.5);
+    EXPECT_EQ(checkAffinityAttribute(numa, XATTR_USED_MEM), 0);
+    setAffinityAttribute(numa, XATTR_USED_MEM, 9);
+    EXPECT_EQ(checkAffinityAttribute(numa, XATTR_USED_MEM), 9);
+    EXPECT_EQ(numa->attrs.numObjs, 2);
+    EXPECT_EQ(setCPUAffinity(0, 0, nullptr), 0);
+    xtree_kill(&numa);
+    xtree_kill(&socket);
+}

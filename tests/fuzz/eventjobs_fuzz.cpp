@@ -1,7 +1,7 @@
 // Job event record bodies from a damaged or hostile file: the first byte
 // picks the reader (submission, modification, switches, move, one remote
-// result of either form, start, the two start acceptances, status, an affinity
-// allocation text) and the second the version gates; the rest is the body.
+// result of either form, start, the two start acceptances, status, job and
+// task finish, an affinity allocation text) and the second the version gates; the rest is the body.
 // Whatever was read is written back, copied, and released; an affinity
 // allocation written once reads back and writes the same text again.
 #include <stdint.h>
@@ -24,10 +24,11 @@
 namespace {
 
 const float versions[] = {2.1f, 3.0f, 3.1f, 4.0f, 5.0f, 6.0f, 7.0f, 7.03f, 7.06f, 8.3f,
-                          9.1f, 9.11f, 9.13f, 10.1f, 10.108f};
+                          9.1f, 9.11f, 9.13f, 10.1f, 10.108f, 7.05f, 8.0f, 9.111f, 9.12f};
 const int codes[] = {EVENT_JOB_NEW, EVENT_JOB_MODIFY2, EVENT_JOB_SWITCH, EVENT_JOB_SWITCH2,
                      EVENT_JOB_MOVE, 0, 0, EVENT_JOB_START, EVENT_JOB_START_ACCEPT,
-                     EVENT_HVD_JOB_START_ACCEPT, EVENT_JOB_STATUS};
+                     EVENT_HVD_JOB_START_ACCEPT, EVENT_JOB_STATUS, EVENT_JOB_FINISH,
+                     EVENT_TASK_FINISH};
 const size_t AFFINITY_CHOICE = sizeof codes / sizeof codes[0];
 
 void affinityRoundTrip(std::string text)
@@ -95,14 +96,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         eventRec rec{};
         rec.type = codes[choice];
         const eventTypeRow *row = eventTypeRow_(rec.type);
-        row->read(cp, &rec.typeData, 0);
+        row->read(cp, &rec.typeData, 1700000000);
         // A record is written whatever it holds: the writers refuse what
         // they cannot write (null strings) but never crash on it.
         writeBack(row, &rec);
         if (row->copy != NULL) {
             eventRec copy{};
             row->copy(&copy.typeData, &rec.typeData);
-            row->release(&copy.typeData);
+            if (row->release != NULL)
+                row->release(&copy.typeData);
+        }
+        if (row->release != NULL) {
             row->release(&rec.typeData);
             row->release(&rec.typeData);
         }

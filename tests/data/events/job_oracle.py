@@ -881,6 +881,31 @@ def usage_text(u):
     return " %1.6f %1.6f" % (u[0], u[1]) + "".join(" %1.0f" % x for x in u[2:])
 
 
+def host_usage_fields(o, hosts, gpus):
+    """Host usage as read: the first value of each GPU entry joins the first
+    host of its name."""
+    ext = [[] for _ in hosts]
+    for name, kvs in gpus:
+        for k, h in enumerate(hosts):
+            if kvs and h[0] == name:
+                ext[k].append("HOST_GPU_USAGE=" + kvs[0][1])
+                break
+    o.f("numhRusage", len(hosts))
+    for k, h in enumerate(hosts):
+        o.f("hRusages[%d]" % k, "%s %d %d %d %d" % h)
+        o.f("hRusages[%d].ext" % k, ";".join(ext[k]))
+
+
+def put_gpus(o, gpus, present):
+    if present:
+        o.put(" %d" % len(gpus))
+        for name, kvs in gpus:
+            o.put(q(name) + " %d" % len(kvs) + "".join(q(a) + q(b) for a, b in kvs))
+    o.f("numGPURusages", len(gpus))
+    for k, (name, kvs) in enumerate(gpus):
+        o.f("gpuRusages[%d]" % k, name + " " + ";".join(a + "=" + b for a, b in kvs))
+
+
 def job_status(g, ver, rec):
     v = f32(ver)
     done = rec["jStatus"] & 0x60 != 0
@@ -908,17 +933,7 @@ def job_status(g, ver, rec):
     if at_least(v, 8.0):
         o.put(" %d" % len(hosts) + "".join(" %s %d %d %d %d 0" % h for h in hosts))
     read_hosts = hosts if at_least(v, 8.0) else []
-    ext = [[] for _ in read_hosts]
-    if at_least(v, 10.1):
-        for name, kvs in rec["gpus"]:
-            for k, h in enumerate(read_hosts):
-                if kvs and h[0] == name:
-                    ext[k].append("HOST_GPU_USAGE=" + kvs[0][1])
-                    break
-    o.f("numhRusage", len(read_hosts))
-    for k, h in enumerate(read_hosts):
-        o.f("hRusages[%d]" % k, "%s %d %d %d %d" % h)
-        o.f("hRusages[%d].ext" % k, ";".join(ext[k]))
+    host_usage_fields(o, read_hosts, rec["gpus"] if at_least(v, 10.1) else [])
     a91 = at_least(v, 9.1)
     if a91:
         o.put(" %d %d" % ((rec["maxMem"], rec["avgMem"]) if done else (0, 0)))
@@ -937,17 +952,238 @@ def job_status(g, ver, rec):
     else:
         o.f("arrayIndex.indexRangeCnt", 0)
     gpus = rec["gpus"] if a101 else []
-    if a101:
-        o.put(" %d" % len(gpus))
-        for name, kvs in gpus:
-            o.put(q(name) + " %d" % len(kvs) + "".join(q(a) + q(b) for a, b in kvs))
-    o.f("numGPURusages", len(gpus))
-    for k, (name, kvs) in enumerate(gpus):
-        o.f("gpuRusages[%d]" % k, name + " " + ";".join(a + "=" + b for a, b in kvs))
+    put_gpus(o, gpus, a101)
     return o
 
 
 STATUS_VERSIONS = ["2.1", "2.2", "3.0", "3.01", "6.0", "8.0", "9.1", "9.11", "10.1", "10.108"]
+
+
+def finish_record(g, task):
+    hosts = [g.name() for _ in range(g.r.randint(1, 4))]
+    usage = [g.r.randint(-100, 10**6) / 64.0 for _ in range(2)] + \
+            [float(g.r.randint(0, 10**6)) for _ in range(17)]
+    long_project = g.r.random() < 0.4
+    project = g.name() * 20 if long_project else g.s()
+    project = project[:70] if long_project else project
+    rsv = (g.name() * 40)[:g.r.choice([119, 120, 130])] if g.r.random() < 0.5 else g.s()
+    ext = [(k, g.s()) for k in g.r.sample([5, 9, 77, 1086], g.r.randint(0, 2))]
+    if long_project and not task:
+        ext.append((1062, project))
+    hu = [(g.name(), g.i(0, 10**6), g.i(0, 10**6), g.i(0, 10**5), g.i(0, 10**5))
+          for _ in range(g.r.randint(0, 3))]
+    names = [h[0] for h in hu] + [g.name()]
+    gpus = [(g.r.choice(names), [(g.name(), g.name()) for _ in range(g.r.randint(0, 2))])
+            for _ in range(g.r.randint(0, 3))]
+    slots = [g.name() for _ in range(g.r.randint(0, 4))]
+    pairs = [(g.name(), g.s()) for _ in range(g.r.randint(0, 2))]
+    if g.r.random() < 0.5:
+        pairs.append(("instanceIds", " ".join('"%s"' % g.name() for _ in range(g.r.randint(1, 3)))))
+    rec = {"t": g.i(0, 2**31 - 1), "hosts": hosts, "usage": usage, "project": project,
+           "rsv": rsv, "ext": ext, "hu": hu, "gpus": gpus, "slots": slots, "pairs": pairs,
+           "asked": [g.name() for _ in range(g.r.randint(0, 2))],
+           "hostFactor": "%.1f" % (g.r.randint(0, 999) / 10.0),
+           "network": [(g.name(), g.i(0, 9)) for _ in range(g.r.randint(0, 2))],
+           "affinity": affinity(g), "ranges": ranges(g, 0),
+           "energy": g.r.randint(0, 10**6) / 64.0,
+           "counters": [g.r.randint(0, 10**5) / 100.0 for _ in range(4)],
+           "storage": [g.r.choice(["", g.name()]) for _ in range(g.r.randint(0, 3))],
+           "queue": "" if task and g.r.random() < 0.3 else g.name(),
+           "userName": g.name(), "fromHost": g.name(), "taskName": g.s()}
+    for n in ("jobId", "userId", "options", "numProcessors", "submitTime", "beginTime",
+              "termTime", "startTime", "jStatus", "exitStatus", "maxNumProcessors", "idx",
+              "maxRMem", "maxRSwap", "exceptMask", "exitInfo", "warningTimePeriod",
+              "runtimeEstimation", "options2", "lastResizeTime", "runLimit", "options3",
+              "avgMem", "forwardTime", "gkJobWaitTime", "totalProvisionTime", "runTime",
+              "ineligiblePendingTime", "requeueTime", "taskId", "taskIdx", "taskOptions",
+              "taskExitReason"):
+        rec[n] = g.i()
+    for n in ("resReq", "dependCond", "preExecCmd", "cwd", "inFile", "outFile", "errFile",
+              "jobFile", "jobName", "command", "mailUser", "loginShell", "timeEvent",
+              "inFileSpool", "commandSpool", "sla", "additionalInfo", "warningAction",
+              "chargedSAAP", "licenseProject", "app", "postExecCmd", "jgroup", "requeueEValues",
+              "notifyCmd", "jobDescription", "effectiveResReq", "srcCluster", "dstCluster",
+              "flow_id", "outdir", "subcwd"):
+        rec[n] = g.s()
+    rec["srcJobId"] = g.r.randint(0, 2**40)
+    rec["dstJobId"] = g.r.randint(0, 2**40)
+    return rec
+
+
+def job_finish(g, ver, rec, task=False):
+    """JOB_FINISH (or TASK_FINISH) as a daemon of version ver writes it."""
+    v = f32(ver)
+    o = Out('"%s" "%s" %d' % ("TASK_FINISH" if task else "JOB_FINISH", ver, rec["t"]))
+
+    def I(n, present, default=0):
+        if present:
+            o.put(" %d" % rec[n])
+        o.f(n, rec[n] if present else default)
+
+    def S(n, present, value=None, read=None):
+        value = rec[n] if value is None else value
+        if present:
+            o.put(q(value))
+        o.f(n, (value if read is None else read) if present else "")
+
+    for n in ("jobId", "userId", "options", "numProcessors", "submitTime", "beginTime",
+              "termTime", "startTime"):
+        I(n, True)
+    for n in ("userName", "queue", "resReq", "dependCond", "preExecCmd", "fromHost", "cwd",
+              "inFile", "outFile", "errFile", "jobFile"):
+        S(n, True)
+    o.put(" %d" % len(rec["asked"]) + "".join(q(n) for n in rec["asked"]))
+    o.f("numAskedHosts", len(rec["asked"]))
+    for k, n in enumerate(rec["asked"]):
+        o.f("askedHosts[%d]" % k, n)
+    put_names(o, "execHosts", "numExHosts", rec["hosts"], True)
+    o.put(" %d %s" % (rec["jStatus"], rec["hostFactor"]))
+    o.f("jStatus", rec["jStatus"])
+    o.f("hostFactor", "%.2f" % f32(rec["hostFactor"]))
+    o.f("endTime", rec["t"])
+    S("jobName", True)
+    S("command", True)
+    u = rec["usage"]
+    o.put(usage_text(u))
+    o.f("zorRusage", usage_text(u).strip())
+    o.f("cpuTime", "%.4f" % max(0.0, f32(u[0] + u[1])))
+    a22, a30 = at_least(v, 2.2), at_least(v, 3.0)
+    project = rec["project"]
+    cut = project if task else project[:59]
+    if a22:
+        o.put(q(rec["mailUser"]) + q(cut) + " %d" % rec["exitStatus"])
+    full = at_least(v, 7.06) and not task and len(project) > 59
+    o.f("mailUser", rec["mailUser"] if a30 else "")
+    o.f("projectName", (project if full else cut) if a30 else "")
+    o.f("exitStatus", rec["exitStatus"] if a30 else 0)
+    I("maxNumProcessors", a30, rec["numProcessors"])
+    S("loginShell", a30)
+    a301 = above(v, 3.0)
+    S("timeEvent", a301)
+    I("idx", a301)
+    I("maxRMem", a301)
+    I("maxRSwap", a301)
+    S("inFileSpool", at_least(v, 4.0))
+    S("commandSpool", at_least(v, 4.0))
+    rsv = rec["rsv"]
+    long_rsv = len(rsv) >= 120 and not task
+    a50 = above(v, 5.0)
+    if a50:
+        o.put(q("" if long_rsv else rsv))
+    o.f("rsvId", ("" if long_rsv and not at_least(v, 7.05) else rsv) if a50 else "")
+    a60 = at_least(v, 6.0)
+    S("sla", a60)
+    I("exceptMask", a60)
+    S("additionalInfo", a60)
+    I("exitInfo", a60)
+    S("warningAction", a60)
+    I("warningTimePeriod", a60, -1)
+    S("chargedSAAP", a60)
+    S("licenseProject", above(v, 6.0))
+    S("app", at_least(v, 7.0))
+    if task:
+        a70 = at_least(v, 7.0)
+        I("taskId", a70)
+        I("taskIdx", a70)
+        if a70:
+            o.put(q(rec["taskName"]))
+        o.f("taskName", rec["taskName"] if a70 else NULL)
+        I("taskOptions", a70)
+        I("taskExitReason", a70)
+        return o
+    a702 = at_least(v, 7.02)
+    S("postExecCmd", a702)
+    I("runtimeEstimation", a702, -1)
+    S("jgroup", a702)
+    S("requeueEValues", at_least(v, 7.03))
+    a704 = at_least(v, 7.04)
+    I("options2", a704)
+    S("notifyCmd", a704)
+    I("lastResizeTime", a704)
+    if at_least(v, 7.05):
+        o.put(q(rsv if long_rsv else ""))
+    a706 = at_least(v, 7.06)
+    S("jobDescription", a706)
+    ext = rec["ext"] if a706 else []
+    if a706:
+        o.put(" %d" % len(ext) + "".join(" %d" % k + q(x) for k, x in ext))
+    o.f("submitExt", len(ext))
+    for k, (key, x) in enumerate(ext):
+        o.f("submitExt[%d]" % k, "%d=%s" % (key, x))
+    hu = rec["hu"] if at_least(v, 8.0) else []
+    if at_least(v, 8.0):
+        o.put(" %d" % len(hu) + "".join(" %s %d %d %d %d 0" % h for h in hu))
+    a101 = at_least(v, 10.1)
+    gpus = rec["gpus"] if a101 else []
+    host_usage_fields(o, hu, gpus)
+    a83 = at_least(v, 8.3)
+    I("runLimit", a83)
+    I("options3", a83)
+    a91 = at_least(v, 9.1)
+    I("avgMem", a91)
+    S("effectiveResReq", a91)
+    S("srcCluster", a91)
+    I("srcJobId", a91)
+    S("dstCluster", a91)
+    I("dstJobId", a91)
+    I("forwardTime", a91)
+    S("flow_id", a91)
+    I("gkJobWaitTime", a91)
+    I("totalProvisionTime", a91)
+    S("outdir", a91)
+    I("runTime", a91)
+    S("subcwd", a91)
+    a911 = at_least(v, 9.11)
+    nets = rec["network"] if a911 else []
+    if a911:
+        o.put(" %d" % len(nets) + "".join(q(a) + " %d" % b for a, b in nets))
+        o.put(q(rec["affinity"]))
+    o.f("num_network", len(nets))
+    for k, (a, b) in enumerate(nets):
+        o.f("network[%d]" % k, "%s %d" % (a, b))
+    o.f("affinity", rec["affinity"] if a911 and rec["affinity"] else NULL)
+    energy, counters = 0.0, [0.0] * 4
+    if at_least(v, 9.111) and not at_least(v, 9.13):
+        o.put(" %f" % rec["energy"])
+        energy = f32(rec["energy"])
+    if at_least(v, 9.13):
+        o.put(" %f" % rec["energy"] + "".join(" %.2f" % c for c in rec["counters"]))
+        energy, counters = rec["energy"], rec["counters"]
+    o.f("serial_job_energy", "%f" % energy)
+    for n, c in zip(("cpi", "gips", "gbs", "gflops"), counters):
+        o.f(n, "%.2f" % c)
+    slots = rec["slots"] if at_least(v, 9.13) else []
+    if at_least(v, 9.13):
+        o.put(" %d" % len(slots) + "".join(q(n) for n in slots))
+    o.f("numAllocSlots", len(slots))
+    for k, n in enumerate(slots):
+        o.f("allocSlots[%d]" % k, n)
+    I("ineligiblePendingTime", a101)
+    if a101:
+        put_ranges(o, "arrayIndex", rec["ranges"])
+    else:
+        o.f("arrayIndex.indexRangeCnt", 0)
+    I("requeueTime", a101)
+    put_gpus(o, gpus, a101)
+    storage = rec["storage"] if a101 else []
+    if a101:
+        o.put(" %d" % len(storage) + "".join(q(x) for x in storage))
+    o.f("numStorageInfo", len(storage))
+    for k, x in enumerate(storage):
+        o.f("storageInfo[%d]" % k, x if x else NULL)
+    pairs = rec["pairs"] if at_least(v, 10.108) else []
+    if at_least(v, 10.108):
+        o.put(" %d" % len(pairs) + "".join(q(a) + q(b) for a, b in pairs))
+    o.f("numExtendInfo", len(pairs))
+    for k, (a, b) in enumerate(pairs):
+        o.f("extendInfo[%d]" % k, a + "=" + b)
+    return o
+
+
+FINISH_VERSIONS = ["2.1", "2.2", "3.0", "3.01", "4.0", "5.0", "5.1", "6.0", "6.01", "7.0",
+                   "7.02", "7.03", "7.04", "7.05", "7.06", "8.0", "8.3", "9.1", "9.11", "9.111",
+                   "9.12", "9.13", "10.1", "10.108"]
+TASK_VERSIONS = ["2.0", "2.5", "3.0", "3.1", "5.0", "5.1", "6.0", "6.01", "6.5", "7.0", "10.108"]
 
 
 def main():
@@ -974,6 +1210,13 @@ def main():
         rec = status_record(g)
         for ver in STATUS_VERSIONS:
             job_status(g, ver, rec).emit()
+    for _ in range(6):
+        rec = finish_record(g, False)
+        for ver in FINISH_VERSIONS:
+            job_finish(g, ver, rec).emit()
+        rec = finish_record(g, True)
+        for ver in TASK_VERSIONS:
+            job_finish(g, ver, rec, True).emit()
 
 
 main()
