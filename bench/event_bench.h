@@ -11,6 +11,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "best_times.h"
 #include "zuk.h"
 
 inline long peakKb()
@@ -59,6 +60,25 @@ long readEventLines(benchmark::State &state, const char *const (&layouts)[N])
     readEventFile(state, path, lines);
     unlink(path.c_str());
     return peakKb();
+}
+
+// Runs the benchmarks of an event-line program whose one benchmark has the
+// arguments 100000 and 1000000 and fills peakAfter[large run]; prints the
+// time ratio of the large run to the small one and the peak memory ratio.
+inline int runEventLineBench(int argc, char **argv, const char *what, const long (&peakAfter)[2])
+{
+    benchmark::Initialize(&argc, argv);
+    bestTimesReporter reporter(bestTimesReporter::BY_ARGS);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    auto &b = reporter.best;
+    if (b.count("1000000") && b.count("100000"))
+        printf("time ratio (10^6 %s lines / 10^5): %.2f (needs <= 12.00)\n", what,
+               b["1000000"] / b["100000"]);
+    if (peakAfter[0] > 0)
+        printf("peak memory ratio (after 10^6 lines / after 10^5): %.2f (needs <= 1.20)\n",
+               (double)peakAfter[1] / (double)peakAfter[0]);
+    return 0;
 }
 
 #endif

@@ -1,13 +1,12 @@
 // Resize and task finish lines read back: 10^5 and 10^6 lines of the seven
 // resize records and TASK_FINISH, taken in turn, streamed from a file
-// through the header parser and the readers. Prints the time ratio of the large run to the small one (linear
-// work keeps it near 10) and the ratio of peak resident memory after the
-// large run to after the small one.
+// through the header parser and the readers. Prints the time ratio of the
+// large run to the small one (linear work keeps it near 10) and the ratio of
+// peak resident memory after the large run to after the small one.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 
-#include "best_times.h"
 #include "event_bench.h"
 
 namespace {
@@ -39,15 +38,5 @@ BENCHMARK(BM_ReadResizeLines)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMilli
 
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
-    bestTimesReporter reporter(bestTimesReporter::BY_ARGS);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    auto &b = reporter.best;
-    if (b.count("1000000") && b.count("100000"))
-        printf("time ratio (10^6 resize and task finish lines / 10^5): %.2f (needs <= 12.00)\n", b["1000000"] / b["100000"]);
-    if (peakAfter[0] > 0)
-        printf("peak memory ratio (after 10^6 lines / after 10^5): %.2f (needs <= 1.20)\n",
-               (double)peakAfter[1] / (double)peakAfter[0]);
-    return 0;
+    return runEventLineBench(argc, argv, "resize and task finish", peakAfter);
 }

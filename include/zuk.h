@@ -4018,6 +4018,259 @@ struct unfulfillLog {
     int idx;                    /* 0 in records of version 3.0 or older */
 };
 
+/* JOB_SIGNAL: a signal sent to a job. The line begins jobId userId runCount. */
+struct signalLog {
+    int userId;                 /* -1: user name "unknown" on old lines */
+    int jobId;
+    char *signalSymbol;         /* owned */
+    int runCount;
+    int idx;
+    char userName[60];
+    char *srcCluster;           /* owned */
+    int64_t srcJobId;
+    char *dstCluster;           /* owned */
+    int64_t dstJobId;
+    struct arrayRange arrayIndex;   /* one block, as readArrayRange fills it */
+    int jStatus;
+    int numkvs;
+    struct keyValue *kvs;       /* owned, NULL when there are none */
+};
+
+/* JOB_SIGACT: the state of a signal action on a job; actStatus comes before
+ * the symbol on the line. */
+struct jobSigActLog {
+    int jobId;
+    int period;
+    int pid;
+    int jStatus;
+    int reasons;
+    int flags;
+    char *signalSymbol;         /* owned */
+    int actStatus;
+    int idx;
+    int rmtJobCtrlStage;        /* -1 before 9.1 */
+    int numRmtCtrlResult;
+    struct rmtJobCtrlRecord *rmtCtrlResult;     /* owned */
+};
+
+/* JOB_FORCE: a job forced to run on the given hosts (expanded list). */
+struct jobForceLog {
+    int userId;
+    int numExecHosts;
+    char **execHosts;           /* owned */
+    int jobId;
+    int idx;
+    int options;
+    char userName[60];          /* never empty */
+    char *forceText;            /* owned, at most 512 characters */
+    int rmtJobCtrlStage;        /* -1 before 9.1 */
+    int numRmtCtrl;
+    struct rmtJobCtrlRecord *rmtCtrlResult;     /* owned */
+};
+
+/* JOB_CLEAN: a job cleaned up, with the index ranges concerned. */
+struct jobCleanLog {
+    int jobId;
+    int idx;
+    struct arrayRange arrayIndex;   /* one block; none before 10.1 */
+};
+
+/* JOB_REQUEUE: a job put back into its queue. */
+struct jobRequeueLog {
+    int jobId;
+    int idx;
+    int jobStatus;              /* 0 before 9.13 */
+};
+
+/* JOB_EXCEPTION: exceptions raised on a job. */
+struct jobExceptionLog {
+    int jobId;
+    int exceptMask;
+    int actMask;
+    int timeEvent;
+    int exceptInfo;
+    int idx;
+};
+
+/* CHKPNT: a job was checkpointed. */
+struct chkpntLog {
+    int jobId;
+    int period;
+    int pid;
+    int ok;
+    int flags;
+    int idx;
+    char *srcCluster;           /* owned */
+    int64_t srcJobId;
+    char *dstCluster;           /* owned */
+    int64_t dstJobId;
+};
+
+/* MIG: a job was asked to migrate. */
+struct migJobLog {
+    int jobId;
+    int numAskedHosts;
+    char **askedHosts;          /* owned, NULL when there are none */
+    int userId;                 /* -1 before 2.2 */
+    int idx;
+    char userName[60];
+    char *srcCluster;           /* owned */
+    int64_t srcJobId;
+    char *dstCluster;           /* owned */
+    int64_t dstJobId;
+    int sig1Flags;
+    int gkAction;               /* -1 before 8.0 */
+    char *gkActionStr;          /* owned */
+};
+
+/* MIG_TIMEOUT: a migration timed out. */
+struct jobMigTimeoutLog {
+    int jobId;
+    int idx;
+};
+
+/* JOB_ATTR_SET: attributes set for a job. */
+struct jobAttrSetLog {
+    int jobId;
+    int idx;
+    int uid;
+    int port;
+};
+
+/* JOB_EXECUTE: a job executing on its hosts. The line holds execCwd before
+ * execHome. A storage entry is NULL where the line held "". */
+struct jobExecuteLog {
+    int jobId;
+    int execUid;
+    char *execHome;             /* every string owned */
+    char *execCwd;
+    int jobPGid;
+    char *execUsername;
+    int jobPid;
+    int idx;
+    char *additionalInfo;
+    int SLAscaledRunLimit;      /* -1 before 6.0 */
+    int position;
+    char *execRusage;
+    int duration4PreemptBackfill;   /* 2147483647 up to 6.1 */
+    char *srcCluster;
+    int64_t srcJobId;
+    char *dstCluster;
+    int64_t dstJobId;
+    char *outdir;
+    int nextStatusNo;           /* -1 before 9.11 */
+    int numStorageInfo;
+    char **storageInfo;
+};
+
+/* One request of a job to occupy hosts of another cluster. */
+struct occupyReq {
+    int64_t jobId;              /* the record's job id */
+    int64_t execJid;            /* the job's id in the executing cluster */
+    char *execCluster;          /* owned */
+    int numOccupyHosts;
+    char **occupyHosts;         /* owned */
+};
+
+/* JOB_OCCUPY_REQ: a job's occupy requests, a locked queue of struct
+ * occupyReq made with occupyReqCompare and occupyReqDestroy. Cluster and
+ * host names are single words on the line. */
+struct jobOccupyReqLog {
+    int userId;
+    int jobId;
+    int numOccupyRequests;
+    zoQueue *occupyRequests;    /* owned */
+    int idx;
+    char userName[60];          /* never empty */
+};
+
+/* JOB_VACATED: hosts vacated by a job. */
+struct jobVacatedLog {
+    int userId;
+    int jobId;
+    int idx;
+    char userName[60];          /* never empty */
+};
+
+/* JOB_MSG and JOB_MSG_ACK: a message sent to a job, its acknowledgement. */
+struct jobMsgLog {
+    int userId;
+    int jobId;
+    int msgId;
+    int type;
+    char *src;                  /* owned */
+    char *dest;                 /* owned */
+    char *msg;                  /* owned */
+    int idx;
+};
+
+/* JOB_EXT_MSG and JOB_ATTA_DATA: an external message of a job and the data
+ * file attached to it; each line fills its own fields, the others stay 0. */
+struct jobExternalMsgLog {
+    int jobId;
+    int idx;
+    int msgIdx;
+    char *desc;                 /* owned, JOB_EXT_MSG */
+    int userId;
+    int dataSize;               /* read as a long, saturated */
+    int postTime;
+    int dataStatus;
+    char *fileName;             /* owned, JOB_ATTA_DATA */
+    char userName[60];
+    int options;                /* bit 0x4: notify_level follows; cleared when read or written */
+    int nextStatusNo;           /* -1 before 9.11 */
+    int notify_level;           /* -1 when the line carries none */
+};
+
+/* JOB_FORWARD: a job forwarded to another cluster, with its reserved hosts. */
+struct jobForwardLog {
+    int jobId;
+    char *cluster;              /* owned: the cluster the job goes to */
+    int numReserHosts;
+    char **reserHosts;          /* owned, NULL when there are none */
+    int idx;
+    int jobRmtAttr;
+    char *srcCluster;           /* owned */
+    int64_t srcJobId;
+    int64_t dstJobId;
+    char *effectiveResReq;      /* owned */
+    int ineligiblePendingTime;
+};
+
+/* JOB_ACCEPTACK: a forwarded job was accepted. */
+struct jobAcceptAckLog {
+    int jobId;
+    int idx;
+    int jobRmtAttr;
+    char *srcCluster;           /* owned */
+    int64_t srcJobId;
+    char *dstCluster;           /* owned */
+    int64_t dstJobId;
+};
+
+/* JOB_STAT_ACK: a numbered status update of a job acknowledged. */
+struct statusAckLog {
+    int jobId;
+    int statusNum;
+    int idx;
+    char *srcCluster;           /* owned */
+    int64_t srcJobId;
+    char *dstCluster;           /* owned */
+    int64_t dstJobId;
+};
+
+/* JOB_CHUNK: small jobs run together on the same hosts. A slot count of 0
+ * on the line stands for slots equal to the execution hosts. */
+struct jobChunkLog {
+    int memSize;                /* read as a long, saturated */
+    int64_t *memJobId;          /* owned, memSize entries */
+    int numExHosts;
+    char **execHosts;           /* owned, expanded */
+    int nextStatusNo;           /* -1 before 9.11 */
+    int numAllocSlots;
+    char **allocSlots;          /* owned, one host per slot */
+};
+
 /* JOB_ACCEPT: a job from another cluster accepted here. */
 struct jobAcceptLog {
     int jobId;
@@ -4744,6 +4997,27 @@ union eventLog {
     struct jobSwitch2Log jobSwitch2Log;
     struct jobMoveLog jobMoveLog;
     struct unfulfillLog unfulfillLog;
+    struct signalLog signalLog;
+    struct jobSigActLog jobSigactLog;
+    struct jobForceLog jobForceLog;
+    struct jobCleanLog jobCleanLog;
+    struct jobRequeueLog jobRequeueLog;
+    struct jobExceptionLog jobExceptionLog;
+    struct chkpntLog chkpntLog;
+    struct migJobLog migJobLog;
+    struct jobMigTimeoutLog jobMigTimeoutLog;
+    struct jobAttrSetLog jobAttrSetLog;
+    struct jobExecuteLog jobExecuteLog;
+    struct jobOccupyReqLog jobOccupyReqLog;
+    struct jobVacatedLog jobVacatedLog;
+    struct jobMsgLog jobMsgLog;
+    struct jobMsgLog jobMsgAckLog;
+    struct jobExternalMsgLog jobExtMsgLog;
+    struct jobExternalMsgLog jobAttaDataLog;
+    struct jobForwardLog jobForwardLog;
+    struct jobAcceptAckLog jobAcceptackLog;
+    struct statusAckLog jobStatAckLog;
+    struct jobChunkLog jobChunkLog;
     struct jobAcceptLog jobAcceptLog;
     struct jobResizeNotifyStartLog jobResizeNotifyStartLog;
     struct jobResizeNotifyAcceptLog jobResizeNotifyAcceptLog;

@@ -6,11 +6,13 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "alloc_fail.h"
+#include "test_support.h"
 #include "zuk.h"
 
 namespace evlines {
@@ -31,6 +33,15 @@ inline std::string writeLine(eventRec *rec)
     fclose(fp);
     std::string out = rc == 0 ? std::string(buf, len) : "(failed)";
     free(buf);
+    return out;
+}
+
+// A counted list of names as "a,b,c", "<null>" for a missing entry.
+inline std::string joined(int n, char **list)
+{
+    std::string out;
+    for (int i = 0; list != nullptr && i < n; i++)
+        out += std::string(i ? "," : "") + (list[i] != nullptr ? list[i] : "<null>");
     return out;
 }
 
@@ -71,6 +82,33 @@ inline void readAndCopyUnderEachFailure(const char *line)
         },
         [](long) {});
     freeLogRec(&src);
+}
+
+// The rows of a line oracle under tests/data/events ("line<TAB>want"): each
+// line is read and written back as want; a record that copies writes want
+// too. The count of rows, and of rows whose line is already its want.
+inline void oracleRoundTrips(const std::string &command, int *rows, int *same)
+{
+    std::istringstream in(testsupport::run(std::string("python3 ") + TEST_DATA_DIR + "/events/" + command));
+    std::string row;
+    *rows = *same = 0;
+    while (std::getline(in, row)) {
+        size_t tab = row.find('\t');
+        ASSERT_NE(tab, std::string::npos) << row;
+        std::string line = row.substr(0, tab), want = row.substr(tab + 1);
+        eventRec rec;
+        ASSERT_EQ(readLine(line, &rec), 0) << line << ": " << zukEventErrMsg;
+        EXPECT_EQ(writeLine(&rec), want + "\n") << line;
+        eventRec copy{};
+        // Types whose copy is the header only are left out.
+        if (cpEventRecord(&copy, &rec) == 0 && getEventKind(rec.type) == 1 && rec.type != EVENT_MIG_TIMEOUT) {
+            EXPECT_EQ(writeLine(&copy), want + "\n") << "copy of " << line;
+        }
+        freeLogRec(&copy);
+        freeLogRec(&rec);
+        ++*rows;
+        *same += line == want;
+    }
 }
 
 }  // namespace evlines

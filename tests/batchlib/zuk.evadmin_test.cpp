@@ -283,21 +283,8 @@ TEST(EventAdmin, ReadsAndCopiesUnderEachAllocationFailure)
 // and newest writer give; at the newest version, the line itself.
 TEST(EventRecordOracle, LinesOfEachGateVersionReadAndWrittenBack)
 {
-    std::string out = testsupport::run(std::string("python3 ") + TEST_DATA_DIR + "/events/record_oracle.py 51");
-    std::istringstream in(out);
-    std::string row;
-    int rows = 0, same = 0;
-    while (std::getline(in, row)) {
-        size_t tab = row.find('\t');
-        ASSERT_NE(tab, std::string::npos) << row;
-        std::string line = row.substr(0, tab), want = row.substr(tab + 1);
-        eventRec rec;
-        ASSERT_EQ(readLine(line, &rec), 0) << line << ": " << zukEventErrMsg;
-        EXPECT_EQ(writeLine(&rec), want + "\n") << line;
-        freeLogRec(&rec);
-        rows++;
-        same += line == want;
-    }
+    int rows, same;
+    evlines::oracleRoundTrips("record_oracle.py 51", &rows, &same);
     EXPECT_GE(rows, 250);
     EXPECT_GE(same, 100);
 }
