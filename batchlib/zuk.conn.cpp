@@ -550,12 +550,7 @@ int authTicketTokens_(zorAuth *auth, int *ticket, const char *host, struct authA
         if (pass == 1 && forgetSubmissionMaster(&target, targetIsCachedMaster))
             continue;
         zukerrno = ZUKE_ZOLIB;
-        if (auth->kind == ZOR_AUTH_KIND_CRED || auth->kind == ZOR_AUTH_KIND_EAUTH ||
-            auth->kind == ZOR_AUTH_KIND_INTERNAL) {
-            free(auth->k.trivak.data);
-            auth->k.trivak.data = NULL;
-            auth->k.trivak.len = 0;
-        }
+        releaseCredential_(auth);
         return -1;
     }
     return -1;

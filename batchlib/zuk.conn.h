@@ -60,7 +60,6 @@ int closeSession(int socket);
 int authWithoutTrivak_(zorAuth *auth);
 int authTicketTokens_(zorAuth *auth, int *ticket, const char *host, struct authAuxInfo *principal);
 // Releases the credential that authTicketTokens_ put into an authentication block.
-void releaseCredential_(zorAuth *auth);
 // Encodes header, optional authentication block and body into a new
 // buffer of size bytes; the encoded length, or -1 with the batch error set.
 int encodeRequest_(int opcode, void *body, zoXdrFunc codec, zorAuth *auth, int size, char **buf);

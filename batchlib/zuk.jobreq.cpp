@@ -41,16 +41,6 @@ int freeJobLoanData(int count, struct jobLoanData *entries)
     return count;
 }
 
-void releaseCredential_(zorAuth *auth)
-{
-    if (auth->kind == ZOR_AUTH_KIND_CRED || auth->kind == ZOR_AUTH_KIND_EAUTH ||
-        auth->kind == ZOR_AUTH_KIND_INTERNAL) {
-        free(auth->k.trivak.data);
-        auth->k.trivak.data = NULL;
-        auth->k.trivak.len = 0;
-    }
-}
-
 int encodeRequest_(int opcode, void *body, zoXdrFunc codec, zorAuth *auth, int size, char **buf)
 {
     if ((*buf = (char *)calloc((size_t)size, 1)) == NULL) {

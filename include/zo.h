@@ -1327,6 +1327,38 @@ int zorNewLabel(void *label);
 int zorVerifyMac(void *a, void *b, void *c, void *d);
 void zorChcap(void);
 
+/* Remote execution client: one authenticated connection per host to its
+ * remote execution server, remote tasks with the local I/O helper, their
+ * environment, directory, terminal, signals and usage. -1 (or NULL) with
+ * zoerrno set on failure. */
+int zo_initrex(int num, int options);
+int zo_connect(const char *host);
+int zo_connect_ext(const char *host, int options);
+int zo_tazik_connect(const char *host);
+int zo_rtask(const char *host, char **argv, int options);
+int zo_rtaske(const char *host, char **argv, int options, char **envp);
+int zo_rtask2(const char *host, char **argv, int options, char **envp);
+int zo_rsetenv(const char *host, char **envp);
+int zo_rsetenv_async(const char *host, char **envp);
+int zo_chdir(const char *host, const char *dir);
+int zo_rstty(const char *host);
+int zo_createdir(const char *host, const char *path);
+int zo_rkill(int tid, int sig);
+int zoRGetRusage(int tid, struct jRusage *ru, int options);
+int zoGetRProcRusage(const char *host, int pid, struct jRusage *ru, int options);
+int zoGetRProcRusageTimeout(const char *host, int pid, struct jRusage *ru, int options,
+                            struct timeval *timeout);
+int zoSendSigTimeout(const char *host, int id, int sig, int options, struct timeval *timeout);
+FILE *zo_popen(char **argv, const char *mode, int options);
+int zo_pclose(FILE *stream);
+int zo_stdinmode(int on);
+int zo_setstdin(int on, int *tids, int n);
+int zo_getstdin(int on, int *tids, int max);
+int zo_donerex(void);
+int zo_stoprex(void);
+int zo_setstdout(int on, const char *format);
+int zo_dulmsync(int value);
+
 /* Configuration parameter display. A record made by collect_conf_params
  * points at the tables' own strings: release it by freeing only its name
  * and its entry array, never with free_PKVPs. */

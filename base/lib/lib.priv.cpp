@@ -69,7 +69,7 @@ int zo_fdbusy(int fd)
         if (vornchans_[i] >= 0 && chanSock_(vornchans_[i]) == fd)
             return 1;
     }
-    if (fd == cli_dulm_fd)
+    if (fd == cli_dulm_fd[0] || fd == cli_dulm_fd[1])
         return 1;
     if (h_tabReady_(&conn_table)) {
         hTabIter iter;

@@ -28,6 +28,6 @@ int chuser_(uid_t uid, int keep, void (*handler)(int));
 // Owned by the channel layer, the load-information client and the remote
 // execution client.
 #include "lib.vorn.h"
-extern int cli_dulm_fd;
+extern int cli_dulm_fd[2];   // the I/O helper's socket pair
 
 #endif

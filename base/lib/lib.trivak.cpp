@@ -143,6 +143,16 @@ int getTrivak(zorAuth *auth, const char *host, struct authAuxInfo *aux)
     return 0;
 }
 
+void releaseCredential_(zorAuth *auth)
+{
+    if (auth->kind == ZOR_AUTH_KIND_CRED || auth->kind == ZOR_AUTH_KIND_EAUTH ||
+        auth->kind == ZOR_AUTH_KIND_INTERNAL) {
+        free(auth->k.trivak.data);
+        auth->k.trivak.data = NULL;
+        auth->k.trivak.len = 0;
+    }
+}
+
 int getAuth_(zorAuth *auth, const char *host, struct authAuxInfo *aux)
 {
     auth->uid = (int)getuid();

@@ -23,6 +23,8 @@ struct sockaddr;
 
 const char *getZORAuthKind(void);
 int getAuth_(zorAuth *auth, const char *host, struct authAuxInfo *aux);
+// Frees the credential of the kinds that carry one.
+void releaseCredential_(zorAuth *auth);
 int getTrivak(zorAuth *auth, const char *host, struct authAuxInfo *aux);
 int verifyTrivak_(zorAuth *auth, const struct sockaddr *from, struct authAuxInfo *aux);
 int createPipes(char **argv, int *writeFd, int *readFd, struct authAuxInfo *aux);

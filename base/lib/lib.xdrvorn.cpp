@@ -2144,16 +2144,6 @@ bool_t xdr_zorLiveConf(XDR *xdrs, struct zorLiveConf *req, ZORHeader *hdr)
 
 static zorAuth liveConfPeer;
 
-static void releaseCredential(zorAuth *auth)
-{
-    if (auth->kind == ZOR_AUTH_KIND_CRED || auth->kind == ZOR_AUTH_KIND_EAUTH ||
-        auth->kind == ZOR_AUTH_KIND_INTERNAL) {
-        free(auth->k.trivak.data);
-        auth->k.trivak.data = NULL;
-        auth->k.trivak.len = 0;
-    }
-}
-
 zorAuth *zorLiveConfPeerAuth_(void)
 {
     return &liveConfPeer;
@@ -2171,22 +2161,22 @@ bool_t xdr_zorLiveConf_auth(XDR *xdrs, struct zorLiveConf *req, ZORHeader *hdr)
     int built = getAuth_(&auth, host, &aux);
 
     if (xdrs->x_op == XDR_FREE) {
-        releaseCredential(&auth);
-        releaseCredential(&liveConfPeer);
+        releaseCredential_(&auth);
+        releaseCredential_(&liveConfPeer);
         return xdr_zorLiveConf(xdrs, req, hdr);
     }
     if (xdrs->x_op == XDR_ENCODE) {
         // A block without its credential would only be refused by the peer.
         bool_t ok = built == 0 && xdr_zorAuth(xdrs, &auth, hdr);
-        releaseCredential(&auth);
+        releaseCredential_(&auth);
         return ok && xdr_zorLiveConf(xdrs, req, hdr);
     }
     // The peer's block is read over the local one.
-    releaseCredential(&auth);
-    releaseCredential(&liveConfPeer);
+    releaseCredential_(&auth);
+    releaseCredential_(&liveConfPeer);
     memset(&auth, 0, sizeof(auth));
     if (!xdr_zorAuth(xdrs, &auth, hdr)) {
-        releaseCredential(&auth);
+        releaseCredential_(&auth);
         return FALSE;
     }
     liveConfPeer = auth;

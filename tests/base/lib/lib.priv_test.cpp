@@ -165,9 +165,12 @@ TEST(DescriptorUse, LibraryDescriptorsAreBusy)
     chanClose_(vornchans_[1]);
     close(pair[1]);
 
-    cli_dulm_fd = 7;
+    // Both ends of the I/O helper's pair count.
+    cli_dulm_fd[0] = 7;
+    cli_dulm_fd[1] = 8;
     EXPECT_EQ(zo_fdbusy(7), 1);
-    cli_dulm_fd = -1;
+    EXPECT_EQ(zo_fdbusy(8), 1);
+    cli_dulm_fd[0] = cli_dulm_fd[1] = -1;
 
     h_initTab_(&conn_table, 0);
     int pairA[2] = {40, 41};
