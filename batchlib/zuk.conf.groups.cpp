@@ -2,6 +2,7 @@
 // ComputeUnit, one group per line into a group table. A refused line is
 // logged and left out and never ends the section; only memory exhaustion
 // does.
+#include <ctype.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -72,14 +73,23 @@ bool wordIn(const char *list, const char *name)
 }
 
 // Visits the blank-separated words of a text until fn answers non-zero.
+// The word lives on the heap: nested groups recurse through here once per
+// level, and a chain of groups may be as deep as the table is long.
 template <typename Fn> int eachWord(const char *text, Fn fn)
 {
     if (text == NULL)
         return 0;
-    char buf[WORD_BUF_LEN];
-    char *cursor = const_cast<char *>(text);
-    while (getNextWord_r(&cursor, buf, sizeof(buf)) != NULL) {
-        int r = fn(buf);
+    std::string word;
+    for (const char *p = text; *p != '\0';) {
+        while (*p != '\0' && isspace((unsigned char)*p))
+            p++;
+        const char *start = p;
+        while (*p != '\0' && !isspace((unsigned char)*p))
+            p++;
+        if (p == start)
+            break;
+        word.assign(start, (size_t)(p - start));
+        int r = fn(word.c_str());
         if (r != 0)
             return r;
     }
