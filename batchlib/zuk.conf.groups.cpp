@@ -2,6 +2,7 @@
 // ComputeUnit, one group per line into a group table. A refused line is
 // logged and left out and never ends the section; only memory exhaustion
 // does.
+#include <ctype.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -54,32 +55,24 @@ char *runProgram(int type, const char *group, programRuns &runs)
                          runs.times, [&] { return runTundel_(type == USER_GRP ? "-u" : "-m", group, NULL); });
 }
 
-bool wordIn(const char *list, const char *name)
-{
-    if (list == NULL)
-        return false;
-    size_t len = strlen(name);
-    for (const char *p = list; *p != '\0';) {
-        while (*p == ' ')
-            p++;
-        const char *end = strchr(p, ' ');
-        size_t n = end != NULL ? (size_t)(end - p) : strlen(p);
-        if (n == len && n > 0 && strncmp(p, name, n) == 0)
-            return true;
-        p += n;
-    }
-    return false;
-}
-
 // Visits the blank-separated words of a text until fn answers non-zero.
+// The word lives on the heap: nested groups recurse through here once per
+// level, and a chain of groups may be as deep as the table is long.
 template <typename Fn> int eachWord(const char *text, Fn fn)
 {
     if (text == NULL)
         return 0;
-    char buf[WORD_BUF_LEN];
-    char *cursor = const_cast<char *>(text);
-    while (getNextWord_r(&cursor, buf, sizeof(buf)) != NULL) {
-        int r = fn(buf);
+    std::string word;
+    for (const char *p = text; *p != '\0';) {
+        while (*p != '\0' && isspace((unsigned char)*p))
+            p++;
+        const char *start = p;
+        while (*p != '\0' && !isspace((unsigned char)*p))
+            p++;
+        if (p == start)
+            break;
+        word.assign(start, (size_t)(p - start));
+        int r = fn(word.c_str());
         if (r != 0)
             return r;
     }
@@ -154,12 +147,12 @@ int allRemoteField(const char *text, visitSet &path)
 
 int isInGroupMemberSingle(const char *name, const struct groupInfoEnt *grp)
 {
-    return grp != NULL && wordIn(grp->memberList, name);
+    return grp != NULL && isInList(grp->memberList, name);
 }
 
 int isInGroupAdminMemberSingle(const char *name, const struct groupInfoEnt *grp)
 {
-    return grp != NULL && wordIn(grp->adminMemberList, name);
+    return grp != NULL && isInList(grp->adminMemberList, name);
 }
 
 int isInGroupsMember(const char *name, struct groupInfoEnt **groups, int count, hTab *allMembers)

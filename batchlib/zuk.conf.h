@@ -149,6 +149,17 @@ extern int (*pt2validateDefaultMemsizeFunc)(const char *, int *);
 extern char *(*pt2getGkConfClusterXmlPathFunc)(void);
 extern int (*pt2isGkConfEnabledFunc)(void);
 
+// Helpers of the group sections reader: a name among the member or
+// administrator words of the groups read so far, and whether a member list
+// reaches "all", "*" (or only ~words) or "allremote", nested groups included.
+int isInGroupsMember(const char *name, struct groupInfoEnt **groups, int count, hTab *allMembers);
+int isInGroupMemberSingle(const char *name, const struct groupInfoEnt *grp);
+int isInGroupsAdminMember(const char *name, struct groupInfoEnt **groups, int count);
+int isInGroupAdminMemberSingle(const char *name, const struct groupInfoEnt *grp);
+int isAllInGroupMemberList(const char *list, int type);
+int isAsteriskAllInGroup(const char *value, int type);
+int searchAllRemoteInGroup(const char *value, int type);
+
 // Cluster administrators' user ids, filled by setAdminIds.
 extern int *adminIDarray;
 

@@ -293,6 +293,9 @@ TEST(GroupSections, HostGroupFrame)
     std::string file = dir.write("zuk.hosts", "Begin HostGroup\nGROUP_NAME GROUP_MEMBER FS_POLICY\nEnd HostGroup\n"
                                               "Begin HostGroup\nGROUP_NAME GROUP_MEMBER\n"
                                               "hg[1] (hA)\nhg1 (hA hB)\npat (node*)\nEnd HostGroup\n"
+                                              "Begin HostGroup\nGROUP_NAME GROUP_MEMBER GROUP_ADMIN\n"
+                                              "hall (all) -\nnest (hall) (root)\nrem (allremote) (root)\n"
+                                              "End HostGroup\n"
                                               "Begin ComputeUnit\nNAME MEMBER TYPE\ncu1 (hA) rack\nEnd ComputeUnit\n");
     struct condConf *doc = zo_getconf(file.c_str());
     ASSERT_NE(doc, nullptr);
@@ -307,6 +310,8 @@ TEST(GroupSections, HostGroupFrame)
     EXPECT_EQ(do_Groups(hostgroups, doc, file.c_str(), &line, &numofhgroups, 0), 1);
     count = numofhgroups;
     ASSERT_NE(getBeginLine_conf(doc, &line), nullptr);
+    EXPECT_EQ(do_Groups(hostgroups, doc, file.c_str(), &line, &numofhgroups, 0), 1);
+    ASSERT_NE(getBeginLine_conf(doc, &line), nullptr);
     EXPECT_EQ(do_Groups(hostgroups, doc, file.c_str(), &line, &numofhgroups, RDOPT_COMPUTE_UNIT), 0);
     EXPECT_EQ(zukerrno, 98);
     std::string text = log.text();
@@ -317,6 +322,13 @@ TEST(GroupSections, HostGroupFrame)
                               " at line 6:  Invalid character <[> is used in group name <hg[1]>. Ignoring line."));
     EXPECT_TRUE(has(text, "do_Groups: You must define COMPUTE_UNIT_TYPES in zuk.params before you can specify a "
                           "ComputeUnit section in zuk.hosts. ComputeUnit section ignored."));
+    EXPECT_TRUE(has(text, "do_Groups: FILE " + file +
+                              " at line 13: You defined the keyword \"all\" as the group member for group <nest>."))
+        << text;
+    EXPECT_TRUE(has(text, "at line 14: You defined the keyword \"allremote\" as the group member for group <rem>."));
+    ASSERT_EQ(numofhgroups, 5);
+    EXPECT_EQ(hostgroups[3]->adminMemberList, nullptr);
+    EXPECT_EQ(hostgroups[4]->adminMemberList, nullptr);
     ASSERT_EQ(count, 2) << text;
     EXPECT_STREQ(hostgroups[0]->group, "hg1");
     EXPECT_STREQ(hostgroups[0]->origMemberList, "hA hB ");
@@ -413,4 +425,34 @@ TEST(GroupSections, ReadsWithTemporaryTables)
     zuk_freeUserHostTmpTbls();
     zuk_initUserHostTmpTbls(1);
     zuk_freeUserHostTmpTbls();
+}
+
+// A chain of host groups as deep as the table allows is walked by the
+// "all" test of the administrator column without running out of stack.
+TEST(GroupSections, DeepChainOfHostGroups)
+{
+    TempDir dir;
+    const int depth = MAX_GROUPS - 2;
+    std::string text = "Begin HostGroup\nGROUP_NAME GROUP_MEMBER GROUP_ADMIN\nh0 (all) -\n";
+    for (int i = 1; i < depth; i++)
+        text += "h" + std::to_string(i) + " (h" + std::to_string(i - 1) + ") -\n";
+    text += "top (h" + std::to_string(depth - 1) + ") (root)\nEnd HostGroup\n";
+    std::string file = dir.write("zuk.hosts", text);
+    struct condConf *doc = zo_getconf(file.c_str());
+    ASSERT_NE(doc, nullptr);
+    testsupport::spendLogRepeats();
+    LogCapture log;
+    int line = 0;
+    ASSERT_NE(getBeginLine_conf(doc, &line), nullptr);
+    EXPECT_EQ(do_Groups(hostgroups, doc, file.c_str(), &line, &numofhgroups, 0), 1);
+    std::string logged = log.text();
+    zo_freeconf(doc);
+    EXPECT_EQ(numofhgroups, depth + 1);
+    EXPECT_TRUE(has(logged, "as the group member for group <top>.")) << logged.substr(0, 300);
+    for (int i = 0; i < numofhgroups; i++) {
+        freeGroupInfo(hostgroups[i]);
+        free(hostgroups[i]);
+        hostgroups[i] = NULL;
+    }
+    numofhgroups = 0;
 }
