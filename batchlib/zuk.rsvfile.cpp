@@ -2,6 +2,7 @@
 // (older layouts still read) and the id file of per-creator counters, and
 // the one-line debug text of an add request. The reader refuses a token
 // longer than the layout allows rather than read past it.
+#include <ctype.h>
 #include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -53,7 +54,7 @@ struct Cursor {
         while (*p == ' ')
             p++;
         const char *start = p;
-        while (*p != '\0' && *p != ' ' && *p != '\n')
+        while (*p != '\0' && !isspace((unsigned char)*p))
             p++;
         if (p == start || (size_t)(p - start) > limit)
             return false;

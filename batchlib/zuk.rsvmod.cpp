@@ -26,13 +26,23 @@ bool digits(const std::string &s)
     return Rsv_isDigits_(s.c_str()) != 0;
 }
 
-std::string side(const std::string &current, const std::string &change)
+// One side of a change text; false when a shift leaves the range of a time.
+bool side(const std::string &current, const std::string &change, std::string *out)
 {
-    if (change.compare(0, 4, "null") == 0)
-        return current;
-    if (!change.empty() && (change[0] == '+' || change[0] == '-'))
-        return std::to_string(strtoll(current.c_str(), NULL, 10) + strtoll(change.c_str(), NULL, 10) * 60);
-    return change;
+    if (change.compare(0, 4, "null") == 0) {
+        *out = current;
+        return true;
+    }
+    if (change.empty() || (change[0] != '+' && change[0] != '-')) {
+        *out = change;
+        return true;
+    }
+    long long minutes = strtoll(change.c_str(), NULL, 10), seconds = 0, moved = 0;
+    if (__builtin_mul_overflow(minutes, 60LL, &seconds) ||
+        __builtin_add_overflow(strtoll(current.c_str(), NULL, 10), seconds, &moved))
+        return false;
+    *out = std::to_string(moved);
+    return true;
 }
 
 // Takes the reservation's counts out of, or puts them into, its hosts'
@@ -122,7 +132,10 @@ char *RsvMod_buildTimeWindow(const char *current, const char *change)
         const char *dash = strchr(current, '-');
         if (dash == NULL)
             return NULL;
-        out = side(std::string(current, (size_t)(dash - current)), a) + "-" + side(dash + 1, b);
+        std::string from, to;
+        if (!side(std::string(current, (size_t)(dash - current)), a, &from) || !side(dash + 1, b, &to))
+            return NULL;
+        out = from + "-" + to;
     }
     char *text = (char *)Rsv_alloc_(out.size() + 1, 1, "RsvMod_buildTimeWindow");
     if (text != NULL)

@@ -3,6 +3,7 @@
 // state, the finish record, and the table and id files rewritten after
 // every change that matters (through a temporary file, so a failed write
 // leaves the old file whole).
+#include <ctype.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -66,7 +67,8 @@ std::vector<std::string> words(const char *text)
     std::vector<std::string> out;
     std::string cur;
     for (const char *c = text; c != NULL && *c != '\0'; c++) {
-        if (*c == ' ' || *c == '\t') {
+        // Any white space ends a name, so that a name always stays one token of a record.
+        if (isspace((unsigned char)*c)) {
             if (!cur.empty())
                 out.push_back(cur);
             cur.clear();

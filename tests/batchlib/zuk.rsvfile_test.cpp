@@ -38,6 +38,21 @@ struct RsvEnt *fullEntry()
     return ent;
 }
 
+// A mount namespace of our own; without root, inside a user namespace.
+bool privateMounts()
+{
+    if (unshare(CLONE_NEWNS) == 0)
+        return true;
+    uid_t uid = getuid();
+    gid_t gid = getgid();
+    if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+        return false;
+    testsupport::writeFile("/proc/self/setgroups", "deny");
+    testsupport::writeFile("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1");
+    testsupport::writeFile("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1");
+    return true;
+}
+
 void release(struct RsvEnt *ent)
 {
     RsvEnt_destroy(ent);
@@ -184,7 +199,7 @@ TEST_F(RsvTable, TableAndIdFiles)
 TEST_F(RsvTable, FullDiskLeavesBothFiles)
 {
     testsupport::expectInChild([&] {
-        if (unshare(CLONE_NEWNS) != 0 || mount(NULL, "/", NULL, MS_REC | MS_PRIVATE, NULL) != 0) {
+        if (!privateMounts() || mount(NULL, "/", NULL, MS_REC | MS_PRIVATE, NULL) != 0) {
             fprintf(stderr, "no mount namespace here, not checked\n");
             return;
         }

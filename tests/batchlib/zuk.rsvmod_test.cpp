@@ -32,6 +32,7 @@ TEST(RsvModWindow, BuildsAndChecksNewWindows)
         free(w);
     }
     EXPECT_EQ(RsvMod_buildTimeWindow(cur.c_str(), "null"), nullptr);
+    EXPECT_EQ(RsvMod_buildTimeWindow(cur.c_str(), "null&+2222222222222222222"), nullptr);
     char *fresh = RsvMod_buildTimeWindow("", "1&2");
     EXPECT_STREQ(fresh, "1-2");
     free(fresh);

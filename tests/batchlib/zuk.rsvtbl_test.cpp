@@ -43,6 +43,9 @@ TEST_F(RsvTable, IdsUsersAndLimits)
     EXPECT_EQ(RsvEnt_setUser(tbl, NULL, "bob", a1), 0);
     EXPECT_EQ(a1->numUsers, 1);
     EXPECT_EQ(RsvEnt_setUser(tbl, "x", NULL, NULL), ZUKE_BAD_ARG);
+    // Any white space parts names, so each stays one token of the record.
+    EXPECT_EQ(RsvEnt_setUser(tbl, "carl\ndave", NULL, a1), 0);
+    EXPECT_EQ(a1->numUsers, 3);
 
     // The counter comes round to a number still in use: the next is taken.
     RsvId_setCur("alice#99999");
