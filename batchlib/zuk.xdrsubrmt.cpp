@@ -184,6 +184,7 @@ bool_t xdr_submitReq4Rmt_pre60(XDR *xdrs, struct submitReq *r, ZORHeader *hdr, s
         if (!defaults({&r->sla, &r->extsched}))
             return fail();
         r->options2 &= ~RMT_OPT2_EXT_ONLY;
+        r->jobFileData.len = 0;   // not part of this form
     }
     return TRUE;
 }
