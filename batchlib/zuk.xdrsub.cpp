@@ -47,20 +47,31 @@ enum {
 #define FIXED_INLINE_MAX (SUBREQ_BUF_LEN - 1)
 
 // Set ids that decoding keeps in the extension list under the same id.
-static const struct {
-    int first;
-    int last;
-} extIdRanges[] = {
+static const struct subIdRange_ extIdRanges[] = {
     {1007, 1008}, {1010, 1010}, {1012, 1013}, {1015, 1017}, {1021, 1021}, {1028, 1028}, {1030, 1033},
     {1036, 1038}, {1040, 1040}, {1042, 1052}, {1058, 1060}, {1063, 1063}, {1069, 1073}, {1076, 1076},
     {1078, 1085}, {1088, 1092}, {1097, 1097}, {1101, 1103}, {1105, 1106},
 };
 
-static bool_t isExtId(int id)
+static const int memberIds[] = {
+    SUBREQ_ID_INFILE,       SUBREQ_ID_OUTFILE,       SUBREQ_ID_ERRFILE,   SUBREQ_ID_CWD,        XFILE_SUBFN_ID,
+    XFILE_EXECFN_ID,        SUBREQ_ID_COMMAND,       SUBREQ_ID_JOBNAME,   SUBREQ_ID_INFILE_SPOOL,
+    SUBREQ_ID_COMMAND_SPOOL, SUBREQ_ID_CHKPNTDIR,    SUBREQ_ID_USERGROUP, SUBREQ_ID_JOB_DESCRIPTION,
+    SUBREQ_ID_RLIMITS64,    SUBREQ_ID_PROJECT,
+};
+
+static const struct subSetForm_ submitSetForm = {memberIds, sizeof memberIds / sizeof memberIds[0], extIdRanges,
+                                                 sizeof extIdRanges / sizeof extIdRanges[0]};
+
+static bool_t formTakes(const struct subSetForm_ *form, int id, bool_t *ext)
 {
-    for (const auto &r : extIdRanges)
-        if (id >= r.first && id <= r.last)
+    *ext = FALSE;
+    for (size_t i = 0; i < form->numMembers; i++)
+        if (form->members[i] == id)
             return TRUE;
+    for (size_t i = 0; i < form->numExt; i++)
+        if (id >= form->ext[i].first && id <= form->ext[i].last)
+            return *ext = TRUE;
     return FALSE;
 }
 
@@ -180,7 +191,7 @@ static bool_t codeString(XDR *xdrs, char **s, SpareStrings *spare = NULL)
 }
 
 // A text decoded into the caller's buffer; at most 255 characters inline.
-static bool_t codeFixed(XDR *xdrs, char *buf)
+bool_t subFixed_(XDR *xdrs, char *buf)
 {
     if (buf == NULL)
         return FALSE;
@@ -190,16 +201,16 @@ static bool_t codeFixed(XDR *xdrs, char *buf)
 
 // A fixed string with a long form: an encoder sends a text of 256
 // characters or more as "" and puts it into the set under id.
-static bool_t codeFixedLong(XDR *xdrs, char *buf, struct id_VarStringSet *set, int id)
+bool_t subFixedLong_(XDR *xdrs, char *buf, struct id_VarStringSet *set, int id)
 {
     if (xdrs->x_op != XDR_ENCODE)
-        return codeFixed(xdrs, buf);
+        return subFixed_(xdrs, buf);
     char *p = buf;
     return xdr_longer_string(xdrs, &p, set, id);
 }
 
 // A heap string with a long form.
-static bool_t codeStringLong(XDR *xdrs, char **s, struct id_VarStringSet *set, int id, int limit,
+bool_t subStringLong_(XDR *xdrs, char **s, struct id_VarStringSet *set, int id, int limit,
                              SpareStrings *spare)
 {
     if (xdrs->x_op != XDR_ENCODE)
@@ -208,7 +219,7 @@ static bool_t codeStringLong(XDR *xdrs, char **s, struct id_VarStringSet *set, i
 }
 
 // Strings of an array: a count that fits the stream, then count strings.
-static bool_t codeStringArray(XDR *xdrs, int *count, char ***array, bool_t logAlloc)
+bool_t subStringArray_(XDR *xdrs, int *count, char ***array, bool_t logAlloc)
 {
     if (!xdr_int(xdrs, count)) {
         zo_syslog(LOG_ERR, failedMsg, fnSubmitReq, "xdr_int");
@@ -237,10 +248,15 @@ static bool_t codeStringArray(XDR *xdrs, int *count, char ***array, bool_t logAl
 }
 
 // len as an int and then len bytes with no length word of their own.
-static bool_t codeLenOpaque(XDR *xdrs, struct lenData *ld, int extra)
+bool_t subLenOpaque_(XDR *xdrs, struct lenData *ld, int extra, bool_t coded)
 {
-    if (xdrs->x_op == XDR_DECODE)
+    if (xdrs->x_op == XDR_DECODE) {
         ld->data = NULL;
+        if (!coded)
+            ld->len = 0;
+    }
+    if (!coded)
+        return TRUE;
     if (!xdr_int(xdrs, &ld->len))
         return FALSE;
     if (ld->len == 0)
@@ -280,7 +296,74 @@ static bool_t stinElem(XDR *xdrs, void *f, ZORHeader *hdr)
     return xdr_stinfile_(xdrs, (struct stinFile *)f, hdr);
 }
 
-static bool_t setDefault(char **member, const char *value)
+bool_t subEmptyBuffers_(struct submitReq *r)
+{
+    for (char *b : {r->fromHost, r->jobFile, r->inFile, r->outFile, r->errFile, r->inFileSpool, r->commandSpool,
+                    r->chkpntDir, r->hostSpec, r->cwd, r->subHomeDir}) {
+        if (b == NULL)
+            return FALSE;
+        b[0] = '\0';
+    }
+    return TRUE;
+}
+
+bool_t subXfiles_(XDR *xdrs, struct submitReq *r, ZORHeader *hdr, struct id_VarStringSet *set)
+{
+    const bool_t dec = xdrs->x_op == XDR_DECODE;
+    if (!xdr_int(xdrs, &r->nxf))
+        return FALSE;
+    // A framed transfer file is at least a length, two names and an int.
+    if (dec && (!countFits_(xdrs, r->nxf, 16) || !allocItems_(xdrs, &r->xf, r->nxf))) {
+        r->xf = NULL;
+        r->nxf = 0;
+        return FALSE;
+    }
+    if (!dec && r->nxf > 0 && r->xf == NULL)
+        return FALSE;
+    for (int i = 0; i < r->nxf; i++) {
+        struct xFileCtx ctx = {i, set};
+        if (!xdr_arrayElement(xdrs, &r->xf[i], hdr, xfileElem, &ctx)) {
+            if (dec) {
+                r->nxf = i + 1;   // the failed one may hold a name already
+                freeXfiles(r);
+            }
+            return FALSE;
+        }
+    }
+    return TRUE;
+}
+
+bool_t subStinFiles_(XDR *xdrs, struct submitReq *r, ZORHeader *hdr)
+{
+    const bool_t dec = xdrs->x_op == XDR_DECODE;
+    if (!xdr_int(xdrs, &r->nStinFile))
+        return FALSE;
+    // A framed stage-in file is at least 32 bytes.
+    if (dec && !countFits_(xdrs, r->nStinFile, 32)) {
+        r->stinFile = NULL;
+        r->nStinFile = 0;
+        return FALSE;
+    }
+    if (!allocItems_(xdrs, &r->stinFile, r->nStinFile)) {
+        r->nStinFile = 0;
+        zukerrno = ZUKE_NO_MEM;
+        return FALSE;
+    }
+    if (!dec && r->nStinFile > 0 && r->stinFile == NULL)
+        return FALSE;
+    for (int i = 0; i < r->nStinFile; i++) {
+        if (!xdr_arrayElement(xdrs, &r->stinFile[i], hdr, stinElem)) {
+            if (dec) {
+                r->nStinFile = i + 1;   // the failed one may hold strings already
+                freeStinFiles(r);
+            }
+            return FALSE;
+        }
+    }
+    return TRUE;
+}
+
+bool_t subSetDefault_(char **member, const char *value)
 {
     *member = strdup(value);
     return *member != NULL;
@@ -325,12 +408,17 @@ static void parseLimits64(struct submitReq *r, const char *text)
     }
 }
 
-static bool_t dispatchSet(struct submitReq *r, struct id_VarStringSet *set)
+bool_t subDispatchSet_(struct submitReq *r, struct id_VarStringSet *set, const struct subSetForm_ *form)
 {
     for (int i = 0; i < set->num; i++) {
         struct id_VarString *e = &set->entries[i];
-        if (e->str == NULL)
+        bool_t ext;
+        if (e->str == NULL || !formTakes(form, e->id, &ext))
             continue;
+        if (ext) {
+            add_pair2submit_ext(&r->submitExt, e->id, e->str);
+            continue;
+        }
         switch (e->id) {
         case SUBREQ_ID_INFILE:
             if (!takeIntoBuffer(&r->inFile, &e->str))
@@ -376,6 +464,12 @@ static bool_t dispatchSet(struct submitReq *r, struct id_VarStringSet *set)
         case SUBREQ_ID_JOBNAME:
             takeString(&r->jobName, &e->str);
             break;
+        case SUBREQ_ID_PREEXEC:
+            takeString(&r->preExecCmd, &e->str);
+            break;
+        case SUBREQ_ID_POSTEXEC:
+            takeString(&r->postExecCmd, &e->str);
+            break;
         case SUBREQ_ID_CHKPNTDIR:
             if (r->chkpntDir != NULL)
                 snprintf(r->chkpntDir, SUBREQ_CHKPNTDIR_LEN, "%s", e->str);
@@ -398,17 +492,13 @@ static bool_t dispatchSet(struct submitReq *r, struct id_VarStringSet *set)
             r->projectName = copy;
             break;
         }
-        default:
-            if (isExtId(e->id))
-                add_pair2submit_ext(&r->submitExt, e->id, e->str);
-            break;
         }
     }
     freeId_VarStringSet(set);
     return TRUE;
 }
 
-static bool_t addSetEntries(struct submitReq *r, struct id_VarStringSet *set)
+bool_t subAddSetEntries_(struct submitReq *r, struct id_VarStringSet *set)
 {
     if (r->jobDescription != NULL && !add_VarStringSet(set, SUBREQ_ID_JOB_DESCRIPTION, r->jobDescription)) {
         zo_syslog(LOG_ERR, failedMsg, fnSubmitReq, "add_VarStringSet");
@@ -432,14 +522,18 @@ static bool_t addSetEntries(struct submitReq *r, struct id_VarStringSet *set)
     return TRUE;
 }
 
-static bool_t codeLimits(XDR *xdrs, struct submitReq *r)
+// A daemon sends the 64-bit limits that fit 32 bits in the 32-bit list too.
+static void refreshDaemonLimits(struct submitReq *r)
+{
+    for (int i = 0; i < ZUK_RLIM_NLIMITS; i++)
+        if (r->rLimits64[i] <= INT32_MAX)
+            r->rLimits[i] = (int)(uint32_t)(uint64_t)r->rLimits64[i];
+}
+
+static bool_t codeLimits(XDR *xdrs, struct submitReq *r, bool_t refuseNegative)
 {
     int count = ZUK_RLIM_NLIMITS;
     if (xdrs->x_op == XDR_ENCODE) {
-        if (caller_is_daemon)
-            for (int i = 0; i < ZUK_RLIM_NLIMITS; i++)
-                if (r->rLimits64[i] <= INT32_MAX)
-                    r->rLimits[i] = (int)(uint32_t)(uint64_t)r->rLimits64[i];
         if (!xdr_int(xdrs, &count))
             return FALSE;
         for (int i = 0; i < ZUK_RLIM_NLIMITS; i++)
@@ -449,8 +543,11 @@ static bool_t codeLimits(XDR *xdrs, struct submitReq *r)
     }
     if (!xdr_int(xdrs, &count))
         return FALSE;
-    if (count < 0)
+    if (count < 0) {
+        if (refuseNegative)
+            return FALSE;
         count = 0;
+    }
     if (!countFits_(xdrs, count, 4))
         return FALSE;
     for (int i = 0; i < count; i++) {
@@ -462,6 +559,31 @@ static bool_t codeLimits(XDR *xdrs, struct submitReq *r)
     }
     for (int i = count; i < ZUK_RLIM_NLIMITS; i++)
         r->rLimits[i] = -1;
+    return TRUE;
+}
+
+bool_t subLimitsTimes_(XDR *xdrs, struct submitReq *r, bool_t refuseNegative)
+{
+    return codeLimits(xdrs, r, refuseNegative) && xdr_time_t(xdrs, &r->subTime) && xdr_time_t(xdrs, &r->beginTime)
+           && xdr_time_t(xdrs, &r->termTime) && xdr_int(xdrs, &r->umask) && xdr_int(xdrs, &r->sigValue)
+           && xdr_int(xdrs, &r->restartPid) && xdr_time_t(xdrs, &r->chkpntPeriod);
+}
+
+bool_t subGatedInt_(XDR *xdrs, int *value, bool_t coded, int dflt)
+{
+    if (coded)
+        return xdr_int(xdrs, value);
+    if (xdrs->x_op == XDR_DECODE)
+        *value = dflt;
+    return TRUE;
+}
+
+bool_t subNetwork_(XDR *xdrs, struct submitReq *r, ZORHeader *hdr, bool_t coded)
+{
+    if (coded)
+        return xdr_networkReq(xdrs, &r->network, hdr);
+    r->network.options = r->network.nInstance = r->network.nProtocol = 0;
+    r->network.protocols = NULL;
     return TRUE;
 }
 
@@ -508,13 +630,8 @@ bool_t xdr_submitReq(XDR *xdrs, struct submitReq *r, ZORHeader *hdr)
         releaseMembers(r);
         if (xdrs->x_op == XDR_FREE)
             return TRUE;
-        char *buffers[] = {r->fromHost, r->jobFile, r->inFile, r->outFile, r->errFile, r->inFileSpool,
-                           r->commandSpool, r->chkpntDir, r->hostSpec, r->cwd, r->subHomeDir};
-        for (char *b : buffers) {
-            if (b == NULL)
-                return FALSE;
-            b[0] = '\0';
-        }
+        if (!subEmptyBuffers_(r))
+            return FALSE;
     }
 
     auto fail = [&]() {
@@ -534,79 +651,57 @@ bool_t xdr_submitReq(XDR *xdrs, struct submitReq *r, ZORHeader *hdr)
     }
     r->options = (int)options;
 
-    if (!codeFixed(xdrs, r->fromHost) || !codeString(xdrs, &r->dependCond, &spare)
-        || !codeStringLong(xdrs, &r->jobName, &set, SUBREQ_ID_JOBNAME, ZO_LONGER_STRING_LEN, &spare)
-        || !codeStringLong(xdrs, &r->command, &set, SUBREQ_ID_COMMAND, ZO_LONGER_STRING_LEN, &spare)
-        || !codeFixed(xdrs, r->jobFile)) {
+    if (!subFixed_(xdrs, r->fromHost) || !codeString(xdrs, &r->dependCond, &spare)
+        || !subStringLong_(xdrs, &r->jobName, &set, SUBREQ_ID_JOBNAME, ZO_LONGER_STRING_LEN, &spare)
+        || !subStringLong_(xdrs, &r->command, &set, SUBREQ_ID_COMMAND, ZO_LONGER_STRING_LEN, &spare)
+        || !subFixed_(xdrs, r->jobFile)) {
         zo_syslog(LOG_ERR, failedMsg, fnSubmitReq,
                   enc ? "XDR_ENCODE:xdr_string | xdr_var_string | xdr_longer_string"
                       : "XDR_DECODE:xdr_string | xdr_var_string");
         return fail();
     }
-    if (!codeFixedLong(xdrs, r->inFile, &set, SUBREQ_ID_INFILE)
-        || !codeFixedLong(xdrs, r->outFile, &set, SUBREQ_ID_OUTFILE)
-        || !codeFixedLong(xdrs, r->errFile, &set, SUBREQ_ID_ERRFILE)) {
+    if (!subFixedLong_(xdrs, r->inFile, &set, SUBREQ_ID_INFILE)
+        || !subFixedLong_(xdrs, r->outFile, &set, SUBREQ_ID_OUTFILE)
+        || !subFixedLong_(xdrs, r->errFile, &set, SUBREQ_ID_ERRFILE)) {
         if (dec)
             zo_syslog(LOG_ERR, failedMsg, fnSubmitReq, "XDR_DECODE:xdr_string | xdr_var_string");
         return fail();
     }
-    if (!codeString(xdrs, &r->preExecCmd, &spare) || !codeFixed(xdrs, r->hostSpec)) {
+    if (!codeString(xdrs, &r->preExecCmd, &spare) || !subFixed_(xdrs, r->hostSpec)) {
         zo_syslog(LOG_ERR, failedMsg, fnSubmitReq, "xdr_var_string | xdr_string");
         return fail();
     }
 
     if (dec)
         r->excludeUsrGroups = NULL, r->numExcludeUsrGroups = 0;
-    if (!codeStringArray(xdrs, &r->numAskedHosts, &r->askedHosts, TRUE))
+    if (!subStringArray_(xdrs, &r->numAskedHosts, &r->askedHosts, TRUE))
         return fail();
     stage = STAGE_HOSTS;
 
-    if (!codeLimits(xdrs, r) || !xdr_time_t(xdrs, &r->subTime) || !xdr_time_t(xdrs, &r->beginTime)
-        || !xdr_time_t(xdrs, &r->termTime) || !xdr_int(xdrs, &r->umask) || !xdr_int(xdrs, &r->sigValue)
-        || !xdr_int(xdrs, &r->restartPid) || !xdr_time_t(xdrs, &r->chkpntPeriod))
+    if (enc && caller_is_daemon)
+        refreshDaemonLimits(r);
+    if (!subLimitsTimes_(xdrs, r, FALSE))
         return fail();
 
     bool_t homeFirst = enc ? !(kvdClientHdrVersion >= 1 && kvdClientHdrVersion < V_HOMEDIR_FIRST)
                            : version >= V_HOMEDIR_FIRST;
-    bool_t dirsOk = homeFirst ? codeFixed(xdrs, r->subHomeDir)
-                                    && codeFixedLong(xdrs, r->chkpntDir, &set, SUBREQ_ID_CHKPNTDIR)
-                              : codeFixedLong(xdrs, r->chkpntDir, &set, SUBREQ_ID_CHKPNTDIR)
-                                    && codeFixed(xdrs, r->subHomeDir);
-    if (!dirsOk || !codeFixedLong(xdrs, r->cwd, &set, SUBREQ_ID_CWD))
+    bool_t dirsOk = homeFirst ? subFixed_(xdrs, r->subHomeDir)
+                                    && subFixedLong_(xdrs, r->chkpntDir, &set, SUBREQ_ID_CHKPNTDIR)
+                              : subFixedLong_(xdrs, r->chkpntDir, &set, SUBREQ_ID_CHKPNTDIR)
+                                    && subFixed_(xdrs, r->subHomeDir);
+    if (!dirsOk || !subFixedLong_(xdrs, r->cwd, &set, SUBREQ_ID_CWD))
         return fail();
 
-    if (!xdr_int(xdrs, &r->nxf))
+    if (!subXfiles_(xdrs, r, hdr, &set))
         return fail();
-    if (dec) {
-        r->xf = NULL;
-        // A framed transfer file is at least a length, two names and an int.
-        if (!countFits_(xdrs, r->nxf, 16)) {
-            r->nxf = 0;
-            return fail();
-        }
-        if (r->nxf > 0 && (r->xf = (struct xFile *)calloc((size_t)r->nxf, sizeof(struct xFile))) == NULL) {
-            r->nxf = 0;
-            return fail();
-        }
-    } else if (r->nxf > 0 && r->xf == NULL) {
-        return fail();
-    }
     stage = STAGE_XFILES;
-    for (int i = 0; i < r->nxf; i++) {
-        struct xFileCtx ctx = {i, &set};
-        if (!xdr_arrayElement(xdrs, &r->xf[i], hdr, xfileElem, &ctx)) {
-            if (dec)
-                r->nxf = i + 1;   // the failed one may hold a name already
-            return fail();
-        }
-    }
     if (!xdr_afsTokens(xdrs, &r->afsTokens, hdr))
         return fail();
 
     if (gateE(V_MAIL)) {
         if (!codeString(xdrs, &r->mailUser, &spare) || !codeString(xdrs, &r->projectName, &spare))
             return fail();
-    } else if (!setDefault(&r->mailUser, "") || !setDefault(&r->projectName, "")) {
+    } else if (!subSetDefault_(&r->mailUser, "") || !subSetDefault_(&r->projectName, "")) {
         return fail();
     }
     if (gateE(V_DULM)) {
@@ -616,32 +711,28 @@ bool_t xdr_submitReq(XDR *xdrs, struct submitReq *r, ZORHeader *hdr)
     } else {
         r->dulmPort = 0;
         r->maxNumProcessors = r->numProcessors;
-        if (!setDefault(&r->loginShell, "") || !setDefault(&r->schedHostType, ""))
+        if (!subSetDefault_(&r->loginShell, "") || !subSetDefault_(&r->schedHostType, ""))
             return fail();
     }
     if (gateE(V_TIMEEVENT)) {
         if (!codeString(xdrs, &r->timeEvent, &spare)
-            || !codeStringLong(xdrs, &r->userGroup, &set, SUBREQ_ID_USERGROUP, SUBREQ_USERGROUP_LONG, &spare)
+            || !subStringLong_(xdrs, &r->userGroup, &set, SUBREQ_ID_USERGROUP, SUBREQ_USERGROUP_LONG, &spare)
             || !codeString(xdrs, &r->exceptList, &spare) || !xdr_int(xdrs, &r->options2))
             return fail();
     } else {
         r->options2 = 0;
-        if (!setDefault(&r->timeEvent, "") || !setDefault(&r->userGroup, "") || !setDefault(&r->exceptList, ""))
+        if (!subSetDefault_(&r->timeEvent, "") || !subSetDefault_(&r->userGroup, "") || !subSetDefault_(&r->exceptList, ""))
             return fail();
     }
     if (version >= V_SPOOL) {
-        if (!codeFixedLong(xdrs, r->inFileSpool, &set, SUBREQ_ID_INFILE_SPOOL)
-            || !codeFixedLong(xdrs, r->commandSpool, &set, SUBREQ_ID_COMMAND_SPOOL)) {
+        if (!subFixedLong_(xdrs, r->inFileSpool, &set, SUBREQ_ID_INFILE_SPOOL)
+            || !subFixedLong_(xdrs, r->commandSpool, &set, SUBREQ_ID_COMMAND_SPOOL)) {
             zo_syslog(LOG_ERR, failedMsg, fnSubmitReq, "xdr_longer_string");
             return fail();
         }
     }
-    if (gateE(V_SPOOL)) {
-        if (!xdr_int(xdrs, &r->userPriority))
-            return fail();
-    } else {
-        r->userPriority = -1;
-    }
+    if (!subGatedInt_(xdrs, &r->userPriority, gateE(V_SPOOL), -1))
+        return fail();
     // Strings that older peers do not send, each with its gate.
     struct GatedString {
         int version;
@@ -649,7 +740,7 @@ bool_t xdr_submitReq(XDR *xdrs, struct submitReq *r, ZORHeader *hdr)
     };
     auto codeGated = [&](std::initializer_list<GatedString> items) {
         for (const auto &g : items) {
-            if (gateE(g.version) ? !codeString(xdrs, g.member, &spare) : !setDefault(g.member, ""))
+            if (gateE(g.version) ? !codeString(xdrs, g.member, &spare) : !subSetDefault_(g.member, ""))
                 return FALSE;
         }
         return TRUE;
@@ -657,40 +748,32 @@ bool_t xdr_submitReq(XDR *xdrs, struct submitReq *r, ZORHeader *hdr)
     if (!codeGated({{V_RSV, &r->rsvId}, {V_JOBGROUP, &r->jobGroup}, {V_JOBGROUP, &r->sla},
                     {V_JOBGROUP, &r->extsched}, {V_JOBGROUP, &r->warningAction}}))
         return fail();
-    if (gateE(V_JOBGROUP)) {
-        if (!xdr_int(xdrs, &r->warningTimePeriod))
-            return fail();
-    } else {
-        r->warningTimePeriod = -1;
-    }
+    if (!subGatedInt_(xdrs, &r->warningTimePeriod, gateE(V_JOBGROUP), -1))
+        return fail();
     if (!codeGated({{V_LICENSE, &r->licenseProject}}))
         return fail();
 
-    if (version >= V_JOBFILE) {
-        if (!codeLenOpaque(xdrs, &r->jobFileData, 1))
-            return fail();
-    } else if (dec) {
-        r->jobFileData.len = 0;
-    }
+    if (!subLenOpaque_(xdrs, &r->jobFileData, 1, version >= V_JOBFILE))
+        return fail();
     if (gateE(V_JOBFILE)) {
         if (!xdr_int(xdrs, &r->options3) || !codeString(xdrs, &r->app, &spare))
             return fail();
     } else {
         r->options3 = 0;
-        if (!setDefault(&r->app, ""))
+        if (!subSetDefault_(&r->app, ""))
             return fail();
     }
     if (dec)
         std::fill(r->rLimits64, r->rLimits64 + ZUK_RLIM_NLIMITS, (int64_t)-1);
     if (version >= V_JOBFILE) {
-        if (enc && version >= V_SETEXTRA && !addSetEntries(r, &set))
+        if (enc && version >= V_SETEXTRA && !subAddSetEntries_(r, &set))
             return fail();
         if (!xdr_id_VarStringSet(xdrs, &set)) {
             if (dec)
                 stage = STAGE_STIN;
             return fail();
         }
-        if (dec && !dispatchSet(r, &set)) {
+        if (dec && !subDispatchSet_(r, &set, &submitSetForm)) {
             stage = STAGE_STIN;
             return fail();
         }
@@ -706,17 +789,13 @@ bool_t xdr_submitReq(XDR *xdrs, struct submitReq *r, ZORHeader *hdr)
         free(r->jobDescription);
         r->jobDescription = NULL;
     }
-    if (dec && r->jobDescription == NULL && !setDefault(&r->jobDescription, ""))
+    if (dec && r->jobDescription == NULL && !subSetDefault_(&r->jobDescription, ""))
         return fail();
 
     if (!codeGated({{V_ABSPRIO, &r->absPriority}, {V_POSTEXEC, &r->postExecCmd}}))
         return fail();
-    if (gateE(V_POSTEXEC)) {
-        if (!xdr_int(xdrs, &r->runtimeEstimation))
-            return fail();
-    } else {
-        r->runtimeEstimation = -1;
-    }
+    if (!subGatedInt_(xdrs, &r->runtimeEstimation, gateE(V_POSTEXEC), -1))
+        return fail();
     if (gateE(V_REQUEUE)) {
         if (!codeString(xdrs, &r->requeueEValues, &spare) || !xdr_requeue(xdrs, &r->requeue, hdr)
             || !xdr_int(xdrs, &r->initChkpntPeriod) || !xdr_int(xdrs, &r->migThreshold))
@@ -726,7 +805,7 @@ bool_t xdr_submitReq(XDR *xdrs, struct submitReq *r, ZORHeader *hdr)
         r->requeue.exitValues = NULL;
         r->initChkpntPeriod = 0;
         r->migThreshold = -1;
-        if (!setDefault(&r->requeueEValues, ""))
+        if (!subSetDefault_(&r->requeueEValues, ""))
             return fail();
     }
     if (gateE(V_NOTIFY)) {
@@ -734,17 +813,13 @@ bool_t xdr_submitReq(XDR *xdrs, struct submitReq *r, ZORHeader *hdr)
             return fail();
     } else {
         r->options3 &= ~SUBREQ_OPT3_NOTIFY_CMD;
-        if (!setDefault(&r->notifyCmd, ""))
+        if (!subSetDefault_(&r->notifyCmd, ""))
             return fail();
     }
-    if (gateE(V_OPTIONS4)) {
-        if (!xdr_int(xdrs, &r->options4))
-            return fail();
-    } else {
-        r->options4 = 0;
-    }
+    if (!subGatedInt_(xdrs, &r->options4, gateE(V_OPTIONS4), 0))
+        return fail();
     if (gateE(V_CLUSTERS)) {
-        if (!codeStringArray(xdrs, &r->numAskedClusters, &r->askedClusters, FALSE)) {
+        if (!subStringArray_(xdrs, &r->numAskedClusters, &r->askedClusters, FALSE)) {
             stage = STAGE_CLUSTERS;
             return fail();
         }
@@ -755,28 +830,18 @@ bool_t xdr_submitReq(XDR *xdrs, struct submitReq *r, ZORHeader *hdr)
     stage = STAGE_CLUSTERS;
     if (!codeGated({{V_CLUSTERS, &r->flow_id}}))
         return fail();
-    if (version >= V_CLUSTERS) {
-        if (!codeLenOpaque(xdrs, &r->userTgt, 0))
-            return fail();
-    } else if (dec) {
-        r->userTgt.len = 0;
-        r->userTgt.data = NULL;
-    }
+    if (!subLenOpaque_(xdrs, &r->userTgt, 0, version >= V_CLUSTERS))
+        return fail();
     if (gateE(V_CLUSTERS)) {
         if (!codeString(xdrs, &r->subcwd, &spare))
             return fail();
-    } else if (!setDefault(&r->subcwd, r->cwd)) {
+    } else if (!subSetDefault_(&r->subcwd, r->cwd)) {
         return fail();
     }
     if (!codeGated({{V_CLUSTERS, &r->outdir}, {V_CLUSTERS, &r->gdTmpls}, {V_CLUSTERS, &r->gdVmActions}}))
         return fail();
-    if (gateE(V_NETWORK)) {
-        if (!xdr_networkReq(xdrs, &r->network, hdr))
-            return fail();
-    } else {
-        r->network.options = r->network.nInstance = r->network.nProtocol = 0;
-        r->network.protocols = NULL;
-    }
+    if (!subNetwork_(xdrs, r, hdr, gateE(V_NETWORK)))
+        return fail();
     if (gateE(V_ALLOC)) {
         if (!codeString(xdrs, &r->allocHostfilePath, &spare))
             return fail();
@@ -784,41 +849,16 @@ bool_t xdr_submitReq(XDR *xdrs, struct submitReq *r, ZORHeader *hdr)
             zo_syslog(LOG_ERR, failedItemMsg, fnSubmitReq, "xdr_arrayElement", "xdr_allocHostInfo");
             return fail();
         }
-        if (!xdr_int(xdrs, &r->nStinFile))
+        if (!subStinFiles_(xdrs, r, hdr))
             return fail();
-        if (dec) {
-            r->stinFile = NULL;
-            // A framed stage-in file is at least 32 bytes.
-            if (!countFits_(xdrs, r->nStinFile, 32)) {
-                r->nStinFile = 0;
-                return fail();
-            }
-            if (r->nStinFile > 0) {
-                r->stinFile = (struct stinFile *)calloc((size_t)r->nStinFile, sizeof(struct stinFile));
-                if (r->stinFile == NULL) {
-                    r->nStinFile = 0;
-                    zukerrno = ZUKE_NO_MEM;
-                    return fail();
-                }
-            }
-        } else if (r->nStinFile > 0 && r->stinFile == NULL) {
-            return fail();
-        }
         stage = STAGE_STIN;
-        for (int i = 0; i < r->nStinFile; i++) {
-            if (!xdr_arrayElement(xdrs, &r->stinFile[i], hdr, stinElem)) {
-                if (dec)
-                    r->nStinFile = i + 1;   // the failed one may hold strings already
-                return fail();
-            }
-        }
         if (!xdr_var_string2(xdrs, &r->dataGrp))
             return fail();
     } else {
         r->nStinFile = 0;
         r->stinFile = NULL;
         r->allocHosts = NULL;
-        if (!setDefault(&r->allocHostfilePath, "") || !setDefault(&r->dataGrp, ""))
+        if (!subSetDefault_(&r->allocHostfilePath, "") || !subSetDefault_(&r->dataGrp, ""))
             return fail();
     }
 
@@ -905,6 +945,12 @@ void releaseSubmitReqOwnerLists_(struct submitReq *r)
     r->userTgt.data = NULL;
     r->userTgt.len = 0;
     freeStrings(&r->excludeUsrGroups, &r->numExcludeUsrGroups);
+}
+
+void freeSubmitReqMembers_(struct submitReq *r)
+{
+    releaseMembers(r);
+    releaseSubmitReqOwnerLists_(r);
 }
 
 // Everything a record decoded by the pack owns, the record included.

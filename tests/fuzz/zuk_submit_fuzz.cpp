@@ -1,7 +1,8 @@
-// The submission decoders (full, short and packed submission requests,
-// job modification, bulk submission replies and the master daemon's
-// submission replies) on input from peers of any version; a record is
-// decoded twice in a row as the job query does with its static record.
+// The submission decoders (full, short, packed and forwarded submission
+// requests, job modification, bulk submission replies and the master
+// daemon's submission replies) on input from peers of any version; a
+// record is decoded twice in a row as the job query does with its static
+// record.
 #include <stdlib.h>
 #include <string.h>
 
@@ -76,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     fuzz::DecodeStream s(in);
     XDR *x = &s.xdrs;
 
-    switch (which % 6) {
+    switch (which % 7) {
     case 0: {
         struct submitReq r;
         memset(&r, 0, sizeof r);
@@ -130,6 +131,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             xdr_submitKvdReply(x, &r, &hdr);
             free(r.detail);
         }
+        break;
+    }
+    case 6: {
+        // The forwarded form releases its own lists; twice into one record.
+        struct submitReq r;
+        memset(&r, 0, sizeof r);
+        giveBuffers(&r);
+        xdr_submitReq4Rmt(x, &r, &hdr);
+        xdr_setpos(x, 0);
+        xdr_submitReq4Rmt(x, &r, &hdr);
+        freeOp(xdr_submitReq4Rmt, &r, &hdr);
+        dispose(&r, &hdr);
         break;
     }
     }
