@@ -14,7 +14,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-
 static const int PROJECT_NAME_KEY = 1062;       // submitExt key of the full project name
 static const size_t PROJECT_NAME_CUT = 59;      // what the line keeps of a longer one
 static const size_t LONG_RSV_ID = 120;          // from this length on, rsvId goes last

@@ -393,6 +393,7 @@ TEST(EventJobFinish, MiddleFieldsAndEnergy)
         }
         freeLogRec(&rec);
     }
+    evlines::readAndCopyUnderEachFailure((t80 + cases[0].tail).c_str());
     // A host name too long for its buffer.
     EXPECT_EQ(readRc(head("JOB_FINISH", "8.0") + through70() +
                          " \"\" -1 \"\" \"\" 0 \"\" 0 \"\" \"\" 0 1 " + std::string(256, 'h') +
