@@ -109,10 +109,15 @@ int evScanned_(char **cp, int got, int want, int consumed, const char *literal, 
 
 int evCount_(char **cp, int *count, const char *literal)
 {
-    int n = 0;
-    int got = sscanf(*cp, "%d%n", count, &n);
-    // Measured no further than the count, so that a line of many counted
-    // lists is still read in linear time.
+    // Converted and measured no further than the count, so that a line of
+    // many counted lists (a pair count per host) is still read in linear
+    // time.
+    const char *at = *cp;
+    long long v;
+    int got = evTakeNum_(&at, &v);
+    if (got)
+        *count = (int)v;
+    int n = (int)(at - *cp);
     if (got == 1 && *count > 0 && strnlen(*cp + n, (size_t)*count) < (size_t)*count) {
         *count = 0;
         evMessage_(literal, column(*cp) + 1, 2);

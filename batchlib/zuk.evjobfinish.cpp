@@ -14,7 +14,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-
 static const int PROJECT_NAME_KEY = 1062;       // submitExt key of the full project name
 static const size_t PROJECT_NAME_CUT = 59;      // what the line keeps of a longer one
 static const size_t LONG_RSV_ID = 120;          // from this length on, rsvId goes last
@@ -809,25 +808,6 @@ static int copyList(char ***dst, char **src, int count)
     return (*dst = dupStrArray(src, count)) == NULL ? ZUKE_NO_MEM : 0;
 }
 
-static int copyGpus(struct jobFinishLog *dst, const struct jobFinishLog *src)
-{
-    int n = src->numGPURusages;
-    if (src->gpuRusages == NULL || n <= 0)
-        return 0;
-    if ((dst->gpuRusages = (struct gRusage *)calloc((size_t)n, sizeof(struct gRusage))) == NULL)
-        return ZUKE_NO_MEM;
-    dst->numGPURusages = n;
-    for (int i = 0; i < n; i++) {
-        const struct gRusage *from = &src->gpuRusages[i];
-        struct gRusage *to = &dst->gpuRusages[i];
-        if ((from->hostName != NULL && (to->hostName = strdup(from->hostName)) == NULL) ||
-            (from->kvs != NULL && from->numkvs > 0 &&
-             dupKeyValuePair(&to->kvs, &to->numkvs, from->kvs, from->numkvs) != 0))
-            return ZUKE_NO_MEM;
-    }
-    return 0;
-}
-
 int cpJobFinishEvent(struct jobFinishLog *dst, const struct jobFinishLog *src)
 {
     if (dst == NULL || src == NULL)
@@ -872,7 +852,8 @@ int cpJobFinishEvent(struct jobFinishLog *dst, const struct jobFinishLog *src)
         return ZUKE_NO_MEM;
     if (copyArrayRange(&dst->arrayIndex, &src->arrayIndex) != 0)
         return ZUKE_NO_MEM;
-    if ((rc = copyGpus(dst, src)))
+    if ((rc = copyGpuUsage_(&dst->numGPURusages, &dst->gpuRusages, src->numGPURusages,
+                            src->gpuRusages)))
         return rc;
     if (src->extendInfo != NULL && src->numExtendInfo > 0 &&
         dupKeyValuePair(&dst->extendInfo, &dst->numExtendInfo, src->extendInfo,

@@ -318,19 +318,24 @@ int cpJobStatusEvent(struct jobStatusLog *dst, const struct jobStatusLog *src)
         (src->dstCluster != NULL && (dst->dstCluster = strdup(src->dstCluster)) == NULL) ||
         copyArrayRange(&dst->arrayIndex, &src->arrayIndex) != 0)
         return ZUKE_NO_MEM;
-    if (src->gpuRusages != NULL && src->numGPURusages > 0) {
-        dst->gpuRusages = (struct gRusage *)calloc((size_t)src->numGPURusages, sizeof(struct gRusage));
-        if (dst->gpuRusages == NULL)
+    return copyGpuUsage_(&dst->numGPURusages, &dst->gpuRusages, src->numGPURusages,
+                         src->gpuRusages);
+}
+
+int copyGpuUsage_(int *dstCount, struct gRusage **dst, int count, const struct gRusage *src)
+{
+    if (src == NULL || count <= 0)
+        return 0;
+    if ((*dst = (struct gRusage *)calloc((size_t)count, sizeof(struct gRusage))) == NULL)
+        return ZUKE_NO_MEM;
+    *dstCount = count;
+    for (int i = 0; i < count; i++) {
+        const struct gRusage *from = &src[i];
+        struct gRusage *to = &(*dst)[i];
+        if ((from->hostName != NULL && (to->hostName = strdup(from->hostName)) == NULL) ||
+            (from->kvs != NULL && from->numkvs > 0 &&
+             dupKeyValuePair(&to->kvs, &to->numkvs, from->kvs, from->numkvs) != 0))
             return ZUKE_NO_MEM;
-        dst->numGPURusages = src->numGPURusages;
-        for (int i = 0; i < src->numGPURusages; i++) {
-            const struct gRusage *from = &src->gpuRusages[i];
-            struct gRusage *to = &dst->gpuRusages[i];
-            if ((from->hostName != NULL && (to->hostName = strdup(from->hostName)) == NULL) ||
-                (from->kvs != NULL && from->numkvs > 0 &&
-                 dupKeyValuePair(&to->kvs, &to->numkvs, from->kvs, from->numkvs) != 0))
-                return ZUKE_NO_MEM;
-        }
     }
     return 0;
 }

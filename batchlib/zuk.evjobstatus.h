@@ -17,5 +17,8 @@ int cpJobStatusEvent(struct jobStatusLog *dst, const struct jobStatusLog *src);
 // name as one more HOST_GPU_USAGE pair.
 int readGpuUsage_(char **cp, int *count, struct gRusage **gpus, int numHosts,
                   struct hostRusage *hosts);
+// A deep copy of such a list into an empty destination; 55 when memory
+// runs out (the entries copied so far stay, counted).
+int copyGpuUsage_(int *dstCount, struct gRusage **dst, int count, const struct gRusage *src);
 
 #endif

@@ -42,6 +42,10 @@ std::string through70(const std::string &project = "p", const std::string &rsv =
            "\" \"\" 0 \"\" 0 \"\" -1 \"\" \"\" \"\"";
 }
 
+// From the post-execution command through the 9.1 fields (no host usage).
+const std::string through91 = " \"\" -1 \"\" \"\" 0 \"\" 0 \"\" \"\" 0 0 0 0 99999999999 \"\" \"s\" "
+                              "99999999999 \"d\" 5 0 \"\" 0 0 \"\" 0 \"\"";
+
 // A 10.108 record with every field empty or zero, made by reading a 7.0
 // line (whose closed gates leave empty strings) and renaming its version.
 eventRec blankFinish()
@@ -186,9 +190,10 @@ TEST(EventJobFinish, HostListsAndCounts)
         const char *ver;
         int count;
         const char *first;
-    } cases[] = {{"5.1", 2, "2*hostA"}, {"7.0", 3, "hostA"}};
+    } cases[] = {{"5.1", 2, "2*hostA"}, {"7.0", 3, "hostA"}, {"9.1", 3, "hostA"}};
     for (const Case &c : cases) {
-        ASSERT_EQ(readRc(head("JOB_FINISH", c.ver, two) + through70(), &rec), 0)
+        std::string rest = strcmp(c.ver, "9.1") == 0 ? through91 : "";
+        ASSERT_EQ(readRc(head("JOB_FINISH", c.ver, two) + through70() + rest, &rec), 0)
             << c.ver << zukEventErrMsg;
         const jobFinishLog &r = rec.typeData.jobFinishLog;
         ASSERT_EQ(r.numExHosts, c.count);
@@ -393,6 +398,7 @@ TEST(EventJobFinish, MiddleFieldsAndEnergy)
         }
         freeLogRec(&rec);
     }
+    evlines::readAndCopyUnderEachFailure((t80 + cases[0].tail).c_str());
     // A host name too long for its buffer.
     EXPECT_EQ(readRc(head("JOB_FINISH", "8.0") + through70() +
                          " \"\" -1 \"\" \"\" 0 \"\" 0 \"\" \"\" 0 1 " + std::string(256, 'h') +
@@ -403,8 +409,7 @@ TEST(EventJobFinish, MiddleFieldsAndEnergy)
 
     // Energy: one float at 9.12, five numbers at 9.13; "%ld" numbers kept
     // at 32 bits; clusters' job ids at 64.
-    std::string fwd = " \"\" -1 \"\" \"\" 0 \"\" 0 \"\" \"\" 0 0 0 0 99999999999 \"\" \"s\" "
-                      "99999999999 \"d\" 5 0 \"\" 0 0 \"\" 0 \"\" 0 \"\"";
+    std::string fwd = through91 + " 0 \"\"";
     ASSERT_EQ(readRc(head("JOB_FINISH", "9.12") + through70() + fwd + " 12.5", &rec), 0)
         << zukEventErrMsg;
     EXPECT_EQ(rec.typeData.jobFinishLog.serial_job_energy, 12.5);
