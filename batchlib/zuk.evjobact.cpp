@@ -40,41 +40,6 @@ static void releaseRanges(struct arrayRange *range)
 
 /* ---- JOB_SIGNAL ----------------------------------------------------------- */
 
-// The key/value pairs of 10.1: the count is optional at exactly 10.1.
-static int readPairs(char **cp, struct signalLog *rec)
-{
-    static const char literal[] = "%s offset[%d:%d] numkvs";
-    const char *at = *cp;
-    long long n;
-    if (!evTakeNum_(&at, &n)) {
-        rec->numkvs = 0;
-        rec->kvs = NULL;
-        if (!evAbove_(10.1))
-            return 0;
-        evMessage_(literal, evColumn_(*cp), 1);
-        return ZUKE_EVENT_FORMAT;
-    }
-    rec->numkvs = evClampInt_(n);
-    if (rec->numkvs <= 0)
-        return 0;
-    char *group = *cp;
-    evAdvance_(cp, (int)(at - *cp) + 1);
-    if (evCountFits_(group, *cp, &rec->numkvs, 2, literal))
-        return ZUKE_EVENT_FORMAT;
-    rec->kvs = (struct keyValue *)calloc((size_t)rec->numkvs, sizeof(struct keyValue));
-    if (rec->kvs == NULL) {
-        rec->numkvs = 0;
-        return ZUKE_NO_MEM;
-    }
-    for (int i = 0; i < rec->numkvs; i++) {
-        int rc;
-        if ((rc = evHeapStr_(cp, &rec->kvs[i].key, "signalLog kvs key", EV_AFTER_QUOTE)) ||
-            (rc = evHeapStr_(cp, &rec->kvs[i].value, "signalLog kvs value", EV_AFTER_QUOTE)))
-            return rc;
-    }
-    return 0;
-}
-
 int readJobSignal(char *line, struct signalLog *rec)
 {
     char *cp = line;
@@ -104,7 +69,7 @@ int readJobSignal(char *line, struct signalLog *rec)
         return rc;
     if (evInts_(&cp, {&rec->jStatus}, "%s offset[%d:%d]: jStatus"))
         return ZUKE_EVENT_FORMAT;
-    return readPairs(&cp, rec);
+    return evKeyValues_(&cp, &rec->numkvs, &rec->kvs, "signalLog kvs key", "signalLog kvs value");
 }
 
 int writeJobSignal(FILE *fp, struct signalLog *rec)

@@ -64,6 +64,41 @@ int evHostNames_(char **cp, int *count, char ***hosts, const char *label)
     return rc != 0 ? rc : uncompressHostList(count, hosts);
 }
 
+int evKeyValues_(char **cp, int *count, struct keyValue **kvs, const char *keyLabel,
+                 const char *valueLabel)
+{
+    static const char literal[] = "%s offset[%d:%d] numkvs";
+    char *at = *cp;
+    const char *end = *cp;
+    long long n;
+    *kvs = NULL;
+    if (!evTakeNum_(&end, &n)) {
+        *count = 0;
+        if (!evAbove_(10.1))
+            return 0;
+        evMessage_(literal, evColumn_(at), 1);
+        return ZUKE_EVENT_FORMAT;
+    }
+    *cp = (char *)end;
+    *count = (int)n;
+    if (*count <= 0)
+        return 0;
+    if (evCountFits_(at, *cp, count, 2, literal))
+        return ZUKE_EVENT_FORMAT;
+    *kvs = (struct keyValue *)calloc((size_t)*count, sizeof(struct keyValue));
+    if (*kvs == NULL) {
+        *count = 0;
+        return ZUKE_NO_MEM;
+    }
+    for (int i = 0; i < *count; i++) {
+        int rc;
+        if ((rc = evHeapStr_(cp, &(*kvs)[i].key, keyLabel, EV_AFTER_QUOTE)) ||
+            (rc = evHeapStr_(cp, &(*kvs)[i].value, valueLabel, EV_AFTER_QUOTE)))
+            return rc;
+    }
+    return 0;
+}
+
 char *evDupStr_(const char *s, int *ok)
 {
     if (s == NULL)

@@ -35,6 +35,12 @@ int evCountFits_(const char *group, const char *cp, int *count, int field,
 // to the names read. The "n*name" entries are then expanded.
 int evHostNames_(char **cp, int *count, char ***hosts, const char *label);
 
+// The key/value pairs of 10.1 and later records: the count, then a quoted
+// key and value per pair. Without a count the record has no pairs, a fault
+// only above 10.1.
+int evKeyValues_(char **cp, int *count, struct keyValue **kvs, const char *keyLabel,
+                 const char *valueLabel);
+
 // Copies for the record copies: *ok cleared when memory runs out.
 char *evDupStr_(const char *s, int *ok);
 char **evDupList_(char **list, int count, int *ok);

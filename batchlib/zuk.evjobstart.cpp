@@ -5,6 +5,7 @@
 // HVD_JOB_START_ACCEPT record that a started job was accepted.
 #include "zuk.evjobstart.h"
 #include "zuk.evfield.h"
+#include "zuk.evjobparts.h"
 #include "lib.misc.h"
 
 #include <stdlib.h>
@@ -192,34 +193,7 @@ static int readStorage(char **cp, struct jobStartLog *rec)
 
 static int readPairs(char **cp, struct jobStartLog *rec)
 {
-    char *at = *cp;
-    if (!takeInt(cp, &rec->numkvs)) {
-        rec->numkvs = 0;
-        rec->kvs = NULL;
-        if (!evAbove_(10.1))
-            return 0;
-        evMessage_("%s offset[%d:%d] numkvs", evColumn_(at), 1);
-        return ZUKE_EVENT_FORMAT;
-    }
-    if (rec->numkvs <= 0)
-        return 0;
-    if (!honest(*cp, rec->numkvs)) {
-        rec->numkvs = 0;
-        evMessage_("%s offset[%d:%d] numkvs", evColumn_(at), 2);
-        return ZUKE_EVENT_FORMAT;
-    }
-    rec->kvs = (struct keyValue *)calloc((size_t)rec->numkvs, sizeof(struct keyValue));
-    if (rec->kvs == NULL) {
-        rec->numkvs = 0;
-        return ZUKE_NO_MEM;
-    }
-    for (int i = 0; i < rec->numkvs; i++) {
-        int rc;
-        if ((rc = evHeapStr_(cp, &rec->kvs[i].key, "jobStartLog kvs key", EV_AFTER_QUOTE)) ||
-            (rc = evHeapStr_(cp, &rec->kvs[i].value, "jobStartLog kvs value", EV_AFTER_QUOTE)))
-            return rc;
-    }
-    return 0;
+    return evKeyValues_(cp, &rec->numkvs, &rec->kvs, "jobStartLog kvs key", "jobStartLog kvs value");
 }
 
 static int readExcluded(char **cp, struct jobStartLog *rec)

@@ -6,86 +6,11 @@ daemon of that version writes it, and the line a reader of that version
 followed by the newest writer must give (fields the old line lacks take the
 documented defaults; the version text stays the line's own). At the newest
 version the two are the same line, but for JOB_EXT_MSG's notify_level, which
-the reader takes off with its option bit."""
-import pwd
-import random
-import struct
+the reader takes off with its option bit, and a JOB_CHUNK slot list as long
+as its host list, which the writer leaves out."""
 import sys
 
-NEWEST = "10.108"
-ROOT = pwd.getpwuid(0).pw_name
-
-
-def q(text):
-    return '"' + text.replace('"', '""') + '"'
-
-
-def f32(text):
-    return struct.unpack("<f", struct.pack("<f", float(text)))[0]
-
-
-def at_least(v, x):
-    return abs(v - x) <= 1e-5 * abs(v) or v > x
-
-
-def above(v, x):
-    return abs(v - x) > 1e-5 * abs(v) and v > x
-
-
-def equal(v, x):
-    return abs(v - x) <= 1e-5 * abs(v)
-
-
-def nums(*values):
-    return "".join(" %d" % v for v in values)
-
-
-def strs(*values):
-    return "".join(" " + q(v) for v in values)
-
-
-def hostlist(hosts):
-    return " %d" % len(hosts) + strs(*hosts)
-
-
-class Rnd:
-    def __init__(self, seed):
-        self.r = random.Random(seed)
-
-    def int(self, lo=-2**31, hi=2**31 - 1):
-        return self.r.randint(lo, hi)
-
-    def big(self):
-        return self.r.randint(-2**63, 2**63 - 1)
-
-    def word(self, n=8, empty=True):
-        alphabet = 'abcxyz019_-."# '
-        k = self.r.randint(0 if empty else 1, n)
-        return "".join(self.r.choice(alphabet) for _ in range(k))
-
-    def bare(self):
-        return "".join(self.r.choice("abcxyz019_-.") for _ in range(self.r.randint(1, 8)))
-
-    def hosts(self, n):
-        return [self.r.choice(["hA", "hB", "host-c"]) for _ in range(n)]
-
-    def n(self, hi):
-        return self.r.randint(0, hi)
-
-
-def compressed(hosts, v):
-    """The hosts as a line may carry them: runs as "n*name", which readers
-    of versions above 5.1 expand."""
-    if not above(v, 5.1):
-        return hosts
-    out, i = [], 0
-    while i < len(hosts):
-        j = i
-        while j < len(hosts) and hosts[j] == hosts[i]:
-            j += 1
-        out.append(hosts[i] if j - i == 1 else "%d*%s" % (j - i, hosts[i]))
-        i = j
-    return out
+from oracle_lines import NEWEST, ROOT, above, at_least, equal, hostlist, nums, print_lines, runs, strs
 
 
 def clusters(r):
@@ -161,7 +86,7 @@ def force(r, v):
     uid, user, got_user = old_user(r, v)
     head = nums(r.int(), uid, r.int(), r.int())
     hosts = r.hosts(r.n(4))
-    written = compressed(hosts, v)
+    written = runs(hosts, v)
     text = r.word(20)
     stage = r.int()
     n, res = rmt_results(r)
@@ -297,7 +222,7 @@ def atta(r, v):
 def forward(r, v):
     job, cluster, hosts = r.int(), r.word(10), r.hosts(r.n(4))
     idx, attr, src, sid, did, req, ipt = r.int(), r.int(), r.word(10), r.big(), r.big(), r.word(20), r.int()
-    written = compressed(hosts, v)
+    written = runs(hosts, v)
     line = nums(job, len(written)) + strs(cluster) + strs(*written)
     line += nums(idx) if above(v, 3.0) else ""
     line += nums(attr) if at_least(v, 5.0) else ""
@@ -325,10 +250,10 @@ def chunk(r, v):
     ids = [r.big() for _ in range(r.n(3))]
     hosts, slots, nxt = r.hosts(r.n(3)), r.hosts(r.n(4)), r.int()
     head = nums(len(ids)) + "".join(" %d" % i for i in ids)
-    line = head + hostlist(compressed(hosts, v))
+    line = head + hostlist(runs(hosts, v))
     line += nums(nxt) if at_least(v, 9.11) else ""
     if at_least(v, 9.13):
-        line += hostlist(compressed(slots, v))
+        line += hostlist(runs(slots, v))
     got_slots = slots if at_least(v, 9.13) and slots else hosts
     want = head + hostlist(hosts) + nums(nxt if at_least(v, 9.11) else -1)
     want += " 0" if len(got_slots) == len(hosts) else hostlist(got_slots)
@@ -361,16 +286,4 @@ TYPES = [
 ]
 
 
-def main():
-    r = Rnd(int(sys.argv[1]) if len(sys.argv) > 1 else 50)
-    for name, gen, versions in TYPES:
-        for ver in versions:
-            v = f32(ver)
-            for _ in range(4):
-                t = r.int(0)
-                line, want = gen(r, v)
-                headline = "%s %s %d" % (q(name), q(ver), t)
-                print(headline + line + "\t" + headline + want)
-
-
-main()
+print_lines(TYPES, int(sys.argv[1]) if len(sys.argv) > 1 else 50)

@@ -6,74 +6,9 @@ that version writes it, and the line a reader of that version followed by
 the newest writer must give (the fields the old line lacks take the
 documented defaults; the version text stays the line's own). At the
 newest version the two are the same line."""
-import pwd
-import random
 import sys
 
-NEWEST = "10.108"
-
-
-def q(text):
-    return '"' + text.replace('"', '""') + '"'
-
-
-def f32(text):
-    import struct
-    return struct.unpack("<f", struct.pack("<f", float(text)))[0]
-
-
-def at_least(v, x):
-    d = abs(v - x)
-    return d <= 1e-5 * abs(v) or v > x
-
-
-def above(v, x):
-    d = abs(v - x)
-    return d > 1e-5 * abs(v) and v > x
-
-
-class Rnd:
-    def __init__(self, seed):
-        self.r = random.Random(seed)
-
-    def int(self, lo=-2**31, hi=2**31 - 1):
-        return self.r.randint(lo, hi)
-
-    def word(self, n=8, empty=True):
-        alphabet = 'abcxyz019_-."# '
-        k = self.r.randint(0 if empty else 1, n)
-        return "".join(self.r.choice(alphabet) for _ in range(k))
-
-    def hosts(self, n):
-        names = ["hA", "hB", "host-c"]
-        return [self.r.choice(names) for _ in range(n)]
-
-
-def nums(*values):
-    return "".join(" %d" % v for v in values)
-
-
-def strs(*values):
-    return "".join(" " + q(v) for v in values)
-
-
-def hostlist(hosts):
-    return " %d" % len(hosts) + strs(*hosts)
-
-
-def compressed(hosts, v):
-    """The hosts as an old line may carry them: runs as "n*name", which
-    readers of versions above 5.1 expand."""
-    if not above(v, 5.1) or not hosts:
-        return hostlist(hosts)
-    out, i = [], 0
-    while i < len(hosts):
-        j = i
-        while j < len(hosts) and hosts[j] == hosts[i]:
-            j += 1
-        out.append(hosts[i] if j - i == 1 else "%d*%s" % (j - i, hosts[i]))
-        i = j
-    return hostlist(out)
+from oracle_lines import NEWEST, ROOT, above, at_least, compressed, hostlist, nums, print_lines, strs
 
 
 # Each generator returns (body at version v, body the newest writer gives
@@ -96,8 +31,6 @@ def kvd_die(r, v):
     got_n = n if at_least(v, 9.111) else 0
     return line, strs(master) + nums(jobs, code) + strs(got_msg) + nums(got_n)
 
-
-ROOT = pwd.getpwuid(0).pw_name
 
 
 def ctrl(r, v, names):
@@ -310,16 +243,4 @@ TYPES = [
 ]
 
 
-def main():
-    r = Rnd(int(sys.argv[1]) if len(sys.argv) > 1 else 51)
-    for name, gen, versions in TYPES:
-        for ver in versions:
-            v = f32(ver)
-            for _ in range(4):
-                t = r.int(0)
-                line, want = gen(r, v)
-                headline = "%s %s %d" % (q(name), q(ver), t)
-                print(headline + line + "\t" + headline + want)
-
-
-main()
+print_lines(TYPES, int(sys.argv[1]) if len(sys.argv) > 1 else 51)
