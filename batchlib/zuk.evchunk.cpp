@@ -8,17 +8,6 @@
 
 #include <stdlib.h>
 
-// A "%ld" count, held saturated to 32 bits.
-static int readCount(char **cp, int *count, const char *literal)
-{
-    const char *at = *cp;
-    long long v;
-    int got = evTakeNum_(&at, &v);
-    if (got)
-        *count = evClampInt_(v);
-    return evScanned_(cp, got, 1, (int)(at - *cp), literal);
-}
-
 // A host list whose count was just read at group: names, then expansion.
 static int readHosts(char **cp, const char *group, int *count, char ***hosts, const char *literal,
                      const char *label)
@@ -52,7 +41,7 @@ int readJobChunk(char *line, struct jobChunkLog *rec)
     char *cp = line;
     int rc;
     rec->nextStatusNo = -1;
-    if (readCount(&cp, &rec->memSize, memLiteral))
+    if (evLongs_(&cp, {&rec->memSize}, memLiteral))
         return ZUKE_EVENT_FORMAT;
     if (rec->memSize < 0)
         return ZUKE_NO_MEM;
@@ -73,7 +62,7 @@ int readJobChunk(char *line, struct jobChunkLog *rec)
     }
     rec->memJobId = ids;
     char *group = cp;
-    if (readCount(&cp, &rec->numExHosts, hostLiteral))
+    if (evLongs_(&cp, {&rec->numExHosts}, hostLiteral))
         return ZUKE_EVENT_FORMAT;
     if ((rc = readHosts(&cp, group, &rec->numExHosts, &rec->execHosts, hostLiteral, "execHosts")))
         return rc;
@@ -83,7 +72,7 @@ int readJobChunk(char *line, struct jobChunkLog *rec)
     if (!evAtLeast_(9.13))
         return copyExecHosts(rec);
     group = cp;
-    if (readCount(&cp, &rec->numAllocSlots, slotLiteral))
+    if (evLongs_(&cp, {&rec->numAllocSlots}, slotLiteral))
         return ZUKE_EVENT_FORMAT;
     if (rec->numAllocSlots == 0)
         return copyExecHosts(rec);

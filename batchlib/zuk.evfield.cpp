@@ -6,6 +6,7 @@
 #include "lib.id.h"
 
 #include <ctype.h>
+#include <limits.h>
 #include <math.h>
 #include <stdarg.h>
 #include <stdlib.h>
@@ -50,8 +51,13 @@ int evTakeNum_(const char **p, long long *value)
     return 1;
 }
 
-int evInts_(char **cp, std::initializer_list<int *> fields, const char *literal, int i1, int i2,
-            int i3, int i4)
+int evClampInt_(long long v)
+{
+    return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : (int)v;
+}
+
+static int scanInts(char **cp, std::initializer_list<int *> fields, bool clamp, const char *literal,
+                    int i1, int i2, int i3, int i4)
 {
     const char *at = *cp;
     int got = 0;
@@ -59,10 +65,21 @@ int evInts_(char **cp, std::initializer_list<int *> fields, const char *literal,
         long long v;
         if (!evTakeNum_(&at, &v))
             break;
-        *field = (int)v;
+        *field = clamp ? evClampInt_(v) : (int)v;
         got++;
     }
     return evScanned_(cp, got, (int)fields.size(), (int)(at - *cp), literal, i1, i2, i3, i4);
+}
+
+int evInts_(char **cp, std::initializer_list<int *> fields, const char *literal, int i1, int i2,
+            int i3, int i4)
+{
+    return scanInts(cp, fields, false, literal, i1, i2, i3, i4);
+}
+
+int evLongs_(char **cp, std::initializer_list<int *> fields, const char *literal)
+{
+    return scanInts(cp, fields, true, literal, 0, 0, 0, 0);
 }
 
 int evInt64_(char **cp, int64_t *field, const char *literal, int i1)

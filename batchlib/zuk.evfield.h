@@ -66,6 +66,10 @@ size_t evTakeWord_(const char **p, const char **word);
 int evInts_(char **cp, std::initializer_list<int *> fields, const char *literal, int i1 = 0,
             int i2 = 0, int i3 = 0, int i4 = 0);
 int evInt64_(char **cp, int64_t *field, const char *literal, int i1 = 0);
+// A long number saturated to 32 bits, as the "%ld" numbers of the lines are
+// held; evLongs_ is evInts_ with the numbers held so.
+int evClampInt_(long long v);
+int evLongs_(char **cp, std::initializer_list<int *> fields, const char *literal);
 
 // The message column of the cursor (counted from 1 at p0).
 int evColumn_(const char *cp);

@@ -46,26 +46,6 @@ static int setEmpty(std::initializer_list<char **> fields)
     return 0;
 }
 
-static int saturate(long long v)
-{
-    return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : (int)v;
-}
-
-// A group of "%ld" numbers stored in 32-bit fields.
-static int readLongs(char **cp, std::initializer_list<int *> fields, const char *literal)
-{
-    const char *at = *cp;
-    int got = 0;
-    for (int *field : fields) {
-        long long v;
-        if (!evTakeNum_(&at, &v))
-            break;
-        *field = saturate(v);
-        got++;
-    }
-    return evScanned_(cp, got, (int)fields.size(), (int)(at - *cp), literal);
-}
-
 // One number with the cursor left right behind it (no blank passed over).
 static int readTight(char **cp, int *field, const char *literal)
 {
@@ -151,7 +131,7 @@ static int readHead(char **cp, struct jobFinishLog *rec, int eventTime, int queu
     if (evAbove_(3.0)) {
         if ((rc = readStrs(cp, {{&rec->timeEvent, "timeEvent"}})) ||
             (rc = evInts_(cp, {&rec->idx}, "%s offset[%d:%d]: idx")) ||
-            (rc = readLongs(cp, {&rec->maxRMem, &rec->maxRSwap},
+            (rc = evLongs_(cp, {&rec->maxRMem, &rec->maxRSwap},
                             "%s offset[%d:%d]: maxRMem maxRSwap")))
             return rc;
     } else if ((rc = setEmpty({&rec->timeEvent}))) {
@@ -276,19 +256,16 @@ static int readHostUsage(char **cp, struct hostRusage *host)
             return evScanned_(cp, i + 1, 5, 0, literal);
     if ((host->name = strndup(word, len)) == NULL)
         return ZUKE_NO_MEM;
-    host->mem = saturate(v[0]);
-    host->swap = saturate(v[1]);
-    host->utime = saturate(v[2]);
-    host->stime = saturate(v[3]);
+    host->mem = evClampInt_(v[0]);
+    host->swap = evClampInt_(v[1]);
+    host->utime = evClampInt_(v[2]);
+    host->stime = evClampInt_(v[3]);
     evScanned_(cp, 5, 5, (int)(at - *cp), literal);
     int pairs = 0, rc;
     if ((rc = evCount_(cp, &pairs, "%s offset[%d:%d] number of hostExtendInfo")) || pairs <= 0)
         return rc;
-    if ((host->extInfo = (PKVPs *)calloc(1, sizeof(PKVPs))) == NULL ||
-        (host->extInfo->param =
-             (struct param_entry *)calloc((size_t)pairs, sizeof(struct param_entry))) == NULL)
+    if (allocHostPairs_(host, pairs) != 0)
         return ZUKE_NO_MEM;
-    host->extInfo->num = pairs;
     for (int k = 0; k < pairs; k++) {
         struct param_entry *e = &host->extInfo->param[k];
         if ((rc = readStrs(cp, {{&e->key, "hostExtendInfoPKVPs.key"},
@@ -327,7 +304,7 @@ static int readForwarding(char **cp, struct jobFinishLog *rec)
     if (!evAtLeast_(9.1))
         return setEmpty({&rec->effectiveResReq, &rec->srcCluster, &rec->dstCluster,
                          &rec->flow_id, &rec->outdir, &rec->subcwd});
-    if ((rc = readLongs(cp, {&rec->avgMem}, "%s offset[%d:%d] avgMem")) ||
+    if ((rc = evLongs_(cp, {&rec->avgMem}, "%s offset[%d:%d] avgMem")) ||
         (rc = readStrs(cp, {{&rec->effectiveResReq, "effectiveResReq"},
                             {&rec->srcCluster, "srcCluster"}})) ||
         (rc = evInt64_(cp, &rec->srcJobId, "%s offset[%d:%d] number of srcJobId")) ||

@@ -119,11 +119,6 @@ char **evDupList_(char **list, int count, int *ok)
     return d;
 }
 
-int evClampInt_(long long v)
-{
-    return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : (int)v;
-}
-
 void evFreeStrs_(std::initializer_list<char **> fields)
 {
     for (char **s : fields) {

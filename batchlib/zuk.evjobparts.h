@@ -48,8 +48,4 @@ char **evDupList_(char **list, int count, int *ok);
 // Releases owned strings of a record and clears them.
 void evFreeStrs_(std::initializer_list<char **> fields);
 
-// A long number saturated to 32 bits, as the "%ld" counts of the lines are
-// held.
-int evClampInt_(long long v);
-
 #endif

@@ -29,6 +29,16 @@ static int failAt(const char *cp, const char *literal, int field)
     return ZUKE_EVENT_FORMAT;
 }
 
+int allocHostPairs_(struct hostRusage *host, int pairs)
+{
+    if ((host->extInfo = (PKVPs *)calloc(1, sizeof(PKVPs))) == NULL ||
+        (host->extInfo->param =
+             (struct param_entry *)calloc((size_t)pairs, sizeof(struct param_entry))) == NULL)
+        return ZUKE_NO_MEM;
+    host->extInfo->num = pairs;
+    return 0;
+}
+
 // A host: name, four longs and the pair count in one group, then the pairs
 // as blank-free words.
 static int readHost(char **cp, struct hostRusage *host)
@@ -55,11 +65,8 @@ static int readHost(char **cp, struct hostRusage *host)
         return 0;
     if (strnlen(*cp, (size_t)pairs) < (size_t)pairs)
         return failAt(*cp, "%s offset[%d:%d]: host rusage extend info", 1);
-    if ((host->extInfo = (PKVPs *)calloc(1, sizeof(PKVPs))) == NULL ||
-        (host->extInfo->param =
-             (struct param_entry *)calloc((size_t)pairs, sizeof(struct param_entry))) == NULL)
+    if (allocHostPairs_(host, pairs) != 0)
         return ZUKE_NO_MEM;
-    host->extInfo->num = pairs;
     for (int k = 0; k < pairs; k++) {
         struct param_entry *e = &host->extInfo->param[k];
         for (char **field : {&e->key, &e->value}) {

@@ -20,5 +20,8 @@ int readGpuUsage_(char **cp, int *count, struct gRusage **gpus, int numHosts,
 // A deep copy of such a list into an empty destination; 55 when memory
 // runs out (the entries copied so far stay, counted).
 int copyGpuUsage_(int *dstCount, struct gRusage **dst, int count, const struct gRusage *src);
+// Room for pairs (above 0) extension pairs of a host's usage, counted; 55
+// when memory runs out.
+int allocHostPairs_(struct hostRusage *host, int pairs);
 
 #endif

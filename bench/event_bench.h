@@ -62,22 +62,25 @@ long readEventLines(benchmark::State &state, const char *const (&layouts)[N])
     return peakKb();
 }
 
-// Runs the benchmarks of an event-line program whose one benchmark has the
-// arguments 100000 and 1000000 and fills peakAfter[large run]; prints the
-// time ratio of the large run to the small one and the peak memory ratio.
-inline int runEventLineBench(int argc, char **argv, const char *what, const long (&peakAfter)[2])
+// Runs the benchmarks of an event-line program whose line benchmark has
+// the arguments 100000 and 1000000 and fills peakAfter[large run]; prints
+// the time ratio of the large run to the small one and the peak memory
+// ratio, then the ratios extra prints from the same best times.
+inline int runEventLineBench(int argc, char **argv, const char *what, const long (&peakAfter)[2],
+                             void (*extra)(std::map<std::string, double> &best) = nullptr)
 {
     benchmark::Initialize(&argc, argv);
     bestTimesReporter reporter(bestTimesReporter::BY_ARGS);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     auto &b = reporter.best;
-    if (b.count("1000000") && b.count("100000"))
-        printf("time ratio (10^6 %s lines / 10^5): %.2f (needs <= 12.00)\n", what,
-               b["1000000"] / b["100000"]);
+    std::string label = std::string("10^6 ") + what + " lines / 10^5";
+    printTimeRatio(b, "1000000", "100000", label.c_str());
     if (peakAfter[0] > 0)
         printf("peak memory ratio (after 10^6 lines / after 10^5): %.2f (needs <= 1.20)\n",
                (double)peakAfter[1] / (double)peakAfter[0]);
+    if (extra != nullptr)
+        extra(b);
     return 0;
 }
 

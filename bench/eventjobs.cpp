@@ -94,16 +94,5 @@ BENCHMARK(BM_ReadJobLines)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisec
 
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
-    bestTimesReporter reporter(bestTimesReporter::BY_ARGS);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    auto &b = reporter.best;
-    if (b.count("1000000") && b.count("100000"))
-        printf("time ratio (10^6 JOB_NEW and JOB_MODIFY2 lines / 10^5): %.2f (needs <= 12.00)\n",
-               b["1000000"] / b["100000"]);
-    if (peakAfter[0] > 0)
-        printf("peak memory ratio (after 10^6 lines / after 10^5): %.2f (needs <= 1.20)\n",
-               (double)peakAfter[1] / (double)peakAfter[0]);
-    return 0;
+    return runEventLineBench(argc, argv, "JOB_NEW and JOB_MODIFY2", peakAfter);
 }

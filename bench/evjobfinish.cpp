@@ -82,18 +82,7 @@ int main(int argc, char **argv)
                      .substr(5) +
                  "\n";
     finishLayout[0] = fileLayout.c_str();
-    benchmark::Initialize(&argc, argv);
-    bestTimesReporter reporter(bestTimesReporter::BY_ARGS);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    auto &b = reporter.best;
-    auto ratio = [&](const char *large, const char *small, const char *label) {
-        printTimeRatio(b, large, small, label);
-    };
-    ratio("1000000", "100000", "10^6 JOB_FINISH lines / 10^5");
-    if (peakAfter[0] > 0)
-        printf("peak memory ratio (after 10^6 lines / after 10^5): %.2f (needs <= 1.20)\n",
-               (double)peakAfter[1] / (double)peakAfter[0]);
-    ratio("50000", "5000", "50,000-host finish line read, written, released / 5,000");
-    return 0;
+    return runEventLineBench(argc, argv, "JOB_FINISH", peakAfter, [](std::map<std::string, double> &b) {
+        printTimeRatio(b, "50000", "5000", "50,000-host finish line read, written, released / 5,000");
+    });
 }
