@@ -150,4 +150,10 @@ extern struct userMappingInfo *userMapping[MAX_USER_MAPPING];
 extern int numOfUserMapping;
 extern hTab userInfoTab;
 
+// The word splitter of exit-value lists: the next word as getNextWord_
+// reads it, with a '(' ending a word right after it and a ')' inside a word
+// left to start the next one, so that EXCLUDE(1 2) reads as "EXCLUDE(",
+// "1", "2", ")". The word lives in getNextWord_'s buffer; NULL at the end.
+char *a_getNextWord_(char **cursor);
+
 #endif
