@@ -2,6 +2,7 @@
 // zor.conf of its own, and each section checker on the same text with its
 // record handed out and released.
 #include <stdint.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
@@ -10,12 +11,21 @@
 
 #include "zuk.h"
 
+static char dir[] = "/tmp/extsched_fuzz.XXXXXX";
+static std::string path;
+
+static void removeConf(void)
+{
+    remove(path.c_str());
+    rmdir(dir);
+}
+
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    static char dir[] = "/tmp/extsched_fuzz.XXXXXX";
     if (mkdtemp(dir) == NULL)
         abort();
-    std::string path = std::string(dir) + "/zor.conf";
+    path = std::string(dir) + "/zor.conf";
+    atexit(removeConf);
     FILE *fp = fopen(path.c_str(), "w");
     if (fp == NULL)
         abort();
