@@ -207,4 +207,10 @@ template <typename Fn> auto timedConfCall(int *site, const char *label, double a
     return result;
 }
 
+// The word splitter of exit-value lists: the next word as getNextWord_
+// reads it, with a '(' ending a word right after it and a ')' inside a word
+// left to start the next one, so that EXCLUDE(1 2) reads as "EXCLUDE(",
+// "1", "2", ")". The word lives in getNextWord_'s buffer; NULL at the end.
+char *a_getNextWord_(char **cursor);
+
 #endif

@@ -1,6 +1,7 @@
 // Word services of the queue reader: blank-separated word buffers without
 // duplicates, the trimming copy, the PREEMPTION keyword and queue-preference
-// checks, and the HOSTS list checks against host groups and partitions.
+// checks, the HOSTS list checks against host groups and partitions, and the
+// word splitter of exit-value lists.
 #include <ctype.h>
 #include <stdlib.h>
 #include <string.h>
@@ -211,4 +212,26 @@ int copyPreemptionQueues(char *text, char **out, struct queueInfoEnt *queue, int
     strcat(*out, "] ");
     *close = ']';
     return 0;
+}
+
+char *a_getNextWord_(char **cursor)
+{
+    char *word = getNextWord_(cursor);
+    if (word == NULL)
+        return NULL;
+    // getNextWord_ copies the word as it stands, so the text holds it right
+    // before the cursor.
+    char *start = *cursor - strlen(word);
+    char *open = strchr(word, '(');
+    if (open != NULL) {
+        *cursor = start + (strrchr(word, '(') - word) + 1;
+        open[1] = '\0';
+        return word;
+    }
+    char *close = strchr(word, ')');
+    if (close != NULL && close != word) {
+        *cursor = start + (strrchr(word, ')') - word);
+        *close = '\0';
+    }
+    return word;
 }

@@ -3439,6 +3439,212 @@ int checkCompoundResReq_r(char *resReq, float maxMemVal[2], int options);
 int checkAlternativeResReq_r(char *resReq, float maxMemVal[2], int options);
 
 /* [end resource-requirement syntax checks] */
+
+/* [external-scheduler option checks and requeue exit values] */
+
+/* The external-scheduler option string: sections CPUSET[...] (or
+ * SGI_CPUSET[...]), RMS[...], PSET[...], SLURM[...], X1[...] and
+ * CRAYLINUX[...], separated by ';'. Every text is handed out in a static
+ * 512-byte buffer that the next check overwrites. */
+#define EXTSCHED_MAX_LEN 1048576
+#define EXTSCHED_MSG_LEN 512
+#define EXTSCH_OPTION_DISABLE "EXTSCH_OPTION_DISABLE"
+
+int extSyntaxChk(char *extsched);
+const char *extStrError(void);
+int chkBrackets(const char *s, char open, char close);
+void removeQuotes(char *s);
+int extOptHandle(int *argc, char **argv, char **extsched);
+int matchBrackets(const char *s, char open, char close);
+int extractExtschedOptions(char **text, const char *keyword, const char *extsched);
+const char *extschedStrError(int code);
+const char *getExtSchedOptions(const char *extsched, const char *keyword);
+
+/* The configuration rows the checkers read, filled by extSyntaxChk. */
+extern struct config_param extSchedParams[];
+enum extSchedParamRow {
+    EXTSCHED_ENABLE = 0,
+    EXTSCHED_RMS_MAXNUMRAILS,
+    EXTSCHED_RMS_MAXPTILE,
+    EXTSCHED_RMS_MAXNUMNODES,
+    EXTSCHED_PSET_MAXPTILE
+};
+
+/* CPUSET options. */
+#define CPUSET_TYPE_NONE_GIVEN 0
+#define CPUSET_TYPE_STATIC 1
+#define CPUSET_TYPE_DYNAMIC 2
+#define CPUSET_TYPE_NONE 3
+#define CPUSET_RESUME_ANY_CPUS 1
+#define CPUSET_RESUME_ORIG_CPUS 2
+#define CPUSET_CPU_EXCLUSIVE 0x01
+#define CPUSET_MEMORY_LOCAL 0x02
+#define CPUSET_MEMORY_EXCLUSIVE 0x04
+#define CPUSET_MEMORY_KERNEL_AVOID 0x08
+#define CPUSET_MEMORY_MANDATORY 0x10
+#define CPUSET_POLICY_PAGE 0x20
+#define CPUSET_POLICY_KILL 0x40
+/* Bits of cpusetExtSchedOpt.specified: the keywords given. */
+#define CPUSET_SPEC_TYPE 0x001
+#define CPUSET_SPEC_NAME 0x002
+#define CPUSET_SPEC_MAX_RADIUS 0x004
+#define CPUSET_SPEC_RESUME_OPTION 0x008
+#define CPUSET_SPEC_CPU_LIST 0x010
+#define CPUSET_SPEC_OPTIONS 0x020
+#define CPUSET_SPEC_MAX_CPU_PER_NODE 0x040
+#define CPUSET_SPEC_NODE_EX 0x080
+#define CPUSET_SPEC_MEM_LIST 0x100
+
+typedef struct cpusetExtSchedOpt {
+    int cpusetType;
+    char *cpusetName;
+    int maxRadius;
+    int resumeOption;
+    char *cpuList;
+    char *memList;
+    int cpusetOptions;
+    int maxCpuPerNode;
+    int nodeEx;
+    int specified;
+} cpusetExtSchedOpt;
+
+int cpusetSyntaxCheck(const char *extsched, cpusetExtSchedOpt *out);
+const char *cpusetStrError(void);
+cpusetExtSchedOpt *createCpusetExtSchedOptObj(void);
+void freeCpusetExtSchedOptObj(cpusetExtSchedOpt *opt);
+int dupCpusetExtSchedOptObj(cpusetExtSchedOpt *to, const cpusetExtSchedOpt *from);
+void prtCpusetExtSchedOpt(const cpusetExtSchedOpt *opt);
+int checkNewSyntax(const char *sectionText);
+int checkOldSyntax(const char *rest);
+int checkCpusetType(const char *value);
+int checkCpuList(const char *value);
+int checkMemList(const char *value);
+int checkCpusetOptions(const char *value);
+int checkResumeOption(const char *value);
+int checkNodeexOption(const char *value);
+int isNumeric(const char *text);
+const char *stripSpace(const char *text);
+int checkCpusetBooleanRsrc(const struct hostInfo *host);
+
+/* RMS options: checked into a scratch record that is discarded. */
+typedef struct rmsExtOptions {
+    int scheme;       /* 1 RMS_SLOAD, 2 RMS_SNODE, 3 RMS_MCONT or ALPHASC_MCONT */
+    int allocKind;    /* 1 ptile, 2 nodes */
+    int allocValue;
+    int hasBase;
+    char base[256];
+    int railKind;     /* 1 rails, 2 railmask */
+    int railValue;
+} rmsExtOptions;
+
+int rmsSyntaxCheck(const char *extsched, struct config_param *table);
+int parseRmsOptions(const char *extsched, rmsExtOptions *rec, struct config_param *table);
+int findExtParamValues(const char *name, struct config_param *table, int *value);
+int verifyFieldWithDigits(const char *value, int min, int max, int *out);
+const char *getRmsErrStr(void);
+
+/* PSET options. */
+#define PSET_EMPTY_CELL_LIST 0x1
+typedef struct psetExtOptions {
+    int flags;
+    int ptile;        /* 0 not given, -1 given empty */
+    int cells;        /* 0 not given, -1 given empty */
+    char *cellList;
+} psetExtOptions;
+
+int psetSyntaxCheck(const char *extsched, psetExtOptions *out, struct config_param *table);
+int extractPsetOptions(const char *extsched, char **text);
+int parsePsetExtOptions(const char *text, psetExtOptions *rec, struct config_param *table);
+int setPsetExtOptions(psetExtOptions *out, const psetExtOptions *rec);
+const char *psetStrError(int code);
+const char *getParamValue(struct config_param *table, const char *name);
+int checkPsetCells(const char *value, int *cells);
+int checkPsetPtile(const char *value, int *ptile, int max);
+int checkPsetCellList(const char *value, psetExtOptions *rec);
+int checkPsetDigit(const char *text, int *number);
+
+/* X1 options. */
+#define CRAYX1_MODE_MSP 1
+#define CRAYX1_MODE_SSP 2
+typedef struct crayX1ExtOptions {
+    int mode;
+} crayX1ExtOptions;
+
+int crayX1SyntaxCheck(const char *extsched, crayX1ExtOptions *out, struct config_param *table);
+int extractCrayX1Options(const char *extsched, char **text);
+int parseCrayX1ExtOptions(const char *text, crayX1ExtOptions *rec, struct config_param *table);
+void setCrayX1ExtOptions(crayX1ExtOptions *out, const crayX1ExtOptions *rec);
+const char *crayX1StrError(int code);
+
+/* CRAYLINUX options: the section text, unchecked. */
+typedef struct crayLinuxExtOptions {
+    char *text;
+    int reserved;
+} crayLinuxExtOptions;
+
+int craylinuxSyntaxCheck(const char *extsched, crayLinuxExtOptions *out, struct config_param *table);
+int extractCrayLinuxOptions(const char *extsched, char **text);
+int parseCrayLinuxExtOptions(const char *text, crayLinuxExtOptions *rec, struct config_param *table);
+int setCrayLinuxExtOptions(crayLinuxExtOptions *out, const crayLinuxExtOptions *rec);
+const char *craylinuxStrError(int code);
+
+/* SLURM options. */
+typedef struct slurmExtOptions {
+    int nodesMin;
+    int nodesMax;
+    int mincpus;
+    int mem;
+    int tmp;
+    char *constraint;
+    char *nodelist;
+    char *exclude;
+    int contiguous;
+} slurmExtOptions;
+
+int slurmSyntaxCheck(const char *extsched, slurmExtOptions *out);
+int parseSlurmExtOptions(const char *sectionText, slurmExtOptions *rec);
+void setSlurmExtOptions(slurmExtOptions *out, const slurmExtOptions *rec);
+void freeSlurmExtOptions(slurmExtOptions *rec);
+int check_nodes(int *min, int *max, const char *value);
+int check_int(int *out, const char *value);
+int check_constraint(char **out, const char *value);
+int check_node_list(char **out, const char *value);
+int check_range_exp(int *lo, int *hi, const char *text);
+int check_range_exp_list(const char *text);
+int check_single_node_name(const char *text);
+int isLetter(char c);
+
+/* Requeue exit values. The records are the wire submission's exit-value
+ * entries: excludeFlag is the record's type (0 outside an EXCLUDE group,
+ * 1 inside, REQUEUE_END_TYPE ends an array), exitValue its value and used
+ * its flag. */
+typedef struct requeueExitValue requeueEStruct;
+#define REQUEUE_END_TYPE 255
+#define REQUEUE_VALUE_ALL 2147483647
+#define REQUEUE_VALUE_NOT_ZERO 2147483646
+enum requeueSetting {
+    REQUEUE_SETTING_QUEUE = 0,
+    REQUEUE_SETTING_APP = 1,
+    REQUEUE_SETTING_SUBMIT = 2,
+    REQUEUE_SETTING_PARAMS = 3
+};
+enum {
+    ZUKE_WORDS_DROPPED = 98,
+    ZUKE_REQUEUE_NOT_INT = 299,
+    ZUKE_REQUEUE_REPEATED = 300,
+    ZUKE_REQUEUE_WITH_ALL = 301,
+    ZUKE_REQUEUE_WITHOUT_ALL = 302,
+    ZUKE_REQUEUE_NO_VALUES = 303,
+    ZUKE_REQUEUE_EXCLUDE = 333
+};
+extern const char *const rq_errmsg_fmt[14];
+int requeueEValuesCheck(char **out, const char *list, const char *file, const char *name, int line,
+                        int setting);
+int requeueEStructParse(requeueEStruct **out, const char *list, int *errMark, int setting);
+int fill_struct(requeueEStruct **records, int index, int value, int type);
+
+/* [end external-scheduler option checks and requeue exit values] */
+
 /* [batch information queries] */
 
 /* Option bits of the group and compute-unit queries. */
