@@ -366,8 +366,32 @@ int zuk_freeRsvExecCmd(struct rsvExecCmd **cmd)
 
 void rsvPolicy_clearRsvPolicyInfo(struct rsvPolicyInfoEnt *ent)
 {
+    if (ent == NULL)
+        return;
     char **const texts[] = {&ent->policyText1, &ent->policyText2, &ent->policyText3, &ent->policyText4};
     freeStrs(texts, 4);
+}
+
+// A list is walked only when its count is positive and its storage set;
+// every pointer is cleared, so a second release does nothing.
+void rsvPolicy_clearRsrcRsvPolicy(struct rsrcRsvPolicy *policy)
+{
+    if (policy == NULL)
+        return;
+    free(policy->name);
+    policy->name = NULL;
+    for (int k = 0; k < RSRC_RSV_POLICY_ITEM_LISTS; k++) {
+        if (policy->numItems[k] > 0 && policy->items[k] != NULL)
+            for (int i = 0; i < policy->numItems[k]; i++)
+                free(policy->items[k][i].name);
+        free(policy->items[k]);
+        policy->items[k] = NULL;
+    }
+    if (policy->numNames > 0 && policy->names != NULL)
+        for (int i = 0; i < policy->numNames; i++)
+            free(policy->names[i]);
+    free(policy->names);
+    policy->names = NULL;
 }
 
 bool_t xdr_rsvExecCmd(XDR *xdrs, struct rsvExecCmd **cmd, ZORHeader *hdr)

@@ -757,6 +757,21 @@ struct rsvPolicyInfoEnt {
     char *policyText1, *policyText2, *policyText3, *policyText4;
 };
 
+/* A resource reservation policy: its name and five counted lists, four of
+ * named values and one of names. */
+struct rsrcRsvPolicyItem {
+    char *name;
+    int value;
+};
+#define RSRC_RSV_POLICY_ITEM_LISTS 4
+struct rsrcRsvPolicy {
+    char *name;
+    int numItems[RSRC_RSV_POLICY_ITEM_LISTS];
+    struct rsrcRsvPolicyItem *items[RSRC_RSV_POLICY_ITEM_LISTS];
+    int numNames;
+    char **names;
+};
+
 struct rsvPolicyReply {
     int badIndex;
     int numPolicies;
@@ -783,6 +798,7 @@ struct rsvPolicyInfoEnt *zuk_reservationPolicy(int *numNames, char **names, int 
 void RsvInfoEnt_destroy(struct rsvInfoEnt *ent);
 void RsvInfoReply_destroy(struct rsvInfoReply *reply);
 void rsvPolicy_clearRsvPolicyInfo(struct rsvPolicyInfoEnt *ent);
+void rsvPolicy_clearRsrcRsvPolicy(struct rsrcRsvPolicy *policy);
 /* A disable text as display dates and a year:month:day expression: 1 for
  * one day, 2 for a range, -1 on failure. */
 int zuk_getdisableddates(const char *text, char **first, char **last, char **expr);

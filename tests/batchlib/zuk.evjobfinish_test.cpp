@@ -346,10 +346,11 @@ TEST(EventJobFinish, TailsAndGpuMerge)
         std::string before;
         int rc = readRc(line, &rec);
         EXPECT_EQ(rc, c.rc) << c.tail << " " << zukEventErrMsg;
-        if (c.message != nullptr)
+        if (c.message != nullptr) {
             EXPECT_NE(strstr(zukEventErrMsg, c.message), nullptr) << c.tail << zukEventErrMsg;
-        else if (rc != 0)
+        } else if (rc != 0) {
             EXPECT_EQ(strchr(zukEventErrMsg, '['), nullptr) << c.tail << zukEventErrMsg;
+        }
         if (rc == 0) {
             EXPECT_EQ(rec.typeData.jobFinishLog.requeueTime, 5);
             EXPECT_EQ(rec.typeData.jobFinishLog.numStorageInfo, 0);
@@ -387,8 +388,9 @@ TEST(EventJobFinish, MiddleFieldsAndEnergy)
     };
     for (const Case &c : cases) {
         EXPECT_EQ(readRc(t80 + c.tail, &rec), c.rc) << c.tail << zukEventErrMsg;
-        if (c.message != nullptr)
+        if (c.message != nullptr) {
             EXPECT_NE(strstr(zukEventErrMsg, c.message), nullptr) << zukEventErrMsg;
+        }
         if (c.rc == 0) {
             const hostRusage &h = rec.typeData.jobFinishLog.hRusages[0];
             EXPECT_STREQ(h.name, "hostA");

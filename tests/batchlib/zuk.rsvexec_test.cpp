@@ -42,9 +42,11 @@ TEST(RsvExec, ParsesEventsAndCommand)
         ASSERT_NE(copy, nullptr);
         EXPECT_STREQ(copy->cmd, c.cmd);
         ASSERT_EQ(copy->numEvents, cmd->numEvents);
-        for (int i = 0; i < copy->numEvents; i++)
-            if (copy->events[i].hasShift)
+        for (int i = 0; i < copy->numEvents; i++) {
+            if (copy->events[i].hasShift) {
                 EXPECT_EQ(*copy->events[i].shift, *cmd->events[i].shift);
+            }
+        }
         EXPECT_EQ(zuk_freeRsvExecCmd(&copy), 0);
         EXPECT_EQ(copy, nullptr);
         EXPECT_EQ(zuk_freeRsvExecCmd(&cmd), 0);

@@ -277,3 +277,38 @@ TEST(RsvRequests, ExchangesWithTheMaster)
 }
 
 }  // namespace
+
+// Policy records release everything they hold (the leak checker sees the
+// rest), clear their pointers and take a second release or NULL.
+TEST(RsvPolicies, ReleaseRoutines)
+{
+    struct rsrcRsvPolicy policy = {};
+    policy.name = strdup("night");
+    for (int k = 0; k < RSRC_RSV_POLICY_ITEM_LISTS; k++) {
+        policy.numItems[k] = k;
+        policy.items[k] = (struct rsrcRsvPolicyItem *)calloc(2, sizeof(struct rsrcRsvPolicyItem));
+        for (int i = 0; i < k && i < 2; i++)
+            policy.items[k][i].name = strdup("item");
+        policy.numItems[k] = k < 2 ? k : 2;
+    }
+    // An unset list with a count is not walked.
+    policy.numNames = 3;
+    rsvPolicy_clearRsrcRsvPolicy(&policy);
+    EXPECT_EQ(policy.name, nullptr);
+    for (int k = 0; k < RSRC_RSV_POLICY_ITEM_LISTS; k++)
+        EXPECT_EQ(policy.items[k], nullptr);
+    policy.names = (char **)calloc(2, sizeof(char *));
+    policy.names[0] = strdup("a");
+    policy.names[1] = strdup("b");
+    policy.numNames = 2;
+    rsvPolicy_clearRsrcRsvPolicy(&policy);
+    EXPECT_EQ(policy.names, nullptr);
+    rsvPolicy_clearRsrcRsvPolicy(&policy);
+    rsvPolicy_clearRsrcRsvPolicy(nullptr);
+
+    struct rsvPolicyInfoEnt ent = {strdup("1"), strdup("2"), nullptr, strdup("4")};
+    rsvPolicy_clearRsvPolicyInfo(&ent);
+    EXPECT_EQ(ent.policyText1, nullptr);
+    EXPECT_EQ(ent.policyText4, nullptr);
+    rsvPolicy_clearRsvPolicyInfo(nullptr);
+}
