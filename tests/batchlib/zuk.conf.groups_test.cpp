@@ -16,36 +16,23 @@
 #include "zo.h"
 #include "zuk.conf.h"
 #include "zuk.h"
+#include "users_read.h"
 
 using testsupport::LogCapture;
 using testsupport::TempDir;
+using usersread::Cleanup;
+using usersread::has;
+using usersread::ReadResult;
 
 namespace {
 
-struct ReadResult {
-    std::string log;
-    std::string file;
-    int err = 0;
-    struct UserConf *conf = nullptr;
-};
-
 ReadResult readUsers(const TempDir &dir, const std::string &text, int options = 0)
 {
-    ReadResult r;
-    r.file = dir.write("zuk.users", text);
-    struct condConf *doc = zo_getconf(r.file.c_str());
-    EXPECT_NE(doc, nullptr);
     struct clusterInfo local = {};
     strcpy(local.clusterName, "c1");
     struct clusterConf cluster = {};
     cluster.clinfo = &local;
-    testsupport::spendLogRepeats();
-    LogCapture log;
-    r.conf = zuk_readuser_ex(doc, options, options != 0 ? &cluster : NULL, NULL);
-    r.err = zukerrno;
-    r.log = log.text();
-    zo_freeconf(doc);
-    return r;
+    return usersread::readUsersWith(dir, text, options, options != 0 ? &cluster : NULL, NULL);
 }
 
 std::string groups(const std::string &header, const std::string &lines)
@@ -60,19 +47,6 @@ const struct groupInfoEnt *groupOf(const struct UserConf *conf, const char *name
             return &conf->ugroups[i];
     return nullptr;
 }
-
-bool has(const std::string &log, const std::string &text)
-{
-    return log.find(text) != std::string::npos;
-}
-
-struct Cleanup {
-    ~Cleanup()
-    {
-        if (uConf != NULL)
-            handleUserMem();
-    }
-};
 
 }  // namespace
 

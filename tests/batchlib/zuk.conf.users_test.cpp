@@ -11,18 +11,15 @@
 #include "zo.h"
 #include "zuk.conf.h"
 #include "zuk.h"
+#include "users_read.h"
 
 using testsupport::LogCapture;
 using testsupport::TempDir;
+using usersread::Cleanup;
+using usersread::has;
+using usersread::ReadResult;
 
 namespace {
-
-struct ReadResult {
-    std::string log;
-    std::string file;
-    int err = 0;
-    struct UserConf *conf = nullptr;
-};
 
 char c1[] = "c1", c2[] = "c2";
 char *clusterNames[] = {c1, c2};
@@ -30,22 +27,10 @@ char *clusterNames[] = {c1, c2};
 // Reads text as a users file with options 0 and clusters c1 and c2.
 ReadResult readUsers(const TempDir &dir, const std::string &text)
 {
-    ReadResult r;
-    r.file = dir.write("zuk.users", text);
-    struct condConf *doc = zo_getconf(r.file.c_str());
-    EXPECT_NE(doc, nullptr);
     struct sharedConf shared = {};
     shared.clusterCount = 2;
     shared.clusterNames = clusterNames;
-    struct sharedConf *saved = sConf;
-    testsupport::spendLogRepeats();
-    LogCapture log;
-    r.conf = zuk_readuser_ex(doc, 0, NULL, &shared);
-    r.err = zukerrno;
-    r.log = log.text();
-    sConf = saved;
-    zo_freeconf(doc);
-    return r;
+    return usersread::readUsersWith(dir, text, 0, NULL, &shared);
 }
 
 const struct userInfoEnt *user(const struct UserConf *conf, const char *name)
@@ -55,20 +40,6 @@ const struct userInfoEnt *user(const struct UserConf *conf, const char *name)
             return &conf->users[i];
     return nullptr;
 }
-
-bool has(const std::string &log, const std::string &text)
-{
-    return log.find(text) != std::string::npos;
-}
-
-// Leaves no working table behind for the next test.
-struct Cleanup {
-    ~Cleanup()
-    {
-        if (uConf != NULL)
-            handleUserMem();
-    }
-};
 
 }  // namespace
 
