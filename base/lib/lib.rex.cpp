@@ -76,6 +76,17 @@ static int requestMatch(void *key, void *data, void *extra)
     return extra == NULL || req->sock == *(int *)extra ? 0 : 1;
 }
 
+int initRexState_(void)
+{
+    if (requestQ == NULL && zoQueueInit2_(&requestQ, requestMatch, NULL) < 0) {
+        zoerrno = ZOE_NO_MEM;
+        return -1;
+    }
+    if (connection_ok_ == NULL && (connection_ok_ = newZOBitSet(0)) == NULL)
+        return -1;
+    return 0;
+}
+
 int zo_initrex(int num, int options)
 {
     if (geteuid() == 0)
@@ -83,10 +94,8 @@ int zo_initrex(int num, int options)
     if (initenv_(zorbaseParams_, NULL) < 0)
         return failInit(options);
     inithostsock_();
-    if (requestQ == NULL && zoQueueInit2_(&requestQ, requestMatch, NULL) < 0) {
-        zoerrno = ZOE_NO_MEM;
+    if (initRexState_() < 0)
         return failInit(options);
-    }
     memset(&sorv_addr_, 0, sizeof(sorv_addr_));
     sorv_addr_.ss_family = (sa_family_t)getMyAddressFamily();
 
@@ -111,8 +120,6 @@ int zo_initrex(int num, int options)
     sockaddr_setport((struct sockaddr *)&sorv_addr_, htons((uint16_t)port));
 
     initconntbl_();
-    if (connection_ok_ == NULL && (connection_ok_ = newZOBitSet(0)) == NULL)
-        return failInit(options);
     if (!privilegedPorts())
         return num;
     int reserved = opensocks_(num);
