@@ -278,7 +278,7 @@ static int sendConnect(int sock, const char *host, const char *official, int tim
         return -1;
     }
     if (connectSorv(&sock, host, timeout) < 0 ||
-        callSorv_(sock, SORV_CONNECT, req, buf, size, (zoXdrFunc)xdr_sorvConnect, NULL, NULL, auth) < 0 ||
+        callSorv_(sock, SORV_CONNECT, req, buf, size, elemOf_<struct sorvConnect, xdr_sorvConnect>, NULL, NULL, auth) < 0 ||
         connected_(official, sock, -1, currentSN) < 0) {
         free(buf);
         close(sock);
@@ -406,6 +406,12 @@ int sorvWaitReadable_(int sock, struct timeval *timeout)
     return cc < 0 ? -1 : cc > 0 ? 1 : 0;
 }
 
+// The blocking writer in the transfer-function shape of the sender.
+static int writeWhole(int fd, char *buf, int len)
+{
+    return b_write_fix(fd, buf, len);
+}
+
 int callSorv_(int sock, int opCode, void *body, char *buf, int bufLen, zoXdrFunc codec, int *listenSock,
               struct timeval *timeout, zorAuth *auth)
 {
@@ -413,7 +419,7 @@ int callSorv_(int sock, int opCode, void *body, char *buf, int bufLen, zoXdrFunc
     if (blockALL_SIGS_(&newMask, &oldMask) < 0)
         return -1;
     nextSorvSN_(sock);
-    int cc = zoSendMsg_(sock, opCode, 0, body, buf, bufLen, codec, (zoIoFunc)b_write_fix, auth);
+    int cc = zoSendMsg_(sock, opCode, 0, body, buf, bufLen, codec, writeWhole, auth);
     if (cc < 0 || listenSock == NULL) {
         sigprocmask(SIG_SETMASK, &oldMask, NULL);
         return cc < 0 ? -1 : 0;
@@ -460,7 +466,7 @@ int expectReturnCode_(int sock, int seq, ZORHeader *hdr)
         xdrmem_create(&xdrs, buf, sizeof(buf), XDR_DECODE);
         if (logclass & LC_TRACE)
             zo_syslog(LOG_DEBUG, "%s: calling readDecodeHdr_...", "expectReturnCode_");
-        int cc = readDecodeHdr_(sock, buf, (zoIoFunc)b_read_fix, &xdrs, hdr);
+        int cc = readDecodeHdr_(sock, buf, b_read_fix, &xdrs, hdr);
         xdr_destroy(&xdrs);
         if (cc < 0)
             return -1;
@@ -641,7 +647,7 @@ int sendCmdBill_(int sock, int opCode, struct sorvCmdBill *bill, int *listenSock
         zoerrno = ZOE_LIMIT_SYS;
         return -1;
     }
-    int cc = callSorv_(sock, opCode, bill, buf, size, (zoXdrFunc)xdr_sorvCmdBill, listenSock, timeout, NULL);
+    int cc = callSorv_(sock, opCode, bill, buf, size, elemOf_<struct sorvCmdBill, xdr_sorvCmdBill>, listenSock, timeout, NULL);
     free(buf);
     return cc;
 }

@@ -50,8 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     ZORHeader free34;
     memset(&free34, 0, sizeof(free34));
     free34.version = 34;
-    xdr_zorfree((zoXdrFunc)xdr_jRusage2, &ru, &free34);
-    xdr_zorfree((zoXdrFunc)xdr_jruKVP, &ru, &free34);
+    xdr_zorfree(elemOf_<struct jRusage, xdr_jRusage2>, &ru, &free34);
+    xdr_zorfree(elemOf_<struct jRusage, xdr_jruKVP>, &ru, &free34);
     zoReqFree_(usage);
     zoReqFree_(pidReq);
     bool open = false;

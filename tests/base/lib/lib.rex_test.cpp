@@ -548,3 +548,61 @@ TEST(RexMessages, ABrokenConnectionReachesEveryTask)
         EXPECT_EQ(_isconnected_("hostA.example.com", socks), 0);
     });
 }
+
+TEST(RexControl, UsageByServerVersionAndPids)
+{
+    if (!inTestNetwork())
+        return;
+    // The usage record as the server writes it, with the key/value
+    // extension only for a server of version 34.
+    struct jRusage sent;
+    memset(&sent, 0, sizeof(sent));
+    sent.mem = 2048;
+    sent.utime = 7;
+    auto usageBody = [&](int version) {
+        ZORHeader h;
+        memset(&h, 0, sizeof(h));
+        h.version = (uint8_t)version;
+        std::vector<char> buf(4096);
+        XDR x;
+        xdrmem_create(&x, buf.data(), (u_int)buf.size(), XDR_ENCODE);
+        bool ok = xdr_jRusage2(&x, &sent, &h) && (version < 34 || xdr_jruKVP(&x, &sent, &h));
+        std::string body(buf.data(), ok ? xdr_getpos(&x) : 0);
+        xdr_destroy(&x);
+        return body;
+    };
+    for (int version : {33, 34}) {
+        expectInChild([&] {
+            SorvPeer peer(SorvScript()
+                              .on(SORV_CONNECT, rcAnswer(0, "", (uint8_t)version))
+                              .on(SORV_RUSAGE, rcAnswer(0, usageBody(version)))
+                              .on(SORV_GETPID, rcAnswer(0, peers::wordsBody({1, 4242})))
+                              .on(SORV_GETPID, rcAnswer(0, peers::wordsBody({1, 99})))
+                              .on(SORV_RUSAGE, rcAnswer(23)));
+            RexClient client(peer.port());
+            ASSERT_EQ(zo_initrex(1, 0), 1);
+            ASSERT_EQ(zo_rtask("hostA", echoArgv, 0), 1) << zoerrno;
+            struct jRusage ru;
+            memset(&ru, 0, sizeof(ru));
+            EXPECT_EQ(zoRGetRusage(1, &ru, 0), 0) << version << " " << zoerrno;
+            EXPECT_EQ(zor_sorv_version, version);
+            EXPECT_EQ(ru.mem, 2048) << version;
+            EXPECT_EQ(ru.utime, 7) << version;
+            ZORHeader h;
+            memset(&h, 0, sizeof(h));
+            h.version = 34;
+            xdr_zorfree(elemOf_<struct jRusage, xdr_jRusage2>, &ru, &h);
+            xdr_zorfree(elemOf_<struct jRusage, xdr_jruKVP>, &ru, &h);
+            EXPECT_EQ(zoRGetpid_(1, 0), 4242);
+            EXPECT_EQ(zoRGetpgrp_(tid_find(1)->sock, 1, 4242), 99);
+            EXPECT_EQ(zoRGetRusage(1, &ru, 0), -1);
+            EXPECT_EQ(zoerrno, ZOE_RES_RUSAGE);
+            EXPECT_EQ(zoRGetpid_(5, 0), -1);
+            EXPECT_EQ(zoerrno, ZOE_NO_SUCH_RCHILD);
+            auto pids = ofCode(peer.requests(7), SORV_GETPID);
+            ASSERT_EQ(pids.size(), 2u);
+            EXPECT_EQ(bodyWords(pids[0].body), (std::vector<int32_t>{1, -1}));
+            EXPECT_EQ(bodyWords(pids[1].body), (std::vector<int32_t>{1, 4242}));
+        });
+    }
+}

@@ -78,7 +78,7 @@ TEST(RexRecords, CommandBillAsLibtirpcWritesIt)
     EXPECT_EQ(back.argv[3], nullptr);
     EXPECT_EQ(back.rlimits[11].curl, 11);
     EXPECT_EQ(back.rlimits[11].maxh, 0x7fffffff);
-    xdr_zorfree((zoXdrFunc)xdr_sorvCmdBill, &back, &v34);
+    xdr_zorfree(elemOf_<struct sorvCmdBill, xdr_sorvCmdBill>, &back, &v34);
     EXPECT_EQ(back.argv, nullptr);
 }
 
@@ -99,7 +99,7 @@ TEST(RexRecords, CommandBillLimitsAndBounds)
     ASSERT_TRUE(decode(more, [&](XDR *x) { return xdr_sorvCmdBill(x, &back, &v34); }, &pos));
     EXPECT_EQ(pos, more.size() - 20);
     EXPECT_EQ(back.rlimits[11].curl, 111);
-    xdr_zorfree((zoXdrFunc)xdr_sorvCmdBill, &back, &v34);
+    xdr_zorfree(elemOf_<struct sorvCmdBill, xdr_sorvCmdBill>, &back, &v34);
 
     // A cut message frees the arguments it had decoded.
     Bytes cut(ours.begin(), ours.end() - 30);
@@ -152,7 +152,7 @@ TEST(RexRecords, ConnectRecordByPeerVersion)
         EXPECT_EQ(pos, cs.bytes.size());
         EXPECT_EQ(back.eexec.len, cs.len) << cs.version;
         EXPECT_EQ(back.options, cs.options) << cs.version;
-        xdr_zorfree((zoXdrFunc)xdr_sorvConnect, &back, &h);
+        xdr_zorfree(elemOf_<struct sorvConnect, xdr_sorvConnect>, &back, &h);
     }
 }
 
@@ -221,7 +221,7 @@ TEST(RexRecords, EnvironmentRewritesTheLocalDisplay)
     ASSERT_TRUE(decode(b, [&](XDR *x) { return xdr_sorvSetenv(x, &back, &v34); }));
     EXPECT_STREQ(back.env[2], "A=1");
     EXPECT_EQ(back.env[3], nullptr);
-    xdr_zorfree((zoXdrFunc)xdr_sorvSetenv, &back, &v34);
+    xdr_zorfree(elemOf_<struct sorvSetenv, xdr_sorvSetenv>, &back, &v34);
 }
 
 TEST(RexRecords, SmallRecordsAsTheyTravel)
@@ -247,7 +247,7 @@ TEST(RexRecords, SmallRecordsAsTheyTravel)
     ASSERT_TRUE(decode(Wire().word(1).word(4).word(3).word(5).word(8).word(2).word(6).str("one").str("two").b,
                        [&](XDR *x) { return xdr_sorvJobAttachInfo(x, &ab, &v34); }));
     EXPECT_EQ(ab.int1, 8);
-    xdr_zorfree((zoXdrFunc)xdr_sorvJobAttachInfo, &ab, &v34);
+    xdr_zorfree(elemOf_<struct sorvJobAttachInfo, xdr_sorvJobAttachInfo>, &ab, &v34);
 
     int first[] = {1, 2}, second[] = {3, 4};
     struct sorvMonitorTasks m;
@@ -261,7 +261,7 @@ TEST(RexRecords, SmallRecordsAsTheyTravel)
     struct sorvMonitorTasks mb;
     ASSERT_TRUE(decode(b, [&](XDR *x) { return xdr_sorvMonitorTasks(x, &mb, &v34); }));
     EXPECT_EQ(mb.second[1], 4);
-    xdr_zorfree((zoXdrFunc)xdr_sorvMonitorTasks, &mb, &v34);
+    xdr_zorfree(elemOf_<struct sorvMonitorTasks, xdr_sorvMonitorTasks>, &mb, &v34);
     // A cut pair list frees both arrays.
     Bytes cut(b.begin(), b.begin() + (long)(b.size() - 20));
     EXPECT_FALSE(decode(cut, [&](XDR *x) { return xdr_sorvMonitorTasks(x, &mb, &v34); }));
@@ -279,5 +279,5 @@ TEST(RexRecords, SmallRecordsAsTheyTravel)
     EXPECT_EQ(rb.pairs, nullptr);
     ASSERT_TRUE(decode(b, [&](XDR *x) { return xdr_dulmReplyKVP(x, &rb, &v34); }));
     EXPECT_STREQ(rb.pairs[1].value, "value");
-    xdr_zorfree((zoXdrFunc)xdr_dulmReplyKVP, &rb, &v34);
+    xdr_zorfree(elemOf_<struct dulmReplyKVP, xdr_dulmReplyKVP>, &rb, &v34);
 }
