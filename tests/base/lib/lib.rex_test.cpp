@@ -310,8 +310,10 @@ TEST(RexControl, ChangeDirectory)
 TEST(RexControl, LimitsOfTheCaller)
 {
     expectInChild([] {
-        struct rlimit nofile = {100, 200};
-        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &nofile), 0);
+        // util-linux sets the limits of this process from outside.
+        int status = 0;
+        testsupport::run("prlimit --pid " + std::to_string(getpid()) + " --nofile=100:200", &status);
+        ASSERT_EQ(status, 0);
         zoRlimit lim[SORV_NLIMITS];
         ASSERT_EQ(mygetLimits(lim), 0);
         EXPECT_EQ(lim[6].curl, 100);
