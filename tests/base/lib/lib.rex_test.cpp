@@ -89,8 +89,11 @@ TEST(RexConnect, ConnectRequestThenOneConnectionPerHost)
         ASSERT_GE(s, 0) << zoerrno;
         EXPECT_EQ(zo_connect("hostA"), s);
         EXPECT_EQ(zoConnWait_("hostA.example.com"), 0) << zoerrno;
-        auto reqs = peer.requests(1);
-        ASSERT_EQ(reqs.size(), 1u);
+        // The change of directory is answered after anything sent before it.
+        EXPECT_EQ(zo_chdir("hostA", "/tmp"), 0) << zoerrno;
+        auto reqs = peer.requests(3, 300);
+        ASSERT_EQ(reqs.size(), 2u);
+        EXPECT_EQ(reqs[1].header.opcode, SORV_CHDIR);
         EXPECT_EQ(reqs[0].header.opcode, SORV_CONNECT);
         EXPECT_EQ(reqs[0].header.version, 34);
         peers::PeerAuth auth;
@@ -607,4 +610,34 @@ TEST(RexControl, UsageByServerVersionAndPids)
             EXPECT_EQ(bodyWords(pids[1].body), (std::vector<int32_t>{1, 4242}));
         });
     }
+}
+
+TEST(RexConnect, ParallelManagerConnections)
+{
+    if (!inTestNetwork())
+        return;
+    expectInChild([] {
+        SorvPeer a;
+        RexClient client(a.port());
+        ASSERT_EQ(zo_initrex(1, 0), 1);
+        // No server on hostB yet: the connection fails and the cached block goes.
+        EXPECT_EQ(zo_tazik_connect("hostB"), -1);
+        EXPECT_EQ(zoerrno, ZOE_CONN_SYS);
+        SorvPeer b(SorvScript(), "127.0.0.2", a.port());
+        int sa = zo_tazik_connect("hostA");
+        ASSERT_GE(sa, 0) << zoerrno;
+        int sb = zo_tazik_connect("hostB");
+        ASSERT_GE(sb, 0) << zoerrno;
+        EXPECT_NE(sa, sb);
+        EXPECT_EQ(zo_tazik_connect("hostA"), sa);
+        auto ra = a.requests(1), rb = b.requests(1);
+        ASSERT_EQ(ra.size(), 1u);
+        ASSERT_EQ(rb.size(), 1u);
+        // Both carry the same block, built once.
+        peers::PeerAuth authA, authB;
+        ASSERT_TRUE(peers::parseAuth(ra[0].body, &authA));
+        ASSERT_TRUE(peers::parseAuth(rb[0].body, &authB));
+        EXPECT_EQ(ra[0].body.substr(0, authA.size), rb[0].body.substr(0, authB.size));
+        EXPECT_EQ(bodyWords(rb[0].body.substr(authB.size)), (std::vector<int32_t>{0, 0, 0}));
+    });
 }
