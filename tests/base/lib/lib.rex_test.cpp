@@ -641,3 +641,39 @@ TEST(RexConnect, ParallelManagerConnections)
         EXPECT_EQ(bodyWords(rb[0].body.substr(authB.size)), (std::vector<int32_t>{0, 0, 0}));
     });
 }
+
+TEST(RexMessages, CallerDescriptorsAndRawMessages)
+{
+    if (!inTestNetwork())
+        return;
+    expectInChild([] {
+        SorvPeer peer;
+        RexClient client(peer.port());
+        ASSERT_EQ(zo_initrex(1, 0), 1);
+        int p[2];
+        ASSERT_EQ(pipe(p), 0);
+        ASSERT_EQ(write(p[1], "x", 1), 1);
+        int fds[2] = {p[0], p[1]};
+        int ready[2] = {7, 7};
+        int nfd = -1;
+        struct timeval tv = {1, 0};
+        ASSERT_EQ(zoMsgWait_(0, NULL, NULL, 1, fds, &nfd, ready, &tv, 0), 0) << zoerrno;
+        EXPECT_EQ(nfd, 1);
+        EXPECT_EQ(ready[0], p[0]);
+        int bad[1] = {-1};
+        EXPECT_EQ(zoMsgWait_(0, NULL, NULL, 1, bad, &nfd, ready, &tv, 0), -1);
+        EXPECT_EQ(zoerrno, ZOE_BAD_ARGS);
+
+        int sock = zo_connect("hostA");
+        ASSERT_GE(sock, 0);
+        ASSERT_EQ(zoConnWait_("hostA.example.com"), 0);
+        EXPECT_EQ(zoMsgSnd2_(&sock, 42, (char *)"raw", 3, 0), 3) << zoerrno;
+        auto raw = ofCode(peer.requests(2), 42);
+        ASSERT_EQ(raw.size(), 1u);
+        EXPECT_EQ(raw[0].header.reserved0, 0xffff);
+        EXPECT_EQ(raw[0].header.reserved1, 0xffffffffu);
+        EXPECT_EQ(raw[0].body, "raw");
+        int none = -1;
+        EXPECT_EQ(zoMsgSnd2_(&none, 42, (char *)"raw", 3, 0), -1);
+    });
+}
