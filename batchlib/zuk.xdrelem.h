@@ -30,11 +30,6 @@ int xdrsize_pad_(const char *s);
 // A decoder's count check: not negative and not more elements of at least
 // minBytes each than the bytes left in the stream.
 bool_t countFits_(XDR *xdrs, int count, int minBytes);
-// A typed codec where an element or free routine takes an untyped one.
-template <typename T, bool_t (*Codec)(XDR *, T *, ZORHeader *)> bool_t elemOf_(XDR *xdrs, void *item, ZORHeader *hdr)
-{
-    return Codec(xdrs, (T *)item, hdr);
-}
 // Decoding allocates count zeroed items when the count is above 0.
 template <typename T> bool_t allocItems_(XDR *xdrs, T **items, int count)
 {

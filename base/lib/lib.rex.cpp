@@ -76,6 +76,17 @@ static int requestMatch(void *key, void *data, void *extra)
     return extra == NULL || req->sock == *(int *)extra ? 0 : 1;
 }
 
+int initRexState_(void)
+{
+    if (requestQ == NULL && zoQueueInit2_(&requestQ, requestMatch, NULL) < 0) {
+        zoerrno = ZOE_NO_MEM;
+        return -1;
+    }
+    if (connection_ok_ == NULL && (connection_ok_ = newZOBitSet(0)) == NULL)
+        return -1;
+    return 0;
+}
+
 int zo_initrex(int num, int options)
 {
     if (geteuid() == 0)
@@ -83,10 +94,8 @@ int zo_initrex(int num, int options)
     if (initenv_(zorbaseParams_, NULL) < 0)
         return failInit(options);
     inithostsock_();
-    if (requestQ == NULL && zoQueueInit2_(&requestQ, requestMatch, NULL) < 0) {
-        zoerrno = ZOE_NO_MEM;
+    if (initRexState_() < 0)
         return failInit(options);
-    }
     memset(&sorv_addr_, 0, sizeof(sorv_addr_));
     sorv_addr_.ss_family = (sa_family_t)getMyAddressFamily();
 
@@ -111,8 +120,6 @@ int zo_initrex(int num, int options)
     sockaddr_setport((struct sockaddr *)&sorv_addr_, htons((uint16_t)port));
 
     initconntbl_();
-    if (connection_ok_ == NULL && (connection_ok_ = newZOBitSet(0)) == NULL)
-        return failInit(options);
     if (!privilegedPorts())
         return num;
     int reserved = opensocks_(num);
@@ -271,7 +278,7 @@ static int sendConnect(int sock, const char *host, const char *official, int tim
         return -1;
     }
     if (connectSorv(&sock, host, timeout) < 0 ||
-        callSorv_(sock, SORV_CONNECT, req, buf, size, (zoXdrFunc)xdr_sorvConnect, NULL, NULL, auth) < 0 ||
+        callSorv_(sock, SORV_CONNECT, req, buf, size, elemOf_<struct sorvConnect, xdr_sorvConnect>, NULL, NULL, auth) < 0 ||
         connected_(official, sock, -1, currentSN) < 0) {
         free(buf);
         close(sock);
@@ -399,6 +406,12 @@ int sorvWaitReadable_(int sock, struct timeval *timeout)
     return cc < 0 ? -1 : cc > 0 ? 1 : 0;
 }
 
+// The blocking writer in the transfer-function shape of the sender.
+static int writeWhole(int fd, char *buf, int len)
+{
+    return b_write_fix(fd, buf, len);
+}
+
 int callSorv_(int sock, int opCode, void *body, char *buf, int bufLen, zoXdrFunc codec, int *listenSock,
               struct timeval *timeout, zorAuth *auth)
 {
@@ -406,7 +419,7 @@ int callSorv_(int sock, int opCode, void *body, char *buf, int bufLen, zoXdrFunc
     if (blockALL_SIGS_(&newMask, &oldMask) < 0)
         return -1;
     nextSorvSN_(sock);
-    int cc = zoSendMsg_(sock, opCode, 0, body, buf, bufLen, codec, (zoIoFunc)b_write_fix, auth);
+    int cc = zoSendMsg_(sock, opCode, 0, body, buf, bufLen, codec, writeWhole, auth);
     if (cc < 0 || listenSock == NULL) {
         sigprocmask(SIG_SETMASK, &oldMask, NULL);
         return cc < 0 ? -1 : 0;
@@ -453,7 +466,7 @@ int expectReturnCode_(int sock, int seq, ZORHeader *hdr)
         xdrmem_create(&xdrs, buf, sizeof(buf), XDR_DECODE);
         if (logclass & LC_TRACE)
             zo_syslog(LOG_DEBUG, "%s: calling readDecodeHdr_...", "expectReturnCode_");
-        int cc = readDecodeHdr_(sock, buf, (zoIoFunc)b_read_fix, &xdrs, hdr);
+        int cc = readDecodeHdr_(sock, buf, b_read_fix, &xdrs, hdr);
         xdr_destroy(&xdrs);
         if (cc < 0)
             return -1;
@@ -634,7 +647,7 @@ int sendCmdBill_(int sock, int opCode, struct sorvCmdBill *bill, int *listenSock
         zoerrno = ZOE_LIMIT_SYS;
         return -1;
     }
-    int cc = callSorv_(sock, opCode, bill, buf, size, (zoXdrFunc)xdr_sorvCmdBill, listenSock, timeout, NULL);
+    int cc = callSorv_(sock, opCode, bill, buf, size, elemOf_<struct sorvCmdBill, xdr_sorvCmdBill>, listenSock, timeout, NULL);
     free(buf);
     return cc;
 }

@@ -323,6 +323,9 @@ extern int zor_sorv_version;
 extern struct config_param zorbaseParams_[];
 enum { ZORBASE_KRB_TGT_FWD, ZORBASE_KRB_LIB_PATH };
 
+// The pending-request queue and the acknowledged-connection set, made
+// once: 0, or -1 with zoerrno 23.
+int initRexState_(void);
 int resetSorvAddr(const char *host, unsigned short port);
 int zoConnWait_(const char *host);
 // The acknowledgement step before the first request on a connection: 0, or

@@ -143,7 +143,7 @@ int rsetenv_(const char *host, char **envp, int mode)
     if (sock >= 0) {
         struct sorvSetenv req = {copy};
         int op = mode == 1 ? SORV_SETENV : SORV_SETENV_ASYNC;
-        cc = sendOrForget(sock, op, &req, size, (zoXdrFunc)xdr_sorvSetenv);
+        cc = sendOrForget(sock, op, &req, size, elemOf_<struct sorvSetenv, xdr_sorvSetenv>);
         if (cc == 0 && mode == 1 && ackReturnCode_(sock) < 0) {
             closeAndForget_(sock);
             cc = -1;
@@ -187,7 +187,7 @@ int zo_chdir(const char *host, const char *dir)
         return -1;
     }
     strcpy(req.dir, dir);
-    if (sendOrForget(sock, SORV_CHDIR, &req, SORV_CHDIR_WIRE_MAX + 64, (zoXdrFunc)xdr_sorvChdir) < 0)
+    if (sendOrForget(sock, SORV_CHDIR, &req, SORV_CHDIR_WIRE_MAX + 64, elemOf_<struct sorvChdir, xdr_sorvChdir>) < 0)
         return -1;
     if (ackReturnCode_(sock) == 0)
         return 0;
@@ -213,7 +213,7 @@ static int do_rstty2_(int sock, int fd, int noEcho, int async)
         ttyCaptured = true;
     }
     int op = async ? SORV_STTY_ASYNC : SORV_STTY;
-    if (sendOrForget(sock, op, &ttyRecord, 1024, (zoXdrFunc)xdr_sorvStty) < 0)
+    if (sendOrForget(sock, op, &ttyRecord, 1024, elemOf_<struct sorvStty, xdr_sorvStty>) < 0)
         return -1;
     if (!async && ackReturnCode_(sock) < 0) {
         closeAndForget_(sock);
@@ -287,7 +287,7 @@ int zo_createdir(const char *host, const char *path)
             zoerrno = ZOE_NO_MEM;
             cc = -1;
         } else {
-            cc = callSorv_(sock, SORV_CREATEDIR, &req, buf, size, (zoXdrFunc)xdr_rcreatedir, NULL, NULL, NULL);
+            cc = callSorv_(sock, SORV_CREATEDIR, &req, buf, size, elemOf_<struct rcreatedir, xdr_rcreatedir>, NULL, NULL, NULL);
             free(buf);
             if (cc == 0)
                 cc = ackReturnCode_(sock);
@@ -326,7 +326,7 @@ int rgetRusageCompletionHandler_(zoRequest *req)
 static zoRequest *queueRusage(int sock, int id, struct sorvGetRusage *req, struct jRusage *ru,
                               zoReqCallbackFn callback, void *arg)
 {
-    if (sendOrForget(sock, SORV_RUSAGE, req, 128, (zoXdrFunc)xdr_sorvGetRusage) < 0)
+    if (sendOrForget(sock, SORV_RUSAGE, req, 128, elemOf_<struct sorvGetRusage, xdr_sorvGetRusage>) < 0)
         return NULL;
     return zoReqQueue_(id, sock, ru, rgetRusageCompletionHandler_, callback, arg);
 }
@@ -402,7 +402,7 @@ int zoSendSigTimeout(const char *host, int id, int sig, int options, struct time
         return -1;
     }
     struct sorvRKill req = {id, (options & RSIG_TASK) ? SORV_ID_TASK : SORV_ID_PROC, sig_encode(sig)};
-    if (sendOrForget(sock, SORV_RKILL, &req, 128, (zoXdrFunc)xdr_sorvRKill) < 0)
+    if (sendOrForget(sock, SORV_RKILL, &req, 128, elemOf_<struct sorvRKill, xdr_sorvRKill>) < 0)
         return -1;
     if (timeout != NULL) {
         int ready = sorvWaitReadable_(sock, timeout);

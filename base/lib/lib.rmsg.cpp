@@ -53,7 +53,7 @@ static int readOnTask(struct tid *t, std::vector<struct pollfd> &ready)
     XDR xdrs;
     ZORHeader hdr;
     xdrmem_create(&xdrs, buf, sizeof(buf), XDR_DECODE);
-    int cc = readDecodeHdr_(sock, buf, (zoIoFunc)b_read_fix, &xdrs, &hdr);
+    int cc = readDecodeHdr_(sock, buf, b_read_fix, &xdrs, &hdr);
     xdr_destroy(&xdrs);
     // Other tasks of the same connection do not read from it again in
     // this pass.

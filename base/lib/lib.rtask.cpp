@@ -342,7 +342,7 @@ static zoRequest *askPid(int sock, int tid, int pid, int *out)
         return NULL;
     struct sorvGetpid req = {tid, pid};
     char buf[128];
-    if (callSorv_(sock, SORV_GETPID, &req, buf, sizeof(buf), (zoXdrFunc)xdr_sorvGetpid, NULL, NULL, NULL) < 0) {
+    if (callSorv_(sock, SORV_GETPID, &req, buf, sizeof(buf), elemOf_<struct sorvGetpid, xdr_sorvGetpid>, NULL, NULL, NULL) < 0) {
         closeAndForget_(sock);
         return NULL;
     }

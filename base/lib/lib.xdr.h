@@ -39,6 +39,12 @@ void initZORHeader_(ZORHeader *hdr);
 
 // A body or item codec: (stream, object, message header).
 typedef bool_t (*zoXdrFunc)(XDR *xdrs, void *object, ZORHeader *hdr);
+// A typed codec where an element, free or message routine takes an
+// untyped one (called through its own type, never through a cast).
+template <typename T, bool_t (*Codec)(XDR *, T *, ZORHeader *)> bool_t elemOf_(XDR *xdrs, void *item, ZORHeader *hdr)
+{
+    return Codec(xdrs, (T *)item, hdr);
+}
 // The same with a caller's extra argument.
 typedef bool_t (*zoXdrFuncExt)(XDR *xdrs, void *object, ZORHeader *hdr, void *extra);
 

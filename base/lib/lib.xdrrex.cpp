@@ -78,11 +78,10 @@ static bool_t xdrStringVector(XDR *xdrs, char ***vec, bool rewriteDisplay)
 // A list: an int count and that many elements of the item codec. Decoding
 // allocates the array and, on failure, frees the entries decoded so far
 // and the array, leaving count 0 and no array.
-template <typename T>
-static bool_t xdrElementList(XDR *xdrs, int *count, T **items, ZORHeader *hdr,
-                             bool_t (*codec)(XDR *, T *, ZORHeader *))
+template <typename T, bool_t (*codec)(XDR *, T *, ZORHeader *)>
+static bool_t xdrElementList(XDR *xdrs, int *count, T **items, ZORHeader *hdr)
 {
-    zoXdrFunc item = (zoXdrFunc)codec;
+    zoXdrFunc item = elemOf_<T, codec>;
     if (xdrs->x_op == XDR_FREE) {
         for (int i = 0; *items != NULL && i < *count; i++)
             codec(xdrs, &(*items)[i], hdr);
@@ -170,12 +169,12 @@ bool_t xdr_sorvConnect(XDR *xdrs, struct sorvConnect *rec, ZORHeader *hdr)
     return TRUE;
 }
 
-static bool_t xdrLimitItem(XDR *xdrs, zoRlimit *limit, ZORHeader *)
+static bool_t xdrLimitItem(XDR *xdrs, void *limit, ZORHeader *)
 {
     if (xdrs->x_op == XDR_FREE)
         return TRUE;
     // The four words of a limit in their record order.
-    return xdr_zorLimit(xdrs, (struct zorLimit *)(void *)limit);
+    return xdr_zorLimit(xdrs, (struct zorLimit *)limit);
 }
 
 bool_t xdr_sorvCmdBill(XDR *xdrs, struct sorvCmdBill *rec, ZORHeader *hdr)
@@ -195,7 +194,7 @@ bool_t xdr_sorvCmdBill(XDR *xdrs, struct sorvCmdBill *rec, ZORHeader *hdr)
     if (m > SORV_NLIMITS)
         m = SORV_NLIMITS;
     for (int i = 0; ok && i < m; i++)
-        ok = xdr_arrayElement(xdrs, &rec->rlimits[i], hdr, (zoXdrFunc)xdrLimitItem);
+        ok = xdr_arrayElement(xdrs, &rec->rlimits[i], hdr, xdrLimitItem);
     if (!ok && xdrs->x_op == XDR_DECODE) {
         XDR release;
         release.x_op = XDR_FREE;
@@ -260,7 +259,7 @@ int xdrsize_SorvSignal(const struct sorvSignal *rec)
 
 bool_t xdr_sorvKillTasks(XDR *xdrs, struct sorvKillTasks *rec, ZORHeader *hdr)
 {
-    return xdrElementList(xdrs, &rec->n, &rec->tasks, hdr, xdr_sorvSignal);
+    return xdrElementList<struct sorvSignal, xdr_sorvSignal>(xdrs, &rec->n, &rec->tasks, hdr);
 }
 
 int xdrsize_SorvKillTasks(const struct sorvKillTasks *rec)
@@ -275,12 +274,12 @@ bool_t xdr_sorvTaskInfo(XDR *xdrs, struct sorvTaskInfo *rec, ZORHeader *)
 
 bool_t xdr_sorvMonitorTasksReply(XDR *xdrs, struct sorvMonitorTasksReply *rec, ZORHeader *hdr)
 {
-    return xdrElementList(xdrs, &rec->n, &rec->tasks, hdr, xdr_sorvTaskInfo);
+    return xdrElementList<struct sorvTaskInfo, xdr_sorvTaskInfo>(xdrs, &rec->n, &rec->tasks, hdr);
 }
 
-static bool_t xdrIntItem(XDR *xdrs, int *value, ZORHeader *)
+static bool_t xdrIntItem(XDR *xdrs, void *value, ZORHeader *)
 {
-    return xdrs->x_op == XDR_FREE || xdr_int(xdrs, value);
+    return xdrs->x_op == XDR_FREE || xdr_int(xdrs, (int *)value);
 }
 
 bool_t xdr_sorvMonitorTasks(XDR *xdrs, struct sorvMonitorTasks *rec, ZORHeader *hdr)
@@ -305,8 +304,8 @@ bool_t xdr_sorvMonitorTasks(XDR *xdrs, struct sorvMonitorTasks *rec, ZORHeader *
         }
     }
     for (int i = 0; ok && i < rec->n; i++)
-        ok = xdr_arrayElement(xdrs, &rec->first[i], hdr, (zoXdrFunc)xdrIntItem) &&
-             xdr_arrayElement(xdrs, &rec->second[i], hdr, (zoXdrFunc)xdrIntItem);
+        ok = xdr_arrayElement(xdrs, &rec->first[i], hdr, xdrIntItem) &&
+             xdr_arrayElement(xdrs, &rec->second[i], hdr, xdrIntItem);
     ok = ok && xdr_time_t(xdrs, &rec->when) && xdrInts(xdrs, {&rec->int2, &rec->int3, &rec->int4});
     if (!ok && decoding) {
         free(rec->first);
@@ -324,10 +323,6 @@ int xdrsize_SorvMonitorTasks(const struct sorvMonitorTasks *rec)
     return 1828 + (rec->n > 0 ? 12 * rec->n : 0);
 }
 
-static bool_t xdrRusageItem(XDR *xdrs, struct jRusage *ru, ZORHeader *hdr)
-{
-    return xdr_jRusage2(xdrs, ru, hdr);
-}
 
 bool_t xdr_sorvMonitorTasksRusage(XDR *xdrs, struct sorvMonitorTasksRusage *rec, ZORHeader *hdr)
 {
@@ -347,11 +342,11 @@ bool_t xdr_sorvMonitorTasksRusage(XDR *xdrs, struct sorvMonitorTasksRusage *rec,
         return FALSE;
     if (rec->ru == NULL)
         return FALSE;
-    bool ok = xdr_arrayElement(xdrs, rec->ru, hdr, (zoXdrFunc)xdrRusageItem) &&
+    bool ok = xdr_arrayElement(xdrs, rec->ru, hdr, elemOf_<struct jRusage, xdr_jRusage2>) &&
               (hdr->version < SORV_VERSION_RUSAGE_KVP || xdr_jruKVP(xdrs, rec->ru, hdr));
     if (!ok && decoding) {
-        xdr_zorfree((zoXdrFunc)xdrRusageItem, rec->ru, hdr);
-        xdr_zorfree((zoXdrFunc)xdr_jruKVP, rec->ru, hdr);
+        xdr_zorfree(elemOf_<struct jRusage, xdr_jRusage2>, rec->ru, hdr);
+        xdr_zorfree(elemOf_<struct jRusage, xdr_jruKVP>, rec->ru, hdr);
         free(rec->ru);
         rec->ru = NULL;
     }
@@ -360,7 +355,7 @@ bool_t xdr_sorvMonitorTasksRusage(XDR *xdrs, struct sorvMonitorTasksRusage *rec,
 
 bool_t xdr_sorvReportTasksInfo(XDR *xdrs, struct sorvReportTasksInfo *rec, ZORHeader *hdr)
 {
-    return xdrElementList(xdrs, &rec->n, &rec->tasks, hdr, xdr_sorvMonitorTasksRusage);
+    return xdrElementList<struct sorvMonitorTasksRusage, xdr_sorvMonitorTasksRusage>(xdrs, &rec->n, &rec->tasks, hdr);
 }
 
 bool_t xdr_sorvJobAttachInfo(XDR *xdrs, struct sorvJobAttachInfo *rec, ZORHeader *)
@@ -537,7 +532,7 @@ bool_t xdr_dulmConnectKVP(XDR *xdrs, struct dulmConnectKVP *rec, ZORHeader *hdr)
         memset(rec, 0, sizeof(*rec));
     if (!xdrInts(xdrs, {&rec->first, &rec->second, &rec->third}))
         return FALSE;
-    return xdrElementList(xdrs, &rec->n, &rec->pairs, hdr, xdr_kvp);
+    return xdrElementList<struct kvp, xdr_kvp>(xdrs, &rec->n, &rec->pairs, hdr);
 }
 
 int xdrsize_dulmConnectKVP(const struct dulmConnectKVP *rec)
@@ -554,7 +549,7 @@ bool_t xdr_dulmReplyKVP(XDR *xdrs, struct dulmReplyKVP *rec, ZORHeader *hdr)
 {
     if (xdrs->x_op == XDR_DECODE)
         memset(rec, 0, sizeof(*rec));
-    return xdrElementList(xdrs, &rec->n, &rec->pairs, hdr, xdr_kvp);
+    return xdrElementList<struct kvp, xdr_kvp>(xdrs, &rec->n, &rec->pairs, hdr);
 }
 
 int xdrsize_dulmReplyKVP(const struct dulmReplyKVP *rec)
@@ -567,9 +562,9 @@ int xdrsize_dulmReplyKVP(const struct dulmReplyKVP *rec)
     return size;
 }
 
-static bool_t xdrZorRusageItem(XDR *xdrs, struct zorRusage *ru, ZORHeader *)
+static bool_t xdrZorRusageItem(XDR *xdrs, void *ru, ZORHeader *)
 {
-    return xdrs->x_op == XDR_FREE || xdr_zorRusage(xdrs, ru);
+    return xdrs->x_op == XDR_FREE || xdr_zorRusage(xdrs, (struct zorRusage *)ru);
 }
 
 bool_t xdr_dulmStatus(XDR *xdrs, struct dulmStatus *rec, ZORHeader *hdr)
@@ -584,7 +579,7 @@ bool_t xdr_dulmStatus(XDR *xdrs, struct dulmStatus *rec, ZORHeader *hdr)
     memset(&zru, 0, sizeof(zru));
     if (xdrs->x_op == XDR_ENCODE)
         zo_ruunix2zor(&rec->ru, &zru);
-    if (!xdr_int(xdrs, &rec->value) || !xdr_arrayElement(xdrs, &zru, hdr, (zoXdrFunc)xdrZorRusageItem))
+    if (!xdr_int(xdrs, &rec->value) || !xdr_arrayElement(xdrs, &zru, hdr, xdrZorRusageItem))
         return FALSE;
     if (xdrs->x_op == XDR_DECODE)
         zo_ruzor2unix(&zru, &rec->ru);

@@ -19,96 +19,14 @@
 
 #include "peers/quiet.h"
 #include "test_support.h"
+#include "peers/kdc_peer.h"
 #include "zuk.h"
 
+using peers::Kdc;
+using peers::kRealm;
+using peers::ticketLeftovers;
+
 namespace {
-
-const char kRealm[] = "TEST.REALM";
-
-// Entries of /tmp that the ticket routine would leave behind.
-int ticketLeftovers()
-{
-    int n = 0;
-    DIR *d = opendir("/tmp");
-    for (struct dirent *e; d != NULL && (e = readdir(d)) != NULL;)
-        n += strncmp(e->d_name, "krb5c.", 6) == 0;
-    if (d != NULL)
-        closedir(d);
-    return n;
-}
-
-// A KDC for TEST.REALM with the user u1 (password "userpw"), renewable
-// tickets for a week, stopped with the object.
-class Kdc {
-public:
-    Kdc()
-    {
-        int port = freePort();
-        dir_.write("krb5.conf", "[libdefaults]\n default_realm = TEST.REALM\n dns_lookup_kdc = false\n"
-                                " dns_lookup_realm = false\n rdns = false\n[realms]\n TEST.REALM = {\n  kdc = 127.0.0.1:" +
-                                    std::to_string(port) + "\n }\n");
-        dir_.write("kdc.conf", "[kdcdefaults]\n kdc_listen = 127.0.0.1:" + std::to_string(port) +
-                                   "\n kdc_tcp_listen = 127.0.0.1:" + std::to_string(port) +
-                                   "\n[realms]\n TEST.REALM = {\n  database_name = " + dir_.file("principal") +
-                                   "\n  key_stash_file = " + dir_.file("stash") +
-                                   "\n  max_life = 1h\n  max_renewable_life = 7d\n }\n[logging]\n kdc = FILE:" +
-                                   dir_.file("kdc.log") + "\n");
-        setenv("KRB5_CONFIG", dir_.file("krb5.conf").c_str(), 1);
-        setenv("KRB5_KDC_PROFILE", dir_.file("kdc.conf").c_str(), 1);
-        int status = 0;
-        testsupport::run("kdb5_util create -s -r TEST.REALM -P masterpw >/dev/null 2>&1 && "
-                         "kadmin.local -q 'addprinc -pw userpw -maxrenewlife 7d u1' >/dev/null 2>&1 && "
-                         "kadmin.local -q 'modprinc -maxrenewlife 7d krbtgt/TEST.REALM' >/dev/null 2>&1",
-                         &status);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-            return;
-        pid_ = peers::forkQuiet();
-        if (pid_ == 0) {
-            execlp("krb5kdc", "krb5kdc", "-n", (char *)NULL);
-            _exit(127);
-        }
-        // Ready once a ticket can be had.
-        for (int i = 0; i < 100 && !ok_; i++) {
-            ok_ = kinit("probe", "-l 1m");
-            if (!ok_)
-                usleep(50000);
-        }
-    }
-    ~Kdc()
-    {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, NULL, 0);
-        }
-    }
-    bool ok() const { return ok_; }
-    std::string cache(const std::string &name) const { return "FILE:" + dir_.file(name); }
-    // A ticket for u1 in the named cache, with kinit's further options.
-    bool kinit(const std::string &name, const std::string &options) const
-    {
-        int status = 0;
-        testsupport::run("echo userpw | KRB5CCNAME=" + testsupport::shellQuote(cache(name)) + " kinit -f " + options +
-                             " u1 >/dev/null 2>&1",
-                         &status);
-        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    }
-    std::string klist(const std::string &ccache) const
-    {
-        return testsupport::run("klist -c " + testsupport::shellQuote(ccache) + " 2>&1");
-    }
-    const testsupport::TempDir &dir() const { return dir_; }
-
-private:
-    static int freePort()
-    {
-        std::string out = testsupport::run(
-            "python3 -c 'import socket;s=socket.socket();s.bind((\"127.0.0.1\",0));print(s.getsockname()[1])'");
-        return atoi(out.c_str());
-    }
-    testsupport::TempDir dir_;
-    pid_t pid_ = -1;
-    bool ok_ = false;
-};
 
 TEST(KerberosTickets, LoadingFromDirectories)
 {
