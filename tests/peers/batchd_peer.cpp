@@ -1,6 +1,7 @@
 // The batch daemon test peer: one thread accepts connections one at a time
 // and answers every framed request on a connection from the script.
 #include "batchd_peer.h"
+#include "peer_words.h"
 #include "quiet.h"
 
 #include <arpa/inet.h>
@@ -14,19 +15,6 @@
 namespace peers {
 
 namespace {
-
-void putWord(std::string &out, uint32_t w)
-{
-    uint32_t n = htonl(w);
-    out.append(reinterpret_cast<const char *>(&n), 4);
-}
-
-uint32_t getWord(const std::string &in, size_t at)
-{
-    uint32_t n;
-    memcpy(&n, in.data() + at, 4);
-    return ntohl(n);
-}
 
 uint32_t word1(const WireHeader &h)
 {
@@ -125,29 +113,6 @@ bool unpackHeader(const std::string &bytes, bool strict, WireHeader *h)
     h->checkSum = getWord(bytes, 20);
     return h->checkSum == headerCheckSum(*h);
 }
-
-namespace {
-
-bool takeWord(const std::string &in, size_t *at, int32_t *w)
-{
-    if (*at + 4 > in.size())
-        return false;
-    *w = (int32_t)getWord(in, *at);
-    *at += 4;
-    return true;
-}
-
-bool takeBytes(const std::string &in, size_t *at, std::string *out)
-{
-    int32_t n;
-    if (!takeWord(in, at, &n) || n < 0 || *at + (size_t)n > in.size())
-        return false;
-    *out = in.substr(*at, (size_t)n);
-    *at += ((size_t)n + 3) & ~(size_t)3;
-    return *at <= in.size();
-}
-
-}  // namespace
 
 bool parseAuth(const std::string &body, PeerAuth *auth)
 {

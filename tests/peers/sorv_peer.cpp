@@ -15,6 +15,7 @@
 
 #include <stdexcept>
 
+#include "peer_words.h"
 #include "quiet.h"
 
 namespace peers {
@@ -24,20 +25,6 @@ namespace {
 constexpr int SORV_HEADER_LEN = 16;
 constexpr int OP_RTASK = 3, OP_RTASK2 = 104, OP_SETENV_ASYNC = 14, OP_STTY_ASYNC = 15;
 constexpr int RTASK_TASKPORT = 0x4;
-
-void put32(std::string &out, uint32_t w)
-{
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back((char)((w >> shift) & 0xff));
-}
-
-uint32_t get32(const std::string &in, size_t at)
-{
-    uint32_t w = 0;
-    for (size_t i = 0; i < 4; i++)
-        w = (w << 8) | (unsigned char)in[at + i];
-    return w;
-}
 
 bool writeAll(int fd, const std::string &data)
 {
@@ -138,9 +125,9 @@ private:
     void handle(Conn *c, const WireHeader &h, const std::string &body)
     {
         std::string rec;
-        put32(rec, (uint32_t)c->index);
+        putWord(rec, (uint32_t)c->index);
         rec += packHeader(h, false);
-        put32(rec, (uint32_t)body.size());
+        putWord(rec, (uint32_t)body.size());
         rec += body;
         writeAll(report_, rec);
         c->seqs.push_back(h.refcode);
@@ -153,7 +140,7 @@ private:
         } else {
             bool noReply = h.opcode == OP_SETENV_ASYNC || h.opcode == OP_STTY_ASYNC;
             if (h.opcode == OP_RTASK || h.opcode == OP_RTASK2)
-                noReply = body.size() < 24 || !(get32(body, 20) & RTASK_TASKPORT);
+                noReply = body.size() < 24 || !(getWord(body, 20) & RTASK_TASKPORT);
             if (!noReply)
                 answer = rcAnswer(0);
         }
@@ -278,12 +265,12 @@ void SorvPeer::drain(int timeoutMs)
     for (;;) {
         if (pending_.size() < 4 + SORV_HEADER_LEN + 4)
             return;
-        uint32_t bodyLen = get32(pending_, 4 + SORV_HEADER_LEN);
+        uint32_t bodyLen = getWord(pending_, 4 + SORV_HEADER_LEN);
         size_t total = 4 + SORV_HEADER_LEN + 4 + bodyLen;
         if (pending_.size() < total)
             return;
         SorvRequest r;
-        r.conn = (int)get32(pending_, 0);
+        r.conn = (int)getWord(pending_, 0);
         unpackHeader(pending_.substr(4, SORV_HEADER_LEN), false, &r.header);
         r.body = pending_.substr(4 + SORV_HEADER_LEN + 4, bodyLen);
         seen_.push_back(r);
@@ -312,7 +299,7 @@ std::vector<int32_t> bodyWords(const std::string &body)
 {
     std::vector<int32_t> words;
     for (size_t at = 0; at + 4 <= body.size(); at += 4)
-        words.push_back((int32_t)get32(body, at));
+        words.push_back((int32_t)getWord(body, at));
     return words;
 }
 
@@ -320,63 +307,40 @@ std::string wordsBody(const std::vector<int32_t> &words)
 {
     std::string out;
     for (int32_t w : words)
-        put32(out, (uint32_t)w);
+        putWord(out, (uint32_t)w);
     return out;
 }
 
-namespace {
-
-bool takeInt(const std::string &in, size_t *at, int32_t *w)
-{
-    if (*at + 4 > in.size())
-        return false;
-    *w = (int32_t)get32(in, *at);
-    *at += 4;
-    return true;
-}
-
-// An XDR string or opaque: length, bytes, padding to the word.
-bool takeOpaque(const std::string &in, size_t *at, std::string *out)
-{
-    int32_t len;
-    if (!takeInt(in, at, &len) || len < 0 || *at + (size_t)len > in.size())
-        return false;
-    *out = in.substr(*at, (size_t)len);
-    *at += ((size_t)len + 3) & ~(size_t)3;
-    return *at <= in.size();
-}
-
-}  // namespace
 
 bool parseCmdBill(const std::string &body, PeerCmdBill *bill)
 {
     size_t at = 0;
     std::string port;
     int32_t argc = 0, nlim = 0;
-    if (!takeOpaque(body, &at, &port) || port.size() != 2 || !takeInt(body, &at, &bill->rpid) ||
-        !takeInt(body, &at, &bill->umask) || !takeInt(body, &at, &bill->priority) ||
-        !takeInt(body, &at, &bill->options) || !takeOpaque(body, &at, &bill->cwd) || !takeInt(body, &at, &argc))
+    if (!takeBytes(body, &at, &port) || port.size() != 2 || !takeWord(body, &at, &bill->rpid) ||
+        !takeWord(body, &at, &bill->umask) || !takeWord(body, &at, &bill->priority) ||
+        !takeWord(body, &at, &bill->options) || !takeBytes(body, &at, &bill->cwd) || !takeWord(body, &at, &argc))
         return false;
     memcpy(&bill->retport, port.data(), 2);
     for (int i = 0; i < argc; i++) {
         std::string a;
-        if (!takeOpaque(body, &at, &a))
+        if (!takeBytes(body, &at, &a))
             return false;
         // A var string carries its terminating zero.
         if (!a.empty() && a.back() == '\0')
             a.pop_back();
         bill->argv.push_back(a);
     }
-    if (!takeInt(body, &at, &nlim))
+    if (!takeWord(body, &at, &nlim))
         return false;
     for (int i = 0; i < nlim; i++) {
         int32_t elemLen;
         std::vector<uint32_t> words(4);
-        if (!takeInt(body, &at, &elemLen) || elemLen != 20)
+        if (!takeWord(body, &at, &elemLen) || elemLen != 20)
             return false;
         for (uint32_t &w : words) {
             int32_t v;
-            if (!takeInt(body, &at, &v))
+            if (!takeWord(body, &at, &v))
                 return false;
             w = (uint32_t)v;
         }
