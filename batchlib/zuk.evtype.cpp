@@ -5,11 +5,14 @@
 #include "zuk.evtype.h"
 #include "zuk.evaccept.h"
 #include "zuk.evadmin.h"
+#include "zuk.evattr.h"
 #include "zuk.evchkpnt.h"
 #include "zuk.evchunk.h"
+#include "zuk.evfanout.h"
 #include "zuk.evfield.h"
 #include "zuk.evforward.h"
 #include "zuk.evgroup.h"
+#include "zuk.evhvdstatus.h"
 #include "zuk.evjobact.h"
 #include "zuk.evjobctl.h"
 #include "zuk.evjobfinish.h"
@@ -19,6 +22,8 @@
 #include "zuk.evjobstart.h"
 #include "zuk.evjobstatus.h"
 #include "zuk.evoccupy.h"
+#include "zuk.evprovision.h"
+#include "zuk.evstage.h"
 #include "zuk.evswitch.h"
 #include "zuk.evresize.h"
 
@@ -130,7 +135,9 @@ static const struct eventTypeRow typeTable[ZUK_EVENT_CODE_MAX] = {
      EV_WRITE(writeJobSigAct, jobSigactLog), EV_RELEASE(freeJobSigActLog, jobSigactLog),
      EV_COPY(cpSigActEvent, jobSigactLog), 0},
     {33, NULL, 0, NULL, NULL, NULL, NULL, 0},
-    {34, "HVD_JOB_STATUS", 1, NULL, NULL, NULL, NULL, 0},
+    {34, "HVD_JOB_STATUS", 1, EV_READ(readHvdJobStatus, hvdJobStatusLog),
+     EV_WRITE(writeHvdJobStatus, hvdJobStatusLog), EV_RELEASE(freeHvdJobStatusLog, hvdJobStatusLog),
+     EV_COPY(cphvdJobStatusEvent, hvdJobStatusLog), 0},
     {35, "JOB_START_ACCEPT", 1, EV_READ(readJobStartAccept, jobStartAcceptLog),
      EV_WRITE(writeJobStartAccept, jobStartAcceptLog),
      EV_RELEASE(freeJobStartAcceptLog, jobStartAcceptLog),
@@ -177,7 +184,9 @@ static const struct eventTypeRow typeTable[ZUK_EVENT_CODE_MAX] = {
     {49, "JOB_CHUNK", 0, EV_READ(readJobChunk, jobChunkLog),
      EV_WRITE(writeJobChunk, jobChunkLog), EV_RELEASE(freeJobChunkLog, jobChunkLog),
      NULL, 0},
-    {50, "HVD_UNREPORTED_STATUS", 0, NULL, NULL, NULL, NULL, 0},
+    {50, "HVD_UNREPORTED_STATUS", 0, EV_READ(readHvdUnreportedStatus, hvdUnreportedStatusLog),
+     EV_WRITE(writeHvdUnreportedStatus, hvdUnreportedStatusLog), EV_RELEASE(freeHvdUnreportedStatusLog, hvdUnreportedStatusLog),
+     NULL, 0},
     {51, "EVENT_ADRSV_FINISH", 0, EV_READ(readRsvFinish, rsvFinishLog),
      EV_WRITE(writeRsvFinish, rsvFinishLog), EV_RELEASE(freeRsvFinishLog, rsvFinishLog),
      NULL, 0},
@@ -225,30 +234,49 @@ static const struct eventTypeRow typeTable[ZUK_EVENT_CODE_MAX] = {
     {73, "JOB_ACCEPTACK", 1, EV_READ(readJobAcceptAck, jobAcceptackLog),
      EV_WRITE(writeJobAcceptAck, jobAcceptackLog), EV_RELEASE(freeJobAcceptAckLog, jobAcceptackLog),
      EV_COPY(cpJobAcceptAckEvent, jobAcceptackLog), 0},
-    {74, "JOB_PROVISION_START", 1, NULL, NULL, NULL, NULL, 0},
-    {75, "JOB_PROVISION_END", 1, NULL, NULL, NULL, NULL, 0},
-    {76, "JOB_FANOUT_INFO", 1, NULL, NULL, NULL, NULL, 0},
+    {74, "JOB_PROVISION_START", 1, EV_READ(readJobProvisionStart, jobProvisionStartLog),
+     EV_WRITE(writeJobProvisionStart, jobProvisionStartLog), EV_RELEASE(freeJobProvisionStartLog, jobProvisionStartLog),
+     NULL, 0},
+    {75, "JOB_PROVISION_END", 1, EV_READ(readJobProvisionEnd, jobProvisionEndLog),
+     EV_WRITE(writeJobProvisionEnd, jobProvisionEndLog), EV_RELEASE(freeJobProvisionEndLog, jobProvisionEndLog),
+     NULL, 0},
+    {76, "JOB_FANOUT_INFO", 1, EV_READ(_readJobFanoutInfoLog, jobFanoutInfoLog),
+     EV_WRITE(_writeJobFanoutInfoLog, jobFanoutInfoLog), EV_RELEASE(freeFanoutInfoEntry, jobFanoutInfoLog),
+     NULL, 0},
     {77, "HOST_POWER_STATUS", 0, EV_READ(readHostPowerStatusLog, hostPowerStatusLog),
      EV_WRITE(writeHostPowerStatusLog, hostPowerStatusLog), EV_RELEASE(free_hostPowerStatusLog, hostPowerStatusLog),
      NULL, 0},
-    {78, "JOB_PROV_HOST", 1, NULL, NULL, NULL, NULL, 0},
+    {78, "JOB_PROV_HOST", 1, EV_READ(readJobProvHostLog, jobProvHostLog),
+     EV_WRITE(writeJobProvHostLog, jobProvHostLog), EV_RELEASE(freeJobProvHostLog, jobProvHostLog),
+     NULL, 0},
     {79, "MIG_TIMEOUT", 1, EV_READ(readJobMigTimeout, jobMigTimeoutLog),
      EV_WRITE(writeJobMigTimeout, jobMigTimeoutLog), EV_RELEASE(free_jobMigTimeoutLog, jobMigTimeoutLog),
      NULL, 0},
-    {80, "HVD_ASYNC_JOB_STATUS_REQ", 0, NULL, NULL, NULL, NULL, 0},
-    {81, "HVD_ASYNC_JOB_STATUS_REPLY", 0, NULL, NULL, NULL, NULL, 0},
+    {80, "HVD_ASYNC_JOB_STATUS_REQ", 0, EV_READ(readHvdAsyncJobStatusReq, hvdAsyncJobStatusReqLog),
+     EV_WRITE(writeHvdAsyncJobStatusReq, hvdAsyncJobStatusReqLog), EV_RELEASE(freeHvdAsyncJobStatusReqLog, hvdAsyncJobStatusReqLog),
+     NULL, 0},
+    {81, "HVD_ASYNC_JOB_STATUS_REPLY", 0, EV_READ(readHvdAsyncJobStatusReply, hvdAsyncJobStatusReplyLog),
+     EV_WRITE(writeHvdAsyncJobStatusReply, hvdAsyncJobStatusReplyLog), NULL, NULL, 0},
     {82, "HVD_JOB_START_ACCEPT", 0, EV_READ(readHvdJobStartAccept, hvdJobStartAcceptLog),
      EV_WRITE(writeHvdJobStartAccept, hvdJobStartAcceptLog), NULL, NULL, 0},
     {83, "JOB_RESIZE_REQUEST", 1, EV_READ(readJobResizeRequest, jobResizeRequestLog),
      EV_WRITE(writeJobResizeRequest, jobResizeRequestLog), EV_RELEASE(free_jobResizeRequestLog, jobResizeRequestLog),
      EV_COPY(cpJobResizeRequestEvent, jobResizeRequestLog), 0},
-    {84, "JOB_DATA_STAGE", 1, NULL, NULL, NULL, NULL, 0},
+    {84, "JOB_DATA_STAGE", 1, EV_READ(readJobDataStage, jobDataStageLog),
+     EV_WRITE(writeJobDataStage, jobDataStageLog), EV_RELEASE(freeJobDataStageLog, jobDataStageLog),
+     NULL, 0},
     {85, "HOST_CLOSURE_LOCK_ID_CTRL", 0, EV_READ(readHclosureLockIdCtrl, hclosureLockIdCtrl),
      EV_WRITE(writeHclosureLockIdCtrl, hclosureLockIdCtrl), EV_RELEASE(freeHclosureLockIdCtrl, hclosureLockIdCtrl),
      NULL, 0},
-    {86, "ATTR_CREATE", 0, NULL, NULL, NULL, NULL, 0},
-    {87, "ATTR_DELETE", 0, NULL, NULL, NULL, NULL, 0},
-    {88, "ATTR_INFO", 0, NULL, NULL, NULL, NULL, 0},
+    {86, "ATTR_CREATE", 0, EV_READ_TIME(readAttrCreateLog, attrInfoEntry),
+     EV_WRITE(writeAttrCreateLog, attrInfoEntry), EV_RELEASE(freeAttrInfoEntry, attrInfoEntry),
+     NULL, 0},
+    {87, "ATTR_DELETE", 0, EV_READ(readAttrDeleteLog, attrInfoEntry),
+     EV_WRITE(writeAttrDeleteLog, attrInfoEntry), EV_RELEASE(freeAttrInfoEntry, attrInfoEntry),
+     NULL, 0},
+    {88, "ATTR_INFO", 0, EV_READ(readAttrInfoLog, attrInfoLog),
+     EV_WRITE(writeAttrInfoLog, attrInfoLog), EV_RELEASE(freeAttrInfoFields, attrInfoLog),
+     NULL, 0},
 };
 
 const struct eventTypeRow *eventTypeRow_(int code)

@@ -5211,6 +5211,249 @@ struct cpuProfileLog {
     int slotsLent;
 };
 
+/* JOB_PROV_HOST: the provisioning state of a job's hosts, one status per
+ * host (the names are never compressed), and the job's start record when
+ * hasJobStartLog is set. */
+struct jobProvHostLog {
+    int jobId;
+    int idx;
+    int status;
+    int hasJobStartLog;
+    int numHost;
+    char **hosts;               /* owned, numHost entries, as written */
+    int *hostStatusList;        /* owned, numHost entries */
+    struct jobStartLog jobStartLog; /* all zero without hasJobStartLog */
+};
+
+/* JOB_DATA_STAGE: a step of a job's data staging. State 2 carries the
+ * transfer (hosts to stageOutCmd), state 3 the stage-in files. */
+struct jobDataStageLog {
+    int jobId;
+    int idx;
+    int id;
+    int flags;
+    int state;
+    int nHosts;
+    char **hosts;               /* owned, expanded */
+    char *userName;             /* owned */
+    int64_t minSize;
+    int64_t size;
+    char *stageInCmd;           /* owned */
+    char *stageOutCmd;          /* owned */
+    int64_t stageJobId;
+    int stageJobExitStatus;
+    int exitStatus;
+    int nStinFile;
+    struct stinFile *stinFile;  /* owned, nStinFile entries */
+};
+
+/* HVD_JOB_STATUS: a job status as the execution daemon reported it, with
+ * the per-host usage of an ended job (name, utime, stime, mem, swap). */
+struct hvdJobStatusLog {
+    int jobId;
+    int jStatus;
+    int reasons;
+    int subreasons;
+    int actPid;
+    int actValue;
+    time_t actPeriod;
+    int actFlags;
+    int actStatus;
+    int actReasons;
+    int actSubReasons;
+    int idx;
+    int sigValue;               /* -65535 up to 5.0 */
+    int exitInfo;
+    int numhRusage;
+    struct hostRusage *hRusages; /* owned */
+    int extValue1;
+    int extValue2;
+    int extValue3;
+    time_t extTime1;
+    time_t extTime2;
+    int extValue4;
+    int extValue5;              /* -1 when the line does not carry it */
+    int extValue6;
+};
+
+/* HVD_ASYNC_JOB_STATUS_REPLY: the answer to an asynchronous status
+ * request of the execution daemon. */
+struct hvdAsyncJobStatusReplyLog {
+    int jobId;
+    int idx;
+    int reqType;
+    int seqno;
+    int replycode;
+};
+
+/* JOB_PROVISION_START and JOB_PROVISION_END: a provisioning request for a
+ * job begun and ended. Bit 0x80 of provisionFlags: the record names the
+ * host of a live migration. */
+#define PROVISION_LIVE_MIGRATE 0x80
+struct jobProvisionStartLog {
+    int jobId;
+    int idx;
+    char *provision_reqid;      /* owned */
+    int provisionFlags;
+    int hasJobStartLog;
+    struct jobStartLog startLog; /* all zero without hasJobStartLog */
+    char *liveMigrateHost;      /* owned or NULL */
+};
+
+struct jobProvisionEndLog {
+    int jobId;
+    int idx;
+    char *provision_reqid;      /* owned */
+    int provisionFlags;
+    int state;
+    int numExecHosts;
+    char **execHosts;           /* owned, expanded */
+    int numHosts;
+    char **hosts;               /* owned, expanded */
+    char *liveMigrateHost;      /* owned or NULL */
+};
+
+/* ATTR_CREATE and ATTR_DELETE: host attributes created or deleted by a
+ * user on hosts (the host names are never compressed). */
+struct attrInfoEntry {
+    char *user;                 /* owned */
+    int attrNum;
+    char **attrs;               /* owned */
+    int hostNum;
+    char **hosts;               /* owned */
+    int createTime;             /* ATTR_CREATE: the line's event time; not written */
+    char *desc;                 /* owned */
+};
+
+/* ATTR_INFO is an attribute as the attribute query returns it. */
+struct attrUserHostInfo {
+    char *creator;
+    char *desc;
+    int hostNum;
+    char **hosts;
+};
+
+struct attrInfo {
+    char *attrName;
+    time_t ttl;
+    int uNum;
+    struct attrUserHostInfo *uHostInfos;
+};
+
+/* The fan-out of a parallel job: per task, the CPUs it is bound to, its
+ * NUMA node and memory policy and its thread factors, and key/value
+ * pairs such as the per-task GPU lists. */
+struct taskAffSpec {
+    int memBindPolicy;          /* 0 none, 1 local only, 2 local preferred */
+    int numaId;
+    int threadFactor1;
+    int threadFactor2;          /* factor1 * factor2: the default thread count */
+    int numCpus;
+    unsigned short *cpuIds;     /* owned */
+};
+
+struct fanoutInfo {
+    int numTaskAffSpec;
+    struct taskAffSpec *taskAffSpecs; /* owned */
+    int value;
+    int numKvs;
+    struct keyVal *kvs;         /* owned */
+};
+
+/* One host's fan-out; numKvs and kvs sit where fanoutInfo has them. */
+struct fanoutHostSpec {
+    char *hostName;             /* owned */
+    int numTaskAffSpec;
+    struct taskAffSpec *taskAffSpecs; /* owned */
+    int numKvs;
+    struct keyVal *kvs;         /* owned */
+};
+
+/* The job number in the low 32 bits, the array index in the high ones;
+ * -1 for no particular job. */
+struct fanoutInfoReq {
+    int64_t jobId;
+};
+
+/* JOB_FANOUT_INFO: the fan-out information of one host of a job. */
+struct jobFanoutInfoLog {
+    int reserved1;              /* neither written nor read */
+    int reserved2;
+    int64_t jobId;
+    int timeStamp;
+    struct fanoutHostSpec *hostSpec; /* owned */
+    int value1;
+    int value2;
+    int value3;
+};
+
+/* HVD_UNREPORTED_STATUS and HVD_ASYNC_JOB_STATUS_REQ: a full status report
+ * of the execution daemon, held as not yet reported or sent as an
+ * asynchronous request. The host usage of an ended job is written name,
+ * utime, stime, mem, swap (with its pairs in the unreported record). */
+struct hvdUnreportedStatusLog {
+    int jobId;
+    int actPid;
+    int jobPid;
+    int jobPGid;
+    int newStatus;
+    int reason;
+    int subreasons;
+    struct zorRusage zorRusage;
+    int execUid;
+    int exitStatus;
+    char *execCwd;              /* owned */
+    char *execHome;             /* owned */
+    char *execUsername;         /* owned */
+    int msgId;
+    struct jRusage runRusage;   /* pidInfo and pgid owned */
+    int sigValue;
+    int actStatus;
+    int seq;
+    int idx;
+    int exitInfo;
+    int numhRusage;
+    struct hostRusage *hRusages; /* owned */
+    int64_t maxMem;
+    int64_t avgMem;
+    char *outdir;               /* owned */
+};
+
+struct hvdAsyncJobStatusReqLog {
+    int jobId;
+    int idx;
+    int reqType;
+    int seqno;
+    time_t timestamp;
+    int actPid;
+    int jobPid;
+    int jobPGid;
+    int newStatus;
+    int reason;
+    int subreasons;
+    struct zorRusage zorRusage;
+    int execUid;
+    int exitStatus;
+    char *execCwd;              /* owned */
+    char *execHome;             /* owned */
+    char *execUsername;         /* owned */
+    int msgId;
+    struct jRusage runRusage;   /* pidInfo and pgid owned */
+    int sigValue;
+    int actStatus;
+    int seq;
+    int exitInfo;
+    int numhRusage;
+    struct hostRusage *hRusages; /* owned, without pairs */
+    int64_t maxMem;
+    int64_t avgMem;
+    int resizeEvent;
+    char *outdir;               /* owned */
+    char *additionalInfo;       /* owned */
+    int extValue1;              /* from 10.1 */
+    time_t extTime1;            /* from 10.1 */
+};
+
 /* The per-type records, one member per record, named after the record. */
 union eventLog {
     struct jobNewLog jobNewLog;
@@ -5270,6 +5513,17 @@ union eventLog {
     struct hvdJobStartAcceptLog hvdJobStartAcceptLog;
     struct jobFinishLog jobFinishLog;
     struct taskFinishLog taskFinishLog;
+    struct jobProvHostLog jobProvHostLog;
+    struct jobDataStageLog jobDataStageLog;
+    struct hvdJobStatusLog hvdJobStatusLog;
+    struct hvdAsyncJobStatusReplyLog hvdAsyncJobStatusReplyLog;
+    struct jobProvisionStartLog jobProvisionStartLog;
+    struct jobProvisionEndLog jobProvisionEndLog;
+    struct jobFanoutInfoLog jobFanoutInfoLog;
+    struct attrInfoEntry attrInfoEntry;
+    struct attrInfo attrInfoLog;
+    struct hvdUnreportedStatusLog hvdUnreportedStatusLog;
+    struct hvdAsyncJobStatusReqLog hvdAsyncJobStatusReqLog;
 };
 
 struct eventRec {
@@ -5331,6 +5585,14 @@ struct eventRec *zuk_geteventrec_decrypt(FILE *fp, int *lineNum);
 /* Writing: one whole line per record, or nothing. */
 int zuk_puteventrec(FILE *fp, struct eventRec *logRec);
 int zuk_puteventrecRaw(FILE *fp, void *unused, const char *line);
+
+/* The provisioning records' readers and writers, for callers that parse
+ * the header themselves: the readers take the text after the header under
+ * the version the last header parse left. */
+int zuk_readJobProvisionStart(char *line, struct jobProvisionStartLog *rec);
+int zuk_writeJobProvisionStart(FILE *fp, struct jobProvisionStartLog *rec);
+int zuk_readJobProvisionEnd(char *line, struct jobProvisionEndLog *rec);
+int zuk_writeJobProvisionEnd(FILE *fp, struct jobProvisionEndLog *rec);
 
 /* Release and deep copy of records. */
 void freeLogRec(struct eventRec *logRec);
@@ -5540,20 +5802,6 @@ struct attrInfoReq {
 struct attrErrReply {
     char *attrName;
     char *hostName;
-};
-
-struct attrUserHostInfo {
-    char *creator;
-    char *desc;
-    int hostNum;
-    char **hosts;
-};
-
-struct attrInfo {
-    char *attrName;
-    time_t ttl;
-    int uNum;
-    struct attrUserHostInfo *uHostInfos;
 };
 
 struct attrInfoReply {

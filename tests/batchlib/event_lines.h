@@ -6,6 +6,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -100,8 +102,13 @@ inline void oracleRoundTrips(const std::string &command, int *rows, int *same)
         ASSERT_EQ(readLine(line, &rec), 0) << line << ": " << zukEventErrMsg;
         EXPECT_EQ(writeLine(&rec), want + "\n") << line;
         eventRec copy{};
-        // Types whose copy is the header only are left out.
-        if (cpEventRecord(&copy, &rec) == 0 && getEventKind(rec.type) == 1 && rec.type != EVENT_MIG_TIMEOUT) {
+        // Types whose copy is the header only, or a part of the record, are
+        // left out.
+        static const int partial[] = {EVENT_MIG_TIMEOUT, EVENT_JOB_PROV_HOST, EVENT_JOB_DATA_STAGE,
+                                      EVENT_JOB_PROVISION_START, EVENT_JOB_PROVISION_END,
+                                      EVENT_JOB_FANOUT_INFO, EVENT_HVD_JOB_STATUS};
+        bool whole = std::find(std::begin(partial), std::end(partial), rec.type) == std::end(partial);
+        if (cpEventRecord(&copy, &rec) == 0 && getEventKind(rec.type) == 1 && whole) {
             EXPECT_EQ(writeLine(&copy), want + "\n") << "copy of " << line;
         }
         freeLogRec(&copy);
