@@ -127,6 +127,13 @@ void freeAttrUserHostInfoFields(struct attrUserHostInfo *info)
     freeStrings(&info->hosts, &info->hostNum);
 }
 
+// A release of one record as the object-array release calls it: through a
+// function of its own type, never a cast function pointer.
+template <typename T, void (*fieldsFn)(T *)> static void asVoid(void *record)
+{
+    fieldsFn((T *)record);
+}
+
 void freeAttrInfoFields(struct attrInfo *info)
 {
     if (info == NULL)
@@ -135,7 +142,7 @@ void freeAttrInfoFields(struct attrInfo *info)
     info->attrName = NULL;
     info->ttl = 0;
     freeObjectArray(info->uNum, (void **)&info->uHostInfos, sizeof(struct attrUserHostInfo),
-                    (void (*)(void *))freeAttrUserHostInfoFields);
+                    asVoid<struct attrUserHostInfo, freeAttrUserHostInfoFields>);
     info->uHostInfos = NULL;
     info->uNum = 0;
 }
@@ -145,7 +152,7 @@ void freeAttrInfoReplyFields(struct attrInfoReply *reply)
     if (reply == NULL)
         return;
     freeObjectArray(reply->attrNum, (void **)&reply->attrInfos, sizeof(struct attrInfo),
-                    (void (*)(void *))freeAttrInfoFields);
+                    asVoid<struct attrInfo, freeAttrInfoFields>);
     reply->attrInfos = NULL;
     reply->attrNum = 0;
 }
@@ -187,7 +194,7 @@ void freeAttrInfoKvdFields(struct attrInfoKvd *kvd)
     {                                                                                    \
         if (rec == NULL || *rec == NULL)                                                 \
             return;                                                                      \
-        freeObjectArray(1, (void **)rec, sizeof(type), (void (*)(void *))fieldsFn);      \
+        freeObjectArray(1, (void **)rec, sizeof(type), asVoid<type, fieldsFn>);          \
     }
 
 FREE_ONE(freeAttrInfoReq, struct attrInfoReq, freeAttrInfoReqFields)

@@ -82,6 +82,15 @@ void freeJobProvHostLog(struct jobProvHostLog *rec)
     freeJobStartLog(&rec->jobStartLog);
 }
 
+// The job, its index and the request id that both provisioning lines
+// begin with.
+static int readRequest(char **cp, int *jobId, int *idx, char **reqid)
+{
+    if (evInts_(cp, {jobId, idx}, "%s offset[%d:%d]: jodId idx"))
+        return ZUKE_EVENT_FORMAT;
+    return evHeapStr_(cp, reqid, "provision_reqid", EV_AFTER_QUOTE);
+}
+
 // JOB_PROVISION_START: the request id and flags, the start record behind
 // hasJobStartLog, and from 9.1 the live-migration host behind bit 0x80,
 // read where the start record ended.
@@ -89,9 +98,7 @@ int readJobProvisionStart(char *line, struct jobProvisionStartLog *rec)
 {
     char *cp = line;
     int rc;
-    if (evInts_(&cp, {&rec->jobId, &rec->idx}, "%s offset[%d:%d]: jodId idx"))
-        return ZUKE_EVENT_FORMAT;
-    if ((rc = evHeapStr_(&cp, &rec->provision_reqid, "provision_reqid", EV_AFTER_QUOTE)))
+    if ((rc = readRequest(&cp, &rec->jobId, &rec->idx, &rec->provision_reqid)))
         return rc;
     if (evInts_(&cp, {&rec->provisionFlags, &rec->hasJobStartLog},
                 "%s offset[%d:%d]: provisionFlags, hasJobStartLog"))
@@ -156,9 +163,7 @@ int readJobProvisionEnd(char *line, struct jobProvisionEndLog *rec)
     static const char hostLiteral[] = "%s offset[%d:%d]: numHosts";
     char *cp = line;
     int rc;
-    if (evInts_(&cp, {&rec->jobId, &rec->idx}, "%s offset[%d:%d]: jodId idx"))
-        return ZUKE_EVENT_FORMAT;
-    if ((rc = evHeapStr_(&cp, &rec->provision_reqid, "provision_reqid", EV_AFTER_QUOTE)))
+    if ((rc = readRequest(&cp, &rec->jobId, &rec->idx, &rec->provision_reqid)))
         return rc;
     char *group = cp;
     if (evInts_(&cp, {&rec->provisionFlags, &rec->state, &rec->numExecHosts}, execLiteral))

@@ -14,7 +14,7 @@ namespace {
 const char *const STAGE_LINES[] = {
     "\"HVD_JOB_STATUS\" \"10.108\" %ld %ld 64 1 2 3 4 5 6 7 8 9 0 9 8 2 hA 1 2 3 4 hB 5 6 7 8 "
     "1 2 3 4 5 6 7 8\n",
-    "\"JOB_DATA_STAGE\" \"10.108\" %ld %ld 0 2 1 2 2 \"2*a\" \"u\" 1 2 \"in\" \"out\" 7 0 0\n",
+    "\"JOB_DATA_STAGE\" \"10.108\" %ld %ld 0 2 1 2 1 \"2*a\" \"u\" 1 2 \"in\" \"out\" 7 0 0\n",
     "\"JOB_DATA_STAGE\" \"10.108\" %ld %ld 0 2 1 3 7 0 0 2 1 \"h\" \"n\" \"x\" 5000000000 12 2 "
     "\"h2\" \"n2\" \"x2\" 3 4\n",
     "\"HVD_JOB_STATUS\" \"10.108\" %ld %ld 4 1 2 3 4 5 6 7 8 9 0 9 8 0 1 2 3 4 5 6 7 8\n",
