@@ -1388,6 +1388,33 @@ int my_access(const char *path, int mode, int retries);
 void getUnixPath(char *text, const char *separator);
 void getNTPath(char *text, const char *separator);
 
+/* File transfer between hosts for one user. The record's strings are
+ * malloc'd and owned by it; copyFile's buffer holds 1 MiB. */
+#define XFER_APPEND 0x8       /* options: append to the destination */
+#define XFER_SPOOL_COPY 0x1   /* call flag: exclusive remote create / overwrite by shell */
+struct addrinfo;
+typedef struct xferRec {
+    char *srcArg;
+    char *destArg;
+    char *srcUser;
+    char *destUser;
+    char *srcHost;
+    char *destHost;
+    int numFiles;
+    char *srcFile;
+    char *destFile;
+    struct addrinfo *srcAddr;
+    struct addrinfo *destAddr;
+    int options;
+} xferRec;
+int createXfer(xferRec *x);
+int destroyXfer(xferRec *x);
+int parseXferArg(const char *arg, char **user, char **host, char **path);
+int equivalentXferFile(xferRec *x, const char *localPath, const char *remotePath, struct stat *localStat,
+                       struct stat *remoteStat, const char *remoteHost);
+int copyFile(xferRec *x, char *buf, int flags);
+int doXferRcp(xferRec *x, int flags);
+
 /* Configuration parameter display. A record made by collect_conf_params
  * points at the tables' own strings: release it by freeing only its name
  * and its entry array, never with free_PKVPs. */
