@@ -9,7 +9,9 @@
 #include <string>
 
 #include "zo.h"
+#include "peers/sorv_peer.h"
 #include "peers/vorn_client.h"
+#include "rex_client.h"
 #include "test_support.h"
 
 using testsupport::expectInChild;
@@ -26,6 +28,7 @@ bool inXferNetwork()
     gethostname(me, sizeof(me) - 1);
     testsupport::writeFile("/etc/hosts", "127.0.0.1 localhost\n127.0.0.1 " + std::string(me) +
                                              "\n127.0.0.1 hostA.example.com\n"
+                                             "127.0.0.1 hostD.example.com hostD\n"
                                              "127.0.0.2 hosta.example hosta\n");
     return true;
 }
@@ -207,5 +210,40 @@ TEST(Xfer, ShellCopyKeepsAnAwkwardPathOneWord)
         Xfer tooLong(t.file("src"), t.path() + "/" + std::string(600, 'x'), "hosta");
         EXPECT_EQ(doXferRcp(&tooLong.x, XFER_SPOOL_COPY), -1);
         EXPECT_EQ(testsupport::readFile(stubs.log()).find("a\nb"), std::string::npos) << "nothing ran";
+    });
+}
+
+// One end on another host: the copy goes through its file-server task.
+TEST(Xfer, PushAndPullThroughTheFileServer)
+{
+    if (!inXferNetwork())
+        return;
+    expectInChild([] {
+        TempDir t;
+        std::string block(3 * 1024 * 1024 / 2, 'b');
+        t.write("src", block + "end\n");
+        chmod(t.file("src").c_str(), 0604);
+        peers::SorvPeer peer;
+        RexClient client(peer.port());
+        ASSERT_EQ(zo_initrex(1, 0), 1);
+        std::string buf(1024 * 1024, '\0');
+        Xfer push(t.file("src"), t.file("pushed"), "hostD.example.com");
+        ASSERT_EQ(copyFile(&push.x, &buf[0], XFER_SPOOL_COPY), 0) << zoerrno;
+        EXPECT_EQ(testsupport::readFile(t.file("pushed")), block + "end\n");
+        struct stat st;
+        ASSERT_EQ(stat(t.file("pushed").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0604u);
+
+        Xfer pull(t.file("pushed"), t.file("pulled"), zo_getmyhostname2());
+        free(pull.x.srcHost);
+        pull.x.srcHost = strdup("hostD.example.com");
+        ASSERT_EQ(copyFile(&pull.x, &buf[0], 0), 0) << zoerrno;
+        EXPECT_EQ(testsupport::readFile(t.file("pulled")), block + "end\n");
+
+        Xfer missing(t.file("none"), t.file("x"), zo_getmyhostname2());
+        free(missing.x.srcHost);
+        missing.x.srcHost = strdup("hostD.example.com");
+        EXPECT_EQ(copyFile(&missing.x, &buf[0], 0), -1);
+        EXPECT_NE(access(t.file("x").c_str(), F_OK), 0);
     });
 }
