@@ -22,7 +22,7 @@
 #define SPOOL_PATH_LEN 4096
 #define FULL_PATH_LEN 8192
 #define SPOOL_DIR_MODE 0755
-#define SPOOL_PARENT_MODE 0777
+#define SPOOL_PARENT_MODE 01777   // shared by every submitter, like a temporary directory
 #define REMOVE_DIR_MODE 0700
 
 static bool isDirectory(const char *path)

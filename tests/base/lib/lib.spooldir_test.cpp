@@ -2,6 +2,7 @@
 
 #include <string.h>
 #include <sys/stat.h>
+#include <grp.h>
 #include <unistd.h>
 
 #include <string>
@@ -34,7 +35,7 @@ TEST(SpoolDir, SubDirectoryTwoLevelsWhateverTheMask)
     mode_t old = umask(077);
     std::string file = t.path() + "/zor_indir/h.x.1.2/job.sh";
     EXPECT_EQ(createSpoolSubDir(file.c_str()), 0);
-    EXPECT_EQ(modeOf(t.path() + "/zor_indir"), 0777u);
+    EXPECT_EQ(modeOf(t.path() + "/zor_indir"), 01777u);
     EXPECT_EQ(modeOf(t.path() + "/zor_indir/h.x.1.2"), 0755u);
     EXPECT_EQ(umask(old), 077u) << "the caller's mask is back";
     EXPECT_EQ(createSpoolSubDir(file.c_str()), 0) << "existing";
@@ -125,6 +126,23 @@ TEST(SpoolDir, AccessAndPathForms)
     EXPECT_EQ(my_access(f.c_str(), R_OK | W_OK, -3), 0);
     EXPECT_EQ(my_access((t.path() + "/none").c_str(), R_OK, 2), -1);
     EXPECT_EQ(my_access(nullptr, R_OK, 0), -1);
+
+    // Effective ids apart from the real ones: the owner's and the group's
+    // bits decide.
+    if (getuid() == 0) {
+        ASSERT_EQ(chmod(t.path().c_str(), 0755), 0);
+        ASSERT_EQ(chown(f.c_str(), 4244, 4242), 0);
+        testsupport::expectInChild([&f] {
+            ASSERT_EQ(setgroups(0, nullptr), 0);
+            ASSERT_EQ(setegid(4242), 0);
+            ASSERT_EQ(seteuid(4244), 0);
+            EXPECT_EQ(my_access(f.c_str(), R_OK | W_OK, 0), 0) << "owner";
+            ASSERT_EQ(seteuid(0), 0);
+            ASSERT_EQ(seteuid(4243), 0);
+            EXPECT_EQ(my_access(f.c_str(), W_OK, 0), -1) << "group";
+            EXPECT_EQ(my_access(f.c_str(), 0, 0), 0) << "nothing asked";
+        });
+    }
 
     struct {
         const char *in;
