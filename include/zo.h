@@ -1359,6 +1359,62 @@ int zo_stoprex(void);
 int zo_setstdout(int on, const char *format);
 int zo_dulmsync(int value);
 
+/* Remote files through a file-server task on the host: descriptors index
+ * the client's own table. -1 (NULL) with zoerrno set; after a refusal of
+ * the server zoerrno is 69 and errno the server's error. */
+struct stat;
+int zo_ropen(const char *host, const char *path, int flags, int mode);
+int zo_rread(int fd, void *buf, int len);
+int zo_rwrite(int fd, void *buf, int len);
+int64_t zo_rlseek(int fd, int64_t offset, int whence);
+int zo_rclose(int fd);
+int zo_rfstat(int fd, struct stat *st);
+int zo_rstat(const char *host, const char *path, struct stat *st);
+char *zo_rgetmnthost(const char *host, const char *path);
+int zo_runlink(const char *host, const char *path);
+int zo_rfcontrol(int command, int value);
+int zo_rfterminate(const char *host);
+int zo_conntaskport(int tid);
+
+/* Spool directories and paths. createFullPath explains a failure in
+ * message, which holds ZO_FULLPATH_MSG_LEN bytes. */
+#define ZO_FULLPATH_MSG_LEN (8192 + 256)
+int createSpoolSubDir(const char *filePath);
+int rmDirAndFiles(const char *path);
+int rmDirAndFilesEx(const char *path, int recurse);
+int createFullPath(const char *path, char *message);
+int createFullPathMode(const char *path, char *message, int mode);
+int my_access(const char *path, int mode, int retries);
+void getUnixPath(char *text, const char *separator);
+void getNTPath(char *text, const char *separator);
+
+/* File transfer between hosts for one user. The record's strings are
+ * malloc'd and owned by it; copyFile's buffer holds 1 MiB. */
+#define XFER_APPEND 0x8       /* options: append to the destination */
+#define XFER_SPOOL_COPY 0x1   /* call flag: exclusive remote create / overwrite by shell */
+struct addrinfo;
+typedef struct xferRec {
+    char *srcArg;
+    char *destArg;
+    char *srcUser;
+    char *destUser;
+    char *srcHost;
+    char *destHost;
+    int numFiles;
+    char *srcFile;
+    char *destFile;
+    struct addrinfo *srcAddr;
+    struct addrinfo *destAddr;
+    int options;
+} xferRec;
+int createXfer(xferRec *x);
+int destroyXfer(xferRec *x);
+int parseXferArg(const char *arg, char **user, char **host, char **path);
+int equivalentXferFile(xferRec *x, const char *localPath, const char *remotePath, struct stat *localStat,
+                       struct stat *remoteStat, const char *remoteHost);
+int copyFile(xferRec *x, char *buf, int flags);
+int doXferRcp(xferRec *x, int flags);
+
 /* Configuration parameter display. A record made by collect_conf_params
  * points at the tables' own strings: release it by freeing only its name
  * and its entry array, never with free_PKVPs. */

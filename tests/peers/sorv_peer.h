@@ -30,6 +30,7 @@ struct SorvMsg {
     uint32_t reserved = 0;
     uint8_t version = 34;
     int64_t announced = -1;    // when not negative: announce this length, send the body, hang up
+    int64_t length = -1;       // when not negative: this length field, the body as it is
     int delayMs = 0;           // wait before this message
 };
 
@@ -47,19 +48,34 @@ SorvAnswer rcAnswer(int rc, const std::string &body = "", uint8_t version = 34);
 // scripted answer gets return code 0, except the requests the client
 // reads no reply to (3 and 104 without option 0x4, 14, 15), which get
 // none.
+//
+// A task request (3) with option 0x4 for "_rf_Server_" that has no
+// scripted answer starts a file server: a listener of its own whose port
+// is the return code. It carries out requests 0 to 8 on the peer's own
+// files (the reply code a descriptor or the negated portable errno) and
+// ends the connection on 9; fileByCode answers in place of the operation,
+// once each, and the data of a write is still taken off the stream.
 struct SorvScript {
     std::map<int, std::deque<SorvAnswer>> byCode;
+    std::map<int, std::deque<SorvAnswer>> fileByCode;
+    std::string mountHost = "hostA.example.com";   // the answer to request 5
     SorvScript &on(int code, const SorvAnswer &answer)
     {
         byCode[code].push_back(answer);
+        return *this;
+    }
+    SorvScript &onFile(int code, const SorvAnswer &answer)
+    {
+        fileByCode[code].push_back(answer);
         return *this;
     }
 };
 
 struct SorvRequest {
     int conn = 0;              // connections counted from 0 in accept order
+    bool file = false;         // read by a file server (its connections counted apart)
     WireHeader header;
-    std::string body;
+    std::string body;          // without the data of a write
 };
 
 class SorvPeer {

@@ -17,6 +17,7 @@
 #include "lib.rex.h"
 #include "peers/sorv_peer.h"
 #include "peers/vorn_client.h"
+#include "rex_client.h"
 #include "test_support.h"
 
 using peers::SorvAnswer;
@@ -31,23 +32,6 @@ using testsupport::expectInChild;
 using testsupport::TempDir;
 
 namespace {
-
-// The configuration of a client process: the server port, the helper's
-// directory and the helper's log, then zo_initrex. Each case runs in a
-// child of its own, in the private /etc whose hosts file names hostA
-// (127.0.0.1) and hostB (127.0.0.2).
-struct RexClient {
-    TempDir dir;
-    explicit RexClient(uint16_t port, const std::string &extra = "", const char *serverDir = DULM_PEER_DIR)
-    {
-        dir.write("zor.conf", "ZOR_ENABLE_VOQ=n\nZOR_CONFDIR=" + dir.path() + "\nZOR_SERVERDIR=" + serverDir +
-                                  "\nZOR_SORV_PORT=" + std::to_string(port) + "\nZOR_AUTH=ident\n" + extra);
-        setenv("ZOR_ENVDIR", dir.path().c_str(), 1);
-        setenv("DULM_PEER_LOG", log().c_str(), 1);
-    }
-    std::string log() const { return dir.file("dulm.log"); }
-    std::string logText() const { return testsupport::readFile(log()); }
-};
 
 std::vector<SorvRequest> ofCode(const std::vector<SorvRequest> &all, int code)
 {
