@@ -114,6 +114,14 @@ extern int numofhgroups;
 extern struct hostPartInfoEnt *hostparts;
 extern int numofhparts;
 
+// The working host table of the hosts reader (grown 5, then doubled) and
+// the host-name patterns met in its Host sections.
+extern struct batchHostInfo **hosts;
+extern int numofhosts;
+extern int hostsize;
+extern char *batch_hosts_pattern;
+extern char *re_hosts_pattern;
+
 // The queue table of the queue reader and its capacity.
 extern struct queueInfoEnt **queues;
 extern int numofqueues;
