@@ -1,6 +1,6 @@
 // The hosts file reader over 10,000 hosts and 1,000 host groups against
 // 1,000 hosts and 100 groups, with the temporary lookup tables the daemon
-// keeps around its reads. Prints the time ratio (needs <= 12 for 10x input).
+// keeps around its reads, host names taken as written. Prints the time ratio (needs <= 12 for 10x input).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -69,6 +69,8 @@ int main(int argc, char **argv)
     }
     dir = tmp;
     zo_openlog("bench_hostsfile", NULL, 0, "LOG_ERR");
+    // The hosts are made up: take their names as written, never ask DNS.
+    ns_setIgnoreHostNameCheck();
     benchmark::Initialize(&argc, argv);
     bestTimesReporter reporter(bestTimesReporter::BY_ARGS);
     benchmark::RunSpecifiedBenchmarks(&reporter);
