@@ -672,3 +672,46 @@ TEST(HostsFile, HostGroupExclusionsResolveAgainstTheHosts)
     EXPECT_TRUE(has(r.log, "No valid member in group <hg2>; ignoring line")) << r.log;
     EXPECT_TRUE(has(r.log, "No valid member in group <hg3>; ignoring line")) << r.log;
 }
+
+TEST(HostsFile, ChecksAgainstTheCluster)
+{
+    TempDir dir;
+    Cleanup c;
+    LoadInfo li;
+    LocalCluster lc;
+    struct hostInfo hosts2[2] = {lc.host, {}};
+    snprintf(hosts2[1].hostName, sizeof(hosts2[1].hostName), "srv2");
+    hosts2[1].isServer = 1;
+    lc.conf.hosts = hosts2;
+    lc.conf.numHosts = 2;
+    std::string file = dir.write("zuk.hosts", "Begin Host\nHOST_NAME MXJ r1m\nlocalhost 2 1/3\ndefault 4 -\n"
+                                              "nohost.invalid 1 -\nEnd Host\n");
+    struct condConf *doc = zo_getconf(file.c_str());
+    ASSERT_NE(doc, nullptr);
+    testsupport::spendLogRepeats();
+    LogCapture log;
+    struct HostConf *conf = zuk_readhost(doc, &li.info, 1, &lc.conf);
+    std::string text = log.text();
+    ASSERT_NE(conf, nullptr) << text;
+    ASSERT_EQ(conf->numHosts, 2) << text;
+    const struct batchHostInfo *l = host(conf, "localhost"), *s2 = host(conf, "srv2");
+    ASSERT_NE(l, nullptr);
+    ASSERT_NE(s2, nullptr);
+    EXPECT_EQ(l->maxJobs, 2);  // the default line does not override it
+    EXPECT_FLOAT_EQ(l->loadStop[1], 3.0f);
+    EXPECT_EQ(s2->maxJobs, 4);
+    EXPECT_TRUE(has(text, "Invalid host/type/model name <nohost.invalid>; ignoring line")) << text;
+    EXPECT_TRUE(has(text, "zuk_readhost: default user will be used.")) << text;
+
+    hosts2[0].isServer = 0;
+    testsupport::spendLogRepeats();
+    LogCapture log2;
+    conf = zuk_readhost(doc, &li.info, 1, &lc.conf);
+    text = log2.text();
+    ASSERT_NE(conf, nullptr);
+    EXPECT_EQ(host(conf, "localhost"), nullptr);
+    EXPECT_TRUE(has(text, "Host <localhost> is not a server;ignoring")) << text;
+    zo_freeconf(doc);
+    if (uConf != NULL)
+        handleUserMem();
+}
