@@ -1135,3 +1135,89 @@ struct HostConf *zuk_readhost(struct condConf *conf, struct zoInfo *info, int op
     convertHostPatterns(fname, lineNum);
     return hConf;
 }
+
+// Flags kept with the reader's state for the embedding program and the
+// queue reader.
+int isFreqEnabled;
+int absoluteRunLimit;
+int needMaxHostSpec;
+
+int getnumofugroups(void)
+{
+    return numofugroups;
+}
+
+int getSchMetricsSamplePeriod(void)
+{
+    return pConf != NULL && pConf->param != NULL ? pConf->param->SCHED_METRIC_SAMPLE_PERIOD : 0;
+}
+
+int isAbsoluteRunLimitSet(void)
+{
+    return absoluteRunLimit;
+}
+
+void setFrequencyFlag4Lib(int flag)
+{
+    isFreqEnabled = flag;
+}
+
+int getFrequencyFlag4Lib(void)
+{
+    return isFreqEnabled;
+}
+
+int limit_checkClusterName(const char *name, int unused)
+{
+    return checkClusterName(name, unused);
+}
+
+int setMaxHostSpec(void)
+{
+    if (!needMaxHostSpec)
+        return 0;
+    const char *best = "";
+    float factor = 0.0f;
+    for (int i = 0; hConf != NULL && i < hConf->numHosts; i++) {
+        if (hConf->hosts[i].cpuFactor > factor) {
+            factor = hConf->hosts[i].cpuFactor;
+            best = hConf->hosts[i].host != NULL ? hConf->hosts[i].host : "";
+        }
+    }
+    char *copy = strdup(best);
+    if (copy == NULL)
+        return 0;
+    if (pConf != NULL && pConf->param != NULL) {
+        free(pConf->param->HOSTSPEC_ESTIMATED_RUNTIME);
+        pConf->param->HOSTSPEC_ESTIMATED_RUNTIME = copy;
+    } else {
+        free(copy);
+    }
+    needMaxHostSpec = 0;
+    return 1;
+}
+
+int updateLocalHostGroups(struct HostConf *conf)
+{
+    for (int i = 0; conf != NULL && i < numofhgroups && i < conf->numHgroups; i++)
+        if (hostgroups[i] != NULL)
+            hostgroups[i]->memberList = conf->hgroups[i].memberList;
+    return 1;
+}
+
+int updateLocalHGInfoEnt(struct groupInfoEnt *grp)
+{
+    for (int i = 0; grp != NULL && i < numofhgroups; i++)
+        if (hostgroups[i] != NULL && hostgroups[i] != grp && strcmp(hostgroups[i]->group, grp->group) == 0)
+            hostgroups[i]->memberList = grp->memberList;
+    return 1;
+}
+
+int syncupMemberList(struct groupInfoEnt *grp)
+{
+    updateLocalHGInfoEnt(grp);
+    for (int i = 0; grp != NULL && hConf != NULL && i < hConf->numHgroups; i++)
+        if (&hConf->hgroups[i] != grp && strcmp(hConf->hgroups[i].group, grp->group) == 0)
+            hConf->hgroups[i].memberList = grp->memberList;
+    return 1;
+}

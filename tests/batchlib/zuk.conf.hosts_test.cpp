@@ -690,6 +690,7 @@ TEST(HostsFile, ChecksAgainstTheCluster)
     ASSERT_NE(doc, nullptr);
     testsupport::spendLogRepeats();
     LogCapture log;
+    bool noUsers = uConf == NULL;  // an earlier read of the process may have made it
     struct HostConf *conf = zuk_readhost(doc, &li.info, 1, &lc.conf);
     std::string text = log.text();
     ASSERT_NE(conf, nullptr) << text;
@@ -701,7 +702,9 @@ TEST(HostsFile, ChecksAgainstTheCluster)
     EXPECT_FLOAT_EQ(l->loadStop[1], 3.0f);
     EXPECT_EQ(s2->maxJobs, 4);
     EXPECT_TRUE(has(text, "Invalid host/type/model name <nohost.invalid>; ignoring line")) << text;
-    EXPECT_TRUE(has(text, "zuk_readhost: default user will be used.")) << text;
+    if (noUsers) {
+        EXPECT_TRUE(has(text, "zuk_readhost: default user will be used.")) << text;
+    }
 
     hosts2[0].isServer = 0;
     testsupport::spendLogRepeats();
@@ -712,6 +715,29 @@ TEST(HostsFile, ChecksAgainstTheCluster)
     EXPECT_EQ(host(conf, "localhost"), nullptr);
     EXPECT_TRUE(has(text, "Host <localhost> is not a server;ignoring")) << text;
     zo_freeconf(doc);
-    if (uConf != NULL)
+    if (noUsers)
         handleUserMem();
+}
+
+TEST(HostsFile, FastestHostBecomesTheEstimatedRuntimeSpec)
+{
+    TempDir dir;
+    Cleanup c;
+    LoadInfo li;
+    HostRead r = readHosts(dir, "Begin Host\nHOST_NAME MXJ\nhostA 1\nhostB 1\nhostC 1\nEnd Host\n", &li.info);
+    ASSERT_NE(r.conf, nullptr);
+    ASSERT_EQ(r.conf->numHosts, 3);
+    r.conf->hosts[0].cpuFactor = 1.0f;
+    r.conf->hosts[1].cpuFactor = 2.0f;
+    r.conf->hosts[2].cpuFactor = 2.0f;
+    struct parameterInfo param = {};
+    struct ParamConf pc = {&param};
+    struct ParamConf *saved = pConf;
+    pConf = &pc;
+    needMaxHostSpec = 1;
+    EXPECT_EQ(setMaxHostSpec(), 1);
+    EXPECT_STREQ(param.HOSTSPEC_ESTIMATED_RUNTIME, "hostB");
+    EXPECT_EQ(setMaxHostSpec(), 0);
+    free(param.HOSTSPEC_ESTIMATED_RUNTIME);
+    pConf = saved;
 }
