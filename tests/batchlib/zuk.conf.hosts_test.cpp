@@ -741,3 +741,25 @@ TEST(HostsFile, FastestHostBecomesTheEstimatedRuntimeSpec)
     free(param.HOSTSPEC_ESTIMATED_RUNTIME);
     pConf = saved;
 }
+
+TEST(HostsFile, PatternsAndPartitionExclusions)
+{
+    TempDir dir;
+    Cleanup c;
+    LoadInfo li;
+    LocalCluster lc;
+    int savedClass = logclass;
+    logclass |= LC_TRACE;
+    HostRead r = readHosts(dir,
+                           "Begin Host\nHOST_NAME MXJ\nlocalhost 1\nhostA[1-3] 2\nnode[1-2]x[3-4] 1\nEnd Host\n"
+                           "Begin HostPartition\nHPART_NAME = hp1\nHOSTS = all ~hostA1\nEnd HostPartition\n",
+                           &li.info);
+    logclass = savedClass;
+    ASSERT_NE(r.conf, nullptr);
+    EXPECT_TRUE(has(r.log, "batch_hosts_pattern: hostA[1-3] node1x[3-4] node2x[3-4] .")) << r.log;
+    ASSERT_EQ(r.conf->numHparts, 1) << r.log;
+    EXPECT_TRUE(has(r.conf->hparts[0].hostsText, "all ~hostA1")) << r.conf->hparts[0].hostsText;
+    ASSERT_NE(r.conf->hparts[0].hostList, nullptr);
+    EXPECT_TRUE(has(r.conf->hparts[0].hostList, "localhost")) << r.conf->hparts[0].hostList;
+    EXPECT_FALSE(has(r.conf->hparts[0].hostList, "hostA1")) << r.conf->hparts[0].hostList;
+}
