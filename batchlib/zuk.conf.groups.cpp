@@ -424,6 +424,51 @@ bool splitPatterns(const char *name, char **member, char **include, char **exclu
     return true;
 }
 
+// The ~words of a host group's member value resolved into the hosts that
+// remain: the count excluded, -1 for no memory (batch error 55), below -1
+// when the line is refused. *unresolved keeps the value as it was.
+int resolveExclusions(const sectionRead &s, const char *name, const std::string &asWritten, char **member,
+                      bool hasInclude, std::string *unresolved, int *allRemote)
+{
+    zo_syslog(LOG_DEBUG, "resolveBatchNegHosts in do_Groups '%s':the string is '%s'", name, asWritten.c_str());
+    *unresolved = *member;
+    char *replaced = NULL;
+    int rc = resolveBatchNegHosts(*member, &replaced, 0, member);
+    if (rc > 0) {
+        zo_syslog(LOG_DEBUG, "resolveBatchNegHosts in do_Groups '%s' the string is replaced with '%s'", name, replaced);
+    } else if (rc == 0) {
+        if (!hasInclude) {
+            zo_syslog(LOG_WARNING, "%s: File %s at line %d: there are no hosts found to exclude, replaced with '%s'",
+                      fn, fileOf(s), *s.lineNum, replaced != NULL ? replaced : "");
+            zukerrno = ZUKE_CONF_WARNING;
+        }
+    } else if (rc == -1) {
+        zukerrno = ZUKE_NO_MEM;
+        return -1;
+    } else {
+        bool keep = false;
+        eachWord(*member, [&](const char *w) {
+            if (strcmp(w, "allremote") == 0)
+                *allRemote = 1;
+            keep = keep || strcmp(w, "allremote") == 0 || strcmp(w, "*") == 0;
+            return 0;
+        });
+        if (keep)
+            return 0;
+        if (rc == -3)
+            zo_syslog(LOG_WARNING, "%s: '%s': '%s' The result is that all the hosts are to be excluded.", fn, name,
+                      asWritten.c_str());
+        refuse(LOG_WARNING, "%s: File %s at line %d: No valid member in group <%s>; ignoring line", fn, fileOf(s),
+               *s.lineNum, name);
+        return rc;
+    }
+    if (replaced != NULL) {
+        free(*member);
+        *member = replaced;
+    }
+    return rc;
+}
+
 // One data line; false when the section must end for lack of memory.
 bool readLine(sectionRead &s, struct keymap *keys, char *line)
 {
@@ -498,6 +543,11 @@ bool readLine(sectionRead &s, struct keymap *keys, char *line)
                    fn, file, lineNo, name);
             return true;
         }
+        if (s.type != USER_GRP && isHostName(name)) {
+            refuse(LOG_WARNING, "%s: File %s at line %d: Group name <%s> conflicts with host name; ignoring line", fn,
+                   file, lineNo, name);
+            return true;
+        }
         if (getGrpData(s.groups, name, *s.count) != NULL) {
             refuse(LOG_WARNING,
                    "%s: File %s at line %d: Group name <%s> cannot be specified more than once; ignoring line.", fn,
@@ -537,10 +587,12 @@ bool readLine(sectionRead &s, struct keymap *keys, char *line)
 
     char *include = NULL, *exclude = NULL;
     bool inherit = false;
+    std::string unresolved;
+    int allRemote = 0, excluded = 0;
     if (s.type != USER_GRP) {
         eachWord(member, [&](const char *w) {
             const char *bare = w[0] == '~' ? w + 1 : w;
-            if (isRegExp(bare))
+            if (isHostName(bare) || isRegExp(bare))
                 return 0;
             struct groupInfoEnt *sub = getHGrpData(bare);
             if (sub != NULL && (sub->options & GRP_HAS_PATTERN)) {
@@ -549,11 +601,26 @@ bool readLine(sectionRead &s, struct keymap *keys, char *line)
             }
             return 0;
         });
+        std::string asWritten(member);
         bool refused = false;
         if (!splitPatterns(name, &member, &include, &exclude, &refused, s))
             return false;
         if (refused)
             return true;
+        if (s.kind == SK_HOST && strchr(member, '~') != NULL && !(s.options & RDOPT_KEEP_TILDE)) {
+            int rc = resolveExclusions(s, name, asWritten, &member, include != NULL, &unresolved, &allRemote);
+            if (rc == -1) {
+                free(include);
+                free(exclude);
+                return false;
+            }
+            if (rc < -1) {
+                free(include);
+                free(exclude);
+                return true;
+            }
+            excluded = rc;
+        }
     }
     struct exprGuard {
         char **a, **b;
@@ -592,7 +659,8 @@ bool readLine(sectionRead &s, struct keymap *keys, char *line)
         include = exclude = NULL;
         if (grp->includeRegExp != NULL || grp->excludeRegExp != NULL || inherit)
             grp->options |= GRP_HAS_PATTERN;
-        if (grp->origMemberList == NULL && (grp->origMemberList = putstr_(member)) == NULL) {
+        if (grp->origMemberList == NULL &&
+            (grp->origMemberList = putstr_(unresolved.empty() ? member : unresolved.c_str())) == NULL) {
             zukerrno = ZUKE_NO_MEM;
             return false;
         }
@@ -606,7 +674,7 @@ bool readLine(sectionRead &s, struct keymap *keys, char *line)
             return 0;
         });
     }
-    if (handleMemberAdd(grp, member, file, s.lineNum, s.type, s.options, 0, 0) < 0)
+    if (handleMemberAdd(grp, member, file, s.lineNum, s.type, s.options, allRemote, excluded) < 0)
         return false;
     // the member code may have added UNIX groups before this one
     file = fileOf(s);

@@ -114,6 +114,32 @@ extern int numofhgroups;
 extern struct hostPartInfoEnt *hostparts;
 extern int numofhparts;
 
+// The working host table of the hosts reader (grown 5, then doubled) and
+// the host-name patterns met in its Host sections.
+extern struct batchHostInfo **hosts;
+extern int numofhosts;
+extern int hostsize;
+extern char *batch_hosts_pattern;
+extern char *re_hosts_pattern;
+
+// Flags and accessors of the hosts reader's state: the CPU-frequency
+// flag the embedding program sets, the absolute run limit, and the host
+// with the largest CPU factor stored as ESTIMATED_RUNTIME's host spec when
+// the parameters asked for it. Member lists are shared, not copied.
+extern int isFreqEnabled;
+extern int absoluteRunLimit;
+extern int needMaxHostSpec;
+int getnumofugroups(void);
+int getSchMetricsSamplePeriod(void);
+int isAbsoluteRunLimitSet(void);
+void setFrequencyFlag4Lib(int flag);
+int getFrequencyFlag4Lib(void);
+int limit_checkClusterName(const char *name, int unused);
+int setMaxHostSpec(void);
+int updateLocalHostGroups(struct HostConf *conf);
+int updateLocalHGInfoEnt(struct groupInfoEnt *grp);
+int syncupMemberList(struct groupInfoEnt *grp);
+
 // The queue table of the queue reader and its capacity.
 extern struct queueInfoEnt **queues;
 extern int numofqueues;

@@ -3162,6 +3162,142 @@ struct hostPartInfoEnt {
     char *hostsText;
 };
 
+/* A batch host of the hosts file's Host sections. 0x7fffffff and
+ * 2147483648.0 mean unlimited or no threshold; the spare members are the
+ * embedding daemon's and never set by the readers. */
+struct networkInfoEnt;
+struct batchHostInfo {
+    char *host;
+    int spareInt1, spareInt2, spareInt3;
+    float cpuFactor;
+    int nIdx;
+    char *spareText;
+    float *loadSched;
+    float *loadStop;
+    char *windows;
+    int userJobLimit;
+    int maxJobs;
+    int spareInt4, spareInt5, spareInt6, spareInt7;
+    int mig;
+    int attr;
+    int spareInt8, spareInt9;
+    int chkpnt;
+    int spareInt10, spareInt11, spareInt12, spareInt13, spareInt14;
+    float exitRate;
+    float spareFloat;
+    int spareInt15;
+    int numNetworks;
+    struct networkInfoEnt *networks;
+    char *affinity;
+    int spareTail[13];
+};
+
+/* The hosts reader's result: copies of the working records. */
+struct HostConf {
+    int numHosts;
+    struct batchHostInfo *hosts;
+    int numHparts;
+    struct hostPartInfoEnt *hparts;
+    int numHgroups;
+    struct groupInfoEnt *hgroups;
+};
+extern struct HostConf *hConf;
+
+#define RDOPT_LATER_HOST_SECTION 0x1000  /* a Host section after the first */
+#define BHOST_ATTR_VNODE 4               /* the host is a virtual node */
+#define BHOST_CHKPNT_C (-2)              /* CHKPNT column "C" */
+
+struct HostConf *zuk_readhost(struct condConf *conf, struct zoInfo *info, int options, struct clusterConf *cluster);
+int handleHostMem(void);
+void freeWorkHost(int full);
+void freeHConf(struct HostConf *conf, int full);
+void resetHConf(struct HostConf *conf);
+int setDefaultUser(void);
+char *get_re_hosts_pattern(void);
+int do_hPartition(struct condConf *conf, const char *fname, int *lineNum, int options);
+void initHostPartInfo(struct hostPartInfoEnt *part);
+int do_Hosts(struct condConf *conf, const char *fname, int *lineNum, struct zoInfo *info, int options);
+int addHost(struct batchHostInfo *host, struct hostInfo *clusterHost, int override);
+struct batchHostInfo *getHostData(const char *name);
+int isHostName(const char *name);
+int copyHostInfo(struct batchHostInfo *dst, const struct batchHostInfo *src);
+void initHostInfo(struct batchHostInfo *host);
+void freeHostInfo(struct batchHostInfo *host);
+int assignHostDefaultValue(struct batchHostInfo *host, int mode);
+void initDefHostLimits(void);
+void setUJLtoDefHost(int limit);
+void setMaxJERtoDefHost(float rate);
+int getUJLfromDefHost(void);
+float getMaxJERfromDefHost(void);
+int defHostIsSet(void);
+int chkFirstHost(char *word, int *maybeGroup);
+int haveCondHostGroup(void);
+int updateHGConf(struct groupInfoEnt *grp);
+void updateClusterConf(struct clusterConf *cluster);
+
+/* The AFFINITY column: "all", "" or the CPU list; ids 0 to 65535. */
+char *validateAffinityColumn(const char *text, const char *fname, int *lineNum, const char *section);
+int validateCpulist(const char *list, int *count, unsigned short **ids);
+
+/* A host list with ~exclusions resolved (mode 1: words may carry +level);
+ * the count of hosts removed, -1 failure, -2 bad list, -3 nothing left. */
+int resolveBatchNegHosts(const char *list, char **out, int mode, char **workList);
+
+/* Queue and host-partition name lists: kind USER_GRP, HOST_GRP (a queue's
+ * HOSTS) or HOST_PART; saved, when given, loses the words taken out. */
+char *parseGroups(const char *list, const char *fname, int *lineNum, const char *section, int kind, int options,
+                  char **saved);
+int parseQFirstHost(char *word, int *firstHost, const char *caller, int *lineNum, const char *fname,
+                    const char *section);
+int extractUserList(const char *value, char *included, char *excluded);
+char *parseUConfig(const char *value, const char *fname, int *lineNum, int options);
+int parseUsePamCreds(const char *value, int *flag, int *mask);
+
+/* Host-type and host-model lines kept for hosts that join later: slot
+ * counts (flags 0x200 type, 0x400 model) and whole host templates. */
+struct predefinedPtile {
+    char *name;
+    int slots;
+};
+struct predefinedTemplate {
+    char *name;
+    struct batchHostInfo *host;
+};
+int handlePredefinedPtile(struct predefinedPtile *entry, int action, int flags);
+int predefinedThresholdTypeModel(struct predefinedTemplate *entry, int action, const char *first,
+                                 const char *second);
+
+/* Compute units: the types of COMPUTE_UNIT_TYPES (1 the finest), the
+ * units of the ComputeUnit sections and their members. */
+int checkCU_param_types(const char *value, char *badWord);
+void resetCU_info(void);
+void initCU_info(void);
+int getCUTypeDefault(void);
+int getCUNumTypes(void);
+const char *getCUTypeName(int index);
+int checkCU_name(const char *name, const char *fname, int lineNum, int options);
+int checkCU_type(const char *type, const char *fname, int lineNum, int options, int *index);
+int isA_CU(const char *name);
+int addCU_name(struct groupInfoEnt *unit);
+int checkCU_regExp(const char *handle, const char *name);
+char *getCU_regExp(const char *list);
+int checkCU_dupHost(int type, const char *name, char **bad);
+int ckeckCU_dupInGrp(struct groupInfoEnt *unit, struct groupInfoEnt *grp, char **bad);
+int checkCU_aMember(struct groupInfoEnt *unit, const char *name, char **bad);
+void displayCU_warningOverMember(const char *fname, int lineNum, const char *fn, struct groupInfoEnt *unit,
+                                 const char *member, int code, int mode, const char *bad);
+void addCU_aHost(const char *unitName, const char *name);
+void addCU_aMember(struct groupInfoEnt *unit, const char *name);
+int checkCU_member(struct groupInfoEnt *unit, const char *name, const char *fname, int lineNum, int options,
+                   int flags);
+void removeCU_aHost(const char *name);
+
+/* Load thresholds of a host or queue, one per load index. */
+void initThresholds(struct zoInfo *info, float *loadSched, float *loadStop);
+void getThresh(struct zoInfo *info, struct keymap *keys, float *loadSched, float *loadStop, const char *fname,
+               int *lineNum, const char *section);
+int threshValue(struct zoInfo *info, const float *loadSched, const float *loadStop);
+
 struct groupInfoEnt *addGroup(struct groupInfoEnt **groups, const char *name, int *count, int insert);
 void initGroupInfo(struct groupInfoEnt *grp);
 void freeGroupInfo(struct groupInfoEnt *grp);

@@ -1,0 +1,1223 @@
+// The hosts file reader: the section loop over Host, HostGroup,
+// ComputeUnit and HostPartition sections, the working host table with its
+// index by short name, the Host section itself, the default host and its
+// limits, and the result record built from the working tables.
+#include <ctype.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "lib.conf.h"
+#include "lib.host.h"
+#include "lib.table.h"
+#include "lib.words.h"
+#include "zo.h"
+#include "zuk.conf.h"
+#include "zuk.h"
+
+struct HostConf *hConf;
+struct batchHostInfo **hosts;
+int numofhosts;
+int hostsize;
+char *batch_hosts_pattern;
+char *re_hosts_pattern;
+
+namespace {
+
+const char readFn[] = "zuk_readhost";
+constexpr float NO_THRESHOLD = 2147483648.0f;
+constexpr int OFFICIAL_NAME_LEN = 1025;
+constexpr int HOST_TABLE_SLOTS = 43;
+
+struct defHostLimits {
+    int isSet;
+    int userJobLimit;
+    float maxJobExitRate;
+} zuk_defHostLimits = {0, ZUK_NO_LIMIT, NO_THRESHOLD};
+
+struct batchHostInfo *defaultHost;
+
+void noMemory(const char *fn, const char *call, size_t size)
+{
+    zo_syslog(LOG_ERR, "%s: %s(%d) failed, %m.", fn, call, (int)size);
+    zukerrno = ZUKE_NO_MEM;
+}
+
+// Working hosts by lower-case short name, each name's table positions in
+// table order, so that a lookup under equalHost_ compares only the hosts
+// that share the short name.
+std::unordered_map<std::string, std::vector<int>> hostIndex;
+
+std::string shortKey(const char *name)
+{
+    std::string k;
+    for (const char *p = name; *p != '\0' && *p != '.'; p++)
+        k += (char)tolower((unsigned char)*p);
+    return k;
+}
+
+void appendPattern(const char *pattern)
+{
+    size_t old = batch_hosts_pattern != NULL ? strlen(batch_hosts_pattern) : 0;
+    size_t add = strlen(pattern);
+    char *grown = (char *)realloc(batch_hosts_pattern, old + add + 2);
+    if (grown == NULL)
+        return;
+    memcpy(grown + old, pattern, add);
+    grown[old + add] = ' ';
+    grown[old + add + 1] = '\0';
+    batch_hosts_pattern = grown;
+}
+
+}  // namespace
+
+void initHostInfo(struct batchHostInfo *host)
+{
+    if (host == NULL)
+        return;
+    memset(host, 0, sizeof(*host));
+    host->spareInt1 = ZUK_NO_LIMIT;
+    host->cpuFactor = NO_THRESHOLD;
+    host->userJobLimit = ZUK_NO_LIMIT;
+    host->maxJobs = ZUK_NO_LIMIT;
+    host->spareInt4 = host->spareInt5 = host->spareInt6 = host->spareInt7 = ZUK_NO_LIMIT;
+    host->mig = ZUK_NO_LIMIT;
+    host->attr = ZUK_NO_LIMIT;
+    host->chkpnt = ZUK_NO_LIMIT;
+    host->exitRate = NO_THRESHOLD;
+}
+
+void freeHostInfo(struct batchHostInfo *host)
+{
+    if (host == NULL)
+        return;
+    free(host->host);
+    free(host->loadSched);
+    free(host->loadStop);
+    free(host->windows);
+    free(host->spareText);
+    for (int i = 0; host->networks != NULL && i < host->numNetworks; i++)
+        freeNetworkInfoEnt(&host->networks[i]);
+    free(host->networks);
+    free(host->affinity);
+    host->host = host->spareText = host->windows = host->affinity = NULL;
+    host->loadSched = host->loadStop = NULL;
+    host->networks = NULL;
+    host->numNetworks = 0;
+}
+
+int copyHostInfo(struct batchHostInfo *dst, const struct batchHostInfo *src)
+{
+    static const char fn[] = "copyHostInfo";
+    *dst = *src;
+    dst->host = NULL;
+    dst->loadSched = dst->loadStop = NULL;
+    dst->windows = dst->affinity = NULL;
+    // The network list and the spare text stay with the source.
+    dst->spareText = NULL;
+    dst->networks = NULL;
+    dst->numNetworks = 0;
+    const char *name = src->host != NULL ? src->host : "";
+    if ((dst->host = strdup(name)) == NULL) {
+        noMemory(fn, "malloc", strlen(name) + 1);
+        return -1;
+    }
+    bool failed = false;
+    if (src->nIdx > 0) {
+        size_t bytes = (size_t)src->nIdx * sizeof(float);
+        dst->loadSched = (float *)malloc(bytes);
+        dst->loadStop = (float *)malloc(bytes);
+        failed = dst->loadSched == NULL || dst->loadStop == NULL;
+        if (!failed) {
+            for (int i = 0; i < src->nIdx; i++) {
+                dst->loadSched[i] = src->loadSched != NULL ? src->loadSched[i] : NO_THRESHOLD;
+                dst->loadStop[i] = src->loadStop != NULL ? src->loadStop[i] : NO_THRESHOLD;
+            }
+        }
+    }
+    if (!failed && src->windows != NULL)
+        failed = (dst->windows = strdup(src->windows)) == NULL;
+    if (!failed && src->affinity != NULL)
+        failed = (dst->affinity = strdup(src->affinity)) == NULL;
+    if (failed) {
+        zo_syslog(LOG_ERR, "%s: %s() failed, %m.", fn, "malloc");
+        zukerrno = ZUKE_NO_MEM;
+        freeHostInfo(dst);
+        return -1;
+    }
+    return 0;
+}
+
+struct batchHostInfo *getHostData(const char *name)
+{
+    if (name == NULL)
+        return NULL;
+    auto it = hostIndex.find(shortKey(name));
+    if (it == hostIndex.end())
+        return NULL;
+    for (int pos : it->second)
+        if (pos < numofhosts && hosts[pos]->host != NULL && equalHost_(hosts[pos]->host, name))
+            return hosts[pos];
+    return NULL;
+}
+
+int isHostName(const char *name)
+{
+    return getHostData(name) != NULL ? 1 : 0;
+}
+
+int addHost(struct batchHostInfo *host, struct hostInfo *clusterHost, int override)
+{
+    static const char fn[] = "addHost";
+    if (host == NULL)
+        return 0;
+    if (numofhosts >= hostsize || hosts == NULL) {
+        int want = hostsize <= 0 ? 5 : hostsize * 2;
+        if (hosts == NULL)
+            want = want < 5 ? 5 : want;
+        size_t bytes = (size_t)want * sizeof(*hosts);
+        struct batchHostInfo **grown = (struct batchHostInfo **)realloc(hosts, bytes);
+        if (grown == NULL) {
+            zo_syslog(LOG_ERR, "%s: %s(%d) failed, %m.", fn, "realloc", (int)bytes);
+            zukerrno = ZUKE_NO_MEM;
+            freeHostInfo(host);
+            return 0;
+        }
+        hosts = grown;
+        hostsize = want;
+    }
+    bool vnode = clusterHost != NULL && isVNode(clusterHost) != 0;
+    const char *key = host->host == NULL && clusterHost != NULL ? clusterHost->hostName : host->host;
+    struct batchHostInfo *entry = getHostData(key);
+    bool fresh = entry == NULL;
+    if (!fresh) {
+        if (vnode)
+            entry->attr |= BHOST_ATTR_VNODE;
+        if (!override)
+            return 1;
+        freeHostInfo(entry);
+    } else if ((entry = (struct batchHostInfo *)malloc(sizeof(*entry))) == NULL) {
+        noMemory(fn, "malloc", sizeof(*entry));
+        return 0;
+    }
+    initHostInfo(entry);
+    if (copyHostInfo(entry, host) < 0) {
+        zo_syslog(LOG_ERR, "%s: %s() failed, %m.", fn, "copyHostInfo");
+        if (fresh)
+            free(entry);
+        // A reused entry stays in its slot, emptied and named again so that
+        // the table keeps no record without a name.
+        else
+            entry->host = strdup(key != NULL ? key : "");
+        return 0;
+    }
+    if (vnode) {
+        entry->attr |= BHOST_ATTR_VNODE;
+        entry->maxJobs = -1;
+    }
+    if (!fresh)
+        return 1;
+    hosts[numofhosts] = entry;
+    hostIndex[shortKey(entry->host)].push_back(numofhosts);
+    numofhosts++;
+    if (validUserHostCacheTab) {
+        int isNew;
+        h_addEnt_(&hostNameTab, entry->host, &isNew);
+    }
+    return 1;
+}
+
+int assignHostDefaultValue(struct batchHostInfo *host, int mode)
+{
+    if (mode == 1) {
+        if (defaultHost == NULL) {
+            if ((defaultHost = (struct batchHostInfo *)malloc(sizeof(*defaultHost))) == NULL) {
+                noMemory("addHost", "malloc", sizeof(*defaultHost));
+                return -1;
+            }
+        } else {
+            freeHostInfo(defaultHost);
+        }
+        if (host == NULL) {
+            free(defaultHost);
+            defaultHost = NULL;
+            return 0;
+        }
+        initHostInfo(defaultHost);
+        if (copyHostInfo(defaultHost, host) < 0) {
+            zo_syslog(LOG_ERR, "%s: %s() failed, %m.", "assignHostDefaultValue", "copyHostInfo");
+            free(defaultHost);
+            defaultHost = NULL;
+            return -1;
+        }
+        return 0;
+    }
+    if (defaultHost == NULL)
+        return -1;
+    if (host == NULL)
+        return 0;
+    if (copyHostInfo(host, defaultHost) < 0) {
+        zo_syslog(LOG_ERR, "%s: %s() failed, %m.", "assignHostDefaultValue", "copyHostInfo");
+        freeHostInfo(defaultHost);
+        free(defaultHost);
+        defaultHost = NULL;
+        return -1;
+    }
+    return 0;
+}
+
+void initDefHostLimits(void)
+{
+    zuk_defHostLimits = {0, ZUK_NO_LIMIT, NO_THRESHOLD};
+}
+
+void setUJLtoDefHost(int limit)
+{
+    zuk_defHostLimits.isSet = 1;
+    zuk_defHostLimits.userJobLimit = limit;
+}
+
+void setMaxJERtoDefHost(float rate)
+{
+    zuk_defHostLimits.maxJobExitRate = rate;
+}
+
+int getUJLfromDefHost(void)
+{
+    return zuk_defHostLimits.isSet == 1 ? zuk_defHostLimits.userJobLimit : -1;
+}
+
+float getMaxJERfromDefHost(void)
+{
+    return zuk_defHostLimits.maxJobExitRate;
+}
+
+int defHostIsSet(void)
+{
+    return zuk_defHostLimits.isSet;
+}
+
+namespace {
+
+enum hostColumn { HC_NAME, HC_MXJ, HC_RUN_WINDOW, HC_MIG, HC_CHKPNT, HC_JLU, HC_EXIT_RATE, HC_DISPATCH_WINDOW,
+                  HC_AFFINITY, HC_COUNT };
+const char *const hostColumns[HC_COUNT] = {"HOST_NAME", "MXJ",        "RUN_WINDOW",      "MIG",     "CHKPNT",
+                                           "JL/U",      "EXIT_RATE", "DISPATCH_WINDOW", "AFFINITY"};
+constexpr int TYPE_FLAG = 0x200;
+constexpr int MODEL_FLAG = 0x400;
+constexpr int MIG_LIMIT = 35791394;
+
+bool needToAddVNode;
+
+bool given(const struct keymap &k)
+{
+    return k.position >= 0 && k.value != NULL && k.value[0] != '\0';
+}
+
+// A slot-type integer 0 to 2147483646; false when refused.
+bool slotValue(const char *v, int *out)
+{
+    int n = my_atoi(v, ZUK_NO_LIMIT, -1);
+    if (n == ZO_ATOI_MARKER)
+        return false;
+    *out = n;
+    return true;
+}
+
+struct lineState {
+    struct condConf *conf;
+    const char *fname;
+    int *lineNum;
+    struct zoInfo *info;
+    int options;
+    struct keymap *keys;  // load-index rows, then the columns
+    int nIdx;
+    hTab configured;      // hosts entered by explicit lines
+    hTab seen;            // every accepted HOST_NAME value
+};
+
+// The checks against the cluster are asked for by the caller's options;
+// the mark of a later Host section alone asks for none.
+bool checked(const lineState &s)
+{
+    return (s.options & ~RDOPT_LATER_HOST_SECTION) != 0;
+}
+
+struct keymap &col(lineState &s, int c)
+{
+    return s.keys[s.nIdx + c];
+}
+
+void badValue(lineState &s, int c, const char *tail)
+{
+    zo_syslog(LOG_ERR, "%s: File %s at line %d: Invalid value <%s> for key <%s>%s", "do_Hosts", s.fname, *s.lineNum,
+              col(s, c).value, col(s, c).key, tail);
+    zukerrno = ZUKE_CONF_WARNING;
+}
+
+void readWindow(lineState &s, int c, struct batchHostInfo *h)
+{
+    if (!given(col(s, c)))
+        return;
+    int before = zoerrno;
+    zoerrno = 0;
+    char *w = parsewindow(col(s, c).value, s.fname, s.lineNum, "Host");
+    if (zoerrno != 0) {
+        zoerrno = before;
+        zukerrno = ZUKE_CONF_WARNING;
+    } else {
+        zoerrno = before;
+    }
+    free(h->windows);
+    h->windows = w;
+}
+
+// The columns of one line into its record, in the order the section's
+// later columns rely on.
+void readColumns(lineState &s, struct batchHostInfo *h, bool isDefault, int flags)
+{
+    if (given(col(s, HC_MXJ))) {
+        if (strcmp(col(s, HC_MXJ).value, "!") == 0)
+            h->maxJobs = -1;
+        else if (!slotValue(col(s, HC_MXJ).value, &h->maxJobs)) {
+            h->maxJobs = ZUK_NO_LIMIT;
+            badValue(s, HC_MXJ, "; ignored.");
+        } else if (flags & (TYPE_FLAG | MODEL_FLAG)) {
+            struct predefinedPtile slots = {col(s, HC_NAME).value, h->maxJobs};
+            handlePredefinedPtile(&slots, 1, flags & (TYPE_FLAG | MODEL_FLAG));
+        }
+    }
+    if (given(col(s, HC_JLU)) && !slotValue(col(s, HC_JLU).value, &h->userJobLimit)) {
+        h->userJobLimit = ZUK_NO_LIMIT;
+        badValue(s, HC_JLU, "; ignored.");
+    }
+    readWindow(s, HC_RUN_WINDOW, h);
+    readWindow(s, HC_DISPATCH_WINDOW, h);
+    if (given(col(s, HC_CHKPNT))) {
+        if (strcmp(col(s, HC_CHKPNT).value, "C") == 0)
+            h->chkpnt = BHOST_CHKPNT_C;
+        else
+            badValue(s, HC_CHKPNT, "");
+    }
+    if (given(col(s, HC_MIG))) {
+        int m = my_atoi(col(s, HC_MIG).value, MIG_LIMIT, -1);
+        if (m == ZO_ATOI_MARKER)
+            badValue(s, HC_MIG, "; no MIG threshold is assumed");
+        else
+            h->mig = m;
+    }
+    if (given(col(s, HC_EXIT_RATE))) {
+        float r = my_atof(col(s, HC_EXIT_RATE).value, NO_THRESHOLD, 0.0f);
+        if (r >= NO_THRESHOLD)
+            badValue(s, HC_EXIT_RATE, "; no job exit rate threshold is assumed");
+        else
+            h->exitRate = r;
+    }
+    if (given(col(s, HC_AFFINITY))) {
+        int before = zoerrno;
+        zoerrno = 0;
+        h->affinity = validateAffinityColumn(col(s, HC_AFFINITY).value, s.fname, s.lineNum, "Host");
+        if (zoerrno != 0)
+            zukerrno = ZUKE_CONF_WARNING;
+        zoerrno = before;
+    }
+    if (isDefault) {
+        setUJLtoDefHost(h->userJobLimit);
+        setMaxJERtoDefHost(h->exitRate);
+    }
+}
+
+bool isModel(const struct zoInfo *info, const char *name)
+{
+    for (int i = 0; i < info->nModels; i++)
+        if (strcmp(info->hostModels[i], name) == 0)
+            return true;
+    return false;
+}
+
+bool isType(const struct zoInfo *info, const char *name)
+{
+    for (int i = 0; i < info->nTypes; i++)
+        if (strcmp(info->hostTypes[i], name) == 0)
+            return true;
+    return false;
+}
+
+void collectServers(std::vector<struct hostInfo *> &out, const char *name)
+{
+    out.clear();
+    for (int i = 0; cConf != NULL && i < cConf->numHosts; i++) {
+        struct hostInfo *c = &cConf->hosts[i];
+        if (c->isServer == 1 && ((c->hostType != NULL && strcmp(c->hostType, name) == 0) ||
+                                 (c->hostModel != NULL && strcmp(c->hostModel, name) == 0)))
+            out.push_back(c);
+    }
+}
+
+void multiplySpecified(lineState &s, const char *name)
+{
+    zo_syslog(LOG_ERR, "%s: File %s at line %d: Host name <%s> multiply specified; ignoring line", "do_Hosts",
+              s.fname, *s.lineNum, name);
+    zukerrno = ZUKE_CONF_WARNING;
+}
+
+void invalidName(lineState &s, const char *name)
+{
+    zo_syslog(LOG_ERR, "%s: File %s at line %d: Invalid host/type/model name <%s>; ignoring line", "do_Hosts",
+              s.fname, *s.lineNum, name);
+    zukerrno = ZUKE_CONF_WARNING;
+}
+
+// HOST_NAME into the names the line applies to; false drops the line.
+bool resolveNames(lineState &s, std::vector<std::string> &names, int *flags, std::vector<struct hostInfo *> &servers)
+{
+    const char *value = col(s, HC_NAME).value != NULL ? col(s, HC_NAME).value : "";
+    if (strcmp(value, "default") == 0) {
+        int isNew;
+        h_addEnt_(&s.seen, "default", &isNew);
+        if (!isNew) {
+            multiplySpecified(s, value);
+            return false;
+        }
+        names.push_back("default");
+        return true;
+    }
+    std::vector<std::string> written;
+    if (strchr(value, '[') == NULL) {
+        written.push_back(value);
+    } else {
+        int count = 0, result = 0;
+        int before = zukerrno;
+        char **expanded = expandCondensedHosts(value, &count, INT_MAX, &result);
+        if (expanded == NULL) {
+            invalidName(s, value);
+            if (logclass & LC_TRACE)
+                zo_syslog(LOG_DEBUG, "%s: expand %s failed, zukerrno=%d, result=%d", s.fname, value, zukerrno,
+                          result);
+            zukerrno = ZUKE_CONF_WARNING;
+            return false;
+        }
+        zukerrno = before;
+        for (int i = 0; i < count; i++) {
+            written.push_back(expanded[i]);
+            free(expanded[i]);
+        }
+        free(expanded);
+        int parts = 0;
+        char **single = strchr(strchr(value, '[') + 1, '[') != NULL
+                            ? multi_range_to_single_range(value, &parts, INT_MAX, &result)
+                            : NULL;
+        if (single != NULL) {
+            for (int i = 0; i < parts; i++) {
+                appendPattern(single[i]);
+                free(single[i]);
+            }
+            free(single);
+        } else {
+            zukerrno = before;
+            appendPattern(value);
+        }
+    }
+    bool noCheck = ns_getIgnoreHostNameCheck() != 0;
+    for (const std::string &w : written) {
+        const char *name = w.c_str();
+        if (noCheck && s.info != NULL) {
+            if (isModel(s.info, name)) {
+                *flags |= MODEL_FLAG;
+                collectServers(servers, name);
+            } else if (isType(s.info, name)) {
+                *flags |= TYPE_FLAG;
+                collectServers(servers, name);
+            }
+        }
+        char official[OFFICIAL_NAME_LEN];
+        const char *found = ns_getHostNameByName_(name, official, sizeof(official));
+        if (found == NULL && checked(s)) {
+            bool model = s.info != NULL && isModel(s.info, name);
+            bool type = s.info != NULL && isType(s.info, name);
+            if (model || type) {
+                *flags |= model ? MODEL_FLAG : TYPE_FLAG;
+                collectServers(servers, name);
+            } else {
+                invalidName(s, name);
+                continue;
+            }
+        }
+        const char *keep = found != NULL ? found : name;
+        int isNew;
+        h_addEnt_(&s.seen, keep, &isNew);
+        if (!isNew) {
+            multiplySpecified(s, keep);
+            continue;
+        }
+        names.push_back(keep);
+    }
+    return !names.empty();
+}
+
+float modelFactor(const struct zoInfo *info, const struct hostInfo *c, float current)
+{
+    if (info == NULL || c->hostModel == NULL)
+        return current;
+    for (int i = 0; i < info->nModels; i++)
+        if (strcmp(info->hostModels[i], c->hostModel) == 0)
+            return info->cpuFactor[i];
+    return current;
+}
+
+bool isJobvm(const char *name)
+{
+    return jobvmHostsTab != NULL && isGkConfEnabled() && h_getEnt_(jobvmHostsTab, name) != NULL;
+}
+
+struct target {
+    struct hostInfo *cluster;
+    const char *name;
+    bool override;
+};
+
+// The hosts a line is entered for; the line's record loses its windows,
+// thresholds and affinity after a name that is no known server.
+void chooseTargets(lineState &s, const std::vector<std::string> &names, int flags, bool isDefault,
+                   std::vector<struct hostInfo *> &servers, struct batchHostInfo *h, std::vector<target> &out)
+{
+    if (!checked(s)) {
+        int isNew;
+        h_addEnt_(&s.configured, names[0].c_str(), &isNew);
+        out.push_back({NULL, names[0].c_str(), true});
+        return;
+    }
+    if (isDefault || needToAddVNode) {
+        needToAddVNode = false;
+        for (int i = 0; cConf != NULL && i < cConf->numHosts; i++) {
+            struct hostInfo *c = &cConf->hosts[i];
+            if (c->isServer == 1 && !isJobvm(c->hostName))
+                out.push_back({c, c->hostName, false});
+        }
+        return;
+    }
+    if (flags & (TYPE_FLAG | MODEL_FLAG)) {
+        for (struct hostInfo *c : servers)
+            if (h_getEnt_(&s.configured, c->hostName) == NULL)
+                out.push_back({c, c->hostName, true});
+        return;
+    }
+    for (const std::string &n : names) {
+        struct hostInfo *found = NULL;
+        for (int i = 0; cConf != NULL && i < cConf->numHosts && found == NULL; i++)
+            if (equalHost_(cConf->hosts[i].hostName, n.c_str()))
+                found = &cConf->hosts[i];
+        if (found == NULL || found->isServer != 1) {
+            zo_syslog(LOG_ERR,
+                      found == NULL ? "%s: File %s at line %d: Can't find the information of host <%s>"
+                                    : "%s: File %s at line %d: Host <%s> is not a server;ignoring",
+                      "do_Hosts", s.fname, *s.lineNum, n.c_str());
+            zukerrno = ZUKE_CONF_WARNING;
+            free(h->windows);
+            free(h->affinity);
+            h->windows = h->affinity = NULL;
+            // The later targets of the line get the no-threshold values.
+            if (h->loadSched != NULL)
+                initThresholds(s.info, h->loadSched, h->loadStop);
+            continue;
+        }
+        int isNew;
+        h_addEnt_(&s.configured, found->hostName, &isNew);
+        out.push_back({found, found->hostName, true});
+    }
+}
+
+// 1 when the line was used or dropped, 0 on a failure that ends the read.
+int readHostLine(lineState &s)
+{
+    struct batchHostInfo h;
+    initHostInfo(&h);
+    if (isGkConfEnabled() && col(s, HC_NAME).value != NULL && isJobvm(col(s, HC_NAME).value)) {
+        zo_syslog(LOG_WARNING, "%s: File %s at line %d: jobvm <%s> cannot be specified. Ignoring line.", "do_Hosts",
+                  s.fname, *s.lineNum, col(s, HC_NAME).value);
+        zukerrno = ZUKE_CONF_WARNING;
+        return 1;
+    }
+    std::vector<std::string> names;
+    std::vector<struct hostInfo *> servers;
+    int flags = 0;
+    if (!resolveNames(s, names, &flags, servers))
+        return 1;
+    bool isDefault = names[0] == "default";
+    readColumns(s, &h, isDefault, flags);
+    if (s.nIdx > 0) {
+        size_t bytes = (size_t)s.nIdx * sizeof(float);
+        h.loadSched = (float *)malloc(bytes);
+        h.loadStop = (float *)malloc(bytes);
+        if (h.loadSched == NULL || h.loadStop == NULL) {
+            noMemory("do_Hosts", "malloc", bytes);
+            freeHostInfo(&h);
+            return 0;
+        }
+        getThresh(s.info, s.keys, h.loadSched, h.loadStop, s.fname, s.lineNum, " in section Host ending");
+    }
+    h.nIdx = s.nIdx;
+    std::vector<target> targets;
+    chooseTargets(s, names, flags, isDefault, servers, &h, targets);
+    if (isDefault) {
+        if ((s.options & RDOPT_LATER_HOST_SECTION) && defaultHost != NULL) {
+            multiplySpecified(s, "default");
+            freeHostInfo(&h);
+            return 1;
+        }
+        h.host = checked(s) ? NULL : (char *)"default";
+        int rc = assignHostDefaultValue(&h, 1);
+        h.host = NULL;
+        if (rc < 0) {
+            freeHostInfo(&h);
+            return 0;
+        }
+    }
+    int ok = 1;
+    for (const target &t : targets) {
+        struct batchHostInfo one = h;
+        one.host = (char *)t.name;
+        float factor = one.cpuFactor;
+        if (t.cluster != NULL)
+            one.cpuFactor = modelFactor(s.info, t.cluster, factor);
+        if (!addHost(&one, t.cluster, t.override ? 1 : 0)) {
+            ok = 0;
+            break;
+        }
+    }
+    if (ok && (flags & (TYPE_FLAG | MODEL_FLAG))) {
+        struct predefinedTemplate tmpl = {col(s, HC_NAME).value, &h};
+        if (predefinedThresholdTypeModel(&tmpl, 1, NULL, NULL) < 0 && zukerrno == ZUKE_NO_MEM)
+            ok = 0;
+    }
+    freeHostInfo(&h);
+    return ok;
+}
+
+void skipSection(struct condConf *conf, int *lineNum, const char *fname)
+{
+    zukerrno = ZUKE_CONF_WARNING;
+    doSkipSection_conf(conf, lineNum, fname, "host");
+}
+
+}  // namespace
+
+int do_Hosts(struct condConf *conf, const char *fname, int *lineNum, struct zoInfo *info, int options)
+{
+    static const char fn[] = "do_Hosts";
+    if (conf == NULL)
+        return 0;
+    int nIdx = info != NULL ? info->numIndx : 0;
+    std::vector<struct keymap> keys((size_t)nIdx + HC_COUNT + 1);
+    std::vector<int> positions((size_t)nIdx + 1);
+    initkeylist(keys.data(), positions.data(), nIdx + 1, nIdx + HC_COUNT + 1, info);
+    for (int c = 0; c < HC_COUNT; c++)
+        keys[(size_t)nIdx + c] = {hostColumns[c], NULL, -1};
+    keys[(size_t)nIdx + HC_COUNT] = {NULL, NULL, -1};
+    needToAddVNode = false;
+    for (int i = 0; cConf != NULL && i < cConf->numHosts; i++)
+        if (isVNode(&cConf->hosts[i]))
+            needToAddVNode = true;
+
+    char *line = getNextLineC_conf(conf, lineNum, 1);
+    if (line == NULL) {
+        zo_syslog(LOG_ERR, "%s: File %s at line %d, premature EOF", fn, fname, *lineNum);
+        zukerrno = ZUKE_CONF_WARNING;
+        return 0;
+    }
+    if (isSectionEnd(line, fname, lineNum, "host")) {
+        zo_syslog(LOG_WARNING, "%s: File %s at line %d: Empty %s section", fn, fname, *lineNum, "host");
+        zukerrno = ZUKE_CONF_WARNING;
+        return 0;
+    }
+    if (strchr(line, '=') != NULL) {
+        zo_syslog(LOG_ERR,
+                  "%s: File %s at line %d: Horizontal %s section not implemented yet; use vertical format; section "
+                  "ignored",
+                  fn, fname, *lineNum, "host");
+        skipSection(conf, lineNum, fname);
+        return 0;
+    }
+    if (!keyMatch(keys.data(), line, 0)) {
+        zo_syslog(LOG_ERR, "%s: File %s at line %d: Keyword line format error for Host section; ignoring section", fn,
+                  fname, *lineNum);
+        skipSection(conf, lineNum, fname);
+        return 0;
+    }
+    if (keys[(size_t)nIdx + HC_NAME].position < 0) {
+        zo_syslog(LOG_ERR, "%s: File %s at line %d: Hostname required for Host section; ignoring section", fn, fname,
+                  *lineNum);
+        skipSection(conf, lineNum, fname);
+        return 0;
+    }
+    lineState s{conf, fname, lineNum, info, options, keys.data(), nIdx, {}, {}};
+    h_initTab_(&s.configured, HOST_TABLE_SLOTS);
+    h_initTab_(&s.seen, HOST_TABLE_SLOTS);
+    int result = 1;
+    for (;;) {
+        line = getNextLineC_conf(conf, lineNum, 1);
+        if (line == NULL) {
+            zo_syslog(LOG_ERR, "%s: File %s at line %d, premature EOF", fn, fname, *lineNum);
+            zukerrno = ZUKE_CONF_WARNING;
+            break;
+        }
+        if (isSectionEnd(line, fname, lineNum, "host")) {
+            break;
+        }
+        if (mapValues(keys.data(), line) < 0) {
+            zo_syslog(LOG_ERR, "%s: File %s at line %d: Values do not match keys in Host section; ignoring line", fn,
+                      fname, *lineNum);
+            zukerrno = ZUKE_CONF_WARNING;
+            continue;
+        }
+        int ok = readHostLine(s);
+        for (size_t k = 0; k + 1 < keys.size(); k++) {
+            free(keys[k].value);
+            keys[k].value = NULL;
+        }
+        if (!ok) {
+            result = 0;
+            break;
+        }
+    }
+    h_freeTab_(&s.configured, HTAB_KEEP_DATA);
+    h_freeTab_(&s.seen, HTAB_KEEP_DATA);
+    return result;
+}
+
+void freeHConf(struct HostConf *conf, int full)
+{
+    if (conf != NULL) {
+        for (int i = 0; full && conf->hosts != NULL && i < conf->numHosts; i++)
+            freeHostInfo(&conf->hosts[i]);
+        for (int i = 0; full && conf->hparts != NULL && i < conf->numHparts; i++)
+            freeHostPartInfo(&conf->hparts[i]);
+        for (int i = 0; full && conf->hgroups != NULL && i < conf->numHgroups; i++)
+            freeGroupInfo(&conf->hgroups[i]);
+        free(conf->hosts);
+        free(conf->hparts);
+        free(conf->hgroups);
+        resetHConf(conf);
+    }
+    free(re_hosts_pattern);
+    re_hosts_pattern = NULL;
+}
+
+void resetHConf(struct HostConf *conf)
+{
+    if (conf != NULL)
+        memset(conf, 0, sizeof(*conf));
+}
+
+void freeWorkHost(int full)
+{
+    for (int i = 0; hosts != NULL && i < numofhosts; i++) {
+        if (full)
+            freeHostInfo(hosts[i]);
+        free(hosts[i]);
+    }
+    for (int i = 0; hostparts != NULL && i < numofhparts; i++)
+        if (full)
+            freeHostPartInfo(&hostparts[i]);
+    for (int i = 0; i < numofhgroups; i++) {
+        if (hostgroups[i] == NULL)
+            continue;
+        if (full) {
+            rmGrpInfoCache(hostgroups[i]);
+            freeGroupInfo(hostgroups[i]);
+        }
+        free(hostgroups[i]);
+        hostgroups[i] = NULL;
+    }
+    free(hosts);
+    free(hostparts);
+    hosts = NULL;
+    hostparts = NULL;
+    numofhosts = numofhparts = numofhgroups = 0;
+    hostIndex.clear();
+    free(batch_hosts_pattern);
+    batch_hosts_pattern = NULL;
+}
+
+int handleHostMem(void)
+{
+    if (hConf == NULL) {
+        if ((hConf = (struct HostConf *)calloc(1, sizeof(*hConf))) == NULL) {
+            zo_syslog(LOG_ERR, "%s: %s(%d) failed, %m.", "handleHostMem", "malloc", (int)sizeof(*hConf));
+            zukerrno = ZUKE_CONF_FATAL;
+            return -1;
+        }
+    } else {
+        // The group index names the working groups by the strings hConf owns.
+        for (int i = 0; i < numofhgroups; i++)
+            rmGrpInfoCache(hostgroups[i]);
+        freeHConf(hConf, 1);
+    }
+    freeWorkHost(0);
+    for (int i = 0; i < MAX_GROUPS; i++)
+        hostgroups[i] = NULL;
+    hostsize = 0;
+    return 0;
+}
+
+int setDefaultUser(void)
+{
+    static const char fn[] = "setDefaultUser";
+    if (handleUserMem() < 0)
+        return -1;
+    if (!addUser("default", ZUK_NO_LIMIT, NO_THRESHOLD, ZUK_NO_LIMIT, ZUK_NO_LIMIT, fn, 0, ZUK_NO_LIMIT))
+        return 0;
+    size_t bytes = (size_t)numofusers * sizeof(struct userInfoEnt);
+    struct userInfoEnt *copy = (struct userInfoEnt *)malloc(bytes);
+    if (copy == NULL) {
+        zo_syslog(LOG_ERR, "%s: %s(%d) failed, %m.", fn, "malloc", (int)bytes);
+        zukerrno = ZUKE_CONF_FATAL;
+        freeWorkUser(1);
+        freeUConf(uConf, 0);
+        return -1;
+    }
+    for (int i = 0; i < numofusers; i++)
+        copy[i] = *users[i];
+    uConf->users = copy;
+    uConf->numUsers = numofusers;
+    return 0;
+}
+
+char *get_re_hosts_pattern(void)
+{
+    return re_hosts_pattern;
+}
+
+int haveCondHostGroup(void)
+{
+    return haveCondHG;
+}
+
+int chkFirstHost(char *word, int *maybeGroup)
+{
+    size_t len = word != NULL ? strlen(word) : 0;
+    if (len == 0 || word[len - 1] != '!')
+        return 0;
+    word[len - 1] = '\0';
+    if (maybeGroup != NULL && (strchr(word, '@') != NULL || getHostData(word) != NULL))
+        *maybeGroup = 0;
+    return 1;
+}
+
+int updateHGConf(struct groupInfoEnt *grp)
+{
+    for (int i = 0; grp != NULL && i < numofhgroups; i++)
+        if (hostgroups[i] != NULL && hostgroups[i] != grp && strcmp(hostgroups[i]->group, grp->group) == 0)
+            *hostgroups[i] = *grp;
+    return 0;
+}
+
+void updateClusterConf(struct clusterConf *cluster)
+{
+    if (cluster == NULL || cluster == cConf)
+        return;
+    if (cConf == NULL && (cConf = (struct clusterConf *)calloc(1, sizeof(*cConf))) == NULL)
+        return;
+    *cConf = *cluster;
+}
+
+namespace {
+
+// info with its dynamic resources first, so that the first rows of a
+// section's key list are the load indices.
+bool reorderedInfo(const struct zoInfo *info, struct zoInfo *out)
+{
+    *out = *info;
+    out->resTable = NULL;
+    if (info->nRes <= 0 || info->resTable == NULL)
+        return true;
+    size_t bytes = (size_t)info->nRes * sizeof(struct resItem);
+    if ((out->resTable = (struct resItem *)malloc(bytes)) == NULL) {
+        zo_syslog(LOG_ERR, "%s: %s(%d) failed, %m.", readFn, "malloc", (int)bytes);
+        zukerrno = ZUKE_CONF_FATAL;
+        return false;
+    }
+    int n = 0;
+    for (int pass = 0; pass < 2; pass++)
+        for (int i = 0; i < info->nRes; i++)
+            if (((info->resTable[i].flags & RESF_DYNAMIC) != 0) == (pass == 0))
+                out->resTable[n++] = info->resTable[i];
+    return true;
+}
+
+template <typename Fn> int timedSection(const char *label, int *site, Fn fn)
+{
+    double t[3] = {0, 0, 0};
+    int ok = timedConfCall(site, label, t, fn);
+    if (timinglevel >= 2 && clockticks > 0)
+        zo_syslog(LOG_INFO, "L%d %s rtime %.2f ms, utime %.2f ms, stime %.2f ms", 1, label, t[0] / 1000.0,
+                  t[1] / 1000.0, t[2] / 1000.0);
+    return ok;
+}
+
+void abandonRead(struct zoInfo *copy)
+{
+    zukerrno = ZUKE_CONF_FATAL;
+    freeWorkHost(1);
+    freeHConf(hConf, 0);
+    free(copy->resTable);
+}
+
+bool buildResult(void)
+{
+    size_t bytes;
+    if (numofhosts > 0) {
+        bytes = (size_t)numofhosts * sizeof(struct batchHostInfo);
+        if ((hConf->hosts = (struct batchHostInfo *)malloc(bytes)) == NULL)
+            goto fail;
+        for (int i = 0; i < numofhosts; i++)
+            hConf->hosts[i] = *hosts[i];
+        hConf->numHosts = numofhosts;
+    }
+    if (numofhparts > 0) {
+        bytes = (size_t)numofhparts * sizeof(struct hostPartInfoEnt);
+        if ((hConf->hparts = (struct hostPartInfoEnt *)malloc(bytes)) == NULL)
+            goto fail;
+        for (int i = 0; i < numofhparts; i++)
+            hConf->hparts[i] = hostparts[i];
+        hConf->numHparts = numofhparts;
+    }
+    if (numofhgroups > 0) {
+        bytes = (size_t)numofhgroups * sizeof(struct groupInfoEnt);
+        if ((hConf->hgroups = (struct groupInfoEnt *)malloc(bytes)) == NULL)
+            goto fail;
+        for (int i = 0; i < numofhgroups; i++)
+            hConf->hgroups[i] = *hostgroups[i];
+        hConf->numHgroups = numofhgroups;
+    }
+    return true;
+fail:
+    zo_syslog(LOG_ERR, "%s: %s(%d) failed, %m.", readFn, "malloc", (int)bytes);
+    return false;
+}
+
+// The host-name patterns of the Host sections into one expression.
+void convertHostPatterns(const char *fname, int lineNum)
+{
+    if (batch_hosts_pattern == NULL)
+        return;
+    int saved = zukerrno;
+    if (logclass & (LC_EXEC | LC_TRACE))
+        zo_syslog(LOG_DEBUG, "%s,%d: batch_hosts_pattern: %s.", __FILE__, 11819, batch_hosts_pattern);
+    char *pos = NULL, *neg = NULL;
+    int rc = handleRegMember(batch_hosts_pattern, &pos, &neg);
+    if (rc >= 0 && zukerrno == ZUKE_BAD_REGEXP) {
+        zukerrno = 0;
+        free(pos);
+        free(neg);
+        pos = neg = NULL;
+        char *rewritten = NULL;
+        bool kept = false;
+        if (preprocess_reg_exp(batch_hosts_pattern, &rewritten) >= 0 && rewritten != NULL) {
+            if (handleRegMember(rewritten, &pos, &neg) >= 0 && zukerrno != ZUKE_BAD_REGEXP && pos != NULL) {
+                re_hosts_pattern = strdup(pos);
+                kept = true;
+            }
+        }
+        if (!kept && (rewritten == NULL || zukerrno == ZUKE_BAD_REGEXP)) {
+            zo_syslog(LOG_WARNING, "%s: File %s at line %d: Invalid regular expression <%s>; ignoring line", readFn,
+                      fname, lineNum, batch_hosts_pattern);
+            zukerrno = ZUKE_CONF_WARNING;
+        }
+        free(rewritten);
+    } else if (rc >= 0 && pos != NULL) {
+        re_hosts_pattern = strdup(pos);
+    }
+    free(pos);
+    free(neg);
+    free(batch_hosts_pattern);
+    batch_hosts_pattern = NULL;
+    if (zukerrno == 0)
+        zukerrno = saved;
+}
+
+}  // namespace
+
+struct HostConf *zuk_readhost(struct condConf *conf, struct zoInfo *info, int options, struct clusterConf *cluster)
+{
+    zukerrno = ZUKE_NO_ERROR;
+    haveCondHG = 0;
+    sConf = NULL;
+    assignHostDefaultValue(NULL, 1);
+    initDefHostLimits();
+    initCU_info();
+    if (info == NULL || (options != 0 && cluster == NULL)) {
+        zo_syslog(LOG_ERR, "%s: %s is Null", readFn, info == NULL ? "zoinfo" : "clusterConf");
+        zukerrno = ZUKE_CONF_FATAL;
+        return NULL;
+    }
+    if (options != 0 && uConf == NULL) {
+        zo_syslog(LOG_INFO, "%s: default user will be used.", readFn);
+        if (setDefaultUser() < 0) {
+            zo_syslog(LOG_ERR, "%s: %s() failed.", readFn, "setDefaultUser");
+            return NULL;
+        }
+    }
+    struct zoInfo ordered;
+    if (!reorderedInfo(info, &ordered))
+        return NULL;
+    updateClusterConf(cluster);
+    if (conf == NULL || conf->confhandle == NULL) {
+        zo_syslog(LOG_ERR, "%s: %s is Null", readFn, conf == NULL ? "conf" : "confhandle");
+        zukerrno = ZUKE_CONF_FATAL;
+        free(ordered.resTable);
+        return NULL;
+    }
+    if (handleHostMem() < 0) {
+        free(ordered.resTable);
+        return NULL;
+    }
+    const char *fname = conf->confhandle->fileName != NULL ? conf->confhandle->fileName : "";
+    rewindConf(conf);
+    int lineNum = 0;
+    bool hostSeen = false, hostReached = false;
+    static int hostSite, groupSite, cuSite;
+    for (char *begin; (begin = getBeginLine_conf(conf, &lineNum)) != NULL;) {
+        char *word = getNextWord_(&begin);
+        int ok = 1;
+        if (word == NULL) {
+            zo_syslog(LOG_ERR, "%s: File %s at line %d: Section name expected after Begin; ignoring section", readFn,
+                      fname, lineNum);
+            zukerrno = ZUKE_CONF_WARNING;
+            doSkipSection_conf(conf, &lineNum, fname, "unknown");
+            continue;
+        }
+        if (strcasecmp(word, "host") == 0) {
+            int opts = options | (hostReached ? RDOPT_LATER_HOST_SECTION : 0);
+            hostReached = true;
+            ok = timedSection("zuk_readhost/do_Hosts", &hostSite,
+                              [&] { return do_Hosts(conf, fname, &lineNum, &ordered, opts); });
+            if (ok)
+                hostSeen = true;
+        } else if (strcasecmp(word, "hostgroup") == 0) {
+            ok = timedSection("zuk_readhost/do_Groups", &groupSite, [&] {
+                return (int)do_Groups(hostgroups, conf, fname, &lineNum, &numofhgroups, options);
+            });
+        } else if (strcmp(word, "ComputeUnit") == 0) {
+            ok = timedSection("zuk_readhost/do_CUs", &cuSite, [&] {
+                return (int)do_Groups(hostgroups, conf, fname, &lineNum, &numofhgroups, options | RDOPT_COMPUTE_UNIT);
+            });
+        } else if (strcasecmp(word, "hostpartition") == 0) {
+            ok = do_hPartition(conf, fname, &lineNum, options);
+        } else {
+            char name[MAX_GROUP_NAME_LEN + 1];
+            snprintf(name, sizeof(name), "%s", word);
+            zo_syslog(LOG_ERR, "%s: File %s at line %d: Invalid section name <%s>; ignoring section", readFn, fname,
+                      lineNum, name);
+            zukerrno = ZUKE_CONF_WARNING;
+            doSkipSection_conf(conf, &lineNum, fname, name);
+        }
+        if (!ok && zukerrno == ZUKE_NO_MEM) {
+            abandonRead(&ordered);
+            return NULL;
+        }
+    }
+    if (!hostSeen) {
+        zo_syslog(LOG_ERR, "%s: Host section missing or invalid.", readFn);
+        zukerrno = ZUKE_CONF_WARNING;
+    }
+    if (!buildResult()) {
+        abandonRead(&ordered);
+        return NULL;
+    }
+    free(ordered.resTable);
+    free(re_hosts_pattern);
+    re_hosts_pattern = NULL;
+    convertHostPatterns(fname, lineNum);
+    return hConf;
+}
+
+// Flags kept with the reader's state for the embedding program and the
+// queue reader.
+int isFreqEnabled;
+int absoluteRunLimit;
+int needMaxHostSpec;
+
+int getnumofugroups(void)
+{
+    return numofugroups;
+}
+
+int getSchMetricsSamplePeriod(void)
+{
+    return pConf != NULL && pConf->param != NULL ? pConf->param->SCHED_METRIC_SAMPLE_PERIOD : 0;
+}
+
+int isAbsoluteRunLimitSet(void)
+{
+    return absoluteRunLimit;
+}
+
+void setFrequencyFlag4Lib(int flag)
+{
+    isFreqEnabled = flag;
+}
+
+int getFrequencyFlag4Lib(void)
+{
+    return isFreqEnabled;
+}
+
+int limit_checkClusterName(const char *name, int unused)
+{
+    return checkClusterName(name, unused);
+}
+
+int setMaxHostSpec(void)
+{
+    if (!needMaxHostSpec)
+        return 0;
+    const char *best = "";
+    float factor = 0.0f;
+    for (int i = 0; hConf != NULL && i < hConf->numHosts; i++) {
+        if (hConf->hosts[i].cpuFactor > factor) {
+            factor = hConf->hosts[i].cpuFactor;
+            best = hConf->hosts[i].host != NULL ? hConf->hosts[i].host : "";
+        }
+    }
+    char *copy = strdup(best);
+    if (copy == NULL)
+        return 0;
+    if (pConf != NULL && pConf->param != NULL) {
+        free(pConf->param->HOSTSPEC_ESTIMATED_RUNTIME);
+        pConf->param->HOSTSPEC_ESTIMATED_RUNTIME = copy;
+    } else {
+        free(copy);
+    }
+    needMaxHostSpec = 0;
+    return 1;
+}
+
+int updateLocalHostGroups(struct HostConf *conf)
+{
+    for (int i = 0; conf != NULL && i < numofhgroups && i < conf->numHgroups; i++)
+        if (hostgroups[i] != NULL)
+            hostgroups[i]->memberList = conf->hgroups[i].memberList;
+    return 1;
+}
+
+int updateLocalHGInfoEnt(struct groupInfoEnt *grp)
+{
+    for (int i = 0; grp != NULL && i < numofhgroups; i++)
+        if (hostgroups[i] != NULL && hostgroups[i] != grp && strcmp(hostgroups[i]->group, grp->group) == 0)
+            hostgroups[i]->memberList = grp->memberList;
+    return 1;
+}
+
+int syncupMemberList(struct groupInfoEnt *grp)
+{
+    updateLocalHGInfoEnt(grp);
+    for (int i = 0; grp != NULL && hConf != NULL && i < hConf->numHgroups; i++)
+        if (&hConf->hgroups[i] != grp && strcmp(hConf->hgroups[i].group, grp->group) == 0)
+            hConf->hgroups[i].memberList = grp->memberList;
+    return 1;
+}
