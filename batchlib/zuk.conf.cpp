@@ -533,6 +533,21 @@ void rewindConf(struct condConf *conf)
         h->nodeStack->top = -1;
 }
 
+char *nextSectionName(struct condConf *conf, int *lineNum, const char *fname, const char *fn)
+{
+    for (char *begin; (begin = getBeginLine_conf(conf, lineNum)) != NULL;) {
+        char *word = getNextWord_(&begin);
+        if (word != NULL)
+            return word;
+        zo_syslog(LOG_ERR, "%s: File %s at line %d: Section name expected after Begin; ignoring section", fn, fname,
+                  *lineNum);
+        zukerrno = ZUKE_CONF_WARNING;
+        doSkipSection_conf(conf, lineNum, fname, "unknown");
+    }
+    return NULL;
+}
+
+
 namespace {
 
 // One Parameters section; false when it was not applied (the batch error
@@ -762,15 +777,7 @@ struct ParamConf *zuk_readparam(struct condConf *conf)
 
     int lineNum = 0;
     bool anyRead = false;
-    for (char *begin; (begin = getBeginLine_conf(conf, &lineNum)) != NULL;) {
-        char *word = getNextWord_(&begin);
-        if (word == NULL) {
-            zo_syslog(LOG_ERR, "%s: File %s at line %d: Section name expected after Begin; ignoring section",
-                      fn, fname, lineNum);
-            zukerrno = ZUKE_CONF_WARNING;
-            doSkipSection_conf(conf, &lineNum, fname, "unknown");
-            continue;
-        }
+    for (char *word; (word = nextSectionName(conf, &lineNum, fname, fn)) != NULL;) {
         if (strcasecmp(word, PARAM_SECTION) != 0) {
             char name[HVALUE_WORD_MAX + 1];
             sstrncpy(name, word, sizeof(name));

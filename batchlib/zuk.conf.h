@@ -193,6 +193,11 @@ extern int *adminIDarray;
 // open by an earlier read is dropped.
 void rewindConf(struct condConf *conf);
 
+// The name of the document's next section, its Begin line read; a Begin
+// line without a name is logged for fn and its section skipped. NULL at
+// the end of the document.
+char *nextSectionName(struct condConf *conf, int *lineNum, const char *fname, const char *fn);
+
 // Working tables of the users file, kept between reads: the user records
 // (grown 5, then doubled), the user equivalents and the user mappings.
 // userInfoTab indexes the users while validUserHostCacheTab is set.

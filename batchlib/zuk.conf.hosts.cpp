@@ -1081,16 +1081,8 @@ struct HostConf *zuk_readhost(struct condConf *conf, struct zoInfo *info, int op
     int lineNum = 0;
     bool hostSeen = false, hostReached = false;
     static int hostSite, groupSite, cuSite;
-    for (char *begin; (begin = getBeginLine_conf(conf, &lineNum)) != NULL;) {
-        char *word = getNextWord_(&begin);
+    for (char *word; (word = nextSectionName(conf, &lineNum, fname, readFn)) != NULL;) {
         int ok = 1;
-        if (word == NULL) {
-            zo_syslog(LOG_ERR, "%s: File %s at line %d: Section name expected after Begin; ignoring section", readFn,
-                      fname, lineNum);
-            zukerrno = ZUKE_CONF_WARNING;
-            doSkipSection_conf(conf, &lineNum, fname, "unknown");
-            continue;
-        }
         if (strcasecmp(word, "host") == 0) {
             int opts = options | (hostReached ? RDOPT_LATER_HOST_SECTION : 0);
             hostReached = true;

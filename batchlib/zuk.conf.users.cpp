@@ -815,16 +815,8 @@ struct UserConf *zuk_readuser_ex(struct condConf *conf, int options, struct clus
     ugroupHT = &ugroupIndex;
     h_initTab_(ugroupHT, UGROUP_INDEX_SLOTS);
 
-    for (char *begin; (begin = getBeginLine_conf(conf, &lineNum)) != NULL;) {
-        char *word = getNextWord_(&begin);
+    for (char *word; (word = nextSectionName(conf, &lineNum, fname, readFn)) != NULL;) {
         int ok = 1;
-        if (word == NULL) {
-            zo_syslog(LOG_ERR, "%s: File %s at line %d: Section name expected after Begin; ignoring section", readFn,
-                      fname, lineNum);
-            zukerrno = ZUKE_CONF_WARNING;
-            doSkipSection_conf(conf, &lineNum, fname, "unknown");
-            continue;
-        }
         if (strcasecmp(word, "user") == 0) {
             ok = do_Users(conf, fname, &lineNum, options);
         } else if (strcasecmp(word, "usermap") == 0) {

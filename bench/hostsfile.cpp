@@ -1,24 +1,12 @@
 // The hosts file reader over 10,000 hosts and 1,000 host groups against
 // 1,000 hosts and 100 groups, with the temporary lookup tables the daemon
 // keeps around its reads, host names taken as written. Prints the time ratio (needs <= 12 for 10x input).
-#include <benchmark/benchmark.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <string>
-#include <unistd.h>
-
-#include "best_times.h"
-#include "zo.h"
-#include "zuk.conf.h"
-#include "zuk.h"
-
-static std::string dir;
+#include "conf_bench.h"
 
 static std::string hostsFile(int hosts)
 {
     int groups = hosts / 10;
-    std::string path = dir + "/zuk.hosts." + std::to_string(hosts);
+    std::string path = confBenchDir() + "/zuk.hosts." + std::to_string(hosts);
     FILE *fp = fopen(path.c_str(), "w");
     if (fp == NULL) {
         perror(path.c_str());
@@ -42,43 +30,20 @@ static std::string hostsFile(int hosts)
 static void BM_readHosts(benchmark::State &state)
 {
     std::string path = hostsFile((int)state.range(0));
-    struct condConf *doc = zo_getconf(path.c_str());
-    if (doc == NULL) {
-        state.SkipWithError("zo_getconf");
-        return;
-    }
     struct zoInfo info = {};
-    for (auto _ : state) {
-        zuk_initUserHostTmpTbls(1);
-        struct HostConf *conf = zuk_readhost(doc, &info, 0, NULL);
-        benchmark::DoNotOptimize(conf);
-        zuk_freeUserHostTmpTbls();
-    }
-    zo_freeconf(doc);
-    unlink(path.c_str());
+    benchConfRead(state, path, [&info](struct condConf *doc) { return zuk_readhost(doc, &info, 0, NULL); });
 }
 
 BENCHMARK(BM_readHosts)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
 
+// The hosts are made up: take their names as written, never ask DNS.
+static void takeNamesAsWritten(void)
+{
+    ns_setIgnoreHostNameCheck();
+}
+
 int main(int argc, char **argv)
 {
-    char tmp[] = "/tmp/hostsfileXXXXXX";
-    if (mkdtemp(tmp) == NULL) {
-        perror("mkdtemp");
-        return 1;
-    }
-    dir = tmp;
-    zo_openlog("bench_hostsfile", NULL, 0, "LOG_ERR");
-    // The hosts are made up: take their names as written, never ask DNS.
-    ns_setIgnoreHostNameCheck();
-    benchmark::Initialize(&argc, argv);
-    bestTimesReporter reporter(bestTimesReporter::BY_ARGS);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    rmdir(tmp);
-    if (reporter.best.count("1000") && reporter.best.count("10000"))
-        printf("time ratio (10,000 hosts in 1,000 host groups / 1,000 hosts in 100 groups): %.2f by real time, "
-               "%.2f by CPU time (needs <= 12)\n",
-               reporter.best["10000"] / reporter.best["1000"], reporter.bestCpu["10000"] / reporter.bestCpu["1000"]);
-    return 0;
+    return confBenchMain(argc, argv, "bench_hostsfile",
+                         "10,000 hosts in 1,000 host groups / 1,000 hosts in 100 groups", takeNamesAsWritten);
 }

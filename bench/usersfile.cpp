@@ -1,24 +1,12 @@
 // The users file reader over 10,000 users in 4,096 user groups against
 // 1,000 users in 410 groups, with the temporary lookup tables the daemon
 // keeps around its reads. Prints the time ratio (needs <= 12 for 10x input).
-#include <benchmark/benchmark.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <string>
-#include <unistd.h>
-
-#include "best_times.h"
-#include "zo.h"
-#include "zuk.conf.h"
-#include "zuk.h"
-
-static std::string dir;
+#include "conf_bench.h"
 
 static std::string usersFile(int users)
 {
     int groups = (int)((long)users * 4096 / 10000);
-    std::string path = dir + "/zuk.users." + std::to_string(users);
+    std::string path = confBenchDir() + "/zuk.users." + std::to_string(users);
     FILE *fp = fopen(path.c_str(), "w");
     if (fp == NULL) {
         perror(path.c_str());
@@ -44,40 +32,12 @@ static std::string usersFile(int users)
 static void BM_readUsers(benchmark::State &state)
 {
     std::string path = usersFile((int)state.range(0));
-    struct condConf *doc = zo_getconf(path.c_str());
-    if (doc == NULL) {
-        state.SkipWithError("zo_getconf");
-        return;
-    }
-    for (auto _ : state) {
-        zuk_initUserHostTmpTbls(1);
-        struct UserConf *conf = zuk_readuser(doc, 0, NULL);
-        benchmark::DoNotOptimize(conf);
-        zuk_freeUserHostTmpTbls();
-    }
-    zo_freeconf(doc);
-    unlink(path.c_str());
+    benchConfRead(state, path, [](struct condConf *doc) { return zuk_readuser(doc, 0, NULL); });
 }
 
 BENCHMARK(BM_readUsers)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
 
 int main(int argc, char **argv)
 {
-    char tmp[] = "/tmp/usersfileXXXXXX";
-    if (mkdtemp(tmp) == NULL) {
-        perror("mkdtemp");
-        return 1;
-    }
-    dir = tmp;
-    zo_openlog("bench_usersfile", NULL, 0, "LOG_ERR");
-    benchmark::Initialize(&argc, argv);
-    bestTimesReporter reporter(bestTimesReporter::BY_ARGS);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    rmdir(tmp);
-    if (reporter.best.count("1000") && reporter.best.count("10000"))
-        printf("time ratio (10,000 users in 4,096 groups / 1,000 users in 410 groups): %.2f by real time, "
-               "%.2f by CPU time (needs <= 12)\n",
-               reporter.best["10000"] / reporter.best["1000"], reporter.bestCpu["10000"] / reporter.bestCpu["1000"]);
-    return 0;
+    return confBenchMain(argc, argv, "bench_usersfile", "10,000 users in 4,096 groups / 1,000 users in 410 groups");
 }

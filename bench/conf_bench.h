@@ -1,0 +1,66 @@
+// Frame shared by the configuration-reader benchmarks: a scratch folder for
+// the generated files, one read of the document per iteration between the
+// temporary lookup tables the daemon keeps, and the printed time ratio.
+#ifndef BENCH_CONF_BENCH_H
+#define BENCH_CONF_BENCH_H
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+#include "best_times.h"
+#include "zo.h"
+#include "zuk.conf.h"
+#include "zuk.h"
+
+inline std::string &confBenchDir()
+{
+    static std::string dir;
+    return dir;
+}
+
+// Reads the file at path once per iteration with read(doc), then removes it.
+template <typename Read> void benchConfRead(benchmark::State &state, const std::string &path, Read read)
+{
+    struct condConf *doc = zo_getconf(path.c_str());
+    if (doc == NULL) {
+        state.SkipWithError("zo_getconf");
+        return;
+    }
+    for (auto _ : state) {
+        zuk_initUserHostTmpTbls(1);
+        benchmark::DoNotOptimize(read(doc));
+        zuk_freeUserHostTmpTbls();
+    }
+    zo_freeconf(doc);
+    unlink(path.c_str());
+}
+
+// Runs the registered benchmarks (arguments 1000 and 10000) and prints the
+// ratio of the large run to the small one under label.
+inline int confBenchMain(int argc, char **argv, const char *name, const char *label, void (*setup)(void) = NULL)
+{
+    std::string tmpl = std::string("/tmp/") + name + "XXXXXX";
+    if (mkdtemp(tmpl.data()) == NULL) {
+        perror("mkdtemp");
+        return 1;
+    }
+    confBenchDir() = tmpl;
+    zo_openlog(name, NULL, 0, "LOG_ERR");
+    if (setup != NULL)
+        setup();
+    benchmark::Initialize(&argc, argv);
+    bestTimesReporter reporter(bestTimesReporter::BY_ARGS);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    rmdir(tmpl.c_str());
+    if (reporter.best.count("1000") && reporter.best.count("10000"))
+        printf("time ratio (%s): %.2f by real time, %.2f by CPU time (needs <= 12)\n", label,
+               reporter.best["10000"] / reporter.best["1000"], reporter.bestCpu["10000"] / reporter.bestCpu["1000"]);
+    return 0;
+}
+
+#endif
