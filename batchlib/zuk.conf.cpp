@@ -442,6 +442,66 @@ void doKvdRefreshTime(const paramPlace &at, const char *value)
     zukerrno = ZUKE_CONF_WARNING;
 }
 
+// COMPUTE_UNIT_TYPES: the levels of the compute units, kept as written
+// once the compute-unit module took them.
+int doComputeUnitTypes(const paramPlace &at, const char *key, const char *value)
+{
+    static const char fn[] = "do_Param";
+    const char *text = value + strspn(value, " \t");
+    if (text[0] == '\0') {
+        zo_syslog(LOG_ERR, "%s: File %s in section Parameters ending at line %d: invalid value <%s> of <%s> : ignored;",
+                  fn, at.fname, at.lineNum, value, key);
+        zukerrno = ZUKE_CONF_WARNING;
+        return 0;
+    }
+    char bad[512] = "";
+    int rc = checkCU_param_types(text, bad);
+    struct parameterInfo *param = pConf->param;
+    if (rc >= 0) {
+        char *copy = putstr_(text);
+        if (copy == NULL) {
+            zo_syslog(LOG_ERR, "%s: %s() failed, %m.", fn, "malloc");
+            zukerrno = ZUKE_NO_MEM;
+            return -1;
+        }
+        free(param->COMPUTE_UNIT_TYPES);
+        param->COMPUTE_UNIT_TYPES = copy;
+        return 0;
+    }
+    switch (rc) {
+    case -1:
+        zo_syslog(LOG_ERR, "%s: %s() failed, %m.", fn, "malloc");
+        zukerrno = ZUKE_NO_MEM;
+        return -1;
+    case -2:
+        zo_syslog(LOG_ERR,
+                  "%s: File %s at line %d: You specified a compute unit type name <%s> more than once for the "
+                  "parameter %s. Ignoring line.",
+                  fn, at.fname, at.lineNum, bad, key);
+        break;
+    case -3:
+        zo_syslog(LOG_ERR,
+                  "%s: File %s at line %d: The compute unit name <%s> is not valid. No special characters are "
+                  "allowed. Ignoring line.",
+                  fn, at.fname, at.lineNum, bad);
+        break;
+    case -4:
+        zo_syslog(LOG_ERR,
+                  "%s: File %s at line %d: compute unit type name <%s> is too long; the number of characters must be "
+                  "less than or equal to %d. Ignoring line.",
+                  fn, at.fname, at.lineNum, bad, 59);
+        break;
+    case -5:
+        zo_syslog(LOG_ERR, "%s: File %s at line %d: The compute unit name <%s> is not valid. Ignoring line.", fn,
+                  at.fname, at.lineNum, bad);
+        break;
+    default:
+        break;
+    }
+    zukerrno = ZUKE_CONF_WARNING;
+    return 0;
+}
+
 // The common handler of the numeric keywords without one of their own.
 // Like every keyword handler it answers 0 to go on with the next row, -1
 // to leave the rest of the section unapplied.
@@ -547,7 +607,6 @@ char *nextSectionName(struct condConf *conf, int *lineNum, const char *fname, co
     return NULL;
 }
 
-
 namespace {
 
 // One Parameters section; false when it was not applied (the batch error
@@ -596,7 +655,9 @@ bool do_Param(struct condConf *conf, const char *fname, int *lineNum)
     for (int i = 0; keyList[i].key != NULL; i++) {
         if (keyList[i].value == NULL || keyList[i].value[0] == '\0')
             continue;
-        if (doIntParam(at, i, keyList[i].key, keyList[i].value) < 0) {
+        int rc = i == PARAM_COMPUTE_UNIT_TYPES ? doComputeUnitTypes(at, keyList[i].key, keyList[i].value)
+                                               : doIntParam(at, i, keyList[i].key, keyList[i].value);
+        if (rc < 0) {
             freekeyval(keyList);
             return false;
         }
@@ -773,6 +834,7 @@ struct ParamConf *zuk_readparam(struct condConf *conf)
     }
     pConf->param = param;
     initParameterInfo(param);
+    resetCU_info();
     rewindConf(conf);
 
     int lineNum = 0;

@@ -32,6 +32,7 @@ int cuDefaultType = 1;
 // Units by name (their type) and members by key (the unit holding it).
 bool unitsSet;
 std::unordered_map<std::string, int> cus;
+std::vector<std::string> cuOrder;  // the units in the order they were defined
 std::unordered_map<std::string, std::string> cuMembers;
 int cuHasALL, cuHasALLREMOTE;
 
@@ -122,6 +123,7 @@ void resetCU_info(void)
     cuTypeNames.clear();
     typesSet = false;
     cus.clear();
+    cuOrder.clear();
     cuMembers.clear();
     unitsSet = false;
     cuNumTypes = 0;
@@ -132,6 +134,7 @@ void initCU_info(void)
 {
     cuHasALL = cuHasALLREMOTE = 0;
     cus.clear();
+    cuOrder.clear();
     cuMembers.clear();
     unitsSet = true;
 }
@@ -158,7 +161,7 @@ int checkCU_name(const char *name, const char *fname, int lineNum, int options)
     (void)options;
     if (name == NULL || name[0] == '\0' || strpbrk(name, nameForbidden) != NULL)
         return -9;
-    if (getHpartData(name) != NULL)
+    if (getCU_HpartData(name) != NULL)
         return -10;
     return 1;
 }
@@ -186,8 +189,8 @@ int isA_CU(const char *name)
 
 int addCU_name(struct groupInfoEnt *unit)
 {
-    if (unit != NULL && unit->group != NULL)
-        cus.emplace(unit->group, unit->cuType);
+    if (unit != NULL && unit->group != NULL && cus.emplace(unit->group, unit->cuType).second)
+        cuOrder.push_back(unit->group);
     return 0;
 }
 
@@ -251,7 +254,7 @@ int ckeckCU_dupInGrp(struct groupInfoEnt *unit, struct groupInfoEnt *grp, char *
             offending(bad, word);
             return -14;
         }
-        struct groupInfoEnt *sub = getHGrpData(word);
+        struct groupInfoEnt *sub = getCU_HostGrpInfoEnt(word);
         rc = sub != NULL ? ckeckCU_dupInGrp(unit, sub, bad) : checkCU_dupHost(1, word, bad);
         if (rc < 0)
             return rc;
@@ -261,7 +264,7 @@ int ckeckCU_dupInGrp(struct groupInfoEnt *unit, struct groupInfoEnt *grp, char *
 
 int checkCU_aMember(struct groupInfoEnt *unit, const char *name, char **bad)
 {
-    struct groupInfoEnt *grp = getHGrpData(name);
+    struct groupInfoEnt *grp = getCU_HostGrpInfoEnt(name);
     if (grp == NULL && unit->cuType > 1) {
         offending(bad, name);
         return -15;
@@ -405,7 +408,7 @@ static void addCU_hostsInGrp(const char *unitName, struct groupInfoEnt *grp, int
     char *cursor = members.data();
     char *word;
     while ((word = getNextWord_(&cursor)) != NULL) {
-        struct groupInfoEnt *sub = getHGrpData(word);
+        struct groupInfoEnt *sub = getCU_HostGrpInfoEnt(word);
         if (sub != NULL)
             addCU_hostsInGrp(unitName, sub, depth + 1);
         else
@@ -418,7 +421,7 @@ void addCU_aMember(struct groupInfoEnt *unit, const char *name)
     if (unit == NULL || name == NULL || !(unit->options & GRP_COMPUTE_UNIT))
         return;
     addCU_aHost(unit->group, name);
-    struct groupInfoEnt *grp = unit->cuType == 1 ? getHGrpData(name) : NULL;
+    struct groupInfoEnt *grp = unit->cuType == 1 ? getCU_HostGrpInfoEnt(name) : NULL;
     if (grp != NULL)
         addCU_hostsInGrp(unit->group, grp);
 }
@@ -446,4 +449,84 @@ void removeCU_aHost(const char *name)
 {
     if (typesSet && unitsSet && name != NULL)
         cuMembers.erase(memberKey(name));
+}
+
+const char *cuUnitAt_(size_t i, int *type)
+{
+    if (i >= cuOrder.size())
+        return NULL;
+    if (type != NULL)
+        *type = cus[cuOrder[i]];
+    return cuOrder[i].c_str();
+}
+
+namespace {
+
+struct groupInfoEnt *unitNamed(const char *unitName)
+{
+    struct groupInfoEnt *unit = unitName != NULL ? getCU_HostGrpInfoEnt(unitName) : NULL;
+    return unit != NULL && (unit->options & GRP_COMPUTE_UNIT) ? unit : NULL;
+}
+
+}  // namespace
+
+int checkCU_dupMember(const char *unitName, const char *name, char **bad)
+{
+    struct groupInfoEnt *unit = unitNamed(unitName);
+    return unit != NULL && name != NULL ? checkCU_aMember(unit, name, bad) : -1;
+}
+
+int addCU_member(const char *unitName, const char *name)
+{
+    struct groupInfoEnt *unit = unitNamed(unitName);
+    if (unit != NULL)
+        addCU_aMember(unit, name);
+    return 0;
+}
+
+int checkCU_dynMember(struct groupInfoEnt *grp, const char *host)
+{
+    if (!typesSet || !unitsSet || grp == NULL || grp->group == NULL || host == NULL)
+        return 0;
+    struct groupInfoEnt *unit = NULL;
+    if ((grp->options & GRP_COMPUTE_UNIT) && grp->cuType > 0) {
+        unit = grp;
+    } else {
+        auto holder = cuMembers.find(memberKey(grp->group));
+        if (holder == cuMembers.end() || !cus.count(holder->second))
+            return 0;
+        unit = getCU_HostGrpInfoEnt(holder->second.c_str());
+        if (unit == NULL)
+            return 0;
+    }
+    char *bad = NULL;
+    switch (checkCU_aMember(unit, host, &bad)) {
+    case 0:
+        addCU_aMember(unit, host);
+        return 0;
+    case -17:
+    case -18:
+        return ZUKE_CU_OVERLAP;
+    case -15:
+        return ZUKE_CU_HAS_HOST;
+    case -14:
+        return ZUKE_CU_HAS_CU;
+    default:
+        return ZUKE_HOST_IN_GROUP;
+    }
+}
+
+struct groupInfoEnt *getCU_HostGrpInfoEnt(const char *name)
+{
+    return name != NULL ? getHGrpData(name) : NULL;
+}
+
+struct hostPartInfoEnt *getCU_HpartData(const char *name)
+{
+    return name != NULL ? getHpartData(name) : NULL;
+}
+
+char *expandCU_regExp(const char *word, int numElements)
+{
+    return word == NULL || word[0] == '\0' ? NULL : expandMultiplePattern(word, numElements);
 }

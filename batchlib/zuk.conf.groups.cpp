@@ -13,6 +13,7 @@
 #include <unordered_set>
 
 #include "lib.conf.h"
+#include "lib.host.h"
 #include "lib.mervot.h"
 #include "lib.misc.h"
 #include "lib.table.h"
@@ -22,6 +23,7 @@
 #include "zuk.h"
 
 #define ADMIN_NAME_MAX 512
+#define OFFICIAL_NAME_LEN 1025
 #define WORD_BUF_LEN 4096
 
 int haveCondHG;
@@ -469,6 +471,116 @@ int resolveExclusions(const sectionRead &s, const char *name, const std::string 
     return rc;
 }
 
+// The member text a compute unit keeps as written: its plain words, its
+// ~exclusions of groups, remote names and batch server hosts (by official
+// name), and the host groups its expressions match.
+int getValidCUMember(struct groupInfoEnt *unit, const char *text)
+{
+    std::string list;
+    std::unordered_set<std::string> seen;
+    auto add = [&](const std::string &word) {
+        if (seen.insert(word).second) {
+            list += word;
+            list += ' ';
+        }
+    };
+    eachWord(text, [&](const char *w) {
+        if (isRegExp(w))
+            return 0;
+        if (w[0] != '~') {
+            add(w);
+            return 0;
+        }
+        const char *name = w + 1;
+        if (getHGrpData(name) != NULL || strchr(name, '@') != NULL) {
+            add(w);
+            return 0;
+        }
+        char official[OFFICIAL_NAME_LEN];
+        if (ns_getHostNameByName_(name, official, sizeof(official)) != NULL &&
+            (numofhosts == 0 || getHostData(official) != NULL) && isServerHost(official) == 1)
+            add(std::string("~") + official);
+        return 0;
+    });
+    for (int i = 0; i < numofhgroups; i++) {
+        const struct groupInfoEnt *grp = hostgroups[i];
+        if (grp == NULL || grp == unit || grp->group == NULL)
+            continue;
+        if (unit->excludeRegExp != NULL && unit->excludeRegExp[0] != '\0' &&
+            checkCU_regExp(unit->excludeRegExp, grp->group))
+            add(std::string("~") + grp->group);
+        else if (unit->includeRegExp != NULL && checkCU_regExp(unit->includeRegExp, grp->group))
+            add(grp->group);
+    }
+    free(unit->origMemberList);
+    unit->origMemberList = list.empty() ? NULL : putstr_(list.c_str());
+    return 0;
+}
+
+enum cuResult { CU_TAKEN, CU_REFUSED, CU_FATAL };
+
+// The unit checks of a ComputeUnit line on its new record: name, type and
+// pattern members; a refused line leaves no record behind.
+cuResult checkUnit(sectionRead &s, struct keymap *keys, struct groupInfoEnt *grp, char **member,
+                   std::string *kept)
+{
+    const char *file = fileOf(s);
+    int lineNo = *s.lineNum;
+    const char *name = grp->group;
+    int rc = checkCU_name(name, file, lineNo, s.options);
+    if (rc < 0) {
+        if (rc == -10)
+            zo_syslog(LOG_WARNING,
+                      "%s: File %s at line %d: The compute unit name <%s> is not valid. No host partition name is "
+                      "allowed. Ignoring line.",
+                      fn, file, lineNo, name);
+        else if (rc == -9)
+            zo_syslog(LOG_WARNING,
+                      "%s: File %s at line %d: The compute unit name <%s> is not valid. No special characters are "
+                      "allowed. Ignoring line.",
+                      fn, file, lineNo, name);
+        zukerrno = ZUKE_CONF_WARNING;
+        dropLast(s, grp);
+        return CU_REFUSED;
+    }
+    const char *type = keys[GC_TYPE].value;
+    if (type == NULL || type[0] == '\0') {
+        refuse(LOG_WARNING,
+               "%s: File %s at line %d: The type column in the ComputeUnit section is not specified. Ignoring line.",
+               fn, file, lineNo);
+        dropLast(s, grp);
+        return CU_REFUSED;
+    }
+    int index = 0;
+    if (!checkCU_type(type, file, lineNo, s.options, &index)) {
+        refuse(LOG_WARNING,
+               "%s: File %s at line %d: The type <%s> in the ComputeUnit section is not found in COMPUTE_UNIT_TYPES "
+               "(zuk.params). Ignoring line.",
+               fn, file, lineNo, type);
+        dropLast(s, grp);
+        return CU_REFUSED;
+    }
+    grp->options |= GRP_COMPUTE_UNIT;
+    grp->cuType = index;
+    *kept = *member;
+    getValidCUMember(grp, kept->c_str());
+    rc = checkCU_memberRegExp(member, grp, file, lineNo, hosts, numofhosts, hostgroups, numofhgroups, s.options);
+    if (rc >= 0)
+        return CU_TAKEN;
+    if (rc == -15)
+        zo_syslog(LOG_WARNING,
+                  "%s: File %s at line %d: The type <%s> is not a leaf node and some child nodes do not contain a "
+                  "host or host group. Check the order defined in COMPUTE_UNIT_TYPES (zuk.params). Ignoring line.",
+                  fn, file, lineNo, type);
+    dropLast(s, grp);
+    if (rc == -1) {
+        zukerrno = ZUKE_NO_MEM;
+        return CU_FATAL;
+    }
+    zukerrno = ZUKE_CONF_WARNING;
+    return CU_REFUSED;
+}
+
 // One data line; false when the section must end for lack of memory.
 bool readLine(sectionRead &s, struct keymap *keys, char *line)
 {
@@ -638,6 +750,12 @@ bool readLine(sectionRead &s, struct keymap *keys, char *line)
     }
     if (external)
         grp->options |= GRP_EXTERNAL;
+    std::string unitKept;
+    if (s.kind == SK_CU) {
+        cuResult r = checkUnit(s, keys, grp, &member, &unitKept);
+        if (r != CU_TAKEN)
+            return r == CU_REFUSED;
+    }
 
     const char *condense = keys[GC_CONDENSE].value;
     if (condense != NULL) {
@@ -654,13 +772,16 @@ bool readLine(sectionRead &s, struct keymap *keys, char *line)
         }
     }
     if (s.type != USER_GRP) {
-        grp->includeRegExp = include;
-        grp->excludeRegExp = exclude;
-        include = exclude = NULL;
-        if (grp->includeRegExp != NULL || grp->excludeRegExp != NULL || inherit)
-            grp->options |= GRP_HAS_PATTERN;
-        if (grp->origMemberList == NULL &&
-            (grp->origMemberList = putstr_(unresolved.empty() ? member : unresolved.c_str())) == NULL) {
+        // a unit's expressions are those of its own pattern members
+        if (s.kind == SK_HOST) {
+            grp->includeRegExp = include;
+            grp->excludeRegExp = exclude;
+            include = exclude = NULL;
+            if (grp->includeRegExp != NULL || grp->excludeRegExp != NULL || inherit)
+                grp->options |= GRP_HAS_PATTERN;
+        }
+        const char *asKept = !unresolved.empty() ? unresolved.c_str() : !unitKept.empty() ? unitKept.c_str() : member;
+        if (grp->origMemberList == NULL && (grp->origMemberList = putstr_(asKept)) == NULL) {
             zukerrno = ZUKE_NO_MEM;
             return false;
         }
@@ -679,8 +800,10 @@ bool readLine(sectionRead &s, struct keymap *keys, char *line)
     // the member code may have added UNIX groups before this one
     file = fileOf(s);
     if (grp->memberList == NULL) {
-        if (s.type != USER_GRP && (grp->includeRegExp != NULL || grp->excludeRegExp != NULL)) {
-            if ((grp->memberList = putstr_("")) == NULL) {
+        bool patternHost = s.kind == SK_HOST && (grp->includeRegExp != NULL || grp->excludeRegExp != NULL);
+        bool patternUnit = s.kind == SK_CU && grp->includeRegExp != NULL && grp->includeRegExp[0] != '\0';
+        if (patternHost || patternUnit) {
+            if ((patternHost || (grp->options & GRP_HAS_PATTERN)) && (grp->memberList = putstr_("")) == NULL) {
                 zukerrno = ZUKE_NO_MEM;
                 return false;
             }
@@ -699,6 +822,10 @@ bool readLine(sectionRead &s, struct keymap *keys, char *line)
             zukerrno = ZUKE_NO_MEM;
             return false;
         }
+    }
+    if (s.kind == SK_CU && addCU_name(grp) < 0) {
+        zo_syslog(LOG_ERR, "%s: %s() failed, %m.", file, "addCU_name");
+        return false;
     }
     const char *shares = keys[GC_SHARES].value;
     if (shares != NULL && shares[0] != '\0') {
@@ -750,8 +877,7 @@ unsigned char do_Groups(struct groupInfoEnt **groups, struct condConf *conf, con
         refuse(LOG_WARNING, "%s: File %s at line %d: Empty %s section", fn, fname, *lineNum, s.section);
         return 0;
     }
-    if (s.kind == SK_CU) {
-        // this library keeps no compute-unit types, so none is configured
+    if (s.kind == SK_CU && getCUNumTypes() == 0) {
         refuse(LOG_WARNING,
                "%s: You must define COMPUTE_UNIT_TYPES in zuk.params before you can specify a ComputeUnit section "
                "in zuk.hosts. ComputeUnit section ignored.",

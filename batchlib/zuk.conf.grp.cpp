@@ -818,6 +818,12 @@ bool hostWordAccepted(struct groupInfoEnt *grp, const char *name, const char *fn
         zukerrno = ZUKE_CONF_WARNING;
         return false;
     }
+    if (numofhosts > 0 && getHostData(official) == NULL) {
+        zo_syslog(LOG_ERR, "%s: File %s%s at line %d: Host <%s> is not used by the batch system; ignored", fn, fname,
+                  suffix, lineNum, official);
+        zukerrno = ZUKE_CONF_WARNING;
+        return false;
+    }
     if (isServerHost(official) == 1)
         return check_if_member_is_a_jobvm(grp, official, fname, lineNum, options, 0) != 1;
     if (!(grp->options & GRP_HAS_PATTERN)) {
@@ -891,6 +897,9 @@ int addMember(struct groupInfoEnt *grp, hTab *members, int type, const char *fna
         const char *kept = (options & RDOPT_KEEP_TILDE) ? written : name;
         if (accepted && !isPart && !(options & RDOPT_HOSTS_AS_IS) &&
             !(type == USER_GRP && getZorGroupEnh()) && isInGrp2(kept, grp, type, allSwitch) != 0)
+            accepted = false;
+        if (accepted && (options & RDOPT_COMPUTE_UNIT) && (grp->options & GRP_COMPUTE_UNIT) &&
+            strchr(name, '@') == NULL && checkCU_member(grp, name, fname, lineNum, options, 1) == 0)
             accepted = false;
         if (!accepted) {
             free(name);

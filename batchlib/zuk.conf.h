@@ -166,6 +166,10 @@ extern hTab uGroupDataTab;
 // record); NULL until the hosts reader builds it.
 extern hTab *jobvmHostsTab;
 
+// The i-th compute unit in the order of definition and its type; NULL
+// past the last.
+const char *cuUnitAt_(size_t i, int *type);
+
 // Hooks of the embedding daemon; NULL when not set.
 extern char *(*pt2RegCompFunc)(const char *);
 extern int (*pt2RegExecFunc)(const char *, const char *);

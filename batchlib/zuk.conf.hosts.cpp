@@ -32,6 +32,7 @@ const char readFn[] = "zuk_readhost";
 constexpr float NO_THRESHOLD = 2147483648.0f;
 constexpr int OFFICIAL_NAME_LEN = 1025;
 constexpr int HOST_TABLE_SLOTS = 43;
+constexpr int JOBVM_TABLE_SLOTS = 1000;
 
 struct defHostLimits {
     int isSet;
@@ -184,7 +185,7 @@ int addHost(struct batchHostInfo *host, struct hostInfo *clusterHost, int overri
         if (grown == NULL) {
             zo_syslog(LOG_ERR, "%s: %s(%d) failed, %m.", fn, "realloc", (int)bytes);
             zukerrno = ZUKE_NO_MEM;
-            freeHostInfo(host);
+            // the record stays the caller's, who releases it
             return 0;
         }
         hosts = grown;
@@ -784,6 +785,8 @@ int do_Hosts(struct condConf *conf, const char *fname, int *lineNum, struct zoIn
             break;
         }
     }
+    if (result && line != NULL && isGkConfEnabled() && gk_addJobvmHost(info, &s.seen) < 0)
+        result = 0;
     h_freeTab_(&s.configured, HTAB_KEEP_DATA);
     h_freeTab_(&s.seen, HTAB_KEEP_DATA);
     return result;
@@ -1042,6 +1045,72 @@ void convertHostPatterns(const char *fname, int lineNum)
 
 }  // namespace
 
+int init_jobvmHostsTab(struct clusterConf *cluster)
+{
+    fini_jobvmHostsTab();
+    if (!isGkConfEnabled())
+        return 0;
+    if (cluster == NULL)
+        return -1;
+    for (int i = 0; i < cluster->numHosts && cluster->hosts != NULL; i++) {
+        struct hostInfo *h = &cluster->hosts[i];
+        bool jobvm = false;
+        for (int r = 0; r < h->nResources && !jobvm; r++)
+            jobvm = h->resources[r] != NULL && strcmp(h->resources[r], "jobvm") == 0;
+        if (!jobvm)
+            continue;
+        if (jobvmHostsTab == NULL) {
+            if ((jobvmHostsTab = (hTab *)calloc(1, sizeof(hTab))) == NULL) {
+                zo_syslog(LOG_ERR, "%s: %s(%d) failed, %m.", "init_jobvmHostsTab", "calloc", (int)sizeof(hTab));
+                zukerrno = ZUKE_CONF_FATAL;
+                return -1;
+            }
+            h_initTab_(jobvmHostsTab, JOBVM_TABLE_SLOTS);
+        }
+        int isNew = 0;
+        hEnt *ent = h_addEnt_(jobvmHostsTab, h->hostName, &isNew);
+        if (ent != NULL && isNew)
+            ent->data = h;
+    }
+    return 0;
+}
+
+int gk_addJobvmHost(struct zoInfo *info, hTab *listed)
+{
+    if (!isGkConfEnabled() || jobvmHostsTab == NULL)
+        return 0;
+    struct batchHostInfo tmpl;
+    initHostInfo(&tmpl);
+    tmpl.nIdx = info != NULL ? info->numIndx : 0;
+    size_t bytes = (size_t)(tmpl.nIdx > 0 ? tmpl.nIdx : 1) * sizeof(float);
+    tmpl.loadSched = (float *)malloc(bytes);
+    tmpl.loadStop = (float *)malloc(bytes);
+    int rc = 0;
+    if (tmpl.loadSched == NULL || tmpl.loadStop == NULL) {
+        zo_syslog(LOG_ERR, "%s: %s() failed, %m.", "gk_addJobvmHost", "malloc");
+        zukerrno = ZUKE_NO_MEM;
+        rc = -1;
+    } else {
+        initThresholds(info, tmpl.loadSched, tmpl.loadStop);
+        hTabIter iter;
+        for (hEnt *ent = h_firstEnt_(jobvmHostsTab, &iter); ent != NULL; ent = h_nextEnt_(&iter)) {
+            struct hostInfo *cluster = (struct hostInfo *)ent->data;
+            if (cluster == NULL || (listed != NULL && h_getEnt_(listed, ent->key) != NULL))
+                continue;
+            tmpl.host = ent->key;
+            tmpl.cpuFactor = cluster->cpuFactor;
+            tmpl.maxJobs = -1;
+            if (!addHost(&tmpl, cluster, 0)) {
+                rc = -1;
+                break;
+            }
+        }
+        tmpl.host = NULL;
+    }
+    freeHostInfo(&tmpl);
+    return rc;
+}
+
 struct HostConf *zuk_readhost(struct condConf *conf, struct zoInfo *info, int options, struct clusterConf *cluster)
 {
     zukerrno = ZUKE_NO_ERROR;
@@ -1050,6 +1119,7 @@ struct HostConf *zuk_readhost(struct condConf *conf, struct zoInfo *info, int op
     assignHostDefaultValue(NULL, 1);
     initDefHostLimits();
     initCU_info();
+    init_jobvmHostsTab(cluster);
     if (info == NULL || (options != 0 && cluster == NULL)) {
         zo_syslog(LOG_ERR, "%s: %s is Null", readFn, info == NULL ? "zoinfo" : "clusterConf");
         zukerrno = ZUKE_CONF_FATAL;

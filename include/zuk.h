@@ -44,7 +44,11 @@ enum zukErrorCode {
     ZUKE_CONN_NONEXIST = 67,
     ZUKE_UNKNOWN_CLUSTER = 83,
     ZUKE_QUERY_LIMIT = 230,
+    ZUKE_HOST_IN_GROUP = 232,
     ZUKE_QW_NO_MASTER = 381,
+    ZUKE_CU_OVERLAP = 390,
+    ZUKE_CU_HAS_CU = 391,
+    ZUKE_CU_HAS_HOST = 392,
     ZUKE_FILE_BOUNDARY = 455,
     ZUKE_JWD_CLUSTER = 607,
     ZUKE_QUERY_LIMIT2 = 628,
@@ -3291,6 +3295,17 @@ void addCU_aMember(struct groupInfoEnt *unit, const char *name);
 int checkCU_member(struct groupInfoEnt *unit, const char *name, const char *fname, int lineNum, int options,
                    int flags);
 void removeCU_aHost(const char *name);
+int checkCU_dupMember(const char *unitName, const char *name, char **bad);
+int addCU_member(const char *unitName, const char *name);
+int checkCU_dynMember(struct groupInfoEnt *grp, const char *host);
+struct groupInfoEnt *getCU_HostGrpInfoEnt(const char *name);
+struct hostPartInfoEnt *getCU_HpartData(const char *name);
+char *expandCU_regExp(const char *word, int numElements);
+/* Pattern and ~ members of a unit's member value resolved against the
+ * hosts, host groups and lower units; the value is rewritten in place. */
+int checkCU_memberRegExp(char **value, struct groupInfoEnt *unit, const char *fname, int lineNum,
+                         struct batchHostInfo **hostTab, int numHosts, struct groupInfoEnt **groups, int numGroups,
+                         int options);
 
 /* Load thresholds of a host or queue, one per load index. */
 void initThresholds(struct zoInfo *info, float *loadSched, float *loadStop);
@@ -3353,6 +3368,10 @@ int isGkConfEnabled(void);
 int is_jobvmHost(const char *host);
 int check_if_member_is_a_jobvm(struct groupInfoEnt *grp, const char *host, const char *fname,
                                int lineNum, int options, int flag);
+/* Job-VM hosts of the cluster collected for the hosts reader; those the
+ * Host section does not list (listed: their names) get default records. */
+int init_jobvmHostsTab(struct clusterConf *cluster);
+int gk_addJobvmHost(struct zoInfo *info, hTab *listed);
 
 /* Hooks the embedding daemon sets before the readers run. */
 void setRegCompFunc(char *(*fn)(const char *));

@@ -6,7 +6,9 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "lib.conf.h"
 #include "test_support.h"
@@ -762,4 +764,243 @@ TEST(HostsFile, PatternsAndPartitionExclusions)
     ASSERT_NE(r.conf->hparts[0].hostList, nullptr);
     EXPECT_TRUE(has(r.conf->hparts[0].hostList, "localhost")) << r.conf->hparts[0].hostList;
     EXPECT_FALSE(has(r.conf->hparts[0].hostList, "hostA1")) << r.conf->hparts[0].hostList;
+}
+
+namespace {
+
+// Servers of the cluster by name, all static servers; resources optional.
+struct ServerCluster {
+    struct clusterConf *saved = cConf;
+    struct clusterInfo info = {};
+    std::vector<struct hostInfo> hosts;
+    struct clusterConf conf = {};
+    explicit ServerCluster(std::initializer_list<const char *> names)
+    {
+        for (const char *n : names) {
+            struct hostInfo h = {};
+            snprintf(h.hostName, sizeof(h.hostName), "%s", n);
+            h.isServer = 1;
+            h.cpuFactor = 1.5f;
+            hosts.push_back(h);
+        }
+        conf.clinfo = &info;
+        conf.numHosts = (int)hosts.size();
+        conf.hosts = hosts.data();
+        cConf = &conf;
+    }
+    ~ServerCluster() { cConf = saved; }
+};
+
+const struct groupInfoEnt *groupNamed(const struct HostConf *conf, const char *name)
+{
+    for (int i = 0; conf != nullptr && i < conf->numHgroups; i++)
+        if (strcmp(conf->hgroups[i].group, name) == 0)
+            return &conf->hgroups[i];
+    return nullptr;
+}
+
+std::string members(const struct HostConf *conf, const char *name)
+{
+    const struct groupInfoEnt *g = groupNamed(conf, name);
+    return g == nullptr ? "<none>" : g->memberList == nullptr ? "<null>" : g->memberList;
+}
+
+// The words of a list, sorted: member lists keep no particular order.
+std::string sortedWords(const std::string &text)
+{
+    std::vector<std::string> words;
+    size_t at = 0;
+    while ((at = text.find_first_not_of(' ', at)) != std::string::npos) {
+        size_t end = text.find(' ', at);
+        words.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        at = end;
+    }
+    std::sort(words.begin(), words.end());
+    std::string out;
+    for (const std::string &w : words)
+        out += (out.empty() ? "" : " ") + w;
+    return out;
+}
+
+}  // namespace
+
+// ComputeUnit sections: names, types, the members of each level, patterns
+// with exclusions, and the refusals, read as the daemon reads (names of
+// the made-up hosts taken as written, in a child of their own).
+TEST(ComputeUnitSection, UnitsOfTwoLevels)
+{
+    testsupport::expectInChild([] {
+        ns_setIgnoreHostNameCheck();
+        TempDir dir;
+        Cleanup c;
+        LoadInfo li;
+        ServerCluster sc{"node1", "node2", "node3", "node4", "hostA", "hostB", "hostC", "hostD", "hostE"};
+        setRegCompFunc([](const char *expr) { return strdup(expr); });
+        setRegExecFunc(posixMatch);
+        ASSERT_EQ(checkCU_param_types("enclosure rack", NULL), 0);
+        HostRead r = readHosts(dir,
+                               "Begin Host\nHOST_NAME MXJ\nnode1 1\nnode2 1\nnode3 1\nnode4 1\nhostA 1\nhostB 1\n"
+                               "hostC 1\nhostD 1\nhostE 1\nEnd Host\n"
+                               "Begin HostGroup\nGROUP_NAME GROUP_MEMBER\nhgAB (hostA hostB)\nhgDE (hostD hostE)\n"
+                               "hgAll (all)\nhgP (node*)\nhgQ (hostA hgP)\nEnd HostGroup\n"
+                               "Begin ComputeUnit\nNAME MEMBER TYPE\n"
+                               "enc1 (node* ~node3) enclosure\n"
+                               "enc2 (node1 hostC) enclosure\n"
+                               "enc3 (hgAB) enclosure\n"
+                               "enc4 (hostA) enclosure\n"
+                               "enc5 (hgAll) enclosure\n"
+                               "encG (hgD* ~hostE) enclosure\n"
+                               "encS (*) enclosure\n"
+                               "encT (hostC ~*) enclosure\n"
+                               "hostC (hostD) enclosure\n"
+                               "rack1 (enc*) rack\n"
+                               "rack2 (hostB) rack\n"
+                               "rack3 (enc1) rack\n"
+                               "bad (hostC) shelf\n"
+                               "notype (hostC) -\n"
+                               "a,b (hostC) enclosure\n"
+                               "End ComputeUnit\n",
+                               &li.info);
+        setRegCompFunc(NULL);
+        setRegExecFunc(NULL);
+        ASSERT_NE(r.conf, nullptr) << r.log;
+        const struct groupInfoEnt *enc1 = groupNamed(r.conf, "enc1");
+        ASSERT_NE(enc1, nullptr) << r.log;
+        EXPECT_EQ(enc1->cuType, 1);
+        EXPECT_TRUE(enc1->options & GRP_COMPUTE_UNIT);
+        EXPECT_TRUE(enc1->options & GRP_HAS_PATTERN);
+        EXPECT_EQ(sortedWords(enc1->memberList), "node1 node2 node4");
+        EXPECT_STREQ(enc1->origMemberList, "~node3 ");
+        EXPECT_EQ(members(r.conf, "enc2"), "hostC");
+        EXPECT_EQ(members(r.conf, "enc3"), "hgAB");
+        EXPECT_EQ(members(r.conf, "encG"), "hostD");
+        const struct groupInfoEnt *rack1 = groupNamed(r.conf, "rack1");
+        ASSERT_NE(rack1, nullptr) << r.log;
+        EXPECT_EQ(rack1->cuType, 2);
+        EXPECT_EQ(sortedWords(rack1->memberList), "enc1 enc2 enc3 encG");
+        for (const char *gone : {"enc4", "enc5", "encS", "encT", "hostC", "rack2", "rack3", "bad", "notype", "a,b"})
+            EXPECT_EQ(groupNamed(r.conf, gone), nullptr) << gone;
+        EXPECT_TRUE(isA_CU("rack1") && isA_CU("encG") && !isA_CU("enc4") && !isA_CU("hgAB"));
+        // a host group with a pattern group among its members is one too
+        ASSERT_NE(groupNamed(r.conf, "hgQ"), nullptr);
+        EXPECT_TRUE(groupNamed(r.conf, "hgQ")->options & GRP_HAS_PATTERN);
+        EXPECT_FALSE(groupNamed(r.conf, "hgAB")->options & GRP_HAS_PATTERN);
+
+        const char *expected[] = {
+            "checkCU_member: File f at line 24: <node1> appears in more than one compute unit of type <enclosure> in "
+            "zuk.hosts. Ignored after first entry.",
+            "checkCU_member: File f at line 26: <hostA> appears in more than one compute unit of type <enclosure>",
+            "do_Groups: File f at line 26: No valid member in group <enc4>; ignoring line",
+            "checkCU_member: File f at line 27: <hgAll> contains the member \"all\". The host group with member "
+            "\"all\" cannot be a member of any compute unit. It will be ignored.",
+            "checkCU_memberRegExp: File f at line 29: <*> includes the member \"all\" and cannot be a member of any "
+            "compute unit. Ignoring line.",
+            "checkCU_memberRegExp: File f at line 30: <hostC ~*> contains \"~*\" which removes all compute unit "
+            "members and leaves the compute unit empty. Ignoring line.",
+            "do_Groups: File f at line 31: Group name <hostC> conflicts with host name; ignoring line",
+            "checkCU_member: File f at line 33: The compute unit cannot contain host or host group <hostB> as a "
+            "member. This compute unit can only contain <enclosure> type. Host or host group entry ignored.",
+            "checkCU_member: File f at line 34: <enc1> appears in more than one compute unit of type <rack>",
+            "do_Groups: File f at line 35: The type <shelf> in the ComputeUnit section is not found in "
+            "COMPUTE_UNIT_TYPES (zuk.params). Ignoring line.",
+            "do_Groups: File f at line 36: The type column in the ComputeUnit section is not specified. Ignoring "
+            "line.",
+            "do_Groups: File f at line 37: The compute unit name <a,b> is not valid. No special characters are "
+            "allowed. Ignoring line.",
+        };
+        std::string log = r.log;
+        size_t at;
+        while ((at = log.find(dir.path() + "/zuk.hosts")) != std::string::npos)
+            log.replace(at, dir.path().size() + 10, "f");
+        for (const char *e : expected)
+            EXPECT_TRUE(has(log, e)) << e << "\n" << log;
+        EXPECT_EQ(r.err, ZUKE_CONF_WARNING);
+
+        // the run-time changes of the daemon's units
+        struct groupInfoEnt *enc2 = getHGrpData("enc2");
+        ASSERT_NE(enc2, nullptr);
+        EXPECT_EQ(checkCU_dynMember(enc2, "node2"), ZUKE_CU_OVERLAP);
+        EXPECT_EQ(checkCU_dynMember(getHGrpData("rack1"), "hostE"), ZUKE_CU_HAS_HOST);
+        EXPECT_EQ(checkCU_dynMember(enc2, "hostE"), 0);
+        EXPECT_EQ(checkCU_dynMember(getHGrpData("hgAB"), "hostE"), ZUKE_CU_OVERLAP);  // through enc3
+        char *bad = NULL;
+        EXPECT_EQ(checkCU_dupMember("enc1", "hostE", &bad), -17);
+        EXPECT_STREQ(bad, "hostE");
+        EXPECT_EQ(checkCU_dupMember("hgAB", "hostE", &bad), -1);
+        removeCU_aHost("hostE");
+        EXPECT_EQ(checkCU_dupMember("enc1", "hostE", &bad), 0);
+        EXPECT_EQ(addCU_member("enc1", "hostE"), 0);
+        EXPECT_EQ(checkCU_dupMember("enc2", "hostE", &bad), -17);
+
+        // a higher level with no units below it to match
+        setRegCompFunc([](const char *expr) { return strdup(expr); });
+        setRegExecFunc(posixMatch);
+        HostRead r2 = readHosts(dir,
+                                "Begin Host\nHOST_NAME MXJ\nnode1 1\nEnd Host\n"
+                                "Begin ComputeUnit\nNAME MEMBER TYPE\nrackP (enc*) rack\nEnd ComputeUnit\n",
+                                &li.info);
+        setRegCompFunc(NULL);
+        setRegExecFunc(NULL);
+        EXPECT_TRUE(has(r2.log, "The type <rack> is not a leaf node and some child nodes do not contain a host or "
+                                "host group. Check the order defined in COMPUTE_UNIT_TYPES (zuk.params). Ignoring "
+                                "line."))
+            << r2.log;
+        resetCU_info();
+        HostRead r3 = readHosts(dir, "Begin Host\nHOST_NAME MXJ\nnode1 1\nEnd Host\nBegin ComputeUnit\n"
+                                     "NAME MEMBER TYPE\nenc1 (node1) enclosure\nEnd ComputeUnit\n",
+                                &li.info);
+        EXPECT_TRUE(has(r3.log, "You must define COMPUTE_UNIT_TYPES in zuk.params before you can specify a "
+                                "ComputeUnit section in zuk.hosts. ComputeUnit section ignored."))
+            << r3.log;
+    });
+}
+
+// With the provisioning add-on the job-VM hosts of the cluster that no
+// line may name get records of their own.
+TEST(HostsFile, JobVmHostsGetDefaultRecords)
+{
+    TempDir dir;
+    Cleanup c;
+    LoadInfo li;
+    ServerCluster sc{"localhost", "vm1", "vm2"};
+    char jobvm[] = "jobvm";
+    char *resources[] = {jobvm};
+    for (int i : {1, 2}) {
+        sc.hosts[(size_t)i].nResources = 1;
+        sc.hosts[(size_t)i].resources = resources;
+        sc.hosts[(size_t)i].cpuFactor = 3.0f;
+    }
+    std::string file = dir.write("zuk.hosts", "Begin Host\nHOST_NAME MXJ r1m\nlocalhost 2 1/3\nvm2 4 -\nEnd Host\n");
+    struct condConf *doc = zo_getconf(file.c_str());
+    ASSERT_NE(doc, nullptr);
+    setGkConfEnabledFunc([] { return 1; });
+    testsupport::spendLogRepeats();
+    LogCapture log;
+    struct HostConf *conf = zuk_readhost(doc, &li.info, 0, &sc.conf);
+    std::string text = log.text();
+    setGkConfEnabledFunc(NULL);
+    ASSERT_NE(conf, nullptr) << text;
+    EXPECT_TRUE(has(text, "do_Hosts: File " + file + " at line 4: jobvm <vm2> cannot be specified. Ignoring line."))
+        << text;
+    EXPECT_TRUE(is_jobvmHost("vm1") && is_jobvmHost("vm2") && !is_jobvmHost("localhost"));
+    ASSERT_EQ(conf->numHosts, 3) << text;
+    float sched[N_INDX], stop[N_INDX];
+    initThresholds(&li.info, sched, stop);
+    for (const char *vm : {"vm1", "vm2"}) {
+        const struct batchHostInfo *h = host(conf, vm);
+        ASSERT_NE(h, nullptr) << vm;
+        EXPECT_EQ(h->maxJobs, -1) << vm;
+        EXPECT_FLOAT_EQ(h->cpuFactor, 3.0f) << vm;
+        ASSERT_EQ(h->nIdx, N_INDX);
+        EXPECT_EQ(h->loadSched[1], sched[1]) << vm;
+        EXPECT_EQ(h->loadStop[1], stop[1]) << vm;
+    }
+    EXPECT_EQ(host(conf, "localhost")->maxJobs, 2);
+
+    // without the add-on nothing is collected
+    conf = zuk_readhost(doc, &li.info, 0, &sc.conf);
+    ASSERT_NE(conf, nullptr);
+    EXPECT_EQ(host(conf, "vm1"), nullptr);
+    EXPECT_EQ(jobvmHostsTab, nullptr);
+    zo_freeconf(doc);
 }

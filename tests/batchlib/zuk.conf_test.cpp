@@ -292,3 +292,44 @@ TEST(ParamReader, IntegerKeywords)
     }
     isDefaultMinKvdRefreshTime = 1;
 }
+
+// COMPUTE_UNIT_TYPES sets up the compute-unit levels; every read starts
+// without them.
+TEST(ParamReader, ComputeUnitTypes)
+{
+    const struct {
+        const char *value;
+        int types;
+        const char *message;  // after "do_Param: File <file> at line 3: "
+    } cases[] = {
+        {"enclosure rack! cabinet", 3, NULL},
+        {"rack rack", 0,
+         "You specified a compute unit type name <rack> more than once for the parameter COMPUTE_UNIT_TYPES. "
+         "Ignoring line."},
+        {"rack-1", 0, "The compute unit name <rack-1> is not valid. No special characters are allowed. Ignoring line."},
+        {"a23456789012345678901234567890123456789012345678901234567890", 0,
+         "compute unit type name <a23456789012345678901234567890123456789012345678901234567890> is too long; the "
+         "number of characters must be less than or equal to 59. Ignoring line."},
+        {"a! b!", 0, "The compute unit name <b!> is not valid. Ignoring line."},
+    };
+    TempDir dir;
+    for (const auto &c : cases) {
+        ReadResult r = readParams(dir, section(std::string("COMPUTE_UNIT_TYPES = ") + c.value + "\n"));
+        ASSERT_NE(r.conf, nullptr) << c.value;
+        EXPECT_EQ(getCUNumTypes(), c.types) << c.value;
+        if (c.message == NULL) {
+            EXPECT_STREQ(r.conf->param->COMPUTE_UNIT_TYPES, c.value);
+            EXPECT_EQ(getCUTypeDefault(), 2);
+            EXPECT_EQ(r.err, 0) << r.log;
+        } else {
+            EXPECT_EQ(r.conf->param->COMPUTE_UNIT_TYPES, nullptr) << c.value;
+            EXPECT_NE(r.log.find("do_Param: File " + r.file + " at line 3: " + c.message), std::string::npos)
+                << r.log;
+            EXPECT_EQ(r.err, ZUKE_CONF_WARNING);
+        }
+    }
+    readParams(dir, section("COMPUTE_UNIT_TYPES = enclosure\n"));
+    EXPECT_EQ(getCUNumTypes(), 1);
+    readParams(dir, section("MAX_JOB_MSG_NUM=3\n"));
+    EXPECT_EQ(getCUNumTypes(), 0);
+}
