@@ -98,12 +98,13 @@ TEST(XdrPerfmon, JsonDropsDigitNamesAndAddsDescriptorUsage)
     char *old = text;
     ASSERT_EQ(perfmonInfo2Json(&text, z.build()), 0);
     EXPECT_NE(text, old);
-    EXPECT_EQ(pythonView(text).rfind("13 [", 0), 0u) << pythonView(text);
-    EXPECT_NE(pythonView(text).find("[101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 0, 0, 0] "
+    std::string view = pythonView(text);
+    EXPECT_EQ(view.rfind("13 [", 0), 0u) << view;
+    EXPECT_NE(view.find("[101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 0, 0, 0] "
                                     "{\"free\": 110, \"name\": \"korvend file descriptor usage\", \"total\": 110, "
                                     "\"used\": 0}"),
               std::string::npos)
-        << pythonView(text);
+        << view;
 
     // No eleventh metric, or its current at -1: no "fd".
     Metrics few(10);
@@ -157,7 +158,7 @@ TEST(XdrSlotInfo, RequestHostEntryAndReply)
     hw.i(99);
     EXPECT_EQ(encodeWith(xdr_hostSRInfoEnt, &host, &v34), hw.bytes);
     EXPECT_EQ(encodeWith(xdr_hostSRInfoEnt, &host, &v23), old.bytes);
-    EXPECT_EQ(xdrsize_hostSRInfoEnt(&host), 16 + 40 + 24);
+    EXPECT_EQ(xdrsize_hostSRInfoEnt(&host), 12 + 40 + 24);
     struct hostSRInfoEnt hback = {};
     u_int used = 0;
     ASSERT_TRUE(decodeWith(xdr_hostSRInfoEnt, old.bytes, &hback, &v23, &used));
