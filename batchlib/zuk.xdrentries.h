@@ -10,9 +10,8 @@
 // (at minBytes an entry) fails with no array and the count at 0, a failed
 // allocation likewise with the batch error number at ZUKE_NO_MEM. A failed
 // entry leaves the array and its count for the caller's release.
-template <typename T>
-bool_t xdrFramedEntries_(XDR *xdrs, int *count, T **items, ZORHeader *hdr, bool_t (*codec)(XDR *, T *, ZORHeader *),
-                         int minBytes)
+template <auto Codec, typename T>
+bool_t xdrFramedEntries_(XDR *xdrs, int *count, T **items, ZORHeader *hdr, int minBytes)
 {
     if (xdrs->x_op == XDR_DECODE) {
         *items = NULL;
@@ -29,7 +28,7 @@ bool_t xdrFramedEntries_(XDR *xdrs, int *count, T **items, ZORHeader *hdr, bool_
     if (*count > 0 && *items == NULL)
         return FALSE;
     for (int i = 0; i < *count; i++)
-        if (!xdr_arrayElement(xdrs, &(*items)[i], hdr, (zoXdrFunc)codec))
+        if (!xdr_arrayElement(xdrs, &(*items)[i], hdr, elemOf_<T, Codec>))
             return FALSE;
     return TRUE;
 }

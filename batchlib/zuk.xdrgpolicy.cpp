@@ -267,7 +267,7 @@ bool_t xdr_globalFairshareConfReply(XDR *xdrs, struct globalFairshareConfReply *
         reply->numEnts = 0;
     }
     return xdr_int(xdrs, &reply->code) && xdr_int(xdrs, &reply->numEnts) &&
-           xdrFramedEntries_(xdrs, &reply->numEnts, &reply->ents, hdr, xdr_globalFairshareConfEnt, GP_ELEM_MIN(4));
+           xdrFramedEntries_<xdr_globalFairshareConfEnt>(xdrs, &reply->numEnts, &reply->ents, hdr, GP_ELEM_MIN(4));
 }
 
 int xdrsize_globalFairshareConfReply(const struct globalFairshareConfReply *reply)
@@ -304,7 +304,8 @@ bool_t xdr_participantShareLoad(XDR *xdrs, struct participantShareLoad *p, ZORHe
     RELEASE_IN_FREE_MODE(xdrs, freeParticipantShareLoad, p);
     if (xdrs->x_op == XDR_DECODE)
         p->name = NULL;
-    return xdr_var_string(xdrs, &p->name) && xdr_arrayElement(xdrs, &p->load, hdr, (zoXdrFunc)xdr_shareLoad);
+    return xdr_var_string(xdrs, &p->name) &&
+           xdr_arrayElement(xdrs, &p->load, hdr, elemOf_<struct shareLoad, xdr_shareLoad>);
 }
 
 int xdrsize_participantShareLoad(const struct participantShareLoad *p)
@@ -322,10 +323,10 @@ bool_t xdr_globalShareAcctEnt(XDR *xdrs, struct globalShareAcctEnt *acct, ZORHea
     }
     // A framed participant: its frame, a string, the framed load of 7 words.
     return xdr_var_string(xdrs, &acct->name) &&
-           xdr_arrayElement(xdrs, &acct->load, hdr, (zoXdrFunc)xdr_shareLoad) &&
+           xdr_arrayElement(xdrs, &acct->load, hdr, elemOf_<struct shareLoad, xdr_shareLoad>) &&
            xdr_int(xdrs, &acct->numParticipants) &&
-           xdrFramedEntries_(xdrs, &acct->numParticipants, &acct->participants, hdr, xdr_participantShareLoad,
-                       GP_ELEM_MIN(7));
+           xdrFramedEntries_<xdr_participantShareLoad>(xdrs, &acct->numParticipants, &acct->participants, hdr,
+                                                       GP_ELEM_MIN(7));
 }
 
 int xdrsize_globalShareAcctEnt(const struct globalShareAcctEnt *acct)
@@ -348,7 +349,7 @@ bool_t xdr_globalFairshareLoadEnt(XDR *xdrs, struct globalFairshareLoadEnt *ent,
     }
     // The count travels before the type; the accounts follow both.
     return xdr_var_string(xdrs, &ent->name) && xdr_int(xdrs, &ent->numAccts) && xdr_enum(xdrs, (enum_t *)&ent->type) &&
-           xdrFramedEntries_(xdrs, &ent->numAccts, &ent->accts, hdr, xdr_globalShareAcctEnt, GP_ELEM_MIN(8));
+           xdrFramedEntries_<xdr_globalShareAcctEnt>(xdrs, &ent->numAccts, &ent->accts, hdr, GP_ELEM_MIN(8));
 }
 
 int xdrsize_globalFairshareLoadEnt(const struct globalFairshareLoadEnt *ent)
@@ -369,7 +370,7 @@ bool_t xdr_globalFairshareLoadReply(XDR *xdrs, struct globalFairshareLoadReply *
         reply->numEnts = 0;
     }
     return xdr_int(xdrs, &reply->code) && xdr_int(xdrs, &reply->numEnts) &&
-           xdrFramedEntries_(xdrs, &reply->numEnts, &reply->ents, hdr, xdr_globalFairshareLoadEnt, GP_ELEM_MIN(2));
+           xdrFramedEntries_<xdr_globalFairshareLoadEnt>(xdrs, &reply->numEnts, &reply->ents, hdr, GP_ELEM_MIN(2));
 }
 
 int xdrsize_globalFairshareLoadReply(const struct globalFairshareLoadReply *reply)
@@ -401,8 +402,8 @@ bool_t xdr_globalFairshareStatusEnt(XDR *xdrs, struct globalFairshareStatusEnt *
         ent->numParticipants = 0;
     }
     return xdr_var_string(xdrs, &ent->name) && xdr_int(xdrs, &ent->numParticipants) &&
-           xdrFramedEntries_(xdrs, &ent->numParticipants, &ent->participants, hdr, xdr_globalFairshareParticipantEnt,
-                       GP_ELEM_MIN(1));
+           xdrFramedEntries_<xdr_globalFairshareParticipantEnt>(xdrs, &ent->numParticipants, &ent->participants, hdr,
+                                                                 GP_ELEM_MIN(1));
 }
 
 bool_t xdr_globalPolicyStatus(XDR *xdrs, struct globalPolicyStatus *status, ZORHeader *hdr)
@@ -415,8 +416,8 @@ bool_t xdr_globalPolicyStatus(XDR *xdrs, struct globalPolicyStatus *status, ZORH
     }
     return xdr_var_string(xdrs, &status->text1) && xdr_var_string(xdrs, &status->text2) &&
            xdr_int(xdrs, &status->numFairshares) &&
-           xdrFramedEntries_(xdrs, &status->numFairshares, &status->fairshares, hdr, xdr_globalFairshareStatusEnt,
-                       GP_ELEM_MIN(1));
+           xdrFramedEntries_<xdr_globalFairshareStatusEnt>(xdrs, &status->numFairshares, &status->fairshares, hdr,
+                                                            GP_ELEM_MIN(1));
 }
 
 int xdrsize_globalPolicyStatus(const struct globalPolicyStatus *status)

@@ -71,7 +71,7 @@ int xdrsize_perfmonMetricsEnt(const struct perfmonMetricsEnt *ent)
 static void freeMetrics(struct perfmonInfo *info, int count)
 {
     for (int i = 0; info->record != NULL && i < count; i++)
-        xdr_zorfree((zoXdrFunc)xdr_perfmonMetricsEnt, &info->record[i], NULL);
+        xdr_zorfree(elemOf_<struct perfmonMetricsEnt, xdr_perfmonMetricsEnt>, &info->record[i], NULL);
     free(info->record);
     info->record = NULL;
 }
@@ -102,7 +102,7 @@ bool_t xdr_perfmonInfo(XDR *xdrs, struct perfmonInfo *info, ZORHeader *hdr)
     if (info->num > 0 && info->record == NULL)
         return FALSE;
     for (int i = 0; i < info->num; i++) {
-        if (!xdr_arrayElement(xdrs, &info->record[i], hdr, (zoXdrFunc)xdr_perfmonMetricsEnt)) {
+        if (!xdr_arrayElement(xdrs, &info->record[i], hdr, elemOf_<struct perfmonMetricsEnt, xdr_perfmonMetricsEnt>)) {
             if (decode) {
                 freeMetrics(info, i + 1);
                 info->num = 0;
@@ -267,7 +267,7 @@ bool_t xdr_hostSRInfoEnt(XDR *xdrs, struct hostSRInfoEnt *ent, ZORHeader *hdr)
     if (ent->numSR > 0 && ent->SRInfo == NULL)
         return FALSE;
     for (int i = 0; i < ent->numSR; i++)
-        if (!xdr_arrayElement(xdrs, &ent->SRInfo[i], hdr, (zoXdrFunc)xdr_SRInfoEnt))
+        if (!xdr_arrayElement(xdrs, &ent->SRInfo[i], hdr, elemOf_<struct SRInfoEnt, xdr_SRInfoEnt>))
             return fail();
     if (hdr != NULL && hdr->version >= HOST_SR_INT9_VERSION && !xdr_int(xdrs, &ent->hsInt9))
         return fail();
@@ -282,7 +282,7 @@ int xdrsize_hostSRInfoEnt(const struct hostSRInfoEnt *ent)
 static void freeHostSR(struct slotInfoRep *rep, int count)
 {
     for (int i = 0; rep->hosts != NULL && i < count; i++)
-        xdr_zorfree((zoXdrFunc)xdr_hostSRInfoEnt, &rep->hosts[i], NULL);
+        xdr_zorfree(elemOf_<struct hostSRInfoEnt, xdr_hostSRInfoEnt>, &rep->hosts[i], NULL);
     free(rep->hosts);
     rep->hosts = NULL;
     rep->numHosts = 0;
@@ -291,7 +291,7 @@ static void freeHostSR(struct slotInfoRep *rep, int count)
 static void freeRsvs(struct slotInfoRep *rep, int count, ZORHeader *hdr)
 {
     for (int i = 0; rep->rsvs != NULL && i < count; i++)
-        xdr_zorfree((zoXdrFunc)xdr_rsvInfoEnt, &rep->rsvs[i], hdr);
+        xdr_zorfree(elemOf_<struct rsvInfoEnt, xdr_rsvInfoEnt>, &rep->rsvs[i], hdr);
     free(rep->rsvs);
     rep->rsvs = NULL;
     rep->numRsvs = 0;
@@ -317,7 +317,7 @@ bool_t xdr_slotInfoRep(XDR *xdrs, struct slotInfoRep *rep, ZORHeader *hdr)
     if (rep->numHosts > 0 && rep->hosts == NULL)
         return FALSE;
     for (int i = 0; i < rep->numHosts; i++) {
-        if (!xdr_arrayElement(xdrs, &rep->hosts[i], hdr, (zoXdrFunc)xdr_hostSRInfoEnt)) {
+        if (!xdr_arrayElement(xdrs, &rep->hosts[i], hdr, elemOf_<struct hostSRInfoEnt, xdr_hostSRInfoEnt>)) {
             if (decode)
                 freeHostSR(rep, i + 1);
             return FALSE;
@@ -337,7 +337,7 @@ bool_t xdr_slotInfoRep(XDR *xdrs, struct slotInfoRep *rep, ZORHeader *hdr)
     if (rep->numRsvs > 0 && rep->rsvs == NULL)
         return FALSE;
     for (int i = 0; i < rep->numRsvs; i++) {
-        if (!xdr_arrayElement(xdrs, &rep->rsvs[i], hdr, (zoXdrFunc)xdr_rsvInfoEnt)) {
+        if (!xdr_arrayElement(xdrs, &rep->rsvs[i], hdr, elemOf_<struct rsvInfoEnt, xdr_rsvInfoEnt>)) {
             if (decode) {
                 freeRsvs(rep, i + 1, hdr);
                 freeHostSR(rep, rep->numHosts);

@@ -105,7 +105,7 @@ bool_t xdr_gkProvisionInfoEnt(XDR *xdrs, struct gkProvisionInfoEnt *p, ZORHeader
     bool_t ok = codeTexts(xdrs, texts, 3) && xdr_time_t(xdrs, &p->gpTime1) && xdr_time_t(xdrs, &p->gpTime2) &&
                 xdr_enum(xdrs, (enum_t *)&p->gpEnum1) && xdr_int(xdrs, &p->numNames);
     ok = ok && xdrCountedStrings_(xdrs, &p->numNames, &p->names) && xdr_int(xdrs, &p->numActions) &&
-         xdrFramedEntries_(xdrs, &p->numActions, &p->actions, hdr, xdr_gkActionInfoEnt, GK_ACTION_MIN);
+         xdrFramedEntries_<xdr_gkActionInfoEnt>(xdrs, &p->numActions, &p->actions, hdr, GK_ACTION_MIN);
     return finish(xdrs, ok, p, freeGkProvisionInfoEnt);
 }
 
@@ -130,8 +130,8 @@ bool_t xdr_gkProvisionReply(XDR *xdrs, struct gkProvisionReply *reply, ZORHeader
         memset(reply, 0, sizeof *reply);
     }
     bool_t ok = xdr_int(xdrs, &reply->numProvisions) &&
-                xdrFramedEntries_(xdrs, &reply->numProvisions, &reply->provisions, hdr, xdr_gkProvisionInfoEnt,
-                            GK_PROVISION_MIN) &&
+                xdrFramedEntries_<xdr_gkProvisionInfoEnt>(xdrs, &reply->numProvisions, &reply->provisions, hdr,
+                                                          GK_PROVISION_MIN) &&
                 xdr_int(xdrs, &reply->numNames);
     ok = ok && xdrCountedStrings_(xdrs, &reply->numNames, &reply->names);
     return finish(xdrs, ok, reply, freeGkProvisionReply);
@@ -249,7 +249,7 @@ bool_t xdr_gkHostDataReply(XDR *xdrs, struct gkHostDataReply *reply, ZORHeader *
         reply->ghdInt1 = -1;
     }
     bool_t ok = xdr_int(xdrs, &reply->numHosts) &&
-                xdrFramedEntries_(xdrs, &reply->numHosts, &reply->hosts, hdr, xdr_gkHostInfoEnt, GK_HOST_MIN);
+                xdrFramedEntries_<xdr_gkHostInfoEnt>(xdrs, &reply->numHosts, &reply->hosts, hdr, GK_HOST_MIN);
     if (ok && (xdrs->x_op == XDR_ENCODE || (hdr != NULL && hdr->version >= GK_HOSTDATA_INT_VERSION)))
         ok = xdr_int(xdrs, &reply->ghdInt1);
     return finish(xdrs, ok, reply, releaseHostData);
@@ -307,8 +307,8 @@ bool_t xdr_gkTemplateDataReply(XDR *xdrs, struct gkTemplateDataReply *reply, ZOR
         reply->templates = NULL;
     }
     bool_t ok = xdr_int(xdrs, &reply->numTemplates) &&
-                xdrFramedEntries_(xdrs, &reply->numTemplates, &reply->templates, hdr, xdr_gkTemplateInfoEnt,
-                            GK_TEMPLATE_MIN);
+                xdrFramedEntries_<xdr_gkTemplateInfoEnt>(xdrs, &reply->numTemplates, &reply->templates, hdr,
+                                                         GK_TEMPLATE_MIN);
     return finish(xdrs, ok, reply, releaseTemplateData);
 }
 

@@ -83,11 +83,6 @@ static void freeTagColumns(struct tagInfo *tag)
     tag->valDbl1 = tag->valDbl2 = tag->valDbl3 = NULL;
 }
 
-static bool_t tagInfoAny(XDR *xdrs, void *tag, ZORHeader *hdr)
-{
-    return xdr_tagInfo(xdrs, (struct tagInfo *)tag, hdr);
-}
-
 bool_t xdr_tagInfo(XDR *xdrs, struct tagInfo *tag, ZORHeader *hdr)
 {
     char **texts[] = {&tag->name, &tag->text2, &tag->text3, &tag->text4};
@@ -109,20 +104,20 @@ bool_t xdr_tagInfo(XDR *xdrs, struct tagInfo *tag, ZORHeader *hdr)
     }
     for (char **t : texts)
         if (!xdr_var_string(xdrs, t))
-            return decode ? freeMode(tagInfoAny, tag, hdr) : FALSE;
+            return decode ? freeMode(elemOf_<struct tagInfo, xdr_tagInfo>, tag, hdr) : FALSE;
     if (!xdr_int(xdrs, &tag->tagInt) || !xdr_int(xdrs, &tag->numValues))
-        return decode ? freeMode(tagInfoAny, tag, hdr) : FALSE;
+        return decode ? freeMode(elemOf_<struct tagInfo, xdr_tagInfo>, tag, hdr) : FALSE;
     // A row is two ints and three doubles: 32 bytes.
     if (!countFits_(xdrs, tag->numValues, 32)) {
         tag->numValues = 0;
-        return decode ? freeMode(tagInfoAny, tag, hdr) : FALSE;
+        return decode ? freeMode(elemOf_<struct tagInfo, xdr_tagInfo>, tag, hdr) : FALSE;
     }
     int k = tag->numValues;
     if (decode && k > 0) {
         if (!allocItems_(xdrs, &tag->valInt1, k) || !allocItems_(xdrs, &tag->valDbl1, k) ||
             !allocItems_(xdrs, &tag->valDbl2, k) || !allocItems_(xdrs, &tag->valInt2, k) ||
             !allocItems_(xdrs, &tag->valDbl3, k))
-            return freeMode(tagInfoAny, tag, hdr);
+            return freeMode(elemOf_<struct tagInfo, xdr_tagInfo>, tag, hdr);
     }
     if (k > 0 && (tag->valInt1 == NULL || tag->valDbl1 == NULL || tag->valDbl2 == NULL ||
                   tag->valInt2 == NULL || tag->valDbl3 == NULL))
@@ -131,7 +126,7 @@ bool_t xdr_tagInfo(XDR *xdrs, struct tagInfo *tag, ZORHeader *hdr)
         if (!xdr_int(xdrs, &tag->valInt1[i]) || !xdr_double(xdrs, &tag->valDbl1[i]) ||
             !xdr_double(xdrs, &tag->valDbl2[i]) || !xdr_int(xdrs, &tag->valInt2[i]) ||
             !xdr_double(xdrs, &tag->valDbl3[i]))
-            return decode ? freeMode(tagInfoAny, tag, hdr) : FALSE;
+            return decode ? freeMode(elemOf_<struct tagInfo, xdr_tagInfo>, tag, hdr) : FALSE;
     }
     return TRUE;
 }
@@ -142,11 +137,6 @@ int xdrsize_tagInfo(const struct tagInfo *tag)
         return 0;
     return xdrsize_str_(tag->name) + xdrsize_str_(tag->text2) + xdrsize_str_(tag->text3) +
            xdrsize_str_(tag->text4) + 44 + 32 * tag->numValues;
-}
-
-static bool_t tagInfoReplyAny(XDR *xdrs, void *reply, ZORHeader *hdr)
-{
-    return xdr_tagInfoReply(xdrs, (struct tagInfoReply *)reply, hdr);
 }
 
 bool_t xdr_tagInfoReply(XDR *xdrs, struct tagInfoReply *reply, ZORHeader *hdr)
@@ -172,9 +162,9 @@ bool_t xdr_tagInfoReply(XDR *xdrs, struct tagInfoReply *reply, ZORHeader *hdr)
     if (reply->numTags > 0 && reply->tags == NULL)
         return FALSE;
     for (int i = 0; i < reply->numTags; i++) {
-        if (!xdr_arrayElement(xdrs, &reply->tags[i], hdr, (zoXdrFunc)xdr_tagInfo)) {
+        if (!xdr_arrayElement(xdrs, &reply->tags[i], hdr, elemOf_<struct tagInfo, xdr_tagInfo>)) {
             if (decode)
-                return freeMode(tagInfoReplyAny, reply, hdr);
+                return freeMode(elemOf_<struct tagInfoReply, xdr_tagInfoReply>, reply, hdr);
             return FALSE;
         }
     }

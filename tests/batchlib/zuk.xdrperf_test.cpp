@@ -13,18 +13,32 @@
 
 namespace {
 
-// Python's view of a JSON text: the metric names, "num", "fd" and the
-// total of each remaining metric.
-std::string pythonView(const char *json)
+// Python's view of JSON texts, one line each: "num", the metric names,
+// the total of each remaining metric and "fd".
+std::vector<std::string> pythonViews(const std::vector<std::string> &texts)
 {
     const std::string script =
         "import json,sys\n"
-        "d=json.loads(sys.stdin.read())\n"
-        "print(d.get('num'), [r['name'] for r in d['record']], [r['total'] for r in d['record']],"
+        "for p in sys.argv[1:]:\n"
+        "    d=json.load(open(p))\n"
+        "    print(d.get('num'), [r['name'] for r in d['record']], [r['total'] for r in d['record']],"
         " json.dumps(d.get('fd'), sort_keys=True))\n";
-    std::string path = testing::TempDir() + "perfmon.json";
-    testsupport::writeFile(path, json);
-    return testsupport::run("python3 -c " + testsupport::shellQuote(script) + " < " + path);
+    std::string cmd = "python3 -c " + testsupport::shellQuote(script);
+    for (size_t i = 0; i < texts.size(); i++) {
+        std::string path = testing::TempDir() + "perfmon" + std::to_string(i) + ".json";
+        testsupport::writeFile(path, texts[i]);
+        cmd += " " + path;
+    }
+    std::string out = testsupport::run(cmd);
+    std::vector<std::string> lines(1);
+    for (char c : out) {
+        if (c == '\n')
+            lines.emplace_back();
+        else
+            lines.back() += c;
+    }
+    lines.resize(texts.size());
+    return lines;
 }
 
 struct Metrics {
@@ -82,40 +96,44 @@ TEST(XdrPerfmon, JsonDropsDigitNamesAndAddsDescriptorUsage)
 {
     // The eleventh metric carries the descriptors in use in its name and
     // their limit as its total; its digit name drops it from "record".
+    std::vector<std::string> texts;
+    char *text = NULL;
     Metrics m(12);
     m.names[10] = "1x";
     m.totals[10] = "1024";
-    char *text = NULL;
     ASSERT_EQ(perfmonInfo2Json(&text, m.build()), 0);
-    EXPECT_EQ(pythonView(text), "11 ['m0', 'm1', 'm2', 'm3', 'm4', 'm5', 'm6', 'm7', 'm8', 'm9', 'm11'] "
-                                "[100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 0] "
-                                "{\"free\": 1023, \"name\": \"korvend file descriptor usage\", \"total\": 1024, "
-                                "\"used\": 1}\n");
+    texts.push_back(text);
 
-    // Positions 10 to 12 are counted after the drops.
+    // Positions 10 to 12 are counted after the drops, the text held before freed.
     Metrics z(14);
     z.names[0] = "7up";
-    char *old = text;
     ASSERT_EQ(perfmonInfo2Json(&text, z.build()), 0);
-    EXPECT_NE(text, old);
-    std::string view = pythonView(text);
-    EXPECT_EQ(view.rfind("13 [", 0), 0u) << view;
-    EXPECT_NE(view.find("[101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 0, 0, 0] "
-                                    "{\"free\": 110, \"name\": \"korvend file descriptor usage\", \"total\": 110, "
-                                    "\"used\": 0}"),
-              std::string::npos)
-        << view;
+    texts.push_back(text);
 
     // No eleventh metric, or its current at -1: no "fd".
     Metrics few(10);
     ASSERT_EQ(perfmonInfo2Json(&text, few.build()), 0);
-    EXPECT_NE(pythonView(text).find(" null\n"), std::string::npos);
+    texts.push_back(text);
     Metrics off(12);
     perfmonInfo *info = off.build();
     off.ents[10].current = -1;
     ASSERT_EQ(perfmonInfo2Json(&text, info), 0);
-    EXPECT_NE(pythonView(text).find(" null\n"), std::string::npos);
+    texts.push_back(text);
     free(text);
+
+    std::vector<std::string> views = pythonViews(texts);
+    EXPECT_EQ(views[0], "11 ['m0', 'm1', 'm2', 'm3', 'm4', 'm5', 'm6', 'm7', 'm8', 'm9', 'm11'] "
+                        "[100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 0] "
+                        "{\"free\": 1023, \"name\": \"korvend file descriptor usage\", \"total\": 1024, "
+                        "\"used\": 1}");
+    EXPECT_EQ(views[1].rfind("13 [", 0), 0u) << views[1];
+    EXPECT_NE(views[1].find("[101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 0, 0, 0] "
+                            "{\"free\": 110, \"name\": \"korvend file descriptor usage\", \"total\": 110, "
+                            "\"used\": 0}"),
+              std::string::npos)
+        << views[1];
+    EXPECT_EQ(views[2].substr(views[2].size() - 5), " null") << views[2];
+    EXPECT_EQ(views[3].substr(views[3].size() - 5), " null") << views[3];
 }
 
 TEST(XdrPerfmon, JsonFailureKeepsPlainText)

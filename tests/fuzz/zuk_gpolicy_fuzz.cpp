@@ -23,13 +23,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         roundTrip(in, &hdr, xdr_globalFairshareConfReq, xdrsize_globalFairshareConfReq, freeGlobalFairshareConfReq);
         break;
     case 3:
-        roundTrip(in, &hdr, xdr_globalFairshareConfReply, xdrsize_globalFairshareConfReply, freeGlobalFairshareConfReply);
+        roundTrip(in, &hdr, xdr_globalFairshareConfReply, xdrsize_globalFairshareConfReply,
+                  freeGlobalFairshareConfReply);
         break;
     case 4:
         roundTrip(in, &hdr, xdr_globalFairshareLoadReq, xdrsize_globalFairshareLoadReq, freeGlobalFairshareLoadReq);
         break;
     case 5:
-        roundTrip(in, &hdr, xdr_globalFairshareLoadReply, xdrsize_globalFairshareLoadReply, freeGlobalFairshareLoadReply);
+        roundTrip(in, &hdr, xdr_globalFairshareLoadReply, xdrsize_globalFairshareLoadReply,
+                  freeGlobalFairshareLoadReply);
         break;
     case 6:
         roundTrip(in, &hdr, xdr_globalPolicyStatusReq, xdrsize_globalPolicyStatusReq, freeGlobalPolicyStatusReq);
