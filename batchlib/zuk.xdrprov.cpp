@@ -14,7 +14,7 @@
 // Smallest framed entries: the frame word and the fixed words of each.
 #define GK_ACTION_MIN (4 * (1 + 9))
 #define GK_PROVISION_MIN (4 * (1 + 9))
-#define GK_HOST_MIN (4 * (1 + 26))
+#define GK_HOST_MIN (4 * (1 + 25))
 #define GK_TEMPLATE_MIN (4 * (1 + 11))
 
 static bool_t codeTexts(XDR *xdrs, char **const *texts, int n)

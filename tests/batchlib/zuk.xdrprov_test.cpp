@@ -101,6 +101,13 @@ TEST(XdrProvision, HostJobIdsTravelAsPairs)
     Wire bad = Wire().s("").s("").i(1).i(2).i(3).s("").s("").s("").i(0).i(4).i(0);
     for (int i = 0; i < 7; i++)
         bad.s("");
+    // Entries of the smallest size fill the reply exactly.
+    Wire least = bad;
+    least.i(0).i(0).i(0).i(0).i(0).i(0).i(0);
+    ASSERT_TRUE(decodeWith(xdr_gkHostDataReply, Wire().i(2).elem(least).elem(least).i(3).bytes, &back, &v26));
+    EXPECT_EQ(back.numHosts, 2);
+    EXPECT_EQ(back.ghdInt1, 3);
+    freeGkHostDataReply(&back);
     for (auto counts : {std::pair<int, int>{5, 0}, {0, 9}, {-1, 0}, {0, -1}}) {
         Wire b = bad;
         b.i(counts.first).i(counts.second).i(0).i(0).i(0).i(0).i(0);
