@@ -4264,9 +4264,9 @@ struct gkHostInfoEnt {
     char *ghText3;
     char *ghText4;
     char *ghText5;
-    long ghLong1;
+    int ghLong1;
     int ghInt3;
-    long ghLong2;
+    int ghLong2;
     char *ghText6;
     char *ghText7;
     char *ghText8;
@@ -4276,7 +4276,7 @@ struct gkHostInfoEnt {
     char *ghText12;
     int numJobIds;
     int numNames;
-    long ghLong3;
+    int ghLong3;
     time_t ghTime1;
     time_t ghTime2;
     time_t ghTime3;
@@ -4321,6 +4321,339 @@ struct gkHostDataReply *freeGkHostDataReply(struct gkHostDataReply *reply);
 void freeGkTemplateInfoEnt(struct gkTemplateInfoEnt *t);
 struct gkTemplateDataReply *freeGkTemplateDataReply(struct gkTemplateDataReply *reply);
 struct gkParameterDataReply *freeGkParameterDataReply(struct gkParameterDataReply *reply);
+
+/* Host-group control: one operation on a host group for a list of hosts;
+ * the reply names the hosts it worked for and those it failed for, each
+ * failure with its reason. */
+struct hgCtrlReq {
+    int opCode;
+    char *grpName;
+    int numHosts;
+    char **hosts;
+    char *message;
+};
+
+struct hgCtrlReply {
+    int numSucc;
+    int numFail;
+    char **succHosts;
+    char **failHosts;
+    int *failReasons;
+};
+
+/* Daemon metrics over a sampling period. */
+struct perfmonMetricsEnt {
+    char *name;
+    int current;
+    int max;
+    int min;
+    int avg;
+    char *total;
+};
+
+struct perfmonInfo {
+    int num;
+    struct perfmonMetricsEnt *record;
+    int period;
+    time_t start;
+    time_t end;
+};
+
+/* Writes the JSON form of the metrics into *text (a text held before is
+ * freed): totals as numbers, metrics named with a leading digit dropped,
+ * the daemon's descriptor usage as "fd". 0, or -1 with *text holding the
+ * plain JSON form. */
+int perfmonInfo2Json(char **text, struct perfmonInfo *info);
+
+/* Slot information: per host its slot reservations, then the advance
+ * reservations. */
+#define SLOTINFO_REQ_STRING 0x1
+struct slotInfoReq {
+    int options;
+    char *resReq;            /* travels when options has SLOTINFO_REQ_STRING */
+};
+
+struct SRInfoEnt {
+    int numSlots;
+    time_t endTime;
+};
+
+#define HOST_SR_INTS 8
+struct hostSRInfoEnt {
+    char *host;
+    int hsInts[HOST_SR_INTS];
+    int numSR;
+    struct SRInfoEnt *SRInfo;
+    int hsInt9;              /* 0 from peers before version 24 */
+};
+
+struct slotInfoRep {
+    time_t masterTime;
+    int numHosts;
+    struct hostSRInfoEnt *hosts;
+    int numRsvs;
+    struct rsvInfoEnt *rsvs;
+};
+
+/* The global policy daemon: global fair-share configuration, share loads
+ * per share account and participant, and the policy status. Each record
+ * has a release routine that frees all its decoder allocated, also after
+ * a failed decode. */
+struct gpolicyReq {
+    char *name;
+    char *text;
+};
+
+struct jwdCtrlReq {
+    int opCode;
+    char *name;
+    int options;
+};
+
+struct globalFairshareConfReq {
+    int numNames;
+    char **names;
+};
+
+struct globalFairshareConfEnt {
+    char *name;
+    int numMembers;
+    char **members;
+    int gcInt1;
+    int gcInt2;
+    char *gcText;
+};
+
+struct globalFairshareConfReply {
+    int code;
+    int numEnts;
+    struct globalFairshareConfEnt *ents;
+};
+
+struct globalFairshareLoadReq {
+    int numNames;
+    char **names;
+    char *cluster;           /* NULL travels as "" */
+};
+
+#define SHARE_LOAD_INTS 4
+#define SHARE_LOAD_FLOATS 2
+struct shareLoad {
+    int slInts[SHARE_LOAD_INTS];
+    float slFloats[SHARE_LOAD_FLOATS];
+};
+
+struct participantShareLoad {
+    char *name;
+    struct shareLoad load;
+};
+
+struct globalShareAcctEnt {
+    char *name;
+    struct shareLoad load;
+    int numParticipants;
+    struct participantShareLoad *participants;
+};
+
+struct globalFairshareLoadEnt {
+    char *name;
+    int numAccts;
+    int type;
+    struct globalShareAcctEnt *accts;
+};
+
+struct globalFairshareLoadReply {
+    int code;
+    int numEnts;
+    struct globalFairshareLoadEnt *ents;
+};
+
+#define GPOLICY_STATUS_NAMES 0x2
+struct globalPolicyStatusReq {
+    int options;
+    int numNames;            /* with its names only under GPOLICY_STATUS_NAMES */
+    char **names;
+};
+
+struct globalFairshareParticipantEnt {
+    char *name;
+    int status;
+};
+
+struct globalFairshareStatusEnt {
+    char *name;
+    int numParticipants;
+    struct globalFairshareParticipantEnt *participants;
+};
+
+struct globalPolicyStatus {
+    char *text1;
+    char *text2;
+    int numFairshares;
+    struct globalFairshareStatusEnt *fairshares;
+};
+
+#define GPOLICY_STATUS_FOLLOWS (-1)
+struct globalPolicyStatusReply {
+    int code;
+    struct globalPolicyStatus *status;   /* travels when code is GPOLICY_STATUS_FOLLOWS */
+};
+
+void freeGpolicyReq(struct gpolicyReq *req);
+void freeJwdCtrlReq(struct jwdCtrlReq *req);
+void freeGlobalFairshareConfReq(struct globalFairshareConfReq *req);
+void freeGlobalFairshareConfEnt(struct globalFairshareConfEnt *ent);
+void freeGlobalFairshareConfReply(struct globalFairshareConfReply *reply);
+void freeGlobalFairshareLoadReq(struct globalFairshareLoadReq *req);
+void freeParticipantShareLoad(struct participantShareLoad *p);
+void freeGlobalShareAcctEnt(struct globalShareAcctEnt *acct);
+void freeGlobalFairshareLoadEnt(struct globalFairshareLoadEnt *ent);
+void freeGlobalFairshareLoadReply(struct globalFairshareLoadReply *reply);
+void freeGlobalPolicyStatusReq(struct globalPolicyStatusReq *req);
+void freeGlobalFairshareParticipantEnt(struct globalFairshareParticipantEnt *p);
+void freeGlobalFairshareStatusEnt(struct globalFairshareStatusEnt *ent);
+void freeGlobalPolicyStatus(struct globalPolicyStatus *status);
+void freeGlobalPolicyStatusReply(struct globalPolicyStatusReply *reply);
+
+/* Tags: a query and its tag records, each with K rows of five values kept
+ * column by column, and the clean-up reply. */
+struct tagInfoReq {
+    int options;
+    int numTags;
+    char *name;
+    char **tags;
+};
+
+struct tagInfo {
+    char *name;
+    char *text2;
+    char *text3;
+    char *text4;
+    int tagInt;
+    int numValues;
+    int *valInt1;
+    double *valDbl1;
+    double *valDbl2;
+    int *valInt2;
+    double *valDbl3;
+};
+
+struct tagInfoReply {
+    int numTags;
+    struct tagInfo *tags;
+};
+
+struct tagInfoCleanReply {
+    int numNames;
+    int numCoded;
+    char **names;
+    char **codedNames;
+    int *codes;
+};
+
+/* Container images known to the hosts. */
+struct container_info_req {
+    int options;
+    char *imageName;
+    int nHosts;
+    char **hosts;
+};
+
+struct hostCnrInfo {
+    char *hostName;
+    int lastUsedTime;
+    int nUsed;
+};
+
+struct imageInfo {
+    char *imageName;
+    int nDemand;
+    int nHosts;
+    struct hostCnrInfo *hostCnrInfo;
+};
+
+struct container_info_set {
+    int nImageInfo;
+    struct imageInfo *imageInfo;
+};
+
+/* Status of the resource connector's providers. */
+struct rcProviderStatusReq {
+    int providerCount;
+    char **providers;
+    int options;
+};
+
+struct EBD_HF_Policy {
+    char *name;
+    int nProviders;
+    char **providers;
+    int nTemplates;
+    char **templates;
+    int nRcAccounts;
+    char **rcAccounts;
+    int flags;
+    int max;
+    char *step;
+};
+
+struct EBD_HF_HostAttribute {
+    char *name;
+    int type;
+    struct {
+        int boolean;
+        char *string;
+        struct {
+            float min;
+            float max;
+        } numeric;
+    } val;
+};
+
+struct rcPolicyWrapper {
+    struct EBD_HF_Policy *policy;
+};
+
+struct rcDemandStatus {
+    char *templName;
+    char *account;
+    int demand;
+    int processing;
+    int waiting;
+    int joined;
+};
+
+struct rcTemplateStatus {
+    char *name;
+    KVPair *KVP;
+    int numAttributes;
+    struct EBD_HF_HostAttribute *attributes;
+    int availNumber;
+};
+
+struct rcProviderStatus {
+    char *name;
+    int numDemands;
+    struct rcDemandStatus *demand;
+    int numTemplates;
+    struct rcTemplateStatus *tmpl;
+};
+
+struct rcProviderStatusRep {
+    int numProviders;
+    struct rcProviderStatus *providers;
+    char *status;
+    int numPolicies;
+    struct rcPolicyWrapper *policies;
+    time_t schDemandTime;
+    time_t ebdDemandTime;
+};
+
+/* Several job diagnosis requests in one message. */
+struct packJobDiagnoseReq {
+    int nReqs;
+    struct jobDiagnoseReq *req;
+};
 
 /* [end batch information queries] */
 /* [event log] */

@@ -7,7 +7,9 @@ record and every array it points to, each tagged with its type), ended by
 four -1 words. Types are given here as lists of (field id, name, kind,
 target): kind "str" is a string, "int" a 4-byte int, "time" an 8-byte time,
 "ref" a reference to an array of the target type, counted by the int field
-named in "count".
+named in "count". The target is the next type of the list unless a fifth
+item names it: the index of a type of the list, or "str" or "int" for an
+array of strings or ints (read only).
 
     selfdesc.py write TYPE JSON [TYPE JSON ...]   prints the hex of each record, one a line
     selfdesc.py read TYPE HEX     prints the record as JSON
@@ -36,6 +38,15 @@ TYPES = {
         [(i, n, "int") for i, n in enumerate(
             "totalSlot totalMem totalPkg availSlot availMem availPkg ownerSlotUse ownerMemUse otherSlotUse "
             "otherMemUse loanSlotUse loanMemUse".split())],
+    ],
+    "hclosureLockIDsReply": [
+        [(0, "numsucc", "int"), (1, "succHosts", "ref", "numsucc", "str"), (2, "numfail", "int"),
+         (3, "failHosts", "ref", "numfail", "str"), (4, "failReasons", "ref", "numfail", "int")],
+    ],
+    "packJobDiagnoseReq": [
+        [(0, "nReqs", "int"), (1, "req", "ref", "nReqs")],
+        [(0, "jobId", "int"), (1, "fileName", "str"), (2, "options", "int"), (3, "count", "int"),
+         (4, "arrayIdx", "int")],
     ],
     "queueKVP": [
         [(0, "numkvs", "int"), (1, "kvs", "ref", "numkvs")],
@@ -124,12 +135,18 @@ def read(type_name, data):
         at[0] += length
     types = TYPES[type_name]
 
-    def decode_block(body, count, tid):
+    # Wire type ids follow the writer's numbering; local types are found by
+    # following the references from the record's own type.
+    def decode_block(body, count, tid, local=0):
         nonlocal data
         outer, pos = data, at[0]
         data, at[0] = body, 0
+        if local in ("str", "int"):
+            result = [take_text() if local == "str" else take(">i", 4) for _ in range(count)]
+            data, at[0] = outer, pos
+            return result
         result = []
-        names = {f[0]: f for f in types[tid]}
+        names = {f[0]: f for f in types[local]}
         for _ in range(count):
             e = {}
             for fid, kind, ref in meta[tid]:
@@ -142,7 +159,8 @@ def read(type_name, data):
                 elif ref >= 0:
                     v = take(">i", 4)
                     inner, ipos = data, at[0]
-                    v = [] if v == -1 else decode_nested(v, ref)
+                    target = f[4] if f is not None and len(f) > 4 else local + 1
+                    v = [] if v == -1 else decode_nested(v, ref, target)
                     data, at[0] = inner, ipos
                 else:
                     v = take(">i", 4)
@@ -152,9 +170,9 @@ def read(type_name, data):
         data, at[0] = outer, pos
         return result
 
-    def decode_nested(bid, tid):
+    def decode_nested(bid, tid, local):
         _, count, body = raw[bid]
-        return decode_block(body, count, tid)
+        return decode_block(body, count, tid, local)
 
     return decode_block(raw[0][2], 1, 0)[0]
 
