@@ -147,7 +147,9 @@ static int readFields(char *cp, struct sarvelHistRec *rec, char *msg)
         return rc;
     char *countAt = cp;
     got = sscanf(cp, "%d%n", &rec->numResult, &n);
-    if (got == 1 && rec->numResult < 1) {
+    // Each result takes characters of the line: a count above what is left
+    // cannot be honest and is refused before anything is allocated.
+    if (got == 1 && (rec->numResult < 1 || (size_t)rec->numResult > strlen(cp + n))) {
         rec->numResult = 0;
         LiC_msglog(LOG_DEBUG, fn, msg, "Offset[%d:%d]: numResult", column(countAt) + 1, got + 1);
         return ZUKE_EVENT_FORMAT;

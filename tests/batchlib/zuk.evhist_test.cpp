@@ -79,6 +79,8 @@ TEST(HistoryRecords, FaultsAndTheirMessages)
         {line.substr(0, userAt) + "ann\" 1 3", "Offset[" + std::to_string(userAt + 1) + ":1]: user"},
         {"\"10.108\" x", "Offset[10:1]: time"},
         {"", "Offset[0:1]: version"},
+        {zero.substr(0, zero.find(" 0 3 \"queue1\" 1") + 1) + "200000000 " + result1 + " \"\"",
+         "Offset[" + std::to_string(zero.find(" 0 3 \"queue1\" 1") + 2) + ":2]: numResult"},
         {histLine("", 1, ""), "Offset[" + std::to_string(histLine("", 1, "").size() + 1) + ":1] : object"},
     };
     for (const Case &c : cases) {
