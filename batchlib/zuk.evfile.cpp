@@ -42,9 +42,7 @@ void countLineNum(FILE *fp, long offset, int *lineNum)
     }
 }
 
-// Positions a newly opened live file at the offset of its "#" line, the
-// line counter then numbering its lines.
-static void seekLiveFile(FILE *fp, const char *path, int *lineNum, const char *fn,
+void seekLiveFile_(FILE *fp, const char *path, int *lineNum, const char *fn,
                          int oldLevel, const char *oldText)
 {
     char mark;
@@ -120,7 +118,7 @@ struct elogHandle *zuk_openelog(struct elogWindow *window, int *lineNum)
         return NULL;
     }
     if (cur == 0)
-        seekLiveFile(fp, path, lineNum, fn, LOG_WARNING,
+        seekLiveFile_(fp, path, lineNum, fn, LOG_WARNING,
                      "%s: fscanf(%s) failed: event file is old format");
     handle->fp = fp;
     snprintf(handle->openPath, sizeof(handle->openPath), "%s", path);
@@ -169,7 +167,7 @@ struct eventRec *zuk_getelogrec(struct elogHandle *handle, int *lineNum)
         return NULL;
     }
     if (handle->curFileNum == 0)
-        seekLiveFile(fp, handle->openPath, lineNum, fn, LOG_ERR,
+        seekLiveFile_(fp, handle->openPath, lineNum, fn, LOG_ERR,
                      "%s: fscanf(%s) failed: old event file format");
     handle->fp = fp;
     return zuk_geteventrec_decrypt(fp, lineNum);
@@ -315,4 +313,43 @@ struct eventRec *zuk_geteventrec_decrypt(FILE *fp, int *lineNum)
     enum headerStage stage = parseEventLine_(line, own, &decryptRules);
     stepEnd(STEP_READ, &t0);
     return stage == HEADER_OK ? own : NULL;
+}
+
+time_t zuk_getAcctFileTime(const char *path)
+{
+    static const char fn[] = "zuk_getAcctFileTime";
+    if (path == NULL)
+        return -1;
+    if (zukerrno == ZUKE_EOF)
+        zukerrno = 0;
+    FILE *fp = fopen(path, "r");
+    if (fp == NULL)
+        return -1;
+    struct stat st;
+    if (fstat(fileno(fp), &st) != 0) {
+        fclose(fp);
+        return -1;
+    }
+    int lineNum = 0;
+    time_t answer;
+    for (;;) {
+        struct eventRec *rec = zuk_geteventrec(fp, &lineNum);
+        if (rec != NULL) {
+            answer = rec->eventTime;
+            break;
+        }
+        if (zukerrno == ZUKE_EOF) {
+            answer = st.st_size == 0 ? st.st_mtime : -1;
+            break;
+        }
+        // A reader that cannot go on (no memory) ends the search too.
+        if (zukerrno == ZUKE_NO_MEM) {
+            answer = -1;
+            break;
+        }
+        if (logclass & LC_EXEC)
+            zo_syslog(LOG_DEBUG, "%s: Error in reading event file <%s> at line <%d>\n", fn, path, lineNum);
+    }
+    fclose(fp);
+    return answer;
 }

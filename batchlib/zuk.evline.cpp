@@ -4,6 +4,8 @@
 // releases and replaces.
 #include "zuk.evline.h"
 #include "zuk.evtype.h"
+#include "zuk.evaccept.h"
+#include "zuk.evjobnew.h"
 #include "lib.confmisc.h"
 
 #include <stdlib.h>
@@ -223,4 +225,82 @@ struct eventRec *zuk_geteventrecordEx2(struct fileHandler *fh, int *lineNum, cha
 struct eventRec *zuk_geteventrecord2(struct fileHandler *fh, int *lineNum)
 {
     return zuk_geteventrecordEx2(fh, lineNum, NULL);
+}
+
+// A whole JOB_NEW or JOB_ACCEPT line held in memory, read without an event
+// file; other types are refused with a log line and the batch error number
+// left as it was.
+static struct eventRec *lineRefused(int err, const char *text)
+{
+    if (text != NULL)
+        snprintf(zukEventErrMsg, sizeof(zukEventErrMsg), "%s", text);
+    zukerrno = err;
+    return NULL;
+}
+
+struct eventRec *zuk_getnewjob_from_string(char *line)
+{
+    static const char fn[] = "zuk_getnewjob_from_string";
+    static struct eventRec *own;
+    if (renewEventRec_(&own) == NULL)
+        return NULL;
+    memset(zukEventErrMsg, 0, sizeof(zukEventErrMsg));
+    p0 = line;
+    if (line == NULL || *line == '\0')
+        return lineRefused(ZUKE_EVENT_FORMAT, NULL);
+    char *scratch = (char *)malloc(strlen(line) + 1);
+    if (scratch == NULL)
+        return lineRefused(ZUKE_NO_MEM, NULL);
+    char name[ZUK_EVENT_NAME_LEN];
+    char *cp = line;
+    int n = stripQStr(cp, scratch);
+    int ok = n >= 0 && strlen(scratch) < sizeof(name);
+    if (ok) {
+        strcpy(name, scratch);
+        cp += n;
+        if (*cp != '\0')
+            cp++;
+        ok = *cp != '\0' && (n = stripQStr(cp, scratch)) >= 0 && strlen(scratch) < sizeof(own->version);
+    }
+    if (ok)
+        strcpy(own->version, scratch);
+    free(scratch);
+    if (!ok)
+        return lineRefused(ZUKE_EVENT_FORMAT, NULL);
+    cp += n;
+    if (*cp != '\0')
+        cp++;
+    version = getEventLogVersionNumber(own->version);
+    if (!(version > 0.0f))
+        return lineRefused(ZUKE_EVENT_FORMAT, "bad eventVersion");
+    int used = 0;
+    if (sscanf(cp, "%d%n", &own->eventTime, &used) != 1)
+        return lineRefused(ZUKE_EVENT_FORMAT, "bad eventTimeStamp");
+    cp += used;
+    if (*cp != '\0')
+        cp++;
+    snprintf(zukEventErrMsg, sizeof(zukEventErrMsg), "%s %d", name, own->eventTime);
+    if ((own->type = getEventTypeAndKind(name, NULL)) < 0)
+        return NULL;
+    if (logclass & LC_TRACE)
+        zo_syslog(LOG_DEBUG3, "%s: log.type=%x, Event Sting = %s", fn, own->type, cp);
+    const char *reader;
+    int rc;
+    if (own->type == EVENT_JOB_NEW) {
+        reader = "readJobNew";
+        rc = readJobNew(cp, &own->typeData.jobNewLog);
+    } else if (own->type == EVENT_JOB_ACCEPT) {
+        reader = "readJobAccept";
+        rc = readJobAccept(cp, &own->typeData.jobAcceptLog);
+    } else {
+        zo_syslog(LOG_ERR, "%s: Unsupported Job Event in Child KVD%d", fn, own->type);
+        return NULL;
+    }
+    if (rc != 0) {
+        zukerrno = rc;
+        if (logclass & LC_TRACE)
+            zo_syslog(LOG_DEBUG3, "%s: %s() failed, %m.", fn, reader);
+        return NULL;
+    }
+    return own;
 }

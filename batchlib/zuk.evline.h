@@ -35,4 +35,10 @@ enum headerStage parseEventLine_(char *line, struct eventRec *logRec,
 // releasing the old; NULL with 55 when memory runs out.
 struct eventRec *renewEventRec_(struct eventRec **own);
 
+// Positions a newly opened live event file at the byte offset its first
+// "#" line gives, numbering lines from there; without such a line it logs
+// oldText (fn, path) at oldLevel and reads from the start.
+void seekLiveFile_(FILE *fp, const char *path, int *lineNum, const char *fn, int oldLevel,
+                   const char *oldText);
+
 #endif

@@ -9,11 +9,12 @@
 #include <stdlib.h>
 #include <string.h>
 
-int putEventLine_(FILE *fp, const char *name, struct eventRec *logRec, eventWriter_ write)
+int renderEventLine_(const char *name, struct eventRec *logRec, eventWriter_ write, int withHeader,
+                     char **text, size_t *len)
 {
-    char *text = NULL;
-    size_t len = 0;
-    FILE *mem = open_memstream(&text, &len);
+    *text = NULL;
+    *len = 0;
+    FILE *mem = open_memstream(text, len);
     if (mem == NULL)
         return ZUKE_NO_MEM;
     // The version text is the caller's: a line feed in it must not end the line.
@@ -25,13 +26,27 @@ int putEventLine_(FILE *fp, const char *name, struct eventRec *logRec, eventWrit
     versionText[v] = '\0';
     locale_t cLocale = evCLocale_();
     locale_t saved = cLocale != (locale_t)0 ? uselocale(cLocale) : (locale_t)0;
-    int rc = evPutf_(mem, "\"%s\" \"%s\" %d", name, versionText, logRec->eventTime);
+    int rc = withHeader ? evPutf_(mem, "\"%s\" \"%s\" %d", name, versionText, logRec->eventTime)
+                        : evPutf_(mem, "\"%s\"", name);
     if (rc == 0)
         rc = write(mem, &logRec->typeData);
     if (saved != (locale_t)0)
         uselocale(saved);
     if (fclose(mem) != 0 && rc == 0)
         rc = ZUKE_NO_MEM;
+    if (rc != 0) {
+        free(*text);
+        *text = NULL;
+        *len = 0;
+    }
+    return rc;
+}
+
+int putEventLine_(FILE *fp, const char *name, struct eventRec *logRec, eventWriter_ write)
+{
+    char *text;
+    size_t len;
+    int rc = renderEventLine_(name, logRec, write, 1, &text, &len);
     if (rc == 0 && len > 0 && fwrite(text, 1, len, fp) != len)
         rc = ZUKE_SYS_CALL;
     free(text);

@@ -14,4 +14,9 @@ typedef int (*eventWriter_)(FILE *fp, union eventLog *rec);
 // written).
 int putEventLine_(FILE *fp, const char *name, struct eventRec *logRec, eventWriter_ write);
 
+// The same line as a heap text (NULL on failure), with or without the
+// version and time after the quoted name; 0 or the batch error number.
+int renderEventLine_(const char *name, struct eventRec *logRec, eventWriter_ write, int withHeader,
+                     char **text, size_t *len);
+
 #endif

@@ -1,5 +1,5 @@
 // Single-exchange job requests to the master batch daemon (forced run,
-// jobs of a list of queues, job diagnosis), the settings a command gives
+// jobs of a list of queues, job diagnosis, archiving the accounting file), the settings a command gives
 // the library once at start, and the release of job loan entries.
 #include "zuk.h"
 
@@ -14,6 +14,7 @@
 #define ZUK_OP_RUN_JOB 37
 #define ZUK_OP_JOBINFO4QUEUES 80
 #define ZUK_OP_JOB_DIAGNOSE 138
+#define ZUK_OP_ARCHIVE_ACCT 50
 
 static int isYK = 0;
 static int isYKExec = 0;
@@ -159,6 +160,23 @@ int zuk_jobDiagnose(struct jobDiagnoseReq *req)
     char *request = NULL;
     int len = encodeRequest_(ZUK_OP_JOB_DIAGNOSE, req, (zoXdrFunc)xdr_jobDiagnoseReq, &auth,
                             xdrsize_jobDiagnoseReq(req) + xdr_zorAuthSize(&auth) + getZorHeaderLen(), &request);
+    releaseCredential_(&auth);
+    if (len < 0)
+        return -1;
+    return exchangeForCode(request, len);
+}
+
+int zuk_archiveAcct(void)
+{
+    if (logclass & (LC_EXEC | LC_TRACE))
+        zo_syslog(LOG_DEBUG, "%s: Entering this routine...", "zuk_archiveAcct");
+    zorAuth auth;
+    memset(&auth, 0, sizeof auth);
+    if (authTicketTokens_(&auth, NULL, NULL, NULL) == -1)
+        return -1;
+    int size = xdr_zorAuthSize(&auth) + getZorHeaderLen() + 100;
+    char *request = NULL;
+    int len = encodeRequest_(ZUK_OP_ARCHIVE_ACCT, NULL, NULL, &auth, size, &request);
     releaseCredential_(&auth);
     if (len < 0)
         return -1;

@@ -6105,6 +6105,80 @@ int copyArrayRange(struct arrayRange *dst, const struct arrayRange *src);
 int writeArrayRange(FILE *fp, const struct arrayRange *range);
 int readArrayRange(char *cursor, struct arrayRange *range, int *consumed);
 
+/* Scrambled lines, as the event-log forwarding daemon writes them; the
+ * plain form of the last line written stays in harvisdEventBuf. */
+int zuk_puteventrec_encrypt(FILE *fp, struct eventRec *logRec);
+extern char *harvisdEventBuf;
+
+/* Following chosen jobs through the rotated files and the live file (or
+ * the analytics data service when kelvaneFd is connected). Job ids are
+ * 64-bit: the job id in the low word, the array index in the high one.
+ * Per requested job, the local ids learned from JOB_NEW records of jobs
+ * that came from another cluster; room counts the entries the array holds
+ * (0: the sizeOfJobId entries a caller allocates at first). */
+struct localJobIdList {
+    int numJobIds;
+    int64_t *jobIds;
+    int room;
+};
+extern int sizeOfJobId;
+/* 1 or more: watch for log switches while reading; 0: only between rotated
+ * files; -1: not at all. */
+extern int maxOpenFiles;
+struct jobIdIndexReader;
+struct eventRec *zukGetNextJobEvent(struct elogHandle *handle, int *lineNum, int numJobs, int64_t *jobIds,
+                                    struct jobIdIndexReader *indexReader, char **clusterNames,
+                                    struct localJobIdList *localJobIds, char **origClusterNames);
+struct eventRec *zukGetNextJobRecFromFile(FILE *fp, int *lineNum, int numJobs, int64_t *jobIds,
+                                          char **clusterNames, struct localJobIdList *localJobIds,
+                                          char **origClusterNames);
+/* The same records from the analytics data service's pages. */
+char *getNextLineKL(int chan);
+struct eventRec *zuk_geteventrecKL(int chan, int *lineNum, char *rawLine);
+struct eventRec *zukGetNextJobRecFromKL(int chan, int *lineNum, int numJobs, int64_t *jobIds,
+                                        char **clusterNames, struct localJobIdList *localJobIds,
+                                        char **origClusterNames);
+
+/* Accounting files: the time a file starts at (its first record's, an
+ * empty file's modification time, else -1), and the request that the
+ * master archive its accounting file. */
+time_t zuk_getAcctFileTime(const char *path);
+int zuk_archiveAcct(void);
+
+/* The live-reconfiguration history file, one line per request the master
+ * applied: version, time, user, the request, done, the results, reserved. */
+struct liveConfResult {
+    int object_type;
+    char *identity;
+    int actions;
+    char *keyValues;
+    char *impactedFile;
+};
+struct sarvelHistRec {
+    char *version;
+    int time;
+    char *user;
+    struct liveConfRequest *request;
+    int numResult;
+    struct liveConfResult *results;
+    int done;
+    char *reserved;
+};
+/* The next record (the caller frees it after LiC_clearLogRec), or NULL with
+ * the batch error number; *msgBuf receives a new LIC_MSG_LEN buffer of the
+ * messages at every call, which the caller frees. */
+struct sarvelHistRec *zuk_getSarvelHistRec(FILE *fp, int *lineNum, char **msgBuf);
+int readSarvelHistRecord(char *line, struct sarvelHistRec **rec, char *msgBuf);
+int readLiveConfReq(char **cursor, struct liveConfRequest **req, char *msgBuf);
+int readLiveConfResults(char **cursor, struct liveConfResult **results, int numResult, char *msgBuf);
+/* Releases what the record holds, not the record. */
+void LiC_clearLogRec(struct sarvelHistRec *rec);
+
+/* A whole JOB_NEW or JOB_ACCEPT line into the library's record, valid
+ * until the next call; NULL with the batch error number (unchanged for
+ * the other types). */
+struct eventRec *zuk_getnewjob_from_string(char *line);
+
 /* [end event log] */
 
 /* [share lists, host-name patterns, users file] */

@@ -193,3 +193,21 @@ TEST(EventStreams, CallerOwnedRecordOfAnUncopiedType)
 }
 
 }  // namespace
+
+TEST(AccountingFileTime, FirstGoodRecordOrTheEmptyFilesTime)
+{
+    testsupport::TempDir dir;
+    std::string empty = dir.write("empty", "");
+    EXPECT_EQ(std::to_string(zuk_getAcctFileTime(empty.c_str())) + "\n",
+              testsupport::run("stat -c %Y " + testsupport::shellQuote(empty)));
+    EXPECT_EQ(zuk_getAcctFileTime(dir.write("comments", "# one\n#two\n").c_str()), -1);
+    logclass |= LC_EXEC;
+    testsupport::LogCapture log;
+    std::string mixed = dir.write("mixed", "\"UNFULFILL\" \"10.108\" x\n\"UNFULFILL\" \"10.108\" 123 5 0 0 0 0 0 0 0\n");
+    zukerrno = ZUKE_EOF;
+    EXPECT_EQ(zuk_getAcctFileTime(mixed.c_str()), 123);
+    logclass &= ~LC_EXEC;
+    EXPECT_NE(log.text().find("Error in reading event file <" + mixed + "> at line <1>"), std::string::npos);
+    EXPECT_EQ(zuk_getAcctFileTime(dir.file("missing").c_str()), -1);
+    EXPECT_EQ(zuk_getAcctFileTime(nullptr), -1);
+}

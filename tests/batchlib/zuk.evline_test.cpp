@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "job_lines.h"
 #include "lib.confmisc.h"
 #include "test_support.h"
 #include "zuk.h"
@@ -221,3 +222,57 @@ TEST(EventUnfulfill, LinesOfThePythonWriterBothWays)
 }
 
 }  // namespace
+
+TEST(JobRecordFromString, NewAndAcceptLinesOnly)
+{
+    std::string line = "\"JOB_ACCEPT\" \"10.108\" 1700000000 77 1234 \"host\" 0 0 \"\" 0";
+    eventRec *rec = zuk_getnewjob_from_string(&line[0]);
+    ASSERT_NE(rec, nullptr) << zukerrno << " " << zukEventErrMsg;
+    EXPECT_EQ(rec->type, EVENT_JOB_ACCEPT);
+    EXPECT_EQ(rec->typeData.jobAcceptLog.jobId, 77);
+    std::string submit = joblines::jobLine("JOB_NEW", 4321);
+    submit.pop_back();
+    rec = zuk_getnewjob_from_string(&submit[0]);
+    ASSERT_NE(rec, nullptr) << zukerrno << " " << zukEventErrMsg;
+    EXPECT_EQ(rec->type, EVENT_JOB_NEW);
+    EXPECT_EQ(rec->typeData.jobNewLog.jobId, 4321);
+    // The reader's own fault and message.
+    std::string noUser = submit;
+    size_t user = noUser.find('"', noUser.find("4321 ") );
+    noUser.replace(user, noUser.find('"', user + 1) - user + 1, "\"\"");
+    EXPECT_EQ(zuk_getnewjob_from_string(&noUser[0]), nullptr);
+    EXPECT_EQ(zukerrno, ZUKE_EVENT_FORMAT);
+    EXPECT_EQ(std::string(zukEventErrMsg).rfind("JOB_NEW 1700000000", 0), 0u) << zukEventErrMsg;
+
+    std::string modify = "\"JOB_MODIFY\" \"10.108\" 1700000000 77";
+    zukerrno = 1234;
+    testsupport::LogCapture log;
+    EXPECT_EQ(zuk_getnewjob_from_string(&modify[0]), nullptr);
+    EXPECT_EQ(zukerrno, 1234) << "left as it was";
+    EXPECT_NE(log.text().find("Unsupported Job Event in Child KVD17"), std::string::npos);
+    EXPECT_STREQ(zukEventErrMsg, "JOB_MODIFY 1700000000");
+
+    struct Case {
+        const char *line;
+        int err;
+        const char *msg;
+    } cases[] = {
+        {"", ZUKE_EVENT_FORMAT, ""},
+        {"\"JOB_NEW\"", ZUKE_EVENT_FORMAT, ""},
+        {"JOB_NEW \"10.108\" 1", ZUKE_EVENT_FORMAT, ""},
+        {"\"JOB_NEW\" \"0\" 1 2", ZUKE_EVENT_FORMAT, "bad eventVersion"},
+        {"\"JOB_NEW\" \"abc\" 1 2", ZUKE_EVENT_FORMAT, "bad eventVersion"},
+        {"\"JOB_NEW\" \"123456789012\" 1 2", ZUKE_EVENT_FORMAT, ""},
+        {"\"JOB_NEW\" \"10.108\" x", ZUKE_EVENT_FORMAT, "bad eventTimeStamp"},
+        {"\"NO_SUCH\" \"10.108\" 5 1", ZUKE_UNKNOWN_EVENT, "NO_SUCH 5"},
+    };
+    for (const Case &c : cases) {
+        std::string copy = c.line;
+        zukerrno = 0;
+        EXPECT_EQ(zuk_getnewjob_from_string(&copy[0]), nullptr) << c.line;
+        EXPECT_EQ(zukerrno, c.err) << c.line;
+        EXPECT_STREQ(zukEventErrMsg, c.msg) << c.line;
+    }
+    EXPECT_EQ(zuk_getnewjob_from_string(nullptr), nullptr);
+    EXPECT_EQ(zukerrno, ZUKE_EVENT_FORMAT);
+}

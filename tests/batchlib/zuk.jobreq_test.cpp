@@ -296,3 +296,27 @@ TEST(JobDiagnose, SendsTheRequestAndReturnsTheReplyCode)
         free(back.fileName);
     }
 }
+
+TEST(ArchiveAccounting, AuthenticationBlockAloneAndTheReplyCode)
+{
+    BatchdPeer peer;
+    Conf conf(portLine("ZUK_KVD_PORT", peer.port()));
+    peer.push(codeAnswer(0));
+    peer.push(codeAnswer(ZUKE_BAD_ARG));
+    expectInChild([&] {
+        conf.start();
+        zukerrno = 99;
+        EXPECT_EQ(zuk_archiveAcct(), 0);
+        EXPECT_EQ(zukerrno, 0);
+        EXPECT_EQ(zuk_archiveAcct(), -1);
+        EXPECT_EQ(zukerrno, ZUKE_BAD_ARG);
+    });
+    auto got = peer.requests();
+    ASSERT_EQ(got.size(), 2u);
+    for (const PeerRequest &r : got) {
+        EXPECT_EQ(r.header.opcode, BATCHD_ARCHIVE_ACCT);
+        PeerAuth auth;
+        ASSERT_TRUE(parseAuth(r.body, &auth));
+        EXPECT_EQ(auth.size, r.body.size()) << "nothing after the authentication block";
+    }
+}

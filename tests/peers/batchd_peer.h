@@ -27,6 +27,9 @@ constexpr int BATCHD_BROKER_NO_MASTER = 381;
 constexpr int BATCHD_PROXY_CONN_TIMEOUT = 64;
 constexpr int BATCHD_PROXY_MASTER_TIMEOUT = 63;
 constexpr int BATCHD_PROXY_NOT_CONNECTED = 67;
+// Archiving the accounting file: a request of the authentication block
+// alone, answered by the reply code.
+constexpr int BATCHD_ARCHIVE_ACCT = 50;
 
 // One message header as it travels: four big-endian words, six in strict
 // mode (the sender's process id and a checksum).
