@@ -1020,7 +1020,6 @@ int parseAbsPriority(struct queueInfoEnt *q, char *value, const char *fname, int
     static const char afn[] = "parseAbsPriority";
     hTab table;
     h_initTab_(&table, 37);
-    table.freeFn = freeApsFactor;
     bool seen[3] = {false, false, false};
     bool fail = false, noMemory = false;
     auto structural = [&](const char *format) {
@@ -1117,6 +1116,6 @@ int parseAbsPriority(struct queueInfoEnt *q, char *value, const char *fname, int
             result = 0;
         }
     }
-    h_freeTab_(&table, HTAB_FREE_DATA);
+    h_freeTab_(&table, freeApsFactor);
     return result;
 }
