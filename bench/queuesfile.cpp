@@ -54,6 +54,10 @@ static void readOnce(benchmark::State &state, int queues, int hosts)
     }
     for (auto _ : state) {
         struct queueConf *conf = zuk_readqueue(doc, &info, 0, &shared, &cluster);
+        if (conf == NULL || (hosts == 0 && conf->numQueues != queues)) {
+            state.SkipWithError("not every queue was read");
+            break;
+        }
         benchmark::DoNotOptimize(conf);
     }
     zo_freeconf(doc);

@@ -519,52 +519,56 @@ TEST(QueueValues, WarningActionsAndYesNoBits)
 
 TEST(QueueValues, RemoteDestinations)
 {
-    Cluster c;
-    struct sharedConf *saved = sConf;
-    sConf = &c.shared;
-    struct queueInfoEnt q;
-    memset(&q, 0, sizeof q);
-    initQueueInfo(&q);
-    q.queueName = strdup("local");
-    Log log;
-    char *list = parseRemoteQ(&q, "q@clusterB+2", "f", 4, " in section Queue ending", 1, 1);
-    EXPECT_STREQ(list, "q@clusterB+2 ");
-    free(list);
-    list = parseRemoteQ(&q, "clusterB q@clusterB+x q@clusterB", "f", 4, " in section Queue ending", 1, 1);
-    EXPECT_STREQ(list, "local@clusterB q@clusterB ");
-    EXPECT_TRUE(has(log.text(), "Cluster <clusterB+x> is specified with bad cluster preference expression; ignored"));
-    free(list);
-    list = parseRemoteQ(&q, "q@clusterB+2", "f", 4, " in section Queue ending", 1, 0);
-    EXPECT_EQ(list, nullptr) << "no preference when receiving";
-    EXPECT_TRUE(has(log.text(), "clusterB+2 is not a recognized cluster name"));
-    EXPECT_TRUE(has(log.text(), "No valid remote queues <q@clusterB+2>"));
-    list = parseRemoteQ(&q, "q@clusterB q@clusterB", "f", 4, " in section Queue ending", 1, 1);
-    EXPECT_STREQ(list, "q@clusterB ");
-    EXPECT_TRUE(has(log.text(), "queue <q@clusterB> is multiply defined in SNDJOBS_TO string. Ignored."));
-    free(list);
-    list = parseRemoteQ(&q, "q@allclusters", "f", 4, "", 2, 1);
-    EXPECT_STREQ(list, "q@clusterA q@clusterB ");
-    free(list);
+    // The local cluster's name is asked of the load-information daemon,
+    // which leaves the library's set-up state behind: a process of its own.
+    testsupport::expectInChild([] {
+        Cluster c;
+        struct sharedConf *saved = sConf;
+        sConf = &c.shared;
+        struct queueInfoEnt q;
+        memset(&q, 0, sizeof q);
+        initQueueInfo(&q);
+        q.queueName = strdup("local");
+        Log log;
+        char *list = parseRemoteQ(&q, "q@clusterB+2", "f", 4, " in section Queue ending", 1, 1);
+        EXPECT_STREQ(list, "q@clusterB+2 ");
+        free(list);
+        list = parseRemoteQ(&q, "clusterB q@clusterB+x q@clusterB", "f", 4, " in section Queue ending", 1, 1);
+        EXPECT_STREQ(list, "local@clusterB q@clusterB ");
+        EXPECT_TRUE(has(log.text(), "Cluster <clusterB+x> is specified with bad cluster preference expression; ignored"));
+        free(list);
+        list = parseRemoteQ(&q, "q@clusterB+2", "f", 4, " in section Queue ending", 1, 0);
+        EXPECT_EQ(list, nullptr) << "no preference when receiving";
+        EXPECT_TRUE(has(log.text(), "clusterB+2 is not a recognized cluster name"));
+        EXPECT_TRUE(has(log.text(), "No valid remote queues <q@clusterB+2>"));
+        list = parseRemoteQ(&q, "q@clusterB q@clusterB", "f", 4, " in section Queue ending", 1, 1);
+        EXPECT_STREQ(list, "q@clusterB ");
+        EXPECT_TRUE(has(log.text(), "queue <q@clusterB> is multiply defined in SNDJOBS_TO string. Ignored."));
+        free(list);
+        list = parseRemoteQ(&q, "q@allclusters", "f", 4, "", 2, 1);
+        EXPECT_STREQ(list, "q@clusterA q@clusterB ");
+        free(list);
 
-    // The official name of a destination host, as the resolver gives it.
-    std::string official;
-    FILE *p = popen("getent hosts localhost | awk '{print $2; exit}'", "r");
-    ASSERT_NE(p, nullptr);
-    char buf[256] = "";
-    if (fgets(buf, sizeof buf, p) != NULL)
-        official.assign(buf, strcspn(buf, "\n"));
-    pclose(p);
-    ASSERT_FALSE(official.empty());
-    int line = 9;
-    EXPECT_EQ(parseNqsQueues(&q, "q1@localhost q1@ @localhost", "f", &line), 1);
-    EXPECT_EQ(std::string(q.nqsQueues), "q1@" + official + " ");
-    EXPECT_TRUE(q.attribFlags & QUEUE_ATTR_NQS);
-    EXPECT_TRUE(has(log.text(), "Bad destination word definition <q1@>; ignored"));
-    EXPECT_TRUE(has(log.text(), "Bad destination word definition <@localhost>; ignored"));
-    std::string longWord = "q@" + std::string(300, 'h');
-    EXPECT_EQ(parseNqsQueues(&q, longWord.c_str(), "f", &line), 0);
-    freeQueueInfo(&q);
-    sConf = saved;
+        // The official name of a destination host, as the resolver gives it.
+        std::string official;
+        FILE *p = popen("getent hosts localhost | awk '{print $2; exit}'", "r");
+        ASSERT_NE(p, nullptr);
+        char buf[256] = "";
+        if (fgets(buf, sizeof buf, p) != NULL)
+            official.assign(buf, strcspn(buf, "\n"));
+        pclose(p);
+        ASSERT_FALSE(official.empty());
+        int line = 9;
+        EXPECT_EQ(parseNqsQueues(&q, "q1@localhost q1@ @localhost", "f", &line), 1);
+        EXPECT_EQ(std::string(q.nqsQueues), "q1@" + official + " ");
+        EXPECT_TRUE(q.attribFlags & QUEUE_ATTR_NQS);
+        EXPECT_TRUE(has(log.text(), "Bad destination word definition <q1@>; ignored"));
+        EXPECT_TRUE(has(log.text(), "Bad destination word definition <@localhost>; ignored"));
+        std::string longWord = "q@" + std::string(300, 'h');
+        EXPECT_EQ(parseNqsQueues(&q, longWord.c_str(), "f", &line), 0);
+        freeQueueInfo(&q);
+        sConf = saved;
+    });
 }
 
 TEST(QueueFile, NqsQueuesAreCounted)
