@@ -494,14 +494,16 @@ int copyHostInfoEnt(struct hostInfoEnt *to, const struct hostInfoEnt *from)
 #define QUEUE_TEXTS 47
 static void queueTexts(struct queueInfoEnt *q, char **texts[QUEUE_TEXTS])
 {
-    char **all[QUEUE_TEXTS] = {&q->queueName,   &q->description,  &q->userList,  &q->hostList,  &q->hostsAsWritten,  &q->runWindows,
-                      &q->cpuLimitHostSpec,  &q->dispatchWindows,  &q->nqsQueues,  &q->userShares,  &q->defaultHostSpec, &q->administrators,
-                      &q->preExec, &q->postExec, &q->requeueEValues, &q->resReq, &q->sndJobsTo, &q->rcvJobsFrom,
-                      &q->resumeCond, &q->stopCond, &q->jobStarter, &q->suspendActCmd, &q->resumeActCmd, &q->terminateActCmd,
-                      &q->preemption, &q->chkpntDir, &q->fairshareQueues, &q->defaultExtSched, &q->mandatoryExtSched, &q->slotPool,
-                      &q->jobWarningAction, &q->qText31, &q->gkResReq, &q->cpuReq, &q->serviceInstancePreemption, &q->queueGroup,
-                      &q->exclusiveCuType, &q->resRsvLimit, &q->successExitValues, &q->qText39, &q->networkReq,
-                      &q->qText38, &q->hostPreExec, &q->hostPostExec, &q->ruvReq, &q->fwdUsers, &q->gpuReq};
+    char **all[QUEUE_TEXTS] = {&q->queueName, &q->description, &q->userList, &q->hostList, &q->hostsAsWritten,
+                               &q->runWindows, &q->cpuLimitHostSpec, &q->dispatchWindows, &q->nqsQueues,
+                               &q->userShares, &q->defaultHostSpec, &q->administrators, &q->preExec, &q->postExec,
+                               &q->requeueEValues, &q->resReq, &q->sndJobsTo, &q->rcvJobsFrom, &q->resumeCond,
+                               &q->stopCond, &q->jobStarter, &q->suspendActCmd, &q->resumeActCmd, &q->terminateActCmd,
+                               &q->preemption, &q->chkpntDir, &q->fairshareQueues, &q->defaultExtSched,
+                               &q->mandatoryExtSched, &q->slotPool, &q->jobWarningAction, &q->qText31, &q->gkResReq,
+                               &q->cpuReq, &q->serviceInstancePreemption, &q->queueGroup, &q->exclusiveCuType,
+                               &q->resRsvLimit, &q->successExitValues, &q->qText39, &q->networkReq, &q->qText38,
+                               &q->hostPreExec, &q->hostPostExec, &q->ruvReq, &q->fwdUsers, &q->gpuReq};
     memcpy(texts, all, sizeof all);
 }
 

@@ -288,13 +288,14 @@ void deriveLimits32(struct queueInfoEnt *q)
 // name buffers and load arrays stay with the reply's storage.
 void releaseQueueMembers(struct queueInfoEnt *q)
 {
-    char **texts[] = {&q->description,  &q->userList,  &q->hostList,  &q->runWindows,  &q->dispatchWindows,  &q->nqsQueues,  &q->userShares,
-                      &q->defaultHostSpec, &q->administrators, &q->preExec, &q->postExec, &q->requeueEValues, &q->resReq, &q->sndJobsTo,
-                      &q->rcvJobsFrom, &q->resumeCond, &q->stopCond, &q->jobStarter, &q->suspendActCmd, &q->resumeActCmd, &q->terminateActCmd,
-                      &q->preemption, &q->chkpntDir, &q->fairshareQueues, &q->defaultExtSched, &q->mandatoryExtSched, &q->slotPool, &q->jobWarningAction,
-                      &q->qText31, &q->gkResReq, &q->cpuReq, &q->serviceInstancePreemption, &q->queueGroup, &q->exclusiveCuType, &q->resRsvLimit,
-                      &q->qText38, &q->successExitValues, &q->networkReq, &q->hostPreExec, &q->hostPostExec,
-                      &q->ruvReq, &q->fwdUsers};
+    char **texts[] = {&q->description, &q->userList, &q->hostList, &q->runWindows, &q->dispatchWindows, &q->nqsQueues,
+                      &q->userShares, &q->defaultHostSpec, &q->administrators, &q->preExec, &q->postExec,
+                      &q->requeueEValues, &q->resReq, &q->sndJobsTo, &q->rcvJobsFrom, &q->resumeCond, &q->stopCond,
+                      &q->jobStarter, &q->suspendActCmd, &q->resumeActCmd, &q->terminateActCmd, &q->preemption,
+                      &q->chkpntDir, &q->fairshareQueues, &q->defaultExtSched, &q->mandatoryExtSched, &q->slotPool,
+                      &q->jobWarningAction, &q->qText31, &q->gkResReq, &q->cpuReq, &q->serviceInstancePreemption,
+                      &q->queueGroup, &q->exclusiveCuType, &q->resRsvLimit, &q->qText38, &q->successExitValues,
+                      &q->networkReq, &q->hostPreExec, &q->hostPostExec, &q->ruvReq, &q->fwdUsers};
     for (char **t : texts) {
         free(*t);
         *t = NULL;
@@ -511,11 +512,13 @@ int xdrsize_QueueInfoReply(struct queueInfoReply *reply)
     int size = 20 + reply->numQueues * (1080 + 8 * reply->nIdx);
     for (int i = 0; reply->queues != NULL && i < reply->numQueues; i++) {
         struct queueInfoEnt *q = &reply->queues[i];
-        const char *texts[] = {q->description,  q->userList,  q->hostList,  q->runWindows,  q->cpuLimitHostSpec,  q->dispatchWindows,  q->nqsQueues,
-                               q->userShares,  q->defaultHostSpec, q->administrators, q->preExec, q->postExec, q->requeueEValues, q->resReq,
-                               q->sndJobsTo, q->rcvJobsFrom, q->resumeCond, q->stopCond, q->jobStarter, q->suspendActCmd, q->resumeActCmd,
-                               q->terminateActCmd, q->preemption, q->chkpntDir, q->fairshareQueues, q->defaultExtSched, q->mandatoryExtSched, q->jobWarningAction,
-                               q->qText31, q->gkResReq, q->cpuReq, q->exclusiveCuType, q->resRsvLimit, q->qText38};
+        const char *texts[] = {q->description, q->userList, q->hostList, q->runWindows, q->cpuLimitHostSpec,
+                               q->dispatchWindows, q->nqsQueues, q->userShares, q->defaultHostSpec, q->administrators,
+                               q->preExec, q->postExec, q->requeueEValues, q->resReq, q->sndJobsTo, q->rcvJobsFrom,
+                               q->resumeCond, q->stopCond, q->jobStarter, q->suspendActCmd, q->resumeActCmd,
+                               q->terminateActCmd, q->preemption, q->chkpntDir, q->fairshareQueues,
+                               q->defaultExtSched, q->mandatoryExtSched, q->jobWarningAction, q->qText31, q->gkResReq,
+                               q->cpuReq, q->exclusiveCuType, q->resRsvLimit, q->qText38};
         for (const char *t : texts)
             size += getXdrStrlen(t);
         for (int j = 0; q->shareAccts != NULL && j < q->numShareAccts; j++)
@@ -650,8 +653,9 @@ bool_t xdr_queueInfoEnt(XDR *xdrs, struct queueInfoEnt *q, ZORHeader *hdr, int *
         if (!xdr_int(xdrs, &q->rLimits[i]))
             return FALSE;
     q->numLoadIndices = *nIdx;
-    int *row8[] = {&q->attribFlags, &q->attribFlags2, &q->queueJobLimit, &q->replyFigures[0], &q->replyFigures[1], &q->replyFigures[2],
-                   &q->replyFigures[3], &q->replyFigures[4], &q->migThreshold, &q->jobAcceptInterval, &q->newJobSchedDelay};
+    int *row8[] = {&q->attribFlags, &q->attribFlags2, &q->queueJobLimit, &q->replyFigures[0], &q->replyFigures[1],
+                   &q->replyFigures[2], &q->replyFigures[3], &q->replyFigures[4], &q->migThreshold,
+                   &q->jobAcceptInterval, &q->newJobSchedDelay};
     char **row10[] = {&q->dispatchWindows, &q->nqsQueues, &q->userShares, &q->defaultHostSpec};
     char **row12[] = {&q->administrators, &q->preExec, &q->postExec, &q->requeueEValues};
     int *row14[] = {&q->qInt17, &q->maxReserveTime, &q->maxRschedTime};
@@ -740,11 +744,13 @@ bool_t xdr_queueInfoEnt(XDR *xdrs, struct queueInfoEnt *q, ZORHeader *hdr, int *
     } else if ((q->gkResReq = strdup("")) == NULL) {
         return FALSE;
     }
-    int *row31[] = {&q->lendBorrowFlags, &q->maxCpuLend, &q->hostReallocationWaitTime, &q->qInt36, &q->qInt37, &q->qInt38, &q->qInt39};
+    int *row31[] = {&q->lendBorrowFlags, &q->maxCpuLend, &q->hostReallocationWaitTime, &q->qInt36, &q->qInt37,
+                    &q->qInt38, &q->qInt39};
     int *row32[] = {&q->jobSchedulingInterval, &q->taskStopGracePeriod, &q->minVelk, &q->maxVelk, &q->qInt44};
     if (enc || v >= 15) {
         if (!xdr_var_string(xdrs, &q->cpuReq) || !xdrInts_(xdrs, row31, 7) || !xdrInts_(xdrs, row32, 5) ||
-            !xdr_var_string(xdrs, &q->serviceInstancePreemption) || !xdr_int(xdrs, &q->qInt45) || !xdr_int(xdrs, &q->interruptibleBackfill))
+            !xdr_var_string(xdrs, &q->serviceInstancePreemption) || !xdr_int(xdrs, &q->qInt45) ||
+            !xdr_int(xdrs, &q->interruptibleBackfill))
             return FALSE;
     } else {
         setInts(row31, 2, 0);
@@ -801,15 +807,18 @@ bool_t xdr_queueInfoEnt(XDR *xdrs, struct queueInfoEnt *q, ZORHeader *hdr, int *
     }
     if ((taskBacklogGate(hdr) || taskBacklogGate(&clientReqHdr)) && !taskBacklog(xdrs, q, hdr))
         return FALSE;
-    float *row42[] = {&q->runTimeFactor, &q->cpuTimeFactor, &q->runJobFactor, &q->histHours, &q->committedRunTimeFactor, &q->fairshareAdjustmentFactor};
+    float *row42[] = {&q->runTimeFactor, &q->cpuTimeFactor, &q->runJobFactor, &q->histHours,
+                      &q->committedRunTimeFactor, &q->fairshareAdjustmentFactor};
     if (enc || v >= 24) {
         for (float *f : row42)
             if (!xdr_float(xdrs, f))
                 return FALSE;
         if (enc)
             q->attribFlags3 |= QUEUE_EXT_LIMITS64 | QUEUE_EXT_LONG1;
-        if (!xdr_int(xdrs, &q->runTimeDecay) || !xdr_int(xdrs, &q->enableHistRunTime) || !xdr_int(xdrs, &q->maxSlotsInPool) ||
-            !xdr_int(xdrs, &q->usePriorityInPool) || !xdr_int(xdrs, &q->noPreemptInterval) || !xdr_int(xdrs, &q->maxTotalTimePreempt) ||
+        if (!xdr_int(xdrs, &q->runTimeDecay) || !xdr_int(xdrs, &q->enableHistRunTime) ||
+            !xdr_int(xdrs, &q->maxSlotsInPool) ||
+            !xdr_int(xdrs, &q->usePriorityInPool) || !xdr_int(xdrs, &q->noPreemptInterval) ||
+            !xdr_int(xdrs, &q->maxTotalTimePreempt) ||
             !xdr_int(xdrs, &q->attribFlags3))
             return FALSE;
     } else {
@@ -837,7 +846,8 @@ bool_t xdr_queueInfoEnt(XDR *xdrs, struct queueInfoEnt *q, ZORHeader *hdr, int *
     }
     if (enc || v >= 30) {
         u_int low = (u_int)(q->qLong1 & 0xffffffffu), high = (u_int)(q->qLong1 >> 32);
-        if (!xdr_int(xdrs, &q->gdHostDefragTimeout) || !xdr_int(xdrs, &q->gdHostDefragMinPendingTime) || !xdr_u_int(xdrs, &low) ||
+        if (!xdr_int(xdrs, &q->gdHostDefragTimeout) || !xdr_int(xdrs, &q->gdHostDefragMinPendingTime) ||
+            !xdr_u_int(xdrs, &low) ||
             !xdr_u_int(xdrs, &high))
             return FALSE;
         q->qLong1 = ((uint64_t)high << 32) | low;
@@ -846,7 +856,8 @@ bool_t xdr_queueInfoEnt(XDR *xdrs, struct queueInfoEnt *q, ZORHeader *hdr, int *
         q->qLong1 = UINT64_MAX;
     }
     if (enc || v >= 34) {
-        if (!xdr_int(xdrs, &q->allocReuseDurationMin) || !xdr_int(xdrs, &q->allocReuseDurationMax) || !xdr_int(xdrs, &q->jobAcceptIntervalUnit))
+        if (!xdr_int(xdrs, &q->allocReuseDurationMin) || !xdr_int(xdrs, &q->allocReuseDurationMax) ||
+            !xdr_int(xdrs, &q->jobAcceptIntervalUnit))
             return FALSE;
     } else {
         q->allocReuseDurationMin = q->allocReuseDurationMax = -1;

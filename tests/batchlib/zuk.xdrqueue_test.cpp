@@ -274,13 +274,16 @@ namespace {
 // The text members of a queue record, written out here apart from the
 // library's own list.
 #define QT(m) offsetof(queueInfoEnt, m)
-const size_t kQueueTexts[] = {
-    QT(queueName),   QT(description),  QT(userList),  QT(hostList),  QT(hostsAsWritten),  QT(runWindows),  QT(cpuLimitHostSpec),  QT(dispatchWindows),
-    QT(nqsQueues),  QT(userShares),  QT(defaultHostSpec), QT(administrators), QT(preExec), QT(postExec), QT(requeueEValues), QT(resReq),
-    QT(sndJobsTo), QT(rcvJobsFrom), QT(resumeCond), QT(stopCond), QT(jobStarter), QT(suspendActCmd), QT(resumeActCmd), QT(terminateActCmd),
-    QT(preemption), QT(chkpntDir), QT(fairshareQueues), QT(defaultExtSched), QT(mandatoryExtSched), QT(slotPool), QT(jobWarningAction), QT(qText31),
-    QT(gkResReq), QT(cpuReq), QT(serviceInstancePreemption), QT(queueGroup), QT(exclusiveCuType), QT(resRsvLimit), QT(qText38), QT(qText39),
-    QT(successExitValues), QT(networkReq), QT(hostPreExec), QT(hostPostExec), QT(ruvReq), QT(fwdUsers), QT(gpuReq)};
+const size_t kQueueTexts[] = {QT(queueName), QT(description), QT(userList), QT(hostList), QT(hostsAsWritten),
+                              QT(runWindows), QT(cpuLimitHostSpec), QT(dispatchWindows), QT(nqsQueues),
+                              QT(userShares), QT(defaultHostSpec), QT(administrators), QT(preExec), QT(postExec),
+                              QT(requeueEValues), QT(resReq), QT(sndJobsTo), QT(rcvJobsFrom), QT(resumeCond),
+                              QT(stopCond), QT(jobStarter), QT(suspendActCmd), QT(resumeActCmd), QT(terminateActCmd),
+                              QT(preemption), QT(chkpntDir), QT(fairshareQueues), QT(defaultExtSched),
+                              QT(mandatoryExtSched), QT(slotPool), QT(jobWarningAction), QT(qText31), QT(gkResReq),
+                              QT(cpuReq), QT(serviceInstancePreemption), QT(queueGroup), QT(exclusiveCuType),
+                              QT(resRsvLimit), QT(qText38), QT(qText39), QT(successExitValues), QT(networkReq),
+                              QT(hostPreExec), QT(hostPostExec), QT(ruvReq), QT(fwdUsers), QT(gpuReq)};
 #undef QT
 
 char *&textAt(queueInfoEnt &q, size_t offset)
