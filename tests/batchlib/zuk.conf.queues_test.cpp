@@ -712,3 +712,34 @@ TEST(QueueKeys, HostLists)
     freeWorkHost(1);
     ASSERT_EQ(handleHostMem(), 0);
 }
+
+TEST(QueueFile, DefaultHostsFromTheClusterFile)
+{
+    // With options and no host configuration, the cluster's hosts become
+    // batch hosts with their models' CPU factors; hConf is made once per
+    // process, so this runs in a process of its own.
+    testsupport::expectInChild([] {
+        Cluster c;
+        struct hostInfo clusterHosts[2] = {};
+        snprintf(clusterHosts[0].hostName, sizeof clusterHosts[0].hostName, "%s", "fastHost");
+        clusterHosts[0].hostModel = (char *)"fast";
+        snprintf(clusterHosts[1].hostName, sizeof clusterHosts[1].hostName, "%s", "plainHost");
+        clusterHosts[1].hostModel = (char *)"unknownModel";
+        c.cluster.numHosts = 2;
+        c.cluster.hosts = clusterHosts;
+        hConf = NULL;
+        if (uConf == NULL) {
+            ASSERT_EQ(setDefaultUser(), 0);
+        }
+        QueueRead r = readQueues(section("QUEUE_NAME = q\nCPULIMIT = 10/fastHost\n"), 4, &c);
+        EXPECT_TRUE(has(r.log, "zuk_readqueue: hConf is Null")) << r.log;
+        ASSERT_NE(hConf, nullptr);
+        struct batchHostInfo *fast = getHostData("fastHost");
+        ASSERT_NE(fast, nullptr);
+        EXPECT_FLOAT_EQ(fast->cpuFactor, 4.0f);
+        EXPECT_NE(getHostData("plainHost"), nullptr);
+        const struct queueInfoEnt *q = queue(r, "q");
+        ASSERT_NE(q, nullptr);
+        EXPECT_EQ(q->rLimits64[QLIMIT_CPU], 2400) << "the host's factor, from its model";
+    });
+}
