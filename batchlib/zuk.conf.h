@@ -7,6 +7,9 @@
 #include <sys/time.h>
 #include <sys/times.h>
 
+#include <string>
+#include <vector>
+
 #include "zo.h"
 #include "zuk.h"
 
@@ -144,6 +147,117 @@ int syncupMemberList(struct groupInfoEnt *grp);
 extern struct queueInfoEnt **queues;
 extern int numofqueues;
 extern int queuesize;
+// Forgets the name index of the queue table (the table was emptied).
+void resetQueueIndex(void);
+
+// The named keys of a Queue section, in the order of their rows after the
+// load-index rows; a key's position is its number.
+#define ZUK_QUEUE_KEYWORDS(X) \
+    X(QUEUE_NAME) X(PRIORITY) X(NICE) X(UJOB_LIMIT) X(PJOB_LIMIT) X(RUN_WINDOW) X(CPULIMIT) X(FILELIMIT) \
+    X(DATALIMIT) X(STACKLIMIT) X(CORELIMIT) X(MEMLIMIT) X(RUNLIMIT) X(USERS) X(HOSTS) X(EXCLUSIVE) \
+    X(DESCRIPTION) X(MIG) X(QJOB_LIMIT) X(POLICIES) X(NQS_QUEUES) X(DISPATCH_WINDOW) X(USER_SHARES) \
+    X(DEFAULT_HOST_SPEC) X(SNDJOBS_TO) X(RCVJOBS_FROM) X(PROCLIMIT) X(ADMINISTRATORS) X(PRE_EXEC) X(POST_EXEC) \
+    X(REQUEUE_EXIT_VALUES) X(HJOB_LIMIT) X(RES_REQ) X(SLOT_RESERVE) X(RESUME_COND) X(STOP_COND) X(JOB_STARTER) \
+    X(SWAPLIMIT) X(PROCESSLIMIT) X(JOB_CONTROLS) X(TERMINATE_WHEN) X(PREEMPTION) X(NEW_JOB_SCHED_DELAY) \
+    X(MAX_RSCHED_TIME) X(INTERACTIVE) X(JOB_ACCEPT_INTERVAL) X(BACKFILL) X(IGNORE_DEADLINE) X(CHKPNT) \
+    X(RERUNNABLE) X(EXCL_RMTJOB) X(ENQUE_INTERACTIVE_AHEAD) X(FL_FAST_SCHEDULE) X(IMPT_JOBBKLG) \
+    X(CHUNK_JOB_SIZE) X(RESOURCE_RESERVE) X(DEFAULT_EXTSCHED) X(MANDATORY_EXTSCHED) X(THREADLIMIT) X(GK_RES_REQ) \
+    X(JOB_WARNING_ACTION) X(JOB_ACTION_WARNING_TIME) X(FAIRSHARE_QUEUES) X(DISPATCH_ORDER) X(SLOT_SHARE) \
+    X(SLOT_POOL) X(JOB_OVERRUN) X(JOB_UNDERRUN) X(JOB_IDLE) X(FAIRSHARE) X(CPU_REQ) X(LEND_HOSTS) \
+    X(BORROW_HOSTS) X(MAX_CPU_LEND) X(HOST_REALLOCATION_WAIT_TIME) X(JOB_SCHEDULING_INTERVAL) \
+    X(AMB_TASK_STOP_GRACE_PERIOD) X(MIN_VELK) X(MAX_VELK) X(SJOB_LIMIT) X(PARTITION_TYPE) \
+    X(INTERRUPTIBLE_BACKFILL) X(SERVICE_INSTANCE_PREEMPTION) X(APS_PRIORITY) X(QUEUE_GROUP) X(MAX_JOB_PREEMPT) \
+    X(MAX_PREEXEC_RETRY) X(MAX_JOB_REQUEUE) X(SLOT_RESERVE_JLU_QLIMIT) X(THRESHOLD_JOBS_DISPATCHED_PER_SESSION) \
+    X(USE_PAM_CREDS) X(REMOTE_MAX_PREEXEC_RETRY) X(LOCAL_MAX_PREEXEC_RETRY) X(RESRSV_LIMIT) X(RUN_TIME_FACTOR) \
+    X(CPU_TIME_FACTOR) X(RUN_JOB_FACTOR) X(COMMITTED_RUN_TIME_FACTOR) X(FAIRSHARE_ADJUSTMENT_FACTOR) \
+    X(HIST_HOURS) X(ENABLE_HIST_RUN_TIME) X(RUN_TIME_DECAY) X(MAX_SLOTS_IN_POOL) X(USE_PRIORITY_IN_POOL) \
+    X(NO_PREEMPT_INTERVAL) X(MAX_TOTAL_TIME_PREEMPT) X(SLA_GUARANTEES_IGNORE) X(MOCK_PARAM_A) X(MOCK_PARAM_B) \
+    X(MOCK_PARAM_C) X(PREEMPT_DELAY) X(DISPATCH_BY_QUEUE) X(ABS_CLUSTER_PREFERENCE) X(FWD_PEND_JOB_FACTOR) \
+    X(IMPT_TASKBKLG) X(JOB_ORDER_BY_MEM) X(GD_IGNORE_MACHINE_TTL) X(SUCCESS_EXIT_VALUES) \
+    X(MAX_PROTOCOL_INSTANCES) X(NETWORK_REQ) X(CPU_FREQUENCY) X(HOSTLIMIT_PER_JOB) X(JOB_SIZE_LIST) \
+    X(HOST_PRE_EXEC) X(HOST_POST_EXEC) X(IMPT_SLOTBKLG) X(TASKLIMIT) X(LOCAL_MAX_PREEXEC_RETRY_ACTION) \
+    X(GD_HOST_DEFRAG_TIMEOUT) X(GD_HOST_DEFRAG_MIN_MEMSIZE) X(GD_HOST_DEFRAG_MIN_PENDING_TIME) \
+    X(GD_HOST_DEFRAG_ORDER_BY) X(DATA_TRANSFER) X(CHUNK_MAX_WAIT_TIME) X(RELAX_JOB_DISPATCH_ORDER) \
+    X(PEND_TIME_LIMIT) X(ELIGIBLE_PEND_TIME_LIMIT) X(RC_HOSTS) X(RC_ACCOUNT) X(RC_DEMAND_POLICY) X(GPU_REQ) \
+    X(FWD_JOB_FACTOR) X(RUV_REQ) X(EXTENDABLE_RUNLIMIT) X(FWD_USERS) X(PLAN) X(ESTIMATED_RUNTIME) \
+    X(GPU_RUN_TIME_FACTOR) X(ENABLE_GPU_HIST_RUN_TIME) X(CONTAINER) X(EXEC_DRIVER) X(DOCKER_IMAGE_AFFINITY) \
+    X(FL_FORWARD_DELAY)
+
+#define ZUK_QUEUE_INDEX(name) QK_##name,
+enum queueKeyword { ZUK_QUEUE_KEYWORDS(ZUK_QUEUE_INDEX) QUEUE_KEYWORD_COUNT };
+#undef ZUK_QUEUE_INDEX
+#define QUEUE_KEYWORDS_IN_SECTION 153
+static_assert(QUEUE_KEYWORD_COUNT == QUEUE_KEYWORDS_IN_SECTION, "every named key of the Queue section");
+
+// Attribute bits of a queue record the readers set.
+#define QUEUE_ATTR_EXCLUSIVE 0x1
+#define QUEUE_ATTR_FAIRSHARE 0x4
+#define QUEUE_ATTR_PREEMPTIVE 0x8
+#define QUEUE_ATTR_NQS 0x10
+#define QUEUE_ATTR_PREEMPTABLE 0x40
+#define QUEUE_ATTR_BACKFILL 0x80
+#define QUEUE_ATTR_IGNORE_DEADLINE 0x4000
+#define QUEUE_ATTR_DISPATCH_BY_QUEUE 0x40000
+#define QUEUE_ATTR_ENQUE_INTERACTIVE_AHEAD 0x80000
+#define QUEUE_ATTR_APS 0x20000000
+#define QUEUE_ATTR3_SLA_GUARANTEES_IGNORE 0x1
+#define QUEUE_ATTR3_DATA_TRANSFER 0x10
+
+// Limit slots of a queue record's limit arrays.
+enum { QLIMIT_CPU = 0, QLIMIT_FILE = 1, QLIMIT_DATA = 2, QLIMIT_STACK = 3, QLIMIT_CORE = 4, QLIMIT_MEM = 5,
+       QLIMIT_SWAP = 8, QLIMIT_RUN = 9, QLIMIT_PROCESS = 10, QLIMIT_THREAD = 11 };
+
+// Working state of the queue reader: the cluster record of the current
+// read and the fastest host of the host configuration, found once a read.
+extern float maxFactor;
+extern char *maxHName;
+
+// Value readers of the queue keys. Messages name the caller given.
+struct unitPair {
+    int key;    // row of the named key (0 = QUEUE_NAME), after the load-index rows
+    int unit;   // 1 KB ... 7 ZB; -1 the configured unit, else KB
+};
+void convCustomizedUnit4ConfLimit(struct keymap *keys, const struct unitPair *pairs, int count);
+int parseCpuAndRunLimit(struct keymap *keys, struct queueInfoEnt *q, const char *fname, int *lineNum,
+                        const char *fn, struct zoInfo *info, int options);
+int parseDefAndMaxLimits(const char *key, char *value, int position, int64_t *def, int64_t *max,
+                         const char *fname, int *lineNum, const char *fn);
+int parseProcLimit(char *value, struct queueInfoEnt *q, const char *fname, int *lineNum, const char *fn);
+float *getModelFactor(const char *name, struct zoInfo *info);
+float *getHostFactor(const char *name);
+int parseLimitAndSpec(char *value, int *limit, char **spec, const char *previous, const char *limitName,
+                      const char *fname, int *lineNum, const char *fn);
+void checkCpuLimit(char **spec, float **factor, int isDefault, const char *fname, int *lineNum, const char *fn,
+                   struct zoInfo *info, int enabled);
+int getGraceTimeVal(const char *text);
+int parseExtendableRunLimit(struct keymap *keys, struct queueInfoEnt *q, const char *fname, int *lineNum,
+                            const char *fn, struct zoInfo *info);
+int parseHostLimit(char *value, struct queueInfoEnt *q, const char *fname, int *lineNum, const char *fn);
+int parseJobSizeList(char *value, struct queueInfoEnt *q, const char *fname, int *lineNum, const char *fn);
+int parseGD_HostDefragOrderBy(const char *key, const char *value, int position, int *orderBy, const char *fn,
+                              int *lineNum, const char *fname);
+void addBinaryAttributes2(const char *fname, int *lineNum, struct queueInfoEnt *q, struct keymap *row, int bit,
+                          const char *key);
+void addBinaryAttributes(const char *fname, int *lineNum, struct queueInfoEnt *q, struct keymap *row, int bit,
+                         const char *key);
+char *parseWarningAction(const char *text);
+int parseWarningPeriod(const char *text);
+int parseWarnActCmd(struct queueInfoEnt *q, const char *value, const char *fname, int *lineNum, const char *label);
+int parseQueueWarnPeriod(struct queueInfoEnt *q, const char *value, const char *fname, int *lineNum,
+                         const char *label);
+char *parseRemoteQ(struct queueInfoEnt *q, const char *value, const char *fname, int lineNum, const char *section,
+                   int options, int sending);
+int parseNqsQueues(struct queueInfoEnt *q, const char *value, const char *fname, int *lineNum);
+int searchAllRemoteGrp(const char *list);
+int parseAbsPriority(struct queueInfoEnt *q, char *value, const char *fname, int *lineNum, const char *section);
+struct apsFactorInfo *sanityCheck4Factors(hTab *table, int *count, const char *label, const char *fname,
+                                          int *lineNum, const char *section);
+void freeApsFactor(void *factor);
+int parseConfigExpression(const char *text, KVPairs **result, const char **error);
+// The blank-separated words of a value (NULL: none).
+std::vector<std::string> queueValueWords(const char *text);
+// Appends one key/value pair to a queue's extra parameters; -1 without memory.
+int addQueueKvs(struct queueInfoEnt *q, const char *key, const char *value);
 
 // Name indexes: ugroupHT lives with the users reader's call (NULL when
 // absent); hGroupInfoTab is one of the temporary tables, valid while

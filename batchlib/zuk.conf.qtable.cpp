@@ -4,6 +4,10 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <new>
+#include <string>
+#include <unordered_map>
+
 #include "zo.h"
 #include "zuk.conf.h"
 #include "zuk.h"
@@ -40,7 +44,7 @@ int addQueue(struct queueInfoEnt *queue)
         struct queueInfoEnt **grown = (struct queueInfoEnt **)realloc(queues, bytes);
         if (grown == NULL) {
             noMemory(fn, "myrealloc", bytes);
-            freeQueueInfoEnt(queue);
+            freeQueueInfo(queue);
             return 0;
         }
         queues = grown;
@@ -49,7 +53,7 @@ int addQueue(struct queueInfoEnt *queue)
     struct queueInfoEnt *entry = (struct queueInfoEnt *)malloc(sizeof(*entry));
     if (entry == NULL) {
         noMemory(fn, "malloc", sizeof(*entry));
-        freeQueueInfoEnt(queue);
+        freeQueueInfo(queue);
         return 0;
     }
     *entry = *queue;
@@ -57,12 +61,56 @@ int addQueue(struct queueInfoEnt *queue)
     return 1;
 }
 
-struct queueInfoEnt *zuk_getQueueData(const char *name)
+namespace {
+
+// Names of the queue table to their first position. The index follows the
+// table by itself: it takes the entries added since it last looked and is
+// rebuilt when the table was replaced or emptied.
+std::unordered_map<std::string, int> queueIndex;
+struct queueInfoEnt **indexedTable;
+int indexedCount;
+
+struct queueInfoEnt *scanQueues(const char *name)
 {
-    for (int i = 0; name != NULL && i < numofqueues; i++)
-        if (queues[i]->queue != NULL && strcmp(queues[i]->queue, name) == 0)
+    for (int i = 0; i < numofqueues; i++)
+        if (queues[i]->queueName != NULL && strcmp(queues[i]->queueName, name) == 0)
             return queues[i];
     return NULL;
+}
+
+}  // namespace
+
+void resetQueueIndex(void)
+{
+    queueIndex.clear();
+    indexedTable = NULL;
+    indexedCount = 0;
+}
+
+struct queueInfoEnt *zuk_getQueueData(const char *name)
+{
+    if (name == NULL || queues == NULL)
+        return NULL;
+    try {
+        if (indexedTable != queues || indexedCount > numofqueues) {
+            queueIndex.clear();
+            indexedTable = queues;
+            indexedCount = 0;
+        }
+        for (; indexedCount < numofqueues; indexedCount++)
+            if (queues[indexedCount]->queueName != NULL)
+                queueIndex.emplace(queues[indexedCount]->queueName, indexedCount);
+        auto it = queueIndex.find(name);
+        if (it == queueIndex.end())
+            return NULL;
+        struct queueInfoEnt *q = queues[it->second];
+        // A record renamed in place since it was indexed.
+        if (q->queueName != NULL && strcmp(q->queueName, name) == 0)
+            return q;
+    } catch (const std::bad_alloc &) {
+        resetQueueIndex();
+    }
+    return scanQueues(name);
 }
 
 void freeHostPartInfo(struct hostPartInfoEnt *part)

@@ -155,7 +155,7 @@ int isInHpart(const char *name, struct hostPartInfoEnt *part)
 int copyPreemptionQueues(char *text, char **out, struct queueInfoEnt *queue, int preemptive)
 {
     static const char fn[] = "copyPreemptionQueues";
-    const char *self = queue != NULL && queue->queue != NULL ? queue->queue : "";
+    const char *self = queue != NULL && queue->queueName != NULL ? queue->queueName : "";
     char *p = text;
     while (isspace((unsigned char)*p))
         p++;

@@ -491,17 +491,19 @@ int copyHostInfoEnt(struct hostInfoEnt *to, const struct hostInfoEnt *from)
 // ---- Queue records --------------------------------------------------------------
 
 // Every text member of a queue record, in declaration order.
-#define QUEUE_TEXTS 46
+#define QUEUE_TEXTS 47
 static void queueTexts(struct queueInfoEnt *q, char **texts[QUEUE_TEXTS])
 {
-    char **all[QUEUE_TEXTS] = {&q->queue,   &q->qText1,  &q->qText2,  &q->qText3,  &q->qText4,  &q->qText5,
-                      &q->qText6,  &q->qText7,  &q->qText8,  &q->qText9,  &q->qText10, &q->qText11,
-                      &q->qText12, &q->qText13, &q->qText14, &q->qText15, &q->qText16, &q->qText17,
-                      &q->qText18, &q->qText19, &q->qText20, &q->qText21, &q->qText22, &q->qText23,
-                      &q->qText24, &q->qText25, &q->qText26, &q->qText27, &q->qText28, &q->qText29,
-                      &q->qText30, &q->qText31, &q->qText32, &q->qText33, &q->qText34, &q->qText35,
-                      &q->qText36, &q->qText37, &q->successExitValues, &q->qText39, &q->networkReq,
-                      &q->qText38, &q->hostPreProc, &q->hostPostProc, &q->ruvReq, &q->fwdUsers};
+    char **all[QUEUE_TEXTS] = {&q->queueName, &q->description, &q->userList, &q->hostList, &q->hostsAsWritten,
+                               &q->runWindows, &q->cpuLimitHostSpec, &q->dispatchWindows, &q->nqsQueues,
+                               &q->userShares, &q->defaultHostSpec, &q->administrators, &q->preExec, &q->postExec,
+                               &q->requeueEValues, &q->resReq, &q->sndJobsTo, &q->rcvJobsFrom, &q->resumeCond,
+                               &q->stopCond, &q->jobStarter, &q->suspendActCmd, &q->resumeActCmd, &q->terminateActCmd,
+                               &q->preemption, &q->chkpntDir, &q->fairshareQueues, &q->defaultExtSched,
+                               &q->mandatoryExtSched, &q->slotPool, &q->jobWarningAction, &q->qText31, &q->gkResReq,
+                               &q->cpuReq, &q->serviceInstancePreemption, &q->queueGroup, &q->exclusiveCuType,
+                               &q->resRsvLimit, &q->successExitValues, &q->qText39, &q->networkReq, &q->qText38,
+                               &q->hostPreExec, &q->hostPostExec, &q->ruvReq, &q->fwdUsers, &q->gpuReq};
     memcpy(texts, all, sizeof all);
 }
 
@@ -552,22 +554,22 @@ void freeQueueInfoEnt(struct queueInfoEnt *q)
     q->shareAccts = NULL;
     q->numShareAccts = 0;
     for (int i = 0; i < q->numApsFactors; i++) {
-        if (q->apsFactorInfo != NULL)
-            freeApsFactorInfo(&q->apsFactorInfo[i]);
+        if (q->apsFactors != NULL)
+            freeApsFactorInfo(&q->apsFactors[i]);
         if (q->apsFactorMap != NULL)
             freeApsFactorMap(&q->apsFactorMap[i]);
         if (q->apsLongNameMap != NULL)
             freeApsLongNameMap(&q->apsLongNameMap[i]);
     }
-    free(q->apsFactorInfo);
+    free(q->apsFactors);
     free(q->apsFactorMap);
     free(q->apsLongNameMap);
-    q->apsFactorInfo = NULL;
+    q->apsFactors = NULL;
     q->apsFactorMap = q->apsLongNameMap = NULL;
     q->numApsFactors = 0;
     free(q->jobSizeList);
     q->jobSizeList = NULL;
-    q->numJobSizeList = 0;
+    q->numJobSizes = 0;
     for (int i = 0; q->queueKVP.kvs != NULL && i < q->queueKVP.numkvs; i++)
         freeKeyValPair(&q->queueKVP.kvs[i]);
     free(q->queueKVP.kvs);
@@ -636,15 +638,15 @@ int copyQueueInfoEnt(struct queueInfoEnt *to, const struct queueInfoEnt *from)
     queueTexts(const_cast<struct queueInfoEnt *>(from), fromTexts);
     for (int i = 0; i < QUEUE_TEXTS; i++)
         *toTexts[i] = putstr_(*fromTexts[i]);
-    to->loadSched = copyLoadValues(from->nIdx, from->loadSched);
-    to->loadStop = copyLoadValues(from->nIdx, from->loadStop);
+    to->loadSched = copyLoadValues(from->numLoadIndices, from->loadSched);
+    to->loadStop = copyLoadValues(from->numLoadIndices, from->loadStop);
     to->shareAccts = copyShareAcctInfoEnt(from->numShareAccts, from->shareAccts);
     to->numShareAccts = to->shareAccts != NULL ? from->numShareAccts : 0;
-    to->apsFactorInfo = copyApsFactorInfo(from->numApsFactors, from->apsFactorInfo);
+    to->apsFactors = copyApsFactorInfo(from->numApsFactors, from->apsFactors);
     to->apsFactorMap = copyApsFactorMap(from->numApsFactors, from->apsFactorMap);
     to->apsLongNameMap = copyApsLongNameMap(from->numApsFactors, from->apsLongNameMap);
-    to->jobSizeList = copyIntArray(from->numJobSizeList, from->jobSizeList);
-    to->numJobSizeList = to->jobSizeList != NULL ? from->numJobSizeList : 0;
+    to->jobSizeList = copyIntArray(from->numJobSizes, from->jobSizeList);
+    to->numJobSizes = to->jobSizeList != NULL ? from->numJobSizes : 0;
     to->queueKVP.kvs = copyKeyVals(from->queueKVP.numkvs, from->queueKVP.kvs);
     to->queueKVP.numkvs = to->queueKVP.kvs != NULL ? from->queueKVP.numkvs : 0;
     return 0;

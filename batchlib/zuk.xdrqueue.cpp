@@ -37,22 +37,22 @@ struct post80Row {
 const post80Row post80Keys[QUEUE_POST80_NUM_KEYS] = {
     P80("PREEMPT_DELAY", P80_INT, preemptDelay),
     P80("FWD_PEND_JOB_FACTOR", P80_FLOAT, fwdPendJobFactor),
-    P80("IMPT_TASKBKLG", P80_INT, imptTaskBklg),
-    P80("KEY_QUEUEINFOENT_ACP", P80_INT, acp),
-    P80("KEY_MAXWAITTIME", P80_INT, maxWaitTime),
+    P80("IMPT_TASKBKLG", P80_INT, importTaskBacklog),
+    P80("KEY_QUEUEINFOENT_ACP", P80_INT, absClusterPreference),
+    P80("KEY_MAXWAITTIME", P80_INT, maxRschedTime2),
     P80("KEY_SUCCESS_EXIT_VALUES", P80_TEXT, successExitValues),
     P80("MAX_PROTOCOL_INSTANCES", P80_INT, maxProtocolInstances),
     P80("NETWORK_REQ", P80_TEXT, networkReq),
     P80("CPU_FREQUENCY", P80_INT, cpuFrequency),
-    P80("KEY_MAX_HOST_LIMIT", P80_INT, maxHostLimit),
-    P80("KEY_NUM_JOB_SIZE_LIST", P80_INT, numJobSizeList),
+    P80("KEY_MAX_HOST_LIMIT", P80_INT, hostLimitPerJob),
+    P80("KEY_NUM_JOB_SIZE_LIST", P80_INT, numJobSizes),
     P80("KEY_JOB_SIZE_LIST", P80_SIZES, jobSizeList),
-    P80("HOST_PRE_PROC", P80_TEXT, hostPreProc),
-    P80("HOST_POST_PROC", P80_TEXT, hostPostProc),
-    P80("LOCAL_MAX_PREEXEC_RETRY_ACTION", P80_INT, localMaxRetryAction),
+    P80("HOST_PRE_PROC", P80_TEXT, hostPreExec),
+    P80("HOST_POST_PROC", P80_TEXT, hostPostExec),
+    P80("LOCAL_MAX_PREEXEC_RETRY_ACTION", P80_INT, localMaxPreExecRetryAction),
     P80("CHUNK_MAX_WAIT_TIME", P80_INT, chunkMaxWaitTime),
-    P80("PEND_TIME_LIMIT", P80_INT, pendLimitTime),
-    P80("ELIGIBLE_PEND_TIME_LIMIT", P80_INT, eligiblePendLimitTime),
+    P80("PEND_TIME_LIMIT", P80_INT, pendTimeLimit),
+    P80("ELIGIBLE_PEND_TIME_LIMIT", P80_INT, eligiblePendTimeLimit),
     P80("FWD_JOB_FACTOR", P80_FLOAT, fwdJobFactor),
     P80("RUV_REQ", P80_TEXT, ruvReq),
     P80("FWD_USERS", P80_TEXT, fwdUsers),
@@ -68,7 +68,7 @@ template <typename T> T *memberOf(struct queueInfoEnt *q, size_t offset)
 // "%d#" per size; the empty text without sizes, whatever the count says.
 char *jobSizeText(const struct queueInfoEnt *q)
 {
-    int n = q->jobSizeList != NULL && q->numJobSizeList > 0 ? q->numJobSizeList : 0;
+    int n = q->jobSizeList != NULL && q->numJobSizes > 0 ? q->numJobSizes : 0;
     char *text = (char *)malloc((size_t)n * 12 + 1);
     if (text == NULL)
         return NULL;
@@ -152,7 +152,7 @@ bool_t taskBacklog(XDR *xdrs, struct queueInfoEnt *q, ZORHeader *hdr)
 {
     if (xdrs->x_op == XDR_ENCODE) {
         char value[16], key[] = "IMPT_TASKBKLG";
-        snprintf(value, sizeof value, "%d", q->imptTaskBklg);
+        snprintf(value, sizeof value, "%d", q->importTaskBacklog);
         struct keyVal pair = {key, value};
         int one = 1;
         return xdr_int(xdrs, &one) && xdr_arrayElement(xdrs, &pair, hdr, elemOf_<struct keyVal, xdr_keyVal>);
@@ -167,7 +167,7 @@ bool_t taskBacklog(XDR *xdrs, struct queueInfoEnt *q, ZORHeader *hdr)
     for (int i = 0; ok && i < count; i++) {
         ok = xdr_arrayElement(xdrs, &pairs[i], hdr, elemOf_<struct keyVal, xdr_keyVal>);
         if (ok && pairs[i].key != NULL && strcmp(pairs[i].key, "IMPT_TASKBKLG") == 0 && pairs[i].val != NULL)
-            q->imptTaskBklg = atoi(pairs[i].val);
+            q->importTaskBacklog = atoi(pairs[i].val);
     }
     freeKeyVals(pairs, count);
     return ok;
@@ -208,12 +208,12 @@ bool_t shareAccts(XDR *xdrs, struct queueInfoEnt *q, ZORHeader *hdr)
 
 void releaseAps(struct queueInfoEnt *q)
 {
-    for (int i = 0; q->apsFactorInfo != NULL && i < q->numApsFactors; i++)
-        free(q->apsFactorInfo[i].name);
-    free(q->apsFactorInfo);
+    for (int i = 0; q->apsFactors != NULL && i < q->numApsFactors; i++)
+        free(q->apsFactors[i].name);
+    free(q->apsFactors);
     freeKeyVals(q->apsFactorMap, q->apsFactorMap != NULL ? q->numApsFactors : 0);
     freeKeyVals(q->apsLongNameMap, q->apsLongNameMap != NULL ? q->numApsFactors : 0);
-    q->apsFactorInfo = NULL;
+    q->apsFactors = NULL;
     q->apsFactorMap = q->apsLongNameMap = NULL;
     q->numApsFactors = 0;
 }
@@ -223,28 +223,28 @@ bool_t apsFactors(XDR *xdrs, struct queueInfoEnt *q)
     if (!xdr_int(xdrs, &q->numApsFactors))
         return FALSE;
     if (xdrs->x_op == XDR_DECODE) {
-        q->apsFactorInfo = NULL;
+        q->apsFactors = NULL;
         q->apsFactorMap = q->apsLongNameMap = NULL;
         // A factor holds a name and three numbers, then four names.
         if (!countFits_(xdrs, q->numApsFactors, 32)) {
             q->numApsFactors = 0;
             return FALSE;
         }
-        if (!allocItems_(xdrs, &q->apsFactorInfo, q->numApsFactors) ||
+        if (!allocItems_(xdrs, &q->apsFactors, q->numApsFactors) ||
             !allocItems_(xdrs, &q->apsFactorMap, q->numApsFactors) ||
             !allocItems_(xdrs, &q->apsLongNameMap, q->numApsFactors)) {
             releaseAps(q);
             return FALSE;
         }
     }
-    if (!xdr_var_string(xdrs, &q->qText35))
+    if (!xdr_var_string(xdrs, &q->queueGroup))
         return FALSE;
-    if (q->numApsFactors > 0 && (q->apsFactorInfo == NULL || q->apsFactorMap == NULL || q->apsLongNameMap == NULL))
+    if (q->numApsFactors > 0 && (q->apsFactors == NULL || q->apsFactorMap == NULL || q->apsLongNameMap == NULL))
         return FALSE;
     for (int i = 0; i < q->numApsFactors; i++) {
-        struct apsFactorInfo *f = &q->apsFactorInfo[i];
-        if (!xdr_var_string(xdrs, &f->name) || !xdr_float(xdrs, &f->apsFloat1) || !xdr_float(xdrs, &f->apsFloat2) ||
-            !xdr_int(xdrs, &f->apsInt1))
+        struct apsFactorInfo *f = &q->apsFactors[i];
+        if (!xdr_var_string(xdrs, &f->name) || !xdr_float(xdrs, &f->weight) || !xdr_float(xdrs, &f->limit) ||
+            !xdr_int(xdrs, &f->gracePeriod))
             return FALSE;
     }
     for (int i = 0; i < q->numApsFactors; i++)
@@ -288,13 +288,14 @@ void deriveLimits32(struct queueInfoEnt *q)
 // name buffers and load arrays stay with the reply's storage.
 void releaseQueueMembers(struct queueInfoEnt *q)
 {
-    char **texts[] = {&q->qText1,  &q->qText2,  &q->qText3,  &q->qText5,  &q->qText7,  &q->qText8,  &q->qText9,
-                      &q->qText10, &q->qText11, &q->qText12, &q->qText13, &q->qText14, &q->qText15, &q->qText16,
-                      &q->qText17, &q->qText18, &q->qText19, &q->qText20, &q->qText21, &q->qText22, &q->qText23,
-                      &q->qText24, &q->qText25, &q->qText26, &q->qText27, &q->qText28, &q->qText29, &q->qText30,
-                      &q->qText31, &q->qText32, &q->qText33, &q->qText34, &q->qText35, &q->qText36, &q->qText37,
-                      &q->qText38, &q->successExitValues, &q->networkReq, &q->hostPreProc, &q->hostPostProc,
-                      &q->ruvReq, &q->fwdUsers};
+    char **texts[] = {&q->description, &q->userList, &q->hostList, &q->runWindows, &q->dispatchWindows, &q->nqsQueues,
+                      &q->userShares, &q->defaultHostSpec, &q->administrators, &q->preExec, &q->postExec,
+                      &q->requeueEValues, &q->resReq, &q->sndJobsTo, &q->rcvJobsFrom, &q->resumeCond, &q->stopCond,
+                      &q->jobStarter, &q->suspendActCmd, &q->resumeActCmd, &q->terminateActCmd, &q->preemption,
+                      &q->chkpntDir, &q->fairshareQueues, &q->defaultExtSched, &q->mandatoryExtSched, &q->slotPool,
+                      &q->jobWarningAction, &q->qText31, &q->gkResReq, &q->cpuReq, &q->serviceInstancePreemption,
+                      &q->queueGroup, &q->exclusiveCuType, &q->resRsvLimit, &q->qText38, &q->successExitValues,
+                      &q->networkReq, &q->hostPreExec, &q->hostPostExec, &q->ruvReq, &q->fwdUsers};
     for (char **t : texts) {
         free(*t);
         *t = NULL;
@@ -303,7 +304,7 @@ void releaseQueueMembers(struct queueInfoEnt *q)
     releaseAps(q);
     free(q->jobSizeList);
     q->jobSizeList = NULL;
-    q->numJobSizeList = 0;
+    q->numJobSizes = 0;
     xdrfree_complex(&q->queueKVP, __structinfo_queueKVP);
     q->queueKVP.kvs = NULL;
     q->queueKVP.numkvs = 0;
@@ -314,16 +315,16 @@ bool_t splitJobSizes(struct queueInfoEnt *q, const char *text)
 {
     free(q->jobSizeList);
     q->jobSizeList = NULL;
-    if (q->numJobSizeList <= 0)
+    if (q->numJobSizes <= 0)
         return TRUE;
     // More sizes than characters cannot come from the text.
-    if (text == NULL || (size_t)q->numJobSizeList > strlen(text))
+    if (text == NULL || (size_t)q->numJobSizes > strlen(text))
         return FALSE;
-    q->jobSizeList = (int *)calloc((size_t)q->numJobSizeList, sizeof(int));
+    q->jobSizeList = (int *)calloc((size_t)q->numJobSizes, sizeof(int));
     if (q->jobSizeList == NULL)
         return FALSE;
     const char *at = text;
-    for (int i = 0; i < q->numJobSizeList; i++) {
+    for (int i = 0; i < q->numJobSizes; i++) {
         const char *hash = strchr(at, '#');
         if (hash == NULL)
             break;
@@ -346,7 +347,7 @@ bool_t applyPost80(struct queueInfoEnt *q, const PKVPs *list)
             switch (row.kind) {
             case P80_INT:
                 *memberOf<int>(q, row.offset) = v != NULL ? atoi(v) : 0;
-                if (row.offset == offsetof(struct queueInfoEnt, numJobSizeList) && q->numJobSizeList < 0)
+                if (row.offset == offsetof(struct queueInfoEnt, numJobSizes) && q->numJobSizes < 0)
                     return FALSE;
                 break;
             case P80_FLOAT:
@@ -381,8 +382,8 @@ void releaseHeldQueues()
 {
     for (int i = 0; i < heldQueueCap; i++) {
         releaseQueueMembers(&heldQueues[i]);
-        free(heldQueues[i].queue);
-        free(heldQueues[i].qText6);
+        free(heldQueues[i].queueName);
+        free(heldQueues[i].cpuLimitHostSpec);
     }
     free(heldQueues);
     heldQueues = NULL;
@@ -399,9 +400,9 @@ bool_t holdQueues(int count)
         return FALSE;
     heldQueueCap = count;
     for (int i = 0; i < count; i++) {
-        heldQueues[i].queue = (char *)calloc(1, ZUK_QUEUE_NAME_LEN);
-        heldQueues[i].qText6 = (char *)calloc(1, ZUK_QUEUE_NAME_LEN);
-        if (heldQueues[i].queue == NULL || heldQueues[i].qText6 == NULL)
+        heldQueues[i].queueName = (char *)calloc(1, ZUK_QUEUE_NAME_LEN);
+        heldQueues[i].cpuLimitHostSpec = (char *)calloc(1, ZUK_QUEUE_NAME_LEN);
+        if (heldQueues[i].queueName == NULL || heldQueues[i].cpuLimitHostSpec == NULL)
             return FALSE;
     }
     return TRUE;
@@ -481,21 +482,21 @@ void init_post80_queue_params(struct queueInfoEnt *q)
         return;
     q->preemptDelay = -1;
     q->fwdPendJobFactor = -1.0f;
-    q->imptTaskBklg = -1;
-    q->acp = -1;
-    q->maxWaitTime = 0;
+    q->importTaskBacklog = -1;
+    q->absClusterPreference = -1;
+    q->maxRschedTime2 = 0;
     q->successExitValues = NULL;
     q->maxProtocolInstances = -1;
     q->networkReq = NULL;
     q->cpuFrequency = 0;
-    q->numJobSizeList = 0;
+    q->numJobSizes = 0;
     q->jobSizeList = NULL;
-    q->hostPreProc = NULL;
-    q->hostPostProc = NULL;
-    q->localMaxRetryAction = -1;
+    q->hostPreExec = NULL;
+    q->hostPostExec = NULL;
+    q->localMaxPreExecRetryAction = -1;
     q->chunkMaxWaitTime = 0;
-    q->pendLimitTime = 0;
-    q->eligiblePendLimitTime = 0;
+    q->pendTimeLimit = 0;
+    q->eligiblePendTimeLimit = 0;
     q->qInt59 = -1;
     q->qInt60 = -1;
     q->qText39 = NULL;
@@ -511,19 +512,21 @@ int xdrsize_QueueInfoReply(struct queueInfoReply *reply)
     int size = 20 + reply->numQueues * (1080 + 8 * reply->nIdx);
     for (int i = 0; reply->queues != NULL && i < reply->numQueues; i++) {
         struct queueInfoEnt *q = &reply->queues[i];
-        const char *texts[] = {q->qText1,  q->qText2,  q->qText3,  q->qText5,  q->qText6,  q->qText7,  q->qText8,
-                               q->qText9,  q->qText10, q->qText11, q->qText12, q->qText13, q->qText14, q->qText15,
-                               q->qText16, q->qText17, q->qText18, q->qText19, q->qText20, q->qText21, q->qText22,
-                               q->qText23, q->qText24, q->qText25, q->qText26, q->qText27, q->qText28, q->qText30,
-                               q->qText31, q->qText32, q->qText33, q->qText36, q->qText37, q->qText38};
+        const char *texts[] = {q->description, q->userList, q->hostList, q->runWindows, q->cpuLimitHostSpec,
+                               q->dispatchWindows, q->nqsQueues, q->userShares, q->defaultHostSpec, q->administrators,
+                               q->preExec, q->postExec, q->requeueEValues, q->resReq, q->sndJobsTo, q->rcvJobsFrom,
+                               q->resumeCond, q->stopCond, q->jobStarter, q->suspendActCmd, q->resumeActCmd,
+                               q->terminateActCmd, q->preemption, q->chkpntDir, q->fairshareQueues,
+                               q->defaultExtSched, q->mandatoryExtSched, q->jobWarningAction, q->qText31, q->gkResReq,
+                               q->cpuReq, q->exclusiveCuType, q->resRsvLimit, q->qText38};
         for (const char *t : texts)
             size += getXdrStrlen(t);
         for (int j = 0; q->shareAccts != NULL && j < q->numShareAccts; j++)
             size += getXdrStrlen(q->shareAccts[j].shareAcct) + 56;
         size += 44 * q->numApsFactors;
         for (int j = 0; j < q->numApsFactors; j++) {
-            if (q->apsFactorInfo != NULL)
-                size += getXdrStrlen(q->apsFactorInfo[j].name);
+            if (q->apsFactors != NULL)
+                size += getXdrStrlen(q->apsFactors[j].name);
             if (q->apsFactorMap != NULL)
                 size += getXdrStrlen(q->apsFactorMap[j].key) + getXdrStrlen(q->apsFactorMap[j].val);
             if (q->apsLongNameMap != NULL)
@@ -626,7 +629,7 @@ bool_t xdr_queueInfoEnt(XDR *xdrs, struct queueInfoEnt *q, ZORHeader *hdr, int *
     const bool dec = xdrs->x_op == XDR_DECODE;
     if (xdrs->x_op == XDR_FREE) {
         releaseShareAccts(q);
-        char **texts[] = {&q->qText25, &q->qText36, &q->qText37};
+        char **texts[] = {&q->chkpntDir, &q->exclusiveCuType, &q->resRsvLimit};
         for (char **t : texts) {
             free(*t);
             *t = NULL;
@@ -636,35 +639,36 @@ bool_t xdr_queueInfoEnt(XDR *xdrs, struct queueInfoEnt *q, ZORHeader *hdr, int *
     if (enc)
         deriveLimits32(q);
     if (dec) {
-        if (q->queue != NULL)
-            q->queue[0] = '\0';
-        q->qText21 = q->qText22 = q->qText23 = q->qText30 = NULL;
-        q->qInt31 = -1;
+        if (q->queueName != NULL)
+            q->queueName[0] = '\0';
+        q->suspendActCmd = q->resumeActCmd = q->terminateActCmd = q->jobWarningAction = NULL;
+        q->jobWarningTimePeriod = -1;
     }
-    if (!xdr_string(xdrs, &q->queue, ZUK_QUEUE_NAME_LEN - 1))
+    if (!xdr_string(xdrs, &q->queueName, ZUK_QUEUE_NAME_LEN - 1))
         return FALSE;
-    char **row2[] = {&q->qText1, &q->qText2, &q->qText3, &q->qText5};
-    if (!strings(xdrs, row2, 4) || !xdr_string(xdrs, &q->qText6, ZUK_QUEUE_NAME_LEN - 1))
+    char **row2[] = {&q->description, &q->userList, &q->hostList, &q->runWindows};
+    if (!strings(xdrs, row2, 4) || !xdr_string(xdrs, &q->cpuLimitHostSpec, ZUK_QUEUE_NAME_LEN - 1))
         return FALSE;
     for (int i = 0; i < ZUK_NRLIMITS - 1; i++)
         if (!xdr_int(xdrs, &q->rLimits[i]))
             return FALSE;
-    q->nIdx = *nIdx;
-    int *row8[] = {&q->qInt3, &q->qInt4, &q->qInt5, &q->qInt6, &q->qInt7, &q->qInt8,
-                   &q->qInt9, &q->qInt10, &q->qInt11, &q->qInt13, &q->qInt12};
-    char **row10[] = {&q->qText7, &q->qText8, &q->qText9, &q->qText10};
-    char **row12[] = {&q->qText11, &q->qText12, &q->qText13, &q->qText14};
-    int *row14[] = {&q->qInt17, &q->qInt18, &q->qInt19};
-    char **row15[] = {&q->qText18, &q->qText19, &q->qText16, &q->qText17, &q->qText20,
-                      &q->qText21, &q->qText22, &q->qText23, &q->qText24};
-    if (!xdrFloatPairs_(xdrs, q->loadSched, q->loadStop, q->nIdx) || !xdr_int(xdrs, &q->priority) ||
-        !xdr_short(xdrs, &q->qShort1) || !xdr_int(xdrs, &q->qInt2) || !xdr_float(xdrs, &q->qFloat1) ||
-        !xdrInts_(xdrs, row8, 11) || !strings(xdrs, row10, 4) || !xdr_int(xdrs, &q->qInt15) ||
-        !strings(xdrs, row12, 4) || !xdr_int(xdrs, &q->qInt16) || !xdr_var_string(xdrs, &q->qText15) ||
+    q->numLoadIndices = *nIdx;
+    int *row8[] = {&q->attribFlags, &q->attribFlags2, &q->queueJobLimit, &q->replyFigures[0], &q->replyFigures[1],
+                   &q->replyFigures[2], &q->replyFigures[3], &q->replyFigures[4], &q->migThreshold,
+                   &q->jobAcceptInterval, &q->newJobSchedDelay};
+    char **row10[] = {&q->dispatchWindows, &q->nqsQueues, &q->userShares, &q->defaultHostSpec};
+    char **row12[] = {&q->administrators, &q->preExec, &q->postExec, &q->requeueEValues};
+    int *row14[] = {&q->qInt17, &q->maxReserveTime, &q->maxRschedTime};
+    char **row15[] = {&q->resumeCond, &q->stopCond, &q->sndJobsTo, &q->rcvJobsFrom, &q->jobStarter,
+                      &q->suspendActCmd, &q->resumeActCmd, &q->terminateActCmd, &q->preemption};
+    if (!xdrFloatPairs_(xdrs, q->loadSched, q->loadStop, q->numLoadIndices) || !xdr_int(xdrs, &q->priority) ||
+        !xdr_short(xdrs, &q->nice) || !xdr_int(xdrs, &q->userJobLimit) || !xdr_float(xdrs, &q->procJobLimit) ||
+        !xdrInts_(xdrs, row8, 11) || !strings(xdrs, row10, 4) || !xdr_int(xdrs, &q->taskLimitMax) ||
+        !strings(xdrs, row12, 4) || !xdr_int(xdrs, &q->hostJobLimit) || !xdr_var_string(xdrs, &q->resReq) ||
         !xdrInts_(xdrs, row14, 3) || !strings(xdrs, row15, 9))
         return FALSE;
     for (int i = 0; i < 25; i++)
-        if (!xdr_int(xdrs, &q->qIntArray[i]))
+        if (!xdr_int(xdrs, &q->sigMap[i]))
             return FALSE;
 
     if (enc || v >= 5) {
@@ -674,13 +678,13 @@ bool_t xdr_queueInfoEnt(XDR *xdrs, struct queueInfoEnt *q, ZORHeader *hdr, int *
         q->numShareAccts = 0;
         q->shareAccts = NULL;
     }
-    if ((enc || v >= 6) && (!xdr_var_string(xdrs, &q->qText25) || !xdr_int(xdrs, &q->qInt20)))
+    if ((enc || v >= 6) && (!xdr_var_string(xdrs, &q->chkpntDir) || !xdr_int(xdrs, &q->chkpntPeriod)))
         return FALSE;
     if (v >= 7)
         for (int i = 0; i < ZUK_NRLIMITS - 1; i++)
             if (!xdr_int(xdrs, &q->defLimits[i]))
                 return FALSE;
-    int *row20[] = {&q->qInt22, &q->qInt21, &q->qInt19};
+    int *row20[] = {&q->chunkJobSize, &q->importJobBacklog, &q->maxRschedTime};
     if (enc || v >= 8) {
         if (!xdrInts_(xdrs, row20, 3))
             return FALSE;
@@ -688,44 +692,44 @@ bool_t xdr_queueInfoEnt(XDR *xdrs, struct queueInfoEnt *q, ZORHeader *hdr, int *
         setInts(row20, 3, 0);
     }
     if (enc || v >= 9) {
-        if (!xdr_int(xdrs, &q->qInt23) || !xdr_int(xdrs, &q->qInt24) || !xdr_int(xdrs, &q->qIntArray[25]))
+        if (!xdr_int(xdrs, &q->taskLimitMin) || !xdr_int(xdrs, &q->taskLimitDefault) || !xdr_int(xdrs, &q->sigMap[25]))
             return FALSE;
     } else {
-        q->qInt23 = q->qInt24 = 1;
-        q->qIntArray[25] = 0;
+        q->taskLimitMin = q->taskLimitDefault = 1;
+        q->sigMap[25] = 0;
     }
     if (enc || v >= 11) {
-        if (!xdr_var_string(xdrs, &q->qText26))
+        if (!xdr_var_string(xdrs, &q->fairshareQueues))
             return FALSE;
-    } else if ((q->qText26 = strdup("")) == NULL) {
+    } else if ((q->fairshareQueues = strdup("")) == NULL) {
         return FALSE;
     }
     if (enc || v >= 12) {
-        if (!xdr_var_string(xdrs, &q->qText27) || !xdr_var_string(xdrs, &q->qText28))
+        if (!xdr_var_string(xdrs, &q->defaultExtSched) || !xdr_var_string(xdrs, &q->mandatoryExtSched))
             return FALSE;
-    } else if ((q->qText27 = strdup(" ")) == NULL || (q->qText28 = strdup(" ")) == NULL) {
+    } else if ((q->defaultExtSched = strdup(" ")) == NULL || (q->mandatoryExtSched = strdup(" ")) == NULL) {
         return FALSE;
     }
     if (enc || v >= 13) {
-        if (!xdr_int(xdrs, &q->qInt25) || !xdr_var_string(xdrs, &q->qText29))
+        if (!xdr_int(xdrs, &q->slotShare) || !xdr_var_string(xdrs, &q->slotPool))
             return FALSE;
     } else {
-        q->qInt25 = 0;
-        if ((q->qText29 = strdup("")) == NULL)
+        q->slotShare = 0;
+        if ((q->slotPool = strdup("")) == NULL)
             return FALSE;
     }
     if (v >= 13) {
         int *row27[] = {&q->qInt28, &q->qInt29, &q->qInt30};
-        if (!extraLimits(xdrs, q) || !xdr_int(xdrs, &q->qInt26) || !xdr_int(xdrs, &q->qInt27) ||
-            !xdr_float(xdrs, &q->qFloat2) || !xdrInts_(xdrs, row27, 3))
+        if (!extraLimits(xdrs, q) || !xdr_int(xdrs, &q->jobUnderrun) || !xdr_int(xdrs, &q->jobOverrun) ||
+            !xdr_float(xdrs, &q->jobIdle) || !xdrInts_(xdrs, row27, 3))
             return FALSE;
     }
     if (enc || v >= 13) {
-        if (!xdr_var_string(xdrs, &q->qText30) || !xdr_int(xdrs, &q->qInt31))
+        if (!xdr_var_string(xdrs, &q->jobWarningAction) || !xdr_int(xdrs, &q->jobWarningTimePeriod))
             return FALSE;
     } else {
-        q->qInt31 = -1;
-        if ((q->qText30 = strdup("")) == NULL)
+        q->jobWarningTimePeriod = -1;
+        if ((q->jobWarningAction = strdup("")) == NULL)
             return FALSE;
     }
     if (v >= 13) {
@@ -735,23 +739,25 @@ bool_t xdr_queueInfoEnt(XDR *xdrs, struct queueInfoEnt *q, ZORHeader *hdr, int *
         q->qText31 = NULL;
     }
     if (enc || v >= 14) {
-        if (!xdr_var_string(xdrs, &q->qText32))
+        if (!xdr_var_string(xdrs, &q->gkResReq))
             return FALSE;
-    } else if ((q->qText32 = strdup("")) == NULL) {
+    } else if ((q->gkResReq = strdup("")) == NULL) {
         return FALSE;
     }
-    int *row31[] = {&q->qInt33, &q->qInt34, &q->qInt35, &q->qInt36, &q->qInt37, &q->qInt38, &q->qInt39};
-    int *row32[] = {&q->qInt40, &q->qInt41, &q->qInt42, &q->qInt43, &q->qInt44};
+    int *row31[] = {&q->lendBorrowFlags, &q->maxCpuLend, &q->hostReallocationWaitTime, &q->qInt36, &q->qInt37,
+                    &q->qInt38, &q->qInt39};
+    int *row32[] = {&q->jobSchedulingInterval, &q->taskStopGracePeriod, &q->minVelk, &q->maxVelk, &q->qInt44};
     if (enc || v >= 15) {
-        if (!xdr_var_string(xdrs, &q->qText33) || !xdrInts_(xdrs, row31, 7) || !xdrInts_(xdrs, row32, 5) ||
-            !xdr_var_string(xdrs, &q->qText34) || !xdr_int(xdrs, &q->qInt45) || !xdr_int(xdrs, &q->qInt46))
+        if (!xdr_var_string(xdrs, &q->cpuReq) || !xdrInts_(xdrs, row31, 7) || !xdrInts_(xdrs, row32, 5) ||
+            !xdr_var_string(xdrs, &q->serviceInstancePreemption) || !xdr_int(xdrs, &q->qInt45) ||
+            !xdr_int(xdrs, &q->interruptibleBackfill))
             return FALSE;
     } else {
         setInts(row31, 2, 0);
         setInts(row31 + 2, 5, -1);
         setInts(row32, 5, -1);
-        q->qInt45 = q->qInt46 = 0;
-        if ((q->qText33 = strdup("")) == NULL || (q->qText34 = strdup("")) == NULL)
+        q->qInt45 = q->interruptibleBackfill = 0;
+        if ((q->cpuReq = strdup("")) == NULL || (q->serviceInstancePreemption = strdup("")) == NULL)
             return FALSE;
     }
     if (enc || v >= 18) {
@@ -759,109 +765,114 @@ bool_t xdr_queueInfoEnt(XDR *xdrs, struct queueInfoEnt *q, ZORHeader *hdr, int *
             return FALSE;
     } else {
         q->numApsFactors = 0;
-        q->qText35 = NULL;
-        q->apsFactorInfo = NULL;
+        q->queueGroup = NULL;
+        q->apsFactors = NULL;
         q->apsFactorMap = q->apsLongNameMap = NULL;
     }
-    int *row35[] = {&q->qInt47, &q->qInt48, &q->qInt50};
+    int *row35[] = {&q->maxJobPreempt, &q->maxPreExecRetry, &q->maxJobRequeue};
     if (enc || v >= 20) {
-        if (!xdrInts_(xdrs, row35, 3) || !xdr_int(xdrs, &q->qInt51))
+        if (!xdrInts_(xdrs, row35, 3) || !xdr_int(xdrs, &q->usePamCreds))
             return FALSE;
     } else {
         setInts(row35, 3, INT32_MAX);
-        q->qInt51 = -1;
+        q->usePamCreds = -1;
     }
     if (v == 20) {
-        if (!xdr_int(xdrs, &q->acp) || !xdr_int(xdrs, &q->maxWaitTime))
+        if (!xdr_int(xdrs, &q->absClusterPreference) || !xdr_int(xdrs, &q->maxRschedTime2))
             return FALSE;
     } else if (dec && v < 20) {
-        q->acp = -1;
-        q->maxWaitTime = 0;
+        q->absClusterPreference = -1;
+        q->maxRschedTime2 = 0;
     }
     if (enc || v >= 21) {
-        if (!xdr_int(xdrs, &q->qInt49))
+        if (!xdr_int(xdrs, &q->localMaxPreExecRetry))
             return FALSE;
     } else {
-        q->qInt49 = INT32_MAX;
+        q->localMaxPreExecRetry = INT32_MAX;
     }
     if (v >= 22) {
-        if (!xdr_int(xdrs, &q->qInt52) || !xdr_var_string2(xdrs, &q->qText36))
+        if (!xdr_int(xdrs, &q->qInt52) || !xdr_var_string2(xdrs, &q->exclusiveCuType))
             return FALSE;
     } else {
         // An older peer knows neither; the record says so in both directions.
         q->qInt52 = -1;
-        free(q->qText36);
-        q->qText36 = NULL;
+        free(q->exclusiveCuType);
+        q->exclusiveCuType = NULL;
     }
     if (enc || v >= 23) {
-        if (!xdr_var_string2(xdrs, &q->qText37))
+        if (!xdr_var_string2(xdrs, &q->resRsvLimit))
             return FALSE;
     } else {
-        q->qText37 = NULL;
+        q->resRsvLimit = NULL;
     }
     if ((taskBacklogGate(hdr) || taskBacklogGate(&clientReqHdr)) && !taskBacklog(xdrs, q, hdr))
         return FALSE;
-    float *row42[] = {&q->qFloat3, &q->qFloat4, &q->qFloat5, &q->qFloat6, &q->qFloat7, &q->qFloat8};
+    float *row42[] = {&q->runTimeFactor, &q->cpuTimeFactor, &q->runJobFactor, &q->histHours,
+                      &q->committedRunTimeFactor, &q->fairshareAdjustmentFactor};
     if (enc || v >= 24) {
         for (float *f : row42)
             if (!xdr_float(xdrs, f))
                 return FALSE;
         if (enc)
-            q->extFlags |= QUEUE_EXT_LIMITS64 | QUEUE_EXT_LONG1;
-        if (!xdr_int(xdrs, &q->qInt54) || !xdr_int(xdrs, &q->qInt53) || !xdr_int(xdrs, &q->qInt55) ||
-            !xdr_int(xdrs, &q->qInt56) || !xdr_int(xdrs, &q->qInt57) || !xdr_int(xdrs, &q->qInt58) ||
-            !xdr_int(xdrs, &q->extFlags))
+            q->attribFlags3 |= QUEUE_EXT_LIMITS64 | QUEUE_EXT_LONG1;
+        if (!xdr_int(xdrs, &q->runTimeDecay) || !xdr_int(xdrs, &q->enableHistRunTime) ||
+            !xdr_int(xdrs, &q->maxSlotsInPool) ||
+            !xdr_int(xdrs, &q->usePriorityInPool) || !xdr_int(xdrs, &q->noPreemptInterval) ||
+            !xdr_int(xdrs, &q->maxTotalTimePreempt) ||
+            !xdr_int(xdrs, &q->attribFlags3))
             return FALSE;
     } else {
         for (float *f : row42)
             *f = -1.0f;
-        q->qInt54 = q->qInt53 = -1;
-        q->qInt55 = INT32_MAX;
-        q->qInt56 = q->qInt57 = q->qInt58 = -1;
-        q->extFlags = 0;
+        q->runTimeDecay = q->enableHistRunTime = -1;
+        q->maxSlotsInPool = INT32_MAX;
+        q->usePriorityInPool = q->noPreemptInterval = q->maxTotalTimePreempt = -1;
+        q->attribFlags3 = 0;
     }
-    // A version-20 peer sent acp and the wait time above; the defaults of
+    // A version-20 peer sent absClusterPreference and the wait time above; the defaults of
     // the missing list must not overwrite them.
-    int acp = q->acp, maxWaitTime = q->maxWaitTime;
+    int absClusterPreference = q->absClusterPreference, maxRschedTime2 = q->maxRschedTime2;
     if (!xdr_postZOR80_queueInfoEnt(xdrs, q, hdr))
         return FALSE;
     if (v == 20) {
-        q->acp = acp;
-        q->maxWaitTime = maxWaitTime;
+        q->absClusterPreference = absClusterPreference;
+        q->maxRschedTime2 = maxRschedTime2;
     }
     if (v >= 27) {
-        if ((q->qInt3 & 0x4) && !xdr_var_string(xdrs, &q->qText38))
+        if ((q->attribFlags & 0x4) && !xdr_var_string(xdrs, &q->qText38))
             return FALSE;
     } else if ((q->qText38 = strdup(" ")) == NULL) {
         return FALSE;
     }
     if (enc || v >= 30) {
         u_int low = (u_int)(q->qLong1 & 0xffffffffu), high = (u_int)(q->qLong1 >> 32);
-        if (!xdr_int(xdrs, &q->qInt61) || !xdr_int(xdrs, &q->qInt62) || !xdr_u_int(xdrs, &low) ||
+        if (!xdr_int(xdrs, &q->gdHostDefragTimeout) || !xdr_int(xdrs, &q->gdHostDefragMinPendingTime) ||
+            !xdr_u_int(xdrs, &low) ||
             !xdr_u_int(xdrs, &high))
             return FALSE;
         q->qLong1 = ((uint64_t)high << 32) | low;
     } else {
-        q->qInt61 = q->qInt62 = -1;
+        q->gdHostDefragTimeout = q->gdHostDefragMinPendingTime = -1;
         q->qLong1 = UINT64_MAX;
     }
     if (enc || v >= 34) {
-        if (!xdr_int(xdrs, &q->qInt63) || !xdr_int(xdrs, &q->qInt64) || !xdr_int(xdrs, &q->qInt14))
+        if (!xdr_int(xdrs, &q->allocReuseDurationMin) || !xdr_int(xdrs, &q->allocReuseDurationMax) ||
+            !xdr_int(xdrs, &q->jobAcceptIntervalUnit))
             return FALSE;
     } else {
-        q->qInt63 = q->qInt64 = -1;
-        q->qInt14 = 0;
+        q->allocReuseDurationMin = q->allocReuseDurationMax = -1;
+        q->jobAcceptIntervalUnit = 0;
     }
     if (v < 34)
         return TRUE;
     if (!xdr_queueKVP(xdrs, &q->queueKVP, hdr))
         return logQueue("xdr_queueKVP");
-    if ((q->extFlags & QUEUE_EXT_LIMITS64) && (!xdr_long_array(xdrs, hdr, ZUK_NRLIMITS, q->rLimits64) ||
+    if ((q->attribFlags3 & QUEUE_EXT_LIMITS64) && (!xdr_long_array(xdrs, hdr, ZUK_NRLIMITS, q->rLimits64) ||
                                                 !xdr_long_array(xdrs, hdr, ZUK_NRLIMITS, q->defLimits64)))
         return logQueue("xdr_long_array");
-    if ((q->extFlags & QUEUE_EXT_LONG1) && !xdr_ulonglong(xdrs, &q->qLong1))
+    if ((q->attribFlags3 & QUEUE_EXT_LONG1) && !xdr_ulonglong(xdrs, &q->qLong1))
         return logQueue("xdr_ulonglong");
-    if ((q->extFlags & QUEUE_EXT_QINT67) && !xdr_int(xdrs, &q->qInt67))
+    if ((q->attribFlags3 & QUEUE_EXT_PAM_CREDS) && !xdr_int(xdrs, &q->pamCredsOptions))
         return logQueue("xdr_int");
     return TRUE;
 }

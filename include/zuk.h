@@ -4076,68 +4076,85 @@ struct shareAcctInfoEnt {
 
 struct apsFactorInfo {
     char *name;
-    float apsFloat1;
-    float apsFloat2;
-    int apsInt1;
+    float weight;
+    float limit;
+    int gracePeriod;   /* seconds */
 };
 
+/* One queue: what the queue file reader builds from a Queue section and
+ * what a queue query returns. Members are declared in the order the reader
+ * fills them; the reply codec keeps its own wire order. Members named
+ * replyIntN, replyTextN and replyFigures are carried in query replies only;
+ * the reader leaves them at their defaults. */
 struct queueInfoEnt {
-    char *queue;
-    char *qText1;
+    char *queueName;
+    char *description;
     int priority;
-    short qShort1;
-    char *qText2, *qText3, *qText4;
-    int nIdx;
+    short nice;
+    char *userList, *hostList, *hostsAsWritten;
+    int numLoadIndices;
     float *loadSched;
     float *loadStop;
-    int qInt2;
-    float qFloat1;
-    char *qText5;
+    int userJobLimit;
+    float procJobLimit;
+    char *runWindows;
     int rLimits[ZUK_NRLIMITS];
-    char *qText6;
-    int qInt3, qInt4, qInt5, qInt6, qInt7, qInt8, qInt9, qInt10, qInt11, qInt12, qInt13, qInt14;
-    char *qText7, *qText8, *qText9, *qText10;
-    int qInt15;
-    char *qText11, *qText12, *qText13, *qText14;
-    int qInt16;
-    char *qText15;
-    int qInt17, qInt18;
-    char *qText16, *qText17, *qText18, *qText19, *qText20, *qText21, *qText22, *qText23;
-    int qIntArray[ZUK_QINT_ARRAY_LEN];
-    char *qText24;
-    int qInt19;
+    char *cpuLimitHostSpec;
+    int attribFlags, attribFlags2, queueJobLimit;
+    int replyFigures[5];
+    int migThreshold, newJobSchedDelay, jobAcceptInterval, jobAcceptIntervalUnit;
+    char *dispatchWindows, *nqsQueues, *userShares, *defaultHostSpec;
+    int taskLimitMax;
+    char *administrators, *preExec, *postExec, *requeueEValues;
+    int hostJobLimit;
+    char *resReq;
+    int qInt17;
+    int maxReserveTime;
+    char *sndJobsTo, *rcvJobsFrom, *resumeCond, *stopCond, *jobStarter;
+    char *suspendActCmd, *resumeActCmd, *terminateActCmd;
+    int sigMap[ZUK_QINT_ARRAY_LEN];
+    char *preemption;
+    int maxRschedTime;
     int numShareAccts;
     struct shareAcctInfoEnt *shareAccts;
-    char *qText25;
-    int qInt20, qInt21;
+    char *chkpntDir;
+    int chkpntPeriod, importJobBacklog;
     int defLimits[ZUK_NRLIMITS];
-    int qInt22, qInt23, qInt24;
-    char *qText26, *qText27, *qText28;
-    int qInt25;
-    char *qText29;
-    int qInt26, qInt27;
-    float qFloat2;
-    int qInt28, qInt29, qInt30, qInt31;
-    char *qText30, *qText31, *qText32;
-    int qInt32;
-    char *qText33;
-    int qInt33, qInt34, qInt35, qInt36, qInt37, qInt38, qInt39, qInt40, qInt41, qInt42, qInt43, qInt44;
-    char *qText34;
-    int qInt45, qInt46;
-    char *qText35;
+    int chunkJobSize, taskLimitMin, taskLimitDefault;
+    char *fairshareQueues, *defaultExtSched, *mandatoryExtSched;
+    int slotShare;
+    char *slotPool;
+    int jobUnderrun, jobOverrun;
+    float jobIdle;
+    int qInt28, qInt29, qInt30;
+    int jobWarningTimePeriod;
+    char *jobWarningAction;
+    char *qText31;
+    char *gkResReq;
+    int sliceJobLimit;
+    char *cpuReq;
+    int lendBorrowFlags, maxCpuLend, hostReallocationWaitTime;
+    int qInt36, qInt37, qInt38, qInt39;
+    int jobSchedulingInterval, taskStopGracePeriod, minVelk, maxVelk;
+    int qInt44;
+    char *serviceInstancePreemption;
+    int qInt45;
+    int interruptibleBackfill;
+    char *queueGroup;
     int numApsFactors;
-    struct apsFactorInfo *apsFactorInfo;
+    struct apsFactorInfo *apsFactors;
     struct keyVal *apsFactorMap;
     struct keyVal *apsLongNameMap;
-    int qInt47, qInt48, qInt49, qInt50, qInt51, qInt52;
-    char *qText36, *qText37;
-    float qFloat3, qFloat4, qFloat5, qFloat6, qFloat7, qFloat8;
-    int qInt53, qInt54;
+    int maxJobPreempt, maxPreExecRetry, localMaxPreExecRetry, maxJobRequeue, usePamCreds;
+    int qInt52;
+    char *exclusiveCuType, *resRsvLimit;
+    float runTimeFactor, cpuTimeFactor, runJobFactor, histHours, committedRunTimeFactor, fairshareAdjustmentFactor;
+    int enableHistRunTime, runTimeDecay;
     float fwdPendJobFactor, fwdJobFactor;
-    int qInt55, qInt56, qInt57, qInt58;
-    int extFlags;
+    int maxSlotsInPool, usePriorityInPool, noPreemptInterval, maxTotalTimePreempt;
+    int attribFlags3;
     int preemptDelay;
-    int acp, maxWaitTime, imptTaskBklg;
+    int absClusterPreference, maxRschedTime2, importTaskBacklog;
     int qInt59;
     char *successExitValues;
     int qInt60;
@@ -4145,24 +4162,25 @@ struct queueInfoEnt {
     int maxProtocolInstances;
     char *networkReq;
     char *qText38;
-    int cpuFrequency, maxHostLimit;
+    int cpuFrequency, hostLimitPerJob;
     int *jobSizeList;
-    int numJobSizeList;
-    char *hostPreProc, *hostPostProc;
-    int localMaxRetryAction;
-    int qInt61, qInt62;
+    int numJobSizes;
+    char *hostPreExec, *hostPostExec;
+    int localMaxPreExecRetryAction;
+    int gdHostDefragTimeout, gdHostDefragMinPendingTime;
     uint64_t qLong1;
+    int gdHostDefragMinMemsize, gdHostDefragOrderBy;
     int chunkMaxWaitTime;
-    int qInt63, qInt64;
-    int pendLimitTime, eligiblePendLimitTime;
-    int qInt65;
+    int allocReuseDurationMin, allocReuseDurationMax;
+    int pendTimeLimit, eligiblePendTimeLimit;
+    char *gpuReq;
     struct keyValList queueKVP;
     char *ruvReq, *fwdUsers;
     int estimatedRuntime;
     int64_t rLimits64[ZUK_NRLIMITS];
     int64_t defLimits64[ZUK_NRLIMITS];
-    int qInt66;
-    int qInt67;
+    int flForwardDelay;
+    int pamCredsOptions;
 };
 
 /* The queue array a decode produces belongs to the codec until its next
@@ -4174,10 +4192,10 @@ struct queueInfoReply {
     struct queueInfoEnt *queues;
 };
 
-/* Announced optional parts of a queue record (extFlags). */
+/* Announced optional parts of a queue record (bits of attribFlags3). */
 #define QUEUE_EXT_LIMITS64 0x800
 #define QUEUE_EXT_LONG1    0x1000
-#define QUEUE_EXT_QINT67   0x4000
+#define QUEUE_EXT_PAM_CREDS 0x4000
 
 /* The queue parameters that travel as one key/value list. */
 int translatePost80_queueParamsToPKVPs(struct queueInfoEnt *queue, PKVPs *pkvps, int *size);
@@ -6301,6 +6319,31 @@ int copyPreemptionQueues(char *text, char **out, struct queueInfoEnt *queue, int
 struct queueInfoEnt *zuk_getQueueData(const char *name);
 void freeHostPartInfo(struct hostPartInfoEnt *part);
 int addHpart(struct hostPartInfoEnt *part, const char *fname, int lineNum);
+
+/* The queue file reader: one queueInfoEnt per accepted Queue section, in
+ * file order. qConf is made by the first read and refilled by every read;
+ * its records share their texts and arrays with the reader's queue table. */
+struct queueConf {
+    int numQueues;
+    struct queueInfoEnt *queueInfo;
+};
+extern struct queueConf *qConf;
+
+/* NQS destinations the embedding program allows, and those accepted so far
+ * (never reset by the reader). */
+extern int maxNqsQueues;
+extern int numNqsQueues;
+
+struct queueConf *zuk_readqueue(struct condConf *conf, struct zoInfo *info, int options,
+                                struct sharedConf *sharedConf, struct clusterConf *clusterConf);
+int do_Queues(struct condConf *conf, const char *fname, int *lineNum, struct zoInfo *info, int options);
+int setDefaultHost(struct zoInfo *info);
+void freeQConf(struct queueConf *conf, int deep);
+void freeWorkQueue(int deep);
+void initQueueInfo(struct queueInfoEnt *queue);
+void freeQueueInfo(struct queueInfoEnt *queue);
+int checkPreemptQueues(struct queueInfoEnt *queue);
+void update_qConfAdmins(const char *queueName, char *admins);
 
 /* [end share lists, host-name patterns, users file] */
 

@@ -135,7 +135,7 @@ void addNamed(const char *name, int priority)
 {
     struct queueInfoEnt q;
     memset(&q, 0, sizeof(q));
-    q.queue = strdup(name);
+    q.queueName = strdup(name);
     q.priority = priority;
     ASSERT_EQ(addQueue(&q), 1);
 }
@@ -166,7 +166,7 @@ TEST(QueueTable, PreemptionQueueLists)
     addNamed("high", 90);
     struct queueInfoEnt self;
     memset(&self, 0, sizeof(self));
-    self.queue = (char *)"mid";
+    self.queueName = (char *)"mid";
     self.priority = 40;
     struct Case {
         const char *text;

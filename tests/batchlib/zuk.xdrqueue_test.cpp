@@ -82,7 +82,7 @@ Wire post80Bytes(const std::string &stamp, const char *const (*pairs)[2], int n)
 struct Shape {
     int version;
     unsigned flags;
-    int extFlags;
+    int attribFlags3;
     int extraLimits;   // the count of row 26
 };
 
@@ -99,7 +99,7 @@ Wire queueRecord(const Shape &sh, const std::string &stamp, int nIdx)
     for (int i = 0; i < nIdx; i++)
         w.f(1.0f + i).f(2.0f + i);
     w.i(7).i(3).i(8).f(0.5f);
-    w.i(0x4);   // qInt3: bit 0x4 sends qText38
+    w.i(0x4);   // attribFlags: bit 0x4 sends qText38
     for (int k = 0; k < 10; k++)
         w.i(100 + k);
     w.s("t7").s("t8").s("t9").s("t10").i(15).s("t11").s("t12").s("t13").s("t14").i(16).s("t15");
@@ -161,7 +161,7 @@ Wire queueRecord(const Shape &sh, const std::string &stamp, int nIdx)
     if (v == 23 && (int16_t)sh.flags > 1)
         w.i(1).elem(Wire().s("IMPT_TASKBKLG").s("9"));
     if (v >= 24) {
-        w.f(3.0f).f(4.0f).f(5.0f).f(6.0f).f(7.0f).f(8.0f).i(54).i(53).i(55).i(56).i(57).i(58).i(sh.extFlags);
+        w.f(3.0f).f(4.0f).f(5.0f).f(6.0f).f(7.0f).f(8.0f).i(54).i(53).i(55).i(56).i(57).i(58).i(sh.attribFlags3);
         w.add(post80Bytes(stamp, post80, 22));
     }
     if (v >= 27)
@@ -171,7 +171,7 @@ Wire queueRecord(const Shape &sh, const std::string &stamp, int nIdx)
     if (v >= 34) {
         w.i(63).i(64).i(14);
         w.bytes.insert(w.bytes.end(), kvpBytes().begin(), kvpBytes().end());
-        if (sh.extFlags & 0x800) {
+        if (sh.attribFlags3 & 0x800) {
             w.i(12);
             for (int i = 0; i < 12; i++)
                 w.u64((uint64_t)limit64(i));
@@ -179,9 +179,9 @@ Wire queueRecord(const Shape &sh, const std::string &stamp, int nIdx)
             for (int i = 0; i < 12; i++)
                 w.u64((uint64_t)def64(i));
         }
-        if (sh.extFlags & 0x1000)
+        if (sh.attribFlags3 & 0x1000)
             w.u64(kLong1);
-        if (sh.extFlags & 0x4000)
+        if (sh.attribFlags3 & 0x4000)
             w.i(67);
     }
     return w;
@@ -222,7 +222,7 @@ TEST_F(QueueReplyTest, Version34RoundTrip)
 {
     const Shape shapes[] = {{34, 0x1, 0x1800, 12}, {34, 0x0, 0x1800, 12}, {34, 0x1, 0x5800, 12}};
     for (const Shape &sh : shapes) {
-        SCOPED_TRACE(sh.flags + sh.extFlags);
+        SCOPED_TRACE(sh.flags + sh.attribFlags3);
         ZORHeader hdr = hdrOf(sh.version, sh.flags);
         Wire in = queueReply(sh, kStamp);
         u_int used = 0;
@@ -230,22 +230,22 @@ TEST_F(QueueReplyTest, Version34RoundTrip)
         EXPECT_EQ(used, in.bytes.size());
         ASSERT_EQ(reply.numQueues, 1);
         queueInfoEnt *q = &reply.queues[0];
-        EXPECT_STREQ(q->queue, "normal");
-        EXPECT_STREQ(q->qText6, "admin");
+        EXPECT_STREQ(q->queueName, "normal");
+        EXPECT_STREQ(q->cpuLimitHostSpec, "admin");
         EXPECT_EQ(q->rLimits64[0], kLimit0);
         EXPECT_EQ(q->defLimits64[11], 1011);
         EXPECT_EQ(q->loadStop[1], 3.0f);
-        EXPECT_EQ(q->imptTaskBklg, 9);
+        EXPECT_EQ(q->importTaskBacklog, 9);
         EXPECT_EQ(q->fwdJobFactor, 1.5f);
         EXPECT_EQ(q->networkReq, nullptr);
         EXPECT_STREQ(q->fwdUsers, "u1 u2");
-        ASSERT_EQ(q->numJobSizeList, 3);
+        ASSERT_EQ(q->numJobSizes, 3);
         ASSERT_NE(q->jobSizeList, nullptr);
         EXPECT_EQ(q->jobSizeList[2], 8);
         ASSERT_EQ(q->queueKVP.numkvs, 2);
         EXPECT_STREQ(q->queueKVP.kvs[1].val, "v2");
         EXPECT_EQ(q->shareAccts[0].saFloat5, (sh.flags & 0x1) ? 4.5f : 0.0f);
-        EXPECT_EQ(q->qInt67, (sh.extFlags & 0x4000) ? 67 : 0);
+        EXPECT_EQ(q->pamCredsOptions, (sh.attribFlags3 & 0x4000) ? 67 : 0);
         EXPECT_EQ(q->qLong1, kLong1);
         EXPECT_STREQ(q->apsLongNameMap[0].val, "l2");
 
@@ -274,13 +274,16 @@ namespace {
 // The text members of a queue record, written out here apart from the
 // library's own list.
 #define QT(m) offsetof(queueInfoEnt, m)
-const size_t kQueueTexts[] = {
-    QT(queue),   QT(qText1),  QT(qText2),  QT(qText3),  QT(qText4),  QT(qText5),  QT(qText6),  QT(qText7),
-    QT(qText8),  QT(qText9),  QT(qText10), QT(qText11), QT(qText12), QT(qText13), QT(qText14), QT(qText15),
-    QT(qText16), QT(qText17), QT(qText18), QT(qText19), QT(qText20), QT(qText21), QT(qText22), QT(qText23),
-    QT(qText24), QT(qText25), QT(qText26), QT(qText27), QT(qText28), QT(qText29), QT(qText30), QT(qText31),
-    QT(qText32), QT(qText33), QT(qText34), QT(qText35), QT(qText36), QT(qText37), QT(qText38), QT(qText39),
-    QT(successExitValues), QT(networkReq), QT(hostPreProc), QT(hostPostProc), QT(ruvReq), QT(fwdUsers)};
+const size_t kQueueTexts[] = {QT(queueName), QT(description), QT(userList), QT(hostList), QT(hostsAsWritten),
+                              QT(runWindows), QT(cpuLimitHostSpec), QT(dispatchWindows), QT(nqsQueues),
+                              QT(userShares), QT(defaultHostSpec), QT(administrators), QT(preExec), QT(postExec),
+                              QT(requeueEValues), QT(resReq), QT(sndJobsTo), QT(rcvJobsFrom), QT(resumeCond),
+                              QT(stopCond), QT(jobStarter), QT(suspendActCmd), QT(resumeActCmd), QT(terminateActCmd),
+                              QT(preemption), QT(chkpntDir), QT(fairshareQueues), QT(defaultExtSched),
+                              QT(mandatoryExtSched), QT(slotPool), QT(jobWarningAction), QT(qText31), QT(gkResReq),
+                              QT(cpuReq), QT(serviceInstancePreemption), QT(queueGroup), QT(exclusiveCuType),
+                              QT(resRsvLimit), QT(qText38), QT(qText39), QT(successExitValues), QT(networkReq),
+                              QT(hostPreExec), QT(hostPostExec), QT(ruvReq), QT(fwdUsers), QT(gpuReq)};
 #undef QT
 
 char *&textAt(queueInfoEnt &q, size_t offset)
@@ -297,7 +300,7 @@ queueInfoEnt scalarsOf(const queueInfoEnt &q)
         textAt(s, off) = NULL;
     s.loadSched = s.loadStop = NULL;
     s.shareAccts = NULL;
-    s.apsFactorInfo = NULL;
+    s.apsFactors = NULL;
     s.apsFactorMap = s.apsLongNameMap = NULL;
     s.jobSizeList = NULL;
     s.queueKVP.kvs = NULL;
@@ -314,7 +317,7 @@ TEST_F(QueueReplyTest, CopyEqualsItsSourceAndReleasesClean)
     ZORHeader hdr = hdrOf(sh.version, sh.flags);
     ASSERT_TRUE(decodeWith(xdr_queueInfoReply, queueReply(sh, kStamp).bytes, &reply, &hdr));
     queueInfoEnt &src = reply.queues[0];
-    src.nIdx = reply.nIdx;
+    src.numLoadIndices = reply.nIdx;
 
     queueInfoReply mine = {0, 1, reply.nIdx, (queueInfoEnt *)calloc(1, sizeof(queueInfoEnt))};
     ASSERT_NE(mine.queues, nullptr);
@@ -327,7 +330,7 @@ TEST_F(QueueReplyTest, CopyEqualsItsSourceAndReleasesClean)
         EXPECT_STREQ(textAt(copy, off), from != NULL ? from : "");   // NULL copies as ""
         EXPECT_NE(textAt(copy, off), from);
     }
-    for (int i = 0; i < src.nIdx; i++) {
+    for (int i = 0; i < src.numLoadIndices; i++) {
         EXPECT_EQ(copy.loadSched[i], src.loadSched[i]);
         EXPECT_EQ(copy.loadStop[i], src.loadStop[i]);
     }
@@ -339,12 +342,12 @@ TEST_F(QueueReplyTest, CopyEqualsItsSourceAndReleasesClean)
     }
     ASSERT_GT(src.numApsFactors, 0);
     for (int i = 0; i < src.numApsFactors; i++) {
-        EXPECT_STREQ(copy.apsFactorInfo[i].name, src.apsFactorInfo[i].name);
-        EXPECT_EQ(copy.apsFactorInfo[i].apsInt1, src.apsFactorInfo[i].apsInt1);
+        EXPECT_STREQ(copy.apsFactors[i].name, src.apsFactors[i].name);
+        EXPECT_EQ(copy.apsFactors[i].gracePeriod, src.apsFactors[i].gracePeriod);
         EXPECT_STREQ(copy.apsFactorMap[i].val, src.apsFactorMap[i].val);
         EXPECT_STREQ(copy.apsLongNameMap[i].key, src.apsLongNameMap[i].key);
     }
-    ASSERT_EQ(copy.numJobSizeList, 3);
+    ASSERT_EQ(copy.numJobSizes, 3);
     EXPECT_EQ(copy.jobSizeList[2], 8);
     ASSERT_EQ(copy.queueKVP.numkvs, 2);
     EXPECT_STREQ(copy.queueKVP.kvs[1].val, "v2");
@@ -363,7 +366,7 @@ TEST_F(QueueReplyTest, CopyEqualsItsSourceAndReleasesClean)
     ASSERT_EQ(copyQueueInfoEnt(&again, &src), 0);
     freeQueueInfoEnt(&again);
     freeQueueInfoEnt(&again);
-    EXPECT_EQ(again.qText25, nullptr);
+    EXPECT_EQ(again.chkpntDir, nullptr);
     EXPECT_EQ(again.numShareAccts, 0);
     EXPECT_EQ(again.numApsFactors, 0);
     EXPECT_EQ(again.apsFactorMap, nullptr);
@@ -398,39 +401,39 @@ TEST_F(QueueReplyTest, OlderPeersGetDefaults)
         ASSERT_TRUE(decodeWith(xdr_queueInfoReply, in.bytes, &reply, &hdr, &used));
         EXPECT_EQ(used, in.bytes.size());
         queueInfoEnt *q = &reply.queues[0];
-        EXPECT_EQ(q->qIntArray[24], 224);
+        EXPECT_EQ(q->sigMap[24], 224);
         EXPECT_EQ(q->numShareAccts, v >= 5 ? 1 : 0);
-        EXPECT_STREQ(q->qText26, v >= 11 ? "t26" : "");
-        EXPECT_STREQ(q->qText27, v >= 12 ? "t27" : " ");
-        EXPECT_STREQ(q->qText28, v >= 12 ? "t28" : " ");
-        EXPECT_EQ(q->qInt23, v >= 9 ? 23 : 1);
-        EXPECT_EQ(q->qInt31, v >= 13 ? 31 : -1);
+        EXPECT_STREQ(q->fairshareQueues, v >= 11 ? "t26" : "");
+        EXPECT_STREQ(q->defaultExtSched, v >= 12 ? "t27" : " ");
+        EXPECT_STREQ(q->mandatoryExtSched, v >= 12 ? "t28" : " ");
+        EXPECT_EQ(q->taskLimitMin, v >= 9 ? 23 : 1);
+        EXPECT_EQ(q->jobWarningTimePeriod, v >= 13 ? 31 : -1);
         EXPECT_EQ(q->rLimits[11], v >= 13 ? 110 : 0);
-        EXPECT_EQ(q->qInt26, v >= 13 ? 26 : 0) << "read after any further limits";
+        EXPECT_EQ(q->jobUnderrun, v >= 13 ? 26 : 0) << "read after any further limits";
         EXPECT_EQ(q->qInt37, v >= 15 ? 37 : -1);
         EXPECT_EQ(q->numApsFactors, v >= 18 ? 1 : 0);
-        EXPECT_EQ(q->qInt49, v >= 21 ? 49 : 2147483647);
-        EXPECT_EQ(q->qText36 == nullptr, v < 22);
-        EXPECT_EQ(q->qFloat8, v >= 24 ? 8.0f : -1.0f);
+        EXPECT_EQ(q->localMaxPreExecRetry, v >= 21 ? 49 : 2147483647);
+        EXPECT_EQ(q->exclusiveCuType == nullptr, v < 22);
+        EXPECT_EQ(q->fairshareAdjustmentFactor, v >= 24 ? 8.0f : -1.0f);
         EXPECT_STREQ(q->qText38, v >= 27 ? "t38" : " ");
         EXPECT_EQ(q->qLong1, v >= 30 ? kLong1 : UINT64_MAX);
-        EXPECT_EQ(q->qInt63, -1);
-        EXPECT_EQ(q->qInt14, 0);
+        EXPECT_EQ(q->allocReuseDurationMin, -1);
+        EXPECT_EQ(q->jobAcceptIntervalUnit, 0);
         if (v >= 5) {
             EXPECT_EQ(q->shareAccts[0].saFloat3, v >= 22 ? 2.5f : 0.0f);
         }
-        // acp and the wait time: fixed ints at 20 only, in the list from 24.
+        // absClusterPreference and the wait time: fixed ints at 20 only, in the list from 24.
         if (v < 20) {
-            EXPECT_EQ(q->acp, -1);
+            EXPECT_EQ(q->absClusterPreference, -1);
         }
         if (v == 20 || v >= 24) {
-            EXPECT_EQ(q->acp, 5);
-            EXPECT_EQ(q->maxWaitTime, 6);
+            EXPECT_EQ(q->absClusterPreference, 5);
+            EXPECT_EQ(q->maxRschedTime2, 6);
         }
         if (v == 23 && sh.flags == 2) {
-            EXPECT_EQ(q->imptTaskBklg, 9) << "the task-backlog list";
+            EXPECT_EQ(q->importTaskBacklog, 9) << "the task-backlog list";
         } else if (v < 24) {
-            EXPECT_EQ(q->imptTaskBklg, -1) << "the post-8.0 defaults";
+            EXPECT_EQ(q->importTaskBacklog, -1) << "the post-8.0 defaults";
             EXPECT_EQ(q->preemptDelay, -1);
             EXPECT_EQ(q->networkReq, nullptr);
         } else {
@@ -547,7 +550,7 @@ TEST(QueueParams, TranslationToPairs)
     char empty[] = "", users[] = "u1";
     q.networkReq = empty;
     q.fwdUsers = users;
-    q.numJobSizeList = 2;   // a count without sizes sends no sizes
+    q.numJobSizes = 2;   // a count without sizes sends no sizes
     PKVPs list{};
     ASSERT_TRUE(convertPost80_queueParamsToPKVPs(&q, &list));
     ASSERT_EQ(list.num, 22);
@@ -569,7 +572,7 @@ TEST(QueueParams, TranslationToPairs)
 
     int sizes[] = {2, 4, 8};
     q.jobSizeList = sizes;
-    q.numJobSizeList = 3;
+    q.numJobSizes = 3;
     ASSERT_TRUE(convertPost80_queueParamsToPKVPs(&q, &list));
     EXPECT_STREQ(list.param[10].value, "3");
     EXPECT_STREQ(list.param[11].value, "2#4#8#");
@@ -584,14 +587,14 @@ TEST(QueueParams, TranslationToPairs)
 TEST(QueueParams, DefaultsAndDecodedList)
 {
     queueInfoEnt q{};
-    q.maxHostLimit = 8;
+    q.hostLimitPerJob = 8;
     q.fwdJobFactor = 2.0f;
     q.estimatedRuntime = 30;
     init_post80_queue_params(&q);
     EXPECT_EQ(q.preemptDelay, -1);
     EXPECT_EQ(q.fwdPendJobFactor, -1.0f);
     EXPECT_EQ(q.qInt59, -1);
-    EXPECT_EQ(q.maxHostLimit, 8) << "left as it was";
+    EXPECT_EQ(q.hostLimitPerJob, 8) << "left as it was";
     EXPECT_EQ(q.fwdJobFactor, 2.0f);
     EXPECT_EQ(q.estimatedRuntime, 30);
     init_post80_queue_params(NULL);
@@ -602,7 +605,7 @@ TEST(QueueParams, DefaultsAndDecodedList)
     ZORHeader hdr = hdrOf(24);
     Wire list = post80Bytes(kStamp, late, 3);
     ASSERT_TRUE(decodeWith(xdr_postZOR80_queueInfoEnt, list.bytes, &q, &hdr));
-    EXPECT_EQ(q.numJobSizeList, 3);
+    EXPECT_EQ(q.numJobSizes, 3);
     EXPECT_EQ(q.jobSizeList, nullptr);
     EXPECT_EQ(q.fwdJobFactor, 1.5f);
 }
