@@ -383,12 +383,6 @@ const intKeyword intKeywords[] = {
 
 #undef P
 
-// Where a handler's messages point: the file and the section's End line.
-struct paramPlace {
-    const char *fname;
-    int lineNum;
-};
-
 const intKeyword *findIntKeyword(int index)
 {
     for (const intKeyword &row : intKeywords)
@@ -577,15 +571,19 @@ bool do_Param(struct condConf *conf, const char *fname, int *lineNum)
         freekeyval(keyList);
         return false;
     }
-    paramPlace at = {fname, *lineNum};
+    paramPlace at = {fname, *lineNum, keyList, 0};
     for (int i = 0; keyList[i].key != NULL; i++) {
         if (keyList[i].value == NULL || keyList[i].value[0] == '\0')
             continue;
-        if (doIntParam(at, i, keyList[i].key, keyList[i].value) < 0) {
+        int rc = doParamKeyword(&at, i, keyList[i].key, keyList[i].value);
+        if (rc == 0)
+            rc = doIntParam(at, i, keyList[i].key, keyList[i].value);
+        if (rc < 0) {
             freekeyval(keyList);
             return false;
         }
     }
+    checkParamsAfterSection(&at);
     freekeyval(keyList);
     return true;
 }
