@@ -250,6 +250,7 @@ struct hostPartInfoEnt *LiC_getHPData4HPInfoEntry(const char *name);
 struct groupInfoEnt *LiC_addGroupInfoEnt(const char *name);
 int LiC_updateUsergroups(struct groupInfoEnt *grp);
 int LiC_updateHostparts(struct hostPartInfoEnt *part);
+int LiC_updateNewHost(const char *name);
 void syncUpUConf(struct UserConf **place);
 void freeUserConf1(struct UserConf **place);
 void releaseTakenUserGroups(void);

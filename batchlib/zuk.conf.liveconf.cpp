@@ -1,13 +1,16 @@
 // What live reconfiguration asks of the readers' state: user groups, host
-// groups and host partitions by name, a user group added, a user-group or
-// host-partition record replaced, and a caller's UserConf kept in step with
-// the reader's. A replacing record's texts are taken over; they are kept in
-// a list of their own and released once, when the next read starts.
+// groups and host partitions by name, a user group added, a host of the
+// cluster summary added, a user-group or host-partition record replaced,
+// and a caller's UserConf kept in step with the reader's. A replacing
+// record's texts are taken over; they are kept in a list of their own and
+// released once, when the next read starts.
 #include <stdlib.h>
 #include <string.h>
 
 #include <vector>
 
+#include "lib.conf.h"
+#include "lib.host.h"
 #include "zo.h"
 #include "zuk.conf.h"
 #include "zuk.h"
@@ -126,6 +129,51 @@ int LiC_updateHostparts(struct hostPartInfoEnt *part)
             break;
         }
     }
+    return 0;
+}
+
+int LiC_updateNewHost(const char *name)
+{
+    static const char fn[] = "LiC_updateNewHost";
+    if (name == NULL)
+        return 0;
+    struct batchHostInfo host;
+    initHostInfo(&host);
+    assignHostDefaultValue(&host, 0);
+    char *official = generateHostOfficialName(name);
+    if (official == NULL) {
+        if (logclassArray != NULL && logclassArray[LC2_LIVECONF] == '1')
+            zo_syslog(LOG_DEBUG, "%s: Cannot get canonical host name for host <%s>.", fn, name);
+        freeHostInfo(&host);
+        return 0;
+    }
+    struct hostInfo *listed = NULL;
+    for (int i = 0; cConf != NULL && cConf->hosts != NULL && i < cConf->numHosts && listed == NULL; i++)
+        if (equalHost_(cConf->hosts[i].hostName, official))
+            listed = &cConf->hosts[i];
+    free(official);
+    if (listed == NULL) {
+        freeHostInfo(&host);
+        return 0;
+    }
+    free(host.host);
+    host.host = strdup(listed->hostName);
+    int before = numofhosts;
+    int added = host.host != NULL ? addHost(&host, listed, 0) : 0;
+    freeHostInfo(&host);
+    if (!added || numofhosts == before || hConf == NULL)
+        return 1;
+    size_t size = sizeof(struct batchHostInfo) * (size_t)numofhosts;
+    struct batchHostInfo *grown = (struct batchHostInfo *)realloc(hConf->hosts, size);
+    if (grown == NULL) {
+        zo_syslog(LOG_ERR, "%s: %s(%d) failed, %m.", fn, "malloc", (int)size);
+        zukerrno = ZUKE_NO_MEM;
+        return -1;
+    }
+    hConf->hosts = grown;
+    // like every copy the reader makes, it shares the working record's texts
+    hConf->hosts[numofhosts - 1] = *hosts[numofhosts - 1];
+    hConf->numHosts = numofhosts;
     return 0;
 }
 

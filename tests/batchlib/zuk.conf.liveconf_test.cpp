@@ -1,12 +1,14 @@
 // Live reconfiguration's hooks into the users reader's state: lookups that
 // skip removed groups, a group added or revived, a record replaced (its
-// texts released at the next read), and a caller's UserConf kept in step.
+// texts released at the next read), a caller's UserConf kept in step, and
+// a new host taken from the cluster summary.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include <string>
 
+#include "lib.conf.h"
 #include "test_support.h"
 #include "users_read.h"
 #include "zo.h"
@@ -73,4 +75,33 @@ TEST(LiveConfHooks, UserGroupsFoundAddedAndReplaced)
     ASSERT_NE(r.conf, nullptr);
     EXPECT_EQ(LiC_getHgrpData4GroupInfoEntry("none"), nullptr);
     EXPECT_EQ(LiC_getHPData4HPInfoEntry("none"), nullptr);
+}
+
+TEST(LiveConfHooks, NewHostTakenFromTheClusterSummary)
+{
+    EXPECT_EQ(LiC_updateNewHost(NULL), 0);
+    ASSERT_EQ(handleHostMem(), 0);
+    struct clusterConf *saved = cConf;
+    struct hostInfo listed;
+    memset(&listed, 0, sizeof(listed));
+    strcpy(listed.hostName, "localhost");
+    struct clusterConf summary;
+    memset(&summary, 0, sizeof(summary));
+    summary.numHosts = 1;
+    summary.hosts = &listed;
+    cConf = &summary;
+    EXPECT_EQ(LiC_updateNewHost("unlisted.invalid"), 0);
+    EXPECT_EQ(hConf->numHosts, 0);
+    char *official = generateHostOfficialName("localhost");
+    if (official != NULL) {
+        // the cluster lists the host: added once, then found in the table
+        EXPECT_EQ(LiC_updateNewHost("localhost"), 0);
+        ASSERT_EQ(hConf->numHosts, 1);
+        EXPECT_STREQ(hConf->hosts[0].host, "localhost");
+        EXPECT_EQ(LiC_updateNewHost("localhost"), 1);
+        EXPECT_EQ(hConf->numHosts, 1);
+        free(official);
+    }
+    cConf = saved;
+    EXPECT_EQ(handleHostMem(), 0);
 }
