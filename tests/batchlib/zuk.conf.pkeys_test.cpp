@@ -612,3 +612,36 @@ TEST(ParamParsers, ValueParsers)
         << log.text();
     EXPECT_STREQ(checkEventTypes("JOB_NEW BOGUS JOB_NEW", "f", NULL), "BOGUS");
 }
+
+TEST(ParamChecks, MemorySizesThroughTheDaemonHooks)
+{
+    TempDir dir;
+    pt2getGkConfClusterXmlPathFunc = [] { return (char *)"gd.xml"; };
+    pt2validateMemsizeRoundupUnitFunc = [](const char *, int *field) {
+        *field = 256;
+        return -4;
+    };
+    pt2validateDefaultMemsizeFunc = [](const char *value, int *field) {
+        *field = 2048;
+        return strcmp(value, "q") == 0 ? -4 : -7;
+    };
+    ReadResult r = readParams(dir, section("GD_VM_MEMSIZE_STEP=100\nGD_VMJOB_MEM_REQ=1500\n"));
+    EXPECT_EQ(r.err, 98);
+    EXPECT_EQ(r.conf->param->GD_VM_MEMSIZE_STEP, 256);
+    EXPECT_EQ(r.conf->param->GD_VMJOB_MEM_REQ, 2048);
+    EXPECT_NE(r.log.find("setMemsizeRoundupUnit: File " + r.file +
+                         " in section Parameters ending at line 4: GD_VM_MEMSIZE_STEP cannot be configured when "
+                         "GD_VM_MEMSIZE_DEFINED is configured in gd.xml; Ignored."),
+              std::string::npos)
+        << r.log;
+    EXPECT_NE(r.log.find("Value <1500> of GD_VMJOB_MEM_REQ is not found in GD_VM_MEMSIZE_DEFINED configured in "
+                         "gd.xml; setting to 2048 which is the closest value greater than or equal to 1500."),
+              std::string::npos)
+        << r.log;
+    r = readParams(dir, section("GD_VMJOB_MEM_REQ=q\n"));
+    EXPECT_EQ(r.err, 98);
+    EXPECT_EQ(r.log.find("setVmJobDefaultMemsize"), std::string::npos) << r.log;
+    pt2getGkConfClusterXmlPathFunc = NULL;
+    pt2validateMemsizeRoundupUnitFunc = NULL;
+    pt2validateDefaultMemsizeFunc = NULL;
+}
