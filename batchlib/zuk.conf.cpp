@@ -383,12 +383,6 @@ const intKeyword intKeywords[] = {
 
 #undef P
 
-// Where a handler's messages point: the file and the section's End line.
-struct paramPlace {
-    const char *fname;
-    int lineNum;
-};
-
 const intKeyword *findIntKeyword(int index)
 {
     for (const intKeyword &row : intKeywords)
@@ -651,17 +645,20 @@ bool do_Param(struct condConf *conf, const char *fname, int *lineNum)
         freekeyval(keyList);
         return false;
     }
-    paramPlace at = {fname, *lineNum};
+    paramPlace at = {fname, *lineNum, keyList, 0};
     for (int i = 0; keyList[i].key != NULL; i++) {
         if (keyList[i].value == NULL || keyList[i].value[0] == '\0')
             continue;
         int rc = i == PARAM_COMPUTE_UNIT_TYPES ? doComputeUnitTypes(at, keyList[i].key, keyList[i].value)
-                                               : doIntParam(at, i, keyList[i].key, keyList[i].value);
+                                               : doParamKeyword(&at, i, keyList[i].key, keyList[i].value);
+        if (rc == 0 && i != PARAM_COMPUTE_UNIT_TYPES)
+            rc = doIntParam(at, i, keyList[i].key, keyList[i].value);
         if (rc < 0) {
             freekeyval(keyList);
             return false;
         }
     }
+    checkParamsAfterSection(&at);
     freekeyval(keyList);
     return true;
 }

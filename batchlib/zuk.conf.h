@@ -362,4 +362,102 @@ template <typename Fn> auto timedConfCall(int *site, const char *label, double a
 // "1", "2", ")". The word lives in getNextWord_'s buffer; NULL at the end.
 char *a_getNextWord_(char **cursor);
 
+// Live reconfiguration's view of the readers' state. The update hooks take
+// the given record's texts over; the next read of the file releases them.
+struct groupInfoEnt *getUgrpInfoEnt(const char *name);
+struct groupInfoEnt *LiC_getUgrpData4GroupInfoEntry(const char *name);
+struct groupInfoEnt *LiC_getHgrpData4GroupInfoEntry(const char *name);
+struct hostPartInfoEnt *LiC_getHPData4HPInfoEntry(const char *name);
+struct groupInfoEnt *LiC_addGroupInfoEnt(const char *name);
+int LiC_updateUsergroups(struct groupInfoEnt *grp);
+int LiC_updateHostparts(struct hostPartInfoEnt *part);
+int LiC_updateNewHost(const char *name);
+void syncUpUConf(struct UserConf **place);
+void freeUserConf1(struct UserConf **place);
+void releaseTakenUserGroups(void);
+void releaseTakenHostParts(void);
+
+// JOB_WARNING_ACTION as a new text (CHKPNT names the checkpoint signal) and
+// JOB_ACTION_WARNING_TIME ([hours:]minutes) in seconds, -1 when malformed.
+char *parseWarningAction(const char *text);
+int parseWarningPeriod(const char *text);
+
+
+// Where the handlers of one Parameters section stand: the file and the
+// section's End line for their messages, the section's keyword table (some
+// handlers look at another keyword's value) and what earlier rows of the
+// same section left for later ones.
+struct paramPlace {
+    const char *fname;
+    int lineNum;
+    struct keymap *keys;
+    int secureLevelRejected;
+};
+
+// The handler of a keyword with a rule of its own: 1 when the keyword was
+// handled, 0 when it goes to the common integer handler, -1 when the rest
+// of the section is not applied (the batch error number says why).
+int doParamKeyword(struct paramPlace *at, int index, const char *key, char *value);
+
+// The consistency checks run once after the last row of a section.
+void checkParamsAfterSection(const struct paramPlace *at);
+
+// Shared value checks of the parameter keywords and the queue reader.
+int checkSpoolDir(char *path);
+int checkJobAttaDir(char *path);
+int setMemsizeRoundupUnit(const char *value, const char *fname, int *lineNum, const char *key, int *field);
+int setVmJobDefaultMemsize(const char *value, const char *fname, int *lineNum, const char *key, int *field);
+void anounceObsoleteParam(const char *function, const char *fileName, int lineNum, const char *keyword);
+int checkRuvValidSmt(const char *text, int *count, int **values);
+// The characters of a path's Windows part, one debug line each (LC_FILE).
+void traceNtPath(const char *fn, const char *keyword, const char *nt);
+// A copy without the white space around it.
+std::string confTrimmed(const std::string &s);
+
+// Parsers of the involved parameter values. checkEventTypes answers the
+// first event name it could not map (kept until its next call) or NULL.
+const char *checkEventTypes(const char *text, const char *fname, int *lineNum);
+int checkPerClusSlotFactor(char *text);
+int isFloat(const char *text);
+int parseRemoveHungJob(const char *text, int apply);
+int checkJobCwdDir(char *path, const char *keyword);
+int checkParamTimeUnit(char *text, int unit);
+char *dupStringCommand(const char *text);
+int parseSymbolicMap(const char *text);
+int checkPreExecRequeEValues(struct parameterInfo *param, const char *text, const char *fname, int *lineNum);
+
+// Parsers shared with the queue reader: time units, plan settings, the
+// relaxed dispatch order, run-time limits, the over-run-limit kill and the
+// setup error-code lists.
+int getTimeConfigUnit(char *text);
+int validatePlanSettings(const char *value, int *delay, int *maxJobs, int *rschedTime);
+int checkRelaxJobDispatchOrderStr(const char *value, char *durationText, char *shareText);
+int checkRelaxJobDispatchOrderShareStr(const char *text);
+void processRelaxJobDispatchOrder(const char *value, struct parameterInfo *param, const char *caller,
+                                  const char *fname, int lineNum);
+int parseTimeLimit(const char *value, const char *key, const char *caller, const char *fname, int lineNum,
+                   int *limit, char **hostSpec);
+int parseKillJobsOverRunlimit(const char *value, struct parameterInfo *param, const char *fname, int lineNum);
+int parseRequeueSetupRuvApiError(const char *word, int *exclude, int *low, int *high, const char **reason);
+int checkRequeueSetupRuvApiError(const char *list, char **text);
+int isRequeueSetupRuvApiError(const char *list, int code);
+
+// The strict resource-requirement syntax is in force (set by the embedding
+// program); the default resource-requirement order the section gave.
+extern int isNewParserEnabled;
+void setNewParserEnabled(int enabled);
+extern char *config_resreq_order;
+
+// What REMOVE_HUNG_JOBS_FOR applies when the daemon parses it for use.
+extern int forceKillRunLimit;
+extern int forceKillRunLimitTimeout;
+extern int removeJobHostUnavailable;
+extern int removeJobHostUnavailableTimeout;
+
+// Set by the parameters reader for the queue reader and the daemon.
+extern int appendSyncHostStatMsgForExpress;
+extern float ParamadjustFactor;
+extern float ParamfwdJobFactor;
+extern int cleanTimeoutJobWait4PDone;
+
 #endif

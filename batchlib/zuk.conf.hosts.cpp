@@ -860,6 +860,7 @@ int handleHostMem(void)
             rmGrpInfoCache(hostgroups[i]);
         freeHConf(hConf, 1);
     }
+    releaseTakenHostParts();
     freeWorkHost(0);
     for (int i = 0; i < MAX_GROUPS; i++)
         hostgroups[i] = NULL;

@@ -1,7 +1,7 @@
 // Word services of the queue reader: blank-separated word buffers without
 // duplicates, the trimming copy, the PREEMPTION keyword and queue-preference
 // checks, the HOSTS list checks against host groups and partitions, and the
-// word splitter of exit-value lists.
+// word splitter of exit-value lists and the job warning values.
 #include <ctype.h>
 #include <stdlib.h>
 #include <string.h>
@@ -234,4 +234,46 @@ char *a_getNextWord_(char **cursor)
         *close = '\0';
     }
     return word;
+}
+
+char *parseWarningAction(const char *text)
+{
+    if (text == NULL)
+        return NULL;
+    return strdup(strcmp(text, "CHKPNT") == 0 ? "SIG_CHKPNT" : text);
+}
+
+namespace {
+
+// A whole decimal count in [low, high), else -1.
+long long countIn(const char *text, size_t len, long long low, long long high)
+{
+    if (len == 0 || len > 18)
+        return -1;
+    long long v = 0;
+    for (size_t i = 0; i < len; i++) {
+        if (!isdigit((unsigned char)text[i]))
+            return -1;
+        v = v * 10 + (text[i] - '0');
+    }
+    return v >= low && v < high ? v : -1;
+}
+
+}  // namespace
+
+int parseWarningPeriod(const char *text)
+{
+    const long long intMax = 2147483647;
+    if (text == NULL || !isdigit((unsigned char)text[0]))
+        return -1;
+    const char *colon = strchr(text, ':');
+    if (colon == NULL) {
+        long long minutes = countIn(text, strlen(text), 1, intMax / 60);
+        return minutes < 0 ? -1 : (int)(minutes * 60);
+    }
+    long long hours = countIn(text, (size_t)(colon - text), 1, intMax / 3600);
+    if (hours < 0)
+        return -1;
+    long long minutes = countIn(colon + 1, strlen(colon + 1), 0, (intMax - hours * 3600) / 60);
+    return minutes < 0 ? -1 : (int)(hours * 3600 + minutes * 60);
 }

@@ -200,6 +200,7 @@ int handleUserMem(void)
     } else {
         freeUConf(uConf, 1);
     }
+    releaseTakenUserGroups();
     // the record contents went with uConf; only the shells are left
     freeWorkUser(0);
     for (struct groupInfoEnt *&slot : usergroups)

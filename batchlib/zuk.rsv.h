@@ -12,7 +12,6 @@
 #include "zuk.h"
 
 enum {
-    ZUKE_BAD_TIME = 36,
     ZUKE_RSV_NOT_ENOUGH = 190,
     ZUKE_RSV_BAD_ID = 191,
     ZUKE_RSV_ID_LIMIT = 192,

@@ -146,6 +146,7 @@ const size_t stringMembers[] = {
     P(DEFAULT_QUEUE),
     P(DEFAULT_HOST_SPEC),
     P(DEFAULT_PROJECT),
+    P(DB_SELECT_LOAD),
     P(JOB_SPOOL_DIR),
     P(JOB_ATTA_DIR),
     P(SYSTEM_MAPPING_ACCOUNT),

@@ -24,6 +24,7 @@ enum zukErrorCode {
     ZUKE_BAD_HOST = 23,
     ZUKE_NOT_IN_CLUSTER = 34,
     ZUKE_BAD_ARG = 35,
+    ZUKE_BAD_TIME = 36,
     ZUKE_UNKNOWN_EVENT = 45,
     ZUKE_EVENT_FORMAT = 46,
     ZUKE_EOF = 47,
@@ -2623,7 +2624,7 @@ struct parameterInfo {
     int DB_JOB_INFO_INTVAL;   /* not on the wire */
     int JOB_DEP_LAST_SUB;
     int MAX_JOB_NAME_DEP;   /* not on the wire */
-    int DB_SELECT_LOAD;   /* not on the wire */
+    char *DB_SELECT_LOAD; /* not on the wire */
     int JOB_SYN_JGRP;   /* not on the wire */
     char *JOB_SPOOL_DIR;
     int MAX_USER_PRIORITY;

@@ -237,3 +237,34 @@ TEST(QueueTable, HostPartitionsAndTheirRelease)
     hostparts = saved;
     numofhparts = savedCount;
 }
+
+TEST(QueueWords, ExitValueWordsAndWarningValues)
+{
+    for (const char *list : {"1 2 EXCLUDE( 3 4 )", "1 2 EXCLUDE(3 4)"}) {
+        std::string text = list;
+        char *cursor = &text[0];
+        std::string words;
+        for (char *w; (w = a_getNextWord_(&cursor)) != NULL;)
+            words += std::string(w) + "|";
+        EXPECT_EQ(words, "1|2|EXCLUDE(|3|4|)|") << list;
+    }
+    std::string odd = "a(b(c )x";
+    char *cursor = &odd[0];
+    EXPECT_STREQ(a_getNextWord_(&cursor), "a(");
+    EXPECT_STREQ(a_getNextWord_(&cursor), "c");
+    EXPECT_STREQ(a_getNextWord_(&cursor), ")x");
+
+    const struct {
+        const char *text;
+        int seconds;
+    } periods[] = {{"30", 1800}, {"1:30", 5400}, {"0:30", -1}, {"0", -1}, {"1:", -1},
+                   {":30", -1},  {"abc", -1},    {"596523:0", -1}, {"596522:0", 596522 * 3600}};
+    for (const auto &p : periods)
+        EXPECT_EQ(parseWarningPeriod(p.text), p.seconds) << p.text;
+    char *action = parseWarningAction("CHKPNT");
+    EXPECT_STREQ(action, "SIG_CHKPNT");
+    free(action);
+    action = parseWarningAction("SIGUSR1");
+    EXPECT_STREQ(action, "SIGUSR1");
+    free(action);
+}

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "params_read.h"
 #include "test_support.h"
 #include "zo.h"
 #include "zuk.conf.h"
@@ -19,37 +20,9 @@
 using testsupport::LogCapture;
 using testsupport::TempDir;
 
-namespace {
-
-struct ReadResult {
-    std::string log;
-    std::string file;
-    int err = 0;
-    struct ParamConf *conf = nullptr;
-};
-
-// Reads text as a parameters file; the record stays in pConf.
-ReadResult readParams(const TempDir &dir, const std::string &text)
-{
-    ReadResult r;
-    r.file = dir.write("zuk.params", text);
-    struct condConf *doc = zo_getconf(r.file.c_str());
-    EXPECT_NE(doc, nullptr);
-    testsupport::spendLogRepeats();
-    LogCapture log;
-    r.conf = zuk_readparam(doc);
-    r.err = zukerrno;
-    r.log = log.text();
-    zo_freeconf(doc);
-    return r;
-}
-
-std::string section(const std::string &lines)
-{
-    return "Begin Parameters\n" + lines + "End Parameters\n";
-}
-
-}  // namespace
+using paramsread::readParams;
+using paramsread::ReadResult;
+using paramsread::section;
 
 TEST(ParamRecord, DefaultsAndRelease)
 {
