@@ -193,6 +193,27 @@ TEST(Xfer, ChildProcessCopies)
     }
 }
 
+// The remote shell of the VOQ configuration (voq.conf) goes first; when it
+// fails, plain rsh is tried once.
+TEST(Xfer, ConfiguredRemoteShellFallsBackToRsh)
+{
+    expectInChild([] {
+        TempDir t, conf;
+        Stubs stubs;
+        stubs.bin.write("myrsh", "#!/bin/sh\nprintf '%s\\n' \"$(basename $0) $*\" >> " + stubs.log() + "\nexit 1\n");
+        chmod(stubs.bin.file("myrsh").c_str(), 0755);
+        configure(conf, "");
+        conf.write("voq.conf", "VOQ_RSH=\"myrsh -q\"\n");
+        setenv("VOQ_ENVDIR", conf.path().c_str(), 1);
+        t.write("src", "job\n");
+        Xfer x(t.file("src"), t.file("dest"), "hosta");
+        EXPECT_EQ(doXferRcp(&x.x, XFER_SPOOL_COPY), 0);
+        EXPECT_EQ(testsupport::readFile(stubs.log()), "myrsh -q hosta cat > '" + t.file("dest") + "'\nrsh hosta cat > '" +
+                                                          t.file("dest") + "'\n");
+        EXPECT_EQ(testsupport::readFile(t.file("dest")), "job\n");
+    });
+}
+
 TEST(Xfer, ShellCopyKeepsAnAwkwardPathOneWord)
 {
     expectInChild([] {
