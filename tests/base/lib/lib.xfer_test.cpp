@@ -194,9 +194,14 @@ TEST(Xfer, ChildProcessCopies)
 }
 
 // The remote shell of the VOQ configuration (voq.conf) goes first; when it
-// fails, plain rsh is tried once.
+// fails, plain rsh is tried once. The VOQ settings are read once per
+// process, so the case needs a process of its own.
 TEST(Xfer, ConfiguredRemoteShellFallsBackToRsh)
 {
+    if (!testsupport::runsAlone()) {
+        EXPECT_TRUE(testsupport::rerunAlone());
+        return;
+    }
     expectInChild([] {
         TempDir t, conf;
         Stubs stubs;
