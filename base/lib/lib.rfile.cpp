@@ -384,15 +384,27 @@ int zo_ropen(const char *host, const char *path, int flags, int mode)
     return slot;
 }
 
-int zo_rread(int fd, void *buf, int len)
+// Checks the arguments of a read or write and sends its request; the
+// descriptor's host comes back in *rhp.
+static int sendRdwr(int code, int fd, const void *buf, int len, struct rhEntry **rhp)
 {
     struct ftEntry *f = validData(fd, buf, len);
     if (f == NULL)
         return -1;
-    struct rhEntry *rh = f->rh;
+    *rhp = f->rh;
     struct rrdwrReq req = {f->fd, len};
+    if (sendRequest(f->rh->sock, code, &req, elemOf_<struct rrdwrReq, xdr_rrdwrReq>, RF_RDWR_BUF) < 0)
+        return lostStream(f->rh, 0);
+    return 0;
+}
+
+int zo_rread(int fd, void *buf, int len)
+{
+    struct rhEntry *rh;
+    if (sendRdwr(RF_READ, fd, buf, len, &rh) < 0)
+        return -1;
     ZORHeader hdr;
-    if (exchange(rh, RF_READ, &req, elemOf_<struct rrdwrReq, xdr_rrdwrReq>, RF_RDWR_BUF, &hdr) < 0)
+    if (readReplyHdr(rh, &hdr) < 0)
         return -1;
     if (hdr.opcode < 0)
         return failedReply(&hdr);
@@ -407,13 +419,9 @@ int zo_rread(int fd, void *buf, int len)
 
 int zo_rwrite(int fd, void *buf, int len)
 {
-    struct ftEntry *f = validData(fd, buf, len);
-    if (f == NULL)
+    struct rhEntry *rh;
+    if (sendRdwr(RF_WRITE, fd, buf, len, &rh) < 0)
         return -1;
-    struct rhEntry *rh = f->rh;
-    struct rrdwrReq req = {f->fd, len};
-    if (sendRequest(rh->sock, RF_WRITE, &req, elemOf_<struct rrdwrReq, xdr_rrdwrReq>, RF_RDWR_BUF) < 0)
-        return lostStream(rh, 0);
     if (len > 0 && b_write_fix(rh->sock, (const char *)buf, len) != len)
         return lostStream(rh, ZOE_MSG_SYS);
     ZORHeader hdr;

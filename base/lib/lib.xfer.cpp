@@ -18,6 +18,7 @@
 #include "lib.id.h"
 #include "lib.initenv.h"
 #include "lib.param.h"
+#include "lib.xfer.h"
 
 #define XFER_HOST_LEN 256
 #define XFER_USER_LEN 40
@@ -350,9 +351,7 @@ int copyFile(xferRec *x, char *buf, int flags)
     return copyLoop(x, buf, {in, false}, {out, true}, endText);
 }
 
-// A path as one word for sh and csh alike; false for what no quoting
-// carries through both (a newline).
-static bool quoteForShell(const char *path, std::string *out)
+bool quoteForShell_(const char *path, std::string *out)
 {
     out->assign("'");
     for (const char *p = path; *p != '\0'; p++) {
@@ -435,7 +434,7 @@ static int shellCopyOnce(xferRec *x, int flags, char **rshWords, int nWords)
     if (logclass & LC_FILE)
         zo_syslog(LOG_DEBUG, "%s: using %s to copy '%s' to '%s'", "doXferRcp", "rsh", x->srcFile, x->destFile);
     std::string quoted;
-    if (!quoteForShell(x->destFile, &quoted)) {
+    if (!quoteForShell_(x->destFile, &quoted)) {
         zo_syslog(LOG_ERR, "%s: a newline in '%s' cannot pass a remote shell", "doXferRcp", x->destFile);
         return -1;
     }

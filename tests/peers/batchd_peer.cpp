@@ -1,6 +1,7 @@
 // The batch daemon test peer: one thread accepts connections one at a time
 // and answers every framed request on a connection from the script.
 #include "batchd_peer.h"
+#include "batchd_param_text.h"
 #include "peer_words.h"
 #include "quiet.h"
 
@@ -11,6 +12,8 @@
 #include <string.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <map>
 
 namespace peers {
 
@@ -204,9 +207,17 @@ float paramRowFloat(int row)
     return (float)row + 0.25f;
 }
 
+static std::map<int, std::string> paramTexts;
+
+void setParamRowText(int row, const std::string &text)
+{
+    paramTexts[row] = text;
+}
+
 std::string paramRowText(int row)
 {
-    return "p" + std::to_string(row);
+    auto it = paramTexts.find(row);
+    return it != paramTexts.end() ? it->second : "p" + std::to_string(row);
 }
 
 std::string paramInfoBody(int version, const PeerPairs &later, bool encoderView, const std::string &listName)

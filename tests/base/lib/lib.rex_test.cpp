@@ -63,9 +63,7 @@ int taskOnStdio(int fd, int options, int *err)
 
 TEST(RexConnect, ConnectRequestThenOneConnectionPerHost)
 {
-    if (!inTestNetwork())
-        return;
-    expectInChild([] {
+    inRexNetworkChild([] {
         SorvPeer peer;
         RexClient client(peer.port());
         ASSERT_EQ(zo_initrex(1, 0), 1) << zoerrno;
@@ -92,9 +90,7 @@ TEST(RexConnect, ConnectRequestThenOneConnectionPerHost)
 
 TEST(RexTask, ThreeTasksOneHelper)
 {
-    if (!inTestNetwork())
-        return;
-    expectInChild([] {
+    inRexNetworkChild([] {
         SorvPeer peer;
         RexClient client(peer.port());
         ASSERT_EQ(zo_initrex(1, 0), 1) << zoerrno;
@@ -190,9 +186,7 @@ TEST(RexRequests, ReturnCodes)
 
 TEST(RexRequests, SequenceNumbersWrapToTen)
 {
-    if (!inTestNetwork())
-        return;
-    expectInChild([] {
+    inRexNetworkChild([] {
         SorvPeer peer;
         RexClient client(peer.port());
         ASSERT_EQ(zo_initrex(1, 0), 1);
@@ -213,9 +207,7 @@ TEST(RexRequests, SequenceNumbersWrapToTen)
 
 TEST(RexRequests, MessagesAndLateRepliesAheadOfTheAwaitedOne)
 {
-    if (!inTestNetwork())
-        return;
-    expectInChild([] {
+    inRexNetworkChild([] {
         // On the connection: 0 connect, 1 environment, 2 task, 3 pid, 4 chdir.
         SorvMsg lateReply;
         lateReply.replyTo = 3;
@@ -246,9 +238,7 @@ TEST(RexRequests, MessagesAndLateRepliesAheadOfTheAwaitedOne)
 
 TEST(RexRequests, ALateReplyAfterAFailedWaitIsAnUnknownNumber)
 {
-    if (!inTestNetwork())
-        return;
-    expectInChild([] {
+    inRexNetworkChild([] {
         // The usage reply comes after the caller gave up waiting for it.
         SorvAnswer slow = rcAnswer(0);
         slow.messages[0].delayMs = 400;
@@ -274,9 +264,7 @@ TEST(RexRequests, ALateReplyAfterAFailedWaitIsAnUnknownNumber)
 
 TEST(RexControl, ChangeDirectory)
 {
-    if (!inTestNetwork())
-        return;
-    expectInChild([] {
+    inRexNetworkChild([] {
         SorvPeer peer(SorvScript().on(SORV_CHDIR, rcAnswer(19)).on(SORV_CHDIR, rcAnswer(15)));
         RexClient client(peer.port());
         ASSERT_EQ(zo_initrex(1, 0), 1);
@@ -318,9 +306,7 @@ TEST(RexControl, LimitsOfTheCaller)
 
 TEST(RexControl, SignalsAndDirectories)
 {
-    if (!inTestNetwork())
-        return;
-    expectInChild([] {
+    inRexNetworkChild([] {
         SorvPeer a(SorvScript().on(SORV_RKILL, rcAnswer(0)).on(SORV_RKILL, rcAnswer(16)).on(SORV_RKILL, rcAnswer(16)));
         SorvPeer b(SorvScript(), "127.0.0.2", a.port());
         RexClient client(a.port());
@@ -358,9 +344,7 @@ TEST(RexControl, SignalsAndDirectories)
 
 TEST(RexTask, OptionsTerminalAndHelperMode)
 {
-    if (!inTestNetwork())
-        return;
-    expectInChild([] {
+    inRexNetworkChild([] {
         SorvPeer peer;
         RexClient client(peer.port(), "ZOR_INTERACTIVE_STDERR=Y\n");
         ASSERT_EQ(zo_initrex(1, 0), 1);
@@ -435,9 +419,7 @@ TEST(RexTask, NoTerminalTaskPortAndNoHelper)
 
 TEST(RexHelper, ControlMessages)
 {
-    if (!inTestNetwork())
-        return;
-    expectInChild([] {
+    inRexNetworkChild([] {
         EXPECT_EQ(zo_stdinmode(1), -1);
         EXPECT_EQ(zoerrno, ZOE_NIOS_DOWN);
         SorvPeer peer;
@@ -478,9 +460,7 @@ TEST(RexHelper, ControlMessages)
 
 TEST(RexMessages, ReceiveBoundsAndTheEndMarker)
 {
-    if (!inTestNetwork())
-        return;
-    expectInChild([] {
+    inRexNetworkChild([] {
         SorvAnswer stream;
         stream.messages = {peers::taskMessage(1, std::string(20, 'x')), peers::taskMessage(1, "abc"),
                            peers::taskEnd(1)};
@@ -509,9 +489,7 @@ TEST(RexMessages, ReceiveBoundsAndTheEndMarker)
 
 TEST(RexMessages, ABrokenConnectionReachesEveryTask)
 {
-    if (!inTestNetwork())
-        return;
-    expectInChild([] {
+    inRexNetworkChild([] {
         SorvAnswer hangUp;
         hangUp.close = true;
         SorvPeer peer(SorvScript().on(SORV_RTASK, SorvAnswer()).on(SORV_RTASK, hangUp));
@@ -598,9 +576,7 @@ TEST(RexControl, UsageByServerVersionAndPids)
 
 TEST(RexConnect, ParallelManagerConnections)
 {
-    if (!inTestNetwork())
-        return;
-    expectInChild([] {
+    inRexNetworkChild([] {
         SorvPeer a;
         RexClient client(a.port());
         ASSERT_EQ(zo_initrex(1, 0), 1);
@@ -628,9 +604,7 @@ TEST(RexConnect, ParallelManagerConnections)
 
 TEST(RexMessages, CallerDescriptorsAndRawMessages)
 {
-    if (!inTestNetwork())
-        return;
-    expectInChild([] {
+    inRexNetworkChild([] {
         SorvPeer peer;
         RexClient client(peer.port());
         ASSERT_EQ(zo_initrex(1, 0), 1);

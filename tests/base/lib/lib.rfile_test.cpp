@@ -52,9 +52,7 @@ size_t fileServerTasks(const std::vector<SorvRequest> &all)
 
 TEST(RemoteFile, WriteReadSeekStatAndUnlinkThroughOneTask)
 {
-    if (!inTestNetwork())
-        return;
-    expectInChild([] {
+    inRexNetworkChild([] {
         TempDir files;
         std::string path = files.file("data");
         SorvPeer peer;
@@ -126,9 +124,7 @@ TEST(RemoteFile, WriteReadSeekStatAndUnlinkThroughOneTask)
 
 TEST(RemoteFile, DescriptorTableAndControls)
 {
-    if (!inTestNetwork())
-        return;
-    expectInChild([] {
+    inRexNetworkChild([] {
         struct rlimit rl = {1024, 1024};
         setrlimit(RLIMIT_NOFILE, &rl);
         char buf[4];

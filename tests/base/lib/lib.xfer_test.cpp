@@ -193,6 +193,32 @@ TEST(Xfer, ChildProcessCopies)
     }
 }
 
+// The remote shell of the VOQ configuration (voq.conf) goes first; when it
+// fails, plain rsh is tried once. The VOQ settings are read once per
+// process, so the case needs a process of its own.
+TEST(Xfer, ConfiguredRemoteShellFallsBackToRsh)
+{
+    if (!testsupport::runsAlone()) {
+        EXPECT_TRUE(testsupport::rerunAlone());
+        return;
+    }
+    expectInChild([] {
+        TempDir t, conf;
+        Stubs stubs;
+        stubs.bin.write("myrsh", "#!/bin/sh\nprintf '%s\\n' \"$(basename $0) $*\" >> " + stubs.log() + "\nexit 1\n");
+        chmod(stubs.bin.file("myrsh").c_str(), 0755);
+        configure(conf, "");
+        conf.write("voq.conf", "VOQ_RSH=\"myrsh -q\"\n");
+        setenv("VOQ_ENVDIR", conf.path().c_str(), 1);
+        t.write("src", "job\n");
+        Xfer x(t.file("src"), t.file("dest"), "hosta");
+        EXPECT_EQ(doXferRcp(&x.x, XFER_SPOOL_COPY), 0);
+        EXPECT_EQ(testsupport::readFile(stubs.log()), "myrsh -q hosta cat > '" + t.file("dest") + "'\nrsh hosta cat > '" +
+                                                          t.file("dest") + "'\n");
+        EXPECT_EQ(testsupport::readFile(t.file("dest")), "job\n");
+    });
+}
+
 TEST(Xfer, ShellCopyKeepsAnAwkwardPathOneWord)
 {
     expectInChild([] {
@@ -246,4 +272,59 @@ TEST(Xfer, PushAndPullThroughTheFileServer)
         EXPECT_EQ(copyFile(&missing.x, &buf[0], 0), -1);
         EXPECT_NE(access(t.file("x").c_str(), F_OK), 0);
     });
+}
+
+// Whether the remote end of a copy is the local file itself: never on a
+// Windows host; otherwise the same inode, the same last name and the same
+// mount host (the local one from the mount table, the remote one from the
+// file server).
+TEST(Xfer, EquivalentFileOnAnotherHost)
+{
+    if (!inXferNetwork())
+        return;
+    struct {
+        int type;
+        bool sameInode;
+        const char *destName;
+        bool sameMount;
+        int result;
+    } cases[] = {
+        {0, true, "a", true, 0},
+        {1, true, "a", true, 1},
+        {0, false, "a", true, 1},
+        {0, true, "other", true, 1},
+        {0, true, "a", false, 1},
+    };
+    for (const auto &c : cases) {
+        expectInChild([&c] {
+            TempDir t;
+            t.write("a", "x");
+            const char *m = zo_getmnthost(t.file("a").c_str());
+            ASSERT_NE(m, nullptr);
+            std::string mnt = m;
+            peers::VornFixture f;
+            f.masterName = "hostA.example.com";
+            f.types = {"LINUX64", "NTX86"};
+            peers::VornHost d;
+            d.name = "hostD.example.com";
+            d.type = c.type;
+            d.addr = "127.0.0.1";
+            f.hosts = {d};
+            peers::VornPeer vorn(f);
+            peers::SorvScript script;
+            script.mountHost = c.sameMount ? mnt : "nowhere.example";
+            peers::SorvPeer peer(script);
+            RexClient client(peer.port(), peers::vornConfLines(vorn.port()));
+            ASSERT_EQ(zo_initrex(1, 0), 1);
+            Xfer x(t.file("a"), t.file(c.destName), "hostD.example.com");
+            struct stat local, remote;
+            ASSERT_EQ(stat(t.file("a").c_str(), &local), 0);
+            remote = local;
+            if (!c.sameInode)
+                remote.st_ino++;
+            EXPECT_EQ(equivalentXferFile(&x.x, t.file("a").c_str(), x.x.destFile, &local, &remote, "hostD.example.com"),
+                      c.result)
+                << c.type << " " << c.sameInode << " " << c.destName << " " << c.sameMount;
+        });
+    }
 }

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "peers/vorn_client.h"
 #include "test_support.h"
 
 // The configuration of a client process: the server port, the helper's
@@ -26,5 +27,14 @@ struct RexClient {
     std::string log() const { return dir.file("dulm.log"); }
     std::string logText() const { return testsupport::readFile(log()); }
 };
+
+// Runs a remote execution case in a child of its own; without the test
+// network (private /etc and loopback aliases) the case is skipped.
+template <class Body> void inRexNetworkChild(Body body)
+{
+    if (!peers::inTestNetwork())
+        return;
+    testsupport::expectInChild(body);
+}
 
 #endif

@@ -1,0 +1,31 @@
+// What a submission gathers about its user and shell: the account map,
+// the shell's limits, the Kerberos ticket, and spool files copied and
+// removed as the real user.
+#ifndef ZUK_SUBUSER_H
+#define ZUK_SUBUSER_H
+
+#include <stdint.h>
+
+#include "zo.h"
+#include "zuk.spool.h"
+
+// A child that cannot take the real identity fails with this batch error.
+enum { ZUKE_SETUID_FAILED = 16 };
+
+// The submitter's account map: "host user,user " per used line.
+extern char *useracctmap;
+
+char *acctMapGet(int *memFailed, const char *user);
+int zuk_parseAcctMappingLine(const char *line, char **host, char **users, char **direction);
+int getUserShellLimits(int *rLimits, int64_t *rLimits64);
+int64_t convertRlimit(int64_t bytes, int exponent);
+int getUserTGT(struct lenData *ticket);
+spoolFileInfoStruct *chUserCopySpoolFile(char *path, int kind);
+int chUserRemoveSpoolFile(char *host, char *spoolPath);
+char *getDefaultSpoolDir(void);
+int isDefSpoolDirDisable(void);
+
+// Sets group then user to the real ones, each checked; -1 when either fails.
+int takeRealIdentity_(void);
+
+#endif

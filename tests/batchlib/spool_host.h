@@ -1,0 +1,85 @@
+// Job spooling tests run where this machine is host a.x (private /etc);
+// hostD is another host (its server peer listens on 127.0.0.1 as well) and
+// hostA that peer's mount host. The batch clock can stand at 999 plus the
+// seconds since startClock.
+#ifndef TESTS_SPOOL_HOST_H
+#define TESTS_SPOOL_HOST_H
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+
+#include "peers/batchd_param_text.h"
+#include "peers/batchd_peer.h"
+#include "test_support.h"
+#include "transport_support.h"
+#include "zo.h"
+#include "zuk.h"
+
+namespace spoolhost {
+
+inline bool onHostAx()
+{
+    if (!testsupport::inPrivateEtc()) {
+        EXPECT_TRUE(testsupport::rerunInPrivateEtc());
+        return false;
+    }
+    char me[256] = {0};
+    gethostname(me, sizeof(me) - 1);
+    testsupport::writeFile("/etc/nsswitch.conf", "hosts: files\npasswd: files\ngroup: files\n");
+    testsupport::writeFile("/etc/hosts", "127.0.0.1 a.x " + std::string(me) + " localhost\n"
+                                         "127.0.0.2 hostA.example.com hostA\n"
+                                         "127.0.0.1 hostD.example.com hostD\n");
+    return true;
+}
+
+// Runs a spooling case in a child of its own on host a.x.
+template <class Body> void inSpoolHostChild(Body body)
+{
+    if (!onHostAx())
+        return;
+    testsupport::expectInChild(body);
+}
+
+// A master batch daemon peer whose parameter replies name spoolDir as the
+// cluster's job spool directory, and the batch library started against it.
+struct SpoolCluster {
+    peers::BatchdPeer peer;
+    std::unique_ptr<transport::Conf> conf;
+    explicit SpoolCluster(const std::string &spoolDir)
+    {
+        peers::setParamRowText(20, spoolDir);
+        for (int i = 0; i < 8; i++)
+            peer.push(peers::paramInfoAnswer(34, {}));
+        conf = std::make_unique<transport::Conf>(transport::portLine("ZUK_KVD_PORT", peer.port()));
+        conf->start();
+    }
+};
+
+inline struct timespec clockStart;
+inline time_t clockOffset = 0;
+
+inline time_t spoolClock(void)
+{
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return 999 + clockOffset + (now.tv_sec - clockStart.tv_sec - (now.tv_nsec < clockStart.tv_nsec ? 1 : 0));
+}
+
+inline void startClock(time_t offset = 0)
+{
+    umask(022);
+    clockOffset = offset;
+    clock_gettime(CLOCK_MONOTONIC, &clockStart);
+    setBatchEstimatorMode(ZO_ESTIMATOR_MODE);
+    setBatchNow(spoolClock);
+}
+
+} // namespace spoolhost
+
+#endif

@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <string.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "base/lib/log_capture.h"
+#include "peers/batchd_param_text.h"
+#include "peers/batchd_peer.h"
+#include "spool_host.h"
+#include "test_support.h"
+#include "transport_support.h"
+#include "zuk.subuser.h"
+
+using spoolhost::inSpoolHostChild;
+using testsupport::expectInChild;
+using testsupport::TempDir;
+
+TEST(AcctMap, MappingLines)
+{
+    struct Case {
+        const char *line;
+        int result;
+        const char *host, *users, *direction;
+    } cases[] = {
+        {"hostA \"u1 u2  \"", 0, "hostA", "u1 u2", nullptr},
+        {"hostA \"  u1\"   ", 0, "hostA", "u1", nullptr},
+        {"hostB u3 send", 0, "hostB", "u3", "send"},
+        {"hostC\tu4 recv", 0, "hostC", "u4", "recv"},
+        {"hostD \"u5 u6", -1, nullptr, nullptr, nullptr},
+        {"hostE", -1, nullptr, nullptr, nullptr},
+        {"hostF u7 both", -1, nullptr, nullptr, nullptr},
+        {"hostG \"  \"", -1, nullptr, nullptr, nullptr},
+        {"hostH \"u8\"x", -1, nullptr, nullptr, nullptr},
+        {"ho\"st u9", -1, nullptr, nullptr, nullptr},
+        {"hostI u\"9", -1, nullptr, nullptr, nullptr},
+    };
+    for (const Case &c : cases) {
+        char *host = nullptr, *users = nullptr, *dir = nullptr;
+        ASSERT_EQ(zuk_parseAcctMappingLine(c.line, &host, &users, &dir), c.result) << c.line;
+        if (c.result == 0) {
+            EXPECT_STREQ(host, c.host) << c.line;
+            EXPECT_STREQ(users, c.users) << c.line;
+            EXPECT_STREQ(dir, c.direction) << c.line;
+        }
+        free(host);
+        free(users);
+        free(dir);
+    }
+    EXPECT_EQ(zuk_parseAcctMappingLine(nullptr, nullptr, nullptr, nullptr), -1);
+}
+
+TEST(AcctMap, FileOfTheUsersHome)
+{
+    inSpoolHostChild([] {
+        TempDir home;
+        testsupport::writeFile("/etc/passwd", "root:x:0:0::/root:/bin/sh\nu:x:1234:1234::" + home.path() +
+                                                  ":/bin/sh\n");
+        int memFailed = 0;
+        EXPECT_EQ(acctMapGet(&memFailed, "u"), nullptr) << "no file";
+        std::string file = home.write(".zorhosts", "hostA \"u1 u2  \"\n\nhostB u3 send\nhostC u4 recv\n"
+                                                   "hostD +\nbad\n");
+        chmod(file.c_str(), 0600);
+        char *map = acctMapGet(&memFailed, "u");
+        ASSERT_NE(map, nullptr);
+        EXPECT_STREQ(map, "hostA u1,u2 hostB u3 ");
+        free(map);
+        chmod(file.c_str(), 0644);
+        StderrLog log;
+        EXPECT_EQ(acctMapGet(&memFailed, "u"), nullptr);
+        EXPECT_NE(log.text().find("acctMapGet(): Permissions on .zorhosts incorrect."), std::string::npos);
+        EXPECT_EQ(memFailed, 0);
+    });
+}
+
+TEST(ShellLimits, UnsetSlotsFromTheShell)
+{
+    struct Case {
+        int64_t bytes;
+        int exponent;
+        int64_t result;
+    } cases[] = {
+        {1000000, 1, 977}, {1024, 1, 1}, {1025, 0, 2}, {1025, -1, 2}, {(int64_t)1 << 40, 3, 1024},
+        {((int64_t)1 << 40) + 1, 3, 1025}, {5, 7, 1}, {0x7fffffffffffffffLL, 1, -1}, {0, 2, 0},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(convertRlimit(c.bytes, c.exponent), c.result) << c.bytes << " " << c.exponent;
+    expectInChild([] {
+        struct rlimit fsize = {1000000, 1000000}, stack = {8 << 20, 8 << 20}, cpu = {100, 100};
+        struct rlimit data = {RLIM_INFINITY, RLIM_INFINITY};
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &fsize), 0);
+        ASSERT_EQ(setrlimit(RLIMIT_STACK, &stack), 0);
+        ASSERT_EQ(setrlimit(RLIMIT_CPU, &cpu), 0);
+        ASSERT_EQ(setrlimit(RLIMIT_DATA, &data), 0);
+        unifiedUnit = 2;
+        int lim[ZUK_RLIM_NLIMITS];
+        int64_t lim64[ZUK_RLIM_NLIMITS];
+        for (int i = 0; i < ZUK_RLIM_NLIMITS; i++)
+            lim[i] = -1, lim64[i] = -1;
+        lim[4] = 7;
+        ASSERT_EQ(getUserShellLimits(lim, lim64), 0);
+        EXPECT_EQ(lim[1], 977) << "kilobytes, rounded up";
+        EXPECT_EQ(lim[3], 8) << "the configured unit";
+        EXPECT_EQ(lim[0], 100);
+        EXPECT_EQ(lim[2], -1) << "unlimited";
+        EXPECT_EQ(lim[4], 7) << "already set";
+        EXPECT_EQ(lim[9], -1) << "never from the shell";
+        for (int i = 0; i < ZUK_RLIM_NLIMITS; i++)
+            EXPECT_EQ(lim64[i], -1) << i;
+    });
+}
+
+// A submission whose effective identity is root and whose real one is
+// nobody: the copy and the removal are done as nobody.
+TEST(UserSpool, CopiesAndRemovesAsTheRealUser)
+{
+    inSpoolHostChild([] {
+        TempDir t;
+        chmod(t.path().c_str(), 0755);
+        std::string spool = t.file("spool");
+        ASSERT_EQ(mkdir(spool.c_str(), 01777), 0);
+        chmod(spool.c_str(), 01777);
+        spoolhost::SpoolCluster cluster(spool);
+        spoolhost::startClock();
+        std::string open = t.write("open.sh", "open\n");
+        chmod(open.c_str(), 0644);
+        std::string rootOnly = t.write("secret.sh", "secret\n");
+        chmod(rootOnly.c_str(), 0600);
+        ASSERT_EQ(setresuid(65534, 0, 0), 0);
+
+        spoolFileInfoStruct *r = chUserCopySpoolFile((char *)open.c_str(), ZUK_SPOOL_INPUT_FILE);
+        ASSERT_NE(r, nullptr) << zukerrno;
+        std::string copy = r->spoolFilePath;
+        EXPECT_EQ(testsupport::readFile(copy), "open\n");
+        struct stat st;
+        ASSERT_EQ(stat(copy.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, 65534u);
+
+        zukerrno = 0;
+        EXPECT_EQ(chUserCopySpoolFile((char *)rootOnly.c_str(), ZUK_SPOOL_INPUT_FILE), nullptr);
+        EXPECT_EQ(zukerrno, ZUKE_SYS_CALL);
+
+        EXPECT_EQ(chUserRemoveSpoolFile((char *)"a.x", (char *)copy.c_str()), 0);
+        EXPECT_NE(access(copy.substr(0, copy.rfind('/')).c_str(), F_OK), 0) << "the per-job directory";
+    });
+}
+
+TEST(UserSpool, DefaultSpoolDirectorySwitch)
+{
+    expectInChild([] {
+        peers::BatchdPeer peer;
+        peers::setParamRowText(20, "/spool");
+        peer.push(peers::paramInfoAnswer(34, {}));
+        transport::Conf conf(transport::portLine("ZUK_KVD_PORT", peer.port()) +
+                             "ZUK_DISABLE_DEFAULT_SPOOL_DIR=Y\n");
+        conf.start();
+        EXPECT_EQ(isDefSpoolDirDisable(), 0) << "a job spool directory is configured";
+        peers::setParamRowText(20, "");
+        peer.push(peers::paramInfoAnswer(34, {}));
+        EXPECT_EQ(isDefSpoolDirDisable(), 1);
+        char *dir = getDefaultSpoolDir();
+        const char *cluster = zo_getclustername();
+        if (cluster != nullptr) {
+            EXPECT_STREQ(dir, ("/share/" + std::string(cluster)).c_str());
+        }
+    });
+}
