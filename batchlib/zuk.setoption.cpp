@@ -500,8 +500,9 @@ static int applyOption(struct optCall *c, const char *name, char *arg)
     const struct optRow *row = selectRow(name, &isReset);
     if (row == NULL) {
         if (name[0] == 'I') {
-            // An unknown interactive form still counts as one.
+            // An unknown interactive form is taken as -I before it is refused.
             c->interactive++;
+            c->req->options |= SUB_INTERACTIVE;
         }
         return optBadArgs(c);
     }

@@ -18,9 +18,10 @@ namespace optcall {
 // and a name that only begins with an entry would be read as that entry.
 inline const char *optionList()
 {
-    return "notifyn|notify:eptl:freq:help|We+:Wep:Wen|gpu:ptl:smt:kib:We:Wn|cn|Mn|Fn|Cn|Dn|Sn|vn|Tn|"
-           "pn|nn|qn|oo:on|eo:en|Rn|kn|Jn|Hn|rn|Gn|Ne|Nn|bn|tn|Pn|Ip|XF|Xn|Bn|wa:wt:W:c:M:F:C:D:S:v:T:"
-           "ti|p:n:q:o:e:R:k:J:H|r|G:N|b:t:O:P:I|K|X:V|u:x|B|L:E:w:";
+    return "hostfile:notifyn|notify:jobaff:eptl:freq:help|pack:gpun|We+:Wep:Wen|gpu:ptl:smt:kib:We:Wn|"
+           "cn|Mn|Fn|Cn|Dn|Sn|vn|Tn|pn|nn|qn|oo:on|eo:en|Rn|kn|Jn|Hn|rn|Gn|Ne|Nn|bn|tn|Pn|Ip|XF|Xn|Bn|"
+           "wa:wt:ti|Zs:is:W:c:M:F:C:D:S:v:T:p:n:q:o:e:R:k:J:H|r|G:N|b:t:O:P:I|K|X:V|u:x|B|L:E:w:Z:i:"
+           "a:";
 }
 
 struct Call {

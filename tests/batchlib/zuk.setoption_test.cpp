@@ -426,4 +426,72 @@ TEST(SetOptionGrammars, BadArgumentVectorRaisesTheException)
     EXPECT_EQ(zukerrno, 224);
 }
 
+TEST(SetOptionFamilies, UserGroupsAndGpu)
+{
+    Call group;
+    EXPECT_EQ(group.run({"-G", "grp"}), 0);
+    EXPECT_STREQ(group.rec.userGroup, "grp");
+    EXPECT_TRUE(group.rec.options & SUB_USER_GROUP);
+
+    Call mod;
+    mod.rec.options = SUB_MODIFY;
+    EXPECT_EQ(mod.run({"-G", "a", "-G", "b"}), -1);
+    EXPECT_STREQ(mod.buf, "You cannot modify and reset at the same time");
+    EXPECT_TRUE(mod.rec.delOptions4 & SUB4_EXCLUDE_USER_GROUPS);
+
+    Call longName;
+    std::string name(512, 'g');
+    EXPECT_EQ(longName.run({"-G", name}), -1);
+    EXPECT_EQ(longName.buf, name + ":  user group name too long");
+
+    Call gpu;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(gpu.run({"-gpu", "-"}), 0);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(gpu.key(1036), "-1");
+    EXPECT_EQ(gpu.key(1037), "4");
+    EXPECT_EQ(gpu.key(1038), "-1");
+    EXPECT_EQ(gpu.key(1085), "-1");
+    EXPECT_TRUE(gpu.rec.options4 & SUB4_GPU_REQ);
+}
+
+TEST(SetOptionFamilies, ExclusiveFilesHostFileAndPackRefusals)
+{
+    Call cmd;
+    EXPECT_EQ(cmd.run({"-Zs", "s", "-Z", "c"}), -1);
+    EXPECT_STREQ(cmd.buf, "Zsn|Zs|Z options are exclusive");
+    Call in;
+    EXPECT_EQ(in.run({"-i", "a", "-is", "b"}), -1);
+    EXPECT_STREQ(in.buf, "is|i options are exclusive");
+    EXPECT_STREQ(in.rec.inFile, "a");
+
+    Call hostFile;
+    EXPECT_EQ(hostFile.run({"-hostfile", "/h", "-n", "2"}), -1);
+    EXPECT_STREQ(hostFile.buf, "Cannot specify a candidate host list (-m option) or number of tasks for a job (-n "
+                               "option) with a user-specified host file (-hostfile option)");
+
+    packMode = 1;
+    Call pack;
+    EXPECT_EQ(pack.run({"-q", "a", "-I"}), -1);
+    packMode = 0;
+    EXPECT_STREQ(pack.buf, "Option -I is not supported in -pack job submission file");
+    EXPECT_STREQ(pack.rec.queue, "a");
+}
+
+TEST(SetOptionFamilies, MethodsAndAffinity)
+{
+    Call methods;
+    EXPECT_EQ(methods.run({"-a", "m1(x) u1"}), 0);
+    EXPECT_EQ(methods.key(1060), "m1(x) u1");
+    EXPECT_STREQ(additionMervotInfo, "m1(x) u1");
+
+    // A refused affinity goes to standard error also with a message pointer.
+    Call aff;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(aff.run({"-jobaff", ""}), -1);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("jobaff"), std::string::npos);
+    EXPECT_STREQ(aff.buf, "");
+}
+
 } // namespace
