@@ -1376,6 +1376,10 @@ static int hWarnAction(struct optCall *c, const struct optRow *, const char *, c
         optMsg(c, "%s: %s", arg, zuk_sysmsg());
         return -1;
     }
+    // A second -wa of the call replaces the text the first one made.
+    if (c->warnActionMade)
+        free(c->req->warningAction);
+    c->warnActionMade = true;
     c->req->warningAction = action;
     c->req->options2 |= SUB2_WARNING_ACTION;
     return 0;

@@ -51,6 +51,7 @@ struct optCall {
     bool neGiven;
     bool jsdlGiven;
     bool stageGiven;
+    bool warnActionMade;
     int rCount;
     int severalR;
     int compound;

@@ -484,6 +484,10 @@ TEST(SetOptionFamilies, MethodsAndAffinity)
     EXPECT_EQ(methods.run({"-a", "m1(x) u1"}), 0);
     EXPECT_EQ(methods.key(1060), "m1(x) u1");
     EXPECT_STREQ(additionMervotInfo, "m1(x) u1");
+    // The hook keeps earlier copies for their holders: give this one back
+    // so that a later test replacing it leaks nothing.
+    free(additionMervotInfo);
+    additionMervotInfo = NULL;
 
     // A refused affinity goes to standard error also with a message pointer.
     Call aff;

@@ -25,6 +25,9 @@ static void release(struct submit *rec)
 {
     free(rec->resReq);
     free(rec->warningAction);
+    // The -X buffer is the checker's until the next record replaces it
+    // without looking back, so the record may give it back here.
+    free(rec->exceptList);
     freeSubmitExt(&rec->submitExt);
 }
 
@@ -58,13 +61,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size == 0 || size > 4096)
         return 0;
-    static bool quiet = false;
-    if (!quiet) {
-        // The setter writes a few refusals to standard error by design.
-        quiet = true;
-        FILE *null = freopen("/dev/null", "w", stderr);
-        (void)null;
-    }
     uint8_t flags = data[0];
     std::string text((const char *)data + 1, size - 1);
     text = text.substr(0, strnlen(text.c_str(), text.size()));
