@@ -15,6 +15,13 @@ using optcall::Call;
 
 namespace {
 
+// Death tests of this file re-run the binary for the child, restored after.
+struct DeathStyle {
+    std::string saved = GTEST_FLAG_GET(death_test_style);
+    DeathStyle() { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+    ~DeathStyle() { GTEST_FLAG_SET(death_test_style, saved); }
+};
+
 TEST(SetOptionLimits, TimeLimitsInSecondsWithHostSpec)
 {
     struct {
@@ -308,6 +315,9 @@ TEST(SetOptionRules, OptionFileNameIsRefusedWhenTooLongAndMessagesStayBounded)
 
 TEST(SetOptionRules, VersionAndHelpEndTheProcessWithZero)
 {
+    // A fresh process for the child: the exit's leak check then scans only
+    // what this test allocated.
+    DeathStyle fresh;
     EXPECT_EXIT(
         {
             Call c;
@@ -410,6 +420,7 @@ TEST(SetOptionGrammars, PendingLimitsFrequencyAndWarnings)
 
 TEST(SetOptionGrammars, BadArgumentVectorRaisesTheException)
 {
+    DeathStyle fresh;
     // Without a message pointer the usage handler ends the process.
     EXPECT_EXIT(
         {
