@@ -3588,6 +3588,66 @@ int gettimeforTodayNew(const char *text, time_t *when);
 int gettimefortoday(const char *text, time_t *when);
 int gettimefor(const char *text, time_t *when);
 
+/* Resource-requirement sections, in keyword order. getSections splits one
+ * requirement into them (texts in its own buffer until the next call; an
+ * empty bracket gives " ", a missing section ""), raising the counter of
+ * every section found: 0, -1 on a syntax error, -5 without memory. */
+#define RESREQ_NSECTIONS 8
+enum {
+    ZUKE_SETUID_CHILD = 16,
+    ZUKE_BAD_TIME_SPEC = 36,
+    ZUKE_BAD_RESREQ = 95,
+    ZUKE_BAD_WARN_PERIOD = 187,
+    ZUKE_BAD_WARN_ACTION = 224,
+    ZUKE_GPU_SYNTAX = 755
+};
+extern const char *const resReqKeywords[RESREQ_NSECTIONS];
+int getSections(const char *resReq, char *sections[RESREQ_NSECTIONS], int counts[RESREQ_NSECTIONS]);
+
+/* Several -R options of one setter call: classifiers, the sorter that
+ * merges one text into the accumulated sections, the crossing of usage
+ * alternatives and the final writer (its text begins with a blank). */
+int chkCompoundResReq(const char *text);
+int chkMultiPhaseResReq(char *text);
+int chkResOptions(int severalR, int compound, int multiPhase, char **msg);
+int sortBySections(char *resReq, char *sects[RESREQ_NSECTIONS], int first[RESREQ_NSECTIONS],
+                   int counts[RESREQ_NSECTIONS], char ***alts, int *altCount);
+int checkRSibling(char *usage, char ***alts, int *altCount);
+char *mergeSections(char *sects[RESREQ_NSECTIONS], const int counts[RESREQ_NSECTIONS]);
+int isFakeResString(const char *text);
+int isExclamationMarkValidInOrderSection(const char *order, int *leading);
+int isSlotsInRusageSection(const char *text);
+char *replaceDashwithTypeEqualAny(char *text);
+int checkGkResReq(const char *text);
+
+/* The option setter and the option-file parser. A message pointer points
+ * to the caller's buffer of ZUK_OPT_MSG_LEN bytes; every refusal is written
+ * into it bounded, quoted values cut to fit. */
+#define ZUK_OPT_MSG_LEN 4096
+#define ZUK_OPTLINE_MAX 2047
+#define ZUK_OPTFILE_NAME_MAX 39
+#define SUB2_MARK_NEW 0x800
+#define SUB2_MARK_OLD 0x1000
+#define SUB4_GD_TEMPLATE_NONE 0x1
+#define SUB4_GD_CHKPNT_VM 0x400
+extern int optionFlag;
+extern char optionFileName[ZUK_OPTFILE_NAME_MAX + 1];
+extern char *pFile;
+extern int disableSpoolDir;
+extern char **usageAlternatives;
+extern int *usageAlternativeCount;
+int setOption_(int argc, char **argv, char *optList, struct submit *req, int mask, int mask2, int mask3,
+               int mask4, int mask5, int mask6, char **msg);
+struct submit *parseOptFile_(const char *file, struct submit *req, char **msg);
+int readOptFile(const char *file, char *text);
+int parseLine_(const char *line, int *argc, char ***argv, char **msg);
+
+/* Value readers of the queue and application settings also used by the
+ * submission options. */
+int cpuFrequencyCheck(const char *text, int *khz);
+char *parseWarningAction(const char *text);
+int parseWarningPeriod(const char *text);
+
 /* [end job submission] */
 
 /* [resource-requirement syntax checks] */

@@ -1,0 +1,95 @@
+// State of one option-setter call, shared by the setter's loop and the
+// argument grammars of its structured options.
+#ifndef ZUK_SETOPTION_H
+#define ZUK_SETOPTION_H
+
+#include <stdarg.h>
+
+#include "zuk.h"
+
+// submitExt keys written by the setter.
+enum {
+    SUBMIT_EXT_FREQUENCY = 1012,
+    SUBMIT_EXT_PEND_LIMIT = 1030,
+    SUBMIT_EXT_ELIGIBLE_PEND_LIMIT = 1031,
+    SUBMIT_EXT_RUV = 1046,
+    SUBMIT_EXT_CORE_ISOLATION = 1047,
+    SUBMIT_EXT_CN_MEM = 1048,
+    SUBMIT_EXT_KIB = 1049,
+    SUBMIT_EXT_STEP_CGROUP = 1050,
+    SUBMIT_EXT_ALLOC_FLAGS = 1051,
+    SUBMIT_EXT_NNODES = 1054,
+    SUBMIT_EXT_LN_SLOTS = 1055,
+    SUBMIT_EXT_LN_MEM = 1056,
+    SUBMIT_EXT_CN_CU = 1057,
+    SUBMIT_EXT_STDIN_UNREAD = 1058,
+    SUBMIT_EXT_MERVOT_METHODS = 1060,
+    SUBMIT_EXT_STAGE = 1063,
+    SUBMIT_EXT_GD_CHKPNT = 1010,
+    SUBMIT_EXT_SMT = 1084,
+    SUBMIT_EXT_NOTIFY_LIST = 1089,
+    SUBMIT_EXT_DATACHK = 1093,
+    SUBMIT_EXT_USER = 1096,
+    SUBMIT_EXT_K8S = 1097,
+    SUBMIT_EXT_JOBAFF = 1104
+};
+
+struct optCall {
+    struct submit *req;
+    int mask[6];
+    char **msg;
+    bool modify;
+    bool firstCall;
+    int interactive;
+    int block;
+    int estimates;
+    int x11;
+    bool outGiven;
+    bool errGiven;
+    bool nGiven;
+    bool nnGiven;
+    bool neGiven;
+    bool jsdlGiven;
+    bool stageGiven;
+    bool warnActionMade;
+    int rCount;
+    int severalR;
+    int compound;
+    int multiPhase;
+    char *sects[RESREQ_NSECTIONS];
+    int first[RESREQ_NSECTIONS];
+    int counts[RESREQ_NSECTIONS];
+};
+
+// A refusal: into the caller's buffer (bounded) or to standard error,
+// ended by a newline there.
+void msgOut(char **msg, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+void vmsgOut(char **msg, const char *fmt, va_list ap);
+void optMsg(struct optCall *c, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+// The one reset rule of modification mode: 1 when the reset form was done,
+// -1 when it failed, 0 when the option is to be applied.
+int resetRule(struct optCall *c, const char *name, const char *base, bool present, int *delWord, int delBit);
+// Raises ZUK_BAD_MIRTARGS for a bad argument vector; -1.
+int optBadArgs(struct optCall *c);
+bool maskAllows(const struct optCall *c, int word, unsigned int bit);
+
+int optSizeLimit(struct optCall *c, const char *name, const char *arg);
+int optCountLimit(struct optCall *c, const char *name, const char *arg);
+int optTimeLimit(struct optCall *c, const char *name, const char *arg);
+int optEstimate(struct optCall *c, const char *name, const char *arg);
+int optTime(struct optCall *c, const char *name, const char *arg);
+int optTasks(struct optCall *c, const char *name, const char *arg);
+int optChkpnt(struct optCall *c, const char *name, const char *arg);
+int optResReq(struct optCall *c, const char *name, char *arg);
+int optResReqEnd(struct optCall *c);
+int optMervot(struct optCall *c, const char *arg);
+int optGpu(struct optCall *c, const char *name, const char *arg);
+int optUserGroup(struct optCall *c, const char *name, const char *arg);
+int optNotify(struct optCall *c, const char *name, const char *arg);
+int optRerun(struct optCall *c, const char *name);
+int optGdTmpl(struct optCall *c, const char *arg);
+int optPendLimit(struct optCall *c, const char *name, const char *arg);
+int optFreq(struct optCall *c, const char *name, const char *arg);
+void freeCallSections(struct optCall *c);
+
+#endif
