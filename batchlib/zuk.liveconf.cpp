@@ -396,31 +396,6 @@ int countMessages(const char *msg)
     return n;
 }
 
-// Sends an encoded request; the reply body (when any) and header come back.
-int sendLiveRequest(int opcode, void *body, zoXdrFunc codec, int bodySize, char **reply, ZORHeader *replyHdr)
-{
-    zorAuth auth;
-    memset(&auth, 0, sizeof auth);
-    if (authTicketTokens_(&auth, NULL, NULL, NULL) == -1)
-        return -1;
-    int size = bodySize + xdr_zorAuthSize(&auth) + getZorHeaderLen() + 128;
-    char *request = NULL;
-    int len = encodeRequest_(opcode, body, codec, &auth, size, &request);
-    releaseCredential_(&auth);
-    if (len < 0)
-        return -1;
-    *reply = NULL;
-    int cc = callmaster(NULL, request, len, reply, replyHdr, NULL, 0, NULL);
-    free(request);
-    if (cc < 0) {
-        free(*reply);
-        *reply = NULL;
-        return -1;
-    }
-    zukerrno = replyHdr->opcode;
-    return cc;
-}
-
 // Replaces the message text by the reply's string; false on a bad reply.
 bool takeReplyText(char *reply, int len, ZORHeader *hdr, char **msg)
 {
@@ -503,7 +478,7 @@ int zuk_liveconfig(struct liveConfRequest *req, char **msg)
         }
         req->actions = saved;
         ZORHeader hdr;
-        int cc = sendLiveRequest(ZUK_LIVE_CONF_REQ, req, requestBody, xdrsize_liveConfRequest(req), &reply, &hdr);
+        int cc = callmasterAuth_(ZUK_LIVE_CONF_REQ, req, requestBody, xdrsize_liveConfRequest(req) + 128, &reply, &hdr);
         if (cc < 0)
             break;
         int code = zukerrno;
@@ -564,8 +539,8 @@ int zuk_liveconfigPack(struct liveConfPackRequest *pack, char **msg)
             break;
         }
         ZORHeader hdr;
-        int cc = sendLiveRequest(ZUK_LIVE_CONF_PACK_REQ, pack, packBody, xdrsize_liveConfPackRequest(pack), &reply,
-                                 &hdr);
+        int cc = callmasterAuth_(ZUK_LIVE_CONF_PACK_REQ, pack, packBody, xdrsize_liveConfPackRequest(pack) + 128,
+                                 &reply, &hdr);
         if (cc < 0)
             break;
         int code = zukerrno;
