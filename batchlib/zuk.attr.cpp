@@ -533,26 +533,7 @@ static bool_t attrInfoReqBody(XDR *xdrs, void *req, ZORHeader *hdr)
 // with the reply code as the batch error number.
 static int sendAttrRequest(int opcode, struct attrInfoReq *req, char **body, ZORHeader *replyHdr)
 {
-    zorAuth auth;
-    memset(&auth, 0, sizeof auth);
-    if (authTicketTokens_(&auth, NULL, NULL, NULL) == -1)
-        return -1;
-    int size = xdr_zorAuthSize(&auth) + getZorHeaderLen() + xdrsize_attrInfoReq(req) + ATTR_MSG_LEN;
-    char *request = NULL;
-    int len = encodeRequest_(opcode, req, attrInfoReqBody, &auth, size, &request);
-    releaseCredential_(&auth);
-    if (len < 0)
-        return -1;
-    *body = NULL;
-    int cc = callmaster(NULL, request, len, body, replyHdr, NULL, 0, NULL);
-    free(request);
-    if (cc < 0) {
-        free(*body);
-        *body = NULL;
-        return -1;
-    }
-    zukerrno = replyHdr->opcode;
-    return cc;
+    return callmasterAuth_(opcode, req, attrInfoReqBody, xdrsize_attrInfoReq(req) + ATTR_MSG_LEN, body, replyHdr);
 }
 
 int zuk_attrReq(struct attrInfoReq *req, char **msg)

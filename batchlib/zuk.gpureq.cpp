@@ -1,6 +1,8 @@
 // GPU requirement texts: "keyword=value" segments joined by ":", parsed
 // into a gpuReqEnt with every check, and rendered back for display.
 #include "zuk.h"
+
+#include "lib.words.h"
 #include "lib.misc.h"
 
 #include <ctype.h>
@@ -42,16 +44,6 @@ const char *getGpuModeString(int mode)
     }
 }
 
-static std::string stripped(const std::string &s)
-{
-    size_t b = 0, e = s.size();
-    while (b < e && isspace((unsigned char)s[b]))
-        b++;
-    while (e > b && isspace((unsigned char)s[e - 1]))
-        e--;
-    return s.substr(b, e - b);
-}
-
 static bool same(const std::string &a, const char *b)
 {
     return strcasecmp(a.c_str(), b) == 0;
@@ -78,7 +70,7 @@ static int parseMps(const std::string &value, int *mps)
         if (comma == 0)
             return 758;
         main = value.substr(0, comma);
-        std::string list = stripped(value.substr(comma + 1));
+        std::string list = stripWhite_(value.substr(comma + 1));
         if (list.empty())
             return 758;
         size_t start = 0;
@@ -96,7 +88,7 @@ static int parseMps(const std::string &value, int *mps)
             start = end + 1;
         }
     }
-    main = stripped(main);
+    main = stripWhite_(main);
     if (same(main, "yes") || same(main, "default"))
         *mps |= 0x1 | opts;
     else if (same(main, "no")) {
@@ -143,7 +135,7 @@ static int parseSegment(const std::string &seg, struct gpuReqEnt *req, unsigned 
     size_t eq = seg.find('=');
     if (eq == std::string::npos)
         return 755;
-    std::string key = stripped(seg.substr(0, eq)), value = stripped(seg.substr(eq + 1));
+    std::string key = stripWhite_(seg.substr(0, eq)), value = stripWhite_(seg.substr(eq + 1));
     if (key.empty() || value.empty())
         return 755;
     enum { G_NUM = 1, G_MODE = 2, G_MPS = 4, G_JEX = 8, G_MODEL = 16, G_MEM = 32, G_TILE = 64, G_NVL = 128 };

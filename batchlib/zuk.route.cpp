@@ -22,6 +22,7 @@
 #include "zuk.ports.h"
 #include "lib.misc.h"
 #include "lib.msleep.h"
+#include "lib.trivak.h"
 #include "lib.xdr.h"
 
 // Operation codes of the requests that only read (isQueryReq).
@@ -641,4 +642,28 @@ int cmdCallHVD_(const char *host, char *request, int length, char **reply, ZORHe
         return -1;
     }
     return r;
+}
+
+int callmasterAuth_(int opcode, void *body, zoXdrFunc codec, int bodySize, char **reply, ZORHeader *replyHdr)
+{
+    zorAuth auth;
+    memset(&auth, 0, sizeof auth);
+    *reply = NULL;
+    if (authTicketTokens_(&auth, NULL, NULL, NULL) == -1)
+        return -1;
+    int size = bodySize + xdr_zorAuthSize(&auth) + getZorHeaderLen();
+    char *request = NULL;
+    int len = encodeRequest_(opcode, body, codec, &auth, size, &request);
+    releaseCredential_(&auth);
+    if (len < 0)
+        return -1;
+    int cc = callmaster(NULL, request, len, reply, replyHdr, NULL, 0, NULL);
+    free(request);
+    if (cc < 0) {
+        free(*reply);
+        *reply = NULL;
+        return -1;
+    }
+    zukerrno = replyHdr->opcode;
+    return cc;
 }

@@ -6,6 +6,7 @@
 #define ZUK_ROUTE_H
 
 #include "zuk.h"
+#include "lib.xdr.h"
 
 // Operation codes with a role of their own here.
 #define ZUK_OP_SUBMIT 1
@@ -28,6 +29,11 @@ int callQw(char *request, int length, char **reply, ZORHeader *header, int *sock
 int calljwd(char *request, int length, char **reply, ZORHeader *header, int *socket, int hasExtra,
             struct lenData *extra);
 int cmdCallHVD_(const char *host, char *request, int length, char **reply, ZORHeader *header, int *socket);
+// One authenticated request to the master: the body is encoded after a
+// fresh authentication block into a buffer of bodySize bytes plus the
+// block's and the header's sizes; the reply's code becomes the batch
+// error number. The reply length, or -1 (the reply is then released).
+int callmasterAuth_(int opcode, void *body, zoXdrFunc codec, int bodySize, char **reply, ZORHeader *replyHdr);
 
 int kvdTries(void);
 int kvdRetrySleep(void);

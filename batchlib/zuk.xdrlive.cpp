@@ -13,7 +13,7 @@ bool_t xdr_liveConfRequest(XDR *xdrs, struct liveConfRequest *req, ZORHeader *hd
     (void)hdr;
     return xdr_enum(xdrs, &req->actions) && xdr_enum(xdrs, &req->object_type) &&
            xdr_VAR_stringA(xdrs, &req->identity) && xdr_VAR_stringA(xdrs, &req->key_value) &&
-           xdr_VAR_stringA(xdrs, &req->comments) && xdr_int(xdrs, &req->options);
+           xdr_VAR_stringA(xdrs, &req->comments) && xdr_int(xdrs, &req->seq);
 }
 
 int xdrsize_liveConfRequest(const struct liveConfRequest *req)

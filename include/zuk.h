@@ -6418,7 +6418,7 @@ struct liveConfRequest {
     char *identity;
     char *key_value;
     char *comments;
-    int options;
+    int seq;           /* carried to the daemon unchanged */
 };
 
 /* Several live-reconfiguration requests in one message (request code 137). */
@@ -6427,6 +6427,151 @@ struct liveConfPackRequest {
     int numRequests;
     struct liveConfRequest *requests;
 };
+
+/* Live-reconfiguration actions and object types. */
+enum {
+    LIC_ACT_ADDMEMBER = 0, LIC_ACT_RMMEMBER = 1, LIC_ACT_UPDATE = 2, LIC_ACT_CREATE = 3,
+    LIC_ACT_DELETE = 4, LIC_ACT_DELETE2 = 5, LIC_ACT_DISABLE = 6, LIC_ACT_SET = 7
+};
+enum {
+    LIC_OBJ_USER = 0, LIC_OBJ_USERGROUP = 1, LIC_OBJ_HOST = 2, LIC_OBJ_HOSTGROUP = 3,
+    LIC_OBJ_HOSTPARTITION = 4, LIC_OBJ_QUEUE = 5, LIC_OBJ_LIMIT = 6, LIC_OBJ_APPLICATION = 7,
+    LIC_OBJ_COMPUTEUNIT = 8, LIC_OBJ_GPOOL = 9, LIC_OBJ_SERVICECLASS = 10, LIC_OBJ_ADVRSV = 11,
+    LIC_OBJ_RESOURCEMAP = 12, LIC_OBJ_RESRSV = 13, LIC_OBJ_HOST2 = 14,
+    LIC_NUM_OBJECT_TYPES = 15
+};
+/* Daemon answers to a live-reconfiguration request. */
+enum {
+    ZUKE_SLA_NOT_EXIST = 220,
+    ZUKE_LIVECONF_PARTIAL = 430,
+    ZUKE_LIVECONF_EMPTY = 432,
+    ZUKE_LIVECONF_RESTARTING = 453,
+    ZUKE_SLA_FIRST = 815, ZUKE_SLA_LAST = 828
+};
+
+/* Sending: the number of messages (0 when applied), -1 on failure; *msg
+ * receives a heap text of messages joined by "; ", duplicates merged. */
+int zuk_liveconfig(struct liveConfRequest *req, char **msg);
+int zuk_liveconfigPack(struct liveConfPackRequest *pack, char **msg);
+void LiC_setRetErrCode(struct keymap *keyList, const char *msg);
+int LiC_succeedPartiallyOrTotally(const char *msg);
+void LiC_setInvokeLevel(int level);
+int LiC_getInvokeLevel(void);
+int LiC_isDelUGReq(const struct liveConfRequest *req);
+int LiC_isDelHostReq(const struct liveConfRequest *req);
+int LiC_isDelSLAReq(const struct liveConfRequest *req);
+int LiC_isConfirmNeededReq(const struct liveConfRequest *req);
+struct liveConfRequest *LiC_clearLiveConfReq(struct liveConfRequest *req);
+
+/* Vocabulary and the actions each object type supports. */
+const char *LiC_dumpObjectType(int objectType);
+const char *LiC_dumpActions(int action, int objectType);
+int LiC_getObjectActions(int objectType, int action);
+int LiC_checkObjectActions(struct liveConfRequest *req, char *msgBuf);
+void LiC_dump_liveconfigReq(struct liveConfRequest *req);
+char *LiC_generateOperationTableString(const char *prefix);
+void LiC_strcatActionsPerObject(int objectType, const char *prefix, char **text);
+
+/* Copies and releases; key lists are keymap rows whose position holds the
+ * value-type flags, ended by a row without a key. */
+struct keymap *LiC_copyKeyList(const struct keymap *keyList, int rows);
+void LiC_freeKeyList(struct keymap *keyList);
+void LiC_freeVal4KeyList(struct keymap *keyList);
+struct liveConfRequest *LiC_copyLiveConfReq(const struct liveConfRequest *req);
+void LiC_freeupLiveConfReq(struct liveConfRequest *req);
+void LiC_freeLiveConfReq(struct liveConfRequest *req);
+void LiC_mySleep(float seconds);
+
+/* One message of a reply text: its format with "<%s>" for each of up to
+ * three bracketed arguments. */
+typedef struct outputMsg {
+    struct listEntry *forw, *back;
+    int formatLen;
+    char *format;
+    char *args[3];
+    int mergedPos;     /* 0, or the argument (from 1) whose values were joined */
+} outputMsg;
+void LiC_mergeDupMsgs(char *msgStr);
+int LiC_msgStr2msgList(const char *msgStr, listHeader **list);
+void LiC_msgList2msgStr(listHeader *list, char *msgStr);
+int LiC_dupMsgCmp(listEntry *entry, void *subject, int hint);
+int LiC_sortMsgCmp(const void *a, const void *b);
+void LiC_freeupOutputMsg(outputMsg *msg);
+void LiC_destoryMsgList(listEntry *entry);
+
+/* Keys of each object type, which action may carry which key, and the
+ * check that ties them to an object type. */
+typedef int LiC_keyActions[8];
+typedef int (*LiC_checkFunc)(struct liveConfRequest *req, struct keymap *keyList, char *msgBuf, int strict);
+struct LiC_checkParseEntry {
+    struct keymap *(*initKeyList)(void);
+    const LiC_keyActions *(*initMatrix)(int *rows);
+    LiC_checkFunc check;
+};
+struct keymap *LiC_init_user_keylist(void);
+struct keymap *LiC_init_usergroup_keylist(void);
+struct keymap *LiC_init_host_keylist(void);
+struct keymap *LiC_init_hostgroup_keylist(void);
+struct keymap *LiC_init_queue_keylist(void);
+struct keymap *LiC_init_limit_keylist(void);
+struct keymap *LiC_init_guarpool_keylist(void);
+struct keymap *LiC_init_serviceclass_keylist(void);
+struct keymap *LiC_init_sla_keylist(void);
+struct keymap *LiC_init_AdvRsv_keylist(void);
+struct keymap *LiC_init_ARPolicy_keylist(void);
+struct keymap *LiC_init_hp_keylist(void);
+struct keymap *LiC_init_computeunit_keylist(void);
+const LiC_keyActions *LiC_init_user_key_action_matrix(int *rows);
+const LiC_keyActions *LiC_init_usergroup_key_action_matrix(int *rows);
+const LiC_keyActions *LiC_init_host_key_action_matrix(int *rows);
+const LiC_keyActions *LiC_init_hostgroup_key_action_matrix(int *rows);
+const LiC_keyActions *LiC_init_queue_key_action_matrix(int *rows);
+const LiC_keyActions *LiC_init_limit_key_action_matrix(int *rows);
+const LiC_keyActions *LiC_init_guarpool_key_action_matrix(int *rows);
+const LiC_keyActions *LiC_init_serviceclass_key_action_matrix(int *rows);
+const struct LiC_checkParseEntry *LiC_initCheckParseFuncs(void);
+int LiC_checkKeywordsActions(const LiC_keyActions *matrix, int rows, struct keymap *keyList,
+                             struct liveConfRequest *req, char *msgBuf);
+int LiC_isDefinedKey(struct keymap *keyList, const char *key);
+struct keymap *LiC_resetAKey(struct keymap *keyList, int row);
+
+/* Reading and checking a request's KEY=value string. */
+int LiC_checkIdentity(struct liveConfRequest *req, char *msgBuf);
+int LiC_parseCheckKeyValues(struct liveConfRequest *req, struct keymap **keyList, int strict, char *msgBuf);
+int LiC_readKeyValueString(struct keymap *keyList, const char *keyValue, char *msgBuf);
+void LiC_preHandleingKeyVaules(struct keymap *keyList, struct liveConfRequest *req);
+
+/* One key's value against the value language: 1 valid, 0 not, -1 none. */
+int LiC_checkValue(struct keymap *keyList, int row, struct liveConfRequest *req, char *msgBuf);
+int LiC_initChecking(struct keymap *keyList, int row);
+int LiC_checkMatchedValType(void);
+char *LiC_checkDupItems(void);
+int LiC_checkDefaultWithOthers(void);
+void LiC_checkValue4Actions(struct liveConfRequest *req, struct keymap *keyList, int row, char *msgBuf);
+void LiC_checkValue4KeyObj(struct liveConfRequest *req, struct keymap *keyList, int row, char *msgBuf);
+
+/* Object checks, and the fair-share helpers the queue reader shares. */
+int LiC_parseCheckKeyValues4User(struct liveConfRequest *req, struct keymap *keyList, char *msgBuf, int strict);
+int LiC_parseCheckKeyValues4UserGrp(struct liveConfRequest *req, struct keymap *keyList, char *msgBuf, int strict);
+int LiC_parseCheckKeyValues4Host(struct liveConfRequest *req, struct keymap *keyList, char *msgBuf, int strict);
+int LiC_parseCheckKeyValues4HostGrp(struct liveConfRequest *req, struct keymap *keyList, char *msgBuf, int strict);
+int LiC_parseCheckKeyValues4Queue(struct liveConfRequest *req, struct keymap *keyList, char *msgBuf, int strict);
+int LiC_parseCheckKeyValues4Limit(struct liveConfRequest *req, struct keymap *keyList, char *msgBuf, int strict);
+int LiC_parseCheckKeyValues4GuarPool(struct liveConfRequest *req, struct keymap *keyList, char *msgBuf, int strict);
+int LiC_parseCheckKeyValues4ServiceClass(struct liveConfRequest *req, struct keymap *keyList, char *msgBuf,
+                                         int strict);
+int LiC_checkULimits(struct keymap *keyList, char *msgBuf);
+int LiC_checkQLimits(struct keymap *keyList, char *msgBuf);
+int LiC_checkHostBaseParams(struct keymap *keyList, char *msgBuf);
+int LiC_checkHostBatchParams(struct keymap *keyList, char *msgBuf);
+int LiC_checkLoadThreshold(struct keymap *keyList, int row, double lower, double upper, char *msgBuf);
+int LiC_checkHLimits(struct keymap *keyList, char *msgBuf);
+int LiC_checkHostGroupMember(struct liveConfRequest *req, struct keymap *keyList, char *msgBuf);
+int LiC_checkGuarPoolName(const char *name);
+struct guarConsumer *LiC_checkGuarPoolDistribution(struct keymap *keyList, char *msgBuf, int *count);
+int LiC_trimQueueFairShare(char **text);
+int LiC_checkQueueFairShare(const char *text, char *msgBuf, int *code);
+int LiC_checkUGnameValid(const char *name, char *msgBuf);
 
 struct simStatusReply {
     int status;

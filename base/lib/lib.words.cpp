@@ -5,6 +5,7 @@
 #include "lib.words.h"
 
 #include <cstdlib>
+#include <cctype>
 #include <cstring>
 
 // Only the six ASCII white-space bytes: bytes above 127 are text, whatever
@@ -565,4 +566,14 @@ char *reverse_strstr(const char *text, const char *part)
          hit = hit < end ? strstr(hit + 1, part) : NULL)
         last = hit;
     return const_cast<char *>(last);
+}
+
+std::string stripWhite_(const std::string &s)
+{
+    size_t b = 0, e = s.size();
+    while (b < e && isspace((unsigned char)s[b]))
+        b++;
+    while (e > b && isspace((unsigned char)s[e - 1]))
+        e--;
+    return s.substr(b, e - b);
 }

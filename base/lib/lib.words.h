@@ -6,6 +6,8 @@
 
 #include <stddef.h>
 
+#include <string>
+
 char *getNextWord_(char **cursor);
 char *getNextWord1_(char **cursor);
 char *getNextWord2_(char **cursor);
@@ -25,5 +27,8 @@ struct growBuf_ {
 int growBufTo_(growBuf_ *b, size_t need);
 int growBufStep_(growBuf_ *b, size_t step);
 void growBufFree_(growBuf_ *b);
+
+// The text without the white space at its two ends.
+std::string stripWhite_(const std::string &s);
 
 #endif

@@ -116,7 +116,7 @@ TEST(LiveConfPack, RequestsAsElementsAndNothingKeptOnFailure)
     ASSERT_TRUE(decodeWith(xdr_liveConfPackRequest, got, &back, &hdr));
     ASSERT_EQ(back.numRequests, 2);
     EXPECT_STREQ(back.requests[1].identity, "host9");
-    EXPECT_EQ(back.requests[1].options, 7);
+    EXPECT_EQ(back.requests[1].seq, 7);
     freeWith(xdr_liveConfPackRequest, &back, &hdr);
     EXPECT_EQ(back.requests, nullptr);
 
