@@ -240,8 +240,6 @@ void addBinaryAttributes2(const char *fname, int *lineNum, struct queueInfoEnt *
                           const char *key);
 void addBinaryAttributes(const char *fname, int *lineNum, struct queueInfoEnt *q, struct keymap *row, int bit,
                          const char *key);
-char *parseWarningAction(const char *text);
-int parseWarningPeriod(const char *text);
 int parseWarnActCmd(struct queueInfoEnt *q, const char *value, const char *fname, int *lineNum, const char *label);
 int parseQueueWarnPeriod(struct queueInfoEnt *q, const char *value, const char *fname, int *lineNum,
                          const char *label);
@@ -376,11 +374,6 @@ void syncUpUConf(struct UserConf **place);
 void freeUserConf1(struct UserConf **place);
 void releaseTakenUserGroups(void);
 void releaseTakenHostParts(void);
-
-// JOB_WARNING_ACTION as a new text (CHKPNT names the checkpoint signal) and
-// JOB_ACTION_WARNING_TIME ([hours:]minutes) in seconds, -1 when malformed.
-char *parseWarningAction(const char *text);
-int parseWarningPeriod(const char *text);
 
 
 // Where the handlers of one Parameters section stand: the file and the

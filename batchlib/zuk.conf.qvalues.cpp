@@ -670,28 +670,6 @@ void addBinaryAttributes2(const char *fname, int *lineNum, struct queueInfoEnt *
     binaryBit(fname, lineNum, q, row, bit, key, &q->attribFlags3);
 }
 
-char *parseWarningAction(const char *text)
-{
-    return strdup(strcmp(text, "CHKPNT") == 0 ? "SIG_CHKPNT" : text);
-}
-
-int parseWarningPeriod(const char *text)
-{
-    if (text == NULL || !isdigit((unsigned char)text[0]))
-        return -1;
-    const char *colon = strchr(text, ':');
-    if (colon == NULL) {
-        int m = my_atoi(text, ZUK_NO_LIMIT / 60, 0);
-        return m == ZO_ATOI_MARKER ? -1 : m * 60;
-    }
-    std::string hours(text, (size_t)(colon - text));
-    int h = my_atoi(hours.c_str(), ZUK_NO_LIMIT / 3600, 0);
-    if (h == ZO_ATOI_MARKER)
-        return -1;
-    int m = my_atoi(colon + 1, (ZUK_NO_LIMIT - h * 3600) / 60, -1);
-    return m == ZO_ATOI_MARKER ? -1 : h * 3600 + m * 60;
-}
-
 int parseWarnActCmd(struct queueInfoEnt *q, const char *value, const char *fname, int *lineNum, const char *)
 {
     while (isspace((unsigned char)*value))

@@ -1,6 +1,5 @@
 // Value readers shared by the queue and application readers and the
-// submission options: CPU frequencies with their unit, warning actions and
-// warning periods of [hours:]minutes.
+// submission options: CPU frequencies with their unit.
 #include "zuk.h"
 
 #include <ctype.h>
@@ -51,36 +50,3 @@ int cpuFrequencyCheck(const char *text, int *khz)
     return 0;
 }
 
-char *parseWarningAction(const char *text)
-{
-    if (text == NULL)
-        return NULL;
-    return putstr_(strcmp(text, "CHKPNT") == 0 ? "SIG_CHKPNT" : text);
-}
-
-int parseWarningPeriod(const char *text)
-{
-    if (text == NULL || !isdigit((unsigned char)*text))
-        return -1;
-    char *end = NULL;
-    errno = 0;
-    long first = strtol(text, &end, 10);
-    if (errno == ERANGE || first < 1)
-        return -1;
-    long long minutes = first;
-    if (*end == ':') {
-        const char *p = end + 1;
-        if (!isdigit((unsigned char)*p))
-            return -1;
-        long second = strtol(p, &end, 10);
-        if (errno == ERANGE)
-            return -1;
-        minutes = (long long)first * 60 + second;
-    }
-    if (*end != '\0')
-        return -1;
-    long long seconds = minutes * 60;
-    if (seconds > 2147483647LL)
-        return -1;
-    return (int)seconds;
-}
