@@ -135,6 +135,11 @@ int isAbsoluteRunLimitSet(void);
 void setFrequencyFlag4Lib(int flag);
 int getFrequencyFlag4Lib(void);
 int limit_checkClusterName(const char *name, int unused);
+// A CPU frequency: a number with an optional unit GHz (the default), MHz
+// or KHz, blanks around allowed. 0 with the kilohertz stored when it lies
+// from 1 to 10^9 kHz; -1 for a value of 0, -2 for anything else (0 stored
+// then); a NULL text gives 0 and stores 0.
+int cpuFrequencyCheck(const char *text, int *khz);
 int setMaxHostSpec(void);
 int updateLocalHostGroups(struct HostConf *conf);
 int updateLocalHGInfoEnt(struct groupInfoEnt *grp);

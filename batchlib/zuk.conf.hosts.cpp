@@ -3,9 +3,13 @@
 // index by short name, the Host section itself, the default host and its
 // limits, and the result record built from the working tables.
 #include <ctype.h>
+#include <errno.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <string.h>
+#include <strings.h>
+
+#include <cmath>
 
 #include <string>
 #include <unordered_map>
@@ -18,6 +22,10 @@
 #include "zo.h"
 #include "zuk.conf.h"
 #include "zuk.h"
+
+// The range a CPU frequency may take, in kilohertz.
+static const double FREQ_MIN_KHZ = 1.0;
+static const double FREQ_MAX_KHZ = 1e9;
 
 struct HostConf *hConf;
 struct batchHostInfo **hosts;
@@ -1165,6 +1173,49 @@ void setFrequencyFlag4Lib(int flag)
 int getFrequencyFlag4Lib(void)
 {
     return isFreqEnabled;
+}
+
+int cpuFrequencyCheck(const char *text, int *khz)
+{
+    static const struct {
+        const char *unit;
+        double toKhz;
+    } units[] = {{"GHz", 1e6}, {"MHz", 1e3}, {"KHz", 1.0}};
+    *khz = 0;
+    if (text == NULL)
+        return 0;
+    char *end = NULL;
+    errno = 0;
+    double value = strtod(text, &end);
+    if (end == text || errno == ERANGE || !std::isfinite(value))
+        return -2;
+    while (isspace((unsigned char)*end))
+        end++;
+    double factor = units[0].toKhz;
+    if (*end != '\0') {
+        size_t i = 0;
+        for (; i < sizeof(units) / sizeof(units[0]); i++) {
+            size_t n = strlen(units[i].unit);
+            if (strncasecmp(end, units[i].unit, n) == 0) {
+                factor = units[i].toKhz;
+                end += n;
+                break;
+            }
+        }
+        if (i == sizeof(units) / sizeof(units[0]))
+            return -2;
+        while (isspace((unsigned char)*end))
+            end++;
+        if (*end != '\0')
+            return -2;
+    }
+    if (value == 0.0)
+        return -1;
+    double freq = value * factor;
+    if (freq < FREQ_MIN_KHZ || freq > FREQ_MAX_KHZ)
+        return -2;
+    *khz = (int)llround(freq);
+    return 0;
 }
 
 int limit_checkClusterName(const char *name, int unused)

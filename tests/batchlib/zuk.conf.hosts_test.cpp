@@ -763,3 +763,26 @@ TEST(HostsFile, PatternsAndPartitionExclusions)
     EXPECT_TRUE(has(r.conf->hparts[0].hostList, "localhost")) << r.conf->hparts[0].hostList;
     EXPECT_FALSE(has(r.conf->hparts[0].hostList, "hostA1")) << r.conf->hparts[0].hostList;
 }
+
+TEST(CpuFrequency, UnitsRangeAndRefusals)
+{
+    struct {
+        const char *text;
+        int rc;
+        int khz;
+    } cases[] = {
+        {"2.4", 0, 2400000},   {" 2.4GHz ", 0, 2400000}, {"800 MHz", 0, 800000},
+        {"1KHz", 0, 1},        {"1000000000KHz", 0, 1000000000},
+        {"0", -1, 0},          {"0MHz", -1, 0},          {"-1", -2, 0},
+        {"0.5KHz", -2, 0},     {"1001GHz", -2, 0},       {"2.4THz", -2, 0},
+        {"GHz", -2, 0},        {"2GHz x", -2, 0},
+    };
+    for (const auto &c : cases) {
+        int khz = -7;
+        EXPECT_EQ(cpuFrequencyCheck(c.text, &khz), c.rc) << c.text;
+        EXPECT_EQ(khz, c.khz) << c.text;
+    }
+    int khz = -7;
+    EXPECT_EQ(cpuFrequencyCheck(NULL, &khz), 0);
+    EXPECT_EQ(khz, 0);
+}
