@@ -214,7 +214,6 @@ struct Ctx {
     struct submit *rec;
     int mode;
     char **parserHosts;      // lists the parsers keep; never freed here
-    char **parserClusters;
 };
 
 int *optWord(struct submit *rec, int w)
@@ -309,8 +308,7 @@ void applyClusters(Ctx &c, const char *key, const char *value)
 {
     struct submit *rec = c.rec;
     if (stringIsToken(value, "SUB_RESET")) {
-        if ((c.mode & MERVOT_MODE_FREE) && rec->askedClusters != c.parserClusters)
-            freeNames(rec->askedClusters, rec->numAskedClusters);
+        // Cluster lists come from the parser, which keeps them.
         rec->askedClusters = NULL;
         rec->numAskedClusters = 0;
         rec->options4 &= ~SUB4_CLUSTERS;
@@ -328,14 +326,13 @@ void applyClusters(Ctx &c, const char *key, const char *value)
     } else {
         rec->options4 |= SUB4_CLUSTERS;
     }
-    c.parserClusters = rec->askedClusters;
 }
 
 void applyText(Ctx &c, const ModRow &row, const char *value)
 {
     struct submit *rec = c.rec;
     int w = wordOfKind(row.kind);
-    const char *file = row.kind == 2 && c.mode == MERVOT_MODE_SWITCH ? SWITCH_FILE : SUB_FILE;
+    const char *file = row.kind == 2 && (c.mode & MERVOT_MODE_SWITCH) ? SWITCH_FILE : SUB_FILE;
     bool command = strcmp(row.key, "ZUK_SUB_COMMAND_LINE") == 0;
     if (command && (rec->options & SUB_RESTART))
         return;
@@ -773,11 +770,11 @@ void applyLine(Ctx &c, const std::string &key, const std::string &value, bool *p
         rec->options2 |= SUB2_EXTSCHED;
         return;
     }
-    if (c.mode == MERVOT_MODE_SWITCH && startsWith(k, "ZUK_SUB_QUEUE")) {
+    if ((c.mode & MERVOT_MODE_SWITCH) && startsWith(k, "ZUK_SUB_QUEUE")) {
         badName(k, SWITCH_FILE);
         return;
     }
-    if (c.mode != MERVOT_MODE_SWITCH && startsWith(k, "ZUK_SWITCH_QUEUE")) {
+    if (!(c.mode & MERVOT_MODE_SWITCH) && startsWith(k, "ZUK_SWITCH_QUEUE")) {
         badName(k, SUB_FILE);
         return;
     }
@@ -802,7 +799,7 @@ void applyLine(Ctx &c, const std::string &key, const std::string &value, bool *p
         }
     }
     if (row->key == NULL)
-        badName(k, c.mode == MERVOT_MODE_SWITCH ? SWITCH_FILE : SUB_FILE);
+        badName(k, (c.mode & MERVOT_MODE_SWITCH) ? SWITCH_FILE : SUB_FILE);
 }
 
 } // namespace
@@ -833,7 +830,7 @@ void mervotModifyJobOption(struct submit *rec, int mode)
         return;
     const char *path = modifyFilePath_();
     if (FILE *fp = openHookFile_(path)) {
-        Ctx c = {rec, mode, NULL, NULL};
+        Ctx c = {rec, mode, NULL};
         bool percDone = false;
         int lineNum = 0;
         for (char *line; (line = getNextLineC_(fp, &lineNum, 1)) != NULL;) {
