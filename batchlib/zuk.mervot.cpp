@@ -249,6 +249,7 @@ char *wrapCommandLine(const char *script)
         return result = strdup(script);
     std::string out = "(cat <<_USER_\\SCRIPT_\n";
     out += script;
+    out += '\n';
     out += tail;
     return result = strdup(out.c_str());
 }
@@ -589,7 +590,7 @@ void writeRow(ParmWriter &w, const ParmRow &row, struct submit *rec, const Words
         break;
     }
     if (!set) {
-        if (reset)
+        if (reset && row.kind != PK_GPU)
             w.raw(row.key, "SUB_RESET");
         return;
     }
