@@ -166,6 +166,29 @@ TEST(MervotParmFile, RefusalAndMissingProgram)
     });
 }
 
+TEST(MervotParmFile, CommandNameAndLineWhenConfigured)
+{
+    expectInChild([] {
+        HookSite site;
+        TempDir env;
+        env.write("zor.conf", "ZUK_SUB_COMMANDNAME=y\n");
+        setenv("ZOR_ENVDIR", env.path().c_str(), 1);
+        std::string copy = site.tmp.file("../parm3.copy." + std::to_string(getpid()));
+        setenv("OUT", copy.c_str(), 1);
+        site.gaskol("cp \"$ZUK_SUB_PARM_FILE\" \"$OUT\"\n");
+        struct submit rec = blankRecord();
+        rec.command = strdup(wrapCommandLine("#!/bin/sh\n# comment\nmyprog -x"));
+        struct lenData out = {0, NULL};
+        ASSERT_EQ(runBatchMervot(&out, &rec, MERVOT_MODE_SUBMIT), 0);
+        std::string parm = readFile(copy);
+        EXPECT_NE(parm.find("ZUK_SUB_COMMANDNAME=\"myprog\"\n"), std::string::npos) << parm;
+        EXPECT_NE(parm.find("ZUK_SUB_COMMAND_LINE=\"#!/bin/sh;# comment;myprog -x  \"\n"), std::string::npos)
+            << parm;
+        free(rec.command);
+        unlink(copy.c_str());
+    });
+}
+
 TEST(MervotText, CommandLineWrapAndUnwrap)
 {
     char *wrapped = strdup(wrapCommandLine("#!/bin/sh\n# comment\nmyprog -x"));
