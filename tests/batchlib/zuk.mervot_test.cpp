@@ -117,12 +117,18 @@ TEST(MervotParmFile, RowsOfOptionWordsLimitsAndSwitch)
         rec.numProcessors = 4;
         rec.rLimits[ZUK_RLIM_RSS] = 1000;
         add_pair2submit_ext(&rec.submitExt, SUBMIT_EXT_HARD_MEMLIMIT, "Y");
+        rec.options4 = SUB4_GPU_REQ;
+        setbit4options5(&rec.submitExt, 0x8);
+        add_pair2submit_ext(&rec.submitExt, 1049, "y");
+        setbit4options5(&rec.submitExt, 0x8000000);   // core isolation reset
         struct lenData out = {0, NULL};
         ASSERT_EQ(runBatchMervot(&out, &rec, MERVOT_MODE_SUBMIT), 0);
         std::string parm = readFile(copy);
         for (const char *line : {"ZUK_SUB_JOB_NAME=\"j\"\n", "ZUK_SUB_QUEUE=SUB_RESET\n",
                                  "ZUK_SUB_RERUNNABLE=Y\nZUK_SUB_RERUNNABLE=N\n", "ZUK_SUB_PROJECT_NAME='p1'\n",
-                                 "ZUK_SUB_RLIMIT_RSS=1000!\n", "ZUK_SUB_NUM_PROCESSORS=4\n", "ZUK_SUB_NUM_TASKS=4\n"})
+                                 "ZUK_SUB_RLIMIT_RSS=1000!\n", "ZUK_SUB_NUM_PROCESSORS=4\n", "ZUK_SUB_NUM_TASKS=4\n",
+                                 "ZUK_SUB5_KIB=Y\n", "ZUK_SUB5_CORE_ISOLATION=SUB_RESET\n",
+                                 "ZUK_SUB4_GPU_REQ=\"num=1:mode=shared:mps=no:j_exclusive=no\"\n"})
             EXPECT_NE(parm.find(line), std::string::npos) << line << "\n" << parm;
         EXPECT_EQ(parm.find("MAX_NUM_PROCESSORS"), std::string::npos);
         EXPECT_EQ(parm.find("ZUK_SWITCH"), std::string::npos);
