@@ -3,9 +3,13 @@
 // index by short name, the Host section itself, the default host and its
 // limits, and the result record built from the working tables.
 #include <ctype.h>
+#include <errno.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <string.h>
+#include <strings.h>
+
+#include <cmath>
 
 #include <string>
 #include <unordered_map>

@@ -1004,3 +1004,26 @@ TEST(HostsFile, JobVmHostsGetDefaultRecords)
     EXPECT_EQ(jobvmHostsTab, nullptr);
     zo_freeconf(doc);
 }
+
+TEST(CpuFrequency, UnitsRangeAndRefusals)
+{
+    struct {
+        const char *text;
+        int rc;
+        int khz;
+    } cases[] = {
+        {"2.4", 0, 2400000},   {" 2.4GHz ", 0, 2400000}, {"800 MHz", 0, 800000},
+        {"1KHz", 0, 1},        {"1000000000KHz", 0, 1000000000},
+        {"0", -1, 0},          {"0MHz", -1, 0},          {"-1", -2, 0},
+        {"0.5KHz", -2, 0},     {"1001GHz", -2, 0},       {"2.4THz", -1, 0},
+        {"GHz", -1, 0},        {"2GHz x", -1, 0},
+    };
+    for (const auto &c : cases) {
+        int khz = -7;
+        EXPECT_EQ(cpuFrequencyCheck(c.text, &khz), c.rc) << c.text;
+        EXPECT_EQ(khz, c.khz) << c.text;
+    }
+    int khz = -7;
+    EXPECT_EQ(cpuFrequencyCheck(NULL, &khz), 0);
+    EXPECT_EQ(khz, 0);
+}
