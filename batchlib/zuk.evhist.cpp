@@ -101,16 +101,6 @@ int readLiveConfResults(char **cursor, struct liveConfResult **results, int numR
     return 0;
 }
 
-static void freeRequest(struct liveConfRequest *req)
-{
-    if (req == NULL)
-        return;
-    free(req->identity);
-    free(req->key_value);
-    free(req->comments);
-    free(req);
-}
-
 void LiC_clearLogRec(struct sarvelHistRec *rec)
 {
     if (rec == NULL)
@@ -119,7 +109,7 @@ void LiC_clearLogRec(struct sarvelHistRec *rec)
     free(rec->user);
     free(rec->reserved);
     rec->version = rec->user = rec->reserved = NULL;
-    freeRequest(rec->request);
+    LiC_freeLiveConfReq(rec->request);
     rec->request = NULL;
     for (int i = 0; rec->results != NULL && i < rec->numResult; i++) {
         free(rec->results[i].identity);
