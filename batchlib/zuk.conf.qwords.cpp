@@ -12,6 +12,9 @@
 #include "zuk.conf.h"
 #include "zuk.h"
 
+#include <string>
+#include <unordered_set>
+
 int isInList(const char *list, const char *word)
 {
     if (list == NULL || word == NULL || list[0] == '\0' || word[0] == '\0')
@@ -27,17 +30,72 @@ int isInList(const char *list, const char *word)
     return 0;
 }
 
+namespace {
+
+// The words of the list putIntoList built last, so that a long list is
+// checked for duplicates in constant time per word. It stands for the list
+// only while the list is where, and as long as, putIntoList left it.
+struct ListIndex {
+    const char *list = NULL;
+    size_t len = 0;
+    std::unordered_set<std::string> words;
+};
+ListIndex listIndex;
+
+bool indexHolds(const char *list, int size)
+{
+    return listIndex.list == list && listIndex.len > 0 && listIndex.len < (size_t)size &&
+           list[listIndex.len] == '\0' && list[listIndex.len - 1] == ' ';
+}
+
+// Makes the index stand for the list; false when there is no memory for it.
+bool indexList(const char *list, int size)
+{
+    if (list == NULL || list[0] == '\0' || indexHolds(list, size)) {
+        if (list == NULL || list[0] == '\0') {
+            listIndex.words.clear();
+            listIndex.list = list;
+            listIndex.len = 0;
+        }
+        return true;
+    }
+    try {
+        listIndex.words.clear();
+        size_t len = strlen(list);
+        for (const char *p = list; *p != '\0';) {
+            p += strspn(p, " ");
+            size_t n = strcspn(p, " ");
+            if (n > 0)
+                listIndex.words.emplace(p, n);
+            p += n;
+        }
+        listIndex.list = list;
+        listIndex.len = len;
+        return true;
+    } catch (...) {
+        listIndex.list = NULL;
+        listIndex.words.clear();
+        return false;
+    }
+}
+
+}  // namespace
+
 char *putIntoList(char **list, int *size, const char *word, const char *listText)
 {
     if (list == NULL)
         return NULL;
     if (word == NULL)
         return *list;
-    if (isInList(*list, word)) {
+    bool indexed = indexList(*list, *size);
+    bool seen = indexed && word[0] != '\0' && strchr(word, ' ') == NULL ? listIndex.words.count(word) > 0
+                                                                        : isInList(*list, word) != 0;
+    if (seen) {
         zo_syslog(LOG_ERR, "%s: %s is repeatedly specified %s; ignoring", "putIntoList", word, listText);
         return *list;
     }
-    size_t have = *list != NULL ? strlen(*list) : 0, add = strlen(word);
+    size_t have = *list == NULL ? 0 : indexed ? listIndex.len : strlen(*list);
+    size_t add = strlen(word);
     if (*size <= 0 || *list == NULL || (size_t)*size <= have + add + 2) {
         size_t want = *size > 0 && *list != NULL ? (size_t)*size : 1;
         while (want <= have + add + 2)
@@ -47,6 +105,7 @@ char *putIntoList(char **list, int *size, const char *word, const char *listText
             zo_syslog(LOG_ERR, "%s: %s(%d) failed, %m.", "putIntoList", "myrealloc", (int)want);
             free(*list);
             *list = NULL;
+            listIndex.list = NULL;
             zukerrno = ZUKE_NO_MEM;
             return NULL;
         }
@@ -58,6 +117,18 @@ char *putIntoList(char **list, int *size, const char *word, const char *listText
     memcpy(*list + have, word, add);
     (*list)[have + add] = ' ';
     (*list)[have + add + 1] = '\0';
+    if (indexed && strchr(word, ' ') == NULL) {
+        try {
+            if (add > 0)
+                listIndex.words.emplace(word);
+            listIndex.list = *list;
+            listIndex.len = have + add + 1;
+        } catch (...) {
+            listIndex.list = NULL;
+        }
+    } else {
+        listIndex.list = NULL;
+    }
     return *list;
 }
 

@@ -13,6 +13,38 @@
 
 using testsupport::LogCapture;
 
+// Long lists and lists the caller changed in between: every duplicate is
+// still found, every new word kept, in order.
+TEST(QueueWords, DuplicatesFoundInLongAndChangedLists)
+{
+    LogCapture log;
+    char *list = NULL;
+    int size = 0;
+    std::string want;
+    for (int i = 0; i < 20000; i++) {
+        std::string w = "h" + std::to_string(i);
+        putIntoList(&list, &size, w.c_str(), "x");
+        want += w + " ";
+    }
+    putIntoList(&list, &size, "h19999", "x");
+    putIntoList(&list, &size, "h0", "x");
+    EXPECT_EQ(std::string(list), want);
+    // The caller empties the buffer and starts again: old words are gone.
+    list[0] = '\0';
+    putIntoList(&list, &size, "h0", "x");
+    EXPECT_STREQ(list, "h0 ");
+    // A list written by the caller itself is read as it stands.
+    char *other = strdup("a b ");
+    int otherSize = 5;
+    putIntoList(&other, &otherSize, "b", "x");
+    putIntoList(&other, &otherSize, "c", "x");
+    putIntoList(&list, &size, "c", "x");
+    EXPECT_STREQ(other, "a b c ");
+    EXPECT_STREQ(list, "h0 c ");
+    free(other);
+    free(list);
+}
+
 TEST(QueueWords, BufferKeepsEachWordOnce)
 {
     char *list = NULL;
