@@ -12,6 +12,7 @@
 #include "alloc_fail.h"
 #include "lib.conf.h"
 #include "test_support.h"
+#include "transport_support.h"
 #include "zo.h"
 #include "zuk.conf.h"
 #include "zuk.h"
@@ -566,6 +567,36 @@ TEST(QueueValues, RemoteDestinations)
         EXPECT_TRUE(has(log.text(), "Bad destination word definition <@localhost>; ignored"));
         std::string longWord = "q@" + std::string(300, 'h');
         EXPECT_EQ(parseNqsQueues(&q, longWord.c_str(), "f", &line), 0);
+        freeQueueInfo(&q);
+        sConf = saved;
+    });
+}
+
+// A destination in the local cluster, as the load-information daemon
+// names it, is refused; the others stay.
+TEST(QueueValues, LocalClusterIsNoDestination)
+{
+    testsupport::expectInChild([] {
+        transport::Conf conf("");
+        peers::VornFixture f;
+        f.masterName = "127.0.0.1";
+        f.clusterName = "clusterA";
+        f.clusters = {"clusterA"};
+        conf.start(&f);
+        ASSERT_STREQ(zo_getclustername(), "clusterA");
+        Cluster c;
+        struct sharedConf *saved = sConf;
+        sConf = &c.shared;
+        struct queueInfoEnt q;
+        memset(&q, 0, sizeof q);
+        initQueueInfo(&q);
+        q.queueName = strdup("local");
+        Log log;
+        char *list = parseRemoteQ(&q, "q@clusterA q@clusterB", "f", 4, " in section Queue ending", 1, 1);
+        EXPECT_STREQ(list, "q@clusterB ");
+        EXPECT_TRUE(has(log.text(), "Not valid. clusterA is local cluster; ignored.")) << log.text();
+        EXPECT_EQ(zukerrno, ZUKE_CONF_WARNING);
+        free(list);
         freeQueueInfo(&q);
         sConf = saved;
     });
