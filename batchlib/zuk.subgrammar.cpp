@@ -165,7 +165,7 @@ static int readMinutes(char *text, long long *minutes)
     return 0;
 }
 
-// The host specification after "/": sets SUB_HOST_SPEC and points hostSpec
+// The CPU-factor host named after "/": sets SUB_HOST_SPEC and points hostSpec
 // at the suffix of the argument; the text before it goes into work.
 static int takeHostSpec(struct optCall *c, const char *arg, char *work, bool dropTrailingSlash, bool *hadSpec)
 {

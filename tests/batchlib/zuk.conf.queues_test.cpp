@@ -338,7 +338,7 @@ TEST(QueueKeys, CpuAndRunLimits)
     EXPECT_EQ(q->rLimits64[QLIMIT_CPU], 600);
     EXPECT_TRUE(has(r.log, "The default CPULIMIT 1200 should not be greater than the max CPULIMIT 600"));
 
-    // No host specification found: the limits are cleared.
+    // No CPU-factor host found: the limits are cleared.
     r = readQueues(section("QUEUE_NAME = q\nCPULIMIT = 10\nRUNLIMIT = 10\n"), 4, &c);
     q = queue(r, "q");
     ASSERT_NE(q, nullptr);
