@@ -42,6 +42,9 @@ struct Tables {
             h_freeTab_(&hGroupExpandResultTab, HTAB_KEEP_DATA);
         }
         validUserHostCacheTab = 0;
+        // The index a users read left behind is released, never dropped.
+        if (ugroupHT != NULL)
+            h_freeTab_(ugroupHT, HTAB_KEEP_DATA);
         ugroupHT = NULL;
     }
 };
