@@ -40,6 +40,5 @@ int dependCondSyntax(const char *cond);
 int stripHomeDirPath(char *path, const char *home);
 int parseJobRequeue(struct submitReq *req, const char *values);
 int isAbsolutePath(const char *path);
-int isLetter(int c);
 
 #endif
