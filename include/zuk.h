@@ -1055,6 +1055,18 @@ struct submitKvdReply {
     char *detail;
 };
 
+/* What a submission hands back to its caller besides the job id. The
+ * name differs from the bulk codec's wire record submitReply above.
+ * queue points into reply-codec storage valid until the next reply is
+ * decoded; badName is the caller's to free; badIndex is the refused entry
+ * of a list, or the seconds to wait after a threshold refusal. */
+struct submitJobReply {
+    char *queue;
+    int64_t jobId;
+    char *badName;
+    int badIndex;
+};
+
 struct packSubmitKvdReply {
     int numReplies;
     struct submitKvdReply *replies;
