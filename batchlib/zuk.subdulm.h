@@ -14,7 +14,7 @@ int createSocketWithNewPort(int *port);
 int createDulmSock(struct submitReq *req);
 
 // Runs the post-submission programs, then becomes the helper.
-[[noreturn]] void runHulmerAndStartDulm(struct submit *sub, struct submitReply *reply,
+[[noreturn]] void runHulmerAndStartDulm(struct submit *sub, struct submitJobReply *reply,
                                         struct submitReq *req, int sock, int64_t jobId);
 [[noreturn]] void startDulm(struct submitReq *req, int sock, int64_t jobId);
 

@@ -17,7 +17,7 @@ enum { SUB_RESTART_OWN_COPY = 0x1 };  // the record is the driver's private copy
 int getChkDir(const char *path, char *dir);
 
 // The new job id, or -1 with zukerrno set; the preparation mode always -1.
-int64_t subRestart(struct submit *sub, struct submitReq *req, struct submitReply *reply,
+int64_t subRestart(struct submit *sub, struct submitReq *req, struct submitJobReply *reply,
                    struct zorAuth *auth, int mode, int copyFlag);
 
 #endif
