@@ -146,7 +146,7 @@ bool isShellName(const char *s, size_t n)
 bool hasPrefix(const char *entry, const char *const *list, size_t count)
 {
     for (size_t i = 0; i < count; i++)
-        if (strncmp(entry, list[i], strlen(list[i])) == 0)
+        if (entry[0] == list[i][0] && strncmp(entry, list[i], strlen(list[i])) == 0)
             return true;
     return false;
 }
@@ -169,14 +169,16 @@ static int addEnvToJobInfoFile(struct submit *sub, jobText &t, const char *entry
     if ((sub->options & SUB_INTERACTIVE) == 0 &&
         hasPrefix(entry, terminalPrefixes, sizeof(terminalPrefixes) / sizeof(terminalPrefixes[0])))
         return 0;
-    char *copy = strdup(entry);
-    if (copy == NULL) {
-        fail(t);
-        return -1;
-    }
-    const char *line = copy;
-    if (strncmp(copy, "DISPLAY=", 8) == 0)
+    // Only a display is rewritten, in a copy of the entry.
+    char *copy = NULL;
+    const char *line = entry;
+    if (strncmp(entry, "DISPLAY=", 8) == 0) {
+        if ((copy = strdup(entry)) == NULL) {
+            fail(t);
+            return -1;
+        }
         line = chDisplay_(copy);
+    }
     const char *eq = strchr(line, '=');
     size_t n = eq != NULL ? (size_t)(eq - line) : strlen(line);
     // A name the shell would not take as one cannot be exported safely.
@@ -188,8 +190,8 @@ static int addEnvToJobInfoFile(struct submit *sub, jobText &t, const char *entry
     if (eq == NULL)
         zo_syslog(LOG_DEBUG, "%s: environment variable <%s> doesn't have '='", FN, line);
     const char *value = eq != NULL ? eq + 1 : "";
-    bool ok = append(t, line, n) && append(t, "='", 2) && appendQuoted(t, value) && append(t, "'; export ", 10) &&
-              append(t, line, n) && append(t, "\n", 1);
+    bool ok = reserve(t, 2 * n + strlen(value) + 13) && append(t, line, n) && append(t, "='", 2) &&
+              appendQuoted(t, value) && append(t, "'; export ", 10) && append(t, line, n) && append(t, "\n", 1);
     if (ok) {
         for (const extName &x : extNames)
             if (strlen(x.name) == n && strncmp(line, x.name, n) == 0)
