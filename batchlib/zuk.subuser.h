@@ -7,6 +7,7 @@
 #include <stdint.h>
 
 #include "zo.h"
+#include "zuk.h"
 #include "zuk.spool.h"
 
 // A child that cannot take the real identity fails with this batch error.
@@ -14,6 +15,10 @@ enum { ZUKE_SETUID_FAILED = 16 };
 
 // The submitter's account map: "host user,user " per used line.
 extern char *useracctmap;
+
+// Fills the request's cwd and subcwd, useracctmap and ed, working as the
+// real user in a child when the ids differ or the site programs run.
+int getUserInfo(struct submitReq *req, struct submit *sub);
 
 char *acctMapGet(int *memFailed, const char *user);
 int zuk_parseAcctMappingLine(const char *line, char **host, char **users, char **direction);
