@@ -1,0 +1,57 @@
+// The submission driver, its retry policy and the sender of one request:
+// the internal calls between zuk_submit and the master batch daemon.
+#ifndef ZUK_SUBMIT_H
+#define ZUK_SUBMIT_H
+
+#include "zuk.h"
+
+// Daemon refusals the driver reads.
+#define ZUKE_PEND_JOB_THRESHOLD 229
+#define ZUKE_ACTIVE_JOB_THRESHOLD 746
+#define ZUKE_PEND_SLOT_THRESHOLD 764
+#define ZUKE_BAD_RESREQ 95
+#define ZUKE_GPU_OLD_SYNTAX 759
+#define ZUKE_GPU_NEW_SYNTAX_OFF 760
+#define ZUKE_DEFAULT_UGROUP_EXCLUDED 829
+
+// An interactive job whose standard input cannot be told where it stands
+// reads the terminal.
+#define SUB4_REOPEN_TTY 0x8000000
+
+// The copy flag of zuk_submit_withretry and zuk_submit2: the record is the
+// driver's own copy, so a string of it may be freed before it is replaced.
+#define SUBMIT_COPY_FLAG 0x1
+
+// Threshold refusals wait at least this long before the next attempt.
+#define SUBMIT_MIN_THRESHOLD_WAIT 1
+// Master refreshes one call may spend on 34 or 50 refusals.
+#define SUBMIT_MASTER_REFRESHES 3
+// Pause before a retry of a communication failure.
+#define SUBMIT_RETRY_PAUSE 3
+
+// Base error numbers of the retry types, and the type that stands for all.
+#define RETRY_ERR_ALL 154
+#define RETRY_CNT_DEFAULT 5
+#define RETRY_CNT_MAX 50
+
+// Sending one request (operation 1) and the confirmation a command prints.
+int64_t send_batch(struct submitReq *req, int unused, struct submitJobReply *reply, struct zorAuth *auth);
+int postSubMsg(const struct submit *req, int64_t jobId, const struct submitJobReply *reply);
+void prtBETime_(const struct submit *req);
+
+// The driver's chain below zuk_submit.
+int saveAndChangeJobSubReq(struct submit *req, struct submit *save);
+void freeMemoryJobSubReq(struct submit *req);
+void restoreJobSubReq(struct submit *req, struct submit *save);
+int64_t zuk_submit_withretry(struct submit *req, struct submitJobReply *reply, int copyFlag);
+int64_t zuk_submit2(struct submit *req, struct submitJobReply *reply, int copyFlag);
+int64_t subJob(struct submit *req, struct submitReq *subReq, struct submitJobReply *reply, struct zorAuth *auth);
+
+// The configured retries of communication failures (ZUK_MIRT_ERR_RETRY).
+int getRetryTimesAndTypes(char **types);
+int isRetryErrorType(const char *types, int err);
+char *getErrorTypeByIndex(int err);
+int isValidErrorType(const char *word);
+int masterNameCacheEnabled(void);
+
+#endif
