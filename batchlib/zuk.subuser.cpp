@@ -12,6 +12,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <syslog.h>
@@ -21,11 +22,13 @@
 
 #include "lib.cmdline.h"
 #include "lib.confmisc.h"
+#include "lib.cwd.h"
 #include "lib.id.h"
 #include "lib.limits.h"
 #include "lib.rdwr.h"
 #include "lib.rex.h"
 #include "zuk.h"
+#include "zuk.mervot.h"
 
 #define ACCT_MAP_STEP 256
 #define ACCT_FIELD_LEN 59
@@ -33,6 +36,7 @@
 #define LIMIT_INF_LOW 0xffffffffu
 #define LIMIT_INF_HIGH 0x7fffffffu
 #define CHILD_FAILED 255
+#define USER_NAME_LEN 256
 
 char *useracctmap = NULL;
 
@@ -414,4 +418,241 @@ int chUserRemoveSpoolFile(char *host, char *spoolPath)
         _exit(removed ? 0 : CHILD_FAILED);
     }
     return spoolChildStatus(pid, "chUserRemoveSpoolFile:waitpid");
+}
+
+// ---- The submitting user ----------------------------------------------------
+
+struct lenData ed = {0, NULL};
+
+// The directory the last getUserInfo found, for the jobs of a pack.
+static char cwdCache[SUBREQ_CWD_LEN];
+
+// The child's report: a status block before every data block.
+struct childStatus {
+    int failed;
+    int sysErr;
+    int baseErr;
+    int batchErr;
+};
+
+static bool sendStatus(int fd, int failed)
+{
+    struct childStatus st = {failed, errno, zoerrno, zukerrno};
+    return b_write_fix(fd, (const char *)&st, sizeof(st)) == (int)sizeof(st);
+}
+
+static bool sendBlock(int fd, const char *data, int len)
+{
+    return sendStatus(fd, 0) && b_write_fix(fd, (const char *)&len, sizeof(len)) == (int)sizeof(len) &&
+           (len == 0 || b_write_fix(fd, data, len) == len);
+}
+
+static bool sendText(int fd, const char *text)
+{
+    return sendBlock(fd, text, text != NULL ? (int)strlen(text) + 1 : 0);
+}
+
+// The directory into the request's own buffer, its copy and the cache.
+static int setCwd(struct submitReq *req, const char *dir)
+{
+    char *buf = (char *)realloc(req->cwd, SUBREQ_CWD_LEN);
+    if (buf == NULL) {
+        zukerrno = ZUKE_NO_MEM;
+        return -1;
+    }
+    req->cwd = buf;
+    mystrncpy(req->cwd, dir, SUBREQ_CWD_LEN);
+    char *copy = strdup(req->cwd);
+    if (copy == NULL) {
+        zukerrno = ZUKE_NO_MEM;
+        return -1;
+    }
+    free(req->subcwd);
+    req->subcwd = copy;
+    if (dir != cwdCache)
+        mystrncpy(cwdCache, dir, sizeof(cwdCache));
+    return 0;
+}
+
+[[noreturn]] static void userInfoChild(int fd, struct submit *sub, const char *user, bool runMervot)
+{
+    char dir[SUBREQ_CWD_LEN];
+    bool ok = true;
+    if (takeRealIdentity_() < 0) {
+        zukerrno = ZUKE_SETUID_FAILED;
+        ok = false;
+    } else if (mygetwd_(dir) == NULL) {
+        zukerrno = ZUKE_SYS_CALL;
+        ok = false;
+    }
+    if (ok) {
+        dir[sizeof(dir) - 1] = '\0';
+        if (!sendText(fd, dir))
+            _exit(CHILD_FAILED);
+        if (runMervot) {
+            struct lenData out = {0, NULL};
+            ok = runBatchMervot(&out, sub, MERVOT_MODE_SUBMIT) >= 0;
+            if (ok && !sendBlock(fd, out.data, out.data != NULL ? out.len : 0))
+                _exit(CHILD_FAILED);
+        }
+    }
+    if (ok) {
+        int memFailed = 0;
+        char *map = acctMapGet(&memFailed, user);
+        if (memFailed) {
+            ok = false;
+        } else if (!sendText(fd, map)) {
+            _exit(CHILD_FAILED);
+        }
+    }
+    if (!ok && !sendStatus(fd, 1))
+        _exit(CHILD_FAILED);
+    _exit(0);
+}
+
+// One data block of the child: NULL with *len 0 for an empty one; false
+// with the batch error set when the report ends early or says it failed.
+static bool readBlock(int fd, char **data, int *len, bool *childFailed)
+{
+    static const char fn[] = "getUserInfo()";
+    struct childStatus st;
+    *data = NULL;
+    *len = 0;
+    if (b_read_fix(fd, (char *)&st, sizeof(st)) != (int)sizeof(st)) {
+        zo_syslog(LOG_DEBUG, "%s: read() failed, %m", fn);
+        zukerrno = ZUKE_SYS_CALL;
+        return false;
+    }
+    if (st.failed) {
+        errno = st.sysErr;
+        zoerrno = st.baseErr;
+        zukerrno = st.batchErr;
+        *childFailed = true;
+        zo_syslog(LOG_DEBUG, "%s: Child report error, zukerrno=%d zoerrno=%d errno=%d", fn, zukerrno, zoerrno,
+                  errno);
+        return false;
+    }
+    int n = 0;
+    if (b_read_fix(fd, (char *)&n, sizeof(n)) != (int)sizeof(n) || n < 0) {
+        zo_syslog(LOG_DEBUG, "%s: read() failed, %m", fn);
+        zukerrno = ZUKE_SYS_CALL;
+        return false;
+    }
+    if (n == 0)
+        return true;
+    char *buf = (char *)malloc((size_t)n + 1);
+    if (buf == NULL) {
+        zo_syslog(LOG_DEBUG, "%s: malloc() failed, %m", fn);
+        zukerrno = ZUKE_NO_MEM;
+        return false;
+    }
+    if (b_read_fix(fd, buf, n) != n) {
+        zo_syslog(LOG_DEBUG, "%s: b_read_fix() failed, %m", fn);
+        free(buf);
+        zukerrno = ZUKE_SYS_CALL;
+        return false;
+    }
+    buf[n] = '\0';
+    *data = buf;
+    *len = n;
+    return true;
+}
+
+int getUserInfo(struct submitReq *req, struct submit *sub)
+{
+    static const char fn[] = "getUserInfo()";
+    char user[USER_NAME_LEN];
+    if (getZORUser_(user, sizeof(user)) < 0) {
+        zo_syslog(LOG_DEBUG, "%s: getZORUser_() failed, zoerrno=%d, errno=%d", fn, zoerrno, errno);
+        return -1;
+    }
+    if (packMode && !enableGaskol && cwdCache[0] != '\0')
+        return setCwd(req, cwdCache);
+
+    bool needMervot = needInvokeGaskol(sub, 0) != 0;
+    if (!needMervot && getuid() == geteuid()) {
+        char dir[SUBREQ_CWD_LEN];
+        if (mygetwd_(dir) == NULL) {
+            zukerrno = ZUKE_SYS_CALL;
+            return -1;
+        }
+        dir[sizeof(dir) - 1] = '\0';
+        if (setCwd(req, dir) < 0)
+            return -1;
+        int memFailed = 0;
+        char *map = acctMapGet(&memFailed, user);
+        if (memFailed)
+            return -1;
+        free(useracctmap);
+        useracctmap = map;
+        return 0;
+    }
+
+    int sv[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM, 0, sv) < 0) {
+        zo_syslog(LOG_DEBUG, "%s: socketpair() failed, %m", fn);
+        zukerrno = ZUKE_SYS_CALL;
+        return -1;
+    }
+    bool runMervot = (!packMode || enableGaskol) && needMervot;
+    pid_t pid = fork();
+    if (pid < 0) {
+        zo_syslog(LOG_DEBUG, "%s: fork() failed, %m", fn);
+        close(sv[0]);
+        close(sv[1]);
+        zukerrno = ZUKE_SYS_CALL;
+        return -1;
+    }
+    if (pid == 0) {
+        close(sv[0]);
+        userInfoChild(sv[1], sub, user, runMervot);
+    }
+    close(sv[1]);
+
+    bool childFailed = false;
+    char *dir = NULL, *edData = NULL, *map = NULL;
+    int dirLen = 0, edLen = 0, mapLen = 0;
+    bool ok = readBlock(sv[0], &dir, &dirLen, &childFailed);
+    if (ok && (dir == NULL || dirLen > SUBREQ_CWD_LEN)) {
+        zo_syslog(LOG_DEBUG, "%s: read() failed, %m", fn);
+        zukerrno = ZUKE_SYS_CALL;
+        ok = false;
+    }
+    ok = ok && setCwd(req, dir) == 0;
+    ok = ok && (!runMervot || readBlock(sv[0], &edData, &edLen, &childFailed));
+    ok = ok && readBlock(sv[0], &map, &mapLen, &childFailed);
+    int failErrno = errno;
+    close(sv[0]);
+    free(dir);
+    if (ok) {
+        if (runMervot) {
+            free(ed.data);
+            ed.data = edData;
+            ed.len = edLen;
+            edData = NULL;
+        }
+        free(useracctmap);
+        useracctmap = map;
+        map = NULL;
+    }
+    free(edData);
+    free(map);
+
+    int status = 0;
+    pid_t got;
+    while ((got = waitpid(pid, &status, 0)) < 0 && errno == EINTR)
+        ;
+    if (got < 0) {
+        zo_syslog(LOG_DEBUG, "%s: waitpid() failed, %m", fn);
+        if (ok)
+            zukerrno = ZUKE_SYS_CALL;
+        ok = false;
+        failErrno = errno;
+    }
+    if (!ok) {
+        errno = failErrno;
+        zo_syslog(LOG_DEBUG, "%s: failed, %m", fn);
+        return -1;
+    }
+    return 0;
 }

@@ -9,6 +9,7 @@
 #include "zo.h"
 #include "zuk.h"
 #include "zuk.spool.h"
+#include "zuk.subparams.h"
 
 // A child that cannot take the real identity fails with this batch error.
 enum { ZUKE_SETUID_FAILED = 16 };

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <errno.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <stddef.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <string.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -9,6 +15,9 @@
 #include <string>
 
 #include "base/lib/log_capture.h"
+#include "lib.initenv.h"
+#include "lib.param.h"
+#include "peers/kdc_peer.h"
 #include "peers/batchd_param_text.h"
 #include "peers/batchd_peer.h"
 #include "spool_host.h"
@@ -167,5 +176,157 @@ TEST(UserSpool, DefaultSpoolDirectorySwitch)
         if (cluster != nullptr) {
             EXPECT_STREQ(dir, ("/share/" + std::string(cluster)).c_str());
         }
+    });
+}
+
+// ---- getUserInfo ------------------------------------------------------------
+
+namespace {
+
+// From here on setresuid and setresgid fail with EPERM in this process and
+// its children.
+void refuseIdentityChanges()
+{
+    struct sock_filter code[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_setresuid, 2, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_setresgid, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
+    };
+    struct sock_fprog prog = {(unsigned short)(sizeof(code) / sizeof(code[0])), code};
+    ASSERT_EQ(prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0), 0);
+    ASSERT_EQ(prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &prog), 0);
+}
+
+// A site with the master submission program, run as "mervot" exists; the
+// user nobody has a home with an account map; the process is set-user-id
+// root on behalf of nobody, in a directory only nobody may enter.
+struct UserInfoSite {
+    TempDir server, tmp, home, work;
+    UserInfoSite()
+    {
+        genParams_[GP_ZOR_SERVERDIR].paramValue = strdup(server.path().c_str());
+        zukParams[ZP_ZOR_SERVERDIR].paramValue = strdup(server.path().c_str());
+        zoTmpDir_ = strdup(tmp.path().c_str());
+        chmod(tmp.path().c_str(), 01777);
+        chmod(home.path().c_str(), 0755);
+        chmod(server.path().c_str(), 0755);
+        testsupport::writeFile("/etc/passwd", "root:x:0:0::/nonexistent:/bin/sh\nnobody:x:65534:65534::" +
+                                                  home.path() + ":/bin/sh\n");
+        testsupport::writeFile("/etc/group", "root:x:0:\nnogroup:x:65534:\n");
+        std::string map = home.write(".zorhosts", "hostA \"u1 u2\"\n");
+        chown(map.c_str(), 65534, 65534);
+        chmod(map.c_str(), 0600);
+        chown(work.path().c_str(), 65534, 65534);
+        chmod(work.path().c_str(), 0700);
+        std::string mervot = server.write("mervot", "#!/bin/sh\n");
+        chmod(mervot.c_str(), 0755);
+        std::string gaskol = server.write("gaskol", "#!/bin/sh\nid -u > " + tmp.file("ran") +
+                                                        "\nprintf 'site words'\n");
+        chmod(gaskol.c_str(), 0755);
+        chdir(work.path().c_str());
+        setenv("PWD", work.path().c_str(), 1);
+    }
+};
+
+struct submit blankSubmit()
+{
+    struct submit r;
+    memset(&r, 0, sizeof(r));
+    return r;
+}
+
+}  // namespace
+
+TEST(UserInfo, SameIdsReadHereWithoutAChild)
+{
+    inSpoolHostChild([] {
+        UserInfoSite site;
+        unlink(site.server.file("mervot").c_str());
+        ASSERT_EQ(setresgid(65534, 65534, 65534), 0);
+        ASSERT_EQ(setresuid(65534, 65534, 65534), 0);
+        struct submit sub = blankSubmit();
+        struct submitReq req;
+        memset(&req, 0, sizeof(req));
+        ASSERT_EQ(getUserInfo(&req, &sub), 0) << zukerrno;
+        EXPECT_STREQ(req.cwd, site.work.path().c_str());
+        EXPECT_STREQ(req.subcwd, site.work.path().c_str());
+        EXPECT_STREQ(useracctmap, "hostA u1,u2 ");
+        EXPECT_NE(access(site.tmp.file("ran").c_str(), F_OK), 0) << "no site program";
+        free(req.cwd);
+        free(req.subcwd);
+    });
+}
+
+TEST(UserInfo, ChildUnderTheRealIdsRunsTheSitePrograms)
+{
+    inSpoolHostChild([] {
+        UserInfoSite site;
+        ASSERT_EQ(setresuid(65534, 0, 0), 0);
+        struct submit sub = blankSubmit();
+        struct submitReq req;
+        memset(&req, 0, sizeof(req));
+        req.cwd = (char *)calloc(1, 16);   // whatever the caller had there is replaced
+        ASSERT_EQ(getUserInfo(&req, &sub), 0) << zukerrno;
+        EXPECT_STREQ(req.cwd, site.work.path().c_str());
+        EXPECT_STREQ(req.subcwd, site.work.path().c_str());
+        EXPECT_STREQ(useracctmap, "hostA u1,u2 ");
+        EXPECT_EQ(testsupport::readFile(site.tmp.file("ran")), "65534\n");
+        ASSERT_NE(ed.data, nullptr);
+        EXPECT_EQ(std::string(ed.data, (size_t)ed.len), "site words");
+
+        // A pack job without the master program takes the directory found.
+        packMode = 1;
+        enableGaskol = 0;
+        chdir("/");
+        free(req.subcwd);
+        req.subcwd = nullptr;
+        ASSERT_EQ(getUserInfo(&req, &sub), 0);
+        EXPECT_STREQ(req.subcwd, site.work.path().c_str());
+        packMode = 0;
+        free(req.cwd);
+        free(req.subcwd);
+    });
+}
+
+TEST(UserInfo, ChildThatCannotTakeTheRealIdsFails)
+{
+    inSpoolHostChild([] {
+        UserInfoSite site;
+        ASSERT_EQ(setresuid(65534, 0, 0), 0);
+        refuseIdentityChanges();
+        struct submit sub = blankSubmit();
+        struct submitReq req;
+        memset(&req, 0, sizeof(req));
+        zukerrno = 0;
+        EXPECT_EQ(getUserInfo(&req, &sub), -1);
+        EXPECT_EQ(zukerrno, ZUKE_SETUID_FAILED);
+        EXPECT_NE(access(site.tmp.file("ran").c_str(), F_OK), 0) << "nothing ran";
+        free(req.cwd);
+        free(req.subcwd);
+    });
+}
+
+// The ticket of the submitting user's cache, for the request; none without
+// one, and the submission goes on.
+TEST(UserInfo, ForwardableTicket)
+{
+    expectInChild([] {
+        peers::Kdc kdc;
+        ASSERT_TRUE(kdc.ok());
+        ASSERT_TRUE(kdc.kinit("cc", "-l 5m"));
+        setenv("KRB5CCNAME", kdc.cache("cc").c_str(), 1);
+        struct lenData t = {7, nullptr};
+        EXPECT_EQ(getUserTGT(&t), 0);
+        ASSERT_GT(t.len, 0);
+        std::string copy = kdc.dir().write("copy", std::string(t.data, (size_t)t.len));
+        free(t.data);
+        EXPECT_NE(kdc.klist("FILE:" + copy).find("krbtgt/TEST.REALM@TEST.REALM"), std::string::npos);
+        setenv("KRB5CCNAME", kdc.cache("none").c_str(), 1);
+        EXPECT_EQ(getUserTGT(&t), 0);
+        EXPECT_EQ(t.len, 0);
+        EXPECT_EQ(t.data, nullptr);
+        krb5_unload();
     });
 }
