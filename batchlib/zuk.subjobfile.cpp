@@ -16,8 +16,6 @@
 
 extern char **environ;
 
-struct lenData ed = {0, NULL};
-
 namespace {
 
 const char FN[] = "createJobInfoFile";
