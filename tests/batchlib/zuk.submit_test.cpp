@@ -211,6 +211,7 @@ TEST(ZukSubmit, AcceptedJobTravelsJoinedAndPrintsItsLine)
     SubmitMaster master(peer);
     master.push(SubmitFixture::accept(1234, "normal"));
     master.push(SubmitFixture::accept(0, "normal"));
+    master.push(SubmitFixture::accept(1235, "night"));
     Conf conf(confLines(peer.port()));
     expectInChild([&] {
         conf.start();
@@ -229,9 +230,20 @@ TEST(ZukSubmit, AcceptedJobTravelsJoinedAndPrintsItsLine)
         EXPECT_EQ(o.err, ZUKE_PROTOCOL);
         EXPECT_EQ(o.out, "");
         EXPECT_TRUE(o.same);
+
+        // A default queue from the environment goes with the request only.
+        setenv("ZUK_DEFAULTQUEUE", "night", 1);
+        o = submitJob(job);
+        unsetenv("ZUK_DEFAULTQUEUE");
+        EXPECT_EQ(o.jobId, 1235);
+        EXPECT_EQ(o.out, "Job <1235> is submitted to queue <night>.\n");
+        EXPECT_TRUE(o.same);
+        EXPECT_EQ(job.rec.queue, nullptr);
+        EXPECT_EQ(job.rec.options & SUB_QUEUE, 0);
     });
     auto seen = master.seen();
-    ASSERT_EQ(seen.size(), 2u);
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[2].req.t("queue"), "night");
     EXPECT_TRUE(seen[0].parsed);
     EXPECT_EQ(seen[0].req.t("command"), "sleep 10; echo done");
     EXPECT_FALSE(seen[0].req.jobFileData.empty());
@@ -339,4 +351,26 @@ TEST(ZukSubmit, ConfiguredRetriesAfterDroppedConnectionsThreeSecondsApart)
         EXPECT_GE(gap, 2.9) << i;
         EXPECT_LT(gap, 5.0) << i;
     }
+}
+
+TEST(ZukSubmit, MasterRefusalsRefreshTheMasterThreeTimesAtMost)
+{
+    BatchdPeer peer;
+    SubmitMaster master(peer);
+    master.pushRepeated(SubmitFixture::refuse(34), 2);
+    master.push(SubmitFixture::accept(9, "normal"));
+    master.pushRepeated(SubmitFixture::refuse(50), 6);
+    Conf conf(confLines(peer.port()));
+    expectInChild([&] {
+        conf.start();
+        unsetenv("ZUK_NTRIES");
+        Job job("true");
+        EXPECT_EQ(submitJob(job).jobId, 9);
+        Outcome o = submitJob(job);
+        EXPECT_EQ(o.jobId, -1);
+        EXPECT_EQ(o.err, 50);
+        EXPECT_TRUE(o.same);
+    });
+    // 3 answers for the first job, 1 + 3 for the second.
+    EXPECT_EQ(master.seen().size(), 7u);
 }
