@@ -63,6 +63,10 @@ int64_t send_batch(struct submitReq *req, int, struct submitJobReply *reply, str
     static const char fname[] = "send_batch";
     zo_syslog(LOG_DEBUG, "%s: Entering this routine...", fname);
 
+    // The digest covers the working directory as it travels, so the
+    // newlines go first.
+    subNewLine_(req->cwd);
+    subNewLine_(req->subcwd);
     char *ownExtsched = req->extsched;
     bool digested = false;
     if (zukCommIntegrityCheck == 1) {
@@ -70,8 +74,6 @@ int64_t send_batch(struct submitReq *req, int, struct submitJobReply *reply, str
             return -1;
         digested = true;
     }
-    subNewLine_(req->cwd);
-    subNewLine_(req->subcwd);
 
     int size = xdrSubReqSize(req) + xdrIdVarStrSubSize(req) + xdr_zorAuthSize(auth);
     char *request = NULL;
