@@ -86,6 +86,20 @@ static bool allDigits(const char *s)
     return true;
 }
 
+// A job id as a checkpoint directory names it: decimal, within 64 bits.
+static bool jobIdText(const char *s, int64_t *id)
+{
+    if (!allDigits(s))
+        return false;
+    errno = 0;
+    char *end = NULL;
+    long long v = strtoll(s, &end, 10);
+    if (errno != 0 || *end != '\0')
+        return false;
+    *id = v;
+    return true;
+}
+
 static const char *lastComponent(const char *path)
 {
     const char *slash = strrchr(path, '/');
@@ -96,7 +110,8 @@ int getChkDir(const char *path, char *dir)
 {
     if (path == NULL || dir == NULL)
         return -1;
-    if (strchr(path, '/') != NULL && allDigits(lastComponent(path))) {
+    int64_t id = 0;
+    if (strchr(path, '/') != NULL && jobIdText(lastComponent(path), &id)) {
         if (strlen(path) >= SUBREQ_CHKPNTDIR_LEN)
             return -1;
         mystrncpy(dir, path, SUBREQ_CHKPNTDIR_LEN);
@@ -464,14 +479,9 @@ static char *restartJobName(const char *name, int hasName, const char *command)
     if (hasName && open != std::string::npos && command != NULL && strchr(command, '/') != NULL &&
         n.find('-', open) != std::string::npos) {
         n.erase(open);
-        const char *last = lastComponent(command);
-        if (allDigits(last)) {
-            errno = 0;
-            char *end = NULL;
-            long long id = strtoll(last, &end, 10);
-            if (errno == 0 && *end == '\0')
-                n += "[" + std::to_string((int)(((uint64_t)id >> 32) & 0x7fffffff)) + "]";
-        }
+        int64_t id = 0;
+        if (jobIdText(lastComponent(command), &id))
+            n += "[" + std::to_string((int)(((uint64_t)id >> 32) & 0x7fffffff)) + "]";
     }
     size_t slash = n.find('/');
     if (slash != std::string::npos && n.find('/', slash + 1) == std::string::npos)
