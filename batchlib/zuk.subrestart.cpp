@@ -412,11 +412,18 @@ int restartReceive_(int fd, int extEnabled, struct restartLog_ *log)
         return -1;
     if (n > 0) {
         // Grown as the bytes come, so a count alone allocates nothing.
-        int room = 0;
+        size_t room = 0;
         for (int got = 0; got < n;) {
             int chunk = n - got < RESTART_LONG_TEXT ? n - got : RESTART_LONG_TEXT;
-            if (!growList(&log->ed.data, got + chunk + 1, &room))
-                return -1;
+            size_t need = (size_t)got + (size_t)chunk + 1;
+            if (need > room) {
+                size_t want = need > 2 * room ? need : 2 * room;
+                char *grown = (char *)realloc(log->ed.data, want);
+                if (grown == NULL)
+                    return -1;
+                log->ed.data = grown;
+                room = want;
+            }
             if (!getBytes(fd, log->ed.data + got, chunk))
                 return -1;
             got += chunk;

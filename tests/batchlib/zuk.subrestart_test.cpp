@@ -129,7 +129,14 @@ TEST(RestartSubmit, RequestRebuiltFromTheCheckpointLog)
         req.options |= SUB_RESTART;
         req.options &= ~SUB_QUEUE;
         const submitReq given = req;
+        // The site programs' output makes the round trip through the child.
+        std::string siteText(10000, 'x');
+        siteText[4096] = '\n';
+        ed.data = strdup(siteText.c_str());
+        ed.len = (int)siteText.size();
         EXPECT_EQ(subRestart(&sub, &req, &reply, &auth, SUB_RESTART_PREPARE, SUB_RESTART_OWN_COPY), -1);
+        ASSERT_NE(ed.data, nullptr);
+        EXPECT_EQ(std::string(ed.data, (size_t)ed.len), siteText);
         EXPECT_STREQ(sub.jobName, "sim[7]");
         EXPECT_STREQ(sub.projectName, "proj1");
         EXPECT_EQ(sub.numProcessors, 2);
