@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "identity_refusal.h"
 #include "peers/batchd/batchd_submit.h"
 #include "peers/batchd_peer.h"
 #include "submit_record.h"
@@ -229,6 +230,12 @@ TEST(RestartSubmit, LogsThatCannotBeUsed)
         memset(&auth, 0, sizeof(auth));
         EXPECT_EQ(subRestart(&sub, &req, &reply, &auth, SUB_RESTART_PREPARE, SUB_RESTART_OWN_COPY), -1);
         EXPECT_EQ(zukerrno, ZUKE_PERMISSION);
+        // A child that cannot take the real ids reads nothing.
+        refuseIdentityChanges();
+        zukerrno = 0;
+        EXPECT_EQ(subRestart(&sub, &req, &reply, &auth, SUB_RESTART_PREPARE, SUB_RESTART_OWN_COPY), -1);
+        EXPECT_EQ(zukerrno, ZUKE_SETUID_FAILED);
+        EXPECT_STREQ(sub.jobName, "mine");
         submitrec::dispose(&req);
         release(&sub);
     });
