@@ -9,24 +9,14 @@
 #include "alloc_fail.h"
 #include "peers/batchd/batchd_submit.h"
 #include "peers/batchd_peer.h"
+#include "submit_record.h"
 #include "transport_support.h"
 #include "zuk.submit.h"
 
 namespace {
 
-char *dup(const char *s)
-{
-    return strdup(s);
-}
-
-char **list(std::initializer_list<const char *> items)
-{
-    char **a = (char **)calloc(items.size(), sizeof(char *));
-    size_t i = 0;
-    for (const char *s : items)
-        a[i++] = dup(s);
-    return a;
-}
+using submitrec::dup;
+using submitrec::strings;
 
 // A caller's record with every copied member set.
 struct CallerRecord {
@@ -49,9 +39,9 @@ struct CallerRecord {
         for (char **t : texts)
             *t = dup(("text" + std::to_string(n++)).c_str());
         rec.numAskedHosts = 2;
-        rec.askedHosts = list({"h1", "h2"});
+        rec.askedHosts = strings({"h1", "h2"});
         rec.numAskedClusters = 1;
-        rec.askedClusters = list({"c1"});
+        rec.askedClusters = strings({"c1"});
         rec.nxf = 1;
         rec.xf = (struct xFile *)calloc(1, sizeof(struct xFile));
         rec.xf[0] = {dup("s"), dup("e"), 3};
@@ -60,7 +50,7 @@ struct CallerRecord {
         rec.armCorrelator = calloc(1, 512);
         ((char *)rec.armCorrelator)[511] = 'z';
         rec.numExcludeUsrGroups = 1;
-        rec.excludeUsrGroups = list({"x"});
+        rec.excludeUsrGroups = strings({"x"});
         rec.options = 0x12;
     }
     ~CallerRecord()
