@@ -2,6 +2,9 @@
 
 #include <stdlib.h>
 #include <string.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -188,6 +191,11 @@ Outcome submitJob(Job &job)
     return o;
 }
 
+int64_t jobid(int number, int index)
+{
+    return (int64_t)(((uint64_t)(uint32_t)index << 32) | (uint32_t)number);
+}
+
 std::string confLines(uint16_t port, const std::string &more = "")
 {
     return portLine("ZUK_KVD_PORT", port) + "ZUK_API_RECVTIMEOUT=5\n" + more;
@@ -363,4 +371,43 @@ TEST(ZukSubmit, MasterRefusalsRefreshTheMasterThreeTimesAtMost)
     });
     // 3 answers for the first job, 1 + 3 for the second.
     EXPECT_EQ(master.seen().size(), 7u);
+}
+
+TEST(ZukSubmit, InteractiveJobHandsItsIdOverAndBecomesTheHelper)
+{
+    BatchdPeer peer;
+    SubmitMaster master(peer);
+    master.push(SubmitFixture::accept(4321, "interactive", 2));
+    Conf conf(confLines(peer.port()));
+    std::string seenFile = conf.dir.file("seen");
+    std::string dulm = conf.dir.write("dulm", "#!/bin/sh\necho \"$1 $3 $ZUK_JOBID\" > " + seenFile + "\n");
+    chmod(dulm.c_str(), 0755);
+    int fds[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    // The starting program's acknowledgement waits in the pair already, so
+    // that no thread of ours runs while the child is forked.
+    int ack = 1;
+    ASSERT_EQ(write(fds[0], &ack, sizeof ack), (ssize_t)sizeof ack);
+    expectInChild([&] {
+        setenv("JOBID_FD", std::to_string(fds[1]).c_str(), 1);
+        setenv("MIRT_QUIET", "", 1);
+        conf.start();
+        Job job("true");
+        job.rec.options = SUB_INTERACTIVE;
+        submitJobReply reply = {NULL, 0, NULL, 0};
+        zuk_submit(&job.rec, &reply);
+        ADD_FAILURE() << "the helper did not take over";
+    });
+    close(fds[1]);
+    char buf[16];
+    ssize_t got = read(fds[0], buf, sizeof buf);
+    close(fds[0]);
+    std::string handed(buf, got > 0 ? (size_t)got : 0);
+    int64_t id = jobid(4321, 2);
+    uint32_t words[2] = {(uint32_t)id, (uint32_t)(id >> 32)};
+    EXPECT_EQ(handed, std::string((const char *)words, sizeof words));
+    EXPECT_EQ(testsupport::readFile(seenFile), "-N 0 " + std::to_string(id) + "\n");
+    auto seen = master.seen();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_NE(seen[0].req.dulmPort, 0);
 }
