@@ -21,6 +21,10 @@
 #define XF_SPEC_MAX 8703
 #define XF_INDEX_MAX 30
 #define XF_MODIFY_NAME "ZUK_SUB_OTHER_FILES"
+// Most transfer records a modify file may announce: the count sizes an
+// allocation before any record is read, so it stays far below what would
+// exhaust memory while leaving more room than any job's file list needs.
+#define XF_MODIFY_COUNT_MAX 65536
 #define MODIFY_FILE_NAME "$ZUK_SUB_MODIFY_FILE"
 #define EXCEPT_SLACK 256
 #define UGROUP_INITIAL 64
@@ -297,7 +301,7 @@ int processXFReq(const char *name, const char *value, struct submit *rec)
             return 0;
         }
         long long count = stringIsDigitNumber(value) ? strtoll(value, NULL, 10) : -1;
-        if (count < 0 || count > INT32_MAX) {
+        if (count < 0 || count > XF_MODIFY_COUNT_MAX) {
             zo_syslog(LOG_WARNING,
                       "%s: Bad value(%s) read from %s for parameter %s, the setting will be ignored. The value of "
                       "this parameter can only be SUB_RESET or an integer.",

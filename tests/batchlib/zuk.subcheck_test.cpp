@@ -150,6 +150,25 @@ TEST(SubCheckXF, ModifyFileLines)
     EXPECT_EQ(r.rec.delOptions, SUB_OTHER_FILES);
 }
 
+// A count sizes the array before any record is read: one far beyond what
+// a job can use is refused and leaves the records as they were.
+TEST(SubCheckXF, ModifyFileCountBounded)
+{
+    Record r;
+    ASSERT_EQ(processXFReq("ZUK_SUB_OTHER_FILES", "2", &r.rec), 0);
+    ASSERT_EQ(processXFReq("ZUK_SUB_OTHER_FILES_1", "\"a > b\"", &r.rec), 0);
+    struct xFile *kept = r.rec.xf;
+    for (const char *count : {"100000000", "65537", "2147483647", "99999999999999999999"}) {
+        EXPECT_EQ(processXFReq("ZUK_SUB_OTHER_FILES", count, &r.rec), -1) << count;
+        EXPECT_EQ(r.rec.xf, kept) << count;
+        EXPECT_EQ(r.rec.nxf, 2) << count;
+        EXPECT_STREQ(r.rec.xf[1].execFn, "b");
+    }
+    ASSERT_EQ(processXFReq("ZUK_SUB_OTHER_FILES", "65536", &r.rec), 0);
+    EXPECT_EQ(r.rec.nxf, 65536);
+    EXPECT_EQ(r.rec.xf[65535].subFn, nullptr);
+}
+
 TEST(SubCheckText, StringTests)
 {
     EXPECT_STREQ(extractStringValue("  \"a b\"  "), "a b");

@@ -1,12 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <errno.h>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
-#include <stddef.h>
 #include <stdlib.h>
-#include <sys/prctl.h>
-#include <sys/syscall.h>
 #include <string.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -15,6 +9,7 @@
 #include <string>
 
 #include "base/lib/log_capture.h"
+#include "identity_refusal.h"
 #include "lib.initenv.h"
 #include "lib.param.h"
 #include "peers/kdc_peer.h"
@@ -182,22 +177,6 @@ TEST(UserSpool, DefaultSpoolDirectorySwitch)
 // ---- getUserInfo ------------------------------------------------------------
 
 namespace {
-
-// From here on setresuid and setresgid fail with EPERM in this process and
-// its children.
-void refuseIdentityChanges()
-{
-    struct sock_filter code[] = {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_setresuid, 2, 0),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_setresgid, 1, 0),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
-    };
-    struct sock_fprog prog = {(unsigned short)(sizeof(code) / sizeof(code[0])), code};
-    ASSERT_EQ(prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0), 0);
-    ASSERT_EQ(prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &prog), 0);
-}
 
 // A site with the master submission program, run as "mervot" exists; the
 // user nobody has a home with an account map; the process is set-user-id
