@@ -498,8 +498,6 @@ int64_t zuk_submit2(struct submit *req, struct submitJobReply *reply, int copyFl
     memset(&subReq, 0, sizeof subReq);
     memset(&auth, 0, sizeof auth);
     memset(&server, 0, sizeof server);
-    char cwdBuf[SUBREQ_CWD_LEN] = "";
-    subReq.cwd = cwdBuf;
     isSetModifyFile = isSetModifyEnvFile = 0;
     zukerrno = ZUKE_BAD_ARG;
 
@@ -551,8 +549,10 @@ int64_t zuk_submit2(struct submit *req, struct submitJobReply *reply, int copyFl
             req->projectName[SUBMIT_PROJECT_FIELD] = '\0';
         }
     }
+    // The second pass makes these again.
     free(subReq.dataGrp);
     subReq.dataGrp = NULL;
+    freeNetworkReq(&subReq.network);
     if (getCommonParams(req, &subReq, reply) < 0) {
         zo_syslog(LOG_DEBUG, "%s: getCommonParams() failed, zukerrno=%d zoerrno=%d", submitLabel, zukerrno, zoerrno);
         resetModifyFiles();
@@ -585,8 +585,10 @@ out:
     if (envsSet)
         clearMervotEnvs(NULL);
     free(subReq.dataGrp);
+    freeNetworkReq(&subReq.network);
+    free(subReq.cwd);
+    free(subReq.subcwd);
     free(subReq.userTgt.data);
-    subReq.userTgt.data = NULL;
     if (queueFromEnv) {
         if (copyFlag & SUBMIT_COPY_FLAG)
             free(req->queue);

@@ -36,6 +36,9 @@
 
 // Sending one request (operation 1) and the confirmation a command prints.
 int64_t send_batch(struct submitReq *req, int unused, struct submitJobReply *reply, struct zorAuth *auth);
+// The daemon's answer (header, body of length bytes) turned into the
+// caller's reply; the job id, or -1 with the batch error set.
+int64_t submitReplyOf_(ZORHeader *hdr, const char *body, int length, int options, struct submitJobReply *reply);
 int postSubMsg(const struct submit *req, int64_t jobId, const struct submitJobReply *reply);
 void prtBETime_(const struct submit *req);
 

@@ -99,24 +99,28 @@ int64_t send_batch(struct submitReq *req, int, struct submitJobReply *reply, str
         zo_syslog(LOG_DEBUG, "%s: callmaster() failed; cc=%d", fname, cc);
         return -1;
     }
-    int code = (int16_t)hdr.opcode;
+    int64_t jobId = submitReplyOf_(&hdr, body, cc, req->options, reply);
+    free(body);
+    return jobId;
+}
+
+int64_t submitReplyOf_(ZORHeader *hdr, const char *body, int length, int options, struct submitJobReply *reply)
+{
+    int code = (int16_t)hdr->opcode;
     zukerrno = code;
-    if (cc == 0 || body == NULL) {
-        free(body);
+    if (length <= 0 || body == NULL) {
         emptyReply(reply);
         return -1;
     }
-    bool taken = takeReply(body, cc, &hdr, reply);
-    free(body);
-    if (!taken || code != ZUKE_NO_ERROR)
+    if (!takeReply(body, length, hdr, reply) || code != ZUKE_NO_ERROR)
         return -1;
     int64_t jobId = reply->jobId;
     if (jobId == 0)
         zukerrno = ZUKE_PROTOCOL;
     zo_syslog(LOG_DEBUG1,
-              (req->options & SUB_RESTART) ? "%s: kvd says job <%s> has been restarted"
-                                           : "%s: kvd says job <%s> has been submitted",
-              fname, zuk_jobid2str(jobId));
+              (options & SUB_RESTART) ? "%s: kvd says job <%s> has been restarted"
+                                      : "%s: kvd says job <%s> has been submitted",
+              "send_batch", zuk_jobid2str(jobId));
     return jobId;
 }
 

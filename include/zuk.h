@@ -1067,6 +1067,11 @@ struct submitJobReply {
     int badIndex;
 };
 
+/* Submits one job (or modifies one with SUB_MODIFY, restarts one with
+ * SUB_RESTART): the new job's 64-bit id, or a negative value with the batch
+ * error set. The record comes back with the pointers it had (a pair 1076
+ * may have been added to its extension list). */
+int64_t zuk_submit(struct submit *req, struct submitJobReply *reply);
 /* A pack of submissions as the calling command hands it over: num
  * records, a NULL entry ending the list early. */
 struct packSubmit {

@@ -5,6 +5,7 @@
 
 #include <openssl/evp.h>
 #include <stdio.h>
+#include <time.h>
 
 #include "peers/peer_words.h"
 
@@ -371,6 +372,9 @@ PeerAnswer SubmitMaster::answer(const PeerRequest &request)
         return codeAnswer(0);
     Seen s;
     s.header = request.header;
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    s.at = (double)ts.tv_sec + (double)ts.tv_nsec / 1e9;
     s.parsed = parseAuth(request.body, &s.auth) &&
                parseSubmitReq(request.body.substr(s.auth.size), request.header, &s.req);
     s.digestOk = s.parsed && s.req.digested && s.req.digestTime == std::to_string(s.req.subTime) &&

@@ -85,6 +85,7 @@ public:
         bool parsed = false;
         bool digestOk = false;
         WireHeader header;
+        double at = 0;   // seconds on the monotonic clock
     };
     std::vector<Seen> seen();
 

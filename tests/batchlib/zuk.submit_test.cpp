@@ -1,0 +1,342 @@
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "alloc_fail.h"
+#include "peers/batchd/batchd_submit.h"
+#include "peers/batchd_peer.h"
+#include "transport_support.h"
+#include "zuk.submit.h"
+
+namespace {
+
+char *dup(const char *s)
+{
+    return strdup(s);
+}
+
+char **list(std::initializer_list<const char *> items)
+{
+    char **a = (char **)calloc(items.size(), sizeof(char *));
+    size_t i = 0;
+    for (const char *s : items)
+        a[i++] = dup(s);
+    return a;
+}
+
+// A caller's record with every copied member set.
+struct CallerRecord {
+    struct submit rec;
+    CallerRecord()
+    {
+        memset(&rec, 0, sizeof rec);
+        char **texts[] = {&rec.jobName,     &rec.queue,        &rec.resReq,         &rec.hostSpec,
+                          &rec.dependCond,  &rec.timeEvent,    &rec.inFile,         &rec.outFile,
+                          &rec.errFile,     &rec.command,      &rec.modCommand,     &rec.chkpntDir,
+                          &rec.preExecCmd,  &rec.mailUser,     &rec.projectName,    &rec.loginShell,
+                          &rec.userGroup,   &rec.exceptList,   &rec.rsvId,          &rec.jobGroup,
+                          &rec.sla,         &rec.extsched,     &rec.warningAction,  &rec.licenseProject,
+                          &rec.app,         &rec.jsdlFile,     &rec.apsValue,       &rec.postExecCmd,
+                          &rec.cwd,         &rec.requeueEValues, &rec.notifyCmd,    &rec.jobDescription,
+                          &rec.flow_id,     &rec.outdir,       &rec.gdTmpls,        &rec.gdVmActions,
+                          &rec.networkReq,  &rec.hostFile,     &rec.subEnvVars,     &rec.dataReq,
+                          &rec.dataGrp};
+        int n = 0;
+        for (char **t : texts)
+            *t = dup(("text" + std::to_string(n++)).c_str());
+        rec.numAskedHosts = 2;
+        rec.askedHosts = list({"h1", "h2"});
+        rec.numAskedClusters = 1;
+        rec.askedClusters = list({"c1"});
+        rec.nxf = 1;
+        rec.xf = (struct xFile *)calloc(1, sizeof(struct xFile));
+        rec.xf[0] = {dup("s"), dup("e"), 3};
+        add_pair2submit_ext(&rec.submitExt, 1062, "p");
+        add_pair2submit_ext(&rec.submitExt, 1044, "10 20");
+        rec.armCorrelator = calloc(1, 512);
+        ((char *)rec.armCorrelator)[511] = 'z';
+        rec.numExcludeUsrGroups = 1;
+        rec.excludeUsrGroups = list({"x"});
+        rec.options = 0x12;
+    }
+    ~CallerRecord()
+    {
+        freeMemoryJobSubReq(&rec);
+        free(rec.excludeUsrGroups[0]);
+        free(rec.excludeUsrGroups);
+    }
+};
+
+}  // namespace
+
+TEST(WorkingCopy, FreshCopiesWhileItRunsTheCallersPointersAfter)
+{
+    CallerRecord caller;
+    struct submit before = caller.rec;
+    struct submit save;
+    ASSERT_EQ(saveAndChangeJobSubReq(&caller.rec, &save), 0);
+    EXPECT_EQ(memcmp(&save, &before, sizeof save), 0);
+    // Same texts, own storage; lists and the correlator too.
+    EXPECT_NE(caller.rec.jobName, before.jobName);
+    EXPECT_STREQ(caller.rec.jobName, before.jobName);
+    EXPECT_NE(caller.rec.dataGrp, before.dataGrp);
+    EXPECT_STREQ(caller.rec.dataGrp, before.dataGrp);
+    EXPECT_NE(caller.rec.askedHosts, before.askedHosts);
+    EXPECT_STREQ(caller.rec.askedHosts[1], "h2");
+    EXPECT_STREQ(caller.rec.askedClusters[0], "c1");
+    EXPECT_STREQ(caller.rec.xf[0].execFn, "e");
+    EXPECT_EQ(caller.rec.xf[0].options, 3);
+    ASSERT_NE(caller.rec.submitExt, before.submitExt);
+    EXPECT_STREQ(get_pairFromSubmit_ext(caller.rec.submitExt, 1044), "10 20");
+    EXPECT_EQ(((char *)caller.rec.armCorrelator)[511], 'z');
+    // The excluded groups stay the caller's.
+    EXPECT_EQ(caller.rec.excludeUsrGroups, before.excludeUsrGroups);
+
+    // The driver changes its copy at will; the caller gets its own back.
+    add_pair2submit_ext(&caller.rec.submitExt, 1076, "Y");
+    free(caller.rec.queue);
+    caller.rec.queue = dup("fromEnv");
+    restoreJobSubReq(&caller.rec, &save);
+    EXPECT_EQ(memcmp(&caller.rec, &before, sizeof before), 0);
+    EXPECT_EQ(get_pairFromSubmit_ext(caller.rec.submitExt, 1076), nullptr);
+
+    // Empty lists and missing texts stay empty.
+    struct submit bare;
+    memset(&bare, 0, sizeof bare);
+    bare.numAskedHosts = 0;
+    bare.askedHosts = caller.rec.askedHosts;   // a count of 0 copies nothing
+    ASSERT_EQ(saveAndChangeJobSubReq(&bare, &save), 0);
+    EXPECT_EQ(bare.askedHosts, nullptr);
+    EXPECT_EQ(bare.jobName, nullptr);
+    EXPECT_EQ(bare.submitExt, nullptr);
+    restoreJobSubReq(&bare, &save);
+    EXPECT_EQ(bare.askedHosts, caller.rec.askedHosts);
+
+    EXPECT_EQ(saveAndChangeJobSubReq(NULL, &save), -1);
+    EXPECT_EQ(saveAndChangeJobSubReq(&bare, NULL), -1);
+    restoreJobSubReq(NULL, &save);
+    freeMemoryJobSubReq(NULL);
+}
+
+TEST(WorkingCopy, EveryFailedAllocationLeavesTheCallersRecord)
+{
+    CallerRecord caller;
+    struct submit before = caller.rec;
+    long total = allocfail::eachFailure(
+        [&] {
+            struct submit save;
+            if (saveAndChangeJobSubReq(&caller.rec, &save) == 0)
+                restoreJobSubReq(&caller.rec, &save);
+        },
+        [&](long n) { EXPECT_EQ(memcmp(&caller.rec, &before, sizeof before), 0) << n; });
+    EXPECT_GT(total, 45);
+}
+
+// ---- zuk_submit against the master peer ----
+
+namespace {
+
+using peers::BatchdPeer;
+using peers::SubmitFixture;
+using peers::SubmitMaster;
+using testsupport::expectInChild;
+using transport::Conf;
+using transport::portLine;
+
+// A plain batch job; its texts are the caller's own heap strings.
+struct Job {
+    struct submit rec;
+    explicit Job(const char *command)
+    {
+        memset(&rec, 0, sizeof rec);
+        for (int i = 0; i < ZUK_RLIM_NLIMITS; i++) {
+            rec.rLimits[i] = -1;
+            rec.rLimits64[i] = -1;
+        }
+        rec.command = dup(command);
+        rec.beginTime = rec.termTime = 0;
+        rec.userPriority = -1;
+        rec.warningTimePeriod = -1;
+        rec.runtimeEstimation = -1;
+        rec.migThreshold = -1;
+    }
+    ~Job() { free(rec.command); }
+};
+
+struct Outcome {
+    int64_t jobId;
+    int err;
+    std::string out, err2;
+    std::string queue, badName;
+    int badIndex;
+    bool same;
+};
+
+Outcome submitJob(Job &job)
+{
+    struct submit before = job.rec;
+    submitJobReply reply;
+    memset(&reply, 0xa5, sizeof reply);
+    Outcome o;
+    fflush(stdout);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    o.jobId = zuk_submit(&job.rec, &reply);
+    o.err = zukerrno;
+    fflush(stdout);
+    o.out = testing::internal::GetCapturedStdout();
+    o.err2 = testing::internal::GetCapturedStderr();
+    o.queue = reply.queue != NULL ? reply.queue : "(null)";
+    o.badName = reply.badName != NULL ? reply.badName : "(null)";
+    o.badIndex = reply.badIndex;
+    free(reply.badName);
+    o.same = memcmp(&before, &job.rec, sizeof before) == 0;
+    return o;
+}
+
+std::string confLines(uint16_t port, const std::string &more = "")
+{
+    return portLine("ZUK_KVD_PORT", port) + "ZUK_API_RECVTIMEOUT=5\n" + more;
+}
+
+}  // namespace
+
+TEST(ZukSubmit, AcceptedJobTravelsJoinedAndPrintsItsLine)
+{
+    BatchdPeer peer;
+    SubmitMaster master(peer);
+    master.push(SubmitFixture::accept(1234, "normal"));
+    master.push(SubmitFixture::accept(0, "normal"));
+    Conf conf(confLines(peer.port()));
+    expectInChild([&] {
+        conf.start();
+        unsetenv("ZUK_NTRIES");
+        Job job("sleep 10\n\necho done\n");
+        Outcome o = submitJob(job);
+        EXPECT_EQ(o.jobId, 1234);
+        EXPECT_EQ(o.out, "Job <1234> is submitted to default queue <normal>.\n");
+        EXPECT_EQ(o.queue, "normal");
+        EXPECT_TRUE(o.same);
+        EXPECT_STREQ(job.rec.command, "sleep 10\n\necho done\n");
+
+        // Taken without a job id: 0, a protocol error and no job line.
+        o = submitJob(job);
+        EXPECT_EQ(o.jobId, 0);
+        EXPECT_EQ(o.err, ZUKE_PROTOCOL);
+        EXPECT_EQ(o.out, "");
+        EXPECT_TRUE(o.same);
+    });
+    auto seen = master.seen();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_TRUE(seen[0].parsed);
+    EXPECT_EQ(seen[0].req.t("command"), "sleep 10; echo done");
+    EXPECT_FALSE(seen[0].req.jobFileData.empty());
+}
+
+TEST(ZukSubmit, ThresholdRepliesWaitAndTryAgain)
+{
+    BatchdPeer peer;
+    SubmitMaster master(peer);
+    master.pushRepeated(SubmitFixture::refuse(229, "user1", 1), 2);
+    master.push(SubmitFixture::refuse(764, "user1", 0));
+    master.push(SubmitFixture::accept(55, "normal"));
+    Conf conf(confLines(peer.port()));
+    expectInChild([&] {
+        conf.start();
+        unsetenv("ZUK_NTRIES");
+        unsetenv("MIRT_QUIET_INFO");
+        Job job("true");
+        double start = transport::seconds();
+        Outcome o = submitJob(job);
+        double took = transport::seconds() - start;
+        EXPECT_EQ(o.jobId, 55);
+        EXPECT_EQ(o.err2, "user1: Pending job threshold reached. Retrying in 1 seconds...\n"
+                          "user1: Pending job threshold reached. Retrying in 1 seconds...\n"
+                          "user1: " + std::string(zuk_errmsg[764]) + ". Retrying in 1 seconds...\n");
+        // A wait of 0 still waits a second.
+        EXPECT_GE(took, 3.0);
+        EXPECT_TRUE(o.same);
+    });
+    EXPECT_EQ(master.seen().size(), 4u);
+}
+
+TEST(ZukSubmit, RefusalsComeBackInTheReply)
+{
+    BatchdPeer peer;
+    SubmitMaster master(peer);
+    master.push(SubmitFixture::refuse(229, "user1", 7));
+    master.push(SubmitFixture::empty(746));
+    master.push(SubmitFixture::refuse(23, "hostX", 2));
+    Conf conf(confLines(peer.port()));
+    expectInChild([&] {
+        setenv("ZUK_NTRIES", "1", 1);
+        setenv("MIRT_QUIET_INFO", "", 1);
+        conf.start();
+        Job job("true");
+        Outcome o = submitJob(job);
+        EXPECT_EQ(o.jobId, -1);
+        EXPECT_EQ(o.err, 229);
+        EXPECT_EQ(o.badName, "user1");
+        EXPECT_EQ(o.badIndex, 7);
+        EXPECT_EQ(o.err2, "");
+        EXPECT_TRUE(o.same);
+
+        o = submitJob(job);
+        EXPECT_EQ(o.jobId, -1);
+        EXPECT_EQ(o.err, 746);
+        EXPECT_EQ(o.queue, "");
+        EXPECT_EQ(o.badName, "");
+        EXPECT_TRUE(o.same);
+
+        o = submitJob(job);
+        EXPECT_EQ(o.err, 23);
+        EXPECT_EQ(o.badName, "hostX");
+        EXPECT_EQ(o.badIndex, 2);
+
+        // A comma in the select section is refused before anything is sent.
+        char y[] = "y";
+        zukParams[ZP_ZUK_MIRT_REJECT_COMMA].paramValue = y;
+        free(job.rec.resReq);
+        job.rec.resReq = dup("select[a,b] rusage[mem=1,swap=2]");
+        job.rec.options |= SUB_RES_REQ;
+        o = submitJob(job);
+        EXPECT_EQ(o.jobId, -1);
+        EXPECT_EQ(o.err, 95);
+        EXPECT_TRUE(o.same);
+        free(job.rec.resReq);
+        job.rec.resReq = dup("select[mem>1");
+        o = submitJob(job);
+        EXPECT_EQ(o.err, 95);
+        free(job.rec.resReq);
+        job.rec.resReq = NULL;
+    });
+    EXPECT_EQ(master.seen().size(), 3u);
+}
+
+TEST(ZukSubmit, ConfiguredRetriesAfterDroppedConnectionsThreeSecondsApart)
+{
+    BatchdPeer peer;
+    SubmitMaster master(peer);
+    master.pushRepeated(SubmitFixture::drop(), 10);
+    Conf conf(confLines(peer.port(), "ZUK_MIRT_ERR_RETRY=\"RETRY_CNT[2] ERR_TYPE[MSG_SYS]\"\n"));
+    expectInChild([&] {
+        setenv("ZUK_NTRIES", "1", 1);
+        conf.start();
+        Job job("true");
+        Outcome o = submitJob(job);
+        EXPECT_EQ(o.jobId, -1);
+        EXPECT_EQ(zoerrno, ZOE_MSG_SYS);
+        EXPECT_TRUE(o.same);
+    });
+    auto seen = master.seen();
+    ASSERT_EQ(seen.size(), 3u);
+    for (size_t i = 1; i < seen.size(); i++) {
+        double gap = seen[i].at - seen[i - 1].at;
+        EXPECT_GE(gap, 2.9) << i;
+        EXPECT_LT(gap, 5.0) << i;
+    }
+}
