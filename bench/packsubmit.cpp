@@ -54,7 +54,7 @@ int main(int argc, char **argv)
 {
     uint16_t port = 0;
     int hold = -1;
-    pid_t peer = benchpeer::startPeer([](peers::BatchdPeer &p) { new peers::PackMaster(p); }, &port, &hold);
+    pid_t peer = benchpeer::startPeer([](peers::BatchdPeer &p) { (new peers::PackMaster(p))->keepSeen(false); }, &port, &hold);
     if (peer < 0)
         return 1;
     benchpeer::Library lib;

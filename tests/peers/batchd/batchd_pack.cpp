@@ -101,7 +101,8 @@ PeerAnswer PackMaster::answer(const PeerRequest &request)
         s.digestsOk = s.digestsOk && r.digested && r.digestTime == std::to_string(r.subTime) &&
                       submitDigest(r, s.auth, defaultSubmitSeed()) == r.digest;
     std::lock_guard<std::mutex> g(lock_);
-    seen_.push_back(s);
+    if (keep_)
+        seen_.push_back(s);
     if (!s.parsed)
         return codeAnswer(BATCHD_SUBMIT_BAD_XDR);
     PackFixture f;

@@ -58,8 +58,11 @@ public:
         WireHeader header;
     };
     std::vector<Seen> seen();
+    // A long run keeps no copies of what it read.
+    void keepSeen(bool keep) { keep_ = keep; }
 
 private:
+    bool keep_ = true;
     PeerAnswer answer(const PeerRequest &request);
     std::mutex lock_;
     std::deque<PackFixture> fixtures_;
