@@ -13,8 +13,11 @@
 #include <strings.h>
 #include <time.h>
 
+#include <string>
+
 #include "lib.misc.h"
 #include "lib.words.h"
+#include "zuk.mervot.h"
 
 #define INT_LIMIT 2147483647LL
 #define NAME_LEN_MAX 511
@@ -581,16 +584,91 @@ int optResReqEnd(struct optCall *c)
     return r->resReq == NULL ? -1 : 0;
 }
 
+// The methods of a list as one text: names, arguments in parentheses,
+// one blank between methods.
+// Bounds of the combined method text.
+#define MERVOT_METHOD_TEXT_MAX 4095
+#define MERVOT_LIST_TEXT_MAX 16415
+
+static std::string mervotText(listHeader *list)
+{
+    std::string out;
+    for (listEntry *e = list != NULL ? list->forw : NULL; e != NULL && e != (listEntry *)list; e = e->forw) {
+        const struct mervotNode *m = (const struct mervotNode *)e;
+        std::string one = m->name != NULL ? m->name : "";
+        if (m->argText != NULL)
+            one += std::string("(") + m->argText + ")";
+        if (one.size() > MERVOT_METHOD_TEXT_MAX)
+            one.resize(MERVOT_METHOD_TEXT_MAX);
+        if (!out.empty())
+            out += ' ';
+        out += one;
+    }
+    if (out.size() > MERVOT_LIST_TEXT_MAX)
+        out.resize(MERVOT_LIST_TEXT_MAX);
+    return out;
+}
+
+// The user's methods after the site's mandatory ones: a user method named
+// there already is dropped, the others move behind them in order.
+static listHeader *mergeMandatory(listHeader *user)
+{
+    listHeader *mandatory = NULL;
+    const char *site = zukParams[ZP_ZUK_MERVOT_METHOD].paramValue;
+    if (site == NULL || parseMervotNameAndArgs(site, &mandatory) != 0 || mandatory == NULL)
+        return user;
+    if (mandatory->numEnts == 0) {
+        freeMervotList(mandatory);
+        return user;
+    }
+    while (user->forw != (listEntry *)user) {
+        listEntry *e = user->forw;
+        listRemoveEntry(user, e);
+        struct mervotNode *m = (struct mervotNode *)e;
+        if (findMervot(mandatory, m->name) != NULL)
+            freeMervotNode(m);
+        else
+            listInsertEntryAtBack(mandatory, e);
+    }
+    freeMervotList(user);
+    return mandatory;
+}
+
 int optMervot(struct optCall *c, const char *arg)
 {
     struct submit *r = c->req;
+    listHeader *user = NULL;
+    int rc = parseMervotNameAndArgs(arg, &user);
+    switch (rc) {
+    case 0:
+        break;
+    case 1:
+        optMsg(c, "%s: Parentheses specifying mervot/hulmer arguments do not match", arg);
+        return -1;
+    case 2:
+        optMsg(c, "%s: Incorrect use of mervot/hulmer argument parentheses", arg);
+        return -1;
+    case 3:
+        optMsg(c, "%s: The number of mervot/hulmer arguments exceeds %d", arg, MERVOT_ARGS_MAX);
+        return -1;
+    case 4:
+        optMsg(c, "%s: Mervot/Hulmer argument exceeds %d characters", arg, MERVOT_ARG_LEN_MAX);
+        return -1;
+    case 5:
+        return -1;
+    default:
+        break;
+    }
+    listHeader *methods = user != NULL ? mergeMandatory(user) : NULL;
+    std::string text = mervotText(methods);
+    freeMervotList(methods);
     if (packMode)
         add_pair2submit_ext(&r->submitExt, SUBMIT_EXT_PACK_ADDITIONAL, arg);
-    else if (pFile != NULL) {
+    else if (pFile != NULL)
         return optBadArgs(c);
-    } else
+    else
         setMervotAdditonal(arg);
-    add_pair2submit_ext(&r->submitExt, SUBMIT_EXT_MERVOT_METHODS, arg);
+    add_pair2submit_ext(&r->submitExt, SUBMIT_EXT_MERVOT_METHODS, text.c_str());
     return 0;
 }
 

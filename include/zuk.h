@@ -1072,6 +1072,27 @@ struct submitJobReply {
  * error set. The record comes back with the pointers it had (a pair 1076
  * may have been added to its extension list). */
 int64_t zuk_submit(struct submit *req, struct submitJobReply *reply);
+/* A pack of submissions as the calling command hands it over: num
+ * records, a NULL entry ending the list early. */
+struct packSubmit {
+    int num;
+    struct submit **reqs;
+};
+/* The caller's result of a pack: one batch error (0: accepted) and one
+ * reply or NULL per record handled; both arrays are the caller's. */
+struct packSubmitReply {
+    int num;
+    int *errs;
+    struct submitJobReply **replies;
+};
+/* Filled by the calling command, indexed by its line counter: the pack
+ * file's line number of each line (0 ends the list) and a message for a
+ * line its own parser rejected (NULL otherwise). Either may be NULL. */
+extern int *req2line;
+extern char **err4Reqs;
+/* 1 when every record was accepted, -1 otherwise; the counters get the
+ * accepted and rejected numbers, or -1 both when the whole pack failed. */
+int zuk_submitPack(struct packSubmit *req, struct packSubmitReply *reply, int *acceptedNum, int *rejectedNum);
 
 struct packSubmitKvdReply {
     int numReplies;

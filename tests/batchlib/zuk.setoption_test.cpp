@@ -500,6 +500,40 @@ TEST(SetOptionFamilies, MethodsAndAffinity)
     free(additionMervotInfo);
     additionMervotInfo = NULL;
 
+    // The site's mandatory methods come first, with their own arguments; a
+    // user method they name already is dropped.
+    char *saved = zukParams[ZP_ZUK_MERVOT_METHOD].paramValue;
+    char site[] = "M1(a b) M2";
+    zukParams[ZP_ZUK_MERVOT_METHOD].paramValue = site;
+    Call merged;
+    EXPECT_EQ(merged.run({"-a", "M1(x) U1 U2(y)"}), 0);
+    zukParams[ZP_ZUK_MERVOT_METHOD].paramValue = saved;
+    EXPECT_EQ(merged.key(1060), "M1(a b) M2 U1 U2(y)");
+    EXPECT_STREQ(additionMervotInfo, "M1(x) U1 U2(y)");
+    free(additionMervotInfo);
+    additionMervotInfo = NULL;
+
+    std::string many = "m(a";
+    for (int i = 0; i < 128; i++)
+        many += ",a";
+    many += ")";
+    struct {
+        std::string arg, message;
+    } refused[] = {
+        {"m(x", "m(x: Parentheses specifying mervot/hulmer arguments do not match"},
+        {"m)x", "m)x: Parentheses specifying mervot/hulmer arguments do not match"},
+        {"(x)", "(x): Incorrect use of mervot/hulmer argument parentheses"},
+        {many, many + ": The number of mervot/hulmer arguments exceeds 128"},
+        {"m(" + std::string(1025, 'z') + ")",
+         "m(" + std::string(1025, 'z') + "): Mervot/Hulmer argument exceeds 1024 characters"},
+    };
+    for (const auto &r : refused) {
+        Call bad;
+        EXPECT_EQ(bad.run({"-a", r.arg.c_str()}), -1) << r.arg;
+        EXPECT_EQ(std::string(bad.buf), r.message.substr(0, sizeof(bad.buf) - 1)) << r.arg;
+        EXPECT_EQ(additionMervotInfo, nullptr);
+    }
+
     // A refused affinity goes to standard error also with a message pointer.
     Call aff;
     testing::internal::CaptureStderr();
