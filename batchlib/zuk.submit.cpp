@@ -822,7 +822,10 @@ int64_t zuk_submit(struct submit *req, struct submitJobReply *reply)
         zukerrno = ZUKE_BAD_ARG;
         return -1;
     }
-    reply->queue = NULL;
+    // A caller that prints the queue of a submission refused before it was
+    // sent finds an empty text.
+    static char noQueue[1] = "";
+    reply->queue = noQueue;
     reply->jobId = 0;
     reply->badName = NULL;
     reply->badIndex = 0;

@@ -316,6 +316,7 @@ TEST(ZukSubmit, RefusalsComeBackInTheReply)
         o = submitJob(job);
         EXPECT_EQ(o.jobId, -1);
         EXPECT_EQ(o.err, 95);
+        EXPECT_EQ(o.queue, "");
         EXPECT_TRUE(o.same);
         free(job.rec.resReq);
         job.rec.resReq = dup("select[mem>1");
