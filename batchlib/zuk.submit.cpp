@@ -393,19 +393,18 @@ static int applyEnvDefaults(struct submit *req, int copyFlag, bool *queueFromEnv
     return 0;
 }
 
-static void exportGroupName(void)
+void exportSubmitGroup_(const char *label)
 {
     struct group *gr = getgrgid(getgid());
     if (gr == NULL) {
-        zo_syslog(LOG_DEBUG, "%s: group id %d, does not have an name in the unix group file", submitLabel,
-                  (int)getgid());
+        zo_syslog(LOG_DEBUG, "%s: group id %d, does not have an name in the unix group file", label, (int)getgid());
         return;
     }
     const char *name = getenv("ZUK_UNIXGROUP");
     if (name == NULL)
         name = gr->gr_name;
     if (putEnv("ZUK_UNIXGROUP_INT", name) != 0)
-        zo_syslog(LOG_DEBUG, "%s: group <%s>, cannot be set in the environment.", submitLabel, name);
+        zo_syslog(LOG_DEBUG, "%s: group <%s>, cannot be set in the environment.", label, name);
 }
 
 // The checks after the second pass; -1 with the batch error set.
@@ -513,7 +512,7 @@ int64_t zuk_submit2(struct submit *req, struct submitJobReply *reply, int copyFl
         zo_syslog(LOG_DEBUG, "%s: getCommonParams() failed, zukerrno=%d zoerrno=%d", submitLabel, zukerrno, zoerrno);
         goto out;
     }
-    exportGroupName();
+    exportSubmitGroup_(submitLabel);
     makeCleanToRunMervot();
     if (subReq.options & SUB_RESTART) {
         struct submitReq prep = subReq;

@@ -50,6 +50,10 @@ int64_t zuk_submit_withretry(struct submit *req, struct submitJobReply *reply, i
 int64_t zuk_submit2(struct submit *req, struct submitJobReply *reply, int copyFlag);
 int64_t subJob(struct submit *req, struct submitReq *subReq, struct submitJobReply *reply, struct zorAuth *auth);
 
+// ZUK_UNIXGROUP_INT for the site programs: ZUK_UNIXGROUP, else the name of
+// the process's group; label heads the log lines.
+void exportSubmitGroup_(const char *label);
+
 // The configured retries of communication failures (ZUK_MIRT_ERR_RETRY).
 int getRetryTimesAndTypes(char **types);
 int isRetryErrorType(const char *types, int err);
