@@ -690,45 +690,25 @@ static void releaseOwn(struct submitReq *req, struct restartOwn *own)
     memset(own, 0, sizeof(*own));
 }
 
-static int waitRestartChild(pid_t pid)
-{
-    int status = 0;
-    pid_t got;
-    while ((got = waitpid(pid, &status, 0)) < 0 && errno == EINTR)
-        ;
-    return got < 0 ? -1 : 0;
-}
-
 int64_t subRestart(struct submit *sub, struct submitReq *req, struct submitJobReply *reply, struct zorAuth *auth,
                    int mode, int copyFlag)
 {
     zo_syslog(LOG_DEBUG, "%s: Entering this routine...", restartLabel);
     bool extEnabled = extSchedEnabled();
-    int sv[2];
-    if (socketpair(AF_UNIX, SOCK_STREAM, 0, sv) < 0) {
-        zukerrno = ZUKE_SYS_CALL;
-        return -1;
-    }
     makeCleanToRunMervot();
-    pid_t pid = fork();
-    if (pid < 0) {
-        close(sv[0]);
-        close(sv[1]);
-        zukerrno = ZUKE_SYS_CALL;
+    int fd = -1;
+    pid_t pid = forkReporter_(&fd, NULL);
+    if (pid < 0)
         return -1;
-    }
-    if (pid == 0) {
-        close(sv[0]);
-        restartChild(sv[1], sub->command, extEnabled);
-    }
-    close(sv[1]);
+    if (pid == 0)
+        restartChild(fd, sub->command, extEnabled);
 
     struct restartLog_ log;
     struct restartOwn own;
     memset(&own, 0, sizeof(own));
     const struct submitReq given = *req;
     int64_t jobId = -1;
-    bool received = restartReceive_(sv[0], extEnabled, &log) == 0;
+    bool received = restartReceive_(fd, extEnabled, &log) == 0;
     int savedErrno = errno;
     if (received) {
         zo_syslog(LOG_DEBUG1, "%s: Parent got the job log from child", restartLabel);
@@ -739,8 +719,9 @@ int64_t subRestart(struct submit *sub, struct submitReq *req, struct submitJobRe
     }
     bool built = received && buildRequest(sub, req, &log, copyFlag, &own) == 0;
     int buildErr = zukerrno;
-    close(sv[0]);
-    bool waited = waitRestartChild(pid) == 0;
+    close(fd);
+    int status = 0;
+    bool waited = waitChild_(pid, &status) >= 0;
 
     if (log.childFailed) {
         errno = log.sysErr;

@@ -107,6 +107,14 @@ int isRetryErrorType(const char *types, int err)
     return 0;
 }
 
+static void warnOverMax(const char *fname, const char *key)
+{
+    zo_syslog(LOG_WARNING,
+              "%s: The configured number of retries in %s exceeds the maximum value. The maximum value (%d) will be "
+              "used instead.",
+              fname, key, RETRY_CNT_MAX);
+}
+
 // The next word of a strtok walk whose separators change with the place.
 static char *nextWord(char **cursor, const char *separators)
 {
@@ -174,10 +182,7 @@ int getRetryTimesAndTypes(char **types)
                   fname, RETRY_CNT_DEFAULT);
     } else if (count > RETRY_CNT_MAX) {
         count = RETRY_CNT_MAX;
-        zo_syslog(LOG_WARNING,
-                  "%s: The configured number of retries in ZUK_MIRT_ERR_RETRY exceeds the maximum value. The maximum "
-                  "value (%d) will be used instead.",
-                  fname, RETRY_CNT_MAX);
+        warnOverMax(fname, "ZUK_MIRT_ERR_RETRY");
     }
     if (all) {
         list = std::to_string(RETRY_ERR_ALL);
@@ -245,10 +250,7 @@ int64_t zuk_submit_withretry(struct submit *req, struct submitJobReply *reply, i
                 xdrRetry = RETRY_CNT_DEFAULT;
             } else if (xdrRetry > RETRY_CNT_MAX) {
                 xdrRetry = RETRY_CNT_MAX;
-                zo_syslog(LOG_WARNING,
-                          "%s: The configured number of retries in ZUK_MIRT_XDR_RETRY exceeds the maximum value. The "
-                          "maximum value (%d) will be used instead.",
-                          fname, RETRY_CNT_MAX);
+                warnOverMax(fname, "ZUK_MIRT_XDR_RETRY");
             }
             count = (int)xdrRetry;
             zo_syslog(LOG_DEBUG, "%s: ZUK_MIRT_XDR_RETRY is defined and retry time is changed to <%d>.", fname, count);

@@ -53,6 +53,37 @@ int takeRealIdentity_(void)
     return 0;
 }
 
+pid_t forkReporter_(int *end, const char *label)
+{
+    int sv[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM, 0, sv) < 0) {
+        if (label != NULL)
+            zo_syslog(LOG_DEBUG, "%s: socketpair() failed, %m", label);
+        zukerrno = ZUKE_SYS_CALL;
+        return -1;
+    }
+    pid_t pid = fork();
+    if (pid < 0) {
+        if (label != NULL)
+            zo_syslog(LOG_DEBUG, "%s: fork() failed, %m", label);
+        close(sv[0]);
+        close(sv[1]);
+        zukerrno = ZUKE_SYS_CALL;
+        return -1;
+    }
+    close(sv[pid == 0 ? 0 : 1]);
+    *end = sv[pid == 0 ? 1 : 0];
+    return pid;
+}
+
+pid_t waitChild_(pid_t pid, int *status)
+{
+    pid_t got;
+    while ((got = waitpid(pid, status, 0)) < 0 && errno == EINTR)
+        ;
+    return got;
+}
+
 // ---- Account map ------------------------------------------------------------
 
 static bool isSpace(char c)
@@ -332,10 +363,7 @@ int isDefSpoolDirDisable(void)
 static int spoolChildStatus(pid_t pid, const char *what)
 {
     int status = 0;
-    pid_t got;
-    while ((got = waitpid(pid, &status, 0)) < 0 && errno == EINTR)
-        ;
-    if (got < 0) {
+    if (waitChild_(pid, &status) < 0) {
         perror(what);
         zukerrno = ZUKE_SYS_CALL;
         return -1;
@@ -588,41 +616,28 @@ int getUserInfo(struct submitReq *req, struct submit *sub)
         return 0;
     }
 
-    int sv[2];
-    if (socketpair(AF_UNIX, SOCK_STREAM, 0, sv) < 0) {
-        zo_syslog(LOG_DEBUG, "%s: socketpair() failed, %m", fn);
-        zukerrno = ZUKE_SYS_CALL;
-        return -1;
-    }
     bool runMervot = (!packMode || enableGaskol) && needMervot;
-    pid_t pid = fork();
-    if (pid < 0) {
-        zo_syslog(LOG_DEBUG, "%s: fork() failed, %m", fn);
-        close(sv[0]);
-        close(sv[1]);
-        zukerrno = ZUKE_SYS_CALL;
+    int fd = -1;
+    pid_t pid = forkReporter_(&fd, fn);
+    if (pid < 0)
         return -1;
-    }
-    if (pid == 0) {
-        close(sv[0]);
-        userInfoChild(sv[1], sub, user, runMervot);
-    }
-    close(sv[1]);
+    if (pid == 0)
+        userInfoChild(fd, sub, user, runMervot);
 
     bool childFailed = false;
     char *dir = NULL, *edData = NULL, *map = NULL;
     int dirLen = 0, edLen = 0, mapLen = 0;
-    bool ok = readBlock(sv[0], &dir, &dirLen, &childFailed);
+    bool ok = readBlock(fd, &dir, &dirLen, &childFailed);
     if (ok && (dir == NULL || dirLen > SUBREQ_CWD_LEN)) {
         zo_syslog(LOG_DEBUG, "%s: read() failed, %m", fn);
         zukerrno = ZUKE_SYS_CALL;
         ok = false;
     }
     ok = ok && setCwd(req, dir) == 0;
-    ok = ok && (!runMervot || readBlock(sv[0], &edData, &edLen, &childFailed));
-    ok = ok && readBlock(sv[0], &map, &mapLen, &childFailed);
+    ok = ok && (!runMervot || readBlock(fd, &edData, &edLen, &childFailed));
+    ok = ok && readBlock(fd, &map, &mapLen, &childFailed);
     int failErrno = errno;
-    close(sv[0]);
+    close(fd);
     free(dir);
     if (ok) {
         if (runMervot) {
@@ -639,10 +654,7 @@ int getUserInfo(struct submitReq *req, struct submit *sub)
     free(map);
 
     int status = 0;
-    pid_t got;
-    while ((got = waitpid(pid, &status, 0)) < 0 && errno == EINTR)
-        ;
-    if (got < 0) {
+    if (waitChild_(pid, &status) < 0) {
         zo_syslog(LOG_DEBUG, "%s: waitpid() failed, %m", fn);
         if (ok)
             zukerrno = ZUKE_SYS_CALL;

@@ -5,6 +5,7 @@
 #define ZUK_SUBUSER_H
 
 #include <stdint.h>
+#include <sys/types.h>
 
 #include "zo.h"
 #include "zuk.h"
@@ -33,5 +34,12 @@ int isDefSpoolDirDisable(void);
 
 // Sets group then user to the real ones, each checked; -1 when either fails.
 int takeRealIdentity_(void);
+
+// A child that reports over a socket pair. The parent gets the child's pid
+// and its end in *end, the child 0 and its own end; -1 with batch error 54
+// when either call fails (logged with label when one is given).
+pid_t forkReporter_(int *end, const char *label);
+// waitpid through interruptions; the pid, or -1.
+pid_t waitChild_(pid_t pid, int *status);
 
 #endif

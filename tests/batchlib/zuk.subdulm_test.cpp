@@ -17,6 +17,7 @@
 #include <string>
 
 #include "identity_refusal.h"
+#include "lib.initenv.h"
 #include "test_support.h"
 #include "zuk.subdulm.h"
 
@@ -69,7 +70,8 @@ struct HelperSite {
     }
     // Runs startDulm in a child of its own whose helper socket is fd 9;
     // returns the exit status.
-    int start(int options, int options2, const char *dieCmd, bool nobody, bool refused) const
+    int start(int options, int options2, const char *dieCmd, bool nobody, bool refused, bool hulmer = false,
+              int64_t jobId = 77) const
     {
         pid_t pid = fork();
         if (pid == 0) {
@@ -91,7 +93,18 @@ struct HelperSite {
             if (s < 0 || dup2(s, 9) != 9)
                 _exit(4);
             close(s);
-            startDulm(&req, 9, 77);
+            if (hulmer) {
+                if (initenv_(NULL, NULL) < 0)
+                    _exit(5);
+                zukParams[ZP_ZOR_SERVERDIR].paramValue = strdup(dir.path().c_str());
+                zoTmpDir_ = strdup(dir.path().c_str());
+                struct submit sub;
+                memset(&sub, 0, sizeof(sub));
+                char queue[] = "normal";
+                submitJobReply reply = {queue, jobId, NULL, 0};
+                runHulmerAndStartDulm(&sub, &reply, &req, 9, jobId);
+            }
+            startDulm(&req, 9, jobId);
         }
         int status = 0;
         waitpid(pid, &status, 0);
@@ -158,6 +171,26 @@ TEST(InteractiveStart, NoHelperWithoutTheRealIds)
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 255);
     EXPECT_EQ(testsupport::readFile(site.out), "") << "the helper never ran";
+}
+
+// The post-submission programs run first, with "-1" and no queue for a
+// failed submission, then the helper starts.
+TEST(InteractiveStart, PostSubmissionProgramsBeforeTheHelper)
+{
+    HelperSite site;
+    std::string hulmer = site.dir.write("hulmer", "#!/bin/sh\n");
+    chmod(hulmer.c_str(), 0755);
+    std::string post = site.dir.file("post");
+    std::string gaskol = site.dir.write(
+        "gaskol", "#!/bin/sh\necho \"$ZUK_SUB_POST [$ZUK_SUB_JOB_ID] [$ZUK_SUB_JOB_QUEUE]\" >> " + post + "\n");
+    chmod(gaskol.c_str(), 0755);
+    for (int64_t jobId : {int64_t(-1), int64_t(77)}) {
+        int status = site.start(SUB_INTERACTIVE, 0, nullptr, false, false, true, jobId);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_EQ(testsupport::readFile(site.out).substr(0, site.dir.file("dulm").size() + 7),
+                  site.dir.file("dulm") + " -N 9 0");
+    }
+    EXPECT_EQ(testsupport::readFile(post), "Y [-1] []\nY [77] [normal]\n");
 }
 
 TEST(InteractiveStart, ReplaceString)

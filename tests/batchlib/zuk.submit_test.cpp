@@ -2,6 +2,9 @@
 
 #include <stdlib.h>
 #include <string.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -9,24 +12,14 @@
 #include "alloc_fail.h"
 #include "peers/batchd/batchd_submit.h"
 #include "peers/batchd_peer.h"
+#include "submit_record.h"
 #include "transport_support.h"
 #include "zuk.submit.h"
 
 namespace {
 
-char *dup(const char *s)
-{
-    return strdup(s);
-}
-
-char **list(std::initializer_list<const char *> items)
-{
-    char **a = (char **)calloc(items.size(), sizeof(char *));
-    size_t i = 0;
-    for (const char *s : items)
-        a[i++] = dup(s);
-    return a;
-}
+using submitrec::dup;
+using submitrec::strings;
 
 // A caller's record with every copied member set.
 struct CallerRecord {
@@ -49,9 +42,9 @@ struct CallerRecord {
         for (char **t : texts)
             *t = dup(("text" + std::to_string(n++)).c_str());
         rec.numAskedHosts = 2;
-        rec.askedHosts = list({"h1", "h2"});
+        rec.askedHosts = strings({"h1", "h2"});
         rec.numAskedClusters = 1;
-        rec.askedClusters = list({"c1"});
+        rec.askedClusters = strings({"c1"});
         rec.nxf = 1;
         rec.xf = (struct xFile *)calloc(1, sizeof(struct xFile));
         rec.xf[0] = {dup("s"), dup("e"), 3};
@@ -60,7 +53,7 @@ struct CallerRecord {
         rec.armCorrelator = calloc(1, 512);
         ((char *)rec.armCorrelator)[511] = 'z';
         rec.numExcludeUsrGroups = 1;
-        rec.excludeUsrGroups = list({"x"});
+        rec.excludeUsrGroups = strings({"x"});
         rec.options = 0x12;
     }
     ~CallerRecord()
@@ -198,6 +191,11 @@ Outcome submitJob(Job &job)
     return o;
 }
 
+int64_t jobid(int number, int index)
+{
+    return (int64_t)(((uint64_t)(uint32_t)index << 32) | (uint32_t)number);
+}
+
 std::string confLines(uint16_t port, const std::string &more = "")
 {
     return portLine("ZUK_KVD_PORT", port) + "ZUK_API_RECVTIMEOUT=5\n" + more;
@@ -211,6 +209,7 @@ TEST(ZukSubmit, AcceptedJobTravelsJoinedAndPrintsItsLine)
     SubmitMaster master(peer);
     master.push(SubmitFixture::accept(1234, "normal"));
     master.push(SubmitFixture::accept(0, "normal"));
+    master.push(SubmitFixture::accept(1235, "night"));
     Conf conf(confLines(peer.port()));
     expectInChild([&] {
         conf.start();
@@ -229,9 +228,20 @@ TEST(ZukSubmit, AcceptedJobTravelsJoinedAndPrintsItsLine)
         EXPECT_EQ(o.err, ZUKE_PROTOCOL);
         EXPECT_EQ(o.out, "");
         EXPECT_TRUE(o.same);
+
+        // A default queue from the environment goes with the request only.
+        setenv("ZUK_DEFAULTQUEUE", "night", 1);
+        o = submitJob(job);
+        unsetenv("ZUK_DEFAULTQUEUE");
+        EXPECT_EQ(o.jobId, 1235);
+        EXPECT_EQ(o.out, "Job <1235> is submitted to queue <night>.\n");
+        EXPECT_TRUE(o.same);
+        EXPECT_EQ(job.rec.queue, nullptr);
+        EXPECT_EQ(job.rec.options & SUB_QUEUE, 0);
     });
     auto seen = master.seen();
-    ASSERT_EQ(seen.size(), 2u);
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[2].req.t("queue"), "night");
     EXPECT_TRUE(seen[0].parsed);
     EXPECT_EQ(seen[0].req.t("command"), "sleep 10; echo done");
     EXPECT_FALSE(seen[0].req.jobFileData.empty());
@@ -339,4 +349,65 @@ TEST(ZukSubmit, ConfiguredRetriesAfterDroppedConnectionsThreeSecondsApart)
         EXPECT_GE(gap, 2.9) << i;
         EXPECT_LT(gap, 5.0) << i;
     }
+}
+
+TEST(ZukSubmit, MasterRefusalsRefreshTheMasterThreeTimesAtMost)
+{
+    BatchdPeer peer;
+    SubmitMaster master(peer);
+    master.pushRepeated(SubmitFixture::refuse(34), 2);
+    master.push(SubmitFixture::accept(9, "normal"));
+    master.pushRepeated(SubmitFixture::refuse(50), 6);
+    Conf conf(confLines(peer.port()));
+    expectInChild([&] {
+        conf.start();
+        unsetenv("ZUK_NTRIES");
+        Job job("true");
+        EXPECT_EQ(submitJob(job).jobId, 9);
+        Outcome o = submitJob(job);
+        EXPECT_EQ(o.jobId, -1);
+        EXPECT_EQ(o.err, 50);
+        EXPECT_TRUE(o.same);
+    });
+    // 3 answers for the first job, 1 + 3 for the second.
+    EXPECT_EQ(master.seen().size(), 7u);
+}
+
+TEST(ZukSubmit, InteractiveJobHandsItsIdOverAndBecomesTheHelper)
+{
+    BatchdPeer peer;
+    SubmitMaster master(peer);
+    master.push(SubmitFixture::accept(4321, "interactive", 2));
+    Conf conf(confLines(peer.port()));
+    std::string seenFile = conf.dir.file("seen");
+    std::string dulm = conf.dir.write("dulm", "#!/bin/sh\necho \"$1 $3 $ZUK_JOBID\" > " + seenFile + "\n");
+    chmod(dulm.c_str(), 0755);
+    int fds[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    // The starting program's acknowledgement waits in the pair already, so
+    // that no thread of ours runs while the child is forked.
+    int ack = 1;
+    ASSERT_EQ(write(fds[0], &ack, sizeof ack), (ssize_t)sizeof ack);
+    expectInChild([&] {
+        setenv("JOBID_FD", std::to_string(fds[1]).c_str(), 1);
+        setenv("MIRT_QUIET", "", 1);
+        conf.start();
+        Job job("true");
+        job.rec.options = SUB_INTERACTIVE;
+        submitJobReply reply = {NULL, 0, NULL, 0};
+        zuk_submit(&job.rec, &reply);
+        ADD_FAILURE() << "the helper did not take over";
+    });
+    close(fds[1]);
+    char buf[16];
+    ssize_t got = read(fds[0], buf, sizeof buf);
+    close(fds[0]);
+    std::string handed(buf, got > 0 ? (size_t)got : 0);
+    int64_t id = jobid(4321, 2);
+    uint32_t words[2] = {(uint32_t)id, (uint32_t)(id >> 32)};
+    EXPECT_EQ(handed, std::string((const char *)words, sizeof words));
+    EXPECT_EQ(testsupport::readFile(seenFile), "-N 0 " + std::to_string(id) + "\n");
+    auto seen = master.seen();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_NE(seen[0].req.dulmPort, 0);
 }
