@@ -322,8 +322,11 @@ static void releaseRecord(struct submit *s, packRecord &p)
             free(r->requeueEValues);
             free(r->requeue.exitValues);
         }
-        for (int i = 0; r->stinFile != NULL && i < r->nStinFile; i++)
-            freeStinfile(&r->stinFile[i]);
+        for (int i = 0; r->stinFile != NULL && i < r->nStinFile; i++) {
+            free(r->stinFile[i].host);
+            free(r->stinFile[i].name);
+            free(r->stinFile[i].hash);
+        }
         free(r->stinFile);
         free(r);
     }

@@ -121,9 +121,9 @@ TEST(JobFile, EnvironmentEntries)
 TEST(JobFile, SelectedVariablesFromTheTable)
 {
     submit sub = {};
-    char cmd[] = "true", spec[] = "X";
+    char cmd[] = "true", envItems[] = "X";
     sub.command = cmd;
-    sub.subEnvVars = spec;
+    sub.subEnvVars = envItems;
     ed = {0, nullptr};
     h_initTab_(&processEnvVarTable, 8);
     int isNew = 0;

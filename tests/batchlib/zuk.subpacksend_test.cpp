@@ -269,3 +269,42 @@ TEST(PackSubmit, DigestOfEveryRecord)
     ASSERT_EQ(seen[0].reqs.size(), 2u);
     EXPECT_EQ(seen[0].reqs[1].ownExtsched, "own");
 }
+
+TEST(PackSubmit, StandardErrorAndRequirementCheckModes)
+{
+    BatchdPeer peer;
+    PackMaster master(peer);
+    PackResult ok;
+    ok.jobNumber = 5;
+    ok.queue = "normal";
+    PackResult valid;
+    valid.err = 328;
+    PackResult refused;
+    refused.err = 95;
+    master.push(PackFixture::of({ok, valid, refused}));
+    Conf c(conf(peer) + "ZUK_PACK_SKIP_ERROR=Y\n");
+    expectInChild([&] {
+        setenv("ZUK_NTRIES", "1", 1);
+        setenv("MIRT_STDERR", "1", 1);
+        setenv("MIRT_CHK_RESREQ", "1", 1);
+        c.start();
+        Pack p({"a", "b", "c"});
+        int lines[] = {1, 2, 3, 0};
+        req2line = lines;
+        Outcome o = submitPack(p);
+        req2line = nullptr;
+        zukerrno = 95;
+        std::string text95 = zuk_sysmsg();
+        EXPECT_EQ(o.out, "");
+        EXPECT_EQ(o.err2, "Line#1 Job <5> is submitted to default queue <normal>.\n"
+                          "Line#2 Resource requirement string is valid.\n"
+                          "Line#3 " + text95 + ". Job cannot be submitted.\n");
+        EXPECT_EQ(o.accepted, 2);
+        EXPECT_EQ(o.rejected, 1);
+        EXPECT_EQ(o.result, -1);
+    });
+    std::vector<PackMaster::Seen> seen = master.seen();
+    ASSERT_EQ(seen.size(), 1u);
+    ASSERT_EQ(seen[0].reqs.size(), 3u);
+    EXPECT_NE(seen[0].reqs[0].options3 & SUB3_CHECK_RES_REQ, 0);
+}
