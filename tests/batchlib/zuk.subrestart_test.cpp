@@ -18,6 +18,7 @@
 #include "test_support.h"
 #include "transport_support.h"
 #include "zuk.conn.h"
+#include "zuk.mervot.h"
 #include "zuk.subrestart.h"
 #include "zuk.subuser.h"
 
@@ -76,8 +77,11 @@ struct submit restartRecord(const std::string &command)
     return s;
 }
 
+// The record's texts, and the directory each restart makes for the site
+// programs' files.
 void release(struct submit *s)
 {
+    hookDirRemove_();
     free(s->command);
     free(s->jobName);
     free(s->projectName);
