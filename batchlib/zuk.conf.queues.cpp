@@ -420,34 +420,6 @@ bool identityAndLimits(struct queueInfoEnt *q, const char *fname, int *lineNum, 
     return true;
 }
 
-// The job-size keys of the later key group, which share TASKLIMIT's fields.
-bool jobSizes(struct queueInfoEnt *q, const char *fname, int *lineNum)
-{
-    struct keymap *k = keylist + loadRows;
-    if (given(k[QK_THREADLIMIT].value))
-        parseDefAndMaxLimits("THREADLIMIT", k[QK_THREADLIMIT].value, loadRows + QK_THREADLIMIT,
-                             &q->defLimits64[QLIMIT_THREAD], &q->rLimits64[QLIMIT_THREAD], fname, lineNum, fn);
-    if (given(k[QK_HOSTLIMIT_PER_JOB].value) && parseHostLimit(k[QK_HOSTLIMIT_PER_JOB].value, q, fname, lineNum, fn) == 0)
-        zukerrno = ZUKE_CONF_WARNING;
-    if (given(k[QK_JOB_SIZE_LIST].value)) {
-        int r = parseJobSizeList(k[QK_JOB_SIZE_LIST].value, q, fname, lineNum, fn);
-        if (r < 0 && zukerrno == ZUKE_NO_MEM)
-            return false;
-        if (r == 0) {
-            zukerrno = ZUKE_CONF_WARNING;
-        } else if (r > 0) {
-            int before = q->numJobSizes;
-            removeDuplicateJobSize(q->jobSizeList, &q->numJobSizes);
-            if (q->numJobSizes < before) {
-                zo_syslog(LOG_WARNING, "%s: File %s in section Queue ending at line %d: JOB_SIZE_LIST contains "
-                                       "duplicate values; ignoring duplicates", fn, fname, *lineNum);
-                zukerrno = ZUKE_CONF_WARNING;
-            }
-        }
-    }
-    return true;
-}
-
 }  // namespace
 
 void queueRefuse(const char *fname, int lineNum, const char *format, ...)
@@ -753,16 +725,9 @@ int do_Queues(struct condConf *conf, const char *fname, int *lineNum, struct zoI
         freekeyval(keylist);
         return 0;
     }
+    struct queueRules at = {&q, keylist, loadRows, fname, lineNum, info, options};
     bool ok = copyText(&q.queueName, name) && identityAndLimits(&q, fname, lineNum, info, options) &&
-              queueKeysCheckpointToExec(&q, k, fname, lineNum, options) &&
-              queueKeysApsAndGroups(&q, k, fname, lineNum) && queueKeysDispatchOrderAndSlots(&q, k, fname, lineNum);
-    if (ok) {
-        queueKeysFactors(&q, k, fname, lineNum);
-        queueKeysPoolPriority(&q, k, fname, lineNum);
-        ok = jobSizes(&q, fname, lineNum);
-    }
-    if (ok)
-        queueKeysRelaxDispatchOrder(&q, k, fname, lineNum);
+              queueKeysCheckpointToExec(&at) && applyLaterQueueRules(&at);
     if (!ok) {
         freeQueueInfo(&q);
         freekeyval(keylist);

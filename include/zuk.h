@@ -3675,6 +3675,12 @@ int isDefMinKvdRefreshTime(void);
 char *parseWarningAction(const char *text);
 int parseWarningPeriod(const char *text);
 
+/* Set by the program that embeds the queue reader: GPU requirements are
+ * enabled (ZUK_GPU_NEW_SYNTAX defined and not N), and their extended
+ * syntax is. Both are 0 until it sets them. */
+extern int enableGPUCompactUsage;
+extern int enableNewGPUSynatxEnh;
+
 /* [end job submission] */
 
 /* [resource-requirement syntax checks] */
