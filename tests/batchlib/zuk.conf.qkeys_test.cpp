@@ -428,6 +428,29 @@ TEST(QueueFactors, AbsolutePriorityRefusals)
     }
 }
 
+TEST(QueueFactors, AbsolutePriorityQueueAndItsFairshareQueues)
+{
+    Read r;
+    readQueue(r, "APS_PRIORITY = WEIGHT[[MEM, 10]]\nFAIRSHARE_QUEUES = a b\n");
+    auto *q = only(r);
+    ASSERT_NE(q, nullptr) << r.log;
+    EXPECT_TRUE(q->attribFlags & 0x20000000);
+    EXPECT_EQ(q->numApsFactors, 1);
+    EXPECT_EQ(q->fairshareQueues, nullptr);
+    EXPECT_TRUE(has(r.log, "Parameter FAIRSHARE_QUEUES cannot be used for an APS queue. Use QUEUE_GROUP instead.  "
+                           "FAIRSHARE_QUEUES ignored"));
+    int saved = numofhparts;
+    numofhparts = 1;
+    Read p;
+    readQueue(p, "APS_PRIORITY = WEIGHT[[MEM, 10]]\nFAIRSHARE_QUEUES = a b\n");
+    numofhparts = saved;
+    ASSERT_NE(only(p), nullptr);
+    EXPECT_EQ(only(p)->attribFlags & 0x20000000, 0);
+    EXPECT_STREQ(only(p)->fairshareQueues, "a b");
+    EXPECT_TRUE(has(p.log, "Absolute Priority Scheduling policy cannot be specified when a host partition is defined "
+                           "in the system. Ignoring <APS_PRIORITY>"));
+}
+
 TEST(QueueRelaxDispatchOrder, Forms)
 {
     struct {
