@@ -254,6 +254,32 @@ void freeApsFactor(void *factor);
 int parseConfigExpression(const char *text, KVPairs **result, const char **error);
 // The blank-separated words of a value (NULL: none).
 std::vector<std::string> queueValueWords(const char *text);
+// SLOT_RESERVE or RESOURCE_RESERVE: MAX_RESERVE_TIME[n] with an optional
+// BACKFILL; 0, or -1 when refused (logged, batch error 98).
+int getReserve(const char *key, const char *value, int position, struct queueInfoEnt *q, const char *fname,
+               int lineNum);
+// RESRSV_LIMIT into its normalised text at *out: the number of resources
+// kept, 0 when empty or refused (batch error 98), -1 without memory.
+int parseResRsvLimit(const char *value, const char *fname, int *lineNum, struct zoInfo *info, char **out);
+// Groups of queue key rules, each run at its place in do_Queues; k is the
+// first named row of the key table. false: the queue is ignored (batch
+// error 55 when memory ran out).
+// CHKPNT to HOST_POST_EXEC, right after the user and host lists.
+bool queueKeysCheckpointToExec(struct queueInfoEnt *q, struct keymap *k, const char *fname, int *lineNum,
+                               int options);
+// APS_PRIORITY, QUEUE_GROUP, FAIRSHARE_QUEUES.
+bool queueKeysApsAndGroups(struct queueInfoEnt *q, struct keymap *k, const char *fname, int *lineNum);
+// DISPATCH_ORDER, SLOT_SHARE, SLOT_POOL.
+bool queueKeysDispatchOrderAndSlots(struct queueInfoEnt *q, struct keymap *k, const char *fname, int *lineNum);
+// RUN_TIME_FACTOR to FWD_PEND_JOB_FACTOR.
+void queueKeysFactors(struct queueInfoEnt *q, struct keymap *k, const char *fname, int *lineNum);
+// MAX_SLOTS_IN_POOL, USE_PRIORITY_IN_POOL.
+void queueKeysPoolPriority(struct queueInfoEnt *q, struct keymap *k, const char *fname, int *lineNum);
+// RELAX_JOB_DISPATCH_ORDER.
+void queueKeysRelaxDispatchOrder(struct queueInfoEnt *q, struct keymap *k, const char *fname, int *lineNum);
+// A refused value of a Queue section: the message after the section
+// prefix of do_Queues, batch error 98.
+void queueRefuse(const char *fname, int lineNum, const char *format, ...) __attribute__((format(printf, 3, 4)));
 // Appends one key/value pair to a queue's extra parameters; -1 without memory.
 int addQueueKvs(struct queueInfoEnt *q, const char *key, const char *value);
 
