@@ -174,6 +174,21 @@ bool resReq(struct queueRules *at)
     return true;
 }
 
+bool reservation(struct queueRules *at)
+{
+    const char *slot = value(at, QK_SLOT_RESERVE), *resource = value(at, QK_RESOURCE_RESERVE);
+    if (given(slot) && !refusedOnNqs(at, "SLOT_RESERVE")) {
+        if (given(resource))
+            refuse(at, "RESOURCE_RESERVE has been specified; ignoring SLOT_RESERVE");
+        else
+            getReserve("SLOT_RESERVE", slot, at->loadRows + QK_SLOT_RESERVE, at->q, at->fname, *at->lineNum);
+    }
+    if (given(resource) && !refusedOnNqs(at, "RESOURCE_RESERVE"))
+        getReserve("RESOURCE_RESERVE", resource, at->loadRows + QK_RESOURCE_RESERVE, at->q, at->fname,
+                   *at->lineNum);
+    return true;
+}
+
 bool conditions(struct queueRules *at)
 {
     static const struct {
@@ -354,6 +369,11 @@ bool retryCounts(struct queueRules *at)
             q->localMaxPreExecRetryAction = -1;
         }
     }
+    if (given(v = value(at, QK_RESRSV_LIMIT)) &&
+        parseResRsvLimit(v, at->fname, at->lineNum, at->info, &q->resRsvLimit) < 0) {
+        zukerrno = ZUKE_NO_MEM;
+        return false;
+    }
     return true;
 }
 
@@ -416,6 +436,23 @@ bool preemptTimes(struct queueRules *at)
             refuse(at, "JOB_ORDER_BY_MEM value must be Y|N; setting to the default value");
     }
     return true;
+}
+
+// ---- Success exit values ---------------------------------------------------------
+
+bool successExitValues(struct queueRules *at)
+{
+    const char *v = value(at, QK_SUCCESS_EXIT_VALUES);
+    if (!given(v))
+        return true;
+    if (strlen(v) >= EXIT_VALUES_MAX) {
+        refuse(at, "SUCCESS_EXIT_VALUES for the queue <%s> is too long <%s>. Ignoring", qname(at), v);
+        return true;
+    }
+    free(at->q->successExitValues);
+    at->q->successExitValues = NULL;
+    return successEValuesCheck(&at->q->successExitValues, v, at->fname, qname(at), *at->lineNum, 0) >= 0 ||
+           zukerrno != ZUKE_NO_MEM;
 }
 
 // ---- Host limit per job and job sizes ---------------------------------------
@@ -933,7 +970,7 @@ bool containers(struct queueRules *at)
 
 // The rules after HOST_POST_EXEC, in the order they run.
 bool (*const laterRules[])(struct queueRules *) = {
-    requeueExitValues, resReq, conditions, jobControls, preemption, thresholds, chunksAndExtsched,
+    requeueExitValues, resReq, reservation, conditions, jobControls, preemption, thresholds, chunksAndExtsched,
     queueKeysApsAndGroups,
     sliceAndCpuReq,
     lendAndBorrow,
@@ -946,6 +983,7 @@ bool (*const laterRules[])(struct queueRules *) = {
     queueKeysPoolPriority,
     preemptTimes,
     ignoreMachineTtl,
+    successExitValues,
     devices,
     jobSizes,
     hostDefrag,

@@ -40,6 +40,9 @@ struct Cluster {
         info.nRes = 2;
         info.resTable = res;
         info.numIndx = 2;
+        info.nModels = 1;
+        snprintf(info.hostModels[0], sizeof info.hostModels[0], "%s", "fast");
+        info.cpuFactor[0] = 2.0f;
         shared.clusterCount = 1;
         shared.clusterNames = names;
     }
@@ -630,5 +633,53 @@ TEST(QueueLaterKeys, RequirementsCheckedWithOptions)
         enableNewGPUSynatxEnh = 1;
         Read ext(section("GPU_REQ = num=1:gmodel=T4\n"), 4);
         EXPECT_STREQ(ext.queue()->gpuReq, "num=1:gmodel=T4");
+    });
+}
+
+TEST(QueueLaterKeys, LaterRulesSeeEarlierOnes)
+{
+    Read r(section("SLOT_RESERVE = MAX_RESERVE_TIME[3]\nRESOURCE_RESERVE = MAX_RESERVE_TIME[5]\nBACKFILL = y\n"
+                   "INTERRUPTIBLE_BACKFILL = 5\nSNDJOBS_TO = a@b\nFL_FORWARD_DELAY = -5\n"
+                   "QUEUE_GROUP = x y\nRC_DEMAND_POLICY = THRESHOLD[[1,10]]\nSUCCESS_EXIT_VALUES = 0 1 1 300 abc\n") +
+           section("SNDJOBS_TO = a@b\nFL_FORWARD_DELAY = 0\nSUCCESS_EXIT_VALUES = " + std::string(512, '2') + "\n",
+                   "other"));
+    const struct queueInfoEnt *q = r.queue();
+    ASSERT_NE(q, nullptr) << r.log;
+    EXPECT_EQ(q->maxReserveTime, 5);
+    EXPECT_TRUE(q->attribFlags & 0x1000000);
+    EXPECT_EQ(q->interruptibleBackfill, 5);
+    EXPECT_EQ(q->flForwardDelay, -5);
+    EXPECT_STREQ(pair(q, "FL_FORWARD_DELAY"), "-5");
+    EXPECT_EQ(q->queueGroup, nullptr);
+    EXPECT_STREQ(q->successExitValues, "0 1 ");
+    const struct queueInfoEnt *o = r.queue("other");
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->flForwardDelay, 0);
+    EXPECT_EQ(pair(o, "FL_FORWARD_DELAY"), nullptr);
+    EXPECT_EQ(o->successExitValues, nullptr);
+    for (const char *m : {"RESOURCE_RESERVE has been specified; ignoring SLOT_RESERVE",
+                          "Cannot specify the QUEUE_GROUP parameter if RC_DEMAND_POLICY is defined. Ignoring "
+                          "QUEUE_GROUP.",
+                          "Invalid value <0> for FL_FORWARD_DELAY; ignored",
+                          "SUCCESS_EXIT_VALUES for the queue <other> is too long <2222"})
+        EXPECT_TRUE(r.has(m)) << m << "\n" << r.log;
+}
+
+TEST(QueueLaterKeys, InterruptibleBackfillNeedsBackfillAndRunLimit)
+{
+    // Options 8 keep the run limit as written; with options the user and
+    // host defaults are made once per process.
+    testsupport::expectInChild([] {
+        hConf = NULL;
+        if (uConf == NULL) {
+            ASSERT_EQ(setDefaultUser(), 0);
+        }
+        Read r(section("BACKFILL = y\nRUNLIMIT = 10\nINTERRUPTIBLE_BACKFILL = 5\n") +
+                   section("RUNLIMIT = 10\nINTERRUPTIBLE_BACKFILL = 5\n", "plain"),
+               8);
+        ASSERT_NE(r.queue(), nullptr) << r.log;
+        EXPECT_TRUE(r.queue()->attribFlags & 0x10000000);
+        EXPECT_FALSE(r.queue("plain")->attribFlags & 0x10000000);
+        EXPECT_EQ(r.queue("plain")->interruptibleBackfill, 5);
     });
 }
