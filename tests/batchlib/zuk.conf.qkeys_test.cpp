@@ -266,6 +266,11 @@ TEST(QueueKeys, FlagsBacklogsIntervalsAndTexts)
     EXPECT_EQ(q->usePamCreds, 1);
     EXPECT_EQ(strlen(q->description), 5119u);
     EXPECT_TRUE(has(r.log, "Too many characters in DESCRIPTION of the queue; truncated"));
+    Read whole;
+    readQueue(whole, "DESCRIPTION = " + std::string(5120, 'd') + "\n");
+    ASSERT_NE(only(whole), nullptr);
+    EXPECT_EQ(strlen(only(whole)->description), 5120u);
+    EXPECT_FALSE(has(whole.log, "truncated"));
 }
 
 TEST(QueueKeys, RefusedValues)
