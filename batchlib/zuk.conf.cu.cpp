@@ -3,13 +3,14 @@
 // that keep every host in at most one unit of a level.
 #include <stdlib.h>
 #include <string.h>
+#include <strings.h>
 
 #include <algorithm>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "lib.host.h"
+#include "lib.table.h"
 #include "lib.words.h"
 #include "zo.h"
 #include "zuk.conf.h"
@@ -22,23 +23,66 @@ constexpr int OFFICIAL_NAME_LEN = 1025;
 const char typeForbidden[] = "@%()[],'\";:#*-";
 const char nameForbidden[] = "@%()[],'\";:#*";
 
-// Types by name (their 1-based index) and in index order.
+constexpr int TYPES_TAB_REQUEST = 5;
+constexpr int UNITS_TAB_REQUEST = 4096;
+constexpr int MEMBERS_TAB_REQUEST = 4095;
+
+// Types by name (data: their 1-based index) and in index order.
 bool typesSet;
-std::unordered_map<std::string, int> cuTypes;
+hTab cuTypesTab;
 std::vector<std::string> cuTypeNames;
 int cuNumTypes;
 int cuDefaultType = 1;
 
-// Units by name (their type) and members by key (the unit holding it).
+// Units by name (data: their type) and members by key (data: the name of
+// the unit holding it); unitsSet covers both tables.
 bool unitsSet;
-std::unordered_map<std::string, int> cus;
+hTab cusTab;
 std::vector<std::string> cuOrder;  // the units in the order they were defined
-std::unordered_map<std::string, std::string> cuMembers;
+hTab cuMembersTab;
 int cuHasALL, cuHasALLREMOTE;
+
+bool inTab(hTab *tab, const std::string &key)
+{
+    return h_tabReady_(tab) && h_getEnt_(tab, key.c_str()) != NULL;
+}
+
+// The int an entry of the type or unit table holds.
+int entIndex(hTab *tab, const std::string &key)
+{
+    hEnt *e = h_tabReady_(tab) ? h_getEnt_(tab, key.c_str()) : NULL;
+    return e != NULL && e->data != NULL ? *(int *)e->data : 0;
+}
+
+// Enters key with a new int; false without memory. A key already there
+// keeps its value.
+bool addIndex(hTab *tab, const std::string &key, int value)
+{
+    int isNew = 0;
+    hEnt *e = h_addEnt_(tab, key.c_str(), &isNew);
+    if (e == NULL)
+        return false;
+    if (!isNew)
+        return true;
+    int *data = (int *)malloc(sizeof(int));
+    if (data == NULL) {
+        h_delEnt_(tab, e);
+        return false;
+    }
+    *data = value;
+    e->data = data;
+    return true;
+}
+
+void dropTab(hTab *tab)
+{
+    if (h_tabReady_(tab))
+        h_freeTab_(tab, HTAB_FREE_DATA);
+}
 
 std::string memberKey(const char *name)
 {
-    if (cus.count(name))
+    if (inTab(&cusTab, name))
         return name;
     char official[OFFICIAL_NAME_LEN];
     if (ns_getHostNameByName_(name, official, sizeof(official)) != NULL)
@@ -68,11 +112,14 @@ int checkCU_param_types(const char *value, char *badWord)
 {
     if (value == NULL)
         return -28;
-    cuTypes.clear();
+    dropTab(&cuTypesTab);
     cuTypeNames.clear();
     cuNumTypes = 0;
-    typesSet = true;
+    h_initTab_(&cuTypesTab, TYPES_TAB_REQUEST);
+    typesSet = h_tabReady_(&cuTypesTab);
     cuDefaultType = 1;
+    if (!typesSet)
+        return -1;
     std::string copy(value);
     char *cursor = copy.data();
     char *word;
@@ -95,18 +142,21 @@ int checkCU_param_types(const char *value, char *badWord)
             rc = -4;
         else if (rc == 0 && w.find_first_of(typeForbidden) != std::string::npos)
             rc = -3;
-        else if (rc == 0 && cuTypes.count(w))
+        else if (rc == 0 && inTab(&cuTypesTab, w))
             rc = -2;
         if (rc != 0) {
             if (badWord != NULL)
                 snprintf(badWord, 512, "%.511s", word);
             break;
         }
-        cuTypes[w] = index;
+        if (!addIndex(&cuTypesTab, w, index)) {
+            rc = -1;
+            break;
+        }
         names.push_back(w);
     }
     if (rc != 0) {
-        cuTypes.clear();
+        dropTab(&cuTypesTab);
         typesSet = false;
         cuNumTypes = 0;
         cuDefaultType = 1;
@@ -119,12 +169,12 @@ int checkCU_param_types(const char *value, char *badWord)
 
 void resetCU_info(void)
 {
-    cuTypes.clear();
+    dropTab(&cuTypesTab);
     cuTypeNames.clear();
     typesSet = false;
-    cus.clear();
+    dropTab(&cusTab);
     cuOrder.clear();
-    cuMembers.clear();
+    dropTab(&cuMembersTab);
     unitsSet = false;
     cuNumTypes = 0;
     cuHasALL = cuHasALLREMOTE = 0;
@@ -133,10 +183,27 @@ void resetCU_info(void)
 void initCU_info(void)
 {
     cuHasALL = cuHasALLREMOTE = 0;
-    cus.clear();
+    dropTab(&cusTab);
     cuOrder.clear();
-    cuMembers.clear();
-    unitsSet = true;
+    dropTab(&cuMembersTab);
+    h_initTab_(&cuMembersTab, MEMBERS_TAB_REQUEST);
+    h_initTab_(&cusTab, UNITS_TAB_REQUEST);
+    unitsSet = h_tabReady_(&cuMembersTab) && h_tabReady_(&cusTab);
+}
+
+hTab *getCUtypesTab(void)
+{
+    return typesSet ? &cuTypesTab : NULL;
+}
+
+hTab *getCUmembersTab(void)
+{
+    return unitsSet && cuNumTypes > 0 ? &cuMembersTab : NULL;
+}
+
+hTab *getCUsTab(void)
+{
+    return unitsSet && cuNumTypes > 0 ? &cusTab : NULL;
 }
 
 int getCUTypeDefault(void)
@@ -174,23 +241,28 @@ int checkCU_type(const char *type, const char *fname, int lineNum, int options, 
     std::string t(type);
     size_t b = t.find_first_not_of(" \t"), e = t.find_last_not_of(" \t");
     t = b == std::string::npos ? "" : t.substr(b, e - b + 1);
-    auto it = cuTypes.find(t);
-    if (it == cuTypes.end())
+    if (!inTab(&cuTypesTab, t))
         return 0;
     if (index != NULL)
-        *index = it->second;
+        *index = entIndex(&cuTypesTab, t);
     return 1;
 }
 
 int isA_CU(const char *name)
 {
-    return name != NULL && cus.count(name) ? 1 : 0;
+    return name != NULL && inTab(&cusTab, name) ? 1 : 0;
 }
 
 int addCU_name(struct groupInfoEnt *unit)
 {
-    if (unit != NULL && unit->group != NULL && cus.emplace(unit->group, unit->cuType).second)
-        cuOrder.push_back(unit->group);
+    if (unit == NULL || unit->group == NULL || !unitsSet || inTab(&cusTab, unit->group))
+        return 0;
+    if (!addIndex(&cusTab, unit->group, unit->cuType)) {
+        zo_syslog(LOG_ERR, "%s: %s() failed, %m.", "addCU_name", "calloc");
+        zukerrno = ZUKE_NO_MEM;
+        return -1;
+    }
+    cuOrder.push_back(unit->group);
     return 0;
 }
 
@@ -208,7 +280,7 @@ char *getCU_regExp(const char *list)
 
 int checkCU_dupHost(int type, const char *name, char **bad)
 {
-    if (cuMembers.count(memberKey(name))) {
+    if (inTab(&cuMembersTab, memberKey(name))) {
         offending(bad, name);
         return -17;
     }
@@ -397,7 +469,12 @@ void addCU_aHost(const char *unitName, const char *name)
         cuHasALL = 1;
     else if (strcmp(name, "allremote") == 0)
         cuHasALLREMOTE = 1;
-    cuMembers.emplace(memberKey(name), unitName);
+    if (!unitsSet)
+        return;
+    int isNew = 0;
+    hEnt *e = h_addEnt_(&cuMembersTab, memberKey(name).c_str(), &isNew);
+    if (e != NULL && isNew && (e->data = strdup(unitName)) == NULL)
+        h_delEnt_(&cuMembersTab, e);
 }
 
 static void addCU_hostsInGrp(const char *unitName, struct groupInfoEnt *grp, int depth = 0)
@@ -447,8 +524,11 @@ int checkCU_member(struct groupInfoEnt *unit, const char *name, const char *fnam
 
 void removeCU_aHost(const char *name)
 {
-    if (typesSet && unitsSet && name != NULL)
-        cuMembers.erase(memberKey(name));
+    if (!typesSet || !unitsSet || name == NULL)
+        return;
+    hEnt *e = h_getEnt_(&cuMembersTab, memberKey(name).c_str());
+    if (e != NULL)
+        h_delEnt_(&cuMembersTab, e);
 }
 
 const char *cuUnitAt_(size_t i, int *type)
@@ -456,7 +536,7 @@ const char *cuUnitAt_(size_t i, int *type)
     if (i >= cuOrder.size())
         return NULL;
     if (type != NULL)
-        *type = cus[cuOrder[i]];
+        *type = entIndex(&cusTab, cuOrder[i]);
     return cuOrder[i].c_str();
 }
 
@@ -492,10 +572,10 @@ int checkCU_dynMember(struct groupInfoEnt *grp, const char *host)
     if ((grp->options & GRP_COMPUTE_UNIT) && grp->cuType > 0) {
         unit = grp;
     } else {
-        auto holder = cuMembers.find(memberKey(grp->group));
-        if (holder == cuMembers.end() || !cus.count(holder->second))
+        hEnt *holder = h_getEnt_(&cuMembersTab, memberKey(grp->group).c_str());
+        if (holder == NULL || holder->data == NULL || !inTab(&cusTab, (const char *)holder->data))
             return 0;
-        unit = getCU_HostGrpInfoEnt(holder->second.c_str());
+        unit = getCU_HostGrpInfoEnt((const char *)holder->data);
         if (unit == NULL)
             return 0;
     }
@@ -529,4 +609,108 @@ struct hostPartInfoEnt *getCU_HpartData(const char *name)
 char *expandCU_regExp(const char *word, int numElements)
 {
     return word == NULL || word[0] == '\0' ? NULL : expandMultiplePattern(word, numElements);
+}
+
+int checkCU_exclusive(const char *fname, int *lineNum, struct queueInfoEnt *q, struct keymap *row, int bit,
+                      const char *key)
+{
+    static const char cfn[] = "checkCU_exclusive";
+    if (q == NULL || row == NULL || row->value == NULL || row->value[0] == '\0')
+        return -1;
+    const int line = lineNum != NULL ? *lineNum : 0;
+    if (q->attribFlags & 0x10) {
+        zo_syslog(LOG_ERR, "%s: File %s in section Queue ending at line %d: %s cannot be specified for an NQS queue; "
+                           "ignored", cfn, fname, line, key);
+        zukerrno = ZUKE_CONF_WARNING;
+        return -1;
+    }
+    char *copy = (char *)calloc(strlen(row->value) + 1, 1);
+    if (copy == NULL) {
+        zo_syslog(LOG_ERR, "%s: %s() failed, %m.", cfn, "calloc");
+        zukerrno = ZUKE_NO_MEM;
+        return -1;
+    }
+    strcpy(copy, row->value);
+    std::string value(copy);
+    free(copy);
+    auto refused = [&](int rc) {
+        q->attribFlags &= ~bit;
+        q->exclusiveCuLevel = 0;
+        zukerrno = ZUKE_CONF_WARNING;
+        return rc;
+    };
+    bool cuForm = strncasecmp(value.c_str(), "CU", 2) == 0;
+    std::string type;
+    if (cuForm) {
+        size_t p = value.find_first_not_of(" \t", 2);
+        if (p != std::string::npos) {
+            size_t close = value[p] == '[' ? value.find(']', p) : std::string::npos;
+            if (close == std::string::npos) {
+                if (cuNumTypes > 0) {
+                    zo_syslog(LOG_WARNING,
+                              "%s: File %s in section Queue ending at line %d: Error near \"%s\", Expected "
+                              "\"[compute unit type]\". Ignoring line.",
+                              cfn, fname, line, value.c_str() + 2);
+                    return refused(-1);
+                }
+                cuForm = false;
+            } else if (value.find_first_not_of(" \t", close + 1) != std::string::npos) {
+                if (cuNumTypes > 0) {
+                    zo_syslog(LOG_WARNING,
+                              "%s: File %s in section Queue ending at line %d: Error near \"%s\", no value expected "
+                              "after ']'. Ignoring line.",
+                              cfn, fname, line, value.c_str() + close + 1);
+                    return refused(-1);
+                }
+                cuForm = false;
+            } else {
+                std::string inner = value.substr(p + 1, close - p - 1);
+                size_t b = inner.find_first_not_of(" \t"), e = inner.find_last_not_of(" \t");
+                type = b == std::string::npos ? "" : inner.substr(b, e - b + 1);
+            }
+        }
+    }
+    if (cuForm) {
+        if (cuNumTypes <= 0) {
+            zo_syslog(LOG_WARNING,
+                      "%s: File %s at line %d: You cannot set a queue to EXCLUSIVE=CU until you have specified "
+                      "COMPUTE_UNIT_TYPES in zuk.params. Ignoring the exclusive setting.",
+                      cfn, fname, line);
+            return refused(-1);
+        }
+        int level = cuDefaultType;
+        if (!type.empty() && checkCU_type(type.c_str(), fname != NULL ? fname : "", line != 0 ? line : 1, 0,
+                                          &level) == 0) {
+            zo_syslog(LOG_WARNING,
+                      "%s: File %s in section Queue ending at line %d: The type <%s> is not defined in "
+                      "COMPUTE_UNIT_TYPES in zuk.params. Ignoring line.",
+                      cfn, fname, line, type.c_str());
+            return refused(-1);
+        }
+        char *text = strdup(type.c_str());
+        if (text == NULL) {
+            zo_syslog(LOG_ERR, "%s: %s() failed, %m.", cfn, "calloc");
+            zukerrno = ZUKE_NO_MEM;
+            return -1;
+        }
+        free(q->exclusiveCuType);
+        q->exclusiveCuType = text;
+        q->attribFlags |= bit;
+        q->exclusiveCuLevel = level;
+        return 0;
+    }
+    const char *v = value.c_str();
+    if (strcasecmp(v, "y") == 0 || strcasecmp(v, "yes") == 0) {
+        q->attribFlags |= bit;
+        q->exclusiveCuLevel = 0;
+        return 0;
+    }
+    if (strcasecmp(v, "n") == 0 || strcasecmp(v, "no") == 0) {
+        q->attribFlags &= ~bit;
+        q->exclusiveCuLevel = 0;
+        return 0;
+    }
+    zo_syslog(LOG_ERR, "%s: File %s in section Queue ending at line %d: %s value <%s> is not valid; line ignored", cfn,
+              fname, line, key, v);
+    return refused(-30);
 }

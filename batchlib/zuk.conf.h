@@ -254,6 +254,31 @@ void freeApsFactor(void *factor);
 int parseConfigExpression(const char *text, KVPairs **result, const char **error);
 // The blank-separated words of a value (NULL: none).
 std::vector<std::string> queueValueWords(const char *text);
+// SLOT_RESERVE or RESOURCE_RESERVE: MAX_RESERVE_TIME[n] with an optional
+// BACKFILL; 0, or -1 when refused (logged, batch error 98).
+int getReserve(const char *key, const char *value, int position, struct queueInfoEnt *q, const char *fname,
+               int lineNum);
+// RESRSV_LIMIT into its normalised text at *out: the number of resources
+// kept, 0 when empty or refused (batch error 98), -1 without memory.
+int parseResRsvLimit(const char *value, const char *fname, int *lineNum, struct zoInfo *info, char **out);
+// Groups of queue key rules, each run at its place in the reader's order;
+// false: the queue is ignored (batch error 55 when memory ran out).
+struct queueRules;
+// CHKPNT to HOST_POST_EXEC, right after the user and host lists.
+bool queueKeysCheckpointToExec(struct queueRules *at);
+// APS_PRIORITY, QUEUE_GROUP, FAIRSHARE_QUEUES.
+bool queueKeysApsAndGroups(struct queueRules *at);
+// DISPATCH_ORDER, SLOT_SHARE, SLOT_POOL.
+bool queueKeysDispatchOrderAndSlots(struct queueRules *at);
+// RUN_TIME_FACTOR to FWD_PEND_JOB_FACTOR.
+bool queueKeysFactors(struct queueRules *at);
+// MAX_SLOTS_IN_POOL, USE_PRIORITY_IN_POOL.
+bool queueKeysPoolPriority(struct queueRules *at);
+// RELAX_JOB_DISPATCH_ORDER.
+bool queueKeysRelaxDispatchOrder(struct queueRules *at);
+// A refused value of a Queue section: the message after the section
+// prefix of do_Queues, batch error 98.
+void queueRefuse(const char *fname, int lineNum, const char *format, ...) __attribute__((format(printf, 3, 4)));
 // Appends one key/value pair to a queue's extra parameters; -1 without memory.
 int addQueueKvs(struct queueInfoEnt *q, const char *key, const char *value);
 
@@ -354,6 +379,33 @@ template <typename Fn> auto timedConfCall(int *site, const char *label, double a
     return result;
 }
 
+// Where the key rules of one Queue section stand: the record being built,
+// the section's key table (load-index rows first), the file, the line
+// counter, the cluster's indices and resources, and the reader's options.
+struct queueRules {
+    struct queueInfoEnt *q;
+    struct keymap *keys;
+    int loadRows;
+    const char *fname;
+    int *lineNum;
+    struct zoInfo *info;
+    int options;
+};
+// The rules of the keys after HOST_POST_EXEC, in their fixed order; false
+// when the queue is ignored (batch error 55 when memory ran out).
+bool applyLaterQueueRules(struct queueRules *at);
+// REQUEUE_EXIT_VALUES into the record's normal form; false only when the
+// check failed outright.
+bool checkRequeEValues(struct queueInfoEnt *q, const char *value, const char *fname, int *lineNum);
+
+// JOB_CONTROLS: SUSPEND[..] RESUME[..] TERMINATE[..] into the record's
+// action texts; 0, or -1 missing keyword, -2 unknown keyword, -3 no '[',
+// -5 no ']', -7 CHKPNT as the resume action.
+int parseSigActCmd(struct queueInfoEnt *q, char *value, const char *fname, int *lineNum, const char *section);
+// TERMINATE_WHEN: the suspend reasons that terminate a job, marked in the
+// record's signal map; 0, or -1 at an unknown word.
+int terminateWhen(struct queueInfoEnt *q, char *value, const char *fname, int *lineNum, const char *section);
+
 // The word splitter of exit-value lists: the next word as getNextWord_
 // reads it, with a '(' ending a word right after it and a ')' inside a word
 // left to start the next one, so that EXCLUDE(1 2) reads as "EXCLUDE(",
@@ -434,6 +486,10 @@ int parseKillJobsOverRunlimit(const char *value, struct parameterInfo *param, co
 int parseRequeueSetupRuvApiError(const char *word, int *exclude, int *low, int *high, const char **reason);
 int checkRequeueSetupRuvApiError(const char *list, char **text);
 int isRequeueSetupRuvApiError(const char *list, int code);
+// Merges the code ranges (data of each entry) of a table in place; a copy
+// of one range (NULL without memory).
+void mergeEntriesInTbl(hTab *tab);
+void *myDupData(void *range);
 
 // The strict resource-requirement syntax is in force (set by the embedding
 // program); the default resource-requirement order the section gave.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "lib.misc.h"
+#include "lib.table.h"
 #include "lib.words.h"
 #include "zo.h"
 #include "zuk.conf.h"
@@ -333,57 +334,43 @@ int parseKillJobsOverRunlimit(const char *value, struct parameterInfo *param, co
 
 namespace {
 
+const char checkFn[] = "checkRequeueSetupRuvApiError";
+const int CODE_TABLE_SLOTS = 5;
+
+// One code or range of a list; a single code is a range with equal ends.
 struct codeRange {
-    std::string word;
     int low, high;
 };
 
-typedef std::vector<codeRange> rangeTable;
-
-// Merges the ranges of a table in place, in table order.
-void mergeRanges(rangeTable &tab)
+codeRange *rangeOf(const hEnt *e)
 {
-    if (tab.size() < 2)
-        return;
-    for (size_t a = 0; a < tab.size();) {
-        bool merged = false;
-        for (size_t b = 0; b < tab.size() && !merged; b++) {
-            if (b == a)
-                continue;
-            codeRange &A = tab[a], &B = tab[b];
-            if (A.low >= B.low && A.high <= B.high) {
-                merged = true;
-            } else if (A.low < B.low && A.high >= B.low && A.high <= B.high) {
-                B.low = A.low;
-                merged = true;
-            } else if (A.low >= B.low && A.low <= B.high && A.high > B.high) {
-                B.high = A.high;
-                merged = true;
-            } else if ((long long)A.high + 1 == B.low) {
-                B.low = A.low;
-                merged = true;
-            }
-        }
-        if (merged)
-            tab.erase(tab.begin() + (long)a);
-        else
-            a++;
+    return (codeRange *)e->data;
+}
+
+// The included and the excluded items of a list, keyed by the word as
+// written; each entry's range belongs to its table.
+struct codeTables {
+    hTab included, excluded;
+    codeTables()
+    {
+        h_initTab_(&included, CODE_TABLE_SLOTS);
+        h_initTab_(&excluded, CODE_TABLE_SLOTS);
     }
-}
+    ~codeTables()
+    {
+        h_freeTab_(&included, HTAB_FREE_DATA);
+        h_freeTab_(&excluded, HTAB_FREE_DATA);
+    }
+    codeTables(const codeTables &) = delete;
+    codeTables &operator=(const codeTables &) = delete;
+};
 
-bool hasWord(const rangeTable &tab, const std::string &word)
-{
-    for (const codeRange &r : tab)
-        if (r.word == word)
-            return true;
-    return false;
-}
+enum listRead { LIST_READ, LIST_BAD_WORD, LIST_NO_MEMORY };
 
-// Splits a list into its included and excluded items; false on a bad word
-// (why in *error).
-bool readCodeList(const char *list, rangeTable &included, rangeTable &excluded, std::string *error)
+// Splits a list into its included and excluded items, a repeated word
+// entered once; at a bad word, why in *error.
+listRead readCodeList(const char *list, codeTables &tabs, std::string *error)
 {
-    static const char fn[] = "checkRequeueSetupRuvApiError";
     std::string copy = list;
     char *cursor = &copy[0];
     char word[SCRATCH_MAX + 1];
@@ -394,27 +381,104 @@ bool readCodeList(const char *list, rangeTable &included, rangeTable &excluded, 
             if (error != NULL)
                 *error = reason != NULL ? "Error parsing <" + std::string(word) + "> " + reason + ";"
                                         : "Error parsing <" + std::string(word) + ">;";
-            return false;
+            return LIST_BAD_WORD;
         }
-        rangeTable &tab = excl ? excluded : included;
-        if (hasWord(tab, word)) {
+        hTab *tab = excl ? &tabs.excluded : &tabs.included;
+        int isNew = 0;
+        hEnt *e = h_addEnt_(tab, word, &isNew);
+        if (e == NULL) {
+            zo_syslog(LOG_ERR, "%s: %s() failed.", checkFn, "h_addEnt_");
+            return LIST_NO_MEMORY;
+        }
+        if (!isNew) {
             if (logclass & LC_TRACE)
-                zo_syslog(LOG_DEBUG, "%s: word=<%s> is a duplicate", fn, word);
+                zo_syslog(LOG_DEBUG, "%s: word=<%s> is a duplicate", checkFn, word);
             continue;
         }
-        tab.push_back({word, low, high});
+        codeRange *r = (codeRange *)calloc(1, sizeof(codeRange));
+        if (r == NULL) {
+            zo_syslog(LOG_ERR, "%s: %s() failed.", checkFn, "calloc");
+            h_delEnt_(tab, e);
+            return LIST_NO_MEMORY;
+        }
+        r->low = low;
+        r->high = high;
+        e->data = r;
         if (logclass & LC_TRACE) {
             const char *what = excl ? "exclude" : "requeue on";
             if (low == high)
-                zo_syslog(LOG_DEBUG, "%s: word=<%s> %s %d", fn, word, what, low);
+                zo_syslog(LOG_DEBUG, "%s: word=<%s> %s %d", checkFn, word, what, low);
             else
-                zo_syslog(LOG_DEBUG, "%s: word=<%s> %s %d-%d", fn, word, what, low, high);
+                zo_syslog(LOG_DEBUG, "%s: word=<%s> %s %d-%d", checkFn, word, what, low, high);
         }
     }
-    return true;
+    return LIST_READ;
+}
+
+void appendRanges(std::string &form, hTab *tab, const char *mark)
+{
+    hTabIter iter;
+    char item[48];
+    for (hEnt *e = h_firstEnt_(tab, &iter); e != NULL; e = h_nextEnt_(&iter)) {
+        const codeRange *r = rangeOf(e);
+        if (r->low == r->high)
+            snprintf(item, sizeof(item), "%s%d ", mark, r->low);
+        else
+            snprintf(item, sizeof(item), "%s%d-%d ", mark, r->low, r->high);
+        form += item;
+    }
 }
 
 }  // namespace
+
+void *myDupData(void *data)
+{
+    if (data == NULL)
+        return NULL;
+    codeRange *copy = (codeRange *)calloc(1, sizeof(codeRange));
+    if (copy == NULL) {
+        zo_syslog(LOG_ERR, "%s: %s() failed.", "myDupData", "calloc");
+        return NULL;
+    }
+    *copy = *(const codeRange *)data;
+    return copy;
+}
+
+void mergeEntriesInTbl(hTab *tab)
+{
+    if (tab == NULL || tab->slots == NULL || HTAB_NUM_ELEMENTS(tab) < 2)
+        return;
+    hTabIter outer;
+    // The iterator has stepped past A before A can be removed.
+    for (hEnt *a = h_firstEnt_(tab, &outer); a != NULL; a = h_nextEnt_(&outer)) {
+        if (a->data == NULL) {
+            h_delEnt_(tab, a);
+            continue;
+        }
+        const codeRange A = *rangeOf(a);
+        hTabIter inner;
+        for (hEnt *b = h_firstEnt_(tab, &inner); b != NULL; b = h_nextEnt_(&inner)) {
+            if (b == a || b->data == NULL)
+                continue;
+            codeRange &B = *rangeOf(b);
+            bool merged = true;
+            if (A.low >= B.low && A.high <= B.high)
+                ;
+            else if (A.low < B.low && A.high >= B.low && A.high <= B.high)
+                B.low = A.low;
+            else if (A.low >= B.low && A.low <= B.high && A.high > B.high)
+                B.high = A.high;
+            else if ((long long)A.high + 1 == B.low)
+                B.low = A.low;
+            else
+                merged = false;
+            if (merged) {
+                h_delEnt_(tab, a);
+                break;
+            }
+        }
+    }
+}
 
 int parseRequeueSetupRuvApiError(const char *word, int *exclude, int *low, int *high, const char **reason)
 {
@@ -458,38 +522,51 @@ int parseRequeueSetupRuvApiError(const char *word, int *exclude, int *low, int *
 
 int checkRequeueSetupRuvApiError(const char *list, char **text)
 {
-    static const char fn[] = "checkRequeueSetupRuvApiError";
     if (text != NULL)
         *text = NULL;
     if (list == NULL)
         return -1;
-    rangeTable included, excluded;
+    codeTables tabs;
     std::string error;
-    if (!readCodeList(list, included, excluded, &error)) {
+    switch (readCodeList(list, tabs, &error)) {
+    case LIST_BAD_WORD:
         if (text != NULL)
             *text = strdup(error.c_str());
         return -1;
+    case LIST_NO_MEMORY:
+        return -1;
+    case LIST_READ:
+        break;
     }
-    mergeRanges(excluded);
-    mergeRanges(included);
-    rangeTable effective = included;
-    for (size_t i = 0; i < effective.size();) {
-        bool masked = false;
-        for (const codeRange &x : excluded) {
-            if (effective[i].low >= x.low && effective[i].high <= x.high) {
+    mergeEntriesInTbl(&tabs.excluded);
+    mergeEntriesInTbl(&tabs.included);
+    hTab *effective = NULL;
+    h_dupTab_(&effective, &tabs.included, myDupData);
+    if (effective == NULL || HTAB_NUM_ELEMENTS(effective) != HTAB_NUM_ELEMENTS(&tabs.included)) {
+        zo_syslog(LOG_ERR, "%s: %s() failed.", checkFn, "h_dupTab_");
+        if (effective != NULL) {
+            h_freeTab_(effective, HTAB_FREE_DATA);
+            free(effective);
+        }
+        return -1;
+    }
+    hTabIter iter;
+    for (hEnt *e = h_firstEnt_(effective, &iter); e != NULL; e = h_nextEnt_(&iter)) {
+        const codeRange *r = rangeOf(e);
+        hTabIter xi;
+        for (hEnt *x = h_firstEnt_(&tabs.excluded, &xi); x != NULL; x = h_nextEnt_(&xi)) {
+            if (r->low >= rangeOf(x)->low && r->high <= rangeOf(x)->high) {
                 if (logclass & LC_TRACE)
-                    zo_syslog(LOG_DEBUG, "%s: requeue <%s> masked by excluded <%s>", fn, effective[i].word.c_str(),
-                              x.word.c_str());
-                masked = true;
+                    zo_syslog(LOG_DEBUG, "%s: requeue <%s> masked by excluded <%s>", checkFn, e->key, x->key);
+                h_delEnt_(effective, e);
                 break;
             }
         }
-        if (masked)
-            effective.erase(effective.begin() + (long)i);
-        else
-            i++;
     }
-    if (effective.empty()) {
+    bool none = HTAB_NUM_ELEMENTS(effective) == 0;
+    h_freeTab_(effective, HTAB_FREE_DATA);
+    free(effective);
+    if (none) {
         if (text != NULL)
             *text = strdup("There are no effective requeue values configured;");
         return 1;
@@ -497,21 +574,8 @@ int checkRequeueSetupRuvApiError(const char *list, char **text)
     if (text == NULL)
         return 0;
     std::string form;
-    char item[48];
-    for (const codeRange &r : included) {
-        if (r.low == r.high)
-            snprintf(item, sizeof(item), "%d ", r.low);
-        else
-            snprintf(item, sizeof(item), "%d-%d ", r.low, r.high);
-        form += item;
-    }
-    for (const codeRange &r : excluded) {
-        if (r.low == r.high)
-            snprintf(item, sizeof(item), "~%d ", r.low);
-        else
-            snprintf(item, sizeof(item), "~%d-%d ", r.low, r.high);
-        form += item;
-    }
+    appendRanges(form, &tabs.included, "");
+    appendRanges(form, &tabs.excluded, "~");
     if (form.size() <= SCRATCH_MAX)
         *text = strdup(form.c_str());
     return 0;
@@ -521,14 +585,15 @@ int isRequeueSetupRuvApiError(const char *list, int code)
 {
     if (list == NULL || *list == '\0')
         return 0;
-    rangeTable included, excluded;
-    if (!readCodeList(list, included, excluded, NULL))
+    codeTables tabs;
+    if (readCodeList(list, tabs, NULL) != LIST_READ)
         return 0;
-    for (const codeRange &x : excluded)
-        if (code >= x.low && code <= x.high)
+    hTabIter iter;
+    for (hEnt *x = h_firstEnt_(&tabs.excluded, &iter); x != NULL; x = h_nextEnt_(&iter))
+        if (code >= rangeOf(x)->low && code <= rangeOf(x)->high)
             return 0;
-    for (const codeRange &r : included)
-        if (code >= r.low && code <= r.high)
+    for (hEnt *r = h_firstEnt_(&tabs.included, &iter); r != NULL; r = h_nextEnt_(&iter))
+        if (code >= rangeOf(r)->low && code <= rangeOf(r)->high)
             return 1;
     return 0;
 }

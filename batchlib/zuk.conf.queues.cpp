@@ -46,19 +46,6 @@ void noMemory(const char *who, const char *call, size_t size)
     zo_syslog(LOG_ERR, "%s: %s(%d) failed, %m.", who, call, (int)size);
 }
 
-// A refused value: its message after the section prefix, batch error 98.
-void refuse(const char *fname, int lineNum, const char *format, ...) __attribute__((format(printf, 3, 4)));
-void refuse(const char *fname, int lineNum, const char *format, ...)
-{
-    char text[1024];
-    va_list ap;
-    va_start(ap, format);
-    vsnprintf(text, sizeof text, format, ap);
-    va_end(ap);
-    zo_syslog(LOG_ERR, "%s: File %s in section Queue ending at line %d: %s", fn, fname, lineNum, text);
-    zukerrno = ZUKE_CONF_WARNING;
-}
-
 bool given(const char *value)
 {
     return value != NULL && value[0] != '\0';
@@ -121,10 +108,10 @@ bool userListRule(struct queueInfoEnt *q, const char *value, const char *key, ch
         return false;
     }
     if (numofugroups < USER_GROUPS_MAX)
-        refuse(fname, *lineNum, "No valid user or user group specified in %s for <%s>; ignoring the queue", key,
+        queueRefuse(fname, *lineNum, "No valid user or user group specified in %s for <%s>; ignoring the queue", key,
                q->queueName);
     else
-        refuse(fname, *lineNum,
+        queueRefuse(fname, *lineNum,
                " Number of user group <%d> is equal to or greater than MAX_GROUPS <%d>; ignoring the queue for "
                "<%s>; ignoring the queue",
                numofugroups, USER_GROUPS_MAX, q->queueName);
@@ -156,7 +143,7 @@ bool hostsRule(struct queueInfoEnt *q, const char *fname, int *lineNum, int opti
     struct keymap *k = keylist + loadRows;
     char *value = k[QK_HOSTS].value;
     if (isNqs(q)) {
-        refuse(fname, *lineNum, "HOSTS cannot be specified for an NQS queue; ignored");
+        queueRefuse(fname, *lineNum, "HOSTS cannot be specified for an NQS queue; ignored");
         return true;
     }
     bool cpuReq = given(k[QK_CPU_REQ].value);
@@ -211,7 +198,7 @@ bool hostsRule(struct queueInfoEnt *q, const char *fname, int *lineNum, int opti
             if (r == -3)
                 zo_syslog(LOG_WARNING, "%s: '%s' The result is that all the hosts are to be excluded.", fn, value);
             free(resolved);
-            refuse(fname, *lineNum, "No valid hosts or host group specified in HOSTS for <%s>; ignoring the queue",
+            queueRefuse(fname, *lineNum, "No valid hosts or host group specified in HOSTS for <%s>; ignoring the queue",
                    q->queueName);
             return cpuReq && copyText(&q->hostList, "none");
         }
@@ -234,7 +221,7 @@ bool hostsRule(struct queueInfoEnt *q, const char *fname, int *lineNum, int opti
         zo_syslog(LOG_ERR, "%s: %s() failed, %m.", fn, "parseGroups");
         return false;
     }
-    refuse(fname, *lineNum, "No valid hosts or host group specified in HOSTS for <%s>; ignoring the queue",
+    queueRefuse(fname, *lineNum, "No valid hosts or host group specified in HOSTS for <%s>; ignoring the queue",
            q->queueName);
     return cpuReq && copyText(&q->hostList, "none");
 }
@@ -274,7 +261,7 @@ bool identityAndLimits(struct queueInfoEnt *q, const char *fname, int *lineNum, 
     if (given(v = k[QK_PRIORITY].value)) {
         int p = my_atoi(v, MAX_PRIORITY + 1, 0);
         if (p == ZO_ATOI_MARKER)
-            refuse(fname, line, "Priority value <%s> is not a positive integer between 1 and %d; ignored", v,
+            queueRefuse(fname, line, "Priority value <%s> is not a positive integer between 1 and %d; ignored", v,
                    MAX_PRIORITY);
         else
             q->priority = p;
@@ -282,7 +269,7 @@ bool identityAndLimits(struct queueInfoEnt *q, const char *fname, int *lineNum, 
     if (given(v = k[QK_NICE].value)) {
         int n = my_atoi(v, 32767, -32767);
         if (n == ZO_ATOI_MARKER)
-            refuse(fname, line, "Nice value <%s> must be an integer; ignored", v);
+            queueRefuse(fname, line, "Nice value <%s> must be an integer; ignored", v);
         else
             q->nice = (short)n;
     }
@@ -305,9 +292,9 @@ bool identityAndLimits(struct queueInfoEnt *q, const char *fname, int *lineNum, 
             // PJOB_LIMIT comes between UJOB_LIMIT and QJOB_LIMIT.
             float f = my_atof(v, 2147483648.0f, -1.0f);
             if (isNqs(q))
-                refuse(fname, line, "PJOB_LIMIT cannot be specified for an NQS queue; ignored");
+                queueRefuse(fname, line, "PJOB_LIMIT cannot be specified for an NQS queue; ignored");
             else if (f >= 2147483648.0f || f < 0.0f)
-                refuse(fname, line, "PJOB_LIMIT value <%s> is not a positive float number between 0 and %f; ignored",
+                queueRefuse(fname, line, "PJOB_LIMIT value <%s> is not a positive float number between 0 and %f; ignored",
                        v, 2147483648.0);
             else
                 q->procJobLimit = f;
@@ -316,14 +303,14 @@ bool identityAndLimits(struct queueInfoEnt *q, const char *fname, int *lineNum, 
             continue;
         int n = my_atoi(v, MAX_COUNT + 1, c.lower);
         if (n == ZO_ATOI_MARKER)
-            refuse(fname, line, c.message, v, MAX_COUNT);
+            queueRefuse(fname, line, c.message, v, MAX_COUNT);
         else
             *c.field = n;
     }
     if (given(v = k[QK_JOB_IDLE].value)) {
         float f = my_atof(v, 1.0f, 0.0f);
         if (f >= 1.0f || f <= 0.0f)
-            refuse(fname, line, "JOB_IDLE value <%s> is not a positive float between 0 and %d; ignored", v, 1);
+            queueRefuse(fname, line, "JOB_IDLE value <%s> is not a positive float between 0 and %d; ignored", v, 1);
         else
             q->jobIdle = f;
     }
@@ -336,7 +323,7 @@ bool identityAndLimits(struct queueInfoEnt *q, const char *fname, int *lineNum, 
         if (!given(v = k[w.key].value))
             continue;
         if (w.key == QK_RUN_WINDOW && isNqs(q)) {
-            refuse(fname, line, "RUN_WINDOW cannot be specified for an NQS queue; ignored");
+            queueRefuse(fname, line, "RUN_WINDOW cannot be specified for an NQS queue; ignored");
             continue;
         }
         zoerrno = 0;
@@ -350,7 +337,7 @@ bool identityAndLimits(struct queueInfoEnt *q, const char *fname, int *lineNum, 
 
     if (given(v = k[QK_DEFAULT_HOST_SPEC].value)) {
         if (options != 0 && getModelFactor(v, info) == NULL && getHostFactor(v) == NULL)
-            refuse(fname, line, "Invalid value <%s> for %s; ignored", v, "DEFAULT_HOST_SPEC");
+            queueRefuse(fname, line, "Invalid value <%s> for %s; ignored", v, "DEFAULT_HOST_SPEC");
         else if (!copyText(&q->defaultHostSpec, v))
             return false;
     }
@@ -359,7 +346,7 @@ bool identityAndLimits(struct queueInfoEnt *q, const char *fname, int *lineNum, 
         return false;
     if (isNqs(q) && q->rLimits64[QLIMIT_RUN] != NO_LIMIT64) {
         q->rLimits64[QLIMIT_RUN] = q->defLimits64[QLIMIT_RUN] = NO_LIMIT64;
-        refuse(fname, line, "RUNLIMIT cannot be specified for an NQS queue; ignored");
+        queueRefuse(fname, line, "RUNLIMIT cannot be specified for an NQS queue; ignored");
     }
     if (given(v = k[QK_JOB_WARNING_ACTION].value) &&
         parseWarnActCmd(q, v, fname, lineNum, "in section Queue ending") < 0)
@@ -399,7 +386,7 @@ bool identityAndLimits(struct queueInfoEnt *q, const char *fname, int *lineNum, 
         }
         int64_t n = my_atoll(k[l.key].value, NO_LIMIT64, l.lower);
         if (n == ZO_ATOLL_MARKER)
-            refuse(fname, line, l.message, k[l.key].value, (long long)NO_LIMIT64);
+            queueRefuse(fname, line, l.message, k[l.key].value, (long long)NO_LIMIT64);
         else
             q->rLimits64[l.slot] = n;
     }
@@ -433,35 +420,18 @@ bool identityAndLimits(struct queueInfoEnt *q, const char *fname, int *lineNum, 
     return true;
 }
 
-// The job-size keys of the later key group, which share TASKLIMIT's fields.
-bool jobSizes(struct queueInfoEnt *q, const char *fname, int *lineNum)
-{
-    struct keymap *k = keylist + loadRows;
-    if (given(k[QK_THREADLIMIT].value))
-        parseDefAndMaxLimits("THREADLIMIT", k[QK_THREADLIMIT].value, loadRows + QK_THREADLIMIT,
-                             &q->defLimits64[QLIMIT_THREAD], &q->rLimits64[QLIMIT_THREAD], fname, lineNum, fn);
-    if (given(k[QK_HOSTLIMIT_PER_JOB].value) && parseHostLimit(k[QK_HOSTLIMIT_PER_JOB].value, q, fname, lineNum, fn) == 0)
-        zukerrno = ZUKE_CONF_WARNING;
-    if (given(k[QK_JOB_SIZE_LIST].value)) {
-        int r = parseJobSizeList(k[QK_JOB_SIZE_LIST].value, q, fname, lineNum, fn);
-        if (r < 0 && zukerrno == ZUKE_NO_MEM)
-            return false;
-        if (r == 0) {
-            zukerrno = ZUKE_CONF_WARNING;
-        } else if (r > 0) {
-            int before = q->numJobSizes;
-            removeDuplicateJobSize(q->jobSizeList, &q->numJobSizes);
-            if (q->numJobSizes < before) {
-                zo_syslog(LOG_WARNING, "%s: File %s in section Queue ending at line %d: JOB_SIZE_LIST contains "
-                                       "duplicate values; ignoring duplicates", fn, fname, *lineNum);
-                zukerrno = ZUKE_CONF_WARNING;
-            }
-        }
-    }
-    return true;
-}
-
 }  // namespace
+
+void queueRefuse(const char *fname, int lineNum, const char *format, ...)
+{
+    char text[8192];
+    va_list ap;
+    va_start(ap, format);
+    vsnprintf(text, sizeof text, format, ap);
+    va_end(ap);
+    zo_syslog(LOG_ERR, "%s: File %s in section Queue ending at line %d: %s", fn, fname, lineNum, text);
+    zukerrno = ZUKE_CONF_WARNING;
+}
 
 void initQueueInfo(struct queueInfoEnt *q)
 {
@@ -751,12 +721,13 @@ int do_Queues(struct condConf *conf, const char *fname, int *lineNum, struct zoI
     if (bad != NULL) {
         char text[256];
         snprintf(text, sizeof text, bad, name != NULL ? name : "");
-        refuse(fname, *lineNum, "%s", text);
+        queueRefuse(fname, *lineNum, "%s", text);
         freekeyval(keylist);
         return 0;
     }
+    struct queueRules at = {&q, keylist, loadRows, fname, lineNum, info, options};
     bool ok = copyText(&q.queueName, name) && identityAndLimits(&q, fname, lineNum, info, options) &&
-              jobSizes(&q, fname, lineNum);
+              queueKeysCheckpointToExec(&at) && applyLaterQueueRules(&at);
     if (!ok) {
         freeQueueInfo(&q);
         freekeyval(keylist);
@@ -764,7 +735,7 @@ int do_Queues(struct condConf *conf, const char *fname, int *lineNum, struct zoI
     }
     if (given(k[QK_FL_FORWARD_DELAY].value) && q.hostList != NULL && strcmp(q.hostList, "none") == 0) {
         q.flForwardDelay = 0;
-        refuse(fname, *lineNum, "%s cannot be specified for a remote only queue; ignored", "FL_FORWARD_DELAY");
+        queueRefuse(fname, *lineNum, "%s cannot be specified for a remote only queue; ignored", "FL_FORWARD_DELAY");
     }
     if (q.flForwardDelay != 0) {
         char text[16];

@@ -1,15 +1,18 @@
 // Word services of the queue reader: blank-separated word buffers without
 // duplicates, the trimming copy, the PREEMPTION keyword and queue-preference
 // checks, the HOSTS list checks against host groups and partitions, and the
-// word splitter of exit-value lists and the job warning values.
+// word splitter of exit-value lists, the job control actions, the
+// termination conditions and the job warning values.
 #include <ctype.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include "lib.host.h"
+#include "lib.misc.h"
 #include "lib.words.h"
 #include "zo.h"
 #include "zuk.conf.h"
+#include "zuk.exitsig.h"
 #include "zuk.h"
 
 #include <string>
@@ -347,4 +350,113 @@ int parseWarningPeriod(const char *text)
         return -1;
     long long minutes = countIn(colon + 1, strlen(colon + 1), 0, (intMax - hours * 3600) / 60);
     return minutes < 0 ? -1 : (int)(hours * 3600 + minutes * 60);
+}
+
+namespace {
+
+const int ACTION_MAX = 4094;
+// Batch error 98 and, when a file is named, the fault of an item.
+int sigActFault(const char *fname, int *lineNum, const char *section, const char *what, int result)
+{
+    if (fname != NULL)
+        zo_syslog(LOG_ERR, "%s:File %s %s at line %d: %s", "parseSigActCmd", fname, section, *lineNum, what);
+    zukerrno = ZUKE_CONF_WARNING;
+    return result;
+}
+
+void skipWhite(char **p)
+{
+    while (isspace((unsigned char)**p))
+        (*p)++;
+}
+
+}  // namespace
+
+int parseSigActCmd(struct queueInfoEnt *q, char *value, const char *fname, int *lineNum, const char *section)
+{
+    static const char fn[] = "parseSigActCmd";
+    static const struct {
+        const char *keyword;
+        char *queueInfoEnt::*field;
+    } items[] = {{"SUSPEND", &queueInfoEnt::suspendActCmd},
+                 {"RESUME", &queueInfoEnt::resumeActCmd},
+                 {"TERMINATE", &queueInfoEnt::terminateActCmd}};
+    if (q == NULL || value == NULL)
+        return 0;
+    int line = lineNum != NULL ? *lineNum : 0;
+    char *p = value;
+    while (true) {
+        skipWhite(&p);
+        if (*p == '\0')
+            return 0;
+        char *word = getNextWord1_(&p);
+        if (word == NULL)
+            return sigActFault(fname, &line, section, "SUSPEND, RESUME or TERMINATE is missing", -1);
+        int which = -1;
+        for (int i = 0; i < 3; i++)
+            if (strcmp(word, items[i].keyword) == 0)
+                which = i;
+        if (which < 0)
+            return sigActFault(fname, &line, section, "wrong KEYWORD", -2);
+        skipWhite(&p);
+        if (*p != '[')
+            return sigActFault(fname, &line, section, "'[' is missing", -3);
+        p++;
+        skipWhite(&p);
+        char *close = strchr(p, ']');
+        if (close == NULL)
+            return sigActFault(fname, &line, section, "']' is missing", -5);
+        size_t len = (size_t)(close - p);
+        std::string action(p, len);
+        p = close + 1;
+        if (len > (size_t)ACTION_MAX) {
+            zo_syslog(LOG_ERR,
+                      "%s: File %s in section Queue ending at line %d:JOB_CONTROLS of the queue <%s> is too "
+                      "long;the number of characters must be less than or equal to %d; ignoring",
+                      fn, fname != NULL ? fname : "", line, q->queueName != NULL ? q->queueName : "", ACTION_MAX);
+            zukerrno = ZUKE_CONF_WARNING;
+            continue;
+        }
+        bool chkpnt = action == "CHKPNT";
+        if (chkpnt && which == 1) {
+            if (fname != NULL)
+                zo_syslog(LOG_ERR, "%s: File %s %s at line %d: 'CHKPNT' is not valid in RESUME", fn, fname, section,
+                          line);
+            return -7;
+        }
+        char *copy = strdup(chkpnt ? "SIG_CHKPNT" : action.c_str());
+        if (copy == NULL) {
+            zo_syslog(LOG_ERR, "%s: %s(%d) failed, %m.", fn, "malloc", (int)len + 1);
+            zukerrno = ZUKE_NO_MEM;
+            return -1;
+        }
+        free(q->*items[which].field);
+        q->*items[which].field = copy;
+    }
+}
+
+int terminateWhen(struct queueInfoEnt *q, char *value, const char *fname, int *lineNum, const char *section)
+{
+    static const char *const reasons[][2] = {{"USER", "SIG_SUSP_USER"},
+                                             {"LOAD", "SIG_SUSP_LOAD"},
+                                             {"PREEMPT", "SIG_SUSP_PREEMPT"},
+                                             {"WINDOW", "SIG_SUSP_WINDOW"}};
+    if (q == NULL || value == NULL)
+        return 0;
+    char *p = value;
+    for (char *word; (word = getNextWord_(&p)) != NULL;) {
+        int slot = -1;
+        for (const auto &r : reasons)
+            if (strcmp(word, r[0]) == 0)
+                slot = -sigNameToValue_(r[1]);
+        if (slot <= 0 || slot >= ZUK_QINT_ARRAY_LEN) {
+            if (fname != NULL)
+                zo_syslog(LOG_ERR, "%s:File %s %s at line %d: LOAD, WINDOW or PREEMPT is missing", "terminateWhen",
+                          fname, section, lineNum != NULL ? *lineNum : 0);
+            zukerrno = ZUKE_CONF_WARNING;
+            return -1;
+        }
+        q->sigMap[slot] = -10;
+    }
+    return 0;
 }

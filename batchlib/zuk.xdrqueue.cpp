@@ -791,11 +791,11 @@ bool_t xdr_queueInfoEnt(XDR *xdrs, struct queueInfoEnt *q, ZORHeader *hdr, int *
         q->localMaxPreExecRetry = INT32_MAX;
     }
     if (v >= 22) {
-        if (!xdr_int(xdrs, &q->qInt52) || !xdr_var_string2(xdrs, &q->exclusiveCuType))
+        if (!xdr_int(xdrs, &q->exclusiveCuLevel) || !xdr_var_string2(xdrs, &q->exclusiveCuType))
             return FALSE;
     } else {
         // An older peer knows neither; the record says so in both directions.
-        q->qInt52 = -1;
+        q->exclusiveCuLevel = -1;
         free(q->exclusiveCuType);
         q->exclusiveCuType = NULL;
     }

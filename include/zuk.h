@@ -3341,6 +3341,18 @@ int checkCU_dynMember(struct groupInfoEnt *grp, const char *host);
 struct groupInfoEnt *getCU_HostGrpInfoEnt(const char *name);
 struct hostPartInfoEnt *getCU_HpartData(const char *name);
 char *expandCU_regExp(const char *word, int numElements);
+/* The three tables of the module (hTab, string keys): types to their
+ * index, members to the name of the unit holding them, units to their
+ * type; NULL while not set up (members and units also while no type is
+ * configured). The tables stay the module's. */
+hTab *getCUtypesTab(void);
+hTab *getCUmembersTab(void);
+hTab *getCUsTab(void);
+/* A queue's EXCLUSIVE value (y, n, or CU[type]) into its exclusive bit,
+ * exclusive level and compute-unit type; 0, -1 refused (batch error 98,
+ * 55 without memory), -30 neither a yes/no word nor the CU form. */
+int checkCU_exclusive(const char *fname, int *lineNum, struct queueInfoEnt *q, struct keymap *row, int bit,
+                      const char *key);
 /* Pattern and ~ members of a unit's member value resolved against the
  * hosts, host groups and lower units; the value is rewritten in place. */
 int checkCU_memberRegExp(char **value, struct groupInfoEnt *unit, const char *fname, int lineNum,
@@ -3684,8 +3696,29 @@ int parseLine_(const char *line, int *argc, char ***argv, char **msg);
 /* Value readers of the queue and application settings also used by the
  * submission options. */
 int cpuFrequencyCheck(const char *text, int *khz);
+/* Success exit values of a queue (kind 0) or an application profile
+ * (kind 1; any other kind logs nothing): the kept values, each followed
+ * by a blank, into a new text (a single blank when none); -1 when a word
+ * was refused. */
+int successEValuesCheck(char **out, const char *value, const char *fname, const char *name, int lineNum, int kind);
+/* ENV_VARS of an application profile, "NAME='value',...": the cleaned
+ * list into a new text (NULL when nothing is kept); -1 when refused. A
+ * value of blanks between the quotes is shortened in place. */
+int checkEnvVars(char *value, const char *profile, char **out);
+/* One NAME='value' pair: 0 good, -1 bad (logged), -2 a reserved name. */
+int checkEnvPair(const char *pair, const char *profile);
+/* script[...] init[...] period[...] in any order; 0, or -1. */
+int validateWatchdog(const char *value, char **script, int *init, int *period);
+/* 1 while the master's minimum refresh time is the built-in one. */
+int isDefMinKvdRefreshTime(void);
 char *parseWarningAction(const char *text);
 int parseWarningPeriod(const char *text);
+
+/* Set by the program that embeds the queue reader: GPU requirements are
+ * enabled (ZUK_GPU_NEW_SYNTAX defined and not N), and their extended
+ * syntax is. Both are 0 until it sets them. */
+extern int enableGPUCompactUsage;
+extern int enableNewGPUSynatxEnh;
 
 /* [end job submission] */
 
@@ -4246,7 +4279,7 @@ struct queueInfoEnt {
     struct keyVal *apsFactorMap;
     struct keyVal *apsLongNameMap;
     int maxJobPreempt, maxPreExecRetry, localMaxPreExecRetry, maxJobRequeue, usePamCreds;
-    int qInt52;
+    int exclusiveCuLevel;   /* type index of EXCLUSIVE = CU[...], 0 for plain exclusivity */
     char *exclusiveCuType, *resRsvLimit;
     float runTimeFactor, cpuTimeFactor, runJobFactor, histHours, committedRunTimeFactor, fairshareAdjustmentFactor;
     int enableHistRunTime, runTimeDecay;
