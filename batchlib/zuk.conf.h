@@ -261,22 +261,21 @@ int getReserve(const char *key, const char *value, int position, struct queueInf
 // RESRSV_LIMIT into its normalised text at *out: the number of resources
 // kept, 0 when empty or refused (batch error 98), -1 without memory.
 int parseResRsvLimit(const char *value, const char *fname, int *lineNum, struct zoInfo *info, char **out);
-// Groups of queue key rules, each run at its place in do_Queues; k is the
-// first named row of the key table. false: the queue is ignored (batch
-// error 55 when memory ran out).
+// Groups of queue key rules, each run at its place in the reader's order;
+// false: the queue is ignored (batch error 55 when memory ran out).
+struct queueRules;
 // CHKPNT to HOST_POST_EXEC, right after the user and host lists.
-bool queueKeysCheckpointToExec(struct queueInfoEnt *q, struct keymap *k, const char *fname, int *lineNum,
-                               int options);
+bool queueKeysCheckpointToExec(struct queueRules *at);
 // APS_PRIORITY, QUEUE_GROUP, FAIRSHARE_QUEUES.
-bool queueKeysApsAndGroups(struct queueInfoEnt *q, struct keymap *k, const char *fname, int *lineNum);
+bool queueKeysApsAndGroups(struct queueRules *at);
 // DISPATCH_ORDER, SLOT_SHARE, SLOT_POOL.
-bool queueKeysDispatchOrderAndSlots(struct queueInfoEnt *q, struct keymap *k, const char *fname, int *lineNum);
+bool queueKeysDispatchOrderAndSlots(struct queueRules *at);
 // RUN_TIME_FACTOR to FWD_PEND_JOB_FACTOR.
-void queueKeysFactors(struct queueInfoEnt *q, struct keymap *k, const char *fname, int *lineNum);
+bool queueKeysFactors(struct queueRules *at);
 // MAX_SLOTS_IN_POOL, USE_PRIORITY_IN_POOL.
-void queueKeysPoolPriority(struct queueInfoEnt *q, struct keymap *k, const char *fname, int *lineNum);
+bool queueKeysPoolPriority(struct queueRules *at);
 // RELAX_JOB_DISPATCH_ORDER.
-void queueKeysRelaxDispatchOrder(struct queueInfoEnt *q, struct keymap *k, const char *fname, int *lineNum);
+bool queueKeysRelaxDispatchOrder(struct queueRules *at);
 // A refused value of a Queue section: the message after the section
 // prefix of do_Queues, batch error 98.
 void queueRefuse(const char *fname, int lineNum, const char *format, ...) __attribute__((format(printf, 3, 4)));

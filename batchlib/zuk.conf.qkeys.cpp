@@ -712,10 +712,14 @@ int parseResRsvLimit(const char *value, const char *fname, int *lineNum, struct 
     return (int)items.size();
 }
 
-bool queueKeysCheckpointToExec(struct queueInfoEnt *q, struct keymap *k, const char *fname, int *lineNum,
-                               int options)
+bool queueKeysCheckpointToExec(struct queueRules *at)
 {
-    const int line = *lineNum;
+    struct queueInfoEnt *q = at->q;
+    struct keymap *k = at->keys + at->loadRows;
+    const char *fname = at->fname;
+    int *lineNum = at->lineNum;
+    const int options = at->options;
+    const int line = *at->lineNum;
     const char *v;
     if (given(v = k[QK_CHKPNT].value) && !checkpoint(q, v, fname, line))
         return false;
@@ -866,9 +870,13 @@ bool queueKeysCheckpointToExec(struct queueInfoEnt *q, struct keymap *k, const c
     return true;
 }
 
-bool queueKeysApsAndGroups(struct queueInfoEnt *q, struct keymap *k, const char *fname, int *lineNum)
+bool queueKeysApsAndGroups(struct queueRules *at)
 {
-    const int line = *lineNum;
+    struct queueInfoEnt *q = at->q;
+    struct keymap *k = at->keys + at->loadRows;
+    const char *fname = at->fname;
+    int *lineNum = at->lineNum;
+    const int line = *at->lineNum;
     const char *v;
     if ((v = k[QK_APS_PRIORITY].value) != NULL) {
         const char *slotShare = k[QK_SLOT_SHARE].value;
@@ -915,9 +923,12 @@ bool queueKeysApsAndGroups(struct queueInfoEnt *q, struct keymap *k, const char 
     return true;
 }
 
-bool queueKeysDispatchOrderAndSlots(struct queueInfoEnt *q, struct keymap *k, const char *fname, int *lineNum)
+bool queueKeysDispatchOrderAndSlots(struct queueRules *at)
 {
-    const int line = *lineNum;
+    struct queueInfoEnt *q = at->q;
+    struct keymap *k = at->keys + at->loadRows;
+    const char *fname = at->fname;
+    const int line = *at->lineNum;
     const char *v;
     if ((v = k[QK_DISPATCH_ORDER].value) != NULL) {
         if (strcasecmp(v, "queue") == 0) {
@@ -951,9 +962,12 @@ bool queueKeysDispatchOrderAndSlots(struct queueInfoEnt *q, struct keymap *k, co
     return true;
 }
 
-void queueKeysFactors(struct queueInfoEnt *q, struct keymap *k, const char *fname, int *lineNum)
+bool queueKeysFactors(struct queueRules *at)
 {
-    const int line = *lineNum;
+    struct queueInfoEnt *q = at->q;
+    struct keymap *k = at->keys + at->loadRows;
+    const char *fname = at->fname;
+    const int line = *at->lineNum;
     const char *v;
     const struct {
         int key;
@@ -1040,11 +1054,15 @@ void queueKeysFactors(struct queueInfoEnt *q, struct keymap *k, const char *fnam
         q->fwdPendJobFactor = -1.0f;
         queueRefuse(fname, line, "FWD_PEND_JOB_FACTOR <%s> is not a positive number; Parameter ignored.", v);
     }
+    return true;
 }
 
-void queueKeysPoolPriority(struct queueInfoEnt *q, struct keymap *k, const char *fname, int *lineNum)
+bool queueKeysPoolPriority(struct queueRules *at)
 {
-    const int line = *lineNum;
+    struct queueInfoEnt *q = at->q;
+    struct keymap *k = at->keys + at->loadRows;
+    const char *fname = at->fname;
+    const int line = *at->lineNum;
     const char *v;
     if ((v = k[QK_MAX_SLOTS_IN_POOL].value) != NULL) {
         int n = my_atoi(v, COUNT_MAX + 1, -1);
@@ -1061,32 +1079,36 @@ void queueKeysPoolPriority(struct queueInfoEnt *q, struct keymap *k, const char 
             queueRefuse(fname, line, " USE_PRIORITY_IN_POOL value <%s> is not one of valid values y|Y|n|N. Parameter "
                                 "ignored.", v);
     }
+    return true;
 }
 
-void queueKeysRelaxDispatchOrder(struct queueInfoEnt *q, struct keymap *k, const char *fname, int *lineNum)
+bool queueKeysRelaxDispatchOrder(struct queueRules *at)
 {
+    struct queueInfoEnt *q = at->q;
+    struct keymap *k = at->keys + at->loadRows;
+    const char *fname = at->fname;
     static const char key[] = "RELAX_JOB_DISPATCH_ORDER";
     const char *v = k[QK_RELAX_JOB_DISPATCH_ORDER].value;
     if (v == NULL)
-        return;
-    const int line = *lineNum;
+        return true;
+    const int line = *at->lineNum;
     char durations[RELAX_TEXT] = "", kinds[RELAX_TEXT] = "";
     bool split = checkRelaxJobDispatchOrderStr(v, durations, kinds) == 0;
     if (getBatchEstimatorMode() || strcasecmp(v, "N") == 0) {
         q->attribFlags3 |= QUEUE_ATTR3_RELAX_OFF;
         q->attribFlags3 &= ~QUEUE_ATTR3_RELAX_ON;
-        return;
+        return true;
     }
     if (strcasecmp(v, "Y") == 0) {
         q->attribFlags3 |= QUEUE_ATTR3_RELAX_ON;
         q->attribFlags3 &= ~QUEUE_ATTR3_RELAX_OFF;
         q->allocReuseDurationMin = q->allocReuseDurationMax = -1;
-        return;
+        return true;
     }
     if (!split || (durations[0] == '\0' && kinds[0] == '\0')) {
         q->attribFlags3 &= ~(QUEUE_ATTR3_RELAX_ON | QUEUE_ATTR3_RELAX_OFF);
         queueRefuse(fname, line, "%s value <%s> is not valid; ignored", key, v);
-        return;
+        return true;
     }
     if (durations[0] != '\0') {
         std::vector<std::string> words = queueValueWords(durations);
@@ -1109,13 +1131,13 @@ void queueKeysRelaxDispatchOrder(struct queueInfoEnt *q, struct keymap *k, const
         }
     }
     if (kinds[0] == '\0')
-        return;
+        return true;
     if (checkRelaxJobDispatchOrderShareStr(kinds) < 0) {
         queueRefuse(fname, line,
                "SHARE[%s] of %s is not valid. Valid values are user, project, and group, with multiple values "
                "separated by a space; Ignoring...",
                kinds, key);
-        return;
+        return true;
     }
     if (addQueueKvs(q, "RELAX_JOB_DISPATCH_ORDER_SHARE", kinds) < 0)
         zo_syslog(LOG_ERR, "%s: %s(%d) failed, %m.", fn, "malloc", (int)strlen(kinds));
@@ -1123,4 +1145,5 @@ void queueKeysRelaxDispatchOrder(struct queueInfoEnt *q, struct keymap *k, const
         q->attribFlags3 |= QUEUE_ATTR3_RELAX_ON;
         q->attribFlags3 &= ~QUEUE_ATTR3_RELAX_OFF;
     }
+    return true;
 }

@@ -968,55 +968,26 @@ bool containers(struct queueRules *at)
     return true;
 }
 
-// The fair-share, priority-factor and slot-pool groups, at their places.
-bool apsAndGroups(struct queueRules *at)
-{
-    return queueKeysApsAndGroups(at->q, row(at, 0), at->fname, at->lineNum);
-}
-
-bool dispatchOrderAndSlots(struct queueRules *at)
-{
-    return queueKeysDispatchOrderAndSlots(at->q, row(at, 0), at->fname, at->lineNum);
-}
-
-bool factors(struct queueRules *at)
-{
-    queueKeysFactors(at->q, row(at, 0), at->fname, at->lineNum);
-    return true;
-}
-
-bool poolPriority(struct queueRules *at)
-{
-    queueKeysPoolPriority(at->q, row(at, 0), at->fname, at->lineNum);
-    return true;
-}
-
-bool relaxDispatchOrder(struct queueRules *at)
-{
-    queueKeysRelaxDispatchOrder(at->q, row(at, 0), at->fname, at->lineNum);
-    return true;
-}
-
 // The rules after HOST_POST_EXEC, in the order they run.
 bool (*const laterRules[])(struct queueRules *) = {
     requeueExitValues, resReq, reservation, conditions, jobControls, preemption, thresholds, chunksAndExtsched,
-    apsAndGroups,
+    queueKeysApsAndGroups,
     sliceAndCpuReq,
     lendAndBorrow,
     interruptibleBackfill,
     partitionTimes,
-    dispatchOrderAndSlots,
+    queueKeysDispatchOrderAndSlots,
     retryCounts,
-    factors,
+    queueKeysFactors,
     slaAndCuNotice,
-    poolPriority,
+    queueKeysPoolPriority,
     preemptTimes,
     ignoreMachineTtl,
     successExitValues,
     devices,
     jobSizes,
     hostDefrag,
-    relaxDispatchOrder,
+    queueKeysRelaxDispatchOrder,
     pendTimeLimits,
     resourceConnector,
     plan,

@@ -727,7 +727,7 @@ int do_Queues(struct condConf *conf, const char *fname, int *lineNum, struct zoI
     }
     struct queueRules at = {&q, keylist, loadRows, fname, lineNum, info, options};
     bool ok = copyText(&q.queueName, name) && identityAndLimits(&q, fname, lineNum, info, options) &&
-              queueKeysCheckpointToExec(&q, k, fname, lineNum, options) && applyLaterQueueRules(&at);
+              queueKeysCheckpointToExec(&at) && applyLaterQueueRules(&at);
     if (!ok) {
         freeQueueInfo(&q);
         freekeyval(keylist);

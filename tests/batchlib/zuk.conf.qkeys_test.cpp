@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "alloc_fail.h"
 #include "lib.conf.h"
 #include "lib.param.h"
 #include "test_support.h"
@@ -60,7 +61,7 @@ struct Read {
 };
 
 // Reads one Queue section of the given keys (QUEUE_NAME = q added).
-void readQueue(Read &r, const std::string &keys)
+void readQueue(Read &r, const std::string &keys, int options = 0)
 {
     TempDir dir;
     std::string file = dir.write("zuk.queues", "Begin Queue\nQUEUE_NAME = q\n" + keys + "End Queue\n");
@@ -69,7 +70,7 @@ void readQueue(Read &r, const std::string &keys)
     struct sharedConf *saved = sConf;
     testsupport::spendLogRepeats();
     LogCapture log;
-    r.conf = zuk_readqueue(doc, &cluster().info, 0, &cluster().shared, &cluster().cluster);
+    r.conf = zuk_readqueue(doc, &cluster().info, options, &cluster().shared, &cluster().cluster);
     r.err = zukerrno;
     r.log = log.text();
     sConf = saved;
@@ -265,6 +266,11 @@ TEST(QueueKeys, FlagsBacklogsIntervalsAndTexts)
     EXPECT_EQ(q->usePamCreds, 1);
     EXPECT_EQ(strlen(q->description), 5119u);
     EXPECT_TRUE(has(r.log, "Too many characters in DESCRIPTION of the queue; truncated"));
+    Read whole;
+    readQueue(whole, "DESCRIPTION = " + std::string(5120, 'd') + "\n");
+    ASSERT_NE(only(whole), nullptr);
+    EXPECT_EQ(strlen(only(whole)->description), 5120u);
+    EXPECT_FALSE(has(whole.log, "truncated"));
 }
 
 TEST(QueueKeys, RefusedValues)
@@ -303,6 +309,36 @@ TEST(QueueKeys, RefusedValues)
     EXPECT_EQ(only(r)->maxRschedTime, 0);
     EXPECT_EQ(only(r)->maxRschedTime2, -1);
     EXPECT_EQ(only(r)->importJobBacklog, -1);
+}
+
+TEST(QueueKeys, RemoteDestinationsChecked)
+{
+    // The local cluster's name is asked of the load-information daemon,
+    // which leaves the library's set-up state behind: a process of its own.
+    testsupport::expectInChild([] {
+        struct sharedConf *saved = sConf;
+        sConf = &cluster().shared;
+        {
+            Read r;
+            readQueue(r, "SNDJOBS_TO = q@clusterA\nMAX_RSCHED_TIME = 5\nABS_CLUSTER_PREFERENCE = n\n", 1);
+            ASSERT_NE(only(r), nullptr) << r.log;
+            EXPECT_STREQ(only(r)->sndJobsTo, "q@clusterA ");
+            EXPECT_EQ(only(r)->maxRschedTime, 5);
+            EXPECT_EQ(only(r)->absClusterPreference, 0);
+        }
+        {
+            Read r;
+            readQueue(r, "SNDJOBS_TO = q@nowhere\nRCVJOBS_FROM = nowhere\nMAX_RSCHED_TIME = 5\n", 1);
+            ASSERT_NE(only(r), nullptr) << r.log;
+            EXPECT_EQ(only(r)->sndJobsTo, nullptr);
+            EXPECT_EQ(only(r)->rcvJobsFrom, nullptr);
+            // The list reader says why; the reader adds nothing of its own.
+            EXPECT_FALSE(has(r.log, "No valid remote queues specified in SNDJOBS_TO")) << r.log;
+            EXPECT_TRUE(has(r.log, "MAX_RSCHED_TIME cannot be specified for a queue without SNDJOBS_TO")) << r.log;
+            EXPECT_EQ(r.err, ZUKE_CONF_WARNING);
+        }
+        sConf = saved;
+    });
 }
 
 TEST(QueueKeys, NqsQueueRefusesItsKeys)
@@ -395,6 +431,29 @@ TEST(QueueFactors, AbsolutePriorityRefusals)
         EXPECT_TRUE(has(r.log, c.message)) << r.log;
         EXPECT_EQ(only(r)->attribFlags & 0x20000000, 0);
     }
+}
+
+TEST(QueueFactors, AbsolutePriorityQueueAndItsFairshareQueues)
+{
+    Read r;
+    readQueue(r, "APS_PRIORITY = WEIGHT[[MEM, 10]]\nFAIRSHARE_QUEUES = a b\n");
+    auto *q = only(r);
+    ASSERT_NE(q, nullptr) << r.log;
+    EXPECT_TRUE(q->attribFlags & 0x20000000);
+    EXPECT_EQ(q->numApsFactors, 1);
+    EXPECT_EQ(q->fairshareQueues, nullptr);
+    EXPECT_TRUE(has(r.log, "Parameter FAIRSHARE_QUEUES cannot be used for an APS queue. Use QUEUE_GROUP instead.  "
+                           "FAIRSHARE_QUEUES ignored"));
+    int saved = numofhparts;
+    numofhparts = 1;
+    Read p;
+    readQueue(p, "APS_PRIORITY = WEIGHT[[MEM, 10]]\nFAIRSHARE_QUEUES = a b\n");
+    numofhparts = saved;
+    ASSERT_NE(only(p), nullptr);
+    EXPECT_EQ(only(p)->attribFlags & 0x20000000, 0);
+    EXPECT_STREQ(only(p)->fairshareQueues, "a b");
+    EXPECT_TRUE(has(p.log, "Absolute Priority Scheduling policy cannot be specified when a host partition is defined "
+                           "in the system. Ignoring <APS_PRIORITY>"));
 }
 
 TEST(QueueRelaxDispatchOrder, Forms)
@@ -827,4 +886,36 @@ TEST(Watchdog, Items)
     EXPECT_STREQ(script, "/bin/other");
     free(script);
     EXPECT_EQ(isDefMinKvdRefreshTime(), isDefaultMinKvdRefreshTime);
+}
+
+TEST(ValueCheckers, ExhaustedMemory)
+{
+    allocfail::eachFailure(
+        [] {
+            std::string value = "\"A='1',B='2'\"";
+            char *out = nullptr;
+            zukerrno = 0;
+            int rc = checkEnvVars(value.data(), "app", &out);
+            if (allocfail::hit()) {
+                EXPECT_EQ(rc, -1);
+                EXPECT_EQ(zukerrno, ZUKE_NO_MEM);
+                EXPECT_EQ(out, nullptr);
+            } else {
+                EXPECT_EQ(rc, 0);
+            }
+            free(out);
+            out = nullptr;
+            rc = successEValuesCheck(&out, "1 2", "f", "q", 1, 0);
+            if (allocfail::hit() && out == nullptr) {
+                EXPECT_EQ(rc, -1);
+                EXPECT_EQ(zukerrno, ZUKE_NO_MEM);
+            }
+            free(out);
+            out = nullptr;
+            int line = 1;
+            rc = parseResRsvLimit("[mem=1]", "f", &line, &cluster().info, &out);
+            EXPECT_TRUE(rc == 1 || (rc == -1 && out == nullptr)) << rc;
+            free(out);
+        },
+        [](long) {});
 }
