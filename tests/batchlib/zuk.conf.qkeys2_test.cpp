@@ -624,3 +624,22 @@ TEST(QueueLaterKeys, InterruptibleBackfillNeedsBackfillAndRunLimit)
         EXPECT_EQ(r.queue("plain")->interruptibleBackfill, 5);
     });
 }
+
+TEST(QueueLaterKeys, ComputeUnitExclusivityWithPreemption)
+{
+    testsupport::expectInChild([] {
+        ASSERT_EQ(checkCU_param_types("enclosure rack! cabinet", nullptr), 0);
+        initCU_info();
+        Read r(section("EXCLUSIVE = CU[rack]\nPREEMPTION = PREEMPTIVE\n") +
+               section("EXCLUSIVE = CU[rack]\n", "alone"));
+        ASSERT_NE(r.queue(), nullptr) << r.log;
+        EXPECT_NE(r.queue()->exclusiveCuType, nullptr) << r.log;
+        EXPECT_NE(r.queue()->preemption, nullptr);
+        EXPECT_TRUE(r.has("do_Queues: File ")) << r.log;
+        EXPECT_TRUE(r.has(" in section Queue: Both EXCLUSIVE=CU and PREEMPTION are configured in the queue <q>. No "
+                          "change needs to be made, however note that CU-level exclusive jobs cannot preempt or be "
+                          "preempted."))
+            << r.log;
+        EXPECT_FALSE(r.has("queue <alone>"));
+    });
+}
