@@ -111,12 +111,13 @@ bool outOfMemory(size_t size)
     return false;
 }
 
-// A text field takes a copy of the value; false without memory.
-bool copyTo(char **field, const char *v)
+// A text field takes a copy of the value; false without memory (the
+// message gives the size with the terminating byte unless told not to).
+bool copyTo(char **field, const char *v, bool countTerminator = true)
 {
     char *copy = putstr_(v);
     if (copy == NULL)
-        return outOfMemory(strlen(v) + 1);
+        return outOfMemory(strlen(v) + (countTerminator ? 1 : 0));
     free(*field);
     *field = copy;
     return true;
@@ -204,7 +205,7 @@ bool conditions(struct queueRules *at)
         const char *v = value(at, c.key);
         if (v == NULL || refusedOnNqs(at, c.name))
             continue;
-        if (!copyTo(&(at->q->*c.field), v))
+        if (!copyTo(&(at->q->*c.field), v, c.key != QK_RESUME_COND))
             return false;
     }
     const char *starter = value(at, QK_JOB_STARTER);
@@ -238,7 +239,7 @@ bool preemption(struct queueRules *at)
         refuse(at, "No valid options specified in <%s> for PREEMPTION; ignored", v);
         return true;
     }
-    return copyTo(&at->q->preemption, v);
+    return copyTo(&at->q->preemption, v, false);
 }
 
 bool thresholds(struct queueRules *at)

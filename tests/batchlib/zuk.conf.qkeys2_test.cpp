@@ -12,6 +12,7 @@
 
 #include "lib.conf.h"
 #include "lib.table.h"
+#include "queue_read.h"
 #include "test_support.h"
 #include "zo.h"
 #include "zuk.conf.h"
@@ -19,70 +20,10 @@
 #include "zuk.h"
 
 using testsupport::LogCapture;
-using testsupport::TempDir;
 
 namespace {
 
-// A cluster of two dynamic load indices.
-struct Cluster {
-    struct resItem res[2] = {};
-    struct zoInfo info = {};
-    char *names[1] = {(char *)"clusterA"};
-    struct sharedConf shared = {};
-    struct clusterConf cluster = {};
-    Cluster()
-    {
-        for (int i = 0; i < 2; i++) {
-            snprintf(res[i].name, sizeof res[i].name, "idx%d", i + 1);
-            res[i].valueType = ZO_RES_NUMERIC;
-            res[i].flags = RESF_DYNAMIC | RESF_BUILTIN;
-        }
-        info.nRes = 2;
-        info.resTable = res;
-        info.numIndx = 2;
-        info.nModels = 1;
-        snprintf(info.hostModels[0], sizeof info.hostModels[0], "%s", "fast");
-        info.cpuFactor[0] = 2.0f;
-        shared.clusterCount = 1;
-        shared.clusterNames = names;
-    }
-};
-
-// One read of a queue file; the records go with the next read.
-struct Read {
-    std::string log;
-    int err = 0;
-    struct queueConf *conf = nullptr;
-    explicit Read(const std::string &text, int options = 0)
-    {
-        static Cluster c;
-        TempDir dir;
-        std::string file = dir.write("zuk.queues", text);
-        struct condConf *doc = zo_getconf(file.c_str());
-        EXPECT_NE(doc, nullptr);
-        struct sharedConf *saved = sConf;
-        testsupport::spendLogRepeats();
-        LogCapture capture;
-        conf = zuk_readqueue(doc, &c.info, options, &c.shared, &c.cluster);
-        err = zukerrno;
-        log = capture.text();
-        sConf = saved;
-        zo_freeconf(doc);
-    }
-    ~Read()
-    {
-        freeQConf(qConf, 1);
-        freeWorkQueue(0);
-    }
-    const struct queueInfoEnt *queue(const char *name = "q") const
-    {
-        for (int i = 0; conf != nullptr && i < conf->numQueues; i++)
-            if (strcmp(conf->queueInfo[i].queueName, name) == 0)
-                return &conf->queueInfo[i];
-        return nullptr;
-    }
-    bool has(const std::string &text) const { return log.find(text) != std::string::npos; }
-};
+using Read = QueueRead;
 
 std::string section(const std::string &body, const char *name = "q")
 {
@@ -223,7 +164,7 @@ TEST(QueueLaterKeys, RequirementsConditionsAndChunks)
 {
     Read r(section("RES_REQ =  select[mem>1]  \nRESUME_COND = ut < 0.1\nSTOP_COND = ut > 0.9\nJOB_STARTER = "
                    "nice\nPREEMPTION = PREEMPTIVEX\nCHUNK_JOB_SIZE = 2\nCHUNK_MAX_WAIT_TIME = 30\nDEFAULT_EXTSCHED = "
-                   "a\nMANDATORY_EXTSCHED = b\nGK_RES_REQ = c\nTHREADLIMIT = 4 8\nSJOB_LIMIT = 0\nidx1 = 0.5/0.9\n"
+                   "a\nMANDATORY_EXTSCHED = b\nGK_RES_REQ = c\nTHREADLIMIT = 4 8\nSJOB_LIMIT = 0\nr15s = 0.5/0.9\n"
                    "REQUEUE_EXIT_VALUES = 1 2 EXCLUDE(3)\n") +
            section("CPU_REQ = -\nCHUNK_JOB_SIZE = 1\nCHUNK_MAX_WAIT_TIME = 0\nSJOB_LIMIT = x\nPREEMPTION = fast\n"
                    "REQUEUE_EXIT_VALUES = " + std::string(512, '1') + "\n",
@@ -243,7 +184,7 @@ TEST(QueueLaterKeys, RequirementsConditionsAndChunks)
     EXPECT_EQ(q->defLimits64[QLIMIT_THREAD], 4);
     EXPECT_EQ(q->rLimits64[QLIMIT_THREAD], 8);
     EXPECT_EQ(q->sliceJobLimit, 0);
-    EXPECT_EQ(q->numLoadIndices, 2);
+    EXPECT_EQ(q->numLoadIndices, 4);
     ASSERT_NE(q->loadSched, nullptr);
     EXPECT_FLOAT_EQ(q->loadSched[0], 0.5f);
     EXPECT_FLOAT_EQ(q->loadStop[0], 0.9f);
@@ -276,7 +217,7 @@ TEST(QueueLaterKeys, NqsQueueDropsItsLaterKeys)
     numNqsQueues = 0;
     {
         Read r(section("NQS_QUEUES = q1@localhost\nRES_REQ = select[mem>1]\nJOB_CONTROLS = SUSPEND[x]\n"
-                       "PREEMPTION = PREEMPTIVE\nidx1 = 0.5\nJOB_STARTER = nice\n") +
+                       "PREEMPTION = PREEMPTIVE\nr15s = 0.5\nJOB_STARTER = nice\n") +
                section("NQS_QUEUES = q2@localhost\nRES_REQ = select[mem>1]\nCPU_REQ = 1\n", "cpu"));
         const struct queueInfoEnt *q = r.queue();
         ASSERT_NE(q, nullptr);
@@ -681,5 +622,24 @@ TEST(QueueLaterKeys, InterruptibleBackfillNeedsBackfillAndRunLimit)
         EXPECT_TRUE(r.queue()->attribFlags & 0x10000000);
         EXPECT_FALSE(r.queue("plain")->attribFlags & 0x10000000);
         EXPECT_EQ(r.queue("plain")->interruptibleBackfill, 5);
+    });
+}
+
+TEST(QueueLaterKeys, ComputeUnitExclusivityWithPreemption)
+{
+    testsupport::expectInChild([] {
+        ASSERT_EQ(checkCU_param_types("enclosure rack! cabinet", nullptr), 0);
+        initCU_info();
+        Read r(section("EXCLUSIVE = CU[rack]\nPREEMPTION = PREEMPTIVE\n") +
+               section("EXCLUSIVE = CU[rack]\n", "alone"));
+        ASSERT_NE(r.queue(), nullptr) << r.log;
+        EXPECT_NE(r.queue()->exclusiveCuType, nullptr) << r.log;
+        EXPECT_NE(r.queue()->preemption, nullptr);
+        EXPECT_TRUE(r.has("do_Queues: File ")) << r.log;
+        EXPECT_TRUE(r.has(" in section Queue: Both EXCLUSIVE=CU and PREEMPTION are configured in the queue <q>. No "
+                          "change needs to be made, however note that CU-level exclusive jobs cannot preempt or be "
+                          "preempted."))
+            << r.log;
+        EXPECT_FALSE(r.has("queue <alone>"));
     });
 }

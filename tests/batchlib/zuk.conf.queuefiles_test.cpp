@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "lib.conf.h"
+#include "queue_read.h"
 #include "test_support.h"
 #include "zo.h"
 #include "zuk.conf.h"
@@ -23,33 +24,6 @@ using testsupport::LogCapture;
 namespace {
 
 const std::string data = TEST_DATA_DIR "/queuefiles/";
-
-// Four load indices, the first two of them increasing, and the
-// consumable resources the reservation limits name.
-struct Cluster {
-    struct resItem res[6] = {};
-    struct zoInfo info = {};
-    char *names[2] = {(char *)"c1", (char *)"c2"};
-    struct sharedConf shared = {};
-    struct clusterConf cluster = {};
-    Cluster()
-    {
-        const char *rows[] = {"r15s", "r1m", "ut", "mem", "ngpus", "licence"};
-        for (int i = 0; i < 6; i++) {
-            snprintf(res[i].name, sizeof res[i].name, "%s", rows[i]);
-            res[i].valueType = ZO_RES_NUMERIC;
-            res[i].flags = i < 4 ? RESF_DYNAMIC | RESF_BUILTIN : 0;
-        }
-        info.nRes = 6;
-        info.resTable = res;
-        info.numIndx = 4;
-        info.nModels = 1;
-        snprintf(info.hostModels[0], sizeof info.hostModels[0], "%s", "fast");
-        info.cpuFactor[0] = 2.0f;
-        shared.clusterCount = 2;
-        shared.clusterNames = names;
-    }
-};
 
 struct condConf *open(const char *name)
 {
@@ -151,7 +125,7 @@ TEST(QueueFiles, SampleFilesReadInOrder)
     // frequency switches) is set here, so the test runs in a process of
     // its own.
     testsupport::expectInChild([] {
-        Cluster c;
+        QueueCluster c;
         enableGPUCompactUsage = 1;
         setFrequencyFlag4Lib(1);
         testsupport::spendLogRepeats();
