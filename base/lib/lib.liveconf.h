@@ -129,12 +129,17 @@ typedef struct confControlSum {
     int inWorkingDir;
 } confControlSum;
 
+#define LIC_LIST_FIRST(list) ((itemInfoEntry *)(list)->forw)
+#define LIC_LIST_END(list) ((itemInfoEntry *)(void *)(list))
+
 typedef void (*LiC_chUserFn)(void);
 typedef char *(*LiC_whichFileFn)(const char *fileName);
 typedef void (*LiC_getNameFn)(const char *sectionName, int newStart, char *nameBuf);
 typedef int (*LiC_attrCmpFn)(const char *a, const char *b);
 
-/* Engine state. Every global below is defined in lib.liveconf.cpp; the
+/* Token lists are circular with their listHeader as the end mark: walk
+ * them with LIC_LIST_FIRST/LIC_LIST_END and never read the head as a token.
+ * Engine state. Every global below is defined in lib.liveconf.cpp; the
  * history function, result set, caller, effective time and history version
  * belong to the history source, the compare list's entries to the lookups. */
 extern int Lic_flagCaller;                 /* 0 unset, 1 vorn, 2 kvd */
@@ -200,8 +205,9 @@ void LiC_freeItemInfoEntry(itemInfoEntry *tok);
 void LiC_freeFileLineEntry(fileLineListEntry *entry);
 void LiC_freeOperationEntry(operationEntry *entry);
 void LiC_freeOrgLineList(orgLine *raw);
-/* Forgets a section or logical line left open at the end of a file. */
-void LiC_resetReader_(void);
+/* Stores a section or logical line left open at the end of a file into
+ * that file as comment lines; the reader then starts afresh. */
+void LiC_flushReader_(void);
 
 /* Tokenizer and value lists (lib.livetoken.cpp). */
 int LiC_getCharType(const char *text, int pos, int *len, char format);
@@ -214,7 +220,10 @@ int LiC_getMultiValueLen(listHeader *list);
 char *LiC_trim(char *text);
 int LiC_needBracket(const char *value);
 listHeader *LiC_createBracketValue(section *sect, char *value);
-int LiC_itemInfoEntryCmp(const char *keyWord, itemInfoEntry *existing, itemInfoEntry *added);
+/* list: the token list holding existing, so that its neighbours can be
+ * told from the list's head; NULL skips the neighbour test. */
+int LiC_itemInfoEntryCmp(const char *keyWord, itemInfoEntry *existing, itemInfoEntry *added,
+                         listHeader *list);
 int LiC_itemInfoListCmp(listHeader *a, listHeader *b);
 int LiC_attrDataCmp(const char *keyWord, const char *a, const char *b);
 LiC_attrCmpFn LiC_getAttrCmpFunc(const char *keyWord);
