@@ -137,14 +137,6 @@ typedef char *(*LiC_whichFileFn)(const char *fileName);
 typedef void (*LiC_getNameFn)(const char *sectionName, int newStart, char *nameBuf);
 typedef int (*LiC_attrCmpFn)(const char *a, const char *b);
 
-/* One registered member comparison of the attribute-compare list. */
-typedef struct attrCmpFuncEntry {
-    listEntry *forw;
-    listEntry *back;
-    char *keyWord;
-    LiC_attrCmpFn func;
-} attrCmpFuncEntry;
-
 /* Token lists are circular with their listHeader as the end mark: walk
  * them with LIC_LIST_FIRST/LIC_LIST_END and never read the head as a token.
  * Engine state. Every global below is defined in lib.liveconf.cpp; the

@@ -3,6 +3,7 @@
 // continuations, comments, line feeds, equal signs, keys and values, so that
 // members can be edited and the rest written back untouched.
 #include "lib.liveconf.h"
+#include "lib.liveedit.h"
 #include "lib.misc.h"
 
 #include <ctype.h>
@@ -407,9 +408,9 @@ LiC_attrCmpFn LiC_getAttrCmpFunc(const char *keyWord)
         return LiC_defaultAttrCmpFunc;
     for (listEntry *e = attrCmpFuncList->forw; e != (listEntry *)attrCmpFuncList; e = e->forw) {
         attrCmpFuncEntry *f = (attrCmpFuncEntry *)e;
-        if (f->keyWord != NULL && f->func != NULL &&
+        if (f->keyWord != NULL && f->cmp != NULL &&
             strncmp(keyWord, f->keyWord, strlen(f->keyWord)) == 0)
-            return f->func;
+            return f->cmp;
     }
     return LiC_defaultAttrCmpFunc;
 }
