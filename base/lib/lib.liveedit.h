@@ -39,6 +39,12 @@ int LiC_isNameKey(const char *key);
 /* The item key "%s@%s" of an object into buf (LIC_NAME_BUF_LEN bytes), host
  * names turned official; -1 when it does not fit or the type has no section. */
 int LiC_itemKeyOf_(int objectType, const char *name, char *buf);
+/* A vertical value token takes a parsed value of one member: that member, a
+ * name joined to its bracketed part as one text, or "-" for no member. */
+int LiC_takeSingleValue_(itemInfoEntry *tok, listHeader *parsed);
+/* A vertical value token takes a request value: its member list when it
+ * needs brackets, else its one member. */
+int LiC_fillVerticalValue_(itemInfoEntry *tok, section *sect, const char *value);
 
 /* Key editing inside items (lib.livekey.cpp). */
 int LiC_addNewKeyToSection(item *it, const char *key, const char *value);
@@ -58,6 +64,11 @@ itemInfoEntry *LiC_constructMultiValueEntry(listHeader *list, itemInfoEntry *fir
 itemInfoEntry *LiC_itemInfoEntryExist(const char *keyWord, itemInfoEntry *begin,
                                       itemInfoEntry *end, itemInfoEntry *member);
 int LiC_getFirstValidValue(itemInfoEntry *tok, listHeader *list);
+/* LiC_itemInfoEntryExist over a range of the given list (its head tells a
+ * member's neighbours apart from the list's ends). */
+itemInfoEntry *LiC_itemInfoEntryExistIn_(const char *keyWord, listHeader *list,
+                                         itemInfoEntry *begin, itemInfoEntry *end,
+                                         itemInfoEntry *member);
 
 /* New items and sections (lib.liveitem.cpp). */
 listHeader *LiC_createItemInfoFromKeyList(struct keymap *keyList, section *sect, char **titleLine);
@@ -73,6 +84,13 @@ void LiC_freeSectionLineEntry(lineEntry *entry);
 lineEntry *LiC_findFirstSection(listHeader *fileLineList);
 int LiC_calcSectionTitleNum(section *sect);
 int LiC_getKeyID4Section(const char *name, const char *sectionName, char *buf);
+
+/* Edit actions (lib.liveedit.cpp): 0 done, -1 failed. */
+int LiC_addMember(struct keymap *keyList, struct liveConfRequest *req);
+int LiC_rmMember(struct keymap *keyList, struct liveConfRequest *req);
+int LiC_update(struct keymap *keyList, struct liveConfRequest *req);
+int LiC_create(struct keymap *keyList, struct liveConfRequest *req, char format);
+int LiC_delete(struct keymap *keyList, struct liveConfRequest *req);
 
 /* Group and member ordering (lib.liveorder.cpp). */
 typedef struct groupInfo {
