@@ -380,7 +380,8 @@ char *LiC_putItemToTable(const char *name, const char *sectionName, item *it, in
         return NULL;
     std::string id = officialId(name, sectionName);
     if (id.size() + strlen(sectionName) + LIC_ITEM_KEY_SLACK > LIC_NAME_BUF_LEN) {
-        zo_syslog(LOG_ERR, "%s: name <%s@%s> too long", fn, id.c_str(), sectionName);
+        if (!LiC_Psis_persistCheckMode)
+            zo_syslog(LOG_ERR, "%s: name <%s@%s> too long", fn, id.c_str(), sectionName);
         LiC_setPersistFail(1, NULL);
         return NULL;
     }
@@ -604,7 +605,8 @@ lineEntry *LiC_createItemEntry(const char *text, int kind, section *sect, listHe
     } else {
         it = LiC_createItemElementH(text, e, sect, name, rawLines);
         if (it == NULL) {
-            zo_syslog(LOG_WARNING, "%s: Create item failed.", fn);
+            if (!LiC_Psis_persistCheckMode)
+                zo_syslog(LOG_WARNING, "%s: Create item failed.", fn);
             free(name);
             return asComment(e, text);
         }
