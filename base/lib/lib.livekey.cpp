@@ -286,6 +286,7 @@ void LiC_cleanEmptyLine(listHeader *list, itemInfoEntry *before, itemInfoEntry *
             return;
         if (t == begin) {
             start = t->forw;
+            afterOpener = t->kind == LIC_TOK_EQUAL || t->kind == LIC_TOK_BRACKET;
             break;
         }
         if (t->kind == LIC_TOK_LF) {
