@@ -484,6 +484,47 @@ TEST_F(LiveEdit, CreateSectionsForUsersAndGroups)
     EXPECT_NE(text(USERS).find("ga\t(u1 u2)\t\ngb\tu3\nEnd UserGroup\n"), std::string::npos) << text(USERS);
 }
 
+TEST_F(LiveEdit, CreatePicksTheSectionForANewRow)
+{
+    load(USERS, "zuk.users",
+         "Begin User\nUSER_NAME\tMAX_JOBS\nu1\t1\nEnd User\n"
+         "Begin UserGroup\nGROUP_NAME\tGROUP_MEMBER\ng7\t(u1)\nEnd UserGroup\n"
+         "Begin User\nUSER_NAME\tMAX_JOBS\tJL/P\nu2\t1\t-\n# trailing\n\nEnd User\n"
+         "Begin User\nUSER_NAME\tMAX_JOBS\tJL/P\tMAX_PEND\nu3\t1\t-\t-\nEnd User\n");
+    load(RESOURCES, "zuk.resources",
+         "Begin Limit\nNAME\tUSERS\tJOBS\nl1\tu1\t1\nEnd Limit\n"
+         "Begin Limit\nNAME\tUSERS\tJOBS\tSLOTS\tMEM\nl2\tu2\t1\t2\t3\nEnd Limit\n");
+    // Equal cover: the section with fewer titles; more cover wins.
+    ASSERT_EQ(apply(LIC_ACT_CREATE, LIC_OBJ_LIMIT, "l3", {{"NAME", "l3"}, {"JOBS", "5"}}, 'V'), 0);
+    ASSERT_EQ(apply(LIC_ACT_CREATE, LIC_OBJ_LIMIT, "l4", {{"NAME", "l4"}, {"SLOTS", "5"}}, 'V'), 0);
+    EXPECT_EQ(text(RESOURCES),
+              "Begin Limit\nNAME\tUSERS\tJOBS\nl1\tu1\t1\nl3\t-\t5\nEnd Limit\n"
+              "Begin Limit\nNAME\tUSERS\tJOBS\tSLOTS\tMEM\nl2\tu2\t1\t2\t3\nl4\t-\t-\t5\t()\nEnd Limit\n");
+    // A user named like a user group goes to a User section after the
+    // group's; the row follows a trailing comment, before empty lines.
+    ASSERT_EQ(apply(LIC_ACT_CREATE, LIC_OBJ_USER, "g7", {{"USER_NAME", "g7"}, {"JL/P", "2"}}), 0);
+    EXPECT_NE(text(USERS).find("u2\t1\t-\n# trailing\ng7\t-\t2\n\nEnd User\n"), std::string::npos)
+        << text(USERS);
+    // A user group named like a user defined before every UserGroup section:
+    // a new section before that user's; else the section before the user.
+    ASSERT_EQ(apply(LIC_ACT_CREATE, LIC_OBJ_USERGROUP, "u1", {{"GROUP_NAME", "u1"}, {"GROUP_MEMBER", "u2"}}), 0);
+    ASSERT_EQ(apply(LIC_ACT_CREATE, LIC_OBJ_USERGROUP, "u3", {{"GROUP_NAME", "u3"}, {"GROUP_MEMBER", "u2"}}), 0);
+    EXPECT_EQ(text(USERS),
+              "Begin UserGroup\nGROUP_NAME\tGROUP_MEMBER\nu1\tu2\t\nEnd UserGroup\n\n"
+              "Begin User\nUSER_NAME\tMAX_JOBS\nu1\t1\nEnd User\n"
+              "Begin UserGroup\nGROUP_NAME\tGROUP_MEMBER\ng7\t(u1)\nu3\tu2\nEnd UserGroup\n"
+              "Begin User\nUSER_NAME\tMAX_JOBS\tJL/P\nu2\t1\t-\n# trailing\ng7\t-\t2\n\nEnd User\n"
+              "Begin User\nUSER_NAME\tMAX_JOBS\tJL/P\tMAX_PEND\nu3\t1\t-\t-\nEnd User\n");
+    // The set action's fall-back: a failed update of a missing object asks
+    // for a create only while the force flag is up.
+    forceCreateFlag = 1;
+    EXPECT_EQ(apply(LIC_ACT_UPDATE, LIC_OBJ_USER, "u9", {{"MAX_JOBS", "1"}}), -1);
+    EXPECT_EQ(needCreateFlag, 1);
+    forceCreateFlag = 0;
+    EXPECT_EQ(apply(LIC_ACT_UPDATE, LIC_OBJ_USER, "u9", {{"MAX_JOBS", "1"}}), -1);
+    EXPECT_EQ(needCreateFlag, 0);
+}
+
 TEST_F(LiveEdit, DeleteRemovesNumberedSiblings)
 {
     load(USERS, "zuk.users",
