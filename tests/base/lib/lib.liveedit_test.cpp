@@ -160,6 +160,16 @@ TEST_F(LiveEdit, LookupsFindObjectsAndTheirValues)
     EXPECT_EQ(LiC_getItemFormat("normal", LIC_OBJ_QUEUE), 'H');
     EXPECT_EQ(LiC_getItemFormat("g1", LIC_OBJ_USERGROUP), 'V');
     EXPECT_EQ(LiC_getObjectType("hostgroup"), LIC_OBJ_HOSTGROUP);
+    struct liveConfRequest queue = {LIC_ACT_UPDATE, LIC_OBJ_QUEUE, (char *)"normal", nullptr, nullptr, 0};
+    struct liveConfRequest user = {LIC_ACT_UPDATE, LIC_OBJ_USER, (char *)"u1", nullptr, nullptr, 0};
+    struct liveConfRequest none = {LIC_ACT_UPDATE, LIC_OBJ_USER, (char *)"nobody", nullptr, nullptr, 0};
+    EXPECT_EQ(LiC_itemExist(&queue), 0);
+    EXPECT_EQ(LiC_itemExist(&none), -1);
+    EXPECT_EQ(LiC_keyExistInItem(&queue, "PRIORITY"), 0);
+    EXPECT_EQ(LiC_keyExistInItem(&queue, "priority"), -1);
+    EXPECT_EQ(LiC_keyExistInItem(&user, "JL/P"), 0);
+    EXPECT_EQ(LiC_keyExistInItem(&user, "MAX_PEND"), -1);
+    EXPECT_EQ(LiC_keyExistInItem(&none, "MAX_JOBS"), -1);
     EXPECT_STREQ(LiC_getKeyWord(LIC_OBJ_HOSTGROUP, "GROUP_MEMBER"), "GROUP_MEMBER@HostGroup");
     EXPECT_STREQ(LiC_getKeyWord(LIC_NUM_OBJECT_TYPES, "X"), "X@");
     EXPECT_EQ(LiC_getKeyWord(LIC_OBJ_RESRSV, "X"), nullptr);
