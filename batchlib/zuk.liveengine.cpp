@@ -7,7 +7,7 @@
 #include <string.h>
 #include <syslog.h>
 
-#include "zuk.liveedit.h"
+#include "lib.liveedit.h"
 #include "zuk.liveengine.h"
 
 LiC_logHistFn LiC_Psis_logHistRec = NULL;

@@ -8,7 +8,7 @@
 #include <string.h>
 #include <syslog.h>
 
-#include "zuk.liveedit.h"
+#include "lib.liveedit.h"
 #include "zuk.liveengine.h"
 
 listHeader *LiC_Psis_ResultSet = NULL;

@@ -49,7 +49,9 @@ int scanToken(listHeader *refList, itemInfoEntry *tok, const refInfoEntry *tmpl,
     return LiC_reGetRefInfo(refList, tok, tok->forw, tmpl, forms, LIC_GROUP_NAME_FORMS);
 }
 
-// References in one item; -1 on a fault that ends the scan.
+// References in one item; -1 on a fault that ends the scan. The keys that
+// name the object itself are passed over: a group's own row is no
+// reference to it.
 int scanItem(listHeader *refList, const char *itemKey, item *it, char **forms)
 {
     static const char fn[] = "LiC_getReferenceInfo";
@@ -75,14 +77,14 @@ int scanItem(listHeader *refList, const char *itemKey, item *it, char **forms)
                     allocFailed(fn, "calloc");
                     rc = -1;
                 }
-            } else if (key != NULL && LiC_isValidItemInfoEntry(t) == 0) {
+            } else if (key != NULL && !LiC_isNameKey(key) && LiC_isValidItemInfoEntry(t) == 0) {
                 rc = scanToken(refList, t, &tmpl, forms);
             }
         }
         free(key);
     } else if (it->sect->format == LIC_FMT_VERTICAL) {
         for (itemInfoEntry *t = LIC_LIST_FIRST(toks); rc == 0 && t != LIC_LIST_END(toks); t = t->forw) {
-            if (LiC_isValidItemInfoEntry(t) != 0 || t->title == NULL)
+            if (LiC_isValidItemInfoEntry(t) != 0 || t->title == NULL || LiC_isNameKey(t->title))
                 continue;
             tmpl.key = t->title;
             tmpl.value = LiC_queryItemAttrValue(tmpl.objectType, tmpl.identity, t->title);
