@@ -4,6 +4,10 @@
 // <= 12 for 10x input).
 #include <benchmark/benchmark.h>
 
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <string>
 #include <vector>
