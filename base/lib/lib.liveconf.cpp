@@ -253,6 +253,22 @@ int LiC_putLineEntry(listHeader *list, int kind, const char *text)
 
 // ---- Release ----
 
+// List destroyers take the entry as the lists know it.
+static void destroyToken(listEntry *e)
+{
+    LiC_freeItemInfoEntry((itemInfoEntry *)e);
+}
+
+static void destroyLine(listEntry *e)
+{
+    LiC_freeLineEntry((lineEntry *)e);
+}
+
+static void destroyRawLine(listEntry *e)
+{
+    LiC_freeOrgLineList((orgLine *)e);
+}
+
 void LiC_freeItemInfoEntry(itemInfoEntry *tok)
 {
     if (tok == NULL)
@@ -268,7 +284,7 @@ void LiC_freeItemInfoEntry(itemInfoEntry *tok)
 void LiC_freeItemInfoList_(listHeader *list)
 {
     if (list != NULL)
-        listDestroy(list, (listDestroyFn)LiC_freeItemInfoEntry);
+        listDestroy(list, destroyToken);
 }
 
 void LiC_freeCommentsEntry(lineEntry *entry)
@@ -329,7 +345,7 @@ void LiC_freeFileLineEntry(fileLineListEntry *entry)
     if (entry == NULL)
         return;
     if (entry->lineList != NULL)
-        listDestroy(entry->lineList, (listDestroyFn)LiC_freeLineEntry);
+        listDestroy(entry->lineList, destroyLine);
     free(entry);
 }
 
@@ -888,7 +904,7 @@ static struct {
 static void dropRawLines(void)
 {
     if (reader.sectionOrgLineList != NULL)
-        listDestroy(reader.sectionOrgLineList, (listDestroyFn)LiC_freeOrgLineList);
+        listDestroy(reader.sectionOrgLineList, destroyRawLine);
     reader.sectionOrgLineList = NULL;
 }
 
