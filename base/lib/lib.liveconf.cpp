@@ -3,6 +3,7 @@
 // physical line at a time; items are tokenized and indexed by "id@section",
 // and printing the lists in order gives the file back byte for byte.
 #include "lib.liveconf.h"
+#include "lib.liveedit.h"
 #include "lib.host.h"
 #include "lib.misc.h"
 #include "lib.table.h"
@@ -645,11 +646,7 @@ int LiC_createSectionTitleList(const char *text, section *sect)
     int rc = LiC_fillListWithOneItem(copy, sect->titleList, sect, 0, NULL);
     free(copy);
     sect->format = format;
-    int titles = 0;
-    for (itemInfoEntry *t = LIC_LIST_FIRST(sect->titleList); t != LIC_LIST_END(sect->titleList); t = t->forw)
-        if (t->kind == LIC_TOK_WORD)
-            titles++;
-    sect->titleCount = titles;
+    LiC_calcSectionTitleNum(sect);
     return rc;
 }
 
