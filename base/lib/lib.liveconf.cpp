@@ -265,10 +265,27 @@ void LiC_freeItemInfoEntry(itemInfoEntry *tok)
     free(tok);
 }
 
+// The list releases its entries through a listEntry function: calling a
+// function of another type through that pointer is undefined.
+static void destroyToken(listEntry *entry)
+{
+    LiC_freeItemInfoEntry((itemInfoEntry *)entry);
+}
+
+static void destroyLine(listEntry *entry)
+{
+    LiC_freeLineEntry((lineEntry *)entry);
+}
+
+static void destroyRawLine(listEntry *entry)
+{
+    LiC_freeOrgLineList((orgLine *)entry);
+}
+
 void LiC_freeItemInfoList_(listHeader *list)
 {
     if (list != NULL)
-        listDestroy(list, (listDestroyFn)LiC_freeItemInfoEntry);
+        listDestroy(list, destroyToken);
 }
 
 void LiC_freeCommentsEntry(lineEntry *entry)
@@ -329,7 +346,7 @@ void LiC_freeFileLineEntry(fileLineListEntry *entry)
     if (entry == NULL)
         return;
     if (entry->lineList != NULL)
-        listDestroy(entry->lineList, (listDestroyFn)LiC_freeLineEntry);
+        listDestroy(entry->lineList, destroyLine);
     free(entry);
 }
 
@@ -888,7 +905,7 @@ static struct {
 static void dropRawLines(void)
 {
     if (reader.sectionOrgLineList != NULL)
-        listDestroy(reader.sectionOrgLineList, (listDestroyFn)LiC_freeOrgLineList);
+        listDestroy(reader.sectionOrgLineList, destroyRawLine);
     reader.sectionOrgLineList = NULL;
 }
 

@@ -250,6 +250,24 @@ TEST_F(LiveEdit, UpdateOfHorizontalKeys)
               std::string::npos);
 }
 
+TEST_F(LiveEdit, KeyWrittenOutOfTimeGetsItsNewLineAfterTheName)
+{
+    load(QUEUES, "zuk.queues", "");
+    const struct {
+        const char *line;
+        int flag;
+    } lines[] = {
+        {"Begin Queue", 1}, {"DESCRIPTION = d", 1}, {"QUEUE_NAME = night", 1},
+        {"PRIORITY = 20", 0}, {"HOSTS = h1", 1}, {"End Queue", 1},
+    };
+    for (const auto &l : lines)
+        LiC_lineListenerFunc(QUEUES, l.line, l.flag);
+    LiC_flushReader_();
+    ASSERT_EQ(apply(LIC_ACT_UPDATE, LIC_OBJ_QUEUE, "night", {{"PRIORITY", "40"}, {"USERS", "u1"}}), 0);
+    EXPECT_EQ(text(QUEUES), "Begin Queue\nDESCRIPTION = d\nQUEUE_NAME = night\nPRIORITY=40\n"
+                            "PRIORITY = 20\nHOSTS = h1\nUSERS=u1\nEnd Queue\n");
+}
+
 TEST_F(LiveEdit, UpdatePassesOverAKeyItCannotChange)
 {
     loadAll();
