@@ -66,6 +66,9 @@ itemInfoEntry *LiC_constructMultiValueEntry(listHeader *list, itemInfoEntry *fir
 itemInfoEntry *LiC_itemInfoEntryExist(const char *keyWord, itemInfoEntry *begin,
                                       itemInfoEntry *end, itemInfoEntry *member);
 int LiC_getFirstValidValue(itemInfoEntry *tok, listHeader *list);
+/* A vertical value wrapped into a bracketed member list in place, without
+ * its placeholder members; NULL when memory runs out. */
+itemInfoEntry *LiC_wrapVerticalValue_(listHeader *list, itemInfoEntry *first, itemInfoEntry *last);
 /* LiC_itemInfoEntryExist over a range of the given list (its head tells a
  * member's neighbours apart from the list's ends). */
 itemInfoEntry *LiC_itemInfoEntryExistIn_(const char *keyWord, listHeader *list,

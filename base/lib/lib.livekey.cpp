@@ -209,6 +209,23 @@ itemInfoEntry *LiC_constructMultiValueEntry(listHeader *list, itemInfoEntry *fir
     return wrap;
 }
 
+itemInfoEntry *LiC_wrapVerticalValue_(listHeader *list, itemInfoEntry *first, itemInfoEntry *last)
+{
+    itemInfoEntry *holder = LiC_constructMultiValueEntry(list, first, last);
+    if (holder == NULL)
+        return NULL;
+    listHeader *sub = (listHeader *)holder->data;
+    for (itemInfoEntry *t = LIC_LIST_FIRST(sub); t != LIC_LIST_END(sub);) {
+        itemInfoEntry *next = t->forw;
+        if (isValue(t) && LiC_isDefaultValue(t) == 0) {
+            listRemoveEntry(sub, (listEntry *)t);
+            LiC_freeItemInfoEntry(t);
+        }
+        t = next;
+    }
+    return holder;
+}
+
 itemInfoEntry *LiC_itemInfoEntryExist(const char *keyWord, itemInfoEntry *begin,
                                       itemInfoEntry *end, itemInfoEntry *member)
 {
@@ -668,19 +685,10 @@ int LiC_rmOneKeyMemberInItem(item *it, const char *keyWord, const char *key, con
     if (inside) {
         holder = first;
     } else if (!horizontal) {
-        holder = LiC_constructMultiValueEntry(tokens, first, last);
+        holder = LiC_wrapVerticalValue_(tokens, first, last);
         if (holder == NULL) {
             zo_syslog(LOG_ERR, "%s: %s() failed.", label, "LiC_contructMultiValueEntry");
             return -1;
-        }
-        listHeader *sub = (listHeader *)holder->data;
-        for (itemInfoEntry *t = LIC_LIST_FIRST(sub); t != LIC_LIST_END(sub);) {
-            itemInfoEntry *next = t->forw;
-            if (isValue(t) && LiC_isDefaultValue(t) == 0) {
-                listRemoveEntry(sub, (listEntry *)t);
-                LiC_freeItemInfoEntry(t);
-            }
-            t = next;
         }
     }
     if (holder != NULL) {
