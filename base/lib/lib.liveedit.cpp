@@ -68,29 +68,15 @@ static int addMembersToKey(const char *label, item *it, const struct liveConfReq
             return -1;
         }
     }
-    listHeader *range = tokens;
-    itemInfoEntry *begin, *end;
-    itemInfoEntry *holder = NULL;
-    if (LiC_canEntryBeInserted(row->key, first) == 0) {
-        holder = first;
-        LiC_rmDftElem4AddMember((listHeader *)holder->data);
-    } else if (!horizontal) {
-        holder = LiC_wrapVerticalValue_(tokens, first, last);
-        if (holder == NULL) {
-            zo_syslog(LOG_ERR, "%s: %s() failed.", label, "LiC_contructMultiValueEntry");
-            return -1;
-        }
-    }
-    if (holder != NULL) {
-        // A list that was there takes members up to its closing bracket; a
-        // list just made is taken whole.
-        range = (listHeader *)holder->data;
-        begin = LIC_LIST_FIRST(range);
-        end = holder == first ? (itemInfoEntry *)range->back : LIC_LIST_END(range);
-    } else {
-        begin = first->back;
-        end = last->forw;
-    }
+    // A list the value already had takes members up to its closing
+    // bracket; a list just wrapped around the old value is taken whole.
+    memberRange r;
+    if (LiC_memberRange_(label, row->key, it, first, last, true, &r) < 0)
+        return -1;
+    if (r.holder == first)
+        LiC_rmDftElem4AddMember(r.list);
+    listHeader *range = r.list;
+    itemInfoEntry *begin = r.begin, *end = r.end;
     int popular = LiC_calcPopularNumber(begin, end);
     int start = LiC_calcStartPoint(begin, end);
     std::string buf(row->value);
