@@ -244,9 +244,18 @@ TEST_F(LiveEdit, UpdateOfHorizontalKeys)
     ASSERT_EQ(apply(LIC_ACT_UPDATE, LIC_OBJ_LIMIT, "lim1", {{"USERS", ""}}), 0);
     EXPECT_EQ(text(RESOURCES), replaced(resourcesText, "USERS = u1\n", "USERS = -\n"));
 
+    // Share values stay behind USER_SHARES, in their own brackets.
+    ASSERT_EQ(apply(LIC_ACT_UPDATE, LIC_OBJ_QUEUE, "normal", {{"FAIRSHARE", "[u3, 4] [u5, 1]"}}), 0);
+    EXPECT_NE(text(QUEUES).find("FAIRSHARE = USER_SHARES[[u3, 4] [u5, 1]]\n"), std::string::npos) << text(QUEUES);
+    ASSERT_EQ(apply(LIC_ACT_CREATE, LIC_OBJ_QUEUE, "other", {{"QUEUE_NAME", "other"}}), 0);
+    ASSERT_EQ(apply(LIC_ACT_UPDATE, LIC_OBJ_QUEUE, "other", {{"FAIRSHARE", "[u1, 2]"}}), 0);
+    EXPECT_NE(text(QUEUES).find("\nBegin Queue\nQUEUE_NAME=other\nFAIRSHARE=USER_SHARES[[u1, 2]]\nEnd Queue\n"),
+              std::string::npos)
+        << text(QUEUES);
+
     // A key the queue does not hold goes on a line of its own before End.
     ASSERT_EQ(apply(LIC_ACT_UPDATE, LIC_OBJ_QUEUE, "normal", {{"QUEUE_NAME", "x"}, {"MEMLIMIT", "100"}}), 0);
-    EXPECT_NE(text(QUEUES).find("FAIRSHARE = USER_SHARES[[u01, 2] [u02, 1]]\nMEMLIMIT=100\nEnd Queue\n"),
+    EXPECT_NE(text(QUEUES).find("FAIRSHARE = USER_SHARES[[u3, 4] [u5, 1]]\nMEMLIMIT=100\nEnd Queue\n"),
               std::string::npos);
 }
 
