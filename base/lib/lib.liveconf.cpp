@@ -3,6 +3,7 @@
 // physical line at a time; items are tokenized and indexed by "id@section",
 // and printing the lists in order gives the file back byte for byte.
 #include "lib.liveconf.h"
+#include "lib.liveedit.h"
 #include "lib.host.h"
 #include "lib.misc.h"
 #include "lib.table.h"
@@ -253,6 +254,22 @@ int LiC_putLineEntry(listHeader *list, int kind, const char *text)
 
 // ---- Release ----
 
+// List destroyers take the entry as the lists know it.
+static void destroyToken(listEntry *e)
+{
+    LiC_freeItemInfoEntry((itemInfoEntry *)e);
+}
+
+static void destroyLine(listEntry *e)
+{
+    LiC_freeLineEntry((lineEntry *)e);
+}
+
+static void destroyRawLine(listEntry *e)
+{
+    LiC_freeOrgLineList((orgLine *)e);
+}
+
 void LiC_freeItemInfoEntry(itemInfoEntry *tok)
 {
     if (tok == NULL)
@@ -263,23 +280,6 @@ void LiC_freeItemInfoEntry(itemInfoEntry *tok)
     else
         free(tok->data);
     free(tok);
-}
-
-// The list releases its entries through a listEntry function: calling a
-// function of another type through that pointer is undefined.
-static void destroyToken(listEntry *entry)
-{
-    LiC_freeItemInfoEntry((itemInfoEntry *)entry);
-}
-
-static void destroyLine(listEntry *entry)
-{
-    LiC_freeLineEntry((lineEntry *)entry);
-}
-
-static void destroyRawLine(listEntry *entry)
-{
-    LiC_freeOrgLineList((orgLine *)entry);
 }
 
 void LiC_freeItemInfoList_(listHeader *list)
@@ -646,11 +646,7 @@ int LiC_createSectionTitleList(const char *text, section *sect)
     int rc = LiC_fillListWithOneItem(copy, sect->titleList, sect, 0, NULL);
     free(copy);
     sect->format = format;
-    int titles = 0;
-    for (itemInfoEntry *t = LIC_LIST_FIRST(sect->titleList); t != LIC_LIST_END(sect->titleList); t = t->forw)
-        if (t->kind == LIC_TOK_WORD)
-            titles++;
-    sect->titleCount = titles;
+    LiC_calcSectionTitleNum(sect);
     return rc;
 }
 

@@ -153,6 +153,11 @@ const char USERS_FILE[] =
     "   # between rows\n"
     "   \t\n"
     "default  5  1\n"
+    "#if time(8:00-18:00)\n"
+    "day\t\t30   3\n"
+    "#else\n"
+    "night\t40\t4\n"
+    "#endif\n"
     "End User\n"
     "\n"
     "Begin UserGroup\n"
@@ -170,6 +175,9 @@ const char HOSTS_FILE[] =
     "hostb\t!\t!\t1\t()\n"
     "hostc[1-3] ! ! 1 ()\n"
     "hostd     !        !      1       ()     extra\n"
+    "#if A\n"
+    "hoste\t!\t!\t1\t()\n"
+    "#endif\n"
     "End Host\n"
     "\n"
     "Begin HostGroup\n"
@@ -190,24 +198,58 @@ const char QUEUES_FILE[] =
     "USERS        = user1 user2 \\\n"
     "               user3\n"
     "\tDESCRIPTION = tab indented  \n"
+    "#if time(8:00-18:00)\n"
+    "PRIORITY = 40\n"
+    "#endif\n"
     "End Queue\n"
     "Begin Queue\n"
     "QUEUE_NAME = short\n"
     "End Queue\n";
 
+// A host that reads its files itself: directive lines decide the flag of
+// the lines under them and are not handed over.
+void feedWithConditions(int fileId, const std::string &text)
+{
+    size_t at = 0;
+    int flag = 1;
+    while (at < text.size()) {
+        size_t lf = text.find('\n', at);
+        std::string line = text.substr(at, lf - at);
+        at = lf + 1;
+        if (line.rfind("#if ", 0) == 0)
+            flag = line == "#if time(8:00-18:00)";
+        else if (line == "#else")
+            flag = !flag;
+        else if (line == "#endif")
+            flag = 1;
+        else
+            ASSERT_EQ(LiC_lineListenerFunc(fileId, line.c_str(), flag), 0) << line;
+    }
+    LiC_flushReader_();
+}
+
 TEST_F(LiveModel, SampleFilesRoundTripAndIndexTheirObjects)
 {
-    feedRaw(USERS, USERS_FILE);
-    feedRaw(HOSTS, HOSTS_FILE);
-    feedRaw(QUEUES, QUEUES_FILE);
-    EXPECT_EQ(dump(USERS), USERS_FILE);
-    EXPECT_EQ(dump(HOSTS), HOSTS_FILE);
-    EXPECT_EQ(dump(QUEUES), QUEUES_FILE);
-    // The same through cmp, an oracle of its own.
-    testsupport::writeFile(dir.file("in.users"), USERS_FILE);
-    int status = -1;
-    run("cmp " + shellQuote(dir.file("in.users")) + " " + shellQuote(dir.file("dump.1")), &status);
-    EXPECT_EQ(status, 0);
+    const struct { int id; const char *text; } samples[] = {
+        {USERS, USERS_FILE}, {HOSTS, HOSTS_FILE}, {QUEUES, QUEUES_FILE}};
+    for (const auto &sample : samples) {
+        feedWithConditions(sample.id, sample.text);
+        dump(sample.id);
+        // Equal to the input but for its directive lines, by grep and cmp.
+        std::string in = dir.write("in." + std::to_string(sample.id), sample.text);
+        std::string out = dir.file("dump." + std::to_string(sample.id));
+        EXPECT_EQ(run("grep -v -E '^#(if|else|endif)' " + shellQuote(in) + " | cmp - " + shellQuote(out) +
+                      " && echo same"),
+                  "same\n")
+            << sample.text;
+    }
+    EXPECT_EQ(LiC_getTimebaseFlag(USERS), 1);
+    EXPECT_EQ(LiC_getTimebaseFlag(HOSTS), 1);
+    EXPECT_NE(find("day@User"), nullptr);
+    EXPECT_EQ(find("night@User"), nullptr);
+    item *queued = find("normal@Queue");
+    ASSERT_NE(queued, nullptr);
+    EXPECT_NE(listText(queued->itemInfoList).find("PRIORITY = 40\n"), std::string::npos);
 
     for (const char *key : {"user1@User", "user2@User", "default@User", "g1@UserGroup", "g2@UserGroup",
                             "hosta@Host", "hostb@Host", "hostc@Host", "hg1@HostGroup", "normal@Queue",
@@ -221,7 +263,7 @@ TEST_F(LiveModel, SampleFilesRoundTripAndIndexTheirObjects)
     ASSERT_NE(user2, nullptr);
     EXPECT_EQ(user2->sect->format, 'V');
     EXPECT_EQ(user2->sect->titleCount, 3);
-    EXPECT_EQ(user2->sect->itemCount, 3);
+    EXPECT_EQ(user2->sect->itemCount, 5);   // the out-of-time row counts too
     EXPECT_EQ(listText(user2->itemInfoList), "user2   \\\n\t\t20   2\n");
 
     // A horizontal section is one item from its first key line to its end
