@@ -372,6 +372,24 @@ static std::string pointerKey(const std::string &id, const void *addr, const cha
     return buf;
 }
 
+// Enters data under key; the heap copy of the key, or NULL (logged).
+static char *enterKey(hTab *tab, const std::string &key, void *data, const char *fn, const char *verb)
+{
+    char *copy = strdup(key.c_str());
+    int isNew = 0;
+    hEnt *ent = copy != NULL ? h_addEnt_(tab, key.c_str(), &isNew) : NULL;
+    if (ent == NULL) {
+        free(copy);
+        zo_syslog(LOG_ERR, OUT_OF_MEMORY, fn, "calloc");
+        return NULL;
+    }
+    ent->data = data;
+    if (LiC_debugOn_())
+        zo_syslog(LOG_DEBUG3, "%s: Item key=<%s> with address <%p> %s into item table.", fn, key.c_str(), data,
+                  verb);
+    return copy;
+}
+
 char *LiC_putItemToTable(const char *name, const char *sectionName, item *it, int fileId)
 {
     static const char fn[] = "LiC_putItemToTable";
@@ -380,7 +398,8 @@ char *LiC_putItemToTable(const char *name, const char *sectionName, item *it, in
         return NULL;
     std::string id = officialId(name, sectionName);
     if (id.size() + strlen(sectionName) + LIC_ITEM_KEY_SLACK > LIC_NAME_BUF_LEN) {
-        zo_syslog(LOG_ERR, "%s: name <%s@%s> too long", fn, id.c_str(), sectionName);
+        if (!LiC_Psis_persistCheckMode)
+            zo_syslog(LOG_ERR, "%s: name <%s@%s> too long", fn, id.c_str(), sectionName);
         LiC_setPersistFail(1, NULL);
         return NULL;
     }
@@ -395,47 +414,21 @@ char *LiC_putItemToTable(const char *name, const char *sectionName, item *it, in
             // The definition read last owns the plain key.
             item *prev = (item *)old->data;
             std::string moved = pointerKey(id, prev, sectionName);
-            char *movedCopy = strdup(moved.c_str());
-            int isNew = 0;
-            hEnt *ent = movedCopy != NULL ? h_addEnt_(tab, moved.c_str(), &isNew) : NULL;
-            if (ent == NULL) {
-                free(movedCopy);
-                zo_syslog(LOG_ERR, OUT_OF_MEMORY, fn, "h_addEnt_");
+            char *movedKey = enterKey(tab, moved, prev, fn, "reinserted");
+            if (movedKey == NULL)
                 return NULL;
-            }
-            ent->data = prev;
-            old->data = it;
             if (prev != NULL && prev->line != NULL) {
                 free(prev->line->data);
-                prev->line->data = movedCopy;
+                prev->line->data = movedKey;
             } else {
-                free(movedCopy);
+                free(movedKey);
             }
-            if (LiC_debugOn_())
-                zo_syslog(LOG_DEBUG3, "%s: Item key=<%s> with address <%p> reinserted into item table.",
-                          fn, moved.c_str(), (void *)prev);
-            char *result = strdup(key.c_str());
-            if (result == NULL) {
-                old->data = NULL;
-                zo_syslog(LOG_ERR, OUT_OF_MEMORY, fn, "calloc");
-            }
-            return result;
+            h_rmEnt_(tab, old);
+        } else {
+            key = pointerKey(id, it, sectionName);
         }
-        key = pointerKey(id, it, sectionName);
     }
-    char *result = strdup(key.c_str());
-    int isNew = 0;
-    hEnt *ent = result != NULL ? h_addEnt_(tab, key.c_str(), &isNew) : NULL;
-    if (ent == NULL) {
-        free(result);
-        zo_syslog(LOG_ERR, OUT_OF_MEMORY, fn, "calloc");
-        return NULL;
-    }
-    ent->data = it;
-    if (LiC_debugOn_())
-        zo_syslog(LOG_DEBUG3, "%s: Item key=<%s> with address <%p> inserted into item table.", fn,
-                  key.c_str(), (void *)it);
-    return result;
+    return enterKey(tab, key, it, fn, "inserted");
 }
 
 // ---- Items and sections ----
@@ -604,7 +597,8 @@ lineEntry *LiC_createItemEntry(const char *text, int kind, section *sect, listHe
     } else {
         it = LiC_createItemElementH(text, e, sect, name, rawLines);
         if (it == NULL) {
-            zo_syslog(LOG_WARNING, "%s: Create item failed.", fn);
+            if (!LiC_Psis_persistCheckMode)
+                zo_syslog(LOG_WARNING, "%s: Create item failed.", fn);
             free(name);
             return asComment(e, text);
         }
@@ -688,6 +682,19 @@ static void dropSectionItems(section *sect)
     }
 }
 
+// Makes an item entry (or the comment line it falls back to) and appends
+// it to the section; false when not even that could be made.
+static bool appendItem(section *sect, const char *text, int kind, listHeader *rawLines, int fileId)
+{
+    lineEntry *le = LiC_createItemEntry(text, kind, sect, rawLines, fileId);
+    if (le == NULL)
+        return false;
+    listInsertEntryAtBack(sect->lineList, (listEntry *)le);
+    if (le->kind == LIC_LINE_ITEM)
+        sect->itemCount++;
+    return true;
+}
+
 lineEntry *LiC_createSectionEntry(listHeader *rawLines, fileLineListEntry *file)
 {
     static const char fn[] = "LiC_createSectionEntry";
@@ -716,14 +723,10 @@ lineEntry *LiC_createSectionEntry(listHeader *rawLines, fileLineListEntry *file)
         if (k == LIC_LINE_OUTOFTIME)
             r->kind = LIC_LINE_COMMENT;
         if (k == LIC_LINE_END && accumulating) {
-            lineEntry *le = LiC_createItemEntry(acc.c_str(), prevKind, sect, rawLines, file->fileId);
-            if (le == NULL) {
+            if (!appendItem(sect, acc.c_str(), prevKind, rawLines, file->fileId)) {
                 failed = true;
                 break;
             }
-            listInsertEntryAtBack(sect->lineList, (listEntry *)le);
-            if (le->kind == LIC_LINE_ITEM)
-                sect->itemCount++;
             acc.clear();
             accumulating = false;
         }
@@ -733,14 +736,10 @@ lineEntry *LiC_createSectionEntry(listHeader *rawLines, fileLineListEntry *file)
                           (k == LIC_LINE_OUTOFTIME && sect->format == LIC_FMT_VERTICAL);
         if (startsItem || accumulating) {
             if (sect->format == LIC_FMT_VERTICAL) {
-                lineEntry *le = LiC_createItemEntry(r->text, k, sect, rawLines, file->fileId);
-                if (le == NULL) {
+                if (!appendItem(sect, r->text, k, rawLines, file->fileId)) {
                     failed = true;
                     break;
                 }
-                listInsertEntryAtBack(sect->lineList, (listEntry *)le);
-                if (le->kind == LIC_LINE_ITEM)
-                    sect->itemCount++;
                 accumulating = false;
             } else {
                 accumulating = true;
@@ -893,14 +892,20 @@ static void dropRawLines(void)
     reader.sectionOrgLineList = NULL;
 }
 
+static void rawLinesAsComments(listHeader *dest)
+{
+    listHeader *raw = reader.sectionOrgLineList;
+    if (raw == NULL)
+        return;
+    for (listEntry *e = raw->forw; e != (listEntry *)raw; e = e->forw)
+        LiC_putLineEntry(dest, LIC_LINE_COMMENT, ((orgLine *)e)->text);
+}
+
 void LiC_flushReader_(void)
 {
     if (reader.hasFile) {
         listHeader *dest = LiC_getFileLineList(reader.fileId);
-        if (reader.sectionOrgLineList != NULL)
-            for (listEntry *e = reader.sectionOrgLineList->forw; e != (listEntry *)reader.sectionOrgLineList;
-                 e = e->forw)
-                LiC_putLineEntry(dest, LIC_LINE_COMMENT, ((orgLine *)e)->text);
+        rawLinesAsComments(dest);
         if (reader.assembling)
             LiC_putLineEntry(dest, LIC_LINE_COMMENT, reader.logical.c_str());
     }
@@ -985,9 +990,7 @@ int LiC_lineListenerFunc(int fileId, const char *line, int flag)
         if (LiC_putSectionEntry(file, LIC_LINE_SECTION, reader.sectionOrgLineList) < 0 &&
             file != NULL && dest != NULL) {
             // A section that cannot be built keeps its lines as comments.
-            for (listEntry *e = reader.sectionOrgLineList->forw; e != (listEntry *)reader.sectionOrgLineList;
-                 e = e->forw)
-                LiC_putLineEntry(dest, LIC_LINE_COMMENT, ((orgLine *)e)->text);
+            rawLinesAsComments(dest);
         }
         dropRawLines();
     }

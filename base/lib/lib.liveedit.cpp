@@ -76,9 +76,11 @@ static int addMembersToKey(const char *label, item *it, const struct liveConfReq
         }
     }
     if (holder != NULL) {
+        // A list that was there takes members up to its closing bracket; a
+        // list just made is taken whole.
         range = (listHeader *)holder->data;
         begin = LIC_LIST_FIRST(range);
-        end = (itemInfoEntry *)range->back;
+        end = holder == first ? (itemInfoEntry *)range->back : LIC_LIST_END(range);
     } else {
         begin = first->back;
         end = last->forw;

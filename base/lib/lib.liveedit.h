@@ -23,6 +23,8 @@ const char *LiC_getObjectTypeString(int objectType);
 hEnt *LiC_findEntryFromHashTbl(int objectType, const char *name);
 item *LiC_findItem(int objectType, const char *name);
 char LiC_getItemFormat(const char *name, int objectType);
+int LiC_itemExist(const struct liveConfRequest *req);
+int LiC_keyExistInItem(const struct liveConfRequest *req, const char *key);
 int LiC_findEntryFromItem(item *it, const char *key, itemInfoEntry **first, itemInfoEntry **last);
 char *LiC_queryItemAttrValue(int objectType, const char *identity, const char *key);
 section *LiC_findMatchSection(const char *itemKey, lineEntry *first, lineEntry *end,

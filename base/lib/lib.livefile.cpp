@@ -58,15 +58,21 @@ static void displayTokens(listHeader *list, FILE *fp)
         LiC_displayItemInfoList(t, fp);
 }
 
-void LiC_displayCommentsEntry(lineEntry *entry, FILE *fp)
+// A line of text: written to the file, or logged under its heading.
+static void displayTextLine(lineEntry *entry, FILE *fp, const char *heading)
 {
     if (fp != NULL) {
         writeText((const char *)entry->data, fp);
     } else if (LiC_debugOn_()) {
-        zo_syslog(LOG_DEBUG3, "Comments Entry:");
+        zo_syslog(LOG_DEBUG3, "%s", heading);
         zo_syslog(LOG_DEBUG3, "name:%d", entry->kind);
         zo_syslog(LOG_DEBUG3, "data:%s", (const char *)entry->data);
     }
+}
+
+void LiC_displayCommentsEntry(lineEntry *entry, FILE *fp)
+{
+    displayTextLine(entry, fp, "Comments Entry:");
 }
 
 void LiC_displayEmptyEntry(lineEntry *entry, FILE *fp)
@@ -81,13 +87,7 @@ void LiC_displayEmptyEntry(lineEntry *entry, FILE *fp)
 
 void LiC_displayCommonEntry(lineEntry *entry, FILE *fp)
 {
-    if (fp != NULL) {
-        writeText((const char *)entry->data, fp);
-    } else if (LiC_debugOn_()) {
-        zo_syslog(LOG_DEBUG3, "Common Entry:");
-        zo_syslog(LOG_DEBUG3, "name:%d", entry->kind);
-        zo_syslog(LOG_DEBUG3, "data:%s", (const char *)entry->data);
-    }
+    displayTextLine(entry, fp, "Common Entry:");
 }
 
 void LiC_displayItemEntry(lineEntry *entry, FILE *fp)

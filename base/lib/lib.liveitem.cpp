@@ -117,6 +117,32 @@ static bool textEquals(const itemInfoEntry *tok, const char *text, bool ignoreCa
                       : strcmp((const char *)tok->data, text) == 0;
 }
 
+int LiC_itemExist(const struct liveConfRequest *req)
+{
+    return req != NULL && LiC_findItem(req->object_type, req->identity) != NULL ? 0 : -1;
+}
+
+int LiC_keyExistInItem(const struct liveConfRequest *req, const char *key)
+{
+    item *it = req != NULL ? LiC_findItem(req->object_type, req->identity) : NULL;
+    if (it == NULL || it->sect == NULL) {
+        zo_syslog(LOG_ERR, "%s: invalid hEntPtr", "LiC_keyExistInItem");
+        return -1;
+    }
+    if (key == NULL)
+        return -1;
+    bool horizontal = it->sect->format == LIC_FMT_HORIZONTAL;
+    listHeader *tokens = it->itemInfoList;
+    for (itemInfoEntry *t = LIC_LIST_FIRST(tokens); t != LIC_LIST_END(tokens); t = t->forw) {
+        if (horizontal && t->kind == LIC_TOK_KEY && textEquals(t, key, false))
+            return 0;
+        if (!horizontal && LiC_isValidItemInfoEntry(t) == 0 && t->title != NULL
+            && strcmp(t->title, key) == 0)
+            return 0;
+    }
+    return -1;
+}
+
 int LiC_findEntryFromItem(item *it, const char *key, itemInfoEntry **first, itemInfoEntry **last)
 {
     static const char label[] = "LiC_findEntryFromItem";

@@ -269,7 +269,10 @@ static bool continuedAt(listHeader *list, itemInfoEntry *lf)
     return p != LIC_LIST_END(list) && p->kind == LIC_TOK_CONT;
 }
 
-void LiC_cleanEmptyLine(listHeader *list, itemInfoEntry *before, itemInfoEntry *begin)
+// The removal never takes keep (the end of the range the caller still
+// walks), which a line feed ending a continued line could otherwise be.
+static void cleanEmptyLine(listHeader *list, itemInfoEntry *before, itemInfoEntry *begin,
+                           itemInfoEntry *keep)
 {
     if (list == NULL || before == NULL)
         return;
@@ -286,6 +289,7 @@ void LiC_cleanEmptyLine(listHeader *list, itemInfoEntry *before, itemInfoEntry *
             return;
         if (t == begin) {
             start = t->forw;
+            afterOpener = t->kind == LIC_TOK_EQUAL || t->kind == LIC_TOK_BRACKET;
             break;
         }
         if (t->kind == LIC_TOK_LF) {
@@ -310,7 +314,7 @@ void LiC_cleanEmptyLine(listHeader *list, itemInfoEntry *before, itemInfoEntry *
         if (u->kind == LIC_TOK_CONT)
             continued = true;
         if (u->kind == LIC_TOK_LF) {
-            if (continuedAt(list, u)) {
+            if (continuedAt(list, u) && u != keep) {
                 stop = u->forw;
                 continued = true;
             } else {
@@ -339,6 +343,11 @@ void LiC_cleanEmptyLine(listHeader *list, itemInfoEntry *before, itemInfoEntry *
         if (t == head)
             return;
     LiC_delEntry(list, start, stop, LiC_freeItemInfoEntry);
+}
+
+void LiC_cleanEmptyLine(listHeader *list, itemInfoEntry *before, itemInfoEntry *begin)
+{
+    cleanEmptyLine(list, before, begin, NULL);
 }
 
 void LiC_delKeyInHSection(listHeader *tokens, const char *key)
@@ -767,7 +776,7 @@ int LiC_rmOneKeyMemberInItem(item *it, const char *keyWord, const char *key, con
                 listRemoveEntry(range, (listEntry *)b);
                 LiC_freeItemInfoEntry(b);
             }
-            LiC_cleanEmptyLine(range, before, begin);
+            cleanEmptyLine(range, before, begin, end);
         }
     }
     LiC_freeItemInfoList_(parsed);
