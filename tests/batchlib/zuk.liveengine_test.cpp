@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "alloc_fail.h"
 #include "lib.liveedit.h"
 #include "peers/liveconf_host.h"
 #include "test_support.h"
@@ -441,6 +442,36 @@ TEST_F(LiveEngine, CollectedValues)
     LiC_setHistVersion("123456789012345");
     EXPECT_STREQ(LiC_Psis_logVersion, "12345678901");
     EXPECT_EQ(LiC_setCaller(nullptr), -1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LiveEngine, EveryAllocationOfABatchFailedInTurnLeavesNothingHalfMade)
+{
+    Req r1(LIC_ACT_UPDATE, LIC_OBJ_QUEUE, "normal", {{"QUEUE_NAME", "normal"}, {"USERS", "x"}});
+    Req r2(LIC_ACT_ADDMEMBER, LIC_OBJ_USERGROUP, "g1", {{"GROUP_MEMBER", "e"}});
+    ASSERT_EQ(LiC_setCaller(&auth), 0);
+    long total = allocfail::eachFailure(
+        [&] {
+            if (LiC_recordReq(&r1.req) == nullptr)
+                return;
+            hand(r1, LIC_MODE_RECORD);
+            hand(r2, LIC_MODE_RECORD);
+            hand(r2, LIC_MODE_CLOSE_OK);
+        },
+        [&](long) {
+            allocfail::Paused quiet;
+            for (const Rec &rec : readHistory(history.path))
+                for (const std::string &res : rec.results)
+                    EXPECT_EQ(res.find("||"), std::string::npos) << res;   // no half-made result
+            unlink(history.path.c_str());
+            LiC_setHistFailed(LIC_HIST_OK);
+            LiC_setPersistFail(LIC_PF_NONE, NULL);
+            LiC_createResultList("LiC_Psis_ResultSet");
+        });
+    EXPECT_GT(total, 5);
 }
 
 } // namespace
