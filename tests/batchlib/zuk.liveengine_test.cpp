@@ -475,3 +475,51 @@ TEST_F(LiveEngine, EveryAllocationOfABatchFailedInTurnLeavesNothingHalfMade)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LiveEngine, SetFallsBackToCreateAndOtherActionsFail)
+{
+    Req set(LIC_ACT_SET, LIC_OBJ_USER, "newuser", {{"USER_NAME", "newuser"}, {"MAX_JOBS", "7"}});
+    startBatch(set);
+    EXPECT_EQ(hand(set, LIC_MODE_COLLECT), 0);
+    EXPECT_EQ(forceCreateFlag, 1);
+    EXPECT_NE(LiC_findItem(LIC_OBJ_USER, "newuser"), nullptr);
+    EXPECT_NE(testsupport::readFile(work + "/zuk.users").find("newuser"), std::string::npos);
+    Req set2(LIC_ACT_SET, LIC_OBJ_USER, "newuser", {{"MAX_JOBS", "8"}});
+    EXPECT_EQ(hand(set2, LIC_MODE_DONE_OK), 0);   // exists now: an update
+    std::vector<Rec> recs = readHistory(history.path);
+    ASSERT_EQ(recs.size(), 1u);
+    EXPECT_EQ(recs[0].results, (std::vector<std::string>{"0|newuser|7|MAX_JOBS=7|zuk.users",
+                                                         "0|newuser|7|MAX_JOBS=8|zuk.users"}));
+    Req act6(LIC_ACT_DISABLE, LIC_OBJ_USER, "a", {{"MAX_JOBS", "1"}});
+    EXPECT_EQ(LiC_liveUpdate(act6.keys.data(), &act6.req, 0), -1);
+    EXPECT_EQ(forceCreateFlag, 0);
+    EXPECT_EQ(LiC_liveUpdate(act6.keys.data(), nullptr, 0), -1);
+}
+
+TEST_F(LiveEngine, ResultSetListingUnderTheTraceClass)
+{
+    int saved = logclass;
+    logclass |= LC_TRACE;
+    std::string text;
+    {
+        testsupport::LogCapture log;
+        dumpLiCPsis_ResultSet(nullptr);
+        Req r(LIC_ACT_UPDATE, LIC_OBJ_USER, "a", {{"MAX_JOBS", "11"}});
+        resultSetEnt *e = LiC_recordReq(&r.req);
+        LiC_collectResults(e, &r.req, r.keys.data(), 0, NULL);
+        text = log.text();
+    }
+    logclass = saved;
+    EXPECT_NE(text.find("dumpLiCPsis_ResultSet by dumpLiCPsis_ResultSet: Begin ..."), std::string::npos) << text;
+    EXPECT_NE(text.find("dumpLiCPsis_ResultSet: LiC_Psis_ResultSet is empty"), std::string::npos);
+    EXPECT_NE(text.find("dumpLiCPsis_ResultSet by LiC_recordReq: Begin ..."), std::string::npos);
+    EXPECT_NE(text.find("i=0 caller=NULL action=2 identity=a obj_type=0 key_value= comments=test numResul=1"),
+              std::string::npos);
+    EXPECT_NE(text.find("result[0] object=0 identify=a action=2 keyvalues=MAX_JOBS=10 impactedFile=zuk.users"),
+              std::string::npos);
+    EXPECT_NE(text.find("dumpLiCPsis_ResultSet by After LiC_collectResults: End ..."), std::string::npos);
+}
+
+} // namespace
