@@ -3,6 +3,7 @@
 // physical line at a time; items are tokenized and indexed by "id@section",
 // and printing the lists in order gives the file back byte for byte.
 #include "lib.liveconf.h"
+#include "lib.liveedit.h"
 #include "lib.host.h"
 #include "lib.misc.h"
 #include "lib.table.h"
@@ -253,6 +254,22 @@ int LiC_putLineEntry(listHeader *list, int kind, const char *text)
 
 // ---- Release ----
 
+// List destroyers take the entry as the lists know it.
+static void destroyToken(listEntry *e)
+{
+    LiC_freeItemInfoEntry((itemInfoEntry *)e);
+}
+
+static void destroyLine(listEntry *e)
+{
+    LiC_freeLineEntry((lineEntry *)e);
+}
+
+static void destroyRawLine(listEntry *e)
+{
+    LiC_freeOrgLineList((orgLine *)e);
+}
+
 void LiC_freeItemInfoEntry(itemInfoEntry *tok)
 {
     if (tok == NULL)
@@ -268,7 +285,7 @@ void LiC_freeItemInfoEntry(itemInfoEntry *tok)
 void LiC_freeItemInfoList_(listHeader *list)
 {
     if (list != NULL)
-        listDestroy(list, (listDestroyFn)LiC_freeItemInfoEntry);
+        listDestroy(list, destroyToken);
 }
 
 void LiC_freeCommentsEntry(lineEntry *entry)
@@ -329,7 +346,7 @@ void LiC_freeFileLineEntry(fileLineListEntry *entry)
     if (entry == NULL)
         return;
     if (entry->lineList != NULL)
-        listDestroy(entry->lineList, (listDestroyFn)LiC_freeLineEntry);
+        listDestroy(entry->lineList, destroyLine);
     free(entry);
 }
 
@@ -629,11 +646,7 @@ int LiC_createSectionTitleList(const char *text, section *sect)
     int rc = LiC_fillListWithOneItem(copy, sect->titleList, sect, 0, NULL);
     free(copy);
     sect->format = format;
-    int titles = 0;
-    for (itemInfoEntry *t = LIC_LIST_FIRST(sect->titleList); t != LIC_LIST_END(sect->titleList); t = t->forw)
-        if (t->kind == LIC_TOK_WORD)
-            titles++;
-    sect->titleCount = titles;
+    LiC_calcSectionTitleNum(sect);
     return rc;
 }
 
@@ -888,7 +901,7 @@ static struct {
 static void dropRawLines(void)
 {
     if (reader.sectionOrgLineList != NULL)
-        listDestroy(reader.sectionOrgLineList, (listDestroyFn)LiC_freeOrgLineList);
+        listDestroy(reader.sectionOrgLineList, destroyRawLine);
     reader.sectionOrgLineList = NULL;
 }
 
