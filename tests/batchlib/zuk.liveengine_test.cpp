@@ -151,14 +151,7 @@ protected:
         // The source's times lie in the past, so a backup that does not keep
         // them shows.
         run("touch -d '2020-01-02 03:04:05' " + shellQuote(users) + " " + shellQuote(queues));
-        ASSERT_EQ(LiC_confMappingInit(work.c_str(), 0, "kvd"), 0);
-        ASSERT_EQ(livehost::addFile(1, "zuk.users", users), 0);
-        ASSERT_EQ(livehost::addFile(2, "zuk.queues", queues), 0);
-        ASSERT_EQ(livehost::addType(LIC_OBJ_USER, "User", 1, "zuk.users"), 0);
-        ASSERT_EQ(livehost::addType(LIC_OBJ_USERGROUP, "UserGroup", 1, "zuk.users"), 0);
-        ASSERT_EQ(livehost::addType(LIC_OBJ_QUEUE, "Queue", 2, "zuk.queues"), 0);
-        livehost::readIntoModel(1, users);
-        livehost::readIntoModel(2, queues);
+        ASSERT_TRUE(livehost::startUsersAndQueues(work, users, queues));
         LiC_CreateObjectConfControlSum();
         snprintf(auth.userName, sizeof(auth.userName), "%s", "admin");
     }

@@ -223,14 +223,7 @@ protected:
         work = tmp.file("live");
         users = tmp.write("zuk.users", usersText);
         queues = tmp.write("zuk.queues", queuesText);
-        ASSERT_EQ(LiC_confMappingInit(work.c_str(), 0, "kvd"), 0);
-        ASSERT_EQ(livehost::addFile(1, "zuk.users", users), 0);
-        ASSERT_EQ(livehost::addFile(2, "zuk.queues", queues), 0);
-        ASSERT_EQ(livehost::addType(LIC_OBJ_USER, "User", 1, "zuk.users"), 0);
-        ASSERT_EQ(livehost::addType(LIC_OBJ_USERGROUP, "UserGroup", 1, "zuk.users"), 0);
-        ASSERT_EQ(livehost::addType(LIC_OBJ_QUEUE, "Queue", 2, "zuk.queues"), 0);
-        livehost::readIntoModel(1, users);
-        livehost::readIntoModel(2, queues);
+        ASSERT_TRUE(livehost::startUsersAndQueues(work, users, queues));
     }
     std::string work, users, queues;
 };
