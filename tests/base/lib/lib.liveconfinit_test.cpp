@@ -231,7 +231,9 @@ protected:
 TEST_F(LiveFiles, TouchedFileIsAManualChange)
 {
     LiC_CreateObjectConfControlSum();
+    LiC_setPersistFail(LIC_PF_WRITE, "/x");
     EXPECT_EQ(LiC_CheckObjectConfControlSum(), 0);
+    EXPECT_EQ(LiC_checkPersistFail(), 0);   // a passing check clears even a disabling failure
     EXPECT_EQ(HTAB_NUM_ELEMENTS(LiC_ConfCheckSum), 2);   // two types share zuk.users
     testsupport::run("touch -d '2001-02-03 04:05:06' " + testsupport::shellQuote(users));
     EXPECT_EQ(LiC_CheckObjectConfControlSum(), -1);
