@@ -2,8 +2,6 @@
 // one of 1,000: set-up, the file read into the line model, one host updated
 // and the working copy written back, release. Prints the time ratio (needs
 // <= 12 for 10x input).
-#include <benchmark/benchmark.h>
-
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
@@ -12,11 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "best_times.h"
+#include "conf_bench.h"
 #include "lib.liveconfinit.h"
 #include "zuk.liveengine.h"
 
-static std::string benchDir;
 static std::string readPath;
 
 static char *whichFile(const char *name)
@@ -49,13 +46,13 @@ static void BM_liveHosts(benchmark::State &state)
 {
     int hosts = (int)state.range(0);
     std::vector<std::string> lines = hostsLines(hosts);
-    readPath = benchDir + "/zuk.hosts";
+    readPath = confBenchDir() + "/zuk.hosts";
     {
         std::ofstream out(readPath);
         for (const std::string &l : lines)
             out << l << "\n";
     }
-    std::string work = benchDir + "/live";
+    std::string work = confBenchDir() + "/live";
     std::string target = "bh" + std::to_string(100000 + hosts / 2) + ".example";
     for (auto _ : state) {
         LiC_registerwhichFileReadingFunc(whichFile);
@@ -88,25 +85,14 @@ static void BM_liveHosts(benchmark::State &state)
 
 BENCHMARK(BM_liveHosts)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
 
+// The hosts are made up: take their names as written, never ask DNS.
+static void takeNamesAsWritten(void)
+{
+    ns_setIgnoreHostNameCheck();
+}
+
 int main(int argc, char **argv)
 {
-    std::string tmpl = "/tmp/bench_liveconfXXXXXX";
-    if (mkdtemp(tmpl.data()) == NULL) {
-        perror("mkdtemp");
-        return 1;
-    }
-    benchDir = tmpl;
-    zo_openlog("bench_liveconf", NULL, 0, "LOG_ERR");
-    // The hosts are made up: take their names as written, never ask DNS.
-    ns_setIgnoreHostNameCheck();
-    benchmark::Initialize(&argc, argv);
-    bestTimesReporter reporter(bestTimesReporter::BY_ARGS);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    rmdir(tmpl.c_str());
-    if (reporter.best.count("1000") && reporter.best.count("10000"))
-        printf("time ratio (10,000-host zuk.hosts read and one update written back / 1,000 hosts): %.2f by real "
-               "time, %.2f by CPU time (needs <= 12)\n",
-               reporter.best["10000"] / reporter.best["1000"], reporter.bestCpu["10000"] / reporter.bestCpu["1000"]);
-    return 0;
+    return confBenchMain(argc, argv, "bench_liveconf",
+                         "10,000-host zuk.hosts read and one update written back / 1,000 hosts", takeNamesAsWritten);
 }

@@ -29,6 +29,21 @@ static std::string keyWordOf(int objectType, const char *key)
     return kw != NULL ? kw : "";
 }
 
+// The existing object a member request edits, or NULL after the message.
+static item *requestItem(const char *label, struct keymap *keyList, struct liveConfRequest *req)
+{
+    if (keyList == NULL || req == NULL) {
+        zo_syslog(LOG_ERR, "%s: null keyList or liveReq", label);
+        return NULL;
+    }
+    item *it = LiC_findItem(req->object_type, req->identity);
+    if (it == NULL || it->sect == NULL) {
+        zo_syslog(LOG_ERR, "%s: invalid hEntPtr", label);
+        return NULL;
+    }
+    return it;
+}
+
 // Adds the members of one value to one key of an existing object.
 static int addMembersToKey(const char *label, item *it, const struct liveConfRequest *req,
                            const struct keymap *row)
@@ -53,38 +68,15 @@ static int addMembersToKey(const char *label, item *it, const struct liveConfReq
             return -1;
         }
     }
-    listHeader *range = tokens;
-    itemInfoEntry *begin, *end;
-    itemInfoEntry *holder = NULL;
-    if (LiC_canEntryBeInserted(row->key, first) == 0) {
-        holder = first;
-        LiC_rmDftElem4AddMember((listHeader *)holder->data);
-    } else if (!horizontal) {
-        holder = LiC_constructMultiValueEntry(tokens, first, last);
-        if (holder == NULL) {
-            zo_syslog(LOG_ERR, "%s: %s() failed.", label, "LiC_contructMultiValueEntry");
-            return -1;
-        }
-        listHeader *sub = (listHeader *)holder->data;
-        for (itemInfoEntry *t = LIC_LIST_FIRST(sub); t != LIC_LIST_END(sub);) {
-            itemInfoEntry *next = t->forw;
-            if (LiC_isValidItemInfoEntry(t) == 0 && LiC_isDefaultValue(t) == 0) {
-                listRemoveEntry(sub, (listEntry *)t);
-                LiC_freeItemInfoEntry(t);
-            }
-            t = next;
-        }
-    }
-    if (holder != NULL) {
-        // A list that was there takes members up to its closing bracket; a
-        // list just made is taken whole.
-        range = (listHeader *)holder->data;
-        begin = LIC_LIST_FIRST(range);
-        end = holder == first ? (itemInfoEntry *)range->back : LIC_LIST_END(range);
-    } else {
-        begin = first->back;
-        end = last->forw;
-    }
+    // A list the value already had takes members up to its closing
+    // bracket; a list just wrapped around the old value is taken whole.
+    memberRange r;
+    if (LiC_memberRange_(label, row->key, it, first, last, true, &r) < 0)
+        return -1;
+    if (r.holder == first)
+        LiC_rmDftElem4AddMember(r.list);
+    listHeader *range = r.list;
+    itemInfoEntry *begin = r.begin, *end = r.end;
     int popular = LiC_calcPopularNumber(begin, end);
     int start = LiC_calcStartPoint(begin, end);
     std::string buf(row->value);
@@ -126,15 +118,9 @@ static int addMembersToKey(const char *label, item *it, const struct liveConfReq
 int LiC_addMember(struct keymap *keyList, struct liveConfRequest *req)
 {
     static const char label[] = "LiC_addMember";
-    if (keyList == NULL || req == NULL) {
-        zo_syslog(LOG_ERR, "%s: null keyList or liveReq", label);
+    item *it = requestItem(label, keyList, req);
+    if (it == NULL)
         return -1;
-    }
-    item *it = LiC_findItem(req->object_type, req->identity);
-    if (it == NULL || it->sect == NULL) {
-        zo_syslog(LOG_ERR, "%s: invalid hEntPtr", label);
-        return -1;
-    }
     for (struct keymap *row = keyList; row->key != NULL; row++) {
         if (skipRow(row))
             continue;
@@ -152,15 +138,9 @@ int LiC_addMember(struct keymap *keyList, struct liveConfRequest *req)
 int LiC_rmMember(struct keymap *keyList, struct liveConfRequest *req)
 {
     static const char label[] = "LiC_RmMember";
-    if (keyList == NULL || req == NULL) {
-        zo_syslog(LOG_ERR, "%s: null keyList or liveReq", label);
+    item *it = requestItem(label, keyList, req);
+    if (it == NULL)
         return -1;
-    }
-    item *it = LiC_findItem(req->object_type, req->identity);
-    if (it == NULL) {
-        zo_syslog(LOG_ERR, "%s: invalid hEntPtr", label);
-        return -1;
-    }
     for (struct keymap *row = keyList; row->key != NULL; row++) {
         if (skipRow(row))
             continue;

@@ -66,6 +66,21 @@ itemInfoEntry *LiC_constructMultiValueEntry(listHeader *list, itemInfoEntry *fir
 itemInfoEntry *LiC_itemInfoEntryExist(const char *keyWord, itemInfoEntry *begin,
                                       itemInfoEntry *end, itemInfoEntry *member);
 int LiC_getFirstValidValue(itemInfoEntry *tok, listHeader *list);
+/* A vertical value wrapped into a bracketed member list in place, without
+ * its placeholder members; NULL when memory runs out. */
+itemInfoEntry *LiC_wrapVerticalValue_(listHeader *list, itemInfoEntry *first, itemInfoEntry *last);
+/* The range of a key's value that members go into or come out of: inside
+ * its member list when it has one (a vertical value is wrapped into one
+ * first), else the value's tokens with their neighbours in the item. A
+ * list just wrapped is taken whole when wholeNewList is set, else up to
+ * its closing bracket. */
+typedef struct memberRange {
+    listHeader *list;
+    itemInfoEntry *holder;        /* the token holding the member list, or NULL */
+    itemInfoEntry *begin, *end;
+} memberRange;
+int LiC_memberRange_(const char *label, const char *key, item *it, itemInfoEntry *first,
+                     itemInfoEntry *last, bool wholeNewList, memberRange *r);
 /* LiC_itemInfoEntryExist over a range of the given list (its head tells a
  * member's neighbours apart from the list's ends). */
 itemInfoEntry *LiC_itemInfoEntryExistIn_(const char *keyWord, listHeader *list,

@@ -209,6 +209,49 @@ itemInfoEntry *LiC_constructMultiValueEntry(listHeader *list, itemInfoEntry *fir
     return wrap;
 }
 
+itemInfoEntry *LiC_wrapVerticalValue_(listHeader *list, itemInfoEntry *first, itemInfoEntry *last)
+{
+    itemInfoEntry *holder = LiC_constructMultiValueEntry(list, first, last);
+    if (holder == NULL)
+        return NULL;
+    listHeader *sub = (listHeader *)holder->data;
+    for (itemInfoEntry *t = LIC_LIST_FIRST(sub); t != LIC_LIST_END(sub);) {
+        itemInfoEntry *next = t->forw;
+        if (isValue(t) && LiC_isDefaultValue(t) == 0) {
+            listRemoveEntry(sub, (listEntry *)t);
+            LiC_freeItemInfoEntry(t);
+        }
+        t = next;
+    }
+    return holder;
+}
+
+int LiC_memberRange_(const char *label, const char *key, item *it, itemInfoEntry *first,
+                     itemInfoEntry *last, bool wholeNewList, memberRange *r)
+{
+    r->list = it->itemInfoList;
+    r->holder = NULL;
+    if (LiC_canEntryBeInserted(key, first) == 0) {
+        r->holder = first;
+    } else if (it->sect->format != LIC_FMT_HORIZONTAL) {
+        r->holder = LiC_wrapVerticalValue_(it->itemInfoList, first, last);
+        if (r->holder == NULL) {
+            zo_syslog(LOG_ERR, "%s: %s() failed.", label, "LiC_contructMultiValueEntry");
+            return -1;
+        }
+    }
+    if (r->holder == NULL) {
+        r->begin = first->back;
+        r->end = last->forw;
+        return 0;
+    }
+    r->list = (listHeader *)r->holder->data;
+    r->begin = LIC_LIST_FIRST(r->list);
+    r->end = wholeNewList && r->holder != first ? LIC_LIST_END(r->list)
+                                                : (itemInfoEntry *)r->list->back;
+    return 0;
+}
+
 itemInfoEntry *LiC_itemInfoEntryExist(const char *keyWord, itemInfoEntry *begin,
                                       itemInfoEntry *end, itemInfoEntry *member)
 {
@@ -661,37 +704,12 @@ int LiC_rmOneKeyMemberInItem(item *it, const char *keyWord, const char *key, con
     section *sect = it->sect;
     bool horizontal = sect->format == LIC_FMT_HORIZONTAL;
     listHeader *tokens = it->itemInfoList;
-    listHeader *range;
-    itemInfoEntry *holder = NULL;        // the bracketed member list, when there is one
-    itemInfoEntry *begin, *end;
-    bool inside = LiC_canEntryBeInserted(key, first) == 0;
-    if (inside) {
-        holder = first;
-    } else if (!horizontal) {
-        holder = LiC_constructMultiValueEntry(tokens, first, last);
-        if (holder == NULL) {
-            zo_syslog(LOG_ERR, "%s: %s() failed.", label, "LiC_contructMultiValueEntry");
-            return -1;
-        }
-        listHeader *sub = (listHeader *)holder->data;
-        for (itemInfoEntry *t = LIC_LIST_FIRST(sub); t != LIC_LIST_END(sub);) {
-            itemInfoEntry *next = t->forw;
-            if (isValue(t) && LiC_isDefaultValue(t) == 0) {
-                listRemoveEntry(sub, (listEntry *)t);
-                LiC_freeItemInfoEntry(t);
-            }
-            t = next;
-        }
-    }
-    if (holder != NULL) {
-        range = (listHeader *)holder->data;
-        begin = LIC_LIST_FIRST(range);
-        end = (itemInfoEntry *)range->back;
-    } else {
-        range = tokens;
-        begin = first->back;
-        end = last->forw;
-    }
+    memberRange r;
+    if (LiC_memberRange_(label, key, it, first, last, false, &r) < 0)
+        return -1;
+    listHeader *range = r.list;
+    itemInfoEntry *holder = r.holder, *begin = r.begin, *end = r.end;
+    bool inside = holder == first;
     while (end != LIC_LIST_END(range) && end->kind != LIC_TOK_BRACKET && end->kind != LIC_TOK_LF)
         end = end->forw;
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "alloc_fail.h"
 #include "lib.liveedit.h"
 #include "peers/liveconf_host.h"
 #include "test_support.h"
@@ -150,14 +151,7 @@ protected:
         // The source's times lie in the past, so a backup that does not keep
         // them shows.
         run("touch -d '2020-01-02 03:04:05' " + shellQuote(users) + " " + shellQuote(queues));
-        ASSERT_EQ(LiC_confMappingInit(work.c_str(), 0, "kvd"), 0);
-        ASSERT_EQ(livehost::addFile(1, "zuk.users", users), 0);
-        ASSERT_EQ(livehost::addFile(2, "zuk.queues", queues), 0);
-        ASSERT_EQ(livehost::addType(LIC_OBJ_USER, "User", 1, "zuk.users"), 0);
-        ASSERT_EQ(livehost::addType(LIC_OBJ_USERGROUP, "UserGroup", 1, "zuk.users"), 0);
-        ASSERT_EQ(livehost::addType(LIC_OBJ_QUEUE, "Queue", 2, "zuk.queues"), 0);
-        livehost::readIntoModel(1, users);
-        livehost::readIntoModel(2, queues);
+        ASSERT_TRUE(livehost::startUsersAndQueues(work, users, queues));
         LiC_CreateObjectConfControlSum();
         snprintf(auth.userName, sizeof(auth.userName), "%s", "admin");
     }
@@ -441,6 +435,84 @@ TEST_F(LiveEngine, CollectedValues)
     LiC_setHistVersion("123456789012345");
     EXPECT_STREQ(LiC_Psis_logVersion, "12345678901");
     EXPECT_EQ(LiC_setCaller(nullptr), -1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LiveEngine, EveryAllocationOfABatchFailedInTurnLeavesNothingHalfMade)
+{
+    Req r1(LIC_ACT_UPDATE, LIC_OBJ_QUEUE, "normal", {{"QUEUE_NAME", "normal"}, {"USERS", "x"}});
+    Req r2(LIC_ACT_ADDMEMBER, LIC_OBJ_USERGROUP, "g1", {{"GROUP_MEMBER", "e"}});
+    ASSERT_EQ(LiC_setCaller(&auth), 0);
+    long total = allocfail::eachFailure(
+        [&] {
+            if (LiC_recordReq(&r1.req) == nullptr)
+                return;
+            hand(r1, LIC_MODE_RECORD);
+            hand(r2, LIC_MODE_RECORD);
+            hand(r2, LIC_MODE_CLOSE_OK);
+        },
+        [&](long) {
+            allocfail::Paused quiet;
+            for (const Rec &rec : readHistory(history.path))
+                for (const std::string &res : rec.results)
+                    EXPECT_EQ(res.find("||"), std::string::npos) << res;   // no half-made result
+            unlink(history.path.c_str());
+            LiC_setHistFailed(LIC_HIST_OK);
+            LiC_setPersistFail(LIC_PF_NONE, NULL);
+            LiC_createResultList("LiC_Psis_ResultSet");
+        });
+    EXPECT_GT(total, 5);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LiveEngine, SetFallsBackToCreateAndOtherActionsFail)
+{
+    Req set(LIC_ACT_SET, LIC_OBJ_USER, "newuser", {{"USER_NAME", "newuser"}, {"MAX_JOBS", "7"}});
+    startBatch(set);
+    EXPECT_EQ(hand(set, LIC_MODE_COLLECT), 0);
+    EXPECT_EQ(forceCreateFlag, 1);
+    EXPECT_NE(LiC_findItem(LIC_OBJ_USER, "newuser"), nullptr);
+    EXPECT_NE(testsupport::readFile(work + "/zuk.users").find("newuser"), std::string::npos);
+    Req set2(LIC_ACT_SET, LIC_OBJ_USER, "newuser", {{"MAX_JOBS", "8"}});
+    EXPECT_EQ(hand(set2, LIC_MODE_DONE_OK), 0);   // exists now: an update
+    std::vector<Rec> recs = readHistory(history.path);
+    ASSERT_EQ(recs.size(), 1u);
+    EXPECT_EQ(recs[0].results, (std::vector<std::string>{"0|newuser|7|MAX_JOBS=7|zuk.users",
+                                                         "0|newuser|7|MAX_JOBS=8|zuk.users"}));
+    Req act6(LIC_ACT_DISABLE, LIC_OBJ_USER, "a", {{"MAX_JOBS", "1"}});
+    EXPECT_EQ(LiC_liveUpdate(act6.keys.data(), &act6.req, 0), -1);
+    EXPECT_EQ(forceCreateFlag, 0);
+    EXPECT_EQ(LiC_liveUpdate(act6.keys.data(), nullptr, 0), -1);
+}
+
+TEST_F(LiveEngine, ResultSetListingUnderTheTraceClass)
+{
+    int saved = logclass;
+    logclass |= LC_TRACE;
+    std::string text;
+    {
+        testsupport::LogCapture log;
+        dumpLiCPsis_ResultSet(nullptr);
+        Req r(LIC_ACT_UPDATE, LIC_OBJ_USER, "a", {{"MAX_JOBS", "11"}});
+        resultSetEnt *e = LiC_recordReq(&r.req);
+        LiC_collectResults(e, &r.req, r.keys.data(), 0, NULL);
+        text = log.text();
+    }
+    logclass = saved;
+    EXPECT_NE(text.find("dumpLiCPsis_ResultSet by dumpLiCPsis_ResultSet: Begin ..."), std::string::npos) << text;
+    EXPECT_NE(text.find("dumpLiCPsis_ResultSet: LiC_Psis_ResultSet is empty"), std::string::npos);
+    EXPECT_NE(text.find("dumpLiCPsis_ResultSet by LiC_recordReq: Begin ..."), std::string::npos);
+    EXPECT_NE(text.find("i=0 caller=NULL action=2 identity=a obj_type=0 key_value= comments=test numResul=1"),
+              std::string::npos);
+    EXPECT_NE(text.find("result[0] object=0 identify=a action=2 keyvalues=MAX_JOBS=10 impactedFile=zuk.users"),
+              std::string::npos);
+    EXPECT_NE(text.find("dumpLiCPsis_ResultSet by After LiC_collectResults: End ..."), std::string::npos);
 }
 
 } // namespace

@@ -80,6 +80,20 @@ inline void readIntoModel(int fileId, const std::string &path)
     LiC_flushReader_();
 }
 
+// Sets the engine up in work (role kvd) with a users file holding users and
+// user groups and a queues file, both read into the model.
+inline bool startUsersAndQueues(const std::string &work, const std::string &users, const std::string &queues)
+{
+    if (LiC_confMappingInit(work.c_str(), 0, "kvd") != 0 || addFile(1, "zuk.users", users) != 0 ||
+        addFile(2, "zuk.queues", queues) != 0 || addType(LIC_OBJ_USER, "User", 1, "zuk.users") != 0 ||
+        addType(LIC_OBJ_USERGROUP, "UserGroup", 1, "zuk.users") != 0 ||
+        addType(LIC_OBJ_QUEUE, "Queue", 2, "zuk.queues") != 0)
+        return false;
+    readIntoModel(1, users);
+    readIntoModel(2, queues);
+    return true;
+}
+
 } // namespace livehost
 
 #endif

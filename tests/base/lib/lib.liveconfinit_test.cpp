@@ -202,7 +202,7 @@ const char usersText[] =
     "End User\n"
     "Begin UserGroup\n"
     "GROUP_NAME   GROUP_MEMBER\n"
-    "g3           (g2+2 ~g2 e)\n"
+    "g3           (g2+2 ~g2 e ~g2)\n"
     "End UserGroup\n"
     "Begin UserGroup\n"
     "GROUP_NAME   GROUP_MEMBER\n"
@@ -223,14 +223,7 @@ protected:
         work = tmp.file("live");
         users = tmp.write("zuk.users", usersText);
         queues = tmp.write("zuk.queues", queuesText);
-        ASSERT_EQ(LiC_confMappingInit(work.c_str(), 0, "kvd"), 0);
-        ASSERT_EQ(livehost::addFile(1, "zuk.users", users), 0);
-        ASSERT_EQ(livehost::addFile(2, "zuk.queues", queues), 0);
-        ASSERT_EQ(livehost::addType(LIC_OBJ_USER, "User", 1, "zuk.users"), 0);
-        ASSERT_EQ(livehost::addType(LIC_OBJ_USERGROUP, "UserGroup", 1, "zuk.users"), 0);
-        ASSERT_EQ(livehost::addType(LIC_OBJ_QUEUE, "Queue", 2, "zuk.queues"), 0);
-        livehost::readIntoModel(1, users);
-        livehost::readIntoModel(2, queues);
+        ASSERT_TRUE(livehost::startUsersAndQueues(work, users, queues));
     }
     std::string work, users, queues;
 };
@@ -238,7 +231,9 @@ protected:
 TEST_F(LiveFiles, TouchedFileIsAManualChange)
 {
     LiC_CreateObjectConfControlSum();
+    LiC_setPersistFail(LIC_PF_WRITE, "/x");
     EXPECT_EQ(LiC_CheckObjectConfControlSum(), 0);
+    EXPECT_EQ(LiC_checkPersistFail(), 0);   // a passing check clears even a disabling failure
     EXPECT_EQ(HTAB_NUM_ELEMENTS(LiC_ConfCheckSum), 2);   // two types share zuk.users
     testsupport::run("touch -d '2001-02-03 04:05:06' " + testsupport::shellQuote(users));
     EXPECT_EQ(LiC_CheckObjectConfControlSum(), -1);
@@ -331,8 +326,8 @@ TEST_F(LiveFiles, ReferencesNameEveryPlaceOnceWithItsKeyInUpperCase)
     std::set<std::string> want = {
         "1|g1|GROUP_MEMBER|g2|a b g2",
         "1|g1|USER_SHARES|[g2,10]|[g2,10] [a,5]",
-        "1|g3|GROUP_MEMBER|g2+2|g2+2 ~g2 e",
-        "1|g3|GROUP_MEMBER|~g2|g2+2 ~g2 e",
+        "1|g3|GROUP_MEMBER|g2+2|g2+2 ~g2 e ~g2",
+        "1|g3|GROUP_MEMBER|~g2|g2+2 ~g2 e ~g2",
         "5|normal|USERS|g2@|g2@ all",
         "5|normal|FAIRSHARE|[g2, 10]|USER_SHARES[[g2, 10] [default, 1]]",
     };
@@ -376,6 +371,18 @@ TEST_F(LiveFiles, KeyListsFollowFileOrderWithEndMarkers)
               (std::vector<std::string>{"g1", "g2", "End UserGroup", "g3", "End UserGroup"}));
     EXPECT_EQ(keys(LIC_OBJ_USER, 1), (std::vector<std::string>{"a", "End User"}));
     EXPECT_EQ(keys(LIC_OBJ_HOST, 0), std::vector<std::string>());
+    // Host rows of the cluster file belong to the first type of the section,
+    // whose own file is zuk.hosts: they are keyed, and listed, with "_".
+    std::string hosts = tmp.write("zuk.hosts", "Begin Host\nHOST_NAME MXJ\nlocalhost 1\nEnd Host\n");
+    std::string cluster = tmp.write("zor.cluster.c1", "Begin Host\nHOSTNAME model\nlocalhost !\nEnd Host\n");
+    ASSERT_EQ(livehost::addFile(4, "zuk.hosts", hosts), 0);
+    ASSERT_EQ(livehost::addFile(3, "zor.cluster.c1", cluster), 0);
+    ASSERT_EQ(livehost::addType(LIC_OBJ_HOST, "Host", 4, "zuk.hosts"), 0);
+    ASSERT_EQ(livehost::addType(LIC_OBJ_HOST2, "Host", 3, "zor.cluster.c1"), 0);
+    livehost::readIntoModel(4, hosts);
+    livehost::readIntoModel(3, cluster);
+    EXPECT_EQ(keys(LIC_OBJ_HOST, 1), (std::vector<std::string>{"localhost", "End Host"}));
+    EXPECT_EQ(keys(LIC_OBJ_HOST2, 0), (std::vector<std::string>{"localhost_"}));
     EXPECT_EQ(LiC_getKeyList4LinesOfObjectSection(LIC_OBJ_USER, NULL, 0), nullptr);
 }
 

@@ -244,10 +244,37 @@ TEST_F(LiveEdit, UpdateOfHorizontalKeys)
     ASSERT_EQ(apply(LIC_ACT_UPDATE, LIC_OBJ_LIMIT, "lim1", {{"USERS", ""}}), 0);
     EXPECT_EQ(text(RESOURCES), replaced(resourcesText, "USERS = u1\n", "USERS = -\n"));
 
+    // Share values stay behind USER_SHARES, in their own brackets.
+    ASSERT_EQ(apply(LIC_ACT_UPDATE, LIC_OBJ_QUEUE, "normal", {{"FAIRSHARE", "[u3, 4] [u5, 1]"}}), 0);
+    EXPECT_NE(text(QUEUES).find("FAIRSHARE = USER_SHARES[[u3, 4] [u5, 1]]\n"), std::string::npos) << text(QUEUES);
+    ASSERT_EQ(apply(LIC_ACT_CREATE, LIC_OBJ_QUEUE, "other", {{"QUEUE_NAME", "other"}}), 0);
+    ASSERT_EQ(apply(LIC_ACT_UPDATE, LIC_OBJ_QUEUE, "other", {{"FAIRSHARE", "[u1, 2]"}}), 0);
+    EXPECT_NE(text(QUEUES).find("\nBegin Queue\nQUEUE_NAME=other\nFAIRSHARE=USER_SHARES[[u1, 2]]\nEnd Queue\n"),
+              std::string::npos)
+        << text(QUEUES);
+
     // A key the queue does not hold goes on a line of its own before End.
     ASSERT_EQ(apply(LIC_ACT_UPDATE, LIC_OBJ_QUEUE, "normal", {{"QUEUE_NAME", "x"}, {"MEMLIMIT", "100"}}), 0);
-    EXPECT_NE(text(QUEUES).find("FAIRSHARE = USER_SHARES[[u01, 2] [u02, 1]]\nMEMLIMIT=100\nEnd Queue\n"),
+    EXPECT_NE(text(QUEUES).find("FAIRSHARE = USER_SHARES[[u3, 4] [u5, 1]]\nMEMLIMIT=100\nEnd Queue\n"),
               std::string::npos);
+}
+
+TEST_F(LiveEdit, KeyWrittenOutOfTimeGetsItsNewLineAfterTheName)
+{
+    load(QUEUES, "zuk.queues", "");
+    const struct {
+        const char *line;
+        int flag;
+    } lines[] = {
+        {"Begin Queue", 1}, {"DESCRIPTION = d", 1}, {"QUEUE_NAME = night", 1},
+        {"PRIORITY = 20", 0}, {"HOSTS = h1", 1}, {"End Queue", 1},
+    };
+    for (const auto &l : lines)
+        LiC_lineListenerFunc(QUEUES, l.line, l.flag);
+    LiC_flushReader_();
+    ASSERT_EQ(apply(LIC_ACT_UPDATE, LIC_OBJ_QUEUE, "night", {{"PRIORITY", "40"}, {"USERS", "u1"}}), 0);
+    EXPECT_EQ(text(QUEUES), "Begin Queue\nDESCRIPTION = d\nQUEUE_NAME = night\nPRIORITY=40\n"
+                            "PRIORITY = 20\nHOSTS = h1\nUSERS=u1\nEnd Queue\n");
 }
 
 TEST_F(LiveEdit, UpdatePassesOverAKeyItCannotChange)
