@@ -5,6 +5,7 @@
 #include "zuk.h"
 #include "lib.confmisc.h"
 #include "lib.misc.h"
+#include "zuk.liveengine.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -111,11 +112,8 @@ void LiC_clearLogRec(struct sarvelHistRec *rec)
     rec->version = rec->user = rec->reserved = NULL;
     LiC_freeLiveConfReq(rec->request);
     rec->request = NULL;
-    for (int i = 0; rec->results != NULL && i < rec->numResult; i++) {
-        free(rec->results[i].identity);
-        free(rec->results[i].keyValues);
-        free(rec->results[i].impactedFile);
-    }
+    for (int i = 0; rec->results != NULL && i < rec->numResult; i++)
+        LiC_clearResult(&rec->results[i]);
     free(rec->results);
     rec->results = NULL;
     rec->numResult = 0;

@@ -1649,6 +1649,29 @@ struct keymap {
     int position;
 };
 
+/* One live-reconfiguration request: the checker of the batch library
+ * sends it, the editing engine of a hosting daemon applies it. */
+struct liveConfRequest {
+    int actions;       /* enumeration: the action to perform */
+    int object_type;   /* enumeration: the kind of configuration object */
+    char *identity;
+    char *key_value;
+    char *comments;
+    int seq;           /* carried to the daemon unchanged */
+};
+
+/* Live-reconfiguration actions and object types. */
+enum {
+    LIC_ACT_ADDMEMBER = 0, LIC_ACT_RMMEMBER = 1, LIC_ACT_UPDATE = 2, LIC_ACT_CREATE = 3,
+    LIC_ACT_DELETE = 4, LIC_ACT_DELETE2 = 5, LIC_ACT_DISABLE = 6, LIC_ACT_SET = 7
+};
+enum {
+    LIC_OBJ_USER = 0, LIC_OBJ_USERGROUP = 1, LIC_OBJ_HOST = 2, LIC_OBJ_HOSTGROUP = 3,
+    LIC_OBJ_HOSTPARTITION = 4, LIC_OBJ_QUEUE = 5, LIC_OBJ_LIMIT = 6, LIC_OBJ_APPLICATION = 7,
+    LIC_OBJ_COMPUTEUNIT = 8, LIC_OBJ_GPOOL = 9, LIC_OBJ_SERVICECLASS = 10, LIC_OBJ_ADVRSV = 11,
+    LIC_OBJ_RESOURCEMAP = 12, LIC_OBJ_RESRSV = 13, LIC_OBJ_HOST2 = 14,
+    LIC_NUM_OBJECT_TYPES = 15
+};
 /* Users of an administrator section: three parallel arrays of count
  * entries; ids are -1 for names that are no user of this host. */
 struct admins {

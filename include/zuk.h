@@ -6484,14 +6484,8 @@ void update_qConfAdmins(const char *queueName, char *admins);
 
 /* One live-reconfiguration request (request code 136). */
 #define ZUK_LIVE_CONF_REQ 136
-struct liveConfRequest {
-    int actions;       /* enumeration: the action to perform */
-    int object_type;   /* enumeration: the kind of configuration object */
-    char *identity;
-    char *key_value;
-    char *comments;
-    int seq;           /* carried to the daemon unchanged */
-};
+/* struct liveConfRequest, the action and object-type codes: zo.h, where the
+ * engine of the base library reads them too. */
 
 /* Several live-reconfiguration requests in one message (request code 137). */
 #define ZUK_LIVE_CONF_PACK_REQ 137
@@ -6500,18 +6494,6 @@ struct liveConfPackRequest {
     struct liveConfRequest *requests;
 };
 
-/* Live-reconfiguration actions and object types. */
-enum {
-    LIC_ACT_ADDMEMBER = 0, LIC_ACT_RMMEMBER = 1, LIC_ACT_UPDATE = 2, LIC_ACT_CREATE = 3,
-    LIC_ACT_DELETE = 4, LIC_ACT_DELETE2 = 5, LIC_ACT_DISABLE = 6, LIC_ACT_SET = 7
-};
-enum {
-    LIC_OBJ_USER = 0, LIC_OBJ_USERGROUP = 1, LIC_OBJ_HOST = 2, LIC_OBJ_HOSTGROUP = 3,
-    LIC_OBJ_HOSTPARTITION = 4, LIC_OBJ_QUEUE = 5, LIC_OBJ_LIMIT = 6, LIC_OBJ_APPLICATION = 7,
-    LIC_OBJ_COMPUTEUNIT = 8, LIC_OBJ_GPOOL = 9, LIC_OBJ_SERVICECLASS = 10, LIC_OBJ_ADVRSV = 11,
-    LIC_OBJ_RESOURCEMAP = 12, LIC_OBJ_RESRSV = 13, LIC_OBJ_HOST2 = 14,
-    LIC_NUM_OBJECT_TYPES = 15
-};
 /* Daemon answers to a live-reconfiguration request. */
 enum {
     ZUKE_SLA_NOT_EXIST = 220,

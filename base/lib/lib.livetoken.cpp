@@ -1,0 +1,426 @@
+// Live reconfiguration tokens: the text of one object (a row, a horizontal
+// body, a title line or a bracketed value) split into blanks, tabs,
+// continuations, comments, line feeds, equal signs, keys and values, so that
+// members can be edited and the rest written back untouched.
+#include "lib.liveconf.h"
+#include "lib.liveedit.h"
+#include "lib.misc.h"
+
+#include <ctype.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+
+static const char FILL[] = "LiC_fillListWithOneItem";
+
+static bool isLineBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\b' || c == '\f';
+}
+
+// Messages of the tokenizer are quiet in check mode and without the class.
+static bool tokenDebug(void)
+{
+    return LiC_debugOn_() && !LiC_Psis_persistCheckMode;
+}
+
+int LiC_getCharType(const char *text, int pos, int *len, char format)
+{
+    int dummy;
+    if (len == NULL)
+        len = &dummy;
+    *len = 1;
+    if (text == NULL || pos < 0 || text[pos] == '\0') {
+        *len = 0;
+        return LIC_TOK_NONE;
+    }
+    char c = text[pos];
+    switch (c) {
+    case '\t':
+        return LIC_TOK_TAB;
+    case '\n':
+        return LIC_TOK_LF;
+    case ' ':
+        return LIC_TOK_BLANK;
+    case '#': {
+        const char *rest = text + pos;
+        const char *end = strchr(rest, '\r');
+        if (end == NULL)
+            end = strchr(rest, '\n');
+        if (end == NULL) {
+            *len = 0;
+            return LIC_TOK_NONE;
+        }
+        *len = (int)(end - rest);
+        return LIC_TOK_COMMENT;
+    }
+    case '(':
+    case '[': {
+        char close = c == '(' ? ')' : ']';
+        int depth = 0;
+        for (int i = pos; text[i] != '\0'; i++) {
+            if (text[i] == c)
+                depth++;
+            else if (text[i] == close && --depth == 0) {
+                *len = i - pos + 1;
+                return LIC_TOK_BRACKET;
+            }
+        }
+        *len = 0;
+        return LIC_TOK_NONE;
+    }
+    case '=':
+        return format == LIC_FMT_VERTICAL ? LIC_TOK_WORD : LIC_TOK_EQUAL;
+    case '\\': {
+        char n = text[pos + 1];
+        if (n == '\b' || n == '\t' || n == '\f' || n == ' ' || n == '\n' || n == '\0')
+            return LIC_TOK_CONT;
+        return LIC_TOK_WORD;
+    }
+    default:
+        return LIC_TOK_WORD;
+    }
+}
+
+itemInfoEntry *LiC_putTempItemEntry(int kind, const char *text, listHeader *list)
+{
+    itemInfoEntry *t = (itemInfoEntry *)calloc(1, sizeof(*t));
+    if (t == NULL)
+        return NULL;
+    if (text != NULL && (t->data = strdup(text)) == NULL) {
+        free(t);
+        return NULL;
+    }
+    t->kind = kind;
+    if (list != NULL)
+        listInsertEntryAtBack(list, (listEntry *)t);
+    return t;
+}
+
+const char *LiC_getTitleName(listHeader *titleList, int index)
+{
+    if (titleList == NULL || index < 0)
+        return NULL;
+    int n = 0;
+    for (itemInfoEntry *t = LIC_LIST_FIRST(titleList); t != LIC_LIST_END(titleList); t = t->forw)
+        if (t->kind == LIC_TOK_WORD && !t->subList && n++ == index)
+            return (const char *)t->data;
+    return NULL;
+}
+
+static bool containsName(const char *text)
+{
+    for (const char *p = text; *p != '\0'; p++)
+        if (toupper((unsigned char)p[0]) == 'N' && toupper((unsigned char)p[1]) == 'A' &&
+            toupper((unsigned char)p[2]) == 'M' && toupper((unsigned char)p[3]) == 'E')
+            return true;
+    return false;
+}
+
+// Stores a captured name; -1 when it does not fit the name buffer.
+static int captureName(char *nameBuf, const char *text)
+{
+    std::string copy(text);
+    int len = 0;
+    char *core = LiC_trimBracket(copy.data(), &len);
+    std::string name = core != NULL && len > 0 ? std::string(core, (size_t)len) : std::string();
+    if (name.size() >= LIC_NAME_BUF_LEN) {
+        if (tokenDebug())
+            zo_syslog(LOG_DEBUG, "%s: name<%s> max than <%d>", FILL, name.c_str(), LIC_NAME_BUF_LEN);
+        LiC_setPersistFail(1, NULL);
+        return -1;
+    }
+    memcpy(nameBuf, name.c_str(), name.size() + 1);
+    return 0;
+}
+
+int LiC_fillListWithOneItem(char *text, listHeader *list, section *sect, int subListMode, char *nameBuf)
+{
+    if (text == NULL || list == NULL || sect == NULL)
+        return -1;
+    char format = sect->format;
+    char open = 0;
+    if (subListMode) {
+        open = text[0] == '[' ? '[' : '(';
+        char openText[2] = {open, '\0'};
+        if (LiC_putTempItemEntry(LIC_TOK_BRACKET, openText, list) == NULL) {
+            zo_syslog(LOG_NOTICE, "%s: %s() failed.", FILL, "calloc");
+            return -1;
+        }
+        size_t n = strlen(text);
+        if (n > 0)
+            text[n - 1] = '\0';
+        if (n > 0)
+            text++;
+        nameBuf = NULL;
+    }
+    int column = 0;
+    bool nextIsKey = true, continued = false, nameKeySeen = false, named = false;
+    int n = (int)strlen(text);
+    for (int pos = 0; pos < n;) {
+        int len = 0;
+        int kind = LiC_getCharType(text, pos, &len, format);
+        if (kind == LIC_TOK_NONE || len <= 0) {
+            if (tokenDebug())
+                zo_syslog(LOG_DEBUG, "%s: Unless isLastChar is 1, curCharType cannot be 0.", FILL);
+            return -1;
+        }
+        if (kind != LIC_TOK_COMMENT && kind != LIC_TOK_BRACKET && kind != LIC_TOK_CONT) {
+            int l2 = 0;
+            while (pos + len < n && LiC_getCharType(text, pos + len, &l2, format) == kind)
+                len++;
+        }
+        std::string tokText(text + pos, (size_t)len);
+        pos += len;
+        bool isBracket = kind == LIC_TOK_BRACKET;
+        bool isValue = kind == LIC_TOK_WORD || isBracket;
+        int stored = kind;
+        const char *title = NULL;
+        if (subListMode) {
+            if (isBracket)
+                stored = LIC_TOK_WORD;
+        } else if (format == LIC_FMT_VERTICAL) {
+            if (isValue) {
+                stored = LIC_TOK_VALUE;
+                title = LiC_getTitleName(sect->titleList, column);
+                if (title == NULL) {
+                    if (tokenDebug())
+                        zo_syslog(LOG_DEBUG, "%s: format error: <%s>", FILL, text);
+                    return 1;
+                }
+                // A name directly followed by its bracketed part is one column.
+                int l2 = 0;
+                bool joined = kind == LIC_TOK_WORD && pos < n &&
+                              (text[pos] == '(' || text[pos] == '[') &&
+                              LiC_getCharType(text, pos, &l2, format) == LIC_TOK_BRACKET;
+                if (!joined)
+                    column++;
+            }
+        } else if (format == LIC_FMT_HORIZONTAL) {
+            if (kind == LIC_TOK_CONT) {
+                continued = true;
+            } else if (kind == LIC_TOK_LF) {
+                if (continued)
+                    continued = false;
+                else
+                    nextIsKey = true;
+            } else if (isValue) {
+                stored = nextIsKey ? LIC_TOK_KEY : LIC_TOK_VALUE;
+                nextIsKey = false;
+            }
+        }
+        itemInfoEntry *tok = LiC_putTempItemEntry(stored, isBracket ? NULL : tokText.c_str(), list);
+        if (tok == NULL || (title != NULL && (tok->title = strdup(title)) == NULL)) {
+            zo_syslog(LOG_NOTICE, "%s: %s() failed.", FILL, tok == NULL ? "putstr_" : "calloc");
+            return -1;
+        }
+        if (isBracket) {
+            listHeader *sub = listCreate("multiValueList");
+            if (sub == NULL ||
+                LiC_fillListWithOneItem(tokText.data(), sub, sect, 1, NULL) != 0) {
+                zo_syslog(LOG_NOTICE, "%s: %s() failed.", FILL, FILL);
+                LiC_freeItemInfoList_(sub);
+                return -1;
+            }
+            tok->data = sub;
+            tok->subList = 1;
+        }
+        if (nameBuf == NULL || named)
+            continue;
+        if (format == LIC_FMT_VERTICAL && stored == LIC_TOK_VALUE && containsName(title)) {
+            named = true;
+            if (captureName(nameBuf, tokText.c_str()) < 0)
+                return -1;
+        } else if (format == LIC_FMT_HORIZONTAL) {
+            if (stored == LIC_TOK_KEY && containsName(tokText.c_str()))
+                nameKeySeen = true;
+            else if (nameKeySeen && stored == LIC_TOK_VALUE && !isBracket) {
+                named = true;
+                if (captureName(nameBuf, tokText.c_str()) < 0)
+                    return -1;
+            }
+        }
+    }
+    if (subListMode) {
+        char closeText[2] = {open == '[' ? ']' : ')', '\0'};
+        if (LiC_putTempItemEntry(LIC_TOK_BRACKET, closeText, list) == NULL) {
+            zo_syslog(LOG_NOTICE, "%s: %s() failed.", FILL, "calloc");
+            return -1;
+        }
+    } else if (format == LIC_FMT_VERTICAL && column != sect->titleCount) {
+        if (tokenDebug())
+            zo_syslog(LOG_DEBUG, "%s: format error: <%s>", FILL, text);
+        return 1;
+    }
+    return 0;
+}
+
+static void appendText(std::string &out, listHeader *list)
+{
+    for (itemInfoEntry *t = LIC_LIST_FIRST(list); t != LIC_LIST_END(list); t = t->forw) {
+        if (t->subList)
+            appendText(out, (listHeader *)t->data);
+        else if (t->data != NULL)
+            out += (const char *)t->data;
+    }
+}
+
+char *LiC_getStringFromItemInfoList(listHeader *list)
+{
+    if (list == NULL) {
+        zo_syslog(LOG_ERR, "%s: null list", "LiC_getStringFromItemInfoList");
+        return NULL;
+    }
+    std::string out;
+    appendText(out, list);
+    char *copy = strdup(out.c_str());
+    if (copy == NULL)
+        zo_syslog(LOG_ERR, "%s: %s() failed.", "LiC_getStringFromItemInfoList", "calloc");
+    return copy;
+}
+
+int LiC_getMultiValueLen(listHeader *list)
+{
+    if (list == NULL)
+        return 0;
+    size_t total = 0;
+    for (itemInfoEntry *t = LIC_LIST_FIRST(list); t != LIC_LIST_END(list); t = t->forw) {
+        if (t->subList)
+            total += (size_t)LiC_getMultiValueLen((listHeader *)t->data);
+        else if (t->data != NULL)
+            total += strlen((const char *)t->data);
+    }
+    return (int)total;
+}
+
+static bool trimmable(char c)
+{
+    return isLineBlank(c) || c == '\\' || c == '\n';
+}
+
+char *LiC_trim(char *text)
+{
+    if (text == NULL || text[0] == '\0')
+        return text;
+    size_t n = strlen(text);
+    while (n > 0 && trimmable(text[n - 1]))
+        text[--n] = '\0';
+    while (*text != '\0' && trimmable(*text))
+        text++;
+    return text;
+}
+
+int LiC_needBracket(const char *value)
+{
+    if (value == NULL)
+        return -1;
+    const char *b = value;
+    while (*b != '\0' && isLineBlank(*b))
+        b++;
+    const char *e = b + strlen(b);
+    while (e > b && isLineBlank(e[-1]))
+        e--;
+    for (const char *p = b; p < e; p++)
+        if (isLineBlank(*p) || *p == '[')
+            return 0;
+    return -1;
+}
+
+listHeader *LiC_createBracketValue(section *sect, char *value)
+{
+    static const char fn[] = "LiC_createBracketValue";
+    if (sect == NULL || value == NULL)
+        return NULL;
+    std::string text = "(" + std::string(LiC_trim(value)) + ")";
+    listHeader *list = listCreate("valueList");
+    if (list == NULL) {
+        zo_syslog(LOG_ERR, "%s: %s() failed.", fn, "listCreate");
+        return NULL;
+    }
+    if (LiC_fillListWithOneItem(text.data(), list, sect, 1, NULL) != 0) {
+        zo_syslog(LOG_ERR, "%s: %s() failed.", fn, FILL);
+        LiC_freeItemInfoList_(list);
+        return NULL;
+    }
+    return list;
+}
+
+int LiC_itemInfoListCmp(listHeader *a, listHeader *b)
+{
+    if (a == NULL && b == NULL)
+        return 0;
+    if (a == NULL || b == NULL)
+        return -1;
+    std::string ta, tb;
+    appendText(ta, a);
+    appendText(tb, b);
+    size_t i = 0, j = 0;
+    for (;;) {
+        while (i < ta.size() && trimmable(ta[i]))
+            i++;
+        while (j < tb.size() && trimmable(tb[j]))
+            j++;
+        if (i >= ta.size() || j >= tb.size())
+            return 0;
+        if (ta[i] != tb[j])
+            return -1;
+        if (ta[i] == ',')
+            return 0;
+        i++;
+        j++;
+    }
+}
+
+static bool isValueTok(const itemInfoEntry *t)
+{
+    return t->kind == LIC_TOK_WORD || t->kind == LIC_TOK_VALUE;
+}
+
+int LiC_itemInfoEntryCmp(const char *keyWord, itemInfoEntry *existing, itemInfoEntry *added,
+                         listHeader *list)
+{
+    if (existing == NULL || added == NULL)
+        return -1;
+    if (existing->subList != added->subList)
+        return -1;
+    if (existing->subList)
+        return LiC_itemInfoListCmp((listHeader *)existing->data, (listHeader *)added->data);
+    if (keyWord != NULL && strcmp(keyWord, "GROUP_MEMBER@HostGroup") == 0 && list != NULL) {
+        itemInfoEntry *next = existing->forw, *prev = existing->back;
+        if ((next != LIC_LIST_END(list) && isValueTok(next) && next->subList) ||
+            (prev != LIC_LIST_END(list) && isValueTok(prev) && prev->subList))
+            return -1;
+    }
+    return LiC_attrDataCmp(keyWord, (const char *)existing->data, (const char *)added->data);
+}
+
+int LiC_defaultAttrCmpFunc(const char *a, const char *b)
+{
+    if (a == NULL || b == NULL)
+        return a == b;
+    return strcmp(a, b) == 0;
+}
+
+LiC_attrCmpFn LiC_getAttrCmpFunc(const char *keyWord)
+{
+    if (keyWord == NULL || attrCmpFuncList == NULL)
+        return LiC_defaultAttrCmpFunc;
+    for (listEntry *e = attrCmpFuncList->forw; e != (listEntry *)attrCmpFuncList; e = e->forw) {
+        attrCmpFuncEntry *f = (attrCmpFuncEntry *)e;
+        if (f->keyWord != NULL && f->cmp != NULL &&
+            strncmp(keyWord, f->keyWord, strlen(f->keyWord)) == 0)
+            return f->cmp;
+    }
+    return LiC_defaultAttrCmpFunc;
+}
+
+int LiC_attrDataCmp(const char *keyWord, const char *a, const char *b)
+{
+    return LiC_getAttrCmpFunc(keyWord)(a, b) == 1 ? 0 : -1;
+}
+
+listHeader *LiC_getAttrCmpFuncList(void)
+{
+    return attrCmpFuncList;
+}
