@@ -6,6 +6,7 @@
 
 #include "lib.liveconf.h"
 #include "lib.liveconfinit.h"
+#include "lib.logmask.h"
 #include "lib.table.h"
 #include "test_support.h"
 
@@ -737,6 +738,30 @@ TEST_F(LiveModel, GeneratedFilesRoundTrip)
         TearDown();
         SetUp();
     }
+}
+
+TEST_F(LiveModel, DebugViewsLogTheModelOnlyUnderItsClass)
+{
+    feedRaw(USERS, "# c\n\nBegin User\nUSER_NAME MAX_JOBS\nu1 (a b)\nEnd User\n");
+    std::string quiet;
+    {
+        testsupport::LogCapture log;
+        LiC_displayFileLineList(USERS);
+        quiet = log.text();
+    }
+    EXPECT_EQ(quiet.find("Entry:"), std::string::npos);
+    ASSERT_EQ(getLogClass_("LC2_LIVECONF", nullptr), 0);
+    std::string text;
+    {
+        testsupport::LogCapture log;
+        LiC_displayFileLineList(USERS);
+        text = log.text();
+    }
+    getLogClass_(nullptr, nullptr);
+    for (const char *want : {"Comments Entry:", "data:# c", "EmptyLine Entry:", "Section Entry:", "Section Name:User",
+                             "Section TitleList:", "Item title name:USER_NAME", "Common Entry:", "item data:u1@User",
+                             "Item Table:", "key:u1@User", "Item data:a"})
+        EXPECT_NE(text.find(want), std::string::npos) << want;
 }
 
 // ---- Files ----
