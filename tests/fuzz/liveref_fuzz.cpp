@@ -10,6 +10,7 @@
 
 #include "lib.liveconfinit.h"
 #include "lib.liveedit.h"
+#include "../peers/liveconf_host.h"
 
 static void feed(const std::string &text)
 {
@@ -38,16 +39,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     LiC_setPersistCheckMode(1);
     LiC_confMappingInit("/nonexistent-liveref-fuzz", 0, "kvd");
-    LiC_registerLineList(1, listCreate("lineList"));
+    livehost::addFile(1, "zuk.users", "/nonexistent-liveref-fuzz/zuk.users");
     const struct { int type; const char *sect; } ops[] = {{0, "User"}, {1, "UserGroup"}, {5, "Queue"}};
-    for (const auto &o : ops) {
-        operationEntry *op = (operationEntry *)calloc(1, sizeof(*op));
-        op->objectType = o.type;
-        op->sectionName = strdup(o.sect);
-        op->fileId = 1;
-        op->fileName = strdup("zuk.users");
-        LiC_registerOperation(op);
-    }
+    for (const auto &o : ops)
+        livehost::addType(o.type, o.sect, 1, "zuk.users");
     feed(file);
 
     char **forms = NULL;
