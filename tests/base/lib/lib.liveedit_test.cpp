@@ -3,6 +3,7 @@
 // a daemon reads them and printed back as the working copy would be.
 #include <gtest/gtest.h>
 #include <stdio.h>
+#include <strings.h>
 
 #include <string>
 #include <utility>
@@ -409,6 +410,27 @@ TEST_F(LiveEdit, RemoveRepeatedMemberAndQualifiedAdmin)
          "End UserGroup\n");
     ASSERT_EQ(apply(LIC_ACT_RMMEMBER, LIC_OBJ_USERGROUP, "g1", {{"GROUP_MEMBER", "a"}, {"GROUP_ADMIN", "y"}}), 0);
     EXPECT_NE(text(USERS).find("g1\t(b c)\t(x z)\n"), std::string::npos) << text(USERS);
+}
+
+int sameIgnoringCase(const char *a, const char *b)
+{
+    return strcasecmp(a, b) == 0 ? 1 : 0;
+}
+
+TEST_F(LiveEdit, RegisteredComparisonAndPlaceholders)
+{
+    load(USERS, "zuk.users",
+         "Begin UserGroup\n"
+         "GROUP_NAME\tGROUP_MEMBER\tGROUP_ADMIN\n"
+         "g1\t(u1 u2)\t(- a)\n"
+         "End UserGroup\n");
+    LiC_registerAttrCmpFunc(LIC_OBJ_USERGROUP, "GROUP_MEMBER", sameIgnoringCase);
+    LiC_registerAttrCmpFunc(LIC_OBJ_USERGROUP, NULL, sameIgnoringCase);
+    // An equal member takes the old one's place; a placeholder goes.
+    ASSERT_EQ(apply(LIC_ACT_ADDMEMBER, LIC_OBJ_USERGROUP, "g1", {{"GROUP_MEMBER", "U1 u3"}, {"GROUP_ADMIN", "b"}}), 0);
+    EXPECT_NE(text(USERS).find("g1\t(U1 u2 u3)\t( a b)\n"), std::string::npos) << text(USERS);
+    ASSERT_EQ(apply(LIC_ACT_RMMEMBER, LIC_OBJ_USERGROUP, "g1", {{"GROUP_MEMBER", "u2 U3"}, {"GROUP_ADMIN", "A"}}), 0);
+    EXPECT_NE(text(USERS).find("g1\t(U1 )\t( a b)\n"), std::string::npos) << text(USERS);
 }
 
 TEST_F(LiveEdit, AddMemberGroupMovesItsRowFirst)
