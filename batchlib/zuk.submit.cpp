@@ -607,12 +607,12 @@ static void deleteTable(hTab *tab)
 }
 
 // A spooled copy of a job file that a failed submission leaves behind.
-static void removeSpooled(char *path)
+void removeSpooledFile_(const char *path)
 {
-    if (path[0] == '\0')
+    if (path == NULL || path[0] == '\0')
         return;
-    char *host = getSpoolHostBySpoolFile(path);
-    if (host == NULL || chUserRemoveSpoolFile(host, path) < 0)
+    char *host = getSpoolHostBySpoolFile((char *)path);
+    if (host == NULL || chUserRemoveSpoolFile(host, (char *)path) < 0)
         fprintf(stderr,
                 "Submission failed, and the spooled file <%s> can not be removed on host <%s>, please manually "
                 "remove it",
@@ -742,8 +742,8 @@ int64_t subJob(struct submit *req, struct submitReq *subReq, struct submitJobRep
 
 out:
     if (jobId < 0) {
-        removeSpooled(spoolRec);
-        removeSpooled(spoolRec + SUB_SPOOL_PATH_LEN);
+        removeSpooledFile_(spoolRec);
+        removeSpooledFile_(spoolRec + SUB_SPOOL_PATH_LEN);
     }
     if (sock >= 0)
         close(sock);

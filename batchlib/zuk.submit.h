@@ -53,6 +53,8 @@ int64_t subJob(struct submit *req, struct submitReq *subReq, struct submitJobRep
 // ZUK_UNIXGROUP_INT for the site programs: ZUK_UNIXGROUP, else the name of
 // the process's group; label heads the log lines.
 void exportSubmitGroup_(const char *label);
+// Removes, as the real user, a spooled job file a failed submission left; reports what it cannot remove.
+void removeSpooledFile_(const char *path);
 
 // The configured retries of communication failures (ZUK_MIRT_ERR_RETRY).
 int getRetryTimesAndTypes(char **types);

@@ -137,17 +137,7 @@ static void exportGroupOnce(void)
     if (!firstTime)
         return;
     firstTime = 0;
-    struct group *gr = getgrgid(getgid());
-    if (gr == NULL) {
-        zo_syslog(LOG_DEBUG, "%s: group id %d, does not have an name in the unix group file", packLabel,
-                  (int)getgid());
-        return;
-    }
-    const char *name = getenv("ZUK_UNIXGROUP");
-    if (name == NULL)
-        name = gr->gr_name;
-    if (putEnv("ZUK_UNIXGROUP_INT", name) != 0)
-        zo_syslog(LOG_DEBUG, "%s: group <%s>, cannot be set in the environment.", packLabel, name);
+    exportSubmitGroup_(packLabel);
 }
 
 static void deleteTable(hTab *tab)
@@ -289,25 +279,13 @@ static recordOutcome prepareRecord(struct submit *s, packRecord &p, char *homeBu
     return REC_OK;
 }
 
-static void removeSpooled(const char *path)
-{
-    if (path == NULL)
-        return;
-    char *host = getSpoolHostBySpoolFile((char *)path);
-    if (host == NULL || chUserRemoveSpoolFile(host, (char *)path) < 0)
-        fprintf(stderr,
-                "Submission failed, and the spooled file <%s> can not be removed on host <%s>, please manually "
-                "remove it",
-                path, host != NULL ? host : "");
-}
-
 static void releaseRecord(struct submit *s, packRecord &p)
 {
     struct submitReq *r = p.req;
     if (r != NULL) {
         if (!p.submitted) {
-            removeSpooled(p.spoolIn);
-            removeSpooled(p.spoolCmd);
+            removeSpooledFile_(p.spoolIn);
+            removeSpooledFile_(p.spoolCmd);
         }
         free(r->cwd);
         free(r->subcwd);
