@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <arpa/inet.h>
 #include <net/if.h>
+#include <netinet/in.h>
 #include <sched.h>
 #include <string.h>
 #include <sys/ioctl.h>
@@ -221,7 +222,25 @@ bool ownNetworkWithIPv6(const char *address)
     req.ifIndex = (int)if_nametoindex("lo");
     bool ok = inet_pton(AF_INET6, address, &req.addr) == 1 && ioctl(s6, SIOCSIFADDR, &req) == 0;
     close(s6);
-    return ok;
+    if (!ok)
+        return false;
+    // The kernel clears the new address's tentative mark from a work queue,
+    // so on a busy machine a bind can fail for a while after the ioctl.
+    struct sockaddr_in6 sa;
+    memset(&sa, 0, sizeof(sa));
+    sa.sin6_family = AF_INET6;
+    memcpy(&sa.sin6_addr, &req.addr, sizeof(sa.sin6_addr));
+    for (int tries = 0; tries < 300; tries++) {
+        int b = socket(AF_INET6, SOCK_DGRAM, 0);
+        if (b < 0)
+            return false;
+        bool bound = bind(b, (struct sockaddr *)&sa, sizeof(sa)) == 0;
+        close(b);
+        if (bound)
+            return true;
+        usleep(10000);
+    }
+    return false;
 }
 
 bool rerunInPrivateEtc()
