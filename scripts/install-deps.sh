@@ -10,7 +10,7 @@ PACKAGES=(
   libkrb5-dev krb5-kdc krb5-admin-server krb5-user
   byacc clang libclang-rt-14-dev
   python3 openssl coreutils util-linux iproute2 procps tzdata xxd
-  openssh-client openssh-server locales
+  openssh-client openssh-server locales tcsh
 )
 
 missing=()

@@ -12,6 +12,7 @@
 #include "peers/sorv_peer.h"
 #include "peers/vorn_client.h"
 #include "rex_client.h"
+#include "ssh_server.h"
 #include "test_support.h"
 
 using testsupport::expectInChild;
@@ -237,6 +238,83 @@ TEST(Xfer, ShellCopyKeepsAnAwkwardPathOneWord)
         EXPECT_EQ(doXferRcp(&tooLong.x, XFER_SPOOL_COPY), -1);
         EXPECT_EQ(testsupport::readFile(stubs.log()).find("a\nb"), std::string::npos) << "nothing ran";
     });
+}
+
+// Through the machine's secure-shell server as VOQ_RSH, into accounts of
+// the run whose login shells are sh and csh: the path with a blank, a
+// quote and "!" is one word for both. The append form ("cat >>!") wants a
+// csh-like shell, so it goes to csh alone.
+TEST(Xfer, ShellCopyThroughSecureShellUnderShAndCsh)
+{
+    if (access("/usr/sbin/sshd", X_OK) != 0 || access("/bin/csh", X_OK) != 0 || getuid() != 0)
+        GTEST_SKIP() << "needs root, a secure-shell server and csh";
+    if (!testsupport::privateEtcOrRerun())
+        return;
+    struct Account {
+        const char *name, *shell;
+        uid_t uid;
+    } accounts[] = {{"zxfersh", "/bin/sh", 61571}, {"zxfercsh", "/bin/csh", 61572}};
+    TempDir homes;
+    std::string passwd = testsupport::readFile("/etc/passwd");
+    for (const auto &a : accounts) {
+        std::string home = homes.file(a.name);
+        ASSERT_EQ(mkdir(home.c_str(), 0755), 0);
+        ASSERT_EQ(chown(home.c_str(), a.uid, a.uid), 0);
+        passwd += std::string(a.name) + ":*:" + std::to_string(a.uid) + ":" + std::to_string(a.uid) + "::" +
+                  home + ":" + a.shell + "\n";
+    }
+    chmod(homes.path().c_str(), 0755);
+    testsupport::writeFile("/etc/passwd", passwd);
+    testsupport::SshServer server({accounts[0].name, accounts[1].name});
+    ASSERT_TRUE(server.failure.empty()) << server.failure << "\n" << server.log();
+
+    std::string data;
+    for (int i = 0; i < 256; i++)
+        data.push_back((char)i);
+    data += "\nlast line\n";
+    struct {
+        const Account &account;
+        int options, flags;
+        const char *before;
+    } cases[] = {
+        {accounts[0], 0, XFER_SPOOL_COPY, NULL},
+        {accounts[1], 0, XFER_SPOOL_COPY, NULL},
+        {accounts[1], XFER_APPEND, 0, "first\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.account.shell) + (c.before != NULL ? " append" : " spool copy"));
+        // The VOQ settings are read once per process.
+        expectInChild([&] {
+            TempDir t, conf, bin;
+            ASSERT_EQ(chown(t.path().c_str(), c.account.uid, c.account.uid), 0);
+            chmod(t.path().c_str(), 0755);
+            // Plain rsh, tried after a failed VOQ_RSH, fails here.
+            bin.write("rsh", "#!/bin/sh\nexit 1\n");
+            chmod(bin.file("rsh").c_str(), 0755);
+            setenv("PATH", (bin.path() + ":/usr/bin:/bin").c_str(), 1);
+            configure(conf, "");
+            conf.write("voq.conf", "VOQ_RSH=\"" + server.clientCmd + " -l " + c.account.name + "\"\n");
+            setenv("VOQ_ENVDIR", conf.path().c_str(), 1);
+            std::string src = t.write("src", data);
+            std::string dest = t.path() + "/it's a !dest";
+            std::string want = data;
+            if (c.before != NULL) {
+                testsupport::writeFile(dest, c.before);
+                ASSERT_EQ(chown(dest.c_str(), c.account.uid, c.account.uid), 0);
+                want = c.before + data;
+            }
+            Xfer x(src, dest, "sshhost");
+            x.x.options = c.options;
+            EXPECT_EQ(doXferRcp(&x.x, c.flags), 0);
+            EXPECT_EQ(testsupport::readFile(dest), want);
+            struct stat st;
+            ASSERT_EQ(stat(dest.c_str(), &st), 0);
+            EXPECT_EQ(st.st_uid, c.account.uid) << "written by the account logged in";
+            EXPECT_EQ(access((homes.file(c.account.name) + "/!").c_str(), F_OK), -1) << "nothing beside it";
+            if (::testing::Test::HasFailure())
+                ADD_FAILURE() << "server log:\n" << server.log();
+        });
+    }
 }
 
 // One end on another host: the copy goes through its file-server task.
