@@ -27,6 +27,9 @@ protected:
     {
         LiC_enablePersist();
         LiC_confMappingFree();
+        // A release before set-up leaves the failure code alone: a refused
+        // set-up of an earlier test would still be seen.
+        LiC_setPersistFail(LIC_PF_NONE, NULL);
         Lic_flagCaller = LIC_ROLE_UNSET;
         LiC_setPersistCheckMode(0);
         livehost::registerHost();
