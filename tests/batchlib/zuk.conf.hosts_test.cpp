@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -1026,4 +1027,102 @@ TEST(CpuFrequency, UnitsRangeAndRefusals)
     int khz = -7;
     EXPECT_EQ(cpuFrequencyCheck(NULL, &khz), 0);
     EXPECT_EQ(khz, 0);
+}
+
+namespace {
+
+// A private /etc whose hosts come from its own hosts file only.
+void resolverHosts(const std::string &lines)
+{
+    testsupport::writeFile("/etc/nsswitch.conf", "hosts: files\n");
+    testsupport::writeFile("/etc/hosts", "127.0.0.1 localhost\n" + lines);
+}
+
+// The official name of a host as `getent hosts` prints it.
+std::string getentName(const std::string &name)
+{
+    std::istringstream out(testsupport::run("getent hosts " + name));
+    std::string address, official;
+    out >> address >> official;
+    return official;
+}
+
+}  // namespace
+
+// A Host line names a host by an alias; its record carries the name the
+// resolver gives as official.
+TEST(HostsFile, HostsKeepTheResolversOfficialName)
+{
+    if (!testsupport::privateEtcOrRerun())
+        return;
+    resolverHosts("127.0.0.2 hosta.example hosta\n");
+    std::string official = getentName("hosta");
+    ASSERT_EQ(official, "hosta.example");
+    TempDir dir;
+    Cleanup c;
+    LoadInfo li;
+    HostRead r = readHosts(dir, "Begin Host\nHOST_NAME MXJ\nhosta 3\nEnd Host\n", &li.info);
+    ASSERT_NE(r.conf, nullptr) << r.log;
+    ASSERT_EQ(r.conf->numHosts, 1) << r.log;
+    EXPECT_EQ(std::string(r.conf->hosts[0].host), official);
+    EXPECT_EQ(r.conf->hosts[0].maxJobs, 3);
+}
+
+// After a name of the line the cluster does not know as a server, the
+// line's remaining target gets no windows and no thresholds.
+TEST(HostsFile, TargetsAfterAnUnusableNameHaveNoThresholds)
+{
+    if (!testsupport::privateEtcOrRerun())
+        return;
+    resolverHosts("127.0.0.2 zkhost1.example zkhost1\n127.0.0.3 zkhost2.example zkhost2\n");
+    const std::string first = getentName("zkhost1"), second = getentName("zkhost2");
+    ASSERT_EQ(second, "zkhost2.example");
+    struct Case {
+        bool firstInCluster;
+        std::string message;
+    } cases[] = {
+        {false, "do_Hosts: File %s at line 3: Can't find the information of host <" + first + ">"},
+        {true, "do_Hosts: File %s at line 3: Host <" + first + "> is not a server;ignoring"},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.message);
+        TempDir dir;
+        Cleanup c;
+        LoadInfo li;
+        ServerCluster cluster = k.firstInCluster ? ServerCluster{first.c_str(), second.c_str()}
+                                                 : ServerCluster{second.c_str()};
+        if (k.firstInCluster)
+            cluster.hosts[0].isServer = 0;
+        std::string file = dir.write("zuk.hosts", "Begin Host\nHOST_NAME MXJ r1m mem RUN_WINDOW\n"
+                                                  "zkhost[1-2] 2 1/3 20/10 8:00-18:00\nEnd Host\n");
+        struct condConf *doc = zo_getconf(file.c_str());
+        ASSERT_NE(doc, nullptr);
+        testsupport::spendLogRepeats();
+        LogCapture log;
+        bool noUsers = uConf == NULL;
+        struct HostConf *conf = zuk_readhost(doc, &li.info, 1, &cluster.conf);
+        std::string text = log.text();
+        zo_freeconf(doc);
+        if (noUsers)
+            handleUserMem();
+        ASSERT_NE(conf, nullptr) << text;
+        char expected[512];
+        snprintf(expected, sizeof(expected), k.message.c_str(), file.c_str());
+        EXPECT_TRUE(has(text, expected)) << text;
+        EXPECT_EQ(host(conf, first.c_str()), nullptr);
+        const struct batchHostInfo *h = host(conf, second.c_str());
+        ASSERT_NE(h, nullptr) << text;
+        EXPECT_EQ(h->maxJobs, 2);
+        EXPECT_EQ(h->windows, nullptr);
+        ASSERT_EQ(h->nIdx, N_INDX);
+        ASSERT_NE(h->loadSched, nullptr);
+        ASSERT_NE(h->loadStop, nullptr);
+        EXPECT_EQ(threshValue(&li.info, h->loadSched, h->loadStop), 0);
+        float sched[N_INDX], stop[N_INDX];
+        initThresholds(&li.info, sched, stop);
+        for (int i = 0; i < N_INDX; i++) {
+            EXPECT_EQ(h->loadSched[i], sched[i]) << indexNames[i];
+            EXPECT_EQ(h->loadStop[i], stop[i]) << indexNames[i];
+        }
+    }
 }
