@@ -50,7 +50,8 @@ struct HostRead {
     struct HostConf *conf = nullptr;
 };
 
-HostRead readHosts(const TempDir &dir, const std::string &text, struct zoInfo *info)
+HostRead readHosts(const TempDir &dir, const std::string &text, struct zoInfo *info, int options = 0,
+                   struct clusterConf *cluster = nullptr)
 {
     HostRead r;
     std::string file = dir.write("zuk.hosts", text);
@@ -58,7 +59,7 @@ HostRead readHosts(const TempDir &dir, const std::string &text, struct zoInfo *i
     EXPECT_NE(doc, nullptr);
     testsupport::spendLogRepeats();
     LogCapture log;
-    r.conf = zuk_readhost(doc, info, 0, NULL);
+    r.conf = zuk_readhost(doc, info, options, cluster);
     r.err = zukerrno;
     r.log = log.text();
     zo_freeconf(doc);
@@ -1093,18 +1094,15 @@ TEST(HostsFile, TargetsAfterAnUnusableNameHaveNoThresholds)
                                                  : ServerCluster{second.c_str()};
         if (k.firstInCluster)
             cluster.hosts[0].isServer = 0;
-        std::string file = dir.write("zuk.hosts", "Begin Host\nHOST_NAME MXJ r1m mem RUN_WINDOW\n"
-                                                  "zkhost[1-2] 2 1/3 20/10 8:00-18:00\nEnd Host\n");
-        struct condConf *doc = zo_getconf(file.c_str());
-        ASSERT_NE(doc, nullptr);
-        testsupport::spendLogRepeats();
-        LogCapture log;
         bool noUsers = uConf == NULL;
-        struct HostConf *conf = zuk_readhost(doc, &li.info, 1, &cluster.conf);
-        std::string text = log.text();
-        zo_freeconf(doc);
+        HostRead r = readHosts(dir,
+                               "Begin Host\nHOST_NAME MXJ r1m mem RUN_WINDOW\n"
+                               "zkhost[1-2] 2 1/3 20/10 8:00-18:00\nEnd Host\n",
+                               &li.info, 1, &cluster.conf);
         if (noUsers)
             handleUserMem();
+        struct HostConf *conf = r.conf;
+        const std::string &text = r.log, file = dir.file("zuk.hosts");
         ASSERT_NE(conf, nullptr) << text;
         char expected[512];
         snprintf(expected, sizeof(expected), k.message.c_str(), file.c_str());
