@@ -173,6 +173,10 @@ int zuk_init(const char *appName)
     }
     free(zukParams[ZP_ZUK_RUV_DEFAULT_SMT].paramValue);
     zukParams[ZP_ZUK_RUV_DEFAULT_SMT].paramValue = NULL;
+    if (readDigestSeed_() < 0) {
+        unsetenv(PACK_ENV_NAME);
+        return -1;
+    }
     unsetenv(PACK_ENV_NAME);
 
     applyPackRows();

@@ -14,6 +14,9 @@
 extern int zukMode_;
 
 int mySubUsage_(void *args);
+// Reads the integrity seed of submission digests (its own table); -1 with
+// the batch error number when its copy cannot be made.
+int readDigestSeed_(void);
 // The submission usage printer of the submission area.
 void subUsage_(int options, const char *message);
 

@@ -9,6 +9,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "lib.initenv.h"
+#include "zuk.init.h"
 #include "zuk.master.h"
 
 #define DIGEST_SEED_LEN 16
@@ -143,11 +145,29 @@ static int hexValue(int c)
     return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
 }
 
-// The seed from the batch parameter ZUK_COMM_INTEGRITY_SEED (32 hexadecimal
-// digits) or the built-in one. The value is a shared key: it is never logged.
+// The site's seed is no batch parameter: it has a table of its own, read
+// from zor.conf and the environment when the library starts.
+static struct config_param seedParams[] = {{SEED_NAME, NULL}, {NULL, NULL}};
+
+int readDigestSeed_(void)
+{
+    free(seedParams[0].paramValue);
+    seedParams[0].paramValue = NULL;
+    // The file was read just before for the batch parameters: a failure
+    // here leaves the row to the environment and the default.
+    zo_readconfenv(seedParams, NULL);
+    if (doEnvParams_(seedParams) < 0) {
+        zukerrno = ZUKE_NO_MEM;
+        return -1;
+    }
+    return 0;
+}
+
+// The seed from ZUK_COMM_INTEGRITY_SEED (32 hexadecimal digits) or the
+// built-in one. The value is a shared key: it is never logged.
 static int buildSeed(unsigned char seed[DIGEST_SEED_LEN])
 {
-    const char *hex = zukParams[ZP_ZUK_COMM_INTEGRITY_SEED].paramValue;
+    const char *hex = seedParams[0].paramValue;
     if (hex == NULL || *hex == '\0')
         hex = defaultSeedHex;
     int ok = strlen(hex) == 2 * DIGEST_SEED_LEN;

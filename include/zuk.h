@@ -174,8 +174,7 @@ void zuk_errorByCmd(const char *prefix, const char *text, int ignored);
     X(ZOR_DATA_NO_SSH_CHK_HOSTS) /* 99 */ \
     X(ZUK_KUBE_ENABLE) /* 100 */ \
     X(ZOR_DISPLAY_RESOURCE_LOCATION) /* 101 */ \
-    X(ZUK_DISABLE_PACK_HCLOSE) /* 102 */ \
-    X(ZUK_COMM_INTEGRITY_SEED) /* 103 */
+    X(ZUK_DISABLE_PACK_HCLOSE) /* 102 */
 
 enum zukParamsRow {
 #define ZP_ENUM_ROW(name) ZP_##name,

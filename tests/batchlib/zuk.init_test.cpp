@@ -127,7 +127,8 @@ TEST(ZukInit, TableRowsAfterLoading)
         EXPECT_STREQ(zp(ZP_ZUK_TARVO_EXPAND_JOBID), "Y");
         EXPECT_EQ(getenv("ZUK_INTERNAL_DISABLE_PACK_ENV"), nullptr);
         EXPECT_EQ(zukerrno, 0);
-        EXPECT_EQ(zukParams[ZP_NROWS].paramName, nullptr);
+        EXPECT_EQ(ZP_NROWS, 103);
+        EXPECT_EQ(zukParams[103].paramName, nullptr);
         EXPECT_STREQ(zukParams[102].paramName, "ZUK_DISABLE_PACK_HCLOSE");
         // A second call does nothing.
         setenv("ZUK_SHAREDIR", "/elsewhere", 1);

@@ -111,26 +111,58 @@ TEST(SubDigest, EveryFieldAndTheHostsCount)
     EXPECT_NE(r.digestText().substr(7, 32), before.substr(7, 32));
 }
 
-TEST(SubDigest, SeedFromTheBatchParameter)
+// The seed is read when the library starts, so each case starts it in a
+// child of a process that has not started it.
+TEST(SubDigest, SeedFromTheConfigurationFileOrTheEnvironment)
 {
-    Request r;
-    char *saved = zukParams[ZP_ZUK_COMM_INTEGRITY_SEED].paramValue;
-    char seed[] = "00112233445566778899AABBCCDDEEFF";
-    zukParams[ZP_ZUK_COMM_INTEGRITY_SEED].paramValue = seed;
-    std::string text = r.digestText();
-    EXPECT_EQ(text.substr(6, 32), opensslMd5("jq10001000u01700000000" + seedBytes(seed)));
-
-    // A seed that is not 32 hexadecimal digits fails the digest and leaves
-    // the request as it was.
-    for (const char *bad : {"0011", "zz112233445566778899aabbccddeeff"}) {
-        zukParams[ZP_ZUK_COMM_INTEGRITY_SEED].paramValue = (char *)bad;
-        char *prev = nullptr;
-        char *mine = r.req.extsched;
-        EXPECT_EQ(appDigToSubmitReqExt(&r.req, &r.auth, &prev), -1) << bad;
-        EXPECT_EQ(r.req.extsched, mine);
-        EXPECT_EQ(prev, mine);
+    if (!testsupport::runsAlone()) {
+        EXPECT_TRUE(testsupport::rerunAlone());
+        return;
     }
-    zukParams[ZP_ZUK_COMM_INTEGRITY_SEED].paramValue = saved;
+    const char fileSeed[] = "00112233445566778899AABBCCDDEEFF";
+    const char envSeed[] = "ffeeddccbbaa99887766554433221100";
+    struct Case {
+        const char *file;  // the seed line of zor.conf, or none
+        const char *env;   // the environment's seed, or none
+        const char *used;  // the seed of the digest; none: the digest fails
+    } cases[] = {
+        {nullptr, nullptr, kDefaultSeed},
+        {fileSeed, nullptr, fileSeed},
+        {nullptr, envSeed, envSeed},
+        {fileSeed, envSeed, envSeed},
+        {"", nullptr, kDefaultSeed},
+        {"0011", nullptr, nullptr},
+        {nullptr, "zz112233445566778899aabbccddeeff", nullptr},
+    };
+    for (const Case &c : cases) {
+        TempDir dir;
+        std::string conf = "ZOR_CONFDIR=" + dir.path() + "\nZOR_SERVERDIR=" + dir.path() +
+                           "\nZOR_ENABLE_VOQ=N\nZUK_SHAREDIR=/share\n";
+        if (c.file != nullptr)
+            conf += std::string("ZUK_COMM_INTEGRITY_SEED=") + c.file + "\n";
+        dir.write("zor.conf", conf);
+        testsupport::expectInChild([&] {
+            setenv("ZOR_ENVDIR", dir.path().c_str(), 1);
+            if (c.env != nullptr)
+                setenv("ZUK_COMM_INTEGRITY_SEED", c.env, 1);
+            else
+                unsetenv("ZUK_COMM_INTEGRITY_SEED");
+            ASSERT_EQ(zuk_init(NULL), 0);
+            Request r;
+            if (c.used != nullptr) {
+                std::string text = r.digestText();
+                EXPECT_EQ(text.substr(6, 32), opensslMd5("jq10001000u01700000000" + seedBytes(c.used)));
+                return;
+            }
+            // A seed that is not 32 hexadecimal digits fails the digest and
+            // leaves the request as it was.
+            char *prev = nullptr;
+            char *mine = r.req.extsched;
+            EXPECT_EQ(appDigToSubmitReqExt(&r.req, &r.auth, &prev), -1);
+            EXPECT_EQ(r.req.extsched, mine);
+            EXPECT_EQ(prev, mine);
+        });
+    }
 }
 
 }  // namespace
