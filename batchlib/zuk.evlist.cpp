@@ -258,10 +258,15 @@ int readArrayRange(char *cursor, struct arrayRange *range, int *consumed)
     const char *at = cp;
     int n = takeInt(&at, &range->indexRangeCnt) ? (int)(at - cp) : 0;
     *consumed = 0;
-    // Each range takes at least six characters; more ranges than the line
-    // can hold are not believed and nothing is allocated.
-    if (range->indexRangeCnt > 0 && (size_t)range->indexRangeCnt > strlen(cp + n))
+    // Each range takes at least six characters: a count beyond the
+    // characters left on the line is a bad record, as for any counted list,
+    // and nothing is allocated.
+    if (range->indexRangeCnt > 0 &&
+        strnlen(cp + n, (size_t)range->indexRangeCnt) < (size_t)range->indexRangeCnt) {
         range->indexRangeCnt = 0;
+        evMessage_("%s offset[%d:%d] indexRangeCnt", evColumn_(cp), 2);
+        return ZUKE_EVENT_FORMAT;
+    }
     evAdvance_(&cp, n + 1);
     *consumed += n + 1;
     if (mallocArrayRange(range) != 0) {

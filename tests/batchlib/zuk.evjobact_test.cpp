@@ -155,6 +155,20 @@ TEST(EventJobAction, SmallRecordsAndTheirFailures)
     freeLogRec(&rec);
 }
 
+// A range count beyond what is left of the line fails the record.
+TEST(EventJobAction, RangeCountBeyondTheLineFailsTheRecord)
+{
+    const char *lines[] = {
+        "\"JOB_CLEAN\" \"10.1\" 5 3 0 99 5 9 2",
+        "\"JOB_SIGNAL\" \"10.1\" 5 3 7 2 \"KILL\" 0 \"u\" \"\" 0 \"\" 0 99 1 5 1 4",
+    };
+    for (const char *line : lines) {
+        std::string why = failure(line);
+        EXPECT_EQ(why.substr(0, 3), "46 ") << line << ": " << why;
+        EXPECT_NE(why.find(":2] indexRangeCnt"), std::string::npos) << line << ": " << why;
+    }
+}
+
 TEST(EventJobExecute, StorageEntriesAndOldDefaults)
 {
     eventRec rec;

@@ -206,17 +206,22 @@ TEST(EventArrayRange, TextCopyAndRelease)
 
 TEST(EventArrayRange, ShortAndDishonestLines)
 {
-    struct { const char *text; int count, consumed, start0; } cases[] = {
-        {"1 5 6", 1, 2, 5},          // a triple cut short keeps what it read
-        {"0 7", 0, 1, 0},
-        {"99999 1 2 3", 0, 5, 0},    // more ranges than the line can hold
-        {"", 0, 0, 0},
+    struct { const char *text; int rc, count, consumed, start0; } cases[] = {
+        {"1 5 6", 0, 1, 2, 5},          // a triple cut short keeps what it read
+        {"0 7", 0, 0, 1, 0},
+        {"99999 1 2 3", ZUKE_EVENT_FORMAT, 0, 0, 0},  // more ranges than the line can hold
+        {"7 1 2", ZUKE_EVENT_FORMAT, 0, 0, 0},
+        {"", 0, 0, 0, 0},
     };
     for (const auto &c : cases) {
         std::string text = c.text;
         arrayRange r{};
         int consumed = 0;
-        ASSERT_EQ(readArrayRange(text.data(), &r, &consumed), 0) << c.text;
+        zukEventErrMsg[0] = '\0';
+        ASSERT_EQ(readArrayRange(text.data(), &r, &consumed), c.rc) << c.text;
+        if (c.rc != 0) {
+            EXPECT_NE(strstr(zukEventErrMsg, ":2] indexRangeCnt"), nullptr) << zukEventErrMsg;
+        }
         EXPECT_EQ(r.indexRangeCnt, c.count) << c.text;
         EXPECT_EQ(consumed, c.consumed) << c.text;
         char *cp = text.data();
