@@ -231,6 +231,19 @@ static std::string wideHosts(const struct jobInfoEnt *job, const char *firstText
     return text.empty() ? "   -   " : text;
 }
 
+// The load-index names of the suspending reasons, built from the first job
+// of a run that asks for reasons and kept for the rest of it.
+static struct loadIndexLog *loadIndex = NULL;
+static bool loadIndexBuilt = false;
+
+static void buildLoadIndex(struct jobInfoEnt *job, unsigned options)
+{
+    if (loadIndexBuilt || !(options & (0x4 | 0x8)))
+        return;
+    loadIndex = initLoadIndex(job, NULL);
+    loadIndexBuilt = true;
+}
+
 // The pending reasons of a pending job when they were asked for (with -pe,
 // -pi or -pei only when eligible pending time is tracked), then the
 // suspending reasons of a suspended one under -s.
@@ -257,8 +270,7 @@ static void printReasons(struct jobInfoEnt *job, struct jobInfoHead *head, unsig
         const char *text = zuk_pendreason_ex(reasonLevel, job, head, job->clusterId);
         fputs(text != NULL ? text : "", stdout);
     } else if (job->status & (0x8 | 0x10)) {
-        // The load-index names come with the long report's resource table.
-        const char *text = zuk_suspreason_ex(job->reasons, job->subreasons, job->detailReason, NULL);
+        const char *text = zuk_suspreason_ex(job->reasons, job->subreasons, job->detailReason, loadIndex);
         fputs(text != NULL ? text : "", stdout);
     }
 }
@@ -296,6 +308,7 @@ static void putField(std::string &row, const char *text, int width)
 void displayJobs(struct jobInfoEnt *job, struct jobInfoHead *head, unsigned options, int displayFormat,
                  unsigned options2)
 {
+    buildLoadIndex(job, options);
     int w = jobIdWidth();
     char owner[512];
     if (job->userName == NULL || getOSUserName_(job->userName, owner, sizeof(owner)) < 0)

@@ -43,6 +43,7 @@ struct Job {
     std::vector<int> reasons = {};
     int nextEventTime = 0;
     int pendState = 1;   // 0 eligible, above 0 ineligible, below 0 not pending
+    int suspReasons = 0, suspSubReasons = 0;
 };
 
 JobFixture jobFixture(const Job &j)
@@ -56,6 +57,8 @@ JobFixture jobFixture(const Job &j)
     f.cpuTime = j.cpuTime;
     f.reasonTb = j.reasons;
     f.nextEventTime = j.nextEventTime;
+    f.reasons = j.suspReasons;
+    f.reasons2 = j.suspSubReasons;
     f.pendState = j.pendState;
     f.srcJobId = 0;
     f.srcCluster = "";
@@ -277,6 +280,41 @@ TEST(TarvoQuery, PendingJobsWithTheirReasons)
     EXPECT_EQ(r.out.rfind(kHeader + "51      u1      PEND  normal     hostF                   myjob      " +
                               submitText() + "\n", 0), 0u) << r.out;
     EXPECT_NE(r.out.find(" Next time event <none>\n"), std::string::npos) << r.out;
+}
+
+// -s prints each suspended job's reason under its row, a load threshold
+// naming the index from the cluster's resource table; -p -s as well.
+TEST(TarvoQuery, SuspendedJobsWithTheirReasons)
+{
+    peers::VornFixture cluster = tarvotest::fixture();
+    cluster.resources = {"r15s", "r1m", "r15m", "ut", "pg", "io", "ls", "it", "swp", "mem", "tmp", "gpu", "scratch"};
+    Tarvo t("", 0, cluster);
+    Job external{81, "u1", 0x8, {"hA"}};
+    external.suspReasons = 0x40;
+    external.suspSubReasons = 12;
+    Job builtin{82, "u1", 0x10, {"hA"}};
+    builtin.suspReasons = 0x40;
+    builtin.suspSubReasons = 1;
+    Job preempted{83, "u1", 0x8, {"hA"}};
+    preempted.suspReasons = 0x80;
+    Job running{84, "u1", 0x4, {"hA"}};
+    running.suspReasons = 0x40;
+    std::string d = submitText();
+    std::string want =
+        kHeader + "81      u1      SSUSP normal     hostF       hA          myjob      " + d + "\n" +
+        " Host load exceeded threshold:   External load index (scratch) is beyond threshold\n" +
+        "82      u1      USUSP normal     hostF       hA          myjob      " + d + "\n" +
+        " Host load exceeded threshold:  1-minute CPU run queue length (r1m)\n" +
+        "83      u1      SSUSP normal     hostF       hA          myjob      " + d + "\n" +
+        " Job was preempted by a higher priority job <detail>;\n" +
+        "84      u1      RUN   normal     hostF       hA          myjob      " + d + "\n";
+    for (const char *args : {"-s -u all", "-p -s -u all"}) {
+        t.peer.push(jobs({external, builtin, preempted, running}));
+        Result r = t.run(args);
+        EXPECT_EQ(r.code, 0) << args << r.err;
+        EXPECT_EQ(asked(t.peer).opcode, 2) << args;
+        EXPECT_EQ(r.out, want) << args;
+    }
 }
 
 // Records came back but the command's own filters showed none: the end of
