@@ -11,6 +11,7 @@
 #include <string>
 
 #include "zuk.gpustr.h"
+#include "zuk.hosts.h"
 
 // Room for the five names, their "=" signs and quotes.
 #define GPU_MSG_EXTRA 128
@@ -215,7 +216,7 @@ struct MPSSharedAlloc *str2MPSSharedAlloc(const char *text)
     if (copy == NULL)
         return NULL;
     int n = 0;
-    char **pieces = splitString(copy, ':', &n);
+    char **pieces = batchlib::splitString(copy, ':', &n);
     struct MPSSharedAlloc *alloc = NULL;
     if (pieces != NULL && n > 0 && (alloc = (struct MPSSharedAlloc *)calloc(1, sizeof *alloc)) != NULL) {
         // Fields the text does not hold stay 0.

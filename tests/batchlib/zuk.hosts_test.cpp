@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "alloc_fail.h"
 #include "zuk.h"
+#include "zuk.hosts.h"
 
 namespace {
 
@@ -43,6 +45,46 @@ void freeNames(char **names, int n)
 }
 
 }  // namespace
+
+// The batch library's splitting: quotes kept, empty pieces dropped; an
+// unmatched quote or no piece leaves the caller's count as it was.
+TEST(SplitString, PiecesAndTheCountLeftOnFailure)
+{
+    struct {
+        const char *text;
+        char separator;
+        std::vector<std::string> pieces;  // empty: NULL
+        int count;                        // after the call, from 7
+    } cases[] = {
+        {"a,'b,c',,d", ',', {"a", "'b,c'", "d"}, 3},
+        {"1:2::3:", ':', {"1", "2", "3"}, 3},
+        {"a,'b", ',', {}, 7},
+        {",,,", ',', {}, 7},
+        {"", ',', {}, 0},
+    };
+    for (const auto &c : cases) {
+        std::string text = c.text;
+        int count = 7;
+        char **pieces = batchlib::splitString(text.data(), c.separator, &count);
+        EXPECT_EQ(count, c.count) << c.text;
+        ASSERT_EQ(pieces == nullptr, c.pieces.empty()) << c.text;
+        for (size_t i = 0; pieces != nullptr && i < c.pieces.size(); i++)
+            EXPECT_EQ(pieces[i], c.pieces[i]) << c.text;
+        free(pieces);
+    }
+    char text[] = "a,b";
+    EXPECT_EQ(batchlib::splitString(text, ',', nullptr), nullptr);
+
+    // A failed allocation is the batch library's error 55.
+    int count = 7;
+    zukerrno = 0;
+    allocfail::arm(1);
+    char **pieces = batchlib::splitString(text, ',', &count);
+    allocfail::disarm();
+    EXPECT_EQ(pieces, nullptr);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(zukerrno, ZUKE_NO_MEM);
+}
 
 TEST(JobArrayIndex, RangesLimitsAndErrors)
 {
