@@ -116,5 +116,8 @@ int saveProcessEnvVars(hTab *tab);
 int isVarSetInProgram(const char *name);
 char *trimString(char *text);
 int trimAllStrings(char **texts, int *count);
+// Logs the -env text of a submission at debug level with its values left
+// out: a value can be a secret.
+void logEnvSpec(const char *label, const char *spec);
 
 #endif

@@ -10,7 +10,10 @@
 #include <string.h>
 #include <strings.h>
 
+#include <string>
+
 #include "lib.table.h"
+#include "zuk.hosts.h"
 
 extern char **environ;
 
@@ -102,7 +105,7 @@ int getAllEnvNameValue(char *text, struct envVarsInfo *info)
         return -1;
     }
     int count = 0;
-    char **pieces = splitString(text, ',', &count);
+    char **pieces = batchlib::splitString(text, ',', &count);
     if (pieces == NULL) {
         zo_syslog(LOG_DEBUG, "%s: splitString() failed", fname);
         return -1;
@@ -389,6 +392,27 @@ int saveProcessEnvVars(hTab *tab)
         free(name);
     }
     return 0;
+}
+
+// Items are cut at commas outside single quotes, as the parser cuts them;
+// of each item the text before its '=' is kept.
+void logEnvSpec(const char *label, const char *spec)
+{
+    std::string names;
+    bool quoted = false, inValue = false;
+    for (const char *p = spec != NULL ? spec : ""; *p != '\0'; p++) {
+        if (*p == '\'')
+            quoted = !quoted;
+        if (*p == ',' && !quoted) {
+            inValue = false;
+        } else if (*p == '=') {
+            inValue = true;
+            continue;
+        }
+        if (!inValue)
+            names += *p;
+    }
+    zo_syslog(LOG_DEBUG, "%s: the paramemter for -env is: %s", label, names.c_str());
 }
 
 int processEnvVarRequest(const char *spec)

@@ -533,7 +533,7 @@ int64_t zuk_submit2(struct submit *req, struct submitJobReply *reply, int copyFl
             zo_syslog(LOG_DEBUG, "%s: saveMervotEnvContent() failed", submitLabel);
             goto out;
         }
-        zo_syslog(LOG_DEBUG, "%s: the paramemter for -env is: %s", submitLabel, req->subEnvVars);
+        logEnvSpec(submitLabel, req->subEnvVars);
     }
     mervotModifyEnv(NULL, req);
 

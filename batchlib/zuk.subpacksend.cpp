@@ -212,7 +212,7 @@ static recordOutcome prepareRecord(struct submit *s, packRecord &p, char *homeBu
                 zo_syslog(LOG_DEBUG, "%s: saveMervotEnvContent() failed", fn);
                 return REC_FAILED;
             }
-            zo_syslog(LOG_DEBUG, "%s: the paramemter for -env is: %s", fn, s->subEnvVars);
+            logEnvSpec(fn, s->subEnvVars);
         }
         mervotModifyEnv(NULL, s);
     }

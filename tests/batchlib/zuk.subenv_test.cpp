@@ -84,4 +84,30 @@ TEST(SubmissionEnv, QuotedValueAndRefusals)
     });
 }
 
+// The submission's debug line names the variables of -env, never a value.
+TEST(SubmissionEnv, DebugLineNamesTheVariablesOnly)
+{
+    struct {
+        const char *spec, *logged;
+    } cases[] = {
+        {"all, ~PATH, TOKEN=s3cret", "all, ~PATH, TOKEN"},
+        {"X='a, b=c', Y", "X, Y"},
+        {"~X=1,none", "~X,none"},
+        {"=hidden", ""},
+        {"A=", "A"},
+    };
+    for (const auto &c : cases) {
+        testsupport::LogCapture log;
+        logEnvSpec("zuk_submit", c.spec);
+        std::string text = log.text();
+        EXPECT_NE(text.find(std::string("zuk_submit: the paramemter for -env is: ") + c.logged + "\n"),
+                  std::string::npos)
+            << c.spec << ": " << text;
+        const char *value = strchr(c.spec, '=');
+        if (value != nullptr && value[1] != '\0') {
+            EXPECT_EQ(text.find(value + 1), std::string::npos) << c.spec << ": " << text;
+        }
+    }
+}
+
 } // namespace

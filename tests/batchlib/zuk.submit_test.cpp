@@ -247,6 +247,35 @@ TEST(ZukSubmit, AcceptedJobTravelsJoinedAndPrintsItsLine)
     EXPECT_FALSE(seen[0].req.jobFileData.empty());
 }
 
+// The -env text reaches the debug log with its names only.
+TEST(ZukSubmit, EnvironmentSelectionIsLoggedWithoutValues)
+{
+    BatchdPeer peer;
+    SubmitMaster master(peer);
+    master.push(SubmitFixture::accept(56, "normal"));
+    Conf conf(confLines(peer.port()));
+    expectInChild([&] {
+        conf.start();
+        unsetenv("ZUK_NTRIES");
+        setenv("HOME", "/tmp", 1);
+        Job job("true");
+        char spec[] = "HOME, TOKEN=s3cret";
+        job.rec.subEnvVars = spec;
+        submitJobReply reply = {};
+        fflush(stdout);
+        testing::internal::CaptureStdout();
+        testsupport::LogCapture log;
+        int64_t id = zuk_submit(&job.rec, &reply);
+        std::string text = log.text();
+        std::string out = testing::internal::GetCapturedStdout();
+        job.rec.subEnvVars = nullptr;
+        free(reply.badName);
+        EXPECT_EQ(id, 56) << out << text;
+        EXPECT_NE(text.find(": the paramemter for -env is: HOME, TOKEN\n"), std::string::npos) << text;
+        EXPECT_EQ(text.find("s3cret"), std::string::npos) << text;
+    });
+}
+
 TEST(ZukSubmit, ThresholdRepliesWaitAndTryAgain)
 {
     BatchdPeer peer;
