@@ -7,6 +7,7 @@
 
 #include <ctype.h>
 #include <errno.h>
+#include <limits.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -21,10 +22,6 @@
 #define XF_SPEC_MAX 8703
 #define XF_INDEX_MAX 30
 #define XF_MODIFY_NAME "ZUK_SUB_OTHER_FILES"
-// Most transfer records a modify file may announce: the count sizes an
-// allocation before any record is read, so it stays far below what would
-// exhaust memory while leaving more room than any job's file list needs.
-#define XF_MODIFY_COUNT_MAX 65536
 #define MODIFY_FILE_NAME "$ZUK_SUB_MODIFY_FILE"
 #define EXCEPT_SLACK 256
 #define UGROUP_INITIAL 64
@@ -300,15 +297,19 @@ int processXFReq(const char *name, const char *value, struct submit *rec)
             rec->delOptions |= SUB_OTHER_FILES;
             return 0;
         }
-        long long count = stringIsDigitNumber(value) ? strtoll(value, NULL, 10) : -1;
-        if (count < 0 || count > XF_MODIFY_COUNT_MAX) {
+        if (!stringIsDigitNumber(value)) {
             zo_syslog(LOG_WARNING,
                       "%s: Bad value(%s) read from %s for parameter %s, the setting will be ignored. The value of "
                       "this parameter can only be SUB_RESET or an integer.",
                       "processXFReq", value, MODIFY_FILE_NAME, name);
             return -1;
         }
-        struct xFile *fresh = (struct xFile *)calloc(count > 0 ? (size_t)count : 1, sizeof(struct xFile));
+        // A count that the record's count cannot hold has no array either.
+        errno = 0;
+        long long count = strtoll(value, NULL, 10);
+        struct xFile *fresh = NULL;
+        if (errno == 0 && count <= INT_MAX)
+            fresh = (struct xFile *)calloc(count > 0 ? (size_t)count : 1, sizeof(struct xFile));
         if (fresh == NULL) {
             zo_syslog(LOG_ERR, "%s: Memory allocate failed for file transfer request.", "processXFReq");
             return -1;

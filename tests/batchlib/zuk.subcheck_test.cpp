@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "alloc_fail.h"
 #include "test_support.h"
 #include "zuk.h"
 
@@ -150,23 +151,36 @@ TEST(SubCheckXF, ModifyFileLines)
     EXPECT_EQ(r.rec.delOptions, SUB_OTHER_FILES);
 }
 
-// A count sizes the array before any record is read: one far beyond what
-// a job can use is refused and leaves the records as they were.
-TEST(SubCheckXF, ModifyFileCountBounded)
+// Any count sizes a new array; only an array that cannot be made (also
+// for a count the record cannot hold) is refused, with the allocation
+// message, and leaves the records as they were.
+TEST(SubCheckXF, ModifyFileCountOfAnySize)
 {
     Record r;
     ASSERT_EQ(processXFReq("ZUK_SUB_OTHER_FILES", "2", &r.rec), 0);
     ASSERT_EQ(processXFReq("ZUK_SUB_OTHER_FILES_1", "\"a > b\"", &r.rec), 0);
     struct xFile *kept = r.rec.xf;
-    for (const char *count : {"100000000", "65537", "2147483647", "99999999999999999999"}) {
-        EXPECT_EQ(processXFReq("ZUK_SUB_OTHER_FILES", count, &r.rec), -1) << count;
+    auto refused = [&](const char *count, bool failAllocation) {
+        testsupport::LogCapture log;
+        if (failAllocation)
+            allocfail::arm(1);
+        int rc = processXFReq("ZUK_SUB_OTHER_FILES", count, &r.rec);
+        allocfail::disarm();
+        std::string text = log.text();
+        EXPECT_EQ(rc, -1) << count;
+        EXPECT_NE(text.find("processXFReq: Memory allocate failed for file transfer request."), std::string::npos)
+            << count << ": " << text;
         EXPECT_EQ(r.rec.xf, kept) << count;
         EXPECT_EQ(r.rec.nxf, 2) << count;
         EXPECT_STREQ(r.rec.xf[1].execFn, "b");
-    }
-    ASSERT_EQ(processXFReq("ZUK_SUB_OTHER_FILES", "65536", &r.rec), 0);
-    EXPECT_EQ(r.rec.nxf, 65536);
-    EXPECT_EQ(r.rec.xf[65535].subFn, nullptr);
+    };
+    refused("3", true);
+    refused("2147483648", false);
+    refused("99999999999999999999", false);
+    ASSERT_EQ(processXFReq("ZUK_SUB_OTHER_FILES", "65537", &r.rec), 0);
+    EXPECT_EQ(r.rec.nxf, 65537);
+    EXPECT_EQ(r.rec.xf[65536].subFn, nullptr);
+    EXPECT_EQ(r.rec.options & SUB_OTHER_FILES, SUB_OTHER_FILES);
 }
 
 TEST(SubCheckText, StringTests)
