@@ -7,8 +7,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "zuk.xdrlive.h"
-
 const structinfo __structinfo__jgrpReqExt_t[] = {
     {0, "new_owner_id", offsetof(struct jgrpReqExt, new_owner_id), FIELDTYPE_ELEM, &xdr_prim_int, NULL},
     {1, "new_owner", offsetof(struct jgrpReqExt, new_owner), FIELDTYPE_ELEM, &xdr_prim_string, NULL},
@@ -42,11 +40,11 @@ bool_t stringFrom(XDR *xdrs, char **s, ZORHeader *hdr, int version)
 {
     if (decoding(xdrs) && hdr->version < version)
         return (*s = strdup("")) != NULL;
-    return xdr_var_string4hdr(xdrs, s, hdr);
+    return xdr_var_string(xdrs, s);
 }
 
 // count strings after their count; a decoder allocates the array.
-bool_t stringList(XDR *xdrs, char ***names, int count, ZORHeader *hdr)
+bool_t stringList(XDR *xdrs, char ***names, int count)
 {
     if (decoding(xdrs)) {
         *names = NULL;
@@ -54,7 +52,7 @@ bool_t stringList(XDR *xdrs, char ***names, int count, ZORHeader *hdr)
             return FALSE;
     }
     for (int i = 0; i < count; i++)
-        if (!xdr_var_string4hdr(xdrs, &(*names)[i], hdr))
+        if (!xdr_var_string(xdrs, &(*names)[i]))
             return FALSE;
     return TRUE;
 }
@@ -106,7 +104,7 @@ bool_t xdr_ctrlReqHostList(XDR *xdrs, struct ctrlReqHostList *req, ZORHeader *hd
             req->numHosts = 0;
         return FALSE;
     }
-    return stringList(xdrs, &req->hosts, req->numHosts, hdr) && xdr_var_string4hdr(xdrs, &req->message, hdr);
+    return stringList(xdrs, &req->hosts, req->numHosts) && xdr_var_string(xdrs, &req->message);
 }
 
 int xdr_sizeCtrlReqHostList(const struct ctrlReqHostList *req)
@@ -191,7 +189,7 @@ bool_t xdr_jgrpReq(XDR *xdrs, struct jgrpReq *req, ZORHeader *hdr)
     if (!xdr_time_t(xdrs, &req->reqTime) || !xdr_int(xdrs, &req->options))
         return FALSE;
     for (int i = 0; i < 4; i++)
-        if (!xdr_var_string4hdr(xdrs, strs[i], hdr))
+        if (!xdr_var_string(xdrs, strs[i]))
             return FALSE;
     if (hdr->version >= JGRP_OPTIONS2_VERSION && !xdr_int(xdrs, &req->options2))
         return FALSE;
@@ -218,7 +216,7 @@ bool_t xdr_jgrpReply(XDR *xdrs, struct jgrpReply *reply, ZORHeader *hdr)
     }
     if (decoding(xdrs))
         memset(reply, 0, sizeof *reply);
-    if (!xdr_var_string4hdr(xdrs, &reply->text, hdr))
+    if (!xdr_var_string(xdrs, &reply->text))
         return FALSE;
     if (hdr->version < JGRP_NAMES_VERSION)
         return TRUE;
@@ -228,7 +226,7 @@ bool_t xdr_jgrpReply(XDR *xdrs, struct jgrpReply *reply, ZORHeader *hdr)
         reply->numNames = 0;
         return FALSE;
     }
-    return stringList(xdrs, &reply->names, reply->numNames, hdr);
+    return stringList(xdrs, &reply->names, reply->numNames);
 }
 
 bool_t xdr_jgrpCtrl(XDR *xdrs, struct jgrpCtrl *ctrl, ZORHeader *hdr)
@@ -243,6 +241,6 @@ bool_t xdr_jgrpCtrl(XDR *xdrs, struct jgrpCtrl *ctrl, ZORHeader *hdr)
     if (decoding(xdrs))
         memset(ctrl, 0, sizeof *ctrl);
     return xdr_int(xdrs, &ctrl->ctrlOp) && xdr_int(xdrs, &ctrl->options) &&
-           xdr_var_string4hdr(xdrs, &ctrl->groupSpec, hdr) &&
+           xdr_var_string(xdrs, &ctrl->groupSpec) &&
            stringFrom(xdrs, &ctrl->userName, hdr, JGRP_NAMES_VERSION);
 }

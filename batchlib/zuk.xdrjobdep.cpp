@@ -5,8 +5,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "zuk.xdrlive.h"
-
 namespace {
 
 bool decoding(XDR *xdrs)
@@ -72,7 +70,7 @@ bool_t xdr_queriedJobs(XDR *xdrs, struct queriedJobs *job, ZORHeader *hdr)
         freeStr(&job->name);
         return TRUE;
     }
-    return xdr_longId(xdrs, &job->jobId, hdr) && xdr_var_string4hdr(xdrs, &job->name, hdr) &&
+    return xdr_longId(xdrs, &job->jobId, hdr) && xdr_var_string(xdrs, &job->name) &&
            xdr_int(xdrs, &job->value);
 }
 
@@ -84,9 +82,9 @@ bool_t xdr_DepJobs(XDR *xdrs, struct DepJobs *dep, ZORHeader *hdr)
         freeStr(&dep->text);
         return TRUE;
     }
-    return xdr_longId(xdrs, &dep->jobId, hdr) && xdr_var_string4hdr(xdrs, &dep->name, hdr) &&
+    return xdr_longId(xdrs, &dep->jobId, hdr) && xdr_var_string(xdrs, &dep->name) &&
            xdr_int(xdrs, &dep->value1) && xdr_int(xdrs, &dep->value2) && xdr_int(xdrs, &dep->value4) &&
-           xdr_int(xdrs, &dep->value3) && xdr_var_string4hdr(xdrs, &dep->text, hdr) &&
+           xdr_int(xdrs, &dep->value3) && xdr_var_string(xdrs, &dep->text) &&
            xdr_longId(xdrs, &dep->relatedJobId, hdr);
 }
 
@@ -149,7 +147,7 @@ bool_t xdr_condWaitReq(XDR *xdrs, struct condWaitReq *req, ZORHeader *hdr)
         freeStr(&req->text);
         return TRUE;
     }
-    return xdr_var_string4hdr(xdrs, &req->condition, hdr) && xdr_var_string4hdr(xdrs, &req->text, hdr) &&
+    return xdr_var_string(xdrs, &req->condition) && xdr_var_string(xdrs, &req->text) &&
            xdr_int(xdrs, &req->value1) && xdr_int(xdrs, &req->value2);
 }
 
@@ -166,7 +164,7 @@ bool_t xdr_waitReply(XDR *xdrs, struct waitReply *reply, ZORHeader *hdr)
         freeStr(&reply->text);
         return TRUE;
     }
-    return xdr_int(xdrs, &reply->result) && xdr_var_string4hdr(xdrs, &reply->text, hdr);
+    return xdr_int(xdrs, &reply->result) && xdr_var_string(xdrs, &reply->text);
 }
 
 int xdrsize_waitReply(const struct waitReply *reply)

@@ -10,7 +10,6 @@
 
 #include "lib.id.h"
 #include "zuk.xdrjob.h"
-#include "zuk.xdrlive.h"
 
 #define EXTMSG_USER_BUF_LEN 60
 
@@ -139,7 +138,7 @@ void freeUsage(struct jRusagePackData *u)
 bool_t posterName(XDR *xdrs, char **userName, int userId, ZORHeader *hdr, bool tolerateUnknown)
 {
     if (!decoding(xdrs) || hdr->version >= EXTMSG_USERNAME_VERSION)
-        return xdr_var_string4hdr(xdrs, userName, hdr);
+        return xdr_var_string(xdrs, userName);
     char name[EXTMSG_USER_BUF_LEN];
     if (getZORUserByUid_((uid_t)userId, name, sizeof name) != 0) {
         if (!tolerateUnknown)
@@ -161,7 +160,7 @@ bool_t xdr_zukMsg(XDR *xdrs, struct zukMsg *msg, ZORHeader *hdr)
         return TRUE;
     }
     int number = 0, index = 0;
-    if (!msgHeader(xdrs, msg->header, &number, &index) || !xdr_var_string4hdr(xdrs, &msg->msg, hdr) ||
+    if (!msgHeader(xdrs, msg->header, &number, &index) || !xdr_var_string(xdrs, &msg->msg) ||
         !indexFrom8(xdrs, hdr, &index))
         return FALSE;
     if (decoding(xdrs))
@@ -249,8 +248,8 @@ bool_t xdr_jobExternalMsgReq(XDR *xdrs, struct jobExternalMsgReq *req, ZORHeader
     int number = 0, index = 0;
     if (!decoding(xdrs))
         jobId64To32(req->jobId, &number, &index);
-    if (!xdr_int(xdrs, &number) || !xdr_int(xdrs, &req->options) || !xdr_var_string4hdr(xdrs, &req->target, hdr) ||
-        !xdr_int(xdrs, &req->msgIdx) || !xdr_var_string4hdr(xdrs, &req->desc, hdr) || !xdr_int(xdrs, &req->userId) ||
+    if (!xdr_int(xdrs, &number) || !xdr_int(xdrs, &req->options) || !xdr_var_string(xdrs, &req->target) ||
+        !xdr_int(xdrs, &req->msgIdx) || !xdr_var_string(xdrs, &req->desc) || !xdr_int(xdrs, &req->userId) ||
         !xdr_long(xdrs, &req->dataSize) || !xdr_time_t(xdrs, &req->postTime) || !indexFrom8(xdrs, hdr, &index))
         return FALSE;
     if (decoding(xdrs))
@@ -284,7 +283,7 @@ bool_t xdr_jobExternalMsgReply(XDR *xdrs, struct jobExternalMsgReply *reply, ZOR
     int number = 0, index = 0;
     if (!decoding(xdrs))
         jobId64To32(reply->jobId, &number, &index);
-    if (!xdr_int(xdrs, &number) || !xdr_int(xdrs, &reply->msgIdx) || !xdr_var_string4hdr(xdrs, &reply->desc, hdr) ||
+    if (!xdr_int(xdrs, &number) || !xdr_int(xdrs, &reply->msgIdx) || !xdr_var_string(xdrs, &reply->desc) ||
         !xdr_int(xdrs, &reply->userId) || !xdr_long(xdrs, &reply->msgLong) || !xdr_time_t(xdrs, &reply->msgTime) ||
         !xdr_int(xdrs, &reply->msgInt) || !indexFrom8(xdrs, hdr, &index))
         return FALSE;

@@ -178,3 +178,35 @@ TEST(CtrlCodecs, JobGroupReplyAndControl)
     freeWith(xdr_jgrpCtrl, &cb, &v19);
     EXPECT_EQ(cb.groupSpec, nullptr);
 }
+
+// A missing string is not sent as an empty one: the encode fails.
+TEST(CtrlCodecs, MissingStringFailsTheEncode)
+{
+    ZORHeader h = hdrOf(34);
+    controlReq ctrl = {3, (char *)"normal", NULL};
+    EXPECT_TRUE(encodeWith(xdr_controlReq, &ctrl, &h).empty());
+    char *hosts[] = {(char *)"hA", NULL};
+    ctrlReqHostList noHost = {1, 2, hosts, (char *)"m"}, noMessage = {1, 1, hosts, NULL};
+    EXPECT_TRUE(encodeWith(xdr_ctrlReqHostList, &noHost, &h).empty());
+    EXPECT_TRUE(encodeWith(xdr_ctrlReqHostList, &noMessage, &h).empty());
+    for (int i = -1; i < 5; i++) {
+        jgrpReq req = {};
+        char *texts[5] = {(char *)"/g", (char *)"a", (char *)"b", (char *)"c", (char *)"d"};
+        if (i >= 0)
+            texts[i] = NULL;
+        req.groupSpec = texts[0];
+        req.str1 = texts[1];
+        req.str2 = texts[2];
+        req.str3 = texts[3];
+        req.str4 = texts[4];
+        req.limit = -1;
+        EXPECT_EQ(encodeWith(xdr_jgrpReq, &req, &h).empty(), i >= 0) << i;
+    }
+    char *names[] = {NULL};
+    jgrpReply noText = {NULL, 0, NULL}, noName = {(char *)"t", 1, names};
+    EXPECT_TRUE(encodeWith(xdr_jgrpReply, &noText, &h).empty());
+    EXPECT_TRUE(encodeWith(xdr_jgrpReply, &noName, &h).empty());
+    jgrpCtrl noSpec = {NULL, (char *)"u", 1, 0}, noUser = {(char *)"/g", NULL, 1, 0};
+    EXPECT_TRUE(encodeWith(xdr_jgrpCtrl, &noSpec, &h).empty());
+    EXPECT_TRUE(encodeWith(xdr_jgrpCtrl, &noUser, &h).empty());
+}

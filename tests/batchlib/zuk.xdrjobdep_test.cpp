@@ -80,9 +80,10 @@ TEST(JobDepCodecs, ConditionalWait)
 {
     ZORHeader h = hdrOf(34);
     condWaitReq req = {(char *)"done(55)", NULL, 30, 2};
+    EXPECT_EQ(xdrsize_condWaitReq(&req), 16 + 8 + 8);
+    req.text = (char *)"";
     std::vector<char> bytes = encodeWith(xdr_condWaitReq, &req, &h);
     EXPECT_EQ(bytes, Wire().s("done(55)").s("").i(30).i(2).bytes);
-    EXPECT_EQ(xdrsize_condWaitReq(&req), 16 + 8 + 8);
     EXPECT_EQ(xdrsize_condWaitReq(NULL), 0);
     condWaitReq back = {};
     ASSERT_TRUE(decodeWith(xdr_condWaitReq, bytes, &back, &h));
@@ -100,4 +101,21 @@ TEST(JobDepCodecs, ConditionalWait)
     waitReply noText = {0, NULL};
     EXPECT_EQ(xdrsize_waitReply(&noText), 12);
     EXPECT_FALSE(decodeWith(xdr_waitReply, Wire().i(1).bytes, &rb, &h));
+}
+
+// A missing string is not sent as an empty one: the encode fails.
+TEST(JobDepCodecs, MissingStringFailsTheEncode)
+{
+    ZORHeader h = hdrOf(34);
+    queriedJobs asked = {kJob, NULL, 1};
+    DepJobs noName = {kOther, NULL, 11, 12, 13, (char *)"t", 14, kJob};
+    DepJobs noText = {kOther, (char *)"n", 11, 12, 13, NULL, 14, kJob};
+    condWaitReq noCondition = {NULL, (char *)"t", 1, 2}, noWaitText = {(char *)"c", NULL, 1, 2};
+    waitReply reply = {1, NULL};
+    EXPECT_TRUE(encodeWith(xdr_queriedJobs, &asked, &h).empty());
+    EXPECT_TRUE(encodeWith(xdr_DepJobs, &noName, &h).empty());
+    EXPECT_TRUE(encodeWith(xdr_DepJobs, &noText, &h).empty());
+    EXPECT_TRUE(encodeWith(xdr_condWaitReq, &noCondition, &h).empty());
+    EXPECT_TRUE(encodeWith(xdr_condWaitReq, &noWaitText, &h).empty());
+    EXPECT_TRUE(encodeWith(xdr_waitReply, &reply, &h).empty());
 }

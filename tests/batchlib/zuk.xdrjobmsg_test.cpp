@@ -314,3 +314,29 @@ TEST(JobMsgCodecs, ExternalMessageReplyFlagsItsStatus)
         freeWith(xdr_jobExternalMsgReply, &r, &v8);
     }
 }
+
+// A missing string is not sent as an empty one: the encode fails.
+TEST(JobMsgCodecs, MissingStringFailsTheEncode)
+{
+    ZORHeader h = hdrOf(34);
+    MsgHeader mh;
+    zukMsg msg = {&mh.hdr, NULL};
+    EXPECT_TRUE(encodeWith(xdr_zukMsg, &msg, &h).empty());
+    // Each request and reply string missing in turn (-1: none missing).
+    for (int i = -1; i < 3; i++) {
+        char *texts[3] = {(char *)"t", (char *)"d", (char *)"u"};
+        if (i >= 0)
+            texts[i] = NULL;
+        jobExternalMsgReq req = {};
+        req.jobId = kJob;
+        req.target = texts[0];
+        req.desc = texts[1];
+        req.userName = texts[2];
+        EXPECT_EQ(encodeWith(xdr_jobExternalMsgReq, &req, &h).empty(), i >= 0) << i;
+        jobExternalMsgReply reply = {};
+        reply.jobId = kJob;
+        reply.desc = texts[1];
+        reply.userName = texts[2];
+        EXPECT_EQ(encodeWith(xdr_jobExternalMsgReply, &reply, &h).empty(), i >= 1) << i;
+    }
+}
