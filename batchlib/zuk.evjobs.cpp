@@ -49,17 +49,17 @@ static int lowId(int64_t id)
     return (int32_t)(uint32_t)((uint64_t)id & 0xffffffffu);
 }
 
-// The local cluster's name is asked once per process: a walk compares it
-// with every entry of every record, and an unreachable load-information
-// daemon would make each question a wait. Not to be had: nothing equals it.
+// The local cluster's name is kept once found: a walk compares it with
+// every entry of every record. A look-up that fails is asked again at the
+// next check, so that one passing failure does not make the local cluster
+// foreign for the rest of a long walk; until then nothing equals it.
 static int isLocalCluster(const char *name)
 {
-    static int asked;
     static char *local;
-    if (!asked) {
-        asked = 1;
+    if (local == NULL) {
         const char *found = zo_getclustername();
-        local = found != NULL ? strdup(found) : NULL;
+        if (found != NULL)
+            local = strdup(found);
     }
     return local != NULL && strcmp(name, local) == 0;
 }

@@ -12,6 +12,9 @@
 
 #include "alloc_fail.h"
 #include "job_lines.h"
+#include "lib.vorn.h"
+#include "peers/vorn_client.h"
+#include "peers/vorn_peer.h"
 #include "test_support.h"
 #include "transport_support.h"
 #include "zuk.evindex.h"
@@ -275,6 +278,38 @@ TEST(JobFilter, JobsFromAnotherClusterFollowedByTheirLocalIds)
         free(names[1]);
         free(local[0].jobIds);
     });
+}
+
+// A failed look-up of the local cluster's name is asked again at the next
+// check: the entry naming the local cluster matches once the name is had.
+TEST(JobFilter, LocalClusterNameAskedAgainAfterAFailure)
+{
+    if (!testsupport::runsAlone()) {
+        EXPECT_TRUE(testsupport::rerunAlone());
+        return;
+    }
+    peers::VornFixture f;
+    f.clusterName = "cluster1";
+    peers::VornPeer li(f);
+    peers::VornBehaviour refuse;
+    refuse.status = 12;
+    refuse.times = 1;
+    li.behave(VORN_GET_CLUSTERNAME, refuse);
+    expectInChild([&] {
+        peers::VornClient client(li.port());
+        std::vector<int64_t> jobs = {77};
+        char *names[1] = {strdup("cluster1")};
+        char *orig[1] = {(char *)"cluster1"};
+        localJobIdList local[1] = {};
+        version = 10.108f;
+        std::string body = "77";
+        EXPECT_EQ(checkJobEventAndJobId(&body[0], EVENT_JOB_START, 1, jobs.data(), names, local, orig), 0)
+            << "without the local name the entry names another cluster";
+        body = "77";
+        EXPECT_EQ(checkJobEventAndJobId(&body[0], EVENT_JOB_START, 1, jobs.data(), names, local, orig), 1);
+        free(names[0]);
+    });
+    EXPECT_EQ(li.count(VORN_GET_CLUSTERNAME), 2);
 }
 
 TEST(JobFilter, ListThatCannotGrowEndsTheProcess)
