@@ -28,6 +28,19 @@ constexpr double DESC_VERSION = 7.02;
 constexpr double UNIT_VERSION = 9.13;
 constexpr char EMPTY_TOKEN[] = "-";
 
+// The plain token of a text, "-" for a missing or empty one: an empty
+// token would shift every later field.
+const char *plainToken(const char *text)
+{
+    return text != NULL && *text != '\0' ? text : EMPTY_TOKEN;
+}
+
+// The text of a plain token the writer gave "-" for an empty one.
+const char *plainText(const std::string &token)
+{
+    return token == EMPTY_TOKEN ? "" : token.c_str();
+}
+
 void quoted(std::string &out, const char *text)
 {
     out += " \"";
@@ -124,20 +137,20 @@ char *RsvEnt_ToString(struct RsvEnt *ent)
     number(out, (long long)ent->rsvReqTime);
     number(out, ent->options);
     out += ' ';
-    out += ent->rsvId != NULL && *ent->rsvId != '\0' ? ent->rsvId : EMPTY_TOKEN;
+    out += plainToken(ent->rsvId);
     out += ' ';
-    out += first != NULL && *first != '\0' ? first : EMPTY_TOKEN;
+    out += plainToken(first);
     out += ' ';
-    out += ent->timeWindow != NULL && *ent->timeWindow != '\0' ? ent->timeWindow : EMPTY_TOKEN;
+    out += plainToken(ent->timeWindow);
     number(out, ent->numAlloc);
     number(out, ent->uid);
     for (int i = 0; ent->alloc != NULL && i < ent->numAlloc; i++) {
         out += ' ';
-        out += ent->alloc[i].resName != NULL ? ent->alloc[i].resName : EMPTY_TOKEN;
+        out += plainToken(ent->alloc[i].resName);
         number(out, ent->alloc[i].count);
     }
     out += ' ';
-    out += ent->creator[0] != '\0' ? ent->creator : EMPTY_TOKEN;
+    out += plainToken(ent->creator);
     quoted(out, ent->description);
     listHeader *dd = ent->disabledDurations;
     number(out, dd != NULL && dd->numEnts > 0 ? dd->numEnts : 0);
@@ -157,7 +170,7 @@ char *RsvEnt_ToString(struct RsvEnt *ent)
     number(out, kv != NULL && kv->num > 0 && kv->param != NULL ? kv->num : 0);
     for (int i = 0; kv != NULL && kv->param != NULL && i < kv->num; i++) {
         out += ' ';
-        out += kv->param[i].key != NULL && *kv->param[i].key != '\0' ? kv->param[i].key : EMPTY_TOKEN;
+        out += plainToken(kv->param[i].key);
         quoted(out, kv->param[i].value);
     }
     char *text = strdup(out.c_str());
@@ -202,9 +215,9 @@ struct RsvEnt *RsvEnt_newByString(const char *record)
     ent->rsvReqTime = (time_t)reqTime;
     ent->options = options;
     free(ent->timeWindow);
-    ent->rsvId = Rsv_copy_(id.c_str());
+    ent->rsvId = Rsv_copy_(plainText(id));
     ent->name = name == EMPTY_TOKEN ? NULL : Rsv_copy_(name.c_str());
-    ent->timeWindow = Rsv_copy_(window == EMPTY_TOKEN ? "" : window.c_str());
+    ent->timeWindow = Rsv_copy_(plainText(window));
     if (ent->rsvId == NULL || ent->timeWindow == NULL || (name != EMPTY_TOKEN && ent->name == NULL))
         return fail();
     ent->duration = RsvTimeWindow_toDuration(ent->timeWindow);
@@ -217,8 +230,9 @@ struct RsvEnt *RsvEnt_newByString(const char *record)
             ent->numAlloc = i;
             return fail();
         }
-        char *official = f->officialName != NULL ? f->officialName(host.c_str()) : NULL;
-        ent->alloc[i].resName = official != NULL ? official : Rsv_copy_(host.c_str());
+        const char *name = plainText(host);
+        char *official = f->officialName != NULL && *name != '\0' ? f->officialName(name) : NULL;
+        ent->alloc[i].resName = official != NULL ? official : Rsv_copy_(name);
         ent->numAlloc = i + 1;
     }
     double v = atof(version.c_str());
@@ -227,7 +241,7 @@ struct RsvEnt *RsvEnt_newByString(const char *record)
     if (v > CREATOR_VERSION) {
         if (!c.plain(&token, CREATOR_TOKEN))
             return fail();
-        snprintf(ent->creator, sizeof ent->creator, "%s", token == EMPTY_TOKEN ? "" : token.c_str());
+        snprintf(ent->creator, sizeof ent->creator, "%s", plainText(token));
     }
     if (v > DESC_VERSION && !missing) {
         std::string desc;
@@ -287,7 +301,7 @@ struct RsvEnt *RsvEnt_newByString(const char *record)
                 std::string key, value;
                 failedAt = c.p;
                 if (!c.plain(&key, LONG_TOKEN) || !c.quotedText(&value) ||
-                    RsvKv_add_(ent->keyValues, key.c_str(), value.c_str()) < 0)
+                    RsvKv_add_(ent->keyValues, plainText(key), value.c_str()) < 0)
                     return fail();
             }
         }

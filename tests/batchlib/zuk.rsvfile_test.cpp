@@ -108,6 +108,42 @@ TEST_F(RsvTable, RecordsRoundTrip)
     release(ent);
 }
 
+// Every token the writer gives "-" for an empty text reads back empty, so
+// that write, read, write gives the same record.
+TEST_F(RsvTable, DashTokensReadBackEmpty)
+{
+    struct RsvEnt *ent = RsvEnt_new(RSV_OPT_USER, NULL, "");
+    ent->rsvReqTime = 1700000000;
+    ent->uid = 7;
+    ent->rsvId = strdup("");
+    ent->numAlloc = 2;
+    ent->alloc = (struct ResAlloc *)calloc(2, sizeof(struct ResAlloc));
+    ent->alloc[0] = {strdup(""), 4, 0, 0};
+    ent->alloc[1] = {NULL, 1, 0, 0};
+    RsvKv_add_(ent->keyValues, "", "v");
+    char *text = RsvEnt_ToString(ent);
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text, "10.108 1700000000 1 - - - 2 7 - 4 - 1 - \"\" 0 0 \"\" \"\" 1 - \"v\"");
+    struct RsvEnt *back = RsvEnt_newByString(text);
+    ASSERT_NE(back, nullptr);
+    EXPECT_STREQ(back->rsvId, "");
+    EXPECT_EQ(back->name, nullptr);
+    EXPECT_STREQ(back->timeWindow, "");
+    ASSERT_EQ(back->numAlloc, 2);
+    EXPECT_STREQ(back->alloc[0].resName, "");
+    EXPECT_STREQ(back->alloc[1].resName, "");
+    EXPECT_STREQ(back->creator, "");
+    ASSERT_EQ(back->keyValues->num, 1);
+    EXPECT_STREQ(back->keyValues->param[0].key, "");
+    EXPECT_STREQ(back->keyValues->param[0].value, "v");
+    char *again = RsvEnt_ToString(back);
+    EXPECT_STREQ(again, text);
+    free(text);
+    free(again);
+    release(back);
+    release(ent);
+}
+
 TEST_F(RsvTable, OlderAndDamagedRecords)
 {
     struct Case {
