@@ -76,6 +76,19 @@ Entry fixtureJob(const std::string &caller, int i, bool generated)
                                              : (i % 7 == 3 ? "averylongjobname" : "job" + std::to_string(i));
     e.sub.subTime = 1700000000 + (i % 1000) * 3600;
     e.sub.projectName = i % 2 ? "proj" : "default";
+    // Memory in use and at its peak, a memory limit on every fifth job
+    // (one past the 32-bit range), and GPUs on the hosts of every running
+    // job with an even number.
+    e.job.mem = 1024 + i * 100;
+    e.job.maxMem = i == 10 ? 3000000000LL : 2048 + i * 512;
+    if (i % 5 == 2)
+        e.sub.rLimits64[5] = i == 12 ? 4294967296LL : 1048576;
+    if (e.job.status == 4 && i % 2 == 0) {
+        e.job.ext.present = true;
+        for (size_t h = 0; h < e.job.toHosts.size(); h++)
+            if (h == 0 || e.job.toHosts[h] != e.job.toHosts[h - 1])
+                e.job.ext.gpus.push_back({e.job.toHosts[h], {{(int)h, (int)h + 1}}});
+    }
     return e;
 }
 
@@ -385,9 +398,11 @@ peers::PeerAnswer answerQuery(const Settings &set, const peers::PeerRequest &r)
             m->flags = JOBREPLY_PEER_FLAGS;
         } else {
             Wire packet;
-            if (!fieldPacketWire(e.job, e.sub, fields, &packet))
+            unsigned flags = 0;
+            if (!fieldPacketWire(e.job, e.sub, fields, &packet, &flags))
                 fprintf(stderr, "batchd_peer: a field asked for is not served; the record is cut short\n");
             m->body = str(packet);
+            m->flags = (uint16_t)flags;
         }
         return true;
     };
