@@ -156,7 +156,8 @@ const char *getEffectiveConfDir(void)
     if (slash == NULL)
         return NULL;
     size_t len = slash == path ? 1 : (size_t)(slash - path);
-    snprintf(dir, sizeof(dir), "%.*s", (int)len, path);
+    if (composePath_(dir, sizeof(dir), "%.*s", (int)len, path) < 0)
+        return NULL;
     result = dir;
     return result;
 }

@@ -412,9 +412,6 @@ int callkvd(const char *cluster, char *request, int length, char **reply, ZORHea
                         rt.options |= CALL_SERVER_WAIT_ONLY | CALL_SERVER_USE_SOCKET;
                 } else {
                     printKvdConnectFailMsg();
-                    // The daemon failed at once: pause so that the passes
-                    // do not spin.
-                    pauseBetweenPasses();
                 }
                 break;
             case ZUKE_CONN_TIMEOUT:

@@ -3,7 +3,7 @@
 // 64-bit job ids, job-size lists, pending-time limits and the batch clock.
 #include "zuk.h"
 #include "zuk.usage.h"
-#include "zuk.deps.h"
+#include "lib.rdwr.h"
 #include "lib.misc.h"
 
 #include <arpa/inet.h>

@@ -23,15 +23,17 @@ stop_peers() {
 }
 trap stop_peers EXIT
 
-# Starts a peer program and waits for its "port N pid P" line.
+# Starts a peer program from this shell, so that its pid stays in PIDS for
+# stop_peers, and waits for its "port N pid P" line; the port goes to the
+# variable named first.
 start_peer() {
-  local name=$1
-  shift
+  local var=$1 name=$2
+  shift 2
   "$@" >"$RUN/$name.out" 2>"$RUN/$name.log" &
   PIDS+=($!)
   for _ in $(seq 50); do
     if [ -s "$RUN/$name.out" ]; then
-      awk '{print $2}' "$RUN/$name.out"
+      printf -v "$var" '%s' "$(awk '{print $2}' "$RUN/$name.out")"
       return 0
     fi
     sleep 0.1
@@ -41,8 +43,8 @@ start_peer() {
   return 1
 }
 
-VORN_PORT=$(start_peer vorn "$BUILD/tests/vorn_peer" --master 127.0.0.1 --cluster cluster1)
-BATCHD_PORT=$(start_peer batchd "$BUILD/tests/batchd_peer" --user "$(id -un)")
+start_peer VORN_PORT vorn "$BUILD/tests/vorn_peer" --master 127.0.0.1 --cluster cluster1
+start_peer BATCHD_PORT batchd "$BUILD/tests/batchd_peer" --user "$(id -un)"
 
 cat >"$RUN/zor.conf" <<CONF
 ZOR_CONFDIR=$RUN

@@ -1241,67 +1241,96 @@ static bool prepareHostBlock(struct hostInfoReply *reply)
     return true;
 }
 
-// The per-host parts that follow the host array, each gated by version.
-static bool_t codeHostTail(XDR *xdrs, struct shortHInfo *h, int version)
+// The fields that follow the host array. Each travels for every host before
+// the next one starts; a reader of an older peer fills its default instead.
+static bool_t hostFullMem(XDR *xdrs, struct shortHInfo *h, int version)
 {
-    bool dec = decoding(xdrs);
-    if (!dec || version >= VORN_VER_FULL_MEM) {
-        if (!xdr_int(xdrs, &h->maxMem))
-            return FALSE;
+    // From an older peer the packed 16-bit value of the member stays.
+    if (decoding(xdrs) && version < VORN_VER_FULL_MEM)
+        return TRUE;
+    return xdr_int(xdrs, &h->maxMem);
+}
+
+static bool_t hostDynamicMaps(XDR *xdrs, struct shortHInfo *h, int version)
+{
+    if (decoding(xdrs) && version < VORN_VER_DRES_MAPS) {
+        if (h->dResBitMaps != NULL && h->nRInt > 0)
+            memset(h->dResBitMaps, 0, (size_t)h->nRInt * sizeof(int));
+        return TRUE;
     }
-    if (!dec || version >= VORN_VER_DRES_MAPS) {
-        if (h->nRInt > 0 && h->dResBitMaps == NULL)
-            return FALSE;
-        if (!xdrInts(xdrs, h->dResBitMaps, h->nRInt))
-            return FALSE;
-    } else if (h->dResBitMaps != NULL && h->nRInt > 0) {
-        memset(h->dResBitMaps, 0, (size_t)h->nRInt * sizeof(int));
-    }
-    if (!dec || version >= VORN_VER_CLASS_CORES) {
-        if (!xdr_int(xdrs, &h->classCode) || !xdr_int(xdrs, &h->numCores))
-            return FALSE;
-    } else {
+    if (h->nRInt > 0 && h->dResBitMaps == NULL)
+        return FALSE;
+    return xdrInts(xdrs, h->dResBitMaps, h->nRInt);
+}
+
+static bool_t hostClassAndCores(XDR *xdrs, struct shortHInfo *h, int version)
+{
+    if (decoding(xdrs) && version < VORN_VER_CLASS_CORES) {
         h->classCode = HINFO_OLD_CLASS_CODE;
         h->numCores = HINFO_OLD_CORES;
+        return TRUE;
     }
-    if (!dec || version >= VORN_VER_HOST_ADDR) {
-        char text[HINFO_ADDR_TEXT_LEN + 1] = "";
-        char *p = text;
-        if (!dec && sockaddr_ntop_address((struct sockaddr *)&h->addr, text, sizeof text, 0) == NULL)
-            text[0] = '\0';
-        if (!xdr_string(xdrs, &p, HINFO_ADDR_TEXT_LEN))
-            return FALSE;
-        if (dec && text[0] != '\0' && sockaddr_pton((struct sockaddr *)&h->addr, text) < 0)
-            return FALSE;
-    }
-    if (!dec || version >= VORN_VER_CPU_LAYOUT) {
-        if (!xdr_int(xdrs, &h->numProcs) || !xdr_int(xdrs, &h->coresPerProc) ||
-            !xdr_int(xdrs, &h->threadsPerCore))
-            return FALSE;
-    } else {
+    return xdr_int(xdrs, &h->classCode) && xdr_int(xdrs, &h->numCores);
+}
+
+static bool_t hostAddress(XDR *xdrs, struct shortHInfo *h, int version)
+{
+    bool dec = decoding(xdrs);
+    if (dec && version < VORN_VER_HOST_ADDR)
+        return TRUE;
+    char text[HINFO_ADDR_TEXT_LEN + 1] = "";
+    char *p = text;
+    if (!dec && sockaddr_ntop_address((struct sockaddr *)&h->addr, text, sizeof text, 0) == NULL)
+        text[0] = '\0';
+    if (!xdr_string(xdrs, &p, HINFO_ADDR_TEXT_LEN))
+        return FALSE;
+    return !dec || text[0] == '\0' || sockaddr_pton((struct sockaddr *)&h->addr, text) >= 0;
+}
+
+static bool_t hostCpuLayout(XDR *xdrs, struct shortHInfo *h, int version)
+{
+    // numCores is already in place: its step runs over every host first.
+    if (decoding(xdrs) && version < VORN_VER_CPU_LAYOUT) {
         h->numProcs = -1;
         h->coresPerProc = h->numCores;
         h->threadsPerCore = -1;
+        return TRUE;
     }
-    if (!xdr_time_t(xdrs, &h->statusTime))
+    return xdr_int(xdrs, &h->numProcs) && xdr_int(xdrs, &h->coresPerProc) &&
+           xdr_int(xdrs, &h->threadsPerCore);
+}
+
+static bool_t hostStatusTime(XDR *xdrs, struct shortHInfo *h, int version)
+{
+    (void)version;
+    return xdr_time_t(xdrs, &h->statusTime);
+}
+
+// The 64-bit memory words travel for hosts that flag them, so that the
+// reader, which reads them for those hosts only, keeps its place.
+static bool_t hostMemWords(XDR *xdrs, struct shortHInfo *h, int version)
+{
+    (void)version;
+    if (!(h->flags & HINFO_MEM_64BIT))
+        return TRUE;
+    uint64_t mem = (uint32_t)h->maxMem | ((uint64_t)(uint32_t)h->maxSwap << 32);
+    uint64_t swap = (uint32_t)h->maxSwap | ((uint64_t)(uint32_t)h->maxTmp << 32);
+    uint64_t tmp = (uint32_t)h->maxTmp | ((uint64_t)(uint32_t)h->nDisks << 32);
+    if (!xdr_ulonglong(xdrs, &mem) || !xdr_ulonglong(xdrs, &swap) || !xdr_ulonglong(xdrs, &tmp))
         return FALSE;
-    // The 64-bit memory words travel for hosts that flag them, so that the
-    // reader, which reads them for those hosts only, keeps its place.
-    if (h->flags & HINFO_MEM_64BIT) {
-        uint64_t mem = (uint32_t)h->maxMem | ((uint64_t)(uint32_t)h->maxSwap << 32);
-        uint64_t swap = (uint32_t)h->maxSwap | ((uint64_t)(uint32_t)h->maxTmp << 32);
-        uint64_t tmp = (uint32_t)h->maxTmp | ((uint64_t)(uint32_t)h->nDisks << 32);
-        if (!xdr_ulonglong(xdrs, &mem) || !xdr_ulonglong(xdrs, &swap) || !xdr_ulonglong(xdrs, &tmp))
-            return FALSE;
-        if (dec) {
-            h->maxMem = (int)(uint32_t)mem;
-            h->maxSwap = (int)(uint32_t)swap;
-            h->maxTmp = (int)(uint32_t)tmp;
-            h->nDisks = (int)(uint32_t)(tmp >> 32);
-        }
+    if (decoding(xdrs)) {
+        h->maxMem = (int)(uint32_t)mem;
+        h->maxSwap = (int)(uint32_t)swap;
+        h->maxTmp = (int)(uint32_t)tmp;
+        h->nDisks = (int)(uint32_t)(tmp >> 32);
     }
     return TRUE;
 }
+
+static bool_t (*const hostTailFields[])(XDR *, struct shortHInfo *, int) = {
+    hostFullMem, hostDynamicMaps, hostClassAndCores, hostAddress,
+    hostCpuLayout, hostStatusTime, hostMemWords,
+};
 
 bool_t xdr_hostInfoReply(XDR *xdrs, struct hostInfoReply *reply, ZORHeader *hdr)
 {
@@ -1324,8 +1353,9 @@ bool_t xdr_hostInfoReply(XDR *xdrs, struct hostInfoReply *reply, ZORHeader *hdr)
     bool_t ok = TRUE;
     for (int i = 0; ok && i < reply->nHost; i++)
         ok = xdr_arrayElement(xdrs, &reply->hostMatrix[i], hdr, shortHInfoElement, &reply->nIndex);
-    for (int i = 0; ok && i < reply->nHost; i++)
-        ok = codeHostTail(xdrs, &reply->hostMatrix[i], version);
+    for (size_t f = 0; ok && f < sizeof hostTailFields / sizeof hostTailFields[0]; f++)
+        for (int i = 0; ok && i < reply->nHost; i++)
+            ok = hostTailFields[f](xdrs, &reply->hostMatrix[i], version);
     if (!ok && dec) {
         releaseHostBlock();
         reply->hostMatrix = NULL;

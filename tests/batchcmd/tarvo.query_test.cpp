@@ -17,6 +17,7 @@
 #include "batchlib/jobinfo_bytes.h"
 #include "batchlib/jobreq_wire.h"
 #include "peers/batchd_peer.h"
+#include "peers/sock_peers.h"
 #include "tarvo_support.h"
 #include "test_support.h"
 
@@ -387,6 +388,27 @@ TEST(TarvoQuery, BlockTimeoutEndsAStalledStream)
     EXPECT_EQ(r.err, "Timeout receiving job information from the server.\n");
     EXPECT_GE(took, 59);
     EXPECT_LT(took, 90);
+}
+
+// A master that resets every connection: each failed try shows the
+// connect-failure message and the next try follows at once; the connect
+// time-out is no pause between tries.
+TEST(TarvoQuery, ResetConnectionsRetriedWithoutPause)
+{
+    peers::ResettingListener master;
+    Tarvo t("ZUK_API_CONNTIMEOUT=3\n", ntohs(master.addr.sin_port));
+    struct timespec t0, t1;
+    clock_gettime(CLOCK_MONOTONIC, &t0);
+    Result r = t.run("-u all", "ZUK_NTRIES=4");
+    clock_gettime(CLOCK_MONOTONIC, &t1);
+    double took = (double)(t1.tv_sec - t0.tv_sec) + (double)(t1.tv_nsec - t0.tv_nsec) / 1e9;
+    const std::string fail = "Cannot connect to ZOR. Please wait ...\n";
+    EXPECT_EQ(r.err, fail + fail + fail +
+                         "Failed in an ZOR library call: Failed in sending/receiving a message: "
+                         "Connection reset by peer\n");
+    EXPECT_EQ(master.accepted(), 4);
+    EXPECT_EQ(r.code, 255);
+    EXPECT_LT(took, 2.5);
 }
 
 }  // namespace

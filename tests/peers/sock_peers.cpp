@@ -3,6 +3,7 @@
 #include "quiet.h"
 
 #include <arpa/inet.h>
+#include <errno.h>
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -48,6 +49,39 @@ StalledListener::StalledListener()
 StalledListener::~StalledListener()
 {
     close(filler);
+    close(listener);
+}
+
+ResettingListener::ResettingListener()
+{
+    listener = listenLoopback(16, &addr);
+    thread_ = std::thread([this] {
+        for (;;) {
+            int c = accept(listener, nullptr, nullptr);
+            if (stopping_.load()) {
+                if (c >= 0)
+                    close(c);
+                return;
+            }
+            if (c < 0) {
+                if (errno == EINTR || errno == ECONNABORTED)
+                    continue;
+                return;
+            }
+            accepted_++;
+            // A zero linger time makes close send a reset.
+            struct linger off = {1, 0};
+            setsockopt(c, SOL_SOCKET, SO_LINGER, &off, sizeof(off));
+            close(c);
+        }
+    });
+}
+
+ResettingListener::~ResettingListener()
+{
+    stopping_ = true;
+    shutdown(listener, SHUT_RDWR);
+    thread_.join();
     close(listener);
 }
 

@@ -7,7 +7,9 @@
 #include <netinet/in.h>
 #include <sys/types.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace peers {
@@ -22,6 +24,23 @@ struct StalledListener {
     struct sockaddr_in addr;
     int listener = -1;
     int filler = -1;
+};
+
+// A listener that accepts every connection and resets it at once; a
+// thread of its own serves it until the object goes.
+struct ResettingListener {
+    ResettingListener();
+    ~ResettingListener();
+    ResettingListener(const ResettingListener &) = delete;
+    ResettingListener &operator=(const ResettingListener &) = delete;
+    int accepted() const { return accepted_.load(); }
+    struct sockaddr_in addr;
+    int listener = -1;
+
+private:
+    std::atomic<int> accepted_{0};
+    std::atomic<bool> stopping_{false};
+    std::thread thread_;
 };
 
 // An address on 127.0.0.1 where a bound socket does not listen: connects

@@ -142,27 +142,33 @@ void hostInfoReply(Wire &w, const VornFixture &f, const std::vector<std::string>
             e.i32(0);            // no topology
         });
     }
-    // After the members, the further fields of every host in turn.
-    for (const VornHost *h : hosts) {
+    // After the members, each further field of every host, one field after
+    // the other: all the full memory sizes, then all the dynamic maps, ...
+    for (const VornHost *h : hosts)
         w.i32(h->maxMem);
+    for (size_t k = 0; k < hosts.size(); k++)
         for (int i = 0; i < nRInt; i++)
             w.i32(0);
+    for (const VornHost *h : hosts) {
         w.i32(2);                // classCode
         w.i32(h->numCores);
+    }
+    for (const VornHost *h : hosts)
         w.str(h->addr);
+    for (const VornHost *h : hosts) {
         w.i32(1);                // numProcs
         w.i32(h->numCores);
         w.i32(1);                // threadsPerCore
+    }
+    for (const VornHost *h : hosts)
         w.u32((uint32_t)h->statusTime);
-        // The 64-bit memory words go for hosts that flag them: a reader
-        // reads them only then.
-        const int pairs[3][2] = {{h->maxMem, h->maxSwap}, {h->maxSwap, h->maxTmp}, {h->maxTmp, h->nDisks}};
-        for (const auto &p : pairs) {
-            if (!(h->flags & 0x40))
-                break;
-            w.i32(p[0]);
-            w.i32(p[1]);
-        }
+    // The 64-bit memory words, low word first, go for hosts that flag them:
+    // a reader reads them only then.
+    for (const VornHost *h : hosts) {
+        if (!(h->flags & 0x40))
+            continue;
+        for (int v : {h->maxMem, h->maxSwap, h->maxSwap, h->maxTmp, h->maxTmp, h->nDisks})
+            w.i32(v);
     }
 }
 

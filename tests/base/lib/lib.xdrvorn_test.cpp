@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <arpa/inet.h>
 
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "lib.xdrvorn.h"
 #include "test_support.h"
 #include "peers/quiet.h"
+#include "peers/vorn_peer.h"
 
 namespace {
 
@@ -707,6 +709,221 @@ TEST(XdrVorn, HostInformationFromOlderPeers)
     EXPECT_EQ(back.hostMatrix[0].hTypeIndx, 7);
     EXPECT_EQ(back.hostMatrix[0].hModelIndx, 9);
     EXPECT_EQ(back.hostMatrix[0].maxMem, 100);
+}
+
+// A set of hosts whose fields all differ by host, with the 64-bit memory
+// flag on the hosts picked by a bit mask.
+struct HostSet {
+    std::vector<struct shortHInfo> hosts;
+    std::vector<std::array<float, 2>> busy;
+    std::vector<int> maps, dmaps;
+    char windows[2] = "-";
+
+    HostSet(int n, unsigned flagged) : hosts((size_t)n), busy((size_t)n), maps((size_t)n), dmaps((size_t)n)
+    {
+        for (int k = 0; k < n; k++) {
+            struct shortHInfo &h = hosts[(size_t)k];
+            bool wide = (flagged >> k) & 1;
+            snprintf(h.hostName, sizeof h.hostName, "h%d", k);
+            h.hTypeIndx = 1;
+            h.maxCpus = k + 1;
+            h.maxMem = wide ? 40000 + k : 1000 * (k + 1);
+            h.maxSwap = 2000 + k;
+            h.maxTmp = 300 + k;
+            h.nDisks = k;
+            h.windows = windows;
+            busy[(size_t)k] = {1.5f + (float)k, 0.5f};
+            h.busyThreshold = busy[(size_t)k].data();
+            h.flags = wide ? HINFO_MEM_64BIT : 0x1;
+            h.nRInt = 1;
+            maps[(size_t)k] = k;
+            h.resBitMaps = &maps[(size_t)k];
+            dmaps[(size_t)k] = 10 + k;
+            h.dResBitMaps = &dmaps[(size_t)k];
+            h.classCode = 7;
+            h.numCores = k + 2;
+            struct sockaddr_in *in = (struct sockaddr_in *)&h.addr;
+            in->sin_family = AF_INET;
+            in->sin_addr.s_addr = htonl(0x0A000000u + (uint32_t)k);
+            h.numProcs = 1;
+            h.coresPerProc = k + 2;
+            h.threadsPerCore = 2;
+            h.statusTime = 1700000000 + k;
+        }
+    }
+
+    // The reply as a daemon writes it: the members, then each trailing field
+    // over every host before the next field. Versions below 15 carry only
+    // the fields such a reader takes.
+    std::string python(int version) const
+    {
+        std::string e = "i(" + std::to_string(hosts.size()) + ", 2) + " + kZoTable;
+        auto each = [&](const std::function<std::string(const struct shortHInfo &, size_t)> &field) {
+            for (size_t k = 0; k < hosts.size(); k++)
+                e += " + " + field(hosts[k], k);
+        };
+        auto n = [](long v) { return std::to_string(v); };
+        each([&](const struct shortHInfo &h, size_t k) {
+            int packed = h.maxMem < 32768 ? h.maxMem : 0;
+            return "el(s('" + std::string(h.hostName) + "') + u(65536) + u(" + n(packed) + " * 65536 + " +
+                   n(h.maxCpus) + ") + i(0) + f(" + std::to_string(busy[k][0]) + ", 0.5) + i(" + n(h.flags) +
+                   ", 0, " + n(h.nDisks) + ", " + n(h.maxSwap) + ", " + n(h.maxTmp) + ") + i(1, " +
+                   n(maps[k]) + ", 0)" + (version >= 24 ? " + i(" + n(dmaps[k]) + ")" : "") +
+                   (version >= 26 ? " + i(0)" : "") + ")";
+        });
+        each([&](const struct shortHInfo &h, size_t) { return "i(" + n(h.maxMem) + ")"; });
+        each([&](const struct shortHInfo &, size_t k) { return "i(" + n(dmaps[k]) + ")"; });
+        if (version >= 15) {
+            each([&](const struct shortHInfo &h, size_t) { return "i(7, " + n(h.numCores) + ")"; });
+            each([&](const struct shortHInfo &, size_t k) { return "s('10.0.0." + n((long)k) + "')"; });
+            each([&](const struct shortHInfo &h, size_t) { return "i(1, " + n(h.coresPerProc) + ", 2)"; });
+        }
+        each([&](const struct shortHInfo &h, size_t) { return "i(" + n((long)h.statusTime) + ")"; });
+        each([&](const struct shortHInfo &h, size_t) {
+            if (!(h.flags & HINFO_MEM_64BIT))
+                return std::string("b''");
+            return "u(" + n(h.maxMem) + ", " + n(h.maxSwap) + ", " + n(h.maxSwap) + ", " + n(h.maxTmp) + ", " +
+                   n(h.maxTmp) + ", " + n(h.nDisks) + ")";
+        });
+        return e;
+    }
+};
+
+TEST(XdrVorn, HostInformationFieldByFieldOverAllHosts)
+{
+    struct {
+        int hosts;
+        unsigned flagged;
+    } cases[] = {{1, 0x0}, {1, 0x1}, {2, 0x2}, {2, 0x1}, {2, 0x3}, {5, 0x16}};
+    ZORHeader v34 = header(34);
+    for (auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.hosts << " hosts, flagged " << c.flagged);
+        HostSet set(c.hosts, c.flagged);
+        HostFixture fx;   // for its cluster table
+        struct hostInfoReply reply = {c.hosts, 2, &fx.table, set.hosts.data()};
+        std::string hex = encoded([&](XDR *x) { return xdr_hostInfoReply(x, &reply, &v34); });
+        std::string wire = pyHex(set.python(34));
+        EXPECT_EQ(hex, wire);
+
+        struct shortZoInfo backTable = {};
+        struct hostInfoReply back = {0, 0, &backTable, nullptr};
+        ASSERT_TRUE(decoded(wire, [&](XDR *x) { return xdr_hostInfoReply(x, &back, &v34); }));
+        ASSERT_EQ(back.nHost, c.hosts);
+        for (int k = 0; k < c.hosts; k++) {
+            const struct shortHInfo &want = set.hosts[(size_t)k], &got = back.hostMatrix[k];
+            SCOPED_TRACE(want.hostName);
+            EXPECT_STREQ(got.hostName, want.hostName);
+            EXPECT_EQ(got.maxCpus, want.maxCpus);
+            EXPECT_EQ(got.maxMem, want.maxMem);
+            EXPECT_EQ(got.maxSwap, want.maxSwap);
+            EXPECT_EQ(got.maxTmp, want.maxTmp);
+            EXPECT_EQ(got.nDisks, want.nDisks);
+            EXPECT_FLOAT_EQ(got.busyThreshold[0], want.busyThreshold[0]);
+            EXPECT_EQ(got.flags, want.flags);
+            EXPECT_EQ(got.resBitMaps[0], want.resBitMaps[0]);
+            EXPECT_EQ(got.dResBitMaps[0], want.dResBitMaps[0]);
+            EXPECT_EQ(got.classCode, 7);
+            EXPECT_EQ(got.numCores, want.numCores);
+            char text[64];
+            EXPECT_STREQ(sockaddr_ntop_address((struct sockaddr *)&got.addr, text, sizeof text, 0),
+                         ("10.0.0." + std::to_string(k)).c_str());
+            EXPECT_EQ(got.coresPerProc, want.coresPerProc);
+            EXPECT_EQ(got.threadsPerCore, 2);
+            EXPECT_EQ(got.statusTime, want.statusTime);
+        }
+        if (c.hosts == 5)
+            refusesEveryPrefix(wire, [&](XDR *x) { return xdr_hostInfoReply(x, &back, &v34); });
+    }
+
+    // A version-14 daemon's hosts: their defaults, and the core count of
+    // each host kept apart from the next host's fields.
+    HostSet set(3, 0x2);
+    ZORHeader v14 = header(14);
+    struct shortZoInfo backTable = {};
+    struct hostInfoReply back = {0, 0, &backTable, nullptr};
+    ASSERT_TRUE(decoded(pyHex(set.python(14)), [&](XDR *x) { return xdr_hostInfoReply(x, &back, &v14); }));
+    ASSERT_EQ(back.nHost, 3);
+    for (int k = 0; k < 3; k++) {
+        const struct shortHInfo &got = back.hostMatrix[k];
+        EXPECT_EQ(got.maxMem, set.hosts[(size_t)k].maxMem) << k;
+        EXPECT_EQ(got.dResBitMaps[0], 10 + k) << k;
+        EXPECT_EQ(got.classCode, 2) << k;
+        EXPECT_EQ(got.coresPerProc, 1) << k;
+        EXPECT_EQ(got.addr.ss_family, 0) << k;
+        EXPECT_EQ(got.statusTime, 1700000000 + k) << k;
+        EXPECT_EQ(got.nDisks, k) << k;
+    }
+}
+
+// Three hosts as the load-information peer packs them: each field reads
+// back, and the library's own encoding of the record is the same bytes.
+TEST(XdrVorn, HostInformationOfThePeerRoundTrips)
+{
+    peers::VornFixture f;
+    f.resources = {"mem", "gpu"};
+    f.indexNames = {"r15s", "ut"};
+    for (int k = 0; k < 3; k++) {
+        peers::VornHost h;
+        h.name = "host" + std::to_string(k);
+        h.maxCpus = 2 + k;
+        h.maxMem = k == 1 ? 70000 : 512 * (k + 1);
+        h.maxSwap = 100 + k;
+        h.maxTmp = 200 + k;
+        h.nDisks = 3 * k;
+        h.resClass = k;
+        h.flags = k == 1 ? 0x40 | 0x1 : 0x1;
+        h.busy = {0.25f * (float)k, 9.0f};
+        h.addr = k == 2 ? "" : "192.168.0." + std::to_string(k + 1);
+        h.numCores = 8 << k;
+        h.statusTime = 1600000000 + k;
+        f.hosts.push_back(h);
+    }
+    peers::VornPeer peer(f);
+    ASSERT_TRUE(peer.ok());
+    std::string body = peer.replyBody(6, std::string(8, '\0'));
+    std::string hex = testsupport::hexBytes((const unsigned char *)body.data(), body.size());
+
+    ZORHeader v34 = header(34);
+    struct shortZoInfo table = {};
+    struct hostInfoReply back = {0, 0, &table, nullptr};
+    ASSERT_TRUE(decoded(hex, [&](XDR *x) { return xdr_hostInfoReply(x, &back, &v34); }));
+    ASSERT_EQ(back.nHost, 3);
+    EXPECT_EQ(back.nIndex, 2);
+    EXPECT_STREQ(table.resName[1], "gpu");
+    for (int k = 0; k < 3; k++) {
+        const peers::VornHost &want = f.hosts[(size_t)k];
+        const struct shortHInfo &got = back.hostMatrix[k];
+        SCOPED_TRACE(want.name);
+        EXPECT_EQ(got.hostName, want.name);
+        EXPECT_EQ(got.maxCpus, want.maxCpus);
+        EXPECT_EQ(got.maxMem, want.maxMem);
+        EXPECT_EQ(got.maxSwap, want.maxSwap);
+        EXPECT_EQ(got.maxTmp, want.maxTmp);
+        EXPECT_EQ(got.nDisks, want.nDisks);
+        EXPECT_EQ(got.resClass, want.resClass);
+        EXPECT_EQ(got.flags, want.flags);
+        EXPECT_FLOAT_EQ(got.busyThreshold[0], want.busy[0]);
+        EXPECT_FLOAT_EQ(got.busyThreshold[1], want.busy[1]);
+        EXPECT_EQ(got.resBitMaps[0], want.resClass);
+        EXPECT_EQ(got.classCode, 2);
+        EXPECT_EQ(got.numCores, want.numCores);
+        EXPECT_EQ(got.coresPerProc, want.numCores);
+        char text[64] = "";
+        if (want.addr.empty()) {
+            EXPECT_EQ(got.addr.ss_family, 0);
+        } else {
+            EXPECT_STREQ(sockaddr_ntop_address((struct sockaddr *)&got.addr, text, sizeof text, 0), want.addr.c_str());
+        }
+        EXPECT_EQ(got.statusTime, want.statusTime);
+        EXPECT_STREQ(got.windows, "-");
+    }
+
+    // The peer sends no topology; neither does the record re-encoded.
+    std::vector<struct shortHInfo> hosts(back.hostMatrix, back.hostMatrix + back.nHost);
+    for (auto &h : hosts)
+        h.topology = nullptr;
+    struct hostInfoReply again = {back.nHost, back.nIndex, &table, hosts.data()};
+    EXPECT_EQ(encoded([&](XDR *x) { return xdr_hostInfoReply(x, &again, &v34); }), hex);
 }
 
 TEST(XdrVorn, HostTypeAndModelPacking)
