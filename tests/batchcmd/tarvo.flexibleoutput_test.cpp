@@ -707,9 +707,9 @@ peers::PeerAnswer flexAnswer(const std::vector<FlexJob> &jobs, const std::vector
     return peers::fieldQueryAnswer(wireText(h), known, packets);
 }
 
-// The asked field ids of a field-keyed request, read with libtirpc; false
-// for any other request.
-bool askedFieldsOf(const peers::PeerRequest &r, std::vector<int> *ids)
+// The asked field ids of a field-keyed request, read with libtirpc, and
+// the option word of its query text; false for any other request.
+bool askedFieldsOf(const peers::PeerRequest &r, std::vector<int> *ids, int *options = nullptr)
 {
     peers::PeerAuth auth;
     if (r.header.opcode != peers::BATCHD_JOB_INFO_QUERY || !peers::parseAuth(r.body, &auth))
@@ -721,6 +721,12 @@ bool askedFieldsOf(const peers::PeerRequest &r, std::vector<int> *ids)
     if (xdr_int(&x, &n))
         for (int k = 0, id = 0; k < n && xdr_int(&x, &id); k++)
             ids->push_back(id);
+    char *text = NULL;
+    if (options != nullptr && xdr_string(&x, &text, 1 << 20) && text != NULL) {
+        const char *at = strstr(text, " options=");
+        *options = at != NULL ? atoi(at + strlen(" options=")) : 0;
+    }
+    xdr_free((xdrproc_t)xdr_wrapstring, (char *)&text);
     xdr_destroy(&x);
     return true;
 }
@@ -1123,19 +1129,20 @@ std::vector<FlexJob> fixtureJobs()
     return {r, p, x};
 }
 
-// A master that answers each field-keyed query with the fixture, every
+// A master that answers each field-keyed query with these jobs, every
 // packet holding exactly the fields that the request lists.
-peers::PeerAnswer fixtureAnswer(const peers::PeerRequest &request)
+peers::PeerAnswer jobsAnswer(const std::vector<FlexJob> &jobs, const peers::PeerRequest &request)
 {
     std::vector<int> fields;
-    if (!askedFieldsOf(request, &fields))
+    int options = 0;
+    if (!askedFieldsOf(request, &fields, &options))
         return peers::codeAnswer(0);
     HeadFixture head;
     head.hosts = {"hA", "hB", "hC"};
     head.refTables = {{7, {{1, "hA"}, {2, "hB"}}}};
     std::vector<std::string> packets;
     std::vector<uint16_t> flags;
-    for (const FlexJob &j : fixtureJobs()) {
+    for (const FlexJob &j : jobs) {
         head.jobIds.push_back(j.job.jobId);
         Wire w;
         unsigned f = 0;
@@ -1144,8 +1151,14 @@ peers::PeerAnswer fixtureAnswer(const peers::PeerRequest &request)
         flags.push_back((uint16_t)f);
     }
     Wire h = headWire(head, 34);
-    h.i(0);   // the host groups asked for
+    if (options & 0x200000)
+        h.i(0);   // the host groups asked for
     return peers::fieldQueryAnswer(wireText(h), 107, packets, 34, flags);
+}
+
+peers::PeerAnswer fixtureAnswer(const peers::PeerRequest &request)
+{
+    return jobsAnswer(fixtureJobs(), request);
 }
 
 std::string dateText(long t, const char *format)
@@ -1298,6 +1311,10 @@ std::vector<Case> cases()
         {"effective_plimit", PEND, "600", ""},
         {"effective_eplimit", PEND, "650", ""},
         {"effective_plimit", RUN, "", ""},
+        // The job after the pending one carries none of its limits.
+        {"effective_plimit", EXITED, "", ""},
+        {"effective_eplimit", EXITED, "", ""},
+        {"mervot", EXITED, "-", ""},
         {"plimit", PEND, "900", ""},
         {"eplimit", PEND, "800", ""},
         {"plimit", RUN, "", ""},
@@ -1415,13 +1432,14 @@ struct Values {
     std::vector<std::map<std::string, std::string>> table, json;
 };
 
-Values runColumns(Tarvo &t, const std::vector<std::string> &names, const std::string &env = "")
+Values runColumns(Tarvo &t, const std::vector<std::string> &names, const std::string &env = "",
+                  const std::string &args = "")
 {
     std::string format;
     for (const std::string &n : names)
         format += (format.empty() ? "" : " ") + n;
     Values v;
-    Result table = t.run("-u all -a -noheader -o \"" + format + " delimiter='^'\"", env);
+    Result table = t.run(args + " -u all -a -noheader -o \"" + format + " delimiter='^'\"", env);
     EXPECT_EQ(table.code, 0);
     EXPECT_EQ(table.err, "");
     for (const std::string &line : words(table.out, '\n')) {
@@ -1434,12 +1452,13 @@ Values runColumns(Tarvo &t, const std::vector<std::string> &names, const std::st
             row[upper(names[k])] = values[k] == "-" ? "" : values[k];
         v.table.push_back(row);
     }
-    Result json = t.run("-u all -a -json -o \"" + format + "\"", env);
+    Result json = t.run(args + " -u all -a -json -o \"" + format + "\"", env);
     EXPECT_EQ(json.code, 0);
     EXPECT_EQ(json.err, "");
     std::string head;
     v.json = jsonRecords(json.out, t.dir, &head);
-    EXPECT_EQ(head, "tarvo 3 3");
+    std::string n = std::to_string(v.table.size());
+    EXPECT_EQ(head, "tarvo " + n + " " + n);
     return v;
 }
 
@@ -1526,4 +1545,75 @@ TEST(FlexibleRun, ColumnsWithUnitsAndWithoutTheLongFields)
                     EXPECT_TRUE(id != 98 && id != 99 && id != 100) << id;
         }
     }
+}
+
+// -N: the CPU factor by number or by host name, the execution hosts'
+// factors from the load-information daemon (one host per question), the
+// per-host usage summed with each host's own factor, the normalised run
+// limit and estimated run time.
+TEST(FlexibleRun, CpuFactorOfTheNOption)
+{
+    if (!testsupport::privateEtcOrRerun())
+        return;
+    testsupport::writeFile("/etc/nsswitch.conf", "hosts: files\n");
+    testsupport::writeFile("/etc/hosts", "127.0.0.1 localhost\n10.7.0.1 hA\n10.7.0.2 hB\n");
+    using namespace columns;
+    peers::VornFixture hosts = tarvotest::fixture();
+    hosts.models = {"X86_64", "mA", "mB"};
+    hosts.factors = {2.5f, 2.0f, 4.0f};
+    for (int m = 1; m <= 2; m++) {
+        peers::VornHost h;
+        h.name = m == 1 ? "hA" : "hB";
+        h.model = m;
+        hosts.hosts.push_back(h);
+    }
+    FlexJob done = flexJob(3001, 64);
+    done.job.toHosts = {"hA"};
+    done.sub.hostSpec = "hA";
+    done.job.cpuTime = 12.34f;
+    // hX is no host of the cluster: its usage takes the job's own factor.
+    done.job.hostUsage = {{"hA", 0, 0, 100, 20, {}}, {"hB", 0, 0, 10, 10, {}}, {"hX", 0, 0, 7, 3, {}}};
+    done.sub.runtimeEstimation = 600;
+    done.sub.rLimits64[9] = 3600;
+    done.sub.ext = {{1021, "N"}};
+    // No key 1021 of its own, and no field that brings the whole
+    // submission record: the done job's key must not carry over to it.
+    FlexJob run = flexJob(3002, 4);
+    run.job.toHosts = {"hB", "hB"};
+    run.sub.hostSpec = "hA";
+    run.sub.runtimeEstimation = 600;
+    run.sub.rLimits64[9] = 3600;
+    FlexJob pend = flexJob(3003, 1);
+    pend.job.toHosts = {};
+    pend.sub.runtimeEstimation = 600;
+    pend.sub.rLimits64[9] = 3600;
+    std::vector<FlexJob> jobs = {done, run, pend};
+
+    Tarvo t("", 0, hosts);
+    t.peer.setResponder([jobs](const peers::PeerRequest &r) { return jobsAnswer(jobs, r); });
+    const std::vector<std::string> names = {"cpu_used", "runtimelimit", "estimated_run_time"};
+    struct Case {
+        const char *args;
+        std::vector<std::vector<const char *>> rows;   // per job, the three columns
+    } cases[] = {
+        {"", {{"12.3 second(s)", "60.0/hA", "600"}, {"13 second(s)", "60.0", "600"}, {"", "60.0", "600"}}},
+        // 100 and 20 on hA (2.0 of 4.0) give 50 and 10, 10 and 10 on hB
+        // (4.0) stay, 7 and 3 on hX (the job's 2.0) give 3 and 1.
+        {"-N 4.0", {{"84.0 second(s)", "30.0/hA", "300"}, {"13 second(s)", "60.0", "150"}, {"", "60.0", "600"}}},
+        {"-N hB", {{"84.0 second(s)", "30.0/hA", "300"}, {"13 second(s)", "60.0", "150"}, {"", "60.0", "600"}}},
+        {"-N 4 -hms",
+         {{"00:01:24", "00:30:00/hA", "00:05:00"}, {"00:00:13", "01:00:00", "00:02:30"},
+          {"", "01:00:00", "00:10:00"}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.args);
+        Values v = runColumns(t, names, "", c.args);
+        EXPECT_EQ(v.table.size(), c.rows.size());
+        for (size_t k = 0; k < c.rows.size() && k < v.table.size(); k++)
+            for (size_t col = 0; col < names.size(); col++)
+                expectValue(v, names[col].c_str(), (int)k, c.rows[k][col], c.rows[k][col]);
+    }
+    Result r = t.run("-N hZ -o cpu_used");
+    EXPECT_EQ(r.code, 255);
+    EXPECT_EQ(r.err, "<hZ> is neither a host model, nor a host name, nor a CPU factor\n");
 }

@@ -107,9 +107,11 @@ struct Result {
 struct Tarvo {
     testsupport::TempDir dir;
     peers::BatchdPeer peer;
-    peers::VornPeer li{fixture()};
-    // kvdPort: the master's port when it is not the peer of this process.
-    explicit Tarvo(const std::string &lines = "", int kvdPort = 0)
+    peers::VornPeer li;
+    // kvdPort: the master's port when it is not the peer of this process;
+    // hosts: the load-information daemon's view of the cluster.
+    explicit Tarvo(const std::string &lines = "", int kvdPort = 0, const peers::VornFixture &hosts = fixture())
+        : li(hosts)
     {
         refuseModels(li);
         peer.setStandingAnswer(peers::BATCHD_PARAMETER_INFO, trackingAnswer(false));
