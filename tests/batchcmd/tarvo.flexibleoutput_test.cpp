@@ -939,6 +939,8 @@ TEST(FlexibleRun, AgainstThePeerProgram)
          {"1000 1024 Kbytes 2 Mbytes -", "1002 - - 1048576 K", "1010 1 Mbytes 2929688 Mbytes -",
           "1012 - - 4294967296 K"}},
         {"jobid gpu_alloc nexec_host", {"1000 hA:0,1 1", "1001 - 2", "1002 - -", "1010 hA:0,1;hB:3,4 2"}},
+        {"jobid pend_reason",
+         {"1000 -", "1002 Not enough job slot(s): hA, hB;", "1003 Closed by ZOR administrator: hC;"}},
     };
     for (const auto &c : columns) {
         r = t.run(std::string("-u all -a -noheader -o \"") + c.format + "\"");
@@ -1110,8 +1112,10 @@ std::vector<FlexJob> fixtureJobs()
     p.job.ctxuser = "cu";
     // Slots too few on both hosts that the master considered; the host
     // names are strings 1 and 2 of table 7 in the head.
-    p.job.reasonRefs = {{{}, -1, 1, 1303}, {{}, -1, 2, 1303}};
-    p.job.pendVals = {2, 0, 7, 0};
+    // The first line only, the reason of entries 0 and 2; hC (string 3) is
+    // closed.
+    p.job.reasonRefs = {{{}, -1, 1, 1303}, {{}, -1, 3, 1301}, {{}, -1, 2, 1303}};
+    p.job.pendVals = {3, 0, 7, 0};
 
     FlexJob x = flexJob(2003, 32);
     x.sub.jobName = "xjob";
@@ -1139,7 +1143,7 @@ peers::PeerAnswer jobsAnswer(const std::vector<FlexJob> &jobs, const peers::Peer
         return peers::codeAnswer(0);
     HeadFixture head;
     head.hosts = {"hA", "hB", "hC"};
-    head.refTables = {{7, {{1, "hA"}, {2, "hB"}}}};
+    head.refTables = {{7, {{1, "hA"}, {2, "hB"}, {3, "hC"}}}};
     std::vector<std::string> packets;
     std::vector<uint16_t> flags;
     for (const FlexJob &j : jobs) {
