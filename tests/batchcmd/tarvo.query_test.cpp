@@ -403,9 +403,11 @@ TEST(TarvoQuery, ResetConnectionsRetriedWithoutPause)
     clock_gettime(CLOCK_MONOTONIC, &t1);
     double took = (double)(t1.tv_sec - t0.tv_sec) + (double)(t1.tv_nsec - t0.tv_nsec) / 1e9;
     const std::string fail = "Cannot connect to ZOR. Please wait ...\n";
-    EXPECT_EQ(r.err, fail + fail + fail +
-                         "Failed in an ZOR library call: Failed in sending/receiving a message: "
-                         "Connection reset by peer\n");
+    // Whether the reset meets the request's write or the reply's read
+    // decides the last line's middle part.
+    EXPECT_TRUE(std::regex_match(r.err, std::regex("(" + fail + "){3}Failed in an ZOR library call: "
+                                                   "[^\n]+: Connection reset by peer\n")))
+        << r.err;
     EXPECT_EQ(master.accepted(), 4);
     EXPECT_EQ(r.code, 255);
     EXPECT_LT(took, 2.5);
