@@ -42,8 +42,8 @@ struct Entry {
 };
 
 // A few dozen jobs: every state, several users, queues, hosts and names,
-// array elements and long names and ids, pending reasons per host. Job i of a generated stream is
-// made from the same pattern.
+// array elements and long names and ids, pending reasons per host. Job i
+// of a generated stream is made from the same pattern.
 const int FIXTURE_JOBS = 36;
 
 Entry fixtureJob(const std::string &caller, int i, bool generated)
