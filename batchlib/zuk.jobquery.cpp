@@ -465,6 +465,9 @@ struct jobInfoEnt *zuk_fetchjobinfo_ext(int *more, int numFields, int *fields, c
     }
     releaseFieldWire();
     fieldWire.jobBill = &fieldSubmit;
+    // The per-field codecs add a job's extension values to the list they
+    // find; a job whose packet lacks a key must not show the previous job's.
+    freeSubmitExt(&fieldSubmit.submitExt);
     for (int i = 0; i < ZUK_RLIM_NLIMITS; i++) {
         fieldSubmit.rLimits[i] = -1;
         fieldSubmit.rLimits64[i] = -1;

@@ -5,9 +5,12 @@
 // and -json runs against the master-daemon peer.
 #include <gtest/gtest.h>
 
+#include <ctype.h>
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -704,24 +707,38 @@ peers::PeerAnswer flexAnswer(const std::vector<FlexJob> &jobs, const std::vector
     return peers::fieldQueryAnswer(wireText(h), known, packets);
 }
 
-// The asked field ids of each field-keyed request, read with libtirpc.
+// The asked field ids of a field-keyed request, read with libtirpc, and
+// the option word of its query text; false for any other request.
+bool askedFieldsOf(const peers::PeerRequest &r, std::vector<int> *ids, int *options = nullptr)
+{
+    peers::PeerAuth auth;
+    if (r.header.opcode != peers::BATCHD_JOB_INFO_QUERY || !peers::parseAuth(r.body, &auth))
+        return false;
+    std::string body = r.body.substr(auth.size);
+    XDR x;
+    xdrmem_create(&x, body.data(), (u_int)body.size(), XDR_DECODE);
+    int n = 0;
+    if (xdr_int(&x, &n))
+        for (int k = 0, id = 0; k < n && xdr_int(&x, &id); k++)
+            ids->push_back(id);
+    char *text = NULL;
+    if (options != nullptr && xdr_string(&x, &text, 1 << 20) && text != NULL) {
+        const char *at = strstr(text, " options=");
+        *options = at != NULL ? atoi(at + strlen(" options=")) : 0;
+    }
+    xdr_free((xdrproc_t)xdr_wrapstring, (char *)&text);
+    xdr_destroy(&x);
+    return true;
+}
+
+// The asked field ids of each field-keyed request.
 std::vector<std::vector<int>> askedFields(peers::BatchdPeer &peer)
 {
     std::vector<std::vector<int>> all;
     for (const peers::PeerRequest &r : peer.requests()) {
-        peers::PeerAuth auth;
-        if (r.header.opcode != peers::BATCHD_JOB_INFO_QUERY || !peers::parseAuth(r.body, &auth))
-            continue;
-        std::string body = r.body.substr(auth.size);
-        XDR x;
-        xdrmem_create(&x, body.data(), (u_int)body.size(), XDR_DECODE);
-        int n = 0;
         std::vector<int> ids;
-        if (xdr_int(&x, &n))
-            for (int k = 0, id = 0; k < n && xdr_int(&x, &id); k++)
-                ids.push_back(id);
-        xdr_destroy(&x);
-        all.push_back(ids);
+        if (askedFieldsOf(r, &ids))
+            all.push_back(ids);
     }
     return all;
 }
@@ -912,6 +929,31 @@ TEST(FlexibleRun, AgainstThePeerProgram)
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out.substr(0, 34), "JOBID    STAT\n1000     RUN\n1001   ");
 
+    // Memory, limit and GPU columns of the fixture's first jobs: running
+    // on one host, running on two, pending with a limit.
+    struct {
+        const char *format;
+        std::vector<std::string> lines;
+    } columns[] = {
+        {"jobid mem max_mem memlimit",
+         {"1000 1024 Kbytes 2 Mbytes -", "1002 - - 1048576 K", "1010 1 Mbytes 2929688 Mbytes -",
+          "1012 - - 4294967296 K"}},
+        {"jobid gpu_alloc nexec_host", {"1000 hA:0,1 1", "1001 - 2", "1002 - -", "1010 hA:0,1;hB:3,4 2"}},
+        {"jobid pend_reason",
+         {"1000 -", "1002 Not enough job slot(s): hA, hB;", "1003 Closed by ZOR administrator: hC;"}},
+    };
+    for (const auto &c : columns) {
+        r = t.run(std::string("-u all -a -noheader -o \"") + c.format + "\"");
+        EXPECT_EQ(r.code, 0) << c.format;
+        EXPECT_EQ(r.err, "") << c.format;
+        for (const std::string &line : c.lines)
+            EXPECT_NE(("\n" + r.out).find("\n" + line + "\n"), std::string::npos) << line << "\n" << r.out;
+        r = t.run(std::string("-u all -a -json -o \"") + c.format + "\"");
+        EXPECT_EQ(r.code, 0) << c.format;
+        EXPECT_EQ(r.err, "") << c.format;
+        EXPECT_EQ(pythonJson(r.out, t.dir).substr(0, 29), R"({"COMMAND": "tarvo", "JOBS": )") << r.out;
+    }
+
     tarvotest::PeerProgram older({"--user", "u1", "--fields", "98"});
     ASSERT_NE(older.port, 0);
     Tarvo o("", older.port);
@@ -925,3 +967,657 @@ TEST(FlexibleRun, AgainstThePeerProgram)
 }
 
 }  // namespace
+
+/* ---- Every column through the command ------------------------------------ */
+
+namespace columns {
+
+const char *const kAllColumns =
+    "jobid stat user queue job_name job_description proj_name application service_class user_group job_group "
+    "job_priority dependency aps immediate_orphan_term exclusive interactive pendstate pend_reason plimit_remain "
+    "eplimit_remain charged_saap jobindex rsvid command pre_exec_command post_exec_command "
+    "resize_notification_command pids exit_code exit_reason from_host first_host exec_host nexec_host ask_hosts "
+    "submit_time start_time estimated_start_time specified_start_time specified_terminate_time time_left "
+    "finish_time %complete warning_action action_warning_time estimated_sim_start_time pend_time ependtime "
+    "ipendtime estimated_run_time ru_utime ru_stime cpu_used run_time idle_factor exception_status slots mem "
+    "max_mem avg_mem memlimit swap swaplimit min_req_proc max_req_proc effective_resreq network_req "
+    "combined_resreq filelimit corelimit stacklimit processlimit runtimelimit effective_plimit effective_eplimit "
+    "plimit eplimit input_file output_file error_file output_dir sub_cwd exec_home exec_cwd forward_cluster "
+    "forward_time source_cluster srcjobid dstjobid host_file nalloc_slot alloc_slot hrusage nthreads licproject "
+    "mervot image ctxuser energy vuskio kill_reason nreq_slot suspend_reason resume_reason kill_issue_host "
+    "suspend_issue_host resume_issue_host j_exclusive gpu_mode gpu_num gpu_alloc longjobid k8s plan_start_time";
+
+std::vector<std::string> words(const std::string &text, char sep = ' ')
+{
+    std::vector<std::string> out;
+    size_t from = 0;
+    while (from <= text.size()) {
+        size_t end = text.find(sep, from);
+        if (end == std::string::npos)
+            end = text.size();
+        if (sep != ' ' || end > from)
+            out.push_back(text.substr(from, end - from));
+        from = end + 1;
+    }
+    return out;
+}
+
+enum { RUN = 0, PEND = 1, EXITED = 2 };
+
+// Three jobs that between them reach every column's rule: an array
+// element running on two hosts with GPUs, limits, usage and an extended
+// block; a pending job with reasons and pending-time limits; an exited job.
+std::vector<FlexJob> fixtureJobs()
+{
+    FlexJob r = flexJob(((int64_t)3 << 32) | 2001, 4);
+    JobFixture &j = r.job;
+    SubmissionFixture &s = r.sub;
+    s.jobName = "arr[1-10]";
+    s.jobDescription = "desc";
+    s.projectName = "proj";
+    s.app = "app1";
+    s.sla = "sla1";
+    s.userGroup = "ug";
+    s.jobGroup = "/g1";
+    s.dependCond = "done(1)";
+    s.command = "sleep 100";
+    s.preExecCmd = "pre";
+    s.postExecCmd = "post";
+    s.notifyCmd = "/bin/resize";
+    s.options = 0x8 | 0x10 | 0x20 | 0x20000 | 0x4000000;
+    s.options2 = 0x2000 | 0x4000;
+    s.options3 = 0x80000;
+    s.options4 = 0x8000 | 0x10000;
+    s.inFile = "in.txt";
+    s.outFile = "out.%J.%I";
+    s.errFile = "err.txt";
+    s.warningAction = "URG";
+    s.warningTimePeriod = 90;
+    s.beginTime = 1700000050;
+    s.termTime = 1700090000;
+    s.numProcessors = 2;
+    s.maxNumProcessors = 4;
+    s.subcwd = "work";
+    s.askedHosts = {"a", "bb", "ccc"};
+    s.allocHostfilePath = "/tmp/hf";
+    s.licenseProject = "lp";
+    s.rsvId = "rsv1";
+    s.runtimeEstimation = 600;
+    s.rLimits64[3] = 8192;
+    s.rLimits64[4] = 0;
+    s.rLimits64[1] = 0;
+    s.rLimits64[5] = 3000000000LL;   // no 32-bit form
+    s.rLimits64[8] = 1048576;
+    s.rLimits64[9] = 3600;
+    s.rLimits64[10] = 16;
+    s.ext = {{1042, "num=2:mode=exclusive_process:j_exclusive=yes"}, {1098, "pod1"}};
+    j.user = "u1";
+    j.jobpriority = 50;
+    j.toHosts = {"hA", "hA", "hB"};
+    j.allocslot = {"hA", "hB"};
+    j.effectiveResReq = "span[hosts=1] cu[excl]";
+    j.combinedResReq = "select[mem>1]";
+    j.srcJobId = ((int64_t)2 << 32) | 77;
+    j.dstJobId = 88;
+    j.srcCluster = "src";
+    j.dstCluster = "dst";
+    j.fwdtime = 1700000500;
+    j.execHome = "/home/u1";
+    j.execCwd = "/home/u1/w";
+    j.outputdir = "/out";
+    j.chargeGroup = "cg";
+    j.ctnerimage = "img:1";
+    j.runTime = 100;
+    j.mem = 2048;
+    j.swap = 512;
+    j.utime = 10;
+    j.stime = 5;
+    j.pids = {101, 202};
+    j.nthreads = 4;
+    j.idleFactor = 0.75f;
+    j.excptMask = 0x86;
+    j.maxMem = 3000000000LL;
+    j.avgMem = 1000;
+    j.totalPendingTime = 60;
+    j.pendIneligibleTime = 5;
+    j.pendState = -1;
+    j.hostUsage = {{"hA", 1024, 2048, 7, 3, {{"PIDs", "101"}}}};
+    j.msgs = {{"hA:gpus=0,1;hB:gpus=3;", 0, 1001, 8, 1700000150, 0, "u1"}};
+    j.ext.present = true;
+    j.ext.flag = 0x1;
+    j.ext.allocStartTime = 1700003600;
+    j.ext.gpus = {{"hA", {{0, 1}}}, {"hB", {{3}}}};
+    j.ext.sigExt = {{"KILL_REASON", "by admin"},    {"KILL_ISSUE_HOST", "hK"},   {"SUSPEND_REASON", "load"},
+                    {"SUSPEND_ISSUE_HOST", "hS"},   {"RESUME_REASON", "quiet"},  {"RESUME_ISSUE_HOST", "hR"},
+                    {"HARD_RLIMITS_RSS", "Y"}};
+    j.ext.numReqSlot = 3;
+
+    FlexJob p = flexJob(2002, 1);
+    p.sub.jobName = "pjob";
+    p.sub.options4 = 0x2000000 | 0x4000000;
+    p.sub.rLimits64[5] = 8388608;
+    p.sub.ext = {{1030, "900"}, {1031, "800"}, {1032, "600"}, {1033, "650"}, {1060, "sub -q x"}};
+    p.job.toHosts = {};
+    p.job.allocslot = {};
+    p.job.startTime = 0;
+    p.job.runTime = 0;
+    p.job.eStartTime = 1700005000;
+    p.job.estFlag = 1;
+    p.job.estJobStartTime = p.job.estStartTime = 1700006000;
+    p.job.totalPendingTime = 700;
+    p.job.pendIneligibleTime = 100;
+    p.job.pendState = 1;
+    p.job.aps[0] = 3.0f;
+    p.job.aps[1] = p.job.aps[2] = 0.0f;
+    p.job.ctxuser = "cu";
+    // Slots too few on both hosts that the master considered; the host
+    // names are strings 1 and 2 of table 7 in the head.
+    // The first line only, the reason of entries 0 and 2; hC (string 3) is
+    // closed.
+    p.job.reasonRefs = {{{}, -1, 1, 1303}, {{}, -1, 3, 1301}, {{}, -1, 2, 1303}};
+    p.job.pendVals = {3, 0, 7, 0};
+
+    FlexJob x = flexJob(2003, 32);
+    x.sub.jobName = "xjob";
+    x.job.toHosts = {"hC"};
+    x.job.exitStatus = 256;
+    x.job.exitInfo = 14;
+    x.job.cpuTime = 12.34f;
+    x.job.endTime = 1700009000;
+    x.job.runTime = 3725;
+    x.job.maxMem = 1536;
+    x.job.avgMem = 1024;
+    x.job.msgs = {};
+    x.job.hostUsage = {{"hC", 100, 0, 1, 1,
+                        {{"HOST_GPU_USAGE", "GPU: 0#Total Execution Time: 100 s!Energy Consumed: 5 J;"}}}};
+    return {r, p, x};
+}
+
+// A master that answers each field-keyed query with these jobs, every
+// packet holding exactly the fields that the request lists.
+peers::PeerAnswer jobsAnswer(const std::vector<FlexJob> &jobs, const peers::PeerRequest &request)
+{
+    std::vector<int> fields;
+    int options = 0;
+    if (!askedFieldsOf(request, &fields, &options))
+        return peers::codeAnswer(0);
+    HeadFixture head;
+    head.hosts = {"hA", "hB", "hC"};
+    head.refTables = {{7, {{1, "hA"}, {2, "hB"}, {3, "hC"}}}};
+    std::vector<std::string> packets;
+    std::vector<uint16_t> flags;
+    for (const FlexJob &j : jobs) {
+        head.jobIds.push_back(j.job.jobId);
+        Wire w;
+        unsigned f = 0;
+        EXPECT_TRUE(fieldPacketWire(j.job, j.sub, fields, &w, &f));
+        packets.push_back(wireText(w));
+        flags.push_back((uint16_t)f);
+    }
+    Wire h = headWire(head, 34);
+    if (options & 0x200000)
+        h.i(0);   // the host groups asked for
+    return peers::fieldQueryAnswer(wireText(h), 107, packets, 34, flags);
+}
+
+peers::PeerAnswer fixtureAnswer(const peers::PeerRequest &request)
+{
+    return jobsAnswer(fixtureJobs(), request);
+}
+
+std::string dateText(long t, const char *format)
+{
+    int status = 0;
+    std::string d = testsupport::run("TZ=UTC LC_ALL=C date -d @" + std::to_string(t) + " '+" + format + "'", &status);
+    return d.substr(0, d.size() - 1);
+}
+
+struct Case {
+    const char *column;
+    int job;
+    std::string value;   // "" is the empty value
+    std::string json;    // the JSON value when it is not the text itself
+};
+
+std::vector<Case> cases()
+{
+    auto at = [](long t) { return dateText(t, "%b %d %H:%M"); };
+    return {
+        {"jobid", RUN, "2001", ""},
+        {"jobid", PEND, "2002", ""},
+        {"stat", RUN, "RUN", ""},
+        {"stat", PEND, "PEND", ""},
+        {"stat", EXITED, "EXIT", ""},
+        {"user", RUN, "u1", ""},
+        {"queue", RUN, "normal", ""},
+        {"job_name", RUN, "arr[3]", ""},
+        {"job_name", PEND, "pjob", ""},
+        {"job_description", RUN, "desc", ""},
+        {"proj_name", RUN, "proj", ""},
+        {"application", RUN, "app1", ""},
+        {"service_class", RUN, "sla1", ""},
+        {"user_group", RUN, "ug", ""},
+        {"job_group", RUN, "/g1", ""},
+        {"job_priority", RUN, "50", ""},
+        {"dependency", RUN, "done(1)", ""},
+        {"dependency", PEND, "", ""},
+        {"aps", PEND, "3.00", ""},
+        {"aps", EXITED, "", ""},
+        {"immediate_orphan_term", RUN, "Y", ""},
+        {"immediate_orphan_term", PEND, "", ""},
+        {"exclusive", RUN, "Y", ""},
+        {"exclusive", PEND, "N", ""},
+        {"interactive", RUN, "Y", ""},
+        {"interactive", PEND, "N", ""},
+        {"pendstate", RUN, "NOTPEND", ""},
+        {"pendstate", PEND, "IPEND", ""},
+        {"pend_reason", PEND, "Not enough job slot(s): hA, hB;", ""},
+        {"pend_reason", RUN, "", ""},
+        {"plimit_remain", PEND, "-100", ""},
+        {"eplimit_remain", PEND, "50", ""},
+        {"plimit_remain", RUN, "", ""},
+        {"charged_saap", RUN, "cg", ""},
+        {"jobindex", RUN, "3", ""},
+        {"jobindex", PEND, "0", ""},
+        {"rsvid", RUN, "rsv1", ""},
+        {"command", RUN, "sleep 100", ""},
+        {"pre_exec_command", RUN, "pre", ""},
+        {"post_exec_command", RUN, "post", ""},
+        {"resize_notification_command", RUN, "/bin/resize", ""},
+        {"resize_notification_command", PEND, "", ""},
+        {"pids", RUN, "101,202", ""},
+        {"pids", PEND, "", ""},
+        {"exit_code", EXITED, "1", ""},
+        {"exit_code", RUN, "", ""},
+        {"exit_reason", EXITED, "TERM_OWNER: job killed by owner", ""},
+        {"exit_reason", RUN, "", ""},
+        {"from_host", RUN, "hostS", ""},
+        {"first_host", RUN, "hA", ""},
+        {"first_host", PEND, "", ""},
+        {"exec_host", RUN, "hA:hA:hB", ""},
+        {"exec_host", PEND, "", ""},
+        {"nexec_host", RUN, "2", ""},
+        {"nexec_host", PEND, "", ""},
+        {"ask_hosts", RUN, "a bb ccc", ""},
+        {"ask_hosts", PEND, "", ""},
+        {"submit_time", RUN, at(1700000000), ""},
+        {"start_time", RUN, at(1700000100), ""},
+        {"start_time", PEND, "", ""},
+        {"estimated_start_time", PEND, at(1700005000), ""},
+        {"estimated_start_time", RUN, "", ""},
+        {"specified_start_time", RUN, at(1700000050), ""},
+        {"specified_start_time", PEND, "", ""},
+        {"specified_terminate_time", RUN, at(1700090000), ""},
+        {"time_left", RUN, "0:8 E", ""},
+        {"time_left", PEND, "", ""},
+        {"finish_time", RUN, at(1700000700) + " E", ""},
+        {"finish_time", EXITED, at(1700009000), ""},
+        {"finish_time", PEND, "", ""},
+        {"%complete", RUN, "16.67% E", ""},
+        {"%complete", PEND, "", ""},
+        {"warning_action", RUN, "URG", ""},
+        {"warning_action", PEND, "", ""},
+        {"action_warning_time", RUN, "1 minute(s)", ""},
+        {"action_warning_time", PEND, "", ""},
+        {"estimated_sim_start_time", PEND, at(1700006000), ""},
+        {"estimated_sim_start_time", RUN, "", ""},
+        {"pend_time", PEND, "700", ""},
+        {"pend_time", RUN, "60", ""},
+        {"ependtime", PEND, "600", ""},
+        {"ipendtime", PEND, "100", ""},
+        {"estimated_run_time", RUN, "600", ""},
+        {"estimated_run_time", PEND, "", ""},
+        {"ru_utime", RUN, "10", ""},
+        {"ru_stime", RUN, "5", ""},
+        {"ru_utime", PEND, "", ""},
+        {"cpu_used", RUN, "15 second(s)", ""},
+        {"cpu_used", EXITED, "12.3 second(s)", ""},
+        {"cpu_used", PEND, "", ""},
+        {"run_time", RUN, "100 second(s)", ""},
+        {"run_time", PEND, "0 second(s)", ""},
+        {"run_time", EXITED, "3725 second(s)", ""},
+        {"idle_factor", RUN, "0.75", ""},
+        {"idle_factor", EXITED, "", ""},
+        {"exception_status", RUN, "overrun underrun idle", ""},
+        {"exception_status", PEND, "", ""},
+        {"slots", RUN, "3", ""},
+        {"slots", PEND, "", ""},
+        {"mem", RUN, "2 Mbytes", ""},
+        {"mem", EXITED, "", ""},
+        {"max_mem", RUN, "2929688 Mbytes", ""},
+        {"max_mem", EXITED, "2 Mbytes", ""},
+        {"max_mem", PEND, "", ""},
+        {"avg_mem", RUN, "1000 Kbytes", ""},
+        {"avg_mem", EXITED, "1024 Kbytes", ""},
+        {"memlimit", RUN, "3000000000 K!", ""},
+        {"memlimit", PEND, "8388608 K", ""},
+        {"memlimit", EXITED, "", ""},
+        {"swap", RUN, "512 Kbytes", ""},
+        {"swap", PEND, "", ""},
+        {"swaplimit", RUN, "1048576 K", ""},
+        {"swaplimit", PEND, "", ""},
+        {"min_req_proc", RUN, "2", ""},
+        {"min_req_proc", PEND, "", ""},
+        {"max_req_proc", RUN, "4", ""},
+        {"max_req_proc", PEND, "", ""},
+        {"effective_resreq", RUN, "span[hosts=1] cu[excl]", ""},
+        {"network_req", RUN, "", ""},
+        {"combined_resreq", RUN, "select[mem>1]", ""},
+        {"filelimit", RUN, "", ""},
+        {"corelimit", RUN, "0 K", ""},
+        {"corelimit", PEND, "", ""},
+        {"stacklimit", RUN, "8192 K", ""},
+        {"stacklimit", PEND, "", ""},
+        {"processlimit", RUN, "16", ""},
+        {"processlimit", PEND, "", ""},
+        {"runtimelimit", RUN, "60.0", ""},
+        {"runtimelimit", PEND, "", ""},
+        {"effective_plimit", PEND, "600", ""},
+        {"effective_eplimit", PEND, "650", ""},
+        {"effective_plimit", RUN, "", ""},
+        // The job after the pending one carries none of its limits.
+        {"effective_plimit", EXITED, "", ""},
+        {"effective_eplimit", EXITED, "", ""},
+        {"mervot", EXITED, "-", ""},
+        {"plimit", PEND, "900", ""},
+        {"eplimit", PEND, "800", ""},
+        {"plimit", RUN, "", ""},
+        {"input_file", RUN, "in.txt", ""},
+        {"input_file", PEND, "", ""},
+        {"output_file", RUN, "out.2001.3", ""},
+        {"output_file", PEND, "", ""},
+        {"error_file", RUN, "err.txt", ""},
+        {"output_dir", RUN, "/out", ""},
+        {"sub_cwd", RUN, "$HOME/work", ""},
+        {"exec_home", RUN, "/home/u1", ""},
+        {"exec_cwd", RUN, "/home/u1/w", ""},
+        {"forward_cluster", RUN, "dst", ""},
+        {"forward_time", RUN, at(1700000500), ""},
+        {"source_cluster", RUN, "src", ""},
+        {"source_cluster", PEND, "cluster1", ""},
+        {"srcjobid", RUN, "77[2]", ""},
+        {"dstjobid", RUN, "88", ""},
+        {"host_file", RUN, "/tmp/hf", ""},
+        {"host_file", PEND, "", ""},
+        {"nalloc_slot", RUN, "2", ""},
+        {"nalloc_slot", PEND, "0", ""},
+        {"alloc_slot", RUN, "hA:hB", ""},
+        {"alloc_slot", PEND, "", ""},
+        {"hrusage", RUN,
+         "HOST_NAME(hA) SLOT_NUM(2) RU_UTIME(7) RU_STIME(3) MEM_USAGE(1024 Kbytes) SWAP_USAGE(2 Mbytes) PIDS(101);",
+         R"([{"HOST_NAME": "hA", "RESOURCE": {"SLOT_NUM": "2", "RU_UTIME": "7", "RU_STIME": "3", )"
+         R"("MEM_USAGE": "1024 Kbytes", "SWAP_USAGE": "2 Mbytes", "PIDS": "101"}, )"
+         R"("GPU": [{"GPU_ID": "0", "GPU_USAGE": {}}, {"GPU_ID": "1", "GPU_USAGE": {}}]}, )"
+         R"({"HOST_NAME": "hB", "GPU": [{"GPU_ID": "3", "GPU_USAGE": {}}]}])"},
+        {"hrusage", EXITED, "",
+         R"([{"HOST_NAME": "hC", "GPU": [{"GPU_ID": "0", "GPU_USAGE": )"
+         R"({"Total_Execution_Time": "100 s", "Energy_Consumed": "5 J"}}]}])"},
+        {"hrusage", PEND, "", "[]"},
+        {"nthreads", RUN, "4", ""},
+        {"licproject", RUN, "lp", ""},
+        {"mervot", PEND, "sub -q x", ""},
+        {"mervot", RUN, "-", ""},
+        {"image", RUN, "img:1", ""},
+        {"image", PEND, "-", ""},
+        {"ctxuser", PEND, "cu", ""},
+        {"ctxuser", RUN, "-", ""},
+        {"energy", RUN, "", ""},
+        {"vuskio", RUN, "", ""},
+        {"kill_reason", RUN, "by admin", ""},
+        {"kill_reason", PEND, "", ""},
+        {"nreq_slot", RUN, "3", ""},
+        {"nreq_slot", PEND, "", ""},
+        {"suspend_reason", RUN, "load", ""},
+        {"resume_reason", RUN, "quiet", ""},
+        {"kill_issue_host", RUN, "hK", ""},
+        {"suspend_issue_host", RUN, "hS", ""},
+        {"resume_issue_host", RUN, "hR", ""},
+        {"j_exclusive", RUN, "yes", ""},
+        {"j_exclusive", PEND, "", ""},
+        {"gpu_mode", RUN, "exclusive_process", ""},
+        {"gpu_mode", PEND, "", ""},
+        {"gpu_num", RUN, "3", ""},
+        {"gpu_num", PEND, "", ""},
+        {"gpu_alloc", RUN, "hA:0,1;hB:3", ""},
+        {"gpu_alloc", PEND, "", ""},
+        {"longjobid", RUN, "12884903889", ""},
+        {"k8s", RUN, "pod1", ""},
+        {"k8s", PEND, "", ""},
+        {"plan_start_time", RUN, dateText(1700003600, "%a %b %d %T %Y"), ""},
+        {"plan_start_time", PEND, "", ""},
+    };
+}
+
+// The JSON records as Python's json reads them: one line per member, the
+// record's number, the member and its value (a text as it is, anything
+// else in JSON).
+std::vector<std::map<std::string, std::string>> jsonRecords(const std::string &text, const testsupport::TempDir &dir,
+                                                            std::string *head)
+{
+    std::string path = dir.write("columns.json", text);
+    std::string lines = testsupport::run(
+        "python3 -c 'import json,sys\n"
+        "d=json.load(open(sys.argv[1]))\n"
+        "print(d[\"COMMAND\"], d[\"JOBS\"], len(d[\"RECORDS\"]))\n"
+        "for i,r in enumerate(d[\"RECORDS\"]):\n"
+        "  for k,v in r.items(): print(i, k, v if isinstance(v,str) else json.dumps(v), sep=\"\\t\")' " +
+        testsupport::shellQuote(path));
+    std::vector<std::map<std::string, std::string>> records;
+    std::vector<std::string> rows = words(lines, '\n');
+    if (!rows.empty())
+        *head = rows[0];
+    for (size_t k = 1; k < rows.size(); k++) {
+        std::vector<std::string> f = words(rows[k], '\t');
+        if (f.size() != 3)
+            continue;
+        size_t i = (size_t)atoi(f[0].c_str());
+        if (records.size() <= i)
+            records.resize(i + 1);
+        records[i][f[1]] = f[2];
+    }
+    return records;
+}
+
+std::string upper(std::string s)
+{
+    for (char &c : s)
+        c = (char)toupper((unsigned char)c);
+    return s;
+}
+
+}  // namespace columns
+
+namespace columns {
+
+// The columns' values of each job, from one table run (values split at
+// the delimiter, "" for the empty-value mark) and one JSON run; both runs
+// must end with 0 and print nothing on standard error.
+struct Values {
+    std::vector<std::map<std::string, std::string>> table, json;
+};
+
+Values runColumns(Tarvo &t, const std::vector<std::string> &names, const std::string &env = "",
+                  const std::string &args = "")
+{
+    std::string format;
+    for (const std::string &n : names)
+        format += (format.empty() ? "" : " ") + n;
+    Values v;
+    Result table = t.run(args + " -u all -a -noheader -o \"" + format + " delimiter='^'\"", env);
+    EXPECT_EQ(table.code, 0);
+    EXPECT_EQ(table.err, "");
+    for (const std::string &line : words(table.out, '\n')) {
+        std::vector<std::string> values = words(line, '^');
+        if (line.empty())
+            continue;
+        EXPECT_EQ(values.size(), names.size()) << line;
+        std::map<std::string, std::string> row;
+        for (size_t k = 0; k < values.size() && k < names.size(); k++)
+            row[upper(names[k])] = values[k] == "-" ? "" : values[k];
+        v.table.push_back(row);
+    }
+    Result json = t.run(args + " -u all -a -json -o \"" + format + "\"", env);
+    EXPECT_EQ(json.code, 0);
+    EXPECT_EQ(json.err, "");
+    std::string head;
+    v.json = jsonRecords(json.out, t.dir, &head);
+    std::string n = std::to_string(v.table.size());
+    EXPECT_EQ(head, "tarvo " + n + " " + n);
+    return v;
+}
+
+void expectValue(const Values &v, const char *column, int job, const std::string &table, const std::string &json)
+{
+    SCOPED_TRACE(std::string(column) + " of job " + std::to_string(job));
+    ASSERT_GT(v.table.size(), (size_t)job);
+    ASSERT_GT(v.json.size(), (size_t)job);
+    auto cell = v.table[(size_t)job].find(upper(column));
+    ASSERT_NE(cell, v.table[(size_t)job].end());
+    EXPECT_EQ(cell->second, table == "-" ? "" : table);
+    auto member = v.json[(size_t)job].find(upper(column));
+    ASSERT_NE(member, v.json[(size_t)job].end());
+    EXPECT_EQ(member->second, json);
+}
+
+}  // namespace columns
+
+// Each of the 115 columns, in one table run and one JSON run against a
+// master that serves every reply field: exit 0, nothing on standard error,
+// and the value that the column's rule gives for the fixture.
+TEST(FlexibleRun, EveryColumnAsTableAndJson)
+{
+    using namespace columns;
+    std::vector<std::string> names = words(kAllColumns);
+    ASSERT_EQ(names.size(), 115u);
+    Tarvo t;
+    t.peer.setStandingAnswer(peers::BATCHD_PARAMETER_INFO, tarvotest::trackingAnswer(true));
+    t.peer.setResponder(fixtureAnswer);
+    Values v = runColumns(t, names);
+    std::set<std::string> covered;
+    for (const Case &c : cases()) {
+        ASSERT_NE(std::find(names.begin(), names.end(), c.column), names.end()) << c.column;
+        covered.insert(c.column);
+        expectValue(v, c.column, c.job, c.value, c.json.empty() ? c.value : c.json);
+    }
+    EXPECT_EQ(covered.size(), names.size());
+}
+
+// The same master with a unit for limits, and with the 64-bit limits and
+// memory figures switched off as the command's re-run does.
+TEST(FlexibleRun, ColumnsWithUnitsAndWithoutTheLongFields)
+{
+    using namespace columns;
+    struct Case {
+        const char *column;
+        int job;
+        const char *value;
+    };
+    const Case units[] = {
+        {"mem", RUN, "2 Gbytes"},          {"swap", RUN, "512 Mbytes"},      {"max_mem", RUN, "2.7 Pbytes"},
+        {"max_mem", EXITED, "1.5 Gbytes"}, {"avg_mem", RUN, "1000 Mbytes"},  {"memlimit", RUN, "3 P!"},
+        {"memlimit", PEND, "8 T"},         {"swaplimit", RUN, "1 T"},        {"stacklimit", RUN, "8 G"},
+        {"corelimit", RUN, "0 M"},         {"filelimit", RUN, ""},           {"processlimit", RUN, "16"},
+        {"hrusage", RUN, "HOST_NAME(hA) SLOT_NUM(2) RU_UTIME(7) RU_STIME(3) MEM_USAGE(1G bytes) SWAP_USAGE(2G bytes) "
+                         "PIDS(101);"},
+    };
+    const Case narrow[] = {
+        {"max_mem", RUN, ""},     {"max_mem", EXITED, "2 Mbytes"}, {"avg_mem", RUN, "1000 Kbytes"},
+        {"memlimit", RUN, ""},    {"memlimit", PEND, "8388608 K"}, {"swaplimit", RUN, "1048576 K"},
+        {"runtimelimit", RUN, "60.0"},
+    };
+    const char *const kUnitUsageJson =
+        R"([{"HOST_NAME": "hA", "RESOURCE": {"SLOT_NUM": "2", "RU_UTIME": "7", "RU_STIME": "3", )"
+        R"("MEM_USAGE": "1G bytes", "SWAP_USAGE": "2G bytes", "PIDS": "101"}, )"
+        R"("GPU": [{"GPU_ID": "0", "GPU_USAGE": {}}, {"GPU_ID": "1", "GPU_USAGE": {}}]}, )"
+        R"({"HOST_NAME": "hB", "GPU": [{"GPU_ID": "3", "GPU_USAGE": {}}]}])";
+    for (int pass = 0; pass < 2; pass++) {
+        Tarvo t(pass == 0 ? "ZOR_UNIT_FOR_LIMITS=MB\n" : "");
+        t.peer.setResponder(fixtureAnswer);
+        std::vector<Case> list = pass == 0 ? std::vector<Case>(std::begin(units), std::end(units))
+                                           : std::vector<Case>(std::begin(narrow), std::end(narrow));
+        std::vector<std::string> names;
+        for (const Case &c : list)
+            if (std::find(names.begin(), names.end(), c.column) == names.end())
+                names.push_back(c.column);
+        Values v = runColumns(t, names, pass == 0 ? "" : "ZOR_INTERNAL_TARVO_O_FIELD_NORLIMITS64=y");
+        for (const Case &c : list)
+            expectValue(v, c.column, c.job, c.value, std::string(c.column) != "hrusage" ? c.value : kUnitUsageJson);
+        if (pass == 1) {
+            // Only the 32-bit fields were asked for.
+            for (const std::vector<int> &asked : askedFields(t.peer))
+                for (int id : asked)
+                    EXPECT_TRUE(id != 98 && id != 99 && id != 100) << id;
+        }
+    }
+}
+
+// -N: the CPU factor by number or by host name, the execution hosts'
+// factors from the load-information daemon (one host per question), the
+// per-host usage summed with each host's own factor, the normalised run
+// limit and estimated run time.
+TEST(FlexibleRun, CpuFactorOfTheNOption)
+{
+    if (!testsupport::privateEtcOrRerun())
+        return;
+    testsupport::writeFile("/etc/nsswitch.conf", "hosts: files\n");
+    testsupport::writeFile("/etc/hosts", "127.0.0.1 localhost\n10.7.0.1 hA\n10.7.0.2 hB\n");
+    using namespace columns;
+    peers::VornFixture hosts = tarvotest::fixture();
+    hosts.models = {"X86_64", "mA", "mB"};
+    hosts.factors = {2.5f, 2.0f, 4.0f};
+    for (int m = 1; m <= 2; m++) {
+        peers::VornHost h;
+        h.name = m == 1 ? "hA" : "hB";
+        h.model = m;
+        hosts.hosts.push_back(h);
+    }
+    FlexJob done = flexJob(3001, 64);
+    done.job.toHosts = {"hA"};
+    done.sub.hostSpec = "hA";
+    done.job.cpuTime = 12.34f;
+    // hX is no host of the cluster: its usage takes the job's own factor.
+    done.job.hostUsage = {{"hA", 0, 0, 100, 20, {}}, {"hB", 0, 0, 10, 10, {}}, {"hX", 0, 0, 7, 3, {}}};
+    done.sub.runtimeEstimation = 600;
+    done.sub.rLimits64[9] = 3600;
+    done.sub.ext = {{1021, "N"}};
+    // No key 1021 of its own, and no field that brings the whole
+    // submission record: the done job's key must not carry over to it.
+    FlexJob run = flexJob(3002, 4);
+    run.job.toHosts = {"hB", "hB"};
+    run.sub.hostSpec = "hA";
+    run.sub.runtimeEstimation = 600;
+    run.sub.rLimits64[9] = 3600;
+    FlexJob pend = flexJob(3003, 1);
+    pend.job.toHosts = {};
+    pend.sub.runtimeEstimation = 600;
+    pend.sub.rLimits64[9] = 3600;
+    std::vector<FlexJob> jobs = {done, run, pend};
+
+    Tarvo t("", 0, hosts);
+    t.peer.setResponder([jobs](const peers::PeerRequest &r) { return jobsAnswer(jobs, r); });
+    const std::vector<std::string> names = {"cpu_used", "runtimelimit", "estimated_run_time"};
+    struct Case {
+        const char *args;
+        std::vector<std::vector<const char *>> rows;   // per job, the three columns
+    } cases[] = {
+        {"", {{"12.3 second(s)", "60.0/hA", "600"}, {"13 second(s)", "60.0", "600"}, {"", "60.0", "600"}}},
+        // 100 and 20 on hA (2.0 of 4.0) give 50 and 10, 10 and 10 on hB
+        // (4.0) stay, 7 and 3 on hX (the job's 2.0) give 3 and 1.
+        {"-N 4.0", {{"84.0 second(s)", "30.0/hA", "300"}, {"13 second(s)", "60.0", "150"}, {"", "60.0", "600"}}},
+        {"-N hB", {{"84.0 second(s)", "30.0/hA", "300"}, {"13 second(s)", "60.0", "150"}, {"", "60.0", "600"}}},
+        {"-N 4 -hms",
+         {{"00:01:24", "00:30:00/hA", "00:05:00"}, {"00:00:13", "01:00:00", "00:02:30"},
+          {"", "01:00:00", "00:10:00"}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.args);
+        Values v = runColumns(t, names, "", c.args);
+        EXPECT_EQ(v.table.size(), c.rows.size());
+        for (size_t k = 0; k < c.rows.size() && k < v.table.size(); k++)
+            for (size_t col = 0; col < names.size(); col++)
+                expectValue(v, names[col].c_str(), (int)k, c.rows[k][col], c.rows[k][col]);
+    }
+    Result r = t.run("-N hZ -o cpu_used");
+    EXPECT_EQ(r.code, 255);
+    EXPECT_EQ(r.err, "<hZ> is neither a host model, nor a host name, nor a CPU factor\n");
+}

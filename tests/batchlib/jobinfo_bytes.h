@@ -15,6 +15,7 @@
 #include <stdint.h>
 
 #include <array>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -121,6 +122,19 @@ struct SubmissionFixture {
     std::string jobDescription;
     int runtimeEstimation = -1;
     std::vector<std::pair<int, std::string>> ext;   // submission extension pairs
+    // Members that only the field-keyed reply moves one by one.
+    int options2 = 0, options3 = 0, options4 = 0;
+    int warningTimePeriod = -1;
+    std::string warningAction, dependCond, hostSpec, preExecCmd, postExecCmd, notifyCmd, subcwd, userGroup,
+        allocHostfilePath, licenseProject, rsvId;
+    std::vector<std::string> askedHosts;
+    struct Network {
+        int options = 0, nInstance = 0, nProtocol = 0;
+        std::string protocols;
+    } network;
+    // The 64-bit limits; the 32-bit ones travel as these cut to 32 bits
+    // (-1 above 2147483647).
+    std::array<int64_t, 12> rLimits64 = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 };
 
 inline Wire submissionWire34(const SubmissionFixture &s, unsigned flags)
@@ -233,6 +247,42 @@ struct JobFixture {
     std::string estJobAlloc = "2*hostA";
     int pendState = 1, pendIneligibleTime = 5, totalPendingTime = 60;
     std::string apsdetail = "aps";
+    // Members that only the field-keyed reply moves.
+    std::vector<int> pids;   // processes of the usage record, each its own group
+    int aclmask = 0;
+    std::string ctnerimage, ctxuser;
+    struct HostUsage {
+        std::string name;
+        int64_t mem = 0, swap = 0;
+        int utime = 0, stime = 0;
+        std::vector<std::pair<std::string, std::string>> pairs;
+    };
+    std::vector<HostUsage> hostUsage;
+    // The detailed pending reasons (sent when firstJobId is 0 and there are
+    // entries): per entry its scheduling-object string ids, resource and
+    // host string ids and reason code; then the candidate count, the main
+    // reason, the string table and a further word.
+    struct ReasonRef {
+        std::vector<int> objIds;
+        int rsrcNameId = -1, hostNameId = -1, reasonCode = 0;
+    };
+    std::vector<ReasonRef> reasonRefs;
+    // The extended job block, sent in its self-described form (header
+    // flag 0x2) when present: its flag word, the planned start, the GPUs
+    // per host (one list of GPU ids per task), the signal pairs and the
+    // slots asked for.
+    struct GpuHost {
+        std::string host;
+        std::vector<std::vector<int>> tasks;
+    };
+    struct Ext {
+        bool present = false;
+        int flag = 0;
+        int allocStartTime = 0;
+        std::vector<GpuHost> gpus;
+        std::vector<std::pair<std::string, std::string>> sigExt;
+        int numReqSlot = 0;
+    } ext;
 };
 
 // The descriptor engine's form of an empty key/value list: its two types
@@ -411,84 +461,424 @@ inline Wire jobReplyWire(const JobFixture &j, int version, unsigned flags, bool 
     return w;
 }
 
-// One packet of a field-keyed job query (version 34 and later): the asked
-// fields of the job in the order of the request's list. Only the fields of
-// the default list travel here (job id, user, status, the short submission,
-// execution hosts, reasons, source job and cluster, provisioning, start and
-// end times, resource requirements, limits); false when the list asks for
-// another.
-inline bool fieldPacketWire(const JobFixture &j, const SubmissionFixture &s, const std::vector<int> &fields,
-                            Wire *out)
+// A record in the self-described form of the descriptor engine: the
+// metadata (per type, its fields as field id, framing kind and target
+// type), the blocks (id, type, element count, content length, contents),
+// then four -1 words. Kinds: -2 a string, 4 an int or a reference (the
+// target's block id, -1 for none), 8 a time (its word and 4 bytes of
+// padding). A reader binds fields by id, so a type lists only the fields
+// that a test needs.
+struct SelfDescribed {
+    std::vector<std::vector<std::array<int, 3>>> types;
+    struct Block {
+        int id, type, count;
+        Wire body;
+    };
+    std::vector<Block> blocks;
+    int lastId = 0;
+    int newBlock() { return ++lastId; }   // block 0 is the record itself
+    void block(int id, int type, int count, const Wire &body) { blocks.push_back({id, type, count, body}); }
+    Wire wire() const
+    {
+        Wire w;
+        w.i((int)types.size());
+        for (size_t t = 0; t < types.size(); t++) {
+            w.i((int)t).i((int)types[t].size());
+            for (const auto &f : types[t])
+                w.i(f[0]).i(f[1]).i(f[2]);
+        }
+        for (const Block &b : blocks)
+            w.i(b.id).i(b.type).i(b.count).i((int)b.body.bytes.size()).add(b.body);
+        return w.i(-1).i(-1).i(-1).i(-1);
+    }
+};
+
+// The extended job block with its flag word, planned start, GPU
+// allocation, signal pairs and slots asked for.
+inline Wire extBlockWire(const JobFixture::Ext &e)
 {
-    Wire &w = *out;
-    for (int id : fields) {
-        switch (id) {
-        case 0: {
-            auto p = splitId(j.jobId);
-            w.i(p.first).i(p.second);
-            break;
+    enum { EXT, JOB, HOST, TASK, GPUPTR, KV, GPU };
+    SelfDescribed sd;
+    sd.types = {
+        {{0, 4, -1}, {3, 8, -1}, {7, 4, JOB}, {8, 4, -1}, {9, 4, KV}, {10, 4, -1}},
+        {{0, 4, -1}, {1, 4, HOST}},
+        {{0, -2, -1}, {2, 4, -1}, {4, 4, -1}, {5, 4, TASK}},
+        {{0, 4, -1}, {1, 4, -1}, {2, 4, GPUPTR}},
+        {{0, 4, GPU}},
+        {{0, -2, -1}, {1, -2, -1}},
+        {{0, 4, -1}},
+    };
+    Wire root;
+    root.i(e.flag).i(e.allocStartTime).i(0);
+    if (e.gpus.empty()) {
+        root.i(-1);
+    } else {
+        int job = sd.newBlock(), hosts = sd.newBlock();
+        root.i(job);
+        sd.block(job, JOB, 1, Wire().i((int)e.gpus.size()).i(hosts));
+        Wire hb;
+        for (const auto &h : e.gpus) {
+            int ngpus = 0;
+            for (const auto &t : h.tasks)
+                ngpus += (int)t.size();
+            hb.s(h.host).i(ngpus).i((int)h.tasks.size());
+            if (h.tasks.empty()) {
+                hb.i(-1);
+                continue;
+            }
+            int tasks = sd.newBlock();
+            hb.i(tasks);
+            Wire tb;
+            for (size_t k = 0; k < h.tasks.size(); k++) {
+                tb.i((int)k).i((int)h.tasks[k].size());
+                if (h.tasks[k].empty()) {
+                    tb.i(-1);
+                    continue;
+                }
+                int ptrs = sd.newBlock();
+                tb.i(ptrs);
+                Wire pb;
+                for (int id : h.tasks[k]) {
+                    int one = sd.newBlock();
+                    pb.i(one);
+                    sd.block(one, GPU, 1, Wire().i(id));
+                }
+                sd.block(ptrs, GPUPTR, (int)h.tasks[k].size(), pb);
+            }
+            sd.block(tasks, TASK, (int)h.tasks.size(), tb);
         }
-        case 1: w.i(j.status); break;
-        case 2: w.s(j.user); break;
-        case 3: w.elem(Wire().s(s.jobName).s(s.queue).s(s.fromHost).i(s.subTime)); break;
-        case 4: w.i((int)j.toHosts.size()); break;
-        case 5:
-            for (const std::string &h : j.toHosts)
-                w.s(h);
-            break;
-        case 6: w.i(j.reasons); break;
-        case 7: {
-            auto p = splitId(j.srcJobId);
-            w.i(p.first).i(p.second);
-            break;
-        }
-        case 8: w.s(j.srcCluster); break;
-        case 10: w.i(j.isInProvisioning); break;
-        case 11: w.i(0); break;   // no gkinfo record
-        case 21: w.s(j.effectiveResReq); break;
-        case 22: w.i(j.endTime); break;
-        case 32: w.s(""); break;   // no host spec
-        case 56: w.i(0); break;    // no run-time estimate
-        case 62: w.i(j.startTime); break;
-        case 74: w.s(j.combinedResReq); break;
-        case 16:
-            for (int c : j.counter)
-                w.i(c);
-            break;
-        case 29: w.i(j.exitStatus); break;
-        case 38: w.s(s.jobDescription); break;
-        case 39: w.i(j.jType); break;
-        case 44: w.i(s.options); break;
-        case 49: w.s(s.outFile); break;
-        case 55:   // no limits
-            w.i(12);
-            for (int i = 0; i < 12; i++)
-                w.i(-1);
-            break;
-        case 57: w.i(j.runTime); break;
-        case 75: w.i(j.pendState); break;
-        case 76: w.i(j.pendIneligibleTime); break;
-        case 77: w.i(j.totalPendingTime); break;
-        case 79:
-        case 80: {   // the effective limits travel as extension pairs 1032 and 1033
-            int key = id == 79 ? 1032 : 1033;
-            std::vector<std::pair<int, std::string>> pairs;
-            for (const auto &p : s.ext)
-                if (p.first == key)
-                    pairs.push_back(p);
-            w.i((int)pairs.size());
-            for (const auto &p : pairs)
-                w.i(p.first).s(p.second);
-            break;
-        }
-        case 98:
-            w.i(12);
-            for (int i = 0; i < 12; i++)
-                w.i(-1).i(-1);
-            break;
-        default: return false;
+        sd.block(hosts, HOST, (int)e.gpus.size(), hb);
+    }
+    root.i((int)e.sigExt.size());
+    if (e.sigExt.empty()) {
+        root.i(-1);
+    } else {
+        int kv = sd.newBlock();
+        root.i(kv);
+        Wire kb;
+        for (const auto &p : e.sigExt)
+            kb.s(p.first).s(p.second);
+        sd.block(kv, KV, (int)e.sigExt.size(), kb);
+    }
+    root.i(e.numReqSlot);
+    sd.block(0, EXT, 1, root);
+    return sd.wire();
+}
+
+// The header flags that a field-keyed packet of these fields needs: the
+// extended block (0x2) and the 64-bit per-host memory figures (0x20).
+constexpr unsigned FIELD_PEER_EXT_BLOCK = 0x2u;
+constexpr unsigned FIELD_PEER_HOST_MEM64 = 0x20u;
+
+namespace fieldwire {
+
+inline void id(Wire &w, int64_t v)
+{
+    auto p = splitId(v);
+    w.i(p.first).i(p.second);
+}
+
+// A 32-bit limit as the encoder cuts it from the 64-bit one.
+inline int limit32(int64_t v)
+{
+    return v > INT_MAX ? -1 : (int)(uint32_t)(uint64_t)v;
+}
+
+inline int memInt(int64_t v)
+{
+    return v <= INT_MAX ? (int)v : 0;
+}
+
+// An id/string set of the extension pairs whose key is in keys (every
+// pair when keys is empty).
+inline void set(Wire &w, const SubmissionFixture &s, std::initializer_list<int> keys, bool firstOnly = true)
+{
+    std::vector<std::pair<int, std::string>> pairs;
+    for (const auto &p : s.ext) {
+        bool match = keys.size() == 0;
+        for (int k : keys)
+            match = match || p.first == k;
+        bool seen = false;
+        for (const auto &q : pairs)
+            seen = seen || (firstOnly && q.first == p.first);
+        if (match && !seen)
+            pairs.push_back(p);
+    }
+    w.i((int)pairs.size());
+    for (const auto &p : pairs)
+        w.i(p.first).s(p.second);
+}
+
+inline void names(Wire &w, const std::vector<std::string> &list)
+{
+    for (const auto &n : list)
+        w.s(n);
+}
+
+inline void gpuAlloc(Wire &w, const JobFixture::Ext &e)
+{
+    w.i(e.gpus.empty() ? 0 : 1);
+    if (e.gpus.empty())
+        return;
+    w.i((int)e.gpus.size());
+    for (const auto &h : e.gpus) {
+        int ngpus = 0;
+        for (const auto &t : h.tasks)
+            ngpus += (int)t.size();
+        w.s(h.host).i(0).i(ngpus).i(0).i(0).i((int)h.tasks.size());   // flag, memrsv, no pairs
+        for (size_t k = 0; k < h.tasks.size(); k++) {
+            w.i((int)k).i(0).i((int)h.tasks[k].size());
+            for (int gpu : h.tasks[k])
+                w.i(gpu).i(0).i(0).i(0);   // no static or dynamic data, no pairs
         }
     }
+}
+
+typedef void (*Put)(const JobFixture &, const SubmissionFixture &, Wire &);
+struct Row {
+    int field;
+    Put put;
+};
+
+// Every reply field by its id, in id order; 65 has no row.
+inline const std::vector<Row> &rows()
+{
+    typedef const JobFixture &J;
+    typedef const SubmissionFixture &S;
+    static const std::vector<Row> table = {
+        {0, [](J j, S, Wire &w) { id(w, j.jobId); }},
+        {1, [](J j, S, Wire &w) { w.i(j.status); }},
+        {2, [](J j, S, Wire &w) { w.s(j.user); }},
+        {3, [](J, S s, Wire &w) { w.elem(Wire().s(s.jobName).s(s.queue).s(s.fromHost).i(s.subTime)); }},
+        {4, [](J j, S, Wire &w) { w.i((int)j.toHosts.size()); }},
+        {5, [](J j, S, Wire &w) { names(w, j.toHosts); }},
+        {6, [](J j, S, Wire &w) { w.i(j.reasons); }},
+        {7, [](J j, S, Wire &w) { id(w, j.srcJobId); }},
+        {8, [](J j, S, Wire &w) { w.s(j.srcCluster); }},
+        {9, [](J j, S, Wire &w) { w.i(j.reasons); }},
+        {10, [](J j, S, Wire &w) { w.i(j.isInProvisioning); }},
+        {11,
+         [](J j, S, Wire &w) {
+             w.i(j.hasGk ? 1 : 0);
+             if (j.hasGk) {
+                 w.i(j.gkFlag).i(j.gkStart).i(j.gkEnd).i((int)j.gkVm.size()).i((int)j.gkOther.size()).s(j.gkReqId);
+                 names(w, j.gkVm);
+                 names(w, j.gkOther);
+             }
+         }},
+        {12, [](J, S s, Wire &w) { w.i(s.warningTimePeriod); }},
+        {13, [](J, S s, Wire &w) { w.s(s.app); }},
+        {14, [](J j, S, Wire &w) { w.i(memInt(j.avgMem)); }},
+        {15, [](J, S s, Wire &w) { w.s(s.command); }},
+        {16,
+         [](J j, S, Wire &w) {
+             for (int c : j.counter)
+                 w.i(c);
+         }},
+        {17, [](J j, S, Wire &w) { w.f(j.cpuTime); }},
+        {18, [](J, S s, Wire &w) { w.s(s.cwd); }},
+        {19, [](J, S s, Wire &w) { w.s(s.dependCond); }},
+        {20, [](J j, S, Wire &w) { w.s(j.dstCluster); }},
+        {21, [](J j, S, Wire &w) { w.s(j.effectiveResReq); }},
+        {22, [](J j, S, Wire &w) { w.i(j.endTime); }},
+        {23, [](J, S s, Wire &w) { w.s(s.errFile); }},
+        {24, [](J j, S, Wire &w) { w.i(j.eStartTime); }},
+        {25, [](J j, S, Wire &w) { w.i(j.excptMask); }},
+        {26, [](J j, S, Wire &w) { w.s(j.execCwd); }},
+        {27, [](J j, S, Wire &w) { w.s(j.execHome); }},
+        {28, [](J j, S, Wire &w) { w.i(j.exitInfo); }},
+        {29, [](J j, S, Wire &w) { w.i(j.exitStatus); }},
+        {30, [](J j, S, Wire &w) { w.s(j.dstCluster); }},
+        {31, [](J j, S, Wire &w) { w.i(j.fwdtime); }},
+        {32, [](J, S s, Wire &w) { w.s(s.hostSpec); }},
+        {33,
+         [](J j, S, Wire &w) {
+             // Name, the 32-bit memory and swap, the low time halves, the
+             // host's pairs, the high time halves, the 64-bit figures.
+             w.i((int)j.hostUsage.size());
+             for (const auto &h : j.hostUsage) {
+                 Wire e;
+                 e.s(h.name).i(memInt(h.mem)).i(memInt(h.swap)).i(h.utime).i(h.stime);
+                 e.i((int)h.pairs.size()).s("");
+                 for (const auto &p : h.pairs)
+                     e.elem(Wire().i(1).s(p.first).s(p.second));
+                 e.i(0).i(0).u64((uint64_t)h.mem).u64((uint64_t)h.swap);
+                 w.elem(e);
+             }
+         }},
+        {34, [](J j, S, Wire &w) { w.f(j.idleFactor); }},
+        {35, [](J, S s, Wire &w) { w.s(s.inFile); }},
+        {36, [](J, S s, Wire &w) { w.s(s.jobGroup); }},
+        {37, [](J j, S, Wire &w) { w.i(j.jobpriority); }},
+        {38, [](J, S s, Wire &w) { w.s(s.jobDescription); }},
+        {39, [](J j, S, Wire &w) { w.i(j.jType); }},
+        {40, [](J j, S, Wire &w) { w.i(memInt(j.maxMem)); }},
+        {41, [](J, S s, Wire &w) { w.i(s.maxNumProcessors); }},
+        {42, [](J, S s, Wire &w) { w.i(s.numProcessors); }},
+        {43,
+         [](J, S s, Wire &w) {
+             w.i(s.network.options).i(s.network.nInstance).i(s.network.nProtocol).s(s.network.protocols);
+         }},
+        {44, [](J, S s, Wire &w) { w.i(s.options); }},
+        {45, [](J, S s, Wire &w) { w.i(s.options2); }},
+        {46, [](J, S s, Wire &w) { w.i(s.options3); }},
+        {47, [](J, S s, Wire &w) { w.i(s.options4); }},
+        {48, [](J j, S, Wire &w) { w.s(j.outputdir); }},
+        {49, [](J, S s, Wire &w) { w.s(s.outFile); }},
+        {50, [](J, S s, Wire &w) { w.s(s.postExecCmd); }},
+        {51, [](J, S s, Wire &w) { w.s(s.preExecCmd); }},
+        {52, [](J, S s, Wire &w) { w.i(limit32(s.rLimits64[10])); }},
+        {53, [](J, S s, Wire &w) { w.s(s.projectName); }},
+        {54, [](J, S s, Wire &w) { w.s(s.notifyCmd); }},
+        {55,
+         [](J, S s, Wire &w) {
+             w.i(12);
+             for (int64_t v : s.rLimits64)
+                 w.i(limit32(v));
+         }},
+        {56, [](J, S s, Wire &w) { w.i(s.runtimeEstimation); }},
+        {57, [](J j, S, Wire &w) { w.i(j.runTime); }},
+        {58,
+         [](J j, S, Wire &w) {
+             // The usage record with its processes, each in a group of its
+             // own, the high time halves, then the empty key/value list.
+             w.i(j.mem).i(j.swap).i(j.utime).i(j.stime).i((int)j.pids.size());
+             for (int pid : j.pids)
+                 w.elem(Wire().i(pid).i(1).i(pid).i(0));
+             w.i((int)j.pids.size());
+             for (int pid : j.pids)
+                 w.elemInt(pid);
+             w.i(0).i(0).add(emptyKvpWire());
+         }},
+        {59, [](J, S s, Wire &w) { w.s(s.sla); }},
+        {60, [](J, S s, Wire &w) { w.i(s.beginTime); }},
+        {61, [](J, S s, Wire &w) { w.i(s.termTime); }},
+        {62, [](J j, S, Wire &w) { w.i(j.startTime); }},
+        {63, [](J, S s, Wire &w) { w.s(s.subcwd); }},
+        {64, [](J, S s, Wire &w) { w.s(s.warningAction); }},
+        {66, [](J j, S, Wire &w) { w.f(j.aps[0]).f(j.aps[1]).f(j.aps[2]).i(j.apsInt).i(j.apsTime); }},
+        {67, [](J j, S, Wire &w) { w.i(j.aclmask); }},
+        {68, [](J, S s, Wire &w) { w.s(s.userGroup); }},
+        {69, [](J, S s, Wire &w) { w.s(s.allocHostfilePath); }},
+        {70, [](J j, S, Wire &w) { w.i((int)j.allocslot.size()); }},
+        {71, [](J j, S, Wire &w) { names(w, j.allocslot); }},
+        {72,
+         [](J j, S, Wire &w) {
+             w.i(j.hasEst ? 1 : 0);
+             if (j.hasEst)
+                 w.i(j.estFlag).i(j.estJobStartTime).s(j.estJobAlloc).i(j.estStartTime).i(j.estUpdateTime);
+         }},
+        {73, [](J, S s, Wire &w) { set(w, s, {1025}); }},
+        {74, [](J j, S, Wire &w) { w.s(j.combinedResReq); }},
+        {75, [](J j, S, Wire &w) { w.i(j.pendState); }},
+        {76, [](J j, S, Wire &w) { w.i(j.pendIneligibleTime); }},
+        {77, [](J j, S, Wire &w) { w.i(j.totalPendingTime); }},
+        {78,
+         [](J j, S, Wire &w) {
+             id(w, j.firstJobId);
+             if (j.firstJobId != 0)
+                 return;
+             w.i(j.hasPendingBlock ? 1 : 0);
+             if (!j.hasPendingBlock)
+                 return;
+             w.i((int)j.reasonRefs.size());
+             for (const auto &r : j.reasonRefs) {
+                 Wire e;
+                 e.i((int)r.objIds.size());
+                 for (int o : r.objIds)
+                     e.i(o);
+                 w.elem(e.i(r.rsrcNameId).i(r.hostNameId).i(r.reasonCode));
+             }
+             for (int v : j.pendVals)
+                 w.i(v);
+         }},
+        {79, [](J, S s, Wire &w) { set(w, s, {1032}); }},
+        {80, [](J, S s, Wire &w) { set(w, s, {1033}); }},
+        {81, [](J j, S, Wire &w) { w.s(j.apsdetail); }},
+        {82, [](J j, S, Wire &w) { w.s(j.chargeGroup); }},
+        {83, [](J, S s, Wire &w) { w.s(s.licenseProject); }},
+        {84, [](J j, S, Wire &w) { id(w, j.srcJobId); }},
+        {85, [](J j, S, Wire &w) { id(w, j.dstJobId); }},
+        {86, [](J j, S, Wire &w) { id(w, j.jobId); }},
+        {87, [](J j, S, Wire &w) { w.i(j.nthreads); }},
+        {88, [](J, S s, Wire &w) { set(w, s, {}, false); }},
+        {89, [](J, S s, Wire &w) { set(w, s, {}, false); }},
+        {90, [](J, S s, Wire &w) { set(w, s, {1021}); }},
+        {91,
+         [](J j, S, Wire &w) {
+             for (const auto &m : j.msgs)
+                 if (m.idx == 0 && m.desc.find(":gpus=") != std::string::npos) {
+                     w.i(1).s(m.desc).i(m.idx);
+                     return;
+                 }
+             w.i(0);
+         }},
+        {92, [](J, S s, Wire &w) { w.s(s.rsvId); }},
+        {93, [](J, S s, Wire &w) { set(w, s, {1060}); }},
+        {94, [](J j, S, Wire &w) { gpuAlloc(w, j.ext); }},
+        {95,
+         [](J j, S, Wire &w) {
+             w.i((int)j.ext.sigExt.size());
+             for (const auto &p : j.ext.sigExt)
+                 w.s(p.first).s(p.second);
+         }},
+        {96, [](J j, S, Wire &w) { w.i(j.ext.numReqSlot); }},
+        {97, [](J, S s, Wire &w) { set(w, s, {1042}); }},
+        {98,
+         [](J, S s, Wire &w) {
+             w.i(12);
+             for (int64_t v : s.rLimits64)
+                 w.u64((uint64_t)v);
+         }},
+        {99, [](J j, S, Wire &w) { w.u64((uint64_t)j.avgMem); }},
+        {100, [](J j, S, Wire &w) { w.u64((uint64_t)j.maxMem); }},
+        {101, [](J, S s, Wire &w) { w.i((int)s.askedHosts.size()); }},
+        {102, [](J, S s, Wire &w) { names(w, s.askedHosts); }},
+        {103, [](J, S s, Wire &w) { set(w, s, {1098}); }},
+        {104,
+         [](J j, S, Wire &w) {
+             bool planned = (j.ext.flag & 0x1) && j.ext.allocStartTime > 0;
+             w.i(planned ? 1 : 0);
+             if (planned)
+                 w.i(1099).s(std::to_string(j.ext.allocStartTime));
+         }},
+        {105, [](J j, S, Wire &w) { w.s(j.ctnerimage); }},
+        {106, [](J j, S, Wire &w) { w.s(j.ctxuser); }},
+    };
+    return table;
+}
+
+}  // namespace fieldwire
+
+// One packet of a field-keyed job query (version 34 and later): the asked
+// fields of the job in the order of the request's list, each as its own
+// row of the per-field table writes it, then the extended job block when
+// the job has one. false when an id lies outside 0 to 106. flags receives
+// the header flags the packet needs.
+inline bool fieldPacketWire(const JobFixture &j, const SubmissionFixture &s, const std::vector<int> &fields,
+                            Wire *out, unsigned *flags = nullptr)
+{
+    static const std::array<fieldwire::Put, 107> byId = [] {
+        std::array<fieldwire::Put, 107> a = {};
+        for (const fieldwire::Row &r : fieldwire::rows())
+            a[(size_t)r.field] = r.put;
+        return a;
+    }();
+    unsigned need = 0;
+    for (int field : fields) {
+        if (field < 0 || field >= (int)byId.size())
+            return false;
+        if (byId[(size_t)field] != nullptr)
+            byId[(size_t)field](j, s, *out);
+        if (field == 33 && !j.hostUsage.empty())
+            need |= FIELD_PEER_HOST_MEM64;
+    }
+    if (j.ext.present) {
+        out->add(extBlockWire(j.ext));
+        need |= FIELD_PEER_EXT_BLOCK;
+    }
+    if (flags != nullptr)
+        *flags = need;
     return true;
 }
 

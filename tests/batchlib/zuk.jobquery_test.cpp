@@ -332,3 +332,45 @@ TEST(FieldQueryFetch, StreamsOnePacketOfTheAskedFieldsPerJob)
     ASSERT_EQ(q.pairs.size(), 1u);
     EXPECT_EQ(q.pairs[0], (std::pair<int, std::string>{29, "normal"}));
 }
+
+// The extension values of one job are not left in the next job's record
+// when its packet carries none of them.
+TEST(FieldQueryFetch, ExtensionValuesStayWithTheirJob)
+{
+    BatchdPeer peer;
+    Conf c(conf(peer));
+    HeadFixture head;
+    head.jobIds = {21, 22};
+    // Asked: job id (0), the absolute run limit (90) and the effective
+    // pending-time limit (79); only the first job has them.
+    std::vector<std::string> packets = {
+        str(Wire().i(21).i(0).i(1).i(1032).s("600").i(1).i(1021).s("N")),
+        str(Wire().i(22).i(0).i(0).i(0)),
+    };
+    peer.push(fieldQueryAnswer(str(headWire(head, 34)), 107, packets));
+    expectInChild([&] {
+        c.start();
+        struct queryInfo info;
+        memset(&info, 0, sizeof info);
+        int marks[JOBINFO_NUM_FIELDS] = {0};
+        marks[0] = marks[79] = marks[90] = 1;
+        struct jobInfoQuery q;
+        ASSERT_EQ(buildQueryReq(&q, "all", 0, &info, NULL, marks, JOBINFO_NUM_FIELDS, 0), 0);
+        struct jobInfoHeadExt *h = zuk_queryjobinfo_ext_2(&q, NULL);
+        ASSERT_NE(h, nullptr) << zukerrno;
+        int more = 1;
+        struct jobInfoEnt *e = zuk_fetchjobinfo_ext(&more, q.numFields, q.fields, q.queryString, h);
+        ASSERT_NE(e, nullptr) << zukerrno;
+        char *v = get_pairFromSubmit_ext(e->submit.submitExt, 1032);
+        EXPECT_STREQ(v, "600");
+        v = get_pairFromSubmit_ext(e->submit.submitExt, 1021);
+        EXPECT_STREQ(v, "N");
+        e = zuk_fetchjobinfo_ext(&more, q.numFields, q.fields, q.queryString, h);
+        ASSERT_NE(e, nullptr) << zukerrno;
+        EXPECT_EQ(e->jobId, 22);
+        EXPECT_EQ(get_pairFromSubmit_ext(e->submit.submitExt, 1032), nullptr);
+        EXPECT_EQ(get_pairFromSubmit_ext(e->submit.submitExt, 1021), nullptr);
+        freeQueryReq(&q);
+        zuk_closejobinfo();
+    });
+}

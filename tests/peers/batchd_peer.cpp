@@ -344,13 +344,15 @@ PeerAnswer jobInfoAnswer(const std::string &head, const std::vector<std::string>
 }
 
 PeerAnswer fieldQueryAnswer(const std::string &head, int numFieldsKnown, const std::vector<std::string> &packets,
-                            uint8_t version)
+                            uint8_t version, const std::vector<uint16_t> &flags)
 {
     uint32_t known = htonl((uint32_t)numFieldsKnown);
     std::string body = head + std::string((const char *)&known, sizeof known);
     PeerAnswer a = streamAnswer(body, packets);
     for (PeerMessage &m : a.messages)
         m.version = version;
+    for (size_t k = 0; k < flags.size() && k + 1 < a.messages.size(); k++)
+        a.messages[k + 1].flags = flags[k];
     a.closeAfter = true;
     return a;
 }

@@ -85,10 +85,11 @@ PeerAnswer streamAnswer(const std::string &head, const std::vector<std::string> 
 PeerAnswer codeAnswer(int code, const std::string &body = "");
 // The answer to a field-keyed job query (operation 91): the head followed
 // by the count of reply fields the master knows, then one packet per job
-// holding the asked fields in the order of the request's list.
+// holding the asked fields in the order of the request's list; flags, when
+// given, are the header flags of each packet.
 constexpr int BATCHD_JOB_INFO_QUERY = 91;
 PeerAnswer fieldQueryAnswer(const std::string &head, int numFieldsKnown, const std::vector<std::string> &packets,
-                            uint8_t version = 34);
+                            uint8_t version = 34, const std::vector<uint16_t> &flags = {});
 // The same stream as a master of the given version sends it in answer to a
 // job-information request (operation 2): the header flags go with the job
 // records, and the master hangs up after the last one.

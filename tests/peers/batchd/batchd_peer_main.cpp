@@ -42,8 +42,8 @@ struct Entry {
 };
 
 // A few dozen jobs: every state, several users, queues, hosts and names,
-// array elements and long names and ids. Job i of a generated stream is
-// made from the same pattern.
+// array elements and long names and ids, pending reasons per host. Job i
+// of a generated stream is made from the same pattern.
 const int FIXTURE_JOBS = 36;
 
 Entry fixtureJob(const std::string &caller, int i, bool generated)
@@ -76,6 +76,28 @@ Entry fixtureJob(const std::string &caller, int i, bool generated)
                                              : (i % 7 == 3 ? "averylongjobname" : "job" + std::to_string(i));
     e.sub.subTime = 1700000000 + (i % 1000) * 3600;
     e.sub.projectName = i % 2 ? "proj" : "default";
+    // Memory in use and at its peak, a memory limit on every fifth job
+    // (one past the 32-bit range), and GPUs on the hosts of every running
+    // job with an even number.
+    e.job.mem = 1024 + i * 100;
+    e.job.maxMem = i == 10 ? 3000000000LL : 2048 + i * 512;
+    if (i % 5 == 2)
+        e.sub.rLimits64[5] = i == 12 ? 4294967296LL : 1048576;
+    // Pending jobs give their reasons per host: too few slots on hA and hB
+    // (strings 1 and 2 of the head's table 7), and hC (3) closed for odd
+    // ones.
+    if (pending) {
+        e.job.reasonRefs = {{{}, -1, 1, 1303}, {{}, -1, 2, 1303}};
+        if (i % 2)
+            e.job.reasonRefs.insert(e.job.reasonRefs.begin(), {{}, -1, 3, 1301});
+        e.job.pendVals = {(int)e.job.reasonRefs.size(), 0, 7, 0};
+    }
+    if (e.job.status == 4 && i % 2 == 0) {
+        e.job.ext.present = true;
+        for (size_t h = 0; h < e.job.toHosts.size(); h++)
+            if (h == 0 || e.job.toHosts[h] != e.job.toHosts[h - 1])
+                e.job.ext.gpus.push_back({e.job.toHosts[h], {{(int)h, (int)h + 1}}});
+    }
     return e;
 }
 
@@ -332,6 +354,7 @@ peers::PeerAnswer answerQuery(const Settings &set, const peers::PeerRequest &r)
     auto shared = std::make_shared<std::vector<int>>();   // positions of the wanted jobs
     HeadFixture head;
     head.hosts = {"hA", "hB", "hC"};
+    head.refTables = {{7, {{1, "hA"}, {2, "hB"}, {3, "hC"}}}};
     for (int i = 0; i < total; i++) {
         Entry e = fixtureJob(set.user, i, generated);
         if (wanted(e, q)) {
@@ -385,9 +408,11 @@ peers::PeerAnswer answerQuery(const Settings &set, const peers::PeerRequest &r)
             m->flags = JOBREPLY_PEER_FLAGS;
         } else {
             Wire packet;
-            if (!fieldPacketWire(e.job, e.sub, fields, &packet))
+            unsigned flags = 0;
+            if (!fieldPacketWire(e.job, e.sub, fields, &packet, &flags))
                 fprintf(stderr, "batchd_peer: a field asked for is not served; the record is cut short\n");
             m->body = str(packet);
+            m->flags = (uint16_t)flags;
         }
         return true;
     };
