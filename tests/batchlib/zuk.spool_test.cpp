@@ -28,9 +28,10 @@ using spoolhost::startClock;
 
 namespace {
 
+// The per-job directory of a copy made at time t by process 42.
 std::string jobDir(const std::string &spool, long t)
 {
-    return spool + "/zor_indir/a.x.a.x." + std::to_string(t) + "." + std::to_string((long)getpid());
+    return spool + "/zor_indir/a.x.a.x." + std::to_string(t) + ".42";
 }
 
 }  // namespace
@@ -39,7 +40,7 @@ std::string jobDir(const std::string &spool, long t)
 // per-job directory that someone else made first.
 TEST(SpoolFile, CopiesUnderTheClusterSpoolDirectory)
 {
-    inSpoolHostChild([] {
+    spoolhost::inSpoolHostProcess(42, [] {
         TempDir t;
         std::string spool = t.file("spool");
         ASSERT_EQ(mkdir(spool.c_str(), 0755), 0);
