@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/socket.h>
@@ -411,4 +412,91 @@ TEST(ZukSubmit, InteractiveJobHandsItsIdOverAndBecomesTheHelper)
     auto seen = master.seen();
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_NE(seen[0].req.dulmPort, 0);
+}
+
+namespace {
+
+// Where an interactive job's helper finds its standard input, under a
+// controlling terminal of its own (a pseudo-terminal).
+enum StdinKind { FILE_AT_START, FILE_READ_FROM, PIPE, TERMINAL };
+
+struct TerminalCase {
+    StdinKind in;
+    bool outOnTerminal;
+    int options4;
+    bool helperOnTerminal;
+    bool ptyKept;
+};
+
+}  // namespace
+
+TEST(ZukSubmit, InteractiveJobReopensTheTerminalAndKeepsPtyOnlyWithOne)
+{
+    int ptm = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(ptm, 0);
+    ASSERT_EQ(grantpt(ptm), 0);
+    ASSERT_EQ(unlockpt(ptm), 0);
+    const std::string slave = ptsname(ptm);
+    const TerminalCase cases[] = {
+        {FILE_READ_FROM, false, 0, true, false},
+        {FILE_AT_START, false, 0, false, false},
+        {PIPE, false, SUB4_REOPEN_TTY, true, false},
+        {PIPE, false, 0, false, false},
+        {FILE_AT_START, true, 0, false, true},
+        {TERMINAL, false, SUB4_REOPEN_TTY, true, true},
+    };
+    for (const TerminalCase &c : cases) {
+        SCOPED_TRACE("stdin kind " + std::to_string(c.in) + ", stdout on the terminal " +
+                     std::to_string(c.outOnTerminal) + ", options4 " + std::to_string(c.options4));
+        BatchdPeer peer;
+        SubmitMaster master(peer);
+        master.push(SubmitFixture::accept(77, "interactive"));
+        Conf conf(confLines(peer.port()));
+        std::string seenFile = conf.dir.file("seen");
+        std::string dulm = conf.dir.write("dulm", "#!/bin/sh\ntty > " + seenFile + "\nexit 0\n");
+        chmod(dulm.c_str(), 0755);
+        std::string input = conf.dir.write("input", "first line\nsecond line\n");
+        expectInChild([&] {
+            // A session of its own whose controlling terminal is the slave.
+            ASSERT_GE(setsid(), 0);
+            int tty = open(slave.c_str(), O_RDWR);
+            ASSERT_GE(tty, 0);
+            int in = -1;
+            if (c.in == TERMINAL) {
+                in = dup(tty);
+            } else if (c.in == PIPE) {
+                int p[2];
+                ASSERT_EQ(pipe(p), 0);
+                close(p[1]);
+                in = p[0];
+            } else {
+                in = open(input.c_str(), O_RDONLY);
+                char line[12];
+                if (c.in == FILE_READ_FROM) {
+                    ASSERT_EQ(read(in, line, sizeof line), (ssize_t)sizeof line);
+                }
+            }
+            ASSERT_EQ(dup2(in, STDIN_FILENO), STDIN_FILENO);
+            int out = c.outOnTerminal ? dup(tty) : open("/dev/null", O_WRONLY);
+            ASSERT_EQ(dup2(out, STDOUT_FILENO), STDOUT_FILENO);
+            close(in);
+            close(out);
+            close(tty);
+            setenv("MIRT_QUIET", "", 1);
+            conf.start();
+            Job job("true");
+            job.rec.options = SUB_INTERACTIVE | SUB_PTY;
+            job.rec.options4 = c.options4;
+            submitJobReply reply = {NULL, 0, NULL, 0};
+            zuk_submit(&job.rec, &reply);
+            ADD_FAILURE() << "the helper did not take over";
+        });
+        // A re-opened terminal is known by the name it was opened by.
+        std::string where = c.in == TERMINAL ? slave : c.helperOnTerminal ? "/dev/tty" : "not a tty";
+        EXPECT_EQ(testsupport::readFile(seenFile), where + "\n");
+        auto seen = master.seen();
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ((seen[0].req.options & SUB_PTY) != 0, c.ptyKept);
+    }
+    close(ptm);
 }
