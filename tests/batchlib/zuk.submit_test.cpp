@@ -13,6 +13,7 @@
 #include "alloc_fail.h"
 #include "peers/batchd/batchd_submit.h"
 #include "peers/batchd_peer.h"
+#include "peers/kdc_peer.h"
 #include "submit_record.h"
 #include "transport_support.h"
 #include "zuk.submit.h"
@@ -499,4 +500,48 @@ TEST(ZukSubmit, InteractiveJobReopensTheTerminalAndKeepsPtyOnlyWithOne)
         EXPECT_EQ((seen[0].req.options & SUB_PTY) != 0, c.ptyKept);
     }
     close(ptm);
+}
+
+// With ticket forwarding on (either key), the request carries the user's
+// ticket-granting ticket as the bytes of a file credential cache that
+// MIT's klist reads; with neither key, no ticket travels.
+TEST(ZukSubmit, ForwardedTicketTravelsWithTheRequest)
+{
+    const struct {
+        const char *confLine;
+        bool ticket;
+    } cases[] = {
+        {"ZUK_KRB_TGT_FWD=y\n", true},
+        {"ZOR_FORWARD_USER_TGT=Y\n", true},
+        {"ZUK_KRB_TGT_FWD=n\n", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.confLine);
+        BatchdPeer peer;
+        SubmitMaster master(peer);
+        master.push(SubmitFixture::accept(5, "normal"));
+        Conf conf(confLines(peer.port(), c.confLine));
+        // The realm's settings are this case's only.
+        testsupport::ScopedEnv krbConfig("KRB5_CONFIG", getenv("KRB5_CONFIG"));
+        testsupport::ScopedEnv kdcConfig("KRB5_KDC_PROFILE", getenv("KRB5_KDC_PROFILE"));
+        peers::Kdc kdc;
+        ASSERT_TRUE(kdc.ok());
+        ASSERT_TRUE(kdc.kinit("user", ""));
+        expectInChild([&] {
+            setenv("KRB5CCNAME", kdc.cache("user").c_str(), 1);
+            conf.start();
+            Job job("true");
+            EXPECT_EQ(submitJob(job).jobId, 5);
+        });
+        auto seen = master.seen();
+        ASSERT_EQ(seen.size(), 1u);
+        const std::string &tgt = seen[0].req.userTgt;
+        if (!c.ticket) {
+            EXPECT_EQ(tgt.size(), 0u);
+            continue;
+        }
+        std::string listed = kdc.klistOfBytes(tgt.data(), tgt.size());
+        EXPECT_NE(listed.find("Default principal: u1@TEST.REALM"), std::string::npos) << listed;
+        EXPECT_NE(listed.find("krbtgt/TEST.REALM@TEST.REALM"), std::string::npos) << listed;
+    }
 }
