@@ -280,6 +280,25 @@ TEST(KerberosTickets, LibraryWithoutAnOptionalFunction)
     });
 }
 
+// With option bit 1 the whole library is one archive member, named in
+// the archive's own notation: here a file of that very name, the stand-in
+// (whose missing function shows that every function came from it).
+TEST(KerberosTickets, OneArchiveMemberHoldsTheWholeLibrary)
+{
+    testsupport::expectInChild([] {
+        testsupport::TempDir d;
+        std::string member = d.file("libkrb5.a(libkrb5.a.so)");
+        ASSERT_EQ(symlink(KRB5_PARTIAL_DIR "/libkrb5.so", member.c_str()), 0);
+        EXPECT_EQ(krb5Init_real(d.path().c_str(), 0), -1) << "no separate libraries there";
+        ASSERT_EQ(krb5Init_real(d.path().c_str(), 1), 0);
+        EXPECT_EQ(newCredAPI, 0);
+        EXPECT_EQ(libraryOf(zor_krb5_handle.fn[K_krb5_init_context]), member);
+        for (int lib : {LIB_KRB5SUPPORT, LIB_K5CRYPTO, LIB_COM_ERR})
+            EXPECT_EQ(zor_krb5_handle.lib[lib], nullptr) << lib;
+        krb5_unload();
+    });
+}
+
 // Run only as a set-user-id copy of this program: the listed directories
 // are passed over, the default ones give the system's library.
 TEST(KerberosTickets, ListedDirectoriesOfASetUserIdProcess)
