@@ -545,3 +545,48 @@ TEST(ZukSubmit, ForwardedTicketTravelsWithTheRequest)
         EXPECT_NE(listed.find("krbtgt/TEST.REALM@TEST.REALM"), std::string::npos) << listed;
     }
 }
+
+// A job that waits for its end without being interactive becomes the
+// helper too, but hands no job id over and leaves SIGINT unblocked.
+TEST(ZukSubmit, BlockingJobBecomesTheHelperWithoutTheInteractiveSteps)
+{
+    BatchdPeer peer;
+    SubmitMaster master(peer);
+    master.push(SubmitFixture::accept(4322, "normal"));
+    Conf conf(confLines(peer.port()));
+    std::string seenFile = conf.dir.file("seen");
+    std::string dulm = conf.dir.write(
+        "dulm", "#!/bin/sh\necho \"$1 $3 $ZUK_JOBID $(grep SigBlk /proc/$$/status | cut -f2)\" > " + seenFile + "\n");
+    chmod(dulm.c_str(), 0755);
+    std::string outFile = conf.dir.file("stdout"), errFile = conf.dir.file("stderr");
+    int fds[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    expectInChild([&] {
+        setenv("JOBID_FD", std::to_string(fds[1]).c_str(), 1);
+        unsetenv("MIRT_QUIET");
+        int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(out, 0);
+        ASSERT_GE(err, 0);
+        dup2(out, STDOUT_FILENO);
+        dup2(err, STDERR_FILENO);
+        close(out);
+        close(err);
+        conf.start();
+        Job job("true");
+        job.rec.options2 = SUB2_BLOCK;
+        submitJobReply reply = {NULL, 0, NULL, 0};
+        zuk_submit(&job.rec, &reply);
+        ADD_FAILURE() << "the helper did not take over";
+    });
+    close(fds[1]);
+    char buf[16];
+    EXPECT_EQ(read(fds[0], buf, sizeof buf), 0) << "no job id on JOBID_FD";
+    close(fds[0]);
+    EXPECT_EQ(testsupport::readFile(seenFile), "-N 0 " + std::to_string(jobid(4322, 0)) + " 0000000000000000\n");
+    EXPECT_EQ(testsupport::readFile(outFile), "Job <4322> is submitted to default queue <normal>.\n");
+    EXPECT_EQ(testsupport::readFile(errFile), "<<Waiting for dispatch ...>>\n");
+    auto seen = master.seen();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_NE(seen[0].req.dulmPort, 0);
+}
