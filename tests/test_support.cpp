@@ -10,6 +10,7 @@
 #include <arpa/inet.h>
 #include <net/if.h>
 #include <netinet/in.h>
+#include <errno.h>
 #include <sched.h>
 #include <string.h>
 #include <sys/ioctl.h>
@@ -154,6 +155,23 @@ bool passesInChild(const std::function<void()> &fn)
 void expectInChild(const std::function<void()> &fn)
 {
     EXPECT_TRUE(passesInChild(fn)) << "the child's failures are printed above";
+}
+
+bool passesAsPid(pid_t pid, const std::function<void()> &fn)
+{
+    return passesInChild([&] {
+        ASSERT_EQ(unshare(CLONE_NEWPID), 0) << strerror(errno);
+        // The namespace's first process names the pid its next child gets.
+        EXPECT_TRUE(passesInChild([&] {
+            ASSERT_EQ(getpid(), 1);
+            if (pid > 2)
+                writeFile("/proc/sys/kernel/ns_last_pid", std::to_string(pid - 1));
+            EXPECT_TRUE(passesInChild([&] {
+                ASSERT_EQ(getpid(), pid);
+                fn();
+            }));
+        }));
+    });
 }
 
 static const char PRIVATE_ETC_ENV[] = "ZO_TEST_PRIVATE_ETC";

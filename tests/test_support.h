@@ -2,6 +2,8 @@
 #ifndef TEST_SUPPORT_H
 #define TEST_SUPPORT_H
 
+#include <sys/types.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -75,6 +77,11 @@ private:
 bool passesInChild(const std::function<void()> &fn);
 // The same as an expectation of the calling test.
 void expectInChild(const std::function<void()> &fn);
+
+// Runs fn in a forked child that has the process id pid (2 or more) in a
+// pid namespace of its own, whose first process only waits for it; true
+// when the child's assertions all held. Needs root.
+bool passesAsPid(pid_t pid, const std::function<void()> &fn);
 
 // Moves the calling process (a child of passesInChild) into a network
 // namespace of its own with the loopback interface up, so that it may use

@@ -163,14 +163,18 @@ int chanInit_(void)
     static int done = 0;
     if (done)
         return 0;
-    done = 1;
     long size = sysconf(_SC_OPEN_MAX);
     if (size < 0)
         size = CHAN_TABLE_DEFAULT;
     if (size > CHAN_TABLE_MAX)
         size = CHAN_TABLE_MAX;
     chanIndex = 0;
-    return growTable((int)size);
+    // Done only once the table exists, so that the set-up that failed
+    // for memory is tried again by the next one.
+    if (growTable((int)size) < 0)
+        return -1;
+    done = 1;
+    return 0;
 }
 
 int chanRealloc_(void)

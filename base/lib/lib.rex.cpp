@@ -403,6 +403,11 @@ int sorvWaitReadable_(int sock, struct timeval *timeout)
     do
         cc = poll(&p, 1, ms);
     while (cc < 0 && errno == EINTR);
+    // A descriptor that is not open fails the wait, as select would.
+    if (cc > 0 && (p.revents & POLLNVAL)) {
+        errno = EBADF;
+        return -1;
+    }
     return cc < 0 ? -1 : cc > 0 ? 1 : 0;
 }
 

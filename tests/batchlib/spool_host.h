@@ -46,6 +46,15 @@ template <class Body> void inSpoolHostChild(Body body)
     testsupport::expectInChild(body);
 }
 
+// The same as process pid of a pid namespace of its own, so that the
+// process id in spool names is the one the case expects.
+template <class Body> void inSpoolHostProcess(pid_t pid, Body body)
+{
+    if (!onHostAx())
+        return;
+    EXPECT_TRUE(testsupport::passesAsPid(pid, body)) << "the child's failures are printed above";
+}
+
 // A master batch daemon peer whose parameter replies name spoolDir as the
 // cluster's job spool directory, and the batch library started against it.
 struct SpoolCluster {

@@ -1,9 +1,16 @@
-// The ARM correlator hand-over against coreutils' base64, and the wrapper
-// without an ARM library.
+// The ARM correlator hand-over against coreutils' base64, the wrapper
+// without an ARM library, and the owner and mode checks of the library's
+// fixed path, planted in a private overlay of /usr/lib.
 #include <gtest/gtest.h>
 
+#include <errno.h>
+#include <pwd.h>
+#include <sched.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -87,4 +94,54 @@ TEST(ArmWrapper, InactiveWithoutALibrary)
         EXPECT_EQ(lib.loadFailed, 1);
         EXPECT_EQ(initARM4Lib(&lib), -1);
     });
+}
+
+// The file at the library's path must be owned by root or bin and not be
+// writable by group or other before it is loaded; a file that passes goes
+// on to the loader, which loads no library in this system.
+TEST(ArmWrapper, LibraryOwnerAndModeChecks)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root for a private mount namespace";
+    const std::string path = "/usr/lib/libarm4.so";
+    const std::string refusedOwner = "initARM4Lib: ARM4: Library " + path + " must be owned by root";
+    const std::string refusedMode = "initARM4Lib: ARM4: Library " + path + " must not be writable by group or other";
+    const std::string loaded = "initARM4Lib: ARM4: Failed to load ARM4 library " + path;
+    struct passwd *bin = getpwnam("bin");
+    ASSERT_NE(bin, nullptr);
+    const struct {
+        uid_t owner;
+        mode_t mode;
+        const std::string &log;
+    } cases[] = {
+        {0, 0755, loaded},
+        {bin->pw_uid, 0755, loaded},
+        {65534, 0755, refusedOwner},
+        {0, 0775, refusedMode},
+        {0, 0757, refusedMode},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE("owner " + std::to_string(c.owner) + ", mode " + std::to_string(c.mode));
+        expectInChild([&] {
+            TempDir t;
+            ASSERT_EQ(mkdir(t.file("upper").c_str(), 0755), 0);
+            ASSERT_EQ(mkdir(t.file("work").c_str(), 0755), 0);
+            ASSERT_EQ(unshare(CLONE_NEWNS), 0) << strerror(errno);
+            ASSERT_EQ(mount(NULL, "/", NULL, MS_REC | MS_PRIVATE, NULL), 0) << strerror(errno);
+            std::string options = "lowerdir=/usr/lib,upperdir=" + t.file("upper") + ",workdir=" + t.file("work");
+            ASSERT_EQ(mount("overlay", "/usr/lib", "overlay", 0, options.c_str()), 0) << strerror(errno);
+            testsupport::writeFile(path, "");
+            ASSERT_EQ(chown(path.c_str(), c.owner, 0), 0);
+            ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+            struct arm4Lib lib = {1, 0, 1, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL};
+            testsupport::LogCapture log;
+            EXPECT_EQ(initARM4Lib(&lib), -1);
+            std::string text = log.text();
+            EXPECT_NE(text.find(c.log), std::string::npos) << text;
+            if (&c.log != &loaded) {
+                EXPECT_EQ(text.find(loaded), std::string::npos) << "refused before the loader";
+            }
+            EXPECT_EQ(lib.loadFailed, 1);
+        });
+    }
 }

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <string.h>
+
 #include <string>
 #include <vector>
 
+#include "alloc_fail.h"
 #include "zuk.h"
 #include "zuk.resreq.h"
 
@@ -109,6 +112,45 @@ TEST(AlternativeResReq, EndOfAlternative)
     EXPECT_EQ(isGlobalSame_r("same[]"), 0);
     EXPECT_EQ(isGlobalSame_r("same[a] x"), 0);
     EXPECT_EQ(isGlobalSame_r(nullptr), 0);
+}
+
+// Every allocation failed in turn. A strict parse reports the failure
+// (-5 for memory, or -1); the checkers fail on their own allocations and,
+// when a strict attempt failed for memory, leave the verdict to the lenient
+// retry, as for any failure of the strict attempt. The caller's text always
+// comes back whole.
+TEST(AlternativeResReq, EveryFailedAllocation)
+{
+    const char *text = "{{2*{select[a] rusage[mem=5]} + 1*{rusage[mem=9]}} same[res1]} || {select[b]}@5";
+    const char *simple = "select[a] rusage[mem=(5 6):swp=1] same[r]";
+    float max[2] = {0, 0};
+    ASSERT_EQ(check(checkAlternativeResReq_r, text, max), 0);
+    ASSERT_EQ(parseResReq_r(simple, max, RESREQ_PARSE_USAGE | RESREQ_PARSE_STRICT), 0);
+    int rc = 0;
+    long total = allocfail::eachFailure(
+        [&] { rc = parseResReq_r(simple, max, RESREQ_PARSE_USAGE | RESREQ_PARSE_STRICT); },
+        [&](long n) { EXPECT_LT(rc, 0) << "allocation " << n; });
+    EXPECT_GE(total, 3);
+    bool whole = true;
+    int failed = 0;
+    total = allocfail::eachFailure(
+        [&] {
+            std::vector<char> buf;
+            {
+                allocfail::Paused p;
+                buf.assign(text, text + strlen(text) + 1);
+            }
+            float m[2] = {0, 0};
+            rc = checkAlternativeResReq_r(buf.data(), m, 0x67);
+            whole = strcmp(buf.data(), text) == 0;
+        },
+        [&](long n) {
+            EXPECT_TRUE(rc == 0 || rc == -1) << "allocation " << n << ": " << rc;
+            EXPECT_TRUE(whole) << "allocation " << n;
+            failed += rc < 0;
+        });
+    EXPECT_GT(total, 5);
+    EXPECT_GT(failed, 0);
 }
 
 }  // namespace

@@ -1124,3 +1124,31 @@ TEST(HostsFile, TargetsAfterAnUnusableNameHaveNoThresholds)
         }
     }
 }
+
+// A group member that resolves but is not a host of the Host section is
+// refused by its official name; the group keeps the others as written.
+TEST(HostsFile, GroupMemberOutsideTheHostsTableIsRefused)
+{
+    if (!testsupport::privateEtcOrRerun())
+        return;
+    resolverHosts("127.0.0.2 zkhost1.example zkhost1\n127.0.0.3 zkhost2.example zkhost2\n");
+    TempDir dir;
+    Cleanup c;
+    LoadInfo li;
+    ServerCluster cluster{"zkhost1.example", "zkhost2.example"};
+    bool noUsers = uConf == NULL;
+    HostRead r = readHosts(dir,
+                           "Begin Host\nHOST_NAME MXJ\nzkhost1 2\nEnd Host\n"
+                           "Begin HostGroup\nGROUP_NAME GROUP_MEMBER\nhg (zkhost1 zkhost2)\nEnd HostGroup\n",
+                           &li.info, 1, &cluster.conf);
+    if (noUsers)
+        handleUserMem();
+    ASSERT_NE(r.conf, nullptr) << r.log;
+    const struct groupInfoEnt *g = groupNamed(r.conf, "hg");
+    ASSERT_NE(g, nullptr) << r.log;
+    ASSERT_NE(g->memberList, nullptr);
+    EXPECT_STREQ(g->memberList, "zkhost1");
+    EXPECT_TRUE(has(r.log, "addMember: File " + dir.file("zuk.hosts") +
+                               " at line 7: Host <zkhost2.example> is not used by the batch system; ignored"))
+        << r.log;
+}

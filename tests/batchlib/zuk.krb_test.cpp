@@ -8,6 +8,7 @@
 #include <dlfcn.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -20,6 +21,8 @@
 #include "peers/quiet.h"
 #include "test_support.h"
 #include "peers/kdc_peer.h"
+#include "lib.krb.h"
+#include "lib.logmask.h"
 #include "zuk.h"
 
 using peers::Kdc;
@@ -211,6 +214,138 @@ TEST(KerberosTickets, ProcessAuthenticationGroups)
                   std::string::npos)
             << text;
     });
+}
+
+// A directory whose libkrb5 is the stand-in without krb5_get_renewed_creds;
+// the other three libraries are the system's.
+std::string partialKrbDir(const testsupport::TempDir &d)
+{
+    for (const char *lib : {"libkrb5support.so.0", "libk5crypto.so.3", "libcom_err.so.2"})
+        symlink(("/usr/lib/" ZUK_TEST_MULTIARCH "/" + std::string(lib)).c_str(), d.file(lib).c_str());
+    symlink(KRB5_PARTIAL_DIR "/libkrb5.so", d.file("libkrb5.so").c_str());
+    return d.path();
+}
+
+// The file a looked-up function was found in.
+std::string libraryOf(void *fn)
+{
+    Dl_info info;
+    return fn != NULL && dladdr(fn, &info) != 0 && info.dli_fname != NULL ? info.dli_fname : "";
+}
+
+// Without one of the optional functions the loader still succeeds, on the
+// older calls: a renewal that the first method refuses is not tried again,
+// and the forwarded ticket is made as before.
+TEST(KerberosTickets, LibraryWithoutAnOptionalFunction)
+{
+    testsupport::expectInChild([] {
+        Kdc kdc;
+        ASSERT_TRUE(kdc.ok());
+        testsupport::TempDir d;
+        std::string dir = partialKrbDir(d);
+        getLogClass_("LC2_KRB", nullptr);
+        testsupport::LogCapture log;
+        ASSERT_EQ(krb5Init(("/nonexistent " + dir).c_str(), 0), 0);
+        std::string text = log.text();
+        EXPECT_EQ(newCredAPI, 0);
+        EXPECT_EQ(libraryOf(zor_krb5_handle.fn[K_krb5_init_context]), dir + "/libkrb5.so");
+        EXPECT_EQ(zor_krb5_handle.fn[K_krb5_get_renewed_creds], nullptr);
+        EXPECT_NE(zor_krb5_handle.fn[K_krb5_cc_start_seq_get], nullptr);
+        EXPECT_NE(text.find("krb5Init_real: loading function : krb5_get_renewed_creds error!"), std::string::npos)
+            << text;
+        EXPECT_EQ(text.find("loading function : krb5_cc"), std::string::npos) << text;
+        EXPECT_NE(text.find("krb5Init: successfully loaded krb5 symbols from " + dir), std::string::npos) << text;
+
+        // This system's libkrb5 refuses the first renewal method (the
+        // request without an end time), and nothing else is tried.
+        ASSERT_TRUE(kdc.kinit("cc", "-r 1d -l 2m"));
+        std::string cc = kdc.cache("cc");
+        long end = krb5_getTGTtime(cc.c_str());
+        testsupport::LogCapture renewLog;
+        EXPECT_EQ(krb5_trytoNewTicket(cc.c_str(), 300), -1);
+        text = renewLog.text();
+        EXPECT_NE(text.find("krb5_trytoNewTicket: API call krb5_get_credentials_renew failed and returned error code"),
+                  std::string::npos)
+            << text;
+        EXPECT_EQ(text.find("krb5_get_renewed_creds"), std::string::npos) << text;
+        EXPECT_EQ(krb5_getTGTtime(cc.c_str()), end);
+
+        setenv("KRB5CCNAME", cc.c_str(), 1);
+        struct lenData t = {0, NULL};
+        ASSERT_EQ(krb5_getforwardable_ticket(&t), 0);
+        std::string listed = kdc.klistOfBytes(t.data, (size_t)t.len);
+        free(t.data);
+        EXPECT_NE(listed.find("krbtgt/TEST.REALM@TEST.REALM"), std::string::npos) << listed;
+        krb5_unload();
+    });
+}
+
+// With option bit 1 the whole library is one archive member, named in
+// the archive's own notation: here a file of that very name, the stand-in
+// (whose missing function shows that every function came from it).
+TEST(KerberosTickets, OneArchiveMemberHoldsTheWholeLibrary)
+{
+    testsupport::expectInChild([] {
+        testsupport::TempDir d;
+        std::string member = d.file("libkrb5.a(libkrb5.a.so)");
+        ASSERT_EQ(symlink(KRB5_PARTIAL_DIR "/libkrb5.so", member.c_str()), 0);
+        EXPECT_EQ(krb5Init_real(d.path().c_str(), 0), -1) << "no separate libraries there";
+        ASSERT_EQ(krb5Init_real(d.path().c_str(), 1), 0);
+        EXPECT_EQ(newCredAPI, 0);
+        EXPECT_EQ(libraryOf(zor_krb5_handle.fn[K_krb5_init_context]), member);
+        for (int lib : {LIB_KRB5SUPPORT, LIB_K5CRYPTO, LIB_COM_ERR})
+            EXPECT_EQ(zor_krb5_handle.lib[lib], nullptr) << lib;
+        krb5_unload();
+    });
+}
+
+// Run only as a set-user-id copy of this program: the listed directories
+// are passed over, the default ones give the system's library.
+TEST(KerberosTickets, ListedDirectoriesOfASetUserIdProcess)
+{
+    if (!privilegedProcess_())
+        GTEST_SKIP() << "run by KerberosTickets.SetUserIdProcessTakesNoLibraryPaths";
+    const char *dir = getenv("ZUK_TEST_PARTIAL_KRB");
+    ASSERT_NE(dir, nullptr);
+    ASSERT_EQ(krb5Init(dir, 0), 0);
+    EXPECT_EQ(newCredAPI, 1);
+    std::string from = libraryOf(zor_krb5_handle.fn[K_krb5_init_context]);
+    EXPECT_EQ(from.find(dir), std::string::npos) << from;
+    EXPECT_NE(from.find("libkrb5.so"), std::string::npos) << from;
+    krb5_unload();
+    // The AFS library of the list has k_setpag, but the list is not read.
+    EXPECT_LT(createPAG_2(AFS_PEER_DIR "_with"), 0);
+    // All one identity again, so that the leak checker may stop this
+    // process's threads at its end.
+    uid_t me = geteuid();
+    ASSERT_EQ(setresuid(me, me, me), 0);
+    ASSERT_EQ(prctl(PR_SET_DUMPABLE, 1, 0, 0, 0), 0);
+}
+
+TEST(KerberosTickets, SetUserIdProcessTakesNoLibraryPaths)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to make a set-user-id program";
+    testsupport::TempDir d, bin;
+    std::string dir = partialKrbDir(d);
+    chmod(bin.path().c_str(), 0755);
+    char exe[4096];
+    ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
+    ASSERT_GT(n, 0);
+    exe[n] = '\0';
+    std::string copy = bin.file("zuk_tests");
+    int status = 0;
+    testsupport::run("cp " + testsupport::shellQuote(exe) + " " + testsupport::shellQuote(copy), &status);
+    ASSERT_EQ(status, 0);
+    ASSERT_EQ(chown(copy.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chmod(copy.c_str(), 04755), 0);
+    std::string out = testsupport::run("ZUK_TEST_PARTIAL_KRB=" + testsupport::shellQuote(dir) + " " +
+                                           testsupport::shellQuote(copy) +
+                                           " --gtest_filter=KerberosTickets.ListedDirectoriesOfASetUserIdProcess 2>&1",
+                                       &status);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+    EXPECT_NE(out.find("[  PASSED  ] 1 test."), std::string::npos) << out;
+    EXPECT_EQ(out.find("SKIPPED"), std::string::npos) << out;
 }
 
 }  // namespace

@@ -28,9 +28,10 @@ using spoolhost::startClock;
 
 namespace {
 
+// The per-job directory of a copy made at time t by process 42.
 std::string jobDir(const std::string &spool, long t)
 {
-    return spool + "/zor_indir/a.x.a.x." + std::to_string(t) + "." + std::to_string((long)getpid());
+    return spool + "/zor_indir/a.x.a.x." + std::to_string(t) + ".42";
 }
 
 }  // namespace
@@ -39,7 +40,7 @@ std::string jobDir(const std::string &spool, long t)
 // per-job directory that someone else made first.
 TEST(SpoolFile, CopiesUnderTheClusterSpoolDirectory)
 {
-    inSpoolHostChild([] {
+    spoolhost::inSpoolHostProcess(42, [] {
         TempDir t;
         std::string spool = t.file("spool");
         ASSERT_EQ(mkdir(spool.c_str(), 0755), 0);
@@ -279,5 +280,40 @@ TEST(SpoolFile, RemoteCopyThroughTheFileServer)
         EXPECT_EQ(cpRemoteFiles(src.c_str(), "hostD", "/elsewhere", (sub + "/job.sh").c_str()), SPOOL_COPY_FAILURE);
         EXPECT_EQ(removeSpoolFile((char *)"hostD", (char *)(sub + "/job.sh").c_str()), 0);
         EXPECT_NE(access((sub + "/job.sh").c_str(), F_OK), 0);
+    });
+}
+
+// A push that the file server refuses falls back to the remote shell
+// ("cat >" on the host), whose failure is the copy's.
+TEST(SpoolFile, RemoteCopyFallsBackToTheRemoteShell)
+{
+    inSpoolHostChild([] {
+        umask(022);
+        TempDir t, bin;
+        std::string src = t.write("job.sh", "echo fallback\n");
+        std::string sub = t.file("a.x.hostD.example.com.999.42");
+        ASSERT_EQ(mkdir(sub.c_str(), 0755), 0);
+        std::string calls = bin.file("calls");
+        bin.write("rsh", "#!/bin/sh\nprintf '%s|%s\\n' \"$1\" \"$2\" >> " + calls +
+                             "\n[ \"$RSH_EXIT\" = 0 ] || exit $RSH_EXIT\nexec sh -c \"$2\"\n");
+        chmod(bin.file("rsh").c_str(), 0755);
+        setenv("PATH", (bin.path() + ":/usr/bin:/bin").c_str(), 1);
+        const int fileOpen = 0;   // the file server's open request
+        peers::SorvScript script;
+        script.onFile(fileOpen, peers::rcAnswer(-1)).onFile(fileOpen, peers::rcAnswer(-1));
+        peers::SorvPeer peer(script);
+        RexClient client(peer.port());
+        ASSERT_EQ(zo_initrex(1, 0), 1) << zoerrno;
+        std::string dest = sub + "/job.sh";
+        setenv("RSH_EXIT", "0", 1);
+        EXPECT_EQ(cpRemoteFiles(src.c_str(), "hostD", sub.c_str(), dest.c_str()), SPOOL_COPY_SUCCESS);
+        EXPECT_EQ(testsupport::readFile(dest), "echo fallback\n");
+        unlink(dest.c_str());
+        setenv("RSH_EXIT", "3", 1);
+        EXPECT_EQ(cpRemoteFiles(src.c_str(), "hostD", sub.c_str(), dest.c_str()), SPOOL_COPY_FAILURE);
+        EXPECT_NE(access(dest.c_str(), F_OK), 0);
+        // The remote shell is given the host's official name.
+        std::string call = "hostd.example.com|cat > '" + dest + "'\n";
+        EXPECT_EQ(testsupport::readFile(calls), call + call);
     });
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/socket.h>
@@ -12,6 +13,7 @@
 #include "alloc_fail.h"
 #include "peers/batchd/batchd_submit.h"
 #include "peers/batchd_peer.h"
+#include "peers/kdc_peer.h"
 #include "submit_record.h"
 #include "transport_support.h"
 #include "zuk.submit.h"
@@ -437,6 +439,182 @@ TEST(ZukSubmit, InteractiveJobHandsItsIdOverAndBecomesTheHelper)
     uint32_t words[2] = {(uint32_t)id, (uint32_t)(id >> 32)};
     EXPECT_EQ(handed, std::string((const char *)words, sizeof words));
     EXPECT_EQ(testsupport::readFile(seenFile), "-N 0 " + std::to_string(id) + "\n");
+    auto seen = master.seen();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_NE(seen[0].req.dulmPort, 0);
+}
+
+namespace {
+
+// Where an interactive job's helper finds its standard input, under a
+// controlling terminal of its own (a pseudo-terminal).
+enum StdinKind { FILE_AT_START, FILE_READ_FROM, PIPE, TERMINAL };
+
+struct TerminalCase {
+    StdinKind in;
+    bool outOnTerminal;
+    int options4;
+    bool helperOnTerminal;
+    bool ptyKept;
+};
+
+}  // namespace
+
+TEST(ZukSubmit, InteractiveJobReopensTheTerminalAndKeepsPtyOnlyWithOne)
+{
+    int ptm = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(ptm, 0);
+    ASSERT_EQ(grantpt(ptm), 0);
+    ASSERT_EQ(unlockpt(ptm), 0);
+    const std::string slave = ptsname(ptm);
+    const TerminalCase cases[] = {
+        {FILE_READ_FROM, false, 0, true, false},
+        {FILE_AT_START, false, 0, false, false},
+        {PIPE, false, SUB4_REOPEN_TTY, true, false},
+        {PIPE, false, 0, false, false},
+        {FILE_AT_START, true, 0, false, true},
+        {TERMINAL, false, SUB4_REOPEN_TTY, true, true},
+    };
+    for (const TerminalCase &c : cases) {
+        SCOPED_TRACE("stdin kind " + std::to_string(c.in) + ", stdout on the terminal " +
+                     std::to_string(c.outOnTerminal) + ", options4 " + std::to_string(c.options4));
+        BatchdPeer peer;
+        SubmitMaster master(peer);
+        master.push(SubmitFixture::accept(77, "interactive"));
+        Conf conf(confLines(peer.port()));
+        std::string seenFile = conf.dir.file("seen");
+        std::string dulm = conf.dir.write("dulm", "#!/bin/sh\ntty > " + seenFile + "\nexit 0\n");
+        chmod(dulm.c_str(), 0755);
+        std::string input = conf.dir.write("input", "first line\nsecond line\n");
+        expectInChild([&] {
+            // A session of its own whose controlling terminal is the slave.
+            ASSERT_GE(setsid(), 0);
+            int tty = open(slave.c_str(), O_RDWR);
+            ASSERT_GE(tty, 0);
+            int in = -1;
+            if (c.in == TERMINAL) {
+                in = dup(tty);
+            } else if (c.in == PIPE) {
+                int p[2];
+                ASSERT_EQ(pipe(p), 0);
+                close(p[1]);
+                in = p[0];
+            } else {
+                in = open(input.c_str(), O_RDONLY);
+                char line[12];
+                if (c.in == FILE_READ_FROM) {
+                    ASSERT_EQ(read(in, line, sizeof line), (ssize_t)sizeof line);
+                }
+            }
+            ASSERT_EQ(dup2(in, STDIN_FILENO), STDIN_FILENO);
+            int out = c.outOnTerminal ? dup(tty) : open("/dev/null", O_WRONLY);
+            ASSERT_EQ(dup2(out, STDOUT_FILENO), STDOUT_FILENO);
+            close(in);
+            close(out);
+            close(tty);
+            setenv("MIRT_QUIET", "", 1);
+            conf.start();
+            Job job("true");
+            job.rec.options = SUB_INTERACTIVE | SUB_PTY;
+            job.rec.options4 = c.options4;
+            submitJobReply reply = {NULL, 0, NULL, 0};
+            zuk_submit(&job.rec, &reply);
+            ADD_FAILURE() << "the helper did not take over";
+        });
+        // A re-opened terminal is known by the name it was opened by.
+        std::string where = c.in == TERMINAL ? slave : c.helperOnTerminal ? "/dev/tty" : "not a tty";
+        EXPECT_EQ(testsupport::readFile(seenFile), where + "\n");
+        auto seen = master.seen();
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ((seen[0].req.options & SUB_PTY) != 0, c.ptyKept);
+    }
+    close(ptm);
+}
+
+// With ticket forwarding on (either key), the request carries the user's
+// ticket-granting ticket as the bytes of a file credential cache that
+// MIT's klist reads; with neither key, no ticket travels.
+TEST(ZukSubmit, ForwardedTicketTravelsWithTheRequest)
+{
+    const struct {
+        const char *confLine;
+        bool ticket;
+    } cases[] = {
+        {"ZUK_KRB_TGT_FWD=y\n", true},
+        {"ZOR_FORWARD_USER_TGT=Y\n", true},
+        {"ZUK_KRB_TGT_FWD=n\n", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.confLine);
+        BatchdPeer peer;
+        SubmitMaster master(peer);
+        master.push(SubmitFixture::accept(5, "normal"));
+        Conf conf(confLines(peer.port(), c.confLine));
+        // The realm's settings are this case's only.
+        testsupport::ScopedEnv krbConfig("KRB5_CONFIG", getenv("KRB5_CONFIG"));
+        testsupport::ScopedEnv kdcConfig("KRB5_KDC_PROFILE", getenv("KRB5_KDC_PROFILE"));
+        peers::Kdc kdc;
+        ASSERT_TRUE(kdc.ok());
+        ASSERT_TRUE(kdc.kinit("user", ""));
+        expectInChild([&] {
+            setenv("KRB5CCNAME", kdc.cache("user").c_str(), 1);
+            conf.start();
+            Job job("true");
+            EXPECT_EQ(submitJob(job).jobId, 5);
+        });
+        auto seen = master.seen();
+        ASSERT_EQ(seen.size(), 1u);
+        const std::string &tgt = seen[0].req.userTgt;
+        if (!c.ticket) {
+            EXPECT_EQ(tgt.size(), 0u);
+            continue;
+        }
+        std::string listed = kdc.klistOfBytes(tgt.data(), tgt.size());
+        EXPECT_NE(listed.find("Default principal: u1@TEST.REALM"), std::string::npos) << listed;
+        EXPECT_NE(listed.find("krbtgt/TEST.REALM@TEST.REALM"), std::string::npos) << listed;
+    }
+}
+
+// A job that waits for its end without being interactive becomes the
+// helper too, but hands no job id over and leaves SIGINT unblocked.
+TEST(ZukSubmit, BlockingJobBecomesTheHelperWithoutTheInteractiveSteps)
+{
+    BatchdPeer peer;
+    SubmitMaster master(peer);
+    master.push(SubmitFixture::accept(4322, "normal"));
+    Conf conf(confLines(peer.port()));
+    std::string seenFile = conf.dir.file("seen");
+    std::string dulm = conf.dir.write(
+        "dulm", "#!/bin/sh\necho \"$1 $3 $ZUK_JOBID $(grep SigBlk /proc/$$/status | cut -f2)\" > " + seenFile + "\n");
+    chmod(dulm.c_str(), 0755);
+    std::string outFile = conf.dir.file("stdout"), errFile = conf.dir.file("stderr");
+    int fds[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    expectInChild([&] {
+        setenv("JOBID_FD", std::to_string(fds[1]).c_str(), 1);
+        unsetenv("MIRT_QUIET");
+        int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(out, 0);
+        ASSERT_GE(err, 0);
+        dup2(out, STDOUT_FILENO);
+        dup2(err, STDERR_FILENO);
+        close(out);
+        close(err);
+        conf.start();
+        Job job("true");
+        job.rec.options2 = SUB2_BLOCK;
+        submitJobReply reply = {NULL, 0, NULL, 0};
+        zuk_submit(&job.rec, &reply);
+        ADD_FAILURE() << "the helper did not take over";
+    });
+    close(fds[1]);
+    char buf[16];
+    EXPECT_EQ(read(fds[0], buf, sizeof buf), 0) << "no job id on JOBID_FD";
+    close(fds[0]);
+    EXPECT_EQ(testsupport::readFile(seenFile), "-N 0 " + std::to_string(jobid(4322, 0)) + " 0000000000000000\n");
+    EXPECT_EQ(testsupport::readFile(outFile), "Job <4322> is submitted to default queue <normal>.\n");
+    EXPECT_EQ(testsupport::readFile(errFile), "<<Waiting for dispatch ...>>\n");
     auto seen = master.seen();
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_NE(seen[0].req.dulmPort, 0);

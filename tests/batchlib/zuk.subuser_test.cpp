@@ -118,16 +118,24 @@ TEST(ShellLimits, UnsetSlotsFromTheShell)
     });
 }
 
+// A spool directory that everybody may write in, in a directory that
+// everybody may search.
+static std::string openSpool(const TempDir &t)
+{
+    chmod(t.path().c_str(), 0755);
+    std::string spool = t.file("spool");
+    EXPECT_EQ(mkdir(spool.c_str(), 01777), 0);
+    chmod(spool.c_str(), 01777);
+    return spool;
+}
+
 // A submission whose effective identity is root and whose real one is
 // nobody: the copy and the removal are done as nobody.
 TEST(UserSpool, CopiesAndRemovesAsTheRealUser)
 {
     inSpoolHostChild([] {
         TempDir t;
-        chmod(t.path().c_str(), 0755);
-        std::string spool = t.file("spool");
-        ASSERT_EQ(mkdir(spool.c_str(), 01777), 0);
-        chmod(spool.c_str(), 01777);
+        std::string spool = openSpool(t);
         spoolhost::SpoolCluster cluster(spool);
         spoolhost::startClock();
         std::string open = t.write("open.sh", "open\n");
@@ -150,6 +158,33 @@ TEST(UserSpool, CopiesAndRemovesAsTheRealUser)
 
         EXPECT_EQ(chUserRemoveSpoolFile((char *)"a.x", (char *)copy.c_str()), 0);
         EXPECT_NE(access(copy.substr(0, copy.rfind('/')).c_str(), F_OK), 0) << "the per-job directory";
+    });
+}
+
+// A spool child that cannot take the real identity copies and removes
+// nothing: the call fails with a system-call error and the files stay.
+TEST(UserSpool, ChildThatCannotTakeTheRealIdsTouchesNothing)
+{
+    inSpoolHostChild([] {
+        TempDir t;
+        std::string spool = openSpool(t);
+        spoolhost::SpoolCluster cluster(spool);
+        spoolhost::startClock();
+        std::string job = t.write("job.sh", "job\n");
+        chmod(job.c_str(), 0644);
+        ASSERT_EQ(mkdir(t.file("a.x.a.x.999.7").c_str(), 0755), 0);
+        std::string spooled = t.write("a.x.a.x.999.7/job.sh", "x");
+        ASSERT_EQ(setresuid(65534, 0, 0), 0);
+        refuseIdentityChanges();
+
+        zukerrno = 0;
+        EXPECT_EQ(chUserCopySpoolFile((char *)job.c_str(), ZUK_SPOOL_INPUT_FILE), nullptr);
+        EXPECT_EQ(zukerrno, ZUKE_SYS_CALL);
+        EXPECT_NE(access((spool + "/zor_indir").c_str(), F_OK), 0) << "nothing was made in the spool";
+        zukerrno = 0;
+        EXPECT_EQ(chUserRemoveSpoolFile((char *)"a.x", (char *)spooled.c_str()), -1);
+        EXPECT_EQ(zukerrno, ZUKE_SYS_CALL);
+        EXPECT_EQ(testsupport::readFile(spooled), "x");
     });
 }
 

@@ -91,6 +91,11 @@ public:
     {
         return testsupport::run("klist -c " + testsupport::shellQuote(ccache) + " 2>&1");
     }
+    // What klist shows of a credential cache given as the bytes of its file.
+    std::string klistOfBytes(const char *data, size_t len) const
+    {
+        return klist("FILE:" + dir_.write("bytes", std::string(data, len)));
+    }
     const testsupport::TempDir &dir() const { return dir_; }
 
 private:

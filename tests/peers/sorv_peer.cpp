@@ -236,7 +236,25 @@ private:
             if (!noReply)
                 answer = rcAnswer(0);
         }
+        if (!answer.callBack.empty())
+            callBack(body, answer.callBack);
         send(c, h, answer);
+    }
+    static void callBack(const std::string &body, const std::string &text)
+    {
+        PeerCmdBill bill;
+        if (!parseCmdBill(body, &bill))
+            return;
+        int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        struct sockaddr_in addr;
+        memset(&addr, 0, sizeof(addr));
+        addr.sin_family = AF_INET;
+        addr.sin_port = bill.retport;
+        inet_pton(AF_INET, "127.0.0.1", &addr.sin_addr);
+        if (s >= 0 && connect(s, (struct sockaddr *)&addr, sizeof(addr)) == 0)
+            writeAll(s, text);
+        if (s >= 0)
+            close(s);
     }
     void send(Conn *c, const WireHeader &h, const SorvAnswer &answer)
     {

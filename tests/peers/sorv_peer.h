@@ -37,6 +37,9 @@ struct SorvMsg {
 struct SorvAnswer {
     std::vector<SorvMsg> messages;
     bool close = false;        // hang up once the messages are sent
+    // When not empty, a command request is first answered by a connection
+    // to its return port on 127.0.0.1 that carries this text, then closes.
+    std::string callBack;
 };
 
 // A task message for a task, and the end marker of its messages.

@@ -495,6 +495,22 @@ std::string VornPeer::replyBody(int code, const std::string &requestBody)
     case 9:
         clusterInfoReply(w, f);
         break;
+    case 14:
+        w.i32((int)f.shared.size());
+        w.i32(f.badResource);
+        for (const auto &r : f.shared)
+            w.element([&](Wire &e) {
+                e.str(r.name);
+                e.i32((int)r.instances.size());
+                for (const auto &[value, hostList] : r.instances)
+                    e.element([&](Wire &i) {
+                        i.str(value);
+                        i.i32((int)hostList.size());
+                        for (const std::string &h : hostList)
+                            i.str(h);
+                    });
+            });
+        break;
     case 12:
         w.i32((int)f.clusters.size());
         for (const auto &c : f.clusters)

@@ -96,6 +96,12 @@ struct VornImage {
     std::vector<VornImageVersion> versions;
 };
 
+// A shared resource: each instance is a value and the hosts that share it.
+struct VornSharedResource {
+    std::string name;
+    std::vector<std::pair<std::string, std::vector<std::string>>> instances;
+};
+
 struct VornFixture {
     std::string clusterName = "cluster1";
     std::string masterName = "localhost";
@@ -117,6 +123,8 @@ struct VornFixture {
     VornNode gpuTopology;                 // type 0: the host has none
     std::vector<std::string> imageHosts;  // the cluster's container-image view
     std::vector<VornImage> images;
+    std::vector<VornSharedResource> shared;   // answer to request 14, whatever it names
+    int badResource = -1;
 };
 
 // What to do with the requests of one code.

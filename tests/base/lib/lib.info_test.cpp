@@ -10,6 +10,7 @@
 #include "lib.info.h"
 #include "lib.load.h"
 #include "peers/vorn_client.h"
+#include "xdr_bytes.h"
 #include "test_support.h"
 #include "zo.h"
 
@@ -210,6 +211,59 @@ TEST(HostInfo, SharedResourceNamesAreCheckedBeforeAnyRequest)
         EXPECT_EQ(zoerrno, c.err);
         EXPECT_EQ(count, c.countGiven ? c.countAfter : c.count);
     }
+}
+
+// The daemon's shared resources come back as records, the previous reply
+// released by the next call; the request names what was asked for (one
+// empty name for all) and the host's official name (a blank for none).
+TEST(HostInfo, SharedResourcesAsTheDaemonAnswers)
+{
+    if (!inTestNetwork())
+        return;
+    expectInChild([] {
+        VornFixture f = cluster();
+        f.shared = {{"licA", {{"4", {"hostA.example.com", "hostB.example.com"}}, {"2", {"hostC.example.com"}}}},
+                    {"scratch", {}}};
+        VornPeer peer(f);
+        VornClient client(peer.port());
+        int n = 0;
+        struct zoResourceInfo *r = zo_sharedresourceinfo(NULL, &n, NULL, 0);
+        ASSERT_NE(r, nullptr) << zoerrno;
+        ASSERT_EQ(n, 2);
+        EXPECT_STREQ(r[0].resourceName, "licA");
+        ASSERT_EQ(r[0].nInstances, 2);
+        EXPECT_STREQ(r[0].instances[0].value, "4");
+        ASSERT_EQ(r[0].instances[0].nHosts, 2);
+        EXPECT_STREQ(r[0].instances[0].hostList[1], "hostB.example.com");
+        EXPECT_STREQ(r[0].instances[1].value, "2");
+        ASSERT_EQ(r[0].instances[1].nHosts, 1);
+        EXPECT_STREQ(r[0].instances[1].hostList[0], "hostC.example.com");
+        EXPECT_STREQ(r[1].resourceName, "scratch");
+        EXPECT_EQ(r[1].nInstances, 0);
+
+        char lic[] = "licA";
+        char *names[] = {lic};
+        n = 1;
+        r = zo_sharedresourceinfo(names, &n, "hostB", 8);
+        ASSERT_NE(r, nullptr) << zoerrno;
+        EXPECT_EQ(n, 2);
+        EXPECT_STREQ(r[1].resourceName, "scratch");
+        n = 1;
+        EXPECT_EQ(zo_sharedresourceinfo(names, &n, "nosuch.invalid", 0), nullptr);
+        EXPECT_EQ(zoerrno, ZOE_BAD_HOSTNAME);
+
+        std::vector<std::string> sent;
+        for (const auto &q : peer.requests())
+            if (q.code == 14) {
+                EXPECT_TRUE(q.tcp);
+                sent.push_back(q.body);
+            }
+        auto bytes = [](const xdrtest::Wire &w) { return std::string(w.b.begin(), w.b.end()); };
+        ASSERT_EQ(sent.size(), 2u);
+        EXPECT_EQ(sent[0], bytes(xdrtest::Wire().word(1).word(0).str("").str(" ")));
+        // The host cache keeps official names in lower case.
+        EXPECT_EQ(sent[1], bytes(xdrtest::Wire().word(1).word(8).str("licA").str("hostb.example.com")));
+    });
 }
 
 TEST(ClusterInfo, NamesAndRecords)

@@ -389,6 +389,39 @@ TEST_F(LiveFiles, KeyListsFollowFileOrderWithEndMarkers)
     EXPECT_EQ(LiC_getKeyList4LinesOfObjectSection(LIC_OBJ_USER, NULL, 0), nullptr);
 }
 
+// A Host row written with a short name is keyed by the official name the
+// resolver gives (a private /etc/hosts) and found by either name; a name
+// that does not resolve is its own key.
+TEST_F(LiveFiles, HostRowsAreKeyedByTheResolversOfficialName)
+{
+    if (!testsupport::privateEtcOrRerun())
+        return;
+    testsupport::writeFile("/etc/nsswitch.conf", "hosts: files\n");
+    testsupport::writeFile("/etc/hosts", "127.0.0.1 localhost\n127.0.0.2 hosta.example.com hosta\n");
+    std::string hosts = tmp.write("zuk.hosts", "Begin Host\nHOST_NAME MXJ\nhosta 1\nnowhere 2\nEnd Host\n");
+    ASSERT_EQ(livehost::addFile(4, "zuk.hosts", hosts), 0);
+    ASSERT_EQ(livehost::addType(LIC_OBJ_HOST, "Host", 4, "zuk.hosts"), 0);
+    livehost::readIntoModel(4, hosts);
+
+    int n = 0;
+    char **ids = LiC_getKeyList4LinesOfObjectSection(LIC_OBJ_HOST, &n, 0);
+    std::vector<std::string> listed;
+    for (int i = 0; ids != nullptr && i < n; i++) {
+        listed.push_back(ids[i]);
+        free(ids[i]);
+    }
+    free(ids);
+    EXPECT_EQ(listed, (std::vector<std::string>{"hosta.example.com", "nowhere"}));
+    char key[LIC_NAME_BUF_LEN];
+    ASSERT_EQ(LiC_itemKeyOf_(LIC_OBJ_HOST, "hosta", key), 0);
+    EXPECT_STREQ(key, "hosta.example.com@Host");
+    item *byShort = LiC_findItem(LIC_OBJ_HOST, "hosta");
+    ASSERT_NE(byShort, nullptr);
+    EXPECT_EQ(LiC_findItem(LIC_OBJ_HOST, "hosta.example.com"), byShort);
+    EXPECT_NE(LiC_findItem(LIC_OBJ_HOST, "nowhere"), nullptr);
+    EXPECT_EQ(LiC_findItem(LIC_OBJ_HOST, "hostb"), nullptr);
+}
+
 TEST(LiveKeyLists, ManyIdsGrowTheArray)
 {
     section sect = {};

@@ -2,12 +2,14 @@
 #include <csignal>
 #include <cstring>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include "zo.h"
 #include "lib.channel.h"
 #include "lib.osal.h"
 #include "test_support.h"
+#include "batchlib/alloc_fail.h"
 #include "peers/quiet.h"
 
 TEST(OsInit, SetsUpOnce)
@@ -31,6 +33,32 @@ TEST(OsInit, SetsUpOnce)
     waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(getTicksPerSec(), sysconf(_SC_CLK_TCK));
+}
+
+// A channel table that cannot be allocated fails the set-up with error 23;
+// the next set-up makes it, and its channels open.
+TEST(OsInit, ChannelTableThatFailedIsMadeByTheNextCall)
+{
+    if (!testsupport::runsAlone()) {
+        EXPECT_TRUE(testsupport::rerunAlone());
+        return;
+    }
+    ASSERT_EQ(getChanMaxSize_(), 0) << "the table was made before the test";
+    for (long n : {1L, 2L}) {
+        zoerrno = 0;
+        allocfail::arm(n);
+        EXPECT_EQ(osInit_(), -1) << n;
+        EXPECT_TRUE(allocfail::hit()) << n;
+        allocfail::disarm();
+        EXPECT_EQ(zoerrno, ZOE_NO_MEM) << n;
+        EXPECT_EQ(getChanMaxSize_(), 0) << n;
+    }
+    EXPECT_EQ(osInit_(), 0);
+    EXPECT_GT(getChanMaxSize_(), 0);
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    int chan = chanOpenSock_(s, CHAN_OPT_NOQUEUE);
+    EXPECT_GE(chan, 0);
+    chanClose_(chan);
 }
 
 TEST(OsHelpers, PathsHomeAndProcesses)

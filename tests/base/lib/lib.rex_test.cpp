@@ -4,7 +4,9 @@
 #include <fcntl.h>
 #include <stdlib.h>
 #include <string.h>
+#include <netinet/in.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <string>
@@ -15,6 +17,8 @@
 #include "lib.param.h"
 #include "lib.priv.h"
 #include "lib.rex.h"
+#include "peers/kdc_peer.h"
+#include "peers/peer_words.h"
 #include "peers/sorv_peer.h"
 #include "peers/vorn_client.h"
 #include "rex_client.h"
@@ -633,5 +637,157 @@ TEST(RexMessages, CallerDescriptorsAndRawMessages)
         EXPECT_EQ(raw[0].body, "raw");
         int none = -1;
         EXPECT_EQ(zoMsgSnd2_(&none, 42, (char *)"raw", 3, 0), -1);
+    });
+}
+
+namespace {
+
+// A listening socket on 127.0.0.1 and its port.
+int loopbackListener(uint16_t *port)
+{
+    int l = socket(AF_INET, SOCK_STREAM, 0);
+    struct sockaddr_in addr;
+    memset(&addr, 0, sizeof(addr));
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof(addr);
+    if (l < 0 || bind(l, (struct sockaddr *)&addr, sizeof(addr)) < 0 || listen(l, 4) < 0 ||
+        getsockname(l, (struct sockaddr *)&addr, &len) < 0)
+        return -1;
+    *port = ntohs(addr.sin_port);
+    return l;
+}
+
+} // namespace
+
+// A command request sent with a listening socket waits for the server's
+// call-back connection, which then takes the listener's place; a wait
+// that times out or fails, or an accept that fails, leaves the caller's
+// socket as it was.
+TEST(RexConnect, CallBackConnectionTakesTheListenersPlace)
+{
+    inRexNetworkChild([] {
+        SorvAnswer back;
+        back.callBack = "called back\n";
+        SorvPeer peer(SorvScript().on(SORV_RTASK, back));
+        RexClient client(peer.port());
+        ASSERT_EQ(zo_initrex(1, 0), 1) << zoerrno;
+        int s = zo_connect("hostA");
+        ASSERT_GE(s, 0) << zoerrno;
+        ASSERT_EQ(zoConnWait_("hostA.example.com"), 0) << zoerrno;
+        uint16_t port = 0;
+        int l = loopbackListener(&port);
+        ASSERT_GE(l, 0);
+        struct sorvCmdBill bill;
+        memset(&bill, 0, sizeof(bill));
+        bill.retport = htons(port);
+        strcpy(bill.cwd, "/tmp");
+        bill.argv = echoArgv;
+        struct timeval wait = {5, 0};
+        int ls = l;
+        ASSERT_EQ(sendCmdBill_(s, SORV_RTASK, &bill, &ls, &wait), 0) << zoerrno;
+        EXPECT_NE(ls, l);
+        EXPECT_EQ(fcntl(l, F_GETFD), -1) << "the listener is closed";
+        char buf[32] = {0};
+        EXPECT_EQ(read(ls, buf, sizeof(buf) - 1), 12);
+        EXPECT_STREQ(buf, "called back\n");
+        close(ls);
+        auto reqs = ofCode(peer.requests(2), SORV_RTASK);
+        ASSERT_EQ(reqs.size(), 1u);
+        peers::PeerCmdBill sent;
+        ASSERT_TRUE(peers::parseCmdBill(reqs[0].body, &sent));
+        EXPECT_EQ(sent.retport, htons(port));
+        EXPECT_EQ(sent.argv, (std::vector<std::string>{"echo", "hi"}));
+
+        // Nobody calls back.
+        l = loopbackListener(&port);
+        ls = l;
+        wait = {0, 200000};
+        zoerrno = 0;
+        EXPECT_EQ(sendCmdBill_(s, SORV_RTASK, &bill, &ls, &wait), -1);
+        EXPECT_EQ(zoerrno, ZOE_TIME_OUT);
+        EXPECT_EQ(ls, l);
+        EXPECT_EQ(fcntl(l, F_GETFD), 0) << "the listener stays open";
+        // A descriptor that is no longer open cannot be waited on.
+        close(l);
+        zoerrno = 0;
+        EXPECT_EQ(sendCmdBill_(s, SORV_RTASK, &bill, &ls, &wait), -1);
+        EXPECT_EQ(zoerrno, ZOE_SELECT_SYS);
+        // Readable, but nothing to accept: a datagram socket with a datagram.
+        int d[2];
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_DGRAM, 0, d), 0);
+        ASSERT_EQ(write(d[1], "x", 1), 1);
+        ls = d[0];
+        zoerrno = 0;
+        EXPECT_EQ(sendCmdBill_(s, SORV_RTASK, &bill, &ls, &wait), -1);
+        EXPECT_EQ(zoerrno, ZOE_ACCEPT_SYS);
+        EXPECT_EQ(ls, d[0]);
+        close(d[0]);
+        close(d[1]);
+    });
+}
+
+namespace {
+
+// The environment of a set-environment request, read by hand.
+std::vector<std::string> sentEnvironment(const std::string &body)
+{
+    std::vector<std::string> env;
+    size_t at = 0;
+    int32_t n = 0;
+    if (!peers::takeWord(body, &at, &n))
+        return env;
+    for (int32_t i = 0; i < n; i++) {
+        std::string e;
+        if (!peers::takeBytes(body, &at, &e))
+            break;
+        env.push_back(e);
+    }
+    return env;
+}
+
+std::string valueIn(const std::vector<std::string> &env, const std::string &name)
+{
+    for (const std::string &e : env)
+        if (e.rfind(name + "=", 0) == 0)
+            return e.substr(name.size() + 1);
+    return "(unset)";
+}
+
+} // namespace
+
+// With ticket forwarding on, the environment the server gets carries the
+// user's ticket-granting ticket (a file credential cache in hexadecimal
+// that MIT's klist reads); a user without a ticket sends none, not an
+// older value.
+TEST(RexControl, EnvironmentCarriesTheForwardedTicket)
+{
+    inRexNetworkChild([] {
+        peers::Kdc kdc;
+        ASSERT_TRUE(kdc.ok());
+        ASSERT_TRUE(kdc.kinit("user", ""));
+        setenv("KRB5CCNAME", kdc.cache("user").c_str(), 1);
+        setenv("ZOR_ENCODED_TGT_DATA", "stale", 1);
+        SorvPeer peer;
+        RexClient client(peer.port(), "ZUK_KRB_TGT_FWD=y\n");
+        ASSERT_EQ(zo_initrex(1, 0), 1) << zoerrno;
+        ASSERT_EQ(zo_rsetenv("hostA", NULL), 0) << zoerrno;
+        testsupport::run("kdestroy -c " + testsupport::shellQuote(kdc.cache("user")) + " >/dev/null 2>&1");
+        setenv("ZOR_ENCODED_TGT_DATA", "stale", 1);
+        ASSERT_EQ(zo_rsetenv("hostA", NULL), 0) << zoerrno;
+
+        auto sent = ofCode(peer.requests(3), SORV_SETENV);
+        ASSERT_EQ(sent.size(), 2u);
+        std::vector<std::string> env = sentEnvironment(sent[0].body);
+        EXPECT_EQ(valueIn(env, "KRB5CCNAME"), kdc.cache("user"));
+        std::string hex = valueIn(env, "ZOR_ENCODED_TGT_DATA");
+        ASSERT_GT(hex.size(), 100u);
+        ASSERT_EQ(hex.find_first_not_of("0123456789ABCDEF"), std::string::npos);
+        std::string file = kdc.dir().file("forwarded");
+        testsupport::run("printf %s " + hex + " | xxd -r -p > " + testsupport::shellQuote(file));
+        std::string list = kdc.klist("FILE:" + file);
+        EXPECT_NE(list.find("Default principal: u1@TEST.REALM"), std::string::npos) << list;
+        EXPECT_NE(list.find("krbtgt/TEST.REALM@TEST.REALM"), std::string::npos) << list;
+        EXPECT_EQ(valueIn(sentEnvironment(sent[1].body), "ZOR_ENCODED_TGT_DATA"), "(unset)");
     });
 }
