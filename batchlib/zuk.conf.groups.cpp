@@ -257,17 +257,22 @@ bool isEarlierAdmin(sectionRead &s, const char *name)
     }
     for (; s.adminsOf < count && s.groups[s.adminsOf] != NULL; s.adminsOf++) {
         const struct groupInfoEnt *grp = s.groups[s.adminsOf];
-        for (const char *p = grp->adminMemberList; p != NULL && *p != '\0';) {
-            p += strspn(p, " ");
-            size_t n = strcspn(p, " ");
-            if (n > 0)
-                s.admins.emplace(p, n);
-            p += n;
+        if (!addListWords_(s.admins, grp->adminMemberList)) {
+            // without memory for the table, each group is asked in turn
+            s.admins.clear();
+            s.adminsOf = 0;
+            return isInGroupsAdminMember(name, s.groups, count) != 0;
         }
         s.adminsLast = grp;
         s.adminsLastList = grp->adminMemberList;
     }
-    return name != NULL && name[0] != '\0' && s.admins.count(name) != 0;
+    if (name == NULL || name[0] == '\0')
+        return false;
+    try {
+        return s.admins.count(name) != 0;
+    } catch (...) {
+        return isInGroupsAdminMember(name, s.groups, count) != 0;
+    }
 }
 
 const char *fileOf(const sectionRead &s)
