@@ -12,7 +12,10 @@
 #include <string.h>
 #include <strings.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
+#include <vector>
 
 int Lic_flagCaller = 0;
 char *LiC_Psis_confWorkingDir = NULL;
@@ -337,8 +340,27 @@ static void freeItemData(void *data)
 void LiC_freeItemTable(void)
 {
     hTab *tab = LiC_getItemTable();
-    if (tab != NULL)
+    if (tab == NULL)
+        return;
+    // Items are released in the order they were made rather than in hash
+    // order, so that a model of many thousand items goes back to the
+    // allocator walking memory forwards.
+    std::vector<item *> items;
+    try {
+        items.reserve((size_t)tab->numEnts);
+    } catch (...) {
         h_freeTab_(tab, freeItemData);
+        return;
+    }
+    hTabIter iter;
+    for (hEnt *ent = h_firstEnt_(tab, &iter); ent != NULL; ent = h_nextEnt_(&iter))
+        if (ent->data != NULL)
+            items.push_back((item *)ent->data);
+    std::sort(items.begin(), items.end(), std::less<item *>());
+    items.erase(std::unique(items.begin(), items.end()), items.end());
+    h_freeTab_(tab, HTAB_KEEP_DATA);
+    for (item *it : items)
+        LiC_freeItemInTable(it);
 }
 
 void LiC_freeFileLineEntry(fileLineListEntry *entry)
