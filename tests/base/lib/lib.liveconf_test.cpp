@@ -826,9 +826,14 @@ TEST_F(LiveModel, WorkingCopyIsWrittenWholeOrNotAtAll)
             ASSERT_EQ(chown(p.c_str(), geteuid() + 1, (gid_t)-1), 0);
         }
     }
+    // A temporary left under this process's id by an earlier process that
+    // had the same id is in nobody's way.
+    std::string samePid = work + ".tmp." + std::to_string((long)getpid());
+    testsupport::writeFile(samePid, "left over\n");
     ASSERT_EQ(LiC_dumpWorkingFile(op), 0);
     EXPECT_EQ(readFile(work), USERS_FILE);
     EXPECT_EQ(readFile(target), "target text\n");
+    unlink(samePid.c_str());
     EXPECT_EQ(run("stat -c %g " + shellQuote(work)), "0\n");
     for (const auto &l : left) {
         struct stat st;
