@@ -194,8 +194,16 @@ static FILE *openTemp(const char *path, std::string &temp)
     int fd = replaceOpenTemp_(path, temp);
     if (fd < 0)
         return NULL;
+    // A file made anew gets what open(path, 0644) would have given it.
     struct stat old;
-    mode_t mode = stat(path, &old) == 0 && S_ISREG(old.st_mode) ? old.st_mode & 07777 : 0644;
+    mode_t mode;
+    if (stat(path, &old) == 0 && S_ISREG(old.st_mode)) {
+        mode = old.st_mode & 07777;
+    } else {
+        mode_t mask = umask(0);
+        umask(mask);
+        mode = 0644 & ~mask;
+    }
     (void)fchmod(fd, mode);
     FILE *fp = fdopen(fd, "w");
     if (fp == NULL) {

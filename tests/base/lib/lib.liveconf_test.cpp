@@ -768,6 +768,24 @@ TEST_F(LiveModel, DebugViewsLogTheModelOnlyUnderItsClass)
 
 // ---- Files ----
 
+// A copy made where no file was gets the creation mode under the umask; a
+// replaced file keeps its own mode.
+TEST_F(LiveModel, NewCopyFollowsTheUmaskAndAReplacedOneKeepsItsMode)
+{
+    std::string src = dir.write("src.conf", "Begin User\nEnd User\n");
+    std::string fresh = dir.file("fresh"), kept = dir.write("kept", "old\n");
+    ASSERT_EQ(chmod(kept.c_str(), 0600), 0);
+    mode_t saved = umask(027);
+    int freshRc = LiC_copyFile(src.c_str(), fresh.c_str());
+    int keptRc = LiC_copyFile(src.c_str(), kept.c_str());
+    umask(saved);
+    ASSERT_EQ(freshRc, 0);
+    ASSERT_EQ(keptRc, 0);
+    EXPECT_EQ(run("stat -c %a " + shellQuote(fresh)), "640\n");
+    EXPECT_EQ(run("stat -c %a " + shellQuote(kept)), "600\n");
+}
+
+
 TEST_F(LiveModel, CopyKeepsTimesAndBackupIsMadeOnce)
 {
     std::string src = dir.write("src.conf", "Begin User\nEnd User\n");
