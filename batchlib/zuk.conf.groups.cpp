@@ -235,7 +235,45 @@ struct sectionRead {
     const char *section;
     bool limitLogged = false;
     programRuns runs;
+    // The administrators of groups[0 .. adminsOf), so that a new group's
+    // name is checked against those of all earlier groups at once. The last
+    // group taken in and its list tell when the table no longer holds them.
+    std::unordered_set<std::string> admins;
+    int adminsOf = 0;
+    const struct groupInfoEnt *adminsLast = NULL;
+    const char *adminsLastList = NULL;
 };
+
+// Whether name is an administrator of an earlier group of the table, as
+// isInGroupsAdminMember answers it.
+bool isEarlierAdmin(sectionRead &s, const char *name)
+{
+    int count = *s.count;
+    if (s.adminsOf > count ||
+        (s.adminsOf > 0 && (s.groups[s.adminsOf - 1] != s.adminsLast ||
+                            s.adminsLast->adminMemberList != s.adminsLastList))) {
+        s.admins.clear();
+        s.adminsOf = 0;
+    }
+    for (; s.adminsOf < count && s.groups[s.adminsOf] != NULL; s.adminsOf++) {
+        const struct groupInfoEnt *grp = s.groups[s.adminsOf];
+        if (!addListWords_(s.admins, grp->adminMemberList)) {
+            // without memory for the table, each group is asked in turn
+            s.admins.clear();
+            s.adminsOf = 0;
+            return isInGroupsAdminMember(name, s.groups, count) != 0;
+        }
+        s.adminsLast = grp;
+        s.adminsLastList = grp->adminMemberList;
+    }
+    if (name == NULL || name[0] == '\0')
+        return false;
+    try {
+        return s.admins.count(name) != 0;
+    } catch (...) {
+        return isInGroupsAdminMember(name, s.groups, count) != 0;
+    }
+}
 
 const char *fileOf(const sectionRead &s)
 {
@@ -669,7 +707,7 @@ bool readLine(sectionRead &s, struct keymap *keys, char *line)
     }
     bool memberClash = s.type == USER_GRP
                            ? isInGroupsMember(name, s.groups, *s.count, &uAllMemberTab) ||
-                                 isInGroupsAdminMember(name, s.groups, *s.count)
+                                 isEarlierAdmin(s, name)
                            : isInGroupsMember(name, s.groups, *s.count, &hAllMemberTab);
     if (memberClash) {
         refuse(LOG_WARNING,

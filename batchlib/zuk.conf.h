@@ -8,6 +8,7 @@
 #include <sys/times.h>
 
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "zo.h"
@@ -411,6 +412,10 @@ int terminateWhen(struct queueInfoEnt *q, char *value, const char *fname, int *l
 // left to start the next one, so that EXCLUDE(1 2) reads as "EXCLUDE(",
 // "1", "2", ")". The word lives in getNextWord_'s buffer; NULL at the end.
 char *a_getNextWord_(char **cursor);
+
+// Adds the blank-separated words of list (NULL for none) to words; false
+// when memory ran out.
+bool addListWords_(std::unordered_set<std::string> &words, const char *list);
 
 // Live reconfiguration's view of the readers' state. The update hooks take
 // the given record's texts over; the next read of the file releases them.

@@ -52,10 +52,15 @@ void noMemory(const char *fn, const char *call, size_t size)
     zukerrno = ZUKE_NO_MEM;
 }
 
-// Working hosts by lower-case short name, each name's table positions in
-// table order, so that a lookup under equalHost_ compares only the hosts
-// that share the short name.
-std::unordered_map<std::string, std::vector<int>> hostIndex;
+// Working hosts by lower-case short name: the first and last table
+// position of each name, and per position the next one of the same name,
+// so that a lookup under equalHost_ compares only the hosts that share the
+// short name, in table order.
+struct hostChain {
+    int first, last;
+};
+std::unordered_map<std::string, hostChain> hostIndex;
+std::vector<int> hostNext;
 
 std::string shortKey(const char *name)
 {
@@ -164,7 +169,7 @@ struct batchHostInfo *getHostData(const char *name)
     auto it = hostIndex.find(shortKey(name));
     if (it == hostIndex.end())
         return NULL;
-    for (int pos : it->second)
+    for (int pos = it->second.first; pos >= 0 && pos < (int)hostNext.size(); pos = hostNext[(size_t)pos])
         if (pos < numofhosts && hosts[pos]->host != NULL && equalHost_(hosts[pos]->host, name))
             return hosts[pos];
     return NULL;
@@ -173,6 +178,25 @@ struct batchHostInfo *getHostData(const char *name)
 int isHostName(const char *name)
 {
     return getHostData(name) != NULL ? 1 : 0;
+}
+
+// Enters the host at table position pos (the next free one) into the
+// index; false when memory ran out, the index then as it was.
+static bool indexHost(const char *name, int pos)
+{
+    try {
+        hostNext.resize((size_t)pos);
+        hostNext.push_back(-1);
+        auto [it, fresh] = hostIndex.try_emplace(shortKey(name), hostChain{pos, pos});
+        if (!fresh) {
+            hostNext[(size_t)it->second.last] = pos;
+            it->second.last = pos;
+        }
+        return true;
+    } catch (...) {
+        hostNext.resize((size_t)pos);
+        return false;
+    }
 }
 
 int addHost(struct batchHostInfo *host, struct hostInfo *clusterHost, int override)
@@ -226,9 +250,13 @@ int addHost(struct batchHostInfo *host, struct hostInfo *clusterHost, int overri
     }
     if (!fresh)
         return 1;
-    hosts[numofhosts] = entry;
-    hostIndex[shortKey(entry->host)].push_back(numofhosts);
-    numofhosts++;
+    if (!indexHost(entry->host, numofhosts)) {
+        noMemory(fn, "malloc", sizeof(int));
+        freeHostInfo(entry);
+        free(entry);
+        return 0;
+    }
+    hosts[numofhosts++] = entry;
     if (validUserHostCacheTab) {
         int isNew;
         h_addEnt_(&hostNameTab, entry->host, &isNew);
@@ -846,6 +874,7 @@ void freeWorkHost(int full)
     hostparts = NULL;
     numofhosts = numofhparts = numofhgroups = 0;
     hostIndex.clear();
+    hostNext.clear();
     free(batch_hosts_pattern);
     batch_hosts_pattern = NULL;
 }

@@ -33,6 +33,22 @@ int isInList(const char *list, const char *word)
     return 0;
 }
 
+bool addListWords_(std::unordered_set<std::string> &words, const char *list)
+{
+    try {
+        for (const char *p = list; p != NULL && *p != '\0';) {
+            p += strspn(p, " ");
+            size_t n = strcspn(p, " ");
+            if (n > 0)
+                words.emplace(p, n);
+            p += n;
+        }
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 namespace {
 
 // The words of the list putIntoList built last, so that a long list is
@@ -62,24 +78,15 @@ bool indexList(const char *list, int size)
         }
         return true;
     }
-    try {
-        listIndex.words.clear();
-        size_t len = strlen(list);
-        for (const char *p = list; *p != '\0';) {
-            p += strspn(p, " ");
-            size_t n = strcspn(p, " ");
-            if (n > 0)
-                listIndex.words.emplace(p, n);
-            p += n;
-        }
-        listIndex.list = list;
-        listIndex.len = len;
-        return true;
-    } catch (...) {
+    listIndex.words.clear();
+    if (!addListWords_(listIndex.words, list)) {
         listIndex.list = NULL;
         listIndex.words.clear();
         return false;
     }
+    listIndex.list = list;
+    listIndex.len = strlen(list);
+    return true;
 }
 
 }  // namespace

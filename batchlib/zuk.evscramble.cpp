@@ -119,10 +119,11 @@ int zuk_puteventrec_encrypt(FILE *fp, struct eventRec *logRec)
         return -1;
     }
     snprintf(harvisdEventBuf, size, "\"%s\" %s %s", row->name, header, rest);
-    int rc;
-    if (headerLen > EVENT_SCRAMBLED_HEADER_MAX || !scramblable(header) || !scramblable(line)) {
+    bool plain = headerLen > EVENT_SCRAMBLED_HEADER_MAX || !scramblable(header) || !scramblable(line);
+    int rc = closeTornLine_(fp) == 0 ? 0 : -1;
+    if (rc == 0 && plain) {
         rc = fprintf(fp, "\"%s\" %s%s%s\n", row->name, header, *rest ? " " : "", rest);
-    } else {
+    } else if (rc == 0) {
         encryptRecord(header, EVENT_HEADER_SCRAMBLE_KEY);
         encryptRecord(line, logRec->eventTime);
         rc = fprintf(fp, "_%s %s\n", header, line);

@@ -1,13 +1,20 @@
 // Records out as event lines. A line is rendered in memory first and goes to
 // the caller's stream in one write, only when its writer succeeded: a line
 // cut short would swallow the next record when the file is read back.
-// Nothing is flushed; the caller flushes or closes the stream.
+// A line torn by a writer that was killed is closed before the next one, so
+// it stays one bad line of its own. Nothing is flushed; the caller flushes
+// or closes the stream.
 #include "zuk.evwrite.h"
 #include "zuk.evfield.h"
 #include "zuk.evtype.h"
 
+#include <errno.h>
+#include <fcntl.h>
+#include <stdio_ext.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 int renderEventLine_(const char *name, struct eventRec *logRec, eventWriter_ write, int withHeader,
                      char **text, size_t *len)
@@ -42,11 +49,53 @@ int renderEventLine_(const char *name, struct eventRec *logRec, eventWriter_ wri
     return rc;
 }
 
+// The last byte of the open file fd; a stream opened for writing only is
+// read through a descriptor of its own on the same file.
+static bool lastByte(int fd, const struct stat &st, char *last)
+{
+    if (pread(fd, last, 1, st.st_size - 1) == 1)
+        return true;
+    if (errno != EBADF)
+        return false;
+    char self[64];
+    snprintf(self, sizeof(self), "/proc/self/fd/%d", fd);
+    int rd = open(self, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (rd < 0)
+        return false;
+    struct stat again;
+    bool ok = fstat(rd, &again) == 0 && again.st_dev == st.st_dev && again.st_ino == st.st_ino &&
+              pread(rd, last, 1, st.st_size - 1) == 1;
+    close(rd);
+    return ok;
+}
+
+int closeTornLine_(FILE *fp)
+{
+    // What waits in the stream's buffer was written through it and ends
+    // with a line end; only the file itself can end in a fragment.
+    if (__fpending(fp) != 0)
+        return 0;
+    int fd = fileno(fp);
+    struct stat st;
+    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0)
+        return 0;
+    // Only an append continues the file's last line.
+    int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || ((flags & O_APPEND) == 0 && ftello(fp) != st.st_size))
+        return 0;
+    char last;
+    if (!lastByte(fd, st, &last) || last == '\n')
+        return 0;
+    return putc('\n', fp) == EOF ? ZUKE_SYS_CALL : 0;
+}
+
 int putEventLine_(FILE *fp, const char *name, struct eventRec *logRec, eventWriter_ write)
 {
     char *text;
     size_t len;
     int rc = renderEventLine_(name, logRec, write, 1, &text, &len);
+    if (rc == 0 && len > 0)
+        rc = closeTornLine_(fp);
     if (rc == 0 && len > 0 && fwrite(text, 1, len, fp) != len)
         rc = ZUKE_SYS_CALL;
     free(text);
@@ -76,7 +125,7 @@ int zuk_puteventrecRaw(FILE *fp, void *unused, const char *line)
     if (line == NULL || *line == '\0')
         return 0;
     size_t len = strlen(line);
-    if (fwrite(line, 1, len, fp) != len || (line[len - 1] != '\n' && putc('\n', fp) == EOF)) {
+    if (closeTornLine_(fp) != 0 || fwrite(line, 1, len, fp) != len || (line[len - 1] != '\n' && putc('\n', fp) == EOF)) {
         zukerrno = ZUKE_SYS_CALL;
         return -1;
     }

@@ -14,6 +14,11 @@ typedef int (*eventWriter_)(FILE *fp, union eventLog *rec);
 // written).
 int putEventLine_(FILE *fp, const char *name, struct eventRec *logRec, eventWriter_ write);
 
+// Before a line is appended to a file that ends in the fragment of a line
+// (its writer was killed), ends that fragment with a line end; 0, or the
+// batch error number when the stream refused it.
+int closeTornLine_(FILE *fp);
+
 // The same line as a heap text (NULL on failure), with or without the
 // version and time after the quoted name; 0 or the batch error number.
 int renderEventLine_(const char *name, struct eventRec *logRec, eventWriter_ write, int withHeader,

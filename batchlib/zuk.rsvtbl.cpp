@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "lib.replace.h"
 #include "lib.table.h"
 #include "zuk.rsv.h"
 
@@ -116,8 +117,8 @@ bool setUsers(struct RsvEnt *ent, const std::vector<std::string> &names, bool so
 // that a failed write leaves the old file as it was.
 int writeWhole(const char *path, const std::string &text, const char *fn)
 {
-    std::string tmp = std::string(path) + ".tmpXXXXXX";
-    int fd = mkstemp(&tmp[0]);
+    std::string tmp;
+    int fd = replaceOpenTemp_(path, tmp);
     if (fd < 0) {
         zo_syslog(LOG_ERR, "%s: failed to open %s for writing", fn, path);
         return -1;
@@ -134,10 +135,9 @@ int writeWhole(const char *path, const std::string &text, const char *fn)
     }
     ok = ok && fchmod(fd, 0644) == 0 && fsync(fd) == 0;
     ok = close(fd) == 0 && ok;
-    if (ok && rename(tmp.c_str(), path) == 0)
+    if (replaceInstall_(tmp, path, ok) == 0)
         return 0;
     zo_syslog(LOG_ERR, "%s: failed to write %s", fn, path);
-    unlink(tmp.c_str());
     return -1;
 }
 

@@ -12,7 +12,10 @@
 #include <string.h>
 #include <strings.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
+#include <vector>
 
 int Lic_flagCaller = 0;
 char *LiC_Psis_confWorkingDir = NULL;
@@ -337,8 +340,27 @@ static void freeItemData(void *data)
 void LiC_freeItemTable(void)
 {
     hTab *tab = LiC_getItemTable();
-    if (tab != NULL)
+    if (tab == NULL)
+        return;
+    // Items are released in the order they were made rather than in hash
+    // order, so that a model of many thousand items goes back to the
+    // allocator walking memory forwards.
+    std::vector<item *> items;
+    try {
+        items.reserve((size_t)tab->numEnts);
+    } catch (...) {
         h_freeTab_(tab, freeItemData);
+        return;
+    }
+    hTabIter iter;
+    for (hEnt *ent = h_firstEnt_(tab, &iter); ent != NULL; ent = h_nextEnt_(&iter))
+        if (ent->data != NULL)
+            items.push_back((item *)ent->data);
+    std::sort(items.begin(), items.end(), std::less<item *>());
+    items.erase(std::unique(items.begin(), items.end()), items.end());
+    h_freeTab_(tab, HTAB_KEEP_DATA);
+    for (item *it : items)
+        LiC_freeItemInTable(it);
 }
 
 void LiC_freeFileLineEntry(fileLineListEntry *entry)
@@ -579,13 +601,13 @@ lineEntry *LiC_createItemEntry(const char *text, int kind, section *sect, listHe
     if (text == NULL || sect == NULL)
         return NULL;
     lineEntry *e = (lineEntry *)calloc(1, sizeof(*e));
-    char *name = (char *)calloc(1, LIC_NAME_BUF_LEN);
-    if (e == NULL || name == NULL) {
+    if (e == NULL) {
         zo_syslog(LOG_ERR, OUT_OF_MEMORY, fn, "calloc");
-        free(e);
-        free(name);
         return NULL;
     }
+    // The item's name, only until it is entered into the item table.
+    char name[LIC_NAME_BUF_LEN];
+    name[0] = '\0';
     e->kind = LIC_LINE_ITEM;
     item *it = NULL;
     if (sect->format == LIC_FMT_VERTICAL) {
@@ -593,7 +615,6 @@ lineEntry *LiC_createItemEntry(const char *text, int kind, section *sect, listHe
         if (it == NULL) {
             if (LiC_debugOn_() && !LiC_Psis_persistCheckMode)
                 zo_syslog(LOG_DEBUG, "%s: format error: <%s>", fn, text);
-            free(name);
             return asComment(e, text);
         }
         bool unnamed = name[0] == '\0' || strcmp(name, "-") == 0;
@@ -601,7 +622,6 @@ lineEntry *LiC_createItemEntry(const char *text, int kind, section *sect, listHe
             if (LiC_debugOn_())
                 zo_syslog(LOG_DEBUG, "%s: LiC_Psis_getName4LimitV is not registered.", fn);
             LiC_freeItemInTable(it);
-            free(name);
             return asComment(e, text);
         }
         if (kind == LIC_LINE_OUTOFTIME)
@@ -616,12 +636,10 @@ lineEntry *LiC_createItemEntry(const char *text, int kind, section *sect, listHe
         if (it == NULL) {
             if (!LiC_Psis_persistCheckMode)
                 zo_syslog(LOG_WARNING, "%s: Create item failed.", fn);
-            free(name);
             return asComment(e, text);
         }
     }
     char *key = LiC_putItemToTable(name, sect->name != NULL ? sect->name : "", it, fileId);
-    free(name);
     if (key == NULL) {
         zo_syslog(LOG_ERR, OUT_OF_MEMORY, fn, "LiC_putItemToTable");
         LiC_freeItemInTable(it);

@@ -1,8 +1,10 @@
 // Live reconfiguration output: the line model printed back as the working
 // copy of a file, a one-time backup of the file the daemon read, and the
-// file and directory helpers of the engine. Files are written whole into an
-// exclusive temporary beside them and renamed, so a failure keeps the old.
+// file and directory helpers of the engine. Files are written whole into a
+// temporary of their own beside them and renamed, so a failure or a crash
+// keeps the old.
 #include "lib.liveconf.h"
+#include "lib.replace.h"
 #include "lib.table.h"
 
 #include <errno.h>
@@ -185,20 +187,28 @@ void LiC_displayFileLineList(int fileId)
 
 // ---- Safe replacement of a file ----
 
-// Opens a temporary beside path that did not exist before and is no link.
+// Opens a new temporary beside path (no link, no name another writer holds)
+// with the mode of the file it replaces.
 static FILE *openTemp(const char *path, std::string &temp)
 {
-    temp = std::string(path) + ".tmp." + std::to_string((long)getpid());
-    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    int fd = replaceOpenTemp_(path, temp);
     if (fd < 0)
         return NULL;
+    // A file made anew gets what open(path, 0644) would have given it.
     struct stat old;
-    if (stat(path, &old) == 0 && S_ISREG(old.st_mode))
-        (void)fchmod(fd, old.st_mode & 07777);
+    mode_t mode;
+    if (stat(path, &old) == 0 && S_ISREG(old.st_mode)) {
+        mode = old.st_mode & 07777;
+    } else {
+        mode_t mask = umask(0);
+        umask(mask);
+        mode = 0644 & ~mask;
+    }
+    (void)fchmod(fd, mode);
     FILE *fp = fdopen(fd, "w");
     if (fp == NULL) {
         close(fd);
-        unlink(temp.c_str());
+        replaceInstall_(temp, path, false);
     }
     return fp;
 }
@@ -211,13 +221,7 @@ static int commitTemp(FILE *fp, const std::string &temp, const char *path, bool 
         failed = true;
     if (fclose(fp) != 0)
         failed = true;
-    if (!failed && rename(temp.c_str(), path) != 0)
-        failed = true;
-    if (failed) {
-        unlink(temp.c_str());
-        return -1;
-    }
-    return 0;
+    return replaceInstall_(temp, path, !failed);
 }
 
 int LiC_dumpFile(const char *path, listHeader *lineList)

@@ -187,6 +187,31 @@ TEST(GroupSections, AdministratorEntries)
     EXPECT_TRUE(has(r.log, "The user/group name <" + longAdmin + "> in GROUP_ADMIN cannot be longer than 511"));
 }
 
+// A group named like an administrator of an earlier group is refused; one
+// named like an administrator of a later group, or of a group refused
+// before it, is kept.
+TEST(GroupSections, NameOfAnEarlierAdministrator)
+{
+    TempDir dir;
+    Cleanup c;
+    const struct { const char *lines, *refused, *kept; } cases[] = {
+        {"g1 (root) (daemon)\ndaemon (root) (root)\n", "daemon", "g1"},
+        {"daemon (root) (root)\ng1 (root) (daemon)\n", NULL, "daemon"},
+        {"g1 (root) (daemon)\ng2 (root) (bin)\ng3 (root) (root)\nbin (root) (root)\n", "bin", "g3"},
+        {"g1 () (daemon)\ndaemon (root) (root)\n", NULL, "daemon"},
+    };
+    for (const auto &k : cases) {
+        ReadResult r = readUsers(dir, groups("GROUP_NAME GROUP_MEMBER GROUP_ADMIN", k.lines));
+        ASSERT_NE(r.conf, nullptr) << r.log;
+        EXPECT_NE(groupOf(r.conf, k.kept), nullptr) << k.lines << r.log;
+        if (k.refused != NULL) {
+            EXPECT_EQ(groupOf(r.conf, k.refused), nullptr) << k.lines;
+            EXPECT_TRUE(has(r.log, "until you changed the name of user group <" + std::string(k.refused) + ">"))
+                << k.lines << r.log;
+        }
+    }
+}
+
 // Name conflicts run only with a non-zero options word; a group named like
 // a member of an earlier group is refused either way.
 TEST(GroupSections, NameConflicts)

@@ -1,11 +1,18 @@
 // Records out as event lines: types written, skipped and refused, the whole
-// line or nothing, and raw lines.
+// line or nothing, raw lines, and a line torn by a killed writer closed
+// before the next record.
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 
+#include "kill_writer.h"
+#include "test_support.h"
 #include "zuk.evfield.h"
 #include "zuk.evwrite.h"
 
@@ -107,6 +114,146 @@ TEST(EventWrite, RawLines)
     EXPECT_EQ(zuk_puteventrecRaw(out.fp, nullptr, ""), 0);
     EXPECT_EQ(zuk_puteventrecRaw(out.fp, nullptr, nullptr), 0);
     EXPECT_EQ(out.text(), "a b\nc\n");
+}
+
+// A message record whose line is long enough for the C library to write it
+// in several pieces; its text tells the record's number.
+eventRec message(int seq)
+{
+    eventRec rec{};
+    snprintf(rec.version, sizeof(rec.version), "10.108");
+    rec.type = EVENT_JOB_MSG;
+    rec.eventTime = 1700000000 + seq;
+    rec.typeData.jobMsgLog.jobId = seq;
+    static std::string text;
+    text = std::to_string(seq) + std::string(20000 + seq % 20000, (char)('a' + seq % 26));
+    static char src[] = "src", dest[] = "dest";
+    rec.typeData.jobMsgLog.src = src;
+    rec.typeData.jobMsgLog.dest = dest;
+    rec.typeData.jobMsgLog.msg = text.data();
+    return rec;
+}
+
+std::string lineOf(eventRec rec)
+{
+    MemOut out;
+    EXPECT_EQ(zuk_puteventrec(out.fp, &rec), 0);
+    return out.text();
+}
+
+TEST(EventWrite, TornLastLineIsClosedBeforeAnAppend)
+{
+    testsupport::TempDir dir;
+    std::string path = dir.file("events");
+    std::string line = lineOf(unfulfill("10.108"));
+    eventRec msg = message(7);
+    std::string scrambled;
+    {
+        MemOut out;
+        ASSERT_EQ(zuk_puteventrec_encrypt(out.fp, &msg), 0);
+        scrambled = out.text();
+    }
+    enum { PLAIN, SCRAMBLED, RAW };
+    const struct { const char *before, *mode; bool toEnd; int how; std::string after; } cases[] = {
+        {"", "a", false, PLAIN, line + line},
+        {"whole\n", "a", false, PLAIN, "whole\n" + line + line},
+        {"\"UNFUL", "a", false, PLAIN, "\"UNFUL\n" + line + line},
+        {"\"UNFUL", "r+", true, PLAIN, "\"UNFUL\n" + line + line},
+        // Not at the end: nothing of the file's last line is continued.
+        {"\"UNFUL", "r+", false, PLAIN, line + line},
+        {"\"UNFUL", "w", false, PLAIN, line + line},
+        {"\"UNFUL", "a", false, SCRAMBLED, "\"UNFUL\n" + scrambled + scrambled},
+        {"\"UNFUL", "a", false, RAW, "\"UNFUL\nraw\nraw\n"},
+    };
+    for (const auto &c : cases) {
+        testsupport::writeFile(path, c.before);
+        FILE *fp = fopen(path.c_str(), c.mode);
+        ASSERT_NE(fp, nullptr);
+        if (c.toEnd)
+            fseek(fp, 0, SEEK_END);
+        for (int i = 0; i < 2; i++) {
+            eventRec rec = unfulfill("10.108");
+            int rc = c.how == PLAIN       ? zuk_puteventrec(fp, &rec)
+                     : c.how == SCRAMBLED ? zuk_puteventrec_encrypt(fp, &msg)
+                                          : zuk_puteventrecRaw(fp, nullptr, "raw");
+            EXPECT_EQ(rc, 0);
+            // The second record comes after a flush, with the file's end
+            // now the first record's line end.
+            fflush(fp);
+        }
+        fclose(fp);
+        EXPECT_EQ(testsupport::readFile(path), c.after) << c.before << " " << c.mode << " " << c.how;
+    }
+}
+
+// Every record a killed writer flushed, and every record written after a
+// kill, reads back whole; the rest of the file is at most one torn line per
+// kill, which the reader refuses and passes over.
+TEST(EventWrite, KilledWritersLoseNoRecord)
+{
+    testsupport::TempDir dir;
+    std::string path = dir.file("zuk.events");
+    int report[2];
+    ASSERT_EQ(pipe2(report, O_CLOEXEC), 0);
+    ASSERT_EQ(fcntl(report[0], F_SETFL, O_NONBLOCK), 0);
+    std::set<int> mustRead;
+    const int perRound = 100000;
+    int kills = killwriter::killRounds(
+        100, std::chrono::milliseconds(4000), 3000,
+        [&](int round) {
+            FILE *fp = fopen(path.c_str(), "a");
+            if (fp == NULL)
+                return;
+            // A small buffer: every line goes out in several writes.
+            setvbuf(fp, NULL, _IOFBF, 512);
+            for (int seq = round * perRound + 1;; seq++) {
+                eventRec rec = message(seq);
+                if (zuk_puteventrec(fp, &rec) != 0 || fflush(fp) != 0)
+                    return;
+                if (write(report[1], &seq, sizeof seq) != (ssize_t)sizeof seq)
+                    return;
+            }
+        },
+        [&](int round) {
+            int seq;
+            while (read(report[0], &seq, sizeof seq) == (ssize_t)sizeof seq)
+                mustRead.insert(seq);
+            // The next writer carries on from what the killed one left.
+            FILE *fp = fopen(path.c_str(), "a");
+            ASSERT_NE(fp, nullptr);
+            seq = round * perRound;
+            eventRec rec = message(seq);
+            ASSERT_EQ(zuk_puteventrec(fp, &rec), 0);
+            ASSERT_EQ(fclose(fp), 0);
+            mustRead.insert(seq);
+        });
+    close(report[0]);
+    close(report[1]);
+    ASSERT_GT(kills, 10);
+
+    FILE *fp = fopen(path.c_str(), "r");
+    ASSERT_NE(fp, nullptr);
+    int lineNum = 0, good = 0, bad = 0;
+    for (;;) {
+        struct eventRec *rec = zuk_geteventrecordEx(fp, &lineNum, NULL);
+        if (rec == NULL && zukerrno == ZUKE_EOF)
+            break;
+        if (rec == NULL) {
+            bad++;
+            continue;
+        }
+        int seq = rec->typeData.jobMsgLog.jobId;
+        eventRec want = message(seq);
+        ASSERT_EQ(rec->type, EVENT_JOB_MSG) << "line " << lineNum;
+        ASSERT_STREQ(rec->typeData.jobMsgLog.msg, want.typeData.jobMsgLog.msg) << "line " << lineNum;
+        mustRead.erase(seq);
+        good++;
+    }
+    fclose(fp);
+    EXPECT_TRUE(mustRead.empty()) << mustRead.size() << " flushed records lost, first "
+                                  << (mustRead.empty() ? 0 : *mustRead.begin());
+    EXPECT_LE(bad, kills);
+    EXPECT_GT(good, kills);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "kill_writer.h"
 #include "rsv_fixture.h"
 
 namespace {
@@ -267,6 +268,51 @@ TEST_F(RsvTable, FullDiskLeavesBothFiles)
         std::string left = testsupport::run("ls " + small, NULL);
         EXPECT_EQ(left, "fill\nrsv.dat\nrsv.ids\n");
     });
+}
+
+// A writer killed at any moment leaves each file old or new, whole, and at
+// most one temporary of each, which the next writer removes once it is
+// stale; the next writer always succeeds.
+TEST_F(RsvTable, KilledWriterLeavesOldOrNewFiles)
+{
+    struct RsvEnt *e = add(RSV_OPT_USER, "alice", 1, oneTime(0, 3600));
+    ASSERT_NE(e, nullptr);
+    std::string tables[2], ids[2];
+    // State i: a description long enough for several pages, counter 4 + i.
+    auto state = [&](int i) {
+        free(e->description);
+        e->description = strdup(std::string(100000 + i * 50000, (char)('a' + i)).c_str());
+        RsvId_setCur(i == 0 ? "alice#4" : "alice#5");
+        RsvTimeTbl_logStat(tbl);
+    };
+    for (int i = 1; i >= 0; i--) {
+        state(i);
+        tables[i] = testsupport::readFile(path);
+        ids[i] = testsupport::readFile(dir.file("rsv.ids"));
+    }
+    ASSERT_NE(tables[0], tables[1]);
+    ASSERT_NE(ids[0], ids[1]);
+    killwriter::killRounds(
+        100, std::chrono::milliseconds(3000), 10000,
+        [&](int) {
+            for (int i = 1;; i ^= 1)
+                state(i);
+        },
+        [&](int round) {
+            std::string table = testsupport::readFile(path), id = testsupport::readFile(dir.file("rsv.ids"));
+            ASSERT_TRUE(table == tables[0] || table == tables[1]) << "round " << round << ": " << table.size();
+            ASSERT_TRUE(id == ids[0] || id == ids[1]) << "round " << round << ": " << id;
+            std::vector<std::string> left[2] = {killwriter::namesWith(dir.path(), "rsv.dat.tmp"),
+                                                killwriter::namesWith(dir.path(), "rsv.ids.tmp")};
+            for (const auto &names : left) {
+                ASSERT_LE(names.size(), 1u) << "round " << round;
+                killwriter::ageFiles(dir.path(), names);
+            }
+            state(0);
+            EXPECT_EQ(testsupport::readFile(path), tables[0]) << "round " << round;
+            EXPECT_EQ(testsupport::readFile(dir.file("rsv.ids")), ids[0]) << "round " << round;
+            EXPECT_EQ(killwriter::namesWith(dir.path(), ".tmp").size(), 0u) << "round " << round;
+        });
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "lib.liveconfinit.h"
 #include "lib.logmask.h"
 #include "lib.table.h"
+#include "kill_writer.h"
 #include "test_support.h"
 
 #include <fcntl.h>
@@ -18,6 +19,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -766,6 +768,24 @@ TEST_F(LiveModel, DebugViewsLogTheModelOnlyUnderItsClass)
 
 // ---- Files ----
 
+// A copy made where no file was gets the creation mode under the umask; a
+// replaced file keeps its own mode.
+TEST_F(LiveModel, NewCopyFollowsTheUmaskAndAReplacedOneKeepsItsMode)
+{
+    std::string src = dir.write("src.conf", "Begin User\nEnd User\n");
+    std::string fresh = dir.file("fresh"), kept = dir.write("kept", "old\n");
+    ASSERT_EQ(chmod(kept.c_str(), 0600), 0);
+    mode_t saved = umask(027);
+    int freshRc = LiC_copyFile(src.c_str(), fresh.c_str());
+    int keptRc = LiC_copyFile(src.c_str(), kept.c_str());
+    umask(saved);
+    ASSERT_EQ(freshRc, 0);
+    ASSERT_EQ(keptRc, 0);
+    EXPECT_EQ(run("stat -c %a " + shellQuote(fresh)), "640\n");
+    EXPECT_EQ(run("stat -c %a " + shellQuote(kept)), "600\n");
+}
+
+
 TEST_F(LiveModel, CopyKeepsTimesAndBackupIsMadeOnce)
 {
     std::string src = dir.write("src.conf", "Begin User\nEnd User\n");
@@ -800,20 +820,44 @@ TEST_F(LiveModel, WorkingCopyIsWrittenWholeOrNotAtAll)
     testsupport::writeFile(work, "old working copy\n");
     operationEntry *op = LiC_getObjectConf(LIC_OBJ_USER);
     ASSERT_NE(op, nullptr);
-    // A link planted at the temporary name is neither followed nor replaced.
+    // What a killed writer left beside the file: its stale temporaries go,
+    // links, fresh temporaries, other users' files and other names stay, and
+    // no link is followed.
     std::string target = dir.write("target", "target text\n");
-    std::string temp = work + ".tmp." + std::to_string((long)getpid());
-    ASSERT_EQ(symlink(target.c_str(), temp.c_str()), 0);
-    EXPECT_EQ(LiC_dumpWorkingFile(op), -1);
-    EXPECT_EQ(LiC_checkPersistFail(), 5);
-    EXPECT_EQ(readFile(work), "old working copy\n");
-    EXPECT_EQ(readFile(target), "target text\n");
-    unlink(temp.c_str());
-    LiC_setPersistFail(0, NULL);
-
+    const struct { const char *name; const char *kind; bool removed; } left[] = {
+        {".tmp.4242", "stale", true},        {".tmpAb12Cd", "stale", true},
+        {".tmpXy34Zw", "fresh", false},      {".tmpQq00Rr", "other user", false},
+        {".tmp.77", "link", false},          {".tmpLnk000", "link", false},
+        {".tmp.42x", "stale", false},        {".tmpToolong1", "stale", false},
+        {".bak.4242", "stale", false},
+    };
+    for (const auto &l : left) {
+        std::string p = work + l.name;
+        if (strcmp(l.kind, "link") == 0) {
+            ASSERT_EQ(symlink(target.c_str(), p.c_str()), 0);
+            continue;
+        }
+        testsupport::writeFile(p, "left over\n");
+        if (strcmp(l.kind, "fresh") != 0)
+            run("touch -d '2 minutes ago' " + shellQuote(p));
+        if (strcmp(l.kind, "other user") == 0) {
+            ASSERT_EQ(chown(p.c_str(), geteuid() + 1, (gid_t)-1), 0);
+        }
+    }
+    // A temporary left under this process's id by an earlier process that
+    // had the same id is in nobody's way.
+    std::string samePid = work + ".tmp." + std::to_string((long)getpid());
+    testsupport::writeFile(samePid, "left over\n");
     ASSERT_EQ(LiC_dumpWorkingFile(op), 0);
     EXPECT_EQ(readFile(work), USERS_FILE);
+    EXPECT_EQ(readFile(target), "target text\n");
+    unlink(samePid.c_str());
     EXPECT_EQ(run("stat -c %g " + shellQuote(work)), "0\n");
+    for (const auto &l : left) {
+        struct stat st;
+        EXPECT_EQ(lstat((work + l.name).c_str(), &st) != 0, l.removed) << l.name << " " << l.kind;
+        unlink((work + l.name).c_str());
+    }
 
     // A full file system: the old working copy stays byte for byte.
     testsupport::expectInChild([&] {
@@ -849,6 +893,41 @@ TEST_F(LiveModel, WorkingCopyIsWrittenWholeOrNotAtAll)
         if (mounted)
             umount(mnt.c_str());
     });
+}
+
+// A writer killed at any moment leaves the old file or the new one, whole,
+// and at most its one temporary, which the next writer removes once it is
+// stale; the next writer always succeeds.
+TEST_F(LiveModel, KilledWriterLeavesOldOrNewFile)
+{
+    std::string texts[2];
+    for (int i = 0; i < 2; i++) {
+        listHeader *list = files[i == 0 ? USERS : QUEUES];
+        for (int n = 0; n < 3000; n++) {
+            std::string line = "# " + std::to_string(i) + " line " + std::to_string(n) + std::string(40 + i * 20, 'x') + "\n";
+            ASSERT_EQ(LiC_putLineEntry(list, LIC_LINE_COMMENT, line.c_str()), 0);
+            texts[i] += line;
+        }
+    }
+    std::string work = dir.file("zuk.users");
+    ASSERT_EQ(LiC_dumpFile(work.c_str(), files[USERS]), 0);
+    killwriter::killRounds(
+        100, std::chrono::milliseconds(3000), 20000,
+        [&](int) {
+            for (int i = 0;; i++)
+                if (LiC_dumpFile(work.c_str(), files[i % 2 == 0 ? QUEUES : USERS]) != 0)
+                    return;
+        },
+        [&](int round) {
+            std::string now = readFile(work);
+            ASSERT_TRUE(now == texts[0] || now == texts[1]) << "round " << round << ": " << now.size() << " bytes";
+            std::vector<std::string> left = killwriter::namesWith(dir.path(), "zuk.users.tmp");
+            ASSERT_LE(left.size(), 1u) << "round " << round;
+            killwriter::ageFiles(dir.path(), left);
+            ASSERT_EQ(LiC_dumpFile(work.c_str(), files[USERS]), 0) << "round " << round;
+            EXPECT_EQ(killwriter::namesWith(dir.path(), "zuk.users.tmp").size(), 0u) << "round " << round;
+        });
+    EXPECT_EQ(readFile(work), texts[0]);
 }
 
 TEST(LiveFileHelpers, DirectoriesAndProbes)
