@@ -134,10 +134,11 @@ TEST(QueueJobControls, TerminationConditions)
             EXPECT_EQ(terminateWhen_(q.sigMap, reason) == 1,
                       strstr(c.text, reason) != nullptr && (c.result == 0 || strcmp(reason, "USER") == 0))
                 << c.text << " " << reason;
-        if (c.result < 0)
+        if (c.result < 0) {
             EXPECT_NE(log.text().find("terminateWhen:File f in section Queue ending at line 2: LOAD, WINDOW or "
                                       "PREEMPT is missing"),
                       std::string::npos);
+        }
     }
 }
 

@@ -77,8 +77,9 @@ TEST(EventAttr, CountsRuleTheListsAndFailuresAreNamed)
         EXPECT_NE(readLine(b.line, &rec), 0) << b.line;
         EXPECT_EQ(zukerrno, ZUKE_EVENT_FORMAT);
         EXPECT_NE(std::string(zukEventErrMsg).find(b.why), std::string::npos) << zukEventErrMsg;
-        if (rec.type == EVENT_ATTR_CREATE)
+        if (rec.type == EVENT_ATTR_CREATE) {
             EXPECT_EQ(rec.typeData.attrInfoEntry.createTime, 5);
+        }
         freeLogRec(&rec);
     }
     ASSERT_NE(readLine("\"ATTR_CREATE\" \"10.108\" 5 \"ann\" 0 2 \"h1\"", &rec), 0);
