@@ -326,6 +326,7 @@ TEST(Routing, BrokerRoute)
         Call c = master(6);
         EXPECT_EQ(c.reply, "via broker");
         EXPECT_EQ(c.err, "quelwin could not reach the korvend ... still trying\n");
+        EXPECT_EQ(c.slept, std::vector<long>{1000});
         setenv("QW_NTRIES", "0", 1);   // the route is off
         EXPECT_EQ(master(6).result, 0);
         EXPECT_EQ(broker.requests().size(), 2u);
@@ -340,6 +341,7 @@ TEST(Routing, BrokerRoute)
         EXPECT_EQ(c.result, -1);
         EXPECT_EQ(zukerrno, ZUKE_CONN_REFUSED);
         EXPECT_EQ(c.err, "quelwin is down. Please wait ...\n");
+        EXPECT_EQ(c.slept, std::vector<long>{1000});
     });
 }
 
