@@ -41,6 +41,14 @@ int power10(int n)
     return p;
 }
 
+// The zero-padded width of the digits below a shared prefix. Bounds have at
+// most MAX_RANGE_DIGITS digits, so the clamp never bites; it lets the
+// compiler see that the alternative fits its buffer.
+static int digitsWidth(int n)
+{
+    return n < 0 ? 0 : n > MAX_RANGE_DIGITS ? MAX_RANGE_DIGITS : n;
+}
+
 // A bound of a bracket group: 1 to 9 digits.
 bool allDigits(const char *s)
 {
@@ -205,7 +213,7 @@ char *rangeToRegex(int start, int end)
             if (s == 0 && !hasPrefix)
                 snprintf(alt, sizeof(alt), "%s%s", cls, tail);
             else if (hasPrefix)
-                snprintf(alt, sizeof(alt), "%0*d%s%s", count - i - 1, s, cls, tail);
+                snprintf(alt, sizeof(alt), "%0*d%s%s", digitsWidth(count - i - 1), s, cls, tail);
             else
                 snprintf(alt, sizeof(alt), "%d%s%s", s, cls, tail);
             addAlt(alt);

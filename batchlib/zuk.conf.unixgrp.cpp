@@ -479,11 +479,13 @@ void LiC_msglog(int level, const char *func, char *msgBuf, const char *fmt, ...)
     bool debugOn = logclassArray != NULL && logclassArray[LC2_LIVECONF] == '1';
     if (level < LOG_DEBUG || debugOn)
         zo_syslog(level, "%s: %s", func != NULL ? func : "", text);
+    // Messages after the first are appended after "; ", cut at the end of
+    // the buffer.
     size_t used = strnlen(msgBuf, LIC_MSG_LEN - 1);
-    if (used == 0)
-        snprintf(msgBuf, LIC_MSG_LEN, "%s", text);
-    else
-        snprintf(msgBuf + used, LIC_MSG_LEN - used, "; %s", text);
+    msgBuf[used] = '\0';
+    if (used > 0)
+        zo_strcat(msgBuf, LIC_MSG_LEN, "; ");
+    zo_strcat(msgBuf, LIC_MSG_LEN, text);
 }
 
 struct group *LiC_isANewUnixusergroup(const char *name)

@@ -1420,6 +1420,8 @@ int localGetFileInfo(struct dataSpecInfo *info, int *err, char *errText, int siz
 int mtabGetFileInfo(struct dataSpecInfo *info, int *err, char *errText, int size)
 {
     assert(info != NULL && err != NULL);
+    (void)info;
+    (void)err;
     (void)errText;
     (void)size;
     return -1;

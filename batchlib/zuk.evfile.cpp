@@ -16,12 +16,14 @@
 static const char LIVE_FILE[] = "zuk.events";
 static struct elogHandle *eLogHandle;
 
+// A path that does not fit is left empty (it names no file), never cut
+// short into the name of another.
 static void eventFilePath(char *path, size_t size, const char *dir, int num)
 {
-    if (num == 0)
-        snprintf(path, size, "%s/%s", dir, LIVE_FILE);
-    else
-        snprintf(path, size, "%s/%s.%d", dir, LIVE_FILE, num);
+    int n = num == 0 ? snprintf(path, size, "%s/%s", dir, LIVE_FILE)
+                     : snprintf(path, size, "%s/%s.%d", dir, LIVE_FILE, num);
+    if (n < 0 || (size_t)n >= size)
+        path[0] = '\0';
 }
 
 void countLineNum(FILE *fp, long offset, int *lineNum)

@@ -13,6 +13,7 @@
 #include "zuk.evtype.h"
 #include "zuk.evfield.h"
 #include "lib.confmisc.h"
+#include "lib.msleep.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -275,6 +276,17 @@ static int exists(const char *path)
     return stat(path, &st) == 0;
 }
 
+// dir/zuk.events.<num>, or the live dir/zuk.events for num < 0; a path
+// that does not fit is left empty (it names no file), never cut short into
+// the name of another.
+static void filePath(char *path, size_t size, const char *dir, int num)
+{
+    int n = num < 0 ? snprintf(path, size, "%s/%s", dir, LIVE_FILE)
+                    : snprintf(path, size, "%s/%s.%d", dir, LIVE_FILE, num);
+    if (n < 0 || (size_t)n >= size)
+        path[0] = '\0';
+}
+
 // The file to read after handle's current one, into path; its number in
 // curFileNum.
 static void chooseNextFile(struct elogHandle *h, const char *dir, char *path, size_t size,
@@ -282,20 +294,20 @@ static void chooseNextFile(struct elogHandle *h, const char *dir, char *path, si
 {
     if (h->curFileNum == 1) {
         char switching[4096], first[4096];
-        snprintf(switching, sizeof(switching), "%s/%s.0", dir, LIVE_FILE);
-        snprintf(first, sizeof(first), "%s/%s.%d", dir, LIVE_FILE, 1);
+        filePath(switching, sizeof(switching), dir, 0);
+        filePath(first, sizeof(first), dir, 1);
         long firstCtime = changeTime(first);
         if (maxOpenFiles >= 1 && lastCtime != -1 && firstCtime != -1 && firstCtime != lastCtime) {
             snprintf(path, size, "%s", first);
             maxOpenFiles = -1;
         } else if (maxOpenFiles >= 1 && exists(switching)) {
             while (exists(switching))
-                sleep(1);
+                millisleep_(MS_PER_SECOND);
             snprintf(path, size, "%s", first);
             maxOpenFiles = -1;
         } else {
             maxOpenFiles = -1;
-            snprintf(path, size, "%s/%s", dir, LIVE_FILE);
+            filePath(path, size, dir, -1);
             h->curFileNum = 0;
             h->lastFileNum = -1;
         }
@@ -306,19 +318,19 @@ static void chooseNextFile(struct elogHandle *h, const char *dir, char *path, si
         next = getNextFileNumFromIndexS(index, f->numJobs, f->jobIds, f->clusterNames);
     if (next == -1) {
         char current[4096];
-        snprintf(current, sizeof(current), "%s/%s.%d", dir, LIVE_FILE, h->curFileNum);
+        filePath(current, sizeof(current), dir, h->curFileNum);
         long ctime = changeTime(current);
         if (maxOpenFiles != -1 && lastCtime != -1 && ctime != -1 && ctime != lastCtime)
             h->curFileNum++;
         h->curFileNum--;
-        snprintf(path, size, "%s/%s.%d", dir, LIVE_FILE, h->curFileNum);
+        filePath(path, size, dir, h->curFileNum);
     } else if (next == 0) {
-        snprintf(path, size, "%s/%s", dir, LIVE_FILE);
+        filePath(path, size, dir, -1);
         h->curFileNum = 0;
         h->lastFileNum = -1;
     } else {
         h->curFileNum = next;
-        snprintf(path, size, "%s/%s.%d", dir, LIVE_FILE, next);
+        filePath(path, size, dir, next);
     }
 }
 
@@ -365,7 +377,7 @@ struct eventRec *zukGetNextJobEvent(struct elogHandle *h, int *lineNum, int numJ
         FILE *fp = NULL;
         for (int tries = 0; tries < 3 && fp == NULL; tries++)
             if ((fp = fopen(h->openPath, "r")) == NULL)
-                sleep(2);
+                millisleep_(2 * MS_PER_SECOND);
         if (fp == NULL) {
             zo_syslog(LOG_ERR, "%s: %s(%s) failed, %m.", fn, "fopen", h->openPath);
             zukerrno = ZUKE_SYS_CALL;

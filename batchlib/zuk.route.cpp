@@ -34,7 +34,6 @@ static const int queryOpCodes[] = {
 // Query codes that always go to the query port.
 static const int queryPortOpCodes[] = {2, 20, 91, 161, 163, 164, 226};
 
-#define MS_PER_SECOND 1000
 
 // "%M" is expanded by the log output: these formats go by pointer so that
 // the printf checker does not misread them.

@@ -23,6 +23,7 @@
 #include "lib.host.h"
 #include "lib.id.h"
 #include "lib.initenv.h"
+#include "lib.msleep.h"
 #include "lib.sig.h"
 #include "lib.xfer.h"
 #include "zuk.spool.h"
@@ -524,7 +525,7 @@ static spoolFileInfoStruct *spoolTo(struct spoolListHeader *list, const char *sr
             return &spoolInfo;
         }
         if (status == SPOOL_COPY_EXISTS)
-            sleep(1);
+            millisleep_(MS_PER_SECOND);
         else
             removeElementFromList(host, list);
     }

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "lib.confmisc.h"
+#include "lib.msleep.h"
 #include "lib.param.h"
 #include "lib.table.h"
 #include "lib.trivak.h"
@@ -482,7 +483,7 @@ static int64_t attemptLoop(struct submit *req, struct submitReq *subReq, struct 
             sub_perror(reply->badName);
             fprintf(stderr, ". Retrying in %d seconds...\n", wait);
         }
-        sleep((unsigned)wait);
+        millisleep_((long)wait * MS_PER_SECOND);
     }
 }
 

@@ -13,6 +13,7 @@
 
 #include <string>
 
+#include "lib.msleep.h"
 #include "zuk.master.h"
 
 // The named error types and the base error numbers they stand for.
@@ -263,7 +264,7 @@ int64_t zuk_submit_withretry(struct submit *req, struct submitJobReply *reply, i
                       "%s: Encountered the error <%s>. Your request will be submitted again in 3 seconds unless it has "
                       "reached its retry limit. Retries/Total: <%d/%d>.",
                       fname, getErrorTypeByIndex(err), used, count);
-            sleep(SUBMIT_RETRY_PAUSE);
+            millisleep_(SUBMIT_RETRY_PAUSE * MS_PER_SECOND);
             flagFloatClient = 0;
             forget(&subCachedMasterName);
             forget(&subCachedClusterName);

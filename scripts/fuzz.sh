@@ -10,7 +10,8 @@
 # xdr_header_fuzz; the default is every target. Seeds come from
 # tests/data/fuzz/<name>/ (name without "_fuzz") when that folder exists;
 # new inputs go to a temporary corpus, crashes to $BUILD/fuzz-artifacts/.
-# Any crash, leak or sanitizer report fails the script.
+# JOBS targets build and run at a time (4 by default), each with a log of
+# its own. Any crash, leak or sanitizer report fails the script.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -45,16 +46,32 @@ mkdir -p "$artifacts"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+# One target's run, its output in $work/<target>.log and its exit status
+# in $work/<target>.rc.
+runTarget() {
+  local t=$1
+  local corpus="$work/$t"
+  mkdir -p "$corpus"
+  local seeds="tests/data/fuzz/${t%_fuzz}"
+  local dirs=("$corpus")
+  [ -d "$seeds" ] && dirs+=("$seeds")
+  local rc=0
+  "$BUILD/fuzz/$t" "$limitArg" -print_final_stats=1 -artifact_prefix="$artifacts/$t-" \
+    "${dirs[@]}" >"$work/$t.log" 2>&1 || rc=$?
+  echo "$rc" >"$work/$t.rc"
+}
+
+# Up to JOBS targets at a time; the reports follow in the targets' order.
+for t in "${targets[@]}"; do
+  while [ "$(jobs -rp | wc -l)" -ge "$JOBS" ]; do wait -n || true; done
+  runTarget "$t" &
+done
+wait
+
 failed=0
 for t in "${targets[@]}"; do
-  corpus="$work/$t"
-  mkdir -p "$corpus"
-  seeds="tests/data/fuzz/${t%_fuzz}"
-  dirs=("$corpus")
-  [ -d "$seeds" ] && dirs+=("$seeds")
   log="$work/$t.log"
-  if "$BUILD/fuzz/$t" "$limitArg" -print_final_stats=1 -artifact_prefix="$artifacts/$t-" \
-       "${dirs[@]}" >"$log" 2>&1; then
+  if [ "$(cat "$work/$t.rc" 2>/dev/null)" = 0 ]; then
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
     echo "fuzz $t: ${runs:-?} executions, no crash"
   else

@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs every test; then builds the fuzz
-# targets with clang and gives each a short bounded run (FUZZ_SMOKE, 3s
-# by default). Any sanitizer report or fuzz crash fails.
+# UndefinedBehaviorSanitizer, and runs every test. Beside the tests, which
+# leave cores idle while they wait on their peers, it compiles the libraries
+# and the command once more optimised with warnings as errors, and builds
+# the fuzz targets with clang and gives each a short bounded run
+# (FUZZ_SMOKE, 3s by default, several targets at a time); each of the two
+# writes a log of its own, shown when the tests are done. Any sanitizer
+# report, compiler warning or fuzz crash fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,6 +20,34 @@ cmake --build "$BUILD" -j "$JOBS"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1:strict_string_checks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
-ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS" --timeout 600
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
 
-FUZZ_BUILD_DIR=${FUZZ_BUILD_DIR:-$BUILD-fuzz} JOBS=$JOBS bash scripts/fuzz.sh "${FUZZ_SMOKE:-3s}"
+# The two builds yield to the tests (nice), some of whose peers keep time.
+{
+  nice -n 10 cmake -S . -B "$BUILD-O2" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" \
+    -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DTARVO_TESTS=OFF -DTARVO_BENCH=OFF
+  nice -n 10 cmake --build "$BUILD-O2" -j "$JOBS"
+} >"$logs/O2.log" 2>&1 &
+optimised=$!
+FUZZ_BUILD_DIR=${FUZZ_BUILD_DIR:-$BUILD-fuzz} JOBS=$JOBS nice -n 10 bash scripts/fuzz.sh "${FUZZ_SMOKE:-3s}" \
+  >"$logs/fuzz.log" 2>&1 &
+fuzz=$!
+
+failed=0
+ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS" --timeout 600 || failed=1
+
+if wait "$optimised"; then
+  echo "optimised build with warnings as errors: passed"
+else
+  echo "optimised build with warnings as errors: FAILED"
+  tail -100 "$logs/O2.log"
+  failed=1
+fi
+if wait "$fuzz"; then
+  grep '^fuzz ' "$logs/fuzz.log"
+else
+  cat "$logs/fuzz.log"
+  failed=1
+fi
+exit $failed

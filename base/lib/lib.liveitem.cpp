@@ -364,7 +364,8 @@ void LiC_rmDftElem4AddMember(listHeader *tokens)
 
 char *LiC_getKeyWord(int objectType, const char *key)
 {
-    static char keyWord[LIC_NAME_BUF_LEN];
+    // Room for the longest key word the length check lets through.
+    static char keyWord[LIC_NAME_BUF_LEN + 1];
     if (key == NULL)
         return NULL;
     const char *sectionName = objectType >= LIC_NUM_OBJECT_TYPES ? ""

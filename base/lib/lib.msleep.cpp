@@ -1,10 +1,10 @@
-// Millisecond sleep of the messaging layer: a select on no descriptors with
-// the delay as its time limit.
+// Millisecond sleep of the libraries: a select on no descriptors with the
+// delay as its time limit; a signal ends it early, as it ends sleep().
 #include <sys/select.h>
 
 #include "lib.msleep.h"
 
-void millisleep_(int msec)
+void millisleep_(long msec)
 {
     if (msec < 1)
         return;

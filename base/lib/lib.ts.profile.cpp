@@ -3,6 +3,7 @@
 // path on exit; a dump writes the records above the threshold and starts over.
 #include "lib.ts.profile.h"
 #include "lib.misc.h"
+#include "lib.msleep.h"
 
 #include <limits.h>
 #include <stdlib.h>
@@ -498,7 +499,7 @@ void *perodicProfileDump(void *arg)
     for (;;) {
         time_t next = time(NULL) + funcProfileInterval;
         for (time_t now = time(NULL); now < next; now = time(NULL))
-            sleep((unsigned int)(next - now));
+            millisleep_((long)(next - now) * MS_PER_SECOND);
         funcProfile_dump();
     }
     return NULL;

@@ -19,7 +19,7 @@
 #include <json-c/json.h>
 
 #include "batchlib/jobinfo_bytes.h"
-#include "doubles/doubles.h"
+#include "zo.h"
 #include "lib.table.h"
 #include "tarvo.h"
 #include "tarvo_support.h"

@@ -1,7 +1,7 @@
 // Job spooling tests run where this machine is host a.x (private /etc);
 // hostD is another host (its server peer listens on 127.0.0.1 as well) and
 // hostA that peer's mount host. The batch clock can stand at 999 plus the
-// seconds since startClock.
+// seconds the library has slept since startClock.
 #ifndef TESTS_SPOOL_HOST_H
 #define TESTS_SPOOL_HOST_H
 
@@ -16,6 +16,7 @@
 
 #include "peers/batchd_param_text.h"
 #include "peers/batchd_peer.h"
+#include "sleep_record.h"
 #include "test_support.h"
 #include "transport_support.h"
 #include "zo.h"
@@ -70,21 +71,21 @@ struct SpoolCluster {
     }
 };
 
-inline struct timespec clockStart;
+// The library's clock in these tests: 999 plus offset at startClock, moved
+// on by the seconds the library has slept since.
+inline long clockStart;
 inline time_t clockOffset = 0;
 
 inline time_t spoolClock(void)
 {
-    struct timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return 999 + clockOffset + (now.tv_sec - clockStart.tv_sec - (now.tv_nsec < clockStart.tv_nsec ? 1 : 0));
+    return 999 + clockOffset + (sleeps::sleptInAll() - clockStart) / 1000;
 }
 
 inline void startClock(time_t offset = 0)
 {
     umask(022);
     clockOffset = offset;
-    clock_gettime(CLOCK_MONOTONIC, &clockStart);
+    clockStart = sleeps::sleptInAll();
     setBatchEstimatorMode(ZO_ESTIMATOR_MODE);
     setBatchNow(spoolClock);
 }

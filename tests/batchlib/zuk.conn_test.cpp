@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "peers/batchd_peer.h"
+#include "sleep_record.h"
 #include "transport_support.h"
 #include "zuk.conn.h"
 #include "zuk.master.h"
@@ -507,15 +508,15 @@ TEST(CpuFactor, RetriedWhileTheDaemonIsDown)
         noMaster.times = 2;
         conf.vorn->behave(6, noMaster);
         testing::internal::CaptureStderr();
-        double t0 = transport::seconds();
+        sleeps::Record rec;
         float *f = getCpuFactor("localhost", 1);
-        double took = transport::seconds() - t0;
         std::string err = testing::internal::GetCapturedStderr();
         ASSERT_NE(f, nullptr);
         EXPECT_FLOAT_EQ(*f, 1.5f);
         EXPECT_EQ(err, "ZOR daemon (VORN) not responding ... still trying\n"
                        "ZOR daemon (VORN) not responding ... still trying\n");
-        EXPECT_GE(took, 1.9);   // a second per retry, also with a time-out of 0
+        // A second per retry, also with a time-out of 0.
+        EXPECT_EQ(rec.slept(), (std::vector<long>{1000, 1000}));
 
         peers::VornBehaviour unknownHost;
         unknownHost.status = 11;

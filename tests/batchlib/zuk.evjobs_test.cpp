@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "alloc_fail.h"
@@ -15,6 +14,7 @@
 #include "lib.vorn.h"
 #include "peers/vorn_client.h"
 #include "peers/vorn_peer.h"
+#include "sleep_record.h"
 #include "test_support.h"
 #include "transport_support.h"
 #include "zuk.evindex.h"
@@ -121,21 +121,19 @@ TEST(JobTraversal, WaitsWhileTheSwitchIsUnderWay)
         rec = zukGetNextJobEvent(walk.h, &walk.lineNum, 1, walk.ids.data(), nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(rec, nullptr);
         EXPECT_EQ(rec->type, EVENT_JOB_STATUS);
-        // The master switches: what was live becomes file 1, then the
-        // switch mark goes.
-        std::thread helper([&] {
-            usleep(1500 * 1000);
+        // The master switches while the reader waits its second time: what
+        // was live becomes file 1, then the switch mark goes.
+        sleeps::Record pauses([&](int n) {
+            if (n < 2)
+                return;
             std::string next = dir.write("next", "#300\n" + jobLine("JOB_FINISH", 7));
             rename(next.c_str(), dir.file("zuk.events.1").c_str());
             unlink(dir.file("zuk.events.0").c_str());
         });
-        double t0 = transport::seconds();
         rec = zukGetNextJobEvent(walk.h, &walk.lineNum, 1, walk.ids.data(), nullptr, nullptr, nullptr, nullptr);
-        double waited = transport::seconds() - t0;
-        helper.join();
         ASSERT_NE(rec, nullptr) << zukerrno;
         EXPECT_EQ(rec->type, EVENT_JOB_FINISH);
-        EXPECT_GE(waited, 1.4);
+        EXPECT_EQ(pauses.slept(), (std::vector<long>{1000, 1000}));
         EXPECT_EQ(walk.h->curFileNum, 1);
         EXPECT_EQ(maxOpenFiles, -1);
         EXPECT_EQ(walk.all(), "end 47");
@@ -155,11 +153,11 @@ TEST(JobTraversal, MissingFileFailsAfterThreeTries)
         ASSERT_NE(zukGetNextJobEvent(walk.h, &walk.lineNum, 1, walk.ids.data(), nullptr, nullptr, nullptr,
                                      nullptr),
                   nullptr);
-        double t0 = transport::seconds();
+        sleeps::Record rec;
         EXPECT_EQ(zukGetNextJobEvent(walk.h, &walk.lineNum, 1, walk.ids.data(), nullptr, nullptr, nullptr,
                                      nullptr),
                   nullptr);
-        EXPECT_GE(transport::seconds() - t0, 5.5);
+        EXPECT_EQ(rec.slept(), (std::vector<long>{2000, 2000, 2000}));
         EXPECT_EQ(zukerrno, ZUKE_SYS_CALL);
         EXPECT_EQ(walk.h->fp, nullptr);
         EXPECT_EQ(std::string(walk.h->openPath), dir.file("zuk.events.1"));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "zuk.h"
+#include "sleep_record.h"
 
 namespace {
 
@@ -206,10 +207,8 @@ TEST(AuthBlock, NonInteractiveBitAndNoOps)
     EXPECT_EQ(setSpecifiedGroups(1, 2, 3, 4), 0);
     EXPECT_EQ(isValidPid2SndSig(0, 0, 0), 1);
 
-    struct timespec a, b;
-    clock_gettime(CLOCK_MONOTONIC, &a);
+    sleeps::Record rec;
     postponeSendSignal(0);
     postponeSendSignal(1);
-    clock_gettime(CLOCK_MONOTONIC, &b);
-    EXPECT_GE((b.tv_sec - a.tv_sec) * 1000 + (b.tv_nsec - a.tv_nsec) / 1000000, 1000);
+    EXPECT_EQ(rec.slept(), std::vector<long>{1001});
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "peers/batchd_peer.h"
+#include "sleep_record.h"
 #include "transport_support.h"
 #include "zuk.master.h"
 #include "zuk.route.h"
@@ -29,10 +30,10 @@ struct Call {
     ZORHeader hdr;
     std::string reply;
     std::string err;
-    double took = 0;
+    std::vector<long> slept;   // the pauses asked, in milliseconds
 };
 
-// callmaster for one request, with its standard error and duration.
+// callmaster for one request, with its standard error and pauses.
 Call master(int opcode, const char *cluster = NULL, int *sock = NULL)
 {
     Call c;
@@ -40,9 +41,9 @@ Call master(int opcode, const char *cluster = NULL, int *sock = NULL)
     c.hdr = req.hdr;
     char *reply = NULL;
     testing::internal::CaptureStderr();
-    double t0 = transport::seconds();
+    sleeps::Record rec;
     c.result = callmaster(cluster, req.data(), req.size(), &reply, &c.hdr, sock, 0, NULL);
-    c.took = transport::seconds() - t0;
+    c.slept = rec.slept();
     c.err = testing::internal::GetCapturedStderr();
     if (reply != NULL && c.result > 0)
         c.reply.assign(reply, (size_t)c.result);
@@ -139,8 +140,7 @@ TEST(Routing, QueryLimitRefusalsCountDown)
         EXPECT_EQ(c.reply, "refused");
         EXPECT_EQ(c.err, std::string(RETRY) + "retrying in 1 second(s).\n" + RETRY + "retrying in 2 second(s).\n" +
                              RETRY + "\n");
-        EXPECT_GE(c.took, 2.9);
-        EXPECT_LT(c.took, 6.0);
+        EXPECT_EQ(c.slept, (std::vector<long>{1000, 2000}));
         EXPECT_EQ(peer.requests().size(), 3u);
     });
 }
@@ -179,7 +179,7 @@ TEST(Routing, DownMasterRetriedWithFreshNames)
         EXPECT_EQ(c.result, -1);
         EXPECT_EQ(zukerrno, ZUKE_CONN_REFUSED);
         EXPECT_EQ(c.err, std::string(DOWN) + DOWN);   // between passes only
-        EXPECT_GE(c.took, 1.9);                       // a second per pause, also with a time-out of 0
+        EXPECT_EQ(c.slept, (std::vector<long>{1000, 1000}));   // a second per pause, also with a time-out of 0
         EXPECT_EQ(conf.vorn->count(5) - asked, 2); // the cache was cleared after each failure
     });
 }
@@ -326,6 +326,7 @@ TEST(Routing, BrokerRoute)
         Call c = master(6);
         EXPECT_EQ(c.reply, "via broker");
         EXPECT_EQ(c.err, "quelwin could not reach the korvend ... still trying\n");
+        EXPECT_EQ(c.slept, std::vector<long>{1000});
         setenv("QW_NTRIES", "0", 1);   // the route is off
         EXPECT_EQ(master(6).result, 0);
         EXPECT_EQ(broker.requests().size(), 2u);
@@ -340,6 +341,7 @@ TEST(Routing, BrokerRoute)
         EXPECT_EQ(c.result, -1);
         EXPECT_EQ(zukerrno, ZUKE_CONN_REFUSED);
         EXPECT_EQ(c.err, "quelwin is down. Please wait ...\n");
+        EXPECT_EQ(c.slept, std::vector<long>{1000});
     });
 }
 
@@ -405,7 +407,7 @@ TEST(Routing, ProxyWithoutMasterConnectionFailsWhenTriesRunOut)
         EXPECT_EQ(c.result, -1);
         EXPECT_EQ(zukerrno, BATCHD_PROXY_NOT_CONNECTED);
         EXPECT_EQ(c.err, std::string(DOWN) + DOWN);
-        EXPECT_GE(c.took, 1.9);
+        EXPECT_EQ(c.slept, (std::vector<long>{1000, 1000}));
         EXPECT_EQ(proxy.requests().size(), 2u);
     });
 }

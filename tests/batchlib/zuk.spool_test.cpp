@@ -64,9 +64,11 @@ TEST(SpoolFile, CopiesUnderTheClusterSpoolDirectory)
         EXPECT_STREQ(getSpoolHostBySpoolFile(r->spoolFilePath), "a.x");
 
         // The same name again: one second later, a new name.
+        sleeps::Record rec;
         r = copySpoolFile((char *)"job.sh", ZUK_SPOOL_INPUT_FILE);
         ASSERT_NE(r, nullptr) << zukerrno;
         EXPECT_EQ(std::string(r->spoolFilePath), jobDir(spool, 1000) + "/job.sh");
+        EXPECT_EQ(rec.slept(), std::vector<long>{1000});
         // A per-job directory that another account made first.
         startClock(10);
         ASSERT_EQ(mkdir(jobDir(spool, 1009).c_str(), 0755), 0);

@@ -14,6 +14,7 @@
 #include "peers/batchd/batchd_submit.h"
 #include "peers/batchd_peer.h"
 #include "peers/kdc_peer.h"
+#include "sleep_record.h"
 #include "submit_record.h"
 #include "transport_support.h"
 #include "zuk.submit.h"
@@ -291,15 +292,14 @@ TEST(ZukSubmit, ThresholdRepliesWaitAndTryAgain)
         unsetenv("ZUK_NTRIES");
         unsetenv("MIRT_QUIET_INFO");
         Job job("true");
-        double start = transport::seconds();
+        sleeps::Record rec;
         Outcome o = submitJob(job);
-        double took = transport::seconds() - start;
         EXPECT_EQ(o.jobId, 55);
         EXPECT_EQ(o.err2, "user1: Pending job threshold reached. Retrying in 1 seconds...\n"
                           "user1: Pending job threshold reached. Retrying in 1 seconds...\n"
                           "user1: " + std::string(zuk_errmsg[764]) + ". Retrying in 1 seconds...\n");
         // A wait of 0 still waits a second.
-        EXPECT_GE(took, 3.0);
+        EXPECT_EQ(rec.slept(), (std::vector<long>{1000, 1000, 1000}));
         EXPECT_TRUE(o.same);
     });
     EXPECT_EQ(master.seen().size(), 4u);
@@ -369,18 +369,14 @@ TEST(ZukSubmit, ConfiguredRetriesAfterDroppedConnectionsThreeSecondsApart)
         setenv("ZUK_NTRIES", "1", 1);
         conf.start();
         Job job("true");
+        sleeps::Record rec;
         Outcome o = submitJob(job);
         EXPECT_EQ(o.jobId, -1);
         EXPECT_EQ(zoerrno, ZOE_MSG_SYS);
         EXPECT_TRUE(o.same);
+        EXPECT_EQ(rec.slept(), (std::vector<long>{3000, 3000}));
     });
-    auto seen = master.seen();
-    ASSERT_EQ(seen.size(), 3u);
-    for (size_t i = 1; i < seen.size(); i++) {
-        double gap = seen[i].at - seen[i - 1].at;
-        EXPECT_GE(gap, 2.9) << i;
-        EXPECT_LT(gap, 5.0) << i;
-    }
+    EXPECT_EQ(master.seen().size(), 3u);
 }
 
 TEST(ZukSubmit, MasterRefusalsRefreshTheMasterThreeTimesAtMost)

@@ -2,7 +2,6 @@
 // record layout, and the self-described key/value part from the
 // independent Python writer.
 #include <gtest/gtest.h>
-#include <malloc.h>
 #include <stddef.h>
 #include <stdlib.h>
 #include <string.h>
@@ -10,14 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "heap_in_use.h"
 #include "test_support.h"
 #include "xdr_wire.h"
 #include "zuk.xdrqueue.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-// The sanitizer runtime's count of bytes in use.
-extern "C" size_t __sanitizer_get_current_allocated_bytes(void);
-#endif
 
 namespace {
 
@@ -195,16 +190,6 @@ Wire queueReply(const Shape &sh, const std::string &stamp, int numQueues = 1, in
     for (int q = 0; q < numQueues; q++)
         w.elem(one);
     return w;
-}
-
-size_t heapInUse()
-{
-#if defined(__SANITIZE_ADDRESS__)
-    return __sanitizer_get_current_allocated_bytes();
-#else
-    struct mallinfo2 mi = mallinfo2();
-    return mi.uordblks;
-#endif
 }
 
 const std::string kStamp = "Thu Dec 17 11:00:00 2026\n";
@@ -481,6 +466,8 @@ TEST_F(QueueReplyTest, ImpossibleCountsRefused)
 // storage: the heap in use stays the same from one decode to the next.
 TEST_F(QueueReplyTest, RepeatedLargeDecodesKeepMemoryFlat)
 {
+    if (!heapCountIsExact)
+        GTEST_SKIP() << heapCountNotExact;
     ZORHeader hdr = hdrOf(34, 1);
     Wire in = queueReply({34, 1, 0x1800, 12}, kStamp, 1000, 4);
     ASSERT_TRUE(decodeWith(xdr_queueInfoReply, in.bytes, &reply, &hdr));

@@ -375,6 +375,8 @@ TEST(SubmitReq4RmtCodec, SetEntriesAreAppliedOrDropped)
 // A failed decode leaves nothing allocated behind, whatever it failed on.
 TEST(SubmitReq4RmtCodec, RefusedInputReleasesEverything)
 {
+    if (!heapCountIsExact)
+        GTEST_SKIP() << heapCountNotExact;
     ZORHeader h = hdrOf(34);
     // Only the buffers are left to the caller; a set entry may have taken
     // the place of one.
@@ -414,6 +416,8 @@ TEST(SubmitReq4RmtCodec, RefusedInputReleasesEverything)
 
 TEST(SubmitReq4RmtCodec, AllocationFailuresReleaseEverything)
 {
+    if (!heapCountIsExact)
+        GTEST_SKIP() << heapCountNotExact;
     Opts o;
     o.setTail = {{1, repeat('i', 300)}, {8, "1 " + repeat('s', 300)}, {1109, "v"}, {1062, "bigproj"}};
     o.postSet = {{15, "post-long"}};

@@ -12,7 +12,6 @@
 #include "misc.h"
 #include "lib.conf.h"
 #include "test_support.h"
-#include "doubles/doubles.h"
 
 using namespace testsupport;
 

@@ -13,6 +13,7 @@
 
 #include "lib.initenv.h"
 #include "lib.param.h"
+#include "sleep_record.h"
 #include "test_support.h"
 #include "zo.h"
 
@@ -335,7 +336,20 @@ TEST(VirtualDaemons, CopiesFromTheHostMap)
             setConfParam("ZOR_VORN_PORT", "6879");
             char arg0[] = "vd", arg1[] = "-f";
             char *argv[] = {arg0, arg1, nullptr};
+            // The pause after each start stands for the copy's own start-up:
+            // it returns once the copy has written its line, so the lines
+            // come in the order of the starts.
+            sleeps::Record pauses([&](int n) {
+                for (int tries = 0; c.program && tries < 10000; tries++) {
+                    std::string text = readFile(dir.file("started"));
+                    if (std::count(text.begin(), text.end(), '\n') >= n)
+                        break;
+                    usleep(1000);
+                }
+            });
             startVirtualClusterDaemons("vd", argv, 2, 0);
+            // A second after each start.
+            EXPECT_EQ(pauses.slept(), std::vector<long>((size_t)c.copies, 1000));
             EXPECT_EQ(virtualCluster, c.virtualAfter ? 1 : 0);
             if (c.virtualAfter) {
                 ASSERT_NE(myVirtualHostname, nullptr);
@@ -356,11 +370,6 @@ TEST(VirtualDaemons, CopiesFromTheHostMap)
         ASSERT_EQ(started.size(), (size_t)c.copies);
         for (int i = 0; i < c.copies; i++) {
             EXPECT_EQ(started[i].args, "-f -m " + host + ":" + std::to_string(6879 + 10 * (i + 1)));
-            // A second apart, give or take the stand-in's own start-up on a
-            // loaded host.
-            if (i > 0) {
-                EXPECT_GT(started[i].at - started[i - 1].at, 0.5);
-            }
         }
     }
 }

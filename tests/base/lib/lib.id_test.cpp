@@ -11,6 +11,7 @@
 
 #include "lib.id.h"
 #include "lib.param.h"
+#include "sleep_record.h"
 #include "test_support.h"
 #include "zo.h"
 
@@ -32,12 +33,6 @@ bool inChild(const std::function<void()> &body)
     });
 }
 
-double now()
-{
-    struct timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec + ts.tv_nsec / 1e9;
-}
 
 // Sets a row of the base table for the life of the object.
 class ScopedParam {
@@ -313,15 +308,12 @@ TEST_P(PasswdRetry, TriesAndSleeps)
         if (c.setting)
             setConfParam("ZOR_GETPWNAM_RETRY", c.setting);
         uint32_t before = nPERF_Getpwzoruser;
-        double start = now();
+        sleeps::Record rec;
         struct passwd *pw = my_getpwnamRetry(c.name, "test");
-        double took = now() - start;
         EXPECT_EQ(pw != nullptr, c.found);
         EXPECT_EQ(nPERF_Getpwzoruser - before, (uint32_t)c.lookups);
         // One second between tries.
-        EXPECT_GE(took, c.lookups - 1 - 0.01);
-        // Loose upper bound: the lookups themselves can be slow on a loaded host.
-        EXPECT_LT(took, c.lookups - 1 + 2.0);
+        EXPECT_EQ(rec.slept(), std::vector<long>((size_t)(c.lookups - 1), 1000));
         // The setting is read once: a new value is ignored.
         setConfParam("ZOR_GETPWNAM_RETRY", "0");
         before = nPERF_Getpwzoruser;

@@ -10,6 +10,7 @@
 #include "lib.param.h"
 #include "param_rows.h"
 #include "peers/vorn_peer.h"
+#include "sleep_record.h"
 #include "test_support.h"
 
 using testsupport::expectInChild;
@@ -183,7 +184,7 @@ TEST(ConfFromMaster, VoqSettingMustMatchTheMaster)
     });
 }
 
-// Each retry waits ten seconds, so the count is kept small.
+// Each retry waits ten seconds.
 TEST(ConfFromMaster, RetriesTenSecondsApartThenGivesUp)
 {
     if (!inTestHosts())
@@ -197,9 +198,8 @@ TEST(ConfFromMaster, RetriesTenSecondsApartThenGivesUp)
         peers::VornBehaviour silent;
         silent.drop = true;
         master.peer.behave(19, silent);
-        time_t start = time(NULL);
+        sleeps::Record rec;
         EXPECT_EQ(readvornconfenv(genParams_, NULL), -1);
-        time_t took = time(NULL) - start;
         EXPECT_EQ(zoerrno, ZOE_SERVER_HOSTS_CONF);
         // The setting sends every request over TCP, the master found first.
         auto reqs = master.peer.requests();
@@ -208,8 +208,7 @@ TEST(ConfFromMaster, RetriesTenSecondsApartThenGivesUp)
         EXPECT_EQ(master.peer.count(19), 3);
         for (const auto &r : reqs)
             EXPECT_TRUE(r.tcp);
-        EXPECT_GE(took, 19);
-        EXPECT_LE(took, 30);
+        EXPECT_EQ(rec.slept(), (std::vector<long>{10000, 10000}));
         EXPECT_EQ(getvornconfTries, 2);
         EXPECT_STREQ(genParams_[GP_VOQ_GETCONF_MAX].paramValue, "2");
         clearTable(genParams_);

@@ -174,6 +174,12 @@ TEST_F(LiveEdit, LookupsFindObjectsAndTheirValues)
     EXPECT_STREQ(LiC_getKeyWord(LIC_OBJ_HOSTGROUP, "GROUP_MEMBER"), "GROUP_MEMBER@HostGroup");
     EXPECT_STREQ(LiC_getKeyWord(LIC_NUM_OBJECT_TYPES, "X"), "X@");
     EXPECT_EQ(LiC_getKeyWord(LIC_OBJ_RESRSV, "X"), nullptr);
+    // Key and section name of 4352 characters with the "@" are whole; one
+    // more is refused.
+    const std::string section = "HostGroup";
+    std::string longest(4352 - 1 - section.size(), 'k');
+    EXPECT_EQ(std::string(LiC_getKeyWord(LIC_OBJ_HOSTGROUP, longest.c_str())), longest + "@" + section);
+    EXPECT_EQ(LiC_getKeyWord(LIC_OBJ_HOSTGROUP, (longest + "k").c_str()), nullptr);
 
     struct {
         int type;

@@ -4,7 +4,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "doubles/doubles.h"
+#include "zo.h"
 #include "lib.initenv.h"
 #include "lib.master.h"
 #include "lib.param.h"

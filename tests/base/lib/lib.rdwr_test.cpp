@@ -16,6 +16,7 @@
 #include "param_rows.h"
 #include "lib.rdwr.h"
 #include "peers/sock_peers.h"
+#include "sleep_record.h"
 #include "test_support.h"
 #include "peers/quiet.h"
 
@@ -107,6 +108,9 @@ TEST_F(SocketIO, BlockingReadAcrossManyChunks)
 
 TEST_F(SocketIO, NonBlockingReadsHonourTheirLimits)
 {
+    // The reads nap between tries until their limit on the clock is spent,
+    // while the other end stalls.
+    sleeps::RealTime realTime;
     if (!testsupport::runsAlone()) {
         EXPECT_TRUE(testsupport::rerunAlone());
         return;
@@ -165,6 +169,7 @@ TEST_F(SocketIO, NonBlockingReadsHonourTheirLimits)
 
 TEST_F(SocketIO, NonBlockingWrites)
 {
+    sleeps::RealTime realTime;
     Pair p;
     fcntl(p.fd[0], F_SETFL, O_NONBLOCK);
     EXPECT_EQ(nb_write_fix2(p.fd[0], "hello", 5, 500), 5);

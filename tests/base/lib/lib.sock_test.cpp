@@ -16,7 +16,6 @@
 #include "lib.param.h"
 #include "param_rows.h"
 #include "lib.sock.h"
-#include "doubles/doubles.h"
 #include "peers/sock_peers.h"
 #include "test_support.h"
 

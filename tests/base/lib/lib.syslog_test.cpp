@@ -4,7 +4,6 @@
 #include "lib.initenv.h"
 #include "lib.param.h"
 #include "test_support.h"
-#include "doubles/doubles.h"
 #include "peers/quiet.h"
 
 #include <errno.h>

@@ -14,6 +14,7 @@
 #include "lib.vorn.h"
 #include "lib.xdrvorn.h"
 #include "peers/vorn_client.h"
+#include "sleep_record.h"
 #include "test_support.h"
 #include "zo.h"
 
@@ -252,14 +253,18 @@ TEST(VornTransport, RetriesAsConfigured)
             once.times = 1;
             int code = c.tcp ? VORN_INFO : VORN_GET_CLUSTERNAME;
             peer.behave(code, once);
+            sleeps::Record pauses;
             bool ok = c.tcp ? zo_info() != nullptr : zo_getclustername() != nullptr;
             if (*c.tries == '\0') {
                 EXPECT_FALSE(ok);
                 EXPECT_EQ(zoerrno, c.tcp ? ZOE_MASTR_UNKNW : ZOE_VORNCONF_NOTREADY);
                 EXPECT_EQ(peer.count(code), 1);
+                EXPECT_EQ(pauses.slept(), std::vector<long>{});
             } else {
                 EXPECT_TRUE(ok) << zoerrno;
                 EXPECT_EQ(peer.count(code), 2);
+                // A second before the retry.
+                EXPECT_EQ(pauses.slept(), std::vector<long>{1000});
             }
         });
     }
