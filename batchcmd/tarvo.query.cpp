@@ -308,7 +308,7 @@ static void handleRecord(struct recordLoop *loop, struct jobInfoEnt *job)
         if (jsonOutputApplies(opt)) {
             struct json_object *record = displayJobsWithJson(job, colFmt, nColFmt);
             if (record != NULL)
-                json_object_array_add(json_tarvo_array, record);
+                addJsonRecord(record);
         } else {
             display_flexibleOutput(job, colFmt, nColFmt);
         }
