@@ -44,39 +44,39 @@ int getBlankLen(void)
     return zukDisplayYear ? INDENT_YEAR + 1 : INDENT + 1;
 }
 
+// The text goes out in runs between wrap points; standard output is left
+// to its own buffering (a flush per call costs a write per report item).
 void prtLine(const char *text)
 {
     if (text == NULL)
         return;
     if (unFormatSig) {
-        printf("%s", text);
-        fflush(stdout);
+        fputs(text, stdout);
         return;
     }
     int indent = zukDisplayYear ? INDENT_YEAR : INDENT;
-    char blanks[INDENT_YEAR + 1];
-    memset(blanks, ' ', (size_t)indent);
-    blanks[indent] = '\0';
+    char blanks[INDENT_YEAR + 2];
+    blanks[0] = '\n';
+    memset(blanks + 1, ' ', (size_t)indent);
 
     if (text[0] == '\n')
         cursor = 0;
-    for (size_t i = 0; text[i] != '\0'; i++) {
-        char c = text[i];
-        if (cursor == WRAP_COLUMN && c != '\n') {
-            printf("\n%s", blanks);
-            cursor = indent + 1;
-            if (i == 0 && c == ' ')
-                continue;
+    size_t i = 0;
+    while (text[i] != '\0') {
+        size_t run = i;
+        for (char c; (c = text[i]) != '\0' && (cursor != WRAP_COLUMN || c == '\n'); i++) {
+            if (c == '\n')
+                cursor = 0;
+            cursor += c == '\t' ? 8 : 1;
         }
-        putchar(c);
-        if (c == '\n')
-            cursor = 0;
-        if (c == '\t')
-            cursor += 8;
-        else
-            cursor++;
+        fwrite(text + run, 1, i - run, stdout);
+        if (text[i] == '\0')
+            break;
+        fwrite(blanks, 1, (size_t)indent + 1, stdout);
+        cursor = indent + 1;
+        if (i == 0 && text[i] == ' ')
+            i++;
     }
-    fflush(stdout);
 }
 
 int prtWord(int width, const char *text, int align)
