@@ -965,8 +965,10 @@ bool_t xdr_longId(XDR *xdrs, int64_t *id, ZORHeader *hdr)
         jobId64To32(*id, &number, &index);
     if (!xdr_int(xdrs, &number) || !xdr_int(xdrs, &index))
         return FALSE;
+    // The index travels with its sign bit cleared; a set bit is no part of
+    // it, or the id would go out again as another one.
     if (xdrs->x_op == XDR_DECODE)
-        jobId32To64(id, number, index);
+        jobId32To64(id, number, index & INT32_MAX);
     return TRUE;
 }
 

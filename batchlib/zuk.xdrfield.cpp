@@ -669,6 +669,7 @@ bool_t xdr_jobInfoReply_GPUAllocPost(XDR *xdrs, struct jobInfoReply *r, ZORHeade
     return TRUE;
 }
 
+// The pairs this codec decoded itself, on its own failure.
 void releaseSigExt(struct jobSigExt *sig)
 {
     for (int i = 0; sig->kvs != NULL && i < sig->numkvs; i++) {
@@ -691,7 +692,10 @@ bool_t xdr_jobInfoReply_sigExt(XDR *xdrs, struct jobInfoReply *r, ZORHeader *)
                 return FALSE;
         return TRUE;
     }
-    releaseSigExt(sig);
+    // The pairs may share their block with other members of the extended
+    // block (the engine lets two fields point at one block): only the whole
+    // block is released.
+    freeExtJobBlock_(&r->extJobInfoEnt);
     if (xdrs->x_op == XDR_FREE)
         return TRUE;
     int n;
@@ -792,15 +796,6 @@ bool_t xdr_jobInfoReply_pendingReasonInfo(XDR *xdrs, struct jobInfoReply *r, ZOR
     return TRUE;
 }
 
-void releaseGpuAlloc(struct extJobInfoEnt *ext)
-{
-    if (ext->gpuAlloc == NULL)
-        return;
-    freeGPUJobData(ext->gpuAlloc);
-    free(ext->gpuAlloc);
-    ext->gpuAlloc = NULL;
-}
-
 bool_t xdr_jobInfoReply_gpuAlloc(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
 {
     static const char fname[] = "xdr_jobInfoReply_gpuAlloc";
@@ -815,7 +810,9 @@ bool_t xdr_jobInfoReply_gpuAlloc(XDR *xdrs, struct jobInfoReply *r, ZORHeader *h
         }
         return !has || xdr_gpuAlloc(xdrs, ext->gpuAlloc, hdr);
     }
-    releaseGpuAlloc(ext);
+    // As for the signal pairs: GPU records decoded by the engine may be
+    // shared, and their reference counts came from the peer.
+    freeExtJobBlock_(ext);
     if (xdrs->x_op == XDR_FREE)
         return TRUE;
     int has;
@@ -1051,7 +1048,7 @@ static bool_t codeExtBlock(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
     if (xdrs->x_op == XDR_ENCODE) {
         if (!xdr_complex(xdrs, ext, __structinfo_extJobInfoEnt)) {
             zo_syslog(LOG_ERR, failedMsg, fname, "xdr_complex(XDR_ENCODE)");
-            xdrfree_complex_extJobInfoEnt(ext);
+            freeExtJobBlock_(ext);
             return FALSE;
         }
         if (hdr->version == V_EXT_BLOCK)
@@ -1060,19 +1057,13 @@ static bool_t codeExtBlock(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
     }
     // What the block's own fields decoded above, or the previous job left,
     // is released before the block itself is read.
-    releaseGpuAlloc(ext);
-    releaseSigExt(&ext->sigExt);
-    xdrfree_complex_extJobInfoEnt(ext);
-    memset(ext, 0, sizeof *ext);
+    freeExtJobBlock_(ext);
     if (xdrs->x_op == XDR_FREE)
         return TRUE;
     if (hdr->version < V_EXT_BLOCK || (hdr->version == V_EXT_BLOCK && !(hdr->reserved0 & JOBINFO_HDR_EXT_JOB)))
         return TRUE;
     if (!xdr_complex(xdrs, ext, __structinfo_extJobInfoEnt)) {
-        releaseGpuAlloc(ext);
-        releaseSigExt(&ext->sigExt);
-        xdrfree_complex_extJobInfoEnt(ext);
-        memset(ext, 0, sizeof *ext);
+        freeExtJobBlock_(ext);
         return FALSE;
     }
     return TRUE;

@@ -1193,9 +1193,10 @@ void freeGkInfoOf_(struct jobInfoReply *r)
     r->gkinfo = NULL;
 }
 
-static void freeExtBlock(struct extJobInfoEnt *ext)
+void freeExtJobBlock_(struct extJobInfoEnt *ext)
 {
-    // Most jobs hold nothing here; the descriptor walk is for those that do.
+    // The engine's walk releases each block once, also one that two fields
+    // share; most jobs hold nothing here, and the walk is for those that do.
     if (ext->futureAlloc.allocRsrc != NULL || ext->gpuAlloc != NULL || ext->sigExt.kvs != NULL || ext->pod != NULL
         || ext->guarPool != NULL)
         xdrfree_complex_extJobInfoEnt(ext);
@@ -1997,10 +1998,10 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
         return FALSE;
     }
     if (dec) {
-        freeExtBlock(&r->extJobInfoEnt);
+        freeExtJobBlock_(&r->extJobInfoEnt);
         if (version > REPLY_V_EXT || (version == REPLY_V_EXT && (flags & JOBINFO_HDR_EXT_JOB))) {
             if (!xdr_complex(xdrs, &r->extJobInfoEnt, __structinfo_extJobInfoEnt)) {
-                freeExtBlock(&r->extJobInfoEnt);
+                freeExtJobBlock_(&r->extJobInfoEnt);
                 return FALSE;
             }
         }
@@ -2008,7 +2009,7 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
     }
     if (!xdr_complex(xdrs, &r->extJobInfoEnt, __structinfo_extJobInfoEnt)) {
         zo_syslog(LOG_ERR, failedMsg, "xdr_jobInfoReply", "xdr_complex(XDR_ENCODE)");
-        freeExtBlock(&r->extJobInfoEnt);
+        freeExtJobBlock_(&r->extJobInfoEnt);
         return FALSE;
     }
     if (version == REPLY_V_EXT)
@@ -2075,7 +2076,7 @@ struct jobInfoReply *freeJobInfoReply(struct jobInfoReply *r)
     }
     freePendingReasons_(r);
     freeEstResults(&r->estResults);
-    freeExtBlock(&r->extJobInfoEnt);
+    freeExtJobBlock_(&r->extJobInfoEnt);
     return r;
 }
 

@@ -10,6 +10,8 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <arpa/inet.h>
+
 #include "lib.xdr.h"
 #include "lib.param.h"
 #include "lib.cmdline.h"
@@ -339,6 +341,19 @@ bool_t xdr_var_string(XDR *xdrs, char **str)
     return xdr_var_stringInto_(xdrs, str, NULL);
 }
 
+int32_t xdrInlineGet_(const void *buf, int i)
+{
+    uint32_t word;
+    memcpy(&word, (const char *)buf + (size_t)i * BYTES_PER_XDR_UNIT, sizeof word);
+    return (int32_t)ntohl(word);
+}
+
+void xdrInlinePut_(void *buf, int i, int32_t value)
+{
+    uint32_t word = htonl((uint32_t)value);
+    memcpy((char *)buf + (size_t)i * BYTES_PER_XDR_UNIT, &word, sizeof word);
+}
+
 bool_t xdr_intRun_(XDR *xdrs, int *values, int n)
 {
     if (n <= 0 || xdrs->x_op == XDR_FREE)
@@ -347,9 +362,9 @@ bool_t xdr_intRun_(XDR *xdrs, int *values, int n)
     if (buf != NULL) {
         for (int i = 0; i < n; i++) {
             if (xdrs->x_op == XDR_DECODE)
-                values[i] = (int)IXDR_GET_INT32(buf);
+                values[i] = (int)xdrInlineGet_(buf, i);
             else
-                IXDR_PUT_INT32(buf, values[i]);
+                xdrInlinePut_(buf, i, values[i]);
         }
         return TRUE;
     }

@@ -157,6 +157,10 @@ bool_t xdr_var_stringInto_(XDR *xdrs, char **str, char *spare);
 // A fixed run of n ints, the same bytes as n xdr_int calls, taken from the
 // stream's buffer in one step where it allows.
 bool_t xdr_intRun_(XDR *xdrs, int *values, int n);
+// Word i of a buffer that xdr_inline handed out, read or written byte-wise:
+// the buffer need not be aligned for an int32_t.
+int32_t xdrInlineGet_(const void *buf, int i);
+void xdrInlinePut_(void *buf, int i, int32_t value);
 bool_t xdr_var_string4CallVorn(XDR *xdrs, char **str, ZORHeader *hdr);
 bool_t xdr_var_errMsg(XDR *xdrs, char **str);
 int getXdrStrlen(const char *str);

@@ -733,23 +733,30 @@ static bool codeTriples(XDR *xdrs, structMetadata *e, int n)
     int32_t *buf = xdr_inline(xdrs, (u_int)(12 * (int64_t)n));
     if (buf != NULL && xdrs->x_op == XDR_ENCODE) {
         for (int j = 0; j < n; j++) {
-            IXDR_PUT_INT32(buf, e->fieldIds[j]);
-            IXDR_PUT_INT32(buf, e->kinds[j]);
-            IXDR_PUT_INT32(buf, e->refs[j]);
+            xdrInlinePut_(buf, 3 * j, e->fieldIds[j]);
+            xdrInlinePut_(buf, 3 * j + 1, e->kinds[j]);
+            xdrInlinePut_(buf, 3 * j + 2, e->refs[j]);
         }
         return true;
     }
     if (buf != NULL) {
         for (int j = 0; j < n; j++) {
-            e->fieldIds[j] = IXDR_GET_INT32(buf);
-            e->kinds[j] = IXDR_GET_INT32(buf);
-            e->refs[j] = IXDR_GET_INT32(buf);
+            e->fieldIds[j] = xdrInlineGet_(buf, 3 * j);
+            e->kinds[j] = xdrInlineGet_(buf, 3 * j + 1);
+            e->refs[j] = xdrInlineGet_(buf, 3 * j + 2);
         }
-        return true;
+    } else {
+        for (int j = 0; j < n; j++)
+            if (!xdr_int(xdrs, &e->fieldIds[j]) || !xdr_int(xdrs, &e->kinds[j]) ||
+                !xdr_int(xdrs, &e->refs[j]))
+                return false;
     }
+    if (xdrs->x_op != XDR_DECODE)
+        return true;
+    // A fixed frame spans whole words; any other size would leave the
+    // stream off its word boundary for every field after it.
     for (int j = 0; j < n; j++)
-        if (!xdr_int(xdrs, &e->fieldIds[j]) || !xdr_int(xdrs, &e->kinds[j]) ||
-            !xdr_int(xdrs, &e->refs[j]))
+        if (e->kinds[j] > 0 && e->kinds[j] % BYTES_PER_XDR_UNIT != 0)
             return false;
     return true;
 }
@@ -991,7 +998,7 @@ static bool codeField(XDR *xdrs, char *elem, const structinfo *row, int kind, hT
         return false;
     if (kind == XDRC_KIND_VARSIZE) {
         if (decoding) {
-            if (!xdr_int(xdrs, &kind) || kind < 0)
+            if (!xdr_int(xdrs, &kind) || kind < 0 || kind % BYTES_PER_XDR_UNIT != 0)
                 return false;
         } else {
             if (row == NULL || row->prim == NULL || row->prim->sizeFunc == NULL)
@@ -1122,7 +1129,9 @@ static bool readHeader(XDR *xdrs, blockHeader *h, int count)
         return false;
     if (h->blockId == XDRC_END_ID)
         return true;
-    return h->metaId >= 0 && h->metaId < count && h->len >= 0 && h->count >= 0;
+    // Contents span whole words, as the writer's estimates always do.
+    return h->metaId >= 0 && h->metaId < count && h->len >= 0 && h->len % BYTES_PER_XDR_UNIT == 0 &&
+           h->count >= 0;
 }
 
 // Reads the next block header: 1 with the block's entry and the position

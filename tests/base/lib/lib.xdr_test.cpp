@@ -378,6 +378,20 @@ TEST(XdrNumbers, IntRunsMatchWordByWordCoding)
     Bytes cut(wire.begin(), wire.end() - 1);
     EXPECT_FALSE(decode(cut, [&](XDR *x) { return xdr_intRun_(x, back, 5); })) << "one byte short";
 
+    // A buffer that lends words at an odd address (UBSan checks the reads).
+    std::vector<char> odd(wire.size() + 1);
+    memcpy(odd.data() + 1, wire.data(), wire.size());
+    XDR at;
+    xdrmem_create(&at, odd.data() + 1, (u_int)wire.size(), XDR_DECODE);
+    int fromOdd[5] = {};
+    ASSERT_TRUE(xdr_intRun_(&at, fromOdd, 5));
+    xdr_destroy(&at);
+    EXPECT_EQ(memcmp(fromOdd, values, sizeof values), 0);
+    xdrmem_create(&at, odd.data() + 1, (u_int)wire.size(), XDR_ENCODE);
+    ASSERT_TRUE(xdr_intRun_(&at, values, 5));
+    xdr_destroy(&at);
+    EXPECT_EQ(Bytes(odd.begin() + 1, odd.end()), wire);
+
     // A stream without a buffer to lend goes word by word.
     char mem[64] = {};
     FILE *f = fmemopen(mem, sizeof mem, "w+");
