@@ -375,12 +375,14 @@ static char *valueOf(struct valueBuffer *vb, const struct columnFormat *col, str
     return vb->text;
 }
 
+// The command is single-threaded: a table line goes out without taking
+// the stream's lock for each piece.
 static void putBlanks(int n)
 {
     static const char blanks[] = "                                                                ";
     const int chunk = (int)sizeof(blanks) - 1;
     for (; n > 0; n -= chunk)
-        fwrite(blanks, 1, (size_t)(n < chunk ? n : chunk), stdout);
+        fwrite_unlocked(blanks, 1, (size_t)(n < chunk ? n : chunk), stdout);
 }
 
 void print_default(char *value, struct columnFormat *fmt)
@@ -394,14 +396,14 @@ void print_default(char *value, struct columnFormat *fmt)
     }
     size_t len = strlen(text);
     if (fmt->width <= 0) {
-        fwrite(text, 1, len, stdout);
+        fwrite_unlocked(text, 1, len, stdout);
         return;
     }
     int width = fmt->width;
     int shown = len > (size_t)width ? width : (int)len;
     int offset = align == COLUMN_ALIGN_RIGHT ? width - shown : align == COLUMN_ALIGN_CENTER ? (width - shown) / 2 : 0;
     putBlanks(offset);
-    fwrite(text, 1, (size_t)shown, stdout);
+    fwrite_unlocked(text, 1, (size_t)shown, stdout);
     putBlanks(width - offset - shown);
 }
 
@@ -564,9 +566,9 @@ static void printLine(void *record, struct columnFormat *cols, int n, const char
         else
             print_default(text, &cols[i]);
         if (i < n - 1)
-            putchar(cols[i].delimiter);
+            putchar_unlocked(cols[i].delimiter);
     }
-    putchar('\n');
+    putchar_unlocked('\n');
     endValues(&vb);
 }
 

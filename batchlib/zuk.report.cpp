@@ -45,7 +45,8 @@ int getBlankLen(void)
 }
 
 // The text goes out in runs between wrap points; standard output is left
-// to its own buffering (a flush per call costs a write per report item).
+// to its own buffering (a flush per call costs a write per report item);
+// the report is single-threaded, so no piece takes the stream lock.
 void prtLine(const char *text)
 {
     if (text == NULL)
@@ -69,10 +70,10 @@ void prtLine(const char *text)
                 cursor = 0;
             cursor += c == '\t' ? 8 : 1;
         }
-        fwrite(text + run, 1, i - run, stdout);
+        fwrite_unlocked(text + run, 1, i - run, stdout);
         if (text[i] == '\0')
             break;
-        fwrite(blanks, 1, (size_t)indent + 1, stdout);
+        fwrite_unlocked(blanks, 1, (size_t)indent + 1, stdout);
         cursor = indent + 1;
         if (i == 0 && text[i] == ' ')
             i++;
