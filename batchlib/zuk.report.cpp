@@ -80,8 +80,30 @@ void prtLine(const char *text)
     }
 }
 
+// The field as the formats below print it: the text cut to the width and
+// placed in it, then one blank.
+static int putWord(int width, const char *text, int align)
+{
+    size_t w = (size_t)width, len = strlen(text);
+    size_t shown = len < w ? len : w;
+    size_t before = 0;
+    if (align < 0 || (align > 0 && len < w))
+        before = align < 0 ? w - shown : (len + (w - len) / 2) - len;
+    static const char blanks[] = "                                                                ";
+    auto pad = [&](size_t n) {
+        for (; n > 0; n -= n < sizeof blanks - 1 ? n : sizeof blanks - 1)
+            fwrite_unlocked(blanks, 1, n < sizeof blanks - 1 ? n : sizeof blanks - 1, stdout);
+    };
+    pad(before);
+    fwrite_unlocked(text, 1, shown, stdout);
+    pad(w - before - shown + 1);
+    return width + 1;
+}
+
 int prtWord(int width, const char *text, int align)
 {
+    if (width > 0 && width < 200)
+        return putWord(width, text, align);
     char format[200];
     int len = (int)strlen(text);
     if (align < 0) {
