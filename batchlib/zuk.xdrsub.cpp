@@ -169,10 +169,12 @@ static void releaseMembers(struct submitReq *r)
 {
     char **strings[SUBREQ_NUM_STRINGS];
     stringMembers(r, strings);
-    for (char **p : strings) {
-        free(*p);
-        *p = NULL;
-    }
+    // Most members of a record from the field-keyed query were never set.
+    for (char **p : strings)
+        if (*p != NULL) {
+            free(*p);
+            *p = NULL;
+        }
     free(r->requeue.exitValues);
     r->requeue.exitValues = NULL;
     freeSubmitExt(&r->submitExt);
