@@ -159,6 +159,8 @@ struct SpareStrings {
     void release()
     {
         for (char *&b : buffer) {
+            if (b == NULL)
+                continue;
             free(b);
             b = NULL;
         }
@@ -612,6 +614,10 @@ static void releaseOnFailure(struct submitReq *r, int stage)
 
 bool_t xdr_submitReq(XDR *xdrs, struct submitReq *r, ZORHeader *hdr)
 {
+    if (xdrs->x_op == XDR_FREE) {
+        releaseMembers(r);
+        return TRUE;
+    }
     const int version = hdr->version;
     const bool_t dec = xdrs->x_op == XDR_DECODE;
     const bool_t enc = xdrs->x_op == XDR_ENCODE;
@@ -628,10 +634,8 @@ bool_t xdr_submitReq(XDR *xdrs, struct submitReq *r, ZORHeader *hdr)
     } spareRelease{spare};
     if (dec)
         spare.keep(r);
-    if (!enc) {
+    if (dec) {
         releaseMembers(r);
-        if (xdrs->x_op == XDR_FREE)
-            return TRUE;
         if (!subEmptyBuffers_(r))
             return FALSE;
     }
