@@ -110,6 +110,7 @@ int blockTimedOutAfterRead(int byClock)
 void endBlockTimeout(void (*closeQuery)(void))
 {
     alarm(0);
+    fflush(stdout);
     fputs(timeoutLine, stderr);
     if (closeQuery != NULL)
         closeQuery();

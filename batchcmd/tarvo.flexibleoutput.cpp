@@ -6,10 +6,12 @@
 #include "tarvo.flexiblevalues.h"
 
 #include <ctype.h>
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
+#include <unistd.h>
 
 #include <initializer_list>
 #include <list>
@@ -318,8 +320,6 @@ int parseFormatString(const char *format, int noHeader, struct columnFormat *col
 #define VALUE_BUFFER_SIZE 4096
 
 struct json_object *json_hrusage = NULL;
-struct json_object *json_tarvo_array = NULL;
-static struct json_object *jsonWrapper = NULL;
 int Jflag = 0;
 char *the_local_cluster_name = NULL;
 struct jobInfoHead *tmpHeadForSingleReason = NULL;
@@ -375,12 +375,14 @@ static char *valueOf(struct valueBuffer *vb, const struct columnFormat *col, str
     return vb->text;
 }
 
+// The command is single-threaded: a table line goes out without taking
+// the stream's lock for each piece.
 static void putBlanks(int n)
 {
     static const char blanks[] = "                                                                ";
     const int chunk = (int)sizeof(blanks) - 1;
     for (; n > 0; n -= chunk)
-        fwrite(blanks, 1, (size_t)(n < chunk ? n : chunk), stdout);
+        fwrite_unlocked(blanks, 1, (size_t)(n < chunk ? n : chunk), stdout);
 }
 
 void print_default(char *value, struct columnFormat *fmt)
@@ -394,14 +396,14 @@ void print_default(char *value, struct columnFormat *fmt)
     }
     size_t len = strlen(text);
     if (fmt->width <= 0) {
-        fwrite(text, 1, len, stdout);
+        fwrite_unlocked(text, 1, len, stdout);
         return;
     }
     int width = fmt->width;
     int shown = len > (size_t)width ? width : (int)len;
     int offset = align == COLUMN_ALIGN_RIGHT ? width - shown : align == COLUMN_ALIGN_CENTER ? (width - shown) / 2 : 0;
     putBlanks(offset);
-    fwrite(text, 1, (size_t)shown, stdout);
+    fwrite_unlocked(text, 1, (size_t)shown, stdout);
     putBlanks(width - offset - shown);
 }
 
@@ -564,9 +566,9 @@ static void printLine(void *record, struct columnFormat *cols, int n, const char
         else
             print_default(text, &cols[i]);
         if (i < n - 1)
-            putchar(cols[i].delimiter);
+            putchar_unlocked(cols[i].delimiter);
     }
-    putchar('\n');
+    putchar_unlocked('\n');
     endValues(&vb);
 }
 
@@ -627,37 +629,174 @@ int jsonOutputApplies(const struct tarvoOptions *opt)
     return opt->jsonOption == TARVO_JSON_OPTION && !conflict_with_O && !ignore_formatstring_in_env;
 }
 
+// The document's records, each printed by json-c where it stands in the
+// document, go to an unnamed temporary file as they come: the job count
+// goes before them and is known only at the end. Without such a file, or
+// once a write to it fails, the rest of the text is held in memory.
+struct jsonDocument {
+    bool open = false;
+    int records = 0;
+    int spill = -1;          // the temporary file, -1 when none
+    bool spillTried = false;
+    bool spillFailed = false;   // a write to it failed: no more go there
+    off_t spilled = 0;       // bytes surely written to it
+    std::string pending;     // text not written to the file
+    std::string indent;      // of a record's lines in the document
+    std::string separator;   // between two records
+};
+static jsonDocument jsonDoc;
+#define JSON_SPILL_CHUNK (1 << 16)
+
+// Writes all of text at offset `at` of fd (or, at -1, where fd stands).
+static int pwriteAll(int fd, const char *text, size_t len, off_t at)
+{
+    while (len > 0) {
+        ssize_t n = at < 0 ? write(fd, text, len) : pwrite(fd, text, len, at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return -1;
+        text += n;
+        len -= (size_t)n;
+        at = at < 0 ? at : at + n;
+    }
+    return 0;
+}
+
+static int openSpill(void)
+{
+    const char *dir = getenv("TMPDIR");
+    std::string path = std::string(dir != NULL && *dir != '\0' ? dir : "/tmp") + "/tarvo-json-XXXXXX";
+    int fd = mkstemp(path.data());
+    if (fd >= 0)
+        unlink(path.c_str());
+    return fd;
+}
+
+// The text json-c prints for the wrapper of `jobs` jobs whose record array
+// holds `nulls` null elements.
+static std::string wrapperText(int jobs, int nulls)
+{
+    struct json_object *wrapper = json_object_new_object();
+    struct json_object *array = json_object_new_array();
+    for (int i = 0; i < nulls; i++)
+        json_object_array_add(array, NULL);
+    json_object_object_add(wrapper, "COMMAND", json_object_new_string("tarvo"));
+    json_object_object_add(wrapper, "JOBS", json_object_new_int(jobs));
+    json_object_object_add(wrapper, "RECORDS", array);
+    std::string text = json_object_to_json_string_ext(wrapper, JSON_C_TO_STRING_PRETTY);
+    json_object_put(wrapper);
+    return text;
+}
+
+static void spillPending(void)
+{
+    if (!jsonDoc.spillTried) {
+        jsonDoc.spillTried = true;
+        jsonDoc.spill = openSpill();
+    }
+    if (jsonDoc.spill < 0)
+        return;
+    if (pwriteAll(jsonDoc.spill, jsonDoc.pending.data(), jsonDoc.pending.size(), jsonDoc.spilled) < 0) {
+        // What did not surely reach the file stays in memory; the file is
+        // read back only up to what it held before.
+        jsonDoc.spillFailed = true;
+        return;
+    }
+    jsonDoc.spilled += (off_t)jsonDoc.pending.size();
+    jsonDoc.pending.clear();
+}
+
 void createJsonWrapper(const struct tarvoOptions *opt)
 {
-    if (jsonWrapper == NULL) {
-        jsonWrapper = json_object_new_object();
-        json_tarvo_array = json_object_new_array();
+    if (!jsonDoc.open) {
+        jsonDoc = jsonDocument();
+        jsonDoc.open = true;
+        // The separator and a record's indentation, as json-c prints a
+        // record array.
+        std::string two = wrapperText(0, 2);
+        size_t first = two.find("null"), second = two.find("null", first + 4);
+        jsonDoc.separator = two.substr(first + 4, second - first - 4);
+        jsonDoc.indent = two.substr(two.rfind('\n', first) + 1, first - two.rfind('\n', first) - 1);
     }
     if (jsonOutputApplies(opt))
         Jflag = 1;
 }
 
+int jsonDocumentOpen(void)
+{
+    return jsonDoc.open;
+}
+
+void addJsonRecord(struct json_object *record)
+{
+    if (!jsonDoc.open) {
+        json_object_put(record);
+        return;
+    }
+    if (jsonDoc.records++ > 0)
+        jsonDoc.pending += jsonDoc.separator;
+    const char *text = json_object_to_json_string_ext(record, JSON_C_TO_STRING_PRETTY);
+    for (const char *at = text, *nl; *at != '\0'; at = nl + 1) {
+        nl = strchr(at, '\n');
+        if (nl == NULL) {
+            jsonDoc.pending += at;
+            break;
+        }
+        jsonDoc.pending.append(at, (size_t)(nl + 1 - at));
+        jsonDoc.pending += jsonDoc.indent;
+    }
+    json_object_put(record);
+    if (jsonDoc.pending.size() >= JSON_SPILL_CHUNK && !jsonDoc.spillFailed)
+        spillPending();
+}
+
+// Copies the spilled records to standard output; false when they cannot
+// be read back.
+static bool copySpill(void)
+{
+    fflush(stdout);
+    static char buf[JSON_SPILL_CHUNK];
+    for (off_t at = 0; at < jsonDoc.spilled;) {
+        off_t left = jsonDoc.spilled - at;
+        ssize_t n = pread(jsonDoc.spill, buf, left < (off_t)sizeof buf ? (size_t)left : sizeof buf, at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0 || pwriteAll(1, buf, (size_t)n, -1) < 0)
+            return false;
+        at += n;
+    }
+    return true;
+}
+
 void printJsonWrapper(const struct tarvoOptions *opt, int jobs)
 {
-    if (jsonWrapper == NULL || !jsonOutputApplies(opt))
+    if (!jsonDoc.open || !jsonOutputApplies(opt))
         return;
-    json_object_object_add(jsonWrapper, "COMMAND", json_object_new_string("tarvo"));
-    json_object_object_add(jsonWrapper, "JOBS", json_object_new_int(jobs));
-    json_object_object_add(jsonWrapper, "RECORDS", json_tarvo_array);
-    fputs(json_object_to_json_string_ext(jsonWrapper, JSON_C_TO_STRING_PRETTY), stdout);
+    if (jsonDoc.records == 0) {
+        fputs(wrapperText(jobs, 0).c_str(), stdout);
+    } else {
+        std::string one = wrapperText(jobs, 1);
+        size_t at = one.find("null");
+        fwrite(one.data(), 1, at, stdout);
+        if (jsonDoc.spilled > 0 && !copySpill()) {
+            fprintf(stderr, "tarvo: cannot read back the JSON records: %s\n", strerror(errno));
+            releaseJsonWrapper();
+            fflush(stdout);
+            exit(255);
+        }
+        fwrite(jsonDoc.pending.data(), 1, jsonDoc.pending.size(), stdout);
+        fputs(one.c_str() + at + 4, stdout);
+    }
     putchar('\n');
-    // The wrapper holds the array now: one release frees both.
-    json_object_put(jsonWrapper);
-    jsonWrapper = NULL;
-    json_tarvo_array = NULL;
+    releaseJsonWrapper();
 }
 
 void releaseJsonWrapper(void)
 {
-    json_object_put(jsonWrapper);
-    json_object_put(json_tarvo_array);
-    jsonWrapper = NULL;
-    json_tarvo_array = NULL;
+    if (jsonDoc.spill >= 0)
+        close(jsonDoc.spill);
+    jsonDoc = jsonDocument();
 }
 
 /* ---- Reply fields of each column ---------------------------------------- */

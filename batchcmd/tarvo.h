@@ -288,7 +288,6 @@ extern int nColFmt;
 extern struct columnFormat *_colFmt;
 extern int _nColFmt;
 extern struct json_object *json_hrusage;
-extern struct json_object *json_tarvo_array;
 extern int Jflag;
 extern char *the_local_cluster_name;
 extern struct jobInfoHead *tmpHeadForSingleReason;
@@ -310,8 +309,11 @@ int _isToken(const char *s, const char *at, int len);
 // Whether -json output applies to this run.
 int jsonOutputApplies(const struct tarvoOptions *opt);
 // The JSON document: created before a query path, printed (when JSON
-// output applies) with its job count, or released.
+// output applies) with its job count, or released. Each record added is
+// printed and released at once; the document keeps only its text.
 void createJsonWrapper(const struct tarvoOptions *opt);
+int jsonDocumentOpen(void);
+void addJsonRecord(struct json_object *record);
 void printJsonWrapper(const struct tarvoOptions *opt, int jobs);
 void releaseJsonWrapper(void);
 

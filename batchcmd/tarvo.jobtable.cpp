@@ -298,11 +298,13 @@ void printTimeColumns(struct jobInfoEnt *job, unsigned options)
 
 // Appends text cut and blank-padded to width, as printf's "%-W.Ws" does:
 // the default row prints for every job.
-static void putField(std::string &row, const char *text, int width)
+// Writes text cut and padded to width at out; the next place.
+static char *putField(char *out, const char *text, int width)
 {
     size_t len = strnlen(text, (size_t)width);
-    row.append(text, len);
-    row.append((size_t)width - len, ' ');
+    memcpy(out, text, len);
+    memset(out + len, ' ', (size_t)width - len);
+    return out + width;
 }
 
 void displayJobs(struct jobInfoEnt *job, struct jobInfoHead *head, unsigned options, int displayFormat,
@@ -374,19 +376,20 @@ void displayJobs(struct jobInfoEnt *job, struct jobInfoHead *head, unsigned opti
             std::string id = std::to_string(number);
             if ((int)id.size() > w)
                 id = "*" + id.substr(id.size() - (size_t)(w - 1));
-            std::string row;
-            row.reserve((size_t)w + 80);
-            putField(row, id.c_str(), w);
             const struct {
                 const char *text;
                 int width;
             } fields[] = {{owner, 7}, {status, 5},       {queue, 10},        {from, 11},
                           {hostText, 11}, {name.c_str(), 10}, {submitText, 12}};
+            // The id is at most 10 wide (jobIdWidth), the columns 76 and
+            // their blanks 7.
+            char row[128];
+            char *at = putField(row, id.c_str(), w);
             for (const auto &f : fields) {
-                row += ' ';
-                putField(row, f.text, f.width);
+                *at++ = ' ';
+                at = putField(at, f.text, f.width);
             }
-            fwrite(row.data(), 1, row.size(), stdout);
+            fwrite(row, 1, (size_t)(at - row), stdout);
             if (options & (0x4000000 | 0x8000000 | 0x10000000)) {
                 fputc(' ', stdout);
                 printTimeColumns(job, options);

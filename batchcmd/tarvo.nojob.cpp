@@ -164,9 +164,8 @@ void jobInfoErr(int64_t jobId, const char *jobName, const char *user, const char
     // and a general message is dropped.
     bool json = (options2 & JSON_OPT2) && !conflict_with_O && !ignore_formatstring_in_env;
     if (json) {
-        if (jobId != 0 && !(options2 & 0x200) && json_tarvo_array != NULL)
-            json_object_array_add(json_tarvo_array,
-                                  jsonErrorRecord(jobId, idMessage(jobId, noun, q, options, options2, cluster)));
+        if (jobId != 0 && !(options2 & 0x200) && jsonDocumentOpen())
+            addJsonRecord(jsonErrorRecord(jobId, idMessage(jobId, noun, q, options, options2, cluster)));
         return;
     }
     if (jobId != 0) {

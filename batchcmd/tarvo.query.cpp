@@ -91,6 +91,8 @@ static int earlyJsonJobs(const struct tarvoOptions *opt)
 [[noreturn]] static void noJobReport(struct startupState *st, bool masked, int code, bool withJson = true)
 {
     struct tarvoOptions *opt = st->opt;
+    // The records shown so far go before the messages.
+    fflush(stdout);
     if (numJids == 0)
         reportId(opt, 0, NULL, opt->options, opt->options2);
     else
@@ -308,7 +310,7 @@ static void handleRecord(struct recordLoop *loop, struct jobInfoEnt *job)
         if (jsonOutputApplies(opt)) {
             struct json_object *record = displayJobsWithJson(job, colFmt, nColFmt);
             if (record != NULL)
-                json_object_array_add(json_tarvo_array, record);
+                addJsonRecord(record);
         } else {
             display_flexibleOutput(job, colFmt, nColFmt);
         }
@@ -369,6 +371,8 @@ static int endOfRun(struct recordLoop *loop)
 {
     struct startupState *st = loop->st;
     struct tarvoOptions *opt = st->opt;
+    // The records go before any message of the end.
+    fflush(stdout);
     if (loop->overrideOptions >= 0 && !loop->anyShown && (unsigned)loop->overrideOptions != opt->options) {
         reportEmptySection(st, 0);
         if (opt->jsonOption != TARVO_JSON_OPTION) {

@@ -44,43 +44,66 @@ int getBlankLen(void)
     return zukDisplayYear ? INDENT_YEAR + 1 : INDENT + 1;
 }
 
+// The text goes out in runs between wrap points; standard output is left
+// to its own buffering (a flush per call costs a write per report item);
+// the report is single-threaded, so no piece takes the stream lock.
 void prtLine(const char *text)
 {
     if (text == NULL)
         return;
     if (unFormatSig) {
-        printf("%s", text);
-        fflush(stdout);
+        fputs(text, stdout);
         return;
     }
     int indent = zukDisplayYear ? INDENT_YEAR : INDENT;
-    char blanks[INDENT_YEAR + 1];
-    memset(blanks, ' ', (size_t)indent);
-    blanks[indent] = '\0';
+    char blanks[INDENT_YEAR + 2];
+    blanks[0] = '\n';
+    memset(blanks + 1, ' ', (size_t)indent);
 
     if (text[0] == '\n')
         cursor = 0;
-    for (size_t i = 0; text[i] != '\0'; i++) {
-        char c = text[i];
-        if (cursor == WRAP_COLUMN && c != '\n') {
-            printf("\n%s", blanks);
-            cursor = indent + 1;
-            if (i == 0 && c == ' ')
-                continue;
+    size_t i = 0;
+    while (text[i] != '\0') {
+        size_t run = i;
+        for (char c; (c = text[i]) != '\0' && (cursor != WRAP_COLUMN || c == '\n'); i++) {
+            if (c == '\n')
+                cursor = 0;
+            cursor += c == '\t' ? 8 : 1;
         }
-        putchar(c);
-        if (c == '\n')
-            cursor = 0;
-        if (c == '\t')
-            cursor += 8;
-        else
-            cursor++;
+        fwrite_unlocked(text + run, 1, i - run, stdout);
+        if (text[i] == '\0')
+            break;
+        fwrite_unlocked(blanks, 1, (size_t)indent + 1, stdout);
+        cursor = indent + 1;
+        if (i == 0 && text[i] == ' ')
+            i++;
     }
-    fflush(stdout);
+}
+
+// The field as the formats below print it: the text cut to the width and
+// placed in it, then one blank.
+static int putWord(int width, const char *text, int align)
+{
+    size_t w = (size_t)width, len = strlen(text);
+    size_t shown = len < w ? len : w;
+    size_t before = 0;
+    if (align < 0 || (align > 0 && len < w))
+        before = align < 0 ? w - shown : (len + (w - len) / 2) - len;
+    static const char blanks[] = "                                                                ";
+    auto pad = [&](size_t n) {
+        for (; n > 0; n -= n < sizeof blanks - 1 ? n : sizeof blanks - 1)
+            fwrite_unlocked(blanks, 1, n < sizeof blanks - 1 ? n : sizeof blanks - 1, stdout);
+    };
+    pad(before);
+    fwrite_unlocked(text, 1, shown, stdout);
+    pad(w - before - shown + 1);
+    return width + 1;
 }
 
 int prtWord(int width, const char *text, int align)
 {
+    if (width > 0 && width < 200)
+        return putWord(width, text, align);
     char format[200];
     int len = (int)strlen(text);
     if (align < 0) {

@@ -114,7 +114,7 @@ static void fillCell(char *cell, const float *values, const int *bits, int i, in
 {
     const struct cellFormat *f = formatOf(table, i);
     if (values == NULL || i >= n) {
-        snprintf(cell, CELL, "%s", f->unset);
+        mystrncpy(cell, f->unset, CELL);
         return;
     }
     float v = values[i];
@@ -123,7 +123,7 @@ static void fillCell(char *cell, const float *values, const int *bits, int i, in
         int unit = 0;
         adjScaledFloat2Float(v, unifiedUnit, &scaled, &unit);
         if (notSet(i, scaled)) {
-            snprintf(cell, CELL, "%s", f->unset);
+            mystrncpy(cell, f->unset, CELL);
         } else if (marked(bits, i)) {
             snprintf(cell, CELL, "*%4g%c ", scaled, ZOR_UNIT_C[unit]);
         } else {
@@ -136,7 +136,7 @@ static void fillCell(char *cell, const float *values, const int *bits, int i, in
     if (marked(bits, i) && !notSet(i, v))
         snprintf(cell, CELL, f->marked, v);
     else if (notSet(i, v))
-        snprintf(cell, CELL, "%s", f->unset);
+        mystrncpy(cell, f->unset, CELL);
     else
         snprintf(cell, CELL, f->normal, v);
 }
@@ -194,7 +194,7 @@ static bool hasValue(const char *cell)
 static void printCells(loadCell *cells, int from, int to)
 {
     for (int i = from; i < to; i++)
-        printf("%s", cells[i]);
+        fputs(cells[i], stdout);
 }
 
 int printThresholds(float *loadSched, float *loadStop, int *markSched, int *markStop, int nIdx, struct zoInfo *info,

@@ -198,13 +198,26 @@ time_t Rsv_time2occur(const char *expr, int mode)
     return Rsv_timeToOccurFromGivenTime(expr, my_time(NULL), mode);
 }
 
+// A stored one-time window holds any digits: ends that the number type
+// saturated can give a length it cannot hold, and then no instance.
+static bool windowLength(const std::string &start, const std::string &end, time_t *length)
+{
+    time_t from = Rsv_time2occur(start.c_str(), 1);
+    if (__builtin_sub_overflow(Rsv_timeToOccurFromGivenTime(end.c_str(), from, 1), from, length)) {
+        zukerrno = ZUKE_BATCHLIB;
+        *length = 0;
+        return false;
+    }
+    return true;
+}
+
 time_t RsvTimeWindow_toDuration(const char *timeWindow)
 {
     std::string start, end;
-    if (!splitWindow(timeWindow, &start, &end))
-        return 0;
-    time_t from = Rsv_time2occur(start.c_str(), 1);
-    return Rsv_timeToOccurFromGivenTime(end.c_str(), from, 1) - from;
+    time_t length = 0;
+    if (splitWindow(timeWindow, &start, &end))
+        windowLength(start, end, &length);
+    return length;
 }
 
 time_t RsvEnt_getDuration(const struct RsvEnt *ent)
@@ -218,7 +231,12 @@ time_t RsvEnt_getLeftTime(const struct RsvEnt *ent)
     if (ent == NULL || !splitWindow(ent->timeWindow, &start, &end))
         return 0;
     time_t now = my_time(NULL);
-    return Rsv_timeToOccurFromGivenTime(end.c_str(), now, 1) - now;
+    time_t left;
+    if (__builtin_sub_overflow(Rsv_timeToOccurFromGivenTime(end.c_str(), now, 1), now, &left)) {
+        zukerrno = ZUKE_BATCHLIB;
+        return 0;
+    }
+    return left;
 }
 
 void RsvTimeWindow_getCurrentInstance(const char *timeWindow, listHeader *disabled, time_t atTime, time_t *start,
@@ -238,13 +256,23 @@ void RsvTimeWindow_getCurrentInstance(const char *timeWindow, listHeader *disabl
         }
         return;
     }
-    time_t duration = RsvTimeWindow_toDuration(timeWindow);
+    time_t duration, first, last;
+    if (!windowLength(startPart, endPart, &duration))
+        return;
     time_t to = Rsv_timeToOccurFromGivenTime(endPart.c_str(), atTime, 1);
-    time_t from = skipDisabled(disabled, startPart, to - duration);
+    if (__builtin_sub_overflow(to, duration, &first)) {
+        zukerrno = ZUKE_BATCHLIB;
+        return;
+    }
+    time_t from = skipDisabled(disabled, startPart, first);
+    if (__builtin_add_overflow(from, duration, &last)) {
+        zukerrno = ZUKE_BATCHLIB;
+        return;
+    }
     if (start != NULL)
         *start = from;
     if (end != NULL)
-        *end = from + duration;
+        *end = last;
 }
 
 void RsvEnt_getCurrentInstanceAtTime(const struct RsvEnt *ent, int useDisabled, time_t atTime, time_t *start,
@@ -273,10 +301,15 @@ void RsvEnt_getNextInstance(const struct RsvEnt *ent, int skip, time_t *start, t
     time_t from = Rsv_time2occur(startPart.c_str(), 1);
     if (skip)
         from = skipDisabled(ent->disabledDurations, startPart, from);
+    time_t last;
+    if (__builtin_add_overflow(from, ent->duration, &last)) {
+        zukerrno = ZUKE_BATCHLIB;
+        return;
+    }
     if (start != NULL)
         *start = from;
     if (end != NULL)
-        *end = from + ent->duration;
+        *end = last;
 }
 
 void setCalendarTimeDuration(time_t start, time_t end, char **text)

@@ -56,7 +56,7 @@ bool_t xdrCountedStrings_(XDR *xdrs, int *count, char ***list)
 
 static bool_t codeIntElem(XDR *xdrs, void *value, ZORHeader *)
 {
-    return xdr_int(xdrs, (int *)value);
+    return xdrInt_(xdrs, (int *)value);
 }
 
 // ---- keyVal ----------------------------------------------------------------
@@ -90,7 +90,7 @@ bool_t xdr_jobArrayIndex(XDR *xdrs, struct jobArrayIndex *idx, ZORHeader *hdr)
 
     if (xdrs->x_op == XDR_FREE)
         return TRUE;
-    if (!xdr_int(xdrs, &idx->indexRangeCnt)) {
+    if (!xdrInt_(xdrs, &idx->indexRangeCnt)) {
         zo_syslog(LOG_ERR, failedMsg, fn, "xdr_int");
         return FALSE;
     }
@@ -144,7 +144,7 @@ int xdrsize_jobArrayIndex(const struct jobArrayIndex *idx)
 
 bool_t xdr_requeueExitValue(XDR *xdrs, struct requeueExitValue *v, ZORHeader *)
 {
-    if (xdr_int(xdrs, &v->excludeFlag) && xdr_int(xdrs, &v->exitValue) && xdr_int(xdrs, &v->used))
+    if (xdrInt_(xdrs, &v->excludeFlag) && xdrInt_(xdrs, &v->exitValue) && xdrInt_(xdrs, &v->used))
         return TRUE;
     zo_syslog(LOG_ERR, failedMsg, "xdr_requeueExitValue", "xdr_int");
     return FALSE;
@@ -158,7 +158,7 @@ bool_t xdr_reasonRefEntry(XDR *xdrs, struct reasonRefEntry *e, ZORHeader *hdr)
         return FALSE;
     if (xdrs->x_op == XDR_DECODE)
         e->refs = NULL;
-    bool_t ok = xdr_int(xdrs, &e->numRefs);
+    bool_t ok = xdrInt_(xdrs, &e->numRefs);
     if (ok && e->numRefs > 0) {
         if (!countFits_(xdrs, e->numRefs, 4)) {
             ok = FALSE;
@@ -172,7 +172,7 @@ bool_t xdr_reasonRefEntry(XDR *xdrs, struct reasonRefEntry *e, ZORHeader *hdr)
             ok = xdr_vector(xdrs, (char *)e->refs, (u_int)e->numRefs, sizeof(int), (xdrproc_t)xdr_int);
         }
     }
-    ok = ok && xdr_int(xdrs, &e->code1) && xdr_int(xdrs, &e->code2) && xdr_int(xdrs, &e->code3);
+    ok = ok && xdrInt_(xdrs, &e->code1) && xdrInt_(xdrs, &e->code2) && xdrInt_(xdrs, &e->code3);
     if (!ok && xdrs->x_op == XDR_DECODE) {
         free(e->refs);
         e->refs = NULL;
@@ -199,7 +199,7 @@ bool_t xdr_userShares(XDR *xdrs, struct userShares *us, ZORHeader *)
         us->user = NULL;
         us->shares = 0;
     }
-    return xdr_var_string(xdrs, &us->user) && xdr_int(xdrs, &us->shares);
+    return xdr_var_string(xdrs, &us->user) && xdrInt_(xdrs, &us->shares);
 }
 
 static bool_t userSharesCodec(XDR *xdrs, void *us, ZORHeader *hdr)
@@ -230,7 +230,7 @@ bool_t xdr_groupInfoEnt(XDR *xdrs, struct groupInfoEnt *g, ZORHeader *hdr)
 
     if (xdrs->x_op != XDR_FREE) {
         if (xdrs->x_op == XDR_ENCODE || version >= GROUP_SHARES_VERSION) {
-            if (!xdr_int(xdrs, &g->numUserShares))
+            if (!xdrInt_(xdrs, &g->numUserShares))
                 return FALSE;
             // A framed share entry holds at least a length, an empty string and an int.
             if (!countFits_(xdrs, g->numUserShares, 12)) {
@@ -250,7 +250,7 @@ bool_t xdr_groupInfoEnt(XDR *xdrs, struct groupInfoEnt *g, ZORHeader *hdr)
             g->userShares = NULL;
         }
     }
-    if (!xdr_int(xdrs, &g->options))
+    if (!xdrInt_(xdrs, &g->options))
         return FALSE;
     if (xdrs->x_op == XDR_FREE && version >= GROUP_SHARES_VERSION) {
         for (int i = 0; g->userShares != NULL && i < g->numUserShares; i++)
@@ -272,7 +272,7 @@ bool_t xdr_groupInfoEnt(XDR *xdrs, struct groupInfoEnt *g, ZORHeader *hdr)
     }
 
     if (version >= GROUP_CUTYPE_VERSION) {
-        if (!xdr_int(xdrs, &g->cuType))
+        if (!xdrInt_(xdrs, &g->cuType))
             return FALSE;
     } else if (decoding) {
         g->cuType = 0;
@@ -287,7 +287,7 @@ bool_t xdr_groupInfoEnt(XDR *xdrs, struct groupInfoEnt *g, ZORHeader *hdr)
     } else if (xdrs->x_op == XDR_ENCODE || version >= GROUP_FSPOLICY_VERSION) {
         if (decoding)
             g->fsPolicy = NULL;
-        if (!xdr_int(xdrs, &g->numFsPolicy))
+        if (!xdrInt_(xdrs, &g->numFsPolicy))
             return FALSE;
         if (!countFits_(xdrs, g->numFsPolicy, 4)) {
             if (decoding)
@@ -307,7 +307,7 @@ bool_t xdr_groupInfoEnt(XDR *xdrs, struct groupInfoEnt *g, ZORHeader *hdr)
     }
 
     if (version >= GROUP_PRIORITY_VERSION && (g->options & GROUP_OPT_PRIORITY)) {
-        if (!xdr_int(xdrs, &g->priority))
+        if (!xdrInt_(xdrs, &g->priority))
             return FALSE;
     } else if (decoding) {
         g->priority = 0;
@@ -370,7 +370,7 @@ bool_t xdr_groupInfoReply(XDR *xdrs, struct groupInfoReply *r, ZORHeader *hdr)
         r->numGroups = 0;
         r->groups = NULL;
     }
-    if (!xdr_int(xdrs, &r->numGroups))
+    if (!xdrInt_(xdrs, &r->numGroups))
         return FALSE;
     // A framed entry from the oldest peer holds a length word and four words.
     if (!countFits_(xdrs, r->numGroups, 20) || !allocItems_(xdrs, &r->groups, r->numGroups)) {
@@ -445,7 +445,7 @@ bool_t xdr_xFile(XDR *xdrs, struct xFile *xf, ZORHeader *hdr, void *ctxArg)
         return TRUE;
     case XDR_ENCODE:
         if (!encodeXfileName(xdrs, &xf->subFn, ctx, XFILE_SUBFN_ID)
-            || !encodeXfileName(xdrs, &xf->execFn, ctx, XFILE_EXECFN_ID) || !xdr_int(xdrs, &xf->options))
+            || !encodeXfileName(xdrs, &xf->execFn, ctx, XFILE_EXECFN_ID) || !xdrInt_(xdrs, &xf->options))
             return FALSE;
         if (hdr->version >= XFILE_SET_VERSION) {
             struct id_VarStringSet own;
@@ -459,7 +459,7 @@ bool_t xdr_xFile(XDR *xdrs, struct xFile *xf, ZORHeader *hdr, void *ctxArg)
 
     xf->subFn = xf->execFn = NULL;
     if (!xdr_string(xdrs, &xf->subFn, ZO_LONGER_STRING_LEN) || !xdr_string(xdrs, &xf->execFn, ZO_LONGER_STRING_LEN)
-        || !xdr_int(xdrs, &xf->options))
+        || !xdrInt_(xdrs, &xf->options))
         return FALSE;
     if (hdr->version < XFILE_SET_VERSION)
         return TRUE;
@@ -499,7 +499,7 @@ bool_t xdr_requeue(XDR *xdrs, struct requeue *rq, ZORHeader *hdr)
     }
     if (xdrs->x_op == XDR_DECODE)
         rq->exitValues = NULL;
-    if (!xdr_int(xdrs, &rq->numExitValues)) {
+    if (!xdrInt_(xdrs, &rq->numExitValues)) {
         zo_syslog(LOG_ERR, failedMsg, fn, "xdr_int");
         return FALSE;
     }
@@ -534,7 +534,7 @@ bool_t xdr_networkReq(XDR *xdrs, struct networkReq *nr, ZORHeader *)
     }
     if (xdrs->x_op == XDR_DECODE)
         nr->protocols = NULL;
-    if (!xdr_int(xdrs, &nr->options) || !xdr_int(xdrs, &nr->nInstance) || !xdr_int(xdrs, &nr->nProtocol))
+    if (!xdrInt_(xdrs, &nr->options) || !xdrInt_(xdrs, &nr->nInstance) || !xdrInt_(xdrs, &nr->nProtocol))
         return FALSE;
     if (nr->nProtocol < 1)
         return TRUE;
@@ -554,7 +554,7 @@ bool_t xdr_allocHostInfo(XDR *xdrs, struct allocHostInfo **info, ZORHeader *)
     if (xdrs->x_op == XDR_ENCODE) {
         struct allocHostInfo *list = *info;
         int count = list == NULL ? 0 : list->numAllocHosts;
-        if (!xdr_int(xdrs, &count))
+        if (!xdrInt_(xdrs, &count))
             return FALSE;
         if (count < 1)
             return TRUE;
@@ -568,7 +568,7 @@ bool_t xdr_allocHostInfo(XDR *xdrs, struct allocHostInfo **info, ZORHeader *)
 
     int count;
     *info = NULL;
-    if (!xdr_int(xdrs, &count))
+    if (!xdrInt_(xdrs, &count))
         return FALSE;
     if (count <= 0)
         return TRUE;
@@ -601,7 +601,7 @@ bool_t xdr_allocHostInfo(XDR *xdrs, struct allocHostInfo **info, ZORHeader *)
 
 bool_t xdr_stinfile_(XDR *xdrs, struct stinFile *f, ZORHeader *)
 {
-    return xdr_int(xdrs, &f->options) && xdr_var_string2(xdrs, &f->host) && xdr_var_string2(xdrs, &f->name)
+    return xdrInt_(xdrs, &f->options) && xdr_var_string2(xdrs, &f->host) && xdr_var_string2(xdrs, &f->name)
            && xdr_var_string2(xdrs, &f->hash) && xdr_ulonglong(xdrs, &f->size) && xdr_time_t(xdrs, &f->modifyTime);
 }
 
@@ -642,7 +642,7 @@ bool_t xdr_VAR_stringA(XDR *xdrs, char **str)
         *str = NULL;
         u_int start = xdr_getpos(xdrs);
         u_int len;
-        if (!xdr_u_int(xdrs, &len) || len > xdrBytesLeft_(xdrs))
+        if (!xdrUInt_(xdrs, &len) || len > xdrBytesLeft_(xdrs))
             return FALSE;
         if ((*str = (char *)calloc((size_t)len + 1, 1)) == NULL)
             return FALSE;
@@ -676,7 +676,7 @@ bool_t xdr_hRusage(XDR *xdrs, struct hostRusage *hr, ZORHeader *hdr)
     }
     int ut = (int)hr->utime, st = (int)hr->stime;
     int uh = ut, sh = st;
-    if (!xdr_int(xdrs, &mem) || !xdr_int(xdrs, &swap) || !xdr_rusage_time_low_half(xdrs, &ut, hdr)
+    if (!xdrInt_(xdrs, &mem) || !xdrInt_(xdrs, &swap) || !xdr_rusage_time_low_half(xdrs, &ut, hdr)
         || !xdr_rusage_time_low_half(xdrs, &st, hdr))
         return FALSE;
     if (xdrs->x_op == XDR_DECODE) {
@@ -761,8 +761,8 @@ bool_t xdr_taskAffinityAlloc(XDR *xdrs, struct taskAffinityAlloc *t, ZORHeader *
         t->ids = NULL;
         return TRUE;
     }
-    return xdr_var_string(xdrs, &t->ids) && xdr_int(xdrs, &t->puType) && xdr_int(xdrs, &t->exclType)
-           && xdr_int(xdrs, &t->memBindPolicy) && xdr_int(xdrs, &t->numaId) && xdr_int(xdrs, &t->cpuBindLevel);
+    return xdr_var_string(xdrs, &t->ids) && xdrInt_(xdrs, &t->puType) && xdrInt_(xdrs, &t->exclType)
+           && xdrInt_(xdrs, &t->memBindPolicy) && xdrInt_(xdrs, &t->numaId) && xdrInt_(xdrs, &t->cpuBindLevel);
 }
 
 // Codes a list of the tree: its count is already coded; decoding allocates
@@ -856,7 +856,7 @@ static bool_t codeU16(XDR *xdrs, uint16_t *v, ZORHeader *)
 bool_t xdr_affinityAlloc4PU(XDR *xdrs, struct affinityAlloc4PU *pu, ZORHeader *hdr)
 {
     static const char fn[] = "xdr_affinityAlloc4PU";
-    if (!xdr_int(xdrs, &pu->numIds)) {
+    if (!xdrInt_(xdrs, &pu->numIds)) {
         zo_syslog(LOG_ERR, failedMsg, fn, "xdr_int");
         return FALSE;
     }
@@ -866,8 +866,8 @@ bool_t xdr_affinityAlloc4PU(XDR *xdrs, struct affinityAlloc4PU *pu, ZORHeader *h
 bool_t xdr_affinityAlloc4SubtaskData(XDR *xdrs, struct affinityAlloc4SubtaskData *s, ZORHeader *hdr)
 {
     static const char fn[] = "xdr_affinityAlloc4SubtaskData";
-    if (!xdr_int(xdrs, &s->puType) || !xdr_int(xdrs, &s->exclType) || !xdr_int(xdrs, &s->value)
-        || !xdr_int(xdrs, &s->numPuLists)) {
+    if (!xdrInt_(xdrs, &s->puType) || !xdrInt_(xdrs, &s->exclType) || !xdrInt_(xdrs, &s->value)
+        || !xdrInt_(xdrs, &s->numPuLists)) {
         zo_syslog(LOG_ERR, failedMsg, fn, "xdr_int");
         return FALSE;
     }
@@ -877,7 +877,7 @@ bool_t xdr_affinityAlloc4SubtaskData(XDR *xdrs, struct affinityAlloc4SubtaskData
 bool_t xdr_affinityAlloc4TaskData(XDR *xdrs, struct affinityAlloc4TaskData *t, ZORHeader *hdr)
 {
     static const char fn[] = "xdr_affinityAlloc4TaskData";
-    if (!xdr_int(xdrs, &t->numaId) || !xdr_int(xdrs, &t->numSubtasks)) {
+    if (!xdrInt_(xdrs, &t->numaId) || !xdrInt_(xdrs, &t->numSubtasks)) {
         zo_syslog(LOG_ERR, failedMsg, fn, "xdr_int");
         return FALSE;
     }
@@ -895,7 +895,7 @@ bool_t xdr_affinityAlloc4HostData(XDR *xdrs, struct affinityAlloc4HostData *h, Z
         zo_syslog(LOG_ERR, failedMsg, fn, "xdr_var_string");
         return FALSE;
     }
-    if (!xdr_int(xdrs, &h->numTasks)) {
+    if (!xdrInt_(xdrs, &h->numTasks)) {
         zo_syslog(LOG_ERR, failedMsg, fn, "xdr_int");
         return FALSE;
     }
@@ -913,12 +913,12 @@ bool_t xdr_affinityAlloc4ResreqData(XDR *xdrs, struct affinityAlloc4ResreqData *
         return TRUE;
     if (r == NULL) {
         int none = 0;
-        if (xdr_int(xdrs, &none))
+        if (xdrInt_(xdrs, &none))
             return TRUE;
         zo_syslog(LOG_ERR, failedMsg, fn, "xdr_int");
         return FALSE;
     }
-    if (!xdr_int(xdrs, &r->numHosts)) {
+    if (!xdrInt_(xdrs, &r->numHosts)) {
         zo_syslog(LOG_ERR, failedMsg, fn, "xdr_int");
         return FALSE;
     }
@@ -927,7 +927,7 @@ bool_t xdr_affinityAlloc4ResreqData(XDR *xdrs, struct affinityAlloc4ResreqData *
             r->hosts = NULL;
         return TRUE;
     }
-    if (!xdr_int(xdrs, &r->cpuBindLevel) || !xdr_int(xdrs, &r->memBindPolicy)) {
+    if (!xdrInt_(xdrs, &r->cpuBindLevel) || !xdrInt_(xdrs, &r->memBindPolicy)) {
         zo_syslog(LOG_ERR, failedMsg, fn, "xdr_int");
         return FALSE;
     }
@@ -963,10 +963,12 @@ bool_t xdr_longId(XDR *xdrs, int64_t *id, ZORHeader *hdr)
     int number = 0, index = 0;
     if (xdrs->x_op == XDR_ENCODE)
         jobId64To32(*id, &number, &index);
-    if (!xdr_int(xdrs, &number) || !xdr_int(xdrs, &index))
+    if (!xdrInt_(xdrs, &number) || !xdrInt_(xdrs, &index))
         return FALSE;
+    // The index travels with its sign bit cleared; a set bit is no part of
+    // it, or the id would go out again as another one.
     if (xdrs->x_op == XDR_DECODE)
-        jobId32To64(id, number, index);
+        jobId32To64(id, number, index & INT32_MAX);
     return TRUE;
 }
 

@@ -50,7 +50,7 @@ bool_t codeMemInt(XDR *xdrs, int64_t *value)
     int v = *value <= INT_LIMIT ? (int)*value : 0;
     if (xdrs->x_op == XDR_ENCODE && *value < -INT_LIMIT - 1)
         v = 0;
-    if (!xdr_int(xdrs, &v))
+    if (!xdrInt_(xdrs, &v))
         return FALSE;
     if (xdrs->x_op == XDR_DECODE)
         *value = v;
@@ -85,7 +85,7 @@ bool_t codeListCount(XDR *xdrs, char ***list, int *count)
 {
     if (xdrs->x_op == XDR_DECODE)
         releaseNames(list, count);
-    return xdr_int(xdrs, count);
+    return xdrInt_(xdrs, count);
 }
 
 // Decoded host names go into buffers of bufLen bytes, other lists take
@@ -132,7 +132,7 @@ bool_t codeNameList(XDR *xdrs, char ***list, int *count, int bufLen)
 #define REPLY_INT(name, member) \
     bool_t xdr_jobInfoReply_##name(XDR *xdrs, struct jobInfoReply *r, ZORHeader *) \
     { \
-        return xdr_int(xdrs, &r->member); \
+        return xdrInt_(xdrs, &r->member); \
     }
 #define REPLY_FLOAT(name, member) \
     bool_t xdr_jobInfoReply_##name(XDR *xdrs, struct jobInfoReply *r, ZORHeader *) \
@@ -155,7 +155,7 @@ bool_t codeNameList(XDR *xdrs, char ***list, int *count, int bufLen)
     { \
         if (r->jobBill == NULL) \
             return xdrs->x_op == XDR_FREE; \
-        return xdr_int(xdrs, &r->jobBill->member); \
+        return xdrInt_(xdrs, &r->jobBill->member); \
     }
 #define SUB_TIME(name, member) \
     bool_t xdr_jobInfoReply_##name(XDR *xdrs, struct jobInfoReply *r, ZORHeader *) \
@@ -407,7 +407,7 @@ bool_t xdr_jobInfoReply_networkreq(XDR *xdrs, struct jobInfoReply *r, ZORHeader 
     if (r->jobBill == NULL)
         return xdrs->x_op == XDR_FREE;
     struct networkReq *n = &r->jobBill->network;
-    return xdr_int(xdrs, &n->options) && xdr_int(xdrs, &n->nInstance) && xdr_int(xdrs, &n->nProtocol) &&
+    return xdrInt_(xdrs, &n->options) && xdrInt_(xdrs, &n->nInstance) && xdrInt_(xdrs, &n->nProtocol) &&
            codeText(xdrs, &n->protocols);
 }
 
@@ -424,11 +424,11 @@ bool_t xdr_jobInfoReply_rlimits(XDR *xdrs, struct jobInfoReply *r, ZORHeader *)
     if (xdrs->x_op == XDR_ENCODE)
         for (int i = 0; i < ZUK_RLIM_NLIMITS; i++)
             s->rLimits[i] = rLimit32_(s->rLimits64[i]);
-    if (!xdr_int(xdrs, &n) || (xdrs->x_op == XDR_DECODE && !countFits_(xdrs, n, MIN_ENTRY_BYTES)))
+    if (!xdrInt_(xdrs, &n) || (xdrs->x_op == XDR_DECODE && !countFits_(xdrs, n, MIN_ENTRY_BYTES)))
         return FALSE;
     for (int i = 0; i < n; i++) {
         int v = i < ZUK_RLIM_NLIMITS ? s->rLimits[i] : 0;
-        if (!xdr_int(xdrs, &v))
+        if (!xdrInt_(xdrs, &v))
             return FALSE;
         if (xdrs->x_op == XDR_DECODE && i < ZUK_RLIM_NLIMITS)
             s->rLimits[i] = v;
@@ -446,7 +446,7 @@ bool_t xdr_jobInfoReply_rlimits64(XDR *xdrs, struct jobInfoReply *r, ZORHeader *
         return FALSE;
     struct submitReq *s = r->jobBill;
     int n = ZUK_RLIM_NLIMITS;
-    if (!xdr_int(xdrs, &n) || (xdrs->x_op == XDR_DECODE && !countFits_(xdrs, n, (int)sizeof(uint64_t))))
+    if (!xdrInt_(xdrs, &n) || (xdrs->x_op == XDR_DECODE && !countFits_(xdrs, n, (int)sizeof(uint64_t))))
         return FALSE;
     for (int i = 0; i < n; i++) {
         uint64_t v = i < ZUK_RLIM_NLIMITS ? (uint64_t)s->rLimits64[i] : 0;
@@ -469,7 +469,7 @@ bool_t xdr_jobInfoReply_procsslimit(XDR *xdrs, struct jobInfoReply *r, ZORHeader
     struct submitReq *s = r->jobBill;
     if (xdrs->x_op == XDR_ENCODE)
         s->rLimits[RLIMIT_PROCESSES] = rLimit32_(s->rLimits64[RLIMIT_PROCESSES]);
-    return xdr_int(xdrs, &s->rLimits[RLIMIT_PROCESSES]);
+    return xdrInt_(xdrs, &s->rLimits[RLIMIT_PROCESSES]);
 }
 
 // ---- Usage ------------------------------------------------------------------
@@ -496,7 +496,7 @@ bool_t xdr_jobInfoReply_nthreads(XDR *xdrs, struct jobInfoReply *r, ZORHeader *h
         r->runRusage.nthreads = 0;
         return TRUE;
     }
-    return xdr_int(xdrs, &r->runRusage.nthreads);
+    return xdrInt_(xdrs, &r->runRusage.nthreads);
 }
 
 bool_t hostUsageElem(XDR *xdrs, void *hr, ZORHeader *hdr)
@@ -513,7 +513,7 @@ bool_t xdr_jobInfoReply_hRusage(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hd
         if (xdrs->x_op == XDR_FREE)
             return TRUE;
         int n;
-        if (!xdr_int(xdrs, &n) || !countFits_(xdrs, n, MIN_ENTRY_BYTES))
+        if (!xdrInt_(xdrs, &n) || !countFits_(xdrs, n, MIN_ENTRY_BYTES))
             return FALSE;
         if (n == 0)
             return TRUE;
@@ -528,7 +528,7 @@ bool_t xdr_jobInfoReply_hRusage(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hd
     int valid = 0;
     for (int i = 0; r->hRusage != NULL && i < r->numHRusage; i++)
         valid += hRusageSent_(&r->hRusage[i]);
-    if (!xdr_int(xdrs, &valid))
+    if (!xdrInt_(xdrs, &valid))
         return FALSE;
     for (int i = 0; r->hRusage != NULL && i < r->numHRusage; i++)
         if (hRusageSent_(&r->hRusage[i]) && !xdr_arrayElement(xdrs, &r->hRusage[i], hdr, hostUsageElem))
@@ -544,7 +544,7 @@ bool_t xdr_jobInfoReply_counter(XDR *xdrs, struct jobInfoReply *r, ZORHeader *)
 bool_t xdr_jobInfoReply_aps(XDR *xdrs, struct jobInfoReply *r, ZORHeader *)
 {
     return xdr_float(xdrs, &r->apsValue1) && xdr_float(xdrs, &r->apsValue2) && xdr_float(xdrs, &r->apsValue3) &&
-           xdr_int(xdrs, &r->apsInt) && xdr_time_t(xdrs, &r->apsTime);
+           xdrInt_(xdrs, &r->apsInt) && xdr_time_t(xdrs, &r->apsTime);
 }
 
 // ---- Values kept in the submission's extension list -------------------------
@@ -637,16 +637,16 @@ bool_t xdr_jobInfoReply_GPUAllocPost(XDR *xdrs, struct jobInfoReply *r, ZORHeade
             if (m == NULL || m->msgIdx != 0 || m->desc == NULL || strstr(m->desc, GPU_MSG_MARK) == NULL)
                 continue;
             int one = 1;
-            return xdr_int(xdrs, &one) && xdr_var_string(xdrs, &m->desc) && xdr_int(xdrs, &m->msgIdx);
+            return xdrInt_(xdrs, &one) && xdr_var_string(xdrs, &m->desc) && xdrInt_(xdrs, &m->msgIdx);
         }
         int none = 0;
-        return xdr_int(xdrs, &none);
+        return xdrInt_(xdrs, &none);
     }
     freeExtMsgs_(r);
     if (xdrs->x_op == XDR_FREE)
         return TRUE;
     int n;
-    if (!xdr_int(xdrs, &n))
+    if (!xdrInt_(xdrs, &n))
         return FALSE;
     if (n < 1)
         return TRUE;
@@ -658,7 +658,7 @@ bool_t xdr_jobInfoReply_GPUAllocPost(XDR *xdrs, struct jobInfoReply *r, ZORHeade
         if ((r->extMsg[i] = (struct jobExternalMsgReply *)calloc(1, sizeof *r->extMsg[i])) == NULL)
             return FALSE;
     for (int i = 0; i < n; i++) {
-        if (!xdr_var_string(xdrs, &r->extMsg[i]->desc) || !xdr_int(xdrs, &r->extMsg[i]->msgIdx)) {
+        if (!xdr_var_string(xdrs, &r->extMsg[i]->desc) || !xdrInt_(xdrs, &r->extMsg[i]->msgIdx)) {
             for (int j = 0; j <= i; j++) {
                 free(r->extMsg[j]->desc);
                 r->extMsg[j]->desc = NULL;
@@ -669,6 +669,7 @@ bool_t xdr_jobInfoReply_GPUAllocPost(XDR *xdrs, struct jobInfoReply *r, ZORHeade
     return TRUE;
 }
 
+// The pairs this codec decoded itself, on its own failure.
 void releaseSigExt(struct jobSigExt *sig)
 {
     for (int i = 0; sig->kvs != NULL && i < sig->numkvs; i++) {
@@ -684,18 +685,21 @@ bool_t xdr_jobInfoReply_sigExt(XDR *xdrs, struct jobInfoReply *r, ZORHeader *)
 {
     struct jobSigExt *sig = &r->extJobInfoEnt.sigExt;
     if (xdrs->x_op == XDR_ENCODE) {
-        if (!xdr_int(xdrs, &sig->numkvs))
+        if (!xdrInt_(xdrs, &sig->numkvs))
             return FALSE;
         for (int i = 0; sig->kvs != NULL && i < sig->numkvs; i++)
             if (!xdr_var_string(xdrs, &sig->kvs[i].key) || !xdr_var_string(xdrs, &sig->kvs[i].val))
                 return FALSE;
         return TRUE;
     }
-    releaseSigExt(sig);
+    // The pairs may share their block with other members of the extended
+    // block (the engine lets two fields point at one block): only the whole
+    // block is released.
+    freeExtJobBlock_(&r->extJobInfoEnt);
     if (xdrs->x_op == XDR_FREE)
         return TRUE;
     int n;
-    if (!xdr_int(xdrs, &n))
+    if (!xdrInt_(xdrs, &n))
         return FALSE;
     if (n == 0)
         return TRUE;
@@ -719,13 +723,13 @@ bool_t xdr_jobInfoReply_gkinfo(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr
 {
     if (xdrs->x_op == XDR_ENCODE) {
         int flag = r->gkinfo != NULL;
-        return xdr_int(xdrs, &flag) && (!flag || xdr_gkInfo(xdrs, r->gkinfo, hdr));
+        return xdrInt_(xdrs, &flag) && (!flag || xdr_gkInfo(xdrs, r->gkinfo, hdr));
     }
     freeGkInfoOf_(r);
     if (xdrs->x_op == XDR_FREE)
         return TRUE;
     int flag;
-    if (!xdr_int(xdrs, &flag))
+    if (!xdrInt_(xdrs, &flag))
         return FALSE;
     if (flag != 1)
         return TRUE;
@@ -767,7 +771,7 @@ bool_t xdr_jobInfoReply_pendingReasonInfo(XDR *xdrs, struct jobInfoReply *r, ZOR
         return TRUE;
     }
     int n = r->numPendingReasonInfo;
-    if (!xdr_int(xdrs, &n)) {
+    if (!xdrInt_(xdrs, &n)) {
         zo_syslog(LOG_ERR, failedMsg, fname, "xdr_int");
         return FALSE;
     }
@@ -792,15 +796,6 @@ bool_t xdr_jobInfoReply_pendingReasonInfo(XDR *xdrs, struct jobInfoReply *r, ZOR
     return TRUE;
 }
 
-void releaseGpuAlloc(struct extJobInfoEnt *ext)
-{
-    if (ext->gpuAlloc == NULL)
-        return;
-    freeGPUJobData(ext->gpuAlloc);
-    free(ext->gpuAlloc);
-    ext->gpuAlloc = NULL;
-}
-
 bool_t xdr_jobInfoReply_gpuAlloc(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
 {
     static const char fname[] = "xdr_jobInfoReply_gpuAlloc";
@@ -809,17 +804,19 @@ bool_t xdr_jobInfoReply_gpuAlloc(XDR *xdrs, struct jobInfoReply *r, ZORHeader *h
     struct extJobInfoEnt *ext = &r->extJobInfoEnt;
     if (xdrs->x_op == XDR_ENCODE) {
         int has = ext->gpuAlloc != NULL;
-        if (!xdr_int(xdrs, &has)) {
+        if (!xdrInt_(xdrs, &has)) {
             zo_syslog(LOG_ERR, failedItemMsg, fname, "xdr_int", "hasGpuAlloc");
             return FALSE;
         }
         return !has || xdr_gpuAlloc(xdrs, ext->gpuAlloc, hdr);
     }
-    releaseGpuAlloc(ext);
+    // As for the signal pairs: GPU records decoded by the engine may be
+    // shared, and their reference counts came from the peer.
+    freeExtJobBlock_(ext);
     if (xdrs->x_op == XDR_FREE)
         return TRUE;
     int has;
-    if (!xdr_int(xdrs, &has)) {
+    if (!xdrInt_(xdrs, &has)) {
         zo_syslog(LOG_ERR, failedItemMsg, fname, "xdr_int", "hasGpuAlloc");
         return FALSE;
     }
@@ -995,7 +992,7 @@ bool_t xdr_jobInfoQuery(XDR *xdrs, struct jobInfoQuery *q, ZORHeader *hdr)
         q->queryString = NULL;
         q->submitExt = NULL;
     }
-    if (!xdr_int(xdrs, &q->numFields))
+    if (!xdrInt_(xdrs, &q->numFields))
         return FALSE;
     if (xdrs->x_op == XDR_DECODE) {
         if (!countFits_(xdrs, q->numFields, MIN_ENTRY_BYTES)) {
@@ -1009,7 +1006,7 @@ bool_t xdr_jobInfoQuery(XDR *xdrs, struct jobInfoQuery *q, ZORHeader *hdr)
         }
     }
     for (int i = 0; q->fields != NULL && i < q->numFields; i++) {
-        if (!xdr_int(xdrs, &q->fields[i])) {
+        if (!xdrInt_(xdrs, &q->fields[i])) {
             if (xdrs->x_op == XDR_DECODE) {
                 free(q->fields);
                 q->fields = NULL;
@@ -1051,7 +1048,7 @@ static bool_t codeExtBlock(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
     if (xdrs->x_op == XDR_ENCODE) {
         if (!xdr_complex(xdrs, ext, __structinfo_extJobInfoEnt)) {
             zo_syslog(LOG_ERR, failedMsg, fname, "xdr_complex(XDR_ENCODE)");
-            xdrfree_complex_extJobInfoEnt(ext);
+            freeExtJobBlock_(ext);
             return FALSE;
         }
         if (hdr->version == V_EXT_BLOCK)
@@ -1060,19 +1057,13 @@ static bool_t codeExtBlock(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
     }
     // What the block's own fields decoded above, or the previous job left,
     // is released before the block itself is read.
-    releaseGpuAlloc(ext);
-    releaseSigExt(&ext->sigExt);
-    xdrfree_complex_extJobInfoEnt(ext);
-    memset(ext, 0, sizeof *ext);
+    freeExtJobBlock_(ext);
     if (xdrs->x_op == XDR_FREE)
         return TRUE;
     if (hdr->version < V_EXT_BLOCK || (hdr->version == V_EXT_BLOCK && !(hdr->reserved0 & JOBINFO_HDR_EXT_JOB)))
         return TRUE;
     if (!xdr_complex(xdrs, ext, __structinfo_extJobInfoEnt)) {
-        releaseGpuAlloc(ext);
-        releaseSigExt(&ext->sigExt);
-        xdrfree_complex_extJobInfoEnt(ext);
-        memset(ext, 0, sizeof *ext);
+        freeExtJobBlock_(ext);
         return FALSE;
     }
     return TRUE;

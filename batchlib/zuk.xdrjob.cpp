@@ -57,7 +57,7 @@ static bool_t setStr(char **s, const char *value)
 
 static bool_t codeIntElem(XDR *xdrs, void *value, ZORHeader *)
 {
-    return xdr_int(xdrs, (int *)value);
+    return xdrInt_(xdrs, (int *)value);
 }
 
 // ---- Request ---------------------------------------------------------------
@@ -144,11 +144,11 @@ bool_t xdr_jobInfoReq(XDR *xdrs, struct jobInfoReq *r, ZORHeader *hdr)
     int job = 0, index = 0;
     if (!decoding(xdrs))
         jobId64To32(r->jobId, &job, &index);
-    if (!codeStr(xdrs, &r->userName) || !xdr_int(xdrs, &job) || !xdr_int(xdrs, &r->options)
+    if (!codeStr(xdrs, &r->userName) || !xdrInt_(xdrs, &job) || !xdrInt_(xdrs, &r->options)
         || !codeStr(xdrs, &r->queueName) || !codeStr(xdrs, &r->hostName) || !codeStr(xdrs, &r->jobName))
         return FALSE;
     if (version >= JOBINFOREQ_V_INDEX) {
-        if (!xdr_int(xdrs, &index))
+        if (!xdrInt_(xdrs, &index))
             return FALSE;
     } else {
         index = 0;
@@ -188,7 +188,7 @@ bool_t xdr_jobInfoReq(XDR *xdrs, struct jobInfoReq *r, ZORHeader *hdr)
     if (version >= JOBINFOREQ_V_SRCCLUSTER && !codeStr(xdrs, &r->sourceClusterName))
         return FALSE;
     if (version >= JOBINFOREQ_V_OPTIONS2) {
-        if (!xdr_int(xdrs, &r->options2) || !xdr_int(xdrs, &r->reasonLevel))
+        if (!xdrInt_(xdrs, &r->options2) || !xdrInt_(xdrs, &r->reasonLevel))
             return FALSE;
     } else if (decoding(xdrs)) {
         r->reasonLevel = 0;
@@ -340,7 +340,7 @@ bool_t xdr_StrRefTable(XDR *xdrs, struct StrRefTable *t, ZORHeader *)
     }
     if (decoding(xdrs))
         t->refStrings = NULL;
-    if (!xdr_int(xdrs, &t->tableId) || !xdr_int(xdrs, &t->numRefStrings)
+    if (!xdrInt_(xdrs, &t->tableId) || !xdrInt_(xdrs, &t->numRefStrings)
         || !countFits_(xdrs, t->numRefStrings, 8)) {
         zo_syslog(LOG_ERR, failedMsg, fn, "xdr_INT32");
         if (decoding(xdrs))
@@ -357,7 +357,7 @@ bool_t xdr_StrRefTable(XDR *xdrs, struct StrRefTable *t, ZORHeader *)
     if (t->numRefStrings > 0 && t->refStrings == NULL)
         return FALSE;
     for (int i = 0; i < t->numRefStrings; i++) {
-        if (!xdr_int(xdrs, &t->refStrings[i].stringId)) {
+        if (!xdrInt_(xdrs, &t->refStrings[i].stringId)) {
             zo_syslog(LOG_ERR, failedMsg, fn, "xdr_INT32");
             return FALSE;
         }
@@ -384,7 +384,7 @@ bool_t xdr_ReasonMsgConf(XDR *xdrs, struct ReasonMsgConf *r, ZORHeader *hdr)
         r->reasonMsg = NULL;
     }
     // A framed id is a length word and the id.
-    if (!xdr_int(xdrs, &r->reasonIdCnt) || !countFits_(xdrs, r->reasonIdCnt, 8)) {
+    if (!xdrInt_(xdrs, &r->reasonIdCnt) || !countFits_(xdrs, r->reasonIdCnt, 8)) {
         zo_syslog(LOG_ERR, failedMsg, fn, "xdr_INT32");
         if (decoding(xdrs))
             r->reasonIdCnt = 0;
@@ -443,7 +443,7 @@ static bool_t codeDictionary(XDR *xdrs, int *count, T **entries, ZORHeader *hdr,
         for (int i = 0; *entries != NULL && i < *count; i++)
             n += sent(&(*entries)[i]);
     }
-    if (!xdr_int(xdrs, &n) || !countFits_(xdrs, n, 8)) {
+    if (!xdrInt_(xdrs, &n) || !countFits_(xdrs, n, 8)) {
         zo_syslog(LOG_ERR, failedMsg, fn, "xdr_int");
         return FALSE;
     }
@@ -480,7 +480,7 @@ static bool_t codeClusters(XDR *xdrs, struct jobInfoHead *h)
         freeClusterLists(h);
     int n = h->numClusters;
     // A cluster is at least its name and its host count.
-    if (!xdr_int(xdrs, &n) || !countFits_(xdrs, n, 8))
+    if (!xdrInt_(xdrs, &n) || !countFits_(xdrs, n, 8))
         return FALSE;
     if (decoding(xdrs) && n > 0) {
         h->clusterNames = (char **)calloc((size_t)n, sizeof(char *));
@@ -497,7 +497,7 @@ static bool_t codeClusters(XDR *xdrs, struct jobInfoHead *h)
         return FALSE;
     for (int c = 0; c < n; c++) {
         int hosts = h->numRemoteHosts[c];
-        if (!xdr_var_string(xdrs, &h->clusterNames[c]) || !xdr_int(xdrs, &hosts) || !countFits_(xdrs, hosts, 4))
+        if (!xdr_var_string(xdrs, &h->clusterNames[c]) || !xdrInt_(xdrs, &hosts) || !countFits_(xdrs, hosts, 4))
             return FALSE;
         if (decoding(xdrs) && hosts > 0) {
             if ((h->remoteHosts[c] = (char **)calloc((size_t)hosts, sizeof(char *))) == NULL) {
@@ -529,7 +529,7 @@ bool_t xdr_jobInfoHead(XDR *xdrs, struct jobInfoHead *h, ZORHeader *hdr)
         return TRUE;
     }
     const int version = hdr->version;
-    if (!xdr_int(xdrs, &h->numJobs) || !xdr_int(xdrs, &h->numHosts))
+    if (!xdrInt_(xdrs, &h->numJobs) || !xdrInt_(xdrs, &h->numHosts))
         return FALSE;
     if (decoding(xdrs)) {
         // A job is at least its number, a host name its length word.
@@ -551,7 +551,7 @@ bool_t xdr_jobInfoHead(XDR *xdrs, struct jobInfoHead *h, ZORHeader *hdr)
         int job = 0, index = 0;
         if (!decoding(xdrs))
             jobId64To32(h->jobIds[i], &job, &index);
-        if (!xdr_int(xdrs, &job))
+        if (!xdrInt_(xdrs, &job))
             return FALSE;
         if (decoding(xdrs))
             h->jobIds[i] = job;
@@ -565,7 +565,7 @@ bool_t xdr_jobInfoHead(XDR *xdrs, struct jobInfoHead *h, ZORHeader *hdr)
         int job = 0, index = 0;
         if (!decoding(xdrs))
             jobId64To32(h->jobIds[i], &job, &index);
-        if (version >= JOBINFOHEAD_V_INDEX && !xdr_int(xdrs, &index))
+        if (version >= JOBINFOHEAD_V_INDEX && !xdrInt_(xdrs, &index))
             return FALSE;
         if (decoding(xdrs))
             jobId32To64(&h->jobIds[i], (int)h->jobIds[i], index);
@@ -605,11 +605,11 @@ static bool_t codeReplyFields(XDR *xdrs, int *numReplyFields)
 {
     if (decoding(xdrs)) {
         // An older daemon ends the message before the field count.
-        if (!xdr_int(xdrs, numReplyFields))
+        if (!xdrInt_(xdrs, numReplyFields))
             *numReplyFields = 0;
         return TRUE;
     }
-    return xdr_int(xdrs, numReplyFields);
+    return xdrInt_(xdrs, numReplyFields);
 }
 
 static bool_t allocHead(XDR *xdrs, struct jobInfoHead **head)
@@ -772,7 +772,7 @@ bool_t xdr_reserveItem(XDR *xdrs, struct reserveItem *item, ZORHeader *)
         if (!xdr_var_string(xdrs, &name))
             return FALSE;
     }
-    if (!xdr_int(xdrs, &item->numValues) || !xdr_int(xdrs, &item->itemInt)
+    if (!xdrInt_(xdrs, &item->numValues) || !xdrInt_(xdrs, &item->itemInt)
         || !countFits_(xdrs, item->numValues, 4)) {
         if (decoding(xdrs))
             item->numValues = 0;
@@ -807,8 +807,8 @@ bool_t xdr_gkInfo(XDR *xdrs, struct gkInfo *gk, ZORHeader *hdr)
             return TRUE;
     }
     int numVm = gk->numVmHosts, numOther = gk->numOtherHosts;
-    bool_t ok = xdr_int(xdrs, &gk->flag) && xdr_time_t(xdrs, &gk->provStartTime)
-                && xdr_time_t(xdrs, &gk->provEndTime) && xdr_int(xdrs, &numVm) && xdr_int(xdrs, &numOther)
+    bool_t ok = xdrInt_(xdrs, &gk->flag) && xdr_time_t(xdrs, &gk->provStartTime)
+                && xdr_time_t(xdrs, &gk->provEndTime) && xdrInt_(xdrs, &numVm) && xdrInt_(xdrs, &numOther)
                 && countFits_(xdrs, numVm, 4) && countFits_(xdrs, numOther, 4) && xdr_var_string(xdrs, &gk->reqId);
     struct {
         int count;
@@ -859,7 +859,7 @@ bool_t xdr_networkAlloc(XDR *xdrs, struct networkAlloc *na, ZORHeader *)
         na->networkID = NULL;
         return TRUE;
     }
-    return xdr_int(xdrs, &na->num_window) && codeStr(xdrs, &na->networkID);
+    return xdrInt_(xdrs, &na->num_window) && codeStr(xdrs, &na->networkID);
 }
 
 static void freeHostAffinity(struct hostAffinityAlloc *ha)
@@ -886,7 +886,7 @@ bool_t xdr_hostAffinityAlloc(XDR *xdrs, struct hostAffinityAlloc *ha, ZORHeader 
         ha->tasks = NULL;
     }
     // A framed task is a length word and at least six words.
-    bool_t ok = xdr_var_string(xdrs, &ha->host) && xdr_int(xdrs, &ha->numTasks)
+    bool_t ok = xdr_var_string(xdrs, &ha->host) && xdrInt_(xdrs, &ha->numTasks)
                 && countFits_(xdrs, ha->numTasks, 28) && xdr_float(xdrs, &ha->memSize);
     if (ok && decoding(xdrs) && ha->numTasks > 0)
         ok = (ha->tasks = (struct taskAffinityAlloc *)calloc((size_t)ha->numTasks, sizeof(struct taskAffinityAlloc)))
@@ -928,7 +928,7 @@ bool_t xdr_pendingReasonInfo(XDR *xdrs, struct pendingReasonInfo *pri, ZORHeader
     if (decoding(xdrs))
         pri->reasonRefs = NULL;
     // A framed entry is a length word and at least four words.
-    bool_t ok = xdr_int(xdrs, &pri->numReasonRefs) && countFits_(xdrs, pri->numReasonRefs, 20);
+    bool_t ok = xdrInt_(xdrs, &pri->numReasonRefs) && countFits_(xdrs, pri->numReasonRefs, 20);
     if (ok && decoding(xdrs) && pri->numReasonRefs > 0) {
         pri->reasonRefs = (struct reasonRefEntry *)calloc((size_t)pri->numReasonRefs, sizeof(struct reasonRefEntry));
         if (pri->reasonRefs == NULL) {
@@ -940,8 +940,8 @@ bool_t xdr_pendingReasonInfo(XDR *xdrs, struct pendingReasonInfo *pri, ZORHeader
         ok = FALSE;
     for (int i = 0; ok && i < pri->numReasonRefs; i++)
         ok = xdr_arrayElement(xdrs, &pri->reasonRefs[i], hdr, elemOf_<struct reasonRefEntry, xdr_reasonRefEntry>);
-    ok = ok && xdr_int(xdrs, &pri->pendVal1) && xdr_int(xdrs, &pri->pendVal2) && xdr_int(xdrs, &pri->pendVal3)
-         && xdr_int(xdrs, &pri->pendVal4);
+    ok = ok && xdrInt_(xdrs, &pri->pendVal1) && xdrInt_(xdrs, &pri->pendVal2) && xdrInt_(xdrs, &pri->pendVal3)
+         && xdrInt_(xdrs, &pri->pendVal4);
     if (!ok && decoding(xdrs)) {
         if (pri->reasonRefs == NULL)
             pri->numReasonRefs = 0;
@@ -978,7 +978,7 @@ bool_t xdr_jobInfoReply_estResults(XDR *xdrs, struct jobInfoReply *reply, ZORHea
         return TRUE;
     }
     int has = reply->estResults != NULL;
-    if (!xdr_int(xdrs, &has)) {
+    if (!xdrInt_(xdrs, &has)) {
         zo_syslog(LOG_ERR, failedItemMsg, fn, "xdr_int", "hasEstResults");
         return FALSE;
     }
@@ -992,7 +992,7 @@ bool_t xdr_jobInfoReply_estResults(XDR *xdrs, struct jobInfoReply *reply, ZORHea
     if (has != 1)
         return TRUE;
     struct estResults *e = reply->estResults;
-    if (!xdr_int(xdrs, &e->flag)) {
+    if (!xdrInt_(xdrs, &e->flag)) {
         zo_syslog(LOG_ERR, failedItemMsg, fn, "xdr_int", "flag");
         return FALSE;
     }
@@ -1193,9 +1193,10 @@ void freeGkInfoOf_(struct jobInfoReply *r)
     r->gkinfo = NULL;
 }
 
-static void freeExtBlock(struct extJobInfoEnt *ext)
+void freeExtJobBlock_(struct extJobInfoEnt *ext)
 {
-    // Most jobs hold nothing here; the descriptor walk is for those that do.
+    // The engine's walk releases each block once, also one that two fields
+    // share; most jobs hold nothing here, and the walk is for those that do.
     if (ext->futureAlloc.allocRsrc != NULL || ext->gpuAlloc != NULL || ext->sigExt.kvs != NULL || ext->pod != NULL
         || ext->guarPool != NULL)
         xdrfree_complex_extJobInfoEnt(ext);
@@ -1259,7 +1260,7 @@ static bool_t codeHostList(XDR *xdrs, int *count, char ***list)
     if (decoding(xdrs))
         freeStrList(list, count);
     int n = *count;
-    if (!xdr_int(xdrs, &n) || !countFits_(xdrs, n, 4))
+    if (!xdrInt_(xdrs, &n) || !countFits_(xdrs, n, 4))
         return FALSE;
     return codeHostNames(xdrs, n, count, list);
 }
@@ -1295,7 +1296,7 @@ static bool_t codeExtMsgs(XDR *xdrs, struct jobInfoReply *r)
         freeExtMsgs_(r);
     int n = r->numExtMsg;
     // A message is at least a length word and five further words.
-    if (!xdr_int(xdrs, &n) || !countFits_(xdrs, n, 24))
+    if (!xdrInt_(xdrs, &n) || !countFits_(xdrs, n, 24))
         return logged("xdr_int");
     if (decoding(xdrs) && n > 0) {
         if ((r->extMsg = (struct jobExternalMsgReply **)calloc((size_t)n, sizeof(void *))) == NULL)
@@ -1312,8 +1313,8 @@ static bool_t codeExtMsgs(XDR *xdrs, struct jobInfoReply *r)
         return FALSE;
     for (int i = 0; i < n; i++) {
         struct jobExternalMsgReply *m = r->extMsg[i];
-        if (m == NULL || !xdr_var_string(xdrs, &m->desc) || !xdr_int(xdrs, &m->msgIdx) || !xdr_int(xdrs, &m->userId)
-            || !xdr_long(xdrs, &m->msgLong) || !xdr_time_t(xdrs, &m->msgTime) || !xdr_int(xdrs, &m->msgInt)) {
+        if (m == NULL || !xdr_var_string(xdrs, &m->desc) || !xdrInt_(xdrs, &m->msgIdx) || !xdrInt_(xdrs, &m->userId)
+            || !xdr_long(xdrs, &m->msgLong) || !xdr_time_t(xdrs, &m->msgTime) || !xdrInt_(xdrs, &m->msgInt)) {
             if (decoding(xdrs))
                 freeExtMsgs_(r);
             return logged("xdr_int | xdr_var_string | xdr_long | xdr_time_t");
@@ -1372,7 +1373,7 @@ static bool_t codeElemList(XDR *xdrs, int *count, T **list, ZORHeader *hdr, zoXd
 {
     if (decoding(xdrs))
         release(r);
-    if (!xdr_int(xdrs, count))
+    if (!xdrInt_(xdrs, count))
         return logged("xdr_int");
     if (!allocList(xdrs, count, list, minBytes))
         return logged("calloc");
@@ -1398,7 +1399,7 @@ static bool_t codeHostRusages(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
     int n = 0;
     for (int i = 0; r->hRusage != NULL && i < r->numHRusage; i++)
         n += hRusageSent_(&r->hRusage[i]);
-    if (!xdr_int(xdrs, &n))
+    if (!xdrInt_(xdrs, &n))
         return logged("xdr_int");
     for (int i = 0; r->hRusage != NULL && i < r->numHRusage; i++)
         if (hRusageSent_(&r->hRusage[i]) && !xdr_arrayElement(xdrs, &r->hRusage[i], hdr, hRusageElem))
@@ -1411,7 +1412,7 @@ static bool_t codeGkInfo(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
     if (decoding(xdrs))
         freeGkInfoOf_(r);
     int has = r->gkinfo != NULL;
-    if (!xdr_int(xdrs, &has))
+    if (!xdrInt_(xdrs, &has))
         return logged("xdr_int");
     if (has == 0)
         return TRUE;
@@ -1431,7 +1432,7 @@ static bool_t codePendingReasons(XDR *xdrs, struct jobInfoReply *r, ZORHeader *h
 {
     if (decoding(xdrs))
         freePendingReasons_(r);
-    if (!xdr_int(xdrs, &r->numPendingReasonInfo))
+    if (!xdrInt_(xdrs, &r->numPendingReasonInfo))
         return logged("xdr_int");
     // Only the first block travels.
     if (!allocList(xdrs, &r->numPendingReasonInfo, &r->pendingReasonInfo, 1))
@@ -1603,11 +1604,11 @@ bool_t xdr_jgrpInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
     int job = 0, index = 0;
     if (!decoding(xdrs))
         jobId64To32(r->jobId, &job, &index);
-    if (!xdr_int(xdrs, &job) || !xdr_int(xdrs, &r->status) || !xdr_int(xdrs, &r->reasons)
-        || !xdr_int(xdrs, &r->reasons2) || !xdr_time_t(xdrs, &r->startTime) || !xdr_time_t(xdrs, &r->eStartTime)
+    if (!xdrInt_(xdrs, &job) || !xdrInt_(xdrs, &r->status) || !xdrInt_(xdrs, &r->reasons)
+        || !xdrInt_(xdrs, &r->reasons2) || !xdr_time_t(xdrs, &r->startTime) || !xdr_time_t(xdrs, &r->eStartTime)
         || !xdr_time_t(xdrs, &r->endTime) || !xdr_time_t(xdrs, &r->lastEventTime)
-        || !xdr_time_t(xdrs, &r->nextEventTime) || !xdr_int(xdrs, &r->eventTimeLeft)
-        || !xdr_float(xdrs, &r->cpuTime) || !xdr_int(xdrs, &r->numToHosts) || !xdr_int(xdrs, &r->fixedInt)
+        || !xdr_time_t(xdrs, &r->nextEventTime) || !xdrInt_(xdrs, &r->eventTimeLeft)
+        || !xdr_float(xdrs, &r->cpuTime) || !xdrInt_(xdrs, &r->numToHosts) || !xdrInt_(xdrs, &r->fixedInt)
         || !codeBoundedName(xdrs, r->userName, JOBINFO_USER_NAME_MAX))
         return FALSE;
     if (!decoding(xdrs) || version >= REPLY_V_GROUP) {
@@ -1622,7 +1623,7 @@ bool_t xdr_jgrpInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
         }
     }
     if (!decoding(xdrs) || version >= REPLY_V_MSGS) {
-        if (!xdr_int(xdrs, &index))
+        if (!xdrInt_(xdrs, &index))
             return FALSE;
     } else {
         index = 0;
@@ -1639,7 +1640,7 @@ bool_t xdr_jgrpInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
             jobId64To32(r->dstJobId, &ids[1], &ids[3]);
         }
         for (int &v : ids)
-            if (!xdr_int(xdrs, &v))
+            if (!xdrInt_(xdrs, &v))
                 return FALSE;
         if (decoding(xdrs)) {
             jobId32To64(&r->srcJobId, ids[0], ids[2]);
@@ -1671,10 +1672,10 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
 
     // 1. The job-group part.
     if (version >= REPLY_V_GROUP) {
-        if (!xdr_int(xdrs, &r->jType) || !codeStr(xdrs, &r->parentGroup) || !codeStr(xdrs, &r->groupName))
+        if (!xdrInt_(xdrs, &r->jType) || !codeStr(xdrs, &r->parentGroup) || !codeStr(xdrs, &r->groupName))
             return logged("xdr_int | xdr_var_string");
         for (int i = 0; i < JGRP_HEAD_COUNTERS; i++)
-            if (!xdr_int(xdrs, &r->counter[i]))
+            if (!xdrInt_(xdrs, &r->counter[i]))
                 return logged("xdr_int");
         if (r->jType == 2)
             return xdr_jgrpInfoReply(xdrs, r, hdr);
@@ -1697,10 +1698,10 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
     } else {
         jobId64To32(r->jobId, &job, &index);
     }
-    if (!xdr_int(xdrs, &job) || !xdr_int(xdrs, &r->status) || !xdr_int(xdrs, &r->reasons)
-        || !xdr_int(xdrs, &r->reasons2) || !xdr_time_t(xdrs, &r->startTime) || !xdr_time_t(xdrs, &r->endTime)
-        || !xdr_float(xdrs, &r->cpuTime) || !xdr_int(xdrs, &r->numToHosts) || !xdr_int(xdrs, &r->nIdx)
-        || !xdr_int(xdrs, &r->numReasons) || !xdr_int(xdrs, &r->fixedInt)
+    if (!xdrInt_(xdrs, &job) || !xdrInt_(xdrs, &r->status) || !xdrInt_(xdrs, &r->reasons)
+        || !xdrInt_(xdrs, &r->reasons2) || !xdr_time_t(xdrs, &r->startTime) || !xdr_time_t(xdrs, &r->endTime)
+        || !xdr_float(xdrs, &r->cpuTime) || !xdrInt_(xdrs, &r->numToHosts) || !xdrInt_(xdrs, &r->nIdx)
+        || !xdrInt_(xdrs, &r->numReasons) || !xdrInt_(xdrs, &r->fixedInt)
         || !codeBoundedName(xdrs, r->userName, JOBINFO_USER_NAME_MAX)) {
         if (dec)
             r->numToHosts = 0;
@@ -1734,7 +1735,7 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
             return logged("xdr_float");
     if (r->firstJobId == 0)
         for (int i = 0; i < r->numReasons; i++)
-            if (!xdr_int(xdrs, &r->reasonTb[i]))
+            if (!xdrInt_(xdrs, &r->reasonTb[i]))
                 return logged("xdr_int");
 
     // 9. Execution hosts, the count read above.
@@ -1751,7 +1752,7 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
 
     // 11-13.
     if (readFrom(REPLY_V_EXEC)) {
-        if (!xdr_int(xdrs, &r->exitStatus) || !xdr_int(xdrs, &r->ver3Int) || !codeStr(xdrs, &r->execHome)
+        if (!xdrInt_(xdrs, &r->exitStatus) || !xdrInt_(xdrs, &r->ver3Int) || !codeStr(xdrs, &r->execHome)
             || !codeStr(xdrs, &r->execCwd) || !codeStr(xdrs, &r->execUsername))
             return logged("xdr_int | xdr_var_string");
     } else {
@@ -1761,7 +1762,7 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
             return logged("calloc");
     }
     if (readFrom(REPLY_V_RESERVE)) {
-        if (!xdr_time_t(xdrs, &r->reserveTime) || !xdr_int(xdrs, &r->ver4Int))
+        if (!xdr_time_t(xdrs, &r->reserveTime) || !xdrInt_(xdrs, &r->ver4Int))
             return logged("xdr_int | xdr_time_t");
     } else {
         r->reserveTime = 0;
@@ -1779,7 +1780,7 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
     // 15-18.
     if (readFrom(REPLY_V_GROUP)) {
         if (!xdr_time_t(xdrs, &r->lastEventTime) || !xdr_time_t(xdrs, &r->nextEventTime)
-            || !xdr_int(xdrs, &r->eventTimeLeft) || !xdr_time_t(xdrs, &r->eStartTime))
+            || !xdrInt_(xdrs, &r->eventTimeLeft) || !xdr_time_t(xdrs, &r->eStartTime))
             return logged("xdr_int | xdr_time_t");
     } else {
         r->lastEventTime = r->nextEventTime = r->eStartTime = 0;
@@ -1794,11 +1795,11 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
 
     // 18-21. Priority, external messages, array index, posters.
     if (readFrom(REPLY_V_MSGS)) {
-        if (!xdr_int(xdrs, &r->jobpriority))
+        if (!xdrInt_(xdrs, &r->jobpriority))
             return logged("xdr_int");
         if (!codeExtMsgs(xdrs, r))
             return FALSE;
-        if (!xdr_int(xdrs, &index))
+        if (!xdrInt_(xdrs, &index))
             return logged("xdr_int");
     } else {
         r->jobpriority = -1;
@@ -1811,13 +1812,13 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
         return FALSE;
 
     // 22-28.
-    if (version >= REPLY_V_CLUSTER && !xdr_int(xdrs, &r->remoteClusterIdx))
+    if (version >= REPLY_V_CLUSTER && !xdrInt_(xdrs, &r->remoteClusterIdx))
         return logged("xdr_int");
     if (version >= REPLY_V_DETAIL && !codeStr(xdrs, &r->detailReason))
         return logged("xdr_string");
     if (readFrom(REPLY_V_IDLE)) {
-        if (!xdr_int(xdrs, &r->runRusage.nthreads) || !xdr_float(xdrs, &r->idleFactor)
-            || !xdr_int(xdrs, &r->excptMask))
+        if (!xdrInt_(xdrs, &r->runRusage.nthreads) || !xdr_float(xdrs, &r->idleFactor)
+            || !xdrInt_(xdrs, &r->excptMask))
             return logged("xdr_int");
     } else {
         r->runRusage.nthreads = 0;
@@ -1834,7 +1835,7 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
         freeStrList(&r->ver15Texts, &r->ver15NumTexts);
     if (readFrom(REPLY_V_TEXTS)) {
         int n = r->ver15NumTexts;
-        if (!xdr_int(xdrs, &n) || !allocList(xdrs, &n, &r->ver15Texts, 4))
+        if (!xdrInt_(xdrs, &n) || !allocList(xdrs, &n, &r->ver15Texts, 4))
             return logged("xdr_int");
         if (dec)
             r->ver15NumTexts = n;
@@ -1850,19 +1851,19 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
         return logged("xdr_float");
     if (version >= REPLY_V_COUNTERS)
         for (int i = JGRP_HEAD_COUNTERS; i < JGRP_NUM_COUNTERS; i++)
-            if (!xdr_int(xdrs, &r->counter[i]))
+            if (!xdrInt_(xdrs, &r->counter[i]))
                 return logged("xdr_int");
 
     // 29-30. Reserved resources and the version 21 members.
     if (version >= REPLY_V_RESERVEITEMS) {
-        if (!xdr_int(xdrs, &r->runTime))
+        if (!xdrInt_(xdrs, &r->runTime))
             return logged("xdr_int");
         if (!codeElemList(xdrs, &r->numReserveItems, &r->reserveItems, hdr, reserveItemElem, 16, freeReserveItems,
                           r))
             return FALSE;
     }
     if (readFrom(REPLY_V_RESERVEITEMS)) {
-        if (!xdr_int(xdrs, &r->apsInt) || !xdr_int(xdrs, &r->ver21Int) || !xdr_time_t(xdrs, &r->apsTime)
+        if (!xdrInt_(xdrs, &r->apsInt) || !xdrInt_(xdrs, &r->ver21Int) || !xdr_time_t(xdrs, &r->apsTime)
             || !xdr_time_t(xdrs, &r->ver21Time))
             return logged("xdr_int | xdr_time_t");
         if (!codeHostList(xdrs, &r->ver21NumHosts, &r->ver21Hosts))
@@ -1881,7 +1882,7 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
         return logged("calloc");
     }
     if (version >= REPLY_V_EXITINFO) {
-        if (!xdr_int(xdrs, &r->exitInfo))
+        if (!xdrInt_(xdrs, &r->exitInfo))
             return logged("xdr_int");
     } else if (dec) {
         r->exitInfo = -1;
@@ -1893,7 +1894,7 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
     if (readFrom(REPLY_V_FORWARD)) {
         int avg = r->avgMem <= INT_MAX ? (int)r->avgMem : 0;
         int max = r->maxMem <= INT_MAX ? (int)r->maxMem : 0;
-        if (!xdr_int(xdrs, &avg) || !xdr_int(xdrs, &max))
+        if (!xdrInt_(xdrs, &avg) || !xdrInt_(xdrs, &max))
             return logged("xdr_int");
         if (dec) {
             r->avgMem = avg;
@@ -1922,7 +1923,7 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
             jobId64To32(r->dstJobId, &ids[1], &ids[3]);
         }
         for (int &v : ids)
-            if (!xdr_int(xdrs, &v))
+            if (!xdrInt_(xdrs, &v))
                 return logged("xdr_int");
         if (dec) {
             jobId32To64(&r->srcJobId, ids[0], ids[2]);
@@ -1940,7 +1941,7 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
         freeGkInfoOf_(r);
     }
     if (readFrom(REPLY_V_FORWARD)) {
-        if (!codeStr(xdrs, &r->outputdir) || !xdr_int(xdrs, &r->isInProvisioning) || !xdr_int(xdrs, &r->ver26Int))
+        if (!codeStr(xdrs, &r->outputdir) || !xdrInt_(xdrs, &r->isInProvisioning) || !xdrInt_(xdrs, &r->ver26Int))
             return logged("xdr_int | xdr_var_string");
     } else {
         r->isInProvisioning = r->ver26Int = 0;
@@ -1978,8 +1979,8 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
     if (readFrom(REPLY_V_PENDING)) {
         if (!xdr_jobInfoReply_estResults(xdrs, r, hdr))
             return FALSE;
-        if (!xdr_int(xdrs, &r->pendState) || !xdr_int(xdrs, &r->pendIneligibleTime)
-            || !xdr_int(xdrs, &r->totalPendingTime))
+        if (!xdrInt_(xdrs, &r->pendState) || !xdrInt_(xdrs, &r->pendIneligibleTime)
+            || !xdrInt_(xdrs, &r->totalPendingTime))
             return FALSE;
     } else {
         freeEstResults(&r->estResults);
@@ -1997,10 +1998,10 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
         return FALSE;
     }
     if (dec) {
-        freeExtBlock(&r->extJobInfoEnt);
+        freeExtJobBlock_(&r->extJobInfoEnt);
         if (version > REPLY_V_EXT || (version == REPLY_V_EXT && (flags & JOBINFO_HDR_EXT_JOB))) {
             if (!xdr_complex(xdrs, &r->extJobInfoEnt, __structinfo_extJobInfoEnt)) {
-                freeExtBlock(&r->extJobInfoEnt);
+                freeExtJobBlock_(&r->extJobInfoEnt);
                 return FALSE;
             }
         }
@@ -2008,7 +2009,7 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
     }
     if (!xdr_complex(xdrs, &r->extJobInfoEnt, __structinfo_extJobInfoEnt)) {
         zo_syslog(LOG_ERR, failedMsg, "xdr_jobInfoReply", "xdr_complex(XDR_ENCODE)");
-        freeExtBlock(&r->extJobInfoEnt);
+        freeExtJobBlock_(&r->extJobInfoEnt);
         return FALSE;
     }
     if (version == REPLY_V_EXT)
@@ -2075,7 +2076,7 @@ struct jobInfoReply *freeJobInfoReply(struct jobInfoReply *r)
     }
     freePendingReasons_(r);
     freeEstResults(&r->estResults);
-    freeExtBlock(&r->extJobInfoEnt);
+    freeExtJobBlock_(&r->extJobInfoEnt);
     return r;
 }
 

@@ -59,6 +59,9 @@ bool_t xdr_usageKvpValues_(XDR *xdrs, struct jRusage *ru, ZORHeader *hdr, const 
                            int n);
 bool_t xdr_jgrpInfoReply(XDR *xdrs, struct jobInfoReply *reply, ZORHeader *hdr);
 bool_t xdrfree_complex_extJobInfoEnt(struct extJobInfoEnt *ext);
+// Releases the whole extended block, whoever decoded its members, and
+// zeroes it: the one release of the block and the GPU records in it.
+void freeExtJobBlock_(struct extJobInfoEnt *ext);
 
 int allocLoadIdx(float **loadSched, float **loadStop, int *size, int count);
 bool_t xdr_reserveItem(XDR *xdrs, struct reserveItem *item, ZORHeader *hdr);

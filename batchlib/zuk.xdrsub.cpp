@@ -159,6 +159,8 @@ struct SpareStrings {
     void release()
     {
         for (char *&b : buffer) {
+            if (b == NULL)
+                continue;
             free(b);
             b = NULL;
         }
@@ -169,10 +171,12 @@ static void releaseMembers(struct submitReq *r)
 {
     char **strings[SUBREQ_NUM_STRINGS];
     stringMembers(r, strings);
-    for (char **p : strings) {
-        free(*p);
-        *p = NULL;
-    }
+    // Most members of a record from the field-keyed query were never set.
+    for (char **p : strings)
+        if (*p != NULL) {
+            free(*p);
+            *p = NULL;
+        }
     free(r->requeue.exitValues);
     r->requeue.exitValues = NULL;
     freeSubmitExt(&r->submitExt);
@@ -221,7 +225,7 @@ bool_t subStringLong_(XDR *xdrs, char **s, struct id_VarStringSet *set, int id, 
 // Strings of an array: a count that fits the stream, then count strings.
 bool_t subStringArray_(XDR *xdrs, int *count, char ***array, bool_t logAlloc)
 {
-    if (!xdr_int(xdrs, count)) {
+    if (!xdrInt_(xdrs, count)) {
         zo_syslog(LOG_ERR, failedMsg, fnSubmitReq, "xdr_int");
         return FALSE;
     }
@@ -257,7 +261,7 @@ bool_t subLenOpaque_(XDR *xdrs, struct lenData *ld, int extra, bool_t coded)
     }
     if (!coded)
         return TRUE;
-    if (!xdr_int(xdrs, &ld->len))
+    if (!xdrInt_(xdrs, &ld->len))
         return FALSE;
     if (ld->len == 0)
         return TRUE;
@@ -310,7 +314,7 @@ bool_t subEmptyBuffers_(struct submitReq *r)
 bool_t subXfiles_(XDR *xdrs, struct submitReq *r, ZORHeader *hdr, struct id_VarStringSet *set)
 {
     const bool_t dec = xdrs->x_op == XDR_DECODE;
-    if (!xdr_int(xdrs, &r->nxf))
+    if (!xdrInt_(xdrs, &r->nxf))
         return FALSE;
     // A framed transfer file is at least a length, two names and an int.
     if (dec && (!countFits_(xdrs, r->nxf, 16) || !allocItems_(xdrs, &r->xf, r->nxf))) {
@@ -336,7 +340,7 @@ bool_t subXfiles_(XDR *xdrs, struct submitReq *r, ZORHeader *hdr, struct id_VarS
 bool_t subStinFiles_(XDR *xdrs, struct submitReq *r, ZORHeader *hdr)
 {
     const bool_t dec = xdrs->x_op == XDR_DECODE;
-    if (!xdr_int(xdrs, &r->nStinFile))
+    if (!xdrInt_(xdrs, &r->nStinFile))
         return FALSE;
     // A framed stage-in file is at least 32 bytes.
     if (dec && !countFits_(xdrs, r->nStinFile, 32)) {
@@ -534,14 +538,14 @@ static bool_t codeLimits(XDR *xdrs, struct submitReq *r, bool_t refuseNegative)
 {
     int count = ZUK_RLIM_NLIMITS;
     if (xdrs->x_op == XDR_ENCODE) {
-        if (!xdr_int(xdrs, &count))
+        if (!xdrInt_(xdrs, &count))
             return FALSE;
         for (int i = 0; i < ZUK_RLIM_NLIMITS; i++)
-            if (!xdr_int(xdrs, &r->rLimits[i]))
+            if (!xdrInt_(xdrs, &r->rLimits[i]))
                 return FALSE;
         return TRUE;
     }
-    if (!xdr_int(xdrs, &count))
+    if (!xdrInt_(xdrs, &count))
         return FALSE;
     if (count < 0) {
         if (refuseNegative)
@@ -552,7 +556,7 @@ static bool_t codeLimits(XDR *xdrs, struct submitReq *r, bool_t refuseNegative)
         return FALSE;
     for (int i = 0; i < count; i++) {
         int v;
-        if (!xdr_int(xdrs, &v))
+        if (!xdrInt_(xdrs, &v))
             return FALSE;
         if (i < ZUK_RLIM_NLIMITS)
             r->rLimits[i] = v;
@@ -565,14 +569,14 @@ static bool_t codeLimits(XDR *xdrs, struct submitReq *r, bool_t refuseNegative)
 bool_t subLimitsTimes_(XDR *xdrs, struct submitReq *r, bool_t refuseNegative)
 {
     return codeLimits(xdrs, r, refuseNegative) && xdr_time_t(xdrs, &r->subTime) && xdr_time_t(xdrs, &r->beginTime)
-           && xdr_time_t(xdrs, &r->termTime) && xdr_int(xdrs, &r->umask) && xdr_int(xdrs, &r->sigValue)
-           && xdr_int(xdrs, &r->restartPid) && xdr_time_t(xdrs, &r->chkpntPeriod);
+           && xdr_time_t(xdrs, &r->termTime) && xdrInt_(xdrs, &r->umask) && xdrInt_(xdrs, &r->sigValue)
+           && xdrInt_(xdrs, &r->restartPid) && xdr_time_t(xdrs, &r->chkpntPeriod);
 }
 
 bool_t subGatedInt_(XDR *xdrs, int *value, bool_t coded, int dflt)
 {
     if (coded)
-        return xdr_int(xdrs, value);
+        return xdrInt_(xdrs, value);
     if (xdrs->x_op == XDR_DECODE)
         *value = dflt;
     return TRUE;
@@ -610,6 +614,10 @@ static void releaseOnFailure(struct submitReq *r, int stage)
 
 bool_t xdr_submitReq(XDR *xdrs, struct submitReq *r, ZORHeader *hdr)
 {
+    if (xdrs->x_op == XDR_FREE) {
+        releaseMembers(r);
+        return TRUE;
+    }
     const int version = hdr->version;
     const bool_t dec = xdrs->x_op == XDR_DECODE;
     const bool_t enc = xdrs->x_op == XDR_ENCODE;
@@ -626,10 +634,8 @@ bool_t xdr_submitReq(XDR *xdrs, struct submitReq *r, ZORHeader *hdr)
     } spareRelease{spare};
     if (dec)
         spare.keep(r);
-    if (!enc) {
+    if (dec) {
         releaseMembers(r);
-        if (xdrs->x_op == XDR_FREE)
-            return TRUE;
         if (!subEmptyBuffers_(r))
             return FALSE;
     }
@@ -644,8 +650,8 @@ bool_t xdr_submitReq(XDR *xdrs, struct submitReq *r, ZORHeader *hdr)
     auto gateE = [&](int v) { return enc || version >= v; };
 
     u_int options = (u_int)r->options;
-    if (!xdr_u_int(xdrs, &options) || !codeString(xdrs, &r->queue, &spare) || !codeString(xdrs, &r->resReq, &spare)
-        || !xdr_int(xdrs, &r->numProcessors)) {
+    if (!xdrUInt_(xdrs, &options) || !codeString(xdrs, &r->queue, &spare) || !codeString(xdrs, &r->resReq, &spare)
+        || !xdrInt_(xdrs, &r->numProcessors)) {
         zo_syslog(LOG_ERR, failedMsg, fnSubmitReq, "xdr_u_int | xdr_var_string | xdr_int");
         return fail();
     }
@@ -705,7 +711,7 @@ bool_t xdr_submitReq(XDR *xdrs, struct submitReq *r, ZORHeader *hdr)
         return fail();
     }
     if (gateE(V_DULM)) {
-        if (!xdr_int(xdrs, &r->dulmPort) || !xdr_int(xdrs, &r->maxNumProcessors)
+        if (!xdrInt_(xdrs, &r->dulmPort) || !xdrInt_(xdrs, &r->maxNumProcessors)
             || !codeString(xdrs, &r->loginShell, &spare) || !codeString(xdrs, &r->schedHostType, &spare))
             return fail();
     } else {
@@ -717,7 +723,7 @@ bool_t xdr_submitReq(XDR *xdrs, struct submitReq *r, ZORHeader *hdr)
     if (gateE(V_TIMEEVENT)) {
         if (!codeString(xdrs, &r->timeEvent, &spare)
             || !subStringLong_(xdrs, &r->userGroup, &set, SUBREQ_ID_USERGROUP, SUBREQ_USERGROUP_LONG, &spare)
-            || !codeString(xdrs, &r->exceptList, &spare) || !xdr_int(xdrs, &r->options2))
+            || !codeString(xdrs, &r->exceptList, &spare) || !xdrInt_(xdrs, &r->options2))
             return fail();
     } else {
         r->options2 = 0;
@@ -756,7 +762,7 @@ bool_t xdr_submitReq(XDR *xdrs, struct submitReq *r, ZORHeader *hdr)
     if (!subLenOpaque_(xdrs, &r->jobFileData, 1, version >= V_JOBFILE))
         return fail();
     if (gateE(V_JOBFILE)) {
-        if (!xdr_int(xdrs, &r->options3) || !codeString(xdrs, &r->app, &spare))
+        if (!xdrInt_(xdrs, &r->options3) || !codeString(xdrs, &r->app, &spare))
             return fail();
     } else {
         r->options3 = 0;
@@ -798,7 +804,7 @@ bool_t xdr_submitReq(XDR *xdrs, struct submitReq *r, ZORHeader *hdr)
         return fail();
     if (gateE(V_REQUEUE)) {
         if (!codeString(xdrs, &r->requeueEValues, &spare) || !xdr_requeue(xdrs, &r->requeue, hdr)
-            || !xdr_int(xdrs, &r->initChkpntPeriod) || !xdr_int(xdrs, &r->migThreshold))
+            || !xdrInt_(xdrs, &r->initChkpntPeriod) || !xdrInt_(xdrs, &r->migThreshold))
             return fail();
     } else {
         r->requeue.numExitValues = 0;
@@ -866,7 +872,7 @@ bool_t xdr_submitReq(XDR *xdrs, struct submitReq *r, ZORHeader *hdr)
         hdr->reserved0 |= SUBREQ_HDR_EXT_BLOCK;
     if ((version == V_EXT_BLOCK && (hdr->reserved0 & SUBREQ_HDR_EXT_BLOCK)) || version > V_EXT_BLOCK) {
         stage = STAGE_EXCLUDED;
-        if (!xdr_int(xdrs, &r->numExcludeUsrGroups)) {
+        if (!xdrInt_(xdrs, &r->numExcludeUsrGroups)) {
             zo_syslog(LOG_ERR, failedMsg, fnSubmitReq, "xdr_int");
             return fail();
         }
@@ -976,7 +982,7 @@ bool_t xdr_packSubmitReq(XDR *xdrs, struct packSubmitReq *pack, ZORHeader *hdr)
         pack->num = 0;
         return TRUE;
     }
-    if (!xdr_int(xdrs, &pack->num))
+    if (!xdrInt_(xdrs, &pack->num))
         return FALSE;
     if (xdrs->x_op == XDR_ENCODE) {
         for (int i = 0; i < pack->num; i++)
@@ -1094,15 +1100,15 @@ bool_t xdr_modifyReq(XDR *xdrs, struct modifyReq *m, ZORHeader *hdr)
     } else {
         jobId64To32(m->jobId, &number, &index);
     }
-    if (!xdr_int(xdrs, &number) || !xdr_int(xdrs, &m->delOptions)
+    if (!xdrInt_(xdrs, &number) || !xdrInt_(xdrs, &m->delOptions)
         || !xdr_arrayElement(xdrs, &m->submitReq, hdr, submitReqElem))
         return FALSE;
     if (version >= MODIFY_JOBIDSTR_VERSION && !xdr_var_string(xdrs, &m->jobIdStr))
         return FALSE;
-    if (version >= MODIFY_DELOPT2_VERSION && !xdr_int(xdrs, &m->delOptions2))
+    if (version >= MODIFY_DELOPT2_VERSION && !xdrInt_(xdrs, &m->delOptions2))
         return FALSE;
     if (!dec || version >= MODIFY_DELOPT2_VERSION) {
-        if (!xdr_int(xdrs, &index))
+        if (!xdrInt_(xdrs, &index))
             return FALSE;
     } else {
         index = 0;
@@ -1112,10 +1118,10 @@ bool_t xdr_modifyReq(XDR *xdrs, struct modifyReq *m, ZORHeader *hdr)
         if (m->jobIdStr == NULL && (m->jobIdStr = strdup(zuk_jobid2str(m->jobId))) == NULL)
             return FALSE;
     }
-    if (version >= MODIFY_DELOPT3_VERSION && !xdr_int(xdrs, &m->delOptions3))
+    if (version >= MODIFY_DELOPT3_VERSION && !xdrInt_(xdrs, &m->delOptions3))
         return FALSE;
     if (!dec || version >= MODIFY_DELOPT4_VERSION) {
-        if (!xdr_int(xdrs, &m->delOptions4))
+        if (!xdrInt_(xdrs, &m->delOptions4))
             return FALSE;
     } else {
         m->delOptions4 = 0;
@@ -1127,7 +1133,7 @@ bool_t xdr_modifyReq(XDR *xdrs, struct modifyReq *m, ZORHeader *hdr)
         }
         return TRUE;
     }
-    if (!xdr_int(xdrs, &m->numJobIds))
+    if (!xdrInt_(xdrs, &m->numJobIds))
         return FALSE;
     if (dec) {
         free(m->jobIds);
@@ -1146,7 +1152,7 @@ bool_t xdr_modifyReq(XDR *xdrs, struct modifyReq *m, ZORHeader *hdr)
     for (int i = 0; i < m->numJobIds; i++) {
         if (!dec)
             jobId64To32(m->jobIds[i], &number, &index);
-        if (!xdr_int(xdrs, &number) || !xdr_int(xdrs, &index))
+        if (!xdrInt_(xdrs, &number) || !xdrInt_(xdrs, &index))
             return FALSE;
         if (dec)
             jobId32To64(&m->jobIds[i], number, index);
@@ -1168,7 +1174,7 @@ static bool_t authElem(XDR *xdrs, void *a, ZORHeader *hdr)
 
 bool_t xdr_bulkSubReq(XDR *xdrs, struct bulkSubReq *req, ZORHeader *hdr)
 {
-    if (!xdr_int(xdrs, &req->numElems))
+    if (!xdrInt_(xdrs, &req->numElems))
         return FALSE;
     if (xdrs->x_op != XDR_ENCODE)
         return TRUE;
@@ -1214,7 +1220,7 @@ bool_t xdr_bulkSubReply(XDR *xdrs, struct bulkSubReply *reply, ZORHeader *hdr)
     }
     if (xdrs->x_op == XDR_DECODE)
         reply->replies = NULL;
-    if (!xdr_int(xdrs, &reply->numReplies))
+    if (!xdrInt_(xdrs, &reply->numReplies))
         return FALSE;
     if (xdrs->x_op == XDR_DECODE) {
         // A framed reply element is at least a header and a reply of 20 bytes.
@@ -1257,8 +1263,8 @@ bool_t xdr_submitReply(XDR *xdrs, struct submitReply *r, ZORHeader *)
         jobId64To32(r->jobId, &number, &index);
     else
         r->text1 = r->text2 = NULL;
-    if (!xdr_var_string(xdrs, &r->text1) || !xdr_var_string(xdrs, &r->text2) || !xdr_int(xdrs, &r->value)
-        || !xdr_int(xdrs, &number) || !xdr_int(xdrs, &index))
+    if (!xdr_var_string(xdrs, &r->text1) || !xdr_var_string(xdrs, &r->text2) || !xdrInt_(xdrs, &r->value)
+        || !xdrInt_(xdrs, &number) || !xdrInt_(xdrs, &index))
         return FALSE;
     if (xdrs->x_op == XDR_DECODE)
         jobId32To64(&r->jobId, number, index);
@@ -1314,7 +1320,7 @@ bool_t xdr_submitKvdReply(XDR *xdrs, struct submitKvdReply *r, ZORHeader *hdr)
     int number = 0, index = 0;
     if (!dec)
         jobId64To32(r->jobId, &number, &index);
-    if (!xdr_int(xdrs, &number) || !xdr_int(xdrs, &r->badItemIndex))
+    if (!xdrInt_(xdrs, &number) || !xdrInt_(xdrs, &r->badItemIndex))
         return FALSE;
     if (dec) {
         memset(queueName, 0, sizeof queueName);
@@ -1330,7 +1336,7 @@ bool_t xdr_submitKvdReply(XDR *xdrs, struct submitKvdReply *r, ZORHeader *hdr)
     bool_t ok = dec ? xdr_string(xdrs, &r->detail, ZO_LONGER_STRING_LEN - 1)
                     : xdr_longer_string(xdrs, &r->detail, &set, SUBMIT_REPLY_DETAIL_ID);
     if (ok && (!dec || hdr->version >= SUBMIT_REPLY_INDEX_VERSION))
-        ok = xdr_int(xdrs, &index);
+        ok = xdrInt_(xdrs, &index);
     if (ok && dec)
         jobId32To64(&r->jobId, number, index);
     if (ok && hdr->version >= SUBMIT_REPLY_SET_VERSION) {
@@ -1379,7 +1385,7 @@ bool_t xdr_packSubmitKvdReply(XDR *xdrs, struct packSubmitKvdReply *p, ZORHeader
         return TRUE;
     }
     const bool_t dec = xdrs->x_op == XDR_DECODE;
-    if (!xdr_int(xdrs, &p->numReplies))
+    if (!xdrInt_(xdrs, &p->numReplies))
         return FALSE;
     if (dec) {
         p->replies = NULL;

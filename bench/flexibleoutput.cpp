@@ -114,51 +114,12 @@ pid_t startPeer(int n, uint16_t *port, int *hold)
         port, hold);
 }
 
-double now()
-{
-    struct timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return (double)ts.tv_sec + ts.tv_nsec / 1e9;
-}
-
-struct Measure {
-    double cpu = -1, wall = -1;   // seconds
-    long peakKb = 0;
-};
-
-double cpuOf(const struct rusage &ru)
-{
-    return (double)ru.ru_utime.tv_sec + ru.ru_utime.tv_usec / 1e6 + ru.ru_stime.tv_sec + ru.ru_stime.tv_usec / 1e6;
-}
-
-// Runs fn in a child with standard output thrown away; its CPU time, wall
-// time and peak resident size.
-template <typename F> Measure inChild(F fn)
-{
-    Measure m;
-    fflush(stdout);
-    double t0 = now();
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (freopen("/dev/null", "w", stdout) == NULL)
-            _exit(120);
-        _exit(fn());
-    }
-    int status = 0;
-    struct rusage ru;
-    if (wait4(pid, &status, 0, &ru) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        fprintf(stderr, "flexible output: a run failed (status %d)\n", status);
-        return m;
-    }
-    m.wall = now() - t0;
-    m.cpu = cpuOf(ru);
-    m.peakKb = ru.ru_maxrss;
-    return m;
-}
+using benchpeer::inChild;
+using Measure = benchpeer::ChildCost;
 
 Measure runTarvo(const std::vector<std::string> &args)
 {
-    return inChild([&] {
+    return inChild("flexible output", [&] {
         std::vector<char *> argv = {(char *)"tarvo"};
         for (const std::string &a : args)
             argv.push_back((char *)a.c_str());
@@ -171,7 +132,7 @@ Measure runTarvo(const std::vector<std::string> &args)
 // Asks for the five columns' fields and reads the stream's bytes only.
 Measure nullReader()
 {
-    return inChild([] {
+    return inChild("flexible output", [] {
         if (zuk_init("tarvo") != 0)
             return 122;
         struct queryInfo info = {};

@@ -7,6 +7,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <functional>
@@ -54,6 +56,45 @@ inline double cpuSeconds()
     struct rusage ru;
     getrusage(RUSAGE_SELF, &ru);
     return (double)ru.ru_utime.tv_sec + ru.ru_utime.tv_usec / 1e6 + ru.ru_stime.tv_sec + ru.ru_stime.tv_usec / 1e6;
+}
+
+inline double monotonicSeconds()
+{
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return (double)ts.tv_sec + ts.tv_nsec / 1e9;
+}
+
+// What a run in a child cost: CPU seconds (user and system), wall seconds
+// and peak resident size; cpu < 0 when the run failed.
+struct ChildCost {
+    double cpu = -1, wall = -1;
+    long peakKb = 0;
+};
+
+// Runs fn in a child with standard output thrown away; fn's result is the
+// child's exit code, 0 for success. what names the runs in a failure.
+template <typename F> ChildCost inChild(const char *what, F fn)
+{
+    ChildCost m;
+    fflush(stdout);
+    double t0 = monotonicSeconds();
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (freopen("/dev/null", "w", stdout) == NULL)
+            _exit(120);
+        _exit(fn());
+    }
+    int status = 0;
+    struct rusage ru;
+    if (wait4(pid, &status, 0, &ru) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        fprintf(stderr, "%s: a run failed (status %d)\n", what, status);
+        return m;
+    }
+    m.wall = monotonicSeconds() - t0;
+    m.cpu = (double)ru.ru_utime.tv_sec + ru.ru_utime.tv_usec / 1e6 + ru.ru_stime.tv_sec + ru.ru_stime.tv_usec / 1e6;
+    m.peakKb = ru.ru_maxrss;
+    return m;
 }
 
 // A configuration in dir (a mkdtemp template, filled in) naming the peer

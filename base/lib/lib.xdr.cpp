@@ -10,6 +10,8 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <arpa/inet.h>
+
 #include "lib.xdr.h"
 #include "lib.param.h"
 #include "lib.cmdline.h"
@@ -123,16 +125,16 @@ static bool_t codeHeader(XDR *xdrs, ZORHeader *hdr, int strict, const char *fnam
         hdr->version = ZOR_HEADER_VERSION;
         encodeHdr(&w[0], &w[1], &w[2], &w[3], hdr);
         for (uint32_t &word : w)
-            if (!xdr_u_int(xdrs, &word))
+            if (!xdrUInt_(xdrs, &word))
                 return FALSE;
         if (!strict)
             return TRUE;
         crtZorHeaderCheckSum(hdr);
-        return xdr_u_int(xdrs, &hdr->reserved2) && xdr_u_int(xdrs, &hdr->checkSum);
+        return xdrUInt_(xdrs, &hdr->reserved2) && xdrUInt_(xdrs, &hdr->checkSum);
     }
 
     for (uint32_t &word : w)
-        if (!xdr_u_int(xdrs, &word))
+        if (!xdrUInt_(xdrs, &word))
             return FALSE;
     hdr->opcode = (int16_t)(uint16_t)(w[0] >> 16);
     hdr->refcode = (uint16_t)(w[0] & 0xffff);
@@ -149,7 +151,7 @@ static bool_t codeHeader(XDR *xdrs, ZORHeader *hdr, int strict, const char *fnam
     }
     if (!strict)
         return TRUE;
-    if (!xdr_u_int(xdrs, &hdr->reserved2) || !xdr_u_int(xdrs, &hdr->checkSum))
+    if (!xdrUInt_(xdrs, &hdr->reserved2) || !xdrUInt_(xdrs, &hdr->checkSum))
         return FALSE;
     if (validateZorHeaderCheckSum(hdr))
         return TRUE;
@@ -225,7 +227,7 @@ bool_t xdr_headerExt_real(XDR *xdrs, void *object, ZORHeader *)
 {
     struct headerExt *ext = (struct headerExt *)object;
     for (int &v : ext->value)
-        if (!xdr_int(xdrs, &v))
+        if (!xdrInt_(xdrs, &v))
             return FALSE;
     return TRUE;
 }
@@ -283,7 +285,7 @@ static bool_t codeElement(XDR *xdrs, Item item)
     if (xdrs->x_op == XDR_ENCODE) {
         if (!xdr_setpos(xdrs, start + 4))
             return FALSE;
-    } else if (!xdr_int(xdrs, &len)) {
+    } else if (!xdrInt_(xdrs, &len)) {
         return FALSE;
     }
     if (!item())
@@ -293,7 +295,7 @@ static bool_t codeElement(XDR *xdrs, Item item)
         if (end - start > INT_MAX)
             return FALSE;
         len = (int)(end - start);
-        if (!xdr_setpos(xdrs, start) || !xdr_int(xdrs, &len))
+        if (!xdr_setpos(xdrs, start) || !xdrInt_(xdrs, &len))
             return FALSE;
     } else if (len < 0 || (u_int)len < end - start || len % 4 != 0) {
         // An element spans whole words; any other length would leave the
@@ -339,6 +341,32 @@ bool_t xdr_var_string(XDR *xdrs, char **str)
     return xdr_var_stringInto_(xdrs, str, NULL);
 }
 
+int32_t xdrInlineGet_(const void *buf, int i)
+{
+    uint32_t word;
+    memcpy(&word, (const char *)buf + (size_t)i * BYTES_PER_XDR_UNIT, sizeof word);
+    return (int32_t)ntohl(word);
+}
+
+void xdrInlinePut_(void *buf, int i, int32_t value)
+{
+    uint32_t word = htonl((uint32_t)value);
+    memcpy((char *)buf + (size_t)i * BYTES_PER_XDR_UNIT, &word, sizeof word);
+}
+
+// A stream made on an aligned and one on an unaligned buffer: their
+// operations tables are the ones xdrmem_create hands out.
+static const void *memOpsOf(size_t offset)
+{
+    static uint32_t probe[2];
+    XDR x;
+    xdrmem_create(&x, (char *)probe + offset, 4, XDR_DECODE);
+    const void *ops = x.x_ops;
+    xdr_destroy(&x);
+    return ops;
+}
+const void *xdrMemOps_[2] = {memOpsOf(0), memOpsOf(1)};
+
 bool_t xdr_intRun_(XDR *xdrs, int *values, int n)
 {
     if (n <= 0 || xdrs->x_op == XDR_FREE)
@@ -347,14 +375,14 @@ bool_t xdr_intRun_(XDR *xdrs, int *values, int n)
     if (buf != NULL) {
         for (int i = 0; i < n; i++) {
             if (xdrs->x_op == XDR_DECODE)
-                values[i] = (int)IXDR_GET_INT32(buf);
+                values[i] = (int)xdrInlineGet_(buf, i);
             else
-                IXDR_PUT_INT32(buf, values[i]);
+                xdrInlinePut_(buf, i, values[i]);
         }
         return TRUE;
     }
     for (int i = 0; i < n; i++)
-        if (!xdr_int(xdrs, &values[i]))
+        if (!xdrInt_(xdrs, &values[i]))
             return FALSE;
     return TRUE;
 }
@@ -366,7 +394,7 @@ bool_t xdr_var_stringInto_(XDR *xdrs, char **str, char *spare)
     // one of its own size. Job replies decode the same members job after
     // job; keeping their buffers spares the allocator.
     u_int n;
-    if (!xdr_u_int(xdrs, &n) || n > xdrBytesLeft_(xdrs)) {
+    if (!xdrUInt_(xdrs, &n) || n > xdrBytesLeft_(xdrs)) {
         free(spare);
         return FALSE;
     }
@@ -428,10 +456,10 @@ bool_t xdr_time_t(XDR *xdrs, time_t *value)
             *value = INT_MAX;
         }
         word = (u_int)*value;
-        return xdr_u_int(xdrs, &word);
+        return xdrUInt_(xdrs, &word);
     }
     if (xdrs->x_op == XDR_DECODE) {
-        if (!xdr_u_int(xdrs, &word))
+        if (!xdrUInt_(xdrs, &word))
             return FALSE;
         *value = (time_t)word;
     }
@@ -444,7 +472,7 @@ bool_t xdr_ulonglong(XDR *xdrs, uint64_t *value)
         return FALSE;
     u_int low = (u_int)(*value & 0xffffffffu);
     u_int high = (u_int)(*value >> 32);
-    if (!xdr_u_int(xdrs, &low) || !xdr_u_int(xdrs, &high))
+    if (!xdrUInt_(xdrs, &low) || !xdrUInt_(xdrs, &high))
         return FALSE;
     if (xdrs->x_op == XDR_DECODE)
         *value = ((uint64_t)high << 32) | low;
@@ -459,7 +487,7 @@ bool_t xdr_ZORlong(XDR *xdrs, long *value)
     int high = (int)(v >> 32);
     u_int low = (u_int)((uint64_t)v & 0xffffffffu);
 
-    if (!xdr_int(xdrs, &high) || !xdr_u_int(xdrs, &low))
+    if (!xdrInt_(xdrs, &high) || !xdrUInt_(xdrs, &low))
         return FALSE;
     if (xdrs->x_op == XDR_DECODE) {
         v = (int64_t)(((uint64_t)(uint32_t)high << 32) | low);
@@ -497,8 +525,8 @@ bool_t xdr_address(XDR *xdrs, uint32_t *addr)
 
 bool_t xdr_zorLimit(XDR *xdrs, struct zorLimit *limit)
 {
-    return xdr_u_int(xdrs, &limit->curLow) && xdr_u_int(xdrs, &limit->curHigh) &&
-           xdr_u_int(xdrs, &limit->maxLow) && xdr_u_int(xdrs, &limit->maxHigh);
+    return xdrUInt_(xdrs, &limit->curLow) && xdrUInt_(xdrs, &limit->curHigh) &&
+           xdrUInt_(xdrs, &limit->maxLow) && xdrUInt_(xdrs, &limit->maxHigh);
 }
 
 bool_t xdr_passwd(XDR *xdrs, char **buf, u_int *len)

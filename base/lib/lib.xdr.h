@@ -7,8 +7,11 @@
 
 #include "zo.h"
 
+#include <arpa/inet.h>
 #include <rpc/types.h>
 #include <rpc/xdr.h>
+#include <stdint.h>
+#include <string.h>
 
 // ---- Message header --------------------------------------------------------
 
@@ -157,6 +160,41 @@ bool_t xdr_var_stringInto_(XDR *xdrs, char **str, char *spare);
 // A fixed run of n ints, the same bytes as n xdr_int calls, taken from the
 // stream's buffer in one step where it allows.
 bool_t xdr_intRun_(XDR *xdrs, int *values, int n);
+// The operations of the memory streams (aligned and unaligned buffers),
+// known once the library is loaded.
+extern const void *xdrMemOps_[2];
+// The next word of a memory stream being decoded, taken from its buffer
+// as the stream's own get operation takes it, without the call through the
+// operations table; other streams and operations go through it. False when
+// the stream holds no whole word.
+inline bool_t xdrWordIn_(XDR *xdrs, uint32_t *word, bool_t (*slow)(XDR *, uint32_t *))
+{
+    const void *ops = xdrs->x_ops;
+    if (xdrs->x_op != XDR_DECODE || ops == NULL || (ops != xdrMemOps_[0] && ops != xdrMemOps_[1]))
+        return slow(xdrs, word);
+    if (xdrs->x_handy < 4)
+        return FALSE;
+    uint32_t w;
+    memcpy(&w, xdrs->x_private, sizeof w);
+    xdrs->x_handy -= 4;
+    xdrs->x_private = (char *)xdrs->x_private + 4;
+    *word = ntohl(w);
+    return TRUE;
+}
+// xdr_int and xdr_u_int, the same bytes and results, fast on a memory
+// stream being decoded.
+inline bool_t xdrInt_(XDR *xdrs, int *value)
+{
+    return xdrWordIn_(xdrs, (uint32_t *)value, [](XDR *x, uint32_t *w) { return xdr_int(x, (int *)w); });
+}
+inline bool_t xdrUInt_(XDR *xdrs, u_int *value)
+{
+    return xdrWordIn_(xdrs, (uint32_t *)value, [](XDR *x, uint32_t *w) { return xdr_u_int(x, (u_int *)w); });
+}
+// Word i of a buffer that xdr_inline handed out, read or written byte-wise:
+// the buffer need not be aligned for an int32_t.
+int32_t xdrInlineGet_(const void *buf, int i);
+void xdrInlinePut_(void *buf, int i, int32_t value);
 bool_t xdr_var_string4CallVorn(XDR *xdrs, char **str, ZORHeader *hdr);
 bool_t xdr_var_errMsg(XDR *xdrs, char **str);
 int getXdrStrlen(const char *str);

@@ -140,7 +140,7 @@ static bool_t encodeString(XDR *xdrs, const char *text)
 {
     if (text == NULL) {
         int absent = -1;
-        return xdr_int(xdrs, &absent);
+        return xdrInt_(xdrs, &absent);
     }
     size_t len = strlen(text);
     if (len >= (size_t)INT_MAX)
@@ -161,7 +161,7 @@ bool_t xdr_STRING_(XDR *xdrs, char **field)
     if (xdrs->x_op == XDR_ENCODE)
         return encodeString(xdrs, *field);
     int len;
-    if (!xdr_int(xdrs, &len))
+    if (!xdrInt_(xdrs, &len))
         return FALSE;
     if (len == -1) {
         *field = NULL;
@@ -210,7 +210,7 @@ bool_t xdr_OPAQUEDATA_(XDR *xdrs, opaqueData *value)
     if (xdrs->x_op == XDR_ENCODE) {
         if (value->len > 0 && value->data == NULL)
             return FALSE;
-        if (!xdr_int(xdrs, &value->len))
+        if (!xdrInt_(xdrs, &value->len))
             return FALSE;
         if (value->len > 0 && !xdr_opaque(xdrs, value->data, (u_int)value->len)) {
             zo_syslog(LOG_ERR, "%s: %s() failed.", "xdr_OPAQUEDATA_", "xdr_opaque");
@@ -218,7 +218,7 @@ bool_t xdr_OPAQUEDATA_(XDR *xdrs, opaqueData *value)
         }
         return TRUE;
     }
-    if (!xdr_int(xdrs, &value->len))
+    if (!xdrInt_(xdrs, &value->len))
         return FALSE;
     if (value->len < 1) {
         value->data = NULL;
@@ -733,23 +733,30 @@ static bool codeTriples(XDR *xdrs, structMetadata *e, int n)
     int32_t *buf = xdr_inline(xdrs, (u_int)(12 * (int64_t)n));
     if (buf != NULL && xdrs->x_op == XDR_ENCODE) {
         for (int j = 0; j < n; j++) {
-            IXDR_PUT_INT32(buf, e->fieldIds[j]);
-            IXDR_PUT_INT32(buf, e->kinds[j]);
-            IXDR_PUT_INT32(buf, e->refs[j]);
+            xdrInlinePut_(buf, 3 * j, e->fieldIds[j]);
+            xdrInlinePut_(buf, 3 * j + 1, e->kinds[j]);
+            xdrInlinePut_(buf, 3 * j + 2, e->refs[j]);
         }
         return true;
     }
     if (buf != NULL) {
         for (int j = 0; j < n; j++) {
-            e->fieldIds[j] = IXDR_GET_INT32(buf);
-            e->kinds[j] = IXDR_GET_INT32(buf);
-            e->refs[j] = IXDR_GET_INT32(buf);
+            e->fieldIds[j] = xdrInlineGet_(buf, 3 * j);
+            e->kinds[j] = xdrInlineGet_(buf, 3 * j + 1);
+            e->refs[j] = xdrInlineGet_(buf, 3 * j + 2);
         }
-        return true;
+    } else {
+        for (int j = 0; j < n; j++)
+            if (!xdrInt_(xdrs, &e->fieldIds[j]) || !xdrInt_(xdrs, &e->kinds[j]) ||
+                !xdrInt_(xdrs, &e->refs[j]))
+                return false;
     }
+    if (xdrs->x_op != XDR_DECODE)
+        return true;
+    // A fixed frame spans whole words; any other size would leave the
+    // stream off its word boundary for every field after it.
     for (int j = 0; j < n; j++)
-        if (!xdr_int(xdrs, &e->fieldIds[j]) || !xdr_int(xdrs, &e->kinds[j]) ||
-            !xdr_int(xdrs, &e->refs[j]))
+        if (e->kinds[j] > 0 && e->kinds[j] % BYTES_PER_XDR_UNIT != 0)
             return false;
     return true;
 }
@@ -765,7 +772,7 @@ bool_t xdr_structMetadata(XDR *xdrs, int *count, structMetadata **table)
     bool decoding = xdrs->x_op == XDR_DECODE;
     if (decoding)
         *table = NULL;
-    if (!xdr_int(xdrs, count))
+    if (!xdrInt_(xdrs, count))
         return FALSE;
     if (*count == 0)
         return TRUE;
@@ -780,7 +787,7 @@ bool_t xdr_structMetadata(XDR *xdrs, int *count, structMetadata **table)
     for (int i = 0; i < *count; i++) {
         structMetadata *e = &(*table)[i];
         int n = e->numFields;
-        if (!xdr_int(xdrs, &e->id) || !xdr_int(xdrs, &n))
+        if (!xdrInt_(xdrs, &e->id) || !xdrInt_(xdrs, &n))
             return FALSE;
         if (decoding) {
             if (n < 0 || !streamHolds(xdrs, 12 * (int64_t)n) || !allocFields(e, n))
@@ -939,9 +946,9 @@ static bool codeReference(XDR *xdrs, const structinfo *row, void **field, hTab *
                 return false;
             ref = ((recordBlock *)ent->data)->blockId;
         }
-        return xdr_int(xdrs, &ref);
+        return xdrInt_(xdrs, &ref);
     }
-    if (!xdr_int(xdrs, &ref))
+    if (!xdrInt_(xdrs, &ref))
         return false;
     if (ref == -1)
         return true;
@@ -991,13 +998,13 @@ static bool codeField(XDR *xdrs, char *elem, const structinfo *row, int kind, hT
         return false;
     if (kind == XDRC_KIND_VARSIZE) {
         if (decoding) {
-            if (!xdr_int(xdrs, &kind) || kind < 0)
+            if (!xdrInt_(xdrs, &kind) || kind < 0 || kind % BYTES_PER_XDR_UNIT != 0)
                 return false;
         } else {
             if (row == NULL || row->prim == NULL || row->prim->sizeFunc == NULL)
                 return false;
             kind = row->prim->sizeFunc(field);
-            if (!xdr_int(xdrs, &kind))
+            if (!xdrInt_(xdrs, &kind))
                 return false;
         }
     }
@@ -1053,8 +1060,8 @@ bool_t xdr_recordContents(XDR *xdrs, void *mem, int count, structMetadata *entry
 
 static bool writeHeader(XDR *xdrs, int blockId, int metaId, int count, int len)
 {
-    return xdr_int(xdrs, &blockId) && xdr_int(xdrs, &metaId) && xdr_int(xdrs, &count) &&
-           xdr_int(xdrs, &len);
+    return xdrInt_(xdrs, &blockId) && xdrInt_(xdrs, &metaId) && xdrInt_(xdrs, &count) &&
+           xdrInt_(xdrs, &len);
 }
 
 bool_t encodeComplex(XDR *xdrs, void *record, const structinfo *si, int count,
@@ -1117,12 +1124,14 @@ struct blockHeader {
 
 static bool readHeader(XDR *xdrs, blockHeader *h, int count)
 {
-    if (!xdr_int(xdrs, &h->blockId) || !xdr_int(xdrs, &h->metaId) || !xdr_int(xdrs, &h->count) ||
-        !xdr_int(xdrs, &h->len))
+    if (!xdrInt_(xdrs, &h->blockId) || !xdrInt_(xdrs, &h->metaId) || !xdrInt_(xdrs, &h->count) ||
+        !xdrInt_(xdrs, &h->len))
         return false;
     if (h->blockId == XDRC_END_ID)
         return true;
-    return h->metaId >= 0 && h->metaId < count && h->len >= 0 && h->count >= 0;
+    // Contents span whole words, as the writer's estimates always do.
+    return h->metaId >= 0 && h->metaId < count && h->len >= 0 && h->len % BYTES_PER_XDR_UNIT == 0 &&
+           h->count >= 0;
 }
 
 // Reads the next block header: 1 with the block's entry and the position

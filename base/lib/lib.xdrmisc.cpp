@@ -72,7 +72,7 @@ bool_t xdr_id_VarStringSet(XDR *xdrs, struct id_VarStringSet *set)
         freeId_VarStringSet(set);
         return TRUE;
     }
-    if (!xdr_int(xdrs, &set->num))
+    if (!xdrInt_(xdrs, &set->num))
         return FALSE;
     if (set->num < 0 || set->num > ZO_VARSTRING_SET_MAX) {
         if (xdrs->x_op == XDR_DECODE)
@@ -83,7 +83,7 @@ bool_t xdr_id_VarStringSet(XDR *xdrs, struct id_VarStringSet *set)
         for (int i = 0; i < set->num; i++)
             set->entries[i].str = NULL;
     for (int i = 0; i < set->num; i++) {
-        if (!xdr_int(xdrs, &set->entries[i].id) || !xdr_var_string(xdrs, &set->entries[i].str)) {
+        if (!xdrInt_(xdrs, &set->entries[i].id) || !xdr_var_string(xdrs, &set->entries[i].str)) {
             if (xdrs->x_op == XDR_DECODE)
                 freeId_VarStringSet(set);
             return FALSE;
@@ -240,8 +240,8 @@ bool_t xdr_debugReq(XDR *xdrs, struct debugReq *req, ZORHeader *hdr)
         memset(hostBuf, 0, ZO_DEBUG_HOST_LEN + 1);
         req->hostName = hostBuf;
     }
-    if (!xdr_int(xdrs, &req->opCode) || !xdr_int(xdrs, &req->level) ||
-        !xdr_int(xdrs, &req->logClass) || !xdr_int(xdrs, &req->options))
+    if (!xdrInt_(xdrs, &req->opCode) || !xdrInt_(xdrs, &req->level) ||
+        !xdrInt_(xdrs, &req->logClass) || !xdrInt_(xdrs, &req->options))
         return FALSE;
     if (!xdr_string(xdrs, &req->hostName, ZO_DEBUG_HOST_LEN))
         return FALSE;
@@ -268,7 +268,7 @@ bool_t xdr_debugReq(XDR *xdrs, struct debugReq *req, ZORHeader *hdr)
     }
     if (version < ZO_DEBUGREQ_EXTRA_VERSION)
         return TRUE;
-    return xdr_int(xdrs, &req->extra);
+    return xdrInt_(xdrs, &req->extra);
 }
 
 // ---- Authentication block --------------------------------------------------
@@ -280,7 +280,7 @@ static int hasCredential(int kind)
 
 static bool_t codeInt(XDR *xdrs, void *value, ZORHeader *)
 {
-    return xdr_int(xdrs, (int *)value);
+    return xdrInt_(xdrs, (int *)value);
 }
 
 // No free direction: a credential that a decode allocated belongs to the
@@ -297,14 +297,14 @@ bool_t xdr_zorAuth(XDR *xdrs, zorAuth *auth, ZORHeader *hdr)
         return FALSE;   // unterminated name
     }
     u_int nameLimit = xdrs->x_op == XDR_DECODE ? ZOR_AUTH_USERNAME_LEN - 1 : ZOR_AUTH_USERNAME_LEN;
-    if (!xdr_int(xdrs, &auth->uid) || !xdr_int(xdrs, &auth->gid) ||
-        !xdr_string(xdrs, &name, nameLimit) || !xdr_int(xdrs, &auth->kind))
+    if (!xdrInt_(xdrs, &auth->uid) || !xdrInt_(xdrs, &auth->gid) ||
+        !xdr_string(xdrs, &name, nameLimit) || !xdrInt_(xdrs, &auth->kind))
         return FALSE;
 
     if (hasCredential(auth->kind)) {
         if (xdrs->x_op == XDR_DECODE)
             auth->k.trivak.data = NULL;
-        if (!xdr_int(xdrs, &auth->k.trivak.len))
+        if (!xdrInt_(xdrs, &auth->k.trivak.len))
             return FALSE;
         if (auth->k.trivak.len < 0)
             return FALSE;
@@ -325,13 +325,13 @@ bool_t xdr_zorAuth(XDR *xdrs, zorAuth *auth, ZORHeader *hdr)
 
     if (xdrs->x_op == XDR_ENCODE) {
         auth->options |= ZOR_AUTH_OPT_ENCODED;
-        return xdr_int(xdrs, &auth->options);
+        return xdrInt_(xdrs, &auth->options);
     }
     if (hdr != NULL && hdr->version < ZOR_AUTH_OPTIONS_VERSION) {
         auth->options = -1;
         return TRUE;
     }
-    return xdr_int(xdrs, &auth->options);
+    return xdrInt_(xdrs, &auth->options);
 }
 
 int xdr_zorAuthSize(const zorAuth *auth)
@@ -348,8 +348,8 @@ int xdr_zorAuthSize(const zorAuth *auth)
 
 bool_t xdr_pidInfo(XDR *xdrs, struct pidInfo *pi)
 {
-    return xdr_int(xdrs, &pi->pid) && xdr_int(xdrs, &pi->ppid) && xdr_int(xdrs, &pi->pgid) &&
-           xdr_int(xdrs, &pi->jobid);
+    return xdrInt_(xdrs, &pi->pid) && xdrInt_(xdrs, &pi->ppid) && xdrInt_(xdrs, &pi->pgid) &&
+           xdrInt_(xdrs, &pi->jobid);
 }
 
 static int traceRusage(void)
@@ -379,7 +379,7 @@ static void traceDecoded(const char *fname, int word, const int *field, const ZO
 
 static bool_t codeTimeWord(XDR *xdrs, int *word, const char *fname)
 {
-    if (xdr_int(xdrs, word))
+    if (xdrInt_(xdrs, word))
         return TRUE;
     zo_syslog(LOG_ERR, "%s: %s(%s) failed.", fname, "xdr_int", "tmp");
     return FALSE;
@@ -481,7 +481,7 @@ bool_t xdr_jRusage(XDR *xdrs, struct jRusage *ru, ZORHeader *hdr)
         ru->pgid = NULL;
     }
     int mem = (int)ru->mem, swap = (int)ru->swap;
-    if (!xdr_int(xdrs, &mem) || !xdr_int(xdrs, &swap))
+    if (!xdrInt_(xdrs, &mem) || !xdrInt_(xdrs, &swap))
         return FALSE;
     if (xdrs->x_op == XDR_DECODE) {
         ru->mem = mem;
@@ -490,7 +490,7 @@ bool_t xdr_jRusage(XDR *xdrs, struct jRusage *ru, ZORHeader *hdr)
     if (!xdr_rusage_time_low_half(xdrs, &ru->utime, hdr) || !xdr_rusage_time_low_half(xdrs, &ru->stime, hdr))
         return FALSE;
 
-    if (!xdr_int(xdrs, &ru->npids))
+    if (!xdrInt_(xdrs, &ru->npids))
         return FALSE;
     if (xdrs->x_op == XDR_DECODE && ru->npids != 0) {
         if (!countFits(xdrs, ru->npids) ||
@@ -510,7 +510,7 @@ bool_t xdr_jRusage(XDR *xdrs, struct jRusage *ru, ZORHeader *hdr)
         }
     }
 
-    if (!xdr_int(xdrs, &ru->npgids))
+    if (!xdrInt_(xdrs, &ru->npgids))
         return FALSE;
     if (xdrs->x_op == XDR_DECODE && ru->npgids != 0) {
         if (!countFits(xdrs, ru->npgids) ||
@@ -577,7 +577,7 @@ bool_t xdr_jRusage2(XDR *xdrs, struct jRusage *ru, ZORHeader *hdr)
         return FALSE;
     if (xdrs->x_op == XDR_FREE)
         return TRUE;
-    if ((hdr == NULL || hdr->version >= ZO_RUSAGE_NTHREADS_VERSION) && !xdr_int(xdrs, &ru->nthreads))
+    if ((hdr == NULL || hdr->version >= ZO_RUSAGE_NTHREADS_VERSION) && !xdrInt_(xdrs, &ru->nthreads))
         return FALSE;
     return codeEnergy(xdrs, ru, hdr, 0);
 }
@@ -610,7 +610,7 @@ bool_t xdr_jRusageExtension(XDR *xdrs, struct jRusage *ru, ZORHeader *hdr)
         zo_syslog(LOG_ERR, "%s: %s(%s) failed.", fname, "xdr_double", "runRusage->power");
         return FALSE;
     }
-    if (!xdr_int(xdrs, &ru->nHwCounters) || ru->nHwCounters < 0 || ru->nHwCounters > JRUSAGE_HW_COUNTERS) {
+    if (!xdrInt_(xdrs, &ru->nHwCounters) || ru->nHwCounters < 0 || ru->nHwCounters > JRUSAGE_HW_COUNTERS) {
         zo_syslog(LOG_ERR, "%s: %s(%s) failed.", fname, "xdr_int", "runRusage->nHwCounters");
         if (xdrs->x_op == XDR_DECODE)
             ru->nHwCounters = 0;
@@ -674,7 +674,7 @@ bool_t xdr_stat(XDR *xdrs, struct stat *st, ZORHeader *)
     if (xdrs->x_op == XDR_FREE)
         return TRUE;
     for (int &w : v)
-        if (!xdr_int(xdrs, &w))
+        if (!xdrInt_(xdrs, &w))
             return FALSE;
     if (xdrs->x_op == XDR_DECODE) {
         st->st_dev = (dev_t)(uint32_t)v[0];
@@ -721,7 +721,7 @@ bool_t xdr_lenData(XDR *xdrs, struct lenData *ld)
         ld->data = NULL;
         return TRUE;
     }
-    if (!xdr_int(xdrs, &ld->len))
+    if (!xdrInt_(xdrs, &ld->len))
         return FALSE;
     if (ld->len == 0) {
         ld->data = NULL;
@@ -734,7 +734,7 @@ bool_t xdr_ktext(XDR *xdrs, struct ktext *kt, ZORHeader *)
 {
     if (xdrs->x_op == XDR_FREE)
         return TRUE;
-    if (!xdr_int(xdrs, &kt->length))
+    if (!xdrInt_(xdrs, &kt->length))
         return FALSE;
     if (kt->length < 0 || kt->length > ZO_KTEXT_MAX) {
         fprintf(stderr, "xdr_ktext: failed length %d\n", kt->length);
@@ -774,7 +774,7 @@ bool_t xdr_param_entry(XDR *xdrs, struct param_entry *entry, ZORHeader *)
         memset(entry, 0, sizeof *entry);
         break;
     }
-    if (!xdr_int(xdrs, &entry->mask) || !xdr_var_string(xdrs, &entry->key))
+    if (!xdrInt_(xdrs, &entry->mask) || !xdr_var_string(xdrs, &entry->key))
         return FALSE;
     if ((entry->mask & PKVP_VALUE_PRESENT) && !xdr_var_string(xdrs, &entry->value))
         return FALSE;
@@ -805,7 +805,7 @@ bool_t xdr_PKVPs(XDR *xdrs, PKVPs *list, ZORHeader *hdr)
         list->name = NULL;
         list->param = NULL;
     }
-    if (!xdr_int(xdrs, &list->num) || !xdr_var_string(xdrs, &list->name)) {
+    if (!xdrInt_(xdrs, &list->num) || !xdr_var_string(xdrs, &list->name)) {
         if (xdrs->x_op == XDR_DECODE)
             list->num = 0;
         return FALSE;

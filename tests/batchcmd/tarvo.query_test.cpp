@@ -10,6 +10,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <regex>
 #include <string>
 #include <vector>
@@ -963,4 +964,47 @@ TEST(TarvoQuery, LongReportNormalisesCpuTimeByTheNamedHost)
     Result r = t.run("-l -N localhost -u all");
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.out.find("Exited with exit code 1. The CPU time used is 1.2 seconds."), std::string::npos) << r.out;
+}
+
+// Every output form of a long list against the peer program's 10,000
+// generated jobs, each digest taken by sha256sum of the output that these
+// forms printed before the record loop and the JSON document were made to
+// stream: the bytes stay the same, the JSON document's opening, separators
+// and closing among them (also with error records and with no record).
+TEST(TarvoQuery, LongListOutputsKeepTheirBytes)
+{
+    const std::string eight = "'jobid user stat queue from_host exec_host job_name submit_time'";
+    struct {
+        std::string args, env;
+        int code;
+        size_t lines;
+        const char *sha256;
+    } forms[] = {
+        {"-u all", "", 0, 14667, "f339064702ff13041541a0c6c6dca43297f73428d16467156fde8e37d7f9e6a7"},
+        {"-u all", "ZUK_GD_TARVO_DISABLE_HV_NAME=y", 0, 14667,
+         "f339064702ff13041541a0c6c6dca43297f73428d16467156fde8e37d7f9e6a7"},
+        {"-u all -a", "", 0, 19335, "3d0a86451e63983d090d8898c7884efdef0b61aeaff8ca473407db3eccb0899a"},
+        {"-u all -o " + eight, "", 0, 8001, "a2f8589973577dc6897d515c5838c11b2486feff1c54d19848757f434610f4e8"},
+        {"-u all -l", "", 0, 311833, "8c40e1cb3242281614ff8448ab64cb6fb2db7189d9c75ea4f542ae345a00479c"},
+        {"-u all -a -l", "", 0, 382866, "47d1b25d8128186197e78c0eb34640ae49c7499edc89dc141f5c807f00e6da84"},
+        {"-u all -o " + eight + " -json", "", 0, 80006,
+         "65c95f3f0a1291f94c7ee4a7ac7a0e93cd3700f4a1d89c38cd81c9953c99d34a"},
+        {"-u all -o " + eight + " -json 1001 99999 1002", "", 255, 30,
+         "f117546ce131d27e9c2b1b5cf8e1d86699f14e09a95bfe9b6218a6441cd94f8e"},
+        {"-u all -o " + eight + " -json 99999", "", 0, 10,
+         "bc9dca8adf0eacbb66976377631e950a399579481857ea94d7d8500dc33c55b8"},
+        {"-u nobody -o " + eight + " -json", "", 0, 6,
+         "44f815972c4f78b383a1a20b5b35521193bceb71105d5d5c9a2111483be40cd3"},
+    };
+    PeerProgram program({"--jobs", "10000", "--user", "u0"});
+    ASSERT_NE(program.port, 0);
+    Tarvo t("", program.port);
+    for (auto &f : forms) {
+        Result r = t.run(f.args, f.env);
+        EXPECT_EQ(r.code, f.code) << f.args << r.err;
+        EXPECT_EQ((size_t)std::count(r.out.begin(), r.out.end(), '\n'), f.lines) << f.env << " " << f.args;
+        std::string path = t.dir.write("out", r.out);
+        std::string sum = testsupport::run("sha256sum " + testsupport::shellQuote(path));
+        EXPECT_EQ(sum.substr(0, 64), f.sha256) << f.env << " " << f.args;
+    }
 }

@@ -95,6 +95,32 @@ TEST(ReportPrinter, ColumnRoutines)
     EXPECT_STREQ(prtDash2(3), "   -");
 }
 
+// prtWord prints what printf prints with the format its alignment builds,
+// and returns the count printf returns, over widths, lengths and all three
+// alignments.
+TEST(ReportPrinter, WordsMatchTheirPrintfFormats)
+{
+    for (int width = 1; width <= 12; width++)
+        for (int len = 0; len <= 14; len++)
+            for (int align : {-1, 0, 1}) {
+                std::string text(std::string("abcdefghijklmnop").substr(0, (size_t)len));
+                char format[64], want[64];
+                if (align < 0) {
+                    snprintf(format, sizeof format, "%%%d.%ds ", width, width);
+                } else if (align > 0 && len < width) {
+                    int left = len + (width - len) / 2;
+                    snprintf(format, sizeof format, "%%%ds%%%ds ", left, width - left);
+                } else {
+                    snprintf(format, sizeof format, "%%-%d.%ds ", width, width);
+                }
+                int wantCount = snprintf(want, sizeof want, format, text.c_str(), " ");
+                int count = 0;
+                EXPECT_EQ(printed([&] { count = prtWord(width, text.c_str(), align); }), want)
+                    << width << " " << len << " " << align;
+                EXPECT_EQ(count, wantCount) << width << " " << len << " " << align;
+            }
+}
+
 TEST(ReportPrinter, GetNames)
 {
     char u1[] = "u1", u2[] = "u2", u1b[] = "u1", all[] = "all", def[] = "default", cmd[] = "cmd";

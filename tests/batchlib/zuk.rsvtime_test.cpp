@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <stdio.h>
+#include <limits.h>
 #include <stdlib.h>
 #include <time.h>
 
@@ -158,6 +159,34 @@ TEST_F(RsvTimeZone, CurrentInstanceSkipsDisabledDays)
     RsvTimeWindow_getCurrentInstance("", NULL, at, &start, NULL);
     EXPECT_EQ(zukerrno, 0);
     EXPECT_EQ(start, 7);
+}
+
+// Stored windows hold any digits; the number type saturates the ends it
+// cannot hold, and a length or an instance that would pass its range is
+// refused instead of wrapped (UBSan reports a wrap itself).
+TEST_F(RsvTimeZone, WindowsPastTheTimeRangeAreRefused)
+{
+    struct Case {
+        const char *window;
+        time_t length;
+        int lengthError;
+    };
+    const Case cases[] = {
+        {"1004444444444444444444444--200", 0, ZUKE_BATCHLIB},       // -200 - max
+        {"5--99999999999999999999", 0, ZUKE_BATCHLIB},              // min - 5
+        {"99999999999999999999-1000", 1000 - LLONG_MAX, 0},         // holds, and so does its instance
+    };
+    for (const Case &c : cases) {
+        zukerrno = 0;
+        EXPECT_EQ(RsvTimeWindow_toDuration(c.window), c.length) << c.window;
+        EXPECT_EQ(zukerrno, c.lengthError) << c.window;
+        zukerrno = 0;
+        time_t start = 7, end = 8;
+        RsvTimeWindow_getCurrentInstance(c.window, NULL, 1717416000, &start, &end);
+        EXPECT_EQ(zukerrno, c.lengthError) << c.window;
+        EXPECT_EQ(start, c.lengthError != 0 ? 7 : LLONG_MAX) << c.window;
+        EXPECT_EQ(end, c.lengthError != 0 ? 8 : 1000) << c.window;
+    }
 }
 
 }  // namespace

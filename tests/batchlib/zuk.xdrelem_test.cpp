@@ -441,6 +441,20 @@ TEST(AffinityCodecs, TreeWireFormEstimateAndFlatTask)
     EXPECT_EQ(idBack, -1);
     int64_t arr = (7LL << 32) | 12;
     EXPECT_EQ(encodeWith(xdr_longId, &arr, &h), Wire().i(12).i(7).bytes);
+    // An index with the sign bit, which no sender sets, reads without it:
+    // the id goes out again as the one read.
+    struct {
+        int number, index;
+        int64_t id;
+    } reads[] = {{0, INT32_MIN, 0}, {12, INT32_MIN | 7, (7LL << 32) | 12}, {-5, INT32_MIN, -5}};
+    for (auto &r : reads) {
+        ASSERT_TRUE(decodeWith(xdr_longId, Wire().i(r.number).i(r.index).bytes, &idBack, &h));
+        EXPECT_EQ(idBack, r.id) << r.number << "/" << r.index;
+        Bytes again = encodeWith(xdr_longId, &idBack, &h);
+        int64_t twice = 1;
+        ASSERT_TRUE(decodeWith(xdr_longId, again, &twice, &h));
+        EXPECT_EQ(twice, idBack);
+    }
 
     networkAlloc na = {host, 3};
     EXPECT_EQ(xdrsize_networkAlloc(&na), 4 + 12);

@@ -821,6 +821,87 @@ TEST(FieldTable, AttachedRecords)
     }
 }
 
+namespace {
+
+// An extended block written word by word in the engine's wire form, with
+// only the fields it needs: the signal pairs and the GPU host's pairs are
+// one block, and the tasks' GPU records are one record or one each, with
+// a holder count of the peer's choosing.
+Wire sharedExtBlock(int tasks, bool oneGpu, int ref)
+{
+    Wire w;
+    // Metadata: ext, gpuJobData, host, task, GPU pointer, gpuData, keyVal.
+    w.i(7);
+    w.i(0).i(3).i(7).i(4).i(1).i(8).i(4).i(-1).i(9).i(4).i(6);
+    w.i(1).i(2).i(0).i(4).i(-1).i(1).i(4).i(2);
+    w.i(2).i(4).i(4).i(4).i(-1).i(5).i(4).i(3).i(6).i(4).i(-1).i(7).i(4).i(6);
+    w.i(3).i(2).i(1).i(4).i(-1).i(2).i(4).i(4);
+    w.i(4).i(1).i(0).i(4).i(5);
+    w.i(5).i(2).i(0).i(4).i(-1).i(5).i(4).i(-1);
+    w.i(6).i(2).i(0).i(-2).i(-1).i(1).i(-2).i(-1);
+    // Blocks: header (id, entry, count, length), then the contents.
+    w.i(0).i(0).i(1).i(12).i(1).i(1).i(10);
+    w.i(1).i(1).i(1).i(8).i(1).i(2);
+    w.i(2).i(2).i(1).i(16).i(tasks).i(3).i(1).i(10);
+    w.i(3).i(3).i(tasks).i(8 * tasks);
+    for (int t = 0; t < tasks; t++)
+        w.i(1).i(4 + t);
+    for (int t = 0; t < tasks; t++)
+        w.i(4 + t).i(4).i(1).i(4).i(oneGpu ? 20 : 20 + t);
+    for (int g = 0; g < (oneGpu ? 1 : tasks); g++)
+        w.i(20 + g).i(5).i(1).i(8).i(g).i(ref);
+    w.i(10).i(6).i(1).i(16).s("k").s("v");
+    return w.i(-1).i(-1).i(-1).i(-1);
+}
+
+}  // namespace
+
+// Decode, release pass, decode into the same reply, as the job query does:
+// every block goes exactly once whatever two fields share it and whatever
+// holder count the peer sent (ASan and LSan judge).
+TEST(FieldQuery, SharedExtendedBlocksAreReleasedOnce)
+{
+    struct {
+        int tasks;
+        bool oneGpu;
+        int ref;
+    } cases[] = {{2, true, 1}, {1, true, 2}, {2, false, 0}, {2, true, 7}, {2, false, -3}};
+    int ids[] = {94, 95};
+    jobInfoQuery q = {2, ids, NULL, NULL};
+    for (auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.tasks) + (c.oneGpu ? " tasks, one GPU, ref " : " tasks, ref ") +
+                     std::to_string(c.ref));
+        Bytes job = Wire().i(0).i(0).add(sharedExtBlock(c.tasks, c.oneGpu, c.ref)).bytes;
+        Job in;
+        jobInfoQueryReply qr = {&q, &in.r};
+        for (int pass = 0; pass < 3; pass++) {
+            ZORHeader h = hdrOf(35);
+            u_int used;
+            ASSERT_TRUE(decodeWith(xdr_jobInfoQueryReply, job, &qr, &h, &used));
+            EXPECT_EQ(used, job.size());
+            const extJobInfoEnt &ext = in.r.extJobInfoEnt;
+            ASSERT_NE(ext.gpuAlloc, nullptr);
+            ASSERT_EQ(ext.gpuAlloc->num_hosts, 1);
+            const gpuJobHostData &host = ext.gpuAlloc->hData[0];
+            ASSERT_EQ(ext.sigExt.numkvs, 1);
+            EXPECT_EQ(ext.sigExt.kvs, host.kvs);
+            EXPECT_STREQ(ext.sigExt.kvs[0].key, "k");
+            ASSERT_EQ(host.num_task, c.tasks);
+            EXPECT_EQ(host.tdata[0].gdata[0] == host.tdata[c.tasks - 1].gdata[0], c.oneGpu);
+            if (pass == 1)
+                continue;   // the next decode releases what this one left
+            XDR f;
+            xdrmem_create(&f, NULL, 0, XDR_FREE);
+            for (const jobInfoReplyField &row : jobInfoReplyXdrFunc)
+                row.codec(&f, &in.r, &h);
+            EXPECT_TRUE(xdr_jobInfoQueryReply(&f, &qr, &h));
+            xdr_destroy(&f);
+            EXPECT_EQ(in.r.extJobInfoEnt.gpuAlloc, nullptr);
+            EXPECT_EQ(in.r.extJobInfoEnt.sigExt.kvs, nullptr);
+        }
+    }
+}
+
 // From a peer below version 24 the whole submission record arrives in the
 // element and writes into its fixed buffers; fields that replaced those
 // buffers with texts of their own length on an earlier job must not be

@@ -1,5 +1,6 @@
 // The job-record decoder on input from peers of any version, two records
-// in a row into one record as the job query reads them, and the GPU
+// in a row into one record as the job query reads them (a record that
+// decodes is then sent on and must come back the same), and the GPU
 // allocation and host GPU decoders. Half of the inputs patch a valid
 // version 34 record so that the later members are reached too.
 #include <stdlib.h>
@@ -33,9 +34,47 @@ jobInfoReply emptyReply()
     return r;
 }
 
-void decodeInto(XDR *x, jobInfoReply *r, ZORHeader *hdr)
+bool decodeInto(XDR *x, jobInfoReply *r, ZORHeader *hdr)
 {
-    xdr_jobInfoReply(x, r, hdr);
+    return xdr_jobInfoReply(x, r, hdr);
+}
+
+bool encodeOut(jobInfoReply *r, ZORHeader *hdr, std::vector<char> *out)
+{
+    out->assign((size_t)jobInfoReplyXdrBufLen(r) + 1024, 0);
+    XDR x;
+    xdrmem_create(&x, out->data(), (u_int)out->size(), XDR_ENCODE);
+    bool ok = xdr_jobInfoReply(&x, r, hdr);
+    out->resize(ok ? xdr_getpos(&x) : 0);
+    xdr_destroy(&x);
+    return ok;
+}
+
+// A decoded record sent on to a current peer: its encoding decodes into a
+// fresh record whose encoding is byte-equal to the first. The first record
+// is released before the second is read, since both would share the arrays
+// the codec keeps.
+void sendOn(jobInfoReply *r, const ZORHeader &decodedWith)
+{
+    ZORHeader h = decodedWith;
+    h.version = ZOR_HEADER_VERSION;
+    h.reserved0 = 0;
+    std::vector<char> first, second;
+    bool sent = encodeOut(r, &h, &first);
+    freeJobInfoReply(r);
+    *r = emptyReply();
+    if (!sent)
+        return;
+    XDR x;
+    xdrmem_create(&x, first.data(), (u_int)first.size(), XDR_DECODE);
+    ZORHeader back = h;
+    if (!decodeInto(&x, r, &back) || xdr_getpos(&x) != first.size())
+        abort();
+    xdr_destroy(&x);
+    ZORHeader again = h;
+    again.reserved0 = 0;
+    if (!encodeOut(r, &again, &second) || second != first)
+        abort();
 }
 
 } // namespace
@@ -84,8 +123,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         std::vector<char> copy(bytes);
         XDR x;
         xdrmem_create(&x, copy.data(), (u_int)copy.size(), XDR_DECODE);
-        decodeInto(&x, &r, &hdr);
+        ZORHeader h = hdr;
+        bool ok = decodeInto(&x, &r, &h);
         xdr_destroy(&x);
+        if (ok && pass == 1)
+            sendOn(&r, hdr);
     }
     (void)jobInfoReplyXdrBufLen(&r);
     freeJobInfoReply(&r);

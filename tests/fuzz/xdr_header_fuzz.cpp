@@ -1,6 +1,7 @@
-// Message headers in both modes, and whole messages read through the
-// framing routines (header, authentication block, body) from a peer that
-// sends arbitrary bytes.
+// Message headers in both modes (a header that decodes is sent on and must
+// come back the same), and whole messages read through the framing routines
+// (header, authentication block, body) from a peer that sends arbitrary
+// bytes.
 #include <stdlib.h>
 #include <string.h>
 
@@ -35,6 +36,35 @@ void setStrict(bool on)
     logclass ^= LC_SCHED;   // the header codec re-reads the setting
 }
 
+// A received header sent on: the encoding (which stamps the current
+// version, and in strict mode the sender and checksum, into the header)
+// decodes to the header as sent, and encodes to the same bytes again.
+std::vector<char> encodeHeader(ZORHeader *hdr)
+{
+    std::vector<char> out(ZOR_STRICT_HEADER_LEN);
+    XDR x;
+    xdrmem_create(&x, out.data(), (u_int)out.size(), XDR_ENCODE);
+    if (!xdr_ZORHeader(&x, hdr))
+        abort();
+    out.resize(xdr_getpos(&x));
+    xdr_destroy(&x);
+    return out;
+}
+
+void sendOn(ZORHeader *hdr)
+{
+    std::vector<char> first = encodeHeader(hdr);
+    ZORHeader back;
+    memset(&back, 0, sizeof back);
+    XDR x;
+    xdrmem_create(&x, first.data(), (u_int)first.size(), XDR_DECODE);
+    if (!xdr_ZORHeader(&x, &back) || xdr_getpos(&x) != first.size() || memcmp(&back, hdr, sizeof back) != 0)
+        abort();
+    xdr_destroy(&x);
+    if (encodeHeader(&back) != first)
+        abort();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -47,9 +77,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         fuzz::DecodeStream s(in);
         ZORHeader hdr;
         memset(&hdr, 0, sizeof hdr);
-        if (xdr_ZORHeader(&s.xdrs, &hdr))
+        if (xdr_ZORHeader(&s.xdrs, &hdr)) {
             xdr_headerExt(&s.xdrs, (struct headerExt *)memset(alloca(sizeof(struct headerExt)), 0,
                                                             sizeof(struct headerExt)), &hdr);
+            sendOn(&hdr);
+        }
     }
     setStrict(false);
 

@@ -1,6 +1,10 @@
-// The field-keyed job decoders on input from peers of any version: the
-// query request, and jobs decoded one after another into one reused reply
-// as the job query does, with the wanted field ids taken from the input.
+// The field-keyed job decoders as the job query reads them: jobs one after
+// another into one reused wire record, each decode preceded by the codec's
+// release pass over the previous job's field list with that job's header,
+// the wanted ids taken from the input or the whole per-field table. A job
+// that decodes is sent on: its encoding decodes into a second record whose
+// encoding is byte-equal to the first. The query request is read the same
+// way.
 #include <stdlib.h>
 #include <string.h>
 
@@ -9,17 +13,120 @@
 
 namespace {
 
-void release(struct jobInfoReply *r, struct submitReq *sub, ZORHeader *hdr)
+// Mode byte: the low four bits give the number of wanted ids.
+constexpr uint8_t MODE_QUERY = 0x80;       // the query request instead of jobs
+constexpr uint8_t MODE_EVERY_FIELD = 0x40; // every id of the table, in order
+constexpr int MAX_JOBS = 4;
+
+// The wire record of the job query, with the submission record its
+// jobBill points to.
+struct WireJob {
+    struct jobInfoReply r;
+    struct submitReq sub;
+    WireJob()
+    {
+        memset(&r, 0, sizeof r);
+        memset(&sub, 0, sizeof sub);
+        r.jobBill = &sub;
+        for (int i = 0; i < ZUK_RLIM_NLIMITS; i++)
+            sub.rLimits[i] = sub.rLimits64[i] = -1;
+    }
+    // The release pass of the query, then what only the record's owner frees.
+    void release(struct jobInfoQuery *q, ZORHeader *hdr)
+    {
+        struct jobInfoQueryReply qr = {q, &r};
+        XDR f;
+        xdrmem_create(&f, NULL, 0, XDR_FREE);
+        xdr_jobInfoQueryReply(&f, &qr, hdr);
+        xdr_destroy(&f);
+    }
+    ~WireJob()
+    {
+        // Every row's release, whatever list decoded the record last.
+        ZORHeader none;
+        memset(&none, 0, sizeof none);
+        XDR f;
+        xdrmem_create(&f, NULL, 0, XDR_FREE);
+        for (const jobInfoReplyField &row : jobInfoReplyXdrFunc)
+            row.codec(&f, &r, &none);
+        xdr_destroy(&f);
+        freeSubmitExt(&sub.submitExt);
+    }
+    WireJob(const WireJob &) = delete;
+    WireJob &operator=(const WireJob &) = delete;
+};
+
+template <typename T> bool encode(bool_t (*codec)(XDR *, T *, ZORHeader *), T *rec, ZORHeader *hdr, size_t room,
+                                  std::vector<char> *out)
 {
+    out->assign(room, 0);
+    XDR x;
+    xdrmem_create(&x, out->data(), (u_int)out->size(), XDR_ENCODE);
+    bool ok = codec(&x, rec, hdr);
+    out->resize(ok ? xdr_getpos(&x) : 0);
+    xdr_destroy(&x);
+    return ok;
+}
+
+template <typename T> bool decode(bool_t (*codec)(XDR *, T *, ZORHeader *), T *rec, ZORHeader *hdr,
+                                  std::vector<char> bytes)
+{
+    XDR x;
+    xdrmem_create(&x, bytes.data(), (u_int)bytes.size(), XDR_DECODE);
+    bool ok = codec(&x, rec, hdr);
+    xdr_destroy(&x);
+    return ok;
+}
+
+// A decoded job sent on to a current peer (older forms gate only what a
+// decoder reads): decoded again and encoded again, the bytes agree.
+void sendOn(struct jobInfoQuery *q, WireJob &job, const ZORHeader &decodedWith, size_t room)
+{
+    ZORHeader h1 = decodedWith;
+    h1.version = ZOR_HEADER_VERSION;
+    h1.reserved0 = 0;
+    job.r.jobBillVersion = h1.version;
+    struct jobInfoQueryReply qr = {q, &job.r};
+    std::vector<char> first, second;
+    if (!encode(xdr_jobInfoQueryReply, &qr, &h1, room, &first))
+        return;
+    WireJob again;
+    struct jobInfoQueryReply back = {q, &again.r};
+    ZORHeader h2 = h1;
+    if (!decode(xdr_jobInfoQueryReply, &back, &h2, first))
+        abort();
+    again.r.jobBillVersion = h1.version;
+    ZORHeader h3 = h1;
+    h3.reserved0 = 0;
+    if (!encode(xdr_jobInfoQueryReply, &back, &h3, room, &second) || second != first)
+        abort();
+    again.release(q, &h2);
+}
+
+void queryRequest(const fuzz::Input &in, ZORHeader *hdr)
+{
+    struct jobInfoQuery q;
+    memset(&q, 0, sizeof q);
+    fuzz::DecodeStream s(in);
+    if (xdr_jobInfoQuery(&s.xdrs, &q, hdr) && q.queryString != NULL) {
+        std::vector<char> first, second;
+        struct jobInfoQuery back;
+        memset(&back, 0, sizeof back);
+        size_t room = (size_t)sizeofJobInfoQuery(&q) + 64;
+        if (encode(xdr_jobInfoQuery, &q, hdr, room, &first)) {
+            if (!decode(xdr_jobInfoQuery, &back, hdr, first) ||
+                !encode(xdr_jobInfoQuery, &back, hdr, room, &second) || second != first)
+                abort();
+        }
+        XDR f;
+        xdrmem_create(&f, NULL, 0, XDR_FREE);
+        xdr_jobInfoQuery(&f, &back, hdr);
+        xdr_destroy(&f);
+    }
     XDR f;
     xdrmem_create(&f, NULL, 0, XDR_FREE);
-    for (const jobInfoReplyField &row : jobInfoReplyXdrFunc)
-        row.codec(&f, r, hdr);
-    struct jobInfoQuery none = {0, NULL, NULL, NULL};
-    struct jobInfoQueryReply qr = {&none, r};
-    xdr_jobInfoQueryReply(&f, &qr, hdr);
+    xdr_jobInfoQuery(&f, &q, hdr);
     xdr_destroy(&f);
-    freeSubmitExt(&sub->submitExt);
 }
 
 }  // namespace
@@ -33,37 +140,40 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     hdr.version = in.take();
     hdr.reserved0 = in.take();
 
-    if (mode & 0x80) {
-        fuzz::DecodeStream s(in);
-        struct jobInfoQuery q;
-        memset(&q, 0, sizeof q);
-        xdr_jobInfoQuery(&s.xdrs, &q, &hdr);
-        XDR f;
-        xdrmem_create(&f, NULL, 0, XDR_FREE);
-        xdr_jobInfoQuery(&f, &q, &hdr);
-        xdr_destroy(&f);
+    if (mode & MODE_QUERY) {
+        queryRequest(in, &hdr);
         return 0;
     }
 
-    // Up to 15 wanted ids, any value (out-of-range ones fail the job).
-    int ids[15];
-    int numIds = mode & 0xf;
-    for (int i = 0; i < numIds; i++)
-        ids[i] = (int)in.take() - 10;
+    // Out-of-range ids fail the job, as the driver says.
+    int ids[JOBINFO_NUM_FIELDS];
+    int numIds = 0;
+    if (mode & MODE_EVERY_FIELD) {
+        for (int id = 0; id < JOBINFO_NUM_FIELDS; id++)
+            ids[numIds++] = id;
+    } else {
+        for (int i = 0; i < (mode & 0xf); i++)
+            ids[numIds++] = (int)in.take() - 10;
+    }
     struct jobInfoQuery q = {numIds, ids, NULL, NULL};
-    struct jobInfoReply reply;
-    struct submitReq sub;
-    memset(&reply, 0, sizeof reply);
-    memset(&sub, 0, sizeof sub);
-    reply.jobBill = &sub;
-    struct jobInfoQueryReply qr = {&q, &reply};
 
     fuzz::DecodeStream s(in);
-    for (int job = 0; job < 4; job++) {
-        ZORHeader h = hdr;
-        if (!xdr_jobInfoQueryReply(&s.xdrs, &qr, &h))
+    size_t room = 8 * in.size + 16384;
+    WireJob job;
+    ZORHeader last = hdr;
+    bool decoded = false;
+    for (int k = 0; k < MAX_JOBS; k++) {
+        if (decoded)
+            job.release(&q, &last);
+        for (int i = 0; i < ZUK_RLIM_NLIMITS; i++)
+            job.sub.rLimits[i] = job.sub.rLimits64[i] = -1;
+        last = hdr;
+        struct jobInfoQueryReply qr = {&q, &job.r};
+        decoded = true;
+        if (!xdr_jobInfoQueryReply(&s.xdrs, &qr, &last))
             break;
+        sendOn(&q, job, last, room);
     }
-    release(&reply, &sub, &hdr);
+    job.release(&q, &last);
     return 0;
 }

@@ -378,6 +378,20 @@ TEST(XdrNumbers, IntRunsMatchWordByWordCoding)
     Bytes cut(wire.begin(), wire.end() - 1);
     EXPECT_FALSE(decode(cut, [&](XDR *x) { return xdr_intRun_(x, back, 5); })) << "one byte short";
 
+    // A buffer that lends words at an odd address (UBSan checks the reads).
+    std::vector<char> odd(wire.size() + 1);
+    memcpy(odd.data() + 1, wire.data(), wire.size());
+    XDR at;
+    xdrmem_create(&at, odd.data() + 1, (u_int)wire.size(), XDR_DECODE);
+    int fromOdd[5] = {};
+    ASSERT_TRUE(xdr_intRun_(&at, fromOdd, 5));
+    xdr_destroy(&at);
+    EXPECT_EQ(memcmp(fromOdd, values, sizeof values), 0);
+    xdrmem_create(&at, odd.data() + 1, (u_int)wire.size(), XDR_ENCODE);
+    ASSERT_TRUE(xdr_intRun_(&at, values, 5));
+    xdr_destroy(&at);
+    EXPECT_EQ(Bytes(odd.begin() + 1, odd.end()), wire);
+
     // A stream without a buffer to lend goes word by word.
     char mem[64] = {};
     FILE *f = fmemopen(mem, sizeof mem, "w+");
@@ -393,6 +407,49 @@ TEST(XdrNumbers, IntRunsMatchWordByWordCoding)
     int again[5] = {};
     ASSERT_TRUE(xdr_intRun_(&x, again, 5));
     EXPECT_EQ(memcmp(again, values, sizeof values), 0);
+    xdr_destroy(&x);
+    fclose(f);
+}
+
+// The memory-stream shortcut reads what libtirpc's own xdr_int and
+// xdr_u_int read, at even and odd addresses, leaves the stream where they
+// leave it, refuses a last partial word as they do, and other streams and
+// directions go through libtirpc.
+TEST(XdrNumbers, WordShortcutReadsAsTheLibraryDoes)
+{
+    Bytes wire = Wire().word(1).word(~0u).word(0x7FFFFFFFu).word(0x80000000u).word(0x01020304u).b;
+    wire.push_back(0x55);   // a partial word at the end
+    for (size_t offset : {0, 1, 3}) {
+        std::vector<char> buf(wire.size() + offset);
+        memcpy(buf.data() + offset, wire.data(), wire.size());
+        XDR ours, theirs;
+        xdrmem_create(&ours, buf.data() + offset, (u_int)wire.size(), XDR_DECODE);
+        xdrmem_create(&theirs, buf.data() + offset, (u_int)wire.size(), XDR_DECODE);
+        for (int k = 0; k < 6; k++) {
+            int a = 7, b = 7;
+            u_int ua = 7, ub = 7;
+            bool_t gotA = k % 2 ? xdrUInt_(&ours, &ua) : xdrInt_(&ours, &a);
+            bool_t gotB = k % 2 ? xdr_u_int(&theirs, &ub) : xdr_int(&theirs, &b);
+            EXPECT_EQ(gotA, gotB) << offset << " word " << k;
+            EXPECT_EQ(a, b) << offset << " word " << k;
+            EXPECT_EQ(ua, ub) << offset << " word " << k;
+            EXPECT_EQ(xdr_getpos(&ours), xdr_getpos(&theirs)) << offset << " word " << k;
+            EXPECT_EQ(xdrBytesLeft_(&ours), xdrBytesLeft_(&theirs)) << offset << " word " << k;
+        }
+        xdr_destroy(&ours);
+        xdr_destroy(&theirs);
+    }
+    int values[3] = {5, -6, INT_MIN};
+    auto three = [&](XDR *x) { return xdrInt_(x, &values[0]) && xdrInt_(x, &values[1]) && xdrInt_(x, &values[2]); };
+    EXPECT_EQ(encode(three), Wire().word(5).word((uint32_t)-6).word(0x80000000u).b);
+    char mem[16] = {0, 0, 0, 9};
+    FILE *f = fmemopen(mem, sizeof mem, "r");
+    ASSERT_NE(f, nullptr);
+    XDR x;
+    xdrstdio_create(&x, f, XDR_DECODE);
+    int v = 0;
+    EXPECT_TRUE(xdrInt_(&x, &v));
+    EXPECT_EQ(v, 9);
     xdr_destroy(&x);
     fclose(f);
 }

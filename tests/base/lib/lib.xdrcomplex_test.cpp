@@ -136,6 +136,11 @@ TEST(XdrComplex, BlockOrderAndBlockSectionFaults)
         {"negative field count", 2, {-1}},
         {"metadata count larger than the message", 0, {0x10000000}},
         {"length past the end", 26, {4096}},
+        // Frames that are not whole words would leave the stream off its
+        // word boundary for everything after them.
+        {"block length not whole words", 17, {21}},
+        {"fixed kind not whole words", 7, {6}},
+        {"fixed kind of one byte", 10, {1}},
     };
     for (const Case &c : cases) {
         std::vector<int32_t> w = VER_WIRE;
@@ -352,6 +357,12 @@ TEST(XdrComplex, FieldFramings)
     ASSERT_TRUE(decode(b, &ob, SI_OneOpaque));
     EXPECT_EQ(std::string(ob.o.data, 5), "abcde");
     xdrfree_complex(&ob, SI_OneOpaque);
+    for (int32_t len : {29, 30, 31}) {
+        std::vector<int32_t> odd = w;
+        odd[10] = len;
+        EXPECT_FALSE(decode(words(odd), &ob, SI_OneOpaque)) << len;
+        xdrfree_complex(&ob, SI_OneOpaque);
+    }
     OneOpaque none = {{0, nullptr}};
     b = encode(&none, SI_OneOpaque);
     ASSERT_TRUE(decode(b, &ob, SI_OneOpaque));

@@ -12,9 +12,12 @@
 // jobs of the fixture alternate between eligible and ineligible. The slot
 // counters (operation 161) count the fixture's unfinished jobs by state, and
 // the pending-reason summary (operation 226) sums up its pending ones.
+// --pre-encode 1 encodes the records of a query once, when it is first
+// asked, and sends them from memory in writes of 64 KB each time it is
+// asked again, so that a benchmark's client is not held up by the peer.
 //   batchd_peer [--port N] [--user NAME] [--port-file FILE] [--jobs N]
 //               [--stall-after K] [--fail-after K] [--code C] [--fields N]
-//               [--track-eligible 0|1]
+//               [--track-eligible 0|1] [--pre-encode 0|1]
 #include "../batchd_peer.h"
 
 #include <signal.h>
@@ -23,6 +26,7 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -265,7 +269,7 @@ std::string str(const Wire &w)
 int usage(void)
 {
     fprintf(stderr, "usage: batchd_peer [--port N] [--user NAME] [--port-file FILE] [--jobs N] [--stall-after K] "
-                    "[--fail-after K] [--code C] [--fields N] [--track-eligible 0|1]\n");
+                    "[--fail-after K] [--code C] [--fields N] [--track-eligible 0|1] [--pre-encode 0|1]\n");
     return 2;
 }
 
@@ -276,7 +280,13 @@ struct Settings {
     int code = 0;
     int knownFields = JOBINFO_KNOWN_FIELDS;
     int trackEligible = 0;
+    int preEncode = 0;
 };
+
+// The records of each query already answered with --pre-encode, by the
+// query's words; the peer answers one connection at a time.
+std::map<std::string, std::shared_ptr<const std::vector<Record>>> encodedQueries;
+const size_t PRE_ENCODED_WRITE = 1 << 16;
 
 constexpr int BATCHD_JOB_COUNTERS = 161;
 constexpr int BATCHD_PENDING_SUMMARY = 226;
@@ -330,8 +340,48 @@ peers::PeerAnswer summaryAnswer(const Settings &set, const peers::PeerRequest &r
     return peers::codeAnswer(set.code, peers::pendingSummaryBody(lists));
 }
 
+// One job's record as sent: its body and the header flags that go with it.
+struct Record {
+    std::string body;
+    uint16_t flags = 0;
+};
+
+// The record of job e as the query of operation op sends it.
+Record recordOf(const Entry &e, int op, const std::vector<int> &fields)
+{
+    if (op == 2) {
+        Wire sub = submissionWire34(e.sub, JOBREPLY_PEER_FLAGS);
+        return {str(jobReplyWire(e.job, 34, JOBREPLY_PEER_FLAGS, false, &sub)), JOBREPLY_PEER_FLAGS};
+    }
+    Wire packet;
+    unsigned flags = 0;
+    if (!fieldPacketWire(e.job, e.sub, fields, &packet, &flags))
+        fprintf(stderr, "batchd_peer: a field asked for is not served; the record is cut short\n");
+    return {str(packet), (uint16_t)flags};
+}
+
+// The records of the wanted jobs, encoded when the query is first asked.
+std::shared_ptr<const std::vector<Record>> encodedRecords(const Settings &set, const Query &q, int op,
+                                                               const std::vector<int> &wantedJobs)
+{
+    std::string key = std::to_string(op) + "|" + joined(q.fields) + "|" + q.text + "|" + q.user + "|" + q.queue +
+                      "|" + std::to_string(q.number) + "|" + std::to_string(q.index) + "|" +
+                      std::to_string(q.options) + "|" + std::to_string(q.options2);
+    for (int64_t id : q.ids)
+        key += "," + std::to_string(id);
+    auto &slot = encodedQueries[key];
+    if (slot == nullptr) {
+        auto records = std::make_shared<std::vector<Record>>();
+        records->reserve(wantedJobs.size());
+        for (int i : wantedJobs)
+            records->push_back(recordOf(fixtureJob(set.user, i, set.jobs >= 0), op, q.fields));
+        slot = records;
+    }
+    return slot;
+}
+
 // The answer to one job query: the head, then one record per wanted job,
-// each made when it is sent.
+// each made when it is sent (or, pre-encoded, made once).
 peers::PeerAnswer answerQuery(const Settings &set, const peers::PeerRequest &r)
 {
     Query q;
@@ -388,32 +438,30 @@ peers::PeerAnswer answerQuery(const Settings &set, const peers::PeerRequest &r)
     uint32_t count = (uint32_t)shared->size();
     a.messages.push_back({0, headBytes, count, 0, -1, 34});
     std::vector<int> fields = q.fields;
-    a.generate = [set, shared, fields, op, generated, count](size_t k, peers::PeerMessage *m) {
+    std::shared_ptr<const std::vector<Record>> encoded;
+    if (set.preEncode) {
+        encoded = encodedRecords(set, q, op, *shared);
+        a.coalesceBytes = PRE_ENCODED_WRITE;
+    }
+    a.generate = [set, shared, fields, op, generated, count, encoded](size_t k, peers::PeerMessage *m) {
         if (k >= shared->size())
             return false;
         if (set.stallAfter >= 0 && (int)k == set.stallAfter) {
             m->delayMs = 24 * 3600 * 1000;   // until the client gives up
             return true;
         }
-        Entry e = fixtureJob(set.user, (*shared)[k], generated);
         m->version = 34;
         m->reserved1 = count - 1 - (uint32_t)k;
         if (set.failAfter >= 0 && (int)k == set.failAfter) {
             m->body = "\x01\x02";   // a record cut short
             return true;
         }
-        if (op == 2) {
-            Wire sub = submissionWire34(e.sub, JOBREPLY_PEER_FLAGS);
-            m->body = str(jobReplyWire(e.job, 34, JOBREPLY_PEER_FLAGS, false, &sub));
-            m->flags = JOBREPLY_PEER_FLAGS;
-        } else {
-            Wire packet;
-            unsigned flags = 0;
-            if (!fieldPacketWire(e.job, e.sub, fields, &packet, &flags))
-                fprintf(stderr, "batchd_peer: a field asked for is not served; the record is cut short\n");
-            m->body = str(packet);
-            m->flags = (uint16_t)flags;
-        }
+        Record fresh;
+        if (encoded == nullptr)
+            fresh = recordOf(fixtureJob(set.user, (*shared)[k], generated), op, fields);
+        const Record &rec = encoded != nullptr ? (*encoded)[k] : fresh;
+        m->body = rec.body;
+        m->flags = rec.flags;
         return true;
     };
     a.closeAfter = true;
@@ -451,6 +499,8 @@ int main(int argc, char **argv)
             set.knownFields = atoi(value.c_str());
         else if (opt == "--track-eligible")
             set.trackEligible = atoi(value.c_str());
+        else if (opt == "--pre-encode")
+            set.preEncode = atoi(value.c_str());
         else
             return usage();
     }
