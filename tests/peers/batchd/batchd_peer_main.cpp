@@ -283,6 +283,12 @@ struct Settings {
     int preEncode = 0;
 };
 
+// One job's record as sent: its body and the header flags that go with it.
+struct Record {
+    std::string body;
+    uint16_t flags = 0;
+};
+
 // The records of each query already answered with --pre-encode, by the
 // query's words; the peer answers one connection at a time.
 std::map<std::string, std::shared_ptr<const std::vector<Record>>> encodedQueries;
@@ -339,12 +345,6 @@ peers::PeerAnswer summaryAnswer(const Settings &set, const peers::PeerRequest &r
     };
     return peers::codeAnswer(set.code, peers::pendingSummaryBody(lists));
 }
-
-// One job's record as sent: its body and the header flags that go with it.
-struct Record {
-    std::string body;
-    uint16_t flags = 0;
-};
 
 // The record of job e as the query of operation op sends it.
 Record recordOf(const Entry &e, int op, const std::vector<int> &fields)
