@@ -22,7 +22,8 @@
 # campaigns, then merges what adds coverage into tests/data/fuzz/<name>/
 # (-merge=1, so the committed corpus stays minimal and keeps every input it
 # had). A summary line per target gives its executions, findings and the
-# kept corpus.
+# kept corpus. TIME_CAP (seconds) also ends each campaign run at that time
+# when the executions take longer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -56,6 +57,8 @@ case "$LIMIT" in
   *s) limitArg="-max_total_time=${LIMIT%s}" ;;
   *)  limitArg="-runs=$LIMIT" ;;
 esac
+capArg=()
+[ $campaign = 1 ] && [ -n "${TIME_CAP:-}" ] && capArg=("-max_total_time=$TIME_CAP")
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
@@ -110,7 +113,7 @@ campaignRun() {
   mkdir -p "$corpus" "$seeds"
   local before
   before=$(ls "$artifacts" | grep -c "^$t-" || true)
-  "$BUILD/fuzz/$t" "$limitArg" -print_final_stats=1 -artifact_prefix="$artifacts/$t-" \
+  "$BUILD/fuzz/$t" "$limitArg" "${capArg[@]}" -print_final_stats=1 -artifact_prefix="$artifacts/$t-" \
     "$corpus" "$seeds" >"$log" 2>&1 || rc=$?
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   if [ -z "$runs" ]; then

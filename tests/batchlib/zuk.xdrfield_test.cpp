@@ -902,6 +902,20 @@ TEST(FieldQuery, SharedExtendedBlocksAreReleasedOnce)
     }
 }
 
+// A peer's extended block may carry a pair count without the pairs; the
+// signal field cannot send such a count on, as nothing would follow it.
+TEST(FieldTable, SignalPairCountWithoutPairsIsNotSent)
+{
+    Job j;
+    j.r.extJobInfoEnt.sigExt.numkvs = 1;
+    bool_t ok = TRUE;
+    encodeField(95, j, 34, &ok);
+    EXPECT_FALSE(ok);
+    j.r.extJobInfoEnt.sigExt.numkvs = 0;
+    EXPECT_EQ(encodeField(95, j, 34, &ok), Wire().i(0).bytes);
+    EXPECT_TRUE(ok);
+}
+
 // From a peer below version 24 the whole submission record arrives in the
 // element and writes into its fixed buffers; fields that replaced those
 // buffers with texts of their own length on an earlier job must not be

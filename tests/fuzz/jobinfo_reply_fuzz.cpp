@@ -41,13 +41,7 @@ bool decodeInto(XDR *x, jobInfoReply *r, ZORHeader *hdr)
 
 bool encodeOut(jobInfoReply *r, ZORHeader *hdr, std::vector<char> *out)
 {
-    out->assign((size_t)jobInfoReplyXdrBufLen(r) + 1024, 0);
-    XDR x;
-    xdrmem_create(&x, out->data(), (u_int)out->size(), XDR_ENCODE);
-    bool ok = xdr_jobInfoReply(&x, r, hdr);
-    out->resize(ok ? xdr_getpos(&x) : 0);
-    xdr_destroy(&x);
-    return ok;
+    return fuzz::encodeWith(xdr_jobInfoReply, r, hdr, (size_t)jobInfoReplyXdrBufLen(r) + 1024, out);
 }
 
 // A decoded record sent on to a current peer: its encoding decodes into a
@@ -65,12 +59,9 @@ void sendOn(jobInfoReply *r, const ZORHeader &decodedWith)
     *r = emptyReply();
     if (!sent)
         return;
-    XDR x;
-    xdrmem_create(&x, first.data(), (u_int)first.size(), XDR_DECODE);
     ZORHeader back = h;
-    if (!decodeInto(&x, r, &back) || xdr_getpos(&x) != first.size())
+    if (!fuzz::decodeAll(xdr_jobInfoReply, r, &back, first))
         abort();
-    xdr_destroy(&x);
     ZORHeader again = h;
     again.reserved0 = 0;
     if (!encodeOut(r, &again, &second) || second != first)
