@@ -685,10 +685,10 @@ bool_t xdr_jobInfoReply_sigExt(XDR *xdrs, struct jobInfoReply *r, ZORHeader *)
 {
     struct jobSigExt *sig = &r->extJobInfoEnt.sigExt;
     if (xdrs->x_op == XDR_ENCODE) {
-        // A count without its pairs (as a peer's extended block may leave
-        // it) has nothing to follow it: refused, or the reader would take
-        // the next field for pairs.
-        if ((sig->numkvs > 0 && sig->kvs == NULL) || !xdr_int(xdrs, &sig->numkvs))
+        // A count without its pairs, or below zero (as a peer's extended
+        // block may leave it), has no pairs to follow it: refused, or the
+        // reader would take the next field for pairs.
+        if (sig->numkvs < 0 || (sig->numkvs > 0 && sig->kvs == NULL) || !xdr_int(xdrs, &sig->numkvs))
             return FALSE;
         for (int i = 0; i < sig->numkvs; i++)
             if (!xdr_var_string(xdrs, &sig->kvs[i].key) || !xdr_var_string(xdrs, &sig->kvs[i].val))

@@ -907,10 +907,12 @@ TEST(FieldQuery, SharedExtendedBlocksAreReleasedOnce)
 TEST(FieldTable, SignalPairCountWithoutPairsIsNotSent)
 {
     Job j;
-    j.r.extJobInfoEnt.sigExt.numkvs = 1;
     bool_t ok = TRUE;
-    encodeField(95, j, 34, &ok);
-    EXPECT_FALSE(ok);
+    for (int count : {1, -1}) {
+        j.r.extJobInfoEnt.sigExt.numkvs = count;
+        encodeField(95, j, 34, &ok);
+        EXPECT_FALSE(ok) << count;
+    }
     j.r.extJobInfoEnt.sigExt.numkvs = 0;
     EXPECT_EQ(encodeField(95, j, 34, &ok), Wire().i(0).bytes);
     EXPECT_TRUE(ok);
