@@ -376,6 +376,11 @@ bool_t xdr_jobInfoReply_jobBill(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hd
     else if (xdrs->x_op == XDR_FREE)
         form.version = 0;
     bool full = form.version < V_JOBBILL_SHORT;
+    // The full form leaves the transfer files, the user ticket and the
+    // excluded groups to the record's owner; on this road the owner is this
+    // field, the next decode and the release pass.
+    if (xdrs->x_op != XDR_ENCODE && full)
+        releaseSubmitReqOwnerLists_(r->jobBill);
     if (xdrs->x_op == XDR_DECODE && full && !giveSubmitBuffers(r->jobBill))
         return FALSE;
     bool_t ok = xdr_arrayElement(xdrs, r->jobBill, &form, full ? fullSubmitReq : shortSubmitReq);
