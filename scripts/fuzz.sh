@@ -22,7 +22,9 @@
 # campaigns, then merges what adds coverage into tests/data/fuzz/<name>/
 # (-merge=1, so the committed corpus stays minimal and keeps every input it
 # had). A summary line per target gives its executions, findings and the
-# kept corpus. TIME_CAP (seconds) also ends each campaign run at that time
+# kept corpus (also appended to $CAMPAIGN_DIR/summary as each target
+# ends). WORKERS processes (default 1) share a target's corpus and its
+# executions, for a slow target. TIME_CAP (seconds) also ends each campaign run at that time
 # when the executions take longer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -37,6 +39,7 @@ if [ $campaign = 1 ]; then LIMIT=${1:-10000000}; else LIMIT=${1:-10s}; fi
 BUILD=${FUZZ_BUILD_DIR:-build-fuzz}
 JOBS=${JOBS:-4}
 PARALLEL=${PARALLEL:-$JOBS}
+WORKERS=${WORKERS:-1}
 CAMPAIGN_DIR=${CAMPAIGN_DIR:-$BUILD/campaign}
 
 cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -111,22 +114,36 @@ campaignRun() {
   corpus="$CAMPAIGN_DIR/$t"
   log="$CAMPAIGN_DIR/$t.log"
   mkdir -p "$corpus" "$seeds"
-  local before
+  local before w n
   before=$(ls "$artifacts" | grep -c "^$t-" || true)
-  "$BUILD/fuzz/$t" "$limitArg" "${capArg[@]}" -print_final_stats=1 -artifact_prefix="$artifacts/$t-" \
-    "$corpus" "$seeds" >"$log" 2>&1 || rc=$?
-  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
-  if [ -z "$runs" ]; then
-    # A crash ends the run before the final statistics.
-    runs=$(grep -o '^#[0-9]*' "$log" | tail -1 | tr -d '#')
-  fi
+  # WORKERS processes share the corpus, each with its share of the limit.
+  local share=$limitArg
+  case "$limitArg" in -runs=*) share="-runs=$(( (${limitArg#-runs=} + WORKERS - 1) / WORKERS ))" ;; esac
+  for w in $(seq 1 "$WORKERS"); do
+    "$BUILD/fuzz/$t" "$share" "${capArg[@]}" -print_final_stats=1 -artifact_prefix="$artifacts/$t-" \
+      "$corpus" "$seeds" >"$log.$w" 2>&1 &
+  done
+  for w in $(seq 1 "$WORKERS"); do
+    wait -n || rc=$?
+  done
+  runs=0
+  for w in $(seq 1 "$WORKERS"); do
+    n=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log.$w" | tail -1)
+    # A crash ends a run before the final statistics.
+    [ -z "$n" ] && n=$(grep -o '^#[0-9]*' "$log.$w" | tail -1 | tr -d '#')
+    runs=$((runs + ${n:-0}))
+  done
+  cat "$log".[0-9]* >"$log"
   findings=$(( $(ls "$artifacts" | grep -c "^$t-" || true) - before ))
   [ $rc -ne 0 ] && [ $findings -eq 0 ] && findings=1
   "$BUILD/fuzz/$t" -merge=1 "$seeds" "$corpus" >"$log.merge" 2>&1 || true
   local files bytes
   files=$(find "$seeds" -type f | wc -l)
   bytes=$(du -sb "$seeds" | cut -f1)
-  echo "campaign $t: ${runs:-0} executions, $findings findings, kept corpus $files inputs ($bytes bytes)"
+  local line="campaign $t: ${runs:-0} executions, $findings findings, kept corpus $files inputs ($bytes bytes)"
+  echo "$line"
+  # Also as it happens, so that a campaign cut short keeps what it did.
+  echo "$line" >>"$CAMPAIGN_DIR/summary"
   [ $findings -eq 0 ]
 }
 
