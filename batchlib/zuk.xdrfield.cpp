@@ -376,6 +376,11 @@ bool_t xdr_jobInfoReply_jobBill(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hd
     else if (xdrs->x_op == XDR_FREE)
         form.version = 0;
     bool full = form.version < V_JOBBILL_SHORT;
+    // The full form leaves the transfer files, the user ticket and the
+    // excluded groups to the record's owner; on this road the owner is this
+    // field, the next decode and the release pass.
+    if (xdrs->x_op != XDR_ENCODE && full)
+        releaseSubmitReqOwnerLists_(r->jobBill);
     if (xdrs->x_op == XDR_DECODE && full && !giveSubmitBuffers(r->jobBill))
         return FALSE;
     bool_t ok = xdr_arrayElement(xdrs, r->jobBill, &form, full ? fullSubmitReq : shortSubmitReq);
@@ -685,9 +690,12 @@ bool_t xdr_jobInfoReply_sigExt(XDR *xdrs, struct jobInfoReply *r, ZORHeader *)
 {
     struct jobSigExt *sig = &r->extJobInfoEnt.sigExt;
     if (xdrs->x_op == XDR_ENCODE) {
-        if (!xdrInt_(xdrs, &sig->numkvs))
+        // A count without its pairs, or below zero (as a peer's extended
+        // block may leave it), has no pairs to follow it: refused, or the
+        // reader would take the next field for pairs.
+        if (sig->numkvs < 0 || (sig->numkvs > 0 && sig->kvs == NULL) || !xdrInt_(xdrs, &sig->numkvs))
             return FALSE;
-        for (int i = 0; sig->kvs != NULL && i < sig->numkvs; i++)
+        for (int i = 0; i < sig->numkvs; i++)
             if (!xdr_var_string(xdrs, &sig->kvs[i].key) || !xdr_var_string(xdrs, &sig->kvs[i].val))
                 return FALSE;
         return TRUE;

@@ -8,6 +8,7 @@
 #include <errno.h>
 #include <inttypes.h>
 #include <stdio.h>
+#include <limits.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -265,14 +266,18 @@ bool_t subLenOpaque_(XDR *xdrs, struct lenData *ld, int extra, bool_t coded)
         return FALSE;
     if (ld->len == 0)
         return TRUE;
-    if (ld->len < 0)
+    if (ld->len < 0) {
+        if (xdrs->x_op == XDR_DECODE)
+            ld->len = 0;
         return FALSE;
+    }
     if (xdrs->x_op == XDR_DECODE) {
-        if ((u_int)ld->len > xdrBytesLeft_(xdrs))
+        // A refused length is not left behind for the data that never came.
+        if ((u_int)ld->len > xdrBytesLeft_(xdrs) ||
+            (ld->data = (char *)calloc((size_t)ld->len + (size_t)extra, 1)) == NULL) {
+            ld->len = 0;
             return FALSE;
-        ld->data = (char *)calloc((size_t)ld->len + (size_t)extra, 1);
-        if (ld->data == NULL)
-            return FALSE;
+        }
     } else if (ld->data == NULL) {
         return FALSE;
     }
@@ -281,6 +286,7 @@ bool_t subLenOpaque_(XDR *xdrs, struct lenData *ld, int extra, bool_t coded)
     if (xdrs->x_op == XDR_DECODE) {
         free(ld->data);
         ld->data = NULL;
+        ld->len = 0;
     }
     return FALSE;
 }
@@ -1028,7 +1034,9 @@ static int padLen5(const char *s)
 
 int xdrSubReqSize(const struct submitReq *r)
 {
-    int size = 1528;
+    // Counts and lengths come from peers: summed wide, and an estimate past
+    // the int range is the largest one.
+    int64_t size = 1528;
     for (const char *s : {r->queue, r->fromHost, r->dependCond, r->timeEvent, r->jobName, r->command, r->jobFile,
                           r->inFile, r->outFile, r->errFile, r->inFileSpool, r->commandSpool, r->preExecCmd,
                           r->hostSpec, r->chkpntDir, r->subHomeDir, r->cwd, r->mailUser, r->projectName,
@@ -1038,26 +1046,26 @@ int xdrSubReqSize(const struct submitReq *r)
         size += xdrsize_str_(s);
     if (r->resReq != NULL)
         size += (int)(strlen(r->resReq) & ~(size_t)3) + 8;
-    size += 28 + 24 * std::max(r->requeue.numExitValues, 0);
+    size += 28 + 24 * (int64_t)std::max(r->requeue.numExitValues, 0);
     for (int i = 0; r->askedHosts != NULL && i < r->numAskedHosts; i++)
         size += padLen5(r->askedHosts[i]);
     for (int i = 0; r->askedClusters != NULL && i < r->numAskedClusters; i++)
         size += padLen5(r->askedClusters[i]);
     for (int i = 0; r->xf != NULL && i < r->nxf; i++)
-        size += 32 + padLen5(r->xf[i].subFn) + padLen5(r->xf[i].execFn);
-    size += 32 + (std::max(r->jobFileData.len, 0) & ~3) + 8;
-    size += xdrsize_str_(r->notifyCmd) + xdrsize_pad_(r->jobDescription) + 12;
-    size += xdrsize_submit_ext(r->submitExt) + 16 + (std::max(r->userTgt.len, 0) & ~3) + 8;
+        size += 32 + (int64_t)padLen5(r->xf[i].subFn) + padLen5(r->xf[i].execFn);
+    size += 32 + (int64_t)(std::max(r->jobFileData.len, 0) & ~3) + 8;
+    size += (int64_t)xdrsize_str_(r->notifyCmd) + xdrsize_pad_(r->jobDescription) + 12;
+    size += (int64_t)xdrsize_submit_ext(r->submitExt) + 16 + (std::max(r->userTgt.len, 0) & ~3) + 8;
     for (const char *s : {r->gdTmpls, r->gdVmActions, r->allocHostfilePath})
         if (s != NULL)
             size += xdrsize_str_(s);
-    size += xdrsize_networkReq(&r->network) + xdrsize_allocHostInfo(r->allocHosts) + 4;
+    size += (int64_t)xdrsize_networkReq(&r->network) + xdrsize_allocHostInfo(r->allocHosts) + 4;
     for (int i = 0; r->stinFile != NULL && i < r->nStinFile; i++)
         size += xdrsize_stinfile_(&r->stinFile[i]);
     size += xdrsize_str_(r->dataGrp ? r->dataGrp : "");
     for (int i = 0; r->excludeUsrGroups != NULL && i < r->numExcludeUsrGroups; i++)
         size += padLen5(r->excludeUsrGroups[i]);
-    return size;
+    return size > INT_MAX ? INT_MAX : (int)size;
 }
 
 int xdrIdVarStrSubSize(const struct submitReq *r)

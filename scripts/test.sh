@@ -45,7 +45,7 @@ else
   failed=1
 fi
 if wait "$fuzz"; then
-  grep '^fuzz ' "$logs/fuzz.log"
+  grep -E '^(replay|fuzz) ' "$logs/fuzz.log"
 else
   cat "$logs/fuzz.log"
   failed=1

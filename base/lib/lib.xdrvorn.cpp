@@ -459,11 +459,15 @@ bool_t xdr_kvs(XDR *xdrs, int *numkvs, struct keyVal **kvs, ZORHeader *hdr)
     if (xdrs->x_op == XDR_FREE)
         return TRUE;
     int count = decoding(xdrs) ? 0 : *numkvs;
+    struct keyVal *pairs = decoding(xdrs) ? NULL : *kvs;
+    // A count below zero, or one without its pairs (a record built by the
+    // descriptor engine from a peer may hold either), cannot be sent.
+    if (!decoding(xdrs) && (count < 0 || (count > 0 && pairs == NULL)))
+        return FALSE;
     if (!xdr_int(xdrs, &count)) {
         logCodecFailure("xdr_kvs", "xdr_int", "numkvs");
         return FALSE;
     }
-    struct keyVal *pairs = decoding(xdrs) ? NULL : *kvs;
     if (decoding(xdrs)) {
         if (!plausible(xdrs, count, 12))
             return FALSE;

@@ -902,10 +902,26 @@ TEST(FieldQuery, SharedExtendedBlocksAreReleasedOnce)
     }
 }
 
+// A peer's extended block may carry a pair count without the pairs; the
+// signal field cannot send such a count on, as nothing would follow it.
+TEST(FieldTable, SignalPairCountWithoutPairsIsNotSent)
+{
+    Job j;
+    bool_t ok = TRUE;
+    for (int count : {1, -1}) {
+        j.r.extJobInfoEnt.sigExt.numkvs = count;
+        encodeField(95, j, 34, &ok);
+        EXPECT_FALSE(ok) << count;
+    }
+    j.r.extJobInfoEnt.sigExt.numkvs = 0;
+    EXPECT_EQ(encodeField(95, j, 34, &ok), Wire().i(0).bytes);
+    EXPECT_TRUE(ok);
+}
+
 // From a peer below version 24 the whole submission record arrives in the
 // element and writes into its fixed buffers; fields that replaced those
 // buffers with texts of their own length on an earlier job must not be
-// written past (ASan).
+// written past (ASan), and the lists it brings are not lost (LeakSanitizer).
 TEST(FieldTable, FullSubmissionFormAfterOwnTexts)
 {
     Job src;
@@ -929,6 +945,12 @@ TEST(FieldTable, FullSubmissionFormAfterOwnTexts)
     for (auto m : buffers)
         src.sub.*m = (char *)calloc(1, SUBREQ_CHKPNTDIR_LEN);
     strcpy(src.sub.cwd, std::string(200, 'w').c_str());
+    // The transfer files of each decode belong to the field: a later decode
+    // and the release pass free them (LeakSanitizer).
+    src.sub.nxf = 1;
+    src.sub.xf = (xFile *)calloc(1, sizeof(xFile));
+    src.sub.xf->subFn = strdup("in.dat");
+    src.sub.xf->execFn = strdup("run.dat");
     ZORHeader v23 = hdrOf(23);
     Bytes whole = encodeWith(xdr_submitReq, &src.sub, &v23);
     ASSERT_FALSE(whole.empty());
@@ -943,5 +965,7 @@ TEST(FieldTable, FullSubmissionFormAfterOwnTexts)
     for (int k = 0; k < 3; k++) {
         ASSERT_TRUE(decodeWith(xdr_jobInfoQueryReply, job, &qr, &v23));
         EXPECT_STREQ(in.sub.cwd, "c");
+        ASSERT_EQ(in.sub.nxf, 1);
+        EXPECT_STREQ(in.sub.xf->execFn, "run.dat");
     }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -376,6 +377,15 @@ TEST(SubmitReqCodec, EstimatesBoundRandomRecords)
         EXPECT_GE(xdrSubReqSize(&r) + xdrIdVarStrSubSize(&r), (int)bytes.size()) << round;
         dispose(&r);
     }
+    // Lengths and counts near the top of the int range (UBSan watches the
+    // sum): the estimate stops at the largest one.
+    submitReq wide = emptyRecord();
+    wide.jobFileData.len = INT_MAX - 3;
+    wide.requeue.numExitValues = INT_MAX / 16;
+    EXPECT_EQ(xdrSubReqSize(&wide), INT_MAX);
+    wide.jobFileData.len = 0;
+    wide.requeue.numExitValues = 0;
+    dispose(&wide);
 }
 
 TEST(SubmitReqCodec, ShortFormAndPacks)

@@ -4,6 +4,7 @@
 // task finish, an affinity allocation text) and the second the version gates; the rest is the body.
 // Whatever was read is written back, copied, and released; an affinity
 // allocation written once reads back and writes the same text again.
+#include <ctype.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -70,6 +71,26 @@ void writeBack(const eventTypeRow *row, eventRec *rec)
 
 }  // namespace
 
+// A compressed host entry "N*name" stands for N names; a few bytes can
+// ask for more names than the fuzzer's memory limit holds (the reader
+// expands and the target copies them, as the format says), which is no
+// fault. Such records are left out.
+static bool expandsPastMemory(const std::string &body)
+{
+    const unsigned long long most = 100000;
+    for (size_t star = body.find('*'); star != std::string::npos; star = body.find('*', star + 1)) {
+        size_t from = star;
+        while (from > 0 && isdigit((unsigned char)body[from - 1]))
+            from--;
+        unsigned long long n = 0;
+        for (size_t i = from; i < star && n <= most; i++)
+            n = n * 10 + (unsigned)(body[i] - '0');
+        if (n > most)
+            return true;
+    }
+    return false;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     fuzz::Input in{data, size};
@@ -77,6 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     uint8_t ver = in.take();
     std::string body((const char *)in.data, in.size);
     body = body.substr(0, body.find('\0'));
+    if (expandsPastMemory(body))
+        return 0;
     p0 = body.data();
     version = versions[ver % (sizeof versions / sizeof versions[0])];
     snprintf(zukEventErrMsg, sizeof zukEventErrMsg, "T 1");

@@ -55,6 +55,32 @@ template <typename T, typename H, int (*Codec)(XDR *, T *, H *)> void decodeFree
     xdr_destroy(&f);
 }
 
+// Encodes a record into at most room bytes; false, with no bytes, when the
+// codec fails or the record does not fit.
+template <typename T, typename H>
+bool encodeWith(bool_t (*codec)(XDR *, T *, H *), T *rec, H *hdr, size_t room, std::vector<char> *out)
+{
+    out->assign(room, 0);
+    XDR x;
+    xdrmem_create(&x, out->data(), (u_int)out->size(), XDR_ENCODE);
+    bool ok = codec(&x, rec, hdr);
+    out->resize(ok ? xdr_getpos(&x) : 0);
+    xdr_destroy(&x);
+    return ok;
+}
+
+// Decodes a record from a copy of the bytes; true only when the codec
+// succeeds and takes every byte.
+template <typename T, typename H>
+bool decodeAll(bool_t (*codec)(XDR *, T *, H *), T *rec, H *hdr, std::vector<char> bytes)
+{
+    XDR x;
+    xdrmem_create(&x, bytes.data(), (u_int)bytes.size(), XDR_DECODE);
+    bool ok = codec(&x, rec, hdr) && xdr_getpos(&x) == bytes.size();
+    xdr_destroy(&x);
+    return ok;
+}
+
 } // namespace fuzz
 
 #endif

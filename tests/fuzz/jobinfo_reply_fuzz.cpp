@@ -6,6 +6,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
+
 #include "../batchlib/jobinfo_bytes.h"
 #include "fuzz_support.h"
 #include "zuk.xdrjob.h"
@@ -39,41 +41,36 @@ bool decodeInto(XDR *x, jobInfoReply *r, ZORHeader *hdr)
     return xdr_jobInfoReply(x, r, hdr);
 }
 
-bool encodeOut(jobInfoReply *r, ZORHeader *hdr, std::vector<char> *out)
+// Room for the encoding: the codec's estimate, which may be far above what
+// a small input can need (counts of lists that did not travel), bounded so
+// that the fuzzer's memory holds it; a record that does not fit is not sent.
+bool encodeOut(jobInfoReply *r, ZORHeader *hdr, size_t inputSize, std::vector<char> *out)
 {
-    out->assign((size_t)jobInfoReplyXdrBufLen(r) + 1024, 0);
-    XDR x;
-    xdrmem_create(&x, out->data(), (u_int)out->size(), XDR_ENCODE);
-    bool ok = xdr_jobInfoReply(&x, r, hdr);
-    out->resize(ok ? xdr_getpos(&x) : 0);
-    xdr_destroy(&x);
-    return ok;
+    size_t room = std::min((size_t)jobInfoReplyXdrBufLen(r) + 1024, 64 * inputSize + 65536);
+    return fuzz::encodeWith(xdr_jobInfoReply, r, hdr, room, out);
 }
 
 // A decoded record sent on to a current peer: its encoding decodes into a
 // fresh record whose encoding is byte-equal to the first. The first record
 // is released before the second is read, since both would share the arrays
 // the codec keeps.
-void sendOn(jobInfoReply *r, const ZORHeader &decodedWith)
+void sendOn(jobInfoReply *r, const ZORHeader &decodedWith, size_t inputSize)
 {
     ZORHeader h = decodedWith;
     h.version = ZOR_HEADER_VERSION;
     h.reserved0 = 0;
     std::vector<char> first, second;
-    bool sent = encodeOut(r, &h, &first);
+    bool sent = encodeOut(r, &h, inputSize, &first);
     freeJobInfoReply(r);
     *r = emptyReply();
     if (!sent)
         return;
-    XDR x;
-    xdrmem_create(&x, first.data(), (u_int)first.size(), XDR_DECODE);
     ZORHeader back = h;
-    if (!decodeInto(&x, r, &back) || xdr_getpos(&x) != first.size())
+    if (!fuzz::decodeAll(xdr_jobInfoReply, r, &back, first))
         abort();
-    xdr_destroy(&x);
     ZORHeader again = h;
     again.reserved0 = 0;
-    if (!encodeOut(r, &again, &second) || second != first)
+    if (!encodeOut(r, &again, inputSize, &second) || second != first)
         abort();
 }
 
@@ -127,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         bool ok = decodeInto(&x, &r, &h);
         xdr_destroy(&x);
         if (ok && pass == 1)
-            sendOn(&r, hdr);
+            sendOn(&r, hdr, bytes.size());
     }
     (void)jobInfoReplyXdrBufLen(&r);
     freeJobInfoReply(&r);

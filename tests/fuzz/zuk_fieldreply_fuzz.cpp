@@ -1,12 +1,15 @@
 // The field-keyed job decoders as the job query reads them: jobs one after
 // another into one reused wire record, each decode preceded by the codec's
 // release pass over the previous job's field list with that job's header,
-// the wanted ids taken from the input or the whole per-field table. A job
+// the wanted ids (ascending, each once, as the API asks) taken from the
+// input or the whole per-field table. A job
 // that decodes is sent on: its encoding decodes into a second record whose
 // encoding is byte-equal to the first. The query request is read the same
 // way.
 #include <stdlib.h>
 #include <string.h>
+
+#include <algorithm>
 
 #include "fuzz_support.h"
 #include "zuk.xdrfield.h"
@@ -56,28 +59,6 @@ struct WireJob {
     WireJob &operator=(const WireJob &) = delete;
 };
 
-template <typename T> bool encode(bool_t (*codec)(XDR *, T *, ZORHeader *), T *rec, ZORHeader *hdr, size_t room,
-                                  std::vector<char> *out)
-{
-    out->assign(room, 0);
-    XDR x;
-    xdrmem_create(&x, out->data(), (u_int)out->size(), XDR_ENCODE);
-    bool ok = codec(&x, rec, hdr);
-    out->resize(ok ? xdr_getpos(&x) : 0);
-    xdr_destroy(&x);
-    return ok;
-}
-
-template <typename T> bool decode(bool_t (*codec)(XDR *, T *, ZORHeader *), T *rec, ZORHeader *hdr,
-                                  std::vector<char> bytes)
-{
-    XDR x;
-    xdrmem_create(&x, bytes.data(), (u_int)bytes.size(), XDR_DECODE);
-    bool ok = codec(&x, rec, hdr);
-    xdr_destroy(&x);
-    return ok;
-}
-
 // A decoded job sent on to a current peer (older forms gate only what a
 // decoder reads): decoded again and encoded again, the bytes agree.
 void sendOn(struct jobInfoQuery *q, WireJob &job, const ZORHeader &decodedWith, size_t room)
@@ -88,17 +69,17 @@ void sendOn(struct jobInfoQuery *q, WireJob &job, const ZORHeader &decodedWith, 
     job.r.jobBillVersion = h1.version;
     struct jobInfoQueryReply qr = {q, &job.r};
     std::vector<char> first, second;
-    if (!encode(xdr_jobInfoQueryReply, &qr, &h1, room, &first))
+    if (!fuzz::encodeWith(xdr_jobInfoQueryReply, &qr, &h1, room, &first))
         return;
     WireJob again;
     struct jobInfoQueryReply back = {q, &again.r};
     ZORHeader h2 = h1;
-    if (!decode(xdr_jobInfoQueryReply, &back, &h2, first))
+    if (!fuzz::decodeAll(xdr_jobInfoQueryReply, &back, &h2, first))
         abort();
     again.r.jobBillVersion = h1.version;
     ZORHeader h3 = h1;
     h3.reserved0 = 0;
-    if (!encode(xdr_jobInfoQueryReply, &back, &h3, room, &second) || second != first)
+    if (!fuzz::encodeWith(xdr_jobInfoQueryReply, &back, &h3, room, &second) || second != first)
         abort();
     again.release(q, &h2);
 }
@@ -113,9 +94,9 @@ void queryRequest(const fuzz::Input &in, ZORHeader *hdr)
         struct jobInfoQuery back;
         memset(&back, 0, sizeof back);
         size_t room = (size_t)sizeofJobInfoQuery(&q) + 64;
-        if (encode(xdr_jobInfoQuery, &q, hdr, room, &first)) {
-            if (!decode(xdr_jobInfoQuery, &back, hdr, first) ||
-                !encode(xdr_jobInfoQuery, &back, hdr, room, &second) || second != first)
+        if (fuzz::encodeWith(xdr_jobInfoQuery, &q, hdr, room, &first)) {
+            if (!fuzz::decodeAll(xdr_jobInfoQuery, &back, hdr, first) ||
+                !fuzz::encodeWith(xdr_jobInfoQuery, &back, hdr, room, &second) || second != first)
                 abort();
         }
         XDR f;
@@ -152,8 +133,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         for (int id = 0; id < JOBINFO_NUM_FIELDS; id++)
             ids[numIds++] = id;
     } else {
+        // The API asks for each id once, in ascending order.
         for (int i = 0; i < (mode & 0xf); i++)
             ids[numIds++] = (int)in.take() - 10;
+        std::sort(ids, ids + numIds);
+        numIds = (int)(std::unique(ids, ids + numIds) - ids);
     }
     struct jobInfoQuery q = {numIds, ids, NULL, NULL};
 

@@ -327,6 +327,18 @@ TEST(XdrVorn, KeyValueLists)
     EXPECT_EQ(count, -7);
     EXPECT_EQ(got, nullptr);
 
+    // A count the pairs cannot back is not sent (the engine's records from a
+    // peer may hold one).
+    struct {
+        int n;
+        struct keyVal *list;
+    } unsendable[] = {{1, nullptr}, {-1, nullptr}, {-2, pairs}};
+    for (auto &c : unsendable)
+        EXPECT_EQ(encoded([&](XDR *x) { return xdr_kvs(x, &c.n, &c.list, &h); }), "FAIL") << c.n;
+    int none = 0;
+    struct keyVal *empty = nullptr;
+    EXPECT_EQ(encoded([&](XDR *x) { return xdr_kvs(x, &none, &empty, &h); }), pyHex("i(0)"));
+
     struct keyValue sized[2] = {{(char *)"abc", (char *)"abcd"}, {nullptr, (char *)""}};
     EXPECT_EQ(xdrsize_keyValue(&sized[0]), 12 + 12);
     EXPECT_EQ(xdrsize_kvs(sized, 2), 4 + 24 + 8 + 8);
