@@ -70,6 +70,52 @@ std::string shortKey(const char *name)
     return k;
 }
 
+// The working host records of a read come from blocks that only grow, so
+// that the records lie side by side in table order and go back in a few
+// releases at the end of the read instead of one per host.
+constexpr int FIRST_HOST_BLOCK = 64;
+struct hostBlock {
+    struct hostBlock *prev;
+    int used, cap;
+    struct batchHostInfo *recs;
+};
+struct hostBlock *lastHostBlock;
+
+struct batchHostInfo *takeWorkHost(void)
+{
+    struct hostBlock *b = lastHostBlock;
+    if (b == NULL || b->used == b->cap) {
+        int cap = b == NULL ? FIRST_HOST_BLOCK : (b->cap < INT_MAX / 2 ? b->cap * 2 : b->cap);
+        struct hostBlock *fresh = (struct hostBlock *)malloc(sizeof(*fresh));
+        struct batchHostInfo *recs = (struct batchHostInfo *)malloc((size_t)cap * sizeof(*recs));
+        if (fresh == NULL || recs == NULL) {
+            free(fresh);
+            free(recs);
+            return NULL;
+        }
+        *fresh = {b, 0, cap, recs};
+        lastHostBlock = b = fresh;
+    }
+    return &b->recs[b->used++];
+}
+
+// Gives back the record last taken.
+void returnWorkHost(struct batchHostInfo *host)
+{
+    if (lastHostBlock != NULL && lastHostBlock->used > 0 && host == &lastHostBlock->recs[lastHostBlock->used - 1])
+        lastHostBlock->used--;
+}
+
+void releaseWorkHosts(void)
+{
+    while (lastHostBlock != NULL) {
+        struct hostBlock *prev = lastHostBlock->prev;
+        free(lastHostBlock->recs);
+        free(lastHostBlock);
+        lastHostBlock = prev;
+    }
+}
+
 void appendPattern(const char *pattern)
 {
     size_t old = batch_hosts_pattern != NULL ? strlen(batch_hosts_pattern) : 0;
@@ -229,7 +275,7 @@ int addHost(struct batchHostInfo *host, struct hostInfo *clusterHost, int overri
         if (!override)
             return 1;
         freeHostInfo(entry);
-    } else if ((entry = (struct batchHostInfo *)malloc(sizeof(*entry))) == NULL) {
+    } else if ((entry = takeWorkHost()) == NULL) {
         noMemory(fn, "malloc", sizeof(*entry));
         return 0;
     }
@@ -237,7 +283,7 @@ int addHost(struct batchHostInfo *host, struct hostInfo *clusterHost, int overri
     if (copyHostInfo(entry, host) < 0) {
         zo_syslog(LOG_ERR, "%s: %s() failed, %m.", fn, "copyHostInfo");
         if (fresh)
-            free(entry);
+            returnWorkHost(entry);
         // A reused entry stays in its slot, emptied and named again so that
         // the table keeps no record without a name.
         else
@@ -253,7 +299,7 @@ int addHost(struct batchHostInfo *host, struct hostInfo *clusterHost, int overri
     if (!indexHost(entry->host, numofhosts)) {
         noMemory(fn, "malloc", sizeof(int));
         freeHostInfo(entry);
-        free(entry);
+        returnWorkHost(entry);
         return 0;
     }
     hosts[numofhosts++] = entry;
@@ -850,11 +896,9 @@ void resetHConf(struct HostConf *conf)
 
 void freeWorkHost(int full)
 {
-    for (int i = 0; hosts != NULL && i < numofhosts; i++) {
-        if (full)
-            freeHostInfo(hosts[i]);
-        free(hosts[i]);
-    }
+    for (int i = 0; full && hosts != NULL && i < numofhosts; i++)
+        freeHostInfo(hosts[i]);
+    releaseWorkHosts();
     for (int i = 0; hostparts != NULL && i < numofhparts; i++)
         if (full)
             freeHostPartInfo(&hostparts[i]);
