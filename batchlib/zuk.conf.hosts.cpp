@@ -5,6 +5,7 @@
 #include <ctype.h>
 #include <errno.h>
 #include <limits.h>
+#include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
@@ -12,7 +13,7 @@
 #include <cmath>
 
 #include <string>
-#include <unordered_map>
+#include <algorithm>
 #include <vector>
 
 #include "lib.conf.h"
@@ -55,19 +56,76 @@ void noMemory(const char *fn, const char *call, size_t size)
 // Working hosts by lower-case short name: the first and last table
 // position of each name, and per position the next one of the same name,
 // so that a lookup under equalHost_ compares only the hosts that share the
-// short name, in table order.
+// short name, in table order. The names sit in one open-addressed array
+// (at most half full, kept from one read to the next) with their hash and
+// the place of their key in one text of keys, so that a lookup touches
+// one slot and one key instead of a node per name.
 struct hostChain {
-    int first, last;
+    uint32_t hash;
+    int first, last;  // first < 0: a free slot
+    size_t key;       // offset of the '\0'-ended key in hostKeys
 };
-std::unordered_map<std::string, hostChain> hostIndex;
+constexpr hostChain FREE_CHAIN = {0, -1, -1, 0};
+constexpr size_t FIRST_INDEX_SLOTS = 64;
+constexpr uint32_t FNV_OFFSET = 2166136261u;
+constexpr uint32_t FNV_PRIME = 16777619u;
+std::vector<hostChain> hostIndex;  // empty or a power of two long
+size_t hostNames;
+std::string hostKeys;
 std::vector<int> hostNext;
 
-std::string shortKey(const char *name)
+size_t shortLen(const char *name)
 {
-    std::string k;
-    for (const char *p = name; *p != '\0' && *p != '.'; p++)
-        k += (char)tolower((unsigned char)*p);
-    return k;
+    size_t n = 0;
+    while (name[n] != '\0' && name[n] != '.')
+        n++;
+    return n;
+}
+
+uint32_t shortHash(const char *name, size_t len)
+{
+    uint32_t h = FNV_OFFSET;
+    for (size_t i = 0; i < len; i++)
+        h = (h ^ (uint32_t)tolower((unsigned char)name[i])) * FNV_PRIME;
+    return h;
+}
+
+bool keyIs(const hostChain &c, const char *name, size_t len)
+{
+    const char *k = hostKeys.data() + c.key;
+    for (size_t i = 0; i < len; i++)
+        if (k[i] != (char)tolower((unsigned char)name[i]))
+            return false;
+    return k[len] == '\0';
+}
+
+// The slot of the short name of name, or the free slot where it goes.
+hostChain *findChain(const char *name, size_t len, uint32_t hash)
+{
+    if (hostIndex.empty())
+        return NULL;
+    size_t mask = hostIndex.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        hostChain &c = hostIndex[i];
+        if (c.first < 0 || (c.hash == hash && keyIs(c, name, len)))
+            return &c;
+    }
+}
+
+// Doubles the slots; throws when memory ran out, the index then as it was.
+void growIndex(void)
+{
+    std::vector<hostChain> grown(hostIndex.empty() ? FIRST_INDEX_SLOTS : hostIndex.size() * 2, FREE_CHAIN);
+    size_t mask = grown.size() - 1;
+    for (const hostChain &c : hostIndex) {
+        if (c.first < 0)
+            continue;
+        size_t i = c.hash & mask;
+        while (grown[i].first >= 0)
+            i = (i + 1) & mask;
+        grown[i] = c;
+    }
+    hostIndex.swap(grown);
 }
 
 // The working host records of a read come from blocks that only grow, so
@@ -212,10 +270,11 @@ struct batchHostInfo *getHostData(const char *name)
 {
     if (name == NULL)
         return NULL;
-    auto it = hostIndex.find(shortKey(name));
-    if (it == hostIndex.end())
+    size_t len = shortLen(name);
+    const hostChain *c = findChain(name, len, shortHash(name, len));
+    if (c == NULL)
         return NULL;
-    for (int pos = it->second.first; pos >= 0 && pos < (int)hostNext.size(); pos = hostNext[(size_t)pos])
+    for (int pos = c->first; pos >= 0 && pos < (int)hostNext.size(); pos = hostNext[(size_t)pos])
         if (pos < numofhosts && hosts[pos]->host != NULL && equalHost_(hosts[pos]->host, name))
             return hosts[pos];
     return NULL;
@@ -230,17 +289,29 @@ int isHostName(const char *name)
 // index; false when memory ran out, the index then as it was.
 static bool indexHost(const char *name, int pos)
 {
+    size_t keysBefore = hostKeys.size();
     try {
         hostNext.resize((size_t)pos);
         hostNext.push_back(-1);
-        auto [it, fresh] = hostIndex.try_emplace(shortKey(name), hostChain{pos, pos});
-        if (!fresh) {
-            hostNext[(size_t)it->second.last] = pos;
-            it->second.last = pos;
+        if ((hostNames + 1) * 2 > hostIndex.size())
+            growIndex();
+        size_t len = shortLen(name);
+        uint32_t hash = shortHash(name, len);
+        hostChain *c = findChain(name, len, hash);
+        if (c->first >= 0) {
+            hostNext[(size_t)c->last] = pos;
+            c->last = pos;
+            return true;
         }
+        for (size_t i = 0; i < len; i++)
+            hostKeys += (char)tolower((unsigned char)name[i]);
+        hostKeys += '\0';
+        *c = {hash, pos, pos, keysBefore};
+        hostNames++;
         return true;
     } catch (...) {
         hostNext.resize((size_t)pos);
+        hostKeys.resize(keysBefore);
         return false;
     }
 }
@@ -917,7 +988,9 @@ void freeWorkHost(int full)
     hosts = NULL;
     hostparts = NULL;
     numofhosts = numofhparts = numofhgroups = 0;
-    hostIndex.clear();
+    std::fill(hostIndex.begin(), hostIndex.end(), FREE_CHAIN);
+    hostNames = 0;
+    hostKeys.clear();
     hostNext.clear();
     free(batch_hosts_pattern);
     batch_hosts_pattern = NULL;
