@@ -486,7 +486,7 @@ struct lineState {
     int options;
     struct keymap *keys;  // load-index rows, then the columns
     int nIdx;
-    hTab configured;      // hosts entered by explicit lines
+    hTab configured;      // hosts entered by explicit lines, when checked
     hTab seen;            // every accepted HOST_NAME value
 };
 
@@ -735,9 +735,8 @@ struct target {
 void chooseTargets(lineState &s, const std::vector<std::string> &names, int flags, bool isDefault,
                    std::vector<struct hostInfo *> &servers, struct batchHostInfo *h, std::vector<target> &out)
 {
+    // Only the checks against the cluster ask which hosts were configured.
     if (!checked(s)) {
-        int isNew;
-        h_addEnt_(&s.configured, names[0].c_str(), &isNew);
         out.push_back({NULL, names[0].c_str(), true});
         return;
     }
