@@ -5,6 +5,7 @@
 #include <ctype.h>
 #include <errno.h>
 #include <limits.h>
+#include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
@@ -12,7 +13,7 @@
 #include <cmath>
 
 #include <string>
-#include <unordered_map>
+#include <algorithm>
 #include <vector>
 
 #include "lib.conf.h"
@@ -55,19 +56,122 @@ void noMemory(const char *fn, const char *call, size_t size)
 // Working hosts by lower-case short name: the first and last table
 // position of each name, and per position the next one of the same name,
 // so that a lookup under equalHost_ compares only the hosts that share the
-// short name, in table order.
+// short name, in table order. The names sit in one open-addressed array
+// (at most half full, kept from one read to the next) with their hash and
+// the place of their key in one text of keys, so that a lookup touches
+// one slot and one key instead of a node per name.
 struct hostChain {
-    int first, last;
+    uint32_t hash;
+    int first, last;  // first < 0: a free slot
+    size_t key;       // offset of the '\0'-ended key in hostKeys
 };
-std::unordered_map<std::string, hostChain> hostIndex;
+constexpr hostChain FREE_CHAIN = {0, -1, -1, 0};
+constexpr size_t FIRST_INDEX_SLOTS = 64;
+constexpr uint32_t FNV_OFFSET = 2166136261u;
+constexpr uint32_t FNV_PRIME = 16777619u;
+std::vector<hostChain> hostIndex;  // empty or a power of two long
+size_t hostNames;
+std::string hostKeys;
 std::vector<int> hostNext;
 
-std::string shortKey(const char *name)
+size_t shortLen(const char *name)
 {
-    std::string k;
-    for (const char *p = name; *p != '\0' && *p != '.'; p++)
-        k += (char)tolower((unsigned char)*p);
-    return k;
+    size_t n = 0;
+    while (name[n] != '\0' && name[n] != '.')
+        n++;
+    return n;
+}
+
+uint32_t shortHash(const char *name, size_t len)
+{
+    uint32_t h = FNV_OFFSET;
+    for (size_t i = 0; i < len; i++)
+        h = (h ^ (uint32_t)tolower((unsigned char)name[i])) * FNV_PRIME;
+    return h;
+}
+
+bool keyIs(const hostChain &c, const char *name, size_t len)
+{
+    const char *k = hostKeys.data() + c.key;
+    for (size_t i = 0; i < len; i++)
+        if (k[i] != (char)tolower((unsigned char)name[i]))
+            return false;
+    return k[len] == '\0';
+}
+
+// The slot of the short name of name, or the free slot where it goes.
+hostChain *findChain(const char *name, size_t len, uint32_t hash)
+{
+    if (hostIndex.empty())
+        return NULL;
+    size_t mask = hostIndex.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        hostChain &c = hostIndex[i];
+        if (c.first < 0 || (c.hash == hash && keyIs(c, name, len)))
+            return &c;
+    }
+}
+
+// Doubles the slots; throws when memory ran out, the index then as it was.
+void growIndex(void)
+{
+    std::vector<hostChain> grown(hostIndex.empty() ? FIRST_INDEX_SLOTS : hostIndex.size() * 2, FREE_CHAIN);
+    size_t mask = grown.size() - 1;
+    for (const hostChain &c : hostIndex) {
+        if (c.first < 0)
+            continue;
+        size_t i = c.hash & mask;
+        while (grown[i].first >= 0)
+            i = (i + 1) & mask;
+        grown[i] = c;
+    }
+    hostIndex.swap(grown);
+}
+
+// The working host records of a read come from blocks that only grow, so
+// that the records lie side by side in table order and go back in a few
+// releases at the end of the read instead of one per host.
+constexpr int FIRST_HOST_BLOCK = 64;
+struct hostBlock {
+    struct hostBlock *prev;
+    int used, cap;
+    struct batchHostInfo *recs;
+};
+struct hostBlock *lastHostBlock;
+
+struct batchHostInfo *takeWorkHost(void)
+{
+    struct hostBlock *b = lastHostBlock;
+    if (b == NULL || b->used == b->cap) {
+        int cap = b == NULL ? FIRST_HOST_BLOCK : (b->cap < INT_MAX / 2 ? b->cap * 2 : b->cap);
+        struct hostBlock *fresh = (struct hostBlock *)malloc(sizeof(*fresh));
+        struct batchHostInfo *recs = (struct batchHostInfo *)malloc((size_t)cap * sizeof(*recs));
+        if (fresh == NULL || recs == NULL) {
+            free(fresh);
+            free(recs);
+            return NULL;
+        }
+        *fresh = {b, 0, cap, recs};
+        lastHostBlock = b = fresh;
+    }
+    return &b->recs[b->used++];
+}
+
+// Gives back the record last taken.
+void returnWorkHost(struct batchHostInfo *host)
+{
+    if (lastHostBlock != NULL && lastHostBlock->used > 0 && host == &lastHostBlock->recs[lastHostBlock->used - 1])
+        lastHostBlock->used--;
+}
+
+void releaseWorkHosts(void)
+{
+    while (lastHostBlock != NULL) {
+        struct hostBlock *prev = lastHostBlock->prev;
+        free(lastHostBlock->recs);
+        free(lastHostBlock);
+        lastHostBlock = prev;
+    }
 }
 
 void appendPattern(const char *pattern)
@@ -166,10 +270,11 @@ struct batchHostInfo *getHostData(const char *name)
 {
     if (name == NULL)
         return NULL;
-    auto it = hostIndex.find(shortKey(name));
-    if (it == hostIndex.end())
+    size_t len = shortLen(name);
+    const hostChain *c = findChain(name, len, shortHash(name, len));
+    if (c == NULL)
         return NULL;
-    for (int pos = it->second.first; pos >= 0 && pos < (int)hostNext.size(); pos = hostNext[(size_t)pos])
+    for (int pos = c->first; pos >= 0 && pos < (int)hostNext.size(); pos = hostNext[(size_t)pos])
         if (pos < numofhosts && hosts[pos]->host != NULL && equalHost_(hosts[pos]->host, name))
             return hosts[pos];
     return NULL;
@@ -184,17 +289,29 @@ int isHostName(const char *name)
 // index; false when memory ran out, the index then as it was.
 static bool indexHost(const char *name, int pos)
 {
+    size_t keysBefore = hostKeys.size();
     try {
         hostNext.resize((size_t)pos);
         hostNext.push_back(-1);
-        auto [it, fresh] = hostIndex.try_emplace(shortKey(name), hostChain{pos, pos});
-        if (!fresh) {
-            hostNext[(size_t)it->second.last] = pos;
-            it->second.last = pos;
+        if ((hostNames + 1) * 2 > hostIndex.size())
+            growIndex();
+        size_t len = shortLen(name);
+        uint32_t hash = shortHash(name, len);
+        hostChain *c = findChain(name, len, hash);
+        if (c->first >= 0) {
+            hostNext[(size_t)c->last] = pos;
+            c->last = pos;
+            return true;
         }
+        for (size_t i = 0; i < len; i++)
+            hostKeys += (char)tolower((unsigned char)name[i]);
+        hostKeys += '\0';
+        *c = {hash, pos, pos, keysBefore};
+        hostNames++;
         return true;
     } catch (...) {
         hostNext.resize((size_t)pos);
+        hostKeys.resize(keysBefore);
         return false;
     }
 }
@@ -229,7 +346,7 @@ int addHost(struct batchHostInfo *host, struct hostInfo *clusterHost, int overri
         if (!override)
             return 1;
         freeHostInfo(entry);
-    } else if ((entry = (struct batchHostInfo *)malloc(sizeof(*entry))) == NULL) {
+    } else if ((entry = takeWorkHost()) == NULL) {
         noMemory(fn, "malloc", sizeof(*entry));
         return 0;
     }
@@ -237,7 +354,7 @@ int addHost(struct batchHostInfo *host, struct hostInfo *clusterHost, int overri
     if (copyHostInfo(entry, host) < 0) {
         zo_syslog(LOG_ERR, "%s: %s() failed, %m.", fn, "copyHostInfo");
         if (fresh)
-            free(entry);
+            returnWorkHost(entry);
         // A reused entry stays in its slot, emptied and named again so that
         // the table keeps no record without a name.
         else
@@ -253,7 +370,7 @@ int addHost(struct batchHostInfo *host, struct hostInfo *clusterHost, int overri
     if (!indexHost(entry->host, numofhosts)) {
         noMemory(fn, "malloc", sizeof(int));
         freeHostInfo(entry);
-        free(entry);
+        returnWorkHost(entry);
         return 0;
     }
     hosts[numofhosts++] = entry;
@@ -369,7 +486,7 @@ struct lineState {
     int options;
     struct keymap *keys;  // load-index rows, then the columns
     int nIdx;
-    hTab configured;      // hosts entered by explicit lines
+    hTab configured;      // hosts entered by explicit lines, when checked
     hTab seen;            // every accepted HOST_NAME value
 };
 
@@ -618,9 +735,8 @@ struct target {
 void chooseTargets(lineState &s, const std::vector<std::string> &names, int flags, bool isDefault,
                    std::vector<struct hostInfo *> &servers, struct batchHostInfo *h, std::vector<target> &out)
 {
+    // Only the checks against the cluster ask which hosts were configured.
     if (!checked(s)) {
-        int isNew;
-        h_addEnt_(&s.configured, names[0].c_str(), &isNew);
         out.push_back({NULL, names[0].c_str(), true});
         return;
     }
@@ -850,11 +966,9 @@ void resetHConf(struct HostConf *conf)
 
 void freeWorkHost(int full)
 {
-    for (int i = 0; hosts != NULL && i < numofhosts; i++) {
-        if (full)
-            freeHostInfo(hosts[i]);
-        free(hosts[i]);
-    }
+    for (int i = 0; full && hosts != NULL && i < numofhosts; i++)
+        freeHostInfo(hosts[i]);
+    releaseWorkHosts();
     for (int i = 0; hostparts != NULL && i < numofhparts; i++)
         if (full)
             freeHostPartInfo(&hostparts[i]);
@@ -873,7 +987,9 @@ void freeWorkHost(int full)
     hosts = NULL;
     hostparts = NULL;
     numofhosts = numofhparts = numofhgroups = 0;
-    hostIndex.clear();
+    std::fill(hostIndex.begin(), hostIndex.end(), FREE_CHAIN);
+    hostNames = 0;
+    hostKeys.clear();
     hostNext.clear();
     free(batch_hosts_pattern);
     batch_hosts_pattern = NULL;

@@ -1152,3 +1152,47 @@ TEST(HostsFile, GroupMemberOutsideTheHostsTableIsRefused)
                                " at line 7: Host <zkhost2.example> is not used by the batch system; ignored"))
         << r.log;
 }
+
+// Many hosts, read twice: the working records stay where they were put
+// while the table grows, in file order, and a second read starts afresh
+// (names taken as written, in a child of their own).
+TEST(HostsFile, ManyHostsKeepTheirRecords)
+{
+    testsupport::expectInChild([] {
+        ns_setIgnoreHostNameCheck();
+        TempDir dir;
+        Cleanup c;
+        LoadInfo li;
+        const int count = 300;
+        std::string text = "Begin Host\nHOST_NAME MXJ\n";
+        for (int i = 0; i < count; i++)
+            text += "mh" + std::to_string(i) + " " + std::to_string(i + 1) + "\n";
+        text += "End Host\n";
+        for (int pass = 0; pass < 2; pass++) {
+            HostRead r = readHosts(dir, text, &li.info);
+            ASSERT_NE(r.conf, nullptr);
+            ASSERT_EQ(r.conf->numHosts, count);
+            ASSERT_EQ(numofhosts, count);
+            for (int i = 0; i < count; i++) {
+                std::string name = "mh" + std::to_string(i);
+                ASSERT_STREQ(r.conf->hosts[i].host, name.c_str());
+                EXPECT_EQ(r.conf->hosts[i].maxJobs, i + 1);
+                struct batchHostInfo *work = getHostData(name.c_str());
+                ASSERT_EQ(work, hosts[i]) << name;
+                EXPECT_EQ(work->maxJobs, i + 1);
+            }
+        }
+        // A host entered after the read joins the table beside the others.
+        struct batchHostInfo extra;
+        initHostInfo(&extra);
+        extra.host = (char *)"mhlate";
+        extra.maxJobs = 7;
+        ASSERT_EQ(addHost(&extra, NULL, 0), 1);
+        ASSERT_EQ(numofhosts, count + 1);
+        EXPECT_EQ(getHostData("mhlate")->maxJobs, 7);
+        EXPECT_EQ(getHostData("mh0"), hosts[0]);
+        EXPECT_EQ(getHostData("mh299")->maxJobs, 300);
+        // Only the records of the read have their copies in the result.
+        freeHostInfo(hosts[count]);
+    });
+}

@@ -1,6 +1,8 @@
 // Hash tables keyed by zero-terminated strings. Each slot heads a ring of
 // doubly linked entries in order of linking; the slot count comes from a
 // list of primes and the table is rehashed once it holds 1.5 entries a slot.
+// Tables on the C allocator keep each key in the block of its entry, so that
+// a lookup, a rehash and a release touch one block per entry, not two.
 #include "lib.table.h"
 
 #include <stdlib.h>
@@ -141,6 +143,21 @@ static void resetTab(hTab *tab)
     tab->freeFn(old);
 }
 
+// A table whose blocks all come from the C allocator keeps each key right
+// behind its entry, in the entry's block.
+static bool keysInline(const hTab *tab)
+{
+    return tab->mallocFn == malloc && tab->strdupFn == strdup && tab->freeFn == free;
+}
+
+// Releases the key of ent unless it lives in the entry's own block (a key
+// the caller put in its place is released as before).
+static void freeKey(hTab *tab, hEnt *ent)
+{
+    if (!keysInline(tab) || ent->key != (char *)(ent + 1))
+        tab->freeFn(ent->key);
+}
+
 // Adds key unless present; grow selects whether the table may be rehashed.
 static hEnt *addEnt(hTab *tab, const char *key, int *isNew, bool grow)
 {
@@ -159,13 +176,19 @@ static hEnt *addEnt(hTab *tab, const char *key, int *isNew, bool grow)
         resetTab(tab);
         slot = getAddr(tab, key);
     }
-    ent = (hEnt *)tab->mallocFn(sizeof(hEnt));
-    if (ent == NULL)
-        return NULL;
-    ent->key = tab->strdupFn(key);
-    if (ent->key == NULL) {
-        tab->freeFn(ent);
-        return NULL;
+    if (keysInline(tab)) {
+        size_t bytes = strlen(key) + 1;
+        if ((ent = (hEnt *)malloc(sizeof(hEnt) + bytes)) == NULL)
+            return NULL;
+        ent->key = (char *)(ent + 1);
+        memcpy(ent->key, key, bytes);
+    } else {
+        if ((ent = (hEnt *)tab->mallocFn(sizeof(hEnt))) == NULL)
+            return NULL;
+        if ((ent->key = tab->strdupFn(key)) == NULL) {
+            tab->freeFn(ent);
+            return NULL;
+        }
     }
     ent->data = NULL;
     insList_((hLink *)ent, &tab->slots[slot]);
@@ -213,7 +236,7 @@ hEnt *h_getEntByNumber(hTab *tab, uint64_t number)
 static void dropEnt(hTab *tab, hEnt *ent)
 {
     remList_((hLink *)ent);
-    tab->freeFn(ent->key);
+    freeKey(tab, ent);
     tab->freeFn(ent);
     tab->numEnts--;
 }
@@ -282,7 +305,7 @@ void h_freeTab_(hTab *tab, hTabFreeFn mode)
         while (head->back != head) {
             hEnt *ent = (hEnt *)head->back;
             remList_((hLink *)ent);
-            tab->freeFn(ent->key);
+            freeKey(tab, ent);
             if (ent->data != NULL) {
                 if (mode == HTAB_FREE_DATA) {
                     tab->freeFn(ent->data);
