@@ -160,21 +160,21 @@ static void printHeader(const struct jobInfoEnt *job, int w, unsigned options, u
         fputs(" ARRAY_SPEC  OWNER   NJOBS PEND DONE  RUN EXIT SSUSP USUSP PSUSP\n", stdout);
         return;
     }
-    if (options & 0x20000000) {
+    if (options & QOPT_VL) {
         fputs("OWNER    JOB_NAME   NTASKS PEND DONE  RUN EXIT\n", stdout);
         return;
     }
-    if (options2 & 0x1) {
+    if (options2 & QOPT2_MR) {
         fputs("OWNER    JOB_NAME   MR_JOBID   TOTAL(M/R) PEND(M/R) RUN(M/R) FINISHED(M/R) PROGRESS(M/R)\n", stdout);
         return;
     }
     const char *base = variantHeaderBase(options, options2);
     fputs(base != NULL ? base : "USER    STAT  QUEUE      FROM_HOST   EXEC_HOST   JOB_NAME   SUBMIT_TIME", stdout);
-    if (options & 0x4000000)
+    if (options & QOPT_WL)
         fputs("   TIME_LEFT", stdout);
-    if (options & 0x10000000)
+    if (options & QOPT_WP)
         fputs("   %COMPLETE", stdout);
-    if (options & 0x8000000)
+    if (options & QOPT_WF)
         fputs("   FINISH_TIME", stdout);
     if (Wflag) {
         fputs("  PROJ_NAME CPU_USED MEM SWAP PIDS START_TIME FINISH_TIME", stdout);
@@ -238,7 +238,7 @@ static bool loadIndexBuilt = false;
 
 static void buildLoadIndex(struct jobInfoEnt *job, unsigned options)
 {
-    if (loadIndexBuilt || !(options & (0x4 | 0x8)))
+    if (loadIndexBuilt || !(options & (QOPT_PEND | QOPT_SUSP)))
         return;
     loadIndex = initLoadIndex(job, NULL);
     loadIndexBuilt = true;
@@ -249,7 +249,7 @@ static void buildLoadIndex(struct jobInfoEnt *job, unsigned options)
 // suspending reasons of a suspended one under -s.
 static void printReasons(struct jobInfoEnt *job, struct jobInfoHead *head, unsigned options, unsigned options2)
 {
-    bool wantPending = (options & 0x4) && (!(options2 & (0x2 | 0x4 | 0x8)) || (options2 & 0x10));
+    bool wantPending = (options & QOPT_PEND) && (!(options2 & (QOPT2_PEND_ELIGIBLE | QOPT2_PEND_INELIGIBLE | QOPT2_PEND_SPLIT)) || (options2 & QOPT2_PEND_TRACKED));
     if (pending(job->status) && wantPending) {
         const char *text = zuk_pendreason_ex(reasonLevel, job, head, job->clusterId);
         fputs(text != NULL ? text : "", stdout);
@@ -264,7 +264,7 @@ static void printReasons(struct jobInfoEnt *job, struct jobInfoHead *head, unsig
             prtLine(prline);
         }
     }
-    if (!(options & 0x8))
+    if (!(options & QOPT_SUSP))
         return;
     if ((job->status & 0x2) && !(options & 0x4)) {
         const char *text = zuk_pendreason_ex(reasonLevel, job, head, job->clusterId);
@@ -277,20 +277,20 @@ static void printReasons(struct jobInfoEnt *job, struct jobInfoHead *head, unsig
 
 void printTimeColumns(struct jobInfoEnt *job, unsigned options)
 {
-    if (!(options & (0x4000000 | 0x8000000 | 0x10000000)))
+    if (!(options & (QOPT_WL | QOPT_WF | QOPT_WP)))
         return;
     int estimate = -1, limit = -1;
     convertRunTime(job, &estimate, &limit);
     char text[128];
-    if (options & 0x4000000) {
+    if (options & QOPT_WL) {
         getTimeLeft(text, estimate, limit, job);
         printf(" %-11.11s", text);
     }
-    if (options & 0x10000000) {
+    if (options & QOPT_WP) {
         getComPercentage(text, estimate, limit, job);
         printf(" %-11.11s", text);
     }
-    if (options & 0x8000000) {
+    if (options & QOPT_WF) {
         getDoneTime(text, estimate, limit, job);
         printf(" %-14.14s", text);
     }
@@ -356,7 +356,7 @@ void displayJobs(struct jobInfoEnt *job, struct jobInfoHead *head, unsigned opti
         first = false;
         printHeader(job, w, options, options2);
     }
-    int k = w + ((options & 0x40000) ? 26 : 38);
+    int k = w + ((options & QOPT_FWD) ? 26 : 38);
 
     const char *queue = job->submit.queue != NULL ? job->submit.queue : "";
     const char *from = job->fromHost != NULL ? job->fromHost : "";
@@ -366,7 +366,7 @@ void displayJobs(struct jobInfoEnt *job, struct jobInfoHead *head, unsigned opti
     // Summary rows show counters and nothing below them.
     if (printSummaryRow(job, &rt, options, options2, displayFormat))
         return;
-    bool prio = (options2 & 0x800) != 0;
+    bool prio = (options2 & QOPT2_PRIO) != 0;
     if (!printVariantRow(job, &rt, options, options2, displayFormat) && !prio) {
         if (displayFormat != DISP_WIDE) {
             if (name.size() > 10)
@@ -387,7 +387,7 @@ void displayJobs(struct jobInfoEnt *job, struct jobInfoHead *head, unsigned opti
                 putField(row, f.text, f.width);
             }
             fwrite(row.data(), 1, row.size(), stdout);
-            if (options & (0x4000000 | 0x8000000 | 0x10000000)) {
+            if (options & (QOPT_WL | QOPT_WF | QOPT_WP)) {
                 fputc(' ', stdout);
                 printTimeColumns(job, options);
             }

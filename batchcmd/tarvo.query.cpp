@@ -71,8 +71,8 @@ static void reportId(struct tarvoOptions *opt, int64_t jobId, const char *cluste
 // the -vl and -mr bits are left out.
 static void reportRequestedIds(struct tarvoOptions *opt, bool masked, bool onlyUnmatched)
 {
-    unsigned options = masked ? opt->options & ~0x20000000u : opt->options;
-    unsigned options2 = masked ? opt->options2 & ~0x1u : opt->options2;
+    unsigned options = masked ? opt->options & ~(unsigned)QOPT_VL : opt->options;
+    unsigned options2 = masked ? opt->options2 & ~(unsigned)QOPT2_MR : opt->options2;
     for (int i = 0; i < numJids; i++) {
         if (onlyUnmatched && numJobs != NULL && numJobs[i] >= 1)
             continue;
@@ -221,8 +221,8 @@ static bool ofShownKind(struct recordLoop *loop, struct jobInfoEnt *job)
         int *count;
         int *room;
     } kinds[2] = {
-        {(opt->options & 0x20000000) != 0, false, &loop->displayedVLJob, &noneVLJobIds, &numNoneVLJobIds, &vlRoom},
-        {(opt->options2 & 0x1) != 0, false, &loop->displayedVmrJob, &noneVmrJobIds, &numNoneVmrJobIds, &vmrRoom},
+        {(opt->options & QOPT_VL) != 0, false, &loop->displayedVLJob, &noneVLJobIds, &numNoneVLJobIds, &vlRoom},
+        {(opt->options2 & QOPT2_MR) != 0, false, &loop->displayedVmrJob, &noneVmrJobIds, &numNoneVmrJobIds, &vmrRoom},
     };
     int pend, run, done, exited;
     if (kinds[0].asked)
@@ -290,7 +290,7 @@ static void handleRecord(struct recordLoop *loop, struct jobInfoEnt *job)
             if (loop->shownCount != 0)
                 prtLine(LONG_SEPARATOR);
             time_t scout = loop->reportHead != NULL ? loop->reportHead->extJobInfoHead.planTime : 0;
-            if (opt->options & 0x4) {
+            if (opt->options & QOPT_PEND) {
                 displayLong(job, loop->reportHead, cpuFactor, trackEligiblePendInfo, reasonLevel, scout);
             } else {
                 fetchAnalytics(job, (queryKLFor & KL_ENERGY) != 0, (queryKLFor & KL_VUSKIO) != 0);
@@ -329,8 +329,8 @@ static void closeQuery(void)
 static std::string composedNoJobMessage(struct tarvoOptions *opt, const struct recordLoop *loop)
 {
     std::string m;
-    std::string kind = (opt->options & 0x40000) ? " forwarded" : "";
-    bool vl = (opt->options & 0x20000000) != 0, mr = (opt->options2 & 0x1) != 0, wl = (opt->options & 0x4000000) != 0;
+    std::string kind = (opt->options & QOPT_FWD) ? " forwarded" : "";
+    bool vl = (opt->options & QOPT_VL) != 0, mr = (opt->options2 & QOPT2_MR) != 0, wl = (opt->options & QOPT_WL) != 0;
     const char *vlText = "No Vendrasil job found or no Vendrasil job information for jobs";
     const char *mrText = "No MapReduce job found or there is no MapReduce information for jobs";
     auto opening = [&](bool withWl) {
@@ -380,14 +380,14 @@ static int endOfRun(struct recordLoop *loop)
         cancelBlockTimeout();
     if (numJids > 0) {
         zukerrno = ZUKE_NO_JOB;
-        if (opt->options & 0x20000000)
+        if (opt->options & QOPT_VL)
             for (int i = 0; i < numNoneVLJobIds; i++)
                 reportId(opt, noneVLJobIds[i], NULL, opt->options, opt->options2);
-        if (opt->options2 & 0x1)
+        if (opt->options2 & QOPT2_MR)
             for (int i = 0; i < numNoneVmrJobIds; i++)
                 reportId(opt, noneVmrJobIds[i], NULL, opt->options, opt->options2);
     }
-    if ((opt->options & 0x1) && (opt->options & 0x40000) && !loop->anyShown && numJids == 0) {
+    if ((opt->options & QOPT_ALL) && (opt->options & QOPT_FWD) && !loop->anyShown && numJids == 0) {
         zukerrno = ZUKE_NO_JOB;
         reportId(opt, 0, NULL, opt->options, opt->options2);
     }
@@ -425,7 +425,7 @@ static int overrideOptionsFor(const struct tarvoOptions *opt)
 {
     if (!paramIsY(ZP_ZUK_GD_TARVO_DISABLE_HV_NAME))
         return -1;
-    return (int)(opt->options | ((opt->options & 0x4) ? 0x40u : 0u));
+    return (int)(opt->options | ((opt->options & QOPT_PEND) ? (unsigned)QOPT_RUN : 0u));
 }
 
 static struct jobInfoReq classicRequest(struct startupState *st, int overrideOptions, bool withPrio,
@@ -515,7 +515,7 @@ static int classicPath(struct startupState *st, int overrideOptions)
     loop.overrideOptions = overrideOptions;
     int records = head->jobInfoHead->numJobs;
     armBlockTimeout(st->blockTimeout);
-    opt->options &= ~0x200u;
+    opt->options &= ~(unsigned)QOPT_BRIEF;
     for (int i = 0; i < records; i++) {
         struct jobInfoEnt *job = readClassicRecord(head);
         if (job == NULL)
@@ -711,15 +711,15 @@ static int jobFilePath(char **argv, struct startupState *st)
 static bool needsClassicQuery(struct tarvoOptions *opt)
 {
     bool classic = false;
-    if ((opt->options & (0x20000000 | 0x1000 | 0x1000000 | 0x800 | 0x4000000 | 0x8000000 | 0x10000000)) ||
-        (opt->options2 & (0x1 | 0x800)))
+    if ((opt->options & (QOPT_VL | QOPT_A | QOPT_APS | QOPT_R | QOPT_WL | QOPT_WF | QOPT_WP)) ||
+        (opt->options2 & (QOPT2_MR | QOPT2_PRIO)))
         classic = true;
-    if (opt->formatString == NULL && (opt->options & (0x4 | 0x8 | 0x10000 | 0x40000)))
+    if (opt->formatString == NULL && (opt->options & (QOPT_PEND | QOPT_SUSP | QOPT_EXCEPTION | QOPT_FWD)))
         classic = true;
     if (opt->formatString == NULL && cpuFactor != -1.0f) {
         // -N shows the jobs in the long report.
         opt->displayFormat = DISP_LONG;
-        opt->options |= 0x800000;
+        opt->options |= QOPT_LONG;
         classic = true;
     }
     if (opt->displayFormat == DISP_LONG || Wflag == 1 || opt->dataOption)

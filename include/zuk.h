@@ -1898,6 +1898,65 @@ struct jobInfoEnt {
 /* Classic job query: open (operation 2), read one record per call, close.
  * The head and its dictionaries live until the next opening. */
 #define JOBINFO_OPT_HOST_GROUPS 0x200000
+
+/* Bits of the job query's first option word, each named after what
+ * selects it; the master batch daemon interprets them. */
+enum jobQueryOption {
+    QOPT_ALL = 0x1,                    /* -a, job ids: jobs in any state */
+    QOPT_DONE = 0x2,                   /* -d, -N: finished jobs */
+    QOPT_PEND = 0x4,                   /* -p and its variants: pending jobs */
+    QOPT_SUSP = 0x8,                   /* -s: suspended jobs */
+    QOPT_CUR = 0x10,                   /* the default, -k8s: unfinished jobs */
+    QOPT_LAST = 0x20,                  /* unfinished jobs, the last one */
+    QOPT_RUN = 0x40,                   /* -r: running jobs */
+    QOPT_ARRAY = 0x80,                 /* the elements of a job array */
+    QOPT_LONG_PEND = 0x100,            /* long report of pending jobs */
+    QOPT_BRIEF = 0x200,                /* -k8s, and every display but the long report of pending jobs */
+    QOPT_JOB_GROUP = 0x400,            /* the jobs of a job group */
+    QOPT_R = 0x800,                    /* -R, -A */
+    QOPT_A = 0x1000,                   /* -A: job array summaries */
+    QOPT_S = 0x8000,                   /* -S */
+    QOPT_EXCEPTION = 0x10000,          /* -x: jobs with an exception */
+    QOPT_HOSTFILE = 0x20000,           /* long report with -hostfile */
+    QOPT_FWD = 0x40000,                /* -fwd: forwarded jobs */
+    QOPT_NO_RECALLED = 0x80000,        /* recalled jobs are filtered out */
+    QOPT_HOST_GROUPS = JOBINFO_OPT_HOST_GROUPS, /* host groups in the reply head */
+    QOPT_INITIAL = 0x400000,           /* always set by the command */
+    QOPT_LONG = 0x800000,              /* -l, -UF: the long record */
+    QOPT_APS = 0x1000000,              /* -aps: absolute priority */
+    QOPT_USER_GROUP = 0x2000000,       /* -G: userName is a user group */
+    QOPT_WL = 0x4000000,               /* -WL */
+    QOPT_WF = 0x8000000,               /* -WF */
+    QOPT_WP = 0x10000000,              /* -WP */
+    QOPT_VL = 0x20000000,              /* -vl */
+    QOPT_NON_INTERACTIVE = 0x40000000  /* the request is not interactive */
+};
+/* The first-word bits that select jobs by state or kind: without any of
+ * them the command asks for unfinished jobs. */
+#define QOPT_STATE_BITS 0xdc1a63ffu
+
+/* Bits of the job query's second option word. */
+enum jobQueryOption2 {
+    QOPT2_MR = 0x1,                    /* -mr */
+    QOPT2_PEND_ELIGIBLE = 0x2,         /* -pe: eligible pending jobs */
+    QOPT2_PEND_INELIGIBLE = 0x4,       /* -pi: ineligible pending jobs */
+    QOPT2_PEND_SPLIT = 0x8,            /* -pei: both, as two lists */
+    QOPT2_PEND_TRACKED = 0x10,         /* -p while eligible pending time is tracked */
+    QOPT2_NO_CUSTOM_REASONS = 0x20,    /* ZUK_SUPPRESS_CUSTOM_REASONS=y */
+    QOPT2_PEND_SUMMARY = 0x40,         /* -psum */
+    QOPT2_RUSAGE = 0x80,               /* -rusage */
+    QOPT2_JSON = 0x100,                /* -json */
+    QOPT2_IGNORE_BAD_JOBID = 0x200,    /* -ignorebadjobid */
+    QOPT2_HMS = 0x400,                 /* -hms */
+    QOPT2_PRIO = 0x800,                /* -prio */
+    QOPT2_PLAN = 0x1000,               /* -plan */
+    QOPT2_OPENING = 0x4000,            /* added by the classic opening */
+    QOPT2_K8S = 0x10000,               /* -k8s */
+    QOPT2_SCRIPT = 0x20000,            /* -script: the stored job script */
+    QOPT2_ENV = 0x40000                /* -env: the stored job environment */
+};
+/* The second-word bits that leave the default state in place. */
+#define QOPT2_NEUTRAL_BITS 0xf81u
 extern int kvdSock;
 extern int g_kvd_support_3Thost;
 struct jobInfoHeadExt *zuk_openjobinfo_req(struct jobInfoReq *req);
@@ -2117,8 +2176,8 @@ struct jobInfoEnt *zuk_fetchjobinfo(int *more, int numFields, int *fields, char 
 /* Key/value job questions: slot counters by state (operation 161) and a
  * job's stored script (163) or environment (164). Results belong to the
  * caller; errorMsg holds the reply's "Error Message" until the next one. */
-#define JOBFILE_OPT2_SCRIPT 0x20000
-#define JOBFILE_OPT2_ENV 0x40000
+#define JOBFILE_OPT2_SCRIPT QOPT2_SCRIPT
+#define JOBFILE_OPT2_ENV QOPT2_ENV
 struct jobQueryCounters {
     int runSlots;
     int ssuspSlots;
