@@ -493,7 +493,7 @@ static int putTime(char *buf, int size, bool shown, time_t t)
 
 static bool pendingOrPsusp(const struct jobInfoEnt *job)
 {
-    return (job->status & 0x3) != 0;
+    return (job->status & (JST_PEND | JST_PSUSP)) != 0;
 }
 
 int getValue_timeSub(const struct jobInfoEnt *job, char *buf, int size)
@@ -600,9 +600,9 @@ void getDoneTimeFlex(char *buf, int e, int l, const struct jobInfoEnt *job)
 {
     int r = job->runTime;
     time_t t = 0;
-    if (job->status & (0x40 | 0x20)) {
+    if (job->status & (JST_DONE | JST_EXIT)) {
         t = job->endTime;
-    } else if ((job->status & 0x4) && !(job->status & 0x200)) {
+    } else if ((job->status & JST_RUN) && !(job->status & JST_WAIT)) {
         if (e > 0 && (l < 0 || l >= e))
             t = (time_t)job->startTime + e;
         else if (l > 0)
@@ -810,7 +810,7 @@ int getValue_swap(const struct jobInfoEnt *job, char *buf, int size)
 
 static bool memFigureShown(const struct jobInfoEnt *job, int64_t kb)
 {
-    return kb >= 1 && ((job->status & 0x1c) || ((job->status & 0xe0) && job->cpuTime > 0.0001f));
+    return kb >= 1 && ((job->status & (JST_RUN | JST_SSUSP | JST_USUSP)) || ((job->status & (JST_EXIT | JST_DONE | JST_FINISH_A)) && job->cpuTime > 0.0001f));
 }
 
 int getValue_memMax(const struct jobInfoEnt *job, char *buf, int size)
@@ -1472,7 +1472,7 @@ static bool gpuAllocText(const struct jobInfoEnt *job, std::string *alloc)
 static struct json_object *hostRusageJson(const struct jobInfoEnt *job)
 {
     struct json_object *result = json_object_new_array();
-    bool running = (job->status & 0x1c) != 0, finished = (job->status & 0x60) != 0;
+    bool running = (job->status & (JST_RUN | JST_SSUSP | JST_USUSP)) != 0, finished = (job->status & (JST_EXIT | JST_DONE)) != 0;
     std::string alloc;
     bool hasAlloc = (running || finished) && gpuAllocText(job, &alloc);
     int n = job->hRusage != NULL ? job->numHRusage : 0;
@@ -1554,7 +1554,7 @@ int getValue_hrusage(const struct jobInfoEnt *job, char *buf, int size)
         json_hrusage = hostRusageJson(job);
         return putEmpty(buf, size);
     }
-    if (!(job->status & 0x1c) || job->hRusage == NULL || job->numHRusage < 1)
+    if (!(job->status & (JST_RUN | JST_SSUSP | JST_USUSP)) || job->hRusage == NULL || job->numHRusage < 1)
         return putEmpty(buf, size);
     std::string text;
     for (int i = 0; i < job->numHRusage; i++) {

@@ -35,7 +35,7 @@
 
 static bool isPending(const struct jobInfoEnt *job)
 {
-    return (job->status & (HUX_ST_PEND | HUX_ST_PSUSP)) != 0;
+    return (job->status & (JST_PEND | JST_PSUSP)) != 0;
 }
 
 // The source of a remaining or finishing time: E the estimate, L the limit,
@@ -55,7 +55,7 @@ int getTimeLeft_hux(char *buf, int estimate, int limit, struct jobInfoEnt *job)
 {
     buf[0] = '\0';
     int r = job->runTime;
-    if (isPending(job) || (job->status & HUX_ST_WAIT) || r < 0)
+    if (isPending(job) || (job->status & JST_WAIT) || r < 0)
         return 0;
     switch (timeSource(estimate, limit, r, false)) {
     case 'E':
@@ -75,9 +75,9 @@ int getDoneTime_hux(char *buf, int estimate, int limit, struct jobInfoEnt *job)
 {
     buf[0] = '\0';
     long finish = 0;
-    if (job->status & (HUX_ST_DONE | HUX_ST_EXIT)) {
+    if (job->status & (JST_DONE | JST_EXIT)) {
         finish = job->endTime;
-    } else if ((job->status & HUX_ST_RUN) && !(job->status & HUX_ST_WAIT)) {
+    } else if ((job->status & JST_RUN) && !(job->status & JST_WAIT)) {
         if (estimate > 0 && (limit < 0 || estimate <= limit))
             finish = (long)job->startTime + estimate;
         else if (limit > 0)
@@ -316,9 +316,9 @@ void displayJobsWithHuxFormat(struct jobInfoEnt *job, struct jobInfoHead *head, 
     if (job->runRusage.nthreads > 0)
         printItem("\nNTHREADS:%d", job->runRusage.nthreads);
     printPids(job);
-    if (job->status & (HUX_ST_PEND | HUX_ST_PSUSP | HUX_ST_SSUSP | HUX_ST_USUSP))
+    if (job->status & (JST_PEND | JST_PSUSP | JST_SSUSP | JST_USUSP))
         printReasons(job, head);
-    if (job->status & (HUX_ST_RUN | HUX_ST_SSUSP | HUX_ST_USUSP))
+    if (job->status & (JST_RUN | JST_SSUSP | JST_USUSP))
         printHostUsage(job);
     putchar('\n');
 
@@ -326,7 +326,7 @@ void displayJobsWithHuxFormat(struct jobInfoEnt *job, struct jobInfoHead *head, 
         printRemote("JOBEXECUTIONCLUSTER", job->dstCluster, job->dstJobId);
     if (job->srcCluster != NULL && job->srcCluster[0] != '\0')
         printRemote("JOBSOURCECLUSTER", job->srcCluster, job->srcJobId);
-    if (job->status == HUX_ST_EXIT && job->exitInfo != 0) {
+    if (job->status == JST_EXIT && job->exitInfo != 0) {
         const char *reason = exitInfo2Str(job->exitInfo);
         if (reason != NULL)
             printf("EXIT_REASON:%s\n", reason);

@@ -135,7 +135,7 @@ static int arrayIndex(int64_t id)
 
 static bool pending(int status)
 {
-    return (status & (0x1 | 0x2)) != 0;
+    return (status & (JST_PEND | JST_PSUSP)) != 0;
 }
 
 #define PEND_NEXT_TIME_EVENT 24
@@ -190,7 +190,7 @@ static void printUsageColumns(const struct jobInfoEnt *job)
     float cpu = job->cpuTime > 0 ? job->cpuTime : (float)(job->runRusage.utime + job->runRusage.stime);
     printf(" %-10s %-10s", proj, Timer2String(cpu));
     int s = job->status;
-    if (s == 0x1 || s == 0x2 || s == 0x4 || s == 0x8 || s == 0x10) {
+    if (s == JST_PEND || s == JST_PSUSP || s == JST_RUN || s == JST_SSUSP || s == JST_USUSP) {
         printf(" %-6ld %-6ld ", job->runRusage.mem > 0 ? job->runRusage.mem : 0L,
                job->runRusage.swap > 0 ? job->runRusage.swap : 0L);
         if (job->runRusage.npids <= 0 || job->runRusage.pidInfo == NULL)
@@ -266,10 +266,10 @@ static void printReasons(struct jobInfoEnt *job, struct jobInfoHead *head, unsig
     }
     if (!(options & QOPT_SUSP))
         return;
-    if ((job->status & 0x2) && !(options & 0x4)) {
+    if ((job->status & JST_PSUSP) && !(options & QOPT_PEND)) {
         const char *text = zuk_pendreason_ex(reasonLevel, job, head, job->clusterId);
         fputs(text != NULL ? text : "", stdout);
-    } else if (job->status & (0x8 | 0x10)) {
+    } else if (job->status & (JST_SSUSP | JST_USUSP)) {
         const char *text = zuk_suspreason_ex(job->reasons, job->subreasons, job->detailReason, loadIndex);
         fputs(text != NULL ? text : "", stdout);
     }

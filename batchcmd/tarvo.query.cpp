@@ -264,11 +264,11 @@ static void handleRecord(struct recordLoop *loop, struct jobInfoEnt *job)
             job->clusterName = NULL;
         if (loop->overrideOptions >= 0) {
             fakePredispatchedGKJobToPending(job);
-            if (((opt->options & 0x4) && (job->status & 0x4)) || ((opt->options & 0x40) && (job->status & 0x1)))
+            if (((opt->options & QOPT_PEND) && (job->status & JST_RUN)) || ((opt->options & QOPT_RUN) && (job->status & JST_PEND)))
                 return;
         }
         // Finished jobs are not listed as forwarded.
-        if ((opt->options & 0x40000) && (job->status & (0x40 | 0x20)))
+        if ((opt->options & QOPT_FWD) && (job->status & (JST_DONE | JST_EXIT)))
             return;
     }
     if (filteredOut(opt, job))

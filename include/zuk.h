@@ -1780,6 +1780,23 @@ struct submit {
 
 #define JOBINFO_NUM_COUNTERS 14
 
+/* Bits of a job's status word. DONE or EXIT may come with one of the
+ * two finishing bits after it, whose meaning is the master's. */
+enum jobStatusBit {
+    JST_PEND = 0x1,       /* pending */
+    JST_PSUSP = 0x2,      /* suspended while pending */
+    JST_RUN = 0x4,        /* running */
+    JST_SSUSP = 0x8,      /* suspended by the system */
+    JST_USUSP = 0x10,     /* suspended by the user */
+    JST_EXIT = 0x20,      /* exited */
+    JST_DONE = 0x40,      /* done */
+    JST_FINISH_A = 0x80,  /* accompanies DONE or EXIT */
+    JST_FINISH_B = 0x100, /* accompanies DONE or EXIT */
+    JST_WAIT = 0x200,     /* with RUN: waiting */
+    JST_UNKWN = 0x10000,  /* the state is not known */
+    JST_PROV = 0x20000    /* with RUN: hosts being provisioned */
+};
+
 /* One job (or array summary, or job group) as a job query hands it back.
  * Times are signed 32-bit seconds. It owns nothing: every pointer refers
  * to library storage valid until the next read of the query. */
