@@ -175,31 +175,31 @@ DASH_VALUE(ctxuser, job->ctxUser)
 
 int getValue_cmdResz(const struct jobInfoEnt *job, char *buf, int size)
 {
-    if (!(job->submit.options3 & 0x80000))
+    if (!(job->submit.options3 & SUB3_RESIZE_NOTIFY_CMD))
         return putEmpty(buf, size);
     return putText(buf, size, job->submit.notifyCmd != NULL ? job->submit.notifyCmd : "<NULL>");
 }
 
 int getValue_networkReq(const struct jobInfoEnt *job, char *buf, int size)
 {
-    return putText(buf, size, (job->submit.options4 & 0x200) ? job->submit.networkReq : NULL);
+    return putText(buf, size, (job->submit.options4 & SUB4_NETWORK) ? job->submit.networkReq : NULL);
 }
 
 int getValue_warnAct(const struct jobInfoEnt *job, char *buf, int size)
 {
-    return putText(buf, size, (job->submit.options2 & 0x4000) ? job->submit.warningAction : NULL);
+    return putText(buf, size, (job->submit.options2 & SUB2_WARNING_ACTION) ? job->submit.warningAction : NULL);
 }
 
 int getValue_orphan(const struct jobInfoEnt *job, char *buf, int size)
 {
-    if (!(job->submit.options & 0x20000))
+    if (!(job->submit.options & SUB_DEPEND_COND))
         return putEmpty(buf, size);
-    return putText(buf, size, (job->submit.options4 & 0x8000) ? "Y" : "N");
+    return putText(buf, size, (job->submit.options4 & SUB4_ORPHAN_TERM_NO_WAIT) ? "Y" : "N");
 }
 
 int getValue_interactive(const struct jobInfoEnt *job, char *buf, int size)
 {
-    return putText(buf, size, (job->submit.options & 0x4000000) ? "Y" : "N");
+    return putText(buf, size, (job->submit.options & SUB_INTERACTIVE) ? "Y" : "N");
 }
 
 int cuExclusive(const char *text)
@@ -216,7 +216,7 @@ int affinityExclusive(const char *text)
 
 int isExclusive(const struct jobInfoEnt *job)
 {
-    if (job->submit.options & 0x40)
+    if (job->submit.options & SUB_EXCLUSIVE)
         return 1;
     const char *req = job->effectiveResReq;
     if (req != NULL && strcmp(req, "-") != 0)
@@ -407,19 +407,19 @@ int getExpandFileInfo(const struct jobInfoEnt *job, char *buf, const char *fileN
 
 int getValue_fileInput(const struct jobInfoEnt *job, char *buf, int size)
 {
-    if ((job->submit.options & 0x8) || (job->submit.options2 & 0x80))
+    if ((job->submit.options & SUB_IN_FILE) || (job->submit.options2 & SUB2_IN_FILE_SPOOL))
         return getExpandFileInfo(job, buf, job->submit.inFile, size);
     return putEmpty(buf, size);
 }
 
 int getValue_fileOutput(const struct jobInfoEnt *job, char *buf, int size)
 {
-    return (job->submit.options & 0x10) ? getExpandFileInfo(job, buf, job->submit.outFile, size) : putEmpty(buf, size);
+    return (job->submit.options & SUB_OUT_FILE) ? getExpandFileInfo(job, buf, job->submit.outFile, size) : putEmpty(buf, size);
 }
 
 int getValue_fileError(const struct jobInfoEnt *job, char *buf, int size)
 {
-    return (job->submit.options & 0x20) ? getExpandFileInfo(job, buf, job->submit.errFile, size) : putEmpty(buf, size);
+    return (job->submit.options & SUB_ERR_FILE) ? getExpandFileInfo(job, buf, job->submit.errFile, size) : putEmpty(buf, size);
 }
 
 int getValue_dirSCwd(const struct jobInfoEnt *job, char *buf, int size)
@@ -556,7 +556,7 @@ int getValue_runTime(const struct jobInfoEnt *job, char *buf, int size)
 
 int getValue_warnActTime(const struct jobInfoEnt *job, char *buf, int size)
 {
-    if (!(job->submit.options2 & 0x2000))
+    if (!(job->submit.options2 & SUB2_WARNING_TIME_PERIOD))
         return putEmpty(buf, size);
     char plain[SCRATCH_LEN];
     snprintf(plain, sizeof(plain), "%d minute(s)", job->submit.warningTimePeriod / 60);
@@ -1077,7 +1077,7 @@ int getValue_askHosts(const struct jobInfoEnt *job, char *buf, int size)
 
 int getValue_fileHost(const struct jobInfoEnt *job, char *buf, int size)
 {
-    return (job->submit.options4 & 0x10000) ? putNotEmpty(buf, size, job->submit.hostFile) : putEmpty(buf, size);
+    return (job->submit.options4 & SUB4_HOST_FILE) ? putNotEmpty(buf, size, job->submit.hostFile) : putEmpty(buf, size);
 }
 
 int getValue_nallocSlot(const struct jobInfoEnt *job, char *buf, int size)
