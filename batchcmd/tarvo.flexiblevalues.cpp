@@ -27,15 +27,6 @@ static const int FINISHED_STATES[] = {32, 64, 160, 192, 288, 320};
 static const int64_t INVALID_JOB_ID = -1;
 static const double APS_LIMIT = 2147483648.0;
 
-enum {
-    KEY_PEND_TIME_LIMIT = 1030,
-    KEY_ELIGIBLE_PEND_TIME_LIMIT = 1031,
-    KEY_EFFECTIVE_PEND_TIME_LIMIT = 1032,
-    KEY_EFFECTIVE_ELIGIBLE_PEND_TIME_LIMIT = 1033,
-    KEY_MERVOT_CMD = 1060,
-    KEY_K8S = 1098,
-};
-
 // A scratch area for durations: convertTimeFormat needs 16 bytes.
 #define SCRATCH_LEN 64
 
@@ -166,8 +157,8 @@ TEXT_VALUE(dirEHome, job->execHome)
 TEXT_VALUE(dirECwd, job->execCwd)
 NONEMPTY_VALUE(dirOutput, job->outputDir)
 TEXT_VALUE(fwdCluster, job->dstCluster)
-TEXT_VALUE(k8s, extValue(job, KEY_K8S))
-DASH_VALUE(mervotCmd, extValue(job, KEY_MERVOT_CMD))
+TEXT_VALUE(k8s, extValue(job, SUBMIT_EXT_K8S_DATA))
+DASH_VALUE(mervotCmd, extValue(job, SUBMIT_EXT_MERVOT_METHOD))
 DASH_VALUE(ctnerImage, job->ctnerImage)
 DASH_VALUE(ctxuser, job->ctxUser)
 
@@ -684,22 +675,22 @@ static int putLimit(const struct jobInfoEnt *job, char *buf, int size, int key, 
 
 int getValue_plimit(const struct jobInfoEnt *job, char *buf, int size)
 {
-    return putLimit(job, buf, size, KEY_PEND_TIME_LIMIT, (job->submit.options4 & 0x2000000) != 0);
+    return putLimit(job, buf, size, SUBMIT_EXT_PEND_LIMIT, (job->submit.options4 & SUB4_PEND_TIME_LIMIT) != 0);
 }
 
 int getValue_eplimit(const struct jobInfoEnt *job, char *buf, int size)
 {
-    return putLimit(job, buf, size, KEY_ELIGIBLE_PEND_TIME_LIMIT, (job->submit.options4 & 0x4000000) != 0);
+    return putLimit(job, buf, size, SUBMIT_EXT_ELIGIBLE_PEND_LIMIT, (job->submit.options4 & SUB4_ELIGIBLE_PEND_TIME_LIMIT) != 0);
 }
 
 int getValue_lmtEffectivePendTime(const struct jobInfoEnt *job, char *buf, int size)
 {
-    return putLimit(job, buf, size, KEY_EFFECTIVE_PEND_TIME_LIMIT, true);
+    return putLimit(job, buf, size, SUBMIT_EXT_EFFECTIVE_PEND_LIMIT, true);
 }
 
 int getValue_lmtEffectiveEligiblePendTime(const struct jobInfoEnt *job, char *buf, int size)
 {
-    return putLimit(job, buf, size, KEY_EFFECTIVE_ELIGIBLE_PEND_TIME_LIMIT, true);
+    return putLimit(job, buf, size, SUBMIT_EXT_EFFECTIVE_ELIGIBLE_PEND_LIMIT, true);
 }
 
 // The time left before a pending-time limit: negative once it is passed.
@@ -717,12 +708,12 @@ static int putRemain(char *buf, int size, long limit, long pending)
 
 int getValue_ptlRemain(const struct jobInfoEnt *job, char *buf, int size)
 {
-    return putRemain(buf, size, extSeconds(job, KEY_EFFECTIVE_PEND_TIME_LIMIT), job->totalPendingTime);
+    return putRemain(buf, size, extSeconds(job, SUBMIT_EXT_EFFECTIVE_PEND_LIMIT), job->totalPendingTime);
 }
 
 int getValue_eptlRemain(const struct jobInfoEnt *job, char *buf, int size)
 {
-    return putRemain(buf, size, extSeconds(job, KEY_EFFECTIVE_ELIGIBLE_PEND_TIME_LIMIT),
+    return putRemain(buf, size, extSeconds(job, SUBMIT_EXT_EFFECTIVE_ELIGIBLE_PEND_LIMIT),
                      (long)job->totalPendingTime - job->pendIneligibleTime);
 }
 
@@ -858,7 +849,6 @@ static int putLimit(const struct jobInfoEnt *job, char *buf, int size, int index
 
 enum { LIMIT_FILE = 1, LIMIT_STACK = 3, LIMIT_CORE = 4, LIMIT_RSS = 5, LIMIT_SWAP = 8, LIMIT_RUN = 9,
        LIMIT_PROCESS = 10 };
-enum { KEY_ABSOLUTE_RUN_LIMIT = 1021 };
 
 int getValue_lmtFile(const struct jobInfoEnt *job, char *buf, int size)
 {
@@ -915,7 +905,7 @@ int getValue_lmtRunTime(const struct jobInfoEnt *job, char *buf, int size)
         snprintf(text, sizeof(text), "%1.1f", (double)limit / ((double)factor * 60.0));
     }
     const char *normHost = job->submit.hostSpec;
-    const char *absolute = extValue(job, KEY_ABSOLUTE_RUN_LIMIT);
+    const char *absolute = extValue(job, SUBMIT_EXT_ABS_RUNLIMIT);
     if (normHost != NULL && *normHost != '\0' && absolute != NULL && strcmp(absolute, "N") == 0) {
         size_t n = strlen(text);
         snprintf(text + n, sizeof(text) - n, "/%s", normHost);

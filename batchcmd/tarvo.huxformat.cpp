@@ -15,20 +15,6 @@
 #define HUX_TEXT_LEN 4225
 #define HUX_PID_LINE_MAX 512
 #define HUX_RLIMIT_RUN 9
-#define KEY_PLIMIT 1030
-#define KEY_EPLIMIT 1031
-#define KEY_EFFECTIVE_PLIMIT 1032
-#define KEY_EFFECTIVE_EPLIMIT 1033
-#define HUX_OPT4_PLIMIT 0x2000000
-#define HUX_OPT4_EPLIMIT 0x4000000
-#define HUX_ST_PEND 0x1
-#define HUX_ST_PSUSP 0x2
-#define HUX_ST_RUN 0x4
-#define HUX_ST_SSUSP 0x8
-#define HUX_ST_USUSP 0x10
-#define HUX_ST_EXIT 0x20
-#define HUX_ST_DONE 0x40
-#define HUX_ST_WAIT 0x200
 #define EST_SIMULATED_START 0x1
 #define EST_SIMULATED_BOUND_START 0x2
 #define ALL_ONES_JOBID ((int64_t)-1)
@@ -291,10 +277,10 @@ void displayJobsWithHuxFormat(struct jobInfoEnt *job, struct jobInfoHead *head, 
             int extKey;
             int optBit;
         } limits[] = {
-            {"PLIMIT", KEY_PLIMIT, HUX_OPT4_PLIMIT},
-            {"EPLIMIT", KEY_EPLIMIT, HUX_OPT4_EPLIMIT},
-            {"EFFECTIVE_PLIMIT", KEY_EFFECTIVE_PLIMIT, 0},
-            {"EFFECTIVE_EPLIMIT", KEY_EFFECTIVE_EPLIMIT, 0},
+            {"PLIMIT", SUBMIT_EXT_PEND_LIMIT, SUB4_PEND_TIME_LIMIT},
+            {"EPLIMIT", SUBMIT_EXT_ELIGIBLE_PEND_LIMIT, SUB4_ELIGIBLE_PEND_TIME_LIMIT},
+            {"EFFECTIVE_PLIMIT", SUBMIT_EXT_EFFECTIVE_PEND_LIMIT, 0},
+            {"EFFECTIVE_EPLIMIT", SUBMIT_EXT_EFFECTIVE_ELIGIBLE_PEND_LIMIT, 0},
         };
         for (const auto &l : limits) {
             if (l.optBit != 0 && !(job->submit.options4 & l.optBit))

@@ -19,14 +19,6 @@
 #include "tarvo.flexiblevalues.h"
 #include "zuk.jobquery.h"
 
-#define KEY_RUSAGE 1029
-#define KEY_JOB_IDS 1003
-#define KEY_CLUSTERS 1005
-#define KEY_AFFINITY 1009
-#define KEY_DATA 1022
-#define KEY_EST_TIME 1024
-#define KEY_PRIO 1059
-#define KEY_NONINTERACT 1035
 // Reply fields every format string asks for, and the pending reasons.
 #define FIELD_JOB_ID 0
 #define FIELD_SRC_JOB_ID 7
@@ -451,8 +443,8 @@ static struct jobInfoReq classicRequest(struct startupState *st, int overrideOpt
     req.options2 = (int)opt->options2;
     req.reasonLevel = reasonLevel;
     req.rsvId = opt->rsvId;
-    if (opt->rusageParam != NULL && *opt->rusageParam != '\0' && (opt->options2 & 0x80))
-        add_pair2submit_ext(ext, KEY_RUSAGE, opt->rusageParam);
+    if (opt->rusageParam != NULL && *opt->rusageParam != '\0' && (opt->options2 & QOPT2_RUSAGE))
+        add_pair2submit_ext(ext, SUBMIT_EXT_RUSAGE, opt->rusageParam);
     if (numJids > 1) {
         std::string ids, clusters;
         for (int i = 0; i < numJids; i++) {
@@ -461,20 +453,20 @@ static struct jobInfoReq classicRequest(struct startupState *st, int overrideOpt
                                 ? opt->sourceClusterName[i] : "";
             clusters += std::string(c).substr(0, CLUSTER_TEXT_MAX) + ",";
         }
-        add_pair2submit_ext(ext, KEY_JOB_IDS, ids.c_str());
-        add_pair2submit_ext(ext, KEY_CLUSTERS, clusters.c_str());
+        add_pair2submit_ext(ext, SUBMIT_EXT_JOBIDS, ids.c_str());
+        add_pair2submit_ext(ext, SUBMIT_EXT_CLUSTERS, clusters.c_str());
     }
     if (opt->affOption)
         bShowAffinity = 1;
-    add_pair2submit_ext(ext, KEY_AFFINITY, opt->affOption ? "affinity" : "");
+    add_pair2submit_ext(ext, SUBMIT_EXT_AFFINITY, opt->affOption ? "affinity" : "");
     if (opt->dataOption)
         bShowData = 1;
-    add_pair2submit_ext(ext, KEY_DATA, opt->dataOption ? "data" : "");
+    add_pair2submit_ext(ext, SUBMIT_EXT_DATA, opt->dataOption ? "data" : "");
     if (opt->needEstTime)
         bShowEstResults = 1;
-    add_pair2submit_ext(ext, KEY_EST_TIME, opt->needEstTime ? "estTime" : "");
+    add_pair2submit_ext(ext, SUBMIT_EXT_EST_TIME, opt->needEstTime ? "estTime" : "");
     if (withPrio)
-        add_pair2submit_ext(ext, KEY_PRIO, opt->prioOption ? "prio" : "");
+        add_pair2submit_ext(ext, SUBMIT_EXT_PRIO, opt->prioOption ? "prio" : "");
     req.submitExt = *ext;
     return req;
 }
@@ -602,8 +594,8 @@ static int newerPath(struct startupState *st)
         perror("BuildQueryReq");
         exit(-1);
     }
-    if (opt->options & 0x40000000)
-        add_pair2submit_ext(&query.submitExt, KEY_NONINTERACT, "noninteract");
+    if (opt->options & QOPT_NON_INTERACTIVE)
+        add_pair2submit_ext(&query.submitExt, SUBMIT_EXT_NONINTERACT, "noninteract");
     struct jobInfoHeadExt *head = NULL;
     zukerrno = checkQueryInfo(&info);
     if (zukerrno == 0)

@@ -36,8 +36,6 @@
 #define JOBINFO_OPT_NONINTERACT 0x40000000
 #define JOBINFO_OPT2_ALWAYS 0x4000
 #define JOBINFO_REPLY_3THOST 0x1
-#define SUBMIT_EXT_JOBIDS 1003
-#define SUBMIT_EXT_NONINTERACT 1035
 
 // Versions of the master from which a record carries a field.
 #define V_CLUSTER_ID 11

@@ -27,7 +27,6 @@
 #define REPLY_3THOST 0x1
 #define QUERY_OPT_HOST_GROUPS 0x200000
 #define HEAD_EXT_VERSION 24
-#define SUBMIT_EXT_NONINTERACT 1035
 
 // Filter limits, in characters.
 enum {

@@ -358,7 +358,6 @@ void convertTimeFormat(char *buf, long seconds, int on)
 }
 
 static const int RLIMIT_RUN_ENTRY = 9;
-static const int KEY_NO_CPU_NORMALIZE = 1021;
 
 int convertRunTime(struct jobInfoEnt *job, int *estimate, int *limit)
 {
@@ -375,7 +374,7 @@ int convertRunTime(struct jobInfoEnt *job, int *estimate, int *limit)
             factor = f != NULL ? *f : 1.0f;
         }
     }
-    const char *noNormalize = get_pairFromSubmit_ext(job->submit.submitExt, KEY_NO_CPU_NORMALIZE);
+    const char *noNormalize = get_pairFromSubmit_ext(job->submit.submitExt, SUBMIT_EXT_ABS_RUNLIMIT);
     if (noNormalize != NULL && strcmp(noNormalize, "Y") == 0)
         factor = 1.0f;
     if (factor == 0.0f)
@@ -569,7 +568,6 @@ int getReduceFinish(struct mrStatusRec *r)
 /* ---- Report header and status words -------------------------------------- */
 static const size_t HEADER_ITEM = 4224;
 static const int KEY_CPU_FREQUENCY = 1012;
-static const int KEY_SUBMIT_NOTE = 1060;
 
 static bool present(const char *s)
 {
@@ -737,7 +735,7 @@ void prtHeader_ex(struct jobInfoEnt *job, int showStatus, int continued, int end
         prtLinef_(", Share group charged <%s>", job->chargeGroup);
     if (present(s->jobDescription))
         prtLinef_(", Job Description <%s>", s->jobDescription);
-    const char *note = get_pairFromSubmit_ext(s->submitExt, KEY_SUBMIT_NOTE);
+    const char *note = get_pairFromSubmit_ext(s->submitExt, SUBMIT_EXT_MERVOT_METHOD);
     if (present(note))
         prtLinef_(", %s <%s>", "Mervot", note);
     if (endLine)

@@ -314,7 +314,24 @@ struct submit_ext {
     char **values;
 };
 
-#define SUBMIT_EXT_HARD_MEMLIMIT 1090   /* "Y": memory limit is a hard limit */
+/* Keys of the submission extension pairs that the libraries and the
+ * command read. */
+#define SUBMIT_EXT_JOBIDS 1003                   /* job ids of a query or a switch */
+#define SUBMIT_EXT_CLUSTERS 1005                 /* clusters asked by the job query */
+#define SUBMIT_EXT_AFFINITY 1009                 /* affinity detail wanted */
+#define SUBMIT_EXT_ABS_RUNLIMIT 1021             /* "Y": the run limit is absolute */
+#define SUBMIT_EXT_DATA 1022                     /* data requirement detail wanted */
+#define SUBMIT_EXT_EST_TIME 1024                 /* estimated start times wanted */
+#define SUBMIT_EXT_RUSAGE 1029                   /* resource-usage filter of -rusage */
+#define SUBMIT_EXT_PEND_LIMIT 1030               /* pending-time limit */
+#define SUBMIT_EXT_ELIGIBLE_PEND_LIMIT 1031      /* eligible pending-time limit */
+#define SUBMIT_EXT_EFFECTIVE_PEND_LIMIT 1032     /* pending-time limit in force */
+#define SUBMIT_EXT_EFFECTIVE_ELIGIBLE_PEND_LIMIT 1033 /* eligible limit in force */
+#define SUBMIT_EXT_NONINTERACT 1035              /* "noninteract": not interactive */
+#define SUBMIT_EXT_PRIO 1059                     /* absolute-priority factors of -prio */
+#define SUBMIT_EXT_MERVOT_METHOD 1060            /* the external submission command */
+#define SUBMIT_EXT_K8S_DATA 1098                 /* the container-orchestration data */
+#define SUBMIT_EXT_HARD_MEMLIMIT 1090            /* "Y": memory limit is a hard limit */
 #define EXT_ATOI_NOT_INT ((int)0x80000001)
 
 void add_pair2submit_ext(struct submit_ext **ext, int id, const char *value);
