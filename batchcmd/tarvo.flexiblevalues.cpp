@@ -90,16 +90,6 @@ static int putSeconds(char *buf, int size, long seconds)
     return putDuration(buf, size, plain, seconds);
 }
 
-static int jobNumber(int64_t id)
-{
-    return id == INVALID_JOB_ID ? -1 : (int)(id & 0xffffffff);
-}
-
-static int jobIndex(int64_t id)
-{
-    return id == INVALID_JOB_ID ? 0 : (int)(((uint64_t)id >> 32) & 0x7fffffff);
-}
-
 static int highWord(int64_t id)
 {
     return (int)(uint32_t)((uint64_t)id >> 32);
@@ -225,7 +215,7 @@ int getValue_exclusive(const struct jobInfoEnt *job, char *buf, int size)
 
 int getValue_jobId(const struct jobInfoEnt *job, char *buf, int size)
 {
-    return putInt(buf, size, jobNumber(job->jobId));
+    return putInt(buf, size, zuk_jobid_number(job->jobId));
 }
 
 int getValue_longjobid(const struct jobInfoEnt *job, char *buf, int size)
@@ -235,7 +225,7 @@ int getValue_longjobid(const struct jobInfoEnt *job, char *buf, int size)
 
 int getValue_jobindex(const struct jobInfoEnt *job, char *buf, int size)
 {
-    return putInt(buf, size, jobIndex(job->jobId));
+    return putInt(buf, size, zuk_jobid_index(job->jobId));
 }
 
 int getValue_prior(const struct jobInfoEnt *job, char *buf, int size)
@@ -322,7 +312,7 @@ int getValue_name(const struct jobInfoEnt *job, char *buf, int size)
     const char *name = job->submit.jobName;
     if (name == NULL)
         return putEmpty(buf, size);
-    int index = jobIndex(job->jobId);
+    int index = zuk_jobid_index(job->jobId);
     const char *bracket = job->jobId != INVALID_JOB_ID && index != 0 ? vyd_strchr(name, '[') : NULL;
     if (bracket == NULL)
         return putText(buf, size, name);
@@ -387,9 +377,9 @@ int getExpandFileInfo(const struct jobInfoEnt *job, char *buf, const char *fileN
     }
     snprintf(copy, room, "%s", fileName);
     char number[16];
-    snprintf(number, sizeof(number), "%d", jobNumber(job->jobId));
+    snprintf(number, sizeof(number), "%d", zuk_jobid_number(job->jobId));
     replaceString(copy, "%J", number, size);
-    snprintf(number, sizeof(number), "%d", jobIndex(job->jobId));
+    snprintf(number, sizeof(number), "%d", zuk_jobid_index(job->jobId));
     replaceString(copy, "%I", number, size);
     int n = putText(buf, size, copy);
     free(copy);

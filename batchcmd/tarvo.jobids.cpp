@@ -218,7 +218,7 @@ static void expandWord(struct idCollector *c, int jobNumber, struct idxList *lis
         for (int i = 0; i < numListed; i++) {
             if ((int)(uint32_t)listed[i] != jobNumber)
                 continue;
-            int idx = (int)((uint64_t)listed[i] >> 32) & 0x7fffffff;
+            int idx = zuk_jobid_index(listed[i]);
             int isNew = 0;
             h_addEntByNumber(&listedTab, (uint64_t)idx, &isNew);
             if (idx > highest)

@@ -123,16 +123,6 @@ static bool paramIs(int key, const char *value)
     return v != NULL && strcasecmp(v, value) == 0;
 }
 
-static int jobNumber(int64_t id)
-{
-    return id == -1 ? -1 : (int)(id & 0xffffffff);
-}
-
-static int arrayIndex(int64_t id)
-{
-    return id == -1 ? 0 : (int)((id >> 32) & 0x7fffffff);
-}
-
 static bool pending(int status)
 {
     return (status & (JST_PEND | JST_PSUSP)) != 0;
@@ -339,7 +329,7 @@ void displayJobs(struct jobInfoEnt *job, struct jobInfoHead *head, unsigned opti
 
     // The name an array element shows is made here, never in the record.
     std::string name = job->submit.jobName != NULL ? job->submit.jobName : "";
-    int number = jobNumber(job->jobId), index = arrayIndex(job->jobId);
+    int number = zuk_jobid_number(job->jobId), index = zuk_jobid_index(job->jobId);
     bool elementName = job->jobId != -1 && index != 0 && name.find('[') != std::string::npos;
     if (elementName)
         name = name.substr(0, name.find('[')) + "[" + std::to_string(index) + "]";

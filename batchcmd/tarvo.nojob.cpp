@@ -47,17 +47,17 @@ static std::string qualifierText(const char *queue, const char *hosts, const cha
 
 static bool hasArrayIndex(int64_t id)
 {
-    return id != -1 && (((uint64_t)id >> 32) & 0x7fffffff) != 0;
+    return zuk_jobid_index(id) != 0;
 }
 
 static struct json_object *jsonErrorRecord(int64_t jobId, const std::string &message)
 {
     struct json_object *record = json_object_new_object();
     char text[16];
-    snprintf(text, sizeof(text), "%d", jobId == -1 ? -1 : (int)(jobId & 0xffffffff));
+    snprintf(text, sizeof(text), "%d", zuk_jobid_number(jobId));
     json_object_object_add(record, "JOBID", json_object_new_string(text));
     if (hasArrayIndex(jobId)) {
-        snprintf(text, sizeof(text), "%d", (int)(((uint64_t)jobId >> 32) & 0x7fffffff));
+        snprintf(text, sizeof(text), "%d", zuk_jobid_index(jobId));
         json_object_object_add(record, "JOBINDEX", json_object_new_string(text));
     }
     json_object_object_add(record, "ERROR", json_object_new_string(message.c_str()));

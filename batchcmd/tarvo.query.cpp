@@ -125,7 +125,7 @@ static bool filteredOut(struct tarvoOptions *opt, struct jobInfoEnt *job)
     if (numJids > 0) {
         // The caller reads that the job was not found.
         zukerrno = ZUKE_NO_JOB;
-        int64_t number = job->jobId == -1 ? -1 : (job->jobId & 0xffffffff);
+        int64_t number = job->jobId == -1 ? -1 : (int64_t)(uint32_t)zuk_jobid_number(job->jobId);
         reportId(opt, number, NULL, opt->options, opt->options2);
     }
     return true;
@@ -141,7 +141,7 @@ static void reportEmptySection(struct startupState *st, unsigned extra)
 {
     struct tarvoOptions *opt = st->opt;
     zukerrno = ZUKE_NO_JOB;
-    int64_t number = st->singleJobId == -1 ? -1 : (st->singleJobId & 0xffffffff);
+    int64_t number = st->singleJobId == -1 ? -1 : (int64_t)(uint32_t)zuk_jobid_number(st->singleJobId);
     reportId(opt, number, NULL, opt->options, opt->options2 | extra);
 }
 
@@ -192,7 +192,7 @@ static void noteOtherKind(int64_t **list, int *count, int *room, int64_t id)
 
 static bool isRequestedId(int64_t id)
 {
-    int64_t number = id == -1 ? -1 : (id & 0xffffffff);
+    int64_t number = id == -1 ? -1 : (int64_t)(uint32_t)zuk_jobid_number(id);
     for (int i = 0; i < numJids; i++)
         if (usrJids[i] == id || usrJids[i] == number)
             return true;

@@ -1127,6 +1127,19 @@ extern int caller_is_daemon;
  * id is -1) and "%lld" of the whole id. The plain forms return a static
  * buffer the next call overwrites; the _r forms take ZUK_JOBID_TEXT_LEN. */
 #define ZUK_JOBID_TEXT_LEN 32
+
+/* The halves of a 64-bit job id: the job number in the low word, the
+ * array index in the high word without its top bit; the id -1 (no job)
+ * has number -1 and index 0. */
+static inline int zuk_jobid_number(int64_t jobId)
+{
+    return (int)(uint32_t)((uint64_t)jobId & 0xffffffffu);
+}
+
+static inline int zuk_jobid_index(int64_t jobId)
+{
+    return jobId == -1 ? 0 : (int)(((uint64_t)jobId >> 32) & 0x7fffffffu);
+}
 char *zuk_jobid2str(int64_t jobId);
 char *zuk_jobid2str_r(int64_t jobId, char *buf);
 int64_t zuk_str2jobid(const char *text);
