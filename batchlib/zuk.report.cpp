@@ -581,6 +581,9 @@ static int arrayIndex(int64_t jobId)
     return (int)((jobId >> 32) & 0x7fffffff);
 }
 
+// With the exited state, this suspending-reason bit marks a zombie job.
+static const int SUSP_REASON_ZOMBIE = 0x2;
+
 const char *get_status(struct jobInfoEnt *job)
 {
     if (job->jType == 3) {
@@ -596,33 +599,33 @@ const char *get_status(struct jobInfoEnt *job)
                 return o.word;
         return "-";
     }
-    switch (job->status) {
-    case 0:
-        return "NULL";
-    case 0x1:
-        return "PEND";
-    case 0x2:
-        return "PSUSP";
-    case 0x4:
-        return job->isInProvisioning ? "PROV" : "RUN";
-    case 0x8:
-        return "SSUSP";
-    case 0x10:
-        return "USUSP";
-    case 0x20:
-        return (job->reasons & 0x2) ? "ZOMBI" : "EXIT";
-    case 0x40:
-    case 0xC0:
-    case 0x140:
-    case 0x240:
-        return "DONE";
-    case 0x204:
-        return "WAIT";
-    case 0x20004:
+    // Exact status words and their names; anything else is unknown or an error.
+    static const struct {
+        int status;
+        const char *word;
+    } WORDS[] = {
+        {0, "NULL"},
+        {JST_PEND, "PEND"},
+        {JST_PSUSP, "PSUSP"},
+        {JST_RUN, "RUN"},
+        {JST_SSUSP, "SSUSP"},
+        {JST_USUSP, "USUSP"},
+        {JST_EXIT, "EXIT"},
+        {JST_DONE, "DONE"},
+        {JST_DONE | JST_FINISH_A, "DONE"},
+        {JST_DONE | JST_FINISH_B, "DONE"},
+        {JST_DONE | JST_WAIT, "DONE"},
+        {JST_RUN | JST_WAIT, "WAIT"},
+        {JST_RUN | JST_PROV, "PROV"},
+    };
+    if (job->status == JST_RUN && job->isInProvisioning)
         return "PROV";
-    default:
-        return (job->status & 0x10000) ? "UNKWN" : "ERROR";
-    }
+    if (job->status == JST_EXIT && (job->reasons & SUSP_REASON_ZOMBIE))
+        return "ZOMBI";
+    for (const auto &w : WORDS)
+        if (job->status == w.status)
+            return w.word;
+    return (job->status & JST_UNKWN) ? "UNKWN" : "ERROR";
 }
 
 void prtLinef_(const char *format, ...)
