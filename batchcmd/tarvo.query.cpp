@@ -162,7 +162,7 @@ static void eligibilitySections(struct recordLoop *loop, const struct jobInfoEnt
         if (!startShowEligibleJob) {
             printEligibleHeading(startShowNotPendingJob ? "\nJobs eligible for scheduling:\n"
                                                         : "Jobs eligible for scheduling:\n");
-            reportEmptySection(loop->st, 0x2);
+            reportEmptySection(loop->st, QOPT2_PEND_ELIGIBLE);
             startShowEligibleJob = 1;
         }
         if (!startShowIneligibleJob)
@@ -519,11 +519,11 @@ static int classicPath(struct startupState *st, int overrideOptions)
     if (peiOption && trackEligiblePendInfo && opt->huxOption != TARVO_HUX_OPTION && opt->displayFormat != DISP_LONG) {
         if (!startShowEligibleJob) {
             printEligibleHeading("\nJobs eligible for scheduling:\n");
-            reportEmptySection(st, 0x2);
+            reportEmptySection(st, QOPT2_PEND_ELIGIBLE);
         }
         if (!startShowIneligibleJob) {
             printEligibleHeading("\nJobs ineligible for scheduling:\n");
-            reportEmptySection(st, 0x4);
+            reportEmptySection(st, QOPT2_PEND_INELIGIBLE);
         }
     }
     if (opt->displayFormat == DISP_LONG)

@@ -222,7 +222,7 @@ void startUp(int argc, char **argv, struct startupState *st)
     if (opt.displayFormat == DISP_LONG && (opt.options & QOPT_PEND))
         opt.options |= QOPT_LONG_PEND;
     if ((opt.options & (QOPT_JOB_GROUP | QOPT_A)) && numJids == 0) {
-        st->showJobGroups = (zukMode_ & 0x2) ? 1 : 0;
+        st->showJobGroups = (zukMode_ & ZUK_MODE_QO) ? 1 : 0;
         if (opt.jobName == NULL)
             opt.jobName = (char *)"/";
     } else {
