@@ -27,15 +27,6 @@ static const int FINISHED_STATES[] = {32, 64, 160, 192, 288, 320};
 static const int64_t INVALID_JOB_ID = -1;
 static const double APS_LIMIT = 2147483648.0;
 
-enum {
-    KEY_PEND_TIME_LIMIT = 1030,
-    KEY_ELIGIBLE_PEND_TIME_LIMIT = 1031,
-    KEY_EFFECTIVE_PEND_TIME_LIMIT = 1032,
-    KEY_EFFECTIVE_ELIGIBLE_PEND_TIME_LIMIT = 1033,
-    KEY_MERVOT_CMD = 1060,
-    KEY_K8S = 1098,
-};
-
 // A scratch area for durations: convertTimeFormat needs 16 bytes.
 #define SCRATCH_LEN 64
 
@@ -99,16 +90,6 @@ static int putSeconds(char *buf, int size, long seconds)
     return putDuration(buf, size, plain, seconds);
 }
 
-static int jobNumber(int64_t id)
-{
-    return id == INVALID_JOB_ID ? -1 : (int)(id & 0xffffffff);
-}
-
-static int jobIndex(int64_t id)
-{
-    return id == INVALID_JOB_ID ? 0 : (int)(((uint64_t)id >> 32) & 0x7fffffff);
-}
-
 static int highWord(int64_t id)
 {
     return (int)(uint32_t)((uint64_t)id >> 32);
@@ -166,8 +147,8 @@ TEXT_VALUE(dirEHome, job->execHome)
 TEXT_VALUE(dirECwd, job->execCwd)
 NONEMPTY_VALUE(dirOutput, job->outputDir)
 TEXT_VALUE(fwdCluster, job->dstCluster)
-TEXT_VALUE(k8s, extValue(job, KEY_K8S))
-DASH_VALUE(mervotCmd, extValue(job, KEY_MERVOT_CMD))
+TEXT_VALUE(k8s, extValue(job, SUBMIT_EXT_K8S_DATA))
+DASH_VALUE(mervotCmd, extValue(job, SUBMIT_EXT_MERVOT_METHOD))
 DASH_VALUE(ctnerImage, job->ctnerImage)
 DASH_VALUE(ctxuser, job->ctxUser)
 
@@ -175,31 +156,31 @@ DASH_VALUE(ctxuser, job->ctxUser)
 
 int getValue_cmdResz(const struct jobInfoEnt *job, char *buf, int size)
 {
-    if (!(job->submit.options3 & 0x80000))
+    if (!(job->submit.options3 & SUB3_RESIZE_NOTIFY_CMD))
         return putEmpty(buf, size);
     return putText(buf, size, job->submit.notifyCmd != NULL ? job->submit.notifyCmd : "<NULL>");
 }
 
 int getValue_networkReq(const struct jobInfoEnt *job, char *buf, int size)
 {
-    return putText(buf, size, (job->submit.options4 & 0x200) ? job->submit.networkReq : NULL);
+    return putText(buf, size, (job->submit.options4 & SUB4_NETWORK) ? job->submit.networkReq : NULL);
 }
 
 int getValue_warnAct(const struct jobInfoEnt *job, char *buf, int size)
 {
-    return putText(buf, size, (job->submit.options2 & 0x4000) ? job->submit.warningAction : NULL);
+    return putText(buf, size, (job->submit.options2 & SUB2_WARNING_ACTION) ? job->submit.warningAction : NULL);
 }
 
 int getValue_orphan(const struct jobInfoEnt *job, char *buf, int size)
 {
-    if (!(job->submit.options & 0x20000))
+    if (!(job->submit.options & SUB_DEPEND_COND))
         return putEmpty(buf, size);
-    return putText(buf, size, (job->submit.options4 & 0x8000) ? "Y" : "N");
+    return putText(buf, size, (job->submit.options4 & SUB4_ORPHAN_TERM_NO_WAIT) ? "Y" : "N");
 }
 
 int getValue_interactive(const struct jobInfoEnt *job, char *buf, int size)
 {
-    return putText(buf, size, (job->submit.options & 0x4000000) ? "Y" : "N");
+    return putText(buf, size, (job->submit.options & SUB_INTERACTIVE) ? "Y" : "N");
 }
 
 int cuExclusive(const char *text)
@@ -216,7 +197,7 @@ int affinityExclusive(const char *text)
 
 int isExclusive(const struct jobInfoEnt *job)
 {
-    if (job->submit.options & 0x40)
+    if (job->submit.options & SUB_EXCLUSIVE)
         return 1;
     const char *req = job->effectiveResReq;
     if (req != NULL && strcmp(req, "-") != 0)
@@ -234,7 +215,7 @@ int getValue_exclusive(const struct jobInfoEnt *job, char *buf, int size)
 
 int getValue_jobId(const struct jobInfoEnt *job, char *buf, int size)
 {
-    return putInt(buf, size, jobNumber(job->jobId));
+    return putInt(buf, size, zuk_jobid_number(job->jobId));
 }
 
 int getValue_longjobid(const struct jobInfoEnt *job, char *buf, int size)
@@ -244,7 +225,7 @@ int getValue_longjobid(const struct jobInfoEnt *job, char *buf, int size)
 
 int getValue_jobindex(const struct jobInfoEnt *job, char *buf, int size)
 {
-    return putInt(buf, size, jobIndex(job->jobId));
+    return putInt(buf, size, zuk_jobid_index(job->jobId));
 }
 
 int getValue_prior(const struct jobInfoEnt *job, char *buf, int size)
@@ -331,7 +312,7 @@ int getValue_name(const struct jobInfoEnt *job, char *buf, int size)
     const char *name = job->submit.jobName;
     if (name == NULL)
         return putEmpty(buf, size);
-    int index = jobIndex(job->jobId);
+    int index = zuk_jobid_index(job->jobId);
     const char *bracket = job->jobId != INVALID_JOB_ID && index != 0 ? vyd_strchr(name, '[') : NULL;
     if (bracket == NULL)
         return putText(buf, size, name);
@@ -396,9 +377,9 @@ int getExpandFileInfo(const struct jobInfoEnt *job, char *buf, const char *fileN
     }
     snprintf(copy, room, "%s", fileName);
     char number[16];
-    snprintf(number, sizeof(number), "%d", jobNumber(job->jobId));
+    snprintf(number, sizeof(number), "%d", zuk_jobid_number(job->jobId));
     replaceString(copy, "%J", number, size);
-    snprintf(number, sizeof(number), "%d", jobIndex(job->jobId));
+    snprintf(number, sizeof(number), "%d", zuk_jobid_index(job->jobId));
     replaceString(copy, "%I", number, size);
     int n = putText(buf, size, copy);
     free(copy);
@@ -407,19 +388,19 @@ int getExpandFileInfo(const struct jobInfoEnt *job, char *buf, const char *fileN
 
 int getValue_fileInput(const struct jobInfoEnt *job, char *buf, int size)
 {
-    if ((job->submit.options & 0x8) || (job->submit.options2 & 0x80))
+    if ((job->submit.options & SUB_IN_FILE) || (job->submit.options2 & SUB2_IN_FILE_SPOOL))
         return getExpandFileInfo(job, buf, job->submit.inFile, size);
     return putEmpty(buf, size);
 }
 
 int getValue_fileOutput(const struct jobInfoEnt *job, char *buf, int size)
 {
-    return (job->submit.options & 0x10) ? getExpandFileInfo(job, buf, job->submit.outFile, size) : putEmpty(buf, size);
+    return (job->submit.options & SUB_OUT_FILE) ? getExpandFileInfo(job, buf, job->submit.outFile, size) : putEmpty(buf, size);
 }
 
 int getValue_fileError(const struct jobInfoEnt *job, char *buf, int size)
 {
-    return (job->submit.options & 0x20) ? getExpandFileInfo(job, buf, job->submit.errFile, size) : putEmpty(buf, size);
+    return (job->submit.options & SUB_ERR_FILE) ? getExpandFileInfo(job, buf, job->submit.errFile, size) : putEmpty(buf, size);
 }
 
 int getValue_dirSCwd(const struct jobInfoEnt *job, char *buf, int size)
@@ -493,7 +474,7 @@ static int putTime(char *buf, int size, bool shown, time_t t)
 
 static bool pendingOrPsusp(const struct jobInfoEnt *job)
 {
-    return (job->status & 0x3) != 0;
+    return (job->status & (JST_PEND | JST_PSUSP)) != 0;
 }
 
 int getValue_timeSub(const struct jobInfoEnt *job, char *buf, int size)
@@ -556,7 +537,7 @@ int getValue_runTime(const struct jobInfoEnt *job, char *buf, int size)
 
 int getValue_warnActTime(const struct jobInfoEnt *job, char *buf, int size)
 {
-    if (!(job->submit.options2 & 0x2000))
+    if (!(job->submit.options2 & SUB2_WARNING_TIME_PERIOD))
         return putEmpty(buf, size);
     char plain[SCRATCH_LEN];
     snprintf(plain, sizeof(plain), "%d minute(s)", job->submit.warningTimePeriod / 60);
@@ -600,9 +581,9 @@ void getDoneTimeFlex(char *buf, int e, int l, const struct jobInfoEnt *job)
 {
     int r = job->runTime;
     time_t t = 0;
-    if (job->status & (0x40 | 0x20)) {
+    if (job->status & (JST_DONE | JST_EXIT)) {
         t = job->endTime;
-    } else if ((job->status & 0x4) && !(job->status & 0x200)) {
+    } else if ((job->status & JST_RUN) && !(job->status & JST_WAIT)) {
         if (e > 0 && (l < 0 || l >= e))
             t = (time_t)job->startTime + e;
         else if (l > 0)
@@ -684,22 +665,22 @@ static int putLimit(const struct jobInfoEnt *job, char *buf, int size, int key, 
 
 int getValue_plimit(const struct jobInfoEnt *job, char *buf, int size)
 {
-    return putLimit(job, buf, size, KEY_PEND_TIME_LIMIT, (job->submit.options4 & 0x2000000) != 0);
+    return putLimit(job, buf, size, SUBMIT_EXT_PEND_LIMIT, (job->submit.options4 & SUB4_PEND_TIME_LIMIT) != 0);
 }
 
 int getValue_eplimit(const struct jobInfoEnt *job, char *buf, int size)
 {
-    return putLimit(job, buf, size, KEY_ELIGIBLE_PEND_TIME_LIMIT, (job->submit.options4 & 0x4000000) != 0);
+    return putLimit(job, buf, size, SUBMIT_EXT_ELIGIBLE_PEND_LIMIT, (job->submit.options4 & SUB4_ELIGIBLE_PEND_TIME_LIMIT) != 0);
 }
 
 int getValue_lmtEffectivePendTime(const struct jobInfoEnt *job, char *buf, int size)
 {
-    return putLimit(job, buf, size, KEY_EFFECTIVE_PEND_TIME_LIMIT, true);
+    return putLimit(job, buf, size, SUBMIT_EXT_EFFECTIVE_PEND_LIMIT, true);
 }
 
 int getValue_lmtEffectiveEligiblePendTime(const struct jobInfoEnt *job, char *buf, int size)
 {
-    return putLimit(job, buf, size, KEY_EFFECTIVE_ELIGIBLE_PEND_TIME_LIMIT, true);
+    return putLimit(job, buf, size, SUBMIT_EXT_EFFECTIVE_ELIGIBLE_PEND_LIMIT, true);
 }
 
 // The time left before a pending-time limit: negative once it is passed.
@@ -717,12 +698,12 @@ static int putRemain(char *buf, int size, long limit, long pending)
 
 int getValue_ptlRemain(const struct jobInfoEnt *job, char *buf, int size)
 {
-    return putRemain(buf, size, extSeconds(job, KEY_EFFECTIVE_PEND_TIME_LIMIT), job->totalPendingTime);
+    return putRemain(buf, size, extSeconds(job, SUBMIT_EXT_EFFECTIVE_PEND_LIMIT), job->totalPendingTime);
 }
 
 int getValue_eptlRemain(const struct jobInfoEnt *job, char *buf, int size)
 {
-    return putRemain(buf, size, extSeconds(job, KEY_EFFECTIVE_ELIGIBLE_PEND_TIME_LIMIT),
+    return putRemain(buf, size, extSeconds(job, SUBMIT_EXT_EFFECTIVE_ELIGIBLE_PEND_LIMIT),
                      (long)job->totalPendingTime - job->pendIneligibleTime);
 }
 
@@ -810,7 +791,7 @@ int getValue_swap(const struct jobInfoEnt *job, char *buf, int size)
 
 static bool memFigureShown(const struct jobInfoEnt *job, int64_t kb)
 {
-    return kb >= 1 && ((job->status & 0x1c) || ((job->status & 0xe0) && job->cpuTime > 0.0001f));
+    return kb >= 1 && ((job->status & (JST_RUN | JST_SSUSP | JST_USUSP)) || ((job->status & (JST_EXIT | JST_DONE | JST_FINISH_A)) && job->cpuTime > 0.0001f));
 }
 
 int getValue_memMax(const struct jobInfoEnt *job, char *buf, int size)
@@ -858,7 +839,6 @@ static int putLimit(const struct jobInfoEnt *job, char *buf, int size, int index
 
 enum { LIMIT_FILE = 1, LIMIT_STACK = 3, LIMIT_CORE = 4, LIMIT_RSS = 5, LIMIT_SWAP = 8, LIMIT_RUN = 9,
        LIMIT_PROCESS = 10 };
-enum { KEY_ABSOLUTE_RUN_LIMIT = 1021 };
 
 int getValue_lmtFile(const struct jobInfoEnt *job, char *buf, int size)
 {
@@ -915,7 +895,7 @@ int getValue_lmtRunTime(const struct jobInfoEnt *job, char *buf, int size)
         snprintf(text, sizeof(text), "%1.1f", (double)limit / ((double)factor * 60.0));
     }
     const char *normHost = job->submit.hostSpec;
-    const char *absolute = extValue(job, KEY_ABSOLUTE_RUN_LIMIT);
+    const char *absolute = extValue(job, SUBMIT_EXT_ABS_RUNLIMIT);
     if (normHost != NULL && *normHost != '\0' && absolute != NULL && strcmp(absolute, "N") == 0) {
         size_t n = strlen(text);
         snprintf(text + n, sizeof(text) - n, "/%s", normHost);
@@ -1077,7 +1057,7 @@ int getValue_askHosts(const struct jobInfoEnt *job, char *buf, int size)
 
 int getValue_fileHost(const struct jobInfoEnt *job, char *buf, int size)
 {
-    return (job->submit.options4 & 0x10000) ? putNotEmpty(buf, size, job->submit.hostFile) : putEmpty(buf, size);
+    return (job->submit.options4 & SUB4_HOST_FILE) ? putNotEmpty(buf, size, job->submit.hostFile) : putEmpty(buf, size);
 }
 
 int getValue_nallocSlot(const struct jobInfoEnt *job, char *buf, int size)
@@ -1472,7 +1452,7 @@ static bool gpuAllocText(const struct jobInfoEnt *job, std::string *alloc)
 static struct json_object *hostRusageJson(const struct jobInfoEnt *job)
 {
     struct json_object *result = json_object_new_array();
-    bool running = (job->status & 0x1c) != 0, finished = (job->status & 0x60) != 0;
+    bool running = (job->status & (JST_RUN | JST_SSUSP | JST_USUSP)) != 0, finished = (job->status & (JST_EXIT | JST_DONE)) != 0;
     std::string alloc;
     bool hasAlloc = (running || finished) && gpuAllocText(job, &alloc);
     int n = job->hRusage != NULL ? job->numHRusage : 0;
@@ -1554,7 +1534,7 @@ int getValue_hrusage(const struct jobInfoEnt *job, char *buf, int size)
         json_hrusage = hostRusageJson(job);
         return putEmpty(buf, size);
     }
-    if (!(job->status & 0x1c) || job->hRusage == NULL || job->numHRusage < 1)
+    if (!(job->status & (JST_RUN | JST_SSUSP | JST_USUSP)) || job->hRusage == NULL || job->numHRusage < 1)
         return putEmpty(buf, size);
     std::string text;
     for (int i = 0; i < job->numHRusage; i++) {

@@ -15,27 +15,13 @@
 #define HUX_TEXT_LEN 4225
 #define HUX_PID_LINE_MAX 512
 #define HUX_RLIMIT_RUN 9
-#define KEY_PLIMIT 1030
-#define KEY_EPLIMIT 1031
-#define KEY_EFFECTIVE_PLIMIT 1032
-#define KEY_EFFECTIVE_EPLIMIT 1033
-#define HUX_OPT4_PLIMIT 0x2000000
-#define HUX_OPT4_EPLIMIT 0x4000000
-#define HUX_ST_PEND 0x1
-#define HUX_ST_PSUSP 0x2
-#define HUX_ST_RUN 0x4
-#define HUX_ST_SSUSP 0x8
-#define HUX_ST_USUSP 0x10
-#define HUX_ST_EXIT 0x20
-#define HUX_ST_DONE 0x40
-#define HUX_ST_WAIT 0x200
 #define EST_SIMULATED_START 0x1
 #define EST_SIMULATED_BOUND_START 0x2
 #define ALL_ONES_JOBID ((int64_t)-1)
 
 static bool isPending(const struct jobInfoEnt *job)
 {
-    return (job->status & (HUX_ST_PEND | HUX_ST_PSUSP)) != 0;
+    return (job->status & (JST_PEND | JST_PSUSP)) != 0;
 }
 
 // The source of a remaining or finishing time: E the estimate, L the limit,
@@ -55,7 +41,7 @@ int getTimeLeft_hux(char *buf, int estimate, int limit, struct jobInfoEnt *job)
 {
     buf[0] = '\0';
     int r = job->runTime;
-    if (isPending(job) || (job->status & HUX_ST_WAIT) || r < 0)
+    if (isPending(job) || (job->status & JST_WAIT) || r < 0)
         return 0;
     switch (timeSource(estimate, limit, r, false)) {
     case 'E':
@@ -75,9 +61,9 @@ int getDoneTime_hux(char *buf, int estimate, int limit, struct jobInfoEnt *job)
 {
     buf[0] = '\0';
     long finish = 0;
-    if (job->status & (HUX_ST_DONE | HUX_ST_EXIT)) {
+    if (job->status & (JST_DONE | JST_EXIT)) {
         finish = job->endTime;
-    } else if ((job->status & HUX_ST_RUN) && !(job->status & HUX_ST_WAIT)) {
+    } else if ((job->status & JST_RUN) && !(job->status & JST_WAIT)) {
         if (estimate > 0 && (limit < 0 || estimate <= limit))
             finish = (long)job->startTime + estimate;
         else if (limit > 0)
@@ -291,10 +277,10 @@ void displayJobsWithHuxFormat(struct jobInfoEnt *job, struct jobInfoHead *head, 
             int extKey;
             int optBit;
         } limits[] = {
-            {"PLIMIT", KEY_PLIMIT, HUX_OPT4_PLIMIT},
-            {"EPLIMIT", KEY_EPLIMIT, HUX_OPT4_EPLIMIT},
-            {"EFFECTIVE_PLIMIT", KEY_EFFECTIVE_PLIMIT, 0},
-            {"EFFECTIVE_EPLIMIT", KEY_EFFECTIVE_EPLIMIT, 0},
+            {"PLIMIT", SUBMIT_EXT_PEND_LIMIT, SUB4_PEND_TIME_LIMIT},
+            {"EPLIMIT", SUBMIT_EXT_ELIGIBLE_PEND_LIMIT, SUB4_ELIGIBLE_PEND_TIME_LIMIT},
+            {"EFFECTIVE_PLIMIT", SUBMIT_EXT_EFFECTIVE_PEND_LIMIT, 0},
+            {"EFFECTIVE_EPLIMIT", SUBMIT_EXT_EFFECTIVE_ELIGIBLE_PEND_LIMIT, 0},
         };
         for (const auto &l : limits) {
             if (l.optBit != 0 && !(job->submit.options4 & l.optBit))
@@ -316,9 +302,9 @@ void displayJobsWithHuxFormat(struct jobInfoEnt *job, struct jobInfoHead *head, 
     if (job->runRusage.nthreads > 0)
         printItem("\nNTHREADS:%d", job->runRusage.nthreads);
     printPids(job);
-    if (job->status & (HUX_ST_PEND | HUX_ST_PSUSP | HUX_ST_SSUSP | HUX_ST_USUSP))
+    if (job->status & (JST_PEND | JST_PSUSP | JST_SSUSP | JST_USUSP))
         printReasons(job, head);
-    if (job->status & (HUX_ST_RUN | HUX_ST_SSUSP | HUX_ST_USUSP))
+    if (job->status & (JST_RUN | JST_SSUSP | JST_USUSP))
         printHostUsage(job);
     putchar('\n');
 
@@ -326,7 +312,7 @@ void displayJobsWithHuxFormat(struct jobInfoEnt *job, struct jobInfoHead *head, 
         printRemote("JOBEXECUTIONCLUSTER", job->dstCluster, job->dstJobId);
     if (job->srcCluster != NULL && job->srcCluster[0] != '\0')
         printRemote("JOBSOURCECLUSTER", job->srcCluster, job->srcJobId);
-    if (job->status == HUX_ST_EXIT && job->exitInfo != 0) {
+    if (job->status == JST_EXIT && job->exitInfo != 0) {
         const char *reason = exitInfo2Str(job->exitInfo);
         if (reason != NULL)
             printf("EXIT_REASON:%s\n", reason);

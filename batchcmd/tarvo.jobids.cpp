@@ -18,7 +18,6 @@
 #define MAX_JOBNUM_TEXT 15
 #define MAX_CLUSTER_TEXT 39
 
-#define ARRAY_QUERY_OPTIONS 0x80
 #define IDX_STEP 100
 
 static int64_t makeJobId(int jobNumber, int index)
@@ -185,10 +184,10 @@ static void askArrayElements(int jobNumber, int64_t **listed, int *numListed)
 {
     struct tms cpu;
     clock_t real = times(&cpu);
-    struct jobInfoHead *head = zuk_openjobinfo_a(jobNumber, NULL, NULL, NULL, NULL, ARRAY_QUERY_OPTIONS);
+    struct jobInfoHead *head = zuk_openjobinfo_a(jobNumber, NULL, NULL, NULL, NULL, QOPT_ARRAY);
     logStep("zuk_openjobinfo", &cpu, real);
     if (head == NULL) {
-        jobInfoErr(jobNumber, NULL, NULL, NULL, NULL, ARRAY_QUERY_OPTIONS, NULL, NULL, NULL, 0, NULL, NULL);
+        jobInfoErr(jobNumber, NULL, NULL, NULL, NULL, QOPT_ARRAY, NULL, NULL, NULL, 0, NULL, NULL);
         exit(-1);
     }
     *numListed = head->numJobs > 0 ? head->numJobs : 0;
@@ -219,7 +218,7 @@ static void expandWord(struct idCollector *c, int jobNumber, struct idxList *lis
         for (int i = 0; i < numListed; i++) {
             if ((int)(uint32_t)listed[i] != jobNumber)
                 continue;
-            int idx = (int)((uint64_t)listed[i] >> 32) & 0x7fffffff;
+            int idx = zuk_jobid_index(listed[i]);
             int isNew = 0;
             h_addEntByNumber(&listedTab, (uint64_t)idx, &isNew);
             if (idx > highest)
@@ -304,7 +303,7 @@ int getSpecJobIds(int argc, char **argv, int64_t **ids, unsigned int *options, c
                 exit(-1);
             }
             if (options != NULL)
-                *options = 0x10;
+                *options = QOPT_CUR;
             dropIds(&c);
             h_freeTab_(&c.seen, HTAB_KEEP_DATA);
             return 0;

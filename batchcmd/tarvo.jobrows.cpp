@@ -11,12 +11,6 @@
 
 #include <string>
 
-#define OPT_APS 0x1000000u
-#define OPT_FWD 0x40000u
-#define OPT_VL 0x20000000u
-#define OPT2_MR 0x1u
-#define OPT2_PRIO 0x800u
-#define OPT2_PLAN 0x1000u
 // The absolute-priority factor the master sends while none is set.
 #define APS_UNSET 2147483648.0f
 #define PLAN_OPEN_END 2147483647
@@ -24,13 +18,13 @@
 
 const char *variantHeaderBase(unsigned options, unsigned options2)
 {
-    if (options & OPT_APS)
+    if (options & QOPT_APS)
         return "USER    STAT  QUEUE      FROM_HOST   EXEC_HOST   JOB_NAME   SUBMIT_TIME   APS        ";
-    if (options2 & OPT2_PRIO)
+    if (options2 & QOPT2_PRIO)
         return "APS      APS_DETAIL";
-    if (options & OPT_FWD)
+    if (options & QOPT_FWD)
         return "USER    STAT  QUEUE      EXEC_HOST   JOB_NAME   CLUSTER   FORWARD_TIME";
-    if (options2 & OPT2_PLAN)
+    if (options2 & QOPT2_PLAN)
         return "USER    STAT  QUEUE      FROM_HOST   EXEC_HOST   JOB_NAME   SUBMIT_TIME   PLAN_START_TIME    "
                "PLAN_FINISH_TIME        ";
     return NULL;
@@ -144,11 +138,11 @@ int printVariantRow(struct jobInfoEnt *job, const struct jobRowTexts *rt, unsign
                     int displayFormat)
 {
     bool wide = displayFormat == DISP_WIDE;
-    if (options & OPT_APS)
+    if (options & QOPT_APS)
         apsRow(job, rt, wide);
-    else if (options2 & OPT2_PLAN)
+    else if (options2 & QOPT2_PLAN)
         planRow(job, rt, wide);
-    else if ((options & OPT_FWD) && !(options2 & OPT2_PRIO))
+    else if ((options & QOPT_FWD) && !(options2 & QOPT2_PRIO))
         fwdRow(job, rt, wide);
     else
         return 0;
@@ -275,9 +269,9 @@ int printSummaryRow(struct jobInfoEnt *job, const struct jobRowTexts *rt, unsign
     bool wide = displayFormat == DISP_WIDE;
     if (job->jType == JOB_ARRAY)
         arrayRow(job, rt, wide);
-    else if (options & OPT_VL)
+    else if (options & QOPT_VL)
         vendrasilRow(job, rt, wide);
-    else if (options2 & OPT2_MR)
+    else if (options2 & QOPT2_MR)
         vmrRows(job, rt, wide);
     else
         return 0;

@@ -123,19 +123,9 @@ static bool paramIs(int key, const char *value)
     return v != NULL && strcasecmp(v, value) == 0;
 }
 
-static int jobNumber(int64_t id)
-{
-    return id == -1 ? -1 : (int)(id & 0xffffffff);
-}
-
-static int arrayIndex(int64_t id)
-{
-    return id == -1 ? 0 : (int)((id >> 32) & 0x7fffffff);
-}
-
 static bool pending(int status)
 {
-    return (status & (0x1 | 0x2)) != 0;
+    return (status & (JST_PEND | JST_PSUSP)) != 0;
 }
 
 #define PEND_NEXT_TIME_EVENT 24
@@ -160,21 +150,21 @@ static void printHeader(const struct jobInfoEnt *job, int w, unsigned options, u
         fputs(" ARRAY_SPEC  OWNER   NJOBS PEND DONE  RUN EXIT SSUSP USUSP PSUSP\n", stdout);
         return;
     }
-    if (options & 0x20000000) {
+    if (options & QOPT_VL) {
         fputs("OWNER    JOB_NAME   NTASKS PEND DONE  RUN EXIT\n", stdout);
         return;
     }
-    if (options2 & 0x1) {
+    if (options2 & QOPT2_MR) {
         fputs("OWNER    JOB_NAME   MR_JOBID   TOTAL(M/R) PEND(M/R) RUN(M/R) FINISHED(M/R) PROGRESS(M/R)\n", stdout);
         return;
     }
     const char *base = variantHeaderBase(options, options2);
     fputs(base != NULL ? base : "USER    STAT  QUEUE      FROM_HOST   EXEC_HOST   JOB_NAME   SUBMIT_TIME", stdout);
-    if (options & 0x4000000)
+    if (options & QOPT_WL)
         fputs("   TIME_LEFT", stdout);
-    if (options & 0x10000000)
+    if (options & QOPT_WP)
         fputs("   %COMPLETE", stdout);
-    if (options & 0x8000000)
+    if (options & QOPT_WF)
         fputs("   FINISH_TIME", stdout);
     if (Wflag) {
         fputs("  PROJ_NAME CPU_USED MEM SWAP PIDS START_TIME FINISH_TIME", stdout);
@@ -190,7 +180,7 @@ static void printUsageColumns(const struct jobInfoEnt *job)
     float cpu = job->cpuTime > 0 ? job->cpuTime : (float)(job->runRusage.utime + job->runRusage.stime);
     printf(" %-10s %-10s", proj, Timer2String(cpu));
     int s = job->status;
-    if (s == 0x1 || s == 0x2 || s == 0x4 || s == 0x8 || s == 0x10) {
+    if (s == JST_PEND || s == JST_PSUSP || s == JST_RUN || s == JST_SSUSP || s == JST_USUSP) {
         printf(" %-6ld %-6ld ", job->runRusage.mem > 0 ? job->runRusage.mem : 0L,
                job->runRusage.swap > 0 ? job->runRusage.swap : 0L);
         if (job->runRusage.npids <= 0 || job->runRusage.pidInfo == NULL)
@@ -238,7 +228,7 @@ static bool loadIndexBuilt = false;
 
 static void buildLoadIndex(struct jobInfoEnt *job, unsigned options)
 {
-    if (loadIndexBuilt || !(options & (0x4 | 0x8)))
+    if (loadIndexBuilt || !(options & (QOPT_PEND | QOPT_SUSP)))
         return;
     loadIndex = initLoadIndex(job, NULL);
     loadIndexBuilt = true;
@@ -249,7 +239,7 @@ static void buildLoadIndex(struct jobInfoEnt *job, unsigned options)
 // suspending reasons of a suspended one under -s.
 static void printReasons(struct jobInfoEnt *job, struct jobInfoHead *head, unsigned options, unsigned options2)
 {
-    bool wantPending = (options & 0x4) && (!(options2 & (0x2 | 0x4 | 0x8)) || (options2 & 0x10));
+    bool wantPending = (options & QOPT_PEND) && (!(options2 & (QOPT2_PEND_ELIGIBLE | QOPT2_PEND_INELIGIBLE | QOPT2_PEND_SPLIT)) || (options2 & QOPT2_PEND_TRACKED));
     if (pending(job->status) && wantPending) {
         const char *text = zuk_pendreason_ex(reasonLevel, job, head, job->clusterId);
         fputs(text != NULL ? text : "", stdout);
@@ -264,12 +254,12 @@ static void printReasons(struct jobInfoEnt *job, struct jobInfoHead *head, unsig
             prtLine(prline);
         }
     }
-    if (!(options & 0x8))
+    if (!(options & QOPT_SUSP))
         return;
-    if ((job->status & 0x2) && !(options & 0x4)) {
+    if ((job->status & JST_PSUSP) && !(options & QOPT_PEND)) {
         const char *text = zuk_pendreason_ex(reasonLevel, job, head, job->clusterId);
         fputs(text != NULL ? text : "", stdout);
-    } else if (job->status & (0x8 | 0x10)) {
+    } else if (job->status & (JST_SSUSP | JST_USUSP)) {
         const char *text = zuk_suspreason_ex(job->reasons, job->subreasons, job->detailReason, loadIndex);
         fputs(text != NULL ? text : "", stdout);
     }
@@ -277,20 +267,20 @@ static void printReasons(struct jobInfoEnt *job, struct jobInfoHead *head, unsig
 
 void printTimeColumns(struct jobInfoEnt *job, unsigned options)
 {
-    if (!(options & (0x4000000 | 0x8000000 | 0x10000000)))
+    if (!(options & (QOPT_WL | QOPT_WF | QOPT_WP)))
         return;
     int estimate = -1, limit = -1;
     convertRunTime(job, &estimate, &limit);
     char text[128];
-    if (options & 0x4000000) {
+    if (options & QOPT_WL) {
         getTimeLeft(text, estimate, limit, job);
         printf(" %-11.11s", text);
     }
-    if (options & 0x10000000) {
+    if (options & QOPT_WP) {
         getComPercentage(text, estimate, limit, job);
         printf(" %-11.11s", text);
     }
-    if (options & 0x8000000) {
+    if (options & QOPT_WF) {
         getDoneTime(text, estimate, limit, job);
         printf(" %-14.14s", text);
     }
@@ -341,7 +331,7 @@ void displayJobs(struct jobInfoEnt *job, struct jobInfoHead *head, unsigned opti
 
     // The name an array element shows is made here, never in the record.
     std::string name = job->submit.jobName != NULL ? job->submit.jobName : "";
-    int number = jobNumber(job->jobId), index = arrayIndex(job->jobId);
+    int number = zuk_jobid_number(job->jobId), index = zuk_jobid_index(job->jobId);
     bool elementName = job->jobId != -1 && index != 0 && name.find('[') != std::string::npos;
     if (elementName)
         name = name.substr(0, name.find('[')) + "[" + std::to_string(index) + "]";
@@ -358,7 +348,7 @@ void displayJobs(struct jobInfoEnt *job, struct jobInfoHead *head, unsigned opti
         first = false;
         printHeader(job, w, options, options2);
     }
-    int k = w + ((options & 0x40000) ? 26 : 38);
+    int k = w + ((options & QOPT_FWD) ? 26 : 38);
 
     const char *queue = job->submit.queue != NULL ? job->submit.queue : "";
     const char *from = job->fromHost != NULL ? job->fromHost : "";
@@ -368,7 +358,7 @@ void displayJobs(struct jobInfoEnt *job, struct jobInfoHead *head, unsigned opti
     // Summary rows show counters and nothing below them.
     if (printSummaryRow(job, &rt, options, options2, displayFormat))
         return;
-    bool prio = (options2 & 0x800) != 0;
+    bool prio = (options2 & QOPT2_PRIO) != 0;
     if (!printVariantRow(job, &rt, options, options2, displayFormat) && !prio) {
         if (displayFormat != DISP_WIDE) {
             if (name.size() > 10)
@@ -390,7 +380,7 @@ void displayJobs(struct jobInfoEnt *job, struct jobInfoHead *head, unsigned opti
                 at = putField(at, f.text, f.width);
             }
             fwrite(row, 1, (size_t)(at - row), stdout);
-            if (options & (0x4000000 | 0x8000000 | 0x10000000)) {
+            if (options & (QOPT_WL | QOPT_WF | QOPT_WP)) {
                 fputc(' ', stdout);
                 printTimeColumns(job, options);
             }

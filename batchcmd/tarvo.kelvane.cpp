@@ -418,9 +418,9 @@ void fetchAnalytics(const struct jobInfoEnt *job, bool energy, bool io)
 {
     if (tmpUrl == NULL)
         return;   // no analytics service configured
-    if (energy && isExclusive(job) && !(job->status & 0x200))
+    if (energy && isExclusive(job) && !(job->status & JST_WAIT))
         jEnergy = getEnergyFromKL(job, kelvaneHost, kelvanePort, tmpUrl);
-    if (io && (job->status & (0x4 | 0x8 | 0x10)))
+    if (io && (job->status & (JST_RUN | JST_SSUSP | JST_USUSP)))
         jIO = getIOFromKL(job, kelvaneHost, &kelvanePort, tmpUrl);
 }
 

@@ -40,26 +40,24 @@ static std::string qualifierText(const char *queue, const char *hosts, const cha
         part(" or does not use the specified resevation <", ">, or does not use the specified resevation <", rsvId);
     if (!q.empty())
         q += ">";
-    if (options2 & 0x80)
+    if (options2 & QOPT2_RUSAGE)
         q += std::string(" that requires the resource (") + (rusage != NULL ? rusage : "") + ").";
     return q;
 }
 
 static bool hasArrayIndex(int64_t id)
 {
-    return id != -1 && (((uint64_t)id >> 32) & 0x7fffffff) != 0;
+    return zuk_jobid_index(id) != 0;
 }
-
-#define JSON_OPT2 0x100
 
 static struct json_object *jsonErrorRecord(int64_t jobId, const std::string &message)
 {
     struct json_object *record = json_object_new_object();
     char text[16];
-    snprintf(text, sizeof(text), "%d", jobId == -1 ? -1 : (int)(jobId & 0xffffffff));
+    snprintf(text, sizeof(text), "%d", zuk_jobid_number(jobId));
     json_object_object_add(record, "JOBID", json_object_new_string(text));
     if (hasArrayIndex(jobId)) {
-        snprintf(text, sizeof(text), "%d", (int)(((uint64_t)jobId >> 32) & 0x7fffffff));
+        snprintf(text, sizeof(text), "%d", zuk_jobid_index(jobId));
         json_object_object_add(record, "JOBINDEX", json_object_new_string(text));
     }
     json_object_object_add(record, "ERROR", json_object_new_string(message.c_str()));
@@ -73,15 +71,15 @@ static std::string idMessage(int64_t jobId, const char *noun, const std::string 
     const char *local = zo_getclustername();
     bool remote = cluster != NULL && *cluster != '\0' && (local == NULL || strcmp(cluster, local) != 0);
     std::string n = noun;
-    if (options & 0x1000)
+    if (options & QOPT_A)
         return hasArrayIndex(jobId) ? n + " <" + id + "> is not a job array" : n + " array <" + id + "> is not found" + q;
-    if (options & 0x20000000)
+    if (options & QOPT_VL)
         return n + " <" + id + "> is not a Vendrasil job or no Vendrasil job information for job";
-    if (options2 & 0x1)
+    if (options2 & QOPT2_MR)
         return n + " <" + id + "> is not a MapReduce job or there is no MapReduce information for the job";
-    if (!(options & 0x40000) || !q.empty()) {
+    if (!(options & QOPT_FWD) || !q.empty()) {
         std::string full = remote ? id + "@" + cluster : id;
-        if (options2 & 0x1000)
+        if (options2 & QOPT2_PLAN)
             return "No plan found for " + n + " <" + full + "> " + q;
         return n + " <" + full + "> is not found" + q;
     }
@@ -94,46 +92,46 @@ static std::string generalMessage(const char *jobName, const char *desc, const c
                                   const std::string &q, unsigned options, unsigned options2)
 {
     std::string n = noun, a = adj;
-    if (jobName != NULL && strcmp(jobName, "/") == 0 && (options & 0x400))
+    if (jobName != NULL && strcmp(jobName, "/") == 0 && (options & QOPT_JOB_GROUP))
         return n + " group is not found" + q;
-    if (jobName != NULL && strcmp(jobName, "/") == 0 && (options & 0x1000))
+    if (jobName != NULL && strcmp(jobName, "/") == 0 && (options & QOPT_A))
         return n + " array is not found" + q;
     if (jobName != NULL) {
-        if (options & 0x1000)
+        if (options & QOPT_A)
             return strchr(jobName, '[') != NULL ? n + " <" + jobName + "> is not a job array"
                                                 : n + " array <" + jobName + "> is not found" + q;
-        if (options & 0x20000000)
+        if (options & QOPT_VL)
             return n + " <" + jobName + "> is not a Vendrasil job or no Vendrasil job information for job";
-        if (options2 & 0x1)
+        if (options2 & QOPT2_MR)
             return n + " <" + jobName + "> is not a MapReduce job or there is no MapReduce information for the job";
         return n + " <" + jobName + "> is not found" + q;
     }
     if (desc != NULL)
         return n + " with description <" + desc + "> is not found" + q;
-    if (options & 0x20000000)
+    if (options & QOPT_VL)
         return "No Vendrasil job found or no Vendrasil job information for jobs" + q;
-    if (options2 & 0x1)
+    if (options2 & QOPT2_MR)
         return "No MapReduce job found or there is no MapReduce information for jobs" + q;
-    if (options & 0x1)
+    if (options & QOPT_ALL)
         return "No" + a + " job found" + q;
-    if (options & (0x10 | 0x20))
+    if (options & (QOPT_CUR | QOPT_LAST))
         return "No unfinished" + a + " job found" + q;
-    if (options & 0x2)
+    if (options & QOPT_DONE)
         return "No DONE/EXIT" + a + " job found" + q;
-    if (options & 0x4) {
-        if (options2 & 0x2)
+    if (options & QOPT_PEND) {
+        if (options2 & QOPT2_PEND_ELIGIBLE)
             return "No eligible pending" + a + " job found" + q;
-        if (options2 & 0x4)
+        if (options2 & QOPT2_PEND_INELIGIBLE)
             return "No ineligible pending" + a + " job found" + q;
         return "No pending" + a + " job found" + q;
     }
-    if (options & 0x8)
+    if (options & QOPT_SUSP)
         return "No suspended" + a + " job found" + q;
-    if (options & 0x40)
+    if (options & QOPT_RUN)
         return "No running" + a + " job found" + q;
-    if (options & (0x4000000 | 0x8000000 | 0x10000000))
+    if (options & (QOPT_WL | QOPT_WF | QOPT_WP))
         return "No running or suspended" + a + " job found" + q;
-    if (options2 & 0x1000)
+    if (options2 & QOPT2_PLAN)
         return "No planned jobs found";
     return "No job found";
 }
@@ -157,19 +155,19 @@ void jobInfoErr(int64_t jobId, const char *jobName, const char *user, const char
         return zuk_perror(NULL);
 
     std::string q = qualifierText(queue, hosts, app, rsvId != NULL ? *rsvId : NULL, options2, rusage);
-    bool fwd = (options & 0x40000) != 0;
+    bool fwd = (options & QOPT_FWD) != 0;
     const char *noun = fwd ? "Forwarded job" : "Job";
     const char *adj = fwd ? " forwarded" : "";
     // With -json the id message becomes an error record of the document,
     // and a general message is dropped.
-    bool json = (options2 & JSON_OPT2) && !conflict_with_O && !ignore_formatstring_in_env;
+    bool json = (options2 & QOPT2_JSON) && !conflict_with_O && !ignore_formatstring_in_env;
     if (json) {
-        if (jobId != 0 && !(options2 & 0x200) && jsonDocumentOpen())
+        if (jobId != 0 && !(options2 & QOPT2_IGNORE_BAD_JOBID) && jsonDocumentOpen())
             addJsonRecord(jsonErrorRecord(jobId, idMessage(jobId, noun, q, options, options2, cluster)));
         return;
     }
     if (jobId != 0) {
-        if (!(options2 & 0x200))
+        if (!(options2 & QOPT2_IGNORE_BAD_JOBID))
             fprintf(stderr, "%s\n", idMessage(jobId, noun, q, options, options2, cluster).c_str());
         return;
     }
@@ -180,9 +178,9 @@ void jobInfoErrFortarvoSum(const char *jobId, const char *jobName, const char *u
                            const char *hosts, unsigned options, const char *app, const char *desc, unsigned options2)
 {
     (void)jobName, (void)user, (void)desc;
-    if (options2 & 0x200)
+    if (options2 & QOPT2_IGNORE_BAD_JOBID)
         return;
     std::string q = qualifierText(queue, hosts, app, NULL, 0, NULL, true);
-    const char *noun = (options & 0x40000) ? "Forwarded job" : "Job";
+    const char *noun = (options & QOPT_FWD) ? "Forwarded job" : "Job";
     fprintf(stderr, "%s <%s> is not found%s\n", noun, jobId != NULL ? jobId : "", q.c_str());
 }

@@ -232,22 +232,22 @@ void checkAfterJobIds(const char *cmd, const struct tarvoOptions *opt, int numId
         fprintf(stderr, "%s: You cannot use the -json option together with the -noheader option. \n", cmd);
         usage(cmd);
     }
-    if (!(opt->options2 & 0x1000))
+    if (!(opt->options2 & QOPT2_PLAN))
         return;
     // -R alone also sets a bit of -A, so it is refused under that name.
     const struct {
         const char *option;
         bool given;
     } notWithPlan[] = {
-        {"-x", (opt->options & 0x10000) != 0},
-        {"-r", (opt->options & 0x40) != 0},
-        {"-d", (opt->options & 0x2) != 0},
-        {"-A", (opt->options & (0x1000 | 0x800)) != 0},
-        {"-s", (opt->options & 0x8) != 0},
-        {"-vl", (opt->options & 0x20000000) != 0},
+        {"-x", (opt->options & QOPT_EXCEPTION) != 0},
+        {"-r", (opt->options & QOPT_RUN) != 0},
+        {"-d", (opt->options & QOPT_DONE) != 0},
+        {"-A", (opt->options & (QOPT_A | QOPT_R)) != 0},
+        {"-s", (opt->options & QOPT_SUSP) != 0},
+        {"-vl", (opt->options & QOPT_VL) != 0},
         {"-pei", peiOption != 0},
-        {"-pe", (opt->options2 & 0x2) != 0},
-        {"-pi", (opt->options2 & 0x4) != 0},
+        {"-pe", (opt->options2 & QOPT2_PEND_ELIGIBLE) != 0},
+        {"-pi", (opt->options2 & QOPT2_PEND_INELIGIBLE) != 0},
     };
     for (const auto &n : notWithPlan) {
         if (n.given) {

@@ -222,7 +222,7 @@ static void takeRusage(int *argc, char **argv, struct tarvoOptions *opt)
     if (value != NULL) {
         optionTaken(argv[0], "-rusage", opt);
         opt->rusageParam = value;
-        opt->options2 |= 0x80;
+        opt->options2 |= QOPT2_RUSAGE;
     }
 }
 
@@ -239,36 +239,36 @@ static void takeLongOptions(int *argc, char **argv, struct tarvoOptions *opt)
     };
 
     if (take("-env"))
-        opt->options2 |= 0x40000;
+        opt->options2 |= QOPT2_ENV;
     if (take("-script"))
-        opt->options2 |= 0x20000;
+        opt->options2 |= QOPT2_SCRIPT;
     if (take("-k8s")) {
-        opt->options |= 0x210;
-        opt->options2 |= 0x10000;
+        opt->options |= QOPT_CUR | QOPT_BRIEF;
+        opt->options2 |= QOPT2_K8S;
     }
     if (take("-pei")) {
         requireTracking(cmd);
         peiOption = 1;
-        opt->options |= 0x4;
-        opt->options2 |= 0x8;
+        opt->options |= QOPT_PEND;
+        opt->options2 |= QOPT2_PEND_SPLIT;
     }
     if (take("-pe")) {
         requireTracking(cmd);
-        opt->options |= 0x4;
-        opt->options2 |= 0x2;
+        opt->options |= QOPT_PEND;
+        opt->options2 |= QOPT2_PEND_ELIGIBLE;
     }
     if (take("-pi")) {
         requireTracking(cmd);
-        opt->options |= 0x4;
-        opt->options2 |= 0x4;
+        opt->options |= QOPT_PEND;
+        opt->options2 |= QOPT2_PEND_INELIGIBLE;
     }
     if (take("-noheader"))
         noheader = 1;
     if (take("-sum"))
         opt->displayFormat = DISP_SUM;
     if (take("-psum")) {
-        opt->options |= 0x4;
-        opt->options2 |= 0x40;
+        opt->options |= QOPT_PEND;
+        opt->options2 |= QOPT2_PEND_SUMMARY;
         opt->displayFormat = DISP_PSUM;
     }
     takeValue(argc, argv, &opt->serviceClassName, "-sla", opt);
@@ -276,14 +276,14 @@ static void takeLongOptions(int *argc, char **argv, struct tarvoOptions *opt)
     takeValue(argc, argv, &opt->appName, "-app", opt);
     if (take("-prio")) {
         opt->prioOption = 1;
-        opt->options2 |= 0x800;
+        opt->options2 |= QOPT2_PRIO;
     }
     if (take("-aps")) {
-        opt->options |= 0x1000000;
-        opt->options2 &= ~0x800u;
+        opt->options |= QOPT_APS;
+        opt->options2 &= ~(unsigned)QOPT2_PRIO;
     }
     if (take("-fwd"))
-        opt->options |= 0x40000;
+        opt->options |= QOPT_FWD;
     if (flag("-cname")) {
         if (isServerYaskelm() == 0) {
             fputs("The -cname option is only supported on ZOR/VX submission clusters.\n", stderr);
@@ -293,26 +293,26 @@ static void takeLongOptions(int *argc, char **argv, struct tarvoOptions *opt)
         bShowClusterName = 1;
     }
     if (take("-WL"))
-        opt->options |= 0x4000000;
+        opt->options |= QOPT_WL;
     if (take("-WF"))
-        opt->options |= 0x8000000;
+        opt->options |= QOPT_WF;
     if (take("-WP"))
-        opt->options |= 0x10000000;
+        opt->options |= QOPT_WP;
     if (take("-vl")) {
-        opt->options |= 0x20000000;
-        opt->options2 &= ~0x8u;
+        opt->options |= QOPT_VL;
+        opt->options2 &= ~(unsigned)QOPT2_PEND_SPLIT;
         peiOption = 0;
     }
     if (take("-mr")) {
-        opt->options2 |= 0x1;
-        opt->options2 &= ~0x8u;
+        opt->options2 |= QOPT2_MR;
+        opt->options2 &= ~(unsigned)QOPT2_PEND_SPLIT;
         peiOption = 0;
     }
     if (take("-UF")) {
         unFormatSig = 1;
         opt->displayFormat = DISP_LONG;
-        opt->options &= ~0x200000u;
-        opt->options |= 0x800000;
+        opt->options &= ~(unsigned)QOPT_HOST_GROUPS;
+        opt->options |= QOPT_LONG;
     }
     takeValue(argc, argv, &opt->jobDescription, "-Jd", opt);
     if (take("-hux")) {
@@ -332,26 +332,26 @@ static void takeLongOptions(int *argc, char **argv, struct tarvoOptions *opt)
     for (int level = 0; level < 4; level++) {
         if (!take(levels[level]))
             continue;
-        opt->options |= 0x4;
+        opt->options |= QOPT_PEND;
         reasonLevel = level;
         if (initTrackEligiblePendInfo())
-            opt->options2 |= 0x10;
+            opt->options2 |= QOPT2_PEND_TRACKED;
     }
     if (take("-gpu"))
         opt->gpuOption = 1;
     if (take("-ignorebadjobid")) {
         opt->ignoreBadJobId = TARVO_IGNORE_BAD_JOBID;
-        opt->options2 |= 0x200;
+        opt->options2 |= QOPT2_IGNORE_BAD_JOBID;
     }
     if (take("-hms")) {
         time_format_change = 1;
-        opt->options2 |= 0x400;
+        opt->options2 |= QOPT2_HMS;
     }
     if (take("-plan"))
-        opt->options2 |= 0x1000;
+        opt->options2 |= QOPT2_PLAN;
     if (take("-json")) {
         opt->jsonOption = TARVO_JSON_OPTION;
-        opt->options2 |= 0x100;
+        opt->options2 |= QOPT2_JSON;
     }
 }
 
@@ -378,18 +378,10 @@ static void helpPath(int argc, char **argv)
     exit(0);
 }
 
-// Every bit of the first option word that selects jobs by state or kind.
-#define STATE_BITS_1 \
-    (0x1u | 0x2u | 0x4u | 0x8u | 0x10u | 0x20u | 0x40u | 0x80u | 0x100u | 0x200u | 0x2000u | \
-     0x4000u | 0x20000u | 0x80000u | 0x100000u | 0x4000000u | 0x8000000u | 0x10000000u |      \
-     0x40000000u | 0x80000000u)
-// The bits of the second word that leave the default state in place.
-#define NEUTRAL_BITS_2 (0x1u | 0x80u | 0x100u | 0x200u | 0x400u | 0x800u)
-
 void do_options(int argc, char **argv, struct tarvoOptions *opt)
 {
     const char *cmd = argv[0];
-    opt->options = 0x600000;
+    opt->options = QOPT_HOST_GROUPS | QOPT_INITIAL;
     cpuFactor = -1.0f;
 
     helpPath(argc, argv);
@@ -407,34 +399,34 @@ void do_options(int argc, char **argv, struct tarvoOptions *opt)
             exit(0);
         case 'l':
             opt->displayFormat = DISP_LONG;
-            opt->options &= ~0x200000u;
-            opt->options |= 0x800000;
+            opt->options &= ~(unsigned)QOPT_HOST_GROUPS;
+            opt->options |= QOPT_LONG;
             initTrackEligiblePendInfo();
             break;
-        case 'a': opt->options |= 0x1; break;
-        case 'd': opt->options |= 0x2; break;
+        case 'a': opt->options |= QOPT_ALL; break;
+        case 'd': opt->options |= QOPT_DONE; break;
         case 'p':
-            opt->options |= 0x4;
+            opt->options |= QOPT_PEND;
             if (initTrackEligiblePendInfo())
-                opt->options2 |= 0x10;
+                opt->options2 |= QOPT2_PEND_TRACKED;
             break;
-        case 's': opt->options |= 0x8; break;
-        case 'r': opt->options |= 0x40; break;
+        case 's': opt->options |= QOPT_SUSP; break;
+        case 'r': opt->options |= QOPT_RUN; break;
         case 'w': opt->displayFormat = DISP_WIDE; break;
-        case 'x': opt->options |= 0x10000; break;
+        case 'x': opt->options |= QOPT_EXCEPTION; break;
         case 'W':
             Wflag = 1;
             opt->displayFormat = DISP_WIDE;
             break;
-        case 'R': opt->options |= 0x800; break;
+        case 'R': opt->options |= QOPT_R; break;
         case 'g':
             if (optarg == NULL || *optarg == '\0')
                 usage(cmd);
             opt->jobGroupName = optarg;
             break;
         case 'A':
-            opt->options |= 0x1800;
-            opt->options2 &= ~0x8u;
+            opt->options |= QOPT_R | QOPT_A;
+            opt->options2 &= ~(unsigned)QOPT2_PEND_SPLIT;
             peiOption = 0;
             break;
         case 'J': takeOnce(cmd, &opt->jobName, optarg); break;
@@ -452,7 +444,7 @@ void do_options(int argc, char **argv, struct tarvoOptions *opt)
             checkUserGroupValue(cmd, optarg);
             takeOnce(cmd, &opt->userName, optarg);
             uflag = 1;
-            opt->options |= 0x2000000;
+            opt->options |= QOPT_USER_GROUP;
             break;
         case 'm':
             checkHostValue(optarg);
@@ -460,8 +452,8 @@ void do_options(int argc, char **argv, struct tarvoOptions *opt)
             break;
         case 'N': nValue = optarg; break;
         case 'P': takeOnce(cmd, &opt->projectName, optarg); break;
-        case 'S': opt->options |= 0x8000; break;
-        case 'X': opt->options &= ~0x200000u; break;
+        case 'S': opt->options |= QOPT_S; break;
+        case 'X': opt->options &= ~(unsigned)QOPT_HOST_GROUPS; break;
         default:   // -h, -L and every letter getopt does not know
             usage(cmd);
         }
@@ -476,23 +468,23 @@ void do_options(int argc, char **argv, struct tarvoOptions *opt)
 
     if (numJids > 0) {
         opt->userName = (char *)"all";
-        opt->options |= 0x1;
+        opt->options |= QOPT_ALL;
     } else if (!uflag && Wflag && (getuid() == 0 || isZORAdmin() == 1)) {
         opt->userName = (char *)"all";
     }
     checkAfterJobIds(cmd, opt, numJids);
 
     if (nValue != NULL) {
-        opt->options |= 0x2;
-        opt->options &= ~0x200000u;
+        opt->options |= QOPT_DONE;
+        opt->options &= ~(unsigned)QOPT_HOST_GROUPS;
         if (noheader && opt->formatString == NULL)
             usage(cmd);
         cpuFactor = resolveCpuFactor(nValue);
     }
 
-    if ((opt->options & STATE_BITS_1) == 0 && (opt->options2 & ~NEUTRAL_BITS_2) == 0)
-        opt->options |= 0x10;
+    if ((opt->options & QOPT_STATE_BITS) == 0 && (opt->options2 & ~QOPT2_NEUTRAL_BITS) == 0)
+        opt->options |= QOPT_CUR;
     if (filterRecalledJobs)
-        opt->options |= 0x80000;
+        opt->options |= QOPT_NO_RECALLED;
     conflict_with_O = oConflictOpt != NULL;
 }

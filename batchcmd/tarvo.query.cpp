@@ -19,14 +19,6 @@
 #include "tarvo.flexiblevalues.h"
 #include "zuk.jobquery.h"
 
-#define KEY_RUSAGE 1029
-#define KEY_JOB_IDS 1003
-#define KEY_CLUSTERS 1005
-#define KEY_AFFINITY 1009
-#define KEY_DATA 1022
-#define KEY_EST_TIME 1024
-#define KEY_PRIO 1059
-#define KEY_NONINTERACT 1035
 // Reply fields every format string asks for, and the pending reasons.
 #define FIELD_JOB_ID 0
 #define FIELD_SRC_JOB_ID 7
@@ -71,8 +63,8 @@ static void reportId(struct tarvoOptions *opt, int64_t jobId, const char *cluste
 // the -vl and -mr bits are left out.
 static void reportRequestedIds(struct tarvoOptions *opt, bool masked, bool onlyUnmatched)
 {
-    unsigned options = masked ? opt->options & ~0x20000000u : opt->options;
-    unsigned options2 = masked ? opt->options2 & ~0x1u : opt->options2;
+    unsigned options = masked ? opt->options & ~(unsigned)QOPT_VL : opt->options;
+    unsigned options2 = masked ? opt->options2 & ~(unsigned)QOPT2_MR : opt->options2;
     for (int i = 0; i < numJids; i++) {
         if (onlyUnmatched && numJobs != NULL && numJobs[i] >= 1)
             continue;
@@ -135,7 +127,7 @@ static bool filteredOut(struct tarvoOptions *opt, struct jobInfoEnt *job)
     if (numJids > 0) {
         // The caller reads that the job was not found.
         zukerrno = ZUKE_NO_JOB;
-        int64_t number = job->jobId == -1 ? -1 : (job->jobId & 0xffffffff);
+        int64_t number = job->jobId == -1 ? -1 : (int64_t)(uint32_t)zuk_jobid_number(job->jobId);
         reportId(opt, number, NULL, opt->options, opt->options2);
     }
     return true;
@@ -151,7 +143,7 @@ static void reportEmptySection(struct startupState *st, unsigned extra)
 {
     struct tarvoOptions *opt = st->opt;
     zukerrno = ZUKE_NO_JOB;
-    int64_t number = st->singleJobId == -1 ? -1 : (st->singleJobId & 0xffffffff);
+    int64_t number = st->singleJobId == -1 ? -1 : (int64_t)(uint32_t)zuk_jobid_number(st->singleJobId);
     reportId(opt, number, NULL, opt->options, opt->options2 | extra);
 }
 
@@ -172,7 +164,7 @@ static void eligibilitySections(struct recordLoop *loop, const struct jobInfoEnt
         if (!startShowEligibleJob) {
             printEligibleHeading(startShowNotPendingJob ? "\nJobs eligible for scheduling:\n"
                                                         : "Jobs eligible for scheduling:\n");
-            reportEmptySection(loop->st, 0x2);
+            reportEmptySection(loop->st, QOPT2_PEND_ELIGIBLE);
             startShowEligibleJob = 1;
         }
         if (!startShowIneligibleJob)
@@ -202,7 +194,7 @@ static void noteOtherKind(int64_t **list, int *count, int *room, int64_t id)
 
 static bool isRequestedId(int64_t id)
 {
-    int64_t number = id == -1 ? -1 : (id & 0xffffffff);
+    int64_t number = id == -1 ? -1 : (int64_t)(uint32_t)zuk_jobid_number(id);
     for (int i = 0; i < numJids; i++)
         if (usrJids[i] == id || usrJids[i] == number)
             return true;
@@ -223,8 +215,8 @@ static bool ofShownKind(struct recordLoop *loop, struct jobInfoEnt *job)
         int *count;
         int *room;
     } kinds[2] = {
-        {(opt->options & 0x20000000) != 0, false, &loop->displayedVLJob, &noneVLJobIds, &numNoneVLJobIds, &vlRoom},
-        {(opt->options2 & 0x1) != 0, false, &loop->displayedVmrJob, &noneVmrJobIds, &numNoneVmrJobIds, &vmrRoom},
+        {(opt->options & QOPT_VL) != 0, false, &loop->displayedVLJob, &noneVLJobIds, &numNoneVLJobIds, &vlRoom},
+        {(opt->options2 & QOPT2_MR) != 0, false, &loop->displayedVmrJob, &noneVmrJobIds, &numNoneVmrJobIds, &vmrRoom},
     };
     int pend, run, done, exited;
     if (kinds[0].asked)
@@ -266,11 +258,11 @@ static void handleRecord(struct recordLoop *loop, struct jobInfoEnt *job)
             job->clusterName = NULL;
         if (loop->overrideOptions >= 0) {
             fakePredispatchedGKJobToPending(job);
-            if (((opt->options & 0x4) && (job->status & 0x4)) || ((opt->options & 0x40) && (job->status & 0x1)))
+            if (((opt->options & QOPT_PEND) && (job->status & JST_RUN)) || ((opt->options & QOPT_RUN) && (job->status & JST_PEND)))
                 return;
         }
         // Finished jobs are not listed as forwarded.
-        if ((opt->options & 0x40000) && (job->status & (0x40 | 0x20)))
+        if ((opt->options & QOPT_FWD) && (job->status & (JST_DONE | JST_EXIT)))
             return;
     }
     if (filteredOut(opt, job))
@@ -292,7 +284,7 @@ static void handleRecord(struct recordLoop *loop, struct jobInfoEnt *job)
             if (loop->shownCount != 0)
                 prtLine(LONG_SEPARATOR);
             time_t scout = loop->reportHead != NULL ? loop->reportHead->extJobInfoHead.planTime : 0;
-            if (opt->options & 0x4) {
+            if (opt->options & QOPT_PEND) {
                 displayLong(job, loop->reportHead, cpuFactor, trackEligiblePendInfo, reasonLevel, scout);
             } else {
                 fetchAnalytics(job, (queryKLFor & KL_ENERGY) != 0, (queryKLFor & KL_VUSKIO) != 0);
@@ -331,8 +323,8 @@ static void closeQuery(void)
 static std::string composedNoJobMessage(struct tarvoOptions *opt, const struct recordLoop *loop)
 {
     std::string m;
-    std::string kind = (opt->options & 0x40000) ? " forwarded" : "";
-    bool vl = (opt->options & 0x20000000) != 0, mr = (opt->options2 & 0x1) != 0, wl = (opt->options & 0x4000000) != 0;
+    std::string kind = (opt->options & QOPT_FWD) ? " forwarded" : "";
+    bool vl = (opt->options & QOPT_VL) != 0, mr = (opt->options2 & QOPT2_MR) != 0, wl = (opt->options & QOPT_WL) != 0;
     const char *vlText = "No Vendrasil job found or no Vendrasil job information for jobs";
     const char *mrText = "No MapReduce job found or there is no MapReduce information for jobs";
     auto opening = [&](bool withWl) {
@@ -384,14 +376,14 @@ static int endOfRun(struct recordLoop *loop)
         cancelBlockTimeout();
     if (numJids > 0) {
         zukerrno = ZUKE_NO_JOB;
-        if (opt->options & 0x20000000)
+        if (opt->options & QOPT_VL)
             for (int i = 0; i < numNoneVLJobIds; i++)
                 reportId(opt, noneVLJobIds[i], NULL, opt->options, opt->options2);
-        if (opt->options2 & 0x1)
+        if (opt->options2 & QOPT2_MR)
             for (int i = 0; i < numNoneVmrJobIds; i++)
                 reportId(opt, noneVmrJobIds[i], NULL, opt->options, opt->options2);
     }
-    if ((opt->options & 0x1) && (opt->options & 0x40000) && !loop->anyShown && numJids == 0) {
+    if ((opt->options & QOPT_ALL) && (opt->options & QOPT_FWD) && !loop->anyShown && numJids == 0) {
         zukerrno = ZUKE_NO_JOB;
         reportId(opt, 0, NULL, opt->options, opt->options2);
     }
@@ -429,7 +421,7 @@ static int overrideOptionsFor(const struct tarvoOptions *opt)
 {
     if (!paramIsY(ZP_ZUK_GD_TARVO_DISABLE_HV_NAME))
         return -1;
-    return (int)(opt->options | ((opt->options & 0x4) ? 0x40u : 0u));
+    return (int)(opt->options | ((opt->options & QOPT_PEND) ? (unsigned)QOPT_RUN : 0u));
 }
 
 static struct jobInfoReq classicRequest(struct startupState *st, int overrideOptions, bool withPrio,
@@ -455,8 +447,8 @@ static struct jobInfoReq classicRequest(struct startupState *st, int overrideOpt
     req.options2 = (int)opt->options2;
     req.reasonLevel = reasonLevel;
     req.rsvId = opt->rsvId;
-    if (opt->rusageParam != NULL && *opt->rusageParam != '\0' && (opt->options2 & 0x80))
-        add_pair2submit_ext(ext, KEY_RUSAGE, opt->rusageParam);
+    if (opt->rusageParam != NULL && *opt->rusageParam != '\0' && (opt->options2 & QOPT2_RUSAGE))
+        add_pair2submit_ext(ext, SUBMIT_EXT_RUSAGE, opt->rusageParam);
     if (numJids > 1) {
         std::string ids, clusters;
         for (int i = 0; i < numJids; i++) {
@@ -465,20 +457,20 @@ static struct jobInfoReq classicRequest(struct startupState *st, int overrideOpt
                                 ? opt->sourceClusterName[i] : "";
             clusters += std::string(c).substr(0, CLUSTER_TEXT_MAX) + ",";
         }
-        add_pair2submit_ext(ext, KEY_JOB_IDS, ids.c_str());
-        add_pair2submit_ext(ext, KEY_CLUSTERS, clusters.c_str());
+        add_pair2submit_ext(ext, SUBMIT_EXT_JOBIDS, ids.c_str());
+        add_pair2submit_ext(ext, SUBMIT_EXT_CLUSTERS, clusters.c_str());
     }
     if (opt->affOption)
         bShowAffinity = 1;
-    add_pair2submit_ext(ext, KEY_AFFINITY, opt->affOption ? "affinity" : "");
+    add_pair2submit_ext(ext, SUBMIT_EXT_AFFINITY, opt->affOption ? "affinity" : "");
     if (opt->dataOption)
         bShowData = 1;
-    add_pair2submit_ext(ext, KEY_DATA, opt->dataOption ? "data" : "");
+    add_pair2submit_ext(ext, SUBMIT_EXT_DATA, opt->dataOption ? "data" : "");
     if (opt->needEstTime)
         bShowEstResults = 1;
-    add_pair2submit_ext(ext, KEY_EST_TIME, opt->needEstTime ? "estTime" : "");
+    add_pair2submit_ext(ext, SUBMIT_EXT_EST_TIME, opt->needEstTime ? "estTime" : "");
     if (withPrio)
-        add_pair2submit_ext(ext, KEY_PRIO, opt->prioOption ? "prio" : "");
+        add_pair2submit_ext(ext, SUBMIT_EXT_PRIO, opt->prioOption ? "prio" : "");
     req.submitExt = *ext;
     return req;
 }
@@ -519,7 +511,7 @@ static int classicPath(struct startupState *st, int overrideOptions)
     loop.overrideOptions = overrideOptions;
     int records = head->jobInfoHead->numJobs;
     armBlockTimeout(st->blockTimeout);
-    opt->options &= ~0x200u;
+    opt->options &= ~(unsigned)QOPT_BRIEF;
     for (int i = 0; i < records; i++) {
         struct jobInfoEnt *job = readClassicRecord(head);
         if (job == NULL)
@@ -531,11 +523,11 @@ static int classicPath(struct startupState *st, int overrideOptions)
     if (peiOption && trackEligiblePendInfo && opt->huxOption != TARVO_HUX_OPTION && opt->displayFormat != DISP_LONG) {
         if (!startShowEligibleJob) {
             printEligibleHeading("\nJobs eligible for scheduling:\n");
-            reportEmptySection(st, 0x2);
+            reportEmptySection(st, QOPT2_PEND_ELIGIBLE);
         }
         if (!startShowIneligibleJob) {
             printEligibleHeading("\nJobs ineligible for scheduling:\n");
-            reportEmptySection(st, 0x4);
+            reportEmptySection(st, QOPT2_PEND_INELIGIBLE);
         }
     }
     if (opt->displayFormat == DISP_LONG)
@@ -606,8 +598,8 @@ static int newerPath(struct startupState *st)
         perror("BuildQueryReq");
         exit(-1);
     }
-    if (opt->options & 0x40000000)
-        add_pair2submit_ext(&query.submitExt, KEY_NONINTERACT, "noninteract");
+    if (opt->options & QOPT_NON_INTERACTIVE)
+        add_pair2submit_ext(&query.submitExt, SUBMIT_EXT_NONINTERACT, "noninteract");
     struct jobInfoHeadExt *head = NULL;
     zukerrno = checkQueryInfo(&info);
     if (zukerrno == 0)
@@ -715,15 +707,15 @@ static int jobFilePath(char **argv, struct startupState *st)
 static bool needsClassicQuery(struct tarvoOptions *opt)
 {
     bool classic = false;
-    if ((opt->options & (0x20000000 | 0x1000 | 0x1000000 | 0x800 | 0x4000000 | 0x8000000 | 0x10000000)) ||
-        (opt->options2 & (0x1 | 0x800)))
+    if ((opt->options & (QOPT_VL | QOPT_A | QOPT_APS | QOPT_R | QOPT_WL | QOPT_WF | QOPT_WP)) ||
+        (opt->options2 & (QOPT2_MR | QOPT2_PRIO)))
         classic = true;
-    if (opt->formatString == NULL && (opt->options & (0x4 | 0x8 | 0x10000 | 0x40000)))
+    if (opt->formatString == NULL && (opt->options & (QOPT_PEND | QOPT_SUSP | QOPT_EXCEPTION | QOPT_FWD)))
         classic = true;
     if (opt->formatString == NULL && cpuFactor != -1.0f) {
         // -N shows the jobs in the long report.
         opt->displayFormat = DISP_LONG;
-        opt->options |= 0x800000;
+        opt->options |= QOPT_LONG;
         classic = true;
     }
     if (opt->displayFormat == DISP_LONG || Wflag == 1 || opt->dataOption)

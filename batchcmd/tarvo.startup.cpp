@@ -178,13 +178,13 @@ void startUp(int argc, char **argv, struct startupState *st)
 
     timedCall(0, "do_options", [&] { do_options(argc, argv, &opt); });
     if (isNonInteractiveReqEnv())
-        opt.options |= 0x40000000u;
+        opt.options |= QOPT_NON_INTERACTIVE;
 
     substituteClusterName(&opt.sourceClusterName, opt.hostName);
 
     const char *envFormat = param(ZP_ZUK_TARVO_FORMAT);
-    int ownTable = (opt.options & (0x4 | 0x40000 | 0x8)) != 0 || cpuFactor != -1.0f;
-    if (opt.formatString == NULL && envFormat != NULL && !ownTable && !(opt.options2 & 0x1000) &&
+    int ownTable = (opt.options & (QOPT_PEND | QOPT_FWD | QOPT_SUSP)) != 0 || cpuFactor != -1.0f;
+    if (opt.formatString == NULL && envFormat != NULL && !ownTable && !(opt.options2 & QOPT2_PLAN) &&
         opt.displayFormat != DISP_WIDE)
         opt.formatString = (char *)envFormat;
     if (opt.formatString == NULL && ownTable)
@@ -218,11 +218,11 @@ void startUp(int argc, char **argv, struct startupState *st)
         }
     }
 
-    st->headExtOption = (int)(opt.options & 0x200000);
-    if (opt.displayFormat == DISP_LONG && (opt.options & 0x4))
-        opt.options |= 0x100;
-    if ((opt.options & (0x400 | 0x1000)) && numJids == 0) {
-        st->showJobGroups = (zukMode_ & 0x2) ? 1 : 0;
+    st->headExtOption = (int)(opt.options & QOPT_HOST_GROUPS);
+    if (opt.displayFormat == DISP_LONG && (opt.options & QOPT_PEND))
+        opt.options |= QOPT_LONG_PEND;
+    if ((opt.options & (QOPT_JOB_GROUP | QOPT_A)) && numJids == 0) {
+        st->showJobGroups = (zukMode_ & ZUK_MODE_QO) ? 1 : 0;
         if (opt.jobName == NULL)
             opt.jobName = (char *)"/";
     } else {
@@ -240,10 +240,10 @@ void startUp(int argc, char **argv, struct startupState *st)
     if (numJids > 0)
         sortIdsByCluster(&opt, st->brokerClusterName);
 
-    if (opt.displayFormat != DISP_LONG && !(opt.options & (0x100 | 0x4)))
-        opt.options |= 0x200;
+    if (opt.displayFormat != DISP_LONG && !(opt.options & (QOPT_LONG_PEND | QOPT_PEND)))
+        opt.options |= QOPT_BRIEF;
     if (opt.displayFormat == DISP_LONG && opt.hostfileOption)
-        opt.options |= 0x20000;
+        opt.options |= QOPT_HOSTFILE;
 
     checkLength(opt.projectName, 511, "%s: The length of the project name cannot exceed 511 characters.\n", argv[0]);
     checkLength(opt.serviceClassName, 59, "%s: service_class_name is too long.\n", argv[0]);
@@ -258,7 +258,7 @@ void startUp(int argc, char **argv, struct startupState *st)
     st->blockTimeout = timeout != NULL && atoi(timeout) >= 1 ? 60 * atoi(timeout) : 0;
     const char *suppress = param(ZP_ZUK_SUPPRESS_CUSTOM_REASONS);
     if (suppress != NULL && strcasecmp(suppress, "y") == 0)
-        opt.options2 |= 0x20;
+        opt.options2 |= QOPT2_NO_CUSTOM_REASONS;
 
     int userRc = 0;
     timedCall(0, "getZORUser_", [&] { userRc = getZORUser_(zorUserName, sizeof(zorUserName)); });

@@ -27,17 +27,10 @@
 #define ZUK_OP_JOB_INFO 2
 
 // Option bits of the request.
-#define JOBINFO_OPT_CUR_JOB 0x1
-#define JOBINFO_OPT_SEL_MASK_FREE (0x80 | 0x100 | 0x200 | 0x2000 | 0x10000 | 0x40000000)
+#define JOBINFO_OPT_SEL_MASK_FREE (QOPT_ARRAY | QOPT_LONG_PEND | QOPT_BRIEF | 0x2000 | QOPT_EXCEPTION | QOPT_NON_INTERACTIVE)
 #define JOBINFO_OPT_ALL_SELECT 16
-#define JOBINFO_OPT_KEEP (0x10000 | 0x40000000)
-#define JOBINFO_OPT_ALL_HOSTS 0x1000
-#define JOBINFO_OPT_LOCAL_HOST 0x8000
-#define JOBINFO_OPT_NONINTERACT 0x40000000
-#define JOBINFO_OPT2_ALWAYS 0x4000
+#define JOBINFO_OPT_KEEP (QOPT_EXCEPTION | QOPT_NON_INTERACTIVE)
 #define JOBINFO_REPLY_3THOST 0x1
-#define SUBMIT_EXT_JOBIDS 1003
-#define SUBMIT_EXT_NONINTERACT 1035
 
 // Versions of the master from which a record carries a field.
 #define V_CLUSTER_ID 11
@@ -289,7 +282,7 @@ int processHostname(const char *host, int *options, char **cluster, char **hostL
         }
     }
     if (options != NULL)
-        *options &= ~JOBINFO_OPT_LOCAL_HOST;
+        *options &= ~QOPT_S;
     std::string list;
     for (int i = 0; i < count; i++) {
         std::string name = names[i];
@@ -473,15 +466,15 @@ struct jobInfoHeadExt *zuk_openjobinfo_req(struct jobInfoReq *caller)
 
     resetQueryState();
     int options = in->options;
-    int options2 = in->options2 | JOBINFO_OPT2_ALWAYS;
+    int options2 = in->options2 | QOPT2_OPENING;
 
     zorAuth auth;
     if (authWithoutTrivak_(&auth) == -1)
         return NULL;
-    if (options & JOBINFO_OPT_NONINTERACT)
+    if (options & QOPT_NON_INTERACTIVE)
         setAuthNonInteractBit(&auth);
-    if (options & JOBINFO_OPT_ALL_HOSTS)
-        options |= JOBINFO_OPT_CUR_JOB;
+    if (options & QOPT_A)
+        options |= QOPT_ALL;
     if (!allocJobReqBuffers_(&classicReq)) {
         zukerrno = ZUKE_SYS_CALL;
         return NULL;
@@ -577,7 +570,7 @@ struct jobInfoHeadExt *zuk_openjobinfo_a_p_ext(int64_t jobId, const char *jobNam
     req.hostName = (char *)host;
     req.options = options;
     req.reasonLevel = reasonLevel;
-    if (options & JOBINFO_OPT_NONINTERACT)
+    if (options & QOPT_NON_INTERACTIVE)
         add_pair2submit_ext(&req.submitExt, SUBMIT_EXT_NONINTERACT, "noninteract");
     struct jobInfoHeadExt *head = zuk_openjobinfo_req(&req);
     freeSubmitExt(&req.submitExt);

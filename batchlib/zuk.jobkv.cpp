@@ -25,12 +25,8 @@
 #define ZUKE_NO_MATCH_KV 463
 
 #define QUERY_PAIR_COUNT 17
-#define OPT_NONINTERACT 0x40000000
-#define OPT_PENDING 0x4
-#define OPT_SUSPENDED 0x8
-#define OPT_RUNNING 0x40
 #define SUMMARY_OPT_FREE 0x2380
-#define SUMMARY_OPT_KEEP 0x10000
+#define SUMMARY_OPT_KEEP QOPT_EXCEPTION
 #define SUMMARY_OPT_ALL 16
 
 #define KEY_ERROR_MSG "Error Message"
@@ -101,7 +97,7 @@ static bool pairsNonInteractive(const PKVPs *pairs)
             continue;
         int options = 0;
         return pairs->param[i].value != NULL && sscanf(pairs->param[i].value, "%d", &options) == 1 &&
-               (options & OPT_NONINTERACT) != 0;
+               (options & QOPT_NON_INTERACTIVE) != 0;
     }
     return false;
 }
@@ -321,7 +317,7 @@ void modifyJobstatusCount(struct jobQueryCounters *counters, int options, struct
 {
     if (counters == NULL || (info != NULL && info->jobListNum >= 1))
         return;
-    bool pend = options & OPT_PENDING, susp = options & OPT_SUSPENDED, run = options & OPT_RUNNING;
+    bool pend = options & QOPT_PEND, susp = options & QOPT_SUSP, run = options & QOPT_RUN;
     if (pend) {
         if (!susp)
             counters->ssuspSlots = counters->ususpSlots = -1;
@@ -477,7 +473,7 @@ struct jobPendingSummary *zuk_jobpendingsummary(struct jobInfoReq *caller)
     zorAuth auth;
     if (authWithoutTrivak_(&auth) == -1)
         return NULL;
-    if (in->options & OPT_NONINTERACT)
+    if (in->options & QOPT_NON_INTERACTIVE)
         setAuthNonInteractBit(&auth);
     if (!allocJobReqBuffers_(&summaryReq)) {
         zukerrno = ZUKE_SYS_CALL;

@@ -25,9 +25,7 @@
 #define USER_NAME_BUF 512
 #define QUERY_FIXED_SIZE 1052
 #define REPLY_3THOST 0x1
-#define QUERY_OPT_HOST_GROUPS 0x200000
 #define HEAD_EXT_VERSION 24
-#define SUBMIT_EXT_NONINTERACT 1035
 
 // Filter limits, in characters.
 enum {
@@ -361,7 +359,7 @@ struct jobInfoHeadExt *zuk_queryjobinfo_ext_2(struct jobInfoQuery *req, const ch
 
     xdrmem_create(&xdrs, reply, (u_int)(cc > 0 ? cc : 0), XDR_DECODE);
     bool ext = hdr.version >= HEAD_EXT_VERSION &&
-               (getOptionsFromQueryString(req->queryString) & QUERY_OPT_HOST_GROUPS) != 0;
+               (getOptionsFromQueryString(req->queryString) & QOPT_HOST_GROUPS) != 0;
     bool_t decoded;
     if (ext) {
         decoded = xdr_jobInfoHeadExt(&xdrs, &queryHead, &hdr);

@@ -753,7 +753,7 @@ static void writeParmFile(ParmWriter &w, struct submit *rec, int mode)
         if (rec->queue != NULL)
             w.quoted("ZUK_SWITCH_QUEUE", rec->queue);
         w.raw("ZUK_SWITCH", "Y");
-        if (const char *job = get_pairFromSubmit_ext(rec->submitExt, SUBMIT_EXT_SWITCH_JOB))
+        if (const char *job = get_pairFromSubmit_ext(rec->submitExt, SUBMIT_EXT_JOBIDS))
             w.quoted("ZUK_SWITCH_JOB", job);
     } else {
         writeCommand(w, rec);

@@ -25,8 +25,6 @@
 #define MERVOT_MODE_SWITCH 2
 
 // Extension ids used by the hooks.
-#define SUBMIT_EXT_SWITCH_JOB 1003
-#define SUBMIT_EXT_MERVOT_METHOD 1060
 
 int runBatchMervot(struct lenData *output, struct submit *rec, int mode);
 char *unwrapCommandLine(const char *command);

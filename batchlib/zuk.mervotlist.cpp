@@ -426,7 +426,7 @@ int runSelkor(struct switchJobReq *req, char **queue)
         return -1;
     }
     rec->queue = req->queue;
-    add_pair2submit_ext(&rec->submitExt, SUBMIT_EXT_SWITCH_JOB, jobText);
+    add_pair2submit_ext(&rec->submitExt, SUBMIT_EXT_JOBIDS, jobText);
     if (rec->submitExt == NULL) {
         fputs("Unable to allocate memory for jobSubReq->submitExt", stderr);
         free(rec);

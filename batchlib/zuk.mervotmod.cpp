@@ -71,139 +71,168 @@ void onlyValue(int which, const char *value, const char *key)
               LABEL, value, key, lead, which == MSG_Y ? " or " : which == MSG_YN ? ", " : "", onlyTexts[which]);
 }
 
+// The kinds of the program's answer lines: what a value may be and which
+// option word it sets; a trailing digit names the word (2 for options2 ...,
+// 5 and 6 the words kept under extension ids).
+enum ModKind {
+    MK_END = 0,           // the row that ends the table
+    MK_INT = 1,           // SUB_RESET or an integer field, options
+    MK_TEXT = 2,          // SUB_RESET or a quoted text field, options
+    MK_INT_PLAIN = 3,     // an integer field without option bits
+    MK_YES = 4,           // Y or SUB_RESET, options
+    MK_INT2 = 5,
+    MK_TEXT2 = 6,
+    MK_YES2 = 7,
+    MK_LIMIT = 8,         // a resource limit slot
+    MK_HOSTS = 9,         // the asked-host list
+    MK_TEXT3 = 10,
+    MK_RERUN = 11,        // Y or N: rerunnable or not
+    MK_INT3 = 12,
+    MK_YES3 = 13,
+    MK_INT_ZERO = 14,     // an integer field that SUB_RESET sets to 0
+    MK_YES4 = 16,
+    MK_EXT_TEXT4 = 17,    // a checked text under an extension id, options4
+    MK_TEXT4 = 18,
+    MK_YN5 = 19,          // Y or N under an extension id, fifth word
+    MK_LONG_TEXT5 = 20,   // a long quoted text under an extension id
+    MK_INT5 = 21,         // an integer under an extension id
+    MK_NOTIFY_EXIT6 = 22, // Y only: notify on exit, sixth word
+    MK_TEXT6 = 23         // a long quoted text, sixth word
+};
+
 struct ModRow {
     const char *key;
-    int kind;
-    size_t offset;   // field, or limit slot / extension id for kinds 8, 17, 19-23
+    enum ModKind kind;
+    size_t offset;   // field, or limit slot / extension id for the extension kinds
     unsigned int bit;
 };
 
 #define F(field) offsetof(struct submit, field)
 
 const ModRow modRows[] = {
-    {"ZUK_SUB_JOB_NAME", 2, F(jobName), SUB_JOB_NAME},
-    {"ZUK_SUB_QUEUE", 2, F(queue), SUB_QUEUE},
-    {"ZUK_SUB_IN_FILE", 2, F(inFile), SUB_IN_FILE},
-    {"ZUK_SUB_OUT_FILE", 2, F(outFile), SUB_OUT_FILE},
-    {"ZUK_SUB_ERR_FILE", 2, F(errFile), SUB_ERR_FILE},
-    {"ZUK_SUB_EXCLUSIVE", 4, 0, SUB_EXCLUSIVE},
-    {"ZUK_SUB_NOTIFY_END", 4, 0, SUB_NOTIFY_END},
-    {"ZUK_SUB_NOTIFY_BEGIN", 4, 0, SUB_NOTIFY_BEGIN},
-    {"ZUK_SUB_USER_GROUP", 2, F(userGroup), SUB_USER_GROUP},
-    {"ZUK_SUB_CHKPNT_PERIOD", 1, F(chkpntPeriod), SUB_CHKPNT_PERIOD},
-    {"ZUK_SUB_CHKPNT_DIR", 2, F(chkpntDir), SUB_CHKPNT_DIR},
-    {"ZUK_SUB_RESTART_FORCE", 4, 0, SUB_RESTART_FORCE},
-    {"ZUK_SUB_RESTART", 4, 0, SUB_RESTART},
-    {"ZUK_SUB_RERUNNABLE", 11, 0, SUB_RERUNNABLE},
-    {"ZUK_SUB_WINDOW_SIG", 4, 0, SUB_WINDOW_SIG},
-    {"ZUK_SUB_HOST_SPEC", 2, F(hostSpec), SUB_HOST_SPEC},
-    {"ZUK_SUB_DEPEND_COND", 2, F(dependCond), SUB_DEPEND_COND},
-    {"ZUK_SUB_RES_REQ", 2, F(resReq), SUB_RES_REQ},
-    {"ZUK_SUB_PRE_EXEC", 2, F(preExecCmd), SUB_PRE_EXEC},
-    {"ZUK_SUB_LOGIN_SHELL", 2, F(loginShell), SUB_LOGIN_SHELL},
-    {"ZUK_SUB_MAIL_USER", 2, F(mailUser), SUB_MAIL_USER},
-    {"ZUK_SUB_MODIFY", 4, 0, SUB_MODIFY},
-    {"ZUK_SUB_MODIFY_ONCE", 4, 0, SUB_MODIFY_ONCE},
-    {"ZUK_SUB_PROJECT_NAME", 2, F(projectName), SUB_PROJECT_NAME},
-    {"ZUK_SUB_INTERACTIVE", 4, 0, SUB_INTERACTIVE},
-    {"ZUK_SUB_PTY", 4, 0, SUB_PTY},
-    {"ZUK_SUB_PTY_SHELL", 4, 0, SUB_PTY_SHELL},
-    {"ZUK_SUB_TIME_EVENT", 2, F(timeEvent), SUB_TIME_EVENT},
-    {"ZUK_SUB_HOSTS", 9, 0, SUB_HOST},
-    {"ZUK_SUB_EXCEPTION", 2, F(exceptList), SUB_EXCEPTION},
-    {"ZUK_SUB_HOLD", 7, 0, SUB2_HOLD},
-    {"ZUK_SUB2_JOB_PRIORITY", 5, F(userPriority), SUB2_JOB_PRIORITY},
-    {"ZUK_SUB_JOB_WARNING_ACTION", 6, F(warningAction), SUB2_WARNING_ACTION},
-    {"ZUK_SUB_JOB_ACTION_WARNING_TIME", 5, F(warningTimePeriod), SUB2_WARNING_TIME_PERIOD},
-    {"ZUK_SUB2_JOB_GROUP", 6, F(jobGroup), SUB2_JOB_GROUP},
-    {"ZUK_SUB2_SLA", 6, F(sla), SUB2_SLA},
-    {"ZUK_SUB2_LICENSE_PROJECT", 6, F(licenseProject), SUB2_LICENSE_PROJECT},
-    {"ZUK_SUB3_APP", 10, F(app), SUB3_APP},
-    {"ZUK_SUB3_ABSOLUTE_PRIORITY", 10, F(apsValue), SUB3_ABSOLUTE_PRIORITY},
-    {"ZUK_SUB3_POST_EXEC", 10, F(postExecCmd), SUB3_POST_EXEC},
-    {"ZUK_SUB3_USER_SHELL_LIMITS", 13, 0, SUB3_USER_SHELL_LIMITS},
-    {"ZUK_SUB3_CWD", 10, F(cwd), SUB3_CWD},
-    {"ZUK_SUB3_RUNTIME_ESTIMATION", 12, F(runtimeEstimation), SUB3_RUNTIME_ESTIMATION},
-    {"ZUK_SUB3_JOB_REQUEUE", 10, F(requeueEValues), SUB3_JOB_REQUEUE},
-    {"ZUK_SUB2_USE_RSV", 6, F(rsvId), SUB2_USE_RSV},
-    {"ZUK_SUB_RLIMIT_CPU", 8, ZUK_RLIM_CPU, 0},
-    {"ZUK_SUB_RLIMIT_FSIZE", 8, ZUK_RLIM_FSIZE, 0},
-    {"ZUK_SUB_RLIMIT_DATA", 8, ZUK_RLIM_DATA, 0},
-    {"ZUK_SUB_RLIMIT_STACK", 8, ZUK_RLIM_STACK, 0},
-    {"ZUK_SUB_RLIMIT_CORE", 8, ZUK_RLIM_CORE, 0},
-    {"ZUK_SUB_RLIMIT_RSS", 8, ZUK_RLIM_RSS, 0},
-    {"ZUK_SUB_RLIMIT_NOFILE", 8, 6, 0},
-    {"ZUK_SUB_RLIMIT_OPEN_MAX", 8, 7, 0},
-    {"ZUK_SUB_RLIMIT_SWAP", 8, ZUK_RLIM_SWAP, 0},
-    {"ZUK_SUB_RLIMIT_RUN", 8, ZUK_RLIM_RUN, 0},
-    {"ZUK_SUB_RLIMIT_PROCESS", 8, ZUK_RLIM_PROCESS, 0},
-    {"ZUK_SUB_RLIMIT_THREAD", 8, ZUK_RLIM_THREAD, 0},
-    {"ZUK_SUB_NUM_PROCESSORS", 3, F(numProcessors), 0},
-    {"ZUK_SUB_MAX_NUM_PROCESSORS", 3, F(maxNumProcessors), 0},
-    {"ZUK_SUB_NUM_TASKS", 3, F(numProcessors), 0},
-    {"ZUK_SUB_MAX_NUM_TASKS", 3, F(maxNumProcessors), 0},
-    {"ZUK_SUB_BEGIN_TIME", 14, F(beginTime), 0},
-    {"ZUK_SUB_TERM_TIME", 14, F(termTime), 0},
-    {"ZUK_SUB_COMMAND_LINE", 2, F(command), 0},
-    {"ZUK_SUB3_INIT_CHKPNT_PERIOD", 12, F(initChkpntPeriod), SUB3_INIT_CHKPNT_PERIOD},
-    {"ZUK_SUB3_MIG", 12, F(migThreshold), SUB3_MIG},
-    {"ZUK_SUB3_RUNTIME_ESTIMATION_ACC", 12, F(runtimeEstimation), 0x4080},
-    {"ZUK_SUB3_RUNTIME_ESTIMATION_PERC", 12, F(runtimeEstimation), 0x8080},
-    {"ZUK_SUB3_INTERACTIVE_SSH", 13, 0, SUB3_INTERACTIVE_SSH},
-    {"ZUK_SUB3_XJOB_SSH", 13, 0, SUB3_XJOB_SSH},
-    {"ZUK_SUB3_AUTO_RESIZABLE", 13, 0, SUB3_AUTO_RESIZABLE},
-    {"ZUK_SUB3_RESIZE_NOTIFY_CMD", 10, F(notifyCmd), SUB3_RESIZE_NOTIFY_CMD},
-    {"ZUK_SUB3_INTERACTIVE_TTY", 13, 0, SUB3_INTERACTIVE_TTY},
-    {"ZUK_SUB3_XFJOB", 13, 0, SUB3_XFJOB},
-    {"ZUK_SUB3_XFJOB_EXCLUSIVE", 13, 0, SUB3_XFJOB_EXCLUSIVE},
-    {"ZUK_SUB_JOB_DESCRIPTION", 10, F(jobDescription), SUB3_JOB_DESCRIPTION},
-    {"ZUK_SUB4_GD_MTYPE_VM", 16, 0, SUB4_GD_MTYPE_VM},
-    {"ZUK_SUB4_GD_MTYPE_PM", 16, 0, SUB4_GD_MTYPE_PM},
-    {"ZUK_SUB4_GD_MTYPE_ANY", 16, 0, SUB4_GD_MTYPE_ANY},
-    {"ZUK_SUB4_GD_PREEMPTACTION_VM", 18, F(gdVmActions), SUB4_GD_PREEMPTACTION_VM},
-    {"ZUK_SUB4_GD_TEMPLATE", 18, F(gdTmpls), SUB4_GD_TEMPLATE},
-    {"ZUK_SUB4_GD_MIGRATABLE", 16, 0, SUB4_GD_MIGRATABLE},
-    {"ZUK_SUB4_GD_NOT_MIGRATABLE", 16, 0, SUB4_GD_NOT_MIGRATABLE},
-    {"ZUK_FL_SUB_CLUSTERS", 18, 0, SUB4_CLUSTERS},
-    {"ZUK_SUB4_OUTDIR", 18, F(outdir), SUB4_OUTDIR},
-    {"ZUK_SUB4_NETWORK", 18, F(networkReq), SUB4_NETWORK},
-    {"ZUK_SUB_FREQUENCY", 17, 1012, SUB4_FREQUENCY},
-    {"ZUK_SUB_ENERGY_POLICY_DATA", 17, 1015, SUB4_ENERGY_POLICY_DATA},
-    {"ZUK_SUB_ENERGY_POLICY", 17, 1016, SUB4_ENERGY_POLICY},
-    {"ZUK_SUB4_ORPHAN_TERM_NO_WAIT", 16, 0, SUB4_ORPHAN_TERM_NO_WAIT},
-    {"ZUK_SUB4_HOST_FILE", 18, F(hostFile), SUB4_HOST_FILE},
-    {"ZUK_SUB_MEM_SWAP_HOST_LIMIT", 16, 0, SUB4_MEM_SWAP_HOST_LIMIT},
-    {"ZOR_SUB4_SUB_ENV_VARS", 18, F(subEnvVars), SUB4_SUB_ENV_VARS},
-    {"ZUK_SUB4_DATA_REQ", 18, F(dataReq), SUB4_DATA_REQ},
-    {"ZUK_SUB4_DATA_USER_GROUP", 18, F(dataGrp), SUB4_DATA_USER_GROUP},
-    {"ZUK_SUB4_COLLECT_ENERGY_USAGE", 17, 1028, SUB4_COLLECT_ENERGY_USAGE},
-    {"ZUK_SUB4_PEND_TIME_LIMIT", 17, 1030, SUB4_PEND_TIME_LIMIT},
-    {"ZUK_SUB4_ELIGIBLE_PEND_TIME_LIMIT", 17, 1031, SUB4_ELIGIBLE_PEND_TIME_LIMIT},
-    {"ZUK_SUB4_GPU_REQ", 17, 1036, SUB4_GPU_REQ},
-    {"ZUK_SUB5_KIB", 19, 1049, 0x8},
-    {"ZUK_SUB5_STEP_CGROUP", 19, 1050, 0x10},
-    {"ZUK_SUB5_CORE_ISOLATION", 21, 1047, 0x2},
-    {"ZUK_SUB5_CN_MEM", 21, 1048, 0x4},
-    {"ZUK_SUB5_ALLOC_FLAGS", 20, 1051, 0x20},
-    {"ZUK_SUB4_STAGE", 17, 1063, SUB4_STAGE},
-    {"ZUK_SWITCH_QUEUE", 2, F(queue), SUB_QUEUE},
-    {"ZUK_SUB5_SMT", 21, 1084, 0x80},
-    {"ZUK_SUB6_NOTIFY_EXIT", 22, 0, 0x1},
-    {"ZUK_SUB6_JOBAFF", 23, 1104, 0x10},
-    {NULL, 0, 0, 0},
+    {"ZUK_SUB_JOB_NAME", MK_TEXT, F(jobName), SUB_JOB_NAME},
+    {"ZUK_SUB_QUEUE", MK_TEXT, F(queue), SUB_QUEUE},
+    {"ZUK_SUB_IN_FILE", MK_TEXT, F(inFile), SUB_IN_FILE},
+    {"ZUK_SUB_OUT_FILE", MK_TEXT, F(outFile), SUB_OUT_FILE},
+    {"ZUK_SUB_ERR_FILE", MK_TEXT, F(errFile), SUB_ERR_FILE},
+    {"ZUK_SUB_EXCLUSIVE", MK_YES, 0, SUB_EXCLUSIVE},
+    {"ZUK_SUB_NOTIFY_END", MK_YES, 0, SUB_NOTIFY_END},
+    {"ZUK_SUB_NOTIFY_BEGIN", MK_YES, 0, SUB_NOTIFY_BEGIN},
+    {"ZUK_SUB_USER_GROUP", MK_TEXT, F(userGroup), SUB_USER_GROUP},
+    {"ZUK_SUB_CHKPNT_PERIOD", MK_INT, F(chkpntPeriod), SUB_CHKPNT_PERIOD},
+    {"ZUK_SUB_CHKPNT_DIR", MK_TEXT, F(chkpntDir), SUB_CHKPNT_DIR},
+    {"ZUK_SUB_RESTART_FORCE", MK_YES, 0, SUB_RESTART_FORCE},
+    {"ZUK_SUB_RESTART", MK_YES, 0, SUB_RESTART},
+    {"ZUK_SUB_RERUNNABLE", MK_RERUN, 0, SUB_RERUNNABLE},
+    {"ZUK_SUB_WINDOW_SIG", MK_YES, 0, SUB_WINDOW_SIG},
+    {"ZUK_SUB_HOST_SPEC", MK_TEXT, F(hostSpec), SUB_HOST_SPEC},
+    {"ZUK_SUB_DEPEND_COND", MK_TEXT, F(dependCond), SUB_DEPEND_COND},
+    {"ZUK_SUB_RES_REQ", MK_TEXT, F(resReq), SUB_RES_REQ},
+    {"ZUK_SUB_PRE_EXEC", MK_TEXT, F(preExecCmd), SUB_PRE_EXEC},
+    {"ZUK_SUB_LOGIN_SHELL", MK_TEXT, F(loginShell), SUB_LOGIN_SHELL},
+    {"ZUK_SUB_MAIL_USER", MK_TEXT, F(mailUser), SUB_MAIL_USER},
+    {"ZUK_SUB_MODIFY", MK_YES, 0, SUB_MODIFY},
+    {"ZUK_SUB_MODIFY_ONCE", MK_YES, 0, SUB_MODIFY_ONCE},
+    {"ZUK_SUB_PROJECT_NAME", MK_TEXT, F(projectName), SUB_PROJECT_NAME},
+    {"ZUK_SUB_INTERACTIVE", MK_YES, 0, SUB_INTERACTIVE},
+    {"ZUK_SUB_PTY", MK_YES, 0, SUB_PTY},
+    {"ZUK_SUB_PTY_SHELL", MK_YES, 0, SUB_PTY_SHELL},
+    {"ZUK_SUB_TIME_EVENT", MK_TEXT, F(timeEvent), SUB_TIME_EVENT},
+    {"ZUK_SUB_HOSTS", MK_HOSTS, 0, SUB_HOST},
+    {"ZUK_SUB_EXCEPTION", MK_TEXT, F(exceptList), SUB_EXCEPTION},
+    {"ZUK_SUB_HOLD", MK_YES2, 0, SUB2_HOLD},
+    {"ZUK_SUB2_JOB_PRIORITY", MK_INT2, F(userPriority), SUB2_JOB_PRIORITY},
+    {"ZUK_SUB_JOB_WARNING_ACTION", MK_TEXT2, F(warningAction), SUB2_WARNING_ACTION},
+    {"ZUK_SUB_JOB_ACTION_WARNING_TIME", MK_INT2, F(warningTimePeriod), SUB2_WARNING_TIME_PERIOD},
+    {"ZUK_SUB2_JOB_GROUP", MK_TEXT2, F(jobGroup), SUB2_JOB_GROUP},
+    {"ZUK_SUB2_SLA", MK_TEXT2, F(sla), SUB2_SLA},
+    {"ZUK_SUB2_LICENSE_PROJECT", MK_TEXT2, F(licenseProject), SUB2_LICENSE_PROJECT},
+    {"ZUK_SUB3_APP", MK_TEXT3, F(app), SUB3_APP},
+    {"ZUK_SUB3_ABSOLUTE_PRIORITY", MK_TEXT3, F(apsValue), SUB3_ABSOLUTE_PRIORITY},
+    {"ZUK_SUB3_POST_EXEC", MK_TEXT3, F(postExecCmd), SUB3_POST_EXEC},
+    {"ZUK_SUB3_USER_SHELL_LIMITS", MK_YES3, 0, SUB3_USER_SHELL_LIMITS},
+    {"ZUK_SUB3_CWD", MK_TEXT3, F(cwd), SUB3_CWD},
+    {"ZUK_SUB3_RUNTIME_ESTIMATION", MK_INT3, F(runtimeEstimation), SUB3_RUNTIME_ESTIMATION},
+    {"ZUK_SUB3_JOB_REQUEUE", MK_TEXT3, F(requeueEValues), SUB3_JOB_REQUEUE},
+    {"ZUK_SUB2_USE_RSV", MK_TEXT2, F(rsvId), SUB2_USE_RSV},
+    {"ZUK_SUB_RLIMIT_CPU", MK_LIMIT, ZUK_RLIM_CPU, 0},
+    {"ZUK_SUB_RLIMIT_FSIZE", MK_LIMIT, ZUK_RLIM_FSIZE, 0},
+    {"ZUK_SUB_RLIMIT_DATA", MK_LIMIT, ZUK_RLIM_DATA, 0},
+    {"ZUK_SUB_RLIMIT_STACK", MK_LIMIT, ZUK_RLIM_STACK, 0},
+    {"ZUK_SUB_RLIMIT_CORE", MK_LIMIT, ZUK_RLIM_CORE, 0},
+    {"ZUK_SUB_RLIMIT_RSS", MK_LIMIT, ZUK_RLIM_RSS, 0},
+    {"ZUK_SUB_RLIMIT_NOFILE", MK_LIMIT, 6, 0},
+    {"ZUK_SUB_RLIMIT_OPEN_MAX", MK_LIMIT, 7, 0},
+    {"ZUK_SUB_RLIMIT_SWAP", MK_LIMIT, ZUK_RLIM_SWAP, 0},
+    {"ZUK_SUB_RLIMIT_RUN", MK_LIMIT, ZUK_RLIM_RUN, 0},
+    {"ZUK_SUB_RLIMIT_PROCESS", MK_LIMIT, ZUK_RLIM_PROCESS, 0},
+    {"ZUK_SUB_RLIMIT_THREAD", MK_LIMIT, ZUK_RLIM_THREAD, 0},
+    {"ZUK_SUB_NUM_PROCESSORS", MK_INT_PLAIN, F(numProcessors), 0},
+    {"ZUK_SUB_MAX_NUM_PROCESSORS", MK_INT_PLAIN, F(maxNumProcessors), 0},
+    {"ZUK_SUB_NUM_TASKS", MK_INT_PLAIN, F(numProcessors), 0},
+    {"ZUK_SUB_MAX_NUM_TASKS", MK_INT_PLAIN, F(maxNumProcessors), 0},
+    {"ZUK_SUB_BEGIN_TIME", MK_INT_ZERO, F(beginTime), 0},
+    {"ZUK_SUB_TERM_TIME", MK_INT_ZERO, F(termTime), 0},
+    {"ZUK_SUB_COMMAND_LINE", MK_TEXT, F(command), 0},
+    {"ZUK_SUB3_INIT_CHKPNT_PERIOD", MK_INT3, F(initChkpntPeriod), SUB3_INIT_CHKPNT_PERIOD},
+    {"ZUK_SUB3_MIG", MK_INT3, F(migThreshold), SUB3_MIG},
+    {"ZUK_SUB3_RUNTIME_ESTIMATION_ACC", MK_INT3, F(runtimeEstimation), 0x4080},
+    {"ZUK_SUB3_RUNTIME_ESTIMATION_PERC", MK_INT3, F(runtimeEstimation), 0x8080},
+    {"ZUK_SUB3_INTERACTIVE_SSH", MK_YES3, 0, SUB3_INTERACTIVE_SSH},
+    {"ZUK_SUB3_XJOB_SSH", MK_YES3, 0, SUB3_XJOB_SSH},
+    {"ZUK_SUB3_AUTO_RESIZABLE", MK_YES3, 0, SUB3_AUTO_RESIZABLE},
+    {"ZUK_SUB3_RESIZE_NOTIFY_CMD", MK_TEXT3, F(notifyCmd), SUB3_RESIZE_NOTIFY_CMD},
+    {"ZUK_SUB3_INTERACTIVE_TTY", MK_YES3, 0, SUB3_INTERACTIVE_TTY},
+    {"ZUK_SUB3_XFJOB", MK_YES3, 0, SUB3_XFJOB},
+    {"ZUK_SUB3_XFJOB_EXCLUSIVE", MK_YES3, 0, SUB3_XFJOB_EXCLUSIVE},
+    {"ZUK_SUB_JOB_DESCRIPTION", MK_TEXT3, F(jobDescription), SUB3_JOB_DESCRIPTION},
+    {"ZUK_SUB4_GD_MTYPE_VM", MK_YES4, 0, SUB4_GD_MTYPE_VM},
+    {"ZUK_SUB4_GD_MTYPE_PM", MK_YES4, 0, SUB4_GD_MTYPE_PM},
+    {"ZUK_SUB4_GD_MTYPE_ANY", MK_YES4, 0, SUB4_GD_MTYPE_ANY},
+    {"ZUK_SUB4_GD_PREEMPTACTION_VM", MK_TEXT4, F(gdVmActions), SUB4_GD_PREEMPTACTION_VM},
+    {"ZUK_SUB4_GD_TEMPLATE", MK_TEXT4, F(gdTmpls), SUB4_GD_TEMPLATE},
+    {"ZUK_SUB4_GD_MIGRATABLE", MK_YES4, 0, SUB4_GD_MIGRATABLE},
+    {"ZUK_SUB4_GD_NOT_MIGRATABLE", MK_YES4, 0, SUB4_GD_NOT_MIGRATABLE},
+    {"ZUK_FL_SUB_CLUSTERS", MK_TEXT4, 0, SUB4_CLUSTERS},
+    {"ZUK_SUB4_OUTDIR", MK_TEXT4, F(outdir), SUB4_OUTDIR},
+    {"ZUK_SUB4_NETWORK", MK_TEXT4, F(networkReq), SUB4_NETWORK},
+    {"ZUK_SUB_FREQUENCY", MK_EXT_TEXT4, 1012, SUB4_FREQUENCY},
+    {"ZUK_SUB_ENERGY_POLICY_DATA", MK_EXT_TEXT4, 1015, SUB4_ENERGY_POLICY_DATA},
+    {"ZUK_SUB_ENERGY_POLICY", MK_EXT_TEXT4, 1016, SUB4_ENERGY_POLICY},
+    {"ZUK_SUB4_ORPHAN_TERM_NO_WAIT", MK_YES4, 0, SUB4_ORPHAN_TERM_NO_WAIT},
+    {"ZUK_SUB4_HOST_FILE", MK_TEXT4, F(hostFile), SUB4_HOST_FILE},
+    {"ZUK_SUB_MEM_SWAP_HOST_LIMIT", MK_YES4, 0, SUB4_MEM_SWAP_HOST_LIMIT},
+    {"ZOR_SUB4_SUB_ENV_VARS", MK_TEXT4, F(subEnvVars), SUB4_SUB_ENV_VARS},
+    {"ZUK_SUB4_DATA_REQ", MK_TEXT4, F(dataReq), SUB4_DATA_REQ},
+    {"ZUK_SUB4_DATA_USER_GROUP", MK_TEXT4, F(dataGrp), SUB4_DATA_USER_GROUP},
+    {"ZUK_SUB4_COLLECT_ENERGY_USAGE", MK_EXT_TEXT4, 1028, SUB4_COLLECT_ENERGY_USAGE},
+    {"ZUK_SUB4_PEND_TIME_LIMIT", MK_EXT_TEXT4, 1030, SUB4_PEND_TIME_LIMIT},
+    {"ZUK_SUB4_ELIGIBLE_PEND_TIME_LIMIT", MK_EXT_TEXT4, 1031, SUB4_ELIGIBLE_PEND_TIME_LIMIT},
+    {"ZUK_SUB4_GPU_REQ", MK_EXT_TEXT4, 1036, SUB4_GPU_REQ},
+    {"ZUK_SUB5_KIB", MK_YN5, 1049, 0x8},
+    {"ZUK_SUB5_STEP_CGROUP", MK_YN5, 1050, 0x10},
+    {"ZUK_SUB5_CORE_ISOLATION", MK_INT5, 1047, 0x2},
+    {"ZUK_SUB5_CN_MEM", MK_INT5, 1048, 0x4},
+    {"ZUK_SUB5_ALLOC_FLAGS", MK_LONG_TEXT5, 1051, 0x20},
+    {"ZUK_SUB4_STAGE", MK_EXT_TEXT4, 1063, SUB4_STAGE},
+    {"ZUK_SWITCH_QUEUE", MK_TEXT, F(queue), SUB_QUEUE},
+    {"ZUK_SUB5_SMT", MK_INT5, 1084, 0x80},
+    {"ZUK_SUB6_NOTIFY_EXIT", MK_NOTIFY_EXIT6, 0, 0x1},
+    {"ZUK_SUB6_JOBAFF", MK_TEXT6, 1104, 0x10},
+    {NULL, MK_END, 0, 0},
 };
 
 #undef F
 
 // The option and delete words of kinds by the word they work in.
-int wordOfKind(int kind)
+int wordOfKind(enum ModKind kind)
 {
     switch (kind) {
-    case 1: case 2: case 4:
+    case MK_INT: case MK_TEXT: case MK_YES:
         return 0;
-    case 5: case 6: case 7:
+    case MK_INT2: case MK_TEXT2: case MK_YES2:
         return 1;
-    case 10: case 12: case 13:
+    case MK_TEXT3: case MK_INT3: case MK_YES3:
         return 2;
     default:
         return 3;
@@ -332,7 +361,7 @@ void applyText(Ctx &c, const ModRow &row, const char *value)
 {
     struct submit *rec = c.rec;
     int w = wordOfKind(row.kind);
-    const char *file = row.kind == 2 && (c.mode & MERVOT_MODE_SWITCH) ? SWITCH_FILE : SUB_FILE;
+    const char *file = row.kind == MK_TEXT && (c.mode & MERVOT_MODE_SWITCH) ? SWITCH_FILE : SUB_FILE;
     bool command = strcmp(row.key, "ZUK_SUB_COMMAND_LINE") == 0;
     if (command && (rec->options & SUB_RESTART))
         return;
@@ -441,7 +470,7 @@ void applyLimit(Ctx &c, const ModRow &row, const char *value)
         rec->options2 |= 0x800;
 }
 
-// A kind-17 value checked and turned into what is stored; false refuses it.
+// An MK_EXT_TEXT4 value checked and turned into what is stored; false refuses it.
 bool extValue(const ModRow &row, const char *text, struct submit *rec, std::string &out)
 {
     switch (row.offset) {
@@ -557,7 +586,7 @@ void applyWord56(Ctx &c, const ModRow &row, const char *value)
 {
     struct submit *rec = c.rec;
     switch (row.kind) {
-    case 19: {
+    case MK_YN5: {
         std::string v = unquoted(value);
         if (v == "Y" || v == "N")
             set5(rec, row, v.c_str());
@@ -567,7 +596,7 @@ void applyWord56(Ctx &c, const ModRow &row, const char *value)
             onlyValue(MSG_YN, value, row.key);
         return;
     }
-    case 20: {
+    case MK_LONG_TEXT5: {
         if (checkEmptyString(value)) {
             emptyValue(row.key);
         } else if (stringIsToken(value, "SUB_RESET")) {
@@ -580,7 +609,7 @@ void applyWord56(Ctx &c, const ModRow &row, const char *value)
         }
         return;
     }
-    case 21: {
+    case MK_INT5: {
         if (stringIsToken(value, "SUB_RESET")) {
             reset5(rec, row);
             return;
@@ -610,7 +639,7 @@ void applyWord56(Ctx &c, const ModRow &row, const char *value)
         set5(rec, row, v.c_str());
         return;
     }
-    case 22: {
+    case MK_NOTIFY_EXIT6: {
         std::string v = unquoted(value);
         if (v == "Y") {
             rec->options &= ~SUB_NOTIFY_END;
@@ -654,7 +683,7 @@ void applyRow(Ctx &c, const ModRow &row, const char *value)
     bool reset = stringIsToken(value, "SUB_RESET");
     bool digits = stringIsDigitNumber(value);
     switch (row.kind) {
-    case 1: case 5: case 12:
+    case MK_INT: case MK_INT2: case MK_INT3:
         if (reset) {
             resetBit(rec, w, row.bit);
         } else if (digits) {
@@ -664,27 +693,27 @@ void applyRow(Ctx &c, const ModRow &row, const char *value)
             onlyValue(MSG_INT, value, row.key);
         }
         return;
-    case 3: case 14:
+    case MK_INT_PLAIN: case MK_INT_ZERO:
         if (reset)
-            *intField(rec, row.offset) = row.kind == 3 ? NOT_GIVEN : 0;
+            *intField(rec, row.offset) = row.kind == MK_INT_PLAIN ? NOT_GIVEN : 0;
         else if (digits)
             *intField(rec, row.offset) = atoi(value);
         else
             onlyValue(MSG_INT, value, row.key);
         return;
-    case 4: case 7: case 13: case 16:
+    case MK_YES: case MK_YES2: case MK_YES3: case MK_YES4:
         if (stringIsToken(value, "Y"))
             setBit(rec, w, row.bit);
         else if (reset)
             resetBit(rec, w, row.bit);
         else
             onlyValue(MSG_Y, value, row.key);
-        if (row.bit == SUB_NOTIFY_END && row.kind == 4) {
+        if (row.bit == SUB_NOTIFY_END && row.kind == MK_YES) {
             clrbit4key(&rec->submitExt, 0x1, SUBMIT_EXT_OPTIONS6);
             setbit4key(&rec->submitExt, 0x2, SUBMIT_EXT_OPTIONS6);
         }
         return;
-    case 11:
+    case MK_RERUN:
         if (stringIsToken(value, "Y")) {
             setBit(rec, 0, SUB_RERUNNABLE);
             rec->options3 &= ~SUB3_NOT_RERUNNABLE;
@@ -698,19 +727,19 @@ void applyRow(Ctx &c, const ModRow &row, const char *value)
             onlyValue(MSG_YN, value, row.key);
         }
         return;
-    case 8:
+    case MK_LIMIT:
         applyLimit(c, row, value);
         return;
-    case 9:
+    case MK_HOSTS:
         if (checkEmptyString(value))
             emptyValue(row.key);
         else
             applyHosts(c, row.key, value);
         return;
-    case 17:
+    case MK_EXT_TEXT4:
         applyExt17(c, row, value);
         return;
-    case 19: case 20: case 21: case 22: case 23:
+    case MK_YN5: case MK_LONG_TEXT5: case MK_INT5: case MK_NOTIFY_EXIT6: case MK_TEXT6:
         applyWord56(c, row, value);
         return;
     default:

@@ -381,7 +381,6 @@ void convertTimeFormat(char *buf, long seconds, int on)
 }
 
 static const int RLIMIT_RUN_ENTRY = 9;
-static const int KEY_NO_CPU_NORMALIZE = 1021;
 
 int convertRunTime(struct jobInfoEnt *job, int *estimate, int *limit)
 {
@@ -398,7 +397,7 @@ int convertRunTime(struct jobInfoEnt *job, int *estimate, int *limit)
             factor = f != NULL ? *f : 1.0f;
         }
     }
-    const char *noNormalize = get_pairFromSubmit_ext(job->submit.submitExt, KEY_NO_CPU_NORMALIZE);
+    const char *noNormalize = get_pairFromSubmit_ext(job->submit.submitExt, SUBMIT_EXT_ABS_RUNLIMIT);
     if (noNormalize != NULL && strcmp(noNormalize, "Y") == 0)
         factor = 1.0f;
     if (factor == 0.0f)
@@ -592,7 +591,6 @@ int getReduceFinish(struct mrStatusRec *r)
 /* ---- Report header and status words -------------------------------------- */
 static const size_t HEADER_ITEM = 4224;
 static const int KEY_CPU_FREQUENCY = 1012;
-static const int KEY_SUBMIT_NOTE = 1060;
 
 static bool present(const char *s)
 {
@@ -605,6 +603,9 @@ static int arrayIndex(int64_t jobId)
         return 0;
     return (int)((jobId >> 32) & 0x7fffffff);
 }
+
+// With the exited state, this suspending-reason bit marks a zombie job.
+static const int SUSP_REASON_ZOMBIE = 0x2;
 
 const char *get_status(struct jobInfoEnt *job)
 {
@@ -621,33 +622,33 @@ const char *get_status(struct jobInfoEnt *job)
                 return o.word;
         return "-";
     }
-    switch (job->status) {
-    case 0:
-        return "NULL";
-    case 0x1:
-        return "PEND";
-    case 0x2:
-        return "PSUSP";
-    case 0x4:
-        return job->isInProvisioning ? "PROV" : "RUN";
-    case 0x8:
-        return "SSUSP";
-    case 0x10:
-        return "USUSP";
-    case 0x20:
-        return (job->reasons & 0x2) ? "ZOMBI" : "EXIT";
-    case 0x40:
-    case 0xC0:
-    case 0x140:
-    case 0x240:
-        return "DONE";
-    case 0x204:
-        return "WAIT";
-    case 0x20004:
+    // Exact status words and their names; anything else is unknown or an error.
+    static const struct {
+        int status;
+        const char *word;
+    } WORDS[] = {
+        {0, "NULL"},
+        {JST_PEND, "PEND"},
+        {JST_PSUSP, "PSUSP"},
+        {JST_RUN, "RUN"},
+        {JST_SSUSP, "SSUSP"},
+        {JST_USUSP, "USUSP"},
+        {JST_EXIT, "EXIT"},
+        {JST_DONE, "DONE"},
+        {JST_DONE | JST_FINISH_A, "DONE"},
+        {JST_DONE | JST_FINISH_B, "DONE"},
+        {JST_DONE | JST_WAIT, "DONE"},
+        {JST_RUN | JST_WAIT, "WAIT"},
+        {JST_RUN | JST_PROV, "PROV"},
+    };
+    if (job->status == JST_RUN && job->isInProvisioning)
         return "PROV";
-    default:
-        return (job->status & 0x10000) ? "UNKWN" : "ERROR";
-    }
+    if (job->status == JST_EXIT && (job->reasons & SUSP_REASON_ZOMBIE))
+        return "ZOMBI";
+    for (const auto &w : WORDS)
+        if (job->status == w.status)
+            return w.word;
+    return (job->status & JST_UNKWN) ? "UNKWN" : "ERROR";
 }
 
 void prtLinef_(const char *format, ...)
@@ -760,7 +761,7 @@ void prtHeader_ex(struct jobInfoEnt *job, int showStatus, int continued, int end
         prtLinef_(", Share group charged <%s>", job->chargeGroup);
     if (present(s->jobDescription))
         prtLinef_(", Job Description <%s>", s->jobDescription);
-    const char *note = get_pairFromSubmit_ext(s->submitExt, KEY_SUBMIT_NOTE);
+    const char *note = get_pairFromSubmit_ext(s->submitExt, SUBMIT_EXT_MERVOT_METHOD);
     if (present(note))
         prtLinef_(", %s <%s>", "Mervot", note);
     if (endLine)

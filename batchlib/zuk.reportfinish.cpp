@@ -67,8 +67,9 @@ struct loadIndexLog *initLoadIndex(struct jobInfoEnt *job, struct zoInfo *info)
 
 static bool isFinished(int status)
 {
-    return status == 0x20 || status == 0x40 || status == 0xA0 || status == 0xC0 || status == 0x120 ||
-           status == 0x140;
+    return status == JST_EXIT || status == JST_DONE || status == (JST_EXIT | JST_FINISH_A) ||
+           status == (JST_DONE | JST_FINISH_A) || status == (JST_EXIT | JST_FINISH_B) ||
+           status == (JST_DONE | JST_FINISH_B);
 }
 
 // A job whose clock ran before its submission shows at least its CPU time

@@ -19,7 +19,6 @@ static const int GK_CHECKPOINTING = GK_CHKPNT_STARTING | GK_CHKPNT_RESTORING | G
 
 enum { EXT_FUTURE_ALLOC = 0x1 };
 enum { JTYPE_ARRAY_SUMMARY = 3 };
-enum { KEY_RUNTIME_ESTIMATE = 1021 };
 static const size_t HOST_NAME_MAX_COPY = 255;
 static const size_t TEXT_SIZE = 512;
 static const size_t DATE_MAX = 59;
@@ -295,7 +294,7 @@ void displayLong(struct jobInfoEnt *job, struct jobInfoHead *head, float normFac
         truncateClusterName(job->execHosts, job->numExecHosts);
         truncateClusterName(&job->submit.hostSpec, 1);
     }
-    const char *estimate = get_pairFromSubmit_ext(job->submit.submitExt, KEY_RUNTIME_ESTIMATE);
+    const char *estimate = get_pairFromSubmit_ext(job->submit.submitExt, SUBMIT_EXT_ABS_RUNLIMIT);
     int runtimeEstimate = estimate != NULL && strcmp(estimate, "Y") == 0 ? 1 : 0;
 
     TIMED(1, "prtSubDetails", prtSubDetails(job));

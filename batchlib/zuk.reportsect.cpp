@@ -14,10 +14,7 @@
 
 #include <string>
 
-
 enum {
-    KEY_PEND_LIMIT_EFFECTIVE = 1032,
-    KEY_ELIGIBLE_LIMIT_EFFECTIVE = 1033,
     KEY_GPU_EFFECTIVE = 1042,
     KEY_GPU_COMBINED = 1043,
 };
@@ -555,8 +552,8 @@ static void prtLimitMinutes(const char *label, const char *value)
 
 void prtPendTimeLimit(struct jobInfoEnt *job)
 {
-    const char *pend = get_pairFromSubmit_ext(job->submit.submitExt, KEY_PEND_LIMIT_EFFECTIVE);
-    const char *eligible = get_pairFromSubmit_ext(job->submit.submitExt, KEY_ELIGIBLE_LIMIT_EFFECTIVE);
+    const char *pend = get_pairFromSubmit_ext(job->submit.submitExt, SUBMIT_EXT_EFFECTIVE_PEND_LIMIT);
+    const char *eligible = get_pairFromSubmit_ext(job->submit.submitExt, SUBMIT_EXT_EFFECTIVE_ELIGIBLE_PEND_LIMIT);
     bool pendSet = pend != NULL && strcmp(pend, "0") != 0;
     bool eligibleSet = eligible != NULL && strcmp(eligible, "0") != 0;
     if (!pendSet && !eligibleSet)

@@ -668,7 +668,7 @@ int optMervot(struct optCall *c, const char *arg)
         return optBadArgs(c);
     else
         setMervotAdditonal(arg);
-    add_pair2submit_ext(&r->submitExt, SUBMIT_EXT_MERVOT_METHODS, text.c_str());
+    add_pair2submit_ext(&r->submitExt, SUBMIT_EXT_MERVOT_METHOD, text.c_str());
     return 0;
 }
 

@@ -314,7 +314,24 @@ struct submit_ext {
     char **values;
 };
 
-#define SUBMIT_EXT_HARD_MEMLIMIT 1090   /* "Y": memory limit is a hard limit */
+/* Keys of the submission extension pairs that the libraries and the
+ * command read. */
+#define SUBMIT_EXT_JOBIDS 1003                   /* job ids of a query or a switch */
+#define SUBMIT_EXT_CLUSTERS 1005                 /* clusters asked by the job query */
+#define SUBMIT_EXT_AFFINITY 1009                 /* affinity detail wanted */
+#define SUBMIT_EXT_ABS_RUNLIMIT 1021             /* "Y": the run limit is absolute */
+#define SUBMIT_EXT_DATA 1022                     /* data requirement detail wanted */
+#define SUBMIT_EXT_EST_TIME 1024                 /* estimated start times wanted */
+#define SUBMIT_EXT_RUSAGE 1029                   /* resource-usage filter of -rusage */
+#define SUBMIT_EXT_PEND_LIMIT 1030               /* pending-time limit */
+#define SUBMIT_EXT_ELIGIBLE_PEND_LIMIT 1031      /* eligible pending-time limit */
+#define SUBMIT_EXT_EFFECTIVE_PEND_LIMIT 1032     /* pending-time limit in force */
+#define SUBMIT_EXT_EFFECTIVE_ELIGIBLE_PEND_LIMIT 1033 /* eligible limit in force */
+#define SUBMIT_EXT_NONINTERACT 1035              /* "noninteract": not interactive */
+#define SUBMIT_EXT_PRIO 1059                     /* absolute-priority factors of -prio */
+#define SUBMIT_EXT_MERVOT_METHOD 1060            /* the external submission command */
+#define SUBMIT_EXT_K8S_DATA 1098                 /* the container-orchestration data */
+#define SUBMIT_EXT_HARD_MEMLIMIT 1090            /* "Y": memory limit is a hard limit */
 #define EXT_ATOI_NOT_INT ((int)0x80000001)
 
 void add_pair2submit_ext(struct submit_ext **ext, int id, const char *value);
@@ -1110,6 +1127,19 @@ extern int caller_is_daemon;
  * id is -1) and "%lld" of the whole id. The plain forms return a static
  * buffer the next call overwrites; the _r forms take ZUK_JOBID_TEXT_LEN. */
 #define ZUK_JOBID_TEXT_LEN 32
+
+/* The halves of a 64-bit job id: the job number in the low word, the
+ * array index in the high word without its top bit; the id -1 (no job)
+ * has number -1 and index 0. */
+static inline int zuk_jobid_number(int64_t jobId)
+{
+    return (int)(uint32_t)((uint64_t)jobId & 0xffffffffu);
+}
+
+static inline int zuk_jobid_index(int64_t jobId)
+{
+    return jobId == -1 ? 0 : (int)(((uint64_t)jobId >> 32) & 0x7fffffffu);
+}
 char *zuk_jobid2str(int64_t jobId);
 char *zuk_jobid2str_r(int64_t jobId, char *buf);
 int64_t zuk_str2jobid(const char *text);
@@ -1780,6 +1810,23 @@ struct submit {
 
 #define JOBINFO_NUM_COUNTERS 14
 
+/* Bits of a job's status word. DONE or EXIT may come with one of the
+ * two finishing bits after it, whose meaning is the master's. */
+enum jobStatusBit {
+    JST_PEND = 0x1,       /* pending */
+    JST_PSUSP = 0x2,      /* suspended while pending */
+    JST_RUN = 0x4,        /* running */
+    JST_SSUSP = 0x8,      /* suspended by the system */
+    JST_USUSP = 0x10,     /* suspended by the user */
+    JST_EXIT = 0x20,      /* exited */
+    JST_DONE = 0x40,      /* done */
+    JST_FINISH_A = 0x80,  /* accompanies DONE or EXIT */
+    JST_FINISH_B = 0x100, /* accompanies DONE or EXIT */
+    JST_WAIT = 0x200,     /* with RUN: waiting */
+    JST_UNKWN = 0x10000,  /* the state is not known */
+    JST_PROV = 0x20000    /* with RUN: hosts being provisioned */
+};
+
 /* One job (or array summary, or job group) as a job query hands it back.
  * Times are signed 32-bit seconds. It owns nothing: every pointer refers
  * to library storage valid until the next read of the query. */
@@ -1898,6 +1945,65 @@ struct jobInfoEnt {
 /* Classic job query: open (operation 2), read one record per call, close.
  * The head and its dictionaries live until the next opening. */
 #define JOBINFO_OPT_HOST_GROUPS 0x200000
+
+/* Bits of the job query's first option word, each named after what
+ * selects it; the master batch daemon interprets them. */
+enum jobQueryOption {
+    QOPT_ALL = 0x1,                    /* -a, job ids: jobs in any state */
+    QOPT_DONE = 0x2,                   /* -d, -N: finished jobs */
+    QOPT_PEND = 0x4,                   /* -p and its variants: pending jobs */
+    QOPT_SUSP = 0x8,                   /* -s: suspended jobs */
+    QOPT_CUR = 0x10,                   /* the default, -k8s: unfinished jobs */
+    QOPT_LAST = 0x20,                  /* unfinished jobs, the last one */
+    QOPT_RUN = 0x40,                   /* -r: running jobs */
+    QOPT_ARRAY = 0x80,                 /* the elements of a job array */
+    QOPT_LONG_PEND = 0x100,            /* long report of pending jobs */
+    QOPT_BRIEF = 0x200,                /* -k8s, and every display but the long report of pending jobs */
+    QOPT_JOB_GROUP = 0x400,            /* the jobs of a job group */
+    QOPT_R = 0x800,                    /* -R, -A */
+    QOPT_A = 0x1000,                   /* -A: job array summaries */
+    QOPT_S = 0x8000,                   /* -S */
+    QOPT_EXCEPTION = 0x10000,          /* -x: jobs with an exception */
+    QOPT_HOSTFILE = 0x20000,           /* long report with -hostfile */
+    QOPT_FWD = 0x40000,                /* -fwd: forwarded jobs */
+    QOPT_NO_RECALLED = 0x80000,        /* recalled jobs are filtered out */
+    QOPT_HOST_GROUPS = JOBINFO_OPT_HOST_GROUPS, /* host groups in the reply head */
+    QOPT_INITIAL = 0x400000,           /* always set by the command */
+    QOPT_LONG = 0x800000,              /* -l, -UF: the long record */
+    QOPT_APS = 0x1000000,              /* -aps: absolute priority */
+    QOPT_USER_GROUP = 0x2000000,       /* -G: userName is a user group */
+    QOPT_WL = 0x4000000,               /* -WL */
+    QOPT_WF = 0x8000000,               /* -WF */
+    QOPT_WP = 0x10000000,              /* -WP */
+    QOPT_VL = 0x20000000,              /* -vl */
+    QOPT_NON_INTERACTIVE = 0x40000000  /* the request is not interactive */
+};
+/* The first-word bits that select jobs by state or kind: without any of
+ * them the command asks for unfinished jobs. */
+#define QOPT_STATE_BITS 0xdc1a63ffu
+
+/* Bits of the job query's second option word. */
+enum jobQueryOption2 {
+    QOPT2_MR = 0x1,                    /* -mr */
+    QOPT2_PEND_ELIGIBLE = 0x2,         /* -pe: eligible pending jobs */
+    QOPT2_PEND_INELIGIBLE = 0x4,       /* -pi: ineligible pending jobs */
+    QOPT2_PEND_SPLIT = 0x8,            /* -pei: both, as two lists */
+    QOPT2_PEND_TRACKED = 0x10,         /* -p while eligible pending time is tracked */
+    QOPT2_NO_CUSTOM_REASONS = 0x20,    /* ZUK_SUPPRESS_CUSTOM_REASONS=y */
+    QOPT2_PEND_SUMMARY = 0x40,         /* -psum */
+    QOPT2_RUSAGE = 0x80,               /* -rusage */
+    QOPT2_JSON = 0x100,                /* -json */
+    QOPT2_IGNORE_BAD_JOBID = 0x200,    /* -ignorebadjobid */
+    QOPT2_HMS = 0x400,                 /* -hms */
+    QOPT2_PRIO = 0x800,                /* -prio */
+    QOPT2_PLAN = 0x1000,               /* -plan */
+    QOPT2_OPENING = 0x4000,            /* added by the classic opening */
+    QOPT2_K8S = 0x10000,               /* -k8s */
+    QOPT2_SCRIPT = 0x20000,            /* -script: the stored job script */
+    QOPT2_ENV = 0x40000                /* -env: the stored job environment */
+};
+/* The second-word bits that leave the default state in place. */
+#define QOPT2_NEUTRAL_BITS 0xf81u
 extern int kvdSock;
 extern int g_kvd_support_3Thost;
 struct jobInfoHeadExt *zuk_openjobinfo_req(struct jobInfoReq *req);
@@ -2117,8 +2223,8 @@ struct jobInfoEnt *zuk_fetchjobinfo(int *more, int numFields, int *fields, char 
 /* Key/value job questions: slot counters by state (operation 161) and a
  * job's stored script (163) or environment (164). Results belong to the
  * caller; errorMsg holds the reply's "Error Message" until the next one. */
-#define JOBFILE_OPT2_SCRIPT 0x20000
-#define JOBFILE_OPT2_ENV 0x40000
+#define JOBFILE_OPT2_SCRIPT QOPT2_SCRIPT
+#define JOBFILE_OPT2_ENV QOPT2_ENV
 struct jobQueryCounters {
     int runSlots;
     int ssuspSlots;

@@ -137,7 +137,7 @@ TEST(MervotParmFile, RowsOfOptionWordsLimitsAndSwitch)
         // A switch record: queue, switch mark and job, no limits.
         struct submit sw = blankRecord();
         sw.queue = (char *)"q2";
-        add_pair2submit_ext(&sw.submitExt, SUBMIT_EXT_SWITCH_JOB, "123[1-4]");
+        add_pair2submit_ext(&sw.submitExt, SUBMIT_EXT_JOBIDS, "123[1-4]");
         ASSERT_EQ(runBatchMervot(&out, &sw, MERVOT_MODE_SWITCH), 0);
         EXPECT_EQ(readFile(copy), "ZUK_SWITCH_QUEUE=\"q2\"\nZUK_SWITCH=Y\nZUK_SWITCH_JOB=\"123[1-4]\"\n");
         freeSubmitExt(&sw.submitExt);
