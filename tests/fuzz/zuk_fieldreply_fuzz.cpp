@@ -74,7 +74,16 @@ void sendOn(struct jobInfoQuery *q, WireJob &job, const ZORHeader &decodedWith, 
     WireJob again;
     struct jobInfoQueryReply back = {q, &again.r};
     ZORHeader h2 = h1;
-    if (!fuzz::decodeAll(xdr_jobInfoQueryReply, &back, &h2, first))
+    // A decoder bounds a wire count by the bytes left in its stream, and the
+    // first decode had the rest of the input after this job; the second gets
+    // at least as many bytes after the record and must stop at its end.
+    std::vector<char> padded(first);
+    padded.resize(first.size() + room, 0);
+    XDR x;
+    xdrmem_create(&x, padded.data(), (u_int)padded.size(), XDR_DECODE);
+    bool same = xdr_jobInfoQueryReply(&x, &back, &h2) && xdr_getpos(&x) == first.size();
+    xdr_destroy(&x);
+    if (!same)
         abort();
     again.r.jobBillVersion = h1.version;
     ZORHeader h3 = h1;
