@@ -9,11 +9,12 @@
 
 namespace {
 
-// A framed calendar entry: its length, four strings, four ints, two times.
-constexpr int CALENT_ELEM_MIN = 52;
+// A framed calendar entry: its length, four strings, four ints, two times,
+// one word each at the least.
+constexpr int CALENT_ELEM_MIN = 44;
 // A framed event entry: its length, three strings, three ints, two times
-// and the job number.
-constexpr int EVENT_ELEM_MIN = 48;
+// and the job number, one word each at the least.
+constexpr int EVENT_ELEM_MIN = 40;
 
 bool_t strs(XDR *xdrs, char **const *members, int n)
 {

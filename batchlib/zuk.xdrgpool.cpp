@@ -51,7 +51,7 @@ namespace {
 constexpr int POOL_ELEM_MIN = 72;
 constexpr int CONSUMER_ELEM_MIN = 28;
 constexpr int HOST_ELEM_MIN = 28;
-constexpr int POLICY_ELEM_MIN = 40;
+constexpr int POLICY_ELEM_MIN = 36;   // length, name, count, text, five ints
 constexpr int KEYVAL_MIN = 8;
 
 bool_t logConsumer(const char *call, const char *what)

@@ -84,8 +84,10 @@ bool_t encodeUsers(XDR *xdrs, struct userInfoReply *reply, ZORHeader *hdr)
         else
             longOnes[l++] = reply->users[i];
     }
-    memcpy(reply->users, shortOnes, (size_t)s * sizeof(struct userInfoEnt));
-    memcpy(reply->users + s, longOnes, (size_t)l * sizeof(struct userInfoEnt));
+    if (n > 0) {
+        memcpy(reply->users, shortOnes, (size_t)s * sizeof(struct userInfoEnt));
+        memcpy(reply->users + s, longOnes, (size_t)l * sizeof(struct userInfoEnt));
+    }
     free(shortOnes);
     free(longOnes);
     bool_t ok = xdr_int(xdrs, &s) && xdr_int(xdrs, &reply->badUser);

@@ -25,7 +25,8 @@ bool_t xdr_array_string(XDR *xdrs, char **array, int maxLen, int count)
     for (int i = 0; i < count; i++) {
         switch (xdrs->x_op) {
         case XDR_ENCODE:
-            if (!xdr_string(xdrs, &array[i], (u_int)maxLen))
+            // A missing array or entry has nothing to send.
+            if (array == NULL || array[i] == NULL || !xdr_string(xdrs, &array[i], (u_int)maxLen))
                 return FALSE;
             break;
         case XDR_FREE:

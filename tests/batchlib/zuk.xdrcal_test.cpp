@@ -139,3 +139,40 @@ TEST(XdrNqs, StatusRequestBoundsItsStrings)
     EXPECT_EQ(reply.value, 7);
     EXPECT_EQ(encodeWith(xdr_nqsStatusReply, &reply, &hdr), rw.bytes);
 }
+
+// Entries whose strings are all empty are the smallest a peer can send;
+// a reply that ends with one still decodes, and encodes back the same.
+template <typename R, typename Check>
+void smallestEntryDecodes(bool_t (*codec)(XDR *, R *, ZORHeader *), const Wire &entry, Check check)
+{
+    ZORHeader hdr = hdrOf(34);
+    Wire wire;
+    wire.i(1).i(7).elem(entry);
+    R reply = {};
+    ASSERT_TRUE(decodeWith(codec, wire.bytes, &reply, &hdr));
+    check(reply);
+    EXPECT_EQ(encodeWith(codec, &reply, &hdr), wire.bytes);
+    freeWith(codec, &reply, &hdr);
+}
+
+TEST(XdrCalendar, SmallestEntriesDecodeAtTheEndOfAReply)
+{
+    Wire cal;
+    cal.s("").s("").s("").s("").i(1).i(2).i(3).i(4);
+    t64(cal, 100);
+    t64(cal, 200);
+    smallestEntryDecodes(xdr_calendarInfoReply, cal, [](const calendarInfoReply &r) {
+        ASSERT_EQ(r.numEntries, 1);
+        EXPECT_EQ(r.entries[0].calTime2, 200);
+    });
+
+    Wire ev;
+    ev.s("").s("").s("").i(1).i(3).i(4);
+    t64(ev, 10);
+    t64(ev, 20);
+    ev.i(1234).i(5);
+    smallestEntryDecodes(xdr_eventInfoReply, ev, [](const eventInfoReply &r) {
+        ASSERT_EQ(r.numEntries, 1);
+        EXPECT_EQ(r.entries[0].evInt4, 4);
+    });
+}

@@ -91,6 +91,16 @@ TEST(XdrGuarPool, PowerPoliciesFollowOnlyWhenAnnounced)
     EXPECT_EQ(encodeWith(xdr_rsrcInfoReply, &reply, &hdr), wire.bytes);
     freeWith(xdr_rsrcInfoReply, &reply, &hdr);
     EXPECT_EQ(reply.power, nullptr);
+
+    // A policy with empty strings and no hosts is the smallest one.
+    Wire smallest;
+    smallest.i(1).i(1).i(1).elem(Wire().s("").i(0).s("").i(1).i(2).i(3).i(4).i(5));
+    ASSERT_TRUE(decodeWith(xdr_rsrcInfoReply, smallest.bytes, &reply, &hdr));
+    ASSERT_NE(reply.power, nullptr);
+    EXPECT_EQ(reply.power->policies[0].policyInts[4], 5);
+    EXPECT_EQ(encodeWith(xdr_rsrcInfoReply, &reply, &hdr), smallest.bytes);
+    freeWith(xdr_rsrcInfoReply, &reply, &hdr);
+
     Wire cut = wire;
     cut.bytes.resize(cut.bytes.size() - 4);
     EXPECT_FALSE(decodeWith(xdr_rsrcInfoReply, cut.bytes, &reply, &hdr));

@@ -60,6 +60,18 @@ TEST(XdrUserInfo, OldPeerIsNeverSentALongName)
     EXPECT_EQ(back.badUser, 3);
 }
 
+// An empty reply has no entry array to reorder; both forms are sent.
+TEST(XdrUserInfo, EmptyReplyIsSentWithoutEntries)
+{
+    struct userInfoReply reply = {4, 0, NULL};
+    ZORHeader v21 = hdrOf(21), v22 = hdrOf(22);
+    Wire shortOnly, both;
+    shortOnly.i(0).i(4);
+    both.i(0).i(4).i(0);
+    EXPECT_EQ(encodeWith(xdr_userInfoReply, &reply, &v21), shortOnly.bytes);
+    EXPECT_EQ(encodeWith(xdr_userInfoReply, &reply, &v22), both.bytes);
+}
+
 TEST(XdrUserInfo, EntriesFromOlderPeersGetTheirDefaults)
 {
     const int none = -2147483647;

@@ -5,12 +5,15 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <vector>
 
 #include <rpc/types.h>
 #include <rpc/xdr.h>
+
+#include "zo.h"
 
 namespace fuzz {
 
@@ -41,6 +44,15 @@ struct DecodeStream {
     DecodeStream &operator=(const DecodeStream &) = delete;
 };
 
+// Frees what a codec's decode left in a record, with the codec's free mode.
+template <typename T, typename H, int (*Codec)(XDR *, T *, H *)> void freeWith(T *rec, H *hdr)
+{
+    XDR f;
+    xdrmem_create(&f, NULL, 0, XDR_FREE);
+    Codec(&f, rec, hdr);
+    xdr_destroy(&f);
+}
+
 // Decodes a record from what is left of the input, then runs the codec's
 // free mode on whatever the decode left.
 template <typename T, typename H, int (*Codec)(XDR *, T *, H *)> void decodeFree(const Input &in, H *hdr)
@@ -49,10 +61,62 @@ template <typename T, typename H, int (*Codec)(XDR *, T *, H *)> void decodeFree
     T rec;
     memset(&rec, 0, sizeof rec);
     Codec(&s.xdrs, &rec, hdr);
-    XDR f;
-    xdrmem_create(&f, NULL, 0, XDR_FREE);
-    Codec(&f, &rec, hdr);
-    xdr_destroy(&f);
+    freeWith<T, H, Codec>(&rec, hdr);
+}
+
+// A decoded record sent on to a current peer: its encoding decodes into a
+// record whose encoding is byte-equal to the first, so that nothing was
+// lost or changed on the way. Any failure aborts, for the fuzzer to keep,
+// but one: a record from an older peer may lack members that the current
+// form must carry (an absent string), and such a record cannot be sent.
+template <typename T> void checkRoundTrip(bool_t (*codec)(XDR *, T *, ZORHeader *), T *rec, const ZORHeader *hdr, size_t received)
+{
+    ZORHeader current = *hdr;
+    if (current.version < ZOR_HEADER_VERSION)
+        current.version = ZOR_HEADER_VERSION;
+    // An encoding is no longer than what it came from, but for the fixed
+    // values a decoder stores in place of what an older peer leaves out.
+    size_t room = 4 * received + 65536;
+    std::vector<char> first(room), second(room);
+    XDR x;
+    xdrmem_create(&x, first.data(), (u_int)room, XDR_ENCODE);
+    bool sent = codec(&x, rec, &current);
+    first.resize(xdr_getpos(&x));
+    xdr_destroy(&x);
+    if (!sent) {
+        if (hdr->version >= ZOR_HEADER_VERSION)
+            abort();
+        return;
+    }
+
+    T back;
+    memset(&back, 0, sizeof back);
+    xdrmem_create(&x, first.data(), (u_int)first.size(), XDR_DECODE);
+    if (!codec(&x, &back, &current) || xdr_getpos(&x) != first.size())
+        abort();
+    xdr_destroy(&x);
+    xdrmem_create(&x, second.data(), (u_int)room, XDR_ENCODE);
+    if (!codec(&x, &back, &current))
+        abort();
+    second.resize(xdr_getpos(&x));
+    xdr_destroy(&x);
+    if (second != first)
+        abort();
+    xdrmem_create(&x, NULL, 0, XDR_FREE);
+    codec(&x, &back, &current);
+    xdr_destroy(&x);
+}
+
+// Decodes a record from what is left of the input, sends on what decoded,
+// then runs the codec's free mode on whatever the decode left.
+template <typename T, int (*Codec)(XDR *, T *, ZORHeader *)> void decodeRoundTripFree(const Input &in, ZORHeader *hdr)
+{
+    DecodeStream s(in);
+    T rec;
+    memset(&rec, 0, sizeof rec);
+    if (Codec(&s.xdrs, &rec, hdr))
+        checkRoundTrip(Codec, &rec, hdr, in.size);
+    freeWith<T, ZORHeader, Codec>(&rec, hdr);
 }
 
 // Encodes a record into at most room bytes; false, with no bytes, when the

@@ -31,10 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     hdr.reserved1 = in.take();
     switch (which % 5) {
     case 0:
-        fuzz::decodeFree<struct guaranteedResourcePoolInfoReply, ZORHeader, xdr_guaranteedResourcePoolInfoReply>(in, &hdr);
+        fuzz::decodeRoundTripFree<struct guaranteedResourcePoolInfoReply, xdr_guaranteedResourcePoolInfoReply>(in, &hdr);
         break;
-    case 1: fuzz::decodeFree<struct guaranteedResourcePoolInfoReq, ZORHeader, xdr_guaranteedResourcePoolInfoReq>(in, &hdr); break;
-    case 2: fuzz::decodeFree<struct rsrcInfoReply, ZORHeader, xdr_rsrcInfoReply>(in, &hdr); break;
+    case 1: fuzz::decodeRoundTripFree<struct guaranteedResourcePoolInfoReq, xdr_guaranteedResourcePoolInfoReq>(in, &hdr); break;
+    case 2: fuzz::decodeRoundTripFree<struct rsrcInfoReply, xdr_rsrcInfoReply>(in, &hdr); break;
     case 3: whole<struct serviceClass, xdr_serviceClasses>(in, &hdr); break;
     default: whole<struct jgrpListEnt, xdr_jgrplist>(in, &hdr); break;
     }

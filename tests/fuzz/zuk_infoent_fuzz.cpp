@@ -30,19 +30,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     hdr.version = in.take();
     hdr.reserved0 = in.take();
     switch (which % 13) {
-    case 0: fuzz::decodeFree<struct appInfoReply, ZORHeader, xdr_appInfoReply>(in, &hdr); break;
-    case 1: fuzz::decodeFree<struct userInfoReply, ZORHeader, xdr_userInfoReply>(in, &hdr); break;
-    case 2: fuzz::decodeFree<struct hostPartInfoReply, ZORHeader, xdr_hostPartInfoReply>(in, &hdr); break;
-    case 3: fuzz::decodeFree<struct calendarReq, ZORHeader, xdr_calendarReq>(in, &hdr); break;
-    case 4: fuzz::decodeFree<struct calendarInfoReply, ZORHeader, xdr_calendarInfoReply>(in, &hdr); break;
-    case 5: fuzz::decodeFree<struct calendarOccsReply, ZORHeader, xdr_calendarOccsReply>(in, &hdr); break;
-    case 6: fuzz::decodeFree<struct eventReq, ZORHeader, xdr_eventReq>(in, &hdr); break;
-    case 7: fuzz::decodeFree<struct eventInfoReply, ZORHeader, xdr_eventInfoReply>(in, &hdr); break;
-    case 8: fuzz::decodeFree<struct nqsStatusReq, ZORHeader, xdr_nqsStatusReq>(in, &hdr); break;
+    case 0: fuzz::decodeRoundTripFree<struct appInfoReply, xdr_appInfoReply>(in, &hdr); break;
+    case 1: fuzz::decodeRoundTripFree<struct userInfoReply, xdr_userInfoReply>(in, &hdr); break;
+    case 2: fuzz::decodeRoundTripFree<struct hostPartInfoReply, xdr_hostPartInfoReply>(in, &hdr); break;
+    case 3: fuzz::decodeRoundTripFree<struct calendarReq, xdr_calendarReq>(in, &hdr); break;
+    case 4: fuzz::decodeRoundTripFree<struct calendarInfoReply, xdr_calendarInfoReply>(in, &hdr); break;
+    case 5: fuzz::decodeRoundTripFree<struct calendarOccsReply, xdr_calendarOccsReply>(in, &hdr); break;
+    case 6: fuzz::decodeRoundTripFree<struct eventReq, xdr_eventReq>(in, &hdr); break;
+    case 7: fuzz::decodeRoundTripFree<struct eventInfoReply, xdr_eventInfoReply>(in, &hdr); break;
+    case 8: fuzz::decodeRoundTripFree<struct nqsStatusReq, xdr_nqsStatusReq>(in, &hdr); break;
     case 9: nqsReply(in, &hdr); break;
-    case 10: fuzz::decodeFree<struct yaskelmInfoReply, ZORHeader, xdr_yaskelmInfoReply>(in, &hdr); break;
-    case 11: fuzz::decodeFree<struct yaskelmResourceReply, ZORHeader, xdr_yaskelmResourceReply>(in, &hdr); break;
-    default: fuzz::decodeFree<struct flMegaHostInfoReply, ZORHeader, xdr_flMegaHostInfoReply>(in, &hdr); break;
+    case 10: fuzz::decodeRoundTripFree<struct yaskelmInfoReply, xdr_yaskelmInfoReply>(in, &hdr); break;
+    case 11: fuzz::decodeRoundTripFree<struct yaskelmResourceReply, xdr_yaskelmResourceReply>(in, &hdr); break;
+    default: fuzz::decodeRoundTripFree<struct flMegaHostInfoReply, xdr_flMegaHostInfoReply>(in, &hdr); break;
     }
     return 0;
 }

@@ -214,6 +214,18 @@ TEST(XdrStringArrays, DecodeFailureFreesTheCopies)
     EXPECT_EQ(got[1], nullptr);
 }
 
+TEST(XdrStringArrays, EncodingRefusesAMissingArrayOrEntry)
+{
+    char a[] = "one";
+    char *withHole[2] = {a, nullptr};
+    char **none = nullptr;
+    for (char **arr : {withHole, none}) {
+        bool ok = true;
+        encode([&](XDR *x) { return xdr_array_string(x, arr, 40, 2); }, &ok);
+        EXPECT_FALSE(ok);
+    }
+}
+
 TEST(DebugRequest, VersionGatesAndCodecOwnedStrings)
 {
     debugReq req;
