@@ -2,8 +2,8 @@
 // requests, job modification, bulk submission replies and the master
 // daemon's submission replies) on input from peers of any version; a
 // record is decoded twice in a row as the job query does with its static
-// record. The short and packed requests and the bulk and packed replies
-// are sent on to a current peer and must come back the same.
+// record. The short and packed requests and the bulk, single and packed
+// replies are sent on to a current peer and must come back the same.
 #include <stdlib.h>
 #include <string.h>
 
@@ -135,7 +135,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         } else {
             struct submitKvdReply r;
             memset(&r, 0, sizeof r);
-            xdr_submitKvdReply(x, &r, &hdr);
+            if (xdr_submitKvdReply(x, &r, &hdr))
+                fuzz::checkRoundTrip(xdr_submitKvdReply, &r, &hdr, s.bytes.size());
             free(r.detail);
         }
         break;
