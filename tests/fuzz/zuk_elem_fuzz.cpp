@@ -1,7 +1,8 @@
 // The batch element and sub-record decoders (key/value pairs, index
 // ranges, reason entries, groups and group replies, transfer files,
 // requeue lists, allocated hosts, stage-in files, host usage, affinity
-// trees) on input from peers of any version.
+// trees) on input from peers of any version; pairs, groups and task
+// affinities are sent on to a current peer and must come back the same.
 #include <stdlib.h>
 #include <string.h>
 
@@ -10,11 +11,16 @@
 
 namespace {
 
-template <typename T, typename Codec> void run(XDR *x, ZORHeader *hdr, Codec codec, void (*release)(T *, ZORHeader *))
+// Decodes a record and releases it; a record that the codec's free mode
+// releases whole is first sent on to a current peer (send).
+template <typename T>
+void run(XDR *x, ZORHeader *hdr, bool_t (*codec)(XDR *, T *, ZORHeader *), void (*release)(T *, ZORHeader *),
+         bool send = false)
 {
     T rec;
     memset(&rec, 0, sizeof rec);
-    codec(x, &rec, hdr);
+    if (codec(x, &rec, hdr) && send)
+        fuzz::checkRoundTrip(codec, &rec, hdr, xdr_getpos(x));
     release(&rec, hdr);
 }
 
@@ -61,7 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     switch (which % 12) {
     case 0:
-        run<struct keyVal>(x, &hdr, xdr_keyVal, [](struct keyVal *r, ZORHeader *h) { freeWith(r, h, xdr_keyVal); });
+        run<struct keyVal>(
+            x, &hdr, xdr_keyVal, [](struct keyVal *r, ZORHeader *h) { freeWith(r, h, xdr_keyVal); }, true);
         break;
     case 1:
         run<struct jobArrayIndex>(x, &hdr, xdr_jobArrayIndex, [](struct jobArrayIndex *r, ZORHeader *) {
@@ -82,11 +89,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             ZORHeader all = *h;
             all.version = 34;
             freeWith(r, &all, xdr_groupInfoEnt);
-        });
+        }, true);
         break;
     case 4:
-        run<struct groupInfoReply>(x, &hdr, xdr_groupInfoReply,
-                                   [](struct groupInfoReply *r, ZORHeader *h) { freeWith(r, h, xdr_groupInfoReply); });
+        run<struct groupInfoReply>(
+            x, &hdr, xdr_groupInfoReply,
+            [](struct groupInfoReply *r, ZORHeader *h) { freeWith(r, h, xdr_groupInfoReply); }, true);
         break;
     case 5: {
         struct id_VarStringSet set;
@@ -131,7 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     case 11:
         run<struct taskAffinityAlloc>(x, &hdr, xdr_taskAffinityAlloc, [](struct taskAffinityAlloc *r, ZORHeader *h) {
             freeWith(r, h, xdr_taskAffinityAlloc);
-        });
+        }, true);
         break;
     }
     return 0;

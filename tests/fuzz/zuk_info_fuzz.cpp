@@ -1,6 +1,8 @@
 // The information-reply decoders (cluster request and replies, lease and
 // shared-resource replies, host replies with and without groups, the
-// compute-unit reply) on input from peers of any version and flags.
+// compute-unit reply) on input from peers of any version and flags; the
+// request and the shared-resource and host replies are sent on to a
+// current peer and must come back the same.
 #include <stdlib.h>
 #include <string.h>
 
@@ -11,11 +13,13 @@
 
 namespace {
 
-template <typename T, typename Codec> void decodeAndFree(XDR *x, ZORHeader *hdr, Codec codec)
+// Decodes a record, sends what decoded on to a current peer, and frees it.
+template <typename T> void decodeAndFree(XDR *x, ZORHeader *hdr, bool_t (*codec)(XDR *, T *, ZORHeader *))
 {
     T rec;
     memset(&rec, 0, sizeof rec);
-    codec(x, &rec, hdr);
+    if (codec(x, &rec, hdr))
+        fuzz::checkRoundTrip(codec, &rec, hdr, xdr_getpos(x));
     XDR f;
     xdrmem_create(&f, NULL, 0, XDR_FREE);
     codec(&f, &rec, hdr);
@@ -59,9 +63,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     case 3:
         decodeAndFree<struct zukShareResourceInfoReply>(x, &hdr, xdr_zukShareResourceInfoReply);
         break;
-    case 4:
-        decodeAndFree<struct hostDataReply>(x, &hdr, xdr_hostDataReply);
+    case 4: {
+        struct hostDataReply r;
+        memset(&r, 0, sizeof r);
+        if (xdr_hostDataReply(x, &r, &hdr)) {
+            // A current peer's host always decodes with a GPU record, an
+            // empty one when none came; a host from an older peer is given
+            // that empty record before it is sent on.
+            bool room = true;
+            for (int i = 0; i < r.numHosts; i++)
+                if (r.hosts[i].gpuData == NULL &&
+                    (r.hosts[i].gpuData = (struct gpuHostData *)calloc(1, sizeof(struct gpuHostData))) == NULL)
+                    room = false;
+            if (room)
+                fuzz::checkRoundTrip(xdr_hostDataReply, &r, &hdr, xdr_getpos(x));
+        }
+        XDR f;
+        xdrmem_create(&f, NULL, 0, XDR_FREE);
+        xdr_hostDataReply(&f, &r, &hdr);
+        xdr_destroy(&f);
         break;
+    }
     case 5: {
         struct hostAndHostGrpDataReply r = {NULL, NULL};
         xdr_hostAndHostGrpDataReply(x, &r, &hdr);

@@ -1,6 +1,7 @@
 // The decoders of the single-exchange job requests and replies: a forced
 // run, the queue-jobs request and reply, and the job diagnosis request, on
-// input from peers of any version.
+// input from peers of any version; what decodes is sent on to a current
+// peer and must come back the same.
 #include <stdlib.h>
 #include <string.h>
 
@@ -23,28 +24,43 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     case 0: {
         struct runJobReq req;
         memset(&req, 0, sizeof req);
-        if (xdr_runJobReq(x, &req, &hdr) && req.numHosts > 0)
-            (void)*(volatile int *)&req.slots[req.numHosts - 1];
+        if (xdr_runJobReq(x, &req, &hdr)) {
+            if (req.numHosts > 0)
+                (void)*(volatile int *)&req.slots[req.numHosts - 1];
+            // A host travels as "name#slots", split at its last '#'; a name
+            // that still holds a '#' after the split cannot be sent as it
+            // came, so such a request is not sent on.
+            bool plain = true;
+            for (int i = 0; i < req.numHosts; i++)
+                plain = plain && strchr(req.hostname[i], '#') == NULL;
+            if (plain)
+                fuzz::checkRoundTrip(xdr_runJobReq, &req, &hdr, s.bytes.size());
+        }
         xdr_runJobReq(&f, &req, &hdr);
         break;
     }
     case 1: {
         struct jobExtschInfoReq req;
-        xdr_jobExtschInfoReq(x, &req, &hdr);
+        if (xdr_jobExtschInfoReq(x, &req, &hdr))
+            fuzz::checkRoundTrip(xdr_jobExtschInfoReq, &req, &hdr, s.bytes.size());
         free_jobExtschInfoReq(&req);
         break;
     }
     case 2: {
         struct jobExtschInfoReply reply;
-        if (xdr_jobExtschInfoReply(x, &reply, &hdr) && reply.numJobs > 0)
-            (void)*(volatile int *)&reply.jobs[reply.numJobs - 1]->value;
+        if (xdr_jobExtschInfoReply(x, &reply, &hdr)) {
+            if (reply.numJobs > 0)
+                (void)*(volatile int *)&reply.jobs[reply.numJobs - 1]->value;
+            fuzz::checkRoundTrip(xdr_jobExtschInfoReply, &reply, &hdr, s.bytes.size());
+        }
         free_jobExtschInfoReply(&reply);
         break;
     }
     default: {
         struct jobDiagnoseReq req;
         memset(&req, 0, sizeof req);
-        xdr_jobDiagnoseReq(x, &req, &hdr);
+        if (xdr_jobDiagnoseReq(x, &req, &hdr))
+            fuzz::checkRoundTrip(xdr_jobDiagnoseReq, &req, &hdr, s.bytes.size());
         free(req.fileName);
         break;
     }

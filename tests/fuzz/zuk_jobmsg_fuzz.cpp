@@ -2,7 +2,8 @@
 // request and reply, the control and job group requests, the dependency
 // and wait records, the live-configuration pack and the grid status
 // updates, on input from peers of any version and header flags; every
-// decoded list is walked to its end and then released.
+// decoded list is walked to its end and then released. Every record but
+// the messages is sent on to a current peer and must come back the same.
 #include <stdlib.h>
 #include <string.h>
 
@@ -20,8 +21,12 @@ template <typename T> void decodeAndFree(bool_t (*codec)(XDR *, T *, ZORHeader *
 {
     T rec;
     memset(&rec, 0, sizeof rec);
-    if (codec(x, &rec, hdr) && walk != NULL)
-        walk(rec);
+    u_int start = xdr_getpos(x);
+    if (codec(x, &rec, hdr)) {
+        if (walk != NULL)
+            walk(rec);
+        fuzz::checkRoundTrip(codec, &rec, hdr, xdr_getpos(x) - start);
+    }
     codec(f, &rec, hdr);
 }
 

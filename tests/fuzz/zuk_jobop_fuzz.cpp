@@ -1,6 +1,7 @@
 // The decoders of the one-job requests (peek, switch, array switch, move,
 // migrate, attribute) and of the resize and clean requests, on input from
-// peers of any version; every decoded list is walked to its end.
+// peers of any version; every decoded list is walked to its end, and what
+// decodes is sent on to a current peer and must come back the same.
 #include <stdlib.h>
 #include <string.h>
 
@@ -8,10 +9,15 @@
 #include "zuk.xdrjobctl.h"
 #include "zuk.xdrjobop.h"
 
-template <typename T, typename Codec> static bool decodeFree(Codec codec, T *rec, XDR *x, XDR *, ZORHeader *hdr)
+// Decodes a record and, when it decodes, sends it on to a current peer.
+template <typename T>
+static bool decodeFree(bool_t (*codec)(XDR *, T *, ZORHeader *), T *rec, XDR *x, XDR *, ZORHeader *hdr)
 {
     memset(rec, 0, sizeof *rec);
+    u_int start = xdr_getpos(x);
     bool ok = codec(x, rec, hdr);
+    if (ok)
+        fuzz::checkRoundTrip(codec, rec, hdr, xdr_getpos(x) - start);
     return ok;
 }
 

@@ -2,7 +2,8 @@
 // requests, job modification, bulk submission replies and the master
 // daemon's submission replies) on input from peers of any version; a
 // record is decoded twice in a row as the job query does with its static
-// record.
+// record. The short and packed requests and the bulk, single and packed
+// replies are sent on to a current peer and must come back the same.
 #include <stdlib.h>
 #include <string.h>
 
@@ -94,14 +95,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     case 1: {
         struct submitReq r;
         memset(&r, 0, sizeof r);
-        xdr_submitReq_short(x, &r, &hdr);
+        if (xdr_submitReq_short(x, &r, &hdr))
+            fuzz::checkRoundTrip(xdr_submitReq_short, &r, &hdr, s.bytes.size());
         freeOp(xdr_submitReq_short, &r, &hdr);
         break;
     }
     case 2: {
         struct packSubmitReq pack = {0, NULL};
-        if (xdr_packSubmitReq(x, &pack, &hdr))
+        if (xdr_packSubmitReq(x, &pack, &hdr)) {
+            fuzz::checkRoundTrip(xdr_packSubmitReq, &pack, &hdr, s.bytes.size());
             freeWith(xdr_packSubmitReq, &pack, &hdr);
+        }
         break;
     }
     case 3: {
@@ -116,19 +120,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     case 4: {
         struct bulkSubReply reply = {0, NULL};
-        xdr_bulkSubReply(x, &reply, &hdr);
+        if (xdr_bulkSubReply(x, &reply, &hdr))
+            fuzz::checkRoundTrip(xdr_bulkSubReply, &reply, &hdr, s.bytes.size());
         freeWith(xdr_bulkSubReply, &reply, &hdr);
         break;
     }
     case 5: {
         if (which & 0x80) {
             struct packSubmitKvdReply pack = {0, NULL, NULL};
-            if (xdr_packSubmitKvdReply(x, &pack, &hdr))
+            if (xdr_packSubmitKvdReply(x, &pack, &hdr)) {
+                fuzz::checkRoundTrip(xdr_packSubmitKvdReply, &pack, &hdr, s.bytes.size());
                 freeWith(xdr_packSubmitKvdReply, &pack, &hdr);
+            }
         } else {
             struct submitKvdReply r;
             memset(&r, 0, sizeof r);
-            xdr_submitKvdReply(x, &r, &hdr);
+            if (xdr_submitKvdReply(x, &r, &hdr))
+                fuzz::checkRoundTrip(xdr_submitKvdReply, &r, &hdr, s.bytes.size());
             free(r.detail);
         }
         break;
