@@ -315,7 +315,9 @@ bool_t splitJobSizes(struct queueInfoEnt *q, const char *text)
 {
     free(q->jobSizeList);
     q->jobSizeList = NULL;
-    if (q->numJobSizes <= 0)
+    // The empty text is what a sender without sizes writes, whatever its
+    // count says.
+    if (q->numJobSizes <= 0 || (text != NULL && text[0] == '\0'))
         return TRUE;
     // More sizes than characters cannot come from the text.
     if (text == NULL || (size_t)q->numJobSizes > strlen(text))

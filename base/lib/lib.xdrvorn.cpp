@@ -1755,7 +1755,8 @@ bool_t xdr_cInfo(XDR *xdrs, struct cInfo *info, ZORHeader *hdr)
         if (!xdr_shortZoInfo(xdrs, &info->shortZoInfo, hdr))
             return FALSE;
         if (dec) {
-            if (!plausible(xdrs, info->numIndx, 4))
+            // A count below 1 carries no names, as the sender writes it.
+            if (info->numIndx > 0 && !plausible(xdrs, info->numIndx, 4))
                 return FALSE;
             if (info->numIndx > 0 &&
                 (info->indexNames = (char **)calloc((size_t)info->numIndx, sizeof(char *))) == NULL)

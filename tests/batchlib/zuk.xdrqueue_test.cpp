@@ -595,4 +595,21 @@ TEST(QueueParams, DefaultsAndDecodedList)
     EXPECT_EQ(q.numJobSizes, 3);
     EXPECT_EQ(q.jobSizeList, nullptr);
     EXPECT_EQ(q.fwdJobFactor, 1.5f);
+
+    // Such a record goes on with its count and the empty sizes text, and
+    // a current peer decodes that as the same count without sizes.
+    Wire count, sizes;
+    count.i(1).s("KEY_NUM_JOB_SIZE_LIST").s("3");
+    sizes.i(1).s("KEY_JOB_SIZE_LIST").s("");
+    list = Wire();
+    list.i(2).s(kStamp).elem(count).elem(sizes);
+    queueInfoEnt back{};
+    ASSERT_TRUE(decodeWith(xdr_postZOR80_queueInfoEnt, list.bytes, &back, &hdr));
+    EXPECT_EQ(back.numJobSizes, 3);
+    EXPECT_EQ(back.jobSizeList, nullptr);
+    PKVPs sent{};
+    ASSERT_TRUE(convertPost80_queueParamsToPKVPs(&back, &sent));
+    EXPECT_STREQ(sent.param[10].value, "3");
+    EXPECT_STREQ(sent.param[11].value, "");
+    free_PKVPs(&sent);
 }

@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         xdr_clusterInfoReply(x, &reply, &hdr);
         break;
     }
-    case 5: decodeAndFree(x, xdr_cInfo, &hdr, false); break;   // not yet sent on: its re-encoding does not decode
+    case 5: decodeAndFree(x, xdr_cInfo, &hdr); break;
     case 6: decodeAndFree(x, xdr_resourceInfoReq, &hdr); break;
     case 7: decodeAndFree(x, xdr_resourceInfoReply, &hdr); break;
     case 8: decodeAndFree(x, codeConf, &hdr); break;

@@ -1,6 +1,7 @@
 // The resource limit, host attribute and live-reconfiguration decoders on
-// input from peers of any version and header flags; every decoded record
-// is released again, so leaks and double frees show.
+// input from peers of any version and header flags; what decodes is sent
+// on and must come back byte for byte, and every decoded record is
+// released again, so leaks and double frees show.
 #include <string.h>
 
 #include "fuzz_support.h"
@@ -10,11 +11,20 @@
 
 namespace {
 
-template <typename T> void run(XDR *x, ZORHeader *hdr, bool_t (*codec)(XDR *, T *, ZORHeader *))
+template <typename T> void run(const fuzz::Input &in, ZORHeader *hdr, bool_t (*codec)(XDR *, T *, ZORHeader *))
 {
+    fuzz::DecodeStream s(in);
     T rec;
     memset(&rec, 0, sizeof rec);
-    codec(x, &rec, hdr);
+    if (codec(&s.xdrs, &rec, hdr)) {
+        // A usage table carries its trailing word on encode only when the
+        // request being answered came from a peer that reads it; answer as
+        // a daemon would a current request, so that the bytes sent are the
+        // ones a current peer decodes.
+        clientReqHdr.version = ZOR_HEADER_VERSION;
+        fuzz::checkRoundTrip(codec, &rec, hdr, in.size);
+        clientReqHdr.version = 0;
+    }
     XDR f;
     xdrmem_create(&f, NULL, 0, XDR_FREE);
     codec(&f, &rec, hdr);
@@ -31,21 +41,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     memset(&hdr, 0, sizeof hdr);
     hdr.version = in.take();
     hdr.reserved0 = in.take();
-    fuzz::DecodeStream s(in);
-    XDR *x = &s.xdrs;
     switch (which % 12) {
-    case 0: run(x, &hdr, xdr_limitInfoReq); break;
-    case 1: run(x, &hdr, xdr_Limit_RL_Reference); break;
-    case 2: run(x, &hdr, xdr_Limit_RL_RsrcUsage); break;
-    case 3: run(x, &hdr, xdr_Limit_RL_RsrcUsage_YK); break;
-    case 4: run(x, &hdr, xdr_Limit_RL_Info); break;
-    case 5: run(x, &hdr, xdr_Limit_RL_Info_List); break;
-    case 6: run(x, &hdr, xdr_globalLimitInfoReply); break;
-    case 7: run(x, &hdr, xdr_attrInfoReq); break;
-    case 8: run(x, &hdr, xdr_attrInfoReply); break;
-    case 9: run(x, &hdr, xdr_attrErrReply); break;
-    case 10: run(x, &hdr, xdr_liveConfRequest); break;
-    default: run(x, &hdr, xdr_simStatusReply); break;
+    case 0: run(in, &hdr, xdr_limitInfoReq); break;
+    case 1: run(in, &hdr, xdr_Limit_RL_Reference); break;
+    case 2: run(in, &hdr, xdr_Limit_RL_RsrcUsage); break;
+    case 3: run(in, &hdr, xdr_Limit_RL_RsrcUsage_YK); break;
+    case 4: run(in, &hdr, xdr_Limit_RL_Info); break;
+    case 5: run(in, &hdr, xdr_Limit_RL_Info_List); break;
+    case 6: run(in, &hdr, xdr_globalLimitInfoReply); break;
+    case 7: run(in, &hdr, xdr_attrInfoReq); break;
+    case 8: run(in, &hdr, xdr_attrInfoReply); break;
+    case 9: run(in, &hdr, xdr_attrErrReply); break;
+    case 10: run(in, &hdr, xdr_liveConfRequest); break;
+    default: run(in, &hdr, xdr_simStatusReply); break;
     }
     return 0;
 }

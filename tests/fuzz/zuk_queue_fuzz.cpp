@@ -1,10 +1,22 @@
 // The queue reply decoder on input from peers of any version and flags;
 // the queue array stays with the codec and its free mode releases it.
-// Every decoded queue is deep-copied and the copy released.
+// Every decoded queue is deep-copied and the copy released, and what
+// decoded is sent on to a current peer and must come back byte for byte.
 #include <string.h>
+#include <time.h>
 
 #include "fuzz_support.h"
 #include "zuk.xdrqueue.h"
+
+// Each queue's later members travel as a key/value list named with the
+// time of sending; the clock stands still here, so that two encodings
+// compare by what the records hold.
+extern "C" time_t time(time_t *t) noexcept
+{
+    if (t != NULL)
+        *t = 0;
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -16,12 +28,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     fuzz::DecodeStream s(in);
     struct queueInfoReply r;
     memset(&r, 0, sizeof r);
-    if (xdr_queueInfoReply(&s.xdrs, &r, &hdr))
+    if (xdr_queueInfoReply(&s.xdrs, &r, &hdr)) {
         for (int i = 0; i < r.numQueues; i++) {
             struct queueInfoEnt copy;
             copyQueueInfoEnt(&copy, &r.queues[i]);
             freeQueueInfoEnt(&copy);
         }
+        fuzz::checkRoundTrip(xdr_queueInfoReply, &r, &hdr, in.size);
+    }
     if (in.size % 2 == 0) {
         XDR f;
         xdrmem_create(&f, NULL, 0, XDR_FREE);

@@ -1213,6 +1213,21 @@ TEST(XdrVorn, DaemonClusterRecord)
     EXPECT_EQ(back.shortZoInfo.nTypes, 0);
     release(xdr_cInfo, &back, &v4);
 
+    // A count below 1 names no indices: what an old peer sent with a
+    // negative count goes on to a current peer and decodes there.
+    std::string negHead = "s('c1') + s('m1') + s('root') + i(1, 6, 7, 0, 2, 3, 4, -4, 1, 5)";
+    ZORHeader v0 = header(0);
+    memset(&back, 0, sizeof back);
+    EXPECT_TRUE(decoded(pyHex(negHead), [&](XDR *x) { return xdr_cInfo(x, &back, &v0); }));
+    EXPECT_EQ(back.numIndx, -4);
+    hex = encoded([&](XDR *x) { return xdr_cInfo(x, &back, &v34); });
+    release(xdr_cInfo, &back, &v0);
+    EXPECT_EQ(hex, pyHex(negHead + " + i(0) + i(0) + i(0) + i(0, 0, 0) + i(0) + i(0) + s('') + s('')"));
+    EXPECT_TRUE(decoded(hex, [&](XDR *x) { return xdr_cInfo(x, &back, &v34); }));
+    EXPECT_EQ(back.numIndx, -4);
+    EXPECT_EQ(back.indexNames, nullptr);
+    release(xdr_cInfo, &back, &v34);
+
     // The cluster text is limited to 40 characters on both sides.
     memset(c.clusterText, 'x', 41);
     c.clusterText[41] = '\0';
