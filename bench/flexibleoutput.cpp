@@ -42,34 +42,12 @@ std::string str(const Wire &w)
     return std::string(w.bytes.begin(), w.bytes.end());
 }
 
-// The asked fields and the option bits of a field-keyed request.
-bool readRequest(const peers::PeerRequest &r, std::vector<int> *fields, int *options)
-{
-    peers::PeerAuth auth;
-    if (r.header.opcode != peers::BATCHD_JOB_INFO_QUERY || !peers::parseAuth(r.body, &auth))
-        return false;
-    std::string body = r.body.substr(auth.size);
-    XDR x;
-    xdrmem_create(&x, body.data(), (u_int)body.size(), XDR_DECODE);
-    int n = 0;
-    bool ok = xdr_int(&x, &n) && n >= 0 && n <= 200;
-    for (int k = 0, id = 0; ok && k < n && (ok = xdr_int(&x, &id)); k++)
-        fields->push_back(id);
-    char *text = NULL;
-    ok = ok && xdr_string(&x, &text, 1 << 20);
-    const char *at = ok && text != NULL ? strstr(text, " options=") : NULL;
-    *options = at != NULL ? atoi(at + strlen(" options=")) : 0;
-    xdr_free((xdrproc_t)xdr_wrapstring, (char *)&text);
-    xdr_destroy(&x);
-    return ok;
-}
-
 // n running jobs of user u1, each packet made when it is sent.
 peers::PeerAnswer jobStream(int n, const peers::PeerRequest &r)
 {
     std::vector<int> fields;
     int options = 0;
-    if (!readRequest(r, &fields, &options))
+    if (!peers::readFieldQuery(r, &fields, &options))
         return peers::codeAnswer(0);
     jobinfo_bytes::HeadFixture head;
     for (int i = 0; i < n; i++)

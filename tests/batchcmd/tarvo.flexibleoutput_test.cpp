@@ -707,37 +707,13 @@ peers::PeerAnswer flexAnswer(const std::vector<FlexJob> &jobs, const std::vector
     return peers::fieldQueryAnswer(wireText(h), known, packets);
 }
 
-// The asked field ids of a field-keyed request, read with libtirpc, and
-// the option word of its query text; false for any other request.
-bool askedFieldsOf(const peers::PeerRequest &r, std::vector<int> *ids, int *options = nullptr)
-{
-    peers::PeerAuth auth;
-    if (r.header.opcode != peers::BATCHD_JOB_INFO_QUERY || !peers::parseAuth(r.body, &auth))
-        return false;
-    std::string body = r.body.substr(auth.size);
-    XDR x;
-    xdrmem_create(&x, body.data(), (u_int)body.size(), XDR_DECODE);
-    int n = 0;
-    if (xdr_int(&x, &n))
-        for (int k = 0, id = 0; k < n && xdr_int(&x, &id); k++)
-            ids->push_back(id);
-    char *text = NULL;
-    if (options != nullptr && xdr_string(&x, &text, 1 << 20) && text != NULL) {
-        const char *at = strstr(text, " options=");
-        *options = at != NULL ? atoi(at + strlen(" options=")) : 0;
-    }
-    xdr_free((xdrproc_t)xdr_wrapstring, (char *)&text);
-    xdr_destroy(&x);
-    return true;
-}
-
 // The asked field ids of each field-keyed request.
 std::vector<std::vector<int>> askedFields(peers::BatchdPeer &peer)
 {
     std::vector<std::vector<int>> all;
     for (const peers::PeerRequest &r : peer.requests()) {
         std::vector<int> ids;
-        if (askedFieldsOf(r, &ids))
+        if (peers::readFieldQuery(r, &ids))
             all.push_back(ids);
     }
     return all;
@@ -1139,7 +1115,7 @@ peers::PeerAnswer jobsAnswer(const std::vector<FlexJob> &jobs, const peers::Peer
 {
     std::vector<int> fields;
     int options = 0;
-    if (!askedFieldsOf(request, &fields, &options))
+    if (!peers::readFieldQuery(request, &fields, &options))
         return peers::codeAnswer(0);
     HeadFixture head;
     head.hosts = {"hA", "hB", "hC"};

@@ -53,24 +53,6 @@ Job runningJob(int64_t id = 1234)
     return j;
 }
 
-// The field ids a field-keyed request asks for, read with libtirpc.
-std::vector<int> askedFields(const peers::PeerRequest &r)
-{
-    std::vector<int> ids;
-    peers::PeerAuth auth;
-    if (!peers::parseAuth(r.body, &auth))
-        return ids;
-    std::string body = r.body.substr(auth.size);
-    XDR x;
-    xdrmem_create(&x, body.data(), (u_int)body.size(), XDR_DECODE);
-    int n = 0;
-    if (xdr_int(&x, &n))
-        for (int k = 0, id = 0; k < n && xdr_int(&x, &id); k++)
-            ids.push_back(id);
-    xdr_destroy(&x);
-    return ids;
-}
-
 // The master answers a field-keyed query with the jobs, each packet made
 // of the fields the request asked for.
 void answerFieldQueries(peers::BatchdPeer &peer, const std::vector<Job> &jobs)
@@ -78,7 +60,8 @@ void answerFieldQueries(peers::BatchdPeer &peer, const std::vector<Job> &jobs)
     peer.setResponder([jobs](const peers::PeerRequest &r) {
         if (r.header.opcode != peers::BATCHD_JOB_INFO_QUERY)
             return peers::codeAnswer(0);
-        std::vector<int> fields = askedFields(r);
+        std::vector<int> fields;
+        peers::readFieldQuery(r, &fields);
         HeadFixture head;
         std::vector<std::string> packets;
         for (const Job &j : jobs) {

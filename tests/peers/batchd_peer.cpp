@@ -6,6 +6,8 @@
 #include "quiet.h"
 
 #include <arpa/inet.h>
+#include <rpc/xdr.h>
+#include <stdlib.h>
 #include <errno.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -1032,6 +1034,28 @@ void BatchdPeer::serveConnection(int fd)
         if (answer.closeAfter)
             return;
     }
+}
+
+bool readFieldQuery(const PeerRequest &r, std::vector<int> *ids, int *options)
+{
+    PeerAuth auth;
+    if (r.header.opcode != BATCHD_JOB_INFO_QUERY || !parseAuth(r.body, &auth))
+        return false;
+    std::string body = r.body.substr(auth.size);
+    XDR x;
+    xdrmem_create(&x, body.data(), (u_int)body.size(), XDR_DECODE);
+    int n = 0;
+    if (xdr_int(&x, &n))
+        for (int k = 0, id = 0; k < n && xdr_int(&x, &id); k++)
+            ids->push_back(id);
+    char *text = NULL;
+    if (options != nullptr && xdr_string(&x, &text, 1 << 20) && text != NULL) {
+        const char *at = strstr(text, " options=");
+        *options = at != NULL ? atoi(at + strlen(" options=")) : 0;
+    }
+    xdr_free((xdrproc_t)xdr_wrapstring, (char *)&text);
+    xdr_destroy(&x);
+    return true;
 }
 
 }  // namespace peers

@@ -234,6 +234,11 @@ struct PeerRequest {
     std::string body;
 };
 
+// The asked field ids of a field-keyed job query, read with libtirpc, and
+// the option word of its query text when options is given; false for any
+// other request.
+bool readFieldQuery(const PeerRequest &r, std::vector<int> *ids, int *options = nullptr);
+
 // The authentication block at the start of a request body, read by hand
 // from its wire form: ids, name, kind, then a credential (kinds 2 to 4) or
 // one value in a length-prefixed element, then the options word.
