@@ -21,15 +21,6 @@ int numSrcIdandCluster = 0;
 int *numJobs = NULL;
 int foundJids = 0;
 
-static void freeNames(char **names, int count)
-{
-    if (names == NULL)
-        return;
-    for (int i = 0; i < count; i++)
-        free(names[i]);
-    free(names);
-}
-
 void substituteClusterName(char ***sourceClusterName, const char *hostName)
 {
     if (sourceClusterName == NULL || *sourceClusterName == NULL || hostName == NULL)
@@ -43,7 +34,7 @@ void substituteClusterName(char ***sourceClusterName, const char *hostName)
     for (char *word; (word = getNextWord2_(&cursor)) != NULL;) {
         int err = 0;
         if (expandCondensedHosts_r(word, &numHosts, MAX_EXPANDED_HOSTS, &err, &hosts) < 0) {
-            freeNames(hosts, numHosts);
+            freeStrings_(hosts, numHosts);
             free(text);
             return;
         }
@@ -66,13 +57,13 @@ void substituteClusterName(char ***sourceClusterName, const char *hostName)
             if ((list[made] = putstr_(cluster)) == NULL)
                 break;
         if (list != NULL && made == n) {
-            freeNames(old, n);
+            freeStrings_(old, n);
             *sourceClusterName = list;
         } else {
-            freeNames(list, made);
+            freeStrings_(list, made);
         }
     }
-    freeNames(hosts, numHosts);
+    freeStrings_(hosts, numHosts);
 }
 
 /* ---- The requested-id filter ---------------------------------------------- */

@@ -84,22 +84,13 @@ int xdrsize_attrErrReply(struct attrErrReply *reply)
 
 // ---- Release routines ------------------------------------------------------
 
-static void freeStrings(char ***list, int *count)
-{
-    for (int i = 0; *list != NULL && i < *count; i++)
-        free((*list)[i]);
-    free(*list);
-    *list = NULL;
-    *count = 0;
-}
-
 void freeAttrInfoReqFields(struct attrInfoReq *req)
 {
     if (req == NULL)
         return;
     req->action = 0;
-    freeStrings(&req->attrs, &req->attrNum);
-    freeStrings(&req->hosts, &req->hostNum);
+    freeStringsCounted_(&req->attrs, &req->attrNum);
+    freeStringsCounted_(&req->hosts, &req->hostNum);
     free(req->user);
     req->user = NULL;
     free(req->desc);
@@ -124,7 +115,7 @@ void freeAttrUserHostInfoFields(struct attrUserHostInfo *info)
     info->creator = NULL;
     free(info->desc);
     info->desc = NULL;
-    freeStrings(&info->hosts, &info->hostNum);
+    freeStringsCounted_(&info->hosts, &info->hostNum);
 }
 
 // A release of one record as the object-array release calls it: through a
@@ -394,7 +385,7 @@ int validateAndRefineList(char ***list, int *count, char *errBuf, attrElemCheck 
         }
         return -1;
     }
-    freeStrings(list, count);
+    freeStringsCounted_(list, count);
     *list = fresh;
     *count = n;
     return 0;

@@ -182,16 +182,6 @@ static void freeStr(char **s)
     *s = NULL;
 }
 
-static void freeStrings(char ***list, int *count)
-{
-    if (*list != NULL)
-        for (int i = 0; i < *count; i++)
-            free((*list)[i]);
-    free(*list);
-    *list = NULL;
-    *count = 0;
-}
-
 static void freeXFiles(struct xFile **xf, int *nxf)
 {
     if (*xf != NULL)
@@ -240,9 +230,9 @@ void freeSubmitReq(struct submitReq *r)
                      &r->userGroup, &r->cwd, &r->subHomeDir, &r->fromHost, &r->loginShell,
                      &r->schedHostType, &r->exceptList})
         freeStr(s);
-    freeStrings(&r->askedHosts, &r->numAskedHosts);
-    freeStrings(&r->askedClusters, &r->numAskedClusters);
-    freeStrings(&r->excludeUsrGroups, &r->numExcludeUsrGroups);
+    freeStringsCounted_(&r->askedHosts, &r->numAskedHosts);
+    freeStringsCounted_(&r->askedClusters, &r->numAskedClusters);
+    freeStringsCounted_(&r->excludeUsrGroups, &r->numExcludeUsrGroups);
     freeXFiles(&r->xf, &r->nxf);
     for (char **s : {&r->jobFile, &r->rsvId, &r->jobGroup, &r->sla, &r->extsched, &r->warningAction,
                      &r->licenseProject, &r->app, &r->absPriority})
@@ -283,9 +273,9 @@ void freeSubmit(struct submit *s)
         return;
     for (char **p : {SUBMIT_STRINGS(s), SUBMIT_OPTIONAL_STRINGS(s)})
         freeStr(p);
-    freeStrings(&s->askedHosts, &s->numAskedHosts);
-    freeStrings(&s->askedClusters, &s->numAskedClusters);
-    freeStrings(&s->excludeUsrGroups, &s->numExcludeUsrGroups);
+    freeStringsCounted_(&s->askedHosts, &s->numAskedHosts);
+    freeStringsCounted_(&s->askedClusters, &s->numAskedClusters);
+    freeStringsCounted_(&s->excludeUsrGroups, &s->numExcludeUsrGroups);
     freeXFiles(&s->xf, &s->nxf);
     freeSubmitExt(&s->submitExt);
 }
@@ -353,7 +343,7 @@ void freeJobInfoEnt(struct jobInfoEnt *j)
     for (char **s : {JOBINFO_STRINGS(j)})
         freeStr(s);
     for (stringList l : std::initializer_list<stringList>{JOBINFO_LISTS(j)})
-        freeStrings(l.list, l.count);
+        freeStringsCounted_(l.list, l.count);
     free(j->reasonTb);
     j->reasonTb = NULL;
     free(j->loadSched);
@@ -668,7 +658,7 @@ void freeGkProvisionInfoEnt(struct gkProvisionInfoEnt *p)
         return;
     for (char **t : {&p->gpText1, &p->gpText2, &p->gpText3})
         freeStr(t);
-    freeStrings(&p->names, &p->numNames);
+    freeStringsCounted_(&p->names, &p->numNames);
     for (int i = 0; p->actions != NULL && i < p->numActions; i++)
         freeGkActionInfoEnt(&p->actions[i]);
     free(p->actions);
@@ -685,7 +675,7 @@ void freeGkProvisionReply(struct gkProvisionReply *reply)
     free(reply->provisions);
     reply->provisions = NULL;
     reply->numProvisions = 0;
-    freeStrings(&reply->names, &reply->numNames);
+    freeStringsCounted_(&reply->names, &reply->numNames);
 }
 
 void freeGkHostInfoEnt(struct gkHostInfoEnt *h)
@@ -695,7 +685,7 @@ void freeGkHostInfoEnt(struct gkHostInfoEnt *h)
     for (char **t : {&h->ghText1, &h->ghText2, &h->ghText3, &h->ghText4, &h->ghText5, &h->ghText6, &h->ghText7,
                      &h->ghText8, &h->ghText9, &h->ghText10, &h->ghText11, &h->ghText12})
         freeStr(t);
-    freeStrings(&h->names, &h->numNames);
+    freeStringsCounted_(&h->names, &h->numNames);
     free(h->jobIds);
     h->jobIds = NULL;
     h->numJobIds = 0;
@@ -719,8 +709,8 @@ void freeGkTemplateInfoEnt(struct gkTemplateInfoEnt *t)
         return;
     for (char **s : {&t->gtText1, &t->gtText2, &t->gtText3, &t->gtText4, &t->gtText5, &t->gtText6, &t->gtText7})
         freeStr(s);
-    freeStrings(&t->names1, &t->numNames1);
-    freeStrings(&t->names2, &t->numNames2);
+    freeStringsCounted_(&t->names1, &t->numNames1);
+    freeStringsCounted_(&t->names2, &t->numNames2);
 }
 
 struct gkTemplateDataReply *freeGkTemplateDataReply(struct gkTemplateDataReply *reply)

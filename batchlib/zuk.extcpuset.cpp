@@ -124,7 +124,7 @@ cpusetExtSchedOpt *createCpusetExtSchedOptObj(void)
     return opt;
 }
 
-static void freeStrings(cpusetExtSchedOpt *opt)
+static void freeCpusetStrings(cpusetExtSchedOpt *opt)
 {
     free(opt->cpusetName);
     free(opt->cpuList);
@@ -136,7 +136,7 @@ void freeCpusetExtSchedOptObj(cpusetExtSchedOpt *opt)
 {
     if (opt == NULL)
         return;
-    freeStrings(opt);
+    freeCpusetStrings(opt);
     free(opt);
 }
 
@@ -147,13 +147,13 @@ int dupCpusetExtSchedOptObj(cpusetExtSchedOpt *to, const cpusetExtSchedOpt *from
                   "dupCpusetExtSchedOptObj()");
         return -1;
     }
-    freeStrings(to);
+    freeCpusetStrings(to);
     *to = *from;
     to->cpusetName = putstr_(from->cpusetName);
     to->cpuList = putstr_(from->cpuList);
     to->memList = putstr_(from->memList);
     if (to->cpusetName == NULL || to->cpuList == NULL || to->memList == NULL) {
-        freeStrings(to);
+        freeCpusetStrings(to);
         cpusetMsg("%s: %s() failed.", "dupCpusetExtSchedOptObj()", "putstr_()");
         return -1;
     }

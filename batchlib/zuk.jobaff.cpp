@@ -175,7 +175,7 @@ int checkAttrReqType(char *text, int flags)
     return kind;
 }
 
-static void freeWords(hTab *tab)
+static void freeWordTab(hTab *tab)
 {
     h_freeTab_(tab, HTAB_KEEP_DATA);
 }
@@ -206,31 +206,31 @@ int parseAttrs(char *text, void **sub, int kind, int flags)
             if (*name == '\0') {
                 setJobaffReqSynErrMsg("Error in the attributes string: The attribute name was empty after \"%c\"",
                                       word[0]);
-                freeWords(&tab);
+                freeWordTab(&tab);
                 return -1;
             }
         }
         if (!isValidAttr(name)) {
             setJobaffReqSynErrMsg("Error in the attributes string: The attribute is not valid \"%s\"", name);
-            freeWords(&tab);
+            freeWordTab(&tab);
             return -1;
         }
         int isNew = 0;
         if ((flags & JOBAFF_STRICT) && h_getEnt_(&tab, name) != NULL) {
             setJobaffReqSynErrMsg("Error in attributes string: Duplicate attribute \"%s\"", name);
-            freeWords(&tab);
+            freeWordTab(&tab);
             return -1;
         }
         hEnt *ent = h_addEnt_(&tab, name, &isNew);
         if (ent == NULL) {
             setJobaffReqSynErrMsg("%s", memoryMsg);
-            freeWords(&tab);
+            freeWordTab(&tab);
             return -5;
         }
         ent->data = (void *)(intptr_t)type;
     }
     if ((flags & JOBAFF_KEEP) == 0) {
-        freeWords(&tab);
+        freeWordTab(&tab);
         return 0;
     }
     int n = HTAB_NUM_ELEMENTS(&tab);
@@ -248,7 +248,7 @@ int parseAttrs(char *text, void **sub, int kind, int flags)
         }
         req->preferTypes[req->numAttrs++] = (int)(intptr_t)e->data;
     }
-    freeWords(&tab);
+    freeWordTab(&tab);
     if (!ok) {
         freeupAttrReq(req);
         setJobaffReqSynErrMsg("%s", memoryMsg);

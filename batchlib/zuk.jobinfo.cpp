@@ -246,13 +246,6 @@ static std::vector<std::string> splitHostWords(const char *text)
     return words;
 }
 
-static void freeNames(char **names, int count)
-{
-    for (int i = 0; names != NULL && i < count; i++)
-        free(names[i]);
-    free(names);
-}
-
 int processHostname(const char *host, int *options, char **cluster, char **hostList)
 {
     if (host == NULL || cluster == NULL || hostList == NULL || *cluster != NULL || *hostList != NULL)
@@ -262,7 +255,7 @@ int processHostname(const char *host, int *options, char **cluster, char **hostL
     for (const std::string &w : splitHostWords(host)) {
         int code = 0;
         if (expandCondensedHosts_r(w.c_str(), &count, _zuk_maxAskedHosts, &code, &names) != 0) {
-            freeNames(names, count);
+            freeStrings_(names, count);
             return -1;
         }
     }
@@ -270,7 +263,7 @@ int processHostname(const char *host, int *options, char **cluster, char **hostL
         if (zo_isclustername(names[i]) == 1) {
             *cluster = strdup(names[i]);
             *hostList = strdup("");
-            freeNames(names, count);
+            freeStrings_(names, count);
             if (*cluster == NULL || *hostList == NULL) {
                 free(*cluster);
                 free(*hostList);
@@ -298,13 +291,13 @@ int processHostname(const char *host, int *options, char **cluster, char **hostL
             }
         }
         if (!resolved && name.size() >= HOST_NAME_MAX_LEN) {
-            freeNames(names, count);
+            freeStrings_(names, count);
             zukerrno = ZUKE_BAD_HOST;
             return -1;
         }
         list += name + " ";
     }
-    freeNames(names, count);
+    freeStrings_(names, count);
     if ((*hostList = strdup(list.c_str())) == NULL) {
         zukerrno = ZUKE_SYS_CALL;
         return -1;

@@ -290,19 +290,12 @@ void storeText(Ctx &c, size_t offset, const char *text)
     *field = copy;
 }
 
-void freeNames(char **names, int count)
-{
-    for (int i = 0; i < count; i++)
-        free(names[i]);
-    free(names);
-}
-
 void applyHosts(Ctx &c, const char *key, const char *value)
 {
     struct submit *rec = c.rec;
     if (stringIsToken(value, "SUB_RESET")) {
         if ((c.mode & MERVOT_MODE_FREE) && rec->askedHosts != c.parserHosts)
-            freeNames(rec->askedHosts, rec->numAskedHosts);
+            freeStrings_(rec->askedHosts, rec->numAskedHosts);
         rec->askedHosts = NULL;
         rec->numAskedHosts = 0;
         rec->options &= ~SUB_HOST;
@@ -310,12 +303,12 @@ void applyHosts(Ctx &c, const char *key, const char *value)
     }
     const char *text = extractStringValue(value);
     if (text == NULL) {
-        badValue(value, SUB_FILE, key);
+        warnBadValue(value, SUB_FILE, key);
         return;
     }
     std::string copy = text;
     if ((rec->options & SUB_HOST) && (c.mode & MERVOT_MODE_FREE) && rec->askedHosts != c.parserHosts) {
-        freeNames(rec->askedHosts, rec->numAskedHosts);
+        freeStrings_(rec->askedHosts, rec->numAskedHosts);
         rec->askedHosts = NULL;
         rec->numAskedHosts = 0;
     }

@@ -235,20 +235,11 @@ int covertNewrmtJobCtrlRecord2Old(struct rmtJobCtrlRecord *to, const struct rmtJ
     return 0;
 }
 
-static void freeStrings(char ***array, int *count)
-{
-    for (int i = 0; *array != NULL && i < *count; i++)
-        free((*array)[i]);
-    free(*array);
-    *array = NULL;
-    *count = 0;
-}
-
 struct hclosureLockIDsReq *freeHclosureLockIDsReq(struct hclosureLockIDsReq *req)
 {
     if (req == NULL)
         return NULL;
-    freeStrings(&req->hostList, &req->numHosts);
+    freeStringsCounted_(&req->hostList, &req->numHosts);
     free(req->lockIDs);
     free(req->message);
     req->lockIDs = NULL;
@@ -260,8 +251,8 @@ struct hclosureLockIDsReply *freeHclosureLockIDsReply(struct hclosureLockIDsRepl
 {
     if (reply == NULL)
         return NULL;
-    freeStrings(&reply->succHosts, &reply->numsucc);
-    freeStrings(&reply->failHosts, &reply->numfail);
+    freeStringsCounted_(&reply->succHosts, &reply->numsucc);
+    freeStringsCounted_(&reply->failHosts, &reply->numfail);
     free(reply->failReasons);
     reply->failReasons = NULL;
     return reply;

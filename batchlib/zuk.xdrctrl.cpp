@@ -25,20 +25,11 @@ void freeStr(char **s)
     *s = NULL;
 }
 
-void freeNames(char ***names, int *count)
-{
-    for (int i = 0; *names != NULL && i < *count; i++)
-        free((*names)[i]);
-    free(*names);
-    *names = NULL;
-    *count = 0;
-}
-
 // A string an encoder always sends and a decoder reads only from peers of
 // the given version, else taking an empty string of its own.
 bool_t stringFrom(XDR *xdrs, char **s, ZORHeader *hdr, int version)
 {
-    if (decoding(xdrs) && hdr->version < version)
+    if (xdrDecoding_(xdrs) && hdr->version < version)
         return (*s = strdup("")) != NULL;
     return xdr_var_string(xdrs, s);
 }
@@ -90,17 +81,17 @@ bool_t xdr_ctrlReqHostList(XDR *xdrs, struct ctrlReqHostList *req, ZORHeader *hd
     if (xdrs == NULL || req == NULL || hdr == NULL)
         return FALSE;
     if (xdrs->x_op == XDR_FREE) {
-        freeNames(&req->hosts, &req->numHosts);
+        freeStringsCounted_(&req->hosts, &req->numHosts);
         freeStr(&req->message);
         return TRUE;
     }
-    if (decoding(xdrs)) {
+    if (xdrDecoding_(xdrs)) {
         req->hosts = NULL;
         req->message = NULL;
     }
     if (!xdr_int(xdrs, &req->opCode) || !xdr_int(xdrs, &req->numHosts) ||
-        (decoding(xdrs) && !countFits_(xdrs, req->numHosts, 4))) {
-        if (decoding(xdrs))
+        (xdrDecoding_(xdrs) && !countFits_(xdrs, req->numHosts, 4))) {
+        if (xdrDecoding_(xdrs))
             req->numHosts = 0;
         return FALSE;
     }
@@ -211,10 +202,10 @@ bool_t xdr_jgrpReply(XDR *xdrs, struct jgrpReply *reply, ZORHeader *hdr)
         return FALSE;
     if (xdrs->x_op == XDR_FREE) {
         freeStr(&reply->text);
-        freeNames(&reply->names, &reply->numNames);
+        freeStringsCounted_(&reply->names, &reply->numNames);
         return TRUE;
     }
-    if (decoding(xdrs))
+    if (xdrDecoding_(xdrs))
         memset(reply, 0, sizeof *reply);
     if (!xdr_var_string(xdrs, &reply->text))
         return FALSE;

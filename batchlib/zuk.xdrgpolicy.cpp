@@ -19,15 +19,6 @@ static void freeStr(char **s)
     *s = NULL;
 }
 
-static void freeNames(char ***list, int *count)
-{
-    for (int i = 0; *list != NULL && i < *count; i++)
-        free((*list)[i]);
-    free(*list);
-    *list = NULL;
-    *count = 0;
-}
-
 template <typename T> static void freeEntries(T **items, int *count, void (*release)(T *))
 {
     for (int i = 0; *items != NULL && i < *count; i++)
@@ -56,7 +47,7 @@ void freeJwdCtrlReq(struct jwdCtrlReq *req)
 void freeGlobalFairshareConfReq(struct globalFairshareConfReq *req)
 {
     if (req != NULL)
-        freeNames(&req->names, &req->numNames);
+        freeStringsCounted_(&req->names, &req->numNames);
 }
 
 void freeGlobalFairshareConfEnt(struct globalFairshareConfEnt *ent)
@@ -64,7 +55,7 @@ void freeGlobalFairshareConfEnt(struct globalFairshareConfEnt *ent)
     if (ent == NULL)
         return;
     freeStr(&ent->name);
-    freeNames(&ent->members, &ent->numMembers);
+    freeStringsCounted_(&ent->members, &ent->numMembers);
     freeStr(&ent->gcText);
 }
 
@@ -78,7 +69,7 @@ void freeGlobalFairshareLoadReq(struct globalFairshareLoadReq *req)
 {
     if (req == NULL)
         return;
-    freeNames(&req->names, &req->numNames);
+    freeStringsCounted_(&req->names, &req->numNames);
     freeStr(&req->cluster);
 }
 
@@ -113,7 +104,7 @@ void freeGlobalFairshareLoadReply(struct globalFairshareLoadReply *reply)
 void freeGlobalPolicyStatusReq(struct globalPolicyStatusReq *req)
 {
     if (req != NULL)
-        freeNames(&req->names, &req->numNames);
+        freeStringsCounted_(&req->names, &req->numNames);
 }
 
 void freeGlobalFairshareParticipantEnt(struct globalFairshareParticipantEnt *p)

@@ -66,15 +66,6 @@ char *emptyString(void)
     return (char *)calloc(1, 1);
 }
 
-void freeNames(char **names, int count)
-{
-    if (names == NULL)
-        return;
-    for (int i = 0; i < count; i++)
-        free(names[i]);
-    free(names);
-}
-
 }  // namespace
 
 bool_t xdr_jobPeekReq(XDR *xdrs, struct jobPeekReq *req, ZORHeader *hdr)
@@ -263,7 +254,7 @@ static bool_t decodeMigNames(XDR *xdrs, struct migReq *req, ZORHeader *hdr, jobI
 bool_t xdr_migReq(XDR *xdrs, struct migReq *req, ZORHeader *hdr)
 {
     if (xdrs->x_op == XDR_FREE) {
-        freeNames(req->askedHosts, req->numAskedHosts);
+        freeStrings_(req->askedHosts, req->numAskedHosts);
         req->askedHosts = NULL;
         req->numAskedHosts = 0;
         free(req->actionStr);
@@ -306,7 +297,7 @@ bool_t xdr_migReq(XDR *xdrs, struct migReq *req, ZORHeader *hdr)
         goto fail;
     return TRUE;
 fail:
-    freeNames(req->askedHosts, req->numAskedHosts);
+    freeStrings_(req->askedHosts, req->numAskedHosts);
     req->askedHosts = NULL;
     req->numAskedHosts = 0;
     return FALSE;

@@ -58,27 +58,19 @@ static bool allocDecoded(XDR *xdrs, void **array, int count, size_t size)
     return count <= 0 || (*array = calloc((size_t)count, size)) != NULL;
 }
 
-static void freeStrings(char ***list, int n)
-{
-    for (int i = 0; *list != NULL && i < n; i++)
-        free((*list)[i]);
-    free(*list);
-    *list = NULL;
-}
-
 // n strings: decoding allocates the array; a failed decode releases it.
 static bool_t codeStrings(XDR *xdrs, char ***list, int n)
 {
     if (xdrs->x_op == XDR_FREE) {
-        freeStrings(list, n);
+        freeStringsAt_(list, n);
         return TRUE;
     }
     if (!countFits_(xdrs, n, MIN_STRING) || !allocDecoded(xdrs, (void **)list, n, sizeof(char *)))
         return FALSE;
     for (int i = 0; i < n; i++) {
         if (*list == NULL || !xdr_var_string(xdrs, &(*list)[i])) {
-            if (decoding(xdrs))
-                freeStrings(list, n);
+            if (xdrDecoding_(xdrs))
+                freeStringsAt_(list, n);
             return FALSE;
         }
     }
@@ -160,7 +152,7 @@ int xdrsize_limitInfoReq(const struct limitInfoReq *req)
 
 static void freeConsRef(struct Limit_RL_ConsRef *cell)
 {
-    freeStrings(&cell->names, cell->numNames);
+    freeStringsAt_(&cell->names, cell->numNames);
     cell->numNames = 0;
     free(cell->extra);
     cell->extra = NULL;
@@ -216,8 +208,8 @@ int xdrsize_Limit_ExtraInfo(const struct Limit_ExtraInfo *extra)
 
 static void freeReference(struct Limit_RL_Reference *ref)
 {
-    freeStrings(&ref->consNames, ref->numCons);
-    freeStrings(&ref->rsrcNames, ref->numRsrc);
+    freeStringsAt_(&ref->consNames, ref->numCons);
+    freeStringsAt_(&ref->rsrcNames, ref->numRsrc);
     // The per-limit arrays exist together or not at all (a decode that
     // failed before them leaves only the counts).
     bool rows = ref->values != NULL || ref->firstStrs != NULL || ref->secondStrs != NULL ||
@@ -624,7 +616,7 @@ static void freeInfoList(struct Limit_RL_Info_List *list, ZORHeader *hdr)
     xdr_destroy(&x);
     free(list->infos);
     list->infos = NULL;
-    freeStrings(&list->names, list->num);
+    freeStringsAt_(&list->names, list->num);
     list->num = 0;
 }
 
@@ -675,7 +667,7 @@ static void freeGlobalReply(struct globalLimitInfoReply *reply)
         freeUsage(&reply->usages[i]);
     free(reply->usages);
     reply->usages = NULL;
-    freeStrings(&reply->names, reply->num);
+    freeStringsAt_(&reply->names, reply->num);
     reply->num = 0;
 }
 

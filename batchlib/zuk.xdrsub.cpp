@@ -76,15 +76,6 @@ static bool_t formTakes(const struct subSetForm_ *form, int id, bool_t *ext)
     return FALSE;
 }
 
-static void freeStrings(char ***array, int *count)
-{
-    for (int i = 0; *array != NULL && i < *count; i++)
-        free((*array)[i]);
-    free(*array);
-    *array = NULL;
-    *count = 0;
-}
-
 static void freeXfiles(struct submitReq *r)
 {
     for (int i = 0; r->xf != NULL && i < r->nxf; i++) {
@@ -181,8 +172,8 @@ static void releaseMembers(struct submitReq *r)
     free(r->requeue.exitValues);
     r->requeue.exitValues = NULL;
     freeSubmitExt(&r->submitExt);
-    freeStrings(&r->askedHosts, &r->numAskedHosts);
-    freeStrings(&r->askedClusters, &r->numAskedClusters);
+    freeStringsCounted_(&r->askedHosts, &r->numAskedHosts);
+    freeStringsCounted_(&r->askedClusters, &r->numAskedClusters);
     freeAllocHostInfo(&r->allocHosts);
     freeStinFiles(r);
     freeAFSTokens_(&r->afsTokens);
@@ -605,15 +596,15 @@ static void releaseOnFailure(struct submitReq *r, int stage)
     if (stage == STAGE_NONE)
         return;
     if (stage == STAGE_EXCLUDED) {
-        freeStrings(&r->excludeUsrGroups, &r->numExcludeUsrGroups);
+        freeStringsCounted_(&r->excludeUsrGroups, &r->numExcludeUsrGroups);
         return;
     }
-    freeStrings(&r->askedHosts, &r->numAskedHosts);
-    freeStrings(&r->excludeUsrGroups, &r->numExcludeUsrGroups);
+    freeStringsCounted_(&r->askedHosts, &r->numAskedHosts);
+    freeStringsCounted_(&r->excludeUsrGroups, &r->numExcludeUsrGroups);
     if (stage >= STAGE_XFILES)
         freeXfiles(r);
     if (stage >= STAGE_CLUSTERS)
-        freeStrings(&r->askedClusters, &r->numAskedClusters);
+        freeStringsCounted_(&r->askedClusters, &r->numAskedClusters);
     if (stage >= STAGE_STIN)
         freeStinFiles(r);
 }
@@ -956,7 +947,7 @@ void releaseSubmitReqOwnerLists_(struct submitReq *r)
     free(r->userTgt.data);
     r->userTgt.data = NULL;
     r->userTgt.len = 0;
-    freeStrings(&r->excludeUsrGroups, &r->numExcludeUsrGroups);
+    freeStringsCounted_(&r->excludeUsrGroups, &r->numExcludeUsrGroups);
 }
 
 void freeSubmitReqMembers_(struct submitReq *r)

@@ -429,19 +429,12 @@ void initVOQHeader_(ZORHeader *hdr)
     hdr->reserved1 = 0;
 }
 
-static void freeAdmins(char **names, int n)
-{
-    for (int i = 0; i < n; i++)
-        free(names[i]);
-    free(names);
-}
-
 void getZORAdmins_(void)
 {
     struct clusterInfo *cl = zo_clusterinfo(NULL, NULL, NULL, 0, 0);
     if (cl == NULL)
         return;
-    freeAdmins(ZORAdmins.adminNames, ZORAdmins.nAdmins);
+    freeStrings_(ZORAdmins.adminNames, ZORAdmins.nAdmins);
     ZORAdmins.adminNames = NULL;
     ZORAdmins.nAdmins = 0;
     if (cl->nAdmins <= 0 || cl->admins == NULL)
@@ -453,7 +446,7 @@ void getZORAdmins_(void)
     for (int i = 0; i < cl->nAdmins; i++) {
         names[i] = strdup(cl->admins[i] != NULL ? cl->admins[i] : "");
         if (names[i] == NULL) {
-            freeAdmins(names, i);
+            freeStrings_(names, i);
             return;
         }
     }

@@ -56,7 +56,7 @@ void initClusterInfo(struct clusterInfo *cl)
 }
 
 // Frees the strings of a list, leaving the array itself to its owner.
-static void freeNames(char **names, int n)
+static void freeListStrings(char **names, int n)
 {
     if (names == NULL)
         return;
@@ -70,10 +70,10 @@ void freeClusterInfo(struct clusterInfo *cl)
 {
     if (cl == NULL)
         return;
-    freeNames(cl->resources, cl->nResources);
-    freeNames(cl->hostTypes, cl->nTypes);
-    freeNames(cl->hostModels, cl->nModels);
-    freeNames(cl->admins, cl->nAdmins);
+    freeListStrings(cl->resources, cl->nResources);
+    freeListStrings(cl->hostTypes, cl->nTypes);
+    freeListStrings(cl->hostModels, cl->nModels);
+    freeListStrings(cl->admins, cl->nAdmins);
     free(cl->admins);
     cl->admins = NULL;
     free(cl->adminIds);
@@ -97,7 +97,7 @@ void freeHostInfo(struct hostInfo *host)
     host->hostType = NULL;
     free(host->hostModel);
     host->hostModel = NULL;
-    freeNames(host->resources, host->nResources);
+    freeListStrings(host->resources, host->nResources);
     free(host->resources);
     host->resources = NULL;
     host->nResources = 0;
@@ -2500,7 +2500,7 @@ struct admins *getAdmins(const char *value, const char *fname, int *lineNum,
     (void)fname;
     (void)lineNum;
     (void)section;
-    freeNames(sectionAdmins.names, sectionAdmins.count);
+    freeListStrings(sectionAdmins.names, sectionAdmins.count);
     free(sectionAdmins.names);
     free(sectionAdmins.uids);
     free(sectionAdmins.gids);
@@ -2553,7 +2553,7 @@ int setAdmins(struct admins *list, int mode)
     int n = 0;
     auto fail = [&]() {
         zo_syslog(LOG_ERR, "%s: %s() failed, %m.", "setAdmins", "malloc");
-        freeNames(names, n);
+        freeListStrings(names, n);
         free(names);
         free(ids);
         return -1;
@@ -2582,7 +2582,7 @@ int setAdmins(struct admins *list, int mode)
                     return fail();
         }
     }
-    freeNames(clinfo.admins, clinfo.nAdmins);
+    freeListStrings(clinfo.admins, clinfo.nAdmins);
     free(clinfo.admins);
     free(clinfo.adminIds);
     clinfo.admins = names;
@@ -2703,7 +2703,7 @@ static void releaseClusterContents(struct clusterConf *conf)
         free(r->resourceName);
         for (int j = 0; j < r->numInstances; j++) {
             free(r->instances[j].value);
-            freeNames(r->instances[j].hostList, r->instances[j].nHosts);
+            freeListStrings(r->instances[j].hostList, r->instances[j].nHosts);
             free(r->instances[j].hostList);
         }
         free(r->instances);

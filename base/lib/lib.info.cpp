@@ -585,7 +585,7 @@ struct hostInfo *zo_gethostinfo(const char *resReq, int *numhosts, char **hostli
     req.preferredHosts = p.data();
     std::string target = host != NULL ? host : "";
     hostReply.shortZoInfo = &hostTable;
-    if (callVornVarXdrSize_(VORN_GET_HOSTINFO, &req, reqDecision, sizeDecision, &hostReply, replyHostInfo,
+    if (callVornVarXdrSize_(VORN_GET_HOSTINFO, &req, xdrDecisionRecord_, sizeDecisionRecord_, &hostReply, replyHostInfo,
                             host != NULL ? target.c_str() : NULL, callOptions, NULL) < 0)
         return NULL;
     if (numhosts != NULL)
@@ -1065,7 +1065,7 @@ struct hostGpuInfo *zo_gethostgpuinfo(const char *resReq, int *numhosts, char **
     req.numPrefs = (int)p.size();
     req.preferredHosts = p.data();
     std::string target = host != NULL ? host : "";
-    if (callVornVarXdrSize_(VORN_GET_HOSTGPUINFO, &req, reqDecision, sizeDecision, &gpuReply, replyHostGpu,
+    if (callVornVarXdrSize_(VORN_GET_HOSTGPUINFO, &req, xdrDecisionRecord_, sizeDecisionRecord_, &gpuReply, replyHostGpu,
                             host != NULL ? target.c_str() : NULL, callOptions, NULL) < 0) {
         dropGpuReply();
         return NULL;

@@ -51,26 +51,6 @@ char *namestofilter_(char **names)
     return filter;
 }
 
-static void freePrefs(struct decisionReq *req)
-{
-    for (int i = 0; req->preferredHosts != NULL && i < req->numPrefs; i++)
-        free(req->preferredHosts[i]);
-    free(req->preferredHosts);
-    req->preferredHosts = NULL;
-    free(req->resReq);
-    req->resReq = NULL;
-}
-
-static bool_t reqDecision(XDR *xdrs, void *record, ZORHeader *hdr)
-{
-    return xdr_decisionReq(xdrs, (struct decisionReq *)record, hdr);
-}
-
-static int sizeDecision(void *record)
-{
-    return xdrsize_decisionReq((const struct decisionReq *)record);
-}
-
 static bool_t replyLoad(XDR *xdrs, void *record, ZORHeader *hdr)
 {
     return xdr_loadReply(xdrs, (struct loadReply *)record, hdr);
@@ -84,19 +64,19 @@ struct hostLoad *loadinfo_(const char *resreq, struct decisionReq *req, const ch
     req->resReq = NULL;
     if (req->numHosts < 1) {
         zoerrno = ZOE_BAD_ARGS;
-        freePrefs(req);
+        freeDecisionPrefs_(req);
         return NULL;
     }
     const char *from = fromhost != NULL ? fromhost : zo_getmyhostname2();
     if (from == NULL) {
-        freePrefs(req);
+        freeDecisionPrefs_(req);
         return NULL;
     }
     req->preferredHosts[0] = putstr_(from);
     req->resReq = putstr_(resreq != NULL ? resreq : " ");
     if (req->preferredHosts[0] == NULL || req->resReq == NULL) {
         zoerrno = ZOE_NO_MEM;
-        freePrefs(req);
+        freeDecisionPrefs_(req);
         return NULL;
     }
     int callOptions = VORN_CALL_TCP;
@@ -113,7 +93,7 @@ struct hostLoad *loadinfo_(const char *resreq, struct decisionReq *req, const ch
         if (!udp) {
             zoerrno = ZOE_BAD_ARGS;
             callVornUdpEnforceMulticast_(0);
-            freePrefs(req);
+            freeDecisionPrefs_(req);
             return NULL;
         }
         req->options &= ~LOAD_LOCAL_ONLY;
@@ -122,11 +102,11 @@ struct hostLoad *loadinfo_(const char *resreq, struct decisionReq *req, const ch
             host = target.c_str();
         }
     }
-    int rc = callVornVarXdrSize_(VORN_LOAD, req, reqDecision, sizeDecision, &loadReply_, replyLoad, host,
+    int rc = callVornVarXdrSize_(VORN_LOAD, req, xdrDecisionRecord_, sizeDecisionRecord_, &loadReply_, replyLoad, host,
                                  callOptions, NULL);
     if (isCallVornUdpEnforceMulticast_())
         callVornUdpEnforceMulticast_(0);
-    freePrefs(req);
+    freeDecisionPrefs_(req);
     if (rc < 0)
         return NULL;
     if (loadReply_.flags & LOAD_SHARED_RES)
@@ -194,7 +174,7 @@ struct hostLoad *zo_loadinfo(const char *resreq, int *numhosts, int options, con
             char *kept = NULL;
             int isCluster = name != NULL ? zo_isclustername(name) : 0;
             if (isCluster < 0) {
-                freePrefs(&req);
+                freeDecisionPrefs_(&req);
                 freeNames();
                 return NULL;
             }
@@ -231,7 +211,7 @@ struct hostLoad *zo_loadinfo(const char *resreq, int *numhosts, int options, con
                 }
             }
             if (kept == NULL) {
-                freePrefs(&req);
+                freeDecisionPrefs_(&req);
                 freeNames();
                 return NULL;
             }
@@ -239,7 +219,7 @@ struct hostLoad *zo_loadinfo(const char *resreq, int *numhosts, int options, con
         }
         if (n < wanted && (req.options & LOAD_EXACT) && !sawCluster) {
             zoerrno = ZOE_NO_HOST;
-            freePrefs(&req);
+            freeDecisionPrefs_(&req);
             freeNames();
             return NULL;
         }
@@ -257,7 +237,7 @@ struct hostLoad *zo_loadinfo(const char *resreq, int *numhosts, int options, con
         char *filter = namestofilter_(*namelist);
         if (filter == NULL) {
             zoerrno = ZOE_BAD_ARGS;
-            freePrefs(&req);
+            freeDecisionPrefs_(&req);
             freeNames();
             return NULL;
         }
@@ -270,7 +250,7 @@ struct hostLoad *zo_loadinfo(const char *resreq, int *numhosts, int options, con
                   req.numHosts, req.numPrefs);
     if (req.numHosts <= 0) {
         zoerrno = ZOE_BAD_HOSTNAME;
-        freePrefs(&req);
+        freeDecisionPrefs_(&req);
         freeNames();
         return NULL;
     }

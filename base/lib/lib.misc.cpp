@@ -421,3 +421,42 @@ int dumpmallinfo(int a, int b)
     (void)a;
     return b;
 }
+
+void freeStrings_(char **list, int count)
+{
+    if (list == NULL)
+        return;
+    for (int i = 0; i < count; i++)
+        free(list[i]);
+    free(list);
+}
+
+void freeStringsAt_(char ***list, int count)
+{
+    freeStrings_(*list, count);
+    *list = NULL;
+}
+
+void freeStringsCounted_(char ***list, int *count)
+{
+    freeStringsAt_(list, *count);
+    *count = 0;
+}
+
+int hexDigitValue_(unsigned char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    c = (unsigned char)tolower(c);
+    return (c >= 'a' && c <= 'f') ? c - 'a' + 10 : -1;
+}
+
+double ticksToMs_(clock_t ticks)
+{
+    return (double)ticks * 1000.0 / (double)clockticks;
+}
+
+int ticksToUs_(clock_t ticks)
+{
+    return (int)((double)ticks * 1000000.0 / (double)clockticks);
+}

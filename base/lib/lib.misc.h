@@ -5,6 +5,9 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <string.h>
+#include <strings.h>
+#include <time.h>
 
 int isdigitstr_(const char *s);
 int isint_(const char *s);
@@ -19,4 +22,32 @@ char *strToLower_(char *s);
 // ENAMETOOLONG and the result -1; otherwise 0.
 int composePath_(char *buf, size_t size, const char *fmt, ...) __attribute__((format(printf, 3, 4)));
 
+// Frees count heap strings and the array that holds them; a NULL array is
+// nothing to free.
+void freeStrings_(char **list, int count);
+// freeStrings_ on *list, which is left NULL.
+void freeStringsAt_(char ***list, int count);
+// freeStringsAt_ on *list, and *count left 0.
+void freeStringsCounted_(char ***list, int *count);
+// Whether s begins with prefix.
+inline bool startsWith_(const char *s, const char *prefix)
+{
+    return strncmp(s, prefix, strlen(prefix)) == 0;
+}
+// What follows the last '/' of path; path itself when it has none.
+inline const char *lastComponent_(const char *path)
+{
+    const char *slash = strrchr(path, '/');
+    return slash != NULL ? slash + 1 : path;
+}
+// The value of a hexadecimal digit of either case, -1 for any other byte.
+int hexDigitValue_(unsigned char c);
+// Whether a switch value is "y" or "Y"; NULL is not.
+inline bool isYes_(const char *v)
+{
+    return v != NULL && strcasecmp(v, "Y") == 0;
+}
+// CPU clock ticks as milliseconds and as whole microseconds.
+double ticksToMs_(clock_t ticks);
+int ticksToUs_(clock_t ticks);
 #endif

@@ -191,19 +191,8 @@ int64_t checkHostPattern_ext(const char *pattern, int *berr)
     }
 }
 
-static void freeNames(char ***array, int *count)
-{
-    if (*array != NULL) {
-        for (int i = 0; i < *count; i++)
-            free((*array)[i]);
-        free(*array);
-    }
-    *array = NULL;
-    *count = 0;
-}
-
 // Reads one index of a bracket list at *p.
-static struct condNumber readNumber(const char **p)
+static struct condNumber readIndex(const char **p)
 {
     struct condNumber n = {0, 0, 0};
     for (; **p >= '0' && **p <= '9'; (*p)++)
@@ -224,7 +213,7 @@ static int expandGroup(const char *pattern, char ***array, int *count, int mode)
             *array = grown;
         if (copy == NULL) {
             setNoMem();
-            freeNames(array, count);
+            freeStringsCounted_(array, count);
             return -1;
         }
         (*array)[(*count)++] = copy;
@@ -250,13 +239,13 @@ static int expandGroup(const char *pattern, char ***array, int *count, int mode)
         int64_t names = (int64_t)hi.value - lo.value + 1;
         if ((int64_t)*count + names > INT32_MAX) {
             setNoMem();
-            freeNames(array, count);
+            freeStringsCounted_(array, count);
             return -1;
         }
         char **grown = (char **)realloc(*array, (size_t)(*count + names) * sizeof(char *));
         if (grown == NULL) {
             setNoMem();
-            freeNames(array, count);
+            freeStringsCounted_(array, count);
             return -1;
         }
         *array = grown;
@@ -271,7 +260,7 @@ static int expandGroup(const char *pattern, char ***array, int *count, int mode)
             char *name = (char *)malloc(len + 1);
             if (name == NULL) {
                 setNoMem();
-                freeNames(array, count);
+                freeStringsCounted_(array, count);
                 return -1;
             }
             char *w = name;
@@ -399,7 +388,7 @@ static bool parseSeveralGroups(const char *pattern, int limit, int *berr, int64_
         int nested = 0;
         ok = condensed_parser(names[i], &nested, limit, berr, total, array, entries, mode) != NULL;
     }
-    freeNames(&names, &n);
+    freeStringsCounted_(&names, &n);
     return ok;
 }
 
@@ -452,7 +441,7 @@ char **condensed_parser(const char *pattern, int *count, int limit, int *berr,
         ? parseSeveralGroups(pattern, limit, berr, total, array, entries, mode, count)
         : parseOneGroup(pattern, limit, berr, total, array, entries, mode, *count);
     if (!ok) {
-        freeNames(array, entries);
+        freeStringsCounted_(array, entries);
         *count = 0;
         return NULL;
     }
@@ -505,7 +494,7 @@ int expandCondensedHosts_ext_r(const char *pattern, int *count, int limit, int *
         return -1;
     if ((int64_t)*count + n > limit) {
         // The caller's names go with the count, so nothing is left behind.
-        freeNames(array, count);
+        freeStringsCounted_(array, count);
         setPatternError(PE_LIMIT, berr);
         return -1;
     }

@@ -65,30 +65,19 @@ static bool_t xdrFloats(XDR *xdrs, float *values, int n)
     return TRUE;
 }
 
-// Releases count heap strings and the array that holds them.
-static void freeStrings(char ***array, int count)
-{
-    if (*array == NULL)
-        return;
-    for (int i = 0; i < count; i++)
-        free((*array)[i]);
-    free(*array);
-    *array = NULL;
-}
-
 // A count and that many var strings; decoding allocates the zeroed array.
 static bool_t xdrVarStrings(XDR *xdrs, int *count, char ***array)
 {
     if (xdrs->x_op == XDR_FREE) {
-        freeStrings(array, *count);
+        freeStringsAt_(array, *count);
         *count = 0;
         return TRUE;
     }
-    if (decoding(xdrs)) {
+    if (xdrDecoding_(xdrs)) {
         *array = NULL;
         if (!xdr_int(xdrs, count))
             return FALSE;
-        if (!plausible(xdrs, *count, 4)) {
+        if (!countPlausible(xdrs, *count, 4)) {
             *count = 0;
             return FALSE;
         }
@@ -111,8 +100,8 @@ static bool_t xdrVarStrings(XDR *xdrs, int *count, char ***array)
 static bool_t xdrPairs(XDR *xdrs, int *count, char ***keys, char ***values)
 {
     if (xdrs->x_op == XDR_FREE) {
-        freeStrings(keys, *count);
-        freeStrings(values, *count);
+        freeStringsAt_(keys, *count);
+        freeStringsAt_(values, *count);
         *count = 0;
         return TRUE;
     }
@@ -786,17 +775,27 @@ bool_t xdr_cpuBindInfoList(XDR *xdrs, struct cpuBindInfoList *list, ZORHeader *h
 
 // ---- Placement and load ------------------------------------------------------------
 
-static void freePrefs(struct decisionReq *req)
+void freeDecisionPrefs_(struct decisionReq *req)
 {
-    freeStrings(&req->preferredHosts, req->numPrefs);
+    freeStringsAt_(&req->preferredHosts, req->numPrefs);
     free(req->resReq);
     req->resReq = NULL;
+}
+
+bool_t xdrDecisionRecord_(XDR *xdrs, void *record, ZORHeader *hdr)
+{
+    return xdr_decisionReq(xdrs, (struct decisionReq *)record, hdr);
+}
+
+int sizeDecisionRecord_(void *record)
+{
+    return xdrsize_decisionReq((const struct decisionReq *)record);
 }
 
 bool_t xdr_decisionReq(XDR *xdrs, struct decisionReq *req, ZORHeader *hdr)
 {
     if (xdrs->x_op == XDR_FREE) {
-        freePrefs(req);
+        freeDecisionPrefs_(req);
         req->numPrefs = 0;
         return TRUE;
     }
@@ -825,8 +824,8 @@ bool_t xdr_decisionReq(XDR *xdrs, struct decisionReq *req, ZORHeader *hdr)
     } else {
         freeId_VarStringSet(&set);
     }
-    if (!ok && decoding(xdrs))
-        freePrefs(req);
+    if (!ok && xdrDecoding_(xdrs))
+        freeDecisionPrefs_(req);
     return ok;
 }
 
@@ -1380,7 +1379,7 @@ bool_t xdr_vornHostAnnReq(XDR *xdrs, struct vornHostAnnReq *req, ZORHeader *hdr)
 {
     (void)hdr;
     if (xdrs->x_op == XDR_FREE) {
-        freeStrings(&req->hostNames, req->numHosts);
+        freeStringsAt_(&req->hostNames, req->numHosts);
         req->numHosts = 0;
         return TRUE;
     }
@@ -1401,8 +1400,8 @@ bool_t xdr_vornHostAnnReq(XDR *xdrs, struct vornHostAnnReq *req, ZORHeader *hdr)
     }
     for (int i = 0; i < req->numHosts; i++) {
         if (!xdr_var_string(xdrs, &req->hostNames[i])) {
-            if (decoding(xdrs)) {
-                freeStrings(&req->hostNames, req->numHosts);
+            if (xdrDecoding_(xdrs)) {
+                freeStringsAt_(&req->hostNames, req->numHosts);
                 req->numHosts = 0;
             }
             return FALSE;
@@ -1507,11 +1506,11 @@ bool_t xdr_clusterInfoReq(XDR *xdrs, struct clusterInfoReq *req, ZORHeader *hdr)
     if (xdrs->x_op == XDR_FREE) {
         free(req->resReq);
         req->resReq = NULL;
-        freeStrings(&req->clusters, req->listsize);
+        freeStringsAt_(&req->clusters, req->listsize);
         req->listsize = 0;
         return TRUE;
     }
-    bool dec = decoding(xdrs);
+    bool dec = xdrDecoding_(xdrs);
     if (dec) {
         char buf[ZO_RESREQ_LEN + 1] = "";
         char *p = buf;
@@ -1554,7 +1553,7 @@ bool_t xdr_clusterList(XDR *xdrs, struct clusterList *list, ZORHeader *hdr)
 {
     (void)hdr;
     if (xdrs->x_op == XDR_FREE) {
-        freeStrings(&list->clusterNames, list->nClus);
+        freeStringsAt_(&list->clusterNames, list->nClus);
         list->nClus = 0;
         return TRUE;
     }
@@ -1611,12 +1610,12 @@ static bool_t xdrBitMap(XDR *xdrs, int *count, int **map)
     } else if (words > 0 && *map == NULL) {
         return FALSE;
     }
-    return xdrInts(xdrs, *map, words);
+    return xdrIntArray(xdrs, *map, words);
 }
 
 static void freeAdmins(int *nAdmins, int **ids, char ***names)
 {
-    freeStrings(names, *nAdmins);
+    freeStringsAt_(names, *nAdmins);
     free(*ids);
     *ids = NULL;
     *nAdmins = 0;
@@ -1736,11 +1735,11 @@ bool_t xdr_cInfo(XDR *xdrs, struct cInfo *info, ZORHeader *hdr)
 {
     if (xdrs->x_op == XDR_FREE) {
         freeClusterParts(info);
-        freeStrings(&info->indexNames, info->numIndx);
+        freeStringsAt_(&info->indexNames, info->numIndx);
         return TRUE;
     }
     int version = versionOf(hdr);
-    bool dec = decoding(xdrs);
+    bool dec = xdrDecoding_(xdrs);
     if (dec) {
         info->indexNames = NULL;
         info->clusterText[0] = '\0';
@@ -1848,11 +1847,11 @@ bool_t xdr_zoResourceInstance(XDR *xdrs, struct zoResourceInstance *inst, ZORHea
     (void)hdr;
     if (xdrs->x_op == XDR_FREE) {
         xdr_var_string(xdrs, &inst->value);
-        freeStrings(&inst->hostList, inst->nHosts);
+        freeStringsAt_(&inst->hostList, inst->nHosts);
         inst->nHosts = 0;
         return TRUE;
     }
-    bool dec = decoding(xdrs);
+    bool dec = xdrDecoding_(xdrs);
     if (dec) {
         inst->value = NULL;
         inst->hostList = NULL;
@@ -1961,11 +1960,11 @@ bool_t xdr_resourceInfoReq(XDR *xdrs, struct resourceInfoReq *req, ZORHeader *hd
 {
     (void)hdr;
     if (xdrs->x_op == XDR_FREE) {
-        freeStrings(&req->resourceNames, req->numResourceNames);
+        freeStringsAt_(&req->resourceNames, req->numResourceNames);
         req->numResourceNames = 0;
         return xdr_var_string(xdrs, &req->hostName);
     }
-    bool dec = decoding(xdrs);
+    bool dec = xdrDecoding_(xdrs);
     if (dec) {
         req->resourceNames = NULL;
         req->hostName = NULL;
@@ -2004,12 +2003,12 @@ bool_t xdr_zorConfFile(XDR *xdrs, void *record, ZORHeader *hdr)
     if (xdrs->x_op == XDR_FREE) {
         xdr_var_string(xdrs, &conf->confText);
         if (conf->nStrings > 0)
-            freeStrings(&conf->strings, conf->nStrings);
+            freeStringsAt_(&conf->strings, conf->nStrings);
         conf->strings = NULL;
         conf->nStrings = 0;
         return TRUE;
     }
-    bool dec = decoding(xdrs);
+    bool dec = xdrDecoding_(xdrs);
     if (!xdrFixed(xdrs, conf->confFileName, ZOR_CONF_FILE_NAME_LEN) ||
         !xdr_int(xdrs, &conf->textLen))
         return FALSE;

@@ -72,6 +72,11 @@ bool_t xdr_cpuBindInfo(XDR *xdrs, struct cpuBindInfo *bind, ZORHeader *hdr);
 
 bool_t xdr_decisionReq(XDR *xdrs, struct decisionReq *req, ZORHeader *hdr);
 int xdrsize_decisionReq(const struct decisionReq *req);
+// The decision request in the shape of the load server's request codecs.
+bool_t xdrDecisionRecord_(XDR *xdrs, void *record, ZORHeader *hdr);
+int sizeDecisionRecord_(void *record);
+// Releases the preferred hosts and the resource requirement of a request.
+void freeDecisionPrefs_(struct decisionReq *req);
 bool_t xdr_placeInfo(XDR *xdrs, struct placeInfo *info, ZORHeader *hdr);
 bool_t xdr_placeReply(XDR *xdrs, struct placeReply *reply, ZORHeader *hdr);
 bool_t xdr_jobXfer(XDR *xdrs, struct jobXfer *xfer, ZORHeader *hdr);

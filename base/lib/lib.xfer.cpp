@@ -368,13 +368,6 @@ bool quoteForShell_(const char *path, std::string *out)
     return true;
 }
 
-static void freeWords(char **words, int n)
-{
-    for (int i = 0; i < n; i++)
-        free(words[i]);
-    free(words);
-}
-
 // The words of a configured command, NULL when unset or unusable.
 static char **commandWords(const char *text, int *n)
 {
@@ -406,7 +399,7 @@ static int copyProgram(xferRec *x)
     pid_t pid = fork();
     if (pid < 0) {
         zo_syslog(LOG_ERR, "%s: %s() failed, %m.", "doXferRcp", "fork");
-        freeWords(words, n);
+        freeStrings_(words, n);
         return -1;
     }
     if (pid == 0) {
@@ -421,9 +414,9 @@ static int copyProgram(xferRec *x)
         zo_syslog(LOG_ERR, "%s: %s() failed, %m.", "doXferRcp", "execlp");
         _exit(XFER_EXEC_FAILED);
     }
-    freeWords(words, n);
+    freeStrings_(words, n);
     int status = 0;
-    if (waitChild(pid, &status) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    if (reapChild(pid, &status) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return -1;
     return 0;
 }
@@ -516,12 +509,12 @@ int doXferRcp(xferRec *x, int flags)
     int nWords = 0;
     char **rshWords = commandWords(genParams_[GP_VOQ_RSH].paramValue, &nWords);
     if (!(x->options & XFER_APPEND) && !(flags & XFER_SPOOL_COPY)) {
-        freeWords(rshWords, nWords);
+        freeStrings_(rshWords, nWords);
         return copyProgram(x);
     }
     int cc = shellCopyOnce(x, flags, rshWords, nWords);
     if (cc < 0 && rshWords != NULL)
         cc = shellCopyOnce(x, flags, NULL, 0);
-    freeWords(rshWords, nWords);
+    freeStrings_(rshWords, nWords);
     return cc;
 }
