@@ -168,7 +168,7 @@ void startUp(int argc, char **argv, struct startupState *st)
         }
     }
 
-    const char *level = param(ZP_ZUK_TARVO_PENDREASON_LEVEL);
+    const char *level = zukParam_(ZP_ZUK_TARVO_PENDREASON_LEVEL);
     reasonLevel = 0;
     if (level != NULL && isint_(level)) {
         reasonLevel = atoi(level);
@@ -182,7 +182,7 @@ void startUp(int argc, char **argv, struct startupState *st)
 
     substituteClusterName(&opt.sourceClusterName, opt.hostName);
 
-    const char *envFormat = param(ZP_ZUK_TARVO_FORMAT);
+    const char *envFormat = zukParam_(ZP_ZUK_TARVO_FORMAT);
     int ownTable = (opt.options & (QOPT_PEND | QOPT_FWD | QOPT_SUSP)) != 0 || cpuFactor != -1.0f;
     if (opt.formatString == NULL && envFormat != NULL && !ownTable && !(opt.options2 & QOPT2_PLAN) &&
         opt.displayFormat != DISP_WIDE)
@@ -205,10 +205,10 @@ void startUp(int argc, char **argv, struct startupState *st)
             usage(argv[0]);
         }
     }
-    const char *hms = param(ZP_ZUK_HMS_TIME_FORMAT);
+    const char *hms = zukParam_(ZP_ZUK_HMS_TIME_FORMAT);
     if (hms != NULL && strcasecmp(hms, "Y") == 0)
         time_format_change = 1;
-    const char *idWidth = param(ZP_ZUK_JOBID_DISP_LENGTH);
+    const char *idWidth = zukParam_(ZP_ZUK_JOBID_DISP_LENGTH);
     if (idWidth != NULL) {
         for (struct columnDef &c : column) {
             if (c.fieldId == 0) {
@@ -256,7 +256,7 @@ void startUp(int argc, char **argv, struct startupState *st)
     }
     const char *timeout = securetarvoParams[BLOCK_JOBINFO_TIMEOUT].paramValue;
     st->blockTimeout = timeout != NULL && atoi(timeout) >= 1 ? 60 * atoi(timeout) : 0;
-    const char *suppress = param(ZP_ZUK_SUPPRESS_CUSTOM_REASONS);
+    const char *suppress = zukParam_(ZP_ZUK_SUPPRESS_CUSTOM_REASONS);
     if (suppress != NULL && strcasecmp(suppress, "y") == 0)
         opt.options2 |= QOPT2_NO_CUSTOM_REASONS;
 

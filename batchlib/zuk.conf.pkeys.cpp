@@ -328,7 +328,7 @@ const yesNoKeyword yesNoKeywords[] = {
 int yesNoValue(yesNoWords words, const char *v)
 {
     bool longForm = words == YN_LONG || words == YES_ELSE_0;
-    if (isYes(v) || (longForm && strcasecmp(v, "YES") == 0))
+    if (isYes_(v) || (longForm && strcasecmp(v, "YES") == 0))
         return 1;
     if (words == Y_ELSE_0 || words == YES_ELSE_0)
         return 0;
@@ -757,7 +757,7 @@ int doKvdUseVoqMxj(paramPlace *at, const char *, char *value)
               textf("ENABLE_DEFAULT_VOQ_SLA is not defined, KVD_USE_VOQ_MXJ setting %s ignored", value));
         return 1;
     }
-    if (isYes(value) || strcasecmp(value, "YES") == 0)
+    if (isYes_(value) || strcasecmp(value, "YES") == 0)
         param->KVD_USE_VOQ_MXJ = 1;
     return 1;
 }
@@ -1091,7 +1091,7 @@ int doPreemptFor(paramPlace *at, const char *, char *value)
 int doCondensePendingReasons(paramPlace *at, const char *, char *value)
 {
     int &field = pConf->param->CONDENSE_PENDING_REASONS;
-    if (isYes(value) || strcasecmp(value, "ALL") == 0) {
+    if (isYes_(value) || strcasecmp(value, "ALL") == 0) {
         field = 1;
         return 1;
     }
@@ -1375,7 +1375,7 @@ int doMaxJobId(paramPlace *at, const char *, char *value)
 int doSlotResourceReserve(paramPlace *at, const char *, char *value)
 {
     if (!given(at, PARAM_RESOURCE_RESERVE_PER_SLOT))
-        pConf->param->RESOURCE_RESERVE_PER_TASK = isYes(value) ? 1 : 0;
+        pConf->param->RESOURCE_RESERVE_PER_TASK = isYes_(value) ? 1 : 0;
     return 1;
 }
 
@@ -1390,7 +1390,7 @@ int doResourceReservePerSlot(paramPlace *at, const char *, char *value)
     }
     zo_syslog(LOG_INFO, "%s: RESOURCE_RESERVE_PER_SLOT is obsolete, please use RESOURCE_RESERVE_PER_TASK instead.",
               FN);
-    pConf->param->RESOURCE_RESERVE_PER_TASK = isYes(value) ? 1 : 0;
+    pConf->param->RESOURCE_RESERVE_PER_TASK = isYes_(value) ? 1 : 0;
     return 1;
 }
 
@@ -1398,7 +1398,7 @@ int doResourceReservePerTask(paramPlace *, const char *, char *value)
 {
     int &field = pConf->param->RESOURCE_RESERVE_PER_TASK;
     if (field != 1)
-        field = isYes(value) ? 1 : 0;
+        field = isYes_(value) ? 1 : 0;
     return 1;
 }
 
@@ -1793,7 +1793,7 @@ int doResizableJobs(paramPlace *at, const char *key, char *value)
         field = 0;
         return 1;
     }
-    if (isYes(value)) {
+    if (isYes_(value)) {
         field |= 1;
     } else {
         field = 0;
@@ -2099,7 +2099,7 @@ int doAllocationPlanner(paramPlace *at, const char *key, char *value)
     param->ALLOCATION_PLANNER = 1;
     param->ALLOC_PLANNER_WINDOW = -1;
     param->ALLOC_PLANNER_MAX_TIME = -1;
-    if (isYes(value))
+    if (isYes_(value))
         return 1;
     if (strcasecmp(value, "N") == 0) {
         param->ALLOCATION_PLANNER = 0;

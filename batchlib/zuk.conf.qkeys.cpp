@@ -49,12 +49,12 @@ bool given(const char *v)
     return v != NULL && v[0] != '\0';
 }
 
-bool isYes(const char *v)
+bool isYesWord(const char *v)
 {
     return v != NULL && (strcasecmp(v, "y") == 0 || strcasecmp(v, "yes") == 0);
 }
 
-bool isNo(const char *v)
+bool isNoWord(const char *v)
 {
     return v != NULL && (strcasecmp(v, "n") == 0 || strcasecmp(v, "no") == 0);
 }
@@ -724,11 +724,11 @@ bool queueKeysCheckpointToExec(struct queueRules *at)
     if (given(v = k[QK_CHKPNT].value) && !checkpoint(q, v, fname, line))
         return false;
     if ((v = k[QK_RERUNNABLE].value) != NULL && !refusedOnNqs(q, fname, line, "RERUNNABLE")) {
-        if (isYes(v)) {
+        if (isYesWord(v)) {
             q->attribFlags |= QUEUE_ATTR_RERUNNABLE;
         } else {
             q->attribFlags &= ~QUEUE_ATTR_RERUNNABLE;
-            if (!isNo(v)) {
+            if (!isNoWord(v)) {
                 zo_syslog(LOG_ERR,
                           "%s: File %s in section Queue ending at line %d:  options for RERUNNABLE of the queue <%s> "
                           "is not y|yes|n|no; ignoring",
@@ -784,11 +784,11 @@ bool queueKeysCheckpointToExec(struct queueRules *at)
     if (given(k[QK_IMPT_TASKBKLG].value))
         importBacklog(q, k, QK_IMPT_TASKBKLG, &q->importTaskBacklog, fname, line);
     if ((v = k[QK_INTERACTIVE].value) != NULL) {
-        if (isNo(v))
+        if (isNoWord(v))
             q->attribFlags |= QUEUE_ATTR_INTERACTIVE_NO;
         else if (strcasecmp(v, "only") == 0)
             q->attribFlags |= QUEUE_ATTR_INTERACTIVE_ONLY;
-        else if (!isYes(v))
+        else if (!isYesWord(v))
             queueRefuse(fname, line, "INTERACTIVE value <%s> is not one of 'Y', 'y', 'N', 'n' or 'ONLY'; ignored", v);
     }
     if (given(v = k[QK_JOB_ACCEPT_INTERVAL].value))
@@ -821,7 +821,7 @@ bool queueKeysCheckpointToExec(struct queueRules *at)
         maxRschedTime(q, v, fname, line);
     if ((v = k[QK_ABS_CLUSTER_PREFERENCE].value) != NULL) {
         q->absClusterPreference = -1;
-        if (!isYes(v) && !isNo(v)) {
+        if (!isYesWord(v) && !isNoWord(v)) {
             zo_syslog(LOG_ERR,
                       "%s: File %s in section Queue ending at line %d:  options for ABS_CLUSTER_PREFERENCE of the "
                       "queue <%s> is not y|yes|n|no; ignoring",
@@ -830,7 +830,7 @@ bool queueKeysCheckpointToExec(struct queueRules *at)
         } else if (q->sndJobsTo == NULL) {
             queueRefuse(fname, line, "ABS_CLUSTER_PREFERENCE cannot be specified for a queue without SNDJOBS_TO; ignored");
         } else {
-            q->absClusterPreference = isYes(v) ? 1 : 0;
+            q->absClusterPreference = isYesWord(v) ? 1 : 0;
         }
     }
     if ((v = k[QK_DESCRIPTION].value) != NULL) {
@@ -1043,8 +1043,8 @@ bool queueKeysFactors(struct queueRules *at)
     for (auto &s : switches) {
         if ((v = k[s.key].value) == NULL)
             continue;
-        if (isYes(v) || isNo(v)) {
-            *s.field = isYes(v) ? 1 : 0;
+        if (isYesWord(v) || isNoWord(v)) {
+            *s.field = isYesWord(v) ? 1 : 0;
         } else {
             *s.field = -1;
             queueRefuse(fname, line, "%s <%s> is not one of the valid values y|Y|n|N; Parameter ignored.", s.name, v);

@@ -187,13 +187,8 @@ void logCallTime_(int level, const char *label, const struct callClock_ *start)
     struct callClock_ end;
     callClockRead_(&end);
     zo_syslog(LOG_INFO, "L%d %s rtime %.2f ms, utime %.2f ms, stime %.2f ms", level, label,
-              ticksToMs(end.real - start->real), ticksToMs(end.cpu.tms_utime - start->cpu.tms_utime),
-              ticksToMs(end.cpu.tms_stime - start->cpu.tms_stime));
-}
-
-static int ticksToUs(clock_t ticks)
-{
-    return (int)((double)ticks * 1000000.0 / (double)clockticks);
+              ticksToMs_(end.real - start->real), ticksToMs_(end.cpu.tms_utime - start->cpu.tms_utime),
+              ticksToMs_(end.cpu.tms_stime - start->cpu.tms_stime));
 }
 
 // serv_connect, timed for the profiler and the timing log when either asks.
@@ -213,9 +208,9 @@ static int timedConnect(const char *host, uint16_t port, int timeout, int privil
     int chan = serv_connect(host, port, timeout, privileged);
     if (profiled) {
         callClockRead_(&end);
-        funcProfile_leaveFunc(&site, label, ticksToUs(end.real - start.real),
-                              ticksToUs(end.cpu.tms_utime - start.cpu.tms_utime),
-                              ticksToUs(end.cpu.tms_stime - start.cpu.tms_stime));
+        funcProfile_leaveFunc(&site, label, ticksToUs_(end.real - start.real),
+                              ticksToUs_(end.cpu.tms_utime - start.cpu.tms_utime),
+                              ticksToUs_(end.cpu.tms_stime - start.cpu.tms_stime));
     }
     if (logged)
         logCallTime_(1, label, &start);

@@ -3,6 +3,8 @@
 #ifndef ZUK_INIT_H
 #define ZUK_INIT_H
 
+#include "zuk.h"
+
 #define ZUK_DEFAULT_CONNTIMEOUT 10
 #define ZUK_DEFAULT_MAX_ASKED_HOSTS 512
 #define ZUK_EXCEPTION_SLOTS 8
@@ -19,5 +21,11 @@ int mySubUsage_(void *args);
 int readDigestSeed_(void);
 // The submission usage printer of the submission area.
 void subUsage_(int options, const char *message);
+
+// The value of a zukParams row as it stands (NULL when unset).
+inline const char *zukParam_(int row)
+{
+    return zukParams[row].paramValue;
+}
 
 #endif

@@ -770,11 +770,11 @@ void applyLine(Ctx &c, const std::string &key, const std::string &value, bool *p
 {
     struct submit *rec = c.rec;
     const char *k = key.c_str(), *v = value.c_str();
-    if (startsWith(k, "ZUK_SUB_OTHER_FILES")) {
+    if (startsWith_(k, "ZUK_SUB_OTHER_FILES")) {
         processXFReq(k, v, rec);
         return;
     }
-    if (startsWith(k, "ZUK_SUB_EXTSCHED_PARAM")) {
+    if (startsWith_(k, "ZUK_SUB_EXTSCHED_PARAM")) {
         const char *p = v;
         while (*p == ' ' || *p == '\t')
             p++;
@@ -792,11 +792,11 @@ void applyLine(Ctx &c, const std::string &key, const std::string &value, bool *p
         rec->options2 |= SUB2_EXTSCHED;
         return;
     }
-    if ((c.mode & MERVOT_MODE_SWITCH) && startsWith(k, "ZUK_SUB_QUEUE")) {
+    if ((c.mode & MERVOT_MODE_SWITCH) && startsWith_(k, "ZUK_SUB_QUEUE")) {
         badName(k, SWITCH_FILE);
         return;
     }
-    if (!(c.mode & MERVOT_MODE_SWITCH) && startsWith(k, "ZUK_SWITCH_QUEUE")) {
+    if (!(c.mode & MERVOT_MODE_SWITCH) && startsWith_(k, "ZUK_SWITCH_QUEUE")) {
         badName(k, SUB_FILE);
         return;
     }

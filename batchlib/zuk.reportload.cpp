@@ -183,7 +183,7 @@ int getDispEnd(struct resItem *table, int first, int n, int *shown)
     return n;
 }
 
-static bool hasValue(const char *cell)
+static bool cellHasValue(const char *cell)
 {
     for (const char *c = cell; *c != '\0'; c++)
         if (*c != '-' && *c != ' ')
@@ -235,7 +235,7 @@ int printThresholds(float *loadSched, float *loadStop, int *markSched, int *mark
     std::vector<int> shown((size_t)nIdx, 0);
     int remaining = 0;
     for (int i = NBUILTIN; i < nIdx; i++) {
-        shown[(size_t)i] = showAll || hasValue(loadSchedVal[i]) || hasValue(loadStopVal[i]);
+        shown[(size_t)i] = showAll || cellHasValue(loadSchedVal[i]) || cellHasValue(loadStopVal[i]);
         remaining += shown[(size_t)i];
     }
     for (int start = NBUILTIN; start < nIdx && remaining > 0;) {

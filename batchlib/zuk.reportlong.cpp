@@ -71,9 +71,9 @@ static void stepEnd(const struct timedStep *step)
     if (step->profiled) {
         struct callClock_ end;
         callClockRead_(&end);
-        funcProfile_leaveFunc(step->site, step->name, ticksToUs(end.real - step->start.real),
-                              ticksToUs(end.cpu.tms_utime - step->start.cpu.tms_utime),
-                              ticksToUs(end.cpu.tms_stime - step->start.cpu.tms_stime));
+        funcProfile_leaveFunc(step->site, step->name, ticksToUs_(end.real - step->start.real),
+                              ticksToUs_(end.cpu.tms_utime - step->start.cpu.tms_utime),
+                              ticksToUs_(end.cpu.tms_stime - step->start.cpu.tms_stime));
     }
     if (step->logged)
         logCallTime_(step->level, step->name, &step->start);

@@ -458,7 +458,7 @@ static bool absolutePath(const char *path, char *abs)
     return false;
 }
 
-static const char *lastComponent(const char *path)
+static const char *baseNameOf(const char *path)
 {
     const char *slash = strrchr(path, '/');
     const char *back = strrchr(path, '\\');
@@ -551,7 +551,7 @@ spoolFileInfoStruct *copySpoolFile(char *srcPath, int option)
     if (!absolutePath(srcPath, abs) || checkSource(abs) < 0)
         return NULL;
     char base[SPOOL_BASE_LEN + 1];
-    snprintf(base, sizeof(base), "%s", lastComponent(abs));
+    snprintf(base, sizeof(base), "%s", baseNameOf(abs));
     struct spoolListHeader *list = createOrUpdateSpoolHostsList(SPOOL_LIST_MAX_AGE);
     if (list == NULL || list->first == NULL)
         return NULL;

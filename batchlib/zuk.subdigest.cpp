@@ -172,8 +172,8 @@ static int buildSeed(unsigned char seed[DIGEST_SEED_LEN])
         hex = defaultSeedHex;
     int ok = strlen(hex) == 2 * DIGEST_SEED_LEN;
     for (int i = 0; ok && i < DIGEST_SEED_LEN; i++) {
-        int hi = hexValue((unsigned char)hex[2 * i]);
-        int lo = hexValue((unsigned char)hex[2 * i + 1]);
+        int hi = hexDigitValue_((unsigned char)hex[2 * i]);
+        int lo = hexDigitValue_((unsigned char)hex[2 * i + 1]);
         ok = hi >= 0 && lo >= 0;
         if (ok)
             seed[i] = (unsigned char)(hi << 4 | lo);

@@ -27,14 +27,9 @@
 static const char resetMsg[] = "You cannot modify and reset at the same time";
 static const char memMsg[] = "Memory allocation failed";
 
-static const char *param(int row)
-{
-    return zukParams[row].paramValue;
-}
-
 static bool paramIs(int row, const char *text)
 {
-    return param(row) != NULL && strcasecmp(param(row), text) == 0;
+    return zukParam_(row) != NULL && strcasecmp(zukParam_(row), text) == 0;
 }
 
 static bool isDecimal(const char *s)

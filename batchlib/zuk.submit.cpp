@@ -411,7 +411,7 @@ void exportSubmitGroup_(const char *label)
 // The checks after the second pass; -1 with the batch error set.
 static int checkAfterPasses(struct submit *req)
 {
-    const char *stderrMode = param(ZP_ZOR_INTERACTIVE_STDERR);
+    const char *stderrMode = zukParam_(ZP_ZOR_INTERACTIVE_STDERR);
     if (stderrMode != NULL && (strcasecmp(stderrMode, "y") == 0 || strcasecmp(stderrMode, "n") == 0)) {
         const char *v = strcasecmp(stderrMode, "y") == 0 ? "y" : "n";
         if (putEnv("ZOR_INTERACTIVE_STDERR", v) != 0)
@@ -426,7 +426,7 @@ static int checkAfterPasses(struct submit *req)
         if (checkSuccessEValues(success) < 0)
             return -1;
     }
-    const char *gpu = param(ZP_ZUK_GPU_NEW_SYNTAX);
+    const char *gpu = zukParam_(ZP_ZUK_GPU_NEW_SYNTAX);
     bool newSyntax = gpu != NULL && (strcasecmp(gpu, "y") == 0 || strcasecmp(gpu, "extend") == 0);
     if (!newSyntax && (req->options4 & SUB4_GPU_REQ)) {
         zukerrno = ZUKE_GPU_NEW_SYNTAX_OFF;
@@ -572,7 +572,7 @@ int64_t zuk_submit2(struct submit *req, struct submitJobReply *reply, int copyFl
         zoerrno = zoErr;
         goto out;
     }
-    if (yes(param(ZP_ZUK_KRB_TGT_FWD)) || yes(param(ZP_ZOR_FORWARD_USER_TGT)))
+    if (yes(zukParam_(ZP_ZUK_KRB_TGT_FWD)) || yes(zukParam_(ZP_ZOR_FORWARD_USER_TGT)))
         getUserTGT(&subReq.userTgt);
     setARM4Correlator(req);
 
@@ -800,7 +800,7 @@ static bool addUserGroups(struct submit *req)
 // the splitter's result (-1, -5) or -1 with batch error 95.
 static int checkSelectComma(const struct submit *req)
 {
-    if (req->resReq == NULL || !yes(param(ZP_ZUK_MIRT_REJECT_COMMA)))
+    if (req->resReq == NULL || !yes(zukParam_(ZP_ZUK_MIRT_REJECT_COMMA)))
         return 0;
     char *sections[RESREQ_NSECTIONS];
     int counts[RESREQ_NSECTIONS] = {0};
@@ -847,7 +847,7 @@ int64_t zuk_submit(struct submit *req, struct submitJobReply *reply)
             goto done;
         }
     }
-    if (fresh && yes(param(ZP_ZOR_UGROUP_TRANSFER)) && !addUserGroups(req))
+    if (fresh && yes(zukParam_(ZP_ZOR_UGROUP_TRANSFER)) && !addUserGroups(req))
         goto done;
     {
         struct sigaction old;

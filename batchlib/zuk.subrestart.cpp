@@ -111,7 +111,7 @@ int getChkDir(const char *path, char *dir)
     if (path == NULL || dir == NULL)
         return -1;
     int64_t id = 0;
-    if (strchr(path, '/') != NULL && jobIdText(lastComponent(path), &id)) {
+    if (strchr(path, '/') != NULL && jobIdText(lastComponent_(path), &id)) {
         if (strlen(path) >= SUBREQ_CHKPNTDIR_LEN)
             return -1;
         mystrncpy(dir, path, SUBREQ_CHKPNTDIR_LEN);
@@ -487,7 +487,7 @@ static char *restartJobName(const char *name, int hasName, const char *command)
         n.find('-', open) != std::string::npos) {
         n.erase(open);
         int64_t id = 0;
-        if (jobIdText(lastComponent(command), &id))
+        if (jobIdText(lastComponent_(command), &id))
             n += "[" + std::to_string((int)(((uint64_t)id >> 32) & 0x7fffffff)) + "]";
     }
     size_t slash = n.find('/');

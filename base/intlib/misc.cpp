@@ -542,7 +542,7 @@ static int readCipherKeys(void)
         size_t len = cipherSettings[i].len;
         int ok = strlen(v) == 2 * len;
         for (size_t j = 0; ok && j < len; j++) {
-            int hi = hexValue(v[2 * j]), lo = hexValue(v[2 * j + 1]);
+            int hi = hexDigitValue_(v[2 * j]), lo = hexDigitValue_(v[2 * j + 1]);
             ok = hi >= 0 && lo >= 0;
             bytes[j] = (unsigned char)(hi << 4 | lo);
         }

@@ -568,7 +568,7 @@ static int fillResource(struct resItem *e, struct keymap *k, const char *fname, 
     } else if (numeric) {
         if (isNo(v)) {
             e->orderType = ZO_ORDER_DECR;
-        } else if (isYes(v)) {
+        } else if (isYes_(v)) {
             e->orderType = ZO_ORDER_INCR;
         } else {
             zo_syslog(LOG_ERR, "%s: %s(%d): INCREASING <%s> for resource <%s> is not valid; "
@@ -590,7 +590,7 @@ static int fillResource(struct resItem *e, struct keymap *k, const char *fname, 
                   "which isn't a numeric resource; ignoring resource <%s> in section resource",
                   fname, lineNum, name, name);
         return 0;
-    } else if (isYes(v)) {
+    } else if (isYes_(v)) {
         e->flags |= RESF_RELEASE;
     } else if (!isNo(v)) {
         zo_syslog(LOG_ERR, "doresources:%s(%d): RELEASE defined for resource <%s> should be 'Y', "
@@ -609,7 +609,7 @@ static int fillResource(struct resItem *e, struct keymap *k, const char *fname, 
         return 0;
     } else if (isNo(v)) {
         e->flags |= RESF_NONCONSUMABLE;
-    } else if (!isYes(v)) {
+    } else if (!isYes_(v)) {
         zo_syslog(LOG_ERR, "%s: %s(%d): CONSUMABLE defined for resource <%s> should be 'Y', "
                   "'y', 'N' or 'n' not <%s>; ignoring resource <%s> in section Resource",
                   "doresources", fname, lineNum, name, v, name);

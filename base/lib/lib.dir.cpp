@@ -89,7 +89,7 @@ static bool netForm(char *buf, size_t size, const char *path, struct addrinfo *h
 
 static bool onAutomount(const char *path)
 {
-    return startsWith(path, netPrefix) || startsWith(path, tmpMntDir);
+    return startsWith_(path, netPrefix) || startsWith_(path, tmpMntDir);
 }
 
 // The order shared by open, stream open, stat, chmod and mkdir: the path,
@@ -154,8 +154,8 @@ int myrename_(const char *from, const char *to, struct addrinfo *host)
         return rename(from, to);
     if (!hasOption("AMFIRST") && rename(from, to) == 0)
         return 0;
-    if ((startsWith(from, netPrefix) && startsWith(to, "/net")) ||
-        (startsWith(from, tmpMntDir) && startsWith(to, tmpMntDir)))
+    if ((startsWith_(from, netPrefix) && startsWith_(to, "/net")) ||
+        (startsWith_(from, tmpMntDir) && startsWith_(to, tmpMntDir)))
         return rename(from, to);
     const char *prefix = mountNet_(host);
     if (prefix == NULL)
@@ -323,7 +323,7 @@ int mychdir_(const char *path, struct addrinfo *host)
     }
     if (host != NULL && netHostChdir(path, host) == 0)
         return 0;
-    bool underTmpMnt = startsWith(path, tmpMnt);
+    bool underTmpMnt = startsWith_(path, tmpMnt);
     if (tryDir(underTmpMnt ? path + tmpMntLen : path) == 0)
         return 0;
     if (errno != ENOENT && errno != ENOTDIR)

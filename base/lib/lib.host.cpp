@@ -1415,10 +1415,10 @@ static struct hostent *timedLookup(int *site, const char *label, Lookup lookup)
     clock_t user = cpu1.tms_utime - cpu0.tms_utime;
     clock_t sys = cpu1.tms_stime - cpu0.tms_stime;
     if (profiled)
-        funcProfile_leaveFunc(site, label, ticksToUs(real), ticksToUs(user), ticksToUs(sys));
+        funcProfile_leaveFunc(site, label, ticksToUs_(real), ticksToUs_(user), ticksToUs_(sys));
     if (timinglevel >= 1)
-        zo_syslog(LOG_INFO, "L%d %s rtime %.2f ms, utime %.2f ms, stime %.2f ms", 0, label, ticksToMs(real),
-                  ticksToMs(user), ticksToMs(sys));
+        zo_syslog(LOG_INFO, "L%d %s rtime %.2f ms, utime %.2f ms, stime %.2f ms", 0, label, ticksToMs_(real),
+                  ticksToMs_(user), ticksToMs_(sys));
     return hp;
 }
 

@@ -82,7 +82,7 @@ static void fillCommonSlots(union nsInitSlot block[NS_INIT_SLOTS])
     block[13].text = genParams_[GP_ZOR_REG_FLOAT_HOSTS].paramValue;
     block[14].num = getConfFromVorn();
     block[15].text = getTempDir_();
-    block[16].num = isYes(GP_ZOR_DNS_CACHE);
+    block[16].num = paramIsYes_(GP_ZOR_DNS_CACHE);
 }
 
 // Slots 1 to 7 by pair (ZOR row, VOQ row); the dual-stack slot only while
@@ -182,7 +182,7 @@ int readvornconfenv(struct config_param *table1, struct config_param *table2)
 {
     static const char fname[] = "readvornconfenv";
 
-    if (!hasValue(GP_ZOR_MASTER_LIST) && !hasValue(GP_VOQ_MASTER_LIST) && !hasValue(GP_ZOR_SERVER_HOSTS)) {
+    if (!paramHasValue_(GP_ZOR_MASTER_LIST) && !paramHasValue_(GP_VOQ_MASTER_LIST) && !paramHasValue_(GP_ZOR_SERVER_HOSTS)) {
         zoerrno = noServerError();
         return -1;
     }
@@ -203,7 +203,7 @@ int readvornconfenv(struct config_param *table1, struct config_param *table2)
         if (logclass & (LC_TRACE | LC_COMM))
             zo_syslog(LOG_DEBUG, "%s: fails to get conf from master: retry in 10 seconds", fname);
         millisleep_(VORN_RETRY_MSEC);
-        int options = attempt >= 2 && isYes(GP_ZOR_CALL_VORN_WITH_TCP) ? VORN_CALL_TCP : 0;
+        int options = attempt >= 2 && paramIsYes_(GP_ZOR_CALL_VORN_WITH_TCP) ? VORN_CALL_TCP : 0;
         rc = askMasterForConf(&request, &reply, options);
     }
     if (rc < 0) {

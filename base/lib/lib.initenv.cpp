@@ -184,7 +184,7 @@ int storeConfLines_(FILE *fp, char **text, struct config_param *table1, struct c
         }
         if (seen != NULL)
             seen(key, value);
-        if (skipPrefix != NULL && startsWith(key, skipPrefix))
+        if (skipPrefix != NULL && startsWith_(key, skipPrefix))
             continue;
         if (!matchEnv(key, table1) && !matchEnv(key, table2))
             continue;
@@ -325,7 +325,7 @@ static void dropVoqRows(struct config_param *table)
     if (table == NULL)
         return;
     for (struct config_param *row = table; row->paramName != NULL; row++) {
-        if (startsWith(row->paramName, "VOQ_") && !matchVOQInZORPara(row->paramName)) {
+        if (startsWith_(row->paramName, "VOQ_") && !matchVOQInZORPara(row->paramName)) {
             free(row->paramValue);
             row->paramValue = NULL;
         }
@@ -454,7 +454,7 @@ int doEnvParams_(struct config_param *table)
     int skipPack = disablePack != NULL && *disablePack != '\0';
 
     for (struct config_param *row = table; row->paramName != NULL; row++) {
-        if (startsWith(row->paramName, "VOQ_") && !voqEnabled)
+        if (startsWith_(row->paramName, "VOQ_") && !voqEnabled)
             continue;
         if (skipPack && isPackRow(row->paramName))
             continue;
@@ -519,11 +519,11 @@ int initenv_(struct config_param *table, const char *dir)
     int callerEnvFailed = doEnvParams_(table) < 0;
 
     if (isVoqMode()) {
-        if (!hasValue(GP_VOQ_CONFDIR) || !hasValue(GP_VOQ_SERVERDIR)) {
+        if (!paramHasValue_(GP_VOQ_CONFDIR) || !paramHasValue_(GP_VOQ_SERVERDIR)) {
             zoerrno = ZOE_BAD_VOQENV;
             return -1;
         }
-    } else if (!hasValue(GP_ZOR_CONFDIR) || !hasValue(GP_ZOR_SERVERDIR)) {
+    } else if (!paramHasValue_(GP_ZOR_CONFDIR) || !paramHasValue_(GP_ZOR_SERVERDIR)) {
         zoerrno = ZOE_BAD_ENV;
         return -1;
     }

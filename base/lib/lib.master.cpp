@@ -179,13 +179,13 @@ int nonPrivilegedPorts(void)
     if (decision >= 0)
         return decision;
     const char *value = genParams_[GP_ZOR_NON_PRIVILEGED_PORTS].paramValue;
-    if (isYes(genParams_[GP_VOQ_SIMPLIFIED_WEM].paramValue)) {
+    if (isYes_(genParams_[GP_VOQ_SIMPLIFIED_WEM].paramValue)) {
         decision = 1;
         if (logclass & LC_TRACE)
             zo_syslog(LOG_DEBUG, "%s: ZOR will use non-privileged ports to communicate", fname);
     } else if (value == NULL) {
         decision = 1;
-    } else if (isYes(value)) {
+    } else if (isYes_(value)) {
         decision = 1;
         if (logclass & LC_COMM)
             zo_syslog(LOG_DEBUG, "%s: ZOR will use non-privileged ports to communicate", fname);

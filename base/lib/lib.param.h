@@ -6,6 +6,8 @@
 
 #include "zo.h"
 
+#include <strings.h>
+
 // The rows of genParams_, in their fixed order; the order is an interface.
 #define GEN_PARAMS_ROWS(X) \
     X(ZOR_CONFDIR) /* 0 */ \
@@ -213,4 +215,21 @@ const char *getTempDir_(void);
 // integration is on, else the ZOR row) wins and fills the other.
 void alignActivePair_(int zorRow, int voqRow);
 
+// The value of a genParams_ row as it stands (NULL when unset).
+inline const char *paramValue_(int row)
+{
+    return genParams_[row].paramValue;
+}
+// Whether a genParams_ row is set to a non-empty value.
+inline bool paramHasValue_(int row)
+{
+    const char *v = genParams_[row].paramValue;
+    return v != NULL && *v != '\0';
+}
+// Whether a genParams_ switch row is "y" or "Y".
+inline bool paramIsYes_(int row)
+{
+    const char *v = genParams_[row].paramValue;
+    return v != NULL && strcasecmp(v, "Y") == 0;
+}
 #endif

@@ -38,14 +38,9 @@ struct config_param zorbaseParams_[] = {{"ZUK_KRB_TGT_FWD", NULL}, {"ZUK_KRB_LIB
 #define SORV_REPLY_MAX (64 * 1024 * 1024)
 #define HOST_BUF (SORV_HOST_MAX + 1)
 
-static const char *param(int row)
-{
-    return genParams_[row].paramValue;
-}
-
 static bool privilegedPorts(void)
 {
-    return rootuid_ && param(GP_ZOR_AUTH) == NULL;
+    return rootuid_ && paramValue_(GP_ZOR_AUTH) == NULL;
 }
 
 // Gives up root for good: all three user ids become the real one, and the
@@ -100,13 +95,13 @@ int zo_initrex(int num, int options)
     sorv_addr_.ss_family = (sa_family_t)getMyAddressFamily();
 
     int port = 0;
-    const char *text = param(GP_ZOR_SORV_PORT);
+    const char *text = paramValue_(GP_ZOR_SORV_PORT);
     if (text != NULL) {
         char *end = NULL;
         long v = strtol(text, &end, 10);
         if (end != text && *end == '\0' && v > 0 && v <= 65535)
             port = (int)v;
-    } else if (param(GP_ZOR_SORV_DEBUG) == NULL) {
+    } else if (paramValue_(GP_ZOR_SORV_DEBUG) == NULL) {
         struct servent *sv = getservbyname("sorv", "tcp");
         if (sv != NULL)
             port = ntohs((uint16_t)sv->s_port);
@@ -132,7 +127,7 @@ int zo_initrex(int num, int options)
 
 int sorvTimeout_(void)
 {
-    const char *text = param(GP_ZOR_SORV_TIMEOUT);
+    const char *text = paramValue_(GP_ZOR_SORV_TIMEOUT);
     if (text == NULL)
         return SORV_DEFAULT_TIMEOUT;
     return atoi(text);

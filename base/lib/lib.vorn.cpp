@@ -118,18 +118,12 @@ static bool talks(void)
     return (logclass & (LC_TRACE | LC_COMM)) != 0;
 }
 
-static bool isYes(int row, bool full)
-{
-    const char *v = genParams_[row].paramValue;
-    return v != NULL && (full ? strcasecmp(v, "Y") == 0 : (v[0] == 'y' || v[0] == 'Y') && v[1] == '\0');
-}
-
 static bool tcpForced(void)
 {
-    return isYes(GP_ZOR_CALL_VORN_WITH_TCP, true);
+    return paramIsYes_(GP_ZOR_CALL_VORN_WITH_TCP);
 }
 
-static const char *param(int row)
+static const char *paramOrNull(int row)
 {
     const char *v = genParams_[row].paramValue;
     return v != NULL && *v != '\0' ? v : NULL;
@@ -152,7 +146,7 @@ int getMyAddressFamily(void)
     bool v6 = ipv6enabled() > 0;
     alignActivePair_(GP_ZOR_DUALSTACK_PREFER_IPV6, GP_VOQ_DUALSTACK_PREFER_IPV6);
     if (v4 && v6)
-        return isYes(GP_ZOR_DUALSTACK_PREFER_IPV6, true) ? AF_INET6 : AF_INET;
+        return paramIsYes_(GP_ZOR_DUALSTACK_PREFER_IPV6) ? AF_INET6 : AF_INET;
     if (v4)
         return AF_INET;
     if (v6)
@@ -166,8 +160,8 @@ static int configuredPort(void)
 {
     alignActivePair_(GP_ZOR_VORN_PORT, GP_VOQ_VORN_PORT);
     alignActivePair_(GP_ZOR_VORN_DEBUG, GP_VOQ_VORN_DEBUG);
-    const char *port = param(GP_ZOR_VORN_PORT);
-    if (port == NULL && param(GP_ZOR_VORN_DEBUG) == NULL)
+    const char *port = paramOrNull(GP_ZOR_VORN_PORT);
+    if (port == NULL && paramOrNull(GP_ZOR_VORN_DEBUG) == NULL)
         return 0;
     if (port == NULL)
         return htons(VORN_DEBUG_PORT);
@@ -182,7 +176,7 @@ static int configuredPort(void)
 static int daemonPort(const char *proto)
 {
     alignActivePair_(GP_ZOR_VORN_PORT, GP_VOQ_VORN_PORT);
-    if (param(GP_ZOR_VORN_PORT) == NULL && initenv_(NULL, NULL) < 0)
+    if (paramOrNull(GP_ZOR_VORN_PORT) == NULL && initenv_(NULL, NULL) < 0)
         return -1;
     int port = configuredPort();
     if (port != 0)
@@ -228,7 +222,7 @@ int initVornSock_(void)
 
 static int secondsParam(int row, int fallback)
 {
-    const char *v = param(row);
+    const char *v = paramOrNull(row);
     if (v == NULL)
         return fallback;
     char *end;
@@ -392,7 +386,7 @@ static bool isConfiguredServer(const char *name)
 {
     const int rows[] = {GP_ZOR_MASTER_LIST, GP_VOQ_MASTER_LIST, GP_ZOR_SERVER_HOSTS};
     for (int row : rows) {
-        const char *list = param(row);
+        const char *list = paramOrNull(row);
         if (list == NULL)
             continue;
         std::string copy(list);
@@ -528,7 +522,7 @@ static bool readable(int chan, int ms)
 
 static const char *candidateList(void)
 {
-    const char *servers = param(GP_ZOR_SERVER_HOSTS);
+    const char *servers = paramOrNull(GP_ZOR_SERVER_HOSTS);
     return servers != NULL ? servers : masterList;
 }
 
@@ -537,7 +531,7 @@ static void buildMasterList(void)
     alignActivePair_(GP_ZOR_MASTER_LIST, GP_VOQ_MASTER_LIST);
     if (masterListBuilt)
         return;
-    const char *list = param(GP_ZOR_MASTER_LIST);
+    const char *list = paramOrNull(GP_ZOR_MASTER_LIST);
     if (list == NULL)
         return;
     masterListBuilt = 1;
@@ -802,7 +796,7 @@ int callVornServerHosts(char *sbuf, char *rbuf, int len, int rlen, ZORHeader *re
     static const char fname[] = "callVornServerHosts";
     if (talks())
         zo_syslog(LOG_DEBUG, "%s: Entering ...", fname);
-    const char *servers = param(GP_ZOR_SERVER_HOSTS);
+    const char *servers = paramOrNull(GP_ZOR_SERVER_HOSTS);
     if (servers == NULL)
         return -1;
     if (vornchans_[VORN_UNBOUND] < 0 && (vornchans_[VORN_UNBOUND] = createVornSock_(NULL)) < 0)
@@ -969,7 +963,7 @@ static int discoverOverTcp(const char *host)
         if (me != NULL)
             cands.push_back(me);
         buildMasterList();
-        const char *list = param(GP_ZOR_SERVER_HOSTS) != NULL ? param(GP_ZOR_SERVER_HOSTS) : masterList;
+        const char *list = paramOrNull(GP_ZOR_SERVER_HOSTS) != NULL ? paramOrNull(GP_ZOR_SERVER_HOSTS) : masterList;
         if (list != NULL) {
             std::string copy(list);
             char *cursor = copy.data();
@@ -1069,7 +1063,7 @@ int callVornTcp_(char *sbuf, char **replyBody, int len, ZORHeader *replyHdr, int
         forgetTcpTarget();
     }
     if (!tcpTargetKnown()) {
-        if (isYes(GP_ZOR_CALL_VORN_WITH_TCP, false)) {
+        if (paramIsYes_(GP_ZOR_CALL_VORN_WITH_TCP)) {
             if (discoverOverTcp(host) < 0)
                 return -1;
         } else if (zo_getmastername() == NULL) {
@@ -1089,7 +1083,7 @@ int callVornTcp_(char *sbuf, char **replyBody, int len, ZORHeader *replyHdr, int
             if (err == ECONNREFUSED)
                 noteRefused();
             bool retry = !secondUsed && (!(err == ECONNREFUSED || err == ENETUNREACH) ||
-                                         !isYes(GP_ZOR_CALL_VORN_WITH_TCP, false));
+                                         !paramIsYes_(GP_ZOR_CALL_VORN_WITH_TCP));
             char *name = retry ? zo_getmastername() : NULL;
             if (name == NULL) {
                 closeSlot(VORN_TCP);
@@ -1249,7 +1243,7 @@ int callVornVarXdrSize_(int reqCode, void *request, vornCodec requestCodec, vorn
         if (!(options & VORN_CALL_TCP)) {
             for (int tries = 1;; tries++) {
                 rc = callVornUdp_(sbuf, rbuf, len, VORN_RECV_BUF_LEN, &reqHdr, host, options);
-                if (rc < 0 && param(GP_ZOR_SERVER_HOSTS) != NULL && reqCode != VORN_LOAD && host == NULL &&
+                if (rc < 0 && paramOrNull(GP_ZOR_SERVER_HOSTS) != NULL && reqCode != VORN_LOAD && host == NULL &&
                     (zoerrno == ZOE_MASTR_UNKNW || zoerrno == ZOE_VORNCONF_NOTREADY))
                     rc = callVornServerHosts(sbuf, rbuf, len, VORN_RECV_BUF_LEN, &reqHdr, options);
                 if (rc >= 0 || tries >= getRetryNum() || InCallVorn)

@@ -173,7 +173,7 @@ int equivalentXferFile(xferRec *x, const char *localPath, const char *remotePath
         return -1;
     snprintf(remoteMnt, sizeof(remoteMnt), "%s", m);
     bool same = localStat->st_ino == remoteStat->st_ino &&
-                strcmp(lastComponent(x->srcFile), lastComponent(x->destFile)) == 0 && equalHost_(localMnt, remoteMnt);
+                strcmp(lastComponent_(x->srcFile), lastComponent_(x->destFile)) == 0 && equalHost_(localMnt, remoteMnt);
     return same ? 0 : 1;
 }
 
