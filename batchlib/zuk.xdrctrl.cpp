@@ -37,7 +37,7 @@ bool_t stringFrom(XDR *xdrs, char **s, ZORHeader *hdr, int version)
 // count strings after their count; a decoder allocates the array.
 bool_t stringList(XDR *xdrs, char ***names, int count)
 {
-    if (decoding(xdrs)) {
+    if (xdrDecoding_(xdrs)) {
         *names = NULL;
         if (count > 0 && (*names = (char **)calloc((size_t)count, sizeof(char *))) == NULL)
             return FALSE;
@@ -64,7 +64,7 @@ bool_t xdr_controlReq(XDR *xdrs, struct controlReq *req, ZORHeader *hdr)
         return FALSE;
     char empty[1] = "";
     char *name = req->name != NULL ? req->name : empty;
-    if (decoding(xdrs)) {
+    if (xdrDecoding_(xdrs)) {
         req->message = NULL;
         if (ctrlNameBuf == NULL && (ctrlNameBuf = (char *)malloc(ZUK_CTRL_NAME_LEN)) == NULL)
             return FALSE;
@@ -118,11 +118,11 @@ bool_t xdr_hostListCtrlRep(XDR *xdrs, struct hostListCtrlRep *rep, ZORHeader *hd
         rep->numResults = 0;
         return TRUE;
     }
-    if (decoding(xdrs))
+    if (xdrDecoding_(xdrs))
         rep->results = NULL;
     if (!xdr_int(xdrs, &rep->numResults))
         return FALSE;
-    if (decoding(xdrs)) {
+    if (xdrDecoding_(xdrs)) {
         if (!countFits_(xdrs, rep->numResults, 4) || !allocItems_(xdrs, &rep->results, rep->numResults)) {
             rep->numResults = 0;
             return FALSE;
@@ -132,7 +132,7 @@ bool_t xdr_hostListCtrlRep(XDR *xdrs, struct hostListCtrlRep *rep, ZORHeader *hd
         return FALSE;
     for (int i = 0; i < rep->numResults; i++) {
         if (!xdr_int(xdrs, &rep->results[i])) {
-            if (decoding(xdrs)) {
+            if (xdrDecoding_(xdrs)) {
                 free(rep->results);
                 rep->results = NULL;
                 rep->numResults = 0;
@@ -169,7 +169,7 @@ bool_t xdr_jgrpReq(XDR *xdrs, struct jgrpReq *req, ZORHeader *hdr)
         xdrfree_complex_jgrpReqExt(&req->ext);
         return TRUE;
     }
-    if (decoding(xdrs)) {
+    if (xdrDecoding_(xdrs)) {
         for (char **s : strs)
             *s = NULL;
         req->reqTime = 0;
@@ -213,7 +213,7 @@ bool_t xdr_jgrpReply(XDR *xdrs, struct jgrpReply *reply, ZORHeader *hdr)
         return TRUE;
     if (!xdr_int(xdrs, &reply->numNames))
         return FALSE;
-    if (decoding(xdrs) && !countFits_(xdrs, reply->numNames, 4)) {
+    if (xdrDecoding_(xdrs) && !countFits_(xdrs, reply->numNames, 4)) {
         reply->numNames = 0;
         return FALSE;
     }
@@ -229,7 +229,7 @@ bool_t xdr_jgrpCtrl(XDR *xdrs, struct jgrpCtrl *ctrl, ZORHeader *hdr)
         freeStr(&ctrl->userName);
         return TRUE;
     }
-    if (decoding(xdrs))
+    if (xdrDecoding_(xdrs))
         memset(ctrl, 0, sizeof *ctrl);
     return xdr_int(xdrs, &ctrl->ctrlOp) && xdr_int(xdrs, &ctrl->options) &&
            xdr_var_string(xdrs, &ctrl->groupSpec) &&

@@ -217,7 +217,7 @@ bool_t xdr_nvlink(XDR *xdrs, struct nvlinkBits *nv, ZORHeader *)
         nv->mask = NULL;
         return TRUE;
     }
-    if (decoding(xdrs)) {
+    if (xdrDecoding_(xdrs)) {
         nv->ngpus = nv->num_seg = 0;
         nv->mask = NULL;
     }
@@ -227,11 +227,11 @@ bool_t xdr_nvlink(XDR *xdrs, struct nvlinkBits *nv, ZORHeader *)
     }
     if (!xdr_int(xdrs, &nv->num_seg) || !countFits_(xdrs, nv->num_seg, 4)) {
         logFail(fn, "xdr_int", "num_seg");
-        if (decoding(xdrs))
+        if (xdrDecoding_(xdrs))
             nv->num_seg = 0;
         return FALSE;
     }
-    if (decoding(xdrs) && nv->num_seg >= 1
+    if (xdrDecoding_(xdrs) && nv->num_seg >= 1
         && (nv->mask = (int *)calloc((size_t)nv->num_seg, sizeof(int))) == NULL) {
         logFail(fn, "calloc", "mask");
         nv->num_seg = 0;
@@ -244,7 +244,7 @@ bool_t xdr_nvlink(XDR *xdrs, struct nvlinkBits *nv, ZORHeader *)
             char what[32];
             snprintf(what, sizeof what, "mask[%d]", i);
             logFail(fn, "xdr_int", what);
-            if (decoding(xdrs)) {
+            if (xdrDecoding_(xdrs)) {
                 free(nv->mask);
                 nv->mask = NULL;
                 nv->num_seg = 0;
@@ -265,7 +265,7 @@ bool_t xdr_gpuBasicData(XDR *xdrs, struct gpuBasicData *bd, ZORHeader *hdr)
         bd->model = bd->socketid = NULL;
         return xdr_nvlink(xdrs, &bd->nvbits, hdr);
     }
-    if (decoding(xdrs))
+    if (xdrDecoding_(xdrs))
         memset(bd, 0, sizeof *bd);
     if (!xdr_var_string(xdrs, &bd->model)) {
         logFail(fn, "xdr_var_string", "model");
@@ -312,15 +312,15 @@ static bool_t codeIdList(XDR *xdrs, struct gpuExtData *ed, int *count, int64_t *
 {
     static const char fn[] = "xdr_gpuExtData";
 
-    if (decoding(xdrs))
+    if (xdrDecoding_(xdrs))
         *ids = NULL;
     if (!xdr_int(xdrs, count) || !countFits_(xdrs, *count, JOBID_WIRE_BYTES)) {
         logFail(fn, "xdr_int", countName);
-        if (decoding(xdrs))
+        if (xdrDecoding_(xdrs))
             freeIdLists(ed);
         return FALSE;
     }
-    if (decoding(xdrs) && *count >= 1 && (*ids = (int64_t *)calloc((size_t)*count, sizeof(int64_t))) == NULL) {
+    if (xdrDecoding_(xdrs) && *count >= 1 && (*ids = (int64_t *)calloc((size_t)*count, sizeof(int64_t))) == NULL) {
         logFail(fn, "calloc", listName);
         freeIdLists(ed);
         return FALSE;
@@ -329,17 +329,17 @@ static bool_t codeIdList(XDR *xdrs, struct gpuExtData *ed, int *count, int64_t *
         return FALSE;
     for (int i = 0; i < *count; i++) {
         int job = 0, index = 0;
-        if (!decoding(xdrs))
+        if (!xdrDecoding_(xdrs))
             jobId64To32((*ids)[i], &job, &index);
         if (!xdr_int(xdrs, &job) || !xdr_int(xdrs, &index)) {
             char what[96];
             snprintf(what, sizeof what, "%s[%d]:%d:%d", listName, i, job, index);
             logFail(fn, "xdr_int", what);
-            if (decoding(xdrs))
+            if (xdrDecoding_(xdrs))
                 freeIdLists(ed);
             return FALSE;
         }
-        if (decoding(xdrs))
+        if (xdrDecoding_(xdrs))
             jobId32To64(&(*ids)[i], job, index);
     }
     return TRUE;
@@ -355,7 +355,7 @@ bool_t xdr_gpuExtData(XDR *xdrs, struct gpuExtData *ed, ZORHeader *)
         freeIdLists(ed);
         return TRUE;
     }
-    if (decoding(xdrs))
+    if (xdrDecoding_(xdrs))
         ed->jexcl = ed->mode = ed->temp = ed->ecc = ed->pstate = 0;
     const struct {
         int *field;
@@ -384,11 +384,11 @@ bool_t xdr_gpuExtData(XDR *xdrs, struct gpuExtData *ed, ZORHeader *)
     } texts[] = {{ed->status, GPU_STATUS_LEN, "status"}, {ed->error, GPU_ERROR_LEN, "error"}};
     for (const auto &t : texts) {
         char *p = t.field;
-        if (!decoding(xdrs) && strnlen(p, t.size) == t.size)
+        if (!xdrDecoding_(xdrs) && strnlen(p, t.size) == t.size)
             return FALSE;
         if (!xdr_string(xdrs, &p, t.size - 1)) {
             logFail(fn, "xdr_string", t.name);
-            if (decoding(xdrs))
+            if (xdrDecoding_(xdrs))
                 t.field[0] = '\0';
             return FALSE;
         }
@@ -409,7 +409,7 @@ bool_t xdr_gpuData(XDR *xdrs, struct gpuData *gd, ZORHeader *hdr)
         freeGPUData(gd);
         return TRUE;
     }
-    if (decoding(xdrs)) {
+    if (xdrDecoding_(xdrs)) {
         gd->id = gd->ref = 0;
         gd->bdata = NULL;
         gd->edata = NULL;
@@ -427,7 +427,7 @@ bool_t xdr_gpuData(XDR *xdrs, struct gpuData *gd, ZORHeader *hdr)
         logFail(fn, "xdr_int", "hasEData");
         return FALSE;
     }
-    if (decoding(xdrs)) {
+    if (xdrDecoding_(xdrs)) {
         if (hasB == 1 && (gd->bdata = (struct gpuBasicData *)calloc(1, sizeof *gd->bdata)) == NULL)
             return FALSE;
         if (hasE == 1 && (gd->edata = (struct gpuExtData *)calloc(1, sizeof *gd->edata)) == NULL)
@@ -464,18 +464,18 @@ static bool_t codeTask(XDR *xdrs, struct gpuTaskData *task, ZORHeader *hdr)
     }
     if (!xdr_int(xdrs, &task->ngpus) || !countFits_(xdrs, task->ngpus, GPU_DATA_MIN_BYTES)) {
         logFail(fn, "xdr_int", "ngpus");
-        if (decoding(xdrs))
+        if (xdrDecoding_(xdrs))
             task->ngpus = 0;
         return FALSE;
     }
-    if (decoding(xdrs) && task->ngpus > 0
+    if (xdrDecoding_(xdrs) && task->ngpus > 0
         && (task->gdata = (struct gpuData **)calloc((size_t)task->ngpus, sizeof(struct gpuData *))) == NULL) {
         logFail(fn, "calloc", "gdata");
         task->ngpus = 0;
         return FALSE;
     }
     for (int g = 0; g < task->ngpus; g++) {
-        if (decoding(xdrs) && (task->gdata[g] = (struct gpuData *)calloc(1, sizeof(struct gpuData))) == NULL) {
+        if (xdrDecoding_(xdrs) && (task->gdata[g] = (struct gpuData *)calloc(1, sizeof(struct gpuData))) == NULL) {
             logFail(fn, "calloc", "gdata");
             return FALSE;
         }
@@ -511,11 +511,11 @@ static bool_t codeHost(XDR *xdrs, struct gpuJobHostData *host, ZORHeader *hdr)
     }
     if (!xdr_int(xdrs, &host->num_task) || !countFits_(xdrs, host->num_task, GPU_TASK_MIN_BYTES)) {
         logFail(fn, "xdr_int", "num_task");
-        if (decoding(xdrs))
+        if (xdrDecoding_(xdrs))
             host->num_task = 0;
         return FALSE;
     }
-    if (decoding(xdrs) && host->num_task > 0
+    if (xdrDecoding_(xdrs) && host->num_task > 0
         && (host->tdata = (struct gpuTaskData *)calloc((size_t)host->num_task, sizeof(struct gpuTaskData)))
                == NULL) {
         logFail(fn, "calloc", "tdata");
@@ -538,17 +538,17 @@ bool_t xdr_gpuAlloc(XDR *xdrs, struct gpuJobData *job, ZORHeader *hdr)
         freeGPUJobData(job);
         return TRUE;
     }
-    if (decoding(xdrs))
+    if (xdrDecoding_(xdrs))
         job->hData = NULL;
     if (!xdr_int(xdrs, &job->num_hosts) || !countFits_(xdrs, job->num_hosts, GPU_HOST_MIN_BYTES)) {
         logFail(fn, "xdr_int", "num_hosts");
-        if (decoding(xdrs))
+        if (xdrDecoding_(xdrs))
             job->num_hosts = 0;
         return FALSE;
     }
     if (job->num_hosts == 0)
         return TRUE;
-    if (decoding(xdrs)
+    if (xdrDecoding_(xdrs)
         && (job->hData = (struct gpuJobHostData *)calloc((size_t)job->num_hosts, sizeof(struct gpuJobHostData)))
                == NULL) {
         logFail(fn, "calloc", "hData");
@@ -559,7 +559,7 @@ bool_t xdr_gpuAlloc(XDR *xdrs, struct gpuJobData *job, ZORHeader *hdr)
         return FALSE;
     for (int h = 0; h < job->num_hosts; h++) {
         if (!codeHost(xdrs, &job->hData[h], hdr)) {
-            if (decoding(xdrs))
+            if (xdrDecoding_(xdrs))
                 freeGPUJobData(job);
             return FALSE;
         }
@@ -578,7 +578,7 @@ bool_t xdr_gpuHostData(XDR *xdrs, struct gpuHostData *host, ZORHeader *hdr)
         return TRUE;
     }
     int count = 0;
-    if (decoding(xdrs)) {
+    if (xdrDecoding_(xdrs)) {
         host->ngpus = host->avail_shared_ngpus = host->avail_excl_ngpus = host->alloc_jsexcl_ngpus = 0;
         host->gdata = NULL;
     } else {
@@ -601,7 +601,7 @@ bool_t xdr_gpuHostData(XDR *xdrs, struct gpuHostData *host, ZORHeader *hdr)
             return FALSE;
         }
     }
-    if (decoding(xdrs) && count >= 1) {
+    if (xdrDecoding_(xdrs) && count >= 1) {
         if ((host->gdata = (struct gpuData **)calloc((size_t)count, sizeof(struct gpuData *))) == NULL) {
             logFail(fn, "calloc", "gdata");
             return FALSE;

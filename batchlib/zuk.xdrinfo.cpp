@@ -71,9 +71,9 @@ int xdrsize_infoReq(const struct infoReq *req)
 {
     if (req == NULL)
         return 0;
-    int size = 24 + estimate(req->resReq);
+    int size = 24 + xdrTextEstimate_(req->resReq);
     for (int i = 0; req->names != NULL && i < req->numNames; i++)
-        size += estimate(req->names[i]);
+        size += xdrTextEstimate_(req->names[i]);
     return size;
 }
 
@@ -118,7 +118,7 @@ int xdrsize_cuInfoReply(const struct cuInfoReply *reply)
 {
     if (reply == NULL)
         return 0;
-    int size = 8 + estimate(reply->cuText) + 4;
+    int size = 8 + xdrTextEstimate_(reply->cuText) + 4;
     if (reply->groupInfo != NULL)
         size += sizeofGroupInfoReply(reply->groupInfo);
     return (size & ~3) + 4;

@@ -40,7 +40,7 @@ static void freeStrList(char ***list, int *count)
 // A string member: decoding releases what the member held first.
 static bool_t codeStr(XDR *xdrs, char **s)
 {
-    if (decoding(xdrs)) {
+    if (xdrDecoding_(xdrs)) {
         char *spare = *s;
         *s = NULL;
         return xdr_var_stringInto_(xdrs, s, spare);
@@ -142,7 +142,7 @@ bool_t xdr_jobInfoReq(XDR *xdrs, struct jobInfoReq *r, ZORHeader *hdr)
     }
     const int version = hdr->version;
     int job = 0, index = 0;
-    if (!decoding(xdrs))
+    if (!xdrDecoding_(xdrs))
         jobId64To32(r->jobId, &job, &index);
     if (!codeStr(xdrs, &r->userName) || !xdrInt_(xdrs, &job) || !xdrInt_(xdrs, &r->options)
         || !codeStr(xdrs, &r->queueName) || !codeStr(xdrs, &r->hostName) || !codeStr(xdrs, &r->jobName))
@@ -153,18 +153,18 @@ bool_t xdr_jobInfoReq(XDR *xdrs, struct jobInfoReq *r, ZORHeader *hdr)
     } else {
         index = 0;
     }
-    if (decoding(xdrs))
+    if (xdrDecoding_(xdrs))
         jobId32To64(&r->jobId, job, index);
     if (version >= JOBINFOREQ_V_APP) {
         if (!codeStr(xdrs, &r->appName))
             return FALSE;
-    } else if (decoding(xdrs) && !setStr(&r->appName, "")) {
+    } else if (xdrDecoding_(xdrs) && !setStr(&r->appName, "")) {
         return FALSE;
     }
     if (version >= JOBINFOREQ_V_SET) {
         struct id_VarStringSet set;
         set.num = 0;
-        if (decoding(xdrs))
+        if (xdrDecoding_(xdrs))
             freeSubmitExt(&r->submitExt);
         else if (!buildReqSet(r, &set)) {
             freeId_VarStringSet(&set);
@@ -174,11 +174,11 @@ bool_t xdr_jobInfoReq(XDR *xdrs, struct jobInfoReq *r, ZORHeader *hdr)
             freeId_VarStringSet(&set);
             return FALSE;
         }
-        if (decoding(xdrs))
+        if (xdrDecoding_(xdrs))
             takeReqSet(r, &set);
         else
             freeId_VarStringSet(&set);
-    } else if (decoding(xdrs)) {
+    } else if (xdrDecoding_(xdrs)) {
         for (char **s : {&r->jobDescription, &r->projectName, &r->jobGroupName, &r->serviceClassName,
                          &r->licenseProjectName})
             if (!setStr(s, ""))
@@ -190,7 +190,7 @@ bool_t xdr_jobInfoReq(XDR *xdrs, struct jobInfoReq *r, ZORHeader *hdr)
     if (version >= JOBINFOREQ_V_OPTIONS2) {
         if (!xdrInt_(xdrs, &r->options2) || !xdrInt_(xdrs, &r->reasonLevel))
             return FALSE;
-    } else if (decoding(xdrs)) {
+    } else if (xdrDecoding_(xdrs)) {
         r->reasonLevel = 0;
     }
     return TRUE;
@@ -338,16 +338,16 @@ bool_t xdr_StrRefTable(XDR *xdrs, struct StrRefTable *t, ZORHeader *)
         freeStrRefTable(t);
         return TRUE;
     }
-    if (decoding(xdrs))
+    if (xdrDecoding_(xdrs))
         t->refStrings = NULL;
     if (!xdrInt_(xdrs, &t->tableId) || !xdrInt_(xdrs, &t->numRefStrings)
         || !countFits_(xdrs, t->numRefStrings, 8)) {
         zo_syslog(LOG_ERR, failedMsg, fn, "xdr_INT32");
-        if (decoding(xdrs))
+        if (xdrDecoding_(xdrs))
             t->numRefStrings = 0;
         return FALSE;
     }
-    if (decoding(xdrs) && t->numRefStrings > 0
+    if (xdrDecoding_(xdrs) && t->numRefStrings > 0
         && (t->refStrings = (struct refStringEnt *)calloc((size_t)t->numRefStrings, sizeof(struct refStringEnt)))
                == NULL) {
         t->numRefStrings = 0;
@@ -379,18 +379,18 @@ bool_t xdr_ReasonMsgConf(XDR *xdrs, struct ReasonMsgConf *r, ZORHeader *hdr)
         freeReasonMsgConf(r);
         return TRUE;
     }
-    if (decoding(xdrs)) {
+    if (xdrDecoding_(xdrs)) {
         r->reasonIds = NULL;
         r->reasonMsg = NULL;
     }
     // A framed id is a length word and the id.
     if (!xdrInt_(xdrs, &r->reasonIdCnt) || !countFits_(xdrs, r->reasonIdCnt, 8)) {
         zo_syslog(LOG_ERR, failedMsg, fn, "xdr_INT32");
-        if (decoding(xdrs))
+        if (xdrDecoding_(xdrs))
             r->reasonIdCnt = 0;
         return FALSE;
     }
-    if (decoding(xdrs) && r->reasonIdCnt > 0
+    if (xdrDecoding_(xdrs) && r->reasonIdCnt > 0
         && (r->reasonIds = (int *)calloc((size_t)r->reasonIdCnt, sizeof(int))) == NULL) {
         r->reasonIdCnt = 0;
         zukerrno = ZUKE_NO_MEM;
@@ -421,7 +421,7 @@ bool_t xdr_ResourceMsgConf(XDR *xdrs, struct ResourceMsgConf *r, ZORHeader *)
         freeResourceMsgConf(r);
         return TRUE;
     }
-    if (decoding(xdrs))
+    if (xdrDecoding_(xdrs))
         r->rsrcName = r->rsrcMsg = NULL;
     if (!xdr_var_string(xdrs, &r->rsrcName) || !xdr_var_string(xdrs, &r->rsrcMsg)) {
         zo_syslog(LOG_ERR, failedMsg, fn, "xdr_var_string");
@@ -438,7 +438,7 @@ static bool_t codeDictionary(XDR *xdrs, int *count, T **entries, ZORHeader *hdr,
     static const char fn[] = "xdr_jobInfoHead";
 
     int n = *count;
-    if (!decoding(xdrs) && sent != nullptr) {
+    if (!xdrDecoding_(xdrs) && sent != nullptr) {
         n = 0;
         for (int i = 0; *entries != NULL && i < *count; i++)
             n += sent(&(*entries)[i]);
@@ -447,7 +447,7 @@ static bool_t codeDictionary(XDR *xdrs, int *count, T **entries, ZORHeader *hdr,
         zo_syslog(LOG_ERR, failedMsg, fn, "xdr_int");
         return FALSE;
     }
-    if (decoding(xdrs)) {
+    if (xdrDecoding_(xdrs)) {
         *entries = NULL;
         *count = 0;
         if (n > 0 && (*entries = (T *)calloc((size_t)n, sizeof(T))) == NULL) {
@@ -459,7 +459,7 @@ static bool_t codeDictionary(XDR *xdrs, int *count, T **entries, ZORHeader *hdr,
         return FALSE;
     }
     for (int i = 0; i < *count; i++) {
-        if (!decoding(xdrs) && sent != nullptr && !sent(&(*entries)[i]))
+        if (!xdrDecoding_(xdrs) && sent != nullptr && !sent(&(*entries)[i]))
             continue;
         if (!xdr_arrayElement(xdrs, &(*entries)[i], hdr, elemOf_<T, Codec>)) {
             zo_syslog(LOG_ERR, failedItemMsg, fn, "xdr_CoreArrayElement", name);
@@ -476,13 +476,13 @@ static bool rsrcHasText(const struct ResourceMsgConf *r)
 
 static bool_t codeClusters(XDR *xdrs, struct jobInfoHead *h)
 {
-    if (decoding(xdrs))
+    if (xdrDecoding_(xdrs))
         freeClusterLists(h);
     int n = h->numClusters;
     // A cluster is at least its name and its host count.
     if (!xdrInt_(xdrs, &n) || !countFits_(xdrs, n, 8))
         return FALSE;
-    if (decoding(xdrs) && n > 0) {
+    if (xdrDecoding_(xdrs) && n > 0) {
         h->clusterNames = (char **)calloc((size_t)n, sizeof(char *));
         h->numRemoteHosts = (int *)calloc((size_t)n, sizeof(int));
         h->remoteHosts = (char ***)calloc((size_t)n, sizeof(char **));
@@ -499,7 +499,7 @@ static bool_t codeClusters(XDR *xdrs, struct jobInfoHead *h)
         int hosts = h->numRemoteHosts[c];
         if (!xdr_var_string(xdrs, &h->clusterNames[c]) || !xdrInt_(xdrs, &hosts) || !countFits_(xdrs, hosts, 4))
             return FALSE;
-        if (decoding(xdrs) && hosts > 0) {
+        if (xdrDecoding_(xdrs) && hosts > 0) {
             if ((h->remoteHosts[c] = (char **)calloc((size_t)hosts, sizeof(char *))) == NULL) {
                 zukerrno = ZUKE_NO_MEM;
                 return FALSE;
@@ -531,7 +531,7 @@ bool_t xdr_jobInfoHead(XDR *xdrs, struct jobInfoHead *h, ZORHeader *hdr)
     const int version = hdr->version;
     if (!xdrInt_(xdrs, &h->numJobs) || !xdrInt_(xdrs, &h->numHosts))
         return FALSE;
-    if (decoding(xdrs)) {
+    if (xdrDecoding_(xdrs)) {
         // A job is at least its number, a host name its length word.
         if (!countFits_(xdrs, h->numJobs, 4) || !countFits_(xdrs, h->numHosts, 4)) {
             h->numJobs = h->numHosts = 0;
@@ -549,11 +549,11 @@ bool_t xdr_jobInfoHead(XDR *xdrs, struct jobInfoHead *h, ZORHeader *hdr)
     }
     for (int i = 0; i < h->numJobs; i++) {
         int job = 0, index = 0;
-        if (!decoding(xdrs))
+        if (!xdrDecoding_(xdrs))
             jobId64To32(h->jobIds[i], &job, &index);
         if (!xdrInt_(xdrs, &job))
             return FALSE;
-        if (decoding(xdrs))
+        if (xdrDecoding_(xdrs))
             h->jobIds[i] = job;
     }
     for (int i = 0; i < h->numHosts; i++) {
@@ -563,19 +563,19 @@ bool_t xdr_jobInfoHead(XDR *xdrs, struct jobInfoHead *h, ZORHeader *hdr)
     }
     for (int i = 0; i < h->numJobs; i++) {
         int job = 0, index = 0;
-        if (!decoding(xdrs))
+        if (!xdrDecoding_(xdrs))
             jobId64To32(h->jobIds[i], &job, &index);
         if (version >= JOBINFOHEAD_V_INDEX && !xdrInt_(xdrs, &index))
             return FALSE;
-        if (decoding(xdrs))
+        if (xdrDecoding_(xdrs))
             jobId32To64(&h->jobIds[i], (int)h->jobIds[i], index);
     }
     if (version >= JOBINFOHEAD_V_CLUSTERS && !codeClusters(xdrs, h))
         return FALSE;
 
-    if (decoding(xdrs))
+    if (xdrDecoding_(xdrs))
         freeDictionaries(h);
-    if (decoding(xdrs) ? version >= JOBINFOHEAD_V_DICTS : h->numReasonMsgConf >= 0) {
+    if (xdrDecoding_(xdrs) ? version >= JOBINFOHEAD_V_DICTS : h->numReasonMsgConf >= 0) {
         if (!codeDictionary<struct StrRefTable, xdr_StrRefTable>(xdrs, &h->numStrRefTable, &h->strRefTable, hdr,
                                                                   "strRefTable")
             || !codeDictionary<struct ReasonMsgConf, xdr_ReasonMsgConf>(xdrs, &h->numReasonMsgConf,
@@ -585,7 +585,7 @@ bool_t xdr_jobInfoHead(XDR *xdrs, struct jobInfoHead *h, ZORHeader *hdr)
             return FALSE;
     }
 
-    if (decoding(xdrs)) {
+    if (xdrDecoding_(xdrs)) {
         if (version > JOBINFOHEAD_V_EXT || (version == JOBINFOHEAD_V_EXT && (hdr->reserved0 & JOBINFO_HDR_EXT_HEAD)))
             return xdr_complex(xdrs, &h->extJobInfoHead, __structinfo_extJobInfoHead);
         return TRUE;
@@ -603,7 +603,7 @@ bool_t xdr_jobInfoHead(XDR *xdrs, struct jobInfoHead *h, ZORHeader *hdr)
 
 static bool_t codeReplyFields(XDR *xdrs, int *numReplyFields)
 {
-    if (decoding(xdrs)) {
+    if (xdrDecoding_(xdrs)) {
         // An older daemon ends the message before the field count.
         if (!xdrInt_(xdrs, numReplyFields))
             *numReplyFields = 0;
@@ -614,7 +614,7 @@ static bool_t codeReplyFields(XDR *xdrs, int *numReplyFields)
 
 static bool_t allocHead(XDR *xdrs, struct jobInfoHead **head)
 {
-    if (decoding(xdrs) && *head == NULL && (*head = (struct jobInfoHead *)calloc(1, sizeof **head)) == NULL) {
+    if (xdrDecoding_(xdrs) && *head == NULL && (*head = (struct jobInfoHead *)calloc(1, sizeof **head)) == NULL) {
         zukerrno = ZUKE_NO_MEM;
         return FALSE;
     }
@@ -636,7 +636,7 @@ bool_t xdr_jobInfoHeadExt(XDR *xdrs, struct jobInfoHeadExt *ext, ZORHeader *hdr)
     }
     if (!allocHead(xdrs, &ext->jobInfoHead))
         return FALSE;
-    if (decoding(xdrs)) {
+    if (xdrDecoding_(xdrs)) {
         if (ext->hostGroupInfo != NULL)
             xdr_zorfree(elemOf_<struct groupInfoReply, xdr_groupInfoReply>, ext->hostGroupInfo, hdr);
         else if ((ext->hostGroupInfo = (struct groupInfoReply *)calloc(1, sizeof(struct groupInfoReply)))
@@ -759,7 +759,7 @@ bool_t xdr_reserveItem(XDR *xdrs, struct reserveItem *item, ZORHeader *)
         freeReserveItem(item);
         return TRUE;
     }
-    if (decoding(xdrs)) {
+    if (xdrDecoding_(xdrs)) {
         freeReserveItem(item);
         if (!xdr_var_string(xdrs, &item->rsrcName))
             return FALSE;
@@ -774,11 +774,11 @@ bool_t xdr_reserveItem(XDR *xdrs, struct reserveItem *item, ZORHeader *)
     }
     if (!xdrInt_(xdrs, &item->numValues) || !xdrInt_(xdrs, &item->itemInt)
         || !countFits_(xdrs, item->numValues, 4)) {
-        if (decoding(xdrs))
+        if (xdrDecoding_(xdrs))
             item->numValues = 0;
         return FALSE;
     }
-    if (decoding(xdrs) && item->numValues > 0
+    if (xdrDecoding_(xdrs) && item->numValues > 0
         && (item->values = (float *)calloc((size_t)item->numValues, sizeof(float))) == NULL) {
         item->numValues = 0;
         return FALSE;
@@ -799,7 +799,7 @@ bool_t xdr_gkInfo(XDR *xdrs, struct gkInfo *gk, ZORHeader *hdr)
         freeGkInfo(gk);
         return TRUE;
     }
-    if (decoding(xdrs)) {
+    if (xdrDecoding_(xdrs)) {
         gk->numVmHosts = gk->numOtherHosts = 0;
         gk->vmHosts = gk->otherHosts = NULL;
         gk->reqId = NULL;
@@ -818,7 +818,7 @@ bool_t xdr_gkInfo(XDR *xdrs, struct gkInfo *gk, ZORHeader *hdr)
     for (auto &l : lists) {
         if (!ok)
             break;
-        if (decoding(xdrs) && l.count > 0) {
+        if (xdrDecoding_(xdrs) && l.count > 0) {
             if ((*l.list = (char **)calloc((size_t)l.count, sizeof(char *))) == NULL) {
                 ok = FALSE;
                 break;
@@ -830,11 +830,11 @@ bool_t xdr_gkInfo(XDR *xdrs, struct gkInfo *gk, ZORHeader *hdr)
         }
         for (int i = 0; ok && i < l.count; i++) {
             ok = xdr_var_string(xdrs, &(*l.list)[i]);
-            if (decoding(xdrs))
+            if (xdrDecoding_(xdrs))
                 *l.member = ok ? i + 1 : i;
         }
     }
-    if (!ok && decoding(xdrs))
+    if (!ok && xdrDecoding_(xdrs))
         freeGkInfo(gk);
     return ok;
 }
@@ -881,21 +881,21 @@ bool_t xdr_hostAffinityAlloc(XDR *xdrs, struct hostAffinityAlloc *ha, ZORHeader 
         freeHostAffinity(ha);
         return TRUE;
     }
-    if (decoding(xdrs)) {
+    if (xdrDecoding_(xdrs)) {
         ha->host = NULL;
         ha->tasks = NULL;
     }
     // A framed task is a length word and at least six words.
     bool_t ok = xdr_var_string(xdrs, &ha->host) && xdrInt_(xdrs, &ha->numTasks)
                 && countFits_(xdrs, ha->numTasks, 28) && xdr_float(xdrs, &ha->memSize);
-    if (ok && decoding(xdrs) && ha->numTasks > 0)
+    if (ok && xdrDecoding_(xdrs) && ha->numTasks > 0)
         ok = (ha->tasks = (struct taskAffinityAlloc *)calloc((size_t)ha->numTasks, sizeof(struct taskAffinityAlloc)))
              != NULL;
     if (ok && ha->numTasks > 0 && ha->tasks == NULL)
         ok = FALSE;
     for (int i = 0; ok && i < ha->numTasks; i++)
         ok = xdr_arrayElement(xdrs, &ha->tasks[i], hdr, elemOf_<struct taskAffinityAlloc, xdr_taskAffinityAlloc>);
-    if (!ok && decoding(xdrs)) {
+    if (!ok && xdrDecoding_(xdrs)) {
         if (ha->tasks == NULL || ha->numTasks < 0)
             ha->numTasks = 0;
         freeHostAffinity(ha);
@@ -925,11 +925,11 @@ bool_t xdr_pendingReasonInfo(XDR *xdrs, struct pendingReasonInfo *pri, ZORHeader
         releasePendingReasonInfo(pri);
         return TRUE;
     }
-    if (decoding(xdrs))
+    if (xdrDecoding_(xdrs))
         pri->reasonRefs = NULL;
     // A framed entry is a length word and at least four words.
     bool_t ok = xdrInt_(xdrs, &pri->numReasonRefs) && countFits_(xdrs, pri->numReasonRefs, 20);
-    if (ok && decoding(xdrs) && pri->numReasonRefs > 0) {
+    if (ok && xdrDecoding_(xdrs) && pri->numReasonRefs > 0) {
         pri->reasonRefs = (struct reasonRefEntry *)calloc((size_t)pri->numReasonRefs, sizeof(struct reasonRefEntry));
         if (pri->reasonRefs == NULL) {
             zo_syslog(LOG_ERR, failedMsg, fn, "calloc");
@@ -942,7 +942,7 @@ bool_t xdr_pendingReasonInfo(XDR *xdrs, struct pendingReasonInfo *pri, ZORHeader
         ok = xdr_arrayElement(xdrs, &pri->reasonRefs[i], hdr, elemOf_<struct reasonRefEntry, xdr_reasonRefEntry>);
     ok = ok && xdrInt_(xdrs, &pri->pendVal1) && xdrInt_(xdrs, &pri->pendVal2) && xdrInt_(xdrs, &pri->pendVal3)
          && xdrInt_(xdrs, &pri->pendVal4);
-    if (!ok && decoding(xdrs)) {
+    if (!ok && xdrDecoding_(xdrs)) {
         if (pri->reasonRefs == NULL)
             pri->numReasonRefs = 0;
         releasePendingReasonInfo(pri);
@@ -982,7 +982,7 @@ bool_t xdr_jobInfoReply_estResults(XDR *xdrs, struct jobInfoReply *reply, ZORHea
         zo_syslog(LOG_ERR, failedItemMsg, fn, "xdr_int", "hasEstResults");
         return FALSE;
     }
-    if (decoding(xdrs)) {
+    if (xdrDecoding_(xdrs)) {
         freeEstResults(&reply->estResults);
         if ((reply->estResults = (struct estResults *)calloc(1, sizeof(struct estResults))) == NULL) {
             zo_syslog(LOG_ERR, failedItemMsg, fn, "vyd_calloc", "estResults");
@@ -1229,7 +1229,7 @@ static bool_t codeBoundedName(XDR *xdrs, char *buf, u_int maxLen)
 // list fails. The buffers need no zeroing: a decoded name is terminated.
 static bool_t codeHostNames(XDR *xdrs, int n, int *count, char ***list)
 {
-    if (decoding(xdrs) && n > 0) {
+    if (xdrDecoding_(xdrs) && n > 0) {
         *count = 0;
         if ((*list = (char **)calloc((size_t)n, sizeof(char *))) == NULL)
             return FALSE;
@@ -1246,7 +1246,7 @@ static bool_t codeHostNames(XDR *xdrs, int n, int *count, char ***list)
         return FALSE;
     for (int i = 0; i < n; i++) {
         if (!codeBoundedName(xdrs, (*list)[i], ZUK_HOSTNAME_MAX)) {
-            if (decoding(xdrs))
+            if (xdrDecoding_(xdrs))
                 freeStrList(list, count);
             return FALSE;
         }
@@ -1257,7 +1257,7 @@ static bool_t codeHostNames(XDR *xdrs, int n, int *count, char ***list)
 // A count and that many host names.
 static bool_t codeHostList(XDR *xdrs, int *count, char ***list)
 {
-    if (decoding(xdrs))
+    if (xdrDecoding_(xdrs))
         freeStrList(list, count);
     int n = *count;
     if (!xdrInt_(xdrs, &n) || !countFits_(xdrs, n, 4))
@@ -1270,11 +1270,11 @@ static bool_t codeHostList(XDR *xdrs, int *count, char ***list)
 template <typename T> static bool_t allocList(XDR *xdrs, int *count, T **list, int minBytes)
 {
     if (!countFits_(xdrs, *count, minBytes)) {
-        if (decoding(xdrs))
+        if (xdrDecoding_(xdrs))
             *count = 0;
         return FALSE;
     }
-    if (!decoding(xdrs))
+    if (!xdrDecoding_(xdrs))
         return *count <= 0 || *list != NULL;
     *list = NULL;
     if (*count > 0 && (*list = (T *)calloc((size_t)*count, sizeof(T))) == NULL) {
@@ -1292,13 +1292,13 @@ static bool_t logged(const char *what)
 
 static bool_t codeExtMsgs(XDR *xdrs, struct jobInfoReply *r)
 {
-    if (decoding(xdrs))
+    if (xdrDecoding_(xdrs))
         freeExtMsgs_(r);
     int n = r->numExtMsg;
     // A message is at least a length word and five further words.
     if (!xdrInt_(xdrs, &n) || !countFits_(xdrs, n, 24))
         return logged("xdr_int");
-    if (decoding(xdrs) && n > 0) {
+    if (xdrDecoding_(xdrs) && n > 0) {
         if ((r->extMsg = (struct jobExternalMsgReply **)calloc((size_t)n, sizeof(void *))) == NULL)
             return logged("calloc");
         r->numExtMsg = n;
@@ -1315,7 +1315,7 @@ static bool_t codeExtMsgs(XDR *xdrs, struct jobInfoReply *r)
         struct jobExternalMsgReply *m = r->extMsg[i];
         if (m == NULL || !xdr_var_string(xdrs, &m->desc) || !xdrInt_(xdrs, &m->msgIdx) || !xdrInt_(xdrs, &m->userId)
             || !xdr_long(xdrs, &m->msgLong) || !xdr_time_t(xdrs, &m->msgTime) || !xdrInt_(xdrs, &m->msgInt)) {
-            if (decoding(xdrs))
+            if (xdrDecoding_(xdrs))
                 freeExtMsgs_(r);
             return logged("xdr_int | xdr_var_string | xdr_long | xdr_time_t");
         }
@@ -1329,14 +1329,14 @@ static bool_t codePosters(XDR *xdrs, struct jobInfoReply *r, int version)
         struct jobExternalMsgReply *m = r->extMsg[i];
         if (version >= REPLY_V_POSTER) {
             if (!codeStr(xdrs, &m->userName)) {
-                if (decoding(xdrs))
+                if (xdrDecoding_(xdrs))
                     freeExtMsgs_(r);
                 return logged("xdr_string");
             }
         } else if (version == REPLY_V_MSGS) {
             char name[ZOR_USER_BUF_LEN];
             if (getZORUserByUid_((uid_t)m->userId, name, sizeof name) != 0 || !setStr(&m->userName, name)) {
-                if (decoding(xdrs))
+                if (xdrDecoding_(xdrs))
                     freeExtMsgs_(r);
                 return FALSE;
             }
@@ -1371,7 +1371,7 @@ template <typename T>
 static bool_t codeElemList(XDR *xdrs, int *count, T **list, ZORHeader *hdr, zoXdrFunc codec, int minBytes,
                            void (*release)(struct jobInfoReply *), struct jobInfoReply *r)
 {
-    if (decoding(xdrs))
+    if (xdrDecoding_(xdrs))
         release(r);
     if (!xdrInt_(xdrs, count))
         return logged("xdr_int");
@@ -1379,7 +1379,7 @@ static bool_t codeElemList(XDR *xdrs, int *count, T **list, ZORHeader *hdr, zoXd
         return logged("calloc");
     for (int i = 0; i < *count; i++) {
         if (!xdr_arrayElement(xdrs, &(*list)[i], hdr, codec)) {
-            if (decoding(xdrs))
+            if (xdrDecoding_(xdrs))
                 release(r);
             return logged("xdr_arrayElement");
         }
@@ -1394,7 +1394,7 @@ bool hRusageSent_(const struct hostRusage *h)
 
 static bool_t codeHostRusages(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
 {
-    if (decoding(xdrs))
+    if (xdrDecoding_(xdrs))
         return codeElemList(xdrs, &r->numHRusage, &r->hRusage, hdr, hRusageElem, 24, freeHostRusages, r);
     int n = 0;
     for (int i = 0; r->hRusage != NULL && i < r->numHRusage; i++)
@@ -1409,19 +1409,19 @@ static bool_t codeHostRusages(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
 
 static bool_t codeGkInfo(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
 {
-    if (decoding(xdrs))
+    if (xdrDecoding_(xdrs))
         freeGkInfoOf_(r);
     int has = r->gkinfo != NULL;
     if (!xdrInt_(xdrs, &has))
         return logged("xdr_int");
     if (has == 0)
         return TRUE;
-    if (decoding(xdrs) && (r->gkinfo = (struct gkInfo *)calloc(1, sizeof(struct gkInfo))) == NULL)
+    if (xdrDecoding_(xdrs) && (r->gkinfo = (struct gkInfo *)calloc(1, sizeof(struct gkInfo))) == NULL)
         return logged("calloc");
     if (r->gkinfo == NULL)
         return FALSE;
     if (!xdr_gkInfo(xdrs, r->gkinfo, hdr)) {
-        if (decoding(xdrs))
+        if (xdrDecoding_(xdrs))
             r->gkinfo = NULL;   // released by the codec
         return FALSE;
     }
@@ -1430,7 +1430,7 @@ static bool_t codeGkInfo(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
 
 static bool_t codePendingReasons(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
 {
-    if (decoding(xdrs))
+    if (xdrDecoding_(xdrs))
         freePendingReasons_(r);
     if (!xdrInt_(xdrs, &r->numPendingReasonInfo))
         return logged("xdr_int");
@@ -1438,7 +1438,7 @@ static bool_t codePendingReasons(XDR *xdrs, struct jobInfoReply *r, ZORHeader *h
     if (!allocList(xdrs, &r->numPendingReasonInfo, &r->pendingReasonInfo, 1))
         return logged("calloc");
     if (r->numPendingReasonInfo > 0 && !xdr_pendingReasonInfo(xdrs, &r->pendingReasonInfo[0], hdr)) {
-        if (decoding(xdrs))
+        if (xdrDecoding_(xdrs))
             freePendingReasons_(r);
         return logged("xdr_pendingReasonInfo");
     }
@@ -1476,7 +1476,7 @@ bool_t xdr_usageKvpValues_(XDR *xdrs, struct jRusage *ru, ZORHeader *hdr, const 
                            int n)
 {
     KVPair *kvp = &ru->kvps;
-    if (decoding(xdrs)) {
+    if (xdrDecoding_(xdrs)) {
         freeRusageKvps(ru, hdr);
         if (!xdr_jruKVP(xdrs, ru, hdr))
             return FALSE;
@@ -1591,7 +1591,7 @@ bool_t xdr_jgrpInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
     if (bill == NULL || r->userName == NULL)
         return FALSE;
     char **billStrings[] = {&bill->dependCond, &bill->timeEvent, &bill->jobName};
-    if (decoding(xdrs)) {
+    if (xdrDecoding_(xdrs)) {
         // A group has a host count but no host list: a job decoded before
         // into this record must not leave its list under the group's count.
         r->userName[0] = '\0';
@@ -1602,7 +1602,7 @@ bool_t xdr_jgrpInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
         }
     }
     int job = 0, index = 0;
-    if (!decoding(xdrs))
+    if (!xdrDecoding_(xdrs))
         jobId64To32(r->jobId, &job, &index);
     if (!xdrInt_(xdrs, &job) || !xdrInt_(xdrs, &r->status) || !xdrInt_(xdrs, &r->reasons)
         || !xdrInt_(xdrs, &r->reasons2) || !xdr_time_t(xdrs, &r->startTime) || !xdr_time_t(xdrs, &r->eStartTime)
@@ -1611,10 +1611,10 @@ bool_t xdr_jgrpInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
         || !xdr_float(xdrs, &r->cpuTime) || !xdrInt_(xdrs, &r->numToHosts) || !xdrInt_(xdrs, &r->fixedInt)
         || !codeBoundedName(xdrs, r->userName, JOBINFO_USER_NAME_MAX))
         return FALSE;
-    if (!decoding(xdrs) || version >= REPLY_V_GROUP) {
+    if (!xdrDecoding_(xdrs) || version >= REPLY_V_GROUP) {
         if (!xdr_var_string(xdrs, &bill->dependCond) || !xdr_var_string(xdrs, &bill->timeEvent)
             || !xdr_time_t(xdrs, &bill->subTime) || !xdr_var_string(xdrs, &bill->jobName)) {
-            if (decoding(xdrs))
+            if (xdrDecoding_(xdrs))
                 for (char **s : billStrings) {
                     free(*s);
                     *s = NULL;
@@ -1622,33 +1622,33 @@ bool_t xdr_jgrpInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
             return FALSE;
         }
     }
-    if (!decoding(xdrs) || version >= REPLY_V_MSGS) {
+    if (!xdrDecoding_(xdrs) || version >= REPLY_V_MSGS) {
         if (!xdrInt_(xdrs, &index))
             return FALSE;
     } else {
         index = 0;
     }
-    if (decoding(xdrs)) {
+    if (xdrDecoding_(xdrs)) {
         jobId32To64(&r->jobId, job, index);
         if (version < REPLY_V_FORWARD)
             return TRUE;
     }
     if (version >= REPLY_V_FORWARD) {
         int ids[4] = {0, 0, 0, 0};
-        if (!decoding(xdrs)) {
+        if (!xdrDecoding_(xdrs)) {
             jobId64To32(r->srcJobId, &ids[0], &ids[2]);
             jobId64To32(r->dstJobId, &ids[1], &ids[3]);
         }
         for (int &v : ids)
             if (!xdrInt_(xdrs, &v))
                 return FALSE;
-        if (decoding(xdrs)) {
+        if (xdrDecoding_(xdrs)) {
             jobId32To64(&r->srcJobId, ids[0], ids[2]);
             jobId32To64(&r->dstJobId, ids[1], ids[3]);
         }
     }
     if (!codeStr(xdrs, &r->srcCluster)) {
-        if (decoding(xdrs)) {
+        if (xdrDecoding_(xdrs)) {
             free(r->srcCluster);
             r->srcCluster = NULL;
         }
@@ -1666,7 +1666,7 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
         return TRUE;
     }
     const int version = hdr->version;
-    const bool_t dec = decoding(xdrs);
+    const bool_t dec = xdrDecoding_(xdrs);
     // Gate of a field the encoder always writes and a decoder reads from v on.
     auto readFrom = [&](int v) { return !dec || version >= v; };
 

@@ -38,7 +38,7 @@ void freeDependency(struct jobDependency *r)
 // is refused, a failed allocation sets the memory error.
 template <typename T> bool_t entries(XDR *xdrs, T **items, int *count, int minBytes)
 {
-    if (!decoding(xdrs))
+    if (!xdrDecoding_(xdrs))
         return *count <= 0 || *items != NULL;
     *items = NULL;
     if (!countFits_(xdrs, *count, minBytes)) {
@@ -96,7 +96,7 @@ bool_t xdr_jobDependency(XDR *xdrs, struct jobDependency *reply, ZORHeader *hdr)
         freeDependency(reply);
         return TRUE;
     }
-    if (decoding(xdrs)) {
+    if (xdrDecoding_(xdrs)) {
         reply->queriedJobs = NULL;
         reply->depJobs = NULL;
         reply->numDepJobs = 0;

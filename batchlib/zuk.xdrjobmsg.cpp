@@ -26,11 +26,11 @@ bool_t addrField(XDR *xdrs, char *buf)
 {
     char empty[1] = "";
     if (buf == NULL) {
-        if (decoding(xdrs))
+        if (xdrDecoding_(xdrs))
             return FALSE;
         buf = empty;
     }
-    if (decoding(xdrs))
+    if (xdrDecoding_(xdrs))
         buf[0] = '\0';
     char *p = buf;
     return xdr_string(xdrs, &p, ZUK_MSG_ADDR_LEN - 1);
@@ -41,7 +41,7 @@ bool_t msgHeader(XDR *xdrs, struct zukMsgHdr *h, int *number, int *index)
 {
     if (h == NULL)
         return FALSE;
-    if (!decoding(xdrs))
+    if (!xdrDecoding_(xdrs))
         jobId64To32(h->jobId, number, index);
     return xdr_int(xdrs, &h->msgId) && xdr_int(xdrs, &h->userId) && xdr_int(xdrs, number) &&
            xdr_int(xdrs, &h->type) && addrField(xdrs, h->src) && addrField(xdrs, h->dest);
@@ -50,7 +50,7 @@ bool_t msgHeader(XDR *xdrs, struct zukMsgHdr *h, int *number, int *index)
 // The array index: always sent, read from peers that have it, else 0.
 bool_t indexFrom8(XDR *xdrs, ZORHeader *hdr, int *index)
 {
-    if (decoding(xdrs) && hdr->version < JOBMSG_INDEX_VERSION) {
+    if (xdrDecoding_(xdrs) && hdr->version < JOBMSG_INDEX_VERSION) {
         *index = 0;
         return TRUE;
     }
@@ -91,7 +91,7 @@ bool_t usageExtensionElement(XDR *xdrs, void *ru, ZORHeader *hdr)
 
 bool_t hostList(XDR *xdrs, struct jRusagePackData *u, ZORHeader *hdr)
 {
-    if (!decoding(xdrs)) {
+    if (!xdrDecoding_(xdrs)) {
         int sent = 0;
         for (int i = 0; u->hostUsage != NULL && i < u->numHostUsage; i++)
             sent += hostSent(&u->hostUsage[i]);
@@ -137,7 +137,7 @@ void freeUsage(struct jRusagePackData *u)
 // and a lookup that fails gives the empty name when tolerated.
 bool_t posterName(XDR *xdrs, char **userName, int userId, ZORHeader *hdr, bool tolerateUnknown)
 {
-    if (!decoding(xdrs) || hdr->version >= EXTMSG_USERNAME_VERSION)
+    if (!xdrDecoding_(xdrs) || hdr->version >= EXTMSG_USERNAME_VERSION)
         return xdr_var_string(xdrs, userName);
     char name[EXTMSG_USER_BUF_LEN];
     if (getZORUserByUid_((uid_t)userId, name, sizeof name) != 0) {
@@ -163,7 +163,7 @@ bool_t xdr_zukMsg(XDR *xdrs, struct zukMsg *msg, ZORHeader *hdr)
     if (!msgHeader(xdrs, msg->header, &number, &index) || !xdr_var_string(xdrs, &msg->msg) ||
         !indexFrom8(xdrs, hdr, &index))
         return FALSE;
-    if (decoding(xdrs))
+    if (xdrDecoding_(xdrs))
         jobId32To64(&msg->header->jobId, number, index);
     return TRUE;
 }
@@ -188,7 +188,7 @@ bool_t xdr_jRusagePack(XDR *xdrs, struct jRusagePack *pack, ZORHeader *hdr)
     int number = 0, index = 0;
     if (!msgHeader(xdrs, pack->header, &number, &index) || !indexFrom8(xdrs, hdr, &index))
         return FALSE;
-    if (decoding(xdrs)) {
+    if (xdrDecoding_(xdrs)) {
         jobId32To64(&pack->header->jobId, number, index);
         pack->usage = (struct jRusagePackData *)calloc(1, sizeof *pack->usage);
         if (pack->usage == NULL)
@@ -211,7 +211,7 @@ bool_t xdr_jRusagePack(XDR *xdrs, struct jRusagePack *pack, ZORHeader *hdr)
         !xdr_rusage_time_low_half(xdrs, &max->stime, hdr) || !xdr_int(xdrs, &max->npids) ||
         !xdr_int(xdrs, &max->npgids) || !xdr_int(xdrs, &max->nthreads))
         return FALSE;
-    if (decoding(xdrs)) {
+    if (xdrDecoding_(xdrs)) {
         max->mem = mem;
         max->swap = swap;
     }
@@ -238,7 +238,7 @@ bool_t xdr_jobExternalMsgReq(XDR *xdrs, struct jobExternalMsgReq *req, ZORHeader
 {
     if (xdrs == NULL || req == NULL || hdr == NULL)
         return FALSE;
-    if (xdrs->x_op == XDR_FREE || decoding(xdrs)) {
+    if (xdrs->x_op == XDR_FREE || xdrDecoding_(xdrs)) {
         freeStr(&req->target);
         freeStr(&req->userName);
         freeStr(&req->desc);
@@ -246,17 +246,17 @@ bool_t xdr_jobExternalMsgReq(XDR *xdrs, struct jobExternalMsgReq *req, ZORHeader
             return TRUE;
     }
     int number = 0, index = 0;
-    if (!decoding(xdrs))
+    if (!xdrDecoding_(xdrs))
         jobId64To32(req->jobId, &number, &index);
     if (!xdr_int(xdrs, &number) || !xdr_int(xdrs, &req->options) || !xdr_var_string(xdrs, &req->target) ||
         !xdr_int(xdrs, &req->msgIdx) || !xdr_var_string(xdrs, &req->desc) || !xdr_int(xdrs, &req->userId) ||
         !xdr_long(xdrs, &req->dataSize) || !xdr_time_t(xdrs, &req->postTime) || !indexFrom8(xdrs, hdr, &index))
         return FALSE;
-    if (decoding(xdrs))
+    if (xdrDecoding_(xdrs))
         jobId32To64(&req->jobId, number, index);
     if (!posterName(xdrs, &req->userName, req->userId, hdr, true))
         return FALSE;
-    if (decoding(xdrs))
+    if (xdrDecoding_(xdrs))
         req->optValue1 = req->optValue2 = -1;
     if (req->options & EXTMSG_OPT_VALUES)
         return xdr_int(xdrs, &req->optValue1) && xdr_int(xdrs, &req->optValue2);
@@ -274,24 +274,24 @@ bool_t xdr_jobExternalMsgReply(XDR *xdrs, struct jobExternalMsgReply *reply, ZOR
 {
     if (xdrs == NULL || reply == NULL || hdr == NULL)
         return FALSE;
-    if (xdrs->x_op == XDR_FREE || decoding(xdrs)) {
+    if (xdrs->x_op == XDR_FREE || xdrDecoding_(xdrs)) {
         freeStr(&reply->userName);
         freeStr(&reply->desc);
         if (xdrs->x_op == XDR_FREE)
             return TRUE;
     }
     int number = 0, index = 0;
-    if (!decoding(xdrs))
+    if (!xdrDecoding_(xdrs))
         jobId64To32(reply->jobId, &number, &index);
     if (!xdr_int(xdrs, &number) || !xdr_int(xdrs, &reply->msgIdx) || !xdr_var_string(xdrs, &reply->desc) ||
         !xdr_int(xdrs, &reply->userId) || !xdr_long(xdrs, &reply->msgLong) || !xdr_time_t(xdrs, &reply->msgTime) ||
         !xdr_int(xdrs, &reply->msgInt) || !indexFrom8(xdrs, hdr, &index))
         return FALSE;
-    if (decoding(xdrs))
+    if (xdrDecoding_(xdrs))
         jobId32To64(&reply->jobId, number, index);
     if (!posterName(xdrs, &reply->userName, reply->userId, hdr, false))
         return FALSE;
-    if (!decoding(xdrs))
+    if (!xdrDecoding_(xdrs))
         hdr->reserved0 |= EXTMSG_HDR_EXTSTATUS;
     if (hdr->reserved0 & EXTMSG_HDR_EXTSTATUS)
         return xdr_int(xdrs, &reply->extStatus);

@@ -25,20 +25,20 @@ struct jobIdWire {
 
 bool_t jobNumber(XDR *xdrs, const int64_t *jobId, jobIdWire *w)
 {
-    if (!decoding(xdrs))
+    if (!xdrDecoding_(xdrs))
         jobId64To32(*jobId, &w->number, &w->index);
     return xdr_int(xdrs, &w->number);
 }
 
 bool_t jobIndex(XDR *xdrs, int64_t *jobId, jobIdWire *w, const ZORHeader *hdr, bool gated)
 {
-    if (!decoding(xdrs) || !gated || hdr->version >= JOBOP_INDEX_VERSION) {
+    if (!xdrDecoding_(xdrs) || !gated || hdr->version >= JOBOP_INDEX_VERSION) {
         if (!xdr_int(xdrs, &w->index))
             return FALSE;
     } else {
         w->index = 0;
     }
-    if (decoding(xdrs))
+    if (xdrDecoding_(xdrs))
         jobId32To64(jobId, w->number, w->index);
     return TRUE;
 }
@@ -47,7 +47,7 @@ bool_t jobIndex(XDR *xdrs, int64_t *jobId, jobIdWire *w, const ZORHeader *hdr, b
 // decoder writes the terminator after the last one.
 bool_t inlineString(XDR *xdrs, char *buf, u_int size)
 {
-    if (decoding(xdrs))
+    if (xdrDecoding_(xdrs))
         buf[0] = '\0';
     char *p = buf;
     return xdr_string(xdrs, &p, size - 1);
@@ -85,7 +85,7 @@ bool_t xdr_jobPeekReply(XDR *xdrs, struct jobPeekReply *reply, ZORHeader *hdr)
         reply->outLocation = NULL;
         return TRUE;
     }
-    if (!decoding(xdrs)) {
+    if (!xdrDecoding_(xdrs)) {
         char empty[1] = "";
         char *location = reply->outLocation != NULL ? reply->outLocation : empty;
         return sentString(xdrs, &reply->outFile, JOBPEEK_OUTFILE_LEN - 1) && xdr_var_string(xdrs, &location);
@@ -128,7 +128,7 @@ bool_t xdr_jobArraySwitchReq(XDR *xdrs, struct jobArraySwitchReq *req, ZORHeader
     if (!xdr_jobArrayIndex(xdrs, &req->arrayIndex, hdr))
         return FALSE;
     if (!inlineString(xdrs, req->queue, sizeof(req->queue))) {
-        if (decoding(xdrs))
+        if (xdrDecoding_(xdrs))
             freeJobArrayIndex_(&req->arrayIndex);
         return FALSE;
     }
@@ -261,7 +261,7 @@ bool_t xdr_migReq(XDR *xdrs, struct migReq *req, ZORHeader *hdr)
         req->actionStr = NULL;
         return TRUE;
     }
-    if (!decoding(xdrs))
+    if (!xdrDecoding_(xdrs))
         return encodeMigReq(xdrs, req, hdr);
 
     req->numAskedHosts = 0;

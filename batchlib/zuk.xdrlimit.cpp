@@ -46,13 +46,13 @@ static bool tableFits(XDR *xdrs, int n, int m, int minBytes)
 {
     if (n < 0 || m < 0)
         return false;
-    return !decoding(xdrs) || (uint64_t)n * (uint64_t)m * (uint64_t)minBytes <= xdrBytesLeft_(xdrs);
+    return !xdrDecoding_(xdrs) || (uint64_t)n * (uint64_t)m * (uint64_t)minBytes <= xdrBytesLeft_(xdrs);
 }
 
 // Allocates count zeroed items of size bytes when decoding and count is above 0.
 static bool allocDecoded(XDR *xdrs, void **array, int count, size_t size)
 {
-    if (!decoding(xdrs))
+    if (!xdrDecoding_(xdrs))
         return true;
     *array = NULL;
     return count <= 0 || (*array = calloc((size_t)count, size)) != NULL;
@@ -91,7 +91,7 @@ bool_t xdr_limitConsumer(XDR *xdrs, struct limitConsumer *c, ZORHeader *hdr)
 {
     if (xdrs == NULL || c == NULL || hdr == NULL)
         return FALSE;
-    if (decoding(xdrs))
+    if (xdrDecoding_(xdrs))
         c->name = NULL;
     return xdr_enum(xdrs, &c->type) && xdr_var_string(xdrs, &c->name);
 }
@@ -120,14 +120,14 @@ bool_t xdr_limitInfoReq(XDR *xdrs, struct limitInfoReq *req, ZORHeader *hdr)
         freeConsumers(req);
         return TRUE;
     }
-    if (decoding(xdrs))
+    if (xdrDecoding_(xdrs))
         memset(req, 0, sizeof *req);
     bool ok = xdr_var_string(xdrs, &req->name) && xdr_int(xdrs, &req->consumerC) &&
               countFits_(xdrs, req->consumerC, MIN_ELEMENT) &&
               allocDecoded(xdrs, (void **)&req->consumerV, req->consumerC, sizeof(struct limitConsumer));
     for (int i = 0; ok && i < req->consumerC; i++)
         ok = xdr_arrayElement(xdrs, &req->consumerV[i], hdr, consumerElem);
-    if (!ok && decoding(xdrs)) {
+    if (!ok && xdrDecoding_(xdrs)) {
         free(req->name);
         req->name = NULL;
         freeConsumers(req);
@@ -166,11 +166,11 @@ bool_t xdr_Limit_RL_ConsRef(XDR *xdrs, struct Limit_RL_ConsRef *cell, ZORHeader 
         freeConsRef(cell);
         return TRUE;
     }
-    if (decoding(xdrs))
+    if (xdrDecoding_(xdrs))
         memset(cell, 0, sizeof *cell);
     bool ok = xdr_int(xdrs, &cell->numNames) && codeStrings(xdrs, &cell->names, cell->numNames) &&
               xdr_var_string(xdrs, &cell->extra);
-    if (!ok && decoding(xdrs))
+    if (!ok && xdrDecoding_(xdrs))
         freeConsRef(cell);
     return ok;
 }
@@ -271,19 +271,19 @@ bool_t xdr_Limit_RL_Reference(XDR *xdrs, struct Limit_RL_Reference *ref, ZORHead
         freeReference(ref);
         return TRUE;
     }
-    if (decoding(xdrs))
+    if (xdrDecoding_(xdrs))
         memset(ref, 0, sizeof *ref);
     bool ok = xdr_int(xdrs, &ref->numLimits) && xdr_int(xdrs, &ref->numCons) && xdr_int(xdrs, &ref->numRsrc);
     if (ok && (ref->numLimits < 0 || ref->numCons < 0 || ref->numRsrc < 0))
         ok = false;
     if (!ok) {
-        if (decoding(xdrs))
+        if (xdrDecoding_(xdrs))
             memset(ref, 0, sizeof *ref);
         return FALSE;
     }
     int n = ref->numLimits, m = ref->numCons, r = ref->numRsrc;
     ok = codeStrings(xdrs, &ref->consNames, m) && codeStrings(xdrs, &ref->rsrcNames, r);
-    if (ok && decoding(xdrs))
+    if (ok && xdrDecoding_(xdrs))
         ok = allocReference(xdrs, ref);
     bool cellsHere = ref->cells != NULL, valuesHere = ref->values != NULL;
     for (int i = 0; ok && i < n && m > 0; i++)
@@ -304,7 +304,7 @@ bool_t xdr_Limit_RL_Reference(XDR *xdrs, struct Limit_RL_Reference *ref, ZORHead
                 zo_syslog(LOG_ERR, failedMsg, "xdr_Limit_RL_Reference", "xdr_Limit_ExtraInfo");
         }
     }
-    if (!ok && decoding(xdrs))
+    if (!ok && xdrDecoding_(xdrs))
         freeReference(ref);
     return ok;
 }
@@ -347,11 +347,11 @@ bool_t xdr_Limit_RsrcInfo(XDR *xdrs, struct Limit_RsrcInfo *r, ZORHeader *hdr)
         objfree_Limit_RsrcInfo(r);
         return TRUE;
     }
-    if (decoding(xdrs))
+    if (xdrDecoding_(xdrs))
         memset(r, 0, sizeof *r);
     if (!xdr_var_string(xdrs, &r->name) || !xdr_int(xdrs, &r->number) || !xdr_enum(xdrs, &r->type)) {
         zo_syslog(LOG_ERR, failedMsg, fn, "xdr_STRING");
-        if (decoding(xdrs))
+        if (xdrDecoding_(xdrs))
             objfree_Limit_RsrcInfo(r);
         return FALSE;
     }
@@ -373,7 +373,7 @@ bool_t xdr_Limit_RsrcInfo(XDR *xdrs, struct Limit_RsrcInfo *r, ZORHeader *hdr)
     }
     if (!ok) {
         zo_syslog(LOG_ERR, failedMsg, fn, step);
-        if (decoding(xdrs)) {
+        if (xdrDecoding_(xdrs)) {
             free(r->name);
             r->name = NULL;
             r->type = LIMIT_RSRC_BOOL;
@@ -412,11 +412,11 @@ bool_t xdr_Limit_RL_ResourceSet(XDR *xdrs, struct Limit_RL_ResourceSet *set, ZOR
         objfree_Limit_RL_ResourceSet(set);
         return TRUE;
     }
-    if (decoding(xdrs))
+    if (xdrDecoding_(xdrs))
         memset(set, 0, sizeof *set);
     if (!xdr_int(xdrs, &set->num) || !countFits_(xdrs, set->num, MIN_RSRC_ELEMENT)) {
         zo_syslog(LOG_ERR, failedMsg, fn, "xdr_int");
-        if (decoding(xdrs))
+        if (xdrDecoding_(xdrs))
             set->num = 0;
         return FALSE;
     }
@@ -428,7 +428,7 @@ bool_t xdr_Limit_RL_ResourceSet(XDR *xdrs, struct Limit_RL_ResourceSet *set, ZOR
     for (int i = 0; i < set->num; i++) {
         if (set->rsrcs == NULL || !xdr_arrayElement(xdrs, &set->rsrcs[i], hdr, rsrcInfoElem)) {
             zo_syslog(LOG_ERR, "%s: %s() failed, %s.", fn, "xdr_CoreArrayElement", "resourceV");
-            if (decoding(xdrs))
+            if (xdrDecoding_(xdrs))
                 objfree_Limit_RL_ResourceSet(set);
             return FALSE;
         }
@@ -466,14 +466,14 @@ bool_t xdr_Limit_RL_RsrcUsageItem(XDR *xdrs, struct Limit_RL_RsrcUsageItem *item
         freeUsageItem(item);
         return TRUE;
     }
-    if (decoding(xdrs)) {
+    if (xdrDecoding_(xdrs)) {
         memset(item, 0, sizeof *item);
         if ((item->rsrcSet = (struct Limit_RL_ResourceSet *)calloc(1, sizeof *item->rsrcSet)) == NULL)
             return FALSE;
     }
     bool ok = item->rsrcSet != NULL && xdr_var_string(xdrs, &item->name) &&
               xdr_Limit_RL_ResourceSet(xdrs, item->rsrcSet, hdr);
-    if (!ok && decoding(xdrs))
+    if (!ok && xdrDecoding_(xdrs))
         freeUsageItem(item);
     return ok;
 }
@@ -503,11 +503,11 @@ static bool_t codeUsage(const char *fn, XDR *xdrs, struct Limit_RL_RsrcUsage *us
         freeUsage(usage);
         return TRUE;
     }
-    if (decoding(xdrs))
+    if (xdrDecoding_(xdrs))
         memset(usage, 0, sizeof *usage);
     if (!xdr_int(xdrs, &usage->num) || !countFits_(xdrs, usage->num, MIN_ELEMENT)) {
         zo_syslog(LOG_ERR, failedMsg, fn, "xdr_INT32");
-        if (decoding(xdrs))
+        if (xdrDecoding_(xdrs))
             usage->num = 0;
         return FALSE;
     }
@@ -523,10 +523,10 @@ static bool_t codeUsage(const char *fn, XDR *xdrs, struct Limit_RL_RsrcUsage *us
         if (!ok)
             zo_syslog(LOG_ERR, "%s: %s() failed, %s.", fn, "xdr_arrayElement", "item");
     }
-    int version = decoding(xdrs) ? hdr->version : clientReqHdr.version;
+    int version = xdrDecoding_(xdrs) ? hdr->version : clientReqHdr.version;
     if (ok && withTrailer && version >= LIMIT_USAGE_TRAILER_VERSION)
         ok = xdr_int(xdrs, &usage->trailer);
-    if (!ok && decoding(xdrs))
+    if (!ok && xdrDecoding_(xdrs))
         freeUsage(usage);
     return ok;
 }
@@ -569,14 +569,14 @@ static bool_t codeInfo(XDR *xdrs, struct Limit_RL_Info *info, ZORHeader *hdr, bo
         xdr_zoInfo(xdrs, &info->zoInfo, hdr);
         return TRUE;
     }
-    if (decoding(xdrs))
+    if (xdrDecoding_(xdrs))
         memset(info, 0, sizeof *info);
     bool ok = xdr_int(xdrs, &info->code) && xdr_Limit_RL_Reference(xdrs, &info->ref, hdr) &&
               usageCodec(xdrs, &info->usage, hdr) && xdr_groupInfoReply(xdrs, &info->firstGroups, hdr) &&
               xdr_groupInfoReply(xdrs, &info->secondGroups, hdr);
-    if (ok && !(decoding(xdrs) && hdr->version < LIMIT_INFO_RESTABLE_VERSION))
+    if (ok && !(xdrDecoding_(xdrs) && hdr->version < LIMIT_INFO_RESTABLE_VERSION))
         ok = xdr_zoInfo(xdrs, &info->zoInfo, hdr);
-    if (!ok && decoding(xdrs)) {
+    if (!ok && xdrDecoding_(xdrs)) {
         XDR x;
         xdrmem_create(&x, NULL, 0, XDR_FREE);
         codeInfo(&x, info, hdr, yk);
@@ -628,19 +628,19 @@ bool_t xdr_Limit_RL_Info_List(XDR *xdrs, struct Limit_RL_Info_List *list, ZORHea
         freeInfoList(list, hdr);
         return TRUE;
     }
-    if (decoding(xdrs))
+    if (xdrDecoding_(xdrs))
         memset(list, 0, sizeof *list);
     bool ok = xdr_int(xdrs, &list->num) && countFits_(xdrs, list->num, MIN_STRING + MIN_ELEMENT) &&
               codeStrings(xdrs, &list->names, list->num) &&
               allocDecoded(xdrs, (void **)&list->infos, list->num, sizeof(struct Limit_RL_Info *));
     for (int i = 0; ok && i < list->num; i++) {
-        if (decoding(xdrs) && (list->infos[i] = (struct Limit_RL_Info *)calloc(1, sizeof(struct Limit_RL_Info))) == NULL)
+        if (xdrDecoding_(xdrs) && (list->infos[i] = (struct Limit_RL_Info *)calloc(1, sizeof(struct Limit_RL_Info))) == NULL)
             ok = false;
         else
             ok = list->infos != NULL && list->infos[i] != NULL &&
                  xdr_arrayElement(xdrs, list->infos[i], hdr, infoYKElem);
     }
-    if (!ok && decoding(xdrs)) {
+    if (!ok && xdrDecoding_(xdrs)) {
         if (list->num < 0)
             list->num = 0;
         freeInfoList(list, hdr);
@@ -679,7 +679,7 @@ bool_t xdr_globalLimitInfoReply(XDR *xdrs, struct globalLimitInfoReply *reply, Z
         freeGlobalReply(reply);
         return TRUE;
     }
-    if (decoding(xdrs))
+    if (xdrDecoding_(xdrs))
         memset(reply, 0, sizeof *reply);
     bool ok = xdr_Limit_RL_Reference(xdrs, &reply->ref, hdr) && xdr_Limit_RL_RsrcUsage(xdrs, &reply->usage, hdr) &&
               xdr_int(xdrs, &reply->num) && countFits_(xdrs, reply->num, MIN_STRING + MIN_ELEMENT) &&
@@ -688,7 +688,7 @@ bool_t xdr_globalLimitInfoReply(XDR *xdrs, struct globalLimitInfoReply *reply, Z
     for (int i = 0; ok && i < reply->num; i++)
         ok = reply->usages != NULL &&
              xdr_arrayElement(xdrs, &reply->usages[i], hdr, usageElem);
-    if (!ok && decoding(xdrs)) {
+    if (!ok && xdrDecoding_(xdrs)) {
         if (reply->num < 0)
             reply->num = 0;
         freeGlobalReply(reply);

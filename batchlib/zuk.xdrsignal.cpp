@@ -41,7 +41,7 @@ bool_t pairsBlock(XDR *xdrs, R *req, ZORHeader *hdr, bool_t (*codec)(XDR *, R *,
         return TRUE;
     if (!xdr_int(xdrs, &req->numKvs))
         return FALSE;
-    if (decoding(xdrs)) {
+    if (xdrDecoding_(xdrs)) {
         req->kvs = NULL;
         if (!countFits_(xdrs, req->numKvs, 8)) {
             req->numKvs = 0;
@@ -54,7 +54,7 @@ bool_t pairsBlock(XDR *xdrs, R *req, ZORHeader *hdr, bool_t (*codec)(XDR *, R *,
     }
     for (int i = 0; i < req->numKvs; i++) {
         if (!xdr_arrayElement(xdrs, &req->kvs[i], hdr, pairElement)) {
-            if (decoding(xdrs))
+            if (xdrDecoding_(xdrs))
                 xdr_zorfree((zoXdrFunc)codec, req, hdr);
             return FALSE;
         }
@@ -64,7 +64,7 @@ bool_t pairsBlock(XDR *xdrs, R *req, ZORHeader *hdr, bool_t (*codec)(XDR *, R *,
 
 bool_t jobIdPair(XDR *xdrs, int64_t *jobId, int *number, int *index)
 {
-    if (!decoding(xdrs))
+    if (!xdrDecoding_(xdrs))
         jobId64To32(*jobId, number, index);
     return xdr_int(xdrs, number);
 }
@@ -84,13 +84,13 @@ bool_t xdr_signalReq(XDR *xdrs, struct signalReq *req, ZORHeader *hdr)
         if (!xdr_time_t(xdrs, &req->period) || !xdr_int(xdrs, &req->actFlags))
             return FALSE;
     }
-    if (!decoding(xdrs) || hdr->version >= SIGNAL_INDEX_VERSION) {
+    if (!xdrDecoding_(xdrs) || hdr->version >= SIGNAL_INDEX_VERSION) {
         if (!xdr_int(xdrs, &index))
             return FALSE;
     } else {
         index = 0;
     }
-    if (decoding(xdrs))
+    if (xdrDecoding_(xdrs))
         jobId32To64(&req->jobId, number, index);
     if (hdr->version >= SIGNAL_OPTIONS_VERSION && !xdr_int(xdrs, &req->options))
         return FALSE;
@@ -107,7 +107,7 @@ bool_t xdr_signalBulkJobs(XDR *xdrs, struct signalBulkJobs *req, ZORHeader *hdr)
     }
     if (!xdr_int(xdrs, &req->sigValue) || !xdr_int(xdrs, &req->numJobs) || !xdr_int(xdrs, &req->options))
         return FALSE;
-    if (decoding(xdrs)) {
+    if (xdrDecoding_(xdrs)) {
         req->jobs = NULL;
         if (!countFits_(xdrs, req->numJobs, 8)) {
             req->numJobs = 0;
@@ -119,13 +119,13 @@ bool_t xdr_signalBulkJobs(XDR *xdrs, struct signalBulkJobs *req, ZORHeader *hdr)
     for (int i = 0; i < req->numJobs; i++) {
         int number = 0, index = 0;
         if (!jobIdPair(xdrs, &req->jobs[i], &number, &index) || !xdr_int(xdrs, &index)) {
-            if (decoding(xdrs)) {
+            if (xdrDecoding_(xdrs)) {
                 free(req->jobs);
                 req->jobs = NULL;
             }
             return FALSE;
         }
-        if (decoding(xdrs))
+        if (xdrDecoding_(xdrs))
             jobId32To64(&req->jobs[i], number, index);
     }
     return pairsBlock(xdrs, req, hdr, xdr_signalBulkJobs);
@@ -141,7 +141,7 @@ bool_t xdr_signalJobArrayReq(XDR *xdrs, struct signalJobArrayReq *req, ZORHeader
     int number = 0, index = 0;
     if (!jobIdPair(xdrs, &req->jobId, &number, &index) || !xdr_int(xdrs, &index))
         return FALSE;
-    if (decoding(xdrs))
+    if (xdrDecoding_(xdrs))
         jobId32To64(&req->jobId, number, index);
     if (!xdr_jobArrayIndex(xdrs, &req->arrayIndex, hdr) || !xdr_int(xdrs, &req->sigValue) ||
         !xdr_int(xdrs, &req->options))

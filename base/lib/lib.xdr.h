@@ -146,6 +146,19 @@ struct debugReq {
 // decoders bound counts and lengths from a peer by it.
 u_int xdrBytesLeft_(XDR *xdrs);
 
+// Whether the stream decodes (the codecs allocate on this side only).
+inline bool xdrDecoding_(const XDR *xdrs)
+{
+    return xdrs->x_op == XDR_DECODE;
+}
+
+// Estimated wire size of a text for a request buffer: (length + 1) with
+// its two low bits cleared, plus 8; 8 for no text.
+inline int xdrTextEstimate_(const char *text)
+{
+    return text == NULL ? 8 : (int)(((strlen(text) + 1) & ~(size_t)3) + 8);
+}
+
 // Length-prefixed element: the item preceded by its encoded length, so
 // that a reader skips whatever a newer writer appended to it.
 bool_t xdr_arrayElement(XDR *xdrs, void *object, ZORHeader *hdr, zoXdrFunc codec);

@@ -839,7 +839,7 @@ bool_t xdr_PKVPs(XDR *xdrs, PKVPs *list, ZORHeader *hdr)
 
 // Estimated string size of the key/value lists: (length + 1) with its
 // two low bits cleared; nothing for an absent string.
-static int estimate(const char *s)
+static int kvTextEstimate(const char *s)
 {
     return s == NULL ? 0 : (int)((strlen(s) + 1) & ~(size_t)3);
 }
@@ -848,14 +848,14 @@ int xdrsize_param_entry(const struct param_entry *entry)
 {
     if (entry == NULL)
         return 0;
-    return 12 + estimate(entry->key) + 8 + estimate(entry->value) + 8 + estimate(entry->value2);
+    return 12 + kvTextEstimate(entry->key) + 8 + kvTextEstimate(entry->value) + 8 + kvTextEstimate(entry->value2);
 }
 
 int xdrsize_PKVPs(const PKVPs *list)
 {
     if (list == NULL)
         return 0;
-    int size = 12 + estimate(list->name);
+    int size = 12 + kvTextEstimate(list->name);
     for (int i = 0; list->param != NULL && i < list->num; i++)
         size += xdrsize_param_entry(&list->param[i]) + 4;
     return size;

@@ -32,7 +32,7 @@ static bool_t xdrFixed(XDR *xdrs, char *buf, size_t width)
 {
     if (xdrs->x_op == XDR_FREE)
         return TRUE;
-    if (decoding(xdrs))
+    if (xdrDecoding_(xdrs))
         buf[0] = '\0';
     char *p = buf;
     return xdr_string(xdrs, &p, (u_int)(width - 1));
@@ -40,14 +40,14 @@ static bool_t xdrFixed(XDR *xdrs, char *buf, size_t width)
 
 // A count the decoder may allocate for: members take at least minBytes
 // each, so a count beyond the bytes left cannot be genuine.
-static bool plausible(XDR *xdrs, long long count, long long minBytes)
+static bool countPlausible(XDR *xdrs, long long count, long long minBytes)
 {
-    if (!decoding(xdrs))
+    if (!xdrDecoding_(xdrs))
         return true;
     return count >= 0 && minBytes > 0 && count <= (long long)xdrBytesLeft_(xdrs) / minBytes;
 }
 
-static bool_t xdrInts(XDR *xdrs, int *words, int n)
+static bool_t xdrIntArray(XDR *xdrs, int *words, int n)
 {
     for (int i = 0; i < n; i++) {
         if (!xdr_int(xdrs, &words[i]))
@@ -107,9 +107,9 @@ static bool_t xdrPairs(XDR *xdrs, int *count, char ***keys, char ***values)
     }
     if (!xdr_int(xdrs, count))
         return FALSE;
-    if (decoding(xdrs)) {
+    if (xdrDecoding_(xdrs)) {
         *keys = *values = NULL;
-        if (!plausible(xdrs, *count, 8)) {
+        if (!countPlausible(xdrs, *count, 8)) {
             *count = 0;
             return FALSE;
         }
@@ -146,7 +146,7 @@ static bool_t xdrResReqSet(XDR *xdrs, struct id_VarStringSet *set, char **resReq
         freeId_VarStringSet(set);
         return FALSE;
     }
-    if (decoding(xdrs)) {
+    if (xdrDecoding_(xdrs)) {
         for (int i = 0; i < set->num; i++) {
             if (set->entries[i].id == VORN_RESREQ_ID) {
                 free(*resReq);
@@ -163,7 +163,7 @@ static bool_t xdrResReqSet(XDR *xdrs, struct id_VarStringSet *set, char **resReq
 // whole text added to the set. Decoding allocates it.
 static bool_t xdrResReq(XDR *xdrs, char **resReq, struct id_VarStringSet *set)
 {
-    if (decoding(xdrs)) {
+    if (xdrDecoding_(xdrs)) {
         *resReq = NULL;
         return xdr_string(xdrs, resReq, ZO_RESREQ_LEN);
     }
@@ -294,7 +294,7 @@ bool_t xattr_xdr(XDR *xdrs, xattr *attr)
     }
     if (!xdr_u_int(xdrs, &word))
         return FALSE;
-    if (decoding(xdrs)) {
+    if (xdrDecoding_(xdrs)) {
         u_int type = word >> XATTR_TYPE_SHIFT;
         if (type >= XDATA_NTYPES)
             return FALSE;
@@ -395,7 +395,7 @@ static bool_t xdrOptionalTree(XDR *xdrs, xnode **node)
         return FALSE;
     if (present != 1)
         return TRUE;
-    if (decoding(xdrs) && *node == NULL && xtree_new(node) < 0)
+    if (xdrDecoding_(xdrs) && *node == NULL && xtree_new(node) < 0)
         return FALSE;
     return xtree_xdr(xdrs, *node);
 }
@@ -410,11 +410,11 @@ bool_t xdr_keyVal(XDR *xdrs, struct keyVal *pair, ZORHeader *hdr)
         xdr_var_string(xdrs, &pair->val);
         return TRUE;
     }
-    if (decoding(xdrs))
+    if (xdrDecoding_(xdrs))
         pair->key = pair->val = NULL;
     if (xdr_var_string(xdrs, &pair->key) && xdr_var_string(xdrs, &pair->val))
         return TRUE;
-    if (decoding(xdrs)) {
+    if (xdrDecoding_(xdrs)) {
         free(pair->key);
         free(pair->val);
         pair->key = pair->val = NULL;
@@ -447,18 +447,18 @@ bool_t xdr_kvs(XDR *xdrs, int *numkvs, struct keyVal **kvs, ZORHeader *hdr)
 {
     if (xdrs->x_op == XDR_FREE)
         return TRUE;
-    int count = decoding(xdrs) ? 0 : *numkvs;
-    struct keyVal *pairs = decoding(xdrs) ? NULL : *kvs;
+    int count = xdrDecoding_(xdrs) ? 0 : *numkvs;
+    struct keyVal *pairs = xdrDecoding_(xdrs) ? NULL : *kvs;
     // A count below zero, or one without its pairs (a record built by the
     // descriptor engine from a peer may hold either), cannot be sent.
-    if (!decoding(xdrs) && (count < 0 || (count > 0 && pairs == NULL)))
+    if (!xdrDecoding_(xdrs) && (count < 0 || (count > 0 && pairs == NULL)))
         return FALSE;
     if (!xdr_int(xdrs, &count)) {
         logCodecFailure("xdr_kvs", "xdr_int", "numkvs");
         return FALSE;
     }
-    if (decoding(xdrs)) {
-        if (!plausible(xdrs, count, 12))
+    if (xdrDecoding_(xdrs)) {
+        if (!countPlausible(xdrs, count, 12))
             return FALSE;
         if (count > 0 && (pairs = (struct keyVal *)calloc((size_t)count, sizeof *pairs)) == NULL) {
             logCodecFailure("xdr_kvs", "calloc", "kvs");
@@ -470,12 +470,12 @@ bool_t xdr_kvs(XDR *xdrs, int *numkvs, struct keyVal **kvs, ZORHeader *hdr)
             char what[32];
             snprintf(what, sizeof what, "kvs[%d]", i);
             logCodecFailure("xdr_kvs", "xdr_arrayElement", what);
-            if (decoding(xdrs))
+            if (xdrDecoding_(xdrs))
                 freeKeyVals_(pairs, i + 1);
             return FALSE;
         }
     }
-    if (decoding(xdrs)) {
+    if (xdrDecoding_(xdrs)) {
         *numkvs = count;
         *kvs = pairs;
     }
@@ -484,7 +484,7 @@ bool_t xdr_kvs(XDR *xdrs, int *numkvs, struct keyVal **kvs, ZORHeader *hdr)
 
 int xdrsize_keyValue(const struct keyValue *pair)
 {
-    return textSize(pair->key) + textSize(pair->value);
+    return xdrTextEstimate_(pair->key) + xdrTextEstimate_(pair->value);
 }
 
 int xdrsize_kvs(const struct keyValue *pairs, int count)
@@ -520,15 +520,15 @@ bool_t xdr_gpuAttr(XDR *xdrs, struct gpuAttr *attr, ZORHeader *hdr)
         attr->nNvlinks = 0;
         return TRUE;
     }
-    if (decoding(xdrs))
+    if (xdrDecoding_(xdrs))
         attr->nvlinkMasks = NULL;
     if (!xdr_int(xdrs, &attr->gpuId) || !xdrFixed(xdrs, attr->gpuText1, ZO_GPU_TEXT_LEN) ||
         !xdrFixed(xdrs, attr->gpuText2, ZO_GPU_TEXT_LEN) ||
         !xdrFixed(xdrs, attr->gpuText3, ZO_GPU_TEXT_LEN) || !xdr_float(xdrs, &attr->gpuFactor) ||
         !xdrFixed(xdrs, attr->gpuText4, ZO_GPU_TEXT_LEN) || !xdr_int(xdrs, &attr->nNvlinks))
         return FALSE;
-    if (decoding(xdrs)) {
-        if (!plausible(xdrs, attr->nNvlinks, 8))
+    if (xdrDecoding_(xdrs)) {
+        if (!countPlausible(xdrs, attr->nNvlinks, 8))
             return FALSE;
         if (attr->nNvlinks > 0 &&
             (attr->nvlinkMasks = (int *)calloc((size_t)attr->nNvlinks, sizeof(int))) == NULL)
@@ -536,7 +536,7 @@ bool_t xdr_gpuAttr(XDR *xdrs, struct gpuAttr *attr, ZORHeader *hdr)
     }
     for (int i = 0; i < attr->nNvlinks; i++) {
         if (!xdr_arrayElement(xdrs, &attr->nvlinkMasks[i], hdr, nvlinkElement)) {
-            if (decoding(xdrs)) {
+            if (xdrDecoding_(xdrs)) {
                 free(attr->nvlinkMasks);
                 attr->nvlinkMasks = NULL;
             }
@@ -589,10 +589,10 @@ bool_t xdr_hostGpuInfo(XDR *xdrs, struct hostGpuInfo *host, ZORHeader *hdr)
     if (!xdr_float(xdrs, &host->gpuValue1) || !xdr_float(xdrs, &host->gpuValue2) ||
         !xdr_float(xdrs, &host->gpuValue3))
         return FALSE;
-    if (decoding(xdrs)) {
+    if (xdrDecoding_(xdrs)) {
         host->gpuAttrs = NULL;
         host->gpuLoads = NULL;
-        if (!plausible(xdrs, host->ngpus, 2 * 24))
+        if (!countPlausible(xdrs, host->ngpus, 2 * 24))
             return FALSE;
         host->gpuAttrs = (struct gpuAttr *)calloc((size_t)host->ngpus, sizeof(struct gpuAttr));
         host->gpuLoads = (struct gpuLoad *)calloc((size_t)host->ngpus, sizeof(struct gpuLoad));
@@ -604,14 +604,14 @@ bool_t xdr_hostGpuInfo(XDR *xdrs, struct hostGpuInfo *host, ZORHeader *hdr)
     }
     for (int i = 0; i < host->ngpus; i++) {
         if (!xdr_gpuAttr(xdrs, &host->gpuAttrs[i], hdr)) {
-            if (decoding(xdrs))
+            if (xdrDecoding_(xdrs))
                 freeGpuHost(host);
             return FALSE;
         }
     }
     for (int i = 0; i < host->ngpus; i++) {
         if (!xdr_gpuLoad(xdrs, &host->gpuLoads[i], hdr)) {
-            if (decoding(xdrs))
+            if (xdrDecoding_(xdrs))
                 freeGpuHost(host);
             return FALSE;
         }
@@ -650,12 +650,12 @@ bool_t xdr_hostGpuInfoReply(XDR *xdrs, struct hostGpuInfoReply *reply, ZORHeader
         freeGpuReply(reply);
         return TRUE;
     }
-    if (decoding(xdrs))
+    if (xdrDecoding_(xdrs))
         reply->hosts = NULL;
     if (!xdr_int(xdrs, &reply->nHosts) || !xdr_int(xdrs, &reply->options))
         return FALSE;
-    if (decoding(xdrs)) {
-        if (!plausible(xdrs, reply->nHosts, 16)) {
+    if (xdrDecoding_(xdrs)) {
+        if (!countPlausible(xdrs, reply->nHosts, 16)) {
             reply->nHosts = 0;
             return FALSE;
         }
@@ -669,7 +669,7 @@ bool_t xdr_hostGpuInfoReply(XDR *xdrs, struct hostGpuInfoReply *reply, ZORHeader
         }
     }
     for (int i = 0; i < reply->nHosts; i++) {
-        if (decoding(xdrs)) {
+        if (xdrDecoding_(xdrs)) {
             struct hostGpuInfo *host = (struct hostGpuInfo *)calloc(1, sizeof *host);
             if (host == NULL || xtree_new(&host->topology) < 0) {
                 free(host);
@@ -680,7 +680,7 @@ bool_t xdr_hostGpuInfoReply(XDR *xdrs, struct hostGpuInfoReply *reply, ZORHeader
             reply->hosts[i] = host;
         }
         if (!xdr_arrayElement(xdrs, reply->hosts[i], hdr, gpuHostElement)) {
-            if (decoding(xdrs))
+            if (xdrDecoding_(xdrs))
                 freeGpuReply(reply);
             return FALSE;
         }
@@ -699,13 +699,13 @@ bool_t xdr_cpuBindInfo(XDR *xdrs, struct cpuBindInfo *bind, ZORHeader *hdr)
         }
         return TRUE;
     }
-    if (decoding(xdrs))
+    if (xdrDecoding_(xdrs))
         bind->cpuList = NULL;
     if (!xdr_int(xdrs, &bind->daemonType) || !xdr_int(xdrs, &bind->threadTag) ||
         !xdr_int(xdrs, &bind->numCpus))
         return FALSE;
-    if (decoding(xdrs)) {
-        if (!plausible(xdrs, bind->numCpus, 4)) {
+    if (xdrDecoding_(xdrs)) {
+        if (!countPlausible(xdrs, bind->numCpus, 4)) {
             bind->numCpus = 0;
             return FALSE;
         }
@@ -715,8 +715,8 @@ bool_t xdr_cpuBindInfo(XDR *xdrs, struct cpuBindInfo *bind, ZORHeader *hdr)
             return FALSE;
         }
     }
-    if (bind->numCpus > 0 && !xdrInts(xdrs, bind->cpuList, bind->numCpus)) {
-        if (decoding(xdrs)) {
+    if (bind->numCpus > 0 && !xdrIntArray(xdrs, bind->cpuList, bind->numCpus)) {
+        if (xdrDecoding_(xdrs)) {
             free(bind->cpuList);
             bind->cpuList = NULL;
             bind->numCpus = 0;
@@ -744,12 +744,12 @@ bool_t xdr_cpuBindInfoList(XDR *xdrs, struct cpuBindInfoList *list, ZORHeader *h
             freeBindList(list);
         return TRUE;
     }
-    if (decoding(xdrs))
+    if (xdrDecoding_(xdrs))
         list->bindList = NULL;
     if (!xdr_int(xdrs, &list->numBind))
         return FALSE;
-    if (decoding(xdrs)) {
-        if (!plausible(xdrs, list->numBind, 12)) {
+    if (xdrDecoding_(xdrs)) {
+        if (!countPlausible(xdrs, list->numBind, 12)) {
             list->numBind = 0;
             return FALSE;
         }
@@ -765,7 +765,7 @@ bool_t xdr_cpuBindInfoList(XDR *xdrs, struct cpuBindInfoList *list, ZORHeader *h
     }
     for (int i = 0; i < list->numBind; i++) {
         if (!xdr_cpuBindInfo(xdrs, &list->bindList[i], hdr)) {
-            if (decoding(xdrs))
+            if (xdrDecoding_(xdrs))
                 freeBindList(list);
             return FALSE;
         }
@@ -801,15 +801,15 @@ bool_t xdr_decisionReq(XDR *xdrs, struct decisionReq *req, ZORHeader *hdr)
     }
     struct id_VarStringSet set;
     set.num = 0;
-    if (decoding(xdrs)) {
+    if (xdrDecoding_(xdrs)) {
         req->preferredHosts = NULL;
         req->resReq = NULL;
     }
     bool_t ok = xdr_int(xdrs, &req->ofWhat) && xdr_int(xdrs, &req->options) &&
                 xdrFixed(xdrs, req->hostType, ZO_TYPE_NAME_LEN) && xdr_int(xdrs, &req->numHosts) &&
                 xdrResReq(xdrs, &req->resReq, &set) && xdr_int(xdrs, &req->numPrefs);
-    if (ok && decoding(xdrs)) {
-        ok = plausible(xdrs, req->numPrefs, 4);
+    if (ok && xdrDecoding_(xdrs)) {
+        ok = countPlausible(xdrs, req->numPrefs, 4);
         if (ok && req->numPrefs > 0) {
             req->preferredHosts = (char **)calloc((size_t)req->numPrefs, sizeof(char *));
             ok = req->preferredHosts != NULL;
@@ -852,11 +852,11 @@ static bool_t placeInfoElement(XDR *xdrs, void *info, ZORHeader *hdr)
 static bool_t xdrPlaceArray(XDR *xdrs, int numHosts, struct placeInfo **array,
                             struct placeInfo **block, ZORHeader *hdr)
 {
-    if (decoding(xdrs)) {
+    if (xdrDecoding_(xdrs)) {
         free(*block);
         *block = NULL;
         *array = NULL;
-        if (!plausible(xdrs, numHosts, 12))
+        if (!countPlausible(xdrs, numHosts, 12))
             return FALSE;
         if (numHosts > 0) {
             *block = (struct placeInfo *)calloc((size_t)numHosts, sizeof(struct placeInfo));
@@ -869,7 +869,7 @@ static bool_t xdrPlaceArray(XDR *xdrs, int numHosts, struct placeInfo **array,
     }
     for (int i = 0; i < numHosts; i++) {
         if (!xdr_arrayElement(xdrs, &(*array)[i], hdr, placeInfoElement)) {
-            if (decoding(xdrs)) {
+            if (xdrDecoding_(xdrs)) {
                 free(*block);
                 *block = NULL;
                 *array = NULL;
@@ -905,7 +905,7 @@ bool_t xdr_jobXfer(XDR *xdrs, struct jobXfer *xfer, ZORHeader *hdr)
         ok = xdrResReqSet(xdrs, &set, &xfer->resReq);
     else
         freeId_VarStringSet(&set);
-    if (!ok && decoding(xdrs)) {
+    if (!ok && xdrDecoding_(xdrs)) {
         free(xfer->resReq);
         xfer->resReq = NULL;
     }
@@ -977,18 +977,18 @@ bool_t xdr_loadReply(XDR *xdrs, struct loadReply *reply, ZORHeader *hdr)
     int previousIndex = reply->nIndex;
     if (!xdr_int(xdrs, &reply->nEntry) || !xdr_int(xdrs, &reply->nIndex))
         return FALSE;
-    if (decoding(xdrs)) {
+    if (xdrDecoding_(xdrs)) {
         free(block);
         block = NULL;
         reply->loadMatrix = NULL;
-        if (!plausible(xdrs, reply->nIndex, 4) ||
-            !plausible(xdrs, reply->nEntry, 8 + 8LL * (reply->nIndex / 32 + 2) + 4LL * reply->nIndex) ||
+        if (!countPlausible(xdrs, reply->nIndex, 4) ||
+            !countPlausible(xdrs, reply->nEntry, 8 + 8LL * (reply->nIndex / 32 + 2) + 4LL * reply->nIndex) ||
             !prepareLoadReply(reply, previousIndex, &block))
             return FALSE;
     }
     bool_t ok = TRUE;
     for (int i = 0; ok && i < reply->nIndex; i++) {
-        if (decoding(xdrs))
+        if (xdrDecoding_(xdrs))
             ok = xdrFixed(xdrs, reply->indicies[i], ZO_RES_NAME_LEN);
         else
             ok = xdr_string(xdrs, &reply->indicies[i], ZO_RES_NAME_LEN - 1);
@@ -996,18 +996,18 @@ bool_t xdr_loadReply(XDR *xdrs, struct loadReply *reply, ZORHeader *hdr)
     for (int i = 0; ok && i < reply->nEntry; i++)
         ok = xdr_arrayElement(xdrs, &reply->loadMatrix[i], hdr, hostLoadElement, &reply->nIndex);
     if (ok) {
-        if (decoding(xdrs) && versionOf(hdr) < VORN_VER_FLAGS)
+        if (xdrDecoding_(xdrs) && versionOf(hdr) < VORN_VER_FLAGS)
             reply->flags = 0;
         else
             ok = xdr_int(xdrs, &reply->flags);
     }
     if (ok) {
-        if (decoding(xdrs) && versionOf(hdr) < VORN_VER_LOAD_OPTS)
+        if (xdrDecoding_(xdrs) && versionOf(hdr) < VORN_VER_LOAD_OPTS)
             reply->loadOpts = 0;
         else
             ok = xdr_u_int(xdrs, &reply->loadOpts);
     }
-    if (!ok && decoding(xdrs)) {
+    if (!ok && xdrDecoding_(xdrs)) {
         free(block);
         block = NULL;
         reply->loadMatrix = NULL;
@@ -1043,7 +1043,7 @@ static bool_t codeShortHInfo(XDR *xdrs, struct shortHInfo *host, ZORHeader *hdr,
         return FALSE;
 
     u_int typeModel = 0, memCpus = 0;
-    if (!decoding(xdrs)) {
+    if (!xdrDecoding_(xdrs)) {
         int unknownType = version <= 5 ? HINFO_UNKNOWN_TYPE_OLD : HINFO_UNKNOWN_TYPE;
         int unknownModel = version < VORN_VER_TYPE_MODEL_6 ? HINFO_UNKNOWN_MODEL_OLD
                            : version < VORN_VER_CPU_LAYOUT ? HINFO_UNKNOWN_MODEL_MID
@@ -1069,16 +1069,16 @@ static bool_t codeShortHInfo(XDR *xdrs, struct shortHInfo *host, ZORHeader *hdr,
         if (host->windows == NULL)
             return FALSE;
         char *p = host->windows;
-        if (decoding(xdrs))
+        if (xdrDecoding_(xdrs))
             p[0] = '\0';
         if (!xdr_string(xdrs, &p, ZO_WINDOWS_LEN - 1))
             return FALSE;
-    } else if (decoding(xdrs)) {
+    } else if (xdrDecoding_(xdrs)) {
         if (host->windows == NULL)
             return FALSE;
         strcpy(host->windows, "-");
     }
-    if (decoding(xdrs)) {
+    if (xdrDecoding_(xdrs)) {
         host->hTypeIndx = (int)((typeModel >> 16) & 0x7FFFu);
         host->hModelIndx = (int)(typeModel & 0xFFFFu);
         host->maxMem = (int)(memCpus >> 16);
@@ -1094,15 +1094,15 @@ static bool_t codeShortHInfo(XDR *xdrs, struct shortHInfo *host, ZORHeader *hdr,
     if (version >= 4) {
         if (!xdr_int(xdrs, &host->nRInt))
             return FALSE;
-        if (decoding(xdrs) && (host->nRInt < 0 || host->nRInt > hostMapWords))
+        if (xdrDecoding_(xdrs) && (host->nRInt < 0 || host->nRInt > hostMapWords))
             return FALSE;
         if (host->nRInt > 0 && host->resBitMaps == NULL)
             return FALSE;
-        if (!xdrInts(xdrs, host->resBitMaps, host->nRInt) || !xdr_int(xdrs, &host->extraFlags))
+        if (!xdrIntArray(xdrs, host->resBitMaps, host->nRInt) || !xdr_int(xdrs, &host->extraFlags))
             return FALSE;
-        if (decoding(xdrs) && (host->flags & HINFO_SHARED_RESOURCE))
+        if (xdrDecoding_(xdrs) && (host->flags & HINFO_SHARED_RESOURCE))
             sharedResConfigured_ = 1;
-    } else if (decoding(xdrs)) {
+    } else if (xdrDecoding_(xdrs)) {
         host->nRInt = 0;
         host->extraFlags = 0;
         host->resBitMaps = NULL;
@@ -1160,11 +1160,11 @@ bool_t xdr_shortZoInfo(XDR *xdrs, struct shortZoInfo *info, ZORHeader *hdr)
     int nRes = info->nRes > 0 ? info->nRes : 0;
     int nTypes = info->nTypes > 0 ? info->nTypes : 0;
     int nModels = info->nModels > 0 ? info->nModels : 0;
-    if (decoding(xdrs)) {
+    if (xdrDecoding_(xdrs)) {
         free(block);
         block = NULL;
         info->resName = NULL;
-        if (!plausible(xdrs, nRes, 4))
+        if (!countPlausible(xdrs, nRes, 4))
             return FALSE;
         size_t names = (size_t)nRes + (size_t)nTypes + (size_t)nModels;
         char *p = (char *)calloc(1, (size_t)nRes * sizeof(char *) + names * ZO_RES_NAME_LEN + 1);
@@ -1189,7 +1189,7 @@ bool_t xdr_shortZoInfo(XDR *xdrs, struct shortZoInfo *info, ZORHeader *hdr)
         ok = xdr_string(xdrs, &info->hostModels[i], ZO_TYPE_NAME_LEN - 1);
     if (ok)
         ok = xdrFloats(xdrs, info->cpuFactors, nModels);
-    if (!ok && decoding(xdrs)) {
+    if (!ok && xdrDecoding_(xdrs)) {
         free(block);
         block = NULL;
         info->resName = NULL;
@@ -1249,26 +1249,26 @@ static bool prepareHostBlock(struct hostInfoReply *reply)
 static bool_t hostFullMem(XDR *xdrs, struct shortHInfo *h, int version)
 {
     // From an older peer the packed 16-bit value of the member stays.
-    if (decoding(xdrs) && version < VORN_VER_FULL_MEM)
+    if (xdrDecoding_(xdrs) && version < VORN_VER_FULL_MEM)
         return TRUE;
     return xdr_int(xdrs, &h->maxMem);
 }
 
 static bool_t hostDynamicMaps(XDR *xdrs, struct shortHInfo *h, int version)
 {
-    if (decoding(xdrs) && version < VORN_VER_DRES_MAPS) {
+    if (xdrDecoding_(xdrs) && version < VORN_VER_DRES_MAPS) {
         if (h->dResBitMaps != NULL && h->nRInt > 0)
             memset(h->dResBitMaps, 0, (size_t)h->nRInt * sizeof(int));
         return TRUE;
     }
     if (h->nRInt > 0 && h->dResBitMaps == NULL)
         return FALSE;
-    return xdrInts(xdrs, h->dResBitMaps, h->nRInt);
+    return xdrIntArray(xdrs, h->dResBitMaps, h->nRInt);
 }
 
 static bool_t hostClassAndCores(XDR *xdrs, struct shortHInfo *h, int version)
 {
-    if (decoding(xdrs) && version < VORN_VER_CLASS_CORES) {
+    if (xdrDecoding_(xdrs) && version < VORN_VER_CLASS_CORES) {
         h->classCode = HINFO_OLD_CLASS_CODE;
         h->numCores = HINFO_OLD_CORES;
         return TRUE;
@@ -1278,7 +1278,7 @@ static bool_t hostClassAndCores(XDR *xdrs, struct shortHInfo *h, int version)
 
 static bool_t hostAddress(XDR *xdrs, struct shortHInfo *h, int version)
 {
-    bool dec = decoding(xdrs);
+    bool dec = xdrDecoding_(xdrs);
     if (dec && version < VORN_VER_HOST_ADDR)
         return TRUE;
     char text[HINFO_ADDR_TEXT_LEN + 1] = "";
@@ -1293,7 +1293,7 @@ static bool_t hostAddress(XDR *xdrs, struct shortHInfo *h, int version)
 static bool_t hostCpuLayout(XDR *xdrs, struct shortHInfo *h, int version)
 {
     // numCores is already in place: its step runs over every host first.
-    if (decoding(xdrs) && version < VORN_VER_CPU_LAYOUT) {
+    if (xdrDecoding_(xdrs) && version < VORN_VER_CPU_LAYOUT) {
         h->numProcs = -1;
         h->coresPerProc = h->numCores;
         h->threadsPerCore = -1;
@@ -1321,7 +1321,7 @@ static bool_t hostMemWords(XDR *xdrs, struct shortHInfo *h, int version)
     uint64_t tmp = (uint32_t)h->maxTmp | ((uint64_t)(uint32_t)h->nDisks << 32);
     if (!xdr_ulonglong(xdrs, &mem) || !xdr_ulonglong(xdrs, &swap) || !xdr_ulonglong(xdrs, &tmp))
         return FALSE;
-    if (decoding(xdrs)) {
+    if (xdrDecoding_(xdrs)) {
         h->maxMem = (int)(uint32_t)mem;
         h->maxSwap = (int)(uint32_t)swap;
         h->maxTmp = (int)(uint32_t)tmp;
@@ -1344,11 +1344,11 @@ bool_t xdr_hostInfoReply(XDR *xdrs, struct hostInfoReply *reply, ZORHeader *hdr)
     if (!xdr_int(xdrs, &reply->nHost) || !xdr_int(xdrs, &reply->nIndex) ||
         !xdr_shortZoInfo(xdrs, reply->shortZoInfo, hdr))
         return FALSE;
-    bool dec = decoding(xdrs);
+    bool dec = xdrDecoding_(xdrs);
     if (dec) {
         releaseHostBlock();
         reply->hostMatrix = NULL;
-        if (reply->nIndex < 0 || !plausible(xdrs, reply->nHost, 40 + 4LL * reply->nIndex) ||
+        if (reply->nIndex < 0 || !countPlausible(xdrs, reply->nHost, 40 + 4LL * reply->nIndex) ||
             !prepareHostBlock(reply))
             return FALSE;
     }
@@ -1385,9 +1385,9 @@ bool_t xdr_vornHostAnnReq(XDR *xdrs, struct vornHostAnnReq *req, ZORHeader *hdr)
     }
     if (!xdr_int(xdrs, &req->numHosts) || !xdr_int(xdrs, &req->options))
         return FALSE;
-    if (decoding(xdrs)) {
+    if (xdrDecoding_(xdrs)) {
         req->hostNames = NULL;
-        if (!plausible(xdrs, req->numHosts, 4)) {
+        if (!countPlausible(xdrs, req->numHosts, 4)) {
             req->numHosts = 0;
             return FALSE;
         }
@@ -1424,7 +1424,7 @@ int xdrsize_vornHostAnnReq(const struct vornHostAnnReq *req)
 
 int xdrsize_encodeHost_4HINFO(const char *text1, const char *text2, int a, int b)
 {
-    return 256 + 4 * a + 8 * b + 40 + textSize(text1) + textSize(text2) + 2 + 12;
+    return 256 + 4 * a + 8 * b + 40 + xdrTextEstimate_(text1) + xdrTextEstimate_(text2) + 2 + 12;
 }
 
 int xdrsize_encodeHost_4LINFO(int n)
@@ -1448,9 +1448,9 @@ bool_t xdr_zoInfo(XDR *xdrs, struct zoInfo *info, ZORHeader *hdr)
     }
     if (!xdr_int(xdrs, &info->nRes))
         return FALSE;
-    if (decoding(xdrs)) {
+    if (xdrDecoding_(xdrs)) {
         info->resTable = NULL;
-        if (!plausible(xdrs, info->nRes, 32))
+        if (!countPlausible(xdrs, info->nRes, 32))
             return FALSE;
         if (info->nRes > 0 &&
             (info->resTable = (struct resItem *)calloc((size_t)info->nRes, sizeof(struct resItem))) ==
@@ -1477,7 +1477,7 @@ bool_t xdr_zoInfo(XDR *xdrs, struct zoInfo *info, ZORHeader *hdr)
     if (!xdr_int(xdrs, &info->numUsrIndx) || !xdr_int(xdrs, &info->numIndx) ||
         !xdrFloats(xdrs, info->cpuFactor, nModels))
         return FALSE;
-    if (decoding(xdrs) && versionOf(hdr) < VORN_VER_MODEL_ARCHS) {
+    if (xdrDecoding_(xdrs) && versionOf(hdr) < VORN_VER_MODEL_ARCHS) {
         for (int i = 0; i < nModels; i++) {
             info->hostArchs[i][0] = '\0';
             info->modelRefs[i] = 1;
@@ -1559,9 +1559,9 @@ bool_t xdr_clusterList(XDR *xdrs, struct clusterList *list, ZORHeader *hdr)
     }
     if (!xdr_int(xdrs, &list->nClus))
         return FALSE;
-    if (decoding(xdrs)) {
+    if (xdrDecoding_(xdrs)) {
         list->clusterNames = NULL;
-        if (!plausible(xdrs, list->nClus, 4)) {
+        if (!countPlausible(xdrs, list->nClus, 4)) {
             list->nClus = 0;
             return FALSE;
         }
@@ -1572,7 +1572,7 @@ bool_t xdr_clusterList(XDR *xdrs, struct clusterList *list, ZORHeader *hdr)
     if (list->nClus <= 0)
         return TRUE;
     if (!xdr_array_string(xdrs, list->clusterNames, CLUSTER_NAME_MAX, list->nClus)) {
-        if (decoding(xdrs)) {
+        if (xdrDecoding_(xdrs)) {
             free(list->clusterNames);
             list->clusterNames = NULL;
             list->nClus = 0;
@@ -1597,9 +1597,9 @@ static bool_t xdrBitMap(XDR *xdrs, int *count, int **map)
         return FALSE;
     }
     int words = *count != 0 ? *count / 32 + 1 : 0;
-    if (decoding(xdrs)) {
+    if (xdrDecoding_(xdrs)) {
         *map = NULL;
-        if (!plausible(xdrs, words, 4)) {
+        if (!countPlausible(xdrs, words, 4)) {
             *count = 0;
             return FALSE;
         }
@@ -1626,7 +1626,7 @@ static void freeAdmins(int *nAdmins, int **ids, char ***names)
 template <class Cluster>
 static bool_t codeClusterHead(XDR *xdrs, Cluster *c, int version)
 {
-    bool dec = decoding(xdrs);
+    bool dec = xdrDecoding_(xdrs);
     if (dec) {
         c->nAdmins = 0;
         c->adminIds = NULL;
@@ -1681,7 +1681,7 @@ static bool_t codeClusterHead(XDR *xdrs, Cluster *c, int version)
 template <class Cluster>
 static bool_t codeTypeModelMaps(XDR *xdrs, Cluster *c, int version)
 {
-    if (!decoding(xdrs) || version >= VORN_VER_MODEL_ARCHS)
+    if (!xdrDecoding_(xdrs) || version >= VORN_VER_MODEL_ARCHS)
         return xdrBitMap(xdrs, &c->nTypes, &c->hostTypeBitMaps) &&
                xdrBitMap(xdrs, &c->nModels, &c->hostModelBitMaps);
     c->nTypes = 0;
@@ -1707,7 +1707,7 @@ bool_t xdr_shortCInfo(XDR *xdrs, struct shortCInfo *info, ZORHeader *hdr)
         return TRUE;
     }
     int version = versionOf(hdr);
-    bool dec = decoding(xdrs);
+    bool dec = xdrDecoding_(xdrs);
     if (dec) {
         info->clusterText[0] = '\0';
         info->clusterTag1[0] = '\0';
@@ -1812,7 +1812,7 @@ bool_t xdr_clusterInfoReply(XDR *xdrs, struct clusterInfoReply *reply, ZORHeader
     if (reply->shortZoInfo == NULL || !xdr_int(xdrs, &reply->nClus) ||
         !xdr_arrayElement(xdrs, reply->shortZoInfo, hdr, shortZoInfoElement))
         return FALSE;
-    bool dec = decoding(xdrs);
+    bool dec = xdrDecoding_(xdrs);
     if (dec) {
         freeUpMemp(block, blockCount);
         block = NULL;
@@ -1901,8 +1901,8 @@ static bool_t xdrMembers(XDR *xdrs, int *count, Member **array, ZORHeader *hdr, 
         *count = 0;
         return TRUE;
     }
-    if (decoding(xdrs)) {
-        if (!plausible(xdrs, *count, minBytes)) {
+    if (xdrDecoding_(xdrs)) {
+        if (!countPlausible(xdrs, *count, minBytes)) {
             *count = 0;
             return FALSE;
         }
@@ -1914,7 +1914,7 @@ static bool_t xdrMembers(XDR *xdrs, int *count, Member **array, ZORHeader *hdr, 
     }
     for (int i = 0; i < *count; i++) {
         if (!xdr_arrayElement(xdrs, &(*array)[i], hdr, codec)) {
-            if (decoding(xdrs)) {
+            if (xdrDecoding_(xdrs)) {
                 xdr_zorfree(codec, &(*array)[i], hdr);
                 *count = i;
             }
@@ -1930,7 +1930,7 @@ bool_t xdr_zoResourceInfo(XDR *xdrs, struct zoResourceInfo *info, ZORHeader *hdr
         xdr_var_string(xdrs, &info->resourceName);
         return xdrMembers(xdrs, &info->nInstances, &info->instances, hdr, resourceInstanceElement, 12);
     }
-    if (decoding(xdrs)) {
+    if (xdrDecoding_(xdrs)) {
         info->resourceName = NULL;
         info->instances = NULL;
         info->nInstances = 0;
@@ -1948,7 +1948,7 @@ bool_t xdr_resourceInfoReply(XDR *xdrs, struct resourceInfoReply *reply, ZORHead
 {
     if (xdrs->x_op == XDR_FREE)
         return xdrMembers(xdrs, &reply->numResources, &reply->resources, hdr, resourceInfoElement, 12);
-    if (decoding(xdrs)) {
+    if (xdrDecoding_(xdrs)) {
         reply->resources = NULL;
         reply->numResources = 0;
     }
@@ -2066,7 +2066,7 @@ bool_t xdr_zorAddHost(XDR *xdrs, struct zorAddHost *req, ZORHeader *hdr)
         xdr_var_string(xdrs, &req->hostName);
         return xdrPairs(xdrs, &req->numPairs, &req->keys, &req->values);
     }
-    if (decoding(xdrs)) {
+    if (xdrDecoding_(xdrs)) {
         req->hostName = NULL;
         req->keys = req->values = NULL;
         req->numPairs = 0;
@@ -2078,7 +2078,7 @@ bool_t xdr_zorAddHost(XDR *xdrs, struct zorAddHost *req, ZORHeader *hdr)
 bool_t xdr_zorRemoveHost(XDR *xdrs, struct zorRemoveHost *req, ZORHeader *hdr)
 {
     (void)hdr;
-    if (decoding(xdrs))
+    if (xdrDecoding_(xdrs))
         req->hostName = NULL;
     return xdr_var_string(xdrs, &req->hostName);
 }
@@ -2090,7 +2090,7 @@ bool_t xdr_vornLock(XDR *xdrs, struct vornLock *lock, ZORHeader *hdr)
     if (!xdr_int(xdrs, &lock->lockOp) || !xdr_time_t(xdrs, &lock->lockTime) ||
         !xdr_int(xdrs, &lock->uid))
         return FALSE;
-    if (!decoding(xdrs) || versionOf(hdr) >= VORN_VER_LOCK_USER)
+    if (!xdrDecoding_(xdrs) || versionOf(hdr) >= VORN_VER_LOCK_USER)
         return xdrFixed(xdrs, lock->userName, ZO_USER_NAME_LEN);
     return getZORUserByUid_((uid_t)lock->uid, lock->userName, sizeof lock->userName) == 0;
 }
@@ -2107,7 +2107,7 @@ static bool_t xdrPasswdBlock(XDR *xdrs, char **block)
         return TRUE;
     }
     u_int len = ZO_PASSWD_BLOCK_LEN;
-    if (decoding(xdrs) && *block == NULL &&
+    if (xdrDecoding_(xdrs) && *block == NULL &&
         (*block = (char *)calloc(1, ZO_PASSWD_BLOCK_LEN)) == NULL)
         return FALSE;
     if (*block == NULL)
@@ -2123,7 +2123,7 @@ bool_t xdr_userPasswd(XDR *xdrs, struct userPasswd *pw, ZORHeader *hdr)
         xdrPasswdBlock(xdrs, &pw->passwd);
         return xdrPasswdBlock(xdrs, &pw->passwd2);
     }
-    if (decoding(xdrs))
+    if (xdrDecoding_(xdrs))
         pw->user = NULL;
     return xdr_var_string(xdrs, &pw->user) && xdrPasswdBlock(xdrs, &pw->passwd) &&
            xdrPasswdBlock(xdrs, &pw->passwd2);
@@ -2150,7 +2150,7 @@ bool_t xdr_voqActivate(XDR *xdrs, struct voqActivate *req, ZORHeader *hdr)
 bool_t xdr_voqVarskEnv(XDR *xdrs, struct voqVarskEnv *req, ZORHeader *hdr)
 {
     (void)hdr;
-    if (decoding(xdrs))
+    if (xdrDecoding_(xdrs))
         req->envName = req->envValue = NULL;
     if (xdrs->x_op == XDR_FREE) {
         xdr_var_string(xdrs, &req->envName);
@@ -2166,7 +2166,7 @@ bool_t xdr_zorLiveConf(XDR *xdrs, struct zorLiveConf *req, ZORHeader *hdr)
         xdr_var_string(xdrs, &req->objectName);
         return xdrPairs(xdrs, &req->numPairs, &req->keys, &req->values);
     }
-    if (decoding(xdrs)) {
+    if (xdrDecoding_(xdrs)) {
         req->objectName = NULL;
         req->keys = req->values = NULL;
         req->numPairs = 0;
@@ -2227,7 +2227,7 @@ bool_t xdr_liveHostReplay(XDR *xdrs, struct liveHostReplay *reply, ZORHeader *hd
         }
         return xdr_var_string(xdrs, &reply->errMsg);
     }
-    bool dec = decoding(xdrs);
+    bool dec = xdrDecoding_(xdrs);
     if (dec) {
         reply->hostInfoReply = NULL;
         reply->errMsg = NULL;
