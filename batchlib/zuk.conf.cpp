@@ -859,3 +859,14 @@ struct ParamConf *zuk_readparam(struct condConf *conf)
     }
     return pConf;
 }
+
+void confNoMemory_(const char *fn, const char *call, size_t size)
+{
+    confLogNoMemory_(fn, call, size);
+    zukerrno = ZUKE_NO_MEM;
+}
+
+void confLogNoMemory_(const char *fn, const char *call, size_t size)
+{
+    zo_syslog(LOG_ERR, "%s: %s(%d) failed, %m.", fn, call, (int)size);
+}

@@ -17,7 +17,7 @@ namespace {
 
 const char fn[] = "checkCU_memberRegExp";
 
-void noMemory(const char *where, const char *call)
+void noMemoryIn(const char *where, const char *call)
 {
     zo_syslog(LOG_ERR, "%s: %s() failed, %m.", where, call);
     zukerrno = ZUKE_NO_MEM;
@@ -118,7 +118,7 @@ bool replaceValue(char **value, const std::string &text, const char *where)
     if (strlen(*value) + 1 < need) {
         char *grown = (char *)realloc(*value, need);
         if (grown == NULL) {
-            noMemory(where, "realloc");
+            noMemoryIn(where, "realloc");
             return false;
         }
         *value = grown;
@@ -134,7 +134,7 @@ int compileInto(char **slot, struct groupInfoEnt *unit, const std::string &list,
     *slot = getCU_regExp(list.c_str());
     if (*slot == NULL) {
         if (zukerrno == ZUKE_NO_MEM)
-            noMemory("parseCU_memberRegExp", "getCU_regExp");
+            noMemoryIn("parseCU_memberRegExp", "getCU_regExp");
         return -25;
     }
     if ((*slot)[0] == '\0')
@@ -170,7 +170,7 @@ int parseCU_memberRegExp(char **value, struct groupInfoEnt *unit, struct groupIn
                 text = split + lead;
                 free(split);
             } else if (strchr(w, '[') != NULL && strchr(strchr(w, '['), ']') != NULL) {
-                noMemory("parseCU_memberRegExp", "strdup");
+                noMemoryIn("parseCU_memberRegExp", "strdup");
                 return -1;
             }
         }

@@ -116,13 +116,13 @@ struct groupInfoEnt *addGroup(struct groupInfoEnt **groups, const char *name, in
         return NULL;
     struct groupInfoEnt *grp = (struct groupInfoEnt *)malloc(sizeof(*grp));
     if (grp == NULL) {
-        noMemory(fn, "malloc", sizeof(*grp));
+        confNoMemory_(fn, "malloc", sizeof(*grp));
         return NULL;
     }
     initGroupInfo(grp);
     if ((grp->group = putstr_(name)) == NULL) {
         free(grp);
-        noMemory(fn, "malloc", name != NULL ? strlen(name) + 1 : 1);
+        confNoMemory_(fn, "malloc", name != NULL ? strlen(name) + 1 : 1);
         return NULL;
     }
     int n = *count;
@@ -142,7 +142,7 @@ struct groupInfoEnt *addGroup(struct groupInfoEnt **groups, const char *name, in
             groups[n] = NULL;
             freeGroupInfo(grp);
             free(grp);
-            noMemory(fn, "h_addEnt_", strlen(name != NULL ? name : "") + 1);
+            confNoMemory_(fn, "h_addEnt_", strlen(name != NULL ? name : "") + 1);
             return NULL;
         }
         ent->data = grp;
@@ -506,7 +506,7 @@ void releaseWords(wordList &list)
 bool pushWord(wordList &list, char *word)
 {
     if (word == NULL) {
-        noMemory("expandGrp", "malloc", 0);
+        confNoMemory_("expandGrp", "malloc", 0);
         list.failed = true;
         return false;
     }
@@ -515,7 +515,7 @@ bool pushWord(wordList &list, char *word)
         char **grown = (char **)realloc(list.words, (size_t)capacity * sizeof(char *));
         if (grown == NULL) {
             free(word);
-            noMemory("expandGrp", "realloc", (size_t)capacity * sizeof(char *));
+            confNoMemory_("expandGrp", "realloc", (size_t)capacity * sizeof(char *));
             list.failed = true;
             return false;
         }
@@ -633,7 +633,7 @@ char **expandGrp(const char *word, int *count, int type)
         return NULL;
     }
     if (list.words == NULL && (list.words = (char **)calloc(1, sizeof(char *))) == NULL) {
-        noMemory("expandGrp", "malloc", sizeof(char *));
+        confNoMemory_("expandGrp", "malloc", sizeof(char *));
         return NULL;
     }
     *count = list.count;
@@ -882,7 +882,7 @@ int addMember(struct groupInfoEnt *grp, hTab *members, int type, const char *fna
         const char *lookup = (options & RDOPT_KEEP_TILDE) && word[0] == '~' ? word + 1 : word;
         char *name = strdup(lookup);
         if (name == NULL) {
-            noMemory(fn, "malloc", strlen(lookup) + 1);
+            confNoMemory_(fn, "malloc", strlen(lookup) + 1);
             result = 0;
             break;
         }
@@ -907,7 +907,7 @@ int addMember(struct groupInfoEnt *grp, hTab *members, int type, const char *fna
         }
         if (grp->memberList == NULL) {
             if ((grp->memberList = strdup(kept)) == NULL) {
-                noMemory(fn, "malloc", strlen(kept) + 1);
+                confNoMemory_(fn, "malloc", strlen(kept) + 1);
                 int at = isTokenMatch(tokens, numTokens, kept, 0);
                 if (at >= 0) {
                     free(tokens[at]);
@@ -923,7 +923,7 @@ int addMember(struct groupInfoEnt *grp, hTab *members, int type, const char *fna
             size_t size = strlen(grp->memberList) + strlen(kept) + 2;
             char *grown = (char *)myrealloc(grp->memberList, size);
             if (grown == NULL) {
-                noMemory(fn, "myrealloc", size);
+                confNoMemory_(fn, "myrealloc", size);
                 free(name);
                 result = 0;
                 break;

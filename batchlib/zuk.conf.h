@@ -514,4 +514,9 @@ extern float ParamadjustFactor;
 extern float ParamfwdJobFactor;
 extern int cleanTimeoutJobWait4PDone;
 
+// Logs that call (for size bytes) failed inside fn and sets the batch
+// error to no memory.
+void confNoMemory_(const char *fn, const char *call, size_t size);
+// The same log line, the batch error left as it is.
+void confLogNoMemory_(const char *fn, const char *call, size_t size);
 #endif

@@ -237,7 +237,7 @@ int copyHostInfo(struct batchHostInfo *dst, const struct batchHostInfo *src)
     dst->numNetworks = 0;
     const char *name = src->host != NULL ? src->host : "";
     if ((dst->host = strdup(name)) == NULL) {
-        noMemory(fn, "malloc", strlen(name) + 1);
+        confNoMemory_(fn, "malloc", strlen(name) + 1);
         return -1;
     }
     bool failed = false;
@@ -347,7 +347,7 @@ int addHost(struct batchHostInfo *host, struct hostInfo *clusterHost, int overri
             return 1;
         freeHostInfo(entry);
     } else if ((entry = takeWorkHost()) == NULL) {
-        noMemory(fn, "malloc", sizeof(*entry));
+        confNoMemory_(fn, "malloc", sizeof(*entry));
         return 0;
     }
     initHostInfo(entry);
@@ -368,7 +368,7 @@ int addHost(struct batchHostInfo *host, struct hostInfo *clusterHost, int overri
     if (!fresh)
         return 1;
     if (!indexHost(entry->host, numofhosts)) {
-        noMemory(fn, "malloc", sizeof(int));
+        confNoMemory_(fn, "malloc", sizeof(int));
         freeHostInfo(entry);
         returnWorkHost(entry);
         return 0;
@@ -386,7 +386,7 @@ int assignHostDefaultValue(struct batchHostInfo *host, int mode)
     if (mode == 1) {
         if (defaultHost == NULL) {
             if ((defaultHost = (struct batchHostInfo *)malloc(sizeof(*defaultHost))) == NULL) {
-                noMemory("addHost", "malloc", sizeof(*defaultHost));
+                confNoMemory_("addHost", "malloc", sizeof(*defaultHost));
                 return -1;
             }
         } else {
@@ -803,7 +803,7 @@ int readHostLine(lineState &s)
         h.loadSched = (float *)malloc(bytes);
         h.loadStop = (float *)malloc(bytes);
         if (h.loadSched == NULL || h.loadStop == NULL) {
-            noMemory("do_Hosts", "malloc", bytes);
+            confNoMemory_("do_Hosts", "malloc", bytes);
             freeHostInfo(&h);
             return 0;
         }

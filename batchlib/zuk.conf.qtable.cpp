@@ -43,7 +43,7 @@ int addQueue(struct queueInfoEnt *queue)
         size_t bytes = (size_t)want * sizeof(*queues);
         struct queueInfoEnt **grown = (struct queueInfoEnt **)realloc(queues, bytes);
         if (grown == NULL) {
-            noMemory(fn, "myrealloc", bytes);
+            confNoMemory_(fn, "myrealloc", bytes);
             freeQueueInfo(queue);
             return 0;
         }
@@ -52,7 +52,7 @@ int addQueue(struct queueInfoEnt *queue)
     }
     struct queueInfoEnt *entry = (struct queueInfoEnt *)malloc(sizeof(*entry));
     if (entry == NULL) {
-        noMemory(fn, "malloc", sizeof(*entry));
+        confNoMemory_(fn, "malloc", sizeof(*entry));
         freeQueueInfo(queue);
         return 0;
     }
@@ -141,7 +141,7 @@ int addHpart(struct hostPartInfoEnt *part, const char *fname, int lineNum)
         size_t bytes = (size_t)want * sizeof(*hostparts);
         struct hostPartInfoEnt *grown = (struct hostPartInfoEnt *)realloc(hostparts, bytes);
         if (grown == NULL) {
-            noMemory("addHpart", "myrealloc", bytes);
+            confNoMemory_("addHpart", "myrealloc", bytes);
             freeHostPartInfo(part);
             return 0;
         }

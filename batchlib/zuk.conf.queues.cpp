@@ -56,7 +56,7 @@ bool copyText(char **field, const char *value)
 {
     free(*field);
     if ((*field = strdup(value)) == NULL) {
-        noMemory(fn, "malloc", strlen(value) + 1);
+        confLogNoMemory_(fn, "malloc", strlen(value) + 1);
         zukerrno = ZUKE_NO_MEM;
         return false;
     }
@@ -82,7 +82,7 @@ struct resItem *dynamicFirst(const struct zoInfo *info)
     size_t bytes = (size_t)info->nRes * sizeof(struct resItem);
     struct resItem *table = (struct resItem *)malloc(bytes);
     if (table == NULL) {
-        noMemory(readFn, "malloc", bytes);
+        confLogNoMemory_(readFn, "malloc", bytes);
         return NULL;
     }
     int n = 0;
@@ -609,7 +609,7 @@ int checkPreemptQueues(struct queueInfoEnt *q)
     }
     char *text = (char *)calloc(1, strlen(old) + 100);
     if (text == NULL) {
-        noMemory(cfn, "malloc", strlen(old));
+        confLogNoMemory_(cfn, "malloc", strlen(old));
         return -1;
     }
     for (auto &kw : keywords) {
@@ -660,7 +660,7 @@ int do_Queues(struct condConf *conf, const char *fname, int *lineNum, struct zoI
     size_t rows = (size_t)loadRows + QUEUE_KEYWORD_COUNT + 1;
     keylist = (struct keymap *)calloc(rows, sizeof(struct keymap));
     if (keylist == NULL) {
-        noMemory(fn, "malloc", rows * sizeof(struct keymap));
+        confLogNoMemory_(fn, "malloc", rows * sizeof(struct keymap));
         zukerrno = ZUKE_NO_MEM;
         return 0;
     }
@@ -741,7 +741,7 @@ int do_Queues(struct condConf *conf, const char *fname, int *lineNum, struct zoI
         char text[16];
         snprintf(text, sizeof text, "%d", q.flForwardDelay);
         if (addQueueKvs(&q, "FL_FORWARD_DELAY", text) < 0) {
-            noMemory(fn, "malloc", strlen(text) + 1);
+            confLogNoMemory_(fn, "malloc", strlen(text) + 1);
             zukerrno = ZUKE_NO_MEM;
             freeQueueInfo(&q);
             freekeyval(keylist);
@@ -805,7 +805,7 @@ struct queueConf *zuk_readqueue(struct condConf *conf, struct zoInfo *info, int 
     if (qConf != NULL) {
         freeQConf(qConf, 1);
     } else if ((qConf = (struct queueConf *)calloc(1, sizeof *qConf)) == NULL) {
-        noMemory(readFn, "malloc", sizeof *qConf);
+        confLogNoMemory_(readFn, "malloc", sizeof *qConf);
         zukerrno = ZUKE_CONF_FATAL;
         free(table);
         return NULL;
@@ -859,7 +859,7 @@ struct queueConf *zuk_readqueue(struct condConf *conf, struct zoInfo *info, int 
         size_t bytes = (size_t)numofqueues * sizeof(struct queueInfoEnt);
         qConf->queueInfo = (struct queueInfoEnt *)calloc((size_t)numofqueues, sizeof(struct queueInfoEnt));
         if (qConf->queueInfo == NULL) {
-            noMemory(readFn, "malloc", bytes);
+            confLogNoMemory_(readFn, "malloc", bytes);
             zukerrno = ZUKE_CONF_FATAL;
             freeWorkQueue(1);
             qConf->numQueues = 0;

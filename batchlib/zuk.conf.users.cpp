@@ -192,7 +192,7 @@ int handleUserMem(void)
     if (uConf == NULL) {
         uConf = (struct UserConf *)malloc(sizeof(struct UserConf));
         if (uConf == NULL) {
-            noMemory("handleUserMem", "malloc", sizeof(struct UserConf));
+            confLogNoMemory_("handleUserMem", "malloc", sizeof(struct UserConf));
             zukerrno = ZUKE_CONF_FATAL;
             return -1;
         }
@@ -271,7 +271,7 @@ int addUser(const char *name, int maxJobs, float jobsPerProcessor, int maxPendJo
             size_t bytes = (size_t)want * sizeof(struct userInfoEnt *);
             struct userInfoEnt **grown = (struct userInfoEnt **)realloc(users, bytes);
             if (grown == NULL) {
-                noMemory(fn, "myrealloc", bytes);
+                confLogNoMemory_(fn, "myrealloc", bytes);
                 zukerrno = ZUKE_NO_MEM;
                 return 0;
             }
@@ -280,7 +280,7 @@ int addUser(const char *name, int maxJobs, float jobsPerProcessor, int maxPendJo
         }
         u = (struct userInfoEnt *)malloc(sizeof(struct userInfoEnt));
         if (u == NULL) {
-            noMemory(fn, "malloc", sizeof(struct userInfoEnt));
+            confLogNoMemory_(fn, "malloc", sizeof(struct userInfoEnt));
             zukerrno = ZUKE_NO_MEM;
             return 0;
         }
@@ -298,7 +298,7 @@ int addUser(const char *name, int maxJobs, float jobsPerProcessor, int maxPendJo
     if (override == 1) {
         char *copy = strdup(name);
         if (copy == NULL) {
-            noMemory(fn, "malloc", strlen(name) + 1);
+            confLogNoMemory_(fn, "malloc", strlen(name) + 1);
             zukerrno = ZUKE_NO_MEM;
             return 0;
         }
@@ -623,7 +623,7 @@ struct userMappingInfo *addUserMapping(const char *local, const char *remote, co
         return NULL;
     struct userMappingInfo *map = (struct userMappingInfo *)malloc(sizeof(struct userMappingInfo));
     if (map == NULL) {
-        noMemory("addUserMapping", "malloc", sizeof(struct userMappingInfo));
+        confLogNoMemory_("addUserMapping", "malloc", sizeof(struct userMappingInfo));
         zukerrno = ZUKE_NO_MEM;
         return NULL;
     }
@@ -734,7 +734,7 @@ bool buildResult(void)
             continue;
         void *copy = calloc((size_t)arrays[a].count, arrays[a].size);
         if (copy == NULL) {
-            noMemory(readFn, "malloc", (size_t)arrays[a].count * arrays[a].size);
+            confLogNoMemory_(readFn, "malloc", (size_t)arrays[a].count * arrays[a].size);
             return false;
         }
         *arrays[a].out = copy;

@@ -22,7 +22,7 @@ char errMsg[ZUK_SUB_MSG_LEN];
 
 #define TRIM_BUF_LEN 16416
 
-static void noMemory(const char *fname, const char *call)
+static void noMemoryText(const char *fname, const char *call)
 {
     snprintf(errMsg, sizeof(errMsg), "%s: %s() failed, %s.", fname, call, strerror(errno));
 }
@@ -56,7 +56,7 @@ char *catenateMervotArguments(char *prev, const char *arg, int len)
     free(prev);
     char *joined = (char *)malloc(out.size() + 1);
     if (joined == NULL) {
-        noMemory("catenateMervotArguments", "calloc ");
+        noMemoryText("catenateMervotArguments", "calloc ");
         return NULL;
     }
     memcpy(joined, out.c_str(), out.size() + 1);
@@ -203,7 +203,7 @@ int parseMervotNameAndArgs(const char *text, listHeader **list)
         return 0;
     listHeader *built = NULL;
     if (list != NULL && (built = listCreate("mervot list")) == NULL) {
-        noMemory(fname, "listCreate");
+        noMemoryText(fname, "listCreate");
         return 5;
     }
     std::string copy = text;
@@ -240,7 +240,7 @@ int parseMervotNameAndArgs(const char *text, listHeader **list)
                     cur = (struct mervotNode *)calloc(1, sizeof(*cur));
                     if (cur == NULL || (cur->name = my_strndup(nameStart, (size_t)(p - nameStart))) == NULL) {
                         free(cur);
-                        noMemory(fname, "calloc");
+                        noMemoryText(fname, "calloc");
                         rc = 5;
                         break;
                     }

@@ -34,7 +34,7 @@ static size_t textLen(const char *s)
     return s != NULL ? strlen(s) : 0;
 }
 
-static void noMemory(const char *label, size_t size)
+static void noDigestMemory(const char *label, size_t size)
 {
     zukerrno = ZUKE_NO_MEM;
     if (logclass & LC_EXEC)
@@ -47,7 +47,7 @@ static char *textBlock(size_t size, const char *label)
 {
     char *buf = (char *)malloc(size + 1);
     if (buf == NULL)
-        noMemory(label, size);
+        noDigestMemory(label, size);
     return buf;
 }
 
@@ -203,7 +203,7 @@ int genDigest(const struct zukByteBuf *reqText, const struct zorAuth *auth, int 
     size_t size = reqLen + (size_t)authBuf.len + timeLen + DIGEST_SEED_LEN;
     unsigned char *block = (unsigned char *)malloc(size);
     if (block == NULL) {
-        noMemory("genDigest", size);
+        noDigestMemory("genDigest", size);
         free(authBuf.data);
         return -1;
     }
@@ -241,7 +241,7 @@ char *getNewExtsched(const char *prev, const char *digest, int submitTime)
                        strlen(timeText), timeText);
     char *text = (char *)malloc((size_t)len + 1);
     if (text == NULL) {
-        noMemory("getNewExtsched", (size_t)len + 1);
+        noDigestMemory("getNewExtsched", (size_t)len + 1);
         return NULL;
     }
     snprintf(text, (size_t)len + 1, "%zu|%s|%d|%s|%zu|%s", strlen(prev), prev, DIGEST_TEXT_LEN, digest,
