@@ -21,11 +21,6 @@ namespace {
 // Whether the cursor of LiC_getEntFromResultSet moves on at its next call.
 bool advanceCursor = false;
 
-void allocFailed(const char *label, const char *call)
-{
-    zo_syslog(LOG_ERR, "%s: %s() failed.", label, call);
-}
-
 bool listingOn()
 {
     return (logclass & (LC_EXEC | LC_TRACE)) != 0;
@@ -134,7 +129,7 @@ int LiC_createResultList(const char *name)
     advanceCursor = false;
     LiC_Psis_ResultSet = listCreate(name);
     if (LiC_Psis_ResultSet == NULL) {
-        allocFailed("LiC_createResultList", "listCreate");
+        liveAllocFailed_("LiC_createResultList", "listCreate");
         return -1;
     }
     return 0;
@@ -148,7 +143,7 @@ resultSetEnt *LiC_recordReq(struct liveConfRequest *req)
     resultSetEnt *entry = (resultSetEnt *)calloc(1, sizeof(*entry));
     if (entry == NULL || (entry->request = LiC_copyLiveConfReq(req)) == NULL) {
         free(entry);
-        allocFailed(fn, "calloc");
+        liveAllocFailed_(fn, "calloc");
         return NULL;
     }
     LiC_lockResultSetMutex();
@@ -168,7 +163,7 @@ int LiC_setKeyValues(char **text, const char *key, const char *value)
     if (*text == NULL || (*text)[0] == '\0') {
         char *t = (char *)calloc(pair + 1, 1);
         if (t == NULL) {
-            allocFailed(fn, "calloc");
+            liveAllocFailed_(fn, "calloc");
             return -1;
         }
         snprintf(t, pair + 1, "%s=%s", key, value);
@@ -179,7 +174,7 @@ int LiC_setKeyValues(char **text, const char *key, const char *value)
     size_t used = strlen(*text);
     char *t = (char *)realloc(*text, used + 2 + pair + 1);
     if (t == NULL) {
-        allocFailed(fn, "realloc");
+        liveAllocFailed_(fn, "realloc");
         return -1;
     }
     snprintf(t + used, 2 + pair + 1, "; %s=%s", key, value);
@@ -229,7 +224,7 @@ int LiC_collectResults(resultSetEnt *entry, struct liveConfRequest *req, struct 
     struct liveConfResult *grown =
         (struct liveConfResult *)realloc(entry->results, ((size_t)entry->numResults + 1) * sizeof(*grown));
     if (grown == NULL) {
-        allocFailed(fn, "realloc");
+        liveAllocFailed_(fn, "realloc");
         return -1;
     }
     entry->results = grown;
@@ -244,21 +239,21 @@ int LiC_collectResults(resultSetEnt *entry, struct liveConfRequest *req, struct 
     r->keyValues = r->identity != NULL ? keyValuesOf(req, keyList) : NULL;
     if (r->keyValues == NULL) {
         LiC_clearResult(r);
-        allocFailed(fn, "calloc");
+        liveAllocFailed_(fn, "calloc");
         return -1;
     }
     operationEntry *op = LiC_getObjectConf(req->object_type);
     if (op == NULL) {
         LiC_clearResult(r);
         entry->flags |= LIC_RS_FAILED;
-        allocFailed(fn, "LiC_getObjectConf");
+        liveAllocFailed_(fn, "LiC_getObjectConf");
         LiC_setPersistFail(LIC_PF_INTERNAL, NULL);
         return -1;
     }
     r->impactedFile = strdup(op->fileName != NULL ? op->fileName : "");
     if (r->impactedFile == NULL) {
         LiC_clearResult(r);
-        allocFailed(fn, "calloc");
+        liveAllocFailed_(fn, "calloc");
         return -1;
     }
     entry->numResults++;

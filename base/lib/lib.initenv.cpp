@@ -82,7 +82,7 @@ static int fileExists(const char *path)
     return stat(path, &st) == 0;
 }
 
-static int sameText(const char *a, const char *b)
+static int sameSetText(const char *a, const char *b)
 {
     return a != NULL && b != NULL && strcmp(a, b) == 0;
 }
@@ -153,7 +153,7 @@ int readfileconfenv(struct config_param *table1, struct config_param *table2,
     sudoersPath(zorSudoers, sizeof(zorSudoers), "zor.sudoers");
     sudoersPath(voqSudoers, sizeof(voqSudoers), "voq.sudoers");
     FILE *fp;
-    if (sameText(path, zorSudoers) || sameText(path, voqSudoers)) {
+    if (sameSetText(path, zorSudoers) || sameSetText(path, voqSudoers)) {
         if ((fp = openSudoers(path)) == NULL)
             return -1;
     } else if ((fp = fopen(path, "re")) == NULL) {
@@ -383,10 +383,10 @@ int readconfenv_(struct config_param *table1, struct config_param *table2, const
 
     sudoersPath(zorSudoers, sizeof(zorSudoers), "zor.sudoers");
     sudoersPath(voqSudoers, sizeof(voqSudoers), "voq.sudoers");
-    if (sameText(where, zorSudoers) || sameText(where, voqSudoers)) {
+    if (sameSetText(where, zorSudoers) || sameSetText(where, voqSudoers)) {
         // A sudoers file only adds what it can: its problems leave the
         // rows empty and never fail the caller.
-        int isVoq = sameText(where, voqSudoers);
+        int isVoq = sameSetText(where, voqSudoers);
         if (voqEnabled || !isVoq)
             readfileconfenv(table1, table2, where, isVoq ? "ZOR_" : "VOQ_");
         if (isVoq)

@@ -118,12 +118,7 @@ int LiC_getTimebaseFlag(int fileId)
 
 // ---- Conditions ----
 
-static bool isLineBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\b' || c == '\f';
-}
-
-static bool isWhite(char c)
+static bool isBlankOrEol(char c)
 {
     return c == ' ' || c == '\t' || c == '\b' || c == '\f' || c == '\n' || c == '\r' || c == '\v';
 }
@@ -135,7 +130,7 @@ static void trimCondComment(char *cond)
     if (hash != NULL)
         *hash = '\0';
     size_t n = strlen(cond);
-    while (n > 0 && isWhite(cond[n - 1]))
+    while (n > 0 && isBlankOrEol(cond[n - 1]))
         cond[--n] = '\0';
 }
 
@@ -672,14 +667,14 @@ int LiC_createSectionTitleList(const char *text, section *sect)
 static char *secondWord(const char *text)
 {
     const char *p = text;
-    while (*p != '\0' && isWhite(*p))
+    while (*p != '\0' && isBlankOrEol(*p))
         p++;
-    while (*p != '\0' && !isWhite(*p))
+    while (*p != '\0' && !isBlankOrEol(*p))
         p++;
-    while (*p != '\0' && isWhite(*p))
+    while (*p != '\0' && isBlankOrEol(*p))
         p++;
     const char *q = p;
-    while (*q != '\0' && !isWhite(*q))
+    while (*q != '\0' && !isBlankOrEol(*q))
         q++;
     return strndup(p, (size_t)(q - p));
 }
@@ -836,14 +831,14 @@ int LiC_slashCheck(const char *line)
         return 0;
     size_t len = strlen(line);
     for (const char *p = slash + 1; p < line + len - 1; p++)
-        if (!isLineBlank(*p))
+        if (!isLineBlank_(*p))
             return 0;
     return 1;
 }
 
 static bool skippable(char c)
 {
-    return isLineBlank(c) || c == '\\' || c == '\n';
+    return isLineBlank_(c) || c == '\\' || c == '\n';
 }
 
 // The state of the classifier: a begin line seen and no title or item yet.
@@ -852,10 +847,10 @@ static bool beginSeen = false;
 static bool firstWordIs(const char *text, const char *word)
 {
     const char *p = text;
-    while (*p != '\0' && isWhite(*p))
+    while (*p != '\0' && isBlankOrEol(*p))
         p++;
     size_t n = strlen(word);
-    return strncasecmp(p, word, n) == 0 && p[n] != '\0' && isWhite(p[n]);
+    return strncasecmp(p, word, n) == 0 && p[n] != '\0' && isBlankOrEol(p[n]);
 }
 
 int LiC_lineTypeCheck(const char *text)

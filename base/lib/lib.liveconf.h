@@ -279,4 +279,10 @@ void LiC_freeSection(section *sect);
 /* Control sums (defined with the control sums). */
 confControlSum *LiC_CreateAConfControlSum(const char *path, const char *fileName, int fromDump);
 
+// The blanks inside a line of a configuration file: space, tab,
+// backspace and form feed.
+inline bool isLineBlank_(char c)
+{
+    return c == ' ' || c == '\t' || c == '\b' || c == '\f';
+}
 #endif

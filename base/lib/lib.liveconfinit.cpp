@@ -71,11 +71,6 @@ bool isDisablingCode(int code)
     }
 }
 
-void allocFailed(const char *label, const char *call)
-{
-    zo_syslog(LOG_ERR, "%s: %s() failed.", label, call);
-}
-
 void destroyLineListEntry(listEntry *entry)
 {
     LiC_freeFileLineEntry((fileLineListEntry *)entry);
@@ -154,7 +149,7 @@ int LiC_confMappingInit(const char *workingDir, int threadFlag, const char *role
 
     LiC_ConfCheckSum = (hTab *)calloc(1, sizeof(hTab));
     if (LiC_ConfCheckSum == NULL) {
-        allocFailed(fn, "calloc");
+        liveAllocFailed_(fn, "calloc");
         LiC_setPersistFail(LIC_PF_INTERNAL, NULL);
         return -1;
     }
@@ -163,7 +158,7 @@ int LiC_confMappingInit(const char *workingDir, int threadFlag, const char *role
 
     confMappingFile *map = (confMappingFile *)calloc(1, sizeof(*map));
     if (map == NULL) {
-        allocFailed(fn, "calloc");
+        liveAllocFailed_(fn, "calloc");
         LiC_setPersistFail(LIC_PF_INTERNAL, NULL);
         return -1;
     }
@@ -171,7 +166,7 @@ int LiC_confMappingInit(const char *workingDir, int threadFlag, const char *role
     map->listOfLineList = listCreate("listOfLineList");
     map->listOfOperationTable = listCreate("listOfOperationTable");
     if (map->listOfLineList == NULL || map->listOfOperationTable == NULL) {
-        allocFailed(fn, "listCreate");
+        liveAllocFailed_(fn, "listCreate");
         LiC_setPersistFail(LIC_PF_INTERNAL, NULL);
         return -1;
     }
@@ -193,7 +188,7 @@ int LiC_confMappingInit(const char *workingDir, int threadFlag, const char *role
 
     LiC_Psis_confWorkingDir = strdup(workingDir);
     if (LiC_Psis_confWorkingDir == NULL) {
-        allocFailed(fn, "calloc");
+        liveAllocFailed_(fn, "calloc");
         LiC_setPersistFail(LIC_PF_INTERNAL, NULL);
         return -1;
     }
@@ -346,4 +341,9 @@ void LiC_getHistFailedString(char *buf, int size, const char *path)
         snprintf(buf, (size_t)size, "Live reconfiguration cannot access history file <%s>", path);
     else
         buf[0] = '\0';
+}
+
+void liveAllocFailed_(const char *label, const char *call)
+{
+    zo_syslog(LOG_ERR, "%s: %s() failed.", label, call);
 }

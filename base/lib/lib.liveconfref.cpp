@@ -13,11 +13,6 @@
 
 namespace {
 
-void allocFailed(const char *label, const char *call)
-{
-    zo_syslog(LOG_ERR, "%s: %s() failed.", label, call);
-}
-
 bool sameText(const char *a, const char *b)
 {
     if (a == NULL || b == NULL)
@@ -59,7 +54,7 @@ int scanItem(listHeader *refList, const char *itemKey, item *it, char **forms)
     tmpl.objectType = LiC_getObjectType(it->sect->name);
     tmpl.identity = idOfItemKey(itemKey);
     if (tmpl.identity == NULL) {
-        allocFailed(fn, "calloc");
+        liveAllocFailed_(fn, "calloc");
         return -1;
     }
     int rc = 0;
@@ -74,7 +69,7 @@ int scanItem(listHeader *refList, const char *itemKey, item *it, char **forms)
                 tmpl.value = key != NULL ? LiC_queryItemAttrValue(tmpl.objectType, tmpl.identity, key) : NULL;
                 tmpl.key = key;
                 if (key == NULL) {
-                    allocFailed(fn, "calloc");
+                    liveAllocFailed_(fn, "calloc");
                     rc = -1;
                 }
             } else if (key != NULL && !LiC_isNameKey(key) && LiC_isValidItemInfoEntry(t) == 0) {
@@ -110,7 +105,7 @@ refInfoEntry *LiC_createTempRefInfoEntry(int objectType, const char *identity, c
 {
     refInfoEntry *e = (refInfoEntry *)calloc(1, sizeof(*e));
     if (e == NULL) {
-        allocFailed("LiC_createTempRefInfoEntry", "calloc");
+        liveAllocFailed_("LiC_createTempRefInfoEntry", "calloc");
         return NULL;
     }
     e->objectType = objectType;
@@ -123,7 +118,7 @@ refInfoEntry *LiC_createTempRefInfoEntry(int objectType, const char *identity, c
     }
     if (!ok) {
         LiC_freeRefInfoEntry(e);
-        allocFailed("LiC_createTempRefInfoEntry", "calloc");
+        liveAllocFailed_("LiC_createTempRefInfoEntry", "calloc");
         return NULL;
     }
     if (e->key != NULL)
@@ -190,7 +185,7 @@ int LiC_initGroupNameArray(const char *groupName, char ***forms, int *count)
     int len = (int)(e - b);
     char **arr = (char **)calloc(LIC_GROUP_NAME_FORMS, sizeof(char *));
     if (arr == NULL) {
-        allocFailed(fn, "calloc");
+        liveAllocFailed_(fn, "calloc");
         return -1;
     }
     static const char *const formats[LIC_GROUP_NAME_FORMS] = {"%.*s", "%.*s@", "%.*s!", "~%.*s"};
@@ -198,7 +193,7 @@ int LiC_initGroupNameArray(const char *groupName, char ***forms, int *count)
         if (asprintf(&arr[i], formats[i], len, b) < 0) {
             arr[i] = NULL;
             LiC_freeGroupNameArray(arr, LIC_GROUP_NAME_FORMS);
-            allocFailed(fn, "calloc");
+            liveAllocFailed_(fn, "calloc");
             return -1;
         }
     }
@@ -254,7 +249,7 @@ int LiC_reGetRefInfo(listHeader *refList, itemInfoEntry *first, itemInfoEntry *e
                                          : NULL;
         free(member);
         if (e == NULL) {
-            allocFailed(fn, "LiC_createTempRefInfoEntry");
+            liveAllocFailed_(fn, "LiC_createTempRefInfoEntry");
             return -1;
         }
         if (listSearchEntry(refList, e, LiC_refInfoCmp, 0) != NULL)
@@ -278,7 +273,7 @@ listHeader *LiC_getRefInfo(const char *groupName)
         return NULL;
     listHeader *refList = listCreate("refList");
     if (refList == NULL) {
-        allocFailed(fn, "listCreate");
+        liveAllocFailed_(fn, "listCreate");
         LiC_freeGroupNameArray(forms, numForms);
         return NULL;
     }
@@ -306,7 +301,7 @@ namespace {
 
 // Room of a key array holding count strings: 32 at first, then doubled, so
 // a list of ten thousand ids is collected in linear time.
-int roomFor(int count)
+int keyListRoom(int count)
 {
     int room = LIC_KEYLIST_FIRST_ROOM;
     while (room < count)
@@ -318,8 +313,8 @@ int appendKey(char ***keys, int *count, char *key)
 {
     if (key == NULL)
         return -1;
-    if (*keys == NULL || *count == roomFor(*count)) {
-        int room = *keys == NULL ? roomFor(*count) : roomFor(*count) * 2;
+    if (*keys == NULL || *count == keyListRoom(*count)) {
+        int room = *keys == NULL ? keyListRoom(*count) : keyListRoom(*count) * 2;
         char **grown = (char **)realloc(*keys, (size_t)room * sizeof(char *));
         if (grown == NULL) {
             free(key);
@@ -352,7 +347,7 @@ int LiC_getKeys4LineOfSection(section *sect, char ***keys, int *count, int endMa
         if (line->kind != LIC_LINE_ITEM || line->data == NULL)
             continue;
         if (appendKey(keys, count, idOfItemKey((const char *)line->data)) != 0) {
-            allocFailed(fn, "calloc");
+            liveAllocFailed_(fn, "calloc");
             return -1;
         }
     }
@@ -361,7 +356,7 @@ int LiC_getKeys4LineOfSection(section *sect, char ***keys, int *count, int endMa
         if (asprintf(&marker, "End %.*s", LIC_END_MARKER_SECTION_LEN, sect->name != NULL ? sect->name : "") < 0)
             marker = NULL;
         if (appendKey(keys, count, marker) != 0) {
-            allocFailed(fn, "calloc");
+            liveAllocFailed_(fn, "calloc");
             return -1;
         }
     }
@@ -378,7 +373,7 @@ char **LiC_getKeyList4LinesOfObjectSection(int objectType, int *count, int endMa
         return NULL;
     operationEntry *op = LiC_getObjectConf(objectType);
     if (op == NULL) {
-        allocFailed(fn, "LiC_getObjectConf");
+        liveAllocFailed_(fn, "LiC_getObjectConf");
         LiC_setPersistFail(LIC_PF_INTERNAL, NULL);
         return NULL;
     }
@@ -395,13 +390,13 @@ char **LiC_getKeyList4LinesOfObjectSection(int objectType, int *count, int endMa
         if (sect->name == NULL || strcmp(sect->name, sectionName) != 0)
             continue;
         if (LiC_getKeys4LineOfSection(sect, &keys, &n, endMarker) != 0) {
-            allocFailed(fn, "LiC_getKeys4LineOfSection");
+            liveAllocFailed_(fn, "LiC_getKeys4LineOfSection");
             freeKeys(keys, n);
             return NULL;
         }
     }
     if (keys == NULL && (keys = (char **)calloc(1, sizeof(char *))) == NULL) {
-        allocFailed(fn, "calloc");
+        liveAllocFailed_(fn, "calloc");
         return NULL;
     }
     *count = n;

@@ -12,12 +12,6 @@
 #include "lib.misc.h"
 #include "lib.table.h"
 
-static bool isGroupKey(const char *key)
-{
-    return strcmp(key, "GROUP_MEMBER") == 0 || strcmp(key, "GROUP_ADMIN") == 0
-           || strcmp(key, "ADMIN") == 0;
-}
-
 static bool skipRow(const struct keymap *row)
 {
     return LiC_isNameKey(row->key) || row->value == NULL;
@@ -124,7 +118,7 @@ int LiC_addMember(struct keymap *keyList, struct liveConfRequest *req)
     for (struct keymap *row = keyList; row->key != NULL; row++) {
         if (skipRow(row))
             continue;
-        if (isGroupKey(row->key)
+        if (isGroupKey_(row->key)
             && LiC_orderGroup(req->identity, row->value, req->object_type, 0) < 0) {
             zo_syslog(LOG_ERR, "%s: %s() failed.", label, "LiC_orderGroup");
             return -1;
@@ -175,7 +169,7 @@ int LiC_update(struct keymap *keyList, struct liveConfRequest *req)
     for (struct keymap *row = keyList; row->key != NULL; row++) {
         if (skipRow(row))
             continue;
-        if (isGroupKey(row->key)
+        if (isGroupKey_(row->key)
             && LiC_orderGroup(req->identity, row->value, req->object_type, 0) < 0) {
             zo_syslog(LOG_ERR, "%s: %s() failed.", label, "LiC_orderGroup");
             return -1;

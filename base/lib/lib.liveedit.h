@@ -7,6 +7,8 @@
 
 #include "lib.liveconf.h"
 
+#include <string.h>
+
 /* One entry of the attribute-compare list: a key word ("KEY@Section") and
  * the member comparison registered for it (1 equal, 0 not). */
 typedef struct attrCmpFuncEntry {
@@ -128,4 +130,20 @@ void LiC_freeGroupInfoArray(groupInfo *table, int count);
 void LiC_lockResultSetMutex(void);
 void LiC_unlockResultSetMutex(void);
 
+// Logs that call failed inside label (the live engine's allocation report).
+void liveAllocFailed_(const char *label, const char *call);
+// Whether a token is a word or a value.
+inline bool isValueToken_(const itemInfoEntry *t)
+{
+    return LiC_isValidItemInfoEntry(t) == 0;
+}
+// A new token of kind and text linked after pred in list; NULL when memory
+// runs out.
+itemInfoEntry *insertTokenAfter_(listHeader *list, itemInfoEntry *pred, int kind, const char *text);
+// Whether a key names a group row: GROUP_MEMBER, GROUP_ADMIN or ADMIN.
+inline bool isGroupKey_(const char *key)
+{
+    return key != NULL &&
+           (strcmp(key, "GROUP_MEMBER") == 0 || strcmp(key, "GROUP_ADMIN") == 0 || strcmp(key, "ADMIN") == 0);
+}
 #endif

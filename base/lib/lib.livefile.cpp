@@ -299,7 +299,7 @@ static bool formPath(char *buf, const char *dir, const char *name, const char *s
 }
 
 // The path of the file the daemon read for a name, copied at once.
-static std::string readPathOf(const char *fileName)
+static std::string readPathText(const char *fileName)
 {
     if (LiC_Psis_whichFileReading == NULL)
         return std::string();
@@ -312,7 +312,7 @@ int LiC_backUpConfFile(const char *fileName)
     if (fileName == NULL)
         return 0;
     char bak[LIC_NAME_BUF_LEN];
-    std::string src = readPathOf(fileName);
+    std::string src = readPathText(fileName);
     if (LiC_Psis_confWorkingDir == NULL || !formPath(bak, LiC_Psis_confWorkingDir, fileName, ".bak")) {
         LiC_setPersistFail(5, fileName);
         return -1;
@@ -338,7 +338,7 @@ int LiC_dumpWorkingFile(operationEntry *op)
     listHeader *lines = LiC_getFileLineList(fileId);
     if (lines == NULL || fileName == NULL || LiC_Psis_confWorkingDir == NULL)
         return -1;
-    std::string src = readPathOf(fileName);
+    std::string src = readPathText(fileName);
     hEnt *ent = !src.empty() && LiC_ConfCheckSum != NULL ? h_getEnt_(LiC_ConfCheckSum, src.c_str()) : NULL;
     confControlSum *sum = ent != NULL ? (confControlSum *)ent->data : NULL;
     if (sum != NULL && sum->backedUp == 0) {

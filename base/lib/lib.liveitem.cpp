@@ -13,13 +13,7 @@
 #include "lib.misc.h"
 #include "lib.table.h"
 
-static const char WHITE_CHARS[] = " \t\b\f";
 #define LIC_HOST_BUF_LEN 1025
-
-static bool isWhite(char c)
-{
-    return c != '\0' && strchr(WHITE_CHARS, c) != NULL;
-}
 
 int LiC_isValidItemInfoEntry(const itemInfoEntry *tok)
 {
@@ -237,10 +231,10 @@ char *LiC_trimBracket(char *text, int *len)
     if (text == NULL)
         return NULL;
     char *start = text;
-    while (isWhite(*start) || *start == '(')
+    while (isLineBlank_(*start) || *start == '(')
         start++;
     size_t n = strlen(start);
-    while (n > 0 && (isWhite(start[n - 1]) || start[n - 1] == ')'))
+    while (n > 0 && (isLineBlank_(start[n - 1]) || start[n - 1] == ')'))
         n--;
     if (len != NULL)
         *len = (int)n;

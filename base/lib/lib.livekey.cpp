@@ -23,11 +23,6 @@ static const struct {
     {"r15m", "()"}, {"tmp", "()"}, {"ut", "()"}, {"USER_SHARES", "()"}, {"GROUP_ADMIN", "()"},
 };
 
-static bool isValue(const itemInfoEntry *t)
-{
-    return LiC_isValidItemInfoEntry(t) == 0;
-}
-
 static bool isFairshare(const char *key)
 {
     return strcasecmp(key, "FAIRSHARE") == 0;
@@ -46,15 +41,6 @@ static void releaseData(itemInfoEntry *t)
         free(t->data);
     t->data = NULL;
     t->subList = 0;
-}
-
-// A new token linked after pred in list; NULL when memory runs out.
-static itemInfoEntry *insertAfter(listHeader *list, itemInfoEntry *pred, int kind, const char *text)
-{
-    itemInfoEntry *t = LiC_putTempItemEntry(kind, text, NULL);
-    if (t != NULL)
-        listInsertEntryAfter(list, (listEntry *)pred, (listEntry *)t);
-    return t;
 }
 
 void LiC_delEntry(listHeader *list, itemInfoEntry *first, itemInfoEntry *end,
@@ -76,7 +62,7 @@ int LiC_calcValidEntryNum(itemInfoEntry *begin, itemInfoEntry *end)
 {
     int count = 0;
     for (itemInfoEntry *t = begin; t != NULL && t != end; t = t->forw)
-        if (isValue(t))
+        if (isValueToken_(t))
             count++;
     return count;
 }
@@ -217,7 +203,7 @@ itemInfoEntry *LiC_wrapVerticalValue_(listHeader *list, itemInfoEntry *first, it
     listHeader *sub = (listHeader *)holder->data;
     for (itemInfoEntry *t = LIC_LIST_FIRST(sub); t != LIC_LIST_END(sub);) {
         itemInfoEntry *next = t->forw;
-        if (isValue(t) && LiC_isDefaultValue(t) == 0) {
+        if (isValueToken_(t) && LiC_isDefaultValue(t) == 0) {
             listRemoveEntry(sub, (listEntry *)t);
             LiC_freeItemInfoEntry(t);
         }
@@ -267,9 +253,9 @@ itemInfoEntry *LiC_itemInfoEntryExistIn_(const char *keyWord, listHeader *list,
         zo_syslog(LOG_ERR, "%s: null begin, end or existItemInfoEntry", label);
         return NULL;
     }
-    if (isValue(member)) {
+    if (isValueToken_(member)) {
         for (itemInfoEntry *t = begin; t != end; t = t->forw)
-            if (isValue(t) && LiC_itemInfoEntryCmp(keyWord, t, member, list) == 0)
+            if (isValueToken_(t) && LiC_itemInfoEntryCmp(keyWord, t, member, list) == 0)
                 return t;
     }
     if (LiC_debugOn_())
@@ -282,7 +268,7 @@ int LiC_getFirstValidValue(itemInfoEntry *tok, listHeader *list)
     if (tok == NULL || list == NULL)
         return -1;
     for (itemInfoEntry *t = LIC_LIST_FIRST(list); t != LIC_LIST_END(list); t = t->forw) {
-        if (!isValue(t))
+        if (!isValueToken_(t))
             continue;
         listRemoveEntry(list, (listEntry *)t);
         releaseData(tok);
@@ -328,7 +314,7 @@ static void cleanEmptyLine(listHeader *list, itemInfoEntry *before, itemInfoEntr
             afterOpener = true;
             break;
         }
-        if (isValue(t))
+        if (isValueToken_(t))
             return;
         if (t == begin) {
             start = t->forw;
@@ -352,7 +338,7 @@ static void cleanEmptyLine(listHeader *list, itemInfoEntry *before, itemInfoEntr
             stop = u;
             break;
         }
-        if (isValue(u))
+        if (isValueToken_(u))
             return;
         if (u->kind == LIC_TOK_CONT)
             continued = true;
@@ -368,9 +354,9 @@ static void cleanEmptyLine(listHeader *list, itemInfoEntry *before, itemInfoEntr
     }
     if (afterOpener) {
         itemInfoEntry *v = stop;
-        while (v != head && !isValue(v) && v->kind != LIC_TOK_BRACKET && v->kind != LIC_TOK_KEY)
+        while (v != head && !isValueToken_(v) && v->kind != LIC_TOK_BRACKET && v->kind != LIC_TOK_KEY)
             v = v->forw;
-        if (v != head && isValue(v))
+        if (v != head && isValueToken_(v))
             stop = v;
     }
     if (!continued) {
@@ -518,9 +504,9 @@ static int addVerticalColumn(item *it, const char *key, const char *value)
     for (itemInfoEntry *t = LIC_LIST_FIRST(titles); t != LIC_LIST_END(titles); t = t->forw)
         if (t->kind == LIC_TOK_WORD)
             lastTitle = t;
-    itemInfoEntry *sep = insertAfter(titles, lastTitle != NULL ? lastTitle : LIC_LIST_END(titles),
+    itemInfoEntry *sep = insertTokenAfter_(titles, lastTitle != NULL ? lastTitle : LIC_LIST_END(titles),
                                      LIC_TOK_BLANK, "\t");
-    if (sep == NULL || insertAfter(titles, sep, LIC_TOK_WORD, key) == NULL) {
+    if (sep == NULL || insertTokenAfter_(titles, sep, LIC_TOK_WORD, key) == NULL) {
         zo_syslog(LOG_ERR, "%s: %s() failed.", label, "LiC_putTempItemEntry");
         return -1;
     }
@@ -549,8 +535,8 @@ static int addVerticalColumn(item *it, const char *key, const char *value)
             zo_syslog(LOG_ERR, "%s: not valid value", label);
             return -1;
         }
-        itemInfoEntry *blank = insertAfter(tokens, lastValue, LIC_TOK_BLANK, "\t");
-        itemInfoEntry *cell = blank != NULL ? insertAfter(tokens, blank, LIC_TOK_VALUE, NULL) : NULL;
+        itemInfoEntry *blank = insertTokenAfter_(tokens, lastValue, LIC_TOK_BLANK, "\t");
+        itemInfoEntry *cell = blank != NULL ? insertTokenAfter_(tokens, blank, LIC_TOK_VALUE, NULL) : NULL;
         if (cell == NULL || (cell->title = putstr_(key)) == NULL) {
             zo_syslog(LOG_ERR, "%s: %s() failed.", label, "LiC_putTempItemEntry");
             return -1;
@@ -640,15 +626,15 @@ int LiC_updateOneKeyInItem(item *it, const char *key, const char *value)
         LiC_delEntry(tokens, first, last->forw, LiC_freeItemInfoEntry);
         itemInfoEntry *firstNew = NULL;
         for (itemInfoEntry *m = LIC_LIST_FIRST(parsed); m != LIC_LIST_END(parsed); m = m->forw) {
-            if (!isValue(m))
+            if (!isValueToken_(m))
                 continue;
-            if (at != LIC_LIST_END(tokens) && isValue(at) && at->subList == m->subList) {
-                itemInfoEntry *blank = insertAfter(tokens, at, LIC_TOK_BLANK, " ");
+            if (at != LIC_LIST_END(tokens) && isValueToken_(at) && at->subList == m->subList) {
+                itemInfoEntry *blank = insertTokenAfter_(tokens, at, LIC_TOK_BLANK, " ");
                 if (blank == NULL)
                     break;
                 at = blank;
             }
-            itemInfoEntry *v = insertAfter(tokens, at, LIC_TOK_VALUE, NULL);
+            itemInfoEntry *v = insertTokenAfter_(tokens, at, LIC_TOK_VALUE, NULL);
             if (v == NULL)
                 break;
             v->data = m->data;
@@ -751,7 +737,7 @@ int LiC_rmOneKeyMemberInItem(item *it, const char *keyWord, const char *key, con
     bool emptied = false;
     for (itemInfoEntry *m = LIC_LIST_FIRST(parsed); m != LIC_LIST_END(parsed) && !emptied;
          m = m->forw) {
-        if (!isValue(m))
+        if (!isValueToken_(m))
             continue;
         itemInfoEntry *eq;
         while ((eq = LiC_itemInfoEntryExistIn_(keyWord, range, begin, end, m)) != NULL) {
@@ -799,4 +785,12 @@ int LiC_rmOneKeyMemberInItem(item *it, const char *keyWord, const char *key, con
     }
     LiC_freeItemInfoList_(parsed);
     return 0;
+}
+
+itemInfoEntry *insertTokenAfter_(listHeader *list, itemInfoEntry *pred, int kind, const char *text)
+{
+    itemInfoEntry *t = LiC_putTempItemEntry(kind, text, NULL);
+    if (t != NULL)
+        listInsertEntryAfter(list, (listEntry *)pred, (listEntry *)t);
+    return t;
 }

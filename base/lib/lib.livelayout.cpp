@@ -11,11 +11,6 @@
 
 #define TAB_COLUMNS 8
 
-static bool isValue(const itemInfoEntry *t)
-{
-    return t->kind == LIC_TOK_WORD || t->kind == LIC_TOK_VALUE;
-}
-
 static bool isText(const itemInfoEntry *t, int kind, const char *text)
 {
     return t->kind == kind && !t->subList && t->data != NULL && strcmp((const char *)t->data, text) == 0;
@@ -40,7 +35,7 @@ int LiC_calcPopularNumber(itemInfoEntry *begin, itemInfoEntry *end)
     for (itemInfoEntry *t = begin; t != end; t = t->forw) {
         if (t->kind == LIC_TOK_LF)
             line++;
-        else if (isValue(t))
+        else if (isValueToken_(t))
             perLine[line]++;
     }
     // How many lines hold each count; the most frequent count wins, the
@@ -78,7 +73,7 @@ int LiC_calcStartPoint(itemInfoEntry *begin, itemInfoEntry *end)
         return 0;
     int columns = 0;
     for (itemInfoEntry *t = lf->forw; t != end; t = t->forw) {
-        if (isValue(t) || t->kind == LIC_TOK_BRACKET)
+        if (isValueToken_(t) || t->kind == LIC_TOK_BRACKET)
             break;
         if (t->kind == LIC_TOK_TAB)
             columns += TAB_COLUMNS;
@@ -90,32 +85,22 @@ int LiC_calcStartPoint(itemInfoEntry *begin, itemInfoEntry *end)
     return columns;
 }
 
-// Links a new token after pred; NULL when memory runs out.
-static itemInfoEntry *insertAfter(listHeader *list, itemInfoEntry *pred, int kind, const char *text)
-{
-    itemInfoEntry *t = LiC_putTempItemEntry(kind, text, NULL);
-    if (t == NULL)
-        return NULL;
-    listInsertEntryAfter(list, (listEntry *)pred, (listEntry *)t);
-    return t;
-}
-
 itemInfoEntry *LiC_insertLineBreakAndSpacesAfterEntry(listHeader *list, itemInfoEntry *tok, int spaces)
 {
     if (list == NULL || tok == NULL)
         return NULL;
-    itemInfoEntry *t = insertAfter(list, tok, LIC_TOK_BLANK, " ");
+    itemInfoEntry *t = insertTokenAfter_(list, tok, LIC_TOK_BLANK, " ");
     if (t != NULL)
-        t = insertAfter(list, t, LIC_TOK_CONT, "\\");
+        t = insertTokenAfter_(list, t, LIC_TOK_CONT, "\\");
     if (t != NULL)
-        t = insertAfter(list, t, LIC_TOK_LF, "\n");
+        t = insertTokenAfter_(list, t, LIC_TOK_LF, "\n");
     if (t != NULL && spaces > 0) {
         char *indent = (char *)malloc((size_t)spaces + 1);
         if (indent == NULL)
             return NULL;
         memset(indent, ' ', (size_t)spaces);
         indent[spaces] = '\0';
-        t = insertAfter(list, t, LIC_TOK_BLANK, indent);
+        t = insertTokenAfter_(list, t, LIC_TOK_BLANK, indent);
         free(indent);
     }
     if (t == NULL)
@@ -149,7 +134,7 @@ int LiC_insertMemberByAdjustment(listHeader *list, itemInfoEntry *begin, itemInf
                         last = t;
                     break;
                 }
-            } else if (isValue(t)) {
+            } else if (isValueToken_(t)) {
                 if (last == NULL)
                     last = t;
                 counted++;
@@ -166,7 +151,7 @@ int LiC_insertMemberByAdjustment(listHeader *list, itemInfoEntry *begin, itemInf
     }
     itemInfoEntry *pred;
     if (popular == 0 || counted < popular)
-        pred = insertAfter(list, last, LIC_TOK_BLANK, " ");
+        pred = insertTokenAfter_(list, last, LIC_TOK_BLANK, " ");
     else
         pred = LiC_insertLineBreakAndSpacesAfterEntry(list, last, start);
     if (pred == NULL)
@@ -192,16 +177,16 @@ int LiC_adjustItemInfoList(listHeader *list, itemInfoEntry *begin, itemInfoEntry
     int count = 0;
     for (itemInfoEntry *t = begin; t != end && t != head; t = t->forw) {
         itemInfoEntry *next = t->forw;
-        if (!isValue(t))
+        if (!isValueToken_(t))
             continue;
-        bool nextValue = next != head && isValue(next);
+        bool nextValue = next != head && isValueToken_(next);
         if (nextValue) {
             bool sameShape = t->subList == next->subList;
             itemInfoEntry *prev = t->back, *after = next->forw;
-            bool pairs = t->subList && prev != head && isValue(prev) && !prev->subList &&
-                         !next->subList && after != head && isValue(after) && after->subList;
+            bool pairs = t->subList && prev != head && isValueToken_(prev) && !prev->subList &&
+                         !next->subList && after != head && isValueToken_(after) && after->subList;
             if (sameShape || pairs) {
-                if (insertAfter(list, t, LIC_TOK_BLANK, " ") == NULL)
+                if (insertTokenAfter_(list, t, LIC_TOK_BLANK, " ") == NULL)
                     return -1;
                 next = t->forw;
                 nextValue = false;
@@ -213,7 +198,7 @@ int LiC_adjustItemInfoList(listHeader *list, itemInfoEntry *begin, itemInfoEntry
             continue;
         // The line is full: drop what separates it from the next member.
         itemInfoEntry *u = t->forw;
-        while (u != end && u != head && !isValue(u)) {
+        while (u != end && u != head && !isValueToken_(u)) {
             itemInfoEntry *gone = u;
             u = u->forw;
             listRemoveEntry(list, (listEntry *)gone);

@@ -13,13 +13,6 @@
 #include "lib.misc.h"
 #include "lib.table.h"
 
-static bool isGroupKey(const char *title)
-{
-    return title != NULL
-           && (strcmp(title, "GROUP_MEMBER") == 0 || strcmp(title, "GROUP_ADMIN") == 0
-               || strcmp(title, "ADMIN") == 0);
-}
-
 void LiC_freeGroupInfoArray(groupInfo *table, int count)
 {
     if (table == NULL)
@@ -176,7 +169,7 @@ int LiC_reOrderGroup(groupInfo *table, int count, int index, const char *section
         listHeader *tokens = group->itemInfoList;
         for (itemInfoEntry *t = LIC_LIST_FIRST(tokens); t != LIC_LIST_END(tokens) && rc == 0;
              t = t->forw) {
-            if (LiC_isValidItemInfoEntry(t) != 0 || !isGroupKey(t->title))
+            if (LiC_isValidItemInfoEntry(t) != 0 || !isGroupKey_(t->title))
                 continue;
             int at = LiC_getIndexOfGroup(table, count, name);
             if (t->subList) {

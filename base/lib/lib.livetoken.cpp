@@ -14,11 +14,6 @@
 
 static const char FILL[] = "LiC_fillListWithOneItem";
 
-static bool isLineBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\b' || c == '\f';
-}
-
 // Messages of the tokenizer are quiet in check mode and without the class.
 static bool tokenDebug(void)
 {
@@ -256,11 +251,11 @@ int LiC_fillListWithOneItem(char *text, listHeader *list, section *sect, int sub
     return 0;
 }
 
-static void appendText(std::string &out, listHeader *list)
+static void appendTokenText(std::string &out, listHeader *list)
 {
     for (itemInfoEntry *t = LIC_LIST_FIRST(list); t != LIC_LIST_END(list); t = t->forw) {
         if (t->subList)
-            appendText(out, (listHeader *)t->data);
+            appendTokenText(out, (listHeader *)t->data);
         else if (t->data != NULL)
             out += (const char *)t->data;
     }
@@ -273,7 +268,7 @@ char *LiC_getStringFromItemInfoList(listHeader *list)
         return NULL;
     }
     std::string out;
-    appendText(out, list);
+    appendTokenText(out, list);
     char *copy = strdup(out.c_str());
     if (copy == NULL)
         zo_syslog(LOG_ERR, "%s: %s() failed.", "LiC_getStringFromItemInfoList", "calloc");
@@ -296,7 +291,7 @@ int LiC_getMultiValueLen(listHeader *list)
 
 static bool trimmable(char c)
 {
-    return isLineBlank(c) || c == '\\' || c == '\n';
+    return isLineBlank_(c) || c == '\\' || c == '\n';
 }
 
 char *LiC_trim(char *text)
@@ -316,13 +311,13 @@ int LiC_needBracket(const char *value)
     if (value == NULL)
         return -1;
     const char *b = value;
-    while (*b != '\0' && isLineBlank(*b))
+    while (*b != '\0' && isLineBlank_(*b))
         b++;
     const char *e = b + strlen(b);
-    while (e > b && isLineBlank(e[-1]))
+    while (e > b && isLineBlank_(e[-1]))
         e--;
     for (const char *p = b; p < e; p++)
-        if (isLineBlank(*p) || *p == '[')
+        if (isLineBlank_(*p) || *p == '[')
             return 0;
     return -1;
 }
@@ -353,8 +348,8 @@ int LiC_itemInfoListCmp(listHeader *a, listHeader *b)
     if (a == NULL || b == NULL)
         return -1;
     std::string ta, tb;
-    appendText(ta, a);
-    appendText(tb, b);
+    appendTokenText(ta, a);
+    appendTokenText(tb, b);
     size_t i = 0, j = 0;
     for (;;) {
         while (i < ta.size() && trimmable(ta[i]))
