@@ -75,14 +75,14 @@ int isNumeric(const char *text)
     if (text == NULL)
         return 0;
     const char *p = text;
-    while (isWhite(*p))
+    while (isSpaceChar_(*p))
         p++;
     const char *digits = p;
     while (isdigit((unsigned char)*p))
         p++;
     if (p == digits)
         return 0;
-    while (isWhite(*p))
+    while (isSpaceChar_(*p))
         p++;
     return *p == '\0';
 }
@@ -93,11 +93,11 @@ const char *stripSpace(const char *text)
     buf[0] = '\0';
     if (text == NULL)
         return buf;
-    while (isWhite(*text))
+    while (isSpaceChar_(*text))
         text++;
     size_t n = strnlen(text, sizeof(buf) - 1);
     memcpy(buf, text, n);
-    while (n > 0 && isWhite(buf[n - 1]))
+    while (n > 0 && isSpaceChar_(buf[n - 1]))
         n--;
     buf[n] = '\0';
     return buf;
@@ -216,7 +216,7 @@ static int checkIdList(const char *value, const idListTexts &texts, char **field
     }
     const char *whole = value != NULL ? value : "";
     size_t n = strlen(whole);
-    while (n > 0 && (whole[n - 1] == ',' || isWhite(whole[n - 1])))
+    while (n > 0 && (whole[n - 1] == ',' || isSpaceChar_(whole[n - 1])))
         n--;
     char *kept = strndup(whole, n);
     if (kept == NULL) {

@@ -64,7 +64,7 @@ static int readNumber(const char *text, int *out, int trailingWhiteOk)
     long long n = strtoll(text, &end, 0);
     if (end == text || errno == ERANGE || n < INT32_MIN || n > INT32_MAX)
         return 0;
-    while (trailingWhiteOk && isWhite(*end))
+    while (trailingWhiteOk && isSpaceChar_(*end))
         end++;
     if (*end != '\0')
         return 0;
@@ -101,13 +101,13 @@ struct rmsLimits {
 static int rmsPiece(char *piece, rmsExtOptions *rec, const rmsLimits &lim, int inSection, int *schemes,
                     int seenKinds[4])
 {
-    while (isWhite(*piece))
+    while (isSpaceChar_(*piece))
         piece++;
     char *value = strchr(piece, '=');
     if (value != NULL) {
         char *k = value;
         *value++ = '\0';
-        while (k > piece && isWhite(k[-1]))
+        while (k > piece && isSpaceChar_(k[-1]))
             *--k = '\0';
     }
     static const struct {
@@ -179,7 +179,7 @@ int parseRmsOptions(const char *extsched, rmsExtOptions *rec, struct config_para
     char *text;
     if (inSection) {
         const char *begin = at + 4;
-        while (isWhite(*begin))
+        while (isSpaceChar_(*begin))
             begin++;
         const char *close = *begin != '\0' ? strchr(begin, ']') : NULL;
         if (close == NULL)

@@ -38,25 +38,20 @@ static void errStrf(const char *fmt, ...)
     va_end(ap);
 }
 
-static int isWhite(char c)
-{
-    return isspace((unsigned char)c) != 0;
-}
-
 int extSectionStart_(const char *str, const char *at)
 {
     const char *p = at;
-    while (p > str && isWhite(p[-1]))
+    while (p > str && isSpaceChar_(p[-1]))
         p--;
     return p == str || p[-1] == ';';
 }
 
 char *extTrim_(char *s)
 {
-    while (isWhite(*s))
+    while (isSpaceChar_(*s))
         s++;
     size_t n = strlen(s);
-    while (n > 0 && isWhite(s[n - 1]))
+    while (n > 0 && isSpaceChar_(s[n - 1]))
         s[--n] = '\0';
     return s;
 }
@@ -131,12 +126,12 @@ void removeQuotes(char *s)
     if (first == NULL)
         return;
     for (const char *p = s; p < first; p++)
-        if (!isWhite(*p))
+        if (!isSpaceChar_(*p))
             return;
     char *last = strrchr(s, '"');
     if (last != first) {
         const char *p = last + 1;
-        while (isWhite(*p))
+        while (isSpaceChar_(*p))
             p++;
         if (*p == '\0')
             *last = '\0';

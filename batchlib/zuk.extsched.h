@@ -4,6 +4,7 @@
 #ifndef ZUK_EXTSCHED_H
 #define ZUK_EXTSCHED_H
 
+#include <ctype.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -51,4 +52,9 @@ inline int checkSection_(const char *extsched, Rec *out, Extract extract, Parse 
     return rc;
 }
 
+// White space as the C library's isspace sees it.
+inline bool isSpaceChar_(char c)
+{
+    return isspace((unsigned char)c) != 0;
+}
 #endif

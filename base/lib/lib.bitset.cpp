@@ -95,11 +95,6 @@ bitSet *simpleSetCreate(int size, const char *name)
     return setCreate(size, NULL, NULL, name);
 }
 
-static void destroyObserverEntry(listEntry *entry)
-{
-    observerDestroy((listObserver *)entry);
-}
-
 int setDestroy(bitSet *set)
 {
     if (set == NULL) {
@@ -150,7 +145,7 @@ void setResetFunc(bitSet *set, setDirectFn direct, setInverseFn inverse)
 }
 
 // The bit index of an element; -1 when the direct function refuses it.
-static int64_t indexOf(const bitSet *set, int element)
+static int64_t bitIndexOf(const bitSet *set, int element)
 {
     if (set->directFunction == NULL)
         return element;
@@ -190,7 +185,7 @@ int setAddElement(bitSet *set, int element)
         bitseterrno = SET_ERR_BADARG;
         return -1;
     }
-    int64_t index = indexOf(set, element);
+    int64_t index = bitIndexOf(set, element);
     if (index < 0) {
         bitseterrno = SET_ERR_FUNC;
         return -1;
@@ -226,7 +221,7 @@ int setRemoveElement(bitSet *set, int element)
         bitseterrno = SET_ERR_EMPTY;
         return -1;
     }
-    int64_t index = indexOf(set, element);
+    int64_t index = bitIndexOf(set, element);
     if (index < 0 && set->directFunction != NULL) {
         bitseterrno = SET_ERR_FUNC;
         return -1;
@@ -249,7 +244,7 @@ int setIsMember(bitSet *set, int element)
         bitseterrno = SET_ERR_EMPTY;
         return 0;
     }
-    int64_t index = indexOf(set, element);
+    int64_t index = bitIndexOf(set, element);
     if (index < 0 && set->directFunction != NULL) {
         bitseterrno = SET_ERR_FUNC;
         zo_syslog(LOG_ERR, "%s %s", "setIsMember()", setPerror(bitseterrno));
@@ -592,7 +587,7 @@ void setObserverDestroy(bitSet *set)
 {
     if (set == NULL || !set->allowObservers || set->observers == NULL)
         return;
-    listDestroy(set->observers, destroyObserverEntry);
+    listDestroy(set->observers, destroyObserverEntry_);
     // Nothing is left to point at the released list.
     set->observers = NULL;
     set->allowObservers = 0;

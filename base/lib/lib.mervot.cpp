@@ -163,20 +163,20 @@ int getEData(struct lenData *out, char **argv, const char *zorUser, int,
         return -1;
     }
     if (getOSUid_(zorUser, &uid) < 0) {
-        if (authTrace())
+        if (authTrace_())
             zo_syslog(LOG_DEBUG, fmt, fname, "getOSUid_", zorUser != NULL ? zorUser : "");
         return -1;
     }
     int p[2];
     if (pipe(p) < 0) {
-        if (authTrace())
+        if (authTrace_())
             zo_syslog(LOG_DEBUG, "%s: pipe failed: %m", fname);
         zoerrno = ZOE_PIPE;
         return -1;
     }
     pid_t pid = fork();
     if (pid < 0) {
-        if (authTrace())
+        if (authTrace_())
             zo_syslog(LOG_DEBUG, "%s: fork failed aborting child", fname);
         close(p[0]);
         close(p[1]);
@@ -192,7 +192,7 @@ int getEData(struct lenData *out, char **argv, const char *zorUser, int,
     out->len = 0;
     out->data = (char *)malloc(EDATA_CHUNK + 1);
     if (out->data == NULL) {
-        if (authTrace())
+        if (authTrace_())
             zo_syslog(LOG_DEBUG, "%s: malloc failed: %m", fname);
         zoerrno = ZOE_NO_MEM;
         return killChild(out, p[0], pid);
@@ -203,7 +203,7 @@ int getEData(struct lenData *out, char **argv, const char *zorUser, int,
         if (cc == 0)
             break;
         if (cc < 0) {
-            if (authTrace())
+            if (authTrace_())
                 zo_syslog(LOG_DEBUG, "%s: read error: %m", fname);
             if (errno == EINTR)
                 continue;
@@ -215,7 +215,7 @@ int getEData(struct lenData *out, char **argv, const char *zorUser, int,
         if (room == 0) {
             char *grown = (char *)realloc(out->data, (size_t)out->len + EDATA_CHUNK + 1);
             if (grown == NULL) {
-                if (authTrace())
+                if (authTrace_())
                     zo_syslog(LOG_DEBUG, "%s: realloc failed: %m", fname);
                 zoerrno = ZOE_NO_MEM;
                 free(out->data);
@@ -459,7 +459,7 @@ char *runTundel_(const char *arg1, const char *arg2, char **errText)
             if (*errText != NULL) {
                 snprintf(*errText, size, "Checking file %s, %s", path, why);
             } else {
-                if (authTrace())
+                if (authTrace_())
                     zo_syslog(LOG_DEBUG, "%s: malloc failed: %m", fname);
                 zoerrno = ZOE_NO_MEM;
             }

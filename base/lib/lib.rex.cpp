@@ -419,7 +419,7 @@ int callSorv_(int sock, int opCode, void *body, char *buf, int bufLen, zoXdrFunc
     if (blockALL_SIGS_(&newMask, &oldMask) < 0)
         return -1;
     nextSorvSN_(sock);
-    int cc = zoSendMsg_(sock, opCode, 0, body, buf, bufLen, codec, writeWhole, auth);
+    int cc = zoSendMsg_(sock, opCode, 0, body, buf, bufLen, codec, bWriteFixIo_, auth);
     if (cc < 0 || listenSock == NULL) {
         sigprocmask(SIG_SETMASK, &oldMask, NULL);
         return cc < 0 ? -1 : 0;

@@ -103,7 +103,7 @@ static int readWhole(int fd, char *buf, int len)
 static int sendRequest(int sock, int code, void *body, zoXdrFunc codec, int bufLen)
 {
     char buf[RF_OPEN_BUF];
-    return zoSendMsg_(sock, code, 0, body, buf, bufLen, codec, writeWhole, NULL) < 0 ? -1 : 0;
+    return zoSendMsg_(sock, code, 0, body, buf, bufLen, codec, bWriteFixIo_, NULL) < 0 ? -1 : 0;
 }
 
 // Unlinks the entry, optionally tells the task to end, closes its socket

@@ -124,13 +124,13 @@ int getTrivak(zorAuth *auth, const char *host, struct authAuxInfo *aux)
         zo_syslog(LOG_DEBUG, "runTrivak(): path=<%s>", path);
     struct lenData out = {0, NULL};
     if (composed < 0 || runEClient_(&out, argv, aux) < 0) {
-        if (authTrace())
+        if (authTrace_())
             zo_syslog(LOG_ERR, "%s: %s(%s) failed.", "runTrivak", "runEClient", path);
         zoerrno = ZOE_EAUTH;
         return -1;
     }
     if (out.len == 0) {
-        if (authTrace())
+        if (authTrace_())
             zo_syslog(LOG_DEBUG, "runTrivak: <%s> got no data", path);
         zoerrno = ZOE_EAUTH;
         return -1;
@@ -138,7 +138,7 @@ int getTrivak(zorAuth *auth, const char *host, struct authAuxInfo *aux)
     // The output buffer already ends with a zero after the bytes.
     auth->k.trivak.data = out.data;
     auth->k.trivak.len = out.len;
-    if (authTrace())
+    if (authTrace_())
         zo_syslog(LOG_DEBUG, "runTrivak: <%s> got len=%d", path, out.len);
     return 0;
 }
@@ -158,7 +158,7 @@ int getAuth_(zorAuth *auth, const char *host, struct authAuxInfo *aux)
     auth->uid = (int)getuid();
     if (getZORUser_(auth->userName, sizeof(auth->userName)) != 0) {
         const char *fmt = failedZoFmt;
-        if (authTrace())
+        if (authTrace_())
             zo_syslog(LOG_DEBUG, fmt, "getAuth", "getZORUser_");
         zoerrno = ZOE_BADUSER;
         return -1;
@@ -185,7 +185,7 @@ int areValidPipes(int, int readFd)
     struct timeval now = {0, 0};
     int cc = rd_select_(readFd, &now);
     if (cc > 0) {
-        if (authTrace())
+        if (authTrace_())
             zo_syslog(LOG_DEBUG, "%s: got exception", "areValidPipes");
         return -1;
     }
@@ -233,7 +233,7 @@ const char *getZORAdmin(void)
             return adminName;
         }
         lastErrno = errno;
-        if (authTrace())
+        if (authTrace_())
             zo_syslog(LOG_DEBUG, "%s: getpwzoruser_(admin) failed for %s", fname, cl->admins[i]);
         joined += cl->admins[i];
         joined += ' ';

@@ -34,4 +34,9 @@ void ChangeSpace2Escape(char *text);
 void ChangeEscape2Space(char *text);
 void setTrivakEnvVars(struct authAuxInfo *aux);
 
+// Whether the authentication steps are logged (LC_AUTH or LC_TRACE).
+inline bool authTrace_(void)
+{
+    return (logclass & (LC_AUTH | LC_TRACE)) != 0;
+}
 #endif

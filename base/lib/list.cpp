@@ -69,7 +69,7 @@ void listInit(listHeader *list)
     list->forw = list->back = headOf(list);
 }
 
-static void destroyObserverEntry(listEntry *entry)
+void destroyObserverEntry_(listEntry *entry)
 {
     listObserverDestroy((listObserver *)entry);
 }
@@ -97,7 +97,7 @@ void listDestroy(listHeader *list, listDestroyFn destroy)
     }
     removeAll(list, destroy, true);
     if (list->allowObservers && list->observers != NULL)
-        listDestroy(list->observers, destroyObserverEntry);
+        listDestroy(list->observers, destroyObserverEntry_);
     free(list->name);
     free(list);
 }
@@ -535,7 +535,7 @@ int listIteratorSetCurEntry(listIterator *iter, listEntry *entry, int check)
 }
 
 // Steps the iterator along forw or back; the ring closes through the header.
-static void step(listIterator *iter, listEntry **entry, bool forwards, const char *fn)
+static void stepIterator(listIterator *iter, listEntry **entry, bool forwards, const char *fn)
 {
     if (iter == NULL) {
         nullArg(fn, "iterator", true);
@@ -551,12 +551,12 @@ static void step(listIterator *iter, listEntry **entry, bool forwards, const cha
 
 void listIteratorNext(listIterator *iter, listEntry **entry)
 {
-    step(iter, entry, true, __func__);
+    stepIterator(iter, entry, true, __func__);
 }
 
 void listIteratorPrev(listIterator *iter, listEntry **entry)
 {
-    step(iter, entry, false, __func__);
+    stepIterator(iter, entry, false, __func__);
 }
 
 int listIteratorIsEndOfList(listIterator *iter)

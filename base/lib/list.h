@@ -22,4 +22,7 @@ enum {
 listObserver *newObserver_(const char *fn, const char *name, void *entity,
                            listSelectFn select, va_list ap, int *reason);
 
+// Releases an observer held on an observer list (the list's destroy function).
+void destroyObserverEntry_(listEntry *entry);
+
 #endif
