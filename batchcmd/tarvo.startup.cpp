@@ -70,11 +70,6 @@ void timingEnd(int level, int *site, const char *name, const struct callTiming *
         zo_syslog(LOG_INFO, "L%d %s rtime %.2f ms, utime %.2f ms, stime %.2f ms", level, name, rtime, utime, stime);
 }
 
-static const char *param(int row)
-{
-    return zukParams[row].paramValue;
-}
-
 static void checkLength(const char *value, size_t max, const char *fmt, const char *cmd)
 {
     if (value != NULL && strlen(value) > max) {

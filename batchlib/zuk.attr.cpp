@@ -13,6 +13,7 @@
 #include "lib.table.h"
 #include "zuk.conn.h"
 #include "zuk.route.h"
+#include "lib.misc.h"
 
 static const structinfo _attrUserHostInfo[] = {
     {0, "creator", offsetof(attrUserHostInfo, creator), FIELDTYPE_ELEM, &xdr_prim_string, NULL},

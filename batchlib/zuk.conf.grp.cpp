@@ -39,12 +39,6 @@ hTab *jobvmHostsTab;
 
 namespace {
 
-void noMemory(const char *fn, const char *call, size_t size)
-{
-    zo_syslog(LOG_ERR, "%s: %s(%d) failed, %m.", fn, call, (int)size);
-    zukerrno = ZUKE_NO_MEM;
-}
-
 // The index of a group table, or NULL when it has none right now.
 hTab *indexOf(struct groupInfoEnt **groups)
 {

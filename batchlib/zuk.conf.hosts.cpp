@@ -47,12 +47,6 @@ struct defHostLimits {
 
 struct batchHostInfo *defaultHost;
 
-void noMemory(const char *fn, const char *call, size_t size)
-{
-    zo_syslog(LOG_ERR, "%s: %s(%d) failed, %m.", fn, call, (int)size);
-    zukerrno = ZUKE_NO_MEM;
-}
-
 // Working hosts by lower-case short name: the first and last table
 // position of each name, and per position the next one of the same name,
 // so that a lookup under equalHost_ compares only the hosts that share the

@@ -206,11 +206,6 @@ bool given(const paramPlace *at, int index)
     return v != NULL && v[0] != '\0';
 }
 
-bool isYes(const char *v)
-{
-    return strcasecmp(v, "Y") == 0;
-}
-
 // ---- Yes/no switches ------------------------------------------------------
 
 enum yesNoWords {

@@ -23,12 +23,6 @@ namespace {
 
 int hostpartsize;
 
-void noMemory(const char *fn, const char *call, size_t size)
-{
-    zo_syslog(LOG_ERR, "%s: %s(%d) failed, %m.", fn, call, (int)size);
-    zukerrno = ZUKE_NO_MEM;
-}
-
 }  // namespace
 
 int addQueue(struct queueInfoEnt *queue)

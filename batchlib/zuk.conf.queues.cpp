@@ -41,11 +41,6 @@ struct keymap *keylist;
 int loadRows;
 struct clusterConf *readCluster;
 
-void noMemory(const char *who, const char *call, size_t size)
-{
-    zo_syslog(LOG_ERR, "%s: %s(%d) failed, %m.", who, call, (int)size);
-}
-
 bool given(const char *value)
 {
     return value != NULL && value[0] != '\0';

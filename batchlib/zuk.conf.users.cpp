@@ -41,11 +41,6 @@ namespace {
 
 hTab ugroupIndex;
 
-void noMemory(const char *fn, const char *call, size_t size)
-{
-    zo_syslog(LOG_ERR, "%s: %s(%d) failed, %m.", fn, call, (int)size);
-}
-
 // A cell left empty or written "-".
 bool emptyCell(const char *value)
 {

@@ -20,6 +20,7 @@
 #include "lib.rdwr.h"
 #include "lib.sock.h"
 #include "lib.xdr.h"
+#include "lib.misc.h"
 
 chanBuf *sndBuf = NULL;
 time_t preConnTime = 0;
@@ -171,11 +172,6 @@ int handShake_(int chan, char perform, int timeout)
 }
 
 // ---- Connect timing --------------------------------------------------------
-
-static double ticksToMs(clock_t ticks)
-{
-    return (double)ticks * 1000.0 / (double)clockticks;
-}
 
 void callClockRead_(struct callClock_ *reading)
 {

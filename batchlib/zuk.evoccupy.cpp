@@ -43,7 +43,7 @@ void occupyReqDestroy(void *data)
 // One word as "%s" takes it: blanks skipped, then up to the next white
 // space. The characters consumed, or -1 when there is no word or it is too
 // long for the reader's buffer.
-static int takeWord(const char *cp, const char **word, size_t *len)
+static int scanWord(const char *cp, const char **word, size_t *len)
 {
     const char *p = cp;
     while (isspace((unsigned char)*p))
@@ -76,7 +76,7 @@ static int readRequest(char **cp, struct occupyReq *req)
     const char *word = NULL;
     size_t len = 0;
     int got = 0, sum = 0;
-    int n = takeWord(*cp, &word, &len);
+    int n = scanWord(*cp, &word, &len);
     if (n >= 0) {
         got = 1;
         sum = n;
@@ -115,7 +115,7 @@ static int readRequest(char **cp, struct occupyReq *req)
     if ((req->occupyHosts = (char **)calloc((size_t)count, sizeof(char *))) == NULL)
         return ZUKE_NO_MEM;
     for (int h = 0; h < count; h++) {
-        n = takeWord(*cp, &word, &len);
+        n = scanWord(*cp, &word, &len);
         if (n < 0) {
             evMessage_("%s offset[%d:%d]: occupyHosts[%d]", evColumn_(*cp), 1, h);
             return ZUKE_EVENT_FORMAT;

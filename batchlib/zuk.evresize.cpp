@@ -22,7 +22,7 @@ static int readHosts(char **cp, int *count, char ***hosts, const char *label)
 // A count that closes a scanned group: more entries than the rest of the
 // line can hold are refused before anything is allocated, with the group's
 // message and the field after it.
-static int countFits(const char *group, const char *cp, int *count, int fields, const char *literal)
+static int groupCountFits(const char *group, const char *cp, int *count, int fields, const char *literal)
 {
     if (*count <= 0 || (size_t)*count <= strlen(cp))
         return 0;
@@ -110,7 +110,7 @@ int readJobResizeNotifyStart(char *line, struct jobResizeNotifyStartLog *rec)
                   reader, rec->jobId);
         return ZUKE_EVENT_FORMAT;
     }
-    if ((rc = countFits(group, cp, &rec->numResizeHosts, 4, first)))
+    if ((rc = groupCountFits(group, cp, &rec->numResizeHosts, 4, first)))
         return rc;
     if ((rc = readHosts(&cp, &rec->numResizeHosts, &rec->resizeHosts, "resizeHosts")))
         return rc;
@@ -420,7 +420,7 @@ int readJobResize(char *line, struct jobResizeLog *rec)
         zo_syslog(LOG_ERR, "%s: The number of execution hosts is zero for job <%s>", reader, job);
         return ZUKE_EVENT_FORMAT;
     }
-    if ((rc = countFits(group, cp, &rec->numExecHosts, 4, second)))
+    if ((rc = groupCountFits(group, cp, &rec->numExecHosts, 4, second)))
         return rc;
     if ((rc = readHosts(&cp, &rec->numExecHosts, &rec->execHosts, "execHosts")))
         return rc;

@@ -65,11 +65,6 @@ const char *cpusetStrError(void)
     return cpusetErr;
 }
 
-static int isWhite(char c)
-{
-    return isspace((unsigned char)c) != 0;
-}
-
 int isNumeric(const char *text)
 {
     if (text == NULL)

@@ -28,11 +28,6 @@ enum rmsKind { RMS_PTILE = 1, RMS_NODES = 2, RMS_RAILS = 1, RMS_RAILMASK = 2 };
 
 static char rmsErrStr[EXTSCHED_MSG_LEN];
 
-static int isWhite(char c)
-{
-    return isspace((unsigned char)c) != 0;
-}
-
 const char *getParamValue(struct config_param *table, const char *name)
 {
     if (table == NULL || name == NULL)

@@ -259,7 +259,7 @@ int saveGPUAllocTmpInfo(hTab *tabs, int numHosts, int hostGpus, int hostIndex, s
     return 0;
 }
 
-static int appendText(char **text, int *room, const std::string &piece, const char *caller)
+static int appendGpuPiece(char **text, int *room, const std::string &piece, const char *caller)
 {
     return addGPUPersistAllocString(text, room, piece.c_str(), (int)piece.size(), caller);
 }
@@ -290,7 +290,7 @@ int generateGPUAllocStringFromTab(char **text, hTab *tab, int style)
         }
         if (style == 1)
             piece += "}";
-        int rc = appendText(text, &room, piece, fn);
+        int rc = appendGpuPiece(text, &room, piece, fn);
         if (rc != 0)
             return rc;
     }
@@ -321,7 +321,7 @@ int generateGPUPersistAllocString(GPUJobPersistAlloc **out, struct gpuJobData *j
             head += std::string("@") + cluster + "{" + std::to_string(host->memrsv) + ":";
         else
             head += "{" + std::to_string(host->memrsv);
-        rc = appendText(&set[GPU_PERSIST_ALLOC], &room, head, fn);
+        rc = appendGpuPiece(&set[GPU_PERSIST_ALLOC], &room, head, fn);
         for (int t = 0; rc == 0 && host->tdata != NULL && t < host->num_task; t++) {
             struct gpuTaskData *task = &host->tdata[t];
             std::string piece = "[" + std::to_string(task->taskid) + ":";
@@ -337,10 +337,10 @@ int generateGPUPersistAllocString(GPUJobPersistAlloc **out, struct gpuJobData *j
             }
             piece += "]";
             if (rc == 0)
-                rc = appendText(&set[GPU_PERSIST_ALLOC], &room, piece, fn);
+                rc = appendGpuPiece(&set[GPU_PERSIST_ALLOC], &room, piece, fn);
         }
         if (rc == 0)
-            rc = appendText(&set[GPU_PERSIST_ALLOC], &room, "}", fn);
+            rc = appendGpuPiece(&set[GPU_PERSIST_ALLOC], &room, "}", fn);
     }
     for (int t = TAB_MODEL; rc == 0 && attributes && t <= TAB_NVLINK; t++)
         if (HTAB_NUM_ELEMENTS(&tabs[t]) > 0)

@@ -46,7 +46,7 @@ bool remoteExpandOff()
 // Header, authentication block and request encoded, sent and answered.
 // Returns the reply's length with the reply buffer and the answering
 // header, or -1 with the batch error number set.
-int exchange(const char *cluster, int options, struct infoReq *req, ZORHeader *hdr, char **reply, bool userV34Flag)
+int askGroupInfo(const char *cluster, int options, struct infoReq *req, ZORHeader *hdr, char **reply, bool userV34Flag)
 {
     initZORHeader_(hdr);
     zorAuth auth;
@@ -112,7 +112,7 @@ int sendGrpReq(const char *cluster, int options, struct infoReq *req, struct gro
     freeGroupInfoReply(reply);
     ZORHeader hdr;
     char *buf = NULL;
-    int got = exchange(cluster, options, req, &hdr, &buf, true);
+    int got = askGroupInfo(cluster, options, req, &hdr, &buf, true);
     if (got < 0)
         return -1;
     int rc = -1;
@@ -138,7 +138,7 @@ int sendCuReq(const char *cluster, int options, struct infoReq *req, struct cuIn
         return -1;
     ZORHeader hdr;
     char *buf = NULL;
-    int got = exchange(cluster, options, req, &hdr, &buf, false);
+    int got = askGroupInfo(cluster, options, req, &hdr, &buf, false);
     if (got < 0)
         return -1;
     int rc = 0;

@@ -23,6 +23,7 @@
 #include "zuk.jobhead.h"
 #include "zuk.route.h"
 #include "zuk.xdrjob.h"
+#include "lib.misc.h"
 
 #define ZUK_OP_JOB_INFO 2
 

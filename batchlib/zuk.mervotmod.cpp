@@ -51,7 +51,7 @@ void badName(const char *key, const char *file)
               key, file);
 }
 
-void badValue(const char *value, const char *file, const char *key)
+void warnBadValue(const char *value, const char *file, const char *key)
 {
     zo_syslog(LOG_WARNING, "%s: Bad value(%s) read from %s for parameter %s, the setting will be ignored.", LABEL,
               value, file, key);
@@ -338,7 +338,7 @@ void applyClusters(Ctx &c, const char *key, const char *value)
     }
     const char *text = extractStringValue(value);
     if (text == NULL) {
-        badValue(value, SUB_FILE, key);
+        warnBadValue(value, SUB_FILE, key);
         return;
     }
     std::string copy = text;
@@ -375,7 +375,7 @@ void applyText(Ctx &c, const ModRow &row, const char *value)
     bool longText = command || strcmp(row.key, "ZUK_SUB_RES_REQ") == 0;
     const char *text = longText ? extractStringValue2(value) : extractStringValue(value);
     if (text == NULL) {
-        badValue(value, file, row.key);
+        warnBadValue(value, file, row.key);
         return;
     }
     std::string t = text;
@@ -544,7 +544,7 @@ void applyExt17(Ctx &c, const ModRow &row, const char *value)
     const char *text = extractStringValue(value);
     std::string stored;
     if (text == NULL || !extValue(row, std::string(text).c_str(), rec, stored)) {
-        badValue(value, SUB_FILE, row.key);
+        warnBadValue(value, SUB_FILE, row.key);
         return;
     }
     if (row.offset != 1036)
@@ -598,7 +598,7 @@ void applyWord56(Ctx &c, const ModRow &row, const char *value)
             std::string s = t;
             set5(rec, row, s.c_str());
         } else {
-            badValue(value, SUB_FILE, row.key);
+            warnBadValue(value, SUB_FILE, row.key);
         }
         return;
     }
@@ -662,7 +662,7 @@ void applyWord56(Ctx &c, const ModRow &row, const char *value)
             add_pair2submit_ext(&rec->submitExt, (int)row.offset, s.c_str());
             clrbit4key(&rec->submitExt, 0x20, SUBMIT_EXT_OPTIONS6);
         } else {
-            badValue(value, SUB_FILE, row.key);
+            warnBadValue(value, SUB_FILE, row.key);
         }
         return;
     }
@@ -741,11 +741,6 @@ void applyRow(Ctx &c, const ModRow &row, const char *value)
     }
 }
 
-bool startsWith(const char *s, const char *prefix)
-{
-    return strncmp(s, prefix, strlen(prefix)) == 0;
-}
-
 // The key and value of one logical line; false when the line has no key.
 // A line without "=" has an empty value.
 bool splitLine(char *line, std::string &key, std::string &value)
@@ -780,7 +775,7 @@ void applyLine(Ctx &c, const std::string &key, const std::string &value, bool *p
             p++;
         const char *text = *p != '"' ? v : extractStringValue(v);
         if (text == NULL) {
-            badValue(v, SUB_FILE, k);
+            warnBadValue(v, SUB_FILE, k);
             return;
         }
         char *copy = strdup(text);

@@ -878,14 +878,14 @@ char *strXfOptions(int bits)
     return text;
 }
 
-static bool absolutePath(const char *p)
+static bool looksAbsolute(const char *p)
 {
     return p[0] == '/' || p[0] == '\\' || (p[0] != '\0' && p[1] == ':');
 }
 
 static void prtDirectory(const char *label, const char *dir)
 {
-    if (absolutePath(dir))
+    if (looksAbsolute(dir))
         prtLinef_(", %s <%s>", label, dir);
     else if (dir[0] != '\0')
         prtLinef_(", %s <$HOME/%s>", label, dir);

@@ -7,6 +7,7 @@
 #include "zuk.init.h"
 #include "zuk.dasreport.h"
 #include "zuk.report.h"
+#include "lib.misc.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -47,11 +48,6 @@ struct timedStep {
     bool logged;
     struct callClock_ start;
 };
-
-static int ticksToUs(clock_t ticks)
-{
-    return (int)((double)ticks * 1000000.0 / (double)clockticks);
-}
 
 static void stepBegin(struct timedStep *step, int level, const char *name, int *site)
 {

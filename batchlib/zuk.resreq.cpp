@@ -60,7 +60,7 @@ static int growBuffer(char **buf, size_t *cap, size_t need)
 }
 
 // Appends n bytes of src to the text at dst, of *used bytes so far.
-static void appendText(char *dst, size_t *used, const char *src, size_t n)
+static void appendBytes(char *dst, size_t *used, const char *src, size_t n)
 {
     memcpy(dst + *used, src, n);
     *used += n;
@@ -130,11 +130,11 @@ int checkResReqStr_r(const char *s)
         }
         if (work == NULL && (work = (char *)my_calloc(strlen(s) + 1, 1, "checkResReqStr_r")) == NULL)
             return RESREQ_UNBALANCED;
-        appendText(work, &workLen, piece, (size_t)(p - piece));
+        appendBytes(work, &workLen, piece, (size_t)(p - piece));
         scan = piece = close + 1;
     }
     if (work != NULL)
-        appendText(work, &workLen, piece, strlen(piece));
+        appendBytes(work, &workLen, piece, strlen(piece));
     const char *text = work != NULL ? work : s;
     if (DEBUG_ON())
         zo_syslog(LOG_DEBUG3, "%s: the resReq string to be checked is <%s>", "checkResReqStr_r", text);

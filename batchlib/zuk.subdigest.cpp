@@ -12,6 +12,7 @@
 #include "lib.initenv.h"
 #include "zuk.init.h"
 #include "zuk.master.h"
+#include "lib.misc.h"
 
 #define DIGEST_SEED_LEN 16
 #define DIGEST_TEXT_LEN 32
@@ -135,14 +136,6 @@ int md5zorAuthData(const struct zorAuth *auth, struct zukByteBuf *out)
     out->len = (int)size;
     out->data = buf;
     return 0;
-}
-
-static int hexValue(int c)
-{
-    if (isdigit(c))
-        return c - '0';
-    c = tolower(c);
-    return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
 }
 
 // The site's seed is no batch parameter: it has a table of its own, read

@@ -18,6 +18,7 @@
 #include "lib.misc.h"
 #include "lib.words.h"
 #include "zuk.mervot.h"
+#include "zuk.init.h"
 
 #define INT_LIMIT 2147483647LL
 #define NAME_LEN_MAX 511

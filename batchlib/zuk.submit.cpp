@@ -30,6 +30,7 @@
 #include "zuk.subparams.h"
 #include "zuk.subrestart.h"
 #include "zuk.subuser.h"
+#include "zuk.init.h"
 
 const char *const resReqKeywords[RESREQ_NSECTIONS] = {"select", "order", "rusage", "filter",
                                                       "span",   "same",  "cu",     "affinity"};
@@ -285,11 +286,6 @@ static const char submitLabel[] = "zuk_submit()";
 static bool yes(const char *v)
 {
     return v != NULL && strcasecmp(v, "y") == 0;
-}
-
-static const char *param(int row)
-{
-    return zukParams[row].paramValue;
 }
 
 static const char *nonEmptyEnv(const char *name)

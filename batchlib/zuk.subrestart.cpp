@@ -27,6 +27,7 @@
 #include "zuk.submit.h"
 #include "zuk.subparams.h"
 #include "zuk.subuser.h"
+#include "lib.misc.h"
 
 static const char restartLabel[] = "subRestart";
 
@@ -98,12 +99,6 @@ static bool jobIdText(const char *s, int64_t *id)
         return false;
     *id = v;
     return true;
-}
-
-static const char *lastComponent(const char *path)
-{
-    const char *slash = strrchr(path, '/');
-    return slash != NULL ? slash + 1 : path;
 }
 
 int getChkDir(const char *path, char *dir)

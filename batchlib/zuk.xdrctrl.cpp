@@ -2,6 +2,8 @@
 // its queue or host in one library buffer that every decode overwrites;
 // fields an older peer lacks decode as the empty string or -1.
 #include "zuk.xdrctrl.h"
+#include "lib.misc.h"
+#include "lib.xdr.h"
 
 #include <stddef.h>
 #include <stdlib.h>
@@ -13,11 +15,6 @@ const structinfo __structinfo__jgrpReqExt_t[] = {
     STRUCTINFO_END(struct jgrpReqExt)};
 
 namespace {
-
-bool decoding(XDR *xdrs)
-{
-    return xdrs->x_op == XDR_DECODE;
-}
 
 void freeStr(char **s)
 {

@@ -5,6 +5,7 @@
 #include "zuk.xdrgpolicy.h"
 
 #include "zuk.xdrentries.h"
+#include "lib.misc.h"
 
 #include <stdlib.h>
 #include <string.h>

@@ -3,6 +3,7 @@
 // for the extended job block, and their release routines. Decoders bound
 // every count by the bytes left and leave nothing half-linked behind.
 #include "zuk.xdrgpu.h"
+#include "lib.xdr.h"
 
 #include <stddef.h>
 #include <stdio.h>
@@ -14,11 +15,6 @@ static const char failedItemMsg[] = "%s: %s() failed, %s.";
 static void logFail(const char *fn, const char *call, const char *what)
 {
     zo_syslog(LOG_ERR, failedItemMsg, fn, call, what);
-}
-
-static bool_t decoding(XDR *xdrs)
-{
-    return xdrs->x_op == XDR_DECODE;
 }
 
 // Smallest encodings, used to bound counts read from a peer.

@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include "zuk.xdrelem.h"
+#include "lib.xdr.h"
 
 namespace {
 
@@ -20,11 +21,6 @@ int namesOnWire(const struct infoReq *req)
 bool_t groupReplyElem(XDR *xdrs, void *reply, ZORHeader *hdr)
 {
     return xdr_groupInfoReply(xdrs, (struct groupInfoReply *)reply, hdr);
-}
-
-int estimate(const char *s)
-{
-    return s == NULL ? 8 : (int)((strlen(s) + 1) & ~(size_t)3) + 8;
 }
 
 }  // namespace

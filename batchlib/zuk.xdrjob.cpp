@@ -6,6 +6,7 @@
 #include "zuk.xdrelem.h"
 
 #include "lib.id.h"
+#include "lib.xdr.h"
 
 #include <limits.h>
 #include <stddef.h>
@@ -22,11 +23,6 @@ static const char failedItemMsg[] = "%s: %s() failed, %s.";
 #define ZUK_HOSTNAME_MAX 255
 #define ZUK_HOSTNAME_BUF (ZUK_HOSTNAME_MAX + 1)
 #define RESERVE_SLOT_NAME_VERSION 26
-
-static bool_t decoding(XDR *xdrs)
-{
-    return xdrs->x_op == XDR_DECODE;
-}
 
 static void freeStrList(char ***list, int *count)
 {

@@ -1,16 +1,12 @@
 // Job dependency query and conditional wait. A dependency reply names at
 // least one queried job; an empty list is refused both ways.
 #include "zuk.xdrjobdep.h"
+#include "lib.xdr.h"
 
 #include <stdlib.h>
 #include <string.h>
 
 namespace {
-
-bool decoding(XDR *xdrs)
-{
-    return xdrs->x_op == XDR_DECODE;
-}
 
 void freeStr(char **s)
 {

@@ -10,15 +10,11 @@
 
 #include "lib.id.h"
 #include "zuk.xdrjob.h"
+#include "lib.xdr.h"
 
 #define EXTMSG_USER_BUF_LEN 60
 
 namespace {
-
-bool decoding(XDR *xdrs)
-{
-    return xdrs->x_op == XDR_DECODE;
-}
 
 // An address of at most ZUK_MSG_ADDR_LEN - 1 characters in the caller's
 // buffer; an encoder sends a missing one as the empty string.

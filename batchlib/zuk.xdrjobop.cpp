@@ -3,6 +3,8 @@
 // version 8, its array index; migration sends host names of 255 characters
 // or more in a second list, with their positions, that older peers skip.
 #include "zuk.xdrjobop.h"
+#include "lib.misc.h"
+#include "lib.xdr.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -10,11 +12,6 @@
 #include <vector>
 
 namespace {
-
-bool decoding(XDR *xdrs)
-{
-    return xdrs->x_op == XDR_DECODE;
-}
 
 // The job number now; the index, with its version gate, after the fields
 // that precede it on the wire.

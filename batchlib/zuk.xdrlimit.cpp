@@ -9,6 +9,8 @@
 #include <string.h>
 
 #include "zuk.xdrelem.h"
+#include "lib.misc.h"
+#include "lib.xdr.h"
 
 ZORHeader clientReqHdr;
 
@@ -34,11 +36,6 @@ static const char failedMsg[] = "%s: %s() failed.";
 static int F(int x)
 {
     return (x & ~3) + 4;
-}
-
-static bool decoding(XDR *xdrs)
-{
-    return xdrs->x_op == XDR_DECODE;
 }
 
 // n x m entries of at least minBytes each fit in what is left to read.

@@ -4,15 +4,11 @@
 
 #include "lib.xdrvorn.h"
 #include "zuk.xdrgpu.h"
+#include "lib.xdr.h"
 
 #include <stdlib.h>
 
 namespace {
-
-bool decoding(XDR *xdrs)
-{
-    return xdrs->x_op == XDR_DECODE;
-}
 
 bool kvsTravel(const ZORHeader *hdr)
 {

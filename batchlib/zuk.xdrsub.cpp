@@ -4,6 +4,7 @@
 // that version, older peers getting fixed defaults. Texts too long for
 // their inline field travel again in the record's id/string set.
 #include "zuk.xdrsub.h"
+#include "lib.misc.h"
 
 #include <errno.h>
 #include <inttypes.h>

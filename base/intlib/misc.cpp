@@ -470,14 +470,6 @@ static const struct {
     {"ZOR_CIPHER_AES_FIXED_IV", fixedIv, sizeof(fixedIv)},
 };
 
-static int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    c = (char)tolower((unsigned char)c);
-    return (c >= 'a' && c <= 'f') ? c - 'a' + 10 : -1;
-}
-
 // The settings file is read once, before any key is used. Every program of
 // an installation must hold the same keys, so the file is meant to be
 // readable by all; it is trusted when root owns it and neither group nor

@@ -29,7 +29,7 @@ static const struct className printedClasses[] = {
     {"LC_MEMORY", LC_MEMORY},     {"LC_RESREQ", LC_RESREQ},
 };
 
-static void replaceText(char **text, const char *value)
+static void replaceTextOrEmpty(char **text, const char *value)
 {
     free(*text);
     *text = putstr_(value);
@@ -46,7 +46,7 @@ void putLogClass(int mask, char **text)
             out += ' ';
         }
     }
-    replaceText(text, out.c_str());
+    replaceTextOrEmpty(text, out.c_str());
 }
 
 void _putMaskLevel(int step, char **text)
@@ -55,7 +55,7 @@ void _putMaskLevel(int step, char **text)
 
     if (step < 0 || step >= (int)(sizeof(debugLevels) / sizeof(debugLevels[0])))
         return;
-    replaceText(text, debugLevels[step]);
+    replaceTextOrEmpty(text, debugLevels[step]);
 }
 
 void putMaskLevel(int step, char **text)
@@ -70,5 +70,5 @@ void putTimeLevel(int level, char **text)
     if (level < 1 || level > 5)
         return;
     snprintf(buf, sizeof(buf), "%d", level);
-    replaceText(text, buf);
+    replaceTextOrEmpty(text, buf);
 }

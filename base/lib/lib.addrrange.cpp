@@ -43,7 +43,7 @@ static int copyRangeList(char *list, const char *rangeList, const char *fname)
 
 // Next field of a text cut at sep: an empty field between two separators
 // counts, a trailing separator adds none. NULL when the text is used up.
-static char *nextField(char **cursor, char sep)
+static char *cutField(char **cursor, char sep)
 {
     char *start = *cursor;
     if (start == NULL || *start == '\0')
@@ -290,8 +290,8 @@ int withinAddrRange(const char *rangeList, char *address)
         char *pc = patBuf, *ac = addrBuf;
         int matched = 1;
         for (;;) {
-            char *pf = nextField(&pc, sep);
-            char *af = nextField(&ac, sep);
+            char *pf = cutField(&pc, sep);
+            char *af = cutField(&ac, sep);
             if (pf == NULL || af == NULL)
                 break;
             if (!compareAddrValues(pf, af, family)) {
@@ -351,7 +351,7 @@ int validateAddrRange(const char *rangeList)
 
         int count = 0;
         char *cursor = fields;
-        for (char *f = nextField(&cursor, sep); f; f = nextField(&cursor, sep)) {
+        for (char *f = cutField(&cursor, sep); f; f = cutField(&cursor, sep)) {
             if (count >= maxFields) {
                 zo_syslog(LOG_ERR, "%s: too many fields in address range <%s>", fname, original);
                 return 0;

@@ -470,11 +470,6 @@ static const struct keymap resourceKeys[RK_N + 1] = {
     {"DESCRIPTION", NULL, -1}, {NULL, NULL, -1},
 };
 
-static int isYes(const char *v)
-{
-    return strcasecmp(v, "Y") == 0;
-}
-
 static int isNo(const char *v)
 {
     return strcasecmp(v, "N") == 0;
@@ -2106,7 +2101,7 @@ static std::string shortKey(const char *name)
     return k;
 }
 
-static void indexHost(int i)
+static void indexShortName(int i)
 {
     auto slot = hostIndex.emplace(shortKey(cConf->hosts[i].hostName), i);
     sameShort.resize((size_t)i + 1);
@@ -2122,7 +2117,7 @@ static void syncHostIndex(void)
         hostIndexed = 0;
     }
     for (; cConf != NULL && hostIndexed < cConf->numHosts; hostIndexed++)
-        indexHost(hostIndexed);
+        indexShortName(hostIndexed);
 }
 
 int addHost(struct hostInfo *host, const char *fname, int *lineNum)
@@ -2164,7 +2159,7 @@ int addHost(struct hostInfo *host, const char *fname, int *lineNum)
         capacity *= 2;
     }
     cConf->hosts[cConf->numHosts] = *host;
-    indexHost(cConf->numHosts);
+    indexShortName(cConf->numHosts);
     cConf->numHosts++;
     hostIndexed = cConf->numHosts;
     return 1;

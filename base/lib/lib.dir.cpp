@@ -6,6 +6,7 @@
 #include "lib.dir.h"
 #include "lib.param.h"
 #include "lib.table.h"
+#include "lib.misc.h"
 
 #include <cerrno>
 #include <cstdarg>
@@ -34,11 +35,6 @@ static int hasOption(const char *word)
 {
     const char *options = genParams_[GP_ZOR_AM_OPTIONS].paramValue;
     return options != NULL && strstr(options, word) != NULL;
-}
-
-static int startsWith(const char *s, const char *prefix)
-{
-    return strncmp(s, prefix, strlen(prefix)) == 0;
 }
 
 char *usePath(const char *path)

@@ -87,7 +87,7 @@ void freeDockerImgInfoFields(DockerImgInfo *info)
     info->versionNum = 0;
 }
 
-static void releaseInfo(void *info)
+static void releaseImageInfo(void *info)
 {
     freeDockerImgInfoFields((DockerImgInfo *)info);
 }
@@ -95,13 +95,13 @@ static void releaseInfo(void *info)
 void freeDockerImgInfo(DockerImgInfo **info)
 {
     if (info != NULL)
-        freeObjectArray(1, (void **)info, sizeof(DockerImgInfo), releaseInfo);
+        freeObjectArray(1, (void **)info, sizeof(DockerImgInfo), releaseImageInfo);
 }
 
 // The image array of either record; freeObjectArray leaves it NULL.
 static void releaseImages(int *imageNum, DockerImgInfo **images)
 {
-    freeObjectArray(*imageNum, (void **)images, sizeof(DockerImgInfo), releaseInfo);
+    freeObjectArray(*imageNum, (void **)images, sizeof(DockerImgInfo), releaseImageInfo);
     *imageNum = 0;
 }
 

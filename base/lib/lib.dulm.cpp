@@ -36,7 +36,7 @@ struct dulmExchange {
 };
 
 // Writes the message and reads the answer: 0 with the answer filled, or -1.
-static int exchange(const char *msg, int len, const struct dulmExchange *x, int32_t answer[2])
+static int askDulm(const char *msg, int len, const struct dulmExchange *x, int32_t answer[2])
 {
     if (!dulm_ok_) {
         zoerrno = ZOE_NIOS_DOWN;
@@ -71,7 +71,7 @@ static int simple(int code, int value, const struct dulmExchange &x)
 {
     int32_t msg[2] = {code, value};
     int32_t answer[2];
-    return exchange((const char *)msg, sizeof(msg), &x, answer);
+    return askDulm((const char *)msg, sizeof(msg), &x, answer);
 }
 
 int zo_stdinmode(int on)
@@ -90,7 +90,7 @@ int zo_setstdin(int on, int *tids, int n)
         msg[4 + i] = tids[i];
     int32_t answer[2];
     struct dulmExchange x = {5, 4, ZOE_SELECT_SYS};
-    return exchange((const char *)msg, (4 + n) * 4, &x, answer);
+    return askDulm((const char *)msg, (4 + n) * 4, &x, answer);
 }
 
 int zo_getstdin(int on, int *tids, int max)
@@ -98,7 +98,7 @@ int zo_getstdin(int on, int *tids, int max)
     int32_t msg[3] = {DULM_GET_STDIN, 4, on};
     int32_t answer[2];
     struct dulmExchange x = {5, 0, ZOE_SELECT_SYS};
-    if (exchange((const char *)msg, sizeof(msg), &x, answer) < 0)
+    if (askDulm((const char *)msg, sizeof(msg), &x, answer) < 0)
         return -1;
     int bytes = answer[1];
     if (bytes < 0 || bytes > DULM_MAX_STDIN_TIDS * 4 * 16) {
@@ -157,7 +157,7 @@ int zo_setstdout(int on, const char *format)
         memcpy(msg + 16, format, (size_t)len);
     int32_t answer[2];
     struct dulmExchange x = {8, 7, ZOE_SELECT_SYS};
-    int cc = exchange(msg, 16 + len, &x, answer);
+    int cc = askDulm(msg, 16 + len, &x, answer);
     free(msg);
     return cc;
 }

@@ -111,7 +111,7 @@ int deletetask_(const char *task, hTab *table)
     return 0;
 }
 
-static bool isBlankLine(const char *line)
+static bool isWhiteLine(const char *line)
 {
     return line[strspn(line, " \t\r\n")] == '\0';
 }
@@ -129,7 +129,7 @@ int readtaskfile_(const char *path, hTab *localRemovals, hTab *remoteRemovals, h
     int rc = 0;
     char *line;
     while (rc == 0 && (line = getNextLineC_(fp, &lineNum, 1)) != NULL) {
-        if (isBlankLine(line))
+        if (isWhiteLine(line))
             continue;
         char *cursor = line;
         if (section == NONE) {

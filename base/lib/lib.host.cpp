@@ -1387,16 +1387,6 @@ static int resolveHostByDNS(const char *text, int byName, int timeoutMs)
     return 0;
 }
 
-static double ticksToMs(clock_t ticks)
-{
-    return (double)ticks * 1000.0 / (double)clockticks;
-}
-
-static int ticksToUs(clock_t ticks)
-{
-    return (int)((double)ticks * 1000000.0 / (double)clockticks);
-}
-
 // One system lookup, timed for the profiler and the timing log when either
 // asks for it.
 template <class Lookup>

@@ -32,7 +32,7 @@ static void releaseList(char ***list, int *count)
 
 // Appends a copy of word, doubling the array when it is full; -1 when
 // memory runs out (the list is then released).
-static int appendWord(char ***list, int *count, int *capacity, const char *word)
+static int pushWordCopy(char ***list, int *count, int *capacity, const char *word)
 {
     if (*count == *capacity) {
         char **bigger = (char **)realloc(*list, sizeof(char *) * (size_t)(*capacity) * 2);
@@ -86,7 +86,7 @@ static int s_getAskedHosts_(const char *text, char ***list, int *count, int *bad
                 }
             }
         }
-        if (appendWord(&hlist, &nhlist, &capacity, take) < 0) {
+        if (pushWordCopy(&hlist, &nhlist, &capacity, take) < 0) {
             free(copy);
             releaseList(&hlist, &nhlist);
             zoerrno = ZOE_NO_MEM;
@@ -135,7 +135,7 @@ int getAskedClusters_(const char *text, char ***list, int *count)
     for (char *w = getNextWord2_(&cursor); w != NULL; w = getNextWord2_(&cursor)) {
         char word[ASKED_WORD_MAX + 1];
         snprintf(word, sizeof(word), "%.*s", ASKED_WORD_MAX, w);
-        if (appendWord(&clist, &nclist, &capacity, word) < 0) {
+        if (pushWordCopy(&clist, &nclist, &capacity, word) < 0) {
             free(copy);
             releaseList(&clist, &nclist);
             zoerrno = ZOE_NO_MEM;

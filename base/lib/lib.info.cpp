@@ -471,16 +471,6 @@ static std::vector<char *> prefPointers(std::vector<std::string> &prefs)
     return p;
 }
 
-static bool_t reqDecision(XDR *xdrs, void *record, ZORHeader *hdr)
-{
-    return xdr_decisionReq(xdrs, (struct decisionReq *)record, hdr);
-}
-
-static int sizeDecision(void *record)
-{
-    return xdrsize_decisionReq((const struct decisionReq *)record);
-}
-
 static bool_t replyHostInfo(XDR *xdrs, void *record, ZORHeader *hdr)
 {
     return xdr_hostInfoReply(xdrs, (struct hostInfoReply *)record, hdr);
@@ -603,7 +593,7 @@ int free4hostinfo(void)
 }
 
 // The one record of a single host (NULL: the local host).
-static struct hostInfo *oneHost(const char *host, int *count)
+static struct hostInfo *infoOfOneHost(const char *host, int *count)
 {
     const char *name = host;
     if (name == NULL && (name = zo_getmyhostname2()) == NULL)
@@ -625,7 +615,7 @@ static struct hostInfo *oneHost(const char *host, int *count)
 char *zo_gethosttype(const char *hostName)
 {
     static char type[TYPE_TEXT_LEN];
-    struct hostInfo *h = oneHost(hostName, NULL);
+    struct hostInfo *h = infoOfOneHost(hostName, NULL);
     if (h == NULL)
         return NULL;
     mystrncpy(type, h->hostType, sizeof(type));
@@ -635,7 +625,7 @@ char *zo_gethosttype(const char *hostName)
 char *zo_gethostmodel(const char *hostName)
 {
     static char model[TYPE_TEXT_LEN];
-    struct hostInfo *h = oneHost(hostName, NULL);
+    struct hostInfo *h = infoOfOneHost(hostName, NULL);
     if (h == NULL)
         return NULL;
     mystrncpy(model, h->hostModel, sizeof(model));
@@ -645,7 +635,7 @@ char *zo_gethostmodel(const char *hostName)
 float *zo_gethostfactor(const char *host)
 {
     static float factor;
-    struct hostInfo *h = oneHost(host, NULL);
+    struct hostInfo *h = infoOfOneHost(host, NULL);
     if (h == NULL)
         return NULL;
     factor = h->cpuFactor;
@@ -657,7 +647,7 @@ int zo_gethostfactor4Yaskelm(const char *host, float *factor)
     if (factor != NULL)
         *factor = 0;
     int count = 0;
-    struct hostInfo *h = oneHost(host, &count);
+    struct hostInfo *h = infoOfOneHost(host, &count);
     if (h == NULL)
         return -1;
     if (count >= 2)

@@ -29,12 +29,6 @@ void setCallvorn(int on)
     callvorn = on;
 }
 
-static int hasValue(int row)
-{
-    const char *v = genParams_[row].paramValue;
-    return v != NULL && *v != '\0';
-}
-
 int getConfFromVorn(void)
 {
     alignActivePair_(GP_ZOR_GET_CONF, GP_VOQ_GET_CONF);
@@ -64,12 +58,6 @@ static const char *hostsFileDir(const char *caller)
     }
     zo_syslog(LOG_NOTICE, "%s: could not find a hosts file in VOQ_CONFDIR, using ZOR_CONFDIR.", caller);
     return zorDir;
-}
-
-static int isYes(int row)
-{
-    const char *v = genParams_[row].paramValue;
-    return v != NULL && strcasecmp(v, "y") == 0;
 }
 
 // Slots 8 to 16, the same for both starters.

@@ -92,11 +92,6 @@ static void noteFailedPath(const char *path)
     mystrncpy(confFullPath, path, sizeof(confFullPath));
 }
 
-static int startsWith(const char *s, const char *prefix)
-{
-    return strncmp(s, prefix, strlen(prefix)) == 0;
-}
-
 int matchVOQInZORPara(const char *name)
 {
     if (name == NULL)
@@ -473,12 +468,6 @@ int doEnvParams_(struct config_param *table)
         row->paramValue = copy;
     }
     return 0;
-}
-
-static int hasValue(int row)
-{
-    const char *v = genParams_[row].paramValue;
-    return v != NULL && *v != '\0';
 }
 
 static void setDefault(int row, const char *value)

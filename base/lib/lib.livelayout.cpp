@@ -3,6 +3,7 @@
 // lines hold, continuation lines indented like its last line, one blank
 // between members. Ranges run from a begin token up to, not including, end.
 #include "lib.liveconf.h"
+#include "lib.liveedit.h"
 
 #include <stdlib.h>
 #include <string.h>

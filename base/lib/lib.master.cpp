@@ -166,11 +166,6 @@ int isFirstMaster(const char *host)
     return first != NULL && equalHost_(first, host);
 }
 
-static int isYes(const char *value)
-{
-    return value != NULL && strcasecmp(value, "Y") == 0;
-}
-
 int nonPrivilegedPorts(void)
 {
     static const char fname[] = "nonPrivilegedPorts()";

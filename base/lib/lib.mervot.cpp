@@ -34,11 +34,6 @@ static const char failedNameZoFmt[] = "%s: %s(%s) failed. %M";
 static const char failedIdZoFmt[] = "%s: %s(%d) failed. %M.";
 static const char failedZoFmt[] = "%s: %s() failed. %M.";
 
-static int authTrace(void)
-{
-    return (logclass & (LC_AUTH | LC_TRACE)) != 0;
-}
-
 int switchToUser_(const char *fname, const char *account, uid_t uid, gid_t gid)
 {
     if (geteuid() != 0 && getuid() == uid && geteuid() == uid)

@@ -8,6 +8,7 @@
 #include <string.h>
 
 #include "zo.h"
+#include "lib.misc.h"
 
 int myerr = 0;
 
@@ -223,10 +224,10 @@ static int expandGroup(const char *pattern, char ***array, int *count, int mode)
     const char *suffix = close + 1;
     size_t suffixLen = strlen(suffix);
     for (const char *p = open + 1; p < close;) {
-        struct condNumber lo = readNumber(&p), hi = lo;
+        struct condNumber lo = readIndex(&p), hi = lo;
         if (*p == '-' || *p == ':') {
             p++;
-            hi = readNumber(&p);
+            hi = readIndex(&p);
         }
         if (*p == ',')
             p++;
@@ -307,7 +308,7 @@ char **expandCondensedHostName_r(const char *pattern, int *count, char ***array)
 
 // The heap text with text appended; NULL (the heap text untouched) when
 // memory runs out.
-static char *appendText(char *heap, const char *text)
+static char *appendToHeap(char *heap, const char *text)
 {
     size_t have = heap != NULL ? strlen(heap) : 0, add = strlen(text);
     char *grown = (char *)realloc(heap, have + add + 1);
@@ -324,7 +325,7 @@ char *mycat(char *heap, const char *text, const char *label)
     (void)label;
     if (text == NULL)
         return heap;
-    char *joined = appendText(heap, text);
+    char *joined = appendToHeap(heap, text);
     return joined != NULL ? joined : heap;
 }
 
@@ -377,7 +378,7 @@ static bool parseSeveralGroups(const char *pattern, int limit, int *berr, int64_
     }
     free(firstPart);
     for (int i = 0; ok && i < n; i++) {
-        char *joined = appendText(names[i], close + 1);
+        char *joined = appendToHeap(names[i], close + 1);
         if (joined == NULL) {
             if (berr != NULL)
                 *berr = myerr;

@@ -135,7 +135,7 @@ int sorvTimeout_(void)
 
 // Takes the resolved address into sorv_addr_ with the port (network byte
 // order) and releases the chain.
-static void takeAddress(struct addrinfo *ai, int port)
+static void takeServerAddress(struct addrinfo *ai, int port)
 {
     memset(&sorv_addr_, 0, sizeof(sorv_addr_));
     memcpy(&sorv_addr_, ai->ai_addr, (size_t)sockaddr_size(ai->ai_addr));
@@ -153,7 +153,7 @@ int resetSorvAddr(const char *host, unsigned short port)
             ns_freeaddrinfo(ai);
         return -1;
     }
-    takeAddress(ai, port);
+    takeServerAddress(ai, port);
     return 0;
 }
 
@@ -181,7 +181,7 @@ static int resolveHost(const char *host, char *official, bool sameFamily)
         return -1;
     }
     mystrncpy(official, ai->ai_canonname != NULL ? ai->ai_canonname : host, HOST_BUF);
-    takeAddress(ai, sockaddr_getport((struct sockaddr *)&sorv_addr_));
+    takeServerAddress(ai, sockaddr_getport((struct sockaddr *)&sorv_addr_));
     return 0;
 }
 
@@ -404,12 +404,6 @@ int sorvWaitReadable_(int sock, struct timeval *timeout)
         return -1;
     }
     return cc < 0 ? -1 : cc > 0 ? 1 : 0;
-}
-
-// The blocking writer in the transfer-function shape of the sender.
-static int writeWhole(int fd, char *buf, int len)
-{
-    return b_write_fix(fd, buf, len);
 }
 
 int callSorv_(int sock, int opCode, void *body, char *buf, int bufLen, zoXdrFunc codec, int *listenSock,

@@ -166,7 +166,7 @@ int zo_rsetenv_async(const char *host, char **envp)
     return rsetenv_(host, envp, 2);
 }
 
-static bool absolutePath(const char *dir)
+static bool isAbsoluteDir(const char *dir)
 {
     return dir[0] == '/' || (dir[0] != '\0' && dir[1] == ':') || (dir[0] == '\\' && dir[1] == '\\');
 }
@@ -174,7 +174,7 @@ static bool absolutePath(const char *dir)
 int zo_chdir(const char *host, const char *dir)
 {
     // The path is tested before anything is sent, or connected.
-    if (dir == NULL || !absolutePath(dir)) {
+    if (dir == NULL || !isAbsoluteDir(dir)) {
         zoerrno = ZOE_BAD_ARGS;
         return -1;
     }

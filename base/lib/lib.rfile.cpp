@@ -90,11 +90,6 @@ static struct rhEntry *allocRH(void)
     return rh;
 }
 
-static int writeWhole(int fd, char *buf, int len)
-{
-    return b_write_fix(fd, buf, len);
-}
-
 static int readWhole(int fd, char *buf, int len)
 {
     return b_read_fix(fd, buf, len);
@@ -292,7 +287,7 @@ static int readReplyHdr(struct rhEntry *rh, ZORHeader *hdr)
 
 // One request and its reply header; any failure of the stream ends the
 // host.
-static int exchange(struct rhEntry *rh, int code, void *body, zoXdrFunc codec, int bufLen, ZORHeader *hdr)
+static int requestReply(struct rhEntry *rh, int code, void *body, zoXdrFunc codec, int bufLen, ZORHeader *hdr)
 {
     if (sendRequest(rh->sock, code, body, codec, bufLen) < 0)
         return lostStream(rh, 0);
@@ -374,7 +369,7 @@ int zo_ropen(const char *host, const char *path, int flags, int mode)
     req.flags = flags;
     req.mode = mode;
     ZORHeader hdr;
-    if (exchange(rh, RF_OPEN, &req, elemOf_<struct ropenReq, xdr_ropenReq>, RF_OPEN_BUF, &hdr) < 0)
+    if (requestReply(rh, RF_OPEN, &req, elemOf_<struct ropenReq, xdr_ropenReq>, RF_OPEN_BUF, &hdr) < 0)
         return -1;
     if (hdr.opcode < 0)
         return failedReply(&hdr);
@@ -440,7 +435,7 @@ int64_t zo_rlseek(int fd, int64_t offset, int whence)
     // The request carries only the low 32 bits of the offset.
     struct rlseekReq req = {f->fd, whence, (int)(uint32_t)offset};
     ZORHeader hdr;
-    if (exchange(f->rh, RF_LSEEK, &req, elemOf_<struct rlseekReq, xdr_rlseekReq>, RF_LSEEK_BUF, &hdr) < 0)
+    if (requestReply(f->rh, RF_LSEEK, &req, elemOf_<struct rlseekReq, xdr_rlseekReq>, RF_LSEEK_BUF, &hdr) < 0)
         return -1;
     if (hdr.opcode < 0)
         return failedReply(&hdr);
@@ -455,7 +450,7 @@ int zo_rclose(int fd)
     struct rhEntry *rh = f->rh;
     int remote = f->fd;
     ZORHeader hdr;
-    if (exchange(rh, RF_CLOSE, &remote, xdrFd, RF_FD_BUF, &hdr) < 0)
+    if (requestReply(rh, RF_CLOSE, &remote, xdrFd, RF_FD_BUF, &hdr) < 0)
         return -1;
     f->rh = NULL;
     rh->nopen--;
@@ -478,7 +473,7 @@ int zo_rfstat(int fd, struct stat *st)
     struct rhEntry *rh = f->rh;
     int remote = f->fd;
     ZORHeader hdr;
-    if (exchange(rh, RF_FSTAT, &remote, xdrFd, RF_FD_BUF, &hdr) < 0)
+    if (requestReply(rh, RF_FSTAT, &remote, xdrFd, RF_FD_BUF, &hdr) < 0)
         return -1;
     return readReplyBody(rh, &hdr, st, xdrStat);
 }
@@ -496,7 +491,7 @@ static int byPath(const char *host, const char *path, int code, void *body, zoXd
         return -1;
     struct stringLen sl = {(char *)path, RF_PATH_LEN};
     ZORHeader hdr;
-    if (exchange(rh, code, &sl, xdrPath, RF_PATH_BUF, &hdr) < 0)
+    if (requestReply(rh, code, &sl, xdrPath, RF_PATH_BUF, &hdr) < 0)
         return -1;
     return readReplyBody(rh, &hdr, body, codec, optional);
 }

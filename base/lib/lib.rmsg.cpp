@@ -27,7 +27,7 @@ static int openFileLimit(void)
     return (int)rl.rlim_cur;
 }
 
-static bool queueEmpty(zoQueue *q)
+static bool msgQueueEmpty(zoQueue *q)
 {
     return q == NULL || q->head == NULL || q->head->forw == q->head;
 }
@@ -37,7 +37,7 @@ int zoMsgRdy_(int tid, int *len)
     struct tid *t = tidFindIgnoreConn_(tid);
     if (t == NULL)
         return -1;
-    if (queueEmpty(t->msgQueue))
+    if (msgQueueEmpty(t->msgQueue))
         return 0;
     if (len != NULL)
         *len = ((struct tMsg *)t->msgQueue->head->forw->data)->len;

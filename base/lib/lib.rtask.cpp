@@ -64,7 +64,7 @@ static void closeControl(void)
     cli_dulm_fd[0] = -1;
 }
 
-static int openFileLimit(void)
+static int openFileLimitCapped(void)
 {
     struct rlimit rl;
     if (getrlimit(RLIMIT_NOFILE, &rl) != 0 || rl.rlim_cur == RLIM_INFINITY || rl.rlim_cur > 65536)
@@ -80,7 +80,7 @@ static void execHelper(const char *path, int fd, const char *mode, const sigset_
     char fdText[16];
     snprintf(fdText, sizeof(fdText), "%d", fd);
     char *argv[] = {(char *)path, fdText, (char *)mode, NULL};
-    int limit = openFileLimit();
+    int limit = openFileLimitCapped();
     for (int i = 3; i < limit; i++)
         if (i != fd)
             close(i);
@@ -118,7 +118,7 @@ static int startHelper(const char *path, int options, int serverSock, const sigs
         pid_t grand = fork();
         if (grand == 0)
             execHelper(path, cli_dulm_fd[1], mode, oldMask);
-        int limit = openFileLimit();
+        int limit = openFileLimitCapped();
         for (int i = 3; i < limit; i++)
             close(i);
         _exit(0);

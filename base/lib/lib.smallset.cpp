@@ -268,7 +268,7 @@ void free_strArray(char ***array, int *count)
 
 // Appends names[0..n) to the growing host array; the array takes the
 // names. -1 (nothing taken) when it cannot grow.
-static int appendNames(char ***array, int *room, int *used, char **names, int n)
+static int takeNames(char ***array, int *room, int *used, char **names, int n)
 {
     if (*used + n > *room) {
         int64_t want = (int64_t)*room + n + 10;
@@ -314,7 +314,7 @@ static int expandElement(const char *element, char ***array, int *room, int *use
                 break;
             }
         }
-        if (n == 0 || appendNames(array, room, used, names, n) < 0) {
+        if (n == 0 || takeNames(array, room, used, names, n) < 0) {
             free_strArray(&names, &n);
             zoerrno = ZOE_NO_MEM;
             rc = -1;
@@ -345,10 +345,10 @@ int expandHostlist(char **names, int count, char ***newNames, int *failIndex, in
         int rc = 0;
         if (names[i] == NULL) {
             char *none = NULL;
-            rc = appendNames(&array, &room, &used, &none, 1);
+            rc = takeNames(&array, &room, &used, &none, 1);
         } else if (vyd_strchr(names[i], '[') == NULL) {
             char *copy = putstr_(names[i]);
-            rc = copy != NULL ? appendNames(&array, &room, &used, &copy, 1) : -1;
+            rc = copy != NULL ? takeNames(&array, &room, &used, &copy, 1) : -1;
             if (rc < 0)
                 free(copy);
         } else {

@@ -394,7 +394,7 @@ int zo_rotatelog(void)
 }
 
 // The name of rotated copy n of file; false when it would not fit.
-static bool copyName(char *buf, size_t size, const char *file, int n)
+static bool rotatedName(char *buf, size_t size, const char *file, int n)
 {
     return composePath_(buf, size, "%s.%d", file, n) == 0;
 }
@@ -415,12 +415,12 @@ int zo_rotatelog_r(const char *file, int sizeMB, int copies, const char *dir, co
         return 0;
     // Failures of remove and rename leave the copies as they are.
     char from[PATH_MAX], to[PATH_MAX];
-    if (copyName(to, sizeof(to), file, copies))
+    if (rotatedName(to, sizeof(to), file, copies))
         remove(to);
     for (int n = copies; n >= 2; n--)
-        if (copyName(from, sizeof(from), file, n - 1) && copyName(to, sizeof(to), file, n))
+        if (rotatedName(from, sizeof(from), file, n - 1) && rotatedName(to, sizeof(to), file, n))
             rename(from, to);
-    if (copyName(to, sizeof(to), file, 1))
+    if (rotatedName(to, sizeof(to), file, 1))
         rename(file, to);
     return 0;
 }

@@ -93,7 +93,7 @@ int xarray_fini(xarray *array)
 }
 
 // Finalises and forgets the last object (a child that trimming dropped).
-static void dropLast(xarray *array)
+static void dropLastObject(xarray *array)
 {
     if (array->numObjs <= 0)
         return;
@@ -500,7 +500,7 @@ int xnode_trim(xnode *dest, xnode *src, unsigned short *cpus, int numCpus)
             kept++;
             continue;
         }
-        dropLast(&dest->children);
+        dropLastObject(&dest->children);
         if (rc < 0)
             return -1;
     }
@@ -531,7 +531,7 @@ xnode *xtree_trim(xnode *root, unsigned short *cpus, int numCpus)
 #define XTREE_MEM_CEILING 9.223372e18
 #define XTREE_PU_TEXT_STEP 512
 
-static int unitIndex(int unit)
+static int clampUnit(int unit)
 {
     return unit >= 0 && unit <= ZO_UNIT_MAX ? unit : 0;
 }
@@ -540,7 +540,7 @@ char *format_mem(xnode *node, int unit, char buf[32], int total)
 {
     xattr *attr = xtree_get_attr(node, total ? XATTR_MEM : XATTR_USED_MEM);
     float value = attr != NULL && attr->value.type == XDATA_FLOAT ? attr->value.data.f : 0.0f;
-    int u = unitIndex(unit);
+    int u = clampUnit(unit);
 
     if (!(value > 0) || value >= XTREE_MEM_CEILING) {
         snprintf(buf, 32, "0%c", ZOR_UNIT_C[u]);
@@ -550,7 +550,7 @@ char *format_mem(xnode *node, int unit, char buf[32], int total)
         float scaled;
         int outUnit;
         adjScaledFloat2Float(value, u, &scaled, &outUnit);
-        snprintf(buf, 32, "%g%c", (double)scaled, ZOR_UNIT_C[unitIndex(outUnit)]);
+        snprintf(buf, 32, "%g%c", (double)scaled, ZOR_UNIT_C[clampUnit(outUnit)]);
     }
     return buf;
 }

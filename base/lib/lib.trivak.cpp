@@ -44,11 +44,6 @@ static int connected = 0;
 
 static char adminName[ADMIN_NAME_LEN];
 
-static int authTrace(void)
-{
-    return (logclass & (LC_AUTH | LC_TRACE)) != 0;
-}
-
 const char *getZORAuthKind(void)
 {
     return genParams_[GP_ZOR_AUTH].paramValue;

@@ -330,7 +330,7 @@ static int resolveInto(const char *name, bool refresh, struct sockaddr_storage *
 }
 
 // Takes the address of `from` into the slot and keeps the slot's port.
-static void takeAddress(int slot, const struct sockaddr_storage *from)
+static void takeReplyAddress(int slot, const struct sockaddr_storage *from)
 {
     int port = sockaddr_getport((struct sockaddr *)&sockIds_[slot]);
     sockIds_[slot] = *from;
@@ -404,7 +404,7 @@ static void adoptMaster(const struct masterInfo *info, const struct sockaddr_sto
 {
     if (info != &masterInfo_)
         masterInfo_ = *info;
-    takeAddress(VORN_MASTER, addr);
+    takeReplyAddress(VORN_MASTER, addr);
     sockIds_[VORN_TCP] = *addr;
     sockaddr_setport((struct sockaddr *)&sockIds_[VORN_TCP], info->portno);
     masterknown_ = 1;
@@ -453,7 +453,7 @@ static int openSlot(int slot)
     return 0;
 }
 
-static int sendTo(int slot, const char *buf, int len)
+static int sendToSlot(int slot, const char *buf, int len)
 {
     if (chanSendDgramExt_(vornchans_[slot], buf, len, (struct sockaddr *)&sockIds_[slot]) < 0)
         return -1;
@@ -469,7 +469,7 @@ static bool wasAsked(const struct sockaddr_storage *from)
     return false;
 }
 
-static int receiveFrom(int chan, char *buf, int len, struct sockaddr_storage *from)
+static int receiveDgram(int chan, char *buf, int len, struct sockaddr_storage *from)
 {
     memset(from, 0, sizeof(*from));
     return chanRcvDgramExt_(chan, buf, len, (struct sockaddr *)from, recvtimeout_ * 1000);
@@ -478,7 +478,7 @@ static int receiveFrom(int chan, char *buf, int len, struct sockaddr_storage *fr
 int rcvreply_(int chan, char *buf, int len, int)
 {
     struct sockaddr_storage from;
-    return receiveFrom(chan, buf, len, &from);
+    return receiveDgram(chan, buf, len, &from);
 }
 
 static int decodeHeader(char *buf, int len, ZORHeader *hdr)
@@ -559,7 +559,7 @@ static int awaitReply(int chan, char *rbuf, int rlen, ZORHeader *reqHdr, int *re
     for (;;) {
         struct sockaddr_storage from;
         memset(rbuf, 0, (size_t)rlen);
-        if (receiveFrom(chan, rbuf, rlen, &from) < 0)
+        if (receiveDgram(chan, rbuf, rlen, &from) < 0)
             return RCV_TIMEOUT;
         if (!wasAsked(&from)) {
             if (talks())
@@ -669,7 +669,7 @@ int callVornUdp_(char *sbuf, char *rbuf, int len, int rlen, ZORHeader *reqHdr, c
                 zo_syslog(LOG_DEBUG1, "%s: Calling vorn on host <%s> using UNBOUND socket, reqCode <%d>", fname,
                           host, reqHdr->opcode);
         }
-        takeAddress(slot, &addr);
+        takeReplyAddress(slot, &addr);
         int port = nameColonPort(host);
         if (port > 0)
             sockaddr_setport((struct sockaddr *)&sockIds_[slot], port);
@@ -716,11 +716,11 @@ send:
             struct sockaddr_storage addr;
             std::string lookup = hostPart(name);
             if (resolveInto(lookup.c_str(), hostNeedRefresh(lookup.c_str()) == 1, &addr) == 0)
-                takeAddress(slot, &addr);
+                takeReplyAddress(slot, &addr);
         }
         if (openSlot(slot) < 0)
             return -1;
-        if (sendTo(slot, sbuf, len) < 0) {
+        if (sendToSlot(slot, sbuf, len) < 0) {
             if (!fallback && !reresolve && name != NULL && udpResolvedNames.insert(name).second) {
                 resolveName = name;
                 closeSlot(slot);
@@ -822,7 +822,7 @@ int callVornServerHosts(char *sbuf, char *rbuf, int len, int rlen, ZORHeader *re
             }
             struct sockaddr_storage from;
             memset(rbuf, 0, (size_t)rlen);
-            if (receiveFrom(vornchans_[VORN_UNBOUND], rbuf, rlen, &from) < 0)
+            if (receiveDgram(vornchans_[VORN_UNBOUND], rbuf, rlen, &from) < 0)
                 goto done;
             if (!wasAsked(&from))
                 continue;
@@ -997,7 +997,7 @@ static int discoverOverTcp(const char *host)
             closeSlot(VORN_TCP);
             if (attempt == 0 && hostNeedRefresh(lookup.c_str()) == 1 &&
                 resolveInto(lookup.c_str(), true, &addr) == 0)
-                takeAddress(VORN_TCP, &addr);
+                takeReplyAddress(VORN_TCP, &addr);
             else if (attempt == 1 && err == ECONNREFUSED)
                 noteRefused();
         }
@@ -1098,7 +1098,7 @@ int callVornTcp_(char *sbuf, char **replyBody, int len, ZORHeader *replyHdr, int
             secondUsed = true;
             struct sockaddr_storage addr;
             if (resolveInto(name, hostNeedRefresh(name) == 1, &addr) == 0)
-                takeAddress(VORN_TCP, &addr);
+                takeReplyAddress(VORN_TCP, &addr);
             closeSlot(VORN_TCP);
         }
 

@@ -64,7 +64,7 @@ static inline int isSeparator(unsigned char c, const char *set)
 // the cursor past what was copied. Leading separators are skipped unless
 // keepLead, in which case leading white space becomes part of the word.
 template <wordRule rule>
-static char *takeWord(char **cursor, char *buf, size_t size, const char *set, int keepLead)
+static char *takeRuleWord(char **cursor, char *buf, size_t size, const char *set, int keepLead)
 {
     if (cursor == NULL || *cursor == NULL || buf == NULL || size == 0)
         return NULL;
@@ -104,7 +104,7 @@ static char *takeWord(char **cursor, char *buf, size_t size, const char *set, in
 
 char *getNextWord_r(char **cursor, char *buf, size_t size)
 {
-    return takeWord<WORD_WHITE>(cursor, buf, size, NULL, 0);
+    return takeRuleWord<WORD_WHITE>(cursor, buf, size, NULL, 0);
 }
 
 char *getNextWord_(char **cursor)
@@ -116,19 +116,19 @@ char *getNextWord_(char **cursor)
 char *getNextWord1_(char **cursor)
 {
     static char word[4608];
-    return takeWord<WORD_WHITE_LIST>(cursor, word, sizeof(word), NULL, 0);
+    return takeRuleWord<WORD_WHITE_LIST>(cursor, word, sizeof(word), NULL, 0);
 }
 
 char *getNextWordNoStrip_(char **cursor)
 {
     static char word[4096];
-    return takeWord<WORD_WHITE>(cursor, word, sizeof(word), NULL, 1);
+    return takeRuleWord<WORD_WHITE>(cursor, word, sizeof(word), NULL, 1);
 }
 
 char *getNextWordSet(char **cursor, const char *set)
 {
     static char word[40960];
-    return takeWord<WORD_SET>(cursor, word, sizeof(word), set, 0);
+    return takeRuleWord<WORD_SET>(cursor, word, sizeof(word), set, 0);
 }
 
 char *getNextWord2_r(char **cursor, char *buf, size_t size)
@@ -326,7 +326,7 @@ static int beginValue(char **cursor, char open, growBuf_ *value, char *(*next)(c
     return 1;
 }
 
-static char *badValue(growBuf_ *value)
+static char *valueSyntaxError(growBuf_ *value)
 {
     growBufFree_(value);
     zoerrno = ZOE_CONF_SYNTAX;
@@ -355,13 +355,13 @@ char *getNextValueQ_(char **cursor, char open, char close)
     for (;;) {
         if (at != NULL) {
             if (at[1] != '\0')
-                return badValue(&value);
+                return valueSyntaxError(&value);
             *at = '\0';
             return value.data;
         }
         const char *w = nextWord(cursor);
         if (w == NULL)
-            return badValue(&value);
+            return valueSyntaxError(&value);
         if (w[0] == close && w[1] == '\0')
             return value.data;
         size_t from = len + 1;
@@ -415,7 +415,7 @@ char *getNextValueQ2_(char **cursor, char open, char close)
     }
     if (*p != close) {
         *cursor = p;
-        return badValue(&value);
+        return valueSyntaxError(&value);
     }
     *cursor = p + 1;
     return value.data;
@@ -447,7 +447,7 @@ char *getNextValueQEx_(char **cursor, char open, char close)
         }
         const char *w = getNextWord_(cursor);
         if (w == NULL)
-            return badValue(&value);
+            return valueSyntaxError(&value);
         // A closing character standing alone adds no blank before the end.
         if (level == 0 && w[0] == close && w[1] == '\0')
             return value.data;
@@ -486,7 +486,7 @@ char *getNextValueQLong_(char **cursor, char open, char close)
             return value.data;
         }
     }
-    return badValue(&value);
+    return valueSyntaxError(&value);
 }
 
 int stripQStr(const char *in, char *out)

@@ -74,7 +74,7 @@ static int recordSize(const structinfo *si)
 }
 
 // Rows normally carry their position as fieldIndex; others are searched.
-static const structinfo *findRow(const structinfo *si, int nRows, int fieldIndex)
+static const structinfo *findFieldRow(const structinfo *si, int nRows, int fieldIndex)
 {
     if (fieldIndex >= 0 && fieldIndex < nRows && si[fieldIndex].fieldIndex == fieldIndex)
         return &si[fieldIndex];
@@ -88,7 +88,7 @@ static const structinfo *rowOf(const structMetadata *entry, int j)
 {
     if (entry->localRows != NULL)
         return entry->localRows[j];
-    return findRow(entry->si, numRows(entry->si), entry->fieldIds[j]);
+    return findFieldRow(entry->si, numRows(entry->si), entry->fieldIds[j]);
 }
 
 // Moves the stream to pos + n; false when that lies outside the stream.
@@ -356,7 +356,7 @@ int getNumArrayElements(const structinfo *si, const structinfo *row, void *elem)
 {
     if (si == NULL || row == NULL || elem == NULL || row->countField < 0)
         return -1;
-    const structinfo *count = findRow(si, numRows(si), row->countField);
+    const structinfo *count = findFieldRow(si, numRows(si), row->countField);
     if (count == NULL || count->countField != FIELDTYPE_ELEM || count->prim != &xdr_prim_int)
         return -1;
     return *(int *)((char *)elem + count->offset);
@@ -855,7 +855,7 @@ void mapMetadataToStruct(int count, structMetadata *table, const xdr_prim *prim,
         e->si = b.si;
         int nRows = numRows(b.si);
         for (int j = 0; j < e->numFields; j++) {
-            const structinfo *row = findRow(b.si, nRows, e->fieldIds[j]);
+            const structinfo *row = findFieldRow(b.si, nRows, e->fieldIds[j]);
             e->localRows[j] = row;
             if (row != NULL && isRefRow(row))
                 push({row->prim, row->nested, e->refs[j]});
@@ -1058,7 +1058,7 @@ bool_t xdr_recordContents(XDR *xdrs, void *mem, int count, structMetadata *entry
 
 // ---- block section ---------------------------------------------------------
 
-static bool writeHeader(XDR *xdrs, int blockId, int metaId, int count, int len)
+static bool writeBlockHeader(XDR *xdrs, int blockId, int metaId, int count, int len)
 {
     return xdrInt_(xdrs, &blockId) && xdrInt_(xdrs, &metaId) && xdrInt_(xdrs, &count) &&
            xdrInt_(xdrs, &len);
@@ -1093,7 +1093,7 @@ bool_t encodeComplex(XDR *xdrs, void *record, const structinfo *si, int count,
         }
         int len = fromCaller && rb->contentSize > 0 ? rb->contentSize
                                                     : xdrsize_recordContents(rb->mem, rb->count, entry);
-        if (len < 1 || !writeHeader(xdrs, rb->blockId, entry->id, rb->count, len)) {
+        if (len < 1 || !writeBlockHeader(xdrs, rb->blockId, entry->id, rb->count, len)) {
             ok = false;
             break;
         }
@@ -1102,7 +1102,7 @@ bool_t encodeComplex(XDR *xdrs, void *record, const structinfo *si, int count,
     }
     if (!fromCaller)
         xdr_destroyMapTab(&tab);
-    return ok && writeHeader(xdrs, XDRC_END_ID, XDRC_END_ID, XDRC_END_ID, XDRC_END_ID);
+    return ok && writeBlockHeader(xdrs, XDRC_END_ID, XDRC_END_ID, XDRC_END_ID, XDRC_END_ID);
 }
 
 // Least number of wire bytes of one element of an entry's type; a block

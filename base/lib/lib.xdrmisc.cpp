@@ -463,7 +463,7 @@ static bool_t pidInfoElement(XDR *xdrs, void *object, ZORHeader *)
 
 // A count from a peer is at most the number of words left: every
 // element takes at least its length word.
-static bool_t countFits(XDR *xdrs, int count)
+static bool_t countFitsWords(XDR *xdrs, int count)
 {
     return count >= 0 && (u_int)count <= xdrBytesLeft_(xdrs) / 4;
 }
@@ -494,7 +494,7 @@ bool_t xdr_jRusage(XDR *xdrs, struct jRusage *ru, ZORHeader *hdr)
     if (!xdrInt_(xdrs, &ru->npids))
         return FALSE;
     if (xdrs->x_op == XDR_DECODE && ru->npids != 0) {
-        if (!countFits(xdrs, ru->npids) ||
+        if (!countFitsWords(xdrs, ru->npids) ||
             (ru->pidInfo = (struct pidInfo *)calloc((size_t)ru->npids, sizeof *ru->pidInfo)) == NULL) {
             ru->npids = 0;
             return FALSE;
@@ -514,7 +514,7 @@ bool_t xdr_jRusage(XDR *xdrs, struct jRusage *ru, ZORHeader *hdr)
     if (!xdrInt_(xdrs, &ru->npgids))
         return FALSE;
     if (xdrs->x_op == XDR_DECODE && ru->npgids != 0) {
-        if (!countFits(xdrs, ru->npgids) ||
+        if (!countFitsWords(xdrs, ru->npgids) ||
             (ru->pgid = (int *)calloc((size_t)ru->npgids, sizeof *ru->pgid)) == NULL) {
             ru->npgids = 0;
             return FALSE;
@@ -812,7 +812,7 @@ bool_t xdr_PKVPs(XDR *xdrs, PKVPs *list, ZORHeader *hdr)
         return FALSE;
     }
     if (xdrs->x_op == XDR_DECODE && list->num != 0) {
-        if (!countFits(xdrs, list->num) ||
+        if (!countFitsWords(xdrs, list->num) ||
             (list->param = (struct param_entry *)calloc((size_t)list->num, sizeof *list->param)) == NULL) {
             free(list->name);
             list->name = NULL;
@@ -895,7 +895,7 @@ int xdrsize_jruKVP(KVPair *kvp)
 static const char JRU_MEM_KEY[] = "JOBRUSAGE_MEM_KEY";
 static const char JRU_SWAP_KEY[] = "JOBRUSAGE_SWAP_KEY";
 
-static bool_t appendPair(KVPair *kvp, const char *key, long value)
+static bool_t appendNumberPair(KVPair *kvp, const char *key, long value)
 {
     char text[32];
     snprintf(text, sizeof text, "%ld", value);
@@ -961,9 +961,9 @@ bool_t xdr_jruKVP(XDR *xdrs, struct jRusage *ru, ZORHeader *hdr)
     int own = kvp->array != NULL ? kvp->numKVP : 0;
     bool_t ok = TRUE;
     if (ru->mem > INT_MAX)
-        ok = appendPair(kvp, JRU_MEM_KEY, ru->mem);
+        ok = appendNumberPair(kvp, JRU_MEM_KEY, ru->mem);
     if (ok && ru->swap > INT_MAX)
-        ok = appendPair(kvp, JRU_SWAP_KEY, ru->swap);
+        ok = appendNumberPair(kvp, JRU_SWAP_KEY, ru->swap);
     ok = ok && xdr_KVPair(xdrs, kvp, hdr);
     if (kvp->numKVP > own)
         truncatePairs(kvp, own);

@@ -11,6 +11,7 @@
 #include "lib.id.h"
 #include "lib.misc.h"
 #include "lib.trivak.h"
+#include "lib.xdr.h"
 
 int sharedResConfigured_ = 0;
 
@@ -19,11 +20,6 @@ int sharedResConfigured_ = 0;
 static int versionOf(const ZORHeader *hdr)
 {
     return hdr != NULL ? hdr->version : ZOR_HEADER_VERSION;
-}
-
-static bool decoding(const XDR *xdrs)
-{
-    return xdrs->x_op == XDR_DECODE;
 }
 
 // A text in a buffer of width bytes: at most width - 1 characters travel;
@@ -130,12 +126,6 @@ static bool_t xdrPairs(XDR *xdrs, int *count, char ***keys, char ***values)
             return FALSE;
     }
     return TRUE;
-}
-
-// Estimated wire size of a text: (length + 1) rounded down to four, plus 8.
-static int textSize(const char *text)
-{
-    return text == NULL ? 8 : (int)(((strlen(text) + 1) & ~(size_t)3) + 8);
 }
 
 // The id/string set that follows a requirement text from version 34 on:
@@ -928,7 +918,7 @@ bool_t xdr_hostLoad(XDR *xdrs, struct hostLoad *load, ZORHeader *hdr, int *nInde
     if (xdrs->x_op == XDR_FREE)
         return TRUE;
     return xdrFixed(xdrs, load->hostName, ZO_HOST_NAME_LEN) &&
-           xdrInts(xdrs, load->status, statusWords(*nIndex)) && xdrFloats(xdrs, load->li, *nIndex);
+           xdrIntArray(xdrs, load->status, statusWords(*nIndex)) && xdrFloats(xdrs, load->li, *nIndex);
 }
 
 static bool_t hostLoadElement(XDR *xdrs, void *load, ZORHeader *hdr, void *nIndex)
@@ -1110,7 +1100,7 @@ static bool_t codeShortHInfo(XDR *xdrs, struct shortHInfo *host, ZORHeader *hdr,
     if (version >= VORN_VER_DRES_IN_HOST) {
         if (host->nRInt > 0 && host->dResBitMaps == NULL)
             return FALSE;
-        if (!xdrInts(xdrs, host->dResBitMaps, host->nRInt))
+        if (!xdrIntArray(xdrs, host->dResBitMaps, host->nRInt))
             return FALSE;
     }
     if (extended && version >= VORN_VER_TOPOLOGY) {
@@ -1488,7 +1478,7 @@ bool_t xdr_zoInfo(XDR *xdrs, struct zoInfo *info, ZORHeader *hdr)
         if (!xdrFixed(xdrs, info->hostArchs[i], ZO_ARCH_NAME_LEN))
             return FALSE;
     }
-    return xdrInts(xdrs, info->modelRefs, nModels);
+    return xdrIntArray(xdrs, info->modelRefs, nModels);
 }
 
 bool_t xdr_masterInfo(XDR *xdrs, struct masterInfo *info, ZORHeader *hdr)
@@ -1526,7 +1516,7 @@ bool_t xdr_clusterInfoReq(XDR *xdrs, struct clusterInfoReq *req, ZORHeader *hdr)
     }
     bool_t ok = xdr_int(xdrs, &req->listsize) && xdr_int(xdrs, &req->options);
     if (ok && dec) {
-        ok = plausible(xdrs, req->listsize, 4);
+        ok = countPlausible(xdrs, req->listsize, 4);
         if (ok && req->listsize > 0) {
             req->clusters = (char **)calloc((size_t)req->listsize, sizeof(char *));
             ok = req->clusters != NULL;
@@ -1650,7 +1640,7 @@ static bool_t codeClusterHead(XDR *xdrs, Cluster *c, int version)
         if (!xdr_int(xdrs, &c->nAdmins))
             return FALSE;
         if (dec) {
-            if (!plausible(xdrs, c->nAdmins, 8)) {
+            if (!countPlausible(xdrs, c->nAdmins, 8)) {
                 c->nAdmins = 0;
                 return FALSE;
             }
@@ -1755,7 +1745,7 @@ bool_t xdr_cInfo(XDR *xdrs, struct cInfo *info, ZORHeader *hdr)
             return FALSE;
         if (dec) {
             // A count below 1 carries no names, as the sender writes it.
-            if (info->numIndx > 0 && !plausible(xdrs, info->numIndx, 4))
+            if (info->numIndx > 0 && !countPlausible(xdrs, info->numIndx, 4))
                 return FALSE;
             if (info->numIndx > 0 &&
                 (info->indexNames = (char **)calloc((size_t)info->numIndx, sizeof(char *))) == NULL)
@@ -1818,7 +1808,7 @@ bool_t xdr_clusterInfoReply(XDR *xdrs, struct clusterInfoReply *reply, ZORHeader
         block = NULL;
         blockCount = 0;
         reply->clusterMatrix = NULL;
-        if (!plausible(xdrs, reply->nClus, 40))
+        if (!countPlausible(xdrs, reply->nClus, 40))
             return FALSE;
         if (reply->nClus > 0 &&
             (block = (struct shortCInfo *)calloc((size_t)reply->nClus, sizeof *block)) == NULL)
@@ -1860,7 +1850,7 @@ bool_t xdr_zoResourceInstance(XDR *xdrs, struct zoResourceInstance *inst, ZORHea
     if (!xdr_var_string(xdrs, &inst->value) || !xdr_int(xdrs, &inst->nHosts))
         return FALSE;
     if (dec) {
-        if (!plausible(xdrs, inst->nHosts, 4)) {
+        if (!countPlausible(xdrs, inst->nHosts, 4)) {
             inst->nHosts = 0;
             return FALSE;
         }
@@ -1973,7 +1963,7 @@ bool_t xdr_resourceInfoReq(XDR *xdrs, struct resourceInfoReq *req, ZORHeader *hd
     if (!xdr_int(xdrs, &req->numResourceNames) || !xdr_int(xdrs, &req->options))
         return FALSE;
     if (dec) {
-        if (!plausible(xdrs, req->numResourceNames, 4)) {
+        if (!countPlausible(xdrs, req->numResourceNames, 4)) {
             req->numResourceNames = 0;
             return FALSE;
         }
@@ -2032,7 +2022,7 @@ bool_t xdr_zorConfFile(XDR *xdrs, void *record, ZORHeader *hdr)
     if (conf->nStrings < 1)
         return TRUE;
     if (dec) {
-        if (!plausible(xdrs, conf->nStrings, 4) ||
+        if (!countPlausible(xdrs, conf->nStrings, 4) ||
             (conf->strings = (char **)calloc((size_t)conf->nStrings, sizeof(char *))) == NULL) {
             conf->nStrings = 0;
             return FALSE;

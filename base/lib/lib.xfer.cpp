@@ -19,6 +19,7 @@
 #include "lib.initenv.h"
 #include "lib.param.h"
 #include "lib.xfer.h"
+#include "lib.misc.h"
 
 #define XFER_HOST_LEN 256
 #define XFER_USER_LEN 40
@@ -137,12 +138,6 @@ static bool isWindowsType(const char *type, int *failed)
         found = strcmp(type, w) == 0;
     free(copy);
     return found;
-}
-
-static const char *lastComponent(const char *path)
-{
-    const char *s = strrchr(path, '/');
-    return s != NULL ? s + 1 : path;
 }
 
 int equivalentXferFile(xferRec *x, const char *localPath, const char *remotePath, struct stat *localStat,
@@ -378,7 +373,7 @@ static char **commandWords(const char *text, int *n)
     return words;
 }
 
-static int waitChild(pid_t pid, int *status)
+static int reapChild(pid_t pid, int *status)
 {
     for (;;) {
         pid_t got = waitpid(pid, status, 0);
@@ -489,7 +484,7 @@ static int shellCopyOnce(xferRec *x, int flags, char **rshWords, int nWords)
     output[kept] = '\0';
     close(fds[0]);
     int status = 0;
-    if (waitChild(pid, &status) < 0)
+    if (reapChild(pid, &status) < 0)
         return -1;
     bool exited0 = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     if (exited0 && kept == 0 && readErr == 0)

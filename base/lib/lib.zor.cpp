@@ -44,7 +44,7 @@ void zo_ruunix2zor(const struct rusage *unixRu, struct zorRusage *zorRu)
 }
 
 // Limited to the 32-bit range and truncated toward zero.
-static long limitValue(double v)
+static long clampToInt(double v)
 {
     if (isnan(v))
         return -1;
@@ -59,7 +59,7 @@ static long limitValue(double v)
 // fraction would turn 2.3 s into 2 s and 299999 us.
 static void toTimeval(double t, struct timeval *tv)
 {
-    long sec = limitValue(t);
+    long sec = clampToInt(t);
     double usec = (t - (double)sec) * 1000000.0;
     if (isnan(usec) || usec < 0)
         usec = 0;
@@ -72,7 +72,7 @@ void zo_ruzor2unix(const struct zorRusage *zorRu, struct rusage *unixRu)
     toTimeval(zorRu->utime, &unixRu->ru_utime);
     toTimeval(zorRu->stime, &unixRu->ru_stime);
     for (const auto &c : counters)
-        unixRu->*c.os = limitValue(zorRu->*c.zor);
+        unixRu->*c.os = clampToInt(zorRu->*c.zor);
 }
 
 int zorRu2Str(FILE *fp, const struct zorRusage *ru)

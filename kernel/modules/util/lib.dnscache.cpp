@@ -469,7 +469,7 @@ static struct addrinfo *getAddrFromRegHostsCacheFilebyName(const char *name);
 static int getNiFromRegHostsCacheFileBySockaddr(const struct sockaddr *addr, char *buf, int size);
 static void initRegHostHashTable(void);
 
-static time_t nowTime(void)
+static time_t nsNowTime(void)
 {
     return nsClock(NULL);
 }
@@ -503,7 +503,7 @@ static int logOn(int mask)
     return (my_logclass & mask) != 0;
 }
 
-static char *replaceText(char *old, const char *text)
+static char *replacedText(char *old, const char *text)
 {
     free(old);
     return text != NULL ? strdup(text) : NULL;
@@ -629,7 +629,7 @@ static int initializeHostCache(void)
     return 0;
 }
 
-static int getHostAttrib(const char *name, int ttl)
+static int nsGetHostAttrib(const char *name, int ttl)
 {
     if (hostAttribFunctionPointer == NULL)
         return -1;
@@ -798,7 +798,7 @@ static void freeCacheArray(void *data)
 
 static void setAttrib(int *attrib, time_t *attribTime, const char *name, time_t now)
 {
-    int a = getHostAttrib(name, zorHostCachePttl);
+    int a = nsGetHostAttrib(name, zorHostCachePttl);
     if (a == -1) {
         *attrib = 0;
         *attribTime = 0;
@@ -910,7 +910,7 @@ static void putAiInNameCache(const char *name, const struct addrinfo *chain, hEn
         ns_freeaddrinfo(copy);
     }
     rec->eaiErr = getaddrinfo_getnameinfo_err;
-    rec->updateTime = nowTime();
+    rec->updateTime = nsNowTime();
     setAttrib(&rec->attrib, &rec->attribTime, name, rec->updateTime);
     if (rec->ai == NULL && (rec->attrib & ATTR_DHCP_CLIENT) && !(rec->attrib & ATTR_STATIC)) {
         rec->ai = makeAiStructWithoutAddr(name);
@@ -952,7 +952,7 @@ static void putNameInAddrCache(const struct sockaddr *a, const char *name, int s
     if (named)
         mystrncpy(rec->name, name, sizeof(rec->name));
     rec->eaiErr = getaddrinfo_getnameinfo_err;
-    rec->updateTime = nowTime();
+    rec->updateTime = nsNowTime();
 }
 
 // ---- configuration --------------------------------------------------------
@@ -966,7 +966,7 @@ void ns_init_(union nsInitSlot block[NS_INIT_SLOTS])
 {
     if (block == NULL)
         return;
-    configDir = replaceText(configDir, block[0].text);
+    configDir = replacedText(configDir, block[0].text);
     ttlSlot(block[1].text, &zorHostCachePttl, NS_DEFAULT_PTTL);
     ttlSlot(block[2].text, &zorHostCacheNttl, NS_DEFAULT_NTTL);
     zorHostCacheDisable = yesSlot(block[3].text);
@@ -976,7 +976,7 @@ void ns_init_(union nsInitSlot block[NS_INIT_SLOTS])
         aiOptions |= VYD_PREFER_IPV6;
     else
         aiOptions &= ~VYD_PREFER_IPV6;
-    preferIPMask = replaceText(preferIPMask, block[7].text);
+    preferIPMask = replacedText(preferIPMask, block[7].text);
     syslogFunctionPointer = block[8].logFn;
     my_logclass = (int)block[9].num;
     nonShared = (int)block[14].num;
@@ -986,7 +986,7 @@ void ns_init_(union nsInitSlot block[NS_INIT_SLOTS])
         free(preferIPMask);
         preferIPMask = NULL;
     }
-    sharedDir = replaceText(sharedDir, block[11].text);
+    sharedDir = replacedText(sharedDir, block[11].text);
     lookupRegHostsCache = yesSlot(block[12].text);
     initRegHostHashTable();
     lookupRegHostsCache_float = yesSlot(block[13].text);
@@ -1025,7 +1025,7 @@ int ns_getIgnoreHostNameCheck(void)
 void ns_setVirtualCluster_(int flag, const char *hostName)
 {
     myVirtualCluster = flag;
-    myVirtHostname = replaceText(myVirtHostname, hostName);
+    myVirtHostname = replacedText(myVirtHostname, hostName);
 }
 
 void setDaemonMode(int flag)
@@ -1223,7 +1223,7 @@ char *zo_getmyhostname2(void)
     const char *env = getenv("VIRTUAL_HOSTNAME");
     if (env != NULL) {
         if (myVirtHostname == NULL || strcmp(myVirtHostname, env) != 0)
-            myVirtHostname = replaceText(myVirtHostname, env);
+            myVirtHostname = replacedText(myVirtHostname, env);
         mUnlock();
         return myVirtHostname;
     }
@@ -1389,9 +1389,9 @@ void ns_updateCache(void)
         my_syslog(LOG_DEBUG, "%s: entering...", "ns_updateCache");
     getaddrinfo_getnameinfo_err = 0;
     initializeHostCache();
-    if (!zorDhcpEnv || HTAB_NUM_ELEMENTS(&nameCache) == 0 || getHostAttrib(NULL, NS_DEFAULT_PTTL) == -1)
+    if (!zorDhcpEnv || HTAB_NUM_ELEMENTS(&nameCache) == 0 || nsGetHostAttrib(NULL, NS_DEFAULT_PTTL) == -1)
         return;
-    time_t now = nowTime();
+    time_t now = nsNowTime();
     hTabIter iter;
     for (hEnt *e = h_firstEnt_(&nameCache, &iter); e != NULL; e = h_nextEnt_(&iter)) {
         struct nameEntArray *list = (struct nameEntArray *)e->data;
@@ -1400,7 +1400,7 @@ void ns_updateCache(void)
             if (r == NULL || r->ai == NULL || r->ai->ai_canonname == NULL ||
                 r->attribTime + zorHostCachePttl > now)
                 continue;
-            r->attrib = getHostAttrib(r->ai->ai_canonname, zorHostCachePttl);
+            r->attrib = nsGetHostAttrib(r->ai->ai_canonname, zorHostCachePttl);
             r->attribTime = now;
         }
     }
@@ -1483,7 +1483,7 @@ static struct addrinfo *getAi(const char *name, int flags)
         if (ent == NULL)
             my_syslog(LOG_ERR, "%s: h_addEnt_() failed", fname);
     }
-    time_t now = nowTime();
+    time_t now = nsNowTime();
     struct addrinfo *answer = NULL;
     int source = SOURCE_RESOLVER;
     int skipToRegHosts = 0;
@@ -1602,7 +1602,7 @@ static int getNi(const struct sockaddr *addr, char *buf, int size, int flags)
     found[0] = '\0';
     if (ent != NULL && !isNew && ent->data != NULL && !refresh) {
         struct addrEnt *r = (struct addrEnt *)ent->data;
-        time_t now = nowTime();
+        time_t now = nsNowTime();
         if ((lookupRegHostsCache || lookupRegHostsCache_float) &&
             (r->source == SOURCE_REG_HOSTS || r->name[0] == '\0') && regHostsFileChanged()) {
             status = -1;
@@ -1710,7 +1710,7 @@ static int getNi(const struct sockaddr *addr, char *buf, int size, int flags)
     struct addrEnt *r = (struct addrEnt *)ent->data;
     mystrncpy(r->name, unified != NULL ? unified : "", sizeof(r->name));
     r->eaiErr = status;
-    r->updateTime = nowTime();
+    r->updateTime = nsNowTime();
     setAttrib(&r->attrib, &r->attribTime, unified, r->updateTime);
     r->source = source;
     if (result == 0 && initFlag) {
@@ -1886,12 +1886,12 @@ int resolverChildStart_(struct resolverChildState *c, void (*body)(int in, int o
     return 0;
 }
 
-static void stopChild(void)
+static void nsStopChild(void)
 {
     resolverChildStop_(&child);
 }
 
-static void resolverChild(int in, int out)
+static void nsResolverChild(int in, int out)
 {
     static const char fname[] = "resolveHostByDNS";
     for (int s = 1; s < 32; s++)
@@ -1944,7 +1944,7 @@ static void resolverChild(int in, int out)
     }
 }
 
-static int resolveHostByDNS(const char *text, int isName, int timeout)
+static int nsResolveHostByDNS(const char *text, int isName, int timeout)
 {
     static const char fname[] = "resolveHostByDNS";
     if (logOn(LC_TRACE))
@@ -1960,16 +1960,16 @@ static int resolveHostByDNS(const char *text, int isName, int timeout)
         int r = my_rd_select_(child.fromChild, 0);
         if (r > 0) {
             my_syslog(LOG_ERR, "%s: got exception", "my_rd_select_");
-            stopChild();
+            nsStopChild();
         } else if (r < 0) {
             if (logOn(LC_TRACE))
                 my_syslog(LOG_ERR, "%s: %s() failed, %s", fname, "my_rd_select_", strerror(errno));
-            stopChild();
+            nsStopChild();
         }
     }
     if (!child.connected) {
         const char *failed = NULL;
-        if (resolverChildStart_(&child, resolverChild, &failed) < 0) {
+        if (resolverChildStart_(&child, nsResolverChild, &failed) < 0) {
             my_syslog(LOG_ERR, "%s: %s() failed, %s", fname, failed, strerror(errno));
             return 3;
         }
@@ -1990,19 +1990,19 @@ static int resolveHostByDNS(const char *text, int isName, int timeout)
     int r = my_rd_select_(child.fromChild, timeout);
     if (r == 0) {
         my_syslog(LOG_ERR, "%s: failed to resolve host <%s>: communication  timeout", fname, text);
-        stopChild();
+        nsStopChild();
         return 2;
     }
     if (r < 0) {
         my_syslog(LOG_ERR, "%s: %s() failed, %s", fname, "rd_select", strerror(errno));
-        stopChild();
+        nsStopChild();
         return 3;
     }
     char reply;
     cc = my_b_read_fix(child.fromChild, &reply, 1);
     if (cc != 1) {
         my_syslog(LOG_ERR, "%s: my_b_read_fix failed, cc=%d: %s", fname, (int)cc, strerror(errno));
-        stopChild();
+        nsStopChild();
         return 3;
     }
     if (reply == '0') {
@@ -2024,11 +2024,11 @@ int ns_resolverChild_(void)
 static int guard(const char *text, int isName)
 {
     if (nsHostLookupTimeout >= 0) {
-        int r = resolveHostByDNS(text, isName, nsHostLookupTimeout);
+        int r = nsResolveHostByDNS(text, isName, nsHostLookupTimeout);
         return r == 1 || r == 2 ? EAI_NONAME : 0;
     }
     if (child.pid > 0 || child.connected)
-        stopChild();
+        nsStopChild();
     return 0;
 }
 
@@ -2098,7 +2098,7 @@ int my_zo_strcat(char *buf, int size, const char *text)
     return size <= 0 ? -1 : zo_strcat(buf, (size_t)size, text);
 }
 
-static int hostsFilePath(char *path, int size)
+static int nsHostsFilePath(char *path, int size)
 {
     if (configDir == NULL || configDir[0] == '\0')
         return -1;
@@ -2145,7 +2145,7 @@ static void insertCacheEntry(struct nameEnt *rec, struct addrinfo *node, const c
         last->ai_next = node;
     }
     rec->eaiErr = 0;
-    setAttrib(&rec->attrib, &rec->attribTime, rec->ai->ai_canonname, nowTime());
+    setAttrib(&rec->attrib, &rec->attribTime, rec->ai->ai_canonname, nsNowTime());
     if (logOn(LC_TRACE)) {
         char text[NS_ADDR_BUF];
         my_syslog(LOG_DEBUG, "%s: addrss %s is inserted into namecache  for host %s", "insertCacheEntry",
@@ -2211,7 +2211,7 @@ static void addFileName(const char *expanded, const char *official, const struct
         return;
     }
     rec->source = mode;
-    rec->updateTime = nowTime();
+    rec->updateTime = nsNowTime();
     insertCacheEntry(rec, node, official);
 }
 
@@ -2277,7 +2277,7 @@ static int makeNameCacheFromZORHostFile(void)
     if (logOn(LC_TRACE))
         my_syslog(LOG_DEBUG, "%s: Entering...", "makeNameCacheFromZORHostFile");
     char path[NS_LINE_SIZE];
-    if (zorHostCacheDisable || hostFileLoaded || hostsFilePath(path, sizeof(path)) < 0)
+    if (zorHostCacheDisable || hostFileLoaded || nsHostsFilePath(path, sizeof(path)) < 0)
         return -1;
     initializeHostCache();
     if (makeNameCacheFromFile(path, SOURCE_HOSTS_FILE) != 0)
@@ -2304,10 +2304,10 @@ static int loadZORDnsCacheFile(void)
     return 0;
 }
 
-static FILE *openHostsFile(const char *fname)
+static FILE *nsOpenHostsFile(const char *fname)
 {
     char path[NS_LINE_SIZE];
-    if (hostsFilePath(path, sizeof(path)) < 0)
+    if (nsHostsFilePath(path, sizeof(path)) < 0)
         return NULL;
     FILE *fp = fopen(path, "r");
     if (fp == NULL && logOn(LC_TRACE))
@@ -2322,7 +2322,7 @@ static struct addrinfo *getAiFromZORHostFileByName(const char *name)
         my_syslog(LOG_DEBUG, "%s: entering... for <%s>", fname, name != NULL ? name : "");
     if (name == NULL || name[0] == '\0')
         return NULL;
-    FILE *fp = openHostsFile(fname);
+    FILE *fp = nsOpenHostsFile(fname);
     if (fp == NULL)
         return NULL;
     struct addrinfo *head = NULL, **tail = &head;
@@ -2378,7 +2378,7 @@ static int getNiFromZORHostFileBySockaddr(const struct sockaddr *addr, char *buf
     }
     if (!isInet(addr) || buf == NULL || size < 1)
         return -1;
-    FILE *fp = openHostsFile(fname);
+    FILE *fp = nsOpenHostsFile(fname);
     if (fp == NULL)
         return -1;
     char line[NS_LINE_SIZE];
@@ -2553,7 +2553,7 @@ void checkDNSCacheFlush(const char *intervalText)
     int interval = intervalText != NULL ? atoi(intervalText) : NS_DEFAULT_PTTL;
     if (interval < 1)
         return;
-    time_t now = nowTime();
+    time_t now = nsNowTime();
     if (now - dnsCacheFlushTime > interval) {
         flushHostDNSNameCacheToFile();
         dnsCacheFlushTime = now;
@@ -2573,7 +2573,7 @@ static void initRegHostHashTable(void)
     regHostsMapReady = 1;
 }
 
-static int isDirectory(const char *path)
+static int nsIsDirectory(const char *path)
 {
     struct stat st;
     return path != NULL && path[0] != '\0' && stat(path, &st) == 0 && S_ISDIR(st.st_mode);
@@ -2591,9 +2591,9 @@ const char *getRegHostsCacheFilePath(void)
     if (path[0] != '\0')
         return path;
     int n = -1;
-    if (lookupRegHostsCache_float && isDirectory(sharedDir))
+    if (lookupRegHostsCache_float && nsIsDirectory(sharedDir))
         n = composePath_(path, sizeof(path), "%s/%s", sharedDir, REG_HOSTS_FILE_NAME);
-    else if (lookupRegHostsCache && isDirectory(sharedDir) && clusterName != NULL)
+    else if (lookupRegHostsCache && nsIsDirectory(sharedDir) && clusterName != NULL)
         n = composePath_(path, sizeof(path), "%s/%s/voq/%s", sharedDir, clusterName, REG_HOSTS_FILE_NAME);
     else if (configDir != NULL && configDir[0] != '\0')
         n = composePath_(path, sizeof(path), "%s/../%s", configDir, REG_HOSTS_FILE_NAME);
@@ -2708,7 +2708,7 @@ static int regHostsFileChanged(void)
 
 int ns_setP4RegHostsCache(const char *name)
 {
-    clusterName = replaceText(clusterName, name);
+    clusterName = replacedText(clusterName, name);
     return regHostsFileChanged();
 }
 
@@ -2941,7 +2941,7 @@ int logOneHostCache(void *hostList, const char *key, const char *fileName, int m
         char stamped[sizeof(title) + 80] = "";
         if (title[0] != '\0') {
             char now[64];
-            if (localTimeText(nowTime(), now, sizeof(now), fname, &converted) <= 0) {
+            if (localTimeText(nsNowTime(), now, sizeof(now), fname, &converted) <= 0) {
                 if (converted)
                     my_syslog(LOG_ERR, "%s: strftime() failed.", fname);
                 free(line);

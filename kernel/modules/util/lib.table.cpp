@@ -117,7 +117,7 @@ hEnt *h_getEnt_(hTab *tab, const char *key)
 // Rehashes into the next prime not below twice the size. Entries keep
 // their addresses; when the new slot array cannot be had the table simply
 // stays at its size, still correct.
-static void resetTab(hTab *tab)
+static void growTab(hTab *tab)
 {
     int64_t twice = 2 * (int64_t)tab->size;
     int newSize = nextHTabSize(twice > INT32_MAX ? INT32_MAX : (int)twice);
@@ -173,7 +173,7 @@ static hEnt *addEnt(hTab *tab, const char *key, int *isNew, bool grow)
         return ent;
     }
     if (grow && (double)tab->numEnts >= 1.5 * (double)tab->size) {
-        resetTab(tab);
+        growTab(tab);
         slot = getAddr(tab, key);
     }
     if (keysInline(tab)) {
