@@ -18,6 +18,7 @@
 #include "lib.cmdline.h"
 #include "lib.misc.h"
 #include "lib.param.h"
+#include "lib.err.h"
 
 struct zorAdmins ZORAdmins = {0, NULL};
 
@@ -480,13 +481,9 @@ int isZORAdmin(const zorAuth *auth)
     return isZORAdmin_(auth->userName);
 }
 
-// "%M" is expanded by the log output before printf sees the format, so
-// the format goes by pointer where the printf checker cannot misread it.
-static const char failedZoFmt[] = "%s: %s() failed. %M.";
-
 static void logQueryFailed(const char *op)
 {
-    const char *fmt = failedZoFmt;
+    const char *fmt = failedZoFmt_;
     zo_syslog(LOG_ERR, fmt, "isMasterCrossPlatform()", op);
 }
 

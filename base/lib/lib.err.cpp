@@ -11,6 +11,9 @@
 
 #include <string>
 
+const char failedZoFmt_[] = "%s: %s() failed. %M.";
+const char failedNameZoFmt_[] = "%s: %s(%s) failed. %M";
+
 int zoerrno = 0;
 int zo_nerr = ZOE_NERR;
 int masterVornDown = 0;

@@ -17,4 +17,8 @@ int verrlogQuery_(FILE *fp, const char *fmt, va_list ap);
 // formats the message into msg, cut at size; fmtBuf holds ZO_ERRSTR_BUFSIZE.
 void formatLogMsg_(int errnum, const char *fmt, va_list ap, char *fmtBuf, char *msg, size_t size);
 
+// Log formats with "%M", which the log output expands: they go by pointer
+// so that the printf checker does not misread them.
+extern const char failedZoFmt_[];     // "%s: %s() failed. %M."
+extern const char failedNameZoFmt_[]; // "%s: %s(%s) failed. %M"
 #endif

@@ -21,6 +21,7 @@
 #include "lib.param.h"
 #include "lib.rdwr.h"
 #include "lib.trivak.h"
+#include "lib.err.h"
 
 #define EDATA_CHUNK 16384
 #define SUBMIT_PATH_LEN 1024    // 1023 characters and the zero
@@ -30,9 +31,7 @@
 
 // "%M" is expanded by the log output: such formats go by pointer so that
 // the printf checker does not misread them.
-static const char failedNameZoFmt[] = "%s: %s(%s) failed. %M";
 static const char failedIdZoFmt[] = "%s: %s(%d) failed. %M.";
-static const char failedZoFmt[] = "%s: %s() failed. %M.";
 
 int switchToUser_(const char *fname, const char *account, uid_t uid, gid_t gid)
 {
@@ -150,7 +149,7 @@ int getEData(struct lenData *out, char **argv, const char *zorUser, int,
              struct authAuxInfo *aux)
 {
     static const char fname[] = "getEData";
-    const char *fmt = failedNameZoFmt;
+    const char *fmt = failedNameZoFmt_;
     uid_t uid;
 
     if (argv == NULL || argv[0] == NULL) {
@@ -305,7 +304,7 @@ int runGaskol_(struct lenData *out, const char *dir)
 // when it cannot be had.
 static void ostrikAccount(const char *fname, char *name, size_t size, uid_t *uid, gid_t *gid)
 {
-    const char *fmt = failedNameZoFmt;
+    const char *fmt = failedNameZoFmt_;
     const char *configured = sudoParams_[SP_ZOR_OSTRIK_USER].paramValue;
     if (configured == NULL)
         configured = trustedGetenv_("ZORUSER");
@@ -439,7 +438,7 @@ char *runTundel_(const char *arg1, const char *arg2, char **errText)
             return NULL;
         }
     } else if (getZORUser_(user, sizeof(user)) != 0) {
-        const char *fmt = failedZoFmt;
+        const char *fmt = failedZoFmt_;
         zo_syslog(LOG_ERR, fmt, fname, "getZORUser_");
         return NULL;
     }

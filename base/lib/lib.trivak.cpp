@@ -22,17 +22,13 @@
 #include "lib.param.h"
 #include "lib.rdwr.h"
 #include "lib.xdr.h"
+#include "lib.err.h"
 
 #define TRIVAK_PATH_LEN 1024
 #define TRIVAK_LINE_LEN 256     // 255 characters and the zero
 #define ADDR_TEXT_LEN 46
 #define ADMIN_NAME_LEN 40
 #define CHILD_FAILED 255
-
-// "%M" is expanded by the log output: such formats go by pointer so that
-// the printf checker does not misread them.
-static const char failedZoFmt[] = "%s: %s() failed. %M.";
-static const char failedNameZoFmt[] = "%s: %s(%s) failed. %M";
 
 static const char verifyLabel[] = "verifyTrivak/lib.trivak";
 
@@ -152,7 +148,7 @@ int getAuth_(zorAuth *auth, const char *host, struct authAuxInfo *aux)
 {
     auth->uid = (int)getuid();
     if (getZORUser_(auth->userName, sizeof(auth->userName)) != 0) {
-        const char *fmt = failedZoFmt;
+        const char *fmt = failedZoFmt_;
         if (authTrace_())
             zo_syslog(LOG_DEBUG, fmt, "getAuth", "getZORUser_");
         zoerrno = ZOE_BADUSER;
@@ -194,8 +190,8 @@ int areValidPipes(int, int readFd)
 const char *getZORAdmin(void)
 {
     static const char fname[] = "getZORAdmin";
-    const char *fmt = failedZoFmt;
-    const char *nameFmt = failedNameZoFmt;
+    const char *fmt = failedZoFmt_;
+    const char *nameFmt = failedNameZoFmt_;
 
     if (adminName[0] != '\0')
         return adminName;
@@ -380,7 +376,7 @@ int verifyTrivak_(zorAuth *auth, const struct sockaddr *from, struct authAuxInfo
 {
     static struct authAuxInfo noAux = {};
     const char *fname = verifyLabel;
-    const char *nameFmt = failedNameZoFmt;
+    const char *nameFmt = failedNameZoFmt_;
 
     if (logclass & LC_TRACE)
         zo_syslog(LOG_DEBUG, "%s ...", fname);

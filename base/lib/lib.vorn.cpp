@@ -59,8 +59,8 @@ static int addrFamily = -1;
 static int sockReady = 0;
 static char *cachehname = NULL;
 static char *mastername = NULL;
-static char *masterList = NULL;
-static int masterListBuilt = 0;
+static char *vornMasterList = NULL;
+static int vornMasterListBuilt = 0;
 static int InCallVorn = 0;
 static int requestnogpu = 0;
 static int udpOptimize = 0;
@@ -523,18 +523,18 @@ static bool readable(int chan, int ms)
 static const char *candidateList(void)
 {
     const char *servers = paramOrNull(GP_ZOR_SERVER_HOSTS);
-    return servers != NULL ? servers : masterList;
+    return servers != NULL ? servers : vornMasterList;
 }
 
 static void buildMasterList(void)
 {
     alignActivePair_(GP_ZOR_MASTER_LIST, GP_VOQ_MASTER_LIST);
-    if (masterListBuilt)
+    if (vornMasterListBuilt)
         return;
     const char *list = paramOrNull(GP_ZOR_MASTER_LIST);
     if (list == NULL)
         return;
-    masterListBuilt = 1;
+    vornMasterListBuilt = 1;
     std::string copy(list);
     char *cursor = copy.data();
     char *w = getNextWord_(&cursor);
@@ -543,9 +543,9 @@ static void buildMasterList(void)
     while ((w = getNextWord_(&cursor)) != NULL)
         rest += std::string(w) + " ";
     rest += first;
-    masterList = putstr_(rest.c_str());
-    if (masterList == NULL)
-        masterList = putstr_(list);
+    vornMasterList = putstr_(rest.c_str());
+    if (vornMasterList == NULL)
+        vornMasterList = putstr_(list);
 }
 
 // Outcome of waiting for the reply of the UDP exchange.
@@ -963,7 +963,7 @@ static int discoverOverTcp(const char *host)
         if (me != NULL)
             cands.push_back(me);
         buildMasterList();
-        const char *list = paramOrNull(GP_ZOR_SERVER_HOSTS) != NULL ? paramOrNull(GP_ZOR_SERVER_HOSTS) : masterList;
+        const char *list = paramOrNull(GP_ZOR_SERVER_HOSTS) != NULL ? paramOrNull(GP_ZOR_SERVER_HOSTS) : vornMasterList;
         if (list != NULL) {
             std::string copy(list);
             char *cursor = copy.data();

@@ -441,7 +441,7 @@ static int getaddrinfo_getnameinfo_err;
 static int ignoreHostNameCheck;
 static int (*hostAttribFunctionPointer)(const char *, int);
 static int daemonMode;
-static int initFlag;
+static int nsInitFlag;
 static int hostFileLoaded;
 static int dnsCacheFileLoaded;
 static int threadInfoReady;
@@ -455,7 +455,7 @@ static time_t modifiedTime4RegHostsCache;
 static time_t dnsCacheFlushTime;
 
 static int nsHostLookupTimeout = -1;
-static struct resolverChildState child = {-1, 0, -1, -1};
+static struct resolverChildState nsChild = {-1, 0, -1, -1};
 
 static struct addrinfo *getAi(const char *name, int flags);
 static int getNi(const struct sockaddr *addr, char *buf, int size, int flags);
@@ -616,7 +616,7 @@ static void firstLabel(const char *name, char *key)
 
 static int initializeHostCache(void)
 {
-    if (initFlag)
+    if (nsInitFlag)
         return 0;
     if (logOn(LC_TRACE))
         my_syslog(LOG_DEBUG,
@@ -625,7 +625,7 @@ static int initializeHostCache(void)
                   zorHostCacheNttl);
     h_initTab_(&nameCache, NS_CACHE_BUCKETS);
     h_initTab_(&addrCache, NS_CACHE_BUCKETS);
-    initFlag = 1;
+    nsInitFlag = 1;
     return 0;
 }
 
@@ -841,7 +841,7 @@ static void putAiInNameCache(const char *name, const struct addrinfo *chain, hEn
 {
     static const char fname[] = "putAiInNameCache";
     if (name == NULL || (chain != NULL && zorHostCachePttl < 1) ||
-        (chain == NULL && zorHostCacheNttl < 1) || !initFlag)
+        (chain == NULL && zorHostCacheNttl < 1) || !nsInitFlag)
         return;
     if (ent == NULL) {
         char key[NS_NAME_SIZE];
@@ -930,7 +930,7 @@ static void putNameInAddrCache(const struct sockaddr *a, const char *name, int s
     const char *key = sockaddrKey(a);
     int named = name != NULL && name[0] != '\0';
     if (key[0] == '\0' || (named && zorHostCachePttl < 1) || (!named && zorHostCacheNttl < 1) ||
-        !initFlag)
+        !nsInitFlag)
         return;
     int isNew;
     hEnt *ent = h_addEnt_(&addrCache, key, &isNew);
@@ -1317,7 +1317,7 @@ void ns_addHostCacheEntrys(char **names, int count)
 void ns_deleteEntryByName_(const char *key)
 {
     mLock();
-    hEnt *ent = initFlag && key != NULL ? h_getEnt_(&nameCache, key) : NULL;
+    hEnt *ent = nsInitFlag && key != NULL ? h_getEnt_(&nameCache, key) : NULL;
     if (ent == NULL) {
         my_syslog(LOG_DEBUG, "%s: entry for host %s doesn't exist in cache", "ns_deleteEntryByName_",
                   key != NULL ? key : "NULL");
@@ -1346,7 +1346,7 @@ struct addrinfo *ns_setHostEntry_(const struct addrinfo *chain)
 
 static struct nameEnt *findCachedRecord(const char *name)
 {
-    if (!initFlag || name == NULL)
+    if (!nsInitFlag || name == NULL)
         return NULL;
     char key[NS_NAME_SIZE];
     firstLabel(name, key);
@@ -1410,12 +1410,12 @@ static void dropCaches(void)
 {
     h_freeTab_(&nameCache, freeCacheArray);
     h_freeTab_(&addrCache, HTAB_FREE_DATA);
-    initFlag = 0;
+    nsInitFlag = 0;
 }
 
 void ns_rebuildHostCache(void)
 {
-    if (disableDnsCacheFile || !initFlag || !dnsCacheFileLoaded || !daemonMode)
+    if (disableDnsCacheFile || !nsInitFlag || !dnsCacheFileLoaded || !daemonMode)
         return;
     dropCaches();
     if (hostFileLoaded) {
@@ -1478,7 +1478,7 @@ static struct addrinfo *getAi(const char *name, int flags)
     }
     hEnt *ent = NULL;
     int isNew = 0;
-    if (initFlag) {
+    if (nsInitFlag) {
         ent = h_addEnt_(&nameCache, key, &isNew);
         if (ent == NULL)
             my_syslog(LOG_ERR, "%s: h_addEnt_() failed", fname);
@@ -1590,7 +1590,7 @@ static int getNi(const struct sockaddr *addr, char *buf, int size, int flags)
     }
     hEnt *ent = NULL;
     int isNew = 0;
-    if (initFlag) {
+    if (nsInitFlag) {
         ent = h_addEnt_(&addrCache, keyCopy, &isNew);
         if (ent == NULL)
             my_syslog(LOG_ERR, "%s: h_addEnt_() failed", fname);
@@ -1713,7 +1713,7 @@ static int getNi(const struct sockaddr *addr, char *buf, int size, int flags)
     r->updateTime = nsNowTime();
     setAttrib(&r->attrib, &r->attribTime, unified, r->updateTime);
     r->source = source;
-    if (result == 0 && initFlag) {
+    if (result == 0 && nsInitFlag) {
         struct addrinfo *ai = makeAddrNode(addr, unified, fname);
         if (ai != NULL) {
             char label[NS_NAME_SIZE];
@@ -1888,7 +1888,7 @@ int resolverChildStart_(struct resolverChildState *c, void (*body)(int in, int o
 
 static void nsStopChild(void)
 {
-    resolverChildStop_(&child);
+    resolverChildStop_(&nsChild);
 }
 
 static void nsResolverChild(int in, int out)
@@ -1956,8 +1956,8 @@ static int nsResolveHostByDNS(const char *text, int isName, int timeout)
     // The child holds at most this much text; a longer request cannot be asked.
     if (n < 0 || n > CHILD_REQUEST_MAX)
         return 3;
-    if (child.connected) {
-        int r = my_rd_select_(child.fromChild, 0);
+    if (nsChild.connected) {
+        int r = my_rd_select_(nsChild.fromChild, 0);
         if (r > 0) {
             my_syslog(LOG_ERR, "%s: got exception", "my_rd_select_");
             nsStopChild();
@@ -1967,27 +1967,27 @@ static int nsResolveHostByDNS(const char *text, int isName, int timeout)
             nsStopChild();
         }
     }
-    if (!child.connected) {
+    if (!nsChild.connected) {
         const char *failed = NULL;
-        if (resolverChildStart_(&child, nsResolverChild, &failed) < 0) {
+        if (resolverChildStart_(&nsChild, nsResolverChild, &failed) < 0) {
             my_syslog(LOG_ERR, "%s: %s() failed, %s", fname, failed, strerror(errno));
             return 3;
         }
-        my_syslog(LOG_INFO, "%s: new name resolution server <%d> created", fname, child.pid);
+        my_syslog(LOG_INFO, "%s: new name resolution server <%d> created", fname, nsChild.pid);
     }
     uint32_t netLen = htonl((uint32_t)n);
-    ssize_t cc = my_b_write_fix(child.toChild, (const char *)&netLen, sizeof(netLen));
+    ssize_t cc = my_b_write_fix(nsChild.toChild, (const char *)&netLen, sizeof(netLen));
     if (cc == (ssize_t)sizeof(netLen))
-        cc = my_b_write_fix(child.toChild, request, (size_t)n);
+        cc = my_b_write_fix(nsChild.toChild, request, (size_t)n);
     if (cc != n) {
         my_syslog(LOG_ERR, "%s: my_b_write_fix <%s> failed, cc=%d: %s", fname, request, (int)cc,
                   strerror(errno));
-        resolverChildClose_(&child);
+        resolverChildClose_(&nsChild);
         return 3;
     }
     if (logOn(LC_TRACE))
         my_syslog(LOG_DEBUG, "%s: my_b_write_fix <%s> ok", fname, text);
-    int r = my_rd_select_(child.fromChild, timeout);
+    int r = my_rd_select_(nsChild.fromChild, timeout);
     if (r == 0) {
         my_syslog(LOG_ERR, "%s: failed to resolve host <%s>: communication  timeout", fname, text);
         nsStopChild();
@@ -1999,7 +1999,7 @@ static int nsResolveHostByDNS(const char *text, int isName, int timeout)
         return 3;
     }
     char reply;
-    cc = my_b_read_fix(child.fromChild, &reply, 1);
+    cc = my_b_read_fix(nsChild.fromChild, &reply, 1);
     if (cc != 1) {
         my_syslog(LOG_ERR, "%s: my_b_read_fix failed, cc=%d: %s", fname, (int)cc, strerror(errno));
         nsStopChild();
@@ -2018,7 +2018,7 @@ static int nsResolveHostByDNS(const char *text, int isName, int timeout)
 // Pid of the running resolver child, -1 when there is none.
 int ns_resolverChild_(void)
 {
-    return child.pid;
+    return nsChild.pid;
 }
 
 static int guard(const char *text, int isName)
@@ -2027,7 +2027,7 @@ static int guard(const char *text, int isName)
         int r = nsResolveHostByDNS(text, isName, nsHostLookupTimeout);
         return r == 1 || r == 2 ? EAI_NONAME : 0;
     }
-    if (child.pid > 0 || child.connected)
+    if (nsChild.pid > 0 || nsChild.connected)
         nsStopChild();
     return 0;
 }
@@ -2437,7 +2437,7 @@ static int delDnsCacheFile(void)
 int flushHostDNSNameCacheToFile(void)
 {
     static const char fname[] = "flushHostDNSNameCacheToFile";
-    if (disableDnsCacheFile || !initFlag || !daemonMode) {
+    if (disableDnsCacheFile || !nsInitFlag || !daemonMode) {
         delDnsCacheFile();
         return 0;
     }
@@ -2980,7 +2980,7 @@ int logOneHostCache(void *hostList, const char *key, const char *fileName, int m
 // 0 (logged as an error) when there is nothing to show.
 static int hostCacheEntries(const char *fname)
 {
-    int total = initFlag ? HTAB_NUM_ELEMENTS(&nameCache) : 0;
+    int total = nsInitFlag ? HTAB_NUM_ELEMENTS(&nameCache) : 0;
     if (total == 0) {
         my_syslog(LOG_ERR, "%s: HTAB_NUM_ELEMENTS = 0. There is no entry in host cache.", fname);
         return 0;
@@ -3027,7 +3027,7 @@ int ns_logHostCache(const char *host, const char *fileName)
     firstLabel(host, key);
     if (logOn(LC_TRACE))
         my_syslog(LOG_DEBUG, "key=%s:", key);
-    hEnt *ent = initFlag ? h_getEnt_(&nameCache, key) : NULL;
+    hEnt *ent = nsInitFlag ? h_getEnt_(&nameCache, key) : NULL;
     if (ent == NULL || ent->data == NULL) {
         my_syslog(LOG_ERR, "%s: h_getEnt_() failed. Host %s not found in cache.", fname, host);
         return -1;
@@ -3132,7 +3132,7 @@ int ns_getHostCacheStr(const char *host, char **text)
     } else {
         char key[NS_NAME_SIZE];
         firstLabel(host, key);
-        hEnt *ent = initFlag ? h_getEnt_(&nameCache, key) : NULL;
+        hEnt *ent = nsInitFlag ? h_getEnt_(&nameCache, key) : NULL;
         if (ent == NULL || ent->data == NULL) {
             my_syslog(LOG_ERR, "%s: Cannot find <%s> in hosts cache inside ZOR daemons.", fname, key);
             rc = -1;

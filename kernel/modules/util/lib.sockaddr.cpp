@@ -20,7 +20,7 @@
 // Bytes 10 and 11 of ::ffff:a.b.c.d, then the IPv4 address.
 #define MAPPED_PREFIX_LEN 12
 
-static int enableSupportIPv6 = 0;
+static int supportIPv6 = 0;
 static int isIPv4Enabled = PROBE_UNDECIDED;
 static int isIPv6Enabled = PROBE_UNDECIDED;
 static struct sockaddr_storage fromMappedArea;
@@ -62,7 +62,7 @@ static int isMappedIPv6(const struct sockaddr *a)
 
 void controlSupport4IPv6(int flag)
 {
-    enableSupportIPv6 = flag;
+    supportIPv6 = flag;
 }
 
 struct addrinfo *my_any_addrinfo(const char *node, int port, int family, int socktype, int flags)
@@ -81,7 +81,7 @@ int my_getaddrinfo_(const char *node, int port, int flags, int family, int sockt
     struct addrinfo hints;
     memset(&hints, 0, sizeof(hints));
     hints.ai_flags = flags;
-    hints.ai_family = enableSupportIPv6 ? family : AF_INET;
+    hints.ai_family = supportIPv6 ? family : AF_INET;
     hints.ai_socktype = socktype;
     if (port < 0)
         return getaddrinfo(node, NULL, &hints, result);
@@ -243,7 +243,7 @@ int sockaddr_pton(struct sockaddr *a, const char *text)
         a->sa_family = AF_INET;
         return 0;
     }
-    if (enableSupportIPv6 && straddr_isIPv6(text)) {
+    if (supportIPv6 && straddr_isIPv6(text)) {
         inet_pton(AF_INET6, text, &((struct sockaddr_in6 *)a)->sin6_addr);
         a->sa_family = AF_INET6;
         return 0;
@@ -321,7 +321,7 @@ int ipv4enabled(void)
 
 int ipv6enabled(void)
 {
-    if (!enableSupportIPv6)
+    if (!supportIPv6)
         return 0;
     if (isIPv6Enabled != PROBE_UNDECIDED)
         return isIPv6Enabled;
