@@ -519,4 +519,5 @@ extern int cleanTimeoutJobWait4PDone;
 void confNoMemory_(const char *fn, const char *call, size_t size);
 // The same log line, the batch error left as it is.
 void confLogNoMemory_(const char *fn, const char *call, size_t size);
+
 #endif

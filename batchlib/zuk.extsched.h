@@ -57,4 +57,5 @@ inline bool isSpaceChar_(char c)
 {
     return isspace((unsigned char)c) != 0;
 }
+
 #endif

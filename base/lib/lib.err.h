@@ -21,4 +21,5 @@ void formatLogMsg_(int errnum, const char *fmt, va_list ap, char *fmtBuf, char *
 // so that the printf checker does not misread them.
 extern const char failedZoFmt_[];     // "%s: %s() failed. %M."
 extern const char failedNameZoFmt_[]; // "%s: %s(%s) failed. %M"
+
 #endif

@@ -285,4 +285,5 @@ inline bool isLineBlank_(char c)
 {
     return c == ' ' || c == '\t' || c == '\b' || c == '\f';
 }
+
 #endif

@@ -137,6 +137,7 @@ inline bool isValueToken_(const itemInfoEntry *t)
 {
     return LiC_isValidItemInfoEntry(t) == 0;
 }
+
 // A new token of kind and text linked after pred in list; NULL when memory
 // runs out.
 itemInfoEntry *insertTokenAfter_(listHeader *list, itemInfoEntry *pred, int kind, const char *text);
@@ -146,4 +147,5 @@ inline bool isGroupKey_(const char *key)
     return key != NULL &&
            (strcmp(key, "GROUP_MEMBER") == 0 || strcmp(key, "GROUP_ADMIN") == 0 || strcmp(key, "ADMIN") == 0);
 }
+
 #endif

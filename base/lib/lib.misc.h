@@ -34,12 +34,14 @@ inline bool startsWith_(const char *s, const char *prefix)
 {
     return strncmp(s, prefix, strlen(prefix)) == 0;
 }
+
 // What follows the last '/' of path; path itself when it has none.
 inline const char *lastComponent_(const char *path)
 {
     const char *slash = strrchr(path, '/');
     return slash != NULL ? slash + 1 : path;
 }
+
 // The value of a hexadecimal digit of either case, -1 for any other byte.
 int hexDigitValue_(unsigned char c);
 // Whether a switch value is "y" or "Y"; NULL is not.
@@ -47,7 +49,9 @@ inline bool isYes_(const char *v)
 {
     return v != NULL && strcasecmp(v, "Y") == 0;
 }
+
 // CPU clock ticks as milliseconds and as whole microseconds.
 double ticksToMs_(clock_t ticks);
 int ticksToUs_(clock_t ticks);
+
 #endif

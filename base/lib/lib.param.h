@@ -220,16 +220,19 @@ inline const char *paramValue_(int row)
 {
     return genParams_[row].paramValue;
 }
+
 // Whether a genParams_ row is set to a non-empty value.
 inline bool paramHasValue_(int row)
 {
     const char *v = genParams_[row].paramValue;
     return v != NULL && *v != '\0';
 }
+
 // Whether a genParams_ switch row is "y" or "Y".
 inline bool paramIsYes_(int row)
 {
     const char *v = genParams_[row].paramValue;
     return v != NULL && strcasecmp(v, "Y") == 0;
 }
+
 #endif

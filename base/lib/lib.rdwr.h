@@ -21,6 +21,7 @@ inline int bWriteFixIo_(int s, char *buf, int n)
 {
     return b_write_fix(s, buf, n);
 }
+
 int nb_read_fix(int s, char *buf, int n);
 int nb_read_fix2(int s, char *buf, int n, int timeoutMs);
 int nb_write_fix(int s, const char *buf, int n);

@@ -39,4 +39,5 @@ inline bool authTrace_(void)
 {
     return (logclass & (LC_AUTH | LC_TRACE)) != 0;
 }
+
 #endif
