@@ -514,4 +514,14 @@ extern float ParamadjustFactor;
 extern float ParamfwdJobFactor;
 extern int cleanTimeoutJobWait4PDone;
 
+// Frees a share list as zuk_parseShares hands it out: count names and their
+// shares.
+void freeShares_(char **names, int *shares, int count);
+
+// A field of the parameter record at a byte offset.
+template <typename T> T *paramField_(struct parameterInfo *param, size_t offset)
+{
+    return (T *)((char *)param + offset);
+}
+
 #endif

@@ -7,14 +7,13 @@
 
 #include <string>
 
+#include "zuk.util.h"
+
 // Formats one item at any length and hands it to the line printer.
 void prtLinef_(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
 // A date of the report: with the year when the display asks for it.
 std::string reportDate_(time_t t);
-
-// Whether a batch parameter is set to the given text, in any case.
-bool zukParamIs_(int row, const char *text);
 
 // Status bits of a job record and flags of its provisioning record, as the
 // report sections test them.

@@ -96,16 +96,16 @@ static void freeXfiles(struct submitReq *r)
     r->nxf = 0;
 }
 
-static void freeStinFiles(struct submitReq *r)
+void freeStinFiles_(struct stinFile **files, int *count)
 {
-    for (int i = 0; r->stinFile != NULL && i < r->nStinFile; i++) {
-        free(r->stinFile[i].host);
-        free(r->stinFile[i].name);
-        free(r->stinFile[i].hash);
+    for (int i = 0; *files != NULL && i < *count; i++) {
+        free((*files)[i].host);
+        free((*files)[i].name);
+        free((*files)[i].hash);
     }
-    free(r->stinFile);
-    r->stinFile = NULL;
-    r->nStinFile = 0;
+    free(*files);
+    *files = NULL;
+    *count = 0;
 }
 
 // Decode and free prologue: every heap member the record owns, except the
@@ -184,7 +184,7 @@ static void releaseMembers(struct submitReq *r)
     freeStrings(&r->askedHosts, &r->numAskedHosts);
     freeStrings(&r->askedClusters, &r->numAskedClusters);
     freeAllocHostInfo(&r->allocHosts);
-    freeStinFiles(r);
+    freeStinFiles_(&r->stinFile, &r->nStinFile);
     freeAFSTokens_(&r->afsTokens);
 }
 
@@ -365,7 +365,7 @@ bool_t subStinFiles_(XDR *xdrs, struct submitReq *r, ZORHeader *hdr)
         if (!xdr_arrayElement(xdrs, &r->stinFile[i], hdr, stinElem)) {
             if (dec) {
                 r->nStinFile = i + 1;   // the failed one may hold strings already
-                freeStinFiles(r);
+                freeStinFiles_(&r->stinFile, &r->nStinFile);
             }
             return FALSE;
         }
@@ -615,7 +615,7 @@ static void releaseOnFailure(struct submitReq *r, int stage)
     if (stage >= STAGE_CLUSTERS)
         freeStrings(&r->askedClusters, &r->numAskedClusters);
     if (stage >= STAGE_STIN)
-        freeStinFiles(r);
+        freeStinFiles_(&r->stinFile, &r->nStinFile);
 }
 
 bool_t xdr_submitReq(XDR *xdrs, struct submitReq *r, ZORHeader *hdr)
@@ -923,11 +923,6 @@ bool_t xdr_submitReq_short(XDR *xdrs, struct submitReq *r, ZORHeader *)
 
 // ---- Packs of submissions --------------------------------------------------
 
-static bool_t submitReqElem(XDR *xdrs, void *r, ZORHeader *hdr)
-{
-    return xdr_submitReq(xdrs, (struct submitReq *)r, hdr);
-}
-
 // A record that decoding allocates: zeroed, with its own buffers.
 static struct submitReq *newDecodeRecord(void)
 {
@@ -970,7 +965,7 @@ void freeDecodedSubmitReq_(struct submitReq *r, ZORHeader *hdr)
 {
     if (r == NULL)
         return;
-    xdr_zorfree(submitReqElem, r, hdr);
+    xdr_zorfree(elemOf_<struct submitReq, xdr_submitReq>, r, hdr);
     releaseSubmitReqOwnerLists_(r);
     for (char *b : {r->fromHost, r->jobFile, r->inFile, r->outFile, r->errFile, r->inFileSpool, r->commandSpool,
                     r->chkpntDir, r->hostSpec, r->cwd, r->subHomeDir})
@@ -992,7 +987,7 @@ bool_t xdr_packSubmitReq(XDR *xdrs, struct packSubmitReq *pack, ZORHeader *hdr)
         return FALSE;
     if (xdrs->x_op == XDR_ENCODE) {
         for (int i = 0; i < pack->num; i++)
-            if (pack->reqs == NULL || !xdr_arrayElement(xdrs, pack->reqs[i], hdr, submitReqElem))
+            if (pack->reqs == NULL || !xdr_arrayElement(xdrs, pack->reqs[i], hdr, elemOf_<struct submitReq, xdr_submitReq>))
                 return FALSE;
         return TRUE;
     }
@@ -1008,7 +1003,7 @@ bool_t xdr_packSubmitReq(XDR *xdrs, struct packSubmitReq *pack, ZORHeader *hdr)
     }
     for (int i = 0; i < pack->num; i++) {
         struct submitReq *r = newDecodeRecord();
-        bool_t ok = r != NULL && xdr_arrayElement(xdrs, r, hdr, submitReqElem);
+        bool_t ok = r != NULL && xdr_arrayElement(xdrs, r, hdr, elemOf_<struct submitReq, xdr_submitReq>);
         if (!ok) {
             if (r == NULL)
                 zukerrno = ZUKE_NO_MEM;
@@ -1109,7 +1104,7 @@ bool_t xdr_modifyReq(XDR *xdrs, struct modifyReq *m, ZORHeader *hdr)
         jobId64To32(m->jobId, &number, &index);
     }
     if (!xdrInt_(xdrs, &number) || !xdrInt_(xdrs, &m->delOptions)
-        || !xdr_arrayElement(xdrs, &m->submitReq, hdr, submitReqElem))
+        || !xdr_arrayElement(xdrs, &m->submitReq, hdr, elemOf_<struct submitReq, xdr_submitReq>))
         return FALSE;
     if (version >= MODIFY_JOBIDSTR_VERSION && !xdr_var_string(xdrs, &m->jobIdStr))
         return FALSE;
@@ -1198,7 +1193,7 @@ bool_t xdr_bulkSubReqElem(XDR *xdrs, struct bulkSubReqElem *e, ZORHeader *hdr)
         return xdr_zorAuth(xdrs, &e->auth, hdr);
     if (xdrs->x_op == XDR_ENCODE)
         e->req.options3 |= SUBREQ_OPT3_BULK;
-    return xdr_arrayElement(xdrs, &e->auth, hdr, authElem) && xdr_arrayElement(xdrs, &e->req, hdr, submitReqElem);
+    return xdr_arrayElement(xdrs, &e->auth, hdr, authElem) && xdr_arrayElement(xdrs, &e->req, hdr, elemOf_<struct submitReq, xdr_submitReq>);
 }
 
 static bool_t bulkReplyElem(XDR *xdrs, void *e, ZORHeader *hdr)
