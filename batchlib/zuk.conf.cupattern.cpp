@@ -12,6 +12,7 @@
 #include "zo.h"
 #include "zuk.conf.h"
 #include "zuk.h"
+#include "zuk.util.h"
 
 namespace {
 
@@ -37,11 +38,6 @@ template <typename Fn> int eachWord(const char *text, Fn visit)
             return r;
     }
     return 0;
-}
-
-bool present(const char *handle)
-{
-    return handle != NULL && handle[0] != '\0';
 }
 
 bool isPlainUnit(const struct groupInfoEnt *grp)
@@ -201,7 +197,7 @@ int hasCU_aHostWithNegExp(struct groupInfoEnt *unit, const char *name)
 {
     if (excludeByConf(unit->origMemberList, name))
         return 1;
-    return present(unit->excludeRegExp) && checkCU_regExp(unit->excludeRegExp, name) == 1 ? 1 : 0;
+    return present_(unit->excludeRegExp) && checkCU_regExp(unit->excludeRegExp, name) == 1 ? 1 : 0;
 }
 
 using groupPath = std::unordered_set<const struct groupInfoEnt *>;
@@ -316,7 +312,7 @@ int checkCU_memberRegExp(char **value, struct groupInfoEnt *unit, const char *fn
         displayCU_warningOverMember(fname, lineNum, fn, unit, asWritten.c_str(), rc, 0x2, NULL);
         return rc;
     }
-    if (!present(unit->includeRegExp) && !present(unit->excludeRegExp) && !tilde)
+    if (!present_(unit->includeRegExp) && !present_(unit->excludeRegExp) && !tilde)
         return 0;
 
     accepted out;
@@ -327,7 +323,7 @@ int checkCU_memberRegExp(char **value, struct groupInfoEnt *unit, const char *fn
             displayCU_warningOverMember(fname, lineNum, fn, unit, name, r, 0x2, bad);
         return r;
     };
-    if (present(unit->includeRegExp)) {
+    if (present_(unit->includeRegExp)) {
         const char *self = unit->group != NULL ? unit->group : "";
         if (unit->cuType == 1) {
             for (int i = 0; i < numGroups; i++) {

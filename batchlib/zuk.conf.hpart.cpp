@@ -25,14 +25,6 @@ void refused(struct keymap *keys)
     freekeyval(keys);
 }
 
-void freeShares(char **names, int *shares, int count)
-{
-    for (int i = 0; names != NULL && i < count; i++)
-        free(names[i]);
-    free(names);
-    free(shares);
-}
-
 }  // namespace
 
 void initHostPartInfo(struct hostPartInfoEnt *part)
@@ -228,7 +220,7 @@ named:
                   "%s: File %s in section HostPartition ending at line %d: No valid host and/or user are defined; "
                   "ignoring section",
                   fn, fname, *lineNum);
-        freeShares(names, shares, count);
+        freeShares_(names, shares, count);
         freeHostPartInfo(&part);
         refused(keys);
         return 0;
@@ -237,7 +229,7 @@ named:
     if ((part.users = (struct hostPartUserInfo *)calloc((size_t)count, sizeof(struct hostPartUserInfo))) == NULL) {
         zo_syslog(LOG_ERR, "%s: %s(%d) failed, %m.", fn, "malloc", (int)bytes);
         zukerrno = ZUKE_NO_MEM;
-        freeShares(names, shares, count);
+        freeShares_(names, shares, count);
         freeHostPartInfo(&part);
         freekeyval(keys);
         return 0;
@@ -248,7 +240,7 @@ named:
         part.users[i].hpInt1 = shares[i];
         names[i] = NULL;
     }
-    freeShares(names, shares, count);
+    freeShares_(names, shares, count);
     freekeyval(keys);
     if (!addHpart(&part, fname, *lineNum))
         return 0;

@@ -18,6 +18,7 @@
 #include "zo.h"
 #include "zuk.conf.h"
 #include "zuk.h"
+#include "zuk.util.h"
 
 #define CHKPNT_DIR_MAX 4000
 #define CHKPNT_PERIOD_MAX 35791394  // minutes whose seconds still fit an int
@@ -43,11 +44,6 @@ namespace {
 
 const char fn[] = "do_Queues";
 const char sectionText[] = " in section Queue ending";
-
-bool given(const char *v)
-{
-    return v != NULL && v[0] != '\0';
-}
 
 bool isYes(const char *v)
 {
@@ -167,7 +163,7 @@ void importBacklog(struct queueInfoEnt *q, struct keymap *k, int key, int *field
                    COUNT_MAX);
         return;
     }
-    if (infinit || given(k[QK_RCVJOBS_FROM].value))
+    if (infinit || present_(k[QK_RCVJOBS_FROM].value))
         return;
     *field = -1;
     if (jobs)
@@ -721,7 +717,7 @@ bool queueKeysCheckpointToExec(struct queueRules *at)
     const int options = at->options;
     const int line = *at->lineNum;
     const char *v;
-    if (given(v = k[QK_CHKPNT].value) && !checkpoint(q, v, fname, line))
+    if (present_(v = k[QK_CHKPNT].value) && !checkpoint(q, v, fname, line))
         return false;
     if ((v = k[QK_RERUNNABLE].value) != NULL && !refusedOnNqs(q, fname, line, "RERUNNABLE")) {
         if (isYes(v)) {
@@ -746,7 +742,7 @@ bool queueKeysCheckpointToExec(struct queueRules *at)
         q->pamCredsOptions = 0;
         zukerrno = ZUKE_CONF_WARNING;
     }
-    if (given(k[QK_EXCLUSIVE].value) &&
+    if (present_(k[QK_EXCLUSIVE].value) &&
         checkCU_exclusive(fname, lineNum, q, &k[QK_EXCLUSIVE], QUEUE_ATTR_EXCLUSIVE, "EXCLUSIVE") < 0 &&
         zukerrno == ZUKE_NO_MEM)
         return false;
@@ -760,14 +756,14 @@ bool queueKeysCheckpointToExec(struct queueRules *at)
     for (auto &f : flags) {
         if (f.key == QK_ENQUE_INTERACTIVE_AHEAD && k[QK_EXCL_RMTJOB].value != NULL)
             queueRefuse(fname, line, "EXCL_RMTJOB is obsolete. This parameter will be ignored.");
-        if (given(k[f.key].value))
+        if (present_(k[f.key].value))
             addBinaryAttributes(fname, lineNum, q, &k[f.key], f.bit, f.name);
     }
     if (k[QK_FL_FAST_SCHEDULE].value != NULL)
         queueRefuse(fname, line, "FL_FAST_SCHEDULE is obsolete. This parameter will be ignored.");
-    if (given(v = k[QK_IMPT_JOBBKLG].value))
+    if (present_(v = k[QK_IMPT_JOBBKLG].value))
         importBacklog(q, k, QK_IMPT_JOBBKLG, &q->importJobBacklog, fname, line);
-    if (given(v = k[QK_IMPT_SLOTBKLG].value)) {
+    if (present_(v = k[QK_IMPT_SLOTBKLG].value)) {
         char *copy = strdup(v);
         if (copy == NULL) {
             zo_syslog(LOG_ERR, "%s: %s(%d) failed, %m.", fn, "malloc", (int)strlen(v) + 1);
@@ -781,7 +777,7 @@ bool queueKeysCheckpointToExec(struct queueRules *at)
                   "IMPT_TASKBKLG. IMPT_SLOTBKLG is taken as IMPT_TASKBKLG.",
                   fn, fname, line);
     }
-    if (given(k[QK_IMPT_TASKBKLG].value))
+    if (present_(k[QK_IMPT_TASKBKLG].value))
         importBacklog(q, k, QK_IMPT_TASKBKLG, &q->importTaskBacklog, fname, line);
     if ((v = k[QK_INTERACTIVE].value) != NULL) {
         if (isNo(v))
@@ -791,9 +787,9 @@ bool queueKeysCheckpointToExec(struct queueRules *at)
         else if (!isYes(v))
             queueRefuse(fname, line, "INTERACTIVE value <%s> is not one of 'Y', 'y', 'N', 'n' or 'ONLY'; ignored", v);
     }
-    if (given(v = k[QK_JOB_ACCEPT_INTERVAL].value))
+    if (present_(v = k[QK_JOB_ACCEPT_INTERVAL].value))
         jobAcceptInterval(q, v, fname, line);
-    if (given(v = k[QK_NEW_JOB_SCHED_DELAY].value) && !refusedOnNqs(q, fname, line, "NEW_JOB_SCHED_DELAY")) {
+    if (present_(v = k[QK_NEW_JOB_SCHED_DELAY].value) && !refusedOnNqs(q, fname, line, "NEW_JOB_SCHED_DELAY")) {
         int n = my_atoi(v, COUNT_MAX + 1, -1);
         if (n == ZO_ATOI_MARKER)
             queueRefuse(fname, line, "NEW_JOB_SCHED_DELAY value <%s> is not an integer greater than -1; ignored", v);
@@ -817,7 +813,7 @@ bool queueKeysCheckpointToExec(struct queueRules *at)
         return false;
     if (k[QK_RCVJOBS_FROM].value != NULL && !receiveFrom(q, k, fname, line, options))
         return false;
-    if (given(v = k[QK_MAX_RSCHED_TIME].value))
+    if (present_(v = k[QK_MAX_RSCHED_TIME].value))
         maxRschedTime(q, v, fname, line);
     if ((v = k[QK_ABS_CLUSTER_PREFERENCE].value) != NULL) {
         q->absClusterPreference = -1;
@@ -842,14 +838,14 @@ bool queueKeysCheckpointToExec(struct queueRules *at)
         if (!copyInto(&q->description, text.c_str()))
             return false;
     }
-    if (given(v = k[QK_MIG].value) && !refusedOnNqs(q, fname, line, "MIG")) {
+    if (present_(v = k[QK_MIG].value) && !refusedOnNqs(q, fname, line, "MIG")) {
         int n = my_atoi(v, MIG_BOUND, -1);
         if (n == ZO_ATOI_MARKER)
             queueRefuse(fname, line, "Invalid value <%s> for MIG; no MIG threshold is assumed", v);
         else
             q->migThreshold = n;
     }
-    if (given(v = k[QK_ADMINISTRATORS].value) && !copyInto(&q->administrators, v))
+    if (present_(v = k[QK_ADMINISTRATORS].value) && !copyInto(&q->administrators, v))
         return false;
     const struct {
         int key;
@@ -860,7 +856,7 @@ bool queueKeysCheckpointToExec(struct queueRules *at)
                  {QK_HOST_PRE_EXEC, &q->hostPreExec, "HOST_PRE_EXEC"},
                  {QK_HOST_POST_EXEC, &q->hostPostExec, "HOST_POST_EXEC"}};
     for (auto &e : execs) {
-        if (!given(v = k[e.key].value) || refusedOnNqs(q, fname, line, e.name))
+        if (!present_(v = k[e.key].value) || refusedOnNqs(q, fname, line, e.name))
             continue;
         if (strlen(v) > EXEC_MAX)
             queueRefuse(fname, line, "%s of the queue <%s> is too long <%s>; ignoring", e.name, q->queueName, v);
@@ -888,7 +884,7 @@ bool queueKeysApsAndGroups(struct queueRules *at)
                    "Absolute Priority Scheduling policy cannot be specified when a host partition is defined in the "
                    "system. Ignoring <%s>",
                    "APS_PRIORITY");
-        } else if (given(slotShare) && my_atoi(slotShare, 101, 0) != ZO_ATOI_MARKER) {
+        } else if (present_(slotShare) && my_atoi(slotShare, 101, 0) != ZO_ATOI_MARKER) {
             queueRefuse(fname, line,
                    "Absolute Priority Scheduling policy cannot be specified when queue-level fairshare is defined. "
                    "Ignoring <%s>",
@@ -904,10 +900,10 @@ bool queueKeysApsAndGroups(struct queueRules *at)
             zukerrno = ZUKE_CONF_WARNING;
         }
     }
-    if (given(v = k[QK_QUEUE_GROUP].value) && !refusedOnNqs(q, fname, line, "QUEUE_GROUP", ". Ignored") &&
+    if (present_(v = k[QK_QUEUE_GROUP].value) && !refusedOnNqs(q, fname, line, "QUEUE_GROUP", ". Ignored") &&
         !copyInto(&q->queueGroup, v))
         return false;
-    if (given(v = k[QK_FAIRSHARE_QUEUES].value) && !refusedOnNqs(q, fname, line, "FAIRSHARE_QUEUES")) {
+    if (present_(v = k[QK_FAIRSHARE_QUEUES].value) && !refusedOnNqs(q, fname, line, "FAIRSHARE_QUEUES")) {
         if (q->queueGroup != NULL) {
             if (!copyInto(&q->fairshareQueues, q->queueGroup))
                 return false;
@@ -978,14 +974,14 @@ bool queueKeysFactors(struct queueRules *at)
                    {QK_RUN_JOB_FACTOR, &q->runJobFactor, "RUN_JOB_FACTOR"},
                    {QK_COMMITTED_RUN_TIME_FACTOR, &q->committedRunTimeFactor, "COMMITTED_RUN_TIME_FACTOR"}};
     for (auto &f : factors) {
-        if (!given(v = k[f.key].value))
+        if (!present_(v = k[f.key].value))
             continue;
         if (!factor(v, f.field)) {
             *f.field = -1.0f;
             queueRefuse(fname, line, "%s <%s> is not a positive number; Parameter ignored.", f.name, v);
         }
     }
-    if (given(v = k[QK_FWD_JOB_FACTOR].value)) {
+    if (present_(v = k[QK_FWD_JOB_FACTOR].value)) {
         if (!factor(v, &q->fwdJobFactor)) {
             q->fwdJobFactor = 0.0f;
             queueRefuse(fname, line, "FWD_JOB_FACTOR <%s> is not a positive number; Parameter ignored.", v);
@@ -997,7 +993,7 @@ bool queueKeysFactors(struct queueRules *at)
                                    "ignored.");
         }
     }
-    if (given(v = k[QK_FAIRSHARE_ADJUSTMENT_FACTOR].value)) {
+    if (present_(v = k[QK_FAIRSHARE_ADJUSTMENT_FACTOR].value)) {
         if (q->fwdJobFactor > 0.0f) {
             queueRefuse(fname, line, "FAIRSHARE_ADJUSTMENT_FACTOR <%s> is not compatiable with FWD_JOB_FACTOR; Parameter "
                                 "ignored.", v);
@@ -1006,7 +1002,7 @@ bool queueKeysFactors(struct queueRules *at)
             queueRefuse(fname, line, "FAIRSHARE_ADJUSTMENT_FACTOR <%s> is not a positive number; Parameter ignored.", v);
         }
     }
-    if (given(v = k[QK_GPU_RUN_TIME_FACTOR].value)) {
+    if (present_(v = k[QK_GPU_RUN_TIME_FACTOR].value)) {
         float f = -1.0f;
         if (!factor(v, &f)) {
             f = -1.0f;
@@ -1025,7 +1021,7 @@ bool queueKeysFactors(struct queueRules *at)
         snprintf(text, sizeof text, "%d", on);
         appendKv(q, "ENABLE_GPU_HIST_RUN_TIME", text);
     }
-    if (given(v = k[QK_HIST_HOURS].value)) {
+    if (present_(v = k[QK_HIST_HOURS].value)) {
         float f = 0.0f;
         if (!factor(v, &f) || f != (float)(long long)f) {
             q->histHours = -1.0f;
@@ -1050,7 +1046,7 @@ bool queueKeysFactors(struct queueRules *at)
             queueRefuse(fname, line, "%s <%s> is not one of the valid values y|Y|n|N; Parameter ignored.", s.name, v);
         }
     }
-    if (given(v = k[QK_FWD_PEND_JOB_FACTOR].value) && !factor(v, &q->fwdPendJobFactor)) {
+    if (present_(v = k[QK_FWD_PEND_JOB_FACTOR].value) && !factor(v, &q->fwdPendJobFactor)) {
         q->fwdPendJobFactor = -1.0f;
         queueRefuse(fname, line, "FWD_PEND_JOB_FACTOR <%s> is not a positive number; Parameter ignored.", v);
     }

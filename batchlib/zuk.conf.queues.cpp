@@ -14,6 +14,7 @@
 #include "zo.h"
 #include "zuk.conf.h"
 #include "zuk.h"
+#include "zuk.util.h"
 
 #define QUEUE_NAME_MAX 59
 #define MAX_PRIORITY 2147483646
@@ -46,13 +47,8 @@ void noMemory(const char *who, const char *call, size_t size)
     zo_syslog(LOG_ERR, "%s: %s(%d) failed, %m.", who, call, (int)size);
 }
 
-bool given(const char *value)
-{
-    return value != NULL && value[0] != '\0';
-}
-
 // A text field takes a copy of the value; false without memory.
-bool copyText(char **field, const char *value)
+bool setQueueText(char **field, const char *value)
 {
     free(*field);
     if ((*field = strdup(value)) == NULL) {
@@ -68,7 +64,7 @@ bool isNqs(const struct queueInfoEnt *q)
     return (q->attribFlags & QUEUE_ATTR_NQS) != 0;
 }
 
-bool yes(const char *v)
+bool yesOrY(const char *v)
 {
     return v != NULL && (strcasecmp(v, "y") == 0 || strcasecmp(v, "yes") == 0);
 }
@@ -146,7 +142,7 @@ bool hostsRule(struct queueInfoEnt *q, const char *fname, int *lineNum, int opti
         queueRefuse(fname, *lineNum, "HOSTS cannot be specified for an NQS queue; ignored");
         return true;
     }
-    bool cpuReq = given(k[QK_CPU_REQ].value);
+    bool cpuReq = present_(k[QK_CPU_REQ].value);
     char *trimmed = stripStrDup(value);
     if (trimmed == NULL) {
         zukerrno = ZUKE_NO_MEM;
@@ -155,7 +151,7 @@ bool hostsRule(struct queueInfoEnt *q, const char *fname, int *lineNum, int opti
     bool none = strcmp(trimmed, "none") == 0;
     free(trimmed);
     if (none) {
-        if (yes(k[QK_DATA_TRANSFER].value)) {
+        if (yesOrY(k[QK_DATA_TRANSFER].value)) {
             zo_syslog(LOG_ERR,
                       "%s: File %s in section Queue at line %d: You cannot specify \"HOSTS = none\" in a data "
                       "transfer queue. Queue ignored.",
@@ -182,7 +178,7 @@ bool hostsRule(struct queueInfoEnt *q, const char *fname, int *lineNum, int opti
             zukerrno = ZUKE_CONF_WARNING;
             return false;
         }
-        if (!copyText(&q->hostsAsWritten, value))
+        if (!setQueueText(&q->hostsAsWritten, value))
             return false;
         zo_syslog(LOG_DEBUG, "resolveBatchNegHosts: for do_Queues the string is '%s'", value);
         char *resolved = NULL;
@@ -200,7 +196,7 @@ bool hostsRule(struct queueInfoEnt *q, const char *fname, int *lineNum, int opti
             free(resolved);
             queueRefuse(fname, *lineNum, "No valid hosts or host group specified in HOSTS for <%s>; ignoring the queue",
                    q->queueName);
-            return cpuReq && copyText(&q->hostList, "none");
+            return cpuReq && setQueueText(&q->hostList, "none");
         }
         free(k[QK_HOSTS].value);
         k[QK_HOSTS].value = resolved != NULL ? resolved : strdup("");
@@ -223,7 +219,7 @@ bool hostsRule(struct queueInfoEnt *q, const char *fname, int *lineNum, int opti
     }
     queueRefuse(fname, *lineNum, "No valid hosts or host group specified in HOSTS for <%s>; ignoring the queue",
            q->queueName);
-    return cpuReq && copyText(&q->hostList, "none");
+    return cpuReq && setQueueText(&q->hostList, "none");
 }
 
 // The rules of the identity, limit, user and host keys, in the reader's
@@ -234,7 +230,7 @@ bool identityAndLimits(struct queueInfoEnt *q, const char *fname, int *lineNum, 
     const char *v;
     int line = *lineNum;
 
-    if (given(v = k[QK_NQS_QUEUES].value)) {
+    if (present_(v = k[QK_NQS_QUEUES].value)) {
         if (maxNqsQueues == 0) {
             zo_syslog(LOG_ERR, "%s: No nqs queue is allowed. Queue %s will be ignored.", fn, q->queueName);
             zukerrno = ZUKE_CONF_WARNING;
@@ -258,7 +254,7 @@ bool identityAndLimits(struct queueInfoEnt *q, const char *fname, int *lineNum, 
     }
 
     q->priority = 1;
-    if (given(v = k[QK_PRIORITY].value)) {
+    if (present_(v = k[QK_PRIORITY].value)) {
         int p = my_atoi(v, MAX_PRIORITY + 1, 0);
         if (p == ZO_ATOI_MARKER)
             queueRefuse(fname, line, "Priority value <%s> is not a positive integer between 1 and %d; ignored", v,
@@ -266,7 +262,7 @@ bool identityAndLimits(struct queueInfoEnt *q, const char *fname, int *lineNum, 
         else
             q->priority = p;
     }
-    if (given(v = k[QK_NICE].value)) {
+    if (present_(v = k[QK_NICE].value)) {
         int n = my_atoi(v, 32767, -32767);
         if (n == ZO_ATOI_MARKER)
             queueRefuse(fname, line, "Nice value <%s> must be an integer; ignored", v);
@@ -288,7 +284,7 @@ bool identityAndLimits(struct queueInfoEnt *q, const char *fname, int *lineNum, 
          "JOB_UNDERRUN value <%s> is not a positive integer between 1 and %d; ignored"},
     };
     for (auto &c : counts) {
-        if (c.key == QK_QJOB_LIMIT && given(v = k[QK_PJOB_LIMIT].value)) {
+        if (c.key == QK_QJOB_LIMIT && present_(v = k[QK_PJOB_LIMIT].value)) {
             // PJOB_LIMIT comes between UJOB_LIMIT and QJOB_LIMIT.
             float f = my_atof(v, 2147483648.0f, -1.0f);
             if (isNqs(q))
@@ -299,7 +295,7 @@ bool identityAndLimits(struct queueInfoEnt *q, const char *fname, int *lineNum, 
             else
                 q->procJobLimit = f;
         }
-        if (!given(v = k[c.key].value))
+        if (!present_(v = k[c.key].value))
             continue;
         int n = my_atoi(v, MAX_COUNT + 1, c.lower);
         if (n == ZO_ATOI_MARKER)
@@ -307,7 +303,7 @@ bool identityAndLimits(struct queueInfoEnt *q, const char *fname, int *lineNum, 
         else
             *c.field = n;
     }
-    if (given(v = k[QK_JOB_IDLE].value)) {
+    if (present_(v = k[QK_JOB_IDLE].value)) {
         float f = my_atof(v, 1.0f, 0.0f);
         if (f >= 1.0f || f <= 0.0f)
             queueRefuse(fname, line, "JOB_IDLE value <%s> is not a positive float between 0 and %d; ignored", v, 1);
@@ -320,7 +316,7 @@ bool identityAndLimits(struct queueInfoEnt *q, const char *fname, int *lineNum, 
         char **field;
     } windows[] = {{QK_RUN_WINDOW, &q->runWindows}, {QK_DISPATCH_WINDOW, &q->dispatchWindows}};
     for (auto &w : windows) {
-        if (!given(v = k[w.key].value))
+        if (!present_(v = k[w.key].value))
             continue;
         if (w.key == QK_RUN_WINDOW && isNqs(q)) {
             queueRefuse(fname, line, "RUN_WINDOW cannot be specified for an NQS queue; ignored");
@@ -335,10 +331,10 @@ bool identityAndLimits(struct queueInfoEnt *q, const char *fname, int *lineNum, 
         }
     }
 
-    if (given(v = k[QK_DEFAULT_HOST_SPEC].value)) {
+    if (present_(v = k[QK_DEFAULT_HOST_SPEC].value)) {
         if (options != 0 && getModelFactor(v, info) == NULL && getHostFactor(v) == NULL)
             queueRefuse(fname, line, "Invalid value <%s> for %s; ignored", v, "DEFAULT_HOST_SPEC");
-        else if (!copyText(&q->defaultHostSpec, v))
+        else if (!setQueueText(&q->defaultHostSpec, v))
             return false;
     }
 
@@ -348,10 +344,10 @@ bool identityAndLimits(struct queueInfoEnt *q, const char *fname, int *lineNum, 
         q->rLimits64[QLIMIT_RUN] = q->defLimits64[QLIMIT_RUN] = NO_LIMIT64;
         queueRefuse(fname, line, "RUNLIMIT cannot be specified for an NQS queue; ignored");
     }
-    if (given(v = k[QK_JOB_WARNING_ACTION].value) &&
+    if (present_(v = k[QK_JOB_WARNING_ACTION].value) &&
         parseWarnActCmd(q, v, fname, lineNum, "in section Queue ending") < 0)
         zukerrno = ZUKE_CONF_WARNING;
-    if (given(v = k[QK_JOB_ACTION_WARNING_TIME].value) &&
+    if (present_(v = k[QK_JOB_ACTION_WARNING_TIME].value) &&
         parseQueueWarnPeriod(q, v, fname, lineNum, "in section Queue ending") < 0)
         zukerrno = ZUKE_CONF_WARNING;
 
@@ -377,7 +373,7 @@ bool identityAndLimits(struct queueInfoEnt *q, const char *fname, int *lineNum, 
         {QK_PROCESSLIMIT, QLIMIT_PROCESS, 0, true, NULL},
     };
     for (auto &l : limits) {
-        if (!given(k[l.key].value))
+        if (!present_(k[l.key].value))
             continue;
         if (l.defAndMax) {
             parseDefAndMaxLimits(queueKeywordNames[l.key], k[l.key].value, loadRows + l.key,
@@ -391,12 +387,12 @@ bool identityAndLimits(struct queueInfoEnt *q, const char *fname, int *lineNum, 
             q->rLimits64[l.slot] = n;
     }
 
-    if (k[QK_TASKLIMIT].value == NULL && given(k[QK_PROCLIMIT].value)) {
+    if (k[QK_TASKLIMIT].value == NULL && present_(k[QK_PROCLIMIT].value)) {
         zo_syslog(LOG_INFO, "%s: File %s in section Queue ending at line %d: PROCLIMIT is obsolete, please use "
                             "TASKLIMIT instead", fn, fname, line);
         if (parseProcLimit(k[QK_PROCLIMIT].value, q, fname, lineNum, fn) == 0)
             zukerrno = ZUKE_CONF_WARNING;
-    } else if (given(k[QK_TASKLIMIT].value) && parseProcLimit(k[QK_TASKLIMIT].value, q, fname, lineNum, fn) == 0) {
+    } else if (present_(k[QK_TASKLIMIT].value) && parseProcLimit(k[QK_TASKLIMIT].value, q, fname, lineNum, fn) == 0) {
         zukerrno = ZUKE_CONF_WARNING;
     }
 
@@ -708,7 +704,7 @@ int do_Queues(struct condConf *conf, const char *fname, int *lineNum, struct zoI
 
     const char *name = k[QK_QUEUE_NAME].value;
     const char *bad = NULL;
-    if (!given(name))
+    if (!present_(name))
         bad = "Queue name is not given; ignoring section";
     else if (strcmp(name, "default") == 0)
         bad = "Queue name <%s> is a reserved word; ignoring the queue section";
@@ -726,14 +722,14 @@ int do_Queues(struct condConf *conf, const char *fname, int *lineNum, struct zoI
         return 0;
     }
     struct queueRules at = {&q, keylist, loadRows, fname, lineNum, info, options};
-    bool ok = copyText(&q.queueName, name) && identityAndLimits(&q, fname, lineNum, info, options) &&
+    bool ok = setQueueText(&q.queueName, name) && identityAndLimits(&q, fname, lineNum, info, options) &&
               queueKeysCheckpointToExec(&at) && applyLaterQueueRules(&at);
     if (!ok) {
         freeQueueInfo(&q);
         freekeyval(keylist);
         return 0;
     }
-    if (given(k[QK_FL_FORWARD_DELAY].value) && q.hostList != NULL && strcmp(q.hostList, "none") == 0) {
+    if (present_(k[QK_FL_FORWARD_DELAY].value) && q.hostList != NULL && strcmp(q.hostList, "none") == 0) {
         q.flForwardDelay = 0;
         queueRefuse(fname, *lineNum, "%s cannot be specified for a remote only queue; ignored", "FL_FORWARD_DELAY");
     }
