@@ -2,6 +2,7 @@
 // its queue or host in one library buffer that every decode overwrites;
 // fields an older peer lacks decode as the empty string or -1.
 #include "zuk.xdrctrl.h"
+#include "zuk.util.h"
 
 #include <stddef.h>
 #include <stdlib.h>
@@ -17,12 +18,6 @@ namespace {
 bool decoding(XDR *xdrs)
 {
     return xdrs->x_op == XDR_DECODE;
-}
-
-void freeStr(char **s)
-{
-    free(*s);
-    *s = NULL;
 }
 
 void freeNames(char ***names, int *count)
@@ -66,7 +61,7 @@ bool_t xdr_controlReq(XDR *xdrs, struct controlReq *req, ZORHeader *hdr)
     if (xdrs == NULL || req == NULL || hdr == NULL)
         return FALSE;
     if (xdrs->x_op == XDR_FREE) {
-        freeStr(&req->message);
+        freeStr_(&req->message);
         return TRUE;
     }
     if (!xdr_int(xdrs, &req->opCode))
@@ -91,7 +86,7 @@ bool_t xdr_ctrlReqHostList(XDR *xdrs, struct ctrlReqHostList *req, ZORHeader *hd
         return FALSE;
     if (xdrs->x_op == XDR_FREE) {
         freeNames(&req->hosts, &req->numHosts);
-        freeStr(&req->message);
+        freeStr_(&req->message);
         return TRUE;
     }
     if (decoding(xdrs)) {
@@ -174,7 +169,7 @@ bool_t xdr_jgrpReq(XDR *xdrs, struct jgrpReq *req, ZORHeader *hdr)
     char **strs[] = {&req->groupSpec, &req->str2, &req->str3, &req->str1, &req->str4};
     if (xdrs->x_op == XDR_FREE) {
         for (char **s : strs)
-            freeStr(s);
+            freeStr_(s);
         xdrfree_complex_jgrpReqExt(&req->ext);
         return TRUE;
     }
@@ -210,7 +205,7 @@ bool_t xdr_jgrpReply(XDR *xdrs, struct jgrpReply *reply, ZORHeader *hdr)
     if (xdrs == NULL || reply == NULL || hdr == NULL)
         return FALSE;
     if (xdrs->x_op == XDR_FREE) {
-        freeStr(&reply->text);
+        freeStr_(&reply->text);
         freeNames(&reply->names, &reply->numNames);
         return TRUE;
     }
@@ -234,8 +229,8 @@ bool_t xdr_jgrpCtrl(XDR *xdrs, struct jgrpCtrl *ctrl, ZORHeader *hdr)
     if (xdrs == NULL || ctrl == NULL || hdr == NULL)
         return FALSE;
     if (xdrs->x_op == XDR_FREE) {
-        freeStr(&ctrl->groupSpec);
-        freeStr(&ctrl->userName);
+        freeStr_(&ctrl->groupSpec);
+        freeStr_(&ctrl->userName);
         return TRUE;
     }
     if (decoding(xdrs))

@@ -54,11 +54,6 @@ bool_t xdrCountedStrings_(XDR *xdrs, int *count, char ***list)
     return TRUE;
 }
 
-static bool_t codeIntElem(XDR *xdrs, void *value, ZORHeader *)
-{
-    return xdrInt_(xdrs, (int *)value);
-}
-
 // ---- keyVal ----------------------------------------------------------------
 
 const structinfo __structinfo_keyVal[] = {
@@ -124,7 +119,7 @@ bool_t xdr_jobArrayIndex(XDR *xdrs, struct jobArrayIndex *idx, ZORHeader *hdr)
                   {idx->indexRangeStep, "indexRangeStep"}};
     for (auto &list : lists) {
         for (int i = 0; i < idx->indexRangeCnt; i++) {
-            if (!xdr_arrayElement(xdrs, &list.values[i], hdr, codeIntElem)) {
+            if (!xdr_arrayElement(xdrs, &list.values[i], hdr, xdrIntElem_)) {
                 zo_syslog(LOG_ERR, failedItemMsg, fn, "xdr_arrayElement", list.name);
                 if (xdrs->x_op == XDR_DECODE)
                     freeJobArrayIndex_(idx);

@@ -5,6 +5,7 @@
 #include "zuk.xdrgpolicy.h"
 
 #include "zuk.xdrentries.h"
+#include "zuk.util.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -12,12 +13,6 @@
 // Frame word plus the smallest item: an empty string and, where given,
 // the ints that follow it.
 #define GP_ELEM_MIN(words) (4 * (2 + (words)))
-
-static void freeStr(char **s)
-{
-    free(*s);
-    *s = NULL;
-}
 
 static void freeNames(char ***list, int *count)
 {
@@ -43,14 +38,14 @@ void freeGpolicyReq(struct gpolicyReq *req)
 {
     if (req == NULL)
         return;
-    freeStr(&req->name);
-    freeStr(&req->text);
+    freeStr_(&req->name);
+    freeStr_(&req->text);
 }
 
 void freeJwdCtrlReq(struct jwdCtrlReq *req)
 {
     if (req != NULL)
-        freeStr(&req->name);
+        freeStr_(&req->name);
 }
 
 void freeGlobalFairshareConfReq(struct globalFairshareConfReq *req)
@@ -63,9 +58,9 @@ void freeGlobalFairshareConfEnt(struct globalFairshareConfEnt *ent)
 {
     if (ent == NULL)
         return;
-    freeStr(&ent->name);
+    freeStr_(&ent->name);
     freeNames(&ent->members, &ent->numMembers);
-    freeStr(&ent->gcText);
+    freeStr_(&ent->gcText);
 }
 
 void freeGlobalFairshareConfReply(struct globalFairshareConfReply *reply)
@@ -79,20 +74,20 @@ void freeGlobalFairshareLoadReq(struct globalFairshareLoadReq *req)
     if (req == NULL)
         return;
     freeNames(&req->names, &req->numNames);
-    freeStr(&req->cluster);
+    freeStr_(&req->cluster);
 }
 
 void freeParticipantShareLoad(struct participantShareLoad *p)
 {
     if (p != NULL)
-        freeStr(&p->name);
+        freeStr_(&p->name);
 }
 
 void freeGlobalShareAcctEnt(struct globalShareAcctEnt *acct)
 {
     if (acct == NULL)
         return;
-    freeStr(&acct->name);
+    freeStr_(&acct->name);
     freeEntries(&acct->participants, &acct->numParticipants, freeParticipantShareLoad);
 }
 
@@ -100,7 +95,7 @@ void freeGlobalFairshareLoadEnt(struct globalFairshareLoadEnt *ent)
 {
     if (ent == NULL)
         return;
-    freeStr(&ent->name);
+    freeStr_(&ent->name);
     freeEntries(&ent->accts, &ent->numAccts, freeGlobalShareAcctEnt);
 }
 
@@ -119,14 +114,14 @@ void freeGlobalPolicyStatusReq(struct globalPolicyStatusReq *req)
 void freeGlobalFairshareParticipantEnt(struct globalFairshareParticipantEnt *p)
 {
     if (p != NULL)
-        freeStr(&p->name);
+        freeStr_(&p->name);
 }
 
 void freeGlobalFairshareStatusEnt(struct globalFairshareStatusEnt *ent)
 {
     if (ent == NULL)
         return;
-    freeStr(&ent->name);
+    freeStr_(&ent->name);
     freeEntries(&ent->participants, &ent->numParticipants, freeGlobalFairshareParticipantEnt);
 }
 
@@ -134,8 +129,8 @@ void freeGlobalPolicyStatus(struct globalPolicyStatus *status)
 {
     if (status == NULL)
         return;
-    freeStr(&status->text1);
-    freeStr(&status->text2);
+    freeStr_(&status->text1);
+    freeStr_(&status->text2);
     freeEntries(&status->fairshares, &status->numFairshares, freeGlobalFairshareStatusEnt);
 }
 

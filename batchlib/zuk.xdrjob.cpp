@@ -55,11 +55,6 @@ static bool_t setStr(char **s, const char *value)
     return *s != NULL;
 }
 
-static bool_t codeIntElem(XDR *xdrs, void *value, ZORHeader *)
-{
-    return xdrInt_(xdrs, (int *)value);
-}
-
 // ---- Request ---------------------------------------------------------------
 
 #define JOBINFOREQ_V_INDEX 8
@@ -399,7 +394,7 @@ bool_t xdr_ReasonMsgConf(XDR *xdrs, struct ReasonMsgConf *r, ZORHeader *hdr)
     if (r->reasonIdCnt > 0 && r->reasonIds == NULL)
         return FALSE;
     for (int i = 0; i < r->reasonIdCnt; i++) {
-        if (!xdr_arrayElement(xdrs, &r->reasonIds[i], hdr, codeIntElem)) {
+        if (!xdr_arrayElement(xdrs, &r->reasonIds[i], hdr, xdrIntElem_)) {
             zo_syslog(LOG_ERR, failedItemMsg, fn, "xdr_CoreArrayElement", "reasonIdCnt");
             return FALSE;
         }
@@ -1255,7 +1250,7 @@ static bool_t codeHostNames(XDR *xdrs, int n, int *count, char ***list)
 }
 
 // A count and that many host names.
-static bool_t codeHostList(XDR *xdrs, int *count, char ***list)
+static bool_t codeCountedHosts(XDR *xdrs, int *count, char ***list)
 {
     if (decoding(xdrs))
         freeStrList(list, count);
@@ -1360,10 +1355,6 @@ static bool_t networkAllocElem(XDR *xdrs, void *item, ZORHeader *hdr)
 static bool_t hostAffinityElem(XDR *xdrs, void *item, ZORHeader *hdr)
 {
     return xdr_hostAffinityAlloc(xdrs, (struct hostAffinityAlloc *)item, hdr);
-}
-static bool_t submitReqElem(XDR *xdrs, void *item, ZORHeader *hdr)
-{
-    return xdr_submitReq(xdrs, (struct submitReq *)item, hdr);
 }
 
 // A counted list of framed records; a failed record releases the list.
@@ -1747,7 +1738,7 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
         releaseSubmitReqOwnerLists_(r->jobBill);
     else
         refreshLimits32(r->jobBill);
-    if (!xdr_arrayElement(xdrs, r->jobBill, hdr, submitReqElem))
+    if (!xdr_arrayElement(xdrs, r->jobBill, hdr, elemOf_<struct submitReq, xdr_submitReq>))
         return logged("xdr_arrayElement");
 
     // 11-13.
@@ -1866,7 +1857,7 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
         if (!xdrInt_(xdrs, &r->apsInt) || !xdrInt_(xdrs, &r->ver21Int) || !xdr_time_t(xdrs, &r->apsTime)
             || !xdr_time_t(xdrs, &r->ver21Time))
             return logged("xdr_int | xdr_time_t");
-        if (!codeHostList(xdrs, &r->ver21NumHosts, &r->ver21Hosts))
+        if (!codeCountedHosts(xdrs, &r->ver21NumHosts, &r->ver21Hosts))
             return logged("xdr_string");
     } else {
         r->apsInt = r->ver21Int = 0;
@@ -1962,7 +1953,7 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
     if (readFrom(REPLY_V_TEXT29) && !codeStr(xdrs, &r->ver29Text))
         return logged("xdr_string");
     if (readFrom(REPLY_V_SLOTS)) {
-        if (!codeHostList(xdrs, &r->ver30NumHosts, &r->ver30Hosts) || !codeHostList(xdrs, &r->nallocslot, &r->allocslot))
+        if (!codeCountedHosts(xdrs, &r->ver30NumHosts, &r->ver30Hosts) || !codeCountedHosts(xdrs, &r->nallocslot, &r->allocslot))
             return logged("xdr_string");
     } else {
         freeStrList(&r->ver30Hosts, &r->ver30NumHosts);

@@ -493,7 +493,7 @@ int xdrsize_Limit_RL_RsrcUsageItem(const struct Limit_RL_RsrcUsageItem *item)
     return F(8 + xdrsize_str_(item->name) + xdrsize_Limit_RL_ResourceSet(item->rsrcSet));
 }
 
-static void freeUsage(struct Limit_RL_RsrcUsage *usage)
+static void freeLimitUsage(struct Limit_RL_RsrcUsage *usage)
 {
     for (int i = 0; usage->items != NULL && i < usage->num; i++)
         freeUsageItem(&usage->items[i]);
@@ -508,7 +508,7 @@ static bool_t codeUsage(const char *fn, XDR *xdrs, struct Limit_RL_RsrcUsage *us
     if (xdrs == NULL || usage == NULL || hdr == NULL)
         return FALSE;
     if (xdrs->x_op == XDR_FREE) {
-        freeUsage(usage);
+        freeLimitUsage(usage);
         return TRUE;
     }
     if (decoding(xdrs))
@@ -535,7 +535,7 @@ static bool_t codeUsage(const char *fn, XDR *xdrs, struct Limit_RL_RsrcUsage *us
     if (ok && withTrailer && version >= LIMIT_USAGE_TRAILER_VERSION)
         ok = xdr_int(xdrs, &usage->trailer);
     if (!ok && decoding(xdrs))
-        freeUsage(usage);
+        freeLimitUsage(usage);
     return ok;
 }
 
@@ -670,9 +670,9 @@ int xdrsize_Limit_RL_info_List(const struct Limit_RL_Info_List *list)
 static void freeGlobalReply(struct globalLimitInfoReply *reply)
 {
     freeReference(&reply->ref);
-    freeUsage(&reply->usage);
+    freeLimitUsage(&reply->usage);
     for (int i = 0; reply->usages != NULL && i < reply->num; i++)
-        freeUsage(&reply->usages[i]);
+        freeLimitUsage(&reply->usages[i]);
     free(reply->usages);
     reply->usages = NULL;
     freeStrings(&reply->names, reply->num);
