@@ -75,7 +75,7 @@ struct reasonMessage *zuk_getOneReason(struct jobInfoHead *jInfoH, struct pendin
     return &oneReason;
 }
 
-static char *copyText(const char *text)
+static char *copyReasonText(const char *text)
 {
     if (text == NULL)
         return NULL;
@@ -92,9 +92,9 @@ int copyReasonMessage(struct reasonMessage *to, const struct reasonMessage *from
         return -1;
     }
     to->reasonCode = from->reasonCode;
-    to->reasonText = copyText(from->reasonText);
-    to->objects = copyText(from->objects);
-    to->hostName = copyText(from->hostName);
+    to->reasonText = copyReasonText(from->reasonText);
+    to->objects = copyReasonText(from->objects);
+    to->hostName = copyReasonText(from->hostName);
     return 0;
 }
 
@@ -159,7 +159,7 @@ static void fillFromCode(struct reasonMessage *rec, const struct pendingReasonIn
     std::string msg, objects;
     pendEntryText_(info, code, NULL, msg, objects);
     rec->reasonCode = code;
-    rec->reasonText = copyText(msg.c_str());
+    rec->reasonText = copyReasonText(msg.c_str());
 }
 
 struct allLevelReason *zuk_getAllLevelReason(struct jobInfoEnt *job, struct jobInfoHead *jInfoH)
@@ -191,7 +191,7 @@ struct allLevelReason *zuk_getAllLevelReason(struct jobInfoEnt *job, struct jobI
         freeReasonMessage(&level1Tab[i]);
         level1Tab[i].reasonCode = job->reasonTb[i] & 0xffff;
         level1Tab[i].reasonText =
-            copyText(zuk_pendreason(1, &job->reasonTb[i], NULL, ld, -1));
+            copyReasonText(zuk_pendreason(1, &job->reasonTb[i], NULL, ld, -1));
     }
     allReasons.numLevel1 = job->nReasons > 0 && job->reasonTb != NULL ? job->nReasons : 0;
     allReasons.level1 = level1Tab;

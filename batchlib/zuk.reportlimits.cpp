@@ -2,6 +2,7 @@
 // the same family: CPU and run limits in normalised minutes, task and host
 // limits, and the row of size and count limits under their names.
 #include "zuk.h"
+#include "zuk.util.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -80,11 +81,6 @@ static bool applies(const struct sizeLimit *s, const int *limits, const int64_t 
     return narrowApplies(s, limits[s->index]) || wideApplies(s, limits64);
 }
 
-static bool unifiedUnitSet(void)
-{
-    return unifiedUnit != 0 && unifiedUnit != -1;
-}
-
 static void prtSizeValue(const struct sizeLimit *s, int v, int64_t wide, bool hard)
 {
     const char *mark = hard ? "!" : "";
@@ -93,7 +89,7 @@ static void prtSizeValue(const struct sizeLimit *s, int v, int64_t wide, bool ha
         return;
     }
     bool narrow = narrowApplies(s, v);
-    if (s->scaled && unifiedUnitSet()) {
+    if (s->scaled && unifiedUnitSet_()) {
         float value = 0;
         int unit = 0;
         if (narrow)

@@ -7,6 +7,7 @@
 #include "zuk.init.h"
 #include "zuk.dasreport.h"
 #include "zuk.report.h"
+#include "zuk.util.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -29,11 +30,6 @@ static const int INFO_FAILED = -1;
 
 struct jobEnergy *jEnergy = NULL;
 struct jobIO *jIO = NULL;
-
-static bool present(const char *s)
-{
-    return s != NULL && s[0] != '\0';
-}
 
 // ---- Timed sections --------------------------------------------------------
 
@@ -66,7 +62,7 @@ static void stepBegin(struct timedStep *step, int level, const char *name, int *
         callClockRead_(&step->start);
 }
 
-static void stepEnd(const struct timedStep *step)
+static void profiledStepEnd(const struct timedStep *step)
 {
     if (step->profiled) {
         struct callClock_ end;
@@ -86,7 +82,7 @@ static void stepEnd(const struct timedStep *step)
         struct timedStep step_;                                                                                   \
         stepBegin(&step_, level, name, &site_);                                                                   \
         call;                                                                                                     \
-        stepEnd(&step_);                                                                                          \
+        profiledStepEnd(&step_);                                                                                          \
     } while (0)
 
 // ---- Shared job-record helpers ---------------------------------------------
@@ -191,7 +187,7 @@ static void normaliseCpuTime(struct jobInfoEnt *job, float normFactor, float hos
 static void prtEstimatedStart(const struct jobInfoEnt *job)
 {
     std::string when = reportDate_(job->eStartTime).substr(0, DATE_MAX);
-    if (present(job->additionalInfo)) {
+    if (present_(job->additionalInfo)) {
         prtLinef_("%s: Estimated job start time;\n", when.c_str());
         prtLine("                     ");
         prtLine(job->additionalInfo);
@@ -204,8 +200,8 @@ static void prtEstimatedStart(const struct jobInfoEnt *job)
 static void prtForwarding(struct jobInfoEnt *job)
 {
     bool active = (job->status & ST_ACTIVE) != 0;
-    bool forwarded = present(job->dstCluster);
-    bool accepted = present(job->srcCluster);
+    bool forwarded = present_(job->dstCluster);
+    bool accepted = present_(job->srcCluster);
     if (forwarded && accepted && active) {
         prtJobForwardAndAccept(job);
         return;
