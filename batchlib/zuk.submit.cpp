@@ -30,6 +30,7 @@
 #include "zuk.subparams.h"
 #include "zuk.subrestart.h"
 #include "zuk.subuser.h"
+#include "zuk.util.h"
 
 const char *const resReqKeywords[RESREQ_NSECTIONS] = {"select", "order", "rusage", "filter",
                                                       "span",   "same",  "cu",     "affinity"};
@@ -282,20 +283,9 @@ void restoreJobSubReq(struct submit *req, struct submit *save)
 
 static const char submitLabel[] = "zuk_submit()";
 
-static bool yes(const char *v)
-{
-    return v != NULL && strcasecmp(v, "y") == 0;
-}
-
 static const char *param(int row)
 {
     return zukParams[row].paramValue;
-}
-
-static const char *nonEmptyEnv(const char *name)
-{
-    const char *v = getenv(name);
-    return v != NULL && *v != '\0' ? v : NULL;
 }
 
 // The record's text set to value: a copy of the driver's own (the old one
@@ -330,7 +320,7 @@ static void runPostPrograms(struct submit *req, const char *jobIdText, const cha
         zo_syslog(LOG_WARNING, "%s: %s() failed, %s.", submitLabel, "runHulmer", "jobSubmissionRequest");
 }
 
-static void removeNewLines(struct submit *req)
+static void removeAllNewLines(struct submit *req)
 {
     char *texts[] = {req->resReq,   req->dependCond,  req->preExecCmd,     req->mailUser,       req->timeEvent,
                      req->jobName,  req->queue,       req->inFile,         req->outFile,        req->errFile,
@@ -351,7 +341,7 @@ static void removeNewLines(struct submit *req)
 // Defaults from the environment. -1 with the batch error set on a refusal.
 static int applyEnvDefaults(struct submit *req, int copyFlag, bool *queueFromEnv)
 {
-    const char *group = nonEmptyEnv("ZUK_DEFAULT_USERGROUP");
+    const char *group = nonEmptyEnv_("ZUK_DEFAULT_USERGROUP");
     if (!(req->options & SUB_USER_GROUP) && group != NULL) {
         if (!setText(&req->userGroup, group, copyFlag)) {
             zukerrno = ZUKE_NO_MEM;
@@ -367,7 +357,7 @@ static int applyEnvDefaults(struct submit *req, int copyFlag, bool *queueFromEnv
             }
         }
     }
-    const char *resReq = nonEmptyEnv("ZUK_DEFAULT_RESREQ");
+    const char *resReq = nonEmptyEnv_("ZUK_DEFAULT_RESREQ");
     if (!(req->options & SUB_RES_REQ) && resReq != NULL) {
         // Always a copy: the sender rewrites the requirement in place.
         char *copy = strdup(resReq);
@@ -380,7 +370,7 @@ static int applyEnvDefaults(struct submit *req, int copyFlag, bool *queueFromEnv
         req->resReq = copy;
         req->options |= SUB_RES_REQ;
     }
-    const char *queue = nonEmptyEnv("ZUK_DEFAULTQUEUE");
+    const char *queue = nonEmptyEnv_("ZUK_DEFAULTQUEUE");
     if (!(req->options & (SUB_RESTART | SUB_QUEUE)) && queue != NULL) {
         if (!setText(&req->queue, queue, copyFlag)) {
             zukerrno = ZUKE_NO_MEM;
@@ -490,7 +480,7 @@ static int64_t attemptLoop(struct submit *req, struct submitReq *subReq, struct 
 int64_t zuk_submit2(struct submit *req, struct submitJobReply *reply, int copyFlag)
 {
     zo_syslog(LOG_DEBUG, "%s: Entering this routine...", submitLabel);
-    removeNewLines(req);
+    removeAllNewLines(req);
 
     struct submitReq subReq;
     struct zorAuth auth;
@@ -572,7 +562,7 @@ int64_t zuk_submit2(struct submit *req, struct submitJobReply *reply, int copyFl
         zoerrno = zoErr;
         goto out;
     }
-    if (yes(param(ZP_ZUK_KRB_TGT_FWD)) || yes(param(ZP_ZOR_FORWARD_USER_TGT)))
+    if (zukParamIs_(ZP_ZUK_KRB_TGT_FWD, "y") || zukParamIs_(ZP_ZOR_FORWARD_USER_TGT, "y"))
         getUserTGT(&subReq.userTgt);
     setARM4Correlator(req);
 
@@ -600,12 +590,6 @@ out:
 }
 
 // ---- subJob: one attempt ----
-
-static void deleteTable(hTab *tab)
-{
-    if (h_tabReady_(tab))
-        h_freeTab_(tab, HTAB_FREE_DATA);
-}
 
 // A spooled copy of a job file that a failed submission leaves behind.
 void removeSpooledFile_(const char *path)
@@ -694,7 +678,7 @@ int64_t subJob(struct submit *req, struct submitReq *subReq, struct submitJobRep
         int rc = createJobInfoFile(req, &jobFile);
         if (rc < 0)
             zo_syslog(LOG_DEBUG, "%s: createJobInfoFile() failed, zukerrno=%d", fname, zukerrno);
-        deleteTable(&processEnvVarTable);
+        freeReadyTable_(&processEnvVarTable);
         subReq->submitExt = req->submitExt;
         if (rc < 0)
             goto out;
@@ -749,7 +733,7 @@ out:
     if (sock >= 0)
         close(sock);
     free(jobFile.data);
-    deleteTable(&processEnvVarTable);
+    freeReadyTable_(&processEnvVarTable);
     if (req->options3 & SUB3_JOB_REQUEUE) {
         free(subReq->requeueEValues);
         subReq->requeueEValues = NULL;
@@ -800,7 +784,7 @@ static bool addUserGroups(struct submit *req)
 // the splitter's result (-1, -5) or -1 with batch error 95.
 static int checkSelectComma(const struct submit *req)
 {
-    if (req->resReq == NULL || !yes(param(ZP_ZUK_MIRT_REJECT_COMMA)))
+    if (req->resReq == NULL || !zukParamIs_(ZP_ZUK_MIRT_REJECT_COMMA, "y"))
         return 0;
     char *sections[RESREQ_NSECTIONS];
     int counts[RESREQ_NSECTIONS] = {0};
@@ -847,7 +831,7 @@ int64_t zuk_submit(struct submit *req, struct submitJobReply *reply)
             goto done;
         }
     }
-    if (fresh && yes(param(ZP_ZOR_UGROUP_TRANSFER)) && !addUserGroups(req))
+    if (fresh && zukParamIs_(ZP_ZOR_UGROUP_TRANSFER, "y") && !addUserGroups(req))
         goto done;
     {
         struct sigaction old;
@@ -864,7 +848,7 @@ int64_t zuk_submit(struct submit *req, struct submitJobReply *reply)
     }
 
 done:
-    deleteTable(&subEnvVarTable);
+    freeReadyTable_(&subEnvVarTable);
 restore:
     if (copyFlag)
         restoreJobSubReq(req, &save);
