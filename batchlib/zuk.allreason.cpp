@@ -3,6 +3,7 @@
 // words, the main reason, candidate and non-candidate hosts).
 #include "zuk.h"
 #include "zuk.pendtext.h"
+#include "zuk.util.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -19,7 +20,6 @@ enum {
 };
 
 static const char invalidMsg[] = "%s: The input parameters are invalid.";
-static const char failedMsg[] = "%s: %s() failed, %m.";
 
 // The working buffers behind the record zuk_getOneReason returns.
 static char *oneMsg;
@@ -50,7 +50,7 @@ struct reasonMessage *zuk_getOneReason(struct jobInfoHead *jInfoH, struct pendin
         oneObjMsg = (char *)calloc(REASON_TEXT_SIZE, 1);
         oneHost = (char *)calloc(REASON_HOST_SIZE, 1);
         if (oneMsg == NULL || oneObjMsg == NULL || oneHost == NULL) {
-            zo_syslog(LOG_ERR, failedMsg, "zuk_getOneReason", "calloc");
+            zo_syslog(LOG_ERR, failedSysMsg_, "zuk_getOneReason", "calloc");
             free(oneMsg);
             free(oneObjMsg);
             free(oneHost);
@@ -81,7 +81,7 @@ static char *copyReasonText(const char *text)
         return NULL;
     char *copy = strdup(text);
     if (copy == NULL)
-        zo_syslog(LOG_ERR, failedMsg, "copyReasonMessage", "strdup");
+        zo_syslog(LOG_ERR, failedSysMsg_, "copyReasonMessage", "strdup");
     return copy;
 }
 
@@ -181,7 +181,7 @@ struct allLevelReason *zuk_getAllLevelReason(struct jobInfoEnt *job, struct jobI
     if (!reserveRecords(&level1Tab, &level1Cap, job->nReasons > 0 ? job->nReasons : 1) ||
         !reserveRecords(&level2Tab, &level2Cap, need2) || !reserveRecords(&level3Tab, &level3Cap, need3) ||
         (mainTab == NULL && (mainTab = (struct reasonMessage *)calloc(1, sizeof(*mainTab))) == NULL)) {
-        zo_syslog(LOG_ERR, failedMsg, "zuk_getAllLevelReason", "calloc");
+        zo_syslog(LOG_ERR, failedSysMsg_, "zuk_getAllLevelReason", "calloc");
         releaseAll();
         return NULL;
     }

@@ -16,7 +16,7 @@
 
 namespace {
 
-const char fn[] = "checkCU_memberRegExp";
+const char cuPatternFn[] = "checkCU_memberRegExp";
 
 void noMemory(const char *where, const char *call)
 {
@@ -309,7 +309,7 @@ int checkCU_memberRegExp(char **value, struct groupInfoEnt *unit, const char *fn
     std::string asWritten = *value;
     int rc = parseCU_memberRegExp(value, unit, groups, numGroups);
     if (rc < 0) {
-        displayCU_warningOverMember(fname, lineNum, fn, unit, asWritten.c_str(), rc, 0x2, NULL);
+        displayCU_warningOverMember(fname, lineNum, cuPatternFn, unit, asWritten.c_str(), rc, 0x2, NULL);
         return rc;
     }
     if (!present_(unit->includeRegExp) && !present_(unit->excludeRegExp) && !tilde)
@@ -320,7 +320,7 @@ int checkCU_memberRegExp(char **value, struct groupInfoEnt *unit, const char *fn
     auto candidate = [&](const char *name, int (*take)(struct groupInfoEnt *, const char *, accepted &, char **)) {
         int r = take(unit, name, out, &bad);
         if (r < 0 && r != -1)
-            displayCU_warningOverMember(fname, lineNum, fn, unit, name, r, 0x2, bad);
+            displayCU_warningOverMember(fname, lineNum, cuPatternFn, unit, name, r, 0x2, bad);
         return r;
     };
     if (present_(unit->includeRegExp)) {
@@ -358,11 +358,11 @@ int checkCU_memberRegExp(char **value, struct groupInfoEnt *unit, const char *fn
         if (r == -1)
             return -1;
         if (r < 0)
-            displayCU_warningOverMember(fname, lineNum, fn, unit, w, r, 0, bad);
+            displayCU_warningOverMember(fname, lineNum, cuPatternFn, unit, w, r, 0, bad);
         return 0;
     });
     if (rc < 0)
         return rc;
-    replaceValue(value, out.text, fn);
+    replaceValue(value, out.text, cuPatternFn);
     return 0;
 }

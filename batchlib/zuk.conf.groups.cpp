@@ -30,7 +30,7 @@ int haveCondHG;
 
 namespace {
 
-const char fn[] = "do_Groups";
+const char groupsFn[] = "do_Groups";
 
 enum groupColumn { GC_NAME, GC_MEMBER, GC_SHARES, GC_FS_POLICY, GC_CONDENSE, GC_ADMIN, GC_PRIORITY, GC_TYPE, GC_ROWS };
 
@@ -57,7 +57,7 @@ char *runProgram(int type, const char *group, programRuns &runs)
                          runs.times, [&] { return runTundel_(type == USER_GRP ? "-u" : "-m", group, NULL); });
 }
 
-// Visits the blank-separated words of a text until fn answers non-zero.
+// Visits the blank-separated words of a text until groupsFn answers non-zero.
 // The word lives on the heap: nested groups recurse through here once per
 // level, and a chain of groups may be as deep as the table is long.
 template <typename Fn> int eachGroupWord(const char *text, Fn fn)
@@ -353,7 +353,7 @@ lineResult lineTail(sectionRead &s, struct groupInfoEnt *grp, struct keymap *key
                    "%s: FILE %s at line %d: You defined the keyword \"all\" as the group member for group <%s>. "
                    "For security reasons, you cannot assign an administrator when a group is defined with "
                    "\"all\". The administrative privileges for this group will be ignored.",
-                   fn, file, line, grp->group);
+                   groupsFn, file, line, grp->group);
             return LINE_NEXT;
         }
         if (searchAllRemoteInGroup(member, s.type)) {
@@ -361,7 +361,7 @@ lineResult lineTail(sectionRead &s, struct groupInfoEnt *grp, struct keymap *key
                    "%s: FILE %s at line %d: You defined the keyword \"allremote\" as the group member for group "
                    "<%s>. For security reasons, you cannot assign an administrator when a group is defined with "
                    "\"allremote\". The administrative privileges for this group will be ignored.",
-                   fn, file, line, grp->group);
+                   groupsFn, file, line, grp->group);
             return LINE_NEXT;
         }
     }
@@ -370,7 +370,7 @@ lineResult lineTail(sectionRead &s, struct groupInfoEnt *grp, struct keymap *key
             groupWarning(LOG_WARNING,
                    "%s: FILE %s at line %d: You cannot use an asterisk (*) wildcard character in the GROUP_ADMIN "
                    "in group <%s>. The administrative privileges for this group will be ignored.",
-                   fn, file, line, grp->group);
+                   groupsFn, file, line, grp->group);
             return LINE_NEXT;
         }
         int fatal = eachAdminEntry(admin, [&](const std::string &entry) {
@@ -380,7 +380,7 @@ lineResult lineTail(sectionRead &s, struct groupInfoEnt *grp, struct keymap *key
                 groupWarning(LOG_WARNING,
                        "%s: File %s at line %d: The user/group name <%s> in GROUP_ADMIN cannot be longer than %d "
                        "characters. Ignoring.",
-                       fn, file, line, entry.c_str(), MAX_GROUP_NAME_LEN);
+                       groupsFn, file, line, entry.c_str(), MAX_GROUP_NAME_LEN);
                 return 0;
             }
             if (!zuk_addAdminMember(grp, entry.c_str(), file, line, 0, NULL) && zukerrno == ZUKE_NO_MEM)
@@ -394,7 +394,7 @@ lineResult lineTail(sectionRead &s, struct groupInfoEnt *grp, struct keymap *key
     if (s.type == USER_GRP && policy != NULL && policy[0] != '\0') {
         if (grp->numUserShares == 0) {
             groupWarning(LOG_WARNING, "%s: File %s at line %d: FS_POLICY is ignored because USER_SHARES is not configured.",
-                   fn, file, line);
+                   groupsFn, file, line);
             return LINE_NEXT;
         }
         char **words = NULL;
@@ -411,7 +411,7 @@ lineResult lineTail(sectionRead &s, struct groupInfoEnt *grp, struct keymap *key
             groupWarning(LOG_ERR,
                    "%s: File %s at line %d: The value (<%s>) for key %s must be an integer between 0 and %d. "
                    "Ignoring key...",
-                   fn, file, line, priority, "PRIORITY", ZUK_NO_LIMIT - 1);
+                   groupsFn, file, line, priority, "PRIORITY", ZUK_NO_LIMIT - 1);
         }
     } else {
         grp->priority = 0;
@@ -448,7 +448,7 @@ bool splitPatterns(const char *name, char **member, char **include, char **exclu
             }
         }
         if (!again || zukerrno == ZUKE_BAD_REGEXP) {
-            zo_syslog(LOG_WARNING, "%s: File %s at line %d: Invalid regular expression <%s>; ignoring line", fn,
+            zo_syslog(LOG_WARNING, "%s: File %s at line %d: Invalid regular expression <%s>; ignoring line", groupsFn,
                       fileOf(s), *s.lineNum, *member);
             zukerrno = ZUKE_CONF_WARNING;
             free(rewritten);
@@ -479,7 +479,7 @@ int resolveExclusions(const sectionRead &s, const char *name, const std::string 
     } else if (rc == 0) {
         if (!hasInclude) {
             zo_syslog(LOG_WARNING, "%s: File %s at line %d: there are no hosts found to exclude, replaced with '%s'",
-                      fn, fileOf(s), *s.lineNum, replaced != NULL ? replaced : "");
+                      groupsFn, fileOf(s), *s.lineNum, replaced != NULL ? replaced : "");
             zukerrno = ZUKE_CONF_WARNING;
         }
     } else if (rc == -1) {
@@ -496,9 +496,9 @@ int resolveExclusions(const sectionRead &s, const char *name, const std::string 
         if (keep)
             return 0;
         if (rc == -3)
-            zo_syslog(LOG_WARNING, "%s: '%s': '%s' The result is that all the hosts are to be excluded.", fn, name,
+            zo_syslog(LOG_WARNING, "%s: '%s': '%s' The result is that all the hosts are to be excluded.", groupsFn, name,
                       asWritten.c_str());
-        groupWarning(LOG_WARNING, "%s: File %s at line %d: No valid member in group <%s>; ignoring line", fn, fileOf(s),
+        groupWarning(LOG_WARNING, "%s: File %s at line %d: No valid member in group <%s>; ignoring line", groupsFn, fileOf(s),
                *s.lineNum, name);
         return rc;
     }
@@ -571,12 +571,12 @@ cuResult checkUnit(sectionRead &s, struct keymap *keys, struct groupInfoEnt *grp
             zo_syslog(LOG_WARNING,
                       "%s: File %s at line %d: The compute unit name <%s> is not valid. No host partition name is "
                       "allowed. Ignoring line.",
-                      fn, file, lineNo, name);
+                      groupsFn, file, lineNo, name);
         else if (rc == -9)
             zo_syslog(LOG_WARNING,
                       "%s: File %s at line %d: The compute unit name <%s> is not valid. No special characters are "
                       "allowed. Ignoring line.",
-                      fn, file, lineNo, name);
+                      groupsFn, file, lineNo, name);
         zukerrno = ZUKE_CONF_WARNING;
         dropLast(s, grp);
         return CU_REFUSED;
@@ -585,7 +585,7 @@ cuResult checkUnit(sectionRead &s, struct keymap *keys, struct groupInfoEnt *grp
     if (type == NULL || type[0] == '\0') {
         groupWarning(LOG_WARNING,
                "%s: File %s at line %d: The type column in the ComputeUnit section is not specified. Ignoring line.",
-               fn, file, lineNo);
+               groupsFn, file, lineNo);
         dropLast(s, grp);
         return CU_REFUSED;
     }
@@ -594,7 +594,7 @@ cuResult checkUnit(sectionRead &s, struct keymap *keys, struct groupInfoEnt *grp
         groupWarning(LOG_WARNING,
                "%s: File %s at line %d: The type <%s> in the ComputeUnit section is not found in COMPUTE_UNIT_TYPES "
                "(zuk.params). Ignoring line.",
-               fn, file, lineNo, type);
+               groupsFn, file, lineNo, type);
         dropLast(s, grp);
         return CU_REFUSED;
     }
@@ -609,7 +609,7 @@ cuResult checkUnit(sectionRead &s, struct keymap *keys, struct groupInfoEnt *grp
         zo_syslog(LOG_WARNING,
                   "%s: File %s at line %d: The type <%s> is not a leaf node and some child nodes do not contain a "
                   "host or host group. Check the order defined in COMPUTE_UNIT_TYPES (zuk.params). Ignoring line.",
-                  fn, file, lineNo, type);
+                  groupsFn, file, lineNo, type);
     dropLast(s, grp);
     if (rc == -1) {
         zukerrno = ZUKE_NO_MEM;
@@ -625,25 +625,25 @@ bool readLine(sectionRead &s, struct keymap *keys, char *line)
     const char *file = fileOf(s);
     int lineNo = *s.lineNum;
     if (mapValues(keys, line) < 0) {
-        groupWarning(LOG_ERR, "%s: File %s at line %d: Values do not match keys in %s section; ignoring line", fn, file,
+        groupWarning(LOG_ERR, "%s: File %s at line %d: Values do not match keys in %s section; ignoring line", groupsFn, file,
                lineNo, s.section);
         return true;
     }
     const char *name = keys[GC_NAME].value;
     if (name == NULL) {
-        groupWarning(LOG_WARNING, "%s: File %s at line %d: Group name is mandatory; ignoring line", fn, file, lineNo);
+        groupWarning(LOG_WARNING, "%s: File %s at line %d: Group name is mandatory; ignoring line", groupsFn, file, lineNo);
         return true;
     }
     if (reservedName(name)) {
         groupWarning(LOG_WARNING,
                "%s: File %s at line %d: Group name <%s> conflicts with reserved word <all/default/others/allremote>; "
                "ignoring line",
-               fn, file, lineNo, name);
+               groupsFn, file, lineNo, name);
         return true;
     }
     size_t nameLen = strlen(name);
     if (nameLen > MAX_GROUP_NAME_LEN) {
-        groupWarning(LOG_WARNING, "%s: File %s at line %d: %s <%s> cannot be longer than %d characters. Ignoring line.", fn,
+        groupWarning(LOG_WARNING, "%s: File %s at line %d: %s <%s> cannot be longer than %d characters. Ignoring line.", groupsFn,
                file, lineNo, s.kind == SK_CU ? "The compute unit name" : "The group name", name, MAX_GROUP_NAME_LEN);
         return true;
     }
@@ -653,14 +653,14 @@ bool readLine(sectionRead &s, struct keymap *keys, char *line)
             groupWarning(LOG_WARNING,
                    "%s: File %s at line %d: User group name <%s> cannot contain '/' except at the end of the name. "
                    "Ignoring line.",
-                   fn, file, lineNo, name);
+                   groupsFn, file, lineNo, name);
             return true;
         }
     } else {
         const char *bad = strpbrk(name, "[]");
         if (bad != NULL) {
             groupWarning(LOG_WARNING, "%s: File %s at line %d:  Invalid character <%c> is used in group name <%s>. Ignoring line.",
-                   fn, file, lineNo, *bad, name);
+                   groupsFn, file, lineNo, *bad, name);
             return true;
         }
     }
@@ -690,17 +690,17 @@ bool readLine(sectionRead &s, struct keymap *keys, char *line)
     if (s.options != 0) {
         if (s.type == USER_GRP && getpwzoruserEnh(name) != NULL) {
             groupWarning(LOG_WARNING, "%s: File %s at line %d: Group name <%s> conflicts with user login name; ignoring line",
-                   fn, file, lineNo, name);
+                   groupsFn, file, lineNo, name);
             return true;
         }
         if (s.type != USER_GRP && isHostName(name)) {
-            groupWarning(LOG_WARNING, "%s: File %s at line %d: Group name <%s> conflicts with host name; ignoring line", fn,
+            groupWarning(LOG_WARNING, "%s: File %s at line %d: Group name <%s> conflicts with host name; ignoring line", groupsFn,
                    file, lineNo, name);
             return true;
         }
         if (getGrpData(s.groups, name, *s.count) != NULL) {
             groupWarning(LOG_WARNING,
-                   "%s: File %s at line %d: Group name <%s> cannot be specified more than once; ignoring line.", fn,
+                   "%s: File %s at line %d: Group name <%s> cannot be specified more than once; ignoring line.", groupsFn,
                    file, lineNo, name);
             return true;
         }
@@ -714,7 +714,7 @@ bool readLine(sectionRead &s, struct keymap *keys, char *line)
                "%s: File %s at line %d: You specified a user group with the same name as a group member that may be "
                "an unknown user account or windows user account. This user group will be ignored until you changed "
                "the name of user group <%s> to resolve this problem. ",
-               fn, file, lineNo, name);
+               groupsFn, file, lineNo, name);
         return true;
     }
     if (*s.count >= MAX_GROUPS) {
@@ -722,7 +722,7 @@ bool readLine(sectionRead &s, struct keymap *keys, char *line)
             zo_syslog(LOG_WARNING,
                       "%s: File %s at line %d: The number of configured groups reaches the limit <%d>; ignoring the "
                       "rest of groups defined",
-                      fn, file, lineNo, MAX_GROUPS);
+                      groupsFn, file, lineNo, MAX_GROUPS);
         s.limitLogged = true;
         zukerrno = ZUKE_CONF_WARNING;
         return true;
@@ -731,7 +731,7 @@ bool readLine(sectionRead &s, struct keymap *keys, char *line)
         groupWarning(LOG_ERR,
                "%s: File %s at line %d: The number of configured host groups and host partitions reaches the limit "
                "<%d>; ignoring the rest of groups defined",
-               fn, file, lineNo, MAX_GROUPS);
+               groupsFn, file, lineNo, MAX_GROUPS);
         return true;
     }
 
@@ -803,7 +803,7 @@ bool readLine(sectionRead &s, struct keymap *keys, char *line)
         } else if (condense[0] == 'N' || condense[0] == 'n') {
             grp->options |= GRP_NOT_CONDENSED;
         } else {
-            groupWarning(LOG_WARNING, "%s: File %s at line %d: Invalid value <%s> for key %s; ignored.", fn, file, lineNo,
+            groupWarning(LOG_WARNING, "%s: File %s at line %d: Invalid value <%s> for key %s; ignored.", groupsFn, file, lineNo,
                    condense, "CONDENSE");
             dropLast(s, grp);
             return true;
@@ -829,7 +829,7 @@ bool readLine(sectionRead &s, struct keymap *keys, char *line)
                 groupWarning(LOG_WARNING,
                        "%s: File %s at line %d: The user/group name <%s> in GROUP_MEMBER cannot be longer than %d "
                        "characters. Ignoring the user/group.",
-                       fn, file, lineNo, w, MAX_GROUP_NAME_LEN);
+                       groupsFn, file, lineNo, w, MAX_GROUP_NAME_LEN);
             return 0;
         });
     }
@@ -846,7 +846,7 @@ bool readLine(sectionRead &s, struct keymap *keys, char *line)
                 return false;
             }
         } else {
-            groupWarning(LOG_WARNING, "%s: File %s at line %d: No valid member in group <%s>; ignoring line", fn, file,
+            groupWarning(LOG_WARNING, "%s: File %s at line %d: No valid member in group <%s>; ignoring line", groupsFn, file,
                    lineNo, name);
             // UNIX groups taken in by the member code went in before it
             dropLast(s, grp);
@@ -908,18 +908,18 @@ unsigned char do_Groups(struct groupInfoEnt **groups, struct condConf *conf, con
 
     char *line = getNextLineC_conf(conf, lineNum, 1);
     if (line == NULL) {
-        groupWarning(LOG_WARNING, "%s: File %s at line %d, premature EOF", fn, fname, *lineNum);
+        groupWarning(LOG_WARNING, "%s: File %s at line %d, premature EOF", groupsFn, fname, *lineNum);
         return 0;
     }
     if (isSectionEnd(line, fname, lineNum, s.section)) {
-        groupWarning(LOG_WARNING, "%s: File %s at line %d: Empty %s section", fn, fname, *lineNum, s.section);
+        groupWarning(LOG_WARNING, "%s: File %s at line %d: Empty %s section", groupsFn, fname, *lineNum, s.section);
         return 0;
     }
     if (s.kind == SK_CU && getCUNumTypes() == 0) {
         groupWarning(LOG_WARNING,
                "%s: You must define COMPUTE_UNIT_TYPES in zuk.params before you can specify a ComputeUnit section "
                "in zuk.hosts. ComputeUnit section ignored.",
-               fn);
+               groupsFn);
         doSkipSection_conf(conf, lineNum, fname, s.section);
         return 0;
     }
@@ -927,12 +927,12 @@ unsigned char do_Groups(struct groupInfoEnt **groups, struct condConf *conf, con
         groupWarning(LOG_WARNING,
                "%s: File %s at line %d: Horizontal %s section not implemented yet; use vertical format; section "
                "ignored",
-               fn, curConfFile(conf), *lineNum, s.section);
+               groupsFn, curConfFile(conf), *lineNum, s.section);
         doSkipSection_conf(conf, lineNum, fname, s.section);
         return 0;
     }
     if (!keyMatch(keys, line, 0)) {
-        groupWarning(LOG_ERR, "%s: File %s at line %d: Keyword line format error for section <%s>; ignoring section", fn,
+        groupWarning(LOG_ERR, "%s: File %s at line %d: Keyword line format error for section <%s>; ignoring section", groupsFn,
                curConfFile(conf), *lineNum, s.section);
         doSkipSection_conf(conf, lineNum, fname, s.section);
         return 0;
@@ -941,7 +941,7 @@ unsigned char do_Groups(struct groupInfoEnt **groups, struct condConf *conf, con
         freekeyval(keys);
         line = getNextLineC_conf(conf, lineNum, 1);
         if (line == NULL) {
-            groupWarning(LOG_WARNING, "%s: File %s at line %d, premature EOF", fn, curConfFile(conf), *lineNum);
+            groupWarning(LOG_WARNING, "%s: File %s at line %d, premature EOF", groupsFn, curConfFile(conf), *lineNum);
             return 1;
         }
         if (isSectionEnd(line, fname, lineNum, s.section))

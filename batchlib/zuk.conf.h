@@ -514,6 +514,12 @@ extern float ParamadjustFactor;
 extern float ParamfwdJobFactor;
 extern int cleanTimeoutJobWait4PDone;
 
+// Room for a host's official name and its terminator.
+constexpr int OFFICIAL_NAME_LEN = 1025;
+
+// The queue reader's name in its log messages.
+inline constexpr char queueReaderFn_[] = "do_Queues";
+
 // Frees a share list as zuk_parseShares hands it out: count names and their
 // shares.
 void freeShares_(char **names, int *shares, int count);

@@ -35,7 +35,6 @@ namespace {
 
 const char readFn[] = "zuk_readhost";
 constexpr float NO_THRESHOLD = 2147483648.0f;
-constexpr int OFFICIAL_NAME_LEN = 1025;
 constexpr int HOST_TABLE_SLOTS = 43;
 constexpr int JOBVM_TABLE_SLOTS = 1000;
 

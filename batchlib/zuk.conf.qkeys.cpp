@@ -42,7 +42,6 @@
 
 namespace {
 
-const char fn[] = "do_Queues";
 const char sectionText[] = " in section Queue ending";
 
 bool isYes(const char *v)
@@ -75,7 +74,7 @@ bool copyInto(char **field, const char *value)
 {
     char *copy = putstr_(value);
     if (copy == NULL) {
-        zo_syslog(LOG_ERR, "%s: %s(%d) failed, %m.", fn, "malloc", (int)strlen(value) + 1);
+        zo_syslog(LOG_ERR, "%s: %s(%d) failed, %m.", queueReaderFn_, "malloc", (int)strlen(value) + 1);
         zukerrno = ZUKE_NO_MEM;
         return false;
     }
@@ -112,7 +111,7 @@ bool factor(const char *v, float *out)
 void appendKv(struct queueInfoEnt *q, const char *key, const char *text)
 {
     if (addQueueKvs(q, key, text) < 0)
-        zo_syslog(LOG_ERR, "%s: %s(%d) failed, %m.", fn, "malloc", (int)strlen(text));
+        zo_syslog(LOG_ERR, "%s: %s(%d) failed, %m.", queueReaderFn_, "malloc", (int)strlen(text));
 }
 
 bool checkpoint(struct queueInfoEnt *q, const char *v, const char *fname, int lineNum)
@@ -133,8 +132,8 @@ bool checkpoint(struct queueInfoEnt *q, const char *v, const char *fname, int li
         zo_syslog(LOG_ERR,
                   "%s: File %s in section Queue ending at line %d:  options for CHKPNT of the queue <%s> is invalid "
                   "; ignoring",
-                  fn, fname, lineNum, q->queueName);
-        zo_syslog(LOG_ERR, "%s: invalid checkpoint period", fn);
+                  queueReaderFn_, fname, lineNum, q->queueName);
+        zo_syslog(LOG_ERR, "%s: invalid checkpoint period", queueReaderFn_);
         zukerrno = ZUKE_CONF_WARNING;
         return false;
     }
@@ -266,7 +265,7 @@ bool fairshareValue(struct queueInfoEnt *q, const char *v, const char *fname, in
     }
     char *list = strdup(at);
     if (list == NULL) {
-        zo_syslog(LOG_ERR, "%s: %s(%d) failed, %m.", fn, "malloc", (int)strlen(at) + 1);
+        zo_syslog(LOG_ERR, "%s: %s(%d) failed, %m.", queueReaderFn_, "malloc", (int)strlen(at) + 1);
         zukerrno = ZUKE_NO_MEM;
         return false;
     }
@@ -324,7 +323,7 @@ void dropFwdUsers(struct queueInfoEnt *q, struct keymap *k, const char *fname, i
     zo_syslog(LOG_ERR,
               "%s: file %s line %d \"FWD_USERS\" specified but the queue does not have any SNDJOBS_TO specification: "
               "ignored %s parameter for queue <%s>",
-              fn, fname, lineNum, "FWD_USERS", q->queueName);
+              queueReaderFn_, fname, lineNum, "FWD_USERS", q->queueName);
     free(q->fwdUsers);
     q->fwdUsers = NULL;
     zukerrno = ZUKE_CONF_WARNING;
@@ -352,7 +351,7 @@ bool sendTo(struct queueInfoEnt *q, struct keymap *k, const char *fname, int lin
     const char *hosts = q->hostList;
     if (hasClusterName(hosts) || searchAllRemote(hosts) || searchAllRemoteGrp(hosts)) {
         zo_syslog(LOG_ERR, "%s: file %s line %d HOSTS specifies remote hosts: ignored %s parameter for queue <%s>.",
-                  fn, fname, lineNum, "SNDJOBS_TO", q->queueName);
+                  queueReaderFn_, fname, lineNum, "SNDJOBS_TO", q->queueName);
         dropFwdUsers(q, k, fname, lineNum);
         zukerrno = ZUKE_CONF_WARNING;
         return true;
@@ -365,19 +364,19 @@ bool sendTo(struct queueInfoEnt *q, struct keymap *k, const char *fname, int lin
         return true;
     }
     if (zukerrno == ZUKE_NO_MEM) {
-        zo_syslog(LOG_ERR, "%s: %s(%s) failed, %m.", fn, "parseRemoteQ", v);
+        zo_syslog(LOG_ERR, "%s: %s(%s) failed, %m.", queueReaderFn_, "parseRemoteQ", v);
         return false;
     }
     if (hosts != NULL && strcmp(hosts, "none") == 0) {
         zo_syslog(LOG_ERR,
                   "%s: File %s in section Queue at line %d: \"none\" specified but the queue does not have any "
                   "SNDJOBS_TO specification, queue ignored",
-                  fn, fname, lineNum);
+                  queueReaderFn_, fname, lineNum);
         zukerrno = ZUKE_CONF_WARNING;
         return false;
     }
     if (!reported)
-        zo_syslog(LOG_ERR, "%s: No valid remote queues specified in SNDJOBS_TO <%s> for queue <%s>; ignored.", fn, v,
+        zo_syslog(LOG_ERR, "%s: No valid remote queues specified in SNDJOBS_TO <%s> for queue <%s>; ignored.", queueReaderFn_, v,
                   q->queueName);
     dropFwdUsers(q, k, fname, lineNum);
     zukerrno = ZUKE_CONF_WARNING;
@@ -393,7 +392,7 @@ bool receiveFrom(struct queueInfoEnt *q, struct keymap *k, const char *fname, in
         zo_syslog(LOG_ERR,
                   "%s: file %s line %d queue %s does not have any local host attempts to receive jobs from remote "
                   "cluster <%s>; RCVJOBS_FROM specification ignored",
-                  fn, fname, lineNum, q->queueName, v);
+                  queueReaderFn_, fname, lineNum, q->queueName, v);
         zukerrno = ZUKE_CONF_WARNING;
         return true;
     }
@@ -405,11 +404,11 @@ bool receiveFrom(struct queueInfoEnt *q, struct keymap *k, const char *fname, in
         return true;
     }
     if (zukerrno == ZUKE_NO_MEM) {
-        zo_syslog(LOG_ERR, "%s: %s(%s) failed, %m.", fn, "parseRemoteQ", v);
+        zo_syslog(LOG_ERR, "%s: %s(%s) failed, %m.", queueReaderFn_, "parseRemoteQ", v);
         return false;
     }
     if (!reported)
-        zo_syslog(LOG_ERR, "%s: No valid remote clusters specified in RCVJOBS_FROM <%s> for queue <%s>; ignored.", fn,
+        zo_syslog(LOG_ERR, "%s: No valid remote clusters specified in RCVJOBS_FROM <%s> for queue <%s>; ignored.", queueReaderFn_,
                   v, q->queueName);
     zukerrno = ZUKE_CONF_WARNING;
     return true;
@@ -728,7 +727,7 @@ bool queueKeysCheckpointToExec(struct queueRules *at)
                 zo_syslog(LOG_ERR,
                           "%s: File %s in section Queue ending at line %d:  options for RERUNNABLE of the queue <%s> "
                           "is not y|yes|n|no; ignoring",
-                          fn, fname, line, q->queueName);
+                          queueReaderFn_, fname, line, q->queueName);
                 zukerrno = ZUKE_CONF_WARNING;
             }
         }
@@ -737,7 +736,7 @@ bool queueKeysCheckpointToExec(struct queueRules *at)
         zo_syslog(LOG_ERR,
                   "%s: File %s in section Queue ending at line %d:  options for USE_PAM_CREDS of the queue <%s> is "
                   "not y|yes|n|no|[limits] [session]; ignoring",
-                  fn, fname, line, q->queueName);
+                  queueReaderFn_, fname, line, q->queueName);
         q->usePamCreds = -1;
         q->pamCredsOptions = 0;
         zukerrno = ZUKE_CONF_WARNING;
@@ -766,7 +765,7 @@ bool queueKeysCheckpointToExec(struct queueRules *at)
     if (present_(v = k[QK_IMPT_SLOTBKLG].value)) {
         char *copy = strdup(v);
         if (copy == NULL) {
-            zo_syslog(LOG_ERR, "%s: %s(%d) failed, %m.", fn, "malloc", (int)strlen(v) + 1);
+            zo_syslog(LOG_ERR, "%s: %s(%d) failed, %m.", queueReaderFn_, "malloc", (int)strlen(v) + 1);
             zukerrno = ZUKE_NO_MEM;
             return false;
         }
@@ -775,7 +774,7 @@ bool queueKeysCheckpointToExec(struct queueRules *at)
         zo_syslog(LOG_INFO,
                   "%s: File %s in section Queue ending at line %d: IMPT_SLOTBKLG is obsolete. Please use "
                   "IMPT_TASKBKLG. IMPT_SLOTBKLG is taken as IMPT_TASKBKLG.",
-                  fn, fname, line);
+                  queueReaderFn_, fname, line);
     }
     if (present_(k[QK_IMPT_TASKBKLG].value))
         importBacklog(q, k, QK_IMPT_TASKBKLG, &q->importTaskBacklog, fname, line);
@@ -821,7 +820,7 @@ bool queueKeysCheckpointToExec(struct queueRules *at)
             zo_syslog(LOG_ERR,
                       "%s: File %s in section Queue ending at line %d:  options for ABS_CLUSTER_PREFERENCE of the "
                       "queue <%s> is not y|yes|n|no; ignoring",
-                      fn, fname, line, q->queueName);
+                      queueReaderFn_, fname, line, q->queueName);
             zukerrno = ZUKE_CONF_WARNING;
         } else if (q->sndJobsTo == NULL) {
             queueRefuse(fname, line, "ABS_CLUSTER_PREFERENCE cannot be specified for a queue without SNDJOBS_TO; ignored");
@@ -929,7 +928,7 @@ bool queueKeysDispatchOrderAndSlots(struct queueRules *at)
     if ((v = k[QK_DISPATCH_ORDER].value) != NULL) {
         if (strcasecmp(v, "queue") == 0) {
             q->attribFlags |= QUEUE_ATTR_DISPATCH_ORDER_QUEUE;
-            zo_syslog(LOG_DEBUG, "%s: queue %s defines Q_ATTRIB_FS_DISPATCH_ORDER_QUEUE 0x%x", fn, q->queueName,
+            zo_syslog(LOG_DEBUG, "%s: queue %s defines Q_ATTRIB_FS_DISPATCH_ORDER_QUEUE 0x%x", queueReaderFn_, q->queueName,
                       QUEUE_ATTR_DISPATCH_ORDER_QUEUE);
         } else {
             queueRefuse(fname, line, "<%s> is not supported for DISPATCH_ORDER; ignored", v);
@@ -939,7 +938,7 @@ bool queueKeysDispatchOrderAndSlots(struct queueRules *at)
         int n = my_atoi(v, 101, 0);
         if (n == ZO_ATOI_MARKER) {
             q->slotShare = 0;
-            zo_syslog(LOG_ERR, "%s: invalid value %s for SLOT_SHARE ignored", fn, v);
+            zo_syslog(LOG_ERR, "%s: invalid value %s for SLOT_SHARE ignored", queueReaderFn_, v);
             zukerrno = ZUKE_CONF_WARNING;
         } else {
             q->slotShare = n;
@@ -948,7 +947,7 @@ bool queueKeysDispatchOrderAndSlots(struct queueRules *at)
     if ((v = k[QK_SLOT_POOL].value) != NULL) {
         char *copy = strdup(v);
         if (copy == NULL) {
-            zo_syslog(LOG_ERR, "%s: %s() failed, %m.", fn, "strdup");
+            zo_syslog(LOG_ERR, "%s: %s() failed, %m.", queueReaderFn_, "strdup");
             zukerrno = ZUKE_NO_MEM;
             return false;
         }
@@ -1136,7 +1135,7 @@ bool queueKeysRelaxDispatchOrder(struct queueRules *at)
         return true;
     }
     if (addQueueKvs(q, "RELAX_JOB_DISPATCH_ORDER_SHARE", kinds) < 0)
-        zo_syslog(LOG_ERR, "%s: %s(%d) failed, %m.", fn, "malloc", (int)strlen(kinds));
+        zo_syslog(LOG_ERR, "%s: %s(%d) failed, %m.", queueReaderFn_, "malloc", (int)strlen(kinds));
     if (durations[0] == '\0') {
         q->attribFlags3 |= QUEUE_ATTR3_RELAX_ON;
         q->attribFlags3 &= ~QUEUE_ATTR3_RELAX_OFF;

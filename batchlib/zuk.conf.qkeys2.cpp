@@ -45,14 +45,13 @@ int enableNewGPUSynatxEnh;
 
 namespace {
 
-const char fn[] = "do_Queues";
-const char sectionText[] = "in section Queue ending";
+const char queueSectionText[] = "in section Queue ending";
 
 void logQueueAt(int level, const struct queueRules *at, const char *format, va_list ap)
 {
     char text[2048];
     vsnprintf(text, sizeof text, format, ap);
-    zo_syslog(level, "%s: File %s in section Queue ending at line %d: %s", fn, at->fname, *at->lineNum, text);
+    zo_syslog(level, "%s: File %s in section Queue ending at line %d: %s", queueReaderFn_, at->fname, *at->lineNum, text);
 }
 
 // A refused value: its message after the section prefix, batch error 98.
@@ -102,7 +101,7 @@ bool nqsRefused(const struct queueRules *at, const char *key)
 
 bool outOfMemory(size_t size)
 {
-    zo_syslog(LOG_ERR, "%s: %s(%d) failed, %m.", fn, "malloc", (int)size);
+    zo_syslog(LOG_ERR, "%s: %s(%d) failed, %m.", queueReaderFn_, "malloc", (int)size);
     zukerrno = ZUKE_NO_MEM;
     return false;
 }
@@ -212,14 +211,14 @@ bool jobControls(struct queueRules *at)
 {
     char *v = value(at, QK_JOB_CONTROLS);
     if (present_(v) && !nqsRefused(at, "JOB_CONTROLS") &&
-        parseSigActCmd(at->q, v, at->fname, at->lineNum, sectionText) < 0) {
+        parseSigActCmd(at->q, v, at->fname, at->lineNum, queueSectionText) < 0) {
         if (zukerrno != ZUKE_NO_MEM)
             zukerrno = ZUKE_CONF_WARNING;
         return false;
     }
     v = value(at, QK_TERMINATE_WHEN);
     if (present_(v) && !nqsRefused(at, "TERMINATE_WHEN") &&
-        terminateWhen(at->q, v, at->fname, at->lineNum, sectionText) < 0) {
+        terminateWhen(at->q, v, at->fname, at->lineNum, queueSectionText) < 0) {
         zukerrno = ZUKE_CONF_WARNING;
         return false;
     }
@@ -272,7 +271,7 @@ bool chunksAndExtsched(struct queueRules *at)
         zo_syslog(LOG_WARNING,
                   "%s: File %s in the Queue section ending at line %d: CHUNK_MAX_WAIT_TIME value <%s> must be a "
                   "positive integer between 1 and %d. Ignoring.",
-                  fn, at->fname, *at->lineNum, v, COUNT_MAX);
+                  queueReaderFn_, at->fname, *at->lineNum, v, COUNT_MAX);
         zukerrno = ZUKE_CONF_WARNING;
         q->chunkMaxWaitTime = -1;
     }
@@ -283,7 +282,7 @@ bool chunksAndExtsched(struct queueRules *at)
     if (present_(v = value(at, QK_THREADLIMIT)))
         parseDefAndMaxLimits("THREADLIMIT", value(at, QK_THREADLIMIT), at->loadRows + QK_THREADLIMIT,
                              &q->defLimits64[QLIMIT_THREAD], &q->rLimits64[QLIMIT_THREAD], at->fname, at->lineNum,
-                             fn);
+                             queueReaderFn_);
     return !present_(v = value(at, QK_GK_RES_REQ)) || copyTo(&q->gkResReq, v);
 }
 
@@ -300,7 +299,7 @@ bool sliceAndCpuReq(struct queueRules *at)
         zo_syslog(LOG_ERR,
                   "%s: File <%s> in section Queue ending at line %d: CPU_REQ cannot coexist with REQ_REQ in the same "
                   "queue",
-                  fn, at->fname, *at->lineNum);
+                  queueReaderFn_, at->fname, *at->lineNum);
         zukerrno = ZUKE_CONF_WARNING;
         return false;
     }
@@ -387,7 +386,7 @@ bool slaAndCuNotice(struct queueRules *at)
                   "%s: File %s in section Queue: Both EXCLUSIVE=CU and PREEMPTION are configured in the queue <%s>. "
                   "No change needs to be made, however note that CU-level exclusive jobs cannot preempt or be "
                   "preempted.",
-                  fn, at->fname, qname(at));
+                  queueReaderFn_, at->fname, qname(at));
         zukerrno = ZUKE_CONF_WARNING;
     }
     return true;
@@ -458,11 +457,11 @@ bool jobSizes(struct queueRules *at)
 {
     struct queueInfoEnt *q = at->q;
     char *v;
-    if (present_(v = value(at, QK_HOSTLIMIT_PER_JOB)) && parseHostLimit(v, q, at->fname, at->lineNum, fn) == 0)
+    if (present_(v = value(at, QK_HOSTLIMIT_PER_JOB)) && parseHostLimit(v, q, at->fname, at->lineNum, queueReaderFn_) == 0)
         zukerrno = ZUKE_CONF_WARNING;
     if (!present_(v = value(at, QK_JOB_SIZE_LIST)))
         return true;
-    int r = parseJobSizeList(v, q, at->fname, at->lineNum, fn);
+    int r = parseJobSizeList(v, q, at->fname, at->lineNum, queueReaderFn_);
     if (r < 0 && zukerrno == ZUKE_NO_MEM)
         return false;
     if (r <= 0) {
@@ -536,7 +535,7 @@ bool plan(struct queueRules *at)
         char text[16];
         snprintf(text, sizeof text, "%d", p.number);
         if (addQueueKvs(q, p.key, text) < 0) {
-            zo_syslog(LOG_ERR, "%s: %s(%d) failed, %m.", fn, "malloc", (int)strlen(text));
+            zo_syslog(LOG_ERR, "%s: %s(%d) failed, %m.", queueReaderFn_, "malloc", (int)strlen(text));
             return true;
         }
     }
@@ -611,7 +610,7 @@ bool lendAndBorrow(struct queueRules *at)
             zo_syslog(LOG_ERR,
                       "%s: File %s in section Queue ending at line %d: <%s> is not a recognized partition type. "
                       "ignored. The partition will be BATCH type by default.",
-                      fn, at->fname, *at->lineNum, v);
+                      queueReaderFn_, at->fname, *at->lineNum, v);
     }
     return true;
 }
@@ -746,13 +745,13 @@ bool checkedRequirement(struct queueRules *at, const char *v, bool parsed, const
                         const char *copyName)
 {
     if (at->options != 0 && !parsed) {
-        zo_syslog(LOG_ERR, failure, fn, at->fname, *at->lineNum, v);
+        zo_syslog(LOG_ERR, failure, queueReaderFn_, at->fname, *at->lineNum, v);
         zukerrno = ZUKE_CONF_WARNING;
         return true;
     }
     char *copy = putstr_(v);
     if (copy == NULL) {
-        zo_syslog(LOG_ERR, "%s: %s() failed.", fn, copyName);
+        zo_syslog(LOG_ERR, "%s: %s() failed.", queueReaderFn_, copyName);
         zukerrno = ZUKE_NO_MEM;
         return false;
     }
@@ -836,7 +835,7 @@ bool devices(struct queueRules *at)
     }
     if (!networkReq(at) || !gpuReq(at))
         return false;
-    if (parseExtendableRunLimit(at->keys, q, at->fname, at->lineNum, fn, at->info) == 0)
+    if (parseExtendableRunLimit(at->keys, q, at->fname, at->lineNum, queueReaderFn_, at->info) == 0)
         zukerrno = ZUKE_CONF_WARNING;
     if (!ruvReq(at))
         return false;
@@ -847,7 +846,7 @@ bool devices(struct queueRules *at)
         zo_syslog(LOG_WARNING,
                   "%s: CPU frequency management is disabled. CPU_FREQUENCY<%s> for the queue <%s> is not valid. "
                   "Ignoring",
-                  fn, v, qname(at));
+                  queueReaderFn_, v, qname(at));
         return true;
     }
     int khz = 0;
@@ -879,7 +878,7 @@ bool hostDefrag(struct queueRules *at)
         } else {
             zo_syslog(LOG_WARNING,
                       "%s: File %s at line %d: %s cannot be specified when Gadrikel is not enabled. Ignoring line.",
-                      fn, at->fname, *at->lineNum, "GD_HOST_DEFRAG_TIMEOUT");
+                      queueReaderFn_, at->fname, *at->lineNum, "GD_HOST_DEFRAG_TIMEOUT");
             zukerrno = ZUKE_CONF_WARNING;
             q->gdHostDefragTimeout = -1;
         }
@@ -899,7 +898,7 @@ bool hostDefrag(struct queueRules *at)
             continue;
         int &field = q->*b.field;
         if (b.key == QK_GD_HOST_DEFRAG_ORDER_BY) {
-            if (parseGD_HostDefragOrderBy(b.name, v, at->loadRows + b.key, &field, fn, at->lineNum, at->fname) < 0) {
+            if (parseGD_HostDefragOrderBy(b.name, v, at->loadRows + b.key, &field, queueReaderFn_, at->lineNum, at->fname) < 0) {
                 refuseAt(at, "%s value <%s> is not valid. Valid values are vmsize | freemem; ignored", b.name, v);
                 field = -1;
                 continue;

@@ -32,7 +32,6 @@ char *maxHName;
 namespace {
 
 const char readFn[] = "zuk_readqueue";
-const char fn[] = "do_Queues";
 
 #define ZUK_QUEUE_NAME(name) #name,
 const char *const queueKeywordNames[QUEUE_KEYWORD_COUNT] = {ZUK_QUEUE_KEYWORDS(ZUK_QUEUE_NAME)};
@@ -52,7 +51,7 @@ bool setQueueText(char **field, const char *value)
 {
     free(*field);
     if ((*field = strdup(value)) == NULL) {
-        noMemory(fn, "malloc", strlen(value) + 1);
+        noMemory(queueReaderFn_, "malloc", strlen(value) + 1);
         zukerrno = ZUKE_NO_MEM;
         return false;
     }
@@ -100,7 +99,7 @@ bool userListRule(struct queueInfoEnt *q, const char *value, const char *key, ch
         return true;
     }
     if (zukerrno == ZUKE_NO_MEM) {
-        zo_syslog(LOG_ERR, "%s: %s() failed, %m.", fn, "parseUConfig");
+        zo_syslog(LOG_ERR, "%s: %s() failed, %m.", queueReaderFn_, "parseUConfig");
         return false;
     }
     if (numofugroups < USER_GROUPS_MAX)
@@ -155,7 +154,7 @@ bool hostsRule(struct queueInfoEnt *q, const char *fname, int *lineNum, int opti
             zo_syslog(LOG_ERR,
                       "%s: File %s in section Queue at line %d: You cannot specify \"HOSTS = none\" in a data "
                       "transfer queue. Queue ignored.",
-                      fn, fname, *lineNum);
+                      queueReaderFn_, fname, *lineNum);
             zukerrno = ZUKE_CONF_WARNING;
             return false;
         }
@@ -163,7 +162,7 @@ bool hostsRule(struct queueInfoEnt *q, const char *fname, int *lineNum, int opti
             zo_syslog(LOG_ERR,
                       "%s: File %s in section Queue at line %d: \"none\" specified but the queue does not have any "
                       "SNDJOBS_TO specification, queue ignored",
-                      fn, fname, *lineNum);
+                      queueReaderFn_, fname, *lineNum);
             zukerrno = ZUKE_CONF_WARNING;
             return false;
         }
@@ -174,7 +173,7 @@ bool hostsRule(struct queueInfoEnt *q, const char *fname, int *lineNum, int opti
             zo_syslog(LOG_ERR,
                       "%s: File %s at line %d: not operator (~) cannot be used with group <%s> which defines "
                       "regular expression; ignoring the queue",
-                      fn, fname, *lineNum, group);
+                      queueReaderFn_, fname, *lineNum, group);
             zukerrno = ZUKE_CONF_WARNING;
             return false;
         }
@@ -187,12 +186,12 @@ bool hostsRule(struct queueInfoEnt *q, const char *fname, int *lineNum, int opti
             zo_syslog(LOG_DEBUG, "resolveBatchNegHosts: for do_Queues the string is replaced with '%s'", resolved);
         } else if (r == 0) {
             zo_syslog(LOG_WARNING, "%s: File %s at line %d: there are no hosts found to exclude, replaced with '%s'",
-                      fn, fname, *lineNum, resolved != NULL ? resolved : "");
+                      queueReaderFn_, fname, *lineNum, resolved != NULL ? resolved : "");
         } else {
             if (r == -1 && zukerrno == ZUKE_NO_MEM)
                 return false;
             if (r == -3)
-                zo_syslog(LOG_WARNING, "%s: '%s' The result is that all the hosts are to be excluded.", fn, value);
+                zo_syslog(LOG_WARNING, "%s: '%s' The result is that all the hosts are to be excluded.", queueReaderFn_, value);
             free(resolved);
             queueRefuse(fname, *lineNum, "No valid hosts or host group specified in HOSTS for <%s>; ignoring the queue",
                    q->queueName);
@@ -214,7 +213,7 @@ bool hostsRule(struct queueInfoEnt *q, const char *fname, int *lineNum, int opti
         return true;
     }
     if (zukerrno == ZUKE_NO_MEM) {
-        zo_syslog(LOG_ERR, "%s: %s() failed, %m.", fn, "parseGroups");
+        zo_syslog(LOG_ERR, "%s: %s() failed, %m.", queueReaderFn_, "parseGroups");
         return false;
     }
     queueRefuse(fname, *lineNum, "No valid hosts or host group specified in HOSTS for <%s>; ignoring the queue",
@@ -232,13 +231,13 @@ bool identityAndLimits(struct queueInfoEnt *q, const char *fname, int *lineNum, 
 
     if (present_(v = k[QK_NQS_QUEUES].value)) {
         if (maxNqsQueues == 0) {
-            zo_syslog(LOG_ERR, "%s: No nqs queue is allowed. Queue %s will be ignored.", fn, q->queueName);
+            zo_syslog(LOG_ERR, "%s: No nqs queue is allowed. Queue %s will be ignored.", queueReaderFn_, q->queueName);
             zukerrno = ZUKE_CONF_WARNING;
             return false;
         }
         int n = parseNqsQueues(q, v, fname, lineNum);
         if (n < 0) {
-            zo_syslog(LOG_ERR, "%s: %s(%s) failed.", fn, "parseNqsQueues", v);
+            zo_syslog(LOG_ERR, "%s: %s(%s) failed.", queueReaderFn_, "parseNqsQueues", v);
             zukerrno = ZUKE_NO_MEM;
             return false;
         }
@@ -246,7 +245,7 @@ bool identityAndLimits(struct queueInfoEnt *q, const char *fname, int *lineNum, 
             zo_syslog(LOG_ERR,
                       "%s: The maximal number of allowed nqs queue is reached. Nqs queue %s will be ignored.(MAX:%d "
                       "Exist:%d Queue:%d)",
-                      fn, q->queueName, maxNqsQueues, numNqsQueues, n);
+                      queueReaderFn_, q->queueName, maxNqsQueues, numNqsQueues, n);
             zukerrno = ZUKE_CONF_WARNING;
             return false;
         }
@@ -338,7 +337,7 @@ bool identityAndLimits(struct queueInfoEnt *q, const char *fname, int *lineNum, 
             return false;
     }
 
-    if (!parseCpuAndRunLimit(keylist, q, fname, lineNum, fn, info, options))
+    if (!parseCpuAndRunLimit(keylist, q, fname, lineNum, queueReaderFn_, info, options))
         return false;
     if (isNqs(q) && q->rLimits64[QLIMIT_RUN] != NO_LIMIT64) {
         q->rLimits64[QLIMIT_RUN] = q->defLimits64[QLIMIT_RUN] = NO_LIMIT64;
@@ -377,7 +376,7 @@ bool identityAndLimits(struct queueInfoEnt *q, const char *fname, int *lineNum, 
             continue;
         if (l.defAndMax) {
             parseDefAndMaxLimits(queueKeywordNames[l.key], k[l.key].value, loadRows + l.key,
-                                 &q->defLimits64[l.slot], &q->rLimits64[l.slot], fname, lineNum, fn);
+                                 &q->defLimits64[l.slot], &q->rLimits64[l.slot], fname, lineNum, queueReaderFn_);
             continue;
         }
         int64_t n = my_atoll(k[l.key].value, NO_LIMIT64, l.lower);
@@ -389,10 +388,10 @@ bool identityAndLimits(struct queueInfoEnt *q, const char *fname, int *lineNum, 
 
     if (k[QK_TASKLIMIT].value == NULL && present_(k[QK_PROCLIMIT].value)) {
         zo_syslog(LOG_INFO, "%s: File %s in section Queue ending at line %d: PROCLIMIT is obsolete, please use "
-                            "TASKLIMIT instead", fn, fname, line);
-        if (parseProcLimit(k[QK_PROCLIMIT].value, q, fname, lineNum, fn) == 0)
+                            "TASKLIMIT instead", queueReaderFn_, fname, line);
+        if (parseProcLimit(k[QK_PROCLIMIT].value, q, fname, lineNum, queueReaderFn_) == 0)
             zukerrno = ZUKE_CONF_WARNING;
-    } else if (present_(k[QK_TASKLIMIT].value) && parseProcLimit(k[QK_TASKLIMIT].value, q, fname, lineNum, fn) == 0) {
+    } else if (present_(k[QK_TASKLIMIT].value) && parseProcLimit(k[QK_TASKLIMIT].value, q, fname, lineNum, queueReaderFn_) == 0) {
         zukerrno = ZUKE_CONF_WARNING;
     }
 
@@ -404,7 +403,7 @@ bool identityAndLimits(struct queueInfoEnt *q, const char *fname, int *lineNum, 
             zo_syslog(LOG_ERR,
                       "%s: File %s in section Queue at line %d: \"FWD_USERS\" specified but the queue does not have "
                       "any SNDJOBS_TO specification, queue ignored",
-                      fn, fname, line);
+                      queueReaderFn_, fname, line);
             zukerrno = ZUKE_CONF_WARNING;
             return false;
         }
@@ -425,7 +424,7 @@ void queueRefuse(const char *fname, int lineNum, const char *format, ...)
     va_start(ap, format);
     vsnprintf(text, sizeof text, format, ap);
     va_end(ap);
-    zo_syslog(LOG_ERR, "%s: File %s in section Queue ending at line %d: %s", fn, fname, lineNum, text);
+    zo_syslog(LOG_ERR, "%s: File %s in section Queue ending at line %d: %s", queueReaderFn_, fname, lineNum, text);
     zukerrno = ZUKE_CONF_WARNING;
 }
 
@@ -656,7 +655,7 @@ int do_Queues(struct condConf *conf, const char *fname, int *lineNum, struct zoI
     size_t rows = (size_t)loadRows + QUEUE_KEYWORD_COUNT + 1;
     keylist = (struct keymap *)calloc(rows, sizeof(struct keymap));
     if (keylist == NULL) {
-        noMemory(fn, "malloc", rows * sizeof(struct keymap));
+        noMemory(queueReaderFn_, "malloc", rows * sizeof(struct keymap));
         zukerrno = ZUKE_NO_MEM;
         return 0;
     }
@@ -676,12 +675,12 @@ int do_Queues(struct condConf *conf, const char *fname, int *lineNum, struct zoI
 
     char *line = getNextLineC_conf(conf, lineNum, 1);
     if (line == NULL) {
-        zo_syslog(LOG_ERR, "%s: File %s at line %d, premature EOF", fn, fname, *lineNum);
+        zo_syslog(LOG_ERR, "%s: File %s at line %d, premature EOF", queueReaderFn_, fname, *lineNum);
         zukerrno = ZUKE_CONF_WARNING;
         return 0;
     }
     if (isSectionEnd(line, fname, lineNum, "queue")) {
-        zo_syslog(LOG_WARNING, "%s: File %s at line %d: Empty %s section", fn, fname, *lineNum, "queue");
+        zo_syslog(LOG_WARNING, "%s: File %s at line %d: Empty %s section", queueReaderFn_, fname, *lineNum, "queue");
         zukerrno = ZUKE_CONF_WARNING;
         return 0;
     }
@@ -689,13 +688,13 @@ int do_Queues(struct condConf *conf, const char *fname, int *lineNum, struct zoI
         zo_syslog(LOG_ERR,
                   "%s: File %s at line %d: Vertical Queue section not implented yet; use horizontal format; ignoring "
                   "section",
-                  fn, fname, *lineNum);
+                  queueReaderFn_, fname, *lineNum);
         zukerrno = ZUKE_CONF_WARNING;
         doSkipSection_conf(conf, lineNum, fname, "queue");
         return 0;
     }
     if (readHvalues_conf(keylist, line, conf, lineNum, 0, "queue") < 0) {
-        zo_syslog(LOG_ERR, "%s: File %s at line %d: Incorrect section; ignoring this Queue section", fn, fname,
+        zo_syslog(LOG_ERR, "%s: File %s at line %d: Incorrect section; ignoring this Queue section", queueReaderFn_, fname,
                   *lineNum);
         zukerrno = ZUKE_CONF_WARNING;
         freekeyval(keylist);
@@ -737,7 +736,7 @@ int do_Queues(struct condConf *conf, const char *fname, int *lineNum, struct zoI
         char text[16];
         snprintf(text, sizeof text, "%d", q.flForwardDelay);
         if (addQueueKvs(&q, "FL_FORWARD_DELAY", text) < 0) {
-            noMemory(fn, "malloc", strlen(text) + 1);
+            noMemory(queueReaderFn_, "malloc", strlen(text) + 1);
             zukerrno = ZUKE_NO_MEM;
             freeQueueInfo(&q);
             freekeyval(keylist);

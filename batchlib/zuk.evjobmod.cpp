@@ -377,7 +377,7 @@ int writeJobMod(FILE *fp, struct jobMod2Log *r)
 }
 
 // The heap strings of the record, for its release and its copy.
-static char *jobMod2Log::*const heapStrings[] = {
+static char *jobMod2Log::*const modHeapStrings[] = {
     &jobMod2Log::jobIdStr, &jobMod2Log::userName, &jobMod2Log::jobName, &jobMod2Log::queue,
     &jobMod2Log::resReq, &jobMod2Log::hostSpec, &jobMod2Log::dependCond, &jobMod2Log::timeEvent,
     &jobMod2Log::subHomeDir, &jobMod2Log::inFile, &jobMod2Log::outFile, &jobMod2Log::errFile,
@@ -395,7 +395,7 @@ static char *jobMod2Log::*const heapStrings[] = {
 
 void freeJobMod2Log(struct jobMod2Log *rec)
 {
-    for (char *jobMod2Log::*f : heapStrings) {
+    for (char *jobMod2Log::*f : modHeapStrings) {
         free(rec->*f);
         rec->*f = NULL;
     }
@@ -409,7 +409,7 @@ int cpJobModEvent(struct jobMod2Log *dst, const struct jobMod2Log *src)
     if (dst == NULL || src == NULL)
         return -1;
     *dst = *src;
-    for (char *jobMod2Log::*f : heapStrings)
+    for (char *jobMod2Log::*f : modHeapStrings)
         dst->*f = NULL;
     dst->rmtCtrlResult = NULL;
     dst->numRmtCtrl = 0;
@@ -417,7 +417,7 @@ int cpJobModEvent(struct jobMod2Log *dst, const struct jobMod2Log *src)
     dst->numRmtCtrlResult2 = 0;
     int ok = evCopySubmitLists_(dst, src);
     // Every string of the copy is set: a null one becomes "".
-    for (char *jobMod2Log::*f : heapStrings)
+    for (char *jobMod2Log::*f : modHeapStrings)
         if ((dst->*f = strdup(src->*f != NULL ? src->*f : "")) == NULL)
             ok = 0;
     ok &= evCopyRmtResults_(src->numRmtCtrl, src->rmtCtrlResult, &dst->rmtCtrlResult) == 0;

@@ -419,7 +419,7 @@ int writeJobNew(FILE *fp, struct jobNewLog *rec)
 }
 
 // The heap strings of the record, for its release and its copy.
-static char *jobNewLog::*const heapStrings[] = {
+static char *jobNewLog::*const newHeapStrings[] = {
     &jobNewLog::resReq, &jobNewLog::cwd, &jobNewLog::chkpntDir, &jobNewLog::inFile,
     &jobNewLog::outFile, &jobNewLog::errFile, &jobNewLog::inFileSpool, &jobNewLog::commandSpool,
     &jobNewLog::jobSpoolDir, &jobNewLog::subHomeDir, &jobNewLog::jobFile,
@@ -436,7 +436,7 @@ static char *jobNewLog::*const heapStrings[] = {
 
 void free_jobNewLog(struct jobNewLog *rec)
 {
-    for (char *jobNewLog::*f : heapStrings) {
+    for (char *jobNewLog::*f : newHeapStrings) {
         free(rec->*f);
         rec->*f = NULL;
     }
@@ -448,10 +448,10 @@ int cpJobNewEvent(struct jobNewLog *dst, const struct jobNewLog *src)
     if (dst == NULL || src == NULL)
         return -1;
     *dst = *src;
-    for (char *jobNewLog::*f : heapStrings)
+    for (char *jobNewLog::*f : newHeapStrings)
         dst->*f = NULL;
     int ok = evCopySubmitLists_(dst, src);
-    for (char *jobNewLog::*f : heapStrings) {
+    for (char *jobNewLog::*f : newHeapStrings) {
         // These two, and the protocols, are never null in a copy.
         int empty = f == &jobNewLog::allocHostfilePath || f == &jobNewLog::dataGrp;
         const char *from = src->*f != NULL ? src->*f : empty ? "" : NULL;

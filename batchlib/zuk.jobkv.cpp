@@ -17,6 +17,7 @@
 #include "zuk.jobquery.h"
 #include "zuk.route.h"
 #include "zuk.xdrjobctl.h"
+#include "zuk.util.h"
 
 #define ZUK_OP_JOB_COUNTERS 161
 #define ZUK_OP_JOB_SCRIPT 163
@@ -35,7 +36,6 @@
 
 char *errorMsg = NULL;
 
-static const char failedMsg[] = "%s: %s() failed, %m.";
 
 // ---- Step timing -------------------------------------------------------------
 
@@ -123,7 +123,7 @@ int zuk_queryjobinfo2(PKVPs *pairs, const char *cluster, int opCode)
     int size = xdrsize_PKVPs(pairs) + getZorHeaderLen() + xdr_zorAuthSize(&auth);
     char *request = (char *)calloc(1, (size_t)size);
     if (request == NULL) {
-        zo_syslog(LOG_ERR, failedMsg, fname, "malloc");
+        zo_syslog(LOG_ERR, failedSysMsg_, fname, "malloc");
         return -1;
     }
     ZORHeader hdr;

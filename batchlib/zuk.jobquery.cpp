@@ -38,8 +38,6 @@ enum {
     MAX_LONG = 4096,
 };
 
-enum { ZUKE_BAD_USER = 16, ZUKE_BAD_QUEUE = 18, ZUKE_BAD_APP = 255, ZUKE_BAD_DESCRIPTION = 410 };
-
 static const int defaultFields[] = {0, 2, 1, 3, 4, 5, 6, 7, 8, 10};
 
 void clearjobInfoQueryContent(struct jobInfoQuery *req)
@@ -272,7 +270,6 @@ int freeQueryReq(struct jobInfoQuery *req)
 static struct jobInfoHeadExt queryHead;
 static struct jobInfoHead emptyHead;
 static struct jobInfoHead4Query plainForm;
-static const char failedMsg[] = "%s: %s() failed, %m.";
 
 static bool hasKey(const struct submit_ext *ext, int key)
 {
@@ -314,7 +311,7 @@ struct jobInfoHeadExt *zuk_queryjobinfo_ext_2(struct jobInfoQuery *req, const ch
         zo_syslog(LOG_DEBUG, "%s: The length of the job info query message is: <%d>", fname, size);
     char *request = (char *)calloc(1, (size_t)size);
     if (request == NULL) {
-        zo_syslog(LOG_ERR, failedMsg, fname, "malloc");
+        zo_syslog(LOG_ERR, failedSysMsg_, fname, "malloc");
         return NULL;
     }
     XDR xdrs;

@@ -701,7 +701,6 @@ void writeLimits(ParmWriter &w, struct submit *rec)
     }
 }
 
-const int NOT_GIVEN = 0x7ffffffe;
 const int RESET_VALUE = 0x7fffffff;
 
 void writeCount(ParmWriter &w, const char *key, int value)

@@ -30,7 +30,6 @@ const char LABEL[] = "mervotModifyJobOption";
 const char SUB_FILE[] = "$ZUK_SUB_MODIFY_FILE";
 const char SWITCH_FILE[] = "$ZUK_SWITCH_MODIFY_FILE";
 const char KEY_SEPARATORS[] = " \t=!@#$%^&*()";
-const int NOT_GIVEN = 2147483646;
 
 enum {
     MSG_INT,

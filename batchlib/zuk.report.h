@@ -40,6 +40,11 @@ enum {
     GK_RESTART_SHUTDOWN = 0x2000,
 };
 
+// The run-time limit flag of a hard memory limit, and the CPU time below
+// which a job counts as having used none.
+enum { FLAG_HARD_MEM = 0x2 };
+constexpr double CPU_TIME_MIN = 0.0001;
+
 struct nameList;
 
 // Switches of the report's host lists: condensed into counted names,

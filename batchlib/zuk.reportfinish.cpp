@@ -15,10 +15,9 @@
 
 enum { REASON_ZOMBIE = 0x2 };
 enum { EXIT_NONE = -1 };
-enum { RUNTIME_FLAGS_KEPT = 0x89, FLAG_HARD_MEM = 0x2 };
+enum { RUNTIME_FLAGS_KEPT = 0x89 };
 
 static const size_t INDENT_MAX = 511;
-static const double CPU_TIME_MIN = 0.0001;
 
 static const char *const defNames[] = {"r15s", "r1m", "r15m", "ut", "pg", "io", "ls", "it", "swp", "mem", "tmp"};
 

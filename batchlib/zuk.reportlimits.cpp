@@ -3,6 +3,7 @@
 // limits, and the row of size and count limits under their names.
 #include "zuk.h"
 #include "zuk.util.h"
+#include "zuk.report.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -22,7 +23,7 @@ enum {
     LIM_PROCESS = 10,
     LIM_THREAD = 11,
 };
-enum { FLAG_HARD_MEM = 0x2, FLAGS_ABSOLUTE_RUN = 0x1 | 0x8 | 0x80 };
+enum { FLAGS_ABSOLUTE_RUN = 0x1 | 0x8 | 0x80 };
 
 static const int UNLIMITED = 2147483647;
 static const size_t TIME_TEXT_MAX = 80;

@@ -25,7 +25,6 @@ static const size_t TEXT_SIZE = 512;
 static const size_t DATE_MAX = 59;
 static const double ENERGY_MIN = 0.00000001;
 static const double JOULES_PER_KWH = 3600000.0;
-static const double CPU_TIME_MIN = 0.0001;
 static const int INFO_FAILED = -1;
 
 struct jobEnergy *jEnergy = NULL;

@@ -441,7 +441,7 @@ struct restartOwn {
     bool requeueParsed;
 };
 
-static char emptyText[] = "";
+static char emptyField[] = "";
 
 static void copyBits(int *dst, int src, int bits)
 {
@@ -489,7 +489,7 @@ static char *restartJobName(const char *name, int hasName, const char *command)
 
 static char *fieldOrEmpty(char *s)
 {
-    return s != NULL ? s : emptyText;
+    return s != NULL ? s : emptyField;
 }
 
 static int buildRequest(struct submit *sub, struct submitReq *req, struct restartLog_ *log, int copyFlag,
@@ -584,10 +584,10 @@ static int buildRequest(struct submit *sub, struct submitReq *req, struct restar
     copyBits(&req->options3, o3, SUB3_CWD);
     req->sigValue = (o1 & SUB_WINDOW_SIG) ? sig_encode(old->sigValue) : 0;
 
-    req->mailUser = (o1 & SUB_MAIL_USER) ? fieldOrEmpty(old->mailUser) : emptyText;
-    req->loginShell = (o1 & SUB_LOGIN_SHELL) ? fieldOrEmpty(old->loginShell) : emptyText;
+    req->mailUser = (o1 & SUB_MAIL_USER) ? fieldOrEmpty(old->mailUser) : emptyField;
+    req->loginShell = (o1 & SUB_LOGIN_SHELL) ? fieldOrEmpty(old->loginShell) : emptyField;
     copyBits(&req->options, o1, SUB_MAIL_USER | SUB_LOGIN_SHELL);
-    req->projectName = (o1 & SUB_PROJECT_NAME) ? fieldOrEmpty(old->projectName) : emptyText;
+    req->projectName = (o1 & SUB_PROJECT_NAME) ? fieldOrEmpty(old->projectName) : emptyField;
     copyBits(&req->options, o1, SUB_PROJECT_NAME);
     if (o1 & SUB_PROJECT_NAME) {
         if (giveRecord(&sub->projectName, req->projectName, copyFlag) < 0)
@@ -595,11 +595,11 @@ static int buildRequest(struct submit *sub, struct submitReq *req, struct restar
         sub->options |= SUB_PROJECT_NAME;
     }
     if (!(req->options2 & SUB2_JOB_GROUP)) {
-        req->jobGroup = (o2 & SUB2_JOB_GROUP) ? fieldOrEmpty(old->jobGroup) : emptyText;
+        req->jobGroup = (o2 & SUB2_JOB_GROUP) ? fieldOrEmpty(old->jobGroup) : emptyField;
         copyBits(&req->options2, o2, SUB2_JOB_GROUP);
     }
 
-    req->requeueEValues = emptyText;
+    req->requeueEValues = emptyField;
     memset(&req->requeue, 0, sizeof(req->requeue));
     copyBits(&req->options3, o3, SUB3_JOB_REQUEUE);
     if (o3 & SUB3_JOB_REQUEUE) {
@@ -608,7 +608,7 @@ static int buildRequest(struct submit *sub, struct submitReq *req, struct restar
         if (parseJobRequeue(req, fieldOrEmpty(old->requeueEValues)) < 0)
             return -1;
     }
-    req->notifyCmd = (o3 & SUB3_RESIZE_NOTIFY_CMD) ? fieldOrEmpty(old->notifyCmd) : emptyText;
+    req->notifyCmd = (o3 & SUB3_RESIZE_NOTIFY_CMD) ? fieldOrEmpty(old->notifyCmd) : emptyField;
     copyBits(&req->options3, o3, SUB3_RESIZE_NOTIFY_CMD);
     if (o3 & SUB3_POST_EXEC)
         req->postExecCmd = fieldOrEmpty(old->postExecCmd);
@@ -629,7 +629,7 @@ static int buildRequest(struct submit *sub, struct submitReq *req, struct restar
         req->options3 |= SUB3_RUNTIME_ESTIMATION;
     }
     if (!(sub->options3 & SUB3_JOB_DESCRIPTION)) {
-        req->jobDescription = (o3 & SUB3_JOB_DESCRIPTION) ? fieldOrEmpty(old->jobDescription) : emptyText;
+        req->jobDescription = (o3 & SUB3_JOB_DESCRIPTION) ? fieldOrEmpty(old->jobDescription) : emptyField;
         copyBits(&req->options3, o3, SUB3_JOB_DESCRIPTION);
     }
     req->schedHostType = fieldOrEmpty(old->schedHostType);

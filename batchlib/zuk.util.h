@@ -11,6 +11,12 @@
 #include "zo.h"
 #include "zuk.h"
 
+// Log formats of a failed call, given the caller and the call: with the
+// system's error text, alone, or with a further text.
+inline constexpr char failedSysMsg_[] = "%s: %s() failed, %m.";
+inline constexpr char failedMsg_[] = "%s: %s() failed.";
+inline constexpr char failedItemMsg_[] = "%s: %s() failed, %s.";
+
 // Whether a text is there and not empty.
 inline bool present_(const char *s)
 {

@@ -3,17 +3,17 @@
 // for the extended job block, and their release routines. Decoders bound
 // every count by the bytes left and leave nothing half-linked behind.
 #include "zuk.xdrgpu.h"
+#include "zuk.util.h"
 
 #include <stddef.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
-static const char failedItemMsg[] = "%s: %s() failed, %s.";
 
 static void logFail(const char *fn, const char *call, const char *what)
 {
-    zo_syslog(LOG_ERR, failedItemMsg, fn, call, what);
+    zo_syslog(LOG_ERR, failedItemMsg_, fn, call, what);
 }
 
 static bool_t decoding(XDR *xdrs)

@@ -6,6 +6,7 @@
 #include "zuk.xdrelem.h"
 
 #include "lib.id.h"
+#include "zuk.util.h"
 
 #include <limits.h>
 #include <stddef.h>
@@ -16,8 +17,6 @@
 #include <algorithm>
 #include <iterator>
 
-static const char failedMsg[] = "%s: %s() failed.";
-static const char failedItemMsg[] = "%s: %s() failed, %s.";
 
 #define ZUK_HOSTNAME_MAX 255
 #define ZUK_HOSTNAME_BUF (ZUK_HOSTNAME_MAX + 1)
@@ -337,7 +336,7 @@ bool_t xdr_StrRefTable(XDR *xdrs, struct StrRefTable *t, ZORHeader *)
         t->refStrings = NULL;
     if (!xdrInt_(xdrs, &t->tableId) || !xdrInt_(xdrs, &t->numRefStrings)
         || !countFits_(xdrs, t->numRefStrings, 8)) {
-        zo_syslog(LOG_ERR, failedMsg, fn, "xdr_INT32");
+        zo_syslog(LOG_ERR, failedMsg_, fn, "xdr_INT32");
         if (decoding(xdrs))
             t->numRefStrings = 0;
         return FALSE;
@@ -353,11 +352,11 @@ bool_t xdr_StrRefTable(XDR *xdrs, struct StrRefTable *t, ZORHeader *)
         return FALSE;
     for (int i = 0; i < t->numRefStrings; i++) {
         if (!xdrInt_(xdrs, &t->refStrings[i].stringId)) {
-            zo_syslog(LOG_ERR, failedMsg, fn, "xdr_INT32");
+            zo_syslog(LOG_ERR, failedMsg_, fn, "xdr_INT32");
             return FALSE;
         }
         if (!xdr_var_string(xdrs, &t->refStrings[i].refString)) {
-            zo_syslog(LOG_ERR, failedMsg, fn, "xdr_var_string");
+            zo_syslog(LOG_ERR, failedMsg_, fn, "xdr_var_string");
             return FALSE;
         }
     }
@@ -380,7 +379,7 @@ bool_t xdr_ReasonMsgConf(XDR *xdrs, struct ReasonMsgConf *r, ZORHeader *hdr)
     }
     // A framed id is a length word and the id.
     if (!xdrInt_(xdrs, &r->reasonIdCnt) || !countFits_(xdrs, r->reasonIdCnt, 8)) {
-        zo_syslog(LOG_ERR, failedMsg, fn, "xdr_INT32");
+        zo_syslog(LOG_ERR, failedMsg_, fn, "xdr_INT32");
         if (decoding(xdrs))
             r->reasonIdCnt = 0;
         return FALSE;
@@ -395,12 +394,12 @@ bool_t xdr_ReasonMsgConf(XDR *xdrs, struct ReasonMsgConf *r, ZORHeader *hdr)
         return FALSE;
     for (int i = 0; i < r->reasonIdCnt; i++) {
         if (!xdr_arrayElement(xdrs, &r->reasonIds[i], hdr, xdrIntElem_)) {
-            zo_syslog(LOG_ERR, failedItemMsg, fn, "xdr_CoreArrayElement", "reasonIdCnt");
+            zo_syslog(LOG_ERR, failedItemMsg_, fn, "xdr_CoreArrayElement", "reasonIdCnt");
             return FALSE;
         }
     }
     if (!xdr_var_string(xdrs, &r->reasonMsg)) {
-        zo_syslog(LOG_ERR, failedMsg, fn, "xdr_var_string");
+        zo_syslog(LOG_ERR, failedMsg_, fn, "xdr_var_string");
         return FALSE;
     }
     return TRUE;
@@ -419,7 +418,7 @@ bool_t xdr_ResourceMsgConf(XDR *xdrs, struct ResourceMsgConf *r, ZORHeader *)
     if (decoding(xdrs))
         r->rsrcName = r->rsrcMsg = NULL;
     if (!xdr_var_string(xdrs, &r->rsrcName) || !xdr_var_string(xdrs, &r->rsrcMsg)) {
-        zo_syslog(LOG_ERR, failedMsg, fn, "xdr_var_string");
+        zo_syslog(LOG_ERR, failedMsg_, fn, "xdr_var_string");
         return FALSE;
     }
     return TRUE;
@@ -439,7 +438,7 @@ static bool_t codeDictionary(XDR *xdrs, int *count, T **entries, ZORHeader *hdr,
             n += sent(&(*entries)[i]);
     }
     if (!xdrInt_(xdrs, &n) || !countFits_(xdrs, n, 8)) {
-        zo_syslog(LOG_ERR, failedMsg, fn, "xdr_int");
+        zo_syslog(LOG_ERR, failedMsg_, fn, "xdr_int");
         return FALSE;
     }
     if (decoding(xdrs)) {
@@ -457,7 +456,7 @@ static bool_t codeDictionary(XDR *xdrs, int *count, T **entries, ZORHeader *hdr,
         if (!decoding(xdrs) && sent != nullptr && !sent(&(*entries)[i]))
             continue;
         if (!xdr_arrayElement(xdrs, &(*entries)[i], hdr, elemOf_<T, Codec>)) {
-            zo_syslog(LOG_ERR, failedItemMsg, fn, "xdr_CoreArrayElement", name);
+            zo_syslog(LOG_ERR, failedItemMsg_, fn, "xdr_CoreArrayElement", name);
             return FALSE;
         }
     }
@@ -587,7 +586,7 @@ bool_t xdr_jobInfoHead(XDR *xdrs, struct jobInfoHead *h, ZORHeader *hdr)
     }
     if (version > JOBINFOHEAD_V_EXT || (h->extJobInfoHead.options & JOBINFO_HEAD_OPT_SEND_EXT)) {
         if (!xdr_complex(xdrs, &h->extJobInfoHead, __structinfo_extJobInfoHead)) {
-            zo_syslog(LOG_ERR, failedMsg, fn, "xdr_complex(XDR_ENCODE)");
+            zo_syslog(LOG_ERR, failedMsg_, fn, "xdr_complex(XDR_ENCODE)");
             return FALSE;
         }
         if (version == JOBINFOHEAD_V_EXT)
@@ -927,7 +926,7 @@ bool_t xdr_pendingReasonInfo(XDR *xdrs, struct pendingReasonInfo *pri, ZORHeader
     if (ok && decoding(xdrs) && pri->numReasonRefs > 0) {
         pri->reasonRefs = (struct reasonRefEntry *)calloc((size_t)pri->numReasonRefs, sizeof(struct reasonRefEntry));
         if (pri->reasonRefs == NULL) {
-            zo_syslog(LOG_ERR, failedMsg, fn, "calloc");
+            zo_syslog(LOG_ERR, failedMsg_, fn, "calloc");
             ok = FALSE;
         }
     }
@@ -974,13 +973,13 @@ bool_t xdr_jobInfoReply_estResults(XDR *xdrs, struct jobInfoReply *reply, ZORHea
     }
     int has = reply->estResults != NULL;
     if (!xdrInt_(xdrs, &has)) {
-        zo_syslog(LOG_ERR, failedItemMsg, fn, "xdr_int", "hasEstResults");
+        zo_syslog(LOG_ERR, failedItemMsg_, fn, "xdr_int", "hasEstResults");
         return FALSE;
     }
     if (decoding(xdrs)) {
         freeEstResults(&reply->estResults);
         if ((reply->estResults = (struct estResults *)calloc(1, sizeof(struct estResults))) == NULL) {
-            zo_syslog(LOG_ERR, failedItemMsg, fn, "vyd_calloc", "estResults");
+            zo_syslog(LOG_ERR, failedItemMsg_, fn, "vyd_calloc", "estResults");
             return FALSE;
         }
     }
@@ -988,23 +987,23 @@ bool_t xdr_jobInfoReply_estResults(XDR *xdrs, struct jobInfoReply *reply, ZORHea
         return TRUE;
     struct estResults *e = reply->estResults;
     if (!xdrInt_(xdrs, &e->flag)) {
-        zo_syslog(LOG_ERR, failedItemMsg, fn, "xdr_int", "flag");
+        zo_syslog(LOG_ERR, failedItemMsg_, fn, "xdr_int", "flag");
         return FALSE;
     }
     if (!xdr_time_t(xdrs, &e->estJobStartTime)) {
-        zo_syslog(LOG_ERR, failedItemMsg, fn, "xdr_time_t", "estJobStartTime");
+        zo_syslog(LOG_ERR, failedItemMsg_, fn, "xdr_time_t", "estJobStartTime");
         return FALSE;
     }
     if (!xdr_var_string2(xdrs, &e->estJobAlloc)) {
-        zo_syslog(LOG_ERR, failedItemMsg, fn, "xdr_var_string", "estJobAlloc");
+        zo_syslog(LOG_ERR, failedItemMsg_, fn, "xdr_var_string", "estJobAlloc");
         return FALSE;
     }
     if (!xdr_time_t(xdrs, &e->estStartTime)) {
-        zo_syslog(LOG_ERR, failedItemMsg, fn, "xdr_time_t", "estStartTime");
+        zo_syslog(LOG_ERR, failedItemMsg_, fn, "xdr_time_t", "estStartTime");
         return FALSE;
     }
     if (!xdr_time_t(xdrs, &e->estUpdateTime)) {
-        zo_syslog(LOG_ERR, failedItemMsg, fn, "xdr_time_t", "estUpdateTime");
+        zo_syslog(LOG_ERR, failedItemMsg_, fn, "xdr_time_t", "estUpdateTime");
         return FALSE;
     }
     return TRUE;
@@ -1281,7 +1280,7 @@ template <typename T> static bool_t allocList(XDR *xdrs, int *count, T **list, i
 
 static bool_t logged(const char *what)
 {
-    zo_syslog(LOG_ERR, failedMsg, "xdr_jobInfoReply", what);
+    zo_syslog(LOG_ERR, failedMsg_, "xdr_jobInfoReply", what);
     return FALSE;
 }
 
@@ -1999,7 +1998,7 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
         return TRUE;
     }
     if (!xdr_complex(xdrs, &r->extJobInfoEnt, __structinfo_extJobInfoEnt)) {
-        zo_syslog(LOG_ERR, failedMsg, "xdr_jobInfoReply", "xdr_complex(XDR_ENCODE)");
+        zo_syslog(LOG_ERR, failedMsg_, "xdr_jobInfoReply", "xdr_complex(XDR_ENCODE)");
         freeExtJobBlock_(&r->extJobInfoEnt);
         return FALSE;
     }

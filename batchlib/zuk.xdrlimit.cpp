@@ -9,6 +9,7 @@
 #include <string.h>
 
 #include "zuk.xdrelem.h"
+#include "zuk.util.h"
 
 ZORHeader clientReqHdr;
 
@@ -24,7 +25,6 @@ static bool_t usageItemElem(XDR *xdrs, void *rec, ZORHeader *hdr);
 static bool_t infoYKElem(XDR *xdrs, void *rec, ZORHeader *hdr);
 static bool_t usageElem(XDR *xdrs, void *rec, ZORHeader *hdr);
 
-static const char failedMsg[] = "%s: %s() failed.";
 
 // Smallest wire forms, to bound counts read from a peer.
 #define MIN_STRING 4
@@ -309,7 +309,7 @@ bool_t xdr_Limit_RL_Reference(XDR *xdrs, struct Limit_RL_Reference *ref, ZORHead
         for (int i = 0; ok && i < n; i++) {
             ok = ref->extra != NULL && xdr_Limit_ExtraInfo(xdrs, &ref->extra[i], hdr);
             if (!ok)
-                zo_syslog(LOG_ERR, failedMsg, "xdr_Limit_RL_Reference", "xdr_Limit_ExtraInfo");
+                zo_syslog(LOG_ERR, failedMsg_, "xdr_Limit_RL_Reference", "xdr_Limit_ExtraInfo");
         }
     }
     if (!ok && decoding(xdrs))
@@ -358,7 +358,7 @@ bool_t xdr_Limit_RsrcInfo(XDR *xdrs, struct Limit_RsrcInfo *r, ZORHeader *hdr)
     if (decoding(xdrs))
         memset(r, 0, sizeof *r);
     if (!xdr_var_string(xdrs, &r->name) || !xdr_int(xdrs, &r->number) || !xdr_enum(xdrs, &r->type)) {
-        zo_syslog(LOG_ERR, failedMsg, fn, "xdr_STRING");
+        zo_syslog(LOG_ERR, failedMsg_, fn, "xdr_STRING");
         if (decoding(xdrs))
             objfree_Limit_RsrcInfo(r);
         return FALSE;
@@ -380,7 +380,7 @@ bool_t xdr_Limit_RsrcInfo(XDR *xdrs, struct Limit_RsrcInfo *r, ZORHeader *hdr)
         break;
     }
     if (!ok) {
-        zo_syslog(LOG_ERR, failedMsg, fn, step);
+        zo_syslog(LOG_ERR, failedMsg_, fn, step);
         if (decoding(xdrs)) {
             free(r->name);
             r->name = NULL;
@@ -423,13 +423,13 @@ bool_t xdr_Limit_RL_ResourceSet(XDR *xdrs, struct Limit_RL_ResourceSet *set, ZOR
     if (decoding(xdrs))
         memset(set, 0, sizeof *set);
     if (!xdr_int(xdrs, &set->num) || !countFits_(xdrs, set->num, MIN_RSRC_ELEMENT)) {
-        zo_syslog(LOG_ERR, failedMsg, fn, "xdr_int");
+        zo_syslog(LOG_ERR, failedMsg_, fn, "xdr_int");
         if (decoding(xdrs))
             set->num = 0;
         return FALSE;
     }
     if (!allocDecoded(xdrs, (void **)&set->rsrcs, set->num, sizeof(struct Limit_RsrcInfo))) {
-        zo_syslog(LOG_ERR, failedMsg, fn, "calloc");
+        zo_syslog(LOG_ERR, failedMsg_, fn, "calloc");
         set->num = 0;
         return FALSE;
     }
@@ -514,13 +514,13 @@ static bool_t codeUsage(const char *fn, XDR *xdrs, struct Limit_RL_RsrcUsage *us
     if (decoding(xdrs))
         memset(usage, 0, sizeof *usage);
     if (!xdr_int(xdrs, &usage->num) || !countFits_(xdrs, usage->num, MIN_ELEMENT)) {
-        zo_syslog(LOG_ERR, failedMsg, fn, "xdr_INT32");
+        zo_syslog(LOG_ERR, failedMsg_, fn, "xdr_INT32");
         if (decoding(xdrs))
             usage->num = 0;
         return FALSE;
     }
     if (!allocDecoded(xdrs, (void **)&usage->items, usage->num, sizeof(struct Limit_RL_RsrcUsageItem))) {
-        zo_syslog(LOG_ERR, failedMsg, fn, "calloc");
+        zo_syslog(LOG_ERR, failedMsg_, fn, "calloc");
         usage->num = 0;
         return FALSE;
     }

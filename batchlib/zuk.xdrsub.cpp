@@ -4,6 +4,7 @@
 // that version, older peers getting fixed defaults. Texts too long for
 // their inline field travel again in the record's id/string set.
 #include "zuk.xdrsub.h"
+#include "zuk.util.h"
 
 #include <errno.h>
 #include <inttypes.h>
@@ -18,8 +19,6 @@
 int kvdClientHdrVersion = -1;
 int caller_is_daemon = 0;
 
-static const char failedMsg[] = "%s: %s() failed.";
-static const char failedItemMsg[] = "%s: %s() failed, %s.";
 static const char fnSubmitReq[] = "xdr_submitReq";
 
 // Version gates of the submission record.
@@ -113,7 +112,7 @@ void freeStinFiles_(struct stinFile **files, int *count)
 // the record's owner releases.
 #define SUBREQ_NUM_STRINGS 34
 
-static void stringMembers(struct submitReq *r, char **out[SUBREQ_NUM_STRINGS])
+static void submitStringMembers(struct submitReq *r, char **out[SUBREQ_NUM_STRINGS])
 {
     // In the order a decode reads them.
     char **strings[SUBREQ_NUM_STRINGS] = {
@@ -138,7 +137,7 @@ struct SpareStrings {
 
     void keep(struct submitReq *r)
     {
-        stringMembers(r, member);
+        submitStringMembers(r, member);
         for (int i = 0; i < SUBREQ_NUM_STRINGS; i++) {
             buffer[i] = *member[i];
             *member[i] = NULL;
@@ -171,7 +170,7 @@ struct SpareStrings {
 static void releaseMembers(struct submitReq *r)
 {
     char **strings[SUBREQ_NUM_STRINGS];
-    stringMembers(r, strings);
+    submitStringMembers(r, strings);
     // Most members of a record from the field-keyed query were never set.
     for (char **p : strings)
         if (*p != NULL) {
@@ -227,20 +226,20 @@ bool_t subStringLong_(XDR *xdrs, char **s, struct id_VarStringSet *set, int id, 
 bool_t subStringArray_(XDR *xdrs, int *count, char ***array, bool_t logAlloc)
 {
     if (!xdrInt_(xdrs, count)) {
-        zo_syslog(LOG_ERR, failedMsg, fnSubmitReq, "xdr_int");
+        zo_syslog(LOG_ERR, failedMsg_, fnSubmitReq, "xdr_int");
         return FALSE;
     }
     if (xdrs->x_op == XDR_DECODE) {
         *array = NULL;
         if (!countFits_(xdrs, *count, 4)) {
             *count = 0;
-            zo_syslog(LOG_ERR, failedMsg, fnSubmitReq, "xdr_int");
+            zo_syslog(LOG_ERR, failedMsg_, fnSubmitReq, "xdr_int");
             return FALSE;
         }
         if (*count > 0 && (*array = (char **)calloc((size_t)*count, sizeof(char *))) == NULL) {
             *count = 0;
             if (logAlloc)
-                zo_syslog(LOG_ERR, failedMsg, fnSubmitReq, "calloc");
+                zo_syslog(LOG_ERR, failedMsg_, fnSubmitReq, "calloc");
             return FALSE;
         }
     } else if (*count > 0 && *array == NULL) {
@@ -511,7 +510,7 @@ bool_t subDispatchSet_(struct submitReq *r, struct id_VarStringSet *set, const s
 bool_t subAddSetEntries_(struct submitReq *r, struct id_VarStringSet *set)
 {
     if (r->jobDescription != NULL && !add_VarStringSet(set, SUBREQ_ID_JOB_DESCRIPTION, r->jobDescription)) {
-        zo_syslog(LOG_ERR, failedMsg, fnSubmitReq, "add_VarStringSet");
+        zo_syslog(LOG_ERR, failedMsg_, fnSubmitReq, "add_VarStringSet");
         return FALSE;
     }
     char text[ZUK_RLIM_NLIMITS * 22 + 1];
@@ -519,13 +518,13 @@ bool_t subAddSetEntries_(struct submitReq *r, struct id_VarStringSet *set)
     for (int i = 0; i < ZUK_RLIM_NLIMITS; i++)
         used += (size_t)snprintf(text + used, sizeof text - used, "%" PRId64 " ", r->rLimits64[i]);
     if (!add_VarStringSet(set, SUBREQ_ID_RLIMITS64, text)) {
-        zo_syslog(LOG_ERR, failedMsg, fnSubmitReq, "add_VarStringSet");
+        zo_syslog(LOG_ERR, failedMsg_, fnSubmitReq, "add_VarStringSet");
         return FALSE;
     }
     for (int i = 0; r->submitExt != NULL && i < r->submitExt->count; i++) {
         const char *value = r->submitExt->values[i] ? r->submitExt->values[i] : "";
         if (!add_VarStringSet(set, r->submitExt->ids[i], value)) {
-            zo_syslog(LOG_ERR, failedMsg, fnSubmitReq, "add_VarStringSet");
+            zo_syslog(LOG_ERR, failedMsg_, fnSubmitReq, "add_VarStringSet");
             return FALSE;
         }
     }
@@ -658,7 +657,7 @@ bool_t xdr_submitReq(XDR *xdrs, struct submitReq *r, ZORHeader *hdr)
     u_int options = (u_int)r->options;
     if (!xdrUInt_(xdrs, &options) || !codeString(xdrs, &r->queue, &spare) || !codeString(xdrs, &r->resReq, &spare)
         || !xdrInt_(xdrs, &r->numProcessors)) {
-        zo_syslog(LOG_ERR, failedMsg, fnSubmitReq, "xdr_u_int | xdr_var_string | xdr_int");
+        zo_syslog(LOG_ERR, failedMsg_, fnSubmitReq, "xdr_u_int | xdr_var_string | xdr_int");
         return fail();
     }
     r->options = (int)options;
@@ -667,7 +666,7 @@ bool_t xdr_submitReq(XDR *xdrs, struct submitReq *r, ZORHeader *hdr)
         || !subStringLong_(xdrs, &r->jobName, &set, SUBREQ_ID_JOBNAME, ZO_LONGER_STRING_LEN, &spare)
         || !subStringLong_(xdrs, &r->command, &set, SUBREQ_ID_COMMAND, ZO_LONGER_STRING_LEN, &spare)
         || !subFixed_(xdrs, r->jobFile)) {
-        zo_syslog(LOG_ERR, failedMsg, fnSubmitReq,
+        zo_syslog(LOG_ERR, failedMsg_, fnSubmitReq,
                   enc ? "XDR_ENCODE:xdr_string | xdr_var_string | xdr_longer_string"
                       : "XDR_DECODE:xdr_string | xdr_var_string");
         return fail();
@@ -676,11 +675,11 @@ bool_t xdr_submitReq(XDR *xdrs, struct submitReq *r, ZORHeader *hdr)
         || !subFixedLong_(xdrs, r->outFile, &set, SUBREQ_ID_OUTFILE)
         || !subFixedLong_(xdrs, r->errFile, &set, SUBREQ_ID_ERRFILE)) {
         if (dec)
-            zo_syslog(LOG_ERR, failedMsg, fnSubmitReq, "XDR_DECODE:xdr_string | xdr_var_string");
+            zo_syslog(LOG_ERR, failedMsg_, fnSubmitReq, "XDR_DECODE:xdr_string | xdr_var_string");
         return fail();
     }
     if (!codeString(xdrs, &r->preExecCmd, &spare) || !subFixed_(xdrs, r->hostSpec)) {
-        zo_syslog(LOG_ERR, failedMsg, fnSubmitReq, "xdr_var_string | xdr_string");
+        zo_syslog(LOG_ERR, failedMsg_, fnSubmitReq, "xdr_var_string | xdr_string");
         return fail();
     }
 
@@ -739,7 +738,7 @@ bool_t xdr_submitReq(XDR *xdrs, struct submitReq *r, ZORHeader *hdr)
     if (version >= V_SPOOL) {
         if (!subFixedLong_(xdrs, r->inFileSpool, &set, SUBREQ_ID_INFILE_SPOOL)
             || !subFixedLong_(xdrs, r->commandSpool, &set, SUBREQ_ID_COMMAND_SPOOL)) {
-            zo_syslog(LOG_ERR, failedMsg, fnSubmitReq, "xdr_longer_string");
+            zo_syslog(LOG_ERR, failedMsg_, fnSubmitReq, "xdr_longer_string");
             return fail();
         }
     }
@@ -858,7 +857,7 @@ bool_t xdr_submitReq(XDR *xdrs, struct submitReq *r, ZORHeader *hdr)
         if (!codeString(xdrs, &r->allocHostfilePath, &spare))
             return fail();
         if (!xdr_arrayElement(xdrs, &r->allocHosts, hdr, allocHostElem)) {
-            zo_syslog(LOG_ERR, failedItemMsg, fnSubmitReq, "xdr_arrayElement", "xdr_allocHostInfo");
+            zo_syslog(LOG_ERR, failedItemMsg_, fnSubmitReq, "xdr_arrayElement", "xdr_allocHostInfo");
             return fail();
         }
         if (!subStinFiles_(xdrs, r, hdr))
@@ -879,21 +878,21 @@ bool_t xdr_submitReq(XDR *xdrs, struct submitReq *r, ZORHeader *hdr)
     if ((version == V_EXT_BLOCK && (hdr->reserved0 & SUBREQ_HDR_EXT_BLOCK)) || version > V_EXT_BLOCK) {
         stage = STAGE_EXCLUDED;
         if (!xdrInt_(xdrs, &r->numExcludeUsrGroups)) {
-            zo_syslog(LOG_ERR, failedMsg, fnSubmitReq, "xdr_int");
+            zo_syslog(LOG_ERR, failedMsg_, fnSubmitReq, "xdr_int");
             return fail();
         }
         if (dec) {
             r->excludeUsrGroups = NULL;
             if (!countFits_(xdrs, r->numExcludeUsrGroups, 4)) {
                 r->numExcludeUsrGroups = 0;
-                zo_syslog(LOG_ERR, failedMsg, fnSubmitReq, "xdr_int");
+                zo_syslog(LOG_ERR, failedMsg_, fnSubmitReq, "xdr_int");
                 return fail();
             }
             if (r->numExcludeUsrGroups > 0
                 && (r->excludeUsrGroups = (char **)calloc((size_t)r->numExcludeUsrGroups, sizeof(char *)))
                        == NULL) {
                 r->numExcludeUsrGroups = 0;
-                zo_syslog(LOG_ERR, failedMsg, fnSubmitReq, "calloc");
+                zo_syslog(LOG_ERR, failedMsg_, fnSubmitReq, "calloc");
                 return fail();
             }
         } else if (r->numExcludeUsrGroups > 0 && r->excludeUsrGroups == NULL) {
