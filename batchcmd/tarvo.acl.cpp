@@ -12,6 +12,7 @@
 
 #include "lib.table.h"
 #include "lib.words.h"
+#include "zuk.util.h"
 
 #define ACL_TAB_SIZE 211
 #define ACL_SET_SIZE 4096
@@ -54,7 +55,7 @@ void freeQtabHdata(void *data)
 }
 
 // A member of a JSON object, or NULL after the parse message.
-static json_object *member(json_object *obj, const char *key, const char *path)
+static json_object *jsonMember(json_object *obj, const char *key, const char *path)
 {
     json_object *v = obj != NULL ? json_object_object_get(obj, key) : NULL;
     if (v == NULL)
@@ -89,12 +90,12 @@ static bitSet *indexSet(json_object *list, const char *name, const char *path, b
 
 static int loadUser(json_object *elem, const char *path)
 {
-    json_object *name = member(elem, "name", path);
-    json_object *index = member(elem, "userIndex", path);
-    json_object *anc = member(elem, "ancestors", path);
-    json_object *desc = member(elem, "descendants", path);
-    json_object *parents = member(elem, "parents", path);
-    json_object *admins = member(elem, "admins", path);
+    json_object *name = jsonMember(elem, "name", path);
+    json_object *index = jsonMember(elem, "userIndex", path);
+    json_object *anc = jsonMember(elem, "ancestors", path);
+    json_object *desc = jsonMember(elem, "descendants", path);
+    json_object *parents = jsonMember(elem, "parents", path);
+    json_object *admins = jsonMember(elem, "admins", path);
     if (name == NULL || index == NULL || anc == NULL || desc == NULL || parents == NULL || admins == NULL)
         return -1;
     int isNew = 0;
@@ -136,8 +137,8 @@ static int loadUser(json_object *elem, const char *path)
     }
     for (int i = 0; i < arrayLength(admins); i++) {
         json_object *a = json_object_array_get_idx(admins, (size_t)i);
-        json_object *an = a != NULL ? member(a, "adminName", path) : NULL;
-        json_object *ar = a != NULL ? member(a, "adminRight", path) : NULL;
+        json_object *an = a != NULL ? jsonMember(a, "adminName", path) : NULL;
+        json_object *ar = a != NULL ? jsonMember(a, "adminRight", path) : NULL;
         if (an == NULL || ar == NULL) {
             if (a == NULL)
                 parseFailed(path);
@@ -162,7 +163,7 @@ static int loadUser(json_object *elem, const char *path)
 
 static int loadTables(json_object *root, const char *path)
 {
-    json_object *users = member(root, "users", path);
+    json_object *users = jsonMember(root, "users", path);
     if (users == NULL)
         return -1;
     for (int i = 0; i < arrayLength(users); i++) {
@@ -174,13 +175,13 @@ static int loadTables(json_object *root, const char *path)
         if (loadUser(u, path) != 0)
             return -1;
     }
-    json_object *queues = member(root, "queues", path);
+    json_object *queues = jsonMember(root, "queues", path);
     if (queues == NULL)
         return -1;
     for (int i = 0; i < arrayLength(queues); i++) {
         json_object *q = json_object_array_get_idx(queues, (size_t)i);
-        json_object *qn = q != NULL ? member(q, "qname", path) : NULL;
-        json_object *qa = q != NULL ? member(q, "qadmin", path) : NULL;
+        json_object *qn = q != NULL ? jsonMember(q, "qname", path) : NULL;
+        json_object *qa = q != NULL ? jsonMember(q, "qadmin", path) : NULL;
         if (qn == NULL || qa == NULL) {
             if (q == NULL)
                 parseFailed(path);
@@ -195,8 +196,8 @@ static int loadTables(json_object *root, const char *path)
             return -1;
         }
     }
-    json_object *cluster = member(root, "clusterAdmins", path);
-    json_object *n = cluster != NULL ? member(cluster, "nAdmin", path) : NULL;
+    json_object *cluster = jsonMember(root, "clusterAdmins", path);
+    json_object *n = cluster != NULL ? jsonMember(cluster, "nAdmin", path) : NULL;
     if (n == NULL)
         return -1;
     aclInfo->nAdmin = json_object_get_int(n);
@@ -204,7 +205,7 @@ static int loadTables(json_object *root, const char *path)
         aclInfo->nAdmin = 0;
         return 0;
     }
-    json_object *names = member(cluster, "zoAdmins", path);
+    json_object *names = jsonMember(cluster, "zoAdmins", path);
     if (names == NULL)
         return -1;
     if ((aclInfo->clusterAdmins = (char **)calloc((size_t)aclInfo->nAdmin, sizeof(char *))) == NULL) {
@@ -305,11 +306,6 @@ struct aclUserInfo *getUserInfo(const char *name)
     return e != NULL ? (struct aclUserInfo *)e->data : NULL;
 }
 
-static bool hasText(const char *s)
-{
-    return s != NULL && s[0] != '\0';
-}
-
 int isSameGroup(const struct aclJobDesc *job, const char *user)
 {
     if (job == NULL || user == NULL)
@@ -318,7 +314,7 @@ int isSameGroup(const struct aclJobDesc *job, const char *user)
     struct aclUserInfo *me = getUserInfo(user);
     if (owner == NULL || me == NULL)
         return 0;
-    if (hasText(job->userGroup)) {
+    if (present_(job->userGroup)) {
         struct aclUserInfo *g = getUserInfo(job->userGroup);
         return g != NULL && setIsMember(g->descendants, me->userIndex) ? 1 : 0;
     }
@@ -366,7 +362,7 @@ int isUserGroupAdminEX(const struct aclJobDesc *job, const char *user)
     struct aclUserInfo *me = getUserInfo(user);
     if (owner == NULL || me == NULL)
         return 0;
-    if (hasText(job->userGroup))
+    if (present_(job->userGroup))
         return checkUserGroupAdminRight(getUserInfo(job->userGroup), me, 0);
     for (int i = 0; owner->parents != NULL && i < owner->nParents; i++)
         if (checkUserGroupAdminRight(getUserInfo(owner->parents[i]), me, 0) == 1)

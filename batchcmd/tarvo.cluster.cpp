@@ -130,7 +130,7 @@ static int position(hEnt *e)
 }
 
 // The earlier of two positions, -1 for none.
-static int earlier(int a, int b)
+static int earlierPos(int a, int b)
 {
     if (a < 0)
         return b;
@@ -145,7 +145,7 @@ int skip_job_ids(int64_t jobId, int64_t srcJobId, const char *srcCluster, char *
         return 1;
     buildIndexes();
     int answer = 1;
-    int pos = earlier(position(h_getEntByNumber(&localIndex, (uint64_t)jobId)),
+    int pos = earlierPos(position(h_getEntByNumber(&localIndex, (uint64_t)jobId)),
                       position(h_getEntByNumber(&localIndex, (uint64_t)jobNumberId(jobId))));
     if (pos >= 0) {
         numJobs[localIdandClusterArray[pos].index]++;
@@ -161,7 +161,7 @@ int skip_job_ids(int64_t jobId, int64_t srcJobId, const char *srcCluster, char *
     char key[128 + ZO_CLUSTER_NAME_LEN], numKey[128 + ZO_CLUSTER_NAME_LEN];
     srcKey(key, sizeof(key), srcJobId, srcCluster);
     srcKey(numKey, sizeof(numKey), jobNumberId(srcJobId), srcCluster);
-    pos = earlier(position(h_getEnt_(&srcIndex, key)), position(h_getEnt_(&srcIndex, numKey)));
+    pos = earlierPos(position(h_getEnt_(&srcIndex, key)), position(h_getEnt_(&srcIndex, numKey)));
     if (pos < 0)
         return answer;
     numJobs[srcIdandClusterArray[pos].index]++;

@@ -353,7 +353,7 @@ static bool endsInOddBackslashes(const std::string &s)
     return n % 2 == 1;
 }
 
-static void appendQuoted(std::string &cmd, const std::string &arg)
+static void appendCmdQuoted(std::string &cmd, const std::string &arg)
 {
     cmd += '"';
     cmd += arg;
@@ -464,7 +464,7 @@ static void translateNormal(const char *arg, std::string &cmd)
     for (char c : a)
         quote = quote || isQuoteChar(c);
     if (quote)
-        appendQuoted(cmd, a);
+        appendCmdQuoted(cmd, a);
     else
         cmd += a;
     cmd += ' ';
@@ -492,7 +492,7 @@ static bool translateFile(huxSession &s, const char *prev, const char *arg, std:
         else
             cmd += reply;
     } else if (strpbrk(arg, " \\") != NULL) {
-        appendQuoted(cmd, arg);
+        appendCmdQuoted(cmd, arg);
     } else {
         cmd += arg;
     }

@@ -592,7 +592,7 @@ int _isToken(const char *s, const char *at, int len)
     return at[len] == '\0' || isspace((unsigned char)at[len]);
 }
 
-static bool holdsWord(const char *list, const char *word)
+static bool holdsToken(const char *list, const char *word)
 {
     int len = (int)strlen(word);
     for (const char *at = strstr(list, word); at != NULL && len > 0; at = strstr(at + 1, word))
@@ -615,7 +615,7 @@ char *getUnsuptKeyword(int firstUnknown)
         bool needsUnknown = false;
         for (int f = firstUnknown; f < NUM_REPLY_FIELDS && !needsUnknown; f++)
             needsUnknown = marks[f] != 0;
-        if (!needsUnknown || holdsWord(list, _colFmt[i].name))
+        if (!needsUnknown || holdsToken(list, _colFmt[i].name))
             continue;
         used += (size_t)snprintf(list + used, size - used, "%s ", _colFmt[i].name);
     }

@@ -275,7 +275,7 @@ int _getColumnFormatWithUnit(struct unitParseState *st, hEnt *rowEnt, hEnt *dyna
     return 0;
 }
 
-static int invalidName(const struct unitParseState *st)
+static int badFieldName(const struct unitParseState *st)
 {
     fprintf(stderr, "<%s> in the format string is not a valid field name.\n", st->fieldName);
     return -1;
@@ -296,7 +296,7 @@ int tryToMatchField(struct unitParseState *st)
     else
         _toLowerString(field, key, sizeof(key));
     if (strcmp(key, DYNAMIC_RESOURCE_ROW) == 0)
-        return invalidName(st);
+        return badFieldName(st);
     st->firstOfField = st->count;
     hEnt *dynamicRow = h_getEnt_(&_keywordsHT, DYNAMIC_RESOURCE_ROW);
     char *star = strchr(key, '*');
@@ -334,7 +334,7 @@ int tryToMatchField(struct unitParseState *st)
     }
     hEnt *row = h_getEnt_(&_keywordsHT, key);
     if (row == NULL)
-        return invalidName(st);
+        return badFieldName(st);
     return _getColumnFormatWithUnit(st, row, NULL);
 }
 

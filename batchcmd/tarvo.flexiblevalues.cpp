@@ -21,9 +21,9 @@
 #include "lib.host.h"
 #include "lib.id.h"
 #include "zuk.conn.h"
+#include "zuk.util.h"
 
 // Finished status words: done or exited, with or without post-processing.
-static const int FINISHED_STATES[] = {32, 64, 160, 192, 288, 320};
 static const int64_t INVALID_JOB_ID = -1;
 static const double APS_LIMIT = 2147483648.0;
 
@@ -32,7 +32,7 @@ static const double APS_LIMIT = 2147483648.0;
 
 // Copies text into buf as snprintf would, without its format machinery
 // (every value of every job passes here): the answer is the text's length.
-static int putText(char *buf, int size, const char *text)
+static int putValueText(char *buf, int size, const char *text)
 {
     size_t n = text != NULL ? strlen(text) : 0;
     if (size > 0) {
@@ -53,14 +53,14 @@ static int putEmpty(char *buf, int size)
 
 static int putNotEmpty(char *buf, int size, const char *text)
 {
-    return text != NULL && *text != '\0' ? putText(buf, size, text) : putEmpty(buf, size);
+    return text != NULL && *text != '\0' ? putValueText(buf, size, text) : putEmpty(buf, size);
 }
 
-static int putInt(char *buf, int size, long value)
+static int putValueInt(char *buf, int size, long value)
 {
     char text[24];
     *std::to_chars(text, text + sizeof(text) - 1, value).ptr = '\0';
-    return putText(buf, size, text);
+    return putValueText(buf, size, text);
 }
 
 // The plain form of a duration, or its hh:mm:ss form under -hms.
@@ -69,7 +69,7 @@ static int putDuration(char *buf, int size, const char *plain, long seconds)
     char text[SCRATCH_LEN];
     snprintf(text, sizeof(text), "%s", plain);
     convertTimeFormat(text, seconds, time_format_change);
-    return putText(buf, size, text);
+    return putValueText(buf, size, text);
 }
 
 void convertTimeFormat_float(char *buf, float seconds, int on)
@@ -95,36 +95,28 @@ static int highWord(int64_t id)
     return (int)(uint32_t)((uint64_t)id >> 32);
 }
 
-static bool isFinished(int status)
-{
-    for (int s : FINISHED_STATES)
-        if (status == s)
-            return true;
-    return false;
-}
-
-static const char *extValue(const struct jobInfoEnt *job, int key)
+static const char *submitExtText(const struct jobInfoEnt *job, int key)
 {
     return get_pairFromSubmit_ext(job->submit.submitExt, key);
 }
 
 static long extSeconds(const struct jobInfoEnt *job, int key)
 {
-    const char *v = extValue(job, key);
+    const char *v = submitExtText(job, key);
     return v != NULL ? atol(v) : 0;
 }
 
 /* ---- Plain texts ------------------------------------------------------------ */
 
 #define TEXT_VALUE(name, expr) \
-    int getValue_##name(const struct jobInfoEnt *job, char *buf, int size) { return putText(buf, size, expr); }
+    int getValue_##name(const struct jobInfoEnt *job, char *buf, int size) { return putValueText(buf, size, expr); }
 #define NONEMPTY_VALUE(name, expr) \
     int getValue_##name(const struct jobInfoEnt *job, char *buf, int size) { return putNotEmpty(buf, size, expr); }
 #define DASH_VALUE(name, expr) \
     int getValue_##name(const struct jobInfoEnt *job, char *buf, int size) \
     { \
         const char *t = expr; \
-        return putText(buf, size, t != NULL && *t != '\0' ? t : "-"); \
+        return putValueText(buf, size, t != NULL && *t != '\0' ? t : "-"); \
     }
 
 TEXT_VALUE(queue, job->submit.queue)
@@ -147,8 +139,8 @@ TEXT_VALUE(dirEHome, job->execHome)
 TEXT_VALUE(dirECwd, job->execCwd)
 NONEMPTY_VALUE(dirOutput, job->outputDir)
 TEXT_VALUE(fwdCluster, job->dstCluster)
-TEXT_VALUE(k8s, extValue(job, SUBMIT_EXT_K8S_DATA))
-DASH_VALUE(mervotCmd, extValue(job, SUBMIT_EXT_MERVOT_METHOD))
+TEXT_VALUE(k8s, submitExtText(job, SUBMIT_EXT_K8S_DATA))
+DASH_VALUE(mervotCmd, submitExtText(job, SUBMIT_EXT_MERVOT_METHOD))
 DASH_VALUE(ctnerImage, job->ctnerImage)
 DASH_VALUE(ctxuser, job->ctxUser)
 
@@ -158,29 +150,29 @@ int getValue_cmdResz(const struct jobInfoEnt *job, char *buf, int size)
 {
     if (!(job->submit.options3 & SUB3_RESIZE_NOTIFY_CMD))
         return putEmpty(buf, size);
-    return putText(buf, size, job->submit.notifyCmd != NULL ? job->submit.notifyCmd : "<NULL>");
+    return putValueText(buf, size, job->submit.notifyCmd != NULL ? job->submit.notifyCmd : "<NULL>");
 }
 
 int getValue_networkReq(const struct jobInfoEnt *job, char *buf, int size)
 {
-    return putText(buf, size, (job->submit.options4 & SUB4_NETWORK) ? job->submit.networkReq : NULL);
+    return putValueText(buf, size, (job->submit.options4 & SUB4_NETWORK) ? job->submit.networkReq : NULL);
 }
 
 int getValue_warnAct(const struct jobInfoEnt *job, char *buf, int size)
 {
-    return putText(buf, size, (job->submit.options2 & SUB2_WARNING_ACTION) ? job->submit.warningAction : NULL);
+    return putValueText(buf, size, (job->submit.options2 & SUB2_WARNING_ACTION) ? job->submit.warningAction : NULL);
 }
 
 int getValue_orphan(const struct jobInfoEnt *job, char *buf, int size)
 {
     if (!(job->submit.options & SUB_DEPEND_COND))
         return putEmpty(buf, size);
-    return putText(buf, size, (job->submit.options4 & SUB4_ORPHAN_TERM_NO_WAIT) ? "Y" : "N");
+    return putValueText(buf, size, (job->submit.options4 & SUB4_ORPHAN_TERM_NO_WAIT) ? "Y" : "N");
 }
 
 int getValue_interactive(const struct jobInfoEnt *job, char *buf, int size)
 {
-    return putText(buf, size, (job->submit.options & SUB_INTERACTIVE) ? "Y" : "N");
+    return putValueText(buf, size, (job->submit.options & SUB_INTERACTIVE) ? "Y" : "N");
 }
 
 int cuExclusive(const char *text)
@@ -208,14 +200,14 @@ int isExclusive(const struct jobInfoEnt *job)
 
 int getValue_exclusive(const struct jobInfoEnt *job, char *buf, int size)
 {
-    return putText(buf, size, isExclusive(job) ? "Y" : "N");
+    return putValueText(buf, size, isExclusive(job) ? "Y" : "N");
 }
 
 /* ---- Numbers ----------------------------------------------------------------- */
 
 int getValue_jobId(const struct jobInfoEnt *job, char *buf, int size)
 {
-    return putInt(buf, size, zuk_jobid_number(job->jobId));
+    return putValueInt(buf, size, zuk_jobid_number(job->jobId));
 }
 
 int getValue_longjobid(const struct jobInfoEnt *job, char *buf, int size)
@@ -225,60 +217,60 @@ int getValue_longjobid(const struct jobInfoEnt *job, char *buf, int size)
 
 int getValue_jobindex(const struct jobInfoEnt *job, char *buf, int size)
 {
-    return putInt(buf, size, zuk_jobid_index(job->jobId));
+    return putValueInt(buf, size, zuk_jobid_index(job->jobId));
 }
 
 int getValue_prior(const struct jobInfoEnt *job, char *buf, int size)
 {
-    return job->jobPriority >= 1 ? putInt(buf, size, job->jobPriority) : putEmpty(buf, size);
+    return job->jobPriority >= 1 ? putValueInt(buf, size, job->jobPriority) : putEmpty(buf, size);
 }
 
 int getValue_resreqMinProc(const struct jobInfoEnt *job, char *buf, int size)
 {
     if (job->submit.numProcessors >= 1 && job->submit.maxNumProcessors >= 2)
-        return putInt(buf, size, job->submit.numProcessors);
+        return putValueInt(buf, size, job->submit.numProcessors);
     return putEmpty(buf, size);
 }
 
 int getValue_resreqMaxProc(const struct jobInfoEnt *job, char *buf, int size)
 {
-    return job->submit.maxNumProcessors >= 2 ? putInt(buf, size, job->submit.maxNumProcessors) : putEmpty(buf, size);
+    return job->submit.maxNumProcessors >= 2 ? putValueInt(buf, size, job->submit.maxNumProcessors) : putEmpty(buf, size);
 }
 
 int getValue_srcjobid(const struct jobInfoEnt *job, char *buf, int size)
 {
     if (highWord(job->srcJobId) >= 0)
-        return putText(buf, size, zuk_jobid2str(job->srcJobId));
+        return putValueText(buf, size, zuk_jobid2str(job->srcJobId));
     if (highWord(job->jobId) >= 0)
-        return putText(buf, size, zuk_jobid2str(job->jobId));
+        return putValueText(buf, size, zuk_jobid2str(job->jobId));
     return putEmpty(buf, size);
 }
 
 int getValue_dstjobid(const struct jobInfoEnt *job, char *buf, int size)
 {
-    return highWord(job->dstJobId) >= 0 ? putText(buf, size, zuk_jobid2str(job->dstJobId)) : putEmpty(buf, size);
+    return highWord(job->dstJobId) >= 0 ? putValueText(buf, size, zuk_jobid2str(job->dstJobId)) : putEmpty(buf, size);
 }
 
 /* ---- Other identity fields ------------------------------------------------- */
 
 int getValue_stat(const struct jobInfoEnt *job, char *buf, int size)
 {
-    return putText(buf, size, get_status(const_cast<struct jobInfoEnt *>(job)));
+    return putValueText(buf, size, get_status(const_cast<struct jobInfoEnt *>(job)));
 }
 
 int getValue_user(const struct jobInfoEnt *job, char *buf, int size)
 {
     char name[512];
     if (job->userName == NULL || getOSUserName_(job->userName, name, sizeof(name)) != 0)
-        putText(name, (int)sizeof(name), job->userName);
-    return putText(buf, size, name);
+        putValueText(name, (int)sizeof(name), job->userName);
+    return putValueText(buf, size, name);
 }
 
 int getValue_srcluster(const struct jobInfoEnt *job, char *buf, int size)
 {
     if (job->srcCluster != NULL && *job->srcCluster != '\0')
-        return putText(buf, size, job->srcCluster);
-    return putText(buf, size, the_local_cluster_name);
+        return putValueText(buf, size, job->srcCluster);
+    return putValueText(buf, size, the_local_cluster_name);
 }
 
 static int sigExtValue(const struct jobInfoEnt *job, const char *key, char *buf, int size)
@@ -286,7 +278,7 @@ static int sigExtValue(const struct jobInfoEnt *job, const char *key, char *buf,
     const struct jobSigExt *ext = &job->ext.sigExt;
     for (int i = 0; ext->kvs != NULL && i < ext->numkvs; i++)
         if (ext->kvs[i].key != NULL && strcmp(ext->kvs[i].key, key) == 0)
-            return putText(buf, size, ext->kvs[i].val);
+            return putValueText(buf, size, ext->kvs[i].val);
     return putEmpty(buf, size);
 }
 
@@ -304,7 +296,7 @@ int getValue_exReason(const struct jobInfoEnt *job, char *buf, int size)
 {
     if (job->status != 32 || job->exitInfo == -1 || job->exitInfo == 0)
         return putEmpty(buf, size);
-    return putText(buf, size, exitInfo2Str(job->exitInfo));
+    return putValueText(buf, size, exitInfo2Str(job->exitInfo));
 }
 
 int getValue_name(const struct jobInfoEnt *job, char *buf, int size)
@@ -315,7 +307,7 @@ int getValue_name(const struct jobInfoEnt *job, char *buf, int size)
     int index = zuk_jobid_index(job->jobId);
     const char *bracket = job->jobId != INVALID_JOB_ID && index != 0 ? vyd_strchr(name, '[') : NULL;
     if (bracket == NULL)
-        return putText(buf, size, name);
+        return putValueText(buf, size, name);
     return snprintf(buf, (size_t)size, "%.*s[%d]", (int)(bracket - name), name, index);
 }
 
@@ -366,7 +358,7 @@ int getExpandFileInfo(const struct jobInfoEnt *job, char *buf, const char *fileN
 {
     const char *expand = zukParams[ZP_ZUK_TARVO_EXPAND_JOBID].paramValue;
     if (fileName == NULL || expand == NULL || strcasecmp(expand, "y") != 0)
-        return putText(buf, size, fileName);
+        return putValueText(buf, size, fileName);
     size_t room = strlen(fileName) + 1;
     if (room < (size_t)size)
         room = (size_t)size;
@@ -381,7 +373,7 @@ int getExpandFileInfo(const struct jobInfoEnt *job, char *buf, const char *fileN
     replaceString(copy, "%J", number, size);
     snprintf(number, sizeof(number), "%d", zuk_jobid_index(job->jobId));
     replaceString(copy, "%I", number, size);
-    int n = putText(buf, size, copy);
+    int n = putValueText(buf, size, copy);
     free(copy);
     return n;
 }
@@ -409,19 +401,19 @@ int getValue_dirSCwd(const struct jobInfoEnt *job, char *buf, int size)
     if (dir == NULL || (job->aclMask & 0x2))
         return putEmpty(buf, size);
     if (dir[0] == '/' || dir[0] == '\\' || (dir[0] != '\0' && dir[1] == ':'))
-        return putText(buf, size, dir);
+        return putValueText(buf, size, dir);
     if (dir[0] == '\0')
-        return putText(buf, size, "$HOME");
+        return putValueText(buf, size, "$HOME");
     return snprintf(buf, (size_t)size, "$HOME/%s", dir);
 }
 
 int getValue_exCode(const struct jobInfoEnt *job, char *buf, int size)
 {
-    if (!isFinished(job->status) || job->exitStatus == 0 ||
+    if (!jobFinished_(job->status) || job->exitStatus == 0 ||
         strcmp(get_status(const_cast<struct jobInfoEnt *>(job)), "DONE") == 0)
         return putEmpty(buf, size);
     int code = (job->exitStatus >> 8) & 0xff;
-    return putInt(buf, size, code != 0 ? code : job->exitStatus & 0x7f);
+    return putValueInt(buf, size, code != 0 ? code : job->exitStatus & 0x7f);
 }
 
 int getValue_excptStat(const struct jobInfoEnt *job, char *buf, int size)
@@ -438,7 +430,7 @@ int getValue_excptStat(const struct jobInfoEnt *job, char *buf, int size)
             strcat(text, w.word);
         }
     }
-    putText(buf, size, text);
+    putValueText(buf, size, text);
     return 0;
 }
 
@@ -451,9 +443,9 @@ int getValue_aps(const struct jobInfoEnt *job, char *buf, int size)
         return sys == APS_LIMIT ? putEmpty(buf, size) : snprintf(buf, (size_t)size, "(%.2f)", sys);
     double v = job->apsValue;
     if (v >= APS_LIMIT)
-        return putText(buf, size, "> max");
+        return putValueText(buf, size, "> max");
     if (v <= -APS_LIMIT)
-        return putText(buf, size, "< min");
+        return putValueText(buf, size, "< min");
     return snprintf(buf, (size_t)size, "%.2f", v);
 }
 
@@ -469,7 +461,7 @@ const char *_timeFmt4FlexibleOutput(time_t t)
 
 static int putTime(char *buf, int size, bool shown, time_t t)
 {
-    return shown ? putText(buf, size, _timeFmt4FlexibleOutput(t)) : putEmpty(buf, size);
+    return shown ? putValueText(buf, size, _timeFmt4FlexibleOutput(t)) : putEmpty(buf, size);
 }
 
 static bool pendingOrPsusp(const struct jobInfoEnt *job)
@@ -524,7 +516,7 @@ int getValue_timePStart(const struct jobInfoEnt *job, char *buf, int size)
     char text[SCRATCH_LEN];
     if (localtime_r(&start, &tm) == NULL || strftime(text, sizeof(text), "%a %b %d %T %Y", &tm) == 0)
         return putEmpty(buf, size);
-    return putText(buf, size, text);
+    return putValueText(buf, size, text);
 }
 
 int getValue_runTime(const struct jobInfoEnt *job, char *buf, int size)
@@ -617,7 +609,7 @@ static int runFigure(const struct jobInfoEnt *job, char *buf, int size, enum run
         getComPercentage(text, e, l, j);
     else
         getDoneTimeFlex(text, e, l, job);
-    putText(buf, size, strcmp(text, NO_RUN_FIGURE) == 0 ? "" : text);
+    putValueText(buf, size, strcmp(text, NO_RUN_FIGURE) == 0 ? "" : text);
     return 0;
 }
 
@@ -717,7 +709,7 @@ const char *get_pendStateString(const struct jobInfoEnt *job)
 int getValue_pendState(const struct jobInfoEnt *job, char *buf, int size)
 {
     initTrackEligiblePendInfo();
-    return trackEligiblePendInfo ? putText(buf, size, get_pendStateString(job)) : putEmpty(buf, size);
+    return trackEligiblePendInfo ? putValueText(buf, size, get_pendStateString(job)) : putEmpty(buf, size);
 }
 
 int getValue_singlePendingReason(const struct jobInfoEnt *job, char *buf, int size)
@@ -740,11 +732,6 @@ int getValue_singlePendingReason(const struct jobInfoEnt *job, char *buf, int si
 
 /* ---- Memory and limits ------------------------------------------------------ */
 
-static bool unitConfigured(void)
-{
-    return unifiedUnit != 0 && unifiedUnit != -1;
-}
-
 static bool statusIs(int status, std::initializer_list<int> states)
 {
     for (int s : states)
@@ -766,13 +753,13 @@ static void scaledBytes(char *out, size_t n, int64_t kb, const char *pattern)
 static int putMemory(char *buf, int size, int64_t kb, bool rounded)
 {
     char text[SCRATCH_LEN];
-    if (unitConfigured())
+    if (unifiedUnitSet_())
         scaledBytes(text, sizeof(text), kb, "%g %cbytes");
     else if (kb < 1025)
         snprintf(text, sizeof(text), "%ld Kbytes", (long)kb);
     else
         snprintf(text, sizeof(text), "%ld Mbytes", (long)((rounded ? kb + 512 : kb) / 1024));
-    return putText(buf, size, text);
+    return putValueText(buf, size, text);
 }
 
 int getValue_mem(const struct jobInfoEnt *job, char *buf, int size)
@@ -821,7 +808,7 @@ static int putLimit(const struct jobInfoEnt *job, char *buf, int size, int index
     else
         return putEmpty(buf, size);
     char text[SCRATCH_LEN];
-    if (scale == LIMIT_PLAIN || !unitConfigured()) {
+    if (scale == LIMIT_PLAIN || !unifiedUnitSet_()) {
         snprintf(text, sizeof(text), "%lld K%s", (long long)value, suffix);
     } else if (scale == LIMIT_INT) {
         int64_t scaled = value;
@@ -834,7 +821,7 @@ static int putLimit(const struct jobInfoEnt *job, char *buf, int size, int index
         adjScaledLongInt2Float(value, unifiedUnit, &f, &unit);
         snprintf(text, sizeof(text), "%g %c%s", (double)f, ZOR_UNIT_C[unit], suffix);
     }
-    return putText(buf, size, text);
+    return putValueText(buf, size, text);
 }
 
 enum { LIMIT_FILE = 1, LIMIT_STACK = 3, LIMIT_CORE = 4, LIMIT_RSS = 5, LIMIT_SWAP = 8, LIMIT_RUN = 9,
@@ -876,7 +863,7 @@ int getValue_memLmt(const struct jobInfoEnt *job, char *buf, int size)
 int getValue_lmtProcess(const struct jobInfoEnt *job, char *buf, int size)
 {
     int l32 = job->submit.rLimits[LIMIT_PROCESS];
-    return l32 >= 1 ? putInt(buf, size, l32) : putEmpty(buf, size);
+    return l32 >= 1 ? putValueInt(buf, size, l32) : putEmpty(buf, size);
 }
 
 int getValue_lmtRunTime(const struct jobInfoEnt *job, char *buf, int size)
@@ -895,12 +882,12 @@ int getValue_lmtRunTime(const struct jobInfoEnt *job, char *buf, int size)
         snprintf(text, sizeof(text), "%1.1f", (double)limit / ((double)factor * 60.0));
     }
     const char *normHost = job->submit.hostSpec;
-    const char *absolute = extValue(job, SUBMIT_EXT_ABS_RUNLIMIT);
+    const char *absolute = submitExtText(job, SUBMIT_EXT_ABS_RUNLIMIT);
     if (normHost != NULL && *normHost != '\0' && absolute != NULL && strcmp(absolute, "N") == 0) {
         size_t n = strlen(text);
         snprintf(text + n, sizeof(text) - n, "/%s", normHost);
     }
-    return putText(buf, size, text);
+    return putValueText(buf, size, text);
 }
 
 /* ---- Hosts and slots -------------------------------------------------------- */
@@ -991,7 +978,7 @@ static int putHostList(const struct jobInfoEnt *job, char *buf, int size, enum h
         view.numAllocSlots = n;
         text = getToHost4SlotsWideFormat(&view, first.c_str(), groups);
     }
-    return putText(buf, size, text);
+    return putValueText(buf, size, text);
 }
 
 int getValue_hostExec(const struct jobInfoEnt *job, char *buf, int size)
@@ -1006,7 +993,7 @@ int getValue_allocSlot(const struct jobInfoEnt *job, char *buf, int size)
 
 int getValue_hostFrom(const struct jobInfoEnt *job, char *buf, int size)
 {
-    return putText(buf, size, shownHost(job->fromHost).c_str());
+    return putValueText(buf, size, shownHost(job->fromHost).c_str());
 }
 
 int getValue_hostFirst(const struct jobInfoEnt *job, char *buf, int size)
@@ -1016,7 +1003,7 @@ int getValue_hostFirst(const struct jobInfoEnt *job, char *buf, int size)
     execHosts(job, "getValue_hostFirst", "getFirstHost", &hosts, &n);
     if (pendingOrPsusp(job) || n < 1)
         return putEmpty(buf, size);
-    return putText(buf, size, shownHost(hosts[0]).c_str());
+    return putValueText(buf, size, shownHost(hosts[0]).c_str());
 }
 
 int getValue_hostNExec(const struct jobInfoEnt *job, char *buf, int size)
@@ -1030,7 +1017,7 @@ int getValue_hostNExec(const struct jobInfoEnt *job, char *buf, int size)
     struct nameList *groups = zuk_compressStrList(showHosts(&sh, hosts, n), n);
     if (groups == NULL)
         exit(99);
-    return putInt(buf, size, groups->count);
+    return putValueInt(buf, size, groups->count);
 }
 
 int getValue_slots(const struct jobInfoEnt *job, char *buf, int size)
@@ -1038,7 +1025,7 @@ int getValue_slots(const struct jobInfoEnt *job, char *buf, int size)
     char **hosts;
     int n;
     execHosts(job, "getValue_slots", "getFirstHost", &hosts, &n);
-    return pendingOrPsusp(job) ? putEmpty(buf, size) : putInt(buf, size, n);
+    return pendingOrPsusp(job) ? putEmpty(buf, size) : putValueInt(buf, size, n);
 }
 
 int getValue_askHosts(const struct jobInfoEnt *job, char *buf, int size)
@@ -1052,7 +1039,7 @@ int getValue_askHosts(const struct jobInfoEnt *job, char *buf, int size)
             text += ' ';
         text += job->submit.askedHosts[i] != NULL ? job->submit.askedHosts[i] : "";
     }
-    return putText(buf, size, text.c_str());
+    return putValueText(buf, size, text.c_str());
 }
 
 int getValue_fileHost(const struct jobInfoEnt *job, char *buf, int size)
@@ -1062,12 +1049,12 @@ int getValue_fileHost(const struct jobInfoEnt *job, char *buf, int size)
 
 int getValue_nallocSlot(const struct jobInfoEnt *job, char *buf, int size)
 {
-    return putInt(buf, size, job->numAllocSlots);
+    return putValueInt(buf, size, job->numAllocSlots);
 }
 
 int getValue_nreqSlot(const struct jobInfoEnt *job, char *buf, int size)
 {
-    return job->ext.numReqSlot > 0 ? putInt(buf, size, job->ext.numReqSlot) : putEmpty(buf, size);
+    return job->ext.numReqSlot > 0 ? putValueInt(buf, size, job->ext.numReqSlot) : putEmpty(buf, size);
 }
 
 /* ---- GPUs ------------------------------------------------------------------- */
@@ -1080,7 +1067,7 @@ static bool jobGpuReq(const struct jobInfoEnt *job, struct gpuReqEnt *req)
     const struct gpuJobData *alloc = job->ext.gpuAlloc;
     if (alloc == NULL || alloc->num_hosts < 1 || job->submit.submitExt == NULL)
         return false;
-    const char *text = extValue(job, KEY_GPU_REQ);
+    const char *text = submitExtText(job, KEY_GPU_REQ);
     if (text == NULL)
         return false;
     std::string copy = text;
@@ -1093,7 +1080,7 @@ int getValue_gpu_jexclusive(const struct jobInfoEnt *job, char *buf, int size)
     struct gpuReqEnt req;
     if (!jobGpuReq(job, &req))
         return putEmpty(buf, size);
-    return putText(buf, size, req.j_exclusive == 1 ? "yes" : "no");
+    return putValueText(buf, size, req.j_exclusive == 1 ? "yes" : "no");
 }
 
 int getValue_gpuMode(const struct jobInfoEnt *job, char *buf, int size)
@@ -1101,7 +1088,7 @@ int getValue_gpuMode(const struct jobInfoEnt *job, char *buf, int size)
     struct gpuReqEnt req;
     if (!jobGpuReq(job, &req))
         return putEmpty(buf, size);
-    return putText(buf, size, req.mode == 3 ? "exclusive_process" : "shared");
+    return putValueText(buf, size, req.mode == 3 ? "exclusive_process" : "shared");
 }
 
 int getValue_gpuNum(const struct jobInfoEnt *job, char *buf, int size)
@@ -1116,7 +1103,7 @@ int getValue_gpuNum(const struct jobInfoEnt *job, char *buf, int size)
         for (int t = 0; host->tdata != NULL && t < host->num_task; t++)
             sum += host->tdata[t].ngpus;
     }
-    return sum != 0 ? putInt(buf, size, sum) : putEmpty(buf, size);
+    return sum != 0 ? putValueInt(buf, size, sum) : putEmpty(buf, size);
 }
 
 int getValue_gpuAlloc(const struct jobInfoEnt *job, char *buf, int size)
@@ -1144,7 +1131,7 @@ int getValue_gpuAlloc(const struct jobInfoEnt *job, char *buf, int size)
             }
         }
     }
-    return putText(buf, size, text.c_str());
+    return putValueText(buf, size, text.c_str());
 }
 
 /* ---- Resource usage --------------------------------------------------------- */
@@ -1156,7 +1143,7 @@ static bool runningStatus(int status)
 
 static int putUsageTime(const struct jobInfoEnt *job, char *buf, int size, long seconds)
 {
-    if ((!runningStatus(job->status) && !isFinished(job->status)) || seconds < 0)
+    if ((!runningStatus(job->status) && !jobFinished_(job->status)) || seconds < 0)
         return putEmpty(buf, size);
     return putSeconds(buf, size, seconds);
 }
@@ -1180,7 +1167,7 @@ int getValue_idleFactor(const struct jobInfoEnt *job, char *buf, int size)
 
 int getValue_nthreads(const struct jobInfoEnt *job, char *buf, int size)
 {
-    return job->runRusage.nthreads > 0 ? putInt(buf, size, job->runRusage.nthreads) : putEmpty(buf, size);
+    return job->runRusage.nthreads > 0 ? putValueInt(buf, size, job->runRusage.nthreads) : putEmpty(buf, size);
 }
 
 int getValue_pids(const struct jobInfoEnt *job, char *buf, int size)
@@ -1223,7 +1210,7 @@ int getValue_vuskio(const struct jobInfoEnt *, char *buf, int size)
         text += ") ";
         text += line;
     }
-    return putText(buf, size, text.c_str());
+    return putValueText(buf, size, text.c_str());
 }
 
 int getValue_cpuUsed(const struct jobInfoEnt *job, char *buf, int size)
@@ -1245,12 +1232,12 @@ int getValue_cpuUsed(const struct jobInfoEnt *job, char *buf, int size)
         }
     }
     char text[SCRATCH_LEN];
-    if (isFinished(job->status) && job->numExecHosts >= 1 && t >= 0.0001f) {
+    if (jobFinished_(job->status) && job->numExecHosts >= 1 && t >= 0.0001f) {
         snprintf(text, sizeof(text), "%1.1f second(s)", (double)t);
         convertTimeFormat_float(text, t, time_format_change);
-        return putText(buf, size, text);
+        return putValueText(buf, size, text);
     }
-    if (!runningStatus(job->status) && !isFinished(job->status))
+    if (!runningStatus(job->status) && !jobFinished_(job->status))
         return putEmpty(buf, size);
     if (job->runRusage.utime == 0 && job->runRusage.stime == 0)
         return putEmpty(buf, size);
@@ -1263,7 +1250,7 @@ int getValue_cpuUsed(const struct jobInfoEnt *job, char *buf, int size)
 static std::string usageSize(int64_t kb)
 {
     char text[SCRATCH_LEN];
-    if (unitConfigured())
+    if (unifiedUnitSet_())
         scaledBytes(text, sizeof(text), kb, "%g%c bytes");
     else if (kb < 1025)
         snprintf(text, sizeof(text), "%ld Kbytes", (long)kb);
@@ -1550,5 +1537,5 @@ int getValue_hrusage(const struct jobInfoEnt *job, char *buf, int size)
             text += std::string(" PIDS(") + pids + ")";
         text += ";";
     }
-    return putText(buf, size, text.c_str());
+    return putValueText(buf, size, text.c_str());
 }

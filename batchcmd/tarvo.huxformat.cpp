@@ -11,6 +11,7 @@
 #include <string>
 
 #include "zuk.conn.h"
+#include "zuk.util.h"
 
 #define HUX_TEXT_LEN 4225
 #define HUX_PID_LINE_MAX 512
@@ -81,16 +82,11 @@ int getDoneTime_hux(char *buf, int estimate, int limit, struct jobInfoEnt *job)
     return 0;
 }
 
-static bool unitConfigured(void)
-{
-    return unifiedUnit != 0 && unifiedUnit != -1;
-}
-
 // One amount in kilobytes as MEM(...) or SWAP(...), by the display unit.
 static void appendAmount(std::string &line, const char *lead, const char *key, int64_t kb)
 {
     char buf[128];
-    if (unitConfigured()) {
+    if (unifiedUnitSet_()) {
         float value = 0;
         int unit = 0;
         adjScaledLongInt2Float(kb, unifiedUnit, &value, &unit);
@@ -175,7 +171,7 @@ static void printPids(const struct jobInfoEnt *job)
     prtLine(line);
 }
 
-static void printReasons(struct jobInfoEnt *job, struct jobInfoHead *head)
+static void printHuxReasons(struct jobInfoEnt *job, struct jobInfoHead *head)
 {
     const char *text = NULL;
     if (isPending(job)) {
@@ -303,7 +299,7 @@ void displayJobsWithHuxFormat(struct jobInfoEnt *job, struct jobInfoHead *head, 
         printItem("\nNTHREADS:%d", job->runRusage.nthreads);
     printPids(job);
     if (job->status & (JST_PEND | JST_PSUSP | JST_SSUSP | JST_USUSP))
-        printReasons(job, head);
+        printHuxReasons(job, head);
     if (job->status & (JST_RUN | JST_SSUSP | JST_USUSP))
         printHostUsage(job);
     putchar('\n');

@@ -13,6 +13,7 @@
 
 #include "lib.id.h"
 #include "zuk.dasreport.h"
+#include "zuk.util.h"
 
 char *Timer2String(float seconds)
 {
@@ -117,13 +118,7 @@ int jobIdWidth(void)
     return (int)w;
 }
 
-static bool paramIs(int key, const char *value)
-{
-    const char *v = zukParams[key].paramValue;
-    return v != NULL && strcasecmp(v, value) == 0;
-}
-
-static bool pending(int status)
+static bool pendingStatus(int status)
 {
     return (status & (JST_PEND | JST_PSUSP)) != 0;
 }
@@ -168,7 +163,7 @@ static void printHeader(const struct jobInfoEnt *job, int w, unsigned options, u
         fputs("   FINISH_TIME", stdout);
     if (Wflag) {
         fputs("  PROJ_NAME CPU_USED MEM SWAP PIDS START_TIME FINISH_TIME", stdout);
-        if (paramIs(ZP_ZUK_TARVO_DISPLAY_ENH, "y"))
+        if (zukParamIs_(ZP_ZUK_TARVO_DISPLAY_ENH, "y"))
             fputs(" SLOTS", stdout);
     }
     fputc('\n', stdout);
@@ -198,7 +193,7 @@ static void printUsageColumns(const struct jobInfoEnt *job)
         fputs(" - ", stdout);
     else
         printf(" %s", Time2String((time_t)job->endTime));
-    if (paramIs(ZP_ZUK_TARVO_DISPLAY_ENH, "y")) {
+    if (zukParamIs_(ZP_ZUK_TARVO_DISPLAY_ENH, "y")) {
         if (job->startTime != 0)
             printf(" %d", job->numExecHosts);
         else
@@ -240,7 +235,7 @@ static void buildLoadIndex(struct jobInfoEnt *job, unsigned options)
 static void printReasons(struct jobInfoEnt *job, struct jobInfoHead *head, unsigned options, unsigned options2)
 {
     bool wantPending = (options & QOPT_PEND) && (!(options2 & (QOPT2_PEND_ELIGIBLE | QOPT2_PEND_INELIGIBLE | QOPT2_PEND_SPLIT)) || (options2 & QOPT2_PEND_TRACKED));
-    if (pending(job->status) && wantPending) {
+    if (pendingStatus(job->status) && wantPending) {
         const char *text = zuk_pendreason_ex(reasonLevel, job, head, job->clusterId);
         fputs(text != NULL ? text : "", stdout);
         if (reasonLevel == 0 && text != NULL && strstr(text, "External scheduler reason") != NULL &&
@@ -308,7 +303,7 @@ void displayJobs(struct jobInfoEnt *job, struct jobInfoHead *head, unsigned opti
 
     int n = job->numExecHosts;
     const struct nameList *groups = NULL;
-    if (paramIs(ZP_ZUK_SHORT_HOSTLIST, "1") && n > 1) {
+    if (zukParamIs_(ZP_ZUK_SHORT_HOSTLIST, "1") && n > 1) {
         groups = zuk_compressStrList(job->execHosts, n);
         if (groups == NULL)
             exit(99);
@@ -320,7 +315,7 @@ void displayJobs(struct jobInfoEnt *job, struct jobInfoHead *head, unsigned opti
     i18n_ctime_r(zo_catd, 4, &submitted, submitText, (int)sizeof(submitText));
 
     char hostText[1100];
-    if (pending(job->status))
+    if (pendingStatus(job->status))
         hostText[0] = '\0';
     else if (n == 0 || job->execHosts == NULL)
         snprintf(hostText, sizeof(hostText), "   -   ");
@@ -354,7 +349,7 @@ void displayJobs(struct jobInfoEnt *job, struct jobInfoHead *head, unsigned opti
     const char *from = job->fromHost != NULL ? job->fromHost : "";
     struct jobRowTexts rt = {w, owner, status, queue, from, hostText, "", name, submitText, number, index};
     if (displayFormat == DISP_WIDE)
-        rt.wideHostText = pending(job->status) ? "   -    " : wideHosts(job, hostText, groups);
+        rt.wideHostText = pendingStatus(job->status) ? "   -    " : wideHosts(job, hostText, groups);
     // Summary rows show counters and nothing below them.
     if (printSummaryRow(job, &rt, options, options2, displayFormat))
         return;
@@ -391,7 +386,7 @@ void displayJobs(struct jobInfoEnt *job, struct jobInfoHead *head, unsigned opti
             if (Wflag) {
                 printf("%-7d %-7s %-5.5s %-10s %-11s %-11s %-10s %-14.14s", number, user, status, queue, from,
                        wide.c_str(), name.c_str(), Time2String((time_t)job->submitTime));
-            } else if (paramIs(ZP_ZUK_TARVO_DISPLAY_ENH, "y") && elementName) {
+            } else if (zukParamIs_(ZP_ZUK_TARVO_DISPLAY_ENH, "y") && elementName) {
                 std::string id = std::to_string(number) + "[" + std::to_string(index) + "]";
                 printf("%-7s %-7s %-5.5s %-10s %-11s %-11s %-10s %s\n", id.c_str(), user, status, queue, from,
                        wide.c_str(), name.c_str(), submitText);
@@ -406,7 +401,7 @@ void displayJobs(struct jobInfoEnt *job, struct jobInfoHead *head, unsigned opti
     if (Wflag)
         printUsageColumns(job);
 
-    if (!prio && !pending(job->status) && displayFormat != DISP_WIDE) {
+    if (!prio && !pendingStatus(job->status) && displayFormat != DISP_WIDE) {
         if (groups != NULL) {
             for (int i = 1; i < groups->count; i++) {
                 std::string g = std::to_string(groups->counts[i]) + "*" + groups->names[i];

@@ -18,6 +18,7 @@
 #include "lib.channel.h"
 #include "tarvo.flexiblevalues.h"
 #include "zuk.jobquery.h"
+#include "zuk.util.h"
 
 // Reply fields every format string asks for, and the pending reasons.
 #define FIELD_JOB_ID 0
@@ -45,12 +46,6 @@ struct recordLoop {
     int displayedVLJob;
     int displayedVmrJob;
 };
-
-static bool paramIsY(int row)
-{
-    const char *v = zukParams[row].paramValue;
-    return v != NULL && strcasecmp(v, "y") == 0;
-}
 
 // One no-job line with the query's filters.
 static void reportId(struct tarvoOptions *opt, int64_t jobId, const char *cluster, unsigned options, unsigned options2)
@@ -419,7 +414,7 @@ static int endOfRun(struct recordLoop *loop)
 
 static int overrideOptionsFor(const struct tarvoOptions *opt)
 {
-    if (!paramIsY(ZP_ZUK_GD_TARVO_DISABLE_HV_NAME))
+    if (!zukParamIs_(ZP_ZUK_GD_TARVO_DISABLE_HV_NAME, "y"))
         return -1;
     return (int)(opt->options | ((opt->options & QOPT_PEND) ? (unsigned)QOPT_RUN : 0u));
 }
@@ -720,7 +715,7 @@ static bool needsClassicQuery(struct tarvoOptions *opt)
     }
     if (opt->displayFormat == DISP_LONG || Wflag == 1 || opt->dataOption)
         classic = true;
-    if (paramIsY(ZP_ZUK_GD_TARVO_DISABLE_HV_NAME))
+    if (zukParamIs_(ZP_ZUK_GD_TARVO_DISABLE_HV_NAME, "y"))
         classic = true;
     return classic;
 }

@@ -205,7 +205,7 @@ const char **getValidGpuRscHeaders(struct gpuResourceValue *table, int n)
     return headers;
 }
 
-static int digits(int v)
+static int decimalDigits(int v)
 {
     int d = 1;
     for (; v >= 10; v /= 10)
@@ -226,7 +226,7 @@ void displayGpuRscValues(struct gpuResourceValue *table, int n, int ngpus, int i
         if ((flag1 || flag2) && text[0] != ' ')
             putchar(' ');
         if (ngpus >= 10)
-            for (int b = digits(ngpus) - digits(index); b > 0; b--)
+            for (int b = decimalDigits(ngpus) - decimalDigits(index); b > 0; b--)
                 putchar(' ');
         fputs(text, stdout);
     }

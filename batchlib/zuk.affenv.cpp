@@ -63,7 +63,7 @@ char *getAffBindList(const uint32_t *words, int count)
     return out;
 }
 
-static void setBit(uint32_t *mask, int words, int id)
+static void setMaskBit(uint32_t *mask, int words, int id)
 {
     if (id >= 0 && id < words * 32)
         mask[id / 32] |= 1u << (id % 32);
@@ -78,9 +78,9 @@ struct affInfo *getAffInfo(int count, const struct taskAffSpec *specs)
             continue;
         collected.valid = 1;
         for (int k = 0; k < t->numCpus; k++)
-            setBit(collected.cpuMask, AFF_CPU_WORDS, t->cpuIds[k]);
+            setMaskBit(collected.cpuMask, AFF_CPU_WORDS, t->cpuIds[k]);
         if (t->memBindPolicy != 0) {
-            setBit(collected.numaMask, AFF_NUMA_WORDS, t->numaId);
+            setMaskBit(collected.numaMask, AFF_NUMA_WORDS, t->numaId);
             if ((uint32_t)t->memBindPolicy > collected.maxMemPolicy)
                 collected.maxMemPolicy = (uint32_t)t->memBindPolicy;
         }
@@ -89,7 +89,7 @@ struct affInfo *getAffInfo(int count, const struct taskAffSpec *specs)
 }
 
 // Sets the variable to the list of the mask, "" when there is none.
-static void putList(const char *name, const uint32_t *words, int count)
+static void putMaskEnv(const char *name, const uint32_t *words, int count)
 {
     char *list = getAffBindList(words, count);
     putEnv(name, list != NULL ? list : "");
@@ -102,9 +102,9 @@ struct affInfo *setZUKAffEnv(int count, const struct taskAffSpec *specs)
     if (info == NULL)
         return NULL;
     batchCopy = *info;
-    putList("ZUK_BIND_CPU_LIST", batchCopy.cpuMask, AFF_CPU_WORDS);
+    putMaskEnv("ZUK_BIND_CPU_LIST", batchCopy.cpuMask, AFF_CPU_WORDS);
     if (batchCopy.maxMemPolicy != 0) {
-        putList("ZUK_BIND_MEM_LIST", batchCopy.numaMask, AFF_NUMA_WORDS);
+        putMaskEnv("ZUK_BIND_MEM_LIST", batchCopy.numaMask, AFF_NUMA_WORDS);
         putEnv("ZUK_BIND_MEM_POLICY", batchCopy.maxMemPolicy == 1 ? "localonly" : "localprefer");
     }
     return &batchCopy;
@@ -123,7 +123,7 @@ void setMPIAffEnv(int count, const struct taskAffSpec *specs, void *)
             continue;
         char name[32];
         snprintf(name, sizeof(name), "RM_CPUTASK%d", ++task);
-        putList(name, one->cpuMask, AFF_CPU_WORDS);
+        putMaskEnv(name, one->cpuMask, AFF_CPU_WORDS);
         if (one->maxMemPolicy > policy)
             policy = one->maxMemPolicy;
     }

@@ -3,6 +3,7 @@
 // words, the main reason, candidate and non-candidate hosts).
 #include "zuk.h"
 #include "zuk.pendtext.h"
+#include "zuk.util.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -19,7 +20,6 @@ enum {
 };
 
 static const char invalidMsg[] = "%s: The input parameters are invalid.";
-static const char failedMsg[] = "%s: %s() failed, %m.";
 
 // The working buffers behind the record zuk_getOneReason returns.
 static char *oneMsg;
@@ -50,7 +50,7 @@ struct reasonMessage *zuk_getOneReason(struct jobInfoHead *jInfoH, struct pendin
         oneObjMsg = (char *)calloc(REASON_TEXT_SIZE, 1);
         oneHost = (char *)calloc(REASON_HOST_SIZE, 1);
         if (oneMsg == NULL || oneObjMsg == NULL || oneHost == NULL) {
-            zo_syslog(LOG_ERR, failedMsg, "zuk_getOneReason", "calloc");
+            zo_syslog(LOG_ERR, failedSysMsg_, "zuk_getOneReason", "calloc");
             free(oneMsg);
             free(oneObjMsg);
             free(oneHost);
@@ -75,13 +75,13 @@ struct reasonMessage *zuk_getOneReason(struct jobInfoHead *jInfoH, struct pendin
     return &oneReason;
 }
 
-static char *copyText(const char *text)
+static char *copyReasonText(const char *text)
 {
     if (text == NULL)
         return NULL;
     char *copy = strdup(text);
     if (copy == NULL)
-        zo_syslog(LOG_ERR, failedMsg, "copyReasonMessage", "strdup");
+        zo_syslog(LOG_ERR, failedSysMsg_, "copyReasonMessage", "strdup");
     return copy;
 }
 
@@ -92,9 +92,9 @@ int copyReasonMessage(struct reasonMessage *to, const struct reasonMessage *from
         return -1;
     }
     to->reasonCode = from->reasonCode;
-    to->reasonText = copyText(from->reasonText);
-    to->objects = copyText(from->objects);
-    to->hostName = copyText(from->hostName);
+    to->reasonText = copyReasonText(from->reasonText);
+    to->objects = copyReasonText(from->objects);
+    to->hostName = copyReasonText(from->hostName);
     return 0;
 }
 
@@ -159,7 +159,7 @@ static void fillFromCode(struct reasonMessage *rec, const struct pendingReasonIn
     std::string msg, objects;
     pendEntryText_(info, code, NULL, msg, objects);
     rec->reasonCode = code;
-    rec->reasonText = copyText(msg.c_str());
+    rec->reasonText = copyReasonText(msg.c_str());
 }
 
 struct allLevelReason *zuk_getAllLevelReason(struct jobInfoEnt *job, struct jobInfoHead *jInfoH)
@@ -181,7 +181,7 @@ struct allLevelReason *zuk_getAllLevelReason(struct jobInfoEnt *job, struct jobI
     if (!reserveRecords(&level1Tab, &level1Cap, job->nReasons > 0 ? job->nReasons : 1) ||
         !reserveRecords(&level2Tab, &level2Cap, need2) || !reserveRecords(&level3Tab, &level3Cap, need3) ||
         (mainTab == NULL && (mainTab = (struct reasonMessage *)calloc(1, sizeof(*mainTab))) == NULL)) {
-        zo_syslog(LOG_ERR, failedMsg, "zuk_getAllLevelReason", "calloc");
+        zo_syslog(LOG_ERR, failedSysMsg_, "zuk_getAllLevelReason", "calloc");
         releaseAll();
         return NULL;
     }
@@ -191,7 +191,7 @@ struct allLevelReason *zuk_getAllLevelReason(struct jobInfoEnt *job, struct jobI
         freeReasonMessage(&level1Tab[i]);
         level1Tab[i].reasonCode = job->reasonTb[i] & 0xffff;
         level1Tab[i].reasonText =
-            copyText(zuk_pendreason(1, &job->reasonTb[i], NULL, ld, -1));
+            copyReasonText(zuk_pendreason(1, &job->reasonTb[i], NULL, ld, -1));
     }
     allReasons.numLevel1 = job->nReasons > 0 && job->reasonTb != NULL ? job->nReasons : 0;
     allReasons.level1 = level1Tab;

@@ -25,7 +25,7 @@
 static char *resTermBuf = NULL;
 static char *altTermBuf = NULL;
 
-static char *skipBlanks(char *p)
+static char *skipWhiteSpace(char *p)
 {
     while (isspace((unsigned char)*p))
         p++;
@@ -106,15 +106,15 @@ static int readTermHead(char **cursor, char **digits, char **digitsEnd)
         p++;
     *digitsEnd = p;
     if (*digitsEnd != *digits) {
-        p = skipBlanks(p);
+        p = skipWhiteSpace(p);
         if (*p != '*')
             return -1;
         p++;
     }
-    p = skipBlanks(p);
+    p = skipWhiteSpace(p);
     if (*p != '{')
         return -1;
-    *cursor = skipBlanks(p + 1);
+    *cursor = skipWhiteSpace(p + 1);
     return 0;
 }
 
@@ -209,7 +209,7 @@ int extractGlobalSame_r(char *resReq, char **same)
         *same = my_strndup(resReq, (size_t)(firstOpen - resReq));
         blankRange(resReq, firstOpen);
     } else {
-        if (*skipBlanks(resReq) != '{')
+        if (*skipWhiteSpace(resReq) != '{')
             return -1;
         *same = my_strndup(lastClose + 1, strlen(lastClose + 1));
         blankRange(lastClose + 1, lastClose + 1 + strlen(lastClose + 1));
@@ -232,7 +232,7 @@ int getNextResTerm_r(char *pos, int *count, char **term, char **next)
         debugEmpty("getNextResTerm_r()");
         return -1;
     }
-    char *p = skipBlanks(pos);
+    char *p = skipWhiteSpace(pos);
     if (*p == '-')
         return -1;
     char *digits, *digitsEnd;
@@ -275,7 +275,7 @@ static int checkCompoundTerms(char *resReq, float maxMemVal[2], int options, cha
     int total = 0;
     int sawCountless = 0;
     while (*pos != '\0') {
-        pos = skipBlanks(pos);
+        pos = skipWhiteSpace(pos);
         int count;
         char *term, *next;
         if (getNextResTerm_r(pos, &count, &term, &next) != 0)
@@ -293,12 +293,12 @@ static int checkCompoundTerms(char *resReq, float maxMemVal[2], int options, cha
             debugFailed(COMPOUND_LABEL, "genRTreeNode_r");
             return -1;
         }
-        pos = skipBlanks(next);
+        pos = skipWhiteSpace(next);
         if (*pos == '\0')
             break;
         if (*pos != '+')
             return -1;
-        pos = skipBlanks(pos + 1);
+        pos = skipWhiteSpace(pos + 1);
         if (*pos == '\0')
             return -1;
     }
@@ -430,7 +430,7 @@ int extractGlobalSame4Alt_r(char *pos, char **same)
     int ok = *same != NULL && checkResReqStr_r(outerOpen) == RESREQ_COMPOUND && isGlobalSame_r(*same);
     if (ok) {
         // {same[x] {{a}}} leaves the simple term a.
-        char *first = skipBlanks(outerOpen);
+        char *first = skipWhiteSpace(outerOpen);
         char *last = strrchr(outerOpen, '}');
         if (*first == '{' && last != NULL) {
             *first = ' ';
@@ -455,10 +455,10 @@ int getNextAlternativeResTerm_r(char *pos, int *count, int *delay, char **term, 
         debugEmpty(ALTERNATIVE_LABEL);
         return -1;
     }
-    char *p = skipBlanks(pos);
+    char *p = skipWhiteSpace(pos);
     if (*p != '{')
         return -1;
-    char *inner = skipBlanks(p + 1);
+    char *inner = skipWhiteSpace(p + 1);
 
     // Counted sub-terms begin with digits, '*' and '{'.
     char *q = inner;
@@ -466,8 +466,8 @@ int getNextAlternativeResTerm_r(char *pos, int *count, int *delay, char **term, 
         q++;
     int counted = q != inner;
     if (counted) {
-        q = skipBlanks(q);
-        counted = *q == '*' && *skipBlanks(q + 1) == '{';
+        q = skipWhiteSpace(q);
+        counted = *q == '*' && *skipWhiteSpace(q + 1) == '{';
     }
     char *termFrom = inner, *termTo = NULL, *altClose = NULL;
     *count = -1;
@@ -495,9 +495,9 @@ int getNextAlternativeResTerm_r(char *pos, int *count, int *delay, char **term, 
             } else
                 *count = -1;
             lastClose = close;
-            p = skipBlanks(close + 1);
+            p = skipWhiteSpace(close + 1);
             if (*p == '+') {
-                p = skipBlanks(p + 1);
+                p = skipWhiteSpace(p + 1);
                 continue;
             }
             if (*p != '}')
@@ -510,11 +510,11 @@ int getNextAlternativeResTerm_r(char *pos, int *count, int *delay, char **term, 
             termTo = lastClose + 1;
         }
     }
-    p = skipBlanks(altClose + 1);
+    p = skipWhiteSpace(altClose + 1);
     *delay = -1;
     *next = altClose + 1;
     if (*p == '@') {
-        char *digits = skipBlanks(p + 1);
+        char *digits = skipWhiteSpace(p + 1);
         char *digitsEnd = digits;
         while (isdigit((unsigned char)*digitsEnd))
             digitsEnd++;
@@ -559,7 +559,7 @@ static int checkAlternatives(char *resReq, float maxMemVal[2], int options, char
     int previous = 0;
     int first = 1;
     while (*pos != '\0') {
-        pos = skipBlanks(pos);
+        pos = skipWhiteSpace(pos);
         if (DEBUG_ON())
             zo_syslog(LOG_DEBUG2, "%s: pRes=<%s>", ALTERNATIVE_LABEL, pos);
         free(*same);
@@ -586,12 +586,12 @@ static int checkAlternatives(char *resReq, float maxMemVal[2], int options, char
             return -1;
         previous = current;
         first = 0;
-        pos = skipBlanks(next);
+        pos = skipWhiteSpace(next);
         if (*pos == '\0')
             break;
         if (pos[0] != '|' || pos[1] != '|')
             return -1;
-        pos = skipBlanks(pos + 2);
+        pos = skipWhiteSpace(pos + 2);
         if (*pos == '\0')
             return -1;
     }

@@ -296,11 +296,6 @@ const fieldDefault fieldDefaults[] = {
     {P(GLOBAL_LIMITS), DEF_INT, 0, NULL},
 };
 
-template <typename T> T *member(struct parameterInfo *param, size_t offset)
-{
-    return (T *)((char *)param + offset);
-}
-
 // ---- Integer keywords -----------------------------------------------------
 
 // Range of a keyword's number and the lower bound its message shows.
@@ -526,7 +521,7 @@ int doIntParam(const paramPlace &at, int index, const char *key, const char *val
         return 0;
     }
     struct parameterInfo *param = pConf->param;
-    int *field = member<int>(param, row->offset);
+    int *field = paramField_<int>(param, row->offset);
     switch (row->action) {
     case INT_STORE:
         *field = n;
@@ -566,7 +561,7 @@ int doIntParam(const paramPlace &at, int index, const char *key, const char *val
         *field = n < CHUNK_MINUTES_MAX ? n * 60 : PARAM_INT_MAX;
         break;
     case INT_MEGABYTES:
-        *member<int64_t>(param, row->offset) = (int64_t)n * MEGABYTE;
+        *paramField_<int64_t>(param, row->offset) = (int64_t)n * MEGABYTE;
         break;
     case INT_KVD_REFRESH:
         break;
@@ -672,16 +667,16 @@ void initParameterInfo(struct parameterInfo *param)
     for (const fieldDefault &d : fieldDefaults) {
         switch (d.type) {
         case DEF_INT:
-            *member<int>(param, d.offset) = (int)d.number;
+            *paramField_<int>(param, d.offset) = (int)d.number;
             break;
         case DEF_INT64:
-            *member<int64_t>(param, d.offset) = (int64_t)d.number;
+            *paramField_<int64_t>(param, d.offset) = (int64_t)d.number;
             break;
         case DEF_FLOAT:
-            *member<float>(param, d.offset) = (float)d.number;
+            *paramField_<float>(param, d.offset) = (float)d.number;
             break;
         case DEF_TEXT:
-            *member<char *>(param, d.offset) = putstr_(d.text);
+            *paramField_<char *>(param, d.offset) = putstr_(d.text);
             break;
         }
     }

@@ -19,7 +19,6 @@
 namespace {
 
 constexpr size_t CU_TYPE_NAME_MAX = 59;
-constexpr int OFFICIAL_NAME_LEN = 1025;
 const char typeForbidden[] = "@%()[],'\";:#*-";
 const char nameForbidden[] = "@%()[],'\";:#*";
 

@@ -12,10 +12,11 @@
 #include "zo.h"
 #include "zuk.conf.h"
 #include "zuk.h"
+#include "zuk.util.h"
 
 namespace {
 
-const char fn[] = "checkCU_memberRegExp";
+const char cuPatternFn[] = "checkCU_memberRegExp";
 
 void noMemoryIn(const char *where, const char *call)
 {
@@ -37,11 +38,6 @@ template <typename Fn> int eachWord(const char *text, Fn visit)
             return r;
     }
     return 0;
-}
-
-bool present(const char *handle)
-{
-    return handle != NULL && handle[0] != '\0';
 }
 
 bool isPlainUnit(const struct groupInfoEnt *grp)
@@ -201,7 +197,7 @@ int hasCU_aHostWithNegExp(struct groupInfoEnt *unit, const char *name)
 {
     if (excludeByConf(unit->origMemberList, name))
         return 1;
-    return present(unit->excludeRegExp) && checkCU_regExp(unit->excludeRegExp, name) == 1 ? 1 : 0;
+    return present_(unit->excludeRegExp) && checkCU_regExp(unit->excludeRegExp, name) == 1 ? 1 : 0;
 }
 
 using groupPath = std::unordered_set<const struct groupInfoEnt *>;
@@ -313,10 +309,10 @@ int checkCU_memberRegExp(char **value, struct groupInfoEnt *unit, const char *fn
     std::string asWritten = *value;
     int rc = parseCU_memberRegExp(value, unit, groups, numGroups);
     if (rc < 0) {
-        displayCU_warningOverMember(fname, lineNum, fn, unit, asWritten.c_str(), rc, 0x2, NULL);
+        displayCU_warningOverMember(fname, lineNum, cuPatternFn, unit, asWritten.c_str(), rc, 0x2, NULL);
         return rc;
     }
-    if (!present(unit->includeRegExp) && !present(unit->excludeRegExp) && !tilde)
+    if (!present_(unit->includeRegExp) && !present_(unit->excludeRegExp) && !tilde)
         return 0;
 
     accepted out;
@@ -324,10 +320,10 @@ int checkCU_memberRegExp(char **value, struct groupInfoEnt *unit, const char *fn
     auto candidate = [&](const char *name, int (*take)(struct groupInfoEnt *, const char *, accepted &, char **)) {
         int r = take(unit, name, out, &bad);
         if (r < 0 && r != -1)
-            displayCU_warningOverMember(fname, lineNum, fn, unit, name, r, 0x2, bad);
+            displayCU_warningOverMember(fname, lineNum, cuPatternFn, unit, name, r, 0x2, bad);
         return r;
     };
-    if (present(unit->includeRegExp)) {
+    if (present_(unit->includeRegExp)) {
         const char *self = unit->group != NULL ? unit->group : "";
         if (unit->cuType == 1) {
             for (int i = 0; i < numGroups; i++) {
@@ -362,11 +358,11 @@ int checkCU_memberRegExp(char **value, struct groupInfoEnt *unit, const char *fn
         if (r == -1)
             return -1;
         if (r < 0)
-            displayCU_warningOverMember(fname, lineNum, fn, unit, w, r, 0, bad);
+            displayCU_warningOverMember(fname, lineNum, cuPatternFn, unit, w, r, 0, bad);
         return 0;
     });
     if (rc < 0)
         return rc;
-    replaceValue(value, out.text, fn);
+    replaceValue(value, out.text, cuPatternFn);
     return 0;
 }

@@ -30,7 +30,7 @@ int haveCondHG;
 
 namespace {
 
-const char fn[] = "do_Groups";
+const char groupsFn[] = "do_Groups";
 
 enum groupColumn { GC_NAME, GC_MEMBER, GC_SHARES, GC_FS_POLICY, GC_CONDENSE, GC_ADMIN, GC_PRIORITY, GC_TYPE, GC_ROWS };
 
@@ -57,10 +57,10 @@ char *runProgram(int type, const char *group, programRuns &runs)
                          runs.times, [&] { return runTundel_(type == USER_GRP ? "-u" : "-m", group, NULL); });
 }
 
-// Visits the blank-separated words of a text until fn answers non-zero.
+// Visits the blank-separated words of a text until groupsFn answers non-zero.
 // The word lives on the heap: nested groups recurse through here once per
 // level, and a chain of groups may be as deep as the table is long.
-template <typename Fn> int eachWord(const char *text, Fn fn)
+template <typename Fn> int eachGroupWord(const char *text, Fn fn)
 {
     if (text == NULL)
         return 0;
@@ -99,7 +99,7 @@ int allInField(const char *word, int type, visitSet &path)
         return 0;
     if (!path.insert(word).second)
         return -1;
-    int r = eachWord(grp->memberList, [&](const char *w) { return allInField(w, type, path); });
+    int r = eachGroupWord(grp->memberList, [&](const char *w) { return allInField(w, type, path); });
     if (r == 0)
         path.erase(word);
     return r;
@@ -108,7 +108,7 @@ int allInField(const char *word, int type, visitSet &path)
 int checkForTilde(const char *text)
 {
     bool any = false;
-    int other = eachWord(text, [&](const char *w) {
+    int other = eachGroupWord(text, [&](const char *w) {
         any = true;
         return w[0] != '~' ? 1 : 0;
     });
@@ -119,13 +119,13 @@ int asteriskAllField(const char *text, int type, visitSet &path)
 {
     if (searchAsterik(text) || checkForTilde(text))
         return 1;
-    return eachWord(text, [&](const char *w) {
+    return eachGroupWord(text, [&](const char *w) {
         struct groupInfoEnt *grp = groupOfType(w, type);
         if (grp == NULL)
             return 0;
         if (!path.insert(w).second)
             return -1;
-        int r = eachWord(grp->memberList, [&](const char *m) { return asteriskAllField(m, type, path); });
+        int r = eachGroupWord(grp->memberList, [&](const char *m) { return asteriskAllField(m, type, path); });
         path.erase(w);
         return r;
     });
@@ -133,7 +133,7 @@ int asteriskAllField(const char *text, int type, visitSet &path)
 
 int allRemoteField(const char *text, visitSet &path)
 {
-    return eachWord(text, [&](const char *w) {
+    return eachGroupWord(text, [&](const char *w) {
         if (strcmp(w, "allremote") == 0)
             return 1;
         struct groupInfoEnt *grp = getHGrpData(w);
@@ -182,7 +182,7 @@ int isInGroupsAdminMember(const char *name, struct groupInfoEnt **groups, int co
 int isAllInGroupMemberList(const char *list, int type)
 {
     visitSet path;
-    return eachWord(list, [&](const char *w) { return allInField(w, type, path); });
+    return eachGroupWord(list, [&](const char *w) { return allInField(w, type, path); });
 }
 
 int isAsteriskAllInGroup(const char *value, int type)
@@ -280,8 +280,8 @@ const char *fileOf(const sectionRead &s)
     return curConfFile(s.conf);
 }
 
-void refuse(int level, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
-void refuse(int level, const char *fmt, ...)
+void groupWarning(int level, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+void groupWarning(int level, const char *fmt, ...)
 {
     va_list ap;
     va_start(ap, fmt);
@@ -349,38 +349,38 @@ lineResult lineTail(sectionRead &s, struct groupInfoEnt *grp, struct keymap *key
         if (s.type != USER_GRP &&
             (strcmp(grp->memberList, "all") == 0 || isAllInGroupMemberList(grp->memberList, s.type) ||
              isAsteriskAllInGroup(member, s.type))) {
-            refuse(LOG_WARNING,
+            groupWarning(LOG_WARNING,
                    "%s: FILE %s at line %d: You defined the keyword \"all\" as the group member for group <%s>. "
                    "For security reasons, you cannot assign an administrator when a group is defined with "
                    "\"all\". The administrative privileges for this group will be ignored.",
-                   fn, file, line, grp->group);
+                   groupsFn, file, line, grp->group);
             return LINE_NEXT;
         }
         if (searchAllRemoteInGroup(member, s.type)) {
-            refuse(LOG_WARNING,
+            groupWarning(LOG_WARNING,
                    "%s: FILE %s at line %d: You defined the keyword \"allremote\" as the group member for group "
                    "<%s>. For security reasons, you cannot assign an administrator when a group is defined with "
                    "\"allremote\". The administrative privileges for this group will be ignored.",
-                   fn, file, line, grp->group);
+                   groupsFn, file, line, grp->group);
             return LINE_NEXT;
         }
     }
     if (keys[GC_ADMIN].position >= 0 && admin != NULL && admin[0] != '\0') {
         if (strchr(admin, '*') != NULL) {
-            refuse(LOG_WARNING,
+            groupWarning(LOG_WARNING,
                    "%s: FILE %s at line %d: You cannot use an asterisk (*) wildcard character in the GROUP_ADMIN "
                    "in group <%s>. The administrative privileges for this group will be ignored.",
-                   fn, file, line, grp->group);
+                   groupsFn, file, line, grp->group);
             return LINE_NEXT;
         }
         int fatal = eachAdminEntry(admin, [&](const std::string &entry) {
             size_t open = entry.find('[');
             size_t len = open != std::string::npos ? open : entry.size();
             if (len >= ADMIN_NAME_MAX) {
-                refuse(LOG_WARNING,
+                groupWarning(LOG_WARNING,
                        "%s: File %s at line %d: The user/group name <%s> in GROUP_ADMIN cannot be longer than %d "
                        "characters. Ignoring.",
-                       fn, file, line, entry.c_str(), MAX_GROUP_NAME_LEN);
+                       groupsFn, file, line, entry.c_str(), MAX_GROUP_NAME_LEN);
                 return 0;
             }
             if (!zuk_addAdminMember(grp, entry.c_str(), file, line, 0, NULL) && zukerrno == ZUKE_NO_MEM)
@@ -393,8 +393,8 @@ lineResult lineTail(sectionRead &s, struct groupInfoEnt *grp, struct keymap *key
     const char *policy = keys[GC_FS_POLICY].value;
     if (s.type == USER_GRP && policy != NULL && policy[0] != '\0') {
         if (grp->numUserShares == 0) {
-            refuse(LOG_WARNING, "%s: File %s at line %d: FS_POLICY is ignored because USER_SHARES is not configured.",
-                   fn, file, line);
+            groupWarning(LOG_WARNING, "%s: File %s at line %d: FS_POLICY is ignored because USER_SHARES is not configured.",
+                   groupsFn, file, line);
             return LINE_NEXT;
         }
         char **words = NULL;
@@ -408,10 +408,10 @@ lineResult lineTail(sectionRead &s, struct groupInfoEnt *grp, struct keymap *key
     if (priority != NULL && priority[0] != '\0') {
         grp->priority = my_atoi(priority, ZUK_NO_LIMIT, -1);
         if (grp->priority == ZUK_NO_LIMIT) {
-            refuse(LOG_ERR,
+            groupWarning(LOG_ERR,
                    "%s: File %s at line %d: The value (<%s>) for key %s must be an integer between 0 and %d. "
                    "Ignoring key...",
-                   fn, file, line, priority, "PRIORITY", ZUK_NO_LIMIT - 1);
+                   groupsFn, file, line, priority, "PRIORITY", ZUK_NO_LIMIT - 1);
         }
     } else {
         grp->priority = 0;
@@ -448,7 +448,7 @@ bool splitPatterns(const char *name, char **member, char **include, char **exclu
             }
         }
         if (!again || zukerrno == ZUKE_BAD_REGEXP) {
-            zo_syslog(LOG_WARNING, "%s: File %s at line %d: Invalid regular expression <%s>; ignoring line", fn,
+            zo_syslog(LOG_WARNING, "%s: File %s at line %d: Invalid regular expression <%s>; ignoring line", groupsFn,
                       fileOf(s), *s.lineNum, *member);
             zukerrno = ZUKE_CONF_WARNING;
             free(rewritten);
@@ -479,7 +479,7 @@ int resolveExclusions(const sectionRead &s, const char *name, const std::string 
     } else if (rc == 0) {
         if (!hasInclude) {
             zo_syslog(LOG_WARNING, "%s: File %s at line %d: there are no hosts found to exclude, replaced with '%s'",
-                      fn, fileOf(s), *s.lineNum, replaced != NULL ? replaced : "");
+                      groupsFn, fileOf(s), *s.lineNum, replaced != NULL ? replaced : "");
             zukerrno = ZUKE_CONF_WARNING;
         }
     } else if (rc == -1) {
@@ -487,7 +487,7 @@ int resolveExclusions(const sectionRead &s, const char *name, const std::string 
         return -1;
     } else {
         bool keep = false;
-        eachWord(*member, [&](const char *w) {
+        eachGroupWord(*member, [&](const char *w) {
             if (strcmp(w, "allremote") == 0)
                 *allRemote = 1;
             keep = keep || strcmp(w, "allremote") == 0 || strcmp(w, "*") == 0;
@@ -496,9 +496,9 @@ int resolveExclusions(const sectionRead &s, const char *name, const std::string 
         if (keep)
             return 0;
         if (rc == -3)
-            zo_syslog(LOG_WARNING, "%s: '%s': '%s' The result is that all the hosts are to be excluded.", fn, name,
+            zo_syslog(LOG_WARNING, "%s: '%s': '%s' The result is that all the hosts are to be excluded.", groupsFn, name,
                       asWritten.c_str());
-        refuse(LOG_WARNING, "%s: File %s at line %d: No valid member in group <%s>; ignoring line", fn, fileOf(s),
+        groupWarning(LOG_WARNING, "%s: File %s at line %d: No valid member in group <%s>; ignoring line", groupsFn, fileOf(s),
                *s.lineNum, name);
         return rc;
     }
@@ -522,7 +522,7 @@ int getValidCUMember(struct groupInfoEnt *unit, const char *text)
             list += ' ';
         }
     };
-    eachWord(text, [&](const char *w) {
+    eachGroupWord(text, [&](const char *w) {
         if (isRegExp(w))
             return 0;
         if (w[0] != '~') {
@@ -571,30 +571,30 @@ cuResult checkUnit(sectionRead &s, struct keymap *keys, struct groupInfoEnt *grp
             zo_syslog(LOG_WARNING,
                       "%s: File %s at line %d: The compute unit name <%s> is not valid. No host partition name is "
                       "allowed. Ignoring line.",
-                      fn, file, lineNo, name);
+                      groupsFn, file, lineNo, name);
         else if (rc == -9)
             zo_syslog(LOG_WARNING,
                       "%s: File %s at line %d: The compute unit name <%s> is not valid. No special characters are "
                       "allowed. Ignoring line.",
-                      fn, file, lineNo, name);
+                      groupsFn, file, lineNo, name);
         zukerrno = ZUKE_CONF_WARNING;
         dropLast(s, grp);
         return CU_REFUSED;
     }
     const char *type = keys[GC_TYPE].value;
     if (type == NULL || type[0] == '\0') {
-        refuse(LOG_WARNING,
+        groupWarning(LOG_WARNING,
                "%s: File %s at line %d: The type column in the ComputeUnit section is not specified. Ignoring line.",
-               fn, file, lineNo);
+               groupsFn, file, lineNo);
         dropLast(s, grp);
         return CU_REFUSED;
     }
     int index = 0;
     if (!checkCU_type(type, file, lineNo, s.options, &index)) {
-        refuse(LOG_WARNING,
+        groupWarning(LOG_WARNING,
                "%s: File %s at line %d: The type <%s> in the ComputeUnit section is not found in COMPUTE_UNIT_TYPES "
                "(zuk.params). Ignoring line.",
-               fn, file, lineNo, type);
+               groupsFn, file, lineNo, type);
         dropLast(s, grp);
         return CU_REFUSED;
     }
@@ -609,7 +609,7 @@ cuResult checkUnit(sectionRead &s, struct keymap *keys, struct groupInfoEnt *grp
         zo_syslog(LOG_WARNING,
                   "%s: File %s at line %d: The type <%s> is not a leaf node and some child nodes do not contain a "
                   "host or host group. Check the order defined in COMPUTE_UNIT_TYPES (zuk.params). Ignoring line.",
-                  fn, file, lineNo, type);
+                  groupsFn, file, lineNo, type);
     dropLast(s, grp);
     if (rc == -1) {
         zukerrno = ZUKE_NO_MEM;
@@ -625,42 +625,42 @@ bool readLine(sectionRead &s, struct keymap *keys, char *line)
     const char *file = fileOf(s);
     int lineNo = *s.lineNum;
     if (mapValues(keys, line) < 0) {
-        refuse(LOG_ERR, "%s: File %s at line %d: Values do not match keys in %s section; ignoring line", fn, file,
+        groupWarning(LOG_ERR, "%s: File %s at line %d: Values do not match keys in %s section; ignoring line", groupsFn, file,
                lineNo, s.section);
         return true;
     }
     const char *name = keys[GC_NAME].value;
     if (name == NULL) {
-        refuse(LOG_WARNING, "%s: File %s at line %d: Group name is mandatory; ignoring line", fn, file, lineNo);
+        groupWarning(LOG_WARNING, "%s: File %s at line %d: Group name is mandatory; ignoring line", groupsFn, file, lineNo);
         return true;
     }
     if (reservedName(name)) {
-        refuse(LOG_WARNING,
+        groupWarning(LOG_WARNING,
                "%s: File %s at line %d: Group name <%s> conflicts with reserved word <all/default/others/allremote>; "
                "ignoring line",
-               fn, file, lineNo, name);
+               groupsFn, file, lineNo, name);
         return true;
     }
     size_t nameLen = strlen(name);
     if (nameLen > MAX_GROUP_NAME_LEN) {
-        refuse(LOG_WARNING, "%s: File %s at line %d: %s <%s> cannot be longer than %d characters. Ignoring line.", fn,
+        groupWarning(LOG_WARNING, "%s: File %s at line %d: %s <%s> cannot be longer than %d characters. Ignoring line.", groupsFn,
                file, lineNo, s.kind == SK_CU ? "The compute unit name" : "The group name", name, MAX_GROUP_NAME_LEN);
         return true;
     }
     if (s.type == USER_GRP) {
         const char *slash = strchr(name, '/');
         if (strcmp(name, "/") == 0 || (slash != NULL && slash != name + nameLen - 1)) {
-            refuse(LOG_WARNING,
+            groupWarning(LOG_WARNING,
                    "%s: File %s at line %d: User group name <%s> cannot contain '/' except at the end of the name. "
                    "Ignoring line.",
-                   fn, file, lineNo, name);
+                   groupsFn, file, lineNo, name);
             return true;
         }
     } else {
         const char *bad = strpbrk(name, "[]");
         if (bad != NULL) {
-            refuse(LOG_WARNING, "%s: File %s at line %d:  Invalid character <%c> is used in group name <%s>. Ignoring line.",
-                   fn, file, lineNo, *bad, name);
+            groupWarning(LOG_WARNING, "%s: File %s at line %d:  Invalid character <%c> is used in group name <%s>. Ignoring line.",
+                   groupsFn, file, lineNo, *bad, name);
             return true;
         }
     }
@@ -689,18 +689,18 @@ bool readLine(sectionRead &s, struct keymap *keys, char *line)
 
     if (s.options != 0) {
         if (s.type == USER_GRP && getpwzoruserEnh(name) != NULL) {
-            refuse(LOG_WARNING, "%s: File %s at line %d: Group name <%s> conflicts with user login name; ignoring line",
-                   fn, file, lineNo, name);
+            groupWarning(LOG_WARNING, "%s: File %s at line %d: Group name <%s> conflicts with user login name; ignoring line",
+                   groupsFn, file, lineNo, name);
             return true;
         }
         if (s.type != USER_GRP && isHostName(name)) {
-            refuse(LOG_WARNING, "%s: File %s at line %d: Group name <%s> conflicts with host name; ignoring line", fn,
+            groupWarning(LOG_WARNING, "%s: File %s at line %d: Group name <%s> conflicts with host name; ignoring line", groupsFn,
                    file, lineNo, name);
             return true;
         }
         if (getGrpData(s.groups, name, *s.count) != NULL) {
-            refuse(LOG_WARNING,
-                   "%s: File %s at line %d: Group name <%s> cannot be specified more than once; ignoring line.", fn,
+            groupWarning(LOG_WARNING,
+                   "%s: File %s at line %d: Group name <%s> cannot be specified more than once; ignoring line.", groupsFn,
                    file, lineNo, name);
             return true;
         }
@@ -710,11 +710,11 @@ bool readLine(sectionRead &s, struct keymap *keys, char *line)
                                  isEarlierAdmin(s, name)
                            : isInGroupsMember(name, s.groups, *s.count, &hAllMemberTab);
     if (memberClash) {
-        refuse(LOG_WARNING,
+        groupWarning(LOG_WARNING,
                "%s: File %s at line %d: You specified a user group with the same name as a group member that may be "
                "an unknown user account or windows user account. This user group will be ignored until you changed "
                "the name of user group <%s> to resolve this problem. ",
-               fn, file, lineNo, name);
+               groupsFn, file, lineNo, name);
         return true;
     }
     if (*s.count >= MAX_GROUPS) {
@@ -722,16 +722,16 @@ bool readLine(sectionRead &s, struct keymap *keys, char *line)
             zo_syslog(LOG_WARNING,
                       "%s: File %s at line %d: The number of configured groups reaches the limit <%d>; ignoring the "
                       "rest of groups defined",
-                      fn, file, lineNo, MAX_GROUPS);
+                      groupsFn, file, lineNo, MAX_GROUPS);
         s.limitLogged = true;
         zukerrno = ZUKE_CONF_WARNING;
         return true;
     }
     if (s.type != USER_GRP && *s.count + numofhparts >= MAX_GROUPS) {
-        refuse(LOG_ERR,
+        groupWarning(LOG_ERR,
                "%s: File %s at line %d: The number of configured host groups and host partitions reaches the limit "
                "<%d>; ignoring the rest of groups defined",
-               fn, file, lineNo, MAX_GROUPS);
+               groupsFn, file, lineNo, MAX_GROUPS);
         return true;
     }
 
@@ -740,7 +740,7 @@ bool readLine(sectionRead &s, struct keymap *keys, char *line)
     std::string unresolved;
     int allRemote = 0, excluded = 0;
     if (s.type != USER_GRP) {
-        eachWord(member, [&](const char *w) {
+        eachGroupWord(member, [&](const char *w) {
             const char *bare = w[0] == '~' ? w + 1 : w;
             if (isHostName(bare) || isRegExp(bare))
                 return 0;
@@ -803,7 +803,7 @@ bool readLine(sectionRead &s, struct keymap *keys, char *line)
         } else if (condense[0] == 'N' || condense[0] == 'n') {
             grp->options |= GRP_NOT_CONDENSED;
         } else {
-            refuse(LOG_WARNING, "%s: File %s at line %d: Invalid value <%s> for key %s; ignored.", fn, file, lineNo,
+            groupWarning(LOG_WARNING, "%s: File %s at line %d: Invalid value <%s> for key %s; ignored.", groupsFn, file, lineNo,
                    condense, "CONDENSE");
             dropLast(s, grp);
             return true;
@@ -824,12 +824,12 @@ bool readLine(sectionRead &s, struct keymap *keys, char *line)
             return false;
         }
     } else {
-        eachWord(member, [&](const char *w) {
+        eachGroupWord(member, [&](const char *w) {
             if (!isRegExp(w) && strlen(w) > MAX_GROUP_NAME_LEN)
-                refuse(LOG_WARNING,
+                groupWarning(LOG_WARNING,
                        "%s: File %s at line %d: The user/group name <%s> in GROUP_MEMBER cannot be longer than %d "
                        "characters. Ignoring the user/group.",
-                       fn, file, lineNo, w, MAX_GROUP_NAME_LEN);
+                       groupsFn, file, lineNo, w, MAX_GROUP_NAME_LEN);
             return 0;
         });
     }
@@ -846,7 +846,7 @@ bool readLine(sectionRead &s, struct keymap *keys, char *line)
                 return false;
             }
         } else {
-            refuse(LOG_WARNING, "%s: File %s at line %d: No valid member in group <%s>; ignoring line", fn, file,
+            groupWarning(LOG_WARNING, "%s: File %s at line %d: No valid member in group <%s>; ignoring line", groupsFn, file,
                    lineNo, name);
             // UNIX groups taken in by the member code went in before it
             dropLast(s, grp);
@@ -855,7 +855,7 @@ bool readLine(sectionRead &s, struct keymap *keys, char *line)
     }
     if (validUserHostCacheTab) {
         hTab *all = s.type == USER_GRP ? &uAllMemberTab : &hAllMemberTab;
-        bool lost = eachWord(grp->memberList, [&](const char *w) { return h_addEnt_(all, w, NULL) == NULL ? 1 : 0; });
+        bool lost = eachGroupWord(grp->memberList, [&](const char *w) { return h_addEnt_(all, w, NULL) == NULL ? 1 : 0; });
         if (lost) {
             zukerrno = ZUKE_NO_MEM;
             return false;
@@ -908,31 +908,31 @@ unsigned char do_Groups(struct groupInfoEnt **groups, struct condConf *conf, con
 
     char *line = getNextLineC_conf(conf, lineNum, 1);
     if (line == NULL) {
-        refuse(LOG_WARNING, "%s: File %s at line %d, premature EOF", fn, fname, *lineNum);
+        groupWarning(LOG_WARNING, "%s: File %s at line %d, premature EOF", groupsFn, fname, *lineNum);
         return 0;
     }
     if (isSectionEnd(line, fname, lineNum, s.section)) {
-        refuse(LOG_WARNING, "%s: File %s at line %d: Empty %s section", fn, fname, *lineNum, s.section);
+        groupWarning(LOG_WARNING, "%s: File %s at line %d: Empty %s section", groupsFn, fname, *lineNum, s.section);
         return 0;
     }
     if (s.kind == SK_CU && getCUNumTypes() == 0) {
-        refuse(LOG_WARNING,
+        groupWarning(LOG_WARNING,
                "%s: You must define COMPUTE_UNIT_TYPES in zuk.params before you can specify a ComputeUnit section "
                "in zuk.hosts. ComputeUnit section ignored.",
-               fn);
+               groupsFn);
         doSkipSection_conf(conf, lineNum, fname, s.section);
         return 0;
     }
     if (strchr(line, '=') != NULL) {
-        refuse(LOG_WARNING,
+        groupWarning(LOG_WARNING,
                "%s: File %s at line %d: Horizontal %s section not implemented yet; use vertical format; section "
                "ignored",
-               fn, curConfFile(conf), *lineNum, s.section);
+               groupsFn, curConfFile(conf), *lineNum, s.section);
         doSkipSection_conf(conf, lineNum, fname, s.section);
         return 0;
     }
     if (!keyMatch(keys, line, 0)) {
-        refuse(LOG_ERR, "%s: File %s at line %d: Keyword line format error for section <%s>; ignoring section", fn,
+        groupWarning(LOG_ERR, "%s: File %s at line %d: Keyword line format error for section <%s>; ignoring section", groupsFn,
                curConfFile(conf), *lineNum, s.section);
         doSkipSection_conf(conf, lineNum, fname, s.section);
         return 0;
@@ -941,7 +941,7 @@ unsigned char do_Groups(struct groupInfoEnt **groups, struct condConf *conf, con
         freekeyval(keys);
         line = getNextLineC_conf(conf, lineNum, 1);
         if (line == NULL) {
-            refuse(LOG_WARNING, "%s: File %s at line %d, premature EOF", fn, curConfFile(conf), *lineNum);
+            groupWarning(LOG_WARNING, "%s: File %s at line %d, premature EOF", groupsFn, curConfFile(conf), *lineNum);
             return 1;
         }
         if (isSectionEnd(line, fname, lineNum, s.section))

@@ -17,7 +17,6 @@
 #include "zuk.h"
 
 #define MEMBER_SET_SLOTS 16
-#define OFFICIAL_NAME_LEN 1025
 #define WORD_BUF_LEN 4096
 #define TMP_TABLE_SLOTS 43
 

@@ -519,5 +519,20 @@ extern int cleanTimeoutJobWait4PDone;
 void confNoMemory_(const char *fn, const char *call, size_t size);
 // The same log line, the batch error left as it is.
 void confLogNoMemory_(const char *fn, const char *call, size_t size);
+// Room for a host's official name and its terminator.
+constexpr int OFFICIAL_NAME_LEN = 1025;
+
+// The queue reader's name in its log messages.
+inline constexpr char queueReaderFn_[] = "do_Queues";
+
+// Frees a share list as zuk_parseShares hands it out: count names and their
+// shares.
+void freeShares_(char **names, int *shares, int count);
+
+// A field of the parameter record at a byte offset.
+template <typename T> T *paramField_(struct parameterInfo *param, size_t offset)
+{
+    return (T *)((char *)param + offset);
+}
 
 #endif

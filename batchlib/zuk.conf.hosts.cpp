@@ -35,7 +35,6 @@ namespace {
 
 const char readFn[] = "zuk_readhost";
 constexpr float NO_THRESHOLD = 2147483648.0f;
-constexpr int OFFICIAL_NAME_LEN = 1025;
 constexpr int HOST_TABLE_SLOTS = 43;
 constexpr int JOBVM_TABLE_SLOTS = 1000;
 
@@ -84,7 +83,7 @@ uint32_t shortHash(const char *name, size_t len)
     return h;
 }
 
-bool keyIs(const hostChain &c, const char *name, size_t len)
+bool chainKeyIs(const hostChain &c, const char *name, size_t len)
 {
     const char *k = hostKeys.data() + c.key;
     for (size_t i = 0; i < len; i++)
@@ -101,7 +100,7 @@ hostChain *findChain(const char *name, size_t len, uint32_t hash)
     size_t mask = hostIndex.size() - 1;
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
         hostChain &c = hostIndex[i];
-        if (c.first < 0 || (c.hash == hash && keyIs(c, name, len)))
+        if (c.first < 0 || (c.hash == hash && chainKeyIs(c, name, len)))
             return &c;
     }
 }
@@ -457,7 +456,7 @@ constexpr int MIG_LIMIT = 35791394;
 
 bool needToAddVNode;
 
-bool given(const struct keymap &k)
+bool keyGiven(const struct keymap &k)
 {
     return k.position >= 0 && k.value != NULL && k.value[0] != '\0';
 }
@@ -505,7 +504,7 @@ void badValue(lineState &s, int c, const char *tail)
 
 void readWindow(lineState &s, int c, struct batchHostInfo *h)
 {
-    if (!given(col(s, c)))
+    if (!keyGiven(col(s, c)))
         return;
     int before = zoerrno;
     zoerrno = 0;
@@ -524,7 +523,7 @@ void readWindow(lineState &s, int c, struct batchHostInfo *h)
 // later columns rely on.
 void readColumns(lineState &s, struct batchHostInfo *h, bool isDefault, int flags)
 {
-    if (given(col(s, HC_MXJ))) {
+    if (keyGiven(col(s, HC_MXJ))) {
         if (strcmp(col(s, HC_MXJ).value, "!") == 0)
             h->maxJobs = -1;
         else if (!slotValue(col(s, HC_MXJ).value, &h->maxJobs)) {
@@ -535,33 +534,33 @@ void readColumns(lineState &s, struct batchHostInfo *h, bool isDefault, int flag
             handlePredefinedPtile(&slots, 1, flags & (TYPE_FLAG | MODEL_FLAG));
         }
     }
-    if (given(col(s, HC_JLU)) && !slotValue(col(s, HC_JLU).value, &h->userJobLimit)) {
+    if (keyGiven(col(s, HC_JLU)) && !slotValue(col(s, HC_JLU).value, &h->userJobLimit)) {
         h->userJobLimit = ZUK_NO_LIMIT;
         badValue(s, HC_JLU, "; ignored.");
     }
     readWindow(s, HC_RUN_WINDOW, h);
     readWindow(s, HC_DISPATCH_WINDOW, h);
-    if (given(col(s, HC_CHKPNT))) {
+    if (keyGiven(col(s, HC_CHKPNT))) {
         if (strcmp(col(s, HC_CHKPNT).value, "C") == 0)
             h->chkpnt = BHOST_CHKPNT_C;
         else
             badValue(s, HC_CHKPNT, "");
     }
-    if (given(col(s, HC_MIG))) {
+    if (keyGiven(col(s, HC_MIG))) {
         int m = my_atoi(col(s, HC_MIG).value, MIG_LIMIT, -1);
         if (m == ZO_ATOI_MARKER)
             badValue(s, HC_MIG, "; no MIG threshold is assumed");
         else
             h->mig = m;
     }
-    if (given(col(s, HC_EXIT_RATE))) {
+    if (keyGiven(col(s, HC_EXIT_RATE))) {
         float r = my_atof(col(s, HC_EXIT_RATE).value, NO_THRESHOLD, 0.0f);
         if (r >= NO_THRESHOLD)
             badValue(s, HC_EXIT_RATE, "; no job exit rate threshold is assumed");
         else
             h->exitRate = r;
     }
-    if (given(col(s, HC_AFFINITY))) {
+    if (keyGiven(col(s, HC_AFFINITY))) {
         int before = zoerrno;
         zoerrno = 0;
         h->affinity = validateAffinityColumn(col(s, HC_AFFINITY).value, s.fname, s.lineNum, "Host");
@@ -609,7 +608,7 @@ void multiplySpecified(lineState &s, const char *name)
     zukerrno = ZUKE_CONF_WARNING;
 }
 
-void invalidName(lineState &s, const char *name)
+void badHostName(lineState &s, const char *name)
 {
     zo_syslog(LOG_ERR, "%s: File %s at line %d: Invalid host/type/model name <%s>; ignoring line", "do_Hosts",
               s.fname, *s.lineNum, name);
@@ -638,7 +637,7 @@ bool resolveNames(lineState &s, std::vector<std::string> &names, int *flags, std
         int before = zukerrno;
         char **expanded = expandCondensedHosts(value, &count, INT_MAX, &result);
         if (expanded == NULL) {
-            invalidName(s, value);
+            badHostName(s, value);
             if (logclass & LC_TRACE)
                 zo_syslog(LOG_DEBUG, "%s: expand %s failed, zukerrno=%d, result=%d", s.fname, value, zukerrno,
                           result);
@@ -687,7 +686,7 @@ bool resolveNames(lineState &s, std::vector<std::string> &names, int *flags, std
                 *flags |= model ? MODEL_FLAG : TYPE_FLAG;
                 collectServers(servers, name);
             } else {
-                invalidName(s, name);
+                badHostName(s, name);
                 continue;
             }
         }
@@ -1106,7 +1105,7 @@ template <typename Fn> int timedSection(const char *label, int *site, Fn fn)
     return ok;
 }
 
-void abandonRead(struct zoInfo *copy)
+void abandonHostRead(struct zoInfo *copy)
 {
     zukerrno = ZUKE_CONF_FATAL;
     freeWorkHost(1);
@@ -1114,7 +1113,7 @@ void abandonRead(struct zoInfo *copy)
     free(copy->resTable);
 }
 
-bool buildResult(void)
+bool buildHostResult(void)
 {
     size_t bytes;
     if (numofhosts > 0) {
@@ -1323,7 +1322,7 @@ struct HostConf *zuk_readhost(struct condConf *conf, struct zoInfo *info, int op
             doSkipSection_conf(conf, &lineNum, fname, name);
         }
         if (!ok && zukerrno == ZUKE_NO_MEM) {
-            abandonRead(&ordered);
+            abandonHostRead(&ordered);
             return NULL;
         }
     }
@@ -1331,8 +1330,8 @@ struct HostConf *zuk_readhost(struct condConf *conf, struct zoInfo *info, int op
         zo_syslog(LOG_ERR, "%s: Host section missing or invalid.", readFn);
         zukerrno = ZUKE_CONF_WARNING;
     }
-    if (!buildResult()) {
-        abandonRead(&ordered);
+    if (!buildHostResult()) {
+        abandonHostRead(&ordered);
         return NULL;
     }
     free(ordered.resTable);

@@ -13,7 +13,7 @@
 
 namespace {
 
-const char fn[] = "do_hPartition";
+const char hPartFn[] = "do_hPartition";
 constexpr size_t PART_NAME_MAX = 59;
 constexpr int OPT_KEEP_TILDE = 0x8;
 
@@ -23,14 +23,6 @@ void refused(struct keymap *keys)
 {
     zukerrno = ZUKE_CONF_WARNING;
     freekeyval(keys);
-}
-
-void freeShares(char **names, int *shares, int count)
-{
-    for (int i = 0; names != NULL && i < count; i++)
-        free(names[i]);
-    free(names);
-    free(shares);
 }
 
 }  // namespace
@@ -56,24 +48,24 @@ int do_hPartition(struct condConf *conf, const char *fname, int *lineNum, int op
         {"HPART_NAME", NULL, -1}, {"HOSTS", NULL, -1}, {"USER_SHARES", NULL, -1}, {NULL, NULL, -1}};
     char *line = getNextLineC_conf(conf, lineNum, 1);
     if (line == NULL) {
-        zo_syslog(LOG_ERR, "%s: File %s at line %d, premature EOF", fn, fname, *lineNum);
+        zo_syslog(LOG_ERR, "%s: File %s at line %d, premature EOF", hPartFn, fname, *lineNum);
         zukerrno = ZUKE_CONF_WARNING;
         return 0;
     }
     if (isSectionEnd(line, fname, lineNum, "hostpartition")) {
-        zo_syslog(LOG_WARNING, "%s: File %s at line %d: Empty %s section", fn, fname, *lineNum, "hostpartition");
+        zo_syslog(LOG_WARNING, "%s: File %s at line %d: Empty %s section", hPartFn, fname, *lineNum, "hostpartition");
         zukerrno = ZUKE_CONF_WARNING;
         return 0;
     }
     if (strchr(line, '=') == NULL) {
         zo_syslog(LOG_ERR, "%s: File %s at line %d: Vertical format not supported; use horizontal format; section ignored",
-                  fn, fname, *lineNum);
+                  hPartFn, fname, *lineNum);
         zukerrno = ZUKE_CONF_WARNING;
         return 0;
     }
     if (readHvalues_conf(keys, line, conf, lineNum, 0, "hostpartition") < 0) {
         zo_syslog(LOG_ERR, "%s: File <%s> in section <HostPartition> ending at line <%d>: Incorrect section; ignored",
-                  fn, fname, *lineNum);
+                  hPartFn, fname, *lineNum);
         zukerrno = ZUKE_CONF_WARNING;
         return 0;
     }
@@ -82,7 +74,7 @@ int do_hPartition(struct condConf *conf, const char *fname, int *lineNum, int op
         zo_syslog(LOG_ERR,
                   "%s: File %s in section HostPartition ending at line %d: Host partition name is not given; ignoring "
                   "section",
-                  fn, fname, *lineNum);
+                  hPartFn, fname, *lineNum);
         refused(keys);
         return 0;
     }
@@ -91,33 +83,33 @@ int do_hPartition(struct condConf *conf, const char *fname, int *lineNum, int op
         zo_syslog(LOG_ERR,
                   "%s: File <%s> in section <HostPartition> ending at line <%d>: Host partition name <%s> has a space; "
                   "ignoring section",
-                  fn, fname, *lineNum, name);
+                  hPartFn, fname, *lineNum, name);
     } else if (strcmp(name, "all") == 0 || strcmp(name, "default") == 0 || strcmp(name, "others") == 0) {
         zo_syslog(LOG_ERR,
                   "%s: File <%s> in section <HostPartition> ending at line <%d>: Host partition name <%s> conflicts "
                   "whith reserved word <all/default/others>; ignoring section",
-                  fn, fname, *lineNum, name);
+                  hPartFn, fname, *lineNum, name);
     } else if (bad != NULL) {
         zo_syslog(LOG_ERR, "%s: File %s at line %d:  Invalid character <%c> is used in partation name <%s>. Ignoring line.",
-                  fn, fname, *lineNum, *bad, name);
+                  hPartFn, fname, *lineNum, *bad, name);
     } else if (isHostName(name) || getHGrpData(name) != NULL) {
         zo_syslog(LOG_ERR,
                   "%s: File %s in section HostPartition ending at line %d: Host partition name <%s> conflicts with host "
                   "name or other group name; ignoring section",
-                  fn, fname, *lineNum, name);
+                  hPartFn, fname, *lineNum, name);
     } else if (strlen(name) > PART_NAME_MAX) {
         zo_syslog(LOG_ERR,
                   "%s: File %s in section HostPartition ending at line %d: Host partition name <%s> too long; ignoring "
                   "section",
-                  fn, fname, *lineNum, name);
+                  hPartFn, fname, *lineNum, name);
     } else if (getHpartData(name) != NULL) {
-        zo_syslog(LOG_ERR, "%s: File %s at line %d: Host partition name <%s> multiply specified; ignoring line", fn,
+        zo_syslog(LOG_ERR, "%s: File %s at line %d: Host partition name <%s> multiply specified; ignoring line", hPartFn,
                   fname, *lineNum, name);
     } else if (numofhgroups + numofhparts >= MAX_GROUPS) {
         zo_syslog(LOG_ERR,
                   "%s: File %s at line %d: Number of host group and host partition  <%d> is equal to or greater than "
                   "MAX_GROUPS <%d>; ignoring host partition <%s>",
-                  fn, fname, *lineNum, numofhgroups + numofhparts, MAX_GROUPS, name);
+                  hPartFn, fname, *lineNum, numofhgroups + numofhparts, MAX_GROUPS, name);
     } else {
         bad = NULL;
         goto named;
@@ -127,7 +119,7 @@ int do_hPartition(struct condConf *conf, const char *fname, int *lineNum, int op
 named:
     snprintf(part.partName, sizeof(part.partName), "%s", name);
     if (keys[HP_HOSTS].value == NULL && (keys[HP_HOSTS].value = strdup("all")) == NULL) {
-        zo_syslog(LOG_ERR, "%s: %s(%d) failed, %m.", fn, "malloc", 4);
+        zo_syslog(LOG_ERR, "%s: %s(%d) failed, %m.", hPartFn, "malloc", 4);
         zukerrno = ZUKE_NO_MEM;
         freekeyval(keys);
         return 0;
@@ -147,7 +139,7 @@ named:
             zo_syslog(LOG_DEBUG, "resolveBatchNegHosts in do_hPartition: '%s':the string is replaced with '%s'",
                       part.partName, resolved);
         } else if (rc == 0) {
-            zo_syslog(LOG_WARNING, "%s: File %s at line %d: there are no hosts found to exclude, replaced with '%s'", fn,
+            zo_syslog(LOG_WARNING, "%s: File %s at line %d: there are no hosts found to exclude, replaced with '%s'", hPartFn,
                       fname, *lineNum, resolved);
             zukerrno = ZUKE_CONF_WARNING;
         } else if (rc == -1) {
@@ -156,9 +148,9 @@ named:
             return 0;
         } else {
             if (rc == -3)
-                zo_syslog(LOG_WARNING, "%s: '%s': '%s' The result is that all the hosts are to be excluded.", fn,
+                zo_syslog(LOG_WARNING, "%s: '%s': '%s' The result is that all the hosts are to be excluded.", hPartFn,
                           part.partName, hostsValue);
-            zo_syslog(LOG_WARNING, "%s: File %s at line %d: No valid member in group <%s>; ignoring line", fn, fname,
+            zo_syslog(LOG_WARNING, "%s: File %s at line %d: No valid member in group <%s>; ignoring line", hPartFn, fname,
                       *lineNum, part.partName);
             refused(keys);
             return 0;
@@ -170,7 +162,7 @@ named:
     if (overAll && hostparts != NULL && numofhparts > 0) {
         zo_syslog(LOG_ERR,
                   "%s: File %s in section HostPartition ending at line %d: Hosts are repeatedly used; ignoring section",
-                  fn, fname, *lineNum);
+                  hPartFn, fname, *lineNum);
         refused(keys);
         return 0;
     }
@@ -178,7 +170,7 @@ named:
         part.hostList = strdup(hostsValue);
         part.hostsText = strdup("all");
         if (part.hostList == NULL || part.hostsText == NULL) {
-            zo_syslog(LOG_ERR, "%s: %s(%d) failed, %m.", fn, "malloc", (int)strlen(hostsValue) + 1);
+            zo_syslog(LOG_ERR, "%s: %s(%d) failed, %m.", hPartFn, "malloc", (int)strlen(hostsValue) + 1);
             zukerrno = ZUKE_NO_MEM;
             freeHostPartInfo(&part);
             freekeyval(keys);
@@ -190,7 +182,7 @@ named:
                                     options, &part.hostsText);
         if (part.hostList == NULL) {
             if (zukerrno == ZUKE_NO_MEM)
-                zo_syslog(LOG_ERR, "%s: %s() failed, %m.", fn, "malloc");
+                zo_syslog(LOG_ERR, "%s: %s() failed, %m.", hPartFn, "malloc");
             else if (numofhgroups + numofhparts >= MAX_GROUPS)
                 zo_syslog(LOG_ERR,
                           "do_hPartition: Number of host group and host partition <%d> is equal to or greater than "
@@ -208,7 +200,7 @@ named:
             zo_syslog(LOG_ERR,
                       "%s: File %s in section HostPartition ending at line %d: USER_SHARES syntax not valid. <%s> in "
                       "USER_SHARES has missing or mismatched square brackets; ignoring section",
-                      fn, fname, *lineNum, sharesValue);
+                      hPartFn, fname, *lineNum, sharesValue);
             freeHostPartInfo(&part);
             refused(keys);
             return 0;
@@ -227,17 +219,17 @@ named:
         zo_syslog(LOG_ERR,
                   "%s: File %s in section HostPartition ending at line %d: No valid host and/or user are defined; "
                   "ignoring section",
-                  fn, fname, *lineNum);
-        freeShares(names, shares, count);
+                  hPartFn, fname, *lineNum);
+        freeShares_(names, shares, count);
         freeHostPartInfo(&part);
         refused(keys);
         return 0;
     }
     size_t bytes = (size_t)count * sizeof(struct hostPartUserInfo);
     if ((part.users = (struct hostPartUserInfo *)calloc((size_t)count, sizeof(struct hostPartUserInfo))) == NULL) {
-        zo_syslog(LOG_ERR, "%s: %s(%d) failed, %m.", fn, "malloc", (int)bytes);
+        zo_syslog(LOG_ERR, "%s: %s(%d) failed, %m.", hPartFn, "malloc", (int)bytes);
         zukerrno = ZUKE_NO_MEM;
-        freeShares(names, shares, count);
+        freeShares_(names, shares, count);
         freeHostPartInfo(&part);
         freekeyval(keys);
         return 0;
@@ -248,7 +240,7 @@ named:
         part.users[i].hpInt1 = shares[i];
         names[i] = NULL;
     }
-    freeShares(names, shares, count);
+    freeShares_(names, shares, count);
     freekeyval(keys);
     if (!addHpart(&part, fname, *lineNum))
         return 0;

@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr int OFFICIAL_NAME_LEN = 1025;
 
 struct cell {
     std::string host;

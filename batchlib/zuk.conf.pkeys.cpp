@@ -55,11 +55,6 @@ const char FN[] = "do_Param";
 
 #define P(member) offsetof(struct parameterInfo, member)
 
-template <typename T> T *member(size_t offset)
-{
-    return (T *)((char *)pConf->param + offset);
-}
-
 std::string textf(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 std::string textf(const char *fmt, ...)
 {
@@ -90,7 +85,7 @@ const char *const prefixes[] = {
     "                        %s: File %s in section Parameters ending at line %d: %s",
 };
 
-void logAt(int level, const paramPlace *at, msgPrefix prefix, const std::string &tail, bool warn = true)
+void logParamAt(int level, const paramPlace *at, msgPrefix prefix, const std::string &tail, bool warn = true)
 {
     zo_syslog(level, prefixes[prefix], FN, at->fname, at->lineNum, tail.c_str());
     if (warn)
@@ -177,11 +172,11 @@ void logMsg(int level, const paramPlace *at, const paramMsg &m, const char *key,
         tail = textf(m.tail, value, key, n1, n2, n3);
         break;
     }
-    logAt(level, at, m.prefix, tail);
+    logParamAt(level, at, m.prefix, tail);
 }
 
 // A checked copy: a copy that cannot be made ends the section.
-int storeText(char **field, const char *value)
+int storeParamText(char **field, const char *value)
 {
     char *copy = putstr_(value);
     if (copy == NULL) {
@@ -200,7 +195,7 @@ void clearText(char **field)
     *field = NULL;
 }
 
-bool given(const paramPlace *at, int index)
+bool paramGiven(const paramPlace *at, int index)
 {
     const char *v = at->keys[index].value;
     return v != NULL && v[0] != '\0';
@@ -336,10 +331,10 @@ int yesNoValue(yesNoWords words, const char *v)
 
 int doYesNo(paramPlace *at, const yesNoKeyword &row, const char *key, const char *value)
 {
-    int *field = member<int>(row.offset);
+    int *field = paramField_<int>(pConf->param, row.offset);
     if (row.index == PARAM_ENABLE_HOST_INTERSECTION &&
         (getYaskelmExecutionFlag4Lib() == 1 || getYaskelmFlag4Lib() == 1)) {
-        logAt(LOG_ERR, at, PFX_SECTION,
+        logParamAt(LOG_ERR, at, PFX_SECTION,
               "ENABLE_HOST_INTERSECTION is ignored in ZOR/VX cluster. The feature is disabled.");
         *field = 0;
         return 1;
@@ -566,7 +561,7 @@ const rangeKeyword rangeKeywords[] = {
 
 int doRange(paramPlace *at, const rangeKeyword &row, const char *key, const char *value)
 {
-    int *field = member<int>(row.offset);
+    int *field = paramField_<int>(pConf->param, row.offset);
     if ((row.flags & I_ONLY_UNSET) && *field != PARAM_UNSET)
         return 1;
     int n;
@@ -624,7 +619,7 @@ const wordKeyword wordKeywords[] = {
 
 int doWord(paramPlace *at, const wordKeyword &row, const char *key, const char *value)
 {
-    int *field = member<int>(row.offset);
+    int *field = paramField_<int>(pConf->param, row.offset);
     for (const codedWord &w : row.words) {
         if (w.word != NULL && strcasecmp(value, w.word) == 0) {
             *field = w.code;
@@ -656,9 +651,9 @@ const textKeyword textKeywords[] = {
 
 int doText(const textKeyword &row, const char *value)
 {
-    char **field = member<char *>(row.offset);
+    char **field = paramField_<char *>(pConf->param, row.offset);
     if (row.checked)
-        return storeText(field, value);
+        return storeParamText(field, value);
     free(*field);
     *field = strdup(value);
     return 1;
@@ -698,8 +693,8 @@ int doFactor(paramPlace *at, const factorKeyword &row, const char *key, const ch
     }
     switch (row.index) {
     case PARAM_FAIRSHARE_ADJUSTMENT_FACTOR:
-        if (given(at, PARAM_FWD_JOB_FACTOR) && factorOf(at->keys[PARAM_FWD_JOB_FACTOR].value) != PARAM_FLOAT_UNSET) {
-            logAt(LOG_ERR, at, PFX_SECTION,
+        if (paramGiven(at, PARAM_FWD_JOB_FACTOR) && factorOf(at->keys[PARAM_FWD_JOB_FACTOR].value) != PARAM_FLOAT_UNSET) {
+            logParamAt(LOG_ERR, at, PFX_SECTION,
                   textf("Value <%s> of %s is not compatible with FWD_JOB_FACTOR; ignored", value, key));
             return 1;
         }
@@ -713,7 +708,7 @@ int doFactor(paramPlace *at, const factorKeyword &row, const char *key, const ch
         ParamfwdJobFactor = f;
         return 1;
     default:
-        *member<float>(row.offset) = f;
+        *paramField_<float>(pConf->param, row.offset) = f;
         return 1;
     }
 }
@@ -730,7 +725,7 @@ int doZukManager(paramPlace *, const char *, char *value)
 
 int doSchedulerThreads(paramPlace *at, const char *, char *)
 {
-    logAt(LOG_WARNING, at, PFX_SECTION, "SCHEDULER_THREADS is not supported at current platform.");
+    logParamAt(LOG_WARNING, at, PFX_SECTION, "SCHEDULER_THREADS is not supported at current platform.");
     pConf->param->SCHEDULER_THREADS = 0;
     return 1;
 }
@@ -748,7 +743,7 @@ int doKvdUseVoqMxj(paramPlace *at, const char *, char *value)
     struct parameterInfo *param = pConf->param;
     param->KVD_USE_VOQ_MXJ = 0;
     if (param->ENABLE_DEFAULT_VOQ_SLA == NULL) {
-        logAt(LOG_WARNING, at, PFX_SECTION,
+        logParamAt(LOG_WARNING, at, PFX_SECTION,
               textf("ENABLE_DEFAULT_VOQ_SLA is not defined, KVD_USE_VOQ_MXJ setting %s ignored", value));
         return 1;
     }
@@ -761,7 +756,7 @@ int doSnapshotInterval(paramPlace *at, const char *key, char *value)
 {
     struct parameterInfo *param = pConf->param;
     if (param->TRACK_ELIGIBLE_PENDINFO == 0) {
-        logAt(LOG_ERR, at, PFX_SECTION,
+        logParamAt(LOG_ERR, at, PFX_SECTION,
               textf("Value of %s will not take effect until TRACK_ELIGIBLE_PENDINFO is enabled. Ignoring line.", key));
         return 1;
     }
@@ -771,7 +766,7 @@ int doSnapshotInterval(paramPlace *at, const char *key, char *value)
         return 1;
     }
     param->ELIGIBLE_PENDINFO_SNAPSHOT_INTERVAL = 5;
-    logAt(LOG_WARNING, at, PFX_SECTION,
+    logParamAt(LOG_WARNING, at, PFX_SECTION,
           textf("Value <%s> of %s must be a positive integer between 1 and 2147483646; setting to the default value "
                 "(%d).",
                 value, key, 5));
@@ -784,13 +779,13 @@ int doExpiredTime(paramPlace *at, const char *, char *value)
     int n = my_atoi(value, PARAM_UNSET, 0);
     param->EXPIRED_TIME = n;
     if (n == PARAM_UNSET) {
-        logAt(LOG_WARNING, at, PFX_SECTION,
+        logParamAt(LOG_WARNING, at, PFX_SECTION,
               textf("Value <%s> of EXPIRED_TIME is not a positive integer between 1 and %d. Ignored", value,
                     PARAM_INT_MAX));
         param->EXPIRED_TIME = -1;
     }
     if (param->ENABLE_HIST_RUN_TIME == 0 || param->HIST_HOURS > 0.01f) {
-        logAt(LOG_ERR, at, PFX_SECTION, "when ENABLE_HIST_RUN_TIME=n or HIST_HOURS!=0, EXPIRED_TIME is ignored.");
+        logParamAt(LOG_ERR, at, PFX_SECTION, "when ENABLE_HIST_RUN_TIME=n or HIST_HOURS!=0, EXPIRED_TIME is ignored.");
         param->EXPIRED_TIME = -1;
     }
     return 1;
@@ -799,17 +794,17 @@ int doExpiredTime(paramPlace *at, const char *, char *value)
 int doDefaultVoqSla(paramPlace *at, const char *, char *value)
 {
     if (strchr(value, '/') != NULL) {
-        logAt(LOG_WARNING, at, PFX_SECTION,
+        logParamAt(LOG_WARNING, at, PFX_SECTION,
               "ENABLE_DEFAULT_VOQ_SLA contains illegal character '/', default SLA is not set.");
         return -1;
     }
-    return storeText(&pConf->param->ENABLE_DEFAULT_VOQ_SLA, value);
+    return storeParamText(&pConf->param->ENABLE_DEFAULT_VOQ_SLA, value);
 }
 
 int doEventStreamFile(paramPlace *at, const char *, char *value)
 {
     char **field = &pConf->param->EVENT_STREAM_FILE;
-    if (storeText(field, value) < 0)
+    if (storeParamText(field, value) < 0)
         return -1;
     if (adminIDarray == NULL || getuid() != (uid_t)adminIDarray[0])
         return 1;
@@ -818,7 +813,7 @@ int doEventStreamFile(paramPlace *at, const char *, char *value)
     if (slash != std::string::npos)
         dir.resize(slash + 1);
     if (access(dir.c_str(), W_OK) != 0) {
-        logAt(LOG_ERR, at, PFX_SECTION,
+        logParamAt(LOG_ERR, at, PFX_SECTION,
               textf("the path <%s> to EVENT_STREAM_FILE does not exist or has no write permission;ignored. Default "
                     "stream file location used",
                     dir.c_str()));
@@ -827,7 +822,7 @@ int doEventStreamFile(paramPlace *at, const char *, char *value)
     }
     struct stat st;
     if (stat(value, &st) == 0 && S_ISDIR(st.st_mode)) {
-        logAt(LOG_ERR, at, PFX_SECTION,
+        logParamAt(LOG_ERR, at, PFX_SECTION,
               textf("EVENT_STREAM_FILE <%s> is a directory; ignored. Default stream file location used", value));
         clearText(field);
     }
@@ -838,18 +833,18 @@ int doVendraAcctDir(paramPlace *at, const char *, char *value)
 {
     char **field = &pConf->param->VENDRA_ACCT_DIR;
     if (checkJobAttaDir(value))
-        return storeText(field, value);
+        return storeParamText(field, value);
     if (checkSpoolDir(value) == 0) {
         free(*field);
         *field = putstr_(value);
-        logAt(LOG_ERR, at, PFX_SECTION,
+        logParamAt(LOG_ERR, at, PFX_SECTION,
               textf("Value <%s> of VENDRA_ACCT_DIR must be an absolute directory path to an existing directory. Make "
                     "sure the vendra accounting directory exists before running vendra.",
                     value));
         return 1;
     }
     clearText(field);
-    logAt(LOG_ERR, at, PFX_SECTION, textf("Value <%s> of VENDRA_ACCT_DIR not valid; ignored", value));
+    logParamAt(LOG_ERR, at, PFX_SECTION, textf("Value <%s> of VENDRA_ACCT_DIR not valid; ignored", value));
     return 1;
 }
 
@@ -865,7 +860,7 @@ int doResReqDisplay(paramPlace *at, const char *, char *value)
             return 1;
         }
     }
-    logAt(LOG_WARNING, at, PFX_SECTION,
+    logParamAt(LOG_WARNING, at, PFX_SECTION,
           textf("Value for TARVO_RES_REQ_DISPLAY <%s> is not valid. Default value <brief> used instead", value));
     free(*field);
     *field = putstr_("brief");
@@ -875,7 +870,7 @@ int doResReqDisplay(paramPlace *at, const char *, char *value)
 int doCpuList(paramPlace *at, const char *key, char *value, char **field)
 {
     if (strlen(value) > CPU_LIST_MAX) {
-        logAt(LOG_WARNING, at, PFX_SECTION,
+        logParamAt(LOG_WARNING, at, PFX_SECTION,
               textf("Value <%s> of %s is too long, the length of string must be fewer than <%d> characters. "
                     "Ignored...",
                     value, key, CPU_LIST_MAX + 1));
@@ -887,14 +882,14 @@ int doCpuList(paramPlace *at, const char *key, char *value, char **field)
     for (char *piece = strtok_r(&copy[0], " \t;,", &save); piece != NULL; piece = strtok_r(NULL, " \t;,", &save)) {
         int n = my_atoi(piece, PARAM_UNSET, -1);
         if (n == PARAM_UNSET) {
-            logAt(LOG_WARNING, at, PFX_SECTION,
+            logParamAt(LOG_WARNING, at, PFX_SECTION,
                   textf("Value <%s> of %s must be a list of positive integers between 0 and %d. Ignored...", value,
                         key, PARAM_INT_MAX));
             rejected = true;
             break;
         }
         if (n == 0)
-            logAt(LOG_WARNING, at, PFX_SECTION,
+            logParamAt(LOG_WARNING, at, PFX_SECTION,
                   textf("Value <%s> of %s; you should not include CPU #0 in the CPU list", value, key));
     }
     free(*field);
@@ -921,7 +916,7 @@ int doAdminRole(paramPlace *at, const char *, char *value)
 {
     static const namedBit roles[] = {{"cluster", 1}, {"queue", 2}, {"usergroup", 4}};
     struct parameterInfo *param = pConf->param;
-    if (!given(at, PARAM_SECURE_JOB_INFO_LEVEL) || at->secureLevelRejected) {
+    if (!paramGiven(at, PARAM_SECURE_JOB_INFO_LEVEL) || at->secureLevelRejected) {
         zo_syslog(LOG_ERR,
                   "%s: File %s in section Parameters: ENABLE_JOB_INFO_BY_ADMIN_ROLE cannot be defined without "
                   "SECURE_JOB_INFO_LEVEL configuration in zuk.params; ignored ENABLE_JOB_INFO_BY_ADMIN_ROLE.",
@@ -943,7 +938,7 @@ int doAdminRole(paramPlace *at, const char *, char *value)
             }
         }
         if (!known)
-            logAt(LOG_ERR, at, PFX_SECTION,
+            logParamAt(LOG_ERR, at, PFX_SECTION,
                   textf("Value <%s> of ENABLE_JOB_INFO_BY_ADMIN_ROLE must be usergroup, queue, cluster or a "
                         "combination of; Ignored.",
                         word));
@@ -986,21 +981,21 @@ int doScheduleEnhance(paramPlace *at, const char *, char *value)
             }
         }
         if (!known) {
-            logAt(LOG_ERR, at, PFX_ENDING, textf("FL_PLUGIN_SCHEDULE_ENHANCE value <%s> is not valid; Line ignored", word));
+            logParamAt(LOG_ERR, at, PFX_ENDING, textf("FL_PLUGIN_SCHEDULE_ENHANCE value <%s> is not valid; Line ignored", word));
             rejected = true;
         }
     }
     if (bits != 0) {
         if ((bits & FL_RESOURCE_ONLY) && bits != FL_RESOURCE_ONLY) {
-            logAt(LOG_ERR, at, PFX_ENDING,
+            logParamAt(LOG_ERR, at, PFX_ENDING,
                   "RESOURCE_ONLY cannot be used with other FL_PLUGIN_SCHEDULE_ENHANCE settings. Line ignored.");
             rejected = true;
         } else if ((bits & FL_DYN_CLUSTER_WEIGHTING) && bits != FL_DYN_CLUSTER_WEIGHTING) {
-            logAt(LOG_ERR, at, PFX_ENDING,
+            logParamAt(LOG_ERR, at, PFX_ENDING,
                   "DYN_CLUSTER_WEIGHTING cannot be used with other FL_PLUGIN_SCHEDULE_ENHANCE settings. Line ignored.");
             rejected = true;
         } else if ((bits & needsCount) && !(bits & FL_COUNT_PREEMPTABLE)) {
-            logAt(LOG_ERR, at, PFX_ENDING,
+            logParamAt(LOG_ERR, at, PFX_ENDING,
                   "if any one of HIGH_QUEUE_PRIORITY, PREEMPTABLE_QUEUE_PRIORITY or PENDING_WHEN_NOSLOTS is set, "
                   "COUNT_PREEMPTABLE is automatically set.");
         }
@@ -1035,7 +1030,7 @@ int doHistHours(paramPlace *at, const char *key, char *value)
         pConf->param->HIST_HOURS = f;
         return 1;
     }
-    logAt(LOG_ERR, at, PFX_SECTION, textf("Value <%s> of %s is not a positive integer; ignored", value, key));
+    logParamAt(LOG_ERR, at, PFX_SECTION, textf("Value <%s> of %s is not a positive integer; ignored", value, key));
     return 1;
 }
 
@@ -1071,10 +1066,10 @@ int doPreemptFor(paramPlace *at, const char *, char *value)
             }
         }
         if (!known)
-            logAt(LOG_ERR, at, PFX_SECTION, textf("PREEMPT_FOR value <%s> unrecognizable; ignored", word));
+            logParamAt(LOG_ERR, at, PFX_SECTION, textf("PREEMPT_FOR value <%s> unrecognizable; ignored", word));
     }
     if ((field & PF_MINI_JOB) && (field & PF_OPTIMAL_MINI_JOB)) {
-        logAt(LOG_ERR, at, PFX_SECTION,
+        logParamAt(LOG_ERR, at, PFX_SECTION,
               textf("PREEMPT_FOR value <%s>, MINI_JOB and OPTIMAL_MINI_JOB cannot be defined at the same time; "
                     "ignoring MINI_JOB",
                     value));
@@ -1094,10 +1089,10 @@ int doCondensePendingReasons(paramPlace *at, const char *, char *value)
     if (strcasecmp(value, "N") == 0)
         return 1;
     if (strcasecmp(value, "PARTIAL") == 0)
-        logAt(LOG_ERR, at, PFX_SECTION,
+        logParamAt(LOG_ERR, at, PFX_SECTION,
               "value PARTIAL in parameter CONDENSE_PENDING_REASONS is obsolete; parameter ignored");
     else
-        logAt(LOG_ERR, at, PFX_SECTION,
+        logParamAt(LOG_ERR, at, PFX_SECTION,
               textf("unrecognizable value <%s> for the keyword CONDENSE_PENDING_REASONS; Default value is used",
                     value));
     return 1;
@@ -1115,7 +1110,7 @@ int doNoPreempt(paramPlace *at, const char *key, const char *value, int *count, 
         *percent = pct;
         return 1;
     }
-    logAt(LOG_ERR, at, PFX_SECTION,
+    logParamAt(LOG_ERR, at, PFX_SECTION,
           textf("Value <%s> of %s is not a positive integer between 1 and %d or a percentage between 1%% and 99%%; "
                 "ignored",
                 value, key, PARAM_INT_MAX));
@@ -1154,14 +1149,14 @@ int doArAvailableStatus(paramPlace *at, const char *key, char *value)
         logMsg(LOG_ERR, at, MSG_INCORRECT, key, value);
         return 1;
     }
-    return storeText(&pConf->param->AR_AVAILABLE_STATUS, work.c_str());
+    return storeParamText(&pConf->param->AR_AVAILABLE_STATUS, work.c_str());
 }
 
 int doJobSpoolDir(paramPlace *, const char *, char *value)
 {
     char **field = &pConf->param->JOB_SPOOL_DIR;
     if (checkSpoolDir(value) == 0)
-        return storeText(field, value);
+        return storeParamText(field, value);
     clearText(field);
     zo_syslog(LOG_ERR, "%s: Invalid JOB_SPOOL_DIR!", FN);
     zukerrno = ZUKE_CONF_WARNING;
@@ -1172,7 +1167,7 @@ int doJobAttaDir(paramPlace *, const char *, char *value)
 {
     char **field = &pConf->param->JOB_ATTA_DIR;
     if (checkJobAttaDir(value))
-        return storeText(field, value);
+        return storeParamText(field, value);
     clearText(field);
     zo_syslog(LOG_ERR, "%s: Invalid JOB_ATTA_DIR!.", FN);
     zukerrno = ZUKE_CONF_WARNING;
@@ -1182,32 +1177,32 @@ int doJobAttaDir(paramPlace *, const char *, char *value)
 int doDefaultProject(paramPlace *at, const char *, char *value)
 {
     if (strlen(value) > WORK_TEXT_MAX) {
-        logAt(LOG_ERR, at, PFX_SECTION,
+        logParamAt(LOG_ERR, at, PFX_SECTION,
               textf("The length of the project name <%s> in DEFAULT_PROJECT cannot exceed 511 characters; ignored",
                     value));
         return 1;
     }
-    return storeText(&pConf->param->DEFAULT_PROJECT, value);
+    return storeParamText(&pConf->param->DEFAULT_PROJECT, value);
 }
 
 int doDefaultJobgroup(paramPlace *at, const char *, char *value)
 {
     if (strlen(value) > WORK_TEXT_MAX) {
-        logAt(LOG_ERR, at, PFX_SECTION, textf("DEFAULT_JOBGROUP value <%s> is too long; ignored", value));
+        logParamAt(LOG_ERR, at, PFX_SECTION, textf("DEFAULT_JOBGROUP value <%s> is too long; ignored", value));
         return 1;
     }
     if (!checkJgrpOption(value)) {
-        logAt(LOG_ERR, at, PFX_SECTION, textf("DEFAULT_JOBGROUP value <%s> is bad Job Group name; ignored", value));
+        logParamAt(LOG_ERR, at, PFX_SECTION, textf("DEFAULT_JOBGROUP value <%s> is bad Job Group name; ignored", value));
         return 1;
     }
     if (getYaskelmExecutionFlag4Lib() != 0) {
-        logAt(LOG_WARNING, at, PFX_SECTION,
+        logParamAt(LOG_WARNING, at, PFX_SECTION,
               textf("Cannot define the job group in the ZOR/VX execution cluster. DEFAULT_JOBGROUP setting %s is "
                     "ignored",
                     value));
         return 1;
     }
-    return storeText(&pConf->param->DEFAULT_JOBGROUP, value);
+    return storeParamText(&pConf->param->DEFAULT_JOBGROUP, value);
 }
 
 // The text of one ':'-separated part at p, advancing p past it.
@@ -1236,7 +1231,7 @@ int doAcctArchiveTime(paramPlace *at, const char *key, char *value)
         p += strspn(p, ":");
         std::string third = takeTimePart(p);
         if (ok && !third.empty()) {
-            logAt(LOG_ERR, at, PFX_SECTION,
+            logParamAt(LOG_ERR, at, PFX_SECTION,
                   textf("Value <%s> of %s is illegal. %s should be changed to hh:mm <hh is between 0 and 23 ; mm is "
                         "between 0 and 59> format. %s in %s is ignored.",
                         value, key, key, third.c_str(), key),
@@ -1251,7 +1246,7 @@ int doAcctArchiveTime(paramPlace *at, const char *key, char *value)
     if (ok)
         ok = timedConfCall(&site, "localtime", timing, [&] { return localtime_r(&when, &local); }) != NULL;
     if (!ok) {
-        logAt(LOG_ERR, at, PFX_SECTION,
+        logParamAt(LOG_ERR, at, PFX_SECTION,
               textf("Value <%s> of %s is illegal and ignored. %s should be changed to hh:mm <hh is between 0 and 23 ; "
                     "mm is between 0 and 59> format.",
                     value, key, key),
@@ -1261,7 +1256,7 @@ int doAcctArchiveTime(paramPlace *at, const char *key, char *value)
     }
     char text[16];
     snprintf(text, sizeof(text), "%02d:%02d", local.tm_hour, local.tm_min);
-    return storeText(&pConf->param->ACCT_ARCHIVE_TIME, text);
+    return storeParamText(&pConf->param->ACCT_ARCHIVE_TIME, text);
 }
 
 int doJobAcceptInterval(paramPlace *at, const char *, char *value)
@@ -1283,7 +1278,7 @@ int doJobAcceptInterval(paramPlace *at, const char *, char *value)
         param->JOB_ACCEPT_INTERVAL_UNIT = unitCode;
         return 1;
     }
-    logAt(LOG_ERR, at, PFX_SECTION,
+    logParamAt(LOG_ERR, at, PFX_SECTION,
           textf("Incorrect JOB_ACCEPT_INTERVAL value <%s>. JOB_ACCEPT_INTERVAL must be an integer between 0 and %d. "
                 "Optional interval units are S|s|M|m. Ignored.",
                 value, PARAM_INT_MAX));
@@ -1317,7 +1312,7 @@ int doDbSelectLoad(paramPlace *at, const char *key, char *value)
         word = getNextWord_(&cursor);
     }
     if (word != NULL)
-        logAt(LOG_ERR, at, PFX_SECTION,
+        logParamAt(LOG_ERR, at, PFX_SECTION,
               textf("Value <%s> of %s has more than <%d> load indices; the first <%d> <%s> is used", value, key, limit,
                     limit, names));
     return 1;
@@ -1334,7 +1329,7 @@ int doPriorityOverTime(paramPlace *at, const char *key, char *value)
         minutes = my_atoi(work.substr(slash + 1).c_str(), PARAM_UNSET, 0);
     }
     if (prio == PARAM_UNSET || minutes == PARAM_UNSET) {
-        logAt(LOG_ERR, at, PFX_SECTION,
+        logParamAt(LOG_ERR, at, PFX_SECTION,
               textf("Value <%s> of %s is not in format value/time (time in minutes) or value is not positive; ignored",
                     value, key));
         return 1;
@@ -1352,7 +1347,7 @@ int doMaxJobId(paramPlace *at, const char *, char *value)
         if (n == PARAM_UNSET)
             return 1;
         param->MAX_JOBID = PARAM_UNSET;
-        logAt(LOG_ERR, at, PFX_SECTION,
+        logParamAt(LOG_ERR, at, PFX_SECTION,
               textf("MAX_JOBID is ignored in ZOR/VX execution cluster, use default value %d.", PARAM_UNSET));
         return 1;
     }
@@ -1361,7 +1356,7 @@ int doMaxJobId(paramPlace *at, const char *, char *value)
         return 1;
     }
     param->MAX_JOBID = MAX_JOBID_LOW;
-    logAt(LOG_ERR, at, PFX_FILE_NOBLANK,
+    logParamAt(LOG_ERR, at, PFX_FILE_NOBLANK,
           textf("maxJobId value %s not in [%d, %d], use default value %d;", value, MAX_JOBID_LOW, PARAM_INT_MAX,
                 MAX_JOBID_LOW));
     return 1;
@@ -1369,14 +1364,14 @@ int doMaxJobId(paramPlace *at, const char *, char *value)
 
 int doSlotResourceReserve(paramPlace *at, const char *, char *value)
 {
-    if (!given(at, PARAM_RESOURCE_RESERVE_PER_SLOT))
+    if (!paramGiven(at, PARAM_RESOURCE_RESERVE_PER_SLOT))
         pConf->param->RESOURCE_RESERVE_PER_TASK = isYes_(value) ? 1 : 0;
     return 1;
 }
 
 int doResourceReservePerSlot(paramPlace *at, const char *, char *value)
 {
-    if (given(at, PARAM_SLOT_RESOURCE_RESERVE)) {
+    if (paramGiven(at, PARAM_SLOT_RESOURCE_RESERVE)) {
         zo_syslog(LOG_WARNING,
                   "%s: SLOT_RESOURCE_RESERVE and RESOURCE_RESERVE_PER_SLOT are both set in zuk.params. "
                   "SLOT_RESOURCE_RESERVE is obsolete; parameter ignored. Using RESOURCE_RESERVE_PER_SLOT.",
@@ -1410,11 +1405,11 @@ int doRuvValidSmt(paramPlace *at, const char *key, char *value)
     list.values = NULL;
     list.count = 0;
     if (rc < 0) {
-        logAt(LOG_ERR, at, PFX_SECTION, textf("invalid value <%s> of <%s> : ignored;", value, key));
+        logParamAt(LOG_ERR, at, PFX_SECTION, textf("invalid value <%s> of <%s> : ignored;", value, key));
         return 1;
     }
     if (rc > 0)
-        logAt(LOG_WARNING, at, PFX_SECTION, textf("duplicate values <%s> of <%s> : duplicates ignored;", value, key));
+        logParamAt(LOG_WARNING, at, PFX_SECTION, textf("duplicate values <%s> of <%s> : duplicates ignored;", value, key));
     list.count = count;
     list.values = values;
     return 1;
@@ -1436,7 +1431,7 @@ int doSchedulingInterval(paramPlace *at, const char *, char *value)
     if (refused || word != NULL) {
         int n = word != NULL ? my_atoi(word, PARAM_UNSET, -1) : PARAM_UNSET;
         if (n == PARAM_UNSET || (seconds && n > SECONDS_IN_MS_MAX)) {
-            logAt(LOG_ERR, at, PFX_SECTION, textf("value <%s> of JOB_SCHEDULING_INTERVAL format error; ignored", value));
+            logParamAt(LOG_ERR, at, PFX_SECTION, textf("value <%s> of JOB_SCHEDULING_INTERVAL format error; ignored", value));
             return 1;
         }
         param->JOB_SCHEDULING_INTERVAL = seconds ? n * 1000 : n;
@@ -1447,14 +1442,14 @@ int doSchedulingInterval(paramPlace *at, const char *, char *value)
     param->MAX_JOB_SCHEDULING_INTERVAL = SCHED_MAX_DEFAULT;
     int n = my_atoi(word, PARAM_UNSET, -1);
     if (n == PARAM_UNSET) {
-        logAt(LOG_ERR, at, PFX_SECTION,
+        logParamAt(LOG_ERR, at, PFX_SECTION,
               textf("value <%s> of JOB_SCHEDULING_INTERVAL format error; ignored <%s> ", value, word));
         return 1;
     }
     param->MAX_JOB_SCHEDULING_INTERVAL = n;
     word = getNextWord_(&cursor);
     if (word != NULL)
-        logAt(LOG_ERR, at, PFX_SECTION,
+        logParamAt(LOG_ERR, at, PFX_SECTION,
               textf("value <%s> of JOB_SCHEDULING_INTERVAL format error; ignored <%s> ", value, word));
     return 1;
 }
@@ -1474,7 +1469,7 @@ int doObsolete(paramPlace *at, const char *key, char *)
 
 int doUserAdvanceReservation(paramPlace *at, const char *, char *)
 {
-    logAt(LOG_ERR, at, PFX_SECTION, "Keyword USER_ADVANCE_RESERVATION is obsoleted; parameter ignored");
+    logParamAt(LOG_ERR, at, PFX_SECTION, "Keyword USER_ADVANCE_RESERVATION is obsoleted; parameter ignored");
     pConf->param->USER_ADVANCE_RESERVATION = 0;
     return 1;
 }
@@ -1483,7 +1478,7 @@ int doUserAdvanceReservation(paramPlace *at, const char *, char *)
 
 int doPendReasonObsolete(paramPlace *at, const char *key, char *)
 {
-    logAt(LOG_ERR, at, PFX_SECTION, textf("%s is obsolete, ignoring the line", key));
+    logParamAt(LOG_ERR, at, PFX_SECTION, textf("%s is obsolete, ignoring the line", key));
     struct parameterInfo *p = pConf->param;
     (strcmp(key, "PEND_REASON_MAX_JOBS") == 0 ? p->PEND_REASON_MAX_JOBS : p->PEND_REASON_UPDATEALL_INTERVAL) = -1;
     return 1;
@@ -1492,8 +1487,8 @@ int doPendReasonObsolete(paramPlace *at, const char *key, char *)
 int doEnableDiagnose(paramPlace *at, const char *, char *value)
 {
     if (strcasecmp(value, "query") == 0 || strcasecmp(value, "\"query\"") == 0)
-        return storeText(&pConf->param->ENABLE_DIAGNOSE, "query");
-    logAt(LOG_ERR, at, PFX_SECTION, textf("ENABLE_DIAGNOSE value <%s> unrecognizable; ignored", value));
+        return storeParamText(&pConf->param->ENABLE_DIAGNOSE, "query");
+    logParamAt(LOG_ERR, at, PFX_SECTION, textf("ENABLE_DIAGNOSE value <%s> unrecognizable; ignored", value));
     return 1;
 }
 
@@ -1531,11 +1526,11 @@ int doSchedMetricSamplePeriod(paramPlace *at, const char *key, char *value)
     int &field = pConf->param->SCHED_METRIC_SAMPLE_PERIOD;
     int n = my_atoi(value, PARAM_UNSET, 0);
     if (n == PARAM_UNSET) {
-        logAt(LOG_ERR, at, PFX_SECTION,
+        logParamAt(LOG_ERR, at, PFX_SECTION,
               textf("invalid value <%s> of <%s> : default value <%d> will be used.", value, key, least));
         field = least;
     } else if (n < least) {
-        logAt(LOG_ERR, at, PFX_SECTION,
+        logParamAt(LOG_ERR, at, PFX_SECTION,
               textf(" Value <%s> of %s is less than %d seconds : default value <%d> will be used.", value, key, least,
                     least));
         field = least;
@@ -1568,7 +1563,7 @@ bool streamOn(paramPlace *at, const char *key)
 {
     if (pConf->param->ENABLE_EVENT_STREAM != 0)
         return true;
-    logAt(LOG_ERR, at, PFX_SECTION,
+    logParamAt(LOG_ERR, at, PFX_SECTION,
           textf("Value of %s will not take effect until ENABLE_EVENT_STREAM is enabled. Ignoring line.", key));
     return false;
 }
@@ -1577,7 +1572,7 @@ bool streamTextFits(paramPlace *at, const char *key, const char *value)
 {
     if (strlen(value) <= STREAM_TEXT_MAX)
         return true;
-    logAt(LOG_ERR, at, PFX_SECTION, textf("Value <%s> of <%s> length greater than 1023 characters. Ignored.", value, key));
+    logParamAt(LOG_ERR, at, PFX_SECTION, textf("Value <%s> of <%s> length greater than 1023 characters. Ignored.", value, key));
     return false;
 }
 
@@ -1587,13 +1582,13 @@ int doAllowEventType(paramPlace *at, const char *key, char *value)
         return 1;
     const char *bad = checkEventTypes(value, at->fname, &at->lineNum);
     if (bad != NULL) {
-        logAt(LOG_ERR, at, PFX_SECTION,
+        logParamAt(LOG_ERR, at, PFX_SECTION,
               textf("Value <%s> of <%s> contains unrecognized event <%s>. Ignored.", value, key, bad));
         return 1;
     }
     if (!streamTextFits(at, key, value))
         return 1;
-    return storeText(&pConf->param->ALLOW_EVENT_TYPE, value);
+    return storeParamText(&pConf->param->ALLOW_EVENT_TYPE, value);
 }
 
 int doRuntimeLogInterval(paramPlace *at, const char *key, char *value)
@@ -1602,14 +1597,14 @@ int doRuntimeLogInterval(paramPlace *at, const char *key, char *value)
         return 1;
     int &field = pConf->param->RUNTIME_LOG_INTERVAL;
     if (!isint_(value)) {
-        logAt(LOG_ERR, at, PFX_SECTION,
+        logParamAt(LOG_ERR, at, PFX_SECTION,
               textf("Value <%s> of %s isn't a positive integer between 1 and %d; ignored", value, key, PARAM_INT_MAX));
         field = -1;
         return 1;
     }
     int n = my_atoi(value, PARAM_UNSET, 0);
     if (n < 5 || n > 60) {
-        logAt(LOG_ERR, at, PFX_SECTION, textf("Value <%s> of %s isn't a positive integer between 5 and 60; ignored", value, key));
+        logParamAt(LOG_ERR, at, PFX_SECTION, textf("Value <%s> of %s isn't a positive integer between 5 and 60; ignored", value, key));
         field = -1;
         return 1;
     }
@@ -1621,7 +1616,7 @@ int doStreamText(paramPlace *at, const char *key, char *value, char **field)
 {
     if (!streamOn(at, key) || !streamTextFits(at, key, value))
         return 1;
-    return storeText(field, value);
+    return storeParamText(field, value);
 }
 
 int doGroupPendJobsBy(paramPlace *at, const char *key, char *value)
@@ -1648,7 +1643,7 @@ int doIncludeDetailReasons(paramPlace *at, const char *key, char *value)
         pConf->param->INCLUDE_DETAIL_REASONS = v;
         return 1;
     }
-    logAt(LOG_ERR, at, PFX_SECTION, textf("INCLUDE_DETAIL_REASONS value <%s> unrecognizable; ignored", value));
+    logParamAt(LOG_ERR, at, PFX_SECTION, textf("INCLUDE_DETAIL_REASONS value <%s> unrecognizable; ignored", value));
     pConf->param->INCLUDE_DETAIL_REASONS = 1;
     return 1;
 }
@@ -1659,17 +1654,17 @@ int doPendingReasonsTmpDir(paramPlace *at, const char *key, char *value)
         return 1;
     struct stat st;
     if (stat(value, &st) != 0 || !S_ISDIR(st.st_mode)) {
-        logAt(LOG_ERR, at, PFX_SECTION,
+        logParamAt(LOG_ERR, at, PFX_SECTION,
               textf("Value <%s> of %s is not a directory; ignoring line. Default location (/tmp) is used", value, key));
         return 1;
     }
     if (access(value, W_OK) != 0) {
-        logAt(LOG_ERR, at, PFX_SECTION,
+        logParamAt(LOG_ERR, at, PFX_SECTION,
               textf("PENDING_REASONS_TMP_DIR <%s> is not accessible; ignoring line. Default location (/tmp) is used",
                     value));
         return 1;
     }
-    return storeText(&pConf->param->PENDING_REASONS_TMP_DIR, value);
+    return storeParamText(&pConf->param->PENDING_REASONS_TMP_DIR, value);
 }
 
 int doExitRateType(paramPlace *at, const char *key, char *value)
@@ -1687,7 +1682,7 @@ int doExitRateType(paramPlace *at, const char *key, char *value)
         for (const char *t : types)
             known = known || strcmp(word, t) == 0;
         if (!known) {
-            logAt(LOG_ERR, at, PFX_SECTION,
+            logParamAt(LOG_ERR, at, PFX_SECTION,
                   textf("unrecognizable value <%s> for the keyword %s ; ignored.", word, key));
             continue;
         }
@@ -1697,7 +1692,7 @@ int doExitRateType(paramPlace *at, const char *key, char *value)
             collected += word;
             collected += ' ';
         } else if (strcmp(word, "JOBEXIT") == 0 && nonZor) {
-            logAt(LOG_ERR, at, PFX_SECTION, both);
+            logParamAt(LOG_ERR, at, PFX_SECTION, both);
         }
     }
     if (collected.empty()) {
@@ -1709,14 +1704,14 @@ int doExitRateType(paramPlace *at, const char *key, char *value)
         char *walk = &collected[0];
         for (char *word; (word = getNextWord_(&walk)) != NULL;) {
             if (nonZor && strcmp(word, "JOBEXIT") == 0) {
-                logAt(LOG_ERR, at, PFX_SECTION, both);
+                logParamAt(LOG_ERR, at, PFX_SECTION, both);
                 continue;
             }
             result += word;
             result += ' ';
         }
     }
-    return storeText(&pConf->param->EXIT_RATE_TYPE, result.c_str());
+    return storeParamText(&pConf->param->EXIT_RATE_TYPE, result.c_str());
 }
 
 int doPreemptJobtype(paramPlace *at, const char *key, char *value)
@@ -1743,7 +1738,7 @@ int doPreemptJobtype(paramPlace *at, const char *key, char *value)
         if (matched)
             continue;
         size_t n = strcspn(p, " ");
-        logAt(LOG_ERR, at, PFX_SECTION,
+        logParamAt(LOG_ERR, at, PFX_SECTION,
               textf("the value <%s> for keyword <%s> is not valid.  Value ignored.", std::string(p, n).c_str(), key));
         p += n;
     }
@@ -1753,7 +1748,7 @@ int doPreemptJobtype(paramPlace *at, const char *key, char *value)
 int doJobPriorityMapping(paramPlace *, const char *, char *value)
 {
     parseSymbolicMap(value);
-    return storeText(&pConf->param->JOB_PRIORITY_MAPPING, value);
+    return storeParamText(&pConf->param->JOB_PRIORITY_MAPPING, value);
 }
 
 int doPreexecExcludeExitValues(paramPlace *at, const char *, char *value)
@@ -1767,9 +1762,9 @@ int doRemoveHungJobsFor(paramPlace *at, const char *, char *value)
 {
     char **field = &pConf->param->REMOVE_HUNG_JOBS_FOR_STR;
     if (parseRemoveHungJob(value, 0) == 0)
-        return storeText(field, value);
+        return storeParamText(field, value);
     clearText(field);
-    logAt(LOG_ERR, at, PFX_SECTION, textf("Incorrect syntax for REMOVE_HUNG_JOBS_FOR value <%s>. Ignored.", value));
+    logParamAt(LOG_ERR, at, PFX_SECTION, textf("Incorrect syntax for REMOVE_HUNG_JOBS_FOR value <%s>. Ignored.", value));
     return 1;
 }
 
@@ -1802,7 +1797,7 @@ int doVxResRatio(paramPlace *at, const char *, char *value)
 {
     int rc = checkPerClusSlotFactor(value);
     if (rc == 0)
-        return storeText(&pConf->param->VX_RES_RATIO, value);
+        return storeParamText(&pConf->param->VX_RES_RATIO, value);
     if (zukerrno == ZUKE_NO_MEM)
         return -1;
     if (rc == -1)
@@ -1823,7 +1818,7 @@ int doDefaultJobCwd(paramPlace *, const char *, char *value)
 {
     char **field = &pConf->param->DEFAULT_JOB_CWD;
     if (checkJobCwdDir(value, "DEFAULT_JOB_CWD") == 0)
-        return storeText(field, value);
+        return storeParamText(field, value);
     clearText(field);
     zo_syslog(LOG_ERR, "%s: DEFAULT_JOB_CWD is not valid, ignored", FN);
     zukerrno = ZUKE_CONF_WARNING;
@@ -1854,9 +1849,9 @@ int doDiagnoseLogdir(paramPlace *at, const char *, char *value)
 {
     char **field = &pConf->param->DIAGNOSE_LOGDIR;
     if (checkJobAttaDir(value))
-        return storeText(field, value);
+        return storeParamText(field, value);
     clearText(field);
-    logAt(LOG_ERR, at, PFX_SECTION, textf("Value <%s> of DIAGNOSE_LOGDIR not valid; ignored", value));
+    logParamAt(LOG_ERR, at, PFX_SECTION, textf("Value <%s> of DIAGNOSE_LOGDIR not valid; ignored", value));
     return 1;
 }
 
@@ -1873,7 +1868,7 @@ int doTundelUpdateInterval(paramPlace *at, const char *key, char *value)
     }
     int n = my_atoi(value, PARAM_UNSET, 0);
     if (n == PARAM_UNSET) {
-        logAt(LOG_ERR, at, PFX_SECTION,
+        logParamAt(LOG_ERR, at, PFX_SECTION,
               textf("When specifying hours, the value <%s> for <%s> must be a positive integer between 1 and %d. When "
                     "specifying minutes, the value <%s> for <%s> must be a positive integer between 1 and %d and "
                     "specify the 'm' suffix. Ignored.",
@@ -1887,7 +1882,7 @@ int doTundelUpdateInterval(paramPlace *at, const char *key, char *value)
 int doPowerCmd(paramPlace *at, const char *key, char *value, char **field)
 {
     if (forwardingCluster()) {
-        logAt(LOG_ERR, at, PFX_SECTION, textf("Value <%s> of %s Cannot be defined in ZOR/VX mode; ignored", value, key));
+        logParamAt(LOG_ERR, at, PFX_SECTION, textf("Value <%s> of %s Cannot be defined in ZOR/VX mode; ignored", value, key));
         return 1;
     }
     char *cmd = dupStringCommand(value);
@@ -1897,7 +1892,7 @@ int doPowerCmd(paramPlace *at, const char *key, char *value, char **field)
         return -1;
     }
     if (*cmd == '\0') {
-        logAt(LOG_ERR, at, PFX_SECTION, textf("%s is empty; ignored", key));
+        logParamAt(LOG_ERR, at, PFX_SECTION, textf("%s is empty; ignored", key));
         free(cmd);
         cmd = NULL;
     }
@@ -1942,7 +1937,7 @@ int doSecureInfodirUserAccess(paramPlace *at, const char *, char *value)
         field = v;
         return 1;
     }
-    logAt(LOG_WARNING, at, PFX_SECTION, textf("SECURE_INFODIR_USER_ACCESS value <%s> unrecognizable; ignored", value));
+    logParamAt(LOG_WARNING, at, PFX_SECTION, textf("SECURE_INFODIR_USER_ACCESS value <%s> unrecognizable; ignored", value));
     field = 0;
     return 1;
 }
@@ -1956,7 +1951,7 @@ int doSimStartInterval(paramPlace *at, const char *key, char *value)
         return 1;
     }
     param->ESTIMATOR_SIM_START_INTERVAL = n;
-    if (n < EST_START_DEFAULT && !given(at, PARAM_ESTIMATOR_MAX_RUNTIME_PREDICTION))
+    if (n < EST_START_DEFAULT && !paramGiven(at, PARAM_ESTIMATOR_MAX_RUNTIME_PREDICTION))
         param->ESTIMATOR_MAX_RUNTIME_PREDICTION = n;
     return 1;
 }
@@ -1967,7 +1962,7 @@ int doMaxRuntimePrediction(paramPlace *at, const char *key, char *value)
     int start = param->ESTIMATOR_SIM_START_INTERVAL;
     int n = my_atoi(value, PARAM_UNSET, 0);
     if (n == PARAM_UNSET) {
-        logAt(LOG_ERR, at, PFX_SECTION,
+        logParamAt(LOG_ERR, at, PFX_SECTION,
               textf("Value <%s> of %s must be a positive integer between 1 and %d. Using the smaller value between "
                     "default value <%d> and value of ESTIMATOR_SIM_START_INTERVAL <%d>.",
                     value, key, PARAM_INT_MAX, EST_START_DEFAULT, start > 0 ? start : EST_START_DEFAULT));
@@ -1980,7 +1975,7 @@ int doMaxRuntimePrediction(paramPlace *at, const char *key, char *value)
         param->ESTIMATOR_MAX_RUNTIME_PREDICTION = n;
         return 1;
     }
-    logAt(LOG_ERR, at, PFX_SECTION,
+    logParamAt(LOG_ERR, at, PFX_SECTION,
           textf("Value of ESTIMATOR_MAX_RUNTIME_PREDICTION <%d> cannot be larger than the value of "
                 "ESTIMATOR_SIM_START_INTERVAL <%d>. Using the value of ESTIMATOR_SIM_START_INTERVAL <%d>.",
                 n, limit, limit));
@@ -1993,7 +1988,7 @@ int doUnitTimeout(paramPlace *at, const char *key, char *value, int *field)
     int unit = getTimeConfigUnit(value);
     int n = my_atoi(value, TIMEOUT_MAX + 1, 0);
     if (n == PARAM_UNSET) {
-        logAt(LOG_ERR, at, PFX_SECTION,
+        logParamAt(LOG_ERR, at, PFX_SECTION,
               textf("%s value <%s> is not an integer between 1 and %d; ignored", key, value, TIMEOUT_MAX));
         return 1;
     }
@@ -2014,7 +2009,7 @@ int doWaitConditionTimeout(paramPlace *at, const char *key, char *value)
 int doDefaultResreqOrder(paramPlace *, const char *, char *value)
 {
     clearText(&config_resreq_order);
-    if (storeText(&config_resreq_order, value) < 0)
+    if (storeParamText(&config_resreq_order, value) < 0)
         return -1;
     trimSpaces(config_resreq_order);
     if (config_resreq_order[0] == '\0')
@@ -2025,7 +2020,7 @@ int doDefaultResreqOrder(paramPlace *, const char *, char *value)
 int doPerformanceThresholdFile(paramPlace *at, const char *, char *value)
 {
     char **field = &pConf->param->PERFORMANCE_THRESHOLD_FILE;
-    if (storeText(field, value) < 0)
+    if (storeParamText(field, value) < 0)
         return -1;
     if (checkSpoolDir(*field) != 0) {
         zo_syslog(LOG_ERR,
@@ -2038,14 +2033,14 @@ int doPerformanceThresholdFile(paramPlace *at, const char *, char *value)
     }
     struct stat st;
     if (stat(*field, &st) != 0) {
-        logAt(LOG_ERR, at, PFX_SECTION,
+        logParamAt(LOG_ERR, at, PFX_SECTION,
               textf("The path <%s> to PERFORMANCE_THRESHOLD_FILE does not exist or has no read permission; Ignored. "
                     "Default performance threshold file location used: "
                     "$ZOR_ENVDIR/zukelto/cluster_name/configdir/zuk.threshold.",
                     *field));
         clearText(field);
     } else if (S_ISDIR(st.st_mode)) {
-        logAt(LOG_ERR, at, PFX_SECTION,
+        logParamAt(LOG_ERR, at, PFX_SECTION,
               textf("PERFORMANCE_THRESHOLD_FILE <%s> is not a full file path; Ignored. Default performance threshold "
                     "file location used: $ZOR_ENVDIR/zukelto/cluster_name/configdir/zuk.threshold.",
                     value));
@@ -2102,7 +2097,7 @@ int doAllocationPlanner(paramPlace *at, const char *key, char *value)
     }
     if (plannerSettings(value, &param->ALLOC_PLANNER_WINDOW, &param->ALLOC_PLANNER_MAX_TIME))
         return 1;
-    logAt(LOG_ERR, at, PFX_SECTION,
+    logParamAt(LOG_ERR, at, PFX_SECTION,
           textf("You specified an incorrect value <%s> for the keyword %s. Valid value are Y|y|N|n, or "
                 "window[m]|max_time[n] where m is a positive integer between 1 and %d, and n is in between 1 and  %d "
                 "respectively. Ignoring.",
@@ -2117,7 +2112,7 @@ int doPlan(paramPlace *at, const char *key, char *value)
 {
     struct parameterInfo *param = pConf->param;
     if (param->ALLOCATION_PLANNER == 0) {
-        logAt(LOG_ERR, at, PFX_SECTION,
+        logParamAt(LOG_ERR, at, PFX_SECTION,
               textf("You specified <%s> for the keyword %s, but ALLOCATION_PLANNER is not enabled. Ignoring.", value,
                     key));
         param->ENABLE_RESERVE = 0;
@@ -2126,7 +2121,7 @@ int doPlan(paramPlace *at, const char *key, char *value)
     int rc = validatePlanSettings(value, &param->PLAN_DELAY, &param->PLAN_MAX_JOBS, &param->PLAN_RSCHED_TIME);
     param->ENABLE_RESERVE = rc > 0 ? 1 : 0;
     if (rc < 0)
-        logAt(LOG_ERR, at, PFX_SECTION,
+        logParamAt(LOG_ERR, at, PFX_SECTION,
               textf("You specified an incorrect value <%s> for the keyword %s. Valid values are y|yes|n|no, "
                     "delay[n] (minutes) or max_jobs[m] rsched_time[t] (minutes) where n or t is a positive integer "
                     "between 0 and %d, and m is a positive integer between 1 and %d. Ignoring.",
@@ -2150,9 +2145,9 @@ int doEstimatedRuntime(paramPlace *at, const char *key, char *value)
         needMaxHostSpec = 1;
         return 1;
     }
-    if (storeText(&param->HOSTSPEC_ESTIMATED_RUNTIME, param->DEFAULT_HOST_SPEC) < 0)
+    if (storeParamText(&param->HOSTSPEC_ESTIMATED_RUNTIME, param->DEFAULT_HOST_SPEC) < 0)
         return -1;
-    logAt(LOG_INFO, at, PFX_SECTION,
+    logParamAt(LOG_INFO, at, PFX_SECTION,
           textf("The value <%s> for ESTIMATED_RUNTIME does not specify a hostspec. Using the value <%s> configured for "
                 "DEFAULT_HOST_SPEC.",
                 value, param->HOSTSPEC_ESTIMATED_RUNTIME),
@@ -2165,7 +2160,7 @@ int doKillJobsOverRunlimit(paramPlace *at, const char *, char *value)
     struct parameterInfo *param = pConf->param;
     if (parseKillJobsOverRunlimit(value, param, at->fname, at->lineNum) >= 0)
         return 1;
-    logAt(LOG_ERR, at, PFX_SECTION, textf("Failed to parse KILL_JOBS_OVER_RUNLIMIT=%s. Ignoring.", value));
+    logParamAt(LOG_ERR, at, PFX_SECTION, textf("Failed to parse KILL_JOBS_OVER_RUNLIMIT=%s. Ignoring.", value));
     param->KILL_JOBS_OVER_RUNLIMIT_INTERVAL = -1;
     param->KILL_JOBS_OVER_RUNLIMIT_WAITTIME = -1;
     return 1;
@@ -2185,18 +2180,18 @@ int doAttrTtl(paramPlace *at, const char *key, char *value)
     if (minutes)
         number.pop_back();
     if (!isint_(number.c_str()) || atol(number.c_str()) < 0 || my_atoi(number.c_str(), PARAM_UNSET, -1) == PARAM_UNSET) {
-        logAt(LOG_ERR, at, PFX_SECTION,
+        logParamAt(LOG_ERR, at, PFX_SECTION,
               textf("Value <%s> of <%s> must be a integer greater than 0. Ignoring.", number.c_str(), key));
         return 1;
     }
     long long ttl = atoll(number.c_str()) * (minutes ? 1 : 60);
     int &field = pConf->param->ATTR_TTL;
     if (ttl > ATTR_TTL_MAX) {
-        logAt(LOG_ERR, at, PFX_SECTION,
+        logParamAt(LOG_ERR, at, PFX_SECTION,
               textf("Value <%s> of <%s> exceeds maximum allowed value, Setting to 100 hours.", number.c_str(), key));
         field = ATTR_TTL_MAX;
     } else if (ttl < ATTR_TTL_MIN) {
-        logAt(LOG_ERR, at, PFX_SECTION,
+        logParamAt(LOG_ERR, at, PFX_SECTION,
               textf("Value <%s> of <%s> below minimum allowed value. Setting to 10 minutes.", value, key));
         field = ATTR_TTL_MIN;
     } else {
@@ -2233,18 +2228,18 @@ int doAttrCreateUsers(paramPlace *at, const char *key, char *value)
         seen.push_back(word);
     }
     if (!duplicate.empty()) {
-        logAt(LOG_ERR, at, PFX_SECTION,
+        logParamAt(LOG_ERR, at, PFX_SECTION,
               textf("Value <%s> of <%s> is specified multiple times. Ignoring line.", duplicate.c_str(), key));
         return 1;
     }
     if ((nones > 0 && (alls > 0 || names > 0)) || nones + alls + names == 0) {
-        logAt(LOG_ERR, at, PFX_SECTION,
+        logParamAt(LOG_ERR, at, PFX_SECTION,
               textf("Value <%s> of <%s> is invalid. Valid syntax is \"none |(users user_groups ...)|(all)\". Ignoring "
                     "line.",
                     value, key));
         return 1;
     }
-    return storeText(&pConf->param->ATTR_CREATE_USERS, alls > 0 ? "all" : value);
+    return storeParamText(&pConf->param->ATTR_CREATE_USERS, alls > 0 ? "all" : value);
 }
 
 int doRoundupDigits(paramPlace *at, const char *key, char *value)
@@ -2282,7 +2277,7 @@ int doRoundupDigits(paramPlace *at, const char *key, char *value)
     bad = bad || open;
     free(*field);
     if (bad) {
-        logAt(LOG_ERR, at, PFX_SECTION,
+        logParamAt(LOG_ERR, at, PFX_SECTION,
               textf("You specified an incorrect value <%s> for the keyword %s. Valid values are Y|N, <attribute>[n] "
                     "where n is a positive integer between 1 and %d. Ignoring.",
                     value, key, ROUNDUP_COUNT_MAX));
@@ -2309,10 +2304,10 @@ int doReschedUponRuvSetupError(paramPlace *at, const char *, char *value)
     *field = NULL;
     if (rc != 0) {
         if (text != NULL)
-            logAt(LOG_ERR, at, PFX_SECTION,
+            logParamAt(LOG_ERR, at, PFX_SECTION,
                   textf("Configured value <%s> for the keyword %s; %s feature disabled", value, setting, text));
         else
-            logAt(LOG_ERR, at, PFX_SECTION, textf("Configured value <%s> for the keyword %s; feature disabled", value, setting));
+            logParamAt(LOG_ERR, at, PFX_SECTION, textf("Configured value <%s> for the keyword %s; feature disabled", value, setting));
     } else {
         *field = putstr_(text != NULL ? text : value);
     }

@@ -31,7 +31,7 @@
 namespace {
 
 // A whole integer text within [low, high], else false.
-bool intIn(const std::string &text, long long low, long long high, int *out)
+bool intInRange(const std::string &text, long long low, long long high, int *out)
 {
     if (text.empty() || !isint_(text.c_str()))
         return false;
@@ -83,11 +83,11 @@ int validatePlanSettings(const char *value, int *delay, int *maxJobs, int *rsche
         size_t close = text.find(']', open + 1);
         std::string number = confTrimmed(text.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1));
         int n = 0;
-        if (strcasecmp(name.c_str(), "delay") == 0 && intIn(number, 0, PLAN_DELAY_MAX, &n))
+        if (strcasecmp(name.c_str(), "delay") == 0 && intInRange(number, 0, PLAN_DELAY_MAX, &n))
             *delay = n;
-        else if (strcasecmp(name.c_str(), "max_jobs") == 0 && intIn(number, 1, INT_UNSET, &n))
+        else if (strcasecmp(name.c_str(), "max_jobs") == 0 && intInRange(number, 1, INT_UNSET, &n))
             *maxJobs = n;
-        else if (strcasecmp(name.c_str(), "rsched_time") == 0 && intIn(number, 0, INT_UNSET, &n))
+        else if (strcasecmp(name.c_str(), "rsched_time") == 0 && intInRange(number, 0, INT_UNSET, &n))
             *rschedTime = n;
         else
             return -1;
@@ -181,11 +181,11 @@ void processRelaxJobDispatchOrder(const char *value, struct parameterInfo *param
         char *cursor = duration;
         char *w = getNextWord_(&cursor);
         int first = 0, second = 0;
-        bool ok = w != NULL && intIn(w, 0, PARAM_INT_MAX, &first);
+        bool ok = w != NULL && intInRange(w, 0, PARAM_INT_MAX, &first);
         bool two = false;
         if (ok && (w = getNextWord_(&cursor)) != NULL) {
             two = true;
-            ok = intIn(w, 1, PARAM_INT_MAX, &second) && getNextWord_(&cursor) == NULL;
+            ok = intInRange(w, 1, PARAM_INT_MAX, &second) && getNextWord_(&cursor) == NULL;
         }
         if (!ok) {
             zo_syslog(LOG_ERR,
@@ -272,9 +272,9 @@ int parseTimeLimit(const char *value, const char *key, const char *caller, const
     }
     size_t colon = time.find(':');
     int first = 0, second = 0;
-    bool ok = intIn(time.substr(0, colon), 0, MINUTES_MAX, &first);
+    bool ok = intInRange(time.substr(0, colon), 0, MINUTES_MAX, &first);
     if (ok && colon != std::string::npos)
-        ok = intIn(time.substr(colon + 1), 0, MINUTES_MAX, &second);
+        ok = intInRange(time.substr(colon + 1), 0, MINUTES_MAX, &second);
     if (!ok) {
         zo_syslog(LOG_ERR,
                   "%s: File %s in section Parameters ending at line %d: You specified <%s> for the keyword %s, must be "
@@ -308,7 +308,7 @@ int parseKillJobsOverRunlimit(const char *value, struct parameterInfo *param, co
     std::string copy = value;
     size_t colon = copy.find(':');
     int interval = 0;
-    if (!intIn(confTrimmed(copy.substr(0, colon)), KILL_INTERVAL_MIN, PARAM_INT_MAX, &interval)) {
+    if (!intInRange(confTrimmed(copy.substr(0, colon)), KILL_INTERVAL_MIN, PARAM_INT_MAX, &interval)) {
         zo_syslog(LOG_ERR,
                   "%s: File %s in section Parameters ending at line %d: The interval set in KILL_JOBS_OVER_RUNLIMIT "
                   "must be a positive integer greater than or equal to %d; Ignored.",
@@ -317,7 +317,7 @@ int parseKillJobsOverRunlimit(const char *value, struct parameterInfo *param, co
         return -1;
     }
     int wait = KILL_WAIT_DEFAULT;
-    if (colon != std::string::npos && !intIn(confTrimmed(copy.substr(colon + 1)), 1, PARAM_INT_MAX, &wait)) {
+    if (colon != std::string::npos && !intInRange(confTrimmed(copy.substr(colon + 1)), 1, PARAM_INT_MAX, &wait)) {
         zo_syslog(LOG_WARNING,
                   "%s: File %s in section Parameters ending at line %d: The wait time set in KILL_JOBS_OVER_RUNLIMIT "
                   "must be a positive integer. Set to the default value (%d).",
@@ -501,7 +501,7 @@ int parseRequeueSetupRuvApiError(const char *word, int *exclude, int *low, int *
     size_t dash = text.find('-');
     int n = 0;
     char formatted[sizeof(because)];
-    if (!intIn(text.substr(0, dash), 0, INT_UNSET, &n)) {
+    if (!intInRange(text.substr(0, dash), 0, INT_UNSET, &n)) {
         snprintf(formatted, sizeof(formatted), "expecting an integer (<= %d)", INT_UNSET);
         return fail(formatted);
     }
@@ -510,7 +510,7 @@ int parseRequeueSetupRuvApiError(const char *word, int *exclude, int *low, int *
         return fail("expecting an integer greater than zero");
     if (dash == std::string::npos)
         return 0;
-    if (!intIn(text.substr(dash + 1), 0, INT_UNSET, &n)) {
+    if (!intInRange(text.substr(dash + 1), 0, INT_UNSET, &n)) {
         snprintf(formatted, sizeof(formatted), "expecting an integer (<= %d) to end a range", INT_UNSET);
         return fail(formatted);
     }

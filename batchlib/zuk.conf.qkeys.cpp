@@ -18,6 +18,7 @@
 #include "zo.h"
 #include "zuk.conf.h"
 #include "zuk.h"
+#include "zuk.util.h"
 
 #define CHKPNT_DIR_MAX 4000
 #define CHKPNT_PERIOD_MAX 35791394  // minutes whose seconds still fit an int
@@ -41,13 +42,7 @@
 
 namespace {
 
-const char fn[] = "do_Queues";
 const char sectionText[] = " in section Queue ending";
-
-bool given(const char *v)
-{
-    return v != NULL && v[0] != '\0';
-}
 
 bool isYesWord(const char *v)
 {
@@ -79,7 +74,7 @@ bool copyInto(char **field, const char *value)
 {
     char *copy = putstr_(value);
     if (copy == NULL) {
-        zo_syslog(LOG_ERR, "%s: %s(%d) failed, %m.", fn, "malloc", (int)strlen(value) + 1);
+        zo_syslog(LOG_ERR, "%s: %s(%d) failed, %m.", queueReaderFn_, "malloc", (int)strlen(value) + 1);
         zukerrno = ZUKE_NO_MEM;
         return false;
     }
@@ -116,7 +111,7 @@ bool factor(const char *v, float *out)
 void appendKv(struct queueInfoEnt *q, const char *key, const char *text)
 {
     if (addQueueKvs(q, key, text) < 0)
-        zo_syslog(LOG_ERR, "%s: %s(%d) failed, %m.", fn, "malloc", (int)strlen(text));
+        zo_syslog(LOG_ERR, "%s: %s(%d) failed, %m.", queueReaderFn_, "malloc", (int)strlen(text));
 }
 
 bool checkpoint(struct queueInfoEnt *q, const char *v, const char *fname, int lineNum)
@@ -137,8 +132,8 @@ bool checkpoint(struct queueInfoEnt *q, const char *v, const char *fname, int li
         zo_syslog(LOG_ERR,
                   "%s: File %s in section Queue ending at line %d:  options for CHKPNT of the queue <%s> is invalid "
                   "; ignoring",
-                  fn, fname, lineNum, q->queueName);
-        zo_syslog(LOG_ERR, "%s: invalid checkpoint period", fn);
+                  queueReaderFn_, fname, lineNum, q->queueName);
+        zo_syslog(LOG_ERR, "%s: invalid checkpoint period", queueReaderFn_);
         zukerrno = ZUKE_CONF_WARNING;
         return false;
     }
@@ -167,7 +162,7 @@ void importBacklog(struct queueInfoEnt *q, struct keymap *k, int key, int *field
                    COUNT_MAX);
         return;
     }
-    if (infinit || given(k[QK_RCVJOBS_FROM].value))
+    if (infinit || present_(k[QK_RCVJOBS_FROM].value))
         return;
     *field = -1;
     if (jobs)
@@ -270,7 +265,7 @@ bool fairshareValue(struct queueInfoEnt *q, const char *v, const char *fname, in
     }
     char *list = strdup(at);
     if (list == NULL) {
-        zo_syslog(LOG_ERR, "%s: %s(%d) failed, %m.", fn, "malloc", (int)strlen(at) + 1);
+        zo_syslog(LOG_ERR, "%s: %s(%d) failed, %m.", queueReaderFn_, "malloc", (int)strlen(at) + 1);
         zukerrno = ZUKE_NO_MEM;
         return false;
     }
@@ -328,7 +323,7 @@ void dropFwdUsers(struct queueInfoEnt *q, struct keymap *k, const char *fname, i
     zo_syslog(LOG_ERR,
               "%s: file %s line %d \"FWD_USERS\" specified but the queue does not have any SNDJOBS_TO specification: "
               "ignored %s parameter for queue <%s>",
-              fn, fname, lineNum, "FWD_USERS", q->queueName);
+              queueReaderFn_, fname, lineNum, "FWD_USERS", q->queueName);
     free(q->fwdUsers);
     q->fwdUsers = NULL;
     zukerrno = ZUKE_CONF_WARNING;
@@ -356,7 +351,7 @@ bool sendTo(struct queueInfoEnt *q, struct keymap *k, const char *fname, int lin
     const char *hosts = q->hostList;
     if (hasClusterName(hosts) || searchAllRemote(hosts) || searchAllRemoteGrp(hosts)) {
         zo_syslog(LOG_ERR, "%s: file %s line %d HOSTS specifies remote hosts: ignored %s parameter for queue <%s>.",
-                  fn, fname, lineNum, "SNDJOBS_TO", q->queueName);
+                  queueReaderFn_, fname, lineNum, "SNDJOBS_TO", q->queueName);
         dropFwdUsers(q, k, fname, lineNum);
         zukerrno = ZUKE_CONF_WARNING;
         return true;
@@ -369,19 +364,19 @@ bool sendTo(struct queueInfoEnt *q, struct keymap *k, const char *fname, int lin
         return true;
     }
     if (zukerrno == ZUKE_NO_MEM) {
-        zo_syslog(LOG_ERR, "%s: %s(%s) failed, %m.", fn, "parseRemoteQ", v);
+        zo_syslog(LOG_ERR, "%s: %s(%s) failed, %m.", queueReaderFn_, "parseRemoteQ", v);
         return false;
     }
     if (hosts != NULL && strcmp(hosts, "none") == 0) {
         zo_syslog(LOG_ERR,
                   "%s: File %s in section Queue at line %d: \"none\" specified but the queue does not have any "
                   "SNDJOBS_TO specification, queue ignored",
-                  fn, fname, lineNum);
+                  queueReaderFn_, fname, lineNum);
         zukerrno = ZUKE_CONF_WARNING;
         return false;
     }
     if (!reported)
-        zo_syslog(LOG_ERR, "%s: No valid remote queues specified in SNDJOBS_TO <%s> for queue <%s>; ignored.", fn, v,
+        zo_syslog(LOG_ERR, "%s: No valid remote queues specified in SNDJOBS_TO <%s> for queue <%s>; ignored.", queueReaderFn_, v,
                   q->queueName);
     dropFwdUsers(q, k, fname, lineNum);
     zukerrno = ZUKE_CONF_WARNING;
@@ -397,7 +392,7 @@ bool receiveFrom(struct queueInfoEnt *q, struct keymap *k, const char *fname, in
         zo_syslog(LOG_ERR,
                   "%s: file %s line %d queue %s does not have any local host attempts to receive jobs from remote "
                   "cluster <%s>; RCVJOBS_FROM specification ignored",
-                  fn, fname, lineNum, q->queueName, v);
+                  queueReaderFn_, fname, lineNum, q->queueName, v);
         zukerrno = ZUKE_CONF_WARNING;
         return true;
     }
@@ -409,11 +404,11 @@ bool receiveFrom(struct queueInfoEnt *q, struct keymap *k, const char *fname, in
         return true;
     }
     if (zukerrno == ZUKE_NO_MEM) {
-        zo_syslog(LOG_ERR, "%s: %s(%s) failed, %m.", fn, "parseRemoteQ", v);
+        zo_syslog(LOG_ERR, "%s: %s(%s) failed, %m.", queueReaderFn_, "parseRemoteQ", v);
         return false;
     }
     if (!reported)
-        zo_syslog(LOG_ERR, "%s: No valid remote clusters specified in RCVJOBS_FROM <%s> for queue <%s>; ignored.", fn,
+        zo_syslog(LOG_ERR, "%s: No valid remote clusters specified in RCVJOBS_FROM <%s> for queue <%s>; ignored.", queueReaderFn_,
                   v, q->queueName);
     zukerrno = ZUKE_CONF_WARNING;
     return true;
@@ -721,7 +716,7 @@ bool queueKeysCheckpointToExec(struct queueRules *at)
     const int options = at->options;
     const int line = *at->lineNum;
     const char *v;
-    if (given(v = k[QK_CHKPNT].value) && !checkpoint(q, v, fname, line))
+    if (present_(v = k[QK_CHKPNT].value) && !checkpoint(q, v, fname, line))
         return false;
     if ((v = k[QK_RERUNNABLE].value) != NULL && !refusedOnNqs(q, fname, line, "RERUNNABLE")) {
         if (isYesWord(v)) {
@@ -732,7 +727,7 @@ bool queueKeysCheckpointToExec(struct queueRules *at)
                 zo_syslog(LOG_ERR,
                           "%s: File %s in section Queue ending at line %d:  options for RERUNNABLE of the queue <%s> "
                           "is not y|yes|n|no; ignoring",
-                          fn, fname, line, q->queueName);
+                          queueReaderFn_, fname, line, q->queueName);
                 zukerrno = ZUKE_CONF_WARNING;
             }
         }
@@ -741,12 +736,12 @@ bool queueKeysCheckpointToExec(struct queueRules *at)
         zo_syslog(LOG_ERR,
                   "%s: File %s in section Queue ending at line %d:  options for USE_PAM_CREDS of the queue <%s> is "
                   "not y|yes|n|no|[limits] [session]; ignoring",
-                  fn, fname, line, q->queueName);
+                  queueReaderFn_, fname, line, q->queueName);
         q->usePamCreds = -1;
         q->pamCredsOptions = 0;
         zukerrno = ZUKE_CONF_WARNING;
     }
-    if (given(k[QK_EXCLUSIVE].value) &&
+    if (present_(k[QK_EXCLUSIVE].value) &&
         checkCU_exclusive(fname, lineNum, q, &k[QK_EXCLUSIVE], QUEUE_ATTR_EXCLUSIVE, "EXCLUSIVE") < 0 &&
         zukerrno == ZUKE_NO_MEM)
         return false;
@@ -760,17 +755,17 @@ bool queueKeysCheckpointToExec(struct queueRules *at)
     for (auto &f : flags) {
         if (f.key == QK_ENQUE_INTERACTIVE_AHEAD && k[QK_EXCL_RMTJOB].value != NULL)
             queueRefuse(fname, line, "EXCL_RMTJOB is obsolete. This parameter will be ignored.");
-        if (given(k[f.key].value))
+        if (present_(k[f.key].value))
             addBinaryAttributes(fname, lineNum, q, &k[f.key], f.bit, f.name);
     }
     if (k[QK_FL_FAST_SCHEDULE].value != NULL)
         queueRefuse(fname, line, "FL_FAST_SCHEDULE is obsolete. This parameter will be ignored.");
-    if (given(v = k[QK_IMPT_JOBBKLG].value))
+    if (present_(v = k[QK_IMPT_JOBBKLG].value))
         importBacklog(q, k, QK_IMPT_JOBBKLG, &q->importJobBacklog, fname, line);
-    if (given(v = k[QK_IMPT_SLOTBKLG].value)) {
+    if (present_(v = k[QK_IMPT_SLOTBKLG].value)) {
         char *copy = strdup(v);
         if (copy == NULL) {
-            zo_syslog(LOG_ERR, "%s: %s(%d) failed, %m.", fn, "malloc", (int)strlen(v) + 1);
+            zo_syslog(LOG_ERR, "%s: %s(%d) failed, %m.", queueReaderFn_, "malloc", (int)strlen(v) + 1);
             zukerrno = ZUKE_NO_MEM;
             return false;
         }
@@ -779,9 +774,9 @@ bool queueKeysCheckpointToExec(struct queueRules *at)
         zo_syslog(LOG_INFO,
                   "%s: File %s in section Queue ending at line %d: IMPT_SLOTBKLG is obsolete. Please use "
                   "IMPT_TASKBKLG. IMPT_SLOTBKLG is taken as IMPT_TASKBKLG.",
-                  fn, fname, line);
+                  queueReaderFn_, fname, line);
     }
-    if (given(k[QK_IMPT_TASKBKLG].value))
+    if (present_(k[QK_IMPT_TASKBKLG].value))
         importBacklog(q, k, QK_IMPT_TASKBKLG, &q->importTaskBacklog, fname, line);
     if ((v = k[QK_INTERACTIVE].value) != NULL) {
         if (isNoWord(v))
@@ -791,9 +786,9 @@ bool queueKeysCheckpointToExec(struct queueRules *at)
         else if (!isYesWord(v))
             queueRefuse(fname, line, "INTERACTIVE value <%s> is not one of 'Y', 'y', 'N', 'n' or 'ONLY'; ignored", v);
     }
-    if (given(v = k[QK_JOB_ACCEPT_INTERVAL].value))
+    if (present_(v = k[QK_JOB_ACCEPT_INTERVAL].value))
         jobAcceptInterval(q, v, fname, line);
-    if (given(v = k[QK_NEW_JOB_SCHED_DELAY].value) && !refusedOnNqs(q, fname, line, "NEW_JOB_SCHED_DELAY")) {
+    if (present_(v = k[QK_NEW_JOB_SCHED_DELAY].value) && !refusedOnNqs(q, fname, line, "NEW_JOB_SCHED_DELAY")) {
         int n = my_atoi(v, COUNT_MAX + 1, -1);
         if (n == ZO_ATOI_MARKER)
             queueRefuse(fname, line, "NEW_JOB_SCHED_DELAY value <%s> is not an integer greater than -1; ignored", v);
@@ -817,7 +812,7 @@ bool queueKeysCheckpointToExec(struct queueRules *at)
         return false;
     if (k[QK_RCVJOBS_FROM].value != NULL && !receiveFrom(q, k, fname, line, options))
         return false;
-    if (given(v = k[QK_MAX_RSCHED_TIME].value))
+    if (present_(v = k[QK_MAX_RSCHED_TIME].value))
         maxRschedTime(q, v, fname, line);
     if ((v = k[QK_ABS_CLUSTER_PREFERENCE].value) != NULL) {
         q->absClusterPreference = -1;
@@ -825,7 +820,7 @@ bool queueKeysCheckpointToExec(struct queueRules *at)
             zo_syslog(LOG_ERR,
                       "%s: File %s in section Queue ending at line %d:  options for ABS_CLUSTER_PREFERENCE of the "
                       "queue <%s> is not y|yes|n|no; ignoring",
-                      fn, fname, line, q->queueName);
+                      queueReaderFn_, fname, line, q->queueName);
             zukerrno = ZUKE_CONF_WARNING;
         } else if (q->sndJobsTo == NULL) {
             queueRefuse(fname, line, "ABS_CLUSTER_PREFERENCE cannot be specified for a queue without SNDJOBS_TO; ignored");
@@ -842,14 +837,14 @@ bool queueKeysCheckpointToExec(struct queueRules *at)
         if (!copyInto(&q->description, text.c_str()))
             return false;
     }
-    if (given(v = k[QK_MIG].value) && !refusedOnNqs(q, fname, line, "MIG")) {
+    if (present_(v = k[QK_MIG].value) && !refusedOnNqs(q, fname, line, "MIG")) {
         int n = my_atoi(v, MIG_BOUND, -1);
         if (n == ZO_ATOI_MARKER)
             queueRefuse(fname, line, "Invalid value <%s> for MIG; no MIG threshold is assumed", v);
         else
             q->migThreshold = n;
     }
-    if (given(v = k[QK_ADMINISTRATORS].value) && !copyInto(&q->administrators, v))
+    if (present_(v = k[QK_ADMINISTRATORS].value) && !copyInto(&q->administrators, v))
         return false;
     const struct {
         int key;
@@ -860,7 +855,7 @@ bool queueKeysCheckpointToExec(struct queueRules *at)
                  {QK_HOST_PRE_EXEC, &q->hostPreExec, "HOST_PRE_EXEC"},
                  {QK_HOST_POST_EXEC, &q->hostPostExec, "HOST_POST_EXEC"}};
     for (auto &e : execs) {
-        if (!given(v = k[e.key].value) || refusedOnNqs(q, fname, line, e.name))
+        if (!present_(v = k[e.key].value) || refusedOnNqs(q, fname, line, e.name))
             continue;
         if (strlen(v) > EXEC_MAX)
             queueRefuse(fname, line, "%s of the queue <%s> is too long <%s>; ignoring", e.name, q->queueName, v);
@@ -888,7 +883,7 @@ bool queueKeysApsAndGroups(struct queueRules *at)
                    "Absolute Priority Scheduling policy cannot be specified when a host partition is defined in the "
                    "system. Ignoring <%s>",
                    "APS_PRIORITY");
-        } else if (given(slotShare) && my_atoi(slotShare, 101, 0) != ZO_ATOI_MARKER) {
+        } else if (present_(slotShare) && my_atoi(slotShare, 101, 0) != ZO_ATOI_MARKER) {
             queueRefuse(fname, line,
                    "Absolute Priority Scheduling policy cannot be specified when queue-level fairshare is defined. "
                    "Ignoring <%s>",
@@ -904,10 +899,10 @@ bool queueKeysApsAndGroups(struct queueRules *at)
             zukerrno = ZUKE_CONF_WARNING;
         }
     }
-    if (given(v = k[QK_QUEUE_GROUP].value) && !refusedOnNqs(q, fname, line, "QUEUE_GROUP", ". Ignored") &&
+    if (present_(v = k[QK_QUEUE_GROUP].value) && !refusedOnNqs(q, fname, line, "QUEUE_GROUP", ". Ignored") &&
         !copyInto(&q->queueGroup, v))
         return false;
-    if (given(v = k[QK_FAIRSHARE_QUEUES].value) && !refusedOnNqs(q, fname, line, "FAIRSHARE_QUEUES")) {
+    if (present_(v = k[QK_FAIRSHARE_QUEUES].value) && !refusedOnNqs(q, fname, line, "FAIRSHARE_QUEUES")) {
         if (q->queueGroup != NULL) {
             if (!copyInto(&q->fairshareQueues, q->queueGroup))
                 return false;
@@ -933,7 +928,7 @@ bool queueKeysDispatchOrderAndSlots(struct queueRules *at)
     if ((v = k[QK_DISPATCH_ORDER].value) != NULL) {
         if (strcasecmp(v, "queue") == 0) {
             q->attribFlags |= QUEUE_ATTR_DISPATCH_ORDER_QUEUE;
-            zo_syslog(LOG_DEBUG, "%s: queue %s defines Q_ATTRIB_FS_DISPATCH_ORDER_QUEUE 0x%x", fn, q->queueName,
+            zo_syslog(LOG_DEBUG, "%s: queue %s defines Q_ATTRIB_FS_DISPATCH_ORDER_QUEUE 0x%x", queueReaderFn_, q->queueName,
                       QUEUE_ATTR_DISPATCH_ORDER_QUEUE);
         } else {
             queueRefuse(fname, line, "<%s> is not supported for DISPATCH_ORDER; ignored", v);
@@ -943,7 +938,7 @@ bool queueKeysDispatchOrderAndSlots(struct queueRules *at)
         int n = my_atoi(v, 101, 0);
         if (n == ZO_ATOI_MARKER) {
             q->slotShare = 0;
-            zo_syslog(LOG_ERR, "%s: invalid value %s for SLOT_SHARE ignored", fn, v);
+            zo_syslog(LOG_ERR, "%s: invalid value %s for SLOT_SHARE ignored", queueReaderFn_, v);
             zukerrno = ZUKE_CONF_WARNING;
         } else {
             q->slotShare = n;
@@ -952,7 +947,7 @@ bool queueKeysDispatchOrderAndSlots(struct queueRules *at)
     if ((v = k[QK_SLOT_POOL].value) != NULL) {
         char *copy = strdup(v);
         if (copy == NULL) {
-            zo_syslog(LOG_ERR, "%s: %s() failed, %m.", fn, "strdup");
+            zo_syslog(LOG_ERR, "%s: %s() failed, %m.", queueReaderFn_, "strdup");
             zukerrno = ZUKE_NO_MEM;
             return false;
         }
@@ -978,14 +973,14 @@ bool queueKeysFactors(struct queueRules *at)
                    {QK_RUN_JOB_FACTOR, &q->runJobFactor, "RUN_JOB_FACTOR"},
                    {QK_COMMITTED_RUN_TIME_FACTOR, &q->committedRunTimeFactor, "COMMITTED_RUN_TIME_FACTOR"}};
     for (auto &f : factors) {
-        if (!given(v = k[f.key].value))
+        if (!present_(v = k[f.key].value))
             continue;
         if (!factor(v, f.field)) {
             *f.field = -1.0f;
             queueRefuse(fname, line, "%s <%s> is not a positive number; Parameter ignored.", f.name, v);
         }
     }
-    if (given(v = k[QK_FWD_JOB_FACTOR].value)) {
+    if (present_(v = k[QK_FWD_JOB_FACTOR].value)) {
         if (!factor(v, &q->fwdJobFactor)) {
             q->fwdJobFactor = 0.0f;
             queueRefuse(fname, line, "FWD_JOB_FACTOR <%s> is not a positive number; Parameter ignored.", v);
@@ -997,7 +992,7 @@ bool queueKeysFactors(struct queueRules *at)
                                    "ignored.");
         }
     }
-    if (given(v = k[QK_FAIRSHARE_ADJUSTMENT_FACTOR].value)) {
+    if (present_(v = k[QK_FAIRSHARE_ADJUSTMENT_FACTOR].value)) {
         if (q->fwdJobFactor > 0.0f) {
             queueRefuse(fname, line, "FAIRSHARE_ADJUSTMENT_FACTOR <%s> is not compatiable with FWD_JOB_FACTOR; Parameter "
                                 "ignored.", v);
@@ -1006,7 +1001,7 @@ bool queueKeysFactors(struct queueRules *at)
             queueRefuse(fname, line, "FAIRSHARE_ADJUSTMENT_FACTOR <%s> is not a positive number; Parameter ignored.", v);
         }
     }
-    if (given(v = k[QK_GPU_RUN_TIME_FACTOR].value)) {
+    if (present_(v = k[QK_GPU_RUN_TIME_FACTOR].value)) {
         float f = -1.0f;
         if (!factor(v, &f)) {
             f = -1.0f;
@@ -1025,7 +1020,7 @@ bool queueKeysFactors(struct queueRules *at)
         snprintf(text, sizeof text, "%d", on);
         appendKv(q, "ENABLE_GPU_HIST_RUN_TIME", text);
     }
-    if (given(v = k[QK_HIST_HOURS].value)) {
+    if (present_(v = k[QK_HIST_HOURS].value)) {
         float f = 0.0f;
         if (!factor(v, &f) || f != (float)(long long)f) {
             q->histHours = -1.0f;
@@ -1050,7 +1045,7 @@ bool queueKeysFactors(struct queueRules *at)
             queueRefuse(fname, line, "%s <%s> is not one of the valid values y|Y|n|N; Parameter ignored.", s.name, v);
         }
     }
-    if (given(v = k[QK_FWD_PEND_JOB_FACTOR].value) && !factor(v, &q->fwdPendJobFactor)) {
+    if (present_(v = k[QK_FWD_PEND_JOB_FACTOR].value) && !factor(v, &q->fwdPendJobFactor)) {
         q->fwdPendJobFactor = -1.0f;
         queueRefuse(fname, line, "FWD_PEND_JOB_FACTOR <%s> is not a positive number; Parameter ignored.", v);
     }
@@ -1140,7 +1135,7 @@ bool queueKeysRelaxDispatchOrder(struct queueRules *at)
         return true;
     }
     if (addQueueKvs(q, "RELAX_JOB_DISPATCH_ORDER_SHARE", kinds) < 0)
-        zo_syslog(LOG_ERR, "%s: %s(%d) failed, %m.", fn, "malloc", (int)strlen(kinds));
+        zo_syslog(LOG_ERR, "%s: %s(%d) failed, %m.", queueReaderFn_, "malloc", (int)strlen(kinds));
     if (durations[0] == '\0') {
         q->attribFlags3 |= QUEUE_ATTR3_RELAX_ON;
         q->attribFlags3 &= ~QUEUE_ATTR3_RELAX_OFF;

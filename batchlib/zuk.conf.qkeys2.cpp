@@ -17,6 +17,7 @@
 #include "zo.h"
 #include "zuk.conf.h"
 #include "zuk.h"
+#include "zuk.util.h"
 
 int enableGPUCompactUsage;
 int enableNewGPUSynatxEnh;
@@ -44,23 +45,22 @@ int enableNewGPUSynatxEnh;
 
 namespace {
 
-const char fn[] = "do_Queues";
-const char sectionText[] = "in section Queue ending";
+const char queueSectionText[] = "in section Queue ending";
 
-void logAt(int level, const struct queueRules *at, const char *format, va_list ap)
+void logQueueAt(int level, const struct queueRules *at, const char *format, va_list ap)
 {
     char text[2048];
     vsnprintf(text, sizeof text, format, ap);
-    zo_syslog(level, "%s: File %s in section Queue ending at line %d: %s", fn, at->fname, *at->lineNum, text);
+    zo_syslog(level, "%s: File %s in section Queue ending at line %d: %s", queueReaderFn_, at->fname, *at->lineNum, text);
 }
 
 // A refused value: its message after the section prefix, batch error 98.
-void refuse(const struct queueRules *at, const char *format, ...) __attribute__((format(printf, 2, 3)));
-void refuse(const struct queueRules *at, const char *format, ...)
+void refuseAt(const struct queueRules *at, const char *format, ...) __attribute__((format(printf, 2, 3)));
+void refuseAt(const struct queueRules *at, const char *format, ...)
 {
     va_list ap;
     va_start(ap, format);
-    logAt(LOG_ERR, at, format, ap);
+    logQueueAt(LOG_ERR, at, format, ap);
     va_end(ap);
     zukerrno = ZUKE_CONF_WARNING;
 }
@@ -70,24 +70,19 @@ void warn(const struct queueRules *at, const char *format, ...)
 {
     va_list ap;
     va_start(ap, format);
-    logAt(LOG_WARNING, at, format, ap);
+    logQueueAt(LOG_WARNING, at, format, ap);
     va_end(ap);
     zukerrno = ZUKE_CONF_WARNING;
 }
 
-struct keymap *row(const struct queueRules *at, int key)
+struct keymap *queueKeyRow(const struct queueRules *at, int key)
 {
     return &at->keys[at->loadRows + key];
 }
 
 char *value(const struct queueRules *at, int key)
 {
-    return row(at, key)->value;
-}
-
-bool given(const char *v)
-{
-    return v != NULL && v[0] != '\0';
+    return queueKeyRow(at, key)->value;
 }
 
 const char *qname(const struct queueRules *at)
@@ -96,17 +91,17 @@ const char *qname(const struct queueRules *at)
 }
 
 // True, after the key's message, when the queue is an NQS queue.
-bool refusedOnNqs(const struct queueRules *at, const char *key)
+bool nqsRefused(const struct queueRules *at, const char *key)
 {
     if ((at->q->attribFlags & QUEUE_ATTR_NQS) == 0)
         return false;
-    refuse(at, "%s cannot be specified for an NQS queue; ignored", key);
+    refuseAt(at, "%s cannot be specified for an NQS queue; ignored", key);
     return true;
 }
 
 bool outOfMemory(size_t size)
 {
-    zo_syslog(LOG_ERR, "%s: %s(%d) failed, %m.", fn, "malloc", (int)size);
+    zo_syslog(LOG_ERR, "%s: %s(%d) failed, %m.", queueReaderFn_, "malloc", (int)size);
     zukerrno = ZUKE_NO_MEM;
     return false;
 }
@@ -124,7 +119,7 @@ bool copyTo(char **field, const char *v, bool countTerminator = true)
 }
 
 // A whole decimal number within [low, high].
-bool intIn(const char *v, int low, int high, int *out)
+bool atoiIn(const char *v, int low, int high, int *out)
 {
     int n = my_atoi(v, high + 1, low - 1);
     if (n == ZO_ATOI_MARKER)
@@ -150,10 +145,10 @@ bool isOnline(const struct queueInfoEnt *q)
 bool requeueExitValues(struct queueRules *at)
 {
     char *v = value(at, QK_REQUEUE_EXIT_VALUES);
-    if (!given(v) || refusedOnNqs(at, "REQUEUE_EXIT_VALUES"))
+    if (!present_(v) || nqsRefused(at, "REQUEUE_EXIT_VALUES"))
         return true;
     if (strlen(v) >= EXIT_VALUES_MAX) {
-        refuse(at, "REQUEUE_EXIT_VALUES  of the queue <%s> is too long <%s>; ignoring", qname(at), v);
+        refuseAt(at, "REQUEUE_EXIT_VALUES  of the queue <%s> is too long <%s>; ignoring", qname(at), v);
         return true;
     }
     return checkRequeEValues(at->q, v, at->fname, at->lineNum) || zukerrno != ZUKE_NO_MEM;
@@ -161,11 +156,11 @@ bool requeueExitValues(struct queueRules *at)
 
 bool resReq(struct queueRules *at)
 {
-    if (!given(value(at, QK_RES_REQ)))
+    if (!present_(value(at, QK_RES_REQ)))
         return true;
-    convertCusValInResreq(&row(at, QK_RES_REQ)->value);
+    convertCusValInResreq(&queueKeyRow(at, QK_RES_REQ)->value);
     char *v = value(at, QK_RES_REQ);
-    if (v == NULL || refusedOnNqs(at, "RES_REQ"))
+    if (v == NULL || nqsRefused(at, "RES_REQ"))
         return true;
     char *text = replaceDashwithTypeEqualAny(v);
     if (text == NULL)
@@ -178,13 +173,13 @@ bool resReq(struct queueRules *at)
 bool reservation(struct queueRules *at)
 {
     const char *slot = value(at, QK_SLOT_RESERVE), *resource = value(at, QK_RESOURCE_RESERVE);
-    if (given(slot) && !refusedOnNqs(at, "SLOT_RESERVE")) {
-        if (given(resource))
-            refuse(at, "RESOURCE_RESERVE has been specified; ignoring SLOT_RESERVE");
+    if (present_(slot) && !nqsRefused(at, "SLOT_RESERVE")) {
+        if (present_(resource))
+            refuseAt(at, "RESOURCE_RESERVE has been specified; ignoring SLOT_RESERVE");
         else
             getReserve("SLOT_RESERVE", slot, at->loadRows + QK_SLOT_RESERVE, at->q, at->fname, *at->lineNum);
     }
-    if (given(resource) && !refusedOnNqs(at, "RESOURCE_RESERVE"))
+    if (present_(resource) && !nqsRefused(at, "RESOURCE_RESERVE"))
         getReserve("RESOURCE_RESERVE", resource, at->loadRows + QK_RESOURCE_RESERVE, at->q, at->fname,
                    *at->lineNum);
     return true;
@@ -199,31 +194,31 @@ bool conditions(struct queueRules *at)
     } conds[] = {{QK_RESUME_COND, "RESUME_COND", &queueInfoEnt::resumeCond},
                  {QK_STOP_COND, "STOP_COND", &queueInfoEnt::stopCond}};
     for (const auto &c : conds) {
-        if (!given(value(at, c.key)))
+        if (!present_(value(at, c.key)))
             continue;
-        convertCusValInResreq(&row(at, c.key)->value);
+        convertCusValInResreq(&queueKeyRow(at, c.key)->value);
         const char *v = value(at, c.key);
-        if (v == NULL || refusedOnNqs(at, c.name))
+        if (v == NULL || nqsRefused(at, c.name))
             continue;
         if (!copyTo(&(at->q->*c.field), v, c.key != QK_RESUME_COND))
             return false;
     }
     const char *starter = value(at, QK_JOB_STARTER);
-    return !given(starter) || copyTo(&at->q->jobStarter, starter);
+    return !present_(starter) || copyTo(&at->q->jobStarter, starter);
 }
 
 bool jobControls(struct queueRules *at)
 {
     char *v = value(at, QK_JOB_CONTROLS);
-    if (given(v) && !refusedOnNqs(at, "JOB_CONTROLS") &&
-        parseSigActCmd(at->q, v, at->fname, at->lineNum, sectionText) < 0) {
+    if (present_(v) && !nqsRefused(at, "JOB_CONTROLS") &&
+        parseSigActCmd(at->q, v, at->fname, at->lineNum, queueSectionText) < 0) {
         if (zukerrno != ZUKE_NO_MEM)
             zukerrno = ZUKE_CONF_WARNING;
         return false;
     }
     v = value(at, QK_TERMINATE_WHEN);
-    if (given(v) && !refusedOnNqs(at, "TERMINATE_WHEN") &&
-        terminateWhen(at->q, v, at->fname, at->lineNum, sectionText) < 0) {
+    if (present_(v) && !nqsRefused(at, "TERMINATE_WHEN") &&
+        terminateWhen(at->q, v, at->fname, at->lineNum, queueSectionText) < 0) {
         zukerrno = ZUKE_CONF_WARNING;
         return false;
     }
@@ -233,10 +228,10 @@ bool jobControls(struct queueRules *at)
 bool preemption(struct queueRules *at)
 {
     const char *v = value(at, QK_PREEMPTION);
-    if (!given(v) || refusedOnNqs(at, "PREEMPTION"))
+    if (!present_(v) || nqsRefused(at, "PREEMPTION"))
         return true;
     if (strstr(v, "PREEMPTIVE") == NULL && strstr(v, "PREEMPTABLE") == NULL) {
-        refuse(at, "No valid options specified in <%s> for PREEMPTION; ignored", v);
+        refuseAt(at, "No valid options specified in <%s> for PREEMPTION; ignored", v);
         return true;
     }
     return copyTo(&at->q->preemption, v, false);
@@ -259,7 +254,7 @@ bool thresholds(struct queueRules *at)
     q->numLoadIndices = n;
     if (n > 0 && (q->attribFlags & QUEUE_ATTR_NQS) != 0 && threshValue(info, q->loadSched, q->loadStop)) {
         initThresholds(info, q->loadSched, q->loadStop);
-        refuse(at, "Thresholds cannot be specified for an NQS queue; ignored");
+        refuseAt(at, "Thresholds cannot be specified for an NQS queue; ignored");
     }
     return true;
 }
@@ -268,27 +263,27 @@ bool chunksAndExtsched(struct queueRules *at)
 {
     struct queueInfoEnt *q = at->q;
     const char *v;
-    if (given(v = value(at, QK_CHUNK_JOB_SIZE)) && !intIn(v, 2, COUNT_MAX, &q->chunkJobSize)) {
-        refuse(at, "CHUNK_JOB_SIZE value <%s> should be greater than 1; ignored", v);
+    if (present_(v = value(at, QK_CHUNK_JOB_SIZE)) && !atoiIn(v, 2, COUNT_MAX, &q->chunkJobSize)) {
+        refuseAt(at, "CHUNK_JOB_SIZE value <%s> should be greater than 1; ignored", v);
         q->chunkJobSize = -1;
     }
-    if (given(v = value(at, QK_CHUNK_MAX_WAIT_TIME)) && !intIn(v, 1, COUNT_MAX, &q->chunkMaxWaitTime)) {
+    if (present_(v = value(at, QK_CHUNK_MAX_WAIT_TIME)) && !atoiIn(v, 1, COUNT_MAX, &q->chunkMaxWaitTime)) {
         zo_syslog(LOG_WARNING,
                   "%s: File %s in the Queue section ending at line %d: CHUNK_MAX_WAIT_TIME value <%s> must be a "
                   "positive integer between 1 and %d. Ignoring.",
-                  fn, at->fname, *at->lineNum, v, COUNT_MAX);
+                  queueReaderFn_, at->fname, *at->lineNum, v, COUNT_MAX);
         zukerrno = ZUKE_CONF_WARNING;
         q->chunkMaxWaitTime = -1;
     }
-    if (given(v = value(at, QK_DEFAULT_EXTSCHED)) && !copyTo(&q->defaultExtSched, v))
+    if (present_(v = value(at, QK_DEFAULT_EXTSCHED)) && !copyTo(&q->defaultExtSched, v))
         return false;
-    if (given(v = value(at, QK_MANDATORY_EXTSCHED)) && !copyTo(&q->mandatoryExtSched, v))
+    if (present_(v = value(at, QK_MANDATORY_EXTSCHED)) && !copyTo(&q->mandatoryExtSched, v))
         return false;
-    if (given(v = value(at, QK_THREADLIMIT)))
+    if (present_(v = value(at, QK_THREADLIMIT)))
         parseDefAndMaxLimits("THREADLIMIT", value(at, QK_THREADLIMIT), at->loadRows + QK_THREADLIMIT,
                              &q->defLimits64[QLIMIT_THREAD], &q->rLimits64[QLIMIT_THREAD], at->fname, at->lineNum,
-                             fn);
-    return !given(v = value(at, QK_GK_RES_REQ)) || copyTo(&q->gkResReq, v);
+                             queueReaderFn_);
+    return !present_(v = value(at, QK_GK_RES_REQ)) || copyTo(&q->gkResReq, v);
 }
 
 // ---- Slice limit, CPU requirement, interruptible backfill -------------------
@@ -296,15 +291,15 @@ bool chunksAndExtsched(struct queueRules *at)
 bool sliceAndCpuReq(struct queueRules *at)
 {
     const char *v = value(at, QK_SJOB_LIMIT);
-    if (given(v) && !intIn(v, 0, COUNT_MAX, &at->q->sliceJobLimit))
-        refuse(at, "SJOB_LIMIT value <%s> is not an integer between 0 and %d; ignored", v, COUNT_MAX);
+    if (present_(v) && !atoiIn(v, 0, COUNT_MAX, &at->q->sliceJobLimit))
+        refuseAt(at, "SJOB_LIMIT value <%s> is not an integer between 0 and %d; ignored", v, COUNT_MAX);
     if ((v = value(at, QK_CPU_REQ)) == NULL)
         return true;
-    if (given(value(at, QK_RES_REQ))) {
+    if (present_(value(at, QK_RES_REQ))) {
         zo_syslog(LOG_ERR,
                   "%s: File <%s> in section Queue ending at line %d: CPU_REQ cannot coexist with REQ_REQ in the same "
                   "queue",
-                  fn, at->fname, *at->lineNum);
+                  queueReaderFn_, at->fname, *at->lineNum);
         zukerrno = ZUKE_CONF_WARNING;
         return false;
     }
@@ -315,16 +310,16 @@ bool interruptibleBackfill(struct queueRules *at)
 {
     struct queueInfoEnt *q = at->q;
     const char *v = value(at, QK_INTERRUPTIBLE_BACKFILL);
-    if (!given(v))
+    if (!present_(v))
         return true;
-    if (!intIn(v, 1, COUNT_MAX, &q->interruptibleBackfill)) {
-        refuse(at, "INTERRUPTIBLE_BACKFILL value <%s> is not an integer between 1 and %d; ignored", v, COUNT_MAX);
+    if (!atoiIn(v, 1, COUNT_MAX, &q->interruptibleBackfill)) {
+        refuseAt(at, "INTERRUPTIBLE_BACKFILL value <%s> is not an integer between 1 and %d; ignored", v, COUNT_MAX);
         return true;
     }
     if (q->rLimits64[QLIMIT_RUN] < NO_LIMIT64 && (q->attribFlags & QUEUE_ATTR_BACKFILL) != 0)
         q->attribFlags |= QUEUE_ATTR_INTERRUPTIBLE_BACKFILL;
     else
-        refuse(at, "INTERRUPTIBLE_BACKFILL policy requires both BACKFILL and RUNLIMIT parameters to be defined; "
+        refuseAt(at, "INTERRUPTIBLE_BACKFILL policy requires both BACKFILL and RUNLIMIT parameters to be defined; "
                    "ignored");
     return true;
 }
@@ -354,8 +349,8 @@ bool retryCounts(struct queueRules *at)
         const char *v = value(at, c.key);
         if (v == NULL)
             continue;
-        if (!intIn(v, 1, COUNT_MAX, &(q->*c.field))) {
-            refuse(at, c.message, NOT_SET);
+        if (!atoiIn(v, 1, COUNT_MAX, &(q->*c.field))) {
+            refuseAt(at, c.message, NOT_SET);
             q->*c.field = NOT_SET;
         }
     }
@@ -366,11 +361,11 @@ bool retryCounts(struct queueRules *at)
         } else if (strcasecmp(v, "SUSPEND") == 0) {
             q->localMaxPreExecRetryAction = 0;
         } else {
-            refuse(at, "<%s> action is not supported for LOCAL_MAX_PREEXEC_RETRY_ACTION; Ignoring...", v);
+            refuseAt(at, "<%s> action is not supported for LOCAL_MAX_PREEXEC_RETRY_ACTION; Ignoring...", v);
             q->localMaxPreExecRetryAction = -1;
         }
     }
-    if (given(v = value(at, QK_RESRSV_LIMIT)) &&
+    if (present_(v = value(at, QK_RESRSV_LIMIT)) &&
         parseResRsvLimit(v, at->fname, at->lineNum, at->info, &q->resRsvLimit) < 0) {
         zukerrno = ZUKE_NO_MEM;
         return false;
@@ -384,14 +379,14 @@ bool slaAndCuNotice(struct queueRules *at)
 {
     struct queueInfoEnt *q = at->q;
     if (value(at, QK_SLA_GUARANTEES_IGNORE) != NULL)
-        addBinaryAttributes2(at->fname, at->lineNum, q, row(at, QK_SLA_GUARANTEES_IGNORE),
+        addBinaryAttributes2(at->fname, at->lineNum, q, queueKeyRow(at, QK_SLA_GUARANTEES_IGNORE),
                              QUEUE_ATTR3_SLA_GUARANTEES_IGNORE, "SLA_GUARANTEES_IGNORE");
     if (q->preemption != NULL && q->exclusiveCuType != NULL) {
         zo_syslog(LOG_WARNING,
                   "%s: File %s in section Queue: Both EXCLUSIVE=CU and PREEMPTION are configured in the queue <%s>. "
                   "No change needs to be made, however note that CU-level exclusive jobs cannot preempt or be "
                   "preempted.",
-                  fn, at->fname, qname(at));
+                  queueReaderFn_, at->fname, qname(at));
         zukerrno = ZUKE_CONF_WARNING;
     }
     return true;
@@ -422,19 +417,19 @@ bool preemptTimes(struct queueRules *at)
             continue;
         q->*t.field = ext_atoi(v);
         if (q->*t.field < t.lowest) {
-            refuse(at, "%s", t.message);
+            refuseAt(at, "%s", t.message);
             q->*t.field = -1;
         }
     }
     if (value(at, QK_DISPATCH_BY_QUEUE) != NULL)
-        addBinaryAttributes(at->fname, at->lineNum, q, row(at, QK_DISPATCH_BY_QUEUE), QUEUE_ATTR_DISPATCH_BY_QUEUE,
+        addBinaryAttributes(at->fname, at->lineNum, q, queueKeyRow(at, QK_DISPATCH_BY_QUEUE), QUEUE_ATTR_DISPATCH_BY_QUEUE,
                             "DISPATCH_BY_QUEUE");
     const char *v = value(at, QK_JOB_ORDER_BY_MEM);
     if (v != NULL) {
         if (strcasecmp(v, "Y") == 0)
             q->attribFlags3 |= QUEUE_ATTR3_JOB_ORDER_BY_MEM;
         else if (strcasecmp(v, "N") != 0)
-            refuse(at, "JOB_ORDER_BY_MEM value must be Y|N; setting to the default value");
+            refuseAt(at, "JOB_ORDER_BY_MEM value must be Y|N; setting to the default value");
     }
     return true;
 }
@@ -444,10 +439,10 @@ bool preemptTimes(struct queueRules *at)
 bool successExitValues(struct queueRules *at)
 {
     const char *v = value(at, QK_SUCCESS_EXIT_VALUES);
-    if (!given(v))
+    if (!present_(v))
         return true;
     if (strlen(v) >= EXIT_VALUES_MAX) {
-        refuse(at, "SUCCESS_EXIT_VALUES for the queue <%s> is too long <%s>. Ignoring", qname(at), v);
+        refuseAt(at, "SUCCESS_EXIT_VALUES for the queue <%s> is too long <%s>. Ignoring", qname(at), v);
         return true;
     }
     free(at->q->successExitValues);
@@ -462,11 +457,11 @@ bool jobSizes(struct queueRules *at)
 {
     struct queueInfoEnt *q = at->q;
     char *v;
-    if (given(v = value(at, QK_HOSTLIMIT_PER_JOB)) && parseHostLimit(v, q, at->fname, at->lineNum, fn) == 0)
+    if (present_(v = value(at, QK_HOSTLIMIT_PER_JOB)) && parseHostLimit(v, q, at->fname, at->lineNum, queueReaderFn_) == 0)
         zukerrno = ZUKE_CONF_WARNING;
-    if (!given(v = value(at, QK_JOB_SIZE_LIST)))
+    if (!present_(v = value(at, QK_JOB_SIZE_LIST)))
         return true;
-    int r = parseJobSizeList(v, q, at->fname, at->lineNum, fn);
+    int r = parseJobSizeList(v, q, at->fname, at->lineNum, queueReaderFn_);
     if (r < 0 && zukerrno == ZUKE_NO_MEM)
         return false;
     if (r <= 0) {
@@ -484,18 +479,18 @@ bool pendTimeLimits(struct queueRules *at)
 {
     struct queueInfoEnt *q = at->q;
     char *v = value(at, QK_PEND_TIME_LIMIT);
-    if (given(v)) {
+    if (present_(v)) {
         int minutes = parsePendTimeLimit(v);
         if (minutes < 0)
-            refuse(at, "PEND_TIME_LIMIT <%s> is not a positive integer between 1 and %d; ignored.", v,
+            refuseAt(at, "PEND_TIME_LIMIT <%s> is not a positive integer between 1 and %d; ignored.", v,
                    PEND_MINUTES_MAX);
         else
             q->pendTimeLimit = minutes * 60;
     }
-    if (!given(v = value(at, QK_ELIGIBLE_PEND_TIME_LIMIT)))
+    if (!present_(v = value(at, QK_ELIGIBLE_PEND_TIME_LIMIT)))
         return true;
     if (pConf == NULL || pConf->param == NULL || !pConf->param->TRACK_ELIGIBLE_PENDINFO) {
-        refuse(at,
+        refuseAt(at,
                "ELIGIBLE_PEND_TIME_LIMIT<%s> cannot be set without enabling TRACK_ELIGIBLE_PENDINFO in zuk.params; "
                "ignored.",
                v);
@@ -504,7 +499,7 @@ bool pendTimeLimits(struct queueRules *at)
     }
     int minutes = parsePendTimeLimit(v);
     if (minutes < 0)
-        refuse(at, "ELIGIBLE_PEND_TIME_LIMIT <%s> is not a positive integer between 1 and %d; ignored.", v,
+        refuseAt(at, "ELIGIBLE_PEND_TIME_LIMIT <%s> is not a positive integer between 1 and %d; ignored.", v,
                PEND_MINUTES_MAX);
     else
         q->eligiblePendTimeLimit = minutes * 60;
@@ -540,7 +535,7 @@ bool plan(struct queueRules *at)
         char text[16];
         snprintf(text, sizeof text, "%d", p.number);
         if (addQueueKvs(q, p.key, text) < 0) {
-            zo_syslog(LOG_ERR, "%s: %s(%d) failed, %m.", fn, "malloc", (int)strlen(text));
+            zo_syslog(LOG_ERR, "%s: %s(%d) failed, %m.", queueReaderFn_, "malloc", (int)strlen(text));
             return true;
         }
     }
@@ -557,11 +552,11 @@ bool forwardDelay(struct queueRules *at)
         return true;
     q->flForwardDelay = 0;
     if (q->sndJobsTo == NULL) {
-        refuse(at, "%s cannot be specified for a queue without SNDJOBS_TO; ignored", "FL_FORWARD_DELAY");
+        refuseAt(at, "%s cannot be specified for a queue without SNDJOBS_TO; ignored", "FL_FORWARD_DELAY");
         return true;
     }
-    if (!intIn(v, -COUNT_MAX, COUNT_MAX, &q->flForwardDelay) || q->flForwardDelay == 0) {
-        refuse(at, "Invalid value <%s> for %s; ignored", v, "FL_FORWARD_DELAY");
+    if (!atoiIn(v, -COUNT_MAX, COUNT_MAX, &q->flForwardDelay) || q->flForwardDelay == 0) {
+        refuseAt(at, "Invalid value <%s> for %s; ignored", v, "FL_FORWARD_DELAY");
         q->flForwardDelay = 0;
     }
     return true;
@@ -573,8 +568,8 @@ bool lendAndBorrow(struct queueRules *at)
 {
     struct queueInfoEnt *q = at->q;
     const char *v = value(at, QK_HOST_REALLOCATION_WAIT_TIME);
-    if (given(v) && !intIn(v, 0, COUNT_MAX, &q->hostReallocationWaitTime)) {
-        refuse(at,
+    if (present_(v) && !atoiIn(v, 0, COUNT_MAX, &q->hostReallocationWaitTime)) {
+        refuseAt(at,
                "For service partition<%s>, HOST_REALLOCATION_WAIT_TIME value <%s> is invalid. Valid values are 0 or "
                "a positive integer. The wait time will be 60 seconds.",
                qname(at), v);
@@ -595,27 +590,27 @@ bool lendAndBorrow(struct queueRules *at)
         }
         q->lendBorrowFlags &= ~f.bit;
         if (strcasecmp(v, "n") != 0 && strcasecmp(v, "no") != 0)
-            refuse(at, " For service partition<%s>, %s<%s> is invalid. Valid values are y|yes|n|no; %s will be "
+            refuseAt(at, " For service partition<%s>, %s<%s> is invalid. Valid values are y|yes|n|no; %s will be "
                        "disabled",
                    qname(at), f.name, v, f.what);
     }
-    if (given(v = value(at, QK_MAX_CPU_LEND)) && !intIn(v, 0, COUNT_MAX, &q->maxCpuLend)) {
-        refuse(at,
+    if (present_(v = value(at, QK_MAX_CPU_LEND)) && !atoiIn(v, 0, COUNT_MAX, &q->maxCpuLend)) {
+        refuseAt(at,
                "For service partition<%s>, MAX_CPU_LEND value <%s> is invalid. Valid values are 0 or a positive "
                "integer. There will be no lending limit.",
                qname(at), v);
         q->maxCpuLend = NOT_SET;
     }
     v = value(at, QK_PARTITION_TYPE);
-    if (given(v) && strcasecmp(v, "ONLINE") == 0) {
+    if (present_(v) && strcasecmp(v, "ONLINE") == 0) {
         q->attribFlags |= QUEUE_ATTR_ONLINE_PARTITION;
     } else {
         q->attribFlags |= QUEUE_ATTR_BATCH_PARTITION;
-        if (given(v) && strcasecmp(v, "BATCH") != 0)
+        if (present_(v) && strcasecmp(v, "BATCH") != 0)
             zo_syslog(LOG_ERR,
                       "%s: File %s in section Queue ending at line %d: <%s> is not a recognized partition type. "
                       "ignored. The partition will be BATCH type by default.",
-                      fn, at->fname, *at->lineNum, v);
+                      queueReaderFn_, at->fname, *at->lineNum, v);
     }
     return true;
 }
@@ -626,7 +621,7 @@ bool millisecondsIn(char *v, int low, int *out)
 {
     int unit = getTimeConfigUnit(v);
     int n;
-    if (!intIn(v, low, COUNT_MAX, &n))
+    if (!atoiIn(v, low, COUNT_MAX, &n))
         return false;
     if (unit != TIME_UNIT_MS) {
         if (n > SECONDS_IN_MS_MAX)
@@ -641,14 +636,14 @@ bool partitionTimes(struct queueRules *at)
 {
     struct queueInfoEnt *q = at->q;
     char *v = value(at, QK_JOB_SCHEDULING_INTERVAL);
-    if (given(v)) {
+    if (present_(v)) {
         if (!isOnline(q))
-            refuse(at,
+            refuseAt(at,
                    "For Non Express service partition<%s>, partition level JOB_SCHEDULING_INTERVAL is not supported; "
                    "ignored.",
                    qname(at));
         else if (!millisecondsIn(v, 1, &q->jobSchedulingInterval))
-            refuse(at,
+            refuseAt(at,
                    "For service partition<%s>, JOB_SCHEDULING_INTERVAL value <%s> is not positive; ignored. The "
                    "partition will use the cluster level JOB_SCHEDULING_INTERVAL configured in zuk.params, or 5 "
                    "seconds by default.",
@@ -656,16 +651,16 @@ bool partitionTimes(struct queueRules *at)
     }
     if (!isOnline(q))
         q->taskStopGracePeriod = NOT_SET;
-    if (given(v = value(at, QK_AMB_TASK_STOP_GRACE_PERIOD)) && !millisecondsIn(v, 0, &q->taskStopGracePeriod)) {
+    if (present_(v = value(at, QK_AMB_TASK_STOP_GRACE_PERIOD)) && !millisecondsIn(v, 0, &q->taskStopGracePeriod)) {
         if (isOnline(q)) {
-            refuse(at,
+            refuseAt(at,
                    "For service partition<%s>, AMB_TASK_STOP_GRACE_PERIOD value <%s> is invalid. Valid values are 0 "
                    "or a positive integer. The grace period of stopping ambrisk task granularity will be 250 ms by "
                    "default.",
                    qname(at), v);
             q->taskStopGracePeriod = ONLINE_GRACE_MS;
         } else {
-            refuse(at,
+            refuseAt(at,
                    "For batch partition<%s>, AMB_TASK_STOP_GRACE_PERIOD value <%s> is invalid. Valid values are 0 or "
                    "a positive integer. The grace period of stopping ambrisk batch job will be INFINIT by default.",
                    qname(at), v);
@@ -674,35 +669,35 @@ bool partitionTimes(struct queueRules *at)
     }
 
     const char *minV = value(at, QK_MIN_VELK), *maxV = value(at, QK_MAX_VELK);
-    if (given(minV) && !intIn(minV, 0, COUNT_MAX, &q->minVelk)) {
-        refuse(at,
+    if (present_(minV) && !atoiIn(minV, 0, COUNT_MAX, &q->minVelk)) {
+        refuseAt(at,
                "For service partition<%s>, MIN_VELK value <%s> is invalid. Valid values are 0 or a positive integer. "
                "The number of minimum VELK will be 0 ms by default.",
                qname(at), minV);
         q->minVelk = 0;
     }
-    if (given(maxV) && !intIn(maxV, 0, COUNT_MAX, &q->maxVelk)) {
-        refuse(at,
+    if (present_(maxV) && !atoiIn(maxV, 0, COUNT_MAX, &q->maxVelk)) {
+        refuseAt(at,
                "For service partition<%s>, MAX_VELK value <%s> is invalid. Valid values are 0 or a positive integer. "
                "The number of maximum VELK will be 0 ms by default.",
                qname(at), maxV);
         q->maxVelk = 0;
     }
     if ((minV == NULL) != (maxV == NULL)) {
-        refuse(at, "For service partition<%s>, one of the MIN_VELK value and MAX_VELK value is not set. Reset both of "
+        refuseAt(at, "For service partition<%s>, one of the MIN_VELK value and MAX_VELK value is not set. Reset both of "
                    "them to 0.",
                qname(at));
         q->minVelk = q->maxVelk = 0;
     }
     if (q->maxVelk < q->minVelk) {
-        refuse(at,
+        refuseAt(at,
                "For service partition<%s>, MAX_VELK value <%d> should not less than MIN_VELK value <%d>. Reset both "
                "of them to 0.",
                qname(at), q->maxVelk, q->minVelk);
         q->minVelk = q->maxVelk = 0;
     }
     if (q->maxVelk > 0 && q->minVelk == 0) {
-        refuse(at,
+        refuseAt(at,
                "For service partition<%s>, MIN_VELK value <%d> should not be 0 if the MAX_VELK value <%d> is great "
                "then 0. Reset both of them to 0.",
                qname(at), q->minVelk, q->maxVelk);
@@ -713,14 +708,14 @@ bool partitionTimes(struct queueRules *at)
 
     v = value(at, QK_SERVICE_INSTANCE_PREEMPTION);
     const char *chosen = "RANDOM";
-    if (given(v) && !isOnline(q)) {
-        refuse(at, "For service partition <%s>, SERVICE_INSTANCE_PREEMPTION parameter not supported.", qname(at));
+    if (present_(v) && !isOnline(q)) {
+        refuseAt(at, "For service partition <%s>, SERVICE_INSTANCE_PREEMPTION parameter not supported.", qname(at));
         chosen = NULL;
-    } else if (given(v)) {
+    } else if (present_(v)) {
         if (strcmp(v, "RANDOM") == 0 || strcmp(v, "RECENT") == 0)
             chosen = v;
         else
-            refuse(at,
+            refuseAt(at,
                    "For service partition<%s>, SERVICE_INSTANCE_PREEMPTION value <%s> should %s, or %s, set to "
                    "default value <%s>.",
                    qname(at), v, "RANDOM", "RECENT", "RANDOM");
@@ -738,7 +733,7 @@ bool ignoreMachineTtl(struct queueRules *at)
     if (strcasecmp(v, "Y") == 0)
         at->q->attribFlags3 |= QUEUE_ATTR3_GD_IGNORE_MACHINE_TTL;
     else if (strcasecmp(v, "N") != 0)
-        refuse(at, "GD_IGNORE_MACHINE_TTL value must be Y|N; setting to the default value");
+        refuseAt(at, "GD_IGNORE_MACHINE_TTL value must be Y|N; setting to the default value");
     return true;
 }
 
@@ -750,13 +745,13 @@ bool checkedRequirement(struct queueRules *at, const char *v, bool parsed, const
                         const char *copyName)
 {
     if (at->options != 0 && !parsed) {
-        zo_syslog(LOG_ERR, failure, fn, at->fname, *at->lineNum, v);
+        zo_syslog(LOG_ERR, failure, queueReaderFn_, at->fname, *at->lineNum, v);
         zukerrno = ZUKE_CONF_WARNING;
         return true;
     }
     char *copy = putstr_(v);
     if (copy == NULL) {
-        zo_syslog(LOG_ERR, "%s: %s() failed.", fn, copyName);
+        zo_syslog(LOG_ERR, "%s: %s() failed.", queueReaderFn_, copyName);
         zukerrno = ZUKE_NO_MEM;
         return false;
     }
@@ -768,7 +763,7 @@ bool checkedRequirement(struct queueRules *at, const char *v, bool parsed, const
 bool networkReq(struct queueRules *at)
 {
     const char *v = value(at, QK_NETWORK_REQ);
-    if (!given(v))
+    if (!present_(v))
         return true;
     bool parsed = true;
     if (at->options != 0) {
@@ -789,13 +784,13 @@ bool gpuReq(struct queueRules *at)
     if (v == NULL)
         return true;
     if (!enableGPUCompactUsage) {
-        refuse(at,
+        refuseAt(at,
                "Should not define GPU_REQ if ZUK_GPU_NEW_SYNTAX not defined or defined to N/n, GPU_REQ string <%s>; "
                "ignored",
                v);
         return true;
     }
-    if (!given(v))
+    if (!present_(v))
         return true;
     struct gpuReqEnt req;
     initGpuReq(&req);
@@ -805,7 +800,7 @@ bool gpuReq(struct queueRules *at)
          req.aff != -1))
         accepted = false;
     if (at->options != 0 && !accepted) {
-        refuse(at, "Invalid GPU_REQ string <%s>; ignored", v);
+        refuseAt(at, "Invalid GPU_REQ string <%s>; ignored", v);
         return true;
     }
     return checkedRequirement(at, v, true, NULL, &at->q->gpuReq, "putstr_/gpuReq");
@@ -814,7 +809,7 @@ bool gpuReq(struct queueRules *at)
 bool ruvReq(struct queueRules *at)
 {
     const char *v = value(at, QK_RUV_REQ);
-    if (!given(v))
+    if (!present_(v))
         return true;
     bool parsed = true;
     if (at->options != 0) {
@@ -833,31 +828,31 @@ bool devices(struct queueRules *at)
 {
     struct queueInfoEnt *q = at->q;
     const char *v = value(at, QK_MAX_PROTOCOL_INSTANCES);
-    if (given(v) && !intIn(v, 1, COUNT_MAX, &q->maxProtocolInstances)) {
-        refuse(at, "MAX_PROTOCOL_INSTANCES value <%s> is not a positive integer between 1 and %d; ignored", v,
+    if (present_(v) && !atoiIn(v, 1, COUNT_MAX, &q->maxProtocolInstances)) {
+        refuseAt(at, "MAX_PROTOCOL_INSTANCES value <%s> is not a positive integer between 1 and %d; ignored", v,
                COUNT_MAX);
         q->maxProtocolInstances = -1;
     }
     if (!networkReq(at) || !gpuReq(at))
         return false;
-    if (parseExtendableRunLimit(at->keys, q, at->fname, at->lineNum, fn, at->info) == 0)
+    if (parseExtendableRunLimit(at->keys, q, at->fname, at->lineNum, queueReaderFn_, at->info) == 0)
         zukerrno = ZUKE_CONF_WARNING;
     if (!ruvReq(at))
         return false;
     q->cpuFrequency = 0;
-    if (!given(v = value(at, QK_CPU_FREQUENCY)))
+    if (!present_(v = value(at, QK_CPU_FREQUENCY)))
         return true;
     if (!getFrequencyFlag4Lib()) {
         zo_syslog(LOG_WARNING,
                   "%s: CPU frequency management is disabled. CPU_FREQUENCY<%s> for the queue <%s> is not valid. "
                   "Ignoring",
-                  fn, v, qname(at));
+                  queueReaderFn_, v, qname(at));
         return true;
     }
     int khz = 0;
     if (cpuFrequencyCheck(v, &khz) != 0 || khz < 1) {
         q->cpuFrequency = 0;
-        refuse(at,
+        refuseAt(at,
                "CPU_FREQUENCY<%s> is not valid. CPU frequency must be between 1KHz and 1000GHz and include a "
                "supported unit (KHz, MHz, or GHz - unit is GHz if not specified). Parameter ignored",
                v);
@@ -873,9 +868,9 @@ bool hostDefrag(struct queueRules *at)
 {
     struct queueInfoEnt *q = at->q;
     const char *v = value(at, QK_GD_HOST_DEFRAG_TIMEOUT);
-    if (given(v)) {
-        if (!intIn(v, 1, COUNT_MAX, &q->gdHostDefragTimeout)) {
-            refuse(at, "%s must be an integer greater than 0 and less than %d; ignored", "GD_HOST_DEFRAG_TIMEOUT",
+    if (present_(v)) {
+        if (!atoiIn(v, 1, COUNT_MAX, &q->gdHostDefragTimeout)) {
+            refuseAt(at, "%s must be an integer greater than 0 and less than %d; ignored", "GD_HOST_DEFRAG_TIMEOUT",
                    NOT_SET);
             q->gdHostDefragTimeout = -1;
         } else if (isGkConfEnabled()) {
@@ -883,7 +878,7 @@ bool hostDefrag(struct queueRules *at)
         } else {
             zo_syslog(LOG_WARNING,
                       "%s: File %s at line %d: %s cannot be specified when Gadrikel is not enabled. Ignoring line.",
-                      fn, at->fname, *at->lineNum, "GD_HOST_DEFRAG_TIMEOUT");
+                      queueReaderFn_, at->fname, *at->lineNum, "GD_HOST_DEFRAG_TIMEOUT");
             zukerrno = ZUKE_CONF_WARNING;
             q->gdHostDefragTimeout = -1;
         }
@@ -899,27 +894,27 @@ bool hostDefrag(struct queueRules *at)
         {QK_GD_HOST_DEFRAG_ORDER_BY, "GD_HOST_DEFRAG_ORDER_BY", &queueInfoEnt::gdHostDefragOrderBy},
     };
     for (const auto &b : bounds) {
-        if (!given(v = value(at, b.key)))
+        if (!present_(v = value(at, b.key)))
             continue;
         int &field = q->*b.field;
         if (b.key == QK_GD_HOST_DEFRAG_ORDER_BY) {
-            if (parseGD_HostDefragOrderBy(b.name, v, at->loadRows + b.key, &field, fn, at->lineNum, at->fname) < 0) {
-                refuse(at, "%s value <%s> is not valid. Valid values are vmsize | freemem; ignored", b.name, v);
+            if (parseGD_HostDefragOrderBy(b.name, v, at->loadRows + b.key, &field, queueReaderFn_, at->lineNum, at->fname) < 0) {
+                refuseAt(at, "%s value <%s> is not valid. Valid values are vmsize | freemem; ignored", b.name, v);
                 field = -1;
                 continue;
             }
-        } else if (!intIn(v, 0, COUNT_MAX, &field)) {
-            refuse(at, "%s must be an integer greater than 0 and less than %d; ignored", b.name, NOT_SET);
+        } else if (!atoiIn(v, 0, COUNT_MAX, &field)) {
+            refuseAt(at, "%s must be an integer greater than 0 and less than %d; ignored", b.name, NOT_SET);
             field = -1;
             continue;
         }
         if (q->gdHostDefragTimeout < 0) {
-            refuse(at, "%s cannot be specified for a queue without %s; ignored", b.name, "GD_HOST_DEFRAG_TIMEOUT");
+            refuseAt(at, "%s cannot be specified for a queue without %s; ignored", b.name, "GD_HOST_DEFRAG_TIMEOUT");
             field = -1;
         }
     }
     if (value(at, QK_DATA_TRANSFER) != NULL)
-        addBinaryAttributes2(at->fname, at->lineNum, q, row(at, QK_DATA_TRANSFER), QUEUE_ATTR3_DATA_TRANSFER,
+        addBinaryAttributes2(at->fname, at->lineNum, q, queueKeyRow(at, QK_DATA_TRANSFER), QUEUE_ATTR3_DATA_TRANSFER,
                              "DATA_TRANSFER");
     return true;
 }
@@ -930,20 +925,20 @@ bool resourceConnector(struct queueRules *at)
 {
     struct queueInfoEnt *q = at->q;
     const char *v = value(at, QK_RC_HOSTS);
-    if (given(v) && strcmp(v, "none") != 0 && !appendPair(q, "RC_HOSTS", v))
+    if (present_(v) && strcmp(v, "none") != 0 && !appendPair(q, "RC_HOSTS", v))
         return false;
-    if (given(v = value(at, QK_RC_ACCOUNT)) && !appendPair(q, "RC_ACCOUNT", v))
+    if (present_(v = value(at, QK_RC_ACCOUNT)) && !appendPair(q, "RC_ACCOUNT", v))
         return false;
-    if (!given(v = value(at, QK_RC_DEMAND_POLICY)))
+    if (!present_(v = value(at, QK_RC_DEMAND_POLICY)))
         return true;
-    if (given(value(at, QK_FAIRSHARE_QUEUES)) && q->fairshareQueues != NULL) {
-        refuse(at, "Cannot specify the FAIRSHARE_QUEUES parameter if RC_DEMAND_POLICY is defined. Ignoring "
+    if (present_(value(at, QK_FAIRSHARE_QUEUES)) && q->fairshareQueues != NULL) {
+        refuseAt(at, "Cannot specify the FAIRSHARE_QUEUES parameter if RC_DEMAND_POLICY is defined. Ignoring "
                    "FAIRSHARE_QUEUES.");
         free(q->fairshareQueues);
         q->fairshareQueues = NULL;
     }
-    if (given(value(at, QK_QUEUE_GROUP)) && q->queueGroup != NULL) {
-        refuse(at, "Cannot specify the QUEUE_GROUP parameter if RC_DEMAND_POLICY is defined. Ignoring QUEUE_GROUP.");
+    if (present_(value(at, QK_QUEUE_GROUP)) && q->queueGroup != NULL) {
+        refuseAt(at, "Cannot specify the QUEUE_GROUP parameter if RC_DEMAND_POLICY is defined. Ignoring QUEUE_GROUP.");
         free(q->queueGroup);
         q->queueGroup = NULL;
     }
@@ -963,7 +958,7 @@ bool containers(struct queueRules *at)
                  {QK_DOCKER_IMAGE_AFFINITY, "DOCKER_IMAGE_AFFINITY"}};
     for (const auto &p : pairs) {
         const char *v = value(at, p.key);
-        if (given(v) && !appendPair(at->q, p.pair, v))
+        if (present_(v) && !appendPair(at->q, p.pair, v))
             return false;
     }
     return true;

@@ -19,9 +19,8 @@
 
 namespace {
 
-const char fn[] = "parseGroups";
+const char parseGroupsFn[] = "parseGroups";
 constexpr size_t WORD_BUF = 256;
-constexpr int OFFICIAL_NAME_LEN = 1025;
 constexpr int MEMBER_SLOTS = 16;
 constexpr int QUEUE_HOSTS_BUF = 512;
 constexpr int OPT_REFUSE_REMOTE = 0x4000;
@@ -146,7 +145,7 @@ char *parseGroups(const char *list, const char *fname, int *lineNum, const char 
         zo_syslog(LOG_ERR,
                   "%s: File %s%s at line %d: number of %s group <%d> is equal to or greater than MAX_GROUPS <%d>; "
                   "ignored the group <%s>",
-                  fn, fname, section, line, "user", numofugroups, MAX_GROUPS, list);
+                  parseGroupsFn, fname, section, line, "user", numofugroups, MAX_GROUPS, list);
         return NULL;
     }
     bool queueHosts = kind == HOST_GRP;
@@ -159,7 +158,7 @@ char *parseGroups(const char *list, const char *fname, int *lineNum, const char 
     int bufSize = 0;
     if (queueHosts) {
         if ((buffer = (char *)malloc(QUEUE_HOSTS_BUF)) == NULL) {
-            zo_syslog(LOG_ERR, "%s: %s(%d) failed, %m.", fn, "malloc", QUEUE_HOSTS_BUF);
+            zo_syslog(LOG_ERR, "%s: %s(%d) failed, %m.", parseGroupsFn, "malloc", QUEUE_HOSTS_BUF);
             zukerrno = ZUKE_NO_MEM;
             h_freeTab_(&members, HTAB_KEEP_DATA);
             return NULL;
@@ -175,14 +174,14 @@ char *parseGroups(const char *list, const char *fname, int *lineNum, const char 
     char *cursor = copy.data();
     char *word;
     auto refuse = [&](const char *format, const char *name) {
-        zo_syslog(LOG_ERR, format, fn, fname, section, line, name);
+        zo_syslog(LOG_ERR, format, parseGroupsFn, fname, section, line, name);
         zukerrno = ZUKE_CONF_WARNING;
     };
     while (!failed && (word = getNextWord_(&cursor)) != NULL) {
         std::string checked = tilde && word[0] == '~' ? word + 1 : word;
         std::string written = word;
         if (!queueHosts && checked.size() >= WORD_BUF) {
-            zo_syslog(LOG_ERR, "%s: File %s%s at line %d: Name <%.*s...> is longer than %d characters; ignored", fn,
+            zo_syslog(LOG_ERR, "%s: File %s%s at line %d: Name <%.*s...> is longer than %d characters; ignored", parseGroupsFn,
                       fname, section, line, 32, checked.c_str(), (int)WORD_BUF - 1);
             zukerrno = ZUKE_CONF_WARNING;
             takeOut(saved, word);
@@ -210,7 +209,7 @@ char *parseGroups(const char *list, const char *fname, int *lineNum, const char 
                     failed = true;
                     break;
                 }
-                if (parseQFirstHost(heap, &firstHost, fn, lineNum, fname, section))
+                if (parseQFirstHost(heap, &firstHost, parseGroupsFn, lineNum, fname, section))
                     continue;
                 checked = heap;
                 free(heap);
@@ -232,7 +231,7 @@ char *parseGroups(const char *list, const char *fname, int *lineNum, const char 
                     zo_syslog(LOG_ERR,
                               "%s: File %s%s at line %d: More than one <others> or host group with <all> as its "
                               "member specified; <%s> is ignored",
-                              fn, fname, section, line, word);
+                              parseGroupsFn, fname, section, line, word);
                 } else {
                     if (putIntoList(&buffer, &bufSize, word, hostsWhere) == NULL) {
                         failed = true;
@@ -321,7 +320,7 @@ char *parseGroups(const char *list, const char *fname, int *lineNum, const char 
                         break;
                     }
                     zo_syslog(LOG_WARNING, "%s: File %s at line %d: No valid users defined in Unix group <%s>; ignoring",
-                              fn, fname, line, name);
+                              parseGroupsFn, fname, line, name);
                     zukerrno = ZUKE_CONF_WARNING;
                     continue;
                 }
@@ -329,7 +328,7 @@ char *parseGroups(const char *list, const char *fname, int *lineNum, const char 
                 zo_syslog(LOG_WARNING,
                           "%s: File %s%s at line %d: Unknown user or user group <%s>; Maybe a windows user or of "
                           "another domain",
-                          fn, fname, section, line, name);
+                          parseGroupsFn, fname, section, line, name);
                 zukerrno = ZUKE_CONF_WARNING;
             }
         }
@@ -348,7 +347,7 @@ char *parseGroups(const char *list, const char *fname, int *lineNum, const char 
                 zo_syslog(LOG_ERR,
                           "%s: file <%s> line <%d> host names <%s> should not be specified together with \"none\", "
                           "ignored",
-                          fn, fname, line, buffer);
+                          parseGroupsFn, fname, line, buffer);
                 zukerrno = ZUKE_CONF_WARNING;
             }
             result = strdup("none");

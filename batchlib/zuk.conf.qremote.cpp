@@ -31,7 +31,7 @@ bool holds(const char *list, const std::string &entry)
 }
 
 // Appends one entry; false when memory ran out (the list is gone).
-bool append(char **list, int *size, const std::string &entry)
+bool appendRemote(char **list, int *size, const std::string &entry)
 {
     if (putIntoList(list, size, entry.c_str(), listText) == NULL) {
         zo_syslog(LOG_ERR, "%s: %s() failed, %m.", remoteFn, "putIntoList");
@@ -86,9 +86,9 @@ char *parseRemoteQ(struct queueInfoEnt *q, const char *value, const char *fname,
         if (cluster == "allclusters") {
             if ((options & 0x2) && sConf != NULL) {
                 for (int i = 0; i < sConf->clusterCount; i++)
-                    if (!append(&list, &size, queue + "@" + sConf->clusterNames[i]))
+                    if (!appendRemote(&list, &size, queue + "@" + sConf->clusterNames[i]))
                         return NULL;
-            } else if (!append(&list, &size, queue + "@allclusters")) {
+            } else if (!appendRemote(&list, &size, queue + "@allclusters")) {
                 return NULL;
             }
             continue;
@@ -135,7 +135,7 @@ char *parseRemoteQ(struct queueInfoEnt *q, const char *value, const char *fname,
             zukerrno = ZUKE_CONF_WARNING;
             continue;
         }
-        if (!append(&list, &size, entry + suffix))
+        if (!appendRemote(&list, &size, entry + suffix))
             return NULL;
     }
     if (list[0] == '\0') {

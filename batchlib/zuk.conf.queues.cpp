@@ -14,6 +14,7 @@
 #include "zo.h"
 #include "zuk.conf.h"
 #include "zuk.h"
+#include "zuk.util.h"
 
 #define QUEUE_NAME_MAX 59
 #define MAX_PRIORITY 2147483646
@@ -31,7 +32,6 @@ char *maxHName;
 namespace {
 
 const char readFn[] = "zuk_readqueue";
-const char fn[] = "do_Queues";
 
 #define ZUK_QUEUE_NAME(name) #name,
 const char *const queueKeywordNames[QUEUE_KEYWORD_COUNT] = {ZUK_QUEUE_KEYWORDS(ZUK_QUEUE_NAME)};
@@ -41,17 +41,12 @@ struct keymap *keylist;
 int loadRows;
 struct clusterConf *readCluster;
 
-bool given(const char *value)
-{
-    return value != NULL && value[0] != '\0';
-}
-
 // A text field takes a copy of the value; false without memory.
-bool copyText(char **field, const char *value)
+bool setQueueText(char **field, const char *value)
 {
     free(*field);
     if ((*field = strdup(value)) == NULL) {
-        confLogNoMemory_(fn, "malloc", strlen(value) + 1);
+        confLogNoMemory_(queueReaderFn_, "malloc", strlen(value) + 1);
         zukerrno = ZUKE_NO_MEM;
         return false;
     }
@@ -63,7 +58,7 @@ bool isNqs(const struct queueInfoEnt *q)
     return (q->attribFlags & QUEUE_ATTR_NQS) != 0;
 }
 
-bool yes(const char *v)
+bool yesOrY(const char *v)
 {
     return v != NULL && (strcasecmp(v, "y") == 0 || strcasecmp(v, "yes") == 0);
 }
@@ -99,7 +94,7 @@ bool userListRule(struct queueInfoEnt *q, const char *value, const char *key, ch
         return true;
     }
     if (zukerrno == ZUKE_NO_MEM) {
-        zo_syslog(LOG_ERR, "%s: %s() failed, %m.", fn, "parseUConfig");
+        zo_syslog(LOG_ERR, "%s: %s() failed, %m.", queueReaderFn_, "parseUConfig");
         return false;
     }
     if (numofugroups < USER_GROUPS_MAX)
@@ -141,7 +136,7 @@ bool hostsRule(struct queueInfoEnt *q, const char *fname, int *lineNum, int opti
         queueRefuse(fname, *lineNum, "HOSTS cannot be specified for an NQS queue; ignored");
         return true;
     }
-    bool cpuReq = given(k[QK_CPU_REQ].value);
+    bool cpuReq = present_(k[QK_CPU_REQ].value);
     char *trimmed = stripStrDup(value);
     if (trimmed == NULL) {
         zukerrno = ZUKE_NO_MEM;
@@ -150,11 +145,11 @@ bool hostsRule(struct queueInfoEnt *q, const char *fname, int *lineNum, int opti
     bool none = strcmp(trimmed, "none") == 0;
     free(trimmed);
     if (none) {
-        if (yes(k[QK_DATA_TRANSFER].value)) {
+        if (yesOrY(k[QK_DATA_TRANSFER].value)) {
             zo_syslog(LOG_ERR,
                       "%s: File %s in section Queue at line %d: You cannot specify \"HOSTS = none\" in a data "
                       "transfer queue. Queue ignored.",
-                      fn, fname, *lineNum);
+                      queueReaderFn_, fname, *lineNum);
             zukerrno = ZUKE_CONF_WARNING;
             return false;
         }
@@ -162,7 +157,7 @@ bool hostsRule(struct queueInfoEnt *q, const char *fname, int *lineNum, int opti
             zo_syslog(LOG_ERR,
                       "%s: File %s in section Queue at line %d: \"none\" specified but the queue does not have any "
                       "SNDJOBS_TO specification, queue ignored",
-                      fn, fname, *lineNum);
+                      queueReaderFn_, fname, *lineNum);
             zukerrno = ZUKE_CONF_WARNING;
             return false;
         }
@@ -173,11 +168,11 @@ bool hostsRule(struct queueInfoEnt *q, const char *fname, int *lineNum, int opti
             zo_syslog(LOG_ERR,
                       "%s: File %s at line %d: not operator (~) cannot be used with group <%s> which defines "
                       "regular expression; ignoring the queue",
-                      fn, fname, *lineNum, group);
+                      queueReaderFn_, fname, *lineNum, group);
             zukerrno = ZUKE_CONF_WARNING;
             return false;
         }
-        if (!copyText(&q->hostsAsWritten, value))
+        if (!setQueueText(&q->hostsAsWritten, value))
             return false;
         zo_syslog(LOG_DEBUG, "resolveBatchNegHosts: for do_Queues the string is '%s'", value);
         char *resolved = NULL;
@@ -186,16 +181,16 @@ bool hostsRule(struct queueInfoEnt *q, const char *fname, int *lineNum, int opti
             zo_syslog(LOG_DEBUG, "resolveBatchNegHosts: for do_Queues the string is replaced with '%s'", resolved);
         } else if (r == 0) {
             zo_syslog(LOG_WARNING, "%s: File %s at line %d: there are no hosts found to exclude, replaced with '%s'",
-                      fn, fname, *lineNum, resolved != NULL ? resolved : "");
+                      queueReaderFn_, fname, *lineNum, resolved != NULL ? resolved : "");
         } else {
             if (r == -1 && zukerrno == ZUKE_NO_MEM)
                 return false;
             if (r == -3)
-                zo_syslog(LOG_WARNING, "%s: '%s' The result is that all the hosts are to be excluded.", fn, value);
+                zo_syslog(LOG_WARNING, "%s: '%s' The result is that all the hosts are to be excluded.", queueReaderFn_, value);
             free(resolved);
             queueRefuse(fname, *lineNum, "No valid hosts or host group specified in HOSTS for <%s>; ignoring the queue",
                    q->queueName);
-            return cpuReq && copyText(&q->hostList, "none");
+            return cpuReq && setQueueText(&q->hostList, "none");
         }
         free(k[QK_HOSTS].value);
         k[QK_HOSTS].value = resolved != NULL ? resolved : strdup("");
@@ -213,12 +208,12 @@ bool hostsRule(struct queueInfoEnt *q, const char *fname, int *lineNum, int opti
         return true;
     }
     if (zukerrno == ZUKE_NO_MEM) {
-        zo_syslog(LOG_ERR, "%s: %s() failed, %m.", fn, "parseGroups");
+        zo_syslog(LOG_ERR, "%s: %s() failed, %m.", queueReaderFn_, "parseGroups");
         return false;
     }
     queueRefuse(fname, *lineNum, "No valid hosts or host group specified in HOSTS for <%s>; ignoring the queue",
            q->queueName);
-    return cpuReq && copyText(&q->hostList, "none");
+    return cpuReq && setQueueText(&q->hostList, "none");
 }
 
 // The rules of the identity, limit, user and host keys, in the reader's
@@ -229,15 +224,15 @@ bool identityAndLimits(struct queueInfoEnt *q, const char *fname, int *lineNum, 
     const char *v;
     int line = *lineNum;
 
-    if (given(v = k[QK_NQS_QUEUES].value)) {
+    if (present_(v = k[QK_NQS_QUEUES].value)) {
         if (maxNqsQueues == 0) {
-            zo_syslog(LOG_ERR, "%s: No nqs queue is allowed. Queue %s will be ignored.", fn, q->queueName);
+            zo_syslog(LOG_ERR, "%s: No nqs queue is allowed. Queue %s will be ignored.", queueReaderFn_, q->queueName);
             zukerrno = ZUKE_CONF_WARNING;
             return false;
         }
         int n = parseNqsQueues(q, v, fname, lineNum);
         if (n < 0) {
-            zo_syslog(LOG_ERR, "%s: %s(%s) failed.", fn, "parseNqsQueues", v);
+            zo_syslog(LOG_ERR, "%s: %s(%s) failed.", queueReaderFn_, "parseNqsQueues", v);
             zukerrno = ZUKE_NO_MEM;
             return false;
         }
@@ -245,7 +240,7 @@ bool identityAndLimits(struct queueInfoEnt *q, const char *fname, int *lineNum, 
             zo_syslog(LOG_ERR,
                       "%s: The maximal number of allowed nqs queue is reached. Nqs queue %s will be ignored.(MAX:%d "
                       "Exist:%d Queue:%d)",
-                      fn, q->queueName, maxNqsQueues, numNqsQueues, n);
+                      queueReaderFn_, q->queueName, maxNqsQueues, numNqsQueues, n);
             zukerrno = ZUKE_CONF_WARNING;
             return false;
         }
@@ -253,7 +248,7 @@ bool identityAndLimits(struct queueInfoEnt *q, const char *fname, int *lineNum, 
     }
 
     q->priority = 1;
-    if (given(v = k[QK_PRIORITY].value)) {
+    if (present_(v = k[QK_PRIORITY].value)) {
         int p = my_atoi(v, MAX_PRIORITY + 1, 0);
         if (p == ZO_ATOI_MARKER)
             queueRefuse(fname, line, "Priority value <%s> is not a positive integer between 1 and %d; ignored", v,
@@ -261,7 +256,7 @@ bool identityAndLimits(struct queueInfoEnt *q, const char *fname, int *lineNum, 
         else
             q->priority = p;
     }
-    if (given(v = k[QK_NICE].value)) {
+    if (present_(v = k[QK_NICE].value)) {
         int n = my_atoi(v, 32767, -32767);
         if (n == ZO_ATOI_MARKER)
             queueRefuse(fname, line, "Nice value <%s> must be an integer; ignored", v);
@@ -283,7 +278,7 @@ bool identityAndLimits(struct queueInfoEnt *q, const char *fname, int *lineNum, 
          "JOB_UNDERRUN value <%s> is not a positive integer between 1 and %d; ignored"},
     };
     for (auto &c : counts) {
-        if (c.key == QK_QJOB_LIMIT && given(v = k[QK_PJOB_LIMIT].value)) {
+        if (c.key == QK_QJOB_LIMIT && present_(v = k[QK_PJOB_LIMIT].value)) {
             // PJOB_LIMIT comes between UJOB_LIMIT and QJOB_LIMIT.
             float f = my_atof(v, 2147483648.0f, -1.0f);
             if (isNqs(q))
@@ -294,7 +289,7 @@ bool identityAndLimits(struct queueInfoEnt *q, const char *fname, int *lineNum, 
             else
                 q->procJobLimit = f;
         }
-        if (!given(v = k[c.key].value))
+        if (!present_(v = k[c.key].value))
             continue;
         int n = my_atoi(v, MAX_COUNT + 1, c.lower);
         if (n == ZO_ATOI_MARKER)
@@ -302,7 +297,7 @@ bool identityAndLimits(struct queueInfoEnt *q, const char *fname, int *lineNum, 
         else
             *c.field = n;
     }
-    if (given(v = k[QK_JOB_IDLE].value)) {
+    if (present_(v = k[QK_JOB_IDLE].value)) {
         float f = my_atof(v, 1.0f, 0.0f);
         if (f >= 1.0f || f <= 0.0f)
             queueRefuse(fname, line, "JOB_IDLE value <%s> is not a positive float between 0 and %d; ignored", v, 1);
@@ -315,7 +310,7 @@ bool identityAndLimits(struct queueInfoEnt *q, const char *fname, int *lineNum, 
         char **field;
     } windows[] = {{QK_RUN_WINDOW, &q->runWindows}, {QK_DISPATCH_WINDOW, &q->dispatchWindows}};
     for (auto &w : windows) {
-        if (!given(v = k[w.key].value))
+        if (!present_(v = k[w.key].value))
             continue;
         if (w.key == QK_RUN_WINDOW && isNqs(q)) {
             queueRefuse(fname, line, "RUN_WINDOW cannot be specified for an NQS queue; ignored");
@@ -330,23 +325,23 @@ bool identityAndLimits(struct queueInfoEnt *q, const char *fname, int *lineNum, 
         }
     }
 
-    if (given(v = k[QK_DEFAULT_HOST_SPEC].value)) {
+    if (present_(v = k[QK_DEFAULT_HOST_SPEC].value)) {
         if (options != 0 && getModelFactor(v, info) == NULL && getHostFactor(v) == NULL)
             queueRefuse(fname, line, "Invalid value <%s> for %s; ignored", v, "DEFAULT_HOST_SPEC");
-        else if (!copyText(&q->defaultHostSpec, v))
+        else if (!setQueueText(&q->defaultHostSpec, v))
             return false;
     }
 
-    if (!parseCpuAndRunLimit(keylist, q, fname, lineNum, fn, info, options))
+    if (!parseCpuAndRunLimit(keylist, q, fname, lineNum, queueReaderFn_, info, options))
         return false;
     if (isNqs(q) && q->rLimits64[QLIMIT_RUN] != NO_LIMIT64) {
         q->rLimits64[QLIMIT_RUN] = q->defLimits64[QLIMIT_RUN] = NO_LIMIT64;
         queueRefuse(fname, line, "RUNLIMIT cannot be specified for an NQS queue; ignored");
     }
-    if (given(v = k[QK_JOB_WARNING_ACTION].value) &&
+    if (present_(v = k[QK_JOB_WARNING_ACTION].value) &&
         parseWarnActCmd(q, v, fname, lineNum, "in section Queue ending") < 0)
         zukerrno = ZUKE_CONF_WARNING;
-    if (given(v = k[QK_JOB_ACTION_WARNING_TIME].value) &&
+    if (present_(v = k[QK_JOB_ACTION_WARNING_TIME].value) &&
         parseQueueWarnPeriod(q, v, fname, lineNum, "in section Queue ending") < 0)
         zukerrno = ZUKE_CONF_WARNING;
 
@@ -372,11 +367,11 @@ bool identityAndLimits(struct queueInfoEnt *q, const char *fname, int *lineNum, 
         {QK_PROCESSLIMIT, QLIMIT_PROCESS, 0, true, NULL},
     };
     for (auto &l : limits) {
-        if (!given(k[l.key].value))
+        if (!present_(k[l.key].value))
             continue;
         if (l.defAndMax) {
             parseDefAndMaxLimits(queueKeywordNames[l.key], k[l.key].value, loadRows + l.key,
-                                 &q->defLimits64[l.slot], &q->rLimits64[l.slot], fname, lineNum, fn);
+                                 &q->defLimits64[l.slot], &q->rLimits64[l.slot], fname, lineNum, queueReaderFn_);
             continue;
         }
         int64_t n = my_atoll(k[l.key].value, NO_LIMIT64, l.lower);
@@ -386,12 +381,12 @@ bool identityAndLimits(struct queueInfoEnt *q, const char *fname, int *lineNum, 
             q->rLimits64[l.slot] = n;
     }
 
-    if (k[QK_TASKLIMIT].value == NULL && given(k[QK_PROCLIMIT].value)) {
+    if (k[QK_TASKLIMIT].value == NULL && present_(k[QK_PROCLIMIT].value)) {
         zo_syslog(LOG_INFO, "%s: File %s in section Queue ending at line %d: PROCLIMIT is obsolete, please use "
-                            "TASKLIMIT instead", fn, fname, line);
-        if (parseProcLimit(k[QK_PROCLIMIT].value, q, fname, lineNum, fn) == 0)
+                            "TASKLIMIT instead", queueReaderFn_, fname, line);
+        if (parseProcLimit(k[QK_PROCLIMIT].value, q, fname, lineNum, queueReaderFn_) == 0)
             zukerrno = ZUKE_CONF_WARNING;
-    } else if (given(k[QK_TASKLIMIT].value) && parseProcLimit(k[QK_TASKLIMIT].value, q, fname, lineNum, fn) == 0) {
+    } else if (present_(k[QK_TASKLIMIT].value) && parseProcLimit(k[QK_TASKLIMIT].value, q, fname, lineNum, queueReaderFn_) == 0) {
         zukerrno = ZUKE_CONF_WARNING;
     }
 
@@ -403,7 +398,7 @@ bool identityAndLimits(struct queueInfoEnt *q, const char *fname, int *lineNum, 
             zo_syslog(LOG_ERR,
                       "%s: File %s in section Queue at line %d: \"FWD_USERS\" specified but the queue does not have "
                       "any SNDJOBS_TO specification, queue ignored",
-                      fn, fname, line);
+                      queueReaderFn_, fname, line);
             zukerrno = ZUKE_CONF_WARNING;
             return false;
         }
@@ -424,7 +419,7 @@ void queueRefuse(const char *fname, int lineNum, const char *format, ...)
     va_start(ap, format);
     vsnprintf(text, sizeof text, format, ap);
     va_end(ap);
-    zo_syslog(LOG_ERR, "%s: File %s in section Queue ending at line %d: %s", fn, fname, lineNum, text);
+    zo_syslog(LOG_ERR, "%s: File %s in section Queue ending at line %d: %s", queueReaderFn_, fname, lineNum, text);
     zukerrno = ZUKE_CONF_WARNING;
 }
 
@@ -655,7 +650,7 @@ int do_Queues(struct condConf *conf, const char *fname, int *lineNum, struct zoI
     size_t rows = (size_t)loadRows + QUEUE_KEYWORD_COUNT + 1;
     keylist = (struct keymap *)calloc(rows, sizeof(struct keymap));
     if (keylist == NULL) {
-        confLogNoMemory_(fn, "malloc", rows * sizeof(struct keymap));
+        confLogNoMemory_(queueReaderFn_, "malloc", rows * sizeof(struct keymap));
         zukerrno = ZUKE_NO_MEM;
         return 0;
     }
@@ -675,12 +670,12 @@ int do_Queues(struct condConf *conf, const char *fname, int *lineNum, struct zoI
 
     char *line = getNextLineC_conf(conf, lineNum, 1);
     if (line == NULL) {
-        zo_syslog(LOG_ERR, "%s: File %s at line %d, premature EOF", fn, fname, *lineNum);
+        zo_syslog(LOG_ERR, "%s: File %s at line %d, premature EOF", queueReaderFn_, fname, *lineNum);
         zukerrno = ZUKE_CONF_WARNING;
         return 0;
     }
     if (isSectionEnd(line, fname, lineNum, "queue")) {
-        zo_syslog(LOG_WARNING, "%s: File %s at line %d: Empty %s section", fn, fname, *lineNum, "queue");
+        zo_syslog(LOG_WARNING, "%s: File %s at line %d: Empty %s section", queueReaderFn_, fname, *lineNum, "queue");
         zukerrno = ZUKE_CONF_WARNING;
         return 0;
     }
@@ -688,13 +683,13 @@ int do_Queues(struct condConf *conf, const char *fname, int *lineNum, struct zoI
         zo_syslog(LOG_ERR,
                   "%s: File %s at line %d: Vertical Queue section not implented yet; use horizontal format; ignoring "
                   "section",
-                  fn, fname, *lineNum);
+                  queueReaderFn_, fname, *lineNum);
         zukerrno = ZUKE_CONF_WARNING;
         doSkipSection_conf(conf, lineNum, fname, "queue");
         return 0;
     }
     if (readHvalues_conf(keylist, line, conf, lineNum, 0, "queue") < 0) {
-        zo_syslog(LOG_ERR, "%s: File %s at line %d: Incorrect section; ignoring this Queue section", fn, fname,
+        zo_syslog(LOG_ERR, "%s: File %s at line %d: Incorrect section; ignoring this Queue section", queueReaderFn_, fname,
                   *lineNum);
         zukerrno = ZUKE_CONF_WARNING;
         freekeyval(keylist);
@@ -703,7 +698,7 @@ int do_Queues(struct condConf *conf, const char *fname, int *lineNum, struct zoI
 
     const char *name = k[QK_QUEUE_NAME].value;
     const char *bad = NULL;
-    if (!given(name))
+    if (!present_(name))
         bad = "Queue name is not given; ignoring section";
     else if (strcmp(name, "default") == 0)
         bad = "Queue name <%s> is a reserved word; ignoring the queue section";
@@ -721,14 +716,14 @@ int do_Queues(struct condConf *conf, const char *fname, int *lineNum, struct zoI
         return 0;
     }
     struct queueRules at = {&q, keylist, loadRows, fname, lineNum, info, options};
-    bool ok = copyText(&q.queueName, name) && identityAndLimits(&q, fname, lineNum, info, options) &&
+    bool ok = setQueueText(&q.queueName, name) && identityAndLimits(&q, fname, lineNum, info, options) &&
               queueKeysCheckpointToExec(&at) && applyLaterQueueRules(&at);
     if (!ok) {
         freeQueueInfo(&q);
         freekeyval(keylist);
         return 0;
     }
-    if (given(k[QK_FL_FORWARD_DELAY].value) && q.hostList != NULL && strcmp(q.hostList, "none") == 0) {
+    if (present_(k[QK_FL_FORWARD_DELAY].value) && q.hostList != NULL && strcmp(q.hostList, "none") == 0) {
         q.flForwardDelay = 0;
         queueRefuse(fname, *lineNum, "%s cannot be specified for a remote only queue; ignored", "FL_FORWARD_DELAY");
     }
@@ -736,7 +731,7 @@ int do_Queues(struct condConf *conf, const char *fname, int *lineNum, struct zoI
         char text[16];
         snprintf(text, sizeof text, "%d", q.flForwardDelay);
         if (addQueueKvs(&q, "FL_FORWARD_DELAY", text) < 0) {
-            confLogNoMemory_(fn, "malloc", strlen(text) + 1);
+            confLogNoMemory_(queueReaderFn_, "malloc", strlen(text) + 1);
             zukerrno = ZUKE_NO_MEM;
             freeQueueInfo(&q);
             freekeyval(keylist);

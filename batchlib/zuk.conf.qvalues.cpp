@@ -42,7 +42,7 @@ void cutAtHash(char *value)
         *hash = '\0';
 }
 
-bool yesNo(const char *v, bool *on)
+bool yesNoFlag(const char *v, bool *on)
 {
     if (strcasecmp(v, "y") == 0 || strcasecmp(v, "yes") == 0)
         *on = true;
@@ -643,7 +643,7 @@ void binaryBit(const char *fname, int *lineNum, struct queueInfoEnt *q, struct k
         return;
     }
     bool on = false;
-    if (!yesNo(row->value, &on)) {
+    if (!yesNoFlag(row->value, &on)) {
         zo_syslog(LOG_ERR,
                   "%s: File %s in section Queue ending at line %d: %s value <%s> is not one of 'Y', 'y', 'n' or 'N'; "
                   "ignored",
@@ -870,7 +870,7 @@ float apsBound()
     return DEFAULT_APS_BOUND;
 }
 
-void skipBlanks(char **p)
+void skipSpaceTab(char **p)
 {
     while (**p == ' ' || **p == '\t')
         (*p)++;
@@ -1006,7 +1006,7 @@ int parseAbsPriority(struct queueInfoEnt *q, char *value, const char *fname, int
         fail = true;
     };
     char *p = value;
-    skipBlanks(&p);
+    skipSpaceTab(&p);
     while (!fail && *p != '\0') {
         char *word = getNextWord1_(&p);
         if (word == NULL) {
@@ -1028,17 +1028,17 @@ int parseAbsPriority(struct queueInfoEnt *q, char *value, const char *fname, int
             break;
         }
         seen[kw] = true;
-        skipBlanks(&p);
+        skipSpaceTab(&p);
         if (*p != '[') {
             structural("%s: File %s %s at line %d: '[' is missing");
             break;
         }
         p++;
-        skipBlanks(&p);
+        skipSpaceTab(&p);
         for (;;) {
             if (*p == ']') {
                 p++;
-                skipBlanks(&p);
+                skipSpaceTab(&p);
                 break;
             }
             if (*p != '[') {
@@ -1046,20 +1046,20 @@ int parseAbsPriority(struct queueInfoEnt *q, char *value, const char *fname, int
                 break;
             }
             p++;
-            skipBlanks(&p);
+            skipSpaceTab(&p);
             char *name = getNextWordSet(&p, ", ");
             if (name == NULL || name[0] == '\0') {
                 structural("%s: File %s %s at line %d: No factor name specified");
                 break;
             }
             std::string factor(name);
-            skipBlanks(&p);
+            skipSpaceTab(&p);
             if (*p != ',') {
                 structural("%s: File %s %s at line %d: ','is missing");
                 break;
             }
             p++;
-            skipBlanks(&p);
+            skipSpaceTab(&p);
             char *close = strchr(p, ']');
             if (close == NULL) {
                 structural("%s: File %s %s at line %d: ']' is missing");
@@ -1070,7 +1070,7 @@ int parseAbsPriority(struct queueInfoEnt *q, char *value, const char *fname, int
             while (!itemValue.empty() && itemValue.back() == ' ')
                 itemValue.pop_back();
             p = close + 1;
-            skipBlanks(&p);
+            skipSpaceTab(&p);
             apsValue(&table, kw, factor.c_str(), itemValue.c_str(), q, fname, lineNum, section, &noMemory);
             if (noMemory) {
                 fail = true;

@@ -23,7 +23,7 @@
 namespace {
 
 // Appends text to a buffer of RANGE_REGEX_SIZE bytes, never past its end.
-void putText(char *buf, size_t *len, const char *text)
+void appendRegex(char *buf, size_t *len, const char *text)
 {
     size_t n = strlen(text);
     if (*len + n >= RANGE_REGEX_SIZE)
@@ -50,7 +50,7 @@ static int digitsWidth(int n)
 }
 
 // A bound of a bracket group: 1 to 9 digits.
-bool allDigits(const char *s)
+bool boundDigits(const char *s)
 {
     size_t n = strlen(s);
     return n > 0 && n <= MAX_RANGE_DIGITS && strspn(s, "0123456789") == n;
@@ -134,11 +134,11 @@ char *expandRegExpWithRange(char *group)
         if (strpbrk(high, "-:") != NULL)
             return NULL;
     }
-    if (!allDigits(low) || (low[0] == '0' && low[1] != '\0'))
+    if (!boundDigits(low) || (low[0] == '0' && low[1] != '\0'))
         return NULL;
     if (high == NULL)
         return strdup(low);
-    if (!allDigits(high) || high[0] == '0')
+    if (!boundDigits(high) || high[0] == '0')
         return NULL;
     int a = atoi(low), b = atoi(high);
     if (a > b)
@@ -185,16 +185,16 @@ char *rangeToRegex(int start, int end)
         int shift = atoi(prefix) * power10(count);
         start -= shift;
         end -= shift;
-        putText(buf, &len, prefix);
+        appendRegex(buf, &len, prefix);
     }
-    putText(buf, &len, "(");
+    appendRegex(buf, &len, "(");
     bool first = true;
     char alt[2 * RANGE_REGEX_SIZE];
     char tail[RANGE_REGEX_SIZE] = "";
     auto addAlt = [&](const char *text) {
         if (!first)
-            putText(buf, &len, "|");
-        putText(buf, &len, text);
+            appendRegex(buf, &len, "|");
+        appendRegex(buf, &len, text);
         first = false;
     };
     auto growTail = [&]() {
@@ -242,7 +242,7 @@ char *rangeToRegex(int start, int end)
             snprintf(alt, sizeof(alt), "[%d-%d]%s", s + c, e - c, tail);
         addAlt(alt);
     }
-    putText(buf, &len, ")");
+    appendRegex(buf, &len, ")");
     return buf;
 }
 

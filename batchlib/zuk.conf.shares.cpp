@@ -93,7 +93,7 @@ bool shareValue(const char *word, int *value)
     return true;
 }
 
-int emptyList(const char *fname, int *lineNum, char ***names, int **shares, char *msgBuf, int flags)
+int defaultShares(const char *fname, int *lineNum, char ***names, int **shares, char *msgBuf, int flags)
 {
     if (flags & 0x100) {
         if (msgBuf != NULL)
@@ -122,13 +122,21 @@ int emptyList(const char *fname, int *lineNum, char ***names, int **shares, char
 
 }  // namespace
 
+void freeShares_(char **names, int *shares, int count)
+{
+    for (int i = 0; names != NULL && i < count; i++)
+        free(names[i]);
+    free(names);
+    free(shares);
+}
+
 int zuk_parseShares(char *list, const char *fname, int *lineNum, char ***names, int **shares,
                     const char *section, char *msgBuf, int flags)
 {
     *names = NULL;
     *shares = NULL;
     if (list == NULL || *list == '\0')
-        return emptyList(fname, lineNum, names, shares, msgBuf, flags);
+        return defaultShares(fname, lineNum, names, shares, msgBuf, flags);
 
     const bool strict = (flags & 0x20) != 0;
     const int line = *lineNum;

@@ -710,7 +710,7 @@ namespace {
 const char readFn[] = "zuk_readuser";
 
 // Copies of the working records into uConf; the strings stay shared.
-bool buildResult(void)
+bool buildUserResult(void)
 {
     struct {
         int count;
@@ -766,7 +766,7 @@ int timedGroups(struct condConf *conf, const char *fname, int *lineNum, int opti
     return ok;
 }
 
-void abandonRead(void)
+void abandonUserRead(void)
 {
     zukerrno = ZUKE_CONF_FATAL;
     freeWorkUser(1);
@@ -828,12 +828,12 @@ struct UserConf *zuk_readuser_ex(struct condConf *conf, int options, struct clus
             doSkipSection_conf(conf, &lineNum, fname, name);
         }
         if (!ok && zukerrno == ZUKE_NO_MEM) {
-            abandonRead();
+            abandonUserRead();
             return NULL;
         }
     }
-    if (!buildResult()) {
-        abandonRead();
+    if (!buildUserResult()) {
+        abandonUserRead();
         return NULL;
     }
     return uConf;

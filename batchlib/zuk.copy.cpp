@@ -3,6 +3,8 @@
 // empty or missing list is NULL; a missing string copies as "".
 #include "zuk.h"
 #include "lib.misc.h"
+#include "zuk.util.h"
+#include "zuk.xdrsub.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -176,11 +178,6 @@ struct submitKvdReply *freeSubmitKvdReply(struct submitKvdReply *reply)
     return reply;
 }
 
-static void freeStr(char **s)
-{
-    free(*s);
-    *s = NULL;
-}
 
 static void freeXFiles(struct xFile **xf, int *nxf)
 {
@@ -192,24 +189,11 @@ static void freeXFiles(struct xFile **xf, int *nxf)
     *nxf = 0;
 }
 
-static void freeStinFiles(struct stinFile **files, int *count)
-{
-    if (*files != NULL)
-        for (int i = 0; i < *count; i++) {
-            freeStr(&(*files)[i].host);
-            freeStr(&(*files)[i].name);
-            freeStr(&(*files)[i].hash);
-        }
-    free(*files);
-    *files = NULL;
-    *count = 0;
-}
-
 void freeLenData(struct lenData *data)
 {
     if (data == NULL)
         return;
-    freeStr(&data->data);
+    freeStr_(&data->data);
 }
 
 void freeRequeue(struct requeue *rq)
@@ -229,28 +213,28 @@ void freeSubmitReq(struct submitReq *r)
                      &r->commandSpool, &r->chkpntDir, &r->preExecCmd, &r->mailUser, &r->projectName,
                      &r->userGroup, &r->cwd, &r->subHomeDir, &r->fromHost, &r->loginShell,
                      &r->schedHostType, &r->exceptList})
-        freeStr(s);
+        freeStr_(s);
     freeStringsCounted_(&r->askedHosts, &r->numAskedHosts);
     freeStringsCounted_(&r->askedClusters, &r->numAskedClusters);
     freeStringsCounted_(&r->excludeUsrGroups, &r->numExcludeUsrGroups);
     freeXFiles(&r->xf, &r->nxf);
     for (char **s : {&r->jobFile, &r->rsvId, &r->jobGroup, &r->sla, &r->extsched, &r->warningAction,
                      &r->licenseProject, &r->app, &r->absPriority})
-        freeStr(s);
+        freeStr_(s);
     freeLenData(&r->jobFileData);
-    freeStr(&r->postExecCmd);
-    freeStr(&r->requeueEValues);
+    freeStr_(&r->postExecCmd);
+    freeStr_(&r->requeueEValues);
     freeRequeue(&r->requeue);
     for (char **s : {&r->notifyCmd, &r->jobDescription, &r->flow_id, &r->subcwd, &r->outdir})
-        freeStr(s);
+        freeStr_(s);
     freeSubmitExt(&r->submitExt);
-    freeStr(&r->gdTmpls);
-    freeStr(&r->gdVmActions);
+    freeStr_(&r->gdTmpls);
+    freeStr_(&r->gdVmActions);
     freeNetworkReq(&r->network);
-    freeStr(&r->allocHostfilePath);
+    freeStr_(&r->allocHostfilePath);
     freeAllocHostInfo(&r->allocHosts);
-    freeStinFiles(&r->stinFile, &r->nStinFile);
-    freeStr(&r->dataGrp);
+    freeStinFiles_(&r->stinFile, &r->nStinFile);
+    freeStr_(&r->dataGrp);
     freeLenData(&r->userTgt);
 }
 
@@ -272,7 +256,7 @@ void freeSubmit(struct submit *s)
     if (s == NULL)
         return;
     for (char **p : {SUBMIT_STRINGS(s), SUBMIT_OPTIONAL_STRINGS(s)})
-        freeStr(p);
+        freeStr_(p);
     freeStringsCounted_(&s->askedHosts, &s->numAskedHosts);
     freeStringsCounted_(&s->askedClusters, &s->numAskedClusters);
     freeStringsCounted_(&s->excludeUsrGroups, &s->numExcludeUsrGroups);
@@ -341,7 +325,7 @@ void freeJobInfoEnt(struct jobInfoEnt *j)
     if (j == NULL)
         return;
     for (char **s : {JOBINFO_STRINGS(j)})
-        freeStr(s);
+        freeStr_(s);
     for (stringList l : std::initializer_list<stringList>{JOBINFO_LISTS(j)})
         freeStringsCounted_(l.list, l.count);
     free(j->reasonTb);
@@ -360,9 +344,9 @@ void freeJobInfoEnt(struct jobInfoEnt *j)
     j->reserveItems = NULL;
     j->numReserveItems = 0;
     freeAllocHostInfo(&j->allocHostFile);
-    freeStinFiles(&j->stinFile, &j->numStinFile);
+    freeStinFiles_(&j->stinFile, &j->numStinFile);
     if (j->estResults != NULL) {
-        freeStr(&j->estResults->estJobAlloc);
+        freeStr_(&j->estResults->estJobAlloc);
         free(j->estResults);
         j->estResults = NULL;
     }
@@ -430,7 +414,7 @@ void freeHostInfoEnt(struct hostInfoEnt *h)
 {
     if (h == NULL)
         return;
-    freeStr(&h->host);
+    freeStr_(&h->host);
     free(h->busySched);
     free(h->busyStop);
     h->busySched = h->busyStop = NULL;
@@ -439,8 +423,8 @@ void freeHostInfoEnt(struct hostInfoEnt *h)
         free(*l);
         *l = NULL;
     }
-    freeStr(&h->hostText1);
-    freeStr(&h->hostText3);
+    freeStr_(&h->hostText1);
+    freeStr_(&h->hostText3);
 }
 
 struct hostDataReply *freeHostDataReply(struct hostDataReply *reply)
@@ -500,21 +484,21 @@ static void queueTexts(struct queueInfoEnt *q, char **texts[QUEUE_TEXTS])
 void freeShareAcctInfoEnt(struct shareAcctInfoEnt *sa)
 {
     if (sa != NULL)
-        freeStr(&sa->shareAcct);
+        freeStr_(&sa->shareAcct);
 }
 
 void freeApsFactorInfo(struct apsFactorInfo *f)
 {
     if (f != NULL)
-        freeStr(&f->name);
+        freeStr_(&f->name);
 }
 
 static void freeKeyValPair(struct keyVal *pair)
 {
     if (pair == NULL)
         return;
-    freeStr(&pair->key);
-    freeStr(&pair->val);
+    freeStr_(&pair->key);
+    freeStr_(&pair->val);
 }
 
 void freeApsFactorMap(struct keyVal *pair)
@@ -534,7 +518,7 @@ void freeQueueInfoEnt(struct queueInfoEnt *q)
     char **texts[QUEUE_TEXTS];
     queueTexts(q, texts);
     for (char **t : texts)
-        freeStr(t);
+        freeStr_(t);
     free(q->loadSched);
     free(q->loadStop);
     q->loadSched = q->loadStop = NULL;
@@ -649,7 +633,7 @@ void freeGkActionInfoEnt(struct gkActionInfoEnt *a)
     if (a == NULL)
         return;
     for (char **t : {&a->gaText1, &a->gaText2, &a->gaText3, &a->gaText4})
-        freeStr(t);
+        freeStr_(t);
 }
 
 void freeGkProvisionInfoEnt(struct gkProvisionInfoEnt *p)
@@ -657,7 +641,7 @@ void freeGkProvisionInfoEnt(struct gkProvisionInfoEnt *p)
     if (p == NULL)
         return;
     for (char **t : {&p->gpText1, &p->gpText2, &p->gpText3})
-        freeStr(t);
+        freeStr_(t);
     freeStringsCounted_(&p->names, &p->numNames);
     for (int i = 0; p->actions != NULL && i < p->numActions; i++)
         freeGkActionInfoEnt(&p->actions[i]);
@@ -684,7 +668,7 @@ void freeGkHostInfoEnt(struct gkHostInfoEnt *h)
         return;
     for (char **t : {&h->ghText1, &h->ghText2, &h->ghText3, &h->ghText4, &h->ghText5, &h->ghText6, &h->ghText7,
                      &h->ghText8, &h->ghText9, &h->ghText10, &h->ghText11, &h->ghText12})
-        freeStr(t);
+        freeStr_(t);
     freeStringsCounted_(&h->names, &h->numNames);
     free(h->jobIds);
     h->jobIds = NULL;
@@ -708,7 +692,7 @@ void freeGkTemplateInfoEnt(struct gkTemplateInfoEnt *t)
     if (t == NULL)
         return;
     for (char **s : {&t->gtText1, &t->gtText2, &t->gtText3, &t->gtText4, &t->gtText5, &t->gtText6, &t->gtText7})
-        freeStr(s);
+        freeStr_(s);
     freeStringsCounted_(&t->names1, &t->numNames1);
     freeStringsCounted_(&t->names2, &t->numNames2);
 }
@@ -731,6 +715,6 @@ struct gkParameterDataReply *freeGkParameterDataReply(struct gkParameterDataRepl
         return NULL;
     for (char **t : {&reply->gmText1, &reply->gmText2, &reply->gmText3, &reply->gmText4, &reply->gmText5,
                      &reply->gmText6, &reply->gmText7})
-        freeStr(t);
+        freeStr_(t);
     return reply;
 }

@@ -28,6 +28,7 @@
 #include "lib.initenv.h"
 #include "zuk.das.h"
 #include "zuk.master.h"
+#include "zuk.util.h"
 
 #define DATA_WORD_MAX 4095
 #define DATA_PATH_MAX 8192
@@ -49,12 +50,6 @@ int datachkFlag;
 int disableMirtEnh;
 
 static const char dataSpecMarker[] = "#@dataspec";
-
-static bool paramIsY(int row)
-{
-    const char *v = zukParams[row].paramValue;
-    return v != NULL && strcasecmp(v, "y") == 0;
-}
 
 static void setErrText(char *errText, int size, const char *text)
 {
@@ -703,9 +698,9 @@ int parseDataReq(struct submit *sub, struct submitReq *req)
         listDestroy(list, freeDataSpecInfo);
         return ZUKE_BATCHLIB;
     }
-    disableMirtEnh = paramIsY(ZP_ZOR_DATA_MIRT_CHKSUM) ? 1 : 0;
+    disableMirtEnh = zukParamIs_(ZP_ZOR_DATA_MIRT_CHKSUM, "y") ? 1 : 0;
     const char *check = get_pairFromSubmit_ext(sub->submitExt, SUBEXT_DATA_CHECK);
-    datachkFlag = (check != NULL ? strcmp(check, "Y") == 0 : paramIsY(ZP_ZOR_DATA_DO_CHECK)) ? 1 : 0;
+    datachkFlag = (check != NULL ? strcmp(check, "Y") == 0 : zukParamIs_(ZP_ZOR_DATA_DO_CHECK, "y")) ? 1 : 0;
     const char *longName = get_pairFromSubmit_ext(sub->submitExt, SUBEXT_JOB_NAME);
     const char *jobName = longName != NULL ? longName : req->jobName != NULL ? req->jobName : "";
 
@@ -1203,16 +1198,6 @@ static bool nextField(const char **p, std::string *out)
     return true;
 }
 
-static bool allDigits(const std::string &s)
-{
-    if (s.empty())
-        return false;
-    for (char c : s)
-        if (!isdigit((unsigned char)c))
-            return false;
-    return true;
-}
-
 int readFileState(struct dataSpecInfo *info, const std::vector<std::string> &lines, char *errText, int size)
 {
     if (info == NULL)
@@ -1230,8 +1215,8 @@ int readFileState(struct dataSpecInfo *info, const std::vector<std::string> &lin
             fprintf(stderr, "File <%s> contains incorrect character(s). Ignoring.\n", path.c_str());
             continue;
         }
-        if (!nextField(&p, &bytes) || !allDigits(bytes) || !nextField(&p, &sig) || !nextField(&p, &when) ||
-            !allDigits(when) || !nextField(&p, &type)) {
+        if (!nextField(&p, &bytes) || !allDigits_(bytes.c_str()) || !nextField(&p, &sig) || !nextField(&p, &when) ||
+            !allDigits_(when.c_str()) || !nextField(&p, &type)) {
             setErrText(errText, size, ("Bad output format:" + line).c_str());
             return ZUKE_BATCHLIB;
         }

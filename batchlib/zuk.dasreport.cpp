@@ -34,7 +34,7 @@ static std::string fileColumn(const struct stinFile *f)
     return f->name;
 }
 
-static std::string sizeText(const struct stinFile *f)
+static std::string stinSizeText(const struct stinFile *f)
 {
     return (int64_t)f->size >= 0 ? dataSize2String((int64_t)f->size, 0) : "-";
 }
@@ -73,7 +73,7 @@ void prtJobDataStagingInfo(struct stinFile *files, int count, int header, int fo
                 continue;
             }
             prtLinef_("\n %s: %s", "FILE", fileColumn(f).c_str());
-            prtLinef_("\n %s: %s", "SIZE", sizeText(f).c_str());
+            prtLinef_("\n %s: %s", "SIZE", stinSizeText(f).c_str());
             prtLinef_("\n %s: %s", "MODIFIED", timeText(f, layout).c_str());
             prtLine("\n");
         }
@@ -97,7 +97,7 @@ void prtJobDataStagingInfo(struct stinFile *files, int count, int header, int fo
         const struct stinFile *f = &files[i];
         if (f->name == NULL)
             continue;
-        std::string file = fileColumn(f), size = sizeText(f), when = timeText(f, 4);
+        std::string file = fileColumn(f), size = stinSizeText(f), when = timeText(f, 4);
         if (wide)
             printf(" %-52s %-12s %-12s\n", file.c_str(), size.c_str(), when.c_str());
         else

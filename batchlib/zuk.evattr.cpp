@@ -8,7 +8,7 @@
 #include <stdlib.h>
 
 // A count closing a one-number group, then that many quoted host names.
-static int readHostList(char **cp, int *count, char ***hosts)
+static int readCountedHosts(char **cp, int *count, char ***hosts)
 {
     static const char literal[] = "%s offset[%d:%d]: hostNum";
     char *group = *cp;
@@ -45,7 +45,7 @@ int readAttrInfoEntry(char *line, struct attrInfoEntry *rec)
             if ((rc = evHeapStr_(&cp, &rec->attrs[i], "attrs[i]", EV_AFTER_QUOTE)))
                 return rc;
     }
-    if ((rc = readHostList(&cp, &rec->hostNum, &rec->hosts)))
+    if ((rc = readCountedHosts(&cp, &rec->hostNum, &rec->hosts)))
         return rc;
     return evHeapStr_(&cp, &rec->desc, "desc", EV_AFTER_QUOTE);
 }
@@ -62,7 +62,7 @@ int readAttrDeleteLog(char *line, struct attrInfoEntry *rec)
 }
 
 // A counted list: the count, then its entries when the array is there.
-static int putList(FILE *fp, int count, char **list)
+static int putCountedList(FILE *fp, int count, char **list)
 {
     int rc = evPutf_(fp, " %d", count);
     for (int i = 0; rc == 0 && list != NULL && i < count; i++)
@@ -73,8 +73,8 @@ static int putList(FILE *fp, int count, char **list)
 int logAttrInfoEntry(FILE *fp, struct attrInfoEntry *rec)
 {
     int rc;
-    if ((rc = evPutStr_(fp, rec->user)) || (rc = putList(fp, rec->attrNum, rec->attrs)) ||
-        (rc = putList(fp, rec->hostNum, rec->hosts)) || (rc = evPutStr_(fp, rec->desc)))
+    if ((rc = evPutStr_(fp, rec->user)) || (rc = putCountedList(fp, rec->attrNum, rec->attrs)) ||
+        (rc = putCountedList(fp, rec->hostNum, rec->hosts)) || (rc = evPutStr_(fp, rec->desc)))
         return rc;
     return evPutf_(fp, "\n");
 }
@@ -123,7 +123,7 @@ int readAttrInfoLog(char *line, struct attrInfo *rec)
         struct attrUserHostInfo *u = &rec->uHostInfos[i];
         if ((rc = evHeapStr_(&cp, &u->creator, "creator", EV_AFTER_QUOTE)) ||
             (rc = evHeapStr_(&cp, &u->desc, "desc", EV_AFTER_QUOTE)) ||
-            (rc = readHostList(&cp, &u->hostNum, &u->hosts)))
+            (rc = readCountedHosts(&cp, &u->hostNum, &u->hosts)))
             return rc;
     }
     return 0;
@@ -138,7 +138,7 @@ int writeAttrInfoLog(FILE *fp, struct attrInfo *rec)
     for (int i = 0; rec->uHostInfos != NULL && i < rec->uNum; i++) {
         const struct attrUserHostInfo *u = &rec->uHostInfos[i];
         if ((rc = evPutStrs_(fp, {u->creator, u->desc})) ||
-            (rc = putList(fp, u->hostNum, u->hosts)))
+            (rc = putCountedList(fp, u->hostNum, u->hosts)))
             return rc;
     }
     return evPutf_(fp, "\n");

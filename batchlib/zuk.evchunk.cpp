@@ -9,7 +9,7 @@
 #include <stdlib.h>
 
 // A host list whose count was just read at group: names, then expansion.
-static int readHosts(char **cp, const char *group, int *count, char ***hosts, const char *literal,
+static int readChunkHosts(char **cp, const char *group, int *count, char ***hosts, const char *literal,
                      const char *label)
 {
     if (*count < 0) {
@@ -21,7 +21,7 @@ static int readHosts(char **cp, const char *group, int *count, char ***hosts, co
     return evHostNames_(cp, count, hosts, label);
 }
 
-static int copyExecHosts(struct jobChunkLog *rec)
+static int copyChunkHosts(struct jobChunkLog *rec)
 {
     rec->numAllocSlots = 0;
     rec->allocSlots = NULL;
@@ -64,26 +64,19 @@ int readJobChunk(char *line, struct jobChunkLog *rec)
     char *group = cp;
     if (evLongs_(&cp, {&rec->numExHosts}, hostLiteral))
         return ZUKE_EVENT_FORMAT;
-    if ((rc = readHosts(&cp, group, &rec->numExHosts, &rec->execHosts, hostLiteral, "execHosts")))
+    if ((rc = readChunkHosts(&cp, group, &rec->numExHosts, &rec->execHosts, hostLiteral, "execHosts")))
         return rc;
     if (evAtLeast_(9.11) &&
         evInts_(&cp, {&rec->nextStatusNo}, "%s offset[%d:%d] nextStatusNo"))
         return ZUKE_EVENT_FORMAT;
     if (!evAtLeast_(9.13))
-        return copyExecHosts(rec);
+        return copyChunkHosts(rec);
     group = cp;
     if (evLongs_(&cp, {&rec->numAllocSlots}, slotLiteral))
         return ZUKE_EVENT_FORMAT;
     if (rec->numAllocSlots == 0)
-        return copyExecHosts(rec);
-    return readHosts(&cp, group, &rec->numAllocSlots, &rec->allocSlots, slotLiteral, "allocSlots");
-}
-
-static int putHosts(FILE *fp, int count, char **hosts)
-{
-    if (hosts == NULL || count < 0)
-        count = 0;
-    return writeHostList(fp, count, hosts) != 0 ? ZUKE_SYS_CALL : 0;
+        return copyChunkHosts(rec);
+    return readChunkHosts(&cp, group, &rec->numAllocSlots, &rec->allocSlots, slotLiteral, "allocSlots");
 }
 
 int writeJobChunk(FILE *fp, struct jobChunkLog *rec)
@@ -95,13 +88,13 @@ int writeJobChunk(FILE *fp, struct jobChunkLog *rec)
     for (int i = 0; i < members; i++)
         if ((rc = evPutf_(fp, " %lld", (long long)rec->memJobId[i])))
             return rc;
-    if ((rc = putHosts(fp, rec->numExHosts, rec->execHosts)) ||
+    if ((rc = evPutHosts_(fp, rec->numExHosts, rec->execHosts)) ||
         (rc = evPutf_(fp, " %d", rec->nextStatusNo)))
         return rc;
     if (rec->numAllocSlots == rec->numExHosts)
         rc = evPutf_(fp, " 0");
     else
-        rc = putHosts(fp, rec->numAllocSlots, rec->allocSlots);
+        rc = evPutHosts_(fp, rec->numAllocSlots, rec->allocSlots);
     return rc != 0 ? rc : evPutf_(fp, "\n");
 }
 

@@ -17,9 +17,7 @@ static const double VERSION_TOLERANCE = 1e-5;
 // in a variable so the compiler's format check leaves it alone.
 static const char userLookupFailed[] = "%s: %s() failed. %M.";
 
-// Column of the cursor counted from the line start (0 when no line start is
-// known, as for a reader called on its own).
-static int column(const char *cp)
+int evOffset_(const char *cp)
 {
     return p0 != NULL ? (int)(cp - p0) : 0;
 }
@@ -34,7 +32,7 @@ static void step(char **cp, int n)
 
 int evColumn_(const char *cp)
 {
-    return column(cp) + 1;
+    return evOffset_(cp) + 1;
 }
 
 int evTakeNum_(const char **p, long long *value)
@@ -120,7 +118,7 @@ int evScanned_(char **cp, int got, int want, int consumed, const char *literal, 
         return 0;
     }
     int field = got < 0 ? 1 : got + 1;
-    evMessage_(literal, column(*cp) + 1, field, i1, i2, i3, i4);
+    evMessage_(literal, evOffset_(*cp) + 1, field, i1, i2, i3, i4);
     return ZUKE_EVENT_FORMAT;
 }
 
@@ -137,7 +135,7 @@ int evCount_(char **cp, int *count, const char *literal)
     int n = (int)(at - *cp);
     if (got == 1 && *count > 0 && strnlen(*cp + n, (size_t)*count) < (size_t)*count) {
         *count = 0;
-        evMessage_(literal, column(*cp) + 1, 2);
+        evMessage_(literal, evOffset_(*cp) + 1, 2);
         return ZUKE_EVENT_FORMAT;
     }
     return evScanned_(cp, got, 1, n, literal);
@@ -173,7 +171,7 @@ static int takeQuoted(char **cp, char **scratch, const char *label, int *rc)
         return -1;
     }
     if (**cp == '\0') {
-        evMessage_("%s offset[%d:1]: %s", column(*cp), label);
+        evMessage_("%s offset[%d:1]: %s", evOffset_(*cp), label);
         return -1;
     }
     *scratch = (char *)malloc(quotedRoom(*cp));
@@ -185,7 +183,7 @@ static int takeQuoted(char **cp, char **scratch, const char *label, int *rc)
     if (n < 0) {
         free(*scratch);
         *scratch = NULL;
-        evMessage_("%s offset[%d:1]: %s", column(*cp) + 1, label);
+        evMessage_("%s offset[%d:1]: %s", evOffset_(*cp) + 1, label);
         return -1;
     }
     return n;
@@ -202,7 +200,7 @@ int evFixedStr_(char **cp, char *field, size_t size, const char *label, int nonE
     size_t len = strlen(scratch);
     if (len >= size || (nonEmpty && len == 0)) {
         free(scratch);
-        evMessage_("%s offset[%d:1]: %s", column(*cp) + 1, label);
+        evMessage_("%s offset[%d:1]: %s", evOffset_(*cp) + 1, label);
         return ZUKE_EVENT_FORMAT;
     }
     memcpy(field, scratch, len + 1);
@@ -234,7 +232,7 @@ int evElemStr_(char **cp, char **field, const char *label, int index)
     int n = stripQStr(*cp, element);
     if (n < 0) {
         free(element);
-        evMessage_("%s offset[%d:1]: %s[%d]", column(*cp) + 1, label, index);
+        evMessage_("%s offset[%d:1]: %s[%d]", evOffset_(*cp) + 1, label, index);
         return ZUKE_EVENT_FORMAT;
     }
     step(cp, n);

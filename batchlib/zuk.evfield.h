@@ -34,6 +34,7 @@
 #include <stddef.h>
 #include <stdint.h>
 #include <stdio.h>
+#include <string.h>
 
 // Where a heap string read leaves the cursor: on the blank after the closing
 // quote, or past that blank (as fixed fields and list elements always do).
@@ -71,7 +72,10 @@ int evInt64_(char **cp, int64_t *field, const char *literal, int i1 = 0);
 int evClampInt_(long long v);
 int evLongs_(char **cp, std::initializer_list<int *> fields, const char *literal);
 
-// The message column of the cursor (counted from 1 at p0).
+// The cursor's offset from the line start p0 (0 when no line start is
+// known, as for a reader called on its own), and the message column of the
+// cursor (counted from 1 at p0).
+int evOffset_(const char *cp);
 int evColumn_(const char *cp);
 
 // Moves the cursor n characters on, stopping on the line's NUL (for the
@@ -127,5 +131,27 @@ int evPutf_(FILE *fp, const char *fmt, ...) __attribute__((format(printf, 2, 3))
 int evPutStr_(FILE *fp, const char *text);
 // Several strings in turn, up to the first refused.
 int evPutStrs_(FILE *fp, std::initializer_list<const char *> texts);
+// The text when the bit is set, nothing otherwise.
+inline int evPutIf_(FILE *fp, int bit, const char *text)
+{
+    return bit ? evPutStr_(fp, text) : 0;
+}
+// A host list as writeHostList writes it, ZUKE_SYS_CALL when that fails;
+// evPutHosts_ writes a missing list or a negative count as an empty list.
+inline int evPutHostList_(FILE *fp, int count, char **hosts)
+{
+    return writeHostList(fp, count, hosts) != 0 ? ZUKE_SYS_CALL : 0;
+}
+inline int evPutHosts_(FILE *fp, int count, char **hosts)
+{
+    return evPutHostList_(fp, hosts == NULL || count < 0 ? 0 : count, hosts);
+}
+
+// A copy of a text, NULL for none; ZUKE_NO_MEM when memory runs out.
+inline int evCopyStr_(char **to, const char *from)
+{
+    *to = NULL;
+    return from != NULL && (*to = strdup(from)) == NULL ? ZUKE_NO_MEM : 0;
+}
 
 #endif

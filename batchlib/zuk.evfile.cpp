@@ -265,7 +265,7 @@ static void stepStart(struct tms *t0)
         times(t0);
 }
 
-static void stepEnd(int step, const struct tms *t0)
+static void timeStepEnd(int step, const struct tms *t0)
 {
     if (!timing())
         return;
@@ -288,10 +288,10 @@ struct eventRec *zuk_geteventrec_decrypt(FILE *fp, int *lineNum)
         free(own);
         own = NULL;
     }
-    stepEnd(STEP_FREE, &t0);
+    timeStepEnd(STEP_FREE, &t0);
     stepStart(&t0);
     own = (struct eventRec *)calloc(1, sizeof(*own));
-    stepEnd(STEP_CALLOC, &t0);
+    timeStepEnd(STEP_CALLOC, &t0);
     if (own == NULL) {
         zukerrno = ZUKE_NO_MEM;
         return NULL;
@@ -299,7 +299,7 @@ struct eventRec *zuk_geteventrec_decrypt(FILE *fp, int *lineNum)
     (*lineNum)++;
     stepStart(&t0);
     char *line = nextRecordLine(fp);
-    stepEnd(STEP_LINE, &t0);
+    timeStepEnd(STEP_LINE, &t0);
     if (line == NULL) {
         if (timinglevel > 0) {
             for (int i = 0; i < STEP_COUNT; i++) {
@@ -313,7 +313,7 @@ struct eventRec *zuk_geteventrec_decrypt(FILE *fp, int *lineNum)
         zo_syslog(LOG_DEBUG2, "%s: line=%s", fn, line);
     stepStart(&t0);
     enum headerStage stage = parseEventLine_(line, own, &decryptRules);
-    stepEnd(STEP_READ, &t0);
+    timeStepEnd(STEP_READ, &t0);
     return stage == HEADER_OK ? own : NULL;
 }
 

@@ -5,22 +5,11 @@
 #include "zuk.evgroup.h"
 #include "zuk.evfield.h"
 #include "lib.misc.h"
+#include "zuk.util.h"
 
 #include <limits.h>
 #include <stdlib.h>
 #include <string.h>
-
-static void freeStr(char **s)
-{
-    free(*s);
-    *s = NULL;
-}
-
-static int copyStr(char **to, const char *from)
-{
-    *to = NULL;
-    return from != NULL && (*to = strdup(from)) == NULL ? ZUKE_NO_MEM : 0;
-}
 
 /* ---- CAL_NEW, CAL_MODIFY, CAL_DELETE, CAL_UNDELETE ----------------------- */
 
@@ -48,9 +37,9 @@ int writeCalendar(FILE *fp, struct calendarLog *rec)
 
 void freeCalendarLog(struct calendarLog *rec)
 {
-    freeStr(&rec->name);
-    freeStr(&rec->desc);
-    freeStr(&rec->calExpr);
+    freeStr_(&rec->name);
+    freeStr_(&rec->desc);
+    freeStr_(&rec->calExpr);
 }
 
 /* ---- GRP_ADD, GRP_MOD, GRP_CTRL, GRP_STATUS ------------------------------ */
@@ -157,11 +146,11 @@ int writeJgrpMod(FILE *fp, struct jgrpNewLog *rec)
 
 void freeJgrpNewLog(struct jgrpNewLog *rec)
 {
-    freeStr(&rec->depCond);
-    freeStr(&rec->timeEvent);
-    freeStr(&rec->groupSpec);
-    freeStr(&rec->descSpec);
-    freeStr(&rec->sla);
+    freeStr_(&rec->depCond);
+    freeStr_(&rec->timeEvent);
+    freeStr_(&rec->groupSpec);
+    freeStr_(&rec->descSpec);
+    freeStr_(&rec->sla);
 }
 
 int cpJobGroupNewEvent(struct jgrpNewLog *dst, const struct jgrpNewLog *src)
@@ -169,10 +158,10 @@ int cpJobGroupNewEvent(struct jgrpNewLog *dst, const struct jgrpNewLog *src)
     *dst = *src;
     dst->depCond = dst->timeEvent = dst->groupSpec = dst->descSpec = dst->sla = NULL;
     int rc;
-    if ((rc = copyStr(&dst->depCond, src->depCond)) || (rc = copyStr(&dst->timeEvent, src->timeEvent)) ||
-        (rc = copyStr(&dst->groupSpec, src->groupSpec)) || (rc = copyStr(&dst->descSpec, src->descSpec)))
+    if ((rc = evCopyStr_(&dst->depCond, src->depCond)) || (rc = evCopyStr_(&dst->timeEvent, src->timeEvent)) ||
+        (rc = evCopyStr_(&dst->groupSpec, src->groupSpec)) || (rc = evCopyStr_(&dst->descSpec, src->descSpec)))
         return rc;
-    return copyStr(&dst->sla, src->sla);
+    return evCopyStr_(&dst->sla, src->sla);
 }
 
 int readJgrpCtrl(char *line, struct jgrpCtrlLog *rec)
@@ -198,13 +187,13 @@ int writeJgrpCtrl(FILE *fp, struct jgrpCtrlLog *rec)
 
 void freeJgrpCtrlLog(struct jgrpCtrlLog *rec)
 {
-    freeStr(&rec->groupSpec);
+    freeStr_(&rec->groupSpec);
 }
 
 int cpJobGroupCtrlEvent(struct jgrpCtrlLog *dst, const struct jgrpCtrlLog *src)
 {
     *dst = *src;
-    return copyStr(&dst->groupSpec, src->groupSpec);
+    return evCopyStr_(&dst->groupSpec, src->groupSpec);
 }
 
 int readJgrpStatus(char *line, struct jgrpStatusLog *rec)
@@ -226,13 +215,13 @@ int writeJgrpStatus(FILE *fp, struct jgrpStatusLog *rec)
 
 void freeJgrpStatusLog(struct jgrpStatusLog *rec)
 {
-    freeStr(&rec->groupSpec);
+    freeStr_(&rec->groupSpec);
 }
 
 int cpJobGroupStatusEvent(struct jgrpStatusLog *dst, const struct jgrpStatusLog *src)
 {
     *dst = *src;
-    return copyStr(&dst->groupSpec, src->groupSpec);
+    return evCopyStr_(&dst->groupSpec, src->groupSpec);
 }
 
 /* ---- LOG_SWITCH ---------------------------------------------------------- */
@@ -322,12 +311,12 @@ void freeRsvFinishLog(struct rsvFinishLog *rec)
         free(rec->alloc);
         rec->alloc = NULL;
     }
-    freeStr(&rec->rsvId);
-    freeStr(&rec->name);
-    freeStr(&rec->timeWindow);
-    freeStr(&rec->creator);
-    freeStr(&rec->rsvUnit);
-    freeStr(&rec->users);
+    freeStr_(&rec->rsvId);
+    freeStr_(&rec->name);
+    freeStr_(&rec->timeWindow);
+    freeStr_(&rec->creator);
+    freeStr_(&rec->rsvUnit);
+    freeStr_(&rec->users);
 }
 
 struct eventRec *zuk_dupRsvEventRec(const struct eventRec *src)

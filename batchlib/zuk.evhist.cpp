@@ -6,6 +6,7 @@
 #include "lib.confmisc.h"
 #include "lib.misc.h"
 #include "zuk.liveengine.h"
+#include "zuk.evfield.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -18,11 +19,6 @@ static void stepPast(char **cp, int consumed)
         (*cp)++;
 }
 
-static int column(const char *cp)
-{
-    return (int)(cp - p0);
-}
-
 static int quotedField(char **cp, char **field, const char *label, const char *fn, char *msg)
 {
     if (*cp == NULL) {
@@ -30,7 +26,7 @@ static int quotedField(char **cp, char **field, const char *label, const char *f
         return ZUKE_EVENT_FORMAT;
     }
     if (**cp == '\0') {
-        LiC_msglog(LOG_DEBUG, fn, msg, "Offset[%d:1]: %s", column(*cp), label);
+        LiC_msglog(LOG_DEBUG, fn, msg, "Offset[%d:1]: %s", evOffset_(*cp), label);
         return ZUKE_EVENT_FORMAT;
     }
     char *scratch = (char *)malloc(strlen(*cp) + 1);
@@ -39,7 +35,7 @@ static int quotedField(char **cp, char **field, const char *label, const char *f
     int n = stripQStr(*cp, scratch);
     if (n < 0) {
         free(scratch);
-        LiC_msglog(LOG_DEBUG, fn, msg, "Offset[%d:1]: %s", column(*cp) + 1, label);
+        LiC_msglog(LOG_DEBUG, fn, msg, "Offset[%d:1]: %s", evOffset_(*cp) + 1, label);
         return ZUKE_EVENT_FORMAT;
     }
     stepPast(cp, n);
@@ -52,7 +48,7 @@ static int quotedField(char **cp, char **field, const char *label, const char *f
 static int scanned(char **cp, int got, int want, int consumed, const char *literal, const char *fn, char *msg)
 {
     if (got < want) {
-        LiC_msglog(LOG_DEBUG, fn, msg, literal, column(*cp) + 1, got < 0 ? 1 : got + 1);
+        LiC_msglog(LOG_DEBUG, fn, msg, literal, evOffset_(*cp) + 1, got < 0 ? 1 : got + 1);
         return ZUKE_EVENT_FORMAT;
     }
     stepPast(cp, consumed);
@@ -139,7 +135,7 @@ static int readFields(char *cp, struct sarvelHistRec *rec, char *msg)
     // cannot be honest and is refused before anything is allocated.
     if (got == 1 && (rec->numResult < 1 || (size_t)rec->numResult > strlen(cp + n))) {
         rec->numResult = 0;
-        LiC_msglog(LOG_DEBUG, fn, msg, "Offset[%d:%d]: numResult", column(countAt) + 1, got + 1);
+        LiC_msglog(LOG_DEBUG, fn, msg, "Offset[%d:%d]: numResult", evOffset_(countAt) + 1, got + 1);
         return ZUKE_EVENT_FORMAT;
     }
     if ((rc = scanned(&cp, got, 1, n, "Offset[%d:%d]: numResult", fn, msg)))

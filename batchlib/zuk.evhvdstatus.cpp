@@ -7,6 +7,7 @@
 #include "zuk.evfield.h"
 #include "zuk.evjobparts.h"
 #include "zuk.evjobstatus.h"
+#include "zuk.util.h"
 
 #include <stddef.h>
 #include <stdlib.h>
@@ -25,7 +26,7 @@ static int takeNums(char **cp, long long *v, int n)
     return got;
 }
 
-static int readHost(char **cp, struct hostRusage *host)
+static int readHvdHost(char **cp, struct hostRusage *host)
 {
     const char *at = *cp, *word;
     size_t len = evTakeWord_(&at, &word);
@@ -46,7 +47,7 @@ static int readHost(char **cp, struct hostRusage *host)
 }
 
 // The usage of an ended job's hosts; a bad entry drops the whole list.
-static int readHosts(char **cp, struct hvdJobStatusLog *rec, int count)
+static int readHvdUsages(char **cp, struct hvdJobStatusLog *rec, int count)
 {
     rec->numhRusage = count;
     if (count <= 0)
@@ -61,7 +62,7 @@ static int readHosts(char **cp, struct hvdJobStatusLog *rec, int count)
         return ZUKE_NO_MEM;
     }
     for (int i = 0; i < count; i++) {
-        int rc = readHost(cp, &rec->hRusages[i]);
+        int rc = readHvdHost(cp, &rec->hRusages[i]);
         if (rc != 0) {
             freeHostRusage(count, &rec->hRusages);
             rec->hRusages = NULL;
@@ -81,7 +82,7 @@ static int readTail(char **cp, struct hvdJobStatusLog *rec, int *rc)
     if (evAbove_(8.0)) {
         if (takeNums(cp, v, 1) != 1)
             return 1;
-        if ((rec->jStatus & HVD_ENDED) && (*rc = readHosts(cp, rec, evClampInt_(v[0]))))
+        if ((rec->jStatus & HVD_ENDED) && (*rc = readHvdUsages(cp, rec, evClampInt_(v[0]))))
             return 1;
     }
     if (!evAtLeast_(9.13))
@@ -230,7 +231,7 @@ static int readReportHosts(char **cp, int *count, struct hostRusage **hosts, boo
     if (*hosts == NULL)
         return ZUKE_NO_MEM;
     for (int i = 0; i < total; i++) {
-        int rc = readHost(cp, &(*hosts)[i]);
+        int rc = readHvdHost(cp, &(*hosts)[i]);
         if (rc == 0 && pairs)
             rc = readHostPairs(cp, &(*hosts)[i]);
         if (rc != 0) {
@@ -393,11 +394,6 @@ int readHvdAsyncJobStatusReq(char *line, struct hvdAsyncJobStatusReqLog *rec)
     return 0;
 }
 
-static const char *orEmpty(const char *s)
-{
-    return s != NULL ? s : "";
-}
-
 // B1 to B9; the unreported report refuses a missing string, the request
 // writes it empty.
 template <typename R> static int putReportBody(FILE *fp, R *rec, bool strict)
@@ -413,8 +409,8 @@ template <typename R> static int putReportBody(FILE *fp, R *rec, bool strict)
     if (strict)
         rc = evPutStrs_(fp, {rec->execCwd, rec->execHome, rec->execUsername});
     else
-        rc = evPutStrs_(fp, {orEmpty(rec->execCwd), orEmpty(rec->execHome),
-                             orEmpty(rec->execUsername)});
+        rc = evPutStrs_(fp, {orEmpty_(rec->execCwd), orEmpty_(rec->execHome),
+                             orEmpty_(rec->execUsername)});
     if (rc)
         return rc;
     const struct jRusage *ru = &rec->runRusage;
@@ -476,7 +472,7 @@ int writeHvdUnreportedStatus(FILE *fp, struct hvdUnreportedStatusLog *rec)
         (rc = putReportHosts(fp, rec->numhRusage, rec->hRusages, true)))
         return rc;
     if ((rc = evPutf_(fp, " %lld %lld", (long long)rec->maxMem, (long long)rec->avgMem)) ||
-        (rc = evPutStr_(fp, orEmpty(rec->outdir))))
+        (rc = evPutStr_(fp, orEmpty_(rec->outdir))))
         return rc;
     return evPutf_(fp, "\n");
 }
@@ -491,7 +487,7 @@ int writeHvdAsyncJobStatusReq(FILE *fp, struct hvdAsyncJobStatusReqLog *rec)
         return rc;
     if ((rc = evPutf_(fp, " %lld %lld %d ", (long long)rec->maxMem, (long long)rec->avgMem,
                       rec->resizeEvent)) ||
-        (rc = evPutStrs_(fp, {orEmpty(rec->outdir), orEmpty(rec->additionalInfo)})) ||
+        (rc = evPutStrs_(fp, {orEmpty_(rec->outdir), orEmpty_(rec->additionalInfo)})) ||
         (rc = evPutf_(fp, " %d %d %d %d %d\n", rec->reqType, (int)rec->timestamp, rec->seqno,
                       rec->extValue1, (int)rec->extTime1)))
         return rc;

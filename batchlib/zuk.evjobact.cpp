@@ -15,7 +15,7 @@
 static const int FORCE_TEXT_MAX = 512;
 
 // An index range list of one block, by readArrayRange.
-static int readRanges(char **cp, struct arrayRange *range)
+static int readIndexRanges(char **cp, struct arrayRange *range)
 {
     int consumed = 0;
     int rc = readArrayRange(*cp, range, &consumed);
@@ -25,7 +25,7 @@ static int readRanges(char **cp, struct arrayRange *range)
     return 0;
 }
 
-static int putRanges(FILE *fp, const struct arrayRange *range)
+static int putIndexRanges(FILE *fp, const struct arrayRange *range)
 {
     if (range->indexRangeStart == NULL)
         return evPutf_(fp, " 0");
@@ -65,7 +65,7 @@ int readJobSignal(char *line, struct signalLog *rec)
         return rc;
     if (!evAtLeast_(10.1))
         return 0;
-    if ((rc = readRanges(&cp, &rec->arrayIndex)))
+    if ((rc = readIndexRanges(&cp, &rec->arrayIndex)))
         return rc;
     if (evInts_(&cp, {&rec->jStatus}, "%s offset[%d:%d]: jStatus"))
         return ZUKE_EVENT_FORMAT;
@@ -80,7 +80,7 @@ int writeJobSignal(FILE *fp, struct signalLog *rec)
         (rc = evPutStr_(fp, rec->userName)) ||
         (rc = evPutJobClusters_(fp, rec->srcCluster, rec->srcJobId, rec->dstCluster,
                                 rec->dstJobId)) ||
-        (rc = putRanges(fp, &rec->arrayIndex)) ||
+        (rc = putIndexRanges(fp, &rec->arrayIndex)) ||
         (rc = evPutf_(fp, " %d %d", rec->jStatus, rec->kvs != NULL ? rec->numkvs : 0)))
         return rc;
     for (int i = 0; rec->kvs != NULL && i < rec->numkvs; i++)
@@ -280,14 +280,14 @@ int readJobClean(char *line, struct jobCleanLog *rec)
     char *cp = line;
     if (evInts_(&cp, {&rec->jobId, &rec->idx}, "%s offset[%d:%d]: jobId idx"))
         return ZUKE_EVENT_FORMAT;
-    return evAtLeast_(10.1) ? readRanges(&cp, &rec->arrayIndex) : 0;
+    return evAtLeast_(10.1) ? readIndexRanges(&cp, &rec->arrayIndex) : 0;
 }
 
 int writeJobClean(FILE *fp, struct jobCleanLog *rec)
 {
     int rc;
     if ((rc = evPutf_(fp, " %d %d", rec->jobId, rec->idx)) ||
-        (rc = putRanges(fp, &rec->arrayIndex)))
+        (rc = putIndexRanges(fp, &rec->arrayIndex)))
         return rc;
     return evPutf_(fp, "\n");
 }
@@ -383,7 +383,7 @@ int cpJobAttrSetEvent(struct jobAttrSetLog *dst, const struct jobAttrSetLog *src
 
 // The storage strings of 10.1: the count is optional, an empty string is
 // held as a NULL entry.
-static int readStorage(char **cp, struct jobExecuteLog *rec)
+static int readExecStorage(char **cp, struct jobExecuteLog *rec)
 {
     const char *at = *cp;
     long long n;
@@ -449,7 +449,7 @@ int readJobExecute(char *line, struct jobExecuteLog *rec)
     if (evAtLeast_(9.11) &&
         evInts_(&cp, {&rec->nextStatusNo}, "%s offset[%d:%d] nextStatusNo"))
         return ZUKE_EVENT_FORMAT;
-    return evAtLeast_(10.1) ? readStorage(&cp, rec) : 0;
+    return evAtLeast_(10.1) ? readExecStorage(&cp, rec) : 0;
 }
 
 int writeJobExecute(FILE *fp, struct jobExecuteLog *rec)

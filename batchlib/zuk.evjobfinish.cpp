@@ -9,6 +9,7 @@
 #include "zuk.evjobstart.h"
 #include "zuk.evjobstatus.h"
 #include "lib.misc.h"
+#include "zuk.util.h"
 
 #include <limits.h>
 #include <stdlib.h>
@@ -58,7 +59,7 @@ static int readTight(char **cp, int *field, const char *literal)
     return 0;
 }
 
-static int readHostList(char **cp, int *count, char ***hosts, const char *countLiteral,
+static int readFinishHosts(char **cp, int *count, char ***hosts, const char *countLiteral,
                         const char *label, int expand)
 {
     int rc = evStrArray_(cp, count, hosts, countLiteral, label);
@@ -100,9 +101,9 @@ static int readHead(char **cp, struct jobFinishLog *rec, int eventTime, int queu
                             {&rec->outFile, "outFile"},
                             {&rec->errFile, "errFile"},
                             {&rec->jobFile, "jobFile"}})) ||
-        (rc = readHostList(cp, &rec->numAskedHosts, &rec->askedHosts,
+        (rc = readFinishHosts(cp, &rec->numAskedHosts, &rec->askedHosts,
                            "%s offset[%d:%d]: numAskedHosts", "askedHosts", 0)) ||
-        (rc = readHostList(cp, &rec->numExHosts, &rec->execHosts,
+        (rc = readFinishHosts(cp, &rec->numExHosts, &rec->execHosts,
                            "%s offset[%d:%d]: numExHosts", "execHosts", 1)))
         return rc;
     int got = sscanf(*cp, "%d%f%n", &rec->jStatus, &rec->hostFactor, &n);
@@ -348,7 +349,7 @@ static int readEnergy(char **cp, struct jobFinishLog *rec)
     return 0;
 }
 
-static int readRanges(char **cp, struct jobFinishLog *rec)
+static int readFinishRanges(char **cp, struct jobFinishLog *rec)
 {
     static const char literal[] =
         "%s offset[%d:%d] index.indexRangeStart index.indexRangeEnd index.indexRangeStep";
@@ -430,12 +431,12 @@ static int readAllocations(char **cp, struct jobFinishLog *rec)
     if ((rc = readEnergy(cp, rec)))
         return rc;
     if (evAtLeast_(9.13) &&
-        (rc = readHostList(cp, &rec->numAllocSlots, &rec->allocSlots,
+        (rc = readFinishHosts(cp, &rec->numAllocSlots, &rec->allocSlots,
                            "%s offset[%d:%d]: numAllocSlots", "allocSlots", 1)))
         return rc;
     if (!evAtLeast_(10.1))
         return 0;
-    if ((rc = readRanges(cp, rec)))
+    if ((rc = readFinishRanges(cp, rec)))
         return rc;
     if (**cp != '\0' && (rc = readGpuUsage_(cp, &rec->numGPURusages, &rec->gpuRusages,
                                              rec->numhRusage, rec->hRusages)))
@@ -476,16 +477,6 @@ int readTaskFinish(char *line, struct taskFinishLog *rec, int eventTime)
                    "%s offset[%d:%d]: taskOptions taskExitReason");
 }
 
-static const char *orEmpty(const char *text)
-{
-    return text != NULL ? text : "";
-}
-
-static int putHosts(FILE *fp, int count, char **hosts)
-{
-    return writeHostList(fp, count, hosts) != 0 ? ZUKE_SYS_CALL : 0;
-}
-
 static int putCut(FILE *fp, const char *text, size_t max)
 {
     if (text == NULL)
@@ -517,7 +508,7 @@ static int writeHead(FILE *fp, const struct jobFinishLog *rec, int task)
     for (int i = 0; rec->numAskedHosts > 0 && i < rec->numAskedHosts; i++)
         if ((rc = evPutStr_(fp, rec->askedHosts != NULL ? rec->askedHosts[i] : NULL)))
             return rc;
-    if ((rc = putHosts(fp, rec->numExHosts, rec->execHosts)) ||
+    if ((rc = evPutHostList_(fp, rec->numExHosts, rec->execHosts)) ||
         (rc = evPutf_(fp, " %d %3.1f", rec->jStatus, (double)rec->hostFactor)) ||
         (rc = evPutStrs_(fp, {rec->jobName, rec->command})))
         return rc;
@@ -535,17 +526,17 @@ static int writeHead(FILE *fp, const struct jobFinishLog *rec, int task)
         (rc = evPutStrs_(fp, {rec->inFileSpool, rec->commandSpool, longRsv ? "" : rec->rsvId,
                            rec->sla})) ||
         (rc = evPutf_(fp, " %d", rec->exceptMask)) ||
-        (rc = evPutStr_(fp, orEmpty(rec->additionalInfo))) ||
+        (rc = evPutStr_(fp, orEmpty_(rec->additionalInfo))) ||
         (rc = evPutf_(fp, " %d", rec->exitInfo)) ||
-        (rc = evPutStr_(fp, orEmpty(rec->warningAction))) ||
+        (rc = evPutStr_(fp, orEmpty_(rec->warningAction))) ||
         (rc = evPutf_(fp, " %d", rec->warningTimePeriod)) ||
-        (rc = evPutStr_(fp, orEmpty(rec->chargedSAAP))))
+        (rc = evPutStr_(fp, orEmpty_(rec->chargedSAAP))))
         return rc;
     return evPutStrs_(fp, {rec->licenseProject, rec->app});
 }
 
 // Appends text to a growing buffer; 0 when memory runs out.
-static int append(char **buf, size_t *len, size_t *room, const char *text, size_t n)
+static int appendGrowing(char **buf, size_t *len, size_t *room, const char *text, size_t n)
 {
     while (*len + n + 1 > *room) {
         char *grown = (char *)realloc(*buf, *room * 2);
@@ -596,8 +587,8 @@ static char *instanceIdsText(const char *value)
         out[0] = '\0';
         for (int i = 0; i < n && out != NULL; i++) {
             size_t k = strlen(list[i]);
-            if (!append(&out, &len, &size, "\"", 1) || !append(&out, &len, &size, list[i], k) ||
-                !append(&out, &len, &size, i + 1 < n ? "\" " : "\"", i + 1 < n ? 2 : 1)) {
+            if (!appendGrowing(&out, &len, &size, "\"", 1) || !appendGrowing(&out, &len, &size, list[i], k) ||
+                !appendGrowing(&out, &len, &size, i + 1 < n ? "\" " : "\"", i + 1 < n ? 2 : 1)) {
                 free(out);
                 out = NULL;
             }
@@ -675,7 +666,7 @@ int writeJobFinish(FILE *fp, struct jobFinishLog *rec)
     }
     int nets = rec->network != NULL && rec->num_network > 0 ? rec->num_network : 0;
     if ((rc = evPutf_(fp, " %d %d %ld", rec->runLimit, rec->options3, (long)rec->avgMem)) ||
-        (rc = evPutStr_(fp, orEmpty(rec->effectiveResReq))) ||
+        (rc = evPutStr_(fp, orEmpty_(rec->effectiveResReq))) ||
         (rc = evPutStr_(fp, rec->srcCluster)) ||
         (rc = evPutf_(fp, " %lld", (long long)rec->srcJobId)) ||
         (rc = evPutStr_(fp, rec->dstCluster)) ||
@@ -692,7 +683,7 @@ int writeJobFinish(FILE *fp, struct jobFinishLog *rec)
     if ((rc = putAffinityField_(fp, rec->affinity)) ||
         (rc = evPutf_(fp, " %f %.2f %.2f %.2f %.2f", rec->serial_job_energy, rec->cpi, rec->gips,
                       rec->gbs, rec->gflops)) ||
-        (rc = putHosts(fp, rec->numAllocSlots, rec->allocSlots)) ||
+        (rc = evPutHostList_(fp, rec->numAllocSlots, rec->allocSlots)) ||
         (rc = evPutf_(fp, " %d", rec->ineligiblePendingTime)) ||
         (rc = writeArrayRange(fp, &rec->arrayIndex)) ||
         (rc = evPutf_(fp, " %d", rec->requeueTime)) || (rc = putGpus(fp, rec)))
@@ -701,7 +692,7 @@ int writeJobFinish(FILE *fp, struct jobFinishLog *rec)
     if ((rc = evPutf_(fp, " %d", stored)))
         return rc;
     for (int i = 0; i < stored; i++)
-        if ((rc = evPutStr_(fp, orEmpty(rec->storageInfo[i]))))
+        if ((rc = evPutStr_(fp, orEmpty_(rec->storageInfo[i]))))
             return rc;
     if ((rc = putExtendInfo(fp, rec)))
         return rc;

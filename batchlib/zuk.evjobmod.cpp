@@ -7,6 +7,7 @@
 #include "zuk.evrmt.h"
 #include "lib.confmisc.h"
 #include "lib.misc.h"
+#include "zuk.evfield.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -33,21 +34,21 @@ enum {
 };
 enum { O4_CLUSTERS = 0x80, O4_EXCLUDE_GROUPS = 0x1000, O4_STAGE_IN = 0x200000, O4_DATA_GROUP = 0x800000 };
 
-int str(char **cp, char **field, const char *label)
+int quotedStr(char **cp, char **field, const char *label)
 {
     return evHeapStr_(cp, field, label, EV_AFTER_QUOTE);
 }
 
 int strIf(char **cp, int bit, char **field, const char *label)
 {
-    return bit ? str(cp, field, label) : 0;
+    return bit ? quotedStr(cp, field, label) : 0;
 }
 
 // Read when the gate is open; else a copy of "" where a default is due.
 int gated(char **cp, int open, int defaulted, char **field, const char *label)
 {
     if (open)
-        return str(cp, field, label);
+        return quotedStr(cp, field, label);
     return defaulted ? evEmptyStr_(field) : 0;
 }
 
@@ -73,7 +74,7 @@ int names(char **cp, int *count, char ***array, const char *countLiteral, const 
         return ZUKE_NO_MEM;
     }
     for (int i = 0; i < *count; i++) {
-        int rc = str(cp, &(*array)[i], label);
+        int rc = quotedStr(cp, &(*array)[i], label);
         if (rc != 0)
             return rc;
     }
@@ -93,8 +94,8 @@ int transfers(char **cp, struct jobMod2Log *rec)
     }
     for (int i = 0; i < rec->nxf; i++) {
         int rc;
-        if ((rc = str(cp, &rec->xf[i].subFn, "xf[i].subFn")) ||
-            (rc = str(cp, &rec->xf[i].execFn, "xf[i].execFn")))
+        if ((rc = quotedStr(cp, &rec->xf[i].subFn, "xf[i].subFn")) ||
+            (rc = quotedStr(cp, &rec->xf[i].execFn, "xf[i].execFn")))
             return rc;
         if (evInts_(cp, {&rec->xf[i].options}, "%s offset[%d:%d]: xf[%d].options", i))
             return ZUKE_EVENT_FORMAT;
@@ -106,12 +107,12 @@ int firstStretch(char **cpp, struct jobMod2Log *r)
 {
     char *cp = *cpp;
     int rc;
-    if ((rc = str(&cp, &r->jobIdStr, "jobIdStr")))
+    if ((rc = quotedStr(&cp, &r->jobIdStr, "jobIdStr")))
         return rc;
     if (evInts_(&cp, {&r->options, &r->options2, &r->delOptions, &r->userId},
                 "%s offset[%d:%d]: First 4 fields: options options2 delOptions userId"))
         return ZUKE_EVENT_FORMAT;
-    if ((rc = str(&cp, &r->userName, "userName")))
+    if ((rc = quotedStr(&cp, &r->userName, "userName")))
         return rc;
     if (evInts_(&cp,
                 {&r->submitTime, &r->umask, &r->numProcessors, &r->beginTime, &r->termTime,
@@ -132,7 +133,7 @@ int firstStretch(char **cpp, struct jobMod2Log *r)
     if ((rc = strIf(&cp, o & O_HOST_SPEC, &r->hostSpec, "hostSpec")) ||
         (rc = strIf(&cp, o & O_DEPEND_COND, &r->dependCond, "dependCond")) ||
         (rc = strIf(&cp, o & O_TIME_EVENT, &r->timeEvent, "timeEvent")) ||
-        (rc = str(&cp, &r->subHomeDir, "subHomeDir")) ||
+        (rc = quotedStr(&cp, &r->subHomeDir, "subHomeDir")) ||
         (rc = strIf(&cp, (o & O_IN_FILE) || (o2 & O2_IN_FILE_SPOOL), &r->inFile, "inFile")) ||
         (rc = strIf(&cp, o & O_OUT_FILE, &r->outFile, "outFile")) ||
         (rc = strIf(&cp, o & O_ERR_FILE, &r->errFile, "errFile")) ||
@@ -142,8 +143,8 @@ int firstStretch(char **cpp, struct jobMod2Log *r)
         evInts_(&cp, {&r->chkpntPeriod}, "%s offset[%d:%d]: chkpntPeriod"))
         return ZUKE_EVENT_FORMAT;
     if ((rc = strIf(&cp, o & O_CHKPNT_DIR, &r->chkpntDir, "chkpntDir")) ||
-        ((o & O_XF) && (rc = transfers(&cp, r))) || (rc = str(&cp, &r->jobFile, "jobFile")) ||
-        (rc = str(&cp, &r->fromHost, "fromHost")) || (rc = str(&cp, &r->cwd, "cwd")) ||
+        ((o & O_XF) && (rc = transfers(&cp, r))) || (rc = quotedStr(&cp, &r->jobFile, "jobFile")) ||
+        (rc = quotedStr(&cp, &r->fromHost, "fromHost")) || (rc = quotedStr(&cp, &r->cwd, "cwd")) ||
         (rc = strIf(&cp, o & O_PRE_EXEC, &r->preExecCmd, "preExecCmd")) ||
         (rc = strIf(&cp, o & O_MAIL_USER, &r->mailUser, "mailUser")) ||
         (rc = strIf(&cp, o & O_PROJECT_NAME, &r->projectName, "projectName")))
@@ -152,7 +153,7 @@ int firstStretch(char **cpp, struct jobMod2Log *r)
                 "%s offset[%d:%d]: dulmPort maxNumProcessors"))
         return ZUKE_EVENT_FORMAT;
     if ((rc = strIf(&cp, o & O_LOGIN_SHELL, &r->loginShell, "loginShell")) ||
-        (rc = str(&cp, &r->schedHostType, "schedHostType")) ||
+        (rc = quotedStr(&cp, &r->schedHostType, "schedHostType")) ||
         (rc = strIf(&cp, o & O_USER_GROUP, &r->userGroup, "userGroup")) ||
         (rc = strIf(&cp, o & O_EXCEPTION, &r->exceptList, "exceptList")))
         return rc;
@@ -243,7 +244,7 @@ int secondStretch(char **cpp, struct jobMod2Log *r)
         if (evInts_(&cp, {&net->options, &net->nInstance, &net->nProtocol},
                     "%s offset[%d:%d] network options nInstance nProtocol"))
             return ZUKE_EVENT_FORMAT;
-        if ((rc = str(&cp, &net->protocols, "protocols")))
+        if ((rc = quotedStr(&cp, &net->protocols, "protocols")))
             return rc;
     }
     int at913 = evAtLeast_(9.13);
@@ -281,11 +282,6 @@ int readJobMod(char *line, struct jobMod2Log *rec)
 
 namespace {
 
-int putIf(FILE *fp, int bit, const char *text)
-{
-    return bit ? evPutStr_(fp, text) : 0;
-}
-
 int putIntIf(FILE *fp, int bit, int value)
 {
     return bit ? evPutf_(fp, " %d", value) : 0;
@@ -310,52 +306,52 @@ int writeJobMod(FILE *fp, struct jobMod2Log *r)
         (rc = evPutStr_(fp, r->userName)) ||
         (rc = evPutf_(fp, " %d %d %d %d %d %d %d", r->submitTime, r->umask, r->numProcessors,
                       r->beginTime, r->termTime, r->sigValue, r->restartPid)) ||
-        (rc = putIf(fp, o & O_JOB_NAME, r->jobName)) || (rc = putIf(fp, o & O_QUEUE, r->queue)) ||
+        (rc = evPutIf_(fp, o & O_JOB_NAME, r->jobName)) || (rc = evPutIf_(fp, o & O_QUEUE, r->queue)) ||
         (rc = putNames(fp, o & O_HOSTS, r->numAskedHosts, r->askedHosts)) ||
-        (rc = putIf(fp, o & O_RES_REQ, r->resReq)))
+        (rc = evPutIf_(fp, o & O_RES_REQ, r->resReq)))
         return rc;
     for (int i = 0; i < ZUK_RLIM_THREAD; i++)
         if ((rc = evPutf_(fp, " %d", r->rLimits[i])))
             return rc;
-    if ((rc = putIf(fp, o & O_HOST_SPEC, r->hostSpec)) ||
-        (rc = putIf(fp, o & O_DEPEND_COND, r->dependCond)) ||
-        (rc = putIf(fp, o & O_TIME_EVENT, r->timeEvent)) || (rc = evPutStr_(fp, r->subHomeDir)) ||
-        (rc = putIf(fp, (o & O_IN_FILE) || (o2 & O2_IN_FILE_SPOOL), r->inFile)) ||
-        (rc = putIf(fp, o & O_OUT_FILE, r->outFile)) ||
-        (rc = putIf(fp, o & O_ERR_FILE, r->errFile)) ||
-        (rc = putIf(fp, o2 & O2_COMMAND, r->command)) ||
+    if ((rc = evPutIf_(fp, o & O_HOST_SPEC, r->hostSpec)) ||
+        (rc = evPutIf_(fp, o & O_DEPEND_COND, r->dependCond)) ||
+        (rc = evPutIf_(fp, o & O_TIME_EVENT, r->timeEvent)) || (rc = evPutStr_(fp, r->subHomeDir)) ||
+        (rc = evPutIf_(fp, (o & O_IN_FILE) || (o2 & O2_IN_FILE_SPOOL), r->inFile)) ||
+        (rc = evPutIf_(fp, o & O_OUT_FILE, r->outFile)) ||
+        (rc = evPutIf_(fp, o & O_ERR_FILE, r->errFile)) ||
+        (rc = evPutIf_(fp, o2 & O2_COMMAND, r->command)) ||
         (rc = putIntIf(fp, o & O_CHKPNT_PERIOD, r->chkpntPeriod)) ||
-        (rc = putIf(fp, o & O_CHKPNT_DIR, r->chkpntDir)) || (rc = putIntIf(fp, o & O_XF, r->nxf)))
+        (rc = evPutIf_(fp, o & O_CHKPNT_DIR, r->chkpntDir)) || (rc = putIntIf(fp, o & O_XF, r->nxf)))
         return rc;
     for (int i = 0; (o & O_XF) && i < r->nxf; i++)
         if ((rc = evPutStr_(fp, r->xf[i].subFn)) || (rc = evPutStr_(fp, r->xf[i].execFn)) ||
             (rc = evPutf_(fp, " %d", r->xf[i].options)))
             return rc;
     if ((rc = evPutStr_(fp, r->jobFile)) || (rc = evPutStr_(fp, r->fromHost)) ||
-        (rc = evPutStr_(fp, r->cwd)) || (rc = putIf(fp, o & O_PRE_EXEC, r->preExecCmd)) ||
-        (rc = putIf(fp, o & O_MAIL_USER, r->mailUser)) ||
+        (rc = evPutStr_(fp, r->cwd)) || (rc = evPutIf_(fp, o & O_PRE_EXEC, r->preExecCmd)) ||
+        (rc = evPutIf_(fp, o & O_MAIL_USER, r->mailUser)) ||
         ((o & O_PROJECT_NAME) && (rc = evPutProject_(fp, r->projectName))) ||
         (rc = evPutf_(fp, " %d %d", r->dulmPort, r->maxNumProcessors)) ||
-        (rc = putIf(fp, o & O_LOGIN_SHELL, r->loginShell)) ||
+        (rc = evPutIf_(fp, o & O_LOGIN_SHELL, r->loginShell)) ||
         (rc = evPutStr_(fp, r->schedHostType)) ||
-        (rc = putIf(fp, o & O_USER_GROUP, r->userGroup)) ||
-        (rc = putIf(fp, o & O_EXCEPTION, r->exceptList)))
+        (rc = evPutIf_(fp, o & O_USER_GROUP, r->userGroup)) ||
+        (rc = evPutIf_(fp, o & O_EXCEPTION, r->exceptList)))
         return rc;
     if ((rc = evPutf_(fp, " %d", r->delOptions2)) ||
-        (rc = putIf(fp, o2 & O2_IN_FILE_SPOOL, r->inFileSpool)) ||
-        (rc = putIf(fp, o2 & O2_COMMAND_SPOOL, r->commandSpool)) ||
+        (rc = evPutIf_(fp, o2 & O2_IN_FILE_SPOOL, r->inFileSpool)) ||
+        (rc = evPutIf_(fp, o2 & O2_COMMAND_SPOOL, r->commandSpool)) ||
         (rc = putIntIf(fp, o2 & O2_PRIORITY, r->userPriority)) ||
-        (rc = putIf(fp, o2 & O2_RSV, r->rsvId)) || (rc = putIf(fp, o2 & O2_JOB_GROUP, r->jobGroup)) ||
-        (rc = putIf(fp, o2 & O2_SLA, r->sla)) || (rc = putIf(fp, o2 & O2_EXTSCHED, r->extsched)) ||
-        (rc = putIf(fp, o2 & O2_WARNING_ACTION, r->warningAction)) ||
+        (rc = evPutIf_(fp, o2 & O2_RSV, r->rsvId)) || (rc = evPutIf_(fp, o2 & O2_JOB_GROUP, r->jobGroup)) ||
+        (rc = evPutIf_(fp, o2 & O2_SLA, r->sla)) || (rc = evPutIf_(fp, o2 & O2_EXTSCHED, r->extsched)) ||
+        (rc = evPutIf_(fp, o2 & O2_WARNING_ACTION, r->warningAction)) ||
         (rc = putIntIf(fp, o2 & O2_WARNING_TIME, r->warningTimePeriod)) ||
-        (rc = putIf(fp, o2 & O2_LICENSE_PROJECT, r->licenseProject)) ||
-        (rc = evPutf_(fp, " %d %d", o3, r->delOptions3)) || (rc = putIf(fp, o3 & O3_APP, r->app)) ||
-        (rc = putIf(fp, o3 & O3_SPS, r->spsString)) ||
-        (rc = putIf(fp, o3 & O3_POST_EXEC, r->postExecCmd)) ||
+        (rc = evPutIf_(fp, o2 & O2_LICENSE_PROJECT, r->licenseProject)) ||
+        (rc = evPutf_(fp, " %d %d", o3, r->delOptions3)) || (rc = evPutIf_(fp, o3 & O3_APP, r->app)) ||
+        (rc = evPutIf_(fp, o3 & O3_SPS, r->spsString)) ||
+        (rc = evPutIf_(fp, o3 & O3_POST_EXEC, r->postExecCmd)) ||
         (rc = putIntIf(fp, o3 & O3_RUNTIME, r->runtimeEstimation)) ||
         (rc = evPutf_(fp, " %d", r->rLimits[ZUK_RLIM_THREAD])) ||
-        (rc = putIf(fp, o3 & O3_REQUEUE, r->requeueEValues)) ||
+        (rc = evPutIf_(fp, o3 & O3_REQUEUE, r->requeueEValues)) ||
         (rc = putIntIf(fp, o3 & O3_INIT_CHKPNT, r->initChkpntPeriod)) ||
         (rc = putIntIf(fp, o3 & O3_MIG, r->migThreshold)) || (rc = evPutStr_(fp, r->notifyCmd)) ||
         (rc = evPutStr_(fp, r->jobDescription)) || (rc = evPutSubmitExt_(fp, r->submitExt)) ||
@@ -372,7 +368,7 @@ int writeJobMod(FILE *fp, struct jobMod2Log *r)
         (rc = evPutStr_(fp, r->network.protocols != NULL ? r->network.protocols : "")) ||
         (rc = evPutStr_(fp, r->allocHostfilePath)) || (rc = evPutAllocHosts_(fp, r->allocHosts)) ||
         ((o4 & O4_STAGE_IN) && (rc = evPutStinFiles_(fp, r->nStinFile, r->stinFile))) ||
-        (rc = putIf(fp, o4 & O4_DATA_GROUP, r->dataGrp)) ||
+        (rc = evPutIf_(fp, o4 & O4_DATA_GROUP, r->dataGrp)) ||
         (rc = evPutf_(fp, " %d", r->numRmtCtrlResult2)) ||
         (rc = evPutNewRmtResults_(fp, r->numRmtCtrlResult2, r->rmtCtrlResult2)) ||
         (rc = putNames(fp, o4 & O4_EXCLUDE_GROUPS, r->numExcludeUsrGroups, r->excludeUsrGroups)))
@@ -381,7 +377,7 @@ int writeJobMod(FILE *fp, struct jobMod2Log *r)
 }
 
 // The heap strings of the record, for its release and its copy.
-static char *jobMod2Log::*const heapStrings[] = {
+static char *jobMod2Log::*const modHeapStrings[] = {
     &jobMod2Log::jobIdStr, &jobMod2Log::userName, &jobMod2Log::jobName, &jobMod2Log::queue,
     &jobMod2Log::resReq, &jobMod2Log::hostSpec, &jobMod2Log::dependCond, &jobMod2Log::timeEvent,
     &jobMod2Log::subHomeDir, &jobMod2Log::inFile, &jobMod2Log::outFile, &jobMod2Log::errFile,
@@ -399,7 +395,7 @@ static char *jobMod2Log::*const heapStrings[] = {
 
 void freeJobMod2Log(struct jobMod2Log *rec)
 {
-    for (char *jobMod2Log::*f : heapStrings) {
+    for (char *jobMod2Log::*f : modHeapStrings) {
         free(rec->*f);
         rec->*f = NULL;
     }
@@ -413,7 +409,7 @@ int cpJobModEvent(struct jobMod2Log *dst, const struct jobMod2Log *src)
     if (dst == NULL || src == NULL)
         return -1;
     *dst = *src;
-    for (char *jobMod2Log::*f : heapStrings)
+    for (char *jobMod2Log::*f : modHeapStrings)
         dst->*f = NULL;
     dst->rmtCtrlResult = NULL;
     dst->numRmtCtrl = 0;
@@ -421,7 +417,7 @@ int cpJobModEvent(struct jobMod2Log *dst, const struct jobMod2Log *src)
     dst->numRmtCtrlResult2 = 0;
     int ok = evCopySubmitLists_(dst, src);
     // Every string of the copy is set: a null one becomes "".
-    for (char *jobMod2Log::*f : heapStrings)
+    for (char *jobMod2Log::*f : modHeapStrings)
         if ((dst->*f = strdup(src->*f != NULL ? src->*f : "")) == NULL)
             ok = 0;
     ok &= evCopyRmtResults_(src->numRmtCtrl, src->rmtCtrlResult, &dst->rmtCtrlResult) == 0;

@@ -8,6 +8,7 @@
 #include "zuk.evrmt.h"
 #include "lib.confmisc.h"
 #include "lib.misc.h"
+#include "zuk.evfield.h"
 
 #include <limits.h>
 #include <stdlib.h>
@@ -39,7 +40,7 @@ static int unitConversion(int options)
     return (unifiedUnit == 0 || unifiedUnit == -1) && !(options & OPT_NO_UNIT_CONVERSION);
 }
 
-static int str(char **cp, char **field, const char *label)
+static int blankStr(char **cp, char **field, const char *label)
 {
     return evHeapStr_(cp, field, label, EV_AFTER_BLANK);
 }
@@ -47,7 +48,7 @@ static int str(char **cp, char **field, const char *label)
 // The field from the line when the gate is open, else a copy of "".
 static int gatedStr(char **cp, int open, char **field, const char *label)
 {
-    return open ? str(cp, field, label) : evEmptyStr_(field);
+    return open ? blankStr(cp, field, label) : evEmptyStr_(field);
 }
 
 // The options of a file transfer: a run of digits that something follows.
@@ -84,8 +85,8 @@ static int readTransfers(char **cp, struct jobNewLog *rec)
     }
     for (int i = 0; i < rec->nxf; i++) {
         int rc, length;
-        if ((rc = str(cp, &rec->xf[i].subFn, "xf[i].subFn")) ||
-            (rc = str(cp, &rec->xf[i].execFn, "xf[i].execFn")))
+        if ((rc = blankStr(cp, &rec->xf[i].subFn, "xf[i].subFn")) ||
+            (rc = blankStr(cp, &rec->xf[i].execFn, "xf[i].execFn")))
             return rc;
         if (stripDigit4JobNew(*cp, &rec->xf[i].options, &length) != 0) {
             evMessage_("%s offset[%d:%d] xf[%d].options", evColumn_(*cp), 1, i);
@@ -120,18 +121,18 @@ static int readFirstStretch(char **cpp, struct jobNewLog *rec, int *tail)
     if (evScanned_(&cp, got, 2, n, "%s offset[%d:%d]: hostFactor umask"))
         return ZUKE_EVENT_FORMAT;
     if ((rc = evFixedStr_(&cp, rec->queue, sizeof(rec->queue), "queue", 1)) ||
-        (rc = str(&cp, &rec->resReq, "resReq")) ||
+        (rc = blankStr(&cp, &rec->resReq, "resReq")) ||
         (rc = evFixedStr_(&cp, rec->fromHost, sizeof(rec->fromHost), "fromHost", 1)) ||
-        (rc = str(&cp, &rec->cwd, "cwd")) || (rc = str(&cp, &rec->chkpntDir, "chkpntDir")) ||
-        (rc = str(&cp, &rec->inFile, "inFile")) || (rc = str(&cp, &rec->outFile, "outFile")) ||
-        (rc = str(&cp, &rec->errFile, "errFile")) ||
-        (rc = str(&cp, &rec->subHomeDir, "subHomeDir")) ||
-        (rc = str(&cp, &rec->jobFile, "jobFile")) ||
+        (rc = blankStr(&cp, &rec->cwd, "cwd")) || (rc = blankStr(&cp, &rec->chkpntDir, "chkpntDir")) ||
+        (rc = blankStr(&cp, &rec->inFile, "inFile")) || (rc = blankStr(&cp, &rec->outFile, "outFile")) ||
+        (rc = blankStr(&cp, &rec->errFile, "errFile")) ||
+        (rc = blankStr(&cp, &rec->subHomeDir, "subHomeDir")) ||
+        (rc = blankStr(&cp, &rec->jobFile, "jobFile")) ||
         (rc = evStrArray_(&cp, &rec->numAskedHosts, &rec->askedHosts,
                           "%s offset[%d:%d] numAskedHosts", "askedHosts")) ||
-        (rc = str(&cp, &rec->dependCond, "dependCond")) ||
-        (rc = str(&cp, &rec->preExecCmd, "preExecCmd")) ||
-        (rc = str(&cp, &rec->jobName, "jobName")) || (rc = str(&cp, &rec->command, "command")) ||
+        (rc = blankStr(&cp, &rec->dependCond, "dependCond")) ||
+        (rc = blankStr(&cp, &rec->preExecCmd, "preExecCmd")) ||
+        (rc = blankStr(&cp, &rec->jobName, "jobName")) || (rc = blankStr(&cp, &rec->command, "command")) ||
         (rc = readTransfers(&cp, rec)) ||
         (rc = gatedStr(&cp, evAtLeast_(2.2), &rec->mailUser, "mailUser")) ||
         (rc = gatedStr(&cp, evAtLeast_(2.2), &rec->projectName, "projectName")))
@@ -182,17 +183,17 @@ static int readClusterIds(char **cp, struct jobNewLog *rec)
         rec->subcwd = putstr_(rec->cwd != NULL ? rec->cwd : "");
         return rec->subcwd == NULL ? ZUKE_NO_MEM : 0;
     }
-    if ((rc = str(cp, &rec->srcCluster, "srcCluster")))
+    if ((rc = blankStr(cp, &rec->srcCluster, "srcCluster")))
         return rc;
     if (evInt64_(cp, &rec->srcJobId, "%s offset[%d:%d] srcJobId"))
         return ZUKE_EVENT_FORMAT;
-    if ((rc = str(cp, &rec->dstCluster, "dstCluster")))
+    if ((rc = blankStr(cp, &rec->dstCluster, "dstCluster")))
         return rc;
     if (evInt64_(cp, &rec->dstJobId, "%s offset[%d:%d] dstJobId"))
         return ZUKE_EVENT_FORMAT;
-    if ((rc = str(cp, &rec->flow_id, "flow_id")) || (rc = str(cp, &rec->subcwd, "subcwd")) ||
-        (rc = str(cp, &rec->outdir, "outdir")) || (rc = str(cp, &rec->gdTmpls, "gdTmpls")) ||
-        (rc = str(cp, &rec->gdVmActions, "gdVmActions")))
+    if ((rc = blankStr(cp, &rec->flow_id, "flow_id")) || (rc = blankStr(cp, &rec->subcwd, "subcwd")) ||
+        (rc = blankStr(cp, &rec->outdir, "outdir")) || (rc = blankStr(cp, &rec->gdTmpls, "gdTmpls")) ||
+        (rc = blankStr(cp, &rec->gdVmActions, "gdVmActions")))
         return rc;
     return 0;
 }
@@ -232,13 +233,13 @@ int readJobNew(char *line, struct jobNewLog *rec)
     if (at60 && (o2 & OPT2_JOB_GROUP)) {
         free(rec->jobGroup);
         rec->jobGroup = NULL;
-        if ((rc = str(&cp, &rec->jobGroup, "jobGroup")))
+        if ((rc = blankStr(&cp, &rec->jobGroup, "jobGroup")))
             return rc;
     }
     if (at60 && (o2 & OPT2_SLA)) {
         free(rec->sla);
         rec->sla = NULL;
-        if ((rc = str(&cp, &rec->sla, "sla")))
+        if ((rc = blankStr(&cp, &rec->sla, "sla")))
             return rc;
     }
     rec->rLimits[ZUK_RLIM_THREAD] = -1;
@@ -296,7 +297,7 @@ int readJobNew(char *line, struct jobNewLog *rec)
         if (evInts_(&cp, {&net->options, &net->nInstance, &net->nProtocol},
                     "%s offset[%d:%d] network options nInstance nProtocol"))
             return ZUKE_EVENT_FORMAT;
-        if ((rc = str(&cp, &net->protocols, "protocols")))
+        if ((rc = blankStr(&cp, &net->protocols, "protocols")))
             return rc;
     }
     int at913 = evAtLeast_(9.13);
@@ -345,11 +346,6 @@ static void flatten(struct jobNewLog *rec)
         subNewLine_(f);
 }
 
-static int putIf(FILE *fp, int bit, const char *text)
-{
-    return bit ? evPutStr_(fp, text) : 0;
-}
-
 int writeJobNew(FILE *fp, struct jobNewLog *rec)
 {
     int lim[ZUK_RLIM_NLIMITS], rc;
@@ -386,15 +382,15 @@ int writeJobNew(FILE *fp, struct jobNewLog *rec)
         ((o2 & OPT2_DULM_PORT) && (rc = evPutf_(fp, " %d", rec->dulmPort))) ||
         (rc = evPutStrs_(fp, {rec->inFileSpool, rec->commandSpool, rec->jobSpoolDir})) ||
         (rc = evPutf_(fp, " %d", rec->userPriority)) ||
-        (rc = putIf(fp, o2 & OPT2_RSV, rec->rsvId)) ||
-        (rc = putIf(fp, o2 & OPT2_JOB_GROUP, rec->jobGroup)) ||
-        (rc = putIf(fp, o2 & OPT2_SLA, rec->sla)) ||
+        (rc = evPutIf_(fp, o2 & OPT2_RSV, rec->rsvId)) ||
+        (rc = evPutIf_(fp, o2 & OPT2_JOB_GROUP, rec->jobGroup)) ||
+        (rc = evPutIf_(fp, o2 & OPT2_SLA, rec->sla)) ||
         (rc = evPutf_(fp, " %d", lim[ZUK_RLIM_THREAD])) ||
-        (rc = putIf(fp, o2 & OPT2_EXTSCHED, rec->extsched)) ||
-        (rc = putIf(fp, o2 & OPT2_WARNING_ACTION, rec->warningAction)) ||
+        (rc = evPutIf_(fp, o2 & OPT2_EXTSCHED, rec->extsched)) ||
+        (rc = evPutIf_(fp, o2 & OPT2_WARNING_ACTION, rec->warningAction)) ||
         ((o2 & OPT2_WARNING_TIME) && (rc = evPutf_(fp, " %d", rec->warningTimePeriod))) ||
         (rc = evPutf_(fp, " %d", rec->SLArunLimit)) ||
-        (rc = putIf(fp, o2 & OPT2_LICENSE_PROJECT, rec->licenseProject)) ||
+        (rc = evPutIf_(fp, o2 & OPT2_LICENSE_PROJECT, rec->licenseProject)) ||
         (rc = evPutf_(fp, " %d", rec->options3)) || (rc = evPutStrs_(fp, {rec->app, rec->postExecCmd})) ||
         (rc = evPutf_(fp, " %d", rec->runtimeEstimation)) ||
         (rc = evPutStr_(fp, rec->requeueEValues)) ||
@@ -414,7 +410,7 @@ int writeJobNew(FILE *fp, struct jobNewLog *rec)
         (rc = evPutStr_(fp, rec->allocHostfilePath)) ||
         (rc = evPutAllocHosts_(fp, rec->allocHosts)) ||
         ((o4 & OPT4_STAGE_IN) && (rc = evPutStinFiles_(fp, rec->nStinFile, rec->stinFile))) ||
-        (rc = putIf(fp, o4 & OPT4_DATA_GROUP, rec->dataGrp)))
+        (rc = evPutIf_(fp, o4 & OPT4_DATA_GROUP, rec->dataGrp)))
         return rc;
     if ((o4 & OPT4_EXCLUDE_GROUPS) &&
         (rc = evPutStrList_(fp, rec->numExcludeUsrGroups, rec->excludeUsrGroups)))
@@ -423,7 +419,7 @@ int writeJobNew(FILE *fp, struct jobNewLog *rec)
 }
 
 // The heap strings of the record, for its release and its copy.
-static char *jobNewLog::*const heapStrings[] = {
+static char *jobNewLog::*const newHeapStrings[] = {
     &jobNewLog::resReq, &jobNewLog::cwd, &jobNewLog::chkpntDir, &jobNewLog::inFile,
     &jobNewLog::outFile, &jobNewLog::errFile, &jobNewLog::inFileSpool, &jobNewLog::commandSpool,
     &jobNewLog::jobSpoolDir, &jobNewLog::subHomeDir, &jobNewLog::jobFile,
@@ -440,7 +436,7 @@ static char *jobNewLog::*const heapStrings[] = {
 
 void free_jobNewLog(struct jobNewLog *rec)
 {
-    for (char *jobNewLog::*f : heapStrings) {
+    for (char *jobNewLog::*f : newHeapStrings) {
         free(rec->*f);
         rec->*f = NULL;
     }
@@ -452,10 +448,10 @@ int cpJobNewEvent(struct jobNewLog *dst, const struct jobNewLog *src)
     if (dst == NULL || src == NULL)
         return -1;
     *dst = *src;
-    for (char *jobNewLog::*f : heapStrings)
+    for (char *jobNewLog::*f : newHeapStrings)
         dst->*f = NULL;
     int ok = evCopySubmitLists_(dst, src);
-    for (char *jobNewLog::*f : heapStrings) {
+    for (char *jobNewLog::*f : newHeapStrings) {
         // These two, and the protocols, are never null in a copy.
         int empty = f == &jobNewLog::allocHostfilePath || f == &jobNewLog::dataGrp;
         const char *from = src->*f != NULL ? src->*f : empty ? "" : NULL;

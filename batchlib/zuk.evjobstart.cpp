@@ -14,7 +14,7 @@
 
 static const char readerName[] = "readJobStart";
 
-static void freeStrs(int count, char **array)
+static void freeStrArray(int count, char **array)
 {
     for (int i = 0; array != NULL && i < count; i++)
         free(array[i]);
@@ -31,7 +31,7 @@ static int honest(const char *cp, int count)
 
 // A number converted with the cursor moved by its characters only; 0 and
 // nothing moved when there is none.
-static int takeInt(char **cp, int *value)
+static int takeNumber(char **cp, int *value)
 {
     const char *at = *cp;
     long long v;
@@ -73,7 +73,7 @@ static int readNames(char **cp, int *count, char ***array, const char *label)
     return 0;
 }
 
-static char *jobText(const struct jobStartLog *rec, char *buf)
+static char *startJobText(const struct jobStartLog *rec, char *buf)
 {
     uint64_t id = ((uint64_t)(uint32_t)rec->idx << 32) | (uint32_t)rec->jobId;
     return zuk_jobid2str_r((int64_t)id, buf);
@@ -143,7 +143,7 @@ static int readSlots(char **cp, struct jobStartLog *rec)
     if (sscanf(*cp, "%d%n", &rec->numAllocSlots, &n) != 1) {
         char job[64];
         zo_syslog(LOG_ERR, "%s: Read slot allocation for job <%s> failed. ", readerName,
-                  jobText(rec, job));
+                  startJobText(rec, job));
         rec->numAllocSlots = 0;
         rec->allocSlots = NULL;
         return ZUKE_EVENT_FORMAT;
@@ -157,7 +157,7 @@ static int readSlots(char **cp, struct jobStartLog *rec)
 
 int readStorageField_(char **cp, int *count, char ***storage)
 {
-    if (!takeInt(cp, count))
+    if (!takeNumber(cp, count))
         *count = 0;
     if (*count <= 0)
         return 0;
@@ -183,7 +183,7 @@ int readStorageField_(char **cp, int *count, char ***storage)
     return 0;
 }
 
-static int readStorage(char **cp, struct jobStartLog *rec)
+static int readStartStorage(char **cp, struct jobStartLog *rec)
 {
     int rc = readStorageField_(cp, &rec->numStorageInfo, &rec->storageInfo);
     if (rec->numStorageInfo < 0)
@@ -200,7 +200,7 @@ static int readExcluded(char **cp, struct jobStartLog *rec)
 {
     char *at = *cp;
     int count = 0;
-    if (!takeInt(cp, &count)) {
+    if (!takeNumber(cp, &count)) {
         evMessage_("%s offset[%d:%d] numExcludeUsrGroups", evColumn_(at), 1);
         return ZUKE_EVENT_FORMAT;
     }
@@ -229,7 +229,7 @@ int readJobStartAt_(char **cursor, struct jobStartLog *rec)
     if (rec->numExHosts == 0) {
         char job[64];
         zo_syslog(LOG_ERR, "%s: The number of execution hosts is zero for job <%s>", readerName,
-                  jobText(rec, job));
+                  startJobText(rec, job));
         rc = ZUKE_EVENT_FORMAT;
     }
     if (rc == 0 && (rc = readNames(&cp, &rec->numExHosts, &rec->execHosts, "execHosts")) == 0)
@@ -269,7 +269,7 @@ int readJobStartAt_(char **cursor, struct jobStartLog *rec)
         (rc = readNetworkField_(&cp, &rec->num_network, &rec->network)) == 0 &&
         (rc = readAffinityField_(&cp, &rec->affinity)) == 0)
         rc = evInts_(&cp, {&rec->nextStatusNo}, "%s offset[%d:%d] nextStatusNo");
-    if (rc == 0 && evAtLeast_(9.12) && takeInt(&cp, &rec->jStartInt1))
+    if (rc == 0 && evAtLeast_(9.12) && takeNumber(&cp, &rec->jStartInt1))
         evAdvance_(&cp, 1);
     if (rc == 0)
         rc = readSlots(&cp, rec);
@@ -280,10 +280,10 @@ int readJobStartAt_(char **cursor, struct jobStartLog *rec)
     int *ints[] = {&rec->jStartInt2, &rec->jStartInt3, &rec->jStartInt4,
                    &rec->jStartInt5, &rec->jStartInt6, &rec->jStartInt7};
     for (int i = 0; i < 6; i++) {
-        if (takeInt(&cp, ints[i]) && i < 5)
+        if (takeNumber(&cp, ints[i]) && i < 5)
             evAdvance_(&cp, 1);
     }
-    if (*cp != '\0' && (rc = readStorage(&cp, rec)) == 0 && *cp != '\0' &&
+    if (*cp != '\0' && (rc = readStartStorage(&cp, rec)) == 0 && *cp != '\0' &&
         (rc = readPairs(&cp, rec)) == 0 && evAtLeast_(10.108))
         rc = readExcluded(&cp, rec);
     *cursor = cp;
@@ -299,11 +299,6 @@ int readJobStart(char *line, struct jobStartLog *rec)
 static int putQuotedOrEmpty(FILE *fp, const char *text)
 {
     return evPutStr_(fp, text != NULL ? text : "");
-}
-
-static int putHostList(FILE *fp, int count, char **hosts)
-{
-    return writeHostList(fp, count, hosts) != 0 ? ZUKE_SYS_CALL : 0;
 }
 
 int putAffinityField_(FILE *fp, const struct affinityAlloc4JobData *affinity)
@@ -323,7 +318,7 @@ int writeJobStart_ex(FILE *fp, struct jobStartLog *rec, int newline)
     int rc;
     if ((rc = evPutf_(fp, " %d %d %d %d %3.1f", rec->jobId, rec->jStatus, rec->jobPid,
                       rec->jobPGid, (double)rec->hostFactor)) ||
-        (rc = putHostList(fp, rec->numExHosts, rec->execHosts)) ||
+        (rc = evPutHostList_(fp, rec->numExHosts, rec->execHosts)) ||
         (rc = evPutStr_(fp, rec->queuePreCmd)) || (rc = evPutStr_(fp, rec->queuePostCmd)) ||
         (rc = evPutf_(fp, " %d", rec->jFlags)) || (rc = evPutStr_(fp, rec->userGroup)) ||
         (rc = evPutf_(fp, " %d", rec->idx)) || (rc = putQuotedOrEmpty(fp, rec->additionalInfo)) ||
@@ -342,7 +337,7 @@ int writeJobStart_ex(FILE *fp, struct jobStartLog *rec, int newline)
         (rc = evPutf_(fp, " %d %d", rec->nextStatusNo, rec->jStartInt1)))
         return rc;
     rc = rec->numAllocSlots == rec->numExHosts ? evPutf_(fp, " 0")
-                                               : putHostList(fp, rec->numAllocSlots, rec->allocSlots);
+                                               : evPutHostList_(fp, rec->numAllocSlots, rec->allocSlots);
     if (rc || (rc = evPutf_(fp, " %d %d %d %d %d %d %d", rec->jStartInt2, rec->jStartInt3,
                             rec->jStartInt4, rec->jStartInt5, rec->jStartInt6, rec->jStartInt7,
                             rec->numStorageInfo)))
@@ -374,13 +369,13 @@ int writeJobStart(FILE *fp, struct jobStartLog *rec)
 
 void freeJobStartLog(struct jobStartLog *rec)
 {
-    freeStrs(rec->numExHosts, rec->execHosts);
+    freeStrArray(rec->numExHosts, rec->execHosts);
     rec->execHosts = NULL;
-    freeStrs(rec->numAllocSlots, rec->allocSlots);
+    freeStrArray(rec->numAllocSlots, rec->allocSlots);
     rec->allocSlots = NULL;
-    freeStrs(rec->numStorageInfo, rec->storageInfo);
+    freeStrArray(rec->numStorageInfo, rec->storageInfo);
     rec->storageInfo = NULL;
-    freeStrs(rec->numExcludeUsrGroups, rec->excludeUsrGroups);
+    freeStrArray(rec->numExcludeUsrGroups, rec->excludeUsrGroups);
     rec->excludeUsrGroups = NULL;
     for (char **s : {&rec->queuePreCmd, &rec->queuePostCmd, &rec->userGroup, &rec->additionalInfo,
                      &rec->effectiveResReq, &rec->srcCluster, &rec->dstCluster}) {
@@ -530,7 +525,7 @@ int readHvdJobStartAccept(char *line, struct hvdJobStartAcceptLog *rec)
     rec->acceptInt1 = rec->acceptInt2 = 0;
     if (evAtLeast_(10.1)) {
         for (int *field : {&rec->acceptInt1, &rec->acceptInt2})
-            if (takeInt(&cp, field))
+            if (takeNumber(&cp, field))
                 evAdvance_(&cp, 1);
     }
     return 0;

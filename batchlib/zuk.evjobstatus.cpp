@@ -41,7 +41,7 @@ int allocHostPairs_(struct hostRusage *host, int pairs)
 
 // A host: name, four longs and the pair count in one group, then the pairs
 // as blank-free words.
-static int readHost(char **cp, struct hostRusage *host)
+static int readUsageHost(char **cp, struct hostRusage *host)
 {
     static const char literal[] = "%s offset[%d:%d]: host rusage";
     const char *at = *cp, *word;
@@ -83,7 +83,7 @@ static int readHost(char **cp, struct hostRusage *host)
     return 0;
 }
 
-static int readHosts(char **cp, struct jobStatusLog *rec)
+static int readStatusUsages(char **cp, struct jobStatusLog *rec)
 {
     int rc = evCount_(cp, &rec->numhRusage, "%s offset[%d:%d]: numhRusage");
     if (rc != 0)
@@ -100,7 +100,7 @@ static int readHosts(char **cp, struct jobStatusLog *rec)
     if (**cp == '\0')
         return ZUKE_EVENT_FORMAT;
     for (int i = 0; i < rec->numhRusage; i++)
-        if ((rc = readHost(cp, &rec->hRusages[i])) != 0)
+        if ((rc = readUsageHost(cp, &rec->hRusages[i])) != 0)
             return rc;
     return 0;
 }
@@ -194,7 +194,7 @@ int readJobStatus(char *line, struct jobStatusLog *rec)
         return rc;
     if (evAtLeast_(6.0) && (rc = evInts_(&cp, {&rec->exitInfo}, "%s offset[%d:%d]: exitInfo")))
         return rc;
-    if (evAtLeast_(8.0) && ended(rec) && (rc = readHosts(&cp, rec)))
+    if (evAtLeast_(8.0) && ended(rec) && (rc = readStatusUsages(&cp, rec)))
         return rc;
     if (!evAtLeast_(9.1)) {
         rec->maxMem = rec->avgMem = 0;

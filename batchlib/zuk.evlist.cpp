@@ -236,7 +236,7 @@ int writeArrayRange(FILE *fp, const struct arrayRange *range)
 // One "%d" conversion: blanks, a sign, digits; 0 when there is no number.
 // Unlike a scan of the whole rest of the line per range, this keeps a line
 // of many ranges linear.
-static int takeInt(const char **cp, int *value)
+static int takeDecimal(const char **cp, int *value)
 {
     char *end;
     long v = strtol(*cp, &end, 10);
@@ -256,7 +256,7 @@ int readArrayRange(char *cursor, struct arrayRange *range, int *consumed)
 {
     char *cp = cursor;
     const char *at = cp;
-    int n = takeInt(&at, &range->indexRangeCnt) ? (int)(at - cp) : 0;
+    int n = takeDecimal(&at, &range->indexRangeCnt) ? (int)(at - cp) : 0;
     *consumed = 0;
     // Each range takes at least six characters: a count beyond the
     // characters left on the line is a bad record, as for any counted list,
@@ -275,9 +275,9 @@ int readArrayRange(char *cursor, struct arrayRange *range, int *consumed)
     }
     for (int i = 0; i < range->indexRangeCnt; i++) {
         at = cp;
-        int whole = takeInt(&at, &range->indexRangeStart[i]) &&
-                    takeInt(&at, &range->indexRangeEnd[i]) &&
-                    takeInt(&at, &range->indexRangeStep[i]);
+        int whole = takeDecimal(&at, &range->indexRangeStart[i]) &&
+                    takeDecimal(&at, &range->indexRangeEnd[i]) &&
+                    takeDecimal(&at, &range->indexRangeStep[i]);
         n = whole ? (int)(at - cp) : 0;
         evAdvance_(&cp, n + 1);
         *consumed += n + 1;

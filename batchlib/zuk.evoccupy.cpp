@@ -70,7 +70,7 @@ static char *copyWord(const char *word, size_t len)
 
 // The cluster, remote job id and host count of one request, then its
 // hosts.
-static int readRequest(char **cp, struct occupyReq *req)
+static int readOccupyReq(char **cp, struct occupyReq *req)
 {
     static const char group[] = "%s offset[%d:%d]: execCluster execJid numOccupyHosts";
     const char *word = NULL;
@@ -144,7 +144,7 @@ int readJobOccupyReq(char *line, struct jobOccupyReqLog *rec)
         if (req == NULL)
             return ZUKE_NO_MEM;
         req->jobId = rec->jobId;
-        if ((rc = readRequest(&cp, req)) == 0 && zoQueueDataAppend_(req, rec->occupyRequests) < 0)
+        if ((rc = readOccupyReq(&cp, req)) == 0 && zoQueueDataAppend_(req, rec->occupyRequests) < 0)
             rc = ZUKE_NO_MEM;
         if (rc != 0) {
             occupyReqDestroy(req);

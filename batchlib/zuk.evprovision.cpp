@@ -84,7 +84,7 @@ void freeJobProvHostLog(struct jobProvHostLog *rec)
 
 // The job, its index and the request id that both provisioning lines
 // begin with.
-static int readRequest(char **cp, int *jobId, int *idx, char **reqid)
+static int readProvisionReq(char **cp, int *jobId, int *idx, char **reqid)
 {
     if (evInts_(cp, {jobId, idx}, "%s offset[%d:%d]: jodId idx"))
         return ZUKE_EVENT_FORMAT;
@@ -98,7 +98,7 @@ int readJobProvisionStart(char *line, struct jobProvisionStartLog *rec)
 {
     char *cp = line;
     int rc;
-    if ((rc = readRequest(&cp, &rec->jobId, &rec->idx, &rec->provision_reqid)))
+    if ((rc = readProvisionReq(&cp, &rec->jobId, &rec->idx, &rec->provision_reqid)))
         return rc;
     if (evInts_(&cp, {&rec->provisionFlags, &rec->hasJobStartLog},
                 "%s offset[%d:%d]: provisionFlags, hasJobStartLog"))
@@ -163,7 +163,7 @@ int readJobProvisionEnd(char *line, struct jobProvisionEndLog *rec)
     static const char hostLiteral[] = "%s offset[%d:%d]: numHosts";
     char *cp = line;
     int rc;
-    if ((rc = readRequest(&cp, &rec->jobId, &rec->idx, &rec->provision_reqid)))
+    if ((rc = readProvisionReq(&cp, &rec->jobId, &rec->idx, &rec->provision_reqid)))
         return rc;
     char *group = cp;
     if (evInts_(&cp, {&rec->provisionFlags, &rec->state, &rec->numExecHosts}, execLiteral))
@@ -181,21 +181,14 @@ int readJobProvisionEnd(char *line, struct jobProvisionEndLog *rec)
     return evHeapStr_(&cp, &rec->liveMigrateHost, "liveMigrateHost", EV_AFTER_QUOTE);
 }
 
-static int putHosts(FILE *fp, int count, char **hosts)
-{
-    if (hosts == NULL || count < 0)
-        count = 0;
-    return writeHostList(fp, count, hosts) != 0 ? ZUKE_SYS_CALL : 0;
-}
-
 int writeJobProvisionEnd(FILE *fp, struct jobProvisionEndLog *rec)
 {
     int rc;
     if ((rc = evPutf_(fp, " %d %d", rec->jobId, rec->idx)) ||
         (rc = evPutStr_(fp, rec->provision_reqid)) ||
         (rc = evPutf_(fp, " %d %d", rec->provisionFlags, rec->state)) ||
-        (rc = putHosts(fp, rec->numExecHosts, rec->execHosts)) ||
-        (rc = putHosts(fp, rec->numHosts, rec->hosts)))
+        (rc = evPutHosts_(fp, rec->numExecHosts, rec->execHosts)) ||
+        (rc = evPutHosts_(fp, rec->numHosts, rec->hosts)))
         return rc;
     return putMigrationHost(fp, rec->provisionFlags, rec->liveMigrateHost);
 }

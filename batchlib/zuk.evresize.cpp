@@ -13,7 +13,7 @@
 
 // A host list whose count was read just before: its quoted names, then the
 // expansion of "n*name" entries.
-static int readHosts(char **cp, int *count, char ***hosts, const char *label)
+static int readResizeHosts(char **cp, int *count, char ***hosts, const char *label)
 {
     int rc = evStrElements_(cp, count, hosts, label);
     return rc != 0 ? rc : uncompressHostList(count, hosts);
@@ -76,7 +76,7 @@ static int copyAffinity(struct affinityAlloc4JobData **dst, const struct affinit
 }
 
 // The job id text of a log line: the number with its array index.
-static const char *jobText(int jobId, int idx)
+static const char *resizeJobText(int jobId, int idx)
 {
     int64_t id = jobId < 0 ? (int64_t)jobId : (int64_t)(((uint64_t)(uint32_t)idx << 32) | (uint32_t)jobId);
     return zuk_jobid2str(id);
@@ -112,7 +112,7 @@ int readJobResizeNotifyStart(char *line, struct jobResizeNotifyStartLog *rec)
     }
     if ((rc = groupCountFits(group, cp, &rec->numResizeHosts, 4, first)))
         return rc;
-    if ((rc = readHosts(&cp, &rec->numResizeHosts, &rec->resizeHosts, "resizeHosts")))
+    if ((rc = readResizeHosts(&cp, &rec->numResizeHosts, &rec->resizeHosts, "resizeHosts")))
         return rc;
     rec->nextStatusNo = -1;
     if (evAtLeast_(9.1)) {
@@ -132,7 +132,7 @@ int readJobResizeNotifyStart(char *line, struct jobResizeNotifyStartLog *rec)
                   rec->jobId);
         return ZUKE_EVENT_FORMAT;
     }
-    return readHosts(&cp, &rec->numResizeHosts4Slots, &rec->resizeHosts4Slots, "resizeHosts4Slots");
+    return readResizeHosts(&cp, &rec->numResizeHosts4Slots, &rec->resizeHosts4Slots, "resizeHosts4Slots");
 }
 
 int writeJobResizeNotifyStart(FILE *fp, struct jobResizeNotifyStartLog *rec)
@@ -153,7 +153,7 @@ void free_jobResizeNotifyStartLog(struct jobResizeNotifyStartLog *rec)
 }
 
 // A copied host list: NULL and count 0 when the source has none.
-static int copyHosts(int *count, char ***hosts, int srcCount, char **srcHosts)
+static int copyResizeHosts(int *count, char ***hosts, int srcCount, char **srcHosts)
 {
     *hosts = NULL;
     if (srcHosts == NULL || srcCount < 1)
@@ -165,21 +165,15 @@ static int copyHosts(int *count, char ***hosts, int srcCount, char **srcHosts)
     return 0;
 }
 
-static int copyStr(char **to, const char *from)
-{
-    *to = NULL;
-    return from != NULL && (*to = strdup(from)) == NULL ? ZUKE_NO_MEM : 0;
-}
-
 int cpJobResizeNotifyStartEvent(struct jobResizeNotifyStartLog *dst,
                                 const struct jobResizeNotifyStartLog *src)
 {
     *dst = *src;
     dst->resizeHosts = dst->resizeHosts4Slots = NULL;
     int rc;
-    if ((rc = copyHosts(&dst->numResizeHosts, &dst->resizeHosts, src->numResizeHosts, src->resizeHosts)))
+    if ((rc = copyResizeHosts(&dst->numResizeHosts, &dst->resizeHosts, src->numResizeHosts, src->resizeHosts)))
         return rc;
-    return copyHosts(&dst->numResizeHosts4Slots, &dst->resizeHosts4Slots, src->numResizeHosts4Slots,
+    return copyResizeHosts(&dst->numResizeHosts4Slots, &dst->resizeHosts4Slots, src->numResizeHosts4Slots,
                      src->resizeHosts4Slots);
 }
 
@@ -272,8 +266,8 @@ int cpJobResizeRequestEvent(struct jobResizeRequestLog *dst, const struct jobRes
 {
     *dst = *src;
     dst->userName = dst->resizeNotifyCmd = NULL;
-    int rc = copyStr(&dst->userName, src->userName);
-    return rc != 0 ? rc : copyStr(&dst->resizeNotifyCmd, src->resizeNotifyCmd);
+    int rc = evCopyStr_(&dst->userName, src->userName);
+    return rc != 0 ? rc : evCopyStr_(&dst->resizeNotifyCmd, src->resizeNotifyCmd);
 }
 
 // A host count that must not be zero: the zero is logged with the job, and
@@ -306,7 +300,7 @@ int readJobResizeRelease(char *line, struct jobResizeReleaseLog *rec)
     snprintf(job, sizeof(job), "%d", rec->jobId);
     if ((rc = nonZeroCount(&cp, &rec->numResizeHosts, "%s offset[%d:%d]: numResizeHosts",
                            "%s: The numResizeHosts for JOB_RESIZE_RELEASE is zero for job <%s>", reader, job)) ||
-        (rc = readHosts(&cp, &rec->numResizeHosts, &rec->resizeHosts, "resizeHosts")))
+        (rc = readResizeHosts(&cp, &rec->numResizeHosts, &rec->resizeHosts, "resizeHosts")))
         return rc;
     if (evAtLeast_(9.11) && (rc = readAffinity(&cp, &rec->affinity, reader)))
         return rc;
@@ -319,7 +313,7 @@ int readJobResizeRelease(char *line, struct jobResizeReleaseLog *rec)
     // No slot list is no error here: the count stays as read.
     if (rec->numResizeHosts4Slots <= 0)
         return 0;
-    return readHosts(&cp, &rec->numResizeHosts4Slots, &rec->resizeHosts4Slots, "resizeHosts4Slots");
+    return readResizeHosts(&cp, &rec->numResizeHosts4Slots, &rec->resizeHosts4Slots, "resizeHosts4Slots");
 }
 
 int writeJobResizeRelease(FILE *fp, struct jobResizeReleaseLog *rec)
@@ -353,12 +347,12 @@ int cpJobResizeReleaseEvent(struct jobResizeReleaseLog *dst, const struct jobRes
     dst->resizeHosts = dst->resizeHosts4Slots = NULL;
     dst->affinity = NULL;
     int rc;
-    if ((rc = copyStr(&dst->userName, src->userName)) ||
-        (rc = copyStr(&dst->resizeNotifyCmd, src->resizeNotifyCmd)) ||
-        (rc = copyHosts(&dst->numResizeHosts, &dst->resizeHosts, src->numResizeHosts, src->resizeHosts)) ||
+    if ((rc = evCopyStr_(&dst->userName, src->userName)) ||
+        (rc = evCopyStr_(&dst->resizeNotifyCmd, src->resizeNotifyCmd)) ||
+        (rc = copyResizeHosts(&dst->numResizeHosts, &dst->resizeHosts, src->numResizeHosts, src->resizeHosts)) ||
         (rc = copyAffinity(&dst->affinity, src->affinity)))
         return rc;
-    return copyHosts(&dst->numResizeHosts4Slots, &dst->resizeHosts4Slots, src->numResizeHosts4Slots,
+    return copyResizeHosts(&dst->numResizeHosts4Slots, &dst->resizeHosts4Slots, src->numResizeHosts4Slots,
                      src->resizeHosts4Slots);
 }
 
@@ -392,7 +386,7 @@ void free_jobResizeCancelLog(struct jobResizeCancelLog *rec)
 int cpJobResizeCancelEvent(struct jobResizeCancelLog *dst, const struct jobResizeCancelLog *src)
 {
     *dst = *src;
-    return copyStr(&dst->userName, src->userName);
+    return evCopyStr_(&dst->userName, src->userName);
 }
 
 /* ---- JOB_RESIZE ---------------------------------------------------------- */
@@ -415,20 +409,20 @@ int readJobResize(char *line, struct jobResizeLog *rec)
     if (evScanned_(&cp, got, 4, n, second))
         return ZUKE_EVENT_FORMAT;
     char job[32];
-    snprintf(job, sizeof(job), "%s", jobText(rec->jobId, rec->idx));
+    snprintf(job, sizeof(job), "%s", resizeJobText(rec->jobId, rec->idx));
     if (rec->numExecHosts == 0) {
         zo_syslog(LOG_ERR, "%s: The number of execution hosts is zero for job <%s>", reader, job);
         return ZUKE_EVENT_FORMAT;
     }
     if ((rc = groupCountFits(group, cp, &rec->numExecHosts, 4, second)))
         return rc;
-    if ((rc = readHosts(&cp, &rec->numExecHosts, &rec->execHosts, "execHosts")))
+    if ((rc = readResizeHosts(&cp, &rec->numExecHosts, &rec->execHosts, "execHosts")))
         return rc;
     char number[16];
     snprintf(number, sizeof(number), "%d", rec->jobId);
     if ((rc = nonZeroCount(&cp, &rec->numResizeHosts, "%s offset[%d:%d]: numResizeHosts",
                            "%s: The numResizeHosts for JOB_RESIZE is zero for job <%s>", reader, number)) ||
-        (rc = readHosts(&cp, &rec->numResizeHosts, &rec->resizeHosts, "resizeHosts")))
+        (rc = readResizeHosts(&cp, &rec->numResizeHosts, &rec->resizeHosts, "resizeHosts")))
         return rc;
     if (evAtLeast_(9.11) && (rc = readAffinity(&cp, &rec->affinity, reader)))
         return rc;
@@ -438,12 +432,12 @@ int readJobResize(char *line, struct jobResizeLog *rec)
         return 0;
     if ((rc = nonZeroCount(&cp, &rec->numAllocSlots, "%s offset[%d:%d]: numAllocSlots",
                            "%s: The number of slot execution hosts is zero for job <%s>", reader, job)) ||
-        (rc = readHosts(&cp, &rec->numAllocSlots, &rec->allocSlots, "allocSlots")))
+        (rc = readResizeHosts(&cp, &rec->numAllocSlots, &rec->allocSlots, "allocSlots")))
         return rc;
     if ((rc = evCount_(&cp, &rec->numResizeSlots, "%s offset[%d:%d]: numResizeSlots")))
         return rc;
     if (rec->numResizeSlots != 0 &&
-        (rc = readHosts(&cp, &rec->numResizeSlots, &rec->resizeSlots, "resizeSlots")))
+        (rc = readResizeHosts(&cp, &rec->numResizeSlots, &rec->resizeSlots, "resizeSlots")))
         return rc;
     got = sscanf(cp, "%d%n", &rec->hasTrigger, &n);
     if (evScanned_(&cp, got, 1, n, "%s offset[%d:%d]: hasTrigger"))
@@ -501,8 +495,8 @@ int cpJobResizeEvent(struct jobResizeLog *dst, const struct jobResizeLog *src)
     dst->affinity = NULL;
     dst->trigger = NULL;
     int rc;
-    if ((rc = copyHosts(&dst->numExecHosts, &dst->execHosts, src->numExecHosts, src->execHosts)) ||
-        (rc = copyHosts(&dst->numResizeHosts, &dst->resizeHosts, src->numResizeHosts, src->resizeHosts)) ||
+    if ((rc = copyResizeHosts(&dst->numExecHosts, &dst->execHosts, src->numExecHosts, src->execHosts)) ||
+        (rc = copyResizeHosts(&dst->numResizeHosts, &dst->resizeHosts, src->numResizeHosts, src->resizeHosts)) ||
         (rc = copyAffinity(&dst->affinity, src->affinity)))
         return rc;
     if (src->allocSlots != NULL && src->numAllocSlots > 0 &&

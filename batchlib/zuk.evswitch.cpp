@@ -94,7 +94,7 @@ int readJobSwitch(char *line, struct jobSwitchLog *rec)
     return 0;
 }
 
-static int putRanges(FILE *fp, const struct arrayRange *r)
+static int putSwitchRanges(FILE *fp, const struct arrayRange *r)
 {
     if (evPutf_(fp, " %d", r->indexRangeCnt))
         return ZUKE_SYS_CALL;
@@ -114,7 +114,7 @@ int writeJobSwitch(FILE *fp, struct jobSwitchLog *rec)
         (rc = putClusters(fp, rec->srcCluster, rec->srcJobId, rec->dstCluster, rec->dstJobId)) ||
         (rc = evPutf_(fp, " %d %d", rec->rmtJobCtrlStage, rec->numRmtCtrlResult)) ||
         (rc = evPutRmtResults_(fp, rec->numRmtCtrlResult, rec->rmtCtrlResult)) ||
-        (rc = putRanges(fp, &rec->arrayIndex)) || (rc = evPutf_(fp, "\n")))
+        (rc = putSwitchRanges(fp, &rec->arrayIndex)) || (rc = evPutf_(fp, "\n")))
         return rc;
     return 0;
 }
@@ -228,7 +228,7 @@ int writeJobSwitch2(FILE *fp, struct jobSwitch2Log *rec)
     int rc;
     if ((rc = evPutf_(fp, " %d %d", rec->userId, rec->jobId)) ||
         (rc = evPutStr_(fp, rec->queue)) || (rc = evPutStr_(fp, rec->userName)) ||
-        (rc = putRanges(fp, &rec->arrayIndex)) ||
+        (rc = putSwitchRanges(fp, &rec->arrayIndex)) ||
         (rc = putClusters(fp, rec->srcCluster, rec->srcJobId, rec->dstCluster, rec->dstJobId)) ||
         (rc = evPutf_(fp, " %d %d", rec->rmtJobCtrlStage, rec->numRmtCtrlResult)) ||
         (rc = evPutRmtResults_(fp, rec->numRmtCtrlResult, rec->rmtCtrlResult)) ||
@@ -286,7 +286,7 @@ int writeJobMove(FILE *fp, struct jobMoveLog *rec)
         (rc = evPutStr_(fp, rec->userName)) ||
         (rc = evPutf_(fp, " %d %d", rec->rmtJobCtrlStage, rec->numRmtCtrlResult)) ||
         (rc = evPutRmtResults_(fp, rec->numRmtCtrlResult, rec->rmtCtrlResult)) ||
-        (rc = putRanges(fp, &rec->arrayIndex)) ||
+        (rc = putSwitchRanges(fp, &rec->arrayIndex)) ||
         (rc = evPutf_(fp, " %d", rec->numRmtCtrlResult2)) ||
         (rc = evPutNewRmtResults_(fp, rec->numRmtCtrlResult2, rec->rmtCtrlResult2)) ||
         (rc = evPutf_(fp, " %d\n", rec->moveFlags)))

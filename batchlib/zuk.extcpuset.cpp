@@ -155,7 +155,7 @@ int dupCpusetExtSchedOptObj(cpusetExtSchedOpt *to, const cpusetExtSchedOpt *from
     return 0;
 }
 
-static int storeText(char **field, const char *value, const char *fn)
+static int storeCpusetText(char **field, const char *value, const char *fn)
 {
     char *copy = putstr_(value);
     if (copy == NULL) {
@@ -311,7 +311,7 @@ static const char NEW_FN[] = "checkNewSyntax()";
 static int newType(const char *v) { return checkCpusetType(v); }
 static int newName(const char *v)
 {
-    if (storeText(&tmpCpusetExtSchedOpt->cpusetName, v, NEW_FN) < 0)
+    if (storeCpusetText(&tmpCpusetExtSchedOpt->cpusetName, v, NEW_FN) < 0)
         return -1;
     tmpCpusetExtSchedOpt->specified |= CPUSET_SPEC_NAME;
     return 0;

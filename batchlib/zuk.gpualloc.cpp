@@ -14,12 +14,11 @@
 #include "lib.host.h"
 #include "lib.table.h"
 #include "zuk.gpustr.h"
+#include "zuk.util.h"
 
 // Room for an official host name.
 #define OFFICIAL_HOST_BUF 1025
 
-static const char failedItemMsg[] = "%s: %s() failed, %s.";
-static const char failedMsg[] = "%s: %s() failed.";
 
 void freeMPSEnvs(struct MPSEnvs *envs)
 {
@@ -53,7 +52,7 @@ static int copyKvs(struct keyVal **to, int *toCount, const struct keyVal *from, 
                 free(kvs[j].val);
             }
             free(kvs);
-            zo_syslog(LOG_ERR, failedMsg, "copyKeyValuePair", "strdup");
+            zo_syslog(LOG_ERR, failedMsg_, "copyKeyValuePair", "strdup");
             return -1;
         }
     }
@@ -86,7 +85,7 @@ int copyGPUData(struct gpuData *to, const struct gpuData *from)
     if (from->bdata != NULL) {
         struct gpuBasicData *bd = (struct gpuBasicData *)calloc(1, sizeof *bd);
         if (bd == NULL) {
-            zo_syslog(LOG_ERR, failedItemMsg, fn, "calloc", "dst->bdata");
+            zo_syslog(LOG_ERR, failedItemMsg_, fn, "calloc", "dst->bdata");
             return -1;
         }
         to->bdata = bd;
@@ -101,7 +100,7 @@ int copyGPUData(struct gpuData *to, const struct gpuData *from)
     if (from->edata != NULL) {
         struct gpuExtData *ed = (struct gpuExtData *)calloc(1, sizeof *ed);
         if (ed == NULL) {
-            zo_syslog(LOG_ERR, failedItemMsg, fn, "calloc", "dst->edata");
+            zo_syslog(LOG_ERR, failedItemMsg_, fn, "calloc", "dst->edata");
             goto fail;
         }
         to->edata = ed;
@@ -130,7 +129,7 @@ int copyGPUJobHostData(struct gpuJobHostData *to, const struct gpuJobHostData *f
         return -1;
     struct gpuTaskData *tdata = (struct gpuTaskData *)calloc((size_t)from->num_task, sizeof *tdata);
     if (tdata == NULL) {
-        zo_syslog(LOG_ERR, failedItemMsg, fn, "calloc", "dst->tdata");
+        zo_syslog(LOG_ERR, failedItemMsg_, fn, "calloc", "dst->tdata");
         return -1;
     }
     memset(to, 0, sizeof *to);
@@ -146,7 +145,7 @@ int copyGPUJobHostData(struct gpuJobHostData *to, const struct gpuJobHostData *f
         dst->taskid = src->taskid;
         if (src->ngpus > 0 && src->gdata != NULL) {
             if ((dst->gdata = (struct gpuData **)calloc((size_t)src->ngpus, sizeof(void *))) == NULL) {
-                zo_syslog(LOG_ERR, failedItemMsg, fn, "calloc", "gdata");
+                zo_syslog(LOG_ERR, failedItemMsg_, fn, "calloc", "gdata");
                 goto fail;
             }
             dst->ngpus = src->ngpus;
@@ -154,7 +153,7 @@ int copyGPUJobHostData(struct gpuJobHostData *to, const struct gpuJobHostData *f
                 if (src->gdata[g] == NULL)
                     continue;
                 if ((dst->gdata[g] = (struct gpuData *)calloc(1, sizeof(struct gpuData))) == NULL) {
-                    zo_syslog(LOG_ERR, failedItemMsg, fn, "calloc", "gdata[j]");
+                    zo_syslog(LOG_ERR, failedItemMsg_, fn, "calloc", "gdata[j]");
                     goto fail;
                 }
                 if (copyGPUData(dst->gdata[g], src->gdata[g]) != 0)
@@ -184,7 +183,7 @@ int copyGPUJobData(struct gpuJobData **to, const struct gpuJobData *from)
     struct gpuJobData *job = *to;
     job->hData = (struct gpuJobHostData *)calloc((size_t)from->num_hosts, sizeof(struct gpuJobHostData));
     if (job->hData == NULL) {
-        zo_syslog(LOG_ERR, failedItemMsg, "copyGPUJobData", "calloc", "hData");
+        zo_syslog(LOG_ERR, failedItemMsg_, "copyGPUJobData", "calloc", "hData");
         return -1;
     }
     for (int h = 0; h < from->num_hosts; h++) {
@@ -261,7 +260,7 @@ int addGPUPersistAllocString(char **text, int *capacity, const char *piece, int 
         return -1;
     if (*text == NULL) {
         if ((*text = (char *)calloc((size_t)(*capacity > 0 ? *capacity : 1), 1)) == NULL) {
-            zo_syslog(LOG_ERR, failedItemMsg, fn, "calloc", caller);
+            zo_syslog(LOG_ERR, failedItemMsg_, fn, "calloc", caller);
             return -1;
         }
         if (*capacity < 1)
@@ -272,7 +271,7 @@ int addGPUPersistAllocString(char **text, int *capacity, const char *piece, int 
         int grown = used + length + 512;
         char *p = (char *)realloc(*text, (size_t)grown);
         if (p == NULL) {
-            zo_syslog(LOG_ERR, failedItemMsg, fn, "realloc", caller);
+            zo_syslog(LOG_ERR, failedItemMsg_, fn, "realloc", caller);
             return -1;
         }
         *text = p;
@@ -360,7 +359,7 @@ int add2GPUHDataTab(void *record, hTab *tab)
     int isNew = 0;
     hEnt *ent = h_addEnt_(tab, officialKey(name, buf, sizeof buf), &isNew);
     if (ent == NULL) {
-        zo_syslog(LOG_ERR, failedMsg, "add2GPUHDataTab", "h_addEnt_");
+        zo_syslog(LOG_ERR, failedMsg_, "add2GPUHDataTab", "h_addEnt_");
         return -1;
     }
     if (!isNew)
@@ -401,7 +400,7 @@ int addGPUJob2HostTab(int64_t jobId, hTab *tab)
     char id[ZUK_JOBID_TEXT_LEN];
     int isNew;
     if (h_addEnt_(tab, zuk_jobid2str_r(jobId, id), &isNew) == NULL) {
-        zo_syslog(LOG_ERR, failedMsg, "addGPUJob2HostTab", "h_addEnt_");
+        zo_syslog(LOG_ERR, failedMsg_, "addGPUJob2HostTab", "h_addEnt_");
         return -1;
     }
     return 0;

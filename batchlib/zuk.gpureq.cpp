@@ -50,7 +50,7 @@ static bool same(const std::string &a, const char *b)
 }
 
 // yes 1, no 0, anything else -1.
-static int yesNo(const std::string &v)
+static int gpuYesNo(const std::string &v)
 {
     return same(v, "yes") ? 1 : same(v, "no") ? 0 : -1;
 }
@@ -104,7 +104,7 @@ static int parseMps(const std::string &value, int *mps)
     return 0;
 }
 
-static bool storeText(char *field, const std::string &v)
+static bool storeGpuText(char *field, const std::string &v)
 {
     if (v.size() >= GPU_REQ_TEXT_SIZE)
         return false;
@@ -113,7 +113,7 @@ static bool storeText(char *field, const std::string &v)
 }
 
 // A size with a unit suffix, or a plain number, in the display unit.
-static bool sizeText(const std::string &v, bool zeroOk, std::string *out)
+static bool gpuSizeText(const std::string &v, bool zeroOk, std::string *out)
 {
     if (isanumber_(v.c_str())) {
         if (atof(v.c_str()) < MIN_SIZE)
@@ -172,7 +172,7 @@ static int parseSegment(const std::string &seg, struct gpuReqEnt *req, unsigned 
             return rc;
         *given |= G_MPS;
     } else if (same(key, "j_exclusive")) {
-        if ((req->j_exclusive = yesNo(value)) < 0)
+        if ((req->j_exclusive = gpuYesNo(value)) < 0)
             return 763;
         *given |= G_JEX;
     } else if (same(key, "gmodel")) {
@@ -184,37 +184,37 @@ static int parseSegment(const std::string &seg, struct gpuReqEnt *req, unsigned 
             return 798;
         if (dash != std::string::npos) {
             std::string size;
-            if (!sizeText(value.substr(dash + 1), false, &size))
+            if (!gpuSizeText(value.substr(dash + 1), false, &size))
                 return 798;
             if (!isanumber_(value.substr(dash + 1).c_str()))
                 stored = value.substr(0, dash + 1) + size;
         }
-        if (!storeText(req->gmodel, stored))
+        if (!storeGpuText(req->gmodel, stored))
             return 798;
         *given |= G_MODEL;
     } else if (same(key, "gmem")) {
         std::string size;
-        if (value.size() >= GPU_REQ_TEXT_SIZE || !sizeText(value, true, &size) || !storeText(req->gmem, size))
+        if (value.size() >= GPU_REQ_TEXT_SIZE || !gpuSizeText(value, true, &size) || !storeGpuText(req->gmem, size))
             return 799;
         *given |= G_MEM;
     } else if (same(key, "gtile")) {
         if (value.size() >= GPU_REQ_TEXT_SIZE || (value != "'!'" && positiveInt(value) < 0))
             return 800;
-        storeText(req->gtile, value);
+        storeGpuText(req->gtile, value);
         *given |= G_TILE;
     } else if (same(key, "nvlink")) {
         if (!same(value, "yes"))
             return 801;
-        storeText(req->nvlink, "yes");
+        storeGpuText(req->nvlink, "yes");
         *given |= G_NVL;
     } else if (same(key, "block")) {
-        if ((req->block = yesNo(value)) < 0)
+        if ((req->block = gpuYesNo(value)) < 0)
             return 862;
     } else if (same(key, "gpack")) {
-        if ((req->gpack = yesNo(value)) < 0)
+        if ((req->gpack = gpuYesNo(value)) < 0)
             return 863;
     } else if (same(key, "aff")) {
-        if ((req->aff = yesNo(value)) < 0)
+        if ((req->aff = gpuYesNo(value)) < 0)
             return 814;
     } else {
         return 755;

@@ -12,6 +12,7 @@
 
 #include "lib.table.h"
 #include "zuk.gpustr.h"
+#include "zuk.util.h"
 
 static const char *const persistNames[GPU_PERSIST_TEXTS] = {"GPU_ALLOC", "GPU_MODELS", "GPU_FACTORS",
                                                             "GPU_SOCKETS", "GPU_NVLINK"};
@@ -23,8 +24,6 @@ static const char *const persistNames[GPU_PERSIST_TEXTS] = {"GPU_ALLOC", "GPU_MO
 // Room for a model name.
 #define GPU_MODEL_NAME_LEN 512
 
-static const char failedItemMsg[] = "%s: %s() failed, %s.";
-static const char failedMsg[] = "%s: %s() failed.";
 
 bool gpuLogOn_(void)
 {
@@ -42,7 +41,7 @@ int createGPUJobPersistAlloc(GPUJobPersistAlloc **set, const char *caller)
         return -1;
     *set = (GPUJobPersistAlloc *)calloc(GPU_PERSIST_TEXTS, sizeof(GPUJobPersistAlloc));
     if (*set == NULL) {
-        zo_syslog(LOG_ERR, failedMsg, caller != NULL ? caller : "createGPUJobPersistAlloc", "calloc");
+        zo_syslog(LOG_ERR, failedMsg_, caller != NULL ? caller : "createGPUJobPersistAlloc", "calloc");
         return -1;
     }
     return 0;
@@ -99,11 +98,11 @@ int parseGPUAllocSegment(char *text, char ***prefix, char ***content, int *count
     free(*content);
     *prefix = *content = NULL;
     if ((*prefix = (char **)calloc((size_t)pieces, sizeof(char *))) == NULL) {
-        zo_syslog(LOG_ERR, failedItemMsg, fn, "calloc", "prefix");
+        zo_syslog(LOG_ERR, failedItemMsg_, fn, "calloc", "prefix");
         return -1;
     }
     if ((*content = (char **)calloc((size_t)pieces, sizeof(char *))) == NULL) {
-        zo_syslog(LOG_ERR, failedItemMsg, fn, "calloc", "content");
+        zo_syslog(LOG_ERR, failedItemMsg_, fn, "calloc", "content");
         free(*prefix);
         *prefix = NULL;
         return -1;
@@ -192,7 +191,7 @@ static int appendTmpGpu(struct gpuAllocTmpInfo *info, int hostIndex, int hostGpu
         l->ids = (int *)calloc((size_t)hostGpus, sizeof(int));
         l->bits = (char **)calloc((size_t)hostGpus, sizeof(char *));
         if (l->ids == NULL || l->bits == NULL) {
-            zo_syslog(LOG_ERR, failedItemMsg, fn, "calloc", "tinfo->ngpus/info");
+            zo_syslog(LOG_ERR, failedItemMsg_, fn, "calloc", "tinfo->ngpus/info");
             return -1;
         }
         l->room = hostGpus;
@@ -242,12 +241,12 @@ int saveGPUAllocTmpInfo(hTab *tabs, int numHosts, int hostGpus, int hostIndex, s
         if (isNew) {
             struct gpuAllocTmpInfo *info = (struct gpuAllocTmpInfo *)calloc(1, sizeof *info);
             if (info == NULL) {
-                zo_syslog(LOG_ERR, failedItemMsg, fn, "calloc", "tinfo");
+                zo_syslog(LOG_ERR, failedItemMsg_, fn, "calloc", "tinfo");
                 return -1;
             }
             e->data = info;
             if ((info->hosts = (struct gpuTmpList *)calloc((size_t)numHosts, sizeof *info->hosts)) == NULL) {
-                zo_syslog(LOG_ERR, failedItemMsg, fn, "calloc", "tinfo->ngpus/info");
+                zo_syslog(LOG_ERR, failedItemMsg_, fn, "calloc", "tinfo->ngpus/info");
                 return -1;
             }
             info->numHosts = numHosts;
@@ -375,7 +374,7 @@ struct gpuData *addGPU2JobAlloc(int hostIndex, int gpuId, hTab *tab)
     }
     struct gpuData *gd = (struct gpuData *)calloc(1, sizeof *gd);
     if (gd == NULL) {
-        zo_syslog(LOG_ERR, failedItemMsg, "addGPU2JobAlloc", "calloc", "gdata");
+        zo_syslog(LOG_ERR, failedItemMsg_, "addGPU2JobAlloc", "calloc", "gdata");
         h_delEnt_(tab, e);
         return NULL;
     }
@@ -425,7 +424,7 @@ int parseGPUNvlinkString(const char *item, int *gpuId, char **bits)
         return -1;
     *bits = (char *)calloc(strlen(item) + 1, 1);
     if (*bits == NULL) {
-        zo_syslog(LOG_ERR, failedItemMsg, "parseGPUNvlinkString", "calloc", "nvinfo");
+        zo_syslog(LOG_ERR, failedItemMsg_, "parseGPUNvlinkString", "calloc", "nvinfo");
         return -1;
     }
     return sscanf(item, "%d#%s", gpuId, *bits);
@@ -447,7 +446,7 @@ struct segment {
 static struct gpuBasicData *basicOf(struct gpuData *gd, const char *who)
 {
     if (gd->bdata == NULL && (gd->bdata = (struct gpuBasicData *)calloc(1, sizeof *gd->bdata)) == NULL)
-        zo_syslog(LOG_ERR, failedItemMsg, who, "calloc", "bdata");
+        zo_syslog(LOG_ERR, failedItemMsg_, who, "calloc", "bdata");
     return gd->bdata;
 }
 
@@ -465,7 +464,7 @@ int decodeGPUAllocString(char *text, struct gpuJobData *job, const char *host, i
         job->num_hosts = host != NULL ? 1 : hosts.count;
         if (job->num_hosts > 0 &&
             (job->hData = (struct gpuJobHostData *)calloc((size_t)job->num_hosts, sizeof *job->hData)) == NULL) {
-            zo_syslog(LOG_ERR, failedItemMsg, fn, "calloc", "hData");
+            zo_syslog(LOG_ERR, failedItemMsg_, fn, "calloc", "hData");
             job->num_hosts = 0;
             return -1;
         }
@@ -495,7 +494,7 @@ int decodeGPUAllocString(char *text, struct gpuJobData *job, const char *host, i
         struct gpuJobHostData *entry = &job->hData[used++];
         if (entry->num_task == 0 && tasks.count > 0) {
             if ((entry->tdata = (struct gpuTaskData *)calloc((size_t)tasks.count, sizeof *entry->tdata)) == NULL) {
-                zo_syslog(LOG_ERR, failedItemMsg, fn, "calloc", "tData");
+                zo_syslog(LOG_ERR, failedItemMsg_, fn, "calloc", "tData");
                 return -1;
             }
             entry->num_task = tasks.count;
@@ -512,7 +511,7 @@ int decodeGPUAllocString(char *text, struct gpuJobData *job, const char *host, i
             struct gpuTaskData *task = &entry->tdata[j];
             if (gpus.count > 0) {
                 if ((task->gdata = (struct gpuData **)calloc((size_t)gpus.count, sizeof(void *))) == NULL) {
-                    zo_syslog(LOG_ERR, failedItemMsg, fn, "calloc", "gdata");
+                    zo_syslog(LOG_ERR, failedItemMsg_, fn, "calloc", "gdata");
                     return -1;
                 }
                 task->ngpus = gpus.count;
@@ -629,7 +628,7 @@ int decodeGPUNVLinkString(char *text, int hostIndex, hTab *tab)
                 if (words < 1)
                     words = 1;
                 if ((bd->nvbits.mask = (int *)calloc((size_t)words, sizeof(int))) == NULL) {
-                    zo_syslog(LOG_ERR, failedItemMsg, fn, "calloc", "nvbits.mask");
+                    zo_syslog(LOG_ERR, failedItemMsg_, fn, "calloc", "nvbits.mask");
                     rc = -1;
                 } else {
                     bd->nvbits.num_seg = words;

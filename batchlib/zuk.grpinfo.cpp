@@ -21,11 +21,6 @@ namespace {
 
 struct groupInfoReply groupReply;
 
-bool_t infoReqBody(XDR *xdrs, void *req, ZORHeader *hdr)
-{
-    return xdr_infoReq(xdrs, (struct infoReq *)req, hdr);
-}
-
 bool_t groupReplyBody(XDR *xdrs, void *reply, ZORHeader *hdr)
 {
     return xdr_groupInfoReply(xdrs, (struct groupInfoReply *)reply, hdr);
@@ -60,7 +55,7 @@ int askGroupInfo(const char *cluster, int options, struct infoReq *req, ZORHeade
     hdr->opcode = ZUK_OP_GROUP_INFO;
     // Sized from the request itself, so that the largest name list fits.
     size_t size = (size_t)xdrsize_infoReq(req) + GRP_SEND_ROOM;
-    return askMaster_(cluster, hdr, &auth, size, req, infoReqBody, reply);
+    return askMaster_(cluster, hdr, &auth, size, req, elemOf_<struct infoReq, xdr_infoReq>, reply);
 }
 
 bool decodeReply(char *reply, int length, void *record, ZORHeader *hdr, zoXdrFunc codec)

@@ -50,11 +50,6 @@ struct status {
     const char *word;
 };
 
-bool_t infoReqBody(XDR *xdrs, void *req, ZORHeader *hdr)
-{
-    return xdr_infoReq(xdrs, (struct infoReq *)req, hdr);
-}
-
 void releaseSummary(struct hostGroupSummary *s)
 {
     free(s->name);
@@ -455,7 +450,7 @@ struct hostGroupSummary *zuk_hostinfo_cond(char **hosts, int *count, const char 
     if (timed())
         callClockRead_(&start);
     int got = askMaster_(cluster, &hdr, &auth, (size_t)slots * HOST_NAME_ROOM + nameBytes + HOST_SEND_ROOM,
-                         &hostInfoReq, infoReqBody, &reply);
+                         &hostInfoReq, elemOf_<struct infoReq, xdr_infoReq>, &reply);
     if (timed())
         logCallTime_(0, "callmaster", &start);
     hostInfoReq.resReq = NULL;

@@ -14,6 +14,7 @@
 #include "lib.master.h"
 #include "lib.misc.h"
 #include "lib.table.h"
+#include "zuk.util.h"
 
 struct config_param zukParams[ZP_NROWS + 1] = {
 #define ZP_TABLE_ROW(name) {#name, NULL},
@@ -49,41 +50,31 @@ static const char *const noLogCmd[] = {"tazik", "Wendrik", "gordlin", "Kavrel"};
 static const char PACK_ENV_NAME[] = "ZUK_INTERNAL_DISABLE_PACK_ENV";
 static const char BAD_SUB_ARGS[] = "ZUK_BAD_MIRTARGS";
 
-static const char *row(int r)
-{
-    return zukParams[r].paramValue;
-}
-
-static bool rowIs(int r, const char *text)
-{
-    return row(r) != NULL && strcasecmp(row(r), text) == 0;
-}
-
 static void applyPackRows(void)
 {
-    if (rowIs(ZP_ZUK_PACK_GASKOL, "N"))
+    if (zukParamIs_(ZP_ZUK_PACK_GASKOL, "N"))
         enableGaskol = 0;
-    if (rowIs(ZP_ZUK_PACK_SKIP_ERROR, "Y"))
+    if (zukParamIs_(ZP_ZUK_PACK_SKIP_ERROR, "Y"))
         skipErrorLine = 1;
-    if (row(ZP_ZUK_MAX_PACK_JOBS) != NULL) {
-        const char *v = row(ZP_ZUK_MAX_PACK_JOBS);
+    if (zukParam_(ZP_ZUK_MAX_PACK_JOBS) != NULL) {
+        const char *v = zukParam_(ZP_ZUK_MAX_PACK_JOBS);
         maxJobsPerPack = isint_(v) ? atoi(v) : 0;
         if (maxJobsPerPack < 0)
             maxJobsPerPack = 0;
     }
-    filterRecalledJobs = rowIs(ZP_ZUK_FL_RECALLED_JOBS_HIDE, "y") ? 1 : 0;
-    yelmarRequeueJobDouble = rowIs(ZP_ZUK_YELMAR_REQUEUE_JOB_DOUBLE_COUNTING, "n") ? 0 : 1;
+    filterRecalledJobs = zukParamIs_(ZP_ZUK_FL_RECALLED_JOBS_HIDE, "y") ? 1 : 0;
+    yelmarRequeueJobDouble = zukParamIs_(ZP_ZUK_YELMAR_REQUEUE_JOB_DOUBLE_COUNTING, "n") ? 0 : 1;
 }
 
 static void applyTimeouts(void)
 {
-    const char *v = row(ZP_ZUK_API_CONNTIMEOUT);
+    const char *v = zukParam_(ZP_ZUK_API_CONNTIMEOUT);
     if (v != NULL) {
         _zuk_conntimeout = atoi(v);
         if (_zuk_conntimeout < 0)
             _zuk_conntimeout = ZUK_DEFAULT_CONNTIMEOUT;
     }
-    v = row(ZP_ZUK_API_RECVTIMEOUT);
+    v = zukParam_(ZP_ZUK_API_RECVTIMEOUT);
     if (v != NULL) {
         _zuk_recvtimeout = atoi(v);
         if (_zuk_recvtimeout < 0)
@@ -93,21 +84,21 @@ static void applyTimeouts(void)
 
 static int applyDisplayRows(void)
 {
-    if (rowIs(ZP_ZUK_MODE, "qo"))
+    if (zukParamIs_(ZP_ZUK_MODE, "qo"))
         zukMode_ = ZUK_MODE_QO;
-    else if (rowIs(ZP_ZUK_MODE, "batch_qo"))
+    else if (zukParamIs_(ZP_ZUK_MODE, "batch_qo"))
         zukMode_ = ZUK_MODE_BATCH_QO;
-    if (rowIs(ZP_ZUK_COMM_INTEGRITY_CHECK, "y") || rowIs(ZP_ZUK_COMM_INTEGRITY_CHECK, "yes"))
+    if (zukParamIs_(ZP_ZUK_COMM_INTEGRITY_CHECK, "y") || zukParamIs_(ZP_ZUK_COMM_INTEGRITY_CHECK, "yes"))
         zukCommIntegrityCheck = 1;
-    zukDisplayYear = rowIs(ZP_ZUK_DISPLAY_YEAR, "y") ? 1 : 0;
-    zukGdDispProvisionTime = rowIs(ZP_ZUK_GD_DISP_PROVISION_TIME, "y") ? 1 : 0;
-    const char *v = row(ZP_ZUK_MAX_ASKED_HOSTS_NUMBER);
+    zukDisplayYear = zukParamIs_(ZP_ZUK_DISPLAY_YEAR, "y") ? 1 : 0;
+    zukGdDispProvisionTime = zukParamIs_(ZP_ZUK_GD_DISP_PROVISION_TIME, "y") ? 1 : 0;
+    const char *v = zukParam_(ZP_ZUK_MAX_ASKED_HOSTS_NUMBER);
     if (v != NULL && isint_(v)) {
         _zuk_maxAskedHosts = atoi(v);
         if (_zuk_maxAskedHosts <= 0)
             _zuk_maxAskedHosts = ZUK_DEFAULT_MAX_ASKED_HOSTS;
     }
-    if (row(ZP_ZUK_TARVO_EXPAND_JOBID) == NULL) {
+    if (zukParam_(ZP_ZUK_TARVO_EXPAND_JOBID) == NULL) {
         zukParams[ZP_ZUK_TARVO_EXPAND_JOBID].paramValue = putstr_("Y");
         if (zukParams[ZP_ZUK_TARVO_EXPAND_JOBID].paramValue == NULL) {
             zukerrno = ZUKE_NO_MEM;
@@ -126,7 +117,7 @@ static void clearParams(void)
     }
 }
 
-static bool inList(const char *name, const char *const *list, size_t n)
+static bool inNameTable(const char *name, const char *const *list, size_t n)
 {
     for (size_t i = 0; i < n; i++)
         if (strcmp(name, list[i]) == 0)
@@ -137,17 +128,17 @@ static bool inList(const char *name, const char *const *list, size_t n)
 static void openCommandLog(const char *appName)
 {
     const char *mask;
-    if (row(ZP_ZUK_CMD_LOG_MASK) != NULL)
-        mask = row(ZP_ZUK_CMD_LOG_MASK);
+    if (zukParam_(ZP_ZUK_CMD_LOG_MASK) != NULL)
+        mask = zukParam_(ZP_ZUK_CMD_LOG_MASK);
     else if (appName != NULL && (strcmp(appName, "kormi") == 0 || strcmp(appName, "wenmor") == 0))
         mask = NULL;
     else
-        mask = row(ZP_ZOR_LOG_MASK);
+        mask = zukParam_(ZP_ZOR_LOG_MASK);
 
-    if (appName != NULL && inList(appName, noLogCmd, sizeof(noLogCmd) / sizeof(noLogCmd[0])))
+    if (appName != NULL && inNameTable(appName, noLogCmd, sizeof(noLogCmd) / sizeof(noLogCmd[0])))
         return;
     // Without a directory the log goes to the system log.
-    zo_openlog(appName != NULL ? appName : "tozmek", row(ZP_ZUK_CMD_LOGDIR), 0, mask);
+    zo_openlog(appName != NULL ? appName : "tozmek", zukParam_(ZP_ZUK_CMD_LOGDIR), 0, mask);
 }
 
 int zuk_init(const char *appName)
@@ -182,7 +173,7 @@ int zuk_init(const char *appName)
     applyPackRows();
     applyTimeouts();
 
-    if (row(ZP_ZUK_SHAREDIR) == NULL) {
+    if (zukParam_(ZP_ZUK_SHAREDIR) == NULL) {
         zukerrno = ZUKE_NO_ENV;
         return -1;
     }
@@ -194,15 +185,15 @@ int zuk_init(const char *appName)
         const char *slash = strrchr(appName, '/');
         const char *base = slash != NULL ? slash + 1 : appName;
         if (isServerGridExecutionCluster() == 1 &&
-            inList(base, embCmd, sizeof(embCmd) / sizeof(embCmd[0])) && isEmbCmdFromYKJob() == 1) {
+            inNameTable(base, embCmd, sizeof(embCmd) / sizeof(embCmd[0])) && isEmbCmdFromYKJob() == 1) {
             zukerrno = ZUKE_EMBED_CMD;
             return -1;
         }
     }
 
     openCommandLog(appName);
-    getLogClass_(row(ZP_ZUK_DEBUG_CMD), row(ZP_ZUK_TIME_CMD));
-    ZORHPCExtensions = getZORHPCExtensions_(row(ZP_ZOR_HPC_EXTENSIONS));
+    getLogClass_(zukParam_(ZP_ZUK_DEBUG_CMD), zukParam_(ZP_ZUK_TIME_CMD));
+    ZORHPCExtensions = getZORHPCExtensions_(zukParam_(ZP_ZOR_HPC_EXTENSIONS));
 
     if (bExceptionTabInit() < 0) {
         zukerrno = ZUKE_BATCHLIB;
@@ -222,7 +213,7 @@ int zuk_init(const char *appName)
 
 int sch_zuk_init(void)
 {
-    if (row(ZP_ZUK_SHAREDIR) != NULL)
+    if (zukParam_(ZP_ZUK_SHAREDIR) != NULL)
         return 0;
     clearParams();
     return initenv_(zukParams, NULL);
@@ -235,7 +226,7 @@ int isEmbCmdFromYKJob(void)
 
 int isServerGridExecutionCluster(void)
 {
-    const char *broker = row(ZP_ZOR_VX);
+    const char *broker = zukParam_(ZP_ZOR_VX);
     if (broker == NULL)
         return 0;
     const char *local = zo_getclustername();
@@ -249,14 +240,14 @@ const char *isCmdFromYKJob(void)
     if (isServerGridExecutionCluster() != 1)
         return NULL;
     const char *fromJob = getenv("ZOR_VX_CLUSTER");
-    if (fromJob == NULL || strcmp(fromJob, row(ZP_ZOR_VX)) != 0)
+    if (fromJob == NULL || strcmp(fromJob, zukParam_(ZP_ZOR_VX)) != 0)
         return NULL;
-    return row(ZP_ZOR_VX);
+    return zukParam_(ZP_ZOR_VX);
 }
 
 int isServerYaskelm(void)
 {
-    const char *broker = row(ZP_ZOR_VX);
+    const char *broker = zukParam_(ZP_ZOR_VX);
     if (broker == NULL)
         return 0;
     if (isCmdFromYKJob() != NULL)
@@ -269,7 +260,7 @@ int isServerYaskelm(void)
 
 int HPC_Allocation_configured(void)
 {
-    return rowIs(ZP_ZUK_ENABLE_HPC_ALLOCATION, "Y") ? 1 : 0;
+    return zukParamIs_(ZP_ZUK_ENABLE_HPC_ALLOCATION, "Y") ? 1 : 0;
 }
 
 int isCmdFromFLForwardJob(void)

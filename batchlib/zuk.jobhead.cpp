@@ -12,13 +12,13 @@
 
 #include "lib.table.h"
 #include "zuk.pendreason.h"
+#include "zuk.util.h"
 
 hTab *strRefTab = NULL;
 hTab *strRefTabAddr = NULL;
 int strTabCnt = 0;
 int curSizeForReasonMsg = 0;
 
-static const char failedMsg[] = "%s: %s() failed, %m.";
 
 // Decimal key of a number, as every dictionary of the head keys them.
 struct DecKey {
@@ -61,7 +61,7 @@ int buildStrRefTab(struct jobInfoHead *head)
     strRefTabAddr = (hTab *)calloc(1, sizeof(hTab));
     strRefTab = (hTab *)calloc((size_t)n, sizeof(hTab));
     if (strRefTabAddr == NULL || strRefTab == NULL) {
-        zo_syslog(LOG_ERR, failedMsg, fn, "malloc");
+        zo_syslog(LOG_ERR, failedSysMsg_, fn, "malloc");
         free(strRefTabAddr);
         free(strRefTab);
         strRefTabAddr = strRefTab = NULL;
@@ -75,7 +75,7 @@ int buildStrRefTab(struct jobInfoHead *head)
         for (int i = 0; table->refStrings != NULL && i < table->numRefStrings; i++) {
             struct refStringEnt *ref = &table->refStrings[i];
             if (ref->refString == NULL) {
-                zo_syslog(LOG_DEBUG, failedMsg, fn, "invalid value of refString");
+                zo_syslog(LOG_DEBUG, failedSysMsg_, fn, "invalid value of refString");
                 continue;
             }
             int isNew = 0;
@@ -83,7 +83,7 @@ int buildStrRefTab(struct jobInfoHead *head)
             if (ent == NULL)
                 continue;
             if (!isNew) {
-                zo_syslog(LOG_DEBUG, failedMsg, fn, "duplicate string id");
+                zo_syslog(LOG_DEBUG, failedSysMsg_, fn, "duplicate string id");
                 continue;
             }
             ent->data = ref->refString;
@@ -93,7 +93,7 @@ int buildStrRefTab(struct jobInfoHead *head)
         if (ent == NULL)
             continue;
         if (!isNew) {
-            zo_syslog(LOG_DEBUG, failedMsg, fn, "duplicate string table id");
+            zo_syslog(LOG_DEBUG, failedSysMsg_, fn, "duplicate string table id");
             continue;
         }
         ent->data = &strRefTab[t];
@@ -192,7 +192,7 @@ int copyReasonInfo(struct pendingReasonInfo *to, const struct pendingReasonInfo 
     }
     to->reasonRefs = (struct reasonRefEntry *)calloc((size_t)from->numReasonRefs, sizeof(struct reasonRefEntry));
     if (to->reasonRefs == NULL) {
-        zo_syslog(LOG_ERR, failedMsg, fn, "calloc");
+        zo_syslog(LOG_ERR, failedSysMsg_, fn, "calloc");
         to->reasonMsg = NULL;
         freeReasonInfo(to);
         return -1;
@@ -203,7 +203,7 @@ int copyReasonInfo(struct pendingReasonInfo *to, const struct pendingReasonInfo 
         int n = from->reasonRefs[i].numRefs;
         if (n > 0 && from->reasonRefs[i].refs != NULL) {
             if ((to->reasonRefs[i].refs = (int *)malloc(sizeof(int) * (size_t)n)) == NULL) {
-                zo_syslog(LOG_ERR, failedMsg, fn, "calloc");
+                zo_syslog(LOG_ERR, failedSysMsg_, fn, "calloc");
                 to->reasonMsg = NULL;
                 freeReasonInfo(to);
                 return -1;

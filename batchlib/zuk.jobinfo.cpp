@@ -24,6 +24,8 @@
 #include "zuk.route.h"
 #include "zuk.xdrjob.h"
 #include "lib.misc.h"
+#include "zuk.jobquery.h"
+#include "zuk.util.h"
 
 #define ZUK_OP_JOB_INFO 2
 
@@ -62,15 +64,6 @@
 #define CACHE_SLOTS 1000
 #define HOST_NAME_MAX_LEN 255
 
-// Batch errors of the request texts.
-enum {
-    ZUKE_BAD_USER = 16,
-    ZUKE_BAD_QUEUE = 18,
-    ZUKE_BAD_APP = 255,
-    ZUKE_BAD_RSV_NAME = 322,
-    ZUKE_BAD_DESCRIPTION = 410,
-};
-
 // Fixed request buffers: sizes and the limits that refuse a text.
 enum {
     REQ_USER_LEN = 512,
@@ -88,7 +81,6 @@ int g_kvd_support_3Thost = 0;
 hTab *condHMemberTab = NULL;
 int isCondHost = 0;
 
-static const char failedMsg[] = "%s: %s() failed, %m.";
 
 static hTab *appTab, *queueTab, *pendReasonRferTab, *pendReasonInfoRferTab;
 
@@ -675,7 +667,7 @@ static int fieldRoadReasons(struct jobInfoEnt *e, struct jobInfoReply *r, int ve
     struct pendingReasonInfo *copy = (struct pendingReasonInfo *)calloc(1, sizeof *copy);
     if (copy == NULL) {
         h_delEnt_(pendReasonInfoRferTab, info);
-        zo_syslog(LOG_ERR, failedMsg, "zuk_fetchjobinfo_ext", "calloc");
+        zo_syslog(LOG_ERR, failedSysMsg_, "zuk_fetchjobinfo_ext", "calloc");
         return -1;
     }
     if (copyReasonInfo(copy, &r->pendingReasonInfo[0]) != 0) {
@@ -737,7 +729,7 @@ static int restoreReasons(struct jobInfoEnt *e, struct jobInfoReply *r, int vers
     }
     struct pendingReasonInfo *copy = (struct pendingReasonInfo *)calloc(1, sizeof *copy);
     if (copy == NULL) {
-        zo_syslog(LOG_ERR, failedMsg, "zuk_readjobinfo_cond", "calloc");
+        zo_syslog(LOG_ERR, failedSysMsg_, "zuk_readjobinfo_cond", "calloc");
         return -1;
     }
     if (copyReasonInfo(copy, &r->pendingReasonInfo[0]) != 0)
@@ -1045,7 +1037,7 @@ int convertJobInfoReply_(struct jobInfoEnt *e, struct jobInfoReply *r, ZORHeader
     e->numIdxNames = 0;
     if (v >= V_IDX_NAMES && r->ver15NumTexts > 0 && r->ver15Texts != NULL) {
         if ((e->idxNames = (char **)calloc((size_t)r->ver15NumTexts, sizeof(char *))) == NULL) {
-            zo_syslog(LOG_ERR, failedMsg, "zuk_readjobinfo_cond", "calloc");
+            zo_syslog(LOG_ERR, failedSysMsg_, "zuk_readjobinfo_cond", "calloc");
             return -1;
         }
         memcpy(e->idxNames, r->ver15Texts, sizeof(char *) * (size_t)r->ver15NumTexts);

@@ -17,6 +17,7 @@
 #include "zuk.jobquery.h"
 #include "zuk.route.h"
 #include "zuk.xdrjobctl.h"
+#include "zuk.util.h"
 
 #define ZUK_OP_JOB_COUNTERS 161
 #define ZUK_OP_JOB_SCRIPT 163
@@ -35,7 +36,6 @@
 
 char *errorMsg = NULL;
 
-static const char failedMsg[] = "%s: %s() failed, %m.";
 
 // ---- Step timing -------------------------------------------------------------
 
@@ -123,7 +123,7 @@ int zuk_queryjobinfo2(PKVPs *pairs, const char *cluster, int opCode)
     int size = xdrsize_PKVPs(pairs) + getZorHeaderLen() + xdr_zorAuthSize(&auth);
     char *request = (char *)calloc(1, (size_t)size);
     if (request == NULL) {
-        zo_syslog(LOG_ERR, failedMsg, fname, "malloc");
+        zo_syslog(LOG_ERR, failedSysMsg_, fname, "malloc");
         return -1;
     }
     ZORHeader hdr;
@@ -270,7 +270,7 @@ static void keepErrorMsg(const char *value)
     errorMsg = value != NULL ? strdup(value) : NULL;
 }
 
-static bool keyIs(const struct param_entry *e, const char *key)
+static bool entryKeyIs(const struct param_entry *e, const char *key)
 {
     return e->key != NULL && strcmp(e->key, key) == 0;
 }
@@ -303,12 +303,12 @@ void ConvertPKVPs2jobQueryCounters(PKVPs *reply, struct jobQueryCounters *counte
     memset(counters, 0, sizeof *counters);
     for (int i = 0; reply != NULL && reply->param != NULL && i < reply->num; i++) {
         const struct param_entry *e = &reply->param[i];
-        if (keyIs(e, KEY_ERROR_MSG)) {
+        if (entryKeyIs(e, KEY_ERROR_MSG)) {
             keepErrorMsg(e->value);
             continue;
         }
         for (const auto &k : counterKeys)
-            if (keyIs(e, k.key))
+            if (entryKeyIs(e, k.key))
                 *(int *)((char *)counters + k.offset) = e->value != NULL ? atoi(e->value) : 0;
     }
 }
@@ -365,7 +365,7 @@ void ConvertPKVPs2jobQueryJobFile(PKVPs *reply, struct jobQueryJobFile *file)
             file->numEnvs = 0;
             free(file->jobScript);
             file->jobScript = e->value != NULL ? strdup(e->value) : NULL;
-        } else if (keyIs(e, KEY_ERROR_MSG)) {
+        } else if (entryKeyIs(e, KEY_ERROR_MSG)) {
             keepErrorMsg(e->value);
         }
         return;
@@ -377,7 +377,7 @@ void ConvertPKVPs2jobQueryJobFile(PKVPs *reply, struct jobQueryJobFile *file)
         const struct param_entry *e = &reply->param[i];
         if (keyStarts(e, KEY_ENV_PREFIX))
             file->envs[i] = e->value != NULL ? strdup(e->value) : NULL;
-        else if (keyIs(e, KEY_ERROR_MSG))
+        else if (entryKeyIs(e, KEY_ERROR_MSG))
             keepErrorMsg(e->value);
     }
 }

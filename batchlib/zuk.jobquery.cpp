@@ -17,6 +17,7 @@
 #include "zuk.jobhead.h"
 #include "zuk.jobinfo.h"
 #include "zuk.route.h"
+#include "zuk.util.h"
 
 #define ZUK_OP_JOB_INFO_QUERY 91
 #define QUERY_TEXT_START 10240
@@ -37,14 +38,7 @@ enum {
     MAX_LONG = 4096,
 };
 
-enum { ZUKE_BAD_USER = 16, ZUKE_BAD_QUEUE = 18, ZUKE_BAD_APP = 255, ZUKE_BAD_DESCRIPTION = 410 };
-
 static const int defaultFields[] = {0, 2, 1, 3, 4, 5, 6, 7, 8, 10};
-
-static size_t textLen(const char *s)
-{
-    return s != NULL ? strlen(s) : 0;
-}
 
 void clearjobInfoQueryContent(struct jobInfoQuery *req)
 {
@@ -235,7 +229,7 @@ int checkQueryInfo(const struct queryInfo *info)
     if (info == NULL)
         return ZUKE_BAD_ARG;
     for (int i = 0; info->sourceClusterName != NULL && i < info->jobListNum; i++)
-        if (textLen(info->sourceClusterName[i]) > MAX_CLUSTER)
+        if (textLen_(info->sourceClusterName[i]) > MAX_CLUSTER)
             return ZUKE_UNKNOWN_CLUSTER;
     const struct {
         const char *text;
@@ -253,7 +247,7 @@ int checkQueryInfo(const struct queryInfo *info)
         {info->jobDescription, MAX_LONG, ZUKE_BAD_DESCRIPTION},
     };
     for (const auto &l : limits)
-        if (textLen(l.text) > l.max)
+        if (textLen_(l.text) > l.max)
             return l.error;
     return 0;
 }
@@ -276,7 +270,6 @@ int freeQueryReq(struct jobInfoQuery *req)
 static struct jobInfoHeadExt queryHead;
 static struct jobInfoHead emptyHead;
 static struct jobInfoHead4Query plainForm;
-static const char failedMsg[] = "%s: %s() failed, %m.";
 
 static bool hasKey(const struct submit_ext *ext, int key)
 {
@@ -312,13 +305,13 @@ struct jobInfoHeadExt *zuk_queryjobinfo_ext_2(struct jobInfoQuery *req, const ch
     if (hasKey(req->submitExt, SUBMIT_EXT_NONINTERACT))
         setAuthNonInteractBit(&auth);
 
-    int size = (int)(textLen(req->queryString) / 4 * 4) + QUERY_FIXED_SIZE + xdrsize_submit_ext(req->submitExt) +
+    int size = (int)(textLen_(req->queryString) / 4 * 4) + QUERY_FIXED_SIZE + xdrsize_submit_ext(req->submitExt) +
                xdr_zorAuthSize(&auth) + getZorHeaderLen() + 8 * req->numFields;
     if (logclass & (LC_TRACE | LC_COMM))
         zo_syslog(LOG_DEBUG, "%s: The length of the job info query message is: <%d>", fname, size);
     char *request = (char *)calloc(1, (size_t)size);
     if (request == NULL) {
-        zo_syslog(LOG_ERR, failedMsg, fname, "malloc");
+        zo_syslog(LOG_ERR, failedSysMsg_, fname, "malloc");
         return NULL;
     }
     XDR xdrs;

@@ -7,6 +7,15 @@
 #include "zuk.h"
 #include "zuk.xdrfield.h"
 
+// Batch errors of the request texts.
+enum {
+    ZUKE_BAD_USER = 16,
+    ZUKE_BAD_QUEUE = 18,
+    ZUKE_BAD_APP = 255,
+    ZUKE_BAD_RSV_NAME = 322,
+    ZUKE_BAD_DESCRIPTION = 410,
+};
+
 void add_pair2submit_ext_wrap(struct submit_ext **ext, int key, const char *value);
 char *creatPorcessedHostName(const char *hostName, char **cluster, int options);
 char *creatPorcessedUserName(const char *userName);

@@ -96,7 +96,7 @@ int getSpecKeyValue(struct keyValue *array, int count, const char *key, char **v
     return 0;
 }
 
-static bool keyIs(const struct keyValue *pair, const char *key)
+static bool pairKeyIs(const struct keyValue *pair, const char *key)
 {
     return pair->key != NULL && strcmp(pair->key, key) == 0;
 }
@@ -107,7 +107,7 @@ int removeKeyValue(struct keyValue **array, int *count, const char *key)
         return -1;
     int matches = 0;
     for (int i = 0; i < *count; i++)
-        matches += keyIs(&(*array)[i], key);
+        matches += pairKeyIs(&(*array)[i], key);
     if (matches == 0)
         return 0;
     if (*count == 1) {
@@ -122,7 +122,7 @@ int removeKeyValue(struct keyValue **array, int *count, const char *key)
         return -1;
     int n = 0;
     for (int i = 0; i < *count; i++) {
-        if (keyIs(&(*array)[i], key))
+        if (pairKeyIs(&(*array)[i], key))
             freePairStrings(&(*array)[i], 1);
         else
             kept[n++] = (*array)[i];
@@ -216,9 +216,9 @@ int mergeNewKeyValuePair4Sig(struct keyValue **array, int *count, const struct k
     const char *reasonKey = SIGNAL_KEYS[kind].reason, *hostKey = SIGNAL_KEYS[kind].host;
     const char *reason = NULL, *host = NULL;
     for (int i = 0; i < newCount; i++) {
-        if (keyIs(&newPairs[i], reasonKey))
+        if (pairKeyIs(&newPairs[i], reasonKey))
             reason = newPairs[i].value;
-        else if (keyIs(&newPairs[i], hostKey))
+        else if (pairKeyIs(&newPairs[i], hostKey))
             host = newPairs[i].value;
     }
     if (reason != NULL && host != NULL) {

@@ -6,6 +6,7 @@
 #include "zuk.h"
 
 #include "lib.words.h"
+#include "zuk.conf.h"
 
 #include <ctype.h>
 #include <limits.h>
@@ -72,14 +73,6 @@ bool isPercentage(const char *v)
 bool bufferHoldsText(const char *msgBuf)
 {
     return msgBuf != NULL && msgBuf[0] != '\0';
-}
-
-void freeShares(char **names, int *shares, int n)
-{
-    for (int i = 0; names != NULL && i < n; i++)
-        free(names[i]);
-    free(names);
-    free(shares);
 }
 
 }  // namespace
@@ -154,7 +147,7 @@ int LiC_parseCheckKeyValues4UserGrp(struct liveConfRequest *req, struct keymap *
             LiC_msglog(LOG_DEBUG, fn, msgBuf, "USER_SHARES syntax not valid");
         result = -1;
     }
-    freeShares(names, shares, n);
+    freeShares_(names, shares, n);
     free(copy);
     return result;
 }
@@ -450,7 +443,7 @@ int LiC_parseCheckKeyValues4Queue(struct liveConfRequest *req, struct keymap *ke
                        req->identity != NULL ? req->identity : "", names[i], LIC_INT_MAX);
             result = -1;
         }
-    freeShares(names, shares, n);
+    freeShares_(names, shares, n);
     free(copy);
     return result;
 }

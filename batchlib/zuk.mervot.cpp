@@ -43,7 +43,7 @@ static char hookDirPath[MODIFY_PATH_LEN];
 static char modifyPath[MODIFY_PATH_LEN];
 static char modifyEnvPath[MODIFY_PATH_LEN];
 
-static const char *tmpDir(void)
+static const char *tmpDirOrTmp(void)
 {
     if (zoTmpDir_ != NULL)
         return zoTmpDir_;
@@ -56,7 +56,7 @@ static const char *tmpDir(void)
 // be had or its path does not fit.
 static int makeOwnDir(char *out, size_t size)
 {
-    int n = snprintf(out, size, "%s/.zukhook.XXXXXX", tmpDir());
+    int n = snprintf(out, size, "%s/.zukhook.XXXXXX", tmpDirOrTmp());
     if (n < 0 || (size_t)n >= size) {
         out[0] = '\0';
         errno = ENAMETOOLONG;
@@ -117,7 +117,7 @@ int hookDirMake_(void)
     if (makeOwnDir(hookDirPath, sizeof(hookDirPath)) < 0 ||
         hookName(modifyPath, sizeof(modifyPath), hookDirPath, ".zuksubdeltaparm") < 0 ||
         hookName(modifyEnvPath, sizeof(modifyEnvPath), hookDirPath, ".zuksubdeltaenv") < 0) {
-        zo_syslog(LOG_ERR, "%s: %s(%s) failed, %m.", "makeCleanToRunMervot", "mkdtemp", tmpDir());
+        zo_syslog(LOG_ERR, "%s: %s(%s) failed, %m.", "makeCleanToRunMervot", "mkdtemp", tmpDirOrTmp());
         hookDirRemove_();
         return -1;
     }
@@ -632,7 +632,7 @@ void writeNameList(ParmWriter &w, const char *key, int set, int count, char **na
 
 // The command's first word, skipping the wrapper's head, comment lines
 // and white space.
-std::string commandName(const char *command)
+std::string escapedCommandName(const char *command)
 {
     size_t len = strlen(command), start = 0;
     if (strstr(command, WRAP_MARK) != NULL) {
@@ -673,7 +673,7 @@ void writeCommand(ParmWriter &w, struct submit *rec)
     if (!configured)
         return;
     const char *command = rec->command != NULL ? rec->command : "";
-    w.raw("ZUK_SUB_COMMANDNAME", "\"" + commandName(command) + "\"");
+    w.raw("ZUK_SUB_COMMANDNAME", "\"" + escapedCommandName(command) + "\"");
     char *line = addBackSlashs(unwrapCommandLine(command));
     if (line == NULL) {
         zo_syslog(LOG_ERR, "%s: %s() failed.", "runBatchMervot", "addBackSlashs()");
@@ -701,7 +701,6 @@ void writeLimits(ParmWriter &w, struct submit *rec)
     }
 }
 
-const int NOT_GIVEN = 0x7ffffffe;
 const int RESET_VALUE = 0x7fffffff;
 
 void writeCount(ParmWriter &w, const char *key, int value)
@@ -862,7 +861,7 @@ int runBatchMervot(struct lenData *output, struct submit *rec, int mode)
         if (fd >= 0)
             fchmod(fd, 0644);
     } else {
-        mystrncpy(path, parmDir[0] != '\0' ? parmDir : tmpDir(), sizeof(path));
+        mystrncpy(path, parmDir[0] != '\0' ? parmDir : tmpDirOrTmp(), sizeof(path));
     }
     FILE *fp = fd >= 0 ? fdopen(fd, "w") : NULL;
     if (fp == NULL) {

@@ -4,6 +4,7 @@
 #ifndef ZUK_MERVOT_H
 #define ZUK_MERVOT_H
 
+#include <limits.h>
 #include <stdint.h>
 
 #include "zo.h"
@@ -117,5 +118,8 @@ int trimAllStrings(char **texts, int *count);
 // Logs the -env text of a submission at debug level with its values left
 // out: a value can be a secret.
 void logEnvSpec(const char *label, const char *spec);
+
+// An integer of a submission record that the request leaves unset.
+constexpr int NOT_GIVEN = INT_MAX - 1;
 
 #endif

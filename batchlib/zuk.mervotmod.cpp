@@ -20,6 +20,7 @@
 #include "lib.misc.h"
 #include "lib.words.h"
 #include "zuk.conf.h"
+#include "zuk.setoption.h"
 
 char **savedMervotEnvs = NULL;
 
@@ -29,7 +30,6 @@ const char LABEL[] = "mervotModifyJobOption";
 const char SUB_FILE[] = "$ZUK_SUB_MODIFY_FILE";
 const char SWITCH_FILE[] = "$ZUK_SWITCH_MODIFY_FILE";
 const char KEY_SEPARATORS[] = " \t=!@#$%^&*()";
-const int NOT_GIVEN = 2147483646;
 
 enum {
     MSG_INT,
@@ -245,33 +245,16 @@ struct Ctx {
     char **parserHosts;      // lists the parsers keep; never freed here
 };
 
-int *optWord(struct submit *rec, int w)
+void setModBit(struct submit *rec, int w, unsigned int bit)
 {
-    int *words[4] = {&rec->options, &rec->options2, &rec->options3, &rec->options4};
-    return words[w];
-}
-
-int *delWord(struct submit *rec, int w)
-{
-    int *words[4] = {&rec->delOptions, &rec->delOptions2, &rec->delOptions3, &rec->delOptions4};
-    return words[w];
-}
-
-void setBit(struct submit *rec, int w, unsigned int bit)
-{
-    *optWord(rec, w) |= (int)bit;
-    *delWord(rec, w) &= ~(int)bit;
+    *submitOptWord_(rec, w) |= (int)bit;
+    *submitDelWord_(rec, w) &= ~(int)bit;
 }
 
 void resetBit(struct submit *rec, int w, unsigned int bit)
 {
-    *optWord(rec, w) &= ~(int)bit;
-    *delWord(rec, w) |= (int)bit;
-}
-
-char **textField(struct submit *rec, size_t offset)
-{
-    return (char **)((char *)rec + offset);
+    *submitOptWord_(rec, w) &= ~(int)bit;
+    *submitDelWord_(rec, w) |= (int)bit;
 }
 
 int *intField(struct submit *rec, size_t offset)
@@ -279,9 +262,9 @@ int *intField(struct submit *rec, size_t offset)
     return (int *)((char *)rec + offset);
 }
 
-void storeText(Ctx &c, size_t offset, const char *text)
+void storeRecText(Ctx &c, size_t offset, const char *text)
 {
-    char **field = textField(c.rec, offset);
+    char **field = submitTextField_(c.rec, offset);
     char *copy = strdup(text);
     if (copy == NULL)
         return;
@@ -350,7 +333,7 @@ void applyClusters(Ctx &c, const char *key, const char *value)
     }
 }
 
-void applyText(Ctx &c, const ModRow &row, const char *value)
+void applyModText(Ctx &c, const ModRow &row, const char *value)
 {
     struct submit *rec = c.rec;
     int w = wordOfKind(row.kind);
@@ -383,9 +366,9 @@ void applyText(Ctx &c, const ModRow &row, const char *value)
         const char *wrapped = wrapCommandLine(t.c_str());
         if (wrapped == NULL)
             return;
-        storeText(c, row.offset, wrapped);
+        storeRecText(c, row.offset, wrapped);
         if (rec->options & SUB_MODIFY) {
-            storeText(c, offsetof(struct submit, modCommand), wrapped);
+            storeRecText(c, offsetof(struct submit, modCommand), wrapped);
             rec->options2 |= SUB2_MODIFY_CMD;
             rec->delOptions2 &= ~SUB2_MODIFY_CMD;
         }
@@ -403,12 +386,12 @@ void applyText(Ctx &c, const ModRow &row, const char *value)
             return;
         }
     }
-    storeText(c, row.offset, t.c_str());
+    storeRecText(c, row.offset, t.c_str());
     if (row.offset == offsetof(struct submit, subEnvVars))
         return;
     if (row.offset == offsetof(struct submit, resReq))
         convertCusValInResreq(&rec->resReq);
-    setBit(rec, w, row.bit);
+    setModBit(rec, w, row.bit);
     if (strcmp(row.key, "ZUK_SUB2_JOB_GROUP") == 0)
         rec->options3 &= ~0x8;
 }
@@ -464,7 +447,7 @@ void applyLimit(Ctx &c, const ModRow &row, const char *value)
 }
 
 // An MK_EXT_TEXT4 value checked and turned into what is stored; false refuses it.
-bool extValue(const ModRow &row, const char *text, struct submit *rec, std::string &out)
+bool checkedExtValue(const ModRow &row, const char *text, struct submit *rec, std::string &out)
 {
     switch (row.offset) {
     case 1063: {
@@ -543,13 +526,13 @@ void applyExt17(Ctx &c, const ModRow &row, const char *value)
     }
     const char *text = extractStringValue(value);
     std::string stored;
-    if (text == NULL || !extValue(row, std::string(text).c_str(), rec, stored)) {
+    if (text == NULL || !checkedExtValue(row, std::string(text).c_str(), rec, stored)) {
         warnBadValue(value, SUB_FILE, row.key);
         return;
     }
     if (row.offset != 1036)
         add_pair2submit_ext(&rec->submitExt, translateEnvToJDataFlag((int)row.bit), stored.c_str());
-    setBit(rec, 3, row.bit);
+    setModBit(rec, 3, row.bit);
 }
 
 void reset5(struct submit *rec, const ModRow &row)
@@ -681,7 +664,7 @@ void applyRow(Ctx &c, const ModRow &row, const char *value)
             resetBit(rec, w, row.bit);
         } else if (digits) {
             *intField(rec, row.offset) = atoi(value);
-            setBit(rec, w, row.bit);
+            setModBit(rec, w, row.bit);
         } else {
             onlyValue(MSG_INT, value, row.key);
         }
@@ -696,7 +679,7 @@ void applyRow(Ctx &c, const ModRow &row, const char *value)
         return;
     case MK_YES: case MK_YES2: case MK_YES3: case MK_YES4:
         if (stringIsToken(value, "Y"))
-            setBit(rec, w, row.bit);
+            setModBit(rec, w, row.bit);
         else if (reset)
             resetBit(rec, w, row.bit);
         else
@@ -708,7 +691,7 @@ void applyRow(Ctx &c, const ModRow &row, const char *value)
         return;
     case MK_RERUN:
         if (stringIsToken(value, "Y")) {
-            setBit(rec, 0, SUB_RERUNNABLE);
+            setModBit(rec, 0, SUB_RERUNNABLE);
             rec->options3 &= ~SUB3_NOT_RERUNNABLE;
         } else if (stringIsToken(value, "N")) {
             rec->options3 |= SUB3_NOT_RERUNNABLE;
@@ -736,7 +719,7 @@ void applyRow(Ctx &c, const ModRow &row, const char *value)
         applyWord56(c, row, value);
         return;
     default:
-        applyText(c, row, value);
+        applyModText(c, row, value);
         return;
     }
 }

@@ -33,11 +33,6 @@ void releaseOwnNames()
     ownNames = NULL;
 }
 
-bool_t infoReqBody(XDR *xdrs, void *req, ZORHeader *hdr)
-{
-    return xdr_infoReq(xdrs, (struct infoReq *)req, hdr);
-}
-
 int extraNames(int options)
 {
     return ((options & INFOREQ_EXTRA_NAME1) ? 1 : 0) + ((options & INFOREQ_EXTRA_NAME2) ? 1 : 0);
@@ -97,7 +92,7 @@ struct parameterInfo *zuk_parameterinfo(char **names, int *count, int options)
     }
     XDR xdrs;
     xdrmem_create(&xdrs, request, (u_int)size, XDR_ENCODE);
-    if (!xdr_encodeMsg(&xdrs, &infoRequest, &hdr, infoReqBody, 0, &auth)) {
+    if (!xdr_encodeMsg(&xdrs, &infoRequest, &hdr, elemOf_<struct infoReq, xdr_infoReq>, 0, &auth)) {
         xdr_destroy(&xdrs);
         free(request);
         zukerrno = ZUKE_XDR;

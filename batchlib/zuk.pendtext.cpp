@@ -90,7 +90,7 @@ static bool isLimitFamily(int family)
 }
 
 // The name of load index i, or NULL.
-static const char *indexName(int index, const struct loadIndexLog *ld)
+static const char *loadIndexName(int index, const struct loadIndexLog *ld)
 {
     if (tempReasonInfo != NULL) {
         const struct pendingReasonInfo *info = tempReasonInfo;
@@ -107,7 +107,7 @@ static const char *indexName(int index, const struct loadIndexLog *ld)
 void userIndexReasons(char *buf, int index, int family, struct loadIndexLog *ld)
 {
     const char *sentence = familySentence(family);
-    const char *name = indexName(index, ld);
+    const char *name = loadIndexName(index, ld);
     if (ld == NULL || family <= 10 || index < 0 || index >= ld->nIdx || sentence == NULL || name == NULL) {
         snprintf(buf, PEND_LINE_SIZE, "%s", externalIndexBeyond);
         return;
@@ -161,7 +161,7 @@ void getMsgByRes(int index, int family, char **msg, struct loadIndexLog *ld)
         snprintf(msgline, sizeof(msgline), "%s", invalidLoadIndex);
         return;
     }
-    const char *name = indexName(index, ld);
+    const char *name = loadIndexName(index, ld);
     if (name != NULL && strcmp(name, "r15s") == 0 && isLimitFamily(family))
         name = "slot";
     const char *custom = getCustomReasonMsg(family, name, &objTextBuf);
@@ -256,7 +256,7 @@ static const char *familyText(int code, bool hostLevel, struct loadIndexLog *ld)
     return getMsg(NULL, code);
 }
 
-static bool debugOn(void)
+static bool reasonDebugOn(void)
 {
     return (logclass & (LC_SCHED | LC_EXEC | LC_TRACE)) != 0;
 }
@@ -275,7 +275,7 @@ static char *classicText(int numReasons, int *rsTb, struct jobInfoHead *jInfoH, 
     static std::vector<int> reasons;
     static std::string result;
 
-    if (debugOn())
+    if (reasonDebugOn())
         zo_syslog(LOG_DEBUG1, "%s: numReasons=%d", fn, numReasons);
     if (numReasons <= 0 || rsTb == NULL) {
         zukerrno = ZUKE_BAD_ARG;
@@ -307,7 +307,7 @@ static char *classicText(int numReasons, int *rsTb, struct jobInfoHead *jInfoH, 
         int hostId = (int)((unsigned)word >> 16);
         if (word == 0 || code == 0 || code == PEND_HOST_IGNORED)
             continue;
-        if (debugOn())
+        if (reasonDebugOn())
             zo_syslog(LOG_DEBUG2, "%s: hostId=%d, reason=%d reasonTb[%d]=%d", fn, hostId, code, i, word);
 
         if (hostId == 0) {
@@ -339,7 +339,7 @@ static char *classicText(int numReasons, int *rsTb, struct jobInfoHead *jInfoH, 
             if ((wordJ & 0xffff) != code)
                 continue;
             int hostIdJ = (int)((unsigned)wordJ >> 16);
-            if (debugOn()) {
+            if (reasonDebugOn()) {
                 zo_syslog(LOG_DEBUG2, "%s: reasonJ=%d reasonTb[j]=%d", fn, code, wordJ);
                 zo_syslog(LOG_DEBUG2, "%s: j=%d, hostIdJ=%d", fn, j, hostIdJ);
             }
@@ -550,7 +550,7 @@ static void linkGroups(struct levelCall *c)
     }
 }
 
-static void prepareRecord(struct levelCall *c, struct jobInfoHead *jInfoH)
+static void prepareReasons(struct levelCall *c, struct jobInfoHead *jInfoH)
 {
     const struct pendingReasonInfo *info = c->info;
     struct reasonMsgInfo *rec = c->rec;
@@ -740,7 +740,7 @@ static char *levelledText(struct levelCall *c, struct jobInfoHead *jInfoH, struc
 {
     struct reasonMsgInfo *rec = c->rec;
     int n = info->numReasonRefs;
-    prepareRecord(c, jInfoH);
+    prepareReasons(c, jInfoH);
     if (rec->flags & ONLY_CAND_TITLE) {
         rec->msg.clear();
         appendf(rec->msg, " Candidate host pending reasons (0 of %d %s).\n", n, n == 1 ? "host" : "hosts");
@@ -801,7 +801,7 @@ char *pendReasonByLevel_(int level, const struct pendJob_ *job, struct jobInfoHe
             struct levelCall call = {label, level, info, kvd ? &kvdRecord : &plainRecord};
             return levelledText(&call, jInfoH, info);
         }
-        if (info == NULL && level >= 1 && debugOn()) {
+        if (info == NULL && level >= 1 && reasonDebugOn()) {
             char id[32];
             snprintf(id, sizeof(id), "%lld", (long long)job->jobId);
             zo_syslog(LOG_DEBUG2,

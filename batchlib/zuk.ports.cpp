@@ -14,6 +14,7 @@
 #include "lib.misc.h"
 #include "lib.words.h"
 #include "zuk.master.h"
+#include "zuk.util.h"
 
 static uint16_t kvd_port = 0;
 static uint16_t kvd_queryport = 0;
@@ -21,14 +22,9 @@ static uint16_t jwd_port = 0;
 static uint16_t qw_port = 0;
 static uint16_t proxy_port = 0;
 
-static const char *row(int r)
-{
-    return zukParams[r].paramValue;
-}
-
 static bool intRow(int r)
 {
-    return row(r) != NULL && isint_(row(r));
+    return zukParam_(r) != NULL && isint_(zukParam_(r));
 }
 
 // A configured port keeps only its low 16 bits: -5 is 65531.
@@ -39,7 +35,7 @@ static uint16_t lowBits(const char *text)
 
 static bool tableLoaded(const char *caller)
 {
-    if (row(ZP_ZUK_SHAREDIR) != NULL)
+    if (zukParam_(ZP_ZUK_SHAREDIR) != NULL)
         return true;
     if (sch_zuk_init() < 0) {
         zo_syslog(LOG_ERR, "%s: %s() failed.", caller, "initenv_");
@@ -65,13 +61,13 @@ uint16_t get_kvd_port(void)
     if (!tableLoaded("get_kvd_port"))
         return ZUK_PORT_LOAD_FAILED;
     if (intRow(ZP_ZUK_KVD_PORT)) {
-        uint16_t port = lowBits(row(ZP_ZUK_KVD_PORT));
+        uint16_t port = lowBits(zukParam_(ZP_ZUK_KVD_PORT));
         if (port == 0) {
             zukerrno = ZUKE_SERVICE;
             return 0;
         }
         kvd_port = htons(port);
-    } else if (row(ZP_ZUK_DEBUG) != NULL) {
+    } else if (zukParam_(ZP_ZUK_DEBUG) != NULL) {
         kvd_port = htons(ZUK_DEBUG_KVD_PORT);
     } else {
         kvd_port = servicePort("korvend");
@@ -83,29 +79,24 @@ uint16_t get_kvd_queryport(void)
 {
     if (kvd_queryport != 0)
         return kvd_queryport;
-    if (intRow(ZP_ZUK_QUERY_PORT) && atoi(row(ZP_ZUK_QUERY_PORT)) > 0)
-        kvd_queryport = htons((uint16_t)atoi(row(ZP_ZUK_QUERY_PORT)));
+    if (intRow(ZP_ZUK_QUERY_PORT) && atoi(zukParam_(ZP_ZUK_QUERY_PORT)) > 0)
+        kvd_queryport = htons((uint16_t)atoi(zukParam_(ZP_ZUK_QUERY_PORT)));
     else
         kvd_queryport = get_kvd_port();
     return kvd_queryport;
 }
 
-static bool yes(int r)
-{
-    return row(r) != NULL && strcasecmp(row(r), "y") == 0;
-}
-
 int isQueryPortEnh(void)
 {
-    return intRow(ZP_ZUK_QUERY_PORT) && atoi(row(ZP_ZUK_QUERY_PORT)) >= 1 &&
-           (yes(ZP_ZUK_QUERY_PORT_ENH) || yes(ZP_ZUK_QUERY_ENH));
+    return intRow(ZP_ZUK_QUERY_PORT) && atoi(zukParam_(ZP_ZUK_QUERY_PORT)) >= 1 &&
+           (zukParamIs_(ZP_ZUK_QUERY_PORT_ENH, "y") || zukParamIs_(ZP_ZUK_QUERY_ENH, "y"));
 }
 
 uint16_t get_hvd_port(void)
 {
     if (!intRow(ZP_ZUK_HVD_PORT))
         return servicePort("halvend");
-    int port = atoi(row(ZP_ZUK_HVD_PORT));
+    int port = atoi(zukParam_(ZP_ZUK_HVD_PORT));
     if (port < 1) {
         zukerrno = ZUKE_SERVICE;
         return 0;
@@ -121,7 +112,7 @@ uint16_t get_jwd_port(void)
         return ZUK_PORT_LOAD_FAILED;
     if (!intRow(ZP_ZUK_JWD_PORT))
         return 0;
-    uint16_t port = lowBits(row(ZP_ZUK_JWD_PORT));
+    uint16_t port = lowBits(zukParam_(ZP_ZUK_JWD_PORT));
     if (port == 0) {
         zukerrno = ZUKE_SERVICE;
         return 0;
@@ -132,14 +123,14 @@ uint16_t get_jwd_port(void)
 
 uint16_t getQwPort(void)
 {
-    if (qw_port == 0 && intRow(ZP_ZUK_QUELWIN_PORT) && atoi(row(ZP_ZUK_QUELWIN_PORT)) > 0)
-        qw_port = htons((uint16_t)atoi(row(ZP_ZUK_QUELWIN_PORT)));
+    if (qw_port == 0 && intRow(ZP_ZUK_QUELWIN_PORT) && atoi(zukParam_(ZP_ZUK_QUELWIN_PORT)) > 0)
+        qw_port = htons((uint16_t)atoi(zukParam_(ZP_ZUK_QUELWIN_PORT)));
     return qw_port;
 }
 
 const char *getQwHost(void)
 {
-    const char *host = row(ZP_ZUK_QUELWIN_HOST);
+    const char *host = zukParam_(ZP_ZUK_QUELWIN_HOST);
     if (host == NULL || strcmp(host, "ZUK_MASTER") == 0)
         return getMasterName();
     return host;
@@ -147,8 +138,8 @@ const char *getQwHost(void)
 
 uint16_t get_proxy_port(void)
 {
-    if (proxy_port == 0 && intRow(ZP_ZOR_PROXY_PORT) && atoi(row(ZP_ZOR_PROXY_PORT)) >= 1)
-        proxy_port = htons((uint16_t)atoi(row(ZP_ZOR_PROXY_PORT)));
+    if (proxy_port == 0 && intRow(ZP_ZOR_PROXY_PORT) && atoi(zukParam_(ZP_ZOR_PROXY_PORT)) >= 1)
+        proxy_port = htons((uint16_t)atoi(zukParam_(ZP_ZOR_PROXY_PORT)));
     return proxy_port;
 }
 
@@ -165,7 +156,7 @@ static bool listed(struct proxyEntry **list, int n, const char *name)
 struct proxyEntry **get_proxy_list(int *count)
 {
     *count = 0;
-    const char *hosts = row(ZP_ZOR_PROXY_HOSTS);
+    const char *hosts = zukParam_(ZP_ZOR_PROXY_HOSTS);
     if (hosts == NULL || *hosts == '\0')
         return NULL;
     int words = 0;

@@ -6,6 +6,7 @@
 #include "lib.host.h"
 #include "zuk.init.h"
 #include "zuk.report.h"
+#include "zuk.util.h"
 
 #include <ctype.h>
 #include <stddef.h>
@@ -592,11 +593,6 @@ int getReduceFinish(struct mrStatusRec *r)
 static const size_t HEADER_ITEM = 4224;
 static const int KEY_CPU_FREQUENCY = 1012;
 
-static bool present(const char *s)
-{
-    return s != NULL && s[0] != '\0';
-}
-
 static int arrayIndex(int64_t jobId)
 {
     if (jobId == -1)
@@ -688,25 +684,25 @@ void prtHeader_ex(struct jobInfoEnt *job, int showStatus, int continued, int end
         prtLine(",");
     }
     prtLinef_(" %s <%s>,", "User", job->userName ? job->userName : "");
-    if (present(s->rsvId))
+    if (present_(s->rsvId))
         prtLinef_(" Reservation <%s>,", s->rsvId);
     if (zukMode_ & 0x1)
         prtLinef_(" Project <%s>,", s->projectName ? s->projectName : "");
-    if (present(s->licenseProject))
+    if (present_(s->licenseProject))
         prtLinef_(" License Project <%s>,", s->licenseProject);
-    if (present(s->app))
+    if (present_(s->app))
         prtLinef_(" Application <%s>,", s->app);
-    if (present(s->jobGroup))
+    if (present_(s->jobGroup))
         prtLinef_(" Job Group <%s>,", s->jobGroup);
-    if (present(s->sla))
+    if (present_(s->sla))
         prtLinef_(" Service Class <%s>,", s->sla);
-    if (present(s->userGroup)) {
+    if (present_(s->userGroup)) {
         prtLinef_(" User Group <%s>,", s->userGroup);
-    } else if (s->numExcludeUsrGroups > 0 && s->excludeUsrGroups != NULL && present(s->excludeUsrGroups[0])) {
+    } else if (s->numExcludeUsrGroups > 0 && s->excludeUsrGroups != NULL && present_(s->excludeUsrGroups[0])) {
         prtLine(" User Group ");
         prtLine("<");
         for (int i = 0; i < s->numExcludeUsrGroups; i++) {
-            if (!present(s->excludeUsrGroups[i]))
+            if (!present_(s->excludeUsrGroups[i]))
                 continue;
             prtLinef_("~%s%s", s->excludeUsrGroups[i], i + 1 < s->numExcludeUsrGroups ? " " : "");
         }
@@ -757,12 +753,12 @@ void prtHeader_ex(struct jobInfoEnt *job, int showStatus, int continued, int end
         if (job->apsAdminFactor != 0.0f)
             prtLinef_(", %s <%.2f>", "APS Admin factor", job->apsAdminFactor);
     }
-    if (present(job->chargeGroup))
+    if (present_(job->chargeGroup))
         prtLinef_(", Share group charged <%s>", job->chargeGroup);
-    if (present(s->jobDescription))
+    if (present_(s->jobDescription))
         prtLinef_(", Job Description <%s>", s->jobDescription);
     const char *note = get_pairFromSubmit_ext(s->submitExt, SUBMIT_EXT_MERVOT_METHOD);
-    if (present(note))
+    if (present_(note))
         prtLinef_(", %s <%s>", "Mervot", note);
     if (endLine)
         prtLine("\n");
@@ -775,7 +771,7 @@ void prtHeader(struct jobInfoEnt *job, int showStatus, int continued)
 
 void prtTimeEvent(struct jobInfoEnt *job)
 {
-    if (!present(job->submit.timeEvent) || (job->lastEventTime == 0 && job->nextEventTime == 0))
+    if (!present_(job->submit.timeEvent) || (job->lastEventTime == 0 && job->nextEventTime == 0))
         return;
     if (job->lastEventTime != 0) {
         time_t t = job->lastEventTime;
@@ -827,8 +823,8 @@ void prtJobSubmit(struct jobInfoEnt *job, int showQueue, int showJobId)
     std::string date = reportDate_(job->submitTime);
     const char *host = job->fromHost ? job->fromHost : "";
     char suffix[81] = "";
-    if (strchr(host, '@') == NULL && present(job->clusterName))
-        snprintf(suffix, sizeof(suffix), "@%s", present(job->srcCluster) ? job->srcCluster : job->clusterName);
+    if (strchr(host, '@') == NULL && present_(job->clusterName))
+        snprintf(suffix, sizeof(suffix), "@%s", present_(job->srcCluster) ? job->srcCluster : job->clusterName);
     if (showJobId)
         prtLinef_("%s: Job <%s> submitted from host <%s%s>", date.c_str(), zuk_jobid2str(job->jobId), host, suffix);
     else
@@ -949,7 +945,7 @@ void prtFileNames(struct jobInfoEnt *job, int showDirs)
         if (s->options & 0x20)
             prtLinef_(", %s <%s>", errLabel, s->errFile ? s->errFile : "");
     }
-    if (showDirs == 1 && present(s->outdir))
+    if (showDirs == 1 && present_(s->outdir))
         prtLinef_(", %s <%s>", "Outdir", s->outdir);
     if (s->nxf != 0 && s->xf != NULL) {
         prtLinef_(", %s", "Copy Files");
@@ -957,6 +953,6 @@ void prtFileNames(struct jobInfoEnt *job, int showDirs)
             prtLinef_(" \"%s %s %s\"", s->xf[i].subFn ? s->xf[i].subFn : "", strXfOptions(s->xf[i].options),
                     s->xf[i].execFn ? s->xf[i].execFn : "");
     }
-    if ((s->options4 & 0x10000) && present(job->hostFile))
+    if ((s->options4 & 0x10000) && present_(job->hostFile))
         prtLinef_(", %s <%s>", "Host file", job->hostFile);
 }

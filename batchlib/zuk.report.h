@@ -7,14 +7,13 @@
 
 #include <string>
 
+#include "zuk.util.h"
+
 // Formats one item at any length and hands it to the line printer.
 void prtLinef_(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
 // A date of the report: with the year when the display asks for it.
 std::string reportDate_(time_t t);
-
-// Whether a batch parameter is set to the given text, in any case.
-bool zukParamIs_(int row, const char *text);
 
 // Status bits of a job record and flags of its provisioning record, as the
 // report sections test them.
@@ -40,6 +39,11 @@ enum {
     GK_CHKPNT_RESTORING = 0x800,
     GK_RESTART_SHUTDOWN = 0x2000,
 };
+
+// The run-time limit flag of a hard memory limit, and the CPU time below
+// which a job counts as having used none.
+enum { FLAG_HARD_MEM = 0x2 };
+constexpr double CPU_TIME_MIN = 0.0001;
 
 struct nameList;
 

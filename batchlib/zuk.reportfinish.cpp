@@ -5,6 +5,7 @@
 // runtime estimate.
 #include "zuk.h"
 #include "zuk.report.h"
+#include "zuk.util.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -14,17 +15,11 @@
 
 enum { REASON_ZOMBIE = 0x2 };
 enum { EXIT_NONE = -1 };
-enum { RUNTIME_FLAGS_KEPT = 0x89, FLAG_HARD_MEM = 0x2 };
+enum { RUNTIME_FLAGS_KEPT = 0x89 };
 
 static const size_t INDENT_MAX = 511;
-static const double CPU_TIME_MIN = 0.0001;
 
 static const char *const defNames[] = {"r15s", "r1m", "r15m", "ut", "pg", "io", "ls", "it", "swp", "mem", "tmp"};
-
-static bool present(const char *s)
-{
-    return s != NULL && s[0] != '\0';
-}
 
 // The load-index names the reason texts use: the cluster's resources
 // followed by the job's own extra names. The array grows when a later job
@@ -63,13 +58,6 @@ struct loadIndexLog *initLoadIndex(struct jobInfoEnt *job, struct zoInfo *info)
     loadIndex.nIdx = count;
     loadIndex.name = names;
     return &loadIndex;
-}
-
-static bool isFinished(int status)
-{
-    return status == JST_EXIT || status == JST_DONE || status == (JST_EXIT | JST_FINISH_A) ||
-           status == (JST_DONE | JST_FINISH_A) || status == (JST_EXIT | JST_FINISH_B) ||
-           status == (JST_DONE | JST_FINISH_B);
 }
 
 // A job whose clock ran before its submission shows at least its CPU time
@@ -219,10 +207,10 @@ void prtJobFinish(struct jobInfoEnt *job, struct jobInfoHead *head, struct zoInf
             wrappedReasons wrap;
             prtLine(" PENDING REASONS:\n");
             const char *text = zuk_pendreason_ex(level, job, head, job->clusterId);
-            if (present(text))
+            if (present_(text))
                 prtLine(text);
             if ((head == NULL || level == 0) && text != NULL && strstr(text, "External scheduler reason") != NULL &&
-                present(job->detailReason)) {
+                present_(job->detailReason)) {
                 printf(" Detail reason: %s\n", job->detailReason);
                 fflush(stdout);
             }
@@ -254,7 +242,7 @@ void prtJobFinish(struct jobInfoEnt *job, struct jobInfoHead *head, struct zoInf
         break;
     }
     default:
-        if (isFinished(job->status))
+        if (jobFinished_(job->status))
             prtFinished(job);
         break;
     }

@@ -2,6 +2,8 @@
 // the same family: CPU and run limits in normalised minutes, task and host
 // limits, and the row of size and count limits under their names.
 #include "zuk.h"
+#include "zuk.util.h"
+#include "zuk.report.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -21,7 +23,7 @@ enum {
     LIM_PROCESS = 10,
     LIM_THREAD = 11,
 };
-enum { FLAG_HARD_MEM = 0x2, FLAGS_ABSOLUTE_RUN = 0x1 | 0x8 | 0x80 };
+enum { FLAGS_ABSOLUTE_RUN = 0x1 | 0x8 | 0x80 };
 
 static const int UNLIMITED = 2147483647;
 static const size_t TIME_TEXT_MAX = 80;
@@ -80,11 +82,6 @@ static bool applies(const struct sizeLimit *s, const int *limits, const int64_t 
     return narrowApplies(s, limits[s->index]) || wideApplies(s, limits64);
 }
 
-static bool unifiedUnitSet(void)
-{
-    return unifiedUnit != 0 && unifiedUnit != -1;
-}
-
 static void prtSizeValue(const struct sizeLimit *s, int v, int64_t wide, bool hard)
 {
     const char *mark = hard ? "!" : "";
@@ -93,7 +90,7 @@ static void prtSizeValue(const struct sizeLimit *s, int v, int64_t wide, bool ha
         return;
     }
     bool narrow = narrowApplies(s, v);
-    if (s->scaled && unifiedUnitSet()) {
+    if (s->scaled && unifiedUnitSet_()) {
         float value = 0;
         int unit = 0;
         if (narrow)

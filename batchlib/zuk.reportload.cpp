@@ -47,7 +47,7 @@ static const struct cellFormat tluFormat = {"*%6.0f", "%6.0f", "     - "};
 static const struct cellFormat lluFormat = {"*%13.0f", "%12.0f", "     - "};
 static const struct cellFormat extraFormat = {"*%6.1f", "%6.1f", "     - "};
 
-static const char *indexName(const struct resItem *table, int i)
+static const char *resItemName(const struct resItem *table, int i)
 {
     return table != NULL ? table[i].name : NULL;
 }
@@ -61,7 +61,7 @@ static const struct cellFormat *formatOf(const struct resItem *table, int i)
 {
     if (i < NBUILTIN)
         return &builtinFormats[i];
-    const char *name = indexName(table, i);
+    const char *name = resItemName(table, i);
     if (named(name, "tlu"))
         return &tluFormat;
     if (named(name, "llu"))

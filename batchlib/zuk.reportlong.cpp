@@ -8,6 +8,7 @@
 #include "zuk.dasreport.h"
 #include "zuk.report.h"
 #include "lib.misc.h"
+#include "zuk.util.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -25,16 +26,10 @@ static const size_t TEXT_SIZE = 512;
 static const size_t DATE_MAX = 59;
 static const double ENERGY_MIN = 0.00000001;
 static const double JOULES_PER_KWH = 3600000.0;
-static const double CPU_TIME_MIN = 0.0001;
 static const int INFO_FAILED = -1;
 
 struct jobEnergy *jEnergy = NULL;
 struct jobIO *jIO = NULL;
-
-static bool present(const char *s)
-{
-    return s != NULL && s[0] != '\0';
-}
 
 // ---- Timed sections --------------------------------------------------------
 
@@ -62,7 +57,7 @@ static void stepBegin(struct timedStep *step, int level, const char *name, int *
         callClockRead_(&step->start);
 }
 
-static void stepEnd(const struct timedStep *step)
+static void profiledStepEnd(const struct timedStep *step)
 {
     if (step->profiled) {
         struct callClock_ end;
@@ -82,7 +77,7 @@ static void stepEnd(const struct timedStep *step)
         struct timedStep step_;                                                                                   \
         stepBegin(&step_, level, name, &site_);                                                                   \
         call;                                                                                                     \
-        stepEnd(&step_);                                                                                          \
+        profiledStepEnd(&step_);                                                                                          \
     } while (0)
 
 // ---- Shared job-record helpers ---------------------------------------------
@@ -187,7 +182,7 @@ static void normaliseCpuTime(struct jobInfoEnt *job, float normFactor, float hos
 static void prtEstimatedStart(const struct jobInfoEnt *job)
 {
     std::string when = reportDate_(job->eStartTime).substr(0, DATE_MAX);
-    if (present(job->additionalInfo)) {
+    if (present_(job->additionalInfo)) {
         prtLinef_("%s: Estimated job start time;\n", when.c_str());
         prtLine("                     ");
         prtLine(job->additionalInfo);
@@ -200,8 +195,8 @@ static void prtEstimatedStart(const struct jobInfoEnt *job)
 static void prtForwarding(struct jobInfoEnt *job)
 {
     bool active = (job->status & ST_ACTIVE) != 0;
-    bool forwarded = present(job->dstCluster);
-    bool accepted = present(job->srcCluster);
+    bool forwarded = present_(job->dstCluster);
+    bool accepted = present_(job->srcCluster);
     if (forwarded && accepted && active) {
         prtJobForwardAndAccept(job);
         return;

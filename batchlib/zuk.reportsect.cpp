@@ -7,6 +7,7 @@
 // may call it whenever the section could apply.
 #include "zuk.h"
 #include "zuk.report.h"
+#include "zuk.util.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -23,16 +24,6 @@ static const char GPU_REQ_MARKER[] = "EFFECTIVE GPU REQ";
 // The marker, a colon and a blank come before the requirement itself.
 static const size_t GPU_REQ_SKIP = 19;
 static const int HOST_LIST_FAILED = 99;
-
-static bool present(const char *s)
-{
-    return s != NULL && s[0] != '\0';
-}
-
-static const char *orEmpty(const char *s)
-{
-    return s != NULL ? s : "";
-}
 
 bool hypervisorsHidden_(void)
 {
@@ -67,9 +58,9 @@ static void appendNames(std::string &line, const struct nameList *list, bool cou
     char piece[600];
     for (int i = 0; i < list->count; i++) {
         if (counted)
-            snprintf(piece, sizeof(piece), " <%d*%s>", list->counts[i], orEmpty(list->names[i]));
+            snprintf(piece, sizeof(piece), " <%d*%s>", list->counts[i], orEmpty_(list->names[i]));
         else
-            snprintf(piece, sizeof(piece), " <%s>", orEmpty(list->names[i]));
+            snprintf(piece, sizeof(piece), " <%s>", orEmpty_(list->names[i]));
         line += piece;
     }
 }
@@ -77,7 +68,7 @@ static void appendNames(std::string &line, const struct nameList *list, bool cou
 static void appendEach(std::string &line, char **names, int n)
 {
     for (int i = 0; i < n; i++)
-        line += std::string(" <") + orEmpty(names[i]) + ">";
+        line += std::string(" <") + orEmpty_(names[i]) + ">";
 }
 
 // The dated start of a line about the job's virtual machines, when the
@@ -106,8 +97,8 @@ void prtJobRuskel(struct jobInfoEnt *job)
 {
     time_t t = job->forceRunTime;
     const char *date = i18n_ctime(zo_catd, 3, &t);
-    prtLinef_("%s: Job <%s> is in ruskel processing by <%s>", orEmpty(date), zuk_jobid2str(job->jobId),
-              orEmpty(job->forceRunUser));
+    prtLinef_("%s: Job <%s> is in ruskel processing by <%s>", orEmpty_(date), zuk_jobid2str(job->jobId),
+              orEmpty_(job->forceRunUser));
     prtLine(";\n");
 }
 
@@ -140,7 +131,7 @@ void prtJobPredispatched(struct jobInfoEnt *job, int mode, int, int)
         else
             appendEach(line, gk->vmHosts, numVms);
         line += " to start up";
-    } else if ((gk->flag & GK_PROVISIONING) && present(gk->reqId)) {
+    } else if ((gk->flag & GK_PROVISIONING) && present_(gk->reqId)) {
         line += std::string(", waiting for provision request <") + gk->reqId + "> to finish";
     }
     prtLine((line + ";\n").c_str());
@@ -172,7 +163,7 @@ void prtJobGKRestoringVM(struct jobInfoEnt *job)
             appendEach(hosts, job->execHosts, numHosts);
         prtLine(hosts.c_str());
     }
-    prtLinef_(", waiting for request <%s> complete", orEmpty(gk->reqId));
+    prtLinef_(", waiting for request <%s> complete", orEmpty_(gk->reqId));
     prtLine(";\n");
 }
 
@@ -186,8 +177,8 @@ void prtJobGKMigratingVM(struct jobInfoEnt *job)
     if (numHosts < 2)
         line += ";\n";
     else
-        line += std::string(" from <") + orEmpty(job->execHosts[0]) + "> to <" +
-                orEmpty(job->execHosts[numHosts / 2]) + ">;\n";
+        line += std::string(" from <") + orEmpty_(job->execHosts[0]) + "> to <" +
+                orEmpty_(job->execHosts[numHosts / 2]) + ">;\n";
     prtLine(line.c_str());
 }
 
@@ -230,10 +221,10 @@ void prtJobForwardAndAccept(struct jobInfoEnt *job)
     std::string date = reportDate_(job->fwdTime);
     if (idUnknown(job->dstJobId))
         prtLinef_("%s: Job <%s> of cluster <%s> accepted as Job <%s>, and forwarded to cluster <%s>", date.c_str(),
-                  src, orEmpty(job->srcCluster), zuk_jobid2str(job->jobId), orEmpty(job->dstCluster));
+                  src, orEmpty_(job->srcCluster), zuk_jobid2str(job->jobId), orEmpty_(job->dstCluster));
     else
         prtLinef_("%s: Job <%s> of cluster <%s> accepted as Job <%s>, and forwarded to cluster <%s> as Job <%s>",
-                  date.c_str(), src, orEmpty(job->srcCluster), zuk_jobid2str(job->jobId), orEmpty(job->dstCluster),
+                  date.c_str(), src, orEmpty_(job->srcCluster), zuk_jobid2str(job->jobId), orEmpty_(job->dstCluster),
                   dst);
     prtLine(";\n");
 }
@@ -247,10 +238,10 @@ void prtJobForward(struct jobInfoEnt *job)
     std::string date = reportDate_(job->fwdTime);
     if (idUnknown(job->dstJobId))
         prtLinef_("%s: Job <%s> forwarded to cluster <%s>", date.c_str(), zuk_jobid2str(job->jobId),
-                  orEmpty(job->dstCluster));
+                  orEmpty_(job->dstCluster));
     else
         prtLinef_("%s: Job <%s> forwarded to cluster <%s> as Job <%s>", date.c_str(), zuk_jobid2str(job->jobId),
-                  orEmpty(job->dstCluster), dst);
+                  orEmpty_(job->dstCluster), dst);
     prtLine(";\n");
 }
 
@@ -261,7 +252,7 @@ void prtJobAccept(struct jobInfoEnt *job)
     char src[256];
     zuk_jobid2str_r(job->srcJobId, src);
     prtLinef_("%s: Job <%s> of cluster <%s> accepted as Job <%s>", reportDate_(job->fwdTime).c_str(), src,
-              orEmpty(job->srcCluster), zuk_jobid2str(job->jobId));
+              orEmpty_(job->srcCluster), zuk_jobid2str(job->jobId));
     prtLine(";\n");
 }
 
@@ -275,14 +266,14 @@ enum {
 void prtEstAllocation(struct jobInfoEnt *job, const char *updated, const char *start)
 {
     const struct estResults *est = job->estResults;
-    std::string head = std::string(orEmpty(updated)) + ": Simulated job start time <" + orEmpty(start) + "> on host(s)";
+    std::string head = std::string(orEmpty_(updated)) + ": Simulated job start time <" + orEmpty_(start) + "> on host(s)";
     if (job->dstJobId <= 0) {
-        prtLine((head + " " + orEmpty(est->estJobAlloc)).c_str());
+        prtLine((head + " " + orEmpty_(est->estJobAlloc)).c_str());
         return;
     }
     // A forwarded job runs in the destination cluster: its hosts are
     // named there.
-    std::string line = head, alloc = orEmpty(est->estJobAlloc);
+    std::string line = head, alloc = orEmpty_(est->estJobAlloc);
     bool anyItem = false;
     for (size_t at = 0; at < alloc.size();) {
         size_t end = alloc.find(' ', at);
@@ -297,7 +288,7 @@ void prtEstAllocation(struct jobInfoEnt *job, const char *updated, const char *s
         if (item.find('@') != std::string::npos)
             line += "  " + item;
         else if (close != std::string::npos)
-            line += "  " + item.substr(0, close) + "@" + orEmpty(job->dstCluster) + ">";
+            line += "  " + item.substr(0, close) + "@" + orEmpty_(job->dstCluster) + ">";
     }
     if (anyItem)
         prtLine(line.c_str());
@@ -359,7 +350,7 @@ void prtJobResizeHosts(int count, char **hosts)
     prtResizedHostItems(count, hosts, list);
 }
 
-static void prtSlotHosts(int count, char **hosts)
+static void prtResizedSlots(int count, char **hosts)
 {
     struct nameList *list = resizedHostsCondensed(count, hosts);
     if (count > 0 && hosts != NULL)
@@ -369,7 +360,7 @@ static void prtSlotHosts(int count, char **hosts)
 void prtSlotGrowInfo(const struct jobResizeNotifyStartLog *grow)
 {
     prtLinef_(", %d additional Slot(s) allocated on", grow->numResizeHosts4Slots);
-    prtSlotHosts(grow->numResizeHosts4Slots, grow->resizeHosts4Slots);
+    prtResizedSlots(grow->numResizeHosts4Slots, grow->resizeHosts4Slots);
 }
 
 void prtSlotReleaseInfo(const struct jobResizeReleaseLog *release)
@@ -381,13 +372,13 @@ void prtSlotReleaseInfo(const struct jobResizeReleaseLog *release)
         prtLinef_(", %d Slot(s) released on", n);
     else
         prtLinef_(", %d Slot(s) released", 0);
-    prtSlotHosts(n, release->resizeHosts4Slots);
+    prtResizedSlots(n, release->resizeHosts4Slots);
 }
 
 void prtJobResizeInfo(int kind, const char *timeText, const void *record)
 {
     bool tasks = HPC_Allocation_configured();
-    const char *when = orEmpty(timeText);
+    const char *when = orEmpty_(timeText);
     if (kind < 1) {
         const struct jobResizeReleaseLog *release = (const struct jobResizeReleaseLog *)record;
         if (tasks)
@@ -410,14 +401,9 @@ void prtJobResizeInfo(int kind, const char *timeText, const void *record)
 
 /* ---- Memory usage and data sizes ----------------------------------------- */
 
-static bool unitConfigured(void)
-{
-    return unifiedUnit != 0 && unifiedUnit != -1;
-}
-
 static void prtMemoryItem(const char *lead, const char *label, int64_t value)
 {
-    if (!unitConfigured()) {
+    if (!unifiedUnitSet_()) {
         if (value <= 1024)
             prtLinef_("%s%s: %ld Kbytes", lead, label, (long)value);
         else
@@ -505,16 +491,16 @@ void prtExternalMsg(struct jobInfoEnt *job)
             continue;
         // The record keeps the whole description: the GPU requirement
         // section reads what follows the marker later in the report.
-        std::string shown = orEmpty(msg->desc);
+        std::string shown = orEmpty_(msg->desc);
         size_t marker = shown.find(GPU_REQ_MARKER);
         if (marker != std::string::npos)
             shown.erase(marker);
-        const char *user = orEmpty(msg->userName);
-        if (strcmp(user, "_system_") == 0 && strstr(orEmpty(msg->desc), "GPU_ALLOC") != NULL)
+        const char *user = orEmpty_(msg->userName);
+        if (strcmp(user, "_system_") == 0 && strstr(orEmpty_(msg->desc), "GPU_ALLOC") != NULL)
             continue;
         time_t t = msg->msgTime;
         const char *posted = i18n_ctime(zo_catd, 4, &t);
-        printf(" %-6d %-10.10s %-14.14s %-35.35s %-10s\n", msg->msgIdx, user, orEmpty(posted), shown.c_str(),
+        printf(" %-6d %-10.10s %-14.14s %-35.35s %-10s\n", msg->msgIdx, user, orEmpty_(posted), shown.c_str(),
                msg->msgInt == 2 ? "    Y" : "    N");
         if (!longList)
             continue;
@@ -523,23 +509,23 @@ void prtExternalMsg(struct jobInfoEnt *job)
     }
 }
 
-static const char *orDash(const char *s)
+static const char *orDashIfEmpty(const char *s)
 {
-    return present(s) ? s : "-";
+    return present_(s) ? s : "-";
 }
 
 void prtResReq(struct jobInfoEnt *job)
 {
-    if (!present(job->combinedResReq))
+    if (!present_(job->combinedResReq))
         return;
     prtLinef_("\n %s:\n", "RESOURCE REQUIREMENT DETAILS");
-    if (present(job->appResReq)) {
-        prtLinef_(" %s: %s\n", "Job-level", orDash(job->submit.resReq));
+    if (present_(job->appResReq)) {
+        prtLinef_(" %s: %s\n", "Job-level", orDashIfEmpty(job->submit.resReq));
         prtLinef_(" %s: %s\n", "App-level", job->appResReq);
-        prtLinef_(" %s: %s\n", "Queue-level", orDash(job->queueResReq));
+        prtLinef_(" %s: %s\n", "Queue-level", orDashIfEmpty(job->queueResReq));
     }
     prtLinef_(" %s: %s\n", "Combined", job->combinedResReq);
-    prtLinef_(" %s: %s\n", "Effective", orDash(job->effectiveResReq));
+    prtLinef_(" %s: %s\n", "Effective", orDashIfEmpty(job->effectiveResReq));
 }
 
 static void prtLimitMinutes(const char *label, const char *value)
@@ -588,8 +574,8 @@ void prtGPUReq(struct jobInfoEnt *job)
     if (effective == NULL)
         effective = gpuReqFromMessages(job);
     prtLinef_("\n %s:\n", "GPU REQUIREMENT DETAILS");
-    prtLinef_(" %s: %s\n", "Combined", orDash(combined));
-    std::string line = std::string(" Effective: ") + orDash(effective) + "\n";
+    prtLinef_(" %s: %s\n", "Combined", orDashIfEmpty(combined));
+    std::string line = std::string(" Effective: ") + orDashIfEmpty(effective) + "\n";
     // A line whose character at the requirement's length is ";" ends there.
     size_t cut = effective != NULL ? strlen(effective) : 0;
     if (effective != NULL && cut < line.size() && line[cut] == ';')

@@ -3,6 +3,7 @@
 // networks and the guaranteed resources it consumes.
 #include "zuk.h"
 #include "zuk.report.h"
+#include "zuk.util.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -24,24 +25,14 @@ enum { POOL_SLOTS = 1, POOL_HOSTS = 2, POOL_SLOTS_MEM = 4 };
 
 static const size_t CLUSTER_SUFFIX_MAX = 80;
 
-static bool present(const char *s)
-{
-    return s != NULL && s[0] != '\0';
-}
-
-static const char *orEmpty(const char *s)
-{
-    return s != NULL ? s : "";
-}
-
 
 // The cluster a host runs in, shown only when the job knows its cluster
 // and the name does not carry one already.
 static std::string clusterSuffix(const struct jobInfoEnt *job, const char *host)
 {
-    if (!present(job->clusterName) || (host != NULL && strchr(host, '@') != NULL))
+    if (!present_(job->clusterName) || (host != NULL && strchr(host, '@') != NULL))
         return "";
-    std::string s = "@" + std::string(present(job->dstCluster) ? job->dstCluster : job->clusterName);
+    std::string s = "@" + std::string(present_(job->dstCluster) ? job->dstCluster : job->clusterName);
     return s.size() > CLUSTER_SUFFIX_MAX ? s.substr(0, CLUSTER_SUFFIX_MAX) : s;
 }
 
@@ -50,26 +41,26 @@ static void prtHostItems(const struct jobInfoEnt *job, char **hosts, int n, stru
 {
     if (list != NULL) {
         for (int i = 0; i < list->count; i++)
-            prtLinef_(" <%d*%s%s>", list->counts[i], orEmpty(list->names[i]),
+            prtLinef_(" <%d*%s%s>", list->counts[i], orEmpty_(list->names[i]),
                       clusterSuffix(job, list->names[i]).c_str());
         return;
     }
     for (int i = 0; i < n; i++)
-        prtLinef_(" <%s%s>", orEmpty(hosts[i]), clusterSuffix(job, hosts[i]).c_str());
+        prtLinef_(" <%s%s>", orEmpty_(hosts[i]), clusterSuffix(job, hosts[i]).c_str());
 }
 
-static void prtSlotHosts(char **slots, int n, bool condense)
+static void prtStartSlots(char **slots, int n, bool condense)
 {
     if (condense) {
         struct nameList *list = zuk_compressStrList(slots, n);
         if (list == NULL)
             return;
         for (int i = 0; i < list->count; i++)
-            prtLinef_(" <%d*%s>", list->counts[i], orEmpty(list->names[i]));
+            prtLinef_(" <%d*%s>", list->counts[i], orEmpty_(list->names[i]));
         return;
     }
     for (int i = 0; i < n; i++)
-        prtLinef_(" <%s>", orEmpty(slots[i]));
+        prtLinef_(" <%s>", orEmpty_(slots[i]));
 }
 
 static bool startedHostsKept(const struct jobInfoEnt *job)
@@ -85,7 +76,7 @@ void printSlotAllocInfo(struct jobInfoEnt *job)
     prtLinef_(", Allocated %d Slot(s) on Host(s)", n);
     if (slots == NULL)
         return;
-    prtSlotHosts(slots, n, shortHostList_() && n >= 2);
+    prtStartSlots(slots, n, shortHostList_() && n >= 2);
 }
 
 void printSlotRunningInfo(struct jobInfoEnt *job)
@@ -95,7 +86,7 @@ void printSlotRunningInfo(struct jobInfoEnt *job)
     prtLinef_(", Allocated %d Slot(s) on Host(s)", job->numAllocSlots);
     if (job->allocSlots == NULL)
         return;
-    prtSlotHosts(job->allocSlots, job->numAllocSlots, shortHostList_());
+    prtStartSlots(job->allocSlots, job->numAllocSlots, shortHostList_());
 }
 
 void prtGSLAUtilization(struct jobInfoEnt *job, int header)
@@ -131,10 +122,10 @@ void prtGSLAUtilization(struct jobInfoEnt *job, int header)
             continue;
         }
         if (header) {
-            prtLinef_("%s%s: %s", sep, orEmpty(p->name), item);
+            prtLinef_("%s%s: %s", sep, orEmpty_(p->name), item);
             prtLine("\n");
         } else {
-            prtLinef_(" <%s: %s>", orEmpty(p->name), item);
+            prtLinef_(" <%s: %s>", orEmpty_(p->name), item);
         }
     }
 }
@@ -155,7 +146,7 @@ static void prtStartLine(struct jobInfoEnt *job, int mode, int pid, const std::s
 {
     bool hpc = hpcWording_();
     const struct gkInfo *gk = job->gkinfo;
-    bool willStart = gk != NULL && present(gk->reqId) && (gk->flag & GK_WILL_START);
+    bool willStart = gk != NULL && present_(gk->reqId) && (gk->flag & GK_WILL_START);
     if (!(job->submit.options & OPT_PRE_EXEC) || mode == MODE_REPORT) {
         if (willStart)
             prtDatedWording(date, idText, "Will start on", "Will start on");
@@ -181,15 +172,15 @@ static void prtStartLine(struct jobInfoEnt *job, int mode, int pid, const std::s
     if (hpc)
         printSlotAllocInfo(job);
 
-    if (present(job->execHome))
+    if (present_(job->execHome))
         prtLinef_(", %s <%s>", "Execution Home", job->execHome);
-    if (present(job->execCwd))
+    if (present_(job->execCwd))
         prtLinef_(", %s <%s>", "Execution CWD", job->execCwd);
-    if (present(job->execUsername) && strcmp(job->execUsername, orEmpty(job->userName)) != 0)
+    if (present_(job->execUsername) && strcmp(job->execUsername, orEmpty_(job->userName)) != 0)
         prtLinef_(", %s <%s>", "Execution user name", job->execUsername);
-    if (present(job->outputDir))
+    if (present_(job->outputDir))
         prtLinef_(", %s <%s>", "Output directory", job->outputDir);
-    if (present(job->execRusage))
+    if (present_(job->execRusage))
         prtLinef_(", %s <%s>", "Execution rusage", job->execRusage);
 
     if (willStart) {
@@ -204,19 +195,19 @@ static void prtStartLine(struct jobInfoEnt *job, int mode, int pid, const std::s
             struct nameList *vms = condensedHosts_(gk->vmHosts, gk->numVmHosts, false);
             prtLine(", waiting for virtual machine(s)");
             for (int i = 0; i < vms->count; i++)
-                prtLinef_(" <%s>", orEmpty(vms->names[i]));
+                prtLinef_(" <%s>", orEmpty_(vms->names[i]));
             prtLine(" starting up");
         }
     }
 
-    if (present(job->additionalInfo)) {
+    if (present_(job->additionalInfo)) {
         prtLine(";\n");
         prtLinef_("%s: %s", date.c_str(), "");
         prtLine(job->additionalInfo);
     }
 
     if (mode != MODE_REPORT) {
-        if (present(job->effectiveResReq))
+        if (present_(job->effectiveResReq))
             prtLinef_(", %s <%s>", "Effective RES_REQ", job->effectiveResReq);
         if (job->ext.isLoaningGSLA != 0)
             prtGSLAUtilization(job, 0);
@@ -225,7 +216,7 @@ static void prtStartLine(struct jobInfoEnt *job, int mode, int pid, const std::s
     if (job->numNetworkAlloc > 0 && job->networkAlloc != NULL) {
         std::string item = std::string(", ") + "KY Network ID";
         for (int i = 0; i < job->numNetworkAlloc; i++)
-            item += std::string(" <") + orEmpty(job->networkAlloc[i].networkID) + ">";
+            item += std::string(" <") + orEmpty_(job->networkAlloc[i].networkID) + ">";
         item += " used";
         if (job->networkAlloc[0].num_window > 0)
             item += " <" + std::to_string(job->networkAlloc[0].num_window) + "> window(s) per network per task";
@@ -248,10 +239,10 @@ static void prtVirtualMachines(struct jobInfoEnt *job, const std::string &date, 
         prtLinef_(" %d %s", job->numExecHosts, hpcWording_() ? "Task(s)" : "Hosts/Processors");
     if (list != NULL) {
         for (int i = 0; i < list->count; i++)
-            prtLinef_(" <%d*%s>", list->counts[i], orEmpty(list->names[i]));
+            prtLinef_(" <%d*%s>", list->counts[i], orEmpty_(list->names[i]));
     } else {
         for (int i = 0; i < n; i++)
-            prtLinef_(" <%s>", orEmpty(gk->vmHosts[i]));
+            prtLinef_(" <%s>", orEmpty_(gk->vmHosts[i]));
     }
     prtLine(";\n");
 }
@@ -310,7 +301,7 @@ void prtJobStart(struct jobInfoEnt *job, int mode, int pid, int showId)
         prtVirtualMachines(job, date, idText);
     if (report && startedHostsKept(job) && !(gk != NULL && (gk->flag & GK_NO_HOST_CHANGE)))
         prtHostChange(job, idText);
-    if (report && gk != NULL && present(gk->reqId) && (gk->flag & GK_IMAGE_SAVING)) {
+    if (report && gk != NULL && present_(gk->reqId) && (gk->flag & GK_IMAGE_SAVING)) {
         prtDatedWording(reportDate_(gk->provStartTime), idText, "Saving job virtual machine image",
                         "Saving job virtual machine image");
         prtLinef_(", waiting for Provision request <%s> complete", gk->reqId);

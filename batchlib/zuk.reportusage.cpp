@@ -6,6 +6,7 @@
 #include "zuk.report.h"
 
 #include "lib.host.h"
+#include "zuk.util.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -42,16 +43,11 @@ static usageLayout layoutNow(void)
     return l;
 }
 
-static bool unifiedUnitSet(void)
-{
-    return unifiedUnit != 0 && unifiedUnit != -1;
-}
-
 // A size in kilobytes as the report shows it, after its label.
-static std::string sizeText(const char *label, int64_t kb)
+static std::string usageSizeText(const char *label, int64_t kb)
 {
     char buf[128];
-    if (unifiedUnitSet()) {
+    if (unifiedUnitSet_()) {
         float value = 0;
         int unit = 0;
         adjScaledLongInt2Float(kb, unifiedUnit, &value, &unit);
@@ -163,8 +159,8 @@ static void prtHostBlocks(const struct jobInfoEnt *job, const usageLayout &l, co
         else
             prtLinef_("%sHOST: %s%s%s", l.indent.c_str(), name, l.sep, l.end);
         prtLine(l.indent.c_str());
-        prtLine(sizeText("MEM", h->mem).c_str());
-        prtLinef_("%s%s;", swapPrefix.c_str(), sizeText("SWAP", h->swap).c_str());
+        prtLine(usageSizeText("MEM", h->mem).c_str());
+        prtLinef_("%s%s;", swapPrefix.c_str(), usageSizeText("SWAP", h->swap).c_str());
         prtLinef_(" CPU_TIME: %ld seconds%s%s", (long)(h->utime + h->stime), l.sep, l.end);
         const struct PKVPs *kv = h->extInfo;
         for (int k = 0; kv != NULL && kv->param != NULL && k < kv->num; k++) {
@@ -212,11 +208,11 @@ void prtJobRusage(struct jobInfoEnt *job)
         prtLinef_("%sIDLE_FACTOR(cputime/runtime): %6.2f%s%s", l.indent.c_str(), job->idleFactor, l.sep, l.end);
 
     if (ru->mem >= 0)
-        prtLinef_("%s%s", l.indent.c_str(), sizeText("MEM", ru->mem).c_str());
+        prtLinef_("%s%s", l.indent.c_str(), usageSizeText("MEM", ru->mem).c_str());
     std::string swapPrefix = l.formatted ? ";  " : "; ";
     if (ru->swap >= 0) {
         std::string prefix = l.formatted && ru->mem < 0 ? l.indent : swapPrefix;
-        prtLinef_("%s%s", prefix.c_str(), sizeText("SWAP", ru->swap).c_str());
+        prtLinef_("%s%s", prefix.c_str(), usageSizeText("SWAP", ru->swap).c_str());
     }
     if (ru->nthreads >= 1) {
         std::string prefix = l.formatted && ru->mem < 0 && ru->swap < 0 ? l.indent : swapPrefix;

@@ -66,7 +66,7 @@ struct requeueCheck {
 
 // Reports one refused word. Only the submission setting stops: it names
 // the word on standard error and gives -1 with the batch error set.
-static int refuse(requeueCheck &c, requeueFault fault, const char *word)
+static int refuseWord(requeueCheck &c, requeueFault fault, const char *word)
 {
     const auto &r = faultReports[fault];
     const char *file = c.file != NULL ? c.file : "", *name = c.name != NULL ? c.name : "";
@@ -115,7 +115,7 @@ static int findAll(requeueCheck &c, int *where)
             if (word[3] != '\0')
                 break;
             if (++count > 1)
-                return refuse(c, FAULT_REPEATED, word);
+                return refuseWord(c, FAULT_REPEATED, word);
             *where = groupOpen ? ALL_INSIDE : ALL_OUTSIDE;
         } else if (isExcludeOpen(word)) {
             groupOpen = 1;
@@ -126,7 +126,7 @@ static int findAll(requeueCheck &c, int *where)
     return 0;
 }
 
-static void append(char *list, size_t *len, const char *prefix, const char *word)
+static void appendPrefixed(char *list, size_t *len, const char *prefix, const char *word)
 {
     size_t p = strlen(prefix), w = strlen(word);
     memcpy(list + *len, prefix, p);
@@ -156,14 +156,14 @@ static int checkWords(requeueCheck &c, int allWhere, char *list, size_t *len, in
             else if (v > 0 && plain[v])
                 fault = FAULT_REPEATED;
             else {
-                append(list, len, "", word);
+                appendPrefixed(list, len, "", word);
                 plain[v] = 1;
                 (*kept)++;
                 continue;
             }
         } else if (strcmp(word, "all") == 0) {
             if (!*sawAll)
-                append(list, len, "", word);
+                appendPrefixed(list, len, "", word);
             *sawAll = 1;
             continue;
         } else if (word[0] == '~') {
@@ -178,7 +178,7 @@ static int checkWords(requeueCheck &c, int allWhere, char *list, size_t *len, in
             else if (n > 0 && excepted[n])
                 fault = FAULT_REPEATED;
             else {
-                append(list, len, "~", rest);
+                appendPrefixed(list, len, "~", rest);
                 excepted[n] = 1;
                 (*kept)++;
                 continue;
@@ -189,18 +189,18 @@ static int checkWords(requeueCheck &c, int allWhere, char *list, size_t *len, in
             else if (params)
                 fault = FAULT_RANGE;
             else {
-                append(list, len, "", word);
+                appendPrefixed(list, len, "", word);
                 groupOpen = 1;
                 continue;
             }
         } else if (word[0] == ')' && groupOpen) {
-            append(list, len, "", word);
+            appendPrefixed(list, len, "", word);
             groupOpen = 0;
             continue;
         } else {
             fault = FAULT_NOT_INT;
         }
-        if (refuse(c, fault, word) < 0)
+        if (refuseWord(c, fault, word) < 0)
             return -1;
     }
     return 0;

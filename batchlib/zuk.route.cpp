@@ -95,7 +95,7 @@ static void pauseBetweenPasses(void)
     millisleep_((_zuk_conntimeout > 0 ? _zuk_conntimeout : 1) * MS_PER_SECOND);
 }
 
-static bool tracing(void)
+static bool routeTracing(void)
 {
     return (logclass & LC_TRACE) != 0;
 }
@@ -210,7 +210,7 @@ static void routeOptions(kvdRoute *rt, char *request, int length)
         rt->options |= CALL_SERVER_KEEP_SOCK;
     if (rt->usingProxy)
         rt->options |= CALL_SERVER_PROXY;
-    if (tracing())
+    if (routeTracing())
         zo_syslog(LOG_DEBUG, "%s: kvd_port=%d", "callkvd", ntohs(rt->port));
 }
 
@@ -223,7 +223,7 @@ static int choosePass(kvdRoute *rt, char *request, int length)
     if (rt->cluster == NULL) {
         const char *master = getMasterName();
         if (master == NULL) {
-            if (tracing())
+            if (routeTracing())
                 zo_syslog(LOG_DEBUG, "%s: getMasterName() failed", fname);
             return -1;
         }
@@ -247,7 +247,7 @@ static int choosePass(kvdRoute *rt, char *request, int length)
             isCmdFromFLForwardJob() == 1)
             pingVorn(rt->host.c_str());
     }
-    if (tracing())
+    if (routeTracing())
         zo_syslog(LOG_DEBUG, "%s: masterHost=%s", fname, rt->host.c_str());
 
     if (rt->cluster != NULL) {
@@ -336,7 +336,7 @@ int callkvd(const char *cluster, char *request, int length, char **reply, ZORHea
         while (!newPass) {
             int r = call_server(rt.host.c_str(), rt.port, request, length, reply, header, _zuk_conntimeout,
                                 _zuk_recvtimeout, &chan, hasExtra, extra, rt.options);
-            if (tracing())
+            if (routeTracing())
                 zo_syslog(LOG_DEBUG3, "call_server: cc=%d zukerrno=%d zoerrno=%d", r, zukerrno, zoerrno);
 
             if (r == 0 && rt.usingProxy && (rt.options & CALL_SERVER_PROXY)) {
@@ -393,7 +393,7 @@ int callkvd(const char *cluster, char *request, int length, char **reply, ZORHea
             switch (zukerrno) {
             case ZUKE_NOT_IN_CLUSTER:
                 if (!firstRefusal) {
-                    if (tracing())
+                    if (routeTracing())
                         zo_syslog(LOG_DEBUG, "%s: call_server() failed: %s", fname, zuk_sysmsg());
                     closeChan(&chan);
                     dropProxies(&rt);
@@ -421,13 +421,13 @@ int callkvd(const char *cluster, char *request, int length, char **reply, ZORHea
                 pauseBetweenPasses();
                 break;
             default:
-                if (tracing())
+                if (routeTracing())
                     zo_syslog(LOG_DEBUG, "%s: call_server() failed: %s", fname, zuk_sysmsg());
                 closeChan(&chan);
                 dropProxies(&rt);
                 return -1;
             }
-            if (tracing())
+            if (routeTracing())
                 {
                 const char *fmt = callkvdFailedFmt;
                 zo_syslog(LOG_DEBUG, fmt, fname);
@@ -484,7 +484,7 @@ static int brokerRoute(char *request, int length, char **reply, ZORHeader *heade
                       stderr);
             break;
         default:
-            if (tracing())
+            if (routeTracing())
                 zo_syslog(LOG_DEBUG, "%s: callQw() failed: %s", "callmaster", zuk_sysmsg());
             return -1;
         }
@@ -496,7 +496,7 @@ static int brokerRoute(char *request, int length, char **reply, ZORHeader *heade
 int callmaster(const char *cluster, char *request, int length, char **reply, ZORHeader *header, int *socket,
                int hasExtra, struct lenData *extra)
 {
-    if (tracing())
+    if (routeTracing())
         zo_syslog(LOG_DEBUG1, "%s: Entering this routine...", "callmaster");
     if (cluster == NULL)
         cluster = isCmdFromYKJob();
@@ -556,13 +556,13 @@ int callQw(char *request, int length, char **reply, ZORHeader *header, int *sock
     if (!requestHeader(fname, request, length, &reqHdr))
         return -1;
     int options = setHandShakeFlag(reqHdr.opcode);
-    if (tracing()) {
+    if (routeTracing()) {
         zo_syslog(LOG_DEBUG, "%s: qwHost=%s", fname, host);
         zo_syslog(LOG_DEBUG, "%s: qwPort=%d", fname, ntohs(port));
     }
     int r = call_server(host, port, request, length, reply, header, _zuk_conntimeout, _zuk_recvtimeout, socket,
                         hasExtra, extra, options);
-    if (tracing())
+    if (routeTracing())
         zo_syslog(LOG_DEBUG3, "%s: rc=%d zukerrno=%d zoerrno=%d", fname, r, zukerrno, zoerrno);
     return r;
 }
@@ -594,7 +594,7 @@ int calljwd(char *request, int length, char **reply, ZORHeader *header, int *soc
         if (!requestHeader(fname, request, length, &reqHdr))
             return r;
         uint16_t port = get_jwd_port();
-        if (tracing())
+        if (routeTracing())
             zo_syslog(LOG_DEBUG, "%s: jwdPort=%d", fname, ntohs(port));
         r = call_server(host.c_str(), port, request, length, reply, header, _zuk_conntimeout, _zuk_recvtimeout,
                         socket, hasExtra, extra, 0);
@@ -628,7 +628,7 @@ int cmdCallHVD_(const char *host, char *request, int length, char **reply, ZORHe
 {
     static const char fname[] = "cmdCallHVD_";
     uint16_t port = get_hvd_port();
-    if (tracing())
+    if (routeTracing())
         zo_syslog(LOG_DEBUG, "%s: hvd_port=%d", fname, ntohs(port));
     int r = call_server(host, port, request, length, reply, header, _zuk_conntimeout,
                         _zuk_recvtimeout > 0 ? _zuk_recvtimeout : ZUK_HVD_RECVTIMEOUT, socket, 0, NULL,

@@ -375,4 +375,10 @@ void RsvEnt_cleanModOptFlag(struct RsvEnt *ent);
 // Information reply.
 int RsvTimeTbl_ToRsvInfoReply(hTab *rsvTab, struct rsvInfoReply *reply);
 
+// Whether the reservation code's debug messages are logged.
+inline bool rsvDebugOn_(void)
+{
+    return (logclass & (LC_TRACE | LC_ADVRSV)) != 0;
+}
+
 #endif

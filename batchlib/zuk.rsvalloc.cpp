@@ -8,13 +8,9 @@
 
 #include "lib.table.h"
 #include "zuk.rsv.h"
+#include "zuk.util.h"
 
 namespace {
-
-bool debugOn()
-{
-    return (logclass & (LC_TRACE | LC_ADVRSV)) != 0;
-}
 
 bool isHostUnit(int options, const char *unit)
 {
@@ -71,7 +67,7 @@ int RsvTimeTbl_getReservableAlloc(struct RsvTimeTbl *tbl, const struct addRsvReq
                                   struct ResAlloc **cand, const struct RsvEnt *ent)
 {
     static const char fn[] = "RsvTimeTbl_getReservableAlloc";
-    if (debugOn())
+    if (rsvDebugOn_())
         zo_syslog(LOG_DEBUG, "%s: Entering this routine...", fn);
     if (tbl == NULL || req == NULL || numCand == NULL || cand == NULL) {
         zukerrno = ZUKE_BATCHLIB;
@@ -95,7 +91,7 @@ int RsvTimeTbl_getReservableAlloc(struct RsvTimeTbl *tbl, const struct addRsvReq
         char *official = f->officialName != NULL ? f->officialName(asked) : Rsv_copy_(asked);
         struct rsvHostData *h = official != NULL && f->getHost != NULL ? f->getHost(asked) : NULL;
         if (h == NULL) {
-            if (debugOn())
+            if (rsvDebugOn_())
                 zo_syslog(LOG_DEBUG, "%s: Cannot get hData for host <%s>", fn, asked);
             free(official);
             continue;
@@ -111,7 +107,7 @@ int RsvTimeTbl_getReservableAlloc(struct RsvTimeTbl *tbl, const struct addRsvReq
             return -1;
         }
         if (max != 0 && hostRsv) {
-            if (debugOn())
+            if (rsvDebugOn_())
                 zo_syslog(LOG_DEBUG, "%s: host <%s> nReservedSlots <%d> nEligibleSlots <%d> skip for host AR", fn,
                           official, max, eligible);
             free(official);
@@ -220,12 +216,6 @@ int *hostMark(hTab *tab, const char *host)
     return e != NULL ? (int *)e->data : NULL;
 }
 
-int fail(int code)
-{
-    zukerrno = code;
-    return -1;
-}
-
 }  // namespace
 
 int RsvMod_aHostInTab(hTab **tab, const char *host)
@@ -235,17 +225,17 @@ int RsvMod_aHostInTab(hTab **tab, const char *host)
     const struct rsvMiscFuncs *f = Rsv_getHelperFuncs();
     char *official = f->officialName != NULL ? f->officialName(host) : NULL;
     if (official == NULL)
-        return fail(ZUKE_BAD_HOST);
+        return failWith_(ZUKE_BAD_HOST);
     int isNew = 0;
     hEnt *e = h_addEnt_(*tab, official, &isNew);
     free(official);
     if (e == NULL)
-        return fail(ZUKE_NO_MEM);
+        return failWith_(ZUKE_NO_MEM);
     if (isNew) {
         int *mark = (int *)malloc(sizeof(int));
         if (mark == NULL) {
             h_delEnt_(*tab, e);
-            return fail(ZUKE_NO_MEM);
+            return failWith_(ZUKE_NO_MEM);
         }
         *mark = 1;
         e->data = mark;
@@ -255,10 +245,10 @@ int RsvMod_aHostInTab(hTab **tab, const char *host)
 
 int Rsv_rmHosts_checkHostsInRsv(hTab *tab)
 {
-    if (debugOn())
+    if (rsvDebugOn_())
         zo_syslog(LOG_DEBUG, "%s: Entering this routine...", "Rsv_rmHosts_checkHostsInRsv");
     if (tab == NULL || h_TabEmpty_(tab)) {
-        if (debugOn())
+        if (rsvDebugOn_())
             zo_syslog(LOG_DEBUG, "%s: empty task tab", "Rsv_rmHosts_checkHostsInRsv");
         return 0;
     }
@@ -272,7 +262,7 @@ int Rsv_rmHosts_checkHostsInRsv(hTab *tab)
 int Rsv_reallocwithAddHosts(struct RsvTimeTbl *tbl, int numCand, struct ResAlloc *cand,
                             const struct modRsvRequest *req, struct RsvEnt *ent, const char *policy)
 {
-    if (debugOn())
+    if (rsvDebugOn_())
         zo_syslog(LOG_DEBUG, "%s: Entering this routine...", "Rsv_reallocwithAddHosts");
     const struct addRsvRequest *add = &req->addReq;
     int recurring = add->options & RSV_OPT_RECUR;
@@ -357,15 +347,15 @@ int Rsv_reallocwithAddHosts(struct RsvTimeTbl *tbl, int numCand, struct ResAlloc
 int RsvTimeTbl_modEntrywithAddHosts(struct RsvTimeTbl *tbl, const struct modRsvRequest *req)
 {
     static const char fn[] = "RsvTimeTbl_modEntrywithAddHosts";
-    if (debugOn())
+    if (rsvDebugOn_())
         zo_syslog(LOG_DEBUG, "%s: Entering this routine...", fn);
     if (tbl == NULL || req == NULL)
-        return fail(ZUKE_BATCHLIB);
+        return failWith_(ZUKE_BATCHLIB);
     struct RsvEnt *ent = RsvTimeTbl_getEntry(tbl, req->rsvId);
     if (ent == NULL) {
-        if (debugOn())
+        if (rsvDebugOn_())
             zo_syslog(LOG_DEBUG, "%s: reservation <%s> is not found", fn, req->rsvId != NULL ? req->rsvId : "");
-        return fail(ZUKE_RSV_MOD_BAD_ID);
+        return failWith_(ZUKE_RSV_MOD_BAD_ID);
     }
     int numCand = 0;
     struct ResAlloc *cand = NULL;
@@ -376,7 +366,7 @@ int RsvTimeTbl_modEntrywithAddHosts(struct RsvTimeTbl *tbl, const struct modRsvR
     if (total >= req->addReq.minNumProcs && total > 0)
         ent->numAlloc = Rsv_reallocwithAddHosts(tbl, numCand, cand, req, ent, "just_enough");
     else
-        rc = fail(Rsv_isHostRsv(ent) ? ZUKE_RSV_NOT_ENOUGH_HOSTS : ZUKE_RSV_NOT_ENOUGH);
+        rc = failWith_(Rsv_isHostRsv(ent) ? ZUKE_RSV_NOT_ENOUGH_HOSTS : ZUKE_RSV_NOT_ENOUGH);
     RsvEnt_freeAllocVector(&cand, numCand);
     return rc;
 }
@@ -384,15 +374,15 @@ int RsvTimeTbl_modEntrywithAddHosts(struct RsvTimeTbl *tbl, const struct modRsvR
 int RsvTimeTbl_modEntryWithRmHosts(struct RsvTimeTbl *tbl, const struct modRsvRequest *req, hTab *hosts, int modes)
 {
     static const char fn[] = "RsvTimeTbl_modEntryWithRmHosts";
-    if (debugOn())
+    if (rsvDebugOn_())
         zo_syslog(LOG_DEBUG, "%s: Entering this routine...", fn);
     if (tbl == NULL || req == NULL)
-        return fail(ZUKE_BATCHLIB);
+        return failWith_(ZUKE_BATCHLIB);
     struct RsvEnt *ent = RsvTimeTbl_getEntry(tbl, req->rsvId);
     if (ent == NULL)
-        return fail(ZUKE_RSV_MOD_BAD_ID);
+        return failWith_(ZUKE_RSV_MOD_BAD_ID);
     if (ent->numAlloc <= 0 || ent->alloc == NULL)
-        return fail((ent->options & RSV_OPT_EMPTY) ? ZUKE_RSV_HOST_NOT_IN : ZUKE_RSV_MOD_BAD_ID);
+        return failWith_((ent->options & RSV_OPT_EMPTY) ? ZUKE_RSV_HOST_NOT_IN : ZUKE_RSV_MOD_BAD_ID);
     if (Rsv_isHostRsv(ent))
         return RsvTimeTbl_modHostARWithRmHosts(tbl, req, hosts, modes, ent);
     const struct rsvMiscFuncs *f = Rsv_getHelperFuncs();
@@ -402,7 +392,7 @@ int RsvTimeTbl_modEntryWithRmHosts(struct RsvTimeTbl *tbl, const struct modRsvRe
         min = req->addReq.minNumProcs;
         max = req->addReq.maxNumProcs;
         if (min > 0 && min > reserved)
-            return fail(ZUKE_RSV_NOT_ENOUGH);
+            return failWith_(ZUKE_RSV_NOT_ENOUGH);
         requested = max > 0 ? (max < reserved ? max : reserved) : min;
     }
     struct Work {
@@ -431,7 +421,7 @@ int RsvTimeTbl_modEntryWithRmHosts(struct RsvTimeTbl *tbl, const struct modRsvRe
                 sawLocal = sawLocal || local;
                 sawRemote = sawRemote || remote;
                 if ((local && !(modes & RSV_RM_ALL)) || (remote && !(modes & RSV_RM_ALLREMOTE))) {
-                    if (debugOn())
+                    if (rsvDebugOn_())
                         zo_syslog(LOG_DEBUG, "%s: skipping host <%s>, not requested", fn, a->resName);
                     continue;
                 }
@@ -464,28 +454,28 @@ int RsvTimeTbl_modEntryWithRmHosts(struct RsvTimeTbl *tbl, const struct modRsvRe
     if (named) {
         if (Rsv_rmHosts_checkHostsInRsv(hosts) < 0 || ((modes & RSV_RM_ALLREMOTE) && !sawRemote) ||
             ((modes & RSV_RM_ALL) && !sawLocal))
-            return fail(ZUKE_RSV_HOST_NOT_IN);
+            return failWith_(ZUKE_RSV_HOST_NOT_IN);
         if (!counted) {
             if ((modes & RSV_RM_ALL) && (modes & RSV_RM_ALLREMOTE))
-                return fail(ZUKE_RSV_LAST_SLOT);
+                return failWith_(ZUKE_RSV_LAST_SLOT);
             if (busy)
-                return fail(ZUKE_RSV_BUSY);
+                return failWith_(ZUKE_RSV_BUSY);
             if (!anyFlagged)
-                return fail(ZUKE_RSV_HOST_NOT_IN);
+                return failWith_(ZUKE_RSV_HOST_NOT_IN);
         }
     }
     int result = 0;
     if (counted) {
         int removed = requested - left;
         if (used > 0 && requested <= counts && (removed == 0 || removed < requested))
-            return fail(ZUKE_RSV_BUSY);
+            return failWith_(ZUKE_RSV_BUSY);
         if (removed >= 1 && (left == 0 || min <= 0 || removed >= min)) {
             if (removed >= reserved)
-                return fail(ZUKE_RSV_LAST_SLOT);
+                return failWith_(ZUKE_RSV_LAST_SLOT);
         } else {
-            if (debugOn())
+            if (rsvDebugOn_())
                 zo_syslog(LOG_DEBUG, "%s: Not enough processors", fn);
-            return fail(ZUKE_RSV_NOT_ENOUGH);
+            return failWith_(ZUKE_RSV_NOT_ENOUGH);
         }
         result = removed;
     } else {
@@ -496,10 +486,10 @@ int RsvTimeTbl_modEntryWithRmHosts(struct RsvTimeTbl *tbl, const struct modRsvRe
     for (const Work &w : work)
         keep += !w.gone;
     if (keep < 1)
-        return fail(ZUKE_RSV_LAST_SLOT);
+        return failWith_(ZUKE_RSV_LAST_SLOT);
     struct ResAlloc *vec = ResAlloc_new(keep);
     if (vec == NULL)
-        return fail(ZUKE_NO_MEM);
+        return failWith_(ZUKE_NO_MEM);
     int k = 0;
     for (int i = 0; i < ent->numAlloc; i++) {
         const Work &w = work[(size_t)i];
@@ -523,17 +513,17 @@ int RsvTimeTbl_modHostARWithRmHosts(struct RsvTimeTbl *tbl, const struct modRsvR
                                     struct RsvEnt *ent)
 {
     static const char fn[] = "RsvTimeTbl_modHostARWithRmHosts";
-    if (debugOn())
+    if (rsvDebugOn_())
         zo_syslog(LOG_DEBUG, "%s: Entering... options = %d", fn, modes);
     auto leave = [&](int code) {
-        if (debugOn())
+        if (rsvDebugOn_())
             zo_syslog(LOG_DEBUG, "%s: leaving with error <%d>", fn, code);
-        return fail(code);
+        return failWith_(code);
     };
     if (ent == NULL || req == NULL) {
-        if (debugOn())
+        if (rsvDebugOn_())
             zo_syslog(LOG_DEBUG, "%s: leaving with bad args", fn);
-        return fail(ZUKE_BAD_ARG);
+        return failWith_(ZUKE_BAD_ARG);
     }
     const struct rsvMiscFuncs *f = Rsv_getHelperFuncs();
     bool named = modes & RSV_RM_HOSTS, counted = modes & RSV_RM_NUMBER;
@@ -610,10 +600,10 @@ void Rsv_updateAlloc4HostAR(struct RsvTimeTbl *tbl, struct RsvEnt *ent, struct R
     static const char fn[] = "Rsv_updateAlloc4HostAR";
     if (ent == NULL || alloc == NULL)
         return;
-    if (debugOn())
+    if (rsvDebugOn_())
         zo_syslog(LOG_DEBUG, "%s: entering...", fn);
     if (count < 0) {
-        if (debugOn())
+        if (rsvDebugOn_())
             zo_syslog(LOG_DEBUG, "%s: new amount <%d> seems invalid. Don't update", fn, count);
         return;
     }

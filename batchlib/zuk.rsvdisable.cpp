@@ -18,11 +18,6 @@ constexpr int MIN_YEAR = 1900;
 constexpr size_t DAY_TEXT = 80;
 constexpr size_t EXPR_TEXT = 512;
 
-bool debugOn()
-{
-    return (logclass & (LC_TRACE | LC_ADVRSV)) != 0;
-}
-
 int colons(const std::string &s)
 {
     int n = 0;
@@ -195,7 +190,7 @@ int addDurationToDisabledList(struct RsvEnt *ent, struct RsvDisableDuration *dur
         zukerrno = ZUKE_BATCHLIB;
         return -1;
     }
-    if (debugOn()) {
+    if (rsvDebugOn_()) {
         zo_syslog(LOG_DEBUG, "%s: Entering...", fn);
         zo_syslog(LOG_DEBUG, "%s: adding a disabled duration %d/%d/%d-%d/%d/%d to reservation %s", fn,
                   dur->start.year, dur->start.mon, dur->start.mday, dur->end.year, dur->end.mon, dur->end.mday,
@@ -240,7 +235,7 @@ int addDurationToDisabledList(struct RsvEnt *ent, struct RsvDisableDuration *dur
 
 int RsvTimeTbl_addDurationToDisabledList(struct RsvTimeTbl *tbl, struct RsvEnt *ent, struct RsvDisableDuration *dur)
 {
-    if (debugOn())
+    if (rsvDebugOn_())
         zo_syslog(LOG_DEBUG, "%s: Entering...", "RsvTimeTbl_addDurationToDisabledList");
     if (tbl == NULL || ent == NULL || dur == NULL || !(ent->options & RSV_OPT_RECUR)) {
         zukerrno = ZUKE_BATCHLIB;
@@ -255,7 +250,7 @@ int RsvTimeTbl_addDurationToDisabledList(struct RsvTimeTbl *tbl, struct RsvEnt *
 void RsvTimeTbl_cleanDisabledDurations(struct RsvTimeTbl *tbl)
 {
     if (tbl == NULL) {
-        if (debugOn())
+        if (rsvDebugOn_())
             zo_syslog(LOG_DEBUG, "%s: function called with NULL input", "RsvTimeTbl_cleanDisabledDurations");
         return;
     }

@@ -12,7 +12,7 @@ namespace {
 
 constexpr long SHIFT_LIMIT = 2147483646L;
 
-char *skipBlanks(char *p)
+char *skipSpaces(char *p)
 {
     while (*p == ' ')
         p++;
@@ -35,15 +35,15 @@ int parseRsvEventOptions(char **pos, int type, int *hasShift, int **shift)
     if (copy == NULL)
         return ZUKE_NO_MEM;
     int rc = ZUKE_RSV_EXEC_SYNTAX;
-    char *p = skipBlanks(copy + 1);
+    char *p = skipSpaces(copy + 1);
     long value = 0;
     if (strncmp(p, "shift", 5) == 0) {
-        p = skipBlanks(p + 5);
+        p = skipSpaces(p + 5);
         if (*p == '=') {
-            char *number = skipBlanks(p + 1);
+            char *number = skipSpaces(p + 1);
             char *stop = number + strcspn(number, " ]");
             if (*stop != '\0') {
-                bool closed = skipBlanks(stop)[0] == ']';
+                bool closed = skipSpaces(stop)[0] == ']';
                 *stop = '\0';
                 char *end = NULL;
                 if (closed && *number != '\0' && isint_(number)) {
@@ -84,7 +84,7 @@ int zuk_parseRsvExecOption(const char *text, struct rsvExecCmd **cmd)
         rc = ZUKE_RSV_EXEC_SYNTAX;
     if (rc == 0) {
         *split = '\0';
-        char *command = skipBlanks(split + 1);
+        char *command = skipSpaces(split + 1);
         if (*command == '\0')
             rc = ZUKE_RSV_EXEC_SYNTAX;
         else if ((rec->cmd = strdup(command)) == NULL)
@@ -100,7 +100,7 @@ int zuk_parseRsvExecOption(const char *text, struct rsvExecCmd **cmd)
     char *p = copy;
     for (int i = 0; rc == 0 && i < count; i++) {
         struct rsvExecEvent *e = &rec->events[i];
-        p = skipBlanks(p);
+        p = skipSpaces(p);
         if (strncmp(p, "pre", 3) == 0) {
             e->type = RSV_ACTION_PRE;
             p += 3;
@@ -111,10 +111,10 @@ int zuk_parseRsvExecOption(const char *text, struct rsvExecCmd **cmd)
             rc = ZUKE_RSV_EXEC_SYNTAX;
             break;
         }
-        p = skipBlanks(p);
+        p = skipSpaces(p);
         if (*p == '[' && (rc = parseRsvEventOptions(&p, e->type, &e->hasShift, &e->shift)) != 0)
             break;
-        p = skipBlanks(p);
+        p = skipSpaces(p);
         if (i < count - 1 && *p == ',')
             p++;
         else if (i < count - 1 || *p != '\0')

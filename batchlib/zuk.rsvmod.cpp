@@ -16,16 +16,6 @@ void RsvPlannerList_destroy_(void *list);
 
 namespace {
 
-bool debugOn()
-{
-    return (logclass & (LC_TRACE | LC_ADVRSV)) != 0;
-}
-
-bool digits(const std::string &s)
-{
-    return Rsv_isDigits_(s.c_str()) != 0;
-}
-
 // One side of a change text; false when a shift leaves the range of a time.
 bool side(const std::string &current, const std::string &change, std::string *out)
 {
@@ -117,7 +107,7 @@ void rebuildKeyValues(struct RsvEnt *ent, const struct modRsvRequest *req)
 
 char *RsvMod_buildTimeWindow(const char *current, const char *change)
 {
-    if (debugOn())
+    if (rsvDebugOn_())
         zo_syslog(LOG_DEBUG, "%s: Entering...", "RsvMod_buildTimeWindow");
     if (current == NULL || change == NULL)
         return NULL;
@@ -146,7 +136,7 @@ char *RsvMod_buildTimeWindow(const char *current, const char *change)
 int isValidModTimeWindow(const char *newWindow, const struct RsvEnt *ent, int recurring)
 {
     static const char fn[] = "isValidModTimeWindow";
-    if (debugOn())
+    if (rsvDebugOn_())
         zo_syslog(LOG_DEBUG, "%s: Entering...", fn);
     const char *dash = newWindow != NULL ? strchr(newWindow, '-') : NULL;
     if (dash == NULL || ent == NULL || ent->timeWindow == NULL)
@@ -158,7 +148,7 @@ int isValidModTimeWindow(const char *newWindow, const struct RsvEnt *ent, int re
     if (cdash == NULL) {
         if (recurring)
             return 0;
-        if (!digits(ns) || !digits(ne))
+        if (!Rsv_isDigits_(ns.c_str()) || !Rsv_isDigits_(ne.c_str()))
             return ZUKE_BAD_TIME;
         long long s = strtoll(ns.c_str(), NULL, 10), e = strtoll(ne.c_str(), NULL, 10);
         if (!active && s <= now)
@@ -172,11 +162,12 @@ int isValidModTimeWindow(const char *newWindow, const struct RsvEnt *ent, int re
     std::string cs(ent->timeWindow, (size_t)(cdash - ent->timeWindow)), ce(cdash + 1);
     if (recurring)
         return !active || ns == cs ? 0 : ZUKE_RSV_ACTIVE_START;
-    if (!digits(ns) || !digits(ne) || !digits(cs) || !digits(ce))
+    if (!Rsv_isDigits_(ns.c_str()) || !Rsv_isDigits_(ne.c_str()) || !Rsv_isDigits_(cs.c_str()) ||
+        !Rsv_isDigits_(ce.c_str()))
         return ZUKE_BAD_TIME;
     long long s = strtoll(ns.c_str(), NULL, 10), e = strtoll(ne.c_str(), NULL, 10);
     long long curS = strtoll(cs.c_str(), NULL, 10);
-    if (debugOn())
+    if (rsvDebugOn_())
         zo_syslog(LOG_DEBUG, "%s: curr = <%s>, modified <%s > (active = %d) time from <%s - %s> to <%s - %s>", fn,
                   ent->timeWindow, newWindow, active ? 1 : 0, cs.c_str(), ce.c_str(), ns.c_str(), ne.c_str());
     if (active) {
@@ -196,7 +187,7 @@ int isValidModTimeWindow(const char *newWindow, const struct RsvEnt *ent, int re
 
 int RsvMod_updateModReqTimeWindow(struct modRsvRequest *req, const struct RsvEnt *ent)
 {
-    if (debugOn())
+    if (rsvDebugOn_())
         zo_syslog(LOG_DEBUG, "%s: Entering...", "RsvMod_updateModReqTimeWindow");
     if (req == NULL || ent == NULL)
         return ZUKE_BATCHLIB;
@@ -217,12 +208,12 @@ int RsvMod_updateModReqTimeWindow(struct modRsvRequest *req, const struct RsvEnt
 int Rsv_dupTimeTbl4CurrRsv(struct RsvTimeTbl *tbl, const struct RsvEnt *ent, struct RsvTimeTbl *tmp)
 {
     static const char fn[] = "Rsv_dupTimeTbl4CurrRsv";
-    if (debugOn())
+    if (rsvDebugOn_())
         zo_syslog(LOG_DEBUG, "%s: Entering...", fn);
     if (tbl == NULL || ent == NULL || tmp == NULL || ent->rsvId == NULL)
         return -1;
     if (h_getEnt_(&tmp->rsvTab, ent->rsvId) != NULL) {
-        if (debugOn())
+        if (rsvDebugOn_())
             zo_syslog(LOG_DEBUG, "%s: The rsvID <%s> is already in duplicated TimeTable", fn, ent->rsvId);
         return -1;
     }
@@ -240,7 +231,7 @@ int Rsv_dupTimeTbl4CurrRsv(struct RsvTimeTbl *tbl, const struct RsvEnt *ent, str
         listHeader *list = RsvTimeTbl_getPlannerList(tbl, host);
         ResPlannerList_trimOutdatedPlanners(list);
         if (h_getEnt_(&tmp->plannerTab, host) != NULL) {
-            if (debugOn())
+            if (rsvDebugOn_())
                 zo_syslog(LOG_DEBUG, "%s: cannot find the planner list of <%s>", fn, host);
             return -1;
         }
@@ -258,7 +249,7 @@ int Rsv_dupTimeTbl4CurrRsv(struct RsvTimeTbl *tbl, const struct RsvEnt *ent, str
         if (ph == NULL) {
             if (copy != NULL)
                 listDestroy(copy, [](listEntry *e) { free(e); });
-            if (debugOn())
+            if (rsvDebugOn_())
                 zo_syslog(LOG_DEBUG, "%s: cannot duplicate the planner list of  <%s>", fn, host);
             return -1;
         }
@@ -282,7 +273,7 @@ void RsvTimeTbl_freeTmpTable(struct RsvTimeTbl *tmp)
 int Rsv_chkupdRsv4NewTimeWindow(struct RsvTimeTbl *tbl, struct RsvEnt *ent, const char *newWindow, int update)
 {
     static const char fn[] = "Rsv_chkupdRsv4NewTimeWindow";
-    if (debugOn())
+    if (rsvDebugOn_())
         zo_syslog(LOG_DEBUG, "%s: Entering...", fn);
     if (tbl == NULL || ent == NULL || newWindow == NULL) {
         zukerrno = ZUKE_BATCHLIB;
@@ -298,7 +289,7 @@ int Rsv_chkupdRsv4NewTimeWindow(struct RsvTimeTbl *tbl, struct RsvEnt *ent, cons
         const struct ResAlloc *a = &ent->alloc[i];
         struct rsvHostData *h = f->getHost != NULL ? f->getHost(a->resName) : NULL;
         if (h == NULL) {
-            if (debugOn())
+            if (rsvDebugOn_())
                 zo_syslog(LOG_DEBUG, "%s: failed to get hData for host <%s>", fn, a->resName);
             failure = ZUKE_BAD_HOST;
             break;
@@ -307,7 +298,7 @@ int Rsv_chkupdRsv4NewTimeWindow(struct RsvTimeTbl *tbl, struct RsvEnt *ent, cons
         Rsv_getPlannerSummary(tbl, a->resName, newWindow, recurring, ent, &summary);
         if (!host) {
             if (summary.numExclReserved > 0) {
-                if (debugOn())
+                if (rsvDebugOn_())
                     zo_syslog(LOG_DEBUG, "%s: host <%s> is entirely reserved in the specified time window <%s>", fn,
                               a->resName, newWindow);
                 failure = ZUKE_RSV_NOT_ENOUGH;
@@ -317,7 +308,7 @@ int Rsv_chkupdRsv4NewTimeWindow(struct RsvTimeTbl *tbl, struct RsvEnt *ent, cons
             ResPlannerList_map(RsvTimeTbl_getPlannerList(tbl, a->resName), tbl, a->resName, newWindow, recurring,
                                ResPlannerEnt_getMaxRsv, &max, 0, ent);
             if ((system && max != 0) || Rsv_eligibleSlots(h) - max < a->count) {
-                if (debugOn())
+                if (rsvDebugOn_())
                     zo_syslog(LOG_DEBUG,
                               "%s: host <%s> hData.maxJobs <%d> maxRsv <%d> alloc.count <%d> , less than what I want "
                               "and modification failed",
@@ -325,7 +316,7 @@ int Rsv_chkupdRsv4NewTimeWindow(struct RsvTimeTbl *tbl, struct RsvEnt *ent, cons
                 failure = ZUKE_RSV_NOT_ENOUGH;
             }
         } else if (summary.numNonExclReserved + summary.numExclReserved > 0) {
-            if (debugOn())
+            if (rsvDebugOn_())
                 zo_syslog(LOG_DEBUG,
                           "%s: host <%s> cannot be entirely reserved in time window <%s>: numNonExclReserved <%d> "
                           "numExclReserved <%d> numFree <%d>",
@@ -341,7 +332,7 @@ int Rsv_chkupdRsv4NewTimeWindow(struct RsvTimeTbl *tbl, struct RsvEnt *ent, cons
             zukerrno = failure;
             return -1;
         }
-        if (debugOn())
+        if (rsvDebugOn_())
             zo_syslog(LOG_DEBUG, "%s: leave...", fn);
         return 0;
     }
@@ -357,7 +348,7 @@ int Rsv_chkupdRsv4NewTimeWindow(struct RsvTimeTbl *tbl, struct RsvEnt *ent, cons
             count = Rsv_eligibleSlots(h);
             Rsv_mapEntry_(tbl, ent, a->resName, newWindow, ResPlannerEnt_allocExcl, &count, 1);
             if (count != a->count) {
-                if (debugOn())
+                if (rsvDebugOn_())
                     zo_syslog(LOG_DEBUG,
                               "%s: host <%s> MXJ change. Update reservation <%s> on this host from <%d> to <%d>", fn,
                               a->resName, ent->rsvId, a->count, count);
@@ -368,14 +359,14 @@ int Rsv_chkupdRsv4NewTimeWindow(struct RsvTimeTbl *tbl, struct RsvEnt *ent, cons
             Rsv_mapEntry_(tbl, ent, a->resName, newWindow, ResPlannerEnt_incr, &count, 1);
         }
     }
-    if (debugOn())
+    if (rsvDebugOn_())
         zo_syslog(LOG_DEBUG, "%s: leave...", fn);
     return 0;
 }
 
 void RsvEnt_updateWithMod(struct RsvEnt *ent, const struct modRsvRequest *req)
 {
-    if (debugOn())
+    if (rsvDebugOn_())
         zo_syslog(LOG_DEBUG, "%s: Entering...", "RsvEnt_updateWithMod");
     if (ent == NULL || req == NULL)
         return;
@@ -428,7 +419,7 @@ void RsvEnt_updateWithMod(struct RsvEnt *ent, const struct modRsvRequest *req)
 
 void RsvEnt_cleanModOptFlag(struct RsvEnt *ent)
 {
-    if (debugOn())
+    if (rsvDebugOn_())
         zo_syslog(LOG_DEBUG, "%s: enter...", "RsvEnt_cleanModOptFlag");
     if (ent != NULL)
         ent->modFlags &= ~RSV_MODFLAG_COUNT;

@@ -17,11 +17,6 @@ namespace {
 constexpr size_t NAME_TEXT = 512;
 constexpr char WHOLE_WEEK[] = "0:0:0";
 
-bool debugOn()
-{
-    return (logclass & (LC_TRACE | LC_ADVRSV)) != 0;
-}
-
 bool dated(const struct ResPlanner *p)
 {
     return p->week.firstDay.year != 0;
@@ -447,7 +442,7 @@ void Rsv_getPlannerSummary(struct RsvTimeTbl *tbl, const char *host, const char 
                            const struct RsvEnt *ent, struct ResPlannerSummary *summary)
 {
     static const char fn[] = "Rsv_getPlannerSummary";
-    if (debugOn())
+    if (rsvDebugOn_())
         zo_syslog(LOG_DEBUG, "%s: Entering for host <%s>", fn, host != NULL ? host : "");
     const struct rsvMiscFuncs *f = Rsv_getHelperFuncs();
     if (tbl == NULL || host == NULL || summary == NULL || f->getHost == NULL || f->officialName == NULL ||
@@ -458,7 +453,7 @@ void Rsv_getPlannerSummary(struct RsvTimeTbl *tbl, const char *host, const char 
         return;
     ResPlannerList_map(RsvTimeTbl_getPlannerList(tbl, official), tbl, official, timeWindow, recurring,
                        ResPlannerEnt_getStatus, summary, 0, ent);
-    if (debugOn())
+    if (rsvDebugOn_())
         zo_syslog(LOG_DEBUG, "%s: leaving. summary: numExclReserved <%d> numNonExclReserved <%d> numFree <%d>", fn,
                   summary->numExclReserved, summary->numNonExclReserved, summary->numFree);
     free(official);
@@ -467,7 +462,7 @@ void Rsv_getPlannerSummary(struct RsvTimeTbl *tbl, const char *host, const char 
 int Rsv_getMaxAvailonHost(struct RsvTimeTbl *tbl, const char *host, const char *timeWindow, int recurring,
                           const struct RsvEnt *ent)
 {
-    if (debugOn())
+    if (rsvDebugOn_())
         zo_syslog(LOG_DEBUG, "%s: Entering...", "Rsv_getMaxAvailonHost");
     const struct rsvMiscFuncs *f = Rsv_getHelperFuncs();
     struct rsvHostData *h = tbl != NULL && host != NULL && f->getHost != NULL ? f->getHost(host) : NULL;

@@ -15,6 +15,7 @@
 #include "zuk.rsv.h"
 #include "zuk.xdrinfo.h"
 #include "zuk.xdrrsv.h"
+#include "zuk.util.h"
 
 namespace {
 
@@ -23,11 +24,6 @@ constexpr size_t HOST_NAME_LIMIT = 256;
 constexpr int POLICY_NAME_MAX = 59;
 constexpr int POLICY_BUF = 4096;
 constexpr int POLICY_ALL = 0x1;
-
-template <typename T, bool_t (*Codec)(XDR *, T *, ZORHeader *)> bool_t bodyOf(XDR *xdrs, void *req, ZORHeader *hdr)
-{
-    return Codec(xdrs, (T *)req, hdr);
-}
 
 // The common road of a change request: ticket, header with the operation
 // code, encoding, the master's answer code as the batch error number.
@@ -64,11 +60,6 @@ int sendQuery(int opcode, void *req, zoXdrFunc codec, int total, char **reply, Z
     size_t room = (size_t)xdr_zorAuthSize(&auth) + (size_t)getZorHeaderLen();
     size_t body = total > 0 && (size_t)total > room ? (size_t)total - room : 0;
     return askMaster_(NULL, hdr, &auth, body, req, codec, reply);
-}
-
-bool present(const char *s)
-{
-    return s != NULL && *s != '\0';
 }
 
 // Pre and post commands travel as key/value pairs beside the caller's.
@@ -121,36 +112,30 @@ void cutDesc(char *desc)
         desc[RSV_DESC_MAX] = '\0';
 }
 
-int refuse(int code)
-{
-    zukerrno = code;
-    return -1;
-}
-
 int checkAdd(struct addRsvRequest *req)
 {
     int opts = req->options;
     if (!(opts & (RSV_OPT_USER | RSV_OPT_GROUP | RSV_OPT_SYSTEM)) || (req->name == NULL && !(opts & RSV_OPT_SYSTEM)) ||
         req->minNumProcs < 0 || ((opts & RSV_OPT_SYSTEM) && req->rsvUnit != NULL))
-        return refuse(ZUKE_BAD_ARG);
+        return failWith_(ZUKE_BAD_ARG);
     req->maxNumProcs = req->minNumProcs;
     if ((opts & RSV_OPT_EMPTY) &&
         (!(opts & RSV_OPT_USER) || req->minNumProcs != 0 || (opts & (RSV_OPT_SYSTEM | RSV_OPT_KIND1 | RSV_OPT_KIND2)) ||
-         present(req->timeWindow)))
-        return refuse(ZUKE_BAD_ARG);
+         present_(req->timeWindow)))
+        return failWith_(ZUKE_BAD_ARG);
     for (int i = 0; i < req->numAskedHosts; i++) {
         const char *h = req->askedHosts != NULL ? req->askedHosts[i] : NULL;
         if (h == NULL || (strlen(h) >= HOST_NAME_LIMIT && (strchr(h, '[') == NULL || strchr(h, ']') == NULL)))
-            return refuse(ZUKE_BAD_HOST);
+            return failWith_(ZUKE_BAD_HOST);
     }
     if ((opts & RSV_OPT_NAMED) && checkRsvName(req->rsvName) != 0)
-        return refuse(ZUKE_RSV_BAD_NAME);
+        return failWith_(ZUKE_RSV_BAD_NAME);
     if (req->minNumProcs == 0 && req->maxNumProcs == 0 && !(opts & (RSV_OPT_SYSTEM | RSV_OPT_EMPTY)))
-        return refuse(ZUKE_BAD_ARG);
+        return failWith_(ZUKE_BAD_ARG);
     if (!(opts & RSV_OPT_EMPTY)) {
         int rc = isValidTimeWindow(req->timeWindow, opts & RSV_OPT_RECUR);
         if (rc != 0)
-            return refuse(rc);
+            return failWith_(rc);
     }
     cutDesc(req->desc);
     return 0;
@@ -170,61 +155,61 @@ int checkMod(struct modRsvRequest *mod)
     struct addRsvRequest *req = &mod->addReq;
     int opts = req->options;
     bool hosts = req->numAskedHosts > 0 && req->askedHosts != NULL && req->askedHosts[0] != NULL;
-    bool resReq = present(req->resReq);
+    bool resReq = present_(req->resReq);
     bool slots = req->minNumProcs > 0;
     req->maxNumProcs = req->minNumProcs;
     if (req->minNumProcs < 0)
-        return refuse(ZUKE_BAD_ARG);
+        return failWith_(ZUKE_BAD_ARG);
     bool timeChange = req->timeWindow != NULL || (opts & RSV_OPT_RECUR);
     if (req->timeWindow != NULL && (opts & RSV_OPT_RECUR)) {
         int rc = isValidTimeWindow(req->timeWindow, 1);
         if (rc != 0)
-            return refuse(rc);
+            return failWith_(rc);
     }
     bool anyRes = hosts || resReq || slots;
-    bool dates = present(mod->disableDates);
+    bool dates = present_(mod->disableDates);
     if (countBits(opts & MOD_KINDS) > 1 || ((opts & MOD_KINDS) && (timeChange || (opts & MOD_NOT_WITH_KIND))))
-        return refuse(ZUKE_BAD_ARG);
+        return failWith_(ZUKE_BAD_ARG);
     if (anyRes && !(opts & (RSV_OPT_ADDRES | RSV_OPT_RMRES)))
-        return refuse(ZUKE_BAD_ARG);
+        return failWith_(ZUKE_BAD_ARG);
     if ((opts & RSV_OPT_DISABLE) && (((opts & RSV_OPT_DISABLE_NODATE) != 0) == dates || anyRes))
-        return refuse(ZUKE_BAD_ARG);
+        return failWith_(ZUKE_BAD_ARG);
     if (opts & RSV_OPT_ADDRES) {
         if (!anyRes)
-            return refuse(ZUKE_BAD_ARG);
+            return failWith_(ZUKE_BAD_ARG);
         if (resReq && !slots)
-            return refuse(ZUKE_RSV_ADD_NEEDS_N);
+            return failWith_(ZUKE_RSV_ADD_NEEDS_N);
         if ((slots && !hosts && !resReq) || (opts & RSV_OPT_DISABLE_NODATE) || dates)
-            return refuse(ZUKE_BAD_ARG);
+            return failWith_(ZUKE_BAD_ARG);
     }
     if ((opts & RSV_OPT_RMRES) && (resReq || !(hosts || slots) || (opts & RSV_OPT_DISABLE_NODATE) || dates))
-        return refuse(ZUKE_BAD_ARG);
-    if ((opts & (RSV_OPT_USER | RSV_OPT_GROUP)) && (!present(req->name) || (opts & RSV_OPT_SYSTEM)))
-        return refuse(ZUKE_BAD_ARG);
-    if ((opts & RSV_OPT_DESC) && !present(req->desc))
-        return refuse(ZUKE_BAD_ARG);
+        return failWith_(ZUKE_BAD_ARG);
+    if ((opts & (RSV_OPT_USER | RSV_OPT_GROUP)) && (!present_(req->name) || (opts & RSV_OPT_SYSTEM)))
+        return failWith_(ZUKE_BAD_ARG);
+    if ((opts & RSV_OPT_DESC) && !present_(req->desc))
+        return failWith_(ZUKE_BAD_ARG);
     if ((opts & RSV_OPT_EXEC) &&
         (req->execCmd == NULL || req->execCmd->cmd == NULL ||
          (req->execCmd->numEvents > 0 && req->execCmd->events == NULL)))
-        return refuse(ZUKE_BAD_ARG);
+        return failWith_(ZUKE_BAD_ARG);
     if (req->numAskedHosts > 0) {
         if (req->askedHosts == NULL)
-            return refuse(ZUKE_BAD_ARG);
+            return failWith_(ZUKE_BAD_ARG);
         for (int i = 0; i < req->numAskedHosts; i++)
             if (req->askedHosts[i] == NULL)
-                return refuse(ZUKE_BAD_ARG);
+                return failWith_(ZUKE_BAD_ARG);
     }
-    if (present(req->rsvUnit))
-        return refuse(ZUKE_BAD_ARG);
+    if (present_(req->rsvUnit))
+        return failWith_(ZUKE_BAD_ARG);
     int one = opts & (RSV_OPT_ONEFIELD1 | RSV_OPT_ONEFIELD2);
     if (one == (RSV_OPT_ONEFIELD1 | RSV_OPT_ONEFIELD2) ||
         (one != 0 && ((opts & ~(one | RSV_OPT_USER)) != 0 || anyRes || timeChange)))
-        return refuse(ZUKE_BAD_ARG);
+        return failWith_(ZUKE_BAD_ARG);
     if ((opts & RSV_OPT_QUEUES) && req->keyValues != NULL) {
         for (int i = 0; req->keyValues->param != NULL && i < req->keyValues->num; i++) {
             const struct param_entry *p = &req->keyValues->param[i];
             if (p->key != NULL && strcmp(p->key, "queues") == 0 && p->value == NULL)
-                return refuse(ZUKE_BAD_ARG);
+                return failWith_(ZUKE_BAD_ARG);
         }
     }
     cutDesc(req->desc);
@@ -328,22 +313,22 @@ int checkRsvName(const char *name)
 int null2Empty(char **text)
 {
     if (text != NULL && *text == NULL && (*text = strdup("")) == NULL)
-        return refuse(ZUKE_NO_MEM);
+        return failWith_(ZUKE_NO_MEM);
     return 0;
 }
 
 int zuk_addreservation(struct addRsvRequest *req, char *rsvId, size_t idSize)
 {
     if (req == NULL)
-        return refuse(ZUKE_BAD_ARG);
+        return failWith_(ZUKE_BAD_ARG);
     int rc = checkAdd(req);
     ExecPairs pairs;
     if (rc == 0 && (null2Empty(&req->desc) < 0 || !addExecPairs(req, &pairs)))
-        rc = refuse(ZUKE_NO_MEM);
+        rc = failWith_(ZUKE_NO_MEM);
     char *reply = NULL;
     ZORHeader hdr;
     int got = rc == 0 ? sendChange(ZUK_RSV_ADD, req, xdrsize_addRsvRequest(req),
-                                   bodyOf<struct addRsvRequest, xdr_addRsvRequest>, &reply, &hdr)
+                                   elemOf_<struct addRsvRequest, xdr_addRsvRequest>, &reply, &hdr)
                       : -1;
     free(req->desc);
     req->desc = NULL;
@@ -360,16 +345,16 @@ int zuk_addreservation(struct addRsvRequest *req, char *rsvId, size_t idSize)
     if (ok)
         memcpy(rsvId, id, strlen(id) + 1);
     free(id);
-    return ok ? 0 : refuse(ZUKE_BATCHLIB);
+    return ok ? 0 : failWith_(ZUKE_BATCHLIB);
 }
 
 int zuk_removereservation2(struct rmRsvRequest *req)
 {
     if (req == NULL || req->rsvId == NULL)
-        return refuse(ZUKE_BAD_ARG);
+        return failWith_(ZUKE_BAD_ARG);
     char *reply = NULL;
     ZORHeader hdr;
-    if (sendChange(ZUK_RSV_REMOVE, req, xdrsize_rmRsvRequest(req), bodyOf<struct rmRsvRequest, xdr_rmRsvRequest>,
+    if (sendChange(ZUK_RSV_REMOVE, req, xdrsize_rmRsvRequest(req), elemOf_<struct rmRsvRequest, xdr_rmRsvRequest>,
                    &reply, &hdr) < 0)
         return -1;
     free(reply);
@@ -387,7 +372,7 @@ int zuk_removereservation(char *rsvId)
 int zuk_modreservation(struct modRsvRequest *req)
 {
     if (req == NULL || req->rsvId == NULL)
-        return refuse(ZUKE_BAD_ARG);
+        return failWith_(ZUKE_BAD_ARG);
     if (checkMod(req) < 0)
         return -1;
     struct addRsvRequest *add = &req->addReq;
@@ -401,12 +386,12 @@ int zuk_modreservation(struct modRsvRequest *req)
         add->options |= RSV_OPT_PRE | RSV_OPT_PRETIME | RSV_OPT_POST | RSV_OPT_POSTTIME;
     if (!addExecPairs(add, &pairs)) {
         add->options = saved;
-        return refuse(ZUKE_NO_MEM);
+        return failWith_(ZUKE_NO_MEM);
     }
     char *reply = NULL;
     ZORHeader hdr;
     int got = sendChange(ZUK_RSV_MODIFY, req, xdrsize_modRsvRequest(req),
-                         bodyOf<struct modRsvRequest, xdr_modRsvRequest>, &reply, &hdr);
+                         elemOf_<struct modRsvRequest, xdr_modRsvRequest>, &reply, &hdr);
     add->options = saved;
     if (got < 0)
         return -1;
@@ -502,7 +487,7 @@ struct rsvPolicyInfoEnt *zuk_reservationPolicy(int *numNames, char **names, int 
     }
     ZORHeader hdr;
     char *answer = NULL;
-    int got = sendQuery(ZUK_RSV_POLICY, &req, bodyOf<struct infoReq, xdr_infoReq>, POLICY_BUF, &answer, &hdr);
+    int got = sendQuery(ZUK_RSV_POLICY, &req, elemOf_<struct infoReq, xdr_infoReq>, POLICY_BUF, &answer, &hdr);
     if (got < 0)
         return NULL;
     int code = zukerrno;

@@ -31,11 +31,6 @@ hTab rsvIdTbl;
 bool rsvIdTblReady = false;
 long rsvIdSeq = 0;
 
-bool debugOn()
-{
-    return (logclass & (LC_TRACE | LC_ADVRSV)) != 0;
-}
-
 int userLimit()
 {
     int limit = helpers.rsvLimit != NULL ? helpers.rsvLimit() : LIMIT_DEFAULT;
@@ -297,7 +292,7 @@ int RsvEnt_setUser(struct RsvTimeTbl *tbl, const char *addNames, const char *rem
         }
     }
     if (!add.empty() && !anyNew) {
-        if (debugOn())
+        if (rsvDebugOn_())
             zo_syslog(LOG_DEBUG, "%s: all specified user/group names to be added are already in AR. Nothing to do",
                       fn);
         return 0;
@@ -351,7 +346,7 @@ int RsvEnt_setUser(struct RsvTimeTbl *tbl, const char *addNames, const char *rem
     }
     if ((int)names.size() < ent->numUsers)
         return setUsers(ent, names, false) ? 0 : ZUKE_NO_MEM;
-    if (debugOn())
+    if (rsvDebugOn_())
         zo_syslog(LOG_DEBUG, "%s: specified names all are exist names. AR entry unchanged", fn);
     return 0;
 }
@@ -431,7 +426,7 @@ hTab *RsvId_table_(void)
 struct RsvEnt *RsvTimeTbl_addEntry(struct RsvTimeTbl *tbl, struct addRsvRequest *req, const char *creator, int uid)
 {
     static const char fn[] = "RsvTimeTbl_addrsvEntry";
-    if (debugOn())
+    if (rsvDebugOn_())
         zo_syslog(LOG_DEBUG, "%s: rsvEntering this routine...", fn);
     if (tbl == NULL || req == NULL) {
         zukerrno = ZUKE_BATCHLIB;
@@ -531,7 +526,7 @@ void RsvTimeTbl_restoreEntry(struct RsvTimeTbl *tbl, struct RsvEnt *ent)
 {
     static const char fn[] = "RsvTimeTbl_restoreEntry";
     if (tbl == NULL || ent == NULL) {
-        if (debugOn())
+        if (rsvDebugOn_())
             zo_syslog(LOG_DEBUG, "%s: input parameters are NULL", fn);
         return;
     }
@@ -542,7 +537,7 @@ void RsvTimeTbl_restoreEntry(struct RsvTimeTbl *tbl, struct RsvEnt *ent)
             struct rsvHostData *h = helpers.getHost(a->resName);
             int count = h != NULL ? Rsv_eligibleSlots(h) : a->count;
             if (count != a->count) {
-                if (debugOn())
+                if (rsvDebugOn_())
                     zo_syslog(LOG_DEBUG,
                               "%s: host <%s> MXJ changed. Update AR <%s> alloc on this host from <%d> slots to new "
                               "number <%d>",
@@ -568,7 +563,7 @@ void RsvTimeTbl_restoreEntry(struct RsvTimeTbl *tbl, struct RsvEnt *ent)
 
 int RsvTimeTbl_removeEntry(struct RsvTimeTbl *tbl, const char *rsvId)
 {
-    if (debugOn())
+    if (rsvDebugOn_())
         zo_syslog(LOG_DEBUG, "%s: entering...", "RsvTimeTbl_removeEntry");
     hEnt *h = tbl != NULL && rsvId != NULL ? h_getEnt_(&tbl->rsvTab, rsvId) : NULL;
     if (h == NULL)
@@ -588,7 +583,7 @@ int RsvTimeTbl_removeEntry(struct RsvTimeTbl *tbl, const char *rsvId)
 
 int RsvTimeTbl_addNameEntry(hTab *nameTab, const char *rsvName)
 {
-    if (debugOn())
+    if (rsvDebugOn_())
         zo_syslog(LOG_DEBUG, "%s: Entering this routine... ( rsvId: <%s> )", "RsvTimeTbl_addNameEntry",
                   rsvName != NULL ? rsvName : "");
     if (nameTab == NULL || rsvName == NULL)
@@ -622,7 +617,7 @@ int RsvTimeTbl_removeNameEntry(hTab *nameTab, const char *rsvId)
 {
     if (nameTab == NULL || rsvId == NULL || h_TabEmpty_(nameTab))
         return 0;
-    if (debugOn())
+    if (rsvDebugOn_())
         zo_syslog(LOG_DEBUG, "%s: remove rsvId <%s> from rsvNameTbl", "RsvTimeTbl_removeNameEntry", rsvId);
     hEnt *h = h_getEnt_(nameTab, rsvId);
     if (h == NULL)
@@ -673,12 +668,12 @@ void setJobRsvInActive(int low, int high, int which)
 void RsvTimeTbl_logStat(struct RsvTimeTbl *tbl)
 {
     static const char fn[] = "RsvTimeTbl_logStat";
-    if (debugOn())
+    if (rsvDebugOn_())
         zo_syslog(LOG_DEBUG, "%s: Entering...", fn);
     if (tbl == NULL || tbl->rsvFile == NULL || *tbl->rsvFile == '\0')
         return;
     if (getBatchEstimatorMode()) {
-        if (debugOn())
+        if (rsvDebugOn_())
             zo_syslog(LOG_DEBUG, "%s: batch estimator mode, no file written", fn);
         return;
     }

@@ -27,11 +27,6 @@ bool splitWindow(const char *tw, std::string *start, std::string *end)
     return true;
 }
 
-bool allDigits(const std::string &s)
-{
-    return Rsv_isDigits_(s.c_str()) != 0;
-}
-
 // parse_time on a copy; day 0 for a daily time.
 bool parseExpr(const std::string &text, float *hours, int *day)
 {
@@ -114,7 +109,7 @@ int isNonRecValidTimeWindow(const char *timeWindow)
     std::string start, end;
     if (!splitWindow(timeWindow, &start, &end))
         return 0;
-    if (!allDigits(start) || !allDigits(end))
+    if (!Rsv_isDigits_(start.c_str()) || !Rsv_isDigits_(end.c_str()))
         return ZUKE_BAD_TIME;
     time_t now = my_time(NULL);
     if (strtoll(start.c_str(), NULL, 10) <= now)

@@ -104,18 +104,6 @@ int optBadArgs(struct optCall *c)
     return -1;
 }
 
-static int *optWord(struct submit *r, int word)
-{
-    int *words[4] = {&r->options, &r->options2, &r->options3, &r->options4};
-    return words[word];
-}
-
-static int *delWord(struct submit *r, int word)
-{
-    int *words[4] = {&r->delOptions, &r->delOptions2, &r->delOptions3, &r->delOptions4};
-    return words[word];
-}
-
 // Row kinds.
 enum { K_TEXT, K_FLAG, K_SLOT, K_EXT5, K_SPECIAL };
 
@@ -144,11 +132,6 @@ struct optRow {
 #define FIELD(f) offsetof(struct submit, f)
 #define M_OLD SUB2_MARK_OLD
 #define M_NEW SUB2_MARK_NEW
-
-static char **textField(struct submit *r, size_t off)
-{
-    return (char **)((char *)r + off);
-}
 
 static int hSlot(struct optCall *, const struct optRow *, const char *, char *);
 static int hTime(struct optCall *, const struct optRow *, const char *, char *);
@@ -391,17 +374,17 @@ static bool bitPresent(struct submit *r, int word, unsigned int bit)
         return (getvalue4options5(r->submitExt) & bit) != 0;
     if (word == 5)
         return (getvalue4key(r->submitExt, SUBMIT_EXT_OPTIONS6) & bit) != 0;
-    return ((unsigned int)*optWord(r, word) & bit) != 0;
+    return ((unsigned int)*submitOptWord_(r, word) & bit) != 0;
 }
 
-static void setBit(struct submit *r, int word, unsigned int bit)
+static void setOptBit(struct submit *r, int word, unsigned int bit)
 {
     if (word == 4)
         setbit4options5(&r->submitExt, bit);
     else if (word == 5)
         setbit4key(&r->submitExt, bit, SUBMIT_EXT_OPTIONS6);
     else if (word >= 0)
-        *optWord(r, word) |= (int)bit;
+        *submitOptWord_(r, word) |= (int)bit;
 }
 
 // The reset rule for a row whose delete bit lives in delOptions..4 (the
@@ -421,7 +404,7 @@ static int rowReset(struct optCall *c, const struct optRow *row, bool isReset)
                 optMsg(c, "%s", resetMsg);
                 return -1;
             }
-            setBit(r, row->word, del);
+            setOptBit(r, row->word, del);
             return 1;
         }
         if (delSet) {
@@ -430,7 +413,7 @@ static int rowReset(struct optCall *c, const struct optRow *row, bool isReset)
         }
         return 0;
     }
-    int *del = delWord(r, row->word);
+    int *del = submitDelWord_(r, row->word);
     if (isReset) {
         if (present) {
             optMsg(c, "%s", resetMsg);
@@ -446,18 +429,18 @@ static int rowReset(struct optCall *c, const struct optRow *row, bool isReset)
     return 0;
 }
 
-static int applyText(struct optCall *c, const struct optRow *row, char *arg)
+static int applyOptText(struct optCall *c, const struct optRow *row, char *arg)
 {
     struct submit *r = c->req;
     bool bitFirst = strcmp(row->name, "Q") == 0;
     if (bitFirst)
-        setBit(r, row->word, row->bit);
+        setOptBit(r, row->word, row->bit);
     if (row->limit > 0 && strlen(arg) >= row->limit) {
         optMsg(c, row->tooLong, arg);
         return -1;
     }
-    *textField(r, row->field) = arg;
-    setBit(r, row->word, row->bit);
+    *submitTextField_(r, row->field) = arg;
+    setOptBit(r, row->word, row->bit);
     return 0;
 }
 
@@ -488,7 +471,7 @@ static int applyExt5(struct optCall *c, const struct optRow *row, char *arg)
         add_pair2submit_ext(&r->submitExt, row->key, buf);
     } else
         add_pair2submit_ext(&r->submitExt, row->key, arg);
-    setBit(r, row->word, row->bit);
+    setOptBit(r, row->word, row->bit);
     return 0;
 }
 
@@ -533,10 +516,10 @@ static int applyOption(struct optCall *c, const char *name, char *arg)
         c->req->options2 |= row->mark;
     switch (row->kind) {
     case K_FLAG:
-        setBit(c->req, row->word, row->bit);
+        setOptBit(c->req, row->word, row->bit);
         return 0;
     case K_TEXT:
-        return arg == NULL ? 0 : applyText(c, row, arg);
+        return arg == NULL ? 0 : applyOptText(c, row, arg);
     case K_EXT5:
         return arg == NULL ? 0 : applyExt5(c, row, arg);
     default:
@@ -1147,7 +1130,7 @@ static int hInFile(struct optCall *c, const struct optRow *row, const char *name
         return -1;
     }
     r->inFile = arg;
-    setBit(r, row->word, row->bit);
+    setOptBit(r, row->word, row->bit);
     return 0;
 }
 
@@ -1162,7 +1145,7 @@ static int hJobAff(struct optCall *c, const struct optRow *row, const char *name
         r->options2 |= row->mark;
         if (arg != NULL) {
             add_pair2submit_ext(&r->submitExt, row->key, arg);
-            setBit(r, 5, 0x10);
+            setOptBit(r, 5, 0x10);
         }
     }
     if (arg == NULL || reset)

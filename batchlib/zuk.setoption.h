@@ -89,4 +89,22 @@ int optPendLimit(struct optCall *c, const char *name, const char *arg);
 int optFreq(struct optCall *c, const char *name, const char *arg);
 void freeCallSections(struct optCall *c);
 
+// Option word w (0 to 3: options to options4) of a request, and the
+// matching word of options to remove.
+inline int *submitOptWord_(struct submit *r, int w)
+{
+    int *words[4] = {&r->options, &r->options2, &r->options3, &r->options4};
+    return words[w];
+}
+inline int *submitDelWord_(struct submit *r, int w)
+{
+    int *words[4] = {&r->delOptions, &r->delOptions2, &r->delOptions3, &r->delOptions4};
+    return words[w];
+}
+// The text member of a request at a byte offset.
+inline char **submitTextField_(struct submit *r, size_t offset)
+{
+    return (char **)((char *)r + offset);
+}
+
 #endif

@@ -51,14 +51,14 @@ static char spoolDir[ZUK_SPOOL_PATH_LEN];
 static char *returnStringPtr = NULL;
 static char spoolHostBuf[ZUK_SPOOL_PATH_LEN];
 
-static bool tracing(void)
+static bool spoolTracing(void)
 {
     return (logclass & (LC_EXEC | LC_TRACE)) != 0;
 }
 
 static void trace(const char *fmt, const char *fn)
 {
-    if (tracing())
+    if (spoolTracing())
         zo_syslog(LOG_DEBUG, fmt, fn);
 }
 
@@ -280,7 +280,7 @@ static int openSpoolDir(const char *dest, int *dfd)
     const int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
     *dfd = open(dir.c_str(), flags);
     if (*dfd < 0 && errno == ENOENT) {
-        if (tracing())
+        if (spoolTracing())
             zo_syslog(LOG_ERR, "%s: %s '%s', spoolCopyStatus = SPOOL_COPY_FAILURE\n", "cpLocalFiles",
                       "Unable to create outputfile ", dest);
         if (createSpoolSubDir(dest) < 0)
@@ -314,7 +314,7 @@ static int copyBlocks(int in, int out)
         if (n == 0)
             return SPOOL_COPY_SUCCESS;
         if (n < 0 || write(out, buf, (size_t)n) != n) {
-            if (tracing())
+            if (spoolTracing())
                 zo_syslog(LOG_ERR, "%s: spoolCopyStatus = SPOOL_COPY_FAILURE %s", "cpLocalFiles",
                           "write operation failure");
             return SPOOL_COPY_FAILURE;
@@ -328,7 +328,7 @@ int cpLocalFiles(const char *srcPath, const char *spoolPath)
         return SPOOL_COPY_FAILURE;
     int in = open(srcPath, O_RDONLY | O_CLOEXEC);
     if (in < 0) {
-        if (tracing())
+        if (spoolTracing())
             zo_syslog(LOG_ERR, "%s: %s, spoolCopyStatus = SPOOL_COPY_FAILURE\n", "cpLocalFiles",
                       "Unable to open source file ");
         return SPOOL_COPY_FAILURE;
@@ -348,7 +348,7 @@ int cpLocalFiles(const char *srcPath, const char *spoolPath)
         }
         close(dfd);
     }
-    if (status == SPOOL_COPY_EXISTS && tracing())
+    if (status == SPOOL_COPY_EXISTS && spoolTracing())
         zo_syslog(LOG_ERR, "%s: spoolCopyStatus = SPOOL_COPY_EXISTS\n", "cpLocalFiles");
     if (out >= 0) {
         status = copyBlocks(in, out);
@@ -379,7 +379,7 @@ int cpRemoteFiles(const char *srcPath, const char *host, const char *spoolSubDir
     char destArg[SPOOL_DEST_ARG_LEN];
     char user[SPOOL_USER_LEN];
     if (zo_rstat(official, spoolPath, &st) == 0 && st.st_size != -1) {
-        if (tracing())
+        if (spoolTracing())
             zo_syslog(LOG_ERR, "%s: spoolCopyStatus = SPOOL_COPY_EXISTS\n", "cpRemoteFiles");
         status = SPOOL_COPY_EXISTS;
     } else if ((size_t)snprintf(destArg, sizeof(destArg), "@%s:%s", host, spoolPath) >= sizeof(destArg) ||
@@ -418,7 +418,7 @@ int copyFileToHost(const char *srcPath, const char *host, const char *spoolSubDi
     char official[SPOOL_HOST_LEN];
     officialName(host, official, sizeof(official));
     size_t length = strlen(spoolSubDir) + strlen(baseName) + 1;
-    if (tracing())
+    if (spoolTracing())
         zo_syslog(LOG_DEBUG, "%s: the total length of spool file is %d", "copyFileToHost", (int)length);
     if (length > SPOOL_MAX_PATH) {
         fprintf(stderr, "Spool file name too long. The MAX length is %d\n", SPOOL_MAX_PATH);

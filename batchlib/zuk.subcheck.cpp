@@ -607,7 +607,7 @@ int processUserGroups(const char *text, char ***groups, int *count)
 }
 
 // (a1, a2, a3, a4) before (b1, b2, b3, b4), compared field by field.
-static int earlier(const int *a, const int *b, int n)
+static int tupleBefore(const int *a, const int *b, int n)
 {
     for (int i = 0; i < n; i++)
         if (a[i] != b[i])
@@ -649,7 +649,7 @@ static int timeOfDay(const char *text, time_t *when, int maxFields, int twoField
     tm.tm_sec = 0;
     int curKey[4] = {cur.tm_mon + 1, cur.tm_mday, cur.tm_hour, cur.tm_min};
     int key[4] = {0, 0, hour, minute};
-    if (n == 2 && twoFieldsRoll && earlier(key + 2, curKey + 2, 2))
+    if (n == 2 && twoFieldsRoll && tupleBefore(key + 2, curKey + 2, 2))
         tm.tm_mday++;
     tm.tm_hour = hour;
     tm.tm_min = minute;
@@ -658,7 +658,7 @@ static int timeOfDay(const char *text, time_t *when, int maxFields, int twoField
         if (day < 1 || day > 31)
             return -1;
         key[1] = day;
-        if (n == 3 && earlier(key + 1, curKey + 1, 3))
+        if (n == 3 && tupleBefore(key + 1, curKey + 1, 3))
             tm.tm_mon++;
         tm.tm_mday = day;
     }
@@ -667,7 +667,7 @@ static int timeOfDay(const char *text, time_t *when, int maxFields, int twoField
         if (month < 0 || month > 12)
             return -1;
         key[0] = month;
-        if (n == 4 && earlier(key, curKey, 4))
+        if (n == 4 && tupleBefore(key, curKey, 4))
             tm.tm_year++;
         tm.tm_mon = month - 1;
     }

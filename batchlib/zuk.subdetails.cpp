@@ -4,6 +4,7 @@
 // travel in the submission's extension list.
 #include "zuk.h"
 #include "zuk.report.h"
+#include "zuk.util.h"
 
 #include <stddef.h>
 #include <stdio.h>
@@ -33,11 +34,6 @@ enum {
 static const int TEMPLATE_MAX = 511;
 static const int GD_ITEM_MAX = 4222;
 static const int GD_PERIOD_MAX = 4095;
-
-static bool present(const char *s)
-{
-    return s != NULL && s[0] != '\0';
-}
 
 static int extInt(const struct submit_ext *ext, int key, int absent)
 {
@@ -81,7 +77,7 @@ static void prtCheckpoint(struct jobInfoEnt *job)
         prtLinef_(", Initial checkpoint period %d minute(s)", s->initChkpntPeriod / 60);
     if (s->chkpntPeriod != 0)
         prtLinef_(", Checkpoint period %d minute(s)", s->chkpntPeriod / 60);
-    if (!present(s->chkpntDir))
+    if (!present_(s->chkpntDir))
         return;
     std::string item = std::string(", Checkpoint directory <") + s->chkpntDir + ">";
     size_t slash = item.rfind('/');
@@ -95,7 +91,7 @@ static void prtCheckpoint(struct jobInfoEnt *job)
 
 static void prtTextItem(const char *label, const char *text)
 {
-    if (present(text))
+    if (present_(text))
         prtLinef_(", %s <%s>", label, text);
 }
 
@@ -234,7 +230,7 @@ void prtSubDetails(struct jobInfoEnt *job)
     if (s->options3 & 0x80000)
         prtLinef_(", %s <%s>", "Notification command", s->notifyCmd ? s->notifyCmd : "NULL");
     prtTextItem("Requested Resources", s->resReq);
-    if (present(s->dependCond))
+    if (present_(s->dependCond))
         prtLinef_(", %s <%s>%s%s", "Dependency Condition", s->dependCond, (s->options4 & 0x8000) ? " - " : "",
                   (s->options4 & 0x8000) ? "immediate orphan termination for job <Y>" : "");
     prtTextItem("Time Event", s->timeEvent);

@@ -13,6 +13,7 @@
 #include "zuk.init.h"
 #include "zuk.master.h"
 #include "lib.misc.h"
+#include "zuk.util.h"
 
 #define DIGEST_SEED_LEN 16
 #define DIGEST_TEXT_LEN 32
@@ -29,11 +30,6 @@ static const char defaultSeedHex[] = "7a6f722d7375626d69742d7365656421";
         r->outFile, r->errFile, r->command, r->inFileSpool, r->commandSpool, r->chkpntDir, r->jobFile,     \
         r->fromHost, r->cwd, r->preExecCmd, r->mailUser, r->projectName, r->loginShell, r->schedHostType,  \
         r->userGroup, r->exceptList, r->rsvId, r->warningAction, r->jobGroup, r->sla, r->licenseProject
-
-static size_t textLen(const char *s)
-{
-    return s != NULL ? strlen(s) : 0;
-}
 
 static void noDigestMemory(const char *label, size_t size)
 {
@@ -57,9 +53,9 @@ int md5SubmitReqSize(const struct submitReq *req)
     const char *fields[] = {SUBREQ_DIGEST_FIELDS(req)};
     size_t size = 0;
     for (const char *f : fields)
-        size += textLen(f);
+        size += textLen_(f);
     for (int i = 0; i < req->numAskedHosts; i++)
-        size += textLen(req->askedHosts[i]);
+        size += textLen_(req->askedHosts[i]);
     return (int)size;
 }
 
@@ -72,12 +68,12 @@ int md5SubmitReqData(const struct submitReq *req, struct zukByteBuf *out)
     const char *fields[] = {SUBREQ_DIGEST_FIELDS(req)};
     size_t used = 0;
     for (const char *f : fields) {
-        size_t n = textLen(f);
+        size_t n = textLen_(f);
         memcpy(buf + used, f != NULL ? f : "", n);
         used += n;
     }
     for (int i = 0; i < req->numAskedHosts; i++) {
-        size_t n = textLen(req->askedHosts[i]);
+        size_t n = textLen_(req->askedHosts[i]);
         memcpy(buf + used, req->askedHosts[i] != NULL ? req->askedHosts[i] : "", n);
         used += n;
     }

@@ -19,6 +19,7 @@
 #include "lib.words.h"
 #include "zuk.mervot.h"
 #include "zuk.init.h"
+#include "zuk.util.h"
 
 #define INT_LIMIT 2147483647LL
 #define NAME_LEN_MAX 511
@@ -27,11 +28,6 @@
 
 static const char resetMsg[] = "You cannot modify and reset at the same time";
 static const char memMsg[] = "Memory allocation failed";
-
-static bool paramIs(int row, const char *text)
-{
-    return zukParam_(row) != NULL && strcasecmp(zukParam_(row), text) == 0;
-}
 
 static bool isDecimal(const char *s)
 {
@@ -346,7 +342,7 @@ int optTime(struct optCall *c, const char *name, const char *arg)
 
 static const char *tasksMessage(void)
 {
-    return paramIs(ZP_ZUK_ENABLE_HPC_ALLOCATION, "Y") ? "The number of tasks must be a positive integer"
+    return zukParamIs_(ZP_ZUK_ENABLE_HPC_ALLOCATION, "Y") ? "The number of tasks must be a positive integer"
                                                       : "The number of processors must be a positive integer";
 }
 
@@ -543,7 +539,7 @@ int optResReq(struct optCall *c, const char *name, char *arg)
     int rc = getSections(r->resReq, sect, counts);
     if (rc != 0)
         return sectionFailed(c, rc);
-    if (paramIs(ZP_ZUK_MIRT_REJECT_COMMA, "y") && strchr(sect[0], ',') != NULL) {
+    if (zukParamIs_(ZP_ZUK_MIRT_REJECT_COMMA, "y") && strchr(sect[0], ',') != NULL) {
         optMsg(c, "Syntax error in resource requirements. Commas are not supported in the select statement");
         return -1;
     }
@@ -668,14 +664,14 @@ int optMervot(struct optCall *c, const char *arg)
     return 0;
 }
 
-static void putInt(struct submit *r, int key, int value)
+static void putExtInt(struct submit *r, int key, int value)
 {
     char buf[GPU_VALUE_MAX + 1];
     snprintf(buf, sizeof(buf), "%d", value);
     add_pair2submit_ext(&r->submitExt, key, buf);
 }
 
-static void putText(struct submit *r, int key, const char *value)
+static void putExtText(struct submit *r, int key, const char *value)
 {
     char buf[GPU_VALUE_MAX + 1];
     mystrncpy(buf, value, sizeof(buf));
@@ -692,7 +688,7 @@ int optGpu(struct optCall *c, const char *name, const char *arg)
     bool parsed = maskAllows(c, 3, SUB4_GPU_REQ);
     if (parsed)
         rc = getGpuReqFromString(arg, &gpu);
-    if (paramIs(ZP_ZUK_GPU_NEW_SYNTAX, "y") &&
+    if (zukParamIs_(ZP_ZUK_GPU_NEW_SYNTAX, "y") &&
         (gpu.gmodel[0] != '\0' || gpu.gmem[0] != '\0' || gpu.gtile[0] != '\0' || gpu.nvlink[0] != '\0' ||
          gpu.reserved >= 0)) {
         zukerrno = ZUKE_GPU_SYNTAX;
@@ -714,18 +710,18 @@ int optGpu(struct optCall *c, const char *name, const char *arg)
         gpu.j_exclusive = -1;
         gpu.reserved = -1;
     }
-    putInt(r, 1036, gpu.num);
-    putInt(r, 1037, gpu.mode);
-    putInt(r, 1038, gpu.mps);
-    putInt(r, 1040, gpu.j_exclusive);
-    putText(r, 1070, gpu.gmodel);
-    putText(r, 1071, gpu.gmem);
-    putText(r, 1072, gpu.gtile);
-    putText(r, 1073, gpu.nvlink);
-    putInt(r, 1085, gpu.reserved);
-    putInt(r, 1105, gpu.aff);
-    putInt(r, 1106, gpu.block);
-    putInt(r, 1103, gpu.gpack);
+    putExtInt(r, 1036, gpu.num);
+    putExtInt(r, 1037, gpu.mode);
+    putExtInt(r, 1038, gpu.mps);
+    putExtInt(r, 1040, gpu.j_exclusive);
+    putExtText(r, 1070, gpu.gmodel);
+    putExtText(r, 1071, gpu.gmem);
+    putExtText(r, 1072, gpu.gtile);
+    putExtText(r, 1073, gpu.nvlink);
+    putExtInt(r, 1085, gpu.reserved);
+    putExtInt(r, 1105, gpu.aff);
+    putExtInt(r, 1106, gpu.block);
+    putExtInt(r, 1103, gpu.gpack);
     r->options4 |= SUB4_GPU_REQ;
     return 0;
 }
@@ -919,7 +915,7 @@ int optPendLimit(struct optCall *c, const char *name, const char *arg)
                PEND_LIMIT_MAX_MINUTES);
         return -1;
     }
-    putInt(c->req, eligible ? 1031 : 1030, minutes * 60);
+    putExtInt(c->req, eligible ? 1031 : 1030, minutes * 60);
     c->req->options4 |= eligible ? SUB4_ELIGIBLE_PEND_TIME_LIMIT : SUB4_PEND_TIME_LIMIT;
     return 0;
 }
@@ -935,7 +931,7 @@ int optFreq(struct optCall *c, const char *name, const char *arg)
                arg != NULL ? arg : "");
         return -1;
     }
-    putInt(c->req, 1012, khz);
+    putExtInt(c->req, 1012, khz);
     c->req->options4 |= SUB4_FREQUENCY;
     return 0;
 }

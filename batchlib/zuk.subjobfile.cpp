@@ -61,7 +61,7 @@ struct jobText {
     bool failed;
 };
 
-void fail(jobText &t)
+void failJobText(jobText &t)
 {
     if (!t.failed) {
         free(t.jf->data);
@@ -89,7 +89,7 @@ bool reserve(jobText &t, size_t n)
         size = need;
     char *d = (char *)realloc(t.jf->data, size);
     if (d == NULL) {
-        fail(t);
+        failJobText(t);
         return false;
     }
     t.jf->data = d;
@@ -97,7 +97,7 @@ bool reserve(jobText &t, size_t n)
     return true;
 }
 
-bool append(jobText &t, const char *s, size_t n)
+bool appendJobText(jobText &t, const char *s, size_t n)
 {
     if (!reserve(t, n))
         return false;
@@ -107,21 +107,21 @@ bool append(jobText &t, const char *s, size_t n)
     return true;
 }
 
-bool append(jobText &t, const char *s)
+bool appendJobText(jobText &t, const char *s)
 {
-    return append(t, s, strlen(s));
+    return appendJobText(t, s, strlen(s));
 }
 
 // The value inside single quotes, each quote closed, escaped and reopened.
-bool appendQuoted(jobText &t, const char *v)
+bool appendShellQuoted(jobText &t, const char *v)
 {
     while (*v != '\0') {
         size_t run = strcspn(v, "'");
-        if (!append(t, v, run))
+        if (!appendJobText(t, v, run))
             return false;
         v += run;
         if (*v == '\'') {
-            if (!append(t, "'\\''", 4))
+            if (!appendJobText(t, "'\\''", 4))
                 return false;
             v++;
         }
@@ -172,7 +172,7 @@ static int addEnvToJobInfoFile(struct submit *sub, jobText &t, const char *entry
     const char *line = entry;
     if (strncmp(entry, "DISPLAY=", 8) == 0) {
         if ((copy = strdup(entry)) == NULL) {
-            fail(t);
+            failJobText(t);
             return -1;
         }
         line = chDisplay_(copy);
@@ -188,8 +188,8 @@ static int addEnvToJobInfoFile(struct submit *sub, jobText &t, const char *entry
     if (eq == NULL)
         zo_syslog(LOG_DEBUG, "%s: environment variable <%s> doesn't have '='", FN, line);
     const char *value = eq != NULL ? eq + 1 : "";
-    bool ok = reserve(t, 2 * n + strlen(value) + 13) && append(t, line, n) && append(t, "='", 2) &&
-              appendQuoted(t, value) && append(t, "'; export ", 10) && append(t, line, n) && append(t, "\n", 1);
+    bool ok = reserve(t, 2 * n + strlen(value) + 13) && appendJobText(t, line, n) && appendJobText(t, "='", 2) &&
+              appendShellQuoted(t, value) && appendJobText(t, "'; export ", 10) && appendJobText(t, line, n) && appendJobText(t, "\n", 1);
     if (ok) {
         for (const extName &x : extNames)
             if (strlen(x.name) == n && strncmp(line, x.name, n) == 0)
@@ -207,7 +207,7 @@ static int appendEData(struct lenData *jf, const struct lenData *edata, jobText 
     char count[32];
     int elen = edata->len > 0 && edata->data != NULL ? edata->len : 0;
     snprintf(count, sizeof(count), "%d\n", elen);
-    if (!append(t, "# ZUKELTO: edata\n") || !append(t, count) || !reserve(t, (size_t)elen + 1))
+    if (!appendJobText(t, "# ZUKELTO: edata\n") || !appendJobText(t, count) || !reserve(t, (size_t)elen + 1))
         return -1;
     int textLen = jf->len;
     if (elen > 0)
@@ -233,7 +233,7 @@ static int writeEnvironment(struct submit *sub, jobText &t)
         char *entry = (char *)calloc(n, 1);
         if (entry == NULL) {
             zo_syslog(LOG_DEBUG, "%s: calloc failed", FN);
-            fail(t);
+            failJobText(t);
             return -1;
         }
         if (value != NULL)
@@ -268,22 +268,22 @@ int createJobInfoFile(struct submit *sub, struct lenData *jf)
     if (!reserve(t, estimate > GROW_MIN ? estimate : GROW_MIN))
         return -1;
 
-    bool ok = append(t, "#! /bin/sh\n\n");
+    bool ok = appendJobText(t, "#! /bin/sh\n\n");
     if (ok && useracctmap != NULL) {
-        ok = append(t, "ZUK_ACCT_MAP='") && appendQuoted(t, useracctmap) && append(t, "'; export ZUK_ACCT_MAP\n");
+        ok = appendJobText(t, "ZUK_ACCT_MAP='") && appendShellQuoted(t, useracctmap) && appendJobText(t, "'; export ZUK_ACCT_MAP\n");
         free(useracctmap);
         useracctmap = NULL;
     }
-    ok = ok && append(t, "ZOR_VERSION='") && append(t, version) && append(t, "'; export ZOR_VERSION\n");
+    ok = ok && appendJobText(t, "ZOR_VERSION='") && appendJobText(t, version) && appendJobText(t, "'; export ZOR_VERSION\n");
     if (!ok || writeEnvironment(sub, t) < 0)
         return -1;
 
     const char *extCmd = get_pairFromSubmit_ext(sub->submitExt, EXT_CMD_TEXT);
     const char *cmd = extCmd != NULL ? extCmd : sub->command != NULL ? sub->command : "";
     t.planned += strlen(cmd) + edLen + 226;
-    ok = append(t, "$ZUK_TRAPSIGS\n$ZUK_RCP1\n$ZUK_RCP2\n$ZUK_RCP3\n") && append(t, "# ZUKELTO: User input\n") &&
-         append(t, cmd) && append(t, "\nExitStat=$?\nwait\n# ZUKELTO: End user input\ntrue\n") &&
-         append(t, "exit `expr $? \"|\" $ExitStat`\n");
+    ok = appendJobText(t, "$ZUK_TRAPSIGS\n$ZUK_RCP1\n$ZUK_RCP2\n$ZUK_RCP3\n") && appendJobText(t, "# ZUKELTO: User input\n") &&
+         appendJobText(t, cmd) && appendJobText(t, "\nExitStat=$?\nwait\n# ZUKELTO: End user input\ntrue\n") &&
+         appendJobText(t, "exit `expr $? \"|\" $ExitStat`\n");
     if (!ok || appendEData(jf, &ed, t) < 0)
         return -1;
     if (extCmd != NULL)

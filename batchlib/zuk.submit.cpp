@@ -31,6 +31,7 @@
 #include "zuk.subrestart.h"
 #include "zuk.subuser.h"
 #include "zuk.init.h"
+#include "zuk.util.h"
 
 const char *const resReqKeywords[RESREQ_NSECTIONS] = {"select", "order", "rusage", "filter",
                                                       "span",   "same",  "cu",     "affinity"};
@@ -283,17 +284,6 @@ void restoreJobSubReq(struct submit *req, struct submit *save)
 
 static const char submitLabel[] = "zuk_submit()";
 
-static bool yes(const char *v)
-{
-    return v != NULL && strcasecmp(v, "y") == 0;
-}
-
-static const char *nonEmptyEnv(const char *name)
-{
-    const char *v = getenv(name);
-    return v != NULL && *v != '\0' ? v : NULL;
-}
-
 // The record's text set to value: a copy of the driver's own (the old one
 // freed) under the copy flag, else the pointer alone.
 static bool setText(char **field, const char *value, int copyFlag)
@@ -326,7 +316,7 @@ static void runPostPrograms(struct submit *req, const char *jobIdText, const cha
         zo_syslog(LOG_WARNING, "%s: %s() failed, %s.", submitLabel, "runHulmer", "jobSubmissionRequest");
 }
 
-static void removeNewLines(struct submit *req)
+static void removeAllNewLines(struct submit *req)
 {
     char *texts[] = {req->resReq,   req->dependCond,  req->preExecCmd,     req->mailUser,       req->timeEvent,
                      req->jobName,  req->queue,       req->inFile,         req->outFile,        req->errFile,
@@ -347,7 +337,7 @@ static void removeNewLines(struct submit *req)
 // Defaults from the environment. -1 with the batch error set on a refusal.
 static int applyEnvDefaults(struct submit *req, int copyFlag, bool *queueFromEnv)
 {
-    const char *group = nonEmptyEnv("ZUK_DEFAULT_USERGROUP");
+    const char *group = nonEmptyEnv_("ZUK_DEFAULT_USERGROUP");
     if (!(req->options & SUB_USER_GROUP) && group != NULL) {
         if (!setText(&req->userGroup, group, copyFlag)) {
             zukerrno = ZUKE_NO_MEM;
@@ -363,7 +353,7 @@ static int applyEnvDefaults(struct submit *req, int copyFlag, bool *queueFromEnv
             }
         }
     }
-    const char *resReq = nonEmptyEnv("ZUK_DEFAULT_RESREQ");
+    const char *resReq = nonEmptyEnv_("ZUK_DEFAULT_RESREQ");
     if (!(req->options & SUB_RES_REQ) && resReq != NULL) {
         // Always a copy: the sender rewrites the requirement in place.
         char *copy = strdup(resReq);
@@ -376,7 +366,7 @@ static int applyEnvDefaults(struct submit *req, int copyFlag, bool *queueFromEnv
         req->resReq = copy;
         req->options |= SUB_RES_REQ;
     }
-    const char *queue = nonEmptyEnv("ZUK_DEFAULTQUEUE");
+    const char *queue = nonEmptyEnv_("ZUK_DEFAULTQUEUE");
     if (!(req->options & (SUB_RESTART | SUB_QUEUE)) && queue != NULL) {
         if (!setText(&req->queue, queue, copyFlag)) {
             zukerrno = ZUKE_NO_MEM;
@@ -486,7 +476,7 @@ static int64_t attemptLoop(struct submit *req, struct submitReq *subReq, struct 
 int64_t zuk_submit2(struct submit *req, struct submitJobReply *reply, int copyFlag)
 {
     zo_syslog(LOG_DEBUG, "%s: Entering this routine...", submitLabel);
-    removeNewLines(req);
+    removeAllNewLines(req);
 
     struct submitReq subReq;
     struct zorAuth auth;
@@ -568,7 +558,7 @@ int64_t zuk_submit2(struct submit *req, struct submitJobReply *reply, int copyFl
         zoerrno = zoErr;
         goto out;
     }
-    if (yes(zukParam_(ZP_ZUK_KRB_TGT_FWD)) || yes(zukParam_(ZP_ZOR_FORWARD_USER_TGT)))
+    if (zukParamIs_(ZP_ZUK_KRB_TGT_FWD, "y") || zukParamIs_(ZP_ZOR_FORWARD_USER_TGT, "y"))
         getUserTGT(&subReq.userTgt);
     setARM4Correlator(req);
 
@@ -596,12 +586,6 @@ out:
 }
 
 // ---- subJob: one attempt ----
-
-static void deleteTable(hTab *tab)
-{
-    if (h_tabReady_(tab))
-        h_freeTab_(tab, HTAB_FREE_DATA);
-}
 
 // A spooled copy of a job file that a failed submission leaves behind.
 void removeSpooledFile_(const char *path)
@@ -690,7 +674,7 @@ int64_t subJob(struct submit *req, struct submitReq *subReq, struct submitJobRep
         int rc = createJobInfoFile(req, &jobFile);
         if (rc < 0)
             zo_syslog(LOG_DEBUG, "%s: createJobInfoFile() failed, zukerrno=%d", fname, zukerrno);
-        deleteTable(&processEnvVarTable);
+        freeReadyTable_(&processEnvVarTable);
         subReq->submitExt = req->submitExt;
         if (rc < 0)
             goto out;
@@ -745,7 +729,7 @@ out:
     if (sock >= 0)
         close(sock);
     free(jobFile.data);
-    deleteTable(&processEnvVarTable);
+    freeReadyTable_(&processEnvVarTable);
     if (req->options3 & SUB3_JOB_REQUEUE) {
         free(subReq->requeueEValues);
         subReq->requeueEValues = NULL;
@@ -796,7 +780,7 @@ static bool addUserGroups(struct submit *req)
 // the splitter's result (-1, -5) or -1 with batch error 95.
 static int checkSelectComma(const struct submit *req)
 {
-    if (req->resReq == NULL || !yes(zukParam_(ZP_ZUK_MIRT_REJECT_COMMA)))
+    if (req->resReq == NULL || !zukParamIs_(ZP_ZUK_MIRT_REJECT_COMMA, "y"))
         return 0;
     char *sections[RESREQ_NSECTIONS];
     int counts[RESREQ_NSECTIONS] = {0};
@@ -843,7 +827,7 @@ int64_t zuk_submit(struct submit *req, struct submitJobReply *reply)
             goto done;
         }
     }
-    if (fresh && yes(zukParam_(ZP_ZOR_UGROUP_TRANSFER)) && !addUserGroups(req))
+    if (fresh && zukParamIs_(ZP_ZOR_UGROUP_TRANSFER, "y") && !addUserGroups(req))
         goto done;
     {
         struct sigaction old;
@@ -860,7 +844,7 @@ int64_t zuk_submit(struct submit *req, struct submitJobReply *reply)
     }
 
 done:
-    deleteTable(&subEnvVarTable);
+    freeReadyTable_(&subEnvVarTable);
 restore:
     if (copyFlag)
         restoreJobSubReq(req, &save);

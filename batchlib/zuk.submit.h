@@ -3,6 +3,7 @@
 #ifndef ZUK_SUBMIT_H
 #define ZUK_SUBMIT_H
 
+#include "lib.table.h"
 #include "zuk.h"
 
 // Daemon refusals the driver reads.
@@ -62,5 +63,12 @@ int isRetryErrorType(const char *types, int err);
 char *getErrorTypeByIndex(int err);
 int isValidErrorType(const char *word);
 int masterNameCacheEnabled(void);
+
+// Frees a table and the data of its entries, when it was made.
+inline void freeReadyTable_(hTab *tab)
+{
+    if (h_tabReady_(tab))
+        h_freeTab_(tab, HTAB_FREE_DATA);
+}
 
 #endif

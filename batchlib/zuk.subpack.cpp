@@ -2,6 +2,7 @@
 // written to standard error with the context prefix its number calls for
 // (a queue, a host, a limit name, the daemon's bad name), without newline.
 #include "zuk.subpack.h"
+#include "zuk.util.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -59,11 +60,6 @@ static enum prefixKind kindOf(int err)
     return P_NONE;
 }
 
-static bool hasText(const char *s)
-{
-    return s != NULL && *s != '\0';
-}
-
 // The name at position index of the asked hosts, expanded in order.
 static void withAskedHost(const struct submit *req, int index)
 {
@@ -96,7 +92,7 @@ void prtPackErrMsg(const struct submit *req, const struct submitKvdReply *reply)
     switch (kindOf(zukerrno)) {
     case P_JOB:
         if (reply->jobId == 0)
-            sub_perror(hasText(badName) ? badName : req->jobName);
+            sub_perror(present_(badName) ? badName : req->jobName);
         else {
             char *copy = req->command != NULL ? strdup(req->command) : NULL;
             sub_perror(copy);
@@ -111,7 +107,7 @@ void prtPackErrMsg(const struct submit *req, const struct submitKvdReply *reply)
         break;
     case P_HOST_LIST:
         if (req->options4 & SUB4_HOST_FILE)
-            sub_perror(hasText(badName) ? badName : NULL);
+            sub_perror(present_(badName) ? badName : NULL);
         else if (req->askedHosts != NULL)
             withAskedHost(req, index);
         else
@@ -119,7 +115,7 @@ void prtPackErrMsg(const struct submit *req, const struct submitKvdReply *reply)
         break;
     case P_HOST_FILE:
         if (req->options4 & SUB4_HOST_FILE)
-            sub_perror(hasText(badName) ? badName : NULL);
+            sub_perror(present_(badName) ? badName : NULL);
         break;
     case P_LIMIT:
         sub_perror(index >= 0 && index < ZUK_RLIM_NLIMITS ? packLimitNames[index] : NULL);
@@ -146,10 +142,10 @@ void prtPackErrMsg(const struct submit *req, const struct submitKvdReply *reply)
         sub_perror(req->app);
         break;
     case P_BAD_NAME_IF:
-        sub_perror(hasText(badName) ? badName : NULL);
+        sub_perror(present_(badName) ? badName : NULL);
         break;
     case P_ALONE_IF:
-        if (hasText(badName))
+        if (present_(badName))
             fputs(badName, stderr);
         else
             sub_perror(NULL);

@@ -30,6 +30,7 @@
 #include "zuk.subparams.h"
 #include "zuk.subuser.h"
 #include "zuk.xdrsub.h"
+#include "zuk.util.h"
 
 int *req2line = NULL;
 char **err4Reqs = NULL;
@@ -56,12 +57,6 @@ static bool yesParam(int row)
     return v != NULL && strcasecmp(v, "y") == 0;
 }
 
-static const char *nonEmptyEnv(const char *name)
-{
-    const char *v = getenv(name);
-    return v != NULL && v[0] != '\0' ? v : NULL;
-}
-
 static const char *verdictText(void)
 {
     return getenv("MIRT_CHK_RESREQ") != NULL ? "Job cannot be submitted" : "Job not submitted";
@@ -80,7 +75,7 @@ void postPackSubMsg(const struct submit *req, int64_t jobId, const struct submit
 
 // ---- preparing the records ----
 
-static void removeNewLines(struct submit *s)
+static void removePackNewLines(struct submit *s)
 {
     char *texts[] = {s->resReq,    s->dependCond,  s->preExecCmd,     s->mailUser,       s->timeEvent,
                      s->jobName,   s->queue,       s->inFile,         s->outFile,        s->errFile,
@@ -96,7 +91,7 @@ static void removeNewLines(struct submit *s)
 // The default queue of the environment, for a record that names none.
 static void defaultQueue(struct submit *s, packRecord &p)
 {
-    const char *queue = nonEmptyEnv("ZUK_DEFAULTQUEUE");
+    const char *queue = nonEmptyEnv_("ZUK_DEFAULTQUEUE");
     if ((s->options & SUB_QUEUE) == 0 && queue != NULL) {
         s->queue = (char *)queue;
         s->options |= SUB_QUEUE;
@@ -108,13 +103,13 @@ static void defaultQueue(struct submit *s, packRecord &p)
 // the call ends.
 static int envDefaults(struct submit *s, packRecord &p)
 {
-    const char *group = nonEmptyEnv("ZUK_DEFAULT_USERGROUP");
+    const char *group = nonEmptyEnv_("ZUK_DEFAULT_USERGROUP");
     if ((s->options & SUB_USER_GROUP) == 0 && group != NULL) {
         s->userGroup = (char *)group;
         s->options |= SUB_USER_GROUP;
         p.groupFromEnv = true;
     }
-    const char *resReq = nonEmptyEnv("ZUK_DEFAULT_RESREQ");
+    const char *resReq = nonEmptyEnv_("ZUK_DEFAULT_RESREQ");
     if ((s->options & SUB_RES_REQ) == 0 && resReq != NULL) {
         char *copy = strdup(resReq);
         if (copy == NULL) {
@@ -140,17 +135,11 @@ static void exportGroupOnce(void)
     exportSubmitGroup_(packLabel);
 }
 
-static void deleteTable(hTab *tab)
-{
-    if (h_tabReady_(tab))
-        h_freeTab_(tab, HTAB_FREE_DATA);
-}
-
 // A fresh selection table holding a copy of the pack's environment; -1
 // when memory runs out.
 static int copyPackEnv(void)
 {
-    deleteTable(&subEnvVarTable);
+    freeReadyTable_(&subEnvVarTable);
     h_initTab_(&subEnvVarTable, PACK_ENV_TABLE_SLOTS);
     if (!h_tabReady_(&subEnvForPack))
         return 0;
@@ -191,7 +180,7 @@ enum recordOutcome { REC_OK, REC_FAILED, REC_END };
 
 // Steps 5 to 16 of one record: REC_OK, REC_FAILED (the batch error says
 // why), or REC_END when the call must end without sending anything.
-static recordOutcome prepareRecord(struct submit *s, packRecord &p, char *homeBuf, char *spoolRec, int *badHost)
+static recordOutcome prepareSubmitRecord(struct submit *s, packRecord &p, char *homeBuf, char *spoolRec, int *badHost)
 {
     static const char fn[] = "zuk_submit_pack";
     struct submitReq *r = p.req;
@@ -259,7 +248,7 @@ static recordOutcome prepareRecord(struct submit *s, packRecord &p, char *homeBu
     fitText(&r->cwd);
     if (s->subEnvVars != NULL) {
         rc = copyPackEnv() < 0 ? -1 : processEnvVarRequest(s->subEnvVars);
-        deleteTable(&subEnvVarTable);
+        freeReadyTable_(&subEnvVarTable);
         if (rc < 0)
             return REC_FAILED;
     }
@@ -267,11 +256,11 @@ static recordOutcome prepareRecord(struct submit *s, packRecord &p, char *homeBu
     r->submitExt = s->submitExt;
     if (rc < 0) {
         zo_syslog(LOG_DEBUG, "%s: createJobInfoFile() failed, zukerrno=%d", fn, zukerrno);
-        deleteTable(&processEnvVarTable);
+        freeReadyTable_(&processEnvVarTable);
         return REC_FAILED;
     }
     if (s->subEnvVars != NULL)
-        deleteTable(&processEnvVarTable);
+        freeReadyTable_(&processEnvVarTable);
     r->jobFileData = p.jobFile;
     r->userTgt = {0, NULL};
     if (yesParam(ZP_ZUK_KRB_TGT_FWD) || yesParam(ZP_ZOR_FORWARD_USER_TGT))
@@ -685,12 +674,12 @@ int zuk_submit_pack(struct packSubmit *pack, struct packSubmitReply *reply, int 
                 ended = true;
                 break;
             }
-            removeNewLines(s);
+            removePackNewLines(s);
             if (envDefaults(s, p) < 0) {
                 ended = true;
                 break;
             }
-            outcome = prepareRecord(s, p, homeBuf, spoolRec.data(), &badHostIndex4Reqs[i]);
+            outcome = prepareSubmitRecord(s, p, homeBuf, spoolRec.data(), &badHostIndex4Reqs[i]);
             if (outcome == REC_END) {
                 if (zukerrno == ZUKE_BAD_ARG)
                     zukerrno = ZUKE_NO_MEM;
@@ -756,6 +745,6 @@ int zuk_submitPack(struct packSubmit *pack, struct packSubmitReply *reply, int *
         sigaction(SIGCHLD, &old, NULL);
     if (setMode)
         packMode = 0;
-    deleteTable(&subEnvForPack);
+    freeReadyTable_(&subEnvForPack);
     return result;
 }

@@ -24,6 +24,7 @@
 #include "zuk.master.h"
 #include "zuk.subuser.h"
 #include "zuk.usage.h"
+#include "zuk.util.h"
 
 namespace {
 
@@ -86,16 +87,10 @@ const limitRule limitRules[ZUK_RLIM_NLIMITS] = {
 };
 const int RUN_TIME_SLOT = 9;
 
-int refuse(int err)
-{
-    zukerrno = err;
-    return -1;
-}
-
 int refuseTooLong(int err)
 {
     errno = ENAMETOOLONG;
-    return refuse(err);
+    return failWith_(err);
 }
 
 // A string of the record, or the empty text when its bit is clear.
@@ -109,9 +104,9 @@ char *optional(int options, int bit, char *value)
 int required(char **to, char *value, size_t max, int missingErr, int tooLongErr, bool nameErr)
 {
     if (value == NULL)
-        return refuse(missingErr);
+        return failWith_(missingErr);
     if (strlen(value) >= max)
-        return nameErr ? refuseTooLong(tooLongErr) : refuse(tooLongErr);
+        return nameErr ? refuseTooLong(tooLongErr) : failWith_(tooLongErr);
     *to = value;
     return 0;
 }
@@ -182,7 +177,7 @@ bool isAsciiLetter(int c)
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-int copyHosts(struct submit *sub, struct submitReq *req, struct submitJobReply *reply)
+int checkAskedHosts(struct submit *sub, struct submitReq *req, struct submitJobReply *reply)
 {
     req->numAskedHosts = 0;
     req->askedHosts = NULL;
@@ -194,7 +189,7 @@ int copyHosts(struct submit *sub, struct submitReq *req, struct submitJobReply *
         const char *h = sub->askedHosts != NULL ? sub->askedHosts[i] : NULL;
         if (h == NULL || (strlen(h) >= HOST_NAME_MAX_ && (strchr(h, '[') == NULL || strchr(h, ']') == NULL))) {
             reply->badIndex = i;
-            return refuse(ZUKE_BAD_HOST);
+            return failWith_(ZUKE_BAD_HOST);
         }
     }
     req->numAskedHosts = sub->numAskedHosts;
@@ -206,7 +201,7 @@ int copyLimits(struct submit *sub, struct submitReq *req)
 {
     if (sub->options3 & SUB3_USER_SHELL_LIMITS) {
         if (getUserShellLimits(sub->rLimits, sub->rLimits64) < 0)
-            return refuse(ZUKE_SYS_CALL);
+            return failWith_(ZUKE_SYS_CALL);
     } else if (sub->delOptions3 & SUB3_USER_SHELL_LIMITS) {
         for (int i = 0; i < ZUK_RLIM_NLIMITS; i++)
             if (i != RUN_TIME_SLOT && sub->rLimits[i] == -1 && sub->rLimits64[i] == -1)
@@ -237,11 +232,11 @@ int copyGroups(struct submit *sub, struct submitReq *req)
     req->userGroup = emptyText;
     if (sub->options & SUB_USER_GROUP) {
         if (sub->userGroup == NULL)
-            return refuse(ZUKE_BAD_ARG);
+            return failWith_(ZUKE_BAD_ARG);
         if (strlen(sub->userGroup) >= USER_GROUP_MAX)
             return refuseTooLong(ZUKE_BAD_ARG);
         if (sub->options4 & SUB4_EXCLUDE_USER_GROUPS)
-            return refuse(SUBE_EXCLUDE_AND_GROUP);
+            return failWith_(SUBE_EXCLUDE_AND_GROUP);
         req->userGroup = sub->userGroup;
     }
     req->numExcludeUsrGroups = 0;
@@ -253,7 +248,7 @@ int copyGroups(struct submit *sub, struct submitReq *req)
     req->jobGroup = emptyText;
     if (sub->options2 & SUB2_JOB_GROUP) {
         if (sub->jobGroup == NULL || strlen(sub->jobGroup) >= USER_GROUP_MAX || !checkJgrpOption(sub->jobGroup))
-            return refuse(SUBE_BAD_JOB_GROUP);
+            return failWith_(SUBE_BAD_JOB_GROUP);
         req->jobGroup = sub->jobGroup;
     }
     return 0;
@@ -266,9 +261,9 @@ int copyNetwork(struct submit *sub, struct submitReq *req)
         return 0;
     int rc = getNetworkReqFromString(sub->networkReq, &req->network);
     if (rc != 0)
-        return refuse(rc);
+        return failWith_(rc);
     if (sub->options & SUB_CHKPNT_DIR)
-        return refuse(SUBE_NETWORK_CHKPNT);
+        return failWith_(SUBE_NETWORK_CHKPNT);
     return 0;
 }
 
@@ -303,11 +298,11 @@ int stripHomeDirPath(char *path, const char *home)
 int parseJobRequeue(struct submitReq *req, const char *values)
 {
     if (req == NULL || values == NULL)
-        return refuse(ZUKE_BAD_ARG);
+        return failWith_(ZUKE_BAD_ARG);
     // The setter refuses longer texts; a caller passing one by is refused
     // here rather than having it cut.
     if (strlen(values) > REQUEUE_TEXT_MAX)
-        return refuse(ZUKE_BAD_ARG);
+        return failWith_(ZUKE_BAD_ARG);
     char buf[REQUEUE_TEXT_MAX + 1];
     strcpy(buf, values);
     req->requeueEValues = NULL;
@@ -354,10 +349,10 @@ int getCommonParams(struct submit *sub, struct submitReq *req, struct submitJobR
     req->queue = emptyText;
     if (sub->options & SUB_QUEUE) {
         if (sub->queue == NULL)
-            return refuse(SUBE_NO_QUEUE);
+            return failWith_(SUBE_NO_QUEUE);
         req->queue = sub->queue;
     }
-    if (copyHosts(sub, req, reply) < 0)
+    if (checkAskedHosts(sub, req, reply) < 0)
         return -1;
     req->numAskedClusters = 0;
     req->askedClusters = NULL;
@@ -374,7 +369,7 @@ int getCommonParams(struct submit *sub, struct submitReq *req, struct submitJobR
     if (copyLimits(sub, req) < 0)
         return -1;
     if (req->beginTime > 0 && req->termTime > 0 && req->beginTime > req->termTime)
-        return refuse(SUBE_START_AFTER_TERM);
+        return failWith_(SUBE_START_AFTER_TERM);
     if (copyGroups(sub, req) < 0)
         return -1;
     req->sla = optional(sub->options2, SUB2_SLA, sub->sla);
@@ -394,7 +389,7 @@ int getCommonParams(struct submit *sub, struct submitReq *req, struct submitJobR
             return refuseKeep();
         if (extSyntaxChk(sub->extsched) != 0) {
             fprintf(stderr, "%s\n", extStrError());
-            return refuse(SUBE_BAD_EXTSCHED);
+            return failWith_(SUBE_BAD_EXTSCHED);
         }
         req->extsched = sub->extsched;
     }
@@ -429,13 +424,13 @@ int getCommonParams(struct submit *sub, struct submitReq *req, struct submitJobR
 
     char *dataGrp = strdup("");
     if (dataGrp == NULL)
-        return refuse(ZUKE_NO_MEM);
+        return failWith_(ZUKE_NO_MEM);
     free(req->dataGrp);
     req->dataGrp = dataGrp;
 
     if ((sub->options & SUB_MODIFY) == 0 && (sub->options4 & SUB4_ORPHAN_TERM_NO_WAIT) &&
         (sub->options & SUB_DEPEND_COND) == 0)
-        return refuse(SUBE_ORPHAN_NO_DEPEND);
+        return failWith_(SUBE_ORPHAN_NO_DEPEND);
     zo_syslog(LOG_DEBUG, "%s: Okay", fn);
     return 0;
 }
@@ -458,7 +453,7 @@ int fileParams(struct submit *sub, struct submitReq *req, char *spoolRec)
         if (required(&req->inFile, sub->inFile, FILE_NAME_MAX, ZUKE_BAD_ARG, ZUKE_SYS_CALL, true) < 0)
             return -1;
         if (isDefSpoolDirDisable())
-            return refuse(SUBE_SPOOL_DISABLED);
+            return failWith_(SUBE_SPOOL_DISABLED);
         spoolFileInfoStruct *s = chUserCopySpoolFile(sub->inFile, ZUK_SPOOL_INPUT_FILE);
         if (s == NULL)
             return -1;
@@ -496,7 +491,7 @@ int fileParams(struct submit *sub, struct submitReq *req, char *spoolRec)
         if (required(&req->chkpntDir, sub->chkpntDir, CHKPNT_DIR_MAX, ZUKE_BAD_ARG, ZUKE_SYS_CALL, true) < 0)
             return -1;
         if (req->options4 & SUB4_NETWORK)
-            return refuse(SUBE_NETWORK_CHKPNT);
+            return failWith_(SUBE_NETWORK_CHKPNT);
     }
     req->initChkpntPeriod = 0;
     if (sub->options3 & SUB3_INIT_CHKPNT_PERIOD) {
@@ -520,7 +515,7 @@ int fileParams(struct submit *sub, struct submitReq *req, char *spoolRec)
 int processorParams(struct submit *sub, struct submitReq *req)
 {
     if (sub->numProcessors < 0 || sub->maxNumProcessors < sub->numProcessors)
-        return refuse(ZUKE_BAD_ARG);
+        return failWith_(ZUKE_BAD_ARG);
     if (sub->numProcessors == 0 && sub->maxNumProcessors == 0) {
         sub->options2 |= SUB2_DEFAULT_PROCS;
         req->options2 |= SUB2_DEFAULT_PROCS;
@@ -550,7 +545,7 @@ int replaceInCommand(struct submit *sub, size_t at, size_t len, const char *with
     if (n > len) {
         c = (char *)realloc(sub->command, total - len + n + 1);
         if (c == NULL)
-            return refuse(ZUKE_NO_MEM);
+            return failWith_(ZUKE_NO_MEM);
         sub->command = c;
     }
     memmove(c + at + n, c + at + len, total - at - len + 1);
@@ -563,7 +558,7 @@ int spoolCommand(struct submit *sub, struct submitReq *req, char *spoolRec)
     bool modify = (sub->options & SUB_MODIFY) != 0;
     const char *source = modify ? sub->modCommand : sub->command;
     if (source == NULL)
-        return refuse(SUBE_EMPTY_JOB);
+        return failWith_(SUBE_EMPTY_JOB);
     const char *text = source;
     size_t textLen;
     if (!modify)
@@ -571,7 +566,7 @@ int spoolCommand(struct submit *sub, struct submitReq *req, char *spoolRec)
     int len = 0;
     const char *word = getCmdPathName_(text, &len);
     if (word == NULL || len <= 0)
-        return refuse(SUBE_EMPTY_JOB);
+        return failWith_(SUBE_EMPTY_JOB);
     if ((size_t)len >= SUB_SPOOL_PATH_LEN)
         return refuseTooLong(ZUKE_SYS_CALL);
     char path[SUB_SPOOL_PATH_LEN];
@@ -596,9 +591,9 @@ int spoolCommand(struct submit *sub, struct submitReq *req, char *spoolRec)
 int commandParams(struct submit *sub, struct submitReq *req, char *spoolRec)
 {
     if (sub->command == NULL)
-        return refuse(SUBE_EMPTY_JOB);
+        return failWith_(SUBE_EMPTY_JOB);
     if (req->command == NULL)
-        return refuse(ZUKE_BAD_ARG);
+        return failWith_(ZUKE_BAD_ARG);
     const char *text;
     size_t len;
     scriptPart(sub->command, &text, &len);
@@ -608,21 +603,21 @@ int commandParams(struct submit *sub, struct submitReq *req, char *spoolRec)
     req->command[len] = '\0';
     joinCommandLines(req->command);
     if (emptyFirstWord(req->command))
-        return refuse(SUBE_EMPTY_JOB);
+        return failWith_(SUBE_EMPTY_JOB);
 
     if (sub->options2 & SUB2_MODIFY_CMD) {
         if (sub->modCommand == NULL || emptyFirstWord(sub->modCommand))
-            return refuse(SUBE_EMPTY_JOB);
+            return failWith_(SUBE_EMPTY_JOB);
         // The request's buffer holds no more: refused, never cut.
         if (strlen(sub->modCommand) >= SUBREQ_CMD_LEN)
-            return refuse(ZUKE_BAD_ARG);
+            return failWith_(ZUKE_BAD_ARG);
         joinCommandLines(sub->modCommand);
     }
 
     req->commandSpool = emptyText;
     if (sub->options2 & SUB2_JOB_CMD_SPOOL) {
         if (isDefSpoolDirDisable())
-            return refuse(SUBE_SPOOL_DISABLED);
+            return failWith_(SUBE_SPOOL_DISABLED);
         if (spoolCommand(sub, req, spoolRec) < 0)
             return -1;
     } else if ((sub->options & SUB_MODIFY) && (sub->options2 & SUB2_MODIFY_CMD)) {
@@ -637,7 +632,7 @@ int commandParams(struct submit *sub, struct submitReq *req, char *spoolRec)
 }
 
 // The name the task eligibility lists know the command by.
-std::string commandName(const char *command)
+std::string taskCommandName(const char *command)
 {
     const char *p = strstr(command, CLEARTOOL_PREFIX);
     size_t n;
@@ -659,17 +654,17 @@ int resReqParam(struct submit *sub, struct submitReq *req)
         size_t n = strlen(sub->resReq) + 1;
         char *r = (char *)realloc(req->resReq, n);
         if (r == NULL)
-            return refuse(ZUKE_NO_MEM);
+            return failWith_(ZUKE_NO_MEM);
         memcpy(r, sub->resReq, n);
         req->resReq = r;
         return 0;
     }
     free(req->resReq);
     req->resReq = NULL;
-    std::string name = commandName(sub->command);
+    std::string name = taskCommandName(sub->command);
     zo_eligible_wrap(name.c_str(), &req->resReq, subCachedClusterName, 2);
     if (req->resReq == NULL && (req->resReq = strdup("")) == NULL)
-        return refuse(ZUKE_NO_MEM);
+        return failWith_(ZUKE_NO_MEM);
     return 0;
 }
 
@@ -687,17 +682,17 @@ int cwdParams(struct submit *sub, struct submitReq *req)
     if ((sub->options3 & SUB3_CWD) == 0 || dir == NULL)
         return 0;
     if (req->cwd == NULL)
-        return refuse(ZUKE_BAD_ARG);
+        return failWith_(ZUKE_BAD_ARG);
     size_t n = strlen(dir);
     if (isAbsolutePath(dir)) {
         if (n > FILE_NAME_MAX)
-            return refuse(SUBE_CWD_TOO_LONG);
+            return failWith_(SUBE_CWD_TOO_LONG);
         memmove(req->cwd, dir, n + 1);
         return 0;
     }
     size_t have = strlen(req->cwd);
     if (have + n + 1 >= FILE_NAME_MAX)
-        return refuse(SUBE_CWD_TOO_LONG);
+        return failWith_(SUBE_CWD_TOO_LONG);
     req->cwd[have] = '/';
     memcpy(req->cwd + have + 1, dir, n + 1);
     return 0;
@@ -709,12 +704,12 @@ int signalParams(struct submit *sub, struct submitReq *req)
     if (sub->options & SUB_WINDOW_SIG) {
         req->sigValue = sig_encode(sub->sigValue);
         if (req->sigValue < 0 || req->sigValue > 31)
-            return refuse(SUBE_BAD_SIGNAL);
+            return failWith_(SUBE_BAD_SIGNAL);
     }
     if (req->warningAction != NULL && req->warningAction[0] != '\0' && getSigVal(req->warningAction) < 0)
-        return refuse(ZUKE_BAD_WARN_ACTION);
+        return failWith_(ZUKE_BAD_WARN_ACTION);
     if (req->warningTimePeriod != -1 && req->warningTimePeriod <= 0)
-        return refuse(ZUKE_BAD_WARN_PERIOD);
+        return failWith_(ZUKE_BAD_WARN_PERIOD);
     return 0;
 }
 
@@ -773,20 +768,20 @@ int hostFileParams(struct submit *sub, struct submitReq *req, struct submitJobRe
     req->allocHostfilePath = NULL;
     if ((sub->options4 & SUB4_HOST_FILE) == 0 || sub->hostFile == NULL || sub->hostFile[0] == '\0') {
         if ((req->allocHostfilePath = strdup("")) == NULL)
-            return refuse(ZUKE_NO_MEM);
+            return failWith_(ZUKE_NO_MEM);
         return 0;
     }
     std::string path = hostFilePath(sub, req, home);
     if (path.empty())
-        return refuse(ZUKE_SYS_CALL);
+        return failWith_(ZUKE_SYS_CALL);
     if ((req->allocHostfilePath = strdup(path.c_str())) == NULL)
-        return refuse(ZUKE_NO_MEM);
+        return failWith_(ZUKE_NO_MEM);
     bool sized = sub->numProcessors != 0 || sub->maxNumProcessors != 0;
     bool whole = (req->numProcessors == ALL_PROCESSORS && req->maxNumProcessors == ALL_PROCESSORS) ||
                  (req->numProcessors == NO_PROCESSOR_LIMIT && req->maxNumProcessors == NO_PROCESSOR_LIMIT);
     if ((sub->options & SUB_HOST) || (sized && !whole)) {
         const char *hpc = zukParams[ZP_ZUK_ENABLE_HPC_ALLOCATION].paramValue;
-        return refuse(hpc != NULL && strcasecmp(hpc, "y") == 0 ? SUBE_HOSTFILE_WITH_HOSTS_HPC
+        return failWith_(hpc != NULL && strcasecmp(hpc, "y") == 0 ? SUBE_HOSTFILE_WITH_HOSTS_HPC
                                                                 : SUBE_HOSTFILE_WITH_HOSTS);
     }
     int n = timedGetAllocHosts(req->allocHostfilePath, &req->allocHosts, &reply->badIndex);
@@ -809,7 +804,7 @@ int getOtherParams(struct submit *sub, struct submitReq *req, struct submitJobRe
         return -1;
     const char *host = zo_getmyhostname();
     if (host == NULL)
-        return refuse(ZUKE_ZOLIB);
+        return failWith_(ZUKE_ZOLIB);
     req->fromHost = const_cast<char *>(host);
     if (resReqParam(sub, req) < 0)
         return -1;
@@ -824,7 +819,7 @@ int getOtherParams(struct submit *sub, struct submitReq *req, struct submitJobRe
 
     struct passwd *pw = getpwdirzoruser_(auth->userName);
     if (pw == NULL)
-        return refuse(ZUKE_SYS_CALL);
+        return failWith_(ZUKE_SYS_CALL);
     const char *home = pw->pw_dir != NULL ? pw->pw_dir : "";
     if (strlen(home) >= SUBREQ_HOME_LEN - 1)
         return refuseTooLong(ZUKE_SYS_CALL);
@@ -845,7 +840,7 @@ int getOtherParams(struct submit *sub, struct submitReq *req, struct submitJobRe
         req->requeue.exitValues = NULL;
     }
     if (req->subHomeDir == NULL)
-        return refuse(ZUKE_BAD_ARG);
+        return failWith_(ZUKE_BAD_ARG);
     memcpy(req->subHomeDir, homeDir.c_str(), homeDir.size() + 1);
     if (signalParams(sub, req) < 0 || hostFileParams(sub, req, reply, homeDir.c_str()) < 0)
         return -1;
@@ -854,7 +849,7 @@ int getOtherParams(struct submit *sub, struct submitReq *req, struct submitJobRe
 
     char *grp = strdup((sub->options4 & SUB4_DATA_USER_GROUP) && sub->dataGrp != NULL ? sub->dataGrp : "");
     if (grp == NULL)
-        return refuse(ZUKE_NO_MEM);
+        return failWith_(ZUKE_NO_MEM);
     if (sub->options4 & SUB4_DATA_USER_GROUP)
         req->options4 |= SUB4_DATA_USER_GROUP;
     free(req->dataGrp);

@@ -28,6 +28,7 @@
 #include "zuk.subparams.h"
 #include "zuk.subuser.h"
 #include "lib.misc.h"
+#include "zuk.util.h"
 
 static const char restartLabel[] = "subRestart";
 
@@ -77,20 +78,10 @@ static const oldText oldTexts[] = {
 
 // ---- the checkpoint directory ----------------------------------------------
 
-static bool allDigits(const char *s)
-{
-    if (*s == '\0')
-        return false;
-    for (; *s != '\0'; s++)
-        if (!isdigit((unsigned char)*s))
-            return false;
-    return true;
-}
-
 // A job id as a checkpoint directory names it: decimal, within 64 bits.
 static bool jobIdText(const char *s, int64_t *id)
 {
-    if (!allDigits(s))
+    if (!allDigits_(s))
         return false;
     errno = 0;
     char *end = NULL;
@@ -120,7 +111,7 @@ int getChkDir(const char *path, char *dir)
     std::string found;
     int count = 0;
     for (struct dirent *e; (e = readdir(d)) != NULL;)
-        if (allDigits(e->d_name) && count++ == 0)
+        if (allDigits_(e->d_name) && count++ == 0)
             found = e->d_name;
     closedir(d);
     if (count != 1)
@@ -136,20 +127,20 @@ static bool putBytes(int fd, const void *p, int n)
     return n == 0 || b_write_fix(fd, (const char *)p, n) == n;
 }
 
-static bool putInt(int fd, int v)
+static bool writeInt(int fd, int v)
 {
     return putBytes(fd, &v, sizeof(v));
 }
 
 // A text as its length with the terminator and its bytes; 0 for none.
-static bool putText(int fd, const char *s, int limit)
+static bool writeSized(int fd, const char *s, int limit)
 {
     if (s == NULL)
-        return putInt(fd, 0);
+        return writeInt(fd, 0);
     size_t n = strnlen(s, (size_t)limit);
     if (n >= (size_t)limit)
         return false;
-    return putInt(fd, (int)n + 1) && putBytes(fd, s, (int)n + 1);
+    return writeInt(fd, (int)n + 1) && putBytes(fd, s, (int)n + 1);
 }
 
 static bool putStatus(int fd, int failed)
@@ -161,33 +152,33 @@ static bool putStatus(int fd, int failed)
 static bool putOldRecord(int fd, const struct jobNewLog *old)
 {
     for (size_t off : oldInts)
-        if (!putInt(fd, *(const int *)((const char *)old + off)))
+        if (!writeInt(fd, *(const int *)((const char *)old + off)))
             return false;
-    if (!putText(fd, old->queue, sizeof(old->queue)))
+    if (!writeSized(fd, old->queue, sizeof(old->queue)))
         return false;
     for (const oldText &t : oldTexts)
-        if (!putText(fd, old->*t.field, t.limit))
+        if (!writeSized(fd, old->*t.field, t.limit))
             return false;
     int nxf = old->xf != NULL ? old->nxf : 0;
-    if (!putInt(fd, nxf))
+    if (!writeInt(fd, nxf))
         return false;
     for (int i = 0; i < nxf; i++)
-        if (!putText(fd, old->xf[i].subFn, RESTART_LONG_TEXT) || !putText(fd, old->xf[i].execFn, RESTART_LONG_TEXT) ||
-            !putInt(fd, old->xf[i].options))
+        if (!writeSized(fd, old->xf[i].subFn, RESTART_LONG_TEXT) || !writeSized(fd, old->xf[i].execFn, RESTART_LONG_TEXT) ||
+            !writeInt(fd, old->xf[i].options))
             return false;
     const struct submit_ext *ext = old->submitExt;
     int next = ext != NULL ? ext->count : 0;
-    if (!putInt(fd, next))
+    if (!writeInt(fd, next))
         return false;
     for (int i = 0; i < next; i++)
-        if (!putInt(fd, ext->ids[i]) || !putText(fd, ext->values[i], RESTART_LONG_TEXT))
+        if (!writeInt(fd, ext->ids[i]) || !writeSized(fd, ext->values[i], RESTART_LONG_TEXT))
             return false;
     const struct allocHostInfo *ah = old->allocHosts;
     int nah = ah != NULL ? ah->numAllocHosts : -1;
-    if (!putInt(fd, nah))
+    if (!writeInt(fd, nah))
         return false;
     for (int i = 0; i < nah; i++)
-        if (!putText(fd, ah->hostNames[i], RESTART_SHORT_TEXT) || !putInt(fd, ah->numSlots[i]))
+        if (!writeSized(fd, ah->hostNames[i], RESTART_SHORT_TEXT) || !writeInt(fd, ah->numSlots[i]))
             return false;
     return true;
 }
@@ -243,7 +234,7 @@ static bool extSchedEnabled(void)
         close(fd);
         _exit(sent ? 0 : RESTART_CHILD_FAILED);
     }
-    bool sent = putStatus(fd, 0) && putInt(fd, ed.data != NULL ? ed.len : 0) &&
+    bool sent = putStatus(fd, 0) && writeInt(fd, ed.data != NULL ? ed.len : 0) &&
                 putBytes(fd, ed.data, ed.data != NULL ? ed.len : 0) && putOldRecord(fd, &rec->typeData.jobNewLog);
     if (sent) {
         rec = zuk_geteventrec(fp, &lineNum);
@@ -252,13 +243,13 @@ static bool extSchedEnabled(void)
         } else {
             const struct jobStartLog *st = &rec->typeData.jobStartLog;
             const char *host = st->numExHosts > 0 && st->execHosts != NULL ? st->execHosts[0] : NULL;
-            sent = putInt(fd, st->jobPGid) && putText(fd, host, RESTART_SHORT_TEXT);
+            sent = writeInt(fd, st->jobPGid) && writeSized(fd, host, RESTART_SHORT_TEXT);
         }
     }
     if (sent && extEnabled) {
         rec = zuk_geteventrec(fp, &lineNum);
         const char *text = rec != NULL && rec->type == EVENT_JOB_EXT_MSG ? rec->typeData.jobExtMsgLog.desc : NULL;
-        sent = text != NULL ? putText(fd, text, RESTART_LONG_TEXT) : putInt(fd, 0);
+        sent = text != NULL ? writeSized(fd, text, RESTART_LONG_TEXT) : writeInt(fd, 0);
     }
     if (!sent)
         zo_syslog(LOG_DEBUG, "%s: Child failed in sending messages to parent", restartLabel);
@@ -445,7 +436,7 @@ struct restartOwn {
     bool requeueParsed;
 };
 
-static char emptyText[] = "";
+static char emptyField[] = "";
 
 static void copyBits(int *dst, int src, int bits)
 {
@@ -491,9 +482,9 @@ static char *restartJobName(const char *name, int hasName, const char *command)
     return strdup(n.c_str());
 }
 
-static char *orEmpty(char *s)
+static char *fieldOrEmpty(char *s)
 {
-    return s != NULL ? s : emptyText;
+    return s != NULL ? s : emptyField;
 }
 
 static int buildRequest(struct submit *sub, struct submitReq *req, struct restartLog_ *log, int copyFlag,
@@ -537,9 +528,9 @@ static int buildRequest(struct submit *sub, struct submitReq *req, struct restar
         req->queue = old->queue;
         req->options |= SUB_QUEUE;
     }
-    req->licenseProject = orEmpty(old->licenseProject);
+    req->licenseProject = fieldOrEmpty(old->licenseProject);
     copyBits(&req->options2, o2, SUB2_LICENSE_PROJECT);
-    req->app = orEmpty(old->app);
+    req->app = fieldOrEmpty(old->app);
     copyBits(&req->options3, o3, SUB3_APP);
 
     if (req->options & SUB_RES_REQ) {
@@ -550,11 +541,11 @@ static int buildRequest(struct submit *sub, struct submitReq *req, struct restar
         }
         req->resReq = own->resReq;
     } else {
-        req->resReq = orEmpty(old->resReq);
+        req->resReq = fieldOrEmpty(old->resReq);
         copyBits(&req->options, o1, SUB_RES_REQ);
     }
 
-    req->warningAction = orEmpty(old->warningAction);
+    req->warningAction = fieldOrEmpty(old->warningAction);
     req->warningTimePeriod = old->warningTimePeriod;
     copyBits(&req->options2, o2, SUB2_WARNING_ACTION | SUB2_WARNING_TIME_PERIOD);
     if (req->warningAction[0] == '\0')
@@ -563,15 +554,15 @@ static int buildRequest(struct submit *sub, struct submitReq *req, struct restar
     req->numProcessors = sub->numProcessors = old->numProcessors;
     req->maxNumProcessors = sub->maxNumProcessors = old->maxNumProcessors;
 
-    req->inFile = orEmpty(old->inFile);
-    req->outFile = orEmpty(old->outFile);
-    req->errFile = orEmpty(old->errFile);
+    req->inFile = fieldOrEmpty(old->inFile);
+    req->outFile = fieldOrEmpty(old->outFile);
+    req->errFile = fieldOrEmpty(old->errFile);
     copyBits(&req->options, o1, SUB_IN_FILE | SUB_OUT_FILE | SUB_ERR_FILE);
     copyBits(&req->options2, o2, SUB2_OVERWRITE_OUT_FILE | SUB2_OVERWRITE_ERR_FILE);
-    req->inFileSpool = orEmpty(old->inFileSpool);
-    req->commandSpool = orEmpty(old->commandSpool);
+    req->inFileSpool = fieldOrEmpty(old->inFileSpool);
+    req->commandSpool = fieldOrEmpty(old->commandSpool);
     copyBits(&req->options2, o2, SUB2_IN_FILE_SPOOL | SUB2_JOB_CMD_SPOOL);
-    req->command = orEmpty(old->command);
+    req->command = fieldOrEmpty(old->command);
     if (old->userPriority > 0)
         req->userPriority = old->userPriority;
     req->chkpntPeriod = old->chkpntPeriod;
@@ -581,17 +572,17 @@ static int buildRequest(struct submit *sub, struct submitReq *req, struct restar
     req->initChkpntPeriod = old->initChkpntPeriod;
     req->migThreshold = old->migThreshold;
     copyBits(&req->options3, o3, SUB3_INIT_CHKPNT_PERIOD | SUB3_MIG);
-    req->jobFile = orEmpty(old->jobFile);
-    req->subHomeDir = orEmpty(old->subHomeDir);
+    req->jobFile = fieldOrEmpty(old->jobFile);
+    req->subHomeDir = fieldOrEmpty(old->subHomeDir);
     req->umask = old->umask;
-    req->cwd = orEmpty(old->cwd);
+    req->cwd = fieldOrEmpty(old->cwd);
     copyBits(&req->options3, o3, SUB3_CWD);
     req->sigValue = (o1 & SUB_WINDOW_SIG) ? sig_encode(old->sigValue) : 0;
 
-    req->mailUser = (o1 & SUB_MAIL_USER) ? orEmpty(old->mailUser) : emptyText;
-    req->loginShell = (o1 & SUB_LOGIN_SHELL) ? orEmpty(old->loginShell) : emptyText;
+    req->mailUser = (o1 & SUB_MAIL_USER) ? fieldOrEmpty(old->mailUser) : emptyField;
+    req->loginShell = (o1 & SUB_LOGIN_SHELL) ? fieldOrEmpty(old->loginShell) : emptyField;
     copyBits(&req->options, o1, SUB_MAIL_USER | SUB_LOGIN_SHELL);
-    req->projectName = (o1 & SUB_PROJECT_NAME) ? orEmpty(old->projectName) : emptyText;
+    req->projectName = (o1 & SUB_PROJECT_NAME) ? fieldOrEmpty(old->projectName) : emptyField;
     copyBits(&req->options, o1, SUB_PROJECT_NAME);
     if (o1 & SUB_PROJECT_NAME) {
         if (giveRecord(&sub->projectName, req->projectName, copyFlag) < 0)
@@ -599,23 +590,23 @@ static int buildRequest(struct submit *sub, struct submitReq *req, struct restar
         sub->options |= SUB_PROJECT_NAME;
     }
     if (!(req->options2 & SUB2_JOB_GROUP)) {
-        req->jobGroup = (o2 & SUB2_JOB_GROUP) ? orEmpty(old->jobGroup) : emptyText;
+        req->jobGroup = (o2 & SUB2_JOB_GROUP) ? fieldOrEmpty(old->jobGroup) : emptyField;
         copyBits(&req->options2, o2, SUB2_JOB_GROUP);
     }
 
-    req->requeueEValues = emptyText;
+    req->requeueEValues = emptyField;
     memset(&req->requeue, 0, sizeof(req->requeue));
     copyBits(&req->options3, o3, SUB3_JOB_REQUEUE);
     if (o3 & SUB3_JOB_REQUEUE) {
         req->requeueEValues = NULL;
         own->requeueParsed = true;
-        if (parseJobRequeue(req, orEmpty(old->requeueEValues)) < 0)
+        if (parseJobRequeue(req, fieldOrEmpty(old->requeueEValues)) < 0)
             return -1;
     }
-    req->notifyCmd = (o3 & SUB3_RESIZE_NOTIFY_CMD) ? orEmpty(old->notifyCmd) : emptyText;
+    req->notifyCmd = (o3 & SUB3_RESIZE_NOTIFY_CMD) ? fieldOrEmpty(old->notifyCmd) : emptyField;
     copyBits(&req->options3, o3, SUB3_RESIZE_NOTIFY_CMD);
     if (o3 & SUB3_POST_EXEC)
-        req->postExecCmd = orEmpty(old->postExecCmd);
+        req->postExecCmd = fieldOrEmpty(old->postExecCmd);
     copyBits(&req->options3, o3, SUB3_POST_EXEC);
 
     if ((o1 & SUB_OTHER_FILES) && old->nxf > 0) {
@@ -633,21 +624,21 @@ static int buildRequest(struct submit *sub, struct submitReq *req, struct restar
         req->options3 |= SUB3_RUNTIME_ESTIMATION;
     }
     if (!(sub->options3 & SUB3_JOB_DESCRIPTION)) {
-        req->jobDescription = (o3 & SUB3_JOB_DESCRIPTION) ? orEmpty(old->jobDescription) : emptyText;
+        req->jobDescription = (o3 & SUB3_JOB_DESCRIPTION) ? fieldOrEmpty(old->jobDescription) : emptyField;
         copyBits(&req->options3, o3, SUB3_JOB_DESCRIPTION);
     }
-    req->schedHostType = orEmpty(old->schedHostType);
-    req->subcwd = orEmpty(old->subcwd);
+    req->schedHostType = fieldOrEmpty(old->schedHostType);
+    req->subcwd = fieldOrEmpty(old->subcwd);
     if ((o4 & SUB4_OUTDIR) && old->outdir != NULL && old->outdir[0] != '\0') {
         req->outdir = old->outdir;
         req->options4 |= SUB4_OUTDIR;
     }
-    req->allocHostfilePath = orEmpty(old->allocHostfilePath);
+    req->allocHostfilePath = fieldOrEmpty(old->allocHostfilePath);
     req->allocHosts = old->allocHosts;
     if (old->allocHosts != NULL)
         req->options4 |= SUB4_HOST_FILE;
     req->restartPid = log->jobPGid;
-    req->fromHost = orEmpty(log->fromHost);
+    req->fromHost = fieldOrEmpty(log->fromHost);
     if (log->extsched != NULL && log->extsched[0] != '\0') {
         req->extsched = log->extsched;
         req->options2 |= SUB2_EXTSCHED;

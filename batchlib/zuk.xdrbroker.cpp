@@ -204,7 +204,7 @@ bool_t flReplyBody(XDR *xdrs, struct flMegaHostInfoReply *reply, ZORHeader *hdr)
     return replyInfo(xdrs, &reply->first, hdr) && replyInfo(xdrs, &reply->second, hdr);
 }
 
-int listSize(char *const *list, int count)
+int strListSize(char *const *list, int count)
 {
     int size = 0;
     for (int i = 0; list != NULL && i < count; i++)
@@ -274,7 +274,7 @@ int xdrsize_megaHostInfo(const struct megaHostInfo *mh)
 {
     if (mh == NULL)
         return 8;
-    return listSize(mh->texts, 5) + 88 + listSize(mh->list1, mh->numList1) + listSize(mh->list2, mh->numList2);
+    return strListSize(mh->texts, 5) + 88 + strListSize(mh->list1, mh->numList1) + strListSize(mh->list2, mh->numList2);
 }
 
 int xdrsize_yaskelmInfoReply(const struct yaskelmInfoReply *reply)
@@ -306,8 +306,8 @@ int xdrsize_flMegaHost(const struct flMegaHost *host)
 {
     if (host == NULL)
         return 0;
-    int size = listSize(host->texts, 3) + 32 + listSize(host->list1, host->numList1) +
-               listSize(host->list2, host->numList2) + listSize(host->list3, host->numList3);
+    int size = strListSize(host->texts, 3) + 32 + strListSize(host->list1, host->numList1) +
+               strListSize(host->list2, host->numList2) + strListSize(host->list3, host->numList3);
     for (int i = 0; host->floats != NULL && i < host->numFloats; i++)
         size += xdrsize_str_(host->floats[i].name) + 4;
     for (int i = 0; host->textPairs != NULL && i < host->numTexts; i++)
@@ -319,7 +319,7 @@ int xdrsize_flMegaHostInfo(const struct flMegaHostInfo *info)
 {
     if (info == NULL)
         return 0;
-    int size = 4 + listSize(info->names, info->numNames) + 4;
+    int size = 4 + strListSize(info->names, info->numNames) + 4;
     for (int i = 0; info->hosts != NULL && i < info->numHosts; i++)
         size += xdrsize_flMegaHost(&info->hosts[i]) + 4;
     return size;

@@ -15,7 +15,7 @@ namespace {
 struct rmbCluInfoEnt *heldClusters;
 int heldNumClusters;
 
-ZORHeader freeHeader()
+ZORHeader zorFreeHeader()
 {
     ZORHeader hdr;
     initZORHeader_(&hdr);
@@ -26,7 +26,7 @@ void releaseCluster(struct rmbCluInfoEnt *clu)
 {
     XDR xdrs;
     xdrs.x_op = XDR_FREE;
-    ZORHeader hdr = freeHeader();
+    ZORHeader hdr = zorFreeHeader();
     xdr_rmbCluInfoEnt(&xdrs, clu, &hdr);
     free(clu->queues);
     clu->queues = NULL;

@@ -4,6 +4,7 @@
 #include "zuk.xdrctrl.h"
 #include "lib.misc.h"
 #include "lib.xdr.h"
+#include "zuk.util.h"
 
 #include <stddef.h>
 #include <stdlib.h>
@@ -15,12 +16,6 @@ const structinfo __structinfo__jgrpReqExt_t[] = {
     STRUCTINFO_END(struct jgrpReqExt)};
 
 namespace {
-
-void freeStr(char **s)
-{
-    free(*s);
-    *s = NULL;
-}
 
 // A string an encoder always sends and a decoder reads only from peers of
 // the given version, else taking an empty string of its own.
@@ -54,7 +49,7 @@ bool_t xdr_controlReq(XDR *xdrs, struct controlReq *req, ZORHeader *hdr)
     if (xdrs == NULL || req == NULL || hdr == NULL)
         return FALSE;
     if (xdrs->x_op == XDR_FREE) {
-        freeStr(&req->message);
+        freeStr_(&req->message);
         return TRUE;
     }
     if (!xdr_int(xdrs, &req->opCode))
@@ -79,7 +74,7 @@ bool_t xdr_ctrlReqHostList(XDR *xdrs, struct ctrlReqHostList *req, ZORHeader *hd
         return FALSE;
     if (xdrs->x_op == XDR_FREE) {
         freeStringsCounted_(&req->hosts, &req->numHosts);
-        freeStr(&req->message);
+        freeStr_(&req->message);
         return TRUE;
     }
     if (xdrDecoding_(xdrs)) {
@@ -162,7 +157,7 @@ bool_t xdr_jgrpReq(XDR *xdrs, struct jgrpReq *req, ZORHeader *hdr)
     char **strs[] = {&req->groupSpec, &req->str2, &req->str3, &req->str1, &req->str4};
     if (xdrs->x_op == XDR_FREE) {
         for (char **s : strs)
-            freeStr(s);
+            freeStr_(s);
         xdrfree_complex_jgrpReqExt(&req->ext);
         return TRUE;
     }
@@ -198,7 +193,7 @@ bool_t xdr_jgrpReply(XDR *xdrs, struct jgrpReply *reply, ZORHeader *hdr)
     if (xdrs == NULL || reply == NULL || hdr == NULL)
         return FALSE;
     if (xdrs->x_op == XDR_FREE) {
-        freeStr(&reply->text);
+        freeStr_(&reply->text);
         freeStringsCounted_(&reply->names, &reply->numNames);
         return TRUE;
     }
@@ -222,8 +217,8 @@ bool_t xdr_jgrpCtrl(XDR *xdrs, struct jgrpCtrl *ctrl, ZORHeader *hdr)
     if (xdrs == NULL || ctrl == NULL || hdr == NULL)
         return FALSE;
     if (xdrs->x_op == XDR_FREE) {
-        freeStr(&ctrl->groupSpec);
-        freeStr(&ctrl->userName);
+        freeStr_(&ctrl->groupSpec);
+        freeStr_(&ctrl->userName);
         return TRUE;
     }
     if (xdrDecoding_(xdrs))

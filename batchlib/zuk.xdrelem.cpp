@@ -3,14 +3,13 @@
 // bound every count from a peer by the bytes left in the stream before
 // they allocate for it.
 #include "zuk.xdrelem.h"
+#include "zuk.util.h"
 
 #include <stddef.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
-static const char failedMsg[] = "%s: %s() failed.";
-static const char failedItemMsg[] = "%s: %s() failed, %s.";
 
 int xdrsize_pad_(const char *s)
 {
@@ -54,11 +53,6 @@ bool_t xdrCountedStrings_(XDR *xdrs, int *count, char ***list)
     return TRUE;
 }
 
-static bool_t codeIntElem(XDR *xdrs, void *value, ZORHeader *)
-{
-    return xdrInt_(xdrs, (int *)value);
-}
-
 // ---- keyVal ----------------------------------------------------------------
 
 const structinfo __structinfo_keyVal[] = {
@@ -91,12 +85,12 @@ bool_t xdr_jobArrayIndex(XDR *xdrs, struct jobArrayIndex *idx, ZORHeader *hdr)
     if (xdrs->x_op == XDR_FREE)
         return TRUE;
     if (!xdrInt_(xdrs, &idx->indexRangeCnt)) {
-        zo_syslog(LOG_ERR, failedMsg, fn, "xdr_int");
+        zo_syslog(LOG_ERR, failedMsg_, fn, "xdr_int");
         return FALSE;
     }
     // Three framed ints of 8 bytes each per range.
     if (!countFits_(xdrs, idx->indexRangeCnt, 24)) {
-        zo_syslog(LOG_ERR, failedMsg, fn, "xdr_int");
+        zo_syslog(LOG_ERR, failedMsg_, fn, "xdr_int");
         if (xdrs->x_op == XDR_DECODE) {
             idx->indexRangeCnt = 0;
             idx->indexRangeStart = idx->indexRangeEnd = idx->indexRangeStep = NULL;
@@ -110,7 +104,7 @@ bool_t xdr_jobArrayIndex(XDR *xdrs, struct jobArrayIndex *idx, ZORHeader *hdr)
             idx->indexRangeEnd = (int *)calloc((size_t)idx->indexRangeCnt, sizeof(int));
             idx->indexRangeStep = (int *)calloc((size_t)idx->indexRangeCnt, sizeof(int));
             if (!idx->indexRangeStart || !idx->indexRangeEnd || !idx->indexRangeStep) {
-                zo_syslog(LOG_ERR, failedMsg, fn, "calloc");
+                zo_syslog(LOG_ERR, failedMsg_, fn, "calloc");
                 freeJobArrayIndex_(idx);
                 return FALSE;
             }
@@ -124,8 +118,8 @@ bool_t xdr_jobArrayIndex(XDR *xdrs, struct jobArrayIndex *idx, ZORHeader *hdr)
                   {idx->indexRangeStep, "indexRangeStep"}};
     for (auto &list : lists) {
         for (int i = 0; i < idx->indexRangeCnt; i++) {
-            if (!xdr_arrayElement(xdrs, &list.values[i], hdr, codeIntElem)) {
-                zo_syslog(LOG_ERR, failedItemMsg, fn, "xdr_arrayElement", list.name);
+            if (!xdr_arrayElement(xdrs, &list.values[i], hdr, xdrIntElem_)) {
+                zo_syslog(LOG_ERR, failedItemMsg_, fn, "xdr_arrayElement", list.name);
                 if (xdrs->x_op == XDR_DECODE)
                     freeJobArrayIndex_(idx);
                 return FALSE;
@@ -146,7 +140,7 @@ bool_t xdr_requeueExitValue(XDR *xdrs, struct requeueExitValue *v, ZORHeader *)
 {
     if (xdrInt_(xdrs, &v->excludeFlag) && xdrInt_(xdrs, &v->exitValue) && xdrInt_(xdrs, &v->used))
         return TRUE;
-    zo_syslog(LOG_ERR, failedMsg, "xdr_requeueExitValue", "xdr_int");
+    zo_syslog(LOG_ERR, failedMsg_, "xdr_requeueExitValue", "xdr_int");
     return FALSE;
 }
 
@@ -164,7 +158,7 @@ bool_t xdr_reasonRefEntry(XDR *xdrs, struct reasonRefEntry *e, ZORHeader *hdr)
             ok = FALSE;
         } else if (xdrs->x_op == XDR_DECODE
                    && (e->refs = (int *)calloc((size_t)e->numRefs, sizeof(int))) == NULL) {
-            zo_syslog(LOG_ERR, failedMsg, "xdr_reasonRefEntry", "calloc");
+            zo_syslog(LOG_ERR, failedMsg_, "xdr_reasonRefEntry", "calloc");
             ok = FALSE;
         } else if (e->refs == NULL) {
             ok = FALSE;
@@ -500,7 +494,7 @@ bool_t xdr_requeue(XDR *xdrs, struct requeue *rq, ZORHeader *hdr)
     if (xdrs->x_op == XDR_DECODE)
         rq->exitValues = NULL;
     if (!xdrInt_(xdrs, &rq->numExitValues)) {
-        zo_syslog(LOG_ERR, failedMsg, fn, "xdr_int");
+        zo_syslog(LOG_ERR, failedMsg_, fn, "xdr_int");
         return FALSE;
     }
     // A framed entry is a length word and three ints.
@@ -511,7 +505,7 @@ bool_t xdr_requeue(XDR *xdrs, struct requeue *rq, ZORHeader *hdr)
     }
     for (int i = 0; i < rq->numExitValues; i++) {
         if (!xdr_arrayElement(xdrs, &rq->exitValues[i], hdr, requeueValueCodec)) {
-            zo_syslog(LOG_ERR, failedItemMsg, fn, "xdr_arrayElement", "xdr_requeueExitValues");
+            zo_syslog(LOG_ERR, failedItemMsg_, fn, "xdr_arrayElement", "xdr_requeueExitValues");
             if (xdrs->x_op == XDR_DECODE) {
                 free(rq->exitValues);
                 rq->exitValues = NULL;
@@ -577,7 +571,7 @@ bool_t xdr_allocHostInfo(XDR *xdrs, struct allocHostInfo **info, ZORHeader *)
         return FALSE;
     struct allocHostInfo *list = (struct allocHostInfo *)calloc(1, sizeof(*list));
     if (list == NULL) {
-        zo_syslog(LOG_ERR, failedMsg, fn, "calloc");
+        zo_syslog(LOG_ERR, failedMsg_, fn, "calloc");
         return FALSE;
     }
     list->numAllocHosts = count;
@@ -585,7 +579,7 @@ bool_t xdr_allocHostInfo(XDR *xdrs, struct allocHostInfo **info, ZORHeader *)
     list->numSlots = (int *)calloc((size_t)count, sizeof(int));
     bool_t ok = list->hostNames != NULL && list->numSlots != NULL;
     if (!ok)
-        zo_syslog(LOG_ERR, failedMsg, fn, "calloc");
+        zo_syslog(LOG_ERR, failedMsg_, fn, "calloc");
     for (int i = 0; ok && i < count; i++)
         ok = xdr_var_string(xdrs, &list->hostNames[i]);
     ok = ok && xdr_vector(xdrs, (char *)list->numSlots, (u_int)count, sizeof(int), (xdrproc_t)xdr_int);
@@ -653,7 +647,7 @@ bool_t xdr_VAR_stringA(XDR *xdrs, char **str)
         break;
     }
     }
-    zo_syslog(LOG_ERR, failedMsg, "xdr_VAR_stringA", "xdr_string");
+    zo_syslog(LOG_ERR, failedMsg_, "xdr_VAR_stringA", "xdr_string");
     return FALSE;
 }
 
@@ -818,7 +812,7 @@ static bool_t codeTreeList(XDR *xdrs, const char *fn, T **items, int *count, ZOR
     if (xdrs->x_op == XDR_FREE)
         return TRUE;
     if (!countFits_(xdrs, *count, minBytes)) {
-        zo_syslog(LOG_ERR, failedMsg, fn, "xdr_int");
+        zo_syslog(LOG_ERR, failedMsg_, fn, "xdr_int");
         if (xdrs->x_op == XDR_DECODE) {
             *items = NULL;
             *count = 0;
@@ -826,7 +820,7 @@ static bool_t codeTreeList(XDR *xdrs, const char *fn, T **items, int *count, ZOR
         return FALSE;
     }
     if (!allocItems_(xdrs, items, *count)) {
-        zo_syslog(LOG_ERR, failedMsg, fn, "calloc");
+        zo_syslog(LOG_ERR, failedMsg_, fn, "calloc");
         *count = 0;
         return FALSE;
     }
@@ -834,7 +828,7 @@ static bool_t codeTreeList(XDR *xdrs, const char *fn, T **items, int *count, ZOR
         return FALSE;
     for (int i = 0; i < *count; i++) {
         if (!xdr_arrayElement(xdrs, &(*items)[i], hdr, elemThunk<T, Codec>)) {
-            zo_syslog(LOG_ERR, failedItemMsg, fn, "xdr_arrayElement", codecName);
+            zo_syslog(LOG_ERR, failedItemMsg_, fn, "xdr_arrayElement", codecName);
             if (xdrs->x_op == XDR_DECODE) {
                 for (int j = 0; j <= i; j++)
                     releaseEntry(&(*items)[j]);
@@ -857,7 +851,7 @@ bool_t xdr_affinityAlloc4PU(XDR *xdrs, struct affinityAlloc4PU *pu, ZORHeader *h
 {
     static const char fn[] = "xdr_affinityAlloc4PU";
     if (!xdrInt_(xdrs, &pu->numIds)) {
-        zo_syslog(LOG_ERR, failedMsg, fn, "xdr_int");
+        zo_syslog(LOG_ERR, failedMsg_, fn, "xdr_int");
         return FALSE;
     }
     return codeTreeList<uint16_t, codeU16>(xdrs, fn, &pu->ids, &pu->numIds, hdr, "xdr_u_short", 8);
@@ -868,7 +862,7 @@ bool_t xdr_affinityAlloc4SubtaskData(XDR *xdrs, struct affinityAlloc4SubtaskData
     static const char fn[] = "xdr_affinityAlloc4SubtaskData";
     if (!xdrInt_(xdrs, &s->puType) || !xdrInt_(xdrs, &s->exclType) || !xdrInt_(xdrs, &s->value)
         || !xdrInt_(xdrs, &s->numPuLists)) {
-        zo_syslog(LOG_ERR, failedMsg, fn, "xdr_int");
+        zo_syslog(LOG_ERR, failedMsg_, fn, "xdr_int");
         return FALSE;
     }
     return codeTreeList<struct affinityAlloc4PU, xdr_affinityAlloc4PU>(xdrs, fn, &s->puLists, &s->numPuLists, hdr, "xdr_affinityAlloc4PU", 8);
@@ -878,7 +872,7 @@ bool_t xdr_affinityAlloc4TaskData(XDR *xdrs, struct affinityAlloc4TaskData *t, Z
 {
     static const char fn[] = "xdr_affinityAlloc4TaskData";
     if (!xdrInt_(xdrs, &t->numaId) || !xdrInt_(xdrs, &t->numSubtasks)) {
-        zo_syslog(LOG_ERR, failedMsg, fn, "xdr_int");
+        zo_syslog(LOG_ERR, failedMsg_, fn, "xdr_int");
         return FALSE;
     }
     return codeTreeList<struct affinityAlloc4SubtaskData, xdr_affinityAlloc4SubtaskData>(xdrs, fn, &t->subtasks, &t->numSubtasks, hdr, "xdr_affinityAlloc4SubtaskData", 20);
@@ -892,15 +886,15 @@ bool_t xdr_affinityAlloc4HostData(XDR *xdrs, struct affinityAlloc4HostData *h, Z
     if (xdrs->x_op == XDR_DECODE)
         h->host = NULL;
     if (!xdr_var_string(xdrs, &h->host)) {
-        zo_syslog(LOG_ERR, failedMsg, fn, "xdr_var_string");
+        zo_syslog(LOG_ERR, failedMsg_, fn, "xdr_var_string");
         return FALSE;
     }
     if (!xdrInt_(xdrs, &h->numTasks)) {
-        zo_syslog(LOG_ERR, failedMsg, fn, "xdr_int");
+        zo_syslog(LOG_ERR, failedMsg_, fn, "xdr_int");
         return FALSE;
     }
     if (!xdr_float(xdrs, &h->memSize)) {
-        zo_syslog(LOG_ERR, failedMsg, fn, "xdr_float");
+        zo_syslog(LOG_ERR, failedMsg_, fn, "xdr_float");
         return FALSE;
     }
     return codeTreeList<struct affinityAlloc4TaskData, xdr_affinityAlloc4TaskData>(xdrs, fn, &h->tasks, &h->numTasks, hdr, "xdr_affinityAlloc4TaskData", 12);
@@ -915,11 +909,11 @@ bool_t xdr_affinityAlloc4ResreqData(XDR *xdrs, struct affinityAlloc4ResreqData *
         int none = 0;
         if (xdrInt_(xdrs, &none))
             return TRUE;
-        zo_syslog(LOG_ERR, failedMsg, fn, "xdr_int");
+        zo_syslog(LOG_ERR, failedMsg_, fn, "xdr_int");
         return FALSE;
     }
     if (!xdrInt_(xdrs, &r->numHosts)) {
-        zo_syslog(LOG_ERR, failedMsg, fn, "xdr_int");
+        zo_syslog(LOG_ERR, failedMsg_, fn, "xdr_int");
         return FALSE;
     }
     if (r->numHosts == 0) {
@@ -928,7 +922,7 @@ bool_t xdr_affinityAlloc4ResreqData(XDR *xdrs, struct affinityAlloc4ResreqData *
         return TRUE;
     }
     if (!xdrInt_(xdrs, &r->cpuBindLevel) || !xdrInt_(xdrs, &r->memBindPolicy)) {
-        zo_syslog(LOG_ERR, failedMsg, fn, "xdr_int");
+        zo_syslog(LOG_ERR, failedMsg_, fn, "xdr_int");
         return FALSE;
     }
     return codeTreeList<struct affinityAlloc4HostData, xdr_affinityAlloc4HostData>(xdrs, fn, &r->hosts, &r->numHosts, hdr, "xdr_affinityAlloc4HostData", 16);

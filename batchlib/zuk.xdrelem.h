@@ -61,6 +61,12 @@ inline bool_t xdrInts_(XDR *xdrs, int *const *members, int n)
     return TRUE;
 }
 
+// One int as an array element.
+inline bool_t xdrIntElem_(XDR *xdrs, void *value, ZORHeader *)
+{
+    return xdrInt_(xdrs, (int *)value);
+}
+
 // A counted run of strings; decoding allocates the array for a count above
 // 0 (a count beyond the bytes left fails), freeing releases it after its
 // strings and sets the count to 0.

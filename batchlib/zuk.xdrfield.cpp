@@ -13,11 +13,10 @@
 #include <string.h>
 
 #include "lib.xdrcomplex.h"
+#include "zuk.util.h"
 
 namespace {
 
-const char failedMsg[] = "%s: %s() failed.";
-const char failedItemMsg[] = "%s: %s() failed, %s.";
 
 enum {
     V_JOBBILL_SHORT = 24,
@@ -768,7 +767,7 @@ bool_t xdr_jobInfoReply_pendingReasonInfo(XDR *xdrs, struct jobInfoReply *r, ZOR
     if (xdrs->x_op == XDR_ENCODE && r->firstJobId == NOT_ENCODE_FIRST_JOB_ID)
         return FALSE;
     if (!xdr_longId(xdrs, &r->firstJobId, hdr)) {
-        zo_syslog(LOG_ERR, failedMsg, fname, "xdr_int");
+        zo_syslog(LOG_ERR, failedMsg_, fname, "xdr_int");
         return FALSE;
     }
     if (r->firstJobId != 0) {
@@ -780,7 +779,7 @@ bool_t xdr_jobInfoReply_pendingReasonInfo(XDR *xdrs, struct jobInfoReply *r, ZOR
     }
     int n = r->numPendingReasonInfo;
     if (!xdrInt_(xdrs, &n)) {
-        zo_syslog(LOG_ERR, failedMsg, fname, "xdr_int");
+        zo_syslog(LOG_ERR, failedMsg_, fname, "xdr_int");
         return FALSE;
     }
     if (xdrs->x_op == XDR_DECODE) {
@@ -789,14 +788,14 @@ bool_t xdr_jobInfoReply_pendingReasonInfo(XDR *xdrs, struct jobInfoReply *r, ZOR
         if (!countFits_(xdrs, n, MIN_ENTRY_BYTES) ||
             (r->pendingReasonInfo = (struct pendingReasonInfo *)calloc((size_t)n, sizeof *r->pendingReasonInfo)) ==
                 NULL) {
-            zo_syslog(LOG_ERR, failedMsg, fname, "calloc");
+            zo_syslog(LOG_ERR, failedMsg_, fname, "calloc");
             return FALSE;
         }
         r->numPendingReasonInfo = n;
     }
     // Only the first record travels; the others of a longer list stay zero.
     if (r->pendingReasonInfo != NULL && !xdr_pendingReasonInfo(xdrs, &r->pendingReasonInfo[0], hdr)) {
-        zo_syslog(LOG_ERR, failedMsg, fname, "xdr_pendingReasonInfo");
+        zo_syslog(LOG_ERR, failedMsg_, fname, "xdr_pendingReasonInfo");
         if (xdrs->x_op == XDR_DECODE)
             freePendingReasons_(r);
         return FALSE;
@@ -813,7 +812,7 @@ bool_t xdr_jobInfoReply_gpuAlloc(XDR *xdrs, struct jobInfoReply *r, ZORHeader *h
     if (xdrs->x_op == XDR_ENCODE) {
         int has = ext->gpuAlloc != NULL;
         if (!xdrInt_(xdrs, &has)) {
-            zo_syslog(LOG_ERR, failedItemMsg, fname, "xdr_int", "hasGpuAlloc");
+            zo_syslog(LOG_ERR, failedItemMsg_, fname, "xdr_int", "hasGpuAlloc");
             return FALSE;
         }
         return !has || xdr_gpuAlloc(xdrs, ext->gpuAlloc, hdr);
@@ -825,11 +824,11 @@ bool_t xdr_jobInfoReply_gpuAlloc(XDR *xdrs, struct jobInfoReply *r, ZORHeader *h
         return TRUE;
     int has;
     if (!xdrInt_(xdrs, &has)) {
-        zo_syslog(LOG_ERR, failedItemMsg, fname, "xdr_int", "hasGpuAlloc");
+        zo_syslog(LOG_ERR, failedItemMsg_, fname, "xdr_int", "hasGpuAlloc");
         return FALSE;
     }
     if ((ext->gpuAlloc = (struct gpuJobData *)calloc(1, sizeof *ext->gpuAlloc)) == NULL) {
-        zo_syslog(LOG_ERR, failedItemMsg, fname, "calloc", "gpuAlloc");
+        zo_syslog(LOG_ERR, failedItemMsg_, fname, "calloc", "gpuAlloc");
         return FALSE;
     }
     return has != 1 || xdr_gpuAlloc(xdrs, ext->gpuAlloc, hdr);
@@ -1055,7 +1054,7 @@ static bool_t codeExtBlock(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
     struct extJobInfoEnt *ext = &r->extJobInfoEnt;
     if (xdrs->x_op == XDR_ENCODE) {
         if (!xdr_complex(xdrs, ext, __structinfo_extJobInfoEnt)) {
-            zo_syslog(LOG_ERR, failedMsg, fname, "xdr_complex(XDR_ENCODE)");
+            zo_syslog(LOG_ERR, failedMsg_, fname, "xdr_complex(XDR_ENCODE)");
             freeExtJobBlock_(ext);
             return FALSE;
         }

@@ -6,6 +6,7 @@
 
 #include "zuk.xdrentries.h"
 #include "lib.misc.h"
+#include "zuk.util.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -13,12 +14,6 @@
 // Frame word plus the smallest item: an empty string and, where given,
 // the ints that follow it.
 #define GP_ELEM_MIN(words) (4 * (2 + (words)))
-
-static void freeStr(char **s)
-{
-    free(*s);
-    *s = NULL;
-}
 
 template <typename T> static void freeEntries(T **items, int *count, void (*release)(T *))
 {
@@ -35,14 +30,14 @@ void freeGpolicyReq(struct gpolicyReq *req)
 {
     if (req == NULL)
         return;
-    freeStr(&req->name);
-    freeStr(&req->text);
+    freeStr_(&req->name);
+    freeStr_(&req->text);
 }
 
 void freeJwdCtrlReq(struct jwdCtrlReq *req)
 {
     if (req != NULL)
-        freeStr(&req->name);
+        freeStr_(&req->name);
 }
 
 void freeGlobalFairshareConfReq(struct globalFairshareConfReq *req)
@@ -55,9 +50,9 @@ void freeGlobalFairshareConfEnt(struct globalFairshareConfEnt *ent)
 {
     if (ent == NULL)
         return;
-    freeStr(&ent->name);
+    freeStr_(&ent->name);
     freeStringsCounted_(&ent->members, &ent->numMembers);
-    freeStr(&ent->gcText);
+    freeStr_(&ent->gcText);
 }
 
 void freeGlobalFairshareConfReply(struct globalFairshareConfReply *reply)
@@ -71,20 +66,20 @@ void freeGlobalFairshareLoadReq(struct globalFairshareLoadReq *req)
     if (req == NULL)
         return;
     freeStringsCounted_(&req->names, &req->numNames);
-    freeStr(&req->cluster);
+    freeStr_(&req->cluster);
 }
 
 void freeParticipantShareLoad(struct participantShareLoad *p)
 {
     if (p != NULL)
-        freeStr(&p->name);
+        freeStr_(&p->name);
 }
 
 void freeGlobalShareAcctEnt(struct globalShareAcctEnt *acct)
 {
     if (acct == NULL)
         return;
-    freeStr(&acct->name);
+    freeStr_(&acct->name);
     freeEntries(&acct->participants, &acct->numParticipants, freeParticipantShareLoad);
 }
 
@@ -92,7 +87,7 @@ void freeGlobalFairshareLoadEnt(struct globalFairshareLoadEnt *ent)
 {
     if (ent == NULL)
         return;
-    freeStr(&ent->name);
+    freeStr_(&ent->name);
     freeEntries(&ent->accts, &ent->numAccts, freeGlobalShareAcctEnt);
 }
 
@@ -111,14 +106,14 @@ void freeGlobalPolicyStatusReq(struct globalPolicyStatusReq *req)
 void freeGlobalFairshareParticipantEnt(struct globalFairshareParticipantEnt *p)
 {
     if (p != NULL)
-        freeStr(&p->name);
+        freeStr_(&p->name);
 }
 
 void freeGlobalFairshareStatusEnt(struct globalFairshareStatusEnt *ent)
 {
     if (ent == NULL)
         return;
-    freeStr(&ent->name);
+    freeStr_(&ent->name);
     freeEntries(&ent->participants, &ent->numParticipants, freeGlobalFairshareParticipantEnt);
 }
 
@@ -126,8 +121,8 @@ void freeGlobalPolicyStatus(struct globalPolicyStatus *status)
 {
     if (status == NULL)
         return;
-    freeStr(&status->text1);
-    freeStr(&status->text2);
+    freeStr_(&status->text1);
+    freeStr_(&status->text2);
     freeEntries(&status->fairshares, &status->numFairshares, freeGlobalFairshareStatusEnt);
 }
 

@@ -73,7 +73,7 @@ bool conExtTravels(XDR *xdrs, ZORHeader *hdr)
     return (hdr->reserved1 & GPOOL_CON_EXT_WORD) != 0;
 }
 
-void freePairs(struct guarConsumer *con)
+void freeGuarPairs(struct guarConsumer *con)
 {
     for (int i = 0; con->kvs != NULL && i < con->numkvs; i++) {
         free(con->kvs[i].key);
@@ -92,7 +92,7 @@ void freePool(struct guaranteedResourcePoolEnt *p)
     }
     for (int i = 0; p->consumers != NULL && i < p->numConsumers; i++) {
         free(p->consumers[i].name);
-        freePairs(&p->consumers[i]);
+        freeGuarPairs(&p->consumers[i]);
     }
     free(p->consumers);
     p->consumers = NULL;
@@ -293,7 +293,7 @@ bool_t xdr_guarConsumer(XDR *xdrs, struct guarConsumer *con, ZORHeader *hdr)
     if (xdrs->x_op == XDR_FREE) {
         free(con->name);
         con->name = NULL;
-        freePairs(con);
+        freeGuarPairs(con);
         return TRUE;
     }
     if (xdrs->x_op == XDR_DECODE) {

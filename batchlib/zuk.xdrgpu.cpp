@@ -4,17 +4,17 @@
 // every count by the bytes left and leave nothing half-linked behind.
 #include "zuk.xdrgpu.h"
 #include "lib.xdr.h"
+#include "zuk.util.h"
 
 #include <stddef.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
-static const char failedItemMsg[] = "%s: %s() failed, %s.";
 
 static void logFail(const char *fn, const char *call, const char *what)
 {
-    zo_syslog(LOG_ERR, failedItemMsg, fn, call, what);
+    zo_syslog(LOG_ERR, failedItemMsg_, fn, call, what);
 }
 
 // Smallest encodings, used to bound counts read from a peer.

@@ -19,7 +19,7 @@ template <typename T> static bool_t allocCounted(XDR *xdrs, T **items, int count
 }
 
 // The count strings of list; a decode that fails releases the list.
-static bool_t codeHostList(XDR *xdrs, char **list, int count)
+static bool_t codeHostArray(XDR *xdrs, char **list, int count)
 {
     for (int i = 0; i < count; i++) {
         if (!xdr_var_string(xdrs, &list[i])) {
@@ -34,7 +34,7 @@ static bool_t codeHostList(XDR *xdrs, char **list, int count)
     return TRUE;
 }
 
-static void freeList(char ***list, int count)
+static void freeHostArray(char ***list, int count)
 {
     for (int i = 0; *list != NULL && i < count; i++)
         free((*list)[i]);
@@ -45,7 +45,7 @@ static void freeList(char ***list, int count)
 bool_t xdr_hgCtrlReq(XDR *xdrs, struct hgCtrlReq *req, ZORHeader *)
 {
     if (xdrs->x_op == XDR_FREE) {
-        freeList(&req->hosts, req->numHosts);
+        freeHostArray(&req->hosts, req->numHosts);
         free(req->grpName);
         free(req->message);
         req->grpName = req->message = NULL;
@@ -65,7 +65,7 @@ bool_t xdr_hgCtrlReq(XDR *xdrs, struct hgCtrlReq *req, ZORHeader *)
     }
     if (req->numHosts > 0 && req->hosts == NULL)
         return FALSE;
-    if (!codeHostList(xdrs, req->hosts, req->numHosts)) {
+    if (!codeHostArray(xdrs, req->hosts, req->numHosts)) {
         if (xdrs->x_op == XDR_DECODE) {
             req->hosts = NULL;
             req->numHosts = 0;
@@ -79,8 +79,8 @@ bool_t xdr_hgCtrlReply(XDR *xdrs, struct hgCtrlReply *reply, ZORHeader *)
 {
     if (xdrs->x_op == XDR_FREE) {
         if (reply->numSucc > 0 || reply->numFail > 0) {
-            freeList(&reply->succHosts, reply->numSucc);
-            freeList(&reply->failHosts, reply->numFail);
+            freeHostArray(&reply->succHosts, reply->numSucc);
+            freeHostArray(&reply->failHosts, reply->numFail);
             free(reply->failReasons);
             reply->failReasons = NULL;
             reply->numSucc = reply->numFail = 0;
@@ -115,14 +115,14 @@ bool_t xdr_hgCtrlReply(XDR *xdrs, struct hgCtrlReply *reply, ZORHeader *)
     if ((reply->numSucc > 0 && reply->succHosts == NULL) ||
         (reply->numFail > 0 && (reply->failHosts == NULL || reply->failReasons == NULL)))
         return FALSE;
-    if (!codeHostList(xdrs, reply->succHosts, reply->numSucc)) {
+    if (!codeHostArray(xdrs, reply->succHosts, reply->numSucc)) {
         if (decode) {
             reply->succHosts = NULL;
             reply->numSucc = 0;
         }
         return FALSE;
     }
-    if (!codeHostList(xdrs, reply->failHosts, reply->numFail)) {
+    if (!codeHostArray(xdrs, reply->failHosts, reply->numFail)) {
         if (decode) {
             reply->failHosts = NULL;
             free(reply->failReasons);

@@ -7,6 +7,7 @@
 
 #include "lib.id.h"
 #include "lib.xdr.h"
+#include "zuk.util.h"
 
 #include <limits.h>
 #include <stddef.h>
@@ -17,8 +18,6 @@
 #include <algorithm>
 #include <iterator>
 
-static const char failedMsg[] = "%s: %s() failed.";
-static const char failedItemMsg[] = "%s: %s() failed, %s.";
 
 #define ZUK_HOSTNAME_MAX 255
 #define ZUK_HOSTNAME_BUF (ZUK_HOSTNAME_MAX + 1)
@@ -49,11 +48,6 @@ static bool_t setStr(char **s, const char *value)
     free(*s);
     *s = strdup(value);
     return *s != NULL;
-}
-
-static bool_t codeIntElem(XDR *xdrs, void *value, ZORHeader *)
-{
-    return xdrInt_(xdrs, (int *)value);
 }
 
 // ---- Request ---------------------------------------------------------------
@@ -338,7 +332,7 @@ bool_t xdr_StrRefTable(XDR *xdrs, struct StrRefTable *t, ZORHeader *)
         t->refStrings = NULL;
     if (!xdrInt_(xdrs, &t->tableId) || !xdrInt_(xdrs, &t->numRefStrings)
         || !countFits_(xdrs, t->numRefStrings, 8)) {
-        zo_syslog(LOG_ERR, failedMsg, fn, "xdr_INT32");
+        zo_syslog(LOG_ERR, failedMsg_, fn, "xdr_INT32");
         if (xdrDecoding_(xdrs))
             t->numRefStrings = 0;
         return FALSE;
@@ -354,11 +348,11 @@ bool_t xdr_StrRefTable(XDR *xdrs, struct StrRefTable *t, ZORHeader *)
         return FALSE;
     for (int i = 0; i < t->numRefStrings; i++) {
         if (!xdrInt_(xdrs, &t->refStrings[i].stringId)) {
-            zo_syslog(LOG_ERR, failedMsg, fn, "xdr_INT32");
+            zo_syslog(LOG_ERR, failedMsg_, fn, "xdr_INT32");
             return FALSE;
         }
         if (!xdr_var_string(xdrs, &t->refStrings[i].refString)) {
-            zo_syslog(LOG_ERR, failedMsg, fn, "xdr_var_string");
+            zo_syslog(LOG_ERR, failedMsg_, fn, "xdr_var_string");
             return FALSE;
         }
     }
@@ -381,7 +375,7 @@ bool_t xdr_ReasonMsgConf(XDR *xdrs, struct ReasonMsgConf *r, ZORHeader *hdr)
     }
     // A framed id is a length word and the id.
     if (!xdrInt_(xdrs, &r->reasonIdCnt) || !countFits_(xdrs, r->reasonIdCnt, 8)) {
-        zo_syslog(LOG_ERR, failedMsg, fn, "xdr_INT32");
+        zo_syslog(LOG_ERR, failedMsg_, fn, "xdr_INT32");
         if (xdrDecoding_(xdrs))
             r->reasonIdCnt = 0;
         return FALSE;
@@ -395,13 +389,13 @@ bool_t xdr_ReasonMsgConf(XDR *xdrs, struct ReasonMsgConf *r, ZORHeader *hdr)
     if (r->reasonIdCnt > 0 && r->reasonIds == NULL)
         return FALSE;
     for (int i = 0; i < r->reasonIdCnt; i++) {
-        if (!xdr_arrayElement(xdrs, &r->reasonIds[i], hdr, codeIntElem)) {
-            zo_syslog(LOG_ERR, failedItemMsg, fn, "xdr_CoreArrayElement", "reasonIdCnt");
+        if (!xdr_arrayElement(xdrs, &r->reasonIds[i], hdr, xdrIntElem_)) {
+            zo_syslog(LOG_ERR, failedItemMsg_, fn, "xdr_CoreArrayElement", "reasonIdCnt");
             return FALSE;
         }
     }
     if (!xdr_var_string(xdrs, &r->reasonMsg)) {
-        zo_syslog(LOG_ERR, failedMsg, fn, "xdr_var_string");
+        zo_syslog(LOG_ERR, failedMsg_, fn, "xdr_var_string");
         return FALSE;
     }
     return TRUE;
@@ -420,7 +414,7 @@ bool_t xdr_ResourceMsgConf(XDR *xdrs, struct ResourceMsgConf *r, ZORHeader *)
     if (xdrDecoding_(xdrs))
         r->rsrcName = r->rsrcMsg = NULL;
     if (!xdr_var_string(xdrs, &r->rsrcName) || !xdr_var_string(xdrs, &r->rsrcMsg)) {
-        zo_syslog(LOG_ERR, failedMsg, fn, "xdr_var_string");
+        zo_syslog(LOG_ERR, failedMsg_, fn, "xdr_var_string");
         return FALSE;
     }
     return TRUE;
@@ -440,7 +434,7 @@ static bool_t codeDictionary(XDR *xdrs, int *count, T **entries, ZORHeader *hdr,
             n += sent(&(*entries)[i]);
     }
     if (!xdrInt_(xdrs, &n) || !countFits_(xdrs, n, 8)) {
-        zo_syslog(LOG_ERR, failedMsg, fn, "xdr_int");
+        zo_syslog(LOG_ERR, failedMsg_, fn, "xdr_int");
         return FALSE;
     }
     if (xdrDecoding_(xdrs)) {
@@ -458,7 +452,7 @@ static bool_t codeDictionary(XDR *xdrs, int *count, T **entries, ZORHeader *hdr,
         if (!xdrDecoding_(xdrs) && sent != nullptr && !sent(&(*entries)[i]))
             continue;
         if (!xdr_arrayElement(xdrs, &(*entries)[i], hdr, elemOf_<T, Codec>)) {
-            zo_syslog(LOG_ERR, failedItemMsg, fn, "xdr_CoreArrayElement", name);
+            zo_syslog(LOG_ERR, failedItemMsg_, fn, "xdr_CoreArrayElement", name);
             return FALSE;
         }
     }
@@ -588,7 +582,7 @@ bool_t xdr_jobInfoHead(XDR *xdrs, struct jobInfoHead *h, ZORHeader *hdr)
     }
     if (version > JOBINFOHEAD_V_EXT || (h->extJobInfoHead.options & JOBINFO_HEAD_OPT_SEND_EXT)) {
         if (!xdr_complex(xdrs, &h->extJobInfoHead, __structinfo_extJobInfoHead)) {
-            zo_syslog(LOG_ERR, failedMsg, fn, "xdr_complex(XDR_ENCODE)");
+            zo_syslog(LOG_ERR, failedMsg_, fn, "xdr_complex(XDR_ENCODE)");
             return FALSE;
         }
         if (version == JOBINFOHEAD_V_EXT)
@@ -928,7 +922,7 @@ bool_t xdr_pendingReasonInfo(XDR *xdrs, struct pendingReasonInfo *pri, ZORHeader
     if (ok && xdrDecoding_(xdrs) && pri->numReasonRefs > 0) {
         pri->reasonRefs = (struct reasonRefEntry *)calloc((size_t)pri->numReasonRefs, sizeof(struct reasonRefEntry));
         if (pri->reasonRefs == NULL) {
-            zo_syslog(LOG_ERR, failedMsg, fn, "calloc");
+            zo_syslog(LOG_ERR, failedMsg_, fn, "calloc");
             ok = FALSE;
         }
     }
@@ -975,13 +969,13 @@ bool_t xdr_jobInfoReply_estResults(XDR *xdrs, struct jobInfoReply *reply, ZORHea
     }
     int has = reply->estResults != NULL;
     if (!xdrInt_(xdrs, &has)) {
-        zo_syslog(LOG_ERR, failedItemMsg, fn, "xdr_int", "hasEstResults");
+        zo_syslog(LOG_ERR, failedItemMsg_, fn, "xdr_int", "hasEstResults");
         return FALSE;
     }
     if (xdrDecoding_(xdrs)) {
         freeEstResults(&reply->estResults);
         if ((reply->estResults = (struct estResults *)calloc(1, sizeof(struct estResults))) == NULL) {
-            zo_syslog(LOG_ERR, failedItemMsg, fn, "vyd_calloc", "estResults");
+            zo_syslog(LOG_ERR, failedItemMsg_, fn, "vyd_calloc", "estResults");
             return FALSE;
         }
     }
@@ -989,23 +983,23 @@ bool_t xdr_jobInfoReply_estResults(XDR *xdrs, struct jobInfoReply *reply, ZORHea
         return TRUE;
     struct estResults *e = reply->estResults;
     if (!xdrInt_(xdrs, &e->flag)) {
-        zo_syslog(LOG_ERR, failedItemMsg, fn, "xdr_int", "flag");
+        zo_syslog(LOG_ERR, failedItemMsg_, fn, "xdr_int", "flag");
         return FALSE;
     }
     if (!xdr_time_t(xdrs, &e->estJobStartTime)) {
-        zo_syslog(LOG_ERR, failedItemMsg, fn, "xdr_time_t", "estJobStartTime");
+        zo_syslog(LOG_ERR, failedItemMsg_, fn, "xdr_time_t", "estJobStartTime");
         return FALSE;
     }
     if (!xdr_var_string2(xdrs, &e->estJobAlloc)) {
-        zo_syslog(LOG_ERR, failedItemMsg, fn, "xdr_var_string", "estJobAlloc");
+        zo_syslog(LOG_ERR, failedItemMsg_, fn, "xdr_var_string", "estJobAlloc");
         return FALSE;
     }
     if (!xdr_time_t(xdrs, &e->estStartTime)) {
-        zo_syslog(LOG_ERR, failedItemMsg, fn, "xdr_time_t", "estStartTime");
+        zo_syslog(LOG_ERR, failedItemMsg_, fn, "xdr_time_t", "estStartTime");
         return FALSE;
     }
     if (!xdr_time_t(xdrs, &e->estUpdateTime)) {
-        zo_syslog(LOG_ERR, failedItemMsg, fn, "xdr_time_t", "estUpdateTime");
+        zo_syslog(LOG_ERR, failedItemMsg_, fn, "xdr_time_t", "estUpdateTime");
         return FALSE;
     }
     return TRUE;
@@ -1251,7 +1245,7 @@ static bool_t codeHostNames(XDR *xdrs, int n, int *count, char ***list)
 }
 
 // A count and that many host names.
-static bool_t codeHostList(XDR *xdrs, int *count, char ***list)
+static bool_t codeCountedHosts(XDR *xdrs, int *count, char ***list)
 {
     if (xdrDecoding_(xdrs))
         freeStrList(list, count);
@@ -1282,7 +1276,7 @@ template <typename T> static bool_t allocList(XDR *xdrs, int *count, T **list, i
 
 static bool_t logged(const char *what)
 {
-    zo_syslog(LOG_ERR, failedMsg, "xdr_jobInfoReply", what);
+    zo_syslog(LOG_ERR, failedMsg_, "xdr_jobInfoReply", what);
     return FALSE;
 }
 
@@ -1356,10 +1350,6 @@ static bool_t networkAllocElem(XDR *xdrs, void *item, ZORHeader *hdr)
 static bool_t hostAffinityElem(XDR *xdrs, void *item, ZORHeader *hdr)
 {
     return xdr_hostAffinityAlloc(xdrs, (struct hostAffinityAlloc *)item, hdr);
-}
-static bool_t submitReqElem(XDR *xdrs, void *item, ZORHeader *hdr)
-{
-    return xdr_submitReq(xdrs, (struct submitReq *)item, hdr);
 }
 
 // A counted list of framed records; a failed record releases the list.
@@ -1743,7 +1733,7 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
         releaseSubmitReqOwnerLists_(r->jobBill);
     else
         refreshLimits32(r->jobBill);
-    if (!xdr_arrayElement(xdrs, r->jobBill, hdr, submitReqElem))
+    if (!xdr_arrayElement(xdrs, r->jobBill, hdr, elemOf_<struct submitReq, xdr_submitReq>))
         return logged("xdr_arrayElement");
 
     // 11-13.
@@ -1862,7 +1852,7 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
         if (!xdrInt_(xdrs, &r->apsInt) || !xdrInt_(xdrs, &r->ver21Int) || !xdr_time_t(xdrs, &r->apsTime)
             || !xdr_time_t(xdrs, &r->ver21Time))
             return logged("xdr_int | xdr_time_t");
-        if (!codeHostList(xdrs, &r->ver21NumHosts, &r->ver21Hosts))
+        if (!codeCountedHosts(xdrs, &r->ver21NumHosts, &r->ver21Hosts))
             return logged("xdr_string");
     } else {
         r->apsInt = r->ver21Int = 0;
@@ -1958,7 +1948,7 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
     if (readFrom(REPLY_V_TEXT29) && !codeStr(xdrs, &r->ver29Text))
         return logged("xdr_string");
     if (readFrom(REPLY_V_SLOTS)) {
-        if (!codeHostList(xdrs, &r->ver30NumHosts, &r->ver30Hosts) || !codeHostList(xdrs, &r->nallocslot, &r->allocslot))
+        if (!codeCountedHosts(xdrs, &r->ver30NumHosts, &r->ver30Hosts) || !codeCountedHosts(xdrs, &r->nallocslot, &r->allocslot))
             return logged("xdr_string");
     } else {
         freeStrList(&r->ver30Hosts, &r->ver30NumHosts);
@@ -2004,7 +1994,7 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
         return TRUE;
     }
     if (!xdr_complex(xdrs, &r->extJobInfoEnt, __structinfo_extJobInfoEnt)) {
-        zo_syslog(LOG_ERR, failedMsg, "xdr_jobInfoReply", "xdr_complex(XDR_ENCODE)");
+        zo_syslog(LOG_ERR, failedMsg_, "xdr_jobInfoReply", "xdr_complex(XDR_ENCODE)");
         freeExtJobBlock_(&r->extJobInfoEnt);
         return FALSE;
     }

@@ -2,17 +2,13 @@
 // least one queried job; an empty list is refused both ways.
 #include "zuk.xdrjobdep.h"
 #include "lib.xdr.h"
+#include "zuk.util.h"
 
 #include <stdlib.h>
 #include <string.h>
 
 namespace {
 
-void freeStr(char **s)
-{
-    free(*s);
-    *s = NULL;
-}
 
 void freeDependency(struct jobDependency *r)
 {
@@ -32,7 +28,7 @@ void freeDependency(struct jobDependency *r)
 
 // A decoder allocates count zeroed entries; a count beyond the bytes left
 // is refused, a failed allocation sets the memory error.
-template <typename T> bool_t entries(XDR *xdrs, T **items, int *count, int minBytes)
+template <typename T> bool_t allocEntries(XDR *xdrs, T **items, int *count, int minBytes)
 {
     if (!xdrDecoding_(xdrs))
         return *count <= 0 || *items != NULL;
@@ -63,7 +59,7 @@ bool_t xdr_jobDepRequest(XDR *xdrs, struct jobDepRequest *req, ZORHeader *hdr)
 bool_t xdr_queriedJobs(XDR *xdrs, struct queriedJobs *job, ZORHeader *hdr)
 {
     if (xdrs->x_op == XDR_FREE) {
-        freeStr(&job->name);
+        freeStr_(&job->name);
         return TRUE;
     }
     return xdr_longId(xdrs, &job->jobId, hdr) && xdr_var_string(xdrs, &job->name) &&
@@ -74,8 +70,8 @@ bool_t xdr_queriedJobs(XDR *xdrs, struct queriedJobs *job, ZORHeader *hdr)
 bool_t xdr_DepJobs(XDR *xdrs, struct DepJobs *dep, ZORHeader *hdr)
 {
     if (xdrs->x_op == XDR_FREE) {
-        freeStr(&dep->name);
-        freeStr(&dep->text);
+        freeStr_(&dep->name);
+        freeStr_(&dep->text);
         return TRUE;
     }
     return xdr_longId(xdrs, &dep->jobId, hdr) && xdr_var_string(xdrs, &dep->name) &&
@@ -104,7 +100,7 @@ bool_t xdr_jobDependency(XDR *xdrs, struct jobDependency *reply, ZORHeader *hdr)
         return FALSE;
     }
     // A queried job holds its length word, a job id, a name and a value.
-    if (!entries(xdrs, &reply->queriedJobs, &reply->numQueriedJobs, 20))
+    if (!allocEntries(xdrs, &reply->queriedJobs, &reply->numQueriedJobs, 20))
         return FALSE;
     for (int i = 0; i < reply->numQueriedJobs; i++)
         if (!xdr_arrayElement(xdrs, &reply->queriedJobs[i], hdr, elemOf_<struct queriedJobs, xdr_queriedJobs>))
@@ -114,7 +110,7 @@ bool_t xdr_jobDependency(XDR *xdrs, struct jobDependency *reply, ZORHeader *hdr)
     if (reply->numDepJobs == 0)
         return TRUE;
     // An entry holds its length word, two job ids, four values and two texts.
-    if (!entries(xdrs, &reply->depJobs, &reply->numDepJobs, 44))
+    if (!allocEntries(xdrs, &reply->depJobs, &reply->numDepJobs, 44))
         return FALSE;
     for (int i = 0; i < reply->numDepJobs; i++)
         if (!xdr_arrayElement(xdrs, &reply->depJobs[i], hdr, elemOf_<struct DepJobs, xdr_DepJobs>))
@@ -139,8 +135,8 @@ bool_t xdr_condWaitReq(XDR *xdrs, struct condWaitReq *req, ZORHeader *hdr)
     if (xdrs == NULL || req == NULL || hdr == NULL)
         return FALSE;
     if (xdrs->x_op == XDR_FREE) {
-        freeStr(&req->condition);
-        freeStr(&req->text);
+        freeStr_(&req->condition);
+        freeStr_(&req->text);
         return TRUE;
     }
     return xdr_var_string(xdrs, &req->condition) && xdr_var_string(xdrs, &req->text) &&
@@ -157,7 +153,7 @@ bool_t xdr_waitReply(XDR *xdrs, struct waitReply *reply, ZORHeader *hdr)
     if (xdrs == NULL || reply == NULL || hdr == NULL)
         return FALSE;
     if (xdrs->x_op == XDR_FREE) {
-        freeStr(&reply->text);
+        freeStr_(&reply->text);
         return TRUE;
     }
     return xdr_int(xdrs, &reply->result) && xdr_var_string(xdrs, &reply->text);

@@ -11,6 +11,7 @@
 #include "lib.id.h"
 #include "zuk.xdrjob.h"
 #include "lib.xdr.h"
+#include "zuk.util.h"
 
 #define EXTMSG_USER_BUF_LEN 60
 
@@ -53,19 +54,13 @@ bool_t indexFrom8(XDR *xdrs, ZORHeader *hdr, int *index)
     return xdr_int(xdrs, index);
 }
 
-void freeHeader(struct zukMsgHdr *h)
+void freeMsgHeader(struct zukMsgHdr *h)
 {
     if (h == NULL)
         return;
     free(h->src);
     free(h->dest);
     h->src = h->dest = NULL;
-}
-
-void freeStr(char **s)
-{
-    free(*s);
-    *s = NULL;
 }
 
 // Only the entries a receiver can place travel: a real host name and a
@@ -114,7 +109,7 @@ bool_t hostList(XDR *xdrs, struct jRusagePackData *u, ZORHeader *hdr)
     return TRUE;
 }
 
-void freeUsage(struct jRusagePackData *u)
+void freeMsgUsage(struct jRusagePackData *u)
 {
     if (u == NULL)
         return;
@@ -151,8 +146,8 @@ bool_t xdr_zukMsg(XDR *xdrs, struct zukMsg *msg, ZORHeader *hdr)
     if (xdrs == NULL || msg == NULL || hdr == NULL)
         return FALSE;
     if (xdrs->x_op == XDR_FREE) {
-        freeHeader(msg->header);
-        freeStr(&msg->msg);
+        freeMsgHeader(msg->header);
+        freeStr_(&msg->msg);
         return TRUE;
     }
     int number = 0, index = 0;
@@ -176,8 +171,8 @@ bool_t xdr_jRusagePack(XDR *xdrs, struct jRusagePack *pack, ZORHeader *hdr)
     if (xdrs == NULL || pack == NULL || hdr == NULL)
         return FALSE;
     if (xdrs->x_op == XDR_FREE) {
-        freeHeader(pack->header);
-        freeUsage(pack->usage);
+        freeMsgHeader(pack->header);
+        freeMsgUsage(pack->usage);
         pack->usage = NULL;
         return TRUE;
     }
@@ -235,9 +230,9 @@ bool_t xdr_jobExternalMsgReq(XDR *xdrs, struct jobExternalMsgReq *req, ZORHeader
     if (xdrs == NULL || req == NULL || hdr == NULL)
         return FALSE;
     if (xdrs->x_op == XDR_FREE || xdrDecoding_(xdrs)) {
-        freeStr(&req->target);
-        freeStr(&req->userName);
-        freeStr(&req->desc);
+        freeStr_(&req->target);
+        freeStr_(&req->userName);
+        freeStr_(&req->desc);
         if (xdrs->x_op == XDR_FREE)
             return TRUE;
     }
@@ -271,8 +266,8 @@ bool_t xdr_jobExternalMsgReply(XDR *xdrs, struct jobExternalMsgReply *reply, ZOR
     if (xdrs == NULL || reply == NULL || hdr == NULL)
         return FALSE;
     if (xdrs->x_op == XDR_FREE || xdrDecoding_(xdrs)) {
-        freeStr(&reply->userName);
-        freeStr(&reply->desc);
+        freeStr_(&reply->userName);
+        freeStr_(&reply->desc);
         if (xdrs->x_op == XDR_FREE)
             return TRUE;
     }

@@ -20,7 +20,7 @@ struct jobIdWire {
     int index = 0;
 };
 
-bool_t jobNumber(XDR *xdrs, const int64_t *jobId, jobIdWire *w)
+bool_t jobNumberWire(XDR *xdrs, const int64_t *jobId, jobIdWire *w)
 {
     if (!xdrDecoding_(xdrs))
         jobId64To32(*jobId, &w->number, &w->index);
@@ -70,7 +70,7 @@ bool_t xdr_jobPeekReq(XDR *xdrs, struct jobPeekReq *req, ZORHeader *hdr)
     if (xdrs->x_op == XDR_FREE)
         return TRUE;
     jobIdWire w;
-    return jobNumber(xdrs, &req->jobId, &w) && jobIndex(xdrs, &req->jobId, &w, hdr, true);
+    return jobNumberWire(xdrs, &req->jobId, &w) && jobIndex(xdrs, &req->jobId, &w, hdr, true);
 }
 
 bool_t xdr_jobPeekReply(XDR *xdrs, struct jobPeekReply *reply, ZORHeader *hdr)
@@ -109,7 +109,7 @@ bool_t xdr_jobSwitchReq(XDR *xdrs, struct jobSwitchReq *req, ZORHeader *hdr)
     if (xdrs->x_op == XDR_FREE)
         return TRUE;
     jobIdWire w;
-    return jobNumber(xdrs, &req->jobId, &w) && inlineString(xdrs, req->queue, sizeof(req->queue)) &&
+    return jobNumberWire(xdrs, &req->jobId, &w) && inlineString(xdrs, req->queue, sizeof(req->queue)) &&
            jobIndex(xdrs, &req->jobId, &w, hdr, true);
 }
 
@@ -120,7 +120,7 @@ bool_t xdr_jobArraySwitchReq(XDR *xdrs, struct jobArraySwitchReq *req, ZORHeader
         return TRUE;
     }
     jobIdWire w;
-    if (!jobNumber(xdrs, &req->jobId, &w) || !jobIndex(xdrs, &req->jobId, &w, hdr, false))
+    if (!jobNumberWire(xdrs, &req->jobId, &w) || !jobIndex(xdrs, &req->jobId, &w, hdr, false))
         return FALSE;
     if (!xdr_jobArrayIndex(xdrs, &req->arrayIndex, hdr))
         return FALSE;
@@ -137,7 +137,7 @@ bool_t xdr_jobMoveReq(XDR *xdrs, struct jobMoveReq *req, ZORHeader *hdr)
     if (xdrs->x_op == XDR_FREE)
         return TRUE;
     jobIdWire w;
-    return xdr_int(xdrs, &req->moveOp) && jobNumber(xdrs, &req->jobId, &w) && xdr_int(xdrs, &req->position) &&
+    return xdr_int(xdrs, &req->moveOp) && jobNumberWire(xdrs, &req->jobId, &w) && xdr_int(xdrs, &req->position) &&
            jobIndex(xdrs, &req->jobId, &w, hdr, true);
 }
 
@@ -146,7 +146,7 @@ bool_t xdr_jobAttrReq(XDR *xdrs, struct jobAttrReq *req, ZORHeader *hdr)
     if (xdrs->x_op == XDR_FREE)
         return TRUE;
     jobIdWire w;
-    return jobNumber(xdrs, &req->jobId, &w) && xdr_u_short(xdrs, &req->port) &&
+    return jobNumberWire(xdrs, &req->jobId, &w) && xdr_u_short(xdrs, &req->port) &&
            inlineString(xdrs, req->host, sizeof(req->host)) && jobIndex(xdrs, &req->jobId, &w, hdr, true);
 }
 
@@ -169,7 +169,7 @@ static bool_t encodeMigReq(XDR *xdrs, struct migReq *req, ZORHeader *hdr)
             longPos.push_back(i);
     jobIdWire w;
     int nShort = req->numAskedHosts - (int)longPos.size();
-    if (!jobNumber(xdrs, &req->jobId, &w) || !xdr_int(xdrs, &req->options) || !xdr_int(xdrs, &nShort))
+    if (!jobNumberWire(xdrs, &req->jobId, &w) || !xdr_int(xdrs, &req->options) || !xdr_int(xdrs, &nShort))
         return FALSE;
     size_t next = 0;
     for (int i = 0; i < req->numAskedHosts; i++) {
@@ -214,7 +214,7 @@ struct migNames {
 static bool_t decodeMigNames(XDR *xdrs, struct migReq *req, ZORHeader *hdr, jobIdWire *w, migNames *n)
 {
     int nShort;
-    if (!jobNumber(xdrs, &req->jobId, w) || !xdr_int(xdrs, &req->options) || !xdr_int(xdrs, &nShort) ||
+    if (!jobNumberWire(xdrs, &req->jobId, w) || !xdr_int(xdrs, &req->options) || !xdr_int(xdrs, &nShort) ||
         !countFits_(xdrs, nShort, 4))
         return FALSE;
     for (int i = 0; i < nShort; i++) {

@@ -11,6 +11,7 @@
 #include "zuk.xdrelem.h"
 #include "lib.misc.h"
 #include "lib.xdr.h"
+#include "zuk.util.h"
 
 ZORHeader clientReqHdr;
 
@@ -26,7 +27,6 @@ static bool_t usageItemElem(XDR *xdrs, void *rec, ZORHeader *hdr);
 static bool_t infoYKElem(XDR *xdrs, void *rec, ZORHeader *hdr);
 static bool_t usageElem(XDR *xdrs, void *rec, ZORHeader *hdr);
 
-static const char failedMsg[] = "%s: %s() failed.";
 
 // Smallest wire forms, to bound counts read from a peer.
 #define MIN_STRING 4
@@ -298,7 +298,7 @@ bool_t xdr_Limit_RL_Reference(XDR *xdrs, struct Limit_RL_Reference *ref, ZORHead
         for (int i = 0; ok && i < n; i++) {
             ok = ref->extra != NULL && xdr_Limit_ExtraInfo(xdrs, &ref->extra[i], hdr);
             if (!ok)
-                zo_syslog(LOG_ERR, failedMsg, "xdr_Limit_RL_Reference", "xdr_Limit_ExtraInfo");
+                zo_syslog(LOG_ERR, failedMsg_, "xdr_Limit_RL_Reference", "xdr_Limit_ExtraInfo");
         }
     }
     if (!ok && xdrDecoding_(xdrs))
@@ -347,7 +347,7 @@ bool_t xdr_Limit_RsrcInfo(XDR *xdrs, struct Limit_RsrcInfo *r, ZORHeader *hdr)
     if (xdrDecoding_(xdrs))
         memset(r, 0, sizeof *r);
     if (!xdr_var_string(xdrs, &r->name) || !xdr_int(xdrs, &r->number) || !xdr_enum(xdrs, &r->type)) {
-        zo_syslog(LOG_ERR, failedMsg, fn, "xdr_STRING");
+        zo_syslog(LOG_ERR, failedMsg_, fn, "xdr_STRING");
         if (xdrDecoding_(xdrs))
             objfree_Limit_RsrcInfo(r);
         return FALSE;
@@ -369,7 +369,7 @@ bool_t xdr_Limit_RsrcInfo(XDR *xdrs, struct Limit_RsrcInfo *r, ZORHeader *hdr)
         break;
     }
     if (!ok) {
-        zo_syslog(LOG_ERR, failedMsg, fn, step);
+        zo_syslog(LOG_ERR, failedMsg_, fn, step);
         if (xdrDecoding_(xdrs)) {
             free(r->name);
             r->name = NULL;
@@ -412,13 +412,13 @@ bool_t xdr_Limit_RL_ResourceSet(XDR *xdrs, struct Limit_RL_ResourceSet *set, ZOR
     if (xdrDecoding_(xdrs))
         memset(set, 0, sizeof *set);
     if (!xdr_int(xdrs, &set->num) || !countFits_(xdrs, set->num, MIN_RSRC_ELEMENT)) {
-        zo_syslog(LOG_ERR, failedMsg, fn, "xdr_int");
+        zo_syslog(LOG_ERR, failedMsg_, fn, "xdr_int");
         if (xdrDecoding_(xdrs))
             set->num = 0;
         return FALSE;
     }
     if (!allocDecoded(xdrs, (void **)&set->rsrcs, set->num, sizeof(struct Limit_RsrcInfo))) {
-        zo_syslog(LOG_ERR, failedMsg, fn, "calloc");
+        zo_syslog(LOG_ERR, failedMsg_, fn, "calloc");
         set->num = 0;
         return FALSE;
     }
@@ -482,7 +482,7 @@ int xdrsize_Limit_RL_RsrcUsageItem(const struct Limit_RL_RsrcUsageItem *item)
     return F(8 + xdrsize_str_(item->name) + xdrsize_Limit_RL_ResourceSet(item->rsrcSet));
 }
 
-static void freeUsage(struct Limit_RL_RsrcUsage *usage)
+static void freeLimitUsage(struct Limit_RL_RsrcUsage *usage)
 {
     for (int i = 0; usage->items != NULL && i < usage->num; i++)
         freeUsageItem(&usage->items[i]);
@@ -497,19 +497,19 @@ static bool_t codeUsage(const char *fn, XDR *xdrs, struct Limit_RL_RsrcUsage *us
     if (xdrs == NULL || usage == NULL || hdr == NULL)
         return FALSE;
     if (xdrs->x_op == XDR_FREE) {
-        freeUsage(usage);
+        freeLimitUsage(usage);
         return TRUE;
     }
     if (xdrDecoding_(xdrs))
         memset(usage, 0, sizeof *usage);
     if (!xdr_int(xdrs, &usage->num) || !countFits_(xdrs, usage->num, MIN_ELEMENT)) {
-        zo_syslog(LOG_ERR, failedMsg, fn, "xdr_INT32");
+        zo_syslog(LOG_ERR, failedMsg_, fn, "xdr_INT32");
         if (xdrDecoding_(xdrs))
             usage->num = 0;
         return FALSE;
     }
     if (!allocDecoded(xdrs, (void **)&usage->items, usage->num, sizeof(struct Limit_RL_RsrcUsageItem))) {
-        zo_syslog(LOG_ERR, failedMsg, fn, "calloc");
+        zo_syslog(LOG_ERR, failedMsg_, fn, "calloc");
         usage->num = 0;
         return FALSE;
     }
@@ -524,7 +524,7 @@ static bool_t codeUsage(const char *fn, XDR *xdrs, struct Limit_RL_RsrcUsage *us
     if (ok && withTrailer && version >= LIMIT_USAGE_TRAILER_VERSION)
         ok = xdr_int(xdrs, &usage->trailer);
     if (!ok && xdrDecoding_(xdrs))
-        freeUsage(usage);
+        freeLimitUsage(usage);
     return ok;
 }
 
@@ -659,9 +659,9 @@ int xdrsize_Limit_RL_info_List(const struct Limit_RL_Info_List *list)
 static void freeGlobalReply(struct globalLimitInfoReply *reply)
 {
     freeReference(&reply->ref);
-    freeUsage(&reply->usage);
+    freeLimitUsage(&reply->usage);
     for (int i = 0; reply->usages != NULL && i < reply->num; i++)
-        freeUsage(&reply->usages[i]);
+        freeLimitUsage(&reply->usages[i]);
     free(reply->usages);
     reply->usages = NULL;
     freeStringsAt_(&reply->names, reply->num);

@@ -142,7 +142,7 @@ const wireRow wireRows[] = {
 };
 
 // Every string member, the ones that never travel included.
-const size_t stringMembers[] = {
+const size_t paramStringMembers[] = {
     P(DEFAULT_QUEUE),
     P(DEFAULT_HOST_SPEC),
     P(DEFAULT_PROJECT),
@@ -232,7 +232,7 @@ bool setOlderValue(struct parameterInfo *param, const wireRow &row)
 
 void releaseOwned(struct parameterInfo *param)
 {
-    for (size_t offset : stringMembers) {
+    for (size_t offset : paramStringMembers) {
         char **s = at<char *>(param, offset);
         free(*s);
         *s = NULL;

@@ -33,7 +33,7 @@ static int textsSize(const char *const *texts, int n)
     return sum;
 }
 
-static int listSize(char *const *list, int count)
+static int provListSize(char *const *list, int count)
 {
     int sum = 0;
     for (int i = 0; list != NULL && i < count; i++)
@@ -114,7 +114,7 @@ int xdrsize_gkProvisionInfoEnt(const struct gkProvisionInfoEnt *p)
     if (p == NULL)
         return 0;
     const char *const texts[] = {p->gpText1, p->gpText2, p->gpText3};
-    int sum = textsSize(texts, 3) + listSize(p->names, p->numNames) + 24;
+    int sum = textsSize(texts, 3) + provListSize(p->names, p->numNames) + 24;
     for (int i = 0; p->actions != NULL && i < p->numActions; i++)
         sum += xdrsize_gkActionInfoEnt(&p->actions[i]) + 4;
     return sum;
@@ -144,7 +144,7 @@ int xdrsize_gkProvisionReply(const struct gkProvisionReply *reply)
     int sum = 4;
     for (int i = 0; reply->provisions != NULL && i < reply->numProvisions; i++)
         sum += xdrsize_gkProvisionInfoEnt(&reply->provisions[i]) + 4;
-    return sum + 4 + listSize(reply->names, reply->numNames);
+    return sum + 4 + provListSize(reply->names, reply->numNames);
 }
 
 // ---- Parameters -------------------------------------------------------------
@@ -234,7 +234,7 @@ int xdrsize_gkHostInfoEnt(const struct gkHostInfoEnt *h)
         return 0;
     const char *const texts[] = {h->ghText1, h->ghText2, h->ghText3, h->ghText4, h->ghText5, h->ghText6,
                                  h->ghText7, h->ghText8, h->ghText9, h->ghText10, h->ghText11, h->ghText12};
-    return textsSize(texts, 12) + 8 * h->numJobIds + 52 + listSize(h->names, h->numNames);
+    return textsSize(texts, 12) + 8 * h->numJobIds + 52 + provListSize(h->names, h->numNames);
 }
 
 bool_t xdr_gkHostDataReply(XDR *xdrs, struct gkHostDataReply *reply, ZORHeader *hdr)
@@ -293,7 +293,7 @@ int xdrsize_gkTemplateInfoEnt(const struct gkTemplateInfoEnt *t)
     if (t == NULL)
         return 0;
     const char *const texts[] = {t->gtText1, t->gtText2, t->gtText3, t->gtText4, t->gtText5, t->gtText6, t->gtText7};
-    return textsSize(texts, 7) + 16 + listSize(t->names1, t->numNames1) + 4 + listSize(t->names2, t->numNames2);
+    return textsSize(texts, 7) + 16 + provListSize(t->names1, t->numNames1) + 4 + provListSize(t->names2, t->numNames2);
 }
 
 bool_t xdr_gkTemplateDataReply(XDR *xdrs, struct gkTemplateDataReply *reply, ZORHeader *hdr)

@@ -118,7 +118,7 @@ bool_t logQueue(const char *step)
     return FALSE;
 }
 
-bool_t strings(XDR *xdrs, char **const *members, int n)
+bool_t xdrStringMembers(XDR *xdrs, char **const *members, int n)
 {
     for (int i = 0; i < n; i++)
         if (!xdr_var_string(xdrs, members[i]))
@@ -649,7 +649,7 @@ bool_t xdr_queueInfoEnt(XDR *xdrs, struct queueInfoEnt *q, ZORHeader *hdr, int *
     if (!xdr_string(xdrs, &q->queueName, ZUK_QUEUE_NAME_LEN - 1))
         return FALSE;
     char **row2[] = {&q->description, &q->userList, &q->hostList, &q->runWindows};
-    if (!strings(xdrs, row2, 4) || !xdr_string(xdrs, &q->cpuLimitHostSpec, ZUK_QUEUE_NAME_LEN - 1))
+    if (!xdrStringMembers(xdrs, row2, 4) || !xdr_string(xdrs, &q->cpuLimitHostSpec, ZUK_QUEUE_NAME_LEN - 1))
         return FALSE;
     for (int i = 0; i < ZUK_NRLIMITS - 1; i++)
         if (!xdr_int(xdrs, &q->rLimits[i]))
@@ -665,9 +665,9 @@ bool_t xdr_queueInfoEnt(XDR *xdrs, struct queueInfoEnt *q, ZORHeader *hdr, int *
                       &q->suspendActCmd, &q->resumeActCmd, &q->terminateActCmd, &q->preemption};
     if (!xdrFloatPairs_(xdrs, q->loadSched, q->loadStop, q->numLoadIndices) || !xdr_int(xdrs, &q->priority) ||
         !xdr_short(xdrs, &q->nice) || !xdr_int(xdrs, &q->userJobLimit) || !xdr_float(xdrs, &q->procJobLimit) ||
-        !xdrInts_(xdrs, row8, 11) || !strings(xdrs, row10, 4) || !xdr_int(xdrs, &q->taskLimitMax) ||
-        !strings(xdrs, row12, 4) || !xdr_int(xdrs, &q->hostJobLimit) || !xdr_var_string(xdrs, &q->resReq) ||
-        !xdrInts_(xdrs, row14, 3) || !strings(xdrs, row15, 9))
+        !xdrInts_(xdrs, row8, 11) || !xdrStringMembers(xdrs, row10, 4) || !xdr_int(xdrs, &q->taskLimitMax) ||
+        !xdrStringMembers(xdrs, row12, 4) || !xdr_int(xdrs, &q->hostJobLimit) || !xdr_var_string(xdrs, &q->resReq) ||
+        !xdrInts_(xdrs, row14, 3) || !xdrStringMembers(xdrs, row15, 9))
         return FALSE;
     for (int i = 0; i < 25; i++)
         if (!xdr_int(xdrs, &q->sigMap[i]))

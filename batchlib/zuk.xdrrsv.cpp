@@ -85,7 +85,7 @@ bool_t encodeExecCmd(XDR *xdrs, struct rsvExecCmd *cmd)
     return TRUE;
 }
 
-void freeList(PKVPs **list)
+void freePKVPList(PKVPs **list)
 {
     if (*list != NULL) {
         free_PKVPs(*list);
@@ -95,13 +95,13 @@ void freeList(PKVPs **list)
 }
 
 // A new list with no pairs and an empty name, as an older peer's record gets.
-bool_t emptyList(PKVPs **list)
+bool_t emptyPKVPs(PKVPs **list)
 {
     *list = (PKVPs *)calloc(1, sizeof(PKVPs));
     if (*list == NULL)
         return FALSE;
     if (((*list)->name = strdup("")) == NULL) {
-        freeList(list);
+        freePKVPList(list);
         return FALSE;
     }
     return TRUE;
@@ -116,9 +116,9 @@ bool_t extList(XDR *xdrs, PKVPs **list, ZORHeader *hdr, const char *codec)
                    (hdr->version == RSV_EXT_VERSION && (hdr->reserved0 & RSV_EXT_FLAG));
     if (xdrs->x_op == XDR_ENCODE)
         return !travels || (*list != NULL && xdr_PKVPs(xdrs, *list, hdr));
-    freeList(list);
+    freePKVPList(list);
     if (!travels)
-        return emptyList(list);
+        return emptyPKVPs(list);
     *list = (PKVPs *)calloc(1, sizeof(PKVPs));
     if (*list == NULL) {
         if (codec != NULL)
@@ -136,7 +136,7 @@ bool_t strs2(XDR *xdrs, char **const *members, int n)
     return TRUE;
 }
 
-void freeStrs(char **const *members, int n)
+void freeTextMembers(char **const *members, int n)
 {
     for (int i = 0; i < n; i++) {
         free(*members[i]);
@@ -153,13 +153,13 @@ bool_t emptyText(char **text)
 void freeAddRsv(struct addRsvRequest *req)
 {
     char **const texts[] = {&req->name, &req->resReq, &req->timeWindow, &req->desc, &req->rsvName, &req->rsvUnit};
-    freeStrs(texts, 6);
+    freeTextMembers(texts, 6);
     for (int i = 0; req->askedHosts != NULL && i < req->numAskedHosts; i++)
         free(req->askedHosts[i]);
     free(req->askedHosts);
     req->askedHosts = NULL;
     req->numAskedHosts = 0;
-    freeList(&req->keyValues);
+    freePKVPList(&req->keyValues);
 }
 
 bool_t addRsvFields(XDR *xdrs, struct addRsvRequest *req, ZORHeader *hdr)
@@ -202,7 +202,7 @@ void freeRsvInfo(struct rsvInfoEnt *ent)
 {
     char **const texts[] = {&ent->rsvId,    &ent->name,     &ent->timeWindow, &ent->desc,
                             &ent->nextInstance, &ent->creator, &ent->rsvUnit};
-    freeStrs(texts, 7);
+    freeTextMembers(texts, 7);
     freeHostRsvs(ent);
     free(ent->jobIds);
     free(ent->jobStates);
@@ -213,7 +213,7 @@ void freeRsvInfo(struct rsvInfoEnt *ent)
         free(ent->disabledDurations[i]);
     free(ent->disabledDurations);
     ent->disabledDurations = NULL;
-    freeList(&ent->keyValues);
+    freePKVPList(&ent->keyValues);
 }
 
 bool_t rsvJobs(XDR *xdrs, struct rsvInfoEnt *ent)
@@ -369,7 +369,7 @@ void rsvPolicy_clearRsvPolicyInfo(struct rsvPolicyInfoEnt *ent)
     if (ent == NULL)
         return;
     char **const texts[] = {&ent->policyText1, &ent->policyText2, &ent->policyText3, &ent->policyText4};
-    freeStrs(texts, 4);
+    freeTextMembers(texts, 4);
 }
 
 // A list is walked only when its count is positive and its storage set;
@@ -452,7 +452,7 @@ bool_t xdr_modRsvRequest(XDR *xdrs, struct modRsvRequest *req, ZORHeader *hdr)
         return TRUE;
     if (xdrs->x_op == XDR_DECODE) {
         char **const texts[] = {&req->rsvId, &req->disableDates};
-        freeStrs(texts, 2);
+        freeTextMembers(texts, 2);
     }
     return FALSE;
 }

@@ -15,7 +15,7 @@ bool kvsTravel(const ZORHeader *hdr)
     return (hdr->reserved0 & SIGNAL_HDR_KVS) && hdr->version >= SIGNAL_KVS_VERSION;
 }
 
-void freePairs(int *count, struct keyVal **kvs)
+void freeKeyValPairs(int *count, struct keyVal **kvs)
 {
     if (*kvs != NULL)
         freeKeyVals_(*kvs, *count);
@@ -70,7 +70,7 @@ bool_t jobIdPair(XDR *xdrs, int64_t *jobId, int *number, int *index)
 bool_t xdr_signalReq(XDR *xdrs, struct signalReq *req, ZORHeader *hdr)
 {
     if (xdrs->x_op == XDR_FREE) {
-        freePairs(&req->numKvs, &req->kvs);
+        freeKeyValPairs(&req->numKvs, &req->kvs);
         return TRUE;
     }
     int number = 0, index = 0;
@@ -96,7 +96,7 @@ bool_t xdr_signalReq(XDR *xdrs, struct signalReq *req, ZORHeader *hdr)
 bool_t xdr_signalBulkJobs(XDR *xdrs, struct signalBulkJobs *req, ZORHeader *hdr)
 {
     if (xdrs->x_op == XDR_FREE) {
-        freePairs(&req->numKvs, &req->kvs);
+        freeKeyValPairs(&req->numKvs, &req->kvs);
         free(req->jobs);
         req->jobs = NULL;
         return TRUE;
@@ -130,7 +130,7 @@ bool_t xdr_signalBulkJobs(XDR *xdrs, struct signalBulkJobs *req, ZORHeader *hdr)
 bool_t xdr_signalJobArrayReq(XDR *xdrs, struct signalJobArrayReq *req, ZORHeader *hdr)
 {
     if (xdrs->x_op == XDR_FREE) {
-        freePairs(&req->numKvs, &req->kvs);
+        freeKeyValPairs(&req->numKvs, &req->kvs);
         freeJobArrayIndex_(&req->arrayIndex);
         return TRUE;
     }

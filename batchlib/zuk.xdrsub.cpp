@@ -5,6 +5,7 @@
 // their inline field travel again in the record's id/string set.
 #include "zuk.xdrsub.h"
 #include "lib.misc.h"
+#include "zuk.util.h"
 
 #include <errno.h>
 #include <inttypes.h>
@@ -19,8 +20,6 @@
 int kvdClientHdrVersion = -1;
 int caller_is_daemon = 0;
 
-static const char failedMsg[] = "%s: %s() failed.";
-static const char failedItemMsg[] = "%s: %s() failed, %s.";
 static const char fnSubmitReq[] = "xdr_submitReq";
 
 // Version gates of the submission record.
@@ -88,16 +87,16 @@ static void freeXfiles(struct submitReq *r)
     r->nxf = 0;
 }
 
-static void freeStinFiles(struct submitReq *r)
+void freeStinFiles_(struct stinFile **files, int *count)
 {
-    for (int i = 0; r->stinFile != NULL && i < r->nStinFile; i++) {
-        free(r->stinFile[i].host);
-        free(r->stinFile[i].name);
-        free(r->stinFile[i].hash);
+    for (int i = 0; *files != NULL && i < *count; i++) {
+        free((*files)[i].host);
+        free((*files)[i].name);
+        free((*files)[i].hash);
     }
-    free(r->stinFile);
-    r->stinFile = NULL;
-    r->nStinFile = 0;
+    free(*files);
+    *files = NULL;
+    *count = 0;
 }
 
 // Decode and free prologue: every heap member the record owns, except the
@@ -105,7 +104,7 @@ static void freeStinFiles(struct submitReq *r)
 // the record's owner releases.
 #define SUBREQ_NUM_STRINGS 34
 
-static void stringMembers(struct submitReq *r, char **out[SUBREQ_NUM_STRINGS])
+static void submitStringMembers(struct submitReq *r, char **out[SUBREQ_NUM_STRINGS])
 {
     // In the order a decode reads them.
     char **strings[SUBREQ_NUM_STRINGS] = {
@@ -130,7 +129,7 @@ struct SpareStrings {
 
     void keep(struct submitReq *r)
     {
-        stringMembers(r, member);
+        submitStringMembers(r, member);
         for (int i = 0; i < SUBREQ_NUM_STRINGS; i++) {
             buffer[i] = *member[i];
             *member[i] = NULL;
@@ -163,7 +162,7 @@ struct SpareStrings {
 static void releaseMembers(struct submitReq *r)
 {
     char **strings[SUBREQ_NUM_STRINGS];
-    stringMembers(r, strings);
+    submitStringMembers(r, strings);
     // Most members of a record from the field-keyed query were never set.
     for (char **p : strings)
         if (*p != NULL) {
@@ -176,7 +175,7 @@ static void releaseMembers(struct submitReq *r)
     freeStringsCounted_(&r->askedHosts, &r->numAskedHosts);
     freeStringsCounted_(&r->askedClusters, &r->numAskedClusters);
     freeAllocHostInfo(&r->allocHosts);
-    freeStinFiles(r);
+    freeStinFiles_(&r->stinFile, &r->nStinFile);
     freeAFSTokens_(&r->afsTokens);
 }
 
@@ -219,20 +218,20 @@ bool_t subStringLong_(XDR *xdrs, char **s, struct id_VarStringSet *set, int id, 
 bool_t subStringArray_(XDR *xdrs, int *count, char ***array, bool_t logAlloc)
 {
     if (!xdrInt_(xdrs, count)) {
-        zo_syslog(LOG_ERR, failedMsg, fnSubmitReq, "xdr_int");
+        zo_syslog(LOG_ERR, failedMsg_, fnSubmitReq, "xdr_int");
         return FALSE;
     }
     if (xdrs->x_op == XDR_DECODE) {
         *array = NULL;
         if (!countFits_(xdrs, *count, 4)) {
             *count = 0;
-            zo_syslog(LOG_ERR, failedMsg, fnSubmitReq, "xdr_int");
+            zo_syslog(LOG_ERR, failedMsg_, fnSubmitReq, "xdr_int");
             return FALSE;
         }
         if (*count > 0 && (*array = (char **)calloc((size_t)*count, sizeof(char *))) == NULL) {
             *count = 0;
             if (logAlloc)
-                zo_syslog(LOG_ERR, failedMsg, fnSubmitReq, "calloc");
+                zo_syslog(LOG_ERR, failedMsg_, fnSubmitReq, "calloc");
             return FALSE;
         }
     } else if (*count > 0 && *array == NULL) {
@@ -357,7 +356,7 @@ bool_t subStinFiles_(XDR *xdrs, struct submitReq *r, ZORHeader *hdr)
         if (!xdr_arrayElement(xdrs, &r->stinFile[i], hdr, stinElem)) {
             if (dec) {
                 r->nStinFile = i + 1;   // the failed one may hold strings already
-                freeStinFiles(r);
+                freeStinFiles_(&r->stinFile, &r->nStinFile);
             }
             return FALSE;
         }
@@ -503,7 +502,7 @@ bool_t subDispatchSet_(struct submitReq *r, struct id_VarStringSet *set, const s
 bool_t subAddSetEntries_(struct submitReq *r, struct id_VarStringSet *set)
 {
     if (r->jobDescription != NULL && !add_VarStringSet(set, SUBREQ_ID_JOB_DESCRIPTION, r->jobDescription)) {
-        zo_syslog(LOG_ERR, failedMsg, fnSubmitReq, "add_VarStringSet");
+        zo_syslog(LOG_ERR, failedMsg_, fnSubmitReq, "add_VarStringSet");
         return FALSE;
     }
     char text[ZUK_RLIM_NLIMITS * 22 + 1];
@@ -511,13 +510,13 @@ bool_t subAddSetEntries_(struct submitReq *r, struct id_VarStringSet *set)
     for (int i = 0; i < ZUK_RLIM_NLIMITS; i++)
         used += (size_t)snprintf(text + used, sizeof text - used, "%" PRId64 " ", r->rLimits64[i]);
     if (!add_VarStringSet(set, SUBREQ_ID_RLIMITS64, text)) {
-        zo_syslog(LOG_ERR, failedMsg, fnSubmitReq, "add_VarStringSet");
+        zo_syslog(LOG_ERR, failedMsg_, fnSubmitReq, "add_VarStringSet");
         return FALSE;
     }
     for (int i = 0; r->submitExt != NULL && i < r->submitExt->count; i++) {
         const char *value = r->submitExt->values[i] ? r->submitExt->values[i] : "";
         if (!add_VarStringSet(set, r->submitExt->ids[i], value)) {
-            zo_syslog(LOG_ERR, failedMsg, fnSubmitReq, "add_VarStringSet");
+            zo_syslog(LOG_ERR, failedMsg_, fnSubmitReq, "add_VarStringSet");
             return FALSE;
         }
     }
@@ -607,7 +606,7 @@ static void releaseOnFailure(struct submitReq *r, int stage)
     if (stage >= STAGE_CLUSTERS)
         freeStringsCounted_(&r->askedClusters, &r->numAskedClusters);
     if (stage >= STAGE_STIN)
-        freeStinFiles(r);
+        freeStinFiles_(&r->stinFile, &r->nStinFile);
 }
 
 bool_t xdr_submitReq(XDR *xdrs, struct submitReq *r, ZORHeader *hdr)
@@ -650,7 +649,7 @@ bool_t xdr_submitReq(XDR *xdrs, struct submitReq *r, ZORHeader *hdr)
     u_int options = (u_int)r->options;
     if (!xdrUInt_(xdrs, &options) || !codeString(xdrs, &r->queue, &spare) || !codeString(xdrs, &r->resReq, &spare)
         || !xdrInt_(xdrs, &r->numProcessors)) {
-        zo_syslog(LOG_ERR, failedMsg, fnSubmitReq, "xdr_u_int | xdr_var_string | xdr_int");
+        zo_syslog(LOG_ERR, failedMsg_, fnSubmitReq, "xdr_u_int | xdr_var_string | xdr_int");
         return fail();
     }
     r->options = (int)options;
@@ -659,7 +658,7 @@ bool_t xdr_submitReq(XDR *xdrs, struct submitReq *r, ZORHeader *hdr)
         || !subStringLong_(xdrs, &r->jobName, &set, SUBREQ_ID_JOBNAME, ZO_LONGER_STRING_LEN, &spare)
         || !subStringLong_(xdrs, &r->command, &set, SUBREQ_ID_COMMAND, ZO_LONGER_STRING_LEN, &spare)
         || !subFixed_(xdrs, r->jobFile)) {
-        zo_syslog(LOG_ERR, failedMsg, fnSubmitReq,
+        zo_syslog(LOG_ERR, failedMsg_, fnSubmitReq,
                   enc ? "XDR_ENCODE:xdr_string | xdr_var_string | xdr_longer_string"
                       : "XDR_DECODE:xdr_string | xdr_var_string");
         return fail();
@@ -668,11 +667,11 @@ bool_t xdr_submitReq(XDR *xdrs, struct submitReq *r, ZORHeader *hdr)
         || !subFixedLong_(xdrs, r->outFile, &set, SUBREQ_ID_OUTFILE)
         || !subFixedLong_(xdrs, r->errFile, &set, SUBREQ_ID_ERRFILE)) {
         if (dec)
-            zo_syslog(LOG_ERR, failedMsg, fnSubmitReq, "XDR_DECODE:xdr_string | xdr_var_string");
+            zo_syslog(LOG_ERR, failedMsg_, fnSubmitReq, "XDR_DECODE:xdr_string | xdr_var_string");
         return fail();
     }
     if (!codeString(xdrs, &r->preExecCmd, &spare) || !subFixed_(xdrs, r->hostSpec)) {
-        zo_syslog(LOG_ERR, failedMsg, fnSubmitReq, "xdr_var_string | xdr_string");
+        zo_syslog(LOG_ERR, failedMsg_, fnSubmitReq, "xdr_var_string | xdr_string");
         return fail();
     }
 
@@ -731,7 +730,7 @@ bool_t xdr_submitReq(XDR *xdrs, struct submitReq *r, ZORHeader *hdr)
     if (version >= V_SPOOL) {
         if (!subFixedLong_(xdrs, r->inFileSpool, &set, SUBREQ_ID_INFILE_SPOOL)
             || !subFixedLong_(xdrs, r->commandSpool, &set, SUBREQ_ID_COMMAND_SPOOL)) {
-            zo_syslog(LOG_ERR, failedMsg, fnSubmitReq, "xdr_longer_string");
+            zo_syslog(LOG_ERR, failedMsg_, fnSubmitReq, "xdr_longer_string");
             return fail();
         }
     }
@@ -850,7 +849,7 @@ bool_t xdr_submitReq(XDR *xdrs, struct submitReq *r, ZORHeader *hdr)
         if (!codeString(xdrs, &r->allocHostfilePath, &spare))
             return fail();
         if (!xdr_arrayElement(xdrs, &r->allocHosts, hdr, allocHostElem)) {
-            zo_syslog(LOG_ERR, failedItemMsg, fnSubmitReq, "xdr_arrayElement", "xdr_allocHostInfo");
+            zo_syslog(LOG_ERR, failedItemMsg_, fnSubmitReq, "xdr_arrayElement", "xdr_allocHostInfo");
             return fail();
         }
         if (!subStinFiles_(xdrs, r, hdr))
@@ -871,21 +870,21 @@ bool_t xdr_submitReq(XDR *xdrs, struct submitReq *r, ZORHeader *hdr)
     if ((version == V_EXT_BLOCK && (hdr->reserved0 & SUBREQ_HDR_EXT_BLOCK)) || version > V_EXT_BLOCK) {
         stage = STAGE_EXCLUDED;
         if (!xdrInt_(xdrs, &r->numExcludeUsrGroups)) {
-            zo_syslog(LOG_ERR, failedMsg, fnSubmitReq, "xdr_int");
+            zo_syslog(LOG_ERR, failedMsg_, fnSubmitReq, "xdr_int");
             return fail();
         }
         if (dec) {
             r->excludeUsrGroups = NULL;
             if (!countFits_(xdrs, r->numExcludeUsrGroups, 4)) {
                 r->numExcludeUsrGroups = 0;
-                zo_syslog(LOG_ERR, failedMsg, fnSubmitReq, "xdr_int");
+                zo_syslog(LOG_ERR, failedMsg_, fnSubmitReq, "xdr_int");
                 return fail();
             }
             if (r->numExcludeUsrGroups > 0
                 && (r->excludeUsrGroups = (char **)calloc((size_t)r->numExcludeUsrGroups, sizeof(char *)))
                        == NULL) {
                 r->numExcludeUsrGroups = 0;
-                zo_syslog(LOG_ERR, failedMsg, fnSubmitReq, "calloc");
+                zo_syslog(LOG_ERR, failedMsg_, fnSubmitReq, "calloc");
                 return fail();
             }
         } else if (r->numExcludeUsrGroups > 0 && r->excludeUsrGroups == NULL) {
@@ -914,11 +913,6 @@ bool_t xdr_submitReq_short(XDR *xdrs, struct submitReq *r, ZORHeader *)
 }
 
 // ---- Packs of submissions --------------------------------------------------
-
-static bool_t submitReqElem(XDR *xdrs, void *r, ZORHeader *hdr)
-{
-    return xdr_submitReq(xdrs, (struct submitReq *)r, hdr);
-}
 
 // A record that decoding allocates: zeroed, with its own buffers.
 static struct submitReq *newDecodeRecord(void)
@@ -962,7 +956,7 @@ void freeDecodedSubmitReq_(struct submitReq *r, ZORHeader *hdr)
 {
     if (r == NULL)
         return;
-    xdr_zorfree(submitReqElem, r, hdr);
+    xdr_zorfree(elemOf_<struct submitReq, xdr_submitReq>, r, hdr);
     releaseSubmitReqOwnerLists_(r);
     for (char *b : {r->fromHost, r->jobFile, r->inFile, r->outFile, r->errFile, r->inFileSpool, r->commandSpool,
                     r->chkpntDir, r->hostSpec, r->cwd, r->subHomeDir})
@@ -984,7 +978,7 @@ bool_t xdr_packSubmitReq(XDR *xdrs, struct packSubmitReq *pack, ZORHeader *hdr)
         return FALSE;
     if (xdrs->x_op == XDR_ENCODE) {
         for (int i = 0; i < pack->num; i++)
-            if (pack->reqs == NULL || !xdr_arrayElement(xdrs, pack->reqs[i], hdr, submitReqElem))
+            if (pack->reqs == NULL || !xdr_arrayElement(xdrs, pack->reqs[i], hdr, elemOf_<struct submitReq, xdr_submitReq>))
                 return FALSE;
         return TRUE;
     }
@@ -1000,7 +994,7 @@ bool_t xdr_packSubmitReq(XDR *xdrs, struct packSubmitReq *pack, ZORHeader *hdr)
     }
     for (int i = 0; i < pack->num; i++) {
         struct submitReq *r = newDecodeRecord();
-        bool_t ok = r != NULL && xdr_arrayElement(xdrs, r, hdr, submitReqElem);
+        bool_t ok = r != NULL && xdr_arrayElement(xdrs, r, hdr, elemOf_<struct submitReq, xdr_submitReq>);
         if (!ok) {
             if (r == NULL)
                 zukerrno = ZUKE_NO_MEM;
@@ -1101,7 +1095,7 @@ bool_t xdr_modifyReq(XDR *xdrs, struct modifyReq *m, ZORHeader *hdr)
         jobId64To32(m->jobId, &number, &index);
     }
     if (!xdrInt_(xdrs, &number) || !xdrInt_(xdrs, &m->delOptions)
-        || !xdr_arrayElement(xdrs, &m->submitReq, hdr, submitReqElem))
+        || !xdr_arrayElement(xdrs, &m->submitReq, hdr, elemOf_<struct submitReq, xdr_submitReq>))
         return FALSE;
     if (version >= MODIFY_JOBIDSTR_VERSION && !xdr_var_string(xdrs, &m->jobIdStr))
         return FALSE;
@@ -1190,7 +1184,7 @@ bool_t xdr_bulkSubReqElem(XDR *xdrs, struct bulkSubReqElem *e, ZORHeader *hdr)
         return xdr_zorAuth(xdrs, &e->auth, hdr);
     if (xdrs->x_op == XDR_ENCODE)
         e->req.options3 |= SUBREQ_OPT3_BULK;
-    return xdr_arrayElement(xdrs, &e->auth, hdr, authElem) && xdr_arrayElement(xdrs, &e->req, hdr, submitReqElem);
+    return xdr_arrayElement(xdrs, &e->auth, hdr, authElem) && xdr_arrayElement(xdrs, &e->req, hdr, elemOf_<struct submitReq, xdr_submitReq>);
 }
 
 static bool_t bulkReplyElem(XDR *xdrs, void *e, ZORHeader *hdr)

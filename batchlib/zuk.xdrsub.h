@@ -27,6 +27,8 @@
 #define SUBMIT_REPLY_DETAIL_ID 11
 
 bool_t xdr_submitReq(XDR *xdrs, struct submitReq *req, ZORHeader *hdr);
+// Frees each transfer file's texts, then the array; the count becomes 0.
+void freeStinFiles_(struct stinFile **files, int *count);
 bool_t xdr_submitReq_short(XDR *xdrs, struct submitReq *req, ZORHeader *hdr);
 // The submission as forwarded to another cluster: the layout of releases
 // before 6.0 and an extension part, which share one id/string set.

@@ -67,7 +67,7 @@ static bool_t defaults(std::initializer_list<char **> members, const char *value
     return TRUE;
 }
 
-static bool_t strings(XDR *xdrs, std::initializer_list<char **> members)
+static bool_t xdrStrings(XDR *xdrs, std::initializer_list<char **> members)
 {
     for (char **m : members)
         if (!xdr_var_string(xdrs, m))
@@ -120,7 +120,7 @@ bool_t xdr_submitReq4Rmt_pre60(XDR *xdrs, struct submitReq *r, ZORHeader *hdr, s
     auto gateE = [&](int v) { return enc || version >= v; };
 
     u_int options = (u_int)r->options;
-    if (!xdr_u_int(xdrs, &options) || !strings(xdrs, {&r->queue, &r->resReq}) || !xdr_int(xdrs, &r->numProcessors))
+    if (!xdr_u_int(xdrs, &options) || !xdrStrings(xdrs, {&r->queue, &r->resReq}) || !xdr_int(xdrs, &r->numProcessors))
         return fail();
     r->options = (int)options;
 
@@ -156,7 +156,7 @@ bool_t xdr_submitReq4Rmt_pre60(XDR *xdrs, struct submitReq *r, ZORHeader *hdr, s
     }
     if (gateE(RMT_V_DULM)) {
         if (!xdr_int(xdrs, &r->dulmPort) || !xdr_int(xdrs, &r->maxNumProcessors)
-            || !strings(xdrs, {&r->loginShell, &r->schedHostType}))
+            || !xdrStrings(xdrs, {&r->loginShell, &r->schedHostType}))
             return fail();
     } else {
         r->dulmPort = 0;
@@ -165,7 +165,7 @@ bool_t xdr_submitReq4Rmt_pre60(XDR *xdrs, struct submitReq *r, ZORHeader *hdr, s
             return fail();
     }
     if (gateE(RMT_V_TIMEEVENT)) {
-        if (!strings(xdrs, {&r->timeEvent, &r->userGroup, &r->exceptList}) || !xdr_int(xdrs, &r->options2))
+        if (!xdrStrings(xdrs, {&r->timeEvent, &r->userGroup, &r->exceptList}) || !xdr_int(xdrs, &r->options2))
             return fail();
     } else {
         r->options2 = 0;
@@ -214,7 +214,7 @@ bool_t xdr_submitReq4Rmt_ext(XDR *xdrs, struct submitReq *r, ZORHeader *hdr, str
     auto gateE = [&](int v) { return enc || version >= v; };
 
     if (gateE(RMT_V_JOBGROUP)) {
-        if (!strings(xdrs, {&r->jobGroup, &r->warningAction}) || !xdr_int(xdrs, &r->warningTimePeriod))
+        if (!xdrStrings(xdrs, {&r->jobGroup, &r->warningAction}) || !xdr_int(xdrs, &r->warningTimePeriod))
             return fail();
     } else {
         r->warningTimePeriod = -1;
@@ -301,7 +301,7 @@ bool_t xdr_submitReq4Rmt_ext(XDR *xdrs, struct submitReq *r, ZORHeader *hdr, str
         || !subLenOpaque_(xdrs, &r->userTgt, 0, version >= RMT_V_CLUSTERS))
         return fail();
     if (gateE(RMT_V_CLUSTERS)) {
-        if (!strings(xdrs, {&r->subcwd, &r->outdir, &r->gdTmpls, &r->gdVmActions}))
+        if (!xdrStrings(xdrs, {&r->subcwd, &r->outdir, &r->gdTmpls, &r->gdVmActions}))
             return fail();
     } else if (!defaults({&r->subcwd}, r->cwd) || !defaults({&r->outdir, &r->gdTmpls, &r->gdVmActions})) {
         return fail();

@@ -6,7 +6,7 @@
 
 #include <stdlib.h>
 
-static void freeList(char ***list, int *count)
+static void freeTagList(char ***list, int *count)
 {
     for (int i = 0; *list != NULL && i < *count; i++)
         free((*list)[i]);
@@ -35,7 +35,7 @@ bool_t xdr_tagInfoReq(XDR *xdrs, struct tagInfoReq *req, ZORHeader *)
         req->options = 0;
         free(req->name);
         req->name = NULL;
-        freeList(&req->tags, &req->numTags);
+        freeTagList(&req->tags, &req->numTags);
         return TRUE;
     }
     if (xdrs->x_op == XDR_DECODE) {
@@ -184,8 +184,8 @@ int xdrsize_tagInfoReply(const struct tagInfoReply *reply)
 bool_t xdr_tagInfoCleanReply(XDR *xdrs, struct tagInfoCleanReply *reply, ZORHeader *)
 {
     if (xdrs->x_op == XDR_FREE) {
-        freeList(&reply->names, &reply->numNames);
-        freeList(&reply->codedNames, &reply->numCoded);
+        freeTagList(&reply->names, &reply->numNames);
+        freeTagList(&reply->codedNames, &reply->numCoded);
         free(reply->codes);
         reply->codes = NULL;
         return TRUE;
