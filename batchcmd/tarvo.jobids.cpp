@@ -98,7 +98,7 @@ int getJobIdIndexList(const char *word, int *jobNumber, struct idxList **list)
     return *list != NULL ? 0 : -1;
 }
 
-[[noreturn]] static void failedCall(const char *call)
+[[noreturn]] static void idListFailed(const char *call)
 {
     fprintf(stderr, "%s: %s() failed.", "getSpecJobIds", call);
     exit(-1);
@@ -131,14 +131,14 @@ static void keepId(struct idCollector *c, int jobNumber, int index, const char *
         int room = c->room + JOBIDS_STEP;
         int64_t *ids = (int64_t *)realloc(c->ids, (size_t)room * sizeof(*ids));
         if (ids == NULL)
-            failedCall("realloc");
+            idListFailed("realloc");
         c->ids = ids;
         memset(ids + c->room, 0, JOBIDS_STEP * sizeof(*ids));
         if (c->wantClusters) {
             // One more slot keeps the list NULL-ended.
             char **cl = (char **)realloc(c->clusters, (size_t)(room + 1) * sizeof(*cl));
             if (cl == NULL)
-                failedCall("realloc");
+                idListFailed("realloc");
             c->clusters = cl;
             memset(cl + c->room, 0, (JOBIDS_STEP + 1) * sizeof(*cl));
         }
@@ -148,7 +148,7 @@ static void keepId(struct idCollector *c, int jobNumber, int index, const char *
     if (c->wantClusters) {
         c->clusters[c->count] = putstr_(cluster);
         if (c->clusters[c->count] == NULL)
-            failedCall("putstr_");
+            idListFailed("putstr_");
     }
     c->count++;
 }
@@ -193,7 +193,7 @@ static void askArrayElements(int jobNumber, int64_t **listed, int *numListed)
     *numListed = head->numJobs > 0 ? head->numJobs : 0;
     *listed = (int64_t *)malloc((size_t)(*numListed > 0 ? *numListed : 1) * sizeof(int64_t));
     if (*listed == NULL)
-        failedCall("malloc");
+        idListFailed("malloc");
     if (*numListed > 0)
         memcpy(*listed, head->jobIds, (size_t)*numListed * sizeof(int64_t));
     real = times(&cpu);

@@ -57,7 +57,7 @@ char *runProgram(int type, const char *group, programRuns &runs)
                          runs.times, [&] { return runTundel_(type == USER_GRP ? "-u" : "-m", group, NULL); });
 }
 
-// Visits the blank-separated words of a text until groupsFn answers non-zero.
+// Visits the blank-separated words of a text until fn answers non-zero.
 // The word lives on the heap: nested groups recurse through here once per
 // level, and a chain of groups may be as deep as the table is long.
 template <typename Fn> int eachGroupWord(const char *text, Fn fn)

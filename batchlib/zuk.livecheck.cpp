@@ -7,6 +7,7 @@
 
 #include "lib.words.h"
 #include "zuk.conf.h"
+#include "zuk.livevalue.h"
 
 #include <ctype.h>
 #include <limits.h>
@@ -22,7 +23,6 @@ namespace {
 
 // Rows of the key lists named by the checks.
 enum { UL_MAX_JOBS = 1, UL_JLP = 2, UL_ROW5 = 5 };
-enum { UG_USER_SHARES = 7 };
 enum { H_MXJ = 1, H_JLU = 2, H_EXIT_RATE = 3, H_IO = 4, H_MEM = 7, H_SWP = 12, H_TMP = 13, H_UT = 14,
        H_MODEL = 16, H_TYPE = 17 };
 enum { HG_GROUP_MEMBER = 1 };

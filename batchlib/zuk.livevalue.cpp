@@ -39,9 +39,6 @@ ValueCheck check;
 
 enum { FORMAT_NORMAL = 1, FORMAT_ENCAP = 2 };
 
-// Rows of the user-group key list with rules of their own.
-enum { UG_GROUP_MEMBER = 6, UG_USER_SHARES = 7, UG_GROUP_ADMIN = 8 };
-
 bool isOneOf(const std::string &s, const char *a, const char *b)
 {
     return s == a || s == b;

@@ -40,4 +40,7 @@ int LiC_reqValType(void);
 int LiC_syntaxDebug(void);
 void LiC_setFailed(void);
 
+// Rows of the user-group key list with rules of their own.
+enum { UG_GROUP_MEMBER = 6, UG_USER_SHARES = 7, UG_GROUP_ADMIN = 8 };
+
 #endif

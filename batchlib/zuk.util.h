@@ -1,6 +1,7 @@
 // Small helpers that every area of the batch library and the command use:
-// texts that may be absent, a pointer freed and cleared, a failure carrying
-// the batch error, the display unit's switch.
+// call-failure log formats, texts that may be absent, a pointer freed and
+// cleared, parameter rows, a failure carrying the batch error, the display
+// unit's switch and the finished job statuses.
 #ifndef ZUK_UTIL_H
 #define ZUK_UTIL_H
 
