@@ -397,18 +397,30 @@ void fillLovmekGpuloadRVs(struct gpuResourceValue **table, int *n, int *ngpus);
 const char **getValidGpuRscHeaders(struct gpuResourceValue *table, int n);
 void displayGpuRscValues(struct gpuResourceValue *table, int n, int ngpus, int index, char flag1, char flag2);
 
-/* ---- The query paths ------------------------------------------------------- */
+/* ---- The road: start-up, the adjustment of the options, a query path --- */
+// A step's answer when the run goes on; any other answer is the exit code.
+#define TARVO_GO_ON (-1)
+#define TARVO_EXIT_FAILURE 255
+
 struct startupState {
+    int argc;
+    char **argv;
     struct tarvoOptions *opt;
     int headExtOption;
     int showJobGroups;
     int64_t singleJobId;
     int blockTimeout;
     char *brokerClusterName;
+    // The options the classic query sends in place of opt->options, or -1.
+    int overrideOptions;
 };
-// Start-up up to the choice of a query path; every failure ends the process.
-void startUp(int argc, char **argv, struct startupState *st);
-// Takes the query path chosen by the options and returns the exit status.
+// The start-up steps in their order, up to the adjustment of the options:
+// TARVO_GO_ON, or the exit code of a run that ends there.
+int startUp(int argc, char **argv, struct startupState *st);
+// Settles what the options mean once all are read: the bits and displays
+// they imply, the format string that applies, the job-group display.
+void adjustOptions(struct startupState *st);
+// Takes the query path chosen by the options and returns the exit code.
 int runQueryPath(int argc, char **argv, struct startupState *st);
 
 /* ---- Timed calls ----------------------------------------------------------- */

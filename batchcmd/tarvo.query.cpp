@@ -417,19 +417,11 @@ static int endOfRun(struct recordLoop *loop)
     return 0;
 }
 
-static int overrideOptionsFor(const struct tarvoOptions *opt)
-{
-    if (!paramIsY(ZP_ZUK_GD_TARVO_DISABLE_HV_NAME))
-        return -1;
-    return (int)(opt->options | ((opt->options & QOPT_PEND) ? (unsigned)QOPT_RUN : 0u));
-}
-
-static struct jobInfoReq classicRequest(struct startupState *st, int overrideOptions, bool withPrio,
-                                        struct submit_ext **ext)
+static struct jobInfoReq classicRequest(struct startupState *st, bool withPrio, struct submit_ext **ext)
 {
     struct tarvoOptions *opt = st->opt;
     struct jobInfoReq req = {};
-    req.options = overrideOptions >= 0 ? overrideOptions : (int)opt->options;
+    req.options = st->overrideOptions >= 0 ? st->overrideOptions : (int)opt->options;
     req.userName = opt->userName;
     req.jobId = st->singleJobId;
     req.jobName = opt->jobName;
@@ -460,14 +452,8 @@ static struct jobInfoReq classicRequest(struct startupState *st, int overrideOpt
         add_pair2submit_ext(ext, SUBMIT_EXT_JOBIDS, ids.c_str());
         add_pair2submit_ext(ext, SUBMIT_EXT_CLUSTERS, clusters.c_str());
     }
-    if (opt->affOption)
-        bShowAffinity = 1;
     add_pair2submit_ext(ext, SUBMIT_EXT_AFFINITY, opt->affOption ? "affinity" : "");
-    if (opt->dataOption)
-        bShowData = 1;
     add_pair2submit_ext(ext, SUBMIT_EXT_DATA, opt->dataOption ? "data" : "");
-    if (opt->needEstTime)
-        bShowEstResults = 1;
     add_pair2submit_ext(ext, SUBMIT_EXT_EST_TIME, opt->needEstTime ? "estTime" : "");
     if (withPrio)
         add_pair2submit_ext(ext, SUBMIT_EXT_PRIO, opt->prioOption ? "prio" : "");
@@ -492,11 +478,11 @@ static struct jobInfoEnt *readClassicRecord(struct jobInfoHeadExt *head)
     return job;
 }
 
-static int classicPath(struct startupState *st, int overrideOptions)
+static int classicPath(struct startupState *st)
 {
     struct tarvoOptions *opt = st->opt;
     struct submit_ext *ext = NULL;
-    struct jobInfoReq req = classicRequest(st, overrideOptions, true, &ext);
+    struct jobInfoReq req = classicRequest(st, true, &ext);
     struct jobInfoHeadExt *head = NULL;
     timedCall(0, "zuk_openjobinfo_req", [&] { head = zuk_openjobinfo_req(&req); });
     freeSubmitExt(&ext);
@@ -508,7 +494,7 @@ static int classicPath(struct startupState *st, int overrideOptions)
     loop.classic = true;
     loop.head = head;
     loop.reportHead = st->headExtOption ? NULL : head->jobInfoHead;
-    loop.overrideOptions = overrideOptions;
+    loop.overrideOptions = st->overrideOptions;
     int records = head->jobInfoHead->numJobs;
     armBlockTimeout(st->blockTimeout);
     opt->options &= ~(unsigned)QOPT_BRIEF;
@@ -704,25 +690,17 @@ static int jobFilePath(char **argv, struct startupState *st)
 }
 
 // Whether the options need the records of the classic query.
-static bool needsClassicQuery(struct tarvoOptions *opt)
+static bool needsClassicQuery(const struct tarvoOptions *opt)
 {
-    bool classic = false;
     if ((opt->options & (QOPT_VL | QOPT_A | QOPT_APS | QOPT_R | QOPT_WL | QOPT_WF | QOPT_WP)) ||
         (opt->options2 & (QOPT2_MR | QOPT2_PRIO)))
-        classic = true;
+        return true;
     if (opt->formatString == NULL && (opt->options & (QOPT_PEND | QOPT_SUSP | QOPT_EXCEPTION | QOPT_FWD)))
-        classic = true;
-    if (opt->formatString == NULL && cpuFactor != -1.0f) {
-        // -N shows the jobs in the long report.
-        opt->displayFormat = DISP_LONG;
-        opt->options |= QOPT_LONG;
-        classic = true;
-    }
-    if (opt->displayFormat == DISP_LONG || Wflag == 1 || opt->dataOption)
-        classic = true;
-    if (paramIsY(ZP_ZUK_GD_TARVO_DISABLE_HV_NAME))
-        classic = true;
-    return classic;
+        return true;
+    if (opt->formatString == NULL && cpuFactor != -1.0f)
+        return true;
+    return opt->displayFormat == DISP_LONG || Wflag == 1 || opt->dataOption ||
+           paramIsY(ZP_ZUK_GD_TARVO_DISABLE_HV_NAME);
 }
 
 // -sum: the slot counters, then the requested ids the master did not find.
@@ -761,7 +739,7 @@ static int countersPath(struct startupState *st)
     if (_zuk_recvtimeout > 0 && _zuk_recvtimeout < PEND_SUMMARY_MIN_TIMEOUT)
         _zuk_recvtimeout = PEND_SUMMARY_MIN_TIMEOUT;
     struct submit_ext *ext = NULL;
-    struct jobInfoReq req = classicRequest(st, overrideOptionsFor(opt), false, &ext);
+    struct jobInfoReq req = classicRequest(st, false, &ext);
     struct jobPendingSummary *summary = NULL;
     timedCall(0, "zuk_jobpendingsummary", [&] { summary = zuk_jobpendingsummary(&req); });
     freeSubmitExt(&ext);
@@ -784,5 +762,5 @@ int runQueryPath(int, char **argv, struct startupState *st)
         return newerPath(st);
     if (opt->displayFormat == DISP_PSUM)
         pendingSummaryPath(st);
-    return classicPath(st, overrideOptionsFor(opt));
+    return classicPath(st);
 }

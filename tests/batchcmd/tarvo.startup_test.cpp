@@ -29,7 +29,8 @@ struct StartUp {
     struct tarvoOptions opt = {};
     struct startupState st = {};
 
-    // In the child: the environment is set, then start-up runs.
+    // In the child: the environment is set, then start-up runs and the
+    // options are adjusted.
     StartUp(std::vector<std::string> words, std::vector<std::pair<const char *, const char *>> env = {},
             const std::string &confLines = "")
     {
@@ -47,7 +48,8 @@ struct StartUp {
             argv.push_back(s.data());
         argv.push_back(nullptr);
         st.opt = &opt;
-        startUp((int)store.size(), argv.data(), &st);
+        if (startUp((int)store.size(), argv.data(), &st) == TARVO_GO_ON)
+            adjustOptions(&st);
     }
 };
 
