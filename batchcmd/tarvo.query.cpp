@@ -79,8 +79,9 @@ static int earlyJsonJobs(const struct tarvoOptions *opt)
     return opt->ignoreBadJobId == TARVO_IGNORE_BAD_JOBID ? 0 : numJids;
 }
 
-// What every path that got nothing from the daemon prints.
-[[noreturn]] static void noJobReport(struct startupState *st, bool masked, int code, bool withJson = true)
+// What every path that got nothing from the daemon prints; the result is
+// the path's exit code.
+static int noJobReport(struct startupState *st, bool masked, int code, bool withJson = true)
 {
     struct tarvoOptions *opt = st->opt;
     // The records shown so far go before the messages.
@@ -92,7 +93,7 @@ static int earlyJsonJobs(const struct tarvoOptions *opt)
     if (withJson)
         printJsonWrapper(opt, earlyJsonJobs(opt));
     fflush(stdout);
-    exit(code);
+    return code;
 }
 
 // Whether the caller may see only its own jobs: ZUK_SECURE_JOBINFO_USERS is
@@ -174,8 +175,8 @@ static void eligibilitySections(struct recordLoop *loop, const struct jobInfoEnt
 }
 
 // A requested id whose record is not of the kind -vl or -mr shows, kept
-// for the end of the run.
-static void noteOtherKind(int64_t **list, int *count, int *room, int64_t id)
+// for the end of the run; false when the list cannot grow.
+static bool noteOtherKind(int64_t **list, int *count, int *room, int64_t id)
 {
     if (*room < numJids)
         *room = numJids;
@@ -184,12 +185,13 @@ static void noteOtherKind(int64_t **list, int *count, int *room, int64_t id)
         int64_t *more = (int64_t *)realloc(*list, (size_t)grown * sizeof(int64_t));
         if (more == NULL) {
             fprintf(stderr, "%s: %s() failed.", "main", "realloc");
-            exit(-1);
+            return false;
         }
         *list = more;
         *room = grown;
     }
     (*list)[(*count)++] = id;
+    return true;
 }
 
 static bool isRequestedId(int64_t id)
@@ -201,9 +203,11 @@ static bool isRequestedId(int64_t id)
     return false;
 }
 
+enum kindAnswer { KIND_SHOWN, KIND_OTHER, KIND_FAILED };
+
 // -vl and -mr show only Vendrasil or Vmr jobs; a requested job of another
 // kind is reported at the end.
-static bool ofShownKind(struct recordLoop *loop, struct jobInfoEnt *job)
+static enum kindAnswer ofShownKind(struct recordLoop *loop, struct jobInfoEnt *job)
 {
     static int vlRoom = 0, vmrRoom = 0;
     struct tarvoOptions *opt = loop->st->opt;
@@ -228,14 +232,15 @@ static bool ofShownKind(struct recordLoop *loop, struct jobInfoEnt *job)
             continue;
         if (!k.isKind) {
             if (isRequestedId(job->jobId)) {
-                noteOtherKind(k.list, k.count, k.room, job->jobId);
+                if (!noteOtherKind(k.list, k.count, k.room, job->jobId))
+                    return KIND_FAILED;
                 *k.displayed = 1;
             }
-            return false;
+            return KIND_OTHER;
         }
         *k.displayed = 1;
     }
-    return true;
+    return KIND_SHOWN;
 }
 
 // Whether the format string has a column of this value.
@@ -247,8 +252,9 @@ static bool columnChosen(int (*getValue)(const struct jobInfoEnt *, char *, int)
     return false;
 }
 
-// Filters, then shows one record.
-static void handleRecord(struct recordLoop *loop, struct jobInfoEnt *job)
+// Filters, then shows one record: TARVO_GO_ON, or the exit code when the
+// run cannot go on.
+static int handleRecord(struct recordLoop *loop, struct jobInfoEnt *job)
 {
     struct startupState *st = loop->st;
     struct tarvoOptions *opt = st->opt;
@@ -259,17 +265,20 @@ static void handleRecord(struct recordLoop *loop, struct jobInfoEnt *job)
         if (loop->overrideOptions >= 0) {
             fakePredispatchedGKJobToPending(job);
             if (((opt->options & QOPT_PEND) && (job->status & JST_RUN)) || ((opt->options & QOPT_RUN) && (job->status & JST_PEND)))
-                return;
+                return TARVO_GO_ON;
         }
         // Finished jobs are not listed as forwarded.
         if ((opt->options & QOPT_FWD) && (job->status & (JST_DONE | JST_EXIT)))
-            return;
+            return TARVO_GO_ON;
     }
     if (filteredOut(opt, job))
-        return;
+        return TARVO_GO_ON;
     if (loop->classic) {
-        if (!ofShownKind(loop, job))
-            return;
+        enum kindAnswer kind = ofShownKind(loop, job);
+        if (kind == KIND_FAILED)
+            return TARVO_EXIT_FAILURE;
+        if (kind == KIND_OTHER)
+            return TARVO_GO_ON;
         if (st->showJobGroups == 1) {
             if (opt->displayFormat == DISP_LONG)
                 displayJgrpLong(job);
@@ -277,7 +286,7 @@ static void handleRecord(struct recordLoop *loop, struct jobInfoEnt *job)
                 displayJgrp(job, opt->displayFormat);
         }
         if (job->jType == 2)
-            return;
+            return TARVO_GO_ON;
         if (opt->huxOption == TARVO_HUX_OPTION) {
             displayJobsWithHuxFormat(job, loop->reportHead, cpuFactor);
         } else if (opt->displayFormat == DISP_LONG) {
@@ -312,6 +321,7 @@ static void handleRecord(struct recordLoop *loop, struct jobInfoEnt *job)
     }
     loop->shownCount++;
     loop->anyShown = 1;
+    return TARVO_GO_ON;
 }
 
 static void closeQuery(void)
@@ -369,7 +379,7 @@ static int endOfRun(struct recordLoop *loop)
         reportEmptySection(st, 0);
         if (opt->jsonOption != TARVO_JSON_OPTION) {
             fflush(stdout);
-            exit(0);
+            return 0;
         }
     }
     if (st->blockTimeout > 0)
@@ -390,7 +400,7 @@ static int endOfRun(struct recordLoop *loop)
     if (numJids == 0 && !loop->anyShown) {
         if (loop->displayedVLJob) {
             fflush(stdout);
-            exit(255);
+            return TARVO_EXIT_FAILURE;
         }
         fputs(composedNoJobMessage(opt, loop).c_str(), stderr);
     }
@@ -403,13 +413,13 @@ static int endOfRun(struct recordLoop *loop)
         if (reported) {
             printJsonWrapper(opt, opt->ignoreBadJobId == TARVO_IGNORE_BAD_JOBID ? loop->copiedShown : numJids);
             fflush(stdout);
-            exit(255);
+            return TARVO_EXIT_FAILURE;
         }
     }
     if (!loop->anyShown) {
         printJsonWrapper(opt, 0);
         fflush(stdout);
-        exit(0);
+        return 0;
     }
     printJsonWrapper(opt, opt->ignoreBadJobId == TARVO_IGNORE_BAD_JOBID ? loop->copiedShown : loop->shownCount);
     releaseJsonWrapper();
@@ -487,7 +497,7 @@ static int classicPath(struct startupState *st)
     timedCall(0, "zuk_openjobinfo_req", [&] { head = zuk_openjobinfo_req(&req); });
     freeSubmitExt(&ext);
     if (head == NULL || head->jobInfoHead == NULL)
-        noJobReport(st, true, noJobExitCode());
+        return noJobReport(st, true, noJobExitCode());
 
     struct recordLoop loop = {};
     loop.st = st;
@@ -501,8 +511,10 @@ static int classicPath(struct startupState *st)
     for (int i = 0; i < records; i++) {
         struct jobInfoEnt *job = readClassicRecord(head);
         if (job == NULL)
-            noJobReport(st, false, 255);
-        handleRecord(&loop, job);
+            return noJobReport(st, false, TARVO_EXIT_FAILURE);
+        int code = handleRecord(&loop, job);
+        if (code != TARVO_GO_ON)
+            return code;
         if (blockTimedOut())
             endBlockTimeout(closeQuery);
     }
@@ -552,12 +564,13 @@ static struct queryInfo queryInfoOf(struct tarvoOptions *opt, bool withOptions)
 }
 
 // The format string's columns and the reply fields they need; the result
-// is the reason level the query asks for.
+// is the reason level the query asks for, -1 for a format refused (the
+// parser has said why).
 static int markFormatFields(struct tarvoOptions *opt, int *marks)
 {
     nColFmt = parseFormatString(opt->formatString, noheader, colFmt);
     if (nColFmt < 0)
-        exit(-1);
+        return -1;
     the_local_cluster_name = zo_getclustername();
     marks[FIELD_JOB_ID] = marks[FIELD_SRC_JOB_ID] = marks[FIELD_SRC_CLUSTER] = 1;
     for (int i = 0; i < nColFmt; i++)
@@ -575,14 +588,17 @@ static int newerPath(struct startupState *st)
 
     // Without a format the daemon sends the default table's fields.
     int fieldIndexArray[NUM_REPLY_FIELDS] = {0};
-    if (opt->formatString != NULL)
+    if (opt->formatString != NULL) {
         info.reasonLevel = markFormatFields(opt, fieldIndexArray);
+        if (info.reasonLevel < 0)
+            return TARVO_EXIT_FAILURE;
+    }
     struct jobInfoQuery query;
     char *cluster = NULL;
     if (buildQueryReq(&query, opt->userName, (int)opt->options, &info, &cluster, fieldIndexArray, NUM_REPLY_FIELDS,
                       (int)opt->options2) < 0) {
         perror("BuildQueryReq");
-        exit(-1);
+        return TARVO_EXIT_FAILURE;
     }
     if (opt->options & QOPT_NON_INTERACTIVE)
         add_pair2submit_ext(&query.submitExt, SUBMIT_EXT_NONINTERACT, "noninteract");
@@ -595,7 +611,7 @@ static int newerPath(struct startupState *st)
         checkMasterFields(head->numReplyFields, query.fields, query.numFields, getUnsuptKeyword);
     if (head == NULL || head->jobInfoHead == NULL) {
         freeQueryReq(&query);
-        noJobReport(st, false, 255, false);
+        return noJobReport(st, false, TARVO_EXIT_FAILURE, false);
     }
     if (head->jobInfoHead->numJobs == 0) {
         zukerrno = ZUKE_NO_JOB;
@@ -608,7 +624,7 @@ static int newerPath(struct startupState *st)
         int code = noJobExitCode();
         printJsonWrapper(opt, earlyJsonJobs(opt));
         fflush(stdout);
-        exit(code);
+        return code;
     }
     tmpHeadForSingleReason = head->jobInfoHead;
 
@@ -621,9 +637,13 @@ static int newerPath(struct startupState *st)
         struct jobInfoEnt *job = zuk_fetchjobinfo_ext(&more, query.numFields, query.fields, query.queryString, head);
         if (job == NULL) {
             freeQueryReq(&query);
-            noJobReport(st, false, 255);
+            return noJobReport(st, false, TARVO_EXIT_FAILURE);
         }
-        handleRecord(&loop, job);
+        int code = handleRecord(&loop, job);
+        if (code != TARVO_GO_ON) {
+            freeQueryReq(&query);
+            return code;
+        }
     }
     loop.copiedShown = loop.shownCount;
     zuk_closejobinfo();
@@ -718,7 +738,7 @@ static int countersPath(struct startupState *st)
         counters = NULL;
     }
     if (counters == NULL)
-        noJobReport(st, false, noJobExitCode());
+        return noJobReport(st, false, noJobExitCode());
     displayJobstatusCount(counters);
     for (size_t at = 0, comma; (comma = notFound.find(',', at)) != std::string::npos; at = comma + 1)
         jobInfoErrFortarvoSum(notFound.substr(at, comma - at).c_str(), opt->jobName, opt->userName,
@@ -733,7 +753,7 @@ static int countersPath(struct startupState *st)
 
 // -psum: why the selected jobs pend; the summary takes the master longer
 // than a job list.
-[[noreturn]] static void pendingSummaryPath(struct startupState *st)
+static int pendingSummaryPath(struct startupState *st)
 {
     struct tarvoOptions *opt = st->opt;
     if (_zuk_recvtimeout > 0 && _zuk_recvtimeout < PEND_SUMMARY_MIN_TIMEOUT)
@@ -744,10 +764,10 @@ static int countersPath(struct startupState *st)
     timedCall(0, "zuk_jobpendingsummary", [&] { summary = zuk_jobpendingsummary(&req); });
     freeSubmitExt(&ext);
     if (summary == NULL)
-        noJobReport(st, false, noJobExitCode());
+        return noJobReport(st, false, noJobExitCode());
     displayJobPendingSummary(summary, reasonLevel, opt->hostName);
     fflush(stdout);
-    exit(0);
+    return 0;
 }
 
 int runQueryPath(int, char **argv, struct startupState *st)
@@ -761,6 +781,6 @@ int runQueryPath(int, char **argv, struct startupState *st)
     if (!needsClassicQuery(opt))
         return newerPath(st);
     if (opt->displayFormat == DISP_PSUM)
-        pendingSummaryPath(st);
+        return pendingSummaryPath(st);
     return classicPath(st);
 }
