@@ -2,8 +2,7 @@
 // string may name, with the reply fields it needs and its value callback,
 // checked and indexed by name once at start-up), the format-string parser,
 // and each job printed as one table line or one JSON object.
-#include "tarvo.h"
-#include "tarvo.flexiblevalues.h"
+#include "tarvo.flexibleoutput.h"
 
 #include <ctype.h>
 #include <errno.h>
@@ -22,6 +21,7 @@
 #include <json-c/json.h>
 
 #include "lib.table.h"
+#include "tarvo.flexiblevalues.h"
 
 hTab _keywordsHT;
 

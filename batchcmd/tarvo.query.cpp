@@ -17,6 +17,8 @@
 
 #include "lib.channel.h"
 #include "tarvo.flexiblevalues.h"
+#include "tarvo.jobtable.h"
+#include "tarvo.kelvane.h"
 #include "zuk.jobquery.h"
 
 // Reply fields every format string asks for, and the pending reasons.

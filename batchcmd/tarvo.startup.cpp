@@ -14,6 +14,9 @@
 #include "lib.channel.h"
 #include "lib.id.h"
 #include "lib.misc.h"
+#include "tarvo.desktop.h"
+#include "tarvo.flexibleoutput.h"
+#include "tarvo.kelvane.h"
 #include "zuk.init.h"
 
 int ignore_formatstring_in_env = 0;

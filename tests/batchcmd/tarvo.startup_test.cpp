@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "tarvo.h"
+#include "tarvo.flexibleoutput.h"
+#include "tarvo.kelvane.h"
 #include "peers/sock_peers.h"
 #include "tarvo_support.h"
 #include "test_support.h"
