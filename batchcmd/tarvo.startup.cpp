@@ -1,7 +1,8 @@
-// tarvo's start-up: the version banner before any configuration, the batch
-// library, the column table, the options and the adjustments made after
-// them, the tables of requested job ids, the command's own parameters and
-// the caller's name, all before a query path is chosen.
+// tarvo's start-up, one step after the other: the version banner before any
+// configuration, the batch library, the column table, the options, the
+// tables of requested job ids, the command's own parameters and the
+// caller's name; then the one step that settles what the options mean,
+// before a query path is chosen. A step that ends the run gives its code.
 #include "tarvo.h"
 
 #include <stdio.h>
@@ -413,10 +414,9 @@ void adjustOptions(struct startupState *st)
     if (suppress != NULL && strcasecmp(suppress, "y") == 0)
         opt.options2 |= QOPT2_NO_CUSTOM_REASONS;
 
-    // -N without a format shows the jobs in the long report, except where
-    // the job file or the counters are shown.
-    bool jobList = !(opt.options2 & (JOBFILE_OPT2_SCRIPT | JOBFILE_OPT2_ENV)) && opt.displayFormat != DISP_SUM;
-    if (jobList && opt.formatString == NULL && cpuFactor != -1.0f) {
+    // -N without a format shows the jobs in the long report (-sum, -env and
+    // -script refuse -N).
+    if (opt.formatString == NULL && cpuFactor != -1.0f) {
         opt.displayFormat = DISP_LONG;
         opt.options |= QOPT_LONG;
     }
