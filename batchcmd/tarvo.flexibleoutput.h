@@ -81,7 +81,8 @@ int jsonOutputApplies(const struct tarvoOptions *opt);
 void createJsonWrapper(const struct tarvoOptions *opt);
 int jsonDocumentOpen(void);
 void addJsonRecord(struct json_object *record);
-void printJsonWrapper(const struct tarvoOptions *opt, int jobs);
+// -1 after a message when the records kept aside cannot be read back.
+int printJsonWrapper(const struct tarvoOptions *opt, int jobs);
 void releaseJsonWrapper(void);
 
 // Steps every format-string parser takes first (length, framework, blanks

@@ -81,6 +81,16 @@ static int earlyJsonJobs(const struct tarvoOptions *opt)
     return opt->ignoreBadJobId == TARVO_IGNORE_BAD_JOBID ? 0 : numJids;
 }
 
+// The JSON document with its job count, then the exit code of the run: 255
+// when the document cannot be completed.
+static int endWithJsonWrapper(const struct tarvoOptions *opt, int jobs, int code)
+{
+    if (printJsonWrapper(opt, jobs) < 0)
+        code = TARVO_EXIT_FAILURE;
+    fflush(stdout);
+    return code;
+}
+
 // What every path that got nothing from the daemon prints; the result is
 // the path's exit code.
 static int noJobReport(struct startupState *st, bool masked, int code, bool withJson = true)
@@ -93,7 +103,7 @@ static int noJobReport(struct startupState *st, bool masked, int code, bool with
     else
         reportRequestedIds(opt, masked, false);
     if (withJson)
-        printJsonWrapper(opt, earlyJsonJobs(opt));
+        return endWithJsonWrapper(opt, earlyJsonJobs(opt), code);
     fflush(stdout);
     return code;
 }
@@ -412,18 +422,14 @@ static int endOfRun(struct recordLoop *loop)
         for (int i = 0; i < numJids; i++)
             reported = reported || (numJobs != NULL && numJobs[i] < 1);
         reportRequestedIds(opt, true, true);
-        if (reported) {
-            printJsonWrapper(opt, opt->ignoreBadJobId == TARVO_IGNORE_BAD_JOBID ? loop->copiedShown : numJids);
-            fflush(stdout);
-            return TARVO_EXIT_FAILURE;
-        }
+        if (reported)
+            return endWithJsonWrapper(opt, opt->ignoreBadJobId == TARVO_IGNORE_BAD_JOBID ? loop->copiedShown : numJids,
+                                      TARVO_EXIT_FAILURE);
     }
-    if (!loop->anyShown) {
-        printJsonWrapper(opt, 0);
-        fflush(stdout);
-        return 0;
-    }
-    printJsonWrapper(opt, opt->ignoreBadJobId == TARVO_IGNORE_BAD_JOBID ? loop->copiedShown : loop->shownCount);
+    if (!loop->anyShown)
+        return endWithJsonWrapper(opt, 0, 0);
+    if (printJsonWrapper(opt, opt->ignoreBadJobId == TARVO_IGNORE_BAD_JOBID ? loop->copiedShown : loop->shownCount) < 0)
+        return TARVO_EXIT_FAILURE;
     releaseJsonWrapper();
     normalEnd(opt->sourceClusterName);
     return 0;
@@ -623,10 +629,7 @@ static int newerPath(struct startupState *st)
             reportRequestedIds(opt, false, false);
         zuk_closejobinfo();
         freeQueryReq(&query);
-        int code = noJobExitCode();
-        printJsonWrapper(opt, earlyJsonJobs(opt));
-        fflush(stdout);
-        return code;
+        return endWithJsonWrapper(opt, earlyJsonJobs(opt), noJobExitCode());
     }
     tmpHeadForSingleReason = head->jobInfoHead;
 
