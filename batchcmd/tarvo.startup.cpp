@@ -351,11 +351,24 @@ static int callerName(struct startupState *)
 // desktop hand-off before the batch library, the column table before the
 // options.
 static int (*const startSteps[])(struct startupState *) = {
-    keepArguments,       noteReRun,         versionOption,      convertArguments,
-    desktopHandOff,      initBatchLibrary,  loadColumnTable,    brokerRole,
-    analyticsConnection, pendReasonLevel,   parseOptions,       substituteClusters,
-    refuseFormatOnlyOptions, jobIdColumnWidth, requestedIdTables, nameLengths,
-    commandParameters,   callerName,
+    keepArguments,
+    noteReRun,
+    versionOption,
+    convertArguments,
+    desktopHandOff,
+    initBatchLibrary,
+    loadColumnTable,
+    brokerRole,
+    analyticsConnection,
+    pendReasonLevel,
+    parseOptions,
+    substituteClusters,
+    refuseFormatOnlyOptions,
+    jobIdColumnWidth,
+    requestedIdTables,
+    nameLengths,
+    commandParameters,
+    callerName,
 };
 
 int startUp(int argc, char **argv, struct startupState *st)
