@@ -2,7 +2,7 @@
 // log: a JSON file of users and groups (with their group relations and group
 // administrators), queue administrators and cluster administrators, loaded
 // once into tables and asked how much of one job one user may see.
-#include "tarvo.h"
+#include "tarvo.acl.h"
 
 #include <stdio.h>
 #include <stdlib.h>

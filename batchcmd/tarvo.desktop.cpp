@@ -2,7 +2,7 @@
 // service over HTTP(S) with the files it names, standard input and a
 // snapshot of the environment, and the service's reply is printed. The
 // logon token travels only in the cookie; no shell runs anything here.
-#include "tarvo.h"
+#include "tarvo.desktop.h"
 
 #include <curl/curl.h>
 #include <errno.h>
@@ -17,6 +17,8 @@
 #include <unistd.h>
 
 #include <string>
+
+#include "tarvo.kelvane.h"
 
 extern char **environ;
 

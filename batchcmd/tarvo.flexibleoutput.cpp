@@ -2,8 +2,7 @@
 // string may name, with the reply fields it needs and its value callback,
 // checked and indexed by name once at start-up), the format-string parser,
 // and each job printed as one table line or one JSON object.
-#include "tarvo.h"
-#include "tarvo.flexiblevalues.h"
+#include "tarvo.flexibleoutput.h"
 
 #include <ctype.h>
 #include <errno.h>
@@ -22,6 +21,7 @@
 #include <json-c/json.h>
 
 #include "lib.table.h"
+#include "tarvo.flexiblevalues.h"
 
 hTab _keywordsHT;
 
@@ -769,10 +769,10 @@ static bool copySpill(void)
     return true;
 }
 
-void printJsonWrapper(const struct tarvoOptions *opt, int jobs)
+int printJsonWrapper(const struct tarvoOptions *opt, int jobs)
 {
     if (!jsonDoc.open || !jsonOutputApplies(opt))
-        return;
+        return 0;
     if (jsonDoc.records == 0) {
         fputs(wrapperText(jobs, 0).c_str(), stdout);
     } else {
@@ -783,13 +783,14 @@ void printJsonWrapper(const struct tarvoOptions *opt, int jobs)
             fprintf(stderr, "tarvo: cannot read back the JSON records: %s\n", strerror(errno));
             releaseJsonWrapper();
             fflush(stdout);
-            exit(255);
+            return -1;
         }
         fwrite(jsonDoc.pending.data(), 1, jsonDoc.pending.size(), stdout);
         fputs(one.c_str() + at + 4, stdout);
     }
     putchar('\n');
     releaseJsonWrapper();
+    return 0;
 }
 
 void releaseJsonWrapper(void)

@@ -2,7 +2,7 @@
 // their width, one '*' selects every matching field, dynamic resource names
 // become columns of the "#dynamic_resource" row, and the column array grows
 // as fields come. Also the auto-scaling of sizes and times.
-#include "tarvo.h"
+#include "tarvo.flexibleoutput.h"
 
 #include <ctype.h>
 #include <math.h>

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "tarvo.h"
+#include "tarvo.flexibleoutput.h"
 
 int getValue_app(const struct jobInfoEnt *job, char *buf, int size);
 int getValue_aps(const struct jobInfoEnt *job, char *buf, int size);

@@ -2,7 +2,7 @@
 // -fwd and -prio rows, which reuse the default row's field texts, and the
 // summary rows of job arrays, Vendrasil jobs (-vl) and Vmr map-reduce jobs
 // (-mr), which show counters instead of hosts and times.
-#include "tarvo.h"
+#include "tarvo.jobtable.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -10,6 +10,8 @@
 #include <time.h>
 
 #include <string>
+
+#include "tarvo.h"
 
 // The absolute-priority factor the master sends while none is set.
 #define APS_UNSET 2147483648.0f

@@ -1,7 +1,7 @@
 // The default job table of tarvo: the header, the default and wide rows, the
 // usage columns of -W and the continuation lines of further hosts, and the
 // small duration and task-count helpers the rows use.
-#include "tarvo.h"
+#include "tarvo.jobtable.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -12,6 +12,7 @@
 #include <string>
 
 #include "lib.id.h"
+#include "tarvo.h"
 #include "zuk.dasreport.h"
 #include "zuk.util.h"
 

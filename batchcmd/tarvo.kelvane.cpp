@@ -3,7 +3,7 @@
 // JSON over the plain connection opened at start-up or, for an HTTPS
 // server, one libcurl transfer per question with TLS verification on. Any
 // failure only leaves the figure out.
-#include "tarvo.h"
+#include "tarvo.kelvane.h"
 
 #include <stddef.h>
 #include <stdio.h>
@@ -15,6 +15,7 @@
 
 #include "lib.channel.h"
 #include "tarvo.flexiblevalues.h"
+#include "tarvo.h"
 #include "zuk.kelvane.h"
 
 #define KL_ENERGY_PATH "/vantle/ws/kelvane/api/10.1/tarvo"

@@ -12,6 +12,7 @@
 #include <json-c/json.h>
 
 #include "lib.words.h"
+#include "tarvo.flexibleoutput.h"
 
 // The filters as a phrase with each value in angle brackets.
 // wholeHostList: the whole -m list, not its first word, is tested as a

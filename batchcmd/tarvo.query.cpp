@@ -17,6 +17,8 @@
 
 #include "lib.channel.h"
 #include "tarvo.flexiblevalues.h"
+#include "tarvo.jobtable.h"
+#include "tarvo.kelvane.h"
 #include "zuk.jobquery.h"
 #include "zuk.util.h"
 
@@ -74,8 +76,19 @@ static int earlyJsonJobs(const struct tarvoOptions *opt)
     return opt->ignoreBadJobId == TARVO_IGNORE_BAD_JOBID ? 0 : numJids;
 }
 
-// What every path that got nothing from the daemon prints.
-[[noreturn]] static void noJobReport(struct startupState *st, bool masked, int code, bool withJson = true)
+// The JSON document with its job count, then the exit code of the run: 255
+// when the document cannot be completed.
+static int endWithJsonWrapper(const struct tarvoOptions *opt, int jobs, int code)
+{
+    if (printJsonWrapper(opt, jobs) < 0)
+        code = TARVO_EXIT_FAILURE;
+    fflush(stdout);
+    return code;
+}
+
+// What every path that got nothing from the daemon prints; the result is
+// the path's exit code.
+static int noJobReport(struct startupState *st, bool masked, int code, bool withJson = true)
 {
     struct tarvoOptions *opt = st->opt;
     // The records shown so far go before the messages.
@@ -85,9 +98,9 @@ static int earlyJsonJobs(const struct tarvoOptions *opt)
     else
         reportRequestedIds(opt, masked, false);
     if (withJson)
-        printJsonWrapper(opt, earlyJsonJobs(opt));
+        return endWithJsonWrapper(opt, earlyJsonJobs(opt), code);
     fflush(stdout);
-    exit(code);
+    return code;
 }
 
 // Whether the caller may see only its own jobs: ZUK_SECURE_JOBINFO_USERS is
@@ -169,8 +182,8 @@ static void eligibilitySections(struct recordLoop *loop, const struct jobInfoEnt
 }
 
 // A requested id whose record is not of the kind -vl or -mr shows, kept
-// for the end of the run.
-static void noteOtherKind(int64_t **list, int *count, int *room, int64_t id)
+// for the end of the run; false when the list cannot grow.
+static bool noteOtherKind(int64_t **list, int *count, int *room, int64_t id)
 {
     if (*room < numJids)
         *room = numJids;
@@ -179,12 +192,13 @@ static void noteOtherKind(int64_t **list, int *count, int *room, int64_t id)
         int64_t *more = (int64_t *)realloc(*list, (size_t)grown * sizeof(int64_t));
         if (more == NULL) {
             fprintf(stderr, "%s: %s() failed.", "main", "realloc");
-            exit(-1);
+            return false;
         }
         *list = more;
         *room = grown;
     }
     (*list)[(*count)++] = id;
+    return true;
 }
 
 static bool isRequestedId(int64_t id)
@@ -196,9 +210,11 @@ static bool isRequestedId(int64_t id)
     return false;
 }
 
+enum kindAnswer { KIND_SHOWN, KIND_OTHER, KIND_FAILED };
+
 // -vl and -mr show only Vendrasil or Vmr jobs; a requested job of another
 // kind is reported at the end.
-static bool ofShownKind(struct recordLoop *loop, struct jobInfoEnt *job)
+static enum kindAnswer ofShownKind(struct recordLoop *loop, struct jobInfoEnt *job)
 {
     static int vlRoom = 0, vmrRoom = 0;
     struct tarvoOptions *opt = loop->st->opt;
@@ -223,14 +239,15 @@ static bool ofShownKind(struct recordLoop *loop, struct jobInfoEnt *job)
             continue;
         if (!k.isKind) {
             if (isRequestedId(job->jobId)) {
-                noteOtherKind(k.list, k.count, k.room, job->jobId);
+                if (!noteOtherKind(k.list, k.count, k.room, job->jobId))
+                    return KIND_FAILED;
                 *k.displayed = 1;
             }
-            return false;
+            return KIND_OTHER;
         }
         *k.displayed = 1;
     }
-    return true;
+    return KIND_SHOWN;
 }
 
 // Whether the format string has a column of this value.
@@ -242,8 +259,9 @@ static bool columnChosen(int (*getValue)(const struct jobInfoEnt *, char *, int)
     return false;
 }
 
-// Filters, then shows one record.
-static void handleRecord(struct recordLoop *loop, struct jobInfoEnt *job)
+// Filters, then shows one record: TARVO_GO_ON, or the exit code when the
+// run cannot go on.
+static int handleRecord(struct recordLoop *loop, struct jobInfoEnt *job)
 {
     struct startupState *st = loop->st;
     struct tarvoOptions *opt = st->opt;
@@ -254,17 +272,20 @@ static void handleRecord(struct recordLoop *loop, struct jobInfoEnt *job)
         if (loop->overrideOptions >= 0) {
             fakePredispatchedGKJobToPending(job);
             if (((opt->options & QOPT_PEND) && (job->status & JST_RUN)) || ((opt->options & QOPT_RUN) && (job->status & JST_PEND)))
-                return;
+                return TARVO_GO_ON;
         }
         // Finished jobs are not listed as forwarded.
         if ((opt->options & QOPT_FWD) && (job->status & (JST_DONE | JST_EXIT)))
-            return;
+            return TARVO_GO_ON;
     }
     if (filteredOut(opt, job))
-        return;
+        return TARVO_GO_ON;
     if (loop->classic) {
-        if (!ofShownKind(loop, job))
-            return;
+        enum kindAnswer kind = ofShownKind(loop, job);
+        if (kind == KIND_FAILED)
+            return TARVO_EXIT_FAILURE;
+        if (kind == KIND_OTHER)
+            return TARVO_GO_ON;
         if (st->showJobGroups == 1) {
             if (opt->displayFormat == DISP_LONG)
                 displayJgrpLong(job);
@@ -272,7 +293,7 @@ static void handleRecord(struct recordLoop *loop, struct jobInfoEnt *job)
                 displayJgrp(job, opt->displayFormat);
         }
         if (job->jType == 2)
-            return;
+            return TARVO_GO_ON;
         if (opt->huxOption == TARVO_HUX_OPTION) {
             displayJobsWithHuxFormat(job, loop->reportHead, cpuFactor);
         } else if (opt->displayFormat == DISP_LONG) {
@@ -307,6 +328,7 @@ static void handleRecord(struct recordLoop *loop, struct jobInfoEnt *job)
     }
     loop->shownCount++;
     loop->anyShown = 1;
+    return TARVO_GO_ON;
 }
 
 static void closeQuery(void)
@@ -364,7 +386,7 @@ static int endOfRun(struct recordLoop *loop)
         reportEmptySection(st, 0);
         if (opt->jsonOption != TARVO_JSON_OPTION) {
             fflush(stdout);
-            exit(0);
+            return 0;
         }
     }
     if (st->blockTimeout > 0)
@@ -385,7 +407,7 @@ static int endOfRun(struct recordLoop *loop)
     if (numJids == 0 && !loop->anyShown) {
         if (loop->displayedVLJob) {
             fflush(stdout);
-            exit(255);
+            return TARVO_EXIT_FAILURE;
         }
         fputs(composedNoJobMessage(opt, loop).c_str(), stderr);
     }
@@ -395,36 +417,24 @@ static int endOfRun(struct recordLoop *loop)
         for (int i = 0; i < numJids; i++)
             reported = reported || (numJobs != NULL && numJobs[i] < 1);
         reportRequestedIds(opt, true, true);
-        if (reported) {
-            printJsonWrapper(opt, opt->ignoreBadJobId == TARVO_IGNORE_BAD_JOBID ? loop->copiedShown : numJids);
-            fflush(stdout);
-            exit(255);
-        }
+        if (reported)
+            return endWithJsonWrapper(opt, opt->ignoreBadJobId == TARVO_IGNORE_BAD_JOBID ? loop->copiedShown : numJids,
+                                      TARVO_EXIT_FAILURE);
     }
-    if (!loop->anyShown) {
-        printJsonWrapper(opt, 0);
-        fflush(stdout);
-        exit(0);
-    }
-    printJsonWrapper(opt, opt->ignoreBadJobId == TARVO_IGNORE_BAD_JOBID ? loop->copiedShown : loop->shownCount);
+    if (!loop->anyShown)
+        return endWithJsonWrapper(opt, 0, 0);
+    if (printJsonWrapper(opt, opt->ignoreBadJobId == TARVO_IGNORE_BAD_JOBID ? loop->copiedShown : loop->shownCount) < 0)
+        return TARVO_EXIT_FAILURE;
     releaseJsonWrapper();
     normalEnd(opt->sourceClusterName);
     return 0;
 }
 
-static int overrideOptionsFor(const struct tarvoOptions *opt)
-{
-    if (!zukParamIs_(ZP_ZUK_GD_TARVO_DISABLE_HV_NAME, "y"))
-        return -1;
-    return (int)(opt->options | ((opt->options & QOPT_PEND) ? (unsigned)QOPT_RUN : 0u));
-}
-
-static struct jobInfoReq classicRequest(struct startupState *st, int overrideOptions, bool withPrio,
-                                        struct submit_ext **ext)
+static struct jobInfoReq classicRequest(struct startupState *st, bool withPrio, struct submit_ext **ext)
 {
     struct tarvoOptions *opt = st->opt;
     struct jobInfoReq req = {};
-    req.options = overrideOptions >= 0 ? overrideOptions : (int)opt->options;
+    req.options = st->overrideOptions >= 0 ? st->overrideOptions : (int)opt->options;
     req.userName = opt->userName;
     req.jobId = st->singleJobId;
     req.jobName = opt->jobName;
@@ -455,14 +465,8 @@ static struct jobInfoReq classicRequest(struct startupState *st, int overrideOpt
         add_pair2submit_ext(ext, SUBMIT_EXT_JOBIDS, ids.c_str());
         add_pair2submit_ext(ext, SUBMIT_EXT_CLUSTERS, clusters.c_str());
     }
-    if (opt->affOption)
-        bShowAffinity = 1;
     add_pair2submit_ext(ext, SUBMIT_EXT_AFFINITY, opt->affOption ? "affinity" : "");
-    if (opt->dataOption)
-        bShowData = 1;
     add_pair2submit_ext(ext, SUBMIT_EXT_DATA, opt->dataOption ? "data" : "");
-    if (opt->needEstTime)
-        bShowEstResults = 1;
     add_pair2submit_ext(ext, SUBMIT_EXT_EST_TIME, opt->needEstTime ? "estTime" : "");
     if (withPrio)
         add_pair2submit_ext(ext, SUBMIT_EXT_PRIO, opt->prioOption ? "prio" : "");
@@ -487,31 +491,33 @@ static struct jobInfoEnt *readClassicRecord(struct jobInfoHeadExt *head)
     return job;
 }
 
-static int classicPath(struct startupState *st, int overrideOptions)
+static int classicPath(struct startupState *st)
 {
     struct tarvoOptions *opt = st->opt;
     struct submit_ext *ext = NULL;
-    struct jobInfoReq req = classicRequest(st, overrideOptions, true, &ext);
+    struct jobInfoReq req = classicRequest(st, true, &ext);
     struct jobInfoHeadExt *head = NULL;
     timedCall(0, "zuk_openjobinfo_req", [&] { head = zuk_openjobinfo_req(&req); });
     freeSubmitExt(&ext);
     if (head == NULL || head->jobInfoHead == NULL)
-        noJobReport(st, true, noJobExitCode());
+        return noJobReport(st, true, noJobExitCode());
 
     struct recordLoop loop = {};
     loop.st = st;
     loop.classic = true;
     loop.head = head;
     loop.reportHead = st->headExtOption ? NULL : head->jobInfoHead;
-    loop.overrideOptions = overrideOptions;
+    loop.overrideOptions = st->overrideOptions;
     int records = head->jobInfoHead->numJobs;
     armBlockTimeout(st->blockTimeout);
     opt->options &= ~(unsigned)QOPT_BRIEF;
     for (int i = 0; i < records; i++) {
         struct jobInfoEnt *job = readClassicRecord(head);
         if (job == NULL)
-            noJobReport(st, false, 255);
-        handleRecord(&loop, job);
+            return noJobReport(st, false, TARVO_EXIT_FAILURE);
+        int code = handleRecord(&loop, job);
+        if (code != TARVO_GO_ON)
+            return code;
         if (blockTimedOut())
             endBlockTimeout(closeQuery);
     }
@@ -561,12 +567,13 @@ static struct queryInfo queryInfoOf(struct tarvoOptions *opt, bool withOptions)
 }
 
 // The format string's columns and the reply fields they need; the result
-// is the reason level the query asks for.
+// is the reason level the query asks for, -1 for a format refused (the
+// parser has said why).
 static int markFormatFields(struct tarvoOptions *opt, int *marks)
 {
     nColFmt = parseFormatString(opt->formatString, noheader, colFmt);
     if (nColFmt < 0)
-        exit(-1);
+        return -1;
     the_local_cluster_name = zo_getclustername();
     marks[FIELD_JOB_ID] = marks[FIELD_SRC_JOB_ID] = marks[FIELD_SRC_CLUSTER] = 1;
     for (int i = 0; i < nColFmt; i++)
@@ -584,14 +591,17 @@ static int newerPath(struct startupState *st)
 
     // Without a format the daemon sends the default table's fields.
     int fieldIndexArray[NUM_REPLY_FIELDS] = {0};
-    if (opt->formatString != NULL)
+    if (opt->formatString != NULL) {
         info.reasonLevel = markFormatFields(opt, fieldIndexArray);
+        if (info.reasonLevel < 0)
+            return TARVO_EXIT_FAILURE;
+    }
     struct jobInfoQuery query;
     char *cluster = NULL;
     if (buildQueryReq(&query, opt->userName, (int)opt->options, &info, &cluster, fieldIndexArray, NUM_REPLY_FIELDS,
                       (int)opt->options2) < 0) {
         perror("BuildQueryReq");
-        exit(-1);
+        return TARVO_EXIT_FAILURE;
     }
     if (opt->options & QOPT_NON_INTERACTIVE)
         add_pair2submit_ext(&query.submitExt, SUBMIT_EXT_NONINTERACT, "noninteract");
@@ -604,7 +614,7 @@ static int newerPath(struct startupState *st)
         checkMasterFields(head->numReplyFields, query.fields, query.numFields, getUnsuptKeyword);
     if (head == NULL || head->jobInfoHead == NULL) {
         freeQueryReq(&query);
-        noJobReport(st, false, 255, false);
+        return noJobReport(st, false, TARVO_EXIT_FAILURE, false);
     }
     if (head->jobInfoHead->numJobs == 0) {
         zukerrno = ZUKE_NO_JOB;
@@ -614,10 +624,7 @@ static int newerPath(struct startupState *st)
             reportRequestedIds(opt, false, false);
         zuk_closejobinfo();
         freeQueryReq(&query);
-        int code = noJobExitCode();
-        printJsonWrapper(opt, earlyJsonJobs(opt));
-        fflush(stdout);
-        exit(code);
+        return endWithJsonWrapper(opt, earlyJsonJobs(opt), noJobExitCode());
     }
     tmpHeadForSingleReason = head->jobInfoHead;
 
@@ -630,9 +637,13 @@ static int newerPath(struct startupState *st)
         struct jobInfoEnt *job = zuk_fetchjobinfo_ext(&more, query.numFields, query.fields, query.queryString, head);
         if (job == NULL) {
             freeQueryReq(&query);
-            noJobReport(st, false, 255);
+            return noJobReport(st, false, TARVO_EXIT_FAILURE);
         }
-        handleRecord(&loop, job);
+        int code = handleRecord(&loop, job);
+        if (code != TARVO_GO_ON) {
+            freeQueryReq(&query);
+            return code;
+        }
     }
     loop.copiedShown = loop.shownCount;
     zuk_closejobinfo();
@@ -699,25 +710,17 @@ static int jobFilePath(char **argv, struct startupState *st)
 }
 
 // Whether the options need the records of the classic query.
-static bool needsClassicQuery(struct tarvoOptions *opt)
+static bool needsClassicQuery(const struct tarvoOptions *opt)
 {
-    bool classic = false;
     if ((opt->options & (QOPT_VL | QOPT_A | QOPT_APS | QOPT_R | QOPT_WL | QOPT_WF | QOPT_WP)) ||
         (opt->options2 & (QOPT2_MR | QOPT2_PRIO)))
-        classic = true;
+        return true;
     if (opt->formatString == NULL && (opt->options & (QOPT_PEND | QOPT_SUSP | QOPT_EXCEPTION | QOPT_FWD)))
-        classic = true;
-    if (opt->formatString == NULL && cpuFactor != -1.0f) {
-        // -N shows the jobs in the long report.
-        opt->displayFormat = DISP_LONG;
-        opt->options |= QOPT_LONG;
-        classic = true;
-    }
-    if (opt->displayFormat == DISP_LONG || Wflag == 1 || opt->dataOption)
-        classic = true;
-    if (zukParamIs_(ZP_ZUK_GD_TARVO_DISABLE_HV_NAME, "y"))
-        classic = true;
-    return classic;
+        return true;
+    if (opt->formatString == NULL && cpuFactor != -1.0f)
+        return true;
+    return opt->displayFormat == DISP_LONG || Wflag == 1 || opt->dataOption ||
+           zukParamIs_(ZP_ZUK_GD_TARVO_DISABLE_HV_NAME, "y");
 }
 
 // -sum: the slot counters, then the requested ids the master did not find.
@@ -735,7 +738,7 @@ static int countersPath(struct startupState *st)
         counters = NULL;
     }
     if (counters == NULL)
-        noJobReport(st, false, noJobExitCode());
+        return noJobReport(st, false, noJobExitCode());
     displayJobstatusCount(counters);
     for (size_t at = 0, comma; (comma = notFound.find(',', at)) != std::string::npos; at = comma + 1)
         jobInfoErrFortarvoSum(notFound.substr(at, comma - at).c_str(), opt->jobName, opt->userName,
@@ -750,21 +753,21 @@ static int countersPath(struct startupState *st)
 
 // -psum: why the selected jobs pend; the summary takes the master longer
 // than a job list.
-[[noreturn]] static void pendingSummaryPath(struct startupState *st)
+static int pendingSummaryPath(struct startupState *st)
 {
     struct tarvoOptions *opt = st->opt;
     if (_zuk_recvtimeout > 0 && _zuk_recvtimeout < PEND_SUMMARY_MIN_TIMEOUT)
         _zuk_recvtimeout = PEND_SUMMARY_MIN_TIMEOUT;
     struct submit_ext *ext = NULL;
-    struct jobInfoReq req = classicRequest(st, overrideOptionsFor(opt), false, &ext);
+    struct jobInfoReq req = classicRequest(st, false, &ext);
     struct jobPendingSummary *summary = NULL;
     timedCall(0, "zuk_jobpendingsummary", [&] { summary = zuk_jobpendingsummary(&req); });
     freeSubmitExt(&ext);
     if (summary == NULL)
-        noJobReport(st, false, noJobExitCode());
+        return noJobReport(st, false, noJobExitCode());
     displayJobPendingSummary(summary, reasonLevel, opt->hostName);
     fflush(stdout);
-    exit(0);
+    return 0;
 }
 
 int runQueryPath(int, char **argv, struct startupState *st)
@@ -778,6 +781,6 @@ int runQueryPath(int, char **argv, struct startupState *st)
     if (!needsClassicQuery(opt))
         return newerPath(st);
     if (opt->displayFormat == DISP_PSUM)
-        pendingSummaryPath(st);
-    return classicPath(st, overrideOptionsFor(opt));
+        return pendingSummaryPath(st);
+    return classicPath(st);
 }

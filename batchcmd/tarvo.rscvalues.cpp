@@ -1,7 +1,7 @@
 // Resource values of the current host for the flexible output: one table of
 // every value by resource name, and the two GPU tables filled from it, one
 // host-wide value per resource and one value per GPU for the device ones.
-#include "tarvo.h"
+#include "tarvo.rscvalues.h"
 
 #include <stdio.h>
 #include <stdlib.h>

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tarvo.h"
+#include "tarvo.acl.h"
 #include "test_support.h"
 
 namespace {

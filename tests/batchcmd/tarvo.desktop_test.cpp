@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tarvo.h"
+#include "tarvo.desktop.h"
 #include "tarvo_support.h"
 #include "test_support.h"
 

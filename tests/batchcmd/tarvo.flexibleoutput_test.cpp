@@ -22,6 +22,7 @@
 #include "zo.h"
 #include "lib.table.h"
 #include "tarvo.h"
+#include "tarvo.flexibleoutput.h"
 #include "tarvo_support.h"
 #include "test_support.h"
 

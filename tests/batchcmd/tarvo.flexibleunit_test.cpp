@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tarvo.h"
+#include "tarvo.flexibleoutput.h"
 #include "test_support.h"
 
 namespace {

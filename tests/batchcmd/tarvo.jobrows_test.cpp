@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tarvo.h"
+#include "tarvo.jobtable.h"
 #include "tarvo_support.h"
 #include "zuk.init.h"
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tarvo.h"
+#include "tarvo.jobtable.h"
 #include "tarvo_support.h"
 
 namespace {

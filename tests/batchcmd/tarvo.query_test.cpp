@@ -19,6 +19,7 @@
 #include "batchlib/jobreq_wire.h"
 #include "peers/batchd_peer.h"
 #include "peers/sock_peers.h"
+#include "tarvo.h"
 #include "tarvo_support.h"
 #include "test_support.h"
 
@@ -369,6 +370,58 @@ TEST(TarvoQuery, NothingFound)
         EXPECT_EQ(r.code, c.exit) << c.env << c.code;
         EXPECT_EQ(r.err, c.err);
         EXPECT_EQ(r.out, "");
+    }
+}
+
+// The road in this process: the chosen path gives its exit code back to the
+// caller instead of ending the process.
+TEST(TarvoQuery, PathsGiveTheirExitCodeBack)
+{
+    struct Case {
+        std::vector<std::string> words;
+        peers::PeerAnswer answer;
+        const char *consistent;   // ZUK_TARVO_CONSISTENT_EXIT_CODE
+        int code;
+    } cases[] = {
+        {{"-q", "night"}, peers::codeAnswer(1), nullptr, 0},
+        {{"-q", "night"}, peers::codeAnswer(1), "Y", 255},
+        {{"-q", "night"}, peers::codeAnswer(18), nullptr, 255},
+        {{"-sum"}, peers::codeAnswer(1), nullptr, 0},
+        {{"-p"}, peers::codeAnswer(18), nullptr, 255},
+        {{}, fieldJobs({{1234, "u1", 4, {"hA"}}}), nullptr, 0},
+        {{"5"}, fieldJobs({{1234, "u1", 4, {"hA"}}}), nullptr, 255},
+    };
+    for (Case &c : cases) {
+        Tarvo t;
+        t.peer.push(c.answer);
+        std::string out, err;
+        int status = tarvotest::exitOf(
+            [&] {
+                setenv("ZOR_ENVDIR", t.dir.path().c_str(), 1);
+                if (c.consistent != nullptr)
+                    setenv("ZUK_TARVO_CONSISTENT_EXIT_CODE", c.consistent, 1);
+                std::vector<std::string> store = {"tarvo"};
+                store.insert(store.end(), c.words.begin(), c.words.end());
+                std::vector<char *> argv;
+                for (std::string &w : store)
+                    argv.push_back(w.data());
+                argv.push_back(nullptr);
+                static struct tarvoOptions opt;
+                struct startupState st = {};
+                st.opt = &opt;
+                if (startUp((int)store.size(), argv.data(), &st) != TARVO_GO_ON)
+                    _exit(201);
+                adjustOptions(&st);
+                int code = runQueryPath((int)store.size(), argv.data(), &st);
+                printf("returned %d\n", code);
+                fflush(stdout);
+                _exit(0);
+            },
+            &out, &err);
+        EXPECT_EQ(status, 0) << err;
+        std::string tail = "returned " + std::to_string(c.code) + "\n";
+        EXPECT_TRUE(out.size() >= tail.size() && out.compare(out.size() - tail.size(), tail.size(), tail) == 0)
+            << out << err;
     }
 }
 

@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "tarvo.h"
+#include "tarvo.rscvalues.h"
 #include "test_support.h"
 
 namespace {

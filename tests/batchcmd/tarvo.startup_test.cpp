@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "tarvo.h"
+#include "tarvo.flexibleoutput.h"
+#include "tarvo.kelvane.h"
 #include "peers/sock_peers.h"
 #include "tarvo_support.h"
 #include "test_support.h"
@@ -28,8 +30,10 @@ struct StartUp {
     std::vector<char *> argv;
     struct tarvoOptions opt = {};
     struct startupState st = {};
+    int code = 0;   // what start-up gave
 
-    // In the child: the environment is set, then start-up runs.
+    // In the child: the environment is set, then start-up runs and the
+    // options are adjusted.
     StartUp(std::vector<std::string> words, std::vector<std::pair<const char *, const char *>> env = {},
             const std::string &confLines = "")
     {
@@ -47,7 +51,9 @@ struct StartUp {
             argv.push_back(s.data());
         argv.push_back(nullptr);
         st.opt = &opt;
-        startUp((int)store.size(), argv.data(), &st);
+        code = startUp((int)store.size(), argv.data(), &st);
+        if (code == TARVO_GO_ON)
+            adjustOptions(&st);
     }
 };
 
@@ -62,6 +68,23 @@ TEST(TarvoStartUp, PendingReasonLevel)
         testsupport::expectInChild([&] {
             StartUp s(c.words, {{"ZUK_TARVO_PENDREASON_LEVEL", c.value}});
             EXPECT_EQ(reasonLevel, c.level) << c.value;
+        });
+    }
+}
+
+// A step that fails gives its exit code back, and the steps after it do not
+// run: the caller's name is the last one.
+TEST(TarvoStartUp, AFailingStepGivesItsCode)
+{
+    struct Case {
+        std::vector<std::string> words;
+        int code;
+    } cases[] = {{{}, TARVO_GO_ON}, {{"-P", std::string(512, 'p')}, 255}, {{"-g", std::string(511, 'g')}, TARVO_GO_ON}};
+    for (const Case &c : cases) {
+        testsupport::expectInChild([&] {
+            StartUp s(c.words);
+            EXPECT_EQ(s.code, c.code);
+            EXPECT_EQ(zorUserName[0] != '\0', c.code == TARVO_GO_ON);
         });
     }
 }
