@@ -397,7 +397,7 @@ static int readExecStorage(char **cp, struct jobExecuteLog *rec)
     evAdvance_(cp, (int)(at - *cp) + 1);
     if (evCountFits_(group, *cp, &rec->numStorageInfo, 2, "%s offset[%d:%d] numStorageInfo"))
         return ZUKE_EVENT_FORMAT;
-    rec->storageInfo = (char **)calloc((size_t)rec->numStorageInfo, sizeof(char *));
+    rec->storageInfo = (char **)calloc((unsigned)rec->numStorageInfo, sizeof(char *));
     if (rec->storageInfo == NULL) {
         rec->numStorageInfo = 0;
         return ZUKE_NO_MEM;

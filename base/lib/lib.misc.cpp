@@ -232,7 +232,10 @@ char *upperStr(const char *src, char *dst)
 
 char *mystrncpy(char *dst, const char *src, size_t n)
 {
-    strncpy(dst, src, n);
+    // As strncpy, the rest of dst zero-filled, and always terminated.
+    size_t len = strnlen(src, n);
+    memcpy(dst, src, len);
+    memset(dst + len, 0, n - len);
     if (n > 0)
         dst[n - 1] = '\0';
     return dst;
