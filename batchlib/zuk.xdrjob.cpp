@@ -3,6 +3,7 @@
 // estimates. Decoders refuse counts that are negative or larger than the
 // bytes left, and release what a member held before they replace it.
 #include "zuk.xdrjob.h"
+#include "lib.misc.h"
 #include "zuk.xdrelem.h"
 
 #include "lib.id.h"
@@ -22,15 +23,6 @@
 #define ZUK_HOSTNAME_MAX 255
 #define ZUK_HOSTNAME_BUF (ZUK_HOSTNAME_MAX + 1)
 #define RESERVE_SLOT_NAME_VERSION 26
-
-static void freeStrList(char ***list, int *count)
-{
-    for (int i = 0; *list != NULL && i < *count; i++)
-        free((*list)[i]);
-    free(*list);
-    *list = NULL;
-    *count = 0;
-}
 
 // A string member: decoding releases what the member held first.
 static bool_t codeStr(XDR *xdrs, char **s)
@@ -252,7 +244,7 @@ static void freeClusterLists(struct jobInfoHead *h)
         if (h->clusterNames != NULL)
             free(h->clusterNames[i]);
         if (h->remoteHosts != NULL && h->numRemoteHosts != NULL)
-            freeStrList(&h->remoteHosts[i], &h->numRemoteHosts[i]);
+            freeStringsCounted_(&h->remoteHosts[i], &h->numRemoteHosts[i]);
     }
     free(h->clusterNames);
     free(h->numRemoteHosts);
@@ -271,7 +263,7 @@ struct jobInfoHead *freeCompleteJobHead(struct jobInfoHead *h)
         return NULL;
     free(h->jobIds);
     h->jobIds = NULL;
-    freeStrList(&h->hostNames, &h->numHosts);
+    freeStringsCounted_(&h->hostNames, &h->numHosts);
     freeClusterLists(h);
     return h;
 }
@@ -1226,7 +1218,7 @@ static bool_t codeHostNames(XDR *xdrs, int n, int *count, char ***list)
         *count = n;
         for (int i = 0; i < n; i++) {
             if (((*list)[i] = (char *)malloc(ZUK_HOSTNAME_BUF)) == NULL) {
-                freeStrList(list, count);
+                freeStringsCounted_(list, count);
                 return FALSE;
             }
             (*list)[i][0] = '\0';
@@ -1237,7 +1229,7 @@ static bool_t codeHostNames(XDR *xdrs, int n, int *count, char ***list)
     for (int i = 0; i < n; i++) {
         if (!codeBoundedName(xdrs, (*list)[i], ZUK_HOSTNAME_MAX)) {
             if (xdrDecoding_(xdrs))
-                freeStrList(list, count);
+                freeStringsCounted_(list, count);
             return FALSE;
         }
     }
@@ -1248,7 +1240,7 @@ static bool_t codeHostNames(XDR *xdrs, int n, int *count, char ***list)
 static bool_t codeCountedHosts(XDR *xdrs, int *count, char ***list)
 {
     if (xdrDecoding_(xdrs))
-        freeStrList(list, count);
+        freeStringsCounted_(list, count);
     int n = *count;
     if (!xdrInt_(xdrs, &n) || !countFits_(xdrs, n, 4))
         return FALSE;
@@ -1581,7 +1573,7 @@ bool_t xdr_jgrpInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
         // A group has a host count but no host list: a job decoded before
         // into this record must not leave its list under the group's count.
         r->userName[0] = '\0';
-        freeStrList(&r->toHosts, &r->numToHosts);
+        freeStringsCounted_(&r->toHosts, &r->numToHosts);
         for (char **s : billStrings) {
             free(*s);
             *s = NULL;
@@ -1680,7 +1672,7 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
     int job = 0, index = 0;
     if (dec) {
         r->userName[0] = '\0';
-        freeStrList(&r->toHosts, &r->numToHosts);
+        freeStringsCounted_(&r->toHosts, &r->numToHosts);
     } else {
         jobId64To32(r->jobId, &job, &index);
     }
@@ -1818,7 +1810,7 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
     if (version >= REPLY_V_TEXTS && !xdr_time_t(xdrs, &r->ver15Time))
         return logged("xdr_time_t");
     if (dec)
-        freeStrList(&r->ver15Texts, &r->ver15NumTexts);
+        freeStringsCounted_(&r->ver15Texts, &r->ver15NumTexts);
     if (readFrom(REPLY_V_TEXTS)) {
         int n = r->ver15NumTexts;
         if (!xdrInt_(xdrs, &n) || !allocList(xdrs, &n, &r->ver15Texts, 4))
@@ -1828,7 +1820,7 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
         for (int i = 0; i < n; i++)
             if (!xdr_var_string(xdrs, &r->ver15Texts[i])) {
                 if (dec)
-                    freeStrList(&r->ver15Texts, &r->ver15NumTexts);
+                    freeStringsCounted_(&r->ver15Texts, &r->ver15NumTexts);
                 return logged("xdr_string");
             }
     }
@@ -1857,7 +1849,7 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
     } else {
         r->apsInt = r->ver21Int = 0;
         r->apsTime = r->ver21Time = 0;
-        freeStrList(&r->ver21Hosts, &r->ver21NumHosts);
+        freeStringsCounted_(&r->ver21Hosts, &r->ver21NumHosts);
     }
 
     // 31-33.
@@ -1951,8 +1943,8 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
         if (!codeCountedHosts(xdrs, &r->ver30NumHosts, &r->ver30Hosts) || !codeCountedHosts(xdrs, &r->nallocslot, &r->allocslot))
             return logged("xdr_string");
     } else {
-        freeStrList(&r->ver30Hosts, &r->ver30NumHosts);
-        freeStrList(&r->allocslot, &r->nallocslot);
+        freeStringsCounted_(&r->ver30Hosts, &r->ver30NumHosts);
+        freeStringsCounted_(&r->allocslot, &r->nallocslot);
     }
 
     // 44-47. Pending reasons, estimates, pending times, usage pairs.
@@ -2015,7 +2007,7 @@ struct jobInfoReply *freeJobInfoReply(struct jobInfoReply *r)
         free(r->reasonTb);
     r->reasonTb = NULL;
     r->numReasons = 0;
-    freeStrList(&r->toHosts, &r->numToHosts);
+    freeStringsCounted_(&r->toHosts, &r->numToHosts);
     if (r->loadSched != keptLoadSched)
         free(r->loadSched);
     if (r->loadStop != keptLoadStop)
@@ -2039,9 +2031,9 @@ struct jobInfoReply *freeJobInfoReply(struct jobInfoReply *r)
         free(*s);
         *s = NULL;
     }
-    freeStrList(&r->ver15Texts, &r->ver15NumTexts);
+    freeStringsCounted_(&r->ver15Texts, &r->ver15NumTexts);
     freeReserveItems(r);
-    freeStrList(&r->ver21Hosts, &r->ver21NumHosts);
+    freeStringsCounted_(&r->ver21Hosts, &r->ver21NumHosts);
     for (char **s : {&r->chargeGroup, &r->dstCluster, &r->srcCluster, &r->ver26Text2, &r->ver26Text1,
                      &r->combinedResReq, &r->effectiveResReq}) {
         free(*s);
@@ -2050,8 +2042,8 @@ struct jobInfoReply *freeJobInfoReply(struct jobInfoReply *r)
     freeNetworkAllocs(r);
     free(r->outputdir);
     r->outputdir = NULL;
-    freeStrList(&r->ver30Hosts, &r->ver30NumHosts);
-    freeStrList(&r->allocslot, &r->nallocslot);
+    freeStringsCounted_(&r->ver30Hosts, &r->ver30NumHosts);
+    freeStringsCounted_(&r->allocslot, &r->nallocslot);
     // Members a decode attaches besides those above.
     freeHostRusages(r);
     freeGkInfoOf_(r);

@@ -3,17 +3,9 @@
 // through the codec's free mode; the others leave what they decoded to the
 // caller's free call.
 #include "zuk.xdrtag.h"
+#include "lib.misc.h"
 
 #include <stdlib.h>
-
-static void freeTagList(char ***list, int *count)
-{
-    for (int i = 0; *list != NULL && i < *count; i++)
-        free((*list)[i]);
-    free(*list);
-    *list = NULL;
-    *count = 0;
-}
 
 template <typename T> static bool_t allocOrNoMem(XDR *xdrs, T **items, int count)
 {
@@ -35,7 +27,7 @@ bool_t xdr_tagInfoReq(XDR *xdrs, struct tagInfoReq *req, ZORHeader *)
         req->options = 0;
         free(req->name);
         req->name = NULL;
-        freeTagList(&req->tags, &req->numTags);
+        freeStringsCounted_(&req->tags, &req->numTags);
         return TRUE;
     }
     if (xdrs->x_op == XDR_DECODE) {
@@ -184,8 +176,8 @@ int xdrsize_tagInfoReply(const struct tagInfoReply *reply)
 bool_t xdr_tagInfoCleanReply(XDR *xdrs, struct tagInfoCleanReply *reply, ZORHeader *)
 {
     if (xdrs->x_op == XDR_FREE) {
-        freeTagList(&reply->names, &reply->numNames);
-        freeTagList(&reply->codedNames, &reply->numCoded);
+        freeStringsCounted_(&reply->names, &reply->numNames);
+        freeStringsCounted_(&reply->codedNames, &reply->numCoded);
         free(reply->codes);
         reply->codes = NULL;
         return TRUE;
