@@ -784,8 +784,8 @@ static bool_t elemThunk(XDR *xdrs, void *item, ZORHeader *hdr)
     return Codec(xdrs, (T *)item, hdr);
 }
 
-// Deep release of tree entries, for a list that a failed decode drops:
-// nothing else could reach what its entries hold.
+// Deep release of tree entries, for a list that a failed decode drops and
+// for the free mode: nothing else could reach what its entries hold.
 static void releaseEntry(uint16_t *)
 {
 }
