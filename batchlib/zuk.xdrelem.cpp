@@ -82,8 +82,11 @@ bool_t xdr_jobArrayIndex(XDR *xdrs, struct jobArrayIndex *idx, ZORHeader *hdr)
 {
     static const char fn[] = "xdr_jobArrayIndex";
 
-    if (xdrs->x_op == XDR_FREE)
+    if (xdrs->x_op == XDR_FREE) {
+        freeJobArrayIndex_(idx);
+        idx->indexRangeCnt = 0;
         return TRUE;
+    }
     if (!xdrInt_(xdrs, &idx->indexRangeCnt)) {
         zo_syslog(LOG_ERR, failedMsg_, fn, "xdr_int");
         return FALSE;
@@ -150,6 +153,12 @@ bool_t xdr_reasonRefEntry(XDR *xdrs, struct reasonRefEntry *e, ZORHeader *hdr)
 {
     if (xdrs == NULL || e == NULL || hdr == NULL)
         return FALSE;
+    if (xdrs->x_op == XDR_FREE) {
+        free(e->refs);
+        e->refs = NULL;
+        e->numRefs = 0;
+        return TRUE;
+    }
     if (xdrs->x_op == XDR_DECODE)
         e->refs = NULL;
     bool_t ok = xdrInt_(xdrs, &e->numRefs);
@@ -543,8 +552,10 @@ bool_t xdr_allocHostInfo(XDR *xdrs, struct allocHostInfo **info, ZORHeader *)
 
     if (info == NULL)
         return FALSE;
-    if (xdrs->x_op == XDR_FREE)
+    if (xdrs->x_op == XDR_FREE) {
+        freeAllocHostInfo(info);
         return TRUE;
+    }
     if (xdrs->x_op == XDR_ENCODE) {
         struct allocHostInfo *list = *info;
         int count = list == NULL ? 0 : list->numAllocHosts;
@@ -767,8 +778,8 @@ static bool_t elemThunk(XDR *xdrs, void *item, ZORHeader *hdr)
     return Codec(xdrs, (T *)item, hdr);
 }
 
-// Deep release of tree entries, for a list that a failed decode drops:
-// nothing else could reach what its entries hold.
+// Deep release of tree entries, for a list that a failed decode drops and
+// for the free mode: nothing else could reach what its entries hold.
 static void releaseEntry(uint16_t *)
 {
 }
@@ -805,12 +816,23 @@ static void releaseEntry(struct affinityAlloc4HostData *host)
     host->host = NULL;
 }
 
+template <typename T> static void releaseList(T **items, int *count)
+{
+    for (int i = 0; *items != NULL && i < *count; i++)
+        releaseEntry(&(*items)[i]);
+    free(*items);
+    *items = NULL;
+    *count = 0;
+}
+
 template <typename T, bool_t (*Codec)(XDR *, T *, ZORHeader *)>
 static bool_t codeTreeList(XDR *xdrs, const char *fn, T **items, int *count, ZORHeader *hdr,
                            const char *codecName, int minBytes)
 {
-    if (xdrs->x_op == XDR_FREE)
+    if (xdrs->x_op == XDR_FREE) {
+        releaseList(items, count);
         return TRUE;
+    }
     if (!countFits_(xdrs, *count, minBytes)) {
         zo_syslog(LOG_ERR, failedMsg_, fn, "xdr_int");
         if (xdrs->x_op == XDR_DECODE) {
@@ -830,11 +852,8 @@ static bool_t codeTreeList(XDR *xdrs, const char *fn, T **items, int *count, ZOR
         if (!xdr_arrayElement(xdrs, &(*items)[i], hdr, elemThunk<T, Codec>)) {
             zo_syslog(LOG_ERR, failedItemMsg_, fn, "xdr_arrayElement", codecName);
             if (xdrs->x_op == XDR_DECODE) {
-                for (int j = 0; j <= i; j++)
-                    releaseEntry(&(*items)[j]);
-                free(*items);
-                *items = NULL;
-                *count = 0;
+                *count = i + 1;
+                releaseList(items, count);
             }
             return FALSE;
         }
@@ -881,8 +900,11 @@ bool_t xdr_affinityAlloc4TaskData(XDR *xdrs, struct affinityAlloc4TaskData *t, Z
 bool_t xdr_affinityAlloc4HostData(XDR *xdrs, struct affinityAlloc4HostData *h, ZORHeader *hdr)
 {
     static const char fn[] = "xdr_affinityAlloc4HostData";
-    if (xdrs->x_op == XDR_FREE)
+    if (xdrs->x_op == XDR_FREE) {
+        releaseEntry(h);
+        h->numTasks = 0;
         return TRUE;
+    }
     if (xdrs->x_op == XDR_DECODE)
         h->host = NULL;
     if (!xdr_var_string(xdrs, &h->host)) {
@@ -903,8 +925,11 @@ bool_t xdr_affinityAlloc4HostData(XDR *xdrs, struct affinityAlloc4HostData *h, Z
 bool_t xdr_affinityAlloc4ResreqData(XDR *xdrs, struct affinityAlloc4ResreqData *r, ZORHeader *hdr)
 {
     static const char fn[] = "xdr_affinityAlloc4ResreqData";
-    if (xdrs->x_op == XDR_FREE)
+    if (xdrs->x_op == XDR_FREE) {
+        if (r != NULL)
+            releaseList(&r->hosts, &r->numHosts);
         return TRUE;
+    }
     if (r == NULL) {
         int none = 0;
         if (xdrInt_(xdrs, &none))

@@ -66,9 +66,11 @@ TEST(JobArrayIndexCodec, FramesEachValueAndRefusesBadCounts)
     ASSERT_EQ(back.indexRangeCnt, 2);
     EXPECT_EQ(back.indexRangeEnd[1], 30);
     EXPECT_EQ(back.indexRangeStep[1], 5);
-    free(back.indexRangeStart);
-    free(back.indexRangeEnd);
-    free(back.indexRangeStep);
+    // The free pass releases what the decode allocated.
+    freeWith(xdr_jobArrayIndex, &back, &h);
+    EXPECT_EQ(back.indexRangeStart, nullptr);
+    EXPECT_EQ(back.indexRangeStep, nullptr);
+    EXPECT_EQ(back.indexRangeCnt, 0);
 
     for (int count : {-1, 3, 1 << 30}) {
         Bytes bad = Wire().i(count).elemInt(1).bytes;
@@ -95,7 +97,9 @@ TEST(ReasonRefEntryCodec, PlainVectorOfRefs)
     ASSERT_TRUE(decodeWith(xdr_reasonRefEntry, bytes, &back, &h));
     EXPECT_EQ(back.refs[2], 6);
     EXPECT_EQ(back.code3, 3);
-    free(back.refs);
+    freeWith(xdr_reasonRefEntry, &back, &h);
+    EXPECT_EQ(back.refs, nullptr);
+    EXPECT_EQ(back.numRefs, 0);
 
     EXPECT_FALSE(decodeWith(xdr_reasonRefEntry, Wire().i(1000).i(1).bytes, &back, &h));
     EXPECT_EQ(back.refs, nullptr);
@@ -253,7 +257,8 @@ TEST(AllocHostInfoCodec, ListRoundTripEmptyListAndEstimate)
     ASSERT_NE(back, nullptr);
     EXPECT_STREQ(back->hostNames[1], "h2");
     EXPECT_EQ(back->numSlots[0], 4);
-    freeAllocHostInfo(&back);
+    freeWith(xdr_allocHostInfo, &back, &h);
+    EXPECT_EQ(back, nullptr);
 
     Bytes cut(bytes.begin(), bytes.end() - 4);
     back = &list;
@@ -401,13 +406,10 @@ TEST(AffinityCodecs, TreeWireFormEstimateAndFlatTask)
     ASSERT_EQ(back.numHosts, 1);
     EXPECT_STREQ(back.hosts[0].host, "hst");
     EXPECT_EQ(back.hosts[0].tasks[0].subtasks[0].puLists[0].ids[1], 5);
-    affinityAlloc4SubtaskData *s = back.hosts[0].tasks[0].subtasks;
-    free(s[0].puLists[0].ids);
-    free(s[0].puLists);
-    free(s);
-    free(back.hosts[0].tasks);
-    free(back.hosts[0].host);
-    free(back.hosts);
+    // The free pass releases the whole tree.
+    freeWith(xdr_affinityAlloc4ResreqData, &back, &h);
+    EXPECT_EQ(back.hosts, nullptr);
+    EXPECT_EQ(back.numHosts, 0);
 
     // A host list whose second entry fails is dropped with what the first
     // one read (the sanitizers' leak check watches this).

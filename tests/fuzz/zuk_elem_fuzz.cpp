@@ -1,8 +1,9 @@
 // The batch element and sub-record decoders (key/value pairs, index
 // ranges, reason entries, groups and group replies, transfer files,
 // requeue lists, allocated hosts, stage-in files, host usage, affinity
-// trees) on input from peers of any version; pairs, groups and task
-// affinities are sent on to a current peer and must come back the same.
+// trees) on input from peers of any version; each decoded record is sent
+// on to a current peer and must come back the same, and the codec's free
+// mode releases whatever the decode left.
 #include <stdlib.h>
 #include <string.h>
 
@@ -11,45 +12,34 @@
 
 namespace {
 
-// Decodes a record and releases it; a record that the codec's free mode
-// releases whole is first sent on to a current peer (send).
-template <typename T>
-void run(XDR *x, ZORHeader *hdr, bool_t (*codec)(XDR *, T *, ZORHeader *), void (*release)(T *, ZORHeader *),
-         bool send = false)
+// Decodes a record, sends what decoded on to a current peer, then runs the
+// codec's free mode (at the version given, when one is).
+template <typename T> void run(XDR *x, ZORHeader *hdr, bool_t (*codec)(XDR *, T *, ZORHeader *), int freeVersion = 0)
 {
     T rec;
     memset(&rec, 0, sizeof rec);
-    if (codec(x, &rec, hdr) && send)
+    if (codec(x, &rec, hdr))
         fuzz::checkRoundTrip(codec, &rec, hdr, xdr_getpos(x));
-    release(&rec, hdr);
-}
-
-template <typename T, typename Codec> void freeWith(T *rec, ZORHeader *hdr, Codec codec)
-{
+    ZORHeader freeHdr = *hdr;
+    if (freeVersion != 0)
+        freeHdr.version = freeVersion;
     XDR f;
     xdrmem_create(&f, NULL, 0, XDR_FREE);
-    codec(&f, rec, hdr);
+    codec(&f, &rec, &freeHdr);
     xdr_destroy(&f);
 }
 
-void freeTree(struct affinityAlloc4ResreqData *r)
+// A transfer file on its own: a name too long to travel inline goes in the
+// enclosing request's id/string set, which is not here.
+bool_t xFileAlone(XDR *xdrs, struct xFile *xf, ZORHeader *hdr)
 {
-    for (int h = 0; r->hosts != NULL && h < r->numHosts; h++) {
-        struct affinityAlloc4HostData *host = &r->hosts[h];
-        for (int t = 0; host->tasks != NULL && t < host->numTasks; t++) {
-            struct affinityAlloc4TaskData *task = &host->tasks[t];
-            for (int s = 0; task->subtasks != NULL && s < task->numSubtasks; s++) {
-                struct affinityAlloc4SubtaskData *sub = &task->subtasks[s];
-                for (int l = 0; sub->puLists != NULL && l < sub->numPuLists; l++)
-                    free(sub->puLists[l].ids);
-                free(sub->puLists);
-            }
-            free(task->subtasks);
-        }
-        free(host->tasks);
-        free(host->host);
-    }
-    free(r->hosts);
+    struct xFileCtx ctx = {0, NULL};
+    return xdr_xFile(xdrs, xf, hdr, &ctx);
+}
+
+bool inlineName(const char *name)
+{
+    return name != NULL && strlen(name) < ZO_LONGER_STRING_LEN;
 }
 
 } // namespace
@@ -66,81 +56,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     XDR *x = &s.xdrs;
 
     switch (which % 12) {
-    case 0:
-        run<struct keyVal>(
-            x, &hdr, xdr_keyVal, [](struct keyVal *r, ZORHeader *h) { freeWith(r, h, xdr_keyVal); }, true);
-        break;
-    case 1:
-        run<struct jobArrayIndex>(x, &hdr, xdr_jobArrayIndex, [](struct jobArrayIndex *r, ZORHeader *) {
-            if (r->indexRangeCnt > 0 && r->indexRangeStep != NULL)
-                (void)*(volatile int *)&r->indexRangeStep[r->indexRangeCnt - 1];
-            free(r->indexRangeStart);
-            free(r->indexRangeEnd);
-            free(r->indexRangeStep);
-        });
-        break;
-    case 2:
-        run<struct reasonRefEntry>(x, &hdr, xdr_reasonRefEntry,
-                                   [](struct reasonRefEntry *r, ZORHeader *) { free(r->refs); });
-        break;
-    case 3:
-        run<struct groupInfoEnt>(x, &hdr, xdr_groupInfoEnt, [](struct groupInfoEnt *r, ZORHeader *h) {
-            // Free at a version that releases every list the decoder may have filled.
-            ZORHeader all = *h;
-            all.version = 34;
-            freeWith(r, &all, xdr_groupInfoEnt);
-        }, true);
-        break;
-    case 4:
-        run<struct groupInfoReply>(
-            x, &hdr, xdr_groupInfoReply,
-            [](struct groupInfoReply *r, ZORHeader *h) { freeWith(r, h, xdr_groupInfoReply); }, true);
-        break;
+    case 0: run(x, &hdr, xdr_keyVal); break;
+    case 1: run(x, &hdr, xdr_jobArrayIndex); break;
+    case 2: run(x, &hdr, xdr_reasonRefEntry); break;
+    // Free at a version that releases every list the decoder may have filled.
+    case 3: run(x, &hdr, xdr_groupInfoEnt, 34); break;
+    case 4: run(x, &hdr, xdr_groupInfoReply); break;
     case 5: {
-        struct id_VarStringSet set;
-        set.num = 0;
-        struct xFileCtx ctx = {0, &set};
         struct xFile xf;
         memset(&xf, 0, sizeof xf);
-        xdr_xFile(x, &xf, &hdr, &ctx);
-        free(xf.subFn);
-        free(xf.execFn);
+        if (xFileAlone(x, &xf, &hdr) && inlineName(xf.subFn) && inlineName(xf.execFn))
+            fuzz::checkRoundTrip(xFileAlone, &xf, &hdr, xdr_getpos(x));
+        XDR f;
+        xdrmem_create(&f, NULL, 0, XDR_FREE);
+        xFileAlone(&f, &xf, &hdr);
+        xdr_destroy(&f);
         break;
     }
-    case 6:
-        run<struct requeue>(x, &hdr, xdr_requeue, [](struct requeue *r, ZORHeader *) { free(r->exitValues); });
-        break;
-    case 7: {
-        struct allocHostInfo *list = NULL;
-        if (xdr_allocHostInfo(x, &list, &hdr) && list != NULL)
-            (void)*(volatile int *)&list->numSlots[list->numAllocHosts - 1];
-        freeAllocHostInfo(&list);
-        break;
-    }
-    case 8:
-        run<struct stinFile>(x, &hdr, xdr_stinfile_, [](struct stinFile *r, ZORHeader *) {
-            free(r->host);
-            free(r->name);
-            free(r->hash);
-        });
-        break;
-    case 9:
-        run<struct hostRusage>(x, &hdr, xdr_hRusage, [](struct hostRusage *r, ZORHeader *h) {
-            if (r->extInfo != NULL)
-                freeWith(r->extInfo, h, xdr_PKVPs);
-            free(r->extInfo);
-            free(r->name);
-        });
-        break;
-    case 10:
-        run<struct affinityAlloc4ResreqData>(x, &hdr, xdr_affinityAlloc4ResreqData,
-                                             [](struct affinityAlloc4ResreqData *r, ZORHeader *) { freeTree(r); });
-        break;
-    case 11:
-        run<struct taskAffinityAlloc>(x, &hdr, xdr_taskAffinityAlloc, [](struct taskAffinityAlloc *r, ZORHeader *h) {
-            freeWith(r, h, xdr_taskAffinityAlloc);
-        }, true);
-        break;
+    case 6: run(x, &hdr, xdr_requeue); break;
+    case 7: run(x, &hdr, xdr_allocHostInfo); break;
+    case 8: run(x, &hdr, xdr_stinfile_); break;
+    case 9: run(x, &hdr, xdr_hRusage); break;
+    case 10: run(x, &hdr, xdr_affinityAlloc4ResreqData); break;
+    case 11: run(x, &hdr, xdr_taskAffinityAlloc); break;
     }
     return 0;
 }

@@ -1,8 +1,7 @@
 // The information-reply decoders (cluster request and replies, lease and
 // shared-resource replies, host replies with and without groups, the
-// compute-unit reply) on input from peers of any version and flags; the
-// request and the shared-resource and host replies are sent on to a
-// current peer and must come back the same.
+// compute-unit reply) on input from peers of any version and flags; every
+// decoded record is sent on to a current peer and must come back the same.
 #include <stdlib.h>
 #include <string.h>
 
@@ -26,6 +25,43 @@ template <typename T> void decodeAndFree(XDR *x, ZORHeader *hdr, bool_t (*codec)
     xdr_destroy(&f);
 }
 
+// A current peer's host always decodes with a GPU record, an empty one when
+// none came; a host from an older peer is given that empty record before it
+// is sent on. False when there was no room for one.
+bool giveGpuRecords(struct hostDataReply *r)
+{
+    for (int i = 0; i < r->numHosts; i++)
+        if (r->hosts[i].gpuData == NULL &&
+            (r->hosts[i].gpuData = (struct gpuHostData *)calloc(1, sizeof(struct gpuHostData))) == NULL)
+            return false;
+    return true;
+}
+
+// The caller owns the pair of records and the group record of the
+// compute-unit reply that a decode allocates; these free modes also release
+// them, as a caller does after the codec's own free mode.
+bool_t ownedPair(XDR *xdrs, struct hostAndHostGrpDataReply *r, ZORHeader *hdr)
+{
+    bool_t ok = xdr_hostAndHostGrpDataReply(xdrs, r, hdr);
+    if (xdrs->x_op == XDR_FREE) {
+        free(r->hostData);
+        free(r->groupInfo);
+        r->hostData = NULL;
+        r->groupInfo = NULL;
+    }
+    return ok;
+}
+
+bool_t ownedCu(XDR *xdrs, struct cuInfoReply *r, ZORHeader *hdr)
+{
+    bool_t ok = xdr_cuInfoReply(xdrs, r, hdr);
+    if (xdrs->x_op == XDR_FREE) {
+        free(r->groupInfo);
+        r->groupInfo = NULL;
+    }
+    return ok;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -45,15 +81,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         break;
     case 1: {
         // The cluster array stays with the codec; its next decode frees it.
+        // Decoding the copy sent on releases the first array.
         struct rmbInfoReply r;
         memset(&r, 0, sizeof r);
-        xdr_rmbInfoReply(x, &r, &hdr);
+        if (xdr_rmbInfoReply(x, &r, &hdr))
+            fuzz::checkRoundTrip(xdr_rmbInfoReply, &r, &hdr, xdr_getpos(x));
         break;
     }
     case 2: {
         struct cInfoReply r;
         memset(&r, 0, sizeof r);
-        xdr_cInfoReply(x, &r, &hdr);
+        if (xdr_cInfoReply(x, &r, &hdr))
+            fuzz::checkRoundTrip(xdr_cInfoReply, &r, &hdr, xdr_getpos(x));
         XDR f;
         xdrmem_create(&f, NULL, 0, XDR_FREE);
         xdr_leaseInfoReply(&f, &r.leaseInfo, &hdr);
@@ -66,18 +105,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     case 4: {
         struct hostDataReply r;
         memset(&r, 0, sizeof r);
-        if (xdr_hostDataReply(x, &r, &hdr)) {
-            // A current peer's host always decodes with a GPU record, an
-            // empty one when none came; a host from an older peer is given
-            // that empty record before it is sent on.
-            bool room = true;
-            for (int i = 0; i < r.numHosts; i++)
-                if (r.hosts[i].gpuData == NULL &&
-                    (r.hosts[i].gpuData = (struct gpuHostData *)calloc(1, sizeof(struct gpuHostData))) == NULL)
-                    room = false;
-            if (room)
-                fuzz::checkRoundTrip(xdr_hostDataReply, &r, &hdr, xdr_getpos(x));
-        }
+        if (xdr_hostDataReply(x, &r, &hdr) && giveGpuRecords(&r))
+            fuzz::checkRoundTrip(xdr_hostDataReply, &r, &hdr, xdr_getpos(x));
         XDR f;
         xdrmem_create(&f, NULL, 0, XDR_FREE);
         xdr_hostDataReply(&f, &r, &hdr);
@@ -86,20 +115,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     case 5: {
         struct hostAndHostGrpDataReply r = {NULL, NULL};
-        xdr_hostAndHostGrpDataReply(x, &r, &hdr);
+        if (ownedPair(x, &r, &hdr) && giveGpuRecords(r.hostData))
+            fuzz::checkRoundTrip(ownedPair, &r, &hdr, xdr_getpos(x));
         XDR f;
         xdrmem_create(&f, NULL, 0, XDR_FREE);
-        xdr_hostAndHostGrpDataReply(&f, &r, &hdr);
+        ownedPair(&f, &r, &hdr);
         xdr_destroy(&f);
-        free(r.hostData);
-        free(r.groupInfo);
         break;
     }
     case 6: {
         struct groupInfoReply g;
         memset(&g, 0, sizeof g);
         struct cuInfoReply r = {&g, NULL};
-        xdr_cuInfoReply(x, &r, &hdr);
+        if (xdr_cuInfoReply(x, &r, &hdr))
+            fuzz::checkRoundTrip(ownedCu, &r, &hdr, xdr_getpos(x));
         XDR f;
         xdrmem_create(&f, NULL, 0, XDR_FREE);
         xdr_cuInfoReply(&f, &r, &hdr);

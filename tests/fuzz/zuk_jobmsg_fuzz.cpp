@@ -2,8 +2,8 @@
 // request and reply, the control and job group requests, the dependency
 // and wait records, the live-configuration pack and the grid status
 // updates, on input from peers of any version and header flags; every
-// decoded list is walked to its end and then released. Every record but
-// the messages is sent on to a current peer and must come back the same.
+// decoded list is walked to its end and then released. Every record is sent
+// on to a current peer and must come back the same.
 #include <stdlib.h>
 #include <string.h>
 
@@ -36,6 +36,43 @@ void touch(const char *s)
         (void)strlen(s);
 }
 
+// A message with its header and the address buffers its caller supplies;
+// the codecs' free modes release the buffers with the rest.
+struct OwnedMsg {
+    struct zukMsgHdr head;
+    struct zukMsg msg;
+};
+
+struct OwnedPack {
+    struct zukMsgHdr head;
+    struct jRusagePack pack;
+};
+
+bool giveAddresses(XDR *xdrs, struct zukMsgHdr *h)
+{
+    if (xdrs->x_op != XDR_DECODE || h->src != NULL)
+        return true;
+    h->src = (char *)malloc(ZUK_MSG_ADDR_LEN);
+    h->dest = (char *)malloc(ZUK_MSG_ADDR_LEN);
+    return h->src != NULL && h->dest != NULL;
+}
+
+bool_t ownedMsg(XDR *xdrs, OwnedMsg *m, ZORHeader *hdr)
+{
+    m->msg.header = &m->head;
+    if (!giveAddresses(xdrs, &m->head))
+        return FALSE;
+    return xdr_zukMsg(xdrs, &m->msg, hdr);
+}
+
+bool_t ownedPack(XDR *xdrs, OwnedPack *p, ZORHeader *hdr)
+{
+    p->pack.header = &p->head;
+    if (!giveAddresses(xdrs, &p->head))
+        return FALSE;
+    return xdr_jRusagePack(xdrs, &p->pack, hdr);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -53,33 +90,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     switch (which % 14) {
     case 0:
-    case 1: {
-        char src[ZUK_MSG_ADDR_LEN], dest[ZUK_MSG_ADDR_LEN];
-        struct zukMsgHdr mh;
-        memset(&mh, 0, sizeof mh);
-        mh.src = src;
-        mh.dest = dest;
-        if (which % 14 == 0) {
-            struct zukMsg m = {&mh, NULL};
-            if (xdr_zukMsg(x, &m, &hdr))
-                touch(m.msg);
-            free(m.msg);
-        } else {
-            struct jRusagePack p = {&mh, NULL};
-            if (xdr_jRusagePack(x, &p, &hdr)) {
-                for (int i = 0; i < p.usage->numHostUsage; i++)
-                    touch(p.usage->hostUsage[i].name);
-                for (int i = 0; i < p.usage->runRusage->kvps.numKVP; i++)
-                    touch(p.usage->runRusage->kvps.array[i].key);
-            }
-            // The addresses are this caller's buffers.
-            struct jRusagePack owned = {NULL, p.usage};
-            xdr_jRusagePack(&f, &owned, &hdr);
-        }
-        touch(src);
-        touch(dest);
+        decodeAndFree<OwnedMsg>(ownedMsg, x, &f, &hdr, [](const OwnedMsg &m) {
+            touch(m.head.src);
+            touch(m.head.dest);
+            touch(m.msg.msg);
+        });
         break;
-    }
+    case 1:
+        decodeAndFree<OwnedPack>(ownedPack, x, &f, &hdr, [](const OwnedPack &p) {
+            touch(p.head.src);
+            touch(p.head.dest);
+            const struct jRusagePackData *u = p.pack.usage;
+            for (int i = 0; i < u->numHostUsage; i++)
+                touch(u->hostUsage[i].name);
+            for (int i = 0; i < u->runRusage->kvps.numKVP; i++)
+                touch(u->runRusage->kvps.array[i].key);
+        });
+        break;
     case 2:
         decodeAndFree<struct jobExternalMsgReq>(xdr_jobExternalMsgReq, x, &f, &hdr, [](const jobExternalMsgReq &r) {
             touch(r.target);

@@ -2,8 +2,8 @@
 // requests, job modification, bulk submission replies and the master
 // daemon's submission replies) on input from peers of any version; a
 // record is decoded twice in a row as the job query does with its static
-// record. The short and packed requests and the bulk, single and packed
-// replies are sent on to a current peer and must come back the same.
+// record. Every decoded request and reply is sent on to a current peer and
+// must come back the same.
 #include <stdlib.h>
 #include <string.h>
 
@@ -57,6 +57,45 @@ void dispose(struct submitReq *r, ZORHeader *hdr)
         free(b);
 }
 
+// The full, modified and forwarded requests as their owner holds them: the
+// decode writes into buffers the owner supplies, and the free mode below
+// releases what the codec's own free mode leaves to the owner.
+bool_t ownedSubmit(XDR *xdrs, struct submitReq *r, ZORHeader *hdr)
+{
+    if (xdrs->x_op == XDR_FREE) {
+        dispose(r, hdr);
+        return TRUE;
+    }
+    if (xdrs->x_op == XDR_DECODE && r->fromHost == NULL)
+        giveBuffers(r);
+    return xdr_submitReq(xdrs, r, hdr);
+}
+
+bool_t ownedModify(XDR *xdrs, struct modifyReq *m, ZORHeader *hdr)
+{
+    if (xdrs->x_op == XDR_FREE) {
+        free(m->jobIdStr);
+        free(m->jobIds);
+        dispose(&m->submitReq, hdr);
+        return TRUE;
+    }
+    if (xdrs->x_op == XDR_DECODE && m->submitReq.fromHost == NULL)
+        giveBuffers(&m->submitReq);
+    return xdr_modifyReq(xdrs, m, hdr);
+}
+
+bool_t ownedForwarded(XDR *xdrs, struct submitReq *r, ZORHeader *hdr)
+{
+    if (xdrs->x_op == XDR_FREE) {
+        freeOp(xdr_submitReq4Rmt, r, hdr);
+        dispose(r, hdr);
+        return TRUE;
+    }
+    if (xdrs->x_op == XDR_DECODE && r->fromHost == NULL)
+        giveBuffers(r);
+    return xdr_submitReq4Rmt(xdrs, r, hdr);
+}
+
 template <typename T> void freeWith(bool_t (*codec)(XDR *, T *, ZORHeader *), T *rec, ZORHeader *hdr)
 {
     XDR f;
@@ -88,7 +127,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         xdr_submitReq(x, &r, &hdr);
         ownerLists(&r);
         xdr_setpos(x, 0);
-        xdr_submitReq(x, &r, &hdr);
+        if (xdr_submitReq(x, &r, &hdr))
+            fuzz::checkRoundTrip(ownedSubmit, &r, &hdr, s.bytes.size());
         dispose(&r, &hdr);
         break;
     }
@@ -111,11 +151,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     case 3: {
         struct modifyReq m;
         memset(&m, 0, sizeof m);
-        giveBuffers(&m.submitReq);
-        xdr_modifyReq(x, &m, &hdr);
-        free(m.jobIdStr);
-        free(m.jobIds);
-        dispose(&m.submitReq, &hdr);
+        if (ownedModify(x, &m, &hdr))
+            fuzz::checkRoundTrip(ownedModify, &m, &hdr, s.bytes.size());
+        freeWith(ownedModify, &m, &hdr);
         break;
     }
     case 4: {
@@ -148,9 +186,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         giveBuffers(&r);
         xdr_submitReq4Rmt(x, &r, &hdr);
         xdr_setpos(x, 0);
-        xdr_submitReq4Rmt(x, &r, &hdr);
-        freeOp(xdr_submitReq4Rmt, &r, &hdr);
-        dispose(&r, &hdr);
+        if (xdr_submitReq4Rmt(x, &r, &hdr))
+            fuzz::checkRoundTrip(ownedForwarded, &r, &hdr, s.bytes.size());
+        freeWith(ownedForwarded, &r, &hdr);
         break;
     }
     }
