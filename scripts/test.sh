@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything with AddressSanitizer and
 # UndefinedBehaviorSanitizer, and runs every test. Beside the tests, which
-# leave cores idle while they wait on their peers, it compiles the libraries
-# and the command once more optimised with warnings as errors, and builds
+# leave cores idle while they wait on their peers, it compiles the libraries,
+# the command and the benchmarks once more optimised with warnings as errors
+# (the benchmarks only there: their figures mean nothing under the
+# sanitizers, and their sanitized binaries would take a gigabyte), and builds
 # the fuzz targets with clang and gives each a short bounded run
 # (FUZZ_SMOKE, 3s by default, several targets at a time); each of the two
 # writes a log of its own, shown when the tests are done. Any sanitizer
@@ -15,7 +17,7 @@ bash scripts/install-deps.sh
 BUILD=${BUILD_DIR:-build-asan}
 JOBS=${JOBS:-$(nproc)}
 
-cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Debug -DTARVO_SANITIZE=ON -DTARVO_TESTS=ON -DTARVO_BENCH=ON
+cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Debug -DTARVO_SANITIZE=ON -DTARVO_TESTS=ON -DTARVO_BENCH=OFF
 cmake --build "$BUILD" -j "$JOBS"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1:strict_string_checks=1}
@@ -26,7 +28,7 @@ trap 'rm -rf "$logs"' EXIT
 # The two builds yield to the tests (nice), some of whose peers keep time.
 {
   nice -n 10 cmake -S . -B "$BUILD-O2" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" \
-    -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DTARVO_TESTS=OFF -DTARVO_BENCH=OFF
+    -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DTARVO_TESTS=OFF -DTARVO_BENCH=ON
   nice -n 10 cmake --build "$BUILD-O2" -j "$JOBS"
 } >"$logs/O2.log" 2>&1 &
 optimised=$!
