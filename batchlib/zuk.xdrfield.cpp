@@ -32,16 +32,11 @@ const int64_t INT_LIMIT = 2147483647;
 
 // ---- Primitives of the rows ------------------------------------------------
 
-// A string member owned by the record: released before a decode.
+// A string member owned by the record: a decode takes the next job's text
+// into the member's buffer where it holds it.
 bool_t codeText(XDR *xdrs, char **text)
 {
-    if (xdrs->x_op != XDR_ENCODE) {
-        free(*text);
-        *text = NULL;
-        if (xdrs->x_op == XDR_FREE)
-            return TRUE;
-    }
-    return xdr_var_string(xdrs, text);
+    return xdr_var_stringKept_(xdrs, text);
 }
 
 // A memory figure as an int: 0 when it does not fit.

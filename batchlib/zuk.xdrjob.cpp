@@ -40,12 +40,7 @@ static void freeStrList(char ***list, int *count)
 // A string member: decoding releases what the member held first.
 static bool_t codeStr(XDR *xdrs, char **s)
 {
-    if (decoding(xdrs)) {
-        char *spare = *s;
-        *s = NULL;
-        return xdr_var_stringInto_(xdrs, s, spare);
-    }
-    return xdr_var_string(xdrs, s);
+    return xdr_var_stringKept_(xdrs, s);
 }
 
 static bool_t setStr(char **s, const char *value)
