@@ -728,15 +728,14 @@ bool_t xdr_jobInfoReply_gkinfo(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr
         int flag = r->gkinfo != NULL;
         return xdrInt_(xdrs, &flag) && (!flag || xdr_gkInfo(xdrs, r->gkinfo, hdr));
     }
-    freeGkInfoOf_(r);
-    if (xdrs->x_op == XDR_FREE)
-        return TRUE;
-    int flag;
-    if (!xdrInt_(xdrs, &flag))
-        return FALSE;
-    if (flag != 1)
-        return TRUE;
-    if ((r->gkinfo = (struct gkInfo *)calloc(1, sizeof *r->gkinfo)) == NULL)
+    int flag = 0;
+    bool_t read = xdrs->x_op == XDR_DECODE && xdrInt_(xdrs, &flag);
+    if (!read || flag != 1) {
+        freeGkInfoOf_(r);
+        return xdrs->x_op == XDR_FREE || read;
+    }
+    // The last job's record is decoded over, its buffers kept.
+    if (r->gkinfo == NULL && (r->gkinfo = (struct gkInfo *)calloc(1, sizeof *r->gkinfo)) == NULL)
         return FALSE;
     if (!xdr_gkInfo(xdrs, r->gkinfo, hdr)) {
         r->gkinfo = NULL;   // a failed decode releases the record itself
