@@ -822,6 +822,27 @@ TEST(FieldTable, AttachedRecords)
     }
 }
 
+// Host lists decoded job after job take the name buffers the last ones
+// left; a name the reader replaced by a shorter text (a group's name) gives
+// no buffer for a host name.
+TEST(FieldTable, HostNamesKeepBuffersOfTheirFullSize)
+{
+    const std::string longest(JOBINFO_HOSTNAME_LEN - 1, 'h');
+    Job in;
+    for (int k = 0; k < 4; k++) {
+        SCOPED_TRACE(k);
+        ASSERT_TRUE(decodeField(4, Wire().i(2).bytes, in));
+        ASSERT_TRUE(decodeField(5, Wire().s(longest).s(longest).bytes, in));
+        ASSERT_EQ(in.r.numToHosts, 2);
+        EXPECT_EQ(in.r.toHosts[0], longest);
+        EXPECT_EQ(in.r.toHosts[1], longest);
+        for (int i = 0; i < 2; i++) {
+            free(in.r.toHosts[i]);
+            in.r.toHosts[i] = strdup("g");
+        }
+    }
+}
+
 // Gatekeeper records of other sizes decoded one over the other, as the job
 // query decodes job after job: each shows its own request and hosts only.
 TEST(FieldTable, GatekeeperRecordsDecodeOverEachOther)
