@@ -375,14 +375,38 @@ static char *valueOf(struct valueBuffer *vb, const struct columnFormat *col, str
     return vb->text;
 }
 
-// The command is single-threaded: a table line goes out without taking
-// the stream's lock for each piece.
+// A table line collects its pieces and goes out in one write; a piece
+// printed outside a line goes out at once. The command is single-threaded:
+// neither takes the stream's lock for each piece.
+static std::string lineText;
+static bool collectingLine = false;
+
+static void putPiece(const char *text, size_t len)
+{
+    if (collectingLine)
+        lineText.append(text, len);
+    else
+        fwrite_unlocked(text, 1, len, stdout);
+}
+
 static void putBlanks(int n)
 {
     static const char blanks[] = "                                                                ";
     const int chunk = (int)sizeof(blanks) - 1;
     for (; n > 0; n -= chunk)
-        fwrite_unlocked(blanks, 1, (size_t)(n < chunk ? n : chunk), stdout);
+        putPiece(blanks, (size_t)(n < chunk ? n : chunk));
+}
+
+static void startLine(void)
+{
+    lineText.clear();
+    collectingLine = true;
+}
+
+static void endLine(void)
+{
+    collectingLine = false;
+    fwrite_unlocked(lineText.data(), 1, lineText.size(), stdout);
 }
 
 void print_default(char *value, struct columnFormat *fmt)
@@ -396,14 +420,14 @@ void print_default(char *value, struct columnFormat *fmt)
     }
     size_t len = strlen(text);
     if (fmt->width <= 0) {
-        fwrite_unlocked(text, 1, len, stdout);
+        putPiece(text, len);
         return;
     }
     int width = fmt->width;
     int shown = len > (size_t)width ? width : (int)len;
     int offset = align == COLUMN_ALIGN_RIGHT ? width - shown : align == COLUMN_ALIGN_CENTER ? (width - shown) / 2 : 0;
     putBlanks(offset);
-    fwrite_unlocked(text, 1, (size_t)shown, stdout);
+    putPiece(text, (size_t)shown);
     putBlanks(width - offset - shown);
 }
 
@@ -546,11 +570,13 @@ static void printLine(void *record, struct columnFormat *cols, int n, const char
     }
     struct valueBuffer vb;
     startValues(&vb);
+    startLine();
     for (int i = 0; i < n; i++) {
         setColumnNumber(record, i, forUnit);
         char *value = valueOf(&vb, &cols[i], (struct jobInfoEnt *)record, caller);
         if (value == NULL) {
             // The line stays unfinished, as the message says.
+            endLine();
             endValues(&vb);
             return;
         }
@@ -566,9 +592,10 @@ static void printLine(void *record, struct columnFormat *cols, int n, const char
         else
             print_default(text, &cols[i]);
         if (i < n - 1)
-            putchar_unlocked(cols[i].delimiter);
+            lineText.push_back(cols[i].delimiter);
     }
-    putchar_unlocked('\n');
+    lineText.push_back('\n');
+    endLine();
     endValues(&vb);
 }
 

@@ -954,8 +954,12 @@ static int putHostList(const struct jobInfoEnt *job, char *buf, int size, enum h
         hosts = job->allocSlots;
         n = hosts != NULL ? job->numAllocSlots : 0;
     }
+    // The list shows as it is unless names lose their cluster or one is missing.
+    bool asIs = !cutClusterNames();
+    for (int i = 0; asIs && i < n; i++)
+        asIs = hosts[i] != NULL;
     struct shownHosts sh;
-    char **names = showHosts(&sh, hosts, n);
+    char **names = !asIs ? showHosts(&sh, hosts, n) : n > 0 ? hosts : NULL;
     int recorded = kind == LIST_EXEC ? job->numExecHosts : job->numAllocSlots;
     struct nameList *groups = NULL;
     const char *shortList = zukParams[ZP_ZUK_SHORT_HOSTLIST].paramValue;

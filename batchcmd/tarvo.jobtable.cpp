@@ -315,15 +315,19 @@ void displayJobs(struct jobInfoEnt *job, struct jobInfoHead *head, unsigned opti
     time_t submitted = job->submitTime;
     i18n_ctime_r(zo_catd, 4, &submitted, submitText, (int)sizeof(submitText));
 
-    char hostText[1100];
+    // The first host as the record holds it, cut to the room of a copy.
+    char hostRoom[1100];
+    const char *hostText = hostRoom;
     if (pendingStatus(job->status))
-        hostText[0] = '\0';
+        hostRoom[0] = '\0';
     else if (n == 0 || job->execHosts == NULL)
-        snprintf(hostText, sizeof(hostText), "   -   ");
+        snprintf(hostRoom, sizeof(hostRoom), "   -   ");
     else if (groups != NULL)
-        snprintf(hostText, sizeof(hostText), "%d*%s", groups->counts[0], groups->names[0]);
+        snprintf(hostRoom, sizeof(hostRoom), "%d*%s", groups->counts[0], groups->names[0]);
+    else if (job->execHosts[0] != NULL && strnlen(job->execHosts[0], sizeof(hostRoom)) < sizeof(hostRoom))
+        hostText = job->execHosts[0];
     else
-        mystrncpy(hostText, job->execHosts[0], sizeof(hostText));
+        mystrncpy(hostRoom, job->execHosts[0], sizeof(hostRoom));
 
     // The name an array element shows is made here, never in the record.
     std::string name = job->submit.jobName != NULL ? job->submit.jobName : "";
@@ -409,7 +413,9 @@ void displayJobs(struct jobInfoEnt *job, struct jobInfoHead *head, unsigned opti
                 printf("%*s%s\n", k, "", g.c_str());
             }
         } else {
-            std::string line((size_t)k, ' ');
+            // Kept from job to job: its room is made once.
+            static std::string line;
+            line.assign((size_t)k, ' ');
             for (int i = 1; i < n; i++) {
                 line.resize((size_t)k);
                 line.append(job->execHosts[i] != NULL ? job->execHosts[i] : "(null)").append(1, '\n');

@@ -416,6 +416,7 @@ static struct jobInfoReply fieldWire;
 static struct submitReq fieldSubmit;
 static ZORHeader fieldHdr;
 static ZORHeader decodedHdr;
+static int shapeVersion;   // of the last decoded packet
 static bool fieldDecoded = false;
 static struct jobInfoQuery lastQuery;
 
@@ -454,7 +455,15 @@ struct jobInfoEnt *zuk_fetchjobinfo_ext(int *more, int numFields, int *fields, c
         closeKvdSock();
         return NULL;
     }
-    releaseFieldWire();
+    // A packet of the last one's shape (the same fields at the same version)
+    // is decoded over it: each field's codec releases what it holds before it
+    // decodes, whatever the header flags, so the release pass is only for a
+    // new shape.
+    int asked = numFields > 0 && fields != NULL ? numFields : 0;
+    bool sameShape = fieldDecoded && lastQuery.numFields == asked && shapeVersion == fieldHdr.version &&
+                     (asked == 0 || memcmp(lastQuery.fields, fields, sizeof(int) * (size_t)asked) == 0);
+    if (!sameShape)
+        releaseFieldWire();
     fieldWire.jobBill = &fieldSubmit;
     // The per-field codecs add a job's extension values to the list they
     // find; a job whose packet lacks a key must not show the previous job's.
@@ -463,7 +472,7 @@ struct jobInfoEnt *zuk_fetchjobinfo_ext(int *more, int numFields, int *fields, c
         fieldSubmit.rLimits[i] = -1;
         fieldSubmit.rLimits64[i] = -1;
     }
-    if (numFields > 0 && fields != NULL) {
+    if (!sameShape && asked > 0) {
         if ((lastQuery.fields = (int *)malloc(sizeof(int) * (size_t)numFields)) == NULL) {
             zukerrno = ZUKE_NO_MEM;
             free(body);
@@ -478,6 +487,7 @@ struct jobInfoEnt *zuk_fetchjobinfo_ext(int *more, int numFields, int *fields, c
     struct jobInfoQueryReply qr = {&lastQuery, &fieldWire};
     XDR xdrs;
     xdrmem_create(&xdrs, body, fieldHdr.length, XDR_DECODE);
+    shapeVersion = fieldHdr.version;
     bool_t decoded = xdr_jobInfoQueryReply(&xdrs, &qr, &fieldHdr);
     xdr_destroy(&xdrs);
     decodedHdr = fieldHdr;

@@ -8,6 +8,7 @@
 
 #include <array>
 
+#include <malloc.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -31,16 +32,11 @@ const int64_t INT_LIMIT = 2147483647;
 
 // ---- Primitives of the rows ------------------------------------------------
 
-// A string member owned by the record: released before a decode.
+// A string member owned by the record: a decode takes the next job's text
+// into the member's buffer where it holds it.
 bool_t codeText(XDR *xdrs, char **text)
 {
-    if (xdrs->x_op != XDR_ENCODE) {
-        free(*text);
-        *text = NULL;
-        if (xdrs->x_op == XDR_FREE)
-            return TRUE;
-    }
-    return xdr_var_string(xdrs, text);
+    return xdr_var_stringKept_(xdrs, text);
 }
 
 // A memory figure as an int: 0 when it does not fit.
@@ -69,13 +65,31 @@ bool_t codeMemLong(XDR *xdrs, int64_t *value)
 // The smallest wire form of one list entry, to bound counts read from a peer.
 const int MIN_ENTRY_BYTES = 4;
 
+// Host-name buffers of released lists, taken by the next list decoded: a
+// long query decodes its jobs' host lists without an allocation per name.
+// The spare set stays below a fixed size; a buffer past it, or one too
+// small for a host name (a name replaced by a group's), is freed.
+const int SPARE_NAMES = 1024;
+char *spareNames[SPARE_NAMES];
+int numSpareNames = 0;
+
+char *takeNameBuffer(size_t size)
+{
+    return numSpareNames > 0 ? spareNames[--numSpareNames] : (char *)malloc(size);
+}
+
 // Name lists after their counts. The count field releases the list it
 // counts before a decode overwrites it, so that count and list always
 // agree, whatever the next job asks for.
 void releaseNames(char ***list, int *count)
 {
-    for (int i = 0; *list != NULL && i < *count; i++)
-        free((*list)[i]);
+    for (int i = 0; *list != NULL && i < *count; i++) {
+        char *name = (*list)[i];
+        if (name != NULL && numSpareNames < SPARE_NAMES && malloc_usable_size(name) >= JOBINFO_HOSTNAME_LEN)
+            spareNames[numSpareNames++] = name;
+        else
+            free(name);
+    }
     free(*list);
     *list = NULL;
 }
@@ -109,7 +123,8 @@ bool_t codeNameList(XDR *xdrs, char ***list, int *count, int bufLen)
     for (int i = 0; *list != NULL && i < *count; i++) {
         bool_t ok;
         if (bufLen > 0) {
-            if (xdrs->x_op == XDR_DECODE && ((*list)[i] = (char *)calloc(1, (size_t)bufLen)) == NULL)
+            // A decoded name is terminated: its buffer needs no zeroing.
+            if (xdrs->x_op == XDR_DECODE && ((*list)[i] = takeNameBuffer((size_t)bufLen)) == NULL)
                 ok = FALSE;
             else
                 ok = xdr_string(xdrs, &(*list)[i], (u_int)bufLen - 1);
@@ -732,15 +747,14 @@ bool_t xdr_jobInfoReply_gkinfo(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr
         int flag = r->gkinfo != NULL;
         return xdrInt_(xdrs, &flag) && (!flag || xdr_gkInfo(xdrs, r->gkinfo, hdr));
     }
-    freeGkInfoOf_(r);
-    if (xdrs->x_op == XDR_FREE)
-        return TRUE;
-    int flag;
-    if (!xdrInt_(xdrs, &flag))
-        return FALSE;
-    if (flag != 1)
-        return TRUE;
-    if ((r->gkinfo = (struct gkInfo *)calloc(1, sizeof *r->gkinfo)) == NULL)
+    int flag = 0;
+    bool_t read = xdrs->x_op == XDR_DECODE && xdrInt_(xdrs, &flag);
+    if (!read || flag != 1) {
+        freeGkInfoOf_(r);
+        return xdrs->x_op == XDR_FREE || read;
+    }
+    // The last job's record is decoded over, its buffers kept.
+    if (r->gkinfo == NULL && (r->gkinfo = (struct gkInfo *)calloc(1, sizeof *r->gkinfo)) == NULL)
         return FALSE;
     if (!xdr_gkInfo(xdrs, r->gkinfo, hdr)) {
         r->gkinfo = NULL;   // a failed decode releases the record itself

@@ -27,12 +27,7 @@
 // A string member: decoding releases what the member held first.
 static bool_t codeStr(XDR *xdrs, char **s)
 {
-    if (xdrDecoding_(xdrs)) {
-        char *spare = *s;
-        *s = NULL;
-        return xdr_var_stringInto_(xdrs, s, spare);
-    }
-    return xdr_var_string(xdrs, s);
+    return xdr_var_stringKept_(xdrs, s);
 }
 
 static bool_t setStr(char **s, const char *value)
@@ -775,23 +770,53 @@ bool_t xdr_reserveItem(XDR *xdrs, struct reserveItem *item, ZORHeader *)
 
 #define GKINFO_VERSION 25
 
+// A host list of a record decoded again: the names go into the buffers of
+// the last decode's names, the array is kept while it is long enough, and
+// names past the new count are released. The count always covers the
+// names the array holds.
+static bool_t decodeGkHosts(XDR *xdrs, int n, int *count, char ***list)
+{
+    int old = *list != NULL ? *count : 0;
+    for (int i = n; i < old; i++)
+        free((*list)[i]);
+    if (n <= 0) {
+        free(*list);
+        *list = NULL;
+        *count = 0;
+        return TRUE;
+    }
+    if (n > old) {
+        char **grown = (char **)realloc(*list, sizeof(char *) * (size_t)n);
+        if (grown == NULL)
+            return FALSE;
+        for (int i = old; i < n; i++)
+            grown[i] = NULL;
+        *list = grown;
+    }
+    *count = n;
+    for (int i = 0; i < n; i++)
+        if (!xdr_var_stringKept_(xdrs, &(*list)[i]))
+            return FALSE;
+    return TRUE;
+}
+
 bool_t xdr_gkInfo(XDR *xdrs, struct gkInfo *gk, ZORHeader *hdr)
 {
     if (xdrs->x_op == XDR_FREE) {
         freeGkInfo(gk);
         return TRUE;
     }
-    if (xdrDecoding_(xdrs)) {
-        gk->numVmHosts = gk->numOtherHosts = 0;
-        gk->vmHosts = gk->otherHosts = NULL;
+    if (xdrDecoding_(xdrs) && hdr->version < GKINFO_VERSION) {
+        decodeGkHosts(xdrs, 0, &gk->numVmHosts, &gk->vmHosts);
+        decodeGkHosts(xdrs, 0, &gk->numOtherHosts, &gk->otherHosts);
+        free(gk->reqId);
         gk->reqId = NULL;
-        if (hdr->version < GKINFO_VERSION)
-            return TRUE;
+        return TRUE;
     }
     int numVm = gk->numVmHosts, numOther = gk->numOtherHosts;
     bool_t ok = xdrInt_(xdrs, &gk->flag) && xdr_time_t(xdrs, &gk->provStartTime)
                 && xdr_time_t(xdrs, &gk->provEndTime) && xdrInt_(xdrs, &numVm) && xdrInt_(xdrs, &numOther)
-                && countFits_(xdrs, numVm, 4) && countFits_(xdrs, numOther, 4) && xdr_var_string(xdrs, &gk->reqId);
+                && countFits_(xdrs, numVm, 4) && countFits_(xdrs, numOther, 4) && xdr_var_stringKept_(xdrs, &gk->reqId);
     struct {
         int count;
         int *member;
@@ -800,21 +825,16 @@ bool_t xdr_gkInfo(XDR *xdrs, struct gkInfo *gk, ZORHeader *hdr)
     for (auto &l : lists) {
         if (!ok)
             break;
-        if (xdrDecoding_(xdrs) && l.count > 0) {
-            if ((*l.list = (char **)calloc((size_t)l.count, sizeof(char *))) == NULL) {
-                ok = FALSE;
-                break;
-            }
+        if (xdrDecoding_(xdrs)) {
+            ok = decodeGkHosts(xdrs, l.count, l.member, l.list);
+            continue;
         }
         if (l.count > 0 && *l.list == NULL) {
             ok = FALSE;
             break;
         }
-        for (int i = 0; ok && i < l.count; i++) {
+        for (int i = 0; ok && i < l.count; i++)
             ok = xdr_var_string(xdrs, &(*l.list)[i]);
-            if (xdrDecoding_(xdrs))
-                *l.member = ok ? i + 1 : i;
-        }
     }
     if (!ok && xdrDecoding_(xdrs))
         freeGkInfo(gk);

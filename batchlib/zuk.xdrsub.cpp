@@ -900,16 +900,20 @@ bool_t xdr_submitReq(XDR *xdrs, struct submitReq *r, ZORHeader *hdr)
 
 bool_t xdr_submitReq_short(XDR *xdrs, struct submitReq *r, ZORHeader *)
 {
-    if (xdrs->x_op != XDR_ENCODE) {
-        for (char **p : {&r->jobName, &r->queue, &r->fromHost}) {
+    char **texts[] = {&r->jobName, &r->queue, &r->fromHost};
+    if (xdrs->x_op == XDR_FREE) {
+        for (char **p : texts) {
             free(*p);
             *p = NULL;
         }
-        if (xdrs->x_op == XDR_FREE)
-            return TRUE;
+        return TRUE;
     }
-    return xdr_var_string(xdrs, &r->jobName) && xdr_var_string(xdrs, &r->queue)
-           && xdr_var_string(xdrs, &r->fromHost) && xdr_time_t(xdrs, &r->subTime);
+    // Decoded job after job: each text goes into the buffer the last one left
+    // where it holds it.
+    for (char **p : texts)
+        if (!xdr_var_stringKept_(xdrs, p))
+            return FALSE;
+    return xdr_time_t(xdrs, &r->subTime);
 }
 
 // ---- Packs of submissions --------------------------------------------------

@@ -341,6 +341,15 @@ bool_t xdr_var_string(XDR *xdrs, char **str)
     return xdr_var_stringInto_(xdrs, str, NULL);
 }
 
+bool_t xdr_var_stringKept_(XDR *xdrs, char **str)
+{
+    if (xdrs->x_op != XDR_DECODE)
+        return xdr_var_string(xdrs, str);
+    char *spare = *str;
+    *str = NULL;
+    return xdr_var_stringInto_(xdrs, str, spare);
+}
+
 int32_t xdrInlineGet_(const void *buf, int i)
 {
     uint32_t word;

@@ -170,6 +170,10 @@ bool_t xdr_var_string(XDR *xdrs, char **str);
 // spare is released and a new buffer taken); *str is set only on success,
 // and spare is never left to the caller.
 bool_t xdr_var_stringInto_(XDR *xdrs, char **str, char *spare);
+// A string member of a record decoded again and again: a decode takes the
+// text into the member's buffer where it holds it; the other operations are
+// xdr_var_string's.
+bool_t xdr_var_stringKept_(XDR *xdrs, char **str);
 // A fixed run of n ints, the same bytes as n xdr_int calls, taken from the
 // stream's buffer in one step where it allows.
 bool_t xdr_intRun_(XDR *xdrs, int *values, int n);

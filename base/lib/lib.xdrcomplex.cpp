@@ -11,6 +11,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <charconv>
 #include <vector>
 
@@ -534,13 +535,121 @@ void freeRecordContents(void *mem, int count, const structinfo *si, const xdr_pr
 }
 
 // Whether a record points to no block: then its own members are all there
-// is to release, and no table of shared blocks is needed.
+// is to release, and no walk over shared blocks is needed.
 static bool pointsNowhere(const void *record, const structinfo *si)
 {
     for (const structinfo *row = si; row->countField != FIELDTYPE_END; row++)
         if (row->countField != FIELDTYPE_ELEM && *(void *const *)((const char *)record + row->offset) != NULL)
             return false;
     return true;
+}
+
+// ---- the blocks a record reaches -------------------------------------------
+
+// Every block reachable from a record, each once with the most elements any
+// field counts of it, found by address. The release and the check of a
+// decoded record walk every record they meet: an open-addressed set of
+// addresses does that without an allocation per block. The walk keeps its
+// own work list, so a long chain of blocks cannot deepen the stack.
+struct reachSet {
+    std::vector<recordBlock> blocks;  // in order of first reach; blockId 0 is the record
+    std::vector<int> slots;           // 1 + index into blocks, 0 for a free slot
+};
+
+static size_t addressSlot(const void *mem, size_t mask)
+{
+    uintptr_t a = (uintptr_t)mem;
+    return (size_t)((a >> 4) ^ (a >> 16)) * 0x9E3779B1u & mask;
+}
+
+static int findReached(const reachSet &set, const void *mem)
+{
+    if (set.slots.empty())
+        return -1;
+    size_t mask = set.slots.size() - 1;
+    for (size_t at = addressSlot(mem, mask);; at = (at + 1) & mask) {
+        int i = set.slots[at] - 1;
+        if (i < 0 || set.blocks[(size_t)i].mem == mem)
+            return i;
+    }
+}
+
+static void placeReached(reachSet &set, int index)
+{
+    size_t mask = set.slots.size() - 1;
+    size_t at = addressSlot(set.blocks[(size_t)index].mem, mask);
+    while (set.slots[at] != 0)
+        at = (at + 1) & mask;
+    set.slots[at] = index + 1;
+}
+
+// Adds a block not yet in the set; the slots stay at most half full.
+static void addReached(reachSet &set, const recordBlock &b)
+{
+    set.blocks.push_back(b);
+    if (set.blocks.size() * 2 > set.slots.size()) {
+        set.slots.assign(set.slots.size() * 2, 0);
+        for (size_t i = 0; i < set.blocks.size(); i++)
+            placeReached(set, (int)i);
+    } else {
+        placeReached(set, (int)set.blocks.size() - 1);
+    }
+}
+
+struct reachWork {
+    int block, from, to;
+};
+
+static void reachBlock(reachSet &set, std::vector<reachWork> &work, void *mem, const structinfo *si,
+                       const xdr_prim *prim, int count)
+{
+    int i = findReached(set, mem);
+    if (i < 0) {
+        addReached(set, {(int)set.blocks.size(), mem, 0, si, prim, count});
+        if (si != NULL)
+            work.push_back({(int)set.blocks.size() - 1, 0, count});
+        return;
+    }
+    // Met again through a field that counts more of its elements: the
+    // block holds them all, and the pointers of the further elements are
+    // followed now.
+    recordBlock &b = set.blocks[(size_t)i];
+    if (count <= b.count || b.si != si || b.prim != prim)
+        return;
+    int from = b.count > 0 ? b.count : 0;
+    b.count = count;
+    if (si != NULL)
+        work.push_back({i, from, count});
+}
+
+// Records of the engine reach a handful of blocks: room for them at once.
+static const size_t REACH_ROOM = 16;
+
+static void reachFrom(reachSet &set, void *record, const structinfo *si)
+{
+    std::vector<reachWork> work;
+    work.reserve(REACH_ROOM);
+    set.blocks.reserve(REACH_ROOM);
+    set.slots.assign(2 * REACH_ROOM, 0);
+    reachBlock(set, work, record, si, NULL, 1);
+    while (!work.empty()) {
+        reachWork w = work.back();
+        work.pop_back();
+        const recordBlock b = set.blocks[(size_t)w.block];
+        size_t unit = (size_t)recordSize(b.si);
+        for (int e = w.from; e < w.to; e++) {
+            char *elem = (char *)b.mem + (size_t)e * unit;
+            for (const structinfo *row = b.si; row->countField != FIELDTYPE_END; row++) {
+                if (row->countField == FIELDTYPE_ELEM)
+                    continue;
+                void *target = *(void **)(elem + row->offset);
+                if (target == NULL)
+                    continue;
+                int n = row->countField == FIELDTYPE_PTR ? 1 : getNumArrayElements(b.si, row, elem);
+                reachBlock(set, work, target, row->nested, row->prim, n);
+            }
+        }
+    }
 }
 
 void freeComplex(void *record, const structinfo *si, int unused)
@@ -552,19 +661,15 @@ void freeComplex(void *record, const structinfo *si, int unused)
         freeRecordContents(record, 1, si, NULL);
         return;
     }
-    hTab *tab = NULL;
-    if (collectComplex(record, si, &tab, NULL) != 0)
-        return;
-    hTabIter iter;
-    for (hEnt *ent = h_firstEnt_(tab, &iter); ent != NULL; ent = h_nextEnt_(&iter)) {
-        recordBlock *rb = (recordBlock *)ent->data;
-        freeRecordContents(rb->mem, rb->count, rb->si, rb->prim);
-        if (rb->blockId == 0)
+    reachSet set;
+    reachFrom(set, record, si);
+    for (const recordBlock &b : set.blocks) {
+        freeRecordContents(b.mem, b.count, b.si, b.prim);
+        if (b.blockId == 0)
             memset(record, 0, (size_t)recordSize(si));
         else
-            free(rb->mem);
+            free(b.mem);
     }
-    xdr_destroyMapTab(&tab);
 }
 
 bool_t xdrfree_complex(void *record, const structinfo *si)
@@ -935,9 +1040,27 @@ static bool checkRefs(const structinfo *si, char *elem, std::vector<decodedRef> 
     return ok;
 }
 
-static bool codeReference(XDR *xdrs, const structinfo *row, void **field, hTab *blockTab,
+// The blocks a decode has allocated, in order of id.
+typedef std::vector<recordBlock> decodedBlocks;
+
+static const recordBlock *decodedBlock(const decodedBlocks &blocks, int id)
+{
+    auto at = std::lower_bound(blocks.begin(), blocks.end(), id,
+                               [](const recordBlock &b, int want) { return b.blockId < want; });
+    return at != blocks.end() && at->blockId == id ? &*at : NULL;
+}
+
+// Where a reference finds its block: the encoder's table by address, or
+// the decoder's blocks by id (the table by id when a caller brings one).
+struct blockLookup {
+    hTab *tab;
+    const decodedBlocks *byId;
+};
+
+static bool codeReference(XDR *xdrs, const structinfo *row, void **field, const blockLookup &blocks,
                           std::vector<decodedRef> &refs)
 {
+    hTab *blockTab = blocks.tab;
     int ref = -1;
     if (xdrs->x_op == XDR_ENCODE) {
         if (*field != NULL) {
@@ -952,11 +1075,14 @@ static bool codeReference(XDR *xdrs, const structinfo *row, void **field, hTab *
         return false;
     if (ref == -1)
         return true;
-    hEnt *ent = h_getEnt_(blockTab, idKey(ref).text);
-    if (ent == NULL)
-        return false;
-    const recordBlock *target = (const recordBlock *)ent->data;
-    if (target->si != row->nested || target->prim != row->prim || target->count < 1)
+    const recordBlock *target;
+    if (blocks.byId != NULL) {
+        target = decodedBlock(*blocks.byId, ref);
+    } else {
+        hEnt *ent = h_getEnt_(blockTab, idKey(ref).text);
+        target = ent != NULL ? (const recordBlock *)ent->data : NULL;
+    }
+    if (target == NULL || target->si != row->nested || target->prim != row->prim || target->count < 1)
         return false;
     *field = target->mem;
     refs.push_back({row, field, target});
@@ -974,7 +1100,7 @@ static int exactXdrBytes(const xdr_prim *prim)
 }
 
 // One field of a record element, framed by its received kind.
-static bool codeField(XDR *xdrs, char *elem, const structinfo *row, int kind, hTab *blockTab,
+static bool codeField(XDR *xdrs, char *elem, const structinfo *row, int kind, const blockLookup &blocks,
                       std::vector<decodedRef> &refs)
 {
     bool decoding = xdrs->x_op == XDR_DECODE;
@@ -1024,13 +1150,14 @@ static bool codeField(XDR *xdrs, char *elem, const structinfo *row, int kind, hT
         }
         if (!row->prim->xdrFunc(xdrs, field, 0))
             return false;
-    } else if (!codeReference(xdrs, row, (void **)field, blockTab, refs)) {
+    } else if (!codeReference(xdrs, row, (void **)field, blocks, refs)) {
         return false;
     }
     return exact || seekFrom(xdrs, pos, kind);
 }
 
-bool_t xdr_recordContents(XDR *xdrs, void *mem, int count, structMetadata *entry, hTab *blockTab)
+static bool codeContents(XDR *xdrs, void *mem, int count, structMetadata *entry, const blockLookup &blocks,
+                         std::vector<decodedRef> &refs)
 {
     if (xdrs == NULL || (xdrs->x_op != XDR_ENCODE && xdrs->x_op != XDR_DECODE) || mem == NULL ||
         count < 0 || entry == NULL || (entry->si == NULL) == (entry->prim == NULL))
@@ -1044,16 +1171,21 @@ bool_t xdr_recordContents(XDR *xdrs, void *mem, int count, structMetadata *entry
         return TRUE;
     }
     size_t unit = (size_t)recordSize(entry->si);
-    std::vector<decodedRef> refs;
     for (int i = 0; i < count; i++) {
         char *elem = base + (size_t)i * unit;
         bool ok = true;
         for (int j = 0; ok && j < entry->numFields; j++)
-            ok = codeField(xdrs, elem, rowOf(entry, j), entry->kinds[j], blockTab, refs);
+            ok = codeField(xdrs, elem, rowOf(entry, j), entry->kinds[j], blocks, refs);
         if (!checkRefs(entry->si, elem, refs) || !ok)
             return FALSE;
     }
     return TRUE;
+}
+
+bool_t xdr_recordContents(XDR *xdrs, void *mem, int count, structMetadata *entry, hTab *blockTab)
+{
+    std::vector<decodedRef> refs;
+    return codeContents(xdrs, mem, count, entry, {blockTab, NULL}, refs);
 }
 
 // ---- block section ---------------------------------------------------------
@@ -1148,27 +1280,27 @@ static int nextBlock(XDR *xdrs, int count, structMetadata *table, blockHeader *h
     return 1;
 }
 
-static void freeAllocatedBlocks(hTab *tab)
+static void freeAllocatedBlocks(const decodedBlocks &blocks)
 {
-    hTabIter iter;
-    for (hEnt *ent = h_firstEnt_(tab, &iter); ent != NULL; ent = h_nextEnt_(&iter)) {
-        recordBlock *rb = (recordBlock *)ent->data;
-        if (rb->blockId != 0)
-            free(rb->mem);
-    }
+    for (const recordBlock &b : blocks)
+        if (b.blockId != 0)
+            free(b.mem);
 }
 
-// Pass 1: allocates every bound block, skipping all contents.
+// Pass 1: allocates every bound block, skipping all contents; the blocks
+// come back in order of id, each id once.
 static bool allocateBlocks(XDR *xdrs, void *record, const structinfo *si, int count,
-                           structMetadata *table, hTab *tab)
+                           structMetadata *table, decodedBlocks &blocks)
 {
     blockHeader h;
     structMetadata *entry;
     u_int pos;
     for (;;) {
         int next = nextBlock(xdrs, count, table, &h, &entry, &pos);
-        if (next <= 0)
-            return next == 0;
+        if (next < 0)
+            return false;
+        if (next == 0)
+            break;
         if (!seekFrom(xdrs, pos, h.len))
             return false;
         if ((entry->si == NULL) == (entry->prim == NULL))
@@ -1179,38 +1311,37 @@ static bool allocateBlocks(XDR *xdrs, void *record, const structinfo *si, int co
             return false;
         if (h.blockId == 0 && (entry->si != si || h.count != 1))
             return false;
-        bool isNew = false;
-        tableKey key = idKey(h.blockId);
-        recordBlock *rb = (recordBlock *)addOwned(tab, key.text, sizeof(recordBlock), &isNew);
-        if (rb == NULL || !isNew)
-            return false;
         void *mem = h.blockId == 0 ? record : calloc((size_t)(bytes > 0 ? bytes : 1), 1);
-        if (mem == NULL) {
-            h_delEnt_(tab, h_getEnt_(tab, key.text));
+        if (mem == NULL)
             return false;
-        }
         if (mem == record)
             memset(record, 0, (size_t)bytes);
-        *rb = {h.blockId, mem, 0, entry->si, entry->prim, h.count};
+        blocks.push_back({h.blockId, mem, 0, entry->si, entry->prim, h.count});
     }
+    // Writers send the blocks in order of id; any other order is sorted.
+    auto byId = [](const recordBlock &a, const recordBlock &b) { return a.blockId < b.blockId; };
+    if (!std::is_sorted(blocks.begin(), blocks.end(), byId))
+        std::sort(blocks.begin(), blocks.end(), byId);
+    for (size_t i = 1; i < blocks.size(); i++)
+        if (blocks[i].blockId == blocks[i - 1].blockId)
+            return false;
+    return true;
 }
 
 // Pass 2: decodes the contents of every bound block.
-static bool readContents(XDR *xdrs, int count, structMetadata *table, hTab *tab)
+static bool readContents(XDR *xdrs, int count, structMetadata *table, const decodedBlocks &blocks)
 {
     blockHeader h;
     structMetadata *entry;
     u_int pos;
+    std::vector<decodedRef> refs;
     for (;;) {
         int next = nextBlock(xdrs, count, table, &h, &entry, &pos);
         if (next <= 0)
             return next == 0;
         if ((entry->si == NULL) != (entry->prim == NULL)) {
-            hEnt *ent = h_getEnt_(tab, idKey(h.blockId).text);
-            if (ent == NULL)
-                return false;
-            recordBlock *rb = (recordBlock *)ent->data;
-            if (!xdr_recordContents(xdrs, rb->mem, rb->count, entry, tab))
+            const recordBlock *rb = decodedBlock(blocks, h.blockId);
+            if (rb == NULL || !codeContents(xdrs, rb->mem, rb->count, entry, {NULL, &blocks}, refs))
                 return false;
         }
         if (!seekFrom(xdrs, pos, h.len))
@@ -1221,33 +1352,29 @@ static bool readContents(XDR *xdrs, int count, structMetadata *table, hTab *tab)
 // Blocks that no pointer reachable from the record leads to (sent but never
 // referenced, or only by each other), and elements past the count that
 // the record gives a block, are released here, or nothing would.
-static void dropUnreachable(void *record, const structinfo *si, hTab *tab)
+static void dropUnreachable(void *record, const structinfo *si, const decodedBlocks &blocks)
 {
-    if (tab->numEnts == 0 || (tab->numEnts == 1 && h_getEnt_(tab, "0") != NULL))
+    if (blocks.empty() || (blocks.size() == 1 && blocks[0].blockId == 0))
         return;
-    hTab *reach = NULL;
-    if (collectComplex(record, si, &reach, NULL) != 0)
-        return;
-    hTabIter iter;
-    for (hEnt *ent = h_firstEnt_(tab, &iter); ent != NULL; ent = h_nextEnt_(&iter)) {
-        recordBlock *rb = (recordBlock *)ent->data;
-        if (rb->blockId == 0)
+    reachSet reach;
+    reachFrom(reach, record, si);
+    for (const recordBlock &rb : blocks) {
+        if (rb.blockId == 0)
             continue;
-        hEnt *seen = h_getEnt_(reach, ptrKey("", rb->mem).text);
-        if (seen == NULL) {
-            freeRecordContents(rb->mem, rb->count, rb->si, rb->prim);
-            free(rb->mem);
+        int seen = findReached(reach, rb.mem);
+        if (seen < 0) {
+            freeRecordContents(rb.mem, rb.count, rb.si, rb.prim);
+            free(rb.mem);
             continue;
         }
-        int used = ((recordBlock *)seen->data)->count;
+        int used = reach.blocks[(size_t)seen].count;
         if (used < 0)
             used = 0;
-        if (used < rb->count) {
-            size_t unit = rb->si != NULL ? (size_t)recordSize(rb->si) : (size_t)rb->prim->size;
-            freeRecordContents((char *)rb->mem + unit * (size_t)used, rb->count - used, rb->si, rb->prim);
+        if (used < rb.count) {
+            size_t unit = rb.si != NULL ? (size_t)recordSize(rb.si) : (size_t)rb.prim->size;
+            freeRecordContents((char *)rb.mem + unit * (size_t)used, rb.count - used, rb.si, rb.prim);
         }
     }
-    xdr_destroyMapTab(&reach);
 }
 
 bool_t decodeComplex(XDR *xdrs, void *record, const structinfo *si, int count,
@@ -1255,23 +1382,82 @@ bool_t decodeComplex(XDR *xdrs, void *record, const structinfo *si, int count,
 {
     if (xdrs == NULL || record == NULL || si == NULL || table == NULL || count < 1)
         return FALSE;
-    hTab tab;
-    h_initTab_(&tab, XDRC_TABLE_SLOTS);
-    if (!h_tabReady_(&tab))
-        return FALSE;
+    decodedBlocks blocks;
+    blocks.reserve(REACH_ROOM);
     u_int start = xdr_getpos(xdrs);
-    if (!allocateBlocks(xdrs, record, si, count, table, &tab)) {
-        freeAllocatedBlocks(&tab);
-        h_delTab_(&tab);
+    if (!allocateBlocks(xdrs, record, si, count, table, blocks)) {
+        freeAllocatedBlocks(blocks);
         return FALSE;
     }
-    bool ok = xdr_setpos(xdrs, start) && readContents(xdrs, count, table, &tab);
-    dropUnreachable(record, si, &tab);
-    h_delTab_(&tab);
+    bool ok = xdr_setpos(xdrs, start) && readContents(xdrs, count, table, blocks);
+    dropUnreachable(record, si, blocks);
     return ok;
 }
 
 // ---- entry points ----------------------------------------------------------
+
+// The type section of the last record decoded for a descriptor, bound, kept
+// with its bytes: a reader of a long list meets the same section in every
+// record, and binds it once.
+struct boundMetadata {
+    const structinfo *si = NULL;
+    std::vector<char> bytes;
+    int count = 0;
+    structMetadata *table = NULL;
+};
+static boundMetadata lastBound;
+
+// Bytes of the type section at the stream's position, read in place; -1
+// when the stream cannot show them so (the section is then decoded as it
+// comes). The position moves.
+static int64_t metadataBytes(XDR *xdrs)
+{
+    int32_t *word = xdr_inline(xdrs, 4);
+    if (word == NULL)
+        return -1;
+    int count = xdrInlineGet_(word, 0);
+    int64_t total = 4;
+    for (int i = 0; count > 0 && i < count; i++) {
+        int32_t *head = xdr_inline(xdrs, 8);
+        int n = head != NULL ? xdrInlineGet_(head, 1) : -1;
+        if (n < 0 || (n > 0 && xdr_inline(xdrs, (u_int)(12 * (int64_t)n)) == NULL))
+            return -1;
+        total += 8 + 12 * (int64_t)n;
+    }
+    return count > 0 ? total : -1;
+}
+
+// Decodes the type section and binds it to si; a section equal to the last
+// one bound for si is taken from there. The table belongs to the caller
+// when *own comes back true.
+static bool decodeMetadata(XDR *xdrs, const structinfo *si, int *count, structMetadata **table, bool *own)
+{
+    *own = true;
+    u_int start = xdr_getpos(xdrs);
+    int64_t len = metadataBytes(xdrs);
+    const char *bytes = NULL;
+    if (len > 0 && xdr_setpos(xdrs, start))
+        bytes = (const char *)xdr_inline(xdrs, (u_int)len);
+    if (bytes != NULL && lastBound.si == si && lastBound.bytes.size() == (size_t)len &&
+        memcmp(lastBound.bytes.data(), bytes, (size_t)len) == 0) {
+        *count = lastBound.count;
+        *table = lastBound.table;
+        *own = false;
+        return true;
+    }
+    if (!xdr_setpos(xdrs, start) || !xdr_structMetadata(xdrs, count, table) || *count <= 0 || *table == NULL)
+        return false;
+    mapMetadataToStruct(*count, *table, NULL, si, 0);
+    if (bytes != NULL) {
+        freeMetadata(lastBound.count, &lastBound.table);
+        lastBound.si = si;
+        lastBound.bytes.assign(bytes, bytes + len);
+        lastBound.count = *count;
+        lastBound.table = *table;
+        *own = false;
+    }
+    return true;
+}
 
 bool_t xdr_complex3(XDR *xdrs, void *record, const structinfo *si, hTab *blockTab, int unused)
 {
@@ -1284,18 +1470,20 @@ bool_t xdr_complex3(XDR *xdrs, void *record, const structinfo *si, hTab *blockTa
     }
     int count = 0;
     structMetadata *table = NULL;
-    if (xdrs->x_op == XDR_ENCODE && (createMetadata(si, &count, &table) != 0 || count == 0)) {
+    if (xdrs->x_op == XDR_DECODE) {
+        bool own = true;
+        bool ok = decodeMetadata(xdrs, si, &count, &table, &own) && decodeComplex(xdrs, record, si, count, table);
+        if (own)
+            freeMetadata(count, &table);
+        return ok;
+    }
+    if (createMetadata(si, &count, &table) != 0 || count == 0) {
         zo_syslog(LOG_WARNING, "%s: %s() failed.", "xdr_complex3", "createMetadata");
         freeMetadata(count, &table);
         return FALSE;
     }
-    bool ok = xdr_structMetadata(xdrs, &count, &table) && count > 0 && table != NULL;
-    if (ok && xdrs->x_op == XDR_ENCODE) {
-        ok = encodeComplex(xdrs, record, si, count, table, blockTab);
-    } else if (ok) {
-        mapMetadataToStruct(count, table, NULL, si, 0);
-        ok = decodeComplex(xdrs, record, si, count, table);
-    }
+    bool ok = xdr_structMetadata(xdrs, &count, &table) && count > 0 && table != NULL &&
+              encodeComplex(xdrs, record, si, count, table, blockTab);
     freeMetadata(count, &table);
     return ok;
 }

@@ -374,3 +374,49 @@ TEST(FieldQueryFetch, ExtensionValuesStayWithTheirJob)
         zuk_closejobinfo();
     });
 }
+
+// Jobs of one query are decoded one over the other; a query that asks
+// other fields starts from a released record, so nothing that only the
+// earlier packets carried is shown.
+TEST(FieldQueryFetch, NothingOfAnEarlierFieldListStaysInTheRecord)
+{
+    BatchdPeer peer;
+    Conf c(conf(peer));
+    HeadFixture head;
+    head.jobIds = {31, 32};
+    // First query: job id (0) and execution directory (26); second: job id
+    // and execution home (27).
+    peer.push(fieldQueryAnswer(str(headWire(head, 34)), 107,
+                               {str(Wire().i(31).i(0).s("/cwd31")), str(Wire().i(32).i(0).s("/cwd32"))}));
+    peer.push(fieldQueryAnswer(str(headWire(head, 34)), 107,
+                               {str(Wire().i(31).i(0).s("/home31")), str(Wire().i(32).i(0).s("/home32"))}));
+    expectInChild([&] {
+        c.start();
+        for (int field : {26, 27}) {
+            struct queryInfo info;
+            memset(&info, 0, sizeof info);
+            int marks[JOBINFO_NUM_FIELDS] = {0};
+            marks[0] = marks[field] = 1;
+            struct jobInfoQuery q;
+            ASSERT_EQ(buildQueryReq(&q, "all", 0, &info, NULL, marks, JOBINFO_NUM_FIELDS, 0), 0);
+            struct jobInfoHeadExt *h = zuk_queryjobinfo_ext_2(&q, NULL);
+            ASSERT_NE(h, nullptr) << zukerrno;
+            int more = 1;
+            for (int64_t id : head.jobIds) {
+                struct jobInfoEnt *e = zuk_fetchjobinfo_ext(&more, q.numFields, q.fields, q.queryString, h);
+                ASSERT_NE(e, nullptr) << zukerrno;
+                EXPECT_EQ(e->jobId, id);
+                std::string n = std::to_string(id);
+                if (field == 26) {
+                    EXPECT_STREQ(e->execCwd, ("/cwd" + n).c_str());
+                    EXPECT_EQ(e->execHome, nullptr);
+                } else {
+                    EXPECT_EQ(e->execCwd, nullptr) << id;
+                    EXPECT_STREQ(e->execHome, ("/home" + n).c_str());
+                }
+            }
+            freeQueryReq(&q);
+            zuk_closejobinfo();
+        }
+    });
+}

@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "heap_in_use.h"
@@ -818,6 +819,74 @@ TEST(FieldTable, AttachedRecords)
         // A job without the record clears it.
         Bytes absent = c.id == 78 ? jobIdWire(8, 0).bytes : Wire().i(0).bytes;
         ASSERT_TRUE(decodeField(c.id, absent, in));
+    }
+}
+
+// Host lists decoded job after job take the name buffers the last ones
+// left; a name the reader replaced by a shorter text (a group's name) gives
+// no buffer for a host name.
+TEST(FieldTable, HostNamesKeepBuffersOfTheirFullSize)
+{
+    const std::string longest(JOBINFO_HOSTNAME_LEN - 1, 'h');
+    Job in;
+    for (int k = 0; k < 4; k++) {
+        SCOPED_TRACE(k);
+        ASSERT_TRUE(decodeField(4, Wire().i(2).bytes, in));
+        ASSERT_TRUE(decodeField(5, Wire().s(longest).s(longest).bytes, in));
+        ASSERT_EQ(in.r.numToHosts, 2);
+        EXPECT_EQ(in.r.toHosts[0], longest);
+        EXPECT_EQ(in.r.toHosts[1], longest);
+        for (int i = 0; i < 2; i++) {
+            free(in.r.toHosts[i]);
+            in.r.toHosts[i] = strdup("g");
+        }
+    }
+}
+
+// Gatekeeper records of other sizes decoded one over the other, as the job
+// query decodes job after job: each shows its own request and hosts only.
+TEST(FieldTable, GatekeeperRecordsDecodeOverEachOther)
+{
+    const struct {
+        const char *reqId;
+        std::vector<std::string> vm, other;
+    } records[] = {
+        {"request-one", {"vm1", "vm2"}, {"o1"}},
+        {"r2", {"a-much-longer-virtual-host-name"}, {}},
+        {"request-three-is-longer", {"x", "y", "z"}, {"p", "q"}},
+        {"", {}, {}},
+    };
+    std::vector<Bytes> wires;
+    for (const auto &rec : records) {
+        Job out;
+        out.r.gkinfo = (gkInfo *)calloc(1, sizeof(gkInfo));
+        out.r.gkinfo->flag = 1;
+        out.r.gkinfo->reqId = strdup(rec.reqId);
+        for (auto [names, count, list] : {std::tuple(&rec.vm, &out.r.gkinfo->numVmHosts, &out.r.gkinfo->vmHosts),
+                                          std::tuple(&rec.other, &out.r.gkinfo->numOtherHosts,
+                                                     &out.r.gkinfo->otherHosts)}) {
+            *count = (int)names->size();
+            *list = names->empty() ? nullptr : (char **)calloc(names->size(), sizeof(char *));
+            for (size_t i = 0; i < names->size(); i++)
+                (*list)[i] = strdup((*names)[i].c_str());
+        }
+        wires.push_back(encodeField(11, out));
+    }
+    Job in;
+    for (int round = 0; round < 2; round++) {
+        for (size_t k = 0; k < wires.size(); k++) {
+            SCOPED_TRACE(k);
+            ASSERT_TRUE(decodeField(11, wires[k], in));
+            ASSERT_NE(in.r.gkinfo, nullptr);
+            EXPECT_STREQ(in.r.gkinfo->reqId, records[k].reqId);
+            ASSERT_EQ(in.r.gkinfo->numVmHosts, (int)records[k].vm.size());
+            for (size_t i = 0; i < records[k].vm.size(); i++)
+                EXPECT_STREQ(in.r.gkinfo->vmHosts[i], records[k].vm[i].c_str());
+            ASSERT_EQ(in.r.gkinfo->numOtherHosts, (int)records[k].other.size());
+            for (size_t i = 0; i < records[k].other.size(); i++)
+                EXPECT_STREQ(in.r.gkinfo->otherHosts[i], records[k].other[i].c_str());
+            EXPECT_EQ(encodeField(11, in), wires[k]);
+        }
     }
 }
 

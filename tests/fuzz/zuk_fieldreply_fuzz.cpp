@@ -1,6 +1,6 @@
-// The field-keyed job decoders as the job query reads them: jobs one after
-// another into one reused wire record, each decode preceded by the codec's
-// release pass over the previous job's field list with that job's header,
+// The field-keyed job decoders as the job query reads them: jobs of one
+// field list and header one after another into one reused wire record, each
+// decoded over the previous one (the codec's release pass only at the end),
 // the wanted ids (ascending, each once, as the API asks) taken from the
 // input or the whole per-field table. A job
 // that decodes is sent on: its encoding decodes into a second record whose
@@ -154,15 +154,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     size_t room = 8 * in.size + 16384;
     WireJob job;
     ZORHeader last = hdr;
-    bool decoded = false;
     for (int k = 0; k < MAX_JOBS; k++) {
-        if (decoded)
-            job.release(&q, &last);
+        freeSubmitExt(&job.sub.submitExt);
         for (int i = 0; i < ZUK_RLIM_NLIMITS; i++)
             job.sub.rLimits[i] = job.sub.rLimits64[i] = -1;
         last = hdr;
         struct jobInfoQueryReply qr = {&q, &job.r};
-        decoded = true;
         if (!xdr_jobInfoQueryReply(&s.xdrs, &qr, &last))
             break;
         sendOn(&q, job, last, room);

@@ -300,6 +300,16 @@ TEST(XdrComplex, ReadersOfOtherVersionsSkipAndZeroFields)
     EXPECT_EQ(wide.blob.data, nullptr);
     EXPECT_EQ(wide.fs[0], 1.5f);
     xdrfree_complex(&wide, SI_Wide);
+
+    // Right after the narrow types, the wide ones bind again for the same
+    // reader: no binding is taken from a record of other types.
+    Wide again = {};
+    ASSERT_TRUE(decode(b, &again, SI_Wide));
+    EXPECT_STREQ(again.name, "alpha");
+    ASSERT_NE(again.extra, nullptr);
+    EXPECT_EQ(again.extra->a, 42);
+    EXPECT_EQ(again.when, 1700000000);
+    xdrfree_complex(&again, SI_Wide);
 }
 
 // One record of each framing, checked against hand-counted widths.
