@@ -1960,8 +1960,9 @@ enum jobQueryOption {
     QOPT_LONG_PEND = 0x100,            /* long report of pending jobs */
     QOPT_BRIEF = 0x200,                /* -k8s, and every display but the long report of pending jobs */
     QOPT_JOB_GROUP = 0x400,            /* the jobs of a job group */
-    QOPT_R = 0x800,                    /* -R, -A */
+    QOPT_R = 0x800,                    /* -R, -A; a job-control command's only with a job name or QOPT_JOB_GROUP */
     QOPT_A = 0x1000,                   /* -A: job array summaries */
+    QOPT_EXTRA = 0x4000,               /* a job-control command's: with QOPT_LAST unless job 0 is named */
     QOPT_S = 0x8000,                   /* -S */
     QOPT_EXCEPTION = 0x10000,          /* -x: jobs with an exception */
     QOPT_HOSTFILE = 0x20000,           /* long report with -hostfile */
