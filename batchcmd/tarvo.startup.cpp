@@ -147,7 +147,7 @@ void startUp(int argc, char **argv, struct startupState *st)
         st->brokerClusterName = (char *)isCmdFromYKJob();
 
     if (queryKLcmdValid("all")) {
-        queryKLFor = 0xffffffffu;
+        queryKLFor = KL_ALL;
     } else {
         if (queryKLcmdValid("energy"))
             queryKLFor |= KL_ENERGY;
