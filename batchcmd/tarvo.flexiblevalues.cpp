@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
+#include <sys/wait.h>
 #include <syslog.h>
 #include <time.h>
 
@@ -406,7 +407,7 @@ int getValue_fileError(const struct jobInfoEnt *job, char *buf, int size)
 int getValue_dirSCwd(const struct jobInfoEnt *job, char *buf, int size)
 {
     const char *dir = job->subcwd != NULL ? job->subcwd : job->cwd;
-    if (dir == NULL || (job->aclMask & 0x2))
+    if (dir == NULL || (job->aclMask & JOB_ACL_HIDE_SUBCWD))
         return putEmpty(buf, size);
     if (dir[0] == '/' || dir[0] == '\\' || (dir[0] != '\0' && dir[1] == ':'))
         return putText(buf, size, dir);
@@ -420,8 +421,8 @@ int getValue_exCode(const struct jobInfoEnt *job, char *buf, int size)
     if (!isFinished(job->status) || job->exitStatus == 0 ||
         strcmp(get_status(const_cast<struct jobInfoEnt *>(job)), "DONE") == 0)
         return putEmpty(buf, size);
-    int code = (job->exitStatus >> 8) & 0xff;
-    return putInt(buf, size, code != 0 ? code : job->exitStatus & 0x7f);
+    int code = WEXITSTATUS(job->exitStatus);
+    return putInt(buf, size, code != 0 ? code : WTERMSIG(job->exitStatus));
 }
 
 int getValue_excptStat(const struct jobInfoEnt *job, char *buf, int size)
@@ -429,7 +430,7 @@ int getValue_excptStat(const struct jobInfoEnt *job, char *buf, int size)
     static const struct {
         int bit;
         const char *word;
-    } words[] = {{0x2, "overrun"}, {0x4, "underrun"}, {0x80, "idle"}};
+    } words[] = {{JOB_EXCEPT_OVERRUN, "overrun"}, {JOB_EXCEPT_UNDERRUN, "underrun"}, {JOB_EXCEPT_IDLE, "idle"}};
     char text[SCRATCH_LEN] = "";
     for (const auto &w : words) {
         if (job->excptMask > 0 && (job->excptMask & w.bit)) {
@@ -511,14 +512,14 @@ int getValue_fwdTime(const struct jobInfoEnt *job, char *buf, int size)
 int getValue_timeESStart(const struct jobInfoEnt *job, char *buf, int size)
 {
     const struct estResults *est = job->estResults;
-    bool shown = est != NULL && pendingOrPsusp(job) && (est->flag & 0x1) && est->estJobStartTime > 0;
+    bool shown = est != NULL && pendingOrPsusp(job) && (est->flag & EST_SIMULATED_START) && est->estJobStartTime > 0;
     return putTime(buf, size, shown, shown ? est->estJobStartTime : 0);
 }
 
 int getValue_timePStart(const struct jobInfoEnt *job, char *buf, int size)
 {
     time_t start = job->ext.futureAlloc.allocStartTime;
-    if (!(job->ext.flag & 0x1) || start <= 0)
+    if (!(job->ext.flag & EXT_FUTURE_ALLOC) || start <= 0)
         return putEmpty(buf, size);
     struct tm tm;
     char text[SCRATCH_LEN];

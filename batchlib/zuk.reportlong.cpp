@@ -17,7 +17,6 @@
 static const int ST_ACTIVE = ST_PEND | ST_PSUSP | ST_RUN | ST_SSUSP | ST_USUSP;
 static const int GK_CHECKPOINTING = GK_CHKPNT_STARTING | GK_CHKPNT_RESTORING | GK_RESTART_SHUTDOWN;
 
-enum { EXT_FUTURE_ALLOC = 0x1 };
 enum { JTYPE_ARRAY_SUMMARY = 3 };
 static const size_t HOST_NAME_MAX_COPY = 255;
 static const size_t TEXT_SIZE = 512;

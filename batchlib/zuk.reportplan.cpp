@@ -12,7 +12,6 @@
 
 #include <string>
 
-enum { EXT_FUTURE_ALLOC = 0x1 };
 static const unsigned OPT4_PLANNED_RESOURCES = 0x80000000u;
 static const time_t NO_FINISH_TIME = 0x7FFFFFFF;
 static const size_t TEXT_SIZE = 512;

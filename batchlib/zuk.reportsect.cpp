@@ -267,11 +267,6 @@ void prtJobAccept(struct jobInfoEnt *job)
 
 /* ---- Estimation and resize request ---------------------------------------- */
 
-enum {
-    EST_ALLOCATION = 0x1,
-    EST_NO_START = 0x2,
-};
-
 void prtEstAllocation(struct jobInfoEnt *job, const char *updated, const char *start)
 {
     const struct estResults *est = job->estResults;
@@ -306,12 +301,12 @@ void prtEstAllocation(struct jobInfoEnt *job, const char *updated, const char *s
 void prtEstResults(struct jobInfoEnt *job)
 {
     const struct estResults *est = job->estResults;
-    if (est == NULL || !(est->flag & (EST_ALLOCATION | EST_NO_START)))
+    if (est == NULL || !(est->flag & (EST_SIMULATED_START | EST_SIMULATED_BOUND_START)))
         return;
     prtLine("\n ESTIMATION:\n");
     prtLinef_("%s: Started simulation-based estimation;\n", reportDate_(est->estStartTime).c_str());
     std::string updated = reportDate_(est->estUpdateTime), start = reportDate_(est->estJobStartTime);
-    if (est->flag & EST_NO_START)
+    if (est->flag & EST_SIMULATED_BOUND_START)
         prtLinef_("%s: Simulated job cannot start before <%s>;\n", updated.c_str(), start.c_str());
     else if (est->estJobAlloc != NULL)
         prtEstAllocation(job, updated.c_str(), start.c_str());
@@ -473,7 +468,7 @@ void prtException(struct jobInfoEnt *job)
     static const struct {
         int bit;
         const char *word;
-    } words[] = {{0x2, "overrun"}, {0x4, "underrun"}, {0x80, "idle"}};
+    } words[] = {{JOB_EXCEPT_OVERRUN, "overrun"}, {JOB_EXCEPT_UNDERRUN, "underrun"}, {JOB_EXCEPT_IDLE, "idle"}};
     char text[512] = "";
     for (const auto &w : words) {
         if (job->excptMask & w.bit) {

@@ -613,7 +613,7 @@ bool_t xdr_jobInfoReply_planstarttime(XDR *xdrs, struct jobInfoReply *r, ZORHead
     struct extJobInfoEnt *ext = &r->extJobInfoEnt;
     struct id_VarStringSet set;
     set.num = 0;
-    if (xdrs->x_op == XDR_ENCODE && (ext->flag & 1) && ext->futureAlloc.allocStartTime > 0) {
+    if (xdrs->x_op == XDR_ENCODE && (ext->flag & EXT_FUTURE_ALLOC) && ext->futureAlloc.allocStartTime > 0) {
         char text[1024];
         snprintf(text, sizeof text, "%ld", (long)ext->futureAlloc.allocStartTime);
         if (!add_VarStringSet(&set, JOBINFO_KEY_PLAN_START, text))
@@ -623,7 +623,7 @@ bool_t xdr_jobInfoReply_planstarttime(XDR *xdrs, struct jobInfoReply *r, ZORHead
     for (int i = 0; ok && xdrs->x_op == XDR_DECODE && i < set.num; i++) {
         if (set.entries[i].id != JOBINFO_KEY_PLAN_START || set.entries[i].str == NULL)
             continue;
-        ext->flag |= 1;
+        ext->flag |= EXT_FUTURE_ALLOC;
         ext->futureAlloc.allocStartTime = (time_t)atol(set.entries[i].str);
     }
     freeId_VarStringSet(&set);

@@ -1535,6 +1535,12 @@ struct hostAffinityAlloc {
     struct taskAffinityAlloc *tasks;
 };
 
+/* Bits of the estimate's flag word. */
+enum estimateFlag {
+    EST_SIMULATED_START = 0x1,      /* a simulated start time and its hosts */
+    EST_SIMULATED_BOUND_START = 0x2 /* the job cannot start before the time */
+};
+
 struct estResults {
     int flag;
     time_t estJobStartTime;
@@ -1597,6 +1603,10 @@ struct guarPoolForJob {
     int mem;
     int slots;
 };
+
+/* Bit of the extended block's flag word: the future-allocation fields hold
+ * the job's planned allocation. */
+#define EXT_FUTURE_ALLOC 0x1
 
 struct extJobInfoEnt {
     int flag;
@@ -1826,6 +1836,17 @@ enum jobStatusBit {
     JST_UNKWN = 0x10000,  /* the state is not known */
     JST_PROV = 0x20000    /* with RUN: hosts being provisioned */
 };
+
+/* Exception bits of a job (excptMask). */
+enum jobExceptionBit {
+    JOB_EXCEPT_OVERRUN = 0x2,
+    JOB_EXCEPT_UNDERRUN = 0x4,
+    JOB_EXCEPT_IDLE = 0x80
+};
+
+/* Access bit of the querying user on a job (aclMask): the submission
+ * working directory is not shown. */
+#define JOB_ACL_HIDE_SUBCWD 0x2
 
 /* One job (or array summary, or job group) as a job query hands it back.
  * Times are signed 32-bit seconds. It owns nothing: every pointer refers
