@@ -91,11 +91,6 @@ static int putSeconds(char *buf, int size, long seconds)
     return putDuration(buf, size, plain, seconds);
 }
 
-static int highWord(int64_t id)
-{
-    return (int)(uint32_t)((uint64_t)id >> 32);
-}
-
 static bool isFinished(int status)
 {
     for (int s : FINISHED_STATES)
@@ -248,16 +243,16 @@ int getValue_resreqMaxProc(const struct jobInfoEnt *job, char *buf, int size)
 
 int getValue_srcjobid(const struct jobInfoEnt *job, char *buf, int size)
 {
-    if (highWord(job->srcJobId) >= 0)
+    if (job->srcJobId >= 0)
         return putText(buf, size, zuk_jobid2str(job->srcJobId));
-    if (highWord(job->jobId) >= 0)
+    if (job->jobId >= 0)
         return putText(buf, size, zuk_jobid2str(job->jobId));
     return putEmpty(buf, size);
 }
 
 int getValue_dstjobid(const struct jobInfoEnt *job, char *buf, int size)
 {
-    return highWord(job->dstJobId) >= 0 ? putText(buf, size, zuk_jobid2str(job->dstJobId)) : putEmpty(buf, size);
+    return job->dstJobId >= 0 ? putText(buf, size, zuk_jobid2str(job->dstJobId)) : putEmpty(buf, size);
 }
 
 /* ---- Other identity fields ------------------------------------------------- */
