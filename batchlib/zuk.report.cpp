@@ -597,13 +597,6 @@ static bool present(const char *s)
     return s != NULL && s[0] != '\0';
 }
 
-static int arrayIndex(int64_t jobId)
-{
-    if (jobId == -1)
-        return 0;
-    return (int)((jobId >> 32) & 0x7fffffff);
-}
-
 // With the exited state, this suspending-reason bit marks a zombie job.
 static const int SUSP_REASON_ZOMBIE = 0x2;
 
@@ -677,7 +670,7 @@ void prtHeader_ex(struct jobInfoEnt *job, int showStatus, int continued, int end
         prtLinef_("\n%s <%s>,", "Job", zuk_jobid2str(job->jobId));
         if (s->options & 0x1) {
             const char *name = s->jobName ? s->jobName : "";
-            int index = arrayIndex(job->jobId);
+            int index = zuk_jobid_index(job->jobId);
             const char *bracket = strchr(name, '[');
             if (bracket != NULL && index != 0)
                 prtLinef_(" Job Name <%.*s[%d]>,", (int)(bracket - name), name, index);
@@ -797,11 +790,6 @@ void prtTimeEvent(struct jobInfoEnt *job)
 static const size_t FILE_NAME_SIZE = 4096;
 static const int KEY_SUBMITTER = 1096;
 
-static int jobNumber(int64_t jobId)
-{
-    return jobId == -1 ? -1 : (int)(jobId & 0xffffffff);
-}
-
 std::string reportDate_(time_t t)
 {
     const char *text = i18n_ctime(zo_catd, zukDisplayYear ? 1 : 3, &t);
@@ -899,9 +887,9 @@ static std::string expandedName(const struct jobInfoEnt *job, const char *name)
     char buf[FILE_NAME_SIZE];
     snprintf(buf, sizeof(buf), "%s", name ? name : "");
     char number[16];
-    snprintf(number, sizeof(number), "%d", jobNumber(job->jobId));
+    snprintf(number, sizeof(number), "%d", zuk_jobid_number(job->jobId));
     replaceString(buf, "%J", number);
-    snprintf(number, sizeof(number), "%d", arrayIndex(job->jobId));
+    snprintf(number, sizeof(number), "%d", zuk_jobid_index(job->jobId));
     replaceString(buf, "%I", number);
     return buf;
 }

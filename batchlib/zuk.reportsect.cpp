@@ -217,7 +217,7 @@ void prtJobGKCheckpoint(struct jobInfoEnt *job)
 // The destination id is unknown until the other cluster answers.
 static bool idUnknown(int64_t id)
 {
-    return ((int32_t)(id >> 32) & (int32_t)id) == -1;
+    return id == -1;
 }
 
 void prtJobForwardAndAccept(struct jobInfoEnt *job)
