@@ -1068,15 +1068,13 @@ int getValue_nreqSlot(const struct jobInfoEnt *job, char *buf, int size)
 
 /* ---- GPUs ------------------------------------------------------------------- */
 
-enum { KEY_GPU_REQ = 1042 };
-
 // The job's parsed GPU requirement, for a job that holds GPUs.
 static bool jobGpuReq(const struct jobInfoEnt *job, struct gpuReqEnt *req)
 {
     const struct gpuJobData *alloc = job->ext.gpuAlloc;
     if (alloc == NULL || alloc->num_hosts < 1 || job->submit.submitExt == NULL)
         return false;
-    const char *text = extValue(job, KEY_GPU_REQ);
+    const char *text = extValue(job, SUBMIT_EXT_GPU_EFFECTIVE);
     if (text == NULL)
         return false;
     std::string copy = text;

@@ -14,11 +14,6 @@
 
 #include <string>
 
-enum {
-    KEY_GPU_EFFECTIVE = 1042,
-    KEY_GPU_COMBINED = 1043,
-};
-
 static const char GPU_REQ_MARKER[] = "EFFECTIVE GPU REQ";
 // The marker, a colon and a blank come before the requirement itself.
 static const size_t GPU_REQ_SKIP = 19;
@@ -574,8 +569,8 @@ static const char *gpuReqFromMessages(const struct jobInfoEnt *job)
 
 void prtGPUReq(struct jobInfoEnt *job)
 {
-    const char *combined = get_pairFromSubmit_ext(job->submit.submitExt, KEY_GPU_COMBINED);
-    const char *effective = get_pairFromSubmit_ext(job->submit.submitExt, KEY_GPU_EFFECTIVE);
+    const char *combined = get_pairFromSubmit_ext(job->submit.submitExt, SUBMIT_EXT_GPU_COMBINED);
+    const char *effective = get_pairFromSubmit_ext(job->submit.submitExt, SUBMIT_EXT_GPU_EFFECTIVE);
     if (combined == NULL && effective == NULL)
         return;
     if (combined == NULL)
