@@ -20,9 +20,11 @@
 #define ACL_ALL_USERS "all users"
 
 // The inverted enabling flags of aclCheckAdminRights: a clear bit enables.
-#define ACL_CHECK_CLUSTER 0x1
-#define ACL_CHECK_QUEUE 0x2
-#define ACL_CHECK_GROUP 0x4
+enum {
+    ACL_CHECK_CLUSTER = 0x1,
+    ACL_CHECK_QUEUE = 0x2,
+    ACL_CHECK_GROUP = 0x4,
+};
 #define ACL_ADMIN 2
 
 struct aclTables *aclInfo;

@@ -132,7 +132,7 @@ static void copyCase(const char *src, char *dst, int size, int (*change)(int))
     int i = 0;
     for (; i < size - 1 && src[i] != '\0'; i++) {
         unsigned char c = (unsigned char)src[i];
-        dst[i] = c < 0x80 ? (char)change(c) : (char)c;
+        dst[i] = isascii(c) ? (char)change(c) : (char)c;
     }
     dst[i] = '\0';
 }

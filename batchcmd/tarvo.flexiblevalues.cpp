@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
+#include <sys/wait.h>
 #include <syslog.h>
 #include <time.h>
 
@@ -88,11 +89,6 @@ static int putSeconds(char *buf, int size, long seconds)
     char plain[SCRATCH_LEN];
     snprintf(plain, sizeof(plain), "%ld", seconds);
     return putDuration(buf, size, plain, seconds);
-}
-
-static int highWord(int64_t id)
-{
-    return (int)(uint32_t)((uint64_t)id >> 32);
 }
 
 static const char *submitExtText(const struct jobInfoEnt *job, int key)
@@ -239,16 +235,16 @@ int getValue_resreqMaxProc(const struct jobInfoEnt *job, char *buf, int size)
 
 int getValue_srcjobid(const struct jobInfoEnt *job, char *buf, int size)
 {
-    if (highWord(job->srcJobId) >= 0)
+    if (job->srcJobId >= 0)
         return putValueText(buf, size, zuk_jobid2str(job->srcJobId));
-    if (highWord(job->jobId) >= 0)
+    if (job->jobId >= 0)
         return putValueText(buf, size, zuk_jobid2str(job->jobId));
     return putEmpty(buf, size);
 }
 
 int getValue_dstjobid(const struct jobInfoEnt *job, char *buf, int size)
 {
-    return highWord(job->dstJobId) >= 0 ? putValueText(buf, size, zuk_jobid2str(job->dstJobId)) : putEmpty(buf, size);
+    return job->dstJobId >= 0 ? putValueText(buf, size, zuk_jobid2str(job->dstJobId)) : putEmpty(buf, size);
 }
 
 /* ---- Other identity fields ------------------------------------------------- */
@@ -398,7 +394,7 @@ int getValue_fileError(const struct jobInfoEnt *job, char *buf, int size)
 int getValue_dirSCwd(const struct jobInfoEnt *job, char *buf, int size)
 {
     const char *dir = job->subcwd != NULL ? job->subcwd : job->cwd;
-    if (dir == NULL || (job->aclMask & 0x2))
+    if (dir == NULL || (job->aclMask & JOB_ACL_HIDE_SUBCWD))
         return putEmpty(buf, size);
     if (dir[0] == '/' || dir[0] == '\\' || (dir[0] != '\0' && dir[1] == ':'))
         return putValueText(buf, size, dir);
@@ -412,8 +408,8 @@ int getValue_exCode(const struct jobInfoEnt *job, char *buf, int size)
     if (!jobFinished_(job->status) || job->exitStatus == 0 ||
         strcmp(get_status(const_cast<struct jobInfoEnt *>(job)), "DONE") == 0)
         return putEmpty(buf, size);
-    int code = (job->exitStatus >> 8) & 0xff;
-    return putValueInt(buf, size, code != 0 ? code : job->exitStatus & 0x7f);
+    int code = WEXITSTATUS(job->exitStatus);
+    return putValueInt(buf, size, code != 0 ? code : WTERMSIG(job->exitStatus));
 }
 
 int getValue_excptStat(const struct jobInfoEnt *job, char *buf, int size)
@@ -421,7 +417,7 @@ int getValue_excptStat(const struct jobInfoEnt *job, char *buf, int size)
     static const struct {
         int bit;
         const char *word;
-    } words[] = {{0x2, "overrun"}, {0x4, "underrun"}, {0x80, "idle"}};
+    } words[] = {{JOB_EXCEPT_OVERRUN, "overrun"}, {JOB_EXCEPT_UNDERRUN, "underrun"}, {JOB_EXCEPT_IDLE, "idle"}};
     char text[SCRATCH_LEN] = "";
     for (const auto &w : words) {
         if (job->excptMask > 0 && (job->excptMask & w.bit)) {
@@ -503,14 +499,14 @@ int getValue_fwdTime(const struct jobInfoEnt *job, char *buf, int size)
 int getValue_timeESStart(const struct jobInfoEnt *job, char *buf, int size)
 {
     const struct estResults *est = job->estResults;
-    bool shown = est != NULL && pendingOrPsusp(job) && (est->flag & 0x1) && est->estJobStartTime > 0;
+    bool shown = est != NULL && pendingOrPsusp(job) && (est->flag & EST_SIMULATED_START) && est->estJobStartTime > 0;
     return putTime(buf, size, shown, shown ? est->estJobStartTime : 0);
 }
 
 int getValue_timePStart(const struct jobInfoEnt *job, char *buf, int size)
 {
     time_t start = job->ext.futureAlloc.allocStartTime;
-    if (!(job->ext.flag & 0x1) || start <= 0)
+    if (!(job->ext.flag & EXT_FUTURE_ALLOC) || start <= 0)
         return putEmpty(buf, size);
     struct tm tm;
     char text[SCRATCH_LEN];
@@ -1063,15 +1059,13 @@ int getValue_nreqSlot(const struct jobInfoEnt *job, char *buf, int size)
 
 /* ---- GPUs ------------------------------------------------------------------- */
 
-enum { KEY_GPU_REQ = 1042 };
-
 // The job's parsed GPU requirement, for a job that holds GPUs.
 static bool jobGpuReq(const struct jobInfoEnt *job, struct gpuReqEnt *req)
 {
     const struct gpuJobData *alloc = job->ext.gpuAlloc;
     if (alloc == NULL || alloc->num_hosts < 1 || job->submit.submitExt == NULL)
         return false;
-    const char *text = submitExtText(job, KEY_GPU_REQ);
+    const char *text = submitExtText(job, SUBMIT_EXT_GPU_EFFECTIVE);
     if (text == NULL)
         return false;
     std::string copy = text;

@@ -16,8 +16,6 @@
 #define HUX_TEXT_LEN 4225
 #define HUX_PID_LINE_MAX 512
 #define HUX_RLIMIT_RUN 9
-#define EST_SIMULATED_START 0x1
-#define EST_SIMULATED_BOUND_START 0x2
 #define ALL_ONES_JOBID ((int64_t)-1)
 
 static bool isPending(const struct jobInfoEnt *job)

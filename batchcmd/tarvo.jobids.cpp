@@ -453,17 +453,9 @@ int getJobIdList(const char *word, int64_t **ids)
 // Jobs of one group or service class found by getJobIds; replaced each call.
 static int64_t *jobIds2;
 
-// The option words of a job-control command's query (see getJobIds).
-#define SEL_JOBNAME_ONLY 0x800
-#define SEL_JOBNAME_KEEP 0x400
-#define SEL_LAST 0x20
-#define SEL_ALL 0x10
-#define SEL_SUSP 0x8
-#define SEL_PEND 0x40
-#define SEL_ARRAY 0x80
-#define SEL_DONE 0x2
+// The caller's options that "gontri" takes as they stand: QOPT_RUN,
+// QOPT_CUR, QOPT_DONE and the top bit.
 #define SEL_KEEP_CALLER 0x80000052u
-#define SEL_EXTRA 0x4000
 
 static bool endsWith(const char *text, const char *tail)
 {
@@ -475,15 +467,15 @@ static bool endsWith(const char *text, const char *tail)
 static unsigned int optionsByCommand(const char *cmd, unsigned int callerOptions, unsigned int options)
 {
     if (strstr(cmd, "rupel") != NULL) {
-        options = (options & ~SEL_ALL) | SEL_PEND | SEL_SUSP;
+        options = (options & ~QOPT_CUR) | QOPT_RUN | QOPT_SUSP;
     } else if (strstr(cmd, "gontri") != NULL) {
         if ((callerOptions & SEL_KEEP_CALLER) != 0)
             options = callerOptions;
-        else if ((options & SEL_ALL) == 0)
-            options |= SEL_LAST;
+        else if ((options & QOPT_CUR) == 0)
+            options |= QOPT_LAST;
     } else if (endsWith(cmd, "tovrel") || endsWith(cmd, "tovrel.exe")) {
-        if (zukParamIs_(ZP_ZUK_RESUME_ONLY_SUSPEND_JOB, "Y") && (options & SEL_ALL) != 0)
-            options = (options & ~SEL_ALL) | SEL_SUSP;
+        if (zukParamIs_(ZP_ZUK_RESUME_ONLY_SUSPEND_JOB, "Y") && (options & QOPT_CUR) != 0)
+            options = (options & ~QOPT_CUR) | QOPT_SUSP;
     }
     return options;
 }
@@ -492,18 +484,20 @@ int getJobIds(int argc, char **argv, char *jobName, char *user, char *queue, cha
               char *jobGroup, char *sla, char *app)
 {
     unsigned int caller = (unsigned int)options;
-    if ((caller & SEL_JOBNAME_ONLY) != 0 && (caller & SEL_JOBNAME_KEEP) == 0 && jobName == NULL)
-        caller &= ~SEL_JOBNAME_ONLY;
-    unsigned int opts = caller != 0 ? caller : SEL_LAST;
+    if ((caller & QOPT_R) != 0 && (caller & QOPT_JOB_GROUP) == 0 && jobName == NULL)
+        caller &= ~QOPT_R;
+    unsigned int opts = caller;
+    if (opts == 0)
+        opts = QOPT_LAST;
     // Only a job 0 word writes the option word.
     unsigned int given = 0;
     int64_t *found = NULL;
     int count = getSpecJobIds(argc, argv, &found, &given, NULL);
-    bool jobZero = given == SEL_ALL;
+    bool jobZero = given == QOPT_CUR;
     if (jobZero)
-        opts = SEL_ALL;
-    if ((caller & SEL_EXTRA) != 0)
-        opts |= SEL_EXTRA | (jobZero ? 0 : SEL_LAST);
+        opts = QOPT_CUR;
+    if ((caller & QOPT_EXTRA) != 0)
+        opts |= QOPT_EXTRA | (jobZero ? 0 : QOPT_LAST);
     if (count > 0) {
         *ids = found;
         return count;
@@ -513,12 +507,12 @@ int getJobIds(int argc, char **argv, char *jobName, char *user, char *queue, cha
         idSpecified = 2;
     opts = optionsByCommand(argc > 0 && argv[0] != NULL ? argv[0] : "", caller, opts);
     bool byGroup = jobGroup != NULL || sla != NULL;
-    opts |= SEL_ARRAY;
-    if ((opts & SEL_DONE) != 0 || byGroup)
-        opts &= ~SEL_ARRAY;
+    opts |= QOPT_ARRAY;
+    if ((opts & QOPT_DONE) != 0 || byGroup)
+        opts &= ~QOPT_ARRAY;
     bool onlyLatest = false;
-    if ((opts & SEL_LAST) != 0 && byGroup) {
-        opts = (opts & ~SEL_LAST) | SEL_ALL;
+    if ((opts & QOPT_LAST) != 0 && byGroup) {
+        opts = (opts & ~QOPT_LAST) | QOPT_CUR;
         onlyLatest = true;
     }
 

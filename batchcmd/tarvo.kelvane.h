@@ -11,6 +11,7 @@
 extern unsigned int queryKLFor;
 #define KL_ENERGY 0x4
 #define KL_VUSKIO 0x8
+#define KL_ALL 0xffffffffu
 extern char kelvaneHost[1025];
 extern int kelvanePort;
 extern char *tmpUrl;

@@ -156,7 +156,7 @@ static int brokerRole(struct startupState *st)
 static int analyticsConnection(struct startupState *)
 {
     if (queryKLcmdValid("all")) {
-        queryKLFor = 0xffffffffu;
+        queryKLFor = KL_ALL;
     } else {
         if (queryKLcmdValid("energy"))
             queryKLFor |= KL_ENERGY;

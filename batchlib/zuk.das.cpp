@@ -38,11 +38,7 @@
 #define HOST_BUF 1025
 #define STAGE_NUM_INVALID 2147483647LL
 
-#define SUBEXT_DATA_CHECK 1093
 #define SUBEXT_JOB_NAME 11
-#define SUB_CHKPNT 0x800
-#define SUB4_DATA 0x200000
-#define SUB4_DATA_GROUP 0x800000
 #define STIN_TAG 2
 #define STIN_DONE 1
 
@@ -699,7 +695,7 @@ int parseDataReq(struct submit *sub, struct submitReq *req)
         return ZUKE_BATCHLIB;
     }
     disableMirtEnh = zukParamIs_(ZP_ZOR_DATA_MIRT_CHKSUM, "y") ? 1 : 0;
-    const char *check = get_pairFromSubmit_ext(sub->submitExt, SUBEXT_DATA_CHECK);
+    const char *check = get_pairFromSubmit_ext(sub->submitExt, SUBMIT_EXT_DATACHK);
     datachkFlag = (check != NULL ? strcmp(check, "Y") == 0 : zukParamIs_(ZP_ZOR_DATA_DO_CHECK, "y")) ? 1 : 0;
     const char *longName = get_pairFromSubmit_ext(sub->submitExt, SUBEXT_JOB_NAME);
     const char *jobName = longName != NULL ? longName : req->jobName != NULL ? req->jobName : "";
@@ -717,7 +713,7 @@ int parseDataReq(struct submit *sub, struct submitReq *req)
     for (size_t i = 0; i < words.size() && rc == 0; i++) {
         const std::string &w = words[i];
         if (w.compare(0, 4, "tag:") == 0) {
-            if (!tags && (sub->options4 & SUB4_DATA_GROUP) != 0) {
+            if (!tags && (sub->options4 & SUB4_DATA_USER_GROUP) != 0) {
                 rc = DAS_TAG_AND_GROUP;
                 break;
             }
@@ -775,13 +771,13 @@ int preProcessDataOption(struct submit *sub, struct submitReq *req)
     int rc = 0;
     if (sub == NULL || req == NULL)
         rc = ZUKE_BAD_ARG;
-    else if ((sub->options4 & sub->delOptions4 & SUB4_DATA) != 0)
+    else if ((sub->options4 & sub->delOptions4 & SUB4_DATA_REQ) != 0)
         rc = DAS_DATA_AND_DATAN;
-    else if ((sub->options4 & sub->delOptions4 & SUB4_DATA_GROUP) != 0)
+    else if ((sub->options4 & sub->delOptions4 & SUB4_DATA_USER_GROUP) != 0)
         rc = DAS_GRP_AND_GRPN;
-    else if ((sub->options4 & SUB4_DATA) != 0 && (sub->options & SUB_CHKPNT) != 0)
+    else if ((sub->options4 & SUB4_DATA_REQ) != 0 && (sub->options & SUB_CHKPNT_DIR) != 0)
         rc = DAS_WITH_CHKPNT;
-    else if ((sub->options4 & SUB4_DATA) != 0 && (sub->delOptions4 & SUB4_DATA) == 0)
+    else if ((sub->options4 & SUB4_DATA_REQ) != 0 && (sub->delOptions4 & SUB4_DATA_REQ) == 0)
         rc = sub->dataReq == NULL || sub->dataReq[0] == '\0' ? DAS_NO_SPEC_FILE : parseDataReq(sub, req);
     else {
         req->nStinFile = 0;

@@ -153,16 +153,11 @@ void prtJobStageReq(const char *text, int header, int form)
     free(out);
 }
 
-// Submission bits and the extension key of the data sections.
-#define SUB4_DATA_REQ 0x200000
-#define SUB4_STAGE_REQ 0x40000000
-#define SUBEXT_STAGE_REQ 1063
-
 static const char *stageText(const struct jobInfoEnt *job)
 {
-    if ((job->submit.options4 & SUB4_STAGE_REQ) == 0)
+    if ((job->submit.options4 & SUB4_STAGE) == 0)
         return NULL;
-    return get_pairFromSubmit_ext(job->submit.submitExt, SUBEXT_STAGE_REQ);
+    return get_pairFromSubmit_ext(job->submit.submitExt, SUBMIT_EXT_STAGE);
 }
 
 void prtJobDataSections_(struct jobInfoEnt *job)

@@ -118,8 +118,8 @@ bool_t xdr_jobId(XDR *xdrs, int64_t *jobId)
         return FALSE;
     int low, high;
     if (xdrs->x_op == XDR_ENCODE) {
-        low = *jobId == -1 ? -1 : (int)(uint32_t)(*jobId & 0xffffffff);
-        high = *jobId == -1 ? 0 : (int)((*jobId >> 32) & 0x7fffffff);
+        low = zuk_jobid_number(*jobId);
+        high = zuk_jobid_index(*jobId);
     }
     if (!xdr_int(xdrs, &low) || !xdr_int(xdrs, &high))
         return FALSE;
@@ -383,8 +383,8 @@ static int _file_space(void *stream)
 
 static int _file_jobid(void *stream, int64_t *jobId)
 {
-    int low = *jobId == -1 ? -1 : (int)(uint32_t)(*jobId & 0xffffffff);
-    int high = *jobId == -1 ? 0 : (int)((*jobId >> 32) & 0x7fffffff);
+    int low = zuk_jobid_number(*jobId);
+    int high = zuk_jobid_index(*jobId);
     if (!_file_int(stream, &low) || !_file_int(stream, &high))
         return 0;
     if (fileHandleType == 0) {

@@ -285,7 +285,7 @@ static int readSection(struct jobIdIndexReader *r)
 static int sectionNames(const struct jobIdIndexReader *r, int numJobs, const int64_t *jobIds)
 {
     for (int j = 0; j < numJobs; j++) {
-        int id = (int32_t)(jobIds[j] & 0xffffffff);
+        int id = zuk_jobid_number(jobIds[j]);
         if (id > r->maxJobId || id < r->minJobId)
             continue;
         for (int k = 0; k < r->numJobIds && r->jobIds[k] >= id; k++)

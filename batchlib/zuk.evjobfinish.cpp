@@ -15,7 +15,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-static const int PROJECT_NAME_KEY = 1062;       // submitExt key of the full project name
 static const size_t PROJECT_NAME_CUT = 59;      // what the line keeps of a longer one
 static const size_t LONG_RSV_ID = 120;          // from this length on, rsvId goes last
 static const size_t HOST_NAME_ROOM = 256;
@@ -453,7 +452,7 @@ int readJobFinish(char *line, struct jobFinishLog *rec, int eventTime)
     if ((rc = readHead(&cp, rec, eventTime, 1)) || (rc = readJobTail(&cp, rec)) ||
         (rc = readForwarding(&cp, rec)) || (rc = readAllocations(&cp, rec)))
         return rc;
-    const char *project = get_pairFromSubmit_ext(rec->submitExt, PROJECT_NAME_KEY);
+    const char *project = get_pairFromSubmit_ext(rec->submitExt, SUBMIT_EXT_LONG_PROJECT);
     if (project != NULL) {
         char *full = strdup(project);
         if (full == NULL)

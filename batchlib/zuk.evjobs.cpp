@@ -45,11 +45,6 @@ static enum idPattern filterPattern(int type)
     }
 }
 
-static int lowId(int64_t id)
-{
-    return (int32_t)(uint32_t)((uint64_t)id & 0xffffffffu);
-}
-
 // The local cluster's name is kept once found: a walk compares it with
 // every entry of every record. A look-up that fails is asked again at the
 // next check, so that one passing failure does not make the local cluster
@@ -96,7 +91,7 @@ static void learnFromJobNew(const struct jobNewLog *rec, const struct jobFilter_
                 *name = again;
             }
         }
-        if (*name == NULL || rec->srcCluster == NULL || lowId(f->jobIds[i]) != lowId(rec->srcJobId) ||
+        if (*name == NULL || rec->srcCluster == NULL || zuk_jobid_number(f->jobIds[i]) != zuk_jobid_number(rec->srcJobId) ||
             strcmp(*name, rec->srcCluster) != 0 || **name == '\0' || isLocalCluster(*name))
             continue;
         learnLocalId(&f->localJobIds[i], ((int64_t)rec->idx << 32) | (uint32_t)rec->jobId);
@@ -111,7 +106,7 @@ static void learnFromJobNew(const struct jobNewLog *rec, const struct jobFilter_
 static int learnedHas(const struct localJobIdList *list, int jobId)
 {
     for (int k = 0; list != NULL && k < list->numJobIds; k++)
-        if (lowId(list->jobIds[k]) == jobId)
+        if (zuk_jobid_number(list->jobIds[k]) == jobId)
             return 1;
     return 0;
 }
@@ -119,7 +114,7 @@ static int learnedHas(const struct localJobIdList *list, int jobId)
 static int entryMatches(const struct jobFilter_ *f, int i, int jobId)
 {
     if (f->clusterNames == NULL || !evAbove_(3.0))
-        return lowId(f->jobIds[i]) == jobId;
+        return zuk_jobid_number(f->jobIds[i]) == jobId;
     const char *name = f->clusterNames[i];
     if (name == NULL)
         return 0;
@@ -129,7 +124,7 @@ static int entryMatches(const struct jobFilter_ *f, int i, int jobId)
     if (learned != NULL && learned->numJobIds > 0)
         return learnedHas(learned, jobId);
     if (*name == '\0' || isLocalCluster(name))
-        return lowId(f->jobIds[i]) == jobId;
+        return zuk_jobid_number(f->jobIds[i]) == jobId;
     return 0;
 }
 

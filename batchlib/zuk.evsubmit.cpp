@@ -78,7 +78,7 @@ int evPutSubmitExt_(FILE *fp, const struct submit_ext *ext)
 int evCompleteSubmit_(struct submit_ext *ext, char **projectName, const int *rLimits,
                       int64_t *rLimits64)
 {
-    const char *full = get_pairFromSubmit_ext(ext, EV_EXT_PROJECT);
+    const char *full = get_pairFromSubmit_ext(ext, SUBMIT_EXT_LONG_PROJECT);
     if (full != NULL) {
         char *copy = putstr_(full);
         if (copy == NULL)

@@ -13,7 +13,7 @@
 
 // The project name field holds this many characters; a longer name
 // travels whole as extension pair 1062.
-enum { EV_PROJECT_FIELD = 59, EV_EXT_PROJECT = 1062, EV_EXT_LIMITS = 1086 };
+enum { EV_PROJECT_FIELD = 59, EV_EXT_LIMITS = 1086 };
 
 // The twelve limits as the line carries them: 0 to 2147483647 as they are,
 // larger ones -1, negative ones their low 32 bits.

@@ -390,7 +390,7 @@ void *getGPUHDataFromTab(const char *host, hTab *tab)
 
 static bool badGpuJobId(int64_t jobId)
 {
-    return jobId == 0 || (int32_t)((uint64_t)jobId >> 32) < 0;
+    return jobId <= 0;
 }
 
 int addGPUJob2HostTab(int64_t jobId, hTab *tab)

@@ -285,7 +285,7 @@ int parseSameHostOrCu(char *text, void **sub, int kind, int flags)
         return -1;
     }
     int64_t jobId = isValidJobId(p) ? zuk_str2jobid(p) : -1;
-    if (jobId == -1 || (int32_t)((uint64_t)jobId >> 32) < 0) {
+    if (jobId < 0) {
         setJobaffReqSynErrMsg("Error in the \"%s\" string: The job ID was not valid \"%s\"", kw, p);
         return -1;
     }

@@ -426,7 +426,7 @@ int fillJobReqTexts_(const struct jobInfoReq *in, struct jobReqBuffers_ *b, int 
     } else if (getZORUser_(jobReq.userName, REQ_USER_LEN) != 0) {
         return -1;
     }
-    if ((int32_t)((uint64_t)in->jobId >> 32) < 0) {
+    if (in->jobId < 0) {
         zukerrno = ZUKE_BAD_ARG;
         return -1;
     }

@@ -86,7 +86,7 @@ int zuk_runjob(struct runJobReq *req)
         zukerrno = ZUKE_BAD_ARG;
         return -1;
     }
-    if ((int32_t)((uint64_t)req->jobId >> 32) < 0 ||
+    if (req->jobId < 0 ||
         (req->options != 0 && (req->options & (RUNJOB_OPT_NORMAL | RUNJOB_OPT_NOSTOP)) == 0)) {
         zukerrno = ZUKE_BAD_ARG;
         return -1;

@@ -19,11 +19,8 @@ enum {
 // Job numbers wrap: two ids are compared on a circle of this size.
 static const int64_t JOB_ID_CIRCLE = 299999999999999LL;
 
-static int jobNumberOf(int64_t id)
-{
-    return (int)(uint32_t)((uint64_t)id & 0xffffffffu);
-}
-
+// The whole high word, top bit included, so that the rewrite gives every
+// id back as it came.
 static int arrayIndexOf(int64_t id)
 {
     return (int)(uint32_t)((uint64_t)id >> 32);
@@ -176,7 +173,7 @@ int sortJobIds(int64_t *ids, int count)
     int nNumbers = 0;
     int rc = 0;
     for (int i = 0; i < count && rc == 0; i++) {
-        int job = jobNumberOf(ids[i]);
+        int job = zuk_jobid_number(ids[i]);
         int index = arrayIndexOf(ids[i]);
         char key[16];
         snprintf(key, sizeof key, "%d", job);

@@ -412,7 +412,7 @@ int runSelkor(struct switchJobReq *req, char **queue)
         return 1;
     char jobText[512];
     if (req->index != NULL) {
-        struct jobArray2Str a = {req->jobId == -1 ? -1 : (int)(uint32_t)(req->jobId & 0xffffffff),
+        struct jobArray2Str a = {zuk_jobid_number(req->jobId),
                                  req->index->count, req->index->start, req->index->end, req->index->step};
         char *s = cmd_jobArray2Str(&a);
         mystrncpy(jobText, s != NULL ? s : "", sizeof(jobText));

@@ -591,14 +591,6 @@ int getReduceFinish(struct mrStatusRec *r)
 
 /* ---- Report header and status words -------------------------------------- */
 static const size_t HEADER_ITEM = 4224;
-static const int KEY_CPU_FREQUENCY = 1012;
-
-static int arrayIndex(int64_t jobId)
-{
-    if (jobId == -1)
-        return 0;
-    return (int)((jobId >> 32) & 0x7fffffff);
-}
 
 // With the exited state, this suspending-reason bit marks a zombie job.
 static const int SUSP_REASON_ZOMBIE = 0x2;
@@ -671,9 +663,9 @@ void prtHeader_ex(struct jobInfoEnt *job, int showStatus, int continued, int end
     struct submit *s = &job->submit;
     if (!continued) {
         prtLinef_("\n%s <%s>,", "Job", zuk_jobid2str(job->jobId));
-        if (s->options & 0x1) {
+        if (s->options & SUB_JOB_NAME) {
             const char *name = s->jobName ? s->jobName : "";
-            int index = arrayIndex(job->jobId);
+            int index = zuk_jobid_index(job->jobId);
             const char *bracket = strchr(name, '[');
             if (bracket != NULL && index != 0)
                 prtLinef_(" Job Name <%.*s[%d]>,", (int)(bracket - name), name, index);
@@ -686,7 +678,7 @@ void prtHeader_ex(struct jobInfoEnt *job, int showStatus, int continued, int end
     prtLinef_(" %s <%s>,", "User", job->userName ? job->userName : "");
     if (present_(s->rsvId))
         prtLinef_(" Reservation <%s>,", s->rsvId);
-    if (zukMode_ & 0x1)
+    if (zukMode_ & ZUK_MODE_BATCH)
         prtLinef_(" Project <%s>,", s->projectName ? s->projectName : "");
     if (present_(s->licenseProject))
         prtLinef_(" License Project <%s>,", s->licenseProject);
@@ -708,46 +700,46 @@ void prtHeader_ex(struct jobInfoEnt *job, int showStatus, int continued, int end
         }
         prtLine(">");
     }
-    if (s->options & 0x400000)
+    if (s->options & SUB_MAIL_USER)
         prtLinef_(" Mail <%s>,", s->mailUser ? s->mailUser : "");
     if (showStatus)
         prtLinef_(" Status <%s>, Queue <%s>,", get_status(job), s->queue ? s->queue : "");
-    if ((s->options & 0x4000000) && !(s->options3 & 0x1000000)) {
+    if ((s->options & SUB_INTERACTIVE) && !(s->options3 & SUB3_XFJOB_EXCLUSIVE)) {
         std::string item = " Interactive";
-        if (s->options & 0x8000000) {
+        if (s->options & SUB_PTY) {
             item += " pseudo-terminal";
-            if (s->options & 0x10000000)
+            if (s->options & SUB_PTY_SHELL)
                 item += " shell";
         }
-        if (s->options3 & 0x20000)
+        if (s->options3 & SUB3_XJOB_SSH)
             item += " x-application";
-        if (s->options3 & 0x10000)
+        if (s->options3 & SUB3_INTERACTIVE_SSH)
             item += " with SSH";
-        if ((s->options3 & 0x200000) && (s->options & (0x10 | 0x20)))
+        if ((s->options3 & SUB3_INTERACTIVE_TTY) && (s->options & (SUB_OUT_FILE | SUB_ERR_FILE)))
             item += " tty";
         item += " mode,";
         prtLine(item.c_str());
     }
-    if (s->options2 & 0x4)
+    if (s->options2 & SUB2_BLOCK)
         prtLine(" Synchronous Execution,");
-    if (s->options3 & (0x800000 | 0x1000000))
+    if (s->options3 & (SUB3_XFJOB | SUB3_XFJOB_EXCLUSIVE))
         prtLine(" ssh X11 forwarding mode,");
     if (job->jobPriority > 0)
         prtLinef_(" %s <%d>,", "Job Priority", job->jobPriority);
-    if ((s->options2 & 0x100000) && s->extsched != NULL)
+    if ((s->options2 & SUB2_EXTSCHED) && s->extsched != NULL)
         prtLinef_(" Extsched <%s>,", s->extsched);
-    const char *freq = get_pairFromSubmit_ext(s->submitExt, KEY_CPU_FREQUENCY);
+    const char *freq = get_pairFromSubmit_ext(s->submitExt, SUBMIT_EXT_FREQUENCY);
     if (freq != NULL) {
         char *text = convertFrequency(freq);
         prtLinef_(" Specified CPU Frequency <%s>,", text ? text : "");
         free(text);
     }
     const char *command = s->command ? s->command : "";
-    if (s->options2 & 0x100)
+    if (s->options2 & SUB2_JOB_CMD_SPOOL)
         prtLinef_(" %s(Spooled) <%s>", "Command", command);
     else
         prtLinef_(" %s <%s>", "Command", command);
-    if (s->options3 & 0x4) {
+    if (s->options3 & SUB3_ABSOLUTE_PRIORITY) {
         if (job->apsSystemPriority != 0.0f)
             prtLinef_(", %s <%.2f>", "System APS priority", job->apsSystemPriority);
         if (job->apsAdminFactor != 0.0f)
@@ -791,12 +783,6 @@ void prtTimeEvent(struct jobInfoEnt *job)
 
 /* ---- Submission section --------------------------------------------------- */
 static const size_t FILE_NAME_SIZE = 4096;
-static const int KEY_SUBMITTER = 1096;
-
-static int jobNumber(int64_t jobId)
-{
-    return jobId == -1 ? -1 : (int)(jobId & 0xffffffff);
-}
 
 std::string reportDate_(time_t t)
 {
@@ -829,10 +815,10 @@ void prtJobSubmit(struct jobInfoEnt *job, int showQueue, int showJobId)
         prtLinef_("%s: Job <%s> submitted from host <%s%s>", date.c_str(), zuk_jobid2str(job->jobId), host, suffix);
     else
         prtLinef_("%s: Submitted from host <%s%s>", date.c_str(), host, suffix);
-    const char *by = get_pairFromSubmit_ext(job->submit.submitExt, KEY_SUBMITTER);
+    const char *by = get_pairFromSubmit_ext(job->submit.submitExt, SUBMIT_EXT_USER);
     if (by != NULL && (job->userName == NULL || strcmp(by, job->userName) != 0))
         prtLinef_(" by <%s>", by);
-    if (job->submit.options2 & 0x1)
+    if (job->submit.options2 & SUB2_HOLD)
         prtLine(" with hold");
     if (showQueue)
         prtLinef_(", to Queue <%s>", job->submit.queue ? job->submit.queue : "");
@@ -865,7 +851,8 @@ char *strXfOptions(int bits)
     static const struct {
         int bit;
         char mark;
-    } MARKS[] = {{0x20, '@'}, {0x1, '>'}, {0x4, '>'}, {0x2, '<'}, {0x8, '<'}};
+    } MARKS[] = {{XF_OP_AT, '@'}, {XF_OP_SUB2EXEC, '>'}, {XF_OP_SUB2EXEC_APPEND, '>'}, {XF_OP_EXEC2SUB, '<'},
+                 {XF_OP_EXEC2SUB_APPEND, '<'}};
     size_t n = 0;
     for (const auto &m : MARKS)
         if (bits & m.bit)
@@ -895,9 +882,9 @@ static std::string expandedName(const struct jobInfoEnt *job, const char *name)
     char buf[FILE_NAME_SIZE];
     snprintf(buf, sizeof(buf), "%s", name ? name : "");
     char number[16];
-    snprintf(number, sizeof(number), "%d", jobNumber(job->jobId));
+    snprintf(number, sizeof(number), "%d", zuk_jobid_number(job->jobId));
     replaceString(buf, "%J", number);
-    snprintf(number, sizeof(number), "%d", arrayIndex(job->jobId));
+    snprintf(number, sizeof(number), "%d", zuk_jobid_index(job->jobId));
     replaceString(buf, "%I", number);
     return buf;
 }
@@ -922,27 +909,27 @@ void prtFileNames(struct jobInfoEnt *job, int showDirs)
             prtDirectory("CWD", job->subcwd);
             label = "Specified CWD";
         }
-        if (job->subcwd == NULL || (s->options3 & 0x40))
+        if (job->subcwd == NULL || (s->options3 & SUB3_CWD))
             prtDirectory(label, job->cwd ? job->cwd : "");
     }
-    const char *outLabel = (s->options2 & 0x400000) ? "Output File (overwrite)" : "Output File";
-    const char *errLabel = (s->options2 & 0x800000) ? "Error File (overwrite)" : "Error File";
+    const char *outLabel = (s->options2 & SUB2_OVERWRITE_OUT_FILE) ? "Output File (overwrite)" : "Output File";
+    const char *errLabel = (s->options2 & SUB2_OVERWRITE_ERR_FILE) ? "Error File (overwrite)" : "Error File";
     if (expandJobIds()) {
-        if ((s->options & 0x8) || (s->options2 & 0x80))
-            prtLinef_((s->options & 0x8) ? ", %s <%s>" : ", %s(Spooled) <%s>", "Input File",
+        if ((s->options & SUB_IN_FILE) || (s->options2 & SUB2_IN_FILE_SPOOL))
+            prtLinef_((s->options & SUB_IN_FILE) ? ", %s <%s>" : ", %s(Spooled) <%s>", "Input File",
                     expandedName(job, s->inFile).c_str());
-        if ((s->options & 0x10) || (s->options2 & 0x400000))
+        if ((s->options & SUB_OUT_FILE) || (s->options2 & SUB2_OVERWRITE_OUT_FILE))
             prtLinef_(", %s <%s>", outLabel, expandedName(job, s->outFile).c_str());
-        if ((s->options & 0x20) || (s->options2 & 0x800000))
+        if ((s->options & SUB_ERR_FILE) || (s->options2 & SUB2_OVERWRITE_ERR_FILE))
             prtLinef_(", %s <%s>", errLabel, expandedName(job, s->errFile).c_str());
     } else {
-        if (s->options & 0x8)
+        if (s->options & SUB_IN_FILE)
             prtLinef_(", %s <%s>", "Input File", s->inFile ? s->inFile : "");
-        if (s->options2 & 0x80)
+        if (s->options2 & SUB2_IN_FILE_SPOOL)
             prtLinef_(", %s(Spooled) <%s>", "Input File", s->inFile ? s->inFile : "");
-        if (s->options & 0x10)
+        if (s->options & SUB_OUT_FILE)
             prtLinef_(", %s <%s>", outLabel, s->outFile ? s->outFile : "");
-        if (s->options & 0x20)
+        if (s->options & SUB_ERR_FILE)
             prtLinef_(", %s <%s>", errLabel, s->errFile ? s->errFile : "");
     }
     if (showDirs == 1 && present_(s->outdir))
@@ -953,6 +940,6 @@ void prtFileNames(struct jobInfoEnt *job, int showDirs)
             prtLinef_(" \"%s %s %s\"", s->xf[i].subFn ? s->xf[i].subFn : "", strXfOptions(s->xf[i].options),
                     s->xf[i].execFn ? s->xf[i].execFn : "");
     }
-    if ((s->options4 & 0x10000) && present_(job->hostFile))
+    if ((s->options4 & SUB4_HOST_FILE) && present_(job->hostFile))
         prtLinef_(", %s <%s>", "Host file", job->hostFile);
 }

@@ -43,8 +43,6 @@ enum {
 // The run-time limit flag of a hard memory limit, and the CPU time below
 // which a job counts as having used none.
 enum { FLAG_HARD_MEM = 0x2 };
-// The flag of a job's extension record that a future allocation is planned.
-enum { EXT_FUTURE_ALLOC = 0x1 };
 constexpr double CPU_TIME_MIN = 0.0001;
 
 struct nameList;

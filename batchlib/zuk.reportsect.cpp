@@ -15,11 +15,6 @@
 
 #include <string>
 
-enum {
-    KEY_GPU_EFFECTIVE = 1042,
-    KEY_GPU_COMBINED = 1043,
-};
-
 static const char GPU_REQ_MARKER[] = "EFFECTIVE GPU REQ";
 // The marker, a colon and a blank come before the requirement itself.
 static const size_t GPU_REQ_SKIP = 19;
@@ -208,7 +203,7 @@ void prtJobGKCheckpoint(struct jobInfoEnt *job)
 // The destination id is unknown until the other cluster answers.
 static bool idUnknown(int64_t id)
 {
-    return ((int32_t)(id >> 32) & (int32_t)id) == -1;
+    return id == -1;
 }
 
 void prtJobForwardAndAccept(struct jobInfoEnt *job)
@@ -258,11 +253,6 @@ void prtJobAccept(struct jobInfoEnt *job)
 
 /* ---- Estimation and resize request ---------------------------------------- */
 
-enum {
-    EST_ALLOCATION = 0x1,
-    EST_NO_START = 0x2,
-};
-
 void prtEstAllocation(struct jobInfoEnt *job, const char *updated, const char *start)
 {
     const struct estResults *est = job->estResults;
@@ -297,12 +287,12 @@ void prtEstAllocation(struct jobInfoEnt *job, const char *updated, const char *s
 void prtEstResults(struct jobInfoEnt *job)
 {
     const struct estResults *est = job->estResults;
-    if (est == NULL || !(est->flag & (EST_ALLOCATION | EST_NO_START)))
+    if (est == NULL || !(est->flag & (EST_SIMULATED_START | EST_SIMULATED_BOUND_START)))
         return;
     prtLine("\n ESTIMATION:\n");
     prtLinef_("%s: Started simulation-based estimation;\n", reportDate_(est->estStartTime).c_str());
     std::string updated = reportDate_(est->estUpdateTime), start = reportDate_(est->estJobStartTime);
-    if (est->flag & EST_NO_START)
+    if (est->flag & EST_SIMULATED_BOUND_START)
         prtLinef_("%s: Simulated job cannot start before <%s>;\n", updated.c_str(), start.c_str());
     else if (est->estJobAlloc != NULL)
         prtEstAllocation(job, updated.c_str(), start.c_str());
@@ -459,7 +449,7 @@ void prtException(struct jobInfoEnt *job)
     static const struct {
         int bit;
         const char *word;
-    } words[] = {{0x2, "overrun"}, {0x4, "underrun"}, {0x80, "idle"}};
+    } words[] = {{JOB_EXCEPT_OVERRUN, "overrun"}, {JOB_EXCEPT_UNDERRUN, "underrun"}, {JOB_EXCEPT_IDLE, "idle"}};
     char text[512] = "";
     for (const auto &w : words) {
         if (job->excptMask & w.bit) {
@@ -565,8 +555,8 @@ static const char *gpuReqFromMessages(const struct jobInfoEnt *job)
 
 void prtGPUReq(struct jobInfoEnt *job)
 {
-    const char *combined = get_pairFromSubmit_ext(job->submit.submitExt, KEY_GPU_COMBINED);
-    const char *effective = get_pairFromSubmit_ext(job->submit.submitExt, KEY_GPU_EFFECTIVE);
+    const char *combined = get_pairFromSubmit_ext(job->submit.submitExt, SUBMIT_EXT_GPU_COMBINED);
+    const char *effective = get_pairFromSubmit_ext(job->submit.submitExt, SUBMIT_EXT_GPU_EFFECTIVE);
     if (combined == NULL && effective == NULL)
         return;
     if (combined == NULL)

@@ -287,7 +287,7 @@ void prtJobStart(struct jobInfoEnt *job, int mode, int pid, int showId)
     if (showId) {
         idText = std::string("Job <") + zuk_jobid2str(job->jobId) + ">";
     } else {
-        int index = job->jobId == -1 ? 0 : (int)((job->jobId >> 32) & 0x7fffffff);
+        int index = zuk_jobid_index(job->jobId);
         if (index > 0)
             idText = " [" + std::to_string(index) + "]";
     }

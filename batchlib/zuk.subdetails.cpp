@@ -13,22 +13,6 @@
 
 #include <string>
 
-enum {
-    KEY_NOTIFY_BITS = 1088,
-    KEY_NOTIFY_STATE = 1089,
-    KEY_GD_CHKPNT_PERIOD = 1010,
-    KEY_PEND_TIME_LIMIT = 1030,
-    KEY_ELIGIBLE_PEND_TIME_LIMIT = 1031,
-    KEY_CSM_BITS = 1045,
-    KEY_HOST_ATTRIBUTES = 1104,
-};
-
-enum {
-    NOTIFY_ON_EXIT = 0x1,
-    NOTIFY_AT_STATE = 0x4,
-    NOTIFY_HOST_ATTRIBUTES = 0x10,
-};
-
 // Cuts of the provisioning items, kept from the fixed buffers they were
 // once formatted in.
 static const int TEMPLATE_MAX = 511;
@@ -52,18 +36,18 @@ int getProcessorsInfo(char *buf, struct jobInfoEnt *job)
 
 static void prtNotification(const struct submit *s)
 {
-    int bits = extInt(s->submitExt, KEY_NOTIFY_BITS, 0);
-    bool onExit = (bits & NOTIFY_ON_EXIT) != 0;
-    bool begins = (s->options & 0x100) != 0;
-    bool ends = (s->options & 0x80) != 0 || onExit;
+    int bits = extInt(s->submitExt, SUBMIT_EXT_OPTIONS6, 0);
+    bool onExit = (bits & SUB6_NOTIFY_EXIT) != 0;
+    bool begins = (s->options & SUB_NOTIFY_BEGIN) != 0;
+    bool ends = (s->options & SUB_NOTIFY_END) != 0 || onExit;
     if (begins && ends)
         prtLinef_(", %s", onExit ? "Notify when job begins/exits" : "Notify when job begins/ends");
     else if (begins)
         prtLinef_(", %s", "Notify when job begins");
     else if (ends)
         prtLinef_(", %s", onExit ? "Notify when job exits" : "Notify when job ends");
-    if (bits & NOTIFY_AT_STATE) {
-        const char *state = get_pairFromSubmit_ext(s->submitExt, KEY_NOTIFY_STATE);
+    if (bits & SUB6_NOTIFY_STATE) {
+        const char *state = get_pairFromSubmit_ext(s->submitExt, SUBMIT_EXT_NOTIFY_LIST);
         prtLinef_(", %s <%s> %s", "Job requested notification when it reaches the", state ? state : "", "state");
     }
 }
@@ -107,32 +91,33 @@ static void prtNameList(const char *label, char **names, int count)
 static void prtProvisioning(const struct submit *s)
 {
     int o4 = s->options4;
-    if (!(o4 & 0x2)) {
-        if (o4 & 0x1)
+    if (!(o4 & SUB4_GD_TEMPLATE)) {
+        if (o4 & SUB4_GD_TEMPLATE_NONE)
             prtLinef_("%s <%s>", ", Requested machine template", "none");
         return;
     }
     prtLinef_("%.*s", GD_ITEM_MAX, (std::string(", Requested machine template <") +
                                     std::string(s->gdTmpls ? s->gdTmpls : "").substr(0, TEMPLATE_MAX) + ">")
                                        .c_str());
-    if (o4 & (0x4 | 0x8 | 0x20))
-        prtLinef_("%s <%s>", ", Requested machine type", (o4 & 0x4) ? "vm" : (o4 & 0x8) ? "pm" : "any");
-    if (o4 & 0x10)
+    if (o4 & (SUB4_GD_MTYPE_VM | SUB4_GD_MTYPE_PM | SUB4_GD_MTYPE_ANY))
+        prtLinef_("%s <%s>", ", Requested machine type",
+                  (o4 & SUB4_GD_MTYPE_VM) ? "vm" : (o4 & SUB4_GD_MTYPE_PM) ? "pm" : "any");
+    if (o4 & SUB4_GD_PREEMPTACTION_VM)
         prtLinef_("%.*s", GD_ITEM_MAX,
                   (std::string(", Requested vm action <") + (s->gdVmActions ? s->gdVmActions : "") + ">").c_str());
-    if (o4 & (0x80000 | 0x100000))
-        prtLinef_("%s <%s>", ", Requested livemigvm", (o4 & 0x80000) ? "y" : "n");
+    if (o4 & (SUB4_GD_MIGRATABLE | SUB4_GD_NOT_MIGRATABLE))
+        prtLinef_("%s <%s>", ", Requested livemigvm", (o4 & SUB4_GD_MIGRATABLE) ? "y" : "n");
 }
 
 static void prtPendingLimits(const struct submit *s)
 {
     if (s->submitExt == NULL)
         return;
-    const char *limit = get_pairFromSubmit_ext(s->submitExt, KEY_PEND_TIME_LIMIT);
-    if ((s->options4 & 0x2000000) && limit != NULL)
+    const char *limit = get_pairFromSubmit_ext(s->submitExt, SUBMIT_EXT_PEND_LIMIT);
+    if ((s->options4 & SUB4_PEND_TIME_LIMIT) && limit != NULL)
         prtLinef_(", Specified pending time limit <%d> minutes", atoi(limit) / 60);
-    const char *eligible = get_pairFromSubmit_ext(s->submitExt, KEY_ELIGIBLE_PEND_TIME_LIMIT);
-    if ((s->options4 & 0x4000000) && eligible != NULL)
+    const char *eligible = get_pairFromSubmit_ext(s->submitExt, SUBMIT_EXT_ELIGIBLE_PEND_LIMIT);
+    if ((s->options4 & SUB4_ELIGIBLE_PEND_TIME_LIMIT) && eligible != NULL)
         prtLinef_(", Specified eligible pending time limit <%d> minutes", atoi(eligible) / 60);
 }
 
@@ -179,17 +164,24 @@ static const struct {
     int bit, key;
     const char *name;
 } csmOptions[] = {
-    {0x1, 1046, "ruv"},  {0x2, 1047, "core_isolation"}, {0x4, 1048, "cn_mem"},     {0x8, 1049, "kib"},
-    {0x10, 1050, "step_cgroup"}, {0x20, 1051, "alloc_flags"}, {0x80, 1084, "smt"},
+    {SUB5_RUV, SUBMIT_EXT_RUV, "ruv"},
+    {SUB5_CORE_ISOLATION, SUBMIT_EXT_CORE_ISOLATION, "core_isolation"},
+    {SUB5_CN_MEM, SUBMIT_EXT_CN_MEM, "cn_mem"},
+    {SUB5_KIB, SUBMIT_EXT_KIB, "kib"},
+    {SUB5_STEP_CGROUP, SUBMIT_EXT_STEP_CGROUP, "step_cgroup"},
+    {SUB5_ALLOC_FLAGS, SUBMIT_EXT_ALLOC_FLAGS, "alloc_flags"},
+    {SUB5_SMT, SUBMIT_EXT_SMT, "smt"},
 };
+static const int CSM_OPTION_BITS =
+    SUB5_RUV | SUB5_CORE_ISOLATION | SUB5_CN_MEM | SUB5_KIB | SUB5_STEP_CGROUP | SUB5_ALLOC_FLAGS | SUB5_SMT;
 
 static void prtCsmOptions(const struct submit *s)
 {
-    const char *bitsText = get_pairFromSubmit_ext(s->submitExt, KEY_CSM_BITS);
+    const char *bitsText = get_pairFromSubmit_ext(s->submitExt, SUBMIT_EXT_OPTIONS5);
     if (bitsText == NULL)
         return;
     int bits = atoi(bitsText);
-    if (!(bits & 0xBF))
+    if (!(bits & CSM_OPTION_BITS))
         return;
     std::string item = ", Requested RUV Options <";
     bool any = false;
@@ -210,29 +202,31 @@ void prtSubDetails(struct jobInfoEnt *job)
 {
     const struct submit *s = &job->submit;
     prtNotification(s);
-    if (s->options & 0x40)
+    if (s->options & SUB_EXCLUSIVE)
         prtLinef_(", %s", "Exclusive Execution");
-    if (s->options & 0x4000)
+    if (s->options & SUB_RERUNNABLE)
         prtLinef_(", %s", "Re-runnable");
-    if (s->options3 & 0x100)
+    if (s->options3 & SUB3_NOT_RERUNNABLE)
         prtLinef_(", %s", "Not Re-runnable");
-    if (s->options & 0x2000)
-        prtLinef_(", %s", (s->options & 0x1000) ? "Restart force" : "Restart");
-    if (s->options & 0x800)
+    if (s->options & SUB_RESTART)
+        prtLinef_(", %s", (s->options & SUB_RESTART_FORCE) ? "Restart force" : "Restart");
+    if (s->options & SUB_CHKPNT_DIR)
         prtCheckpoint(job);
     if (s->numProcessors > 1 || s->maxNumProcessors > 1) {
         char buf[128];
         getProcessorsInfo(buf, job);
         prtLine(buf);
     }
-    if (s->options3 & 0x40000)
+    if (s->options3 & SUB3_AUTO_RESIZABLE)
         prtLinef_(", %s", "Autoresizable");
-    if (s->options3 & 0x80000)
+    if (s->options3 & SUB3_RESIZE_NOTIFY_CMD)
         prtLinef_(", %s <%s>", "Notification command", s->notifyCmd ? s->notifyCmd : "NULL");
     prtTextItem("Requested Resources", s->resReq);
-    if (present_(s->dependCond))
-        prtLinef_(", %s <%s>%s%s", "Dependency Condition", s->dependCond, (s->options4 & 0x8000) ? " - " : "",
-                  (s->options4 & 0x8000) ? "immediate orphan termination for job <Y>" : "");
+    if (present_(s->dependCond)) {
+        bool orphanTerm = (s->options4 & SUB4_ORPHAN_TERM_NO_WAIT) != 0;
+        prtLinef_(", %s <%s>%s%s", "Dependency Condition", s->dependCond, orphanTerm ? " - " : "",
+                  orphanTerm ? "immediate orphan termination for job <Y>" : "");
+    }
     prtTextItem("Time Event", s->timeEvent);
     prtTextItem("Login Shell", s->loginShell);
     prtTextItem("Pre-execution Command", s->preExecCmd);
@@ -240,40 +234,40 @@ void prtSubDetails(struct jobInfoEnt *job)
     prtTextItem("Requeue Exit Values", s->requeueEValues);
     prtNameList("Specified Hosts", s->askedHosts, s->numAskedHosts);
     prtNameList("Specified Clusters", s->askedClusters, s->numAskedClusters);
-    if (s->options & 0x8000)
+    if (s->options & SUB_WINDOW_SIG)
         prtLinef_(", %s <%d>", "Signal Value", sig_decode(s->sigValue));
     prtTextItem("Exception handlers", s->exceptList);
-    if ((s->options2 & 0x200) && s->userPriority > 0)
+    if ((s->options2 & SUB2_JOB_PRIORITY) && s->userPriority > 0)
         prtLinef_(", %s <%d>", "User Priority", s->userPriority);
-    if (s->options2 & 0x4000)
+    if (s->options2 & SUB2_WARNING_ACTION)
         prtLinef_(", Job warning action <%s>", s->warningAction ? s->warningAction : "");
-    if (s->options2 & 0x2000)
+    if (s->options2 & SUB2_WARNING_TIME_PERIOD)
         prtLinef_(", Job action warning time <%d minute(s)>", s->warningTimePeriod / 60);
-    if (s->options3 & 0x800)
+    if (s->options3 & SUB3_MIG)
         prtLinef_(", Migration threshold %d minute(s)", s->migThreshold / 60);
     prtProvisioning(s);
-    if (s->options4 & 0x200)
+    if (s->options4 & SUB4_NETWORK)
         prtLinef_(", %s <%s>", "Requested Network", s->networkReq ? s->networkReq : "");
-    if (s->options4 & 0x400) {
-        const char *period = get_pairFromSubmit_ext(s->submitExt, KEY_GD_CHKPNT_PERIOD);
+    if (s->options4 & SUB4_GD_CHKPNT_VM) {
+        const char *period = get_pairFromSubmit_ext(s->submitExt, SUBMIT_EXT_GD_CHKPNT);
         prtLinef_("%.*s", GD_PERIOD_MAX,
                   (std::string(", GD Checkpoint period <") + (period ? period : "") + ">").c_str());
     }
-    if (s->options4 & 0x20000)
+    if (s->options4 & SUB4_MEM_SWAP_HOST_LIMIT)
         prtLinef_(", %s", "memory/swap limit enforced per-job/per-host");
-    if (s->options4 & 0x200000) {
+    if (s->options4 & SUB4_DATA_REQ) {
         prtLine(", Data Requirement Requested");
-        if (s->options4 & 0x800000)
+        if (s->options4 & SUB4_DATA_USER_GROUP)
             prtLinef_(", %s <%s>", "Data User Group", s->dataGrp ? s->dataGrp : "");
     }
-    if (s->options4 & 0x40000000)
+    if (s->options4 & SUB4_STAGE)
         prtLine(", Stage requirement requested");
     prtPendingLimits(s);
-    if (s->options4 & 0x10000000)
+    if (s->options4 & SUB4_GPU_REQ)
         prtGpuRequest(s);
     prtCsmOptions(s);
-    if (extInt(s->submitExt, KEY_NOTIFY_BITS, 0) & NOTIFY_HOST_ATTRIBUTES) {
-        const char *attrs = get_pairFromSubmit_ext(s->submitExt, KEY_HOST_ATTRIBUTES);
+    if (extInt(s->submitExt, SUBMIT_EXT_OPTIONS6, 0) & SUB6_JOBAFF) {
+        const char *attrs = get_pairFromSubmit_ext(s->submitExt, SUBMIT_EXT_JOBAFF);
         if (attrs != NULL)
             prtLinef_(", %s <%s>", "Requested Attributes", attrs);
     }

@@ -277,9 +277,6 @@ void restoreJobSubReq(struct submit *req, struct submit *save)
 
 #define SUBMIT_PROJECT_MAX 511
 #define SUBMIT_PROJECT_FIELD 59
-#define SUBMIT_EXT_PROJECT 1062
-#define SUBMIT_EXT_USER_GROUPS 1044
-#define SUBMIT_EXT_EXT_SERVERDIR 1076
 #define SUBMIT_SUCCESS_EVALUES_MAX 511
 
 static const char submitLabel[] = "zuk_submit()";
@@ -531,7 +528,7 @@ int64_t zuk_submit2(struct submit *req, struct submitJobReply *reply, int copyFl
             goto out;
         }
         if (len > SUBMIT_PROJECT_FIELD) {
-            add_pair2submit_ext(&req->submitExt, SUBMIT_EXT_PROJECT, req->projectName);
+            add_pair2submit_ext(&req->submitExt, SUBMIT_EXT_LONG_PROJECT, req->projectName);
             req->projectName[SUBMIT_PROJECT_FIELD] = '\0';
         }
     }
@@ -769,7 +766,7 @@ static bool addUserGroups(struct submit *req)
     for (int i = 0; i < count; i++)
         used += (size_t)sprintf(text + used, i == 0 ? "%u" : " %u", (unsigned)groups[i]);
     if (count > 0)
-        add_pair2submit_ext(&req->submitExt, SUBMIT_EXT_USER_GROUPS, text);
+        add_pair2submit_ext(&req->submitExt, SUBMIT_EXT_GROUP_IDS, text);
     req->options4 |= SUB4_USER_GROUPS_SENT;
     free(text);
     free(groups);
@@ -812,7 +809,7 @@ int64_t zuk_submit(struct submit *req, struct submitJobReply *reply)
 
     if (!getAllowOverride() && genParams_[GP_ZOR_SERVERDIR].paramValue != NULL &&
         genParams_[GP_ZOR_EXT_SERVERDIR].paramValue != NULL)
-        add_pair2submit_ext(&req->submitExt, SUBMIT_EXT_EXT_SERVERDIR, "Y");
+        add_pair2submit_ext(&req->submitExt, SUBMIT_EXT_NO_ENV_OVERRIDE, "Y");
 
     struct submit save;
     int copyFlag = saveAndChangeJobSubReq(req, &save) == 0 ? SUBMIT_COPY_FLAG : 0;

@@ -474,7 +474,7 @@ static char *restartJobName(const char *name, int hasName, const char *command)
         n.erase(open);
         int64_t id = 0;
         if (jobIdText(lastComponent_(command), &id))
-            n += "[" + std::to_string((int)(((uint64_t)id >> 32) & 0x7fffffff)) + "]";
+            n += "[" + std::to_string(zuk_jobid_index(id)) + "]";
     }
     size_t slash = n.find('/');
     if (slash != std::string::npos && n.find('/', slash + 1) == std::string::npos)

@@ -185,14 +185,8 @@ int limitIsOk64_(const int64_t *limits)
 
 void jobId64To32(int64_t id64, int *jobId, int *index)
 {
-    if (id64 == -1) {
-        *jobId = -1;
-        *index = 0;
-        return;
-    }
-    uint64_t bits = (uint64_t)id64;
-    *jobId = (int)(uint32_t)(bits & 0xffffffffu);
-    *index = (int)((bits >> 32) & 0x7fffffffu);
+    *jobId = zuk_jobid_number(id64);
+    *index = zuk_jobid_index(id64);
 }
 
 void jobId32To64(int64_t *id64, int jobId, int index)

@@ -610,15 +610,15 @@ bool_t codeExtValue(XDR *xdrs, struct jobInfoReply *r, int key, setFeed feed, bo
         return codeExtValue(xdrs, r, key, feed, emptyFirst); \
     }
 
-EXT_VALUE(AbsRunLimit, JOBINFO_KEY_ABS_RUNLIMIT, FEED_KEY, false)
-EXT_VALUE(requeueTime, JOBINFO_KEY_REQUEUE_TIME, FEED_KEY, false)
-EXT_VALUE(PendTimeLimit, JOBINFO_KEY_PEND_TIME_LIMIT, FEED_ALL, false)
-EXT_VALUE(EligiblePendTimeLimit, JOBINFO_KEY_ELIGIBLE_PEND_TIME_LIMIT, FEED_ALL, false)
-EXT_VALUE(effectivePendTimeLimit, JOBINFO_KEY_EFFECTIVE_PEND_TIME_LIMIT, FEED_KEY, false)
-EXT_VALUE(effectiveEligiblePendTimeLimit, JOBINFO_KEY_EFFECTIVE_ELIGIBLE_PEND_TIME_LIMIT, FEED_KEY, false)
-EXT_VALUE(gpuEffReqStr, JOBINFO_KEY_GPU_EFF_REQ, FEED_KEY, true)
-EXT_VALUE(mervotcmd, JOBINFO_KEY_MERVOT_CMD, FEED_KEY, true)
-EXT_VALUE(k8s, JOBINFO_KEY_K8S, FEED_KEY, true)
+EXT_VALUE(AbsRunLimit, SUBMIT_EXT_ABS_RUNLIMIT, FEED_KEY, false)
+EXT_VALUE(requeueTime, SUBMIT_EXT_REQUEUE_TIME, FEED_KEY, false)
+EXT_VALUE(PendTimeLimit, SUBMIT_EXT_PEND_LIMIT, FEED_ALL, false)
+EXT_VALUE(EligiblePendTimeLimit, SUBMIT_EXT_ELIGIBLE_PEND_LIMIT, FEED_ALL, false)
+EXT_VALUE(effectivePendTimeLimit, SUBMIT_EXT_EFFECTIVE_PEND_LIMIT, FEED_KEY, false)
+EXT_VALUE(effectiveEligiblePendTimeLimit, SUBMIT_EXT_EFFECTIVE_ELIGIBLE_PEND_LIMIT, FEED_KEY, false)
+EXT_VALUE(gpuEffReqStr, SUBMIT_EXT_GPU_EFFECTIVE, FEED_KEY, true)
+EXT_VALUE(mervotcmd, SUBMIT_EXT_MERVOT_METHOD, FEED_KEY, true)
+EXT_VALUE(k8s, SUBMIT_EXT_K8S_DATA, FEED_KEY, true)
 
 bool_t xdr_jobInfoReply_planstarttime(XDR *xdrs, struct jobInfoReply *r, ZORHeader *)
 {
@@ -627,17 +627,17 @@ bool_t xdr_jobInfoReply_planstarttime(XDR *xdrs, struct jobInfoReply *r, ZORHead
     struct extJobInfoEnt *ext = &r->extJobInfoEnt;
     struct id_VarStringSet set;
     set.num = 0;
-    if (xdrs->x_op == XDR_ENCODE && (ext->flag & 1) && ext->futureAlloc.allocStartTime > 0) {
+    if (xdrs->x_op == XDR_ENCODE && (ext->flag & EXT_FUTURE_ALLOC) && ext->futureAlloc.allocStartTime > 0) {
         char text[1024];
         snprintf(text, sizeof text, "%ld", (long)ext->futureAlloc.allocStartTime);
-        if (!add_VarStringSet(&set, JOBINFO_KEY_PLAN_START, text))
+        if (!add_VarStringSet(&set, SUBMIT_EXT_PLAN_START, text))
             return FALSE;
     }
     bool_t ok = xdr_id_VarStringSet(xdrs, &set);
     for (int i = 0; ok && xdrs->x_op == XDR_DECODE && i < set.num; i++) {
-        if (set.entries[i].id != JOBINFO_KEY_PLAN_START || set.entries[i].str == NULL)
+        if (set.entries[i].id != SUBMIT_EXT_PLAN_START || set.entries[i].str == NULL)
             continue;
-        ext->flag |= 1;
+        ext->flag |= EXT_FUTURE_ALLOC;
         ext->futureAlloc.allocStartTime = (time_t)atol(set.entries[i].str);
     }
     freeId_VarStringSet(&set);

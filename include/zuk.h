@@ -322,16 +322,20 @@ struct submit_ext {
 #define SUBMIT_EXT_ABS_RUNLIMIT 1021             /* "Y": the run limit is absolute */
 #define SUBMIT_EXT_DATA 1022                     /* data requirement detail wanted */
 #define SUBMIT_EXT_EST_TIME 1024                 /* estimated start times wanted */
+#define SUBMIT_EXT_REQUEUE_TIME 1025             /* time of the job's last requeue */
 #define SUBMIT_EXT_RUSAGE 1029                   /* resource-usage filter of -rusage */
 #define SUBMIT_EXT_PEND_LIMIT 1030               /* pending-time limit */
 #define SUBMIT_EXT_ELIGIBLE_PEND_LIMIT 1031      /* eligible pending-time limit */
 #define SUBMIT_EXT_EFFECTIVE_PEND_LIMIT 1032     /* pending-time limit in force */
 #define SUBMIT_EXT_EFFECTIVE_ELIGIBLE_PEND_LIMIT 1033 /* eligible limit in force */
 #define SUBMIT_EXT_NONINTERACT 1035              /* "noninteract": not interactive */
+#define SUBMIT_EXT_GPU_EFFECTIVE 1042            /* the effective GPU requirement */
+#define SUBMIT_EXT_GPU_COMBINED 1043             /* the combined GPU requirement */
 #define SUBMIT_EXT_PRIO 1059                     /* absolute-priority factors of -prio */
 #define SUBMIT_EXT_MERVOT_METHOD 1060            /* the external submission command */
 #define SUBMIT_EXT_K8S_DATA 1098                 /* the container-orchestration data */
 #define SUBMIT_EXT_HARD_MEMLIMIT 1090            /* "Y": memory limit is a hard limit */
+#define SUBMIT_EXT_PLAN_START 1099               /* the planned start time */
 #define EXT_ATOI_NOT_INT ((int)0x80000001)
 
 void add_pair2submit_ext(struct submit_ext **ext, int id, const char *value);
@@ -1535,6 +1539,12 @@ struct hostAffinityAlloc {
     struct taskAffinityAlloc *tasks;
 };
 
+/* Bits of the estimate's flag word. */
+enum estimateFlag {
+    EST_SIMULATED_START = 0x1,      /* a simulated start time and its hosts */
+    EST_SIMULATED_BOUND_START = 0x2 /* the job cannot start before the time */
+};
+
 struct estResults {
     int flag;
     time_t estJobStartTime;
@@ -1597,6 +1607,10 @@ struct guarPoolForJob {
     int mem;
     int slots;
 };
+
+/* Bit of the extended block's flag word: the future-allocation fields hold
+ * the job's planned allocation. */
+#define EXT_FUTURE_ALLOC 0x1
 
 struct extJobInfoEnt {
     int flag;
@@ -1827,6 +1841,17 @@ enum jobStatusBit {
     JST_PROV = 0x20000    /* with RUN: hosts being provisioned */
 };
 
+/* Exception bits of a job (excptMask). */
+enum jobExceptionBit {
+    JOB_EXCEPT_OVERRUN = 0x2,
+    JOB_EXCEPT_UNDERRUN = 0x4,
+    JOB_EXCEPT_IDLE = 0x80
+};
+
+/* Access bit of the querying user on a job (aclMask): the submission
+ * working directory is not shown. */
+#define JOB_ACL_HIDE_SUBCWD 0x2
+
 /* One job (or array summary, or job group) as a job query hands it back.
  * Times are signed 32-bit seconds. It owns nothing: every pointer refers
  * to library storage valid until the next read of the query. */
@@ -1960,8 +1985,9 @@ enum jobQueryOption {
     QOPT_LONG_PEND = 0x100,            /* long report of pending jobs */
     QOPT_BRIEF = 0x200,                /* -k8s, and every display but the long report of pending jobs */
     QOPT_JOB_GROUP = 0x400,            /* the jobs of a job group */
-    QOPT_R = 0x800,                    /* -R, -A */
+    QOPT_R = 0x800,                    /* -R, -A; a job-control command's only with a job name or QOPT_JOB_GROUP */
     QOPT_A = 0x1000,                   /* -A: job array summaries */
+    QOPT_EXTRA = 0x4000,               /* a job-control command's: with QOPT_LAST unless job 0 is named */
     QOPT_S = 0x8000,                   /* -S */
     QOPT_EXCEPTION = 0x10000,          /* -x: jobs with an exception */
     QOPT_HOSTFILE = 0x20000,           /* long report with -hostfile */
@@ -3662,6 +3688,20 @@ struct group *LiC_isANewUnixusergroup(const char *name);
 #define SUB4_USER_GROUPS_SENT 0x20000000
 #define SUB4_STAGE 0x40000000
 
+/* Bits of the fifth and sixth option words, which travel in submitExt as
+ * decimal text under SUBMIT_EXT_OPTIONS5 and SUBMIT_EXT_OPTIONS6. */
+#define SUB5_RUV 0x1
+#define SUB5_CORE_ISOLATION 0x2
+#define SUB5_CN_MEM 0x4
+#define SUB5_KIB 0x8
+#define SUB5_STEP_CGROUP 0x10
+#define SUB5_ALLOC_FLAGS 0x20
+#define SUB5_NNODES 0x40
+#define SUB5_SMT 0x80
+#define SUB6_NOTIFY_EXIT 0x1   /* notify when the job exits instead of ends */
+#define SUB6_NOTIFY_STATE 0x4  /* notify at the state named under SUBMIT_EXT_NOTIFY_LIST */
+#define SUB6_JOBAFF 0x10       /* host attributes asked under SUBMIT_EXT_JOBAFF */
+
 /* Transfer bits of an xFile entry. */
 #define XF_OP_SUB2EXEC 0x1
 #define XF_OP_EXEC2SUB 0x2
@@ -3676,6 +3716,29 @@ struct group *LiC_isANewUnixusergroup(const char *name);
 #define SUBMIT_EXT_PACK_ADDITIONAL 1004
 #define SUBMIT_EXT_OPTIONS5 1045
 #define SUBMIT_EXT_OPTIONS6 1088
+
+/* submitExt keys that the option setter writes; the long report reads
+ * most of them back. */
+#define SUBMIT_EXT_GD_CHKPNT 1010
+#define SUBMIT_EXT_FREQUENCY 1012
+#define SUBMIT_EXT_RUV 1046
+#define SUBMIT_EXT_CORE_ISOLATION 1047
+#define SUBMIT_EXT_CN_MEM 1048
+#define SUBMIT_EXT_KIB 1049
+#define SUBMIT_EXT_STEP_CGROUP 1050
+#define SUBMIT_EXT_ALLOC_FLAGS 1051
+#define SUBMIT_EXT_NNODES 1054
+#define SUBMIT_EXT_LN_SLOTS 1055
+#define SUBMIT_EXT_LN_MEM 1056
+#define SUBMIT_EXT_CN_CU 1057
+#define SUBMIT_EXT_STDIN_UNREAD 1058
+#define SUBMIT_EXT_STAGE 1063
+#define SUBMIT_EXT_SMT 1084
+#define SUBMIT_EXT_NOTIFY_LIST 1089
+#define SUBMIT_EXT_DATACHK 1093
+#define SUBMIT_EXT_USER 1096
+#define SUBMIT_EXT_K8S 1097
+#define SUBMIT_EXT_JOBAFF 1104
 
 /* Hook settings read by the external submission programs' runner. */
 extern int packMode;
