@@ -9,6 +9,7 @@
 
 #include <ctype.h>
 #include <stddef.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -65,10 +66,19 @@ void prtLine(const char *text)
     size_t i = 0;
     while (text[i] != '\0') {
         size_t run = i;
-        for (char c; (c = text[i]) != '\0' && (cursor != WRAP_COLUMN || c == '\n'); i++) {
-            if (c == '\n')
-                cursor = 0;
-            cursor += c == '\t' ? 8 : 1;
+        // The counter moves a column a character, 8 a tab, and restarts at
+        // a newline; a line wraps where it reaches the wrap column exactly.
+        for (char c; (c = text[i]) != '\0' && (cursor != WRAP_COLUMN || c == '\n');) {
+            if (c == '\n' || c == '\t') {
+                cursor = c == '\n' ? 1 : cursor + 8;
+                i++;
+                continue;
+            }
+            // Plain characters up to the wrap column (none ahead past it).
+            size_t end = cursor < WRAP_COLUMN ? i + (size_t)(WRAP_COLUMN - cursor) : SIZE_MAX, from = i;
+            while (i < end && (c = text[i]) != '\0' && c != '\n' && c != '\t')
+                i++;
+            cursor += (int)(i - from);
         }
         fwrite_unlocked(text + run, 1, i - run, stdout);
         if (text[i] == '\0')
@@ -651,10 +661,89 @@ const char *get_status(struct jobInfoEnt *job)
     return (job->status & JST_UNKWN) ? "UNKWN" : "ERROR";
 }
 
+// Whether every conversion of the format is one of %s, %d, %ld and %%.
+static bool plainConversions(const char *format)
+{
+    for (const char *f = format; (f = strchr(f, '%')) != NULL; f++) {
+        f++;
+        bool isLong = *f == 'l';
+        f += isLong;
+        if (*f != 'd' && (isLong || (*f != 's' && *f != '%')))
+            return false;
+    }
+    return true;
+}
+
+static bool putDecimal(char **at, const char *end, long long value)
+{
+    char digits[24];
+    int n = 0;
+    unsigned long long v = value < 0 ? 0ULL - (unsigned long long)value : (unsigned long long)value;
+    do {
+        digits[n++] = (char)('0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    if (value < 0)
+        digits[n++] = '-';
+    if (end - *at <= n)
+        return false;
+    while (n > 0)
+        *(*at)++ = digits[--n];
+    return true;
+}
+
+// Most report items use only the conversions above: they are written here
+// as vsnprintf writes them, without its set-up per call. False when the
+// item does not fit the buffer.
+static bool formatPlain(char *buf, size_t size, const char *format, va_list ap)
+{
+    char *at = buf;
+    const char *end = buf + size;
+    for (const char *f = format; *f != '\0'; f++) {
+        if (*f != '%') {
+            if (end - at <= 1)
+                return false;
+            *at++ = *f;
+            continue;
+        }
+        f++;
+        bool isLong = *f == 'l';
+        f += isLong;
+        if (*f == '%') {
+            if (end - at <= 1)
+                return false;
+            *at++ = '%';
+        } else if (*f == 'd') {
+            if (!putDecimal(&at, end, isLong ? va_arg(ap, long) : va_arg(ap, int)))
+                return false;
+        } else {
+            const char *text = va_arg(ap, const char *);
+            if (text == NULL)
+                text = "(null)";
+            size_t len = strlen(text);
+            if ((size_t)(end - at) <= len)
+                return false;
+            memcpy(at, text, len);
+            at += len;
+        }
+    }
+    *at = '\0';
+    return true;
+}
+
 void prtLinef_(const char *format, ...)
 {
     char buf[HEADER_ITEM];
     va_list ap;
+    if (plainConversions(format)) {
+        va_start(ap, format);
+        bool fits = formatPlain(buf, sizeof buf, format, ap);
+        va_end(ap);
+        if (fits) {
+            prtLine(buf);
+            return;
+        }
+    }
     va_start(ap, format);
     int n = vsnprintf(buf, sizeof(buf), format, ap);
     va_end(ap);
