@@ -9,7 +9,6 @@
 
 #include <ctype.h>
 #include <stddef.h>
-#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -64,6 +63,8 @@ void prtLine(const char *text)
     if (text[0] == '\n')
         cursor = 0;
     size_t i = 0;
+    // Where the next newline, tab or the end is; found once for each.
+    size_t special = 0;
     while (text[i] != '\0') {
         size_t run = i;
         // The counter moves a column a character, 8 a tab, and restarts at
@@ -74,11 +75,14 @@ void prtLine(const char *text)
                 i++;
                 continue;
             }
+            if (special <= i)
+                special = i + strcspn(text + i, "\n\t");
             // Plain characters up to the wrap column (none ahead past it).
-            size_t end = cursor < WRAP_COLUMN ? i + (size_t)(WRAP_COLUMN - cursor) : SIZE_MAX, from = i;
-            while (i < end && (c = text[i]) != '\0' && c != '\n' && c != '\t')
-                i++;
-            cursor += (int)(i - from);
+            size_t end = special;
+            if (cursor < WRAP_COLUMN && end - i > (size_t)(WRAP_COLUMN - cursor))
+                end = i + (size_t)(WRAP_COLUMN - cursor);
+            cursor += (int)(end - i);
+            i = end;
         }
         fwrite_unlocked(text + run, 1, i - run, stdout);
         if (text[i] == '\0')
@@ -701,9 +705,12 @@ static bool formatPlain(char *buf, size_t size, const char *format, va_list ap)
     const char *end = buf + size;
     for (const char *f = format; *f != '\0'; f++) {
         if (*f != '%') {
-            if (end - at <= 1)
+            const char *next = strchrnul(f, '%');
+            if (end - at <= next - f)
                 return false;
-            *at++ = *f;
+            memcpy(at, f, (size_t)(next - f));
+            at += next - f;
+            f = next - 1;
             continue;
         }
         f++;
