@@ -762,6 +762,9 @@ static int restoreResReq(hTab *tab, const char *name, char **text)
     if (strcmp(*text, "-") != 0) {
         int isNew;
         hEnt *ent = h_addEnt_(tab, name, &isNew);
+        // Records of one queue mostly repeat its text.
+        if (ent != NULL && !isNew && ent->data != NULL && strcmp((const char *)ent->data, *text) == 0)
+            return 0;
         char *copy = strdup(*text);
         if (ent == NULL || copy == NULL) {
             free(copy);
