@@ -44,6 +44,18 @@ int getBlankLen(void)
     return zukDisplayYear ? INDENT_YEAR + 1 : INDENT + 1;
 }
 
+// Short pieces go into the stream's buffer a character at a time: cheaper
+// than a call of fwrite for each.
+static void putRun(const char *text, size_t n)
+{
+    if (n > 8) {
+        fwrite_unlocked(text, 1, n, stdout);
+        return;
+    }
+    for (size_t i = 0; i < n; i++)
+        putc_unlocked(text[i], stdout);
+}
+
 // The text goes out in runs between wrap points; standard output is left
 // to its own buffering (a flush per call costs a write per report item);
 // the report is single-threaded, so no piece takes the stream lock.
@@ -56,9 +68,8 @@ void prtLine(const char *text)
         return;
     }
     int indent = zukDisplayYear ? INDENT_YEAR : INDENT;
-    char blanks[INDENT_YEAR + 2];
-    blanks[0] = '\n';
-    memset(blanks + 1, ' ', (size_t)indent);
+    static const char blanks[] = "\n                          ";
+    static_assert(sizeof blanks == INDENT_YEAR + 2, "a newline and the widest indent");
 
     if (text[0] == '\n')
         cursor = 0;
@@ -84,10 +95,10 @@ void prtLine(const char *text)
             cursor += (int)(end - i);
             i = end;
         }
-        fwrite_unlocked(text + run, 1, i - run, stdout);
+        putRun(text + run, i - run);
         if (text[i] == '\0')
             break;
-        fwrite_unlocked(blanks, 1, (size_t)indent + 1, stdout);
+        putRun(blanks, (size_t)indent + 1);
         cursor = indent + 1;
         if (i == 0 && text[i] == ' ')
             i++;
@@ -106,10 +117,10 @@ static int putWord(int width, const char *text, int align)
     static const char blanks[] = "                                                                ";
     auto pad = [&](size_t n) {
         for (; n > 0; n -= n < sizeof blanks - 1 ? n : sizeof blanks - 1)
-            fwrite_unlocked(blanks, 1, n < sizeof blanks - 1 ? n : sizeof blanks - 1, stdout);
+            putRun(blanks, n < sizeof blanks - 1 ? n : sizeof blanks - 1);
     };
     pad(before);
-    fwrite_unlocked(text, 1, shown, stdout);
+    putRun(text, shown);
     pad(w - before - shown + 1);
     return width + 1;
 }
