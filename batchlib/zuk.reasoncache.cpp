@@ -20,21 +20,23 @@ int idMapFind_(const struct jobIdMap_ *m, int64_t id)
     if (after == m->runs.begin())
         return -1;
     --after;
-    return id <= after->last ? after->value : -1;
+    return (uint64_t)id - (uint64_t)after->first < after->count ? after->value : -1;
 }
 
 int idMapAdd_(struct jobIdMap_ *m, int64_t id, int value)
 {
     try {
         auto over = m->overlay.find(id);
+        jobIdMap_::run *last = m->runs.empty() ? NULL : &m->runs.back();
+        int64_t lastId = last != NULL ? (int64_t)((uint64_t)last->first + last->count - 1) : 0;
         if (over != m->overlay.end())
             over->second = value;
-        else if (!m->runs.empty() && id <= m->runs.back().last)
+        else if (last != NULL && id <= lastId)
             m->overlay.emplace(id, value);
-        else if (!m->runs.empty() && m->runs.back().last + 1 == id && m->runs.back().value == value)
-            m->runs.back().last = id;
+        else if (last != NULL && id - 1 == lastId && last->value == value && last->count < UINT32_MAX)
+            last->count++;
         else
-            m->runs.push_back({id, id, value});
+            m->runs.push_back({id, 1, value});
         return 0;
     } catch (const std::bad_alloc &) {
         return -1;
@@ -53,7 +55,7 @@ int idMapRemove_(struct jobIdMap_ *m, int64_t id)
 
 void idMapClear_(struct jobIdMap_ *m)
 {
-    std::vector<jobIdMap_::run>().swap(m->runs);
+    std::deque<jobIdMap_::run>().swap(m->runs);
     m->overlay.clear();
 }
 

@@ -7,6 +7,7 @@
 
 #include <stdint.h>
 
+#include <deque>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -15,14 +16,16 @@
 #include "zuk.h"
 
 // Job ids to value numbers. Ids that arrive in ascending order are held as
-// runs of consecutive ids with one value; any other id, and the removal of
-// an id, goes to an overlay that takes precedence (-1 there: removed).
+// runs of consecutive ids with one value, in blocks that grow without
+// moving what they hold; any other id, and the removal of an id, goes to an
+// overlay that takes precedence (-1 there: removed).
 struct jobIdMap_ {
     struct run {
-        int64_t first, last;
+        int64_t first;
+        uint32_t count;
         int value;
     };
-    std::vector<run> runs;
+    std::deque<run> runs;
     std::map<int64_t, int> overlay;
 };
 

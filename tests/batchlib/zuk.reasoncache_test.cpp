@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <stdint.h>
+
 #include <map>
 #include <vector>
 
@@ -27,7 +29,15 @@ TEST(ReasonCache, IdMapAgreesWithAPlainMap)
         {{'a', 1, 0}, {'a', 2, 0}, {'a', 3, 0}, {'r', 2, 0}, {'a', 2, 4}, {'r', 3, 0}, {'a', 4, 0}},
         {{'r', 50, 0}, {'a', 50, 1}, {'a', 51, 1}, {'r', 51, 0}, {'a', 52, 1}, {'a', 51, 2}},
         {{'a', (int64_t)3 << 32 | 7, 0}, {'a', ((int64_t)3 << 32 | 7) + 1, 0}, {'a', 7, 1}, {'r', 7, 0}},
+        {{'a', -3, 0}, {'a', INT64_MAX - 1, 0}, {'a', INT64_MAX, 0}, {'a', -2, 0}, {'a', INT64_MIN, 1}},
     };
+    // Every id of the walks and its neighbours.
+    std::vector<int64_t> probes;
+    for (const auto &walk : walks)
+        for (const Step &s : walk)
+            for (int64_t d : {-1, 0, 1})
+                if ((d < 0 && s.id > INT64_MIN) || d == 0 || (d > 0 && s.id < INT64_MAX))
+                    probes.push_back(s.id + d);
     for (size_t w = 0; w < walks.size(); w++) {
         struct jobIdMap_ m;
         std::map<int64_t, int> plain;
@@ -39,10 +49,7 @@ TEST(ReasonCache, IdMapAgreesWithAPlainMap)
                 ASSERT_EQ(idMapRemove_(&m, s.id), 0);
                 plain.erase(s.id);
             }
-            for (int64_t probe : {(int64_t)0, (int64_t)1, (int64_t)2, (int64_t)3, (int64_t)4, (int64_t)5,
-                                  (int64_t)6, (int64_t)7, (int64_t)8, (int64_t)9, (int64_t)10, (int64_t)11,
-                                  (int64_t)12, (int64_t)50, (int64_t)51, (int64_t)52, (int64_t)3 << 32 | 7,
-                                  ((int64_t)3 << 32 | 7) + 1}) {
+            for (int64_t probe : probes) {
                 auto hit = plain.find(probe);
                 EXPECT_EQ(idMapFind_(&m, probe), hit == plain.end() ? -1 : hit->second)
                     << "walk " << w << " after " << s.op << s.id << ", id " << probe;
