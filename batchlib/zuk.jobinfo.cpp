@@ -11,6 +11,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "lib.xdr.h"
 #include "zuk.conn.h"
 #include "zuk.jobhead.h"
+#include "zuk.reasoncache.h"
 #include "zuk.route.h"
 #include "zuk.xdrjob.h"
 #include "lib.misc.h"
@@ -82,7 +84,14 @@ hTab *condHMemberTab = NULL;
 int isCondHost = 0;
 
 
-static hTab *appTab, *queueTab, *pendReasonRferTab, *pendReasonInfoRferTab;
+static hTab *appTab, *queueTab, *pendReasonInfoRferTab;
+// The classic road's reasons by job id, each distinct list and block held
+// once; made by the first opening and kept for the process.
+static struct classicReasons {
+    struct jobIdMap_ listOf, blockOf;
+    struct reasonLists_ lists;
+    struct reasonBlocks_ blocks;
+} *reasonCache;
 
 static struct jobReqBuffers_ classicReq;
 static struct jobInfoReq &jobReq = classicReq.req;
@@ -142,12 +151,19 @@ void resetJobQueryCaches_(void)
 {
     resetTab(&appTab, HTAB_FREE_DATA, 0);
     resetTab(&queueTab, HTAB_FREE_DATA, 0);
-    resetTab(&pendReasonRferTab, HTAB_FREE_DATA, 0);
     resetTab(&pendReasonInfoRferTab, freeReasonInfoData, 0);
     curSizeForReasonMsg = 0;
     emptyHeadMsgTabs();
     freeStrRefTab();
-    for (hTab **tab : {&appTab, &queueTab, &pendReasonRferTab})
+    if (reasonCache != NULL) {
+        idMapClear_(&reasonCache->listOf);
+        idMapClear_(&reasonCache->blockOf);
+        clearReasonLists_(&reasonCache->lists);
+        clearReasonBlocks_(&reasonCache->blocks);
+    } else {
+        reasonCache = new (std::nothrow) classicReasons;
+    }
+    for (hTab **tab : {&appTab, &queueTab})
         if (*tab != NULL)
             h_initTab_(*tab, CACHE_SLOTS);
 }
@@ -687,59 +703,39 @@ static int restoreReasons(struct jobInfoEnt *e, struct jobInfoReply *r, int vers
     e->pendingReasonInfo = NULL;
     if (r->numReasons <= 0)
         return 0;
-    int64_t keyId = r->reasonTb == NULL && r->firstJobId != 0 ? r->firstJobId : r->jobId;
-    char key[ZUK_JOBID_TEXT_LEN];
-    zuk_jobidinstr_r(keyId, key);
-
-    int isNew = 0;
-    hEnt *ent = h_addEnt_(pendReasonRferTab, key, &isNew);
-    if (ent == NULL)
+    if (reasonCache == NULL)
         return -1;
-    if (isNew) {
+    struct classicReasons &c = *reasonCache;
+    int64_t key = r->reasonTb == NULL && r->firstJobId != 0 ? r->firstJobId : r->jobId;
+
+    int list = idMapFind_(&c.listOf, key);
+    if (list < 0) {
         // A record that only names another job's reasons brings none.
         int n = r->reasonTb != NULL ? r->numReasons : 0;
-        int *copy = (int *)calloc((size_t)(n > 0 ? n : 1), sizeof(int) + sizeof(int));
-        if (copy == NULL) {
-            h_rmEnt_(pendReasonRferTab, ent);
+        if ((list = internReasonList_(&c.lists, r->reasonTb, n)) < 0 || idMapAdd_(&c.listOf, key, list) != 0)
             return -1;
-        }
-        copy[0] = n;
-        if (n > 0)
-            memcpy(copy + 1, r->reasonTb, sizeof(int) * (size_t)n);
-        ent->data = copy;
     }
-    int *cached = (int *)ent->data;
+    const std::vector<int> &cached = c.lists.lists[(size_t)list];
     // A count above the cached list is cut to it.
-    e->nReasons = r->numReasons < cached[0] ? r->numReasons : cached[0];
-    e->reasonTb = e->nReasons > 0 ? cached + 1 : NULL;
+    e->nReasons = r->numReasons < (int)cached.size() ? r->numReasons : (int)cached.size();
+    e->reasonTb = e->nReasons > 0 ? (int *)cached.data() : NULL;
 
     if (version < V_PENDING_INFO)
         return 0;
     bool carries = r->numPendingReasonInfo > 0 && r->pendingReasonInfo != NULL;
     if (!carries && r->firstJobId == 0)
         return 0;
-    hEnt *info = h_getEnt_(pendReasonInfoRferTab, key);
+    int block = idMapFind_(&c.blockOf, key);
     if (!carries) {
-        e->pendingReasonInfo = info != NULL ? (struct pendingReasonInfo *)info->data : NULL;
+        e->pendingReasonInfo = block >= 0 ? c.blocks.blocks[(size_t)block] : NULL;
         return 0;
     }
-    if (info != NULL) {
-        h_delEnt_(pendReasonInfoRferTab, info);
-        return 0;
-    }
-    struct pendingReasonInfo *copy = (struct pendingReasonInfo *)calloc(1, sizeof *copy);
-    if (copy == NULL) {
-        zo_syslog(LOG_ERR, failedSysMsg_, "zuk_readjobinfo_cond", "calloc");
+    if (block >= 0)
+        return idMapRemove_(&c.blockOf, key);
+    if ((block = internReasonBlock_(&c.blocks, &r->pendingReasonInfo[0])) < 0 ||
+        idMapAdd_(&c.blockOf, key, block) != 0)
         return -1;
-    }
-    if (copyReasonInfo(copy, &r->pendingReasonInfo[0]) != 0)
-        return -1;
-    if ((info = h_addEnt_(pendReasonInfoRferTab, key, &isNew)) == NULL) {
-        freeReasonInfo(copy);
-        return -1;
-    }
-    info->data = copy;
-    e->pendingReasonInfo = copy;
+    e->pendingReasonInfo = c.blocks.blocks[(size_t)block];
     return 0;
 }
 
@@ -752,6 +748,9 @@ static int restoreResReq(hTab *tab, const char *name, char **text)
     if (strcmp(*text, "-") != 0) {
         int isNew;
         hEnt *ent = h_addEnt_(tab, name, &isNew);
+        // Records of one queue mostly repeat its text.
+        if (ent != NULL && !isNew && ent->data != NULL && strcmp((const char *)ent->data, *text) == 0)
+            return 0;
         char *copy = strdup(*text);
         if (ent == NULL || copy == NULL) {
             free(copy);

@@ -45,6 +45,18 @@ int getBlankLen(void)
     return zukDisplayYear ? INDENT_YEAR + 1 : INDENT + 1;
 }
 
+// Short pieces go into the stream's buffer a character at a time: cheaper
+// than a call of fwrite for each.
+static void putRun(const char *text, size_t n)
+{
+    if (n > 8) {
+        fwrite_unlocked(text, 1, n, stdout);
+        return;
+    }
+    for (size_t i = 0; i < n; i++)
+        putc_unlocked(text[i], stdout);
+}
+
 // The text goes out in runs between wrap points; standard output is left
 // to its own buffering (a flush per call costs a write per report item);
 // the report is single-threaded, so no piece takes the stream lock.
@@ -57,24 +69,37 @@ void prtLine(const char *text)
         return;
     }
     int indent = zukDisplayYear ? INDENT_YEAR : INDENT;
-    char blanks[INDENT_YEAR + 2];
-    blanks[0] = '\n';
-    memset(blanks + 1, ' ', (size_t)indent);
+    static const char blanks[] = "\n                          ";
+    static_assert(sizeof blanks == INDENT_YEAR + 2, "a newline and the widest indent");
 
     if (text[0] == '\n')
         cursor = 0;
     size_t i = 0;
+    // Where the next newline, tab or the end is; found once for each.
+    size_t special = 0;
     while (text[i] != '\0') {
         size_t run = i;
-        for (char c; (c = text[i]) != '\0' && (cursor != WRAP_COLUMN || c == '\n'); i++) {
-            if (c == '\n')
-                cursor = 0;
-            cursor += c == '\t' ? 8 : 1;
+        // The counter moves a column a character, 8 a tab, and restarts at
+        // a newline; a line wraps where it reaches the wrap column exactly.
+        for (char c; (c = text[i]) != '\0' && (cursor != WRAP_COLUMN || c == '\n');) {
+            if (c == '\n' || c == '\t') {
+                cursor = c == '\n' ? 1 : cursor + 8;
+                i++;
+                continue;
+            }
+            if (special <= i)
+                special = i + strcspn(text + i, "\n\t");
+            // Plain characters up to the wrap column (none ahead past it).
+            size_t end = special;
+            if (cursor < WRAP_COLUMN && end - i > (size_t)(WRAP_COLUMN - cursor))
+                end = i + (size_t)(WRAP_COLUMN - cursor);
+            cursor += (int)(end - i);
+            i = end;
         }
-        fwrite_unlocked(text + run, 1, i - run, stdout);
+        putRun(text + run, i - run);
         if (text[i] == '\0')
             break;
-        fwrite_unlocked(blanks, 1, (size_t)indent + 1, stdout);
+        putRun(blanks, (size_t)indent + 1);
         cursor = indent + 1;
         if (i == 0 && text[i] == ' ')
             i++;
@@ -93,10 +118,10 @@ static int putWord(int width, const char *text, int align)
     static const char blanks[] = "                                                                ";
     auto pad = [&](size_t n) {
         for (; n > 0; n -= n < sizeof blanks - 1 ? n : sizeof blanks - 1)
-            fwrite_unlocked(blanks, 1, n < sizeof blanks - 1 ? n : sizeof blanks - 1, stdout);
+            putRun(blanks, n < sizeof blanks - 1 ? n : sizeof blanks - 1);
     };
     pad(before);
-    fwrite_unlocked(text, 1, shown, stdout);
+    putRun(text, shown);
     pad(w - before - shown + 1);
     return width + 1;
 }
@@ -639,10 +664,92 @@ const char *get_status(struct jobInfoEnt *job)
     return (job->status & JST_UNKWN) ? "UNKWN" : "ERROR";
 }
 
+// Whether every conversion of the format is one of %s, %d, %ld and %%.
+static bool plainConversions(const char *format)
+{
+    for (const char *f = format; (f = strchr(f, '%')) != NULL; f++) {
+        f++;
+        bool isLong = *f == 'l';
+        f += isLong;
+        if (*f != 'd' && (isLong || (*f != 's' && *f != '%')))
+            return false;
+    }
+    return true;
+}
+
+static bool putDecimal(char **at, const char *end, long long value)
+{
+    char digits[24];
+    int n = 0;
+    unsigned long long v = value < 0 ? 0ULL - (unsigned long long)value : (unsigned long long)value;
+    do {
+        digits[n++] = (char)('0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    if (value < 0)
+        digits[n++] = '-';
+    if (end - *at <= n)
+        return false;
+    while (n > 0)
+        *(*at)++ = digits[--n];
+    return true;
+}
+
+// Most report items use only the conversions above: they are written here
+// as vsnprintf writes them, without its set-up per call. False when the
+// item does not fit the buffer.
+static bool formatPlain(char *buf, size_t size, const char *format, va_list ap)
+{
+    char *at = buf;
+    const char *end = buf + size;
+    for (const char *f = format; *f != '\0'; f++) {
+        if (*f != '%') {
+            const char *next = strchrnul(f, '%');
+            if (end - at <= next - f)
+                return false;
+            memcpy(at, f, (size_t)(next - f));
+            at += next - f;
+            f = next - 1;
+            continue;
+        }
+        f++;
+        bool isLong = *f == 'l';
+        f += isLong;
+        if (*f == '%') {
+            if (end - at <= 1)
+                return false;
+            *at++ = '%';
+        } else if (*f == 'd') {
+            if (!putDecimal(&at, end, isLong ? va_arg(ap, long) : va_arg(ap, int)))
+                return false;
+        } else {
+            const char *text = va_arg(ap, const char *);
+            if (text == NULL)
+                text = "(null)";
+            size_t len = strlen(text);
+            if ((size_t)(end - at) <= len)
+                return false;
+            memcpy(at, text, len);
+            at += len;
+        }
+    }
+    *at = '\0';
+    return true;
+}
+
 void prtLinef_(const char *format, ...)
 {
     char buf[HEADER_ITEM];
     va_list ap;
+    if (plainConversions(format)) {
+        va_start(ap, format);
+        bool fits = formatPlain(buf, sizeof buf, format, ap);
+        va_end(ap);
+        if (fits) {
+            prtLine(buf);
+            return;
+        }
+    }
     va_start(ap, format);
     int n = vsnprintf(buf, sizeof(buf), format, ap);
     va_end(ap);

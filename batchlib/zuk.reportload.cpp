@@ -6,6 +6,7 @@
 
 #include "lib.param.h"
 
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -110,6 +111,29 @@ static void moveStar(char *cell)
     cell[i - 1] = '*';
 }
 
+// A threshold cell as its format prints the value. Thresholds repeat from
+// job to job (they come from the queue), so the last texts are kept by
+// format and value.
+static void formatCell(char *cell, const char *format, float v)
+{
+    static struct {
+        const char *format;
+        uint32_t value;
+        char text[CELL];
+    } recent[1 << 6];
+    uint32_t word;
+    memcpy(&word, &v, sizeof word);
+    // The high bits of a product: a float's low bits are mostly zero.
+    uint32_t mixed = ((uint32_t)(uintptr_t)format * 31u + word) * 0x9E3779B1u;
+    size_t slot = mixed >> 26;
+    if (recent[slot].format != format || recent[slot].value != word) {
+        snprintf(recent[slot].text, CELL, format, v);
+        recent[slot].format = format;
+        recent[slot].value = word;
+    }
+    memcpy(cell, recent[slot].text, CELL);
+}
+
 static void fillCell(char *cell, const float *values, const int *bits, int i, int n, const struct resItem *table)
 {
     const struct cellFormat *f = formatOf(table, i);
@@ -134,11 +158,11 @@ static void fillCell(char *cell, const float *values, const int *bits, int i, in
         return;
     }
     if (marked(bits, i) && !notSet(i, v))
-        snprintf(cell, CELL, f->marked, v);
+        formatCell(cell, f->marked, v);
     else if (notSet(i, v))
         mystrncpy(cell, f->unset, CELL);
     else
-        snprintf(cell, CELL, f->normal, v);
+        formatCell(cell, f->normal, v);
 }
 
 static void fillCells(const float *values, loadCell *cells, const int *bits, int n, int cells_n,

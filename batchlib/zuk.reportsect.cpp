@@ -490,8 +490,17 @@ void prtExternalMsg(struct jobInfoEnt *job)
             continue;
         time_t t = msg->msgTime;
         const char *posted = i18n_ctime(zo_catd, 4, &t);
-        printf(" %-6d %-10.10s %-14.14s %-35.35s %-10s\n", msg->msgIdx, user, orEmpty_(posted), shown.c_str(),
-               msg->msgInt == 2 ? "    Y" : "    N");
+        // " %-6d %-10.10s %-14.14s %-35.35s %-10s\n", field by field.
+        std::string number = std::to_string(msg->msgIdx);
+        putchar_unlocked(' ');
+        if (number.size() > 6)
+            fputs_unlocked((number + " ").c_str(), stdout);
+        else
+            prtWord(6, number.c_str(), 0);
+        prtWord(10, user, 0);
+        prtWord(14, orEmpty_(posted), 0);
+        prtWord(DESC_WIDTH, shown.c_str(), 0);
+        fputs_unlocked(msg->msgInt == 2 ? "    Y     \n" : "    N     \n", stdout);
         if (!longList)
             continue;
         for (size_t at = DESC_WIDTH; at < shown.size(); at += DESC_WIDTH)

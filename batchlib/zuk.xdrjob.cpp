@@ -11,6 +11,7 @@
 #include "zuk.util.h"
 
 #include <limits.h>
+#include <malloc.h>
 #include <stddef.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -1222,8 +1223,37 @@ static void freeRusageKvps(struct jRusage *ru, ZORHeader *hdr)
 // Names of at most maxLen characters in buffers of maxLen + 1 bytes.
 static bool_t codeBoundedName(XDR *xdrs, char *buf, u_int maxLen)
 {
+    if (decoding(xdrs))
+        return xdr_fixed_stringIn_(xdrs, buf, maxLen);
     char *p = buf;
     return buf != NULL && xdr_string(xdrs, &p, maxLen);
+}
+
+// Name buffers of the host lists that the last decode released, taken by
+// the next one: a record's lists need no allocation per name. The spare
+// set stays below a fixed size; a buffer past it, or one that is smaller
+// (a name replaced by a group name), is freed.
+#define SPARE_HOST_BUFS 1024
+static char *spareHostBufs[SPARE_HOST_BUFS];
+static int numSpareHostBufs;
+
+static void releaseHostList(char ***list, int *count)
+{
+    for (int i = 0; *list != NULL && i < *count; i++) {
+        char *name = (*list)[i];
+        if (name != NULL && numSpareHostBufs < SPARE_HOST_BUFS && malloc_usable_size(name) >= ZUK_HOSTNAME_BUF)
+            spareHostBufs[numSpareHostBufs++] = name;
+        else
+            free(name);
+    }
+    free(*list);
+    *list = NULL;
+    *count = 0;
+}
+
+static char *takeHostBuf(void)
+{
+    return numSpareHostBufs > 0 ? spareHostBufs[--numSpareHostBufs] : (char *)malloc(ZUK_HOSTNAME_BUF);
 }
 
 // The n host names of a list whose count travelled already; decoding
@@ -1237,7 +1267,7 @@ static bool_t codeHostNames(XDR *xdrs, int n, int *count, char ***list)
             return FALSE;
         *count = n;
         for (int i = 0; i < n; i++) {
-            if (((*list)[i] = (char *)malloc(ZUK_HOSTNAME_BUF)) == NULL) {
+            if (((*list)[i] = takeHostBuf()) == NULL) {
                 freeStringsCounted_(list, count);
                 return FALSE;
             }
@@ -1260,7 +1290,7 @@ static bool_t codeHostNames(XDR *xdrs, int n, int *count, char ***list)
 static bool_t codeCountedHosts(XDR *xdrs, int *count, char ***list)
 {
     if (xdrDecoding_(xdrs))
-        freeStringsCounted_(list, count);
+        releaseHostList(list, count);
     int n = *count;
     if (!xdrInt_(xdrs, &n) || !countFits_(xdrs, n, 4))
         return FALSE;
@@ -1578,6 +1608,8 @@ static void freeKeptReplyArrays(void)
     keptLoadSched = keptLoadStop = NULL;
     keptReasons = NULL;
     keptLoadSize = keptReasonCap = 0;
+    while (numSpareHostBufs > 0)
+        free(spareHostBufs[--numSpareHostBufs]);
 }
 
 bool_t xdr_jgrpInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
@@ -1593,7 +1625,7 @@ bool_t xdr_jgrpInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
         // A group has a host count but no host list: a job decoded before
         // into this record must not leave its list under the group's count.
         r->userName[0] = '\0';
-        freeStringsCounted_(&r->toHosts, &r->numToHosts);
+        releaseHostList(&r->toHosts, &r->numToHosts);
         for (char **s : billStrings) {
             free(*s);
             *s = NULL;
@@ -1692,7 +1724,7 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
     int job = 0, index = 0;
     if (dec) {
         r->userName[0] = '\0';
-        freeStringsCounted_(&r->toHosts, &r->numToHosts);
+        releaseHostList(&r->toHosts, &r->numToHosts);
     } else {
         jobId64To32(r->jobId, &job, &index);
     }
@@ -1900,14 +1932,9 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
         }
         if (!xdr_time_t(xdrs, &r->fwdtime) || !codeStr(xdrs, &r->dstCluster))
             return logged("xdr_int | xdr_var_string");
-        for (char **s : {&r->ver26Text1, &r->ver26Text2, &r->combinedResReq, &r->effectiveResReq}) {
-            if (dec) {
-                free(*s);
-                *s = NULL;
-            }
-            if (!xdr_var_string2(xdrs, s))
+        for (char **s : {&r->ver26Text1, &r->ver26Text2, &r->combinedResReq, &r->effectiveResReq})
+            if (!(dec ? codeStr(xdrs, s) : xdr_var_string2(xdrs, s)))
                 return logged("xdr_string");
-        }
     } else {
         r->avgMem = r->maxMem = 0;
         for (char **s : {&r->ver26Text1, &r->ver26Text2, &r->combinedResReq, &r->effectiveResReq})

@@ -191,6 +191,8 @@ bool_t subFixed_(XDR *xdrs, char *buf)
 {
     if (buf == NULL)
         return FALSE;
+    if (xdrs->x_op == XDR_DECODE)
+        return xdr_fixed_stringIn_(xdrs, buf, FIXED_INLINE_MAX);
     char *p = buf;
     return xdr_string(xdrs, &p, FIXED_INLINE_MAX);
 }

@@ -429,6 +429,25 @@ bool_t xdr_var_stringInto_(XDR *xdrs, char **str, char *spare)
     return TRUE;
 }
 
+bool_t xdr_fixed_stringIn_(XDR *xdrs, char *buf, u_int maxLen)
+{
+    // libtirpc's xdr_string into a buffer of maxLen + 1 bytes, the bytes
+    // taken straight from a memory stream where they lie whole.
+    u_int n;
+    if (buf == NULL || !xdrUInt_(xdrs, &n) || n > maxLen)
+        return FALSE;
+    buf[n] = '\0';
+    if (n == 0)
+        return TRUE;
+    u_int padded = (n + 3) & ~3u;
+    const char *in = padded >= n ? (const char *)xdr_inline(xdrs, padded) : NULL;
+    if (in != NULL) {
+        memcpy(buf, in, n);
+        return TRUE;
+    }
+    return xdr_opaque(xdrs, buf, n);
+}
+
 bool_t xdr_var_string4CallVorn(XDR *xdrs, char **str, ZORHeader *)
 {
     return xdr_var_string(xdrs, str);

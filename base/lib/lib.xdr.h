@@ -174,6 +174,8 @@ bool_t xdr_var_stringInto_(XDR *xdrs, char **str, char *spare);
 // text into the member's buffer where it holds it; the other operations are
 // xdr_var_string's.
 bool_t xdr_var_stringKept_(XDR *xdrs, char **str);
+// Decodes a string of at most maxLen characters into buf (maxLen + 1 bytes).
+bool_t xdr_fixed_stringIn_(XDR *xdrs, char *buf, u_int maxLen);
 // A fixed run of n ints, the same bytes as n xdr_int calls, taken from the
 // stream's buffer in one step where it allows.
 bool_t xdr_intRun_(XDR *xdrs, int *values, int n);

@@ -344,7 +344,12 @@ TEST(JobQueryRead, CondensedGroupsReplaceExecutionHosts)
     ext.i(1).elem(group).i(0);
     JobFixture j;
     j.toHosts = {"hostA", "hostA", "hostB"};
-    peer.push(jobInfoAnswer(str(ext), {jobBody(j)}, 34, JOBREPLY_PEER_FLAGS));
+    // The next record's names, the longest a host name may be, go into the
+    // buffers of this one's list, of which two now hold the group's name.
+    JobFixture next;
+    const std::string longest(255, 'h');
+    next.toHosts = {longest, longest, longest, longest};
+    peer.push(jobInfoAnswer(str(ext), {jobBody(j), jobBody(next)}, 34, JOBREPLY_PEER_FLAGS));
     expectInChild([&] {
         c.start();
         struct jobInfoReq req;
@@ -360,6 +365,11 @@ TEST(JobQueryRead, CondensedGroupsReplaceExecutionHosts)
         EXPECT_STREQ(e->execHosts[0], "grpX");
         EXPECT_STREQ(e->execHosts[1], "grpX");
         EXPECT_STREQ(e->execHosts[2], "hostB");
+        e = zuk_readjobinfo_cond(NULL, head);
+        ASSERT_NE(e, nullptr);
+        ASSERT_EQ(e->numExecHosts, 4);
+        for (int i = 0; i < 4; i++)
+            EXPECT_EQ(e->execHosts[i], longest) << i;
         zuk_closejobinfo();
         EXPECT_EQ(isCondHost, 0);
         EXPECT_EQ(condHMemberTab, nullptr);

@@ -1,14 +1,18 @@
 // The report line printer, its column routines and the field builders.
 #include <gtest/gtest.h>
 
+#include <limits.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <functional>
 #include <string>
 
 #include "stdout_capture.h"
 #include "test_support.h"
 #include "zuk.h"
 #include "zuk.init.h"
+#include "zuk.report.h"
 
 using namespace testsupport;
 
@@ -79,6 +83,50 @@ TEST(ReportPrinter, CounterCarriesAcrossCallsAndEdgeCharacters)
     EXPECT_EQ(getBlankLen(), 22);
     zukDisplayYear = 1;
     EXPECT_EQ(getBlankLen(), 27);
+}
+
+// A formatted item prints what vsnprintf makes of it, wrapped the same:
+// the conversions written without stdio (NULL texts, the extreme numbers,
+// a literal percent) and those left to it (widths, floats, an item longer
+// than the item buffer).
+TEST(ReportPrinter, FormattedItemsAsPrintfWritesThem)
+{
+    PrinterState keep;
+    zukDisplayYear = 0;
+    unFormatSig = 0;
+    const std::string longText(5000, 'q');
+    struct Case {
+        const char *label;
+        std::function<void()> formatted;
+        std::string expected;
+    };
+    auto fmt = [](const char *format, auto... args) {
+        char buf[8192];
+        snprintf(buf, sizeof buf, format, args...);
+        return std::string(buf);
+    };
+    const char *none = NULL;
+    const Case cases[] = {
+        {"texts", [] { prtLinef_(", %s <%s>", "Queue", "normal"); }, fmt(", %s <%s>", "Queue", "normal")},
+        {"null", [&] { prtLinef_(" <%s>", none); }, fmt(" <%s>", none)},
+        {"ints", [] { prtLinef_("%d %d %d;", INT_MIN, 0, INT_MAX); }, fmt("%d %d %d;", INT_MIN, 0, INT_MAX)},
+        {"longs", [] { prtLinef_("<%ld> <%ld>", LONG_MIN, LONG_MAX); }, fmt("<%ld> <%ld>", LONG_MIN, LONG_MAX)},
+        {"percent", [] { prtLinef_("100%% of <%d>%%", 7); }, fmt("100%% of <%d>%%", 7)},
+        {"width", [] { prtLinef_("%sHOST%61s%s", "a", "b", "c"); }, fmt("%sHOST%61s%s", "a", "b", "c")},
+        {"float", [] { prtLinef_(", %s <%.2f>", "x", 1.005); }, fmt(", %s <%.2f>", "x", 1.005)},
+        {"long item", [&] { prtLinef_("\n%s <%s>", "Command", longText.c_str()); },
+         fmt("\n%s <%s>", "Command", longText.c_str())},
+        {"wrapping", [] { prtLinef_("\n%s%s", std::string(70, 'w').c_str(), std::string(30, 'v').c_str()); },
+         fmt("\n%s%s", std::string(70, 'w').c_str(), std::string(30, 'v').c_str())},
+    };
+    for (const Case &c : cases) {
+        cursor = 3;
+        std::string got = printed(c.formatted);
+        int after = cursor;
+        cursor = 3;
+        EXPECT_EQ(got, printed([&] { prtLine(c.expected.c_str()); })) << c.label;
+        EXPECT_EQ(after, cursor) << c.label;
+    }
 }
 
 TEST(ReportPrinter, ColumnRoutines)

@@ -94,3 +94,30 @@ TEST(ThresholdTable, ExtraIndicesInBlocksOfEight)
         EXPECT_NE(one.find("\n              x20 \n loadSched    1.5 \n loadStop      -  \n"), std::string::npos) << one;
     });
 }
+
+// Cells of the same values print the same wherever they come in a long
+// run of other values, and a value shows as its own text, not another's.
+TEST(ThresholdTable, RepeatedValuesPrintAsTheFirstTime)
+{
+    expectInChild([] {
+        unifiedUnit = 0;
+        LoadTable t(0);
+        auto fill = [&](int k) {
+            for (size_t i = 0; i < 8; i++) {
+                t.sched[i] = (float)(k * 11 + (int)i) * 0.25f;
+                t.stop[i] = (float)k + 0.5f;
+            }
+        };
+        std::vector<std::string> first;
+        for (int k = 0; k < 100; k++) {
+            fill(k);
+            first.push_back(t.print(true));
+        }
+        fill(3);
+        EXPECT_NE(first[3].find(" 8.2 "), std::string::npos) << first[3];   // 33 * 0.25, as %5.1f rounds it
+        for (int k = 99; k >= 0; k--) {
+            fill(k);
+            EXPECT_EQ(t.print(true), first[(size_t)k]) << k;
+        }
+    });
+}

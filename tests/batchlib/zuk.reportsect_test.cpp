@@ -173,21 +173,31 @@ TEST(ReportDetails, MessagesAndTheGpuRequirementTheyCarry)
         m3.msgIdx = 3;
         m3.desc = longDesc.data();
         m3.msgTime = 1700000000;
-        jobExternalMsgReply *msgs[] = {&m1, NULL, &m2, &m3};
+        // An index wider than its column and a name cut to it.
+        char longUser[] = "averylongusername", shortDesc[] = "d";
+        jobExternalMsgReply m4 = {};
+        m4.msgIdx = -1234567;
+        m4.desc = shortDesc;
+        m4.userName = longUser;
+        m4.msgTime = 1700000000;
+        jobExternalMsgReply *msgs[] = {&m1, NULL, &m2, &m3, &m4};
         r.job.externalMsg = msgs;
-        r.job.numExternalMsg = 4;
+        r.job.numExternalMsg = 5;
         std::string posted = utcDate(1700000000, "%b %e %H:%M");
         char row1[200], row3[200];
         snprintf(row1, sizeof(row1), " %-6d %-10.10s %-14.14s %-35.35s %-10s\n", 1, "userA", posted.c_str(), "note ",
                  "    Y");
         snprintf(row3, sizeof(row3), " %-6d %-10.10s %-14.14s %-35.35s %-10s\n", 3, "", posted.c_str(),
                  longDesc.c_str(), "    N");
+        char row4[200];
+        snprintf(row4, sizeof(row4), " %-6d %-10.10s %-14.14s %-35.35s %-10s\n", -1234567, longUser, posted.c_str(),
+                 "d", "    N");
         std::string header = " MSG_ID FROM       POST_TIME      MESSAGE                             ATTACHMENT \n";
-        EXPECT_EQ(printed([&] { prtExternalMsg(&r.job); }), header + row1 + row3);
+        EXPECT_EQ(printed([&] { prtExternalMsg(&r.job); }), header + row1 + row3 + row4);
         setenv("ZUK_LONG_MSGLIST", "", 1);
         std::string more = std::string(34, ' ') + std::string(35, 'm') + " \n" + std::string(34, ' ') +
                            std::string(30, 'm') + std::string(5, ' ') + " \n";
-        EXPECT_EQ(printed([&] { prtExternalMsg(&r.job); }), header + row1 + row3 + more);
+        EXPECT_EQ(printed([&] { prtExternalMsg(&r.job); }), header + row1 + row3 + more + row4);
         EXPECT_STREQ(m1.desc, "note EFFECTIVE GPU REQ: num=1:mode=shared") << "the record keeps the whole text";
 
         EXPECT_EQ(printed([&] { prtGPUReq(&r.job); }), "");

@@ -299,6 +299,44 @@ TEST(XdrStrings, DecodeIntoASpareBuffer)
     EXPECT_EQ(got, nullptr);
 }
 
+// A string into a fixed buffer decodes as libtirpc's xdr_string does:
+// the same verdict, text and stream position, also at the length limit,
+// past it, and on a stream that ends inside the text or its padding.
+TEST(XdrStrings, FixedBufferDecodeAsXdrString)
+{
+    const std::string max(8, 'm');
+    const Bytes five = Wire().str("abcde").b;
+    struct {
+        Bytes bytes;
+        u_int maxLen;
+    } cases[] = {
+        {Wire().str("").b, 8},
+        {Wire().str("abc").b, 8},
+        {Wire().str(max).b, 8},
+        {Wire().str(max + "x").b, 8},
+        {Wire().str("abcde").b, 5},
+        {Bytes(five.begin(), five.begin() + 7), 8},
+        {Bytes(five.begin(), five.begin() + 10), 8},
+        {Wire().word(0xFFFFFFFFu).b, 8},
+        {Bytes(2, 0), 8},
+    };
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; i++) {
+        char mine[16], theirs[16];
+        memset(mine, '#', sizeof mine);
+        memset(theirs, '#', sizeof theirs);
+        u_int minePos = 0, theirPos = 0;
+        bool a = decode(cases[i].bytes, [&](XDR *x) { return xdr_fixed_stringIn_(x, mine, cases[i].maxLen); },
+                        &minePos);
+        char *p = theirs;
+        bool b = decode(cases[i].bytes, [&](XDR *x) { return xdr_string(x, &p, cases[i].maxLen); }, &theirPos);
+        EXPECT_EQ(a, b) << "case " << i;
+        if (a && b) {
+            EXPECT_STREQ(mine, theirs) << "case " << i;
+            EXPECT_EQ(minePos, theirPos) << "case " << i;
+        }
+    }
+}
+
 TEST(XdrStrings, NullAndEmptyRules)
 {
     char *none = nullptr;

@@ -1,0 +1,62 @@
+// The classic reader's pending-reason caches: job ids map to reason lists
+// and pending-reason blocks that are held once per distinct content, so a
+// query of many jobs with the same reasons keeps a few values, not one per
+// job.
+#ifndef ZUK_REASONCACHE_H
+#define ZUK_REASONCACHE_H
+
+#include <stdint.h>
+
+#include <deque>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "zuk.h"
+
+// Job ids to value numbers. Ids that arrive in ascending order are held as
+// runs of consecutive ids with one value, in blocks that grow without
+// moving what they hold; any other id, and the removal of an id, goes to an
+// overlay that takes precedence (-1 there: removed).
+struct jobIdMap_ {
+    struct run {
+        int64_t first;
+        uint32_t count;
+        int value;
+    };
+    std::deque<run> runs;
+    std::map<int64_t, int> overlay;
+};
+
+// Reason lists, each distinct list once.
+struct reasonLists_ {
+    std::vector<std::vector<int>> lists;
+    std::unordered_map<std::string, int> byContent;
+};
+
+// Pending-reason blocks, each distinct block once (the library's copies).
+struct reasonBlocks_ {
+    std::vector<struct pendingReasonInfo *> blocks;
+    std::unordered_map<std::string, int> byContent;
+};
+
+// The value of the id, or -1.
+int idMapFind_(const struct jobIdMap_ *m, int64_t id);
+// Gives the id, which is not in the map, a value; removes an id. -1 when
+// memory runs out.
+int idMapAdd_(struct jobIdMap_ *m, int64_t id, int value);
+int idMapRemove_(struct jobIdMap_ *m, int64_t id);
+void idMapClear_(struct jobIdMap_ *m);
+
+// The number of the list of these n codes, made when new; -1 when memory
+// runs out.
+int internReasonList_(struct reasonLists_ *l, const int *codes, int n);
+void clearReasonLists_(struct reasonLists_ *l);
+
+// The number of a library copy of the block, made when new; -1 when
+// memory runs out.
+int internReasonBlock_(struct reasonBlocks_ *b, const struct pendingReasonInfo *info);
+void clearReasonBlocks_(struct reasonBlocks_ *b);
+
+#endif
