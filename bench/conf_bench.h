@@ -1,6 +1,9 @@
 // Frame shared by the configuration-reader benchmarks: a scratch folder for
 // the generated files, one read of the document per iteration between the
 // temporary lookup tables the daemon keeps, and the printed time ratio.
+// Both sizes run for about the same time per repetition, and their
+// repetitions are interleaved, so that the load of a shared machine falls on
+// the small and the large input alike and their best times compare.
 #ifndef BENCH_CONF_BENCH_H
 #define BENCH_CONF_BENCH_H
 
@@ -10,11 +13,17 @@
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "best_times.h"
 #include "zo.h"
 #include "zuk.conf.h"
 #include "zuk.h"
+
+// Each repetition of either size runs whole iterations for at least this
+// long (the small input thus many more of them), out of this many.
+constexpr double CONF_BENCH_MIN_TIME = 0.5;
+constexpr int CONF_BENCH_REPETITIONS = 5;
 
 inline std::string &confBenchDir()
 {
@@ -52,7 +61,13 @@ inline int confBenchMain(int argc, char **argv, const char *name, const char *la
     zo_openlog(name, NULL, 0, "LOG_ERR");
     if (setup != NULL)
         setup();
-    benchmark::Initialize(&argc, argv);
+    // Flags given on the command line come later and win.
+    std::vector<char *> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    args.push_back(NULL);
+    int count = argc + 1;
+    benchmark::Initialize(&count, args.data());
     bestTimesReporter reporter(bestTimesReporter::BY_ARGS);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

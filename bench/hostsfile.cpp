@@ -34,7 +34,9 @@ static void BM_readHosts(benchmark::State &state)
     benchConfRead(state, path, [&info](struct condConf *doc) { return zuk_readhost(doc, &info, 0, NULL); });
 }
 
-BENCHMARK(BM_readHosts)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
+BENCHMARK(BM_readHosts)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)
+    ->MinTime(CONF_BENCH_MIN_TIME)
+    ->Repetitions(CONF_BENCH_REPETITIONS);
 
 // The hosts are made up: take their names as written, never ask DNS.
 static void takeNamesAsWritten(void)

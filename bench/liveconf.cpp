@@ -76,14 +76,19 @@ static void BM_liveHosts(benchmark::State &state)
         if (LiC_confMappingReq(keys, NULL, &req, 0, LIC_MODE_EDIT_ONLY) != 0)
             state.SkipWithError("update");
         LiC_confMappingFree();
+        // The next iteration writes its working copy and backup anew.
+        state.PauseTiming();
         unlink((work + "/zuk.hosts").c_str());
         unlink((work + "/zuk.hosts.bak").c_str());
+        state.ResumeTiming();
     }
     unlink(readPath.c_str());
     rmdir(work.c_str());
 }
 
-BENCHMARK(BM_liveHosts)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
+BENCHMARK(BM_liveHosts)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)
+    ->MinTime(CONF_BENCH_MIN_TIME)
+    ->Repetitions(CONF_BENCH_REPETITIONS);
 
 // The hosts are made up: take their names as written, never ask DNS.
 static void takeNamesAsWritten(void)

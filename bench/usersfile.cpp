@@ -35,7 +35,9 @@ static void BM_readUsers(benchmark::State &state)
     benchConfRead(state, path, [](struct condConf *doc) { return zuk_readuser(doc, 0, NULL); });
 }
 
-BENCHMARK(BM_readUsers)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
+BENCHMARK(BM_readUsers)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)
+    ->MinTime(CONF_BENCH_MIN_TIME)
+    ->Repetitions(CONF_BENCH_REPETITIONS);
 
 int main(int argc, char **argv)
 {
