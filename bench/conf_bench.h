@@ -22,8 +22,8 @@
 
 // Each repetition of either size runs whole iterations for at least this
 // long (the small input thus many more of them), out of this many.
-constexpr double CONF_BENCH_MIN_TIME = 0.5;
-constexpr int CONF_BENCH_REPETITIONS = 5;
+constexpr double CONF_BENCH_MIN_TIME = 0.1;
+constexpr int CONF_BENCH_REPETITIONS = 15;
 
 inline std::string &confBenchDir()
 {
