@@ -27,14 +27,25 @@ static std::string hostsFile(int hosts)
     return path;
 }
 
-static void BM_readHosts(benchmark::State &state)
+static struct HostConf *readHosts(struct condConf *doc)
 {
-    std::string path = hostsFile((int)state.range(0));
-    struct zoInfo info = {};
-    benchConfRead(state, path, [&info](struct condConf *doc) { return zuk_readhost(doc, &info, 0, NULL); });
+    static struct zoInfo info;
+    return zuk_readhost(doc, &info, 0, NULL);
 }
 
-BENCHMARK(BM_readHosts)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
+static void BM_readHosts(benchmark::State &state)
+{
+    benchConfRead(state, hostsFile((int)state.range(0)), readHosts);
+}
+
+static void warmUp(int hosts)
+{
+    warmConfRead(hostsFile(hosts), readHosts);
+}
+
+BENCHMARK(BM_readHosts)->Arg(CONF_BENCH_SMALL)->Arg(CONF_BENCH_LARGE)->Unit(benchmark::kMillisecond)
+    ->MinTime(CONF_BENCH_MIN_TIME)
+    ->Repetitions(CONF_BENCH_REPETITIONS);
 
 // The hosts are made up: take their names as written, never ask DNS.
 static void takeNamesAsWritten(void)
@@ -45,5 +56,6 @@ static void takeNamesAsWritten(void)
 int main(int argc, char **argv)
 {
     return confBenchMain(argc, argv, "bench_hostsfile",
-                         "10,000 hosts in 1,000 host groups / 1,000 hosts in 100 groups", takeNamesAsWritten);
+                         "10,000 hosts in 1,000 host groups / 1,000 hosts in 100 groups", warmUp,
+                         takeNamesAsWritten);
 }

@@ -42,48 +42,87 @@ static std::vector<std::string> hostsLines(int hosts)
     return lines;
 }
 
-static void BM_liveHosts(benchmark::State &state)
+struct liveInput {
+    std::vector<std::string> lines;
+    std::string work, target;
+};
+
+// Writes the hosts file of the given size where whichFile finds it.
+static liveInput liveSetUp(int hosts)
 {
-    int hosts = (int)state.range(0);
-    std::vector<std::string> lines = hostsLines(hosts);
+    liveInput in = {hostsLines(hosts), confBenchDir() + "/live",
+                    "bh" + std::to_string(100000 + hosts / 2) + ".example"};
     readPath = confBenchDir() + "/zuk.hosts";
-    {
-        std::ofstream out(readPath);
-        for (const std::string &l : lines)
-            out << l << "\n";
-    }
-    std::string work = confBenchDir() + "/live";
-    std::string target = "bh" + std::to_string(100000 + hosts / 2) + ".example";
-    for (auto _ : state) {
-        LiC_registerwhichFileReadingFunc(whichFile);
-        LiC_confMappingInit(work.c_str(), 0, "kvd");
-        LiC_registerLineList(1, listCreate("zuk.hosts"));
-        operationEntry *op = (operationEntry *)calloc(1, sizeof(*op));
-        op->objectType = LIC_OBJ_HOST;
-        op->sectionName = strdup("Host");
-        op->fileId = 1;
-        op->fileName = strdup("zuk.hosts");
-        LiC_registerOperation(op);
-        for (const std::string &l : lines)
-            LiC_lineListenerFunc(1, l.c_str(), 1);
-        LiC_flushReader_();
-        LiC_CreateObjectConfControlSum();
-        struct keymap keys[] = {{"HOST_NAME", (char *)target.c_str(), 0}, {"MXJ", (char *)"9", 0}, {NULL, NULL, 0}};
-        struct liveConfRequest req = {};
-        req.actions = LIC_ACT_UPDATE;
-        req.object_type = LIC_OBJ_HOST;
-        req.identity = (char *)target.c_str();
-        if (LiC_confMappingReq(keys, NULL, &req, 0, LIC_MODE_EDIT_ONLY) != 0)
-            state.SkipWithError("update");
-        LiC_confMappingFree();
-        unlink((work + "/zuk.hosts").c_str());
-        unlink((work + "/zuk.hosts.bak").c_str());
-    }
-    unlink(readPath.c_str());
-    rmdir(work.c_str());
+    std::ofstream out(readPath);
+    for (const std::string &l : in.lines)
+        out << l << "\n";
+    return in;
 }
 
-BENCHMARK(BM_liveHosts)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
+// The file read into the line model, one host updated and the working copy
+// written back, release; false when the update failed.
+static bool liveRound(const liveInput &in)
+{
+    LiC_registerwhichFileReadingFunc(whichFile);
+    LiC_confMappingInit(in.work.c_str(), 0, "kvd");
+    LiC_registerLineList(1, listCreate("zuk.hosts"));
+    operationEntry *op = (operationEntry *)calloc(1, sizeof(*op));
+    op->objectType = LIC_OBJ_HOST;
+    op->sectionName = strdup("Host");
+    op->fileId = 1;
+    op->fileName = strdup("zuk.hosts");
+    LiC_registerOperation(op);
+    for (const std::string &l : in.lines)
+        LiC_lineListenerFunc(1, l.c_str(), 1);
+    LiC_flushReader_();
+    LiC_CreateObjectConfControlSum();
+    struct keymap keys[] = {{"HOST_NAME", (char *)in.target.c_str(), 0}, {"MXJ", (char *)"9", 0}, {NULL, NULL, 0}};
+    struct liveConfRequest req = {};
+    req.actions = LIC_ACT_UPDATE;
+    req.object_type = LIC_OBJ_HOST;
+    req.identity = (char *)in.target.c_str();
+    bool ok = LiC_confMappingReq(keys, NULL, &req, 0, LIC_MODE_EDIT_ONLY) == 0;
+    LiC_confMappingFree();
+    return ok;
+}
+
+// The next round writes its working copy and backup anew.
+static void liveCleanUp(const liveInput &in)
+{
+    unlink((in.work + "/zuk.hosts").c_str());
+    unlink((in.work + "/zuk.hosts.bak").c_str());
+}
+
+static void liveTearDown(const liveInput &in)
+{
+    unlink(readPath.c_str());
+    rmdir(in.work.c_str());
+}
+
+static void BM_liveHosts(benchmark::State &state)
+{
+    liveInput in = liveSetUp((int)state.range(0));
+    for (auto _ : state) {
+        if (!liveRound(in))
+            state.SkipWithError("update");
+        state.PauseTiming();
+        liveCleanUp(in);
+        state.ResumeTiming();
+    }
+    liveTearDown(in);
+}
+
+static void warmUp(int hosts)
+{
+    liveInput in = liveSetUp(hosts);
+    liveRound(in);
+    liveCleanUp(in);
+    liveTearDown(in);
+}
+
+BENCHMARK(BM_liveHosts)->Arg(CONF_BENCH_SMALL)->Arg(CONF_BENCH_LARGE)->Unit(benchmark::kMillisecond)
+    ->MinTime(CONF_BENCH_MIN_TIME)
+    ->Repetitions(CONF_BENCH_REPETITIONS);
 
 // The hosts are made up: take their names as written, never ask DNS.
 static void takeNamesAsWritten(void)
@@ -94,5 +133,6 @@ static void takeNamesAsWritten(void)
 int main(int argc, char **argv)
 {
     return confBenchMain(argc, argv, "bench_liveconf",
-                         "10,000-host zuk.hosts read and one update written back / 1,000 hosts", takeNamesAsWritten);
+                         "10,000-host zuk.hosts read and one update written back / 1,000 hosts", warmUp,
+                         takeNamesAsWritten);
 }

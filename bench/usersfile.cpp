@@ -29,15 +29,27 @@ static std::string usersFile(int users)
     return path;
 }
 
-static void BM_readUsers(benchmark::State &state)
+static struct UserConf *readUsers(struct condConf *doc)
 {
-    std::string path = usersFile((int)state.range(0));
-    benchConfRead(state, path, [](struct condConf *doc) { return zuk_readuser(doc, 0, NULL); });
+    return zuk_readuser(doc, 0, NULL);
 }
 
-BENCHMARK(BM_readUsers)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
+static void BM_readUsers(benchmark::State &state)
+{
+    benchConfRead(state, usersFile((int)state.range(0)), readUsers);
+}
+
+static void warmUp(int users)
+{
+    warmConfRead(usersFile(users), readUsers);
+}
+
+BENCHMARK(BM_readUsers)->Arg(CONF_BENCH_SMALL)->Arg(CONF_BENCH_LARGE)->Unit(benchmark::kMillisecond)
+    ->MinTime(CONF_BENCH_MIN_TIME)
+    ->Repetitions(CONF_BENCH_REPETITIONS);
 
 int main(int argc, char **argv)
 {
-    return confBenchMain(argc, argv, "bench_usersfile", "10,000 users in 4,096 groups / 1,000 users in 410 groups");
+    return confBenchMain(argc, argv, "bench_usersfile", "10,000 users in 4,096 groups / 1,000 users in 410 groups",
+                         warmUp);
 }

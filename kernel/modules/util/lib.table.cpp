@@ -114,6 +114,12 @@ hEnt *h_getEnt_(hTab *tab, const char *key)
     return h_findEnt(key, &tab->slots[getAddr(tab, key)]);
 }
 
+// Slot walks over a large table meet its entries in no order of memory:
+// asking for the head entry of the slot this far ahead (the slot itself
+// when it is empty) lets those misses overlap instead of coming one after
+// the other.
+static const int WALK_PREFETCH_SLOTS = 8;
+
 // Rehashes into the next prime not below twice the size. Entries keep
 // their addresses; when the new slot array cannot be had the table simply
 // stays at its size, still correct.
@@ -132,6 +138,8 @@ static void growTab(hTab *tab)
     tab->size = newSize;
     tab->numEnts = 0;
     for (int i = 0; i < oldSize; i++) {
+        if (i + WALK_PREFETCH_SLOTS < oldSize)
+            __builtin_prefetch(old[i + WALK_PREFETCH_SLOTS].back, 1);
         hLink *head = &old[i];
         while (head->back != head) {
             hEnt *ent = (hEnt *)head->back;
@@ -301,6 +309,8 @@ void h_freeTab_(hTab *tab, hTabFreeFn mode)
     if (tab == NULL || tab->slots == NULL)
         return;
     for (int i = 0; i < tab->size; i++) {
+        if (i + WALK_PREFETCH_SLOTS < tab->size)
+            __builtin_prefetch(tab->slots[i + WALK_PREFETCH_SLOTS].back, 1);
         hLink *head = &tab->slots[i];
         while (head->back != head) {
             hEnt *ent = (hEnt *)head->back;
