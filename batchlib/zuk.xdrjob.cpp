@@ -1223,7 +1223,7 @@ static void freeRusageKvps(struct jRusage *ru, ZORHeader *hdr)
 // Names of at most maxLen characters in buffers of maxLen + 1 bytes.
 static bool_t codeBoundedName(XDR *xdrs, char *buf, u_int maxLen)
 {
-    if (decoding(xdrs))
+    if (xdrDecoding_(xdrs))
         return xdr_fixed_stringIn_(xdrs, buf, maxLen);
     char *p = buf;
     return buf != NULL && xdr_string(xdrs, &p, maxLen);

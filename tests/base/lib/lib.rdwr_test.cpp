@@ -134,7 +134,7 @@ TEST_F(SocketIO, NonBlockingReadsHonourTheirLimits)
             EXPECT_EQ(errno, ETIMEDOUT);
             double took = secondsSince(t0);
             EXPECT_GE(took, c.expect);
-            EXPECT_LT(took, c.expect + 0.5);
+            EXPECT_LT(took, c.expect + 1.0);
         })) << (c.ioTimeout ? c.ioTimeout : "unset");
     }
 

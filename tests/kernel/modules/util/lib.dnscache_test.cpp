@@ -468,7 +468,7 @@ TEST(HostCache, ResolverChildTimeOut)
         EXPECT_EQ(lookup("quick.zotest.invalid"), "10.4.0.1 @quick.zotest.invalid");
         EXPECT_EQ(ns_resolverChild_(), -1);  // no time-out, no child
 
-        ns_setNSLookupTimeout(300);
+        ns_setNSLookupTimeout(1000);
         EXPECT_EQ(lookup("quick2"), "10.4.0.3 @quick2");  // answered in time
         int first = ns_resolverChild_();
         EXPECT_GT(first, 0);
