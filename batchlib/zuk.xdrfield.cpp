@@ -8,13 +8,13 @@
 
 #include <array>
 
-#include <malloc.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include "lib.xdrcomplex.h"
 #include "zuk.util.h"
+#include "zuk.xdrjob.h"
 
 namespace {
 
@@ -65,39 +65,15 @@ bool_t codeMemLong(XDR *xdrs, int64_t *value)
 // The smallest wire form of one list entry, to bound counts read from a peer.
 const int MIN_ENTRY_BYTES = 4;
 
-// Host-name buffers of released lists, taken by the next list decoded: a
-// long query decodes its jobs' host lists without an allocation per name.
-// The spare set stays below a fixed size; a buffer past it, or one too
-// small for a host name (a name replaced by a group's), is freed.
-const int SPARE_NAMES = 1024;
-char *spareNames[SPARE_NAMES];
-int numSpareNames = 0;
-
-char *takeNameBuffer(size_t size)
-{
-    return numSpareNames > 0 ? spareNames[--numSpareNames] : (char *)malloc(size);
-}
+static_assert(JOBINFO_HOSTNAME_LEN == HOST_NAME_BUF_LEN, "one size of host-name buffer");
 
 // Name lists after their counts. The count field releases the list it
 // counts before a decode overwrites it, so that count and list always
 // agree, whatever the next job asks for.
-void releaseNames(char ***list, int *count)
-{
-    for (int i = 0; *list != NULL && i < *count; i++) {
-        char *name = (*list)[i];
-        if (name != NULL && numSpareNames < SPARE_NAMES && malloc_usable_size(name) >= JOBINFO_HOSTNAME_LEN)
-            spareNames[numSpareNames++] = name;
-        else
-            free(name);
-    }
-    free(*list);
-    *list = NULL;
-}
-
 bool_t codeListCount(XDR *xdrs, char ***list, int *count)
 {
     if (xdrs->x_op == XDR_DECODE)
-        releaseNames(list, count);
+        releaseHostList_(list, count);
     return xdrInt_(xdrs, count);
 }
 
@@ -108,7 +84,7 @@ bool_t codeNameList(XDR *xdrs, char ***list, int *count, int bufLen)
     if (xdrs->x_op != XDR_ENCODE) {
         char **old = *list;
         int n = *count;
-        releaseNames(&old, &n);
+        releaseHostList_(&old, &n);
         *list = NULL;
         if (xdrs->x_op == XDR_FREE)
             return TRUE;
@@ -124,7 +100,7 @@ bool_t codeNameList(XDR *xdrs, char ***list, int *count, int bufLen)
         bool_t ok;
         if (bufLen > 0) {
             // A decoded name is terminated: its buffer needs no zeroing.
-            if (xdrs->x_op == XDR_DECODE && ((*list)[i] = takeNameBuffer((size_t)bufLen)) == NULL)
+            if (xdrs->x_op == XDR_DECODE && ((*list)[i] = bufLen == HOST_NAME_BUF_LEN ? takeHostBuf_() : (char *)malloc((size_t)bufLen)) == NULL)
                 ok = FALSE;
             else
                 ok = xdr_string(xdrs, &(*list)[i], (u_int)bufLen - 1);
@@ -133,7 +109,7 @@ bool_t codeNameList(XDR *xdrs, char ***list, int *count, int bufLen)
         }
         if (!ok) {
             if (xdrs->x_op == XDR_DECODE)
-                releaseNames(list, count);
+                releaseHostList_(list, count);
             *count = 0;
             return FALSE;
         }

@@ -1229,15 +1229,15 @@ static bool_t codeBoundedName(XDR *xdrs, char *buf, u_int maxLen)
     return buf != NULL && xdr_string(xdrs, &p, maxLen);
 }
 
-// Name buffers of the host lists that the last decode released, taken by
-// the next one: a record's lists need no allocation per name. The spare
-// set stays below a fixed size; a buffer past it, or one that is smaller
-// (a name replaced by a group name), is freed.
+// The spare set of host-name buffers stays below a fixed size; a buffer
+// past it, or one that is smaller (a name replaced by a group name), is
+// freed.
 #define SPARE_HOST_BUFS 1024
 static char *spareHostBufs[SPARE_HOST_BUFS];
 static int numSpareHostBufs;
+static_assert(ZUK_HOSTNAME_BUF == HOST_NAME_BUF_LEN, "one size of host-name buffer");
 
-static void releaseHostList(char ***list, int *count)
+void releaseHostList_(char ***list, int *count)
 {
     for (int i = 0; *list != NULL && i < *count; i++) {
         char *name = (*list)[i];
@@ -1251,7 +1251,7 @@ static void releaseHostList(char ***list, int *count)
     *count = 0;
 }
 
-static char *takeHostBuf(void)
+char *takeHostBuf_(void)
 {
     return numSpareHostBufs > 0 ? spareHostBufs[--numSpareHostBufs] : (char *)malloc(ZUK_HOSTNAME_BUF);
 }
@@ -1267,7 +1267,7 @@ static bool_t codeHostNames(XDR *xdrs, int n, int *count, char ***list)
             return FALSE;
         *count = n;
         for (int i = 0; i < n; i++) {
-            if (((*list)[i] = takeHostBuf()) == NULL) {
+            if (((*list)[i] = takeHostBuf_()) == NULL) {
                 freeStringsCounted_(list, count);
                 return FALSE;
             }
@@ -1290,7 +1290,7 @@ static bool_t codeHostNames(XDR *xdrs, int n, int *count, char ***list)
 static bool_t codeCountedHosts(XDR *xdrs, int *count, char ***list)
 {
     if (xdrDecoding_(xdrs))
-        releaseHostList(list, count);
+        releaseHostList_(list, count);
     int n = *count;
     if (!xdrInt_(xdrs, &n) || !countFits_(xdrs, n, 4))
         return FALSE;
@@ -1625,7 +1625,7 @@ bool_t xdr_jgrpInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
         // A group has a host count but no host list: a job decoded before
         // into this record must not leave its list under the group's count.
         r->userName[0] = '\0';
-        releaseHostList(&r->toHosts, &r->numToHosts);
+        releaseHostList_(&r->toHosts, &r->numToHosts);
         for (char **s : billStrings) {
             free(*s);
             *s = NULL;
@@ -1724,7 +1724,7 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
     int job = 0, index = 0;
     if (dec) {
         r->userName[0] = '\0';
-        releaseHostList(&r->toHosts, &r->numToHosts);
+        releaseHostList_(&r->toHosts, &r->numToHosts);
     } else {
         jobId64To32(r->jobId, &job, &index);
     }

@@ -26,6 +26,14 @@
 #define JOBINFORPLY_AVGMEM_KEY "JOBINFORPLY_AVGMEM_KEY"
 #define NOT_ENCODE_FIRST_JOB_ID ((int64_t)-1)
 
+// Host-name buffers of HOST_NAME_BUF_LEN bytes that a released host list
+// leaves, taken by the next list decoded, classic or field-keyed: a long
+// query decodes its jobs' host lists without an allocation per name.
+enum { HOST_NAME_BUF_LEN = 256 };
+char *takeHostBuf_(void);
+// Frees a host list, its count left 0, keeping its name buffers for reuse.
+void releaseHostList_(char ***list, int *count);
+
 extern const structinfo __structinfo_extJobInfoHead[];
 extern const structinfo __structinfo_extJobInfoEnt[];
 extern const structinfo __structinfo_jobAllocRsrcInfoEnt[];
