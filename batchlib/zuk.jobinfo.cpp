@@ -686,8 +686,8 @@ static int fieldRoadReasons(struct jobInfoEnt *e, struct jobInfoReply *r, int ve
         zo_syslog(LOG_ERR, failedSysMsg_, "zuk_fetchjobinfo_ext", "calloc");
         return -1;
     }
+    // A failed copy has released copy itself.
     if (copyReasonInfo(copy, &r->pendingReasonInfo[0]) != 0) {
-        freeReasonInfo(copy);
         h_delEnt_(pendReasonInfoRferTab, info);
         return -1;
     }

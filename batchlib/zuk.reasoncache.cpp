@@ -3,6 +3,7 @@
 // distinct reason list and pending-reason block once. Lookups and additions
 // cost a logarithm of what is held, whatever order the ids come in.
 #include "zuk.reasoncache.h"
+#include "zuk.util.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -107,10 +108,10 @@ int internReasonBlock_(struct reasonBlocks_ *b, const struct pendingReasonInfo *
         b->blocks.reserve(b->blocks.size() + 1);
         struct pendingReasonInfo *copy = (struct pendingReasonInfo *)calloc(1, sizeof *copy);
         if (copy == NULL) {
-            zo_syslog(LOG_ERR, "%s: %s() failed, %m.", "zuk_readjobinfo_cond", "calloc");
+            zo_syslog(LOG_ERR, failedSysMsg_, "zuk_readjobinfo_cond", "calloc");
             return -1;
         }
-        if (copyReasonInfo(copy, info) != 0)
+        if (copyReasonInfo(copy, info) != 0)   // copy is released
             return -1;
         // The text cached in a block belongs to that block alone.
         copy->reasonMsg = NULL;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "alloc_fail.h"
 #include "jobinfo_bytes.h"
 #include "lib.id.h"
 #include "peers/batchd_peer.h"
@@ -372,6 +373,54 @@ TEST(FieldQueryFetch, ExtensionValuesStayWithTheirJob)
         EXPECT_EQ(get_pairFromSubmit_ext(e->submit.submitExt, 1021), nullptr);
         freeQueryReq(&q);
         zuk_closejobinfo();
+    });
+}
+
+// A job's detailed pending reasons are copied into the query's cache; when
+// memory runs out at any step of the copy, the fetch fails and releases
+// each block once.
+TEST(FieldQueryFetch, PendingReasonCopyFailuresReleaseOnce)
+{
+    BatchdPeer peer;
+    Conf c(conf(peer));
+    HeadFixture head;
+    JobFixture j;
+    j.jobId = 41;
+    head.jobIds = {j.jobId};
+    j.reasonRefs = {{{1, 2}, -1, -1, 7}, {{3}, 0, 0, 9}};
+    SubmissionFixture s;
+    Wire w;
+    ASSERT_TRUE(fieldPacketWire(j, s, {0, 78}, &w));
+    const int runs = 40;
+    for (int k = 0; k < runs; k++)
+        peer.push(fieldQueryAnswer(str(headWire(head, 34)), 107, {str(w)}));
+    expectInChild([&] {
+        c.start();
+        struct queryInfo info;
+        memset(&info, 0, sizeof info);
+        int marks[JOBINFO_NUM_FIELDS] = {0};
+        marks[0] = marks[78] = 1;
+        bool reachedTheEnd = false;
+        for (int n = 1; n <= runs && !reachedTheEnd; n++) {
+            struct jobInfoQuery q;
+            ASSERT_EQ(buildQueryReq(&q, "all", 0, &info, NULL, marks, JOBINFO_NUM_FIELDS, 0), 0);
+            struct jobInfoHeadExt *h = zuk_queryjobinfo_ext_2(&q, NULL);
+            ASSERT_NE(h, nullptr) << zukerrno;
+            int more = 1;
+            allocfail::arm(n);
+            struct jobInfoEnt *e = zuk_fetchjobinfo_ext(&more, q.numFields, q.fields, q.queryString, h);
+            bool failed = allocfail::hit();
+            allocfail::disarm();
+            if (!failed) {
+                ASSERT_NE(e, nullptr) << zukerrno;
+                ASSERT_NE(e->pendingReasonInfo, nullptr);
+                EXPECT_EQ(e->pendingReasonInfo->numReasonRefs, 2);
+                reachedTheEnd = true;
+            }
+            freeQueryReq(&q);
+            zuk_closejobinfo();
+        }
+        EXPECT_TRUE(reachedTheEnd);
     });
 }
 
