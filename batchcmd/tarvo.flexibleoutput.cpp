@@ -15,7 +15,7 @@
 #include <initializer_list>
 #include <list>
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 #include <json-c/json.h>
@@ -463,11 +463,13 @@ static std::string withUnit(const char *value, const struct columnFormat *col)
 }
 
 // The member names of one column list: kept for the life of the process,
-// since every record made with them holds them without a copy.
+// since every record made with them holds them without a copy. A key
+// chosen twice is one member, that of the key's first column.
 struct jsonKeySet {
     std::vector<std::string> headers;
     std::vector<const struct columnDef *> rows;
     std::vector<std::string> keys;
+    std::vector<int> memberOf;   // the first column of each column's key
     bool distinct;
 };
 
@@ -476,7 +478,7 @@ static bool sameColumns(const jsonKeySet &set, const struct columnFormat *cols, 
     if (set.headers.size() != (size_t)n)
         return false;
     for (int i = 0; i < n; i++)
-        if (set.rows[(size_t)i] != cols[i].row || set.headers[(size_t)i] != cols[i].header)
+        if (set.rows[(size_t)i] != cols[i].row || strcmp(set.headers[(size_t)i].c_str(), cols[i].header) != 0)
             return false;
     return true;
 }
@@ -489,8 +491,8 @@ static const jsonKeySet &jsonKeysOf(const struct columnFormat *cols, int n)
     for (const jsonKeySet &set : sets)
         if (sameColumns(set, cols, n))
             return set;
-    jsonKeySet set{{}, {}, {}, true};
-    std::unordered_set<std::string> seen;
+    jsonKeySet set{{}, {}, {}, {}, true};
+    std::unordered_map<std::string, int> firstColumn;
     for (int i = 0; i < n; i++) {
         // Under -noheader the headers are empty; the keys stay the columns'
         // names so that no member overwrites another.
@@ -502,10 +504,60 @@ static const jsonKeySet &jsonKeysOf(const struct columnFormat *cols, int n)
         set.headers.push_back(cols[i].header);
         set.rows.push_back(cols[i].row);
         set.keys.push_back(key);
-        set.distinct = seen.insert(key).second && set.distinct;
+        int first = firstColumn.emplace(key, i).first->second;
+        set.memberOf.push_back(first);
+        set.distinct = set.distinct && first == i;
     }
     sets.push_back(std::move(set));
     return sets.back();
+}
+
+// Sets the members of `object` from the columns' values; false after a
+// message when a value cannot be had. With `members` (one per column, at
+// its key's first column) the object is one kept from job to job: a text
+// member takes the new text in place, so that no member is made anew.
+static bool fillJsonRecord(struct json_object *object, struct json_object **members, const jsonKeySet &keys,
+                           void *record, struct columnFormat *cols, int n, const char *caller, bool hrusage,
+                           bool forUnit)
+{
+    struct jobInfoEnt *job = (struct jobInfoEnt *)record;
+    // A key chosen twice keeps its later value; distinct keys need no look-up.
+    unsigned addFlags = JSON_C_OBJECT_ADD_CONSTANT_KEY | (keys.distinct ? JSON_C_OBJECT_ADD_KEY_IS_NEW : 0);
+    struct valueBuffer vb;
+    startValues(&vb);
+    for (int i = 0; i < n; i++) {
+        setColumnNumber(record, i, forUnit);
+        char *value = valueOf(&vb, &cols[i], job, caller);
+        if (value == NULL) {
+            endValues(&vb);
+            return false;
+        }
+        const char *key = keys.keys[(size_t)i].c_str();
+        struct json_object **kept = members != NULL ? &members[keys.memberOf[(size_t)i]] : NULL;
+        struct json_object *member;
+        if (hrusage && json_hrusage != NULL && strcmp(key, "HRUSAGE") == 0) {
+            member = json_object_get(json_hrusage);
+        } else {
+            std::string united;
+            const char *text = value;
+            if (forUnit) {
+                united = strcmp(value, "-") == 0 ? "" : withUnit(value, &cols[i]);
+                text = united.c_str();
+            }
+            // json-c loses a text's separate buffer when the text is set
+            // to the empty one: an empty value is a new member.
+            if (kept != NULL && *text != '\0' && json_object_is_type(*kept, json_type_string)) {
+                json_object_set_string(*kept, text);
+                continue;
+            }
+            member = json_object_new_string(text);
+        }
+        json_object_object_add_ex(object, key, member, kept != NULL ? JSON_C_OBJECT_ADD_CONSTANT_KEY : addFlags);
+        if (kept != NULL)
+            *kept = member;
+    }
+    endValues(&vb);
+    return true;
 }
 
 static struct json_object *jsonRecord(void *record, struct columnFormat *cols, int n, const char *caller,
@@ -513,32 +565,11 @@ static struct json_object *jsonRecord(void *record, struct columnFormat *cols, i
 {
     if (record == NULL || cols == NULL || n < 1)
         return NULL;
-    struct jobInfoEnt *job = (struct jobInfoEnt *)record;
-    const jsonKeySet &keys = jsonKeysOf(cols, n);
-    // A key chosen twice keeps its later value; distinct keys need no look-up.
-    unsigned addFlags = JSON_C_OBJECT_ADD_CONSTANT_KEY | (keys.distinct ? JSON_C_OBJECT_ADD_KEY_IS_NEW : 0);
     struct json_object *object = json_object_new_object();
-    struct valueBuffer vb;
-    startValues(&vb);
-    for (int i = 0; i < n; i++) {
-        setColumnNumber(record, i, forUnit);
-        char *value = valueOf(&vb, &cols[i], job, caller);
-        if (value == NULL) {
-            json_object_put(object);
-            endValues(&vb);
-            return NULL;
-        }
-        const char *key = keys.keys[(size_t)i].c_str();
-        struct json_object *member;
-        if (hrusage && strcmp(key, "HRUSAGE") == 0 && json_hrusage != NULL)
-            member = json_object_get(json_hrusage);
-        else if (forUnit)
-            member = json_object_new_string(strcmp(value, "-") == 0 ? "" : withUnit(value, &cols[i]).c_str());
-        else
-            member = json_object_new_string(value);
-        json_object_object_add_ex(object, key, member, addFlags);
+    if (!fillJsonRecord(object, NULL, jsonKeysOf(cols, n), record, cols, n, caller, hrusage, forUnit)) {
+        json_object_put(object);
+        return NULL;
     }
-    endValues(&vb);
     return object;
 }
 
@@ -668,8 +699,19 @@ struct jsonDocument {
     bool spillFailed = false;   // a write to it failed: no more go there
     off_t spilled = 0;       // bytes surely written to it
     std::string pending;     // text not written to the file
-    std::string indent;      // of a record's lines in the document
     std::string separator;   // between two records
+    // A record is printed as the only element of an array inside an
+    // array: json-c indents it as it does an element of the document's
+    // records array, one level deeper than the wrapper, and the frame's
+    // own text around it is left out. The frame's print buffer serves
+    // every record.
+    struct json_object *frame = NULL;
+    struct json_object *slot = NULL;   // the inner array
+    size_t head = 0, tail = 0;         // the frame's text before and after the record
+    // The record of every job, kept with its members from job to job.
+    struct json_object *jobRecord = NULL;
+    const jsonKeySet *jobKeys = NULL;
+    std::vector<struct json_object *> jobMembers;
 };
 static jsonDocument jsonDoc;
 #define JSON_SPILL_CHUNK (1 << 16)
@@ -739,12 +781,17 @@ void createJsonWrapper(const struct tarvoOptions *opt)
     if (!jsonDoc.open) {
         jsonDoc = jsonDocument();
         jsonDoc.open = true;
-        // The separator and a record's indentation, as json-c prints a
-        // record array.
+        // The separator as json-c prints a record array.
         std::string two = wrapperText(0, 2);
         size_t first = two.find("null"), second = two.find("null", first + 4);
         jsonDoc.separator = two.substr(first + 4, second - first - 4);
-        jsonDoc.indent = two.substr(two.rfind('\n', first) + 1, first - two.rfind('\n', first) - 1);
+        jsonDoc.frame = json_object_new_array();
+        jsonDoc.slot = json_object_new_array();
+        json_object_array_add(jsonDoc.frame, jsonDoc.slot);
+        json_object_array_add(jsonDoc.slot, NULL);
+        std::string one = json_object_to_json_string_ext(jsonDoc.frame, JSON_C_TO_STRING_PRETTY);
+        jsonDoc.head = one.find("null");
+        jsonDoc.tail = one.size() - jsonDoc.head - 4;
     }
     if (jsonOutputApplies(opt))
         Jflag = 1;
@@ -755,27 +802,49 @@ int jsonDocumentOpen(void)
     return jsonDoc.open;
 }
 
-void addJsonRecord(struct json_object *record)
+// Appends the text of `record` (which the caller keeps) to the document.
+static void appendRecord(struct json_object *record)
 {
-    if (!jsonDoc.open) {
-        json_object_put(record);
-        return;
-    }
     if (jsonDoc.records++ > 0)
         jsonDoc.pending += jsonDoc.separator;
-    const char *text = json_object_to_json_string_ext(record, JSON_C_TO_STRING_PRETTY);
-    for (const char *at = text, *nl; *at != '\0'; at = nl + 1) {
-        nl = strchr(at, '\n');
-        if (nl == NULL) {
-            jsonDoc.pending += at;
-            break;
-        }
-        jsonDoc.pending.append(at, (size_t)(nl + 1 - at));
-        jsonDoc.pending += jsonDoc.indent;
-    }
-    json_object_put(record);
+    json_object_array_put_idx(jsonDoc.slot, 0, json_object_get(record));
+    size_t len = 0;
+    const char *text = json_object_to_json_string_length(jsonDoc.frame, JSON_C_TO_STRING_PRETTY, &len);
+    jsonDoc.pending.append(text + jsonDoc.head, len - jsonDoc.head - jsonDoc.tail);
     if (jsonDoc.pending.size() >= JSON_SPILL_CHUNK && !jsonDoc.spillFailed)
         spillPending();
+}
+
+void addJsonRecord(struct json_object *record)
+{
+    if (jsonDoc.open && record != NULL)
+        appendRecord(record);
+    json_object_put(record);
+}
+
+void addJobJsonRecord(struct jobInfoEnt *job, struct columnFormat *cols, int n)
+{
+    if (!jsonDoc.open || job == NULL || cols == NULL || n < 1) {
+        addJsonRecord(displayJobsWithJson(job, cols, n));
+        return;
+    }
+    const jsonKeySet &keys = jsonKeysOf(cols, n);
+    if (jsonDoc.jobKeys != &keys) {
+        json_object_put(jsonDoc.jobRecord);
+        jsonDoc.jobRecord = json_object_new_object();
+        jsonDoc.jobKeys = &keys;
+        jsonDoc.jobMembers.assign((size_t)n, NULL);
+        for (int i = 0; i < n; i++) {
+            if (keys.memberOf[(size_t)i] != i)
+                continue;
+            jsonDoc.jobMembers[(size_t)i] = json_object_new_string("");
+            json_object_object_add_ex(jsonDoc.jobRecord, keys.keys[(size_t)i].c_str(), jsonDoc.jobMembers[(size_t)i],
+                                      JSON_C_OBJECT_ADD_CONSTANT_KEY | JSON_C_OBJECT_ADD_KEY_IS_NEW);
+        }
+    }
+    if (fillJsonRecord(jsonDoc.jobRecord, jsonDoc.jobMembers.data(), keys, job, cols, n, "displayJobs_CJSON", true,
+                       false))
+        appendRecord(jsonDoc.jobRecord);
 }
 
 // Copies the spilled records to standard output; false when they cannot
@@ -824,6 +893,8 @@ void releaseJsonWrapper(void)
 {
     if (jsonDoc.spill >= 0)
         close(jsonDoc.spill);
+    json_object_put(jsonDoc.frame);
+    json_object_put(jsonDoc.jobRecord);
     jsonDoc = jsonDocument();
 }
 

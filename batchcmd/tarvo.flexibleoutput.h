@@ -77,10 +77,13 @@ int _isToken(const char *s, const char *at, int len);
 int jsonOutputApplies(const struct tarvoOptions *opt);
 // The JSON document: created before a query path, printed (when JSON
 // output applies) with its job count, or released. Each record added is
-// printed and released at once; the document keeps only its text.
+// printed at once; the document keeps only its text.
 void createJsonWrapper(const struct tarvoOptions *opt);
 int jsonDocumentOpen(void);
 void addJsonRecord(struct json_object *record);
+// The JSON record of a job (as displayJobsWithJson makes it) added to the
+// document; nothing is added when a value cannot be had.
+void addJobJsonRecord(struct jobInfoEnt *job, struct columnFormat *cols, int n);
 // -1 after a message when the records kept aside cannot be read back.
 int printJsonWrapper(const struct tarvoOptions *opt, int jobs);
 void releaseJsonWrapper(void);

@@ -316,9 +316,7 @@ static int handleRecord(struct recordLoop *loop, struct jobInfoEnt *job)
     } else if (opt->formatString != NULL) {
         fetchAnalytics(job, columnChosen(getValue_energy), columnChosen(getValue_vuskio));
         if (jsonOutputApplies(opt)) {
-            struct json_object *record = displayJobsWithJson(job, colFmt, nColFmt);
-            if (record != NULL)
-                addJsonRecord(record);
+            addJobJsonRecord(job, colFmt, nColFmt);
         } else {
             display_flexibleOutput(job, colFmt, nColFmt);
         }

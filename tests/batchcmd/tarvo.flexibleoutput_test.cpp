@@ -636,6 +636,143 @@ TEST(FlexibleOutput, JsonObjectOfOneJob)
     });
 }
 
+// Columns whose values the test gives, one text per column and job.
+std::vector<std::string> gTexts(4);
+template <int K>
+int textAt(const struct jobInfoEnt *, char *buf, int size)
+{
+    if (gTexts[K] == "<fail>") {
+        snprintf(buf, (size_t)size, "bad thing");
+        return -1;
+    }
+    snprintf(buf, (size_t)size, "%s", gTexts[K].c_str());
+    return (int)gTexts[K].size();
+}
+
+struct columnFormat textColumn(int k, const char *header)
+{
+    static struct columnDef rows[4] = {goodRow(0, "probe"), goodRow(0, "probe"), goodRow(0, "probe"),
+                                       goodRow(0, "probe")};
+    static int (*const values[4])(const struct jobInfoEnt *, char *, int) = {textAt<0>, textAt<1>, textAt<2>,
+                                                                             textAt<3>};
+    rows[k].getValue = values[k];
+    struct columnFormat f = formatOf(0, 0);
+    snprintf(f.header, sizeof(f.header), "%s", header);
+    f.row = &rows[k];
+    return f;
+}
+
+struct DocJob {
+    std::vector<std::string> texts;
+    const char *hrusage;   // JSON text of the per-host usage, or null
+};
+
+// The document of these jobs and error records as the command streams it,
+// and as json-c prints it held whole in memory with the records that
+// displayJobsWithJson makes.
+std::pair<std::string, std::string> streamedAndWhole(std::vector<struct columnFormat> cols,
+                                                     const std::vector<DocJob> &jobs,
+                                                     const std::vector<const char *> &errors)
+{
+    struct tarvoOptions opt = {};
+    opt.jsonOption = TARVO_JSON_OPTION;
+    struct jobInfoEnt job = {};
+    struct json_object *records = json_object_new_array();
+    createJsonWrapper(&opt);
+    testing::internal::CaptureStderr();
+    std::string streamed = printed([&] {
+        for (const DocJob &j : jobs) {
+            gTexts = j.texts;
+            gTexts.resize(4);
+            json_object_put(json_hrusage);
+            json_hrusage = j.hrusage != nullptr ? json_tokener_parse(j.hrusage) : nullptr;
+            addJobJsonRecord(&job, cols.data(), (int)cols.size());
+            struct json_object *o = displayJobsWithJson(&job, cols.data(), (int)cols.size());
+            if (o != nullptr)
+                json_object_array_add(records, o);
+        }
+        for (const char *e : errors) {
+            addJsonRecord(json_tokener_parse(e));
+            json_object_array_add(records, json_tokener_parse(e));
+        }
+        EXPECT_EQ(printJsonWrapper(&opt, (int)jobs.size()), 0);
+    });
+    testing::internal::GetCapturedStderr();
+    json_object_put(json_hrusage);
+    json_hrusage = nullptr;
+    struct json_object *wrapper = json_object_new_object();
+    json_object_object_add(wrapper, "COMMAND", json_object_new_string("tarvo"));
+    json_object_object_add(wrapper, "JOBS", json_object_new_int((int)jobs.size()));
+    json_object_object_add(wrapper, "RECORDS", records);
+    std::string whole = std::string(json_object_to_json_string_ext(wrapper, JSON_C_TO_STRING_PRETTY)) + "\n";
+    json_object_put(wrapper);
+    return {streamed, whole};
+}
+
+// The streamed document, whose records are printed one by one into one
+// record kept from job to job, has the bytes json-c prints for the whole
+// document: escapes, empty and long values, a member that turns from text
+// to a nested value and back, a key chosen twice, a failed job, error
+// records, no record, one record, and enough records to go through the
+// temporary file or, without one, through memory.
+TEST(FlexibleOutput, StreamedJsonDocumentHasTheBytesOfTheWholeOne)
+{
+    testsupport::expectInChild([] {
+        std::vector<struct columnFormat> cols = {textColumn(0, "JOBID"), textColumn(1, "JOB_NAME"),
+                                                 textColumn(2, "HRUSAGE"), textColumn(3, "JOBID")};
+        const char *nested = R"([{"HOST_NAME":"h\/1","RESOURCE":{"PIDS":"1 2"}},{"HOST_NAME":"h2"}])";
+        std::vector<DocJob> awkward = {
+            {{"1001", "a/b \"q\" back\\slash", "", "1001"}, nullptr},
+            {{"", "ctl\x01\t\n\x1f\x7f end", "x", "2"}, nested},
+            {{"42", "non-ASCII \xc3\xa9 \xe6\x97\xa5", "", ""}, nullptr},
+            {{"7", std::string(5000, 'w') + "/", "", "7"}, nested},
+            {{"8", "<fail>", "", "8"}, nullptr},
+            {{"9", "after the failed one", "", "-1.5e3"}, nullptr},
+        };
+        std::vector<const char *> errors = {R"({"JOBID":"77","JOBINDEX":"3","ERROR":"Job <77[3]> is not found"})"};
+        struct {
+            std::vector<DocJob> jobs;
+            std::vector<const char *> errors;
+        } docs[] = {
+            {awkward, errors}, {{}, {}}, {{}, errors}, {{awkward[0]}, {}}, {{awkward[1]}, errors},
+        };
+        for (auto &d : docs) {
+            auto [streamed, whole] = streamedAndWhole(cols, d.jobs, d.errors);
+            EXPECT_EQ(streamed, whole);
+        }
+
+        // Python's json reads the members back in order, each key once.
+        testsupport::TempDir dir;
+        std::string path = dir.write("doc.json", streamedAndWhole(cols, awkward, errors).first);
+        EXPECT_EQ(testsupport::run("python3 -c 'import json,sys\n"
+                                   "d=json.load(open(sys.argv[1]),object_pairs_hook=lambda p:p)\n"
+                                   "r=d[2][1]\n"
+                                   "print(d[:2],len(r))\n"
+                                   "for i in (0,1,2,5): print(ascii(r[i]))' " +
+                                   testsupport::shellQuote(path)),
+                  R"([('COMMAND', 'tarvo'), ('JOBS', 6)] 6
+[('JOBID', '1001'), ('JOB_NAME', 'a/b "q" back\\slash'), ('HRUSAGE', '')]
+[('JOBID', '2'), ('JOB_NAME', 'ctl\x01\t\n\x1f\x7f end'), ('HRUSAGE', [[('HOST_NAME', 'h/1'), ('RESOURCE', [('PIDS', '1 2')])], [('HOST_NAME', 'h2')]])]
+[('JOBID', ''), ('JOB_NAME', 'non-ASCII \xe9 \u65e5'), ('HRUSAGE', '')]
+[('JOBID', '77'), ('JOBINDEX', '3'), ('ERROR', 'Job <77[3]> is not found')]
+)");
+
+        // 3000 records go through the temporary file; without a place for
+        // it, through memory.
+        std::vector<DocJob> many;
+        for (int i = 0; i < 3000; i++)
+            many.push_back({{std::to_string(i), "name/" + std::string((size_t)(i % 90), '"'), "", ""},
+                            i % 500 == 0 ? nested : nullptr});
+        for (const char *tmp : {"", "/nonexistent-dir"}) {
+            SCOPED_TRACE(tmp);
+            setenv("TMPDIR", tmp, 1);
+            auto [streamed, whole] = streamedAndWhole(cols, many, errors);
+            EXPECT_GT(streamed.size(), (size_t)(1 << 18));
+            EXPECT_EQ(streamed, whole);
+        }
+    });
+}
+
 TEST(FlexibleOutput, UnsupportedFieldNames)
 {
     testsupport::expectInChild([] {
