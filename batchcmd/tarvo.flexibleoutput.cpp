@@ -701,10 +701,9 @@ struct jsonDocument {
     std::string pending;     // text not written to the file
     std::string separator;   // between two records
     // A record is printed as the only element of an array inside an
-    // array: json-c indents it as it does an element of the document's
-    // records array, one level deeper than the wrapper, and the frame's
-    // own text around it is left out. The frame's print buffer serves
-    // every record.
+    // array, two levels deep as in the document's records array, so that
+    // json-c indents it as it stands there; the frame's own text around it
+    // is left out, and its print buffer, grown once, serves every record.
     struct json_object *frame = NULL;
     struct json_object *slot = NULL;   // the inner array
     size_t head = 0, tail = 0;         // the frame's text before and after the record
