@@ -9,6 +9,7 @@
 #include <strings.h>
 #include <time.h>
 
+#include <charconv>
 #include <string>
 
 #include "lib.id.h"
@@ -450,7 +451,7 @@ void displayJobs(struct jobInfoEnt *job, struct jobInfoHead *head, unsigned opti
 
     const char *queue = job->submit.queue != NULL ? job->submit.queue : "";
     const char *from = job->fromHost != NULL ? job->fromHost : "";
-    struct jobRowTexts rt = {w, owner, status, queue, from, hostText, "", name, submitText, number, index};
+    struct jobRowTexts rt = {w, owner, status, queue, from, hostText, "", std::move(name), submitText, number, index};
     if (displayFormat == DISP_WIDE)
         rt.wideHostText = pendingStatus(job->status) ? "   -    " : wideHosts(job, hostText, groups);
     // Summary rows show counters and nothing below them.
@@ -459,20 +460,32 @@ void displayJobs(struct jobInfoEnt *job, struct jobInfoHead *head, unsigned opti
     bool prio = (options2 & QOPT2_PRIO) != 0;
     if (!printVariantRow(job, &rt, options, options2, displayFormat) && !prio) {
         if (displayFormat != DISP_WIDE) {
-            if (name.size() > 10)
-                name = "*" + name.substr(name.size() - 9);
-            std::string id = std::to_string(number);
-            if ((int)id.size() > w)
-                id = "*" + id.substr(id.size() - (size_t)(w - 1));
+            // A longer name or id shows its end behind a star.
+            const std::string &shown = rt.name;
+            char shortName[11];
+            const char *nameText = shown.c_str();
+            if (shown.size() > 10) {
+                shortName[0] = '*';
+                memcpy(shortName + 1, shown.data() + shown.size() - 9, 9);
+                shortName[10] = '\0';
+                nameText = shortName;
+            }
+            char idText[16];
+            char *idEnd = std::to_chars(idText, idText + sizeof idText - 1, number).ptr;
+            *idEnd = '\0';
+            if (idEnd - idText > w) {
+                memmove(idText + 1, idEnd - (w - 1), (size_t)w);
+                idText[0] = '*';
+            }
             const struct {
                 const char *text;
                 int width;
             } fields[] = {{owner, 7}, {status, 5},       {queue, 10},        {from, 11},
-                          {hostText, 11}, {name.c_str(), 10}, {submitText, 12}};
+                          {hostText, 11}, {nameText, 10}, {submitText, 12}};
             // The id is at most 10 wide (jobIdWidth), the columns 76 and
             // their blanks 7.
             char row[128];
-            char *at = putField(row, id.c_str(), w);
+            char *at = putField(row, idText, w);
             for (const auto &f : fields) {
                 *at++ = ' ';
                 at = putField(at, f.text, f.width);
@@ -488,14 +501,14 @@ void displayJobs(struct jobInfoEnt *job, struct jobInfoHead *head, unsigned opti
             const char *user = job->userName != NULL ? job->userName : "";
             if (Wflag) {
                 printf("%-7d %-7s %-5.5s %-10s %-11s %-11s %-10s %-14.14s", number, user, status, queue, from,
-                       wide.c_str(), name.c_str(), Time2String((time_t)job->submitTime));
+                       wide.c_str(), rt.name.c_str(), Time2String((time_t)job->submitTime));
             } else if (zukParamIs_(ZP_ZUK_TARVO_DISPLAY_ENH, "y") && elementName) {
                 std::string id = std::to_string(number) + "[" + std::to_string(index) + "]";
                 printf("%-7s %-7s %-5.5s %-10s %-11s %-11s %-10s %s\n", id.c_str(), user, status, queue, from,
-                       wide.c_str(), name.c_str(), submitText);
+                       wide.c_str(), rt.name.c_str(), submitText);
             } else {
                 printf("%-7d %-7s %-5.5s %-10s %-11s %-11s %-10s %s\n", number, user, status, queue, from,
-                       wide.c_str(), name.c_str(), submitText);
+                       wide.c_str(), rt.name.c_str(), submitText);
             }
         }
     }

@@ -557,10 +557,40 @@ static bool pointsNowhere(const void *record, const structinfo *si)
 // decoded record walk every record they meet: an open-addressed set of
 // addresses does that without an allocation per block. The walk keeps its
 // own work list, so a long chain of blocks cannot deepen the stack.
+struct reachWork {
+    int block, from, to;
+};
+
 struct reachSet {
     std::vector<recordBlock> blocks;  // in order of first reach; blockId 0 is the record
     std::vector<int> slots;           // 1 + index into blocks, 0 for a free slot
+    std::vector<reachWork> work;
 };
+
+// Room that the walks over one record take, kept for the next record: a
+// long list decodes and releases one record after another. A walk that
+// starts while another holds the room takes room of its own.
+template <typename T>
+struct keptRoom {
+    T own;
+    T *room;
+    bool *held;
+    keptRoom(T &kept, bool &busy) : room(busy ? &own : &kept), held(busy ? NULL : &busy)
+    {
+        if (held != NULL)
+            *held = true;
+    }
+    ~keptRoom()
+    {
+        if (held != NULL)
+            *held = false;
+    }
+    keptRoom(const keptRoom &) = delete;
+    keptRoom &operator=(const keptRoom &) = delete;
+};
+
+static thread_local reachSet keptReach;
+static thread_local bool keptReachBusy = false;
 
 static size_t addressSlot(const void *mem, size_t mask)
 {
@@ -602,10 +632,6 @@ static void addReached(reachSet &set, const recordBlock &b)
     }
 }
 
-struct reachWork {
-    int block, from, to;
-};
-
 static void reachBlock(reachSet &set, std::vector<reachWork> &work, void *mem, const structinfo *si,
                        const xdr_prim *prim, int count)
 {
@@ -633,7 +659,9 @@ static const size_t REACH_ROOM = 16;
 
 static void reachFrom(reachSet &set, void *record, const structinfo *si)
 {
-    std::vector<reachWork> work;
+    std::vector<reachWork> &work = set.work;
+    work.clear();
+    set.blocks.clear();
     work.reserve(REACH_ROOM);
     set.blocks.reserve(REACH_ROOM);
     set.slots.assign(2 * REACH_ROOM, 0);
@@ -668,7 +696,8 @@ void freeComplex(void *record, const structinfo *si, int unused)
         freeRecordContents(record, 1, si, NULL);
         return;
     }
-    reachSet set;
+    keptRoom<reachSet> room(keptReach, keptReachBusy);
+    reachSet &set = *room.room;
     reachFrom(set, record, si);
     for (const recordBlock &b : set.blocks) {
         freeRecordContents(b.mem, b.count, b.si, b.prim);
@@ -1322,6 +1351,17 @@ static void freeAllocatedBlocks(const decodedBlocks &blocks)
 
 // Pass 1: allocates every bound block, skipping all contents; the blocks
 // come back in order of id, each id once.
+// What one decode works with besides the blocks it allocates.
+struct decodeRoom {
+    decodedBlocks blocks;
+    std::vector<decodedRef> refs;
+    std::vector<std::pair<int, int>> pointers;
+    std::vector<char> marks;
+    std::vector<int> work;
+};
+static thread_local decodeRoom keptDecode;
+static thread_local bool keptDecodeBusy = false;
+
 static bool allocateBlocks(XDR *xdrs, void *record, const structinfo *si, int count,
                            structMetadata *table, decodedBlocks &blocks)
 {
@@ -1362,16 +1402,20 @@ static bool allocateBlocks(XDR *xdrs, void *record, const structinfo *si, int co
 }
 
 // Whether the record reaches every block whole through those pointers.
-static bool reachesAllWhole(const decodedBlocks &blocks, std::vector<std::pair<int, int>> &pointers)
+static bool reachesAllWhole(decodeRoom &r)
 {
+    const decodedBlocks &blocks = r.blocks;
+    std::vector<std::pair<int, int>> &pointers = r.pointers;
     const recordBlock *root = decodedBlock(blocks, 0);
     if (root == NULL)
         return false;
     if (pointers.size() + 1 < blocks.size())
         return false;
     std::sort(pointers.begin(), pointers.end());
-    std::vector<char> marks(blocks.size(), 0);
-    std::vector<int> work;
+    std::vector<char> &marks = r.marks;
+    std::vector<int> &work = r.work;
+    marks.assign(blocks.size(), 0);
+    work.clear();
     int start = (int)(root - blocks.data());
     marks[(size_t)start] = 1;
     work.push_back(start);
@@ -1393,13 +1437,16 @@ static bool reachesAllWhole(const decodedBlocks &blocks, std::vector<std::pair<i
 
 // Pass 2: decodes the contents of every bound block; *allWhole tells
 // whether every block is known to be reached whole from the record.
-static bool readContents(XDR *xdrs, int count, structMetadata *table, const decodedBlocks &blocks, bool *allWhole)
+static bool readContents(XDR *xdrs, int count, structMetadata *table, decodeRoom &r, bool *allWhole)
 {
+    const decodedBlocks &blocks = r.blocks;
     blockHeader h;
     structMetadata *entry;
     u_int pos;
-    std::vector<decodedRef> refs;
-    std::vector<std::pair<int, int>> pointers;
+    std::vector<decodedRef> &refs = r.refs;
+    std::vector<std::pair<int, int>> &pointers = r.pointers;
+    refs.clear();
+    pointers.clear();
     reachedWhole whole = {blocks.data(), &pointers, -1};
     *allWhole = false;
     for (;;) {
@@ -1418,7 +1465,7 @@ static bool readContents(XDR *xdrs, int count, structMetadata *table, const deco
         if (!seekFrom(xdrs, pos, h.len))
             return false;
     }
-    *allWhole = reachesAllWhole(blocks, pointers);
+    *allWhole = reachesAllWhole(r);
     return true;
 }
 
@@ -1429,7 +1476,8 @@ static void dropUnreachable(void *record, const structinfo *si, const decodedBlo
 {
     if (blocks.empty() || (blocks.size() == 1 && blocks[0].blockId == 0))
         return;
-    reachSet reach;
+    keptRoom<reachSet> room(keptReach, keptReachBusy);
+    reachSet &reach = *room.room;
     reachFrom(reach, record, si);
     for (const recordBlock &rb : blocks) {
         if (rb.blockId == 0)
@@ -1455,15 +1503,17 @@ bool_t decodeComplex(XDR *xdrs, void *record, const structinfo *si, int count,
 {
     if (xdrs == NULL || record == NULL || si == NULL || table == NULL || count < 1)
         return FALSE;
-    decodedBlocks blocks;
-    blocks.reserve(REACH_ROOM);
+    keptRoom<decodeRoom> room(keptDecode, keptDecodeBusy);
+    decodeRoom &r = *room.room;
+    decodedBlocks &blocks = r.blocks;
+    blocks.clear();
     u_int start = xdr_getpos(xdrs);
     if (!allocateBlocks(xdrs, record, si, count, table, blocks)) {
         freeAllocatedBlocks(blocks);
         return FALSE;
     }
     bool allWhole = false;
-    bool ok = xdr_setpos(xdrs, start) && readContents(xdrs, count, table, blocks, &allWhole);
+    bool ok = xdr_setpos(xdrs, start) && readContents(xdrs, count, table, r, &allWhole);
     if (!ok || !allWhole)
         dropUnreachable(record, si, blocks);
     return ok;
