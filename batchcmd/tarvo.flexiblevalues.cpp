@@ -21,6 +21,7 @@
 
 #include "lib.host.h"
 #include "lib.id.h"
+#include "tarvo.jobtable.h"
 #include "zuk.conn.h"
 #include "zuk.util.h"
 
@@ -452,7 +453,9 @@ int getValue_aps(const struct jobInfoEnt *job, char *buf, int size)
 
 const char *_timeFmt4FlexibleOutput(time_t t)
 {
-    return i18n_ctime(zo_catd, zukDisplayYear ? CTIME_LAYOUT_YEAR : CTIME_LAYOUT_SHORT, &t);
+    static char text[80];
+    tableTimeText(t, zukDisplayYear ? CTIME_LAYOUT_YEAR : CTIME_LAYOUT_SHORT, text, (int)sizeof text);
+    return text;
 }
 
 static int putTime(char *buf, int size, bool shown, time_t t)
@@ -967,17 +970,24 @@ static int putHostList(const struct jobInfoEnt *job, char *buf, int size, enum h
     if ((kind == LIST_EXEC && pendingOrPsusp(job)) || n < 1)
         return putEmpty(buf, size);
     std::string first = groups != NULL ? std::to_string(groups->counts[0]) + "*" + groups->names[0] : names[0];
-    struct jobInfoEnt view = *job;
-    char *text;
-    if (kind == LIST_EXEC) {
-        view.execHosts = names;
-        view.numExecHosts = n;
-        text = getExecHostWideFormat(&view, first.c_str(), groups);
-    } else {
-        view.allocSlots = names;
-        view.numAllocSlots = n;
-        text = getToHost4SlotsWideFormat(&view, first.c_str(), groups);
+    // The record itself when it holds the list shown: a copy of it is
+    // several kilobytes per job.
+    struct jobInfoEnt *view = const_cast<struct jobInfoEnt *>(job);
+    struct jobInfoEnt copy;
+    char **recordList = kind == LIST_EXEC ? job->execHosts : job->allocSlots;
+    if (names != recordList || n != recorded) {
+        copy = *job;
+        view = &copy;
+        if (kind == LIST_EXEC) {
+            copy.execHosts = names;
+            copy.numExecHosts = n;
+        } else {
+            copy.allocSlots = names;
+            copy.numAllocSlots = n;
+        }
     }
+    char *text = kind == LIST_EXEC ? getExecHostWideFormat(view, first.c_str(), groups)
+                                   : getToHost4SlotsWideFormat(view, first.c_str(), groups);
     return putValueText(buf, size, text);
 }
 

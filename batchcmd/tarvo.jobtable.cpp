@@ -9,6 +9,7 @@
 #include <strings.h>
 #include <time.h>
 
+#include <charconv>
 #include <string>
 
 #include "lib.id.h"
@@ -282,6 +283,104 @@ void printTimeColumns(struct jobInfoEnt *job, unsigned options)
     }
 }
 
+// Tables print a time per job, and the jobs of a listing fall into few
+// hours: the ctime text of an hour's first second is kept, and a time of
+// that hour takes it with its clock moved on. An hour in which the local
+// clock does not run straight (a zone shift or a leap second inside it, or
+// local midnight) is converted time by time.
+namespace {
+
+const int CLOCK_AT = 11;   // "Www Mmm dd hh:mm:ss yyyy"
+const int SECONDS_PER_HOUR = 3600;
+const int SECONDS_PER_DAY = 86400;
+const size_t HOUR_SLOTS = 4096;
+
+struct hourText {
+    long long hour;
+    bool known;
+    bool straight;
+    int clock;   // seconds of the local day at the hour's first second
+    char text[32];
+};
+hourText hourTexts[HOUR_SLOTS];
+
+int twoDigits(const char *p)
+{
+    return p[0] >= '0' && p[0] <= '9' && p[1] >= '0' && p[1] <= '9' ? (p[0] - '0') * 10 + (p[1] - '0') : -1;
+}
+
+void putTwo(char *p, int v)
+{
+    p[0] = (char)('0' + v / 10);
+    p[1] = (char)('0' + v % 10);
+}
+
+// The seconds of the day that a ctime text's clock shows, -1 for none.
+int clockOf(const char *text)
+{
+    const char *c = text + CLOCK_AT;
+    if (strnlen(text, CLOCK_AT + 8) < CLOCK_AT + 8 || c[2] != ':' || c[5] != ':')
+        return -1;
+    int h = twoDigits(c), m = twoDigits(c + 3), s = twoDigits(c + 6);
+    return h < 0 || m < 0 || s < 0 ? -1 : h * SECONDS_PER_HOUR + m * 60 + s;
+}
+
+void putClock(char *text, int at)
+{
+    char *c = text + CLOCK_AT;
+    putTwo(c, at / SECONDS_PER_HOUR);
+    putTwo(c + 3, at / 60 % 60);
+    putTwo(c + 6, at % 60);
+}
+
+const hourText &hourOf(long long hour)
+{
+    hourText &slot = hourTexts[(size_t)hour % HOUR_SLOTS];
+    if (slot.known && slot.hour == hour)
+        return slot;
+    time_t first = (time_t)(hour * SECONDS_PER_HOUR), last = first + SECONDS_PER_HOUR - 1;
+    char end[sizeof slot.text], moved[sizeof slot.text];
+    i18n_ctime_r(zo_catd, 1, &first, slot.text, (int)sizeof slot.text);
+    i18n_ctime_r(zo_catd, 1, &last, end, (int)sizeof end);
+    slot.clock = clockOf(slot.text);
+    slot.straight = slot.clock >= 0 && slot.clock + SECONDS_PER_HOUR - 1 < SECONDS_PER_DAY;
+    if (slot.straight) {
+        memcpy(moved, slot.text, sizeof moved);
+        putClock(moved, slot.clock + SECONDS_PER_HOUR - 1);
+        slot.straight = strcmp(moved, end) == 0;
+    }
+    slot.hour = hour;
+    slot.known = true;
+    return slot;
+}
+
+}  // namespace
+
+void tableTimeText(time_t t, int layout, char *buf, int size)
+{
+    long long hour = t >= 0 ? t / SECONDS_PER_HOUR : -((-(long long)t + SECONDS_PER_HOUR - 1) / SECONDS_PER_HOUR);
+    const hourText *h = (layout == 2 || layout == 4) && buf != NULL && size >= 2 ? &hourOf(hour) : NULL;
+    if (h == NULL || !h->straight) {
+        i18n_ctime_r(zo_catd, layout, &t, buf, size);
+        return;
+    }
+    char text[sizeof h->text];
+    memcpy(text, h->text, sizeof text);
+    putClock(text, h->clock + (int)(t - (time_t)(hour * SECONDS_PER_HOUR)));
+    // The layouts' cuts of the full text: month to minutes, or to the year.
+    size_t len = strnlen(text + 4, layout == 4 ? 12 : 20);
+    if (len > (size_t)size - 1)
+        len = (size_t)size - 1;
+    memcpy(buf, text + 4, len);
+    buf[len] = '\0';
+}
+
+void forgetTableTimes_(void)
+{
+    for (hourText &h : hourTexts)
+        h.known = false;
+}
+
 // Appends text cut and blank-padded to width, as printf's "%-W.Ws" does:
 // the default row prints for every job.
 // Writes text cut and padded to width at out; the next place.
@@ -313,7 +412,7 @@ void displayJobs(struct jobInfoEnt *job, struct jobInfoHead *head, unsigned opti
 
     char submitText[64];
     time_t submitted = job->submitTime;
-    i18n_ctime_r(zo_catd, 4, &submitted, submitText, (int)sizeof(submitText));
+    tableTimeText(submitted, 4, submitText, (int)sizeof(submitText));
 
     // The first host as the record holds it, cut to the room of a copy.
     char hostRoom[1100];
@@ -352,7 +451,7 @@ void displayJobs(struct jobInfoEnt *job, struct jobInfoHead *head, unsigned opti
 
     const char *queue = job->submit.queue != NULL ? job->submit.queue : "";
     const char *from = job->fromHost != NULL ? job->fromHost : "";
-    struct jobRowTexts rt = {w, owner, status, queue, from, hostText, "", name, submitText, number, index};
+    struct jobRowTexts rt = {w, owner, status, queue, from, hostText, "", std::move(name), submitText, number, index};
     if (displayFormat == DISP_WIDE)
         rt.wideHostText = pendingStatus(job->status) ? "   -    " : wideHosts(job, hostText, groups);
     // Summary rows show counters and nothing below them.
@@ -361,20 +460,32 @@ void displayJobs(struct jobInfoEnt *job, struct jobInfoHead *head, unsigned opti
     bool prio = (options2 & QOPT2_PRIO) != 0;
     if (!printVariantRow(job, &rt, options, options2, displayFormat) && !prio) {
         if (displayFormat != DISP_WIDE) {
-            if (name.size() > 10)
-                name = "*" + name.substr(name.size() - 9);
-            std::string id = std::to_string(number);
-            if ((int)id.size() > w)
-                id = "*" + id.substr(id.size() - (size_t)(w - 1));
+            // A longer name or id shows its end behind a star.
+            const std::string &shown = rt.name;
+            char shortName[11];
+            const char *nameText = shown.c_str();
+            if (shown.size() > 10) {
+                shortName[0] = '*';
+                memcpy(shortName + 1, shown.data() + shown.size() - 9, 9);
+                shortName[10] = '\0';
+                nameText = shortName;
+            }
+            char idText[16];
+            char *idEnd = std::to_chars(idText, idText + sizeof idText - 1, number).ptr;
+            *idEnd = '\0';
+            if (idEnd - idText > w) {
+                memmove(idText + 1, idEnd - (w - 1), (size_t)w);
+                idText[0] = '*';
+            }
             const struct {
                 const char *text;
                 int width;
             } fields[] = {{owner, 7}, {status, 5},       {queue, 10},        {from, 11},
-                          {hostText, 11}, {name.c_str(), 10}, {submitText, 12}};
+                          {hostText, 11}, {nameText, 10}, {submitText, 12}};
             // The id is at most 10 wide (jobIdWidth), the columns 76 and
             // their blanks 7.
             char row[128];
-            char *at = putField(row, id.c_str(), w);
+            char *at = putField(row, idText, w);
             for (const auto &f : fields) {
                 *at++ = ' ';
                 at = putField(at, f.text, f.width);
@@ -390,14 +501,14 @@ void displayJobs(struct jobInfoEnt *job, struct jobInfoHead *head, unsigned opti
             const char *user = job->userName != NULL ? job->userName : "";
             if (Wflag) {
                 printf("%-7d %-7s %-5.5s %-10s %-11s %-11s %-10s %-14.14s", number, user, status, queue, from,
-                       wide.c_str(), name.c_str(), Time2String((time_t)job->submitTime));
+                       wide.c_str(), rt.name.c_str(), Time2String((time_t)job->submitTime));
             } else if (zukParamIs_(ZP_ZUK_TARVO_DISPLAY_ENH, "y") && elementName) {
                 std::string id = std::to_string(number) + "[" + std::to_string(index) + "]";
                 printf("%-7s %-7s %-5.5s %-10s %-11s %-11s %-10s %s\n", id.c_str(), user, status, queue, from,
-                       wide.c_str(), name.c_str(), submitText);
+                       wide.c_str(), rt.name.c_str(), submitText);
             } else {
                 printf("%-7d %-7s %-5.5s %-10s %-11s %-11s %-10s %s\n", number, user, status, queue, from,
-                       wide.c_str(), name.c_str(), submitText);
+                       wide.c_str(), rt.name.c_str(), submitText);
             }
         }
     }

@@ -4,6 +4,8 @@
 #ifndef TARVO_JOBTABLE_H
 #define TARVO_JOBTABLE_H
 
+#include <time.h>
+
 #include <string>
 
 #include "zuk.h"
@@ -18,6 +20,11 @@ int parseTaskStatus(const char *text, int *pend, int *run, int *done, int *exite
 int jobIdWidth(void);
 void displayJobs(struct jobInfoEnt *job, struct jobInfoHead *head, unsigned options, int displayFormat,
                  unsigned options2);
+// i18n_ctime_r's text of t for the catalogue of the command, quicker for
+// the layouts that tables print per job (2 and 4).
+void tableTimeText(time_t t, int layout, char *buf, int size);
+// Drops the kept texts (after a change of time zone).
+void forgetTableTimes_(void);
 // Re-arms the header (for a run that starts over).
 void resetJobTable_(void);
 // The field texts of one record that every row form of the table reuses.

@@ -102,6 +102,8 @@ bool_t codeNameList(XDR *xdrs, char ***list, int *count, int bufLen)
             // A decoded name is terminated: its buffer needs no zeroing.
             if (xdrs->x_op == XDR_DECODE && ((*list)[i] = bufLen == HOST_NAME_BUF_LEN ? takeHostBuf_() : (char *)malloc((size_t)bufLen)) == NULL)
                 ok = FALSE;
+            else if (xdrs->x_op == XDR_DECODE)
+                ok = xdr_fixed_stringIn_(xdrs, (*list)[i], (u_int)bufLen - 1);
             else
                 ok = xdr_string(xdrs, &(*list)[i], (u_int)bufLen - 1);
         } else {

@@ -282,7 +282,7 @@ bool_t xdr_nchar(XDR *xdrs, char *array, int n)
     return TRUE;
 }
 
-static bool_t primInt(XDR *x, void *v, int) { return xdr_int(x, (int *)v); }
+static bool_t primInt(XDR *x, void *v, int) { return xdrInt_(x, (int *)v); }
 static bool_t primFloat(XDR *x, void *v, int) { return xdr_float(x, (float *)v); }
 static bool_t primDouble(XDR *x, void *v, int) { return xdr_double(x, (double *)v); }
 static bool_t primString(XDR *x, void *v, int) { return xdr_STRING_(x, (char **)v); }
@@ -353,14 +353,20 @@ static bool ownsMemory(const xdr_prim *prim)
 
 // ---- block collection ----------------------------------------------------
 
-int getNumArrayElements(const structinfo *si, const structinfo *row, void *elem)
+// The count an array field's element gives, for a descriptor of nRows rows.
+static int countedElements(const structinfo *si, int nRows, const structinfo *row, void *elem)
 {
     if (si == NULL || row == NULL || elem == NULL || row->countField < 0)
         return -1;
-    const structinfo *count = findFieldRow(si, numRows(si), row->countField);
+    const structinfo *count = findFieldRow(si, nRows, row->countField);
     if (count == NULL || count->countField != FIELDTYPE_ELEM || count->prim != &xdr_prim_int)
         return -1;
     return *(int *)((char *)elem + count->offset);
+}
+
+int getNumArrayElements(const structinfo *si, const structinfo *row, void *elem)
+{
+    return si != NULL ? countedElements(si, numRows(si), row, elem) : -1;
 }
 
 int addJsonField(cJSON **array, cJSON **object, cJSON **item, const char *name, int index,
@@ -551,10 +557,40 @@ static bool pointsNowhere(const void *record, const structinfo *si)
 // decoded record walk every record they meet: an open-addressed set of
 // addresses does that without an allocation per block. The walk keeps its
 // own work list, so a long chain of blocks cannot deepen the stack.
+struct reachWork {
+    int block, from, to;
+};
+
 struct reachSet {
     std::vector<recordBlock> blocks;  // in order of first reach; blockId 0 is the record
     std::vector<int> slots;           // 1 + index into blocks, 0 for a free slot
+    std::vector<reachWork> work;
 };
+
+// Room that the walks over one record take, kept for the next record: a
+// long list decodes and releases one record after another. A walk that
+// starts while another holds the room takes room of its own.
+template <typename T>
+struct keptRoom {
+    T own;
+    T *room;
+    bool *held;
+    keptRoom(T &kept, bool &busy) : room(busy ? &own : &kept), held(busy ? NULL : &busy)
+    {
+        if (held != NULL)
+            *held = true;
+    }
+    ~keptRoom()
+    {
+        if (held != NULL)
+            *held = false;
+    }
+    keptRoom(const keptRoom &) = delete;
+    keptRoom &operator=(const keptRoom &) = delete;
+};
+
+static thread_local reachSet keptReach;
+static thread_local bool keptReachBusy = false;
 
 static size_t addressSlot(const void *mem, size_t mask)
 {
@@ -596,10 +632,6 @@ static void addReached(reachSet &set, const recordBlock &b)
     }
 }
 
-struct reachWork {
-    int block, from, to;
-};
-
 static void reachBlock(reachSet &set, std::vector<reachWork> &work, void *mem, const structinfo *si,
                        const xdr_prim *prim, int count)
 {
@@ -627,7 +659,9 @@ static const size_t REACH_ROOM = 16;
 
 static void reachFrom(reachSet &set, void *record, const structinfo *si)
 {
-    std::vector<reachWork> work;
+    std::vector<reachWork> &work = set.work;
+    work.clear();
+    set.blocks.clear();
     work.reserve(REACH_ROOM);
     set.blocks.reserve(REACH_ROOM);
     set.slots.assign(2 * REACH_ROOM, 0);
@@ -636,7 +670,8 @@ static void reachFrom(reachSet &set, void *record, const structinfo *si)
         reachWork w = work.back();
         work.pop_back();
         const recordBlock b = set.blocks[(size_t)w.block];
-        size_t unit = (size_t)recordSize(b.si);
+        int nRows = numRows(b.si);
+        size_t unit = (size_t)b.si[nRows].offset;
         for (int e = w.from; e < w.to; e++) {
             char *elem = (char *)b.mem + (size_t)e * unit;
             for (const structinfo *row = b.si; row->countField != FIELDTYPE_END; row++) {
@@ -645,7 +680,7 @@ static void reachFrom(reachSet &set, void *record, const structinfo *si)
                 void *target = *(void **)(elem + row->offset);
                 if (target == NULL)
                     continue;
-                int n = row->countField == FIELDTYPE_PTR ? 1 : getNumArrayElements(b.si, row, elem);
+                int n = row->countField == FIELDTYPE_PTR ? 1 : countedElements(b.si, nRows, row, elem);
                 reachBlock(set, work, target, row->nested, row->prim, n);
             }
         }
@@ -661,7 +696,8 @@ void freeComplex(void *record, const structinfo *si, int unused)
         freeRecordContents(record, 1, si, NULL);
         return;
     }
-    reachSet set;
+    keptRoom<reachSet> room(keptReach, keptReachBusy);
+    reachSet &set = *room.room;
     reachFrom(set, record, si);
     for (const recordBlock &b : set.blocks) {
         freeRecordContents(b.mem, b.count, b.si, b.prim);
@@ -1023,17 +1059,32 @@ struct decodedRef {
     const recordBlock *target;
 };
 
+// Blocks of a decode known to be reached whole from the record: the record,
+// and every block that such a block's field points to with all its elements
+// counted. When that covers every block, no walk has to look for blocks to
+// release. The pointers met are kept as (from, to) block indexes; blocks
+// may come in any order, so the marks follow them after the last block.
+struct reachedWhole {
+    const recordBlock *base;                   // the decode's blocks
+    std::vector<std::pair<int, int>> *whole;   // pointers that count all of their block
+    int from;                                  // the block being decoded
+};
+
 // An array field may not count more elements than its block holds; an
 // offending pointer is cleared so that no walk runs past the block.
-static bool checkRefs(const structinfo *si, char *elem, std::vector<decodedRef> &refs)
+static bool checkRefs(const structinfo *si, int nRows, char *elem, std::vector<decodedRef> &refs,
+                      const reachedWhole *whole)
 {
     bool ok = true;
     for (const decodedRef &r : refs) {
-        if (*r.field != r.target->mem || r.row->countField < 0)
+        if (*r.field != r.target->mem)
             continue;
-        if (getNumArrayElements(si, r.row, elem) > r.target->count) {
+        int n = r.row->countField < 0 ? 1 : countedElements(si, nRows, r.row, elem);
+        if (n > r.target->count) {
             *r.field = NULL;
             ok = false;
+        } else if (whole != NULL && n == r.target->count) {
+            whole->whole->push_back({whole->from, (int)(r.target - whole->base)});
         }
     }
     refs.clear();
@@ -1055,6 +1106,7 @@ static const recordBlock *decodedBlock(const decodedBlocks &blocks, int id)
 struct blockLookup {
     hTab *tab;
     const decodedBlocks *byId;
+    const reachedWhole *whole;
 };
 
 static bool codeReference(XDR *xdrs, const structinfo *row, void **field, const blockLookup &blocks,
@@ -1170,13 +1222,14 @@ static bool codeContents(XDR *xdrs, void *mem, int count, structMetadata *entry,
                 return FALSE;
         return TRUE;
     }
-    size_t unit = (size_t)recordSize(entry->si);
+    int nRows = numRows(entry->si);
+    size_t unit = (size_t)entry->si[nRows].offset;
     for (int i = 0; i < count; i++) {
         char *elem = base + (size_t)i * unit;
         bool ok = true;
         for (int j = 0; ok && j < entry->numFields; j++)
             ok = codeField(xdrs, elem, rowOf(entry, j), entry->kinds[j], blocks, refs);
-        if (!checkRefs(entry->si, elem, refs) || !ok)
+        if (!checkRefs(entry->si, nRows, elem, refs, blocks.whole) || !ok)
             return FALSE;
     }
     return TRUE;
@@ -1185,7 +1238,7 @@ static bool codeContents(XDR *xdrs, void *mem, int count, structMetadata *entry,
 bool_t xdr_recordContents(XDR *xdrs, void *mem, int count, structMetadata *entry, hTab *blockTab)
 {
     std::vector<decodedRef> refs;
-    return codeContents(xdrs, mem, count, entry, {blockTab, NULL}, refs);
+    return codeContents(xdrs, mem, count, entry, {blockTab, NULL, NULL}, refs);
 }
 
 // ---- block section ---------------------------------------------------------
@@ -1256,9 +1309,18 @@ struct blockHeader {
 
 static bool readHeader(XDR *xdrs, blockHeader *h, int count)
 {
-    if (!xdrInt_(xdrs, &h->blockId) || !xdrInt_(xdrs, &h->metaId) || !xdrInt_(xdrs, &h->count) ||
-        !xdrInt_(xdrs, &h->len))
+    // Every block takes two header reads: the four words in one step where
+    // the stream's buffer shows them.
+    const int32_t *words = xdr_inline(xdrs, XDRC_BLOCK_HEADER_SIZE);
+    if (words != NULL) {
+        h->blockId = xdrInlineGet_(words, 0);
+        h->metaId = xdrInlineGet_(words, 1);
+        h->count = xdrInlineGet_(words, 2);
+        h->len = xdrInlineGet_(words, 3);
+    } else if (!xdrInt_(xdrs, &h->blockId) || !xdrInt_(xdrs, &h->metaId) || !xdrInt_(xdrs, &h->count) ||
+               !xdrInt_(xdrs, &h->len)) {
         return false;
+    }
     if (h->blockId == XDRC_END_ID)
         return true;
     // Contents span whole words, as the writer's estimates always do.
@@ -1289,6 +1351,17 @@ static void freeAllocatedBlocks(const decodedBlocks &blocks)
 
 // Pass 1: allocates every bound block, skipping all contents; the blocks
 // come back in order of id, each id once.
+// What one decode works with besides the blocks it allocates.
+struct decodeRoom {
+    decodedBlocks blocks;
+    std::vector<decodedRef> refs;
+    std::vector<std::pair<int, int>> pointers;
+    std::vector<char> marks;
+    std::vector<int> work;
+};
+static thread_local decodeRoom keptDecode;
+static thread_local bool keptDecodeBusy = false;
+
 static bool allocateBlocks(XDR *xdrs, void *record, const structinfo *si, int count,
                            structMetadata *table, decodedBlocks &blocks)
 {
@@ -1328,25 +1401,72 @@ static bool allocateBlocks(XDR *xdrs, void *record, const structinfo *si, int co
     return true;
 }
 
-// Pass 2: decodes the contents of every bound block.
-static bool readContents(XDR *xdrs, int count, structMetadata *table, const decodedBlocks &blocks)
+// Whether the record reaches every block whole through those pointers.
+static bool reachesAllWhole(decodeRoom &r)
 {
+    const decodedBlocks &blocks = r.blocks;
+    std::vector<std::pair<int, int>> &pointers = r.pointers;
+    const recordBlock *root = decodedBlock(blocks, 0);
+    if (root == NULL)
+        return false;
+    if (pointers.size() + 1 < blocks.size())
+        return false;
+    std::sort(pointers.begin(), pointers.end());
+    std::vector<char> &marks = r.marks;
+    std::vector<int> &work = r.work;
+    marks.assign(blocks.size(), 0);
+    work.clear();
+    int start = (int)(root - blocks.data());
+    marks[(size_t)start] = 1;
+    work.push_back(start);
+    size_t reached = 1;
+    while (!work.empty()) {
+        int from = work.back();
+        work.pop_back();
+        auto at = std::lower_bound(pointers.begin(), pointers.end(), std::make_pair(from, INT_MIN));
+        for (; at != pointers.end() && at->first == from; ++at) {
+            if (marks[(size_t)at->second])
+                continue;
+            marks[(size_t)at->second] = 1;
+            reached++;
+            work.push_back(at->second);
+        }
+    }
+    return reached == blocks.size();
+}
+
+// Pass 2: decodes the contents of every bound block; *allWhole tells
+// whether every block is known to be reached whole from the record.
+static bool readContents(XDR *xdrs, int count, structMetadata *table, decodeRoom &r, bool *allWhole)
+{
+    const decodedBlocks &blocks = r.blocks;
     blockHeader h;
     structMetadata *entry;
     u_int pos;
-    std::vector<decodedRef> refs;
+    std::vector<decodedRef> &refs = r.refs;
+    std::vector<std::pair<int, int>> &pointers = r.pointers;
+    refs.clear();
+    pointers.clear();
+    reachedWhole whole = {blocks.data(), &pointers, -1};
+    *allWhole = false;
     for (;;) {
         int next = nextBlock(xdrs, count, table, &h, &entry, &pos);
-        if (next <= 0)
-            return next == 0;
+        if (next < 0)
+            return false;
+        if (next == 0)
+            break;
         if ((entry->si == NULL) != (entry->prim == NULL)) {
             const recordBlock *rb = decodedBlock(blocks, h.blockId);
-            if (rb == NULL || !codeContents(xdrs, rb->mem, rb->count, entry, {NULL, &blocks}, refs))
+            if (rb != NULL)
+                whole.from = (int)(rb - blocks.data());
+            if (rb == NULL || !codeContents(xdrs, rb->mem, rb->count, entry, {NULL, &blocks, &whole}, refs))
                 return false;
         }
         if (!seekFrom(xdrs, pos, h.len))
             return false;
     }
+    *allWhole = reachesAllWhole(r);
+    return true;
 }
 
 // Blocks that no pointer reachable from the record leads to (sent but never
@@ -1356,7 +1476,8 @@ static void dropUnreachable(void *record, const structinfo *si, const decodedBlo
 {
     if (blocks.empty() || (blocks.size() == 1 && blocks[0].blockId == 0))
         return;
-    reachSet reach;
+    keptRoom<reachSet> room(keptReach, keptReachBusy);
+    reachSet &reach = *room.room;
     reachFrom(reach, record, si);
     for (const recordBlock &rb : blocks) {
         if (rb.blockId == 0)
@@ -1382,15 +1503,19 @@ bool_t decodeComplex(XDR *xdrs, void *record, const structinfo *si, int count,
 {
     if (xdrs == NULL || record == NULL || si == NULL || table == NULL || count < 1)
         return FALSE;
-    decodedBlocks blocks;
-    blocks.reserve(REACH_ROOM);
+    keptRoom<decodeRoom> room(keptDecode, keptDecodeBusy);
+    decodeRoom &r = *room.room;
+    decodedBlocks &blocks = r.blocks;
+    blocks.clear();
     u_int start = xdr_getpos(xdrs);
     if (!allocateBlocks(xdrs, record, si, count, table, blocks)) {
         freeAllocatedBlocks(blocks);
         return FALSE;
     }
-    bool ok = xdr_setpos(xdrs, start) && readContents(xdrs, count, table, blocks);
-    dropUnreachable(record, si, blocks);
+    bool allWhole = false;
+    bool ok = xdr_setpos(xdrs, start) && readContents(xdrs, count, table, r, &allWhole);
+    if (!ok || !allWhole)
+        dropUnreachable(record, si, blocks);
     return ok;
 }
 

@@ -473,6 +473,55 @@ TEST(XdrComplex, SharedAndCyclicPointers)
     xdrfree_complex(&back, siTwo);
 }
 
+// What a decode keeps when every block is reached whole, and what it
+// releases when a block hangs off an unreached one or holds more elements
+// than its field counts. The releases show as leaks under the leak checker
+// only.
+TEST(XdrComplex, BlocksInAnyOrderAndBlocksHangingOffUnreachedOnes)
+{
+    const std::vector<int32_t> nodeType = {1, 0, 3, 0, 4, -1, 1, 4, 0, 2, 4, 0};
+    const std::vector<int32_t> end = {-1, -1, -1, -1};
+    auto wire = [&](std::vector<std::vector<int32_t>> blocks) {
+        std::vector<int32_t> w = nodeType;
+        for (const auto &b : blocks)
+            w.insert(w.end(), b.begin(), b.end());
+        w.insert(w.end(), end.begin(), end.end());
+        return words(w);
+    };
+    // Children first: root.next is block 2, whose next is block 1.
+    Node out = {};
+    ASSERT_TRUE(decode(wire({{1, 0, 1, 12, 3, -1, -1}, {2, 0, 1, 12, 2, 1, -1}, {0, 0, 1, 12, 1, 2, -1}}), &out,
+                       SI_Node));
+    ASSERT_NE(out.next, nullptr);
+    ASSERT_NE(out.next->next, nullptr);
+    EXPECT_EQ(out.next->value * 10 + out.next->next->value, 23);
+    xdrfree_complex(&out, SI_Node);
+    // Block 1, never referenced, points to block 2: both go.
+    ASSERT_TRUE(decode(wire({{0, 0, 1, 12, 1, -1, -1}, {1, 0, 1, 12, 2, 2, -1}, {2, 0, 1, 12, 3, -1, -1}}), &out,
+                       SI_Node));
+    EXPECT_EQ(out.next, nullptr);
+    xdrfree_complex(&out, SI_Node);
+
+    // Three texts for a count of two: the third is released by the decode.
+    struct Names {
+        int n;
+        char **names;
+    };
+    const structinfo siNames[] = {
+        {0, "n", offsetof(Names, n), FIELDTYPE_ELEM, &xdr_prim_int, NULL},
+        {1, "names", offsetof(Names, names), 0, &xdr_prim_string, NULL},
+        STRUCTINFO_END(Names)};
+    Names names = {};
+    ASSERT_TRUE(decode(words({2, 0, 2, 0, 4, -1, 1, 4, 1, 1, 0,
+                              0, 0, 1, 8, 2, 1,
+                              1, 1, 3, 24, 1, 0x61000000, 1, 0x62000000, 1, 0x63000000,
+                              -1, -1, -1, -1}),
+                       &names, siNames));
+    ASSERT_NE(names.names, nullptr);
+    EXPECT_STREQ(names.names[1], "b");
+    xdrfree_complex(&names, siNames);
+}
+
 TEST(XdrComplex, SizingWithTheBlockTableAndEmptyArrays)
 {
     Ver ver;
