@@ -10,6 +10,7 @@
 
 #include <ctype.h>
 #include <stddef.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -45,65 +46,93 @@ int getBlankLen(void)
     return zukDisplayYear ? INDENT_YEAR + 1 : INDENT + 1;
 }
 
-// Short pieces go into the stream's buffer a character at a time: cheaper
-// than a call of fwrite for each.
-static void putRun(const char *text, size_t n)
+// Bytes go straight into standard output's buffer when they fit, as
+// putc_unlocked does; a full, line-buffered or unbuffered stream takes them
+// through fwrite_unlocked. The report is single-threaded: no stream lock.
+static inline void putRun(const char *text, size_t n)
 {
-    if (n > 8) {
-        fwrite_unlocked(text, 1, n, stdout);
+    FILE *out = stdout;
+    if ((size_t)(out->_IO_write_end - out->_IO_write_ptr) >= n) {
+        memcpy(out->_IO_write_ptr, text, n);
+        out->_IO_write_ptr += n;
         return;
     }
-    for (size_t i = 0; i < n; i++)
-        putc_unlocked(text[i], stdout);
+    fwrite_unlocked(text, 1, n, out);
+}
+
+// Where the first newline or tab of text[i, end) is, or end; eight bytes a
+// step, and never a byte outside the range.
+static inline size_t nextSpecial_(const char *text, size_t i, size_t end)
+{
+    const uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+    for (; i + 8 <= end; i += 8) {
+        uint64_t w;
+        memcpy(&w, text + i, 8);
+        uint64_t nl = w ^ (ones * '\n'), tab = w ^ (ones * '\t');
+        uint64_t hit = (((nl - ones) & ~nl) | ((tab - ones) & ~tab)) & highs;
+        if (hit != 0)
+            return i + (size_t)(__builtin_ctzll(hit) >> 3);
+    }
+    for (; i < end; i++)
+        if (text[i] == '\n' || text[i] == '\t')
+            return i;
+    return end;
 }
 
 // The text goes out in runs between wrap points; standard output is left
-// to its own buffering (a flush per call costs a write per report item);
-// the report is single-threaded, so no piece takes the stream lock.
-void prtLine(const char *text)
+// to its own buffering (a flush per call costs a write per report item).
+static void prtText_(const char *text, size_t len)
 {
-    if (text == NULL)
-        return;
     if (unFormatSig) {
-        fputs(text, stdout);
+        putRun(text, len);
+        return;
+    }
+    size_t special = nextSpecial_(text, 0, len);
+    // Most items: no newline or tab, and no wrap point inside.
+    if (special == len && (cursor > WRAP_COLUMN || (size_t)cursor + len <= (size_t)WRAP_COLUMN)) {
+        putRun(text, len);
+        cursor += (int)len;
         return;
     }
     int indent = zukDisplayYear ? INDENT_YEAR : INDENT;
     static const char blanks[] = "\n                          ";
     static_assert(sizeof blanks == INDENT_YEAR + 2, "a newline and the widest indent");
 
-    if (text[0] == '\n')
+    if (len > 0 && text[0] == '\n')
         cursor = 0;
     size_t i = 0;
-    // Where the next newline, tab or the end is; found once for each.
-    size_t special = 0;
-    while (text[i] != '\0') {
-        size_t run = i;
-        // The counter moves a column a character, 8 a tab, and restarts at
-        // a newline; a line wraps where it reaches the wrap column exactly.
-        for (char c; (c = text[i]) != '\0' && (cursor != WRAP_COLUMN || c == '\n');) {
-            if (c == '\n' || c == '\t') {
-                cursor = c == '\n' ? 1 : cursor + 8;
+    while (i < len) {
+        // A line wraps where it reaches the wrap column exactly, before any
+        // character but a newline; a blank that opens the text is dropped there.
+        if (cursor == WRAP_COLUMN && text[i] != '\n') {
+            putRun(blanks, (size_t)indent + 1);
+            cursor = indent + 1;
+            if (i == 0 && text[0] == ' ') {
                 i++;
                 continue;
             }
-            if (special <= i)
-                special = i + strcspn(text + i, "\n\t");
-            // Plain characters up to the wrap column (none ahead past it).
-            size_t end = special;
-            if (cursor < WRAP_COLUMN && end - i > (size_t)(WRAP_COLUMN - cursor))
-                end = i + (size_t)(WRAP_COLUMN - cursor);
-            cursor += (int)(end - i);
-            i = end;
         }
-        putRun(text + run, i - run);
-        if (text[i] == '\0')
-            break;
-        putRun(blanks, (size_t)indent + 1);
-        cursor = indent + 1;
-        if (i == 0 && text[i] == ' ')
-            i++;
+        size_t limit = len;
+        if (cursor < WRAP_COLUMN && len - i > (size_t)(WRAP_COLUMN - cursor))
+            limit = i + (size_t)(WRAP_COLUMN - cursor);
+        if (special < i)
+            special = nextSpecial_(text, i, len);
+        size_t j = special < limit ? special : limit;
+        cursor += (int)(j - i);
+        if (j == special && j < len && (cursor != WRAP_COLUMN || text[j] == '\n')) {
+            // The counter moves 8 for a tab and restarts after a newline.
+            cursor = text[j] == '\n' ? 1 : cursor + 8;
+            j++;
+        }
+        putRun(text + i, j - i);
+        i = j;
     }
+}
+
+void prtLine(const char *text)
+{
+    if (text != NULL)
+        prtText_(text, strlen(text));
 }
 
 // The field as the formats below print it: the text cut to the width and
@@ -664,20 +693,7 @@ const char *get_status(struct jobInfoEnt *job)
     return (job->status & JST_UNKWN) ? "UNKWN" : "ERROR";
 }
 
-// Whether every conversion of the format is one of %s, %d, %ld and %%.
-static bool plainConversions(const char *format)
-{
-    for (const char *f = format; (f = strchr(f, '%')) != NULL; f++) {
-        f++;
-        bool isLong = *f == 'l';
-        f += isLong;
-        if (*f != 'd' && (isLong || (*f != 's' && *f != '%')))
-            return false;
-    }
-    return true;
-}
-
-static bool putDecimal(char **at, const char *end, long long value)
+static char *putDecimal_(char *at, long long value)
 {
     char digits[24];
     int n = 0;
@@ -688,73 +704,72 @@ static bool putDecimal(char **at, const char *end, long long value)
     } while (v != 0);
     if (value < 0)
         digits[n++] = '-';
-    if (end - *at <= n)
-        return false;
     while (n > 0)
-        *(*at)++ = digits[--n];
-    return true;
+        *at++ = digits[--n];
+    return at;
 }
 
-// Most report items use only the conversions above: they are written here
-// as vsnprintf writes them, without its set-up per call. False when the
-// item does not fit the buffer.
-static bool formatPlain(char *buf, size_t size, const char *format, va_list ap)
+// Most report items use only %s, %d, %ld and %%: they are written here as
+// vsnprintf writes them, in one pass and without its set-up per call. The
+// length, or -1 for any other conversion or an item that does not fit.
+static long formatPlain_(char *buf, size_t size, const char *format, va_list ap)
 {
     char *at = buf;
-    const char *end = buf + size;
-    for (const char *f = format; *f != '\0'; f++) {
-        if (*f != '%') {
-            const char *next = strchrnul(f, '%');
-            if (end - at <= next - f)
-                return false;
-            memcpy(at, f, (size_t)(next - f));
-            at += next - f;
-            f = next - 1;
-            continue;
-        }
-        f++;
+    // Room for the longest decimal and the end.
+    const char *end = buf + size - 24;
+    for (const char *f = format;; f++) {
+        const char *next = f;
+        while (*next != '%' && *next != '\0')
+            next++;
+        size_t n = (size_t)(next - f);
+        if ((size_t)(end - at) <= n)
+            return -1;
+        memcpy(at, f, n);
+        at += n;
+        if (*next == '\0')
+            break;
+        f = next + 1;
         bool isLong = *f == 'l';
         f += isLong;
-        if (*f == '%') {
-            if (end - at <= 1)
-                return false;
-            *at++ = '%';
-        } else if (*f == 'd') {
-            if (!putDecimal(&at, end, isLong ? va_arg(ap, long) : va_arg(ap, int)))
-                return false;
-        } else {
+        if (*f == 'd') {
+            at = putDecimal_(at, isLong ? va_arg(ap, long) : va_arg(ap, int));
+        } else if (*f == 's' && !isLong) {
             const char *text = va_arg(ap, const char *);
             if (text == NULL)
                 text = "(null)";
             size_t len = strlen(text);
             if ((size_t)(end - at) <= len)
-                return false;
+                return -1;
             memcpy(at, text, len);
             at += len;
+        } else if (*f == '%' && !isLong) {
+            *at++ = '%';
+        } else {
+            return -1;
         }
     }
     *at = '\0';
-    return true;
+    return at - buf;
 }
 
 void prtLinef_(const char *format, ...)
 {
     char buf[HEADER_ITEM];
     va_list ap;
-    if (plainConversions(format)) {
-        va_start(ap, format);
-        bool fits = formatPlain(buf, sizeof buf, format, ap);
-        va_end(ap);
-        if (fits) {
-            prtLine(buf);
-            return;
-        }
+    va_start(ap, format);
+    long fast = formatPlain_(buf, sizeof buf, format, ap);
+    va_end(ap);
+    if (fast >= 0) {
+        prtText_(buf, (size_t)fast);
+        return;
     }
     va_start(ap, format);
     int n = vsnprintf(buf, sizeof(buf), format, ap);
     va_end(ap);
+    if (n < 0)
+        return;
     if (n < (int)sizeof(buf)) {
-        prtLine(buf);
+        prtText_(buf, (size_t)n);
         return;
     }
     // Longer than the fixed buffer: print it whole.
@@ -762,7 +777,7 @@ void prtLinef_(const char *format, ...)
     va_start(ap, format);
     vsnprintf(big.data(), big.size(), format, ap);
     va_end(ap);
-    prtLine(big.c_str());
+    prtText_(big.data(), (size_t)n);
 }
 
 void prtHeader_ex(struct jobInfoEnt *job, int showStatus, int continued, int endLine)

@@ -6,6 +6,7 @@
 
 #include "lib.param.h"
 
+#include <stdarg.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -215,10 +216,108 @@ static bool cellHasValue(const char *cell)
     return false;
 }
 
-static void printCells(loadCell *cells, int from, int to)
+static void appendCells(std::string &out, loadCell *cells, int from, int to)
 {
     for (int i = from; i < to; i++)
-        fputs(cells[i], stdout);
+        out += cells[i];
+}
+
+static void appendFormatted(std::string &out, const char *format, ...) __attribute__((format(printf, 2, 3)));
+static void appendFormatted(std::string &out, const char *format, ...)
+{
+    char piece[256];
+    va_list ap;
+    va_start(ap, format);
+    int n = vsnprintf(piece, sizeof piece, format, ap);
+    va_end(ap);
+    if (n < 0)
+        return;
+    if ((size_t)n < sizeof piece) {
+        out.append(piece, (size_t)n);
+        return;
+    }
+    std::string big((size_t)n + 1, '\0');
+    va_start(ap, format);
+    vsnprintf(big.data(), big.size(), format, ap);
+    va_end(ap);
+    out.append(big.data(), (size_t)n);
+}
+
+// The table's text from the thresholds, the marks and the index names.
+static void thresholdText(std::string &out, float *loadSched, float *loadStop, int *markSched, int *markStop, int nIdx,
+                          int cells, struct resItem *table, int showAll)
+{
+    out += "           r15s   r1m  r15m   ut      pg    io   ls    it    tmp    swp    mem\n";
+    fillCells(loadSched, loadSchedVal, markSched, nIdx, cells, table);
+    out += " loadSched";
+    appendCells(out, loadSchedVal, 0, NBUILTIN);
+    fillCells(loadStop, loadStopVal, markStop, nIdx, cells, table);
+    if (loadStop != NULL) {
+        out += "\n loadStop ";
+        appendCells(out, loadStopVal, 0, NBUILTIN);
+    }
+    out += "\n";
+    if (nIdx < NBUILTIN + 1 || table == NULL)
+        return;
+
+    std::vector<int> shown((size_t)nIdx, 0);
+    int remaining = 0;
+    for (int i = NBUILTIN; i < nIdx; i++) {
+        shown[(size_t)i] = showAll || cellHasValue(loadSchedVal[i]) || cellHasValue(loadStopVal[i]);
+        remaining += shown[(size_t)i];
+    }
+    for (int start = NBUILTIN; start < nIdx && remaining > 0;) {
+        int end = getDispEnd(table, start, nIdx, showAll ? NULL : shown.data());
+        if (end <= start)
+            end = start + 1;  // a name wider than the line still gets its block
+        out += "\n          ";
+        for (int i = start; i < end; i++)
+            if (shown[(size_t)i])
+                appendFormatted(out, getPrtFmt(table[i].name), table[i].name);
+        out += "\n loadSched";
+        for (int i = start; i < end; i++)
+            if (shown[(size_t)i])
+                appendFormatted(out, getPrtFmt(table[i].name), loadSchedVal[i]);
+        out += "\n loadStop ";
+        for (int i = start; i < end; i++)
+            if (shown[(size_t)i]) {
+                appendFormatted(out, getPrtFmt(table[i].name), loadStopVal[i]);
+                remaining--;
+            }
+        out += "\n";
+        start = end;
+    }
+}
+
+static void appendBytes(std::string &key, const void *p, size_t n)
+{
+    key.append((const char *)p, n);
+}
+
+// Everything the table's text depends on, as bytes.
+static void thresholdKey(std::string &key, const float *loadSched, const float *loadStop, const int *markSched,
+                         const int *markStop, int nIdx, const struct resItem *table, int showAll)
+{
+    key.clear();
+    const char *tmpUnit = genParams_[GP_ZOR_ENABLE_TMP_UNIT].paramValue;
+    int settings[] = {nIdx, showAll, table != NULL, loadSched != NULL, loadStop != NULL, markSched != NULL,
+                      markStop != NULL, unifiedUnit, g_kvd_support_3Thost,
+                      tmpUnit != NULL && strcasecmp(tmpUnit, "y") == 0};
+    appendBytes(key, settings, sizeof settings);
+    size_t n = nIdx > 0 ? (size_t)nIdx : 0, words = (n + 31) / 32;
+    if (loadSched != NULL)
+        appendBytes(key, loadSched, n * sizeof(float));
+    if (loadStop != NULL)
+        appendBytes(key, loadStop, n * sizeof(float));
+    if (markSched != NULL)
+        appendBytes(key, markSched, words * sizeof(int));
+    if (markStop != NULL)
+        appendBytes(key, markStop, words * sizeof(int));
+    // Only the site-defined indices are shown by name.
+    for (size_t i = NBUILTIN; table != NULL && i < n; i++) {
+        key.append(table[i].name, strnlen(table[i].name, sizeof table[i].name));
+        key += '\0';
+    }
 }
 
 int printThresholds(float *loadSched, float *loadStop, int *markSched, int *markStop, int nIdx, struct zoInfo *info,
@@ -243,45 +342,24 @@ int printThresholds(float *loadSched, float *loadStop, int *markSched, int *mark
     struct resItem *table = info != NULL ? info->resTable : NULL;
     if (info != NULL && info->nRes < nIdx)
         table = NULL;  // names the indices cannot be matched with
-    printf("           r15s   r1m  r15m   ut      pg    io   ls    it    tmp    swp    mem\n");
-    fillCells(loadSched, loadSchedVal, markSched, nIdx, cells, table);
-    printf(" loadSched");
-    printCells(loadSchedVal, 0, NBUILTIN);
-    fillCells(loadStop, loadStopVal, markStop, nIdx, cells, table);
-    if (loadStop != NULL) {
-        printf("\n loadStop ");
-        printCells(loadStopVal, 0, NBUILTIN);
+    // Jobs of a queue share its thresholds: the last few tables are kept
+    // with what they were made from.
+    static struct {
+        std::string key, text;
+    } recent[4];
+    static size_t next;
+    static std::string key;
+    thresholdKey(key, loadSched, loadStop, markSched, markStop, nIdx, table, showAll);
+    size_t hit = 0;
+    while (hit < 4 && (recent[hit].text.empty() || recent[hit].key != key))
+        hit++;
+    if (hit == 4) {
+        hit = next;
+        next = (next + 1) % 4;
+        recent[hit].text.clear();
+        thresholdText(recent[hit].text, loadSched, loadStop, markSched, markStop, nIdx, cells, table, showAll);
+        recent[hit].key = key;
     }
-    printf("\n");
-    if (nIdx < NBUILTIN + 1 || table == NULL)
-        return 0;
-
-    std::vector<int> shown((size_t)nIdx, 0);
-    int remaining = 0;
-    for (int i = NBUILTIN; i < nIdx; i++) {
-        shown[(size_t)i] = showAll || cellHasValue(loadSchedVal[i]) || cellHasValue(loadStopVal[i]);
-        remaining += shown[(size_t)i];
-    }
-    for (int start = NBUILTIN; start < nIdx && remaining > 0;) {
-        int end = getDispEnd(table, start, nIdx, showAll ? NULL : shown.data());
-        if (end <= start)
-            end = start + 1;  // a name wider than the line still gets its block
-        printf("\n          ");
-        for (int i = start; i < end; i++)
-            if (shown[(size_t)i])
-                printf(getPrtFmt(table[i].name), table[i].name);
-        printf("\n loadSched");
-        for (int i = start; i < end; i++)
-            if (shown[(size_t)i])
-                printf(getPrtFmt(table[i].name), loadSchedVal[i]);
-        printf("\n loadStop ");
-        for (int i = start; i < end; i++)
-            if (shown[(size_t)i]) {
-                printf(getPrtFmt(table[i].name), loadStopVal[i]);
-                remaining--;
-            }
-        printf("\n");
-        start = end;
-    }
+    fwrite_unlocked(recent[hit].text.data(), 1, recent[hit].text.size(), stdout);
     return 0;
 }

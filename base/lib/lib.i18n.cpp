@@ -48,20 +48,142 @@ static const ctimeCut ctimeCuts[] = {
     {0, 25}, {0, 24}, {4, 20}, {0, 19}, {4, 12},
 };
 
+// Local times through a cache of each UTC day's offset from UTC: a report
+// converts several dates a job, mostly on few days, and the time-zone
+// conversion of the C library costs a search of the zone's rules each time.
+// A day is cached only when its offset holds from its first to its last
+// second and the wall clock it gives agrees with localtime_r at both ends
+// (no change of offset, no leap second); any other day is converted by
+// localtime_r. An entry belongs to the zone that tzset last read.
+struct dayOffset_ {
+    long long day;
+    long offset;
+    bool constant;
+    bool filled;
+    const char *name0, *name1;
+    long zone;
+    int dst;
+};
+static dayOffset_ dayOffsets_[16];
+static const long long DAY_SECONDS = 86400;
+
+static long long floorDays_(long long seconds)
+{
+    return seconds >= 0 ? seconds / DAY_SECONDS : -((-seconds + DAY_SECONDS - 1) / DAY_SECONDS);
+}
+
+// The civil date of a day number (proleptic Gregorian), kept for the last
+// days asked: a report's dates fall on few days.
+struct civilDay_ {
+    long long day;
+    bool filled;
+    int year, mon, mday, wday;
+};
+static civilDay_ civilDays_[16];
+
+static const civilDay_ &civilDay(long long days)
+{
+    civilDay_ &c = civilDays_[days & 15];
+    if (c.filled && c.day == days)
+        return c;
+    long long z = days + 719468;
+    long long era = (z >= 0 ? z : z - 146096) / 146097;
+    long long doe = z - era * 146097;
+    long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    long long mp = (5 * doy + 2) / 153;
+    int mon = (int)(mp < 10 ? mp + 3 : mp - 9);
+    c.mday = (int)(doy - (153 * mp + 2) / 5 + 1);
+    c.mon = mon - 1;
+    c.year = (int)(yoe + era * 400 + (mon <= 2) - 1900);
+    c.wday = (int)((days % 7 + 11) % 7);
+    c.day = days;
+    c.filled = true;
+    return c;
+}
+
+// The wall clock of a count of local seconds since the epoch.
+static void wallClock_(long long local, struct tm *tm)
+{
+    long long days = floorDays_(local);
+    unsigned secs = (unsigned)(local - days * DAY_SECONDS);
+    tm->tm_hour = (int)(secs / 3600);
+    tm->tm_min = (int)(secs / 60 % 60);
+    tm->tm_sec = (int)(secs % 60);
+    const civilDay_ &c = civilDay(days);
+    tm->tm_mday = c.mday;
+    tm->tm_mon = c.mon;
+    tm->tm_year = c.year;
+    tm->tm_wday = c.wday;
+}
+
+static bool sameWallClock_(const struct tm &a, const struct tm &b)
+{
+    return a.tm_year == b.tm_year && a.tm_mon == b.tm_mon && a.tm_mday == b.tm_mday && a.tm_hour == b.tm_hour &&
+           a.tm_min == b.tm_min && a.tm_sec == b.tm_sec && a.tm_wday == b.tm_wday;
+}
+
+static void fillDay_(dayOffset_ &e, long long day)
+{
+    time_t first = (time_t)(day * DAY_SECONDS), last = first + (time_t)(DAY_SECONDS - 1);
+    struct tm a, b, x, y;
+    e.constant = false;
+    if (localtime_r(&first, &a) != NULL && localtime_r(&last, &b) != NULL && a.tm_gmtoff == b.tm_gmtoff) {
+        e.offset = a.tm_gmtoff;
+        wallClock_((long long)first + e.offset, &x);
+        wallClock_((long long)last + e.offset, &y);
+        e.constant = sameWallClock_(a, x) && sameWallClock_(b, y);
+    }
+    // localtime_r has read the zone by now.
+    e.day = day;
+    e.filled = true;
+    e.name0 = tzname[0];
+    e.name1 = tzname[1];
+    e.zone = timezone;
+    e.dst = daylight;
+}
+
+// The fields of localtime_r that the layouts show (date, time of day,
+// weekday); false where localtime_r fails.
+static bool localClock_(const time_t *t, struct tm *tm)
+{
+    long long v = (long long)*t;
+    // Far from the years the cache is for, localtime_r decides (and fails
+    // where a year does not fit).
+    if (v > -(1LL << 40) && v < (1LL << 40)) {
+        long long day = floorDays_(v);
+        dayOffset_ &e = dayOffsets_[day & 15];
+        if (!e.filled || e.day != day || e.name0 != tzname[0] || e.name1 != tzname[1] || e.zone != timezone ||
+            e.dst != daylight)
+            fillDay_(e, day);
+        if (e.constant) {
+            wallClock_(v + e.offset, tm);
+            return true;
+        }
+    }
+    return localtime_r(t, tm) != NULL;
+}
+
 // The 25 characters and newline of ctime(3) ("Thu Nov 14 22:13:20 2023\n"),
 // written without asctime's format machinery: tables print a time per job.
-static bool ctimeText(const time_t *t, char *out, size_t size)
+// The length, 0 when the time has no text.
+static size_t ctimeText(const time_t *t, char *out, size_t size)
 {
     static const char days[] = "SunMonTueWedThuFriSat";
     static const char months[] = "JanFebMarAprMayJunJulAugSepOctNovDec";
     struct tm tm;
-    if (localtime_r(t, &tm) == NULL || tm.tm_wday < 0 || tm.tm_wday > 6 || tm.tm_mon < 0 || tm.tm_mon > 11 ||
+    if (!localClock_(t, &tm) || tm.tm_wday < 0 || tm.tm_wday > 6 || tm.tm_mon < 0 || tm.tm_mon > 11 ||
         size < 40)
-        return false;
+        return 0;
+    static const char digits[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                 "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                 "8081828384858687888990919293949596979899";
     char *p = out;
     auto two = [&p](int v, char pad) {
-        *p++ = v >= 10 ? (char)('0' + v / 10) : pad;
-        *p++ = (char)('0' + v % 10);
+        memcpy(p, digits + 2 * v, 2);
+        if (v < 10)
+            p[0] = pad;
+        p += 2;
     };
     memcpy(p, days + 3 * tm.tm_wday, 3);
     p += 3;
@@ -77,10 +199,16 @@ static bool ctimeText(const time_t *t, char *out, size_t size)
     *p++ = ':';
     two(tm.tm_sec, '0');
     *p++ = ' ';
-    p = std::to_chars(p, out + size - 2, tm.tm_year + 1900).ptr;
+    int year = tm.tm_year + 1900;
+    if (year >= 1000 && year <= 9999) {
+        two(year / 100, '0');
+        two(year % 100, '0');
+    } else {
+        p = std::to_chars(p, out + size - 2, year).ptr;
+    }
     *p++ = '\n';
     *p = '\0';
-    return true;
+    return (size_t)(p - out);
 }
 
 void i18n_ctime_r(int catd, int layout, const time_t *t, char *buf, int size)
@@ -92,28 +220,35 @@ void i18n_ctime_r(int catd, int layout, const time_t *t, char *buf, int size)
     if (t == NULL)
         return;
 
-    char text[64] = "";
+    char text[64];
+    size_t len;
     struct tm tm;
     if (layout == 5 || layout == 6) {
-        if (localtime_r(t, &tm) == NULL)
+        if (!localClock_(t, &tm))
             return;
+        int n;
         if (layout == 5)
-            snprintf(text, sizeof(text), "%.2d/%.2d/%.4d", tm.tm_mon + 1, tm.tm_mday,
-                     tm.tm_year + 1900);
+            n = snprintf(text, sizeof(text), "%.2d/%.2d/%.4d", tm.tm_mon + 1, tm.tm_mday, tm.tm_year + 1900);
         else
-            snprintf(text, sizeof(text), "%.2d:%.2d:%.2d", tm.tm_hour, tm.tm_min, tm.tm_sec);
+            n = snprintf(text, sizeof(text), "%.2d:%.2d:%.2d", tm.tm_hour, tm.tm_min, tm.tm_sec);
+        len = n < 0 ? 0 : (size_t)n;
     } else {
         char full[64];
-        if (!ctimeText(t, full, sizeof(full)))
+        size_t fullLen = ctimeText(t, full, sizeof(full));
+        if (fullLen == 0)
             return;
         if (layout < 1 || layout > 4)
             layout = 0;
         const ctimeCut &cut = ctimeCuts[layout];
-        size_t len = strnlen(full + cut.offset, (size_t)cut.length);
-        memcpy(text, full + cut.offset, len);
-        text[len] = '\0';
+        size_t from = (size_t)cut.offset < fullLen ? (size_t)cut.offset : fullLen;
+        len = fullLen - from < (size_t)cut.length ? fullLen - from : (size_t)cut.length;
+        memcpy(text, full + from, len);
     }
-    mystrncpy(buf, text, (size_t)size);
+    // Cut to the caller's buffer and the rest of it cleared, as mystrncpy does.
+    if (len > (size_t)size - 1)
+        len = (size_t)size - 1;
+    memcpy(buf, text, len);
+    memset(buf + len, 0, (size_t)size - len);
 }
 
 char *i18n_ctime(int catd, int layout, const time_t *t)

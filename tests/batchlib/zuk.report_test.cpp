@@ -85,6 +85,51 @@ TEST(ReportPrinter, CounterCarriesAcrossCallsAndEdgeCharacters)
     EXPECT_EQ(getBlankLen(), 27);
 }
 
+// The printer writes runs between wrap points; it must give what writing
+// one character at a time under the wrapping rule gives, for texts mixing
+// newlines, tabs and blanks at every place, from any starting column.
+TEST(ReportPrinter, RunsAgreeWithCharacterByCharacterWrapping)
+{
+    PrinterState keep;
+    unFormatSig = 0;
+    auto model = [](const std::string &text, int &col, int indent) {
+        std::string out;
+        if (!text.empty() && text[0] == '\n')
+            col = 0;
+        for (size_t i = 0; i < text.size(); i++) {
+            char c = text[i];
+            if (col == 80 && c != '\n') {
+                out += "\n" + std::string((size_t)indent, ' ');
+                col = indent + 1;
+                if (i == 0 && c == ' ')
+                    continue;
+            }
+            out += c;
+            col = c == '\n' ? 1 : c == '\t' ? col + 8 : col + 1;
+        }
+        return out;
+    };
+    unsigned seed = 7;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    const char pieces[] = "aaaaaaa \n\t";
+    const int starts[] = {0, 1, 5, 60, 72, 79, 80, 81, 95};
+    for (int round = 0; round < 3000; round++) {
+        zukDisplayYear = round % 2;
+        std::string text((size_t)(next() % 200), 'a');
+        for (char &c : text)
+            c = pieces[next() % (sizeof pieces - 1)];
+        int start = starts[next() % (sizeof starts / sizeof starts[0])];
+        int col = start;
+        std::string want = model(text, col, zukDisplayYear ? 26 : 21);
+        cursor = start;
+        ASSERT_EQ(printed([&] { prtLine(text.c_str()); }), want) << round;
+        ASSERT_EQ(cursor, col) << round;
+    }
+}
+
 // A formatted item prints what vsnprintf makes of it, wrapped the same:
 // the conversions written without stdio (NULL texts, the extreme numbers,
 // a literal percent) and those left to it (widths, floats, an item longer

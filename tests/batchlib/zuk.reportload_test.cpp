@@ -121,3 +121,42 @@ TEST(ThresholdTable, RepeatedValuesPrintAsTheFirstTime)
         }
     });
 }
+
+// Tables are kept by what they were made from: a name renamed in place, a
+// mark, a changed value or a switched unit each give the table anew, and
+// going back gives the first text again.
+TEST(ThresholdTable, KeptTablesFollowEveryInput)
+{
+    expectInChild([] {
+        unifiedUnit = 0;
+        LoadTable t(1);
+        t.sched[11] = 1.5f;
+        std::string first = t.print(true);
+        EXPECT_NE(first.find(" x11 "), std::string::npos) << first;
+
+        snprintf(t.rows[11].name, sizeof(t.rows[11].name), "y11");
+        std::string renamed = t.print(true);
+        EXPECT_NE(renamed.find(" y11 "), std::string::npos) << renamed;
+
+        int marks[1] = {1 << 1};
+        t.sched[1] = 2.5f;
+        std::string plain = t.print(true);
+        std::string marked = printed([&] {
+            EXPECT_EQ(printThresholds(t.sched.data(), t.stop.data(), marks, NULL, (int)t.sched.size(), &t.info, 0), 0);
+        });
+        EXPECT_NE(plain, marked);
+        EXPECT_NE(marked.find("*2.5"), std::string::npos) << marked;
+
+        t.sched[10] = 2048;
+        std::string mb = t.print(true);
+        unifiedUnit = 2;
+        std::string gb = t.print(true);
+        EXPECT_NE(gb.find("2G"), std::string::npos) << gb;
+        unifiedUnit = 0;
+        EXPECT_EQ(t.print(true), mb);
+        t.sched[10] = UNSET;
+        t.sched[1] = UNSET;
+        snprintf(t.rows[11].name, sizeof(t.rows[11].name), "x11");
+        EXPECT_EQ(t.print(true), first);
+    });
+}

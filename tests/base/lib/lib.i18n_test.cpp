@@ -2,6 +2,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 #include "zo.h"
 #include "test_support.h"
 
@@ -47,6 +49,61 @@ TEST(TimeLayouts, AgreeWithGnuDate)
             EXPECT_EQ(i18n_ctime(0, -1, &t), zero);
             EXPECT_EQ(i18n_ctime(0, 7, &t), zero);
         }
+    }
+    tzset();
+}
+
+// Dates are converted through a per-day cache of the zone's offset: every
+// instant must still read as date(1) reads it, on the days the offset
+// changes, around a leap second of a zone that counts them, and when days
+// that share a cache entry come in turn.
+TEST(TimeLayouts, CachedDaysAgreeWithGnuDate)
+{
+    const char *zones[] = {"America/New_York", "Europe/Berlin", "Australia/Lord_Howe", "right/UTC", "Asia/Kolkata"};
+    // Changes of offset in 2024 (New York, Berlin, Lord Howe's half hour)
+    // and the leap second that ended 2016 in a zone that counts it.
+    const time_t changes[] = {1710054000, 1730613600, 1711846800, 1729990800, 1712415600, 1728142200, 1483228826};
+    std::vector<time_t> instants;
+    for (time_t c : changes)
+        for (time_t t = c - 86400 - 30; t < c + 86400; t += 599)
+            instants.push_back(t);
+    for (time_t t = 1388534400; t < 1798761600; t += 19013)
+        instants.push_back(t);
+    for (time_t t : {(time_t)-2208988800, (time_t)-1, (time_t)0, (time_t)4102444799})
+        instants.push_back(t);
+    // A fixed shuffle: neighbouring calls fall on unrelated days.
+    unsigned seed = 12345;
+    for (size_t i = instants.size() - 1; i > 0; i--) {
+        seed = seed * 1103515245u + 12345u;
+        std::swap(instants[i], instants[(seed >> 8) % (i + 1)]);
+    }
+    testsupport::TempDir dir;
+    std::string list;
+    for (time_t t : instants)
+        list += "@" + std::to_string((long long)t) + "\n";
+    std::string input = dir.write("instants", list);
+    for (const char *tz : zones) {
+        std::string cmd = std::string("LC_ALL=C TZ=") + tz + " date -f " + input + " '+%a %b %e %H:%M:%S %Y|%m/%d/%Y|%H:%M:%S'";
+        std::string want = testsupport::run(cmd);
+        ScopedEnv env("TZ", tz);
+        tzset();
+        size_t at = 0;
+        for (time_t t : instants) {
+            size_t end = want.find('\n', at);
+            ASSERT_NE(end, std::string::npos) << tz;
+            // One call at a time: the text lives in one static buffer.
+            std::string got = i18n_ctime(zo_catd, 1, &t);
+            got += "|";
+            got += i18n_ctime(zo_catd, 5, &t);
+            got += "|";
+            got += i18n_ctime(zo_catd, 6, &t);
+            if (got != want.substr(at, end - at)) {
+                EXPECT_EQ(got, want.substr(at, end - at)) << tz << " at " << (long long)t;
+                break;
+            }
+            at = end + 1;
+        }
+        EXPECT_EQ(at, want.size()) << tz;
     }
     tzset();
 }
