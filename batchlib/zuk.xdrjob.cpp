@@ -985,8 +985,12 @@ bool_t xdr_jobInfoReply_estResults(XDR *xdrs, struct jobInfoReply *reply, ZORHea
         zo_syslog(LOG_ERR, failedItemMsg_, fn, "xdr_int", "hasEstResults");
         return FALSE;
     }
-    if (xdrDecoding_(xdrs)) {
-        freeEstResults(&reply->estResults);
+    if (xdrDecoding_(xdrs) && reply->estResults != NULL) {
+        // Decoded record after record: the block of the last one is cleared
+        // and taken again.
+        free(reply->estResults->estJobAlloc);
+        memset(reply->estResults, 0, sizeof *reply->estResults);
+    } else if (xdrDecoding_(xdrs)) {
         if ((reply->estResults = (struct estResults *)calloc(1, sizeof(struct estResults))) == NULL) {
             zo_syslog(LOG_ERR, failedItemMsg_, fn, "vyd_calloc", "estResults");
             return FALSE;
@@ -1435,17 +1439,29 @@ static bool_t codeHostRusages(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
     return TRUE;
 }
 
+// A decoder takes the record the last decode left, with its lists and
+// texts, and decodes over it.
 static bool_t codeGkInfo(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
 {
-    if (xdrDecoding_(xdrs))
-        freeGkInfoOf_(r);
     int has = r->gkinfo != NULL;
-    if (!xdrInt_(xdrs, &has))
+    if (!xdrInt_(xdrs, &has)) {
+        if (xdrDecoding_(xdrs))
+            freeGkInfoOf_(r);
         return logged("xdr_int");
-    if (has == 0)
+    }
+    if (has == 0) {
+        if (xdrDecoding_(xdrs))
+            freeGkInfoOf_(r);
         return TRUE;
-    if (xdrDecoding_(xdrs) && (r->gkinfo = (struct gkInfo *)calloc(1, sizeof(struct gkInfo))) == NULL)
+    }
+    if (xdrDecoding_(xdrs) && r->gkinfo == NULL
+        && (r->gkinfo = (struct gkInfo *)calloc(1, sizeof(struct gkInfo))) == NULL)
         return logged("calloc");
+    if (xdrDecoding_(xdrs)) {
+        // An older peer sends no scalars: they read as in a new record.
+        r->gkinfo->flag = 0;
+        r->gkinfo->provStartTime = r->gkinfo->provEndTime = 0;
+    }
     if (r->gkinfo == NULL)
         return FALSE;
     if (!xdr_gkInfo(xdrs, r->gkinfo, hdr)) {

@@ -396,6 +396,26 @@ bool_t xdr_intRun_(XDR *xdrs, int *values, int n)
     return TRUE;
 }
 
+// The n bytes and their padding at the position of a memory stream being
+// decoded, the stream moved past them; NULL for other streams (left as
+// they were) and when the stream holds fewer (then moved to its end).
+static const char *memBytesIn(XDR *xdrs, u_int n, bool *mem)
+{
+    const void *ops = xdrs->x_ops;
+    *mem = xdrs->x_op == XDR_DECODE && ops != NULL && (ops == xdrMemOps_[0] || ops == xdrMemOps_[1]);
+    u_int padded = (n + 3) & ~3u;
+    if (!*mem || padded < n)
+        return NULL;
+    if (padded > xdrs->x_handy) {
+        xdrs->x_handy = 0;
+        return NULL;
+    }
+    const char *in = (const char *)xdrs->x_private;
+    xdrs->x_handy -= padded;
+    xdrs->x_private = (char *)xdrs->x_private + padded;
+    return in;
+}
+
 bool_t xdr_var_stringInto_(XDR *xdrs, char **str, char *spare)
 {
     // The length word, then the bytes padded to a word: an XDR string read
@@ -415,11 +435,11 @@ bool_t xdr_var_stringInto_(XDR *xdrs, char **str, char *spare)
             return FALSE;
     }
     if (n > 0) {
-        u_int padded = (n + 3) & ~3u;
-        const char *in = padded >= n ? (const char *)xdr_inline(xdrs, padded) : NULL;
+        bool mem;
+        const char *in = memBytesIn(xdrs, n, &mem);
         if (in != NULL) {
             memcpy(buf, in, n);
-        } else if (!xdr_opaque(xdrs, buf, n)) {
+        } else if (mem || !xdr_opaque(xdrs, buf, n)) {
             free(buf);
             return FALSE;
         }
@@ -439,13 +459,13 @@ bool_t xdr_fixed_stringIn_(XDR *xdrs, char *buf, u_int maxLen)
     buf[n] = '\0';
     if (n == 0)
         return TRUE;
-    u_int padded = (n + 3) & ~3u;
-    const char *in = padded >= n ? (const char *)xdr_inline(xdrs, padded) : NULL;
+    bool mem;
+    const char *in = memBytesIn(xdrs, n, &mem);
     if (in != NULL) {
         memcpy(buf, in, n);
         return TRUE;
     }
-    return xdr_opaque(xdrs, buf, n);
+    return !mem && xdr_opaque(xdrs, buf, n);
 }
 
 bool_t xdr_var_string4CallVorn(XDR *xdrs, char **str, ZORHeader *)
