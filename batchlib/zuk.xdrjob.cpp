@@ -31,9 +31,16 @@ static bool_t codeStr(XDR *xdrs, char **s)
     return xdr_var_stringKept_(xdrs, s);
 }
 
+// A text member of the job record, which the query reader decodes in
+// place in the message it keeps.
+static bool_t codeText(XDR *xdrs, char **s)
+{
+    return xdr_var_stringInPlace_(xdrs, s);
+}
+
 static bool_t setStr(char **s, const char *value)
 {
-    free(*s);
+    xdrReleaseText_(s);
     *s = strdup(value);
     return *s != NULL;
 }
@@ -1642,10 +1649,8 @@ bool_t xdr_jgrpInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
         // into this record must not leave its list under the group's count.
         r->userName[0] = '\0';
         releaseHostList_(&r->toHosts, &r->numToHosts);
-        for (char **s : billStrings) {
-            free(*s);
-            *s = NULL;
-        }
+        for (char **s : billStrings)
+            xdrReleaseText_(s);
     }
     int job = 0, index = 0;
     if (!xdrDecoding_(xdrs))
@@ -1661,10 +1666,8 @@ bool_t xdr_jgrpInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
         if (!xdr_var_string(xdrs, &bill->dependCond) || !xdr_var_string(xdrs, &bill->timeEvent)
             || !xdr_time_t(xdrs, &bill->subTime) || !xdr_var_string(xdrs, &bill->jobName)) {
             if (xdrDecoding_(xdrs))
-                for (char **s : billStrings) {
-                    free(*s);
-                    *s = NULL;
-                }
+                for (char **s : billStrings)
+                    xdrReleaseText_(s);
             return FALSE;
         }
     }
@@ -1693,11 +1696,9 @@ bool_t xdr_jgrpInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
             jobId32To64(&r->dstJobId, ids[1], ids[3]);
         }
     }
-    if (!codeStr(xdrs, &r->srcCluster)) {
-        if (xdrDecoding_(xdrs)) {
-            free(r->srcCluster);
-            r->srcCluster = NULL;
-        }
+    if (!codeText(xdrs, &r->srcCluster)) {
+        if (xdrDecoding_(xdrs))
+            xdrReleaseText_(&r->srcCluster);
         return FALSE;
     }
     return TRUE;
@@ -1718,7 +1719,7 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
 
     // 1. The job-group part.
     if (version >= REPLY_V_GROUP) {
-        if (!xdrInt_(xdrs, &r->jType) || !codeStr(xdrs, &r->parentGroup) || !codeStr(xdrs, &r->groupName))
+        if (!xdrInt_(xdrs, &r->jType) || !codeText(xdrs, &r->parentGroup) || !codeText(xdrs, &r->groupName))
             return logged("xdr_int | xdr_var_string");
         for (int i = 0; i < JGRP_HEAD_COUNTERS; i++)
             if (!xdrInt_(xdrs, &r->counter[i]))
@@ -1727,10 +1728,8 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
             return xdr_jgrpInfoReply(xdrs, r, hdr);
     } else if (dec) {
         r->jType = 1;
-        for (char **s : {&r->parentGroup, &r->groupName}) {
-            free(*s);
-            *s = NULL;
-        }
+        for (char **s : {&r->parentGroup, &r->groupName})
+            xdrReleaseText_(s);
         memset(r->counter, 0, sizeof r->counter);
     }
 
@@ -1798,8 +1797,8 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
 
     // 11-13.
     if (readFrom(REPLY_V_EXEC)) {
-        if (!xdrInt_(xdrs, &r->exitStatus) || !xdrInt_(xdrs, &r->ver3Int) || !codeStr(xdrs, &r->execHome)
-            || !codeStr(xdrs, &r->execCwd) || !codeStr(xdrs, &r->execUsername))
+        if (!xdrInt_(xdrs, &r->exitStatus) || !xdrInt_(xdrs, &r->ver3Int) || !codeText(xdrs, &r->execHome)
+            || !codeText(xdrs, &r->execCwd) || !codeText(xdrs, &r->execUsername))
             return logged("xdr_int | xdr_var_string");
     } else {
         r->exitStatus = 0;
@@ -1860,7 +1859,7 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
     // 22-28.
     if (version >= REPLY_V_CLUSTER && !xdrInt_(xdrs, &r->remoteClusterIdx))
         return logged("xdr_int");
-    if (version >= REPLY_V_DETAIL && !codeStr(xdrs, &r->detailReason))
+    if (version >= REPLY_V_DETAIL && !codeText(xdrs, &r->detailReason))
         return logged("xdr_string");
     if (readFrom(REPLY_V_IDLE)) {
         if (!xdrInt_(xdrs, &r->runRusage.nthreads) || !xdr_float(xdrs, &r->idleFactor)
@@ -1871,9 +1870,9 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
         r->idleFactor = -1.0f;
         r->excptMask = -1;
     }
-    if (version >= REPLY_V_IDLE && !codeStr(xdrs, &r->ver13Text))
+    if (version >= REPLY_V_IDLE && !codeText(xdrs, &r->ver13Text))
         return logged("xdr_string");
-    if (version >= REPLY_V_EXECRUSAGE && !codeStr(xdrs, &r->execRusage))
+    if (version >= REPLY_V_EXECRUSAGE && !codeText(xdrs, &r->execRusage))
         return logged("xdr_string");
     if (version >= REPLY_V_TEXTS && !xdr_time_t(xdrs, &r->ver15Time))
         return logged("xdr_time_t");
@@ -1922,7 +1921,7 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
 
     // 31-33.
     if (version >= REPLY_V_CHARGE) {
-        if (!codeStr(xdrs, &r->chargeGroup))
+        if (!codeText(xdrs, &r->chargeGroup))
             return logged("xdr_string");
     } else if (dec && !setStr(&r->chargeGroup, "")) {
         return logged("calloc");
@@ -1946,10 +1945,10 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
             r->avgMem = avg;
             r->maxMem = max;
         }
-        if (!xdr_time_t(xdrs, &r->fwdtime) || !codeStr(xdrs, &r->dstCluster))
+        if (!xdr_time_t(xdrs, &r->fwdtime) || !codeText(xdrs, &r->dstCluster))
             return logged("xdr_int | xdr_var_string");
         for (char **s : {&r->ver26Text1, &r->ver26Text2, &r->combinedResReq, &r->effectiveResReq})
-            if (!(dec ? codeStr(xdrs, s) : xdr_var_string2(xdrs, s)))
+            if (!(dec ? codeText(xdrs, s) : xdr_var_string2(xdrs, s)))
                 return logged("xdr_string");
     } else {
         r->avgMem = r->maxMem = 0;
@@ -1971,7 +1970,7 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
             jobId32To64(&r->dstJobId, ids[1], ids[3]);
         }
     }
-    if (readFrom(REPLY_V_FORWARD) && !codeStr(xdrs, &r->srcCluster))
+    if (readFrom(REPLY_V_FORWARD) && !codeText(xdrs, &r->srcCluster))
         return logged("xdr_string");
 
     // 39-43. Provisioning, output, network, affinity, slots.
@@ -1982,7 +1981,7 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
         freeGkInfoOf_(r);
     }
     if (readFrom(REPLY_V_FORWARD)) {
-        if (!codeStr(xdrs, &r->outputdir) || !xdrInt_(xdrs, &r->isInProvisioning) || !xdrInt_(xdrs, &r->ver26Int))
+        if (!codeText(xdrs, &r->outputdir) || !xdrInt_(xdrs, &r->isInProvisioning) || !xdrInt_(xdrs, &r->ver26Int))
             return logged("xdr_int | xdr_var_string");
     } else {
         r->isInProvisioning = r->ver26Int = 0;
@@ -2000,7 +1999,7 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
         freeNetworkAllocs(r);
         freeHostAffinities(r);
     }
-    if (readFrom(REPLY_V_TEXT29) && !codeStr(xdrs, &r->ver29Text))
+    if (readFrom(REPLY_V_TEXT29) && !codeText(xdrs, &r->ver29Text))
         return logged("xdr_string");
     if (readFrom(REPLY_V_SLOTS)) {
         if (!codeCountedHosts(xdrs, &r->ver30NumHosts, &r->ver30Hosts) || !codeCountedHosts(xdrs, &r->nallocslot, &r->allocslot))
@@ -2033,7 +2032,7 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
     // 48-49. Trailing blocks, marked by header flags at version 34.
     const unsigned flags = hdr->reserved0;
     if (!dec || version > REPLY_V_EXT || (version == REPLY_V_EXT && (flags & JOBINFO_HDR_APSDETAIL))) {
-        if (!codeStr(xdrs, &r->apsdetail))
+        if (!codeText(xdrs, &r->apsdetail))
             return FALSE;
     } else if (!setStr(&r->apsdetail, "")) {
         return FALSE;
@@ -2058,6 +2057,18 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
     return TRUE;
 }
 
+void dropBorrowedTexts_(struct jobInfoReply *r)
+{
+    for (char **s : {&r->parentGroup, &r->groupName, &r->execHome, &r->execCwd, &r->execUsername, &r->detailReason,
+                     &r->ver13Text, &r->execRusage, &r->chargeGroup, &r->dstCluster, &r->ver26Text1, &r->ver26Text2,
+                     &r->combinedResReq, &r->effectiveResReq, &r->srcCluster, &r->outputdir, &r->ver29Text,
+                     &r->apsdetail})
+        if (xdrBorrowed_(*s))
+            *s = NULL;
+    if (r->jobBill != NULL)
+        dropBorrowedSubmitTexts_(r->jobBill);
+}
+
 struct jobInfoReply *freeJobInfoReply(struct jobInfoReply *r)
 {
     if (r == NULL)
@@ -2077,44 +2088,35 @@ struct jobInfoReply *freeJobInfoReply(struct jobInfoReply *r)
         free(r->loadStop);
     r->loadSched = r->loadStop = NULL;
     r->nIdx = 0;
-    for (char **s : {&r->userName, &r->execHome, &r->execCwd, &r->execUsername}) {
-        free(*s);
-        *s = NULL;
-    }
+    free(r->userName);
+    r->userName = NULL;
+    for (char **s : {&r->execHome, &r->execCwd, &r->execUsername})
+        xdrReleaseText_(s);
     freeDecodedSubmitReq_(r->jobBill, &hdr);
     r->jobBill = NULL;
     freeRusageLists(&r->runRusage, &hdr);
     freeRusageKvps(&r->runRusage, &hdr);
-    for (char **s : {&r->parentGroup, &r->groupName}) {
-        free(*s);
-        *s = NULL;
-    }
+    for (char **s : {&r->parentGroup, &r->groupName})
+        xdrReleaseText_(s);
     freeExtMsgs_(r);
-    for (char **s : {&r->detailReason, &r->ver13Text, &r->execRusage}) {
-        free(*s);
-        *s = NULL;
-    }
+    for (char **s : {&r->detailReason, &r->ver13Text, &r->execRusage})
+        xdrReleaseText_(s);
     freeStringsCounted_(&r->ver15Texts, &r->ver15NumTexts);
     freeReserveItems(r);
     freeStringsCounted_(&r->ver21Hosts, &r->ver21NumHosts);
     for (char **s : {&r->chargeGroup, &r->dstCluster, &r->srcCluster, &r->ver26Text2, &r->ver26Text1,
-                     &r->combinedResReq, &r->effectiveResReq}) {
-        free(*s);
-        *s = NULL;
-    }
+                     &r->combinedResReq, &r->effectiveResReq})
+        xdrReleaseText_(s);
     freeNetworkAllocs(r);
-    free(r->outputdir);
-    r->outputdir = NULL;
+    xdrReleaseText_(&r->outputdir);
     freeStringsCounted_(&r->ver30Hosts, &r->ver30NumHosts);
     freeStringsCounted_(&r->allocslot, &r->nallocslot);
     // Members a decode attaches besides those above.
     freeHostRusages(r);
     freeGkInfoOf_(r);
     freeHostAffinities(r);
-    for (char **s : {&r->ver29Text, &r->apsdetail, &r->ctnerimage, &r->ctxuser}) {
-        free(*s);
-        *s = NULL;
-    }
+    for (char **s : {&r->ver29Text, &r->apsdetail, &r->ctnerimage, &r->ctxuser})
+        xdrReleaseText_(s);
     freePendingReasons_(r);
     freeEstResults(&r->estResults);
     freeExtJobBlock_(&r->extJobInfoEnt);

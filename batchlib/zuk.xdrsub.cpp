@@ -122,16 +122,19 @@ static void submitStringMembers(struct submitReq *r, char **out[SUBREQ_NUM_STRIN
 // buffer takes its new text when large enough, so that decoding job after
 // job into one record does not free and allocate every string again.
 // Members that the decode does not read again are released at its end.
+// A decode in place (xdrBorrowing_) keeps no buffers: the texts stay in the
+// message.
 struct SpareStrings {
     char **member[SUBREQ_NUM_STRINGS];
     char *buffer[SUBREQ_NUM_STRINGS];
     int next;   // where the search starts: members come in list order
+    bool inPlace;
 
     void keep(struct submitReq *r)
     {
         submitStringMembers(r, member);
         for (int i = 0; i < SUBREQ_NUM_STRINGS; i++) {
-            buffer[i] = *member[i];
+            buffer[i] = xdrBorrowed_(*member[i]) ? NULL : *member[i];
             *member[i] = NULL;
         }
     }
@@ -159,16 +162,23 @@ struct SpareStrings {
     }
 };
 
+void dropBorrowedSubmitTexts_(struct submitReq *r)
+{
+    char **strings[SUBREQ_NUM_STRINGS];
+    submitStringMembers(r, strings);
+    for (char **p : strings)
+        if (xdrBorrowed_(*p))
+            *p = NULL;
+}
+
 static void releaseMembers(struct submitReq *r)
 {
     char **strings[SUBREQ_NUM_STRINGS];
     submitStringMembers(r, strings);
     // Most members of a record from the field-keyed query were never set.
     for (char **p : strings)
-        if (*p != NULL) {
-            free(*p);
-            *p = NULL;
-        }
+        if (*p != NULL)
+            xdrReleaseText_(p);
     free(r->requeue.exitValues);
     r->requeue.exitValues = NULL;
     freeSubmitExt(&r->submitExt);
@@ -182,7 +192,7 @@ static void releaseMembers(struct submitReq *r)
 static bool_t codeString(XDR *xdrs, char **s, SpareStrings *spare = NULL)
 {
     if (spare != NULL && xdrs->x_op == XDR_DECODE)
-        return xdr_var_stringInto_(xdrs, s, spare->take(s));
+        return spare->inPlace ? xdr_var_stringInPlace_(xdrs, s) : xdr_var_stringInto_(xdrs, s, spare->take(s));
     return xdr_var_string(xdrs, s);
 }
 
@@ -392,7 +402,7 @@ static bool_t takeIntoBuffer(char **member, char **entry)
 
 static void takeString(char **member, char **entry)
 {
-    free(*member);
+    xdrReleaseText_(member);
     *member = *entry;
     *entry = NULL;
 }
@@ -491,7 +501,7 @@ bool_t subDispatchSet_(struct submitReq *r, struct id_VarStringSet *set, const s
             if (copy == NULL)
                 return FALSE;
             add_pair2submit_ext(&r->submitExt, e->id, e->str);
-            free(r->projectName);
+            xdrReleaseText_(&r->projectName);
             r->projectName = copy;
             break;
         }
@@ -631,7 +641,8 @@ bool_t xdr_submitReq(XDR *xdrs, struct submitReq *r, ZORHeader *hdr)
         SpareStrings &s;
         ~SpareRelease() { s.release(); }
     } spareRelease{spare};
-    if (dec)
+    spare.inPlace = dec && xdrBorrowing_(xdrs);
+    if (dec && !spare.inPlace)
         spare.keep(r);
     if (dec) {
         releaseMembers(r);
@@ -791,8 +802,7 @@ bool_t xdr_submitReq(XDR *xdrs, struct submitReq *r, ZORHeader *hdr)
                 r->rLimits64[i] = r->rLimits[i];
     if (dec && version < V_SETEXTRA) {
         r->options3 &= ~SUBREQ_OPT3_JOB_DESCRIPTION;
-        free(r->jobDescription);
-        r->jobDescription = NULL;
+        xdrReleaseText_(&r->jobDescription);
     }
     if (dec && r->jobDescription == NULL && !subSetDefault_(&r->jobDescription, ""))
         return fail();

@@ -4,6 +4,7 @@
 // big-endian words, six in strict mode where the sender's pid and a
 // checksum follow; both peers must agree on the mode.
 #include <limits.h>
+#include <stdint.h>
 #include <stdlib.h>
 #include <malloc.h>
 #include <string.h>
@@ -348,6 +349,29 @@ bool_t xdr_var_stringKept_(XDR *xdrs, char **str)
     char *spare = *str;
     *str = NULL;
     return xdr_var_stringInto_(xdrs, str, spare);
+}
+
+XDR *xdrBorrowingStream_;
+const char *xdrBorrowedStart_;
+size_t xdrBorrowedLen_;
+
+void xdrBorrowBuffer_(XDR *xdrs, const char *buf, size_t len)
+{
+    bool mem = xdrs != NULL && xdrs->x_op == XDR_DECODE && xdrs->x_ops != NULL
+               && (xdrs->x_ops == xdrMemOps_[0] || xdrs->x_ops == xdrMemOps_[1]);
+    xdrBorrowingStream_ = mem ? xdrs : NULL;
+    xdrBorrowedStart_ = buf;
+    xdrBorrowedLen_ = buf != NULL ? len : 0;
+}
+
+bool_t xdr_var_stringAside_(XDR *xdrs, char **str)
+{
+    if (xdrs->x_op != XDR_ENCODE && xdrBorrowed_(*str)) {
+        *str = NULL;
+        if (xdrs->x_op == XDR_FREE)
+            return TRUE;
+    }
+    return xdr_var_stringKept_(xdrs, str);
 }
 
 int32_t xdrInlineGet_(const void *buf, int i)
