@@ -744,9 +744,11 @@ bool_t xdr_reserveItem(XDR *xdrs, struct reserveItem *item, ZORHeader *)
         freeReserveItem(item);
         return TRUE;
     }
+    // A decoder takes the item's name buffer and values array again where
+    // they hold the new ones.
+    int oldValues = item->values != NULL ? item->numValues : 0;
     if (xdrDecoding_(xdrs)) {
-        freeReserveItem(item);
-        if (!xdr_var_string(xdrs, &item->rsrcName))
+        if (!xdr_var_stringKept_(xdrs, &item->rsrcName))
             return FALSE;
     } else {
         // Peers of old versions know the slot resource by its old name.
@@ -763,10 +765,14 @@ bool_t xdr_reserveItem(XDR *xdrs, struct reserveItem *item, ZORHeader *)
             item->numValues = 0;
         return FALSE;
     }
-    if (xdrDecoding_(xdrs) && item->numValues > 0
-        && (item->values = (float *)calloc((size_t)item->numValues, sizeof(float))) == NULL) {
-        item->numValues = 0;
-        return FALSE;
+    if (xdrDecoding_(xdrs) && (item->numValues > oldValues || item->numValues == 0)) {
+        free(item->values);
+        item->values = NULL;
+        if (item->numValues > 0
+            && (item->values = (float *)calloc((size_t)item->numValues, sizeof(float))) == NULL) {
+            item->numValues = 0;
+            return FALSE;
+        }
     }
     if (item->numValues > 0 && item->values == NULL)
         return FALSE;
@@ -1248,6 +1254,13 @@ static char *spareHostBufs[SPARE_HOST_BUFS];
 static int numSpareHostBufs;
 static_assert(ZUK_HOSTNAME_BUF == HOST_NAME_BUF_LEN, "one size of host-name buffer");
 
+// The lists that held them are kept too, a few, for the next record's
+// lists of as many names or fewer.
+#define SPARE_HOST_LISTS 8
+static char **spareHostLists[SPARE_HOST_LISTS];
+static size_t spareHostListRoom[SPARE_HOST_LISTS];
+static int numSpareHostLists;
+
 void releaseHostList_(char ***list, int *count)
 {
     for (int i = 0; *list != NULL && i < *count; i++) {
@@ -1257,7 +1270,12 @@ void releaseHostList_(char ***list, int *count)
         else
             free(name);
     }
-    free(*list);
+    if (*list != NULL && numSpareHostLists < SPARE_HOST_LISTS) {
+        spareHostListRoom[numSpareHostLists] = malloc_usable_size(*list) / sizeof(char *);
+        spareHostLists[numSpareHostLists++] = *list;
+    } else {
+        free(*list);
+    }
     *list = NULL;
     *count = 0;
 }
@@ -1267,6 +1285,22 @@ char *takeHostBuf_(void)
     return numSpareHostBufs > 0 ? spareHostBufs[--numSpareHostBufs] : (char *)malloc(ZUK_HOSTNAME_BUF);
 }
 
+// A zeroed list of n names.
+static char **takeHostList(int n)
+{
+    for (int i = numSpareHostLists - 1; i >= 0; i--) {
+        if (spareHostListRoom[i] < (size_t)n)
+            continue;
+        char **list = spareHostLists[i];
+        spareHostLists[i] = spareHostLists[numSpareHostLists - 1];
+        spareHostListRoom[i] = spareHostListRoom[numSpareHostLists - 1];
+        numSpareHostLists--;
+        memset(list, 0, sizeof(char *) * (size_t)n);
+        return list;
+    }
+    return (char **)calloc((size_t)n, sizeof(char *));
+}
+
 // The n host names of a list whose count travelled already; decoding
 // gives each name a buffer of its own and leaves nothing behind when the
 // list fails. The buffers need no zeroing: a decoded name is terminated.
@@ -1274,7 +1308,7 @@ static bool_t codeHostNames(XDR *xdrs, int n, int *count, char ***list)
 {
     if (xdrDecoding_(xdrs) && n > 0) {
         *count = 0;
-        if ((*list = (char **)calloc((size_t)n, sizeof(char *))) == NULL)
+        if ((*list = takeHostList(n)) == NULL)
             return FALSE;
         *count = n;
         for (int i = 0; i < n; i++) {
@@ -1333,30 +1367,55 @@ static bool_t logged(const char *what)
     return FALSE;
 }
 
+// Resizes the decoded message list to n, keeping the first messages and
+// their texts for the decode over them; new ones are zeroed.
+static bool_t resizeExtMsgs(struct jobInfoReply *r, int n)
+{
+    int old = r->extMsg != NULL ? r->numExtMsg : 0;
+    if (n <= 0) {
+        freeExtMsgs_(r);
+        return TRUE;
+    }
+    if (n == old)
+        return TRUE;
+    for (int i = n; i < old; i++) {
+        freeJobExternalMsgReply(r->extMsg[i]);
+        free(r->extMsg[i]);
+    }
+    auto *list = (struct jobExternalMsgReply **)realloc(r->extMsg, sizeof(void *) * (size_t)n);
+    if (list == NULL) {
+        r->numExtMsg = n < old ? n : old;
+        freeExtMsgs_(r);
+        return FALSE;
+    }
+    for (int i = old; i < n; i++)
+        list[i] = NULL;
+    r->extMsg = list;
+    r->numExtMsg = n;
+    for (int i = old; i < n; i++)
+        if ((list[i] = (struct jobExternalMsgReply *)calloc(1, sizeof(struct jobExternalMsgReply))) == NULL) {
+            freeExtMsgs_(r);
+            return FALSE;
+        }
+    return TRUE;
+}
+
 static bool_t codeExtMsgs(XDR *xdrs, struct jobInfoReply *r)
 {
-    if (xdrDecoding_(xdrs))
-        freeExtMsgs_(r);
     int n = r->numExtMsg;
     // A message is at least a length word and five further words.
-    if (!xdrInt_(xdrs, &n) || !countFits_(xdrs, n, 24))
+    if (!xdrInt_(xdrs, &n) || !countFits_(xdrs, n, 24)) {
+        if (xdrDecoding_(xdrs))
+            freeExtMsgs_(r);
         return logged("xdr_int");
-    if (xdrDecoding_(xdrs) && n > 0) {
-        if ((r->extMsg = (struct jobExternalMsgReply **)calloc((size_t)n, sizeof(void *))) == NULL)
-            return logged("calloc");
-        r->numExtMsg = n;
-        for (int i = 0; i < n; i++)
-            if ((r->extMsg[i] = (struct jobExternalMsgReply *)calloc(1, sizeof(struct jobExternalMsgReply)))
-                == NULL) {
-                freeExtMsgs_(r);
-                return logged("calloc");
-            }
     }
+    if (xdrDecoding_(xdrs) && !resizeExtMsgs(r, n))
+        return logged("calloc");
     if (n > 0 && r->extMsg == NULL)
         return FALSE;
     for (int i = 0; i < n; i++) {
         struct jobExternalMsgReply *m = r->extMsg[i];
-        if (m == NULL || !xdr_var_string(xdrs, &m->desc) || !xdrInt_(xdrs, &m->msgIdx) || !xdrInt_(xdrs, &m->userId)
+        if (m == NULL || !xdr_var_stringKept_(xdrs, &m->desc) || !xdrInt_(xdrs, &m->msgIdx) || !xdrInt_(xdrs, &m->userId)
             || !xdr_long(xdrs, &m->msgLong) || !xdr_time_t(xdrs, &m->msgTime) || !xdrInt_(xdrs, &m->msgInt)) {
             if (xdrDecoding_(xdrs))
                 freeExtMsgs_(r);
@@ -1420,6 +1479,47 @@ static bool_t codeElemList(XDR *xdrs, int *count, T **list, ZORHeader *hdr, zoXd
         if (!xdr_arrayElement(xdrs, &(*list)[i], hdr, codec)) {
             if (xdrDecoding_(xdrs))
                 release(r);
+            return logged("xdr_arrayElement");
+        }
+    }
+    return TRUE;
+}
+
+// The reserved resources decoded over the last record's items, which keep
+// their buffers; items past the new count are released.
+static bool_t decodeReserveItems(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
+{
+    int old = r->reserveItems != NULL ? r->numReserveItems : 0;
+    int n = 0;
+    if (!xdrInt_(xdrs, &n)) {
+        freeReserveItems(r);
+        return logged("xdr_int");
+    }
+    if (!countFits_(xdrs, n, 16)) {
+        freeReserveItems(r);
+        return logged("calloc");
+    }
+    if (n == 0) {
+        freeReserveItems(r);
+        return TRUE;
+    }
+    if (n != old) {
+        for (int i = n; i < old; i++)
+            freeReserveItem(&r->reserveItems[i]);
+        auto *list = (struct reserveItem *)realloc(r->reserveItems, sizeof(struct reserveItem) * (size_t)n);
+        if (list == NULL) {
+            r->numReserveItems = n < old ? n : old;
+            freeReserveItems(r);
+            return logged("calloc");
+        }
+        for (int i = old; i < n; i++)
+            memset(&list[i], 0, sizeof list[i]);
+        r->reserveItems = list;
+    }
+    r->numReserveItems = n;
+    for (int i = 0; i < n; i++) {
+        if (!xdr_arrayElement(xdrs, &r->reserveItems[i], hdr, reserveItemElem)) {
+            freeReserveItems(r);
             return logged("xdr_arrayElement");
         }
     }
@@ -1633,6 +1733,8 @@ static void freeKeptReplyArrays(void)
     keptLoadSize = keptReasonCap = 0;
     while (numSpareHostBufs > 0)
         free(spareHostBufs[--numSpareHostBufs]);
+    while (numSpareHostLists > 0)
+        free(spareHostLists[--numSpareHostLists]);
 }
 
 bool_t xdr_jgrpInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
@@ -1903,8 +2005,9 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
     if (version >= REPLY_V_RESERVEITEMS) {
         if (!xdrInt_(xdrs, &r->runTime))
             return logged("xdr_int");
-        if (!codeElemList(xdrs, &r->numReserveItems, &r->reserveItems, hdr, reserveItemElem, 16, freeReserveItems,
-                          r))
+        if (!(dec ? decodeReserveItems(xdrs, r, hdr)
+                  : codeElemList(xdrs, &r->numReserveItems, &r->reserveItems, hdr, reserveItemElem, 16,
+                                 freeReserveItems, r)))
             return FALSE;
     }
     if (readFrom(REPLY_V_RESERVEITEMS)) {
@@ -2057,14 +2160,25 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
     return TRUE;
 }
 
+// The members that codeText decodes.
+static const size_t replyTextOffsets[] = {
+    offsetof(struct jobInfoReply, parentGroup),    offsetof(struct jobInfoReply, groupName),
+    offsetof(struct jobInfoReply, execHome),       offsetof(struct jobInfoReply, execCwd),
+    offsetof(struct jobInfoReply, execUsername),   offsetof(struct jobInfoReply, detailReason),
+    offsetof(struct jobInfoReply, ver13Text),      offsetof(struct jobInfoReply, execRusage),
+    offsetof(struct jobInfoReply, chargeGroup),    offsetof(struct jobInfoReply, dstCluster),
+    offsetof(struct jobInfoReply, ver26Text1),     offsetof(struct jobInfoReply, ver26Text2),
+    offsetof(struct jobInfoReply, combinedResReq), offsetof(struct jobInfoReply, effectiveResReq),
+    offsetof(struct jobInfoReply, srcCluster),     offsetof(struct jobInfoReply, outputdir),
+    offsetof(struct jobInfoReply, ver29Text),      offsetof(struct jobInfoReply, apsdetail)};
+
 void dropBorrowedTexts_(struct jobInfoReply *r)
 {
-    for (char **s : {&r->parentGroup, &r->groupName, &r->execHome, &r->execCwd, &r->execUsername, &r->detailReason,
-                     &r->ver13Text, &r->execRusage, &r->chargeGroup, &r->dstCluster, &r->ver26Text1, &r->ver26Text2,
-                     &r->combinedResReq, &r->effectiveResReq, &r->srcCluster, &r->outputdir, &r->ver29Text,
-                     &r->apsdetail})
+    for (size_t off : replyTextOffsets) {
+        char **s = (char **)((char *)r + off);
         if (xdrBorrowed_(*s))
             *s = NULL;
+    }
     if (r->jobBill != NULL)
         dropBorrowedSubmitTexts_(r->jobBill);
 }

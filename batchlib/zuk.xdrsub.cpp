@@ -9,6 +9,7 @@
 
 #include <errno.h>
 #include <inttypes.h>
+#include <stddef.h>
 #include <stdio.h>
 #include <limits.h>
 #include <stdlib.h>
@@ -104,18 +105,35 @@ void freeStinFiles_(struct stinFile **files, int *count)
 // the record's owner releases.
 #define SUBREQ_NUM_STRINGS 34
 
+// In the order a decode reads them.
+static const size_t submitStringOffsets[SUBREQ_NUM_STRINGS] = {
+    offsetof(struct submitReq, queue),          offsetof(struct submitReq, resReq),
+    offsetof(struct submitReq, dependCond),     offsetof(struct submitReq, jobName),
+    offsetof(struct submitReq, command),        offsetof(struct submitReq, preExecCmd),
+    offsetof(struct submitReq, mailUser),       offsetof(struct submitReq, projectName),
+    offsetof(struct submitReq, loginShell),     offsetof(struct submitReq, schedHostType),
+    offsetof(struct submitReq, timeEvent),      offsetof(struct submitReq, userGroup),
+    offsetof(struct submitReq, exceptList),     offsetof(struct submitReq, rsvId),
+    offsetof(struct submitReq, jobGroup),       offsetof(struct submitReq, sla),
+    offsetof(struct submitReq, extsched),       offsetof(struct submitReq, warningAction),
+    offsetof(struct submitReq, licenseProject), offsetof(struct submitReq, jobFileData.data),
+    offsetof(struct submitReq, app),            offsetof(struct submitReq, jobDescription),
+    offsetof(struct submitReq, absPriority),    offsetof(struct submitReq, postExecCmd),
+    offsetof(struct submitReq, requeueEValues), offsetof(struct submitReq, notifyCmd),
+    offsetof(struct submitReq, flow_id),        offsetof(struct submitReq, subcwd),
+    offsetof(struct submitReq, outdir),         offsetof(struct submitReq, gdTmpls),
+    offsetof(struct submitReq, gdVmActions),    offsetof(struct submitReq, network.protocols),
+    offsetof(struct submitReq, allocHostfilePath), offsetof(struct submitReq, dataGrp)};
+
+static char **submitString(struct submitReq *r, int i)
+{
+    return (char **)((char *)r + submitStringOffsets[i]);
+}
+
 static void submitStringMembers(struct submitReq *r, char **out[SUBREQ_NUM_STRINGS])
 {
-    // In the order a decode reads them.
-    char **strings[SUBREQ_NUM_STRINGS] = {
-        &r->queue, &r->resReq, &r->dependCond, &r->jobName, &r->command, &r->preExecCmd,
-        &r->mailUser, &r->projectName, &r->loginShell, &r->schedHostType, &r->timeEvent,
-        &r->userGroup, &r->exceptList, &r->rsvId, &r->jobGroup, &r->sla, &r->extsched,
-        &r->warningAction, &r->licenseProject, &r->jobFileData.data, &r->app, &r->jobDescription,
-        &r->absPriority, &r->postExecCmd, &r->requeueEValues, &r->notifyCmd, &r->flow_id,
-        &r->subcwd, &r->outdir, &r->gdTmpls, &r->gdVmActions, &r->network.protocols,
-        &r->allocHostfilePath, &r->dataGrp};
-    std::copy(strings, strings + SUBREQ_NUM_STRINGS, out);
+    for (int i = 0; i < SUBREQ_NUM_STRINGS; i++)
+        out[i] = submitString(r, i);
 }
 
 // The string buffers a record held before a decode: each member's old
@@ -164,21 +182,16 @@ struct SpareStrings {
 
 void dropBorrowedSubmitTexts_(struct submitReq *r)
 {
-    char **strings[SUBREQ_NUM_STRINGS];
-    submitStringMembers(r, strings);
-    for (char **p : strings)
-        if (xdrBorrowed_(*p))
-            *p = NULL;
+    for (int i = 0; i < SUBREQ_NUM_STRINGS; i++)
+        if (xdrBorrowed_(*submitString(r, i)))
+            *submitString(r, i) = NULL;
 }
 
 static void releaseMembers(struct submitReq *r)
 {
-    char **strings[SUBREQ_NUM_STRINGS];
-    submitStringMembers(r, strings);
     // Most members of a record from the field-keyed query were never set.
-    for (char **p : strings)
-        if (*p != NULL)
-            xdrReleaseText_(p);
+    for (int i = 0; i < SUBREQ_NUM_STRINGS; i++)
+        xdrReleaseText_(submitString(r, i));
     free(r->requeue.exitValues);
     r->requeue.exitValues = NULL;
     freeSubmitExt(&r->submitExt);

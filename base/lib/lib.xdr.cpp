@@ -516,7 +516,7 @@ int getXdrStrlen(const char *str)
 
 // ---- Numbers, ports, addresses, limits -------------------------------------
 
-bool_t xdr_time_t(XDR *xdrs, time_t *value)
+bool_t xdrTimeOut_(XDR *xdrs, time_t *value)
 {
     u_int word;
 

@@ -165,7 +165,6 @@ inline int xdrTextEstimate_(const char *text)
 bool_t xdr_arrayElement(XDR *xdrs, void *object, ZORHeader *hdr, zoXdrFunc codec);
 bool_t xdr_arrayElement(XDR *xdrs, void *object, ZORHeader *hdr, zoXdrFuncExt codec, void *extra);
 bool_t xdr_array_string(XDR *xdrs, char **array, int maxLen, int count);
-bool_t xdr_time_t(XDR *xdrs, time_t *value);
 bool_t xdr_var_string(XDR *xdrs, char **str);
 // Decodes a variable string into spare when its allocation holds it (else
 // spare is released and a new buffer taken); *str is set only on success,
@@ -204,11 +203,11 @@ __attribute__((always_inline)) inline bool_t xdrWordIn_(XDR *xdrs, uint32_t *wor
 }
 // xdr_int and xdr_u_int, the same bytes and results, fast on a memory
 // stream being decoded.
-inline bool_t xdrInt_(XDR *xdrs, int *value)
+__attribute__((always_inline)) inline bool_t xdrInt_(XDR *xdrs, int *value)
 {
     return xdrWordIn_(xdrs, (uint32_t *)value, [](XDR *x, uint32_t *w) { return xdr_int(x, (int *)w); });
 }
-inline bool_t xdrUInt_(XDR *xdrs, u_int *value)
+__attribute__((always_inline)) inline bool_t xdrUInt_(XDR *xdrs, u_int *value)
 {
     return xdrWordIn_(xdrs, (uint32_t *)value, [](XDR *x, uint32_t *w) { return xdr_u_int(x, (u_int *)w); });
 }
@@ -246,7 +245,7 @@ inline void xdrReleaseText_(char **text)
 bool_t xdr_var_stringAside_(XDR *xdrs, char **str);
 // A string member decoded again and again: in place in the stream that
 // xdrBorrowBuffer_ named, else as xdr_var_stringKept_.
-inline bool_t xdr_var_stringInPlace_(XDR *xdrs, char **str)
+__attribute__((always_inline)) inline bool_t xdr_var_stringInPlace_(XDR *xdrs, char **str)
 {
     if (!xdrBorrowing_(xdrs))
         return xdr_var_stringAside_(xdrs, str);
@@ -275,6 +274,19 @@ inline bool_t xdr_var_stringInPlace_(XDR *xdrs, char **str)
     xdrs->x_handy = left - 4 - padded;
     xdrs->x_private = at + 4 + padded;
     *str = at;
+    return TRUE;
+}
+// Times travel as one unsigned word; an encoder caps a later time at
+// INT_MAX (logged). Decoding is inline: records carry many.
+bool_t xdrTimeOut_(XDR *xdrs, time_t *value);
+__attribute__((always_inline)) inline bool_t xdr_time_t(XDR *xdrs, time_t *value)
+{
+    if (xdrs->x_op != XDR_DECODE)
+        return xdrTimeOut_(xdrs, value);
+    u_int word;
+    if (!xdrUInt_(xdrs, &word))
+        return FALSE;
+    *value = (time_t)word;
     return TRUE;
 }
 // Word i of a buffer that xdr_inline handed out, read or written byte-wise:
