@@ -262,14 +262,27 @@ __attribute__((always_inline)) inline bool_t xdr_var_stringInPlace_(XDR *xdrs, c
         xdrs->x_handy = 0;
         return FALSE;
     }
-    // The text moves over its length word, word by word from the front
-    // (each word is read before it is written over); the terminator then
-    // falls in its padding or in the word the length took.
-    if (padded <= 32)
-        for (u_int i = 0; i < padded; i += 4)
-            memcpy(at + i, at + i + 4, 4);
-    else
-        memmove(at, at + 4, n);
+    // The text moves over its length word; the terminator then falls in
+    // its padding or in the word the length took. A short text moves in
+    // a few words, all read before any is written.
+    const char *from = at + 4;
+    if (padded > 32) {
+        memmove(at, from, n);
+    } else if (padded >= 16) {
+        uint64_t a, b, c, d;
+        memcpy(&a, from, 8), memcpy(&b, from + 8, 8);
+        memcpy(&c, from + padded - 16, 8), memcpy(&d, from + padded - 8, 8);
+        memcpy(at, &a, 8), memcpy(at + 8, &b, 8);
+        memcpy(at + padded - 16, &c, 8), memcpy(at + padded - 8, &d, 8);
+    } else if (padded >= 8) {
+        uint64_t a, b;
+        memcpy(&a, from, 8), memcpy(&b, from + padded - 8, 8);
+        memcpy(at, &a, 8), memcpy(at + padded - 8, &b, 8);
+    } else if (padded == 4) {
+        uint32_t a;
+        memcpy(&a, from, 4);
+        memcpy(at, &a, 4);
+    }
     at[n] = '\0';
     xdrs->x_handy = left - 4 - padded;
     xdrs->x_private = at + 4 + padded;
