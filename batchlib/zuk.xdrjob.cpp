@@ -1000,9 +1000,12 @@ bool_t xdr_jobInfoReply_estResults(XDR *xdrs, struct jobInfoReply *reply, ZORHea
     }
     if (xdrDecoding_(xdrs) && reply->estResults != NULL) {
         // Decoded record after record: the block of the last one is cleared
-        // and taken again.
-        free(reply->estResults->estJobAlloc);
+        // and taken again, its allocation text's buffer for the new text.
+        char *text = has == 1 ? reply->estResults->estJobAlloc : NULL;
+        if (text == NULL)
+            free(reply->estResults->estJobAlloc);
         memset(reply->estResults, 0, sizeof *reply->estResults);
+        reply->estResults->estJobAlloc = text;
     } else if (xdrDecoding_(xdrs)) {
         if ((reply->estResults = (struct estResults *)calloc(1, sizeof(struct estResults))) == NULL) {
             zo_syslog(LOG_ERR, failedItemMsg_, fn, "vyd_calloc", "estResults");
@@ -1020,7 +1023,7 @@ bool_t xdr_jobInfoReply_estResults(XDR *xdrs, struct jobInfoReply *reply, ZORHea
         zo_syslog(LOG_ERR, failedItemMsg_, fn, "xdr_time_t", "estJobStartTime");
         return FALSE;
     }
-    if (!xdr_var_string2(xdrs, &e->estJobAlloc)) {
+    if (!(xdrDecoding_(xdrs) ? xdr_var_stringKept_(xdrs, &e->estJobAlloc) : xdr_var_string2(xdrs, &e->estJobAlloc))) {
         zo_syslog(LOG_ERR, failedItemMsg_, fn, "xdr_var_string", "estJobAlloc");
         return FALSE;
     }
