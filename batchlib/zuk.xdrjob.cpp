@@ -31,6 +31,19 @@ static bool_t codeStr(XDR *xdrs, char **s)
     return xdr_var_stringKept_(xdrs, s);
 }
 
+// xdr_float's bytes; a decoder takes the word straight from a memory stream.
+static bool_t codeFloat(XDR *xdrs, float *value)
+{
+    if (!xdrDecoding_(xdrs))
+        return xdr_float(xdrs, value);
+    uint32_t word;
+    static_assert(sizeof word == sizeof *value, "a float is one XDR word");
+    if (!xdrUInt_(xdrs, &word))
+        return FALSE;
+    memcpy(value, &word, sizeof word);
+    return TRUE;
+}
+
 // A text member of the job record, which the query reader decodes in
 // place in the message it keeps.
 static bool_t codeText(XDR *xdrs, char **s)
@@ -777,7 +790,7 @@ bool_t xdr_reserveItem(XDR *xdrs, struct reserveItem *item, ZORHeader *)
     if (item->numValues > 0 && item->values == NULL)
         return FALSE;
     for (int i = 0; i < item->numValues; i++)
-        if (!xdr_float(xdrs, &item->values[i]))
+        if (!codeFloat(xdrs, &item->values[i]))
             return FALSE;
     return TRUE;
 }
@@ -903,7 +916,7 @@ bool_t xdr_hostAffinityAlloc(XDR *xdrs, struct hostAffinityAlloc *ha, ZORHeader 
     }
     // A framed task is a length word and at least six words.
     bool_t ok = xdr_var_string(xdrs, &ha->host) && xdrInt_(xdrs, &ha->numTasks)
-                && countFits_(xdrs, ha->numTasks, 28) && xdr_float(xdrs, &ha->memSize);
+                && countFits_(xdrs, ha->numTasks, 28) && codeFloat(xdrs, &ha->memSize);
     if (ok && xdrDecoding_(xdrs) && ha->numTasks > 0)
         ok = (ha->tasks = (struct taskAffinityAlloc *)calloc((size_t)ha->numTasks, sizeof(struct taskAffinityAlloc)))
              != NULL;
@@ -1764,7 +1777,7 @@ bool_t xdr_jgrpInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
         || !xdrInt_(xdrs, &r->reasons2) || !xdr_time_t(xdrs, &r->startTime) || !xdr_time_t(xdrs, &r->eStartTime)
         || !xdr_time_t(xdrs, &r->endTime) || !xdr_time_t(xdrs, &r->lastEventTime)
         || !xdr_time_t(xdrs, &r->nextEventTime) || !xdrInt_(xdrs, &r->eventTimeLeft)
-        || !xdr_float(xdrs, &r->cpuTime) || !xdrInt_(xdrs, &r->numToHosts) || !xdrInt_(xdrs, &r->fixedInt)
+        || !codeFloat(xdrs, &r->cpuTime) || !xdrInt_(xdrs, &r->numToHosts) || !xdrInt_(xdrs, &r->fixedInt)
         || !codeBoundedName(xdrs, r->userName, JOBINFO_USER_NAME_MAX))
         return FALSE;
     if (!xdrDecoding_(xdrs) || version >= REPLY_V_GROUP) {
@@ -1850,7 +1863,7 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
     }
     if (!xdrInt_(xdrs, &job) || !xdrInt_(xdrs, &r->status) || !xdrInt_(xdrs, &r->reasons)
         || !xdrInt_(xdrs, &r->reasons2) || !xdr_time_t(xdrs, &r->startTime) || !xdr_time_t(xdrs, &r->endTime)
-        || !xdr_float(xdrs, &r->cpuTime) || !xdrInt_(xdrs, &r->numToHosts) || !xdrInt_(xdrs, &r->nIdx)
+        || !codeFloat(xdrs, &r->cpuTime) || !xdrInt_(xdrs, &r->numToHosts) || !xdrInt_(xdrs, &r->nIdx)
         || !xdrInt_(xdrs, &r->numReasons) || !xdrInt_(xdrs, &r->fixedInt)
         || !codeBoundedName(xdrs, r->userName, JOBINFO_USER_NAME_MAX)) {
         if (dec)
@@ -1881,7 +1894,7 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
         return logged("xdr_float");
     }
     for (int i = 0; i < r->nIdx; i++)
-        if (!xdr_float(xdrs, &r->loadSched[i]) || !xdr_float(xdrs, &r->loadStop[i]))
+        if (!codeFloat(xdrs, &r->loadSched[i]) || !codeFloat(xdrs, &r->loadStop[i]))
             return logged("xdr_float");
     if (r->firstJobId == 0)
         for (int i = 0; i < r->numReasons; i++)
@@ -1967,7 +1980,7 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
     if (version >= REPLY_V_DETAIL && !codeText(xdrs, &r->detailReason))
         return logged("xdr_string");
     if (readFrom(REPLY_V_IDLE)) {
-        if (!xdrInt_(xdrs, &r->runRusage.nthreads) || !xdr_float(xdrs, &r->idleFactor)
+        if (!xdrInt_(xdrs, &r->runRusage.nthreads) || !codeFloat(xdrs, &r->idleFactor)
             || !xdrInt_(xdrs, &r->excptMask))
             return logged("xdr_int");
     } else {
@@ -1997,7 +2010,7 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
             }
     }
     if (version >= REPLY_V_APS
-        && (!xdr_float(xdrs, &r->apsValue1) || !xdr_float(xdrs, &r->apsValue2) || !xdr_float(xdrs, &r->apsValue3)))
+        && (!codeFloat(xdrs, &r->apsValue1) || !codeFloat(xdrs, &r->apsValue2) || !codeFloat(xdrs, &r->apsValue3)))
         return logged("xdr_float");
     if (version >= REPLY_V_COUNTERS)
         for (int i = JGRP_HEAD_COUNTERS; i < JGRP_NUM_COUNTERS; i++)

@@ -894,6 +894,53 @@ TEST(JobInfoReplyCodec, DecodingOverTheLastRecordEqualsAFreshDecode)
     }
 }
 
+// The floats of a record read as libtirpc's xdr_float reads them, bit for
+// bit, also for values that compare unequal or equal to others.
+TEST(JobInfoReplyCodec, FloatsKeepTheirBits)
+{
+    const uint32_t bits[] = {0x7fc00001u, 0xff800000u, 0x80000000u, 0x00000001u, 0x7f7fffffu, 0x3f800000u};
+    auto asFloat = [](uint32_t b) {
+        float f;
+        memcpy(&f, &b, sizeof f);
+        return f;
+    };
+    JobFixture j;
+    j.cpuTime = asFloat(bits[0]);
+    j.loads.clear();
+    for (size_t i = 1; i + 1 < sizeof bits / sizeof bits[0]; i += 2)
+        j.loads.push_back({asFloat(bits[i]), asFloat(bits[i + 1])});
+    ZORHeader h = hdrOf(34, JOBREPLY_PEER_FLAGS);
+    jobInfoReply r = emptyReply();
+    ASSERT_TRUE(decodeWith(xdr_jobInfoReply, jobReplyWire(j, 34, JOBREPLY_PEER_FLAGS).bytes, &r, &h));
+    auto viaLibrary = [](float f) {
+        // The word the wire carries, read back by xdr_float.
+        char buf[4];
+        XDR x;
+        xdrmem_create(&x, buf, sizeof buf, XDR_ENCODE);
+        EXPECT_TRUE(xdr_float(&x, &f));
+        xdr_destroy(&x);
+        float back = 0;
+        xdrmem_create(&x, buf, sizeof buf, XDR_DECODE);
+        EXPECT_TRUE(xdr_float(&x, &back));
+        xdr_destroy(&x);
+        uint32_t b;
+        memcpy(&b, &back, sizeof b);
+        return b;
+    };
+    auto bitsOf = [](float f) {
+        uint32_t b;
+        memcpy(&b, &f, sizeof b);
+        return b;
+    };
+    EXPECT_EQ(bitsOf(r.cpuTime), viaLibrary(j.cpuTime));
+    ASSERT_EQ(r.nIdx, (int)j.loads.size());
+    for (int i = 0; i < r.nIdx; i++) {
+        EXPECT_EQ(bitsOf(r.loadSched[i]), viaLibrary(j.loads[(size_t)i].first));
+        EXPECT_EQ(bitsOf(r.loadStop[i]), viaLibrary(j.loads[(size_t)i].second));
+    }
+    disposeReply(&r);
+}
+
 // ---- Sub-records ----------------------------------------------------------------
 
 TEST(JobSubRecords, LoadArraysReserveItemsAndEstimates)
