@@ -646,6 +646,10 @@ static bool allocReadBuffers(void)
     return true;
 }
 
+// The message of the last record: the decode leaves the record's texts in
+// it, so it lives until the next read.
+static char *keptBody;
+
 static struct jobInfoEnt *failRead(char *body)
 {
     free(body);
@@ -766,7 +770,7 @@ static int restoreResReq(hTab *tab, const char *name, char **text)
     char *copy = strdup((const char *)ent->data);
     if (copy == NULL)
         return -1;
-    free(*text);
+    xdrReleaseText_(text);
     *text = copy;
     return 0;
 }
@@ -792,7 +796,7 @@ static void takeForceRunMark(struct jobInfoEnt *e, char **text)
     e->forceRunTime = (int)when;
     char *copy = strdup(cleaned.c_str());
     if (copy != NULL) {
-        free(*text);
+        xdrReleaseText_(text);
         *text = copy;
     }
 }
@@ -1158,15 +1162,19 @@ struct jobInfoEnt *zuk_readjobinfo_cond(int *more, struct jobInfoHeadExt *cond)
     }
     wireJob.jobBill = &wireSubmit;
     wireJob.srcJobId = wireJob.dstJobId = -1;
+    dropBorrowedTexts_(&wireJob);
+    free(keptBody);
+    keptBody = body;
     XDR xdrs;
     xdrmem_create(&xdrs, body, readHdr.length, XDR_DECODE);
+    xdrBorrowBuffer_(&xdrs, body, readHdr.length);
     bool_t decoded = xdr_jobInfoReply(&xdrs, &wireJob, &readHdr);
+    xdrBorrowBuffer_(NULL, body, readHdr.length);
     xdr_destroy(&xdrs);
     if (!decoded) {
         zukerrno = ZUKE_XDR;
-        return failRead(body);
+        return failRead(NULL);   // the record may hold texts of the message
     }
-    free(body);
     if (convertJobInfoReply_(&jobEnt, &wireJob, &readHdr, cond, false) != 0)
         return NULL;
     if (more != NULL)

@@ -13,9 +13,17 @@
 
 int idMapFind_(const struct jobIdMap_ *m, int64_t id)
 {
-    auto over = m->overlay.find(id);
-    if (over != m->overlay.end())
-        return over->second;
+    if (!m->overlay.empty()) {
+        auto over = m->overlay.find(id);
+        if (over != m->overlay.end())
+            return over->second;
+    }
+    if (m->runs.empty())
+        return -1;
+    // Ids mostly come in ascending order: at or past the last run's start.
+    const jobIdMap_::run &last = m->runs.back();
+    if (id >= last.first)
+        return (uint64_t)id - (uint64_t)last.first < last.count ? last.value : -1;
     auto after = std::upper_bound(m->runs.begin(), m->runs.end(), id,
                                   [](int64_t v, const jobIdMap_::run &r) { return v < r.first; });
     if (after == m->runs.begin())

@@ -31,9 +31,29 @@ static bool_t codeStr(XDR *xdrs, char **s)
     return xdr_var_stringKept_(xdrs, s);
 }
 
+// xdr_float's bytes; a decoder takes the word straight from a memory stream.
+static bool_t codeFloat(XDR *xdrs, float *value)
+{
+    if (!xdrDecoding_(xdrs))
+        return xdr_float(xdrs, value);
+    uint32_t word;
+    static_assert(sizeof word == sizeof *value, "a float is one XDR word");
+    if (!xdrUInt_(xdrs, &word))
+        return FALSE;
+    memcpy(value, &word, sizeof word);
+    return TRUE;
+}
+
+// A text member of the job record, which the query reader decodes in
+// place in the message it keeps.
+static bool_t codeText(XDR *xdrs, char **s)
+{
+    return xdr_var_stringInPlace_(xdrs, s);
+}
+
 static bool_t setStr(char **s, const char *value)
 {
-    free(*s);
+    xdrReleaseText_(s);
     *s = strdup(value);
     return *s != NULL;
 }
@@ -737,9 +757,11 @@ bool_t xdr_reserveItem(XDR *xdrs, struct reserveItem *item, ZORHeader *)
         freeReserveItem(item);
         return TRUE;
     }
+    // A decoder takes the item's name buffer and values array again where
+    // they hold the new ones.
+    int oldValues = item->values != NULL ? item->numValues : 0;
     if (xdrDecoding_(xdrs)) {
-        freeReserveItem(item);
-        if (!xdr_var_string(xdrs, &item->rsrcName))
+        if (!xdr_var_stringKept_(xdrs, &item->rsrcName))
             return FALSE;
     } else {
         // Peers of old versions know the slot resource by its old name.
@@ -756,15 +778,19 @@ bool_t xdr_reserveItem(XDR *xdrs, struct reserveItem *item, ZORHeader *)
             item->numValues = 0;
         return FALSE;
     }
-    if (xdrDecoding_(xdrs) && item->numValues > 0
-        && (item->values = (float *)calloc((size_t)item->numValues, sizeof(float))) == NULL) {
-        item->numValues = 0;
-        return FALSE;
+    if (xdrDecoding_(xdrs) && (item->numValues > oldValues || item->numValues == 0)) {
+        free(item->values);
+        item->values = NULL;
+        if (item->numValues > 0
+            && (item->values = (float *)calloc((size_t)item->numValues, sizeof(float))) == NULL) {
+            item->numValues = 0;
+            return FALSE;
+        }
     }
     if (item->numValues > 0 && item->values == NULL)
         return FALSE;
     for (int i = 0; i < item->numValues; i++)
-        if (!xdr_float(xdrs, &item->values[i]))
+        if (!codeFloat(xdrs, &item->values[i]))
             return FALSE;
     return TRUE;
 }
@@ -890,7 +916,7 @@ bool_t xdr_hostAffinityAlloc(XDR *xdrs, struct hostAffinityAlloc *ha, ZORHeader 
     }
     // A framed task is a length word and at least six words.
     bool_t ok = xdr_var_string(xdrs, &ha->host) && xdrInt_(xdrs, &ha->numTasks)
-                && countFits_(xdrs, ha->numTasks, 28) && xdr_float(xdrs, &ha->memSize);
+                && countFits_(xdrs, ha->numTasks, 28) && codeFloat(xdrs, &ha->memSize);
     if (ok && xdrDecoding_(xdrs) && ha->numTasks > 0)
         ok = (ha->tasks = (struct taskAffinityAlloc *)calloc((size_t)ha->numTasks, sizeof(struct taskAffinityAlloc)))
              != NULL;
@@ -985,8 +1011,15 @@ bool_t xdr_jobInfoReply_estResults(XDR *xdrs, struct jobInfoReply *reply, ZORHea
         zo_syslog(LOG_ERR, failedItemMsg_, fn, "xdr_int", "hasEstResults");
         return FALSE;
     }
-    if (xdrDecoding_(xdrs)) {
-        freeEstResults(&reply->estResults);
+    if (xdrDecoding_(xdrs) && reply->estResults != NULL) {
+        // Decoded record after record: the block of the last one is cleared
+        // and taken again, its allocation text's buffer for the new text.
+        char *text = has == 1 ? reply->estResults->estJobAlloc : NULL;
+        if (text == NULL)
+            free(reply->estResults->estJobAlloc);
+        memset(reply->estResults, 0, sizeof *reply->estResults);
+        reply->estResults->estJobAlloc = text;
+    } else if (xdrDecoding_(xdrs)) {
         if ((reply->estResults = (struct estResults *)calloc(1, sizeof(struct estResults))) == NULL) {
             zo_syslog(LOG_ERR, failedItemMsg_, fn, "vyd_calloc", "estResults");
             return FALSE;
@@ -1003,7 +1036,7 @@ bool_t xdr_jobInfoReply_estResults(XDR *xdrs, struct jobInfoReply *reply, ZORHea
         zo_syslog(LOG_ERR, failedItemMsg_, fn, "xdr_time_t", "estJobStartTime");
         return FALSE;
     }
-    if (!xdr_var_string2(xdrs, &e->estJobAlloc)) {
+    if (!(xdrDecoding_(xdrs) ? xdr_var_stringKept_(xdrs, &e->estJobAlloc) : xdr_var_string2(xdrs, &e->estJobAlloc))) {
         zo_syslog(LOG_ERR, failedItemMsg_, fn, "xdr_var_string", "estJobAlloc");
         return FALSE;
     }
@@ -1237,6 +1270,13 @@ static char *spareHostBufs[SPARE_HOST_BUFS];
 static int numSpareHostBufs;
 static_assert(ZUK_HOSTNAME_BUF == HOST_NAME_BUF_LEN, "one size of host-name buffer");
 
+// The lists that held them are kept too, a few, for the next record's
+// lists of as many names or fewer.
+#define SPARE_HOST_LISTS 8
+static char **spareHostLists[SPARE_HOST_LISTS];
+static size_t spareHostListRoom[SPARE_HOST_LISTS];
+static int numSpareHostLists;
+
 void releaseHostList_(char ***list, int *count)
 {
     for (int i = 0; *list != NULL && i < *count; i++) {
@@ -1246,7 +1286,12 @@ void releaseHostList_(char ***list, int *count)
         else
             free(name);
     }
-    free(*list);
+    if (*list != NULL && numSpareHostLists < SPARE_HOST_LISTS) {
+        spareHostListRoom[numSpareHostLists] = malloc_usable_size(*list) / sizeof(char *);
+        spareHostLists[numSpareHostLists++] = *list;
+    } else {
+        free(*list);
+    }
     *list = NULL;
     *count = 0;
 }
@@ -1256,6 +1301,22 @@ char *takeHostBuf_(void)
     return numSpareHostBufs > 0 ? spareHostBufs[--numSpareHostBufs] : (char *)malloc(ZUK_HOSTNAME_BUF);
 }
 
+// A zeroed list of n names.
+static char **takeHostList(int n)
+{
+    for (int i = numSpareHostLists - 1; i >= 0; i--) {
+        if (spareHostListRoom[i] < (size_t)n)
+            continue;
+        char **list = spareHostLists[i];
+        spareHostLists[i] = spareHostLists[numSpareHostLists - 1];
+        spareHostListRoom[i] = spareHostListRoom[numSpareHostLists - 1];
+        numSpareHostLists--;
+        memset(list, 0, sizeof(char *) * (size_t)n);
+        return list;
+    }
+    return (char **)calloc((size_t)n, sizeof(char *));
+}
+
 // The n host names of a list whose count travelled already; decoding
 // gives each name a buffer of its own and leaves nothing behind when the
 // list fails. The buffers need no zeroing: a decoded name is terminated.
@@ -1263,7 +1324,7 @@ static bool_t codeHostNames(XDR *xdrs, int n, int *count, char ***list)
 {
     if (xdrDecoding_(xdrs) && n > 0) {
         *count = 0;
-        if ((*list = (char **)calloc((size_t)n, sizeof(char *))) == NULL)
+        if ((*list = takeHostList(n)) == NULL)
             return FALSE;
         *count = n;
         for (int i = 0; i < n; i++) {
@@ -1322,30 +1383,55 @@ static bool_t logged(const char *what)
     return FALSE;
 }
 
+// Resizes the decoded message list to n, keeping the first messages and
+// their texts for the decode over them; new ones are zeroed.
+static bool_t resizeExtMsgs(struct jobInfoReply *r, int n)
+{
+    int old = r->extMsg != NULL ? r->numExtMsg : 0;
+    if (n <= 0) {
+        freeExtMsgs_(r);
+        return TRUE;
+    }
+    if (n == old)
+        return TRUE;
+    for (int i = n; i < old; i++) {
+        freeJobExternalMsgReply(r->extMsg[i]);
+        free(r->extMsg[i]);
+    }
+    auto *list = (struct jobExternalMsgReply **)realloc(r->extMsg, sizeof(void *) * (size_t)n);
+    if (list == NULL) {
+        r->numExtMsg = n < old ? n : old;
+        freeExtMsgs_(r);
+        return FALSE;
+    }
+    for (int i = old; i < n; i++)
+        list[i] = NULL;
+    r->extMsg = list;
+    r->numExtMsg = n;
+    for (int i = old; i < n; i++)
+        if ((list[i] = (struct jobExternalMsgReply *)calloc(1, sizeof(struct jobExternalMsgReply))) == NULL) {
+            freeExtMsgs_(r);
+            return FALSE;
+        }
+    return TRUE;
+}
+
 static bool_t codeExtMsgs(XDR *xdrs, struct jobInfoReply *r)
 {
-    if (xdrDecoding_(xdrs))
-        freeExtMsgs_(r);
     int n = r->numExtMsg;
     // A message is at least a length word and five further words.
-    if (!xdrInt_(xdrs, &n) || !countFits_(xdrs, n, 24))
+    if (!xdrInt_(xdrs, &n) || !countFits_(xdrs, n, 24)) {
+        if (xdrDecoding_(xdrs))
+            freeExtMsgs_(r);
         return logged("xdr_int");
-    if (xdrDecoding_(xdrs) && n > 0) {
-        if ((r->extMsg = (struct jobExternalMsgReply **)calloc((size_t)n, sizeof(void *))) == NULL)
-            return logged("calloc");
-        r->numExtMsg = n;
-        for (int i = 0; i < n; i++)
-            if ((r->extMsg[i] = (struct jobExternalMsgReply *)calloc(1, sizeof(struct jobExternalMsgReply)))
-                == NULL) {
-                freeExtMsgs_(r);
-                return logged("calloc");
-            }
     }
+    if (xdrDecoding_(xdrs) && !resizeExtMsgs(r, n))
+        return logged("calloc");
     if (n > 0 && r->extMsg == NULL)
         return FALSE;
     for (int i = 0; i < n; i++) {
         struct jobExternalMsgReply *m = r->extMsg[i];
-        if (m == NULL || !xdr_var_string(xdrs, &m->desc) || !xdrInt_(xdrs, &m->msgIdx) || !xdrInt_(xdrs, &m->userId)
+        if (m == NULL || !xdr_var_stringKept_(xdrs, &m->desc) || !xdrInt_(xdrs, &m->msgIdx) || !xdrInt_(xdrs, &m->userId)
             || !xdr_long(xdrs, &m->msgLong) || !xdr_time_t(xdrs, &m->msgTime) || !xdrInt_(xdrs, &m->msgInt)) {
             if (xdrDecoding_(xdrs))
                 freeExtMsgs_(r);
@@ -1415,6 +1501,47 @@ static bool_t codeElemList(XDR *xdrs, int *count, T **list, ZORHeader *hdr, zoXd
     return TRUE;
 }
 
+// The reserved resources decoded over the last record's items, which keep
+// their buffers; items past the new count are released.
+static bool_t decodeReserveItems(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
+{
+    int old = r->reserveItems != NULL ? r->numReserveItems : 0;
+    int n = 0;
+    if (!xdrInt_(xdrs, &n)) {
+        freeReserveItems(r);
+        return logged("xdr_int");
+    }
+    if (!countFits_(xdrs, n, 16)) {
+        freeReserveItems(r);
+        return logged("calloc");
+    }
+    if (n == 0) {
+        freeReserveItems(r);
+        return TRUE;
+    }
+    if (n != old) {
+        for (int i = n; i < old; i++)
+            freeReserveItem(&r->reserveItems[i]);
+        auto *list = (struct reserveItem *)realloc(r->reserveItems, sizeof(struct reserveItem) * (size_t)n);
+        if (list == NULL) {
+            r->numReserveItems = n < old ? n : old;
+            freeReserveItems(r);
+            return logged("calloc");
+        }
+        for (int i = old; i < n; i++)
+            memset(&list[i], 0, sizeof list[i]);
+        r->reserveItems = list;
+    }
+    r->numReserveItems = n;
+    for (int i = 0; i < n; i++) {
+        if (!xdr_arrayElement(xdrs, &r->reserveItems[i], hdr, reserveItemElem)) {
+            freeReserveItems(r);
+            return logged("xdr_arrayElement");
+        }
+    }
+    return TRUE;
+}
+
 bool hRusageSent_(const struct hostRusage *h)
 {
     return h->name != NULL && strcmp(h->name, "NULL") != 0 && h->mem >= 0;
@@ -1435,17 +1562,29 @@ static bool_t codeHostRusages(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
     return TRUE;
 }
 
+// A decoder takes the record the last decode left, with its lists and
+// texts, and decodes over it.
 static bool_t codeGkInfo(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
 {
-    if (xdrDecoding_(xdrs))
-        freeGkInfoOf_(r);
     int has = r->gkinfo != NULL;
-    if (!xdrInt_(xdrs, &has))
+    if (!xdrInt_(xdrs, &has)) {
+        if (xdrDecoding_(xdrs))
+            freeGkInfoOf_(r);
         return logged("xdr_int");
-    if (has == 0)
+    }
+    if (has == 0) {
+        if (xdrDecoding_(xdrs))
+            freeGkInfoOf_(r);
         return TRUE;
-    if (xdrDecoding_(xdrs) && (r->gkinfo = (struct gkInfo *)calloc(1, sizeof(struct gkInfo))) == NULL)
+    }
+    if (xdrDecoding_(xdrs) && r->gkinfo == NULL
+        && (r->gkinfo = (struct gkInfo *)calloc(1, sizeof(struct gkInfo))) == NULL)
         return logged("calloc");
+    if (xdrDecoding_(xdrs)) {
+        // An older peer sends no scalars: they read as in a new record.
+        r->gkinfo->flag = 0;
+        r->gkinfo->provStartTime = r->gkinfo->provEndTime = 0;
+    }
     if (r->gkinfo == NULL)
         return FALSE;
     if (!xdr_gkInfo(xdrs, r->gkinfo, hdr)) {
@@ -1610,6 +1749,8 @@ static void freeKeptReplyArrays(void)
     keptLoadSize = keptReasonCap = 0;
     while (numSpareHostBufs > 0)
         free(spareHostBufs[--numSpareHostBufs]);
+    while (numSpareHostLists > 0)
+        free(spareHostLists[--numSpareHostLists]);
 }
 
 bool_t xdr_jgrpInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
@@ -1626,10 +1767,8 @@ bool_t xdr_jgrpInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
         // into this record must not leave its list under the group's count.
         r->userName[0] = '\0';
         releaseHostList_(&r->toHosts, &r->numToHosts);
-        for (char **s : billStrings) {
-            free(*s);
-            *s = NULL;
-        }
+        for (char **s : billStrings)
+            xdrReleaseText_(s);
     }
     int job = 0, index = 0;
     if (!xdrDecoding_(xdrs))
@@ -1638,17 +1777,15 @@ bool_t xdr_jgrpInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
         || !xdrInt_(xdrs, &r->reasons2) || !xdr_time_t(xdrs, &r->startTime) || !xdr_time_t(xdrs, &r->eStartTime)
         || !xdr_time_t(xdrs, &r->endTime) || !xdr_time_t(xdrs, &r->lastEventTime)
         || !xdr_time_t(xdrs, &r->nextEventTime) || !xdrInt_(xdrs, &r->eventTimeLeft)
-        || !xdr_float(xdrs, &r->cpuTime) || !xdrInt_(xdrs, &r->numToHosts) || !xdrInt_(xdrs, &r->fixedInt)
+        || !codeFloat(xdrs, &r->cpuTime) || !xdrInt_(xdrs, &r->numToHosts) || !xdrInt_(xdrs, &r->fixedInt)
         || !codeBoundedName(xdrs, r->userName, JOBINFO_USER_NAME_MAX))
         return FALSE;
     if (!xdrDecoding_(xdrs) || version >= REPLY_V_GROUP) {
         if (!xdr_var_string(xdrs, &bill->dependCond) || !xdr_var_string(xdrs, &bill->timeEvent)
             || !xdr_time_t(xdrs, &bill->subTime) || !xdr_var_string(xdrs, &bill->jobName)) {
             if (xdrDecoding_(xdrs))
-                for (char **s : billStrings) {
-                    free(*s);
-                    *s = NULL;
-                }
+                for (char **s : billStrings)
+                    xdrReleaseText_(s);
             return FALSE;
         }
     }
@@ -1677,11 +1814,9 @@ bool_t xdr_jgrpInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
             jobId32To64(&r->dstJobId, ids[1], ids[3]);
         }
     }
-    if (!codeStr(xdrs, &r->srcCluster)) {
-        if (xdrDecoding_(xdrs)) {
-            free(r->srcCluster);
-            r->srcCluster = NULL;
-        }
+    if (!codeText(xdrs, &r->srcCluster)) {
+        if (xdrDecoding_(xdrs))
+            xdrReleaseText_(&r->srcCluster);
         return FALSE;
     }
     return TRUE;
@@ -1702,7 +1837,7 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
 
     // 1. The job-group part.
     if (version >= REPLY_V_GROUP) {
-        if (!xdrInt_(xdrs, &r->jType) || !codeStr(xdrs, &r->parentGroup) || !codeStr(xdrs, &r->groupName))
+        if (!xdrInt_(xdrs, &r->jType) || !codeText(xdrs, &r->parentGroup) || !codeText(xdrs, &r->groupName))
             return logged("xdr_int | xdr_var_string");
         for (int i = 0; i < JGRP_HEAD_COUNTERS; i++)
             if (!xdrInt_(xdrs, &r->counter[i]))
@@ -1711,10 +1846,8 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
             return xdr_jgrpInfoReply(xdrs, r, hdr);
     } else if (dec) {
         r->jType = 1;
-        for (char **s : {&r->parentGroup, &r->groupName}) {
-            free(*s);
-            *s = NULL;
-        }
+        for (char **s : {&r->parentGroup, &r->groupName})
+            xdrReleaseText_(s);
         memset(r->counter, 0, sizeof r->counter);
     }
 
@@ -1730,7 +1863,7 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
     }
     if (!xdrInt_(xdrs, &job) || !xdrInt_(xdrs, &r->status) || !xdrInt_(xdrs, &r->reasons)
         || !xdrInt_(xdrs, &r->reasons2) || !xdr_time_t(xdrs, &r->startTime) || !xdr_time_t(xdrs, &r->endTime)
-        || !xdr_float(xdrs, &r->cpuTime) || !xdrInt_(xdrs, &r->numToHosts) || !xdrInt_(xdrs, &r->nIdx)
+        || !codeFloat(xdrs, &r->cpuTime) || !xdrInt_(xdrs, &r->numToHosts) || !xdrInt_(xdrs, &r->nIdx)
         || !xdrInt_(xdrs, &r->numReasons) || !xdrInt_(xdrs, &r->fixedInt)
         || !codeBoundedName(xdrs, r->userName, JOBINFO_USER_NAME_MAX)) {
         if (dec)
@@ -1761,7 +1894,7 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
         return logged("xdr_float");
     }
     for (int i = 0; i < r->nIdx; i++)
-        if (!xdr_float(xdrs, &r->loadSched[i]) || !xdr_float(xdrs, &r->loadStop[i]))
+        if (!codeFloat(xdrs, &r->loadSched[i]) || !codeFloat(xdrs, &r->loadStop[i]))
             return logged("xdr_float");
     if (r->firstJobId == 0)
         for (int i = 0; i < r->numReasons; i++)
@@ -1782,8 +1915,8 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
 
     // 11-13.
     if (readFrom(REPLY_V_EXEC)) {
-        if (!xdrInt_(xdrs, &r->exitStatus) || !xdrInt_(xdrs, &r->ver3Int) || !codeStr(xdrs, &r->execHome)
-            || !codeStr(xdrs, &r->execCwd) || !codeStr(xdrs, &r->execUsername))
+        if (!xdrInt_(xdrs, &r->exitStatus) || !xdrInt_(xdrs, &r->ver3Int) || !codeText(xdrs, &r->execHome)
+            || !codeText(xdrs, &r->execCwd) || !codeText(xdrs, &r->execUsername))
             return logged("xdr_int | xdr_var_string");
     } else {
         r->exitStatus = 0;
@@ -1844,10 +1977,10 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
     // 22-28.
     if (version >= REPLY_V_CLUSTER && !xdrInt_(xdrs, &r->remoteClusterIdx))
         return logged("xdr_int");
-    if (version >= REPLY_V_DETAIL && !codeStr(xdrs, &r->detailReason))
+    if (version >= REPLY_V_DETAIL && !codeText(xdrs, &r->detailReason))
         return logged("xdr_string");
     if (readFrom(REPLY_V_IDLE)) {
-        if (!xdrInt_(xdrs, &r->runRusage.nthreads) || !xdr_float(xdrs, &r->idleFactor)
+        if (!xdrInt_(xdrs, &r->runRusage.nthreads) || !codeFloat(xdrs, &r->idleFactor)
             || !xdrInt_(xdrs, &r->excptMask))
             return logged("xdr_int");
     } else {
@@ -1855,9 +1988,9 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
         r->idleFactor = -1.0f;
         r->excptMask = -1;
     }
-    if (version >= REPLY_V_IDLE && !codeStr(xdrs, &r->ver13Text))
+    if (version >= REPLY_V_IDLE && !codeText(xdrs, &r->ver13Text))
         return logged("xdr_string");
-    if (version >= REPLY_V_EXECRUSAGE && !codeStr(xdrs, &r->execRusage))
+    if (version >= REPLY_V_EXECRUSAGE && !codeText(xdrs, &r->execRusage))
         return logged("xdr_string");
     if (version >= REPLY_V_TEXTS && !xdr_time_t(xdrs, &r->ver15Time))
         return logged("xdr_time_t");
@@ -1877,7 +2010,7 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
             }
     }
     if (version >= REPLY_V_APS
-        && (!xdr_float(xdrs, &r->apsValue1) || !xdr_float(xdrs, &r->apsValue2) || !xdr_float(xdrs, &r->apsValue3)))
+        && (!codeFloat(xdrs, &r->apsValue1) || !codeFloat(xdrs, &r->apsValue2) || !codeFloat(xdrs, &r->apsValue3)))
         return logged("xdr_float");
     if (version >= REPLY_V_COUNTERS)
         for (int i = JGRP_HEAD_COUNTERS; i < JGRP_NUM_COUNTERS; i++)
@@ -1888,8 +2021,9 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
     if (version >= REPLY_V_RESERVEITEMS) {
         if (!xdrInt_(xdrs, &r->runTime))
             return logged("xdr_int");
-        if (!codeElemList(xdrs, &r->numReserveItems, &r->reserveItems, hdr, reserveItemElem, 16, freeReserveItems,
-                          r))
+        if (!(dec ? decodeReserveItems(xdrs, r, hdr)
+                  : codeElemList(xdrs, &r->numReserveItems, &r->reserveItems, hdr, reserveItemElem, 16,
+                                 freeReserveItems, r)))
             return FALSE;
     }
     if (readFrom(REPLY_V_RESERVEITEMS)) {
@@ -1906,7 +2040,7 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
 
     // 31-33.
     if (version >= REPLY_V_CHARGE) {
-        if (!codeStr(xdrs, &r->chargeGroup))
+        if (!codeText(xdrs, &r->chargeGroup))
             return logged("xdr_string");
     } else if (dec && !setStr(&r->chargeGroup, "")) {
         return logged("calloc");
@@ -1930,10 +2064,10 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
             r->avgMem = avg;
             r->maxMem = max;
         }
-        if (!xdr_time_t(xdrs, &r->fwdtime) || !codeStr(xdrs, &r->dstCluster))
+        if (!xdr_time_t(xdrs, &r->fwdtime) || !codeText(xdrs, &r->dstCluster))
             return logged("xdr_int | xdr_var_string");
         for (char **s : {&r->ver26Text1, &r->ver26Text2, &r->combinedResReq, &r->effectiveResReq})
-            if (!(dec ? codeStr(xdrs, s) : xdr_var_string2(xdrs, s)))
+            if (!(dec ? codeText(xdrs, s) : xdr_var_string2(xdrs, s)))
                 return logged("xdr_string");
     } else {
         r->avgMem = r->maxMem = 0;
@@ -1955,7 +2089,7 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
             jobId32To64(&r->dstJobId, ids[1], ids[3]);
         }
     }
-    if (readFrom(REPLY_V_FORWARD) && !codeStr(xdrs, &r->srcCluster))
+    if (readFrom(REPLY_V_FORWARD) && !codeText(xdrs, &r->srcCluster))
         return logged("xdr_string");
 
     // 39-43. Provisioning, output, network, affinity, slots.
@@ -1966,7 +2100,7 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
         freeGkInfoOf_(r);
     }
     if (readFrom(REPLY_V_FORWARD)) {
-        if (!codeStr(xdrs, &r->outputdir) || !xdrInt_(xdrs, &r->isInProvisioning) || !xdrInt_(xdrs, &r->ver26Int))
+        if (!codeText(xdrs, &r->outputdir) || !xdrInt_(xdrs, &r->isInProvisioning) || !xdrInt_(xdrs, &r->ver26Int))
             return logged("xdr_int | xdr_var_string");
     } else {
         r->isInProvisioning = r->ver26Int = 0;
@@ -1984,7 +2118,7 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
         freeNetworkAllocs(r);
         freeHostAffinities(r);
     }
-    if (readFrom(REPLY_V_TEXT29) && !codeStr(xdrs, &r->ver29Text))
+    if (readFrom(REPLY_V_TEXT29) && !codeText(xdrs, &r->ver29Text))
         return logged("xdr_string");
     if (readFrom(REPLY_V_SLOTS)) {
         if (!codeCountedHosts(xdrs, &r->ver30NumHosts, &r->ver30Hosts) || !codeCountedHosts(xdrs, &r->nallocslot, &r->allocslot))
@@ -2017,7 +2151,7 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
     // 48-49. Trailing blocks, marked by header flags at version 34.
     const unsigned flags = hdr->reserved0;
     if (!dec || version > REPLY_V_EXT || (version == REPLY_V_EXT && (flags & JOBINFO_HDR_APSDETAIL))) {
-        if (!codeStr(xdrs, &r->apsdetail))
+        if (!codeText(xdrs, &r->apsdetail))
             return FALSE;
     } else if (!setStr(&r->apsdetail, "")) {
         return FALSE;
@@ -2042,6 +2176,29 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
     return TRUE;
 }
 
+// The members that codeText decodes.
+static const size_t replyTextOffsets[] = {
+    offsetof(struct jobInfoReply, parentGroup),    offsetof(struct jobInfoReply, groupName),
+    offsetof(struct jobInfoReply, execHome),       offsetof(struct jobInfoReply, execCwd),
+    offsetof(struct jobInfoReply, execUsername),   offsetof(struct jobInfoReply, detailReason),
+    offsetof(struct jobInfoReply, ver13Text),      offsetof(struct jobInfoReply, execRusage),
+    offsetof(struct jobInfoReply, chargeGroup),    offsetof(struct jobInfoReply, dstCluster),
+    offsetof(struct jobInfoReply, ver26Text1),     offsetof(struct jobInfoReply, ver26Text2),
+    offsetof(struct jobInfoReply, combinedResReq), offsetof(struct jobInfoReply, effectiveResReq),
+    offsetof(struct jobInfoReply, srcCluster),     offsetof(struct jobInfoReply, outputdir),
+    offsetof(struct jobInfoReply, ver29Text),      offsetof(struct jobInfoReply, apsdetail)};
+
+void dropBorrowedTexts_(struct jobInfoReply *r)
+{
+    for (size_t off : replyTextOffsets) {
+        char **s = (char **)((char *)r + off);
+        if (xdrBorrowed_(*s))
+            *s = NULL;
+    }
+    if (r->jobBill != NULL)
+        dropBorrowedSubmitTexts_(r->jobBill);
+}
+
 struct jobInfoReply *freeJobInfoReply(struct jobInfoReply *r)
 {
     if (r == NULL)
@@ -2061,44 +2218,35 @@ struct jobInfoReply *freeJobInfoReply(struct jobInfoReply *r)
         free(r->loadStop);
     r->loadSched = r->loadStop = NULL;
     r->nIdx = 0;
-    for (char **s : {&r->userName, &r->execHome, &r->execCwd, &r->execUsername}) {
-        free(*s);
-        *s = NULL;
-    }
+    free(r->userName);
+    r->userName = NULL;
+    for (char **s : {&r->execHome, &r->execCwd, &r->execUsername})
+        xdrReleaseText_(s);
     freeDecodedSubmitReq_(r->jobBill, &hdr);
     r->jobBill = NULL;
     freeRusageLists(&r->runRusage, &hdr);
     freeRusageKvps(&r->runRusage, &hdr);
-    for (char **s : {&r->parentGroup, &r->groupName}) {
-        free(*s);
-        *s = NULL;
-    }
+    for (char **s : {&r->parentGroup, &r->groupName})
+        xdrReleaseText_(s);
     freeExtMsgs_(r);
-    for (char **s : {&r->detailReason, &r->ver13Text, &r->execRusage}) {
-        free(*s);
-        *s = NULL;
-    }
+    for (char **s : {&r->detailReason, &r->ver13Text, &r->execRusage})
+        xdrReleaseText_(s);
     freeStringsCounted_(&r->ver15Texts, &r->ver15NumTexts);
     freeReserveItems(r);
     freeStringsCounted_(&r->ver21Hosts, &r->ver21NumHosts);
     for (char **s : {&r->chargeGroup, &r->dstCluster, &r->srcCluster, &r->ver26Text2, &r->ver26Text1,
-                     &r->combinedResReq, &r->effectiveResReq}) {
-        free(*s);
-        *s = NULL;
-    }
+                     &r->combinedResReq, &r->effectiveResReq})
+        xdrReleaseText_(s);
     freeNetworkAllocs(r);
-    free(r->outputdir);
-    r->outputdir = NULL;
+    xdrReleaseText_(&r->outputdir);
     freeStringsCounted_(&r->ver30Hosts, &r->ver30NumHosts);
     freeStringsCounted_(&r->allocslot, &r->nallocslot);
     // Members a decode attaches besides those above.
     freeHostRusages(r);
     freeGkInfoOf_(r);
     freeHostAffinities(r);
-    for (char **s : {&r->ver29Text, &r->apsdetail, &r->ctnerimage, &r->ctxuser}) {
-        free(*s);
-        *s = NULL;
-    }
+    for (char **s : {&r->ver29Text, &r->apsdetail, &r->ctnerimage, &r->ctxuser})
+        xdrReleaseText_(s);
     freePendingReasons_(r);
     freeEstResults(&r->estResults);
     freeExtJobBlock_(&r->extJobInfoEnt);

@@ -84,6 +84,9 @@ int jobInfoReplyXdrBufLen(const struct jobInfoReply *reply);
 
 // Shared with the per-field codecs.
 void freeExtMsgs_(struct jobInfoReply *reply);
+// Forgets the texts of the record and of its submission that lie in the
+// buffer the last in-place decode used, before that buffer goes.
+void dropBorrowedTexts_(struct jobInfoReply *reply);
 void freeGkInfoOf_(struct jobInfoReply *reply);
 void freePendingReasons_(struct jobInfoReply *reply);
 // Whether a per-host usage entry is sent: named, not "NULL", memory known.

@@ -9,6 +9,7 @@
 
 #include <errno.h>
 #include <inttypes.h>
+#include <stddef.h>
 #include <stdio.h>
 #include <limits.h>
 #include <stdlib.h>
@@ -104,34 +105,54 @@ void freeStinFiles_(struct stinFile **files, int *count)
 // the record's owner releases.
 #define SUBREQ_NUM_STRINGS 34
 
+// In the order a decode reads them.
+static const size_t submitStringOffsets[SUBREQ_NUM_STRINGS] = {
+    offsetof(struct submitReq, queue),          offsetof(struct submitReq, resReq),
+    offsetof(struct submitReq, dependCond),     offsetof(struct submitReq, jobName),
+    offsetof(struct submitReq, command),        offsetof(struct submitReq, preExecCmd),
+    offsetof(struct submitReq, mailUser),       offsetof(struct submitReq, projectName),
+    offsetof(struct submitReq, loginShell),     offsetof(struct submitReq, schedHostType),
+    offsetof(struct submitReq, timeEvent),      offsetof(struct submitReq, userGroup),
+    offsetof(struct submitReq, exceptList),     offsetof(struct submitReq, rsvId),
+    offsetof(struct submitReq, jobGroup),       offsetof(struct submitReq, sla),
+    offsetof(struct submitReq, extsched),       offsetof(struct submitReq, warningAction),
+    offsetof(struct submitReq, licenseProject), offsetof(struct submitReq, jobFileData.data),
+    offsetof(struct submitReq, app),            offsetof(struct submitReq, jobDescription),
+    offsetof(struct submitReq, absPriority),    offsetof(struct submitReq, postExecCmd),
+    offsetof(struct submitReq, requeueEValues), offsetof(struct submitReq, notifyCmd),
+    offsetof(struct submitReq, flow_id),        offsetof(struct submitReq, subcwd),
+    offsetof(struct submitReq, outdir),         offsetof(struct submitReq, gdTmpls),
+    offsetof(struct submitReq, gdVmActions),    offsetof(struct submitReq, network.protocols),
+    offsetof(struct submitReq, allocHostfilePath), offsetof(struct submitReq, dataGrp)};
+
+static char **submitString(struct submitReq *r, int i)
+{
+    return (char **)((char *)r + submitStringOffsets[i]);
+}
+
 static void submitStringMembers(struct submitReq *r, char **out[SUBREQ_NUM_STRINGS])
 {
-    // In the order a decode reads them.
-    char **strings[SUBREQ_NUM_STRINGS] = {
-        &r->queue, &r->resReq, &r->dependCond, &r->jobName, &r->command, &r->preExecCmd,
-        &r->mailUser, &r->projectName, &r->loginShell, &r->schedHostType, &r->timeEvent,
-        &r->userGroup, &r->exceptList, &r->rsvId, &r->jobGroup, &r->sla, &r->extsched,
-        &r->warningAction, &r->licenseProject, &r->jobFileData.data, &r->app, &r->jobDescription,
-        &r->absPriority, &r->postExecCmd, &r->requeueEValues, &r->notifyCmd, &r->flow_id,
-        &r->subcwd, &r->outdir, &r->gdTmpls, &r->gdVmActions, &r->network.protocols,
-        &r->allocHostfilePath, &r->dataGrp};
-    std::copy(strings, strings + SUBREQ_NUM_STRINGS, out);
+    for (int i = 0; i < SUBREQ_NUM_STRINGS; i++)
+        out[i] = submitString(r, i);
 }
 
 // The string buffers a record held before a decode: each member's old
 // buffer takes its new text when large enough, so that decoding job after
 // job into one record does not free and allocate every string again.
 // Members that the decode does not read again are released at its end.
+// A decode in place (xdrBorrowing_) keeps no buffers: the texts stay in the
+// message.
 struct SpareStrings {
     char **member[SUBREQ_NUM_STRINGS];
     char *buffer[SUBREQ_NUM_STRINGS];
     int next;   // where the search starts: members come in list order
+    bool inPlace;
 
     void keep(struct submitReq *r)
     {
         submitStringMembers(r, member);
         for (int i = 0; i < SUBREQ_NUM_STRINGS; i++) {
-            buffer[i] = *member[i];
+            buffer[i] = xdrBorrowed_(*member[i]) ? NULL : *member[i];
             *member[i] = NULL;
         }
     }
@@ -159,16 +180,18 @@ struct SpareStrings {
     }
 };
 
+void dropBorrowedSubmitTexts_(struct submitReq *r)
+{
+    for (int i = 0; i < SUBREQ_NUM_STRINGS; i++)
+        if (xdrBorrowed_(*submitString(r, i)))
+            *submitString(r, i) = NULL;
+}
+
 static void releaseMembers(struct submitReq *r)
 {
-    char **strings[SUBREQ_NUM_STRINGS];
-    submitStringMembers(r, strings);
     // Most members of a record from the field-keyed query were never set.
-    for (char **p : strings)
-        if (*p != NULL) {
-            free(*p);
-            *p = NULL;
-        }
+    for (int i = 0; i < SUBREQ_NUM_STRINGS; i++)
+        xdrReleaseText_(submitString(r, i));
     free(r->requeue.exitValues);
     r->requeue.exitValues = NULL;
     freeSubmitExt(&r->submitExt);
@@ -182,7 +205,7 @@ static void releaseMembers(struct submitReq *r)
 static bool_t codeString(XDR *xdrs, char **s, SpareStrings *spare = NULL)
 {
     if (spare != NULL && xdrs->x_op == XDR_DECODE)
-        return xdr_var_stringInto_(xdrs, s, spare->take(s));
+        return spare->inPlace ? xdr_var_stringInPlace_(xdrs, s) : xdr_var_stringInto_(xdrs, s, spare->take(s));
     return xdr_var_string(xdrs, s);
 }
 
@@ -392,7 +415,7 @@ static bool_t takeIntoBuffer(char **member, char **entry)
 
 static void takeString(char **member, char **entry)
 {
-    free(*member);
+    xdrReleaseText_(member);
     *member = *entry;
     *entry = NULL;
 }
@@ -491,7 +514,7 @@ bool_t subDispatchSet_(struct submitReq *r, struct id_VarStringSet *set, const s
             if (copy == NULL)
                 return FALSE;
             add_pair2submit_ext(&r->submitExt, e->id, e->str);
-            free(r->projectName);
+            xdrReleaseText_(&r->projectName);
             r->projectName = copy;
             break;
         }
@@ -631,7 +654,8 @@ bool_t xdr_submitReq(XDR *xdrs, struct submitReq *r, ZORHeader *hdr)
         SpareStrings &s;
         ~SpareRelease() { s.release(); }
     } spareRelease{spare};
-    if (dec)
+    spare.inPlace = dec && xdrBorrowing_(xdrs);
+    if (dec && !spare.inPlace)
         spare.keep(r);
     if (dec) {
         releaseMembers(r);
@@ -791,8 +815,7 @@ bool_t xdr_submitReq(XDR *xdrs, struct submitReq *r, ZORHeader *hdr)
                 r->rLimits64[i] = r->rLimits[i];
     if (dec && version < V_SETEXTRA) {
         r->options3 &= ~SUBREQ_OPT3_JOB_DESCRIPTION;
-        free(r->jobDescription);
-        r->jobDescription = NULL;
+        xdrReleaseText_(&r->jobDescription);
     }
     if (dec && r->jobDescription == NULL && !subSetDefault_(&r->jobDescription, ""))
         return fail();

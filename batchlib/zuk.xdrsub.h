@@ -43,6 +43,9 @@ void releaseSubmitReqOwnerLists_(struct submitReq *req);
 // Everything a heap submission record owns, its buffers and the record too.
 void freeDecodedSubmitReq_(struct submitReq *req, ZORHeader *hdr);
 int xdrIdVarStrSubSize(const struct submitReq *req);
+// Forgets the texts that lie in the buffer the last in-place decode used,
+// before that buffer goes.
+void dropBorrowedSubmitTexts_(struct submitReq *req);
 // Everything a record owns except its buffers, pointers left null.
 void freeSubmitReqMembers_(struct submitReq *req);
 

@@ -134,8 +134,9 @@ int funcProfile_parseConfig(const char *text, funcProfileConfig *config, const c
 
 int funcProfile_enabled(void)
 {
-    // A forked child stops profiling for good at its first hook.
-    if (getpid() != myPid)
+    // A forked child stops profiling for good at its first hook. Only a
+    // profiling process asks for its pid: the hook runs once per record.
+    if (funcProfileEnabled && getpid() != myPid)
         funcProfileEnabled = 0;
     return funcProfileEnabled;
 }

@@ -4,6 +4,7 @@
 // big-endian words, six in strict mode where the sender's pid and a
 // checksum follow; both peers must agree on the mode.
 #include <limits.h>
+#include <stdint.h>
 #include <stdlib.h>
 #include <malloc.h>
 #include <string.h>
@@ -350,6 +351,29 @@ bool_t xdr_var_stringKept_(XDR *xdrs, char **str)
     return xdr_var_stringInto_(xdrs, str, spare);
 }
 
+XDR *xdrBorrowingStream_;
+const char *xdrBorrowedStart_;
+size_t xdrBorrowedLen_;
+
+void xdrBorrowBuffer_(XDR *xdrs, const char *buf, size_t len)
+{
+    bool mem = xdrs != NULL && xdrs->x_op == XDR_DECODE && xdrs->x_ops != NULL
+               && (xdrs->x_ops == xdrMemOps_[0] || xdrs->x_ops == xdrMemOps_[1]);
+    xdrBorrowingStream_ = mem ? xdrs : NULL;
+    xdrBorrowedStart_ = buf;
+    xdrBorrowedLen_ = buf != NULL ? len : 0;
+}
+
+bool_t xdr_var_stringAside_(XDR *xdrs, char **str)
+{
+    if (xdrs->x_op != XDR_ENCODE && xdrBorrowed_(*str)) {
+        *str = NULL;
+        if (xdrs->x_op == XDR_FREE)
+            return TRUE;
+    }
+    return xdr_var_stringKept_(xdrs, str);
+}
+
 int32_t xdrInlineGet_(const void *buf, int i)
 {
     uint32_t word;
@@ -396,6 +420,50 @@ bool_t xdr_intRun_(XDR *xdrs, int *values, int n)
     return TRUE;
 }
 
+// n bytes between two buffers that do not overlap; a short run in a few
+// words, each byte written once.
+__attribute__((always_inline)) static inline void copyText(char *to, const char *from, u_int n)
+{
+    if (n > 32) {
+        memcpy(to, from, n);
+    } else if (n >= 16) {
+        uint64_t a, b, c, d;
+        memcpy(&a, from, 8), memcpy(&b, from + 8, 8), memcpy(&c, from + n - 16, 8), memcpy(&d, from + n - 8, 8);
+        memcpy(to, &a, 8), memcpy(to + 8, &b, 8), memcpy(to + n - 16, &c, 8), memcpy(to + n - 8, &d, 8);
+    } else if (n >= 8) {
+        uint64_t a, b;
+        memcpy(&a, from, 8), memcpy(&b, from + n - 8, 8);
+        memcpy(to, &a, 8), memcpy(to + n - 8, &b, 8);
+    } else if (n >= 4) {
+        uint32_t a, b;
+        memcpy(&a, from, 4), memcpy(&b, from + n - 4, 4);
+        memcpy(to, &a, 4), memcpy(to + n - 4, &b, 4);
+    } else {
+        for (u_int i = 0; i < n; i++)
+            to[i] = from[i];
+    }
+}
+
+// The n bytes and their padding at the position of a memory stream being
+// decoded, the stream moved past them; NULL for other streams (left as
+// they were) and when the stream holds fewer (then moved to its end).
+static const char *memBytesIn(XDR *xdrs, u_int n, bool *mem)
+{
+    const void *ops = xdrs->x_ops;
+    *mem = xdrs->x_op == XDR_DECODE && ops != NULL && (ops == xdrMemOps_[0] || ops == xdrMemOps_[1]);
+    u_int padded = (n + 3) & ~3u;
+    if (!*mem || padded < n)
+        return NULL;
+    if (padded > xdrs->x_handy) {
+        xdrs->x_handy = 0;
+        return NULL;
+    }
+    const char *in = (const char *)xdrs->x_private;
+    xdrs->x_handy -= padded;
+    xdrs->x_private = (char *)xdrs->x_private + padded;
+    return in;
+}
+
 bool_t xdr_var_stringInto_(XDR *xdrs, char **str, char *spare)
 {
     // The length word, then the bytes padded to a word: an XDR string read
@@ -415,11 +483,11 @@ bool_t xdr_var_stringInto_(XDR *xdrs, char **str, char *spare)
             return FALSE;
     }
     if (n > 0) {
-        u_int padded = (n + 3) & ~3u;
-        const char *in = padded >= n ? (const char *)xdr_inline(xdrs, padded) : NULL;
+        bool mem;
+        const char *in = memBytesIn(xdrs, n, &mem);
         if (in != NULL) {
-            memcpy(buf, in, n);
-        } else if (!xdr_opaque(xdrs, buf, n)) {
+            copyText(buf, in, n);
+        } else if (mem || !xdr_opaque(xdrs, buf, n)) {
             free(buf);
             return FALSE;
         }
@@ -439,13 +507,13 @@ bool_t xdr_fixed_stringIn_(XDR *xdrs, char *buf, u_int maxLen)
     buf[n] = '\0';
     if (n == 0)
         return TRUE;
-    u_int padded = (n + 3) & ~3u;
-    const char *in = padded >= n ? (const char *)xdr_inline(xdrs, padded) : NULL;
+    bool mem;
+    const char *in = memBytesIn(xdrs, n, &mem);
     if (in != NULL) {
-        memcpy(buf, in, n);
+        copyText(buf, in, n);
         return TRUE;
     }
-    return xdr_opaque(xdrs, buf, n);
+    return !mem && xdr_opaque(xdrs, buf, n);
 }
 
 bool_t xdr_var_string4CallVorn(XDR *xdrs, char **str, ZORHeader *)
@@ -472,7 +540,7 @@ int getXdrStrlen(const char *str)
 
 // ---- Numbers, ports, addresses, limits -------------------------------------
 
-bool_t xdr_time_t(XDR *xdrs, time_t *value)
+bool_t xdrTimeOut_(XDR *xdrs, time_t *value)
 {
     u_int word;
 

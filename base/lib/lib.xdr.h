@@ -11,6 +11,7 @@
 #include <rpc/types.h>
 #include <rpc/xdr.h>
 #include <stdint.h>
+#include <stdlib.h>
 #include <string.h>
 
 // ---- Message header --------------------------------------------------------
@@ -164,7 +165,6 @@ inline int xdrTextEstimate_(const char *text)
 bool_t xdr_arrayElement(XDR *xdrs, void *object, ZORHeader *hdr, zoXdrFunc codec);
 bool_t xdr_arrayElement(XDR *xdrs, void *object, ZORHeader *hdr, zoXdrFuncExt codec, void *extra);
 bool_t xdr_array_string(XDR *xdrs, char **array, int maxLen, int count);
-bool_t xdr_time_t(XDR *xdrs, time_t *value);
 bool_t xdr_var_string(XDR *xdrs, char **str);
 // Decodes a variable string into spare when its allocation holds it (else
 // spare is released and a new buffer taken); *str is set only on success,
@@ -186,7 +186,8 @@ extern const void *xdrMemOps_[2];
 // as the stream's own get operation takes it, without the call through the
 // operations table; other streams and operations go through it. False when
 // the stream holds no whole word.
-inline bool_t xdrWordIn_(XDR *xdrs, uint32_t *word, bool_t (*slow)(XDR *, uint32_t *))
+__attribute__((always_inline)) inline bool_t xdrWordIn_(XDR *xdrs, uint32_t *word,
+                                                      bool_t (*slow)(XDR *, uint32_t *))
 {
     const void *ops = xdrs->x_ops;
     if (xdrs->x_op != XDR_DECODE || ops == NULL || (ops != xdrMemOps_[0] && ops != xdrMemOps_[1]))
@@ -202,13 +203,104 @@ inline bool_t xdrWordIn_(XDR *xdrs, uint32_t *word, bool_t (*slow)(XDR *, uint32
 }
 // xdr_int and xdr_u_int, the same bytes and results, fast on a memory
 // stream being decoded.
-inline bool_t xdrInt_(XDR *xdrs, int *value)
+__attribute__((always_inline)) inline bool_t xdrInt_(XDR *xdrs, int *value)
 {
     return xdrWordIn_(xdrs, (uint32_t *)value, [](XDR *x, uint32_t *w) { return xdr_int(x, (int *)w); });
 }
-inline bool_t xdrUInt_(XDR *xdrs, u_int *value)
+__attribute__((always_inline)) inline bool_t xdrUInt_(XDR *xdrs, u_int *value)
 {
     return xdrWordIn_(xdrs, (uint32_t *)value, [](XDR *x, uint32_t *w) { return xdr_u_int(x, (u_int *)w); });
+}
+// Texts decoded in place: a reader that keeps a message's buffer until its
+// next read lets a decode over that buffer leave each text where it
+// arrived (over its own length word), with no allocation. Only members
+// coded by xdr_var_stringInPlace_ do so; they are released by
+// xdrReleaseText_, which frees a text unless it lies in the buffer.
+// xdrs (a memory stream being decoded) NULL ends the decode; the buffer
+// stays borrowed until the next call.
+void xdrBorrowBuffer_(XDR *xdrs, const char *buf, size_t len);
+extern XDR *xdrBorrowingStream_;
+extern const char *xdrBorrowedStart_;
+extern size_t xdrBorrowedLen_;
+inline bool xdrBorrowed_(const char *text)
+{
+    // Compared as addresses: text may lie in any allocation.
+    uintptr_t p = (uintptr_t)text, start = (uintptr_t)xdrBorrowedStart_;
+    return text != NULL && p >= start && p - start < xdrBorrowedLen_;
+}
+// Whether xdrs is the stream that decodes in place.
+inline bool xdrBorrowing_(const XDR *xdrs)
+{
+    return xdrs != NULL && xdrs == xdrBorrowingStream_;
+}
+// Frees *text unless it lies in the borrowed buffer; *text becomes NULL.
+inline void xdrReleaseText_(char **text)
+{
+    if (*text != NULL && !xdrBorrowed_(*text))
+        free(*text);
+    *text = NULL;
+}
+// xdr_var_stringInPlace_ on any other stream: xdr_var_stringKept_, a text
+// in the borrowed buffer being neither a spare to decode into nor freed.
+bool_t xdr_var_stringAside_(XDR *xdrs, char **str);
+// A string member decoded again and again: in place in the stream that
+// xdrBorrowBuffer_ named, else as xdr_var_stringKept_.
+__attribute__((always_inline)) inline bool_t xdr_var_stringInPlace_(XDR *xdrs, char **str)
+{
+    if (!xdrBorrowing_(xdrs))
+        return xdr_var_stringAside_(xdrs, str);
+    xdrReleaseText_(str);
+    u_int left = xdrs->x_handy;
+    if (left < 4)
+        return FALSE;
+    char *at = (char *)xdrs->x_private;
+    uint32_t word;
+    memcpy(&word, at, sizeof word);
+    u_int n = ntohl(word);
+    u_int padded = (n + 3) & ~3u;
+    if (n > left - 4 || padded > left - 4) {
+        xdrs->x_handy = 0;
+        return FALSE;
+    }
+    // The text moves over its length word; the terminator then falls in
+    // its padding or in the word the length took. A short text moves in
+    // a few words, all read before any is written.
+    const char *from = at + 4;
+    if (padded > 32) {
+        memmove(at, from, n);
+    } else if (padded >= 16) {
+        uint64_t a, b, c, d;
+        memcpy(&a, from, 8), memcpy(&b, from + 8, 8);
+        memcpy(&c, from + padded - 16, 8), memcpy(&d, from + padded - 8, 8);
+        memcpy(at, &a, 8), memcpy(at + 8, &b, 8);
+        memcpy(at + padded - 16, &c, 8), memcpy(at + padded - 8, &d, 8);
+    } else if (padded >= 8) {
+        uint64_t a, b;
+        memcpy(&a, from, 8), memcpy(&b, from + padded - 8, 8);
+        memcpy(at, &a, 8), memcpy(at + padded - 8, &b, 8);
+    } else if (padded == 4) {
+        uint32_t a;
+        memcpy(&a, from, 4);
+        memcpy(at, &a, 4);
+    }
+    at[n] = '\0';
+    xdrs->x_handy = left - 4 - padded;
+    xdrs->x_private = at + 4 + padded;
+    *str = at;
+    return TRUE;
+}
+// Times travel as one unsigned word; an encoder caps a later time at
+// INT_MAX (logged). Decoding is inline: records carry many.
+bool_t xdrTimeOut_(XDR *xdrs, time_t *value);
+__attribute__((always_inline)) inline bool_t xdr_time_t(XDR *xdrs, time_t *value)
+{
+    if (xdrs->x_op != XDR_DECODE)
+        return xdrTimeOut_(xdrs, value);
+    u_int word;
+    if (!xdrUInt_(xdrs, &word))
+        return FALSE;
+    *value = (time_t)word;
+    return TRUE;
 }
 // Word i of a buffer that xdr_inline handed out, read or written byte-wise:
 // the buffer need not be aligned for an int32_t.

@@ -820,6 +820,127 @@ TEST(JobInfoReplyCodec, DecodingJobAfterJobIntoOneRecordKeepsMemoryFlat)
     disposeReply(&src);
 }
 
+// A record decoded over the one before holds what a fresh decode of the
+// same bytes holds: re-encoded, both give the same bytes. The query reader
+// decodes its texts in place in the message it keeps until the next read.
+TEST(JobInfoReplyCodec, DecodingOverTheLastRecordEqualsAFreshDecode)
+{
+    JobFixture full;
+    JobFixture other;
+    other.gkFlag = 0, other.gkStart = 0, other.gkEnd = 0;
+    other.gkReqId = "", other.gkVm = {}, other.gkOther = {"x1", "x2", "x3"};
+    other.hasEst = false;
+    other.execHome = "", other.apsdetail = "";
+    SubmissionFixture usual, longer;
+    longer.queue = "a-much-longer-queue-name";
+    longer.jobName = "";
+    JobFixture bare;
+    bare.hasGk = false;
+    bare.estJobAlloc = "";
+    struct Step {
+        const JobFixture *job;
+        int version;
+        const SubmissionFixture *sub;
+    } steps[] = {{&full, 34, &usual}, {&other, 34, &longer}, {&full, 34, &usual}, {&bare, 34, &longer},
+                 {&other, 34, &usual}, {&full, 24, &usual}, {&full, 34, &longer}};
+    auto reencoded = [](jobInfoReply *r) {
+        ZORHeader eh = hdrOf(34);
+        return encodeWith(xdr_jobInfoReply, r, &eh);
+    };
+    for (bool inPlace : {false, true}) {
+        SCOPED_TRACE(inPlace ? "in place" : "into buffers");
+        jobInfoReply over = emptyReply();
+        std::vector<char> kept;
+        for (const Step &st : steps) {
+            SCOPED_TRACE(st.version);
+            unsigned flags = st.version == 34 ? JOBREPLY_PEER_FLAGS : 0;
+            Wire sub = submissionWire34(*st.sub, flags);
+            Bytes wire = jobReplyWire(*st.job, st.version, flags, false, &sub).bytes;
+            ZORHeader h = hdrOf(st.version, flags);
+            jobInfoReply fresh = emptyReply();
+            ASSERT_TRUE(decodeWith(xdr_jobInfoReply, wire, &fresh, &h));
+            if (inPlace) {
+                dropBorrowedTexts_(&over);
+                kept = wire;
+                XDR x;
+                xdrmem_create(&x, kept.data(), (u_int)kept.size(), XDR_DECODE);
+                xdrBorrowBuffer_(&x, kept.data(), kept.size());
+                ASSERT_TRUE(xdr_jobInfoReply(&x, &over, &h));
+                xdrBorrowBuffer_(NULL, kept.data(), kept.size());
+                xdr_destroy(&x);
+                EXPECT_TRUE(xdrBorrowed_(over.execUsername));
+                EXPECT_TRUE(xdrBorrowed_(over.jobBill->queue));
+            } else {
+                ASSERT_TRUE(decodeWith(xdr_jobInfoReply, wire, &over, &h));
+            }
+            EXPECT_STREQ(over.jobBill->queue, st.sub->queue.c_str());
+            EXPECT_EQ(over.gkinfo != nullptr, st.job->hasGk && st.version >= 25);
+            if (over.gkinfo != nullptr) {
+                EXPECT_EQ(over.gkinfo->flag, st.job->gkFlag);
+                EXPECT_EQ(over.gkinfo->numOtherHosts, (int)st.job->gkOther.size());
+            }
+            if (st.version >= 34) {
+                ASSERT_NE(over.estResults, nullptr);
+                EXPECT_EQ(over.estResults->flag, st.job->hasEst ? st.job->estFlag : 0);
+            }
+            // An older peer leaves members unchanged: only a current record
+            // matches a fresh one whole.
+            if (st.version == 34)
+                EXPECT_EQ(reencoded(&over), reencoded(&fresh));
+            disposeReply(&fresh);
+        }
+        disposeReply(&over);
+        xdrBorrowBuffer_(NULL, NULL, 0);
+    }
+}
+
+// The floats of a record read as libtirpc's xdr_float reads them, bit for
+// bit, also for values that compare unequal or equal to others.
+TEST(JobInfoReplyCodec, FloatsKeepTheirBits)
+{
+    const uint32_t bits[] = {0x7fc00001u, 0xff800000u, 0x80000000u, 0x00000001u, 0x7f7fffffu, 0x3f800000u};
+    auto asFloat = [](uint32_t b) {
+        float f;
+        memcpy(&f, &b, sizeof f);
+        return f;
+    };
+    JobFixture j;
+    j.cpuTime = asFloat(bits[0]);
+    j.loads.clear();
+    for (size_t i = 1; i + 1 < sizeof bits / sizeof bits[0]; i += 2)
+        j.loads.push_back({asFloat(bits[i]), asFloat(bits[i + 1])});
+    ZORHeader h = hdrOf(34, JOBREPLY_PEER_FLAGS);
+    jobInfoReply r = emptyReply();
+    ASSERT_TRUE(decodeWith(xdr_jobInfoReply, jobReplyWire(j, 34, JOBREPLY_PEER_FLAGS).bytes, &r, &h));
+    auto viaLibrary = [](float f) {
+        // The word the wire carries, read back by xdr_float.
+        char buf[4];
+        XDR x;
+        xdrmem_create(&x, buf, sizeof buf, XDR_ENCODE);
+        EXPECT_TRUE(xdr_float(&x, &f));
+        xdr_destroy(&x);
+        float back = 0;
+        xdrmem_create(&x, buf, sizeof buf, XDR_DECODE);
+        EXPECT_TRUE(xdr_float(&x, &back));
+        xdr_destroy(&x);
+        uint32_t b;
+        memcpy(&b, &back, sizeof b);
+        return b;
+    };
+    auto bitsOf = [](float f) {
+        uint32_t b;
+        memcpy(&b, &f, sizeof b);
+        return b;
+    };
+    EXPECT_EQ(bitsOf(r.cpuTime), viaLibrary(j.cpuTime));
+    ASSERT_EQ(r.nIdx, (int)j.loads.size());
+    for (int i = 0; i < r.nIdx; i++) {
+        EXPECT_EQ(bitsOf(r.loadSched[i]), viaLibrary(j.loads[(size_t)i].first));
+        EXPECT_EQ(bitsOf(r.loadStop[i]), viaLibrary(j.loads[(size_t)i].second));
+    }
+    disposeReply(&r);
+}
+
 // ---- Sub-records ----------------------------------------------------------------
 
 TEST(JobSubRecords, LoadArraysReserveItemsAndEstimates)

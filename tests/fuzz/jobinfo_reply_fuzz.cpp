@@ -1,7 +1,8 @@
 // The job-record decoder on input from peers of any version, two records
-// in a row into one record as the job query reads them (a record that
-// decodes is then sent on and must come back the same), and the GPU
-// allocation and host GPU decoders. Half of the inputs patch a valid
+// in a row into one record as the job query reads them, for most inputs
+// with the texts left in the message (a record that decodes is then sent
+// on and must come back the same), and the GPU allocation and host GPU
+// decoders. Half of the inputs patch a valid
 // version 34 record so that the later members are reached too.
 #include <stdlib.h>
 #include <string.h>
@@ -115,18 +116,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     } else {
         bytes.assign(in.data, in.data + in.size);
     }
+    // As the job query reads them, most inputs leave their texts in the
+    // message, which lives until the next record's.
+    bool inPlace = (mode & 4) == 0;
     jobInfoReply r = emptyReply();
+    std::vector<char> kept;
     for (int pass = 0; pass < 2; pass++) {
         std::vector<char> copy(bytes);
+        if (inPlace)
+            dropBorrowedTexts_(&r);
+        kept.swap(copy);
         XDR x;
-        xdrmem_create(&x, copy.data(), (u_int)copy.size(), XDR_DECODE);
+        xdrmem_create(&x, kept.data(), (u_int)kept.size(), XDR_DECODE);
+        if (inPlace)
+            xdrBorrowBuffer_(&x, kept.data(), kept.size());
         ZORHeader h = hdr;
         bool ok = decodeInto(&x, &r, &h);
+        xdrBorrowBuffer_(NULL, inPlace ? kept.data() : NULL, kept.size());
         xdr_destroy(&x);
         if (ok && pass == 1)
             sendOn(&r, hdr, bytes.size());
     }
     (void)jobInfoReplyXdrBufLen(&r);
     freeJobInfoReply(&r);
+    xdrBorrowBuffer_(NULL, NULL, 0);
     return 0;
 }
