@@ -1001,7 +1001,11 @@ int getValue_allocSlot(const struct jobInfoEnt *job, char *buf, int size)
 
 int getValue_hostFrom(const struct jobInfoEnt *job, char *buf, int size)
 {
-    return putValueText(buf, size, shownHost(job->fromHost).c_str());
+    // The name as the record holds it unless a cluster name is cut off.
+    const char *from = job->fromHost != NULL ? job->fromHost : "";
+    if (!cutClusterNames() || vyd_strchr(from, '@') == NULL)
+        return putValueText(buf, size, from);
+    return putValueText(buf, size, shownHost(from).c_str());
 }
 
 int getValue_hostFirst(const struct jobInfoEnt *job, char *buf, int size)
