@@ -391,6 +391,11 @@ static void putPiece(const char *text, size_t len)
 
 static void putBlanks(int n)
 {
+    if (collectingLine) {
+        if (n > 0)
+            lineText.append((size_t)n, ' ');
+        return;
+    }
     static const char blanks[] = "                                                                ";
     const int chunk = (int)sizeof(blanks) - 1;
     for (; n > 0; n -= chunk)

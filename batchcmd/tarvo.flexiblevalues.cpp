@@ -258,7 +258,7 @@ int getValue_stat(const struct jobInfoEnt *job, char *buf, int size)
 int getValue_user(const struct jobInfoEnt *job, char *buf, int size)
 {
     char name[512];
-    if (job->userName == NULL || getOSUserName_(job->userName, name, sizeof(name)) != 0)
+    if (job->userName == NULL || tableOSUserName(job->userName, name, sizeof(name)) != 0)
         putValueText(name, (int)sizeof(name), job->userName);
     return putValueText(buf, size, name);
 }
@@ -453,9 +453,7 @@ int getValue_aps(const struct jobInfoEnt *job, char *buf, int size)
 
 const char *_timeFmt4FlexibleOutput(time_t t)
 {
-    static char text[80];
-    tableTimeText(t, zukDisplayYear ? CTIME_LAYOUT_YEAR : CTIME_LAYOUT_SHORT, text, (int)sizeof text);
-    return text;
+    return i18n_ctime(zo_catd, zukDisplayYear ? CTIME_LAYOUT_YEAR : CTIME_LAYOUT_SHORT, &t);
 }
 
 static int putTime(char *buf, int size, bool shown, time_t t)
@@ -1003,7 +1001,11 @@ int getValue_allocSlot(const struct jobInfoEnt *job, char *buf, int size)
 
 int getValue_hostFrom(const struct jobInfoEnt *job, char *buf, int size)
 {
-    return putValueText(buf, size, shownHost(job->fromHost).c_str());
+    // The name as the record holds it unless a cluster name is cut off.
+    const char *from = job->fromHost != NULL ? job->fromHost : "";
+    if (!cutClusterNames() || vyd_strchr(from, '@') == NULL)
+        return putValueText(buf, size, from);
+    return putValueText(buf, size, shownHost(from).c_str());
 }
 
 int getValue_hostFirst(const struct jobInfoEnt *job, char *buf, int size)

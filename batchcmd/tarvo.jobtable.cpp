@@ -283,113 +283,47 @@ void printTimeColumns(struct jobInfoEnt *job, unsigned options)
     }
 }
 
-// Tables print a time per job, and the jobs of a listing fall into few
-// hours: the ctime text of an hour's first second is kept, and a time of
-// that hour takes it with its clock moved on. An hour in which the local
-// clock does not run straight (a zone shift or a leap second inside it, or
-// local midnight) is converted time by time.
-namespace {
-
-const int CLOCK_AT = 11;   // "Www Mmm dd hh:mm:ss yyyy"
-const int SECONDS_PER_HOUR = 3600;
-const int SECONDS_PER_DAY = 86400;
-const size_t HOUR_SLOTS = 4096;
-
-struct hourText {
-    long long hour;
-    bool known;
-    bool straight;
-    int clock;   // seconds of the local day at the hour's first second
-    char text[32];
-};
-hourText hourTexts[HOUR_SLOTS];
-
-int twoDigits(const char *p)
-{
-    return p[0] >= '0' && p[0] <= '9' && p[1] >= '0' && p[1] <= '9' ? (p[0] - '0') * 10 + (p[1] - '0') : -1;
-}
-
-void putTwo(char *p, int v)
-{
-    p[0] = (char)('0' + v / 10);
-    p[1] = (char)('0' + v % 10);
-}
-
-// The seconds of the day that a ctime text's clock shows, -1 for none.
-int clockOf(const char *text)
-{
-    const char *c = text + CLOCK_AT;
-    if (strnlen(text, CLOCK_AT + 8) < CLOCK_AT + 8 || c[2] != ':' || c[5] != ':')
-        return -1;
-    int h = twoDigits(c), m = twoDigits(c + 3), s = twoDigits(c + 6);
-    return h < 0 || m < 0 || s < 0 ? -1 : h * SECONDS_PER_HOUR + m * 60 + s;
-}
-
-void putClock(char *text, int at)
-{
-    char *c = text + CLOCK_AT;
-    putTwo(c, at / SECONDS_PER_HOUR);
-    putTwo(c + 3, at / 60 % 60);
-    putTwo(c + 6, at % 60);
-}
-
-const hourText &hourOf(long long hour)
-{
-    hourText &slot = hourTexts[(size_t)hour % HOUR_SLOTS];
-    if (slot.known && slot.hour == hour)
-        return slot;
-    time_t first = (time_t)(hour * SECONDS_PER_HOUR), last = first + SECONDS_PER_HOUR - 1;
-    char end[sizeof slot.text], moved[sizeof slot.text];
-    i18n_ctime_r(zo_catd, 1, &first, slot.text, (int)sizeof slot.text);
-    i18n_ctime_r(zo_catd, 1, &last, end, (int)sizeof end);
-    slot.clock = clockOf(slot.text);
-    slot.straight = slot.clock >= 0 && slot.clock + SECONDS_PER_HOUR - 1 < SECONDS_PER_DAY;
-    if (slot.straight) {
-        memcpy(moved, slot.text, sizeof moved);
-        putClock(moved, slot.clock + SECONDS_PER_HOUR - 1);
-        slot.straight = strcmp(moved, end) == 0;
-    }
-    slot.hour = hour;
-    slot.known = true;
-    return slot;
-}
-
-}  // namespace
-
-void tableTimeText(time_t t, int layout, char *buf, int size)
-{
-    long long hour = t >= 0 ? t / SECONDS_PER_HOUR : -((-(long long)t + SECONDS_PER_HOUR - 1) / SECONDS_PER_HOUR);
-    const hourText *h = (layout == 2 || layout == 4) && buf != NULL && size >= 2 ? &hourOf(hour) : NULL;
-    if (h == NULL || !h->straight) {
-        i18n_ctime_r(zo_catd, layout, &t, buf, size);
-        return;
-    }
-    char text[sizeof h->text];
-    memcpy(text, h->text, sizeof text);
-    putClock(text, h->clock + (int)(t - (time_t)(hour * SECONDS_PER_HOUR)));
-    // The layouts' cuts of the full text: month to minutes, or to the year.
-    size_t len = strnlen(text + 4, layout == 4 ? 12 : 20);
-    if (len > (size_t)size - 1)
-        len = (size_t)size - 1;
-    memcpy(buf, text + 4, len);
-    buf[len] = '\0';
-}
-
-void forgetTableTimes_(void)
-{
-    for (hourText &h : hourTexts)
-        h.known = false;
-}
-
-// Appends text cut and blank-padded to width, as printf's "%-W.Ws" does:
-// the default row prints for every job.
-// Writes text cut and padded to width at out; the next place.
+// Copies text cut to width at out, over blanks already there, as printf's
+// "%-W.Ws" would print it; the next place.
 static char *putField(char *out, const char *text, int width)
 {
-    size_t len = strnlen(text, (size_t)width);
-    memcpy(out, text, len);
-    memset(out + len, ' ', (size_t)width - len);
+    for (int i = 0; i < width && text[i] != '\0'; i++)
+        out[i] = text[i];
     return out + width;
+}
+
+// A few recent users, each name with its OS name; a longer name or one
+// whose conversion fails is converted each time (a failure sets zoerrno).
+namespace {
+const int USER_SLOTS = 16;
+const size_t USER_TEXT = 64;
+struct userSlot {
+    char name[USER_TEXT];
+    char text[USER_TEXT];
+};
+userSlot userSlots[USER_SLOTS];
+int usedUserSlots = 0, nextUserSlot = 0;
+}  // namespace
+
+int tableOSUserName(const char *zorName, char *buf, size_t size)
+{
+    bool keepable = zorName != NULL && buf != NULL && size >= USER_TEXT && strnlen(zorName, USER_TEXT) < USER_TEXT;
+    for (int i = 0; keepable && i < usedUserSlots; i++) {
+        if (strcmp(userSlots[i].name, zorName) == 0) {
+            memcpy(buf, userSlots[i].text, strlen(userSlots[i].text) + 1);
+            return 0;
+        }
+    }
+    int rc = getOSUserName_(zorName, buf, size);
+    if (rc != 0 || !keepable || strnlen(buf, USER_TEXT) >= USER_TEXT)
+        return rc;
+    userSlot &slot = userSlots[nextUserSlot];
+    nextUserSlot = (nextUserSlot + 1) % USER_SLOTS;
+    if (usedUserSlots < USER_SLOTS)
+        usedUserSlots++;
+    memcpy(slot.name, zorName, strlen(zorName) + 1);
+    memcpy(slot.text, buf, strlen(buf) + 1);
+    return rc;
 }
 
 void displayJobs(struct jobInfoEnt *job, struct jobInfoHead *head, unsigned options, int displayFormat,
@@ -398,7 +332,7 @@ void displayJobs(struct jobInfoEnt *job, struct jobInfoHead *head, unsigned opti
     buildLoadIndex(job, options);
     int w = jobIdWidth();
     char owner[512];
-    if (job->userName == NULL || getOSUserName_(job->userName, owner, sizeof(owner)) < 0)
+    if (job->userName == NULL || tableOSUserName(job->userName, owner, sizeof(owner)) < 0)
         mystrncpy(owner, job->userName != NULL ? job->userName : "", sizeof(owner));
 
     int n = job->numExecHosts;
@@ -412,7 +346,7 @@ void displayJobs(struct jobInfoEnt *job, struct jobInfoHead *head, unsigned opti
 
     char submitText[64];
     time_t submitted = job->submitTime;
-    tableTimeText(submitted, 4, submitText, (int)sizeof(submitText));
+    i18n_ctime_r(zo_catd, 4, &submitted, submitText, (int)sizeof(submitText));
 
     // The first host as the record holds it, cut to the room of a copy.
     char hostRoom[1100];
@@ -485,11 +419,10 @@ void displayJobs(struct jobInfoEnt *job, struct jobInfoHead *head, unsigned opti
             // The id is at most 10 wide (jobIdWidth), the columns 76 and
             // their blanks 7.
             char row[128];
+            memset(row, ' ', sizeof row);
             char *at = putField(row, idText, w);
-            for (const auto &f : fields) {
-                *at++ = ' ';
-                at = putField(at, f.text, f.width);
-            }
+            for (const auto &f : fields)
+                at = putField(at + 1, f.text, f.width);
             fwrite(row, 1, (size_t)(at - row), stdout);
             if (options & (QOPT_WL | QOPT_WF | QOPT_WP)) {
                 fputc(' ', stdout);

@@ -4,8 +4,6 @@
 #ifndef TARVO_JOBTABLE_H
 #define TARVO_JOBTABLE_H
 
-#include <time.h>
-
 #include <string>
 
 #include "zuk.h"
@@ -20,11 +18,9 @@ int parseTaskStatus(const char *text, int *pend, int *run, int *done, int *exite
 int jobIdWidth(void);
 void displayJobs(struct jobInfoEnt *job, struct jobInfoHead *head, unsigned options, int displayFormat,
                  unsigned options2);
-// i18n_ctime_r's text of t for the catalogue of the command, quicker for
-// the layouts that tables print per job (2 and 4).
-void tableTimeText(time_t t, int layout, char *buf, int size);
-// Drops the kept texts (after a change of time zone).
-void forgetTableTimes_(void);
+// getOSUserName_ of a record's user: a listing's jobs belong to few users,
+// and the last name converted is kept with its OS name.
+int tableOSUserName(const char *zorName, char *buf, size_t size);
 // Re-arms the header (for a run that starts over).
 void resetJobTable_(void);
 // The field texts of one record that every row form of the table reuses.

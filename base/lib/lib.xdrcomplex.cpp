@@ -699,11 +699,11 @@ void freeComplex(void *record, const structinfo *si, int unused)
     keptRoom<reachSet> room(keptReach, keptReachBusy);
     reachSet &set = *room.room;
     reachFrom(set, record, si);
+    // The record is block 0, whose count is at least its one element:
+    // releasing its contents zeroes it.
     for (const recordBlock &b : set.blocks) {
         freeRecordContents(b.mem, b.count, b.si, b.prim);
-        if (b.blockId == 0)
-            memset(record, 0, (size_t)recordSize(si));
-        else
+        if (b.blockId != 0)
             free(b.mem);
     }
 }
@@ -1349,11 +1349,18 @@ static void freeAllocatedBlocks(const decodedBlocks &blocks)
             free(b.mem);
 }
 
-// Pass 1: allocates every bound block, skipping all contents; the blocks
-// come back in order of id, each id once.
+// A bound block as the first pass found it: where its contents start.
+struct blockPlace {
+    int blockId;
+    structMetadata *entry;
+    u_int pos;
+};
+
 // What one decode works with besides the blocks it allocates.
 struct decodeRoom {
     decodedBlocks blocks;
+    std::vector<blockPlace> places;   // bound blocks in stream order
+    u_int end;                        // the position after the terminator
     std::vector<decodedRef> refs;
     std::vector<std::pair<int, int>> pointers;
     std::vector<char> marks;
@@ -1362,9 +1369,14 @@ struct decodeRoom {
 static thread_local decodeRoom keptDecode;
 static thread_local bool keptDecodeBusy = false;
 
+// Pass 1: allocates every bound block, skipping all contents, and notes
+// where their contents lie; the blocks come back in order of id, each id
+// once.
 static bool allocateBlocks(XDR *xdrs, void *record, const structinfo *si, int count,
-                           structMetadata *table, decodedBlocks &blocks)
+                           structMetadata *table, decodeRoom &r)
 {
+    decodedBlocks &blocks = r.blocks;
+    r.places.clear();
     blockHeader h;
     structMetadata *entry;
     u_int pos;
@@ -1378,6 +1390,7 @@ static bool allocateBlocks(XDR *xdrs, void *record, const structinfo *si, int co
             return false;
         if ((entry->si == NULL) == (entry->prim == NULL))
             continue;
+        r.places.push_back({h.blockId, entry, pos});
         int64_t unit = entry->si != NULL ? recordSize(entry->si) : entry->prim->size;
         int64_t bytes = unit * h.count;
         if ((h.count > 0 && minElementWire(entry) > h.len / h.count) || bytes > INT_MAX)
@@ -1391,6 +1404,7 @@ static bool allocateBlocks(XDR *xdrs, void *record, const structinfo *si, int co
             memset(record, 0, (size_t)bytes);
         blocks.push_back({h.blockId, mem, 0, entry->si, entry->prim, h.count});
     }
+    r.end = xdr_getpos(xdrs);
     // Writers send the blocks in order of id; any other order is sorted.
     auto byId = [](const recordBlock &a, const recordBlock &b) { return a.blockId < b.blockId; };
     if (!std::is_sorted(blocks.begin(), blocks.end(), byId))
@@ -1435,36 +1449,31 @@ static bool reachesAllWhole(decodeRoom &r)
     return reached == blocks.size();
 }
 
-// Pass 2: decodes the contents of every bound block; *allWhole tells
-// whether every block is known to be reached whole from the record.
-static bool readContents(XDR *xdrs, int count, structMetadata *table, decodeRoom &r, bool *allWhole)
+// Pass 2: decodes the contents of every bound block at the place the
+// first pass found; *allWhole tells whether every block is known to be
+// reached whole from the record.
+static bool readContents(XDR *xdrs, decodeRoom &r, bool *allWhole)
 {
     const decodedBlocks &blocks = r.blocks;
-    blockHeader h;
-    structMetadata *entry;
-    u_int pos;
     std::vector<decodedRef> &refs = r.refs;
     std::vector<std::pair<int, int>> &pointers = r.pointers;
     refs.clear();
     pointers.clear();
     reachedWhole whole = {blocks.data(), &pointers, -1};
     *allWhole = false;
-    for (;;) {
-        int next = nextBlock(xdrs, count, table, &h, &entry, &pos);
-        if (next < 0)
+    for (size_t i = 0; i < r.places.size(); i++) {
+        const blockPlace &p = r.places[i];
+        // Blocks sent in order of id sit at their place's index.
+        const recordBlock *rb = i < blocks.size() && blocks[i].blockId == p.blockId ? &blocks[i]
+                                                                                    : decodedBlock(blocks, p.blockId);
+        if (rb == NULL || !xdr_setpos(xdrs, p.pos))
             return false;
-        if (next == 0)
-            break;
-        if ((entry->si == NULL) != (entry->prim == NULL)) {
-            const recordBlock *rb = decodedBlock(blocks, h.blockId);
-            if (rb != NULL)
-                whole.from = (int)(rb - blocks.data());
-            if (rb == NULL || !codeContents(xdrs, rb->mem, rb->count, entry, {NULL, &blocks, &whole}, refs))
-                return false;
-        }
-        if (!seekFrom(xdrs, pos, h.len))
+        whole.from = (int)(rb - blocks.data());
+        if (!codeContents(xdrs, rb->mem, rb->count, p.entry, {NULL, &blocks, &whole}, refs))
             return false;
     }
+    if (!xdr_setpos(xdrs, r.end))
+        return false;
     *allWhole = reachesAllWhole(r);
     return true;
 }
@@ -1507,13 +1516,12 @@ bool_t decodeComplex(XDR *xdrs, void *record, const structinfo *si, int count,
     decodeRoom &r = *room.room;
     decodedBlocks &blocks = r.blocks;
     blocks.clear();
-    u_int start = xdr_getpos(xdrs);
-    if (!allocateBlocks(xdrs, record, si, count, table, blocks)) {
+    if (!allocateBlocks(xdrs, record, si, count, table, r)) {
         freeAllocatedBlocks(blocks);
         return FALSE;
     }
     bool allWhole = false;
-    bool ok = xdr_setpos(xdrs, start) && readContents(xdrs, count, table, r, &allWhole);
+    bool ok = readContents(xdrs, r, &allWhole);
     if (!ok || !allWhole)
         dropUnreachable(record, si, blocks);
     return ok;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "lib.id.h"
 #include "tarvo.h"
 #include "tarvo.jobtable.h"
 #include "tarvo_support.h"
@@ -139,49 +140,29 @@ TEST(JobTable, DurationAndTaskCounts)
     EXPECT_EQ(parseTaskStatus("PEND=1 RUN=2 DONE=3 EXIT=4", &p, &r, &d, &x), -1);
 }
 
-// The kept hour texts against i18n_ctime_r itself, for the two layouts
-// the tables print, around the places where a local clock does not run
-// straight: zone shifts of whole, half and odd hours, offsets off the
-// hour, a skipped day, a leap second, midnight and times before 1970.
-TEST(JobTable, TableTimesMatchTheCatalogueTimes)
+// The kept OS names against getOSUserName_ itself: names that come back
+// after others, more names than are kept, names too long to keep, and
+// names whose conversion fails.
+TEST(JobTable, TableUserNamesMatchTheLibraryNames)
 {
-    const char *zones[] = {"UTC0",          "America/New_York", "Australia/Lord_Howe", "Asia/Kolkata",
-                           "Asia/Kathmandu", "Europe/London",    "Pacific/Apia",        "Africa/Monrovia",
-                           "right/UTC"};
-    const time_t around[] = {0,          1678604400, 1699164000, 1680361200, 1696089600, 1679792400,
-                             1698541200, 1325156400, 63072000,   1483228800, -86400 * 4000, 1700000000};
-    const char *oldTz = getenv("TZ");
-    std::string saved = oldTz != NULL ? oldTz : "";
-    for (const char *zone : zones) {
-        setenv("TZ", zone, 1);
-        tzset();
-        forgetTableTimes_();
-        int differ = 0;
-        for (time_t at : around) {
-            for (time_t t = at - 2 * 86400; t <= at + 2 * 86400; t += 599) {
-                for (int layout : {4, 2}) {
-                    char want[80], got[80];
-                    i18n_ctime_r(zo_catd, layout, &t, want, (int)sizeof want);
-                    tableTimeText(t, layout, got, (int)sizeof got);
-                    if (strcmp(want, got) != 0 && differ++ < 5)
-                        ADD_FAILURE() << zone << " t=" << (long long)t << " layout " << layout << ": " << got
-                                      << " instead of " << want;
-                }
-            }
+    std::vector<std::string> names;
+    for (int i = 0; i < 20; i++)
+        names.push_back("user" + std::to_string(i % 7 == 6 ? 100 + i : i % 5));
+    names.push_back(std::string(70, 'x'));
+    names.push_back(std::string(63, 'y'));
+    names.push_back("dom\\u1");
+    names.push_back("");
+    for (int round = 0; round < 3; round++) {
+        for (const std::string &n : names) {
+            char want[512], got[512];
+            int wantRc = getOSUserName_(n.c_str(), want, sizeof want);
+            memset(got, '#', sizeof got);
+            int gotRc = tableOSUserName(n.c_str(), got, sizeof got);
+            ASSERT_EQ(gotRc, wantRc) << n;
+            if (wantRc == 0)
+                EXPECT_STREQ(got, want) << n;
         }
-        EXPECT_EQ(differ, 0) << zone;
     }
-    // A buffer shorter than the text keeps its cut terminated.
-    char small[6];
-    time_t t = 1700000000;
-    tableTimeText(t, 4, small, (int)sizeof small);
-    EXPECT_STREQ(small, "Nov 1");
-    if (oldTz != NULL)
-        setenv("TZ", saved.c_str(), 1);
-    else
-        unsetenv("TZ");
-    tzset();
-    forgetTableTimes_();
 }
 
 struct ExtMsg {
