@@ -18,6 +18,9 @@
 #include <time.h>
 #include <stdarg.h>
 #include <string>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 /* ---- Display switches, set by the job-status command ------------------- */
 int bShowClusterName = 0;
@@ -60,73 +63,87 @@ static inline void putRun(const char *text, size_t n)
     fwrite_unlocked(text, 1, n, out);
 }
 
-// Where the first newline or tab of text[i, end) is, or end; eight bytes a
-// step, and never a byte outside the range.
-static inline size_t nextSpecial_(const char *text, size_t i, size_t end)
+#if defined(__SSE2__)
+// Which of the 16 bytes at p are newlines or tabs, a bit each.
+static inline unsigned specialBits_(const char *p)
 {
-    const uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
-    for (; i + 8 <= end; i += 8) {
-        uint64_t w;
-        memcpy(&w, text + i, 8);
-        uint64_t nl = w ^ (ones * '\n'), tab = w ^ (ones * '\t');
-        uint64_t hit = (((nl - ones) & ~nl) | ((tab - ones) & ~tab)) & highs;
-        if (hit != 0)
-            return i + (size_t)(__builtin_ctzll(hit) >> 3);
+    __m128i w = _mm_loadu_si128((const __m128i *)p);
+    __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(w, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(w, _mm_set1_epi8('\t')));
+    return (unsigned)_mm_movemask_epi8(hit);
+}
+#endif
+
+// Where the first newline or tab of text[i, end) is, or end; sixteen bytes a
+// step. With padded, the 16 bytes after end may be read (their values do not
+// matter); without, no byte outside text[0, end) is.
+static inline size_t nextSpecial_(const char *text, size_t i, size_t end, bool padded)
+{
+#if defined(__SSE2__)
+    for (; i + 16 <= end; i += 16) {
+        unsigned bits = specialBits_(text + i);
+        if (bits != 0)
+            return i + (size_t)__builtin_ctz(bits);
     }
+    if (i < end && (padded || end >= 16)) {
+        // Padded: the bytes from i; else the last 16 bytes of the text,
+        // shifted to start at i.
+        unsigned bits = padded ? specialBits_(text + i) & ((1u << (end - i)) - 1)
+                               : specialBits_(text + end - 16) >> (16 - (end - i));
+        return bits != 0 ? i + (size_t)__builtin_ctz(bits) : end;
+    }
+#else
+    (void)padded;
+#endif
     for (; i < end; i++)
         if (text[i] == '\n' || text[i] == '\t')
             return i;
     return end;
 }
 
-// The text goes out in runs between wrap points; standard output is left
-// to its own buffering (a flush per call costs a write per report item).
-static void prtText_(const char *text, size_t len)
+// The text goes out in runs between wrap points: one write for each run
+// however many newlines and tabs it holds. Standard output is left to its
+// own buffering (a flush per call costs a write per report item).
+static void prtText_(const char *text, size_t len, bool padded = false)
 {
     if (unFormatSig) {
         putRun(text, len);
         return;
     }
-    size_t special = nextSpecial_(text, 0, len);
-    // Most items: no newline or tab, and no wrap point inside.
-    if (special == len && (cursor > WRAP_COLUMN || (size_t)cursor + len <= (size_t)WRAP_COLUMN)) {
-        putRun(text, len);
-        cursor += (int)len;
-        return;
-    }
-    int indent = zukDisplayYear ? INDENT_YEAR : INDENT;
     static const char blanks[] = "\n                          ";
     static_assert(sizeof blanks == INDENT_YEAR + 2, "a newline and the widest indent");
 
-    if (len > 0 && text[0] == '\n')
-        cursor = 0;
-    size_t i = 0;
-    while (i < len) {
+    int at = cursor;
+    size_t start = 0, i = 0;
+    size_t special = nextSpecial_(text, 0, len, padded);
+    for (;;) {
+        // Plain characters up to the next newline or tab, or to the wrap column.
+        size_t stop = special;
+        if (at <= WRAP_COLUMN && stop - i > (size_t)(WRAP_COLUMN - at))
+            stop = i + (size_t)(WRAP_COLUMN - at);
+        at += (int)(stop - i);
+        i = stop;
+        if (i == len)
+            break;
         // A line wraps where it reaches the wrap column exactly, before any
         // character but a newline; a blank that opens the text is dropped there.
-        if (cursor == WRAP_COLUMN && text[i] != '\n') {
+        if (at == WRAP_COLUMN && text[i] != '\n') {
+            putRun(text + start, i - start);
+            int indent = zukDisplayYear ? INDENT_YEAR : INDENT;
             putRun(blanks, (size_t)indent + 1);
-            cursor = indent + 1;
-            if (i == 0 && text[0] == ' ') {
+            at = indent + 1;
+            if (i == 0 && text[0] == ' ')
                 i++;
-                continue;
-            }
+            start = i;
+            if (special < i)
+                special = nextSpecial_(text, i, len, padded);
+            continue;
         }
-        size_t limit = len;
-        if (cursor < WRAP_COLUMN && len - i > (size_t)(WRAP_COLUMN - cursor))
-            limit = i + (size_t)(WRAP_COLUMN - cursor);
-        if (special < i)
-            special = nextSpecial_(text, i, len);
-        size_t j = special < limit ? special : limit;
-        cursor += (int)(j - i);
-        if (j == special && j < len && (cursor != WRAP_COLUMN || text[j] == '\n')) {
-            // The counter moves 8 for a tab and restarts after a newline.
-            cursor = text[j] == '\n' ? 1 : cursor + 8;
-            j++;
-        }
-        putRun(text + i, j - i);
-        i = j;
+        // The counter moves 8 for a tab and restarts after a newline.
+        at = text[i] == '\n' ? 1 : at + 8;
+        special = nextSpecial_(text, ++i, len, padded);
     }
+    putRun(text + start, len - start);
+    cursor = at;
 }
 
 void prtLine(const char *text)
@@ -709,59 +726,139 @@ static char *putDecimal_(char *at, long long value)
     return at;
 }
 
-// Most report items use only %s, %d, %ld and %%: they are written here as
-// vsnprintf writes them, in one pass and without its set-up per call. The
-// length, or -1 for any other conversion or an item that does not fit.
-static long formatPlain_(char *buf, size_t size, const char *format, va_list ap)
+// A format of the report, taken apart once: literal runs of the format,
+// each followed by a conversion. Items use %s, %d, %ld and %% nearly
+// always; those are written here as vsnprintf writes them.
+enum { CONV_END, CONV_TEXT, CONV_INT, CONV_LONG, CONV_NONE };
+static const int FORMAT_PIECES = 12;
+struct formatPiece_ {
+    uint16_t at, len;
+    uint8_t conv;
+};
+struct parsedFormat_ {
+    const char *format;
+    // False when the format has another conversion or too many pieces:
+    // vsnprintf writes it.
+    bool plain;
+    uint8_t count;
+    uint16_t literal;
+    formatPiece_ pieces[FORMAT_PIECES];
+};
+
+static void parseFormat_(const char *format, parsedFormat_ *p)
 {
+    p->format = format;
+    p->plain = false;
+    p->count = 0;
+    p->literal = 0;
+    size_t at = 0;
+    for (;;) {
+        size_t end = at;
+        while (format[end] != '%' && format[end] != '\0')
+            end++;
+        if (p->count == FORMAT_PIECES || end > UINT16_MAX)
+            return;
+        formatPiece_ &piece = p->pieces[p->count++];
+        piece.at = (uint16_t)at;
+        piece.len = (uint16_t)(end - at);
+        p->literal = (uint16_t)(p->literal + piece.len < UINT16_MAX ? p->literal + piece.len : UINT16_MAX);
+        if (format[end] == '\0') {
+            piece.conv = CONV_END;
+            p->plain = true;
+            return;
+        }
+        const char *f = format + end + 1;
+        if (f[0] == '%') {
+            // The literal percent opens the next run.
+            piece.conv = CONV_NONE;
+            at = end + 1;
+            continue;
+        }
+        if (f[0] == 's')
+            piece.conv = CONV_TEXT;
+        else if (f[0] == 'd')
+            piece.conv = CONV_INT;
+        else if (f[0] == 'l' && f[1] == 'd')
+            piece.conv = CONV_LONG;
+        else
+            return;
+        at = (size_t)(f - format) + (piece.conv == CONV_LONG ? 2 : 1);
+    }
+}
+
+// Every caller passes a literal: its address names the format for the run.
+static const parsedFormat_ *formatOf_(const char *format, parsedFormat_ *scratch)
+{
+    static parsedFormat_ known[512];
+    size_t slot = (size_t)(((uintptr_t)format * 0x9E3779B97F4A7C15ULL) >> 55);
+    for (size_t probe = 0; probe < 8; probe++) {
+        parsedFormat_ *p = &known[(slot + probe) % 512];
+        if (p->format == format)
+            return p;
+        if (p->format == NULL) {
+            parseFormat_(format, p);
+            return p;
+        }
+    }
+    parseFormat_(format, scratch);
+    return scratch;
+}
+
+// The item's length, or -1 when it does not fit the buffer with 16 bytes to spare.
+static long formatPlain_(char *buf, size_t size, const parsedFormat_ *p, va_list ap)
+{
+    // The literal runs always fit; room is kept for the longest decimal and
+    // for the printer's reads past the end.
+    size_t kept = p->literal + (size_t)24 * p->count + 16;
+    if (kept >= size)
+        return -1;
     char *at = buf;
-    // Room for the longest decimal and the end.
-    const char *end = buf + size - 24;
-    for (const char *f = format;; f++) {
-        const char *next = f;
-        while (*next != '%' && *next != '\0')
-            next++;
-        size_t n = (size_t)(next - f);
-        if ((size_t)(end - at) <= n)
-            return -1;
-        memcpy(at, f, n);
-        at += n;
-        if (*next == '\0')
-            break;
-        f = next + 1;
-        bool isLong = *f == 'l';
-        f += isLong;
-        if (*f == 'd') {
-            at = putDecimal_(at, isLong ? va_arg(ap, long) : va_arg(ap, int));
-        } else if (*f == 's' && !isLong) {
+    size_t room = size - kept;
+    for (const formatPiece_ *piece = p->pieces;; piece++) {
+        memcpy(at, p->format + piece->at, piece->len);
+        at += piece->len;
+        switch (piece->conv) {
+        case CONV_END:
+            *at = '\0';
+            return at - buf;
+        case CONV_TEXT: {
             const char *text = va_arg(ap, const char *);
             if (text == NULL)
                 text = "(null)";
             size_t len = strlen(text);
-            if ((size_t)(end - at) <= len)
+            if (len >= room)
                 return -1;
+            room -= len;
             memcpy(at, text, len);
             at += len;
-        } else if (*f == '%' && !isLong) {
-            *at++ = '%';
-        } else {
-            return -1;
+            break;
+        }
+        case CONV_INT:
+            at = putDecimal_(at, va_arg(ap, int));
+            break;
+        case CONV_LONG:
+            at = putDecimal_(at, va_arg(ap, long));
+            break;
+        default:
+            break;
         }
     }
-    *at = '\0';
-    return at - buf;
 }
 
 void prtLinef_(const char *format, ...)
 {
     char buf[HEADER_ITEM];
     va_list ap;
-    va_start(ap, format);
-    long fast = formatPlain_(buf, sizeof buf, format, ap);
-    va_end(ap);
-    if (fast >= 0) {
-        prtText_(buf, (size_t)fast);
-        return;
+    parsedFormat_ scratch;
+    const parsedFormat_ *parsed = formatOf_(format, &scratch);
+    if (parsed->plain) {
+        va_start(ap, format);
+        long fast = formatPlain_(buf, sizeof buf, parsed, ap);
+        va_end(ap);
+        if (fast >= 0) {
+            prtText_(buf, (size_t)fast, true);
+            return;
+        }
     }
     va_start(ap, format);
     int n = vsnprintf(buf, sizeof(buf), format, ap);
@@ -769,7 +866,7 @@ void prtLinef_(const char *format, ...)
     if (n < 0)
         return;
     if (n < (int)sizeof(buf)) {
-        prtText_(buf, (size_t)n);
+        prtText_(buf, (size_t)n, (size_t)n + 16 <= sizeof buf);
         return;
     }
     // Longer than the fixed buffer: print it whole.
