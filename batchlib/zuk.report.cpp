@@ -49,6 +49,38 @@ int getBlankLen(void)
     return zukDisplayYear ? INDENT_YEAR + 1 : INDENT + 1;
 }
 
+// Copies a run; the short runs of report items without a call, by two
+// overlapping moves that stay inside both ranges.
+static inline void copyRun_(char *to, const char *from, size_t n)
+{
+    if (n > 32) {
+        memcpy(to, from, n);
+    } else if (n >= 16) {
+        char a[16], b[16];
+        memcpy(a, from, 16);
+        memcpy(b, from + n - 16, 16);
+        memcpy(to, a, 16);
+        memcpy(to + n - 16, b, 16);
+    } else if (n >= 8) {
+        uint64_t a, b;
+        memcpy(&a, from, 8);
+        memcpy(&b, from + n - 8, 8);
+        memcpy(to, &a, 8);
+        memcpy(to + n - 8, &b, 8);
+    } else if (n >= 4) {
+        uint32_t a, b;
+        memcpy(&a, from, 4);
+        memcpy(&b, from + n - 4, 4);
+        memcpy(to, &a, 4);
+        memcpy(to + n - 4, &b, 4);
+    } else if (n > 0) {
+        char a = from[0], b = from[n / 2], c = from[n - 1];
+        to[0] = a;
+        to[n / 2] = b;
+        to[n - 1] = c;
+    }
+}
+
 // Bytes go straight into standard output's buffer when they fit, as
 // putc_unlocked does; a full, line-buffered or unbuffered stream takes them
 // through fwrite_unlocked. The report is single-threaded: no stream lock.
@@ -56,7 +88,7 @@ static inline void putRun(const char *text, size_t n)
 {
     FILE *out = stdout;
     if ((size_t)(out->_IO_write_end - out->_IO_write_ptr) >= n) {
-        memcpy(out->_IO_write_ptr, text, n);
+        copyRun_(out->_IO_write_ptr, text, n);
         out->_IO_write_ptr += n;
         return;
     }
@@ -815,7 +847,7 @@ static long formatPlain_(char *buf, size_t size, const parsedFormat_ *p, va_list
     char *at = buf;
     size_t room = size - kept;
     for (const formatPiece_ *piece = p->pieces;; piece++) {
-        memcpy(at, p->format + piece->at, piece->len);
+        copyRun_(at, p->format + piece->at, piece->len);
         at += piece->len;
         switch (piece->conv) {
         case CONV_END:
@@ -829,7 +861,7 @@ static long formatPlain_(char *buf, size_t size, const parsedFormat_ *p, va_list
             if (len >= room)
                 return -1;
             room -= len;
-            memcpy(at, text, len);
+            copyRun_(at, text, len);
             at += len;
             break;
         }
