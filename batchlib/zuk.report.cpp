@@ -17,6 +17,8 @@
 #include <strings.h>
 #include <time.h>
 #include <stdarg.h>
+#include <float.h>
+#include <math.h>
 #include <string>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -761,11 +763,13 @@ static char *putDecimal_(char *at, long long value)
 // A format of the report, taken apart once: literal runs of the format,
 // each followed by a conversion. Items use %s, %d, %ld and %% nearly
 // always; those are written here as vsnprintf writes them.
-enum { CONV_END, CONV_TEXT, CONV_INT, CONV_LONG, CONV_NONE };
+enum { CONV_END, CONV_TEXT, CONV_INT, CONV_LONG, CONV_FIXED, CONV_NONE };
 static const int FORMAT_PIECES = 12;
 struct formatPiece_ {
     uint16_t at, len;
     uint8_t conv;
+    // Of %W.Pf (and %W.Plf) with P 1 or 2: the width and the precision.
+    uint8_t width, precision;
 };
 struct parsedFormat_ {
     const char *format;
@@ -806,15 +810,32 @@ static void parseFormat_(const char *format, parsedFormat_ *p)
             at = end + 1;
             continue;
         }
-        if (f[0] == 's')
+        piece.width = 0;
+        piece.precision = 0;
+        if (f[0] == 's') {
             piece.conv = CONV_TEXT;
-        else if (f[0] == 'd')
+            f++;
+        } else if (f[0] == 'd') {
             piece.conv = CONV_INT;
-        else if (f[0] == 'l' && f[1] == 'd')
+            f++;
+        } else if (f[0] == 'l' && f[1] == 'd') {
             piece.conv = CONV_LONG;
-        else
-            return;
-        at = (size_t)(f - format) + (piece.conv == CONV_LONG ? 2 : 1);
+            f += 2;
+        } else {
+            // A fixed-point number: an optional width of one digit, then .1 or .2.
+            if (f[0] >= '1' && f[0] <= '9')
+                piece.width = (uint8_t)(*f++ - '0');
+            if (f[0] != '.' || (f[1] != '1' && f[1] != '2'))
+                return;
+            piece.precision = (uint8_t)(f[1] - '0');
+            f += 2;
+            f += f[0] == 'l';
+            if (f[0] != 'f')
+                return;
+            piece.conv = CONV_FIXED;
+            f++;
+        }
+        at = (size_t)(f - format);
     }
 }
 
@@ -836,8 +857,38 @@ static const parsedFormat_ *formatOf_(const char *format, parsedFormat_ *scratch
     return scratch;
 }
 
+static_assert(LDBL_MANT_DIG >= 64, "a double times 100 is exact in a long double");
+
+// A number as %W.Pf writes it, P being 1 or 2, or NULL for values left to
+// vsnprintf (not finite, or too large). A double times 10 or 100 is exact in
+// a long double, so rounding that product to an integer in the current mode
+// rounds as vsnprintf does, ties to even included.
+static char *putFixed_(char *at, double value, int width, int precision)
+{
+    if (!(fabs(value) < 1e15))
+        return NULL;
+    long double scaled = nearbyintl((long double)value * (precision == 1 ? 10.0L : 100.0L));
+    unsigned long long v = (unsigned long long)fabsl(scaled);
+    char digits[24];
+    int n = 0;
+    for (int i = 0; i < precision; i++, v /= 10)
+        digits[n++] = (char)('0' + v % 10);
+    digits[n++] = '.';
+    do {
+        digits[n++] = (char)('0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    if (signbit(value))
+        digits[n++] = '-';
+    for (int pad = width - n; pad > 0; pad--)
+        *at++ = ' ';
+    while (n > 0)
+        *at++ = digits[--n];
+    return at;
+}
+
 // The item's length, or -1 when it does not fit the buffer with 16 bytes to spare.
-static long formatPlain_(char *buf, size_t size, const parsedFormat_ *p, va_list ap)
+__attribute__((always_inline)) static inline long formatPlain_(char *buf, size_t size, const parsedFormat_ *p, va_list ap)
 {
     // The literal runs always fit; room is kept for the longest decimal and
     // for the printer's reads past the end.
@@ -871,10 +922,33 @@ static long formatPlain_(char *buf, size_t size, const parsedFormat_ *p, va_list
         case CONV_LONG:
             at = putDecimal_(at, va_arg(ap, long));
             break;
+        case CONV_FIXED:
+            at = putFixed_(at, va_arg(ap, double), piece->width, piece->precision);
+            if (at == NULL)
+                return -1;
+            break;
         default:
             break;
         }
     }
+}
+
+int reportFormat_(char *buf, size_t size, const char *format, ...)
+{
+    va_list ap;
+    parsedFormat_ scratch;
+    const parsedFormat_ *parsed = formatOf_(format, &scratch);
+    if (parsed->plain) {
+        va_start(ap, format);
+        long fast = formatPlain_(buf, size, parsed, ap);
+        va_end(ap);
+        if (fast >= 0)
+            return (int)fast;
+    }
+    va_start(ap, format);
+    int n = vsnprintf(buf, size, format, ap);
+    va_end(ap);
+    return n;
 }
 
 void prtLinef_(const char *format, ...)

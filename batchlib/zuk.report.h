@@ -3,6 +3,7 @@
 #ifndef ZUK_REPORT_H
 #define ZUK_REPORT_H
 
+#include <stddef.h>
 #include <time.h>
 
 #include <string>
@@ -10,7 +11,12 @@
 #include "zuk.util.h"
 
 // Formats one item at any length and hands it to the line printer.
+// Every caller passes a literal format: the parse of a format is kept by its
+// address.
 void prtLinef_(const char *format, ...) __attribute__((format(printf, 1, 2)));
+
+// As snprintf, for the formats of the report.
+int reportFormat_(char *buf, size_t size, const char *format, ...) __attribute__((format(printf, 3, 4)));
 
 // A date of the report: with the year when the display asks for it.
 std::string reportDate_(time_t t);
