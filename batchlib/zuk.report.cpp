@@ -1109,16 +1109,18 @@ void prtTimeEvent(struct jobInfoEnt *job)
 /* ---- Submission section --------------------------------------------------- */
 static const size_t FILE_NAME_SIZE = 4096;
 
-std::string reportDate_(time_t t)
+reportDateText_ reportDate_(time_t t)
 {
-    const char *text = i18n_ctime(zo_catd, zukDisplayYear ? 1 : 3, &t);
-    return text ? text : "";
+    reportDateText_ date;
+    i18n_ctime_r(zo_catd, zukDisplayYear ? 1 : 3, &t, date.text, (int)sizeof date.text);
+    return date;
 }
 
-static std::string fullDate(time_t t)
+static reportDateText_ fullDate(time_t t)
 {
-    const char *text = i18n_ctime(zo_catd, 1, &t);
-    return text ? text : "";
+    reportDateText_ date;
+    i18n_ctime_r(zo_catd, 1, &t, date.text, (int)sizeof date.text);
+    return date;
 }
 
 void prtBTTime(struct jobInfoEnt *job)
@@ -1131,7 +1133,7 @@ void prtBTTime(struct jobInfoEnt *job)
 
 void prtJobSubmit(struct jobInfoEnt *job, int showQueue, int showJobId)
 {
-    std::string date = reportDate_(job->submitTime);
+    reportDateText_ date = reportDate_(job->submitTime);
     const char *host = job->fromHost ? job->fromHost : "";
     char suffix[81] = "";
     if (strchr(host, '@') == NULL && present_(job->clusterName))

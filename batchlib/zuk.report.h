@@ -18,8 +18,14 @@ void prtLinef_(const char *format, ...) __attribute__((format(printf, 1, 2)));
 // As snprintf, for the formats of the report.
 int reportFormat_(char *buf, size_t size, const char *format, ...) __attribute__((format(printf, 3, 4)));
 
+// A date of the report, held in place.
+struct reportDateText_ {
+    char text[80];
+    const char *c_str() const { return text; }
+};
+
 // A date of the report: with the year when the display asks for it.
-std::string reportDate_(time_t t);
+reportDateText_ reportDate_(time_t t);
 
 // Status bits of a job record and flags of its provisioning record, as the
 // report sections test them.

@@ -110,7 +110,7 @@ void prtJobPredispatched(struct jobInfoEnt *job, int mode, int, int)
         return;
 
     time_t t = job->startTime > job->submitTime ? job->startTime : job->submitTime;
-    std::string line = reportDate_(t) + ": Allocated on";
+    std::string line = std::string(reportDate_(t).c_str()) + ": Allocated on";
     if (hosts != NULL && hosts->count > 1)
         line += " " + std::to_string(numHosts) + " Hypervisors";
     else
@@ -167,7 +167,7 @@ void prtJobGKMigratingVM(struct jobInfoEnt *job)
     const struct gkInfo *gk = job->gkinfo;
     if (gk == NULL || !(gk->flag & GK_MIGRATING))
         return;
-    std::string line = reportDate_(gk->provStartTime) + ": Job is being migrated";
+    std::string line = std::string(reportDate_(gk->provStartTime).c_str()) + ": Job is being migrated";
     int numHosts = job->execHosts != NULL ? job->numExecHosts : 0;
     if (numHosts < 2)
         line += ";\n";
@@ -213,7 +213,7 @@ void prtJobForwardAndAccept(struct jobInfoEnt *job)
     char src[256], dst[256];
     zuk_jobid2str_r(job->srcJobId, src);
     zuk_jobid2str_r(job->dstJobId, dst);
-    std::string date = reportDate_(job->fwdTime);
+    reportDateText_ date = reportDate_(job->fwdTime);
     if (idUnknown(job->dstJobId))
         prtLinef_("%s: Job <%s> of cluster <%s> accepted as Job <%s>, and forwarded to cluster <%s>", date.c_str(),
                   src, orEmpty_(job->srcCluster), zuk_jobid2str(job->jobId), orEmpty_(job->dstCluster));
@@ -230,7 +230,7 @@ void prtJobForward(struct jobInfoEnt *job)
         return;
     char dst[256];
     zuk_jobid2str_r(job->dstJobId, dst);
-    std::string date = reportDate_(job->fwdTime);
+    reportDateText_ date = reportDate_(job->fwdTime);
     if (idUnknown(job->dstJobId))
         prtLinef_("%s: Job <%s> forwarded to cluster <%s>", date.c_str(), zuk_jobid2str(job->jobId),
                   orEmpty_(job->dstCluster));
@@ -291,7 +291,7 @@ void prtEstResults(struct jobInfoEnt *job)
         return;
     prtLine("\n ESTIMATION:\n");
     prtLinef_("%s: Started simulation-based estimation;\n", reportDate_(est->estStartTime).c_str());
-    std::string updated = reportDate_(est->estUpdateTime), start = reportDate_(est->estJobStartTime);
+    reportDateText_ updated = reportDate_(est->estUpdateTime), start = reportDate_(est->estJobStartTime);
     if (est->flag & EST_SIMULATED_BOUND_START)
         prtLinef_("%s: Simulated job cannot start before <%s>;\n", updated.c_str(), start.c_str());
     else if (est->estJobAlloc != NULL)

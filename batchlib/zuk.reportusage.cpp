@@ -189,7 +189,7 @@ void prtJobRusage(struct jobInfoEnt *job)
     if (job->status & (ST_EXIT | ST_DONE))
         return;
     usageLayout l = layoutNow();
-    std::string date = reportDate_(job->runRusageTime);
+    reportDateText_ date = reportDate_(job->runRusageTime);
     long cpu = (long)ru->utime + ru->stime;
     if (job->status & (ST_PEND | ST_PSUSP)) {
         if (ru->utime == 0 && ru->stime == 0)
