@@ -139,6 +139,37 @@ static inline size_t nextSpecial_(const char *text, size_t i, size_t end, bool p
 // own buffering (a flush per call costs a write per report item).
 static void prtText_(const char *text, size_t len, bool padded = false)
 {
+#if defined(__SSE2__)
+    // Most items are short and hold no tab: copied into standard output's
+    // buffer, they are scanned there in a few steps. In a text this short
+    // only the run before its first newline can reach the wrap column.
+    FILE *out = stdout;
+    char *dst = out->_IO_write_ptr;
+    if (len <= 64 && (size_t)(out->_IO_write_end - dst) >= len + 16) {
+        copyRun_(dst, text, len);
+        int col = cursor;
+        bool fits = unFormatSig != 0;
+        if (!fits) {
+            const __m128i nl = _mm_set1_epi8('\n'), tab = _mm_set1_epi8('\t');
+            uint64_t nls = 0, tabs = 0;
+            for (size_t k = 0; k < len; k += 16) {
+                __m128i w = _mm_loadu_si128((const __m128i *)(dst + k));
+                nls |= (uint64_t)(unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(w, nl)) << k;
+                tabs |= (uint64_t)(unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(w, tab)) << k;
+            }
+            uint64_t inText = len == 64 ? ~0ULL : (1ULL << len) - 1;
+            nls &= inText;
+            size_t first = nls != 0 ? (size_t)__builtin_ctzll(nls) : len;
+            fits = (tabs & inText) == 0 && (col > WRAP_COLUMN || (size_t)col + first <= (size_t)WRAP_COLUMN);
+            col = nls != 0 ? (int)(len - (size_t)(63 - __builtin_clzll(nls))) : col + (int)len;
+        }
+        if (fits) {
+            out->_IO_write_ptr = dst + len;
+            cursor = col;
+            return;
+        }
+    }
+#endif
     if (unFormatSig) {
         putRun(text, len);
         return;
