@@ -134,42 +134,54 @@ static inline size_t nextSpecial_(const char *text, size_t i, size_t end, bool p
     return end;
 }
 
+static const size_t SHORT_TEXT = 64;
+
+// Most items are short and hold no tab: put in standard output's buffer at
+// its end, with 16 bytes to spare, they are scanned there in a few steps and
+// kept when they reach no wrap point. In a text this short only the run
+// before its first newline can reach the wrap column.
+static inline bool placeShort_(char *dst, size_t len)
+{
+    int col = cursor;
+    if (unFormatSig) {
+        stdout->_IO_write_ptr = dst + len;
+        return true;
+    }
+#if defined(__SSE2__)
+    const __m128i nl = _mm_set1_epi8('\n'), tab = _mm_set1_epi8('\t');
+    uint64_t nls = 0, tabs = 0;
+    for (size_t k = 0; k < len; k += 16) {
+        __m128i w = _mm_loadu_si128((const __m128i *)(dst + k));
+        nls |= (uint64_t)(unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(w, nl)) << k;
+        tabs |= (uint64_t)(unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(w, tab)) << k;
+    }
+    uint64_t inText = len == 64 ? ~0ULL : (1ULL << len) - 1;
+    nls &= inText;
+    size_t first = nls != 0 ? (size_t)__builtin_ctzll(nls) : len;
+    if ((tabs & inText) != 0 || (col <= WRAP_COLUMN && (size_t)col + first > (size_t)WRAP_COLUMN))
+        return false;
+    cursor = nls != 0 ? (int)(len - (size_t)(63 - __builtin_clzll(nls))) : col + (int)len;
+    stdout->_IO_write_ptr = dst + len;
+    return true;
+#else
+    (void)col;
+    return false;
+#endif
+}
+static_assert(SHORT_TEXT <= 64, "a text's newlines fit one word");
+
 // The text goes out in runs between wrap points: one write for each run
 // however many newlines and tabs it holds. Standard output is left to its
 // own buffering (a flush per call costs a write per report item).
 static void prtText_(const char *text, size_t len, bool padded = false)
 {
-#if defined(__SSE2__)
-    // Most items are short and hold no tab: copied into standard output's
-    // buffer, they are scanned there in a few steps. In a text this short
-    // only the run before its first newline can reach the wrap column.
     FILE *out = stdout;
     char *dst = out->_IO_write_ptr;
-    if (len <= 64 && (size_t)(out->_IO_write_end - dst) >= len + 16) {
+    if (len <= SHORT_TEXT && (size_t)(out->_IO_write_end - dst) >= len + 16) {
         copyRun_(dst, text, len);
-        int col = cursor;
-        bool fits = unFormatSig != 0;
-        if (!fits) {
-            const __m128i nl = _mm_set1_epi8('\n'), tab = _mm_set1_epi8('\t');
-            uint64_t nls = 0, tabs = 0;
-            for (size_t k = 0; k < len; k += 16) {
-                __m128i w = _mm_loadu_si128((const __m128i *)(dst + k));
-                nls |= (uint64_t)(unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(w, nl)) << k;
-                tabs |= (uint64_t)(unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(w, tab)) << k;
-            }
-            uint64_t inText = len == 64 ? ~0ULL : (1ULL << len) - 1;
-            nls &= inText;
-            size_t first = nls != 0 ? (size_t)__builtin_ctzll(nls) : len;
-            fits = (tabs & inText) == 0 && (col > WRAP_COLUMN || (size_t)col + first <= (size_t)WRAP_COLUMN);
-            col = nls != 0 ? (int)(len - (size_t)(63 - __builtin_clzll(nls))) : col + (int)len;
-        }
-        if (fits) {
-            out->_IO_write_ptr = dst + len;
-            cursor = col;
+        if (placeShort_(dst, len))
             return;
-        }
     }
-#endif
     if (unFormatSig) {
         putRun(text, len);
         return;
@@ -989,6 +1001,23 @@ void prtLinef_(const char *format, ...)
     parsedFormat_ scratch;
     const parsedFormat_ *parsed = formatOf_(format, &scratch);
     if (parsed->plain) {
+        // Formatted in place at the end of standard output's buffer; an item
+        // that is long or wraps is moved out and printed from there.
+        FILE *out = stdout;
+        char *dst = out->_IO_write_ptr;
+        size_t room = (size_t)(out->_IO_write_end - dst);
+        if (room >= 256) {
+            va_start(ap, format);
+            long fast = formatPlain_(dst, room < sizeof buf ? room : sizeof buf, parsed, ap);
+            va_end(ap);
+            if (fast >= 0) {
+                if ((size_t)fast <= SHORT_TEXT && placeShort_(dst, (size_t)fast))
+                    return;
+                memcpy(buf, dst, (size_t)fast);
+                prtText_(buf, (size_t)fast, true);
+                return;
+            }
+        }
         va_start(ap, format);
         long fast = formatPlain_(buf, sizeof buf, parsed, ap);
         va_end(ap);
