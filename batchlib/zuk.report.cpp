@@ -97,6 +97,11 @@ static inline void putRun(const char *text, size_t n)
     fwrite_unlocked(text, 1, n, out);
 }
 
+void prtRaw_(const char *text, size_t n)
+{
+    putRun(text, n);
+}
+
 #if defined(__SSE2__)
 // Which of the 16 bytes at p are newlines or tabs, a bit each.
 static inline unsigned specialBits_(const char *p)
@@ -229,29 +234,29 @@ void prtLine(const char *text)
         prtText_(text, strlen(text));
 }
 
-// The field as the formats below print it: the text cut to the width and
-// placed in it, then one blank.
-static int putWord(int width, const char *text, int align)
+size_t wordText_(char *to, int width, const char *text, size_t len, int align)
 {
-    size_t w = (size_t)width, len = strlen(text);
+    size_t w = (size_t)width;
     size_t shown = len < w ? len : w;
     size_t before = 0;
     if (align < 0 || (align > 0 && len < w))
         before = align < 0 ? w - shown : (len + (w - len) / 2) - len;
-    static const char blanks[] = "                                                                ";
-    auto pad = [&](size_t n) {
-        for (; n > 0; n -= n < sizeof blanks - 1 ? n : sizeof blanks - 1)
-            putRun(blanks, n < sizeof blanks - 1 ? n : sizeof blanks - 1);
-    };
-    pad(before);
-    putRun(text, shown);
-    pad(w - before - shown + 1);
+    memset(to, ' ', before);
+    memcpy(to + before, text, shown);
+    memset(to + before + shown, ' ', w - before - shown + 1);
+    return w + 1;
+}
+
+static int putWord(int width, const char *text, int align)
+{
+    char field[WORD_WIDTH_MAX + 1];
+    putRun(field, wordText_(field, width, text, strlen(text), align));
     return width + 1;
 }
 
 int prtWord(int width, const char *text, int align)
 {
-    if (width > 0 && width < 200)
+    if (width > 0 && width <= WORD_WIDTH_MAX)
         return putWord(width, text, align);
     char format[200];
     int len = (int)strlen(text);

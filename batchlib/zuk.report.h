@@ -18,6 +18,15 @@ void prtLinef_(const char *format, ...) __attribute__((format(printf, 1, 2)));
 // As snprintf, for the formats of the report.
 int reportFormat_(char *buf, size_t size, const char *format, ...) __attribute__((format(printf, 3, 4)));
 
+// Bytes for standard output as they are: no wrapping, no column kept.
+void prtRaw_(const char *text, size_t n);
+
+// The field as prtWord prints it, written at to: the text (len bytes) cut
+// to the width and placed in it, then one blank; width + 1 bytes, for widths
+// 1 to WORD_WIDTH_MAX.
+static const int WORD_WIDTH_MAX = 199;
+size_t wordText_(char *to, int width, const char *text, size_t len, int align);
+
 // A date of the report, held in place.
 struct reportDateText_ {
     char text[80];

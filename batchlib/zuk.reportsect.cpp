@@ -468,12 +468,21 @@ static bool longMessageList(void)
 void prtExternalMsg(struct jobInfoEnt *job)
 {
     static const int DESC_WIDTH = 35;
-    prtWord(7, "MSG_ID", -1);
-    prtWord(10, "FROM", 0);
-    prtWord(14, "POST_TIME", 0);
-    prtWord(DESC_WIDTH, "MESSAGE", 0);
-    prtWord(10, "ATTACHMENT", 0);
-    printf("\n");
+    // The header is the same for every job: made once.
+    static char header[96];
+    static size_t headerLen = 0;
+    if (headerLen == 0) {
+        static const struct {
+            int width;
+            const char *title;
+            int align;
+        } columns[] = {{7, "MSG_ID", -1}, {10, "FROM", 0}, {14, "POST_TIME", 0}, {DESC_WIDTH, "MESSAGE", 0},
+                       {10, "ATTACHMENT", 0}};
+        for (const auto &c : columns)
+            headerLen += wordText_(header + headerLen, c.width, c.title, strlen(c.title), c.align);
+        header[headerLen++] = '\n';
+    }
+    prtRaw_(header, headerLen);
     bool longList = longMessageList();
     for (int i = 0; job->externalMsg != NULL && i < job->numExternalMsg; i++) {
         const struct jobExternalMsgReply *msg = job->externalMsg[i];
@@ -489,18 +498,26 @@ void prtExternalMsg(struct jobInfoEnt *job)
         if (strcmp(user, "_system_") == 0 && strstr(orEmpty_(msg->desc), "GPU_ALLOC") != NULL)
             continue;
         time_t t = msg->msgTime;
-        const char *posted = i18n_ctime(zo_catd, 4, &t);
-        // " %-6d %-10.10s %-14.14s %-35.35s %-10s\n", field by field.
+        const char *posted = orEmpty_(i18n_ctime(zo_catd, 4, &t));
+        // " %-6d %-10.10s %-14.14s %-35.35s %-10s\n", field by field, as one line.
+        char line[128];
         std::string number = std::to_string(msg->msgIdx);
-        putchar_unlocked(' ');
-        if (number.size() > 6)
-            fputs_unlocked((number + " ").c_str(), stdout);
-        else
-            prtWord(6, number.c_str(), 0);
-        prtWord(10, user, 0);
-        prtWord(14, orEmpty_(posted), 0);
-        prtWord(DESC_WIDTH, shown.c_str(), 0);
-        fputs_unlocked(msg->msgInt == 2 ? "    Y     \n" : "    N     \n", stdout);
+        size_t n = 0;
+        line[n++] = ' ';
+        if (number.size() > 6) {
+            memcpy(line + n, number.c_str(), number.size());
+            n += number.size();
+            line[n++] = ' ';
+        } else {
+            n += wordText_(line + n, 6, number.c_str(), number.size(), 0);
+        }
+        n += wordText_(line + n, 10, user, strlen(user), 0);
+        n += wordText_(line + n, 14, posted, strlen(posted), 0);
+        n += wordText_(line + n, DESC_WIDTH, shown.c_str(), shown.size(), 0);
+        static const char attached[] = "    Y     \n", plain[] = "    N     \n";
+        memcpy(line + n, msg->msgInt == 2 ? attached : plain, sizeof attached - 1);
+        n += sizeof attached - 1;
+        prtRaw_(line, n);
         if (!longList)
             continue;
         for (size_t at = DESC_WIDTH; at < shown.size(); at += DESC_WIDTH)
