@@ -139,41 +139,67 @@ static inline size_t nextSpecial_(const char *text, size_t i, size_t end, bool p
     return end;
 }
 
-static const size_t SHORT_TEXT = 64;
-
-// Most items are short and hold no tab: put in standard output's buffer at
-// its end, with 16 bytes to spare, they are scanned there in a few steps and
-// kept when they reach no wrap point. In a text this short only the run
-// before its first newline can reach the wrap column.
-static inline bool placeShort_(char *dst, size_t len)
+// Text put in standard output's buffer at its end, with 16 bytes to spare,
+// is scanned there 64 bytes a step and kept when it holds no tab and
+// reaches no wrap point: each run before a newline must end by the wrap
+// column. False, with nothing kept, otherwise.
+static inline bool placeText_(char *dst, size_t len)
 {
-    int col = cursor;
     if (unFormatSig) {
         stdout->_IO_write_ptr = dst + len;
         return true;
     }
 #if defined(__SSE2__)
     const __m128i nl = _mm_set1_epi8('\n'), tab = _mm_set1_epi8('\t');
-    uint64_t nls = 0, tabs = 0;
-    for (size_t k = 0; k < len; k += 16) {
-        __m128i w = _mm_loadu_si128((const __m128i *)(dst + k));
-        nls |= (uint64_t)(unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(w, nl)) << k;
-        tabs |= (uint64_t)(unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(w, tab)) << k;
+    int col = cursor;
+    if (len <= 64) {
+        // Most items: in a text this short only the run before its first
+        // newline can reach the wrap column.
+        uint64_t nls = 0, tabs = 0;
+        for (size_t b = 0; b < len; b += 16) {
+            __m128i w = _mm_loadu_si128((const __m128i *)(dst + b));
+            nls |= (uint64_t)(unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(w, nl)) << b;
+            tabs |= (uint64_t)(unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(w, tab)) << b;
+        }
+        uint64_t inText = len == 64 ? ~0ULL : (1ULL << len) - 1;
+        nls &= inText;
+        size_t first = nls != 0 ? (size_t)__builtin_ctzll(nls) : len;
+        if ((tabs & inText) != 0 || (col <= WRAP_COLUMN && (size_t)col + first > (size_t)WRAP_COLUMN))
+            return false;
+        cursor = nls != 0 ? (int)(len - (size_t)(63 - __builtin_clzll(nls))) : col + (int)len;
+        stdout->_IO_write_ptr = dst + len;
+        return true;
     }
-    uint64_t inText = len == 64 ? ~0ULL : (1ULL << len) - 1;
-    nls &= inText;
-    size_t first = nls != 0 ? (size_t)__builtin_ctzll(nls) : len;
-    if ((tabs & inText) != 0 || (col <= WRAP_COLUMN && (size_t)col + first > (size_t)WRAP_COLUMN))
+    // Where the run being measured starts; col is its column.
+    size_t start = 0;
+    for (size_t k = 0; k < len; k += 64) {
+        uint64_t nls = 0, tabs = 0;
+        size_t end = len - k < 64 ? len - k : 64;
+        for (size_t b = 0; b < end; b += 16) {
+            __m128i w = _mm_loadu_si128((const __m128i *)(dst + k + b));
+            nls |= (uint64_t)(unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(w, nl)) << b;
+            tabs |= (uint64_t)(unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(w, tab)) << b;
+        }
+        uint64_t inText = end == 64 ? ~0ULL : (1ULL << end) - 1;
+        if ((tabs & inText) != 0)
+            return false;
+        for (nls &= inText; nls != 0; nls &= nls - 1) {
+            size_t at = k + (size_t)__builtin_ctzll(nls);
+            if (col <= WRAP_COLUMN && (size_t)col + (at - start) > (size_t)WRAP_COLUMN)
+                return false;
+            col = 1;
+            start = at + 1;
+        }
+    }
+    if (col <= WRAP_COLUMN && (size_t)col + (len - start) > (size_t)WRAP_COLUMN)
         return false;
-    cursor = nls != 0 ? (int)(len - (size_t)(63 - __builtin_clzll(nls))) : col + (int)len;
+    cursor = col + (int)(len - start);
     stdout->_IO_write_ptr = dst + len;
     return true;
 #else
-    (void)col;
     return false;
 #endif
 }
-static_assert(SHORT_TEXT <= 64, "a text's newlines fit one word");
 
 // The text goes out in runs between wrap points: one write for each run
 // however many newlines and tabs it holds. Standard output is left to its
@@ -182,9 +208,9 @@ static void prtText_(const char *text, size_t len, bool padded = false)
 {
     FILE *out = stdout;
     char *dst = out->_IO_write_ptr;
-    if (len <= SHORT_TEXT && (size_t)(out->_IO_write_end - dst) >= len + 16) {
+    if ((size_t)(out->_IO_write_end - dst) >= len + 16) {
         copyRun_(dst, text, len);
-        if (placeShort_(dst, len))
+        if (placeText_(dst, len))
             return;
     }
     if (unFormatSig) {
@@ -1016,7 +1042,7 @@ void prtLinef_(const char *format, ...)
             long fast = formatPlain_(dst, room < sizeof buf ? room : sizeof buf, parsed, ap);
             va_end(ap);
             if (fast >= 0) {
-                if ((size_t)fast <= SHORT_TEXT && placeShort_(dst, (size_t)fast))
+                if (placeText_(dst, (size_t)fast))
                     return;
                 memcpy(buf, dst, (size_t)fast);
                 prtText_(buf, (size_t)fast, true);

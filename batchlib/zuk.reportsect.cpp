@@ -300,17 +300,17 @@ void prtEstResults(struct jobInfoEnt *job)
 
 void prtResizeRequest(struct jobInfoEnt *job)
 {
-    prtLinef_("\n %s:\n", "RESIZE REQUEST");
-    prtLinef_(" %s: ", reportDate_(job->resizeReqTime).c_str());
     int min = job->resizeMinTasks, max = job->resizeMaxTasks;
     const char *word = HPC_Allocation_configured() ? "Tasks Requested"
                        : min >= max && max < 2    ? "Processor Requested"
                                                   : "Processors Requested";
+    // One item: its pieces follow a newline or open without a blank, so
+    // they print as they would one by one.
+    reportDateText_ date = reportDate_(job->resizeReqTime);
     if (min < max)
-        prtLinef_("%d-%d %s", min, max, word);
+        prtLinef_("\n %s:\n %s: %d-%d %s;\n", "RESIZE REQUEST", date.c_str(), min, max, word);
     else
-        prtLinef_("%d %s", min, word);
-    prtLine(";\n");
+        prtLinef_("\n %s:\n %s: %d %s;\n", "RESIZE REQUEST", date.c_str(), min, word);
 }
 
 // The hosts of a resize line, one item each, or one item per distinct host
@@ -534,14 +534,16 @@ void prtResReq(struct jobInfoEnt *job)
 {
     if (!present_(job->combinedResReq))
         return;
-    prtLinef_("\n %s:\n", "RESOURCE REQUIREMENT DETAILS");
-    if (present_(job->appResReq)) {
-        prtLinef_(" %s: %s\n", "Job-level", orDashIfEmpty(job->submit.resReq));
-        prtLinef_(" %s: %s\n", "App-level", job->appResReq);
-        prtLinef_(" %s: %s\n", "Queue-level", orDashIfEmpty(job->queueResReq));
-    }
-    prtLinef_(" %s: %s\n", "Combined", job->combinedResReq);
-    prtLinef_(" %s: %s\n", "Effective", orDashIfEmpty(job->effectiveResReq));
+    // One item: each line starts after a newline, where no line wraps, so
+    // the lines print as they would one by one.
+    if (present_(job->appResReq))
+        prtLinef_("\n %s:\n %s: %s\n %s: %s\n %s: %s\n %s: %s\n %s: %s\n", "RESOURCE REQUIREMENT DETAILS",
+                  "Job-level", orDashIfEmpty(job->submit.resReq), "App-level", job->appResReq, "Queue-level",
+                  orDashIfEmpty(job->queueResReq), "Combined", job->combinedResReq, "Effective",
+                  orDashIfEmpty(job->effectiveResReq));
+    else
+        prtLinef_("\n %s:\n %s: %s\n %s: %s\n", "RESOURCE REQUIREMENT DETAILS", "Combined", job->combinedResReq,
+                  "Effective", orDashIfEmpty(job->effectiveResReq));
 }
 
 static void prtLimitMinutes(const char *label, const char *value)

@@ -116,13 +116,15 @@ TEST(ReportPrinter, RunsAgreeWithCharacterByCharacterWrapping)
         seed = seed * 1103515245u + 12345u;
         return seed >> 8;
     };
-    const char pieces[] = "aaaaaaa \n\t";
+    // Texts with tabs, and long texts of many lines without them.
+    const std::string alphabets[] = {"aaaaaaa \n\t", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa \n"};
     const int starts[] = {0, 1, 5, 60, 72, 79, 80, 81, 95};
     for (int round = 0; round < 3000; round++) {
         zukDisplayYear = round % 2;
+        const std::string &pieces = alphabets[round % 3 == 0 ? 1 : 0];
         std::string text((size_t)(next() % 200), 'a');
         for (char &c : text)
-            c = pieces[next() % (sizeof pieces - 1)];
+            c = pieces[next() % pieces.size()];
         int start = starts[next() % (sizeof starts / sizeof starts[0])];
         int col = start;
         std::string want = model(text, col, zukDisplayYear ? 26 : 21);
