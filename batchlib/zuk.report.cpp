@@ -83,13 +83,22 @@ static inline void copyRun_(char *to, const char *from, size_t n)
     }
 }
 
+// Room at the end of standard output's buffer for bytes put there directly.
+// A line-buffered or unbuffered stream keeps its write end at or before its
+// write position, so that every byte goes through the stream's own routines
+// (which flush at a newline): it has none.
+static inline size_t stdoutRoom_(const FILE *out)
+{
+    return out->_IO_write_end > out->_IO_write_ptr ? (size_t)(out->_IO_write_end - out->_IO_write_ptr) : 0;
+}
+
 // Bytes go straight into standard output's buffer when they fit, as
 // putc_unlocked does; a full, line-buffered or unbuffered stream takes them
 // through fwrite_unlocked. The report is single-threaded: no stream lock.
 static inline void putRun(const char *text, size_t n)
 {
     FILE *out = stdout;
-    if ((size_t)(out->_IO_write_end - out->_IO_write_ptr) >= n) {
+    if (stdoutRoom_(out) >= n) {
         copyRun_(out->_IO_write_ptr, text, n);
         out->_IO_write_ptr += n;
         return;
@@ -208,7 +217,7 @@ static void prtText_(const char *text, size_t len, bool padded = false)
 {
     FILE *out = stdout;
     char *dst = out->_IO_write_ptr;
-    if ((size_t)(out->_IO_write_end - dst) >= len + 16) {
+    if (stdoutRoom_(out) >= len + 16) {
         copyRun_(dst, text, len);
         if (placeText_(dst, len))
             return;
@@ -1036,7 +1045,7 @@ void prtLinef_(const char *format, ...)
         // that is long or wraps is moved out and printed from there.
         FILE *out = stdout;
         char *dst = out->_IO_write_ptr;
-        size_t room = (size_t)(out->_IO_write_end - dst);
+        size_t room = stdoutRoom_(out);
         if (room >= 256) {
             va_start(ap, format);
             long fast = formatPlain_(dst, room < sizeof buf ? room : sizeof buf, parsed, ap);

@@ -134,6 +134,46 @@ TEST(ReportPrinter, RunsAgreeWithCharacterByCharacterWrapping)
     }
 }
 
+// On a terminal standard output is line-buffered: its bytes must all go
+// through the stream, which flushes at each newline, and come out as they
+// do from a fully buffered stream; no byte may land past the stream's small
+// buffer.
+TEST(ReportPrinter, LineBufferedOutputKeepsItsBytes)
+{
+    PrinterState keep;
+    zukDisplayYear = 0;
+    const std::string longWord(300, 'w');
+    auto report = [&] {
+        for (int i = 0; i < 20; i++) {
+            prtLinef_("\n%s <%d>, %s <%s>", "Job", i, "Command", longWord.c_str());
+            prtLinef_(" %s: %s\n %s: %s\n", "Combined", "select[mem>1]", "Effective", "rusage[mem=2]");
+            prtLine(";\n");
+            prtLine(longWord.c_str());
+        }
+    };
+    for (int uf = 0; uf <= 1; uf++) {
+        unFormatSig = uf;
+        cursor = 0;
+        std::string want = printed(report);
+        FILE *line = tmpfile();
+        ASSERT_NE(line, nullptr);
+        ASSERT_EQ(setvbuf(line, NULL, _IOLBF, 64), 0);
+        FILE *saved = stdout;
+        fflush(stdout);
+        stdout = line;
+        cursor = 0;
+        report();
+        fflush(line);
+        stdout = saved;
+        std::string got;
+        rewind(line);
+        for (int c; (c = fgetc(line)) != EOF;)
+            got += (char)c;
+        fclose(line);
+        EXPECT_EQ(got, want) << uf;
+    }
+}
+
 // A formatted item prints what vsnprintf makes of it, wrapped the same:
 // the conversions written without stdio (NULL texts, the extreme numbers,
 // a literal percent) and those left to it (widths, floats, an item longer
