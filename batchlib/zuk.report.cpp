@@ -17,7 +17,12 @@
 #include <strings.h>
 #include <time.h>
 #include <stdarg.h>
+#include <float.h>
+#include <math.h>
 #include <string>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 /* ---- Display switches, set by the job-status command ------------------- */
 int bShowClusterName = 0;
@@ -46,87 +51,216 @@ int getBlankLen(void)
     return zukDisplayYear ? INDENT_YEAR + 1 : INDENT + 1;
 }
 
+// Copies a run; the short runs of report items without a call, by two
+// overlapping moves that stay inside both ranges.
+static inline void copyRun_(char *to, const char *from, size_t n)
+{
+    if (n > 32) {
+        memcpy(to, from, n);
+    } else if (n >= 16) {
+        char a[16], b[16];
+        memcpy(a, from, 16);
+        memcpy(b, from + n - 16, 16);
+        memcpy(to, a, 16);
+        memcpy(to + n - 16, b, 16);
+    } else if (n >= 8) {
+        uint64_t a, b;
+        memcpy(&a, from, 8);
+        memcpy(&b, from + n - 8, 8);
+        memcpy(to, &a, 8);
+        memcpy(to + n - 8, &b, 8);
+    } else if (n >= 4) {
+        uint32_t a, b;
+        memcpy(&a, from, 4);
+        memcpy(&b, from + n - 4, 4);
+        memcpy(to, &a, 4);
+        memcpy(to + n - 4, &b, 4);
+    } else if (n > 0) {
+        char a = from[0], b = from[n / 2], c = from[n - 1];
+        to[0] = a;
+        to[n / 2] = b;
+        to[n - 1] = c;
+    }
+}
+
+// Room at the end of standard output's buffer for bytes put there directly.
+// A line-buffered or unbuffered stream keeps its write end at or before its
+// write position, so that every byte goes through the stream's own routines
+// (which flush at a newline): it has none.
+static inline size_t stdoutRoom_(const FILE *out)
+{
+    return out->_IO_write_end > out->_IO_write_ptr ? (size_t)(out->_IO_write_end - out->_IO_write_ptr) : 0;
+}
+
 // Bytes go straight into standard output's buffer when they fit, as
 // putc_unlocked does; a full, line-buffered or unbuffered stream takes them
 // through fwrite_unlocked. The report is single-threaded: no stream lock.
 static inline void putRun(const char *text, size_t n)
 {
     FILE *out = stdout;
-    if ((size_t)(out->_IO_write_end - out->_IO_write_ptr) >= n) {
-        memcpy(out->_IO_write_ptr, text, n);
+    if (stdoutRoom_(out) >= n) {
+        copyRun_(out->_IO_write_ptr, text, n);
         out->_IO_write_ptr += n;
         return;
     }
     fwrite_unlocked(text, 1, n, out);
 }
 
-// Where the first newline or tab of text[i, end) is, or end; eight bytes a
-// step, and never a byte outside the range.
-static inline size_t nextSpecial_(const char *text, size_t i, size_t end)
+void prtRaw_(const char *text, size_t n)
 {
-    const uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
-    for (; i + 8 <= end; i += 8) {
-        uint64_t w;
-        memcpy(&w, text + i, 8);
-        uint64_t nl = w ^ (ones * '\n'), tab = w ^ (ones * '\t');
-        uint64_t hit = (((nl - ones) & ~nl) | ((tab - ones) & ~tab)) & highs;
-        if (hit != 0)
-            return i + (size_t)(__builtin_ctzll(hit) >> 3);
+    putRun(text, n);
+}
+
+#if defined(__SSE2__)
+// Which of the 16 bytes at p are newlines or tabs, a bit each.
+static inline unsigned specialBits_(const char *p)
+{
+    __m128i w = _mm_loadu_si128((const __m128i *)p);
+    __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(w, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(w, _mm_set1_epi8('\t')));
+    return (unsigned)_mm_movemask_epi8(hit);
+}
+#endif
+
+// Where the first newline or tab of text[i, end) is, or end; sixteen bytes a
+// step. With padded, the 16 bytes after end may be read (their values do not
+// matter); without, no byte outside text[0, end) is.
+static inline size_t nextSpecial_(const char *text, size_t i, size_t end, bool padded)
+{
+#if defined(__SSE2__)
+    for (; i + 16 <= end; i += 16) {
+        unsigned bits = specialBits_(text + i);
+        if (bits != 0)
+            return i + (size_t)__builtin_ctz(bits);
     }
+    if (i < end && (padded || end >= 16)) {
+        // Padded: the bytes from i; else the last 16 bytes of the text,
+        // shifted to start at i.
+        unsigned bits = padded ? specialBits_(text + i) & ((1u << (end - i)) - 1)
+                               : specialBits_(text + end - 16) >> (16 - (end - i));
+        return bits != 0 ? i + (size_t)__builtin_ctz(bits) : end;
+    }
+#else
+    (void)padded;
+#endif
     for (; i < end; i++)
         if (text[i] == '\n' || text[i] == '\t')
             return i;
     return end;
 }
 
-// The text goes out in runs between wrap points; standard output is left
-// to its own buffering (a flush per call costs a write per report item).
-static void prtText_(const char *text, size_t len)
+// Text put in standard output's buffer at its end, with 16 bytes to spare,
+// is scanned there 64 bytes a step and kept when it holds no tab and
+// reaches no wrap point: each run before a newline must end by the wrap
+// column. False, with nothing kept, otherwise.
+static inline bool placeText_(char *dst, size_t len)
 {
+    if (unFormatSig) {
+        stdout->_IO_write_ptr = dst + len;
+        return true;
+    }
+#if defined(__SSE2__)
+    const __m128i nl = _mm_set1_epi8('\n'), tab = _mm_set1_epi8('\t');
+    int col = cursor;
+    if (len <= 64) {
+        // Most items: in a text this short only the run before its first
+        // newline can reach the wrap column.
+        uint64_t nls = 0, tabs = 0;
+        for (size_t b = 0; b < len; b += 16) {
+            __m128i w = _mm_loadu_si128((const __m128i *)(dst + b));
+            nls |= (uint64_t)(unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(w, nl)) << b;
+            tabs |= (uint64_t)(unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(w, tab)) << b;
+        }
+        uint64_t inText = len == 64 ? ~0ULL : (1ULL << len) - 1;
+        nls &= inText;
+        size_t first = nls != 0 ? (size_t)__builtin_ctzll(nls) : len;
+        if ((tabs & inText) != 0 || (col <= WRAP_COLUMN && (size_t)col + first > (size_t)WRAP_COLUMN))
+            return false;
+        cursor = nls != 0 ? (int)(len - (size_t)(63 - __builtin_clzll(nls))) : col + (int)len;
+        stdout->_IO_write_ptr = dst + len;
+        return true;
+    }
+    // Where the run being measured starts; col is its column.
+    size_t start = 0;
+    for (size_t k = 0; k < len; k += 64) {
+        uint64_t nls = 0, tabs = 0;
+        size_t end = len - k < 64 ? len - k : 64;
+        for (size_t b = 0; b < end; b += 16) {
+            __m128i w = _mm_loadu_si128((const __m128i *)(dst + k + b));
+            nls |= (uint64_t)(unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(w, nl)) << b;
+            tabs |= (uint64_t)(unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(w, tab)) << b;
+        }
+        uint64_t inText = end == 64 ? ~0ULL : (1ULL << end) - 1;
+        if ((tabs & inText) != 0)
+            return false;
+        for (nls &= inText; nls != 0; nls &= nls - 1) {
+            size_t at = k + (size_t)__builtin_ctzll(nls);
+            if (col <= WRAP_COLUMN && (size_t)col + (at - start) > (size_t)WRAP_COLUMN)
+                return false;
+            col = 1;
+            start = at + 1;
+        }
+    }
+    if (col <= WRAP_COLUMN && (size_t)col + (len - start) > (size_t)WRAP_COLUMN)
+        return false;
+    cursor = col + (int)(len - start);
+    stdout->_IO_write_ptr = dst + len;
+    return true;
+#else
+    return false;
+#endif
+}
+
+// The text goes out in runs between wrap points: one write for each run
+// however many newlines and tabs it holds. Standard output is left to its
+// own buffering (a flush per call costs a write per report item).
+static void prtText_(const char *text, size_t len, bool padded = false)
+{
+    FILE *out = stdout;
+    char *dst = out->_IO_write_ptr;
+    if (stdoutRoom_(out) >= len + 16) {
+        copyRun_(dst, text, len);
+        if (placeText_(dst, len))
+            return;
+    }
     if (unFormatSig) {
         putRun(text, len);
         return;
     }
-    size_t special = nextSpecial_(text, 0, len);
-    // Most items: no newline or tab, and no wrap point inside.
-    if (special == len && (cursor > WRAP_COLUMN || (size_t)cursor + len <= (size_t)WRAP_COLUMN)) {
-        putRun(text, len);
-        cursor += (int)len;
-        return;
-    }
-    int indent = zukDisplayYear ? INDENT_YEAR : INDENT;
     static const char blanks[] = "\n                          ";
     static_assert(sizeof blanks == INDENT_YEAR + 2, "a newline and the widest indent");
 
-    if (len > 0 && text[0] == '\n')
-        cursor = 0;
-    size_t i = 0;
-    while (i < len) {
+    int at = cursor;
+    size_t start = 0, i = 0;
+    size_t special = nextSpecial_(text, 0, len, padded);
+    for (;;) {
+        // Plain characters up to the next newline or tab, or to the wrap column.
+        size_t stop = special;
+        if (at <= WRAP_COLUMN && stop - i > (size_t)(WRAP_COLUMN - at))
+            stop = i + (size_t)(WRAP_COLUMN - at);
+        at += (int)(stop - i);
+        i = stop;
+        if (i == len)
+            break;
         // A line wraps where it reaches the wrap column exactly, before any
         // character but a newline; a blank that opens the text is dropped there.
-        if (cursor == WRAP_COLUMN && text[i] != '\n') {
+        if (at == WRAP_COLUMN && text[i] != '\n') {
+            putRun(text + start, i - start);
+            int indent = zukDisplayYear ? INDENT_YEAR : INDENT;
             putRun(blanks, (size_t)indent + 1);
-            cursor = indent + 1;
-            if (i == 0 && text[0] == ' ') {
+            at = indent + 1;
+            if (i == 0 && text[0] == ' ')
                 i++;
-                continue;
-            }
+            start = i;
+            if (special < i)
+                special = nextSpecial_(text, i, len, padded);
+            continue;
         }
-        size_t limit = len;
-        if (cursor < WRAP_COLUMN && len - i > (size_t)(WRAP_COLUMN - cursor))
-            limit = i + (size_t)(WRAP_COLUMN - cursor);
-        if (special < i)
-            special = nextSpecial_(text, i, len);
-        size_t j = special < limit ? special : limit;
-        cursor += (int)(j - i);
-        if (j == special && j < len && (cursor != WRAP_COLUMN || text[j] == '\n')) {
-            // The counter moves 8 for a tab and restarts after a newline.
-            cursor = text[j] == '\n' ? 1 : cursor + 8;
-            j++;
-        }
-        putRun(text + i, j - i);
-        i = j;
+        // The counter moves 8 for a tab and restarts after a newline.
+        at = text[i] == '\n' ? 1 : at + 8;
+        special = nextSpecial_(text, ++i, len, padded);
     }
+    putRun(text + start, len - start);
+    cursor = at;
 }
 
 void prtLine(const char *text)
@@ -135,29 +269,29 @@ void prtLine(const char *text)
         prtText_(text, strlen(text));
 }
 
-// The field as the formats below print it: the text cut to the width and
-// placed in it, then one blank.
-static int putWord(int width, const char *text, int align)
+size_t wordText_(char *to, int width, const char *text, size_t len, int align)
 {
-    size_t w = (size_t)width, len = strlen(text);
+    size_t w = (size_t)width;
     size_t shown = len < w ? len : w;
     size_t before = 0;
     if (align < 0 || (align > 0 && len < w))
         before = align < 0 ? w - shown : (len + (w - len) / 2) - len;
-    static const char blanks[] = "                                                                ";
-    auto pad = [&](size_t n) {
-        for (; n > 0; n -= n < sizeof blanks - 1 ? n : sizeof blanks - 1)
-            putRun(blanks, n < sizeof blanks - 1 ? n : sizeof blanks - 1);
-    };
-    pad(before);
-    putRun(text, shown);
-    pad(w - before - shown + 1);
+    memset(to, ' ', before);
+    memcpy(to + before, text, shown);
+    memset(to + before + shown, ' ', w - before - shown + 1);
+    return w + 1;
+}
+
+static int putWord(int width, const char *text, int align)
+{
+    char field[WORD_WIDTH_MAX + 1];
+    putRun(field, wordText_(field, width, text, strlen(text), align));
     return width + 1;
 }
 
 int prtWord(int width, const char *text, int align)
 {
-    if (width > 0 && width < 200)
+    if (width > 0 && width <= WORD_WIDTH_MAX)
         return putWord(width, text, align);
     char format[200];
     int len = (int)strlen(text);
@@ -709,59 +843,228 @@ static char *putDecimal_(char *at, long long value)
     return at;
 }
 
-// Most report items use only %s, %d, %ld and %%: they are written here as
-// vsnprintf writes them, in one pass and without its set-up per call. The
-// length, or -1 for any other conversion or an item that does not fit.
-static long formatPlain_(char *buf, size_t size, const char *format, va_list ap)
+// A format of the report, taken apart once: literal runs of the format,
+// each followed by a conversion. Items use %s, %d, %ld and %% nearly
+// always; those are written here as vsnprintf writes them.
+enum { CONV_END, CONV_TEXT, CONV_INT, CONV_LONG, CONV_FIXED, CONV_NONE };
+static const int FORMAT_PIECES = 12;
+struct formatPiece_ {
+    uint16_t at, len;
+    uint8_t conv;
+    // Of %W.Pf (and %W.Plf) with P 1 or 2: the width and the precision.
+    uint8_t width, precision;
+};
+struct parsedFormat_ {
+    const char *format;
+    // False when the format has another conversion or too many pieces:
+    // vsnprintf writes it.
+    bool plain;
+    uint8_t count;
+    uint16_t literal;
+    formatPiece_ pieces[FORMAT_PIECES];
+};
+
+static void parseFormat_(const char *format, parsedFormat_ *p)
 {
+    p->format = format;
+    p->plain = false;
+    p->count = 0;
+    p->literal = 0;
+    size_t at = 0;
+    for (;;) {
+        size_t end = at;
+        while (format[end] != '%' && format[end] != '\0')
+            end++;
+        if (p->count == FORMAT_PIECES || end > UINT16_MAX)
+            return;
+        formatPiece_ &piece = p->pieces[p->count++];
+        piece.at = (uint16_t)at;
+        piece.len = (uint16_t)(end - at);
+        p->literal = (uint16_t)(p->literal + piece.len < UINT16_MAX ? p->literal + piece.len : UINT16_MAX);
+        if (format[end] == '\0') {
+            piece.conv = CONV_END;
+            p->plain = true;
+            return;
+        }
+        const char *f = format + end + 1;
+        if (f[0] == '%') {
+            // The literal percent opens the next run.
+            piece.conv = CONV_NONE;
+            at = end + 1;
+            continue;
+        }
+        piece.width = 0;
+        piece.precision = 0;
+        if (f[0] == 's') {
+            piece.conv = CONV_TEXT;
+            f++;
+        } else if (f[0] == 'd') {
+            piece.conv = CONV_INT;
+            f++;
+        } else if (f[0] == 'l' && f[1] == 'd') {
+            piece.conv = CONV_LONG;
+            f += 2;
+        } else {
+            // A fixed-point number: an optional width of one digit, then .1 or .2.
+            if (f[0] >= '1' && f[0] <= '9')
+                piece.width = (uint8_t)(*f++ - '0');
+            if (f[0] != '.' || (f[1] != '1' && f[1] != '2'))
+                return;
+            piece.precision = (uint8_t)(f[1] - '0');
+            f += 2;
+            f += f[0] == 'l';
+            if (f[0] != 'f')
+                return;
+            piece.conv = CONV_FIXED;
+            f++;
+        }
+        at = (size_t)(f - format);
+    }
+}
+
+// Every caller passes a literal: its address names the format for the run.
+static const parsedFormat_ *formatOf_(const char *format, parsedFormat_ *scratch)
+{
+    static parsedFormat_ known[512];
+    size_t slot = (size_t)(((uintptr_t)format * 0x9E3779B97F4A7C15ULL) >> 55);
+    for (size_t probe = 0; probe < 8; probe++) {
+        parsedFormat_ *p = &known[(slot + probe) % 512];
+        if (p->format == format)
+            return p;
+        if (p->format == NULL) {
+            parseFormat_(format, p);
+            return p;
+        }
+    }
+    parseFormat_(format, scratch);
+    return scratch;
+}
+
+static_assert(LDBL_MANT_DIG >= 64, "a double times 100 is exact in a long double");
+
+// A number as %W.Pf writes it, P being 1 or 2, or NULL for values left to
+// vsnprintf (not finite, or too large). A double times 10 or 100 is exact in
+// a long double, so rounding that product to an integer in the current mode
+// rounds as vsnprintf does, ties to even included.
+static char *putFixed_(char *at, double value, int width, int precision)
+{
+    if (!(fabs(value) < 1e15))
+        return NULL;
+    long double scaled = nearbyintl((long double)value * (precision == 1 ? 10.0L : 100.0L));
+    unsigned long long v = (unsigned long long)fabsl(scaled);
+    char digits[24];
+    int n = 0;
+    for (int i = 0; i < precision; i++, v /= 10)
+        digits[n++] = (char)('0' + v % 10);
+    digits[n++] = '.';
+    do {
+        digits[n++] = (char)('0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    if (signbit(value))
+        digits[n++] = '-';
+    for (int pad = width - n; pad > 0; pad--)
+        *at++ = ' ';
+    while (n > 0)
+        *at++ = digits[--n];
+    return at;
+}
+
+// The item's length, or -1 when it does not fit the buffer with 16 bytes to spare.
+__attribute__((always_inline)) static inline long formatPlain_(char *buf, size_t size, const parsedFormat_ *p, va_list ap)
+{
+    // The literal runs always fit; room is kept for the longest decimal and
+    // for the printer's reads past the end.
+    size_t kept = p->literal + (size_t)24 * p->count + 16;
+    if (kept >= size)
+        return -1;
     char *at = buf;
-    // Room for the longest decimal and the end.
-    const char *end = buf + size - 24;
-    for (const char *f = format;; f++) {
-        const char *next = f;
-        while (*next != '%' && *next != '\0')
-            next++;
-        size_t n = (size_t)(next - f);
-        if ((size_t)(end - at) <= n)
-            return -1;
-        memcpy(at, f, n);
-        at += n;
-        if (*next == '\0')
-            break;
-        f = next + 1;
-        bool isLong = *f == 'l';
-        f += isLong;
-        if (*f == 'd') {
-            at = putDecimal_(at, isLong ? va_arg(ap, long) : va_arg(ap, int));
-        } else if (*f == 's' && !isLong) {
+    size_t room = size - kept;
+    for (const formatPiece_ *piece = p->pieces;; piece++) {
+        copyRun_(at, p->format + piece->at, piece->len);
+        at += piece->len;
+        switch (piece->conv) {
+        case CONV_END:
+            *at = '\0';
+            return at - buf;
+        case CONV_TEXT: {
             const char *text = va_arg(ap, const char *);
             if (text == NULL)
                 text = "(null)";
             size_t len = strlen(text);
-            if ((size_t)(end - at) <= len)
+            if (len >= room)
                 return -1;
-            memcpy(at, text, len);
+            room -= len;
+            copyRun_(at, text, len);
             at += len;
-        } else if (*f == '%' && !isLong) {
-            *at++ = '%';
-        } else {
-            return -1;
+            break;
+        }
+        case CONV_INT:
+            at = putDecimal_(at, va_arg(ap, int));
+            break;
+        case CONV_LONG:
+            at = putDecimal_(at, va_arg(ap, long));
+            break;
+        case CONV_FIXED:
+            at = putFixed_(at, va_arg(ap, double), piece->width, piece->precision);
+            if (at == NULL)
+                return -1;
+            break;
+        default:
+            break;
         }
     }
-    *at = '\0';
-    return at - buf;
+}
+
+int reportFormat_(char *buf, size_t size, const char *format, ...)
+{
+    va_list ap;
+    parsedFormat_ scratch;
+    const parsedFormat_ *parsed = formatOf_(format, &scratch);
+    if (parsed->plain) {
+        va_start(ap, format);
+        long fast = formatPlain_(buf, size, parsed, ap);
+        va_end(ap);
+        if (fast >= 0)
+            return (int)fast;
+    }
+    va_start(ap, format);
+    int n = vsnprintf(buf, size, format, ap);
+    va_end(ap);
+    return n;
 }
 
 void prtLinef_(const char *format, ...)
 {
     char buf[HEADER_ITEM];
     va_list ap;
-    va_start(ap, format);
-    long fast = formatPlain_(buf, sizeof buf, format, ap);
-    va_end(ap);
-    if (fast >= 0) {
-        prtText_(buf, (size_t)fast);
-        return;
+    parsedFormat_ scratch;
+    const parsedFormat_ *parsed = formatOf_(format, &scratch);
+    if (parsed->plain) {
+        // Formatted in place at the end of standard output's buffer; an item
+        // that is long or wraps is moved out and printed from there.
+        FILE *out = stdout;
+        char *dst = out->_IO_write_ptr;
+        size_t room = stdoutRoom_(out);
+        if (room >= 256) {
+            va_start(ap, format);
+            long fast = formatPlain_(dst, room < sizeof buf ? room : sizeof buf, parsed, ap);
+            va_end(ap);
+            if (fast >= 0) {
+                if (placeText_(dst, (size_t)fast))
+                    return;
+                memcpy(buf, dst, (size_t)fast);
+                prtText_(buf, (size_t)fast, true);
+                return;
+            }
+        }
+        va_start(ap, format);
+        long fast = formatPlain_(buf, sizeof buf, parsed, ap);
+        va_end(ap);
+        if (fast >= 0) {
+            prtText_(buf, (size_t)fast, true);
+            return;
+        }
     }
     va_start(ap, format);
     int n = vsnprintf(buf, sizeof(buf), format, ap);
@@ -769,7 +1072,7 @@ void prtLinef_(const char *format, ...)
     if (n < 0)
         return;
     if (n < (int)sizeof(buf)) {
-        prtText_(buf, (size_t)n);
+        prtText_(buf, (size_t)n, (size_t)n + 16 <= sizeof buf);
         return;
     }
     // Longer than the fixed buffer: print it whole.
@@ -906,16 +1209,18 @@ void prtTimeEvent(struct jobInfoEnt *job)
 /* ---- Submission section --------------------------------------------------- */
 static const size_t FILE_NAME_SIZE = 4096;
 
-std::string reportDate_(time_t t)
+reportDateText_ reportDate_(time_t t)
 {
-    const char *text = i18n_ctime(zo_catd, zukDisplayYear ? 1 : 3, &t);
-    return text ? text : "";
+    reportDateText_ date;
+    i18n_ctime_r(zo_catd, zukDisplayYear ? 1 : 3, &t, date.text, (int)sizeof date.text);
+    return date;
 }
 
-static std::string fullDate(time_t t)
+static reportDateText_ fullDate(time_t t)
 {
-    const char *text = i18n_ctime(zo_catd, 1, &t);
-    return text ? text : "";
+    reportDateText_ date;
+    i18n_ctime_r(zo_catd, 1, &t, date.text, (int)sizeof date.text);
+    return date;
 }
 
 void prtBTTime(struct jobInfoEnt *job)
@@ -928,7 +1233,7 @@ void prtBTTime(struct jobInfoEnt *job)
 
 void prtJobSubmit(struct jobInfoEnt *job, int showQueue, int showJobId)
 {
-    std::string date = reportDate_(job->submitTime);
+    reportDateText_ date = reportDate_(job->submitTime);
     const char *host = job->fromHost ? job->fromHost : "";
     char suffix[81] = "";
     if (strchr(host, '@') == NULL && present_(job->clusterName))

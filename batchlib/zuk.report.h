@@ -3,6 +3,7 @@
 #ifndef ZUK_REPORT_H
 #define ZUK_REPORT_H
 
+#include <stddef.h>
 #include <time.h>
 
 #include <string>
@@ -10,10 +11,30 @@
 #include "zuk.util.h"
 
 // Formats one item at any length and hands it to the line printer.
+// Every caller passes a literal format: the parse of a format is kept by its
+// address.
 void prtLinef_(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
+// As snprintf, for the formats of the report.
+int reportFormat_(char *buf, size_t size, const char *format, ...) __attribute__((format(printf, 3, 4)));
+
+// Bytes for standard output as they are: no wrapping, no column kept.
+void prtRaw_(const char *text, size_t n);
+
+// The field as prtWord prints it, written at to: the text (len bytes) cut
+// to the width and placed in it, then one blank; width + 1 bytes, for widths
+// 1 to WORD_WIDTH_MAX.
+static const int WORD_WIDTH_MAX = 199;
+size_t wordText_(char *to, int width, const char *text, size_t len, int align);
+
+// A date of the report, held in place.
+struct reportDateText_ {
+    char text[80];
+    const char *c_str() const { return text; }
+};
+
 // A date of the report: with the year when the display asks for it.
-std::string reportDate_(time_t t);
+reportDateText_ reportDate_(time_t t);
 
 // Status bits of a job record and flags of its provisioning record, as the
 // report sections test them.

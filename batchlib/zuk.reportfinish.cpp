@@ -109,9 +109,10 @@ static const char *hostGpuUsage(const struct hostRusage *h)
     return NULL;
 }
 
-static void prtHostCpuTimes(const struct jobInfoEnt *job, const std::string &endDate)
+static void prtHostCpuTimes(const struct jobInfoEnt *job, const reportDateText_ &endDate)
 {
-    std::string indent(endDate.size() + 1 < INDENT_MAX ? endDate.size() + 1 : INDENT_MAX, ' ');
+    size_t dateLen = strlen(endDate.c_str());
+    std::string indent(dateLen + 1 < INDENT_MAX ? dateLen + 1 : INDENT_MAX, ' ');
     double energy = 0;
     bool gpuSeen = false;
     for (int i = 0; i < job->numHRusage; i++) {
@@ -138,7 +139,7 @@ static void prtHostCpuTimes(const struct jobInfoEnt *job, const std::string &end
 
 static void prtFinished(struct jobInfoEnt *job)
 {
-    std::string endDate = reportDate_(job->endTime);
+    reportDateText_ endDate = reportDate_(job->endTime);
     if ((job->reasons & REASON_ZOMBIE) && job->exitInfo != 26 && job->exitInfo != 9 && job->exitInfo != 8) {
         prtLinef_("%s: ", endDate.c_str());
         prtLine("Termination request issued; the job will be killed once the host is ok;");
@@ -251,7 +252,7 @@ void prtJobFinish(struct jobInfoEnt *job, struct jobInfoHead *head, struct zoInf
 
 void prtAcctFinish(struct jobInfoEnt *job)
 {
-    std::string date = reportDate_(job->endTime);
+    reportDateText_ date = reportDate_(job->endTime);
     char line[512];
     if (job->status == ST_DONE) {
         int code = (job->exitStatus >> 8) & 0xff;

@@ -23,6 +23,7 @@ enum { JTYPE_ARRAY_SUMMARY = 3 };
 static const size_t HOST_NAME_MAX_COPY = 255;
 static const size_t TEXT_SIZE = 512;
 static const size_t DATE_MAX = 59;
+static_assert(DATE_MAX < sizeof(reportDateText_::text), "the cut falls inside the date");
 static const double ENERGY_MIN = 0.00000001;
 static const double JOULES_PER_KWH = 3600000.0;
 static const int INFO_FAILED = -1;
@@ -180,7 +181,8 @@ static void normaliseCpuTime(struct jobInfoEnt *job, float normFactor, float hos
 
 static void prtEstimatedStart(const struct jobInfoEnt *job)
 {
-    std::string when = reportDate_(job->eStartTime).substr(0, DATE_MAX);
+    reportDateText_ when = reportDate_(job->eStartTime);
+    when.text[DATE_MAX] = '\0';
     if (present_(job->additionalInfo)) {
         prtLinef_("%s: Estimated job start time;\n", when.c_str());
         prtLine("                     ");

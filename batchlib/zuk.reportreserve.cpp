@@ -38,7 +38,7 @@ static void prtDefragment(const struct jobInfoEnt *job)
         prtLine(" for host defragmentation");
 }
 
-static void prtSlots(const struct jobInfoEnt *job, const std::string &date, const struct nameList *hosts)
+static void prtSlots(const struct jobInfoEnt *job, const reportDateText_ &date, const struct nameList *hosts)
 {
     int n = job->numAllocSlots;
     if (job->numExecHosts <= 0 || n <= 0 || job->reserveTime <= 0)
@@ -59,7 +59,7 @@ static void prtSlots(const struct jobInfoEnt *job, const std::string &date, cons
     prtDefragment(job);
 }
 
-static void prtResourceLine(const std::string &date, const char *name, long sum, bool several)
+static void prtResourceLine(const reportDateText_ &date, const char *name, long sum, bool several)
 {
     const char *where = several ? "on host(s)" : "on host";
     const char *d = date.c_str();
@@ -87,7 +87,7 @@ static void prtResourceItem(const char *name, long value, const char *host)
         prtLinef_(" <%ld*%s>", value, host);
 }
 
-static void prtReservedItem(const struct jobInfoEnt *job, const struct reserveItem *r, const std::string &date,
+static void prtReservedItem(const struct jobInfoEnt *job, const struct reserveItem *r, const reportDateText_ &date,
                             const struct nameList *hosts)
 {
     const char *name = r->rsrcName != NULL ? r->rsrcName : "";
@@ -113,7 +113,7 @@ static void prtReservedItem(const struct jobInfoEnt *job, const struct reserveIt
     prtLine(";\n");
 }
 
-static void prtOlderMemory(const struct jobInfoEnt *job, const std::string &date, const struct nameList *hosts)
+static void prtOlderMemory(const struct jobInfoEnt *job, const reportDateText_ &date, const struct nameList *hosts)
 {
     const struct jRusage *ru = &job->runRusage;
     int n = ru->pidInfo != NULL ? ru->npids : 0;
@@ -146,7 +146,7 @@ void prtJobReserv(struct jobInfoEnt *job)
     if (job->numAllocSlots > 0 && job->allocSlots != NULL) {
         hosts = condensedHosts_(job->allocSlots, job->numAllocSlots, false);
     }
-    std::string date = reportDate_(job->reserveTime);
+    reportDateText_ date = reportDate_(job->reserveTime);
     prtSlots(job, date, hosts);
     prtLine(";\n");
     if (job->numReserveItems > 0 && job->reserveItems != NULL) {

@@ -110,7 +110,7 @@ void prtJobPredispatched(struct jobInfoEnt *job, int mode, int, int)
         return;
 
     time_t t = job->startTime > job->submitTime ? job->startTime : job->submitTime;
-    std::string line = reportDate_(t) + ": Allocated on";
+    std::string line = std::string(reportDate_(t).c_str()) + ": Allocated on";
     if (hosts != NULL && hosts->count > 1)
         line += " " + std::to_string(numHosts) + " Hypervisors";
     else
@@ -167,7 +167,7 @@ void prtJobGKMigratingVM(struct jobInfoEnt *job)
     const struct gkInfo *gk = job->gkinfo;
     if (gk == NULL || !(gk->flag & GK_MIGRATING))
         return;
-    std::string line = reportDate_(gk->provStartTime) + ": Job is being migrated";
+    std::string line = std::string(reportDate_(gk->provStartTime).c_str()) + ": Job is being migrated";
     int numHosts = job->execHosts != NULL ? job->numExecHosts : 0;
     if (numHosts < 2)
         line += ";\n";
@@ -213,7 +213,7 @@ void prtJobForwardAndAccept(struct jobInfoEnt *job)
     char src[256], dst[256];
     zuk_jobid2str_r(job->srcJobId, src);
     zuk_jobid2str_r(job->dstJobId, dst);
-    std::string date = reportDate_(job->fwdTime);
+    reportDateText_ date = reportDate_(job->fwdTime);
     if (idUnknown(job->dstJobId))
         prtLinef_("%s: Job <%s> of cluster <%s> accepted as Job <%s>, and forwarded to cluster <%s>", date.c_str(),
                   src, orEmpty_(job->srcCluster), zuk_jobid2str(job->jobId), orEmpty_(job->dstCluster));
@@ -230,7 +230,7 @@ void prtJobForward(struct jobInfoEnt *job)
         return;
     char dst[256];
     zuk_jobid2str_r(job->dstJobId, dst);
-    std::string date = reportDate_(job->fwdTime);
+    reportDateText_ date = reportDate_(job->fwdTime);
     if (idUnknown(job->dstJobId))
         prtLinef_("%s: Job <%s> forwarded to cluster <%s>", date.c_str(), zuk_jobid2str(job->jobId),
                   orEmpty_(job->dstCluster));
@@ -291,7 +291,7 @@ void prtEstResults(struct jobInfoEnt *job)
         return;
     prtLine("\n ESTIMATION:\n");
     prtLinef_("%s: Started simulation-based estimation;\n", reportDate_(est->estStartTime).c_str());
-    std::string updated = reportDate_(est->estUpdateTime), start = reportDate_(est->estJobStartTime);
+    reportDateText_ updated = reportDate_(est->estUpdateTime), start = reportDate_(est->estJobStartTime);
     if (est->flag & EST_SIMULATED_BOUND_START)
         prtLinef_("%s: Simulated job cannot start before <%s>;\n", updated.c_str(), start.c_str());
     else if (est->estJobAlloc != NULL)
@@ -300,17 +300,17 @@ void prtEstResults(struct jobInfoEnt *job)
 
 void prtResizeRequest(struct jobInfoEnt *job)
 {
-    prtLinef_("\n %s:\n", "RESIZE REQUEST");
-    prtLinef_(" %s: ", reportDate_(job->resizeReqTime).c_str());
     int min = job->resizeMinTasks, max = job->resizeMaxTasks;
     const char *word = HPC_Allocation_configured() ? "Tasks Requested"
                        : min >= max && max < 2    ? "Processor Requested"
                                                   : "Processors Requested";
+    // One item: its pieces follow a newline or open without a blank, so
+    // they print as they would one by one.
+    reportDateText_ date = reportDate_(job->resizeReqTime);
     if (min < max)
-        prtLinef_("%d-%d %s", min, max, word);
+        prtLinef_("\n %s:\n %s: %d-%d %s;\n", "RESIZE REQUEST", date.c_str(), min, max, word);
     else
-        prtLinef_("%d %s", min, word);
-    prtLine(";\n");
+        prtLinef_("\n %s:\n %s: %d %s;\n", "RESIZE REQUEST", date.c_str(), min, word);
 }
 
 // The hosts of a resize line, one item each, or one item per distinct host
@@ -468,12 +468,21 @@ static bool longMessageList(void)
 void prtExternalMsg(struct jobInfoEnt *job)
 {
     static const int DESC_WIDTH = 35;
-    prtWord(7, "MSG_ID", -1);
-    prtWord(10, "FROM", 0);
-    prtWord(14, "POST_TIME", 0);
-    prtWord(DESC_WIDTH, "MESSAGE", 0);
-    prtWord(10, "ATTACHMENT", 0);
-    printf("\n");
+    // The header is the same for every job: made once.
+    static char header[96];
+    static size_t headerLen = 0;
+    if (headerLen == 0) {
+        static const struct {
+            int width;
+            const char *title;
+            int align;
+        } columns[] = {{7, "MSG_ID", -1}, {10, "FROM", 0}, {14, "POST_TIME", 0}, {DESC_WIDTH, "MESSAGE", 0},
+                       {10, "ATTACHMENT", 0}};
+        for (const auto &c : columns)
+            headerLen += wordText_(header + headerLen, c.width, c.title, strlen(c.title), c.align);
+        header[headerLen++] = '\n';
+    }
+    prtRaw_(header, headerLen);
     bool longList = longMessageList();
     for (int i = 0; job->externalMsg != NULL && i < job->numExternalMsg; i++) {
         const struct jobExternalMsgReply *msg = job->externalMsg[i];
@@ -489,18 +498,26 @@ void prtExternalMsg(struct jobInfoEnt *job)
         if (strcmp(user, "_system_") == 0 && strstr(orEmpty_(msg->desc), "GPU_ALLOC") != NULL)
             continue;
         time_t t = msg->msgTime;
-        const char *posted = i18n_ctime(zo_catd, 4, &t);
-        // " %-6d %-10.10s %-14.14s %-35.35s %-10s\n", field by field.
+        const char *posted = orEmpty_(i18n_ctime(zo_catd, 4, &t));
+        // " %-6d %-10.10s %-14.14s %-35.35s %-10s\n", field by field, as one line.
+        char line[128];
         std::string number = std::to_string(msg->msgIdx);
-        putchar_unlocked(' ');
-        if (number.size() > 6)
-            fputs_unlocked((number + " ").c_str(), stdout);
-        else
-            prtWord(6, number.c_str(), 0);
-        prtWord(10, user, 0);
-        prtWord(14, orEmpty_(posted), 0);
-        prtWord(DESC_WIDTH, shown.c_str(), 0);
-        fputs_unlocked(msg->msgInt == 2 ? "    Y     \n" : "    N     \n", stdout);
+        size_t n = 0;
+        line[n++] = ' ';
+        if (number.size() > 6) {
+            memcpy(line + n, number.c_str(), number.size());
+            n += number.size();
+            line[n++] = ' ';
+        } else {
+            n += wordText_(line + n, 6, number.c_str(), number.size(), 0);
+        }
+        n += wordText_(line + n, 10, user, strlen(user), 0);
+        n += wordText_(line + n, 14, posted, strlen(posted), 0);
+        n += wordText_(line + n, DESC_WIDTH, shown.c_str(), shown.size(), 0);
+        static const char attached[] = "    Y     \n", plain[] = "    N     \n";
+        memcpy(line + n, msg->msgInt == 2 ? attached : plain, sizeof attached - 1);
+        n += sizeof attached - 1;
+        prtRaw_(line, n);
         if (!longList)
             continue;
         for (size_t at = DESC_WIDTH; at < shown.size(); at += DESC_WIDTH)
@@ -517,14 +534,16 @@ void prtResReq(struct jobInfoEnt *job)
 {
     if (!present_(job->combinedResReq))
         return;
-    prtLinef_("\n %s:\n", "RESOURCE REQUIREMENT DETAILS");
-    if (present_(job->appResReq)) {
-        prtLinef_(" %s: %s\n", "Job-level", orDashIfEmpty(job->submit.resReq));
-        prtLinef_(" %s: %s\n", "App-level", job->appResReq);
-        prtLinef_(" %s: %s\n", "Queue-level", orDashIfEmpty(job->queueResReq));
-    }
-    prtLinef_(" %s: %s\n", "Combined", job->combinedResReq);
-    prtLinef_(" %s: %s\n", "Effective", orDashIfEmpty(job->effectiveResReq));
+    // One item: each line starts after a newline, where no line wraps, so
+    // the lines print as they would one by one.
+    if (present_(job->appResReq))
+        prtLinef_("\n %s:\n %s: %s\n %s: %s\n %s: %s\n %s: %s\n %s: %s\n", "RESOURCE REQUIREMENT DETAILS",
+                  "Job-level", orDashIfEmpty(job->submit.resReq), "App-level", job->appResReq, "Queue-level",
+                  orDashIfEmpty(job->queueResReq), "Combined", job->combinedResReq, "Effective",
+                  orDashIfEmpty(job->effectiveResReq));
+    else
+        prtLinef_("\n %s:\n %s: %s\n %s: %s\n", "RESOURCE REQUIREMENT DETAILS", "Combined", job->combinedResReq,
+                  "Effective", orDashIfEmpty(job->effectiveResReq));
 }
 
 static void prtLimitMinutes(const char *label, const char *value)

@@ -132,7 +132,7 @@ void prtGSLAUtilization(struct jobInfoEnt *job, int header)
 
 // The dated opening of a start line: "date: wording" alone, or with the
 // job id text and the wording in lower case.
-static void prtDatedWording(const std::string &date, const std::string &idText, const char *upper,
+static void prtDatedWording(const reportDateText_ &date, const std::string &idText, const char *upper,
                             const char *lower)
 {
     if (idText.empty())
@@ -141,7 +141,7 @@ static void prtDatedWording(const std::string &date, const std::string &idText, 
         prtLinef_("%s:%s %s", date.c_str(), idText.c_str(), lower);
 }
 
-static void prtStartLine(struct jobInfoEnt *job, int mode, int pid, const std::string &date,
+static void prtStartLine(struct jobInfoEnt *job, int mode, int pid, const reportDateText_ &date,
                          const std::string &idText, char **hosts, int numHosts, bool condense)
 {
     bool hpc = hpcWording_();
@@ -225,7 +225,7 @@ static void prtStartLine(struct jobInfoEnt *job, int mode, int pid, const std::s
     prtLine(";\n");
 }
 
-static void prtVirtualMachines(struct jobInfoEnt *job, const std::string &date, const std::string &idText)
+static void prtVirtualMachines(struct jobInfoEnt *job, const reportDateText_ &date, const std::string &idText)
 {
     const struct gkInfo *gk = job->gkinfo;
     int n = gk->vmHosts != NULL ? gk->numVmHosts : 0;
@@ -252,7 +252,7 @@ static void prtHostChange(struct jobInfoEnt *job, const std::string &idText)
     int n = job->execHosts != NULL ? job->numExecHosts : 0;
     bool condense = shortHostList_() && n >= 2;
     struct nameList *list = condense ? condensedHosts_(job->execHosts, n, false) : NULL;
-    std::string date = reportDate_(job->hostChangeTime);
+    reportDateText_ date = reportDate_(job->hostChangeTime);
     if (hpcWording_()) {
         prtDatedWording(date, idText, "Running", "running");
         prtLinef_(" %d %s", n, "Task(s) on Host(s)");
@@ -292,7 +292,7 @@ void prtJobStart(struct jobInfoEnt *job, int mode, int pid, int showId)
             idText = " [" + std::to_string(index) + "]";
     }
     time_t shown = job->startTime < job->submitTime ? job->submitTime : job->startTime;
-    std::string date = reportDate_(shown);
+    reportDateText_ date = reportDate_(shown);
 
     if (job->startTime != 0 && job->numExecHosts != 0)
         prtStartLine(job, mode, pid, date, idText, hosts, numHosts, condense);

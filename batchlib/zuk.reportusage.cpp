@@ -53,9 +53,9 @@ static std::string usageSizeText(const char *label, int64_t kb)
         adjScaledLongInt2Float(kb, unifiedUnit, &value, &unit);
         snprintf(buf, sizeof(buf), "%s: %g %cbytes", label, value, ZOR_UNIT_C[unit]);
     } else if (kb < 1025) {
-        snprintf(buf, sizeof(buf), "%s: %ld Kbytes", label, (long)kb);
+        reportFormat_(buf, sizeof(buf), "%s: %ld Kbytes", label, (long)kb);
     } else {
-        snprintf(buf, sizeof(buf), "%s: %ld Mbytes", label, (long)(kb / 1024));
+        reportFormat_(buf, sizeof(buf), "%s: %ld Mbytes", label, (long)(kb / 1024));
     }
     return buf;
 }
@@ -189,7 +189,7 @@ void prtJobRusage(struct jobInfoEnt *job)
     if (job->status & (ST_EXIT | ST_DONE))
         return;
     usageLayout l = layoutNow();
-    std::string date = reportDate_(job->runRusageTime);
+    reportDateText_ date = reportDate_(job->runRusageTime);
     long cpu = (long)ru->utime + ru->stime;
     if (job->status & (ST_PEND | ST_PSUSP)) {
         if (ru->utime == 0 && ru->stime == 0)

@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <limits.h>
+#include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "stdout_capture.h"
 #include "test_support.h"
@@ -114,19 +116,61 @@ TEST(ReportPrinter, RunsAgreeWithCharacterByCharacterWrapping)
         seed = seed * 1103515245u + 12345u;
         return seed >> 8;
     };
-    const char pieces[] = "aaaaaaa \n\t";
+    // Texts with tabs, and long texts of many lines without them.
+    const std::string alphabets[] = {"aaaaaaa \n\t", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa \n"};
     const int starts[] = {0, 1, 5, 60, 72, 79, 80, 81, 95};
     for (int round = 0; round < 3000; round++) {
         zukDisplayYear = round % 2;
+        const std::string &pieces = alphabets[round % 3 == 0 ? 1 : 0];
         std::string text((size_t)(next() % 200), 'a');
         for (char &c : text)
-            c = pieces[next() % (sizeof pieces - 1)];
+            c = pieces[next() % pieces.size()];
         int start = starts[next() % (sizeof starts / sizeof starts[0])];
         int col = start;
         std::string want = model(text, col, zukDisplayYear ? 26 : 21);
         cursor = start;
         ASSERT_EQ(printed([&] { prtLine(text.c_str()); }), want) << round;
         ASSERT_EQ(cursor, col) << round;
+    }
+}
+
+// On a terminal standard output is line-buffered: its bytes must all go
+// through the stream, which flushes at each newline, and come out as they
+// do from a fully buffered stream; no byte may land past the stream's small
+// buffer.
+TEST(ReportPrinter, LineBufferedOutputKeepsItsBytes)
+{
+    PrinterState keep;
+    zukDisplayYear = 0;
+    const std::string longWord(300, 'w');
+    auto report = [&] {
+        for (int i = 0; i < 20; i++) {
+            prtLinef_("\n%s <%d>, %s <%s>", "Job", i, "Command", longWord.c_str());
+            prtLinef_(" %s: %s\n %s: %s\n", "Combined", "select[mem>1]", "Effective", "rusage[mem=2]");
+            prtLine(";\n");
+            prtLine(longWord.c_str());
+        }
+    };
+    for (int uf = 0; uf <= 1; uf++) {
+        unFormatSig = uf;
+        cursor = 0;
+        std::string want = printed(report);
+        FILE *line = tmpfile();
+        ASSERT_NE(line, nullptr);
+        ASSERT_EQ(setvbuf(line, NULL, _IOLBF, 64), 0);
+        FILE *saved = stdout;
+        fflush(stdout);
+        stdout = line;
+        cursor = 0;
+        report();
+        fflush(line);
+        stdout = saved;
+        std::string got;
+        rewind(line);
+        for (int c; (c = fgetc(line)) != EOF;)
+            got += (char)c;
+        fclose(line);
+        EXPECT_EQ(got, want) << uf;
     }
 }
 
@@ -171,6 +215,53 @@ TEST(ReportPrinter, FormattedItemsAsPrintfWritesThem)
         cursor = 3;
         EXPECT_EQ(got, printed([&] { prtLine(c.expected.c_str()); })) << c.label;
         EXPECT_EQ(after, cursor) << c.label;
+    }
+}
+
+// Fixed-point items are written without stdio: each value must come out as
+// snprintf writes it, at the ties of the rounding, on both sides of them,
+// for negatives and zeros, up to the largest values written here and past
+// them, and padded to the widths the report uses.
+TEST(ReportPrinter, FixedPointItemsAsSnprintfWritesThem)
+{
+    std::vector<double> values = {0.0, -0.0, 0.005, 0.015, 0.025, 0.125, 0.375, 2.675, 1.005, 0.05, 0.15, 0.25,
+                                  0.35, -0.125, -0.005, -0.0049, 0.95, 9.995, 99.995, 999999.995, 1e14 + 0.005,
+                                  999999999999999.9, 1e15, -1e15, 1e300, 5e-324, -5e-324, 2.2250738585072014e-308,
+                                  INFINITY, -INFINITY, NAN, 4503599627370495.5, 0.75, 13.0, -7.25};
+    for (int k = -3000; k <= 3000; k++) {
+        double tie = k / 200.0;
+        values.push_back(tie);
+        values.push_back(nextafter(tie, INFINITY));
+        values.push_back(nextafter(tie, -INFINITY));
+    }
+    unsigned seed = 11;
+    for (int i = 0; i < 2000; i++) {
+        seed = seed * 1103515245u + 12345u;
+        values.push_back(((double)(seed >> 4) - 134217728.0) / ((seed & 15) == 0 ? 3.0 : 1000.0 + (seed & 255)));
+    }
+    for (double v : values) {
+        float f = (float)v;
+        struct {
+            const char *label;
+            std::function<int(char *, size_t)> fast, slow;
+        } cases[] = {
+            {"%.1f", [&](char *b, size_t n) { return reportFormat_(b, n, "%.1f", v); },
+             [&](char *b, size_t n) { return snprintf(b, n, "%.1f", v); }},
+            {"%.2f", [&](char *b, size_t n) { return reportFormat_(b, n, "%.2f", v); },
+             [&](char *b, size_t n) { return snprintf(b, n, "%.2f", v); }},
+            {"%6.2f", [&](char *b, size_t n) { return reportFormat_(b, n, "<%6.2f>", (double)f); },
+             [&](char *b, size_t n) { return snprintf(b, n, "<%6.2f>", (double)f); }},
+            {"%1.1f", [&](char *b, size_t n) { return reportFormat_(b, n, "%1.1f s", (double)f); },
+             [&](char *b, size_t n) { return snprintf(b, n, "%1.1f s", (double)f); }},
+            {"%9.2lf", [&](char *b, size_t n) { return reportFormat_(b, n, "%s %9.2lf", "x", v); },
+             [&](char *b, size_t n) { return snprintf(b, n, "%s %9.2lf", "x", v); }},
+        };
+        for (const auto &c : cases) {
+            char got[512], want[512];
+            int gotLen = c.fast(got, sizeof got), wantLen = c.slow(want, sizeof want);
+            ASSERT_EQ(std::string(got), std::string(want)) << c.label << " " << v;
+            ASSERT_EQ(gotLen, wantLen) << c.label << " " << v;
+        }
     }
 }
 
