@@ -885,8 +885,9 @@ TEST(JobInfoReplyCodec, DecodingOverTheLastRecordEqualsAFreshDecode)
             }
             // An older peer leaves members unchanged: only a current record
             // matches a fresh one whole.
-            if (st.version == 34)
+            if (st.version == 34) {
                 EXPECT_EQ(reencoded(&over), reencoded(&fresh));
+            }
             disposeReply(&fresh);
         }
         disposeReply(&over);
