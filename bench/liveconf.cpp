@@ -4,6 +4,7 @@
 // <= 12 for 10x input).
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -44,16 +45,18 @@ static std::vector<std::string> hostsLines(int hosts)
 
 struct liveInput {
     std::vector<std::string> lines;
-    std::string work, target;
+    std::string path, work, target;
 };
 
-// Writes the hosts file of the given size where whichFile finds it.
+// Writes the hosts file of the given size, read where whichFile looks
+// while a round of this size runs.
 static liveInput liveSetUp(int hosts)
 {
-    liveInput in = {hostsLines(hosts), confBenchDir() + "/live",
+    std::string dir = confBenchDir() + "/" + std::to_string(hosts);
+    mkdir(dir.c_str(), 0700);
+    liveInput in = {hostsLines(hosts), dir + "/zuk.hosts", dir + "/live",
                     "bh" + std::to_string(100000 + hosts / 2) + ".example"};
-    readPath = confBenchDir() + "/zuk.hosts";
-    std::ofstream out(readPath);
+    std::ofstream out(in.path);
     for (const std::string &l : in.lines)
         out << l << "\n";
     return in;
@@ -63,6 +66,7 @@ static liveInput liveSetUp(int hosts)
 // written back, release; false when the update failed.
 static bool liveRound(const liveInput &in)
 {
+    readPath = in.path;
     LiC_registerwhichFileReadingFunc(whichFile);
     LiC_confMappingInit(in.work.c_str(), 0, "kvd");
     LiC_registerLineList(1, listCreate("zuk.hosts"));
@@ -95,34 +99,23 @@ static void liveCleanUp(const liveInput &in)
 
 static void liveTearDown(const liveInput &in)
 {
-    unlink(readPath.c_str());
+    unlink(in.path.c_str());
     rmdir(in.work.c_str());
+    rmdir(in.path.substr(0, in.path.rfind('/')).c_str());
 }
 
-static void BM_liveHosts(benchmark::State &state)
+struct liveCase {
+    liveInput in;
+    bool open() { return true; }
+    bool round() { return liveRound(in); }
+    void after() { liveCleanUp(in); }
+    void close() { liveTearDown(in); }
+};
+
+static liveCase liveHosts(int hosts)
 {
-    liveInput in = liveSetUp((int)state.range(0));
-    for (auto _ : state) {
-        if (!liveRound(in))
-            state.SkipWithError("update");
-        state.PauseTiming();
-        liveCleanUp(in);
-        state.ResumeTiming();
-    }
-    liveTearDown(in);
+    return {liveSetUp(hosts)};
 }
-
-static void warmUp(int hosts)
-{
-    liveInput in = liveSetUp(hosts);
-    liveRound(in);
-    liveCleanUp(in);
-    liveTearDown(in);
-}
-
-BENCHMARK(BM_liveHosts)->Arg(CONF_BENCH_SMALL)->Arg(CONF_BENCH_LARGE)->Unit(benchmark::kMillisecond)
-    ->MinTime(CONF_BENCH_MIN_TIME)
-    ->Repetitions(CONF_BENCH_REPETITIONS);
 
 // The hosts are made up: take their names as written, never ask DNS.
 static void takeNamesAsWritten(void)
@@ -130,9 +123,8 @@ static void takeNamesAsWritten(void)
     ns_setIgnoreHostNameCheck();
 }
 
-int main(int argc, char **argv)
+int main(void)
 {
-    return confBenchMain(argc, argv, "bench_liveconf",
-                         "10,000-host zuk.hosts read and one update written back / 1,000 hosts", warmUp,
-                         takeNamesAsWritten);
+    return confBenchMain("bench_liveconf", "10,000-host zuk.hosts read and one update written back / 1,000 hosts",
+                         liveHosts, takeNamesAsWritten);
 }

@@ -34,22 +34,12 @@ static struct UserConf *readUsers(struct condConf *doc)
     return zuk_readuser(doc, 0, NULL);
 }
 
-static void BM_readUsers(benchmark::State &state)
+static confReadCase<struct UserConf *(*)(struct condConf *)> usersCase(int users)
 {
-    benchConfRead(state, usersFile((int)state.range(0)), readUsers);
+    return {usersFile(users), readUsers, NULL};
 }
 
-static void warmUp(int users)
+int main(void)
 {
-    warmConfRead(usersFile(users), readUsers);
-}
-
-BENCHMARK(BM_readUsers)->Arg(CONF_BENCH_SMALL)->Arg(CONF_BENCH_LARGE)->Unit(benchmark::kMillisecond)
-    ->MinTime(CONF_BENCH_MIN_TIME)
-    ->Repetitions(CONF_BENCH_REPETITIONS);
-
-int main(int argc, char **argv)
-{
-    return confBenchMain(argc, argv, "bench_usersfile", "10,000 users in 4,096 groups / 1,000 users in 410 groups",
-                         warmUp);
+    return confBenchMain("bench_usersfile", "10,000 users in 4,096 groups / 1,000 users in 410 groups", usersCase);
 }
