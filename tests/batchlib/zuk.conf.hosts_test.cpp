@@ -104,6 +104,36 @@ TEST(HostsFile, NoHostSectionStillGivesTheRecord)
     EXPECT_EQ(zukerrno, ZUKE_CONF_FATAL);
 }
 
+// A section of many names: each repeat is refused once, wherever the
+// first one stood, and every first one keeps its record.
+TEST(HostsFile, RepeatedNamesRefusedAmongMany)
+{
+    TempDir dir;
+    Cleanup c;
+    LoadInfo li;
+    std::string text = "Begin Host\nHOST_NAME MXJ\n";
+    for (int i = 0; i < 300; i++)
+        text += "n" + std::to_string(i) + " " + std::to_string(i % 7 + 1) + "\n";
+    for (const char *again : {"n0 9", "n150 9", "n299 9", "n0 9"})
+        text += std::string(again) + "\n";
+    text += "N7 3\nEnd Host\n";
+    HostRead r = readHosts(dir, text, &li.info);
+    ASSERT_NE(r.conf, nullptr) << r.log;
+    EXPECT_EQ(r.conf->numHosts, 300) << r.log;
+    size_t refused = 0;
+    for (size_t at = 0; (at = r.log.find("multiply specified", at)) != std::string::npos; at++)
+        refused++;
+    EXPECT_EQ(refused, 4u) << r.log;
+    for (const char *name : {"n0", "n150", "n299"})
+        EXPECT_TRUE(has(r.log, std::string("Host name <") + name + "> multiply specified; ignoring line")) << name;
+    EXPECT_EQ(host(r.conf, "n150")->maxJobs, 150 % 7 + 1);
+    // Names are told apart as written: N7 is no repeat, and it replaces the
+    // record of n7, which the host table matches in any case.
+    EXPECT_FALSE(has(r.log, "<N7> multiply specified")) << r.log;
+    ASSERT_NE(host(r.conf, "N7"), nullptr) << r.log;
+    EXPECT_EQ(host(r.conf, "N7")->maxJobs, 3);
+}
+
 TEST(HostsFile, HostLinesDefaultHostAndPatterns)
 {
     TempDir dir;
