@@ -2192,8 +2192,8 @@ void dropBorrowedTexts_(struct jobInfoReply *r)
 {
     for (size_t off : replyTextOffsets) {
         char **s = (char **)((char *)r + off);
-        if (*s == NULL || xdrBorrowed_(*s))
-            *s = xdrNoText_;
+        if (xdrBorrowed_(*s))
+            *s = NULL;
     }
     if (r->jobBill != NULL)
         dropBorrowedSubmitTexts_(r->jobBill);

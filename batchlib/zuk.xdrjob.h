@@ -85,9 +85,7 @@ int jobInfoReplyXdrBufLen(const struct jobInfoReply *reply);
 // Shared with the per-field codecs.
 void freeExtMsgs_(struct jobInfoReply *reply);
 // Forgets the texts of the record and of its submission that lie in the
-// buffer the last in-place decode used, before that buffer goes: they and
-// unset texts become xdrNoText_, which a member that the next record does
-// not carry (an older master's, a job group's) keeps.
+// buffer the last in-place decode used, before that buffer goes.
 void dropBorrowedTexts_(struct jobInfoReply *reply);
 void freeGkInfoOf_(struct jobInfoReply *reply);
 void freePendingReasons_(struct jobInfoReply *reply);

@@ -183,8 +183,8 @@ struct SpareStrings {
 void dropBorrowedSubmitTexts_(struct submitReq *r)
 {
     for (int i = 0; i < SUBREQ_NUM_STRINGS; i++)
-        if (*submitString(r, i) == NULL || xdrBorrowed_(*submitString(r, i)))
-            *submitString(r, i) = xdrNoText_;
+        if (xdrBorrowed_(*submitString(r, i)))
+            *submitString(r, i) = NULL;
 }
 
 static void releaseMembers(struct submitReq *r)

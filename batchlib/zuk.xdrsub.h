@@ -44,7 +44,7 @@ void releaseSubmitReqOwnerLists_(struct submitReq *req);
 void freeDecodedSubmitReq_(struct submitReq *req, ZORHeader *hdr);
 int xdrIdVarStrSubSize(const struct submitReq *req);
 // Forgets the texts that lie in the buffer the last in-place decode used,
-// before that buffer goes: they and unset texts become xdrNoText_.
+// before that buffer goes.
 void dropBorrowedSubmitTexts_(struct submitReq *req);
 // Everything a record owns except its buffers, pointers left null.
 void freeSubmitReqMembers_(struct submitReq *req);

@@ -318,6 +318,11 @@ bool_t xdr_arrayElement(XDR *xdrs, void *object, ZORHeader *hdr, zoXdrFuncExt co
 
 // ---- Variable strings ------------------------------------------------------
 
+u_int xdrBytesLeft_(XDR *xdrs)
+{
+    return xdrs->x_handy;
+}
+
 bool_t xdr_var_string(XDR *xdrs, char **str)
 {
     switch (xdrs->x_op) {
@@ -349,7 +354,6 @@ bool_t xdr_var_stringKept_(XDR *xdrs, char **str)
 XDR *xdrBorrowingStream_;
 const char *xdrBorrowedStart_;
 size_t xdrBorrowedLen_;
-char xdrNoText_[1];
 
 void xdrBorrowBuffer_(XDR *xdrs, const char *buf, size_t len)
 {

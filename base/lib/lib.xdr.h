@@ -145,10 +145,7 @@ struct debugReq {
 
 // Bytes still unread (decode) or free (encode) in a memory stream; the
 // decoders bound counts and lengths from a peer by it.
-inline u_int xdrBytesLeft_(XDR *xdrs)
-{
-    return xdrs->x_handy;
-}
+u_int xdrBytesLeft_(XDR *xdrs);
 
 // Whether the stream decodes (the codecs allocate on this side only).
 inline bool xdrDecoding_(const XDR *xdrs)
@@ -225,18 +222,11 @@ void xdrBorrowBuffer_(XDR *xdrs, const char *buf, size_t len);
 extern XDR *xdrBorrowingStream_;
 extern const char *xdrBorrowedStart_;
 extern size_t xdrBorrowedLen_;
-// The text of a member that a record did not carry: empty, shared, never
-// freed and never decoded into. A reader puts it where a text of the
-// message it released stood, so that such a member reads as "" rather
-// than as NULL.
-extern char xdrNoText_[1];
-// Whether text lies in the borrowed buffer or is xdrNoText_: either way
-// it is not the member's own allocation.
 inline bool xdrBorrowed_(const char *text)
 {
     // Compared as addresses: text may lie in any allocation.
     uintptr_t p = (uintptr_t)text, start = (uintptr_t)xdrBorrowedStart_;
-    return text == xdrNoText_ || (text != NULL && p >= start && p - start < xdrBorrowedLen_);
+    return text != NULL && p >= start && p - start < xdrBorrowedLen_;
 }
 // Whether xdrs is the stream that decodes in place.
 inline bool xdrBorrowing_(const XDR *xdrs)

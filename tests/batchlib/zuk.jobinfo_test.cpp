@@ -301,61 +301,6 @@ TEST(JobQueryRead, StreamsJobsThenEndOfFile)
     });
 }
 
-// A text that the master does not send reads as empty, never as NULL nor
-// as the text of the job before: the cluster name of a master older than
-// version 29 (asked for by ZOR_INCLUDE_CLUSTERNAME), and the job and
-// submission texts of a job-group record.
-TEST(JobQueryRead, TextsNotSentReadAsEmpty)
-{
-    BatchdPeer peer;
-    Conf c(conf(peer, "ZOR_INCLUDE_CLUSTERNAME=Y\n"));
-    JobFixture older, job, group;
-    older.ver29Text = "never-sent";
-    group.jType = 2;
-    group.groupName = "g1";
-    group.parentGroup = "/";
-    SubmissionFixture sub;
-    Wire subWire = submissionWire34(sub, 0);
-    PeerAnswer old = jobInfoAnswer(str(headWire(headOf({1, 1}), 28)),
-                                   {str(jobReplyWire(older, 28, 0, false, &subWire)),
-                                    str(jobReplyWire(older, 28, 0, false, &subWire))},
-                                   28);
-    peer.push(old);
-    peer.push(stream({jobBody(job), jobBody(group)}, {1, 2}));
-    expectInChild([&] {
-        c.start();
-        ASSERT_NE(zuk_openjobinfo_req(NULL), nullptr);
-        int more;
-        for (int i = 0; i < 2; i++) {
-            SCOPED_TRACE(i);
-            struct jobInfoEnt *e = zuk_readjobinfo(&more);
-            ASSERT_NE(e, nullptr);
-            ASSERT_NE(e->clusterName, nullptr);
-            EXPECT_STREQ(e->clusterName, "");
-            EXPECT_STREQ(e->execHome, "/home/alice");
-        }
-        zuk_closejobinfo();
-
-        ASSERT_NE(zuk_openjobinfo_req(NULL), nullptr);
-        struct jobInfoEnt *e = zuk_readjobinfo(&more);
-        ASSERT_NE(e, nullptr);
-        EXPECT_STREQ(e->clusterName, "t29");
-        EXPECT_STREQ(e->submit.queue, "normal");
-        e = zuk_readjobinfo(&more);
-        ASSERT_NE(e, nullptr);
-        EXPECT_EQ(e->jType, 2);
-        EXPECT_STREQ(e->groupName, "g1");
-        const char *texts[] = {e->clusterName, e->execHome,     e->execCwd,      e->execUsername,
-                               e->outputDir,   e->subcwd,       e->appResReq,    e->combinedResReq,
-                               e->submit.queue, e->submit.command, e->submit.projectName, e->apsDetail};
-        for (size_t k = 0; k < sizeof texts / sizeof *texts; k++) {
-            ASSERT_NE(texts[k], nullptr) << k;
-            EXPECT_STREQ(texts[k], "") << k;
-        }
-        zuk_closejobinfo();
-    });
-}
-
 TEST(JobQueryRead, BadPacketsCloseTheConnection)
 {
     BatchdPeer peer;
