@@ -217,7 +217,8 @@ static void prtText_(const char *text, size_t len, bool padded = false)
 {
     FILE *out = stdout;
     char *dst = out->_IO_write_ptr;
-    if (stdoutRoom_(out) >= len + 16) {
+    size_t room = stdoutRoom_(out);
+    if (room >= 16 && len <= room - 16) {
         copyRun_(dst, text, len);
         if (placeText_(dst, len))
             return;
@@ -261,6 +262,11 @@ static void prtText_(const char *text, size_t len, bool padded = false)
     }
     putRun(text + start, len - start);
     cursor = at;
+}
+
+void prtRun_(const char *text, size_t len)
+{
+    prtText_(text, len);
 }
 
 void prtLine(const char *text)

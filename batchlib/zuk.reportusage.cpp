@@ -11,6 +11,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <charconv>
 #include <string>
 
 enum { EXT_SHORT_PIDLIST = 0x1 };
@@ -201,25 +202,61 @@ void prtJobRusage(struct jobInfoEnt *job)
     if (ru->utime < 1 && ru->stime < 1 && ru->mem < 1 && ru->swap < 1 && ru->npgids < 1 && ru->npids < 1 &&
         ru->nthreads < 1)
         return;
-    prtLinef_("%s: %s.%s", date.c_str(), "Resource usage collected", l.end);
-    if (ru->utime >= 1 || ru->stime >= 1)
-        prtLinef_("%sThe CPU time used is %ld seconds.%s", l.indent.c_str(), cpu, l.end);
-    if (job->idleFactor >= 0)
-        prtLinef_("%sIDLE_FACTOR(cputime/runtime): %6.2f%s%s", l.indent.c_str(), job->idleFactor, l.sep, l.end);
+    // The lines up to the process groups go out as one text: each item after
+    // the first follows a newline or opens with no blank.
+    char text[1024];
+    size_t n = 0;
+    auto put = [&](const char *piece, size_t len) {
+        len = len < sizeof text - n ? len : sizeof text - n;
+        memcpy(text + n, piece, len);
+        n += len;
+    };
+    auto puts = [&](const char *piece) { put(piece, strlen(piece)); };
+    auto putNumber = [&](long value) {
+        char digits[24];
+        put(digits, (size_t)(std::to_chars(digits, digits + sizeof digits, value).ptr - digits));
+    };
+    puts(date.c_str());
+    puts(": Resource usage collected.");
+    puts(l.end);
+    if (ru->utime >= 1 || ru->stime >= 1) {
+        put(l.indent.data(), l.indent.size());
+        puts("The CPU time used is ");
+        putNumber(cpu);
+        puts(" seconds.");
+        puts(l.end);
+    }
+    if (job->idleFactor >= 0) {
+        // Room for the item and the formatter's spare bytes.
+        char item[256];
+        int len = reportFormat_(item, sizeof item, "%sIDLE_FACTOR(cputime/runtime): %6.2f%s%s", l.indent.c_str(),
+                                job->idleFactor, l.sep, l.end);
+        put(item, len > 0 ? (size_t)len : 0);
+    }
 
-    if (ru->mem >= 0)
-        prtLinef_("%s%s", l.indent.c_str(), usageSizeText("MEM", ru->mem).c_str());
+    if (ru->mem >= 0) {
+        put(l.indent.data(), l.indent.size());
+        std::string size = usageSizeText("MEM", ru->mem);
+        put(size.data(), size.size());
+    }
     std::string swapPrefix = l.formatted ? ";  " : "; ";
     if (ru->swap >= 0) {
-        std::string prefix = l.formatted && ru->mem < 0 ? l.indent : swapPrefix;
-        prtLinef_("%s%s", prefix.c_str(), usageSizeText("SWAP", ru->swap).c_str());
+        const std::string &prefix = l.formatted && ru->mem < 0 ? l.indent : swapPrefix;
+        put(prefix.data(), prefix.size());
+        std::string size = usageSizeText("SWAP", ru->swap);
+        put(size.data(), size.size());
     }
     if (ru->nthreads >= 1) {
-        std::string prefix = l.formatted && ru->mem < 0 && ru->swap < 0 ? l.indent : swapPrefix;
-        prtLinef_("%sNTHREAD: %d%s%s", prefix.c_str(), ru->nthreads, l.sep, l.end);
+        const std::string &prefix = l.formatted && ru->mem < 0 && ru->swap < 0 ? l.indent : swapPrefix;
+        put(prefix.data(), prefix.size());
+        puts("NTHREAD: ");
+        putNumber(ru->nthreads);
+        puts(l.sep);
+        puts(l.end);
     } else if (l.formatted && (ru->mem >= 1 || ru->swap >= 1)) {
-        prtLine("\n");
+        puts("\n");
     }
+    prtRun_(text, n);
 
     if (ru->npgids >= 1 && ru->pgid != NULL &&
         (zukParamIs_(ZP_ZUK_TARVO_DISPLAY_OLD_PGIDLIST, "y") || oneHost(job)))
