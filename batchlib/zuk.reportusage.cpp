@@ -44,21 +44,25 @@ static usageLayout layoutNow(void)
     return l;
 }
 
-// A size in kilobytes as the report shows it, after its label.
-static std::string usageSizeText(const char *label, int64_t kb)
+// A size in kilobytes as the report shows it, after its label, written in
+// the caller's buffer; its length.
+static size_t usageSizeText(char (&buf)[128], const char *label, int64_t kb)
 {
-    char buf[128];
     if (unifiedUnitSet_()) {
         float value = 0;
         int unit = 0;
         adjScaledLongInt2Float(kb, unifiedUnit, &value, &unit);
-        snprintf(buf, sizeof(buf), "%s: %g %cbytes", label, value, ZOR_UNIT_C[unit]);
-    } else if (kb < 1025) {
-        reportFormat_(buf, sizeof(buf), "%s: %ld Kbytes", label, (long)kb);
-    } else {
-        reportFormat_(buf, sizeof(buf), "%s: %ld Mbytes", label, (long)(kb / 1024));
+        int n = snprintf(buf, sizeof(buf), "%s: %g %cbytes", label, value, ZOR_UNIT_C[unit]);
+        return n < 0 ? 0 : (size_t)n < sizeof buf ? (size_t)n : sizeof buf - 1;
     }
-    return buf;
+    // The label is one of the report's own; the number takes at most 20 bytes.
+    size_t n = strlen(label);
+    memcpy(buf, label, n);
+    buf[n++] = ':';
+    buf[n++] = ' ';
+    n = (size_t)(std::to_chars(buf + n, buf + sizeof buf, (long)(kb < 1025 ? kb : kb / 1024)).ptr - buf);
+    memcpy(buf + n, kb < 1025 ? " Kbytes" : " Mbytes", 8);
+    return n + 7;
 }
 
 static bool shortProcessInfo(void)
@@ -160,8 +164,11 @@ static void prtHostBlocks(const struct jobInfoEnt *job, const usageLayout &l, co
         else
             prtLinef_("%sHOST: %s%s%s", l.indent.c_str(), name, l.sep, l.end);
         prtLine(l.indent.c_str());
-        prtLine(usageSizeText("MEM", h->mem).c_str());
-        prtLinef_("%s%s;", swapPrefix.c_str(), usageSizeText("SWAP", h->swap).c_str());
+        char size[128];
+        usageSizeText(size, "MEM", h->mem);
+        prtLine(size);
+        usageSizeText(size, "SWAP", h->swap);
+        prtLinef_("%s%s;", swapPrefix.c_str(), size);
         prtLinef_(" CPU_TIME: %ld seconds%s%s", (long)(h->utime + h->stime), l.sep, l.end);
         const struct PKVPs *kv = h->extInfo;
         for (int k = 0; kv != NULL && kv->param != NULL && k < kv->num; k++) {
@@ -236,15 +243,15 @@ void prtJobRusage(struct jobInfoEnt *job)
 
     if (ru->mem >= 0) {
         put(l.indent.data(), l.indent.size());
-        std::string size = usageSizeText("MEM", ru->mem);
-        put(size.data(), size.size());
+        char size[128];
+        put(size, usageSizeText(size, "MEM", ru->mem));
     }
     std::string swapPrefix = l.formatted ? ";  " : "; ";
     if (ru->swap >= 0) {
         const std::string &prefix = l.formatted && ru->mem < 0 ? l.indent : swapPrefix;
         put(prefix.data(), prefix.size());
-        std::string size = usageSizeText("SWAP", ru->swap);
-        put(size.data(), size.size());
+        char size[128];
+        put(size, usageSizeText(size, "SWAP", ru->swap));
     }
     if (ru->nthreads >= 1) {
         const std::string &prefix = l.formatted && ru->mem < 0 && ru->swap < 0 ? l.indent : swapPrefix;
