@@ -19,7 +19,9 @@
 #include <stdarg.h>
 #include <float.h>
 #include <math.h>
+#include <charconv>
 #include <string>
+#include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -213,11 +215,16 @@ static inline bool placeText_(char *dst, size_t len)
 // The text goes out in runs between wrap points: one write for each run
 // however many newlines and tabs it holds. Standard output is left to its
 // own buffering (a flush per call costs a write per report item).
-static void prtText_(const char *text, size_t len, bool padded = false)
+// With starts (count of them, ascending), the text is the join of items
+// that begin there, printed as they would be one by one: a wrap at the start
+// of an item drops the blank that opens it. Without, the text is one item.
+static void prtText_(const char *text, size_t len, bool padded = false, const uint32_t *starts = NULL,
+                     size_t count = 0)
 {
     FILE *out = stdout;
     char *dst = out->_IO_write_ptr;
-    if (stdoutRoom_(out) >= len + 16) {
+    size_t room = stdoutRoom_(out);
+    if (room >= 16 && len <= room - 16) {
         copyRun_(dst, text, len);
         if (placeText_(dst, len))
             return;
@@ -230,7 +237,7 @@ static void prtText_(const char *text, size_t len, bool padded = false)
     static_assert(sizeof blanks == INDENT_YEAR + 2, "a newline and the widest indent");
 
     int at = cursor;
-    size_t start = 0, i = 0;
+    size_t start = 0, i = 0, item = 0;
     size_t special = nextSpecial_(text, 0, len, padded);
     for (;;) {
         // Plain characters up to the next newline or tab, or to the wrap column.
@@ -248,7 +255,13 @@ static void prtText_(const char *text, size_t len, bool padded = false)
             int indent = zukDisplayYear ? INDENT_YEAR : INDENT;
             putRun(blanks, (size_t)indent + 1);
             at = indent + 1;
-            if (i == 0 && text[0] == ' ')
+            bool opens = i == 0;
+            if (starts != NULL) {
+                while (item < count && starts[item] < i)
+                    item++;
+                opens = item < count && starts[item] == i;
+            }
+            if (opens && text[i] == ' ')
                 i++;
             start = i;
             if (special < i)
@@ -261,6 +274,11 @@ static void prtText_(const char *text, size_t len, bool padded = false)
     }
     putRun(text + start, len - start);
     cursor = at;
+}
+
+void prtRun_(const char *text, size_t len)
+{
+    prtText_(text, len);
 }
 
 void prtLine(const char *text)
@@ -1083,102 +1101,170 @@ void prtLinef_(const char *format, ...)
     prtText_(big.data(), (size_t)n);
 }
 
+// Items joined into one text, each start kept, for one pass of the line
+// printer. The room is kept from job to job.
+struct itemRun_ {
+    char *text = NULL;
+    size_t len = 0, size = 0;
+    std::vector<uint32_t> starts;
+};
+
+static void itemRunGrow_(itemRun_ &run, size_t n)
+{
+    size_t size = run.size < 512 ? 512 : run.size;
+    while (size < run.len + n)
+        size *= 2;
+    char *text = (char *)realloc(run.text, size);
+    if (text == NULL)
+        outOfMemory("prtHeader_ex", "realloc");
+    run.text = text;
+    run.size = size;
+}
+
+static inline void itemRunPut_(itemRun_ &run, const char *piece, size_t n)
+{
+    if (run.size - run.len < n)
+        itemRunGrow_(run, n);
+    copyRun_(run.text + run.len, piece, n);
+    run.len += n;
+}
+
+static inline itemRun_ &itemRunOpen_(itemRun_ &run)
+{
+    run.starts.push_back((uint32_t)run.len);
+    return run;
+}
+
+__attribute__((always_inline)) static inline itemRun_ &operator<<(itemRun_ &run, const char *piece)
+{
+    itemRunPut_(run, piece, strlen(piece));
+    return run;
+}
+
+static itemRun_ &operator<<(itemRun_ &run, int value)
+{
+    // Room for the copy's widest step as well.
+    char digits[40];
+    itemRunPut_(run, digits, (size_t)(std::to_chars(digits, digits + sizeof digits, value).ptr - digits));
+    return run;
+}
+
+static void itemRunPrint_(itemRun_ &run)
+{
+    if (run.starts.empty())
+        return;
+    prtText_(run.text, run.len, false, run.starts.data(), run.starts.size());
+}
+
 void prtHeader_ex(struct jobInfoEnt *job, int showStatus, int continued, int endLine)
 {
+    static itemRun_ run;
+    run.len = 0;
+    run.starts.clear();
+    auto item = [](void) -> itemRun_ & { return itemRunOpen_(run); };
+    auto orBlank = [](const char *text) { return text != NULL ? text : ""; };
     struct submit *s = &job->submit;
     if (!continued) {
-        prtLinef_("\n%s <%s>,", "Job", zuk_jobid2str(job->jobId));
+        item() << "\nJob <" << zuk_jobid2str(job->jobId) << ">,";
         if (s->options & SUB_JOB_NAME) {
-            const char *name = s->jobName ? s->jobName : "";
+            const char *name = orBlank(s->jobName);
             int index = zuk_jobid_index(job->jobId);
             const char *bracket = strchr(name, '[');
-            if (bracket != NULL && index != 0)
-                prtLinef_(" Job Name <%.*s[%d]>,", (int)(bracket - name), name, index);
-            else
-                prtLinef_(" Job Name <%s>,", name);
+            if (bracket != NULL && index != 0) {
+                item() << " Job Name <";
+                itemRunPut_(run, name, (size_t)(bracket - name));
+                run << "[" << index << "]>,";
+            } else {
+                item() << " Job Name <" << name << ">,";
+            }
         }
     } else {
-        prtLine(",");
+        item() << ",";
     }
-    prtLinef_(" %s <%s>,", "User", job->userName ? job->userName : "");
+    item() << " User <" << orBlank(job->userName) << ">,";
     if (present_(s->rsvId))
-        prtLinef_(" Reservation <%s>,", s->rsvId);
+        item() << " Reservation <" << s->rsvId << ">,";
     if (zukMode_ & ZUK_MODE_BATCH)
-        prtLinef_(" Project <%s>,", s->projectName ? s->projectName : "");
+        item() << " Project <" << orBlank(s->projectName) << ">,";
     if (present_(s->licenseProject))
-        prtLinef_(" License Project <%s>,", s->licenseProject);
+        item() << " License Project <" << s->licenseProject << ">,";
     if (present_(s->app))
-        prtLinef_(" Application <%s>,", s->app);
+        item() << " Application <" << s->app << ">,";
     if (present_(s->jobGroup))
-        prtLinef_(" Job Group <%s>,", s->jobGroup);
+        item() << " Job Group <" << s->jobGroup << ">,";
     if (present_(s->sla))
-        prtLinef_(" Service Class <%s>,", s->sla);
+        item() << " Service Class <" << s->sla << ">,";
     if (present_(s->userGroup)) {
-        prtLinef_(" User Group <%s>,", s->userGroup);
+        item() << " User Group <" << s->userGroup << ">,";
     } else if (s->numExcludeUsrGroups > 0 && s->excludeUsrGroups != NULL && present_(s->excludeUsrGroups[0])) {
-        prtLine(" User Group ");
-        prtLine("<");
+        item() << " User Group ";
+        item() << "<";
         for (int i = 0; i < s->numExcludeUsrGroups; i++) {
             if (!present_(s->excludeUsrGroups[i]))
                 continue;
-            prtLinef_("~%s%s", s->excludeUsrGroups[i], i + 1 < s->numExcludeUsrGroups ? " " : "");
+            item() << "~" << s->excludeUsrGroups[i] << (i + 1 < s->numExcludeUsrGroups ? " " : "");
         }
-        prtLine(">");
+        item() << ">";
     }
     if (s->options & SUB_MAIL_USER)
-        prtLinef_(" Mail <%s>,", s->mailUser ? s->mailUser : "");
+        item() << " Mail <" << orBlank(s->mailUser) << ">,";
     if (showStatus)
-        prtLinef_(" Status <%s>, Queue <%s>,", get_status(job), s->queue ? s->queue : "");
+        item() << " Status <" << get_status(job) << ">, Queue <" << orBlank(s->queue) << ">,";
     if ((s->options & SUB_INTERACTIVE) && !(s->options3 & SUB3_XFJOB_EXCLUSIVE)) {
-        std::string item = " Interactive";
+        item() << " Interactive";
         if (s->options & SUB_PTY) {
-            item += " pseudo-terminal";
+            run << " pseudo-terminal";
             if (s->options & SUB_PTY_SHELL)
-                item += " shell";
+                run << " shell";
         }
         if (s->options3 & SUB3_XJOB_SSH)
-            item += " x-application";
+            run << " x-application";
         if (s->options3 & SUB3_INTERACTIVE_SSH)
-            item += " with SSH";
+            run << " with SSH";
         if ((s->options3 & SUB3_INTERACTIVE_TTY) && (s->options & (SUB_OUT_FILE | SUB_ERR_FILE)))
-            item += " tty";
-        item += " mode,";
-        prtLine(item.c_str());
+            run << " tty";
+        run << " mode,";
     }
     if (s->options2 & SUB2_BLOCK)
-        prtLine(" Synchronous Execution,");
+        item() << " Synchronous Execution,";
     if (s->options3 & (SUB3_XFJOB | SUB3_XFJOB_EXCLUSIVE))
-        prtLine(" ssh X11 forwarding mode,");
+        item() << " ssh X11 forwarding mode,";
     if (job->jobPriority > 0)
-        prtLinef_(" %s <%d>,", "Job Priority", job->jobPriority);
+        item() << " Job Priority <" << job->jobPriority << ">,";
     if ((s->options2 & SUB2_EXTSCHED) && s->extsched != NULL)
-        prtLinef_(" Extsched <%s>,", s->extsched);
+        item() << " Extsched <" << s->extsched << ">,";
     const char *freq = get_pairFromSubmit_ext(s->submitExt, SUBMIT_EXT_FREQUENCY);
     if (freq != NULL) {
         char *text = convertFrequency(freq);
-        prtLinef_(" Specified CPU Frequency <%s>,", text ? text : "");
+        item() << " Specified CPU Frequency <" << orBlank(text) << ">,";
         free(text);
     }
-    const char *command = s->command ? s->command : "";
+    const char *command = orBlank(s->command);
     if (s->options2 & SUB2_JOB_CMD_SPOOL)
-        prtLinef_(" %s(Spooled) <%s>", "Command", command);
+        item() << " Command(Spooled) <" << command << ">";
     else
-        prtLinef_(" %s <%s>", "Command", command);
+        item() << " Command <" << command << ">";
     if (s->options3 & SUB3_ABSOLUTE_PRIORITY) {
-        if (job->apsSystemPriority != 0.0f)
-            prtLinef_(", %s <%.2f>", "System APS priority", job->apsSystemPriority);
-        if (job->apsAdminFactor != 0.0f)
-            prtLinef_(", %s <%.2f>", "APS Admin factor", job->apsAdminFactor);
+        char number[256];
+        if (job->apsSystemPriority != 0.0f) {
+            reportFormat_(number, sizeof number, "%.2f", job->apsSystemPriority);
+            item() << ", System APS priority <" << number << ">";
+        }
+        if (job->apsAdminFactor != 0.0f) {
+            reportFormat_(number, sizeof number, "%.2f", job->apsAdminFactor);
+            item() << ", APS Admin factor <" << number << ">";
+        }
     }
     if (present_(job->chargeGroup))
-        prtLinef_(", Share group charged <%s>", job->chargeGroup);
+        item() << ", Share group charged <" << job->chargeGroup << ">";
     if (present_(s->jobDescription))
-        prtLinef_(", Job Description <%s>", s->jobDescription);
+        item() << ", Job Description <" << s->jobDescription << ">";
     const char *note = get_pairFromSubmit_ext(s->submitExt, SUBMIT_EXT_MERVOT_METHOD);
     if (present_(note))
-        prtLinef_(", %s <%s>", "Mervot", note);
+        item() << ", Mervot <" << note << ">";
     if (endLine)
-        prtLine("\n");
+        item() << "\n";
+    itemRunPrint_(run);
 }
 
 void prtHeader(struct jobInfoEnt *job, int showStatus, int continued)

@@ -18,6 +18,11 @@ void prtLinef_(const char *format, ...) __attribute__((format(printf, 1, 2)));
 // As snprintf, for the formats of the report.
 int reportFormat_(char *buf, size_t size, const char *format, ...) __attribute__((format(printf, 3, 4)));
 
+// Text of len bytes through the line printer, as prtLine prints it. Two
+// texts print as their join does when the second opens with no blank or the
+// first ends with a newline: a wrap drops only a blank that opens a text.
+void prtRun_(const char *text, size_t len);
+
 // Bytes for standard output as they are: no wrapping, no column kept.
 void prtRaw_(const char *text, size_t n);
 

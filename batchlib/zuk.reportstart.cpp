@@ -172,18 +172,31 @@ static void prtStartLine(struct jobInfoEnt *job, int mode, int pid, const report
     if (hpc)
         printSlotAllocInfo(job);
 
+    // The items from here on go out joined in runs; a run ends before any
+    // item that may open with a blank. The run keeps its room from job to job.
+    static std::string run;
+    run.clear();
+    auto flush = [] {
+        if (!run.empty())
+            prtRun_(run.data(), run.size());
+        run.clear();
+    };
+    auto item = [](const char *label, const char *value) {
+        run.append(", ").append(label).append(" <").append(value).append(">");
+    };
     if (present_(job->execHome))
-        prtLinef_(", %s <%s>", "Execution Home", job->execHome);
+        item("Execution Home", job->execHome);
     if (present_(job->execCwd))
-        prtLinef_(", %s <%s>", "Execution CWD", job->execCwd);
+        item("Execution CWD", job->execCwd);
     if (present_(job->execUsername) && strcmp(job->execUsername, orEmpty_(job->userName)) != 0)
-        prtLinef_(", %s <%s>", "Execution user name", job->execUsername);
+        item("Execution user name", job->execUsername);
     if (present_(job->outputDir))
-        prtLinef_(", %s <%s>", "Output directory", job->outputDir);
+        item("Output directory", job->outputDir);
     if (present_(job->execRusage))
-        prtLinef_(", %s <%s>", "Execution rusage", job->execRusage);
+        item("Execution rusage", job->execRusage);
 
     if (willStart) {
+        flush();
         if (!(gk->flag & GK_VM_STARTING) || gk->numVmHosts < 1) {
             if (gk->flag & GK_WAIT_STARTUP) {
                 prtLine(", waiting for machine(s)");
@@ -201,28 +214,32 @@ static void prtStartLine(struct jobInfoEnt *job, int mode, int pid, const report
     }
 
     if (present_(job->additionalInfo)) {
-        prtLine(";\n");
-        prtLinef_("%s: %s", date.c_str(), "");
+        run.append(";\n").append(date.c_str()).append(": ");
+        flush();
         prtLine(job->additionalInfo);
     }
 
     if (mode != MODE_REPORT) {
         if (present_(job->effectiveResReq))
-            prtLinef_(", %s <%s>", "Effective RES_REQ", job->effectiveResReq);
-        if (job->ext.isLoaningGSLA != 0)
+            item("Effective RES_REQ", job->effectiveResReq);
+        if (job->ext.isLoaningGSLA != 0) {
+            flush();
             prtGSLAUtilization(job, 0);
+        }
     }
 
     if (job->numNetworkAlloc > 0 && job->networkAlloc != NULL) {
-        std::string item = std::string(", ") + "KY Network ID";
+        run.append(", KY Network ID");
         for (int i = 0; i < job->numNetworkAlloc; i++)
-            item += std::string(" <") + orEmpty_(job->networkAlloc[i].networkID) + ">";
-        item += " used";
+            run.append(" <").append(orEmpty_(job->networkAlloc[i].networkID)).append(">");
+        run.append(" used");
         if (job->networkAlloc[0].num_window > 0)
-            item += " <" + std::to_string(job->networkAlloc[0].num_window) + "> window(s) per network per task";
-        prtLine(item.c_str());
+            run.append(" <")
+                .append(std::to_string(job->networkAlloc[0].num_window))
+                .append("> window(s) per network per task");
     }
-    prtLine(";\n");
+    run.append(";\n");
+    flush();
 }
 
 static void prtVirtualMachines(struct jobInfoEnt *job, const reportDateText_ &date, const std::string &idText)

@@ -11,6 +11,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <charconv>
 #include <string>
 
 enum { EXT_SHORT_PIDLIST = 0x1 };
@@ -43,21 +44,25 @@ static usageLayout layoutNow(void)
     return l;
 }
 
-// A size in kilobytes as the report shows it, after its label.
-static std::string usageSizeText(const char *label, int64_t kb)
+// A size in kilobytes as the report shows it, after its label, written in
+// the caller's buffer; its length.
+static size_t usageSizeText(char (&buf)[128], const char *label, int64_t kb)
 {
-    char buf[128];
     if (unifiedUnitSet_()) {
         float value = 0;
         int unit = 0;
         adjScaledLongInt2Float(kb, unifiedUnit, &value, &unit);
-        snprintf(buf, sizeof(buf), "%s: %g %cbytes", label, value, ZOR_UNIT_C[unit]);
-    } else if (kb < 1025) {
-        reportFormat_(buf, sizeof(buf), "%s: %ld Kbytes", label, (long)kb);
-    } else {
-        reportFormat_(buf, sizeof(buf), "%s: %ld Mbytes", label, (long)(kb / 1024));
+        int n = snprintf(buf, sizeof(buf), "%s: %g %cbytes", label, value, ZOR_UNIT_C[unit]);
+        return n < 0 ? 0 : (size_t)n < sizeof buf ? (size_t)n : sizeof buf - 1;
     }
-    return buf;
+    // The label is one of the report's own; the number takes at most 20 bytes.
+    size_t n = strlen(label);
+    memcpy(buf, label, n);
+    buf[n++] = ':';
+    buf[n++] = ' ';
+    n = (size_t)(std::to_chars(buf + n, buf + sizeof buf, (long)(kb < 1025 ? kb : kb / 1024)).ptr - buf);
+    memcpy(buf + n, kb < 1025 ? " Kbytes" : " Mbytes", 8);
+    return n + 7;
 }
 
 static bool shortProcessInfo(void)
@@ -159,8 +164,11 @@ static void prtHostBlocks(const struct jobInfoEnt *job, const usageLayout &l, co
         else
             prtLinef_("%sHOST: %s%s%s", l.indent.c_str(), name, l.sep, l.end);
         prtLine(l.indent.c_str());
-        prtLine(usageSizeText("MEM", h->mem).c_str());
-        prtLinef_("%s%s;", swapPrefix.c_str(), usageSizeText("SWAP", h->swap).c_str());
+        char size[128];
+        usageSizeText(size, "MEM", h->mem);
+        prtLine(size);
+        usageSizeText(size, "SWAP", h->swap);
+        prtLinef_("%s%s;", swapPrefix.c_str(), size);
         prtLinef_(" CPU_TIME: %ld seconds%s%s", (long)(h->utime + h->stime), l.sep, l.end);
         const struct PKVPs *kv = h->extInfo;
         for (int k = 0; kv != NULL && kv->param != NULL && k < kv->num; k++) {
@@ -201,25 +209,61 @@ void prtJobRusage(struct jobInfoEnt *job)
     if (ru->utime < 1 && ru->stime < 1 && ru->mem < 1 && ru->swap < 1 && ru->npgids < 1 && ru->npids < 1 &&
         ru->nthreads < 1)
         return;
-    prtLinef_("%s: %s.%s", date.c_str(), "Resource usage collected", l.end);
-    if (ru->utime >= 1 || ru->stime >= 1)
-        prtLinef_("%sThe CPU time used is %ld seconds.%s", l.indent.c_str(), cpu, l.end);
-    if (job->idleFactor >= 0)
-        prtLinef_("%sIDLE_FACTOR(cputime/runtime): %6.2f%s%s", l.indent.c_str(), job->idleFactor, l.sep, l.end);
+    // The lines up to the process groups go out as one text: each item after
+    // the first follows a newline or opens with no blank.
+    char text[1024];
+    size_t n = 0;
+    auto put = [&](const char *piece, size_t len) {
+        len = len < sizeof text - n ? len : sizeof text - n;
+        memcpy(text + n, piece, len);
+        n += len;
+    };
+    auto puts = [&](const char *piece) { put(piece, strlen(piece)); };
+    auto putNumber = [&](long value) {
+        char digits[24];
+        put(digits, (size_t)(std::to_chars(digits, digits + sizeof digits, value).ptr - digits));
+    };
+    puts(date.c_str());
+    puts(": Resource usage collected.");
+    puts(l.end);
+    if (ru->utime >= 1 || ru->stime >= 1) {
+        put(l.indent.data(), l.indent.size());
+        puts("The CPU time used is ");
+        putNumber(cpu);
+        puts(" seconds.");
+        puts(l.end);
+    }
+    if (job->idleFactor >= 0) {
+        // Room for the item and the formatter's spare bytes.
+        char item[256];
+        int len = reportFormat_(item, sizeof item, "%sIDLE_FACTOR(cputime/runtime): %6.2f%s%s", l.indent.c_str(),
+                                job->idleFactor, l.sep, l.end);
+        put(item, len > 0 ? (size_t)len : 0);
+    }
 
-    if (ru->mem >= 0)
-        prtLinef_("%s%s", l.indent.c_str(), usageSizeText("MEM", ru->mem).c_str());
+    if (ru->mem >= 0) {
+        put(l.indent.data(), l.indent.size());
+        char size[128];
+        put(size, usageSizeText(size, "MEM", ru->mem));
+    }
     std::string swapPrefix = l.formatted ? ";  " : "; ";
     if (ru->swap >= 0) {
-        std::string prefix = l.formatted && ru->mem < 0 ? l.indent : swapPrefix;
-        prtLinef_("%s%s", prefix.c_str(), usageSizeText("SWAP", ru->swap).c_str());
+        const std::string &prefix = l.formatted && ru->mem < 0 ? l.indent : swapPrefix;
+        put(prefix.data(), prefix.size());
+        char size[128];
+        put(size, usageSizeText(size, "SWAP", ru->swap));
     }
     if (ru->nthreads >= 1) {
-        std::string prefix = l.formatted && ru->mem < 0 && ru->swap < 0 ? l.indent : swapPrefix;
-        prtLinef_("%sNTHREAD: %d%s%s", prefix.c_str(), ru->nthreads, l.sep, l.end);
+        const std::string &prefix = l.formatted && ru->mem < 0 && ru->swap < 0 ? l.indent : swapPrefix;
+        put(prefix.data(), prefix.size());
+        puts("NTHREAD: ");
+        putNumber(ru->nthreads);
+        puts(l.sep);
+        puts(l.end);
     } else if (l.formatted && (ru->mem >= 1 || ru->swap >= 1)) {
-        prtLine("\n");
+        puts("\n");
     }
+    prtRun_(text, n);
 
     if (ru->npgids >= 1 && ru->pgid != NULL &&
         (zukParamIs_(ZP_ZUK_TARVO_DISPLAY_OLD_PGIDLIST, "y") || oneHost(job)))

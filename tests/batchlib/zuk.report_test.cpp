@@ -588,6 +588,49 @@ TEST(ReportHeader, HeaderItems)
     });
 }
 
+// The header prints as its items would one by one, wherever the wrap falls:
+// a blank that opens an item is dropped at the wrap, one inside is not.
+TEST(ReportHeader, WrapsAsItemsPrintedOneByOne)
+{
+    expectInChild([] {
+        unFormatSig = 0;
+        zukMode_ = 1;
+        char name[] = "sim[1-10]", queue[] = "normal", cmd[] = "sleep 1", a[] = "a", b[] = "b", c[] = "c";
+        char *groups[] = {a, b, c};
+        jobInfoEnt job;
+        memset(&job, 0, sizeof(job));
+        job.jobId = (int64_t)3 << 32 | 123;
+        job.status = 0x1;
+        job.submit.options = 0x1;
+        job.submit.jobName = name;
+        job.submit.queue = queue;
+        job.submit.command = cmd;
+        job.submit.excludeUsrGroups = groups;
+        job.submit.numExcludeUsrGroups = 3;
+        job.jobPriority = 7;
+        for (int year = 0; year <= 1; year++) {
+            zukDisplayYear = year;
+            for (size_t len = 1; len <= 120; len++) {
+                std::string user(len, 'u');
+                job.userName = user.data();
+                const std::string items[] = {"\nJob <123[3]>,", " Job Name <sim[3]>,", " User <" + user + ">,",
+                                             " Project <>,", " User Group ", "<", "~a ", "~b ", "~c", ">",
+                                             " Status <PEND>, Queue <normal>,", " Job Priority <7>,",
+                                             " Command <sleep 1>", "\n"};
+                cursor = 0;
+                std::string want = printed([&] {
+                    for (const std::string &item : items)
+                        prtLine(item.c_str());
+                });
+                int col = cursor;
+                cursor = 0;
+                ASSERT_EQ(printed([&] { prtHeader(&job, 1, 0); }), want) << year << " " << len;
+                ASSERT_EQ(cursor, col) << year << " " << len;
+            }
+        }
+    });
+}
+
 TEST(ReportHeader, TimeEvents)
 {
     expectInChild([] {

@@ -2,6 +2,7 @@
 // in their short and long forms, and the per-host blocks.
 #include <gtest/gtest.h>
 
+#include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
@@ -47,7 +48,9 @@ TEST(UsageSection, SizesAndThreadsOnOneUnformattedLine)
         struct {
             long kb;
             const char *text;
-        } sizes[] = {{1024, "MEM: 1024 Kbytes"}, {1025, "MEM: 1 Mbytes"}, {1048576, "MEM: 1024 Mbytes"}};
+        } sizes[] = {{1, "MEM: 1 Kbytes"},          {1024, "MEM: 1024 Kbytes"},
+                     {1025, "MEM: 1 Mbytes"},        {2047, "MEM: 1 Mbytes"},
+                     {1048576, "MEM: 1024 Mbytes"},  {INT64_MAX, "MEM: 9007199254740991 Mbytes"}};
         for (const auto &s : sizes) {
             u.job.runRusage.mem = s.kb;
             EXPECT_EQ(u.usage(), head + s.text + "\n\n");
