@@ -159,8 +159,9 @@ TEST(JobTable, TableUserNamesMatchTheLibraryNames)
             memset(got, '#', sizeof got);
             int gotRc = tableOSUserName(n.c_str(), got, sizeof got);
             ASSERT_EQ(gotRc, wantRc) << n;
-            if (wantRc == 0)
+            if (wantRc == 0) {
                 EXPECT_STREQ(got, want) << n;
+            }
         }
     }
 }
