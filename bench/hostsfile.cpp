@@ -33,10 +33,19 @@ static struct HostConf *readHosts(struct condConf *doc)
     return zuk_readhost(doc, &info, 0, NULL);
 }
 
-static confReadCase<struct HostConf *(*)(struct condConf *)> hostsCase(int hosts)
+static void BM_readHosts(benchmark::State &state)
 {
-    return {hostsFile(hosts), readHosts, NULL};
+    benchConfRead(state, hostsFile((int)state.range(0)), readHosts);
 }
+
+static void warmUp(int hosts)
+{
+    warmConfRead(hostsFile(hosts), readHosts);
+}
+
+BENCHMARK(BM_readHosts)->Arg(CONF_BENCH_SMALL)->Arg(CONF_BENCH_LARGE)->Unit(benchmark::kMillisecond)
+    ->MinTime(CONF_BENCH_MIN_TIME)
+    ->Repetitions(CONF_BENCH_REPETITIONS);
 
 // The hosts are made up: take their names as written, never ask DNS.
 static void takeNamesAsWritten(void)
@@ -44,8 +53,9 @@ static void takeNamesAsWritten(void)
     ns_setIgnoreHostNameCheck();
 }
 
-int main(void)
+int main(int argc, char **argv)
 {
-    return confBenchMain("bench_hostsfile", "10,000 hosts in 1,000 host groups / 1,000 hosts in 100 groups",
-                         hostsCase, takeNamesAsWritten);
+    return confBenchMain(argc, argv, "bench_hostsfile",
+                         "10,000 hosts in 1,000 host groups / 1,000 hosts in 100 groups", warmUp,
+                         takeNamesAsWritten);
 }

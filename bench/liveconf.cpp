@@ -4,7 +4,6 @@
 // <= 12 for 10x input).
 #include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -45,18 +44,16 @@ static std::vector<std::string> hostsLines(int hosts)
 
 struct liveInput {
     std::vector<std::string> lines;
-    std::string path, work, target;
+    std::string work, target;
 };
 
-// Writes the hosts file of the given size, read where whichFile looks
-// while a round of this size runs.
+// Writes the hosts file of the given size where whichFile finds it.
 static liveInput liveSetUp(int hosts)
 {
-    std::string dir = confBenchDir() + "/" + std::to_string(hosts);
-    mkdir(dir.c_str(), 0700);
-    liveInput in = {hostsLines(hosts), dir + "/zuk.hosts", dir + "/live",
+    liveInput in = {hostsLines(hosts), confBenchDir() + "/live",
                     "bh" + std::to_string(100000 + hosts / 2) + ".example"};
-    std::ofstream out(in.path);
+    readPath = confBenchDir() + "/zuk.hosts";
+    std::ofstream out(readPath);
     for (const std::string &l : in.lines)
         out << l << "\n";
     return in;
@@ -66,7 +63,6 @@ static liveInput liveSetUp(int hosts)
 // written back, release; false when the update failed.
 static bool liveRound(const liveInput &in)
 {
-    readPath = in.path;
     LiC_registerwhichFileReadingFunc(whichFile);
     LiC_confMappingInit(in.work.c_str(), 0, "kvd");
     LiC_registerLineList(1, listCreate("zuk.hosts"));
@@ -99,23 +95,34 @@ static void liveCleanUp(const liveInput &in)
 
 static void liveTearDown(const liveInput &in)
 {
-    unlink(in.path.c_str());
+    unlink(readPath.c_str());
     rmdir(in.work.c_str());
-    rmdir(in.path.substr(0, in.path.rfind('/')).c_str());
 }
 
-struct liveCase {
-    liveInput in;
-    bool open() { return true; }
-    bool round() { return liveRound(in); }
-    void after() { liveCleanUp(in); }
-    void close() { liveTearDown(in); }
-};
-
-static liveCase liveHosts(int hosts)
+static void BM_liveHosts(benchmark::State &state)
 {
-    return {liveSetUp(hosts)};
+    liveInput in = liveSetUp((int)state.range(0));
+    for (auto _ : state) {
+        if (!liveRound(in))
+            state.SkipWithError("update");
+        state.PauseTiming();
+        liveCleanUp(in);
+        state.ResumeTiming();
+    }
+    liveTearDown(in);
 }
+
+static void warmUp(int hosts)
+{
+    liveInput in = liveSetUp(hosts);
+    liveRound(in);
+    liveCleanUp(in);
+    liveTearDown(in);
+}
+
+BENCHMARK(BM_liveHosts)->Arg(CONF_BENCH_SMALL)->Arg(CONF_BENCH_LARGE)->Unit(benchmark::kMillisecond)
+    ->MinTime(CONF_BENCH_MIN_TIME)
+    ->Repetitions(CONF_BENCH_REPETITIONS);
 
 // The hosts are made up: take their names as written, never ask DNS.
 static void takeNamesAsWritten(void)
@@ -123,8 +130,9 @@ static void takeNamesAsWritten(void)
     ns_setIgnoreHostNameCheck();
 }
 
-int main(void)
+int main(int argc, char **argv)
 {
-    return confBenchMain("bench_liveconf", "10,000-host zuk.hosts read and one update written back / 1,000 hosts",
-                         liveHosts, takeNamesAsWritten);
+    return confBenchMain(argc, argv, "bench_liveconf",
+                         "10,000-host zuk.hosts read and one update written back / 1,000 hosts", warmUp,
+                         takeNamesAsWritten);
 }

@@ -34,12 +34,22 @@ static struct UserConf *readUsers(struct condConf *doc)
     return zuk_readuser(doc, 0, NULL);
 }
 
-static confReadCase<struct UserConf *(*)(struct condConf *)> usersCase(int users)
+static void BM_readUsers(benchmark::State &state)
 {
-    return {usersFile(users), readUsers, NULL};
+    benchConfRead(state, usersFile((int)state.range(0)), readUsers);
 }
 
-int main(void)
+static void warmUp(int users)
 {
-    return confBenchMain("bench_usersfile", "10,000 users in 4,096 groups / 1,000 users in 410 groups", usersCase);
+    warmConfRead(usersFile(users), readUsers);
+}
+
+BENCHMARK(BM_readUsers)->Arg(CONF_BENCH_SMALL)->Arg(CONF_BENCH_LARGE)->Unit(benchmark::kMillisecond)
+    ->MinTime(CONF_BENCH_MIN_TIME)
+    ->Repetitions(CONF_BENCH_REPETITIONS);
+
+int main(int argc, char **argv)
+{
+    return confBenchMain(argc, argv, "bench_usersfile", "10,000 users in 4,096 groups / 1,000 users in 410 groups",
+                         warmUp);
 }
