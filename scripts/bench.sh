@@ -13,6 +13,6 @@ failed=0
 for b in "$BUILD"/bench/bench_*; do
   [ -x "$b" ] || continue
   echo "== $(basename "$b")"
-  "$b" "$@" || { echo "== $(basename "$b") exited $?"; failed=1; }
+  "$b" "$@" || { rc=$?; echo "== $(basename "$b") exited $rc"; failed=1; }
 done
 exit "$failed"
