@@ -4,6 +4,7 @@
 #include "zuk.h"
 #include "zuk.conn.h"
 #include "lib.host.h"
+#include "lib.misc.h"
 #include "zuk.init.h"
 #include "zuk.report.h"
 #include "zuk.util.h"
@@ -53,38 +54,6 @@ int getBlankLen(void)
     return zukDisplayYear ? INDENT_YEAR + 1 : INDENT + 1;
 }
 
-// Copies a run; the short runs of report items without a call, by two
-// overlapping moves that stay inside both ranges.
-static inline void copyRun_(char *to, const char *from, size_t n)
-{
-    if (n > 32) {
-        memcpy(to, from, n);
-    } else if (n >= 16) {
-        char a[16], b[16];
-        memcpy(a, from, 16);
-        memcpy(b, from + n - 16, 16);
-        memcpy(to, a, 16);
-        memcpy(to + n - 16, b, 16);
-    } else if (n >= 8) {
-        uint64_t a, b;
-        memcpy(&a, from, 8);
-        memcpy(&b, from + n - 8, 8);
-        memcpy(to, &a, 8);
-        memcpy(to + n - 8, &b, 8);
-    } else if (n >= 4) {
-        uint32_t a, b;
-        memcpy(&a, from, 4);
-        memcpy(&b, from + n - 4, 4);
-        memcpy(to, &a, 4);
-        memcpy(to + n - 4, &b, 4);
-    } else if (n > 0) {
-        char a = from[0], b = from[n / 2], c = from[n - 1];
-        to[0] = a;
-        to[n / 2] = b;
-        to[n - 1] = c;
-    }
-}
-
 // Room at the end of standard output's buffer for bytes put there directly.
 // A line-buffered or unbuffered stream keeps its write end at or before its
 // write position, so that every byte goes through the stream's own routines
@@ -101,7 +70,7 @@ static inline void putRun(const char *text, size_t n)
 {
     FILE *out = stdout;
     if (stdoutRoom_(out) >= n) {
-        copyRun_(out->_IO_write_ptr, text, n);
+        copyShortRun_(out->_IO_write_ptr, text, n);
         out->_IO_write_ptr += n;
         return;
     }
@@ -225,7 +194,7 @@ static void prtText_(const char *text, size_t len, bool padded = false, const ui
     char *dst = out->_IO_write_ptr;
     size_t room = stdoutRoom_(out);
     if (room >= 16 && len <= room - 16) {
-        copyRun_(dst, text, len);
+        copyShortRun_(dst, text, len);
         if (placeText_(dst, len))
             return;
     }
@@ -999,7 +968,7 @@ __attribute__((always_inline)) static inline long formatPlain_(char *buf, size_t
     char *at = buf;
     size_t room = size - kept;
     for (const formatPiece_ *piece = p->pieces;; piece++) {
-        copyRun_(at, p->format + piece->at, piece->len);
+        copyShortRun_(at, p->format + piece->at, piece->len);
         at += piece->len;
         switch (piece->conv) {
         case CONV_END:
@@ -1013,7 +982,7 @@ __attribute__((always_inline)) static inline long formatPlain_(char *buf, size_t
             if (len >= room)
                 return -1;
             room -= len;
-            copyRun_(at, text, len);
+            copyShortRun_(at, text, len);
             at += len;
             break;
         }
@@ -1125,7 +1094,7 @@ static inline void itemRunPut_(itemRun_ &run, const char *piece, size_t n)
 {
     if (run.size - run.len < n)
         itemRunGrow_(run, n);
-    copyRun_(run.text + run.len, piece, n);
+    copyShortRun_(run.text + run.len, piece, n);
     run.len += n;
 }
 

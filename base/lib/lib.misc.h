@@ -29,6 +29,30 @@ void freeStrings_(char **list, int count);
 void freeStringsAt_(char ***list, int count);
 // freeStringsAt_ on *list, and *count left 0.
 void freeStringsCounted_(char ***list, int *count);
+// n bytes between two buffers that do not overlap; a short run (the texts
+// of wire records and report items mostly are) in a few words without a
+// call, each byte written once.
+__attribute__((always_inline)) inline void copyShortRun_(char *to, const char *from, size_t n)
+{
+    if (n > 32) {
+        memcpy(to, from, n);
+    } else if (n >= 16) {
+        uint64_t a, b, c, d;
+        memcpy(&a, from, 8), memcpy(&b, from + 8, 8), memcpy(&c, from + n - 16, 8), memcpy(&d, from + n - 8, 8);
+        memcpy(to, &a, 8), memcpy(to + 8, &b, 8), memcpy(to + n - 16, &c, 8), memcpy(to + n - 8, &d, 8);
+    } else if (n >= 8) {
+        uint64_t a, b;
+        memcpy(&a, from, 8), memcpy(&b, from + n - 8, 8);
+        memcpy(to, &a, 8), memcpy(to + n - 8, &b, 8);
+    } else if (n >= 4) {
+        uint32_t a, b;
+        memcpy(&a, from, 4), memcpy(&b, from + n - 4, 4);
+        memcpy(to, &a, 4), memcpy(to + n - 4, &b, 4);
+    } else {
+        for (size_t i = 0; i < n; i++)
+            to[i] = from[i];
+    }
+}
 // Whether s begins with prefix.
 inline bool startsWith_(const char *s, const char *prefix)
 {

@@ -13,6 +13,7 @@
 
 #include <arpa/inet.h>
 
+#include "lib.misc.h"
 #include "lib.xdr.h"
 #include "lib.param.h"
 #include "lib.cmdline.h"
@@ -420,30 +421,6 @@ bool_t xdr_intRun_(XDR *xdrs, int *values, int n)
     return TRUE;
 }
 
-// n bytes between two buffers that do not overlap; a short run in a few
-// words, each byte written once.
-__attribute__((always_inline)) static inline void copyText(char *to, const char *from, u_int n)
-{
-    if (n > 32) {
-        memcpy(to, from, n);
-    } else if (n >= 16) {
-        uint64_t a, b, c, d;
-        memcpy(&a, from, 8), memcpy(&b, from + 8, 8), memcpy(&c, from + n - 16, 8), memcpy(&d, from + n - 8, 8);
-        memcpy(to, &a, 8), memcpy(to + 8, &b, 8), memcpy(to + n - 16, &c, 8), memcpy(to + n - 8, &d, 8);
-    } else if (n >= 8) {
-        uint64_t a, b;
-        memcpy(&a, from, 8), memcpy(&b, from + n - 8, 8);
-        memcpy(to, &a, 8), memcpy(to + n - 8, &b, 8);
-    } else if (n >= 4) {
-        uint32_t a, b;
-        memcpy(&a, from, 4), memcpy(&b, from + n - 4, 4);
-        memcpy(to, &a, 4), memcpy(to + n - 4, &b, 4);
-    } else {
-        for (u_int i = 0; i < n; i++)
-            to[i] = from[i];
-    }
-}
-
 // The n bytes and their padding at the position of a memory stream being
 // decoded, the stream moved past them; NULL for other streams (left as
 // they were) and when the stream holds fewer (then moved to its end).
@@ -486,7 +463,7 @@ bool_t xdr_var_stringInto_(XDR *xdrs, char **str, char *spare)
         bool mem;
         const char *in = memBytesIn(xdrs, n, &mem);
         if (in != NULL) {
-            copyText(buf, in, n);
+            copyShortRun_(buf, in, n);
         } else if (mem || !xdr_opaque(xdrs, buf, n)) {
             free(buf);
             return FALSE;
@@ -510,7 +487,7 @@ bool_t xdr_fixed_stringIn_(XDR *xdrs, char *buf, u_int maxLen)
     bool mem;
     const char *in = memBytesIn(xdrs, n, &mem);
     if (in != NULL) {
-        copyText(buf, in, n);
+        copyShortRun_(buf, in, n);
         return TRUE;
     }
     return !mem && xdr_opaque(xdrs, buf, n);
