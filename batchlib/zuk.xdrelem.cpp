@@ -506,6 +506,8 @@ bool_t xdr_requeue(XDR *xdrs, struct requeue *rq, ZORHeader *hdr)
         zo_syslog(LOG_ERR, failedMsg_, fn, "xdr_int");
         return FALSE;
     }
+    if (rq->numExitValues == 0)
+        return TRUE;
     // A framed entry is a length word and three ints.
     if (!countFits_(xdrs, rq->numExitValues, 16) || !allocItems_(xdrs, &rq->exitValues, rq->numExitValues)) {
         if (xdrs->x_op == XDR_DECODE)
@@ -537,8 +539,13 @@ bool_t xdr_networkReq(XDR *xdrs, struct networkReq *nr, ZORHeader *)
     }
     if (xdrs->x_op == XDR_DECODE)
         nr->protocols = NULL;
-    if (!xdrInt_(xdrs, &nr->options) || !xdrInt_(xdrs, &nr->nInstance) || !xdrInt_(xdrs, &nr->nProtocol))
+    if (const char *run = xdrWordRunIn_(xdrs, 3)) {
+        nr->options = (int)xdrRunWord_(run, 0);
+        nr->nInstance = (int)xdrRunWord_(run, 1);
+        nr->nProtocol = (int)xdrRunWord_(run, 2);
+    } else if (!xdrInt_(xdrs, &nr->options) || !xdrInt_(xdrs, &nr->nInstance) || !xdrInt_(xdrs, &nr->nProtocol)) {
         return FALSE;
+    }
     if (nr->nProtocol < 1)
         return TRUE;
     return xdr_var_string(xdrs, &nr->protocols);

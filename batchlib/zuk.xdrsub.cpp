@@ -140,26 +140,36 @@ static void submitStringMembers(struct submitReq *r, char **out[SUBREQ_NUM_STRIN
 // buffer takes its new text when large enough, so that decoding job after
 // job into one record does not free and allocate every string again.
 // Members that the decode does not read again are released at its end.
-// A decode in place (xdrBorrowing_) keeps no buffers: the texts stay in the
+// A decode in place (xdrBorrowing_) keeps only the buffer of the one text
+// that never travels inline, the job description: the others stay in the
 // message.
 struct SpareStrings {
     char **member[SUBREQ_NUM_STRINGS];
     char *buffer[SUBREQ_NUM_STRINGS];
-    int next;   // where the search starts: members come in list order
-    bool inPlace;
+    int count = 0;   // members kept
+    int next = 0;    // where the search starts: members come in list order
+    bool inPlace = false;
 
     void keep(struct submitReq *r)
     {
         submitStringMembers(r, member);
-        for (int i = 0; i < SUBREQ_NUM_STRINGS; i++) {
+        count = SUBREQ_NUM_STRINGS;
+        for (int i = 0; i < count; i++) {
             buffer[i] = xdrBorrowed_(*member[i]) ? NULL : *member[i];
             *member[i] = NULL;
         }
     }
+    void keepOne(char **m)
+    {
+        member[0] = m;
+        buffer[0] = xdrBorrowed_(*m) ? NULL : *m;
+        *m = NULL;
+        count = 1;
+    }
     char *take(char **m)
     {
-        for (int k = 0; k < SUBREQ_NUM_STRINGS; k++) {
-            int i = (next + k) % SUBREQ_NUM_STRINGS;
+        for (int k = 0; k < count; k++) {
+            int i = (next + k) % count;
             if (member[i] == m) {
                 char *b = buffer[i];
                 buffer[i] = NULL;
@@ -171,38 +181,67 @@ struct SpareStrings {
     }
     void release()
     {
-        for (char *&b : buffer) {
-            if (b == NULL)
-                continue;
-            free(b);
-            b = NULL;
+        for (int i = 0; i < count; i++) {
+            free(buffer[i]);
+            buffer[i] = NULL;
         }
     }
 };
 
 void dropBorrowedSubmitTexts_(struct submitReq *r)
 {
+    // The bounds held apart from the globals, which the stores below could
+    // otherwise change for the compiler; a null text lies outside them.
+    const uintptr_t start = (uintptr_t)xdrBorrowedStart_;
+    const size_t len = xdrBorrowedLen_;
+#pragma GCC unroll 34
+    for (int i = 0; i < SUBREQ_NUM_STRINGS; i++) {
+        char **s = submitString(r, i);
+        if ((uintptr_t)*s - start < len)
+            *s = NULL;
+    }
+}
+
+static void releaseTexts(struct submitReq *r)
+{
     for (int i = 0; i < SUBREQ_NUM_STRINGS; i++)
-        if (xdrBorrowed_(*submitString(r, i)))
-            *submitString(r, i) = NULL;
+        xdrReleaseText_(submitString(r, i));
+}
+
+// The lists of releaseMembers. Most are empty in a job's record: the empty
+// ones cost no call.
+static void releaseLists(struct submitReq *r)
+{
+    if (r->requeue.exitValues != NULL) {
+        free(r->requeue.exitValues);
+        r->requeue.exitValues = NULL;
+    }
+    if (r->submitExt != NULL)
+        freeSubmitExt(&r->submitExt);
+    if (r->askedHosts != NULL)
+        freeStringsCounted_(&r->askedHosts, &r->numAskedHosts);
+    r->numAskedHosts = 0;
+    if (r->askedClusters != NULL)
+        freeStringsCounted_(&r->askedClusters, &r->numAskedClusters);
+    r->numAskedClusters = 0;
+    if (r->allocHosts != NULL)
+        freeAllocHostInfo(&r->allocHosts);
+    if (r->stinFile != NULL)
+        freeStinFiles_(&r->stinFile, &r->nStinFile);
+    r->nStinFile = 0;
+    if (r->afsTokens.tokens != NULL)
+        freeAFSTokens_(&r->afsTokens);
+    r->afsTokens.ntokens = 0;
 }
 
 static void releaseMembers(struct submitReq *r)
 {
     // Most members of a record from the field-keyed query were never set.
-    for (int i = 0; i < SUBREQ_NUM_STRINGS; i++)
-        xdrReleaseText_(submitString(r, i));
-    free(r->requeue.exitValues);
-    r->requeue.exitValues = NULL;
-    freeSubmitExt(&r->submitExt);
-    freeStringsCounted_(&r->askedHosts, &r->numAskedHosts);
-    freeStringsCounted_(&r->askedClusters, &r->numAskedClusters);
-    freeAllocHostInfo(&r->allocHosts);
-    freeStinFiles_(&r->stinFile, &r->nStinFile);
-    freeAFSTokens_(&r->afsTokens);
+    releaseTexts(r);
+    releaseLists(r);
 }
 
-static bool_t codeString(XDR *xdrs, char **s, SpareStrings *spare = NULL)
+__attribute__((always_inline)) static inline bool_t codeString(XDR *xdrs, char **s, SpareStrings *spare = NULL)
 {
     if (spare != NULL && xdrs->x_op == XDR_DECODE)
         return spare->inPlace ? xdr_var_stringInPlace_(xdrs, s) : xdr_var_stringInto_(xdrs, s, spare->take(s));
@@ -248,6 +287,8 @@ bool_t subStringArray_(XDR *xdrs, int *count, char ***array, bool_t logAlloc)
     }
     if (xdrs->x_op == XDR_DECODE) {
         *array = NULL;
+        if (*count == 0)
+            return TRUE;
         if (!countFits_(xdrs, *count, 4)) {
             *count = 0;
             zo_syslog(LOG_ERR, failedMsg_, fnSubmitReq, "xdr_int");
@@ -338,6 +379,10 @@ bool_t subXfiles_(XDR *xdrs, struct submitReq *r, ZORHeader *hdr, struct id_VarS
     const bool_t dec = xdrs->x_op == XDR_DECODE;
     if (!xdrInt_(xdrs, &r->nxf))
         return FALSE;
+    if (dec && r->nxf == 0) {
+        r->xf = NULL;
+        return TRUE;
+    }
     // A framed transfer file is at least a length, two names and an int.
     if (dec && (!countFits_(xdrs, r->nxf, 16) || !allocItems_(xdrs, &r->xf, r->nxf))) {
         r->xf = NULL;
@@ -364,6 +409,10 @@ bool_t subStinFiles_(XDR *xdrs, struct submitReq *r, ZORHeader *hdr)
     const bool_t dec = xdrs->x_op == XDR_DECODE;
     if (!xdrInt_(xdrs, &r->nStinFile))
         return FALSE;
+    if (dec && r->nStinFile == 0) {
+        r->stinFile = NULL;
+        return TRUE;
+    }
     // A framed stage-in file is at least 32 bytes.
     if (dec && !countFits_(xdrs, r->nStinFile, 32)) {
         r->stinFile = NULL;
@@ -556,19 +605,9 @@ static void refreshDaemonLimits(struct submitReq *r)
             r->rLimits[i] = (int)(uint32_t)(uint64_t)r->rLimits64[i];
 }
 
-static bool_t codeLimits(XDR *xdrs, struct submitReq *r, bool_t refuseNegative)
+// A limit list of another length than the encoder's, its count read.
+static bool_t limitsIn(XDR *xdrs, struct submitReq *r, int count, bool_t refuseNegative)
 {
-    int count = ZUK_RLIM_NLIMITS;
-    if (xdrs->x_op == XDR_ENCODE) {
-        if (!xdrInt_(xdrs, &count))
-            return FALSE;
-        for (int i = 0; i < ZUK_RLIM_NLIMITS; i++)
-            if (!xdrInt_(xdrs, &r->rLimits[i]))
-                return FALSE;
-        return TRUE;
-    }
-    if (!xdrInt_(xdrs, &count))
-        return FALSE;
     if (count < 0) {
         if (refuseNegative)
             return FALSE;
@@ -588,11 +627,47 @@ static bool_t codeLimits(XDR *xdrs, struct submitReq *r, bool_t refuseNegative)
     return TRUE;
 }
 
+// Decoding takes a full limit list and the seven words after it, as every
+// encoder sends them, in one run where the stream allows.
 bool_t subLimitsTimes_(XDR *xdrs, struct submitReq *r, bool_t refuseNegative)
 {
-    return codeLimits(xdrs, r, refuseNegative) && xdr_time_t(xdrs, &r->subTime) && xdr_time_t(xdrs, &r->beginTime)
-           && xdr_time_t(xdrs, &r->termTime) && xdrInt_(xdrs, &r->umask) && xdrInt_(xdrs, &r->sigValue)
-           && xdrInt_(xdrs, &r->restartPid) && xdr_time_t(xdrs, &r->chkpntPeriod);
+    enum { TIME_WORDS = 7 };
+    if (xdrs->x_op == XDR_DECODE) {
+        int count;
+        int words[ZUK_RLIM_NLIMITS + TIME_WORDS];
+        int *times = words + ZUK_RLIM_NLIMITS;
+        if (!xdrInt_(xdrs, &count))
+            return FALSE;
+        if (count == ZUK_RLIM_NLIMITS) {
+            if (const char *run = xdrWordRunIn_(xdrs, ZUK_RLIM_NLIMITS + TIME_WORDS)) {
+                for (u_int i = 0; i < ZUK_RLIM_NLIMITS + TIME_WORDS; i++)
+                    words[i] = (int)xdrRunWord_(run, i);
+            } else if (!xdr_intRun_(xdrs, words, ZUK_RLIM_NLIMITS + TIME_WORDS)) {
+                return FALSE;
+            }
+            memcpy(r->rLimits, words, sizeof r->rLimits);
+        } else if (!limitsIn(xdrs, r, count, refuseNegative) || !xdr_intRun_(xdrs, times, TIME_WORDS)) {
+            return FALSE;
+        }
+        // Times travel unsigned.
+        r->subTime = (time_t)(u_int)times[0];
+        r->beginTime = (time_t)(u_int)times[1];
+        r->termTime = (time_t)(u_int)times[2];
+        r->umask = times[3];
+        r->sigValue = times[4];
+        r->restartPid = times[5];
+        r->chkpntPeriod = (time_t)(u_int)times[6];
+        return TRUE;
+    }
+    int count = ZUK_RLIM_NLIMITS;
+    if (!xdrInt_(xdrs, &count))
+        return FALSE;
+    for (int i = 0; i < ZUK_RLIM_NLIMITS; i++)
+        if (!xdrInt_(xdrs, &r->rLimits[i]))
+            return FALSE;
+    return xdr_time_t(xdrs, &r->subTime) && xdr_time_t(xdrs, &r->beginTime) && xdr_time_t(xdrs, &r->termTime)
+           && xdrInt_(xdrs, &r->umask) && xdrInt_(xdrs, &r->sigValue) && xdrInt_(xdrs, &r->restartPid)
+           && xdr_time_t(xdrs, &r->chkpntPeriod);
 }
 
 bool_t subGatedInt_(XDR *xdrs, int *value, bool_t coded, int dflt)
@@ -634,7 +709,9 @@ static void releaseOnFailure(struct submitReq *r, int stage)
         freeStinFiles_(&r->stinFile, &r->nStinFile);
 }
 
-bool_t xdr_submitReq(XDR *xdrs, struct submitReq *r, ZORHeader *hdr)
+// Flattened: the small codecs and text decoders it calls, inline each, cost
+// a job record more in calls than in their own work.
+__attribute__((flatten)) bool_t xdr_submitReq(XDR *xdrs, struct submitReq *r, ZORHeader *hdr)
 {
     if (xdrs->x_op == XDR_FREE) {
         releaseMembers(r);
@@ -643,60 +720,93 @@ bool_t xdr_submitReq(XDR *xdrs, struct submitReq *r, ZORHeader *hdr)
     const int version = hdr->version;
     const bool_t dec = xdrs->x_op == XDR_DECODE;
     const bool_t enc = xdrs->x_op == XDR_ENCODE;
+    // An E-gated field is always written, and read from its version on (else
+    // the default): the version that the gates compare.
+    const int readFrom = enc ? INT_MAX : version;
     struct id_VarStringSet set;
     int stage = STAGE_NONE;
     set.num = 0;
 
     // Declared before the first failure path: every exit releases what the
     // decode left unused.
-    SpareStrings spare{};
+    SpareStrings spare;
     struct SpareRelease {
         SpareStrings &s;
         ~SpareRelease() { s.release(); }
     } spareRelease{spare};
     spare.inPlace = dec && xdrBorrowing_(xdrs);
-    if (dec && !spare.inPlace)
-        spare.keep(r);
     if (dec) {
-        releaseMembers(r);
+        // In place, every text that travels lets the member's last one go
+        // as it is read or defaulted; only the members that a record may
+        // not carry again are released first.
+        if (spare.inPlace) {
+            spare.keepOne(&r->jobDescription);
+            xdrReleaseText_(&r->jobFileData.data);
+            xdrReleaseText_(&r->network.protocols);
+        } else {
+            spare.keep(r);
+        }
+        releaseLists(r);
         if (!subEmptyBuffers_(r))
             return FALSE;
     }
 
-    auto fail = [&]() {
-        if (dec)
+    auto fail = [&]() -> bool_t {
+        if (dec) {
             releaseOnFailure(r, stage);
+            // Members that the decode did not reach may still hold texts of
+            // the record before.
+            if (spare.inPlace)
+                releaseTexts(r);
+        }
         freeId_VarStringSet(&set);
         return FALSE;
     };
-    // An E-gated field: always written, read from version v on, else the default.
-    auto gateE = [&](int v) { return enc || version >= v; };
+    auto text = [&](char **m) __attribute__((always_inline)) -> bool_t {
+        return spare.inPlace ? xdr_var_stringInPlace_(xdrs, m) : codeString(xdrs, m, &spare);
+    };
+    auto longText = [&](char **m, int id, int limit) __attribute__((always_inline)) -> bool_t {
+        return enc ? subStringLong_(xdrs, m, &set, id, limit) : text(m);
+    };
+    auto fixed = [&](char *buf, int longId = 0) __attribute__((always_inline)) -> bool_t {
+        if (dec)
+            return buf != NULL && xdr_fixed_stringIn_(xdrs, buf, FIXED_INLINE_MAX);
+        return longId == 0 ? subFixed_(xdrs, buf) : subFixedLong_(xdrs, buf, &set, longId);
+    };
+    // What an older peer does not send; an empty text goes into the buffer
+    // the member kept, where there is one.
+    auto dflt = [&](char **m, const char *value) -> bool_t {
+        xdrReleaseText_(m);
+        char *kept = value[0] == '\0' ? spare.take(m) : NULL;
+        if (kept == NULL)
+            return subSetDefault_(m, value);
+        kept[0] = '\0';
+        *m = kept;
+        return TRUE;
+    };
+    auto gated = [&](char **m, int v) __attribute__((always_inline)) -> bool_t { return readFrom >= v ? text(m) : dflt(m, ""); };
 
     u_int options = (u_int)r->options;
-    if (!xdrUInt_(xdrs, &options) || !codeString(xdrs, &r->queue, &spare) || !codeString(xdrs, &r->resReq, &spare)
-        || !xdrInt_(xdrs, &r->numProcessors)) {
+    if (!xdrUInt_(xdrs, &options) || !text(&r->queue) || !text(&r->resReq) || !xdrInt_(xdrs, &r->numProcessors)) {
         zo_syslog(LOG_ERR, failedMsg_, fnSubmitReq, "xdr_u_int | xdr_var_string | xdr_int");
         return fail();
     }
     r->options = (int)options;
 
-    if (!subFixed_(xdrs, r->fromHost) || !codeString(xdrs, &r->dependCond, &spare)
-        || !subStringLong_(xdrs, &r->jobName, &set, SUBREQ_ID_JOBNAME, ZO_LONGER_STRING_LEN, &spare)
-        || !subStringLong_(xdrs, &r->command, &set, SUBREQ_ID_COMMAND, ZO_LONGER_STRING_LEN, &spare)
-        || !subFixed_(xdrs, r->jobFile)) {
+    if (!fixed(r->fromHost) || !text(&r->dependCond) || !longText(&r->jobName, SUBREQ_ID_JOBNAME, ZO_LONGER_STRING_LEN)
+        || !longText(&r->command, SUBREQ_ID_COMMAND, ZO_LONGER_STRING_LEN) || !fixed(r->jobFile)) {
         zo_syslog(LOG_ERR, failedMsg_, fnSubmitReq,
                   enc ? "XDR_ENCODE:xdr_string | xdr_var_string | xdr_longer_string"
                       : "XDR_DECODE:xdr_string | xdr_var_string");
         return fail();
     }
-    if (!subFixedLong_(xdrs, r->inFile, &set, SUBREQ_ID_INFILE)
-        || !subFixedLong_(xdrs, r->outFile, &set, SUBREQ_ID_OUTFILE)
-        || !subFixedLong_(xdrs, r->errFile, &set, SUBREQ_ID_ERRFILE)) {
+    if (!fixed(r->inFile, SUBREQ_ID_INFILE) || !fixed(r->outFile, SUBREQ_ID_OUTFILE)
+        || !fixed(r->errFile, SUBREQ_ID_ERRFILE)) {
         if (dec)
             zo_syslog(LOG_ERR, failedMsg_, fnSubmitReq, "XDR_DECODE:xdr_string | xdr_var_string");
         return fail();
     }
-    if (!codeString(xdrs, &r->preExecCmd, &spare) || !subFixed_(xdrs, r->hostSpec)) {
+    if (!text(&r->preExecCmd) || !fixed(r->hostSpec)) {
         zo_syslog(LOG_ERR, failedMsg_, fnSubmitReq, "xdr_var_string | xdr_string");
         return fail();
     }
@@ -714,11 +824,9 @@ bool_t xdr_submitReq(XDR *xdrs, struct submitReq *r, ZORHeader *hdr)
 
     bool_t homeFirst = enc ? !(kvdClientHdrVersion >= 1 && kvdClientHdrVersion < V_HOMEDIR_FIRST)
                            : version >= V_HOMEDIR_FIRST;
-    bool_t dirsOk = homeFirst ? subFixed_(xdrs, r->subHomeDir)
-                                    && subFixedLong_(xdrs, r->chkpntDir, &set, SUBREQ_ID_CHKPNTDIR)
-                              : subFixedLong_(xdrs, r->chkpntDir, &set, SUBREQ_ID_CHKPNTDIR)
-                                    && subFixed_(xdrs, r->subHomeDir);
-    if (!dirsOk || !subFixedLong_(xdrs, r->cwd, &set, SUBREQ_ID_CWD))
+    bool_t dirsOk = homeFirst ? fixed(r->subHomeDir) && fixed(r->chkpntDir, SUBREQ_ID_CHKPNTDIR)
+                              : fixed(r->chkpntDir, SUBREQ_ID_CHKPNTDIR) && fixed(r->subHomeDir);
+    if (!dirsOk || !fixed(r->cwd, SUBREQ_ID_CWD))
         return fail();
 
     if (!subXfiles_(xdrs, r, hdr, &set))
@@ -727,69 +835,53 @@ bool_t xdr_submitReq(XDR *xdrs, struct submitReq *r, ZORHeader *hdr)
     if (!xdr_afsTokens(xdrs, &r->afsTokens, hdr))
         return fail();
 
-    if (gateE(V_MAIL)) {
-        if (!codeString(xdrs, &r->mailUser, &spare) || !codeString(xdrs, &r->projectName, &spare))
+    if (readFrom >= V_MAIL) {
+        if (!text(&r->mailUser) || !text(&r->projectName))
             return fail();
-    } else if (!subSetDefault_(&r->mailUser, "") || !subSetDefault_(&r->projectName, "")) {
+    } else if (!dflt(&r->mailUser, "") || !dflt(&r->projectName, "")) {
         return fail();
     }
-    if (gateE(V_DULM)) {
-        if (!xdrInt_(xdrs, &r->dulmPort) || !xdrInt_(xdrs, &r->maxNumProcessors)
-            || !codeString(xdrs, &r->loginShell, &spare) || !codeString(xdrs, &r->schedHostType, &spare))
+    if (readFrom >= V_DULM) {
+        if (!xdrInt_(xdrs, &r->dulmPort) || !xdrInt_(xdrs, &r->maxNumProcessors) || !text(&r->loginShell)
+            || !text(&r->schedHostType))
             return fail();
     } else {
         r->dulmPort = 0;
         r->maxNumProcessors = r->numProcessors;
-        if (!subSetDefault_(&r->loginShell, "") || !subSetDefault_(&r->schedHostType, ""))
+        if (!dflt(&r->loginShell, "") || !dflt(&r->schedHostType, ""))
             return fail();
     }
-    if (gateE(V_TIMEEVENT)) {
-        if (!codeString(xdrs, &r->timeEvent, &spare)
-            || !subStringLong_(xdrs, &r->userGroup, &set, SUBREQ_ID_USERGROUP, SUBREQ_USERGROUP_LONG, &spare)
-            || !codeString(xdrs, &r->exceptList, &spare) || !xdrInt_(xdrs, &r->options2))
+    if (readFrom >= V_TIMEEVENT) {
+        if (!text(&r->timeEvent) || !longText(&r->userGroup, SUBREQ_ID_USERGROUP, SUBREQ_USERGROUP_LONG)
+            || !text(&r->exceptList) || !xdrInt_(xdrs, &r->options2))
             return fail();
     } else {
         r->options2 = 0;
-        if (!subSetDefault_(&r->timeEvent, "") || !subSetDefault_(&r->userGroup, "") || !subSetDefault_(&r->exceptList, ""))
+        if (!dflt(&r->timeEvent, "") || !dflt(&r->userGroup, "") || !dflt(&r->exceptList, ""))
             return fail();
     }
     if (version >= V_SPOOL) {
-        if (!subFixedLong_(xdrs, r->inFileSpool, &set, SUBREQ_ID_INFILE_SPOOL)
-            || !subFixedLong_(xdrs, r->commandSpool, &set, SUBREQ_ID_COMMAND_SPOOL)) {
+        if (!fixed(r->inFileSpool, SUBREQ_ID_INFILE_SPOOL) || !fixed(r->commandSpool, SUBREQ_ID_COMMAND_SPOOL)) {
             zo_syslog(LOG_ERR, failedMsg_, fnSubmitReq, "xdr_longer_string");
             return fail();
         }
     }
-    if (!subGatedInt_(xdrs, &r->userPriority, gateE(V_SPOOL), -1))
+    if (!subGatedInt_(xdrs, &r->userPriority, readFrom >= V_SPOOL, -1))
         return fail();
-    // Strings that older peers do not send, each with its gate.
-    struct GatedString {
-        int version;
-        char **member;
-    };
-    auto codeGated = [&](std::initializer_list<GatedString> items) {
-        for (const auto &g : items) {
-            if (gateE(g.version) ? !codeString(xdrs, g.member, &spare) : !subSetDefault_(g.member, ""))
-                return FALSE;
-        }
-        return TRUE;
-    };
-    if (!codeGated({{V_RSV, &r->rsvId}, {V_JOBGROUP, &r->jobGroup}, {V_JOBGROUP, &r->sla},
-                    {V_JOBGROUP, &r->extsched}, {V_JOBGROUP, &r->warningAction}}))
+    if (!gated(&r->rsvId, V_RSV) || !gated(&r->jobGroup, V_JOBGROUP) || !gated(&r->sla, V_JOBGROUP)
+        || !gated(&r->extsched, V_JOBGROUP) || !gated(&r->warningAction, V_JOBGROUP))
         return fail();
-    if (!subGatedInt_(xdrs, &r->warningTimePeriod, gateE(V_JOBGROUP), -1))
-        return fail();
-    if (!codeGated({{V_LICENSE, &r->licenseProject}}))
+    if (!subGatedInt_(xdrs, &r->warningTimePeriod, readFrom >= V_JOBGROUP, -1) || !gated(&r->licenseProject, V_LICENSE))
         return fail();
 
     if (!subLenOpaque_(xdrs, &r->jobFileData, 1, version >= V_JOBFILE))
         return fail();
-    if (gateE(V_JOBFILE)) {
-        if (!xdrInt_(xdrs, &r->options3) || !codeString(xdrs, &r->app, &spare))
+    if (readFrom >= V_JOBFILE) {
+        if (!xdrInt_(xdrs, &r->options3) || !text(&r->app))
             return fail();
     } else {
         r->options3 = 0;
-        if (!subSetDefault_(&r->app, ""))
+        if (!dflt(&r->app, ""))
             return fail();
     }
     if (dec)
@@ -802,12 +894,15 @@ bool_t xdr_submitReq(XDR *xdrs, struct submitReq *r, ZORHeader *hdr)
                 stage = STAGE_STIN;
             return fail();
         }
-        if (dec && !subDispatchSet_(r, &set, &submitSetForm)) {
-            stage = STAGE_STIN;
-            return fail();
+        // Most records carry no entries.
+        if (set.num > 0) {
+            if (dec && !subDispatchSet_(r, &set, &submitSetForm)) {
+                stage = STAGE_STIN;
+                return fail();
+            }
+            freeId_VarStringSet(&set);
+            set.num = 0;
         }
-        freeId_VarStringSet(&set);
-        set.num = 0;
     }
     if (dec && caller_is_daemon)
         for (int i = 0; i < ZUK_RLIM_NLIMITS; i++)
@@ -817,36 +912,35 @@ bool_t xdr_submitReq(XDR *xdrs, struct submitReq *r, ZORHeader *hdr)
         r->options3 &= ~SUBREQ_OPT3_JOB_DESCRIPTION;
         xdrReleaseText_(&r->jobDescription);
     }
-    if (dec && r->jobDescription == NULL && !subSetDefault_(&r->jobDescription, ""))
+    if (dec && r->jobDescription == NULL && !dflt(&r->jobDescription, ""))
         return fail();
 
-    if (!codeGated({{V_ABSPRIO, &r->absPriority}, {V_POSTEXEC, &r->postExecCmd}}))
+    if (!gated(&r->absPriority, V_ABSPRIO) || !gated(&r->postExecCmd, V_POSTEXEC)
+        || !subGatedInt_(xdrs, &r->runtimeEstimation, readFrom >= V_POSTEXEC, -1))
         return fail();
-    if (!subGatedInt_(xdrs, &r->runtimeEstimation, gateE(V_POSTEXEC), -1))
-        return fail();
-    if (gateE(V_REQUEUE)) {
-        if (!codeString(xdrs, &r->requeueEValues, &spare) || !xdr_requeue(xdrs, &r->requeue, hdr)
-            || !xdrInt_(xdrs, &r->initChkpntPeriod) || !xdrInt_(xdrs, &r->migThreshold))
+    if (readFrom >= V_REQUEUE) {
+        if (!text(&r->requeueEValues) || !xdr_requeue(xdrs, &r->requeue, hdr) || !xdrInt_(xdrs, &r->initChkpntPeriod)
+            || !xdrInt_(xdrs, &r->migThreshold))
             return fail();
     } else {
         r->requeue.numExitValues = 0;
         r->requeue.exitValues = NULL;
         r->initChkpntPeriod = 0;
         r->migThreshold = -1;
-        if (!subSetDefault_(&r->requeueEValues, ""))
+        if (!dflt(&r->requeueEValues, ""))
             return fail();
     }
-    if (gateE(V_NOTIFY)) {
-        if (!codeString(xdrs, &r->notifyCmd, &spare))
+    if (readFrom >= V_NOTIFY) {
+        if (!text(&r->notifyCmd))
             return fail();
     } else {
         r->options3 &= ~SUBREQ_OPT3_NOTIFY_CMD;
-        if (!subSetDefault_(&r->notifyCmd, ""))
+        if (!dflt(&r->notifyCmd, ""))
             return fail();
     }
-    if (!subGatedInt_(xdrs, &r->options4, gateE(V_OPTIONS4), 0))
+    if (!subGatedInt_(xdrs, &r->options4, readFrom >= V_OPTIONS4, 0))
         return fail();
-    if (gateE(V_CLUSTERS)) {
+    if (readFrom >= V_CLUSTERS) {
         if (!subStringArray_(xdrs, &r->numAskedClusters, &r->askedClusters, FALSE)) {
             stage = STAGE_CLUSTERS;
             return fail();
@@ -856,22 +950,20 @@ bool_t xdr_submitReq(XDR *xdrs, struct submitReq *r, ZORHeader *hdr)
         r->askedClusters = NULL;
     }
     stage = STAGE_CLUSTERS;
-    if (!codeGated({{V_CLUSTERS, &r->flow_id}}))
+    if (!gated(&r->flow_id, V_CLUSTERS) || !subLenOpaque_(xdrs, &r->userTgt, 0, version >= V_CLUSTERS))
         return fail();
-    if (!subLenOpaque_(xdrs, &r->userTgt, 0, version >= V_CLUSTERS))
-        return fail();
-    if (gateE(V_CLUSTERS)) {
-        if (!codeString(xdrs, &r->subcwd, &spare))
+    if (readFrom >= V_CLUSTERS) {
+        if (!text(&r->subcwd))
             return fail();
-    } else if (!subSetDefault_(&r->subcwd, r->cwd)) {
+    } else if (!dflt(&r->subcwd, r->cwd)) {
         return fail();
     }
-    if (!codeGated({{V_CLUSTERS, &r->outdir}, {V_CLUSTERS, &r->gdTmpls}, {V_CLUSTERS, &r->gdVmActions}}))
+    if (!gated(&r->outdir, V_CLUSTERS) || !gated(&r->gdTmpls, V_CLUSTERS) || !gated(&r->gdVmActions, V_CLUSTERS))
         return fail();
-    if (!subNetwork_(xdrs, r, hdr, gateE(V_NETWORK)))
+    if (!subNetwork_(xdrs, r, hdr, readFrom >= V_NETWORK))
         return fail();
-    if (gateE(V_ALLOC)) {
-        if (!codeString(xdrs, &r->allocHostfilePath, &spare))
+    if (readFrom >= V_ALLOC) {
+        if (!text(&r->allocHostfilePath))
             return fail();
         if (!xdr_arrayElement(xdrs, &r->allocHosts, hdr, allocHostElem)) {
             zo_syslog(LOG_ERR, failedItemMsg_, fnSubmitReq, "xdr_arrayElement", "xdr_allocHostInfo");
@@ -880,13 +972,14 @@ bool_t xdr_submitReq(XDR *xdrs, struct submitReq *r, ZORHeader *hdr)
         if (!subStinFiles_(xdrs, r, hdr))
             return fail();
         stage = STAGE_STIN;
-        if (!xdr_var_string2(xdrs, &r->dataGrp))
+        // A record without a data group sends an empty text.
+        if (enc ? !xdr_var_string2(xdrs, &r->dataGrp) : !text(&r->dataGrp))
             return fail();
     } else {
         r->nStinFile = 0;
         r->stinFile = NULL;
         r->allocHosts = NULL;
-        if (!subSetDefault_(&r->allocHostfilePath, "") || !subSetDefault_(&r->dataGrp, ""))
+        if (!dflt(&r->allocHostfilePath, "") || !dflt(&r->dataGrp, ""))
             return fail();
     }
 
@@ -900,7 +993,7 @@ bool_t xdr_submitReq(XDR *xdrs, struct submitReq *r, ZORHeader *hdr)
         }
         if (dec) {
             r->excludeUsrGroups = NULL;
-            if (!countFits_(xdrs, r->numExcludeUsrGroups, 4)) {
+            if (r->numExcludeUsrGroups != 0 && !countFits_(xdrs, r->numExcludeUsrGroups, 4)) {
                 r->numExcludeUsrGroups = 0;
                 zo_syslog(LOG_ERR, failedMsg_, fnSubmitReq, "xdr_int");
                 return fail();
@@ -919,7 +1012,8 @@ bool_t xdr_submitReq(XDR *xdrs, struct submitReq *r, ZORHeader *hdr)
             if (!xdr_var_string(xdrs, &r->excludeUsrGroups[i]))
                 return fail();
     }
-    freeId_VarStringSet(&set);
+    if (set.num > 0)
+        freeId_VarStringSet(&set);
     return TRUE;
 }
 

@@ -6,6 +6,7 @@
 
 #include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "submit_record.h"
@@ -200,6 +201,109 @@ TEST(SubmitReqCodec, OneRecordDecodesNewerAndOlderPeersInTurn)
         EXPECT_STREQ(r.jobDescription, version >= 23 ? "desc" : "");
     }
     dispose(&r);
+}
+
+namespace {
+
+// A memory stream whose operations are a copy of its own: the same bytes,
+// but every word goes through the system's XDR primitives, none straight
+// from the buffer.
+bool_t decodeThroughOps(const Bytes &bytes, submitReq *r, ZORHeader *h)
+{
+    Bytes copy(bytes);
+    XDR x;
+    xdrmem_create(&x, copy.data(), (u_int)copy.size(), XDR_DECODE);
+    std::remove_cv_t<std::remove_pointer_t<decltype(x.x_ops)>> ops = *x.x_ops;
+    x.x_ops = &ops;
+    bool_t ok = xdr_submitReq(&x, r, h);
+    bool_t whole = xdr_getpos(&x) == copy.size();
+    xdr_destroy(&x);
+    return ok && whole;
+}
+
+// Decodes bytes into r with the texts left in kept, as the job query does:
+// the texts of the message before are forgotten first.
+bool_t decodeInPlace(const Bytes &bytes, std::vector<char> *kept, submitReq *r, ZORHeader *h)
+{
+    dropBorrowedSubmitTexts_(r);
+    releaseSubmitReqOwnerLists_(r);
+    *kept = bytes;
+    XDR x;
+    xdrmem_create(&x, kept->data(), (u_int)kept->size(), XDR_DECODE);
+    xdrBorrowBuffer_(&x, kept->data(), kept->size());
+    bool_t ok = xdr_submitReq(&x, r, h);
+    xdrBorrowBuffer_(NULL, kept->data(), kept->size());
+    xdr_destroy(&x);
+    return ok;
+}
+
+Bytes reencoded(submitReq *r)
+{
+    ZORHeader h = hdrOf(35);
+    return encodeWith(xdr_submitReq, r, &h);
+}
+
+}  // namespace
+
+TEST(SubmitReqCodec, BufferAndPrimitivesDecodeTheSameRecordAtEveryGate)
+{
+    for (int version : {2, 3, 4, 5, 8, 11, 13, 14, 17, 18, 19, 20, 21, 23, 25, 26, 27, 30, 34, 35}) {
+        SCOPED_TRACE(version);
+        Bytes bytes = fullWire(version, false).bytes;
+        submitReq fast = emptyRecord(), slow = emptyRecord();
+        ZORHeader hf = hdrOf(version, SUBREQ_HDR_EXT_BLOCK), hs = hf;
+        ASSERT_TRUE(decodeWith(xdr_submitReq, bytes, &fast, &hf));
+        ASSERT_TRUE(decodeThroughOps(bytes, &slow, &hs));
+        // Every member, defaults included, as the newest peer is sent it.
+        Bytes a = reencoded(&fast);
+        EXPECT_FALSE(a.empty());
+        EXPECT_EQ(a, reencoded(&slow));
+        EXPECT_EQ(memcmp(fast.rLimits64, slow.rLimits64, sizeof fast.rLimits64), 0);
+        dispose(&fast);
+        dispose(&slow);
+    }
+}
+
+// Record after record into one record with the texts left in the message:
+// each must decode as into a fresh record, its travelling texts in the
+// message, and what an earlier record allocated (an older peer's defaults,
+// set entries) must go with the next decode, also one that fails; the leak
+// checker sees any that stays.
+TEST(SubmitReqCodec, DecodesInPlaceRecordAfterRecord)
+{
+    const std::vector<std::pair<int, std::string>> entries = {{SUBREQ_ID_JOBNAME, "set job"},
+                                                              {SUBREQ_ID_PROJECT, "p2"}};
+    struct Step {
+        int version;
+        bool withEntries;
+    } steps[] = {{35, false}, {2, false}, {35, true}, {16, false}, {23, true}, {35, false}, {30, false}};
+    submitReq over = emptyRecord();
+    std::vector<char> kept;
+    for (const Step &st : steps) {
+        SCOPED_TRACE(st.version);
+        Bytes bytes = fullWire(st.version, false, st.withEntries ? entries : decltype(entries){}).bytes;
+        ZORHeader h = hdrOf(st.version, SUBREQ_HDR_EXT_BLOCK), fh = h;
+        ASSERT_TRUE(decodeInPlace(bytes, &kept, &over, &h));
+        submitReq fresh = emptyRecord();
+        ASSERT_TRUE(decodeWith(xdr_submitReq, bytes, &fresh, &fh));
+        EXPECT_EQ(reencoded(&over), reencoded(&fresh));
+        EXPECT_TRUE(xdrBorrowed_(over.queue));
+        EXPECT_EQ(xdrBorrowed_(over.app), st.version >= 17);
+        EXPECT_EQ(xdrBorrowed_(over.jobName), !st.withEntries);
+        EXPECT_STREQ(over.jobDescription, st.version >= 23 ? "desc" : "");
+        dispose(&fresh);
+    }
+    // Every truncation of a record after one that allocated its defaults.
+    Bytes whole = fullWire(35, false).bytes;
+    for (size_t cut = 0; cut < whole.size(); cut += 4) {
+        SCOPED_TRACE(cut);
+        ZORHeader old = hdrOf(2), h = hdrOf(35);
+        ASSERT_TRUE(decodeInPlace(fullWire(2, false).bytes, &kept, &over, &old));
+        EXPECT_FALSE(decodeInPlace(Bytes(whole.begin(), whole.begin() + cut), &kept, &over, &h));
+    }
+    dropBorrowedSubmitTexts_(&over);
+    dispose(&over);
+    xdrBorrowBuffer_(NULL, NULL, 0);
 }
 
 TEST(SubmitReqCodec, ExtensionBlockNeedsTheFlagAtVersion34)
