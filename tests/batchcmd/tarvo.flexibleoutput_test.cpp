@@ -23,6 +23,7 @@
 #include "lib.table.h"
 #include "tarvo.h"
 #include "tarvo.flexibleoutput.h"
+#include "tarvo.flexiblevalues.h"
 #include "tarvo_support.h"
 #include "test_support.h"
 
@@ -608,6 +609,52 @@ TEST(FlexibleOutput, LongAndFailedValues)
         EXPECT_EQ(displayJobsWithJson(&job, two.data(), 2), nullptr);
         EXPECT_EQ(testing::internal::GetCapturedStderr(),
                   "\ndisplayJobs_CJSON: Failed to get the value of probe: bad thing.\n");
+    });
+}
+
+// Values are written where the line shows them and then moved into their
+// columns: each piece of a line of mixed columns comes out as printf would
+// place it, also after a value too long for the first buffer and from a
+// callback that answers 0 for the text it wrote.
+TEST(FlexibleOutput, TableLineOfMixedColumns)
+{
+    testsupport::expectInChild([] {
+        static std::string longText(5000, 'y');
+        struct Column {
+            int (*value)(const struct jobInfoEnt *, char *, int);
+            int width, align;
+            bool nameCallback;
+        } columns[] = {
+            {[](const struct jobInfoEnt *, char *b, int n) { return snprintf(b, (size_t)n, "abc"); }, 6, 2, false},
+            {[](const struct jobInfoEnt *, char *b, int n) { return snprintf(b, (size_t)n, "zero") * 0; }, 0, 0, false},
+            {[](const struct jobInfoEnt *, char *b, int n) { return snprintf(b, (size_t)n, "%s", longText.c_str()); },
+             0, 0, false},
+            {[](const struct jobInfoEnt *, char *b, int n) { return snprintf(b, (size_t)n, "de"); }, 5, 0, false},
+            {[](const struct jobInfoEnt *, char *b, int n) { return snprintf(b, (size_t)n, "%s", ""); }, 3, 0, false},
+            {[](const struct jobInfoEnt *, char *b, int n) { return snprintf(b, (size_t)n, "abcdefg"); }, 4, 0, true},
+            {[](const struct jobInfoEnt *, char *b, int n) { return snprintf(b, (size_t)n, "end"); }, 0, 0, false},
+        };
+        static std::vector<struct columnDef> rows;
+        std::vector<struct columnFormat> cols;
+        for (const Column &c : columns) {
+            rows.push_back(goodRow(0, "probe"));
+            rows.back().getValue = c.value;
+            rows.back().print = c.nameCallback ? print_name : nullptr;
+        }
+        for (size_t i = 0; i < rows.size(); i++) {
+            cols.push_back(formatOf(columns[i].width, columns[i].align, '|'));
+            cols.back().header[0] = '\0';
+            cols.back().row = &rows[i];
+        }
+        struct jobInfoEnt job = {};
+        std::string out = printed([&] {
+            display_flexibleOutput(&job, cols.data(), (int)cols.size());
+            display_flexibleOutput(&job, cols.data(), (int)cols.size());
+        });
+        char want[6000];
+        snprintf(want, sizeof want, "%6s|%s|%s|%-5s|%s|%s|%s\n", "abc", "zero", longText.c_str(), "de", " - ", "*efg",
+                 "end");
+        EXPECT_EQ(out, std::string(want) + want);
     });
 }
 
