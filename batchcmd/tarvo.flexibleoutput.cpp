@@ -775,15 +775,28 @@ struct jsonDocument {
     off_t spilled = 0;       // bytes surely written to it
     std::string pending;     // text not written to the file
     std::string separator;   // between two records
-    // The record of every job, kept with its members from job to job, for
-    // the column list it was made for (a run's list stays as parsed).
-    struct json_object *jobRecord = NULL;
+    // Records are printed a batch at a time as the elements of an array
+    // inside an array, two levels deep as in the document's records
+    // array, so that json-c indents them as they stand there; the frame's
+    // own text around them is left out.
+    struct json_object *frame = NULL;
+    struct json_object *slot = NULL;   // the inner array: the batch
+    int batched = 0;
+    int batch = 0;                     // the number of the batch being filled
+    size_t head = 0, tail = 0;         // the frame's text before and after the records
+    // The records of the jobs, a batch's worth, each kept with its members
+    // from job to job, for the column list they were made for (a run's
+    // list stays as parsed); a record waits in at most one batch.
+    std::vector<struct json_object *> jobRecords;
+    std::vector<int> jobRecordBatch;   // the batch each record was last put in
+    size_t nextJobRecord = 0;
     const jsonKeySet *jobKeys = NULL;
     const struct columnFormat *jobCols = NULL;
-    std::vector<struct json_object *> jobMembers;
+    std::vector<struct json_object *> jobMembers;   // the members of each record, a column list each
 };
 static jsonDocument jsonDoc;
 #define JSON_SPILL_CHUNK (1 << 16)
+#define JSON_BATCH 64
 
 // Writes all of text at offset `at` of fd (or, at -1, where fd stands).
 static int pwriteAll(int fd, const char *text, size_t len, off_t at)
@@ -854,6 +867,14 @@ void createJsonWrapper(const struct tarvoOptions *opt)
         std::string two = wrapperText(0, 2);
         size_t first = two.find("null"), second = two.find("null", first + 4);
         jsonDoc.separator = two.substr(first + 4, second - first - 4);
+        jsonDoc.frame = json_object_new_array();
+        jsonDoc.slot = json_object_new_array();
+        json_object_array_add(jsonDoc.frame, jsonDoc.slot);
+        json_object_array_add(jsonDoc.slot, NULL);
+        std::string one = json_object_to_json_string_ext(jsonDoc.frame, JSON_C_TO_STRING_PRETTY);
+        jsonDoc.head = one.find("null");
+        jsonDoc.tail = one.size() - jsonDoc.head - 4;
+        json_object_array_del_idx(jsonDoc.slot, 0, 1);
     }
     if (jsonOutputApplies(opt))
         Jflag = 1;
@@ -864,38 +885,30 @@ int jsonDocumentOpen(void)
     return jsonDoc.open;
 }
 
-// json-c's pretty print puts a value's lines after a line end and two
-// blanks for each level of depth, and escapes the line ends inside texts:
-// a record printed on its own stands where the document holds its records
-// (two levels deep) once each of its line ends is followed by four blanks.
-#define RECORD_DEPTH_BLANKS 4
-
-// Appends the text of `record` (which the caller keeps) to the document.
-static void appendRecord(struct json_object *record)
+// Prints the batch's records into the document's text and empties it.
+static void printBatch(void)
 {
-    if (jsonDoc.records++ > 0)
+    if (jsonDoc.batched == 0)
+        return;
+    if (jsonDoc.records > 0)
         jsonDoc.pending += jsonDoc.separator;
     size_t len = 0;
-    const char *text = json_object_to_json_string_length(record, JSON_C_TO_STRING_PRETTY, &len);
-    std::string &out = jsonDoc.pending;
-    size_t at = out.size();
-    // Room for the most line ends a text of this length can hold.
-    out.resize(at + len + (len / 2 + 1) * RECORD_DEPTH_BLANKS);
-    char *to = &out[at];
-    for (const char *end = text + len; text < end;) {
-        const char *lineEnd = (const char *)memchr(text, '\n', (size_t)(end - text));
-        size_t piece = lineEnd != NULL ? (size_t)(lineEnd + 1 - text) : (size_t)(end - text);
-        memcpy(to, text, piece);
-        to += piece;
-        text += piece;
-        if (lineEnd != NULL) {
-            memcpy(to, "    ", RECORD_DEPTH_BLANKS);
-            to += RECORD_DEPTH_BLANKS;
-        }
-    }
-    out.resize((size_t)(to - out.data()));
+    const char *text = json_object_to_json_string_length(jsonDoc.frame, JSON_C_TO_STRING_PRETTY, &len);
+    jsonDoc.pending.append(text + jsonDoc.head, len - jsonDoc.head - jsonDoc.tail);
+    json_object_array_del_idx(jsonDoc.slot, 0, (size_t)jsonDoc.batched);
+    jsonDoc.records += jsonDoc.batched;
+    jsonDoc.batched = 0;
+    jsonDoc.batch++;
     if (jsonDoc.pending.size() >= JSON_SPILL_CHUNK && !jsonDoc.spillFailed)
         spillPending();
+}
+
+// Adds `record` (which the caller keeps) to the document.
+static void appendRecord(struct json_object *record)
+{
+    json_object_array_add(jsonDoc.slot, json_object_get(record));
+    if (++jsonDoc.batched == JSON_BATCH)
+        printBatch();
 }
 
 void addJsonRecord(struct json_object *record)
@@ -917,21 +930,35 @@ void addJobJsonRecord(struct jobInfoEnt *job, struct columnFormat *cols, int n)
     const jsonKeySet &keys = sameList ? *jsonDoc.jobKeys : jsonKeysOf(cols, n);
     jsonDoc.jobCols = cols;
     if (jsonDoc.jobKeys != &keys) {
-        json_object_put(jsonDoc.jobRecord);
-        jsonDoc.jobRecord = json_object_new_object();
+        // The batch holds its records until it is printed.
+        for (struct json_object *r : jsonDoc.jobRecords)
+            json_object_put(r);
+        jsonDoc.jobRecords.assign(JSON_BATCH, NULL);
+        jsonDoc.jobRecordBatch.assign(JSON_BATCH, -1);
+        jsonDoc.nextJobRecord = 0;
         jsonDoc.jobKeys = &keys;
-        jsonDoc.jobMembers.assign((size_t)n, NULL);
-        for (int i = 0; i < n; i++) {
-            if (keys.memberOf[(size_t)i] != i)
-                continue;
-            jsonDoc.jobMembers[(size_t)i] = json_object_new_string("");
-            json_object_object_add_ex(jsonDoc.jobRecord, keys.keys[(size_t)i].c_str(), jsonDoc.jobMembers[(size_t)i],
-                                      JSON_C_OBJECT_ADD_CONSTANT_KEY | JSON_C_OBJECT_ADD_KEY_IS_NEW);
+        jsonDoc.jobMembers.assign((size_t)n * JSON_BATCH, NULL);
+        for (size_t r = 0; r < JSON_BATCH; r++) {
+            jsonDoc.jobRecords[r] = json_object_new_object();
+            for (int i = 0; i < n; i++) {
+                if (keys.memberOf[(size_t)i] != i)
+                    continue;
+                struct json_object *member = json_object_new_string("");
+                jsonDoc.jobMembers[r * (size_t)n + (size_t)i] = member;
+                json_object_object_add_ex(jsonDoc.jobRecords[r], keys.keys[(size_t)i].c_str(), member,
+                                          JSON_C_OBJECT_ADD_CONSTANT_KEY | JSON_C_OBJECT_ADD_KEY_IS_NEW);
+            }
         }
     }
-    if (fillJsonRecord(jsonDoc.jobRecord, jsonDoc.jobMembers.data(), keys, job, cols, n, "displayJobs_CJSON", true,
-                       false))
-        appendRecord(jsonDoc.jobRecord);
+    size_t r = jsonDoc.nextJobRecord;
+    if (jsonDoc.jobRecordBatch[r] == jsonDoc.batch)
+        printBatch();   // the record still waits in the batch
+    if (!fillJsonRecord(jsonDoc.jobRecords[r], &jsonDoc.jobMembers[r * (size_t)n], keys, job, cols, n,
+                        "displayJobs_CJSON", true, false))
+        return;
+    jsonDoc.jobRecordBatch[r] = jsonDoc.batch;
+    jsonDoc.nextJobRecord = (r + 1) % JSON_BATCH;
+    appendRecord(jsonDoc.jobRecords[r]);
 }
 
 // Copies the spilled records to standard output; false when they cannot
@@ -956,6 +983,7 @@ int printJsonWrapper(const struct tarvoOptions *opt, int jobs)
 {
     if (!jsonDoc.open || !jsonOutputApplies(opt))
         return 0;
+    printBatch();
     if (jsonDoc.records == 0) {
         fputs(wrapperText(jobs, 0).c_str(), stdout);
     } else {
@@ -980,7 +1008,9 @@ void releaseJsonWrapper(void)
 {
     if (jsonDoc.spill >= 0)
         close(jsonDoc.spill);
-    json_object_put(jsonDoc.jobRecord);
+    json_object_put(jsonDoc.frame);
+    for (struct json_object *r : jsonDoc.jobRecords)
+        json_object_put(r);
     jsonDoc = jsonDocument();
 }
 
