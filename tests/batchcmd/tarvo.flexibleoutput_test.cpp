@@ -711,7 +711,8 @@ struct columnFormat textColumn(int k, const char *header)
 
 struct DocJob {
     std::vector<std::string> texts;
-    const char *hrusage;   // JSON text of the per-host usage, or null
+    const char *hrusage;                // JSON text of the per-host usage, or null
+    const char *errorAfter = nullptr;   // an error record added after the job, or null
 };
 
 // The document of these jobs and error records as the command streams it,
@@ -737,6 +738,10 @@ std::pair<std::string, std::string> streamedAndWhole(std::vector<struct columnFo
             struct json_object *o = displayJobsWithJson(&job, cols.data(), (int)cols.size());
             if (o != nullptr)
                 json_object_array_add(records, o);
+            if (j.errorAfter != nullptr) {
+                addJsonRecord(json_tokener_parse(j.errorAfter));
+                json_object_array_add(records, json_tokener_parse(j.errorAfter));
+            }
         }
         for (const char *e : errors) {
             addJsonRecord(json_tokener_parse(e));
@@ -756,12 +761,13 @@ std::pair<std::string, std::string> streamedAndWhole(std::vector<struct columnFo
     return {streamed, whole};
 }
 
-// The streamed document, whose records are printed one by one into one
-// record kept from job to job, has the bytes json-c prints for the whole
+// The streamed document, whose records are printed a batch at a time from
+// records kept from job to job, has the bytes json-c prints for the whole
 // document: escapes, empty and long values, a member that turns from text
 // to a nested value and back, a key chosen twice, a failed job, error
-// records, no record, one record, and enough records to go through the
-// temporary file or, without one, through memory.
+// records (also among the jobs of several batches), no record, one record,
+// and enough records to go through the temporary file or, without one,
+// through memory.
 TEST(FlexibleOutput, StreamedJsonDocumentHasTheBytesOfTheWholeOne)
 {
     testsupport::expectInChild([] {
@@ -810,6 +816,14 @@ TEST(FlexibleOutput, StreamedJsonDocumentHasTheBytesOfTheWholeOne)
         for (int i = 0; i < 3000; i++)
             many.push_back({{std::to_string(i), "name/" + std::string((size_t)(i % 90), '"'), "", ""},
                             i % 500 == 0 ? nested : nullptr});
+        // Error records among the jobs keep their places.
+        std::vector<DocJob> mixed;
+        for (int i = 0; i < 300; i++)
+            mixed.push_back({{std::to_string(i), i % 11 == 0 ? "" : "n" + std::to_string(i), "", ""},
+                             i % 97 == 0 ? nested : nullptr, i % 7 == 0 ? errors[0] : nullptr});
+        auto [streamedMixed, wholeMixed] = streamedAndWhole(cols, mixed, {});
+        EXPECT_EQ(streamedMixed, wholeMixed);
+
         for (const char *tmp : {"", "/nonexistent-dir"}) {
             SCOPED_TRACE(tmp);
             setenv("TMPDIR", tmp, 1);
