@@ -938,19 +938,20 @@ void addJobJsonRecord(struct jobInfoEnt *job, struct columnFormat *cols, int n)
         jsonDoc.nextJobRecord = 0;
         jsonDoc.jobKeys = &keys;
         jsonDoc.jobMembers.assign((size_t)n * JSON_BATCH, NULL);
-        for (size_t r = 0; r < JSON_BATCH; r++) {
-            jsonDoc.jobRecords[r] = json_object_new_object();
-            for (int i = 0; i < n; i++) {
-                if (keys.memberOf[(size_t)i] != i)
-                    continue;
-                struct json_object *member = json_object_new_string("");
-                jsonDoc.jobMembers[r * (size_t)n + (size_t)i] = member;
-                json_object_object_add_ex(jsonDoc.jobRecords[r], keys.keys[(size_t)i].c_str(), member,
-                                          JSON_C_OBJECT_ADD_CONSTANT_KEY | JSON_C_OBJECT_ADD_KEY_IS_NEW);
-            }
-        }
     }
     size_t r = jsonDoc.nextJobRecord;
+    if (jsonDoc.jobRecords[r] == NULL) {
+        // Made when first needed: a short listing makes only its own.
+        jsonDoc.jobRecords[r] = json_object_new_object();
+        for (int i = 0; i < n; i++) {
+            if (keys.memberOf[(size_t)i] != i)
+                continue;
+            struct json_object *member = json_object_new_string("");
+            jsonDoc.jobMembers[r * (size_t)n + (size_t)i] = member;
+            json_object_object_add_ex(jsonDoc.jobRecords[r], keys.keys[(size_t)i].c_str(), member,
+                                      JSON_C_OBJECT_ADD_CONSTANT_KEY | JSON_C_OBJECT_ADD_KEY_IS_NEW);
+        }
+    }
     if (jsonDoc.jobRecordBatch[r] == jsonDoc.batch)
         printBatch();   // the record still waits in the batch
     if (!fillJsonRecord(jsonDoc.jobRecords[r], &jsonDoc.jobMembers[r * (size_t)n], keys, job, cols, n,
