@@ -325,77 +325,118 @@ char *the_local_cluster_name = NULL;
 struct jobInfoHead *tmpHeadForSingleReason = NULL;
 static int headerLinePending = 1;
 
-// The value buffer of one job: the fixed area, or a larger one for the
-// rest of the job once a value did not fit.
+// The value buffer of one job: the caller's area of VALUE_BUFFER_SIZE
+// bytes (a table line writes its values straight where they are shown),
+// or a larger one for the rest of the job once a value did not fit.
 struct valueBuffer {
-    char fixed[VALUE_BUFFER_SIZE];
-    char *text;
-    int size;
+    char *big;
+    int bigSize;
 };
 
 static void startValues(struct valueBuffer *vb)
 {
-    vb->text = vb->fixed;
-    vb->size = (int)sizeof(vb->fixed);
+    vb->big = NULL;
+    vb->bigSize = 0;
 }
 
 static void endValues(struct valueBuffer *vb)
 {
-    if (vb->text != vb->fixed)
-        free(vb->text);
+    free(vb->big);
     startValues(vb);
 }
 
-// The column's text for this job, or NULL after a message.
-static char *valueOf(struct valueBuffer *vb, const struct columnFormat *col, struct jobInfoEnt *job,
-                     const char *caller)
+// After a first call of a column's callback that did not give the whole
+// text (`n` is its answer, `text` the buffer it had): the text in a buffer
+// of its size, or NULL after a message.
+static char *valueOfRest(struct valueBuffer *vb, const struct columnDef *row, struct jobInfoEnt *job,
+                         const char *caller, const char *text, int n)
 {
-    const struct columnDef *row = col->row;
-    int n = row->getValue(job, vb->text, vb->size);
     if (n < 0) {
-        fprintf(stderr, "\n%s: Failed to get the value of %s: %s.\n", caller, row->names[0], vb->text);
+        fprintf(stderr, "\n%s: Failed to get the value of %s: %s.\n", caller, row->names[0], text);
         return NULL;
     }
-    if (n < vb->size)
-        return vb->text;
-    if (vb->text != vb->fixed)
-        free(vb->text);
-    vb->size = n + 1;
-    vb->text = (char *)_cmd_malloc((size_t)vb->size, caller);
-    vb->text[0] = '\0';
-    n = row->getValue(job, vb->text, vb->size);
+    free(vb->big);
+    vb->bigSize = n + 1;
+    vb->big = (char *)_cmd_malloc((size_t)vb->bigSize, caller);
+    vb->big[0] = '\0';
+    n = row->getValue(job, vb->big, vb->bigSize);
     if (n < 0) {
-        fprintf(stderr, "\n%s: Failed to get the value of %s: %s.\n", caller, row->names[0], vb->text);
+        fprintf(stderr, "\n%s: Failed to get the value of %s: %s.\n", caller, row->names[0], vb->big);
         return NULL;
     }
-    if (n >= vb->size) {
+    if (n >= vb->bigSize) {
         fprintf(stderr, "\n%s: Failed to get the value of %s after two attempts.\n", caller, row->names[0]);
         return NULL;
     }
-    return vb->text;
+    return vb->big;
+}
+
+// The column's text for this job and its length (that of the text: some
+// callbacks answer 0 for a text that surely fits), or NULL after a
+// message. `home` holds VALUE_BUFFER_SIZE bytes.
+static inline char *valueOf(struct valueBuffer *vb, const struct columnFormat *col, struct jobInfoEnt *job,
+                            const char *caller, char *home, size_t *length)
+{
+    const struct columnDef *row = col->row;
+    char *text = vb->big != NULL ? vb->big : home;
+    int size = vb->big != NULL ? vb->bigSize : VALUE_BUFFER_SIZE;
+    int n = row->getValue(job, text, size);
+    if (n < 0 || n >= size)
+        text = valueOfRest(vb, row, job, caller, text, n);
+    if (text != NULL)
+        *length = strlen(text);
+    return text;
 }
 
 // A table line collects its pieces and goes out in one write; a piece
 // printed outside a line goes out at once. The command is single-threaded:
 // neither takes the stream's lock for each piece.
-static std::string lineText;
-static bool collectingLine = false;
+struct lineBuffer {
+    char *text = NULL;
+    size_t len = 0, room = 0;
+    bool collecting = false;
+};
+static lineBuffer line;
+
+static void growLine(size_t more)
+{
+    size_t room = std::max(line.room * 2, line.len + more);
+    char *text = (char *)_cmd_malloc(room, "display_flexibleOutput");
+    if (line.len > 0)
+        memcpy(text, line.text, line.len);
+    free(line.text);
+    line.text = text;
+    line.room = room;
+}
+
+static inline void lineRoom(size_t more)
+{
+    if (line.room - line.len < more)
+        growLine(more);
+}
+
+// Room at the line's end for a value and its column around it; a text
+// that stands there already stays in place (see printPiece).
+static inline char *lineEnd(void)
+{
+    lineRoom(2 * VALUE_BUFFER_SIZE + 2);
+    return line.text + line.len;
+}
 
 static void putPiece(const char *text, size_t len)
 {
-    if (collectingLine)
-        lineText.append(text, len);
-    else
+    if (!line.collecting) {
         fwrite_unlocked(text, 1, len, stdout);
+        return;
+    }
+    lineRoom(len);
+    if (text != line.text + line.len)
+        memmove(line.text + line.len, text, len);
+    line.len += len;
 }
 
 static void putBlanks(int n)
 {
-    if (collectingLine) {
-        if (n > 0)
-            lineText.append((size_t)n, ' ');
-        return;
-    }
     static const char blanks[] = "                                                                ";
     const int chunk = (int)sizeof(blanks) - 1;
     for (; n > 0; n -= chunk)
@@ -404,26 +445,28 @@ static void putBlanks(int n)
 
 static void startLine(void)
 {
-    lineText.clear();
-    collectingLine = true;
+    line.len = 0;
+    line.collecting = true;
 }
 
 static void endLine(void)
 {
-    collectingLine = false;
-    fwrite_unlocked(lineText.data(), 1, lineText.size(), stdout);
+    line.collecting = false;
+    fwrite_unlocked(line.text, 1, line.len, stdout);
 }
 
-void print_default(char *value, struct columnFormat *fmt)
+// print_default of a text whose length is known. In a line the text may
+// stand at the line's end already (written there by its value callback):
+// it is moved to its place before the blanks are written around it.
+static void printPiece(const char *text, size_t len, const struct columnFormat *fmt)
 {
     char empty[2] = {fmt->emptyChar, '\0'};
-    const char *text = value;
     int align = fmt->align;
-    if (text == NULL || *text == '\0') {
+    if (text == NULL || len == 0) {
         text = empty;
+        len = 1;
         align = COLUMN_ALIGN_CENTER;
     }
-    size_t len = strlen(text);
     if (fmt->width <= 0) {
         putPiece(text, len);
         return;
@@ -431,9 +474,23 @@ void print_default(char *value, struct columnFormat *fmt)
     int width = fmt->width;
     int shown = len > (size_t)width ? width : (int)len;
     int offset = align == COLUMN_ALIGN_RIGHT ? width - shown : align == COLUMN_ALIGN_CENTER ? (width - shown) / 2 : 0;
-    putBlanks(offset);
-    putPiece(text, (size_t)shown);
-    putBlanks(width - offset - shown);
+    if (!line.collecting) {
+        putBlanks(offset);
+        putPiece(text, (size_t)shown);
+        putBlanks(width - offset - shown);
+        return;
+    }
+    lineRoom((size_t)width);
+    char *at = line.text + line.len;
+    memmove(at + offset, text, (size_t)shown);
+    memset(at, ' ', (size_t)offset);
+    memset(at + offset + shown, ' ', (size_t)(width - offset - shown));
+    line.len += (size_t)width;
+}
+
+void print_default(char *value, struct columnFormat *fmt)
+{
+    printPiece(value, value != NULL ? strlen(value) : 0, fmt);
 }
 
 void _displayHeaders(struct columnFormat *cols, int n)
@@ -530,9 +587,11 @@ static bool fillJsonRecord(struct json_object *object, struct json_object **memb
     unsigned addFlags = JSON_C_OBJECT_ADD_CONSTANT_KEY | (keys.distinct ? JSON_C_OBJECT_ADD_KEY_IS_NEW : 0);
     struct valueBuffer vb;
     startValues(&vb);
+    char home[VALUE_BUFFER_SIZE];
     for (int i = 0; i < n; i++) {
         setColumnNumber(record, i, forUnit);
-        char *value = valueOf(&vb, &cols[i], job, caller);
+        size_t len = 0;
+        char *value = valueOf(&vb, &cols[i], job, caller, home, &len);
         if (value == NULL) {
             endValues(&vb);
             return false;
@@ -548,14 +607,15 @@ static bool fillJsonRecord(struct json_object *object, struct json_object **memb
             if (forUnit) {
                 united = strcmp(value, "-") == 0 ? "" : withUnit(value, &cols[i]);
                 text = united.c_str();
+                len = united.size();
             }
             // json-c loses a text's separate buffer when the text is set
             // to the empty one: an empty value is a new member.
-            if (kept != NULL && *text != '\0' && json_object_is_type(*kept, json_type_string)) {
-                json_object_set_string(*kept, text);
+            if (kept != NULL && len > 0 && json_object_is_type(*kept, json_type_string)) {
+                json_object_set_string_len(*kept, text, (int)len);
                 continue;
             }
-            member = json_object_new_string(text);
+            member = json_object_new_string_len(text, (int)len);
         }
         json_object_object_add_ex(object, key, member, kept != NULL ? JSON_C_OBJECT_ADD_CONSTANT_KEY : addFlags);
         if (kept != NULL)
@@ -607,30 +667,40 @@ static void printLine(void *record, struct columnFormat *cols, int n, const char
     struct valueBuffer vb;
     startValues(&vb);
     startLine();
+    std::string copy;
     for (int i = 0; i < n; i++) {
         setColumnNumber(record, i, forUnit);
-        char *value = valueOf(&vb, &cols[i], (struct jobInfoEnt *)record, caller);
+        char *home = lineEnd();
+        size_t len = 0;
+        char *value = valueOf(&vb, &cols[i], (struct jobInfoEnt *)record, caller, home, &len);
         if (value == NULL) {
             // The line stays unfinished, as the message says.
             endLine();
             endValues(&vb);
             return;
         }
-        // The job table's values print as they are, without a copy.
-        std::string unitText;
-        char *text = value;
-        if (forUnit) {
-            unitText = withUnit(value, &cols[i]);
-            text = unitText.data();
+        void (*print)(char *, struct columnFormat *) = cols[i].row->print;
+        if (forUnit || print != NULL) {
+            // A callback prints into the line: the value leaves its place.
+            copy.assign(value, len);
+            if (forUnit)
+                copy = withUnit(copy.c_str(), &cols[i]);
+            if (print != NULL)
+                print(copy.data(), &cols[i]);
+            else
+                printPiece(copy.data(), copy.size(), &cols[i]);
+        } else if (value == home && len > 0 && cols[i].width <= 0) {
+            line.len += len;   // the value as it is, where it stands
+        } else {
+            printPiece(value, len, &cols[i]);
         }
-        if (cols[i].row->print != NULL)
-            cols[i].row->print(text, &cols[i]);
-        else
-            print_default(text, &cols[i]);
-        if (i < n - 1)
-            lineText.push_back(cols[i].delimiter);
+        if (i < n - 1) {
+            lineRoom(1);
+            line.text[line.len++] = cols[i].delimiter;
+        }
     }
-    lineText.push_back('\n');
+    lineRoom(1);
+    line.text[line.len++] = '\n';
     endLine();
     endValues(&vb);
 }
@@ -705,20 +775,28 @@ struct jsonDocument {
     off_t spilled = 0;       // bytes surely written to it
     std::string pending;     // text not written to the file
     std::string separator;   // between two records
-    // A record is printed as the only element of an array inside an
-    // array, two levels deep as in the document's records array, so that
-    // json-c indents it as it stands there; the frame's own text around it
-    // is left out, and its print buffer, grown once, serves every record.
+    // Records are printed a batch at a time as the elements of an array
+    // inside an array, two levels deep as in the document's records
+    // array, so that json-c indents them as they stand there; the frame's
+    // own text around them is left out.
     struct json_object *frame = NULL;
-    struct json_object *slot = NULL;   // the inner array
-    size_t head = 0, tail = 0;         // the frame's text before and after the record
-    // The record of every job, kept with its members from job to job.
-    struct json_object *jobRecord = NULL;
+    struct json_object *slot = NULL;   // the inner array: the batch
+    int batched = 0;
+    int batch = 0;                     // the number of the batch being filled
+    size_t head = 0, tail = 0;         // the frame's text before and after the records
+    // The records of the jobs, a batch's worth, each kept with its members
+    // from job to job, for the column list they were made for (a run's
+    // list stays as parsed); a record waits in at most one batch.
+    std::vector<struct json_object *> jobRecords;
+    std::vector<int> jobRecordBatch;   // the batch each record was last put in
+    size_t nextJobRecord = 0;
     const jsonKeySet *jobKeys = NULL;
-    std::vector<struct json_object *> jobMembers;
+    const struct columnFormat *jobCols = NULL;
+    std::vector<struct json_object *> jobMembers;   // the members of each record, a column list each
 };
 static jsonDocument jsonDoc;
 #define JSON_SPILL_CHUNK (1 << 16)
+#define JSON_BATCH 64
 
 // Writes all of text at offset `at` of fd (or, at -1, where fd stands).
 static int pwriteAll(int fd, const char *text, size_t len, off_t at)
@@ -796,6 +874,7 @@ void createJsonWrapper(const struct tarvoOptions *opt)
         std::string one = json_object_to_json_string_ext(jsonDoc.frame, JSON_C_TO_STRING_PRETTY);
         jsonDoc.head = one.find("null");
         jsonDoc.tail = one.size() - jsonDoc.head - 4;
+        json_object_array_del_idx(jsonDoc.slot, 0, 1);
     }
     if (jsonOutputApplies(opt))
         Jflag = 1;
@@ -806,17 +885,30 @@ int jsonDocumentOpen(void)
     return jsonDoc.open;
 }
 
-// Appends the text of `record` (which the caller keeps) to the document.
-static void appendRecord(struct json_object *record)
+// Prints the batch's records into the document's text and empties it.
+static void printBatch(void)
 {
-    if (jsonDoc.records++ > 0)
+    if (jsonDoc.batched == 0)
+        return;
+    if (jsonDoc.records > 0)
         jsonDoc.pending += jsonDoc.separator;
-    json_object_array_put_idx(jsonDoc.slot, 0, json_object_get(record));
     size_t len = 0;
     const char *text = json_object_to_json_string_length(jsonDoc.frame, JSON_C_TO_STRING_PRETTY, &len);
     jsonDoc.pending.append(text + jsonDoc.head, len - jsonDoc.head - jsonDoc.tail);
+    json_object_array_del_idx(jsonDoc.slot, 0, (size_t)jsonDoc.batched);
+    jsonDoc.records += jsonDoc.batched;
+    jsonDoc.batched = 0;
+    jsonDoc.batch++;
     if (jsonDoc.pending.size() >= JSON_SPILL_CHUNK && !jsonDoc.spillFailed)
         spillPending();
+}
+
+// Adds `record` (which the caller keeps) to the document.
+static void appendRecord(struct json_object *record)
+{
+    json_object_array_add(jsonDoc.slot, json_object_get(record));
+    if (++jsonDoc.batched == JSON_BATCH)
+        printBatch();
 }
 
 void addJsonRecord(struct json_object *record)
@@ -832,23 +924,42 @@ void addJobJsonRecord(struct jobInfoEnt *job, struct columnFormat *cols, int n)
         addJsonRecord(displayJobsWithJson(job, cols, n));
         return;
     }
-    const jsonKeySet &keys = jsonKeysOf(cols, n);
+    bool sameList = jsonDoc.jobKeys != NULL && jsonDoc.jobCols == cols && jsonDoc.jobKeys->rows.size() == (size_t)n;
+    for (int i = 0; sameList && i < n; i++)
+        sameList = jsonDoc.jobKeys->rows[(size_t)i] == cols[i].row;
+    const jsonKeySet &keys = sameList ? *jsonDoc.jobKeys : jsonKeysOf(cols, n);
+    jsonDoc.jobCols = cols;
     if (jsonDoc.jobKeys != &keys) {
-        json_object_put(jsonDoc.jobRecord);
-        jsonDoc.jobRecord = json_object_new_object();
+        // The batch holds its records until it is printed.
+        for (struct json_object *r : jsonDoc.jobRecords)
+            json_object_put(r);
+        jsonDoc.jobRecords.assign(JSON_BATCH, NULL);
+        jsonDoc.jobRecordBatch.assign(JSON_BATCH, -1);
+        jsonDoc.nextJobRecord = 0;
         jsonDoc.jobKeys = &keys;
-        jsonDoc.jobMembers.assign((size_t)n, NULL);
+        jsonDoc.jobMembers.assign((size_t)n * JSON_BATCH, NULL);
+    }
+    size_t r = jsonDoc.nextJobRecord;
+    if (jsonDoc.jobRecords[r] == NULL) {
+        // Made when first needed: a short listing makes only its own.
+        jsonDoc.jobRecords[r] = json_object_new_object();
         for (int i = 0; i < n; i++) {
             if (keys.memberOf[(size_t)i] != i)
                 continue;
-            jsonDoc.jobMembers[(size_t)i] = json_object_new_string("");
-            json_object_object_add_ex(jsonDoc.jobRecord, keys.keys[(size_t)i].c_str(), jsonDoc.jobMembers[(size_t)i],
+            struct json_object *member = json_object_new_string("");
+            jsonDoc.jobMembers[r * (size_t)n + (size_t)i] = member;
+            json_object_object_add_ex(jsonDoc.jobRecords[r], keys.keys[(size_t)i].c_str(), member,
                                       JSON_C_OBJECT_ADD_CONSTANT_KEY | JSON_C_OBJECT_ADD_KEY_IS_NEW);
         }
     }
-    if (fillJsonRecord(jsonDoc.jobRecord, jsonDoc.jobMembers.data(), keys, job, cols, n, "displayJobs_CJSON", true,
-                       false))
-        appendRecord(jsonDoc.jobRecord);
+    if (jsonDoc.jobRecordBatch[r] == jsonDoc.batch)
+        printBatch();   // the record still waits in the batch
+    if (!fillJsonRecord(jsonDoc.jobRecords[r], &jsonDoc.jobMembers[r * (size_t)n], keys, job, cols, n,
+                        "displayJobs_CJSON", true, false))
+        return;
+    jsonDoc.jobRecordBatch[r] = jsonDoc.batch;
+    jsonDoc.nextJobRecord = (r + 1) % JSON_BATCH;
+    appendRecord(jsonDoc.jobRecords[r]);
 }
 
 // Copies the spilled records to standard output; false when they cannot
@@ -873,6 +984,7 @@ int printJsonWrapper(const struct tarvoOptions *opt, int jobs)
 {
     if (!jsonDoc.open || !jsonOutputApplies(opt))
         return 0;
+    printBatch();
     if (jsonDoc.records == 0) {
         fputs(wrapperText(jobs, 0).c_str(), stdout);
     } else {
@@ -898,7 +1010,8 @@ void releaseJsonWrapper(void)
     if (jsonDoc.spill >= 0)
         close(jsonDoc.spill);
     json_object_put(jsonDoc.frame);
-    json_object_put(jsonDoc.jobRecord);
+    for (struct json_object *r : jsonDoc.jobRecords)
+        json_object_put(r);
     jsonDoc = jsonDocument();
 }
 

@@ -255,12 +255,17 @@ int getValue_stat(const struct jobInfoEnt *job, char *buf, int size)
     return putValueText(buf, size, get_status(const_cast<struct jobInfoEnt *>(job)));
 }
 
+// The OS name of the job's user, cut to USER_NAME_ROOM - 1 characters.
+#define USER_NAME_ROOM 512
+
 int getValue_user(const struct jobInfoEnt *job, char *buf, int size)
 {
-    char name[512];
-    if (job->userName == NULL || tableOSUserName(job->userName, name, sizeof(name)) != 0)
-        putValueText(name, (int)sizeof(name), job->userName);
-    return putValueText(buf, size, name);
+    char room[USER_NAME_ROOM];
+    // A buffer that holds any such name takes it without a copy.
+    char *name = size >= USER_NAME_ROOM ? buf : room;
+    if (job->userName == NULL || tableOSUserName(job->userName, name, USER_NAME_ROOM) != 0)
+        putValueText(name, USER_NAME_ROOM, job->userName);
+    return name == buf ? (int)strlen(buf) : putValueText(buf, size, name);
 }
 
 int getValue_srcluster(const struct jobInfoEnt *job, char *buf, int size)

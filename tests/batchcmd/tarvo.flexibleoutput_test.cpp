@@ -23,6 +23,7 @@
 #include "lib.table.h"
 #include "tarvo.h"
 #include "tarvo.flexibleoutput.h"
+#include "tarvo.flexiblevalues.h"
 #include "tarvo_support.h"
 #include "test_support.h"
 
@@ -611,6 +612,52 @@ TEST(FlexibleOutput, LongAndFailedValues)
     });
 }
 
+// Values are written where the line shows them and then moved into their
+// columns: each piece of a line of mixed columns comes out as printf would
+// place it, also after a value too long for the first buffer and from a
+// callback that answers 0 for the text it wrote.
+TEST(FlexibleOutput, TableLineOfMixedColumns)
+{
+    testsupport::expectInChild([] {
+        static std::string longText(5000, 'y');
+        struct Column {
+            int (*value)(const struct jobInfoEnt *, char *, int);
+            int width, align;
+            bool nameCallback;
+        } columns[] = {
+            {[](const struct jobInfoEnt *, char *b, int n) { return snprintf(b, (size_t)n, "abc"); }, 6, 2, false},
+            {[](const struct jobInfoEnt *, char *b, int n) { return snprintf(b, (size_t)n, "zero") * 0; }, 0, 0, false},
+            {[](const struct jobInfoEnt *, char *b, int n) { return snprintf(b, (size_t)n, "%s", longText.c_str()); },
+             0, 0, false},
+            {[](const struct jobInfoEnt *, char *b, int n) { return snprintf(b, (size_t)n, "de"); }, 5, 0, false},
+            {[](const struct jobInfoEnt *, char *b, int n) { return snprintf(b, (size_t)n, "%s", ""); }, 3, 0, false},
+            {[](const struct jobInfoEnt *, char *b, int n) { return snprintf(b, (size_t)n, "abcdefg"); }, 4, 0, true},
+            {[](const struct jobInfoEnt *, char *b, int n) { return snprintf(b, (size_t)n, "end"); }, 0, 0, false},
+        };
+        static std::vector<struct columnDef> rows;
+        std::vector<struct columnFormat> cols;
+        for (const Column &c : columns) {
+            rows.push_back(goodRow(0, "probe"));
+            rows.back().getValue = c.value;
+            rows.back().print = c.nameCallback ? print_name : nullptr;
+        }
+        for (size_t i = 0; i < rows.size(); i++) {
+            cols.push_back(formatOf(columns[i].width, columns[i].align, '|'));
+            cols.back().header[0] = '\0';
+            cols.back().row = &rows[i];
+        }
+        struct jobInfoEnt job = {};
+        std::string out = printed([&] {
+            display_flexibleOutput(&job, cols.data(), (int)cols.size());
+            display_flexibleOutput(&job, cols.data(), (int)cols.size());
+        });
+        char want[6000];
+        snprintf(want, sizeof want, "%6s|%s|%s|%-5s|%s|%s|%s\n", "abc", "zero", longText.c_str(), "de", " - ", "*efg",
+                 "end");
+        EXPECT_EQ(out, std::string(want) + want);
+    });
+}
+
 TEST(FlexibleOutput, JsonObjectOfOneJob)
 {
     testsupport::expectInChild([] {
@@ -664,7 +711,8 @@ struct columnFormat textColumn(int k, const char *header)
 
 struct DocJob {
     std::vector<std::string> texts;
-    const char *hrusage;   // JSON text of the per-host usage, or null
+    const char *hrusage;                // JSON text of the per-host usage, or null
+    const char *errorAfter = nullptr;   // an error record added after the job, or null
 };
 
 // The document of these jobs and error records as the command streams it,
@@ -690,6 +738,10 @@ std::pair<std::string, std::string> streamedAndWhole(std::vector<struct columnFo
             struct json_object *o = displayJobsWithJson(&job, cols.data(), (int)cols.size());
             if (o != nullptr)
                 json_object_array_add(records, o);
+            if (j.errorAfter != nullptr) {
+                addJsonRecord(json_tokener_parse(j.errorAfter));
+                json_object_array_add(records, json_tokener_parse(j.errorAfter));
+            }
         }
         for (const char *e : errors) {
             addJsonRecord(json_tokener_parse(e));
@@ -709,12 +761,13 @@ std::pair<std::string, std::string> streamedAndWhole(std::vector<struct columnFo
     return {streamed, whole};
 }
 
-// The streamed document, whose records are printed one by one into one
-// record kept from job to job, has the bytes json-c prints for the whole
+// The streamed document, whose records are printed a batch at a time from
+// records kept from job to job, has the bytes json-c prints for the whole
 // document: escapes, empty and long values, a member that turns from text
 // to a nested value and back, a key chosen twice, a failed job, error
-// records, no record, one record, and enough records to go through the
-// temporary file or, without one, through memory.
+// records (also among the jobs of several batches), no record, one record,
+// and enough records to go through the temporary file or, without one,
+// through memory.
 TEST(FlexibleOutput, StreamedJsonDocumentHasTheBytesOfTheWholeOne)
 {
     testsupport::expectInChild([] {
@@ -763,6 +816,14 @@ TEST(FlexibleOutput, StreamedJsonDocumentHasTheBytesOfTheWholeOne)
         for (int i = 0; i < 3000; i++)
             many.push_back({{std::to_string(i), "name/" + std::string((size_t)(i % 90), '"'), "", ""},
                             i % 500 == 0 ? nested : nullptr});
+        // Error records among the jobs keep their places.
+        std::vector<DocJob> mixed;
+        for (int i = 0; i < 300; i++)
+            mixed.push_back({{std::to_string(i), i % 11 == 0 ? "" : "n" + std::to_string(i), "", ""},
+                             i % 97 == 0 ? nested : nullptr, i % 7 == 0 ? errors[0] : nullptr});
+        auto [streamedMixed, wholeMixed] = streamedAndWhole(cols, mixed, {});
+        EXPECT_EQ(streamedMixed, wholeMixed);
+
         for (const char *tmp : {"", "/nonexistent-dir"}) {
             SCOPED_TRACE(tmp);
             setenv("TMPDIR", tmp, 1);

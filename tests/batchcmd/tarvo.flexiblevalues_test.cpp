@@ -366,6 +366,27 @@ TEST(FlexibleValues, ShortBuffersGetTheNeededLength)
         job.runTime = 3725;
         EXPECT_EQ(getValue_runTime(&job, buf, sizeof(buf)), 14);
         EXPECT_STREQ(buf, "372");
+
+        // The user's name is cut to 511 characters, whatever the buffer.
+        std::string longName(600, 'u');
+        struct {
+            const char *name;
+            int size, length;
+            std::string text;
+        } users[] = {
+            {"abcdef", 4, 6, "abc"},
+            {"abcdef", 4096, 6, "abcdef"},
+            {longName.c_str(), 4, 511, "uuu"},
+            {longName.c_str(), 600, 511, std::string(511, 'u')},
+            {longName.c_str(), 4096, 511, std::string(511, 'u')},
+        };
+        for (const auto &u : users) {
+            SCOPED_TRACE(std::to_string(strlen(u.name)) + " in " + std::to_string(u.size));
+            job.userName = (char *)u.name;
+            std::vector<char> room((size_t)u.size);
+            EXPECT_EQ(getValue_user(&job, room.data(), u.size), u.length);
+            EXPECT_EQ(std::string(room.data()), u.text);
+        }
     });
 }
 
