@@ -409,11 +409,9 @@ int addHost(struct batchHostInfo *host, struct hostInfo *clusterHost, int overri
         returnWorkHost(entry);
         return 0;
     }
+    // The host index answers every host-name lookup, so the temporary
+    // host-name table is left as it is.
     hosts[numofhosts++] = entry;
-    if (validUserHostCacheTab) {
-        int isNew;
-        h_addEnt_(&hostNameTab, entry->host, &isNew);
-    }
     return 1;
 }
 
