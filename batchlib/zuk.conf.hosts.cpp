@@ -11,6 +11,7 @@
 #include <strings.h>
 
 #include <cmath>
+#include <new>
 
 #include <string>
 #include <algorithm>
@@ -46,25 +47,34 @@ struct defHostLimits {
 
 struct batchHostInfo *defaultHost;
 
-// Working hosts by lower-case short name: the first and last table
-// position of each name, and per position the next one of the same name,
-// so that a lookup under equalHost_ compares only the hosts that share the
-// short name, in table order. The names sit in one open-addressed array
-// (at most half full, kept from one read to the next) with their hash and
-// the place of their key in one text of keys, so that a lookup touches
-// one slot and one key instead of a node per name.
-struct hostChain {
+// Names in one open-addressed array (at most three quarters full, kept from
+// one read to the next) of their hash, a pair of table positions and the
+// place of their key in one text of keys, so that a lookup touches one slot
+// and one key instead of a node per name, and the whole table goes back in
+// a few releases. Two tables of this kind serve the reader:
+// - the working hosts by lower-case short name: the first and last table
+//   position of each name, and per position (hostNext) the next one of the
+//   same name, so that a lookup under equalHost_ compares only the hosts
+//   that share the short name, in table order;
+// - the HOST_NAME values a Host section accepted, as written, for its
+//   check of names given twice.
+struct nameSlot {
     uint32_t hash;
     int first, last;  // first < 0: a free slot
-    size_t key;       // offset of the '\0'-ended key in hostKeys
+    uint32_t key;     // offset of the '\0'-ended key in keys
 };
-constexpr hostChain FREE_CHAIN = {0, -1, -1, 0};
-constexpr size_t FIRST_INDEX_SLOTS = 64;
+struct nameTable {
+    bool folded;  // keys are lower-case short names, else names as written
+    std::vector<nameSlot> slots;  // empty or a power of two long
+    size_t count;
+    std::string keys;
+};
+constexpr nameSlot FREE_SLOT = {0, -1, -1, 0};
+constexpr size_t FIRST_NAME_SLOTS = 64;
 constexpr uint32_t FNV_OFFSET = 2166136261u;
 constexpr uint32_t FNV_PRIME = 16777619u;
-std::vector<hostChain> hostIndex;  // empty or a power of two long
-size_t hostNames;
-std::string hostKeys;
+nameTable hostIndex = {true, {}, 0, {}};
+nameTable sectionNames = {false, {}, 0, {}};
 std::vector<int> hostNext;
 
 size_t shortLen(const char *name)
@@ -75,42 +85,53 @@ size_t shortLen(const char *name)
     return n;
 }
 
-uint32_t shortHash(const char *name, size_t len)
+// The length of the key of name in t.
+size_t keyLen(const nameTable &t, const char *name)
+{
+    return t.folded ? shortLen(name) : strlen(name);
+}
+
+char keyChar(const nameTable &t, char c)
+{
+    return t.folded ? (char)tolower((unsigned char)c) : c;
+}
+
+uint32_t keyHash(const nameTable &t, const char *name, size_t len)
 {
     uint32_t h = FNV_OFFSET;
     for (size_t i = 0; i < len; i++)
-        h = (h ^ (uint32_t)tolower((unsigned char)name[i])) * FNV_PRIME;
+        h = (h ^ (uint32_t)(unsigned char)keyChar(t, name[i])) * FNV_PRIME;
     return h;
 }
 
-bool chainKeyIs(const hostChain &c, const char *name, size_t len)
+bool slotKeyIs(const nameTable &t, const nameSlot &c, const char *name, size_t len)
 {
-    const char *k = hostKeys.data() + c.key;
+    const char *k = t.keys.data() + c.key;
     for (size_t i = 0; i < len; i++)
-        if (k[i] != (char)tolower((unsigned char)name[i]))
+        if (k[i] != keyChar(t, name[i]))
             return false;
     return k[len] == '\0';
 }
 
-// The slot of the short name of name, or the free slot where it goes.
-hostChain *findChain(const char *name, size_t len, uint32_t hash)
+// The slot of the key of name, or the free slot where it goes.
+nameSlot *findName(nameTable &t, const char *name, size_t len, uint32_t hash)
 {
-    if (hostIndex.empty())
+    if (t.slots.empty())
         return NULL;
-    size_t mask = hostIndex.size() - 1;
+    size_t mask = t.slots.size() - 1;
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
-        hostChain &c = hostIndex[i];
-        if (c.first < 0 || (c.hash == hash && chainKeyIs(c, name, len)))
+        nameSlot &c = t.slots[i];
+        if (c.first < 0 || (c.hash == hash && slotKeyIs(t, c, name, len)))
             return &c;
     }
 }
 
-// Doubles the slots; throws when memory ran out, the index then as it was.
-void growIndex(void)
+// Doubles the slots; throws when memory ran out, the table then as it was.
+void growNames(nameTable &t)
 {
-    std::vector<hostChain> grown(hostIndex.empty() ? FIRST_INDEX_SLOTS : hostIndex.size() * 2, FREE_CHAIN);
+    std::vector<nameSlot> grown(t.slots.empty() ? FIRST_NAME_SLOTS : t.slots.size() * 2, FREE_SLOT);
     size_t mask = grown.size() - 1;
-    for (const hostChain &c : hostIndex) {
+    for (const nameSlot &c : t.slots) {
         if (c.first < 0)
             continue;
         size_t i = c.hash & mask;
@@ -118,7 +139,40 @@ void growIndex(void)
             i = (i + 1) & mask;
         grown[i] = c;
     }
-    hostIndex.swap(grown);
+    t.slots.swap(grown);
+}
+
+// The slot of the key of name, entered with the position pos when it was
+// not there (*isNew then true); throws when memory ran out, the table then
+// as it was.
+nameSlot *enterName(nameTable &t, const char *name, int pos, bool *isNew)
+{
+    size_t len = keyLen(t, name);
+    uint32_t hash = keyHash(t, name, len);
+    if ((t.count + 1) * 4 > t.slots.size() * 3)
+        growNames(t);
+    nameSlot *c = findName(t, name, len, hash);
+    *isNew = c->first < 0;
+    if (!*isNew)
+        return c;
+    size_t at = t.keys.size();
+    if (at + len + 1 > UINT32_MAX)
+        throw std::bad_alloc();
+    t.keys.reserve(at + len + 1);
+    for (size_t i = 0; i < len; i++)
+        t.keys += keyChar(t, name[i]);
+    t.keys += '\0';
+    *c = {hash, pos, pos, (uint32_t)at};
+    t.count++;
+    return c;
+}
+
+// Empties t, keeping its room.
+void clearNames(nameTable &t)
+{
+    std::fill(t.slots.begin(), t.slots.end(), FREE_SLOT);
+    t.count = 0;
+    t.keys.clear();
 }
 
 // The working host records of a read come from blocks that only grow, so
@@ -264,7 +318,7 @@ struct batchHostInfo *getHostData(const char *name)
     if (name == NULL)
         return NULL;
     size_t len = shortLen(name);
-    const hostChain *c = findChain(name, len, shortHash(name, len));
+    const nameSlot *c = findName(hostIndex, name, len, keyHash(hostIndex, name, len));
     if (c == NULL)
         return NULL;
     for (int pos = c->first; pos >= 0 && pos < (int)hostNext.size(); pos = hostNext[(size_t)pos])
@@ -282,29 +336,18 @@ int isHostName(const char *name)
 // index; false when memory ran out, the index then as it was.
 static bool indexHost(const char *name, int pos)
 {
-    size_t keysBefore = hostKeys.size();
     try {
         hostNext.resize((size_t)pos);
         hostNext.push_back(-1);
-        if ((hostNames + 1) * 2 > hostIndex.size())
-            growIndex();
-        size_t len = shortLen(name);
-        uint32_t hash = shortHash(name, len);
-        hostChain *c = findChain(name, len, hash);
-        if (c->first >= 0) {
+        bool isNew;
+        nameSlot *c = enterName(hostIndex, name, pos, &isNew);
+        if (!isNew) {
             hostNext[(size_t)c->last] = pos;
             c->last = pos;
-            return true;
         }
-        for (size_t i = 0; i < len; i++)
-            hostKeys += (char)tolower((unsigned char)name[i]);
-        hostKeys += '\0';
-        *c = {hash, pos, pos, keysBefore};
-        hostNames++;
         return true;
     } catch (...) {
         hostNext.resize((size_t)pos);
-        hostKeys.resize(keysBefore);
         return false;
     }
 }
@@ -366,11 +409,9 @@ int addHost(struct batchHostInfo *host, struct hostInfo *clusterHost, int overri
         returnWorkHost(entry);
         return 0;
     }
+    // The host index answers every host-name lookup, so the temporary
+    // host-name table is left as it is.
     hosts[numofhosts++] = entry;
-    if (validUserHostCacheTab) {
-        int isNew;
-        h_addEnt_(&hostNameTab, entry->host, &isNew);
-    }
     return 1;
 }
 
@@ -471,6 +512,12 @@ bool slotValue(const char *v, int *out)
     return true;
 }
 
+struct target {
+    struct hostInfo *cluster;
+    const char *name;
+    bool override;
+};
+
 struct lineState {
     struct condConf *conf;
     const char *fname;
@@ -480,8 +527,40 @@ struct lineState {
     struct keymap *keys;  // load-index rows, then the columns
     int nIdx;
     hTab configured;      // hosts entered by explicit lines, when checked
-    hTab seen;            // every accepted HOST_NAME value
+    // One line's names and targets, emptied for each line but keeping
+    // their room, so that a section of many hosts allocates them once.
+    std::vector<std::string> written, names;
+    std::vector<struct hostInfo *> servers;
+    std::vector<target> targets;
 };
+
+// Enters name among the HOST_NAME values the section accepted; false when
+// it was given before. When memory runs out the name counts as new, so
+// that the line is kept as it would be without the check.
+bool firstMention(const char *name)
+{
+    bool isNew = true;
+    try {
+        enterName(sectionNames, name, 0, &isNew);
+    } catch (...) {
+        isNew = true;
+    }
+    return isNew;
+}
+
+// The names the section accepted as a table of the same keys, for the
+// job-VM hosts' check; false when memory ran out.
+bool sectionNameTable(hTab *tab)
+{
+    h_initTab_(tab, HOST_TABLE_SLOTS);
+    if (!h_tabReady_(tab))
+        return false;
+    const std::string &keys = sectionNames.keys;
+    for (size_t at = 0; at < keys.size(); at += strlen(keys.data() + at) + 1)
+        if (h_addEnt_(tab, keys.data() + at, NULL) == NULL)
+            return false;
+    return true;
+}
 
 // The checks against the cluster are asked for by the caller's options;
 // the mark of a later Host section alone asks for none.
@@ -620,16 +699,14 @@ bool resolveNames(lineState &s, std::vector<std::string> &names, int *flags, std
 {
     const char *value = col(s, HC_NAME).value != NULL ? col(s, HC_NAME).value : "";
     if (strcmp(value, "default") == 0) {
-        int isNew;
-        h_addEnt_(&s.seen, "default", &isNew);
-        if (!isNew) {
+        if (!firstMention("default")) {
             multiplySpecified(s, value);
             return false;
         }
         names.push_back("default");
         return true;
     }
-    std::vector<std::string> written;
+    std::vector<std::string> &written = s.written;
     if (strchr(value, '[') == NULL) {
         written.push_back(value);
     } else {
@@ -691,9 +768,7 @@ bool resolveNames(lineState &s, std::vector<std::string> &names, int *flags, std
             }
         }
         const char *keep = found != NULL ? found : name;
-        int isNew;
-        h_addEnt_(&s.seen, keep, &isNew);
-        if (!isNew) {
+        if (!firstMention(keep)) {
             multiplySpecified(s, keep);
             continue;
         }
@@ -716,12 +791,6 @@ bool isJobvm(const char *name)
 {
     return jobvmHostsTab != NULL && isGkConfEnabled() && h_getEnt_(jobvmHostsTab, name) != NULL;
 }
-
-struct target {
-    struct hostInfo *cluster;
-    const char *name;
-    bool override;
-};
 
 // The hosts a line is entered for; the line's record loses its windows,
 // thresholds and affinity after a name that is no known server.
@@ -784,8 +853,13 @@ int readHostLine(lineState &s)
         zukerrno = ZUKE_CONF_WARNING;
         return 1;
     }
-    std::vector<std::string> names;
-    std::vector<struct hostInfo *> servers;
+    std::vector<std::string> &names = s.names;
+    std::vector<struct hostInfo *> &servers = s.servers;
+    std::vector<target> &targets = s.targets;
+    names.clear();
+    servers.clear();
+    targets.clear();
+    s.written.clear();
     int flags = 0;
     if (!resolveNames(s, names, &flags, servers))
         return 1;
@@ -803,7 +877,6 @@ int readHostLine(lineState &s)
         getThresh(s.info, s.keys, h.loadSched, h.loadStop, s.fname, s.lineNum, " in section Host ending");
     }
     h.nIdx = s.nIdx;
-    std::vector<target> targets;
     chooseTargets(s, names, flags, isDefault, servers, &h, targets);
     if (isDefault) {
         if ((s.options & RDOPT_LATER_HOST_SECTION) && defaultHost != NULL) {
@@ -896,9 +969,9 @@ int do_Hosts(struct condConf *conf, const char *fname, int *lineNum, struct zoIn
         skipSection(conf, lineNum, fname);
         return 0;
     }
-    lineState s{conf, fname, lineNum, info, options, keys.data(), nIdx, {}, {}};
+    lineState s{conf, fname, lineNum, info, options, keys.data(), nIdx, {}, {}, {}, {}, {}};
     h_initTab_(&s.configured, HOST_TABLE_SLOTS);
-    h_initTab_(&s.seen, HOST_TABLE_SLOTS);
+    clearNames(sectionNames);
     int result = 1;
     for (;;) {
         line = getNextLineC_conf(conf, lineNum, 1);
@@ -926,10 +999,17 @@ int do_Hosts(struct condConf *conf, const char *fname, int *lineNum, struct zoIn
             break;
         }
     }
-    if (result && line != NULL && isGkConfEnabled() && gk_addJobvmHost(info, &s.seen) < 0)
-        result = 0;
+    if (result && line != NULL && isGkConfEnabled()) {
+        hTab listed;
+        if (!sectionNameTable(&listed)) {
+            confNoMemory_(fn, "malloc", sizeof(hEnt));
+            result = 0;
+        } else if (gk_addJobvmHost(info, &listed) < 0) {
+            result = 0;
+        }
+        h_freeTab_(&listed, HTAB_KEEP_DATA);
+    }
     h_freeTab_(&s.configured, HTAB_KEEP_DATA);
-    h_freeTab_(&s.seen, HTAB_KEEP_DATA);
     return result;
 }
 
@@ -980,9 +1060,7 @@ void freeWorkHost(int full)
     hosts = NULL;
     hostparts = NULL;
     numofhosts = numofhparts = numofhgroups = 0;
-    std::fill(hostIndex.begin(), hostIndex.end(), FREE_CHAIN);
-    hostNames = 0;
-    hostKeys.clear();
+    clearNames(hostIndex);
     hostNext.clear();
     free(batch_hosts_pattern);
     batch_hosts_pattern = NULL;

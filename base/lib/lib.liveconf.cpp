@@ -975,23 +975,23 @@ int LiC_lineListenerFunc(int fileId, const char *line, int flag)
         LiC_setTimebaseFlag(fileId);
     reader.fileId = fileId;
     reader.hasFile = true;
-    std::string phys(line);
-    if (phys == "End" && !reader.assembling) {
-        if (reader.inSection)
-            phys = "End " + reader.lastSectionName;
-        else if (flag != 0)
-            return 0;
-        // A bare End of a section under a condition that does not hold
-        // closes lines stored as comments, and stays with them.
-    }
+    // The logical line is built in place, keeping its room from one line
+    // to the next, so that a file of many lines costs no allocation per line.
+    bool bareEnd = strcmp(line, "End") == 0 && !reader.assembling;
+    if (bareEnd && !reader.inSection && flag != 0)
+        return 0;
+    // A bare End of a section under a condition that does not hold closes
+    // lines stored as comments, and stays with them.
     if (!reader.assembling) {
-        reader.logical = phys + "\n";
+        reader.logical.clear();
         reader.logicalFlag = flag;
         reader.assembling = true;
-    } else {
-        reader.logical += phys;
-        reader.logical += "\n";
     }
+    if (bareEnd && reader.inSection)
+        reader.logical.append("End ").append(reader.lastSectionName);
+    else
+        reader.logical.append(line);
+    reader.logical += '\n';
     if (LiC_slashCheck(line))
         return 0;
     int kind = LiC_lineTypeCheck(reader.logical.c_str());
