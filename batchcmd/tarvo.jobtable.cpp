@@ -284,7 +284,8 @@ void printTimeColumns(struct jobInfoEnt *job, unsigned options)
 }
 
 // Copies text cut to width at out, over blanks already there, as printf's
-// "%-W.Ws" would print it; the next place.
+// "%-W.Ws" would print it; the next place. The texts are short: a loop
+// costs less than the calls of strnlen and memcpy.
 static char *putField(char *out, const char *text, int width)
 {
     for (int i = 0; i < width && text[i] != '\0'; i++)
@@ -303,16 +304,34 @@ struct userSlot {
 };
 userSlot userSlots[USER_SLOTS];
 int usedUserSlots = 0, nextUserSlot = 0;
+
+bool sameText(const char *a, const char *b)
+{
+    while (*a != '\0' && *a == *b) {
+        a++;
+        b++;
+    }
+    return *a == *b;
+}
 }  // namespace
+
+// The kept OS name of zorName, NULL when it is not kept. A kept name is
+// shorter than USER_TEXT, so a longer zorName never matches one.
+static const char *keptOSUserName(const char *zorName)
+{
+    for (int i = 0; i < usedUserSlots; i++)
+        if (sameText(userSlots[i].name, zorName))
+            return userSlots[i].text;
+    return NULL;
+}
 
 int tableOSUserName(const char *zorName, char *buf, size_t size)
 {
     bool keepable = zorName != NULL && buf != NULL && size >= USER_TEXT && strnlen(zorName, USER_TEXT) < USER_TEXT;
-    for (int i = 0; keepable && i < usedUserSlots; i++) {
-        if (strcmp(userSlots[i].name, zorName) == 0) {
-            memcpy(buf, userSlots[i].text, strlen(userSlots[i].text) + 1);
-            return 0;
-        }
+    const char *kept = keepable ? keptOSUserName(zorName) : NULL;
+    if (kept != NULL) {
+        memcpy(buf, kept, strlen(kept) + 1);
+        return 0;
     }
     int rc = getOSUserName_(zorName, buf, size);
     if (rc != 0 || !keepable || strnlen(buf, USER_TEXT) >= USER_TEXT)
@@ -326,14 +345,27 @@ int tableOSUserName(const char *zorName, char *buf, size_t size)
     return rc;
 }
 
+// The default row and the continuation lines under it go out in one
+// write; what else a job prints goes straight to stdout, after them.
+static void writeLines(std::string &lines)
+{
+    if (!lines.empty())
+        fwrite(lines.data(), 1, lines.size(), stdout);
+    lines.clear();
+}
+
 void displayJobs(struct jobInfoEnt *job, struct jobInfoHead *head, unsigned options, int displayFormat,
                  unsigned options2)
 {
     buildLoadIndex(job, options);
     int w = jobIdWidth();
-    char owner[512];
-    if (job->userName == NULL || tableOSUserName(job->userName, owner, sizeof(owner)) < 0)
-        mystrncpy(owner, job->userName != NULL ? job->userName : "", sizeof(owner));
+    char ownerRoom[512];
+    const char *owner = job->userName != NULL ? keptOSUserName(job->userName) : NULL;
+    if (owner == NULL) {
+        owner = ownerRoom;
+        if (job->userName == NULL || tableOSUserName(job->userName, ownerRoom, sizeof(ownerRoom)) < 0)
+            mystrncpy(ownerRoom, job->userName != NULL ? job->userName : "", sizeof(ownerRoom));
+    }
 
     int n = job->numExecHosts;
     const struct nameList *groups = NULL;
@@ -392,6 +424,8 @@ void displayJobs(struct jobInfoEnt *job, struct jobInfoHead *head, unsigned opti
     if (printSummaryRow(job, &rt, options, options2, displayFormat))
         return;
     bool prio = (options2 & QOPT2_PRIO) != 0;
+    // Kept from job to job: its room is made once.
+    static std::string lines;
     if (!printVariantRow(job, &rt, options, options2, displayFormat) && !prio) {
         if (displayFormat != DISP_WIDE) {
             // A longer name or id shows its end behind a star.
@@ -423,12 +457,15 @@ void displayJobs(struct jobInfoEnt *job, struct jobInfoHead *head, unsigned opti
             char *at = putField(row, idText, w);
             for (const auto &f : fields)
                 at = putField(at + 1, f.text, f.width);
-            fwrite(row, 1, (size_t)(at - row), stdout);
             if (options & (QOPT_WL | QOPT_WF | QOPT_WP)) {
+                fwrite(row, 1, (size_t)(at - row), stdout);
                 fputc(' ', stdout);
                 printTimeColumns(job, options);
+                fputc('\n', stdout);
+            } else {
+                *at++ = '\n';
+                lines.assign(row, (size_t)(at - row));
             }
-            fputc('\n', stdout);
         } else {
             const std::string &wide = rt.wideHostText;
             const char *user = job->userName != NULL ? job->userName : "";
@@ -447,26 +484,27 @@ void displayJobs(struct jobInfoEnt *job, struct jobInfoHead *head, unsigned opti
     }
     if (prio)
         printPrioRow(job, &rt);
-    if (Wflag)
+    if (Wflag) {
+        writeLines(lines);
         printUsageColumns(job);
+    }
 
     if (!prio && !pendingStatus(job->status) && displayFormat != DISP_WIDE) {
         if (groups != NULL) {
-            for (int i = 1; i < groups->count; i++) {
-                std::string g = std::to_string(groups->counts[i]) + "*" + groups->names[i];
-                printf("%*s%s\n", k, "", g.c_str());
-            }
+            for (int i = 1; i < groups->count; i++)
+                lines.append((size_t)k, ' ')
+                    .append(std::to_string(groups->counts[i]))
+                    .append(1, '*')
+                    .append(groups->names[i])
+                    .append(1, '\n');
         } else {
-            // Kept from job to job: its room is made once.
-            static std::string line;
-            line.assign((size_t)k, ' ');
-            for (int i = 1; i < n; i++) {
-                line.resize((size_t)k);
-                line.append(job->execHosts[i] != NULL ? job->execHosts[i] : "(null)").append(1, '\n');
-                fwrite(line.data(), 1, line.size(), stdout);
-            }
+            for (int i = 1; i < n; i++)
+                lines.append((size_t)k, ' ')
+                    .append(job->execHosts[i] != NULL ? job->execHosts[i] : "(null)")
+                    .append(1, '\n');
         }
     }
+    writeLines(lines);
     printReasons(job, head, options, options2);
     if (bShowData)
         prtJobDataLines_(job, displayFormat);
