@@ -345,14 +345,39 @@ int tableOSUserName(const char *zorName, char *buf, size_t size)
     return rc;
 }
 
-// The default row and the continuation lines under it go out in one
-// write; what else a job prints goes straight to stdout, after them.
-static void writeLines(std::string &lines)
+// The default row and the continuation lines under it, gathered to go out
+// in one write; what else a job prints goes straight to stdout, after them.
+namespace {
+struct rowRoom {
+    char data[8192];
+    size_t used;
+};
+rowRoom rows;
+
+// Single-threaded: the stream needs no lock.
+void writeRows(void)
 {
-    if (!lines.empty())
-        fwrite(lines.data(), 1, lines.size(), stdout);
-    lines.clear();
+    if (rows.used > 0)
+        fwrite_unlocked(rows.data, 1, rows.used, stdout);
+    rows.used = 0;
 }
+
+// A continuation line: blanks, then the text of len characters.
+void putRowLine(size_t blanks, const char *text, size_t len)
+{
+    if (rows.used + blanks + len + 1 > sizeof rows.data)
+        writeRows();
+    if (blanks + len + 1 > sizeof rows.data) {
+        printf("%*s%s\n", (int)blanks, "", text);
+        return;
+    }
+    char *at = rows.data + rows.used;
+    memset(at, ' ', blanks);
+    memcpy(at + blanks, text, len);
+    at[blanks + len] = '\n';
+    rows.used += blanks + len + 1;
+}
+}  // namespace
 
 void displayJobs(struct jobInfoEnt *job, struct jobInfoHead *head, unsigned options, int displayFormat,
                  unsigned options2)
@@ -395,11 +420,15 @@ void displayJobs(struct jobInfoEnt *job, struct jobInfoHead *head, unsigned opti
         mystrncpy(hostRoom, job->execHosts[0], sizeof(hostRoom));
 
     // The name an array element shows is made here, never in the record.
-    std::string name = job->submit.jobName != NULL ? job->submit.jobName : "";
+    const char *name = job->submit.jobName != NULL ? job->submit.jobName : "";
     int number = zuk_jobid_number(job->jobId), index = zuk_jobid_index(job->jobId);
-    bool elementName = job->jobId != -1 && index != 0 && name.find('[') != std::string::npos;
-    if (elementName)
-        name = name.substr(0, name.find('[')) + "[" + std::to_string(index) + "]";
+    const char *bracket = job->jobId != -1 && index != 0 ? strchr(name, '[') : NULL;
+    bool elementName = bracket != NULL;
+    std::string elementRoom;
+    if (elementName) {
+        elementRoom.assign(name, (size_t)(bracket - name)).append("[").append(std::to_string(index)).append("]");
+        name = elementRoom.c_str();
+    }
 
     if (showHeaderForIneligible && startShowIneligibleJob) {
         first = true;
@@ -417,24 +446,22 @@ void displayJobs(struct jobInfoEnt *job, struct jobInfoHead *head, unsigned opti
 
     const char *queue = job->submit.queue != NULL ? job->submit.queue : "";
     const char *from = job->fromHost != NULL ? job->fromHost : "";
-    struct jobRowTexts rt = {w, owner, status, queue, from, hostText, "", std::move(name), submitText, number, index};
+    struct jobRowTexts rt = {w, owner, status, queue, from, hostText, std::string(), name, submitText, number, index};
     if (displayFormat == DISP_WIDE)
         rt.wideHostText = pendingStatus(job->status) ? "   -    " : wideHosts(job, hostText, groups);
     // Summary rows show counters and nothing below them.
     if (printSummaryRow(job, &rt, options, options2, displayFormat))
         return;
     bool prio = (options2 & QOPT2_PRIO) != 0;
-    // Kept from job to job: its room is made once.
-    static std::string lines;
     if (!printVariantRow(job, &rt, options, options2, displayFormat) && !prio) {
         if (displayFormat != DISP_WIDE) {
             // A longer name or id shows its end behind a star.
-            const std::string &shown = rt.name;
+            size_t nameLen = strlen(name);
             char shortName[11];
-            const char *nameText = shown.c_str();
-            if (shown.size() > 10) {
+            const char *nameText = name;
+            if (nameLen > 10) {
                 shortName[0] = '*';
-                memcpy(shortName + 1, shown.data() + shown.size() - 9, 9);
+                memcpy(shortName + 1, name + nameLen - 9, 9);
                 shortName[10] = '\0';
                 nameText = shortName;
             }
@@ -445,66 +472,63 @@ void displayJobs(struct jobInfoEnt *job, struct jobInfoHead *head, unsigned opti
                 memmove(idText + 1, idEnd - (w - 1), (size_t)w);
                 idText[0] = '*';
             }
-            const struct {
-                const char *text;
-                int width;
-            } fields[] = {{owner, 7}, {status, 5},       {queue, 10},        {from, 11},
-                          {hostText, 11}, {nameText, 10}, {submitText, 12}};
-            // The id is at most 10 wide (jobIdWidth), the columns 76 and
-            // their blanks 7.
-            char row[128];
-            memset(row, ' ', sizeof row);
+            // With an id at most 10 wide (jobIdWidth), the columns, their
+            // blanks and the line end take 84 characters.
+            char *row = rows.data;
+            memset(row, ' ', 96);
             char *at = putField(row, idText, w);
-            for (const auto &f : fields)
-                at = putField(at + 1, f.text, f.width);
+            at = putField(at + 1, owner, 7);
+            at = putField(at + 1, status, 5);
+            at = putField(at + 1, queue, 10);
+            at = putField(at + 1, from, 11);
+            at = putField(at + 1, hostText, 11);
+            at = putField(at + 1, nameText, 10);
+            at = putField(at + 1, submitText, 12);
             if (options & (QOPT_WL | QOPT_WF | QOPT_WP)) {
                 fwrite(row, 1, (size_t)(at - row), stdout);
                 fputc(' ', stdout);
                 printTimeColumns(job, options);
-                fputc('\n', stdout);
-            } else {
-                *at++ = '\n';
-                lines.assign(row, (size_t)(at - row));
+                at = row;
             }
+            *at++ = '\n';
+            rows.used = (size_t)(at - row);
         } else {
             const std::string &wide = rt.wideHostText;
             const char *user = job->userName != NULL ? job->userName : "";
             if (Wflag) {
                 printf("%-7d %-7s %-5.5s %-10s %-11s %-11s %-10s %-14.14s", number, user, status, queue, from,
-                       wide.c_str(), rt.name.c_str(), Time2String((time_t)job->submitTime));
+                       wide.c_str(), name, Time2String((time_t)job->submitTime));
             } else if (zukParamIs_(ZP_ZUK_TARVO_DISPLAY_ENH, "y") && elementName) {
                 std::string id = std::to_string(number) + "[" + std::to_string(index) + "]";
                 printf("%-7s %-7s %-5.5s %-10s %-11s %-11s %-10s %s\n", id.c_str(), user, status, queue, from,
-                       wide.c_str(), rt.name.c_str(), submitText);
+                       wide.c_str(), name, submitText);
             } else {
                 printf("%-7d %-7s %-5.5s %-10s %-11s %-11s %-10s %s\n", number, user, status, queue, from,
-                       wide.c_str(), rt.name.c_str(), submitText);
+                       wide.c_str(), name, submitText);
             }
         }
     }
     if (prio)
         printPrioRow(job, &rt);
     if (Wflag) {
-        writeLines(lines);
+        writeRows();
         printUsageColumns(job);
     }
 
     if (!prio && !pendingStatus(job->status) && displayFormat != DISP_WIDE) {
         if (groups != NULL) {
-            for (int i = 1; i < groups->count; i++)
-                lines.append((size_t)k, ' ')
-                    .append(std::to_string(groups->counts[i]))
-                    .append(1, '*')
-                    .append(groups->names[i])
-                    .append(1, '\n');
+            for (int i = 1; i < groups->count; i++) {
+                std::string g = std::to_string(groups->counts[i]) + "*" + groups->names[i];
+                putRowLine((size_t)k, g.c_str(), g.size());
+            }
         } else {
-            for (int i = 1; i < n; i++)
-                lines.append((size_t)k, ' ')
-                    .append(job->execHosts[i] != NULL ? job->execHosts[i] : "(null)")
-                    .append(1, '\n');
+            for (int i = 1; i < n; i++) {
+                const char *host = job->execHosts[i] != NULL ? job->execHosts[i] : "(null)";
+                putRowLine((size_t)k, host, strlen(host));
+            }
         }
     }
-    writeLines(lines);
+    writeRows();
     printReasons(job, head, options, options2);
     if (bShowData)
         prtJobDataLines_(job, displayFormat);
