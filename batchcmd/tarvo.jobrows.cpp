@@ -86,7 +86,7 @@ static void apsRow(struct jobInfoEnt *job, const struct jobRowTexts *rt, bool wi
     std::string id = numberText(rt->number);
     if (wide) {
         printf("%-*s %-7s %-5s %-10s %-11s %-11s %-10s %-13s %-13s", rt->w, id.c_str(), rt->owner, rt->status,
-               rt->queue, rt->fromHost, rt->wideHostText.c_str(), rt->name.c_str(), rt->submitText, aps.c_str());
+               rt->queue, rt->fromHost, rt->wideHostText.c_str(), rt->name, rt->submitText, aps.c_str());
         return;
     }
     printf("%-*.*s %-7.7s %-5.5s %-10.10s %-11.11s %-11.11s %-10.10s %-13.13s %-13.13s", rt->w, rt->w,
@@ -108,7 +108,7 @@ static void planRow(struct jobInfoEnt *job, const struct jobRowTexts *rt, bool w
     }
     if (wide) {
         printf("%-*s %-7s %-5s %-10s %-11s %-11s %-10s %-13s %-18s %-13.13s", rt->w, id.c_str(), rt->owner,
-               rt->status, rt->queue, rt->fromHost, rt->wideHostText.c_str(), rt->name.c_str(), rt->submitText,
+               rt->status, rt->queue, rt->fromHost, rt->wideHostText.c_str(), rt->name, rt->submitText,
                start.c_str(), finish.c_str());
         return;
     }
@@ -128,7 +128,7 @@ static void fwdRow(struct jobInfoEnt *job, const struct jobRowTexts *rt, bool wi
     std::string id = numberText(rt->number);
     if (wide) {
         printf("%-*s %-7s %-5s %-10s %-11s %-10s %-9s %s", rt->w, id.c_str(), rt->owner, rt->status, rt->queue,
-               rt->wideHostText.c_str(), rt->name.c_str(), cluster, when.c_str());
+               rt->wideHostText.c_str(), rt->name, cluster, when.c_str());
         return;
     }
     printf("%-*.*s %-7.7s %-5.5s %-10.10s %-11.11s %-10.10s %-9.9s %s", rt->w, rt->w,
@@ -193,11 +193,11 @@ int isVmrJob(struct jobInfoEnt *job)
 static void arrayRow(struct jobInfoEnt *job, const struct jobRowTexts *rt, bool wide)
 {
     if (wide) {
-        printf("%-7d  %s ", rt->number, rt->name.c_str());
+        printf("%-7d  %s ", rt->number, rt->name);
         printf("%s ", job->userName != NULL ? job->userName : "");
     } else {
         printf("%-*.*s  %-8.8s ", rt->w, rt->w, starred(numberText(rt->number), (size_t)rt->w).c_str(),
-               rt->name.c_str());
+               rt->name);
         printf("%8.8s ", rt->owner);
     }
     const int *c = job->counter;
@@ -209,7 +209,7 @@ static void arrayRow(struct jobInfoEnt *job, const struct jobRowTexts *rt, bool 
 static int summaryLead(struct jobInfoEnt *job, const struct jobRowTexts *rt, bool wide)
 {
     if (wide)
-        return printf("%-7d %-7s %-10s", rt->number, job->userName != NULL ? job->userName : "", rt->name.c_str());
+        return printf("%-7d %-7s %-10s", rt->number, job->userName != NULL ? job->userName : "", rt->name);
     return printf("%-*.*s %-8.8s %-10.10s", rt->w, rt->w, starred(numberText(rt->number), (size_t)rt->w).c_str(),
                   rt->owner, starred(rt->name, 10).c_str());
 }

@@ -284,7 +284,8 @@ void printTimeColumns(struct jobInfoEnt *job, unsigned options)
 }
 
 // Copies text cut to width at out, over blanks already there, as printf's
-// "%-W.Ws" would print it; the next place.
+// "%-W.Ws" would print it; the next place. The texts are short: a loop
+// costs less than the calls of strnlen and memcpy.
 static char *putField(char *out, const char *text, int width)
 {
     for (int i = 0; i < width && text[i] != '\0'; i++)
@@ -303,16 +304,34 @@ struct userSlot {
 };
 userSlot userSlots[USER_SLOTS];
 int usedUserSlots = 0, nextUserSlot = 0;
+
+bool sameText(const char *a, const char *b)
+{
+    while (*a != '\0' && *a == *b) {
+        a++;
+        b++;
+    }
+    return *a == *b;
+}
 }  // namespace
+
+// The kept OS name of zorName, NULL when it is not kept. A kept name is
+// shorter than USER_TEXT, so a longer zorName never matches one.
+static const char *keptOSUserName(const char *zorName)
+{
+    for (int i = 0; i < usedUserSlots; i++)
+        if (sameText(userSlots[i].name, zorName))
+            return userSlots[i].text;
+    return NULL;
+}
 
 int tableOSUserName(const char *zorName, char *buf, size_t size)
 {
     bool keepable = zorName != NULL && buf != NULL && size >= USER_TEXT && strnlen(zorName, USER_TEXT) < USER_TEXT;
-    for (int i = 0; keepable && i < usedUserSlots; i++) {
-        if (strcmp(userSlots[i].name, zorName) == 0) {
-            memcpy(buf, userSlots[i].text, strlen(userSlots[i].text) + 1);
-            return 0;
-        }
+    const char *kept = keepable ? keptOSUserName(zorName) : NULL;
+    if (kept != NULL) {
+        memcpy(buf, kept, strlen(kept) + 1);
+        return 0;
     }
     int rc = getOSUserName_(zorName, buf, size);
     if (rc != 0 || !keepable || strnlen(buf, USER_TEXT) >= USER_TEXT)
@@ -326,14 +345,52 @@ int tableOSUserName(const char *zorName, char *buf, size_t size)
     return rc;
 }
 
+// The default row and the continuation lines under it, gathered to go out
+// in one write; what else a job prints goes straight to stdout, after them.
+namespace {
+struct rowRoom {
+    char data[8192];
+    size_t used;
+};
+rowRoom rows;
+
+// Single-threaded: the stream needs no lock.
+void writeRows(void)
+{
+    if (rows.used > 0)
+        fwrite_unlocked(rows.data, 1, rows.used, stdout);
+    rows.used = 0;
+}
+
+// A continuation line: blanks, then the text of len characters.
+void putRowLine(size_t blanks, const char *text, size_t len)
+{
+    if (rows.used + blanks + len + 1 > sizeof rows.data)
+        writeRows();
+    if (blanks + len + 1 > sizeof rows.data) {
+        printf("%*s%s\n", (int)blanks, "", text);
+        return;
+    }
+    char *at = rows.data + rows.used;
+    memset(at, ' ', blanks);
+    memcpy(at + blanks, text, len);
+    at[blanks + len] = '\n';
+    rows.used += blanks + len + 1;
+}
+}  // namespace
+
 void displayJobs(struct jobInfoEnt *job, struct jobInfoHead *head, unsigned options, int displayFormat,
                  unsigned options2)
 {
     buildLoadIndex(job, options);
     int w = jobIdWidth();
-    char owner[512];
-    if (job->userName == NULL || tableOSUserName(job->userName, owner, sizeof(owner)) < 0)
-        mystrncpy(owner, job->userName != NULL ? job->userName : "", sizeof(owner));
+    char ownerRoom[512];
+    const char *owner = job->userName != NULL ? keptOSUserName(job->userName) : NULL;
+    if (owner == NULL) {
+        owner = ownerRoom;
+        if (job->userName == NULL || tableOSUserName(job->userName, ownerRoom, sizeof(ownerRoom)) < 0)
+            mystrncpy(ownerRoom, job->userName != NULL ? job->userName : "", sizeof(ownerRoom));
+    }
 
     int n = job->numExecHosts;
     const struct nameList *groups = NULL;
@@ -363,11 +420,15 @@ void displayJobs(struct jobInfoEnt *job, struct jobInfoHead *head, unsigned opti
         mystrncpy(hostRoom, job->execHosts[0], sizeof(hostRoom));
 
     // The name an array element shows is made here, never in the record.
-    std::string name = job->submit.jobName != NULL ? job->submit.jobName : "";
+    const char *name = job->submit.jobName != NULL ? job->submit.jobName : "";
     int number = zuk_jobid_number(job->jobId), index = zuk_jobid_index(job->jobId);
-    bool elementName = job->jobId != -1 && index != 0 && name.find('[') != std::string::npos;
-    if (elementName)
-        name = name.substr(0, name.find('[')) + "[" + std::to_string(index) + "]";
+    const char *bracket = job->jobId != -1 && index != 0 ? strchr(name, '[') : NULL;
+    bool elementName = bracket != NULL;
+    std::string elementRoom;
+    if (elementName) {
+        elementRoom.assign(name, (size_t)(bracket - name)).append("[").append(std::to_string(index)).append("]");
+        name = elementRoom.c_str();
+    }
 
     if (showHeaderForIneligible && startShowIneligibleJob) {
         first = true;
@@ -385,7 +446,7 @@ void displayJobs(struct jobInfoEnt *job, struct jobInfoHead *head, unsigned opti
 
     const char *queue = job->submit.queue != NULL ? job->submit.queue : "";
     const char *from = job->fromHost != NULL ? job->fromHost : "";
-    struct jobRowTexts rt = {w, owner, status, queue, from, hostText, "", std::move(name), submitText, number, index};
+    struct jobRowTexts rt = {w, owner, status, queue, from, hostText, std::string(), name, submitText, number, index};
     if (displayFormat == DISP_WIDE)
         rt.wideHostText = pendingStatus(job->status) ? "   -    " : wideHosts(job, hostText, groups);
     // Summary rows show counters and nothing below them.
@@ -395,12 +456,12 @@ void displayJobs(struct jobInfoEnt *job, struct jobInfoHead *head, unsigned opti
     if (!printVariantRow(job, &rt, options, options2, displayFormat) && !prio) {
         if (displayFormat != DISP_WIDE) {
             // A longer name or id shows its end behind a star.
-            const std::string &shown = rt.name;
+            size_t nameLen = strlen(name);
             char shortName[11];
-            const char *nameText = shown.c_str();
-            if (shown.size() > 10) {
+            const char *nameText = name;
+            if (nameLen > 10) {
                 shortName[0] = '*';
-                memcpy(shortName + 1, shown.data() + shown.size() - 9, 9);
+                memcpy(shortName + 1, name + nameLen - 9, 9);
                 shortName[10] = '\0';
                 nameText = shortName;
             }
@@ -411,62 +472,63 @@ void displayJobs(struct jobInfoEnt *job, struct jobInfoHead *head, unsigned opti
                 memmove(idText + 1, idEnd - (w - 1), (size_t)w);
                 idText[0] = '*';
             }
-            const struct {
-                const char *text;
-                int width;
-            } fields[] = {{owner, 7}, {status, 5},       {queue, 10},        {from, 11},
-                          {hostText, 11}, {nameText, 10}, {submitText, 12}};
-            // The id is at most 10 wide (jobIdWidth), the columns 76 and
-            // their blanks 7.
-            char row[128];
-            memset(row, ' ', sizeof row);
+            // With an id at most 10 wide (jobIdWidth), the columns, their
+            // blanks and the line end take 84 characters.
+            char *row = rows.data;
+            memset(row, ' ', 96);
             char *at = putField(row, idText, w);
-            for (const auto &f : fields)
-                at = putField(at + 1, f.text, f.width);
-            fwrite(row, 1, (size_t)(at - row), stdout);
+            at = putField(at + 1, owner, 7);
+            at = putField(at + 1, status, 5);
+            at = putField(at + 1, queue, 10);
+            at = putField(at + 1, from, 11);
+            at = putField(at + 1, hostText, 11);
+            at = putField(at + 1, nameText, 10);
+            at = putField(at + 1, submitText, 12);
             if (options & (QOPT_WL | QOPT_WF | QOPT_WP)) {
+                fwrite(row, 1, (size_t)(at - row), stdout);
                 fputc(' ', stdout);
                 printTimeColumns(job, options);
+                at = row;
             }
-            fputc('\n', stdout);
+            *at++ = '\n';
+            rows.used = (size_t)(at - row);
         } else {
             const std::string &wide = rt.wideHostText;
             const char *user = job->userName != NULL ? job->userName : "";
             if (Wflag) {
                 printf("%-7d %-7s %-5.5s %-10s %-11s %-11s %-10s %-14.14s", number, user, status, queue, from,
-                       wide.c_str(), rt.name.c_str(), Time2String((time_t)job->submitTime));
+                       wide.c_str(), name, Time2String((time_t)job->submitTime));
             } else if (zukParamIs_(ZP_ZUK_TARVO_DISPLAY_ENH, "y") && elementName) {
                 std::string id = std::to_string(number) + "[" + std::to_string(index) + "]";
                 printf("%-7s %-7s %-5.5s %-10s %-11s %-11s %-10s %s\n", id.c_str(), user, status, queue, from,
-                       wide.c_str(), rt.name.c_str(), submitText);
+                       wide.c_str(), name, submitText);
             } else {
                 printf("%-7d %-7s %-5.5s %-10s %-11s %-11s %-10s %s\n", number, user, status, queue, from,
-                       wide.c_str(), rt.name.c_str(), submitText);
+                       wide.c_str(), name, submitText);
             }
         }
     }
     if (prio)
         printPrioRow(job, &rt);
-    if (Wflag)
+    if (Wflag) {
+        writeRows();
         printUsageColumns(job);
+    }
 
     if (!prio && !pendingStatus(job->status) && displayFormat != DISP_WIDE) {
         if (groups != NULL) {
             for (int i = 1; i < groups->count; i++) {
                 std::string g = std::to_string(groups->counts[i]) + "*" + groups->names[i];
-                printf("%*s%s\n", k, "", g.c_str());
+                putRowLine((size_t)k, g.c_str(), g.size());
             }
         } else {
-            // Kept from job to job: its room is made once.
-            static std::string line;
-            line.assign((size_t)k, ' ');
             for (int i = 1; i < n; i++) {
-                line.resize((size_t)k);
-                line.append(job->execHosts[i] != NULL ? job->execHosts[i] : "(null)").append(1, '\n');
-                fwrite(line.data(), 1, line.size(), stdout);
+                const char *host = job->execHosts[i] != NULL ? job->execHosts[i] : "(null)";
+                putRowLine((size_t)k, host, strlen(host));
             }
         }
     }
+    writeRows();
     printReasons(job, head, options, options2);
     if (bShowData)
         prtJobDataLines_(job, displayFormat);

@@ -32,7 +32,7 @@ struct jobRowTexts {
     const char *fromHost;
     const char *hostText;      // execution hosts of the narrow rows
     std::string wideHostText;  // and of the wide rows
-    std::string name;
+    const char *name;          // as the row shows it
     const char *submitText;
     int number;
     int index;

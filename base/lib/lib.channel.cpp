@@ -115,12 +115,14 @@ static int readAheadRead(int chan, readAheadBuf *r, char *buf, int n)
 
 int chanReadAhead_(int chan)
 {
+    // Asked again before each record of a stream: a channel that has its
+    // buffer is open (closing drops it).
+    if (readAheadOf(chan) != NULL)
+        return 0;
     if (chan < 0 || chan >= chanMaxSize || channels[chan].handle < 0) {
         zoerrno = ZOE_INTERNAL;
         return -1;
     }
-    if (readAheadOf(chan) != NULL)
-        return 0;
     if ((size_t)chan >= readAheads.size())
         readAheads.resize((size_t)chan + 1, readAheadBuf{NULL, 0, 0});
     char *data = (char *)malloc(READ_AHEAD_SIZE);
