@@ -3,7 +3,7 @@
 // and then 100,000 pre-encoded jobs (the peer's own work stays out of the
 // figures). Per form: the command's CPU time per job (user + system, the
 // median of five runs after one warm-up), its peak resident size at both
-// counts and their ratio, and its wall time against a reader that sends the
+// counts and its growth between them, and its wall time against a reader that sends the
 // same request and only drains the reply, measured in the same run.
 //   bench_joblisting [SMALL LARGE]
 #include <benchmark/benchmark.h>
@@ -33,9 +33,10 @@ int LARGE = 100000;
 const int RUNS = 5;
 const int KNOWN_FIELDS = 107;
 const char EIGHT_COLUMNS[] = "jobid user stat queue from_host exec_host job_name submit_time";
-// Peak memory counts as flat while it grows by at most this factor from the
-// small list to the large one.
-const double FLAT_PEAK = 1.10;
+// Flat: from the small count to the large one the peak grows by less than a
+// tenth of the form's ceiling. What grows at all is the reply head's list of
+// job ids; a peak that held every record would grow ninefold.
+const long FLAT_PEAK_DIVISOR = 10;
 
 struct Form {
     const char *name;
@@ -267,16 +268,16 @@ int main(int argc, char **argv)
     for (int i = 0; i < NFORMS; i++) {
         const Form &f = FORMS[i];
         const Figures &s = at[0][i], &l = at[1][i];
-        double usJob = l.cpu / LARGE * 1e6, growth = (double)l.peakKb / (double)s.peakKb,
-               wallRatio = l.wall / l.drainWall;
-        bool ok = usJob <= f.cpuGoal && l.peakKb < f.peakGoalKb && growth <= FLAT_PEAK &&
+        double usJob = l.cpu / LARGE * 1e6, wallRatio = l.wall / l.drainWall;
+        long growthKb = l.peakKb - s.peakKb, growthGoalKb = f.peakGoalKb / FLAT_PEAK_DIVISOR;
+        bool ok = usJob <= f.cpuGoal && l.peakKb < f.peakGoalKb && growthKb <= growthGoalKb &&
                   (f.wallGoal == 0 || wallRatio <= f.wallGoal);
         met = met && ok;
         printf("job listing, %s: %.2f us CPU a job at %d jobs (goal <= %.1f), %.2f at %d; peak %ld KB at %d jobs, "
-               "%ld KB at %d (goal < %ld), ratio %.2f (goal <= %.2f); wall %.3f s, %.2f times the drain reader's "
+               "%ld KB at %d (goal < %ld), grown by %ld KB (goal <= %ld); wall %.3f s, %.2f times the drain reader's "
                "%.3f s (goal %s)%s\n",
                f.name, usJob, LARGE, f.cpuGoal, s.cpu / SMALL * 1e6, SMALL, s.peakKb, SMALL, l.peakKb, LARGE,
-               f.peakGoalKb, growth, FLAT_PEAK, l.wall, wallRatio, l.drainWall,
+               f.peakGoalKb, growthKb, growthGoalKb, l.wall, wallRatio, l.drainWall,
                f.wallGoal == 0 ? "none" : (std::string("<= ") + std::to_string(f.wallGoal).substr(0, 3)).c_str(),
                ok ? "" : " MISSED");
     }
