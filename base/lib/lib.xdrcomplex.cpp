@@ -683,7 +683,8 @@ int collectComplex(void *record, const structinfo *si, hTab **blockTab, cJSON **
 
 // ---- release ---------------------------------------------------------------
 
-static void releaseContents(void *mem, int count, const descShape *shape, const xdr_prim *prim)
+// Releases what the elements own; zero: the block stays, and is zeroed.
+static void releaseContents(void *mem, int count, const descShape *shape, const xdr_prim *prim, bool zero)
 {
     if (mem == NULL || count <= 0 || (shape == NULL) == (prim == NULL))
         return;
@@ -712,14 +713,15 @@ static void releaseContents(void *mem, int count, const descShape *shape, const 
             for (int i = 0; i < count; i++)
                 prim->xdrFunc(&fx, base + (size_t)i * unit, 0);
     }
-    memset(mem, 0, unit * (size_t)count);
+    if (zero)
+        memset(mem, 0, unit * (size_t)count);
 }
 
 void freeRecordContents(void *mem, int count, const structinfo *si, const xdr_prim *prim)
 {
     if (mem == NULL || count <= 0 || (si == NULL) == (prim == NULL))
         return;
-    releaseContents(mem, count, si != NULL ? shapeOf(si) : NULL, prim);
+    releaseContents(mem, count, si != NULL ? shapeOf(si) : NULL, prim, true);
 }
 
 // Whether a record points to no block: then its own members are all there
@@ -887,7 +889,8 @@ void freeComplex(void *record, const structinfo *si, int unused)
     // releasing its contents zeroes it.
     for (size_t i = 0; i < set.blocks.size(); i++) {
         const recordBlock &b = set.blocks[i];
-        releaseContents(b.mem, b.count, set.shapes[i], b.prim);
+        // Only the record itself outlives its release.
+        releaseContents(b.mem, b.count, set.shapes[i], b.prim, b.blockId == 0);
         if (b.blockId != 0)
             free(b.mem);
     }
@@ -1281,15 +1284,20 @@ static bool checkRefs(const descShape *shape, char *elem, std::vector<decodedRef
 // The blocks a decode has allocated, in order of id.
 typedef std::vector<recordBlock> decodedBlocks;
 
-static const recordBlock *decodedBlock(const decodedBlocks &blocks, int id)
+static const recordBlock *searchedBlock(const decodedBlocks &blocks, int id)
+{
+    auto at = std::lower_bound(blocks.begin(), blocks.end(), id,
+                               [](const recordBlock &b, int want) { return b.blockId < want; });
+    return at != blocks.end() && at->blockId == id ? &*at : NULL;
+}
+
+static inline const recordBlock *decodedBlock(const decodedBlocks &blocks, int id)
 {
     // Writers number their blocks 0 .. n-1 and send them all: the id is
     // then the block's index.
     if (id >= 0 && (size_t)id < blocks.size() && blocks[(size_t)id].blockId == id)
         return &blocks[(size_t)id];
-    auto at = std::lower_bound(blocks.begin(), blocks.end(), id,
-                               [](const recordBlock &b, int want) { return b.blockId < want; });
-    return at != blocks.end() && at->blockId == id ? &*at : NULL;
+    return searchedBlock(blocks, id);
 }
 
 // Where a reference finds its block: the encoder's table by address, or
@@ -1299,6 +1307,9 @@ struct blockLookup {
     const decodedBlocks *byId;
     const reachedWhole *whole;
 };
+
+static bool resolveReference(const structinfo *row, void **field, int ref, const blockLookup &blocks,
+                             std::vector<decodedRef> &refs);
 
 static bool codeReference(XDR *xdrs, const structinfo *row, void **field, const blockLookup &blocks,
                           std::vector<decodedRef> &refs)
@@ -1316,8 +1327,14 @@ static bool codeReference(XDR *xdrs, const structinfo *row, void **field, const 
     }
     if (!xdrInt_(xdrs, &ref))
         return false;
-    if (ref == -1)
-        return true;
+    return ref == -1 || resolveReference(row, field, ref, blocks, refs);
+}
+
+// Points a decoded reference field at the block of id ref.
+static bool resolveReference(const structinfo *row, void **field, int ref, const blockLookup &blocks,
+                             std::vector<decodedRef> &refs)
+{
+    hTab *blockTab = blocks.tab;
     const recordBlock *target;
     if (blocks.byId != NULL) {
         target = decodedBlock(*blocks.byId, ref);
@@ -1430,7 +1447,10 @@ static bool codeContents(XDR *xdrs, void *mem, int count, structMetadata *entry,
                     continue;
                 }
                 if (isRefRow(row)) {
-                    ok = codeReference(xdrs, row, (void **)(elem + row->offset), blocks, refs);
+                    // Most references of a record are absent (-1).
+                    int ref;
+                    ok = xdrInt_(xdrs, &ref) &&
+                         (ref == -1 || resolveReference(row, (void **)(elem + row->offset), ref, blocks, refs));
                     continue;
                 }
             }
@@ -1741,14 +1761,16 @@ static int decodeRecordOnly(XDR *xdrs, void *record, const structinfo *si, int c
                             structMetadata *table, decodeRoom &r)
 {
     u_int start = xdr_getpos(xdrs);
-    blockHeader h, end;
+    blockHeader h;
     structMetadata *entry;
     u_int pos;
+    const int32_t *end;
+    // The terminator is told by its first word, as any reader tells it.
     if (nextBlock(xdrs, count, table, &h, &entry, &pos) == 1 && h.blockId == 0 && h.count == 1 &&
         entry->si == si && entry->prim == NULL && minElementWire(entry) <= h.len && seekFrom(xdrs, pos, h.len) &&
-        readHeader(xdrs, &end, count) && end.blockId == XDRC_END_ID) {
+        (end = xdr_inline(xdrs, XDRC_TERMINATOR_SIZE)) != NULL && xdrInlineGet_(end, 0) == XDRC_END_ID) {
         u_int after = xdr_getpos(xdrs);
-        memset(record, 0, (size_t)shapeOf(si)->size);
+        memset(record, 0, (size_t)entryShape(entry)->size);
         r.blocks.push_back({0, record, 0, si, NULL, 1});
         r.refs.clear();
         if (!xdr_setpos(xdrs, pos) || !codeContents(xdrs, record, 1, entry, {NULL, &r.blocks, NULL}, r.refs))
@@ -1769,7 +1791,7 @@ bool_t decodeComplex(XDR *xdrs, void *record, const structinfo *si, int count,
     blocks.clear();
     // Records of one list tend to look alike: after one that had further
     // blocks, the next is read the general way at once.
-    const descShape *shape = shapeOf(si);
+    const descShape *shape = table[0].si == si ? entryShape(&table[0]) : shapeOf(si);
     if (!shape->lastSpread) {
         int alone = decodeRecordOnly(xdrs, record, si, count, table, r);
         if (alone >= 0)
