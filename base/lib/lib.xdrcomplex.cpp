@@ -16,6 +16,7 @@
 #include <charconv>
 #include <memory>
 #include <new>
+#include <optional>
 #include <vector>
 
 // Bytes of a block header and of the terminator: four ints each.
@@ -755,15 +756,20 @@ struct reachSet {
 // Room that the walks over one record take, kept for the next record: a
 // long list decodes and releases one record after another. A walk that
 // starts while another holds the room takes room of its own.
+// The room of its own is only made when needed: every record takes a walk.
 template <typename T>
 struct keptRoom {
-    T own;
+    std::optional<T> own;
     T *room;
     bool *held;
-    keptRoom(T &kept, bool &busy) : room(busy ? &own : &kept), held(busy ? NULL : &busy)
+    keptRoom(T &kept, bool &busy) : room(&kept), held(busy ? NULL : &busy)
     {
-        if (held != NULL)
+        if (held != NULL) {
             *held = true;
+        } else {
+            own.emplace();
+            room = &*own;
+        }
     }
     ~keptRoom()
     {
