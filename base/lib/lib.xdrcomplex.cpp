@@ -12,7 +12,11 @@
 #include <string.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
+#include <memory>
+#include <new>
+#include <optional>
 #include <vector>
 
 // Bytes of a block header and of the terminator: four ints each.
@@ -351,6 +355,168 @@ static bool ownsMemory(const xdr_prim *prim)
     return prim->sizeFunc != NULL;
 }
 
+// ---- descriptor shapes -----------------------------------------------------
+
+// What the walks over a decoded or released record need of a descriptor,
+// worked out once per descriptor: its size, where each array row finds its
+// count, and which fields follow pointers or own memory. Descriptors are
+// static, so a shape never goes stale; every record of a long list meets
+// the same few.
+static const int SHAPE_SINGLE = -1;    // a pointer row: one element
+static const int SHAPE_NO_COUNT = -2;  // an array row whose count row is missing or not an int
+
+struct refShape {
+    int offset;
+    int countAt;               // offset of the count int, or SHAPE_*
+    const structinfo *nested;
+    const xdr_prim *prim;
+};
+
+struct ownedShape {
+    int offset;
+    const xdr_prim *prim;
+};
+
+struct descShape {
+    const structinfo *si;
+    int nRows;
+    int size;
+    std::vector<int> countAt;          // per row, as refShape.countAt; -1 for element rows
+    std::vector<refShape> refs;        // pointer and array rows in row order
+    std::vector<ownedShape> owned;     // element rows whose primitive owns memory
+    // Per reference row the shape of its nested descriptor, found on first use.
+    std::unique_ptr<std::atomic<const descShape *>[]> nestedShapes;
+    // Whether the last record decoded had blocks besides itself; a hint
+    // that threads may read and write as they like.
+    mutable std::atomic<bool> lastSpread{false};
+};
+
+// Shapes live as long as the process, as the static descriptors do, in a
+// table that every thread reads without a lock: a shape is built once and
+// published into an empty slot. Should the table ever fill, a thread keeps
+// the further shapes in a list of its own.
+static const size_t SHAPE_SLOTS = 512;
+static std::atomic<const descShape *> shapeSlots[SHAPE_SLOTS];
+static thread_local std::vector<std::unique_ptr<descShape>> overflowShapes;
+
+static size_t shapeSlot(const void *si)
+{
+    uintptr_t a = (uintptr_t)si;
+    return (size_t)((a >> 3) ^ (a >> 12)) * 0x9E3779B1u & (SHAPE_SLOTS - 1);
+}
+
+static int countOffsetOf(const structinfo *si, int nRows, const structinfo *row)
+{
+    if (row->countField == FIELDTYPE_PTR)
+        return SHAPE_SINGLE;
+    const structinfo *count = findFieldRow(si, nRows, row->countField);
+    if (count == NULL || count->countField != FIELDTYPE_ELEM || count->prim != &xdr_prim_int)
+        return SHAPE_NO_COUNT;
+    return count->offset;
+}
+
+static void buildShape(descShape *s, const structinfo *si)
+{
+    s->si = si;
+    s->nRows = numRows(si);
+    s->size = si[s->nRows].offset;
+    s->countAt.assign((size_t)s->nRows, SHAPE_SINGLE);
+    s->refs.clear();
+    s->owned.clear();
+    s->nestedShapes.reset();
+    for (int r = 0; r < s->nRows; r++) {
+        const structinfo *row = &si[r];
+        if (isRefRow(row)) {
+            s->countAt[(size_t)r] = countOffsetOf(si, s->nRows, row);
+            s->refs.push_back({row->offset, s->countAt[(size_t)r], row->nested, row->prim});
+        } else if (row->countField == FIELDTYPE_ELEM && row->prim != NULL && ownsMemory(row->prim)) {
+            s->owned.push_back({row->offset, row->prim});
+        }
+    }
+    s->nestedShapes.reset(new std::atomic<const descShape *>[s->refs.size() + 1]());
+}
+
+static const descShape *shapeOf(const structinfo *si)
+{
+    descShape *made = NULL;
+    size_t at = shapeSlot(si);
+    for (size_t probes = 0; probes < SHAPE_SLOTS; probes++, at = (at + 1) & (SHAPE_SLOTS - 1)) {
+        const descShape *seen = shapeSlots[at].load(std::memory_order_acquire);
+        if (seen == NULL) {
+            if (made == NULL) {
+                made = new (std::nothrow) descShape;
+                if (made == NULL)
+                    break;
+                buildShape(made, si);
+            }
+            if (shapeSlots[at].compare_exchange_strong(seen, made, std::memory_order_acq_rel))
+                return made;
+        }
+        if (seen->si == si) {
+            delete made;
+            return seen;
+        }
+    }
+    for (const auto &kept : overflowShapes)
+        if (kept->si == si) {
+            delete made;
+            return kept.get();
+        }
+    if (made == NULL) {
+        made = new descShape;
+        buildShape(made, si);
+    }
+    overflowShapes.emplace_back(made);
+    return made;
+}
+
+static bool publishedShape(const descShape *shape)
+{
+    const descShape *seen = shapeSlots[shapeSlot(shape->si)].load(std::memory_order_acquire);
+    for (size_t at = shapeSlot(shape->si), probes = 0; seen != NULL && probes < SHAPE_SLOTS; probes++) {
+        if (seen == shape)
+            return true;
+        at = (at + 1) & (SHAPE_SLOTS - 1);
+        seen = shapeSlots[at].load(std::memory_order_acquire);
+    }
+    return false;
+}
+
+// The shape that reference row k of a shape leads to; NULL for rows of
+// primitives.
+static const descShape *nestedShape(const descShape *shape, size_t k)
+{
+    const structinfo *nested = shape->refs[k].nested;
+    if (nested == NULL)
+        return NULL;
+    const descShape *n = shape->nestedShapes[k].load(std::memory_order_acquire);
+    if (n == NULL) {
+        n = shapeOf(nested);
+        // Only shapes of the shared table outlive the thread that found them.
+        if (publishedShape(n))
+            shape->nestedShapes[k].store(n, std::memory_order_release);
+    }
+    return n;
+}
+
+// The shape of an entry's bound descriptor, kept with the entry once bound.
+static const descShape *entryShape(const structMetadata *entry)
+{
+    return entry->shape != NULL ? entry->shape : shapeOf(entry->si);
+}
+
+// The element count that a reference row gives for one element.
+static int countAtElem(int countAt, const char *elem)
+{
+    if (countAt == SHAPE_SINGLE)
+        return 1;
+    if (countAt == SHAPE_NO_COUNT)
+        return -1;
+    int n;
+    memcpy(&n, elem + countAt, sizeof n);
+    return n;
+}
+
 // ---- block collection ----------------------------------------------------
 
 // The count an array field's element gives, for a descriptor of nRows rows.
@@ -518,34 +684,53 @@ int collectComplex(void *record, const structinfo *si, hTab **blockTab, cJSON **
 
 // ---- release ---------------------------------------------------------------
 
-void freeRecordContents(void *mem, int count, const structinfo *si, const xdr_prim *prim)
+// Releases what the elements own; zero: the block stays, and is zeroed.
+static void releaseContents(void *mem, int count, const descShape *shape, const xdr_prim *prim, bool zero)
 {
-    if (mem == NULL || count <= 0 || (si == NULL) == (prim == NULL))
+    if (mem == NULL || count <= 0 || (shape == NULL) == (prim == NULL))
         return;
     XDR fx = freeStream();
     char *base = (char *)mem;
     size_t unit;
-    if (si != NULL) {
-        unit = (size_t)recordSize(si);
-        for (int i = 0; i < count; i++)
-            for (const structinfo *row = si; row->countField != FIELDTYPE_END; row++)
-                if (row->countField == FIELDTYPE_ELEM && row->prim != NULL && ownsMemory(row->prim))
-                    row->prim->xdrFunc(&fx, base + (size_t)i * unit + row->offset, 0);
+    if (shape != NULL) {
+        unit = (size_t)shape->size;
+        for (const ownedShape &f : shape->owned) {
+            // Strings are most of what records own. Two rows may name one
+            // member, so a released one is cleared at once.
+            bool text = f.prim == &xdr_prim_string;
+            for (int i = 0; i < count; i++) {
+                char *field = base + (size_t)i * unit + f.offset;
+                if (text) {
+                    free(*(char **)field);
+                    *(char **)field = NULL;
+                } else {
+                    f.prim->xdrFunc(&fx, field, 0);
+                }
+            }
+        }
     } else {
         unit = (size_t)prim->size;
         if (ownsMemory(prim))
             for (int i = 0; i < count; i++)
                 prim->xdrFunc(&fx, base + (size_t)i * unit, 0);
     }
-    memset(mem, 0, unit * (size_t)count);
+    if (zero)
+        memset(mem, 0, unit * (size_t)count);
+}
+
+void freeRecordContents(void *mem, int count, const structinfo *si, const xdr_prim *prim)
+{
+    if (mem == NULL || count <= 0 || (si == NULL) == (prim == NULL))
+        return;
+    releaseContents(mem, count, si != NULL ? shapeOf(si) : NULL, prim, true);
 }
 
 // Whether a record points to no block: then its own members are all there
 // is to release, and no walk over shared blocks is needed.
-static bool pointsNowhere(const void *record, const structinfo *si)
+static bool pointsNowhere(const void *record, const descShape *shape)
 {
-    for (const structinfo *row = si; row->countField != FIELDTYPE_END; row++)
-        if (row->countField != FIELDTYPE_ELEM && *(void *const *)((const char *)record + row->offset) != NULL)
+    for (const refShape &r : shape->refs)
+        if (*(void *const *)((const char *)record + r.offset) != NULL)
             return false;
     return true;
 }
@@ -563,6 +748,7 @@ struct reachWork {
 
 struct reachSet {
     std::vector<recordBlock> blocks;  // in order of first reach; blockId 0 is the record
+    std::vector<const descShape *> shapes;  // per block, NULL for primitive blocks
     std::vector<int> slots;           // 1 + index into blocks, 0 for a free slot
     std::vector<reachWork> work;
 };
@@ -570,15 +756,20 @@ struct reachSet {
 // Room that the walks over one record take, kept for the next record: a
 // long list decodes and releases one record after another. A walk that
 // starts while another holds the room takes room of its own.
+// The room of its own is only made when needed: every record takes a walk.
 template <typename T>
 struct keptRoom {
-    T own;
+    std::optional<T> own;
     T *room;
     bool *held;
-    keptRoom(T &kept, bool &busy) : room(busy ? &own : &kept), held(busy ? NULL : &busy)
+    keptRoom(T &kept, bool &busy) : room(&kept), held(busy ? NULL : &busy)
     {
-        if (held != NULL)
+        if (held != NULL) {
             *held = true;
+        } else {
+            own.emplace();
+            room = &*own;
+        }
     }
     ~keptRoom()
     {
@@ -620,9 +811,10 @@ static void placeReached(reachSet &set, int index)
 }
 
 // Adds a block not yet in the set; the slots stay at most half full.
-static void addReached(reachSet &set, const recordBlock &b)
+static void addReached(reachSet &set, const recordBlock &b, const descShape *shape)
 {
     set.blocks.push_back(b);
+    set.shapes.push_back(shape);
     if (set.blocks.size() * 2 > set.slots.size()) {
         set.slots.assign(set.slots.size() * 2, 0);
         for (size_t i = 0; i < set.blocks.size(); i++)
@@ -633,11 +825,11 @@ static void addReached(reachSet &set, const recordBlock &b)
 }
 
 static void reachBlock(reachSet &set, std::vector<reachWork> &work, void *mem, const structinfo *si,
-                       const xdr_prim *prim, int count)
+                       const descShape *shape, const xdr_prim *prim, int count)
 {
     int i = findReached(set, mem);
     if (i < 0) {
-        addReached(set, {(int)set.blocks.size(), mem, 0, si, prim, count});
+        addReached(set, {(int)set.blocks.size(), mem, 0, si, prim, count}, shape);
         if (si != NULL)
             work.push_back({(int)set.blocks.size() - 1, 0, count});
         return;
@@ -662,26 +854,26 @@ static void reachFrom(reachSet &set, void *record, const structinfo *si)
     std::vector<reachWork> &work = set.work;
     work.clear();
     set.blocks.clear();
+    set.shapes.clear();
     work.reserve(REACH_ROOM);
     set.blocks.reserve(REACH_ROOM);
+    set.shapes.reserve(REACH_ROOM);
     set.slots.assign(2 * REACH_ROOM, 0);
-    reachBlock(set, work, record, si, NULL, 1);
+    reachBlock(set, work, record, si, shapeOf(si), NULL, 1);
     while (!work.empty()) {
         reachWork w = work.back();
         work.pop_back();
-        const recordBlock b = set.blocks[(size_t)w.block];
-        int nRows = numRows(b.si);
-        size_t unit = (size_t)b.si[nRows].offset;
+        const descShape *shape = set.shapes[(size_t)w.block];
+        char *mem = (char *)set.blocks[(size_t)w.block].mem;
+        size_t unit = (size_t)shape->size;
         for (int e = w.from; e < w.to; e++) {
-            char *elem = (char *)b.mem + (size_t)e * unit;
-            for (const structinfo *row = b.si; row->countField != FIELDTYPE_END; row++) {
-                if (row->countField == FIELDTYPE_ELEM)
-                    continue;
-                void *target = *(void **)(elem + row->offset);
-                if (target == NULL)
-                    continue;
-                int n = row->countField == FIELDTYPE_PTR ? 1 : countedElements(b.si, nRows, row, elem);
-                reachBlock(set, work, target, row->nested, row->prim, n);
+            char *elem = mem + (size_t)e * unit;
+            for (size_t k = 0; k < shape->refs.size(); k++) {
+                const refShape &r = shape->refs[k];
+                void *target = *(void **)(elem + r.offset);
+                if (target != NULL)
+                    reachBlock(set, work, target, r.nested, nestedShape(shape, k), r.prim,
+                               countAtElem(r.countAt, elem));
             }
         }
     }
@@ -692,7 +884,7 @@ void freeComplex(void *record, const structinfo *si, int unused)
     (void)unused;
     if (record == NULL || si == NULL)
         return;
-    if (pointsNowhere(record, si)) {
+    if (pointsNowhere(record, shapeOf(si))) {
         freeRecordContents(record, 1, si, NULL);
         return;
     }
@@ -701,8 +893,10 @@ void freeComplex(void *record, const structinfo *si, int unused)
     reachFrom(set, record, si);
     // The record is block 0, whose count is at least its one element:
     // releasing its contents zeroes it.
-    for (const recordBlock &b : set.blocks) {
-        freeRecordContents(b.mem, b.count, b.si, b.prim);
+    for (size_t i = 0; i < set.blocks.size(); i++) {
+        const recordBlock &b = set.blocks[i];
+        // Only the record itself outlives its release.
+        releaseContents(b.mem, b.count, set.shapes[i], b.prim, b.blockId == 0);
         if (b.blockId != 0)
             free(b.mem);
     }
@@ -994,6 +1188,8 @@ void mapMetadataToStruct(int count, structMetadata *table, const xdr_prim *prim,
         if (b.si == NULL)
             continue;
         e->si = b.si;
+        const descShape *shape = shapeOf(b.si);
+        e->shape = publishedShape(shape) ? shape : NULL;
         int nRows = numRows(b.si);
         for (int j = 0; j < e->numFields; j++) {
             const structinfo *row = findFieldRow(b.si, nRows, e->fieldIds[j]);
@@ -1072,14 +1268,14 @@ struct reachedWhole {
 
 // An array field may not count more elements than its block holds; an
 // offending pointer is cleared so that no walk runs past the block.
-static bool checkRefs(const structinfo *si, int nRows, char *elem, std::vector<decodedRef> &refs,
+static bool checkRefs(const descShape *shape, char *elem, std::vector<decodedRef> &refs,
                       const reachedWhole *whole)
 {
     bool ok = true;
     for (const decodedRef &r : refs) {
         if (*r.field != r.target->mem)
             continue;
-        int n = r.row->countField < 0 ? 1 : countedElements(si, nRows, r.row, elem);
+        int n = countAtElem(shape->countAt[(size_t)(r.row - shape->si)], elem);
         if (n > r.target->count) {
             *r.field = NULL;
             ok = false;
@@ -1094,11 +1290,20 @@ static bool checkRefs(const structinfo *si, int nRows, char *elem, std::vector<d
 // The blocks a decode has allocated, in order of id.
 typedef std::vector<recordBlock> decodedBlocks;
 
-static const recordBlock *decodedBlock(const decodedBlocks &blocks, int id)
+static const recordBlock *searchedBlock(const decodedBlocks &blocks, int id)
 {
     auto at = std::lower_bound(blocks.begin(), blocks.end(), id,
                                [](const recordBlock &b, int want) { return b.blockId < want; });
     return at != blocks.end() && at->blockId == id ? &*at : NULL;
+}
+
+static inline const recordBlock *decodedBlock(const decodedBlocks &blocks, int id)
+{
+    // Writers number their blocks 0 .. n-1 and send them all: the id is
+    // then the block's index.
+    if (id >= 0 && (size_t)id < blocks.size() && blocks[(size_t)id].blockId == id)
+        return &blocks[(size_t)id];
+    return searchedBlock(blocks, id);
 }
 
 // Where a reference finds its block: the encoder's table by address, or
@@ -1108,6 +1313,9 @@ struct blockLookup {
     const decodedBlocks *byId;
     const reachedWhole *whole;
 };
+
+static bool resolveReference(const structinfo *row, void **field, int ref, const blockLookup &blocks,
+                             std::vector<decodedRef> &refs);
 
 static bool codeReference(XDR *xdrs, const structinfo *row, void **field, const blockLookup &blocks,
                           std::vector<decodedRef> &refs)
@@ -1125,8 +1333,14 @@ static bool codeReference(XDR *xdrs, const structinfo *row, void **field, const 
     }
     if (!xdrInt_(xdrs, &ref))
         return false;
-    if (ref == -1)
-        return true;
+    return ref == -1 || resolveReference(row, field, ref, blocks, refs);
+}
+
+// Points a decoded reference field at the block of id ref.
+static bool resolveReference(const structinfo *row, void **field, int ref, const blockLookup &blocks,
+                             std::vector<decodedRef> &refs)
+{
+    hTab *blockTab = blocks.tab;
     const recordBlock *target;
     if (blocks.byId != NULL) {
         target = decodedBlock(*blocks.byId, ref);
@@ -1222,14 +1436,33 @@ static bool codeContents(XDR *xdrs, void *mem, int count, structMetadata *entry,
                 return FALSE;
         return TRUE;
     }
-    int nRows = numRows(entry->si);
-    size_t unit = (size_t)entry->si[nRows].offset;
+    const descShape *shape = entryShape(entry);
+    size_t unit = (size_t)shape->size;
+    bool decoding = xdrs->x_op == XDR_DECODE;
     for (int i = 0; i < count; i++) {
         char *elem = base + (size_t)i * unit;
         bool ok = true;
-        for (int j = 0; ok && j < entry->numFields; j++)
-            ok = codeField(xdrs, elem, rowOf(entry, j), entry->kinds[j], blocks, refs);
-        if (!checkRefs(entry->si, nRows, elem, refs, blocks.whole) || !ok)
+        for (int j = 0; ok && j < entry->numFields; j++) {
+            const structinfo *row = rowOf(entry, j);
+            int kind = entry->kinds[j];
+            // Ints and references fill their 4-byte frames: most fields
+            // a reader meets take no more than their word.
+            if (decoding && row != NULL && kind == XDRC_KIND_REF) {
+                if (row->countField == FIELDTYPE_ELEM && row->prim == &xdr_prim_int) {
+                    ok = xdrInt_(xdrs, (int *)(elem + row->offset));
+                    continue;
+                }
+                if (isRefRow(row)) {
+                    // Most references of a record are absent (-1).
+                    int ref;
+                    ok = xdrInt_(xdrs, &ref) &&
+                         (ref == -1 || resolveReference(row, (void **)(elem + row->offset), ref, blocks, refs));
+                    continue;
+                }
+            }
+            ok = codeField(xdrs, elem, row, kind, blocks, refs);
+        }
+        if (!checkRefs(shape, elem, refs, blocks.whole) || !ok)
             return FALSE;
     }
     return TRUE;
@@ -1293,14 +1526,17 @@ bool_t encodeComplex(XDR *xdrs, void *record, const structinfo *si, int count,
 // Least number of wire bytes of one element of an entry's type; a block
 // whose count does not fit its length this way is refused before any
 // memory is allocated for it.
-static int64_t minElementWire(const structMetadata *entry)
+static int64_t minElementWire(structMetadata *entry)
 {
     if (entry->prim != NULL)
         return 4;
+    if (entry->minWire > 0)
+        return entry->minWire;
     int64_t n = 0;
     for (int j = 0; j < entry->numFields; j++)
         n += entry->kinds[j] < 0 ? 4 : entry->kinds[j];
-    return n > 0 ? n : 1;
+    entry->minWire = n > 0 ? n : 1;
+    return entry->minWire;
 }
 
 struct blockHeader {
@@ -1391,7 +1627,7 @@ static bool allocateBlocks(XDR *xdrs, void *record, const structinfo *si, int co
         if ((entry->si == NULL) == (entry->prim == NULL))
             continue;
         r.places.push_back({h.blockId, entry, pos});
-        int64_t unit = entry->si != NULL ? recordSize(entry->si) : entry->prim->size;
+        int64_t unit = entry->si != NULL ? entryShape(entry)->size : entry->prim->size;
         int64_t bytes = unit * h.count;
         if ((h.count > 0 && minElementWire(entry) > h.len / h.count) || bytes > INT_MAX)
             return false;
@@ -1425,10 +1661,25 @@ static bool reachesAllWhole(decodeRoom &r)
         return false;
     if (pointers.size() + 1 < blocks.size())
         return false;
-    std::sort(pointers.begin(), pointers.end());
     std::vector<char> &marks = r.marks;
-    std::vector<int> &work = r.work;
     marks.assign(blocks.size(), 0);
+    // The collection numbers a block before the blocks it points to, so
+    // a writer's record usually shows every block pointed to whole from a
+    // block of a lower index, the record at index 0: then, block by block
+    // upwards, each is reached.
+    if (root == blocks.data()) {
+        size_t shown = 1;
+        for (const auto &p : pointers)
+            if (p.first < p.second && !marks[(size_t)p.second]) {
+                marks[(size_t)p.second] = 1;
+                shown++;
+            }
+        if (shown == blocks.size())
+            return true;
+        marks.assign(blocks.size(), 0);
+    }
+    std::sort(pointers.begin(), pointers.end());
+    std::vector<int> &work = r.work;
     work.clear();
     int start = (int)(root - blocks.data());
     marks[(size_t)start] = 1;
@@ -1501,10 +1752,38 @@ static void dropUnreachable(void *record, const structinfo *si, const decodedBlo
         if (used < 0)
             used = 0;
         if (used < rb.count) {
-            size_t unit = rb.si != NULL ? (size_t)recordSize(rb.si) : (size_t)rb.prim->size;
+            size_t unit = rb.si != NULL ? (size_t)shapeOf(rb.si)->size : (size_t)rb.prim->size;
             freeRecordContents((char *)rb.mem + unit * (size_t)used, rb.count - used, rb.si, rb.prim);
         }
     }
+}
+
+// A record that owns no further block travels as block 0 alone, then the
+// terminator; most records of a long list are such. Both headers are read
+// at once and the contents decoded in one pass. 1: decoded; 0: failed;
+// -1: the section is some other one, and the position is back where it
+// was.
+static int decodeRecordOnly(XDR *xdrs, void *record, const structinfo *si, int count,
+                            structMetadata *table, decodeRoom &r)
+{
+    u_int start = xdr_getpos(xdrs);
+    blockHeader h;
+    structMetadata *entry;
+    u_int pos;
+    const int32_t *end;
+    // The terminator is told by its first word, as any reader tells it.
+    if (nextBlock(xdrs, count, table, &h, &entry, &pos) == 1 && h.blockId == 0 && h.count == 1 &&
+        entry->si == si && entry->prim == NULL && minElementWire(entry) <= h.len && seekFrom(xdrs, pos, h.len) &&
+        (end = xdr_inline(xdrs, XDRC_TERMINATOR_SIZE)) != NULL && xdrInlineGet_(end, 0) == XDRC_END_ID) {
+        u_int after = xdr_getpos(xdrs);
+        memset(record, 0, (size_t)entryShape(entry)->size);
+        r.blocks.push_back({0, record, 0, si, NULL, 1});
+        r.refs.clear();
+        if (!xdr_setpos(xdrs, pos) || !codeContents(xdrs, record, 1, entry, {NULL, &r.blocks, NULL}, r.refs))
+            return 0;
+        return xdr_setpos(xdrs, after) ? 1 : 0;
+    }
+    return xdr_setpos(xdrs, start) ? -1 : 0;
 }
 
 bool_t decodeComplex(XDR *xdrs, void *record, const structinfo *si, int count,
@@ -1516,10 +1795,20 @@ bool_t decodeComplex(XDR *xdrs, void *record, const structinfo *si, int count,
     decodeRoom &r = *room.room;
     decodedBlocks &blocks = r.blocks;
     blocks.clear();
+    // Records of one list tend to look alike: after one that had further
+    // blocks, the next is read the general way at once.
+    const descShape *shape = table[0].si == si ? entryShape(&table[0]) : shapeOf(si);
+    if (!shape->lastSpread) {
+        int alone = decodeRecordOnly(xdrs, record, si, count, table, r);
+        if (alone >= 0)
+            return alone == 1;
+        blocks.clear();
+    }
     if (!allocateBlocks(xdrs, record, si, count, table, r)) {
         freeAllocatedBlocks(blocks);
         return FALSE;
     }
+    shape->lastSpread = blocks.size() > 1;
     bool allWhole = false;
     bool ok = readContents(xdrs, r, &allWhole);
     if (!ok || !allWhole)
@@ -1531,14 +1820,25 @@ bool_t decodeComplex(XDR *xdrs, void *record, const structinfo *si, int count,
 
 // The type section of the last record decoded for a descriptor, bound, kept
 // with its bytes: a reader of a long list meets the same section in every
-// record, and binds it once.
+// record, and binds it once. A few descriptors keep theirs at once, as a
+// job record brings both its usage pairs and its extended block.
 struct boundMetadata {
     const structinfo *si = NULL;
     std::vector<char> bytes;
     int count = 0;
     structMetadata *table = NULL;
 };
-static boundMetadata lastBound;
+static const size_t BOUND_SECTIONS = 4;
+static boundMetadata boundSections[BOUND_SECTIONS];
+static size_t nextBound = 0;
+
+static boundMetadata *boundFor(const structinfo *si)
+{
+    for (boundMetadata &b : boundSections)
+        if (b.si == si)
+            return &b;
+    return NULL;
+}
 
 // Bytes of the type section at the stream's position, read in place; -1
 // when the stream cannot show them so (the section is then decoded as it
@@ -1567,26 +1867,37 @@ static bool decodeMetadata(XDR *xdrs, const structinfo *si, int *count, structMe
 {
     *own = true;
     u_int start = xdr_getpos(xdrs);
+    // The kept section is a whole one: a stream that shows the same bytes
+    // next holds that section, and nothing needs to be read word by word.
+    boundMetadata *kept = boundFor(si);
+    if (kept != NULL) {
+        const char *next = (const char *)xdr_inline(xdrs, (u_int)kept->bytes.size());
+        if (next != NULL && memcmp(kept->bytes.data(), next, kept->bytes.size()) == 0) {
+            *count = kept->count;
+            *table = kept->table;
+            *own = false;
+            return true;
+        }
+        if (!xdr_setpos(xdrs, start))
+            return false;
+    }
     int64_t len = metadataBytes(xdrs);
     const char *bytes = NULL;
     if (len > 0 && xdr_setpos(xdrs, start))
         bytes = (const char *)xdr_inline(xdrs, (u_int)len);
-    if (bytes != NULL && lastBound.si == si && lastBound.bytes.size() == (size_t)len &&
-        memcmp(lastBound.bytes.data(), bytes, (size_t)len) == 0) {
-        *count = lastBound.count;
-        *table = lastBound.table;
-        *own = false;
-        return true;
-    }
     if (!xdr_setpos(xdrs, start) || !xdr_structMetadata(xdrs, count, table) || *count <= 0 || *table == NULL)
         return false;
     mapMetadataToStruct(*count, *table, NULL, si, 0);
     if (bytes != NULL) {
-        freeMetadata(lastBound.count, &lastBound.table);
-        lastBound.si = si;
-        lastBound.bytes.assign(bytes, bytes + len);
-        lastBound.count = *count;
-        lastBound.table = *table;
+        if (kept == NULL) {
+            kept = &boundSections[nextBound];
+            nextBound = (nextBound + 1) % BOUND_SECTIONS;
+        }
+        freeMetadata(kept->count, &kept->table);
+        kept->si = si;
+        kept->bytes.assign(bytes, bytes + len);
+        kept->count = *count;
+        kept->table = *table;
         *own = false;
     }
     return true;

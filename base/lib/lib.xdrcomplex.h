@@ -75,6 +75,8 @@ typedef struct recordBlock {
 
 // One type of the metadata section; si/prim are the local binding and
 // never travel.
+struct descShape;
+
 typedef struct structMetadata {
     int id;
     int numFields;
@@ -84,6 +86,8 @@ typedef struct structMetadata {
     const structinfo *si;
     const xdr_prim *prim;
     const structinfo **localRows;  // per field the bound local row or NULL
+    int64_t minWire;               // least wire bytes of one element; 0 until worked out
+    const struct descShape *shape; // the bound descriptor's shape, or NULL
 } structMetadata;
 
 // Entry points.

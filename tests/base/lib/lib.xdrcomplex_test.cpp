@@ -459,7 +459,7 @@ TEST(XdrComplex, SharedAndCyclicPointers)
         int *one;
         int *many;
     };
-    const structinfo siTwo[] = {
+    static const structinfo siTwo[] = {
         {0, "n", offsetof(Two, n), FIELDTYPE_ELEM, &xdr_prim_int, NULL},
         {1, "one", offsetof(Two, one), FIELDTYPE_PTR, &xdr_prim_int, NULL},
         {2, "many", offsetof(Two, many), 0, &xdr_prim_int, NULL},
@@ -507,7 +507,7 @@ TEST(XdrComplex, BlocksInAnyOrderAndBlocksHangingOffUnreachedOnes)
         int n;
         char **names;
     };
-    const structinfo siNames[] = {
+    static const structinfo siNames[] = {
         {0, "n", offsetof(Names, n), FIELDTYPE_ELEM, &xdr_prim_int, NULL},
         {1, "names", offsetof(Names, names), 0, &xdr_prim_string, NULL},
         STRUCTINFO_END(Names)};
@@ -520,6 +520,83 @@ TEST(XdrComplex, BlocksInAnyOrderAndBlocksHangingOffUnreachedOnes)
     ASSERT_NE(names.names, nullptr);
     EXPECT_STREQ(names.names[1], "b");
     xdrfree_complex(&names, siNames);
+}
+
+// A reader of a long list meets the type sections of more than one record
+// type in turn, records of one block among records of several, and a
+// section that changes within the list: each record decodes by its own.
+TEST(XdrComplex, ListsMixingTypesSectionsAndRecordShapes)
+{
+    const std::vector<int32_t> nodeType = {1, 0, 3, 0, 4, -1, 1, 4, 0, 2, 4, 0};
+    const std::vector<int32_t> noNextType = {1, 0, 2, 0, 4, -1, 2, 4, 0};
+    auto wire = [](std::vector<int32_t> type, std::vector<std::vector<int32_t>> blocks) {
+        for (const auto &b : blocks)
+            type.insert(type.end(), b.begin(), b.end());
+        type.insert(type.end(), {-1, -1, -1, -1});
+        return words(type);
+    };
+    struct Step {
+        const char *what;
+        Bytes bytes;
+        int value;
+        int nextValue;   // -1: no next node
+    };
+    const Step steps[] = {
+        {"two blocks", wire(nodeType, {{0, 0, 1, 12, 1, 1, -1}, {1, 0, 1, 12, 2, -1, -1}}), 1, 2},
+        {"the record alone", wire(nodeType, {{0, 0, 1, 12, 3, -1, -1}}), 3, -1},
+        {"a version record between", words(VER_WIRE), 0, 0},
+        {"alone again", wire(nodeType, {{0, 0, 1, 12, 4, -1, -1}}), 4, -1},
+        {"a section without next", wire(noNextType, {{0, 0, 1, 8, 5, -1}}), 5, -1},
+        {"two blocks again", wire(nodeType, {{0, 0, 1, 12, 6, 1, -1}, {1, 0, 1, 12, 7, -1, -1}}), 6, 7},
+        {"alone after them", wire(nodeType, {{0, 0, 1, 12, 8, -1, -1}}), 8, -1},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.what);
+        if (s.value == 0) {
+            DockerImgVer v = {};
+            ASSERT_TRUE(decode(s.bytes, &v, _structinfo_DockerImgVer));
+            EXPECT_STREQ(v.version, "1.0");
+            ASSERT_NE(v.hostBitMap, nullptr);
+            EXPECT_EQ(v.hostBitMap[1], 6);
+            xdrfree_complex(&v, _structinfo_DockerImgVer);
+            continue;
+        }
+        Node out = {};
+        ASSERT_TRUE(decode(s.bytes, &out, SI_Node));
+        EXPECT_EQ(out.value, s.value);
+        EXPECT_EQ(out.self, nullptr);
+        if (s.nextValue < 0) {
+            EXPECT_EQ(out.next, nullptr);
+        } else {
+            ASSERT_NE(out.next, nullptr);
+            EXPECT_EQ(out.next->value, s.nextValue);
+        }
+        xdrfree_complex(&out, SI_Node);
+        EXPECT_EQ(out.next, nullptr);
+    }
+}
+
+// Two rows may name one member (a field that travels under two ids): both
+// decode into it, and the release frees it once.
+TEST(XdrComplex, TwoRowsOfOneStringMember)
+{
+    struct Phase {
+        char *phase;
+        int code;
+    };
+    static const structinfo siPhase[] = {
+        {0, "phase", offsetof(Phase, phase), FIELDTYPE_ELEM, &xdr_prim_string, NULL},
+        {1, "code", offsetof(Phase, code), FIELDTYPE_ELEM, &xdr_prim_int, NULL},
+        {2, "phase", offsetof(Phase, phase), FIELDTYPE_ELEM, &xdr_prim_string, NULL},
+        STRUCTINFO_END(Phase)};
+    Phase in = {(char *)"Running", 3};
+    Phase out = {};
+    ASSERT_TRUE(decode(encode(&in, siPhase), &out, siPhase));
+    EXPECT_STREQ(out.phase, "Running");
+    EXPECT_EQ(out.code, 3);
+    xdrfree_complex(&out, siPhase);
+    EXPECT_EQ(out.phase, nullptr);
+    EXPECT_EQ(out.code, 0);
 }
 
 TEST(XdrComplex, SizingWithTheBlockTableAndEmptyArrays)
@@ -548,7 +625,7 @@ TEST(XdrComplex, SizingWithTheBlockTableAndEmptyArrays)
     EXPECT_TRUE(ok);
 
     // A descriptor with an element row lacking its primitive codes nothing.
-    const structinfo bad[] = {{0, "x", 0, FIELDTYPE_ELEM, NULL, NULL}, STRUCTINFO_END(int)};
+    static const structinfo bad[] = {{0, "x", 0, FIELDTYPE_ELEM, NULL, NULL}, STRUCTINFO_END(int)};
     int value = 0;
     EXPECT_EQ(xdrsize_complex(&value, bad), -1);
     char raw[64];
@@ -597,7 +674,7 @@ TEST(XdrComplex, JsonForm)
         opaqueData o;
         Extra *p;
     } quiet = {};
-    const structinfo siQuiet[] = {
+    static const structinfo siQuiet[] = {
         {0, "s", offsetof(Quiet, s), FIELDTYPE_ELEM, &xdr_prim_string, NULL},
         {1, "o", offsetof(Quiet, o), FIELDTYPE_ELEM, &xdr_prim_opaque, NULL},
         {2, "p", offsetof(Quiet, p), FIELDTYPE_PTR, NULL, SI_Extra},
