@@ -1399,8 +1399,9 @@ char *takeHostBuf_(void)
     return numSpareHostBufs > 0 ? spareHostBufs[--numSpareHostBufs] : (char *)malloc(ZUK_HOSTNAME_BUF);
 }
 
-// A zeroed list of n names.
-static char **takeHostList(int n)
+// A list of n names, zeroed unless the caller fills it whole (or gives it
+// back with the count it filled).
+static char **takeHostList(int n, bool zeroed)
 {
     for (int i = numSpareHostLists - 1; i >= 0; i--) {
         if (spareHostListRoom[i] < (size_t)n)
@@ -1409,10 +1410,11 @@ static char **takeHostList(int n)
         spareHostLists[i] = spareHostLists[numSpareHostLists - 1];
         spareHostListRoom[i] = spareHostListRoom[numSpareHostLists - 1];
         numSpareHostLists--;
-        memset(list, 0, sizeof(char *) * (size_t)n);
+        if (zeroed)
+            memset(list, 0, sizeof(char *) * (size_t)n);
         return list;
     }
-    return (char **)calloc((size_t)n, sizeof(char *));
+    return zeroed ? (char **)calloc((size_t)n, sizeof(char *)) : (char **)malloc(sizeof(char *) * (size_t)n);
 }
 
 // Frees a list of a record and its texts but those left in the message.
@@ -1433,18 +1435,21 @@ static bool_t codeHostNames(XDR *xdrs, int n, int *count, char ***list)
 {
     if (xdrDecoding_(xdrs) && n > 0) {
         *count = 0;
-        if ((*list = takeHostList(n)) == NULL)
+        bool inPlace = xdrBorrowing_(xdrs);
+        if ((*list = takeHostList(n, !inPlace)) == NULL)
             return FALSE;
-        *count = n;
-        if (xdrBorrowing_(xdrs)) {
+        if (inPlace) {
             for (int i = 0; i < n; i++) {
                 if (!xdrTextInPlace_(xdrs, &(*list)[i], ZUK_HOSTNAME_MAX)) {
+                    *count = i;   // the names read
                     releaseHostList_(list, count);
                     return FALSE;
                 }
             }
+            *count = n;
             return TRUE;
         }
+        *count = n;
         for (int i = 0; i < n; i++) {
             if (((*list)[i] = takeHostBuf_()) == NULL) {
                 freeStringsCounted_(list, count);
@@ -2003,7 +2008,7 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
     const int version = hdr->version;
     const bool_t dec = xdrDecoding_(xdrs);
     // Gate of a field the encoder always writes and a decoder reads from v on.
-    auto readFrom = [&](int v) { return !dec || version >= v; };
+    auto readFrom = [dec, version](int v) __attribute__((always_inline)) { return !dec || version >= v; };
 
     // 1. The job-group part.
     if (version >= REPLY_V_GROUP) {

@@ -284,11 +284,12 @@ __attribute__((always_inline)) inline bool_t xdrTextInPlace_(XDR *xdrs, char **s
         xdrs->x_private = at + 4;
         return FALSE;
     }
-    u_int padded = (n + 3) & ~3u;
-    if (n > left - 4 || padded > left - 4) {
+    // Padded in 64 bits: a length near 2^32 must not wrap to a short one.
+    if ((((uint64_t)n + 3) & ~(uint64_t)3) > left - 4) {
         xdrs->x_handy = 0;
         return FALSE;
     }
+    u_int padded = (n + 3) & ~3u;
     // The text moves over its length word; the terminator then falls in
     // its padding or in the word the length took. A short text moves in
     // a few words, all read before any is written.

@@ -820,6 +820,21 @@ TEST(JobInfoReplyCodec, DecodingJobAfterJobIntoOneRecordKeepsMemoryFlat)
     disposeReply(&src);
 }
 
+// As the query reader decodes: the message kept until the next one, the
+// record's texts left in it.
+static bool decodeInPlace(const Bytes &wire, std::vector<char> *kept, jobInfoReply *r, ZORHeader *h)
+{
+    dropBorrowedTexts_(r);
+    *kept = wire;
+    XDR x;
+    xdrmem_create(&x, kept->data(), (u_int)kept->size(), XDR_DECODE);
+    xdrBorrowBuffer_(&x, kept->data(), kept->size());
+    bool ok = xdr_jobInfoReply(&x, r, h);
+    xdrBorrowBuffer_(NULL, kept->data(), kept->size());
+    xdr_destroy(&x);
+    return ok;
+}
+
 // A record decoded over the one before holds what a fresh decode of the
 // same bytes holds: re-encoded, both give the same bytes. The query reader
 // decodes its texts in place in the message it keeps until the next read.
@@ -860,14 +875,7 @@ TEST(JobInfoReplyCodec, DecodingOverTheLastRecordEqualsAFreshDecode)
             jobInfoReply fresh = emptyReply();
             ASSERT_TRUE(decodeWith(xdr_jobInfoReply, wire, &fresh, &h));
             if (inPlace) {
-                dropBorrowedTexts_(&over);
-                kept = wire;
-                XDR x;
-                xdrmem_create(&x, kept.data(), (u_int)kept.size(), XDR_DECODE);
-                xdrBorrowBuffer_(&x, kept.data(), kept.size());
-                ASSERT_TRUE(xdr_jobInfoReply(&x, &over, &h));
-                xdrBorrowBuffer_(NULL, kept.data(), kept.size());
-                xdr_destroy(&x);
+                ASSERT_TRUE(decodeInPlace(wire, &kept, &over, &h));
                 EXPECT_TRUE(xdrBorrowed_(over.execUsername));
                 EXPECT_TRUE(xdrBorrowed_(over.jobBill->queue));
                 // Host names and listed texts stay in the message as well.
@@ -921,19 +929,7 @@ TEST(JobInfoReplyCodec, HostNamesAreBoundedInPlaceToo)
                 JobFixture j;
                 c.set(&j, *name);
                 Bytes wire = jobReplyWire(j, 34, JOBREPLY_PEER_FLAGS).bytes;
-                bool ok;
-                if (inPlace) {
-                    dropBorrowedTexts_(&r);
-                    kept = wire;
-                    XDR x;
-                    xdrmem_create(&x, kept.data(), (u_int)kept.size(), XDR_DECODE);
-                    xdrBorrowBuffer_(&x, kept.data(), kept.size());
-                    ok = xdr_jobInfoReply(&x, &r, &h);
-                    xdrBorrowBuffer_(NULL, kept.data(), kept.size());
-                    xdr_destroy(&x);
-                } else {
-                    ok = decodeWith(xdr_jobInfoReply, wire, &r, &h);
-                }
+                bool ok = inPlace ? decodeInPlace(wire, &kept, &r, &h) : decodeWith(xdr_jobInfoReply, wire, &r, &h);
                 EXPECT_EQ(ok, name == &longest);
                 if (ok) {
                     EXPECT_STREQ(r.toHosts[r.numToHosts - 1], j.toHosts.back().c_str());
