@@ -1035,17 +1035,10 @@ int convertJobInfoReply_(struct jobInfoEnt *e, struct jobInfoReply *r, ZORHeader
     if (v >= V_IDX_NAMES)
         e->extraTime = (int)r->ver15Time;
 
-    free(e->idxNames);
-    e->idxNames = NULL;
-    e->numIdxNames = 0;
-    if (v >= V_IDX_NAMES && r->ver15NumTexts > 0 && r->ver15Texts != NULL) {
-        if ((e->idxNames = (char **)calloc((size_t)r->ver15NumTexts, sizeof(char *))) == NULL) {
-            zo_syslog(LOG_ERR, failedSysMsg_, "zuk_readjobinfo_cond", "calloc");
-            return -1;
-        }
-        memcpy(e->idxNames, r->ver15Texts, sizeof(char *) * (size_t)r->ver15NumTexts);
-        e->numIdxNames = r->ver15NumTexts;
-    }
+    // The names are the decoded record's list, valid as long as it is.
+    bool names = v >= V_IDX_NAMES && r->ver15NumTexts > 0 && r->ver15Texts != NULL;
+    e->idxNames = names ? r->ver15Texts : NULL;
+    e->numIdxNames = names ? r->ver15NumTexts : 0;
 
     e->resizeMinTasks = r->apsInt;
     e->resizeMaxTasks = r->ver21Int;
@@ -1256,7 +1249,7 @@ void condenseExecHosts(int count, char **hosts, struct jobInfoHeadExt *cond)
             continue;
         char *copy = strdup(grp);
         if (copy != NULL) {
-            free(hosts[i]);
+            xdrReleaseText_(&hosts[i]);   // the name may lie in the message
             hosts[i] = copy;
         }
     }

@@ -441,7 +441,6 @@ struct jobInfoEnt *zuk_fetchjobinfo_ext(int *more, int numFields, int *fields, c
 {
     if (more != NULL)
         *more = 0;
-    free(fieldJob.idxNames);
     free(fieldJob.forceRunUser);
     memset(&fieldJob, 0, sizeof fieldJob);
 

@@ -32,7 +32,7 @@ static bool_t codeStr(XDR *xdrs, char **s)
 }
 
 // xdr_float's bytes; a decoder takes the word straight from a memory stream.
-static bool_t codeFloat(XDR *xdrs, float *value)
+__attribute__((always_inline)) static inline bool_t codeFloat(XDR *xdrs, float *value)
 {
     if (!xdrDecoding_(xdrs))
         return xdr_float(xdrs, value);
@@ -44,9 +44,81 @@ static bool_t codeFloat(XDR *xdrs, float *value)
     return TRUE;
 }
 
+// A run of fixed words of a record: ints, times (one unsigned word each),
+// floats (their bits, as xdr_float) and a short (a whole word). A decoder
+// on a memory stream takes the run in one step, with one bounds check;
+// otherwise, and when the stream holds fewer words, word by word.
+enum fixedKind_ { FW_INT, FW_TIME, FW_FLOAT, FW_SHORT };
+struct fixedWord_ {
+    fixedKind_ kind;
+    void *at;
+};
+static fixedWord_ fwInt(int *v)
+{
+    return {FW_INT, v};
+}
+static fixedWord_ fwTime(time_t *v)
+{
+    return {FW_TIME, v};
+}
+static fixedWord_ fwFloat(float *v)
+{
+    return {FW_FLOAT, v};
+}
+static fixedWord_ fwShort(u_short *v)
+{
+    return {FW_SHORT, v};
+}
+template <size_t N>
+__attribute__((always_inline)) static inline bool_t codeFixedWords(XDR *xdrs, const fixedWord_ (&f)[N])
+{
+    if (const char *run = xdrWordsIn_(xdrs, N)) {
+        // Unrolled, each word's kind is known where it is stored.
+#pragma GCC unroll 16
+        for (size_t i = 0; i < N; i++) {
+            uint32_t w = xdrWordAt_(run, (int)i);
+            switch (f[i].kind) {
+            case FW_INT:
+                *(int *)f[i].at = (int)w;
+                break;
+            case FW_TIME:
+                *(time_t *)f[i].at = (time_t)w;
+                break;
+            case FW_FLOAT:
+                memcpy(f[i].at, &w, sizeof w);
+                break;
+            case FW_SHORT:
+                *(u_short *)f[i].at = (u_short)w;
+                break;
+            }
+        }
+        return TRUE;
+    }
+    for (size_t i = 0; i < N; i++) {
+        bool_t ok = FALSE;
+        switch (f[i].kind) {
+        case FW_INT:
+            ok = xdrInt_(xdrs, (int *)f[i].at);
+            break;
+        case FW_TIME:
+            ok = xdr_time_t(xdrs, (time_t *)f[i].at);
+            break;
+        case FW_FLOAT:
+            ok = codeFloat(xdrs, (float *)f[i].at);
+            break;
+        case FW_SHORT:
+            ok = xdr_u_short(xdrs, (u_short *)f[i].at);
+            break;
+        }
+        if (!ok)
+            return FALSE;
+    }
+    return TRUE;
+}
+
 // A text member of the job record, which the query reader decodes in
 // place in the message it keeps.
-static bool_t codeText(XDR *xdrs, char **s)
+__attribute__((always_inline)) static inline bool_t codeText(XDR *xdrs, char **s)
 {
     return xdr_var_stringInPlace_(xdrs, s);
 }
@@ -745,9 +817,8 @@ void freeReserveItem(struct reserveItem *item)
 {
     if (item == NULL)
         return;
-    free(item->rsrcName);
+    xdrReleaseText_(&item->rsrcName);
     free(item->values);
-    item->rsrcName = NULL;
     item->values = NULL;
 }
 
@@ -761,7 +832,7 @@ bool_t xdr_reserveItem(XDR *xdrs, struct reserveItem *item, ZORHeader *)
     // they hold the new ones.
     int oldValues = item->values != NULL ? item->numValues : 0;
     if (xdrDecoding_(xdrs)) {
-        if (!xdr_var_stringKept_(xdrs, &item->rsrcName))
+        if (!codeText(xdrs, &item->rsrcName))
             return FALSE;
     } else {
         // Peers of old versions know the slot resource by its old name.
@@ -805,7 +876,7 @@ static bool_t decodeGkHosts(XDR *xdrs, int n, int *count, char ***list)
 {
     int old = *list != NULL ? *count : 0;
     for (int i = n; i < old; i++)
-        free((*list)[i]);
+        xdrReleaseText_(&(*list)[i]);
     if (n <= 0) {
         free(*list);
         *list = NULL;
@@ -822,28 +893,48 @@ static bool_t decodeGkHosts(XDR *xdrs, int n, int *count, char ***list)
     }
     *count = n;
     for (int i = 0; i < n; i++)
-        if (!xdr_var_stringKept_(xdrs, &(*list)[i]))
+        if (!codeText(xdrs, &(*list)[i]))
             return FALSE;
     return TRUE;
+}
+
+// Forgets the texts of a block that lie in the message of an in-place
+// decode; the block's release frees what is left.
+static void forgetBorrowedGk(struct gkInfo *gk)
+{
+    if (gk == NULL)
+        return;
+    if (xdrBorrowed_(gk->reqId))
+        gk->reqId = NULL;
+    for (auto [list, n] : {std::pair<char **, int>{gk->vmHosts, gk->numVmHosts}, {gk->otherHosts, gk->numOtherHosts}})
+        for (int i = 0; list != NULL && i < n; i++)
+            if (xdrBorrowed_(list[i]))
+                list[i] = NULL;
+}
+
+static void releaseGkInfo(struct gkInfo *gk)
+{
+    forgetBorrowedGk(gk);
+    freeGkInfo(gk);
 }
 
 bool_t xdr_gkInfo(XDR *xdrs, struct gkInfo *gk, ZORHeader *hdr)
 {
     if (xdrs->x_op == XDR_FREE) {
-        freeGkInfo(gk);
+        releaseGkInfo(gk);
         return TRUE;
     }
     if (xdrDecoding_(xdrs) && hdr->version < GKINFO_VERSION) {
         decodeGkHosts(xdrs, 0, &gk->numVmHosts, &gk->vmHosts);
         decodeGkHosts(xdrs, 0, &gk->numOtherHosts, &gk->otherHosts);
-        free(gk->reqId);
-        gk->reqId = NULL;
+        xdrReleaseText_(&gk->reqId);
         return TRUE;
     }
     int numVm = gk->numVmHosts, numOther = gk->numOtherHosts;
     bool_t ok = xdrInt_(xdrs, &gk->flag) && xdr_time_t(xdrs, &gk->provStartTime)
                 && xdr_time_t(xdrs, &gk->provEndTime) && xdrInt_(xdrs, &numVm) && xdrInt_(xdrs, &numOther)
-                && countFits_(xdrs, numVm, 4) && countFits_(xdrs, numOther, 4) && xdr_var_stringKept_(xdrs, &gk->reqId);
+                && countFits_(xdrs, numVm, 4) && countFits_(xdrs, numOther, 4)
+                && (xdrDecoding_(xdrs) ? codeText(xdrs, &gk->reqId) : xdr_var_string(xdrs, &gk->reqId));
     struct {
         int count;
         int *member;
@@ -864,7 +955,7 @@ bool_t xdr_gkInfo(XDR *xdrs, struct gkInfo *gk, ZORHeader *hdr)
             ok = xdr_var_string(xdrs, &(*l.list)[i]);
     }
     if (!ok && xdrDecoding_(xdrs))
-        freeGkInfo(gk);
+        releaseGkInfo(gk);
     return ok;
 }
 
@@ -881,14 +972,19 @@ int xdrsize_gkInfo(const struct gkInfo *gk)
     return size;
 }
 
+static void freeNetworkAlloc(struct networkAlloc *na)
+{
+    xdrReleaseText_(&na->networkID);
+}
+
 bool_t xdr_networkAlloc(XDR *xdrs, struct networkAlloc *na, ZORHeader *)
 {
     if (xdrs->x_op == XDR_FREE) {
-        free(na->networkID);
-        na->networkID = NULL;
+        freeNetworkAlloc(na);
         return TRUE;
     }
-    return xdrInt_(xdrs, &na->num_window) && codeStr(xdrs, &na->networkID);
+    return xdrInt_(xdrs, &na->num_window) && (xdrDecoding_(xdrs) ? codeText(xdrs, &na->networkID)
+                                                                 : xdr_var_string(xdrs, &na->networkID));
 }
 
 static void freeHostAffinity(struct hostAffinityAlloc *ha)
@@ -993,7 +1089,7 @@ static void freeEstResults(struct estResults **est)
 {
     if (*est == NULL)
         return;
-    free((*est)->estJobAlloc);
+    xdrReleaseText_(&(*est)->estJobAlloc);
     free(*est);
     *est = NULL;
 }
@@ -1016,7 +1112,7 @@ bool_t xdr_jobInfoReply_estResults(XDR *xdrs, struct jobInfoReply *reply, ZORHea
         // and taken again, its allocation text's buffer for the new text.
         char *text = has == 1 ? reply->estResults->estJobAlloc : NULL;
         if (text == NULL)
-            free(reply->estResults->estJobAlloc);
+            xdrReleaseText_(&reply->estResults->estJobAlloc);
         memset(reply->estResults, 0, sizeof *reply->estResults);
         reply->estResults->estJobAlloc = text;
     } else if (xdrDecoding_(xdrs)) {
@@ -1036,7 +1132,7 @@ bool_t xdr_jobInfoReply_estResults(XDR *xdrs, struct jobInfoReply *reply, ZORHea
         zo_syslog(LOG_ERR, failedItemMsg_, fn, "xdr_time_t", "estJobStartTime");
         return FALSE;
     }
-    if (!(xdrDecoding_(xdrs) ? xdr_var_stringKept_(xdrs, &e->estJobAlloc) : xdr_var_string2(xdrs, &e->estJobAlloc))) {
+    if (!(xdrDecoding_(xdrs) ? codeText(xdrs, &e->estJobAlloc) : xdr_var_string2(xdrs, &e->estJobAlloc))) {
         zo_syslog(LOG_ERR, failedItemMsg_, fn, "xdr_var_string", "estJobAlloc");
         return FALSE;
     }
@@ -1163,9 +1259,9 @@ void freeJobExternalMsgReply(struct jobExternalMsgReply *msg)
 {
     if (msg == NULL)
         return;
-    free(msg->desc);
-    free(msg->userName);
-    msg->desc = msg->userName = NULL;
+    // Texts of a decoded record may lie in its message.
+    xdrReleaseText_(&msg->desc);
+    xdrReleaseText_(&msg->userName);
 }
 
 void freeExtMsgs_(struct jobInfoReply *r)
@@ -1191,7 +1287,7 @@ static void freeReserveItems(struct jobInfoReply *r)
 static void freeNetworkAllocs(struct jobInfoReply *r)
 {
     for (int i = 0; r->networkAlloc != NULL && i < r->numNetworkAlloc; i++)
-        free(r->networkAlloc[i].networkID);
+        freeNetworkAlloc(&r->networkAlloc[i]);
     free(r->networkAlloc);
     r->networkAlloc = NULL;
     r->numNetworkAlloc = 0;
@@ -1225,7 +1321,7 @@ static void freeHostRusages(struct jobInfoReply *r)
 
 void freeGkInfoOf_(struct jobInfoReply *r)
 {
-    freeGkInfo(r->gkinfo);
+    releaseGkInfo(r->gkinfo);
     r->gkinfo = NULL;
 }
 
@@ -1281,7 +1377,9 @@ void releaseHostList_(char ***list, int *count)
 {
     for (int i = 0; *list != NULL && i < *count; i++) {
         char *name = (*list)[i];
-        if (name != NULL && numSpareHostBufs < SPARE_HOST_BUFS && malloc_usable_size(name) >= ZUK_HOSTNAME_BUF)
+        if (name == NULL || xdrBorrowed_(name))
+            continue;   // a name left in the message
+        if (numSpareHostBufs < SPARE_HOST_BUFS && malloc_usable_size(name) >= ZUK_HOSTNAME_BUF)
             spareHostBufs[numSpareHostBufs++] = name;
         else
             free(name);
@@ -1301,8 +1399,9 @@ char *takeHostBuf_(void)
     return numSpareHostBufs > 0 ? spareHostBufs[--numSpareHostBufs] : (char *)malloc(ZUK_HOSTNAME_BUF);
 }
 
-// A zeroed list of n names.
-static char **takeHostList(int n)
+// A list of n names, zeroed unless the caller fills it whole (or gives it
+// back with the count it filled).
+static char **takeHostList(int n, bool zeroed)
 {
     for (int i = numSpareHostLists - 1; i >= 0; i--) {
         if (spareHostListRoom[i] < (size_t)n)
@@ -1311,21 +1410,45 @@ static char **takeHostList(int n)
         spareHostLists[i] = spareHostLists[numSpareHostLists - 1];
         spareHostListRoom[i] = spareHostListRoom[numSpareHostLists - 1];
         numSpareHostLists--;
-        memset(list, 0, sizeof(char *) * (size_t)n);
+        if (zeroed)
+            memset(list, 0, sizeof(char *) * (size_t)n);
         return list;
     }
-    return (char **)calloc((size_t)n, sizeof(char *));
+    return zeroed ? (char **)calloc((size_t)n, sizeof(char *)) : (char **)malloc(sizeof(char *) * (size_t)n);
+}
+
+// Frees a list of a record and its texts but those left in the message.
+static void releaseTexts(char ***list, int *count)
+{
+    for (int i = 0; *list != NULL && i < *count; i++)
+        xdrReleaseText_(&(*list)[i]);
+    free(*list);
+    *list = NULL;
+    *count = 0;
 }
 
 // The n host names of a list whose count travelled already; decoding
-// gives each name a buffer of its own and leaves nothing behind when the
-// list fails. The buffers need no zeroing: a decoded name is terminated.
+// leaves each name in the message that the query reader keeps, or else
+// gives it a buffer of its own, and leaves nothing behind when the list
+// fails. The buffers need no zeroing: a decoded name is terminated.
 static bool_t codeHostNames(XDR *xdrs, int n, int *count, char ***list)
 {
     if (xdrDecoding_(xdrs) && n > 0) {
         *count = 0;
-        if ((*list = takeHostList(n)) == NULL)
+        bool inPlace = xdrBorrowing_(xdrs);
+        if ((*list = takeHostList(n, !inPlace)) == NULL)
             return FALSE;
+        if (inPlace) {
+            for (int i = 0; i < n; i++) {
+                if (!xdrTextInPlace_(xdrs, &(*list)[i], ZUK_HOSTNAME_MAX)) {
+                    *count = i;   // the names read
+                    releaseHostList_(list, count);
+                    return FALSE;
+                }
+            }
+            *count = n;
+            return TRUE;
+        }
         *count = n;
         for (int i = 0; i < n; i++) {
             if (((*list)[i] = takeHostBuf_()) == NULL) {
@@ -1383,6 +1506,62 @@ static bool_t logged(const char *what)
     return FALSE;
 }
 
+// Reads the count of a list decoded over the last record's list and
+// resizes that list to it, keeping the items that the new count covers
+// for the decode over them; added items are zeroed. On failure the list
+// is released; a count of 0 leaves it released too.
+template <typename T, typename ReleaseItem, typename Release>
+static bool_t takeListOver(XDR *xdrs, int *count, T **list, int minBytes, int *n, ReleaseItem releaseItem,
+                           Release release)
+{
+    int old = *list != NULL ? *count : 0;
+    *n = 0;
+    if (!xdrInt_(xdrs, n)) {
+        release();
+        return logged("xdr_int");
+    }
+    if (!countFits_(xdrs, *n, minBytes)) {
+        *n = 0;
+        release();
+        return logged("calloc");
+    }
+    if (*n == 0) {
+        release();
+        return TRUE;
+    }
+    if (*n != old) {
+        for (int i = *n; i < old; i++)
+            releaseItem(&(*list)[i]);
+        auto *grown = (T *)realloc(*list, sizeof(T) * (size_t)*n);
+        if (grown == NULL) {
+            *count = *n < old ? *n : old;
+            *n = 0;
+            release();
+            return logged("calloc");
+        }
+        if (*n > old)
+            memset((void *)&grown[old], 0, sizeof(T) * (size_t)(*n - old));
+        *list = grown;
+    }
+    *count = *n;
+    return TRUE;
+}
+
+// A counted list of texts decoded over the last record's list.
+static bool_t decodeTextList(XDR *xdrs, char ***list, int *count)
+{
+    int n;
+    if (!takeListOver(xdrs, count, list, 4, &n, xdrReleaseText_, [&] { releaseTexts(list, count); }))
+        return FALSE;
+    for (int i = 0; i < n; i++) {
+        if (!codeText(xdrs, &(*list)[i])) {
+            releaseTexts(list, count);
+            return logged("xdr_string");
+        }
+    }
+    return TRUE;
+}
+
 // Resizes the decoded message list to n, keeping the first messages and
 // their texts for the decode over them; new ones are zeroed.
 static bool_t resizeExtMsgs(struct jobInfoReply *r, int n)
@@ -1431,7 +1610,7 @@ static bool_t codeExtMsgs(XDR *xdrs, struct jobInfoReply *r)
         return FALSE;
     for (int i = 0; i < n; i++) {
         struct jobExternalMsgReply *m = r->extMsg[i];
-        if (m == NULL || !xdr_var_stringKept_(xdrs, &m->desc) || !xdrInt_(xdrs, &m->msgIdx) || !xdrInt_(xdrs, &m->userId)
+        if (m == NULL || !(xdrDecoding_(xdrs) ? codeText(xdrs, &m->desc) : xdr_var_string(xdrs, &m->desc)) || !xdrInt_(xdrs, &m->msgIdx) || !xdrInt_(xdrs, &m->userId)
             || !xdr_long(xdrs, &m->msgLong) || !xdr_time_t(xdrs, &m->msgTime) || !xdrInt_(xdrs, &m->msgInt)) {
             if (xdrDecoding_(xdrs))
                 freeExtMsgs_(r);
@@ -1446,7 +1625,7 @@ static bool_t codePosters(XDR *xdrs, struct jobInfoReply *r, int version)
     for (int i = 0; r->extMsg != NULL && i < r->numExtMsg; i++) {
         struct jobExternalMsgReply *m = r->extMsg[i];
         if (version >= REPLY_V_POSTER) {
-            if (!codeStr(xdrs, &m->userName)) {
+            if (!(xdrDecoding_(xdrs) ? codeText(xdrs, &m->userName) : xdr_var_string(xdrs, &m->userName))) {
                 if (xdrDecoding_(xdrs))
                     freeExtMsgs_(r);
                 return logged("xdr_string");
@@ -1501,41 +1680,19 @@ static bool_t codeElemList(XDR *xdrs, int *count, T **list, ZORHeader *hdr, zoXd
     return TRUE;
 }
 
-// The reserved resources decoded over the last record's items, which keep
-// their buffers; items past the new count are released.
-static bool_t decodeReserveItems(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
+// A counted list of framed items decoded over the last record's items,
+// which keep their buffers; items past the new count are released, and a
+// failed list is released whole.
+template <typename T>
+static bool_t decodeItemsOver(XDR *xdrs, int *count, T **list, ZORHeader *hdr, zoXdrFunc codec, int minBytes,
+                              void (*releaseItem)(T *), void (*release)(struct jobInfoReply *), struct jobInfoReply *r)
 {
-    int old = r->reserveItems != NULL ? r->numReserveItems : 0;
-    int n = 0;
-    if (!xdrInt_(xdrs, &n)) {
-        freeReserveItems(r);
-        return logged("xdr_int");
-    }
-    if (!countFits_(xdrs, n, 16)) {
-        freeReserveItems(r);
-        return logged("calloc");
-    }
-    if (n == 0) {
-        freeReserveItems(r);
-        return TRUE;
-    }
-    if (n != old) {
-        for (int i = n; i < old; i++)
-            freeReserveItem(&r->reserveItems[i]);
-        auto *list = (struct reserveItem *)realloc(r->reserveItems, sizeof(struct reserveItem) * (size_t)n);
-        if (list == NULL) {
-            r->numReserveItems = n < old ? n : old;
-            freeReserveItems(r);
-            return logged("calloc");
-        }
-        for (int i = old; i < n; i++)
-            memset(&list[i], 0, sizeof list[i]);
-        r->reserveItems = list;
-    }
-    r->numReserveItems = n;
+    int n;
+    if (!takeListOver(xdrs, count, list, minBytes, &n, releaseItem, [&] { release(r); }))
+        return FALSE;
     for (int i = 0; i < n; i++) {
-        if (!xdr_arrayElement(xdrs, &r->reserveItems[i], hdr, reserveItemElem)) {
-            freeReserveItems(r);
+        if (!xdr_arrayElement(xdrs, &(*list)[i], hdr, codec)) {
+            release(r);
             return logged("xdr_arrayElement");
         }
     }
@@ -1595,10 +1752,28 @@ static bool_t codeGkInfo(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
     return TRUE;
 }
 
+// The blocks decoded over the last record's array, kept while its length
+// holds; only the first block travels, the others stay zeroed.
+static bool_t decodePendingReasons(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
+{
+    int n;
+    if (!takeListOver(xdrs, &r->numPendingReasonInfo, &r->pendingReasonInfo, 1, &n, releasePendingReasonInfo,
+                      [&] { freePendingReasons_(r); }))
+        return FALSE;
+    if (n == 0)
+        return TRUE;
+    releasePendingReasonInfo(&r->pendingReasonInfo[0]);
+    if (!xdr_pendingReasonInfo(xdrs, &r->pendingReasonInfo[0], hdr)) {
+        freePendingReasons_(r);
+        return logged("xdr_pendingReasonInfo");
+    }
+    return TRUE;
+}
+
 static bool_t codePendingReasons(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
 {
     if (xdrDecoding_(xdrs))
-        freePendingReasons_(r);
+        return decodePendingReasons(xdrs, r, hdr);
     if (!xdrInt_(xdrs, &r->numPendingReasonInfo))
         return logged("xdr_int");
     // Only the first block travels.
@@ -1833,15 +2008,17 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
     const int version = hdr->version;
     const bool_t dec = xdrDecoding_(xdrs);
     // Gate of a field the encoder always writes and a decoder reads from v on.
-    auto readFrom = [&](int v) { return !dec || version >= v; };
+    auto readFrom = [dec, version](int v) __attribute__((always_inline)) { return !dec || version >= v; };
 
     // 1. The job-group part.
     if (version >= REPLY_V_GROUP) {
         if (!xdrInt_(xdrs, &r->jType) || !codeText(xdrs, &r->parentGroup) || !codeText(xdrs, &r->groupName))
             return logged("xdr_int | xdr_var_string");
-        for (int i = 0; i < JGRP_HEAD_COUNTERS; i++)
-            if (!xdrInt_(xdrs, &r->counter[i]))
-                return logged("xdr_int");
+        static_assert(JGRP_HEAD_COUNTERS == 8, "the head counters");
+        int *c = r->counter;
+        if (!codeFixedWords(xdrs, {fwInt(&c[0]), fwInt(&c[1]), fwInt(&c[2]), fwInt(&c[3]), fwInt(&c[4]), fwInt(&c[5]),
+                                   fwInt(&c[6]), fwInt(&c[7])}))
+            return logged("xdr_int");
         if (r->jType == 2)
             return xdr_jgrpInfoReply(xdrs, r, hdr);
     } else if (dec) {
@@ -1861,10 +2038,9 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
     } else {
         jobId64To32(r->jobId, &job, &index);
     }
-    if (!xdrInt_(xdrs, &job) || !xdrInt_(xdrs, &r->status) || !xdrInt_(xdrs, &r->reasons)
-        || !xdrInt_(xdrs, &r->reasons2) || !xdr_time_t(xdrs, &r->startTime) || !xdr_time_t(xdrs, &r->endTime)
-        || !codeFloat(xdrs, &r->cpuTime) || !xdrInt_(xdrs, &r->numToHosts) || !xdrInt_(xdrs, &r->nIdx)
-        || !xdrInt_(xdrs, &r->numReasons) || !xdrInt_(xdrs, &r->fixedInt)
+    if (!codeFixedWords(xdrs, {fwInt(&job), fwInt(&r->status), fwInt(&r->reasons), fwInt(&r->reasons2),
+                               fwTime(&r->startTime), fwTime(&r->endTime), fwFloat(&r->cpuTime),
+                               fwInt(&r->numToHosts), fwInt(&r->nIdx), fwInt(&r->numReasons), fwInt(&r->fixedInt)})
         || !codeBoundedName(xdrs, r->userName, JOBINFO_USER_NAME_MAX)) {
         if (dec)
             r->numToHosts = 0;
@@ -1893,13 +2069,28 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
                || (r->firstJobId == 0 && r->numReasons > 0 && r->reasonTb == NULL)) {
         return logged("xdr_float");
     }
-    for (int i = 0; i < r->nIdx; i++)
-        if (!codeFloat(xdrs, &r->loadSched[i]) || !codeFloat(xdrs, &r->loadStop[i]))
-            return logged("xdr_float");
-    if (r->firstJobId == 0)
-        for (int i = 0; i < r->numReasons; i++)
-            if (!xdrInt_(xdrs, &r->reasonTb[i]))
-                return logged("xdr_int");
+    // The counts are bounded by the bytes left above.
+    if (const char *run = r->nIdx > 0 ? xdrWordsIn_(xdrs, 2 * (u_int)r->nIdx) : NULL) {
+        for (int i = 0; i < r->nIdx; i++) {
+            uint32_t sched = xdrWordAt_(run, 2 * i), stop = xdrWordAt_(run, 2 * i + 1);
+            memcpy(&r->loadSched[i], &sched, sizeof sched);
+            memcpy(&r->loadStop[i], &stop, sizeof stop);
+        }
+    } else {
+        for (int i = 0; i < r->nIdx; i++)
+            if (!codeFloat(xdrs, &r->loadSched[i]) || !codeFloat(xdrs, &r->loadStop[i]))
+                return logged("xdr_float");
+    }
+    if (r->firstJobId == 0) {
+        if (const char *run = r->numReasons > 0 ? xdrWordsIn_(xdrs, (u_int)r->numReasons) : NULL) {
+            for (int i = 0; i < r->numReasons; i++)
+                r->reasonTb[i] = (int)xdrWordAt_(run, i);
+        } else {
+            for (int i = 0; i < r->numReasons; i++)
+                if (!xdrInt_(xdrs, &r->reasonTb[i]))
+                    return logged("xdr_int");
+        }
+    }
 
     // 9. Execution hosts, the count read above.
     if (!codeHostNames(xdrs, r->numToHosts, &r->numToHosts, &r->toHosts))
@@ -1925,14 +2116,14 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
             return logged("calloc");
     }
     if (readFrom(REPLY_V_RESERVE)) {
-        if (!xdr_time_t(xdrs, &r->reserveTime) || !xdrInt_(xdrs, &r->ver4Int))
+        if (!codeFixedWords(xdrs, {fwTime(&r->reserveTime), fwInt(&r->ver4Int), fwTime(&r->fixedTime)}))
             return logged("xdr_int | xdr_time_t");
     } else {
         r->reserveTime = 0;
         r->ver4Int = 0;
+        if (!xdr_time_t(xdrs, &r->fixedTime))
+            return logged("xdr_time_t");
     }
-    if (!xdr_time_t(xdrs, &r->fixedTime))
-        return logged("xdr_time_t");
 
     // 14. Run-time usage.
     if (dec)
@@ -1942,15 +2133,15 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
 
     // 15-18.
     if (readFrom(REPLY_V_GROUP)) {
-        if (!xdr_time_t(xdrs, &r->lastEventTime) || !xdr_time_t(xdrs, &r->nextEventTime)
-            || !xdrInt_(xdrs, &r->eventTimeLeft) || !xdr_time_t(xdrs, &r->eStartTime))
+        if (!codeFixedWords(xdrs, {fwTime(&r->lastEventTime), fwTime(&r->nextEventTime), fwInt(&r->eventTimeLeft),
+                                   fwTime(&r->eStartTime)}))
             return logged("xdr_int | xdr_time_t");
     } else {
         r->lastEventTime = r->nextEventTime = r->eStartTime = 0;
         r->eventTimeLeft = 0;
     }
     if (readFrom(REPLY_V_SHORT)) {
-        if (!xdr_u_short(xdrs, &r->ver6Short))
+        if (!codeFixedWords(xdrs, {fwShort(&r->ver6Short)}))
             return logged("xdr_int");
     } else {
         r->ver6Short = 0;
@@ -1980,8 +2171,7 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
     if (version >= REPLY_V_DETAIL && !codeText(xdrs, &r->detailReason))
         return logged("xdr_string");
     if (readFrom(REPLY_V_IDLE)) {
-        if (!xdrInt_(xdrs, &r->runRusage.nthreads) || !codeFloat(xdrs, &r->idleFactor)
-            || !xdrInt_(xdrs, &r->excptMask))
+        if (!codeFixedWords(xdrs, {fwInt(&r->runRusage.nthreads), fwFloat(&r->idleFactor), fwInt(&r->excptMask)}))
             return logged("xdr_int");
     } else {
         r->runRusage.nthreads = 0;
@@ -1994,48 +2184,48 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
         return logged("xdr_string");
     if (version >= REPLY_V_TEXTS && !xdr_time_t(xdrs, &r->ver15Time))
         return logged("xdr_time_t");
-    if (dec)
-        freeStringsCounted_(&r->ver15Texts, &r->ver15NumTexts);
-    if (readFrom(REPLY_V_TEXTS)) {
+    if (!readFrom(REPLY_V_TEXTS)) {
+        releaseTexts(&r->ver15Texts, &r->ver15NumTexts);
+    } else if (dec) {
+        if (!decodeTextList(xdrs, &r->ver15Texts, &r->ver15NumTexts))
+            return FALSE;
+    } else {
         int n = r->ver15NumTexts;
         if (!xdrInt_(xdrs, &n) || !allocList(xdrs, &n, &r->ver15Texts, 4))
             return logged("xdr_int");
-        if (dec)
-            r->ver15NumTexts = n;
         for (int i = 0; i < n; i++)
-            if (!xdr_var_string(xdrs, &r->ver15Texts[i])) {
-                if (dec)
-                    freeStringsCounted_(&r->ver15Texts, &r->ver15NumTexts);
+            if (!xdr_var_string(xdrs, &r->ver15Texts[i]))
                 return logged("xdr_string");
-            }
     }
     if (version >= REPLY_V_APS
-        && (!codeFloat(xdrs, &r->apsValue1) || !codeFloat(xdrs, &r->apsValue2) || !codeFloat(xdrs, &r->apsValue3)))
+        && !codeFixedWords(xdrs, {fwFloat(&r->apsValue1), fwFloat(&r->apsValue2), fwFloat(&r->apsValue3)}))
         return logged("xdr_float");
-    if (version >= REPLY_V_COUNTERS)
-        for (int i = JGRP_HEAD_COUNTERS; i < JGRP_NUM_COUNTERS; i++)
-            if (!xdrInt_(xdrs, &r->counter[i]))
-                return logged("xdr_int");
+    static_assert(JGRP_NUM_COUNTERS - JGRP_HEAD_COUNTERS == 6, "the later counters");
+    int *later = &r->counter[JGRP_HEAD_COUNTERS];
+    if (version >= REPLY_V_COUNTERS
+        && !codeFixedWords(xdrs, {fwInt(&later[0]), fwInt(&later[1]), fwInt(&later[2]), fwInt(&later[3]),
+                                  fwInt(&later[4]), fwInt(&later[5])}))
+        return logged("xdr_int");
 
     // 29-30. Reserved resources and the version 21 members.
     if (version >= REPLY_V_RESERVEITEMS) {
         if (!xdrInt_(xdrs, &r->runTime))
             return logged("xdr_int");
-        if (!(dec ? decodeReserveItems(xdrs, r, hdr)
+        if (!(dec ? decodeItemsOver(xdrs, &r->numReserveItems, &r->reserveItems, hdr, reserveItemElem, 16,
+                                    freeReserveItem, freeReserveItems, r)
                   : codeElemList(xdrs, &r->numReserveItems, &r->reserveItems, hdr, reserveItemElem, 16,
                                  freeReserveItems, r)))
             return FALSE;
     }
     if (readFrom(REPLY_V_RESERVEITEMS)) {
-        if (!xdrInt_(xdrs, &r->apsInt) || !xdrInt_(xdrs, &r->ver21Int) || !xdr_time_t(xdrs, &r->apsTime)
-            || !xdr_time_t(xdrs, &r->ver21Time))
+        if (!codeFixedWords(xdrs, {fwInt(&r->apsInt), fwInt(&r->ver21Int), fwTime(&r->apsTime), fwTime(&r->ver21Time)}))
             return logged("xdr_int | xdr_time_t");
         if (!codeCountedHosts(xdrs, &r->ver21NumHosts, &r->ver21Hosts))
             return logged("xdr_string");
     } else {
         r->apsInt = r->ver21Int = 0;
         r->apsTime = r->ver21Time = 0;
-        freeStringsCounted_(&r->ver21Hosts, &r->ver21NumHosts);
+        releaseTexts(&r->ver21Hosts, &r->ver21NumHosts);
     }
 
     // 31-33.
@@ -2058,13 +2248,13 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
     if (readFrom(REPLY_V_FORWARD)) {
         int avg = r->avgMem <= INT_MAX ? (int)r->avgMem : 0;
         int max = r->maxMem <= INT_MAX ? (int)r->maxMem : 0;
-        if (!xdrInt_(xdrs, &avg) || !xdrInt_(xdrs, &max))
+        if (!codeFixedWords(xdrs, {fwInt(&avg), fwInt(&max)}))
             return logged("xdr_int");
         if (dec) {
             r->avgMem = avg;
             r->maxMem = max;
         }
-        if (!xdr_time_t(xdrs, &r->fwdtime) || !codeText(xdrs, &r->dstCluster))
+        if (!codeFixedWords(xdrs, {fwTime(&r->fwdtime)}) || !codeText(xdrs, &r->dstCluster))
             return logged("xdr_int | xdr_var_string");
         for (char **s : {&r->ver26Text1, &r->ver26Text2, &r->combinedResReq, &r->effectiveResReq})
             if (!(dec ? codeText(xdrs, s) : xdr_var_string2(xdrs, s)))
@@ -2081,9 +2271,8 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
             jobId64To32(r->srcJobId, &ids[0], &ids[2]);
             jobId64To32(r->dstJobId, &ids[1], &ids[3]);
         }
-        for (int &v : ids)
-            if (!xdrInt_(xdrs, &v))
-                return logged("xdr_int");
+        if (!codeFixedWords(xdrs, {fwInt(&ids[0]), fwInt(&ids[1]), fwInt(&ids[2]), fwInt(&ids[3])}))
+            return logged("xdr_int");
         if (dec) {
             jobId32To64(&r->srcJobId, ids[0], ids[2]);
             jobId32To64(&r->dstJobId, ids[1], ids[3]);
@@ -2100,7 +2289,7 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
         freeGkInfoOf_(r);
     }
     if (readFrom(REPLY_V_FORWARD)) {
-        if (!codeText(xdrs, &r->outputdir) || !xdrInt_(xdrs, &r->isInProvisioning) || !xdrInt_(xdrs, &r->ver26Int))
+        if (!codeText(xdrs, &r->outputdir) || !codeFixedWords(xdrs, {fwInt(&r->isInProvisioning), fwInt(&r->ver26Int)}))
             return logged("xdr_int | xdr_var_string");
     } else {
         r->isInProvisioning = r->ver26Int = 0;
@@ -2108,8 +2297,10 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
             return logged("calloc");
     }
     if (readFrom(REPLY_V_NETWORK)) {
-        if (!codeElemList(xdrs, &r->numNetworkAlloc, &r->networkAlloc, hdr, networkAllocElem, 12,
-                          freeNetworkAllocs, r))
+        if (!(dec ? decodeItemsOver(xdrs, &r->numNetworkAlloc, &r->networkAlloc, hdr, networkAllocElem, 12,
+                                    freeNetworkAlloc, freeNetworkAllocs, r)
+                  : codeElemList(xdrs, &r->numNetworkAlloc, &r->networkAlloc, hdr, networkAllocElem, 12,
+                                 freeNetworkAllocs, r)))
             return FALSE;
         if (!codeElemList(xdrs, &r->numHostAffinity, &r->hostAffinity, hdr, hostAffinityElem, 16,
                           freeHostAffinities, r))
@@ -2124,8 +2315,8 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
         if (!codeCountedHosts(xdrs, &r->ver30NumHosts, &r->ver30Hosts) || !codeCountedHosts(xdrs, &r->nallocslot, &r->allocslot))
             return logged("xdr_string");
     } else {
-        freeStringsCounted_(&r->ver30Hosts, &r->ver30NumHosts);
-        freeStringsCounted_(&r->allocslot, &r->nallocslot);
+        releaseTexts(&r->ver30Hosts, &r->ver30NumHosts);
+        releaseTexts(&r->allocslot, &r->nallocslot);
     }
 
     // 44-47. Pending reasons, estimates, pending times, usage pairs.
@@ -2138,8 +2329,7 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
     if (readFrom(REPLY_V_PENDING)) {
         if (!xdr_jobInfoReply_estResults(xdrs, r, hdr))
             return FALSE;
-        if (!xdrInt_(xdrs, &r->pendState) || !xdrInt_(xdrs, &r->pendIneligibleTime)
-            || !xdrInt_(xdrs, &r->totalPendingTime))
+        if (!codeFixedWords(xdrs, {fwInt(&r->pendState), fwInt(&r->pendIneligibleTime), fwInt(&r->totalPendingTime)}))
             return FALSE;
     } else {
         freeEstResults(&r->estResults);
@@ -2190,11 +2380,39 @@ static const size_t replyTextOffsets[] = {
 
 void dropBorrowedTexts_(struct jobInfoReply *r)
 {
-    for (size_t off : replyTextOffsets) {
-        char **s = (char **)((char *)r + off);
-        if (xdrBorrowed_(*s))
+    // The buffer's bounds read once: the stores below may alias them.
+    const uintptr_t start = (uintptr_t)xdrBorrowedStart_;
+    const size_t len = xdrBorrowedLen_;
+    auto drop = [start, len](char **s) {
+        if ((uintptr_t)*s - start < len)
             *s = NULL;
+    };
+    for (size_t off : replyTextOffsets)
+        drop((char **)((char *)r + off));
+    struct {
+        char **list;
+        int count;
+    } lists[] = {{r->toHosts, r->numToHosts},
+                 {r->ver15Texts, r->ver15NumTexts},
+                 {r->ver21Hosts, r->ver21NumHosts},
+                 {r->ver30Hosts, r->ver30NumHosts},
+                 {r->allocslot, r->nallocslot}};
+    for (auto &l : lists)
+        for (int i = 0; l.list != NULL && i < l.count; i++)
+            drop(&l.list[i]);
+    for (int i = 0; r->extMsg != NULL && i < r->numExtMsg; i++) {
+        if (r->extMsg[i] != NULL) {
+            drop(&r->extMsg[i]->desc);
+            drop(&r->extMsg[i]->userName);
+        }
     }
+    for (int i = 0; r->reserveItems != NULL && i < r->numReserveItems; i++)
+        drop(&r->reserveItems[i].rsrcName);
+    for (int i = 0; r->networkAlloc != NULL && i < r->numNetworkAlloc; i++)
+        drop(&r->networkAlloc[i].networkID);
+    if (r->estResults != NULL)
+        drop(&r->estResults->estJobAlloc);
+    forgetBorrowedGk(r->gkinfo);
     if (r->jobBill != NULL)
         dropBorrowedSubmitTexts_(r->jobBill);
 }
@@ -2211,7 +2429,7 @@ struct jobInfoReply *freeJobInfoReply(struct jobInfoReply *r)
         free(r->reasonTb);
     r->reasonTb = NULL;
     r->numReasons = 0;
-    freeStringsCounted_(&r->toHosts, &r->numToHosts);
+    releaseTexts(&r->toHosts, &r->numToHosts);
     if (r->loadSched != keptLoadSched)
         free(r->loadSched);
     if (r->loadStop != keptLoadStop)
@@ -2231,16 +2449,16 @@ struct jobInfoReply *freeJobInfoReply(struct jobInfoReply *r)
     freeExtMsgs_(r);
     for (char **s : {&r->detailReason, &r->ver13Text, &r->execRusage})
         xdrReleaseText_(s);
-    freeStringsCounted_(&r->ver15Texts, &r->ver15NumTexts);
+    releaseTexts(&r->ver15Texts, &r->ver15NumTexts);
     freeReserveItems(r);
-    freeStringsCounted_(&r->ver21Hosts, &r->ver21NumHosts);
+    releaseTexts(&r->ver21Hosts, &r->ver21NumHosts);
     for (char **s : {&r->chargeGroup, &r->dstCluster, &r->srcCluster, &r->ver26Text2, &r->ver26Text1,
                      &r->combinedResReq, &r->effectiveResReq})
         xdrReleaseText_(s);
     freeNetworkAllocs(r);
     xdrReleaseText_(&r->outputdir);
-    freeStringsCounted_(&r->ver30Hosts, &r->ver30NumHosts);
-    freeStringsCounted_(&r->allocslot, &r->nallocslot);
+    releaseTexts(&r->ver30Hosts, &r->ver30NumHosts);
+    releaseTexts(&r->allocslot, &r->nallocslot);
     // Members a decode attaches besides those above.
     freeHostRusages(r);
     freeGkInfoOf_(r);

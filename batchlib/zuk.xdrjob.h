@@ -31,7 +31,8 @@
 // query decodes its jobs' host lists without an allocation per name.
 enum { HOST_NAME_BUF_LEN = 256 };
 char *takeHostBuf_(void);
-// Frees a host list, its count left 0, keeping its name buffers for reuse.
+// Frees a host list, its count left 0, keeping its name buffers for reuse;
+// names left in the message of an in-place decode stay there.
 void releaseHostList_(char ***list, int *count);
 
 extern const structinfo __structinfo_extJobInfoHead[];
@@ -84,8 +85,9 @@ int jobInfoReplyXdrBufLen(const struct jobInfoReply *reply);
 
 // Shared with the per-field codecs.
 void freeExtMsgs_(struct jobInfoReply *reply);
-// Forgets the texts of the record and of its submission that lie in the
-// buffer the last in-place decode used, before that buffer goes.
+// Forgets the texts of the record, of its sub-records and lists and of its
+// submission that lie in the buffer the last in-place decode used, before
+// that buffer goes.
 void dropBorrowedTexts_(struct jobInfoReply *reply);
 void freeGkInfoOf_(struct jobInfoReply *reply);
 void freePendingReasons_(struct jobInfoReply *reply);

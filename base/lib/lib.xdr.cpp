@@ -343,13 +343,15 @@ bool_t xdr_var_string(XDR *xdrs, char **str)
     return xdr_var_stringInto_(xdrs, str, NULL);
 }
 
+__attribute__((always_inline)) static inline bool_t stringInto(XDR *xdrs, char **str, char *spare);
+
 bool_t xdr_var_stringKept_(XDR *xdrs, char **str)
 {
     if (xdrs->x_op != XDR_DECODE)
         return xdr_var_string(xdrs, str);
     char *spare = *str;
     *str = NULL;
-    return xdr_var_stringInto_(xdrs, str, spare);
+    return stringInto(xdrs, str, spare);
 }
 
 XDR *xdrBorrowingStream_;
@@ -441,7 +443,9 @@ static const char *memBytesIn(XDR *xdrs, u_int n, bool *mem)
     return in;
 }
 
-bool_t xdr_var_stringInto_(XDR *xdrs, char **str, char *spare)
+// The decoders of variable strings share this body, taken into each
+// (a call apiece per text is what the job listings spend most on).
+__attribute__((always_inline)) static inline bool_t stringInto(XDR *xdrs, char **str, char *spare)
 {
     // The length word, then the bytes padded to a word: an XDR string read
     // in one pass into the spare buffer when it is large enough, else into
@@ -472,6 +476,11 @@ bool_t xdr_var_stringInto_(XDR *xdrs, char **str, char *spare)
     buf[n] = '\0';
     *str = buf;
     return TRUE;
+}
+
+bool_t xdr_var_stringInto_(XDR *xdrs, char **str, char *spare)
+{
+    return stringInto(xdrs, str, spare);
 }
 
 bool_t xdr_fixed_stringIn_(XDR *xdrs, char *buf, u_int maxLen)

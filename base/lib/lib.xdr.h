@@ -8,6 +8,7 @@
 #include "zo.h"
 
 #include <arpa/inet.h>
+#include <limits.h>
 #include <rpc/types.h>
 #include <rpc/xdr.h>
 #include <stdint.h>
@@ -190,7 +191,8 @@ __attribute__((always_inline)) inline bool_t xdrWordIn_(XDR *xdrs, uint32_t *wor
                                                       bool_t (*slow)(XDR *, uint32_t *))
 {
     const void *ops = xdrs->x_ops;
-    if (xdrs->x_op != XDR_DECODE || ops == NULL || (ops != xdrMemOps_[0] && ops != xdrMemOps_[1]))
+    // The tables are never NULL: a stream without operations goes the slow way.
+    if ((ops != xdrMemOps_[0] && ops != xdrMemOps_[1]) || xdrs->x_op != XDR_DECODE)
         return slow(xdrs, word);
     if (xdrs->x_handy < 4)
         return FALSE;
@@ -210,6 +212,27 @@ __attribute__((always_inline)) inline bool_t xdrInt_(XDR *xdrs, int *value)
 __attribute__((always_inline)) inline bool_t xdrUInt_(XDR *xdrs, u_int *value)
 {
     return xdrWordIn_(xdrs, (uint32_t *)value, [](XDR *x, uint32_t *w) { return xdr_u_int(x, (u_int *)w); });
+}
+// A run of n fixed words of a memory stream being decoded, the stream
+// moved past them: one bounds check for the run, its words then read with
+// xdrWordAt_. NULL for other streams and operations and when fewer words
+// remain, the stream then left as it was (the caller goes word by word).
+__attribute__((always_inline)) inline const char *xdrWordsIn_(XDR *xdrs, u_int n)
+{
+    const void *ops = xdrs->x_ops;
+    if ((ops != xdrMemOps_[0] && ops != xdrMemOps_[1]) || xdrs->x_op != XDR_DECODE || xdrs->x_handy < n * 4)
+        return NULL;
+    const char *at = (const char *)xdrs->x_private;
+    xdrs->x_handy -= n * 4;
+    xdrs->x_private = (char *)xdrs->x_private + n * 4;
+    return at;
+}
+// Word i of a run, as xdr_u_int reads it.
+__attribute__((always_inline)) inline uint32_t xdrWordAt_(const char *run, int i)
+{
+    uint32_t w;
+    memcpy(&w, run + 4 * i, sizeof w);
+    return ntohl(w);
 }
 // Texts decoded in place: a reader that keeps a message's buffer until its
 // next read lets a decode over that buffer leave each text where it
@@ -243,13 +266,12 @@ inline void xdrReleaseText_(char **text)
 // xdr_var_stringInPlace_ on any other stream: xdr_var_stringKept_, a text
 // in the borrowed buffer being neither a spare to decode into nor freed.
 bool_t xdr_var_stringAside_(XDR *xdrs, char **str);
-// A string member decoded again and again: in place in the stream that
-// xdrBorrowBuffer_ named, else as xdr_var_stringKept_.
-__attribute__((always_inline)) inline bool_t xdr_var_stringInPlace_(XDR *xdrs, char **str)
+// A text of at most maxLen bytes decoded in place in the stream that
+// xdrBorrowBuffer_ named (the caller has checked it is); what *str held is
+// the caller's. False for a longer text, the stream then left past its
+// length word, or one beyond the message.
+__attribute__((always_inline)) inline bool_t xdrTextInPlace_(XDR *xdrs, char **str, u_int maxLen)
 {
-    if (!xdrBorrowing_(xdrs))
-        return xdr_var_stringAside_(xdrs, str);
-    xdrReleaseText_(str);
     u_int left = xdrs->x_handy;
     if (left < 4)
         return FALSE;
@@ -257,11 +279,17 @@ __attribute__((always_inline)) inline bool_t xdr_var_stringInPlace_(XDR *xdrs, c
     uint32_t word;
     memcpy(&word, at, sizeof word);
     u_int n = ntohl(word);
-    u_int padded = (n + 3) & ~3u;
-    if (n > left - 4 || padded > left - 4) {
+    if (n > maxLen) {
+        xdrs->x_handy = left - 4;
+        xdrs->x_private = at + 4;
+        return FALSE;
+    }
+    // Padded in 64 bits: a length near 2^32 must not wrap to a short one.
+    if ((((uint64_t)n + 3) & ~(uint64_t)3) > left - 4) {
         xdrs->x_handy = 0;
         return FALSE;
     }
+    u_int padded = (n + 3) & ~3u;
     // The text moves over its length word; the terminator then falls in
     // its padding or in the word the length took. A short text moves in
     // a few words, all read before any is written.
@@ -288,6 +316,15 @@ __attribute__((always_inline)) inline bool_t xdr_var_stringInPlace_(XDR *xdrs, c
     xdrs->x_private = at + 4 + padded;
     *str = at;
     return TRUE;
+}
+// A string member decoded again and again: in place in the stream that
+// xdrBorrowBuffer_ named, else as xdr_var_stringKept_.
+__attribute__((always_inline)) inline bool_t xdr_var_stringInPlace_(XDR *xdrs, char **str)
+{
+    if (!xdrBorrowing_(xdrs))
+        return xdr_var_stringAside_(xdrs, str);
+    xdrReleaseText_(str);
+    return xdrTextInPlace_(xdrs, str, UINT_MAX);
 }
 // Times travel as one unsigned word; an encoder caps a later time at
 // INT_MAX (logged). Decoding is inline: records carry many.

@@ -820,6 +820,21 @@ TEST(JobInfoReplyCodec, DecodingJobAfterJobIntoOneRecordKeepsMemoryFlat)
     disposeReply(&src);
 }
 
+// As the query reader decodes: the message kept until the next one, the
+// record's texts left in it.
+static bool decodeInPlace(const Bytes &wire, std::vector<char> *kept, jobInfoReply *r, ZORHeader *h)
+{
+    dropBorrowedTexts_(r);
+    *kept = wire;
+    XDR x;
+    xdrmem_create(&x, kept->data(), (u_int)kept->size(), XDR_DECODE);
+    xdrBorrowBuffer_(&x, kept->data(), kept->size());
+    bool ok = xdr_jobInfoReply(&x, r, h);
+    xdrBorrowBuffer_(NULL, kept->data(), kept->size());
+    xdr_destroy(&x);
+    return ok;
+}
+
 // A record decoded over the one before holds what a fresh decode of the
 // same bytes holds: re-encoded, both give the same bytes. The query reader
 // decodes its texts in place in the message it keeps until the next read.
@@ -860,16 +875,14 @@ TEST(JobInfoReplyCodec, DecodingOverTheLastRecordEqualsAFreshDecode)
             jobInfoReply fresh = emptyReply();
             ASSERT_TRUE(decodeWith(xdr_jobInfoReply, wire, &fresh, &h));
             if (inPlace) {
-                dropBorrowedTexts_(&over);
-                kept = wire;
-                XDR x;
-                xdrmem_create(&x, kept.data(), (u_int)kept.size(), XDR_DECODE);
-                xdrBorrowBuffer_(&x, kept.data(), kept.size());
-                ASSERT_TRUE(xdr_jobInfoReply(&x, &over, &h));
-                xdrBorrowBuffer_(NULL, kept.data(), kept.size());
-                xdr_destroy(&x);
+                ASSERT_TRUE(decodeInPlace(wire, &kept, &over, &h));
                 EXPECT_TRUE(xdrBorrowed_(over.execUsername));
                 EXPECT_TRUE(xdrBorrowed_(over.jobBill->queue));
+                // Host names and listed texts stay in the message as well.
+                ASSERT_GT(over.numToHosts, 0);
+                EXPECT_TRUE(xdrBorrowed_(over.toHosts[0]));
+                ASSERT_GT(over.ver15NumTexts, 0);
+                EXPECT_TRUE(xdrBorrowed_(over.ver15Texts[over.ver15NumTexts - 1]));
             } else {
                 ASSERT_TRUE(decodeWith(xdr_jobInfoReply, wire, &over, &h));
             }
@@ -892,6 +905,41 @@ TEST(JobInfoReplyCodec, DecodingOverTheLastRecordEqualsAFreshDecode)
         }
         disposeReply(&over);
         xdrBorrowBuffer_(NULL, NULL, 0);
+    }
+}
+
+// A host name may have 255 characters, decoded in place or into buffers;
+// a longer one fails the record, wherever its list travels.
+TEST(JobInfoReplyCodec, HostNamesAreBoundedInPlaceToo)
+{
+    const std::string longest(255, 'h'), tooLong(256, 'h');
+    struct Case {
+        const char *list;
+        void (*set)(JobFixture *, const std::string &);
+    } cases[] = {{"exec", [](JobFixture *j, const std::string &n) { j->toHosts = {"a", n}; }},
+                 {"start", [](JobFixture *j, const std::string &n) { j->ver21Hosts = {n}; }},
+                 {"slots", [](JobFixture *j, const std::string &n) { j->allocslot = {"a", "b", n}; }}};
+    ZORHeader h = hdrOf(34, JOBREPLY_PEER_FLAGS);
+    for (const Case &c : cases) {
+        for (bool inPlace : {false, true}) {
+            SCOPED_TRACE(std::string(c.list) + (inPlace ? " in place" : " into buffers"));
+            jobInfoReply r = emptyReply();
+            std::vector<char> kept;
+            for (const std::string *name : {&longest, &tooLong, &longest}) {
+                JobFixture j;
+                c.set(&j, *name);
+                Bytes wire = jobReplyWire(j, 34, JOBREPLY_PEER_FLAGS).bytes;
+                bool ok = inPlace ? decodeInPlace(wire, &kept, &r, &h) : decodeWith(xdr_jobInfoReply, wire, &r, &h);
+                EXPECT_EQ(ok, name == &longest);
+                if (ok) {
+                    EXPECT_STREQ(r.toHosts[r.numToHosts - 1], j.toHosts.back().c_str());
+                    EXPECT_STREQ(r.ver21Hosts[0], j.ver21Hosts[0].c_str());
+                    EXPECT_STREQ(r.allocslot[r.nallocslot - 1], j.allocslot.back().c_str());
+                }
+            }
+            disposeReply(&r);
+            xdrBorrowBuffer_(NULL, NULL, 0);
+        }
     }
 }
 
