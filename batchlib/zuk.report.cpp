@@ -1134,10 +1134,14 @@ void prtHeader_ex(struct jobInfoEnt *job, int showStatus, int continued, int end
     auto orBlank = [](const char *text) { return text != NULL ? text : ""; };
     struct submit *s = &job->submit;
     if (!continued) {
-        item() << "\nJob <" << zuk_jobid2str(job->jobId) << ">,";
+        // The job id as its text form writes it: "%d", or "%d[%d]" with an index.
+        int index = zuk_jobid_index(job->jobId);
+        item() << "\nJob <" << zuk_jobid_number(job->jobId);
+        if (index > 0)
+            run << "[" << index << "]";
+        run << ">,";
         if (s->options & SUB_JOB_NAME) {
             const char *name = orBlank(s->jobName);
-            int index = zuk_jobid_index(job->jobId);
             const char *bracket = strchr(name, '[');
             if (bracket != NULL && index != 0) {
                 item() << " Job Name <";

@@ -23,10 +23,30 @@ static const char *unitText(void)
     return v != NULL ? v : "";
 }
 
+// The slot hosts condensed into distinct names, made when a line first
+// names a host by its position: most reservations never do.
+struct slotHosts_ {
+    const struct jobInfoEnt *job;
+    bool made;
+    struct nameList *list;
+};
+
+static const struct nameList *slotHostList_(slotHosts_ &hosts)
+{
+    if (!hosts.made) {
+        hosts.made = true;
+        const struct jobInfoEnt *job = hosts.job;
+        if (job->numAllocSlots > 0 && job->allocSlots != NULL)
+            hosts.list = condensedHosts_(job->allocSlots, job->numAllocSlots, false);
+    }
+    return hosts.list;
+}
+
 // The host of a value: the value's position in the condensed slot hosts.
 // A value beyond that list has no host and prints no item.
-static const char *hostAt(const struct nameList *hosts, int i)
+static const char *hostAt(slotHosts_ &slotHosts, int i)
 {
+    const struct nameList *hosts = slotHostList_(slotHosts);
     if (hosts == NULL || i >= hosts->count || hosts->names[i] == NULL)
         return NULL;
     return hosts->names[i];
@@ -38,7 +58,7 @@ static void prtDefragment(const struct jobInfoEnt *job)
         prtLine(" for host defragmentation");
 }
 
-static void prtSlots(const struct jobInfoEnt *job, const reportDateText_ &date, const struct nameList *hosts)
+static void prtSlots(const struct jobInfoEnt *job, const reportDateText_ &date, slotHosts_ &slotHosts)
 {
     int n = job->numAllocSlots;
     if (job->numExecHosts <= 0 || n <= 0 || job->reserveTime <= 0)
@@ -48,6 +68,7 @@ static void prtSlots(const struct jobInfoEnt *job, const reportDateText_ &date, 
     else
         prtLinef_("%s: Reserved <%d> job slots on host(s)", date.c_str(), n);
     if (shortHostList_() && n >= 2) {
+        const struct nameList *hosts = slotHostList_(slotHosts);
         for (int i = 0; i < hosts->count; i++)
             prtLinef_(" <%d*%s>", hosts->counts[i], hosts->names[i] ? hosts->names[i] : "");
     } else if (job->allocSlots != NULL) {
@@ -88,7 +109,7 @@ static void prtResourceItem(const char *name, long value, const char *host)
 }
 
 static void prtReservedItem(const struct jobInfoEnt *job, const struct reserveItem *r, const reportDateText_ &date,
-                            const struct nameList *hosts)
+                            slotHosts_ &hosts)
 {
     const char *name = r->rsrcName != NULL ? r->rsrcName : "";
     int n = r->values != NULL ? r->numValues : 0;
@@ -104,8 +125,8 @@ static void prtReservedItem(const struct jobInfoEnt *job, const struct reserveIt
         prtResourceLine(date, name, sum, nonZero >= 2);
         for (int i = 0; i < n; i++) {
             long value = isnan(r->values[i]) ? 0 : (long)r->values[i];
-            const char *host = hostAt(hosts, i);
-            if (value > 0 && host != NULL)
+            const char *host = value > 0 ? hostAt(hosts, i) : NULL;
+            if (host != NULL)
                 prtResourceItem(name, value, host);
         }
     }
@@ -113,7 +134,7 @@ static void prtReservedItem(const struct jobInfoEnt *job, const struct reserveIt
     prtLine(";\n");
 }
 
-static void prtOlderMemory(const struct jobInfoEnt *job, const reportDateText_ &date, const struct nameList *hosts)
+static void prtOlderMemory(const struct jobInfoEnt *job, const reportDateText_ &date, slotHosts_ &hosts)
 {
     const struct jRusage *ru = &job->runRusage;
     int n = ru->pidInfo != NULL ? ru->npids : 0;
@@ -129,8 +150,8 @@ static void prtOlderMemory(const struct jobInfoEnt *job, const reportDateText_ &
             prtLinef_("%s: Reserved <%ld> MB memory %s", date.c_str(), sum, where);
     }
     for (int i = 0; i < n; i++) {
-        const char *host = hostAt(hosts, i);
-        if (ru->pidInfo[i].pid <= 0 || host == NULL)
+        const char *host = ru->pidInfo[i].pid > 0 ? hostAt(hosts, i) : NULL;
+        if (host == NULL)
             continue;
         if (unit)
             prtLinef_(" <%d%s*%s>", ru->pidInfo[i].pid, unitText(), host);
@@ -142,10 +163,7 @@ static void prtOlderMemory(const struct jobInfoEnt *job, const reportDateText_ &
 
 void prtJobReserv(struct jobInfoEnt *job)
 {
-    struct nameList *hosts = NULL;
-    if (job->numAllocSlots > 0 && job->allocSlots != NULL) {
-        hosts = condensedHosts_(job->allocSlots, job->numAllocSlots, false);
-    }
+    slotHosts_ hosts = {job, false, NULL};
     reportDateText_ date = reportDate_(job->reserveTime);
     prtSlots(job, date, hosts);
     prtLine(";\n");

@@ -483,7 +483,6 @@ void prtExternalMsg(struct jobInfoEnt *job)
         header[headerLen++] = '\n';
     }
     prtRaw_(header, headerLen);
-    bool longList = longMessageList();
     for (int i = 0; job->externalMsg != NULL && i < job->numExternalMsg; i++) {
         const struct jobExternalMsgReply *msg = job->externalMsg[i];
         if (msg == NULL)
@@ -518,7 +517,8 @@ void prtExternalMsg(struct jobInfoEnt *job)
         memcpy(line + n, msg->msgInt == 2 ? attached : plain, sizeof attached - 1);
         n += sizeof attached - 1;
         prtRaw_(line, n);
-        if (!longList)
+        // The switch matters only to a description longer than its column.
+        if (shown.size() <= (size_t)DESC_WIDTH || !longMessageList())
             continue;
         for (size_t at = DESC_WIDTH; at < shown.size(); at += DESC_WIDTH)
             printf("                                  %-35.35s \n", shown.c_str() + at);
