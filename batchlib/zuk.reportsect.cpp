@@ -306,11 +306,12 @@ void prtResizeRequest(struct jobInfoEnt *job)
                                                   : "Processors Requested";
     // One item: its pieces follow a newline or open without a blank, so
     // they print as they would one by one.
-    reportDateText_ date = reportDate_(job->resizeReqTime);
+    static itemRun_ run;
+    itemRunOpen_(run) << "\n RESIZE REQUEST:\n " << reportDate_(job->resizeReqTime).c_str() << ": " << min;
     if (min < max)
-        prtLinef_("\n %s:\n %s: %d-%d %s;\n", "RESIZE REQUEST", date.c_str(), min, max, word);
-    else
-        prtLinef_("\n %s:\n %s: %d %s;\n", "RESIZE REQUEST", date.c_str(), min, word);
+        run << "-" << max;
+    run << " " << word << ";\n";
+    itemRunPrint_(run);
 }
 
 // The hosts of a resize line, one item each, or one item per distinct host
@@ -391,30 +392,35 @@ void prtJobResizeInfo(int kind, const char *timeText, const void *record)
 
 /* ---- Memory usage and data sizes ----------------------------------------- */
 
-static void prtMemoryItem(const char *lead, const char *label, int64_t value)
+static void putMemoryItem(itemRun_ &run, const char *lead, const char *label, int64_t value)
 {
+    itemRunOpen_(run) << lead << label;
     if (!unifiedUnitSet_()) {
         if (value <= 1024)
-            prtLinef_("%s%s: %ld Kbytes", lead, label, (long)value);
+            run << ": " << (long)value << " Kbytes";
         else
-            prtLinef_("%s%s: %ld Mbytes", lead, label, (long)((value + 512) / 1024));
+            run << ": " << (long)((value + 512) / 1024) << " Mbytes";
         return;
     }
     float scaled = 0;
     int unit = unifiedUnit;
     adjScaledLongInt2Float(value, unifiedUnit, &scaled, &unit);
-    prtLinef_("%s%s: %g %cbytes", lead, label, scaled, ZOR_UNIT_C[unit]);
+    char text[64];
+    int n = snprintf(text, sizeof text, ": %g %cbytes", scaled, ZOR_UNIT_C[unit]);
+    itemRunPut_(run, text, n < 0 ? 0 : (size_t)n < sizeof text ? (size_t)n : sizeof text - 1);
 }
 
 void prtMemoryUtilization(struct jobInfoEnt *job, int mode)
 {
+    static itemRun_ run;
     const char *prefix = mode == 1 ? " " : "";
     if (job->maxMem > 0)
-        prtMemoryItem(prefix, "MAX MEM", job->maxMem);
+        putMemoryItem(run, prefix, "MAX MEM", job->maxMem);
     const char *separator = job->maxMem != 0 ? ";  " : prefix;
     if (job->avgMem > 0)
-        prtMemoryItem(separator, "AVG MEM", job->avgMem);
-    prtLine("\n");
+        putMemoryItem(run, separator, "AVG MEM", job->avgMem);
+    itemRunOpen_(run) << "\n";
+    itemRunPrint_(run);
 }
 
 char *dataSize2StrBytes(int64_t amount, int unit)
@@ -536,14 +542,13 @@ void prtResReq(struct jobInfoEnt *job)
         return;
     // One item: each line starts after a newline, where no line wraps, so
     // the lines print as they would one by one.
+    static itemRun_ run;
+    itemRunOpen_(run) << "\n RESOURCE REQUIREMENT DETAILS:\n";
     if (present_(job->appResReq))
-        prtLinef_("\n %s:\n %s: %s\n %s: %s\n %s: %s\n %s: %s\n %s: %s\n", "RESOURCE REQUIREMENT DETAILS",
-                  "Job-level", orDashIfEmpty(job->submit.resReq), "App-level", job->appResReq, "Queue-level",
-                  orDashIfEmpty(job->queueResReq), "Combined", job->combinedResReq, "Effective",
-                  orDashIfEmpty(job->effectiveResReq));
-    else
-        prtLinef_("\n %s:\n %s: %s\n %s: %s\n", "RESOURCE REQUIREMENT DETAILS", "Combined", job->combinedResReq,
-                  "Effective", orDashIfEmpty(job->effectiveResReq));
+        run << " Job-level: " << orDashIfEmpty(job->submit.resReq) << "\n App-level: " << job->appResReq
+            << "\n Queue-level: " << orDashIfEmpty(job->queueResReq) << "\n";
+    run << " Combined: " << job->combinedResReq << "\n Effective: " << orDashIfEmpty(job->effectiveResReq) << "\n";
+    itemRunPrint_(run);
 }
 
 static void prtLimitMinutes(const char *label, const char *value)
