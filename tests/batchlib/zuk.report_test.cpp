@@ -653,20 +653,30 @@ std::string dateText(time_t t, bool year)
     return d;
 }
 
-TEST(ReportSubmission, SubmitLine)
-{
-    expectInChild([] {
+// A job submitted from hostA by userA to the queue normal, its dates in UTC.
+struct SubmittedJob {
+    char host[6] = "hostA", owner[6] = "userA", queue[7] = "normal";
+    jobInfoEnt job;
+    explicit SubmittedJob(int unformatted)
+    {
         setenv("TZ", "UTC", 1);
         tzset();
-        unFormatSig = 1;
-        char host[] = "hostA", host2[] = "hostA@c2", c1[] = "c1", owner[] = "userA", queue[] = "normal";
-        jobInfoEnt job;
+        unFormatSig = unformatted;
+        zukDisplayYear = 0;
         memset(&job, 0, sizeof(job));
         job.submitTime = 1700000000;
         job.fromHost = host;
         job.userName = owner;
         job.submit.queue = queue;
-        zukDisplayYear = 0;
+    }
+};
+
+TEST(ReportSubmission, SubmitLine)
+{
+    expectInChild([] {
+        SubmittedJob s(1);
+        jobInfoEnt &job = s.job;
+        char host2[] = "hostA@c2", c1[] = "c1";
         std::string d = dateText(1700000000, false);
         EXPECT_EQ(printed([&] { prtJobSubmit(&job, 0, 0); }), d + ": Submitted from host <hostA>");
         job.clusterName = c1;
@@ -696,17 +706,9 @@ TEST(ReportSubmission, SubmitLine)
 TEST(ReportSubmission, WrapsAsItemsPrintedOneByOne)
 {
     expectInChild([] {
-        setenv("TZ", "UTC", 1);
-        tzset();
-        unFormatSig = 0;
-        zukDisplayYear = 0;
-        char host[] = "hostA", owner[] = "userA", queue[] = "normal", a[] = "a", b[] = "b";
-        jobInfoEnt job;
-        memset(&job, 0, sizeof(job));
-        job.submitTime = 1700000000;
-        job.fromHost = host;
-        job.userName = owner;
-        job.submit.queue = queue;
+        SubmittedJob s(0);
+        jobInfoEnt &job = s.job;
+        char a[] = "a", b[] = "b";
         job.submit.options2 = 0x1;
         job.submit.options = 0x10;
         xFile xf[] = {{a, b, 0x1}, {b, a, 0x1}};
