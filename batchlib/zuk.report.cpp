@@ -170,6 +170,9 @@ static inline bool placeText_(char *dst, size_t len)
             col = 1;
             start = at + 1;
         }
+        // The run after the last newline reaches the wrap point already.
+        if (col <= WRAP_COLUMN && (size_t)col + (k + end - start) > (size_t)WRAP_COLUMN)
+            return false;
     }
     if (col <= WRAP_COLUMN && (size_t)col + (len - start) > (size_t)WRAP_COLUMN)
         return false;

@@ -71,6 +71,13 @@ inline itemRun_ &operator<<(itemRun_ &run, int value)
 // Prints the items (none prints nothing) and empties the run.
 void itemRunPrint_(itemRun_ &run);
 
+// A string literal through the line printer as prtLine prints it, its
+// length taken from the literal.
+template <size_t N> inline void prtLiteral_(const char (&text)[N])
+{
+    prtRun_(text, N - 1);
+}
+
 // Bytes for standard output as they are: no wrapping, no column kept.
 void prtRaw_(const char *text, size_t n);
 

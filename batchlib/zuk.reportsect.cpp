@@ -567,7 +567,7 @@ void prtPendTimeLimit(struct jobInfoEnt *job)
     bool eligibleSet = eligible != NULL && strcmp(eligible, "0") != 0;
     if (!pendSet && !eligibleSet)
         return;
-    prtLinef_("\n %s:\n", "PENDING TIME LIMIT DETAILS");
+    prtLiteral_("\n PENDING TIME LIMIT DETAILS:\n");
     prtLimitMinutes("Effective pending time limit", pend);
     prtLimitMinutes("Effective eligible pending time limit", eligible);
 }
@@ -596,7 +596,7 @@ void prtGPUReq(struct jobInfoEnt *job)
         combined = effective;
     if (effective == NULL)
         effective = gpuReqFromMessages(job);
-    prtLinef_("\n %s:\n", "GPU REQUIREMENT DETAILS");
+    prtLiteral_("\n GPU REQUIREMENT DETAILS:\n");
     prtLinef_(" %s: %s\n", "Combined", orDashIfEmpty(combined));
     std::string line = std::string(" Effective: ") + orDashIfEmpty(effective) + "\n";
     // A line whose character at the requirement's length is ";" ends there.

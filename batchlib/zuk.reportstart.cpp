@@ -104,7 +104,7 @@ void prtGSLAUtilization(struct jobInfoEnt *job, int header)
     char item[512];
     const char *sep = header ? " " : ", ";
     if (header)
-        prtLinef_("\n %s\n", "GUARANTEED RESOURCE USAGE:");
+        prtLiteral_("\n GUARANTEED RESOURCE USAGE:\n");
     if (ext->isLoaningGSLA == 1) {
         prtLinef_("%sJob has started through loaning", sep);
         if (header)
