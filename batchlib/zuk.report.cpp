@@ -266,9 +266,13 @@ size_t wordText_(char *to, int width, const char *text, size_t len, int align)
     size_t before = 0;
     if (align < 0 || (align > 0 && len < w))
         before = align < 0 ? w - shown : (len + (w - len) / 2) - len;
-    memset(to, ' ', before);
-    memcpy(to + before, text, shown);
-    memset(to + before + shown, ' ', w - before - shown + 1);
+    // Report fields are narrow: blanks over the whole field, then the text.
+    static const char blanks[] = "                                                                ";
+    if (w + 1 < sizeof blanks)
+        copyShortRun_(to, blanks, w + 1);
+    else
+        memset(to, ' ', w + 1);
+    copyShortRun_(to + before, text, shown);
     return w + 1;
 }
 
@@ -1085,6 +1089,16 @@ void itemRunGrow_(itemRun_ &run, size_t n)
     run.size = size;
 }
 
+void itemRunGrowStarts_(itemRun_ &run)
+{
+    size_t room = run.room < 64 ? 64 : run.room * 2;
+    uint32_t *starts = (uint32_t *)realloc(run.starts, room * sizeof *starts);
+    if (starts == NULL)
+        outOfMemory("prtLine", "realloc");
+    run.starts = starts;
+    run.room = room;
+}
+
 itemRun_ &operator<<(itemRun_ &run, long value)
 {
     // Room for the copy's widest step as well.
@@ -1095,10 +1109,10 @@ itemRun_ &operator<<(itemRun_ &run, long value)
 
 void itemRunPrint_(itemRun_ &run)
 {
-    if (!run.starts.empty())
-        prtText_(run.text, run.len, false, run.starts.data(), run.starts.size());
+    if (run.count != 0)
+        prtText_(run.text, run.len, false, run.starts, run.count);
     run.len = 0;
-    run.starts.clear();
+    run.count = 0;
 }
 
 void prtHeader_ex(struct jobInfoEnt *job, int showStatus, int continued, int endLine)

@@ -9,7 +9,6 @@
 #include <time.h>
 
 #include <string>
-#include <vector>
 
 #include "lib.misc.h"
 
@@ -35,10 +34,12 @@ void prtRun_(const char *text, size_t len);
 struct itemRun_ {
     char *text = NULL;
     size_t len = 0, size = 0;
-    std::vector<uint32_t> starts;
+    uint32_t *starts = NULL;
+    size_t count = 0, room = 0;
 };
 
 void itemRunGrow_(itemRun_ &run, size_t n);
+void itemRunGrowStarts_(itemRun_ &run);
 
 __attribute__((always_inline)) inline void itemRunPut_(itemRun_ &run, const char *piece, size_t n)
 {
@@ -51,7 +52,9 @@ __attribute__((always_inline)) inline void itemRunPut_(itemRun_ &run, const char
 // Opens the next item at the end of the text.
 inline itemRun_ &itemRunOpen_(itemRun_ &run)
 {
-    run.starts.push_back((uint32_t)run.len);
+    if (run.count == run.room)
+        itemRunGrowStarts_(run);
+    run.starts[run.count++] = (uint32_t)run.len;
     return run;
 }
 

@@ -253,49 +253,69 @@ void prtJobAccept(struct jobInfoEnt *job)
 
 /* ---- Estimation and resize request ---------------------------------------- */
 
-void prtEstAllocation(struct jobInfoEnt *job, const char *updated, const char *start)
+// The allocation line as one item of the run; nothing when a forwarded
+// job's allocation names no host.
+static void putEstAllocation(itemRun_ &run, const struct jobInfoEnt *job, const char *updated, const char *start)
 {
     const struct estResults *est = job->estResults;
-    std::string head = std::string(orEmpty_(updated)) + ": Simulated job start time <" + orEmpty_(start) + "> on host(s)";
+    const char *alloc = orEmpty_(est->estJobAlloc);
+    size_t opened = run.len;
+    itemRunOpen_(run) << orEmpty_(updated) << ": Simulated job start time <" << orEmpty_(start) << "> on host(s)";
     if (job->dstJobId <= 0) {
-        prtLine((head + " " + orEmpty_(est->estJobAlloc)).c_str());
+        run << " " << alloc;
         return;
     }
     // A forwarded job runs in the destination cluster: its hosts are
     // named there.
-    std::string line = head, alloc = orEmpty_(est->estJobAlloc);
     bool anyItem = false;
-    for (size_t at = 0; at < alloc.size();) {
-        size_t end = alloc.find(' ', at);
-        if (end == std::string::npos)
-            end = alloc.size();
-        std::string item = alloc.substr(at, end - at);
-        at = end + 1;
-        if (item.empty())
+    for (const char *at = alloc; *at != '\0';) {
+        const char *end = strchr(at, ' ');
+        if (end == NULL)
+            end = at + strlen(at);
+        size_t n = (size_t)(end - at);
+        const char *item = at;
+        at = *end != '\0' ? end + 1 : end;
+        if (n == 0)
             continue;
         anyItem = true;
-        size_t close = item.find('>');
-        if (item.find('@') != std::string::npos)
-            line += "  " + item;
-        else if (close != std::string::npos)
-            line += "  " + item.substr(0, close) + "@" + orEmpty_(job->dstCluster) + ">";
+        const char *close = (const char *)memchr(item, '>', n);
+        if (memchr(item, '@', n) != NULL) {
+            run << "  ";
+            itemRunPut_(run, item, n);
+        } else if (close != NULL) {
+            run << "  ";
+            itemRunPut_(run, item, (size_t)(close - item));
+            run << "@" << orEmpty_(job->dstCluster) << ">";
+        }
     }
-    if (anyItem)
-        prtLine(line.c_str());
+    if (!anyItem) {
+        run.len = opened;
+        run.count--;
+    }
 }
 
+void prtEstAllocation(struct jobInfoEnt *job, const char *updated, const char *start)
+{
+    static itemRun_ run;
+    putEstAllocation(run, job, updated, start);
+    itemRunPrint_(run);
+}
+
+// The section's items go out in one pass.
 void prtEstResults(struct jobInfoEnt *job)
 {
     const struct estResults *est = job->estResults;
     if (est == NULL || !(est->flag & (EST_SIMULATED_START | EST_SIMULATED_BOUND_START)))
         return;
-    prtLine("\n ESTIMATION:\n");
-    prtLinef_("%s: Started simulation-based estimation;\n", reportDate_(est->estStartTime).c_str());
+    static itemRun_ run;
+    itemRunOpen_(run) << "\n ESTIMATION:\n";
+    itemRunOpen_(run) << reportDate_(est->estStartTime).c_str() << ": Started simulation-based estimation;\n";
     reportDateText_ updated = reportDate_(est->estUpdateTime), start = reportDate_(est->estJobStartTime);
     if (est->flag & EST_SIMULATED_BOUND_START)
-        prtLinef_("%s: Simulated job cannot start before <%s>;\n", updated.c_str(), start.c_str());
+        itemRunOpen_(run) << updated.c_str() << ": Simulated job cannot start before <" << start.c_str() << ">;\n";
     else if (est->estJobAlloc != NULL)
-        prtEstAllocation(job, updated.c_str(), start.c_str());
+        putEstAllocation(run, job, updated.c_str(), start.c_str());
+    itemRunPrint_(run);
 }
 
 void prtResizeRequest(struct jobInfoEnt *job)
@@ -495,12 +515,11 @@ void prtExternalMsg(struct jobInfoEnt *job)
             continue;
         // The record keeps the whole description: the GPU requirement
         // section reads what follows the marker later in the report.
-        std::string shown = orEmpty_(msg->desc);
-        size_t marker = shown.find(GPU_REQ_MARKER);
-        if (marker != std::string::npos)
-            shown.erase(marker);
+        const char *desc = orEmpty_(msg->desc);
+        const char *marker = strstr(desc, GPU_REQ_MARKER);
+        size_t shownLen = marker != NULL ? (size_t)(marker - desc) : strlen(desc);
         const char *user = orEmpty_(msg->userName);
-        if (strcmp(user, "_system_") == 0 && strstr(orEmpty_(msg->desc), "GPU_ALLOC") != NULL)
+        if (strcmp(user, "_system_") == 0 && strstr(desc, "GPU_ALLOC") != NULL)
             continue;
         time_t t = msg->msgTime;
         const char *posted = orEmpty_(i18n_ctime(zo_catd, 4, &t));
@@ -518,16 +537,16 @@ void prtExternalMsg(struct jobInfoEnt *job)
         }
         n += wordText_(line + n, 10, user, strlen(user), 0);
         n += wordText_(line + n, 14, posted, strlen(posted), 0);
-        n += wordText_(line + n, DESC_WIDTH, shown.c_str(), shown.size(), 0);
+        n += wordText_(line + n, DESC_WIDTH, desc, shownLen, 0);
         static const char attached[] = "    Y     \n", plain[] = "    N     \n";
         memcpy(line + n, msg->msgInt == 2 ? attached : plain, sizeof attached - 1);
         n += sizeof attached - 1;
         prtRaw_(line, n);
         // The switch matters only to a description longer than its column.
-        if (shown.size() <= (size_t)DESC_WIDTH || !longMessageList())
+        if (shownLen <= (size_t)DESC_WIDTH || !longMessageList())
             continue;
-        for (size_t at = DESC_WIDTH; at < shown.size(); at += DESC_WIDTH)
-            printf("                                  %-35.35s \n", shown.c_str() + at);
+        for (size_t at = DESC_WIDTH; at < shownLen; at += DESC_WIDTH)
+            printf("                                  %-35.35s \n", std::string(desc + at, shownLen - at).c_str());
     }
 }
 
