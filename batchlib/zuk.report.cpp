@@ -940,7 +940,7 @@ static_assert(LDBL_MANT_DIG >= 64, "a double times 100 is exact in a long double
 // vsnprintf (not finite, or too large). A double times 10 or 100 is exact in
 // a long double, so rounding that product to an integer in the current mode
 // rounds as vsnprintf does, ties to even included.
-static char *putFixed_(char *at, double value, int width, int precision)
+char *putFixed_(char *at, double value, int width, int precision)
 {
     if (!(fabs(value) < 1e15))
         return NULL;

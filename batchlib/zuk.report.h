@@ -74,6 +74,11 @@ inline itemRun_ &operator<<(itemRun_ &run, int value)
 // Prints the items (none prints nothing) and empties the run.
 void itemRunPrint_(itemRun_ &run);
 
+// A number as %W.Pf writes it (P 1 or 2, W below 10) at at, 24 bytes at
+// most; the end of the text, or NULL for a value left to snprintf (not
+// finite, or too large).
+char *putFixed_(char *at, double value, int width, int precision);
+
 // A string literal through the line printer as prtLine prints it, its
 // length taken from the literal.
 template <size_t N> inline void prtLiteral_(const char (&text)[N])

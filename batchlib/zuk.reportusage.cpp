@@ -249,11 +249,15 @@ void prtJobRusage(struct jobInfoEnt *job)
         puts(l.end);
     }
     if (job->idleFactor >= 0) {
-        // Room for the item and the formatter's spare bytes.
-        char item[256];
-        int len = reportFormat_(item, sizeof item, "%sIDLE_FACTOR(cputime/runtime): %6.2f%s%s", l.indent,
-                                job->idleFactor, l.sep, l.end);
-        put(item, len > 0 ? (size_t)len : 0);
+        // "%sIDLE_FACTOR(cputime/runtime): %6.2f%s%s" piece by piece.
+        char number[64];
+        char *end = putFixed_(number, job->idleFactor, 6, 2);
+        int len = end != NULL ? (int)(end - number) : snprintf(number, sizeof number, "%6.2f", job->idleFactor);
+        put(l.indent, l.indentLen);
+        puts("IDLE_FACTOR(cputime/runtime): ");
+        put(number, len < 0 ? 0 : (size_t)len < sizeof number ? (size_t)len : sizeof number - 1);
+        puts(l.sep);
+        puts(l.end);
     }
 
     if (ru->mem >= 0) {
