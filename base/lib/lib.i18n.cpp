@@ -284,11 +284,12 @@ void i18n_ctime_r(int catd, int layout, const time_t *t, char *buf, int size)
         from = full->text + at;
         len = full->len - at < (size_t)cut.length ? full->len - at : (size_t)cut.length;
     }
-    // Cut to the caller's buffer and the rest of it cleared, as mystrncpy does.
+    // Cut to the caller's buffer, whose last byte is always a terminator.
     if (len > (size_t)size - 1)
         len = (size_t)size - 1;
     copyShortRun_(buf, from, len);
-    memset(buf + len, 0, (size_t)size - len);
+    buf[len] = '\0';
+    buf[size - 1] = '\0';
 }
 
 char *i18n_ctime(int catd, int layout, const time_t *t)
