@@ -170,6 +170,9 @@ static inline bool placeText_(char *dst, size_t len)
             col = 1;
             start = at + 1;
         }
+        // The run after the last newline reaches the wrap point already.
+        if (col <= WRAP_COLUMN && (size_t)col + (k + end - start) > (size_t)WRAP_COLUMN)
+            return false;
     }
     if (col <= WRAP_COLUMN && (size_t)col + (len - start) > (size_t)WRAP_COLUMN)
         return false;
@@ -263,9 +266,13 @@ size_t wordText_(char *to, int width, const char *text, size_t len, int align)
     size_t before = 0;
     if (align < 0 || (align > 0 && len < w))
         before = align < 0 ? w - shown : (len + (w - len) / 2) - len;
-    memset(to, ' ', before);
-    memcpy(to + before, text, shown);
-    memset(to + before + shown, ' ', w - before - shown + 1);
+    // Report fields are narrow: blanks over the whole field, then the text.
+    static const char blanks[] = "                                                                ";
+    if (w + 1 < sizeof blanks)
+        copyShortRun_(to, blanks, w + 1);
+    else
+        memset(to, ' ', w + 1);
+    copyShortRun_(to + before, text, shown);
     return w + 1;
 }
 
@@ -933,7 +940,7 @@ static_assert(LDBL_MANT_DIG >= 64, "a double times 100 is exact in a long double
 // vsnprintf (not finite, or too large). A double times 10 or 100 is exact in
 // a long double, so rounding that product to an integer in the current mode
 // rounds as vsnprintf does, ties to even included.
-static char *putFixed_(char *at, double value, int width, int precision)
+char *putFixed_(char *at, double value, int width, int precision)
 {
     if (!(fabs(value) < 1e15))
         return NULL;
@@ -1070,47 +1077,29 @@ void prtLinef_(const char *format, ...)
     prtText_(big.data(), (size_t)n);
 }
 
-// Items joined into one text, each start kept, for one pass of the line
-// printer. The room is kept from job to job.
-struct itemRun_ {
-    char *text = NULL;
-    size_t len = 0, size = 0;
-    std::vector<uint32_t> starts;
-};
-
-static void itemRunGrow_(itemRun_ &run, size_t n)
+void itemRunGrow_(itemRun_ &run, size_t n)
 {
     size_t size = run.size < 512 ? 512 : run.size;
     while (size < run.len + n)
         size *= 2;
     char *text = (char *)realloc(run.text, size);
     if (text == NULL)
-        outOfMemory("prtHeader_ex", "realloc");
+        outOfMemory("prtLine", "realloc");
     run.text = text;
     run.size = size;
 }
 
-static inline void itemRunPut_(itemRun_ &run, const char *piece, size_t n)
+void itemRunGrowStarts_(itemRun_ &run)
 {
-    if (run.size - run.len < n)
-        itemRunGrow_(run, n);
-    copyShortRun_(run.text + run.len, piece, n);
-    run.len += n;
+    size_t room = run.room < 64 ? 64 : run.room * 2;
+    uint32_t *starts = (uint32_t *)realloc(run.starts, room * sizeof *starts);
+    if (starts == NULL)
+        outOfMemory("prtLine", "realloc");
+    run.starts = starts;
+    run.room = room;
 }
 
-static inline itemRun_ &itemRunOpen_(itemRun_ &run)
-{
-    run.starts.push_back((uint32_t)run.len);
-    return run;
-}
-
-__attribute__((always_inline)) static inline itemRun_ &operator<<(itemRun_ &run, const char *piece)
-{
-    itemRunPut_(run, piece, strlen(piece));
-    return run;
-}
-
-static itemRun_ &operator<<(itemRun_ &run, int value)
+itemRun_ &operator<<(itemRun_ &run, long value)
 {
     // Room for the copy's widest step as well.
     char digits[40];
@@ -1118,26 +1107,29 @@ static itemRun_ &operator<<(itemRun_ &run, int value)
     return run;
 }
 
-static void itemRunPrint_(itemRun_ &run)
+void itemRunPrint_(itemRun_ &run)
 {
-    if (run.starts.empty())
-        return;
-    prtText_(run.text, run.len, false, run.starts.data(), run.starts.size());
+    if (run.count != 0)
+        prtText_(run.text, run.len, false, run.starts, run.count);
+    run.len = 0;
+    run.count = 0;
 }
 
 void prtHeader_ex(struct jobInfoEnt *job, int showStatus, int continued, int endLine)
 {
     static itemRun_ run;
-    run.len = 0;
-    run.starts.clear();
     auto item = [](void) -> itemRun_ & { return itemRunOpen_(run); };
     auto orBlank = [](const char *text) { return text != NULL ? text : ""; };
     struct submit *s = &job->submit;
     if (!continued) {
-        item() << "\nJob <" << zuk_jobid2str(job->jobId) << ">,";
+        // The job id as its text form writes it: "%d", or "%d[%d]" with an index.
+        int index = zuk_jobid_index(job->jobId);
+        item() << "\nJob <" << zuk_jobid_number(job->jobId);
+        if (index > 0)
+            run << "[" << index << "]";
+        run << ">,";
         if (s->options & SUB_JOB_NAME) {
             const char *name = orBlank(s->jobName);
-            int index = zuk_jobid_index(job->jobId);
             const char *bracket = strchr(name, '[');
             if (bracket != NULL && index != 0) {
                 item() << " Job Name <";
@@ -1278,33 +1270,48 @@ static reportDateText_ fullDate(time_t t)
     return date;
 }
 
-void prtBTTime(struct jobInfoEnt *job)
+static void putBTTime(itemRun_ &run, const struct jobInfoEnt *job)
 {
     if (job->submit.beginTime > 0)
-        prtLinef_(", %s <%s>", "Specified Start Time", fullDate(job->submit.beginTime).c_str());
+        itemRunOpen_(run) << ", Specified Start Time <" << fullDate(job->submit.beginTime).c_str() << ">";
     if (job->submit.termTime > 0)
-        prtLinef_(", %s <%s>", "Specified Termination Time", fullDate(job->submit.termTime).c_str());
+        itemRunOpen_(run) << ", Specified Termination Time <" << fullDate(job->submit.termTime).c_str() << ">";
 }
 
+void prtBTTime(struct jobInfoEnt *job)
+{
+    static itemRun_ run;
+    putBTTime(run, job);
+    itemRunPrint_(run);
+}
+
+// The line's items go out in one pass.
 void prtJobSubmit(struct jobInfoEnt *job, int showQueue, int showJobId)
 {
+    static itemRun_ run;
     reportDateText_ date = reportDate_(job->submitTime);
     const char *host = job->fromHost ? job->fromHost : "";
-    char suffix[81] = "";
-    if (strchr(host, '@') == NULL && present_(job->clusterName))
-        snprintf(suffix, sizeof(suffix), "@%s", present_(job->srcCluster) ? job->srcCluster : job->clusterName);
     if (showJobId)
-        prtLinef_("%s: Job <%s> submitted from host <%s%s>", date.c_str(), zuk_jobid2str(job->jobId), host, suffix);
+        itemRunOpen_(run) << date.c_str() << ": Job <" << zuk_jobid2str(job->jobId) << "> submitted from host <"
+                          << host;
     else
-        prtLinef_("%s: Submitted from host <%s%s>", date.c_str(), host, suffix);
+        itemRunOpen_(run) << date.c_str() << ": Submitted from host <" << host;
+    // The cluster of a host that names none: "@" and the name, at most 80 bytes in all.
+    if (strchr(host, '@') == NULL && present_(job->clusterName)) {
+        const char *cluster = present_(job->srcCluster) ? job->srcCluster : job->clusterName;
+        run << "@";
+        itemRunPut_(run, cluster, strnlen(cluster, 79));
+    }
+    run << ">";
     const char *by = get_pairFromSubmit_ext(job->submit.submitExt, SUBMIT_EXT_USER);
     if (by != NULL && (job->userName == NULL || strcmp(by, job->userName) != 0))
-        prtLinef_(" by <%s>", by);
+        itemRunOpen_(run) << " by <" << by << ">";
     if (job->submit.options2 & SUB2_HOLD)
-        prtLine(" with hold");
+        itemRunOpen_(run) << " with hold";
     if (showQueue)
-        prtLinef_(", to Queue <%s>", job->submit.queue ? job->submit.queue : "");
-    prtBTTime(job);
+        itemRunOpen_(run) << ", to Queue <" << (job->submit.queue ? job->submit.queue : "") << ">";
+    putBTTime(run, job);
+    itemRunPrint_(run);
 }
 
 char *replaceString(char *text, const char *pattern, const char *replacement)
@@ -1348,14 +1355,15 @@ static bool looksAbsolute(const char *p)
     return p[0] == '/' || p[0] == '\\' || (p[0] != '\0' && p[1] == ':');
 }
 
-static void prtDirectory(const char *label, const char *dir)
+static void putDirectory(itemRun_ &run, const char *label, const char *dir)
 {
+    itemRunOpen_(run) << ", " << label;
     if (looksAbsolute(dir))
-        prtLinef_(", %s <%s>", label, dir);
+        run << " <" << dir << ">";
     else if (dir[0] != '\0')
-        prtLinef_(", %s <$HOME/%s>", label, dir);
+        run << " <$HOME/" << dir << ">";
     else
-        prtLinef_(", %s <$HOME>", label);
+        run << " <$HOME>";
 }
 
 // The file name with %J and %I replaced by the job's number and index.
@@ -1382,46 +1390,52 @@ static bool expandJobIds(void)
     return zukParamIs_(ZP_ZUK_TARVO_EXPAND_JOBID, "y") && calledByTarvoFlag;
 }
 
+// The items go out in one pass.
 void prtFileNames(struct jobInfoEnt *job, int showDirs)
 {
+    static itemRun_ run;
     struct submit *s = &job->submit;
     if (showDirs == 1) {
         const char *label = "CWD";
         if (job->subcwd != NULL) {
-            prtDirectory("CWD", job->subcwd);
+            putDirectory(run, "CWD", job->subcwd);
             label = "Specified CWD";
         }
         if (job->subcwd == NULL || (s->options3 & SUB3_CWD))
-            prtDirectory(label, job->cwd ? job->cwd : "");
+            putDirectory(run, label, job->cwd ? job->cwd : "");
     }
+    auto file = [](const char *label, const char *name) {
+        itemRunOpen_(run) << ", " << label << " <" << (name ? name : "") << ">";
+    };
     const char *outLabel = (s->options2 & SUB2_OVERWRITE_OUT_FILE) ? "Output File (overwrite)" : "Output File";
     const char *errLabel = (s->options2 & SUB2_OVERWRITE_ERR_FILE) ? "Error File (overwrite)" : "Error File";
     if (expandJobIds()) {
         if ((s->options & SUB_IN_FILE) || (s->options2 & SUB2_IN_FILE_SPOOL))
-            prtLinef_((s->options & SUB_IN_FILE) ? ", %s <%s>" : ", %s(Spooled) <%s>", "Input File",
-                    expandedName(job, s->inFile).c_str());
+            file((s->options & SUB_IN_FILE) ? "Input File" : "Input File(Spooled)", expandedName(job, s->inFile).c_str());
         if ((s->options & SUB_OUT_FILE) || (s->options2 & SUB2_OVERWRITE_OUT_FILE))
-            prtLinef_(", %s <%s>", outLabel, expandedName(job, s->outFile).c_str());
+            file(outLabel, expandedName(job, s->outFile).c_str());
         if ((s->options & SUB_ERR_FILE) || (s->options2 & SUB2_OVERWRITE_ERR_FILE))
-            prtLinef_(", %s <%s>", errLabel, expandedName(job, s->errFile).c_str());
+            file(errLabel, expandedName(job, s->errFile).c_str());
     } else {
         if (s->options & SUB_IN_FILE)
-            prtLinef_(", %s <%s>", "Input File", s->inFile ? s->inFile : "");
+            file("Input File", s->inFile);
         if (s->options2 & SUB2_IN_FILE_SPOOL)
-            prtLinef_(", %s(Spooled) <%s>", "Input File", s->inFile ? s->inFile : "");
+            file("Input File(Spooled)", s->inFile);
         if (s->options & SUB_OUT_FILE)
-            prtLinef_(", %s <%s>", outLabel, s->outFile ? s->outFile : "");
+            file(outLabel, s->outFile);
         if (s->options & SUB_ERR_FILE)
-            prtLinef_(", %s <%s>", errLabel, s->errFile ? s->errFile : "");
+            file(errLabel, s->errFile);
     }
     if (showDirs == 1 && present_(s->outdir))
-        prtLinef_(", %s <%s>", "Outdir", s->outdir);
+        file("Outdir", s->outdir);
     if (s->nxf != 0 && s->xf != NULL) {
-        prtLinef_(", %s", "Copy Files");
+        itemRunOpen_(run) << ", Copy Files";
         for (int i = 0; i < s->nxf; i++)
-            prtLinef_(" \"%s %s %s\"", s->xf[i].subFn ? s->xf[i].subFn : "", strXfOptions(s->xf[i].options),
-                    s->xf[i].execFn ? s->xf[i].execFn : "");
+            itemRunOpen_(run) << " \"" << (s->xf[i].subFn ? s->xf[i].subFn : "") << " "
+                              << strXfOptions(s->xf[i].options) << " " << (s->xf[i].execFn ? s->xf[i].execFn : "")
+                              << "\"";
     }
     if ((s->options4 & SUB4_HOST_FILE) && present_(job->hostFile))
-        prtLinef_(", %s <%s>", "Host file", job->hostFile);
+        file("Host file", job->hostFile);
+    itemRunPrint_(run);
 }

@@ -4,9 +4,13 @@
 #define ZUK_REPORT_H
 
 #include <stddef.h>
+#include <stdint.h>
+#include <string.h>
 #include <time.h>
 
 #include <string>
+
+#include "lib.misc.h"
 
 #include "zuk.util.h"
 
@@ -22,6 +26,65 @@ int reportFormat_(char *buf, size_t size, const char *format, ...) __attribute__
 // texts print as their join does when the second opens with no blank or the
 // first ends with a newline: a wrap drops only a blank that opens a text.
 void prtRun_(const char *text, size_t len);
+
+// Items joined into one text with the start of each kept, printed in one
+// pass of the line printer as they would print one by one: a wrap that
+// falls on the start of an item drops the blank that opens it. A run keeps
+// its room from job to job; a print empties it.
+struct itemRun_ {
+    char *text = NULL;
+    size_t len = 0, size = 0;
+    uint32_t *starts = NULL;
+    size_t count = 0, room = 0;
+};
+
+void itemRunGrow_(itemRun_ &run, size_t n);
+void itemRunGrowStarts_(itemRun_ &run);
+
+__attribute__((always_inline)) inline void itemRunPut_(itemRun_ &run, const char *piece, size_t n)
+{
+    if (run.size - run.len < n)
+        itemRunGrow_(run, n);
+    copyShortRun_(run.text + run.len, piece, n);
+    run.len += n;
+}
+
+// Opens the next item at the end of the text.
+inline itemRun_ &itemRunOpen_(itemRun_ &run)
+{
+    if (run.count == run.room)
+        itemRunGrowStarts_(run);
+    run.starts[run.count++] = (uint32_t)run.len;
+    return run;
+}
+
+__attribute__((always_inline)) inline itemRun_ &operator<<(itemRun_ &run, const char *piece)
+{
+    itemRunPut_(run, piece, strlen(piece));
+    return run;
+}
+
+// A number as "%d" and "%ld" write it.
+itemRun_ &operator<<(itemRun_ &run, long value);
+inline itemRun_ &operator<<(itemRun_ &run, int value)
+{
+    return run << (long)value;
+}
+
+// Prints the items (none prints nothing) and empties the run.
+void itemRunPrint_(itemRun_ &run);
+
+// A number as %W.Pf writes it (P 1 or 2, W below 10) at at, 24 bytes at
+// most; the end of the text, or NULL for a value left to snprintf (not
+// finite, or too large).
+char *putFixed_(char *at, double value, int width, int precision);
+
+// A string literal through the line printer as prtLine prints it, its
+// length taken from the literal.
+template <size_t N> inline void prtLiteral_(const char (&text)[N])
+{
+    prtRun_(text, N - 1);
+}
 
 // Bytes for standard output as they are: no wrapping, no column kept.
 void prtRaw_(const char *text, size_t n);

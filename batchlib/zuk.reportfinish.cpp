@@ -150,14 +150,14 @@ static void prtFinished(struct jobInfoEnt *job)
 
     bool hostRecords = job->numHRusage > 0 && job->hRusage != NULL;
     if (job->numExecHosts <= 0) {
-        prtLine("\n");
+        prtLiteral_("\n");
     } else {
         if (job->cpuTime < CPU_TIME_MIN)
-            prtLine(" The CPU time used is unknown.");
+            prtLiteral_(" The CPU time used is unknown.");
         else
             prtLinef_(" The CPU time used is %1.1f seconds.", job->cpuTime);
         if (!(unFormatSig && hostRecords))
-            prtLine("\n");
+            prtLiteral_("\n");
     }
     if (hostRecords)
         prtHostCpuTimes(job, endDate);
@@ -206,7 +206,7 @@ void prtJobFinish(struct jobInfoEnt *job, struct jobInfoHead *head, struct zoInf
     case ST_PSUSP: {
         {
             wrappedReasons wrap;
-            prtLine(" PENDING REASONS:\n");
+            prtLiteral_(" PENDING REASONS:\n");
             const char *text = zuk_pendreason_ex(level, job, head, job->clusterId);
             if (present_(text))
                 prtLine(text);
@@ -232,7 +232,7 @@ void prtJobFinish(struct jobInfoEnt *job, struct jobInfoHead *head, struct zoInf
         prtJobRusage(job);
         {
             wrappedReasons wrap;
-            prtLine(" SUSPENDING REASONS:\n");
+            prtLiteral_(" SUSPENDING REASONS:\n");
             if (job->reasons != 0) {
                 const char *text = zuk_suspreason_ex(job->reasons, job->subreasons, job->detailReason, loadIndex);
                 if (text != NULL)
@@ -247,7 +247,7 @@ void prtJobFinish(struct jobInfoEnt *job, struct jobInfoHead *head, struct zoInf
             prtFinished(job);
         break;
     }
-    prtLine("\n");
+    prtLiteral_("\n");
 }
 
 void prtAcctFinish(struct jobInfoEnt *job)

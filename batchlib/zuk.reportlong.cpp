@@ -221,11 +221,11 @@ static void prtCounters(const struct jobInfoEnt *job)
 static void prtAnalytics(void)
 {
     if (jEnergy != NULL && jEnergy->totalEnergy > ENERGY_MIN) {
-        prtLinef_("\n %s\n", "ENERGY USAGE:");
+        prtLiteral_("\n ENERGY USAGE:\n");
         prtLinef_(" %.2lf Joule/ %.4lf kWh\n", jEnergy->totalEnergy, jEnergy->totalEnergy / JOULES_PER_KWH);
     }
     if (jIO != NULL) {
-        prtLinef_("\n %s\n", "VUSKIO DATA:");
+        prtLiteral_("\n VUSKIO DATA:\n");
         char line[TEXT_SIZE];
         std::string readText = dataSize2StrBytes((int64_t)jIO->totalReadBytes, 0);
         std::string writeText = dataSize2StrBytes((int64_t)jIO->totalWriteBytes, 0);
@@ -243,7 +243,7 @@ static void prtUsageAndScheduling(struct jobInfoEnt *job, int trackEligible, int
     bool ran = (st & (ST_RUN | ST_SSUSP | ST_USUSP)) != 0;
     bool finishedWithTime = (st & (ST_EXIT | ST_DONE | ST_PDONE)) && job->cpuTime > CPU_TIME_MIN;
     if ((ran || finishedWithTime) && (job->maxMem > 0 || job->avgMem > 0)) {
-        prtLinef_("\n %s\n", "MEMORY USAGE:");
+        prtLiteral_("\n MEMORY USAGE:\n");
         prtMemoryUtilization(job, 1);
     }
     if (job->ext.isLoaningGSLA == 1 && (st & (ST_RUN | ST_SSUSP | ST_USUSP | ST_EXIT | ST_DONE | ST_PDONE)))
@@ -252,7 +252,7 @@ static void prtUsageAndScheduling(struct jobInfoEnt *job, int trackEligible, int
     if (trackEligible)
         printPendInfo(job);
     if (zukMode_ & ZUK_MODE_BATCH) {
-        prtLinef_("\n %s:\n", "SCHEDULING PARAMETERS");
+        prtLiteral_("\n SCHEDULING PARAMETERS:\n");
         if (printThresholds(job->loadSched, job->loadStop, NULL, NULL, job->nIdx, clusterInfo(), showSchedParams) < 0)
             exit(INFO_FAILED);
     }
@@ -261,7 +261,7 @@ static void prtUsageAndScheduling(struct jobInfoEnt *job, int trackEligible, int
         prtException(job);
     }
     if (job->numExternalMsg > 0) {
-        prtLinef_("\n %s:\n", "EXTERNAL MESSAGES");
+        prtLiteral_("\n EXTERNAL MESSAGES:\n");
         prtExternalMsg(job);
     }
 }

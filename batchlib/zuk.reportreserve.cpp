@@ -23,77 +23,95 @@ static const char *unitText(void)
     return v != NULL ? v : "";
 }
 
+// The slot hosts condensed into distinct names, made when a line first
+// names a host by its position: most reservations never do.
+struct slotHosts_ {
+    const struct jobInfoEnt *job;
+    bool made;
+    struct nameList *list;
+};
+
+static const struct nameList *slotHostList_(slotHosts_ &hosts)
+{
+    if (!hosts.made) {
+        hosts.made = true;
+        const struct jobInfoEnt *job = hosts.job;
+        if (job->numAllocSlots > 0 && job->allocSlots != NULL)
+            hosts.list = condensedHosts_(job->allocSlots, job->numAllocSlots, false);
+    }
+    return hosts.list;
+}
+
 // The host of a value: the value's position in the condensed slot hosts.
 // A value beyond that list has no host and prints no item.
-static const char *hostAt(const struct nameList *hosts, int i)
+static const char *hostAt(slotHosts_ &slotHosts, int i)
 {
+    const struct nameList *hosts = slotHostList_(slotHosts);
     if (hosts == NULL || i >= hosts->count || hosts->names[i] == NULL)
         return NULL;
     return hosts->names[i];
 }
 
-static void prtDefragment(const struct jobInfoEnt *job)
+static void putDefragment(itemRun_ &run, const struct jobInfoEnt *job)
 {
     if (job->gkinfo != NULL && (job->gkinfo->flag & GK_DEFRAGMENT))
-        prtLine(" for host defragmentation");
+        itemRunOpen_(run) << " for host defragmentation";
 }
 
-static void prtSlots(const struct jobInfoEnt *job, const reportDateText_ &date, const struct nameList *hosts)
+static void putSlots(itemRun_ &run, const struct jobInfoEnt *job, const reportDateText_ &date, slotHosts_ &slotHosts)
 {
     int n = job->numAllocSlots;
     if (job->numExecHosts <= 0 || n <= 0 || job->reserveTime <= 0)
         return;
-    if (n == 1)
-        prtLinef_("%s: Reserved <%d> job slot on host", date.c_str(), n);
-    else
-        prtLinef_("%s: Reserved <%d> job slots on host(s)", date.c_str(), n);
+    itemRunOpen_(run) << date.c_str() << ": Reserved <" << n << (n == 1 ? "> job slot on host" : "> job slots on host(s)");
     if (shortHostList_() && n >= 2) {
+        const struct nameList *hosts = slotHostList_(slotHosts);
         for (int i = 0; i < hosts->count; i++)
-            prtLinef_(" <%d*%s>", hosts->counts[i], hosts->names[i] ? hosts->names[i] : "");
+            itemRunOpen_(run) << " <" << hosts->counts[i] << "*" << (hosts->names[i] ? hosts->names[i] : "") << ">";
     } else if (job->allocSlots != NULL) {
         for (int i = 0; i < n; i++)
-            prtLinef_(" <%s>", job->allocSlots[i] ? job->allocSlots[i] : "");
+            itemRunOpen_(run) << " <" << (job->allocSlots[i] ? job->allocSlots[i] : "") << ">";
     }
     if (hpcWording_())
-        prtLinef_(job->numExecHosts < 2 ? " for <%d> task" : " for <%d> tasks", job->numExecHosts);
-    prtDefragment(job);
+        itemRunOpen_(run) << " for <" << job->numExecHosts << (job->numExecHosts < 2 ? "> task" : "> tasks");
+    putDefragment(run, job);
 }
 
-static void prtResourceLine(const reportDateText_ &date, const char *name, long sum, bool several)
+static void putResourceLine(itemRun_ &run, const reportDateText_ &date, const char *name, long sum, bool several)
 {
     const char *where = several ? "on host(s)" : "on host";
-    const char *d = date.c_str();
     bool unit = unitSet();
+    itemRunOpen_(run) << date.c_str() << ": Reserved <" << sum << "> ";
     if (strcmp(name, "mem") == 0 && unit)
-        prtLinef_("%s: Reserved <%ld> %s memory %s", d, sum, unitText(), where);
+        run << unitText() << " memory " << where;
     else if (strcmp(name, "mem") == 0)
-        prtLinef_("%s: Reserved <%ld> MB memory %s", d, sum, where);
+        run << "MB memory " << where;
     else if (strcmp(name, "swp") == 0 && unit)
-        prtLinef_("%s: Reserved <%ld> %s %s %s", d, sum, unitText(), name, where);
+        run << unitText() << " " << name << " " << where;
     else if (strcmp(name, "swp") == 0 || strcmp(name, "tmp") == 0)
-        prtLinef_("%s: Reserved <%ld> MB %s %s", d, sum, name, where);
+        run << "MB " << name << " " << where;
     else
-        prtLinef_("%s: Reserved <%ld> %s %s", d, sum, name, where);
+        run << name << " " << where;
 }
 
-static void prtResourceItem(const char *name, long value, const char *host)
+static void putResourceItem(itemRun_ &run, const char *name, long value, const char *host)
 {
     bool memory = strcmp(name, "mem") == 0 || strcmp(name, "swp") == 0;
+    itemRunOpen_(run) << " <" << value;
     if (memory && unitSet())
-        prtLinef_(" <%ld%s*%s>", value, unitText(), host);
+        run << unitText();
     else if (memory || strcmp(name, "tmp") == 0)
-        prtLinef_(" <%ldMB*%s>", value, host);
-    else
-        prtLinef_(" <%ld*%s>", value, host);
+        run << "MB";
+    run << "*" << host << ">";
 }
 
-static void prtReservedItem(const struct jobInfoEnt *job, const struct reserveItem *r, const reportDateText_ &date,
-                            const struct nameList *hosts)
+static void putReservedItem(itemRun_ &run, const struct jobInfoEnt *job, const struct reserveItem *r,
+                            const reportDateText_ &date, slotHosts_ &hosts)
 {
     const char *name = r->rsrcName != NULL ? r->rsrcName : "";
     int n = r->values != NULL ? r->numValues : 0;
     if (r->itemInt != 0) {
-        prtLinef_("%s: Reserved <%ld> %s", date.c_str(), n > 0 ? (long)r->values[0] : 0L, name);
+        itemRunOpen_(run) << date.c_str() << ": Reserved <" << (n > 0 ? (long)r->values[0] : 0L) << "> " << name;
     } else {
         long sum = 0;
         int nonZero = 0;
@@ -101,19 +119,20 @@ static void prtReservedItem(const struct jobInfoEnt *job, const struct reserveIt
             sum = (long)(sum + r->values[i]);
             nonZero += r->values[i] != 0 || isnan(r->values[i]);
         }
-        prtResourceLine(date, name, sum, nonZero >= 2);
+        putResourceLine(run, date, name, sum, nonZero >= 2);
         for (int i = 0; i < n; i++) {
             long value = isnan(r->values[i]) ? 0 : (long)r->values[i];
-            const char *host = hostAt(hosts, i);
-            if (value > 0 && host != NULL)
-                prtResourceItem(name, value, host);
+            const char *host = value > 0 ? hostAt(hosts, i) : NULL;
+            if (host != NULL)
+                putResourceItem(run, name, value, host);
         }
     }
-    prtDefragment(job);
-    prtLine(";\n");
+    putDefragment(run, job);
+    itemRunOpen_(run) << ";\n";
 }
 
-static void prtOlderMemory(const struct jobInfoEnt *job, const reportDateText_ &date, const struct nameList *hosts)
+static void putOlderMemory(itemRun_ &run, const struct jobInfoEnt *job, const reportDateText_ &date,
+                           slotHosts_ &hosts)
 {
     const struct jRusage *ru = &job->runRusage;
     int n = ru->pidInfo != NULL ? ru->npids : 0;
@@ -122,41 +141,43 @@ static void prtOlderMemory(const struct jobInfoEnt *job, const reportDateText_ &
         sum += ru->pidInfo[i].pid;
     bool unit = unitSet();
     if (n >= 1 && sum >= 1) {
-        const char *where = n == 1 ? "on host" : "on hosts";
+        itemRunOpen_(run) << date.c_str() << ": Reserved <" << sum << "> ";
         if (unit)
-            prtLinef_("%s: Reserved <%ld> %s memory %s", date.c_str(), sum, unitText(), where);
+            run << unitText() << " memory ";
         else
-            prtLinef_("%s: Reserved <%ld> MB memory %s", date.c_str(), sum, where);
+            run << "MB memory ";
+        run << (n == 1 ? "on host" : "on hosts");
     }
     for (int i = 0; i < n; i++) {
-        const char *host = hostAt(hosts, i);
-        if (ru->pidInfo[i].pid <= 0 || host == NULL)
+        const char *host = ru->pidInfo[i].pid > 0 ? hostAt(hosts, i) : NULL;
+        if (host == NULL)
             continue;
+        itemRunOpen_(run) << " <" << ru->pidInfo[i].pid;
         if (unit)
-            prtLinef_(" <%d%s*%s>", ru->pidInfo[i].pid, unitText(), host);
+            run << unitText() << "*" << host << ">";
         else
-            prtLinef_(" <%dM*%s>", ru->pidInfo[i].pid, host);
+            run << "M*" << host << ">";
     }
-    prtLine(";\n");
+    itemRunOpen_(run) << ";\n";
 }
 
+// The section's items go out in one pass.
 void prtJobReserv(struct jobInfoEnt *job)
 {
-    struct nameList *hosts = NULL;
-    if (job->numAllocSlots > 0 && job->allocSlots != NULL) {
-        hosts = condensedHosts_(job->allocSlots, job->numAllocSlots, false);
-    }
+    static itemRun_ run;
+    slotHosts_ hosts = {job, false, NULL};
     reportDateText_ date = reportDate_(job->reserveTime);
-    prtSlots(job, date, hosts);
-    prtLine(";\n");
+    putSlots(run, job, date, hosts);
+    itemRunOpen_(run) << ";\n";
     if (job->numReserveItems > 0 && job->reserveItems != NULL) {
         for (int i = 0; i < job->numReserveItems; i++) {
             const struct reserveItem *r = &job->reserveItems[i];
             if (r->rsrcName != NULL && strcmp(r->rsrcName, "slots") == 0)
                 continue;
-            prtReservedItem(job, r, date, hosts);
+            putReservedItem(run, job, r, date, hosts);
         }
-        return;
+    } else {
+        putOlderMemory(run, job, date, hosts);
     }
-    prtOlderMemory(job, date, hosts);
+    itemRunPrint_(run);
 }

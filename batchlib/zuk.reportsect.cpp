@@ -253,49 +253,69 @@ void prtJobAccept(struct jobInfoEnt *job)
 
 /* ---- Estimation and resize request ---------------------------------------- */
 
-void prtEstAllocation(struct jobInfoEnt *job, const char *updated, const char *start)
+// The allocation line as one item of the run; nothing when a forwarded
+// job's allocation names no host.
+static void putEstAllocation(itemRun_ &run, const struct jobInfoEnt *job, const char *updated, const char *start)
 {
     const struct estResults *est = job->estResults;
-    std::string head = std::string(orEmpty_(updated)) + ": Simulated job start time <" + orEmpty_(start) + "> on host(s)";
+    const char *alloc = orEmpty_(est->estJobAlloc);
+    size_t opened = run.len;
+    itemRunOpen_(run) << orEmpty_(updated) << ": Simulated job start time <" << orEmpty_(start) << "> on host(s)";
     if (job->dstJobId <= 0) {
-        prtLine((head + " " + orEmpty_(est->estJobAlloc)).c_str());
+        run << " " << alloc;
         return;
     }
     // A forwarded job runs in the destination cluster: its hosts are
     // named there.
-    std::string line = head, alloc = orEmpty_(est->estJobAlloc);
     bool anyItem = false;
-    for (size_t at = 0; at < alloc.size();) {
-        size_t end = alloc.find(' ', at);
-        if (end == std::string::npos)
-            end = alloc.size();
-        std::string item = alloc.substr(at, end - at);
-        at = end + 1;
-        if (item.empty())
+    for (const char *at = alloc; *at != '\0';) {
+        const char *end = strchr(at, ' ');
+        if (end == NULL)
+            end = at + strlen(at);
+        size_t n = (size_t)(end - at);
+        const char *item = at;
+        at = *end != '\0' ? end + 1 : end;
+        if (n == 0)
             continue;
         anyItem = true;
-        size_t close = item.find('>');
-        if (item.find('@') != std::string::npos)
-            line += "  " + item;
-        else if (close != std::string::npos)
-            line += "  " + item.substr(0, close) + "@" + orEmpty_(job->dstCluster) + ">";
+        const char *close = (const char *)memchr(item, '>', n);
+        if (memchr(item, '@', n) != NULL) {
+            run << "  ";
+            itemRunPut_(run, item, n);
+        } else if (close != NULL) {
+            run << "  ";
+            itemRunPut_(run, item, (size_t)(close - item));
+            run << "@" << orEmpty_(job->dstCluster) << ">";
+        }
     }
-    if (anyItem)
-        prtLine(line.c_str());
+    if (!anyItem) {
+        run.len = opened;
+        run.count--;
+    }
 }
 
+void prtEstAllocation(struct jobInfoEnt *job, const char *updated, const char *start)
+{
+    static itemRun_ run;
+    putEstAllocation(run, job, updated, start);
+    itemRunPrint_(run);
+}
+
+// The section's items go out in one pass.
 void prtEstResults(struct jobInfoEnt *job)
 {
     const struct estResults *est = job->estResults;
     if (est == NULL || !(est->flag & (EST_SIMULATED_START | EST_SIMULATED_BOUND_START)))
         return;
-    prtLine("\n ESTIMATION:\n");
-    prtLinef_("%s: Started simulation-based estimation;\n", reportDate_(est->estStartTime).c_str());
+    static itemRun_ run;
+    itemRunOpen_(run) << "\n ESTIMATION:\n";
+    itemRunOpen_(run) << reportDate_(est->estStartTime).c_str() << ": Started simulation-based estimation;\n";
     reportDateText_ updated = reportDate_(est->estUpdateTime), start = reportDate_(est->estJobStartTime);
     if (est->flag & EST_SIMULATED_BOUND_START)
-        prtLinef_("%s: Simulated job cannot start before <%s>;\n", updated.c_str(), start.c_str());
+        itemRunOpen_(run) << updated.c_str() << ": Simulated job cannot start before <" << start.c_str() << ">;\n";
     else if (est->estJobAlloc != NULL)
-        prtEstAllocation(job, updated.c_str(), start.c_str());
+        putEstAllocation(run, job, updated.c_str(), start.c_str());
+    itemRunPrint_(run);
 }
 
 void prtResizeRequest(struct jobInfoEnt *job)
@@ -306,11 +326,12 @@ void prtResizeRequest(struct jobInfoEnt *job)
                                                   : "Processors Requested";
     // One item: its pieces follow a newline or open without a blank, so
     // they print as they would one by one.
-    reportDateText_ date = reportDate_(job->resizeReqTime);
+    static itemRun_ run;
+    itemRunOpen_(run) << "\n RESIZE REQUEST:\n " << reportDate_(job->resizeReqTime).c_str() << ": " << min;
     if (min < max)
-        prtLinef_("\n %s:\n %s: %d-%d %s;\n", "RESIZE REQUEST", date.c_str(), min, max, word);
-    else
-        prtLinef_("\n %s:\n %s: %d %s;\n", "RESIZE REQUEST", date.c_str(), min, word);
+        run << "-" << max;
+    run << " " << word << ";\n";
+    itemRunPrint_(run);
 }
 
 // The hosts of a resize line, one item each, or one item per distinct host
@@ -391,30 +412,35 @@ void prtJobResizeInfo(int kind, const char *timeText, const void *record)
 
 /* ---- Memory usage and data sizes ----------------------------------------- */
 
-static void prtMemoryItem(const char *lead, const char *label, int64_t value)
+static void putMemoryItem(itemRun_ &run, const char *lead, const char *label, int64_t value)
 {
+    itemRunOpen_(run) << lead << label;
     if (!unifiedUnitSet_()) {
         if (value <= 1024)
-            prtLinef_("%s%s: %ld Kbytes", lead, label, (long)value);
+            run << ": " << (long)value << " Kbytes";
         else
-            prtLinef_("%s%s: %ld Mbytes", lead, label, (long)((value + 512) / 1024));
+            run << ": " << (long)((value + 512) / 1024) << " Mbytes";
         return;
     }
     float scaled = 0;
     int unit = unifiedUnit;
     adjScaledLongInt2Float(value, unifiedUnit, &scaled, &unit);
-    prtLinef_("%s%s: %g %cbytes", lead, label, scaled, ZOR_UNIT_C[unit]);
+    char text[64];
+    int n = snprintf(text, sizeof text, ": %g %cbytes", scaled, ZOR_UNIT_C[unit]);
+    itemRunPut_(run, text, n < 0 ? 0 : (size_t)n < sizeof text ? (size_t)n : sizeof text - 1);
 }
 
 void prtMemoryUtilization(struct jobInfoEnt *job, int mode)
 {
+    static itemRun_ run;
     const char *prefix = mode == 1 ? " " : "";
     if (job->maxMem > 0)
-        prtMemoryItem(prefix, "MAX MEM", job->maxMem);
+        putMemoryItem(run, prefix, "MAX MEM", job->maxMem);
     const char *separator = job->maxMem != 0 ? ";  " : prefix;
     if (job->avgMem > 0)
-        prtMemoryItem(separator, "AVG MEM", job->avgMem);
-    prtLine("\n");
+        putMemoryItem(run, separator, "AVG MEM", job->avgMem);
+    itemRunOpen_(run) << "\n";
+    itemRunPrint_(run);
 }
 
 char *dataSize2StrBytes(int64_t amount, int unit)
@@ -483,19 +509,17 @@ void prtExternalMsg(struct jobInfoEnt *job)
         header[headerLen++] = '\n';
     }
     prtRaw_(header, headerLen);
-    bool longList = longMessageList();
     for (int i = 0; job->externalMsg != NULL && i < job->numExternalMsg; i++) {
         const struct jobExternalMsgReply *msg = job->externalMsg[i];
         if (msg == NULL)
             continue;
         // The record keeps the whole description: the GPU requirement
         // section reads what follows the marker later in the report.
-        std::string shown = orEmpty_(msg->desc);
-        size_t marker = shown.find(GPU_REQ_MARKER);
-        if (marker != std::string::npos)
-            shown.erase(marker);
+        const char *desc = orEmpty_(msg->desc);
+        const char *marker = strstr(desc, GPU_REQ_MARKER);
+        size_t shownLen = marker != NULL ? (size_t)(marker - desc) : strlen(desc);
         const char *user = orEmpty_(msg->userName);
-        if (strcmp(user, "_system_") == 0 && strstr(orEmpty_(msg->desc), "GPU_ALLOC") != NULL)
+        if (strcmp(user, "_system_") == 0 && strstr(desc, "GPU_ALLOC") != NULL)
             continue;
         time_t t = msg->msgTime;
         const char *posted = orEmpty_(i18n_ctime(zo_catd, 4, &t));
@@ -513,15 +537,16 @@ void prtExternalMsg(struct jobInfoEnt *job)
         }
         n += wordText_(line + n, 10, user, strlen(user), 0);
         n += wordText_(line + n, 14, posted, strlen(posted), 0);
-        n += wordText_(line + n, DESC_WIDTH, shown.c_str(), shown.size(), 0);
+        n += wordText_(line + n, DESC_WIDTH, desc, shownLen, 0);
         static const char attached[] = "    Y     \n", plain[] = "    N     \n";
         memcpy(line + n, msg->msgInt == 2 ? attached : plain, sizeof attached - 1);
         n += sizeof attached - 1;
         prtRaw_(line, n);
-        if (!longList)
+        // The switch matters only to a description longer than its column.
+        if (shownLen <= (size_t)DESC_WIDTH || !longMessageList())
             continue;
-        for (size_t at = DESC_WIDTH; at < shown.size(); at += DESC_WIDTH)
-            printf("                                  %-35.35s \n", shown.c_str() + at);
+        for (size_t at = DESC_WIDTH; at < shownLen; at += DESC_WIDTH)
+            printf("                                  %-35.35s \n", std::string(desc + at, shownLen - at).c_str());
     }
 }
 
@@ -536,14 +561,13 @@ void prtResReq(struct jobInfoEnt *job)
         return;
     // One item: each line starts after a newline, where no line wraps, so
     // the lines print as they would one by one.
+    static itemRun_ run;
+    itemRunOpen_(run) << "\n RESOURCE REQUIREMENT DETAILS:\n";
     if (present_(job->appResReq))
-        prtLinef_("\n %s:\n %s: %s\n %s: %s\n %s: %s\n %s: %s\n %s: %s\n", "RESOURCE REQUIREMENT DETAILS",
-                  "Job-level", orDashIfEmpty(job->submit.resReq), "App-level", job->appResReq, "Queue-level",
-                  orDashIfEmpty(job->queueResReq), "Combined", job->combinedResReq, "Effective",
-                  orDashIfEmpty(job->effectiveResReq));
-    else
-        prtLinef_("\n %s:\n %s: %s\n %s: %s\n", "RESOURCE REQUIREMENT DETAILS", "Combined", job->combinedResReq,
-                  "Effective", orDashIfEmpty(job->effectiveResReq));
+        run << " Job-level: " << orDashIfEmpty(job->submit.resReq) << "\n App-level: " << job->appResReq
+            << "\n Queue-level: " << orDashIfEmpty(job->queueResReq) << "\n";
+    run << " Combined: " << job->combinedResReq << "\n Effective: " << orDashIfEmpty(job->effectiveResReq) << "\n";
+    itemRunPrint_(run);
 }
 
 static void prtLimitMinutes(const char *label, const char *value)
@@ -562,7 +586,7 @@ void prtPendTimeLimit(struct jobInfoEnt *job)
     bool eligibleSet = eligible != NULL && strcmp(eligible, "0") != 0;
     if (!pendSet && !eligibleSet)
         return;
-    prtLinef_("\n %s:\n", "PENDING TIME LIMIT DETAILS");
+    prtLiteral_("\n PENDING TIME LIMIT DETAILS:\n");
     prtLimitMinutes("Effective pending time limit", pend);
     prtLimitMinutes("Effective eligible pending time limit", eligible);
 }
@@ -591,7 +615,7 @@ void prtGPUReq(struct jobInfoEnt *job)
         combined = effective;
     if (effective == NULL)
         effective = gpuReqFromMessages(job);
-    prtLinef_("\n %s:\n", "GPU REQUIREMENT DETAILS");
+    prtLiteral_("\n GPU REQUIREMENT DETAILS:\n");
     prtLinef_(" %s: %s\n", "Combined", orDashIfEmpty(combined));
     std::string line = std::string(" Effective: ") + orDashIfEmpty(effective) + "\n";
     // A line whose character at the requirement's length is ";" ends there.

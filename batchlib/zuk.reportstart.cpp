@@ -27,26 +27,33 @@ static const size_t CLUSTER_SUFFIX_MAX = 80;
 
 
 // The cluster a host runs in, shown only when the job knows its cluster
-// and the name does not carry one already.
-static std::string clusterSuffix(const struct jobInfoEnt *job, const char *host)
+// and the name does not carry one already: "@" and the cluster's name, at
+// most CLUSTER_SUFFIX_MAX bytes in all.
+static void putClusterSuffix(itemRun_ &run, const struct jobInfoEnt *job, const char *host)
 {
     if (!present_(job->clusterName) || (host != NULL && strchr(host, '@') != NULL))
-        return "";
-    std::string s = "@" + std::string(present_(job->dstCluster) ? job->dstCluster : job->clusterName);
-    return s.size() > CLUSTER_SUFFIX_MAX ? s.substr(0, CLUSTER_SUFFIX_MAX) : s;
+        return;
+    const char *cluster = present_(job->dstCluster) ? job->dstCluster : job->clusterName;
+    run << "@";
+    itemRunPut_(run, cluster, strnlen(cluster, CLUSTER_SUFFIX_MAX - 1));
 }
 
 // The execution hosts of a line, condensed or one item per host.
-static void prtHostItems(const struct jobInfoEnt *job, char **hosts, int n, struct nameList *list)
+static void putHostItems(itemRun_ &run, const struct jobInfoEnt *job, char **hosts, int n, struct nameList *list)
 {
     if (list != NULL) {
-        for (int i = 0; i < list->count; i++)
-            prtLinef_(" <%d*%s%s>", list->counts[i], orEmpty_(list->names[i]),
-                      clusterSuffix(job, list->names[i]).c_str());
+        for (int i = 0; i < list->count; i++) {
+            itemRunOpen_(run) << " <" << list->counts[i] << "*" << orEmpty_(list->names[i]);
+            putClusterSuffix(run, job, list->names[i]);
+            run << ">";
+        }
         return;
     }
-    for (int i = 0; i < n; i++)
-        prtLinef_(" <%s%s>", orEmpty_(hosts[i]), clusterSuffix(job, hosts[i]).c_str());
+    for (int i = 0; i < n; i++) {
+        itemRunOpen_(run) << " <" << orEmpty_(hosts[i]);
+        putClusterSuffix(run, job, hosts[i]);
+        run << ">";
+    }
 }
 
 static void prtStartSlots(char **slots, int n, bool condense)
@@ -97,7 +104,7 @@ void prtGSLAUtilization(struct jobInfoEnt *job, int header)
     char item[512];
     const char *sep = header ? " " : ", ";
     if (header)
-        prtLinef_("\n %s\n", "GUARANTEED RESOURCE USAGE:");
+        prtLiteral_("\n GUARANTEED RESOURCE USAGE:\n");
     if (ext->isLoaningGSLA == 1) {
         prtLinef_("%sJob has started through loaning", sep);
         if (header)
@@ -141,48 +148,55 @@ static void prtDatedWording(const reportDateText_ &date, const std::string &idTe
         prtLinef_("%s:%s %s", date.c_str(), idText.c_str(), lower);
 }
 
+// The same opening as an item of a run.
+static void putDatedWording(itemRun_ &run, const reportDateText_ &date, const std::string &idText,
+                            const char *upper, const char *lower)
+{
+    if (idText.empty())
+        itemRunOpen_(run) << date.c_str() << ": " << upper;
+    else
+        itemRunOpen_(run) << date.c_str() << ":" << idText.c_str() << " " << lower;
+}
+
+// The line's items go into one run, printed in one pass; the sections
+// that print their own items get what the run holds first.
 static void prtStartLine(struct jobInfoEnt *job, int mode, int pid, const reportDateText_ &date,
                          const std::string &idText, char **hosts, int numHosts, bool condense)
 {
+    static itemRun_ run;
     bool hpc = hpcWording_();
     const struct gkInfo *gk = job->gkinfo;
     bool willStart = gk != NULL && present_(gk->reqId) && (gk->flag & GK_WILL_START);
     if (!(job->submit.options & OPT_PRE_EXEC) || mode == MODE_REPORT) {
         if (willStart)
-            prtDatedWording(date, idText, "Will start on", "Will start on");
+            putDatedWording(run, date, idText, "Will start on", "Will start on");
         else if (pid < 1)
-            prtDatedWording(date, idText, hpc ? "Dispatched" : "Dispatched to", hpc ? "dispatched" : "dispatched to");
+            putDatedWording(run, date, idText, hpc ? "Dispatched" : "Dispatched to",
+                            hpc ? "dispatched" : "dispatched to");
         else
-            prtDatedWording(date, idText, hpc ? "Started" : "Started on", hpc ? "started" : "started on");
+            putDatedWording(run, date, idText, hpc ? "Started" : "Started on", hpc ? "started" : "started on");
     } else {
         bool preExec = mode == MODE_PRE_EXEC;
         if (idText.empty())
-            prtLinef_("%s: %s", date.c_str(),
-                      preExec ? "The pre-exec command is started on" : "The batch job command is started on");
+            itemRunOpen_(run) << date.c_str() << ": "
+                              << (preExec ? "The pre-exec command is started on"
+                                          : "The batch job command is started on");
         else
-            prtLinef_("%s:%s, %s", date.c_str(), idText.c_str(),
-                      preExec ? "the pre-exec command is started on" : "the batch job command is started on");
+            itemRunOpen_(run) << date.c_str() << ":" << idText.c_str() << ", "
+                              << (preExec ? "the pre-exec command is started on"
+                                          : "the batch job command is started on");
     }
 
-    if (numHosts >= 2)
-        prtLinef_(" %d %s", numHosts, hpc ? "Task(s) on Host(s)" : "Hosts/Processors");
-    else if (hpc)
-        prtLinef_(" %d %s", numHosts, "Task(s) on Host(s)");
-    prtHostItems(job, hosts, numHosts, condense ? condensedHosts_(hosts, numHosts, false) : NULL);
-    if (hpc)
+    if (numHosts >= 2 || hpc)
+        itemRunOpen_(run) << " " << numHosts << " " << (hpc ? "Task(s) on Host(s)" : "Hosts/Processors");
+    putHostItems(run, job, hosts, numHosts, condense ? condensedHosts_(hosts, numHosts, false) : NULL);
+    if (hpc) {
+        itemRunPrint_(run);
         printSlotAllocInfo(job);
+    }
 
-    // The items from here on go out joined in runs; a run ends before any
-    // item that may open with a blank. The run keeps its room from job to job.
-    static std::string run;
-    run.clear();
-    auto flush = [] {
-        if (!run.empty())
-            prtRun_(run.data(), run.size());
-        run.clear();
-    };
     auto item = [](const char *label, const char *value) {
-        run.append(", ").append(label).append(" <").append(value).append(">");
+        itemRunOpen_(run) << ", " << label << " <" << value << ">";
     };
     if (present_(job->execHome))
         item("Execution Home", job->execHome);
@@ -196,50 +210,46 @@ static void prtStartLine(struct jobInfoEnt *job, int mode, int pid, const report
         item("Execution rusage", job->execRusage);
 
     if (willStart) {
-        flush();
         if (!(gk->flag & GK_VM_STARTING) || gk->numVmHosts < 1) {
             if (gk->flag & GK_WAIT_STARTUP) {
-                prtLine(", waiting for machine(s)");
-                prtLine(" starting up");
+                itemRunOpen_(run) << ", waiting for machine(s)";
+                itemRunOpen_(run) << " starting up";
             } else {
-                prtLinef_(", waiting for machine provisioning, provision request <%s>", gk->reqId);
+                itemRunOpen_(run) << ", waiting for machine provisioning, provision request <" << gk->reqId << ">";
             }
         } else {
             struct nameList *vms = condensedHosts_(gk->vmHosts, gk->numVmHosts, false);
-            prtLine(", waiting for virtual machine(s)");
+            itemRunOpen_(run) << ", waiting for virtual machine(s)";
             for (int i = 0; i < vms->count; i++)
-                prtLinef_(" <%s>", orEmpty_(vms->names[i]));
-            prtLine(" starting up");
+                itemRunOpen_(run) << " <" << orEmpty_(vms->names[i]) << ">";
+            itemRunOpen_(run) << " starting up";
         }
     }
 
     if (present_(job->additionalInfo)) {
-        run.append(";\n").append(date.c_str()).append(": ");
-        flush();
-        prtLine(job->additionalInfo);
+        itemRunOpen_(run) << ";\n" << date.c_str() << ": ";
+        itemRunOpen_(run) << job->additionalInfo;
     }
 
     if (mode != MODE_REPORT) {
         if (present_(job->effectiveResReq))
             item("Effective RES_REQ", job->effectiveResReq);
         if (job->ext.isLoaningGSLA != 0) {
-            flush();
+            itemRunPrint_(run);
             prtGSLAUtilization(job, 0);
         }
     }
 
     if (job->numNetworkAlloc > 0 && job->networkAlloc != NULL) {
-        run.append(", KY Network ID");
+        itemRunOpen_(run) << ", KY Network ID";
         for (int i = 0; i < job->numNetworkAlloc; i++)
-            run.append(" <").append(orEmpty_(job->networkAlloc[i].networkID)).append(">");
-        run.append(" used");
+            run << " <" << orEmpty_(job->networkAlloc[i].networkID) << ">";
+        run << " used";
         if (job->networkAlloc[0].num_window > 0)
-            run.append(" <")
-                .append(std::to_string(job->networkAlloc[0].num_window))
-                .append("> window(s) per network per task");
+            run << " <" << job->networkAlloc[0].num_window << "> window(s) per network per task";
     }
-    run.append(";\n");
-    flush();
+    itemRunOpen_(run) << ";\n";
+    itemRunPrint_(run);
 }
 
 static void prtVirtualMachines(struct jobInfoEnt *job, const reportDateText_ &date, const std::string &idText)
@@ -266,21 +276,27 @@ static void prtVirtualMachines(struct jobInfoEnt *job, const reportDateText_ &da
 
 static void prtHostChange(struct jobInfoEnt *job, const std::string &idText)
 {
+    static itemRun_ run;
     int n = job->execHosts != NULL ? job->numExecHosts : 0;
     bool condense = shortHostList_() && n >= 2;
     struct nameList *list = condense ? condensedHosts_(job->execHosts, n, false) : NULL;
     reportDateText_ date = reportDate_(job->hostChangeTime);
-    if (hpcWording_()) {
-        prtDatedWording(date, idText, "Running", "running");
-        prtLinef_(" %d %s", n, "Task(s) on Host(s)");
+    bool hpc = hpcWording_();
+    if (hpc) {
+        putDatedWording(run, date, idText, "Running", "running");
+        itemRunOpen_(run) << " " << n << " Task(s) on Host(s)";
     } else {
-        prtDatedWording(date, idText, "Running on", "running on");
+        putDatedWording(run, date, idText, "Running on", "running on");
         if (n > 1)
-            prtLinef_(" %d %s", n, "Hosts/Processors");
+            itemRunOpen_(run) << " " << n << " Hosts/Processors";
     }
-    prtHostItems(job, job->execHosts, n, list);
-    printSlotRunningInfo(job);
-    prtLine(";\n");
+    putHostItems(run, job, job->execHosts, n, list);
+    if (hpc) {
+        itemRunPrint_(run);
+        printSlotRunningInfo(job);
+    }
+    itemRunOpen_(run) << ";\n";
+    itemRunPrint_(run);
 }
 
 void prtJobStart(struct jobInfoEnt *job, int mode, int pid, int showId)

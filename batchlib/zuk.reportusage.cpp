@@ -28,7 +28,9 @@ static const char *const hiddenHostKeys[] = {
 };
 
 struct usageLayout {
-    std::string indent;
+    // The continuation indent: blanks, or nothing when unformatted.
+    const char *indent;
+    size_t indentLen;
     const char *end;
     const char *sep;
     bool formatted;
@@ -38,7 +40,10 @@ static usageLayout layoutNow(void)
 {
     usageLayout l;
     l.formatted = !unFormatSig;
-    l.indent = l.formatted ? std::string(zukDisplayYear ? INDENT_YEAR : INDENT, ' ') : "";
+    static const char blanks[] = "                          ";
+    static_assert(sizeof blanks == INDENT_YEAR + 1, "the widest indent");
+    l.indentLen = l.formatted ? (zukDisplayYear ? INDENT_YEAR : INDENT) : 0;
+    l.indent = blanks + (sizeof blanks - 1 - l.indentLen);
     l.end = l.formatted ? "\n" : " ";
     l.sep = l.formatted ? "" : ";";
     return l;
@@ -110,8 +115,8 @@ static void prtProcessGroups(const struct jRusage *ru, const usageLayout &l)
 {
     char buf[512];
     if (shortProcessInfo()) {
-        groupLine line = {&l, l.indent.size(), SHORT_FORM_BREAK};
-        prtLine(l.indent.c_str());
+        groupLine line = {&l, l.indentLen, SHORT_FORM_BREAK};
+        prtLine(l.indent);
         line.put("PGID(s): ");
         for (int g = 0; g < ru->npgids; g++) {
             int n = processesOfGroup(ru, ru->pgid[g]);
@@ -122,8 +127,8 @@ static void prtProcessGroups(const struct jRusage *ru, const usageLayout &l)
         return;
     }
     for (int g = 0; g < ru->npgids; g++) {
-        groupLine line = {&l, l.indent.size(), ""};
-        prtLine(l.indent.c_str());
+        groupLine line = {&l, l.indentLen, ""};
+        prtLine(l.indent);
         if (l.formatted)
             snprintf(buf, sizeof(buf), "PGID: %d;  ", ru->pgid[g]);
         else
@@ -148,27 +153,36 @@ static bool hiddenHostKey(const char *key, bool shortForm)
     return shortForm && strcmp(key, "PIDs") == 0;
 }
 
-static void prtHostBlocks(const struct jobInfoEnt *job, const usageLayout &l, const std::string &swapPrefix)
+static int hostBlockCount(const struct jobInfoEnt *job)
+{
+    return job->hRusage != NULL ? job->numHRusage : 0;
+}
+
+// What opens the host blocks: it starts with a newline, so it may close
+// the text before it.
+static const char *hostBlocksOpening(const struct jobInfoEnt *job, const usageLayout &l)
+{
+    return l.formatted ? "\n" : hostBlockCount(job) == 0 ? "\n\n" : "";
+}
+
+// The host blocks after their opening.
+static void prtHostBlocks(const struct jobInfoEnt *job, const usageLayout &l, const char *swapPrefix)
 {
     bool shortForm = shortProcessInfo();
-    int n = job->hRusage != NULL ? job->numHRusage : 0;
-    if (l.formatted)
-        prtLine("\n");
-    else if (n == 0)
-        prtLine("\n\n");
+    int n = hostBlockCount(job);
     for (int i = 0; i < n; i++) {
         const struct hostRusage *h = &job->hRusage[i];
         const char *name = h->name != NULL ? h->name : "";
         if (l.formatted)
-            prtLinef_("%sHOST: %s\n", l.indent.c_str(), name);
+            prtLinef_("%sHOST: %s\n", l.indent, name);
         else
-            prtLinef_("%sHOST: %s%s%s", l.indent.c_str(), name, l.sep, l.end);
-        prtLine(l.indent.c_str());
+            prtLinef_("%sHOST: %s%s%s", l.indent, name, l.sep, l.end);
+        prtLine(l.indent);
         char size[128];
         usageSizeText(size, "MEM", h->mem);
         prtLine(size);
         usageSizeText(size, "SWAP", h->swap);
-        prtLinef_("%s%s;", swapPrefix.c_str(), size);
+        prtLinef_("%s%s;", swapPrefix, size);
         prtLinef_(" CPU_TIME: %ld seconds%s%s", (long)(h->utime + h->stime), l.sep, l.end);
         const struct PKVPs *kv = h->extInfo;
         for (int k = 0; kv != NULL && kv->param != NULL && k < kv->num; k++) {
@@ -178,7 +192,7 @@ static void prtHostBlocks(const struct jobInfoEnt *job, const usageLayout &l, co
             const char *value = kv->param[k].value;
             if (value == NULL || value[0] == '\0')
                 value = "NULL";
-            prtLine(l.indent.c_str());
+            prtLine(l.indent);
             if (l.formatted)
                 prtLinef_("%s: %s\n", key, value);
             else
@@ -203,7 +217,7 @@ void prtJobRusage(struct jobInfoEnt *job)
         if (ru->utime == 0 && ru->stime == 0)
             return;
         prtLinef_("%s: %s.%s", date.c_str(), "Resource usage collected", l.end);
-        prtLinef_("%sThe CPU time used is %ld seconds.%s", l.indent.c_str(), cpu, l.end);
+        prtLinef_("%sThe CPU time used is %ld seconds.%s", l.indent, cpu, l.end);
         return;
     }
     if (ru->utime < 1 && ru->stime < 1 && ru->mem < 1 && ru->swap < 1 && ru->npgids < 1 && ru->npids < 1 &&
@@ -215,47 +229,52 @@ void prtJobRusage(struct jobInfoEnt *job)
     size_t n = 0;
     auto put = [&](const char *piece, size_t len) {
         len = len < sizeof text - n ? len : sizeof text - n;
-        memcpy(text + n, piece, len);
+        copyShortRun_(text + n, piece, len);
         n += len;
     };
     auto puts = [&](const char *piece) { put(piece, strlen(piece)); };
     auto putNumber = [&](long value) {
-        char digits[24];
+        // Room for the copy's widest step as well.
+        char digits[40];
         put(digits, (size_t)(std::to_chars(digits, digits + sizeof digits, value).ptr - digits));
     };
     puts(date.c_str());
     puts(": Resource usage collected.");
     puts(l.end);
     if (ru->utime >= 1 || ru->stime >= 1) {
-        put(l.indent.data(), l.indent.size());
+        put(l.indent, l.indentLen);
         puts("The CPU time used is ");
         putNumber(cpu);
         puts(" seconds.");
         puts(l.end);
     }
     if (job->idleFactor >= 0) {
-        // Room for the item and the formatter's spare bytes.
-        char item[256];
-        int len = reportFormat_(item, sizeof item, "%sIDLE_FACTOR(cputime/runtime): %6.2f%s%s", l.indent.c_str(),
-                                job->idleFactor, l.sep, l.end);
-        put(item, len > 0 ? (size_t)len : 0);
+        // "%sIDLE_FACTOR(cputime/runtime): %6.2f%s%s" piece by piece.
+        char number[64];
+        char *end = putFixed_(number, job->idleFactor, 6, 2);
+        int len = end != NULL ? (int)(end - number) : snprintf(number, sizeof number, "%6.2f", job->idleFactor);
+        put(l.indent, l.indentLen);
+        puts("IDLE_FACTOR(cputime/runtime): ");
+        put(number, len < 0 ? 0 : (size_t)len < sizeof number ? (size_t)len : sizeof number - 1);
+        puts(l.sep);
+        puts(l.end);
     }
 
     if (ru->mem >= 0) {
-        put(l.indent.data(), l.indent.size());
+        put(l.indent, l.indentLen);
         char size[128];
         put(size, usageSizeText(size, "MEM", ru->mem));
     }
-    std::string swapPrefix = l.formatted ? ";  " : "; ";
+    const char *swapPrefix = l.formatted ? ";  " : "; ";
     if (ru->swap >= 0) {
-        const std::string &prefix = l.formatted && ru->mem < 0 ? l.indent : swapPrefix;
-        put(prefix.data(), prefix.size());
+        const char *prefix = l.formatted && ru->mem < 0 ? l.indent : swapPrefix;
+        puts(prefix);
         char size[128];
         put(size, usageSizeText(size, "SWAP", ru->swap));
     }
     if (ru->nthreads >= 1) {
-        const std::string &prefix = l.formatted && ru->mem < 0 && ru->swap < 0 ? l.indent : swapPrefix;
-        put(prefix.data(), prefix.size());
+        const char *prefix = l.formatted && ru->mem < 0 && ru->swap < 0 ? l.indent : swapPrefix;
+        puts(prefix);
         puts("NTHREAD: ");
         putNumber(ru->nthreads);
         puts(l.sep);
@@ -263,11 +282,16 @@ void prtJobRusage(struct jobInfoEnt *job)
     } else if (l.formatted && (ru->mem >= 1 || ru->swap >= 1)) {
         puts("\n");
     }
+    bool groups = ru->npgids >= 1 && ru->pgid != NULL &&
+                  (zukParamIs_(ZP_ZUK_TARVO_DISPLAY_OLD_PGIDLIST, "y") || oneHost(job));
+    if (!groups)
+        puts(hostBlocksOpening(job, l));
     prtRun_(text, n);
 
-    if (ru->npgids >= 1 && ru->pgid != NULL &&
-        (zukParamIs_(ZP_ZUK_TARVO_DISPLAY_OLD_PGIDLIST, "y") || oneHost(job)))
+    if (groups) {
         prtProcessGroups(ru, l);
+        prtLine(hostBlocksOpening(job, l));
+    }
     prtHostBlocks(job, l, swapPrefix);
 }
 

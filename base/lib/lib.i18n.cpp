@@ -2,6 +2,7 @@
 // the fixed time layouts cut from the ctime text, Shift-JIS-aware byte
 // searches and the in-place rewriting of escaped 8-bit and Unicode text.
 #include "zo.h"
+#include "lib.misc.h"
 
 #include <cctype>
 #include <charconv>
@@ -211,6 +212,44 @@ static size_t ctimeText(const time_t *t, char *out, size_t size)
     return (size_t)(p - out);
 }
 
+// The ctime texts of the last seconds asked: a report prints the same few
+// dates in several lines of a job and across jobs. An entry belongs to the
+// zone that tzset last read, as the day offsets do.
+struct secondText_ {
+    long long t;
+    bool filled;
+    uint8_t len;
+    const char *name0, *name1;
+    long zone;
+    int dst;
+    char text[40];
+};
+static secondText_ secondTexts_[16];
+
+// The ctime text of the time held in place, or NULL when it has none.
+static const secondText_ *ctimeOf_(const time_t *t)
+{
+    long long v = (long long)*t;
+    secondText_ &e = secondTexts_[v & 15];
+    if (e.filled && e.t == v && e.name0 == tzname[0] && e.name1 == tzname[1] && e.zone == timezone &&
+        e.dst == daylight)
+        return &e;
+    size_t len = ctimeText(t, e.text, sizeof e.text);
+    if (len == 0) {
+        e.filled = false;
+        return NULL;
+    }
+    // The conversion has read the zone by now.
+    e.t = v;
+    e.len = (uint8_t)len;
+    e.name0 = tzname[0];
+    e.name1 = tzname[1];
+    e.zone = timezone;
+    e.dst = daylight;
+    e.filled = true;
+    return &e;
+}
+
 void i18n_ctime_r(int catd, int layout, const time_t *t, char *buf, int size)
 {
     (void)catd;
@@ -221,6 +260,7 @@ void i18n_ctime_r(int catd, int layout, const time_t *t, char *buf, int size)
         return;
 
     char text[64];
+    const char *from;
     size_t len;
     struct tm tm;
     if (layout == 5 || layout == 6) {
@@ -231,24 +271,25 @@ void i18n_ctime_r(int catd, int layout, const time_t *t, char *buf, int size)
             n = snprintf(text, sizeof(text), "%.2d/%.2d/%.4d", tm.tm_mon + 1, tm.tm_mday, tm.tm_year + 1900);
         else
             n = snprintf(text, sizeof(text), "%.2d:%.2d:%.2d", tm.tm_hour, tm.tm_min, tm.tm_sec);
+        from = text;
         len = n < 0 ? 0 : (size_t)n;
     } else {
-        char full[64];
-        size_t fullLen = ctimeText(t, full, sizeof(full));
-        if (fullLen == 0)
+        const secondText_ *full = ctimeOf_(t);
+        if (full == NULL)
             return;
         if (layout < 1 || layout > 4)
             layout = 0;
         const ctimeCut &cut = ctimeCuts[layout];
-        size_t from = (size_t)cut.offset < fullLen ? (size_t)cut.offset : fullLen;
-        len = fullLen - from < (size_t)cut.length ? fullLen - from : (size_t)cut.length;
-        memcpy(text, full + from, len);
+        size_t at = (size_t)cut.offset < full->len ? (size_t)cut.offset : full->len;
+        from = full->text + at;
+        len = full->len - at < (size_t)cut.length ? full->len - at : (size_t)cut.length;
     }
-    // Cut to the caller's buffer and the rest of it cleared, as mystrncpy does.
+    // Cut to the caller's buffer, whose last byte is always a terminator.
     if (len > (size_t)size - 1)
         len = (size_t)size - 1;
-    memcpy(buf, text, len);
-    memset(buf + len, 0, (size_t)size - len);
+    copyShortRun_(buf, from, len);
+    buf[len] = '\0';
+    buf[size - 1] = '\0';
 }
 
 char *i18n_ctime(int catd, int layout, const time_t *t)

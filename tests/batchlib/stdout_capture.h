@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "test_support.h"
 #include "zo.h"
@@ -22,6 +23,27 @@ inline std::string printed(const std::function<void()> &fn)
     fn();
     fflush(stdout);
     return testing::internal::GetCapturedStdout();
+}
+
+// Report code that joins items into one pass of the line printer must
+// print what the items print one by one from the same column, and leave
+// the column where they leave it.
+inline testing::AssertionResult printsAsItems(const std::function<void()> &fn, const std::vector<std::string> &items,
+                                              int from)
+{
+    cursor = from;
+    std::string want = printed([&] {
+        for (const std::string &item : items)
+            prtLine(item.c_str());
+    });
+    int col = cursor;
+    cursor = from;
+    std::string got = printed(fn);
+    if (got != want)
+        return testing::AssertionFailure() << "printed\n" << got << "\ninstead of\n" << want;
+    if (cursor != col)
+        return testing::AssertionFailure() << "left the column at " << cursor << ", not " << col;
+    return testing::AssertionSuccess();
 }
 
 // What GNU date writes for a time in UTC; by default the report's date

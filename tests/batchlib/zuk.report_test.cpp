@@ -613,19 +613,11 @@ TEST(ReportHeader, WrapsAsItemsPrintedOneByOne)
             for (size_t len = 1; len <= 120; len++) {
                 std::string user(len, 'u');
                 job.userName = user.data();
-                const std::string items[] = {"\nJob <123[3]>,", " Job Name <sim[3]>,", " User <" + user + ">,",
-                                             " Project <>,", " User Group ", "<", "~a ", "~b ", "~c", ">",
-                                             " Status <PEND>, Queue <normal>,", " Job Priority <7>,",
-                                             " Command <sleep 1>", "\n"};
-                cursor = 0;
-                std::string want = printed([&] {
-                    for (const std::string &item : items)
-                        prtLine(item.c_str());
-                });
-                int col = cursor;
-                cursor = 0;
-                ASSERT_EQ(printed([&] { prtHeader(&job, 1, 0); }), want) << year << " " << len;
-                ASSERT_EQ(cursor, col) << year << " " << len;
+                const std::vector<std::string> items = {
+                    "\nJob <123[3]>,", " Job Name <sim[3]>,", " User <" + user + ">,", " Project <>,",
+                    " User Group ", "<", "~a ", "~b ", "~c", ">", " Status <PEND>, Queue <normal>,",
+                    " Job Priority <7>,", " Command <sleep 1>", "\n"};
+                ASSERT_TRUE(printsAsItems([&] { prtHeader(&job, 1, 0); }, items, 0)) << year << " " << len;
             }
         }
     });
@@ -661,20 +653,30 @@ std::string dateText(time_t t, bool year)
     return d;
 }
 
-TEST(ReportSubmission, SubmitLine)
-{
-    expectInChild([] {
+// A job submitted from hostA by userA to the queue normal, its dates in UTC.
+struct SubmittedJob {
+    char host[6] = "hostA", owner[6] = "userA", queue[7] = "normal";
+    jobInfoEnt job;
+    explicit SubmittedJob(int unformatted)
+    {
         setenv("TZ", "UTC", 1);
         tzset();
-        unFormatSig = 1;
-        char host[] = "hostA", host2[] = "hostA@c2", c1[] = "c1", owner[] = "userA", queue[] = "normal";
-        jobInfoEnt job;
+        unFormatSig = unformatted;
+        zukDisplayYear = 0;
         memset(&job, 0, sizeof(job));
         job.submitTime = 1700000000;
         job.fromHost = host;
         job.userName = owner;
         job.submit.queue = queue;
-        zukDisplayYear = 0;
+    }
+};
+
+TEST(ReportSubmission, SubmitLine)
+{
+    expectInChild([] {
+        SubmittedJob s(1);
+        jobInfoEnt &job = s.job;
+        char host2[] = "hostA@c2", c1[] = "c1";
         std::string d = dateText(1700000000, false);
         EXPECT_EQ(printed([&] { prtJobSubmit(&job, 0, 0); }), d + ": Submitted from host <hostA>");
         job.clusterName = c1;
@@ -695,6 +697,41 @@ TEST(ReportSubmission, SubmitLine)
         EXPECT_EQ(printed([&] { prtJobSubmit(&job, 0, 0); }),
                   dateText(1700000000, true) + ": Submitted from host <hostA@c2>");
         freeSubmitExt(&job.submit.submitExt);
+    });
+}
+
+// The submission line and the file names go out in one pass each: they
+// must print as their items would one by one wherever the wraps fall, the
+// blank that opens a copied file's item dropped at a wrap.
+TEST(ReportSubmission, WrapsAsItemsPrintedOneByOne)
+{
+    expectInChild([] {
+        SubmittedJob s(0);
+        jobInfoEnt &job = s.job;
+        char a[] = "a", b[] = "b";
+        job.submit.options2 = 0x1;
+        job.submit.options = 0x10;
+        xFile xf[] = {{a, b, 0x1}, {b, a, 0x1}};
+        job.submit.xf = xf;
+        job.submit.nxf = 2;
+        std::string d = dateText(1700000000, false);
+        for (size_t len = 1; len <= 90; len++) {
+            std::string name(len, 'n');
+            add_pair2submit_ext(&job.submit.submitExt, 1096, name.c_str());
+            ASSERT_TRUE(printsAsItems([&] { prtJobSubmit(&job, 1, 0); },
+                                      {d + ": Submitted from host <hostA>", " by <" + name + ">", " with hold",
+                                       ", to Queue <normal>"},
+                                      0))
+                << len;
+            freeSubmitExt(&job.submit.submitExt);
+            job.cwd = name.data();
+            job.submit.outFile = name.data();
+            ASSERT_TRUE(printsAsItems([&] { prtFileNames(&job, 1); },
+                                      {", CWD <$HOME/" + name + ">", ", Output File <" + name + ">", ", Copy Files",
+                                       " \"a > b\"", " \"b > a\""},
+                                      (int)len % 60))
+                << len;
+        }
     });
 }
 

@@ -102,3 +102,31 @@ TEST(ReservationSection, OlderMemoryForm)
         EXPECT_EQ(r.reserve(), slotLine + r.date + ": Reserved <100> MB memory on host <100M*a>;\n");
     });
 }
+
+// The section goes out in one pass: it must print as its items would one
+// by one wherever the wraps fall, the blank that opens a host item dropped
+// at a wrap.
+TEST(ReservationSection, WrapsAsItemsPrintedOneByOne)
+{
+    expectInChild([] {
+        ReserveJob r;
+        reportInUtc(0);
+        char mem[] = "mem";
+        float values[] = {100.0f, 50.0f};
+        reserveItem item = {};
+        item.rsrcName = mem;
+        item.values = values;
+        item.numValues = 2;
+        r.job.reserveItems = &item;
+        r.job.numReserveItems = 1;
+        for (size_t len = 1; len <= 90; len++) {
+            std::string host(len, 'h');
+            char *slots[] = {host.data(), host.data(), b};
+            r.job.allocSlots = slots;
+            const std::vector<std::string> items = {
+                r.date + ": Reserved <3> job slots on host(s)", " <" + host + ">", " <" + host + ">", " <b>", ";\n",
+                r.date + ": Reserved <150> MB memory on host(s)", " <100MB*" + host + ">", " <50MB*b>", ";\n"};
+            ASSERT_TRUE(printsAsItems([&] { prtJobReserv(&r.job); }, items, 0)) << len;
+        }
+    });
+}

@@ -7,6 +7,7 @@
 #include <time.h>
 
 #include <string>
+#include <vector>
 
 #include "stdout_capture.h"
 #include "test_support.h"
@@ -178,5 +179,52 @@ TEST(StartSection, GuaranteedResourceUsage)
         EXPECT_EQ(printed([&] { prtGSLAUtilization(&s.job, 0); }), " <pool1: 4 Slots> <pool2: 4 Slots, 0 Mem>");
         s.job.ext.nPool = 0;
         EXPECT_EQ(printed([&] { prtGSLAUtilization(&s.job, 1); }), "");
+    });
+}
+
+// The start and host-change lines go out in one pass each: they must print
+// as their items would one by one wherever the wraps fall, a blank that
+// opens an item dropped at a wrap, one inside an item kept.
+TEST(StartSection, WrapsAsItemsPrintedOneByOne)
+{
+    expectInChild([] {
+        StartJob s;
+        reportInUtc(0);
+        char req[] = "r9";
+        gkInfo gk = {};
+        gk.reqId = req;
+        char *first[] = {b};
+        s.job.startHosts = first;
+        s.job.startNumHosts = 1;
+        s.job.hostChangeTime = 1700003600;
+        s.job.gkinfo = &gk;
+        for (int year = 0; year <= 1; year++) {
+            zukDisplayYear = year;
+            std::string date = utcDate(1700000600, year ? "%a %b %e %H:%M:%S %Y" : "%a %b %e %H:%M:%S");
+            std::string change = utcDate(1700003600, year ? "%a %b %e %H:%M:%S %Y" : "%a %b %e %H:%M:%S");
+            for (size_t len = 1; len <= 90; len++) {
+                std::string host(len, 'h');
+                char *hosts[] = {host.data(), host.data(), b};
+                s.job.execHosts = hosts;
+                std::string home = "/home/" + host;
+                s.job.execHome = home.data();
+                for (int flag : {0x1 | 0x20, 0x1}) {
+                    gk.flag = flag;
+                    std::vector<std::string> items = {date + ": Will start on", " <b>", ", Execution Home <" + home + ">"};
+                    if (flag & 0x20) {
+                        items.push_back(", waiting for machine(s)");
+                        items.push_back(" starting up");
+                    } else {
+                        items.push_back(", waiting for machine provisioning, provision request <r9>");
+                    }
+                    for (const std::string &item : {std::string(";\n"), change + ": Running on",
+                                                    std::string(" 3 Hosts/Processors"), " <" + host + ">",
+                                                    " <" + host + ">", std::string(" <b>"), std::string(";\n")})
+                        items.push_back(item);
+                    ASSERT_TRUE(printsAsItems([&] { prtJobStart(&s.job, 1, 42, 0); }, items, 60))
+                        << year << " " << len << " " << flag;
+                }
+            }
+        }
     });
 }

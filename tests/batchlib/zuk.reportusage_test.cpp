@@ -2,6 +2,7 @@
 // in their short and long forms, and the per-host blocks.
 #include <gtest/gtest.h>
 
+#include <math.h>
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
@@ -136,5 +137,29 @@ TEST(UsageSection, PredispatchedPendingText)
         EXPECT_STREQ(fakePredispatchedGKJobPendingReason(&u.job), " Waiting for provision request to finish\n");
         gk.flag = 0x2;
         EXPECT_EQ(fakePredispatchedGKJobPendingReason(&u.job), nullptr);
+    });
+}
+
+// The idle factor is written as "%6.2f" writes it, formatted and not.
+TEST(UsageSection, IdleFactorAsPrintfWritesIt)
+{
+    expectInChild([] {
+        UsageJob u;
+        u.job.runRusage.utime = 5;
+        std::string head = utcDate(1700000000) + ": Resource usage collected.";
+        for (float f : {0.0f, 0.125f, 0.375f, 0.75f, 1.005f, 99.995f, 123456.78f, 1e20f, INFINITY}) {
+            char number[64];
+            snprintf(number, sizeof number, "%6.2f", f);
+            u.job.idleFactor = f;
+            unFormatSig = 1;
+            EXPECT_EQ(u.usage(), head + " The CPU time used is 5 seconds. IDLE_FACTOR(cputime/runtime): " +
+                                     number + "; \n\n")
+                << f;
+            unFormatSig = 0;
+            std::string ind(21, ' ');
+            EXPECT_EQ(u.usage(), head + "\n" + ind + "The CPU time used is 5 seconds.\n" + ind +
+                                     "IDLE_FACTOR(cputime/runtime): " + number + "\n\n")
+                << f;
+        }
     });
 }

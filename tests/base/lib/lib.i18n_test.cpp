@@ -108,6 +108,26 @@ TEST(TimeLayouts, CachedDaysAgreeWithGnuDate)
     tzset();
 }
 
+// The text of a second is kept for the next calls: asked again under
+// another zone it must be that zone's text, and every layout cut from a
+// kept text must read as date(1) writes it.
+TEST(TimeLayouts, RepeatedSecondsFollowTheZone)
+{
+    const time_t t = 1720000000;
+    const char *fmts[] = {"%a %b %e %H:%M:%S %Y", "%b %e %H:%M:%S %Y", "%a %b %e %H:%M:%S", "%b %e %H:%M"};
+    for (const char *tz : {"UTC", "Asia/Kolkata", "UTC", "America/New_York"}) {
+        ScopedEnv env("TZ", tz);
+        tzset();
+        for (int round = 0; round < 2; round++) {
+            for (int layout = 1; layout <= 4; layout++)
+                EXPECT_EQ(i18n_ctime(zo_catd, layout, &t), gnuDate(tz, t, fmts[layout - 1]))
+                    << tz << " layout " << layout << " round " << round;
+            EXPECT_EQ(i18n_ctime(zo_catd, 0, &t), gnuDate(tz, t, fmts[0]) + "\n") << tz;
+        }
+    }
+    tzset();
+}
+
 TEST(TimeLayouts, CallerBuffer)
 {
     ScopedEnv env("TZ", "UTC");
