@@ -539,10 +539,10 @@ bool_t xdr_networkReq(XDR *xdrs, struct networkReq *nr, ZORHeader *)
     }
     if (xdrs->x_op == XDR_DECODE)
         nr->protocols = NULL;
-    if (const char *run = xdrWordRunIn_(xdrs, 3)) {
-        nr->options = (int)xdrRunWord_(run, 0);
-        nr->nInstance = (int)xdrRunWord_(run, 1);
-        nr->nProtocol = (int)xdrRunWord_(run, 2);
+    if (const char *run = xdrWordsIn_(xdrs, 3)) {
+        nr->options = (int)xdrWordAt_(run, 0);
+        nr->nInstance = (int)xdrWordAt_(run, 1);
+        nr->nProtocol = (int)xdrWordAt_(run, 2);
     } else if (!xdrInt_(xdrs, &nr->options) || !xdrInt_(xdrs, &nr->nInstance) || !xdrInt_(xdrs, &nr->nProtocol)) {
         return FALSE;
     }

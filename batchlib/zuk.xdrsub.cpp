@@ -639,9 +639,9 @@ bool_t subLimitsTimes_(XDR *xdrs, struct submitReq *r, bool_t refuseNegative)
         if (!xdrInt_(xdrs, &count))
             return FALSE;
         if (count == ZUK_RLIM_NLIMITS) {
-            if (const char *run = xdrWordRunIn_(xdrs, ZUK_RLIM_NLIMITS + TIME_WORDS)) {
+            if (const char *run = xdrWordsIn_(xdrs, ZUK_RLIM_NLIMITS + TIME_WORDS)) {
                 for (u_int i = 0; i < ZUK_RLIM_NLIMITS + TIME_WORDS; i++)
-                    words[i] = (int)xdrRunWord_(run, i);
+                    words[i] = (int)xdrWordAt_(run, (int)i);
             } else if (!xdr_intRun_(xdrs, words, ZUK_RLIM_NLIMITS + TIME_WORDS)) {
                 return FALSE;
             }

@@ -220,7 +220,7 @@ __attribute__((always_inline)) inline bool_t xdrUInt_(XDR *xdrs, u_int *value)
 __attribute__((always_inline)) inline const char *xdrWordsIn_(XDR *xdrs, u_int n)
 {
     const void *ops = xdrs->x_ops;
-    if ((ops != xdrMemOps_[0] && ops != xdrMemOps_[1]) || xdrs->x_op != XDR_DECODE || xdrs->x_handy < n * 4)
+    if ((ops != xdrMemOps_[0] && ops != xdrMemOps_[1]) || xdrs->x_op != XDR_DECODE || n > xdrs->x_handy / 4)
         return NULL;
     const char *at = (const char *)xdrs->x_private;
     xdrs->x_handy -= n * 4;
@@ -445,28 +445,5 @@ bool_t xdr_afsToken(XDR *xdrs, struct afsToken *token, ZORHeader *hdr);
 bool_t xdr_afsTokens(XDR *xdrs, struct afsTokens *list, ZORHeader *hdr);
 int xdrsize_afsTokens(const struct afsTokens *list);
 void freeAFSTokens_(struct afsTokens *list);
-
-// ---- Word runs ---------------------------------------------------------------
-
-// A run of n words of a memory stream being decoded, straight from its
-// buffer with one bounds check: the run's start, the stream moved past it;
-// NULL when the stream is another one or holds less (nothing read: the
-// caller takes the words one by one). Word i is xdrRunWord_(run, i).
-__attribute__((always_inline)) inline const char *xdrWordRunIn_(XDR *xdrs, u_int n)
-{
-    const void *ops = xdrs->x_ops;
-    if (xdrs->x_op != XDR_DECODE || (ops != xdrMemOps_[0] && ops != xdrMemOps_[1]) || n > xdrs->x_handy / 4)
-        return NULL;
-    const char *run = (const char *)xdrs->x_private;
-    xdrs->x_handy -= n * 4;
-    xdrs->x_private = (char *)xdrs->x_private + n * 4;
-    return run;
-}
-__attribute__((always_inline)) inline uint32_t xdrRunWord_(const char *run, u_int i)
-{
-    uint32_t w;
-    memcpy(&w, run + 4 * i, sizeof w);
-    return ntohl(w);
-}
 
 #endif
