@@ -436,13 +436,31 @@ static void releaseFieldWire(void)
     fieldDecoded = false;
 }
 
+// The conversion sets every field of the record it knows at the packet's
+// version; only what it gates on a newer master, and the usage pairs it keeps
+// from an earlier record when this one sends none, start each record clear.
+static void clearFieldJobGaps_(struct jobInfoEnt *e)
+{
+    e->extraTime = 0;
+    e->maxMem = e->avgMem = 0;
+    e->fwdTime = 0;
+    e->srcJobId = e->dstJobId = 0;
+    e->isInProvisioning = e->provisionWord = 0;
+    KVPair *pairs = &e->runRusage.kvps;
+    if (pairs->array != NULL) {
+        freeKeyValue(pairs->array, pairs->numKVP);
+        free(pairs->array);
+    }
+    pairs->array = NULL;
+    pairs->numKVP = 0;
+}
+
 struct jobInfoEnt *zuk_fetchjobinfo_ext(int *more, int numFields, int *fields, char *queryStr,
                                         struct jobInfoHeadExt *head)
 {
     if (more != NULL)
         *more = 0;
-    free(fieldJob.forceRunUser);
-    memset(&fieldJob, 0, sizeof fieldJob);
+    clearFieldJobGaps_(&fieldJob);
 
     char *body = NULL;
     if (readNextPacket(&body, _zuk_recvtimeout, &fieldHdr, kvdSock) < 0) {
