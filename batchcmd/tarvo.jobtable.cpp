@@ -301,9 +301,11 @@ const size_t USER_TEXT = 64;
 struct userSlot {
     char name[USER_TEXT];
     char text[USER_TEXT];
+    size_t textLength;
 };
 userSlot userSlots[USER_SLOTS];
 int usedUserSlots = 0, nextUserSlot = 0;
+int lastUserSlot = 0;   // listings mostly hold a user's jobs in a run
 
 bool sameText(const char *a, const char *b)
 {
@@ -315,33 +317,42 @@ bool sameText(const char *a, const char *b)
 }
 }  // namespace
 
-// The kept OS name of zorName, NULL when it is not kept. A kept name is
+// The kept slot of zorName, NULL when it is not kept. A kept name is
 // shorter than USER_TEXT, so a longer zorName never matches one.
-static const char *keptOSUserName(const char *zorName)
+static const userSlot *keptOSUserName(const char *zorName)
 {
+    if (usedUserSlots > 0 && sameText(userSlots[lastUserSlot].name, zorName))
+        return &userSlots[lastUserSlot];
     for (int i = 0; i < usedUserSlots; i++)
-        if (sameText(userSlots[i].name, zorName))
-            return userSlots[i].text;
+        if (sameText(userSlots[i].name, zorName)) {
+            lastUserSlot = i;
+            return &userSlots[i];
+        }
     return NULL;
 }
 
 int tableOSUserName(const char *zorName, char *buf, size_t size)
 {
-    bool keepable = zorName != NULL && buf != NULL && size >= USER_TEXT && strnlen(zorName, USER_TEXT) < USER_TEXT;
-    const char *kept = keepable ? keptOSUserName(zorName) : NULL;
+    bool fits = zorName != NULL && buf != NULL && size >= USER_TEXT;
+    const userSlot *kept = fits ? keptOSUserName(zorName) : NULL;
     if (kept != NULL) {
-        memcpy(buf, kept, strlen(kept) + 1);
+        memcpy(buf, kept->text, kept->textLength + 1);
         return 0;
     }
     int rc = getOSUserName_(zorName, buf, size);
-    if (rc != 0 || !keepable || strnlen(buf, USER_TEXT) >= USER_TEXT)
+    if (rc != 0 || !fits || strnlen(zorName, USER_TEXT) >= USER_TEXT)
         return rc;
+    size_t textLength = strnlen(buf, USER_TEXT);
+    if (textLength >= USER_TEXT)
+        return rc;
+    lastUserSlot = nextUserSlot;
     userSlot &slot = userSlots[nextUserSlot];
     nextUserSlot = (nextUserSlot + 1) % USER_SLOTS;
     if (usedUserSlots < USER_SLOTS)
         usedUserSlots++;
     memcpy(slot.name, zorName, strlen(zorName) + 1);
-    memcpy(slot.text, buf, strlen(buf) + 1);
+    memcpy(slot.text, buf, textLength + 1);
+    slot.textLength = textLength;
     return rc;
 }
 
@@ -385,7 +396,8 @@ void displayJobs(struct jobInfoEnt *job, struct jobInfoHead *head, unsigned opti
     buildLoadIndex(job, options);
     int w = jobIdWidth();
     char ownerRoom[512];
-    const char *owner = job->userName != NULL ? keptOSUserName(job->userName) : NULL;
+    const userSlot *kept = job->userName != NULL ? keptOSUserName(job->userName) : NULL;
+    const char *owner = kept != NULL ? kept->text : NULL;
     if (owner == NULL) {
         owner = ownerRoom;
         if (job->userName == NULL || tableOSUserName(job->userName, ownerRoom, sizeof(ownerRoom)) < 0)
