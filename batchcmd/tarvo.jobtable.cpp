@@ -434,7 +434,7 @@ void displayJobs(struct jobInfoEnt *job, struct jobInfoHead *head, unsigned opti
     // The name an array element shows is made here, never in the record.
     const char *name = job->submit.jobName != NULL ? job->submit.jobName : "";
     int number = zuk_jobid_number(job->jobId), index = zuk_jobid_index(job->jobId);
-    const char *bracket = job->jobId != -1 && index != 0 ? strchr(name, '[') : NULL;
+    const char *bracket = job->jobId != -1 && index != 0 ? vyd_strchr(name, '[') : NULL;
     bool elementName = bracket != NULL;
     std::string elementRoom;
     if (elementName) {

@@ -112,6 +112,14 @@ TEST(JobTable, ArrayElementNameIsMadeForTheRowOnly)
     std::string out = table({&el}, 2);
     EXPECT_NE(out.find(" arr[7] "), std::string::npos) << out;
     EXPECT_STREQ(el.e.submit.jobName, "arr[1-100]");
+
+    // With Shift-JIS input on, a two-byte character whose second byte is
+    // '[' is not the cut.
+    vyd_set_shift_jis(1);
+    Job wide(((int64_t)7 << 32) | 501, 0x4, "\x81[w[1-9]", {"hA"});
+    out = table({&wide}, 2);
+    vyd_set_shift_jis(0);
+    EXPECT_NE(out.find(" \x81[w[7] "), std::string::npos) << out;
 }
 
 TEST(JobTable, WideAndUsageColumns)
