@@ -265,6 +265,34 @@ TEST(ReportPrinter, FixedPointItemsAsSnprintfWritesThem)
     }
 }
 
+// Decimals in items and in formatted items are written without stdio:
+// each must come out as snprintf writes it, at every digit count and sign,
+// and an item run must take one where its room is all but used up.
+TEST(ReportPrinter, DecimalsAsSnprintfWritesThem)
+{
+    std::vector<long> values = {0, LONG_MIN, LONG_MAX, LONG_MIN + 1, INT_MIN, INT_MAX, 7, -7, 101, -101, 65536};
+    for (long p = 1; p <= LONG_MAX / 10; p *= 10)
+        for (long v : {p - 1, p, p + 1, 10 * p - 1})
+            values.insert(values.end(), {v, -v});
+    for (long v : values) {
+        char want[64], got[64];
+        snprintf(want, sizeof want, "<%ld> %d", v, (int)v);
+        int len = reportFormat_(got, sizeof got, "<%ld> %d", v, (int)v);
+        ASSERT_EQ(std::string(got), std::string(want)) << v;
+        ASSERT_EQ(len, (int)strlen(want)) << v;
+
+        for (size_t before : {(size_t)0, (size_t)487, (size_t)488, (size_t)489, (size_t)511}) {
+            itemRun_ run;
+            itemRunOpen_(run) << std::string(before, 'x').c_str();
+            run << v << ";" << (int)v;
+            std::string wantRun = std::string(before, 'x') + std::to_string(v) + ";" + std::to_string((int)v);
+            ASSERT_EQ(std::string(run.text, run.len), wantRun) << v << " after " << before;
+            free(run.text);
+            free(run.starts);
+        }
+    }
+}
+
 TEST(ReportPrinter, ColumnRoutines)
 {
     EXPECT_EQ(printed([] { prtWord(10, "abc", 1); }), "   abc     ");
