@@ -21,15 +21,6 @@ int xdrsize_str_(const char *s)
     return xdrsize_pad_(s) + 8;
 }
 
-bool_t countFits_(XDR *xdrs, int count, int minBytes)
-{
-    if (count < 0)
-        return FALSE;
-    if (xdrs->x_op != XDR_DECODE)
-        return TRUE;
-    return (uint64_t)count * (uint64_t)minBytes <= xdrBytesLeft_(xdrs);
-}
-
 bool_t xdrCountedStrings_(XDR *xdrs, int *count, char ***list)
 {
     if (xdrs->x_op == XDR_DECODE) {

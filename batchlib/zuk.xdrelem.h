@@ -29,7 +29,14 @@ int xdrsize_str_(const char *s);
 int xdrsize_pad_(const char *s);
 // A decoder's count check: not negative and not more elements of at least
 // minBytes each than the bytes left in the stream.
-bool_t countFits_(XDR *xdrs, int count, int minBytes);
+inline bool_t countFits_(XDR *xdrs, int count, int minBytes)
+{
+    if (count < 0)
+        return FALSE;
+    if (xdrs->x_op != XDR_DECODE)
+        return TRUE;
+    return (uint64_t)count * (uint64_t)minBytes <= xdrBytesLeft_(xdrs);
+}
 // Decoding allocates count zeroed items when the count is above 0.
 template <typename T> bool_t allocItems_(XDR *xdrs, T **items, int count)
 {

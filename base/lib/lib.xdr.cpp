@@ -319,11 +319,6 @@ bool_t xdr_arrayElement(XDR *xdrs, void *object, ZORHeader *hdr, zoXdrFuncExt co
 
 // ---- Variable strings ------------------------------------------------------
 
-u_int xdrBytesLeft_(XDR *xdrs)
-{
-    return xdrs->x_handy;
-}
-
 bool_t xdr_var_string(XDR *xdrs, char **str)
 {
     switch (xdrs->x_op) {
@@ -375,19 +370,6 @@ bool_t xdr_var_stringAside_(XDR *xdrs, char **str)
             return TRUE;
     }
     return xdr_var_stringKept_(xdrs, str);
-}
-
-int32_t xdrInlineGet_(const void *buf, int i)
-{
-    uint32_t word;
-    memcpy(&word, (const char *)buf + (size_t)i * BYTES_PER_XDR_UNIT, sizeof word);
-    return (int32_t)ntohl(word);
-}
-
-void xdrInlinePut_(void *buf, int i, int32_t value)
-{
-    uint32_t word = htonl((uint32_t)value);
-    memcpy((char *)buf + (size_t)i * BYTES_PER_XDR_UNIT, &word, sizeof word);
 }
 
 // A stream made on an aligned and one on an unaligned buffer: their

@@ -146,7 +146,10 @@ struct debugReq {
 
 // Bytes still unread (decode) or free (encode) in a memory stream; the
 // decoders bound counts and lengths from a peer by it.
-u_int xdrBytesLeft_(XDR *xdrs);
+inline u_int xdrBytesLeft_(XDR *xdrs)
+{
+    return xdrs->x_handy;
+}
 
 // Whether the stream decodes (the codecs allocate on this side only).
 inline bool xdrDecoding_(const XDR *xdrs)
@@ -245,19 +248,19 @@ void xdrBorrowBuffer_(XDR *xdrs, const char *buf, size_t len);
 extern XDR *xdrBorrowingStream_;
 extern const char *xdrBorrowedStart_;
 extern size_t xdrBorrowedLen_;
-inline bool xdrBorrowed_(const char *text)
+__attribute__((always_inline)) inline bool xdrBorrowed_(const char *text)
 {
     // Compared as addresses: text may lie in any allocation.
     uintptr_t p = (uintptr_t)text, start = (uintptr_t)xdrBorrowedStart_;
     return text != NULL && p >= start && p - start < xdrBorrowedLen_;
 }
 // Whether xdrs is the stream that decodes in place.
-inline bool xdrBorrowing_(const XDR *xdrs)
+__attribute__((always_inline)) inline bool xdrBorrowing_(const XDR *xdrs)
 {
     return xdrs != NULL && xdrs == xdrBorrowingStream_;
 }
 // Frees *text unless it lies in the borrowed buffer; *text becomes NULL.
-inline void xdrReleaseText_(char **text)
+__attribute__((always_inline)) inline void xdrReleaseText_(char **text)
 {
     if (*text != NULL && !xdrBorrowed_(*text))
         free(*text);
@@ -341,8 +344,17 @@ __attribute__((always_inline)) inline bool_t xdr_time_t(XDR *xdrs, time_t *value
 }
 // Word i of a buffer that xdr_inline handed out, read or written byte-wise:
 // the buffer need not be aligned for an int32_t.
-int32_t xdrInlineGet_(const void *buf, int i);
-void xdrInlinePut_(void *buf, int i, int32_t value);
+inline int32_t xdrInlineGet_(const void *buf, int i)
+{
+    uint32_t word;
+    memcpy(&word, (const char *)buf + (size_t)i * BYTES_PER_XDR_UNIT, sizeof word);
+    return (int32_t)ntohl(word);
+}
+inline void xdrInlinePut_(void *buf, int i, int32_t value)
+{
+    uint32_t word = htonl((uint32_t)value);
+    memcpy((char *)buf + (size_t)i * BYTES_PER_XDR_UNIT, &word, sizeof word);
+}
 bool_t xdr_var_string4CallVorn(XDR *xdrs, char **str, ZORHeader *hdr);
 bool_t xdr_var_errMsg(XDR *xdrs, char **str);
 int getXdrStrlen(const char *str);
