@@ -740,11 +740,19 @@ bool readLine(sectionRead &s, struct keymap *keys, char *line)
     std::string unresolved;
     int allRemote = 0, excluded = 0;
     if (s.type != USER_GRP) {
+        // While the group index lives, a word is asked of it first: the
+        // groups are few next to the hosts, and most words are hosts that
+        // name no group, so that the host table is seldom asked at all.
+        bool indexed = validUserHostCacheTab && h_tabReady_(&hGroupInfoTab);
         eachGroupWord(member, [&](const char *w) {
             const char *bare = w[0] == '~' ? w + 1 : w;
+            struct groupInfoEnt *sub = indexed ? getHGrpData(bare) : NULL;
+            if (indexed && (sub == NULL || !(sub->options & GRP_HAS_PATTERN)))
+                return 0;
             if (isHostName(bare) || isRegExp(bare))
                 return 0;
-            struct groupInfoEnt *sub = getHGrpData(bare);
+            if (!indexed)
+                sub = getHGrpData(bare);
             if (sub != NULL && (sub->options & GRP_HAS_PATTERN)) {
                 inherit = true;
                 return 1;
@@ -936,6 +944,13 @@ unsigned char do_Groups(struct groupInfoEnt **groups, struct condConf *conf, con
                curConfFile(conf), *lineNum, s.section);
         doSkipSection_conf(conf, lineNum, fname, s.section);
         return 0;
+    }
+    // The hosts are the members most groups name: room for them all up
+    // front spares the member table its rehashes.
+    hTab *all = &hAllMemberTab;
+    if (s.type != USER_GRP && validUserHostCacheTab && h_tabReady_(all) && h_TabEmpty_(all) && all->size < numofhosts) {
+        h_freeTab_(all, NULL);
+        h_initTab2_(all, numofhosts, all->callocFn, all->mallocFn, all->freeFn, all->strdupFn);
     }
     for (;;) {
         freekeyval(keys);

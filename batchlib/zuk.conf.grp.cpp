@@ -3,6 +3,7 @@
 // made of, and membership: adding checked members, flattening nested
 // groups and asking whether a user or host belongs to a group. Nested
 // groups are followed along a path; a group met again on it adds nothing.
+#include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -937,6 +938,78 @@ namespace {
 
 bool groupDataCreated;
 
+// The host-group member table holds one entry per member word of a read,
+// thousands on a large cluster. Its entries, keys and slot arrays come from
+// blocks that only grow and go back together with the table, so that
+// neither an add nor the release walks a heap block of its own per member.
+struct memberBlock {
+    struct memberBlock *prev;
+    size_t used, cap;
+};
+constexpr size_t FIRST_MEMBER_BLOCK = 16384;
+constexpr size_t MEMBER_ALIGN = alignof(hEnt);
+struct memberBlock *lastMemberBlock;
+
+void *memberAlloc(size_t bytes)
+{
+    bytes = (bytes + MEMBER_ALIGN - 1) & ~(MEMBER_ALIGN - 1);
+    struct memberBlock *b = lastMemberBlock;
+    if (b == NULL || b->cap - b->used < bytes) {
+        size_t cap = b == NULL ? FIRST_MEMBER_BLOCK : b->cap * 2;
+        if (cap < bytes)
+            cap = bytes;
+        if (cap > SIZE_MAX - sizeof(*b) ||
+            (b = (struct memberBlock *)malloc(sizeof(*b) + cap)) == NULL)
+            return NULL;
+        *b = {lastMemberBlock, 0, cap};
+        lastMemberBlock = b;
+    }
+    void *p = (char *)(b + 1) + b->used;
+    b->used += bytes;
+    return p;
+}
+
+void *memberCalloc(size_t n, size_t size)
+{
+    if (size != 0 && n > SIZE_MAX / size)
+        return NULL;
+    void *p = memberAlloc(n * size);
+    if (p != NULL)
+        memset(p, 0, n * size);
+    return p;
+}
+
+char *memberStrdup(const char *s)
+{
+    size_t bytes = strlen(s) + 1;
+    char *p = (char *)memberAlloc(bytes);
+    if (p != NULL)
+        memcpy(p, s, bytes);
+    return p;
+}
+
+// A block goes back only with all the others.
+void memberFree(void *)
+{
+}
+
+void initMemberTab(hTab *tab)
+{
+    h_initTab2_(tab, TMP_TABLE_SLOTS, memberCalloc, memberAlloc, memberFree, memberStrdup);
+}
+
+void releaseMemberTab(hTab *tab)
+{
+    while (lastMemberBlock != NULL) {
+        struct memberBlock *prev = lastMemberBlock->prev;
+        free(lastMemberBlock);
+        lastMemberBlock = prev;
+    }
+    tab->slots = NULL;
+    tab->numEnts = 0;
+    tab->size = 0;
+}
+
 void freeGroupData(void *data)
 {
     freeUserInfo_((struct userInfoEnt *)data);
@@ -954,8 +1027,9 @@ void zuk_initUserHostTmpTbls(int freeGroupLimits)
 {
     if (validUserHostCacheTab)
         return;
-    for (hTab *tab : {&userInfoTab, &uAllMemberTab, &hostNameTab, &hGroupInfoTab, &hAllMemberTab})
+    for (hTab *tab : {&userInfoTab, &uAllMemberTab, &hostNameTab, &hGroupInfoTab})
         h_initTab_(tab, TMP_TABLE_SLOTS);
+    initMemberTab(&hAllMemberTab);
     // the limit records of an earlier read stay unless the caller drops them
     if (freeGroupLimits && groupDataCreated) {
         h_freeTab_(&uGroupDataTab, freeGroupData);
@@ -974,8 +1048,9 @@ void zuk_freeUserHostTmpTbls(void)
         return;
     h_freeTab_(&userInfoTab, HTAB_KEEP_DATA);
     h_freeTab_(&hGroupInfoTab, HTAB_KEEP_DATA);
-    for (hTab *tab : {&uAllMemberTab, &hostNameTab, &hAllMemberTab, &hGroupExpandResultTab})
+    for (hTab *tab : {&uAllMemberTab, &hostNameTab, &hGroupExpandResultTab})
         h_freeTab_(tab, NULL);
+    releaseMemberTab(&hAllMemberTab);
     validUserHostCacheTab = 0;
 }
 

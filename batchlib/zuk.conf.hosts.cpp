@@ -48,10 +48,12 @@ struct defHostLimits {
 struct batchHostInfo *defaultHost;
 
 // Names in one open-addressed array (at most three quarters full, kept from
-// one read to the next) of their hash, a pair of table positions and the
-// place of their key in one text of keys, so that a lookup touches one slot
-// and one key instead of a node per name, and the whole table goes back in
-// a few releases. Two tables of this kind serve the reader:
+// one read to the next) of their hash and the place of their entry in one
+// text of entries: a pair of table positions, then the key. A lookup thus
+// touches one small slot and one entry instead of a node per name, the
+// slots of a large cluster stay few enough cache lines for the random
+// lookups of a read, and the whole table goes back in a few releases. Two
+// tables of this kind serve the reader:
 // - the working hosts by lower-case short name: the first and last table
 //   position of each name, and per position (hostNext) the next one of the
 //   same name, so that a lookup under equalHost_ compares only the hosts
@@ -60,19 +62,22 @@ struct batchHostInfo *defaultHost;
 //   check of names given twice.
 struct nameSlot {
     uint32_t hash;
-    int first, last;  // first < 0: a free slot
-    uint32_t key;     // offset of the '\0'-ended key in keys
+    uint32_t at;  // 0: a free slot, else 1 + the offset of the entry in text
 };
 struct nameTable {
     bool folded;  // keys are lower-case short names, else names as written
     std::vector<nameSlot> slots;  // empty or a power of two long
     size_t count;
-    std::string keys;
+    std::string text;  // per name: first and last position, key, '\0'
 };
-constexpr nameSlot FREE_SLOT = {0, -1, -1, 0};
+constexpr nameSlot FREE_SLOT = {0, 0};
 constexpr size_t FIRST_NAME_SLOTS = 64;
 constexpr uint32_t FNV_OFFSET = 2166136261u;
 constexpr uint32_t FNV_PRIME = 16777619u;
+// Where in an entry its first and last position lie, and its key.
+constexpr size_t FIRST_POS = 0;
+constexpr size_t LAST_POS = sizeof(int);
+constexpr size_t ENTRY_KEY = 2 * sizeof(int);
 nameTable hostIndex = {true, {}, 0, {}};
 nameTable sectionNames = {false, {}, 0, {}};
 std::vector<int> hostNext;
@@ -104,9 +109,22 @@ uint32_t keyHash(const nameTable &t, const char *name, size_t len)
     return h;
 }
 
+// The position at field (FIRST_POS or LAST_POS) of the entry of slot c.
+int slotPos(const nameTable &t, const nameSlot &c, size_t field)
+{
+    int pos;
+    memcpy(&pos, t.text.data() + (c.at - 1) + field, sizeof(pos));
+    return pos;
+}
+
+void setSlotPos(nameTable &t, const nameSlot &c, size_t field, int pos)
+{
+    memcpy(&t.text[(c.at - 1) + field], &pos, sizeof(pos));
+}
+
 bool slotKeyIs(const nameTable &t, const nameSlot &c, const char *name, size_t len)
 {
-    const char *k = t.keys.data() + c.key;
+    const char *k = t.text.data() + (c.at - 1) + ENTRY_KEY;
     for (size_t i = 0; i < len; i++)
         if (k[i] != keyChar(t, name[i]))
             return false;
@@ -121,7 +139,7 @@ nameSlot *findName(nameTable &t, const char *name, size_t len, uint32_t hash)
     size_t mask = t.slots.size() - 1;
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
         nameSlot &c = t.slots[i];
-        if (c.first < 0 || (c.hash == hash && slotKeyIs(t, c, name, len)))
+        if (c.at == 0 || (c.hash == hash && slotKeyIs(t, c, name, len)))
             return &c;
     }
 }
@@ -132,10 +150,10 @@ void growNames(nameTable &t)
     std::vector<nameSlot> grown(t.slots.empty() ? FIRST_NAME_SLOTS : t.slots.size() * 2, FREE_SLOT);
     size_t mask = grown.size() - 1;
     for (const nameSlot &c : t.slots) {
-        if (c.first < 0)
+        if (c.at == 0)
             continue;
         size_t i = c.hash & mask;
-        while (grown[i].first >= 0)
+        while (grown[i].at != 0)
             i = (i + 1) & mask;
         grown[i] = c;
     }
@@ -152,17 +170,20 @@ nameSlot *enterName(nameTable &t, const char *name, int pos, bool *isNew)
     if ((t.count + 1) * 4 > t.slots.size() * 3)
         growNames(t);
     nameSlot *c = findName(t, name, len, hash);
-    *isNew = c->first < 0;
+    *isNew = c->at == 0;
     if (!*isNew)
         return c;
-    size_t at = t.keys.size();
-    if (at + len + 1 > UINT32_MAX)
+    size_t at = t.text.size();
+    size_t end = at + ENTRY_KEY + len + 1;
+    if (end >= UINT32_MAX)
         throw std::bad_alloc();
-    t.keys.reserve(at + len + 1);
+    t.text.reserve(end);
+    t.text.append((const char *)&pos, sizeof(pos));
+    t.text.append((const char *)&pos, sizeof(pos));
     for (size_t i = 0; i < len; i++)
-        t.keys += keyChar(t, name[i]);
-    t.keys += '\0';
-    *c = {hash, pos, pos, (uint32_t)at};
+        t.text += keyChar(t, name[i]);
+    t.text += '\0';
+    *c = {hash, (uint32_t)at + 1};
     t.count++;
     return c;
 }
@@ -172,7 +193,7 @@ void clearNames(nameTable &t)
 {
     std::fill(t.slots.begin(), t.slots.end(), FREE_SLOT);
     t.count = 0;
-    t.keys.clear();
+    t.text.clear();
 }
 
 // The working host records of a read come from blocks that only grow, so
@@ -319,9 +340,9 @@ struct batchHostInfo *getHostData(const char *name)
         return NULL;
     size_t len = shortLen(name);
     const nameSlot *c = findName(hostIndex, name, len, keyHash(hostIndex, name, len));
-    if (c == NULL)
+    if (c == NULL || c->at == 0)
         return NULL;
-    for (int pos = c->first; pos >= 0 && pos < (int)hostNext.size(); pos = hostNext[(size_t)pos])
+    for (int pos = slotPos(hostIndex, *c, FIRST_POS); pos >= 0 && pos < (int)hostNext.size(); pos = hostNext[(size_t)pos])
         if (pos < numofhosts && hosts[pos]->host != NULL && equalHost_(hosts[pos]->host, name))
             return hosts[pos];
     return NULL;
@@ -342,8 +363,8 @@ static bool indexHost(const char *name, int pos)
         bool isNew;
         nameSlot *c = enterName(hostIndex, name, pos, &isNew);
         if (!isNew) {
-            hostNext[(size_t)c->last] = pos;
-            c->last = pos;
+            hostNext[(size_t)slotPos(hostIndex, *c, LAST_POS)] = pos;
+            setSlotPos(hostIndex, *c, LAST_POS, pos);
         }
         return true;
     } catch (...) {
@@ -555,10 +576,13 @@ bool sectionNameTable(hTab *tab)
     h_initTab_(tab, HOST_TABLE_SLOTS);
     if (!h_tabReady_(tab))
         return false;
-    const std::string &keys = sectionNames.keys;
-    for (size_t at = 0; at < keys.size(); at += strlen(keys.data() + at) + 1)
-        if (h_addEnt_(tab, keys.data() + at, NULL) == NULL)
+    const std::string &text = sectionNames.text;
+    for (size_t at = 0; at < text.size();) {
+        const char *key = text.data() + at + ENTRY_KEY;
+        if (h_addEnt_(tab, key, NULL) == NULL)
             return false;
+        at += ENTRY_KEY + strlen(key) + 1;
+    }
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "lib.conf.h"
+#include "lib.table.h"
 #include "test_support.h"
 #include "zo.h"
 #include "zuk.conf.h"
@@ -1224,5 +1225,78 @@ TEST(HostsFile, ManyHostsKeepTheirRecords)
         EXPECT_EQ(getHostData("mh299")->maxJobs, 300);
         // Only the records of the read have their copies in the result.
         freeHostInfo(hosts[count]);
+    });
+}
+
+// Host groups of many members read without and with the temporary tables
+// the daemon keeps: the all-member table of the latter (refilled on each
+// read) answers the name clash test as the group scan of the former does,
+// and a group is told to hold a pattern group alike, so every read gives
+// the same groups and the same log. Hosts sharing a short name stay apart
+// (names taken as written, in a child of their own).
+TEST(HostsFile, GroupsReadAlikeWithTheTemporaryTables)
+{
+    testsupport::expectInChild([] {
+        ns_setIgnoreHostNameCheck();
+        TempDir dir;
+        Cleanup c;
+        LoadInfo li;
+        setRegCompFunc([](const char *expr) { return strdup(expr); });
+        setRegExecFunc(posixMatch);
+        const int count = 600, groups = 6;
+        std::string text = "Begin Host\nHOST_NAME MXJ\n";
+        for (int i = 0; i < count; i++)
+            text += "gm" + std::to_string(i) + ".example 1\n";
+        text += "dup.x 1\ndup.y 2\nDUP.z 3\nnode1 1\nnode2 1\nEnd Host\n"
+                "Begin HostGroup\nGROUP_NAME GROUP_MEMBER\n";
+        for (int g = 0; g < groups; g++) {
+            text += "hg" + std::to_string(g) + " (";
+            for (int i = g; i < count; i += groups)
+                text += " gm" + std::to_string(i) + ".example";
+            text += ")\n";
+        }
+        text += "hgP (node*)\nhgQ (gm1.example hgP)\nhgR (gm1.example hg0)\ngm7.example (node1)\n"
+                "hgD (dup.y DUP.z)\nEnd HostGroup\n";
+        std::string firstLog, firstGroups;
+        for (int round = 0; round < 3; round++) {
+            bool tables = round > 0;
+            if (tables)
+                zuk_initUserHostTmpTbls(1);
+            HostRead r = readHosts(dir, text, &li.info);
+            ASSERT_NE(r.conf, nullptr) << round;
+            std::string described;
+            for (int i = 0; i < r.conf->numHgroups; i++) {
+                const struct groupInfoEnt &g = r.conf->hgroups[i];
+                // only the temporary tables index the groups
+                described += std::string(g.group) + " " + std::to_string(g.options & ~GRP_IN_HOST_INDEX) + " " +
+                             sortedWords(g.memberList != nullptr ? g.memberList : "") + "\n";
+            }
+            if (tables) {
+                EXPECT_NE(h_getEnt_(&hAllMemberTab, "gm599.example"), nullptr);
+                EXPECT_NE(h_getEnt_(&hAllMemberTab, "hg0"), nullptr);
+                EXPECT_EQ(h_getEnt_(&hAllMemberTab, "hgQ"), nullptr);
+                zuk_freeUserHostTmpTbls();
+            }
+            if (round == 0) {
+                firstLog = r.log;
+                firstGroups = described;
+                EXPECT_EQ(r.conf->numHgroups, groups + 4) << r.log;
+                EXPECT_TRUE(groupNamed(r.conf, "hgQ")->options & GRP_HAS_PATTERN);
+                EXPECT_FALSE(groupNamed(r.conf, "hgR")->options & GRP_HAS_PATTERN);
+                EXPECT_EQ(groupNamed(r.conf, "gm7.example"), nullptr);
+                EXPECT_TRUE(has(r.log, "name of user group <gm7.example> to resolve this problem.")) << r.log;
+                EXPECT_EQ(members(r.conf, "hgD"), "dup.y DUP.z");
+            } else {
+                EXPECT_EQ(r.log, firstLog) << round;
+                EXPECT_EQ(described, firstGroups) << round;
+            }
+            ASSERT_NE(getHostData("dup"), nullptr);
+            EXPECT_STREQ(getHostData("dup")->host, "dup.x");
+            EXPECT_EQ(getHostData("dup.Y")->maxJobs, 2);
+            EXPECT_EQ(getHostData("dup.z")->maxJobs, 3);
+            EXPECT_EQ(getHostData("dup.w"), nullptr);
+        }
+        setRegCompFunc(NULL);
+        setRegExecFunc(NULL);
     });
 }
