@@ -942,6 +942,9 @@ bool groupDataCreated;
 // thousands on a large cluster. Its entries, keys and slot arrays come from
 // blocks that only grow and go back together with the table, so that
 // neither an add nor the release walks a heap block of its own per member.
+// As with the working host records, a read leaves the next one a block
+// that holds what it took: the block itself when it was the only one and
+// at least half full, else its size.
 struct memberBlock {
     struct memberBlock *prev;
     size_t used, cap;
@@ -949,13 +952,14 @@ struct memberBlock {
 constexpr size_t FIRST_MEMBER_BLOCK = 16384;
 constexpr size_t MEMBER_ALIGN = alignof(hEnt);
 struct memberBlock *lastMemberBlock;
+size_t nextMemberBlock = FIRST_MEMBER_BLOCK;
 
 void *memberAlloc(size_t bytes)
 {
     bytes = (bytes + MEMBER_ALIGN - 1) & ~(MEMBER_ALIGN - 1);
     struct memberBlock *b = lastMemberBlock;
     if (b == NULL || b->cap - b->used < bytes) {
-        size_t cap = b == NULL ? FIRST_MEMBER_BLOCK : b->cap * 2;
+        size_t cap = b == NULL ? nextMemberBlock : b->cap * 2;
         if (cap < bytes)
             cap = bytes;
         if (cap > SIZE_MAX - sizeof(*b) ||
@@ -1000,10 +1004,19 @@ void initMemberTab(hTab *tab)
 
 void releaseMemberTab(hTab *tab)
 {
-    while (lastMemberBlock != NULL) {
-        struct memberBlock *prev = lastMemberBlock->prev;
-        free(lastMemberBlock);
-        lastMemberBlock = prev;
+    struct memberBlock *b = lastMemberBlock;
+    if (b != NULL && b->prev == NULL && b->used > 0 && b->used >= b->cap / 2) {
+        b->used = 0;
+    } else {
+        size_t total = FIRST_MEMBER_BLOCK;
+        while (b != NULL) {
+            struct memberBlock *prev = b->prev;
+            total += b->used;
+            free(b);
+            b = prev;
+        }
+        lastMemberBlock = NULL;
+        nextMemberBlock = total;
     }
     tab->slots = NULL;
     tab->numEnts = 0;

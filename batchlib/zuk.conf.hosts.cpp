@@ -198,7 +198,11 @@ void clearNames(nameTable &t)
 
 // The working host records of a read come from blocks that only grow, so
 // that the records lie side by side in table order and go back in a few
-// releases at the end of the read instead of one per host.
+// releases at the end of the read instead of one per host. Most reads are
+// of the file read before: a read that needed more than one block leaves
+// the size of one that holds them all to the next, and a read that filled
+// at least half of its only block leaves that block itself, so that a
+// large table is neither given back nor sought again between two reads.
 constexpr int FIRST_HOST_BLOCK = 64;
 struct hostBlock {
     struct hostBlock *prev;
@@ -206,12 +210,25 @@ struct hostBlock {
     struct batchHostInfo *recs;
 };
 struct hostBlock *lastHostBlock;
+struct hostBlock *keptHostBlock;
+int nextHostBlockCap = FIRST_HOST_BLOCK;
+
+void freeHostBlock(struct hostBlock *b)
+{
+    if (b != NULL)
+        free(b->recs);
+    free(b);
+}
 
 struct batchHostInfo *takeWorkHost(void)
 {
     struct hostBlock *b = lastHostBlock;
+    if (b == NULL && keptHostBlock != NULL) {
+        lastHostBlock = b = keptHostBlock;
+        keptHostBlock = NULL;
+    }
     if (b == NULL || b->used == b->cap) {
-        int cap = b == NULL ? FIRST_HOST_BLOCK : (b->cap < INT_MAX / 2 ? b->cap * 2 : b->cap);
+        int cap = b == NULL ? nextHostBlockCap : (b->cap < INT_MAX / 2 ? b->cap * 2 : b->cap);
         struct hostBlock *fresh = (struct hostBlock *)malloc(sizeof(*fresh));
         struct batchHostInfo *recs = (struct batchHostInfo *)malloc((size_t)cap * sizeof(*recs));
         if (fresh == NULL || recs == NULL) {
@@ -234,12 +251,25 @@ void returnWorkHost(struct batchHostInfo *host)
 
 void releaseWorkHosts(void)
 {
-    while (lastHostBlock != NULL) {
-        struct hostBlock *prev = lastHostBlock->prev;
-        free(lastHostBlock->recs);
-        free(lastHostBlock);
-        lastHostBlock = prev;
+    struct hostBlock *b = lastHostBlock;
+    lastHostBlock = NULL;
+    if (b != NULL && b->prev == NULL && b->used > 0 && b->used >= b->cap / 2) {
+        b->used = 0;
+        keptHostBlock = b;
+        return;
     }
+    freeHostBlock(keptHostBlock);
+    keptHostBlock = NULL;
+    int64_t total = 0;
+    while (b != NULL) {
+        struct hostBlock *prev = b->prev;
+        total += b->used;
+        freeHostBlock(b);
+        b = prev;
+    }
+    // a little room over the last count for the hosts added after a read
+    total += FIRST_HOST_BLOCK;
+    nextHostBlockCap = total < INT_MAX / 2 ? (int)total : INT_MAX / 2;
 }
 
 void appendPattern(const char *pattern)
