@@ -863,6 +863,13 @@ bool readLine(sectionRead &s, struct keymap *keys, char *line)
     }
     if (validUserHostCacheTab) {
         hTab *all = s.type == USER_GRP ? &uAllMemberTab : &hAllMemberTab;
+        // The slots of a group's members lie far apart in a large table:
+        // asked for together, they come in at once, not one after another.
+        if (s.type != USER_GRP && h_tabReady_(all))
+            eachGroupWord(grp->memberList, [&](const char *w) {
+                __builtin_prefetch(&all->slots[getAddr(all, w)]);
+                return 0;
+            });
         bool lost = eachGroupWord(grp->memberList, [&](const char *w) { return h_addEnt_(all, w, NULL) == NULL ? 1 : 0; });
         if (lost) {
             zukerrno = ZUKE_NO_MEM;
