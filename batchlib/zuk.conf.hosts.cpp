@@ -394,24 +394,36 @@ int isHostName(const char *name)
     return getHostData(name) != NULL ? 1 : 0;
 }
 
+namespace {
+
+// Enters name at table position pos (the next free one) into t, after the
+// positions of the same key along next; false when memory ran out, t and
+// next then as they were.
+bool enterPosition(nameTable &t, std::vector<int> &next, const char *name, int pos)
+{
+    try {
+        next.resize((size_t)pos);
+        next.push_back(-1);
+        bool isNew;
+        nameSlot *c = enterName(t, name, pos, &isNew);
+        if (!isNew) {
+            next[(size_t)slotPos(t, *c, LAST_POS)] = pos;
+            setSlotPos(t, *c, LAST_POS, pos);
+        }
+        return true;
+    } catch (...) {
+        next.resize((size_t)pos);
+        return false;
+    }
+}
+
+}  // namespace
+
 // Enters the host at table position pos (the next free one) into the
 // index; false when memory ran out, the index then as it was.
 static bool indexHost(const char *name, int pos)
 {
-    try {
-        hostNext.resize((size_t)pos);
-        hostNext.push_back(-1);
-        bool isNew;
-        nameSlot *c = enterName(hostIndex, name, pos, &isNew);
-        if (!isNew) {
-            hostNext[(size_t)slotPos(hostIndex, *c, LAST_POS)] = pos;
-            setSlotPos(hostIndex, *c, LAST_POS, pos);
-        }
-        return true;
-    } catch (...) {
-        hostNext.resize((size_t)pos);
-        return false;
-    }
+    return enterPosition(hostIndex, hostNext, name, pos);
 }
 
 int addHost(struct batchHostInfo *host, struct hostInfo *clusterHost, int override)
@@ -594,6 +606,7 @@ struct lineState {
     std::vector<std::string> written, names;
     std::vector<struct hostInfo *> servers;
     std::vector<target> targets;
+    bool clusterIndexed;  // clusterIndex holds the cluster's hosts
 };
 
 // Enters name among the HOST_NAME values the section accepted; false when
@@ -852,6 +865,45 @@ float modelFactor(const struct zoInfo *info, const struct hostInfo *c, float cur
     return current;
 }
 
+// The cluster's hosts by lower-case short name for a section checked
+// against the cluster, so that each of its names finds its host without a
+// pass over the whole cluster; per cluster position the next one of the
+// same short name, so that the first host equal to a name still wins.
+nameTable clusterIndex = {true, {}, 0, {}};
+std::vector<int> clusterNext;
+
+// false when memory ran out; the names are then looked for by passes
+bool indexCluster(void)
+{
+    clearNames(clusterIndex);
+    clusterNext.clear();
+    for (int i = 0; cConf != NULL && i < cConf->numHosts; i++)
+        if (!enterPosition(clusterIndex, clusterNext, cConf->hosts[i].hostName, i))
+            return false;
+    return true;
+}
+
+// The first cluster host equal to name under equalHost_, or NULL.
+struct hostInfo *clusterHost(const char *name, bool indexed)
+{
+    if (cConf == NULL)
+        return NULL;
+    if (!indexed) {
+        for (int i = 0; i < cConf->numHosts; i++)
+            if (equalHost_(cConf->hosts[i].hostName, name))
+                return &cConf->hosts[i];
+        return NULL;
+    }
+    size_t len = shortLen(name);
+    const nameSlot *c = findName(clusterIndex, name, len, keyHash(clusterIndex, name, len));
+    if (c == NULL || c->at == 0)
+        return NULL;
+    for (int i = slotPos(clusterIndex, *c, FIRST_POS); i >= 0 && i < cConf->numHosts; i = clusterNext[(size_t)i])
+        if (equalHost_(cConf->hosts[i].hostName, name))
+            return &cConf->hosts[i];
+    return NULL;
+}
+
 bool isJobvm(const char *name)
 {
     return jobvmHostsTab != NULL && isGkConfEnabled() && h_getEnt_(jobvmHostsTab, name) != NULL;
@@ -883,10 +935,7 @@ void chooseTargets(lineState &s, const std::vector<std::string> &names, int flag
         return;
     }
     for (const std::string &n : names) {
-        struct hostInfo *found = NULL;
-        for (int i = 0; cConf != NULL && i < cConf->numHosts && found == NULL; i++)
-            if (equalHost_(cConf->hosts[i].hostName, n.c_str()))
-                found = &cConf->hosts[i];
+        struct hostInfo *found = clusterHost(n.c_str(), s.clusterIndexed);
         if (found == NULL || found->isServer != 1) {
             zo_syslog(LOG_ERR,
                       found == NULL ? "%s: File %s at line %d: Can't find the information of host <%s>"
@@ -1034,7 +1083,8 @@ int do_Hosts(struct condConf *conf, const char *fname, int *lineNum, struct zoIn
         skipSection(conf, lineNum, fname);
         return 0;
     }
-    lineState s{conf, fname, lineNum, info, options, keys.data(), nIdx, {}, {}, {}, {}, {}};
+    lineState s{conf, fname, lineNum, info, options, keys.data(), nIdx, {}, {}, {}, {}, {}, false};
+    s.clusterIndexed = checked(s) && indexCluster();
     h_initTab_(&s.configured, HOST_TABLE_SLOTS);
     clearNames(sectionNames);
     int result = 1;

@@ -808,10 +808,14 @@ struct ServerCluster {
     std::vector<struct hostInfo> hosts;
     struct clusterConf conf = {};
     explicit ServerCluster(std::initializer_list<const char *> names)
+        : ServerCluster(std::vector<std::string>(names.begin(), names.end()))
     {
-        for (const char *n : names) {
+    }
+    explicit ServerCluster(const std::vector<std::string> &names)
+    {
+        for (const std::string &n : names) {
             struct hostInfo h = {};
-            snprintf(h.hostName, sizeof(h.hostName), "%s", n);
+            snprintf(h.hostName, sizeof(h.hostName), "%s", n.c_str());
             h.isServer = 1;
             h.cpuFactor = 1.5f;
             hosts.push_back(h);
@@ -1298,5 +1302,43 @@ TEST(HostsFile, GroupsReadAlikeWithTheTemporaryTables)
         }
         setRegCompFunc(NULL);
         setRegExecFunc(NULL);
+    });
+}
+
+// Host lines checked against a cluster of many hosts find theirs as a pass
+// over the cluster would: the first host equal to the line's name under
+// equalHost_, among those that share its short name (names taken as
+// written, in a child of their own).
+TEST(HostsFile, CheckedLinesFindTheirClusterHost)
+{
+    testsupport::expectInChild([] {
+        ns_setIgnoreHostNameCheck();
+        TempDir dir;
+        Cleanup c;
+        LoadInfo li;
+        std::vector<std::string> names;
+        for (int i = 0; i < 300; i++)
+            names.push_back("cl" + std::to_string(i) + ".example");
+        for (const char *n : {"twin.a", "twin.b", "TWIN.b.sub", "lone"})
+            names.push_back(n);
+        ServerCluster sc(names);
+        HostRead r = readHosts(dir,
+                               "Begin Host\nHOST_NAME MXJ\ncl7.example 3\ncl299 4\nCL12.Example 5\ntwin.b 6\n"
+                               "twin.b.sub 7\ntwin 8\nlone.example 9\nnothere.example 1\ncl3.other 1\nEnd Host\n",
+                               &li.info, 1, &sc.conf);
+        ASSERT_NE(r.conf, nullptr) << r.log;
+        const struct {
+            const char *host;
+            int maxJobs;
+        } expected[] = {{"cl7.example", 3}, {"cl299.example", 4}, {"cl12.example", 5}, {"twin.b", 7},
+                        {"twin.a", 8},      {"lone", 9}};
+        EXPECT_EQ(r.conf->numHosts, (int)(sizeof(expected) / sizeof(expected[0]))) << r.log;
+        for (const auto &e : expected) {
+            ASSERT_NE(host(r.conf, e.host), nullptr) << e.host << "\n" << r.log;
+            EXPECT_EQ(host(r.conf, e.host)->maxJobs, e.maxJobs) << e.host;
+        }
+        for (const char *lost : {"nothere.example", "cl3.other"})
+            EXPECT_TRUE(has(r.log, std::string("Can't find the information of host <") + lost + ">")) << r.log;
+        handleUserMem();
     });
 }
