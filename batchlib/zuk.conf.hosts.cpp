@@ -188,17 +188,6 @@ nameSlot *enterName(nameTable &t, const char *name, int pos, bool *isNew)
     return c;
 }
 
-// Asks for the slot the key of the len characters at name starts its
-// search in, ahead of the lookup.
-void prefetchName(const nameTable &t, const char *name, size_t len)
-{
-    if (t.slots.empty())
-        return;
-    if (t.folded)
-        len = std::min(len, shortLen(name));
-    __builtin_prefetch(&t.slots[keyHash(t, name, len) & (t.slots.size() - 1)]);
-}
-
 // Empties t, keeping its room.
 void clearNames(nameTable &t)
 {
@@ -1097,15 +1086,6 @@ int do_Hosts(struct condConf *conf, const char *fname, int *lineNum, struct zoIn
         }
         if (isSectionEnd(line, fname, lineNum, "host")) {
             break;
-        }
-        // On a large cluster the slots a host name is checked and entered
-        // at lie far apart: asked for while the line is split into its
-        // values, they are at hand when the name comes to them.
-        if (keys[(size_t)nIdx + HC_NAME].position == 0) {
-            const char *name = line + strspn(line, " \t");
-            size_t len = strcspn(name, " \t");
-            prefetchName(sectionNames, name, len);
-            prefetchName(hostIndex, name, len);
         }
         if (mapValues(keys.data(), line) < 0) {
             zo_syslog(LOG_ERR, "%s: File %s at line %d: Values do not match keys in Host section; ignoring line", fn,

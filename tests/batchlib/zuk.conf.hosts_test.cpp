@@ -1232,6 +1232,20 @@ TEST(HostsFile, ManyHostsKeepTheirRecords)
     });
 }
 
+// The lines of a log without their time stamps (month, day, time, year).
+static std::string untimed(const std::string &log)
+{
+    std::istringstream in(log);
+    std::string out, line;
+    while (std::getline(in, line)) {
+        size_t at = 0;
+        for (int field = 0; field < 4 && at != std::string::npos; field++)
+            at = line.find(' ', at == 0 ? 0 : at + 1);
+        out += (at == std::string::npos ? line : line.substr(at + 1)) + "\n";
+    }
+    return out;
+}
+
 // Host groups of many members read without and with the temporary tables
 // the daemon keeps: the all-member table of the latter (refilled on each
 // read) answers the name clash test as the group scan of the former does,
@@ -1282,7 +1296,7 @@ TEST(HostsFile, GroupsReadAlikeWithTheTemporaryTables)
                 zuk_freeUserHostTmpTbls();
             }
             if (round == 0) {
-                firstLog = r.log;
+                firstLog = untimed(r.log);
                 firstGroups = described;
                 EXPECT_EQ(r.conf->numHgroups, groups + 4) << r.log;
                 EXPECT_TRUE(groupNamed(r.conf, "hgQ")->options & GRP_HAS_PATTERN);
@@ -1291,7 +1305,7 @@ TEST(HostsFile, GroupsReadAlikeWithTheTemporaryTables)
                 EXPECT_TRUE(has(r.log, "name of user group <gm7.example> to resolve this problem.")) << r.log;
                 EXPECT_EQ(members(r.conf, "hgD"), "dup.y DUP.z");
             } else {
-                EXPECT_EQ(r.log, firstLog) << round;
+                EXPECT_EQ(untimed(r.log), firstLog) << round;
                 EXPECT_EQ(described, firstGroups) << round;
             }
             ASSERT_NE(getHostData("dup"), nullptr);
