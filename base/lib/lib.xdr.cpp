@@ -468,20 +468,20 @@ bool_t xdr_var_stringInto_(XDR *xdrs, char **str, char *spare)
 bool_t xdr_fixed_stringIn_(XDR *xdrs, char *buf, u_int maxLen)
 {
     // libtirpc's xdr_string into a buffer of maxLen + 1 bytes, the bytes
-    // taken straight from a memory stream where they lie whole.
+    // taken straight from a memory stream.
+    if (buf == NULL)
+        return FALSE;
+    if (xdrMemDecoding_(xdrs)) {
+        xdrMemIn_ m = xdrMemIn(xdrs);
+        bool_t ok = xdr_fixed_stringIn_(m, buf, maxLen);
+        xdrMemSync_(m);
+        return ok;
+    }
     u_int n;
-    if (buf == NULL || !xdrUInt_(xdrs, &n) || n > maxLen)
+    if (!xdr_u_int(xdrs, &n) || n > maxLen)
         return FALSE;
     buf[n] = '\0';
-    if (n == 0)
-        return TRUE;
-    bool mem;
-    const char *in = memBytesIn(xdrs, n, &mem);
-    if (in != NULL) {
-        copyShortRun_(buf, in, n);
-        return TRUE;
-    }
-    return !mem && xdr_opaque(xdrs, buf, n);
+    return n == 0 || xdr_opaque(xdrs, buf, n);
 }
 
 bool_t xdr_var_string4CallVorn(XDR *xdrs, char **str, ZORHeader *)
