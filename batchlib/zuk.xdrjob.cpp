@@ -872,7 +872,7 @@ bool_t xdr_reserveItem(XDR *xdrs, struct reserveItem *item, ZORHeader *)
 // the last decode's names, the array is kept while it is long enough, and
 // names past the new count are released. The count always covers the
 // names the array holds.
-static bool_t decodeGkHosts(XDR *xdrs, int n, int *count, char ***list)
+template <typename S> __attribute__((always_inline)) static inline bool_t decodeGkHosts(S &xdrs, int n, int *count, char ***list)
 {
     int old = *list != NULL ? *count : 0;
     for (int i = n; i < old; i++)
@@ -918,12 +918,8 @@ static void releaseGkInfo(struct gkInfo *gk)
     freeGkInfo(gk);
 }
 
-bool_t xdr_gkInfo(XDR *xdrs, struct gkInfo *gk, ZORHeader *hdr)
+template <typename S> __attribute__((always_inline)) static inline bool_t codeGk(S &xdrs, struct gkInfo *gk, ZORHeader *hdr)
 {
-    if (xdrs->x_op == XDR_FREE) {
-        releaseGkInfo(gk);
-        return TRUE;
-    }
     if (xdrDecoding_(xdrs) && hdr->version < GKINFO_VERSION) {
         decodeGkHosts(xdrs, 0, &gk->numVmHosts, &gk->vmHosts);
         decodeGkHosts(xdrs, 0, &gk->numOtherHosts, &gk->otherHosts);
@@ -933,8 +929,9 @@ bool_t xdr_gkInfo(XDR *xdrs, struct gkInfo *gk, ZORHeader *hdr)
     int numVm = gk->numVmHosts, numOther = gk->numOtherHosts;
     bool_t ok = xdrInt_(xdrs, &gk->flag) && xdr_time_t(xdrs, &gk->provStartTime)
                 && xdr_time_t(xdrs, &gk->provEndTime) && xdrInt_(xdrs, &numVm) && xdrInt_(xdrs, &numOther)
-                && countFits_(xdrs, numVm, 4) && countFits_(xdrs, numOther, 4)
-                && (xdrDecoding_(xdrs) ? codeText(xdrs, &gk->reqId) : xdr_var_string(xdrs, &gk->reqId));
+                && xdrCall_(xdrs, [&](XDR *x) { return countFits_(x, numVm, 4) && countFits_(x, numOther, 4); })
+                && (xdrDecoding_(xdrs) ? codeText(xdrs, &gk->reqId)
+                                       : xdrCall_(xdrs, [&](XDR *x) { return xdr_var_string(x, &gk->reqId); }));
     struct {
         int count;
         int *member;
@@ -952,11 +949,20 @@ bool_t xdr_gkInfo(XDR *xdrs, struct gkInfo *gk, ZORHeader *hdr)
             break;
         }
         for (int i = 0; ok && i < l.count; i++)
-            ok = xdr_var_string(xdrs, &(*l.list)[i]);
+            ok = xdrCall_(xdrs, [&](XDR *x) { return xdr_var_string(x, &(*l.list)[i]); });
     }
     if (!ok && xdrDecoding_(xdrs))
         releaseGkInfo(gk);
     return ok;
+}
+
+bool_t xdr_gkInfo(XDR *xdrs, struct gkInfo *gk, ZORHeader *hdr)
+{
+    if (xdrs->x_op == XDR_FREE) {
+        releaseGkInfo(gk);
+        return TRUE;
+    }
+    return codeGk(xdrs, gk, hdr);
 }
 
 int xdrsize_gkInfo(const struct gkInfo *gk)
@@ -1094,14 +1100,11 @@ static void freeEstResults(struct estResults **est)
     *est = NULL;
 }
 
-bool_t xdr_jobInfoReply_estResults(XDR *xdrs, struct jobInfoReply *reply, ZORHeader *)
-{
-    static const char fn[] = "xdr_jobInfoReply_estResults";
+static const char estFn[] = "xdr_jobInfoReply_estResults";
 
-    if (xdrs->x_op == XDR_FREE) {
-        freeEstResults(&reply->estResults);
-        return TRUE;
-    }
+template <typename S> __attribute__((always_inline)) static inline bool_t codeEstResults(S &xdrs, struct jobInfoReply *reply)
+{
+    const char *fn = estFn;
     int has = reply->estResults != NULL;
     if (!xdrInt_(xdrs, &has)) {
         zo_syslog(LOG_ERR, failedItemMsg_, fn, "xdr_int", "hasEstResults");
@@ -1132,7 +1135,8 @@ bool_t xdr_jobInfoReply_estResults(XDR *xdrs, struct jobInfoReply *reply, ZORHea
         zo_syslog(LOG_ERR, failedItemMsg_, fn, "xdr_time_t", "estJobStartTime");
         return FALSE;
     }
-    if (!(xdrDecoding_(xdrs) ? codeText(xdrs, &e->estJobAlloc) : xdr_var_string2(xdrs, &e->estJobAlloc))) {
+    if (!(xdrDecoding_(xdrs) ? codeText(xdrs, &e->estJobAlloc)
+                             : xdrCall_(xdrs, [e](XDR *x) { return xdr_var_string2(x, &e->estJobAlloc); }))) {
         zo_syslog(LOG_ERR, failedItemMsg_, fn, "xdr_var_string", "estJobAlloc");
         return FALSE;
     }
@@ -1145,6 +1149,15 @@ bool_t xdr_jobInfoReply_estResults(XDR *xdrs, struct jobInfoReply *reply, ZORHea
         return FALSE;
     }
     return TRUE;
+}
+
+bool_t xdr_jobInfoReply_estResults(XDR *xdrs, struct jobInfoReply *reply, ZORHeader *)
+{
+    if (xdrs->x_op == XDR_FREE) {
+        freeEstResults(&reply->estResults);
+        return TRUE;
+    }
+    return codeEstResults(xdrs, reply);
 }
 
 // ---- Job record ---------------------------------------------------------------
@@ -1431,7 +1444,7 @@ static void releaseTexts(char ***list, int *count)
 // leaves each name in the message that the query reader keeps, or else
 // gives it a buffer of its own, and leaves nothing behind when the list
 // fails. The buffers need no zeroing: a decoded name is terminated.
-template <typename S> static bool_t codeHostNames(S &xdrs, int n, int *count, char ***list)
+template <typename S> __attribute__((always_inline)) static inline bool_t codeHostNames(S &xdrs, int n, int *count, char ***list)
 {
     if (xdrDecoding_(xdrs) && n > 0) {
         *count = 0;
@@ -1471,7 +1484,7 @@ template <typename S> static bool_t codeHostNames(S &xdrs, int n, int *count, ch
 }
 
 // A count and that many host names.
-template <typename S> static bool_t codeCountedHosts(S &xdrs, int *count, char ***list)
+template <typename S> __attribute__((always_inline)) static inline bool_t codeCountedHosts(S &xdrs, int *count, char ***list)
 {
     if (xdrDecoding_(xdrs))
         releaseHostList_(list, count);
@@ -1548,10 +1561,13 @@ static bool_t takeListOver(XDR *xdrs, int *count, T **list, int minBytes, int *n
 }
 
 // A counted list of texts decoded over the last record's list.
-static bool_t decodeTextList(XDR *xdrs, char ***list, int *count)
+template <typename S>
+__attribute__((always_inline)) static inline bool_t decodeTextList(S &xdrs, char ***list, int *count)
 {
     int n;
-    if (!takeListOver(xdrs, count, list, 4, &n, xdrReleaseText_, [&] { releaseTexts(list, count); }))
+    if (!xdrCall_(xdrs, [&](XDR *x) {
+            return takeListOver(x, count, list, 4, &n, xdrReleaseText_, [&] { releaseTexts(list, count); });
+        }))
         return FALSE;
     for (int i = 0; i < n; i++) {
         if (!codeText(xdrs, &(*list)[i])) {
@@ -1595,11 +1611,11 @@ static bool_t resizeExtMsgs(struct jobInfoReply *r, int n)
     return TRUE;
 }
 
-static bool_t codeExtMsgs(XDR *xdrs, struct jobInfoReply *r)
+template <typename S> __attribute__((always_inline)) static inline bool_t codeExtMsgs(S &xdrs, struct jobInfoReply *r)
 {
     int n = r->numExtMsg;
     // A message is at least a length word and five further words.
-    if (!xdrInt_(xdrs, &n) || !countFits_(xdrs, n, 24)) {
+    if (!xdrInt_(xdrs, &n) || !xdrCall_(xdrs, [n](XDR *x) { return countFits_(x, n, 24); })) {
         if (xdrDecoding_(xdrs))
             freeExtMsgs_(r);
         return logged("xdr_int");
@@ -1610,8 +1626,12 @@ static bool_t codeExtMsgs(XDR *xdrs, struct jobInfoReply *r)
         return FALSE;
     for (int i = 0; i < n; i++) {
         struct jobExternalMsgReply *m = r->extMsg[i];
-        if (m == NULL || !(xdrDecoding_(xdrs) ? codeText(xdrs, &m->desc) : xdr_var_string(xdrs, &m->desc)) || !xdrInt_(xdrs, &m->msgIdx) || !xdrInt_(xdrs, &m->userId)
-            || !xdr_long(xdrs, &m->msgLong) || !xdr_time_t(xdrs, &m->msgTime) || !xdrInt_(xdrs, &m->msgInt)) {
+        if (m == NULL
+            || !(xdrDecoding_(xdrs) ? codeText(xdrs, &m->desc)
+                                    : xdrCall_(xdrs, [m](XDR *x) { return xdr_var_string(x, &m->desc); }))
+            || !xdrInt_(xdrs, &m->msgIdx) || !xdrInt_(xdrs, &m->userId)
+            || !xdrCall_(xdrs, [m](XDR *x) { return xdr_long(x, &m->msgLong); }) || !xdr_time_t(xdrs, &m->msgTime)
+            || !xdrInt_(xdrs, &m->msgInt)) {
             if (xdrDecoding_(xdrs))
                 freeExtMsgs_(r);
             return logged("xdr_int | xdr_var_string | xdr_long | xdr_time_t");
@@ -1620,12 +1640,13 @@ static bool_t codeExtMsgs(XDR *xdrs, struct jobInfoReply *r)
     return TRUE;
 }
 
-static bool_t codePosters(XDR *xdrs, struct jobInfoReply *r, int version)
+template <typename S> __attribute__((always_inline)) static inline bool_t codePosters(S &xdrs, struct jobInfoReply *r, int version)
 {
     for (int i = 0; r->extMsg != NULL && i < r->numExtMsg; i++) {
         struct jobExternalMsgReply *m = r->extMsg[i];
         if (version >= REPLY_V_POSTER) {
-            if (!(xdrDecoding_(xdrs) ? codeText(xdrs, &m->userName) : xdr_var_string(xdrs, &m->userName))) {
+            if (!(xdrDecoding_(xdrs) ? codeText(xdrs, &m->userName)
+                                     : xdrCall_(xdrs, [m](XDR *x) { return xdr_var_string(x, &m->userName); }))) {
                 if (xdrDecoding_(xdrs))
                     freeExtMsgs_(r);
                 return logged("xdr_string");
@@ -1721,7 +1742,7 @@ static bool_t codeHostRusages(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
 
 // A decoder takes the record the last decode left, with its lists and
 // texts, and decodes over it.
-static bool_t codeGkInfo(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
+template <typename S> __attribute__((always_inline)) static inline bool_t codeGkInfo(S &xdrs, struct jobInfoReply *r, ZORHeader *hdr)
 {
     int has = r->gkinfo != NULL;
     if (!xdrInt_(xdrs, &has)) {
@@ -1744,7 +1765,7 @@ static bool_t codeGkInfo(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
     }
     if (r->gkinfo == NULL)
         return FALSE;
-    if (!xdr_gkInfo(xdrs, r->gkinfo, hdr)) {
+    if (!codeGk(xdrs, r->gkinfo, hdr)) {
         if (xdrDecoding_(xdrs))
             r->gkinfo = NULL;   // released by the codec
         return FALSE;
@@ -2149,7 +2170,7 @@ __attribute__((always_inline)) static inline bool_t codeReply(S &xdrs, struct jo
     if (readFrom(REPLY_V_MSGS)) {
         if (!xdrInt_(xdrs, &r->jobpriority))
             return logged("xdr_int");
-        if (!xdrCall_(xdrs, [&](XDR *x) { return codeExtMsgs(x, r); }))
+        if (!codeExtMsgs(xdrs, r))
             return FALSE;
         if (!xdrInt_(xdrs, &index))
             return logged("xdr_int");
@@ -2160,7 +2181,7 @@ __attribute__((always_inline)) static inline bool_t codeReply(S &xdrs, struct jo
     }
     if (dec)
         jobId32To64(&r->jobId, job, index);
-    if (!xdrCall_(xdrs, [&](XDR *x) { return codePosters(x, r, version); }))
+    if (!codePosters(xdrs, r, version))
         return FALSE;
 
     // 22-28.
@@ -2185,7 +2206,7 @@ __attribute__((always_inline)) static inline bool_t codeReply(S &xdrs, struct jo
     if (!readFrom(REPLY_V_TEXTS)) {
         releaseTexts(&r->ver15Texts, &r->ver15NumTexts);
     } else if (dec) {
-        if (!xdrCall_(xdrs, [&](XDR *x) { return decodeTextList(x, &r->ver15Texts, &r->ver15NumTexts); }))
+        if (!decodeTextList(xdrs, &r->ver15Texts, &r->ver15NumTexts))
             return FALSE;
     } else {
         if (!xdrCall_(xdrs, [&](XDR *x) {
@@ -2287,7 +2308,7 @@ __attribute__((always_inline)) static inline bool_t codeReply(S &xdrs, struct jo
 
     // 39-43. Provisioning, output, network, affinity, slots.
     if (readFrom(REPLY_V_GKINFO)) {
-        if (!xdrCall_(xdrs, [&](XDR *x) { return codeGkInfo(x, r, hdr); }))
+        if (!codeGkInfo(xdrs, r, hdr))
             return FALSE;
     } else {
         freeGkInfoOf_(r);
@@ -2335,7 +2356,7 @@ __attribute__((always_inline)) static inline bool_t codeReply(S &xdrs, struct jo
         freePendingReasons_(r);
     }
     if (readFrom(REPLY_V_PENDING)) {
-        if (!xdrCall_(xdrs, [&](XDR *x) { return xdr_jobInfoReply_estResults(x, r, hdr); }))
+        if (!codeEstResults(xdrs, r))
             return FALSE;
         if (!codeFixedWords(xdrs, {fwInt(&r->pendState), fwInt(&r->pendIneligibleTime), fwInt(&r->totalPendingTime)}))
             return FALSE;

@@ -773,9 +773,13 @@ template <typename S> static bool_t codeSubmitReq(S &xdrs, struct submitReq *r, 
         freeId_VarStringSet(&set);
         return FALSE;
     };
+    // Held apart from spare: the texts' stores could change it for the compiler.
+    const bool inPlace = spare.inPlace;
     auto text = [&](char **m) __attribute__((always_inline)) -> bool_t {
-        if (spare.inPlace)
-            return xdr_var_stringInPlace_(xdrs, m);
+        if (inPlace) {
+            xdrReleaseText_(m);
+            return xdrTextInPlace_(xdrs, m, UINT_MAX);
+        }
         return xdrCall_(xdrs, [&](XDR *x) { return codeString(x, m, &spare); });
     };
     auto longText = [&](char **m, int id, int limit) __attribute__((always_inline)) -> bool_t {

@@ -394,12 +394,13 @@ __attribute__((always_inline)) inline bool_t xdrTextInPlace_(xdrMemIn_ &m, char 
         m.at = at + 4;
         return FALSE;
     }
-    // A length near 2^32 wraps its padded length below it.
-    u_int padded = (n + 3) & ~3u;
-    if (n > left - 4 || padded > left - 4) {
+    // The padded text fits the whole words left exactly when its length
+    // does, with no padded length to wrap near 2^32.
+    if (n > ((left - 4) & ~3u)) {
         m.left = 0;
         return FALSE;
     }
+    u_int padded = (n + 3) & ~3u;
     // The text moves over its length word; the terminator then falls in
     // its padding or in the word the length took. A short text moves in
     // a few words, all read before any is written.
