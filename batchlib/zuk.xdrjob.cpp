@@ -32,10 +32,10 @@ static bool_t codeStr(XDR *xdrs, char **s)
 }
 
 // xdr_float's bytes; a decoder takes the word straight from a memory stream.
-__attribute__((always_inline)) static inline bool_t codeFloat(XDR *xdrs, float *value)
+template <typename S> __attribute__((always_inline)) static inline bool_t codeFloat(S &xdrs, float *value)
 {
     if (!xdrDecoding_(xdrs))
-        return xdr_float(xdrs, value);
+        return xdrCall_(xdrs, [value](XDR *x) { return xdr_float(x, value); });
     uint32_t word;
     static_assert(sizeof word == sizeof *value, "a float is one XDR word");
     if (!xdrUInt_(xdrs, &word))
@@ -69,8 +69,8 @@ static fixedWord_ fwShort(u_short *v)
 {
     return {FW_SHORT, v};
 }
-template <size_t N>
-__attribute__((always_inline)) static inline bool_t codeFixedWords(XDR *xdrs, const fixedWord_ (&f)[N])
+template <typename S, size_t N>
+__attribute__((always_inline)) static inline bool_t codeFixedWords(S &xdrs, const fixedWord_ (&f)[N])
 {
     if (const char *run = xdrWordsIn_(xdrs, N)) {
         // Unrolled, each word's kind is known where it is stored.
@@ -107,7 +107,7 @@ __attribute__((always_inline)) static inline bool_t codeFixedWords(XDR *xdrs, co
             ok = codeFloat(xdrs, (float *)f[i].at);
             break;
         case FW_SHORT:
-            ok = xdr_u_short(xdrs, (u_short *)f[i].at);
+            ok = xdrCall_(xdrs, [&](XDR *x) { return xdr_u_short(x, (u_short *)f[i].at); });
             break;
         }
         if (!ok)
@@ -118,7 +118,7 @@ __attribute__((always_inline)) static inline bool_t codeFixedWords(XDR *xdrs, co
 
 // A text member of the job record, which the query reader decodes in
 // place in the message it keeps.
-__attribute__((always_inline)) static inline bool_t codeText(XDR *xdrs, char **s)
+template <typename S> __attribute__((always_inline)) static inline bool_t codeText(S &xdrs, char **s)
 {
     return xdr_var_stringInPlace_(xdrs, s);
 }
@@ -872,7 +872,7 @@ bool_t xdr_reserveItem(XDR *xdrs, struct reserveItem *item, ZORHeader *)
 // the last decode's names, the array is kept while it is long enough, and
 // names past the new count are released. The count always covers the
 // names the array holds.
-static bool_t decodeGkHosts(XDR *xdrs, int n, int *count, char ***list)
+template <typename S> __attribute__((always_inline)) static inline bool_t decodeGkHosts(S &xdrs, int n, int *count, char ***list)
 {
     int old = *list != NULL ? *count : 0;
     for (int i = n; i < old; i++)
@@ -918,12 +918,8 @@ static void releaseGkInfo(struct gkInfo *gk)
     freeGkInfo(gk);
 }
 
-bool_t xdr_gkInfo(XDR *xdrs, struct gkInfo *gk, ZORHeader *hdr)
+template <typename S> __attribute__((always_inline)) static inline bool_t codeGk(S &xdrs, struct gkInfo *gk, ZORHeader *hdr)
 {
-    if (xdrs->x_op == XDR_FREE) {
-        releaseGkInfo(gk);
-        return TRUE;
-    }
     if (xdrDecoding_(xdrs) && hdr->version < GKINFO_VERSION) {
         decodeGkHosts(xdrs, 0, &gk->numVmHosts, &gk->vmHosts);
         decodeGkHosts(xdrs, 0, &gk->numOtherHosts, &gk->otherHosts);
@@ -933,8 +929,9 @@ bool_t xdr_gkInfo(XDR *xdrs, struct gkInfo *gk, ZORHeader *hdr)
     int numVm = gk->numVmHosts, numOther = gk->numOtherHosts;
     bool_t ok = xdrInt_(xdrs, &gk->flag) && xdr_time_t(xdrs, &gk->provStartTime)
                 && xdr_time_t(xdrs, &gk->provEndTime) && xdrInt_(xdrs, &numVm) && xdrInt_(xdrs, &numOther)
-                && countFits_(xdrs, numVm, 4) && countFits_(xdrs, numOther, 4)
-                && (xdrDecoding_(xdrs) ? codeText(xdrs, &gk->reqId) : xdr_var_string(xdrs, &gk->reqId));
+                && xdrCall_(xdrs, [&](XDR *x) { return countFits_(x, numVm, 4) && countFits_(x, numOther, 4); })
+                && (xdrDecoding_(xdrs) ? codeText(xdrs, &gk->reqId)
+                                       : xdrCall_(xdrs, [&](XDR *x) { return xdr_var_string(x, &gk->reqId); }));
     struct {
         int count;
         int *member;
@@ -952,11 +949,20 @@ bool_t xdr_gkInfo(XDR *xdrs, struct gkInfo *gk, ZORHeader *hdr)
             break;
         }
         for (int i = 0; ok && i < l.count; i++)
-            ok = xdr_var_string(xdrs, &(*l.list)[i]);
+            ok = xdrCall_(xdrs, [&](XDR *x) { return xdr_var_string(x, &(*l.list)[i]); });
     }
     if (!ok && xdrDecoding_(xdrs))
         releaseGkInfo(gk);
     return ok;
+}
+
+bool_t xdr_gkInfo(XDR *xdrs, struct gkInfo *gk, ZORHeader *hdr)
+{
+    if (xdrs->x_op == XDR_FREE) {
+        releaseGkInfo(gk);
+        return TRUE;
+    }
+    return codeGk(xdrs, gk, hdr);
 }
 
 int xdrsize_gkInfo(const struct gkInfo *gk)
@@ -1094,14 +1100,11 @@ static void freeEstResults(struct estResults **est)
     *est = NULL;
 }
 
-bool_t xdr_jobInfoReply_estResults(XDR *xdrs, struct jobInfoReply *reply, ZORHeader *)
-{
-    static const char fn[] = "xdr_jobInfoReply_estResults";
+static const char estFn[] = "xdr_jobInfoReply_estResults";
 
-    if (xdrs->x_op == XDR_FREE) {
-        freeEstResults(&reply->estResults);
-        return TRUE;
-    }
+template <typename S> __attribute__((always_inline)) static inline bool_t codeEstResults(S &xdrs, struct jobInfoReply *reply)
+{
+    const char *fn = estFn;
     int has = reply->estResults != NULL;
     if (!xdrInt_(xdrs, &has)) {
         zo_syslog(LOG_ERR, failedItemMsg_, fn, "xdr_int", "hasEstResults");
@@ -1132,7 +1135,8 @@ bool_t xdr_jobInfoReply_estResults(XDR *xdrs, struct jobInfoReply *reply, ZORHea
         zo_syslog(LOG_ERR, failedItemMsg_, fn, "xdr_time_t", "estJobStartTime");
         return FALSE;
     }
-    if (!(xdrDecoding_(xdrs) ? codeText(xdrs, &e->estJobAlloc) : xdr_var_string2(xdrs, &e->estJobAlloc))) {
+    if (!(xdrDecoding_(xdrs) ? codeText(xdrs, &e->estJobAlloc)
+                             : xdrCall_(xdrs, [e](XDR *x) { return xdr_var_string2(x, &e->estJobAlloc); }))) {
         zo_syslog(LOG_ERR, failedItemMsg_, fn, "xdr_var_string", "estJobAlloc");
         return FALSE;
     }
@@ -1145,6 +1149,15 @@ bool_t xdr_jobInfoReply_estResults(XDR *xdrs, struct jobInfoReply *reply, ZORHea
         return FALSE;
     }
     return TRUE;
+}
+
+bool_t xdr_jobInfoReply_estResults(XDR *xdrs, struct jobInfoReply *reply, ZORHeader *)
+{
+    if (xdrs->x_op == XDR_FREE) {
+        freeEstResults(&reply->estResults);
+        return TRUE;
+    }
+    return codeEstResults(xdrs, reply);
 }
 
 // ---- Job record ---------------------------------------------------------------
@@ -1350,12 +1363,12 @@ static void freeRusageKvps(struct jRusage *ru, ZORHeader *hdr)
 }
 
 // Names of at most maxLen characters in buffers of maxLen + 1 bytes.
-static bool_t codeBoundedName(XDR *xdrs, char *buf, u_int maxLen)
+template <typename S> __attribute__((always_inline)) static inline bool_t codeBoundedName(S &xdrs, char *buf, u_int maxLen)
 {
     if (xdrDecoding_(xdrs))
-        return xdr_fixed_stringIn_(xdrs, buf, maxLen);
+        return buf != NULL && xdr_fixed_stringIn_(xdrs, buf, maxLen);
     char *p = buf;
-    return buf != NULL && xdr_string(xdrs, &p, maxLen);
+    return buf != NULL && xdrCall_(xdrs, [&](XDR *x) { return xdr_string(x, &p, maxLen); });
 }
 
 // The spare set of host-name buffers stays below a fixed size; a buffer
@@ -1431,7 +1444,7 @@ static void releaseTexts(char ***list, int *count)
 // leaves each name in the message that the query reader keeps, or else
 // gives it a buffer of its own, and leaves nothing behind when the list
 // fails. The buffers need no zeroing: a decoded name is terminated.
-static bool_t codeHostNames(XDR *xdrs, int n, int *count, char ***list)
+template <typename S> __attribute__((always_inline)) static inline bool_t codeHostNames(S &xdrs, int n, int *count, char ***list)
 {
     if (xdrDecoding_(xdrs) && n > 0) {
         *count = 0;
@@ -1471,12 +1484,12 @@ static bool_t codeHostNames(XDR *xdrs, int n, int *count, char ***list)
 }
 
 // A count and that many host names.
-static bool_t codeCountedHosts(XDR *xdrs, int *count, char ***list)
+template <typename S> __attribute__((always_inline)) static inline bool_t codeCountedHosts(S &xdrs, int *count, char ***list)
 {
     if (xdrDecoding_(xdrs))
         releaseHostList_(list, count);
     int n = *count;
-    if (!xdrInt_(xdrs, &n) || !countFits_(xdrs, n, 4))
+    if (!xdrInt_(xdrs, &n) || !xdrCall_(xdrs, [n](XDR *x) { return countFits_(x, n, 4); }))
         return FALSE;
     return codeHostNames(xdrs, n, count, list);
 }
@@ -1548,10 +1561,13 @@ static bool_t takeListOver(XDR *xdrs, int *count, T **list, int minBytes, int *n
 }
 
 // A counted list of texts decoded over the last record's list.
-static bool_t decodeTextList(XDR *xdrs, char ***list, int *count)
+template <typename S>
+__attribute__((always_inline)) static inline bool_t decodeTextList(S &xdrs, char ***list, int *count)
 {
     int n;
-    if (!takeListOver(xdrs, count, list, 4, &n, xdrReleaseText_, [&] { releaseTexts(list, count); }))
+    if (!xdrCall_(xdrs, [&](XDR *x) {
+            return takeListOver(x, count, list, 4, &n, xdrReleaseText_, [&] { releaseTexts(list, count); });
+        }))
         return FALSE;
     for (int i = 0; i < n; i++) {
         if (!codeText(xdrs, &(*list)[i])) {
@@ -1595,11 +1611,11 @@ static bool_t resizeExtMsgs(struct jobInfoReply *r, int n)
     return TRUE;
 }
 
-static bool_t codeExtMsgs(XDR *xdrs, struct jobInfoReply *r)
+template <typename S> __attribute__((always_inline)) static inline bool_t codeExtMsgs(S &xdrs, struct jobInfoReply *r)
 {
     int n = r->numExtMsg;
     // A message is at least a length word and five further words.
-    if (!xdrInt_(xdrs, &n) || !countFits_(xdrs, n, 24)) {
+    if (!xdrInt_(xdrs, &n) || !xdrCall_(xdrs, [n](XDR *x) { return countFits_(x, n, 24); })) {
         if (xdrDecoding_(xdrs))
             freeExtMsgs_(r);
         return logged("xdr_int");
@@ -1610,8 +1626,12 @@ static bool_t codeExtMsgs(XDR *xdrs, struct jobInfoReply *r)
         return FALSE;
     for (int i = 0; i < n; i++) {
         struct jobExternalMsgReply *m = r->extMsg[i];
-        if (m == NULL || !(xdrDecoding_(xdrs) ? codeText(xdrs, &m->desc) : xdr_var_string(xdrs, &m->desc)) || !xdrInt_(xdrs, &m->msgIdx) || !xdrInt_(xdrs, &m->userId)
-            || !xdr_long(xdrs, &m->msgLong) || !xdr_time_t(xdrs, &m->msgTime) || !xdrInt_(xdrs, &m->msgInt)) {
+        if (m == NULL
+            || !(xdrDecoding_(xdrs) ? codeText(xdrs, &m->desc)
+                                    : xdrCall_(xdrs, [m](XDR *x) { return xdr_var_string(x, &m->desc); }))
+            || !xdrInt_(xdrs, &m->msgIdx) || !xdrInt_(xdrs, &m->userId)
+            || !xdrCall_(xdrs, [m](XDR *x) { return xdr_long(x, &m->msgLong); }) || !xdr_time_t(xdrs, &m->msgTime)
+            || !xdrInt_(xdrs, &m->msgInt)) {
             if (xdrDecoding_(xdrs))
                 freeExtMsgs_(r);
             return logged("xdr_int | xdr_var_string | xdr_long | xdr_time_t");
@@ -1620,12 +1640,13 @@ static bool_t codeExtMsgs(XDR *xdrs, struct jobInfoReply *r)
     return TRUE;
 }
 
-static bool_t codePosters(XDR *xdrs, struct jobInfoReply *r, int version)
+template <typename S> __attribute__((always_inline)) static inline bool_t codePosters(S &xdrs, struct jobInfoReply *r, int version)
 {
     for (int i = 0; r->extMsg != NULL && i < r->numExtMsg; i++) {
         struct jobExternalMsgReply *m = r->extMsg[i];
         if (version >= REPLY_V_POSTER) {
-            if (!(xdrDecoding_(xdrs) ? codeText(xdrs, &m->userName) : xdr_var_string(xdrs, &m->userName))) {
+            if (!(xdrDecoding_(xdrs) ? codeText(xdrs, &m->userName)
+                                     : xdrCall_(xdrs, [m](XDR *x) { return xdr_var_string(x, &m->userName); }))) {
                 if (xdrDecoding_(xdrs))
                     freeExtMsgs_(r);
                 return logged("xdr_string");
@@ -1721,7 +1742,7 @@ static bool_t codeHostRusages(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
 
 // A decoder takes the record the last decode left, with its lists and
 // texts, and decodes over it.
-static bool_t codeGkInfo(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
+template <typename S> __attribute__((always_inline)) static inline bool_t codeGkInfo(S &xdrs, struct jobInfoReply *r, ZORHeader *hdr)
 {
     int has = r->gkinfo != NULL;
     if (!xdrInt_(xdrs, &has)) {
@@ -1744,7 +1765,7 @@ static bool_t codeGkInfo(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
     }
     if (r->gkinfo == NULL)
         return FALSE;
-    if (!xdr_gkInfo(xdrs, r->gkinfo, hdr)) {
+    if (!codeGk(xdrs, r->gkinfo, hdr)) {
         if (xdrDecoding_(xdrs))
             r->gkinfo = NULL;   // released by the codec
         return FALSE;
@@ -1997,14 +2018,12 @@ bool_t xdr_jgrpInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
     return TRUE;
 }
 
-bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
+// The record on any stream (S is XDR *) or on the copied position of a
+// memory stream being decoded (xdrMemIn_). Taken into xdr_jobInfoReply,
+// where the copied position is a local kept in registers.
+template <typename S>
+__attribute__((always_inline)) static inline bool_t codeReply(S &xdrs, struct jobInfoReply *r, ZORHeader *hdr)
 {
-    if (xdrs->x_op == XDR_FREE) {
-        freeKeptReplyArrays();
-        r->loadSched = r->loadStop = NULL;
-        r->reasonTb = NULL;
-        return TRUE;
-    }
     const int version = hdr->version;
     const bool_t dec = xdrDecoding_(xdrs);
     // Gate of a field the encoder always writes and a decoder reads from v on.
@@ -2020,7 +2039,7 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
                                    fwInt(&c[6]), fwInt(&c[7])}))
             return logged("xdr_int");
         if (r->jType == 2)
-            return xdr_jgrpInfoReply(xdrs, r, hdr);
+            return xdrCall_(xdrs, [&](XDR *x) { return xdr_jgrpInfoReply(x, r, hdr); });
     } else if (dec) {
         r->jType = 1;
         for (char **s : {&r->parentGroup, &r->groupName})
@@ -2055,7 +2074,7 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
                       "xdr_jobInfoReply");
             return FALSE;
         }
-        if (!xdr_longId(xdrs, &r->firstJobId, hdr))
+        if (!xdrCall_(xdrs, [&](XDR *x) { return xdr_longId(x, &r->firstJobId, hdr); }))
             return logged("xdr_int");
     } else {
         r->firstJobId = 0;
@@ -2063,7 +2082,7 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
 
     // 6-8. Thresholds and reason codes.
     if (dec) {
-        if (!attachKeptArrays(xdrs, r))
+        if (!xdrCall_(xdrs, [&](XDR *x) { return attachKeptArrays(x, r); }))
             return FALSE;
     } else if ((r->nIdx > 0 && (r->loadSched == NULL || r->loadStop == NULL))
                || (r->firstJobId == 0 && r->numReasons > 0 && r->reasonTb == NULL)) {
@@ -2101,7 +2120,7 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
         releaseSubmitReqOwnerLists_(r->jobBill);
     else
         refreshLimits32(r->jobBill);
-    if (!xdr_arrayElement(xdrs, r->jobBill, hdr, elemOf_<struct submitReq, xdr_submitReq>))
+    if (!xdrCall_(xdrs, [&](XDR *x) { return xdr_arrayElement(x, r->jobBill, hdr, elemOf_<struct submitReq, xdr_submitReq>); }))
         return logged("xdr_arrayElement");
 
     // 11-13.
@@ -2128,7 +2147,7 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
     // 14. Run-time usage.
     if (dec)
         freeRusageLists(&r->runRusage, hdr);
-    if (!xdr_jRusage(xdrs, &r->runRusage, hdr))
+    if (!xdrCall_(xdrs, [&](XDR *x) { return xdr_jRusage(x, &r->runRusage, hdr); }))
         return logged("xdr_jRusage");
 
     // 15-18.
@@ -2190,12 +2209,16 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
         if (!decodeTextList(xdrs, &r->ver15Texts, &r->ver15NumTexts))
             return FALSE;
     } else {
-        int n = r->ver15NumTexts;
-        if (!xdrInt_(xdrs, &n) || !allocList(xdrs, &n, &r->ver15Texts, 4))
-            return logged("xdr_int");
-        for (int i = 0; i < n; i++)
-            if (!xdr_var_string(xdrs, &r->ver15Texts[i]))
-                return logged("xdr_string");
+        if (!xdrCall_(xdrs, [&](XDR *x) {
+                int n = r->ver15NumTexts;
+                if (!xdrInt_(x, &n) || !allocList(x, &n, &r->ver15Texts, 4))
+                    return logged("xdr_int");
+                for (int i = 0; i < n; i++)
+                    if (!xdr_var_string(x, &r->ver15Texts[i]))
+                        return logged("xdr_string");
+                return (bool_t)TRUE;
+            }))
+            return FALSE;
     }
     if (version >= REPLY_V_APS
         && !codeFixedWords(xdrs, {fwFloat(&r->apsValue1), fwFloat(&r->apsValue2), fwFloat(&r->apsValue3)}))
@@ -2211,10 +2234,12 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
     if (version >= REPLY_V_RESERVEITEMS) {
         if (!xdrInt_(xdrs, &r->runTime))
             return logged("xdr_int");
-        if (!(dec ? decodeItemsOver(xdrs, &r->numReserveItems, &r->reserveItems, hdr, reserveItemElem, 16,
-                                    freeReserveItem, freeReserveItems, r)
-                  : codeElemList(xdrs, &r->numReserveItems, &r->reserveItems, hdr, reserveItemElem, 16,
-                                 freeReserveItems, r)))
+        if (!xdrCall_(xdrs, [&](XDR *x) {
+                return dec ? decodeItemsOver(x, &r->numReserveItems, &r->reserveItems, hdr, reserveItemElem, 16,
+                                             freeReserveItem, freeReserveItems, r)
+                           : codeElemList(x, &r->numReserveItems, &r->reserveItems, hdr, reserveItemElem, 16,
+                                          freeReserveItems, r);
+            }))
             return FALSE;
     }
     if (readFrom(REPLY_V_RESERVEITEMS)) {
@@ -2241,7 +2266,7 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
     } else if (dec) {
         r->exitInfo = -1;
     }
-    if (version >= REPLY_V_HRUSAGE && !codeHostRusages(xdrs, r, hdr))
+    if (version >= REPLY_V_HRUSAGE && !xdrCall_(xdrs, [&](XDR *x) { return codeHostRusages(x, r, hdr); }))
         return FALSE;
 
     // 34-38. Memory, forwarding and the cluster pair.
@@ -2257,7 +2282,7 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
         if (!codeFixedWords(xdrs, {fwTime(&r->fwdtime)}) || !codeText(xdrs, &r->dstCluster))
             return logged("xdr_int | xdr_var_string");
         for (char **s : {&r->ver26Text1, &r->ver26Text2, &r->combinedResReq, &r->effectiveResReq})
-            if (!(dec ? codeText(xdrs, s) : xdr_var_string2(xdrs, s)))
+            if (!(dec ? codeText(xdrs, s) : xdrCall_(xdrs, [s](XDR *x) { return xdr_var_string2(x, s); })))
                 return logged("xdr_string");
     } else {
         r->avgMem = r->maxMem = 0;
@@ -2297,13 +2322,17 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
             return logged("calloc");
     }
     if (readFrom(REPLY_V_NETWORK)) {
-        if (!(dec ? decodeItemsOver(xdrs, &r->numNetworkAlloc, &r->networkAlloc, hdr, networkAllocElem, 12,
-                                    freeNetworkAlloc, freeNetworkAllocs, r)
-                  : codeElemList(xdrs, &r->numNetworkAlloc, &r->networkAlloc, hdr, networkAllocElem, 12,
-                                 freeNetworkAllocs, r)))
+        if (!xdrCall_(xdrs, [&](XDR *x) {
+                return dec ? decodeItemsOver(x, &r->numNetworkAlloc, &r->networkAlloc, hdr, networkAllocElem, 12,
+                                             freeNetworkAlloc, freeNetworkAllocs, r)
+                           : codeElemList(x, &r->numNetworkAlloc, &r->networkAlloc, hdr, networkAllocElem, 12,
+                                          freeNetworkAllocs, r);
+            }))
             return FALSE;
-        if (!codeElemList(xdrs, &r->numHostAffinity, &r->hostAffinity, hdr, hostAffinityElem, 16,
-                          freeHostAffinities, r))
+        if (!xdrCall_(xdrs, [&](XDR *x) {
+                return codeElemList(x, &r->numHostAffinity, &r->hostAffinity, hdr, hostAffinityElem, 16,
+                                    freeHostAffinities, r);
+            }))
             return FALSE;
     } else {
         freeNetworkAllocs(r);
@@ -2321,13 +2350,13 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
 
     // 44-47. Pending reasons, estimates, pending times, usage pairs.
     if (version >= REPLY_V_PENDING && r->firstJobId == 0) {
-        if (!codePendingReasons(xdrs, r, hdr))
+        if (!xdrCall_(xdrs, [&](XDR *x) { return codePendingReasons(x, r, hdr); }))
             return FALSE;
     } else if (dec) {
         freePendingReasons_(r);
     }
     if (readFrom(REPLY_V_PENDING)) {
-        if (!xdr_jobInfoReply_estResults(xdrs, r, hdr))
+        if (!codeEstResults(xdrs, r))
             return FALSE;
         if (!codeFixedWords(xdrs, {fwInt(&r->pendState), fwInt(&r->pendIneligibleTime), fwInt(&r->totalPendingTime)}))
             return FALSE;
@@ -2335,7 +2364,7 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
         freeEstResults(&r->estResults);
         r->pendState = r->pendIneligibleTime = r->totalPendingTime = 0;
     }
-    if (version >= REPLY_V_PENDING && !codeUsageKvps(xdrs, r, hdr))
+    if (version >= REPLY_V_PENDING && !xdrCall_(xdrs, [&](XDR *x) { return codeUsageKvps(x, r, hdr); }))
         return FALSE;
 
     // 48-49. Trailing blocks, marked by header flags at version 34.
@@ -2349,14 +2378,14 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
     if (dec) {
         freeExtJobBlock_(&r->extJobInfoEnt);
         if (version > REPLY_V_EXT || (version == REPLY_V_EXT && (flags & JOBINFO_HDR_EXT_JOB))) {
-            if (!xdr_complex(xdrs, &r->extJobInfoEnt, __structinfo_extJobInfoEnt)) {
+            if (!xdrCall_(xdrs, [&](XDR *x) { return xdr_complex(x, &r->extJobInfoEnt, __structinfo_extJobInfoEnt); })) {
                 freeExtJobBlock_(&r->extJobInfoEnt);
                 return FALSE;
             }
         }
         return TRUE;
     }
-    if (!xdr_complex(xdrs, &r->extJobInfoEnt, __structinfo_extJobInfoEnt)) {
+    if (!xdrCall_(xdrs, [&](XDR *x) { return xdr_complex(x, &r->extJobInfoEnt, __structinfo_extJobInfoEnt); })) {
         zo_syslog(LOG_ERR, failedMsg_, "xdr_jobInfoReply", "xdr_complex(XDR_ENCODE)");
         freeExtJobBlock_(&r->extJobInfoEnt);
         return FALSE;
@@ -2364,6 +2393,23 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
     if (version == REPLY_V_EXT)
         hdr->reserved0 |= JOBINFO_HDR_REPLY_FLAGS;
     return TRUE;
+}
+
+bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
+{
+    if (xdrs->x_op == XDR_FREE) {
+        freeKeptReplyArrays();
+        r->loadSched = r->loadStop = NULL;
+        r->reasonTb = NULL;
+        return TRUE;
+    }
+    if (xdrMemDecoding_(xdrs)) {
+        xdrMemIn_ m = xdrMemIn(xdrs);
+        bool_t ok = codeReply(m, r, hdr);
+        xdrMemSync_(m);
+        return ok;
+    }
+    return codeReply(xdrs, r, hdr);
 }
 
 // The members that codeText decodes.

@@ -629,36 +629,42 @@ static bool_t limitsIn(XDR *xdrs, struct submitReq *r, int count, bool_t refuseN
 
 // Decoding takes a full limit list and the seven words after it, as every
 // encoder sends them, in one run where the stream allows.
-bool_t subLimitsTimes_(XDR *xdrs, struct submitReq *r, bool_t refuseNegative)
+template <typename S> static bool_t limitsTimesIn(S &xdrs, struct submitReq *r, bool_t refuseNegative)
 {
     enum { TIME_WORDS = 7 };
-    if (xdrs->x_op == XDR_DECODE) {
-        int count;
-        int words[ZUK_RLIM_NLIMITS + TIME_WORDS];
-        int *times = words + ZUK_RLIM_NLIMITS;
-        if (!xdrInt_(xdrs, &count))
-            return FALSE;
-        if (count == ZUK_RLIM_NLIMITS) {
-            if (const char *run = xdrWordsIn_(xdrs, ZUK_RLIM_NLIMITS + TIME_WORDS)) {
-                for (u_int i = 0; i < ZUK_RLIM_NLIMITS + TIME_WORDS; i++)
-                    words[i] = (int)xdrWordAt_(run, (int)i);
-            } else if (!xdr_intRun_(xdrs, words, ZUK_RLIM_NLIMITS + TIME_WORDS)) {
-                return FALSE;
-            }
-            memcpy(r->rLimits, words, sizeof r->rLimits);
-        } else if (!limitsIn(xdrs, r, count, refuseNegative) || !xdr_intRun_(xdrs, times, TIME_WORDS)) {
+    int count;
+    int words[ZUK_RLIM_NLIMITS + TIME_WORDS];
+    int *times = words + ZUK_RLIM_NLIMITS;
+    if (!xdrInt_(xdrs, &count))
+        return FALSE;
+    if (count == ZUK_RLIM_NLIMITS) {
+        if (const char *run = xdrWordsIn_(xdrs, ZUK_RLIM_NLIMITS + TIME_WORDS)) {
+            for (u_int i = 0; i < ZUK_RLIM_NLIMITS + TIME_WORDS; i++)
+                words[i] = (int)xdrWordAt_(run, (int)i);
+        } else if (!xdrCall_(xdrs, [&](XDR *x) { return xdr_intRun_(x, words, ZUK_RLIM_NLIMITS + TIME_WORDS); })) {
             return FALSE;
         }
-        // Times travel unsigned.
-        r->subTime = (time_t)(u_int)times[0];
-        r->beginTime = (time_t)(u_int)times[1];
-        r->termTime = (time_t)(u_int)times[2];
-        r->umask = times[3];
-        r->sigValue = times[4];
-        r->restartPid = times[5];
-        r->chkpntPeriod = (time_t)(u_int)times[6];
-        return TRUE;
+        memcpy(r->rLimits, words, sizeof r->rLimits);
+    } else if (!xdrCall_(xdrs, [&](XDR *x) {
+                   return limitsIn(x, r, count, refuseNegative) && xdr_intRun_(x, times, TIME_WORDS);
+               })) {
+        return FALSE;
     }
+    // Times travel unsigned.
+    r->subTime = (time_t)(u_int)times[0];
+    r->beginTime = (time_t)(u_int)times[1];
+    r->termTime = (time_t)(u_int)times[2];
+    r->umask = times[3];
+    r->sigValue = times[4];
+    r->restartPid = times[5];
+    r->chkpntPeriod = (time_t)(u_int)times[6];
+    return TRUE;
+}
+
+bool_t subLimitsTimes_(XDR *xdrs, struct submitReq *r, bool_t refuseNegative)
+{
+    if (xdrs->x_op == XDR_DECODE)
+        return limitsTimesIn(xdrs, r, refuseNegative);
     int count = ZUK_RLIM_NLIMITS;
     if (!xdrInt_(xdrs, &count))
         return FALSE;
@@ -709,17 +715,22 @@ static void releaseOnFailure(struct submitReq *r, int stage)
         freeStinFiles_(&r->stinFile, &r->nStinFile);
 }
 
-// Flattened: the small codecs and text decoders it calls, inline each, cost
-// a job record more in calls than in their own work.
-__attribute__((flatten)) bool_t xdr_submitReq(XDR *xdrs, struct submitReq *r, ZORHeader *hdr)
+static bool encoding(const XDR *xdrs)
 {
-    if (xdrs->x_op == XDR_FREE) {
-        releaseMembers(r);
-        return TRUE;
-    }
+    return xdrs->x_op == XDR_ENCODE;
+}
+static bool encoding(const xdrMemIn_ &)
+{
+    return false;
+}
+
+// The record on any stream (S is XDR *) or on the copied position of a
+// memory stream being decoded (xdrMemIn_), encoding or decoding.
+template <typename S> static bool_t codeSubmitReq(S &xdrs, struct submitReq *r, ZORHeader *hdr)
+{
     const int version = hdr->version;
-    const bool_t dec = xdrs->x_op == XDR_DECODE;
-    const bool_t enc = xdrs->x_op == XDR_ENCODE;
+    const bool_t dec = xdrDecoding_(xdrs);
+    const bool_t enc = encoding(xdrs);
     // An E-gated field is always written, and read from its version on (else
     // the default): the version that the gates compare.
     const int readFrom = enc ? INT_MAX : version;
@@ -762,16 +773,24 @@ __attribute__((flatten)) bool_t xdr_submitReq(XDR *xdrs, struct submitReq *r, ZO
         freeId_VarStringSet(&set);
         return FALSE;
     };
+    // Held apart from spare: the texts' stores could change it for the compiler.
+    const bool inPlace = spare.inPlace;
     auto text = [&](char **m) __attribute__((always_inline)) -> bool_t {
-        return spare.inPlace ? xdr_var_stringInPlace_(xdrs, m) : codeString(xdrs, m, &spare);
+        if (inPlace) {
+            xdrReleaseText_(m);
+            return xdrTextInPlace_(xdrs, m, UINT_MAX);
+        }
+        return xdrCall_(xdrs, [&](XDR *x) { return codeString(x, m, &spare); });
     };
     auto longText = [&](char **m, int id, int limit) __attribute__((always_inline)) -> bool_t {
-        return enc ? subStringLong_(xdrs, m, &set, id, limit) : text(m);
+        return enc ? xdrCall_(xdrs, [&](XDR *x) { return subStringLong_(x, m, &set, id, limit); }) : text(m);
     };
     auto fixed = [&](char *buf, int longId = 0) __attribute__((always_inline)) -> bool_t {
         if (dec)
             return buf != NULL && xdr_fixed_stringIn_(xdrs, buf, FIXED_INLINE_MAX);
-        return longId == 0 ? subFixed_(xdrs, buf) : subFixedLong_(xdrs, buf, &set, longId);
+        return xdrCall_(xdrs, [&](XDR *x) {
+            return longId == 0 ? subFixed_(x, buf) : subFixedLong_(x, buf, &set, longId);
+        });
     };
     // What an older peer does not send; an empty text goes into the buffer
     // the member kept, where there is one.
@@ -785,6 +804,13 @@ __attribute__((flatten)) bool_t xdr_submitReq(XDR *xdrs, struct submitReq *r, ZO
         return TRUE;
     };
     auto gated = [&](char **m, int v) __attribute__((always_inline)) -> bool_t { return readFrom >= v ? text(m) : dflt(m, ""); };
+    auto gatedInt = [&](int *value, bool_t coded, int d) __attribute__((always_inline)) -> bool_t {
+        if (coded)
+            return xdrInt_(xdrs, value);
+        if (dec)
+            *value = d;
+        return TRUE;
+    };
 
     u_int options = (u_int)r->options;
     if (!xdrUInt_(xdrs, &options) || !text(&r->queue) || !text(&r->resReq) || !xdrInt_(xdrs, &r->numProcessors)) {
@@ -813,13 +839,13 @@ __attribute__((flatten)) bool_t xdr_submitReq(XDR *xdrs, struct submitReq *r, ZO
 
     if (dec)
         r->excludeUsrGroups = NULL, r->numExcludeUsrGroups = 0;
-    if (!subStringArray_(xdrs, &r->numAskedHosts, &r->askedHosts, TRUE))
+    if (!xdrCall_(xdrs, [&](XDR *x) { return subStringArray_(x, &r->numAskedHosts, &r->askedHosts, TRUE); }))
         return fail();
     stage = STAGE_HOSTS;
 
     if (enc && caller_is_daemon)
         refreshDaemonLimits(r);
-    if (!subLimitsTimes_(xdrs, r, FALSE))
+    if (!(dec ? limitsTimesIn(xdrs, r, FALSE) : xdrCall_(xdrs, [&](XDR *x) { return subLimitsTimes_(x, r, FALSE); })))
         return fail();
 
     bool_t homeFirst = enc ? !(kvdClientHdrVersion >= 1 && kvdClientHdrVersion < V_HOMEDIR_FIRST)
@@ -829,10 +855,10 @@ __attribute__((flatten)) bool_t xdr_submitReq(XDR *xdrs, struct submitReq *r, ZO
     if (!dirsOk || !fixed(r->cwd, SUBREQ_ID_CWD))
         return fail();
 
-    if (!subXfiles_(xdrs, r, hdr, &set))
+    if (!xdrCall_(xdrs, [&](XDR *x) { return subXfiles_(x, r, hdr, &set); }))
         return fail();
     stage = STAGE_XFILES;
-    if (!xdr_afsTokens(xdrs, &r->afsTokens, hdr))
+    if (!xdrCall_(xdrs, [&](XDR *x) { return xdr_afsTokens(x, &r->afsTokens, hdr); }))
         return fail();
 
     if (readFrom >= V_MAIL) {
@@ -866,15 +892,15 @@ __attribute__((flatten)) bool_t xdr_submitReq(XDR *xdrs, struct submitReq *r, ZO
             return fail();
         }
     }
-    if (!subGatedInt_(xdrs, &r->userPriority, readFrom >= V_SPOOL, -1))
+    if (!gatedInt(&r->userPriority, readFrom >= V_SPOOL, -1))
         return fail();
     if (!gated(&r->rsvId, V_RSV) || !gated(&r->jobGroup, V_JOBGROUP) || !gated(&r->sla, V_JOBGROUP)
         || !gated(&r->extsched, V_JOBGROUP) || !gated(&r->warningAction, V_JOBGROUP))
         return fail();
-    if (!subGatedInt_(xdrs, &r->warningTimePeriod, readFrom >= V_JOBGROUP, -1) || !gated(&r->licenseProject, V_LICENSE))
+    if (!gatedInt(&r->warningTimePeriod, readFrom >= V_JOBGROUP, -1) || !gated(&r->licenseProject, V_LICENSE))
         return fail();
 
-    if (!subLenOpaque_(xdrs, &r->jobFileData, 1, version >= V_JOBFILE))
+    if (!xdrCall_(xdrs, [&](XDR *x) { return subLenOpaque_(x, &r->jobFileData, 1, version >= V_JOBFILE); }))
         return fail();
     if (readFrom >= V_JOBFILE) {
         if (!xdrInt_(xdrs, &r->options3) || !text(&r->app))
@@ -889,7 +915,7 @@ __attribute__((flatten)) bool_t xdr_submitReq(XDR *xdrs, struct submitReq *r, ZO
     if (version >= V_JOBFILE) {
         if (enc && version >= V_SETEXTRA && !subAddSetEntries_(r, &set))
             return fail();
-        if (!xdr_id_VarStringSet(xdrs, &set)) {
+        if (!xdrCall_(xdrs, [&](XDR *x) { return xdr_id_VarStringSet(x, &set); })) {
             if (dec)
                 stage = STAGE_STIN;
             return fail();
@@ -916,10 +942,11 @@ __attribute__((flatten)) bool_t xdr_submitReq(XDR *xdrs, struct submitReq *r, ZO
         return fail();
 
     if (!gated(&r->absPriority, V_ABSPRIO) || !gated(&r->postExecCmd, V_POSTEXEC)
-        || !subGatedInt_(xdrs, &r->runtimeEstimation, readFrom >= V_POSTEXEC, -1))
+        || !gatedInt(&r->runtimeEstimation, readFrom >= V_POSTEXEC, -1))
         return fail();
     if (readFrom >= V_REQUEUE) {
-        if (!text(&r->requeueEValues) || !xdr_requeue(xdrs, &r->requeue, hdr) || !xdrInt_(xdrs, &r->initChkpntPeriod)
+        if (!text(&r->requeueEValues) || !xdrCall_(xdrs, [&](XDR *x) { return xdr_requeue(x, &r->requeue, hdr); })
+            || !xdrInt_(xdrs, &r->initChkpntPeriod)
             || !xdrInt_(xdrs, &r->migThreshold))
             return fail();
     } else {
@@ -938,10 +965,10 @@ __attribute__((flatten)) bool_t xdr_submitReq(XDR *xdrs, struct submitReq *r, ZO
         if (!dflt(&r->notifyCmd, ""))
             return fail();
     }
-    if (!subGatedInt_(xdrs, &r->options4, readFrom >= V_OPTIONS4, 0))
+    if (!gatedInt(&r->options4, readFrom >= V_OPTIONS4, 0))
         return fail();
     if (readFrom >= V_CLUSTERS) {
-        if (!subStringArray_(xdrs, &r->numAskedClusters, &r->askedClusters, FALSE)) {
+        if (!xdrCall_(xdrs, [&](XDR *x) { return subStringArray_(x, &r->numAskedClusters, &r->askedClusters, FALSE); })) {
             stage = STAGE_CLUSTERS;
             return fail();
         }
@@ -950,7 +977,8 @@ __attribute__((flatten)) bool_t xdr_submitReq(XDR *xdrs, struct submitReq *r, ZO
         r->askedClusters = NULL;
     }
     stage = STAGE_CLUSTERS;
-    if (!gated(&r->flow_id, V_CLUSTERS) || !subLenOpaque_(xdrs, &r->userTgt, 0, version >= V_CLUSTERS))
+    if (!gated(&r->flow_id, V_CLUSTERS)
+        || !xdrCall_(xdrs, [&](XDR *x) { return subLenOpaque_(x, &r->userTgt, 0, version >= V_CLUSTERS); }))
         return fail();
     if (readFrom >= V_CLUSTERS) {
         if (!text(&r->subcwd))
@@ -960,20 +988,20 @@ __attribute__((flatten)) bool_t xdr_submitReq(XDR *xdrs, struct submitReq *r, ZO
     }
     if (!gated(&r->outdir, V_CLUSTERS) || !gated(&r->gdTmpls, V_CLUSTERS) || !gated(&r->gdVmActions, V_CLUSTERS))
         return fail();
-    if (!subNetwork_(xdrs, r, hdr, readFrom >= V_NETWORK))
+    if (!xdrCall_(xdrs, [&](XDR *x) { return subNetwork_(x, r, hdr, readFrom >= V_NETWORK); }))
         return fail();
     if (readFrom >= V_ALLOC) {
         if (!text(&r->allocHostfilePath))
             return fail();
-        if (!xdr_arrayElement(xdrs, &r->allocHosts, hdr, allocHostElem)) {
+        if (!xdrCall_(xdrs, [&](XDR *x) { return xdr_arrayElement(x, &r->allocHosts, hdr, allocHostElem); })) {
             zo_syslog(LOG_ERR, failedItemMsg_, fnSubmitReq, "xdr_arrayElement", "xdr_allocHostInfo");
             return fail();
         }
-        if (!subStinFiles_(xdrs, r, hdr))
+        if (!xdrCall_(xdrs, [&](XDR *x) { return subStinFiles_(x, r, hdr); }))
             return fail();
         stage = STAGE_STIN;
         // A record without a data group sends an empty text.
-        if (enc ? !xdr_var_string2(xdrs, &r->dataGrp) : !text(&r->dataGrp))
+        if (enc ? !xdrCall_(xdrs, [&](XDR *x) { return xdr_var_string2(x, &r->dataGrp); }) : !text(&r->dataGrp))
             return fail();
     } else {
         r->nStinFile = 0;
@@ -993,7 +1021,8 @@ __attribute__((flatten)) bool_t xdr_submitReq(XDR *xdrs, struct submitReq *r, ZO
         }
         if (dec) {
             r->excludeUsrGroups = NULL;
-            if (r->numExcludeUsrGroups != 0 && !countFits_(xdrs, r->numExcludeUsrGroups, 4)) {
+            if (r->numExcludeUsrGroups != 0
+                && !xdrCall_(xdrs, [&](XDR *x) { return countFits_(x, r->numExcludeUsrGroups, 4); })) {
                 r->numExcludeUsrGroups = 0;
                 zo_syslog(LOG_ERR, failedMsg_, fnSubmitReq, "xdr_int");
                 return fail();
@@ -1009,12 +1038,30 @@ __attribute__((flatten)) bool_t xdr_submitReq(XDR *xdrs, struct submitReq *r, ZO
             return fail();
         }
         for (int i = 0; i < r->numExcludeUsrGroups; i++)
-            if (!xdr_var_string(xdrs, &r->excludeUsrGroups[i]))
+            if (!xdrCall_(xdrs, [&](XDR *x) { return xdr_var_string(x, &r->excludeUsrGroups[i]); }))
                 return fail();
     }
     if (set.num > 0)
         freeId_VarStringSet(&set);
     return TRUE;
+}
+
+// Flattened: the small codecs and text decoders it calls, inline each, cost
+// a job record more in calls than in their own work, and the copied
+// position of a memory stream stays a local kept in registers.
+__attribute__((flatten)) bool_t xdr_submitReq(XDR *xdrs, struct submitReq *r, ZORHeader *hdr)
+{
+    if (xdrs->x_op == XDR_FREE) {
+        releaseMembers(r);
+        return TRUE;
+    }
+    if (xdrMemDecoding_(xdrs)) {
+        xdrMemIn_ m = xdrMemIn(xdrs);
+        bool_t ok = codeSubmitReq(m, r, hdr);
+        xdrMemSync_(m);
+        return ok;
+    }
+    return codeSubmitReq(xdrs, r, hdr);
 }
 
 bool_t xdr_submitReq_short(XDR *xdrs, struct submitReq *r, ZORHeader *)

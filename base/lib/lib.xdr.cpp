@@ -281,6 +281,21 @@ static bool_t codeElement(XDR *xdrs, Item item)
 {
     if (xdrs->x_op == XDR_FREE)
         return item();
+    if (xdrMemDecoding_(xdrs)) {
+        // The positions of a memory stream without its operations: the
+        // element ends where its length says, within the bytes left.
+        char *start = (char *)xdrs->x_private;
+        u_int startLeft = xdrs->x_handy;
+        int len;
+        if (!xdrInt_(xdrs, &len) || !item())
+            return FALSE;
+        u_int used = startLeft - xdrs->x_handy;
+        if (len < 0 || (u_int)len < used || len % 4 != 0 || (u_int)len > startLeft)
+            return FALSE;
+        xdrs->x_private = start + len;
+        xdrs->x_handy = startLeft - (u_int)len;
+        return TRUE;
+    }
 
     u_int start = xdr_getpos(xdrs);
     int len = 0;
@@ -468,20 +483,20 @@ bool_t xdr_var_stringInto_(XDR *xdrs, char **str, char *spare)
 bool_t xdr_fixed_stringIn_(XDR *xdrs, char *buf, u_int maxLen)
 {
     // libtirpc's xdr_string into a buffer of maxLen + 1 bytes, the bytes
-    // taken straight from a memory stream where they lie whole.
+    // taken straight from a memory stream.
+    if (buf == NULL)
+        return FALSE;
+    if (xdrMemDecoding_(xdrs)) {
+        xdrMemIn_ m = xdrMemIn(xdrs);
+        bool_t ok = xdr_fixed_stringIn_(m, buf, maxLen);
+        xdrMemSync_(m);
+        return ok;
+    }
     u_int n;
-    if (buf == NULL || !xdrUInt_(xdrs, &n) || n > maxLen)
+    if (!xdr_u_int(xdrs, &n) || n > maxLen)
         return FALSE;
     buf[n] = '\0';
-    if (n == 0)
-        return TRUE;
-    bool mem;
-    const char *in = memBytesIn(xdrs, n, &mem);
-    if (in != NULL) {
-        copyShortRun_(buf, in, n);
-        return TRUE;
-    }
-    return !mem && xdr_opaque(xdrs, buf, n);
+    return n == 0 || xdr_opaque(xdrs, buf, n);
 }
 
 bool_t xdr_var_string4CallVorn(XDR *xdrs, char **str, ZORHeader *)

@@ -6,6 +6,7 @@
 #define LIB_XDR_H
 
 #include "zo.h"
+#include "lib.misc.h"
 
 #include <arpa/inet.h>
 #include <limits.h>
@@ -269,27 +270,134 @@ __attribute__((always_inline)) inline void xdrReleaseText_(char **text)
 // xdr_var_stringInPlace_ on any other stream: xdr_var_stringKept_, a text
 // in the borrowed buffer being neither a spare to decode into nor freed.
 bool_t xdr_var_stringAside_(XDR *xdrs, char **str);
+// A memory stream being decoded, read through a copy of its position: a
+// record's many fields then cost no loads and stores of the stream's
+// members, nor the test of its kind, each. The position goes back into the
+// stream by xdrMemSync_, before anything else reads it (xdrCall_ does so
+// around a codec that takes the stream); inPlace tells whether its texts
+// are decoded in place (xdrBorrowing_).
+struct xdrMemIn_ {
+    XDR *xdrs;
+    char *at;
+    u_int left;
+    bool inPlace;
+};
+// Whether xdrs is a memory stream being decoded.
+__attribute__((always_inline)) inline bool xdrMemDecoding_(const XDR *xdrs)
+{
+    const void *ops = xdrs->x_ops;
+    return (ops == xdrMemOps_[0] || ops == xdrMemOps_[1]) && xdrs->x_op == XDR_DECODE;
+}
+__attribute__((always_inline)) inline xdrMemIn_ xdrMemIn(XDR *xdrs)
+{
+    return {xdrs, (char *)xdrs->x_private, xdrs->x_handy, xdrBorrowing_(xdrs)};
+}
+__attribute__((always_inline)) inline void xdrMemSync_(xdrMemIn_ &m)
+{
+    m.xdrs->x_private = m.at;
+    m.xdrs->x_handy = m.left;
+}
+// A codec that takes the stream, called with the position in it.
+template <typename F> __attribute__((always_inline)) inline bool_t xdrCall_(xdrMemIn_ &m, F f)
+{
+    xdrMemSync_(m);
+    bool_t ok = f(m.xdrs);
+    m.at = (char *)m.xdrs->x_private;
+    m.left = m.xdrs->x_handy;
+    return ok;
+}
+template <typename F> __attribute__((always_inline)) inline bool_t xdrCall_(XDR *xdrs, F f)
+{
+    return f(xdrs);
+}
+// The stream functions the record codecs use, on the copied position.
+__attribute__((always_inline)) inline bool xdrDecoding_(const xdrMemIn_ &)
+{
+    return true;
+}
+__attribute__((always_inline)) inline bool xdrBorrowing_(const xdrMemIn_ &m)
+{
+    return m.inPlace;
+}
+__attribute__((always_inline)) inline u_int xdrBytesLeft_(const xdrMemIn_ &m)
+{
+    return m.left;
+}
+__attribute__((always_inline)) inline bool_t xdrUInt_(xdrMemIn_ &m, u_int *value)
+{
+    if (m.left < 4)
+        return FALSE;
+    uint32_t w;
+    memcpy(&w, m.at, sizeof w);
+    m.left -= 4;
+    m.at += 4;
+    *value = ntohl(w);
+    return TRUE;
+}
+__attribute__((always_inline)) inline bool_t xdrInt_(xdrMemIn_ &m, int *value)
+{
+    return xdrUInt_(m, (u_int *)value);
+}
+__attribute__((always_inline)) inline const char *xdrWordsIn_(xdrMemIn_ &m, u_int n)
+{
+    if (n > m.left / 4)
+        return NULL;
+    const char *at = m.at;
+    m.left -= n * 4;
+    m.at += n * 4;
+    return at;
+}
+__attribute__((always_inline)) inline bool_t xdr_time_t(xdrMemIn_ &m, time_t *value)
+{
+    u_int word;
+    if (!xdrUInt_(m, &word))
+        return FALSE;
+    *value = (time_t)word;
+    return TRUE;
+}
+// xdr_fixed_stringIn_ on the copied position; buf is not NULL.
+__attribute__((always_inline)) inline bool_t xdr_fixed_stringIn_(xdrMemIn_ &m, char *buf, u_int maxLen)
+{
+    u_int n;
+    if (!xdrUInt_(m, &n) || n > maxLen)
+        return FALSE;
+    buf[n] = '\0';
+    if (n == 0)
+        return TRUE;
+    u_int padded = (n + 3) & ~3u;
+    if (padded < n)
+        return FALSE;
+    if (padded > m.left) {
+        m.left = 0;
+        return FALSE;
+    }
+    copyShortRun_(buf, m.at, n);
+    m.left -= padded;
+    m.at += padded;
+    return TRUE;
+}
 // A text of at most maxLen bytes decoded in place in the stream that
 // xdrBorrowBuffer_ named (the caller has checked it is); what *str held is
 // the caller's. False for a longer text, the stream then left past its
 // length word, or one beyond the message.
-__attribute__((always_inline)) inline bool_t xdrTextInPlace_(XDR *xdrs, char **str, u_int maxLen)
+__attribute__((always_inline)) inline bool_t xdrTextInPlace_(xdrMemIn_ &m, char **str, u_int maxLen)
 {
-    u_int left = xdrs->x_handy;
+    u_int left = m.left;
     if (left < 4)
         return FALSE;
-    char *at = (char *)xdrs->x_private;
+    char *at = m.at;
     uint32_t word;
     memcpy(&word, at, sizeof word);
     u_int n = ntohl(word);
     if (n > maxLen) {
-        xdrs->x_handy = left - 4;
-        xdrs->x_private = at + 4;
+        m.left = left - 4;
+        m.at = at + 4;
         return FALSE;
     }
-    // Padded in 64 bits: a length near 2^32 must not wrap to a short one.
-    if ((((uint64_t)n + 3) & ~(uint64_t)3) > left - 4) {
-        xdrs->x_handy = 0;
+    // The padded text fits the whole words left exactly when its length
+    // does, with no padded length to wrap near 2^32.
+    if (n > ((left - 4) & ~3u)) {
+        m.left = 0;
         return FALSE;
     }
     u_int padded = (n + 3) & ~3u;
@@ -297,28 +405,39 @@ __attribute__((always_inline)) inline bool_t xdrTextInPlace_(XDR *xdrs, char **s
     // its padding or in the word the length took. A short text moves in
     // a few words, all read before any is written.
     const char *from = at + 4;
-    if (padded > 32) {
-        memmove(at, from, n);
-    } else if (padded >= 16) {
+    if (padded <= 8) {
+        if (padded == 8) {
+            uint64_t a;
+            memcpy(&a, from, 8);
+            memcpy(at, &a, 8);
+        } else if (padded == 4) {
+            uint32_t a;
+            memcpy(&a, from, 4);
+            memcpy(at, &a, 4);
+        }
+    } else if (padded <= 32) {
         uint64_t a, b, c, d;
-        memcpy(&a, from, 8), memcpy(&b, from + 8, 8);
-        memcpy(&c, from + padded - 16, 8), memcpy(&d, from + padded - 8, 8);
-        memcpy(at, &a, 8), memcpy(at + 8, &b, 8);
-        memcpy(at + padded - 16, &c, 8), memcpy(at + padded - 8, &d, 8);
-    } else if (padded >= 8) {
-        uint64_t a, b;
         memcpy(&a, from, 8), memcpy(&b, from + padded - 8, 8);
+        if (padded > 16) {
+            memcpy(&c, from + 8, 8), memcpy(&d, from + padded - 16, 8);
+            memcpy(at + 8, &c, 8), memcpy(at + padded - 16, &d, 8);
+        }
         memcpy(at, &a, 8), memcpy(at + padded - 8, &b, 8);
-    } else if (padded == 4) {
-        uint32_t a;
-        memcpy(&a, from, 4);
-        memcpy(at, &a, 4);
+    } else {
+        memmove(at, from, n);
     }
     at[n] = '\0';
-    xdrs->x_handy = left - 4 - padded;
-    xdrs->x_private = at + 4 + padded;
+    m.left = left - 4 - padded;
+    m.at = at + 4 + padded;
     *str = at;
     return TRUE;
+}
+__attribute__((always_inline)) inline bool_t xdrTextInPlace_(XDR *xdrs, char **str, u_int maxLen)
+{
+    xdrMemIn_ m = xdrMemIn(xdrs);
+    bool_t ok = xdrTextInPlace_(m, str, maxLen);
+    xdrMemSync_(m);
+    return ok;
 }
 // A string member decoded again and again: in place in the stream that
 // xdrBorrowBuffer_ named, else as xdr_var_stringKept_.
@@ -328,6 +447,13 @@ __attribute__((always_inline)) inline bool_t xdr_var_stringInPlace_(XDR *xdrs, c
         return xdr_var_stringAside_(xdrs, str);
     xdrReleaseText_(str);
     return xdrTextInPlace_(xdrs, str, UINT_MAX);
+}
+__attribute__((always_inline)) inline bool_t xdr_var_stringInPlace_(xdrMemIn_ &m, char **str)
+{
+    if (!m.inPlace)
+        return xdrCall_(m, [str](XDR *x) { return xdr_var_stringAside_(x, str); });
+    xdrReleaseText_(str);
+    return xdrTextInPlace_(m, str, UINT_MAX);
 }
 // Times travel as one unsigned word; an encoder caps a later time at
 // INT_MAX (logged). Decoding is inline: records carry many.

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "heap_in_use.h"
@@ -905,6 +906,44 @@ TEST(JobInfoReplyCodec, DecodingOverTheLastRecordEqualsAFreshDecode)
         }
         disposeReply(&over);
         xdrBorrowBuffer_(NULL, NULL, 0);
+    }
+}
+
+// The decoder reads a memory stream through a copy of its position and any
+// other stream (here a memory stream with a copy of its operations) through
+// the stream's operations: both read the same record at every peer
+// version, to its last byte, and refuse every truncation alike.
+TEST(JobInfoReplyCodec, MemoryAndOtherStreamsDecodeAlike)
+{
+    auto throughOps = [](const Bytes &bytes, jobInfoReply *r, ZORHeader *h, u_int *used) {
+        Bytes copy(bytes);
+        XDR x;
+        xdrmem_create(&x, copy.data(), (u_int)copy.size(), XDR_DECODE);
+        std::remove_cv_t<std::remove_pointer_t<decltype(x.x_ops)>> ops = *x.x_ops;
+        x.x_ops = &ops;
+        bool_t ok = xdr_jobInfoReply(&x, r, h);
+        *used = xdr_getpos(&x);
+        xdr_destroy(&x);
+        return ok;
+    };
+    JobFixture j;
+    ZORHeader eh = hdrOf(34);
+    for (int version : {2, 6, 13, 21, 24, 25, 26, 30, 34}) {
+        SCOPED_TRACE(version);
+        unsigned flags = version == 34 ? JOBREPLY_PEER_FLAGS : 0;
+        Bytes bytes = jobReplyWire(j, version, flags).bytes;
+        ZORHeader hf = hdrOf(version, flags), hs = hf;
+        jobInfoReply fast = emptyReply(), slow = emptyReply();
+        u_int usedFast = 0, usedSlow = 0;
+        ASSERT_TRUE(decodeWith(xdr_jobInfoReply, bytes, &fast, &hf, &usedFast));
+        ASSERT_TRUE(throughOps(bytes, &slow, &hs, &usedSlow));
+        EXPECT_EQ(usedFast, bytes.size());
+        EXPECT_EQ(usedSlow, bytes.size());
+        EXPECT_EQ(encodeWith(xdr_jobInfoReply, &fast, &eh), encodeWith(xdr_jobInfoReply, &slow, &eh));
+        for (size_t n = 0; version == 34 && n < bytes.size(); n += 4)
+            EXPECT_FALSE(throughOps(Bytes(bytes.begin(), bytes.begin() + (long)n), &slow, &hs, &usedSlow)) << n;
+        disposeReply(&fast);
+        disposeReply(&slow);
     }
 }
 

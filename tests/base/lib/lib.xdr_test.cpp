@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <type_traits>
 
 using namespace xdrtest;
 using testsupport::expectInChild;
@@ -257,19 +258,34 @@ TEST(ArrayElement, OlderReaderSkipsWhatANewerWriterAppended)
     EXPECT_EQ(back.c, 77) << "the extra argument reaches the item codec";
 }
 
+// A memory stream's positions are taken without its operations, any other
+// stream's (here a memory stream with a copy of them) through them: both
+// refuse the same lengths and skip to the same end.
 TEST(ArrayElement, LengthsThatMoveBackOrLeaveTheStreamAreRefused)
 {
-    for (uint32_t len : {0u, 4u, 8u, 0xFFFFFFFFu, 0x7FFFFFFFu, 20u}) {
-        Bytes b = Wire().word(len).word(1).word(2).word(3).b;
+    for (bool viaOps : {false, true}) {
+        SCOPED_TRACE(viaOps ? "through the operations" : "memory stream");
+        auto element = [viaOps](XDR *x, Three *back) {
+            std::remove_cv_t<std::remove_pointer_t<decltype(x->x_ops)>> ops = *x->x_ops;
+            const auto *own = x->x_ops;
+            if (viaOps)
+                x->x_ops = &ops;
+            bool_t ok = xdr_arrayElement(x, back, nullptr, codeThree);
+            x->x_ops = own;
+            return ok;
+        };
+        for (uint32_t len : {0u, 4u, 8u, 0xFFFFFFFFu, 0x7FFFFFFFu, 18u, 20u}) {
+            Bytes b = Wire().word(len).word(1).word(2).word(3).b;
+            Three back{};
+            EXPECT_FALSE(decode(b, [&](XDR *x) { return element(x, &back); })) << "length " << len;
+        }
         Three back{};
         u_int pos = 0;
-        EXPECT_FALSE(decode(b, [&](XDR *x) { return xdr_arrayElement(x, &back, nullptr, codeThree); },
-                            &pos))
-            << "length " << len;
+        EXPECT_TRUE(decode(Wire().word(20).word(1).word(2).word(3).word(9).word(8).b,
+                           [&](XDR *x) { return element(x, &back); }, &pos));
+        EXPECT_EQ(pos, 20u);
+        EXPECT_EQ(back.c, 3);
     }
-    Three back{};
-    EXPECT_TRUE(decode(Wire().word(16).word(1).word(2).word(3).b,
-                       [&](XDR *x) { return xdr_arrayElement(x, &back, nullptr, codeThree); }));
 }
 
 // ---- Variable strings and numbers ------------------------------------------
