@@ -50,8 +50,10 @@ static const ctimeCut ctimeCuts[] = {
 };
 
 // Local times through a cache of each UTC day's offset from UTC: a report
-// converts several dates a job, mostly on few days, and the time-zone
-// conversion of the C library costs a search of the zone's rules each time.
+// converts several dates a job, mostly on few days (the days a listing's
+// jobs were submitted on beside them: 64 days in turn keep theirs), and the
+// time-zone conversion of the C library costs a search of the zone's rules
+// each time.
 // A day is cached only when its offset holds from its first to its last
 // second and the wall clock it gives agrees with localtime_r at both ends
 // (no change of offset, no leap second); any other day is converted by
@@ -75,7 +77,7 @@ struct dayOffset_ {
     int dst;
     dayText_ texts[2];
 };
-static dayOffset_ dayOffsets_[16];
+static dayOffset_ dayOffsets_[64];
 static const long long DAY_SECONDS = 86400;
 
 static long long floorDays_(long long seconds)
@@ -163,7 +165,7 @@ static dayOffset_ *dayOffsetOf_(long long v)
     if (v <= -(1LL << 40) || v >= (1LL << 40))
         return NULL;
     long long day = floorDays_(v);
-    dayOffset_ &e = dayOffsets_[day & 15];
+    dayOffset_ &e = dayOffsets_[day & 63];
     if (!e.filled || e.day != day || e.name0 != tzname[0] || e.name1 != tzname[1] || e.zone != timezone ||
         e.dst != daylight)
         fillDay_(e, day);
