@@ -81,151 +81,117 @@ void prtRaw_(const char *text, size_t n)
     putRun(text, n);
 }
 
-#if defined(__SSE2__)
-// Which of the 16 bytes at p are newlines or tabs, a bit each.
-static inline unsigned specialBits_(const char *p)
+// Which of the n bytes at p (n at most 64) are newlines, a bit each, and
+// whether any is a tab; the 16 bytes after them may be read.
+__attribute__((always_inline)) static inline uint64_t newlineBits_(const char *p, size_t n, bool &tabbed)
 {
-    __m128i w = _mm_loadu_si128((const __m128i *)p);
-    __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(w, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(w, _mm_set1_epi8('\t')));
-    return (unsigned)_mm_movemask_epi8(hit);
-}
-#endif
-
-// Where the first newline or tab of text[i, end) is, or end; sixteen bytes a
-// step. With padded, the 16 bytes after end may be read (their values do not
-// matter); without, no byte outside text[0, end) is.
-static inline size_t nextSpecial_(const char *text, size_t i, size_t end, bool padded)
-{
-#if defined(__SSE2__)
-    for (; i + 16 <= end; i += 16) {
-        unsigned bits = specialBits_(text + i);
-        if (bits != 0)
-            return i + (size_t)__builtin_ctz(bits);
-    }
-    if (i < end && (padded || end >= 16)) {
-        // Padded: the bytes from i; else the last 16 bytes of the text,
-        // shifted to start at i.
-        unsigned bits = padded ? specialBits_(text + i) & ((1u << (end - i)) - 1)
-                               : specialBits_(text + end - 16) >> (16 - (end - i));
-        return bits != 0 ? i + (size_t)__builtin_ctz(bits) : end;
-    }
-#else
-    (void)padded;
-#endif
-    for (; i < end; i++)
-        if (text[i] == '\n' || text[i] == '\t')
-            return i;
-    return end;
-}
-
-// Text put in standard output's buffer at its end, with 16 bytes to spare,
-// is scanned there 64 bytes a step and kept when it holds no tab and
-// reaches no wrap point: each run before a newline must end by the wrap
-// column. False, with nothing kept, otherwise.
-static inline bool placeText_(char *dst, size_t len)
-{
-    if (unFormatSig) {
-        stdout->_IO_write_ptr = dst + len;
-        return true;
-    }
 #if defined(__SSE2__)
     const __m128i nl = _mm_set1_epi8('\n'), tab = _mm_set1_epi8('\t');
-    int col = cursor;
-    if (len <= 64) {
-        // Most items: in a text this short only the run before its first
-        // newline can reach the wrap column.
-        uint64_t nls = 0, tabs = 0;
-        for (size_t b = 0; b < len; b += 16) {
-            __m128i w = _mm_loadu_si128((const __m128i *)(dst + b));
-            nls |= (uint64_t)(unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(w, nl)) << b;
-            tabs |= (uint64_t)(unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(w, tab)) << b;
-        }
-        uint64_t inText = len == 64 ? ~0ULL : (1ULL << len) - 1;
-        nls &= inText;
-        size_t first = nls != 0 ? (size_t)__builtin_ctzll(nls) : len;
-        if ((tabs & inText) != 0 || (col <= WRAP_COLUMN && (size_t)col + first > (size_t)WRAP_COLUMN))
-            return false;
-        cursor = nls != 0 ? (int)(len - (size_t)(63 - __builtin_clzll(nls))) : col + (int)len;
-        stdout->_IO_write_ptr = dst + len;
-        return true;
+    uint64_t bits = 0;
+    __m128i tabs = _mm_setzero_si128();
+    auto block = [&](size_t b) {
+        __m128i w = _mm_loadu_si128((const __m128i *)(p + b));
+        bits |= (uint64_t)(unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(w, nl)) << b;
+        tabs = _mm_or_si128(tabs, _mm_cmpeq_epi8(w, tab));
+    };
+    // A tab past the end shows only as a wasted search.
+    if (n == 64) {
+        block(0), block(16), block(32), block(48);
+        tabbed = _mm_movemask_epi8(tabs) != 0;
+        return bits;
     }
-    // Where the run being measured starts; col is its column.
-    size_t start = 0;
-    for (size_t k = 0; k < len; k += 64) {
-        uint64_t nls = 0, tabs = 0;
-        size_t end = len - k < 64 ? len - k : 64;
-        for (size_t b = 0; b < end; b += 16) {
-            __m128i w = _mm_loadu_si128((const __m128i *)(dst + k + b));
-            nls |= (uint64_t)(unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(w, nl)) << b;
-            tabs |= (uint64_t)(unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(w, tab)) << b;
-        }
-        uint64_t inText = end == 64 ? ~0ULL : (1ULL << end) - 1;
-        if ((tabs & inText) != 0)
-            return false;
-        for (nls &= inText; nls != 0; nls &= nls - 1) {
-            size_t at = k + (size_t)__builtin_ctzll(nls);
-            if (col <= WRAP_COLUMN && (size_t)col + (at - start) > (size_t)WRAP_COLUMN)
-                return false;
-            col = 1;
-            start = at + 1;
-        }
-        // The run after the last newline reaches the wrap point already.
-        if (col <= WRAP_COLUMN && (size_t)col + (k + end - start) > (size_t)WRAP_COLUMN)
-            return false;
-    }
-    if (col <= WRAP_COLUMN && (size_t)col + (len - start) > (size_t)WRAP_COLUMN)
-        return false;
-    cursor = col + (int)(len - start);
-    stdout->_IO_write_ptr = dst + len;
-    return true;
+    for (size_t b = 0; b < n; b += 16)
+        block(b);
+    tabbed = _mm_movemask_epi8(tabs) != 0;
+    return bits & ((1ULL << n) - 1);
 #else
-    return false;
+    uint64_t bits = 0;
+    tabbed = false;
+    for (size_t b = 0; b < n; b++) {
+        bits |= (uint64_t)(p[b] == '\n') << b;
+        tabbed |= p[b] == '\t';
+    }
+    return bits;
 #endif
 }
 
-// The text goes out in runs between wrap points: one write for each run
-// however many newlines and tabs it holds. Standard output is left to its
-// own buffering (a flush per call costs a write per report item).
+// Where the printer, moving through the n bytes at p from column col,
+// first wraps: the counter moves 8 for a tab and restarts after a newline,
+// and a line wraps where it reaches the wrap column exactly, before any
+// character but a newline (past the column by a tab nothing wraps until
+// the next newline). The offset of the wrap, with col at the wrap column,
+// or n with col where the bytes end. The 16 bytes after them may be read.
+__attribute__((always_inline)) static inline size_t wrapPoint_(const char *p, size_t n, int &col)
+{
+    int c = col;
+    // Where the run of plain characters being measured starts.
+    size_t run = 0;
+    auto wrap = [&] {
+        col = WRAP_COLUMN;
+        return run + (size_t)(WRAP_COLUMN - c);
+    };
+    for (size_t k = 0; k < n; k += 64) {
+        size_t end = n - k < 64 ? n - k : 64;
+        bool tabbed;
+        uint64_t nls = newlineBits_(p + k, end, tabbed);
+        if (!tabbed) {
+            // Between two newlines of 64 bytes no line is full: only the
+            // run up to the first can wrap.
+            if (nls != 0) {
+                size_t first = k + (size_t)__builtin_ctzll(nls);
+                if (c <= WRAP_COLUMN && (size_t)c + (first - run) > (size_t)WRAP_COLUMN)
+                    return wrap();
+                c = 1;
+                run = k + (size_t)(64 - __builtin_clzll(nls));
+            }
+        } else {
+            for (size_t at = k; at < k + end; at++) {
+                if (p[at] != '\n' && p[at] != '\t')
+                    continue;
+                bool newline = p[at] == '\n';
+                if (c <= WRAP_COLUMN && (size_t)c + (at - run) + (newline ? 0 : 1) > (size_t)WRAP_COLUMN)
+                    return wrap();
+                c = newline ? 1 : c + (int)(at - run) + 8;
+                run = at + 1;
+            }
+        }
+        // The run after the last newline or tab reaches the wrap point already.
+        if (c <= WRAP_COLUMN && (size_t)c + (k + end - run) > (size_t)WRAP_COLUMN)
+            return wrap();
+    }
+    col = c + (int)(n - run);
+    return n;
+}
+
+static const char WRAP_BLANKS[] = "\n                          ";
+static_assert(sizeof WRAP_BLANKS == INDENT_YEAR + 2, "a newline and the widest indent");
+
+// Bytes the printer takes through a scan buffer of its own where standard
+// output's buffer has little room left.
+static const size_t SCAN_PIECE = 160;
+
+// text[from, len) printed from column col, at a wrap point when wrapped;
+// the column where it ends. Each byte is scanned once, where it goes:
+// a text with 16 bytes to spare after it (padded) is scanned in place and
+// each run between two wrap points copied once into standard output's
+// buffer; any other is copied there and scanned there, what follows a wrap
+// copied again after the indent. Where the buffer has little room left (or
+// the stream keeps none, as a line-buffered one), the stream takes the
+// bytes and flushes when it must.
 // With starts (count of them, ascending), the text is the join of items
-// that begin there, printed as they would be one by one: a wrap at the start
-// of an item drops the blank that opens it. Without, the text is one item.
-static void prtText_(const char *text, size_t len, bool padded = false, const uint32_t *starts = NULL,
-                     size_t count = 0)
+// that begin there, printed as they would be one by one: a wrap at the
+// start of an item drops the blank that opens it. Without, the text is one
+// item.
+static int printText_(const char *text, size_t len, size_t from, int col, bool wrapped, bool padded,
+                      const uint32_t *starts, size_t count)
 {
     FILE *out = stdout;
-    char *dst = out->_IO_write_ptr;
-    size_t room = stdoutRoom_(out);
-    if (room >= 16 && len <= room - 16) {
-        copyShortRun_(dst, text, len);
-        if (placeText_(dst, len))
-            return;
-    }
-    if (unFormatSig) {
-        putRun(text, len);
-        return;
-    }
-    static const char blanks[] = "\n                          ";
-    static_assert(sizeof blanks == INDENT_YEAR + 2, "a newline and the widest indent");
-
-    int at = cursor;
-    size_t start = 0, i = 0, item = 0;
-    size_t special = nextSpecial_(text, 0, len, padded);
+    size_t i = from, item = 0;
     for (;;) {
-        // Plain characters up to the next newline or tab, or to the wrap column.
-        size_t stop = special;
-        if (at <= WRAP_COLUMN && stop - i > (size_t)(WRAP_COLUMN - at))
-            stop = i + (size_t)(WRAP_COLUMN - at);
-        at += (int)(stop - i);
-        i = stop;
-        if (i == len)
-            break;
-        // A line wraps where it reaches the wrap column exactly, before any
-        // character but a newline; a blank that opens the text is dropped there.
-        if (at == WRAP_COLUMN && text[i] != '\n') {
-            putRun(text + start, i - start);
+        if (wrapped) {
             int indent = zukDisplayYear ? INDENT_YEAR : INDENT;
-            putRun(blanks, (size_t)indent + 1);
-            at = indent + 1;
+            putRun(WRAP_BLANKS, (size_t)indent + 1);
+            col = indent + 1;
             bool opens = i == 0;
             if (starts != NULL) {
                 while (item < count && starts[item] < i)
@@ -234,17 +200,58 @@ static void prtText_(const char *text, size_t len, bool padded = false, const ui
             }
             if (opens && text[i] == ' ')
                 i++;
-            start = i;
-            if (special < i)
-                special = nextSpecial_(text, i, len, padded);
-            continue;
         }
-        // The counter moves 8 for a tab and restarts after a newline.
-        at = text[i] == '\n' ? 1 : at + 8;
-        special = nextSpecial_(text, ++i, len, padded);
+        if (i == len)
+            return col;
+        size_t rest = len - i, room = stdoutRoom_(out);
+        size_t piece, placed;
+        if (room >= 16 + rest || room >= 16 + SCAN_PIECE) {
+            piece = room >= 16 + rest ? rest : room - 16;
+            char *dst = out->_IO_write_ptr;
+            if (padded) {
+                placed = wrapPoint_(text + i, piece, col);
+                copyShortRun_(dst, text + i, placed);
+            } else {
+                copyShortRun_(dst, text + i, piece);
+                placed = wrapPoint_(dst, piece, col);
+            }
+            out->_IO_write_ptr = dst + placed;
+        } else {
+            char scan[SCAN_PIECE + 16];
+            piece = rest < SCAN_PIECE ? rest : SCAN_PIECE;
+            copyShortRun_(scan, text + i, piece);
+            placed = wrapPoint_(scan, piece, col);
+            putRun(text + i, placed);
+        }
+        i += placed;
+        // A piece that ends before the text ends with no wrap.
+        wrapped = placed < piece;
     }
-    putRun(text + start, len - start);
-    cursor = at;
+}
+
+// The text goes out in runs between wrap points. Standard output is left
+// to its own buffering (a flush per call costs a write per report item).
+// Most texts fit the buffer's room and do not wrap: copied there, scanned
+// there and kept.
+static inline void prtText_(const char *text, size_t len, bool padded = false, const uint32_t *starts = NULL,
+                            size_t count = 0)
+{
+    FILE *out = stdout;
+    if (unFormatSig) {
+        putRun(text, len);
+        return;
+    }
+    size_t room = stdoutRoom_(out);
+    if (room < 16 || len > room - 16) {
+        cursor = printText_(text, len, 0, cursor, false, padded, starts, count);
+        return;
+    }
+    char *dst = out->_IO_write_ptr;
+    copyShortRun_(dst, text, len);
+    int col = cursor;
+    size_t placed = wrapPoint_(dst, len, col);
+    out->_IO_write_ptr = dst + placed;
+    cursor = placed == len ? col : printText_(text, len, placed, col, true, padded, starts, count);
 }
 
 void prtRun_(const char *text, size_t len)
@@ -1058,10 +1065,20 @@ void prtLinef_(const char *format, ...)
             long fast = formatPlain_(dst, room < sizeof buf ? room : sizeof buf, parsed, ap);
             va_end(ap);
             if (fast >= 0) {
-                if (placeText_(dst, (size_t)fast))
+                size_t len = (size_t)fast;
+                if (unFormatSig) {
+                    out->_IO_write_ptr = dst + len;
                     return;
-                memcpy(buf, dst, (size_t)fast);
-                prtText_(buf, (size_t)fast, true);
+                }
+                // What precedes the first wrap stays where it is.
+                int col = cursor;
+                size_t placed = wrapPoint_(dst, len, col);
+                out->_IO_write_ptr = dst + placed;
+                if (placed < len) {
+                    memcpy(buf + placed, dst + placed, len - placed);
+                    col = printText_(buf, len, placed, col, true, true, NULL, 0);
+                }
+                cursor = col;
                 return;
             }
         }
@@ -1124,7 +1141,7 @@ itemRun_ &operator<<(itemRun_ &run, long value)
 void itemRunPrint_(itemRun_ &run)
 {
     if (run.count != 0)
-        prtText_(run.text, run.len, false, run.starts, run.count);
+        prtText_(run.text, run.len, run.size - run.len >= 16, run.starts, run.count);
     run.len = 0;
     run.count = 0;
 }

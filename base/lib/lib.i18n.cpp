@@ -50,12 +50,23 @@ static const ctimeCut ctimeCuts[] = {
 };
 
 // Local times through a cache of each UTC day's offset from UTC: a report
-// converts several dates a job, mostly on few days, and the time-zone
-// conversion of the C library costs a search of the zone's rules each time.
+// converts several dates a job, mostly on few days (the days a listing's
+// jobs were submitted on beside them: 64 days in turn keep theirs), and the
+// time-zone conversion of the C library costs a search of the zone's rules
+// each time.
 // A day is cached only when its offset holds from its first to its last
 // second and the wall clock it gives agrees with localtime_r at both ends
 // (no change of offset, no leap second); any other day is converted by
 // localtime_r. An entry belongs to the zone that tzset last read.
+// On a day of constant offset an entry also keeps the ctime text of the
+// local days it overlaps (at most two, by the parity of the local day): the
+// date part of a text is the same all the day, and a report's dates of one
+// day differ in their time of day only.
+struct dayText_ {
+    long long day;
+    uint8_t len;
+    char text[40];
+};
 struct dayOffset_ {
     long long day;
     long offset;
@@ -64,8 +75,9 @@ struct dayOffset_ {
     const char *name0, *name1;
     long zone;
     int dst;
+    dayText_ texts[2];
 };
-static dayOffset_ dayOffsets_[16];
+static dayOffset_ dayOffsets_[64];
 static const long long DAY_SECONDS = 86400;
 
 static long long floorDays_(long long seconds)
@@ -136,6 +148,7 @@ static void fillDay_(dayOffset_ &e, long long day)
         e.constant = sameWallClock_(a, x) && sameWallClock_(b, y);
     }
     // localtime_r has read the zone by now.
+    e.texts[0].len = e.texts[1].len = 0;
     e.day = day;
     e.filled = true;
     e.name0 = tzname[0];
@@ -144,44 +157,63 @@ static void fillDay_(dayOffset_ &e, long long day)
     e.dst = daylight;
 }
 
+// The cached offset of the UTC day of v, filled for the zone that tzset
+// last read; NULL far from the years the cache is for, where localtime_r
+// decides (and fails where a year does not fit).
+static dayOffset_ *dayOffsetOf_(long long v)
+{
+    if (v <= -(1LL << 40) || v >= (1LL << 40))
+        return NULL;
+    long long day = floorDays_(v);
+    dayOffset_ &e = dayOffsets_[day & 63];
+    if (!e.filled || e.day != day || e.name0 != tzname[0] || e.name1 != tzname[1] || e.zone != timezone ||
+        e.dst != daylight)
+        fillDay_(e, day);
+    return &e;
+}
+
 // The fields of localtime_r that the layouts show (date, time of day,
 // weekday); false where localtime_r fails.
 static bool localClock_(const time_t *t, struct tm *tm)
 {
     long long v = (long long)*t;
-    // Far from the years the cache is for, localtime_r decides (and fails
-    // where a year does not fit).
-    if (v > -(1LL << 40) && v < (1LL << 40)) {
-        long long day = floorDays_(v);
-        dayOffset_ &e = dayOffsets_[day & 15];
-        if (!e.filled || e.day != day || e.name0 != tzname[0] || e.name1 != tzname[1] || e.zone != timezone ||
-            e.dst != daylight)
-            fillDay_(e, day);
-        if (e.constant) {
-            wallClock_(v + e.offset, tm);
-            return true;
-        }
+    const dayOffset_ *e = dayOffsetOf_(v);
+    if (e != NULL && e->constant) {
+        wallClock_(v + e->offset, tm);
+        return true;
     }
     return localtime_r(t, tm) != NULL;
 }
 
-// The 25 characters and newline of ctime(3) ("Thu Nov 14 22:13:20 2023\n"),
-// written without asctime's format machinery: tables print a time per job.
-// The length, 0 when the time has no text.
-static size_t ctimeText(const time_t *t, char *out, size_t size)
+static const char CLOCK_DIGITS[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                   "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                   "8081828384858687888990919293949596979899";
+
+// The time of day as ctime writes it, "%H:%M:%S" (8 characters).
+static void putClock_(char *p, unsigned secs)
+{
+    memcpy(p, CLOCK_DIGITS + 2 * (secs / 3600), 2);
+    p[2] = ':';
+    memcpy(p + 3, CLOCK_DIGITS + 2 * (secs / 60 % 60), 2);
+    p[5] = ':';
+    memcpy(p + 6, CLOCK_DIGITS + 2 * (secs % 60), 2);
+}
+
+// Where the time of day starts in a ctime text: after "Www Mmm dd ".
+static const size_t CLOCK_AT = 11;
+
+// The 25 characters and newline of ctime(3) ("Thu Nov 14 22:13:20 2023\n")
+// of the wall clock in tm, written without asctime's format machinery:
+// tables print a time per job. The length, 0 when the time has no text.
+static size_t ctimeOfClock_(const struct tm &tm, char *out, size_t size)
 {
     static const char days[] = "SunMonTueWedThuFriSat";
     static const char months[] = "JanFebMarAprMayJunJulAugSepOctNovDec";
-    struct tm tm;
-    if (!localClock_(t, &tm) || tm.tm_wday < 0 || tm.tm_wday > 6 || tm.tm_mon < 0 || tm.tm_mon > 11 ||
-        size < 40)
+    if (tm.tm_wday < 0 || tm.tm_wday > 6 || tm.tm_mon < 0 || tm.tm_mon > 11 || size < 40)
         return 0;
-    static const char digits[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-                                 "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-                                 "8081828384858687888990919293949596979899";
     char *p = out;
     auto two = [&p](int v, char pad) {
-        memcpy(p, digits + 2 * v, 2);
+        memcpy(p, CLOCK_DIGITS + 2 * v, 2);
         if (v < 10)
             p[0] = pad;
         p += 2;
@@ -212,6 +244,34 @@ static size_t ctimeText(const time_t *t, char *out, size_t size)
     return (size_t)(p - out);
 }
 
+// The ctime text of *t (size at least 40 bytes); the length, 0 when the
+// time has no text. On a day of constant offset the text of the local day
+// is kept and only its time of day is written anew.
+static size_t ctimeText(const time_t *t, char *out, size_t size)
+{
+    long long v = (long long)*t;
+    dayOffset_ *e = size >= 40 ? dayOffsetOf_(v) : NULL;
+    struct tm tm;
+    if (e == NULL || !e->constant)
+        return localClock_(t, &tm) ? ctimeOfClock_(tm, out, size) : 0;
+    long long local = v + e->offset;
+    long long day = floorDays_(local);
+    dayText_ &d = e->texts[day & 1];
+    if (d.len != 0 && d.day == day) {
+        memcpy(out, d.text, sizeof d.text);
+        putClock_(out + CLOCK_AT, (unsigned)(local - day * DAY_SECONDS));
+        return d.len;
+    }
+    wallClock_(local, &tm);
+    size_t len = ctimeOfClock_(tm, out, size);
+    if (len != 0 && len < sizeof d.text) {
+        memcpy(d.text, out, len + 1);
+        d.day = day;
+        d.len = (uint8_t)len;
+    }
+    return len;
+}
+
 // The ctime texts of the last seconds asked: a report prints the same few
 // dates in several lines of a job and across jobs. An entry belongs to the
 // zone that tzset last read, as the day offsets do.
@@ -226,21 +286,17 @@ struct secondText_ {
 };
 static secondText_ secondTexts_[16];
 
-// The ctime text of the time held in place, or NULL when it has none.
-static const secondText_ *ctimeOf_(const time_t *t)
+// The ctime text of the time held in place into its entry, or NULL when it
+// has none.
+__attribute__((noinline)) static const secondText_ *fillSecond_(secondText_ &e, const time_t *t)
 {
-    long long v = (long long)*t;
-    secondText_ &e = secondTexts_[v & 15];
-    if (e.filled && e.t == v && e.name0 == tzname[0] && e.name1 == tzname[1] && e.zone == timezone &&
-        e.dst == daylight)
-        return &e;
     size_t len = ctimeText(t, e.text, sizeof e.text);
     if (len == 0) {
         e.filled = false;
         return NULL;
     }
     // The conversion has read the zone by now.
-    e.t = v;
+    e.t = (long long)*t;
     e.len = (uint8_t)len;
     e.name0 = tzname[0];
     e.name1 = tzname[1];
@@ -248,6 +304,43 @@ static const secondText_ *ctimeOf_(const time_t *t)
     e.dst = daylight;
     e.filled = true;
     return &e;
+}
+
+// The ctime text of the time held in place, or NULL when it has none.
+static inline const secondText_ *ctimeOf_(const time_t *t)
+{
+    long long v = (long long)*t;
+    secondText_ &e = secondTexts_[v & 15];
+    if (e.filled && e.t == v && e.name0 == tzname[0] && e.name1 == tzname[1] && e.zone == timezone &&
+        e.dst == daylight)
+        return &e;
+    return fillSecond_(e, t);
+}
+
+// len bytes of from as the caller's text, cut to its buffer, whose last
+// byte is always a terminator.
+static inline void putLayout_(char *buf, int size, const char *from, size_t len)
+{
+    if (len > (size_t)size - 1)
+        len = (size_t)size - 1;
+    copyShortRun_(buf, from, len);
+    buf[len] = '\0';
+    buf[size - 1] = '\0';
+}
+
+// The numeric layouts, written by snprintf from the wall clock.
+__attribute__((noinline)) static void numericLayout_(int layout, const time_t *t, char *buf, int size)
+{
+    struct tm tm;
+    if (!localClock_(t, &tm))
+        return;
+    char text[64];
+    int n;
+    if (layout == 5)
+        n = snprintf(text, sizeof(text), "%.2d/%.2d/%.4d", tm.tm_mon + 1, tm.tm_mday, tm.tm_year + 1900);
+    else
+        n = snprintf(text, sizeof(text), "%.2d:%.2d:%.2d", tm.tm_hour, tm.tm_min, tm.tm_sec);
+    putLayout_(buf, size, text, n < 0 ? 0 : (size_t)n);
 }
 
 void i18n_ctime_r(int catd, int layout, const time_t *t, char *buf, int size)
@@ -258,38 +351,19 @@ void i18n_ctime_r(int catd, int layout, const time_t *t, char *buf, int size)
     buf[0] = '\0';
     if (t == NULL)
         return;
-
-    char text[64];
-    const char *from;
-    size_t len;
-    struct tm tm;
     if (layout == 5 || layout == 6) {
-        if (!localClock_(t, &tm))
-            return;
-        int n;
-        if (layout == 5)
-            n = snprintf(text, sizeof(text), "%.2d/%.2d/%.4d", tm.tm_mon + 1, tm.tm_mday, tm.tm_year + 1900);
-        else
-            n = snprintf(text, sizeof(text), "%.2d:%.2d:%.2d", tm.tm_hour, tm.tm_min, tm.tm_sec);
-        from = text;
-        len = n < 0 ? 0 : (size_t)n;
-    } else {
-        const secondText_ *full = ctimeOf_(t);
-        if (full == NULL)
-            return;
-        if (layout < 1 || layout > 4)
-            layout = 0;
-        const ctimeCut &cut = ctimeCuts[layout];
-        size_t at = (size_t)cut.offset < full->len ? (size_t)cut.offset : full->len;
-        from = full->text + at;
-        len = full->len - at < (size_t)cut.length ? full->len - at : (size_t)cut.length;
+        numericLayout_(layout, t, buf, size);
+        return;
     }
-    // Cut to the caller's buffer, whose last byte is always a terminator.
-    if (len > (size_t)size - 1)
-        len = (size_t)size - 1;
-    copyShortRun_(buf, from, len);
-    buf[len] = '\0';
-    buf[size - 1] = '\0';
+    const secondText_ *full = ctimeOf_(t);
+    if (full == NULL)
+        return;
+    if (layout < 1 || layout > 4)
+        layout = 0;
+    const ctimeCut &cut = ctimeCuts[layout];
+    size_t at = (size_t)cut.offset < full->len ? (size_t)cut.offset : full->len;
+    size_t len = full->len - at < (size_t)cut.length ? full->len - at : (size_t)cut.length;
+    putLayout_(buf, size, full->text + at, len);
 }
 
 char *i18n_ctime(int catd, int layout, const time_t *t)

@@ -30,6 +30,27 @@ struct PrinterState {
     }
 };
 
+// The wrapping rule one character at a time: what printing text from
+// column col writes, col left where it ends.
+std::string wrappedByCharacter(const std::string &text, int &col, int indent)
+{
+    std::string out;
+    if (!text.empty() && text[0] == '\n')
+        col = 0;
+    for (size_t i = 0; i < text.size(); i++) {
+        char c = text[i];
+        if (col == 80 && c != '\n') {
+            out += "\n" + std::string((size_t)indent, ' ');
+            col = indent + 1;
+            if (i == 0 && c == ' ')
+                continue;
+        }
+        out += c;
+        col = c == '\n' ? 1 : c == '\t' ? col + 8 : col + 1;
+    }
+    return out;
+}
+
 
 TEST(ReportPrinter, WrapsAtColumnEightyWithDateIndent)
 {
@@ -94,23 +115,7 @@ TEST(ReportPrinter, RunsAgreeWithCharacterByCharacterWrapping)
 {
     PrinterState keep;
     unFormatSig = 0;
-    auto model = [](const std::string &text, int &col, int indent) {
-        std::string out;
-        if (!text.empty() && text[0] == '\n')
-            col = 0;
-        for (size_t i = 0; i < text.size(); i++) {
-            char c = text[i];
-            if (col == 80 && c != '\n') {
-                out += "\n" + std::string((size_t)indent, ' ');
-                col = indent + 1;
-                if (i == 0 && c == ' ')
-                    continue;
-            }
-            out += c;
-            col = c == '\n' ? 1 : c == '\t' ? col + 8 : col + 1;
-        }
-        return out;
-    };
+    auto model = wrappedByCharacter;
     unsigned seed = 7;
     auto next = [&seed] {
         seed = seed * 1103515245u + 12345u;
@@ -132,6 +137,81 @@ TEST(ReportPrinter, RunsAgreeWithCharacterByCharacterWrapping)
         ASSERT_EQ(printed([&] { prtLine(text.c_str()); }), want) << round;
         ASSERT_EQ(cursor, col) << round;
     }
+}
+
+// Texts printed back to back fill standard output's buffer and make it
+// flush at every place of a text and of a wrapped line: each must still
+// print as the rule gives it, from a buffer of any fill, printed whole
+// (prtLine), formatted in place (prtLinef_) or joined from items (a run
+// prints as its items do one by one).
+TEST(ReportPrinter, TextsAcrossTheStreamsFlushesAgreeWithTheRule)
+{
+    PrinterState keep;
+    unFormatSig = 0;
+    zukDisplayYear = 0;
+    unsigned seed = 99;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    const std::string pieces = "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa  \n\t";
+    std::vector<std::string> texts;
+    for (int i = 0; i < 600; i++) {
+        std::string text((size_t)(next() % 500), 'a');
+        for (char &c : text)
+            c = pieces[next() % (i % 4 == 0 ? pieces.size() : pieces.size() - 1)];
+        texts.push_back(text);
+    }
+    int col = 3;
+    std::string want;
+    for (const std::string &t : texts)
+        want += wrappedByCharacter(t, col, 21);
+    cursor = 3;
+    EXPECT_EQ(printed([&] {
+                  for (const std::string &t : texts)
+                      prtLine(t.c_str());
+              }),
+              want);
+    EXPECT_EQ(cursor, col);
+    cursor = 3;
+    EXPECT_EQ(printed([&] {
+                  for (const std::string &t : texts)
+                      prtLinef_("%s", t.c_str());
+              }),
+              want);
+    EXPECT_EQ(cursor, col);
+
+    // Each text cut into items at random places, among them blanks.
+    std::vector<std::vector<std::string>> items;
+    for (const std::string &t : texts) {
+        std::vector<std::string> cut;
+        for (size_t at = 0; at < t.size();) {
+            size_t n = 1 + next() % 40;
+            cut.push_back(t.substr(at, n));
+            at += n;
+        }
+        items.push_back(cut);
+    }
+    cursor = 3;
+    std::string oneByOne = printed([&] {
+        for (const auto &cut : items)
+            for (const std::string &item : cut)
+                prtLine(item.c_str());
+    });
+    int end = cursor;
+    cursor = 3;
+    EXPECT_EQ(printed([&] {
+                  itemRun_ run;
+                  for (const auto &cut : items) {
+                      for (const std::string &item : cut)
+                          itemRunOpen_(run) << item.c_str();
+                      itemRunPrint_(run);
+                  }
+                  free(run.text);
+                  free(run.starts);
+              }),
+              oneByOne);
+    EXPECT_EQ(cursor, end);
 }
 
 // On a terminal standard output is line-buffered: its bytes must all go

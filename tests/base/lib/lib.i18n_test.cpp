@@ -108,6 +108,57 @@ TEST(TimeLayouts, CachedDaysAgreeWithGnuDate)
     tzset();
 }
 
+// The text of a local day is kept and only the time of day is written
+// anew for its other seconds: runs of consecutive seconds across the
+// rollovers of a minute, an hour, a day, a month and a year (each zone's
+// own, at every half hour around a new year in UTC) and across changes of
+// offset must read as date(1) writes them, with another day's date asked
+// in between and the zones in turn over the same instants.
+TEST(TimeLayouts, SecondsOfOneDayAgreeWithGnuDate)
+{
+    const char *zones[] = {"UTC", "America/New_York", "Europe/Berlin", "Australia/Lord_Howe", "Asia/Kolkata"};
+    std::vector<time_t> marks;
+    const time_t newYear = 1704067200;
+    for (time_t t = newYear - 14 * 3600; t <= newYear + 14 * 3600; t += 1800)
+        marks.push_back(t);
+    for (time_t c : {1710054000, 1730613600, 1711846800, 1729990800, 1712415600, 1728142200, 1483228826})
+        marks.push_back(c);
+    std::vector<time_t> instants;
+    for (time_t m : marks)
+        for (time_t t = m - 61; t <= m + 61; t++)
+            instants.push_back(t);
+    const time_t other = 1720000000;
+    testsupport::TempDir dir;
+    std::string list = "@" + std::to_string((long long)other) + "\n";
+    for (time_t t : instants)
+        list += "@" + std::to_string((long long)t) + "\n";
+    std::string input = dir.write("instants", list);
+    for (const char *tz : zones) {
+        std::string want = testsupport::run(std::string("LC_ALL=C TZ=") + tz + " date -f " + input +
+                                            " '+%a %b %e %H:%M:%S %Y'");
+        ScopedEnv env("TZ", tz);
+        tzset();
+        size_t at = want.find('\n');
+        ASSERT_NE(at, std::string::npos) << tz;
+        const std::string otherText = want.substr(0, at++);
+        for (size_t i = 0; i < instants.size(); i++) {
+            size_t end = want.find('\n', at);
+            ASSERT_NE(end, std::string::npos) << tz;
+            std::string line = want.substr(at, end - at);
+            at = end + 1;
+            char text[80];
+            i18n_ctime_r(zo_catd, 1, &instants[i], text, (int)sizeof text);
+            ASSERT_EQ(text, line) << tz << " at " << (long long)instants[i];
+            ASSERT_EQ(i18n_ctime(zo_catd, 0, &instants[i]), line + "\n") << tz;
+            if (i % 10 == 0) {
+                ASSERT_EQ(i18n_ctime(zo_catd, 1, &other), otherText) << tz;
+            }
+        }
+        EXPECT_EQ(at, want.size()) << tz;
+    }
+    tzset();
+}
+
 // The text of a second is kept for the next calls: asked again under
 // another zone it must be that zone's text, and every layout cut from a
 // kept text must read as date(1) writes it.
