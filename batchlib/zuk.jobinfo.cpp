@@ -647,12 +647,13 @@ static bool allocReadBuffers(void)
 }
 
 // The message of the last record: the decode leaves the record's texts in
-// it, so it lives until the next read.
+// it, so it lives until the next read, which reads over it (the record's
+// borrowed texts are dropped by address after that read, never read).
 static char *keptBody;
+static int keptBodySize;
 
-static struct jobInfoEnt *failRead(char *body)
+static struct jobInfoEnt *failRead(void)
 {
-    free(body);
     closeKvdSock();
     return NULL;
 }
@@ -1141,23 +1142,21 @@ int convertJobInfoReply_(struct jobInfoEnt *e, struct jobInfoReply *r, ZORHeader
 
 struct jobInfoEnt *zuk_readjobinfo_cond(int *more, struct jobInfoHeadExt *cond)
 {
-    char *body = NULL;
-    if (readNextPacket(&body, _zuk_recvtimeout, &readHdr, kvdSock) < 0) {
+    if (readNextPacketKept_(&keptBody, &keptBodySize, _zuk_recvtimeout, &readHdr, kvdSock) < 0) {
         if (zukerrno == ZUKE_EOF)
             kvdSock = -1;   // the empty packet closed the channel already
         else if (readHdr.reserved1 == 0)
             zukerrno = ZUKE_EOF;
-        return failRead(body);
+        return failRead();
     }
     if (!allocReadBuffers()) {
         zukerrno = ZUKE_NO_MEM;
-        return failRead(body);
+        return failRead();
     }
     wireJob.jobBill = &wireSubmit;
     wireJob.srcJobId = wireJob.dstJobId = -1;
     dropBorrowedTexts_(&wireJob);
-    free(keptBody);
-    keptBody = body;
+    char *body = keptBody;
     XDR xdrs;
     xdrmem_create(&xdrs, body, readHdr.length, XDR_DECODE);
     xdrBorrowBuffer_(&xdrs, body, readHdr.length);
@@ -1166,7 +1165,7 @@ struct jobInfoEnt *zuk_readjobinfo_cond(int *more, struct jobInfoHeadExt *cond)
     xdr_destroy(&xdrs);
     if (!decoded) {
         zukerrno = ZUKE_XDR;
-        return failRead(NULL);   // the record may hold texts of the message
+        return failRead();
     }
     if (convertJobInfoReply_(&jobEnt, &wireJob, &readHdr, cond, false) != 0)
         return NULL;

@@ -419,6 +419,9 @@ static ZORHeader decodedHdr;
 static int shapeVersion;   // of the last decoded packet
 static bool fieldDecoded = false;
 static struct jobInfoQuery lastQuery;
+// The packets are read into one buffer: the decode copies what it keeps.
+static char *fieldBody;
+static int fieldBodySize;
 
 // What the previous packet's decode left in the wire record goes back
 // through the codec's release pass over that packet's field list.
@@ -462,13 +465,11 @@ struct jobInfoEnt *zuk_fetchjobinfo_ext(int *more, int numFields, int *fields, c
         *more = 0;
     clearFieldJobGaps_(&fieldJob);
 
-    char *body = NULL;
-    if (readNextPacket(&body, _zuk_recvtimeout, &fieldHdr, kvdSock) < 0) {
+    if (readNextPacketKept_(&fieldBody, &fieldBodySize, _zuk_recvtimeout, &fieldHdr, kvdSock) < 0) {
         if (zukerrno == ZUKE_EOF)
             kvdSock = -1;   // the empty packet closed the channel already
         else if (fieldHdr.reserved1 == 0)
             zukerrno = ZUKE_EOF;
-        free(body);
         closeKvdSock();
         return NULL;
     }
@@ -492,7 +493,6 @@ struct jobInfoEnt *zuk_fetchjobinfo_ext(int *more, int numFields, int *fields, c
     if (!sameShape && asked > 0) {
         if ((lastQuery.fields = (int *)malloc(sizeof(int) * (size_t)numFields)) == NULL) {
             zukerrno = ZUKE_NO_MEM;
-            free(body);
             closeKvdSock();
             return NULL;
         }
@@ -503,13 +503,12 @@ struct jobInfoEnt *zuk_fetchjobinfo_ext(int *more, int numFields, int *fields, c
 
     struct jobInfoQueryReply qr = {&lastQuery, &fieldWire};
     XDR xdrs;
-    xdrmem_create(&xdrs, body, fieldHdr.length, XDR_DECODE);
+    xdrmem_create(&xdrs, fieldBody, fieldHdr.length, XDR_DECODE);
     shapeVersion = fieldHdr.version;
     bool_t decoded = xdr_jobInfoQueryReply(&xdrs, &qr, &fieldHdr);
     xdr_destroy(&xdrs);
     decodedHdr = fieldHdr;
     fieldDecoded = true;
-    free(body);
     if (!decoded) {
         zukerrno = ZUKE_XDR;
         releaseFieldWire();

@@ -698,33 +698,13 @@ static struct timeval msToTimeval(int ms)
     return tv;
 }
 
-int chanRpc_(int chan, chanBuf *request, chanBuf *reply, ZORHeader *replyHeader, int timeoutMs)
+// Waits for the next reply, reads its header and then its body into *kept
+// (a buffer of *keptSize bytes the caller keeps between replies, grown when
+// a body does not fit) or, with kept NULL, into a new block for the caller.
+static int readReply(int chan, chanBuf *reply, ZORHeader *replyHeader, int timeoutMs, char **kept, int *keptSize)
 {
     static const char fname[] = "chanRpc_()";
     bool talk = (logclass & (LC_COMM | LC_PERFM)) != 0;
-
-    if (logclass & LC_COMM)
-        zo_syslog(LOG_DEBUG1, "%s: Entering ... chfd=%d", fname, chan);
-    if (request != NULL) {
-        if (talk)
-            zo_syslog(LOG_DEBUG2, "%s: sending %d bytes", fname, request->len);
-        if (chanWrite_(chan, request->data, request->len) != request->len)
-            return -1;
-        // A buffer of the queues links to itself: that is no extra block.
-        chanBuf *extra = request->forw;
-        if (extra != NULL && extra != request) {
-            if (logclass & LC_COMM)
-                zo_syslog(LOG_DEBUG1, "%s: sending %d extra bytes", fname, extra->len);
-            uint32_t word = htonl((uint32_t)extra->len);
-            if (chanWrite_(chan, &word, (int)sizeof(word)) != (int)sizeof(word))
-                return -1;
-            if (extra->len > 0 && chanWrite_(chan, extra->data, extra->len) != extra->len)
-                return -1;
-        }
-    }
-    if (reply == NULL)
-        return 0;
-
     if (talk)
         zo_syslog(LOG_DEBUG, "%s: waiting for reply timeout=%d ms", fname, timeoutMs);
     // A reply already in the read-ahead buffer needs no wait.
@@ -767,24 +747,77 @@ int chanRpc_(int chan, chanBuf *request, chanBuf *reply, ZORHeader *replyHeader,
     reply->len = (int)length;
     reply->data = NULL;
     if (length > 0) {
-        reply->data = (char *)malloc(length);
-        if (reply->data == NULL) {
+        char *into;
+        if (kept == NULL) {
+            into = (char *)malloc(length);
+        } else if ((int)length <= *keptSize) {
+            into = *kept;
+        } else {
+            // What the buffer held is not needed: no copy as a realloc makes.
+            free(*kept);
+            *keptSize = 0;
+            into = *kept = (char *)malloc(length);
+            if (into != NULL)
+                *keptSize = (int)length;
+        }
+        if (into == NULL) {
             zoerrno = ZOE_NO_MEM;
             return -1;
         }
-        cc = chanRead_(chan, reply->data, (int)length);
+        cc = chanRead_(chan, into, (int)length);
         if (cc != (int)length) {
-            free(reply->data);
-            reply->data = NULL;
+            if (kept == NULL)
+                free(into);
             if (talk)
                 zo_syslog(LOG_DEBUG, "%s: read only %d bytes", fname, cc);
             zoerrno = ZOE_MSG_SYS;
             return -1;
         }
+        reply->data = into;
     }
     if (talk)
         zo_syslog(LOG_DEBUG, "%s: Leaving...repy_size=%d", fname, reply->len);
     return 0;
+}
+
+int chanRpc_(int chan, chanBuf *request, chanBuf *reply, ZORHeader *replyHeader, int timeoutMs)
+{
+    static const char fname[] = "chanRpc_()";
+    bool talk = (logclass & (LC_COMM | LC_PERFM)) != 0;
+
+    if (logclass & LC_COMM)
+        zo_syslog(LOG_DEBUG1, "%s: Entering ... chfd=%d", fname, chan);
+    if (request != NULL) {
+        if (talk)
+            zo_syslog(LOG_DEBUG2, "%s: sending %d bytes", fname, request->len);
+        if (chanWrite_(chan, request->data, request->len) != request->len)
+            return -1;
+        // A buffer of the queues links to itself: that is no extra block.
+        chanBuf *extra = request->forw;
+        if (extra != NULL && extra != request) {
+            if (logclass & LC_COMM)
+                zo_syslog(LOG_DEBUG1, "%s: sending %d extra bytes", fname, extra->len);
+            uint32_t word = htonl((uint32_t)extra->len);
+            if (chanWrite_(chan, &word, (int)sizeof(word)) != (int)sizeof(word))
+                return -1;
+            if (extra->len > 0 && chanWrite_(chan, extra->data, extra->len) != extra->len)
+                return -1;
+        }
+    }
+    if (reply == NULL)
+        return 0;
+    return readReply(chan, reply, replyHeader, timeoutMs, NULL, NULL);
+}
+
+int chanReadReplyKept_(int chan, char **kept, int *keptSize, ZORHeader *replyHeader, int timeoutMs)
+{
+    if (logclass & LC_COMM)
+        zo_syslog(LOG_DEBUG1, "%s: Entering ... chfd=%d", "chanRpc_()", chan);
+    chanBuf reply;
+    reply.len = 0;
+    if (readReply(chan, &reply, replyHeader, timeoutMs, kept, keptSize) < 0)
+        return -1;
+    return reply.len;
 }
 
 /* Asynchronous steps of queued channels. */
