@@ -400,7 +400,7 @@ int getServerMsg(int fd, ZORHeader *header, char **body)
     return len;
 }
 
-int readNextPacketKept_(char **kept, int *keptSize, int timeout, ZORHeader *header, int socket)
+int readNextPacketKept_(char **kept, int *keptSize, char **body, int timeout, ZORHeader *header, int socket)
 {
     if (socket < 0) {
         zukerrno = ZUKE_CONN_NONEXIST;
@@ -411,7 +411,7 @@ int readNextPacketKept_(char **kept, int *keptSize, int timeout, ZORHeader *head
         zukerrno = ZUKE_ZOLIB;
         return -1;
     }
-    int len = chanReadReplyKept_(socket, kept, keptSize, header, timeout * SECONDS_TO_MS);
+    int len = chanReadReplyKept_(socket, kept, keptSize, body, header, timeout * SECONDS_TO_MS);
     if (len < 0) {
         zukerrno = ZUKE_ZOLIB;
         return -1;
@@ -428,7 +428,7 @@ int readNextPacket(char **body, int timeout, ZORHeader *header, int socket)
 {
     char *data = NULL;
     int size = 0;
-    int more = readNextPacketKept_(&data, &size, timeout, header, socket);
+    int more = readNextPacketKept_(&data, &size, NULL, timeout, header, socket);
     if (more < 0) {
         free(data);
         return -1;

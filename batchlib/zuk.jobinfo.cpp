@@ -85,6 +85,12 @@ int isCondHost = 0;
 
 
 static hTab *appTab, *queueTab, *pendReasonInfoRferTab;
+// The groups of the member table's "all" and "allremote" entries, looked
+// up once per table.
+static struct {
+    bool known;
+    const char *all, *allRemote;
+} condWildcards;
 // The classic road's reasons by job id, each distinct list and block held
 // once; made by the first opening and kept for the process.
 static struct classicReasons {
@@ -350,6 +356,7 @@ void initHMemberTab(struct jobInfoHeadExt *head)
         return;
     }
     h_freeTab_(condHMemberTab, HTAB_FREE_DATA);
+    condWildcards.known = false;
     h_initTab_(condHMemberTab, CACHE_SLOTS);
     isCondHost = 1;
     struct groupInfoReply *groups = head->hostGroupInfo;
@@ -1142,7 +1149,7 @@ int convertJobInfoReply_(struct jobInfoEnt *e, struct jobInfoReply *r, ZORHeader
 
 struct jobInfoEnt *zuk_readjobinfo_cond(int *more, struct jobInfoHeadExt *cond)
 {
-    if (readNextPacketKept_(&keptBody, &keptBodySize, _zuk_recvtimeout, &readHdr, kvdSock) < 0) {
+    if (readNextPacketKept_(&keptBody, &keptBodySize, NULL, _zuk_recvtimeout, &readHdr, kvdSock) < 0) {
         if (zukerrno == ZUKE_EOF)
             kvdSock = -1;   // the empty packet closed the channel already
         else if (readHdr.reserved1 == 0)
@@ -1186,6 +1193,7 @@ int zuk_closejobinfo(void)
         free(condHMemberTab);
         condHMemberTab = NULL;
     }
+    condWildcards.known = false;
     isCondHost = 0;
     int cc = closeSession(kvdSock);
     kvdSock = -1;
@@ -1224,14 +1232,21 @@ static const char *groupOfByTable(const char *name)
     hEnt *ent = h_getEnt_(condHMemberTab, name);
     if (ent != NULL)
         return (const char *)ent->data;
-    if ((ent = h_getEnt_(condHMemberTab, "all")) != NULL) {
-        const char *grp = (const char *)ent->data;
+    if (!condWildcards.known) {
+        hEnt *all = h_getEnt_(condHMemberTab, "all");
+        hEnt *allRemote = all == NULL ? h_getEnt_(condHMemberTab, "allremote") : NULL;
+        condWildcards.all = all != NULL ? (const char *)all->data : NULL;
+        condWildcards.allRemote = allRemote != NULL ? (const char *)allRemote->data : NULL;
+        condWildcards.known = true;
+    }
+    if (condWildcards.all != NULL) {
+        const char *grp = condWildcards.all;
         if ((!hasAt(name) && !hasAt(grp)) || (hasAt(name) && hasAt(grp) && getYaskelmFlag4Lib() != 0))
             return grp;
         return NULL;
     }
-    if ((ent = h_getEnt_(condHMemberTab, "allremote")) != NULL && hasAt(name))
-        return (const char *)ent->data;
+    if (condWildcards.allRemote != NULL && hasAt(name))
+        return condWildcards.allRemote;
     return NULL;
 }
 

@@ -419,7 +419,9 @@ static ZORHeader decodedHdr;
 static int shapeVersion;   // of the last decoded packet
 static bool fieldDecoded = false;
 static struct jobInfoQuery lastQuery;
-// The packets are read into one buffer: the decode copies what it keeps.
+// The packets are read into one buffer, or left in the channel's read-ahead
+// buffer: the decode copies what it keeps, so the packet may go at the next
+// read or when the channel closes.
 static char *fieldBody;
 static int fieldBodySize;
 
@@ -465,7 +467,8 @@ struct jobInfoEnt *zuk_fetchjobinfo_ext(int *more, int numFields, int *fields, c
         *more = 0;
     clearFieldJobGaps_(&fieldJob);
 
-    if (readNextPacketKept_(&fieldBody, &fieldBodySize, _zuk_recvtimeout, &fieldHdr, kvdSock) < 0) {
+    char *body = NULL;
+    if (readNextPacketKept_(&fieldBody, &fieldBodySize, &body, _zuk_recvtimeout, &fieldHdr, kvdSock) < 0) {
         if (zukerrno == ZUKE_EOF)
             kvdSock = -1;   // the empty packet closed the channel already
         else if (fieldHdr.reserved1 == 0)
@@ -503,7 +506,7 @@ struct jobInfoEnt *zuk_fetchjobinfo_ext(int *more, int numFields, int *fields, c
 
     struct jobInfoQueryReply qr = {&lastQuery, &fieldWire};
     XDR xdrs;
-    xdrmem_create(&xdrs, fieldBody, fieldHdr.length, XDR_DECODE);
+    xdrmem_create(&xdrs, body, fieldHdr.length, XDR_DECODE);
     shapeVersion = fieldHdr.version;
     bool_t decoded = xdr_jobInfoQueryReply(&xdrs, &qr, &fieldHdr);
     xdr_destroy(&xdrs);

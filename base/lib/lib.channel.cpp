@@ -113,6 +113,31 @@ static int readAheadRead(int chan, readAheadBuf *r, char *buf, int n)
     return n;
 }
 
+// Makes the next n bytes (a header's few) lie together in the buffer,
+// moving what is left of it to its start and reading behind that: false,
+// with errno ECONNRESET when the stream ends first, as readAheadRead.
+static bool readAheadHold(int chan, readAheadBuf *r, int n)
+{
+    if (r->end - r->start >= n)
+        return true;
+    int left = r->end - r->start;
+    memmove(r->data, r->data + r->start, (size_t)left);
+    r->start = 0;
+    r->end = left;
+    while (r->end < n) {
+        ssize_t cc;
+        do
+            cc = read(channels[chan].handle, r->data + r->end, (size_t)(READ_AHEAD_SIZE - r->end));
+        while (cc < 0 && errno == EINTR);
+        if (cc == 0)
+            errno = ECONNRESET;
+        if (cc <= 0)
+            return false;
+        r->end += (int)cc;
+    }
+    return true;
+}
+
 int chanReadAhead_(int chan)
 {
     // Asked again before each record of a stream: a channel that has its
@@ -701,7 +726,9 @@ static struct timeval msToTimeval(int ms)
 // Waits for the next reply, reads its header and then its body into *kept
 // (a buffer of *keptSize bytes the caller keeps between replies, grown when
 // a body does not fit) or, with kept NULL, into a new block for the caller.
-static int readReply(int chan, chanBuf *reply, ZORHeader *replyHeader, int timeoutMs, char **kept, int *keptSize)
+// With inPlace, a body whole in the read-ahead buffer is left there.
+static int readReply(int chan, chanBuf *reply, ZORHeader *replyHeader, int timeoutMs, char **kept, int *keptSize,
+                     bool inPlace)
 {
     static const char fname[] = "chanRpc_()";
     bool talk = (logclass & (LC_COMM | LC_PERFM)) != 0;
@@ -724,13 +751,34 @@ static int readReply(int chan, chanBuf *reply, ZORHeader *replyHeader, int timeo
 
     if (talk)
         zo_syslog(LOG_DEBUG2, "%s: reading reply header", fname);
-    char hbuf[ZOR_STRICT_HEADER_LEN];
+    // Through the read-ahead buffer, a header is decoded where it lies.
+    readAheadBuf *r = readAheadOf(chan);
     XDR xdrs;
-    xdrmem_create(&xdrs, hbuf, sizeof(hbuf), XDR_DECODE);
-    cc = readDecodeHdrChan(chan, hbuf, chanReadFn, &xdrs, replyHeader);
-    xdr_destroy(&xdrs);
-    if (cc < 0)
-        return -1;
+    if (r != NULL) {
+        int hlen = getZorHeaderLen();
+        if (!readAheadHold(chan, r, hlen)) {
+            if (logclass & LC_COMM)
+                zo_syslog(LOG_DEBUG2, "%s: read only %d bytes", fname, r->end - r->start);
+            r->start = r->end;
+            zoerrno = ZOE_MSG_SYS;
+            return -1;
+        }
+        xdrmem_create(&xdrs, r->data + r->start, (u_int)hlen, XDR_DECODE);
+        r->start += hlen;
+        bool_t decoded = xdr_VOQHeader(&xdrs, replyHeader);
+        xdr_destroy(&xdrs);
+        if (!decoded) {
+            zoerrno = ZOE_BAD_XDR;
+            return -1;
+        }
+    } else {
+        char hbuf[ZOR_STRICT_HEADER_LEN];
+        xdrmem_create(&xdrs, hbuf, sizeof(hbuf), XDR_DECODE);
+        cc = readDecodeHdrChan(chan, hbuf, chanReadFn, &xdrs, replyHeader);
+        xdr_destroy(&xdrs);
+        if (cc < 0)
+            return -1;
+    }
 
     uint32_t length = replyHeader->length;
     if (length > RPC_BODY_LOGGED && talk)
@@ -746,7 +794,10 @@ static int readReply(int chan, chanBuf *reply, ZORHeader *replyHeader, int timeo
     }
     reply->len = (int)length;
     reply->data = NULL;
-    if (length > 0) {
+    if (length > 0 && inPlace && r != NULL && (uint32_t)(r->end - r->start) >= length) {
+        reply->data = r->data + r->start;
+        r->start += (int)length;
+    } else if (length > 0) {
         char *into;
         if (kept == NULL) {
             into = (char *)malloc(length);
@@ -806,17 +857,20 @@ int chanRpc_(int chan, chanBuf *request, chanBuf *reply, ZORHeader *replyHeader,
     }
     if (reply == NULL)
         return 0;
-    return readReply(chan, reply, replyHeader, timeoutMs, NULL, NULL);
+    return readReply(chan, reply, replyHeader, timeoutMs, NULL, NULL, false);
 }
 
-int chanReadReplyKept_(int chan, char **kept, int *keptSize, ZORHeader *replyHeader, int timeoutMs)
+int chanReadReplyKept_(int chan, char **kept, int *keptSize, char **body, ZORHeader *replyHeader, int timeoutMs)
 {
     if (logclass & LC_COMM)
         zo_syslog(LOG_DEBUG1, "%s: Entering ... chfd=%d", "chanRpc_()", chan);
     chanBuf reply;
     reply.len = 0;
-    if (readReply(chan, &reply, replyHeader, timeoutMs, kept, keptSize) < 0)
+    reply.data = NULL;
+    if (readReply(chan, &reply, replyHeader, timeoutMs, kept, keptSize, body != NULL) < 0)
         return -1;
+    if (body != NULL)
+        *body = reply.data;
     return reply.len;
 }
 

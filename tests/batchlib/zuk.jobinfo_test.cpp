@@ -443,6 +443,46 @@ TEST(JobQueryRead, CondensedGroupsReplaceExecutionHosts)
     });
 }
 
+// A group of all hosts takes every local name; the next query's groups,
+// which have none, leave the names as they are.
+TEST(JobQueryRead, GroupOfAllHostsHoldsForItsQueryOnly)
+{
+    BatchdPeer peer;
+    Conf c(conf(peer));
+    auto answer = [&](const char *name, const char *members) {
+        Wire group;
+        group.s(name).s(members).i(0).i(0x2).s("").i(0).i(0);
+        Wire ext = headWire(headOf({1}), 34);
+        ext.i(1).elem(group).i(0);
+        JobFixture j;
+        j.toHosts = {"hostA", "hostB@c2", "hostC"};
+        return jobInfoAnswer(str(ext), {jobBody(j), jobBody(j)}, 34, JOBREPLY_PEER_FLAGS);
+    };
+    peer.push(answer("grpAll", "all"));
+    peer.push(answer("grpC", "hostC"));
+    expectInChild([&] {
+        c.start();
+        struct {
+            std::vector<std::string> hosts;
+        } queries[] = {{{"grpAll", "hostB@c2", "grpAll"}}, {{"hostA", "hostB@c2", "grpC"}}};
+        for (auto &k : queries) {
+            struct jobInfoReq req;
+            memset(&req, 0, sizeof req);
+            req.options = JOBINFO_OPT_HOST_GROUPS;
+            struct jobInfoHeadExt *head = zuk_openjobinfo_req(&req);
+            ASSERT_NE(head, nullptr);
+            for (int r = 0; r < 2; r++) {
+                struct jobInfoEnt *e = zuk_readjobinfo_cond(NULL, head);
+                ASSERT_NE(e, nullptr);
+                ASSERT_EQ(e->numExecHosts, 3);
+                for (int i = 0; i < 3; i++)
+                    EXPECT_EQ(e->execHosts[i], k.hosts[(size_t)i]) << k.hosts[2] << " " << r << " " << i;
+            }
+            zuk_closejobinfo();
+        }
+    });
+}
+
 TEST(JobQueryRead, GroupWalkWithoutTheMemberTable)
 {
     struct groupInfoEnt groups[2];
