@@ -988,8 +988,11 @@ int convertJobInfoReply_(struct jobInfoEnt *e, struct jobInfoReply *r, ZORHeader
     e->jType = r->jType;
     e->groupPath = r->parentGroup;
     e->groupName = r->groupName;
-    memcpy(e->counter, r->counter,
-           sizeof(int) * (fieldRoad || v >= V_COUNTERS ? JOBINFO_NUM_COUNTERS : JOBINFO_NUM_OLD_COUNTERS));
+    // Copies of a fixed size are a few moves.
+    if (fieldRoad || v >= V_COUNTERS)
+        memcpy(e->counter, r->counter, sizeof(int) * JOBINFO_NUM_COUNTERS);
+    else
+        memcpy(e->counter, r->counter, sizeof(int) * JOBINFO_NUM_OLD_COUNTERS);
 
     struct submitReq *q = r->jobBill;
     e->submitTime = (int)q->subTime;
@@ -1056,9 +1059,11 @@ int convertJobInfoReply_(struct jobInfoEnt *e, struct jobInfoReply *r, ZORHeader
     e->startHosts = r->ver21Hosts;
     e->startNumAllocSlots = r->ver30NumHosts;
     e->startAllocSlots = r->ver30Hosts;
-    condenseExecHosts(e->numExecHosts, e->execHosts, cond);
-    condenseExecHosts(e->startNumHosts, e->startHosts, cond);
-    condenseExecHosts(e->startNumAllocSlots, e->startAllocSlots, cond);
+    if (cond != NULL && cond->hostGroupInfo != NULL) {
+        condenseExecHosts(e->numExecHosts, e->execHosts, cond);
+        condenseExecHosts(e->startNumHosts, e->startHosts, cond);
+        condenseExecHosts(e->startNumAllocSlots, e->startAllocSlots, cond);
+    }
 
     e->apsValue = r->apsValue1;
     e->apsSystemPriority = r->apsValue2;
