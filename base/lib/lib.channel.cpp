@@ -757,8 +757,9 @@ static int readReply(int chan, chanBuf *reply, ZORHeader *replyHeader, int timeo
     if (r != NULL) {
         int hlen = getZorHeaderLen();
         if (!readAheadHold(chan, r, hlen)) {
+            // Logged as the header reader logs a short read through the buffer.
             if (logclass & LC_COMM)
-                zo_syslog(LOG_DEBUG2, "%s: read only %d bytes", fname, r->end - r->start);
+                zo_syslog(LOG_DEBUG2, "%s: read only %d bytes", "readDecodeHdr__", 0);
             r->start = r->end;
             zoerrno = ZOE_MSG_SYS;
             return -1;
