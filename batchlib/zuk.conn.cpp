@@ -400,7 +400,7 @@ int getServerMsg(int fd, ZORHeader *header, char **body)
     return len;
 }
 
-int readNextPacket(char **body, int timeout, ZORHeader *header, int socket)
+int readNextPacketKept_(char **kept, int *keptSize, char **body, int timeout, ZORHeader *header, int socket)
 {
     if (socket < 0) {
         zukerrno = ZUKE_CONN_NONEXIST;
@@ -411,20 +411,30 @@ int readNextPacket(char **body, int timeout, ZORHeader *header, int socket)
         zukerrno = ZUKE_ZOLIB;
         return -1;
     }
-    chanBuf reply;
-    memset(&reply, 0, sizeof(reply));
-    if (chanRpc_(socket, NULL, &reply, header, timeout * SECONDS_TO_MS) < 0) {
+    int len = chanReadReplyKept_(socket, kept, keptSize, body, header, timeout * SECONDS_TO_MS);
+    if (len < 0) {
         zukerrno = ZUKE_ZOLIB;
         return -1;
     }
-    if (reply.len <= 0 || reply.data == NULL) {
-        free(reply.data);
+    if (len == 0) {
         chanClose_(socket);
         zukerrno = ZUKE_EOF;
         return -1;
     }
-    *body = reply.data;
     return (int)header->reserved1;
+}
+
+int readNextPacket(char **body, int timeout, ZORHeader *header, int socket)
+{
+    char *data = NULL;
+    int size = 0;
+    int more = readNextPacketKept_(&data, &size, NULL, timeout, header, socket);
+    if (more < 0) {
+        free(data);
+        return -1;
+    }
+    *body = data;
+    return more;
 }
 
 int closeSession(int socket)

@@ -56,6 +56,10 @@ int serv_connect(const char *host, uint16_t port, int timeout, int privileged);
 int handShake_(int chan, char perform, int timeout);
 int getServerMsg(int fd, ZORHeader *header, char **body);
 int readNextPacket(char **body, int timeout, ZORHeader *header, int socket);
+// readNextPacket into *kept, a buffer of *keptSize bytes the reader keeps
+// from packet to packet: the body is at *kept, or at *body when body is not
+// NULL (see chanReadReplyKept_).
+int readNextPacketKept_(char **kept, int *keptSize, char **body, int timeout, ZORHeader *header, int socket);
 int closeSession(int socket);
 int authWithoutTrivak_(zorAuth *auth);
 int authTicketTokens_(zorAuth *auth, int *ticket, const char *host, struct authAuxInfo *principal);

@@ -85,6 +85,12 @@ int isCondHost = 0;
 
 
 static hTab *appTab, *queueTab, *pendReasonInfoRferTab;
+// The groups of the member table's "all" and "allremote" entries, looked
+// up once per table.
+static struct {
+    bool known;
+    const char *all, *allRemote;
+} condWildcards;
 // The classic road's reasons by job id, each distinct list and block held
 // once; made by the first opening and kept for the process.
 static struct classicReasons {
@@ -350,6 +356,7 @@ void initHMemberTab(struct jobInfoHeadExt *head)
         return;
     }
     h_freeTab_(condHMemberTab, HTAB_FREE_DATA);
+    condWildcards.known = false;
     h_initTab_(condHMemberTab, CACHE_SLOTS);
     isCondHost = 1;
     struct groupInfoReply *groups = head->hostGroupInfo;
@@ -647,12 +654,13 @@ static bool allocReadBuffers(void)
 }
 
 // The message of the last record: the decode leaves the record's texts in
-// it, so it lives until the next read.
+// it, so it lives until the next read, which reads over it (the record's
+// borrowed texts are dropped by address after that read, never read).
 static char *keptBody;
+static int keptBodySize;
 
-static struct jobInfoEnt *failRead(char *body)
+static struct jobInfoEnt *failRead(void)
 {
-    free(body);
     closeKvdSock();
     return NULL;
 }
@@ -980,8 +988,11 @@ int convertJobInfoReply_(struct jobInfoEnt *e, struct jobInfoReply *r, ZORHeader
     e->jType = r->jType;
     e->groupPath = r->parentGroup;
     e->groupName = r->groupName;
-    memcpy(e->counter, r->counter,
-           sizeof(int) * (fieldRoad || v >= V_COUNTERS ? JOBINFO_NUM_COUNTERS : JOBINFO_NUM_OLD_COUNTERS));
+    // Copies of a fixed size are a few moves.
+    if (fieldRoad || v >= V_COUNTERS)
+        memcpy(e->counter, r->counter, sizeof(int) * JOBINFO_NUM_COUNTERS);
+    else
+        memcpy(e->counter, r->counter, sizeof(int) * JOBINFO_NUM_OLD_COUNTERS);
 
     struct submitReq *q = r->jobBill;
     e->submitTime = (int)q->subTime;
@@ -1048,9 +1059,11 @@ int convertJobInfoReply_(struct jobInfoEnt *e, struct jobInfoReply *r, ZORHeader
     e->startHosts = r->ver21Hosts;
     e->startNumAllocSlots = r->ver30NumHosts;
     e->startAllocSlots = r->ver30Hosts;
-    condenseExecHosts(e->numExecHosts, e->execHosts, cond);
-    condenseExecHosts(e->startNumHosts, e->startHosts, cond);
-    condenseExecHosts(e->startNumAllocSlots, e->startAllocSlots, cond);
+    if (cond != NULL && cond->hostGroupInfo != NULL) {
+        condenseExecHosts(e->numExecHosts, e->execHosts, cond);
+        condenseExecHosts(e->startNumHosts, e->startHosts, cond);
+        condenseExecHosts(e->startNumAllocSlots, e->startAllocSlots, cond);
+    }
 
     e->apsValue = r->apsValue1;
     e->apsSystemPriority = r->apsValue2;
@@ -1141,23 +1154,21 @@ int convertJobInfoReply_(struct jobInfoEnt *e, struct jobInfoReply *r, ZORHeader
 
 struct jobInfoEnt *zuk_readjobinfo_cond(int *more, struct jobInfoHeadExt *cond)
 {
-    char *body = NULL;
-    if (readNextPacket(&body, _zuk_recvtimeout, &readHdr, kvdSock) < 0) {
+    if (readNextPacketKept_(&keptBody, &keptBodySize, NULL, _zuk_recvtimeout, &readHdr, kvdSock) < 0) {
         if (zukerrno == ZUKE_EOF)
             kvdSock = -1;   // the empty packet closed the channel already
         else if (readHdr.reserved1 == 0)
             zukerrno = ZUKE_EOF;
-        return failRead(body);
+        return failRead();
     }
     if (!allocReadBuffers()) {
         zukerrno = ZUKE_NO_MEM;
-        return failRead(body);
+        return failRead();
     }
     wireJob.jobBill = &wireSubmit;
     wireJob.srcJobId = wireJob.dstJobId = -1;
     dropBorrowedTexts_(&wireJob);
-    free(keptBody);
-    keptBody = body;
+    char *body = keptBody;
     XDR xdrs;
     xdrmem_create(&xdrs, body, readHdr.length, XDR_DECODE);
     xdrBorrowBuffer_(&xdrs, body, readHdr.length);
@@ -1166,7 +1177,7 @@ struct jobInfoEnt *zuk_readjobinfo_cond(int *more, struct jobInfoHeadExt *cond)
     xdr_destroy(&xdrs);
     if (!decoded) {
         zukerrno = ZUKE_XDR;
-        return failRead(NULL);   // the record may hold texts of the message
+        return failRead();
     }
     if (convertJobInfoReply_(&jobEnt, &wireJob, &readHdr, cond, false) != 0)
         return NULL;
@@ -1187,6 +1198,7 @@ int zuk_closejobinfo(void)
         free(condHMemberTab);
         condHMemberTab = NULL;
     }
+    condWildcards.known = false;
     isCondHost = 0;
     int cc = closeSession(kvdSock);
     kvdSock = -1;
@@ -1225,14 +1237,21 @@ static const char *groupOfByTable(const char *name)
     hEnt *ent = h_getEnt_(condHMemberTab, name);
     if (ent != NULL)
         return (const char *)ent->data;
-    if ((ent = h_getEnt_(condHMemberTab, "all")) != NULL) {
-        const char *grp = (const char *)ent->data;
+    if (!condWildcards.known) {
+        hEnt *all = h_getEnt_(condHMemberTab, "all");
+        hEnt *allRemote = all == NULL ? h_getEnt_(condHMemberTab, "allremote") : NULL;
+        condWildcards.all = all != NULL ? (const char *)all->data : NULL;
+        condWildcards.allRemote = allRemote != NULL ? (const char *)allRemote->data : NULL;
+        condWildcards.known = true;
+    }
+    if (condWildcards.all != NULL) {
+        const char *grp = condWildcards.all;
         if ((!hasAt(name) && !hasAt(grp)) || (hasAt(name) && hasAt(grp) && getYaskelmFlag4Lib() != 0))
             return grp;
         return NULL;
     }
-    if ((ent = h_getEnt_(condHMemberTab, "allremote")) != NULL && hasAt(name))
-        return (const char *)ent->data;
+    if (condWildcards.allRemote != NULL && hasAt(name))
+        return condWildcards.allRemote;
     return NULL;
 }
 

@@ -419,6 +419,11 @@ static ZORHeader decodedHdr;
 static int shapeVersion;   // of the last decoded packet
 static bool fieldDecoded = false;
 static struct jobInfoQuery lastQuery;
+// The packets are read into one buffer, or left in the channel's read-ahead
+// buffer: the decode copies what it keeps, so the packet may go at the next
+// read or when the channel closes.
+static char *fieldBody;
+static int fieldBodySize;
 
 // What the previous packet's decode left in the wire record goes back
 // through the codec's release pass over that packet's field list.
@@ -463,12 +468,11 @@ struct jobInfoEnt *zuk_fetchjobinfo_ext(int *more, int numFields, int *fields, c
     clearFieldJobGaps_(&fieldJob);
 
     char *body = NULL;
-    if (readNextPacket(&body, _zuk_recvtimeout, &fieldHdr, kvdSock) < 0) {
+    if (readNextPacketKept_(&fieldBody, &fieldBodySize, &body, _zuk_recvtimeout, &fieldHdr, kvdSock) < 0) {
         if (zukerrno == ZUKE_EOF)
             kvdSock = -1;   // the empty packet closed the channel already
         else if (fieldHdr.reserved1 == 0)
             zukerrno = ZUKE_EOF;
-        free(body);
         closeKvdSock();
         return NULL;
     }
@@ -492,7 +496,6 @@ struct jobInfoEnt *zuk_fetchjobinfo_ext(int *more, int numFields, int *fields, c
     if (!sameShape && asked > 0) {
         if ((lastQuery.fields = (int *)malloc(sizeof(int) * (size_t)numFields)) == NULL) {
             zukerrno = ZUKE_NO_MEM;
-            free(body);
             closeKvdSock();
             return NULL;
         }
@@ -509,7 +512,6 @@ struct jobInfoEnt *zuk_fetchjobinfo_ext(int *more, int numFields, int *fields, c
     xdr_destroy(&xdrs);
     decodedHdr = fieldHdr;
     fieldDecoded = true;
-    free(body);
     if (!decoded) {
         zukerrno = ZUKE_XDR;
         releaseFieldWire();

@@ -113,6 +113,31 @@ static int readAheadRead(int chan, readAheadBuf *r, char *buf, int n)
     return n;
 }
 
+// Makes the next n bytes (a header's few) lie together in the buffer,
+// moving what is left of it to its start and reading behind that: false,
+// with errno ECONNRESET when the stream ends first, as readAheadRead.
+static bool readAheadHold(int chan, readAheadBuf *r, int n)
+{
+    if (r->end - r->start >= n)
+        return true;
+    int left = r->end - r->start;
+    memmove(r->data, r->data + r->start, (size_t)left);
+    r->start = 0;
+    r->end = left;
+    while (r->end < n) {
+        ssize_t cc;
+        do
+            cc = read(channels[chan].handle, r->data + r->end, (size_t)(READ_AHEAD_SIZE - r->end));
+        while (cc < 0 && errno == EINTR);
+        if (cc == 0)
+            errno = ECONNRESET;
+        if (cc <= 0)
+            return false;
+        r->end += (int)cc;
+    }
+    return true;
+}
+
 int chanReadAhead_(int chan)
 {
     // Asked again before each record of a stream: a channel that has its
@@ -698,6 +723,115 @@ static struct timeval msToTimeval(int ms)
     return tv;
 }
 
+// Waits for the next reply, reads its header and then its body into *kept
+// (a buffer of *keptSize bytes the caller keeps between replies, grown when
+// a body does not fit) or, with kept NULL, into a new block for the caller.
+// With inPlace, a body whole in the read-ahead buffer is left there.
+static int readReply(int chan, chanBuf *reply, ZORHeader *replyHeader, int timeoutMs, char **kept, int *keptSize,
+                     bool inPlace)
+{
+    static const char fname[] = "chanRpc_()";
+    bool talk = (logclass & (LC_COMM | LC_PERFM)) != 0;
+    if (talk)
+        zo_syslog(LOG_DEBUG, "%s: waiting for reply timeout=%d ms", fname, timeoutMs);
+    // A reply already in the read-ahead buffer needs no wait.
+    int cc;
+    if (!readAheadPending(chan)) {
+        struct timeval tv = msToTimeval(timeoutMs);
+        cc = rd_select_(channels[chan].handle, timeoutMs > 0 ? &tv : NULL);
+        if (cc == 0) {
+            zoerrno = ZOE_TIME_OUT;
+            return -1;
+        }
+        if (cc < 0) {
+            zoerrno = ZOE_SELECT_SYS;
+            return -1;
+        }
+    }
+
+    if (talk)
+        zo_syslog(LOG_DEBUG2, "%s: reading reply header", fname);
+    // Through the read-ahead buffer, a header is decoded where it lies.
+    readAheadBuf *r = readAheadOf(chan);
+    XDR xdrs;
+    if (r != NULL) {
+        int hlen = getZorHeaderLen();
+        if (!readAheadHold(chan, r, hlen)) {
+            // Logged as the header reader logs a short read through the buffer.
+            if (logclass & LC_COMM)
+                zo_syslog(LOG_DEBUG2, "%s: read only %d bytes", "readDecodeHdr__", 0);
+            r->start = r->end;
+            zoerrno = ZOE_MSG_SYS;
+            return -1;
+        }
+        xdrmem_create(&xdrs, r->data + r->start, (u_int)hlen, XDR_DECODE);
+        r->start += hlen;
+        bool_t decoded = xdr_VOQHeader(&xdrs, replyHeader);
+        xdr_destroy(&xdrs);
+        if (!decoded) {
+            zoerrno = ZOE_BAD_XDR;
+            return -1;
+        }
+    } else {
+        char hbuf[ZOR_STRICT_HEADER_LEN];
+        xdrmem_create(&xdrs, hbuf, sizeof(hbuf), XDR_DECODE);
+        cc = readDecodeHdrChan(chan, hbuf, chanReadFn, &xdrs, replyHeader);
+        xdr_destroy(&xdrs);
+        if (cc < 0)
+            return -1;
+    }
+
+    uint32_t length = replyHeader->length;
+    if (length > RPC_BODY_LOGGED && talk)
+        zo_syslog(LOG_DEBUG2, "%s: reading reply size=%u", fname, length);
+    if (length > RPC_BODY_LIMIT && channels[chan].type != CHAN_TYPE_STREAM) {
+        zoerrno = ZOE_PROTOCOL;
+        return -1;
+    }
+    // The body travels as one int-sized read.
+    if (length > INT32_MAX) {
+        zoerrno = ZOE_PROTOCOL;
+        return -1;
+    }
+    reply->len = (int)length;
+    reply->data = NULL;
+    if (length > 0 && inPlace && r != NULL && (uint32_t)(r->end - r->start) >= length) {
+        reply->data = r->data + r->start;
+        r->start += (int)length;
+    } else if (length > 0) {
+        char *into;
+        if (kept == NULL) {
+            into = (char *)malloc(length);
+        } else if ((int)length <= *keptSize) {
+            into = *kept;
+        } else {
+            // What the buffer held is not needed: no copy as a realloc makes.
+            free(*kept);
+            *keptSize = 0;
+            into = *kept = (char *)malloc(length);
+            if (into != NULL)
+                *keptSize = (int)length;
+        }
+        if (into == NULL) {
+            zoerrno = ZOE_NO_MEM;
+            return -1;
+        }
+        cc = chanRead_(chan, into, (int)length);
+        if (cc != (int)length) {
+            if (kept == NULL)
+                free(into);
+            if (talk)
+                zo_syslog(LOG_DEBUG, "%s: read only %d bytes", fname, cc);
+            zoerrno = ZOE_MSG_SYS;
+            return -1;
+        }
+        reply->data = into;
+    }
+    if (talk)
+        zo_syslog(LOG_DEBUG, "%s: Leaving...repy_size=%d", fname, reply->len);
+    return 0;
+}
+
 int chanRpc_(int chan, chanBuf *request, chanBuf *reply, ZORHeader *replyHeader, int timeoutMs)
 {
     static const char fname[] = "chanRpc_()";
@@ -724,67 +858,21 @@ int chanRpc_(int chan, chanBuf *request, chanBuf *reply, ZORHeader *replyHeader,
     }
     if (reply == NULL)
         return 0;
+    return readReply(chan, reply, replyHeader, timeoutMs, NULL, NULL, false);
+}
 
-    if (talk)
-        zo_syslog(LOG_DEBUG, "%s: waiting for reply timeout=%d ms", fname, timeoutMs);
-    // A reply already in the read-ahead buffer needs no wait.
-    int cc;
-    if (!readAheadPending(chan)) {
-        struct timeval tv = msToTimeval(timeoutMs);
-        cc = rd_select_(channels[chan].handle, timeoutMs > 0 ? &tv : NULL);
-        if (cc == 0) {
-            zoerrno = ZOE_TIME_OUT;
-            return -1;
-        }
-        if (cc < 0) {
-            zoerrno = ZOE_SELECT_SYS;
-            return -1;
-        }
-    }
-
-    if (talk)
-        zo_syslog(LOG_DEBUG2, "%s: reading reply header", fname);
-    char hbuf[ZOR_STRICT_HEADER_LEN];
-    XDR xdrs;
-    xdrmem_create(&xdrs, hbuf, sizeof(hbuf), XDR_DECODE);
-    cc = readDecodeHdrChan(chan, hbuf, chanReadFn, &xdrs, replyHeader);
-    xdr_destroy(&xdrs);
-    if (cc < 0)
+int chanReadReplyKept_(int chan, char **kept, int *keptSize, char **body, ZORHeader *replyHeader, int timeoutMs)
+{
+    if (logclass & LC_COMM)
+        zo_syslog(LOG_DEBUG1, "%s: Entering ... chfd=%d", "chanRpc_()", chan);
+    chanBuf reply;
+    reply.len = 0;
+    reply.data = NULL;
+    if (readReply(chan, &reply, replyHeader, timeoutMs, kept, keptSize, body != NULL) < 0)
         return -1;
-
-    uint32_t length = replyHeader->length;
-    if (length > RPC_BODY_LOGGED && talk)
-        zo_syslog(LOG_DEBUG2, "%s: reading reply size=%u", fname, length);
-    if (length > RPC_BODY_LIMIT && channels[chan].type != CHAN_TYPE_STREAM) {
-        zoerrno = ZOE_PROTOCOL;
-        return -1;
-    }
-    // The body travels as one int-sized read.
-    if (length > INT32_MAX) {
-        zoerrno = ZOE_PROTOCOL;
-        return -1;
-    }
-    reply->len = (int)length;
-    reply->data = NULL;
-    if (length > 0) {
-        reply->data = (char *)malloc(length);
-        if (reply->data == NULL) {
-            zoerrno = ZOE_NO_MEM;
-            return -1;
-        }
-        cc = chanRead_(chan, reply->data, (int)length);
-        if (cc != (int)length) {
-            free(reply->data);
-            reply->data = NULL;
-            if (talk)
-                zo_syslog(LOG_DEBUG, "%s: read only %d bytes", fname, cc);
-            zoerrno = ZOE_MSG_SYS;
-            return -1;
-        }
-    }
-    if (talk)
-        zo_syslog(LOG_DEBUG, "%s: Leaving...repy_size=%d", fname, reply->len);
-    return 0;
+    if (body != NULL)
+        *body = reply.data;
+    return reply.len;
 }
 
 /* Asynchronous steps of queued channels. */

@@ -141,6 +141,13 @@ int chanReadAhead_(int chan);
 int chanWrite_(int chan, const void *buf, int n);
 int chanReadNonBlock_(int chan, void *buf, int n, int seconds);
 int chanRpc_(int chan, chanBuf *request, chanBuf *reply, ZORHeader *replyHeader, int timeoutMs);
+// The reply half of chanRpc_ for a stream of replies: the body goes into
+// *kept, a buffer of *keptSize bytes that the caller keeps from reply to
+// reply and frees, grown (moved) when a body does not fit. With body not
+// NULL, *body tells where it lies: a body whole in the read-ahead buffer
+// stays there, valid until the channel's next read or its close. The
+// body's length, or -1; a failed read may have overwritten the buffer.
+int chanReadReplyKept_(int chan, char **kept, int *keptSize, char **body, ZORHeader *replyHeader, int timeoutMs);
 void doread(int chan, chanFdSets *results, int more);
 void dowrite(int chan, chanFdSets *results);
 void doread_more(int chan, chanFdSets *results);

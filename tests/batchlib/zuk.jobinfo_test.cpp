@@ -333,6 +333,73 @@ TEST(JobQueryRead, BadPacketsCloseTheConnection)
     });
 }
 
+// Every record is read over the message of the one before: a smaller record
+// after a larger one, and one after a read that failed once the message
+// buffer had grown for it, show their own texts and nothing of the others.
+TEST(JobQueryRead, EachRecordReadsOverTheLastMessage)
+{
+    BatchdPeer peer;
+    Conf c(conf(peer));
+    JobFixture large;
+    large.jobId = 201;
+    large.execHome = std::string(3000, 'h');
+    large.detailReason = std::string(2000, 'd');
+    large.toHosts = {"hostA", "hostB", "hostC", "hostD", "hostE", "hostF"};
+    large.msgs = {{std::string(500, 'm'), 0, 1, 2, 3, 4, "carol"}, {"second", 1, 1, 2, 3, 4, "dave"}};
+    JobFixture small;
+    small.jobId = 202;
+    small.execHome = "/h";
+    small.detailReason = "";
+    small.toHosts = {"hostZ"};
+    small.msgs.clear();
+    small.hasGk = false;
+    small.ver15Texts = {};
+    peer.push(stream({jobBody(large), jobBody(small)}, {201, 202}));
+    // A record announced longer than any so far whose message breaks off.
+    PeerAnswer cut = stream({jobBody(small), jobBody(large)}, {202, 201});
+    cut.messages[2].announcedLength = 100000;
+    peer.push(cut);
+    peer.push(stream({jobBody(small)}, {202}));
+    auto expectSmall = [&](const struct jobInfoEnt *e) {
+        ASSERT_NE(e, nullptr) << zukerrno;
+        EXPECT_EQ(e->jobId, 202);
+        EXPECT_STREQ(e->execHome, "/h");
+        EXPECT_STREQ(e->execCwd, "/home/alice/w");
+        EXPECT_STREQ(e->detailReason, "");
+        ASSERT_EQ(e->numExecHosts, 1);
+        EXPECT_STREQ(e->execHosts[0], "hostZ");
+        EXPECT_EQ(e->numExternalMsg, 0);
+        EXPECT_EQ(e->gkinfo, nullptr);
+        EXPECT_EQ(e->numIdxNames, 0);
+        EXPECT_STREQ(e->userName, "alice");
+        EXPECT_STREQ(e->submit.queue, "normal");
+        EXPECT_STREQ(e->submit.command, "sleep 100");
+        EXPECT_STREQ(e->effectiveResReq, "select[mem>1] rusage[mem=2]");
+    };
+    expectInChild([&] {
+        c.start();
+        ASSERT_NE(zuk_openjobinfo_req(NULL), nullptr);
+        struct jobInfoEnt *e = zuk_readjobinfo(NULL);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->execHome, large.execHome);
+        EXPECT_EQ(e->detailReason, large.detailReason);
+        ASSERT_EQ(e->numExternalMsg, 2);
+        EXPECT_EQ(e->externalMsg[0]->desc, large.msgs[0].desc);
+        expectSmall(zuk_readjobinfo(NULL));
+        zuk_closejobinfo();
+
+        ASSERT_NE(zuk_openjobinfo_req(NULL), nullptr);
+        expectSmall(zuk_readjobinfo(NULL));
+        EXPECT_EQ(zuk_readjobinfo(NULL), nullptr);
+        EXPECT_EQ(zukerrno, ZUKE_EOF);   // the last record announced breaks off
+        EXPECT_EQ(kvdSock, -1);
+
+        ASSERT_NE(zuk_openjobinfo_req(NULL), nullptr);
+        expectSmall(zuk_readjobinfo(NULL));
+        zuk_closejobinfo();
+    });
+}
+
 TEST(JobQueryRead, CondensedGroupsReplaceExecutionHosts)
 {
     BatchdPeer peer;
@@ -373,6 +440,46 @@ TEST(JobQueryRead, CondensedGroupsReplaceExecutionHosts)
         zuk_closejobinfo();
         EXPECT_EQ(isCondHost, 0);
         EXPECT_EQ(condHMemberTab, nullptr);
+    });
+}
+
+// A group of all hosts takes every local name; the next query's groups,
+// which have none, leave the names as they are.
+TEST(JobQueryRead, GroupOfAllHostsHoldsForItsQueryOnly)
+{
+    BatchdPeer peer;
+    Conf c(conf(peer));
+    auto answer = [&](const char *name, const char *members) {
+        Wire group;
+        group.s(name).s(members).i(0).i(0x2).s("").i(0).i(0);
+        Wire ext = headWire(headOf({1}), 34);
+        ext.i(1).elem(group).i(0);
+        JobFixture j;
+        j.toHosts = {"hostA", "hostB@c2", "hostC"};
+        return jobInfoAnswer(str(ext), {jobBody(j), jobBody(j)}, 34, JOBREPLY_PEER_FLAGS);
+    };
+    peer.push(answer("grpAll", "all"));
+    peer.push(answer("grpC", "hostC"));
+    expectInChild([&] {
+        c.start();
+        struct {
+            std::vector<std::string> hosts;
+        } queries[] = {{{"grpAll", "hostB@c2", "grpAll"}}, {{"hostA", "hostB@c2", "grpC"}}};
+        for (auto &k : queries) {
+            struct jobInfoReq req;
+            memset(&req, 0, sizeof req);
+            req.options = JOBINFO_OPT_HOST_GROUPS;
+            struct jobInfoHeadExt *head = zuk_openjobinfo_req(&req);
+            ASSERT_NE(head, nullptr);
+            for (int r = 0; r < 2; r++) {
+                struct jobInfoEnt *e = zuk_readjobinfo_cond(NULL, head);
+                ASSERT_NE(e, nullptr);
+                ASSERT_EQ(e->numExecHosts, 3);
+                for (int i = 0; i < 3; i++)
+                    EXPECT_EQ(e->execHosts[i], k.hosts[(size_t)i]) << k.hosts[2] << " " << r << " " << i;
+            }
+            zuk_closejobinfo();
+        }
     });
 }
 

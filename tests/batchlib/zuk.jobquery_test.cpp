@@ -469,3 +469,56 @@ TEST(FieldQueryFetch, NothingOfAnEarlierFieldListStaysInTheRecord)
         }
     });
 }
+
+// Packets are read into one buffer: a short one after a long one, and one
+// of a new query after a read that broke off once the buffer had grown for
+// it, show their own values.
+TEST(FieldQueryFetch, EachPacketReadsOverTheLastOne)
+{
+    BatchdPeer peer;
+    Conf c(conf(peer));
+    HeadFixture head;
+    head.jobIds = {41, 42};
+    const std::string longCwd = "/" + std::string(5000, 'c');
+    // Job id (0) and execution directory (26).
+    peer.push(fieldQueryAnswer(str(headWire(head, 34)), 107,
+                               {str(Wire().i(41).i(0).s(longCwd)), str(Wire().i(42).i(0).s("/c42"))}));
+    PeerAnswer cut = fieldQueryAnswer(str(headWire(head, 34)), 107,
+                                      {str(Wire().i(41).i(0).s("/c41")), str(Wire().i(42).i(0).s(longCwd))});
+    cut.messages[2].announcedLength = 100000;
+    peer.push(cut);
+    peer.push(fieldQueryAnswer(str(headWire(head, 34)), 107,
+                               {str(Wire().i(42).i(0).s("/c42")), str(Wire().i(41).i(0).s("/c41"))}));
+    expectInChild([&] {
+        c.start();
+        struct {
+            std::vector<int64_t> ids;
+            std::vector<std::string> cwds;
+            bool breaksOff;
+        } queries[] = {{{41, 42}, {longCwd, "/c42"}, false}, {{41}, {"/c41"}, true}, {{42, 41}, {"/c42", "/c41"}, false}};
+        for (auto &k : queries) {
+            struct queryInfo info;
+            memset(&info, 0, sizeof info);
+            int marks[JOBINFO_NUM_FIELDS] = {0};
+            marks[0] = marks[26] = 1;
+            struct jobInfoQuery q;
+            ASSERT_EQ(buildQueryReq(&q, "all", 0, &info, NULL, marks, JOBINFO_NUM_FIELDS, 0), 0);
+            struct jobInfoHeadExt *h = zuk_queryjobinfo_ext_2(&q, NULL);
+            ASSERT_NE(h, nullptr) << zukerrno;
+            int more = 1;
+            for (size_t i = 0; i < k.ids.size(); i++) {
+                struct jobInfoEnt *e = zuk_fetchjobinfo_ext(&more, q.numFields, q.fields, q.queryString, h);
+                ASSERT_NE(e, nullptr) << zukerrno;
+                EXPECT_EQ(e->jobId, k.ids[i]);
+                EXPECT_EQ(e->execCwd, k.cwds[i]) << k.ids[i];
+            }
+            if (k.breaksOff) {
+                EXPECT_EQ(zuk_fetchjobinfo_ext(&more, q.numFields, q.fields, q.queryString, h), nullptr);
+                EXPECT_EQ(zukerrno, ZUKE_EOF);   // the last packet announced breaks off
+                EXPECT_EQ(kvdSock, -1);
+            }
+            freeQueryReq(&q);
+            zuk_closejobinfo();
+        }
+    });
+}

@@ -589,21 +589,30 @@ TEST_F(Channels, StrictModeChecksums)
     }
     setRow(GP_ZOR_STRICT_CHECKING, "y");
     ASSERT_EQ(getZorHeaderLen(), ZOR_STRICT_HEADER_LEN);
-    for (const char *mode : {"echo", "badsum"}) {
+    // Read directly and through the read-ahead buffer, which decodes a
+    // header where it lies.
+    const struct {
+        const char *mode;
+        bool ahead;
+    } cases[] = {{"echo", false}, {"badsum", false}, {"echo", true}, {"badsum", true}};
+    for (auto [mode, ahead] : cases) {
         peers::MsgPeer peer(mode, {"--strict"});
         int chan = connectTo(peer.addr);
+        if (ahead) {
+            ASSERT_EQ(chanReadAhead_(chan), 0);
+        }
         Request req("strict");
         chanBuf reply = {};
         ZORHeader hdr;
         zoerrno = 0;
         int rc = chanRpc_(chan, &req.buf, &reply, &hdr, 5000);
         if (strcmp(mode, "echo") == 0) {
-            EXPECT_EQ(rc, 0);
-            EXPECT_EQ(std::string(reply.data, 6), "tcirts");
+            EXPECT_EQ(rc, 0) << ahead;
+            EXPECT_EQ(std::string(reply.data, 6), "tcirts") << ahead;
             free(reply.data);
         } else {
-            EXPECT_EQ(rc, -1) << "a wrong checksum is refused";
-            EXPECT_EQ(zoerrno, ZOE_BAD_XDR);
+            EXPECT_EQ(rc, -1) << "a wrong checksum is refused " << ahead;
+            EXPECT_EQ(zoerrno, ZOE_BAD_XDR) << ahead;
         }
         chanClose_(chan);
         if (strcmp(mode, "echo") == 0) {
@@ -1207,13 +1216,30 @@ TEST_F(Channels, ReplyStreamReadAhead)
         close(sv[1]);
     });
 
+    // Every other reply goes into a kept buffer, which the large one grows;
+    // half of those may stay in the read-ahead buffer instead.
     ZORHeader hdr;
+    char *kept = NULL;
+    int keptSize = 0;
     for (size_t i = 0; i < bodies.size(); i++) {
+        if (i % 2 == 0) {
+            char *at = NULL;
+            char **where = i % 4 == 0 ? &at : NULL;
+            ASSERT_EQ(chanReadReplyKept_(chan, &kept, &keptSize, where, &hdr, 2000), (int)bodies[i].size())
+                << "reply " << i;
+            if (where == NULL)
+                at = kept;
+            ASSERT_NE(at, nullptr);
+            ASSERT_EQ(std::string(at, bodies[i].size()), bodies[i]) << "reply " << i;
+            continue;
+        }
         chanBuf reply = {};
         ASSERT_EQ(chanRpc_(chan, nullptr, &reply, &hdr, 2000), 0) << "reply " << i;
         ASSERT_EQ(std::string(reply.data, (size_t)reply.len), bodies[i]) << "reply " << i;
         free(reply.data);
     }
+    EXPECT_EQ(keptSize, (int)big.size());
+    free(kept);
     ASSERT_EQ(write(release[1], "x", 1), 1);
     writer.join();
     close(release[0]);
