@@ -456,14 +456,138 @@ int getValue_aps(const struct jobInfoEnt *job, char *buf, int size)
 #define CTIME_LAYOUT_SHORT 4
 #define CTIME_LAYOUT_YEAR 2
 
+// Room for either layout's text.
+#define TIME_TEXT_ROOM 32
+
+// The local day of the last time shown: a listing's times mostly fall on
+// few days, and nearly every job's time is a new second, which the
+// library converts anew each time. Within the day the text is that of the
+// day's first time shown with its time of day written afresh. The day's
+// first second is the library's 00:00:00 before that time; the day holds
+// when the library shows the second 86,399 seconds on as 23:59:59 of the
+// same date: no change of offset (nor leap second) lies inside it, as the
+// library itself assumes when an offset is the same at both ends of a
+// day. A day that does not hold has each of its times converted by the
+// library. The day belongs to the zone that tzset last read.
+struct shownDay_ {
+    bool filled;
+    bool holds;
+    int layout;
+    long long first;   // the day's first second, or the time itself
+    long long last;
+    const char *name0, *name1;
+    long zone;
+    int dst;
+    char text[TIME_TEXT_ROOM];   // the layout's text of a time of the day
+    size_t len;
+};
+static shownDay_ shownDay;
+
+static const long long DAY_SECONDS = 86400;
+// The time of day in the layouts' texts: "Mmm dd hh:mm" and "Mmm dd hh:mm:ss yyyy".
+static const size_t CLOCK_AT = 7;
+
+// The seconds of "hh:mm:ss" at p, -1 when p holds no such clock.
+static long clockSeconds_(const char *p, size_t len)
+{
+    if (len < 8 || p[2] != ':' || p[5] != ':')
+        return -1;
+    long v[3];
+    for (int i = 0; i < 3; i++) {
+        char a = p[3 * i], b = p[3 * i + 1];
+        if (a < '0' || a > '9' || b < '0' || b > '9')
+            return -1;
+        v[i] = (a - '0') * 10 + (b - '0');
+    }
+    return v[0] < 24 && v[1] < 60 && v[2] < 60 ? v[0] * 3600 + v[1] * 60 + v[2] : -1;
+}
+
+static void writeClock_(char *p, long seconds, bool withSeconds)
+{
+    long h = seconds / 3600, m = seconds / 60 % 60, s = seconds % 60;
+    p[0] = (char)('0' + h / 10);
+    p[1] = (char)('0' + h % 10);
+    p[3] = (char)('0' + m / 10);
+    p[4] = (char)('0' + m % 10);
+    if (withSeconds) {
+        p[6] = (char)('0' + s / 10);
+        p[7] = (char)('0' + s % 10);
+    }
+}
+
+static bool sameZone_(const shownDay_ &d)
+{
+    return d.name0 == tzname[0] && d.name1 == tzname[1] && d.zone == timezone && d.dst == daylight;
+}
+
+static void openDay_(shownDay_ &d, time_t t, int layout)
+{
+    char full[80], edge[80];
+    d.filled = true;
+    d.holds = false;
+    d.layout = layout;
+    d.first = d.last = (long long)t;
+    i18n_ctime_r(zo_catd, layout, &t, d.text, (int)sizeof d.text);
+    d.len = strlen(d.text);
+    // Every check below goes through the library's own conversion.
+    i18n_ctime_r(zo_catd, CTIME_LAYOUT_YEAR, &t, full, (int)sizeof full);
+    d.name0 = tzname[0];
+    d.name1 = tzname[1];
+    d.zone = timezone;
+    d.dst = daylight;
+    size_t fullLen = strlen(full);
+    long clock = fullLen > CLOCK_AT ? clockSeconds_(full + CLOCK_AT, fullLen - CLOCK_AT) : -1;
+    long long v = (long long)t;
+    // Far from today the library decides each time.
+    if (clock < 0 || v < -(1LL << 40) || v > (1LL << 40) || d.len < CLOCK_AT + 5 ||
+        memcmp(d.text, full, CLOCK_AT) != 0)
+        return;
+    d.first = v - clock;
+    d.last = d.first + DAY_SECONDS - 1;
+    time_t ends[2] = {(time_t)d.first, (time_t)d.last};
+    static const char *const clocks[2] = {"00:00:00", "23:59:59"};
+    for (int i = 0; i < 2; i++) {
+        i18n_ctime_r(zo_catd, CTIME_LAYOUT_YEAR, &ends[i], edge, (int)sizeof edge);
+        if (strlen(edge) != fullLen || memcmp(edge, full, CLOCK_AT) != 0 ||
+            memcmp(edge + CLOCK_AT, clocks[i], 8) != 0 || strcmp(edge + CLOCK_AT + 8, full + CLOCK_AT + 8) != 0)
+            return;
+    }
+    // The layout's text shows the clock where the full one does.
+    d.holds = memcmp(d.text + CLOCK_AT, full + CLOCK_AT, layout == CTIME_LAYOUT_YEAR ? 8 : 5) == 0;
+}
+
+// The text of t in the layout the run shows, written to out (which holds
+// TIME_TEXT_ROOM bytes); its length.
+static size_t timeText_(time_t t, char *out)
+{
+    int layout = zukDisplayYear ? CTIME_LAYOUT_YEAR : CTIME_LAYOUT_SHORT;
+    shownDay_ &d = shownDay;
+    long long v = (long long)t;
+    if (!d.filled || d.layout != layout || v < d.first || v > d.last || !sameZone_(d))
+        openDay_(d, t, layout);
+    if (!d.holds) {
+        i18n_ctime_r(zo_catd, layout, &t, out, TIME_TEXT_ROOM);
+        return strlen(out);
+    }
+    memcpy(out, d.text, sizeof d.text);
+    writeClock_(out + CLOCK_AT, (long)(v - d.first), layout == CTIME_LAYOUT_YEAR);
+    return d.len;
+}
+
 const char *_timeFmt4FlexibleOutput(time_t t)
 {
-    return i18n_ctime(zo_catd, zukDisplayYear ? CTIME_LAYOUT_YEAR : CTIME_LAYOUT_SHORT, &t);
+    static char text[TIME_TEXT_ROOM];
+    timeText_(t, text);
+    return text;
 }
 
 static int putTime(char *buf, int size, bool shown, time_t t)
 {
-    return shown ? putValueText(buf, size, _timeFmt4FlexibleOutput(t)) : putEmpty(buf, size);
+    if (!shown)
+        return putEmpty(buf, size);
+    if (size >= TIME_TEXT_ROOM)
+        return (int)timeText_(t, buf);
+    return putValueText(buf, size, _timeFmt4FlexibleOutput(t));
 }
 
 static bool pendingOrPsusp(const struct jobInfoEnt *job)
