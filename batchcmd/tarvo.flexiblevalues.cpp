@@ -692,8 +692,9 @@ int getValue_estimatedruntime(const struct jobInfoEnt *job, char *buf, int size)
     return putSeconds(buf, size, normalised);
 }
 
-// The " E", " L" or " X" texts share the run-limit figures of the report.
-static const char NO_RUN_FIGURE[] = "   -   ";
+// The " E", " L" or " X" texts share the run-limit figures of the report,
+// and so does the text of a missing figure (an empty host list too).
+static const char NO_FIGURE[] = "   -   ";
 
 void getDoneTimeFlex(char *buf, int e, int l, const struct jobInfoEnt *job)
 {
@@ -718,7 +719,7 @@ void getDoneTimeFlex(char *buf, int e, int l, const struct jobInfoEnt *job)
         sprintf(buf, "%s%s", _timeFmt4FlexibleOutput(t), marker);
         return;
     }
-    strcpy(buf, t >= 1 ? _timeFmt4FlexibleOutput(t) : NO_RUN_FIGURE);
+    strcpy(buf, t >= 1 ? _timeFmt4FlexibleOutput(t) : NO_FIGURE);
 }
 
 enum runFigure { FIG_TIME_LEFT, FIG_COMPLETE, FIG_FINISH };
@@ -735,7 +736,7 @@ static int runFigure(const struct jobInfoEnt *job, char *buf, int size, enum run
         getComPercentage(text, e, l, j);
     else
         getDoneTimeFlex(text, e, l, job);
-    putValueText(buf, size, strcmp(text, NO_RUN_FIGURE) == 0 ? "" : text);
+    putValueText(buf, size, strcmp(text, NO_FIGURE) == 0 ? "" : text);
     return 0;
 }
 
@@ -1068,6 +1069,32 @@ static void execHosts(const struct jobInfoEnt *job, const char *caller, const ch
 
 enum hostListKind { LIST_EXEC, LIST_ALLOC };
 
+// The names as the report's wide host list joins them, one ':' between
+// two, written straight into buf (cut as snprintf cuts): the list of every
+// job passes here. One empty name shows as the report's empty figure.
+static int putJoinedHosts_(char *buf, int size, char *const *names, int n)
+{
+    size_t room = size > 0 ? (size_t)size - 1 : 0, len = 0;
+    for (int i = 0; i < n; i++) {
+        if (i > 0) {
+            if (len < room)
+                buf[len] = ':';
+            len++;
+        }
+        // Names are short: a byte at a time, the rest past the room counted.
+        const char *p = names[i];
+        for (; *p != '\0' && len < room; p++)
+            buf[len++] = *p;
+        if (*p != '\0')
+            len += strlen(p);
+    }
+    if (len == 0)
+        return putValueText(buf, size, NO_FIGURE);
+    if (size > 0)
+        buf[std::min(len, room)] = '\0';
+    return (int)len;
+}
+
 // Every host of a list, condensed to "count*name" groups when asked.
 static int putHostList(const struct jobInfoEnt *job, char *buf, int size, enum hostListKind kind)
 {
@@ -1084,8 +1111,11 @@ static int putHostList(const struct jobInfoEnt *job, char *buf, int size, enum h
     bool asIs = !cutClusterNames();
     for (int i = 0; asIs && i < n; i++)
         asIs = hosts[i] != NULL;
-    struct shownHosts sh;
+    // Kept from job to job: most lists show as they are.
+    static struct shownHosts sh;
     char **names = !asIs ? showHosts(&sh, hosts, n) : n > 0 ? hosts : NULL;
+    if ((kind == LIST_EXEC && pendingOrPsusp(job)) || n < 1)
+        return putEmpty(buf, size);
     int recorded = kind == LIST_EXEC ? job->numExecHosts : job->numAllocSlots;
     struct nameList *groups = NULL;
     const char *shortList = zukParams[ZP_ZUK_SHORT_HOSTLIST].paramValue;
@@ -1094,8 +1124,8 @@ static int putHostList(const struct jobInfoEnt *job, char *buf, int size, enum h
         if (groups == NULL)
             exit(99);
     }
-    if ((kind == LIST_EXEC && pendingOrPsusp(job)) || n < 1)
-        return putEmpty(buf, size);
+    if (groups == NULL)
+        return putJoinedHosts_(buf, size, names, n);
     std::string first = groups != NULL ? std::to_string(groups->counts[0]) + "*" + groups->names[0] : names[0];
     // The record itself when it holds the list shown: a copy of it is
     // several kilobytes per job.
