@@ -371,18 +371,22 @@ static char *valueOfRest(struct valueBuffer *vb, const struct columnDef *row, st
     return vb->big;
 }
 
-// The column's text for this job and its length (that of the text: some
-// callbacks answer 0 for a text that surely fits), or NULL after a
-// message. `home` holds VALUE_BUFFER_SIZE bytes.
+// The column's text for this job and its length, or NULL after a message.
+// A job column's callback answers its text's length, or 0 for a text that
+// surely fits, which is measured; so is the text of a column with a unit.
+// `home` holds VALUE_BUFFER_SIZE bytes.
 static inline char *valueOf(struct valueBuffer *vb, const struct columnFormat *col, struct jobInfoEnt *job,
-                            const char *caller, char *home, size_t *length)
+                            const char *caller, char *home, size_t *length, bool forUnit)
 {
     const struct columnDef *row = col->row;
     char *text = vb->big != NULL ? vb->big : home;
     int size = vb->big != NULL ? vb->bigSize : VALUE_BUFFER_SIZE;
     int n = row->getValue(job, text, size);
-    if (n < 0 || n >= size)
-        text = valueOfRest(vb, row, job, caller, text, n);
+    if (n >= 0 && n < size) {
+        *length = forUnit || n == 0 ? strlen(text) : (size_t)n;
+        return text;
+    }
+    text = valueOfRest(vb, row, job, caller, text, n);
     if (text != NULL)
         *length = strlen(text);
     return text;
@@ -591,7 +595,7 @@ static bool fillJsonRecord(struct json_object *object, struct json_object **memb
     for (int i = 0; i < n; i++) {
         setColumnNumber(record, i, forUnit);
         size_t len = 0;
-        char *value = valueOf(&vb, &cols[i], job, caller, home, &len);
+        char *value = valueOf(&vb, &cols[i], job, caller, home, &len, forUnit);
         if (value == NULL) {
             endValues(&vb);
             return false;
@@ -672,7 +676,7 @@ static void printLine(void *record, struct columnFormat *cols, int n, const char
         setColumnNumber(record, i, forUnit);
         char *home = lineEnd();
         size_t len = 0;
-        char *value = valueOf(&vb, &cols[i], (struct jobInfoEnt *)record, caller, home, &len);
+        char *value = valueOf(&vb, &cols[i], (struct jobInfoEnt *)record, caller, home, &len, forUnit);
         if (value == NULL) {
             // The line stays unfinished, as the message says.
             endLine();
@@ -680,6 +684,9 @@ static void printLine(void *record, struct columnFormat *cols, int n, const char
             return;
         }
         void (*print)(char *, struct columnFormat *) = cols[i].row->print;
+        // A name that fits its column shows as it is.
+        if (print == print_name && (cols[i].width <= 0 || len <= (size_t)cols[i].width))
+            print = NULL;
         if (forUnit || print != NULL) {
             // A callback prints into the line: the value leaves its place.
             copy.assign(value, len);

@@ -61,8 +61,11 @@ static int putNotEmpty(char *buf, int size, const char *text)
 static int putValueInt(char *buf, int size, long value)
 {
     char text[24];
-    *std::to_chars(text, text + sizeof(text) - 1, value).ptr = '\0';
-    return putValueText(buf, size, text);
+    // A buffer with room for any number takes it without a copy.
+    char *at = size >= (int)sizeof(text) ? buf : text;
+    char *end = std::to_chars(at, at + sizeof(text) - 1, value).ptr;
+    *end = '\0';
+    return at == buf ? (int)(end - buf) : putValueText(buf, size, text);
 }
 
 // The plain form of a duration, or its hh:mm:ss form under -hms.
@@ -432,8 +435,7 @@ int getValue_excptStat(const struct jobInfoEnt *job, char *buf, int size)
             strcat(text, w.word);
         }
     }
-    putValueText(buf, size, text);
-    return 0;
+    return putValueText(buf, size, text);
 }
 
 int getValue_aps(const struct jobInfoEnt *job, char *buf, int size)
@@ -736,8 +738,7 @@ static int runFigure(const struct jobInfoEnt *job, char *buf, int size, enum run
         getComPercentage(text, e, l, j);
     else
         getDoneTimeFlex(text, e, l, job);
-    putValueText(buf, size, strcmp(text, NO_FIGURE) == 0 ? "" : text);
-    return 0;
+    return putValueText(buf, size, strcmp(text, NO_FIGURE) == 0 ? "" : text);
 }
 
 int getValue_timeLeft(const struct jobInfoEnt *job, char *buf, int size)
