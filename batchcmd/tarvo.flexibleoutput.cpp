@@ -536,6 +536,7 @@ struct jsonKeySet {
     std::vector<const struct columnDef *> rows;
     std::vector<std::string> keys;
     std::vector<int> memberOf;   // the first column of each column's key
+    std::vector<char> usageKey;  // the key the per-host usage object takes
     bool distinct;
 };
 
@@ -557,7 +558,7 @@ static const jsonKeySet &jsonKeysOf(const struct columnFormat *cols, int n)
     for (const jsonKeySet &set : sets)
         if (sameColumns(set, cols, n))
             return set;
-    jsonKeySet set{{}, {}, {}, {}, true};
+    jsonKeySet set{{}, {}, {}, {}, {}, true};
     std::unordered_map<std::string, int> firstColumn;
     for (int i = 0; i < n; i++) {
         // Under -noheader the headers are empty; the keys stay the columns'
@@ -570,6 +571,7 @@ static const jsonKeySet &jsonKeysOf(const struct columnFormat *cols, int n)
         set.headers.push_back(cols[i].header);
         set.rows.push_back(cols[i].row);
         set.keys.push_back(key);
+        set.usageKey.push_back(strcmp(key, "HRUSAGE") == 0);
         int first = firstColumn.emplace(key, i).first->second;
         set.memberOf.push_back(first);
         set.distinct = set.distinct && first == i;
@@ -603,7 +605,7 @@ static bool fillJsonRecord(struct json_object *object, struct json_object **memb
         const char *key = keys.keys[(size_t)i].c_str();
         struct json_object **kept = members != NULL ? &members[keys.memberOf[(size_t)i]] : NULL;
         struct json_object *member;
-        if (hrusage && json_hrusage != NULL && strcmp(key, "HRUSAGE") == 0) {
+        if (hrusage && json_hrusage != NULL && keys.usageKey[(size_t)i]) {
             member = json_object_get(json_hrusage);
         } else {
             std::string united;
@@ -613,10 +615,12 @@ static bool fillJsonRecord(struct json_object *object, struct json_object **memb
                 text = united.c_str();
                 len = united.size();
             }
-            // json-c loses a text's separate buffer when the text is set
-            // to the empty one: an empty value is a new member.
-            if (kept != NULL && len > 0 && json_object_is_type(*kept, json_type_string)) {
-                json_object_set_string_len(*kept, text, (int)len);
+            // A kept member is a text but under the usage key, which may
+            // hold the usage object. The text it holds already stays.
+            if (kept != NULL && (!keys.usageKey[(size_t)i] || json_object_is_type(*kept, json_type_string))) {
+                if ((size_t)json_object_get_string_len(*kept) != len ||
+                    memcmp(json_object_get_string(*kept), text, len) != 0)
+                    json_object_set_string_len(*kept, text, (int)len);
                 continue;
             }
             member = json_object_new_string_len(text, (int)len);
