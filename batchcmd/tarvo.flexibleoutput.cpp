@@ -616,11 +616,10 @@ static bool fillJsonRecord(struct json_object *object, struct json_object **memb
                 len = united.size();
             }
             // A kept member is a text but under the usage key, which may
-            // hold the usage object. The text it holds already stays.
+            // hold the usage object. (Setting a text costs less than
+            // finding first whether it is the one held.)
             if (kept != NULL && (!keys.usageKey[(size_t)i] || json_object_is_type(*kept, json_type_string))) {
-                if ((size_t)json_object_get_string_len(*kept) != len ||
-                    memcmp(json_object_get_string(*kept), text, len) != 0)
-                    json_object_set_string_len(*kept, text, (int)len);
+                json_object_set_string_len(*kept, text, (int)len);
                 continue;
             }
             member = json_object_new_string_len(text, (int)len);
@@ -936,8 +935,14 @@ void addJobJsonRecord(struct jobInfoEnt *job, struct columnFormat *cols, int n)
         return;
     }
     bool sameList = jsonDoc.jobKeys != NULL && jsonDoc.jobCols == cols && jsonDoc.jobKeys->rows.size() == (size_t)n;
-    for (int i = 0; sameList && i < n; i++)
-        sameList = jsonDoc.jobKeys->rows[(size_t)i] == cols[i].row;
+    if (sameList) {
+        const struct columnDef *const *rows = jsonDoc.jobKeys->rows.data();
+        for (int i = 0; i < n; i++)
+            if (rows[i] != cols[i].row) {
+                sameList = false;
+                break;
+            }
+    }
     const jsonKeySet &keys = sameList ? *jsonDoc.jobKeys : jsonKeysOf(cols, n);
     jsonDoc.jobCols = cols;
     if (jsonDoc.jobKeys != &keys) {

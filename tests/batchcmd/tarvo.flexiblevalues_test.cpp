@@ -416,6 +416,25 @@ TEST(FlexibleValues, ShortBuffersGetTheNeededLength)
         EXPECT_EQ(getValue_runTime(&job, buf, sizeof(buf)), 14);
         EXPECT_STREQ(buf, "372");
 
+        // Each callback answers its whole text's length, in a short buffer
+        // as in a long one.
+        job.jobId = 123456;
+        job.submitTime = 1700000000;
+        job.excptMask = JOB_EXCEPT_OVERRUN | JOB_EXCEPT_IDLE;
+        struct {
+            valueFn fn;
+            std::string whole;
+        } whole[] = {{getValue_jobId, "123456"},
+                     {getValue_timeSub, dateOf(1700000000, "+%b %e %H:%M")},
+                     {getValue_excptStat, "overrun idle"}};
+        for (const auto &w : whole) {
+            for (int size : {4, 4096}) {
+                std::vector<char> room((size_t)size, '#');
+                EXPECT_EQ(w.fn(&job, room.data(), size), (int)w.whole.size()) << w.whole;
+                EXPECT_EQ(std::string(room.data()), w.whole.substr(0, (size_t)size - 1));
+            }
+        }
+
         // The user's name is cut to 511 characters, whatever the buffer.
         std::string longName(600, 'u');
         struct {
