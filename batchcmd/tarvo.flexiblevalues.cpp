@@ -1115,8 +1115,6 @@ static int putHostList(const struct jobInfoEnt *job, char *buf, int size, enum h
     // Kept from job to job: most lists show as they are.
     static struct shownHosts sh;
     char **names = !asIs ? showHosts(&sh, hosts, n) : n > 0 ? hosts : NULL;
-    if ((kind == LIST_EXEC && pendingOrPsusp(job)) || n < 1)
-        return putEmpty(buf, size);
     int recorded = kind == LIST_EXEC ? job->numExecHosts : job->numAllocSlots;
     struct nameList *groups = NULL;
     const char *shortList = zukParams[ZP_ZUK_SHORT_HOSTLIST].paramValue;
@@ -1125,6 +1123,8 @@ static int putHostList(const struct jobInfoEnt *job, char *buf, int size, enum h
         if (groups == NULL)
             exit(99);
     }
+    if ((kind == LIST_EXEC && pendingOrPsusp(job)) || n < 1)
+        return putEmpty(buf, size);
     if (groups == NULL)
         return putJoinedHosts_(buf, size, names, n);
     std::string first = groups != NULL ? std::to_string(groups->counts[0]) + "*" + groups->names[0] : names[0];
