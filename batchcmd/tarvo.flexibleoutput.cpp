@@ -371,18 +371,22 @@ static char *valueOfRest(struct valueBuffer *vb, const struct columnDef *row, st
     return vb->big;
 }
 
-// The column's text for this job and its length (that of the text: some
-// callbacks answer 0 for a text that surely fits), or NULL after a
-// message. `home` holds VALUE_BUFFER_SIZE bytes.
+// The column's text for this job and its length, or NULL after a message.
+// A job column's callback answers its text's length, or 0 for a text that
+// surely fits, which is measured; so is the text of a column with a unit.
+// `home` holds VALUE_BUFFER_SIZE bytes.
 static inline char *valueOf(struct valueBuffer *vb, const struct columnFormat *col, struct jobInfoEnt *job,
-                            const char *caller, char *home, size_t *length)
+                            const char *caller, char *home, size_t *length, bool forUnit)
 {
     const struct columnDef *row = col->row;
     char *text = vb->big != NULL ? vb->big : home;
     int size = vb->big != NULL ? vb->bigSize : VALUE_BUFFER_SIZE;
     int n = row->getValue(job, text, size);
-    if (n < 0 || n >= size)
-        text = valueOfRest(vb, row, job, caller, text, n);
+    if (n >= 0 && n < size) {
+        *length = forUnit || n == 0 ? strlen(text) : (size_t)n;
+        return text;
+    }
+    text = valueOfRest(vb, row, job, caller, text, n);
     if (text != NULL)
         *length = strlen(text);
     return text;
@@ -532,6 +536,7 @@ struct jsonKeySet {
     std::vector<const struct columnDef *> rows;
     std::vector<std::string> keys;
     std::vector<int> memberOf;   // the first column of each column's key
+    std::vector<char> usageKey;  // the key the per-host usage object takes
     bool distinct;
 };
 
@@ -553,7 +558,7 @@ static const jsonKeySet &jsonKeysOf(const struct columnFormat *cols, int n)
     for (const jsonKeySet &set : sets)
         if (sameColumns(set, cols, n))
             return set;
-    jsonKeySet set{{}, {}, {}, {}, true};
+    jsonKeySet set{{}, {}, {}, {}, {}, true};
     std::unordered_map<std::string, int> firstColumn;
     for (int i = 0; i < n; i++) {
         // Under -noheader the headers are empty; the keys stay the columns'
@@ -566,6 +571,7 @@ static const jsonKeySet &jsonKeysOf(const struct columnFormat *cols, int n)
         set.headers.push_back(cols[i].header);
         set.rows.push_back(cols[i].row);
         set.keys.push_back(key);
+        set.usageKey.push_back(strcmp(key, "HRUSAGE") == 0);
         int first = firstColumn.emplace(key, i).first->second;
         set.memberOf.push_back(first);
         set.distinct = set.distinct && first == i;
@@ -591,7 +597,7 @@ static bool fillJsonRecord(struct json_object *object, struct json_object **memb
     for (int i = 0; i < n; i++) {
         setColumnNumber(record, i, forUnit);
         size_t len = 0;
-        char *value = valueOf(&vb, &cols[i], job, caller, home, &len);
+        char *value = valueOf(&vb, &cols[i], job, caller, home, &len, forUnit);
         if (value == NULL) {
             endValues(&vb);
             return false;
@@ -599,7 +605,7 @@ static bool fillJsonRecord(struct json_object *object, struct json_object **memb
         const char *key = keys.keys[(size_t)i].c_str();
         struct json_object **kept = members != NULL ? &members[keys.memberOf[(size_t)i]] : NULL;
         struct json_object *member;
-        if (hrusage && json_hrusage != NULL && strcmp(key, "HRUSAGE") == 0) {
+        if (hrusage && json_hrusage != NULL && keys.usageKey[(size_t)i]) {
             member = json_object_get(json_hrusage);
         } else {
             std::string united;
@@ -609,9 +615,10 @@ static bool fillJsonRecord(struct json_object *object, struct json_object **memb
                 text = united.c_str();
                 len = united.size();
             }
-            // json-c loses a text's separate buffer when the text is set
-            // to the empty one: an empty value is a new member.
-            if (kept != NULL && len > 0 && json_object_is_type(*kept, json_type_string)) {
+            // A kept member is a text but under the usage key, which may
+            // hold the usage object. (Setting a text costs less than
+            // finding first whether it is the one held.)
+            if (kept != NULL && (!keys.usageKey[(size_t)i] || json_object_is_type(*kept, json_type_string))) {
                 json_object_set_string_len(*kept, text, (int)len);
                 continue;
             }
@@ -672,7 +679,7 @@ static void printLine(void *record, struct columnFormat *cols, int n, const char
         setColumnNumber(record, i, forUnit);
         char *home = lineEnd();
         size_t len = 0;
-        char *value = valueOf(&vb, &cols[i], (struct jobInfoEnt *)record, caller, home, &len);
+        char *value = valueOf(&vb, &cols[i], (struct jobInfoEnt *)record, caller, home, &len, forUnit);
         if (value == NULL) {
             // The line stays unfinished, as the message says.
             endLine();
@@ -680,6 +687,9 @@ static void printLine(void *record, struct columnFormat *cols, int n, const char
             return;
         }
         void (*print)(char *, struct columnFormat *) = cols[i].row->print;
+        // A name that fits its column shows as it is.
+        if (print == print_name && (cols[i].width <= 0 || len <= (size_t)cols[i].width))
+            print = NULL;
         if (forUnit || print != NULL) {
             // A callback prints into the line: the value leaves its place.
             copy.assign(value, len);
@@ -925,8 +935,14 @@ void addJobJsonRecord(struct jobInfoEnt *job, struct columnFormat *cols, int n)
         return;
     }
     bool sameList = jsonDoc.jobKeys != NULL && jsonDoc.jobCols == cols && jsonDoc.jobKeys->rows.size() == (size_t)n;
-    for (int i = 0; sameList && i < n; i++)
-        sameList = jsonDoc.jobKeys->rows[(size_t)i] == cols[i].row;
+    if (sameList) {
+        const struct columnDef *const *rows = jsonDoc.jobKeys->rows.data();
+        for (int i = 0; i < n; i++)
+            if (rows[i] != cols[i].row) {
+                sameList = false;
+                break;
+            }
+    }
     const jsonKeySet &keys = sameList ? *jsonDoc.jobKeys : jsonKeysOf(cols, n);
     jsonDoc.jobCols = cols;
     if (jsonDoc.jobKeys != &keys) {

@@ -61,8 +61,11 @@ static int putNotEmpty(char *buf, int size, const char *text)
 static int putValueInt(char *buf, int size, long value)
 {
     char text[24];
-    *std::to_chars(text, text + sizeof(text) - 1, value).ptr = '\0';
-    return putValueText(buf, size, text);
+    // A buffer with room for any number takes it without a copy.
+    char *at = size >= (int)sizeof(text) ? buf : text;
+    char *end = std::to_chars(at, at + sizeof(text) - 1, value).ptr;
+    *end = '\0';
+    return at == buf ? (int)(end - buf) : putValueText(buf, size, text);
 }
 
 // The plain form of a duration, or its hh:mm:ss form under -hms.
@@ -432,8 +435,7 @@ int getValue_excptStat(const struct jobInfoEnt *job, char *buf, int size)
             strcat(text, w.word);
         }
     }
-    putValueText(buf, size, text);
-    return 0;
+    return putValueText(buf, size, text);
 }
 
 int getValue_aps(const struct jobInfoEnt *job, char *buf, int size)
@@ -456,14 +458,138 @@ int getValue_aps(const struct jobInfoEnt *job, char *buf, int size)
 #define CTIME_LAYOUT_SHORT 4
 #define CTIME_LAYOUT_YEAR 2
 
+// Room for either layout's text.
+#define TIME_TEXT_ROOM 32
+
+// The local day of the last time shown: a listing's times mostly fall on
+// few days, and nearly every job's time is a new second, which the
+// library converts anew each time. Within the day the text is that of the
+// day's first time shown with its time of day written afresh. The day's
+// first second is the library's 00:00:00 before that time; the day holds
+// when the library shows the second 86,399 seconds on as 23:59:59 of the
+// same date: no change of offset (nor leap second) lies inside it, as the
+// library itself assumes when an offset is the same at both ends of a
+// day. A day that does not hold has each of its times converted by the
+// library. The day belongs to the zone that tzset last read.
+struct shownDay_ {
+    bool filled;
+    bool holds;
+    int layout;
+    long long first;   // the day's first second, or the time itself
+    long long last;
+    const char *name0, *name1;
+    long zone;
+    int dst;
+    char text[TIME_TEXT_ROOM];   // the layout's text of a time of the day
+    size_t len;
+};
+static shownDay_ shownDay;
+
+static const long long DAY_SECONDS = 86400;
+// The time of day in the layouts' texts: "Mmm dd hh:mm" and "Mmm dd hh:mm:ss yyyy".
+static const size_t CLOCK_AT = 7;
+
+// The seconds of "hh:mm:ss" at p, -1 when p holds no such clock.
+static long clockSeconds_(const char *p, size_t len)
+{
+    if (len < 8 || p[2] != ':' || p[5] != ':')
+        return -1;
+    long v[3];
+    for (int i = 0; i < 3; i++) {
+        char a = p[3 * i], b = p[3 * i + 1];
+        if (a < '0' || a > '9' || b < '0' || b > '9')
+            return -1;
+        v[i] = (a - '0') * 10 + (b - '0');
+    }
+    return v[0] < 24 && v[1] < 60 && v[2] < 60 ? v[0] * 3600 + v[1] * 60 + v[2] : -1;
+}
+
+static void writeClock_(char *p, long seconds, bool withSeconds)
+{
+    long h = seconds / 3600, m = seconds / 60 % 60, s = seconds % 60;
+    p[0] = (char)('0' + h / 10);
+    p[1] = (char)('0' + h % 10);
+    p[3] = (char)('0' + m / 10);
+    p[4] = (char)('0' + m % 10);
+    if (withSeconds) {
+        p[6] = (char)('0' + s / 10);
+        p[7] = (char)('0' + s % 10);
+    }
+}
+
+static bool sameZone_(const shownDay_ &d)
+{
+    return d.name0 == tzname[0] && d.name1 == tzname[1] && d.zone == timezone && d.dst == daylight;
+}
+
+static void openDay_(shownDay_ &d, time_t t, int layout)
+{
+    char full[80], edge[80];
+    d.filled = true;
+    d.holds = false;
+    d.layout = layout;
+    d.first = d.last = (long long)t;
+    i18n_ctime_r(zo_catd, layout, &t, d.text, (int)sizeof d.text);
+    d.len = strlen(d.text);
+    // Every check below goes through the library's own conversion.
+    i18n_ctime_r(zo_catd, CTIME_LAYOUT_YEAR, &t, full, (int)sizeof full);
+    d.name0 = tzname[0];
+    d.name1 = tzname[1];
+    d.zone = timezone;
+    d.dst = daylight;
+    size_t fullLen = strlen(full);
+    long clock = fullLen > CLOCK_AT ? clockSeconds_(full + CLOCK_AT, fullLen - CLOCK_AT) : -1;
+    long long v = (long long)t;
+    // Far from today the library decides each time.
+    if (clock < 0 || v < -(1LL << 40) || v > (1LL << 40) || d.len < CLOCK_AT + 5 ||
+        memcmp(d.text, full, CLOCK_AT) != 0)
+        return;
+    d.first = v - clock;
+    d.last = d.first + DAY_SECONDS - 1;
+    time_t ends[2] = {(time_t)d.first, (time_t)d.last};
+    static const char *const clocks[2] = {"00:00:00", "23:59:59"};
+    for (int i = 0; i < 2; i++) {
+        i18n_ctime_r(zo_catd, CTIME_LAYOUT_YEAR, &ends[i], edge, (int)sizeof edge);
+        if (strlen(edge) != fullLen || memcmp(edge, full, CLOCK_AT) != 0 ||
+            memcmp(edge + CLOCK_AT, clocks[i], 8) != 0 || strcmp(edge + CLOCK_AT + 8, full + CLOCK_AT + 8) != 0)
+            return;
+    }
+    // The layout's text shows the clock where the full one does.
+    d.holds = memcmp(d.text + CLOCK_AT, full + CLOCK_AT, layout == CTIME_LAYOUT_YEAR ? 8 : 5) == 0;
+}
+
+// The text of t in the layout the run shows, written to out (which holds
+// TIME_TEXT_ROOM bytes); its length.
+static size_t timeText_(time_t t, char *out)
+{
+    int layout = zukDisplayYear ? CTIME_LAYOUT_YEAR : CTIME_LAYOUT_SHORT;
+    shownDay_ &d = shownDay;
+    long long v = (long long)t;
+    if (!d.filled || d.layout != layout || v < d.first || v > d.last || !sameZone_(d))
+        openDay_(d, t, layout);
+    if (!d.holds) {
+        i18n_ctime_r(zo_catd, layout, &t, out, TIME_TEXT_ROOM);
+        return strlen(out);
+    }
+    memcpy(out, d.text, sizeof d.text);
+    writeClock_(out + CLOCK_AT, (long)(v - d.first), layout == CTIME_LAYOUT_YEAR);
+    return d.len;
+}
+
 const char *_timeFmt4FlexibleOutput(time_t t)
 {
-    return i18n_ctime(zo_catd, zukDisplayYear ? CTIME_LAYOUT_YEAR : CTIME_LAYOUT_SHORT, &t);
+    static char text[TIME_TEXT_ROOM];
+    timeText_(t, text);
+    return text;
 }
 
 static int putTime(char *buf, int size, bool shown, time_t t)
 {
-    return shown ? putValueText(buf, size, _timeFmt4FlexibleOutput(t)) : putEmpty(buf, size);
+    if (!shown)
+        return putEmpty(buf, size);
+    if (size >= TIME_TEXT_ROOM)
+        return (int)timeText_(t, buf);
+    return putValueText(buf, size, _timeFmt4FlexibleOutput(t));
 }
 
 static bool pendingOrPsusp(const struct jobInfoEnt *job)
@@ -568,8 +694,9 @@ int getValue_estimatedruntime(const struct jobInfoEnt *job, char *buf, int size)
     return putSeconds(buf, size, normalised);
 }
 
-// The " E", " L" or " X" texts share the run-limit figures of the report.
-static const char NO_RUN_FIGURE[] = "   -   ";
+// The " E", " L" or " X" texts share the run-limit figures of the report,
+// and so does the text of a missing figure (an empty host list too).
+static const char NO_FIGURE[] = "   -   ";
 
 void getDoneTimeFlex(char *buf, int e, int l, const struct jobInfoEnt *job)
 {
@@ -594,7 +721,7 @@ void getDoneTimeFlex(char *buf, int e, int l, const struct jobInfoEnt *job)
         sprintf(buf, "%s%s", _timeFmt4FlexibleOutput(t), marker);
         return;
     }
-    strcpy(buf, t >= 1 ? _timeFmt4FlexibleOutput(t) : NO_RUN_FIGURE);
+    strcpy(buf, t >= 1 ? _timeFmt4FlexibleOutput(t) : NO_FIGURE);
 }
 
 enum runFigure { FIG_TIME_LEFT, FIG_COMPLETE, FIG_FINISH };
@@ -611,8 +738,7 @@ static int runFigure(const struct jobInfoEnt *job, char *buf, int size, enum run
         getComPercentage(text, e, l, j);
     else
         getDoneTimeFlex(text, e, l, job);
-    putValueText(buf, size, strcmp(text, NO_RUN_FIGURE) == 0 ? "" : text);
-    return 0;
+    return putValueText(buf, size, strcmp(text, NO_FIGURE) == 0 ? "" : text);
 }
 
 int getValue_timeLeft(const struct jobInfoEnt *job, char *buf, int size)
@@ -944,6 +1070,32 @@ static void execHosts(const struct jobInfoEnt *job, const char *caller, const ch
 
 enum hostListKind { LIST_EXEC, LIST_ALLOC };
 
+// The names as the report's wide host list joins them, one ':' between
+// two, written straight into buf (cut as snprintf cuts): the list of every
+// job passes here. One empty name shows as the report's empty figure.
+static int putJoinedHosts_(char *buf, int size, char *const *names, int n)
+{
+    size_t room = size > 0 ? (size_t)size - 1 : 0, len = 0;
+    for (int i = 0; i < n; i++) {
+        if (i > 0) {
+            if (len < room)
+                buf[len] = ':';
+            len++;
+        }
+        // Names are short: a byte at a time, the rest past the room counted.
+        const char *p = names[i];
+        for (; *p != '\0' && len < room; p++)
+            buf[len++] = *p;
+        if (*p != '\0')
+            len += strlen(p);
+    }
+    if (len == 0)
+        return putValueText(buf, size, NO_FIGURE);
+    if (size > 0)
+        buf[std::min(len, room)] = '\0';
+    return (int)len;
+}
+
 // Every host of a list, condensed to "count*name" groups when asked.
 static int putHostList(const struct jobInfoEnt *job, char *buf, int size, enum hostListKind kind)
 {
@@ -960,7 +1112,8 @@ static int putHostList(const struct jobInfoEnt *job, char *buf, int size, enum h
     bool asIs = !cutClusterNames();
     for (int i = 0; asIs && i < n; i++)
         asIs = hosts[i] != NULL;
-    struct shownHosts sh;
+    // Kept from job to job: most lists show as they are.
+    static struct shownHosts sh;
     char **names = !asIs ? showHosts(&sh, hosts, n) : n > 0 ? hosts : NULL;
     int recorded = kind == LIST_EXEC ? job->numExecHosts : job->numAllocSlots;
     struct nameList *groups = NULL;
@@ -972,6 +1125,8 @@ static int putHostList(const struct jobInfoEnt *job, char *buf, int size, enum h
     }
     if ((kind == LIST_EXEC && pendingOrPsusp(job)) || n < 1)
         return putEmpty(buf, size);
+    if (groups == NULL)
+        return putJoinedHosts_(buf, size, names, n);
     std::string first = groups != NULL ? std::to_string(groups->counts[0]) + "*" + groups->names[0] : names[0];
     // The record itself when it holds the list shown: a copy of it is
     // several kilobytes per job.

@@ -180,6 +180,38 @@ TEST(FlexibleUsage, HostsAndSlots)
     });
 }
 
+// The exec and allocated host lists are joined in place: each must be the
+// report's wide host list, cut as snprintf cuts it.
+TEST(FlexibleUsage, HostListsAreTheReportsWideLists)
+{
+    inChild([] {
+        std::string longName(700, 'h');
+        std::vector<std::vector<std::string>> lists = {
+            {"hA"}, {""}, {"", ""}, {"hA", "", "hB"}, {"", "hB"}, {"hA", "hB", "hA"}, std::vector<std::string>(8, longName)};
+        for (const auto &list : lists) {
+            std::vector<char *> names;
+            for (const std::string &name : list)
+                names.push_back((char *)name.c_str());
+            struct jobInfoEnt job = {};
+            job.status = 4;
+            job.execHosts = job.allocSlots = names.data();
+            job.numExecHosts = job.numAllocSlots = (int)names.size();
+            std::string exec = getExecHostWideFormat(&job, names[0], NULL);
+            std::string alloc = getToHost4SlotsWideFormat(&job, names[0], NULL);
+            for (int size : {1, 5, 4096, 8192}) {
+                std::vector<char> buf((size_t)size, '#'), want((size_t)size, '#');
+                for (auto [fn, text] : {std::pair<valueFn, std::string *>{getValue_hostExec, &exec},
+                                        std::pair<valueFn, std::string *>{getValue_allocSlot, &alloc}}) {
+                    int n = fn(&job, buf.data(), size);
+                    int m = snprintf(want.data(), (size_t)size, "%s", text->c_str());
+                    EXPECT_EQ(n, m) << list.size() << " " << size;
+                    EXPECT_STREQ(buf.data(), want.data()) << list.size() << " " << size;
+                }
+            }
+        }
+    });
+}
+
 TEST(FlexibleUsage, GpuColumns)
 {
     inChild([] {

@@ -282,6 +282,55 @@ TEST(FlexibleValues, TimesAndDurations)
     });
 }
 
+// The time texts are made from the last day shown: each must be the
+// library's own text, in zones whose offset changes by an hour, half an
+// hour or at a quarter past, across every rollover, a leap second, far
+// dates and a change of zone between two times.
+TEST(FlexibleValues, TimeTextsAreTheLibrarys)
+{
+    inChild([] {
+        struct Zone {
+            const char *tz;
+            long from;   // around a change of offset or date
+        } zones[] = {{"UTC", 1704067170},                  // new year 2024
+                     {"UTC", 1709164790},                  // 2024-02-29
+                     {"Europe/Berlin", 1711846800},        // spring forward
+                     {"Europe/Berlin", 1729990800},        // fall back
+                     {"America/New_York", 1699164000},     // fall back
+                     {"Australia/Lord_Howe", 1712415600},  // half an hour back
+                     {"Pacific/Chatham", 1727535600},      // forward at 2:45
+                     {"Asia/Kathmandu", 1700000000},       // +05:45
+                     {"right/UTC", 1483228800 + 26},       // 23:59:60
+                     {"Europe/Berlin", -300000000},        // before 1970
+                     {"UTC", (long)1 << 42}};              // far from today
+        long last = 0;
+        for (int year = 0; year < 2; year++) {
+            zukDisplayYear = year;
+            for (const Zone &z : zones) {
+                setenv("TZ", z.tz, 1);
+                tzset();
+                // The last time of the zone before, then seconds next to the
+                // change, then strides over two days each way, going back and
+                // forth between days.
+                std::vector<long> times = {last};
+                for (long d = -3; d <= 3; d++)
+                    times.push_back(z.from + d);
+                for (long d = -2 * 86400; d <= 2 * 86400; d += 1799)
+                    times.push_back(z.from + d);
+                for (long d = 0; d < 40; d++)
+                    times.push_back(z.from + (d % 2 ? 1 : -1) * d * 4001);
+                for (long t : times) {
+                    time_t tt = (time_t)t;
+                    std::string library = i18n_ctime(zo_catd, year ? 2 : 4, &tt);
+                    ASSERT_EQ(_timeFmt4FlexibleOutput(tt), library) << z.tz << " " << t << " " << year;
+                    last = t;
+                }
+            }
+        }
+        zukDisplayYear = 0;
+    });
+}
+
 TEST(FlexibleValues, FinishTimeMarkers)
 {
     inChild([] {
@@ -366,6 +415,25 @@ TEST(FlexibleValues, ShortBuffersGetTheNeededLength)
         job.runTime = 3725;
         EXPECT_EQ(getValue_runTime(&job, buf, sizeof(buf)), 14);
         EXPECT_STREQ(buf, "372");
+
+        // Each callback answers its whole text's length, in a short buffer
+        // as in a long one.
+        job.jobId = 123456;
+        job.submitTime = 1700000000;
+        job.excptMask = JOB_EXCEPT_OVERRUN | JOB_EXCEPT_IDLE;
+        struct {
+            valueFn fn;
+            std::string whole;
+        } whole[] = {{getValue_jobId, "123456"},
+                     {getValue_timeSub, dateOf(1700000000, "+%b %e %H:%M")},
+                     {getValue_excptStat, "overrun idle"}};
+        for (const auto &w : whole) {
+            for (int size : {4, 4096}) {
+                std::vector<char> room((size_t)size, '#');
+                EXPECT_EQ(w.fn(&job, room.data(), size), (int)w.whole.size()) << w.whole;
+                EXPECT_EQ(std::string(room.data()), w.whole.substr(0, (size_t)size - 1));
+            }
+        }
 
         // The user's name is cut to 511 characters, whatever the buffer.
         std::string longName(600, 'u');
