@@ -47,6 +47,9 @@ struct recordLoop {
     int copiedShown;
     int displayedVLJob;
     int displayedVmrJob;
+    // Whether -o asks for the energy and the I/O columns: fixed for the run.
+    bool energyColumn;
+    bool vuskioColumn;
 };
 
 // One no-job line with the query's filters.
@@ -314,7 +317,7 @@ static int handleRecord(struct recordLoop *loop, struct jobInfoEnt *job)
                         opt->options2);
         }
     } else if (opt->formatString != NULL) {
-        fetchAnalytics(job, columnChosen(getValue_energy), columnChosen(getValue_vuskio));
+        fetchAnalytics(job, loop->energyColumn, loop->vuskioColumn);
         if (jsonOutputApplies(opt)) {
             addJobJsonRecord(job, colFmt, nColFmt);
         } else {
@@ -630,6 +633,8 @@ static int newerPath(struct startupState *st)
     loop.st = st;
     loop.head = head;
     loop.overrideOptions = -1;
+    loop.energyColumn = columnChosen(getValue_energy);
+    loop.vuskioColumn = columnChosen(getValue_vuskio);
     int more = 1;
     while (more) {
         struct jobInfoEnt *job = zuk_fetchjobinfo_ext(&more, query.numFields, query.fields, query.queryString, head);
