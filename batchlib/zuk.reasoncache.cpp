@@ -90,44 +90,71 @@ void clearReasonLists_(struct reasonLists_ *l)
     std::unordered_map<std::string, int>().swap(l->byContent);
 }
 
-// What the block says, as bytes: its counts and words and each entry's.
-static std::string blockContent(const struct pendingReasonInfo *info)
+// The words that say what a block holds: its count and values, then each
+// entry's head and references. Two blocks are alike when their words are.
+// The walk stops at the first word visit refuses.
+template <typename Visit>
+static bool visitBlockWords(const struct pendingReasonInfo *info, Visit visit)
 {
-    int words[5] = {info->reasonRefs != NULL ? info->numReasonRefs : 0, info->pendVal1, info->pendVal2,
-                    info->pendVal3, info->pendVal4};
-    std::string key((const char *)words, sizeof words);
-    for (int i = 0; i < words[0]; i++) {
+    int n = info->reasonRefs != NULL ? info->numReasonRefs : 0;
+    if (!visit(n) || !visit(info->pendVal1) || !visit(info->pendVal2) || !visit(info->pendVal3)
+        || !visit(info->pendVal4))
+        return false;
+    for (int i = 0; i < n; i++) {
         const struct reasonRefEntry &e = info->reasonRefs[i];
-        int n = e.refs != NULL && e.numRefs > 0 ? e.numRefs : 0;
-        int head[5] = {e.numRefs, e.code1, e.code2, e.code3, n};
-        key.append((const char *)head, sizeof head);
-        key.append((const char *)e.refs, sizeof(int) * (size_t)n);
+        int refs = e.refs != NULL && e.numRefs > 0 ? e.numRefs : 0;
+        if (!visit(e.numRefs) || !visit(e.code1) || !visit(e.code2) || !visit(e.code3) || !visit(refs))
+            return false;
+        for (int k = 0; k < refs; k++)
+            if (!visit(e.refs[k]))
+                return false;
     }
-    return key;
+    return true;
 }
 
+// Every job of a pending listing is looked up here: the block is hashed
+// and compared where it lies, with no key built for it.
 int internReasonBlock_(struct reasonBlocks_ *b, const struct pendingReasonInfo *info)
 {
+    size_t had = b->words.size();
     try {
-        std::string key = blockContent(info);
-        auto hit = b->byContent.find(key);
-        if (hit != b->byContent.end())
-            return hit->second;
+        uint64_t hash = 14695981039346656037ULL;
+        visitBlockWords(info, [&hash](int w) {
+            hash = (hash ^ (uint32_t)w) * 1099511628211ULL;
+            return true;
+        });
+        auto same = b->byHash.equal_range(hash);
+        for (auto it = same.first; it != same.second; ++it) {
+            size_t at = b->start[(size_t)it->second], end = b->start[(size_t)it->second + 1];
+            bool alike = visitBlockWords(info, [&](int w) { return at < end && b->words[at++] == w; });
+            if (alike && at == end)
+                return it->second;
+        }
+        if (b->start.empty())
+            b->start.push_back(0);
         b->blocks.reserve(b->blocks.size() + 1);
+        b->start.reserve(b->start.size() + 1);
+        visitBlockWords(info, [b](int w) {
+            b->words.push_back(w);
+            return true;
+        });
+        int number = (int)b->blocks.size();
+        auto entry = b->byHash.emplace(hash, number);
         struct pendingReasonInfo *copy = (struct pendingReasonInfo *)calloc(1, sizeof *copy);
-        if (copy == NULL) {
+        if (copy == NULL)
             zo_syslog(LOG_ERR, failedSysMsg_, "zuk_readjobinfo_cond", "calloc");
+        if (copy == NULL || copyReasonInfo(copy, info) != 0) {   // copy is released
+            b->byHash.erase(entry);
+            b->words.resize(had);
             return -1;
         }
-        if (copyReasonInfo(copy, info) != 0)   // copy is released
-            return -1;
         // The text cached in a block belongs to that block alone.
         copy->reasonMsg = NULL;
         b->blocks.push_back(copy);
-        int number = (int)b->blocks.size() - 1;
-        b->byContent.emplace(std::move(key), number);
+        b->start.push_back(b->words.size());
         return number;
     } catch (const std::bad_alloc &) {
+        b->words.resize(had);
         return -1;
     }
 }
@@ -137,5 +164,7 @@ void clearReasonBlocks_(struct reasonBlocks_ *b)
     for (struct pendingReasonInfo *info : b->blocks)
         freeReasonInfo(info);
     std::vector<struct pendingReasonInfo *>().swap(b->blocks);
-    std::unordered_map<std::string, int>().swap(b->byContent);
+    std::vector<int>().swap(b->words);
+    std::vector<size_t>().swap(b->start);
+    std::unordered_multimap<uint64_t, int>().swap(b->byHash);
 }

@@ -36,9 +36,13 @@ struct reasonLists_ {
 };
 
 // Pending-reason blocks, each distinct block once (the library's copies).
+// Block i's content words are words[start[i]] up to words[start[i + 1]];
+// blocks are found by the hash of those words.
 struct reasonBlocks_ {
     std::vector<struct pendingReasonInfo *> blocks;
-    std::unordered_map<std::string, int> byContent;
+    std::vector<int> words;
+    std::vector<size_t> start;
+    std::unordered_multimap<uint64_t, int> byHash;
 };
 
 // The value of the id, or -1.
