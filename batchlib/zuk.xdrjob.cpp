@@ -822,14 +822,10 @@ void freeReserveItem(struct reserveItem *item)
     item->values = NULL;
 }
 
-bool_t xdr_reserveItem(XDR *xdrs, struct reserveItem *item, ZORHeader *)
+// The item's name buffer and values array are taken again where they hold
+// the new ones.
+template <typename S> __attribute__((always_inline)) static inline bool_t codeReserveItem(S &xdrs, struct reserveItem *item)
 {
-    if (xdrs->x_op == XDR_FREE) {
-        freeReserveItem(item);
-        return TRUE;
-    }
-    // A decoder takes the item's name buffer and values array again where
-    // they hold the new ones.
     int oldValues = item->values != NULL ? item->numValues : 0;
     if (xdrDecoding_(xdrs)) {
         if (!codeText(xdrs, &item->rsrcName))
@@ -840,30 +836,46 @@ bool_t xdr_reserveItem(XDR *xdrs, struct reserveItem *item, ZORHeader *)
         char *name = item->rsrcName;
         if (name != NULL && strcmp(name, "slots") == 0 && kvdClientHdrVersion < RESERVE_SLOT_NAME_VERSION)
             name = oldName;
-        if (!xdr_var_string(xdrs, &name))
+        if (!xdrCall_(xdrs, [&](XDR *x) { return xdr_var_string(x, &name); }))
             return FALSE;
     }
+    int n;
     if (!xdrInt_(xdrs, &item->numValues) || !xdrInt_(xdrs, &item->itemInt)
-        || !countFits_(xdrs, item->numValues, 4)) {
+        || !xdrCall_(xdrs, [c = item->numValues](XDR *x) { return countFits_(x, c, 4); })) {
         if (xdrDecoding_(xdrs))
             item->numValues = 0;
         return FALSE;
     }
-    if (xdrDecoding_(xdrs) && (item->numValues > oldValues || item->numValues == 0)) {
+    n = item->numValues;
+    if (xdrDecoding_(xdrs) && (n > oldValues || n == 0)) {
         free(item->values);
         item->values = NULL;
-        if (item->numValues > 0
-            && (item->values = (float *)calloc((size_t)item->numValues, sizeof(float))) == NULL) {
+        if (n > 0 && (item->values = (float *)calloc((size_t)n, sizeof(float))) == NULL) {
             item->numValues = 0;
             return FALSE;
         }
     }
-    if (item->numValues > 0 && item->values == NULL)
+    if (n > 0 && item->values == NULL)
         return FALSE;
-    for (int i = 0; i < item->numValues; i++)
+    for (int i = 0; i < n; i++)
         if (!codeFloat(xdrs, &item->values[i]))
             return FALSE;
     return TRUE;
+}
+
+bool_t xdr_reserveItem(XDR *xdrs, struct reserveItem *item, ZORHeader *)
+{
+    if (xdrs->x_op == XDR_FREE) {
+        freeReserveItem(item);
+        return TRUE;
+    }
+    if (xdrMemDecoding_(xdrs)) {
+        xdrMemIn_ m = xdrMemIn(xdrs);
+        bool_t ok = codeReserveItem(m, item);
+        xdrMemSync_(m);
+        return ok;
+    }
+    return codeReserveItem(xdrs, item);
 }
 
 #define GKINFO_VERSION 25
@@ -1056,8 +1068,20 @@ bool_t xdr_pendingReasonInfo(XDR *xdrs, struct pendingReasonInfo *pri, ZORHeader
         releasePendingReasonInfo(pri);
         return TRUE;
     }
-    if (xdrDecoding_(xdrs))
+    if (xdrDecoding_(xdrs)) {
         pri->reasonRefs = NULL;
+        // A block without references is five words, read as one run.
+        const char *run = (const char *)xdrs->x_private;
+        if (xdrMemDecoding_(xdrs) && xdrs->x_handy >= 20 && xdrWordAt_(run, 0) == 0) {
+            xdrWordsIn_(xdrs, 5);
+            pri->numReasonRefs = 0;
+            pri->pendVal1 = (int)xdrWordAt_(run, 1);
+            pri->pendVal2 = (int)xdrWordAt_(run, 2);
+            pri->pendVal3 = (int)xdrWordAt_(run, 3);
+            pri->pendVal4 = (int)xdrWordAt_(run, 4);
+            return TRUE;
+        }
+    }
     // A framed entry is a length word and at least four words.
     bool_t ok = xdrInt_(xdrs, &pri->numReasonRefs) && countFits_(xdrs, pri->numReasonRefs, 20);
     if (ok && xdrDecoding_(xdrs) && pri->numReasonRefs > 0) {

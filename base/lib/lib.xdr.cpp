@@ -135,9 +135,15 @@ static bool_t codeHeader(XDR *xdrs, ZORHeader *hdr, int strict, const char *fnam
         return xdrUInt_(xdrs, &hdr->reserved2) && xdrUInt_(xdrs, &hdr->checkSum);
     }
 
-    for (uint32_t &word : w)
-        if (!xdrUInt_(xdrs, &word))
-            return FALSE;
+    // A header read from a message buffer takes its words in one step.
+    if (const char *run = xdrWordsIn_(xdrs, 4)) {
+        for (int i = 0; i < 4; i++)
+            w[i] = xdrWordAt_(run, i);
+    } else {
+        for (uint32_t &word : w)
+            if (!xdrUInt_(xdrs, &word))
+                return FALSE;
+    }
     hdr->opcode = (int16_t)(uint16_t)(w[0] >> 16);
     hdr->refcode = (uint16_t)(w[0] & 0xffff);
     hdr->version = (uint8_t)(w[1] >> 24);

@@ -1758,6 +1758,39 @@ static void dropUnreachable(void *record, const structinfo *si, const decodedBlo
     }
 }
 
+// decodeRecordOnly on a memory stream over an aligned buffer, the one
+// kind whose window xdr_inline shows: its header, contents and terminator
+// are found by the stream's pointer, with the same checks and moves.
+static int decodeRecordOnlyIn(XDR *xdrs, void *record, const structinfo *si, int count,
+                              structMetadata *table, decodeRoom &r)
+{
+    char *at = (char *)xdrs->x_private;
+    u_int left = xdrs->x_handy;
+    if (left < XDRC_BLOCK_HEADER_SIZE)
+        return -1;
+    blockHeader h = {xdrInlineGet_(at, 0), xdrInlineGet_(at, 1), xdrInlineGet_(at, 2), xdrInlineGet_(at, 3)};
+    if (h.blockId != 0 || h.count != 1 || h.metaId < 0 || h.metaId >= count || h.len < 0
+        || h.len % BYTES_PER_XDR_UNIT != 0)
+        return -1;
+    structMetadata *entry = &table[h.metaId];
+    u_int body = left - XDRC_BLOCK_HEADER_SIZE;
+    if (entry->si != si || entry->prim != NULL || minElementWire(entry) > h.len || (u_int)h.len > body
+        || body - (u_int)h.len < XDRC_TERMINATOR_SIZE
+        || xdrInlineGet_(at + XDRC_BLOCK_HEADER_SIZE + h.len, 0) != XDRC_END_ID)
+        return -1;
+    memset(record, 0, (size_t)entryShape(entry)->size);
+    r.blocks.push_back({0, record, 0, si, NULL, 1});
+    r.refs.clear();
+    xdrs->x_private = at + XDRC_BLOCK_HEADER_SIZE;
+    xdrs->x_handy = body;
+    if (!codeContents(xdrs, record, 1, entry, {NULL, &r.blocks, NULL}, r.refs))
+        return 0;
+    u_int whole = XDRC_BLOCK_HEADER_SIZE + (u_int)h.len + XDRC_TERMINATOR_SIZE;
+    xdrs->x_private = at + whole;
+    xdrs->x_handy = left - whole;
+    return 1;
+}
+
 // A record that owns no further block travels as block 0 alone, then the
 // terminator; most records of a long list are such. Both headers are read
 // at once and the contents decoded in one pass. 1: decoded; 0: failed;
@@ -1766,6 +1799,8 @@ static void dropUnreachable(void *record, const structinfo *si, const decodedBlo
 static int decodeRecordOnly(XDR *xdrs, void *record, const structinfo *si, int count,
                             structMetadata *table, decodeRoom &r)
 {
+    if (xdrs->x_ops == xdrMemOps_[0] && xdrs->x_op == XDR_DECODE)
+        return decodeRecordOnlyIn(xdrs, record, si, count, table, r);
     u_int start = xdr_getpos(xdrs);
     blockHeader h;
     structMetadata *entry;

@@ -480,6 +480,22 @@ bool_t xdr_jRusage(XDR *xdrs, struct jRusage *ru, ZORHeader *hdr)
     if (xdrs->x_op == XDR_DECODE) {
         ru->pidInfo = NULL;
         ru->pgid = NULL;
+        // Most records carry no processes: their words then read as one
+        // run, with the same values the field codecs would give.
+        if (hdr != NULL && !traceRusage() && xdrMemDecoding_(xdrs)) {
+            u_int words = hdr->version >= ZO_RUSAGE_HIGH_HALF_VERSION ? 8 : 6;
+            const char *run = (const char *)xdrs->x_private;
+            if (xdrs->x_handy >= words * 4 && xdrWordAt_(run, 4) == 0 && xdrWordAt_(run, 5) == 0) {
+                xdrWordsIn_(xdrs, words);
+                ru->mem = (int)xdrWordAt_(run, 0);
+                ru->swap = (int)xdrWordAt_(run, 1);
+                ru->utime = (int)xdrWordAt_(run, 2);
+                ru->stime = (int)xdrWordAt_(run, 3);
+                ru->npids = 0;
+                ru->npgids = 0;
+                return TRUE;
+            }
+        }
     }
     int mem = (int)ru->mem, swap = (int)ru->swap;
     if (!xdrInt_(xdrs, &mem) || !xdrInt_(xdrs, &swap))

@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "lib.dockerimage.h"
@@ -169,6 +170,65 @@ TEST(XdrComplex, BlockOrderAndBlockSectionFaults)
         DockerImgVer bad = {};
         EXPECT_FALSE(decode(Bytes(whole.begin(), whole.begin() + n), &bad, _structinfo_DockerImgVer)) << n;
         xdrfree_complex(&bad, _structinfo_DockerImgVer);
+    }
+}
+
+// A record that travels alone is read by a memory stream's pointer, and
+// through the operations of any other stream (here a memory stream with a
+// copy of them): both take the same records, refuse the same damage and
+// end at the same place.
+TEST(XdrComplex, RecordAloneReadsAlikeOnAnyStream)
+{
+    DockerImgVer alone = {(char *)"1.0", 0, nullptr};
+    Bytes whole = encode(&alone, _structinfo_DockerImgVer);
+    ASSERT_FALSE(whole.empty());
+    std::vector<int32_t> w = asWords(whole);
+    ASSERT_GE(w.size(), 8u);
+    ASSERT_EQ(w[w.size() - 4], -1) << "one block, then the terminator";
+    std::vector<Bytes> forms = {whole};
+    Bytes longer = whole;
+    longer.resize(whole.size() + 8, 0x5a);
+    forms.push_back(longer);
+    for (size_t n = 0; n < whole.size(); n += 4)
+        forms.push_back(Bytes(whole.begin(), whole.begin() + n));
+    for (size_t i = 0; i < w.size(); i++) {
+        for (int32_t put : {-1, 0, 1, 4, 1000}) {
+            std::vector<int32_t> d = w;
+            d[i] = put;
+            forms.push_back(words(d));
+        }
+    }
+    for (const Bytes &b : forms) {
+        struct Got {
+            bool ok;
+            u_int pos;
+            DockerImgVer v;
+        } got[2];
+        for (int viaOps = 0; viaOps < 2; viaOps++) {
+            Got &g = got[viaOps];
+            g.v = {};
+            Bytes copy = b;
+            XDR x;
+            xdrmem_create(&x, (char *)copy.data(), (u_int)copy.size(), XDR_DECODE);
+            std::remove_cv_t<std::remove_pointer_t<decltype(x.x_ops)>> ops = *x.x_ops;
+            if (viaOps)
+                x.x_ops = &ops;
+            g.ok = xdr_complex(&x, &g.v, _structinfo_DockerImgVer);
+            g.pos = xdr_getpos(&x);
+            xdr_destroy(&x);
+        }
+        SCOPED_TRACE(testing::PrintToString(asWords(b)));
+        if (&b == &forms[0] || &b == &forms[1])
+            EXPECT_TRUE(got[0].ok && got[1].ok);
+        EXPECT_EQ(got[0].ok, got[1].ok);
+        if (got[0].ok && got[1].ok) {
+            EXPECT_EQ(got[0].pos, got[1].pos);
+            EXPECT_STREQ(got[0].v.version, got[1].v.version);
+            EXPECT_EQ(got[0].v.bitMapLen, got[1].v.bitMapLen);
+            EXPECT_EQ(got[0].v.hostBitMap == nullptr, got[1].v.hostBitMap == nullptr);
+        }
+        for (Got &g : got)
+            xdrfree_complex(&g.v, _structinfo_DockerImgVer);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <type_traits>
 
 using namespace xdrtest;
 
@@ -359,6 +360,74 @@ TEST(JobUsage, BaseRecordAndTheTimeHighHalves)
         EXPECT_EQ(got.pgid, nullptr) << c.what;
         EXPECT_EQ(got.npgids, 0) << c.what;
         xdr_zorfree(codeJRusage, &got, &v34);
+    }
+}
+
+// A memory stream reads a record without processes as one run; a stream
+// with a copy of its operations takes the field codecs. Both must give the
+// same values, positions and failures, short records included.
+TEST(JobUsage, RecordsWithoutProcessesReadAlikeOnAnyStream)
+{
+    auto noProcs = [](int words) {
+        Wire w;
+        w.word(7000).word(0xFFFFFFFFu).word(11).word(0xFFFFFFFFu).word(0).word(0).word(0xFFFFFFFFu).word(0);
+        w.b.resize((size_t)words * 4);
+        return w.b;
+    };
+    struct Case {
+        const char *what;
+        int version;
+        bool ok;
+        Bytes bytes;
+    } cases[] = {
+        {"version 34, high halves", 34, true, noProcs(8)},
+        {"version 33, no high halves", 33, true, noProcs(6)},
+        {"words after the record", 34, true, Wire().b},
+        {"version 34 without its high halves", 34, false, noProcs(6)},
+        {"one high half", 34, false, noProcs(7)},
+        {"no group count", 33, false, noProcs(5)},
+        {"groups but no processes", 34, true, Wire().word(1).word(2).word(3).word(4).word(0).word(1).word(8).word(9).word(0).word(0).b},
+    };
+    cases[2].bytes = noProcs(8);
+    cases[2].bytes.resize(40, 0x5a);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ZORHeader h = headerOfVersion(c.version);
+        struct Got {
+            bool ok;
+            u_int pos;
+            jRusage ru;
+        } got[2];
+        for (int viaOps = 0; viaOps < 2; viaOps++) {
+            Got &g = got[viaOps];
+            memset(&g.ru, 0x33, sizeof g.ru);
+            g.ok = decode(c.bytes, [&](XDR *x) {
+                std::remove_cv_t<std::remove_pointer_t<decltype(x->x_ops)>> ops = *x->x_ops;
+                const auto *own = x->x_ops;
+                if (viaOps)
+                    x->x_ops = &ops;
+                bool_t ok = xdr_jRusage(x, &g.ru, &h);
+                x->x_ops = own;
+                return ok;
+            }, &g.pos);
+        }
+        EXPECT_EQ(got[0].ok, c.ok);
+        EXPECT_EQ(got[1].ok, c.ok);
+        if (!got[1].ok) {
+            for (Got &g : got)
+                xdr_zorfree(codeJRusage, &g.ru, &h);
+            continue;
+        }
+        EXPECT_EQ(got[0].pos, got[1].pos);
+        EXPECT_EQ(got[0].ru.mem, got[1].ru.mem);
+        EXPECT_EQ(got[0].ru.swap, got[1].ru.swap);
+        EXPECT_EQ(got[0].ru.utime, got[1].ru.utime);
+        EXPECT_EQ(got[0].ru.stime, got[1].ru.stime);
+        EXPECT_EQ(got[0].ru.npids, got[1].ru.npids);
+        EXPECT_EQ(got[0].ru.npgids, got[1].ru.npgids);
+        EXPECT_EQ(got[0].ru.pidInfo, nullptr);
+        for (Got &g : got)
+            xdr_zorfree(codeJRusage, &g.ru, &h);
     }
 }
 
