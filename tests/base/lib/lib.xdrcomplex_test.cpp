@@ -218,8 +218,9 @@ TEST(XdrComplex, RecordAloneReadsAlikeOnAnyStream)
             xdr_destroy(&x);
         }
         SCOPED_TRACE(testing::PrintToString(asWords(b)));
-        if (&b == &forms[0] || &b == &forms[1])
+        if (&b == &forms[0] || &b == &forms[1]) {
             EXPECT_TRUE(got[0].ok && got[1].ok);
+        }
         EXPECT_EQ(got[0].ok, got[1].ok);
         if (got[0].ok && got[1].ok) {
             EXPECT_EQ(got[0].pos, got[1].pos);
