@@ -259,6 +259,17 @@ void prtRun_(const char *text, size_t len)
     prtText_(text, len);
 }
 
+void prtLiteral_(const reportLiteral_ &literal)
+{
+    int col = cursor;
+    if (unFormatSig || !literal.shaped || (col <= WRAP_COLUMN && (size_t)col + literal.first > (size_t)WRAP_COLUMN)) {
+        prtText_(literal.text, literal.len);
+        return;
+    }
+    putRun(literal.text, literal.len);
+    cursor = literal.lines ? 1 + (int)literal.tail : col + (int)literal.len;
+}
+
 void prtLine(const char *text)
 {
     if (text != NULL)
@@ -1272,7 +1283,7 @@ void prtTimeEvent(struct jobInfoEnt *job)
         time_t t = job->lastEventTime;
         prtLinef_(" Last time event <%s>", i18n_ctime(zo_catd, 1, &t));
     } else {
-        prtLine(" Last time event <none>");
+        prtLiteral_(" Last time event <none>");
     }
     if (job->eventRemainTime > 0)
         prtLinef_("\n Remain <%.2f> minutes", job->eventRemainTime / 60.0);

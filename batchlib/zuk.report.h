@@ -79,12 +79,42 @@ void itemRunPrint_(itemRun_ &run);
 // finite, or too large).
 char *putFixed_(char *at, double value, int width, int precision);
 
-// A string literal through the line printer as prtLine prints it, its
-// length taken from the literal.
-template <size_t N> inline void prtLiteral_(const char (&text)[N])
-{
-    prtRun_(text, N - 1);
-}
+// A string literal with what printing it does to the column, worked out as
+// it compiles: the offset of its first newline (its length without one) and
+// the length of its last line. Only a literal with no tab whose lines after
+// the first cannot reach the wrap column is shaped: printed from a column
+// where its first line does not wrap, it needs no scan.
+struct reportLiteral_ {
+    const char *text;
+    size_t len, first, tail;
+    bool lines, shaped;
+    template <size_t N>
+    consteval reportLiteral_(const char (&t)[N])
+        : text(t), len(N - 1), first(N - 1), tail(0), lines(false), shaped(true)
+    {
+        size_t line = 0;
+        for (size_t i = 0; i < len; i++) {
+            if (t[i] == '\t')
+                shaped = false;
+            if (t[i] != '\n')
+                continue;
+            if (!lines)
+                first = i;
+            else if (i - line > LITERAL_LINE_MAX)
+                shaped = false;
+            lines = true;
+            line = i + 1;
+        }
+        tail = len - line;
+        if (lines && tail > LITERAL_LINE_MAX)
+            shaped = false;
+    }
+    // A line of this length from the first column ends just before the wrap column.
+    static const size_t LITERAL_LINE_MAX = 79;
+};
+
+// A string literal through the line printer as prtLine prints it.
+void prtLiteral_(const reportLiteral_ &literal);
 
 // Bytes for standard output as they are: no wrapping, no column kept.
 void prtRaw_(const char *text, size_t n);

@@ -74,7 +74,7 @@ static void prtMoreIds(const char *rest, const char *indent)
         const char *comma = strchr(rest, ',');
         std::string id = comma != NULL ? std::string(rest, (size_t)(comma - rest)) : std::string(rest);
         prtLinef_("%s%-19s %-6s %-6s %-6s %-14s", indent, "", "", "", "", id.c_str());
-        prtLine("\n");
+        prtLiteral_("\n");
         rest = comma != NULL ? comma + 1 : NULL;
     }
 }
@@ -107,7 +107,7 @@ static void prtAffinityTask(const struct hostAffinityAlloc *host, const struct t
     prtLinef_("%s%-19s %-6s %-6s %-6s %-14s  %-5s %-4s %s", indent, hostName.c_str(), unitName(task->puType),
               unitName(task->cpuBindLevel), unitName(task->exclType), firstId.c_str(),
               policyName(task->memBindPolicy), numa, size.c_str());
-    prtLine("\n");
+    prtLiteral_("\n");
     if (comma != NULL)
         prtMoreIds(comma + 1, indent);
 }
@@ -118,10 +118,10 @@ void prtJobAffinity(struct jobInfoEnt *job, int mode, int showCluster, int unfor
         return;
     const char *indent = mode == 1 ? " " : "";
     for (const char *line : AFFINITY_HEAD) {
-        prtLine("\n");
+        prtLiteral_("\n");
         prtLinef_("%s%s", indent, line);
     }
-    prtLine("\n");
+    prtLiteral_("\n");
     for (int h = 0; h < job->numAffinityAlloc; h++) {
         const struct hostAffinityAlloc *host = &job->affinityAlloc[h];
         if (host->host == NULL && host->tasks == NULL)
@@ -137,16 +137,16 @@ void prtJobAllocFile(struct jobInfoEnt *job, int mode)
         return;
     const struct allocHostInfo *file = job->allocHostFile;
     const char *indent = mode == 1 ? " " : "";
-    prtLine("\n");
+    prtLiteral_("\n");
     prtLinef_("%sUSER-SPECIFIED HOST FILE:", indent);
-    prtLine("\n");
+    prtLiteral_("\n");
     prtLinef_("%sHOST%61s%s", indent, "", hpcWording_() ? "TASKS" : "SLOTS");
-    prtLine("\n");
+    prtLiteral_("\n");
     for (int i = 0; i < file->numAllocHosts; i++) {
         if (file->hostNames == NULL || file->hostNames[i] == NULL)
             continue;
         prtLinef_("%s%-64.64s ", indent, file->hostNames[i]);
         prtLinef_("%-6d ", file->numSlots != NULL ? file->numSlots[i] : 0);
-        prtLine("\n");
+        prtLiteral_("\n");
     }
 }

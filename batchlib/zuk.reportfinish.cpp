@@ -89,9 +89,9 @@ static void prtOutcome(struct jobInfoEnt *job)
     int code = (job->exitStatus >> 8) & 0xff;
     const char *zorSignal = isZORInternalSig(job->exitInfo);
     if (strcmp(get_status(job), "DONE") == 0)
-        prtLine("Done successfully.");
+        prtLiteral_("Done successfully.");
     else if (job->exitStatus == 0)
-        prtLine("Exited");
+        prtLiteral_("Exited");
     else if ((job->exitStatus & 0xff) == 0)
         prtLinef_("Exited with exit code %d.", code);
     else if (zorSignal != NULL)
@@ -142,7 +142,7 @@ static void prtFinished(struct jobInfoEnt *job)
     reportDateText_ endDate = reportDate_(job->endTime);
     if ((job->reasons & REASON_ZOMBIE) && job->exitInfo != 26 && job->exitInfo != 9 && job->exitInfo != 8) {
         prtLinef_("%s: ", endDate.c_str());
-        prtLine("Termination request issued; the job will be killed once the host is ok;");
+        prtLiteral_("Termination request issued; the job will be killed once the host is ok;");
         return;
     }
     prtLinef_("%s: ", reportDate_(shownEndTime(job)).c_str());

@@ -185,9 +185,9 @@ static void prtEstimatedStart(const struct jobInfoEnt *job)
     when.text[DATE_MAX] = '\0';
     if (present_(job->additionalInfo)) {
         prtLinef_("%s: Estimated job start time;\n", when.c_str());
-        prtLine("                     ");
+        prtLiteral_("                     ");
         prtLine(job->additionalInfo);
-        prtLine("\n");
+        prtLiteral_("\n");
     } else {
         prtLinef_("%s: Job will start no sooner than indicated time stamp;\n", when.c_str());
     }

@@ -50,7 +50,7 @@ static void prtPlannedResources(const struct jobFutureAlloc *plan)
         bool newHost = i == 0 || !sameHost(r->host, plan->allocRsrc[i - 1].host);
         if (newHost && hasItem) {
             prtLine(affinity.c_str());
-            prtLine("\n");
+            prtLiteral_("\n");
         }
         if (newHost) {
             affinity = AFFINITY_LABEL;
@@ -78,7 +78,7 @@ static void prtPlannedResources(const struct jobFutureAlloc *plan)
     }
     if (hasItem) {
         prtLine(affinity.c_str());
-        prtLine("\n");
+        prtLiteral_("\n");
     }
 }
 
@@ -94,7 +94,7 @@ void prtAllocPlanner(struct jobInfoEnt *job)
     prtLinef_("\n PLANNED ALLOCATION (Created: %s):\n Rank:        %d\n Start time:  %s\n Finish time: %s\n",
               created.c_str(), plan->allocPriority, start.c_str(), finish.c_str());
     if (job->submit.options4 & OPT4_PLANNED_RESOURCES) {
-        prtLine(" Resources:\n");
+        prtLiteral_(" Resources:\n");
         prtPlannedResources(plan);
     }
 }
@@ -134,7 +134,7 @@ void prtKubeInfo(struct jobInfoEnt *job)
     }
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    prtLine("\n KUBERNETES:\n");
+    prtLiteral_("\n KUBERNETES:\n");
     snprintf(line, TEXT_SIZE, format, "NAMESPACE", "POD", "PHASE", "NODE", "GPU");
     prtLine(line);
     for (int i = 0; i < job->ext.nPod; i++) {

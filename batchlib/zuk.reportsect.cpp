@@ -84,8 +84,8 @@ void prtJobGKVMSaved(struct jobInfoEnt *job)
     const struct gkInfo *gk = job->gkinfo;
     if (!prtVmEvent(gk, GK_IMAGE_SAVED, gk != NULL ? gk->provEndTime : 0, "Job virtual machine image saved,"))
         return;
-    prtLine(", waiting for re-scheduled");
-    prtLine(";\n");
+    prtLiteral_(", waiting for re-scheduled");
+    prtLiteral_(";\n");
 }
 
 void prtJobRuskel(struct jobInfoEnt *job)
@@ -94,7 +94,7 @@ void prtJobRuskel(struct jobInfoEnt *job)
     const char *date = i18n_ctime(zo_catd, 3, &t);
     prtLinef_("%s: Job <%s> is in ruskel processing by <%s>", orEmpty_(date), zuk_jobid2str(job->jobId),
               orEmpty_(job->forceRunUser));
-    prtLine(";\n");
+    prtLiteral_(";\n");
 }
 
 void prtJobPredispatched(struct jobInfoEnt *job, int mode, int, int)
@@ -139,7 +139,7 @@ void prtJobProvInfo(struct jobInfoEnt *job)
     std::string names;
     appendNames(names, hosts, false);
     prtLine(names.c_str());
-    prtLine(". Waiting for machine provisioning;\n");
+    prtLiteral_(". Waiting for machine provisioning;\n");
 }
 
 void prtJobGKRestoringVM(struct jobInfoEnt *job)
@@ -159,7 +159,7 @@ void prtJobGKRestoringVM(struct jobInfoEnt *job)
         prtLine(hosts.c_str());
     }
     prtLinef_(", waiting for request <%s> complete", orEmpty_(gk->reqId));
-    prtLine(";\n");
+    prtLiteral_(";\n");
 }
 
 void prtJobGKMigratingVM(struct jobInfoEnt *job)
@@ -221,7 +221,7 @@ void prtJobForwardAndAccept(struct jobInfoEnt *job)
         prtLinef_("%s: Job <%s> of cluster <%s> accepted as Job <%s>, and forwarded to cluster <%s> as Job <%s>",
                   date.c_str(), src, orEmpty_(job->srcCluster), zuk_jobid2str(job->jobId), orEmpty_(job->dstCluster),
                   dst);
-    prtLine(";\n");
+    prtLiteral_(";\n");
 }
 
 void prtJobForward(struct jobInfoEnt *job)
@@ -237,7 +237,7 @@ void prtJobForward(struct jobInfoEnt *job)
     else
         prtLinef_("%s: Job <%s> forwarded to cluster <%s> as Job <%s>", date.c_str(), zuk_jobid2str(job->jobId),
                   orEmpty_(job->dstCluster), dst);
-    prtLine(";\n");
+    prtLiteral_(";\n");
 }
 
 void prtJobAccept(struct jobInfoEnt *job)
@@ -248,7 +248,7 @@ void prtJobAccept(struct jobInfoEnt *job)
     zuk_jobid2str_r(job->srcJobId, src);
     prtLinef_("%s: Job <%s> of cluster <%s> accepted as Job <%s>", reportDate_(job->fwdTime).c_str(), src,
               orEmpty_(job->srcCluster), zuk_jobid2str(job->jobId));
-    prtLine(";\n");
+    prtLiteral_(";\n");
 }
 
 /* ---- Estimation and resize request ---------------------------------------- */

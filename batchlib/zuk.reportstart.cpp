@@ -108,7 +108,7 @@ void prtGSLAUtilization(struct jobInfoEnt *job, int header)
     if (ext->isLoaningGSLA == 1) {
         prtLinef_("%sJob has started through loaning", sep);
         if (header)
-            prtLine("\n");
+            prtLiteral_("\n");
     }
     for (int i = 0; i < ext->nPool; i++) {
         const struct guarPoolForJob *p = &ext->guarPool[i];
@@ -130,7 +130,7 @@ void prtGSLAUtilization(struct jobInfoEnt *job, int header)
         }
         if (header) {
             prtLinef_("%s%s: %s", sep, orEmpty_(p->name), item);
-            prtLine("\n");
+            prtLiteral_("\n");
         } else {
             prtLinef_(" <%s: %s>", orEmpty_(p->name), item);
         }
@@ -271,7 +271,7 @@ static void prtVirtualMachines(struct jobInfoEnt *job, const reportDateText_ &da
         for (int i = 0; i < n; i++)
             prtLinef_(" <%s>", orEmpty_(gk->vmHosts[i]));
     }
-    prtLine(";\n");
+    prtLiteral_(";\n");
 }
 
 static void prtHostChange(struct jobInfoEnt *job, const std::string &idText)
@@ -338,6 +338,6 @@ void prtJobStart(struct jobInfoEnt *job, int mode, int pid, int showId)
         prtDatedWording(reportDate_(gk->provStartTime), idText, "Saving job virtual machine image",
                         "Saving job virtual machine image");
         prtLinef_(", waiting for Provision request <%s> complete", gk->reqId);
-        prtLine(";\n");
+        prtLiteral_(";\n");
     }
 }

@@ -199,10 +199,10 @@ static void prtHostBlocks(const struct jobInfoEnt *job, const usageLayout &l, co
                 prtLinef_(" %s: %s%s%s", key, value, l.sep, l.end);
         }
         if (l.formatted)
-            prtLine("\n");
+            prtLiteral_("\n");
     }
     if (!l.formatted && n > 0)
-        prtLine("\n\n");
+        prtLiteral_("\n\n");
 }
 
 void prtJobRusage(struct jobInfoEnt *job)

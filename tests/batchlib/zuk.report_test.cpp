@@ -139,6 +139,45 @@ TEST(ReportPrinter, RunsAgreeWithCharacterByCharacterWrapping)
     }
 }
 
+// A literal printed with the shape worked out as it compiles lands as the
+// scanned text does, from every column, wrapping or not: short and long
+// first lines, lines that fill the column, tabs, and none at all.
+TEST(ReportPrinter, LiteralsPrintAsTheirScannedText)
+{
+    PrinterState keep;
+    static const reportLiteral_ literals[] = {
+        "",
+        "\n",
+        ";\n",
+        "Done successfully.",
+        "\n MEMORY USAGE:\n",
+        "\n\n",
+        " Resources:\n",
+        ", waiting for re-scheduled",
+        "Termination request issued; the job will be killed once the host is ok;",
+        "ab\n0123456789012345678901234567890123456789012345678901234567890123456789012345678\nc",
+        "ab\n01234567890123456789012345678901234567890123456789012345678901234567890123456789\nc",
+        "ab\n0123456789012345678901234567890123456789012345678901234567890123456789012345678",
+        "ab\n01234567890123456789012345678901234567890123456789012345678901234567890123456789",
+        "\tx\n",
+        "  x\n\t\n",
+    };
+    for (int uf = 0; uf < 2; uf++)
+        for (int year = 0; year < 2; year++)
+            for (const reportLiteral_ &literal : literals)
+                for (int start = 0; start <= 100; start++) {
+                    unFormatSig = uf;
+                    zukDisplayYear = year;
+                    std::string text(literal.text, literal.len);
+                    cursor = start;
+                    std::string want = printed([&] { prtLine(text.c_str()); });
+                    int col = cursor;
+                    cursor = start;
+                    ASSERT_EQ(printed([&] { prtLiteral_(literal); }), want) << text << " from " << start;
+                    ASSERT_EQ(cursor, col) << text << " from " << start;
+                }
+}
+
 // Texts printed back to back fill standard output's buffer and make it
 // flush at every place of a text and of a wrapped line: each must still
 // print as the rule gives it, from a buffer of any fill, printed whole
