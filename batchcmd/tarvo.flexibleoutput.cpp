@@ -21,6 +21,7 @@
 #include <json-c/json.h>
 
 #include "lib.table.h"
+#include "zuk.report.h"
 #include "tarvo.flexiblevalues.h"
 
 hTab _keywordsHT;
@@ -456,7 +457,7 @@ static void startLine(void)
 static void endLine(void)
 {
     line.collecting = false;
-    fwrite_unlocked(line.text, 1, line.len, stdout);
+    prtRaw_(line.text, line.len);
 }
 
 // print_default of a text whose length is known. In a line the text may

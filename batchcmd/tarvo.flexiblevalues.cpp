@@ -21,6 +21,7 @@
 
 #include "lib.host.h"
 #include "lib.id.h"
+#include "lib.misc.h"
 #include "tarvo.jobtable.h"
 #include "zuk.conn.h"
 #include "zuk.util.h"
@@ -263,6 +264,12 @@ int getValue_stat(const struct jobInfoEnt *job, char *buf, int size)
 
 int getValue_user(const struct jobInfoEnt *job, char *buf, int size)
 {
+    size_t length = 0;
+    const char *kept = job->userName != NULL ? keptOSUserText_(job->userName, &length) : NULL;
+    if (kept != NULL && length < (size_t)size) {
+        copyShortRun_(buf, kept, length + 1);
+        return (int)length;
+    }
     char room[USER_NAME_ROOM];
     // A buffer that holds any such name takes it without a copy.
     char *name = size >= USER_NAME_ROOM ? buf : room;

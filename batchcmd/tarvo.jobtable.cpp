@@ -13,6 +13,7 @@
 #include <string>
 
 #include "lib.id.h"
+#include "lib.misc.h"
 #include "tarvo.h"
 #include "zuk.dasreport.h"
 #include "zuk.util.h"
@@ -331,12 +332,21 @@ static const userSlot *keptOSUserName(const char *zorName)
     return NULL;
 }
 
+const char *keptOSUserText_(const char *zorName, size_t *length)
+{
+    const userSlot *kept = keptOSUserName(zorName);
+    if (kept == NULL)
+        return NULL;
+    *length = kept->textLength;
+    return kept->text;
+}
+
 int tableOSUserName(const char *zorName, char *buf, size_t size)
 {
     bool fits = zorName != NULL && buf != NULL && size >= USER_TEXT;
     const userSlot *kept = fits ? keptOSUserName(zorName) : NULL;
     if (kept != NULL) {
-        memcpy(buf, kept->text, kept->textLength + 1);
+        copyShortRun_(buf, kept->text, kept->textLength + 1);
         return 0;
     }
     int rc = getOSUserName_(zorName, buf, size);

@@ -8,8 +8,10 @@
 #include <ctype.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -575,6 +577,65 @@ TEST(FlexibleOutput, TableLinesWithOneHeaderLine)
         cols[0].header[0] = '\0';
         gValue = "x";
         EXPECT_EQ(printed([&] { display_flexibleOutput(&job, cols.data(), 1); }), "x\n");
+    });
+}
+
+// Standard output and standard error on one file, as on a terminal: what
+// `fn` wrote there, with standard output set to `mode` (a full buffer of
+// `size` bytes, line buffering or none).
+std::string onOneFile(int mode, size_t size, const std::function<void()> &fn)
+{
+    fflush(stdout);
+    FILE *file = tmpfile();
+    int savedOut = dup(1), savedErr = dup(2);
+    dup2(fileno(file), 1);
+    dup2(fileno(file), 2);
+    std::vector<char> buffer(size);
+    setvbuf(stdout, mode == _IOFBF ? buffer.data() : NULL, mode, size);
+    fn();
+    fflush(stdout);
+    setvbuf(stdout, NULL, _IOFBF, BUFSIZ);
+    dup2(savedOut, 1);
+    dup2(savedErr, 2);
+    close(savedOut);
+    close(savedErr);
+    std::string text(4096, '\0');
+    rewind(file);
+    text.resize(fread(text.data(), 1, text.size(), file));
+    fclose(file);
+    return text;
+}
+
+// Table lines go into the stream's buffer where they fit: in every
+// buffering the bytes, and their order with messages on standard error,
+// are those of fputs of each whole line.
+TEST(FlexibleOutput, TableLinesKeepTheStreamsOrder)
+{
+    testsupport::expectInChild([] {
+        struct jobInfoEnt job = {};
+        std::vector<struct columnFormat> cols = {formatOf(0, 0), formatOf(12, 2)};
+        cols[0].header[0] = '\0';
+        const char *values[] = {"a", "longer value", "c"};
+        auto lines = [&](bool ours) {
+            for (const char *value : values) {
+                gValue = value;
+                if (ours)
+                    display_flexibleOutput(&job, cols.data(), 2);
+                else
+                    fputs((std::string(value) + " " + std::string(12 - strlen(value), ' ') + value + "\n").c_str(),
+                          stdout);
+                fputs("message\n", stderr);
+            }
+        };
+        struct Mode {
+            int mode;
+            size_t size;
+        } modes[] = {{_IOFBF, 8}, {_IOFBF, 30}, {_IOFBF, 4096}, {_IOLBF, 0}, {_IONBF, 0}};
+        for (const Mode &m : modes) {
+            SCOPED_TRACE(std::to_string(m.mode) + "/" + std::to_string(m.size));
+            std::string want = onOneFile(m.mode, m.size, [&] { lines(false); });
+            EXPECT_EQ(onOneFile(m.mode, m.size, [&] { lines(true); }), want);
+        }
     });
 }
 

@@ -10,6 +10,7 @@
 
 #include "lib.id.h"
 #include "tarvo.h"
+#include "tarvo.flexiblevalues.h"
 #include "tarvo.jobtable.h"
 #include "tarvo_support.h"
 
@@ -169,6 +170,17 @@ TEST(JobTable, TableUserNamesMatchTheLibraryNames)
             ASSERT_EQ(gotRc, wantRc) << n;
             if (wantRc == 0) {
                 EXPECT_STREQ(got, want) << n;
+            }
+            // The user column shows the same name, or the record's name
+            // when it has none; a small buffer takes what fits.
+            struct jobInfoEnt job = {};
+            job.userName = const_cast<char *>(n.c_str());
+            std::string shown = wantRc == 0 ? want : n;
+            for (int size : {4096, 64, 6}) {
+                char column[4096];
+                memset(column, '#', sizeof column);
+                EXPECT_EQ(getValue_user(&job, column, size), (int)shown.size()) << n << "/" << size;
+                EXPECT_EQ(std::string(column), shown.substr(0, (size_t)size - 1)) << n << "/" << size;
             }
         }
     }
