@@ -1444,12 +1444,11 @@ static bool codeField(XDR *xdrs, char *elem, const structinfo *row, int kind, co
     return exact || seekFrom(xdrs, pos, kind);
 }
 
-static bool codeContents(XDR *xdrs, void *mem, int count, structMetadata *entry, const blockLookup &blocks,
-                         std::vector<decodedRef> &refs)
+// The contents of a block whose stream, memory, count and entry are known
+// good: the decode has checked them for every block it reads.
+static bool codeCheckedContents(XDR *xdrs, void *mem, int count, structMetadata *entry,
+                                const blockLookup &blocks, std::vector<decodedRef> &refs)
 {
-    if (xdrs == NULL || (xdrs->x_op != XDR_ENCODE && xdrs->x_op != XDR_DECODE) || mem == NULL ||
-        count < 0 || entry == NULL || (entry->si == NULL) == (entry->prim == NULL))
-        return FALSE;
     char *base = (char *)mem;
     if (entry->prim != NULL) {
         const xdr_prim *prim = entry->prim;
@@ -1488,6 +1487,15 @@ static bool codeContents(XDR *xdrs, void *mem, int count, structMetadata *entry,
             return FALSE;
     }
     return TRUE;
+}
+
+static bool codeContents(XDR *xdrs, void *mem, int count, structMetadata *entry, const blockLookup &blocks,
+                         std::vector<decodedRef> &refs)
+{
+    if (xdrs == NULL || (xdrs->x_op != XDR_ENCODE && xdrs->x_op != XDR_DECODE) || mem == NULL ||
+        count < 0 || entry == NULL || (entry->si == NULL) == (entry->prim == NULL))
+        return FALSE;
+    return codeCheckedContents(xdrs, mem, count, entry, blocks, refs);
 }
 
 bool_t xdr_recordContents(XDR *xdrs, void *mem, int count, structMetadata *entry, hTab *blockTab)
@@ -1742,7 +1750,7 @@ static bool readContents(XDR *xdrs, decodeRoom &r, bool *allWhole)
         if (rb == NULL || !xdr_setpos(xdrs, p.pos))
             return false;
         whole.from = (int)(rb - blocks.data());
-        if (!codeContents(xdrs, rb->mem, rb->count, p.entry, {NULL, &blocks, &whole}, refs))
+        if (!codeCheckedContents(xdrs, rb->mem, rb->count, p.entry, {NULL, &blocks, &whole}, refs))
             return false;
     }
     if (!xdr_setpos(xdrs, r.end))
@@ -1805,7 +1813,7 @@ static int decodeRecordOnlyIn(XDR *xdrs, void *record, const structinfo *si, int
     r.refs.clear();
     xdrs->x_private = at + XDRC_BLOCK_HEADER_SIZE;
     xdrs->x_handy = body;
-    if (!codeContents(xdrs, record, 1, entry, {NULL, &r.blocks, NULL}, r.refs))
+    if (!codeCheckedContents(xdrs, record, 1, entry, {NULL, &r.blocks, NULL}, r.refs))
         return 0;
     u_int whole = XDRC_BLOCK_HEADER_SIZE + (u_int)h.len + XDRC_TERMINATOR_SIZE;
     xdrs->x_private = at + whole;
@@ -1836,7 +1844,7 @@ static int decodeRecordOnly(XDR *xdrs, void *record, const structinfo *si, int c
         memset(record, 0, (size_t)entryShape(entry)->size);
         r.blocks.push_back({0, record, 0, si, NULL, 1});
         r.refs.clear();
-        if (!xdr_setpos(xdrs, pos) || !codeContents(xdrs, record, 1, entry, {NULL, &r.blocks, NULL}, r.refs))
+        if (!xdr_setpos(xdrs, pos) || !codeCheckedContents(xdrs, record, 1, entry, {NULL, &r.blocks, NULL}, r.refs))
             return 0;
         return xdr_setpos(xdrs, after) ? 1 : 0;
     }
