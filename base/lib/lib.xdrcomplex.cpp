@@ -172,9 +172,19 @@ bool_t xdr_STRING_(XDR *xdrs, char **field)
         *field = NULL;
         return TRUE;
     }
-    // The bytes follow the length exactly as an XDR string's do.
+    // The bytes follow the length exactly as an XDR string's do; a stream
+    // whose buffer shows them, padding and all, is copied from in place.
     char *buf = NULL;
-    if (len >= 0 && (len <= XDRC_TRUSTED_LEN || streamHolds(xdrs, len)))
+    const char *shown = len >= 0 ? (const char *)xdr_inline(xdrs, ((u_int)len + 3) & ~3u) : NULL;
+    if (shown != NULL) {
+        buf = (char *)malloc((size_t)len + 1);
+        if (buf != NULL) {
+            memcpy(buf, shown, (size_t)len);
+            buf[len] = '\0';
+            *field = buf;
+            return TRUE;
+        }
+    } else if (len >= 0 && (len <= XDRC_TRUSTED_LEN || streamHolds(xdrs, len)))
         buf = (char *)calloc((size_t)len + 1, 1);
     if (buf == NULL || !xdr_opaque(xdrs, buf, (u_int)len)) {
         free(buf);
