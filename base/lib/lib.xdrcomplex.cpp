@@ -172,9 +172,19 @@ bool_t xdr_STRING_(XDR *xdrs, char **field)
         *field = NULL;
         return TRUE;
     }
-    // The bytes follow the length exactly as an XDR string's do.
+    // The bytes follow the length exactly as an XDR string's do; a stream
+    // whose buffer shows them, padding and all, is copied from in place.
     char *buf = NULL;
-    if (len >= 0 && (len <= XDRC_TRUSTED_LEN || streamHolds(xdrs, len)))
+    const char *shown = len >= 0 ? (const char *)xdr_inline(xdrs, ((u_int)len + 3) & ~3u) : NULL;
+    if (shown != NULL) {
+        buf = (char *)malloc((size_t)len + 1);
+        if (buf != NULL) {
+            memcpy(buf, shown, (size_t)len);
+            buf[len] = '\0';
+            *field = buf;
+            return TRUE;
+        }
+    } else if (len >= 0 && (len <= XDRC_TRUSTED_LEN || streamHolds(xdrs, len)))
         buf = (char *)calloc((size_t)len + 1, 1);
     if (buf == NULL || !xdr_opaque(xdrs, buf, (u_int)len)) {
         free(buf);
@@ -684,35 +694,44 @@ int collectComplex(void *record, const structinfo *si, hTab **blockTab, cJSON **
 
 // ---- release ---------------------------------------------------------------
 
+// Releases what elements from .. to-1 of a record block own.
+static void releaseOwned(char *base, int from, int to, const descShape *shape)
+{
+    size_t unit = (size_t)shape->size;
+    for (const ownedShape &f : shape->owned) {
+        // Strings are most of what records own. Two rows may name one
+        // member, so a released one is cleared at once.
+        if (f.prim == &xdr_prim_string) {
+            for (int i = from; i < to; i++) {
+                char **field = (char **)(base + (size_t)i * unit + f.offset);
+                free(*field);
+                *field = NULL;
+            }
+            continue;
+        }
+        XDR fx = freeStream();
+        for (int i = from; i < to; i++)
+            f.prim->xdrFunc(&fx, base + (size_t)i * unit + f.offset, 0);
+    }
+}
+
 // Releases what the elements own; zero: the block stays, and is zeroed.
 static void releaseContents(void *mem, int count, const descShape *shape, const xdr_prim *prim, bool zero)
 {
     if (mem == NULL || count <= 0 || (shape == NULL) == (prim == NULL))
         return;
-    XDR fx = freeStream();
     char *base = (char *)mem;
     size_t unit;
     if (shape != NULL) {
         unit = (size_t)shape->size;
-        for (const ownedShape &f : shape->owned) {
-            // Strings are most of what records own. Two rows may name one
-            // member, so a released one is cleared at once.
-            bool text = f.prim == &xdr_prim_string;
-            for (int i = 0; i < count; i++) {
-                char *field = base + (size_t)i * unit + f.offset;
-                if (text) {
-                    free(*(char **)field);
-                    *(char **)field = NULL;
-                } else {
-                    f.prim->xdrFunc(&fx, field, 0);
-                }
-            }
-        }
+        releaseOwned(base, 0, count, shape);
     } else {
         unit = (size_t)prim->size;
-        if (ownsMemory(prim))
+        if (ownsMemory(prim)) {
+            XDR fx = freeStream();
             for (int i = 0; i < count; i++)
                 prim->xdrFunc(&fx, base + (size_t)i * unit, 0);
+        }
     }
     if (zero)
         memset(mem, 0, unit * (size_t)count);
@@ -749,7 +768,7 @@ struct reachWork {
 struct reachSet {
     std::vector<recordBlock> blocks;  // in order of first reach; blockId 0 is the record
     std::vector<const descShape *> shapes;  // per block, NULL for primitive blocks
-    std::vector<int> slots;           // 1 + index into blocks, 0 for a free slot
+    std::vector<int> slots;           // 1 + index into blocks, 0 for a free slot; empty while few
     std::vector<reachWork> work;
 };
 
@@ -789,10 +808,18 @@ static size_t addressSlot(const void *mem, size_t mask)
     return (size_t)((a >> 4) ^ (a >> 16)) * 0x9E3779B1u & mask;
 }
 
+// Records of the engine reach a handful of blocks: up to this many are
+// found by a look over the blocks, which costs less than hashing them.
+static const size_t REACH_LINEAR = 16;
+
 static int findReached(const reachSet &set, const void *mem)
 {
-    if (set.slots.empty())
+    if (set.slots.empty()) {
+        for (size_t i = 0; i < set.blocks.size(); i++)
+            if (set.blocks[i].mem == mem)
+                return (int)i;
         return -1;
+    }
     size_t mask = set.slots.size() - 1;
     for (size_t at = addressSlot(mem, mask);; at = (at + 1) & mask) {
         int i = set.slots[at] - 1;
@@ -810,13 +837,16 @@ static void placeReached(reachSet &set, int index)
     set.slots[at] = index + 1;
 }
 
-// Adds a block not yet in the set; the slots stay at most half full.
+// Adds a block not yet in the set; past the few that are looked over, the
+// slots stay at most half full.
 static void addReached(reachSet &set, const recordBlock &b, const descShape *shape)
 {
     set.blocks.push_back(b);
     set.shapes.push_back(shape);
+    if (set.blocks.size() <= REACH_LINEAR)
+        return;
     if (set.blocks.size() * 2 > set.slots.size()) {
-        set.slots.assign(set.slots.size() * 2, 0);
+        set.slots.assign(std::max(set.slots.size() * 2, 4 * REACH_LINEAR), 0);
         for (size_t i = 0; i < set.blocks.size(); i++)
             placeReached(set, (int)i);
     } else {
@@ -846,19 +876,18 @@ static void reachBlock(reachSet &set, std::vector<reachWork> &work, void *mem, c
         work.push_back({i, from, count});
 }
 
-// Records of the engine reach a handful of blocks: room for them at once.
-static const size_t REACH_ROOM = 16;
-
-static void reachFrom(reachSet &set, void *record, const structinfo *si)
+// release: what the record blocks' elements own is released as soon as
+// their pointers have been followed, so that no second pass visits them.
+static void reachFrom(reachSet &set, void *record, const structinfo *si, bool release)
 {
     std::vector<reachWork> &work = set.work;
     work.clear();
     set.blocks.clear();
     set.shapes.clear();
-    work.reserve(REACH_ROOM);
-    set.blocks.reserve(REACH_ROOM);
-    set.shapes.reserve(REACH_ROOM);
-    set.slots.assign(2 * REACH_ROOM, 0);
+    set.slots.clear();
+    work.reserve(REACH_LINEAR);
+    set.blocks.reserve(REACH_LINEAR);
+    set.shapes.reserve(REACH_LINEAR);
     reachBlock(set, work, record, si, shapeOf(si), NULL, 1);
     while (!work.empty()) {
         reachWork w = work.back();
@@ -876,6 +905,8 @@ static void reachFrom(reachSet &set, void *record, const structinfo *si)
                                countAtElem(r.countAt, elem));
             }
         }
+        if (release)
+            releaseOwned(mem, w.from, w.to, shape);
     }
 }
 
@@ -890,16 +921,17 @@ void freeComplex(void *record, const structinfo *si, int unused)
     }
     keptRoom<reachSet> room(keptReach, keptReachBusy);
     reachSet &set = *room.room;
-    reachFrom(set, record, si);
-    // The record is block 0, whose count is at least its one element:
-    // releasing its contents zeroes it.
-    for (size_t i = 0; i < set.blocks.size(); i++) {
+    reachFrom(set, record, si, true);
+    // The walk has released what record blocks own; blocks of primitives
+    // are released here. Only the record itself, block 0, outlives its
+    // release, zeroed over every element any field counts of it.
+    for (size_t i = 1; i < set.blocks.size(); i++) {
         const recordBlock &b = set.blocks[i];
-        // Only the record itself outlives its release.
-        releaseContents(b.mem, b.count, set.shapes[i], b.prim, b.blockId == 0);
-        if (b.blockId != 0)
-            free(b.mem);
+        if (b.si == NULL)
+            releaseContents(b.mem, b.count, NULL, b.prim, false);
+        free(b.mem);
     }
+    memset(record, 0, (size_t)set.shapes[0]->size * (size_t)set.blocks[0].count);
 }
 
 bool_t xdrfree_complex(void *record, const structinfo *si)
@@ -1422,12 +1454,11 @@ static bool codeField(XDR *xdrs, char *elem, const structinfo *row, int kind, co
     return exact || seekFrom(xdrs, pos, kind);
 }
 
-static bool codeContents(XDR *xdrs, void *mem, int count, structMetadata *entry, const blockLookup &blocks,
-                         std::vector<decodedRef> &refs)
+// The contents of a block whose stream, memory, count and entry are known
+// good: the decode has checked them for every block it reads.
+static bool codeCheckedContents(XDR *xdrs, void *mem, int count, structMetadata *entry,
+                                const blockLookup &blocks, std::vector<decodedRef> &refs)
 {
-    if (xdrs == NULL || (xdrs->x_op != XDR_ENCODE && xdrs->x_op != XDR_DECODE) || mem == NULL ||
-        count < 0 || entry == NULL || (entry->si == NULL) == (entry->prim == NULL))
-        return FALSE;
     char *base = (char *)mem;
     if (entry->prim != NULL) {
         const xdr_prim *prim = entry->prim;
@@ -1466,6 +1497,15 @@ static bool codeContents(XDR *xdrs, void *mem, int count, structMetadata *entry,
             return FALSE;
     }
     return TRUE;
+}
+
+static bool codeContents(XDR *xdrs, void *mem, int count, structMetadata *entry, const blockLookup &blocks,
+                         std::vector<decodedRef> &refs)
+{
+    if (xdrs == NULL || (xdrs->x_op != XDR_ENCODE && xdrs->x_op != XDR_DECODE) || mem == NULL ||
+        count < 0 || entry == NULL || (entry->si == NULL) == (entry->prim == NULL))
+        return FALSE;
+    return codeCheckedContents(xdrs, mem, count, entry, blocks, refs);
 }
 
 bool_t xdr_recordContents(XDR *xdrs, void *mem, int count, structMetadata *entry, hTab *blockTab)
@@ -1720,7 +1760,7 @@ static bool readContents(XDR *xdrs, decodeRoom &r, bool *allWhole)
         if (rb == NULL || !xdr_setpos(xdrs, p.pos))
             return false;
         whole.from = (int)(rb - blocks.data());
-        if (!codeContents(xdrs, rb->mem, rb->count, p.entry, {NULL, &blocks, &whole}, refs))
+        if (!codeCheckedContents(xdrs, rb->mem, rb->count, p.entry, {NULL, &blocks, &whole}, refs))
             return false;
     }
     if (!xdr_setpos(xdrs, r.end))
@@ -1738,7 +1778,7 @@ static void dropUnreachable(void *record, const structinfo *si, const decodedBlo
         return;
     keptRoom<reachSet> room(keptReach, keptReachBusy);
     reachSet &reach = *room.room;
-    reachFrom(reach, record, si);
+    reachFrom(reach, record, si, false);
     for (const recordBlock &rb : blocks) {
         if (rb.blockId == 0)
             continue;
@@ -1783,7 +1823,7 @@ static int decodeRecordOnlyIn(XDR *xdrs, void *record, const structinfo *si, int
     r.refs.clear();
     xdrs->x_private = at + XDRC_BLOCK_HEADER_SIZE;
     xdrs->x_handy = body;
-    if (!codeContents(xdrs, record, 1, entry, {NULL, &r.blocks, NULL}, r.refs))
+    if (!codeCheckedContents(xdrs, record, 1, entry, {NULL, &r.blocks, NULL}, r.refs))
         return 0;
     u_int whole = XDRC_BLOCK_HEADER_SIZE + (u_int)h.len + XDRC_TERMINATOR_SIZE;
     xdrs->x_private = at + whole;
@@ -1814,7 +1854,7 @@ static int decodeRecordOnly(XDR *xdrs, void *record, const structinfo *si, int c
         memset(record, 0, (size_t)entryShape(entry)->size);
         r.blocks.push_back({0, record, 0, si, NULL, 1});
         r.refs.clear();
-        if (!xdr_setpos(xdrs, pos) || !codeContents(xdrs, record, 1, entry, {NULL, &r.blocks, NULL}, r.refs))
+        if (!xdr_setpos(xdrs, pos) || !codeCheckedContents(xdrs, record, 1, entry, {NULL, &r.blocks, NULL}, r.refs))
             return 0;
         return xdr_setpos(xdrs, after) ? 1 : 0;
     }

@@ -513,6 +513,22 @@ TEST(XdrComplex, SharedAndCyclicPointers)
     EXPECT_EQ(out.value, 0);
     xdrfree_complex(&out, SI_Node);   // a zeroed record: nothing to do
 
+    // A ring longer than the few blocks a release looks over one by one:
+    // each node is still released once, the shared ones too.
+    std::vector<Node> ring(40);
+    for (size_t i = 0; i < ring.size(); i++)
+        ring[i] = {(int)i, &ring[(i + 1) % ring.size()], i % 2 ? &ring[0] : &ring[i]};
+    Node head = {};
+    ASSERT_TRUE(decode(encode(&ring[0], SI_Node), &head, SI_Node));
+    const Node *at = &head;
+    for (size_t i = 0; i < ring.size(); i++, at = at->next) {
+        EXPECT_EQ(at->value, (int)i);
+        EXPECT_EQ(at->self, i % 2 ? &head : at);
+    }
+    EXPECT_EQ(at, &head);
+    xdrfree_complex(&head, SI_Node);
+    EXPECT_EQ(head.next, nullptr);
+
     // One block reached as a single value first and then as an array of
     // three: it travels with all three.
     struct Two {
