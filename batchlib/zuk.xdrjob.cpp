@@ -2457,6 +2457,7 @@ void dropBorrowedTexts_(struct jobInfoReply *r)
         if ((uintptr_t)*s - start < len)
             *s = NULL;
     };
+#pragma GCC unroll 18
     for (size_t off : replyTextOffsets)
         drop((char **)((char *)r + off));
     struct {

@@ -388,6 +388,14 @@ __attribute__((always_inline)) inline bool_t xdrTextInPlace_(xdrMemIn_ &m, char 
     char *at = m.at;
     uint32_t word;
     memcpy(&word, at, sizeof word);
+    // Most texts of a record are empty: their zero length word is already
+    // the terminator.
+    if (word == 0) {
+        m.left = left - 4;
+        m.at = at + 4;
+        *str = at;
+        return TRUE;
+    }
     u_int n = ntohl(word);
     if (n > maxLen) {
         m.left = left - 4;
