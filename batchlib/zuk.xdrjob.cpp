@@ -869,12 +869,8 @@ bool_t xdr_reserveItem(XDR *xdrs, struct reserveItem *item, ZORHeader *)
         freeReserveItem(item);
         return TRUE;
     }
-    if (xdrMemDecoding_(xdrs)) {
-        xdrMemIn_ m = xdrMemIn(xdrs);
-        bool_t ok = codeReserveItem(m, item);
-        xdrMemSync_(m);
-        return ok;
-    }
+    if (xdrMemDecoding_(xdrs))
+        return xdrOnMemIn_(xdrs, [&](xdrMemIn_ &m) __attribute__((always_inline)) { return codeReserveItem(m, item); });
     return codeReserveItem(xdrs, item);
 }
 
@@ -2427,12 +2423,8 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
         r->reasonTb = NULL;
         return TRUE;
     }
-    if (xdrMemDecoding_(xdrs)) {
-        xdrMemIn_ m = xdrMemIn(xdrs);
-        bool_t ok = codeReply(m, r, hdr);
-        xdrMemSync_(m);
-        return ok;
-    }
+    if (xdrMemDecoding_(xdrs))
+        return xdrOnMemIn_(xdrs, [&](xdrMemIn_ &m) __attribute__((always_inline)) { return codeReply(m, r, hdr); });
     return codeReply(xdrs, r, hdr);
 }
 

@@ -1055,12 +1055,8 @@ __attribute__((flatten)) bool_t xdr_submitReq(XDR *xdrs, struct submitReq *r, ZO
         releaseMembers(r);
         return TRUE;
     }
-    if (xdrMemDecoding_(xdrs)) {
-        xdrMemIn_ m = xdrMemIn(xdrs);
-        bool_t ok = codeSubmitReq(m, r, hdr);
-        xdrMemSync_(m);
-        return ok;
-    }
+    if (xdrMemDecoding_(xdrs))
+        return xdrOnMemIn_(xdrs, [&](xdrMemIn_ &m) __attribute__((always_inline)) { return codeSubmitReq(m, r, hdr); });
     return codeSubmitReq(xdrs, r, hdr);
 }
 

@@ -492,12 +492,8 @@ bool_t xdr_fixed_stringIn_(XDR *xdrs, char *buf, u_int maxLen)
     // taken straight from a memory stream.
     if (buf == NULL)
         return FALSE;
-    if (xdrMemDecoding_(xdrs)) {
-        xdrMemIn_ m = xdrMemIn(xdrs);
-        bool_t ok = xdr_fixed_stringIn_(m, buf, maxLen);
-        xdrMemSync_(m);
-        return ok;
-    }
+    if (xdrMemDecoding_(xdrs))
+        return xdrOnMemIn_(xdrs, [&](xdrMemIn_ &m) __attribute__((always_inline)) { return xdr_fixed_stringIn_(m, buf, maxLen); });
     u_int n;
     if (!xdr_u_int(xdrs, &n) || n > maxLen)
         return FALSE;

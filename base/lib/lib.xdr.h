@@ -297,6 +297,16 @@ __attribute__((always_inline)) inline void xdrMemSync_(xdrMemIn_ &m)
     m.xdrs->x_private = m.at;
     m.xdrs->x_handy = m.left;
 }
+// Runs code over the copied position of a memory stream being decoded,
+// then writes the position back into the stream. The code is a lambda
+// marked always_inline, so that the position stays in registers.
+template <typename F> __attribute__((always_inline)) inline bool_t xdrOnMemIn_(XDR *xdrs, F code)
+{
+    xdrMemIn_ m = xdrMemIn(xdrs);
+    bool_t ok = code(m);
+    xdrMemSync_(m);
+    return ok;
+}
 // A codec that takes the stream, called with the position in it.
 template <typename F> __attribute__((always_inline)) inline bool_t xdrCall_(xdrMemIn_ &m, F f)
 {
@@ -442,10 +452,7 @@ __attribute__((always_inline)) inline bool_t xdrTextInPlace_(xdrMemIn_ &m, char 
 }
 __attribute__((always_inline)) inline bool_t xdrTextInPlace_(XDR *xdrs, char **str, u_int maxLen)
 {
-    xdrMemIn_ m = xdrMemIn(xdrs);
-    bool_t ok = xdrTextInPlace_(m, str, maxLen);
-    xdrMemSync_(m);
-    return ok;
+    return xdrOnMemIn_(xdrs, [&](xdrMemIn_ &m) __attribute__((always_inline)) { return xdrTextInPlace_(m, str, maxLen); });
 }
 // A string member decoded again and again: in place in the stream that
 // xdrBorrowBuffer_ named, else as xdr_var_stringKept_.
