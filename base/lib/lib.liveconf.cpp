@@ -253,38 +253,26 @@ int LiC_putLineEntry(listHeader *list, int kind, const char *text)
 // ---- Release ----
 
 // List destroyers take the entry as the lists know it.
-static void destroyToken(listEntry *e)
-{
-    LiC_freeItemInfoEntry((itemInfoEntry *)e);
-}
-
 static void destroyLine(listEntry *e)
 {
     LiC_freeLineEntry((lineEntry *)e);
-}
-
-static void destroyRawLine(listEntry *e)
-{
-    LiC_freeOrgLineList((orgLine *)e);
 }
 
 void LiC_freeItemInfoEntry(itemInfoEntry *tok)
 {
     if (tok == NULL)
         return;
-    free(tok->title);
-    if (tok->subList)
-        LiC_freeItemInfoList_((listHeader *)tok->data);
-    else
-        free(tok->data);
-    free(tok);
+    if (!tok->pooled) {
+        LiC_releaseTokenTitle_(tok);
+        LiC_releaseTokenText_(tok);
+        free(tok);
+        return;
+    }
+    // A pooled token is not written to on its way out: its block goes
+    // with the pool, and only what it holds from the heap is freed.
+    LiC_freeTokenHeld_(tok);
 }
 
-void LiC_freeItemInfoList_(listHeader *list)
-{
-    if (list != NULL)
-        listDestroy(list, destroyToken);
-}
 
 void LiC_freeCommentsEntry(lineEntry *entry)
 {
@@ -474,7 +462,7 @@ static item *newItem(section *sect, lineEntry *line)
         return NULL;
     it->sect = sect;
     it->line = line;
-    if ((it->itemInfoList = listCreate("itemInfoList")) == NULL) {
+    if ((it->itemInfoList = LiC_newTokenList_("itemInfoList")) == NULL) {
         free(it);
         return NULL;
     }
@@ -649,7 +637,7 @@ int LiC_createSectionTitleList(const char *text, section *sect)
 {
     if (text == NULL || sect == NULL)
         return -1;
-    if (sect->titleList == NULL && (sect->titleList = listCreate("titleList")) == NULL)
+    if (sect->titleList == NULL && (sect->titleList = LiC_newTokenList_("titleList")) == NULL)
         return -1;
     char *copy = strdup(text);
     if (copy == NULL)
@@ -734,6 +722,8 @@ lineEntry *LiC_createSectionEntry(listHeader *rawLines, fileLineListEntry *file)
         free(own);
         return NULL;
     }
+    // The section's tokens live as long as the model that gives them back.
+    LiC_poolTokens_(LiC_Psis_confMappingFile != NULL);
     sect->format = LIC_FMT_HORIZONTAL;
     sect->fileLineList = file->lineList;
     sect->sectionLine = own;
@@ -791,6 +781,7 @@ lineEntry *LiC_createSectionEntry(listHeader *rawLines, fileLineListEntry *file)
         }
         prevKind = r->kind;
     }
+    LiC_poolTokens_(false);
     if (failed) {
         zo_syslog(LOG_ERR, OUT_OF_MEMORY, fn, "LiC_createItemEntry");
         dropSectionItems(sect);
@@ -904,7 +895,13 @@ static struct {
     std::string logical;          // the logical line being assembled
     bool assembling = false;
     int logicalFlag = 1;
-    listHeader *sectionOrgLineList = NULL;
+    listHeader *sectionOrgLineList = NULL;   // &rawLines while a section is read
+    // The raw lines of the section being read, each with its text behind
+    // it, are carved from a pool given back whole at the section's end: a
+    // section of many thousand lines then costs the allocator no block and
+    // no free per line.
+    listHeader rawLines;
+    livePool_ rawPool;
     bool inSection = false;
     std::string lastSectionName;
     int fileId = 0;               // the file the state above belongs to
@@ -913,9 +910,8 @@ static struct {
 
 static void dropRawLines(void)
 {
-    if (reader.sectionOrgLineList != NULL)
-        listDestroy(reader.sectionOrgLineList, destroyRawLine);
     reader.sectionOrgLineList = NULL;
+    LiC_releasePool_(&reader.rawPool);
 }
 
 static void rawLinesAsComments(listHeader *dest)
@@ -946,14 +942,16 @@ void LiC_flushReader_(void)
 
 static int appendRawLine(const std::string &text, int flag, int kind)
 {
-    if (reader.sectionOrgLineList == NULL &&
-        (reader.sectionOrgLineList = listCreate("sectionOrgLineList")) == NULL)
-        return -1;
-    orgLine *r = (orgLine *)calloc(1, sizeof(*r));
-    if (r == NULL || (r->text = strdup(text.c_str())) == NULL) {
-        free(r);
-        return -1;
+    if (reader.sectionOrgLineList == NULL) {
+        listInit(&reader.rawLines);
+        reader.sectionOrgLineList = &reader.rawLines;
     }
+    orgLine *r = (orgLine *)LiC_carve_(&reader.rawPool, sizeof(orgLine) + text.size() + 1);
+    if (r == NULL)
+        return -1;
+    r->forw = r->back = NULL;
+    r->text = (char *)(r + 1);
+    memcpy(r->text, text.c_str(), text.size() + 1);
     r->flag = flag;
     r->kind = kind;
     listInsertEntryAtBack(reader.sectionOrgLineList, (listEntry *)r);

@@ -7,6 +7,8 @@
 #include <stdio.h>
 #include <sys/stat.h>
 
+#include <vector>
+
 #include "zo.h"
 
 #define LIC_NAME_BUF_LEN 4352      /* keys, names and paths */
@@ -49,14 +51,23 @@ enum {
 #define LIC_FMT_TITLE 'T'
 
 /* One token of an item or title line. When subList is 1, data is a
- * listHeader * of nested tokens (a bracketed value), else a heap string. */
+ * listHeader * of nested tokens (a bracketed value), else its text: the
+ * text given when the token was made lives in the token's own block, and
+ * so does the title the tokenizer gives it (one block a token, carved from
+ * the token pool while a file is read); any text or title set later is a
+ * heap string. Give a text up with LiC_releaseTokenText_ and move it to
+ * another token with LiC_takeTokenText_, likewise a title with
+ * LiC_releaseTokenTitle_ and LiC_takeTokenTitle_; never free() them, nor
+ * the token: LiC_freeItemInfoEntry releases it. */
 typedef struct itemInfoEntry {
     struct itemInfoEntry *forw;
     struct itemInfoEntry *back;
     int kind;
+    unsigned titleAt;             /* where in the block a title made with the token sits; 0 none */
     char *title;
     void *data;
     int subList;
+    int pooled;                   /* 1: the block belongs to the token pool, not to malloc */
 } itemInfoEntry;
 
 /* One logical line, or one section (kind 2: data is a section *), or one
@@ -215,6 +226,49 @@ int LiC_fillListWithOneItem(char *text, listHeader *list, section *sect, int sub
                             char *nameBuf);
 const char *LiC_getTitleName(listHeader *titleList, int index);
 itemInfoEntry *LiC_putTempItemEntry(int kind, const char *text, listHeader *list);
+/* The token made with len bytes of text (not ended by a NUL) at its back of
+ * list (none when list is NULL); NULL when out of memory. */
+itemInfoEntry *LiC_putTokenText_(int kind, const char *text, size_t len, listHeader *list);
+/* The same with title (NULL for none) as the token's title. */
+itemInfoEntry *LiC_putTitledToken_(int kind, const char *text, size_t len, const char *title,
+                                   listHeader *list);
+/* Frees the token's text or nested list; data is NULL and subList 0 after. */
+void LiC_releaseTokenText_(itemInfoEntry *tok);
+/* The token's text as a heap string for another token to own, data NULL
+ * after; NULL when it has none or out of memory. A nested list is not a
+ * text: only a token with subList 0 is taken from. */
+char *LiC_takeTokenText_(itemInfoEntry *tok);
+/* The same for the token's title. */
+void LiC_releaseTokenTitle_(itemInfoEntry *tok);
+char *LiC_takeTokenTitle_(itemInfoEntry *tok);
+/* Frees what the token holds outside its block, leaving the token as it is. */
+void LiC_freeTokenHeld_(itemInfoEntry *tok);
+/* Blocks carved front to back and given back all at once: what is carved
+ * from a pool is never handed to free(). */
+struct livePool_;
+/* Room for bytes, aligned for any record of the model; NULL out of memory. */
+void *LiC_carve_(livePool_ *pool, size_t bytes);
+void LiC_releasePool_(livePool_ *pool);
+struct livePool_ {
+    std::vector<char *> blocks;
+    char *next = NULL;
+    size_t left = 0;
+    livePool_() = default;
+    livePool_(const livePool_ &) = delete;
+    livePool_ &operator=(const livePool_ &) = delete;
+    ~livePool_() { LiC_releasePool_(this); }
+};
+/* While on, the tokens and token lists made for a section being read come
+ * from the token pool: a model of many thousand rows is then carved from a
+ * few large blocks and released by giving those back, instead of asking the
+ * allocator to sort out every token on its own. A pooled token or list is
+ * released with LiC_freeItemInfoEntry or LiC_freeItemInfoList_ as any
+ * other (its block stays with the pool); the pool goes with the model. */
+void LiC_poolTokens_(bool on);
+/* An empty token list named name; pooled while the pool is on. */
+listHeader *LiC_newTokenList_(const char *name);
+/* Gives the pool's blocks back: no pooled token or list may be left. */
+void LiC_releaseTokenPool_(void);
 char *LiC_getStringFromItemInfoList(listHeader *list);
 int LiC_getMultiValueLen(listHeader *list);
 char *LiC_trim(char *text);

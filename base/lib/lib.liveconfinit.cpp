@@ -95,6 +95,7 @@ void releaseModel()
             listDestroy(map->listOfOperationTable, destroyOperationEntry);
         free(map);
         LiC_Psis_confMappingFile = NULL;
+        LiC_releaseTokenPool_();
     }
     free(LiC_Psis_confWorkingDir);
     LiC_Psis_confWorkingDir = NULL;

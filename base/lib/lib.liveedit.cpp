@@ -91,9 +91,9 @@ static int addMembersToKey(const char *label, item *it, const struct liveConfReq
         itemInfoEntry *same = LiC_itemInfoEntryExistIn_(keyWord.c_str(), range, begin, end, m);
         if (same != NULL) {
             m->kind = same->kind;
-            free(m->title);
-            m->title = same->title;
-            same->title = NULL;
+            char *title = LiC_takeTokenTitle_(same);
+            LiC_releaseTokenTitle_(m);
+            m->title = title;
             listInsertEntryBefore(range, (listEntry *)same, (listEntry *)m);
             listRemoveEntry(range, (listEntry *)same);
             LiC_freeItemInfoEntry(same);

@@ -560,12 +560,8 @@ int LiC_takeSingleValue_(itemInfoEntry *tok, listHeader *parsed)
     }
     if (text == NULL)
         return -1;
-    if (tok->subList)
-        LiC_freeItemInfoList_((listHeader *)tok->data);
-    else
-        free(tok->data);
+    LiC_releaseTokenText_(tok);
     tok->data = text;
-    tok->subList = 0;
     return 0;
 }
 
@@ -582,10 +578,7 @@ static int fillVerticalValue(itemInfoEntry *tok, section *sect, const char *valu
     if (parsed == NULL)
         return -1;
     if (bracket) {
-        if (tok->subList)
-            LiC_freeItemInfoList_((listHeader *)tok->data);
-        else
-            free(tok->data);
+        LiC_releaseTokenText_(tok);
         tok->data = parsed;
         tok->subList = 1;
         return 0;

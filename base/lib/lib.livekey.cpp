@@ -33,14 +33,24 @@ static const char *textOf(const itemInfoEntry *t)
     return t->subList ? NULL : (const char *)t->data;
 }
 
-static void releaseData(itemInfoEntry *t)
+
+// Hands the text or nested list of from over to to, whose own must be
+// released already; false when a text could not be copied (both unchanged).
+static bool moveTokenData_(itemInfoEntry *to, itemInfoEntry *from)
 {
-    if (t->subList)
-        LiC_freeItemInfoList_((listHeader *)t->data);
-    else
-        free(t->data);
-    t->data = NULL;
-    t->subList = 0;
+    if (from->subList) {
+        to->data = from->data;
+        to->subList = 1;
+        from->data = NULL;
+        from->subList = 0;
+        return true;
+    }
+    char *text = from->data != NULL ? LiC_takeTokenText_(from) : NULL;
+    if (from->data != NULL)
+        return false;
+    to->data = text;
+    to->subList = 0;
+    return true;
 }
 
 void LiC_delEntry(listHeader *list, itemInfoEntry *first, itemInfoEntry *end,
@@ -91,7 +101,7 @@ int LiC_set2DefaultValue(section *sect, itemInfoEntry *tok, const char *key)
                 LiC_freeItemInfoList_(brackets);
             return -1;
         }
-        releaseData(tok);
+        LiC_releaseTokenText_(tok);
         tok->data = brackets;
         tok->subList = 1;
         return 0;
@@ -101,7 +111,7 @@ int LiC_set2DefaultValue(section *sect, itemInfoEntry *tok, const char *key)
         zo_syslog(LOG_ERR, "%s: %s() failed.", label, "putstr_");
         return -1;
     }
-    releaseData(tok);
+    LiC_releaseTokenText_(tok);
     tok->data = copy;
     return 0;
 }
@@ -166,7 +176,7 @@ itemInfoEntry *LiC_constructMultiValueEntry(listHeader *list, itemInfoEntry *fir
         zo_syslog(LOG_ERR, "%s: %s() failed.", label, "LiC_putTempItemEntry");
         if (sub != NULL)
             LiC_freeItemInfoList_(sub);
-        free(wrap);
+        LiC_freeItemInfoEntry(wrap);
         return NULL;
     }
     wrap->data = sub;
@@ -179,9 +189,9 @@ itemInfoEntry *LiC_constructMultiValueEntry(listHeader *list, itemInfoEntry *fir
         listRemoveEntry(list, (listEntry *)t);
         listInsertEntryAtBack(sub, (listEntry *)t);
         if (t->kind == LIC_TOK_VALUE) {
-            free(wrap->title);
-            wrap->title = t->title;
-            t->title = NULL;
+            char *title = LiC_takeTokenTitle_(t);
+            LiC_releaseTokenTitle_(wrap);
+            wrap->title = title;
             t->kind = LIC_TOK_WORD;
         }
         if (lastOne)
@@ -271,13 +281,14 @@ int LiC_getFirstValidValue(itemInfoEntry *tok, listHeader *list)
         if (!isValueToken_(t))
             continue;
         listRemoveEntry(list, (listEntry *)t);
-        releaseData(tok);
-        tok->data = t->data;
-        tok->subList = t->subList;
-        t->data = NULL;
-        t->subList = 0;
+        itemInfoEntry held = {};
+        bool moved = moveTokenData_(&held, t);
+        if (moved) {
+            LiC_releaseTokenText_(tok);
+            moveTokenData_(tok, &held);
+        }
         LiC_freeItemInfoEntry(t);
-        return 0;
+        return moved ? 0 : -1;
     }
     return -1;
 }
@@ -637,10 +648,8 @@ int LiC_updateOneKeyInItem(item *it, const char *key, const char *value)
             itemInfoEntry *v = insertTokenAfter_(tokens, at, LIC_TOK_VALUE, NULL);
             if (v == NULL)
                 break;
-            v->data = m->data;
-            v->subList = m->subList;
-            m->data = NULL;
-            m->subList = 0;
+            if (!moveTokenData_(v, m))
+                break;
             if (firstNew == NULL)
                 firstNew = v;
             at = v;
@@ -668,7 +677,7 @@ int LiC_updateOneKeyInItem(item *it, const char *key, const char *value)
             zo_syslog(LOG_ERR, "%s: %s() failed.", label, "LiC_getFirstValidValue");
         LiC_freeItemInfoList_(parsed);
     } else {
-        releaseData(first);
+        LiC_releaseTokenText_(first);
         first->data = parsed;
         first->subList = 1;
         rc = LiC_adjustItemInfoList(parsed, NULL, NULL, 0, 0) < 0 ? -1 : 0;
@@ -749,7 +758,7 @@ int LiC_rmOneKeyMemberInItem(item *it, const char *keyWord, const char *key, con
                         LiC_freeItemInfoList_(parsed);
                         return -1;
                     }
-                    releaseData(holder);
+                    LiC_releaseTokenText_(holder);
                     holder->data = dash;
                 } else if (isFairshare(key)) {
                     LiC_delEntry(range, begin->forw, end, LiC_freeItemInfoEntry);

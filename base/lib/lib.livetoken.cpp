@@ -7,10 +7,13 @@
 #include "lib.misc.h"
 
 #include <ctype.h>
+#include <limits.h>
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 static const char FILL[] = "LiC_fillListWithOneItem";
 
@@ -78,19 +81,207 @@ int LiC_getCharType(const char *text, int pos, int *len, char format)
     }
 }
 
-itemInfoEntry *LiC_putTempItemEntry(int kind, const char *text, listHeader *list)
+// Blocks stay well below the size the allocator would map on its own, so
+// that they come from the heap each read finds warm.
+static const size_t LIVE_POOL_BLOCK = 64 * 1024;
+
+void *LiC_carve_(livePool_ *pool, size_t bytes)
 {
-    itemInfoEntry *t = (itemInfoEntry *)calloc(1, sizeof(*t));
+    const size_t align = alignof(itemInfoEntry);
+    bytes = (bytes + align - 1) / align * align;
+    if (bytes > pool->left) {
+        size_t size = std::max(bytes, LIVE_POOL_BLOCK);
+        char *block = (char *)malloc(size);
+        if (block == NULL)
+            return NULL;
+        try {
+            pool->blocks.push_back(block);
+        } catch (...) {
+            free(block);
+            return NULL;
+        }
+        pool->next = block;
+        pool->left = size;
+    }
+    void *p = pool->next;
+    pool->next += bytes;
+    pool->left -= bytes;
+    return p;
+}
+
+void LiC_releasePool_(livePool_ *pool)
+{
+    for (char *block : pool->blocks)
+        free(block);
+    pool->blocks.clear();
+    pool->blocks.shrink_to_fit();
+    pool->next = NULL;
+    pool->left = 0;
+}
+
+// The token pool, and whether the tokenizer takes from it.
+static livePool_ tokenPool;
+static bool tokenPoolOn = false;
+
+void LiC_poolTokens_(bool on)
+{
+    tokenPoolOn = on;
+}
+
+void LiC_releaseTokenPool_(void)
+{
+    LiC_releasePool_(&tokenPool);
+}
+
+static void destroyToken_(listEntry *e)
+{
+    LiC_freeItemInfoEntry((itemInfoEntry *)e);
+}
+
+// A pooled list carries its name right behind it, in its own block: its
+// name's address tells it from a list made by listCreate.
+static bool listPooled_(const listHeader *list)
+{
+    return list->name == (const char *)(list + 1);
+}
+
+listHeader *LiC_newTokenList_(const char *name)
+{
+    if (!tokenPoolOn)
+        return listCreate(name);
+    size_t room = strlen(name) + 1;
+    listHeader *list = (listHeader *)LiC_carve_(&tokenPool, sizeof(listHeader) + room);
+    if (list == NULL)
+        return NULL;
+    listInit(list);
+    list->name = (char *)(list + 1);
+    memcpy(list->name, name, room);
+    return list;
+}
+
+void LiC_freeItemInfoList_(listHeader *list)
+{
+    if (list == NULL)
+        return;
+    if (!listPooled_(list)) {
+        listDestroy(list, destroyToken_);
+        return;
+    }
+    // The list goes with the pool, so its tokens need not be unlinked.
+    for (listEntry *e = list->forw, *next; e != (listEntry *)list; e = next) {
+        next = e->forw;
+        LiC_freeItemInfoEntry((itemInfoEntry *)e);
+    }
+}
+
+// A token's block holds, right behind the token, the text it was made
+// with (empty when none) and then the title it was made with, if any, at
+// titleAt bytes behind the token. Whether a text or title is still the one
+// in the block is told by its address alone, so that it may be edited in
+// place or handed over without the token keeping count.
+static const char *inlineText_(const itemInfoEntry *t)
+{
+    return (const char *)(t + 1);
+}
+
+static bool textInline_(const itemInfoEntry *t)
+{
+    return !t->subList && t->data == (const void *)inlineText_(t);
+}
+
+static bool titleInline_(const itemInfoEntry *t)
+{
+    return t->title != NULL && t->titleAt != 0 && t->title == inlineText_(t) + t->titleAt;
+}
+
+itemInfoEntry *LiC_putTitledToken_(int kind, const char *text, size_t len, const char *title,
+                                   listHeader *list)
+{
+    size_t textLen = text != NULL ? len : 0;
+    size_t titleRoom = title != NULL ? strlen(title) + 1 : 0;
+    if (textLen >= UINT_MAX)
+        return NULL;
+    size_t bytes = sizeof(itemInfoEntry) + textLen + 1 + titleRoom;
+    bool pooled = tokenPoolOn;
+    itemInfoEntry *t = (itemInfoEntry *)(pooled ? LiC_carve_(&tokenPool, bytes) : malloc(bytes));
     if (t == NULL)
         return NULL;
-    if (text != NULL && (t->data = strdup(text)) == NULL) {
-        free(t);
-        return NULL;
+    memset(t, 0, sizeof(*t));
+    t->pooled = pooled;
+    char *in = (char *)(t + 1);
+    if (textLen > 0)
+        memcpy(in, text, textLen);
+    in[textLen] = '\0';
+    if (text != NULL)
+        t->data = in;
+    if (title != NULL) {
+        t->titleAt = (unsigned)textLen + 1;
+        t->title = in + t->titleAt;
+        memcpy(t->title, title, titleRoom);
     }
     t->kind = kind;
     if (list != NULL)
         listInsertEntryAtBack(list, (listEntry *)t);
     return t;
+}
+
+itemInfoEntry *LiC_putTokenText_(int kind, const char *text, size_t len, listHeader *list)
+{
+    return LiC_putTitledToken_(kind, text, len, NULL, list);
+}
+
+itemInfoEntry *LiC_putTempItemEntry(int kind, const char *text, listHeader *list)
+{
+    return LiC_putTokenText_(kind, text, text != NULL ? strlen(text) : 0, list);
+}
+
+void LiC_releaseTokenText_(itemInfoEntry *tok)
+{
+    if (tok->subList)
+        LiC_freeItemInfoList_((listHeader *)tok->data);
+    else if (!textInline_(tok))
+        free(tok->data);
+    tok->data = NULL;
+    tok->subList = 0;
+}
+
+void LiC_freeTokenHeld_(itemInfoEntry *tok)
+{
+    if (!titleInline_(tok))
+        free(tok->title);
+    if (tok->subList)
+        LiC_freeItemInfoList_((listHeader *)tok->data);
+    else if (!textInline_(tok))
+        free(tok->data);
+}
+
+void LiC_releaseTokenTitle_(itemInfoEntry *tok)
+{
+    if (!titleInline_(tok))
+        free(tok->title);
+    tok->title = NULL;
+}
+
+char *LiC_takeTokenTitle_(itemInfoEntry *tok)
+{
+    char *title = tok->title;
+    if (title != NULL && titleInline_(tok))
+        title = strdup(title);   // NULL out of memory: the token keeps its title
+    if (title != NULL)
+        tok->title = NULL;
+    return title;
+}
+
+char *LiC_takeTokenText_(itemInfoEntry *tok)
+{
+    if (tok->subList)
+        return NULL;
+    char *text = (char *)tok->data;
+    if (text != NULL && textInline_(tok))
+        text = strdup(text);   // NULL out of memory: the token keeps its text
+    if (text != NULL)
+        tok->data = NULL;
+    return text;
 }
 
 const char *LiC_getTitleName(listHeader *titleList, int index)
@@ -166,7 +357,7 @@ int LiC_fillListWithOneItem(char *text, listHeader *list, section *sect, int sub
             while (pos + len < n && LiC_getCharType(text, pos + len, &l2, format) == kind)
                 len++;
         }
-        std::string tokText(text + pos, (size_t)len);
+        const char *tokStart = text + pos;
         pos += len;
         bool isBracket = kind == LIC_TOK_BRACKET;
         bool isValue = kind == LIC_TOK_WORD || isBracket;
@@ -205,15 +396,16 @@ int LiC_fillListWithOneItem(char *text, listHeader *list, section *sect, int sub
                 nextIsKey = false;
             }
         }
-        itemInfoEntry *tok = LiC_putTempItemEntry(stored, isBracket ? NULL : tokText.c_str(), list);
-        if (tok == NULL || (title != NULL && (tok->title = strdup(title)) == NULL)) {
-            zo_syslog(LOG_NOTICE, "%s: %s() failed.", FILL, tok == NULL ? "putstr_" : "calloc");
+        itemInfoEntry *tok = LiC_putTitledToken_(stored, isBracket ? NULL : tokStart, (size_t)len, title, list);
+        if (tok == NULL) {
+            zo_syslog(LOG_NOTICE, "%s: %s() failed.", FILL, "putstr_");
             return -1;
         }
         if (isBracket) {
-            listHeader *sub = listCreate("multiValueList");
+            std::string inner(tokStart, (size_t)len);
+            listHeader *sub = LiC_newTokenList_("multiValueList");
             if (sub == NULL ||
-                LiC_fillListWithOneItem(tokText.data(), sub, sect, 1, NULL) != 0) {
+                LiC_fillListWithOneItem(inner.data(), sub, sect, 1, NULL) != 0) {
                 zo_syslog(LOG_NOTICE, "%s: %s() failed.", FILL, FILL);
                 LiC_freeItemInfoList_(sub);
                 return -1;
@@ -225,14 +417,14 @@ int LiC_fillListWithOneItem(char *text, listHeader *list, section *sect, int sub
             continue;
         if (format == LIC_FMT_VERTICAL && stored == LIC_TOK_VALUE && containsName(title)) {
             named = true;
-            if (captureName(nameBuf, tokText.c_str()) < 0)
+            if (captureName(nameBuf, std::string(tokStart, (size_t)len).c_str()) < 0)
                 return -1;
         } else if (format == LIC_FMT_HORIZONTAL) {
-            if (stored == LIC_TOK_KEY && containsName(tokText.c_str()))
+            if (stored == LIC_TOK_KEY && containsName(std::string(tokStart, (size_t)len).c_str()))
                 nameKeySeen = true;
             else if (nameKeySeen && stored == LIC_TOK_VALUE && !isBracket) {
                 named = true;
-                if (captureName(nameBuf, tokText.c_str()) < 0)
+                if (captureName(nameBuf, std::string(tokStart, (size_t)len).c_str()) < 0)
                     return -1;
             }
         }

@@ -439,6 +439,94 @@ TEST(LiveLineKinds, ContinuationAndClassification)
         EXPECT_EQ(LiC_lineTypeCheck(k.text), k.kind) << k.text;
 }
 
+
+// A token's first text lives in its own block: taken over by another token
+// it must outlive the token it came from, and a text set later is freed
+// with the token (ASan tells a dangling or doubly freed text).
+TEST(LiveTokenText, TakenTextOutlivesItsTokenAndLaterTextsAreFreed)
+{
+    for (const char *text : {"", "bh100000.example", "(8:00-18:00)"}) {
+        itemInfoEntry *from = LiC_putTokenText_(LIC_TOK_VALUE, text, strlen(text), NULL);
+        ASSERT_NE(from, nullptr);
+        EXPECT_STREQ((const char *)from->data, text);
+        char *taken = LiC_takeTokenText_(from);
+        EXPECT_EQ(from->data, nullptr);
+        LiC_freeItemInfoEntry(from);
+        ASSERT_NE(taken, nullptr);
+        EXPECT_STREQ(taken, text);
+
+        itemInfoEntry *to = LiC_putTempItemEntry(LIC_TOK_VALUE, "old", NULL);
+        LiC_releaseTokenText_(to);
+        EXPECT_EQ(to->data, nullptr);
+        to->data = taken;
+        EXPECT_EQ(LiC_takeTokenText_(to), taken);   // a heap text is handed over as it is
+        to->data = taken;
+        LiC_freeItemInfoEntry(to);
+    }
+    // Only the given length is the text.
+    itemInfoEntry *part = LiC_putTokenText_(LIC_TOK_WORD, "abcdef", 3, NULL);
+    EXPECT_STREQ((const char *)part->data, "abc");
+    LiC_freeItemInfoEntry(part);
+
+    // A title made with the token stays its own whatever becomes of the
+    // text, and a taken one outlives the token.
+    for (const char *text : {"", "bh100000.example", (const char *)NULL}) {
+        itemInfoEntry *a = LiC_putTitledToken_(LIC_TOK_VALUE, text, text != NULL ? strlen(text) : 0, "HOST_NAME", NULL);
+        itemInfoEntry *b = LiC_putTitledToken_(LIC_TOK_VALUE, "x", 1, "MXJ", NULL);
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(b, nullptr);
+        EXPECT_STREQ(a->title, "HOST_NAME");
+        free(LiC_takeTokenText_(a));
+        a->data = strdup("later");
+        char *title = LiC_takeTokenTitle_(b);
+        LiC_freeItemInfoEntry(b);
+        LiC_releaseTokenTitle_(a);
+        a->title = title;
+        EXPECT_STREQ(a->title, "MXJ");
+        LiC_freeItemInfoEntry(a);
+    }
+}
+// The tokens of a file read into the model come from the model's pool:
+// texts and titles taken from them, and tokens given up one by one while
+// the model lives, outlive the pool or go back to it without a free()
+// (ASan tells a pooled block handed to free() or a text left in the pool).
+TEST_F(LiveModel, PooledTokensHandTheirTextsOverAndGoWithTheModel)
+{
+    feedWithConditions(HOSTS, HOSTS_FILE);
+    item *hosta = find("hosta@Host");
+    ASSERT_NE(hosta, nullptr);
+    itemInfoEntry *name = LIC_LIST_FIRST(hosta->itemInfoList);
+    EXPECT_EQ(name->pooled, 1);
+    char *text = LiC_takeTokenText_(name);
+    char *title = LiC_takeTokenTitle_(name);
+    ASSERT_NE(text, nullptr);
+    ASSERT_NE(title, nullptr);
+    // The bracketed value's own list is pooled too; a member given up alone
+    // leaves the rest of the list to the model.
+    itemInfoEntry *resources = (itemInfoEntry *)hosta->itemInfoList->back;
+    while (resources != LIC_LIST_END(hosta->itemInfoList) && !resources->subList)
+        resources = resources->back;
+    ASSERT_NE(resources, LIC_LIST_END(hosta->itemInfoList));
+    listHeader *members = (listHeader *)resources->data;
+    itemInfoEntry *open = LIC_LIST_FIRST(members);
+    EXPECT_STREQ((char *)open->data, "(");
+    listRemoveEntry(members, (listEntry *)open);
+    LiC_freeItemInfoEntry(open);
+    // A heap text set on a pooled token is freed with it.
+    LiC_releaseTokenText_(name);
+    name->data = strdup("hostz");
+    EXPECT_EQ(listText(hosta->itemInfoList).rfind("hostz", 0), 0u);
+    LiC_confMappingFree();
+    EXPECT_STREQ(text, "hosta");
+    EXPECT_STREQ(title, "HOSTNAME");
+    free(text);
+    free(title);
+    // Tokens made outside a read are the allocator's.
+    itemInfoEntry *loose = LiC_putTempItemEntry(LIC_TOK_WORD, "x", NULL);
+    EXPECT_EQ(loose->pooled, 0);
+    LiC_freeItemInfoEntry(loose);
+}
+
 TEST_F(LiveModel, TokenizerGivesTheKindsOfEachToken)
 {
     section *h = horizontal();
