@@ -62,12 +62,12 @@ enum {
 typedef struct itemInfoEntry {
     struct itemInfoEntry *forw;
     struct itemInfoEntry *back;
-    int kind;
-    unsigned titleAt;             /* where in the block a title made with the token sits; 0 none */
     char *title;
     void *data;
-    int subList;
-    int pooled;                   /* 1: the block belongs to the token pool, not to malloc */
+    unsigned titleAt;             /* where in the block a title made with the token sits; 0 none */
+    signed char kind;             /* LIC_TOK_*; narrow, as a model holds millions of tokens */
+    unsigned char subList;
+    unsigned char pooled;         /* 1: the block belongs to the token pool, not to malloc */
 } itemInfoEntry;
 
 /* One logical line, or one section (kind 2: data is a section *), or one
