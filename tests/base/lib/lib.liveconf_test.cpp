@@ -830,6 +830,25 @@ TEST_F(LiveModel, GeneratedFilesRoundTrip)
     }
 }
 
+// Sections whose raw lines and tokens take many pool blocks, and a row
+// longer than a block, read and print back byte for byte.
+TEST_F(LiveModel, FilesLargerThanAPoolBlockRoundTrip)
+{
+    std::string users = "Begin User\nUSER_NAME\tMAX_JOBS   JL/P\n";
+    for (int u = 0; u < 3000; u++)
+        users += "user" + std::to_string(u) + "\t" + std::to_string(u % 16) + "   ([a,1] [b,2])\n";
+    users += "End User\n\nBegin UserGroup\nGROUP_NAME   GROUP_MEMBER\ng1 (";
+    for (int u = 0; u < 12000; u++)
+        users += " user" + std::to_string(u);
+    users += ")\nEnd UserGroup\n";
+    feedRaw(USERS, users);
+    EXPECT_EQ(dump(USERS), users);
+    EXPECT_NE(find("user2999@User"), nullptr);
+    item *g1 = find("g1@UserGroup");
+    ASSERT_NE(g1, nullptr);
+    EXPECT_EQ(listText(g1->itemInfoList).size(), users.size() - users.find("g1 (") - strlen("End UserGroup\n"));
+}
+
 TEST_F(LiveModel, DebugViewsLogTheModelOnlyUnderItsClass)
 {
     feedRaw(USERS, "# c\n\nBegin User\nUSER_NAME MAX_JOBS\nu1 (a b)\nEnd User\n");
