@@ -62,25 +62,6 @@ static inline size_t stdoutRoom_(const FILE *out)
     return out->_IO_write_end > out->_IO_write_ptr ? (size_t)(out->_IO_write_end - out->_IO_write_ptr) : 0;
 }
 
-// Bytes go straight into standard output's buffer when they fit, as
-// putc_unlocked does; a full, line-buffered or unbuffered stream takes them
-// through fwrite_unlocked. The report is single-threaded: no stream lock.
-static inline void putRun(const char *text, size_t n)
-{
-    FILE *out = stdout;
-    if (stdoutRoom_(out) >= n) {
-        copyShortRun_(out->_IO_write_ptr, text, n);
-        out->_IO_write_ptr += n;
-        return;
-    }
-    fwrite_unlocked(text, 1, n, out);
-}
-
-void prtRaw_(const char *text, size_t n)
-{
-    putRun(text, n);
-}
-
 // Which of the n bytes at p (n at most 64) are newlines, a bit each, and
 // whether any is a tab; the 16 bytes after them may be read. With to, the
 // bytes are copied there as they are read, in whole blocks of 16: up to 15
@@ -199,7 +180,7 @@ static int printText_(const char *text, size_t len, size_t from, int col, bool w
     for (;;) {
         if (wrapped) {
             int indent = zukDisplayYear ? INDENT_YEAR : INDENT;
-            putRun(WRAP_BLANKS, (size_t)indent + 1);
+            prtRaw_(WRAP_BLANKS, (size_t)indent + 1);
             col = indent + 1;
             bool opens = i == 0;
             if (starts != NULL) {
@@ -229,7 +210,7 @@ static int printText_(const char *text, size_t len, size_t from, int col, bool w
             piece = rest < SCAN_PIECE ? rest : SCAN_PIECE;
             copyShortRun_(scan, text + i, piece);
             placed = wrapPoint_(scan, piece, col);
-            putRun(text + i, placed);
+            prtRaw_(text + i, placed);
         }
         i += placed;
         // A piece that ends before the text ends with no wrap.
@@ -247,7 +228,7 @@ static inline void prtText_(const char *text, size_t len, bool padded = false, c
 {
     FILE *out = stdout;
     if (unFormatSig) {
-        putRun(text, len);
+        prtRaw_(text, len);
         return;
     }
     size_t room = stdoutRoom_(out);
@@ -268,20 +249,14 @@ static inline void prtText_(const char *text, size_t len, bool padded = false, c
     cursor = placed == len ? col : printText_(text, len, placed, col, true, padded, starts, count);
 }
 
-void prtRun_(const char *text, size_t len)
+void prtRun_(const char *text, size_t len, bool padded)
 {
-    prtText_(text, len);
+    prtText_(text, len, padded);
 }
 
-void prtLiteral_(const reportLiteral_ &literal)
+void prtLiteralScanned_(const reportLiteral_ &literal)
 {
-    int col = cursor;
-    if (unFormatSig || !literal.shaped || (col <= WRAP_COLUMN && (size_t)col + literal.first > (size_t)WRAP_COLUMN)) {
-        prtText_(literal.text, literal.len);
-        return;
-    }
-    putRun(literal.text, literal.len);
-    cursor = literal.lines ? 1 + (int)literal.tail : col + (int)literal.len;
+    prtText_(literal.text, literal.len);
 }
 
 void prtLine(const char *text)
@@ -290,27 +265,10 @@ void prtLine(const char *text)
         prtText_(text, strlen(text));
 }
 
-size_t wordText_(char *to, int width, const char *text, size_t len, int align)
-{
-    size_t w = (size_t)width;
-    size_t shown = len < w ? len : w;
-    size_t before = 0;
-    if (align < 0 || (align > 0 && len < w))
-        before = align < 0 ? w - shown : (len + (w - len) / 2) - len;
-    // Report fields are narrow: blanks over the whole field, then the text.
-    static const char blanks[] = "                                                                ";
-    if (w + 1 < sizeof blanks)
-        copyShortRun_(to, blanks, w + 1);
-    else
-        memset(to, ' ', w + 1);
-    copyShortRun_(to + before, text, shown);
-    return w + 1;
-}
-
 static int putWord(int width, const char *text, int align)
 {
     char field[WORD_WIDTH_MAX + 1];
-    putRun(field, wordText_(field, width, text, strlen(text), align));
+    prtRaw_(field, wordText_(field, width, text, strlen(text), align));
     return width + 1;
 }
 
