@@ -20,6 +20,7 @@
 #include "tarvo.jobtable.h"
 #include "tarvo.kelvane.h"
 #include "zuk.jobquery.h"
+#include "zuk.report.h"
 #include "zuk.util.h"
 
 // Reply fields every format string asks for, and the pending reasons.
@@ -301,7 +302,7 @@ static int handleRecord(struct recordLoop *loop, struct jobInfoEnt *job)
             displayJobsWithHuxFormat(job, loop->reportHead, cpuFactor);
         } else if (opt->displayFormat == DISP_LONG) {
             if (loop->shownCount != 0)
-                prtLine(LONG_SEPARATOR);
+                prtLiteral_(LONG_SEPARATOR);
             time_t scout = loop->reportHead != NULL ? loop->reportHead->extJobInfoHead.planTime : 0;
             if (opt->options & QOPT_PEND) {
                 displayLong(job, loop->reportHead, cpuFactor, trackEligiblePendInfo, reasonLevel, scout);

@@ -62,28 +62,11 @@ static inline size_t stdoutRoom_(const FILE *out)
     return out->_IO_write_end > out->_IO_write_ptr ? (size_t)(out->_IO_write_end - out->_IO_write_ptr) : 0;
 }
 
-// Bytes go straight into standard output's buffer when they fit, as
-// putc_unlocked does; a full, line-buffered or unbuffered stream takes them
-// through fwrite_unlocked. The report is single-threaded: no stream lock.
-static inline void putRun(const char *text, size_t n)
-{
-    FILE *out = stdout;
-    if (stdoutRoom_(out) >= n) {
-        copyShortRun_(out->_IO_write_ptr, text, n);
-        out->_IO_write_ptr += n;
-        return;
-    }
-    fwrite_unlocked(text, 1, n, out);
-}
-
-void prtRaw_(const char *text, size_t n)
-{
-    putRun(text, n);
-}
-
 // Which of the n bytes at p (n at most 64) are newlines, a bit each, and
-// whether any is a tab; the 16 bytes after them may be read.
-__attribute__((always_inline)) static inline uint64_t newlineBits_(const char *p, size_t n, bool &tabbed)
+// whether any is a tab; the 16 bytes after them may be read. With to, the
+// bytes are copied there as they are read, in whole blocks of 16: up to 15
+// bytes past the n may be written.
+__attribute__((always_inline)) static inline uint64_t newlineBits_(const char *p, size_t n, bool &tabbed, char *to)
 {
 #if defined(__SSE2__)
     const __m128i nl = _mm_set1_epi8('\n'), tab = _mm_set1_epi8('\t');
@@ -91,6 +74,8 @@ __attribute__((always_inline)) static inline uint64_t newlineBits_(const char *p
     __m128i tabs = _mm_setzero_si128();
     auto block = [&](size_t b) {
         __m128i w = _mm_loadu_si128((const __m128i *)(p + b));
+        if (to != NULL)
+            _mm_storeu_si128((__m128i *)(to + b), w);
         bits |= (uint64_t)(unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(w, nl)) << b;
         tabs = _mm_or_si128(tabs, _mm_cmpeq_epi8(w, tab));
     };
@@ -108,6 +93,8 @@ __attribute__((always_inline)) static inline uint64_t newlineBits_(const char *p
     uint64_t bits = 0;
     tabbed = false;
     for (size_t b = 0; b < n; b++) {
+        if (to != NULL)
+            to[b] = p[b];
         bits |= (uint64_t)(p[b] == '\n') << b;
         tabbed |= p[b] == '\t';
     }
@@ -121,7 +108,10 @@ __attribute__((always_inline)) static inline uint64_t newlineBits_(const char *p
 // character but a newline (past the column by a tab nothing wraps until
 // the next newline). The offset of the wrap, with col at the wrap column,
 // or n with col where the bytes end. The 16 bytes after them may be read.
-__attribute__((always_inline)) static inline size_t wrapPoint_(const char *p, size_t n, int &col)
+// With to, the bytes up to the wrap are copied there on the way, and up to
+// 15 bytes past the n may be written (see newlineBits_).
+__attribute__((always_inline)) static inline size_t wrapPoint_(const char *p, size_t n, int &col,
+                                                               char *to = NULL)
 {
     int c = col;
     // Where the run of plain characters being measured starts.
@@ -133,7 +123,7 @@ __attribute__((always_inline)) static inline size_t wrapPoint_(const char *p, si
     for (size_t k = 0; k < n; k += 64) {
         size_t end = n - k < 64 ? n - k : 64;
         bool tabbed;
-        uint64_t nls = newlineBits_(p + k, end, tabbed);
+        uint64_t nls = newlineBits_(p + k, end, tabbed, to != NULL ? to + k : NULL);
         if (!tabbed) {
             // Between two newlines of 64 bytes no line is full: only the
             // run up to the first can wrap.
@@ -190,7 +180,7 @@ static int printText_(const char *text, size_t len, size_t from, int col, bool w
     for (;;) {
         if (wrapped) {
             int indent = zukDisplayYear ? INDENT_YEAR : INDENT;
-            putRun(WRAP_BLANKS, (size_t)indent + 1);
+            prtRaw_(WRAP_BLANKS, (size_t)indent + 1);
             col = indent + 1;
             bool opens = i == 0;
             if (starts != NULL) {
@@ -209,8 +199,7 @@ static int printText_(const char *text, size_t len, size_t from, int col, bool w
             piece = room >= 16 + rest ? rest : room - 16;
             char *dst = out->_IO_write_ptr;
             if (padded) {
-                placed = wrapPoint_(text + i, piece, col);
-                copyShortRun_(dst, text + i, placed);
+                placed = wrapPoint_(text + i, piece, col, dst);
             } else {
                 copyShortRun_(dst, text + i, piece);
                 placed = wrapPoint_(dst, piece, col);
@@ -221,7 +210,7 @@ static int printText_(const char *text, size_t len, size_t from, int col, bool w
             piece = rest < SCAN_PIECE ? rest : SCAN_PIECE;
             copyShortRun_(scan, text + i, piece);
             placed = wrapPoint_(scan, piece, col);
-            putRun(text + i, placed);
+            prtRaw_(text + i, placed);
         }
         i += placed;
         // A piece that ends before the text ends with no wrap.
@@ -231,14 +220,15 @@ static int printText_(const char *text, size_t len, size_t from, int col, bool w
 
 // The text goes out in runs between wrap points. Standard output is left
 // to its own buffering (a flush per call costs a write per report item).
-// Most texts fit the buffer's room and do not wrap: copied there, scanned
-// there and kept.
+// Most texts fit the buffer's room and do not wrap: copied there and
+// scanned in one pass (a padded text is read in place, any other is copied
+// first and scanned where it lands) and kept.
 static inline void prtText_(const char *text, size_t len, bool padded = false, const uint32_t *starts = NULL,
                             size_t count = 0)
 {
     FILE *out = stdout;
     if (unFormatSig) {
-        putRun(text, len);
+        prtRaw_(text, len);
         return;
     }
     size_t room = stdoutRoom_(out);
@@ -247,27 +237,26 @@ static inline void prtText_(const char *text, size_t len, bool padded = false, c
         return;
     }
     char *dst = out->_IO_write_ptr;
-    copyShortRun_(dst, text, len);
     int col = cursor;
-    size_t placed = wrapPoint_(dst, len, col);
+    size_t placed;
+    if (padded) {
+        placed = wrapPoint_(text, len, col, dst);
+    } else {
+        copyShortRun_(dst, text, len);
+        placed = wrapPoint_(dst, len, col);
+    }
     out->_IO_write_ptr = dst + placed;
     cursor = placed == len ? col : printText_(text, len, placed, col, true, padded, starts, count);
 }
 
-void prtRun_(const char *text, size_t len)
+void prtRun_(const char *text, size_t len, bool padded)
 {
-    prtText_(text, len);
+    prtText_(text, len, padded);
 }
 
-void prtLiteral_(const reportLiteral_ &literal)
+void prtLiteralScanned_(const reportLiteral_ &literal)
 {
-    int col = cursor;
-    if (unFormatSig || !literal.shaped || (col <= WRAP_COLUMN && (size_t)col + literal.first > (size_t)WRAP_COLUMN)) {
-        prtText_(literal.text, literal.len);
-        return;
-    }
-    putRun(literal.text, literal.len);
-    cursor = literal.lines ? 1 + (int)literal.tail : col + (int)literal.len;
+    prtText_(literal.text, literal.len);
 }
 
 void prtLine(const char *text)
@@ -276,27 +265,10 @@ void prtLine(const char *text)
         prtText_(text, strlen(text));
 }
 
-size_t wordText_(char *to, int width, const char *text, size_t len, int align)
-{
-    size_t w = (size_t)width;
-    size_t shown = len < w ? len : w;
-    size_t before = 0;
-    if (align < 0 || (align > 0 && len < w))
-        before = align < 0 ? w - shown : (len + (w - len) / 2) - len;
-    // Report fields are narrow: blanks over the whole field, then the text.
-    static const char blanks[] = "                                                                ";
-    if (w + 1 < sizeof blanks)
-        copyShortRun_(to, blanks, w + 1);
-    else
-        memset(to, ' ', w + 1);
-    copyShortRun_(to + before, text, shown);
-    return w + 1;
-}
-
 static int putWord(int width, const char *text, int align)
 {
     char field[WORD_WIDTH_MAX + 1];
-    putRun(field, wordText_(field, width, text, strlen(text), align));
+    prtRaw_(field, wordText_(field, width, text, strlen(text), align));
     return width + 1;
 }
 
@@ -1423,8 +1395,20 @@ static std::string expandedName(const struct jobInfoEnt *job, const char *name)
 
 bool zukParamIs_(int row, const char *text)
 {
-    const char *v = zukParams[row].paramValue;
-    return v != NULL && strcasecmp(v, text) == 0;
+    // The report asks for a switch several times a job. The words are plain
+    // ASCII, where strcasecmp folds only the 26 letters.
+    const unsigned char *v = (const unsigned char *)zukParams[row].paramValue;
+    if (v == NULL)
+        return false;
+    for (const unsigned char *t = (const unsigned char *)text;; v++, t++) {
+        unsigned a = *v, b = *t;
+        a += a - 'A' < 26u ? 32u : 0u;
+        b += b - 'A' < 26u ? 32u : 0u;
+        if (a != b)
+            return false;
+        if (a == 0)
+            return true;
+    }
 }
 
 static bool expandJobIds(void)

@@ -5,6 +5,7 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <stdio.h>
 #include <string.h>
 #include <time.h>
 
@@ -25,7 +26,8 @@ int reportFormat_(char *buf, size_t size, const char *format, ...) __attribute__
 // Text of len bytes through the line printer, as prtLine prints it. Two
 // texts print as their join does when the second opens with no blank or the
 // first ends with a newline: a wrap drops only a blank that opens a text.
-void prtRun_(const char *text, size_t len);
+// A padded text has 16 bytes after it that may be read.
+void prtRun_(const char *text, size_t len, bool padded);
 
 // Items joined into one text with the start of each kept, printed in one
 // pass of the line printer as they would print one by one: a wrap that
@@ -113,17 +115,61 @@ struct reportLiteral_ {
     static const size_t LITERAL_LINE_MAX = 79;
 };
 
-// A string literal through the line printer as prtLine prints it.
-void prtLiteral_(const reportLiteral_ &literal);
-
 // Bytes for standard output as they are: no wrapping, no column kept.
-void prtRaw_(const char *text, size_t n);
+// They go straight into the stream's buffer when they fit, as putc_unlocked
+// does; a full, line-buffered or unbuffered stream (whose write end is at or
+// before its write position) takes them through fwrite_unlocked. The report
+// is single-threaded: no stream lock.
+__attribute__((always_inline)) inline void prtRaw_(const char *text, size_t n)
+{
+    FILE *out = stdout;
+    if (out->_IO_write_end > out->_IO_write_ptr && (size_t)(out->_IO_write_end - out->_IO_write_ptr) >= n) {
+        copyShortRun_(out->_IO_write_ptr, text, n);
+        out->_IO_write_ptr += n;
+        return;
+    }
+    fwrite_unlocked(text, 1, n, out);
+}
+
+// A literal that may wrap, or any in an unformatted report, through the
+// line printer.
+void prtLiteralScanned_(const reportLiteral_ &literal);
+
+// A string literal through the line printer as prtLine prints it. Its shape
+// is known as it compiles: one that cannot wrap from the column is copied
+// out as it is.
+__attribute__((always_inline)) inline void prtLiteral_(const reportLiteral_ &literal)
+{
+    int col = cursor;
+    if (unFormatSig || !literal.shaped || (col <= 80 && (size_t)col + literal.first > 80)) {
+        prtLiteralScanned_(literal);
+        return;
+    }
+    prtRaw_(literal.text, literal.len);
+    cursor = literal.lines ? 1 + (int)literal.tail : col + (int)literal.len;
+}
 
 // The field as prtWord prints it, written at to: the text (len bytes) cut
 // to the width and placed in it, then one blank; width + 1 bytes, for widths
 // 1 to WORD_WIDTH_MAX.
 static const int WORD_WIDTH_MAX = 199;
-size_t wordText_(char *to, int width, const char *text, size_t len, int align);
+// Inline: the widths are constants where the report calls it.
+inline size_t wordText_(char *to, int width, const char *text, size_t len, int align)
+{
+    size_t w = (size_t)width;
+    size_t shown = len < w ? len : w;
+    size_t before = 0;
+    if (align < 0 || (align > 0 && len < w))
+        before = align < 0 ? w - shown : (len + (w - len) / 2) - len;
+    // Report fields are narrow: blanks over the whole field, then the text.
+    static const char blanks[] = "                                                                ";
+    if (w + 1 < sizeof blanks)
+        copyShortRun_(to, blanks, w + 1);
+    else
+        memset(to, ' ', w + 1);
+    copyShortRun_(to + before, text, shown);
+    return w + 1;
+}
 
 // A date of the report, held in place.
 struct reportDateText_ {

@@ -145,15 +145,19 @@ void prtResourceLimit(int *limits, int64_t *limits64, const char *host, float fa
             printf("\n");
     }
 
+    // Most jobs carry no size limit: a pass that prints nothing tells first.
     bool any = false;
+    for (const struct sizeLimit &s : sizeLimits)
+        any |= applies(&s, limits, limits64);
+    if (!any)
+        return;
+    bool first = true;
     for (const struct sizeLimit &s : sizeLimits) {
         if (!applies(&s, limits, limits64))
             continue;
-        printf("%s %s", any ? "" : "\n", s.name);
-        any = true;
+        printf("%s %s", first ? "\n" : "", s.name);
+        first = false;
     }
-    if (!any)
-        return;
     printf("\n");
     for (const struct sizeLimit &s : sizeLimits) {
         if (!applies(&s, limits, limits64))

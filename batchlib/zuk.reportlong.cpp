@@ -77,7 +77,8 @@ static void profiledStepEnd(const struct timedStep *step)
         struct timedStep step_;                                                                                   \
         stepBegin(&step_, level, name, &site_);                                                                   \
         call;                                                                                                     \
-        profiledStepEnd(&step_);                                                                                          \
+        if (step_.profiled || step_.logged)                                                                       \
+            profiledStepEnd(&step_);                                                                              \
     } while (0)
 
 // ---- Shared job-record helpers ---------------------------------------------

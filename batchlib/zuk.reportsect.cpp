@@ -13,6 +13,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <charconv>
 #include <string>
 
 static const char GPU_REQ_MARKER[] = "EFFECTIVE GPU REQ";
@@ -519,21 +520,22 @@ void prtExternalMsg(struct jobInfoEnt *job)
         const char *marker = strstr(desc, GPU_REQ_MARKER);
         size_t shownLen = marker != NULL ? (size_t)(marker - desc) : strlen(desc);
         const char *user = orEmpty_(msg->userName);
-        if (strcmp(user, "_system_") == 0 && strstr(desc, "GPU_ALLOC") != NULL)
+        if (user[0] == '_' && strcmp(user, "_system_") == 0 && strstr(desc, "GPU_ALLOC") != NULL)
             continue;
         time_t t = msg->msgTime;
         const char *posted = orEmpty_(i18n_ctime(zo_catd, 4, &t));
         // " %-6d %-10.10s %-14.14s %-35.35s %-10s\n", field by field, as one line.
         char line[128];
-        std::string number = std::to_string(msg->msgIdx);
+        char number[16];
+        size_t digits = (size_t)(std::to_chars(number, number + sizeof number, msg->msgIdx).ptr - number);
         size_t n = 0;
         line[n++] = ' ';
-        if (number.size() > 6) {
-            memcpy(line + n, number.c_str(), number.size());
-            n += number.size();
+        if (digits > 6) {
+            memcpy(line + n, number, digits);
+            n += digits;
             line[n++] = ' ';
         } else {
-            n += wordText_(line + n, 6, number.c_str(), number.size(), 0);
+            n += wordText_(line + n, 6, number, digits, 0);
         }
         n += wordText_(line + n, 10, user, strlen(user), 0);
         n += wordText_(line + n, 14, posted, strlen(posted), 0);

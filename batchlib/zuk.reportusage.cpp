@@ -31,8 +31,10 @@ struct usageLayout {
     // The continuation indent: blanks, or nothing when unformatted.
     const char *indent;
     size_t indentLen;
+    // What ends a line (one character) and what closes an item (sepLen).
     const char *end;
     const char *sep;
+    size_t sepLen;
     bool formatted;
 };
 
@@ -46,6 +48,7 @@ static usageLayout layoutNow(void)
     l.indent = blanks + (sizeof blanks - 1 - l.indentLen);
     l.end = l.formatted ? "\n" : " ";
     l.sep = l.formatted ? "" : ";";
+    l.sepLen = l.formatted ? 0 : 1;
     return l;
 }
 
@@ -225,14 +228,18 @@ void prtJobRusage(struct jobInfoEnt *job)
         return;
     // The lines up to the process groups go out as one text: each item after
     // the first follows a newline or opens with no blank.
-    char text[1024];
+    // The 16 bytes kept after the text let the printer read it in place.
+    static const size_t TEXT_MAX = 1024;
+    char text[TEXT_MAX + 16];
     size_t n = 0;
     auto put = [&](const char *piece, size_t len) {
-        len = len < sizeof text - n ? len : sizeof text - n;
+        len = len < TEXT_MAX - n ? len : TEXT_MAX - n;
         copyShortRun_(text + n, piece, len);
         n += len;
     };
     auto puts = [&](const char *piece) { put(piece, strlen(piece)); };
+    auto putEnd = [&] { put(l.end, 1); };
+    auto putSep = [&] { put(l.sep, l.sepLen); };
     auto putNumber = [&](long value) {
         // Room for the copy's widest step as well.
         char digits[40];
@@ -240,13 +247,13 @@ void prtJobRusage(struct jobInfoEnt *job)
     };
     puts(date.c_str());
     puts(": Resource usage collected.");
-    puts(l.end);
+    putEnd();
     if (ru->utime >= 1 || ru->stime >= 1) {
         put(l.indent, l.indentLen);
         puts("The CPU time used is ");
         putNumber(cpu);
         puts(" seconds.");
-        puts(l.end);
+        putEnd();
     }
     if (job->idleFactor >= 0) {
         // "%sIDLE_FACTOR(cputime/runtime): %6.2f%s%s" piece by piece.
@@ -256,8 +263,8 @@ void prtJobRusage(struct jobInfoEnt *job)
         put(l.indent, l.indentLen);
         puts("IDLE_FACTOR(cputime/runtime): ");
         put(number, len < 0 ? 0 : (size_t)len < sizeof number ? (size_t)len : sizeof number - 1);
-        puts(l.sep);
-        puts(l.end);
+        putSep();
+        putEnd();
     }
 
     if (ru->mem >= 0) {
@@ -266,19 +273,24 @@ void prtJobRusage(struct jobInfoEnt *job)
         put(size, usageSizeText(size, "MEM", ru->mem));
     }
     const char *swapPrefix = l.formatted ? ";  " : "; ";
+    size_t swapPrefixLen = l.formatted ? 3 : 2;
     if (ru->swap >= 0) {
-        const char *prefix = l.formatted && ru->mem < 0 ? l.indent : swapPrefix;
-        puts(prefix);
+        if (l.formatted && ru->mem < 0)
+            put(l.indent, l.indentLen);
+        else
+            put(swapPrefix, swapPrefixLen);
         char size[128];
         put(size, usageSizeText(size, "SWAP", ru->swap));
     }
     if (ru->nthreads >= 1) {
-        const char *prefix = l.formatted && ru->mem < 0 && ru->swap < 0 ? l.indent : swapPrefix;
-        puts(prefix);
+        if (l.formatted && ru->mem < 0 && ru->swap < 0)
+            put(l.indent, l.indentLen);
+        else
+            put(swapPrefix, swapPrefixLen);
         puts("NTHREAD: ");
         putNumber(ru->nthreads);
-        puts(l.sep);
-        puts(l.end);
+        putSep();
+        putEnd();
     } else if (l.formatted && (ru->mem >= 1 || ru->swap >= 1)) {
         puts("\n");
     }
@@ -286,7 +298,7 @@ void prtJobRusage(struct jobInfoEnt *job)
                   (zukParamIs_(ZP_ZUK_TARVO_DISPLAY_OLD_PGIDLIST, "y") || oneHost(job));
     if (!groups)
         puts(hostBlocksOpening(job, l));
-    prtRun_(text, n);
+    prtRun_(text, n, true);
 
     if (groups) {
         prtProcessGroups(ru, l);

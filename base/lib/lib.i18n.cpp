@@ -284,7 +284,7 @@ struct secondText_ {
     int dst;
     char text[40];
 };
-static secondText_ secondTexts_[16];
+static secondText_ secondTexts_[256];
 
 // The ctime text of the time held in place into its entry, or NULL when it
 // has none.
@@ -310,7 +310,7 @@ __attribute__((noinline)) static const secondText_ *fillSecond_(secondText_ &e, 
 static inline const secondText_ *ctimeOf_(const time_t *t)
 {
     long long v = (long long)*t;
-    secondText_ &e = secondTexts_[v & 15];
+    secondText_ &e = secondTexts_[(size_t)((unsigned long long)v * 0x9E3779B97F4A7C15ULL >> 56)];
     if (e.filled && e.t == v && e.name0 == tzname[0] && e.name1 == tzname[1] && e.zone == timezone &&
         e.dst == daylight)
         return &e;

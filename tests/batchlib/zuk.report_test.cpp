@@ -6,6 +6,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <strings.h>
 #include <functional>
 #include <string>
 #include <vector>
@@ -216,6 +217,16 @@ TEST(ReportPrinter, TextsAcrossTheStreamsFlushesAgreeWithTheRule)
     EXPECT_EQ(printed([&] {
                   for (const std::string &t : texts)
                       prtLinef_("%s", t.c_str());
+              }),
+              want);
+    EXPECT_EQ(cursor, col);
+    // A text with spare bytes after it is read in place.
+    cursor = 3;
+    EXPECT_EQ(printed([&] {
+                  for (const std::string &t : texts) {
+                      std::string padded = t + std::string(16, '\t');
+                      prtRun_(padded.data(), t.size(), true);
+                  }
               }),
               want);
     EXPECT_EQ(cursor, col);
@@ -450,6 +461,24 @@ TEST(ReportPrinter, WordsMatchTheirPrintfFormats)
                     << width << " " << len << " " << align;
                 EXPECT_EQ(count, wantCount) << width << " " << len << " " << align;
             }
+}
+
+// A switch word compares as strcasecmp compares it: case folded for the
+// letters only, any other byte as it is, and no prefix taken for the word.
+TEST(ReportPrinter, SwitchWordsCompareAsStrcasecmp)
+{
+    char *saved = zukParams[ZP_ZUK_DISPLAY_SCHED_PARAMS].paramValue;
+    const char *values[] = {"y", "Y", "yes", "YES", "yEs", "n", "N", "", "1", "10", "y ", " y", "\x9f", "\xff",
+                            "Y\xff", "batch_qo", "BATCH_QO", "batch_q", "qo", "QO", "@", "[", "`", "{"};
+    const char *words[] = {"y", "Y", "yes", "n", "N", "1", "qo", "batch_qo"};
+    for (const char *v : values)
+        for (const char *w : words) {
+            zukParams[ZP_ZUK_DISPLAY_SCHED_PARAMS].paramValue = const_cast<char *>(v);
+            EXPECT_EQ(zukParamIs_(ZP_ZUK_DISPLAY_SCHED_PARAMS, w), strcasecmp(v, w) == 0) << v << " " << w;
+        }
+    zukParams[ZP_ZUK_DISPLAY_SCHED_PARAMS].paramValue = NULL;
+    EXPECT_FALSE(zukParamIs_(ZP_ZUK_DISPLAY_SCHED_PARAMS, "y"));
+    zukParams[ZP_ZUK_DISPLAY_SCHED_PARAMS].paramValue = saved;
 }
 
 TEST(ReportPrinter, GetNames)
