@@ -19,7 +19,6 @@
 
 #define SEEN_USER_SLOTS 32
 #define USER_INDEX_SLOTS 43
-#define OWN_USER_SLOTS 16
 #define UGROUP_INDEX_SLOTS 4096
 #define UMAP_WORD_MAX 2047
 #define FIRST_USERS_SIZE 5
@@ -406,6 +405,17 @@ int sectionHeader(struct condConf *conf, const char *fn, const char *fname, int 
     return 1;
 }
 
+// The User section keeps one table of the name cells read so far; a line
+// that set limits of its own marks its entry with this, so that a group
+// line after it leaves that user's limits be.
+char ownLimitsMark;
+
+bool ownLine(hTab *seen, const char *name)
+{
+    hEnt *ent = h_getEnt_(seen, name);
+    return ent != NULL && ent->data == &ownLimitsMark;
+}
+
 }  // namespace
 
 int do_Users(struct condConf *conf, const char *fname, int *lineNum, int options)
@@ -433,9 +443,8 @@ int do_Users(struct condConf *conf, const char *fname, int *lineNum, int options
         doSkipSection_conf(conf, lineNum, fname, section);
         return 0;
     }
-    hTab seen, own;
+    hTab seen;
     h_initTab_(&seen, SEEN_USER_SLOTS);
-    h_initTab_(&own, OWN_USER_SLOTS);
     int result = 0;
     for (;;) {
         char *line = getNextLineC_conf(conf, lineNum, 1);
@@ -469,7 +478,7 @@ int do_Users(struct condConf *conf, const char *fname, int *lineNum, int options
         char name[MAX_GROUP_NAME_LEN + 2];
         snprintf(name, sizeof(name), "%.*s", (int)len, value);
         int isNew;
-        h_addEnt_(&seen, value, &isNew);
+        hEnt *seenEnt = h_addEnt_(&seen, value, &isNew);
         if (!isNew) {
             zo_syslog(LOG_ERR, "%s: File %s at line %d: User name <%s> cannot be specified more than once; ignoring line.",
                       fn, fname, *lineNum, value);
@@ -507,7 +516,9 @@ int do_Users(struct condConf *conf, const char *fname, int *lineNum, int options
         userLimits lim = readLimits(keys, fname, *lineNum);
 
         if (!groupLine && !expand) {
-            h_addEnt_(&own, name, NULL);
+            // without expansion the name is the cell as written
+            if (seenEnt != NULL)
+                seenEnt->data = &ownLimitsMark;
             if (!addUserLimits(name, lim, fname) && zukerrno == ZUKE_NO_MEM)
                 goto done;
             continue;
@@ -532,7 +543,7 @@ int do_Users(struct condConf *conf, const char *fname, int *lineNum, int options
             addUserLimits(name, lim, fname);
         } else {
             for (int i = 0; i < count; i++)
-                if (h_getEnt_(&own, members[i]) == NULL) {
+                if (!ownLine(&seen, members[i])) {
                     addUserLimits(members[i], lim, fname);
                     addGroupInfo(name, lim.maxJobs, lim.jobsPerProcessor, lim.maxPendJobs, lim.maxPendSlots,
                                  lim.priority);
@@ -545,7 +556,6 @@ int do_Users(struct condConf *conf, const char *fname, int *lineNum, int options
 done:
     freekeyval(keys);
     h_freeTab_(&seen, HTAB_KEEP_DATA);
-    h_freeTab_(&own, HTAB_KEEP_DATA);
     return result;
 }
 

@@ -260,13 +260,17 @@ char *getNextStr_(char **cursor, const char *quotes)
 }
 
 // The buffer of a joined value: 512 bytes for a short first part, else
-// twice its length, grown by the next word's length plus 512.
+// twice its length, grown by the next word's length plus 512. A buffer an
+// earlier value left that large already is taken as it is.
 static int startValue(growBuf_ *v, const char *first)
 {
-    growBufFree_(v);
     size_t len = strlen(first);
-    if (growBufTo_(v, len < 512 ? 512 : 2 * len + 1) < 0)
-        return -1;
+    size_t want = len < 512 ? 512 : 2 * len + 1;
+    if (v->size < want) {
+        growBufFree_(v);
+        if (growBufTo_(v, want) < 0)
+            return -1;
+    }
     memcpy(v->data, first, len + 1);
     return 0;
 }
@@ -310,7 +314,6 @@ static const char *openValue(char **cursor, char open, const char *word, int *pl
 static int beginValue(char **cursor, char open, growBuf_ *value, char *(*next)(char **),
                       char **result)
 {
-    growBufFree_(value);
     *result = NULL;
     zoerrno = ZOE_NO_ERR;
     int plain;
@@ -340,7 +343,8 @@ char *getNextValueQ_(char **cursor, char open, char close)
     if (cursor == NULL || *cursor == NULL)
         return NULL;
     zoerrno = ZOE_NO_ERR;
-    growBufFree_(&scratch);
+    // The scratch stays from call to call: a line is scanned value by value,
+    // and a fresh buffer per value would be taken and cleared again each time.
     if (growBufTo_(&scratch, strlen(*cursor) + 512) < 0) {
         zoerrno = ZOE_NO_MEMORY;
         return NULL;

@@ -178,6 +178,20 @@ TEST(QuotedValues, ConfigurationValues)
     char *v = getNextValueQ_(&p, '(', ')');
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(strlen(v), 2000u * 2 - 1);
+
+    // The buffers a long value left: a short value after it keeps none of
+    // its tail, and a word longer than anything before is not cut.
+    char shortParen[] = "(a b) c";
+    p = shortParen;
+    EXPECT_STREQ(getNextValueQ_(&p, '(', ')'), "a b");
+    EXPECT_STREQ(getNextValueQ_(&p, '(', ')'), "c");
+    std::string longWord(9000, 'x');
+    longWord += " y";
+    p = longWord.data();
+    v = getNextValueQ_(&p, '(', ')');
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(strlen(v), 9000u);
+    EXPECT_STREQ(getNextValueQ_(&p, '(', ')'), "y");
 }
 
 TEST(QuotedValues, OtherReaders)
