@@ -661,9 +661,11 @@ struct json_object *display_JSON_Records_ForUnit(void *record, struct columnForm
     return jsonRecord(record, cols, n, "display_JSON_Records_ForUnit", false, true);
 }
 
-// One table line, after the header line when it is still due.
-static void printLine(void *record, struct columnFormat *cols, int n, const char *caller, int *headerPending,
-                      bool forUnit)
+// One table line, after the header line when it is still due. (Made
+// for the plain and the unit printer each: a plain line is most of a
+// listing.)
+__attribute__((always_inline)) static inline void printLine(void *record, struct columnFormat *cols, int n,
+                                                             const char *caller, int *headerPending, bool forUnit)
 {
     if (record == NULL || cols == NULL || n < 1)
         return;
@@ -672,46 +674,72 @@ static void printLine(void *record, struct columnFormat *cols, int n, const char
         _displayHeaders(cols, n);
         putchar('\n');
     }
+    struct jobInfoEnt *job = (struct jobInfoEnt *)record;
     struct valueBuffer vb;
     startValues(&vb);
     startLine();
     std::string copy;
+    // Every column is followed by its delimiter; the last one's becomes
+    // the line's end. Between two columns the line's end is `at` alone.
+    lineEnd();
+    char *at = line.text + line.len;
     for (int i = 0; i < n; i++) {
+        const struct columnFormat *col = &cols[i];
+        const struct columnDef *row = col->row;
+        if ((size_t)(line.text + line.room - at) < 2 * VALUE_BUFFER_SIZE + 2) {
+            line.len = (size_t)(at - line.text);
+            at = lineEnd();
+        }
         setColumnNumber(record, i, forUnit);
-        char *home = lineEnd();
+        // Most columns show their text as it is, without a width: the
+        // callback writes it where it stands in the line.
         size_t len = 0;
-        char *value = valueOf(&vb, &cols[i], (struct jobInfoEnt *)record, caller, home, &len, forUnit);
+        char *value;
+        if (!forUnit && col->width <= 0 && vb.big == NULL && (row->print == NULL || row->print == print_name)) {
+            int got = row->getValue(job, at, VALUE_BUFFER_SIZE);
+            if (got > 0 && got < VALUE_BUFFER_SIZE) {
+                at += got;
+                *at++ = col->delimiter;
+                continue;
+            }
+            value = got == 0 ? at : valueOfRest(&vb, row, job, caller, at, got);
+            if (value != NULL)
+                len = strlen(value);
+        } else {
+            value = valueOf(&vb, col, job, caller, at, &len, forUnit);
+        }
+        char *home = at;
+        line.len = (size_t)(at - line.text);
         if (value == NULL) {
             // The line stays unfinished, as the message says.
             endLine();
             endValues(&vb);
             return;
         }
-        void (*print)(char *, struct columnFormat *) = cols[i].row->print;
+        void (*print)(char *, struct columnFormat *) = row->print;
         // A name that fits its column shows as it is.
-        if (print == print_name && (cols[i].width <= 0 || len <= (size_t)cols[i].width))
+        if (print == print_name && (col->width <= 0 || len <= (size_t)col->width))
             print = NULL;
         if (forUnit || print != NULL) {
             // A callback prints into the line: the value leaves its place.
             copy.assign(value, len);
             if (forUnit)
-                copy = withUnit(copy.c_str(), &cols[i]);
+                copy = withUnit(copy.c_str(), col);
             if (print != NULL)
                 print(copy.data(), &cols[i]);
             else
-                printPiece(copy.data(), copy.size(), &cols[i]);
-        } else if (value == home && len > 0 && cols[i].width <= 0) {
+                printPiece(copy.data(), copy.size(), col);
+        } else if (value == home && len > 0 && col->width <= 0) {
             line.len += len;   // the value as it is, where it stands
         } else {
-            printPiece(value, len, &cols[i]);
+            printPiece(value, len, col);
         }
-        if (i < n - 1) {
-            lineRoom(1);
-            line.text[line.len++] = cols[i].delimiter;
-        }
+        lineRoom(1);
+        line.text[line.len++] = col->delimiter;
+        at = line.text + line.len;
     }
-    lineRoom(1);
-    line.text[line.len++] = '\n';
+    at[-1] = '\n';
+    line.len = (size_t)(at - line.text);
     endLine();
     endValues(&vb);
 }
