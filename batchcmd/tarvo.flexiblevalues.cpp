@@ -1107,6 +1107,9 @@ static int putJoinedHosts_(char *buf, int size, char *const *names, int n)
 static int putHostList(const struct jobInfoEnt *job, char *buf, int size, enum hostListKind kind)
 {
     static const char caller[] = "getValue_hostExec";
+    // A pending job shows no execution hosts, whatever its record holds.
+    if (kind == LIST_EXEC && pendingOrPsusp(job))
+        return putEmpty(buf, size);
     char **hosts;
     int n;
     if (kind == LIST_EXEC) {
@@ -1130,7 +1133,7 @@ static int putHostList(const struct jobInfoEnt *job, char *buf, int size, enum h
         if (groups == NULL)
             exit(99);
     }
-    if ((kind == LIST_EXEC && pendingOrPsusp(job)) || n < 1)
+    if (n < 1)
         return putEmpty(buf, size);
     if (groups == NULL)
         return putJoinedHosts_(buf, size, names, n);
