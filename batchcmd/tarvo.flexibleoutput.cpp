@@ -345,8 +345,10 @@ static void startValues(struct valueBuffer *vb)
 
 static void endValues(struct valueBuffer *vb)
 {
-    free(vb->big);
-    startValues(vb);
+    if (vb->big != NULL) {
+        free(vb->big);
+        startValues(vb);
+    }
 }
 
 // After a first call of a column's callback that did not give the whole
@@ -773,6 +775,11 @@ __attribute__((always_inline)) static inline void printLine(void *record, struct
             int got = row->getValue(job, at, VALUE_BUFFER_SIZE);
             if (got > 0 && got < VALUE_BUFFER_SIZE) {
                 at += got;
+                *at++ = col->delimiter;
+                continue;
+            }
+            if (got == 0 && at[0] == '\0') {
+                *at++ = col->emptyChar;   // as printPiece shows an empty value
                 *at++ = col->delimiter;
                 continue;
             }
