@@ -11,7 +11,6 @@
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
-#include <sys/uio.h>
 #include <unistd.h>
 
 #include <initializer_list>
@@ -935,21 +934,6 @@ static int pwriteAll(int fd, const char *text, size_t len, off_t at)
     return 0;
 }
 
-// pwriteAll of two pieces, one after the other, in one call where it can.
-static int pwritePair(int fd, const char *a, size_t aLen, const char *b, size_t bLen, off_t at)
-{
-    struct iovec io[2] = {{(void *)a, aLen}, {(void *)b, bLen}};
-    ssize_t n;
-    do
-        n = pwritev(fd, io, 2, at);
-    while (n < 0 && errno == EINTR);
-    if (n < 0)
-        return -1;
-    if ((size_t)n < aLen)
-        return pwriteAll(fd, a + n, aLen - (size_t)n, at + n) < 0 ? -1 : pwriteAll(fd, b, bLen, at + (off_t)aLen);
-    return pwriteAll(fd, b + ((size_t)n - aLen), bLen - ((size_t)n - aLen), at + n);
-}
-
 static int openSpill(void)
 {
     const char *dir = getenv("TMPDIR");
@@ -1026,24 +1010,11 @@ static void printBatch(void)
 {
     if (jsonDoc.batched == 0)
         return;
+    if (jsonDoc.records > 0)
+        jsonDoc.pending += jsonDoc.separator;
     size_t len = 0;
     const char *text = json_object_to_json_string_length(jsonDoc.frame, JSON_C_TO_STRING_PRETTY, &len);
-    const char *records = text + jsonDoc.head;
-    len -= jsonDoc.head + jsonDoc.tail;
-    const std::string none;
-    const std::string &before = jsonDoc.records > 0 ? jsonDoc.separator : none;
-    // Once the file holds the text, a batch goes there as json-c printed
-    // it, without a copy in memory.
-    if (jsonDoc.spilled > 0 && jsonDoc.pending.empty() && !jsonDoc.spillFailed) {
-        if (pwritePair(jsonDoc.spill, before.data(), before.size(), records, len, jsonDoc.spilled) == 0)
-            jsonDoc.spilled += (off_t)(before.size() + len);
-        else
-            jsonDoc.spillFailed = true;
-    }
-    if (jsonDoc.spilled == 0 || jsonDoc.spillFailed) {
-        jsonDoc.pending += before;
-        jsonDoc.pending.append(records, len);
-    }
+    jsonDoc.pending.append(text + jsonDoc.head, len - jsonDoc.head - jsonDoc.tail);
     json_object_array_del_idx(jsonDoc.slot, 0, (size_t)jsonDoc.batched);
     jsonDoc.records += jsonDoc.batched;
     jsonDoc.batched = 0;
