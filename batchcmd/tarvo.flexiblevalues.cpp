@@ -34,33 +34,25 @@ static const double APS_LIMIT = 2147483648.0;
 // A scratch area for durations: convertTimeFormat needs 16 bytes.
 #define SCRATCH_LEN 64
 
-// Copies text into buf as snprintf would, without its format machinery
-// (every value of every job passes here): the answer is the text's length.
+// A long text's copy, out of line: copyShortRun_ of a text written in the
+// code would have its longest case checked against the text's size.
 __attribute__((noinline)) static void copyLongText_(char *to, const char *from, size_t n)
 {
     memcpy(to, from, n);
 }
 
-// Mostly a few bytes: those are copied in a word or two, without a call.
+// Copies text into buf as snprintf would, without its format machinery
+// (every value of every job passes here): the answer is the text's length.
+// Values are mostly a few bytes, copied in a word or two without a call.
 __attribute__((always_inline)) static inline int putValueText(char *buf, int size, const char *text)
 {
     size_t n = text != NULL ? strlen(text) : 0;
     if (size > 0) {
         size_t shown = std::min(n, (size_t)size - 1);
-        if (shown > 16) {
+        if (shown > 16)
             copyLongText_(buf, text, shown);
-        } else if (shown >= 8) {
-            uint64_t a, b;
-            memcpy(&a, text, 8), memcpy(&b, text + shown - 8, 8);
-            memcpy(buf, &a, 8), memcpy(buf + shown - 8, &b, 8);
-        } else if (shown >= 4) {
-            uint32_t a, b;
-            memcpy(&a, text, 4), memcpy(&b, text + shown - 4, 4);
-            memcpy(buf, &a, 4), memcpy(buf + shown - 4, &b, 4);
-        } else if (shown > 0) {
-            char a = text[0], b = text[shown / 2], c = text[shown - 1];
-            buf[0] = a, buf[shown / 2] = b, buf[shown - 1] = c;
-        }
+        else
+            copyShortRun_(buf, text, shown);
         buf[shown] = '\0';
     }
     return (int)n;
