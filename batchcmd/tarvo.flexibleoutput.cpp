@@ -5,6 +5,7 @@
 #include "tarvo.flexibleoutput.h"
 
 #include <ctype.h>
+#include <stdint.h>
 #include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -20,6 +21,7 @@
 
 #include <json-c/json.h>
 
+#include "lib.misc.h"
 #include "lib.table.h"
 #include "zuk.report.h"
 #include "tarvo.flexiblevalues.h"
@@ -342,8 +344,10 @@ static void startValues(struct valueBuffer *vb)
 
 static void endValues(struct valueBuffer *vb)
 {
-    free(vb->big);
-    startValues(vb);
+    if (vb->big != NULL) {
+        free(vb->big);
+        startValues(vb);
+    }
 }
 
 // After a first call of a column's callback that did not give the whole
@@ -581,56 +585,127 @@ static const jsonKeySet &jsonKeysOf(const struct columnFormat *cols, int n)
     return sets.back();
 }
 
-// Sets the members of `object` from the columns' values; false after a
-// message when a value cannot be had. With `members` (one per column, at
-// its key's first column) the object is one kept from job to job: a text
-// member takes the new text in place, so that no member is made anew.
-static bool fillJsonRecord(struct json_object *object, struct json_object **members, const jsonKeySet &keys,
-                           void *record, struct columnFormat *cols, int n, const char *caller, bool hrusage,
-                           bool forUnit)
+// The text a kept member holds, when short: a listing's values mostly
+// repeat from record to record, and a member whose text stays is left as
+// it is.
+#define KEPT_TEXT_ROOM 24
+struct keptText {
+    int len;   // -1: not known
+    char text[KEPT_TEXT_ROOM];
+};
+
+// Whether the n bytes (at most KEPT_TEXT_ROOM) at a and b are the same:
+// a few words, without a call.
+static inline bool sameKeptText_(const char *a, const char *b, size_t n)
+{
+    if (n >= 8) {
+        uint64_t a0, a1, a2, b0, b1, b2;
+        memcpy(&a0, a, 8), memcpy(&b0, b, 8);
+        memcpy(&a1, a + n / 2 - 4, 8), memcpy(&b1, b + n / 2 - 4, 8);
+        memcpy(&a2, a + n - 8, 8), memcpy(&b2, b + n - 8, 8);
+        return ((a0 ^ b0) | (a1 ^ b1) | (a2 ^ b2)) == 0;
+    }
+    if (n >= 4) {
+        uint32_t a0, a1, b0, b1;
+        memcpy(&a0, a, 4), memcpy(&b0, b, 4);
+        memcpy(&a1, a + n - 4, 4), memcpy(&b1, b + n - 4, 4);
+        return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+    }
+    for (size_t i = 0; i < n; i++)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+
+// Sets the member of column i from its value; false after a message when
+// the value cannot be had. See fillJsonRecord.
+static bool fillJsonMember_(struct json_object *object, struct json_object **members, struct keptText *texts,
+                            const jsonKeySet &keys, struct valueBuffer *vb, char *home, void *record,
+                            struct columnFormat *cols, int i, const char *caller, bool hrusage, bool forUnit)
 {
     struct jobInfoEnt *job = (struct jobInfoEnt *)record;
     // A key chosen twice keeps its later value; distinct keys need no look-up.
     unsigned addFlags = JSON_C_OBJECT_ADD_CONSTANT_KEY | (keys.distinct ? JSON_C_OBJECT_ADD_KEY_IS_NEW : 0);
+    setColumnNumber(record, i, forUnit);
+    size_t len = 0;
+    char *value = valueOf(vb, &cols[i], job, caller, home, &len, forUnit);
+    if (value == NULL)
+        return false;
+    const char *key = keys.keys[(size_t)i].c_str();
+    size_t at = (size_t)keys.memberOf[(size_t)i];
+    struct json_object **kept = members != NULL ? &members[at] : NULL;
+    if (texts != NULL)
+        texts[at].len = -1;
+    struct json_object *member;
+    if (hrusage && json_hrusage != NULL && keys.usageKey[(size_t)i]) {
+        member = json_object_get(json_hrusage);
+    } else {
+        std::string united;
+        const char *text = value;
+        if (forUnit) {
+            united = strcmp(value, "-") == 0 ? "" : withUnit(value, &cols[i]);
+            text = united.c_str();
+            len = united.size();
+        }
+        // A kept member is a text but under the usage key, which may
+        // hold the usage object. (Setting a text costs less than
+        // finding first whether it is the one held.)
+        if (kept != NULL && (!keys.usageKey[(size_t)i] || json_object_is_type(*kept, json_type_string))) {
+            json_object_set_string_len(*kept, text, (int)len);
+            return true;
+        }
+        member = json_object_new_string_len(text, (int)len);
+    }
+    json_object_object_add_ex(object, key, member, kept != NULL ? JSON_C_OBJECT_ADD_CONSTANT_KEY : addFlags);
+    if (kept != NULL)
+        *kept = member;
+    return true;
+}
+
+// Sets the members of `object` from the columns' values; false after a
+// message when a value cannot be had. With `members` (one per column, at
+// its key's first column) the object is one kept from job to job: a text
+// member takes the new text in place, so that no member is made anew;
+// `texts` (as `members`) then holds what each of them shows.
+static bool fillJsonRecord(struct json_object *object, struct json_object **members, struct keptText *texts,
+                           const jsonKeySet &keys, void *record, struct columnFormat *cols, int n,
+                           const char *caller, bool hrusage, bool forUnit)
+{
+    struct jobInfoEnt *job = (struct jobInfoEnt *)record;
     struct valueBuffer vb;
     startValues(&vb);
     char home[VALUE_BUFFER_SIZE];
-    for (int i = 0; i < n; i++) {
-        setColumnNumber(record, i, forUnit);
-        size_t len = 0;
-        char *value = valueOf(&vb, &cols[i], job, caller, home, &len, forUnit);
-        if (value == NULL) {
-            endValues(&vb);
-            return false;
+    bool ok = true;
+    for (int i = 0; ok && i < n; i++) {
+        // A text column of a kept record, most of a listing's members.
+        if (members == NULL || forUnit || vb.big != NULL || keys.usageKey[(size_t)i]) {
+            ok = fillJsonMember_(object, members, texts, keys, &vb, home, record, cols, i, caller, hrusage, forUnit);
+            continue;
         }
-        const char *key = keys.keys[(size_t)i].c_str();
-        struct json_object **kept = members != NULL ? &members[keys.memberOf[(size_t)i]] : NULL;
-        struct json_object *member;
-        if (hrusage && json_hrusage != NULL && keys.usageKey[(size_t)i]) {
-            member = json_object_get(json_hrusage);
-        } else {
-            std::string united;
-            const char *text = value;
-            if (forUnit) {
-                united = strcmp(value, "-") == 0 ? "" : withUnit(value, &cols[i]);
-                text = united.c_str();
-                len = united.size();
-            }
-            // A kept member is a text but under the usage key, which may
-            // hold the usage object. (Setting a text costs less than
-            // finding first whether it is the one held.)
-            if (kept != NULL && (!keys.usageKey[(size_t)i] || json_object_is_type(*kept, json_type_string))) {
-                json_object_set_string_len(*kept, text, (int)len);
-                continue;
-            }
-            member = json_object_new_string_len(text, (int)len);
+        const struct columnDef *row = cols[i].row;
+        int got = row->getValue(job, home, VALUE_BUFFER_SIZE);
+        const char *text = home;
+        size_t len = (size_t)got;
+        if (got == 0) {
+            len = strlen(home);
+        } else if (got < 0 || got >= VALUE_BUFFER_SIZE) {
+            text = valueOfRest(&vb, row, job, caller, home, got);
+            ok = text != NULL;
+            if (!ok)
+                break;
+            len = strlen(text);
         }
-        json_object_object_add_ex(object, key, member, kept != NULL ? JSON_C_OBJECT_ADD_CONSTANT_KEY : addFlags);
-        if (kept != NULL)
-            *kept = member;
+        size_t at = (size_t)keys.memberOf[(size_t)i];
+        struct keptText &shown = texts[at];
+        if ((size_t)shown.len == len && sameKeptText_(shown.text, text, len))
+            continue;
+        json_object_set_string_len(members[at], text, (int)len);
+        shown.len = len <= KEPT_TEXT_ROOM ? (int)len : -1;
+        if (len <= KEPT_TEXT_ROOM)
+            copyShortRun_(shown.text, text, len);
     }
     endValues(&vb);
-    return true;
+    return ok;
 }
 
 static struct json_object *jsonRecord(void *record, struct columnFormat *cols, int n, const char *caller,
@@ -639,7 +714,7 @@ static struct json_object *jsonRecord(void *record, struct columnFormat *cols, i
     if (record == NULL || cols == NULL || n < 1)
         return NULL;
     struct json_object *object = json_object_new_object();
-    if (!fillJsonRecord(object, NULL, jsonKeysOf(cols, n), record, cols, n, caller, hrusage, forUnit)) {
+    if (!fillJsonRecord(object, NULL, NULL, jsonKeysOf(cols, n), record, cols, n, caller, hrusage, forUnit)) {
         json_object_put(object);
         return NULL;
     }
@@ -661,9 +736,11 @@ struct json_object *display_JSON_Records_ForUnit(void *record, struct columnForm
     return jsonRecord(record, cols, n, "display_JSON_Records_ForUnit", false, true);
 }
 
-// One table line, after the header line when it is still due.
-static void printLine(void *record, struct columnFormat *cols, int n, const char *caller, int *headerPending,
-                      bool forUnit)
+// One table line, after the header line when it is still due. (Made
+// for the plain and the unit printer each: a plain line is most of a
+// listing.)
+__attribute__((always_inline)) static inline void printLine(void *record, struct columnFormat *cols, int n,
+                                                             const char *caller, int *headerPending, bool forUnit)
 {
     if (record == NULL || cols == NULL || n < 1)
         return;
@@ -672,46 +749,77 @@ static void printLine(void *record, struct columnFormat *cols, int n, const char
         _displayHeaders(cols, n);
         putchar('\n');
     }
+    struct jobInfoEnt *job = (struct jobInfoEnt *)record;
     struct valueBuffer vb;
     startValues(&vb);
     startLine();
     std::string copy;
+    // Every column is followed by its delimiter; the last one's becomes
+    // the line's end. Between two columns the line's end is `at` alone.
+    lineEnd();
+    char *at = line.text + line.len;
     for (int i = 0; i < n; i++) {
+        const struct columnFormat *col = &cols[i];
+        const struct columnDef *row = col->row;
+        if ((size_t)(line.text + line.room - at) < 2 * VALUE_BUFFER_SIZE + 2) {
+            line.len = (size_t)(at - line.text);
+            at = lineEnd();
+        }
         setColumnNumber(record, i, forUnit);
-        char *home = lineEnd();
+        // Most columns show their text as it is, without a width: the
+        // callback writes it where it stands in the line.
         size_t len = 0;
-        char *value = valueOf(&vb, &cols[i], (struct jobInfoEnt *)record, caller, home, &len, forUnit);
+        char *value;
+        if (!forUnit && col->width <= 0 && vb.big == NULL && (row->print == NULL || row->print == print_name)) {
+            int got = row->getValue(job, at, VALUE_BUFFER_SIZE);
+            if (got > 0 && got < VALUE_BUFFER_SIZE) {
+                at += got;
+                *at++ = col->delimiter;
+                continue;
+            }
+            if (got == 0 && at[0] == '\0') {
+                *at++ = col->emptyChar;   // as printPiece shows an empty value
+                *at++ = col->delimiter;
+                continue;
+            }
+            value = got == 0 ? at : valueOfRest(&vb, row, job, caller, at, got);
+            if (value != NULL)
+                len = strlen(value);
+        } else {
+            value = valueOf(&vb, col, job, caller, at, &len, forUnit);
+        }
+        char *home = at;
+        line.len = (size_t)(at - line.text);
         if (value == NULL) {
             // The line stays unfinished, as the message says.
             endLine();
             endValues(&vb);
             return;
         }
-        void (*print)(char *, struct columnFormat *) = cols[i].row->print;
+        void (*print)(char *, struct columnFormat *) = row->print;
         // A name that fits its column shows as it is.
-        if (print == print_name && (cols[i].width <= 0 || len <= (size_t)cols[i].width))
+        if (print == print_name && (col->width <= 0 || len <= (size_t)col->width))
             print = NULL;
         if (forUnit || print != NULL) {
             // A callback prints into the line: the value leaves its place.
             copy.assign(value, len);
             if (forUnit)
-                copy = withUnit(copy.c_str(), &cols[i]);
+                copy = withUnit(copy.c_str(), col);
             if (print != NULL)
                 print(copy.data(), &cols[i]);
             else
-                printPiece(copy.data(), copy.size(), &cols[i]);
-        } else if (value == home && len > 0 && cols[i].width <= 0) {
+                printPiece(copy.data(), copy.size(), col);
+        } else if (value == home && len > 0 && col->width <= 0) {
             line.len += len;   // the value as it is, where it stands
         } else {
-            printPiece(value, len, &cols[i]);
+            printPiece(value, len, col);
         }
-        if (i < n - 1) {
-            lineRoom(1);
-            line.text[line.len++] = cols[i].delimiter;
-        }
+        lineRoom(1);
+        line.text[line.len++] = col->delimiter;
+        at = line.text + line.len;
     }
-    lineRoom(1);
-    line.text[line.len++] = '\n';
+    at[-1] = '\n';
+    line.len = (size_t)(at - line.text);
     endLine();
     endValues(&vb);
 }
@@ -804,6 +912,7 @@ struct jsonDocument {
     const jsonKeySet *jobKeys = NULL;
     const struct columnFormat *jobCols = NULL;
     std::vector<struct json_object *> jobMembers;   // the members of each record, a column list each
+    std::vector<struct keptText> jobTexts;          // what each of them shows
 };
 static jsonDocument jsonDoc;
 #define JSON_SPILL_CHUNK (1 << 16)
@@ -955,6 +1064,7 @@ void addJobJsonRecord(struct jobInfoEnt *job, struct columnFormat *cols, int n)
         jsonDoc.nextJobRecord = 0;
         jsonDoc.jobKeys = &keys;
         jsonDoc.jobMembers.assign((size_t)n * JSON_BATCH, NULL);
+        jsonDoc.jobTexts.assign((size_t)n * JSON_BATCH, keptText{-1, {}});
     }
     size_t r = jsonDoc.nextJobRecord;
     if (jsonDoc.jobRecords[r] == NULL) {
@@ -971,7 +1081,8 @@ void addJobJsonRecord(struct jobInfoEnt *job, struct columnFormat *cols, int n)
     }
     if (jsonDoc.jobRecordBatch[r] == jsonDoc.batch)
         printBatch();   // the record still waits in the batch
-    if (!fillJsonRecord(jsonDoc.jobRecords[r], &jsonDoc.jobMembers[r * (size_t)n], keys, job, cols, n,
+    if (!fillJsonRecord(jsonDoc.jobRecords[r], &jsonDoc.jobMembers[r * (size_t)n], &jsonDoc.jobTexts[r * (size_t)n],
+                        keys, job, cols, n,
                         "displayJobs_CJSON", true, false))
         return;
     jsonDoc.jobRecordBatch[r] = jsonDoc.batch;

@@ -12,6 +12,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <initializer_list>
 #include <string>
@@ -33,15 +34,25 @@ static const double APS_LIMIT = 2147483648.0;
 // A scratch area for durations: convertTimeFormat needs 16 bytes.
 #define SCRATCH_LEN 64
 
+// A long text's copy, out of line: copyShortRun_ of a text written in the
+// code would have its longest case checked against the text's size.
+__attribute__((noinline)) static void copyLongText_(char *to, const char *from, size_t n)
+{
+    memcpy(to, from, n);
+}
+
 // Copies text into buf as snprintf would, without its format machinery
 // (every value of every job passes here): the answer is the text's length.
-static int putValueText(char *buf, int size, const char *text)
+// Values are mostly a few bytes, copied in a word or two without a call.
+__attribute__((always_inline)) static inline int putValueText(char *buf, int size, const char *text)
 {
     size_t n = text != NULL ? strlen(text) : 0;
     if (size > 0) {
         size_t shown = std::min(n, (size_t)size - 1);
-        if (shown > 0)
-            memcpy(buf, text, shown);
+        if (shown > 16)
+            copyLongText_(buf, text, shown);
+        else
+            copyShortRun_(buf, text, shown);
         buf[shown] = '\0';
     }
     return (int)n;
@@ -59,14 +70,23 @@ static int putNotEmpty(char *buf, int size, const char *text)
     return text != NULL && *text != '\0' ? putValueText(buf, size, text) : putEmpty(buf, size);
 }
 
+#define INT_TEXT_ROOM 24
+
+__attribute__((noinline)) static int putShortInt_(char *buf, int size, long value)
+{
+    char text[INT_TEXT_ROOM];
+    *std::to_chars(text, text + sizeof(text) - 1, value).ptr = '\0';
+    return putValueText(buf, size, text);
+}
+
 static int putValueInt(char *buf, int size, long value)
 {
-    char text[24];
     // A buffer with room for any number takes it without a copy.
-    char *at = size >= (int)sizeof(text) ? buf : text;
-    char *end = std::to_chars(at, at + sizeof(text) - 1, value).ptr;
+    if (size < INT_TEXT_ROOM)
+        return putShortInt_(buf, size, value);
+    char *end = std::to_chars(buf, buf + INT_TEXT_ROOM - 1, value).ptr;
     *end = '\0';
-    return at == buf ? (int)(end - buf) : putValueText(buf, size, text);
+    return (int)(end - buf);
 }
 
 // The plain form of a duration, or its hh:mm:ss form under -hms.
@@ -511,17 +531,24 @@ static long clockSeconds_(const char *p, size_t len)
     return v[0] < 24 && v[1] < 60 && v[2] < 60 ? v[0] * 3600 + v[1] * 60 + v[2] : -1;
 }
 
-static void writeClock_(char *p, long seconds, bool withSeconds)
-{
-    long h = seconds / 3600, m = seconds / 60 % 60, s = seconds % 60;
-    p[0] = (char)('0' + h / 10);
-    p[1] = (char)('0' + h % 10);
-    p[3] = (char)('0' + m / 10);
-    p[4] = (char)('0' + m % 10);
-    if (withSeconds) {
-        p[6] = (char)('0' + s / 10);
-        p[7] = (char)('0' + s % 10);
+// The two digits of each number below 60.
+static constexpr std::array<char, 120> CLOCK_PAIRS = [] {
+    std::array<char, 120> pairs{};
+    for (int i = 0; i < 60; i++) {
+        pairs[(size_t)(2 * i)] = (char)('0' + i / 10);
+        pairs[(size_t)(2 * i + 1)] = (char)('0' + i % 10);
     }
+    return pairs;
+}();
+
+// seconds: of the day, 0 to 86,399.
+static void writeClock_(char *p, unsigned seconds, bool withSeconds)
+{
+    unsigned h = seconds / 3600, rest = seconds - h * 3600, m = rest / 60, s = rest - m * 60;
+    memcpy(p, &CLOCK_PAIRS[2 * h], 2);
+    memcpy(p + 3, &CLOCK_PAIRS[2 * m], 2);
+    if (withSeconds)
+        memcpy(p + 6, &CLOCK_PAIRS[2 * s], 2);
 }
 
 static bool sameZone_(const shownDay_ &d)
@@ -529,7 +556,8 @@ static bool sameZone_(const shownDay_ &d)
     return d.name0 == tzname[0] && d.name1 == tzname[1] && d.zone == timezone && d.dst == daylight;
 }
 
-static void openDay_(shownDay_ &d, time_t t, int layout)
+// Out of line: the days are few, and the times of a day pass by here.
+__attribute__((noinline)) static void openDay_(shownDay_ &d, time_t t, int layout)
 {
     char full[80], edge[80];
     d.filled = true;
@@ -579,7 +607,7 @@ static size_t timeText_(time_t t, char *out)
         return strlen(out);
     }
     memcpy(out, d.text, sizeof d.text);
-    writeClock_(out + CLOCK_AT, (long)(v - d.first), layout == CTIME_LAYOUT_YEAR);
+    writeClock_(out + CLOCK_AT, (unsigned)(v - d.first), layout == CTIME_LAYOUT_YEAR);
     return d.len;
 }
 
@@ -1107,6 +1135,9 @@ static int putJoinedHosts_(char *buf, int size, char *const *names, int n)
 static int putHostList(const struct jobInfoEnt *job, char *buf, int size, enum hostListKind kind)
 {
     static const char caller[] = "getValue_hostExec";
+    // A pending job shows no execution hosts, whatever its record holds.
+    if (kind == LIST_EXEC && pendingOrPsusp(job))
+        return putEmpty(buf, size);
     char **hosts;
     int n;
     if (kind == LIST_EXEC) {
@@ -1130,7 +1161,7 @@ static int putHostList(const struct jobInfoEnt *job, char *buf, int size, enum h
         if (groups == NULL)
             exit(99);
     }
-    if ((kind == LIST_EXEC && pendingOrPsusp(job)) || n < 1)
+    if (n < 1)
         return putEmpty(buf, size);
     if (groups == NULL)
         return putJoinedHosts_(buf, size, names, n);

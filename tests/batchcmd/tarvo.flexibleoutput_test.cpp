@@ -884,6 +884,17 @@ TEST(FlexibleOutput, StreamedJsonDocumentHasTheBytesOfTheWholeOne)
                              i % 97 == 0 ? nested : nullptr, i % 7 == 0 ? errors[0] : nullptr});
         auto [streamedMixed, wholeMixed] = streamedAndWhole(cols, mixed, {});
         EXPECT_EQ(streamedMixed, wholeMixed);
+        // A record made again from the same slot gets texts of the length
+        // it holds, which differ in one byte or not at all.
+        std::vector<DocJob> similar;
+        for (int i = 0; i < 640; i++) {
+            size_t len = 1 + (size_t)(i % 64) % 30;
+            std::string name(len, 'a');
+            name[(size_t)(i / 64) % len] = 'b';
+            similar.push_back({{std::to_string(i % 3), name, "", name}, nullptr});
+        }
+        auto [streamedSimilar, wholeSimilar] = streamedAndWhole(cols, similar, {});
+        EXPECT_EQ(streamedSimilar, wholeSimilar);
 
         for (const char *tmp : {"", "/nonexistent-dir"}) {
             SCOPED_TRACE(tmp);

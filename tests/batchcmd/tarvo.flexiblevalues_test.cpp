@@ -435,6 +435,23 @@ TEST(FlexibleValues, ShortBuffersGetTheNeededLength)
             }
         }
 
+        // A text is cut as snprintf cuts it, on either side of the short
+        // texts copied a byte at a time.
+        const std::string texts[] = {"", "q", "ab", "RUN", "PEND", "normal", "PSUSP07", "abcdefgh",
+                                     std::string(15, 'a'), std::string(16, 'b'),
+                                     std::string(17, 'c'), "h\xc3\xa9llo \x01\t\"w\\\xe2\x82\xac x",
+                                     std::string(5000, 'd')};
+        for (const std::string &text : texts) {
+            for (int size : {1, 2, 3, 4, 5, 8, 9, 16, 17, 18, 4096, 6000}) {
+                SCOPED_TRACE(std::to_string(text.size()) + " in " + std::to_string(size));
+                job.submit.queue = (char *)text.c_str();
+                std::vector<char> got((size_t)size, '#'), want((size_t)size, '#');
+                int wantLength = snprintf(want.data(), (size_t)size, "%s", text.c_str());
+                EXPECT_EQ(getValue_queue(&job, got.data(), size), wantLength);
+                EXPECT_EQ(got, want);
+            }
+        }
+
         // The user's name is cut to 511 characters, whatever the buffer.
         std::string longName(600, 'u');
         struct {
