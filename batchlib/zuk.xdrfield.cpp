@@ -1061,7 +1061,7 @@ static bool_t codeExtBlock(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
         return TRUE;
     if (hdr->version < V_EXT_BLOCK || (hdr->version == V_EXT_BLOCK && !(hdr->reserved0 & JOBINFO_HDR_EXT_JOB)))
         return TRUE;
-    if (!xdr_complex(xdrs, ext, __structinfo_extJobInfoEnt)) {
+    if (!xdr_extJobBlockKept_(xdrs, ext)) {
         freeExtJobBlock_(ext);
         return FALSE;
     }

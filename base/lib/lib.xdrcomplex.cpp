@@ -1618,13 +1618,6 @@ static int nextBlock(XDR *xdrs, int count, structMetadata *table, blockHeader *h
     return 1;
 }
 
-static void freeAllocatedBlocks(const decodedBlocks &blocks)
-{
-    for (const recordBlock &b : blocks)
-        if (b.blockId != 0)
-            free(b.mem);
-}
-
 // A bound block as the first pass found it: where its contents start.
 struct blockPlace {
     int blockId;
@@ -1641,9 +1634,72 @@ struct decodeRoom {
     std::vector<std::pair<int, int>> pointers;
     std::vector<char> marks;
     std::vector<int> work;
+    complexPool *pool = NULL;         // NULL: each block allocated apart
+    std::vector<size_t> offsets;      // pooled: per further block its place in the room
+    std::vector<const descShape *> shapes;   // pooled: per block its shape, NULL for primitives
 };
 static thread_local decodeRoom keptDecode;
 static thread_local bool keptDecodeBusy = false;
+
+static void freeAllocatedBlocks(const decodeRoom &r)
+{
+    if (r.pool != NULL)
+        return;   // the pool's release takes the room
+    for (const recordBlock &b : r.blocks)
+        if (b.blockId != 0)
+            free(b.mem);
+}
+
+static const size_t POOL_ALIGN = alignof(max_align_t);
+
+// The blocks of a pooled decode whose elements own memory, for its release.
+struct complexPoolBlock_ {
+    void *mem;
+    int count;
+    const descShape *shape;
+    const xdr_prim *prim;
+};
+
+static bool noteOwning(complexPool *pool, void *mem, int count, const descShape *shape, const xdr_prim *prim)
+{
+    if (mem == NULL || count <= 0 || (shape != NULL ? shape->owned.empty() : !ownsMemory(prim)))
+        return true;
+    if (pool->numOwning == pool->owningCap) {
+        int cap = pool->owningCap > 0 ? pool->owningCap * 2 : 8;
+        complexPoolBlock_ *grown = (complexPoolBlock_ *)realloc(pool->owning, sizeof(complexPoolBlock_) * (size_t)cap);
+        if (grown == NULL)
+            return false;
+        pool->owning = grown;
+        pool->owningCap = cap;
+    }
+    pool->owning[pool->numOwning++] = {mem, count, shape, shape != NULL ? NULL : prim};
+    return true;
+}
+
+// The pooled blocks of pass 1 placed in the pool's room, zeroed.
+static bool placeInRoom(decodeRoom &r, size_t bytes)
+{
+    complexPool *pool = r.pool;
+    if (bytes > pool->roomSize) {
+        free(pool->room);
+        pool->roomSize = 0;
+        if ((pool->room = (char *)malloc(bytes)) == NULL)
+            return false;
+        pool->roomSize = bytes;
+    }
+    memset(pool->room, 0, bytes);
+    size_t next = 0;
+    pool->numOwning = 0;
+    pool->holds = true;
+    for (size_t i = 0; i < r.blocks.size(); i++) {
+        recordBlock &b = r.blocks[i];
+        if (b.blockId != 0)
+            b.mem = pool->room + r.offsets[next++];
+        if (!noteOwning(pool, b.mem, b.count, r.shapes[i], b.prim))
+            return false;
+    }
+    return true;
+}
 
 // Pass 1: allocates every bound block, skipping all contents, and notes
 // where their contents lie; the blocks come back in order of id, each id
@@ -1653,6 +1709,9 @@ static bool allocateBlocks(XDR *xdrs, void *record, const structinfo *si, int co
 {
     decodedBlocks &blocks = r.blocks;
     r.places.clear();
+    r.offsets.clear();
+    r.shapes.clear();
+    size_t room = 0;
     blockHeader h;
     structMetadata *entry;
     u_int pos;
@@ -1673,14 +1732,25 @@ static bool allocateBlocks(XDR *xdrs, void *record, const structinfo *si, int co
             return false;
         if (h.blockId == 0 && (entry->si != si || h.count != 1))
             return false;
-        void *mem = h.blockId == 0 ? record : calloc((size_t)(bytes > 0 ? bytes : 1), 1);
-        if (mem == NULL)
-            return false;
-        if (mem == record)
+        void *mem = record;
+        if (h.blockId == 0) {
             memset(record, 0, (size_t)bytes);
+        } else if (r.pool != NULL) {
+            // Placed once all are known; every block takes its own bytes,
+            // so that no two share an address.
+            mem = NULL;
+            r.offsets.push_back(room);
+            room += ((size_t)(bytes > 0 ? bytes : 1) + POOL_ALIGN - 1) & ~(POOL_ALIGN - 1);
+        } else if ((mem = calloc((size_t)(bytes > 0 ? bytes : 1), 1)) == NULL) {
+            return false;
+        }
         blocks.push_back({h.blockId, mem, 0, entry->si, entry->prim, h.count});
+        if (r.pool != NULL)
+            r.shapes.push_back(entry->si != NULL ? entryShape(entry) : NULL);
     }
     r.end = xdr_getpos(xdrs);
+    if (r.pool != NULL && !placeInRoom(r, room))
+        return false;
     // Writers send the blocks in order of id; any other order is sorted.
     auto byId = [](const recordBlock &a, const recordBlock &b) { return a.blockId < b.blockId; };
     if (!std::is_sorted(blocks.begin(), blocks.end(), byId))
@@ -1751,6 +1821,9 @@ static bool readContents(XDR *xdrs, decodeRoom &r, bool *allWhole)
     refs.clear();
     pointers.clear();
     reachedWhole whole = {blocks.data(), &pointers, -1};
+    // A pooled decode releases every block it read, reached or not: it
+    // needs not know which are.
+    reachedWhole *track = r.pool == NULL ? &whole : NULL;
     *allWhole = false;
     for (size_t i = 0; i < r.places.size(); i++) {
         const blockPlace &p = r.places[i];
@@ -1760,12 +1833,12 @@ static bool readContents(XDR *xdrs, decodeRoom &r, bool *allWhole)
         if (rb == NULL || !xdr_setpos(xdrs, p.pos))
             return false;
         whole.from = (int)(rb - blocks.data());
-        if (!codeCheckedContents(xdrs, rb->mem, rb->count, p.entry, {NULL, &blocks, &whole}, refs))
+        if (!codeCheckedContents(xdrs, rb->mem, rb->count, p.entry, {NULL, &blocks, track}, refs))
             return false;
     }
     if (!xdr_setpos(xdrs, r.end))
         return false;
-    *allWhole = reachesAllWhole(r);
+    *allWhole = track == NULL || reachesAllWhole(r);
     return true;
 }
 
@@ -1861,13 +1934,35 @@ static int decodeRecordOnly(XDR *xdrs, void *record, const structinfo *si, int c
     return xdr_setpos(xdrs, start) ? -1 : 0;
 }
 
+void releaseComplexPool_(complexPool *pool)
+{
+    if (pool == NULL || !pool->holds)
+        return;
+    for (int i = 0; i < pool->numOwning; i++) {
+        const complexPoolBlock_ &b = pool->owning[i];
+        releaseContents(b.mem, b.count, b.shape, b.prim, false);
+    }
+    pool->numOwning = 0;
+    pool->holds = false;
+}
+
+static bool_t decodeComplexIn(XDR *xdrs, void *record, const structinfo *si, int count,
+                              structMetadata *table, complexPool *pool);
+
 bool_t decodeComplex(XDR *xdrs, void *record, const structinfo *si, int count,
                      structMetadata *table)
+{
+    return decodeComplexIn(xdrs, record, si, count, table, NULL);
+}
+
+static bool_t decodeComplexIn(XDR *xdrs, void *record, const structinfo *si, int count,
+                              structMetadata *table, complexPool *pool)
 {
     if (xdrs == NULL || record == NULL || si == NULL || table == NULL || count < 1)
         return FALSE;
     keptRoom<decodeRoom> room(keptDecode, keptDecodeBusy);
     decodeRoom &r = *room.room;
+    r.pool = pool;
     decodedBlocks &blocks = r.blocks;
     blocks.clear();
     // Records of one list tend to look alike: after one that had further
@@ -1875,18 +1970,30 @@ bool_t decodeComplex(XDR *xdrs, void *record, const structinfo *si, int count,
     const descShape *shape = table[0].si == si ? entryShape(&table[0]) : shapeOf(si);
     if (!shape->lastSpread) {
         int alone = decodeRecordOnly(xdrs, record, si, count, table, r);
+        // What the record alone owns, decoded or not, is the pool's to release.
+        if (alone >= 0 && pool != NULL) {
+            pool->numOwning = 0;
+            pool->holds = true;
+            if (!noteOwning(pool, record, 1, shape, NULL)) {
+                releaseContents(record, 1, shape, NULL, true);
+                return FALSE;
+            }
+        }
         if (alone >= 0)
             return alone == 1;
         blocks.clear();
     }
     if (!allocateBlocks(xdrs, record, si, count, table, r)) {
-        freeAllocatedBlocks(blocks);
+        // No contents are decoded yet: the pool holds nothing to release.
+        if (pool != NULL)
+            pool->numOwning = 0;
+        freeAllocatedBlocks(r);
         return FALSE;
     }
     shape->lastSpread = blocks.size() > 1;
     bool allWhole = false;
     bool ok = readContents(xdrs, r, &allWhole);
-    if (!ok || !allWhole)
+    if (pool == NULL && (!ok || !allWhole))
         dropUnreachable(record, si, blocks);
     return ok;
 }
@@ -1978,6 +2085,28 @@ static bool decodeMetadata(XDR *xdrs, const structinfo *si, int *count, structMe
     return true;
 }
 
+static bool decodeSections(XDR *xdrs, void *record, const structinfo *si, complexPool *pool)
+{
+    int count = 0;
+    structMetadata *table = NULL;
+    bool own = true;
+    bool ok = decodeMetadata(xdrs, si, &count, &table, &own) &&
+              decodeComplexIn(xdrs, record, si, count, table, pool);
+    if (own)
+        freeMetadata(count, &table);
+    return ok;
+}
+
+bool_t xdr_complexPooled_(XDR *xdrs, void *record, const structinfo *si, complexPool *pool)
+{
+    if (xdrs == NULL || xdrs->x_op != XDR_DECODE || pool == NULL)
+        return xdr_complex(xdrs, record, si);
+    if (record == NULL || si == NULL)
+        return FALSE;
+    releaseComplexPool_(pool);
+    return decodeSections(xdrs, record, si, pool);
+}
+
 bool_t xdr_complex3(XDR *xdrs, void *record, const structinfo *si, hTab *blockTab, int unused)
 {
     (void)unused;
@@ -1989,13 +2118,8 @@ bool_t xdr_complex3(XDR *xdrs, void *record, const structinfo *si, hTab *blockTa
     }
     int count = 0;
     structMetadata *table = NULL;
-    if (xdrs->x_op == XDR_DECODE) {
-        bool own = true;
-        bool ok = decodeMetadata(xdrs, si, &count, &table, &own) && decodeComplex(xdrs, record, si, count, table);
-        if (own)
-            freeMetadata(count, &table);
-        return ok;
-    }
+    if (xdrs->x_op == XDR_DECODE)
+        return decodeSections(xdrs, record, si, NULL);
     if (createMetadata(si, &count, &table) != 0 || count == 0) {
         zo_syslog(LOG_WARNING, "%s: %s() failed.", "xdr_complex3", "createMetadata");
         freeMetadata(count, &table);
