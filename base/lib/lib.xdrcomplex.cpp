@@ -105,6 +105,35 @@ static bool seekFrom(XDR *xdrs, u_int pos, int64_t n)
     return xdr_setpos(xdrs, (u_int)to);
 }
 
+// A position of a stream; on a memory stream being decoded, its place in
+// the buffer, to which the stream moves back without a call through its
+// operations (the buffer's end stays where it is while only the position
+// moves).
+struct streamMark {
+    u_int pos;
+    char *at;   // NULL for other streams
+};
+
+static inline streamMark markOf(XDR *xdrs)
+{
+    if (xdrMemDecoding_(xdrs))
+        return {0, (char *)xdrs->x_private};
+    return {xdr_getpos(xdrs), NULL};
+}
+
+// Moves the stream to the mark and n bytes on, as seekFrom does.
+static inline bool seekFromMark(XDR *xdrs, streamMark m, int64_t n)
+{
+    if (m.at == NULL)
+        return seekFrom(xdrs, m.pos, n);
+    char *last = (char *)xdrs->x_private + xdrs->x_handy;
+    if (n < 0 || m.at > last || n > last - m.at)
+        return false;
+    xdrs->x_private = m.at + n;
+    xdrs->x_handy = (u_int)(last - (m.at + n));
+    return true;
+}
+
 // True when n more bytes can be read; the position does not move.
 static bool streamHolds(XDR *xdrs, int64_t n)
 {
@@ -1470,6 +1499,17 @@ static bool codeCheckedContents(XDR *xdrs, void *mem, int count, structMetadata 
     const descShape *shape = entryShape(entry);
     size_t unit = (size_t)shape->size;
     bool decoding = xdrs->x_op == XDR_DECODE;
+    // The words of a memory stream are read with no look at its kind each:
+    // it is the same stream for the whole block.
+    bool inMem = decoding && xdrMemDecoding_(xdrs);
+    auto word = [xdrs, inMem](int *value) __attribute__((always_inline)) {
+        if (!inMem)
+            return xdrInt_(xdrs, value);
+        xdrMemIn_ m = {xdrs, (char *)xdrs->x_private, xdrs->x_handy, false};
+        bool_t ok = xdrInt_(m, value);
+        xdrMemSync_(m);
+        return ok;
+    };
     for (int i = 0; i < count; i++) {
         char *elem = base + (size_t)i * unit;
         bool ok = true;
@@ -1480,13 +1520,13 @@ static bool codeCheckedContents(XDR *xdrs, void *mem, int count, structMetadata 
             // a reader meets take no more than their word.
             if (decoding && row != NULL && kind == XDRC_KIND_REF) {
                 if (row->countField == FIELDTYPE_ELEM && row->prim == &xdr_prim_int) {
-                    ok = xdrInt_(xdrs, (int *)(elem + row->offset));
+                    ok = word((int *)(elem + row->offset));
                     continue;
                 }
                 if (isRefRow(row)) {
                     // Most references of a record are absent (-1).
                     int ref;
-                    ok = xdrInt_(xdrs, &ref) &&
+                    ok = word(&ref) &&
                          (ref == -1 || resolveReference(row, (void **)(elem + row->offset), ref, blocks, refs));
                     continue;
                 }
@@ -1587,8 +1627,14 @@ static bool readHeader(XDR *xdrs, blockHeader *h, int count)
 {
     // Every block takes two header reads: the four words in one step where
     // the stream's buffer shows them.
-    const int32_t *words = xdr_inline(xdrs, XDRC_BLOCK_HEADER_SIZE);
-    if (words != NULL) {
+    const char *run = xdrWordsIn_(xdrs, XDRC_BLOCK_HEADER_SIZE / BYTES_PER_XDR_UNIT);
+    const int32_t *words = run == NULL ? xdr_inline(xdrs, XDRC_BLOCK_HEADER_SIZE) : NULL;
+    if (run != NULL) {
+        h->blockId = (int)xdrWordAt_(run, 0);
+        h->metaId = (int)xdrWordAt_(run, 1);
+        h->count = (int)xdrWordAt_(run, 2);
+        h->len = (int)xdrWordAt_(run, 3);
+    } else if (words != NULL) {
         h->blockId = xdrInlineGet_(words, 0);
         h->metaId = xdrInlineGet_(words, 1);
         h->count = xdrInlineGet_(words, 2);
@@ -1607,14 +1653,14 @@ static bool readHeader(XDR *xdrs, blockHeader *h, int count)
 // Reads the next block header: 1 with the block's entry and the position
 // of its contents, 0 at the terminator, -1 on a bad or short header.
 static int nextBlock(XDR *xdrs, int count, structMetadata *table, blockHeader *h,
-                     structMetadata **entry, u_int *pos)
+                     structMetadata **entry, streamMark *pos)
 {
     if (!readHeader(xdrs, h, count))
         return -1;
     if (h->blockId == XDRC_END_ID)
         return 0;
     *entry = &table[h->metaId];
-    *pos = xdr_getpos(xdrs);
+    *pos = markOf(xdrs);
     return 1;
 }
 
@@ -1622,14 +1668,14 @@ static int nextBlock(XDR *xdrs, int count, structMetadata *table, blockHeader *h
 struct blockPlace {
     int blockId;
     structMetadata *entry;
-    u_int pos;
+    streamMark pos;
 };
 
 // What one decode works with besides the blocks it allocates.
 struct decodeRoom {
     decodedBlocks blocks;
     std::vector<blockPlace> places;   // bound blocks in stream order
-    u_int end;                        // the position after the terminator
+    streamMark end;                   // the position after the terminator
     std::vector<decodedRef> refs;
     std::vector<std::pair<int, int>> pointers;
     std::vector<char> marks;
@@ -1714,14 +1760,14 @@ static bool allocateBlocks(XDR *xdrs, void *record, const structinfo *si, int co
     size_t room = 0;
     blockHeader h;
     structMetadata *entry;
-    u_int pos;
+    streamMark pos;
     for (;;) {
         int next = nextBlock(xdrs, count, table, &h, &entry, &pos);
         if (next < 0)
             return false;
         if (next == 0)
             break;
-        if (!seekFrom(xdrs, pos, h.len))
+        if (!seekFromMark(xdrs, pos, h.len))
             return false;
         if ((entry->si == NULL) == (entry->prim == NULL))
             continue;
@@ -1748,7 +1794,7 @@ static bool allocateBlocks(XDR *xdrs, void *record, const structinfo *si, int co
         if (r.pool != NULL)
             r.shapes.push_back(entry->si != NULL ? entryShape(entry) : NULL);
     }
-    r.end = xdr_getpos(xdrs);
+    r.end = markOf(xdrs);
     if (r.pool != NULL && !placeInRoom(r, room))
         return false;
     // Writers send the blocks in order of id; any other order is sorted.
@@ -1830,13 +1876,13 @@ static bool readContents(XDR *xdrs, decodeRoom &r, bool *allWhole)
         // Blocks sent in order of id sit at their place's index.
         const recordBlock *rb = i < blocks.size() && blocks[i].blockId == p.blockId ? &blocks[i]
                                                                                     : decodedBlock(blocks, p.blockId);
-        if (rb == NULL || !xdr_setpos(xdrs, p.pos))
+        if (rb == NULL || !seekFromMark(xdrs, p.pos, 0))
             return false;
         whole.from = (int)(rb - blocks.data());
         if (!codeCheckedContents(xdrs, rb->mem, rb->count, p.entry, {NULL, &blocks, track}, refs))
             return false;
     }
-    if (!xdr_setpos(xdrs, r.end))
+    if (!seekFromMark(xdrs, r.end, 0))
         return false;
     *allWhole = track == NULL || reachesAllWhole(r);
     return true;
@@ -1917,17 +1963,17 @@ static int decodeRecordOnly(XDR *xdrs, void *record, const structinfo *si, int c
     u_int start = xdr_getpos(xdrs);
     blockHeader h;
     structMetadata *entry;
-    u_int pos;
+    streamMark pos;
     const int32_t *end;
     // The terminator is told by its first word, as any reader tells it.
     if (nextBlock(xdrs, count, table, &h, &entry, &pos) == 1 && h.blockId == 0 && h.count == 1 &&
-        entry->si == si && entry->prim == NULL && minElementWire(entry) <= h.len && seekFrom(xdrs, pos, h.len) &&
+        entry->si == si && entry->prim == NULL && minElementWire(entry) <= h.len && seekFromMark(xdrs, pos, h.len) &&
         (end = xdr_inline(xdrs, XDRC_TERMINATOR_SIZE)) != NULL && xdrInlineGet_(end, 0) == XDRC_END_ID) {
         u_int after = xdr_getpos(xdrs);
         memset(record, 0, (size_t)entryShape(entry)->size);
         r.blocks.push_back({0, record, 0, si, NULL, 1});
         r.refs.clear();
-        if (!xdr_setpos(xdrs, pos) || !codeCheckedContents(xdrs, record, 1, entry, {NULL, &r.blocks, NULL}, r.refs))
+        if (!seekFromMark(xdrs, pos, 0) || !codeCheckedContents(xdrs, record, 1, entry, {NULL, &r.blocks, NULL}, r.refs))
             return 0;
         return xdr_setpos(xdrs, after) ? 1 : 0;
     }

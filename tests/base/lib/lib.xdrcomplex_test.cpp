@@ -676,9 +676,10 @@ TEST(XdrComplex, TwoRowsOfOneStringMember)
     EXPECT_EQ(out.code, 0);
 }
 
-// A decode into a kept pool reads what the general decode reads: the same
-// result, position and record, over every cut of a record of several
-// blocks and over damaged words, one pool taking record after record.
+// A decode into a kept pool reads what the general decode reads, and that
+// on any stream: the same result, position and record, over every cut of a
+// record of several blocks and over damaged words, one pool taking record
+// after record.
 struct PoolLeaf {
     char *name;
     int n;
@@ -720,24 +721,38 @@ TEST(XdrComplex, PooledDecodeReadsAsTheGeneralOne)
     PoolRoot lone = {(char *)"alone", 0, nullptr, nullptr, nullptr};
     const Bytes alone = encode(&lone, SI_PoolRoot);
 
+    // The general decode also on a stream not known as a memory one: the
+    // moves over the stream's buffer read as those through its operations.
     complexPool pool = {};
     auto compare = [&](const Bytes &bytes, const std::string &what) {
-        Bytes one = bytes, two = bytes;
-        XDR x1, x2;
+        Bytes one = bytes, two = bytes, three = bytes;
+        XDR x1, x2, x3;
         xdrmem_create(&x1, (char *)one.data(), (u_int)one.size(), XDR_DECODE);
         xdrmem_create(&x2, (char *)two.data(), (u_int)two.size(), XDR_DECODE);
-        PoolRoot general = {}, pooled = {};
+        xdrmem_create(&x3, (char *)three.data(), (u_int)three.size(), XDR_DECODE);
+        std::remove_cv_t<std::remove_pointer_t<decltype(x3.x_ops)>> ops = *x3.x_ops;
+        x3.x_ops = &ops;
+        PoolRoot general = {}, pooled = {}, viaOps = {};
         bool ok1 = xdr_complex(&x1, &general, SI_PoolRoot);
         bool ok2 = xdr_complexPooled_(&x2, &pooled, SI_PoolRoot, &pool);
+        bool ok3 = xdr_complex(&x3, &viaOps, SI_PoolRoot);
+        // Alike: the same position, and the same bytes when encoded again
+        // (a damaged record may not encode again; then neither does).
+        auto alike = [&](XDR *x, PoolRoot *record) {
+            EXPECT_EQ(xdr_getpos(&x1), xdr_getpos(x)) << what;
+            bool enc1 = false, enc = false;
+            Bytes back1 = encode(&general, SI_PoolRoot, &enc1), back = encode(record, SI_PoolRoot, &enc);
+            EXPECT_EQ(enc1, enc) << what;
+            EXPECT_EQ(back1, back) << what;
+        };
         EXPECT_EQ(ok1, ok2) << what;
-        if (ok1 && ok2) {
-            EXPECT_EQ(xdr_getpos(&x1), xdr_getpos(&x2)) << what;
-            // A damaged record may not encode again; then neither does.
-            bool enc1 = false, enc2 = false;
-            Bytes back1 = encode(&general, SI_PoolRoot, &enc1), back2 = encode(&pooled, SI_PoolRoot, &enc2);
-            EXPECT_EQ(enc1, enc2) << what;
-            EXPECT_EQ(back1, back2) << what;
-        }
+        EXPECT_EQ(ok1, ok3) << what;
+        if (ok1 && ok2)
+            alike(&x2, &pooled);
+        if (ok1 && ok3)
+            alike(&x3, &viaOps);
+        xdr_destroy(&x3);
+        xdrfree_complex(&viaOps, SI_PoolRoot);
         xdr_destroy(&x1);
         xdr_destroy(&x2);
         xdrfree_complex(&general, SI_PoolRoot);
