@@ -970,6 +970,8 @@ bool_t xdr_gkInfo(XDR *xdrs, struct gkInfo *gk, ZORHeader *hdr)
         releaseGkInfo(gk);
         return TRUE;
     }
+    if (xdrMemDecoding_(xdrs))
+        return xdrOnMemIn_(xdrs, [&](xdrMemIn_ &m) __attribute__((always_inline)) { return codeGk(m, gk, hdr); });
     return codeGk(xdrs, gk, hdr);
 }
 
@@ -1381,7 +1383,8 @@ void freeExtJobBlock_(struct extJobInfoEnt *ext)
                || ext->pod != NULL || ext->guarPool != NULL) {
         xdrfree_complex_extJobInfoEnt(ext);
     }
-    memset(ext, 0, sizeof *ext);
+    // Every job's read clears the block: in a few stores, with no call.
+    *ext = extJobInfoEnt{};
 }
 
 static void freeRusageLists(struct jRusage *ru, ZORHeader *hdr)
