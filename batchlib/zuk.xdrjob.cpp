@@ -970,8 +970,6 @@ bool_t xdr_gkInfo(XDR *xdrs, struct gkInfo *gk, ZORHeader *hdr)
         releaseGkInfo(gk);
         return TRUE;
     }
-    if (xdrMemDecoding_(xdrs))
-        return xdrOnMemIn_(xdrs, [&](xdrMemIn_ &m) __attribute__((always_inline)) { return codeGk(m, gk, hdr); });
     return codeGk(xdrs, gk, hdr);
 }
 

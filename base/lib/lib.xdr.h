@@ -478,16 +478,10 @@ __attribute__((always_inline)) inline bool xdrKeptTextFits_(xdrMemIn_ &m, char *
     m.left = left - padded;
     return true;
 }
-// xdr_var_stringKept_ and xdr_var_stringAside_ on the copied position.
+// xdr_var_stringKept_ on the copied position.
 __attribute__((always_inline)) inline bool_t xdr_var_stringKept_(xdrMemIn_ &m, char **str)
 {
     return xdrKeptTextFits_(m, *str) || xdrCall_(m, [str](XDR *x) { return xdr_var_stringKept_(x, str); });
-}
-__attribute__((always_inline)) inline bool_t xdr_var_stringAside_(xdrMemIn_ &m, char **str)
-{
-    if (xdrBorrowed_(*str))
-        *str = NULL;
-    return xdr_var_stringKept_(m, str);
 }
 // A string member decoded again and again: in place in the stream that
 // xdrBorrowBuffer_ named, else as xdr_var_stringKept_.
@@ -501,7 +495,7 @@ __attribute__((always_inline)) inline bool_t xdr_var_stringInPlace_(XDR *xdrs, c
 __attribute__((always_inline)) inline bool_t xdr_var_stringInPlace_(xdrMemIn_ &m, char **str)
 {
     if (!m.inPlace)
-        return xdr_var_stringAside_(m, str);
+        return xdrCall_(m, [str](XDR *x) { return xdr_var_stringAside_(x, str); });
     xdrReleaseText_(str);
     return xdrTextInPlace_(m, str, UINT_MAX);
 }

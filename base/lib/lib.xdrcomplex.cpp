@@ -2091,7 +2091,7 @@ static int64_t metadataBytes(XDR *xdrs)
 // Decodes the type section and binds it to si; a section equal to the last
 // one bound for si is taken from there. The table belongs to the caller
 // when *own comes back true.
-static bool decodeMetadata(XDR *xdrs, const structinfo *si, int *count, structMetadata **table, bool *own)
+__attribute__((always_inline)) static inline bool decodeMetadata(XDR *xdrs, const structinfo *si, int *count, structMetadata **table, bool *own)
 {
     *own = true;
     u_int start = xdr_getpos(xdrs);
@@ -2131,7 +2131,7 @@ static bool decodeMetadata(XDR *xdrs, const structinfo *si, int *count, structMe
     return true;
 }
 
-static bool decodeSections(XDR *xdrs, void *record, const structinfo *si, complexPool *pool)
+__attribute__((always_inline)) static inline bool decodeSections(XDR *xdrs, void *record, const structinfo *si, complexPool *pool)
 {
     int count = 0;
     structMetadata *table = NULL;
