@@ -36,6 +36,8 @@ const int64_t INT_LIMIT = 2147483647;
 // into the member's buffer where it holds it.
 bool_t codeText(XDR *xdrs, char **text)
 {
+    if (xdrMemDecoding_(xdrs))
+        return xdrOnMemIn_(xdrs, [text](xdrMemIn_ &m) __attribute__((always_inline)) { return xdr_var_stringKept_(m, text); });
     return xdr_var_stringKept_(xdrs, text);
 }
 
@@ -95,6 +97,23 @@ bool_t codeNameList(XDR *xdrs, char ***list, int *count, int bufLen)
             *count = 0;
             return FALSE;
         }
+    }
+    if (xdrMemDecoding_(xdrs) && bufLen > 0 && *list != NULL) {
+        // Host names, job after job: read on the stream's copied position.
+        bool_t ok = xdrOnMemIn_(xdrs, [&](xdrMemIn_ &m) __attribute__((always_inline)) {
+            for (int i = 0; i < *count; i++) {
+                // A decoded name is terminated: its buffer needs no zeroing.
+                char *name = bufLen == HOST_NAME_BUF_LEN ? takeHostBuf_() : (char *)malloc((size_t)bufLen);
+                if (((*list)[i] = name) == NULL || !xdr_fixed_stringIn_(m, name, (u_int)bufLen - 1))
+                    return FALSE;
+            }
+            return TRUE;
+        });
+        if (!ok) {
+            releaseHostList_(list, count);
+            *count = 0;
+        }
+        return ok;
     }
     for (int i = 0; *list != NULL && i < *count; i++) {
         bool_t ok;
@@ -939,10 +958,10 @@ const struct jobInfoReplyField jobInfoReplyXdrFunc[JOBINFO_FIELD_ROWS] = {
     {104, xdr_jobInfoReply_planstarttime},
 };
 
-int getJobInfoReplyColIndex(int id)
+// Every field of every streamed job is looked up: the rows are indexed by
+// id once, the first row of an id holding its place.
+static const std::array<int, JOBINFO_NUM_FIELDS> &rowsById()
 {
-    // Every field of every streamed job is looked up: the rows are indexed
-    // by id once, the first row of an id holding its place.
     static const std::array<int, JOBINFO_NUM_FIELDS> rowOf = [] {
         std::array<int, JOBINFO_NUM_FIELDS> rows;
         rows.fill(-1);
@@ -953,9 +972,14 @@ int getJobInfoReplyColIndex(int id)
         }
         return rows;
     }();
+    return rowOf;
+}
+
+int getJobInfoReplyColIndex(int id)
+{
     if (id < 0 || id >= JOBINFO_NUM_FIELDS)
         return -1;
-    return rowOf[(size_t)id];
+    return rowsById()[(size_t)id];
 }
 
 int askedUnsuptField(int numFields, const int *fields, int limit)
@@ -1061,7 +1085,7 @@ static bool_t codeExtBlock(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
         return TRUE;
     if (hdr->version < V_EXT_BLOCK || (hdr->version == V_EXT_BLOCK && !(hdr->reserved0 & JOBINFO_HDR_EXT_JOB)))
         return TRUE;
-    if (!xdr_complex(xdrs, ext, __structinfo_extJobInfoEnt)) {
+    if (!xdr_extJobBlockKept_(xdrs, ext)) {
         freeExtJobBlock_(ext);
         return FALSE;
     }
@@ -1072,11 +1096,16 @@ bool_t xdr_jobInfoQueryReply(XDR *xdrs, struct jobInfoQueryReply *qr, ZORHeader 
 {
     struct jobInfoQuery *q = qr->query;
     struct jobInfoReply *r = qr->reply;
-    for (int i = 0; q->fields != NULL && i < q->numFields; i++) {
-        int id = q->fields[i];
+    // The codecs touch the reply only: the field list and the row index
+    // are read once for all fields.
+    const int *fields = q->fields;
+    int numFields = fields != NULL ? q->numFields : 0;
+    const std::array<int, JOBINFO_NUM_FIELDS> &rows = rowsById();
+    for (int i = 0; i < numFields; i++) {
+        int id = fields[i];
         if (id < 0 || id >= JOBINFO_NUM_FIELDS)
             return FALSE;
-        int row = getJobInfoReplyColIndex(id);
+        int row = rows[(size_t)id];
         if (row < 0)
             continue;
         if (!jobInfoReplyXdrFunc[row].codec(xdrs, r, hdr))

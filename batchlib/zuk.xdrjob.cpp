@@ -1358,14 +1358,31 @@ void freeGkInfoOf_(struct jobInfoReply *r)
     r->gkinfo = NULL;
 }
 
+// The block whose blocks lie in the kept room, and the room.
+static complexPool extRoom;
+static const struct extJobInfoEnt *extInRoom;
+
+bool_t xdr_extJobBlockKept_(XDR *xdrs, struct extJobInfoEnt *ext)
+{
+    if (extInRoom != NULL && extInRoom != ext)
+        return xdr_complex(xdrs, ext, __structinfo_extJobInfoEnt);
+    extInRoom = ext;
+    return xdr_complexPooled_(xdrs, ext, __structinfo_extJobInfoEnt, &extRoom);
+}
+
 void freeExtJobBlock_(struct extJobInfoEnt *ext)
 {
     // The engine's walk releases each block once, also one that two fields
     // share; most jobs hold nothing here, and the walk is for those that do.
-    if (ext->futureAlloc.allocRsrc != NULL || ext->gpuAlloc != NULL || ext->sigExt.kvs != NULL || ext->pod != NULL
-        || ext->guarPool != NULL)
+    if (ext == extInRoom) {
+        releaseComplexPool_(&extRoom);
+        extInRoom = NULL;
+    } else if (ext->futureAlloc.allocRsrc != NULL || ext->gpuAlloc != NULL || ext->sigExt.kvs != NULL
+               || ext->pod != NULL || ext->guarPool != NULL) {
         xdrfree_complex_extJobInfoEnt(ext);
-    memset(ext, 0, sizeof *ext);
+    }
+    // Every job's read clears the block: in a few stores, with no call.
+    *ext = extJobInfoEnt{};
 }
 
 static void freeRusageLists(struct jRusage *ru, ZORHeader *hdr)

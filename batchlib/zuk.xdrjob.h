@@ -71,6 +71,10 @@ bool_t xdrfree_complex_extJobInfoEnt(struct extJobInfoEnt *ext);
 // Releases the whole extended block, whoever decoded its members, and
 // zeroes it: the one release of the block and the GPU records in it.
 void freeExtJobBlock_(struct extJobInfoEnt *ext);
+// Decodes a released extended block, one reader's job after job: its
+// blocks go into one kept room, which freeExtJobBlock_ releases with the
+// block. While one block holds the room, another decodes as xdr_complex.
+bool_t xdr_extJobBlockKept_(XDR *xdrs, struct extJobInfoEnt *ext);
 
 int allocLoadIdx(float **loadSched, float **loadStop, int *size, int count);
 bool_t xdr_reserveItem(XDR *xdrs, struct reserveItem *item, ZORHeader *hdr);

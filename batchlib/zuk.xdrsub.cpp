@@ -1072,10 +1072,15 @@ bool_t xdr_submitReq_short(XDR *xdrs, struct submitReq *r, ZORHeader *)
     }
     // Decoded job after job: each text goes into the buffer the last one left
     // where it holds it.
-    for (char **p : texts)
-        if (!xdr_var_stringKept_(xdrs, p))
-            return FALSE;
-    return xdr_time_t(xdrs, &r->subTime);
+    auto code = [&](auto &in) __attribute__((always_inline)) {
+        for (char **p : texts)
+            if (!xdr_var_stringKept_(in, p))
+                return FALSE;
+        return xdr_time_t(in, &r->subTime);
+    };
+    if (xdrMemDecoding_(xdrs))
+        return xdrOnMemIn_(xdrs, [&](xdrMemIn_ &m) __attribute__((always_inline)) { return code(m); });
+    return code(xdrs);
 }
 
 // ---- Packs of submissions --------------------------------------------------

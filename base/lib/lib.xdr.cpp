@@ -361,13 +361,28 @@ bool_t xdr_var_string(XDR *xdrs, char **str)
 
 __attribute__((always_inline)) static inline bool_t stringInto(XDR *xdrs, char **str, char *spare);
 
+// Apart from the kept text's common case, which then saves and restores
+// few registers.
+__attribute__((noinline)) static bool_t stringKeptAnew(XDR *xdrs, char **str, char *spare)
+{
+    *str = NULL;
+    return stringInto(xdrs, str, spare);
+}
+
 bool_t xdr_var_stringKept_(XDR *xdrs, char **str)
 {
     if (xdrs->x_op != XDR_DECODE)
         return xdr_var_string(xdrs, str);
-    char *spare = *str;
-    *str = NULL;
-    return stringInto(xdrs, str, spare);
+    // Most texts of a memory stream fit the buffer the member holds.
+    char *buf = *str;
+    if (xdrMemDecoding_(xdrs)) {
+        xdrMemIn_ m = {xdrs, (char *)xdrs->x_private, xdrs->x_handy, false};
+        if (xdrKeptTextFits_(m, buf)) {
+            xdrMemSync_(m);
+            return TRUE;
+        }
+    }
+    return stringKeptAnew(xdrs, str, buf);
 }
 
 XDR *xdrBorrowingStream_;

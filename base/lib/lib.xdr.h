@@ -10,6 +10,7 @@
 
 #include <arpa/inet.h>
 #include <limits.h>
+#include <malloc.h>
 #include <rpc/types.h>
 #include <rpc/xdr.h>
 #include <stdint.h>
@@ -453,6 +454,34 @@ __attribute__((always_inline)) inline bool_t xdrTextInPlace_(xdrMemIn_ &m, char 
 __attribute__((always_inline)) inline bool_t xdrTextInPlace_(XDR *xdrs, char **str, u_int maxLen)
 {
     return xdrOnMemIn_(xdrs, [&](xdrMemIn_ &m) __attribute__((always_inline)) { return xdrTextInPlace_(m, str, maxLen); });
+}
+// The common case of a kept text on the copied position: a text that fits
+// the buffer the member holds goes into it, the position moved past it.
+// False, the position unmoved, for any other text.
+__attribute__((always_inline)) inline bool xdrKeptTextFits_(xdrMemIn_ &m, char *buf)
+{
+    if (buf == NULL || m.left < 4)
+        return false;
+    // The buffer's size is asked first, so that little lives across the call.
+    size_t room = malloc_usable_size(buf);
+    uint32_t word;
+    memcpy(&word, m.at, sizeof word);
+    u_int n = ntohl(word);
+    u_int left = m.left - 4;
+    // The padded text fits the whole words left exactly when its length does.
+    if (n > (left & ~3u) || n >= room)
+        return false;
+    u_int padded = (n + 3) & ~3u;
+    copyShortRun_(buf, m.at + 4, n);
+    buf[n] = '\0';
+    m.at += 4 + padded;
+    m.left = left - padded;
+    return true;
+}
+// xdr_var_stringKept_ on the copied position.
+__attribute__((always_inline)) inline bool_t xdr_var_stringKept_(xdrMemIn_ &m, char **str)
+{
+    return xdrKeptTextFits_(m, *str) || xdrCall_(m, [str](XDR *x) { return xdr_var_stringKept_(x, str); });
 }
 // A string member decoded again and again: in place in the stream that
 // xdrBorrowBuffer_ named, else as xdr_var_stringKept_.

@@ -105,6 +105,35 @@ static bool seekFrom(XDR *xdrs, u_int pos, int64_t n)
     return xdr_setpos(xdrs, (u_int)to);
 }
 
+// A position of a stream; on a memory stream being decoded, its place in
+// the buffer, to which the stream moves back without a call through its
+// operations (the buffer's end stays where it is while only the position
+// moves).
+struct streamMark {
+    u_int pos;
+    char *at;   // NULL for other streams
+};
+
+static inline streamMark markOf(XDR *xdrs)
+{
+    if (xdrMemDecoding_(xdrs))
+        return {0, (char *)xdrs->x_private};
+    return {xdr_getpos(xdrs), NULL};
+}
+
+// Moves the stream to the mark and n bytes on, as seekFrom does.
+static inline bool seekFromMark(XDR *xdrs, streamMark m, int64_t n)
+{
+    if (m.at == NULL)
+        return seekFrom(xdrs, m.pos, n);
+    char *last = (char *)xdrs->x_private + xdrs->x_handy;
+    if (n < 0 || m.at > last || n > last - m.at)
+        return false;
+    xdrs->x_private = m.at + n;
+    xdrs->x_handy = (u_int)(last - (m.at + n));
+    return true;
+}
+
 // True when n more bytes can be read; the position does not move.
 static bool streamHolds(XDR *xdrs, int64_t n)
 {
@@ -1470,6 +1499,17 @@ static bool codeCheckedContents(XDR *xdrs, void *mem, int count, structMetadata 
     const descShape *shape = entryShape(entry);
     size_t unit = (size_t)shape->size;
     bool decoding = xdrs->x_op == XDR_DECODE;
+    // The words of a memory stream are read with no look at its kind each:
+    // it is the same stream for the whole block.
+    bool inMem = decoding && xdrMemDecoding_(xdrs);
+    auto word = [xdrs, inMem](int *value) __attribute__((always_inline)) {
+        if (!inMem)
+            return xdrInt_(xdrs, value);
+        xdrMemIn_ m = {xdrs, (char *)xdrs->x_private, xdrs->x_handy, false};
+        bool_t ok = xdrInt_(m, value);
+        xdrMemSync_(m);
+        return ok;
+    };
     for (int i = 0; i < count; i++) {
         char *elem = base + (size_t)i * unit;
         bool ok = true;
@@ -1480,13 +1520,13 @@ static bool codeCheckedContents(XDR *xdrs, void *mem, int count, structMetadata 
             // a reader meets take no more than their word.
             if (decoding && row != NULL && kind == XDRC_KIND_REF) {
                 if (row->countField == FIELDTYPE_ELEM && row->prim == &xdr_prim_int) {
-                    ok = xdrInt_(xdrs, (int *)(elem + row->offset));
+                    ok = word((int *)(elem + row->offset));
                     continue;
                 }
                 if (isRefRow(row)) {
                     // Most references of a record are absent (-1).
                     int ref;
-                    ok = xdrInt_(xdrs, &ref) &&
+                    ok = word(&ref) &&
                          (ref == -1 || resolveReference(row, (void **)(elem + row->offset), ref, blocks, refs));
                     continue;
                 }
@@ -1587,8 +1627,14 @@ static bool readHeader(XDR *xdrs, blockHeader *h, int count)
 {
     // Every block takes two header reads: the four words in one step where
     // the stream's buffer shows them.
-    const int32_t *words = xdr_inline(xdrs, XDRC_BLOCK_HEADER_SIZE);
-    if (words != NULL) {
+    const char *run = xdrWordsIn_(xdrs, XDRC_BLOCK_HEADER_SIZE / BYTES_PER_XDR_UNIT);
+    const int32_t *words = run == NULL ? xdr_inline(xdrs, XDRC_BLOCK_HEADER_SIZE) : NULL;
+    if (run != NULL) {
+        h->blockId = (int)xdrWordAt_(run, 0);
+        h->metaId = (int)xdrWordAt_(run, 1);
+        h->count = (int)xdrWordAt_(run, 2);
+        h->len = (int)xdrWordAt_(run, 3);
+    } else if (words != NULL) {
         h->blockId = xdrInlineGet_(words, 0);
         h->metaId = xdrInlineGet_(words, 1);
         h->count = xdrInlineGet_(words, 2);
@@ -1607,43 +1653,99 @@ static bool readHeader(XDR *xdrs, blockHeader *h, int count)
 // Reads the next block header: 1 with the block's entry and the position
 // of its contents, 0 at the terminator, -1 on a bad or short header.
 static int nextBlock(XDR *xdrs, int count, structMetadata *table, blockHeader *h,
-                     structMetadata **entry, u_int *pos)
+                     structMetadata **entry, streamMark *pos)
 {
     if (!readHeader(xdrs, h, count))
         return -1;
     if (h->blockId == XDRC_END_ID)
         return 0;
     *entry = &table[h->metaId];
-    *pos = xdr_getpos(xdrs);
+    *pos = markOf(xdrs);
     return 1;
-}
-
-static void freeAllocatedBlocks(const decodedBlocks &blocks)
-{
-    for (const recordBlock &b : blocks)
-        if (b.blockId != 0)
-            free(b.mem);
 }
 
 // A bound block as the first pass found it: where its contents start.
 struct blockPlace {
     int blockId;
     structMetadata *entry;
-    u_int pos;
+    streamMark pos;
 };
 
 // What one decode works with besides the blocks it allocates.
 struct decodeRoom {
     decodedBlocks blocks;
     std::vector<blockPlace> places;   // bound blocks in stream order
-    u_int end;                        // the position after the terminator
+    streamMark end;                   // the position after the terminator
     std::vector<decodedRef> refs;
     std::vector<std::pair<int, int>> pointers;
     std::vector<char> marks;
     std::vector<int> work;
+    complexPool *pool = NULL;         // NULL: each block allocated apart
+    std::vector<size_t> offsets;      // pooled: per further block its place in the room
+    std::vector<const descShape *> shapes;   // pooled: per block its shape, NULL for primitives
 };
 static thread_local decodeRoom keptDecode;
 static thread_local bool keptDecodeBusy = false;
+
+static void freeAllocatedBlocks(const decodeRoom &r)
+{
+    if (r.pool != NULL)
+        return;   // the pool's release takes the room
+    for (const recordBlock &b : r.blocks)
+        if (b.blockId != 0)
+            free(b.mem);
+}
+
+static const size_t POOL_ALIGN = alignof(max_align_t);
+
+// The blocks of a pooled decode whose elements own memory, for its release.
+struct complexPoolBlock_ {
+    void *mem;
+    int count;
+    const descShape *shape;
+    const xdr_prim *prim;
+};
+
+static bool noteOwning(complexPool *pool, void *mem, int count, const descShape *shape, const xdr_prim *prim)
+{
+    if (mem == NULL || count <= 0 || (shape != NULL ? shape->owned.empty() : !ownsMemory(prim)))
+        return true;
+    if (pool->numOwning == pool->owningCap) {
+        int cap = pool->owningCap > 0 ? pool->owningCap * 2 : 8;
+        complexPoolBlock_ *grown = (complexPoolBlock_ *)realloc(pool->owning, sizeof(complexPoolBlock_) * (size_t)cap);
+        if (grown == NULL)
+            return false;
+        pool->owning = grown;
+        pool->owningCap = cap;
+    }
+    pool->owning[pool->numOwning++] = {mem, count, shape, shape != NULL ? NULL : prim};
+    return true;
+}
+
+// The pooled blocks of pass 1 placed in the pool's room, zeroed.
+static bool placeInRoom(decodeRoom &r, size_t bytes)
+{
+    complexPool *pool = r.pool;
+    if (bytes > pool->roomSize) {
+        free(pool->room);
+        pool->roomSize = 0;
+        if ((pool->room = (char *)malloc(bytes)) == NULL)
+            return false;
+        pool->roomSize = bytes;
+    }
+    memset(pool->room, 0, bytes);
+    size_t next = 0;
+    pool->numOwning = 0;
+    pool->holds = true;
+    for (size_t i = 0; i < r.blocks.size(); i++) {
+        recordBlock &b = r.blocks[i];
+        if (b.blockId != 0)
+            b.mem = pool->room + r.offsets[next++];
+        if (!noteOwning(pool, b.mem, b.count, r.shapes[i], b.prim))
+            return false;
+    }
+    return true;
+}
 
 // Pass 1: allocates every bound block, skipping all contents, and notes
 // where their contents lie; the blocks come back in order of id, each id
@@ -1653,16 +1755,19 @@ static bool allocateBlocks(XDR *xdrs, void *record, const structinfo *si, int co
 {
     decodedBlocks &blocks = r.blocks;
     r.places.clear();
+    r.offsets.clear();
+    r.shapes.clear();
+    size_t room = 0;
     blockHeader h;
     structMetadata *entry;
-    u_int pos;
+    streamMark pos;
     for (;;) {
         int next = nextBlock(xdrs, count, table, &h, &entry, &pos);
         if (next < 0)
             return false;
         if (next == 0)
             break;
-        if (!seekFrom(xdrs, pos, h.len))
+        if (!seekFromMark(xdrs, pos, h.len))
             return false;
         if ((entry->si == NULL) == (entry->prim == NULL))
             continue;
@@ -1673,14 +1778,25 @@ static bool allocateBlocks(XDR *xdrs, void *record, const structinfo *si, int co
             return false;
         if (h.blockId == 0 && (entry->si != si || h.count != 1))
             return false;
-        void *mem = h.blockId == 0 ? record : calloc((size_t)(bytes > 0 ? bytes : 1), 1);
-        if (mem == NULL)
-            return false;
-        if (mem == record)
+        void *mem = record;
+        if (h.blockId == 0) {
             memset(record, 0, (size_t)bytes);
+        } else if (r.pool != NULL) {
+            // Placed once all are known; every block takes its own bytes,
+            // so that no two share an address.
+            mem = NULL;
+            r.offsets.push_back(room);
+            room += ((size_t)(bytes > 0 ? bytes : 1) + POOL_ALIGN - 1) & ~(POOL_ALIGN - 1);
+        } else if ((mem = calloc((size_t)(bytes > 0 ? bytes : 1), 1)) == NULL) {
+            return false;
+        }
         blocks.push_back({h.blockId, mem, 0, entry->si, entry->prim, h.count});
+        if (r.pool != NULL)
+            r.shapes.push_back(entry->si != NULL ? entryShape(entry) : NULL);
     }
-    r.end = xdr_getpos(xdrs);
+    r.end = markOf(xdrs);
+    if (r.pool != NULL && !placeInRoom(r, room))
+        return false;
     // Writers send the blocks in order of id; any other order is sorted.
     auto byId = [](const recordBlock &a, const recordBlock &b) { return a.blockId < b.blockId; };
     if (!std::is_sorted(blocks.begin(), blocks.end(), byId))
@@ -1751,21 +1867,24 @@ static bool readContents(XDR *xdrs, decodeRoom &r, bool *allWhole)
     refs.clear();
     pointers.clear();
     reachedWhole whole = {blocks.data(), &pointers, -1};
+    // A pooled decode releases every block it read, reached or not: it
+    // needs not know which are.
+    reachedWhole *track = r.pool == NULL ? &whole : NULL;
     *allWhole = false;
     for (size_t i = 0; i < r.places.size(); i++) {
         const blockPlace &p = r.places[i];
         // Blocks sent in order of id sit at their place's index.
         const recordBlock *rb = i < blocks.size() && blocks[i].blockId == p.blockId ? &blocks[i]
                                                                                     : decodedBlock(blocks, p.blockId);
-        if (rb == NULL || !xdr_setpos(xdrs, p.pos))
+        if (rb == NULL || !seekFromMark(xdrs, p.pos, 0))
             return false;
         whole.from = (int)(rb - blocks.data());
-        if (!codeCheckedContents(xdrs, rb->mem, rb->count, p.entry, {NULL, &blocks, &whole}, refs))
+        if (!codeCheckedContents(xdrs, rb->mem, rb->count, p.entry, {NULL, &blocks, track}, refs))
             return false;
     }
-    if (!xdr_setpos(xdrs, r.end))
+    if (!seekFromMark(xdrs, r.end, 0))
         return false;
-    *allWhole = reachesAllWhole(r);
+    *allWhole = track == NULL || reachesAllWhole(r);
     return true;
 }
 
@@ -1844,30 +1963,52 @@ static int decodeRecordOnly(XDR *xdrs, void *record, const structinfo *si, int c
     u_int start = xdr_getpos(xdrs);
     blockHeader h;
     structMetadata *entry;
-    u_int pos;
+    streamMark pos;
     const int32_t *end;
     // The terminator is told by its first word, as any reader tells it.
     if (nextBlock(xdrs, count, table, &h, &entry, &pos) == 1 && h.blockId == 0 && h.count == 1 &&
-        entry->si == si && entry->prim == NULL && minElementWire(entry) <= h.len && seekFrom(xdrs, pos, h.len) &&
+        entry->si == si && entry->prim == NULL && minElementWire(entry) <= h.len && seekFromMark(xdrs, pos, h.len) &&
         (end = xdr_inline(xdrs, XDRC_TERMINATOR_SIZE)) != NULL && xdrInlineGet_(end, 0) == XDRC_END_ID) {
         u_int after = xdr_getpos(xdrs);
         memset(record, 0, (size_t)entryShape(entry)->size);
         r.blocks.push_back({0, record, 0, si, NULL, 1});
         r.refs.clear();
-        if (!xdr_setpos(xdrs, pos) || !codeCheckedContents(xdrs, record, 1, entry, {NULL, &r.blocks, NULL}, r.refs))
+        if (!seekFromMark(xdrs, pos, 0) || !codeCheckedContents(xdrs, record, 1, entry, {NULL, &r.blocks, NULL}, r.refs))
             return 0;
         return xdr_setpos(xdrs, after) ? 1 : 0;
     }
     return xdr_setpos(xdrs, start) ? -1 : 0;
 }
 
+void releaseComplexPool_(complexPool *pool)
+{
+    if (pool == NULL || !pool->holds)
+        return;
+    for (int i = 0; i < pool->numOwning; i++) {
+        const complexPoolBlock_ &b = pool->owning[i];
+        releaseContents(b.mem, b.count, b.shape, b.prim, false);
+    }
+    pool->numOwning = 0;
+    pool->holds = false;
+}
+
+static bool_t decodeComplexIn(XDR *xdrs, void *record, const structinfo *si, int count,
+                              structMetadata *table, complexPool *pool);
+
 bool_t decodeComplex(XDR *xdrs, void *record, const structinfo *si, int count,
                      structMetadata *table)
+{
+    return decodeComplexIn(xdrs, record, si, count, table, NULL);
+}
+
+static bool_t decodeComplexIn(XDR *xdrs, void *record, const structinfo *si, int count,
+                              structMetadata *table, complexPool *pool)
 {
     if (xdrs == NULL || record == NULL || si == NULL || table == NULL || count < 1)
         return FALSE;
     keptRoom<decodeRoom> room(keptDecode, keptDecodeBusy);
     decodeRoom &r = *room.room;
+    r.pool = pool;
     decodedBlocks &blocks = r.blocks;
     blocks.clear();
     // Records of one list tend to look alike: after one that had further
@@ -1875,18 +2016,30 @@ bool_t decodeComplex(XDR *xdrs, void *record, const structinfo *si, int count,
     const descShape *shape = table[0].si == si ? entryShape(&table[0]) : shapeOf(si);
     if (!shape->lastSpread) {
         int alone = decodeRecordOnly(xdrs, record, si, count, table, r);
+        // What the record alone owns, decoded or not, is the pool's to release.
+        if (alone >= 0 && pool != NULL) {
+            pool->numOwning = 0;
+            pool->holds = true;
+            if (!noteOwning(pool, record, 1, shape, NULL)) {
+                releaseContents(record, 1, shape, NULL, true);
+                return FALSE;
+            }
+        }
         if (alone >= 0)
             return alone == 1;
         blocks.clear();
     }
     if (!allocateBlocks(xdrs, record, si, count, table, r)) {
-        freeAllocatedBlocks(blocks);
+        // No contents are decoded yet: the pool holds nothing to release.
+        if (pool != NULL)
+            pool->numOwning = 0;
+        freeAllocatedBlocks(r);
         return FALSE;
     }
     shape->lastSpread = blocks.size() > 1;
     bool allWhole = false;
     bool ok = readContents(xdrs, r, &allWhole);
-    if (!ok || !allWhole)
+    if (pool == NULL && (!ok || !allWhole))
         dropUnreachable(record, si, blocks);
     return ok;
 }
@@ -1938,7 +2091,7 @@ static int64_t metadataBytes(XDR *xdrs)
 // Decodes the type section and binds it to si; a section equal to the last
 // one bound for si is taken from there. The table belongs to the caller
 // when *own comes back true.
-static bool decodeMetadata(XDR *xdrs, const structinfo *si, int *count, structMetadata **table, bool *own)
+__attribute__((always_inline)) static inline bool decodeMetadata(XDR *xdrs, const structinfo *si, int *count, structMetadata **table, bool *own)
 {
     *own = true;
     u_int start = xdr_getpos(xdrs);
@@ -1978,6 +2131,28 @@ static bool decodeMetadata(XDR *xdrs, const structinfo *si, int *count, structMe
     return true;
 }
 
+__attribute__((always_inline)) static inline bool decodeSections(XDR *xdrs, void *record, const structinfo *si, complexPool *pool)
+{
+    int count = 0;
+    structMetadata *table = NULL;
+    bool own = true;
+    bool ok = decodeMetadata(xdrs, si, &count, &table, &own) &&
+              decodeComplexIn(xdrs, record, si, count, table, pool);
+    if (own)
+        freeMetadata(count, &table);
+    return ok;
+}
+
+bool_t xdr_complexPooled_(XDR *xdrs, void *record, const structinfo *si, complexPool *pool)
+{
+    if (xdrs == NULL || xdrs->x_op != XDR_DECODE || pool == NULL)
+        return xdr_complex(xdrs, record, si);
+    if (record == NULL || si == NULL)
+        return FALSE;
+    releaseComplexPool_(pool);
+    return decodeSections(xdrs, record, si, pool);
+}
+
 bool_t xdr_complex3(XDR *xdrs, void *record, const structinfo *si, hTab *blockTab, int unused)
 {
     (void)unused;
@@ -1989,13 +2164,8 @@ bool_t xdr_complex3(XDR *xdrs, void *record, const structinfo *si, hTab *blockTa
     }
     int count = 0;
     structMetadata *table = NULL;
-    if (xdrs->x_op == XDR_DECODE) {
-        bool own = true;
-        bool ok = decodeMetadata(xdrs, si, &count, &table, &own) && decodeComplex(xdrs, record, si, count, table);
-        if (own)
-            freeMetadata(count, &table);
-        return ok;
-    }
+    if (xdrs->x_op == XDR_DECODE)
+        return decodeSections(xdrs, record, si, NULL);
     if (createMetadata(si, &count, &table) != 0 || count == 0) {
         zo_syslog(LOG_WARNING, "%s: %s() failed.", "xdr_complex3", "createMetadata");
         freeMetadata(count, &table);

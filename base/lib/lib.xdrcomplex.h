@@ -90,8 +90,29 @@ typedef struct structMetadata {
     const struct descShape *shape; // the bound descriptor's shape, or NULL
 } structMetadata;
 
+// A record decoded again and again by one reader: the further blocks of a
+// decode lie in one room that the pool keeps from record to record, and
+// the release frees only what their elements own, keeping the room. The
+// record's pointers lead into the room until the pool is released: only
+// releaseComplexPool_ releases such a record, and nothing keeps them past
+// it. A zeroed pool is empty.
+struct complexPoolBlock_;
+typedef struct complexPool {
+    char *room;
+    size_t roomSize;
+    struct complexPoolBlock_ *owning;  // blocks whose elements own memory
+    int numOwning;
+    int owningCap;
+    bool holds;                        // a decode's blocks are in the room
+} complexPool;
+
 // Entry points.
 bool_t xdr_complex(XDR *xdrs, void *record, const structinfo *si);
+// xdr_complex's decode into a pool, which it releases first; the same
+// results and stream moves. Other operations are xdr_complex's.
+bool_t xdr_complexPooled_(XDR *xdrs, void *record, const structinfo *si, complexPool *pool);
+// Releases what the pool's last decode owns; the room is kept.
+void releaseComplexPool_(complexPool *pool);
 // A record codec's body: fails for a NULL stream, record or header, and
 // logs a failed coding under the codec's name.
 bool_t xdr_complexNamed_(const char *codec, XDR *xdrs, void *record, const structinfo *si, ZORHeader *hdr);

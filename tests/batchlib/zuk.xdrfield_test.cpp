@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <type_traits>
 #include <vector>
 
 #include "heap_in_use.h"
@@ -839,6 +840,48 @@ TEST(FieldTable, HostNamesKeepBuffersOfTheirFullSize)
         for (int i = 0; i < 2; i++) {
             free(in.r.toHosts[i]);
             in.r.toHosts[i] = strdup("g");
+        }
+    }
+}
+
+// Host names read from a memory stream as from any other: the same result,
+// position and names for whole lists, lists cut anywhere, names too long
+// and lengths beyond the message, job after job into one record.
+TEST(FieldTable, HostNamesReadAlikeOnAnyStream)
+{
+    const std::string longest(JOBINFO_HOSTNAME_LEN - 1, 'h');
+    const Bytes whole = Wire().s("hA").s(longest).s("").bytes;
+    std::vector<Bytes> inputs;
+    for (size_t cut = 0; cut <= whole.size(); cut++)
+        inputs.push_back(Bytes(whole.begin(), whole.begin() + (long)cut));
+    inputs.push_back(Wire().s("hA").s(longest + "h").s("").bytes);
+    inputs.push_back(Wire().s("hA").i(-1).i(0).bytes);
+    inputs.push_back(Wire().s("hA").i(9).s("x").bytes);
+    Job viaMem, viaOps;
+    for (const Bytes &in : inputs) {
+        SCOPED_TRACE(testing::PrintToString(in));
+        ZORHeader hdr = hdrOf(34);
+        bool_t ok[2];
+        u_int pos[2];
+        for (int k = 0; k < 2; k++) {
+            Job &job = k == 0 ? viaMem : viaOps;
+            ASSERT_TRUE(decodeField(4, Wire().i(3).bytes, job));
+            Bytes copy = in;
+            XDR x;
+            xdrmem_create(&x, copy.data(), (u_int)copy.size(), XDR_DECODE);
+            std::remove_cv_t<std::remove_pointer_t<decltype(x.x_ops)>> ops = *x.x_ops;
+            if (k == 1)
+                x.x_ops = &ops;
+            ok[k] = codecOf(5)(&x, &job.r, &hdr);
+            pos[k] = xdr_getpos(&x);
+            xdr_destroy(&x);
+        }
+        EXPECT_EQ(ok[0], ok[1]);
+        ASSERT_EQ(viaMem.r.numToHosts, viaOps.r.numToHosts);
+        if (ok[0] && ok[1]) {
+            EXPECT_EQ(pos[0], pos[1]);
+            for (int i = 0; i < viaMem.r.numToHosts; i++)
+                EXPECT_STREQ(viaMem.r.toHosts[i], viaOps.r.toHosts[i]);
         }
     }
 }

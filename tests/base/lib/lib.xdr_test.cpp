@@ -353,6 +353,47 @@ TEST(XdrStrings, FixedBufferDecodeAsXdrString)
     }
 }
 
+// A text decoded into the buffer a member keeps reads as libtirpc's
+// xdr_string: the same verdict, text and position for buffers too small,
+// just large enough and larger, for no buffer, and for streams cut inside
+// the length word, the text or its padding, or claiming more than they hold.
+TEST(XdrStrings, KeptTextDecodesAsXdrString)
+{
+    std::vector<Bytes> inputs;
+    for (size_t len : {0, 1, 3, 4, 5, 8, 15, 16, 17, 31, 33, 70}) {
+        const Bytes whole = Wire().str(std::string(len, 'a')).b;
+        for (size_t cut = 0; cut <= whole.size(); cut++)
+            inputs.push_back(Bytes(whole.begin(), whole.begin() + (long)cut));
+        Bytes more = whole;
+        more.insert(more.end(), {'n', 'e', 'x', 't'});
+        inputs.push_back(more);
+    }
+    for (uint32_t claim : {5u, 8u, 9u, 13u, 0x10000u, 0xFFFFFFFDu, 0xFFFFFFFFu})
+        inputs.push_back(Wire().word(claim).word(0x61626364).word(0x65666768).b);
+    for (size_t i = 0; i < inputs.size(); i++) {
+        char *theirs = nullptr;
+        u_int theirPos = 0;
+        // A bound that refuses no text of these inputs, and no huge allocation.
+        bool b = decode(inputs[i], [&](XDR *x) { return xdr_string(x, &theirs, 1u << 20); }, &theirPos);
+        for (int spareSize : {-1, 1, 4, 6, 17, 18, 80}) {
+            char *kept = spareSize < 0 ? nullptr : (char *)malloc((size_t)spareSize);
+            if (kept != nullptr)
+                memset(kept, '#', (size_t)spareSize);
+            u_int minePos = 0;
+            bool a = decode(inputs[i], [&](XDR *x) { return xdr_var_stringKept_(x, &kept); }, &minePos);
+            EXPECT_EQ(a, b) << "input " << i << " spare " << spareSize;
+            if (a && b) {
+                EXPECT_STREQ(kept, theirs) << "input " << i << " spare " << spareSize;
+                EXPECT_EQ(minePos, theirPos) << "input " << i << " spare " << spareSize;
+            } else {
+                EXPECT_EQ(kept, nullptr) << "input " << i << " spare " << spareSize;
+            }
+            free(kept);
+        }
+        free(theirs);
+    }
+}
+
 TEST(XdrStrings, NullAndEmptyRules)
 {
     char *none = nullptr;

@@ -676,6 +676,109 @@ TEST(XdrComplex, TwoRowsOfOneStringMember)
     EXPECT_EQ(out.code, 0);
 }
 
+// A decode into a kept pool reads what the general decode reads, and that
+// on any stream: the same result, position and record, over every cut of a
+// record of several blocks and over damaged words, one pool taking record
+// after record.
+struct PoolLeaf {
+    char *name;
+    int n;
+    int *vals;
+    PoolLeaf *peer;
+};
+const structinfo SI_PoolLeaf[] = {
+    {0, "name", offsetof(PoolLeaf, name), FIELDTYPE_ELEM, &xdr_prim_string, NULL},
+    {1, "n", offsetof(PoolLeaf, n), FIELDTYPE_ELEM, &xdr_prim_int, NULL},
+    {2, "vals", offsetof(PoolLeaf, vals), 1, &xdr_prim_int, NULL},
+    {3, "peer", offsetof(PoolLeaf, peer), FIELDTYPE_PTR, NULL, SI_PoolLeaf},
+    STRUCTINFO_END(PoolLeaf)};
+struct PoolRoot {
+    char *title;
+    int nLeaves;
+    PoolLeaf *leaves;
+    char **label;
+    Node *node;
+};
+const structinfo SI_PoolRoot[] = {
+    {0, "title", offsetof(PoolRoot, title), FIELDTYPE_ELEM, &xdr_prim_string, NULL},
+    {1, "nLeaves", offsetof(PoolRoot, nLeaves), FIELDTYPE_ELEM, &xdr_prim_int, NULL},
+    {2, "leaves", offsetof(PoolRoot, leaves), 1, NULL, SI_PoolLeaf},
+    {3, "label", offsetof(PoolRoot, label), FIELDTYPE_PTR, &xdr_prim_string, NULL},
+    {4, "node", offsetof(PoolRoot, node), FIELDTYPE_PTR, NULL, SI_Node},
+    STRUCTINFO_END(PoolRoot)};
+
+TEST(XdrComplex, PooledDecodeReadsAsTheGeneralOne)
+{
+    int a[] = {1, 2, 3}, b[] = {4};
+    PoolLeaf leaves[2] = {{(char *)"first", 3, a, nullptr}, {(char *)"second", 1, b, nullptr}};
+    leaves[0].peer = &leaves[1];
+    leaves[1].peer = &leaves[1];
+    char *text = (char *)"label";
+    Node leaf = {7, nullptr, nullptr};
+    leaf.self = &leaf;
+    PoolRoot in = {(char *)"root", 2, leaves, &text, &leaf};
+    const Bytes good = encode(&in, SI_PoolRoot);
+    PoolRoot lone = {(char *)"alone", 0, nullptr, nullptr, nullptr};
+    const Bytes alone = encode(&lone, SI_PoolRoot);
+
+    // The general decode also on a stream not known as a memory one: the
+    // moves over the stream's buffer read as those through its operations.
+    complexPool pool = {};
+    auto compare = [&](const Bytes &bytes, const std::string &what) {
+        Bytes one = bytes, two = bytes, three = bytes;
+        XDR x1, x2, x3;
+        xdrmem_create(&x1, (char *)one.data(), (u_int)one.size(), XDR_DECODE);
+        xdrmem_create(&x2, (char *)two.data(), (u_int)two.size(), XDR_DECODE);
+        xdrmem_create(&x3, (char *)three.data(), (u_int)three.size(), XDR_DECODE);
+        std::remove_cv_t<std::remove_pointer_t<decltype(x3.x_ops)>> ops = *x3.x_ops;
+        x3.x_ops = &ops;
+        PoolRoot general = {}, pooled = {}, viaOps = {};
+        bool ok1 = xdr_complex(&x1, &general, SI_PoolRoot);
+        bool ok2 = xdr_complexPooled_(&x2, &pooled, SI_PoolRoot, &pool);
+        bool ok3 = xdr_complex(&x3, &viaOps, SI_PoolRoot);
+        // Alike: the same position, and the same bytes when encoded again
+        // (a damaged record may not encode again; then neither does).
+        auto alike = [&](XDR *x, PoolRoot *record) {
+            EXPECT_EQ(xdr_getpos(&x1), xdr_getpos(x)) << what;
+            bool enc1 = false, enc = false;
+            Bytes back1 = encode(&general, SI_PoolRoot, &enc1), back = encode(record, SI_PoolRoot, &enc);
+            EXPECT_EQ(enc1, enc) << what;
+            EXPECT_EQ(back1, back) << what;
+        };
+        EXPECT_EQ(ok1, ok2) << what;
+        EXPECT_EQ(ok1, ok3) << what;
+        if (ok1 && ok2)
+            alike(&x2, &pooled);
+        if (ok1 && ok3)
+            alike(&x3, &viaOps);
+        xdr_destroy(&x3);
+        xdrfree_complex(&viaOps, SI_PoolRoot);
+        xdr_destroy(&x1);
+        xdr_destroy(&x2);
+        xdrfree_complex(&general, SI_PoolRoot);
+        releaseComplexPool_(&pool);
+        return ok2;
+    };
+    EXPECT_TRUE(compare(good, "whole"));
+    EXPECT_TRUE(compare(alone, "alone"));
+    for (size_t cut = 0; cut < good.size(); cut++)
+        EXPECT_FALSE(compare(Bytes(good.begin(), good.begin() + (long)cut), "cut at " + std::to_string(cut)));
+    const std::vector<int32_t> w = asWords(good);
+    for (size_t i = 0; i < w.size(); i++) {
+        for (int32_t value : {-1, 0, 1, 2, 3, 1000, 0x7fffffff}) {
+            std::vector<int32_t> bad = w;
+            bad[i] = value;
+            compare(words(bad), "word " + std::to_string(i) + " = " + std::to_string(value));
+        }
+    }
+    // A pooled record alone, then one of blocks, then alone again: the
+    // room is kept, and what each owns is released.
+    for (const Bytes *next : {&alone, &good, &alone, &good})
+        EXPECT_TRUE(compare(*next, "in turn"));
+    free(pool.room);
+    free(pool.owning);
+}
+
 TEST(XdrComplex, SizingWithTheBlockTableAndEmptyArrays)
 {
     Ver ver;
