@@ -1370,7 +1370,9 @@ void freeExtJobBlock_(struct extJobInfoEnt *ext)
 
 static void freeRusageLists(struct jRusage *ru, ZORHeader *hdr)
 {
-    xdr_zorfree(elemOf_<struct jRusage, xdr_jRusage>, ru, hdr);
+    // Most records carry no processes.
+    if (ru->pidInfo != NULL || ru->pgid != NULL)
+        xdr_zorfree(elemOf_<struct jRusage, xdr_jRusage>, ru, hdr);
     ru->npids = ru->npgids = 0;
 }
 
