@@ -1517,7 +1517,7 @@ template <typename S> __attribute__((always_inline)) static inline bool_t codeCo
     if (xdrDecoding_(xdrs))
         releaseHostList_(list, count);
     int n = *count;
-    if (!xdrInt_(xdrs, &n) || !xdrCall_(xdrs, [n](XDR *x) { return countFits_(x, n, 4); }))
+    if (!xdrInt_(xdrs, &n) || !countFits_(xdrs, n, 4))
         return FALSE;
     return codeHostNames(xdrs, n, count, list);
 }
@@ -1642,7 +1642,7 @@ template <typename S> __attribute__((always_inline)) static inline bool_t codeEx
 {
     int n = r->numExtMsg;
     // A message is at least a length word and five further words.
-    if (!xdrInt_(xdrs, &n) || !xdrCall_(xdrs, [n](XDR *x) { return countFits_(x, n, 24); })) {
+    if (!xdrInt_(xdrs, &n) || !countFits_(xdrs, n, 24)) {
         if (xdrDecoding_(xdrs))
             freeExtMsgs_(r);
         return logged("xdr_int");
@@ -1707,19 +1707,6 @@ static bool_t hostAffinityElem(XDR *xdrs, void *item, ZORHeader *hdr)
     return xdr_hostAffinityAlloc(xdrs, (struct hostAffinityAlloc *)item, hdr);
 }
 
-// A framed item (xdr_arrayElement's bytes): on the copied position of a
-// memory stream the frame and the item's codec (inMem) are inline.
-template <typename InMem, typename Other>
-__attribute__((always_inline)) static inline bool_t codeFramed(xdrMemIn_ &m, InMem inMem, Other)
-{
-    return xdrElementIn_(m, [&]() __attribute__((always_inline)) { return inMem(m); });
-}
-template <typename InMem, typename Other>
-__attribute__((always_inline)) static inline bool_t codeFramed(XDR *xdrs, InMem, Other other)
-{
-    return other(xdrs);
-}
-
 // A counted list of framed records; a failed record releases the list.
 template <typename S, typename T>
 __attribute__((always_inline)) static inline bool_t codeElemList(S &xdrs, int *count, T **list, ZORHeader *hdr,
@@ -1735,7 +1722,7 @@ __attribute__((always_inline)) static inline bool_t codeElemList(S &xdrs, int *c
         return logged("calloc");
     for (int i = 0; i < *count; i++) {
         T *item = &(*list)[i];
-        if (!codeFramed(
+        if (!xdrFramed_(
                 xdrs,
                 [&](xdrMemIn_ &m) __attribute__((always_inline)) {
                     return xdrCall_(m, [&](XDR *x) { return codec(x, item, hdr); });
@@ -1765,7 +1752,7 @@ __attribute__((always_inline)) static inline bool_t decodeItemsOver(S &xdrs, int
         return FALSE;
     for (int i = 0; i < n; i++) {
         T *item = &(*list)[i];
-        if (!codeFramed(
+        if (!xdrFramed_(
                 xdrs, [&](xdrMemIn_ &m) __attribute__((always_inline)) { return inMem(m, item); },
                 [&](XDR *x) { return xdr_arrayElement(x, item, hdr, codec); })) {
             release(r);
@@ -2175,7 +2162,7 @@ __attribute__((always_inline)) static inline bool_t codeReply(S &xdrs, struct jo
         releaseSubmitReqOwnerLists_(r->jobBill);
     else
         refreshLimits32(r->jobBill);
-    if (!codeFramed(
+    if (!xdrFramed_(
             xdrs,
             [&](xdrMemIn_ &m) __attribute__((always_inline)) {
                 return xdrCall_(m, [&](XDR *x) { return xdr_submitReq(x, r->jobBill, hdr); });

@@ -383,6 +383,19 @@ template <typename F> __attribute__((always_inline)) inline bool_t xdrElementIn_
     m.left = startLeft - (u_int)len;
     return TRUE;
 }
+// A framed item of a record codec: on the copied position of a memory
+// stream the frame and the item's codec (inMem) inline, on any other
+// stream xdr_arrayElement (other).
+template <typename InMem, typename Other>
+__attribute__((always_inline)) inline bool_t xdrFramed_(xdrMemIn_ &m, InMem inMem, Other)
+{
+    return xdrElementIn_(m, [&]() __attribute__((always_inline)) { return inMem(m); });
+}
+template <typename InMem, typename Other>
+__attribute__((always_inline)) inline bool_t xdrFramed_(XDR *xdrs, InMem, Other other)
+{
+    return other(xdrs);
+}
 // xdr_fixed_stringIn_ on the copied position; buf is not NULL.
 __attribute__((always_inline)) inline bool_t xdr_fixed_stringIn_(xdrMemIn_ &m, char *buf, u_int maxLen)
 {
