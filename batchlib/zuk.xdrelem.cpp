@@ -975,18 +975,7 @@ int xdrsize_affinityAlloc4ResreqData(const struct affinityAlloc4ResreqData *r)
 
 bool_t xdr_longId(XDR *xdrs, int64_t *id, ZORHeader *hdr)
 {
-    if (id == NULL || hdr == NULL)
-        return FALSE;
-    int number = 0, index = 0;
-    if (xdrs->x_op == XDR_ENCODE)
-        jobId64To32(*id, &number, &index);
-    if (!xdrInt_(xdrs, &number) || !xdrInt_(xdrs, &index))
-        return FALSE;
-    // The index travels with its sign bit cleared; a set bit is no part of
-    // it, or the id would go out again as another one.
-    if (xdrs->x_op == XDR_DECODE)
-        jobId32To64(id, number, index & INT32_MAX);
-    return TRUE;
+    return codeLongId_(xdrs, id, hdr);
 }
 
 int xdrsize_networkAlloc(const struct networkAlloc *na)

@@ -37,6 +37,27 @@ inline bool_t countFits_(XDR *xdrs, int count, int minBytes)
         return TRUE;
     return (uint64_t)count * (uint64_t)minBytes <= xdrBytesLeft_(xdrs);
 }
+// The same on the copied position of a memory stream being decoded.
+__attribute__((always_inline)) inline bool_t countFits_(const xdrMemIn_ &m, int count, int minBytes)
+{
+    return count >= 0 && (uint64_t)count * (uint64_t)minBytes <= xdrBytesLeft_(m);
+}
+// xdr_longId on any stream or on the copied position of a memory stream.
+template <typename S> __attribute__((always_inline)) inline bool_t codeLongId_(S &xdrs, int64_t *id, ZORHeader *hdr)
+{
+    if (id == NULL || hdr == NULL)
+        return FALSE;
+    int number = 0, index = 0;
+    if (!xdrDecoding_(xdrs))
+        jobId64To32(*id, &number, &index);
+    if (!xdrInt_(xdrs, &number) || !xdrInt_(xdrs, &index))
+        return FALSE;
+    // The index travels with its sign bit cleared; a set bit is no part of
+    // it, or the id would go out again as another one.
+    if (xdrDecoding_(xdrs))
+        jobId32To64(id, number, index & INT32_MAX);
+    return TRUE;
+}
 // Decoding allocates count zeroed items when the count is above 0.
 template <typename T> bool_t allocItems_(XDR *xdrs, T **items, int count)
 {

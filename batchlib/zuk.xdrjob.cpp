@@ -841,7 +841,7 @@ template <typename S> __attribute__((always_inline)) static inline bool_t codeRe
     }
     int n;
     if (!xdrInt_(xdrs, &item->numValues) || !xdrInt_(xdrs, &item->itemInt)
-        || !xdrCall_(xdrs, [c = item->numValues](XDR *x) { return countFits_(x, c, 4); })) {
+        || !countFits_(xdrs, item->numValues, 4)) {
         if (xdrDecoding_(xdrs))
             item->numValues = 0;
         return FALSE;
@@ -991,14 +991,20 @@ static void freeNetworkAlloc(struct networkAlloc *na)
     xdrReleaseText_(&na->networkID);
 }
 
+template <typename S> __attribute__((always_inline)) static inline bool_t codeNetworkAlloc(S &xdrs, struct networkAlloc *na)
+{
+    return xdrInt_(xdrs, &na->num_window)
+           && (xdrDecoding_(xdrs) ? codeText(xdrs, &na->networkID)
+                                  : xdrCall_(xdrs, [na](XDR *x) { return xdr_var_string(x, &na->networkID); }));
+}
+
 bool_t xdr_networkAlloc(XDR *xdrs, struct networkAlloc *na, ZORHeader *)
 {
     if (xdrs->x_op == XDR_FREE) {
         freeNetworkAlloc(na);
         return TRUE;
     }
-    return xdrInt_(xdrs, &na->num_window) && (xdrDecoding_(xdrs) ? codeText(xdrs, &na->networkID)
-                                                                 : xdr_var_string(xdrs, &na->networkID));
+    return codeNetworkAlloc(xdrs, na);
 }
 
 static void freeHostAffinity(struct hostAffinityAlloc *ha)
@@ -1387,7 +1393,9 @@ void freeExtJobBlock_(struct extJobInfoEnt *ext)
 
 static void freeRusageLists(struct jRusage *ru, ZORHeader *hdr)
 {
-    xdr_zorfree(elemOf_<struct jRusage, xdr_jRusage>, ru, hdr);
+    // Most records carry no processes.
+    if (ru->pidInfo != NULL || ru->pgid != NULL)
+        xdr_zorfree(elemOf_<struct jRusage, xdr_jRusage>, ru, hdr);
     ru->npids = ru->npgids = 0;
 }
 
@@ -1526,14 +1534,15 @@ template <typename S> __attribute__((always_inline)) static inline bool_t codeCo
     if (xdrDecoding_(xdrs))
         releaseHostList_(list, count);
     int n = *count;
-    if (!xdrInt_(xdrs, &n) || !xdrCall_(xdrs, [n](XDR *x) { return countFits_(x, n, 4); }))
+    if (!xdrInt_(xdrs, &n) || !countFits_(xdrs, n, 4))
         return FALSE;
     return codeHostNames(xdrs, n, count, list);
 }
 
 // A decoded list of count items of minBytes each on the wire, allocated
 // zeroed after its count is read; the old list is released by the caller.
-template <typename T> static bool_t allocList(XDR *xdrs, int *count, T **list, int minBytes)
+template <typename S, typename T>
+__attribute__((always_inline)) static inline bool_t allocList(S &xdrs, int *count, T **list, int minBytes)
 {
     if (!countFits_(xdrs, *count, minBytes)) {
         if (xdrDecoding_(xdrs))
@@ -1560,9 +1569,9 @@ static bool_t logged(const char *what)
 // resizes that list to it, keeping the items that the new count covers
 // for the decode over them; added items are zeroed. On failure the list
 // is released; a count of 0 leaves it released too.
-template <typename T, typename ReleaseItem, typename Release>
-static bool_t takeListOver(XDR *xdrs, int *count, T **list, int minBytes, int *n, ReleaseItem releaseItem,
-                           Release release)
+template <typename S, typename T, typename ReleaseItem, typename Release>
+__attribute__((always_inline)) static inline bool_t takeListOver(S &xdrs, int *count, T **list, int minBytes, int *n,
+                                                                 ReleaseItem releaseItem, Release release)
 {
     int old = *list != NULL ? *count : 0;
     *n = 0;
@@ -1602,9 +1611,7 @@ template <typename S>
 __attribute__((always_inline)) static inline bool_t decodeTextList(S &xdrs, char ***list, int *count)
 {
     int n;
-    if (!xdrCall_(xdrs, [&](XDR *x) {
-            return takeListOver(x, count, list, 4, &n, xdrReleaseText_, [&] { releaseTexts(list, count); });
-        }))
+    if (!takeListOver(xdrs, count, list, 4, &n, xdrReleaseText_, [&] { releaseTexts(list, count); }))
         return FALSE;
     for (int i = 0; i < n; i++) {
         if (!codeText(xdrs, &(*list)[i])) {
@@ -1652,7 +1659,7 @@ template <typename S> __attribute__((always_inline)) static inline bool_t codeEx
 {
     int n = r->numExtMsg;
     // A message is at least a length word and five further words.
-    if (!xdrInt_(xdrs, &n) || !xdrCall_(xdrs, [n](XDR *x) { return countFits_(x, n, 24); })) {
+    if (!xdrInt_(xdrs, &n) || !countFits_(xdrs, n, 24)) {
         if (xdrDecoding_(xdrs))
             freeExtMsgs_(r);
         return logged("xdr_int");
@@ -1718,9 +1725,11 @@ static bool_t hostAffinityElem(XDR *xdrs, void *item, ZORHeader *hdr)
 }
 
 // A counted list of framed records; a failed record releases the list.
-template <typename T>
-static bool_t codeElemList(XDR *xdrs, int *count, T **list, ZORHeader *hdr, zoXdrFunc codec, int minBytes,
-                           void (*release)(struct jobInfoReply *), struct jobInfoReply *r)
+template <typename S, typename T>
+__attribute__((always_inline)) static inline bool_t codeElemList(S &xdrs, int *count, T **list, ZORHeader *hdr,
+                                                                 zoXdrFunc codec, int minBytes,
+                                                                 void (*release)(struct jobInfoReply *),
+                                                                 struct jobInfoReply *r)
 {
     if (xdrDecoding_(xdrs))
         release(r);
@@ -1729,7 +1738,13 @@ static bool_t codeElemList(XDR *xdrs, int *count, T **list, ZORHeader *hdr, zoXd
     if (!allocList(xdrs, count, list, minBytes))
         return logged("calloc");
     for (int i = 0; i < *count; i++) {
-        if (!xdr_arrayElement(xdrs, &(*list)[i], hdr, codec)) {
+        T *item = &(*list)[i];
+        if (!xdrFramed_(
+                xdrs,
+                [&](xdrMemIn_ &m) __attribute__((always_inline)) {
+                    return xdrCall_(m, [&](XDR *x) { return codec(x, item, hdr); });
+                },
+                [&](XDR *x) { return xdr_arrayElement(x, item, hdr, codec); })) {
             if (xdrDecoding_(xdrs))
                 release(r);
             return logged("xdr_arrayElement");
@@ -1740,16 +1755,23 @@ static bool_t codeElemList(XDR *xdrs, int *count, T **list, ZORHeader *hdr, zoXd
 
 // A counted list of framed items decoded over the last record's items,
 // which keep their buffers; items past the new count are released, and a
-// failed list is released whole.
-template <typename T>
-static bool_t decodeItemsOver(XDR *xdrs, int *count, T **list, ZORHeader *hdr, zoXdrFunc codec, int minBytes,
-                              void (*releaseItem)(T *), void (*release)(struct jobInfoReply *), struct jobInfoReply *r)
+// failed list is released whole. inMem decodes an item on the copied
+// position of a memory stream, codec on any other stream.
+template <typename S, typename T, typename InMem>
+__attribute__((always_inline)) static inline bool_t decodeItemsOver(S &xdrs, int *count, T **list, ZORHeader *hdr,
+                                                                    zoXdrFunc codec, int minBytes,
+                                                                    void (*releaseItem)(T *),
+                                                                    void (*release)(struct jobInfoReply *),
+                                                                    struct jobInfoReply *r, InMem inMem)
 {
     int n;
     if (!takeListOver(xdrs, count, list, minBytes, &n, releaseItem, [&] { release(r); }))
         return FALSE;
     for (int i = 0; i < n; i++) {
-        if (!xdr_arrayElement(xdrs, &(*list)[i], hdr, codec)) {
+        T *item = &(*list)[i];
+        if (!xdrFramed_(
+                xdrs, [&](xdrMemIn_ &m) __attribute__((always_inline)) { return inMem(m, item); },
+                [&](XDR *x) { return xdr_arrayElement(x, item, hdr, codec); })) {
             release(r);
             return logged("xdr_arrayElement");
         }
@@ -1764,8 +1786,6 @@ bool hRusageSent_(const struct hostRusage *h)
 
 static bool_t codeHostRusages(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
 {
-    if (xdrDecoding_(xdrs))
-        return codeElemList(xdrs, &r->numHRusage, &r->hRusage, hdr, hRusageElem, 24, freeHostRusages, r);
     int n = 0;
     for (int i = 0; r->hRusage != NULL && i < r->numHRusage; i++)
         n += hRusageSent_(&r->hRusage[i]);
@@ -1812,7 +1832,9 @@ template <typename S> __attribute__((always_inline)) static inline bool_t codeGk
 
 // The blocks decoded over the last record's array, kept while its length
 // holds; only the first block travels, the others stay zeroed.
-static bool_t decodePendingReasons(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
+template <typename S>
+__attribute__((always_inline)) static inline bool_t decodePendingReasons(S &xdrs, struct jobInfoReply *r,
+                                                                        ZORHeader *hdr)
 {
     int n;
     if (!takeListOver(xdrs, &r->numPendingReasonInfo, &r->pendingReasonInfo, 1, &n, releasePendingReasonInfo,
@@ -1821,7 +1843,7 @@ static bool_t decodePendingReasons(XDR *xdrs, struct jobInfoReply *r, ZORHeader 
     if (n == 0)
         return TRUE;
     releasePendingReasonInfo(&r->pendingReasonInfo[0]);
-    if (!xdr_pendingReasonInfo(xdrs, &r->pendingReasonInfo[0], hdr)) {
+    if (!xdrCall_(xdrs, [&](XDR *x) { return xdr_pendingReasonInfo(x, &r->pendingReasonInfo[0], hdr); })) {
         freePendingReasons_(r);
         return logged("xdr_pendingReasonInfo");
     }
@@ -1936,7 +1958,7 @@ static void refreshLimits32(struct submitReq *req)
 }
 
 // Decoder: point the thresholds and reason codes into the kept arrays.
-static bool_t attachKeptArrays(XDR *xdrs, struct jobInfoReply *r)
+template <typename S> __attribute__((always_inline)) static inline bool_t attachKeptArrays(S &xdrs, struct jobInfoReply *r)
 {
     // Each load index travels as two floats, each reason as one int.
     if (!countFits_(xdrs, r->nIdx, 8) || !countFits_(xdrs, r->numToHosts, 4) || r->numReasons < 0) {
@@ -2111,7 +2133,7 @@ __attribute__((always_inline)) static inline bool_t codeReply(S &xdrs, struct jo
                       "xdr_jobInfoReply");
             return FALSE;
         }
-        if (!xdrCall_(xdrs, [&](XDR *x) { return xdr_longId(x, &r->firstJobId, hdr); }))
+        if (!codeLongId_(xdrs, &r->firstJobId, hdr))
             return logged("xdr_int");
     } else {
         r->firstJobId = 0;
@@ -2119,7 +2141,7 @@ __attribute__((always_inline)) static inline bool_t codeReply(S &xdrs, struct jo
 
     // 6-8. Thresholds and reason codes.
     if (dec) {
-        if (!xdrCall_(xdrs, [&](XDR *x) { return attachKeptArrays(x, r); }))
+        if (!attachKeptArrays(xdrs, r))
             return FALSE;
     } else if ((r->nIdx > 0 && (r->loadSched == NULL || r->loadStop == NULL))
                || (r->firstJobId == 0 && r->numReasons > 0 && r->reasonTb == NULL)) {
@@ -2157,7 +2179,12 @@ __attribute__((always_inline)) static inline bool_t codeReply(S &xdrs, struct jo
         releaseSubmitReqOwnerLists_(r->jobBill);
     else
         refreshLimits32(r->jobBill);
-    if (!xdrCall_(xdrs, [&](XDR *x) { return xdr_arrayElement(x, r->jobBill, hdr, elemOf_<struct submitReq, xdr_submitReq>); }))
+    if (!xdrFramed_(
+            xdrs,
+            [&](xdrMemIn_ &m) __attribute__((always_inline)) {
+                return xdrCall_(m, [&](XDR *x) { return xdr_submitReq(x, r->jobBill, hdr); });
+            },
+            [&](XDR *x) { return xdr_arrayElement(x, r->jobBill, hdr, elemOf_<struct submitReq, xdr_submitReq>); }))
         return logged("xdr_arrayElement");
 
     // 11-13.
@@ -2271,12 +2298,15 @@ __attribute__((always_inline)) static inline bool_t codeReply(S &xdrs, struct jo
     if (version >= REPLY_V_RESERVEITEMS) {
         if (!xdrInt_(xdrs, &r->runTime))
             return logged("xdr_int");
-        if (!xdrCall_(xdrs, [&](XDR *x) {
-                return dec ? decodeItemsOver(x, &r->numReserveItems, &r->reserveItems, hdr, reserveItemElem, 16,
-                                             freeReserveItem, freeReserveItems, r)
-                           : codeElemList(x, &r->numReserveItems, &r->reserveItems, hdr, reserveItemElem, 16,
+        if (dec ? !decodeItemsOver(xdrs, &r->numReserveItems, &r->reserveItems, hdr, reserveItemElem, 16,
+                                   freeReserveItem, freeReserveItems, r,
+                                   [](xdrMemIn_ &m, struct reserveItem *item) __attribute__((always_inline)) {
+                                       return codeReserveItem(m, item);
+                                   })
+                : !xdrCall_(xdrs, [&](XDR *x) {
+                      return codeElemList(x, &r->numReserveItems, &r->reserveItems, hdr, reserveItemElem, 16,
                                           freeReserveItems, r);
-            }))
+                  }))
             return FALSE;
     }
     if (readFrom(REPLY_V_RESERVEITEMS)) {
@@ -2303,7 +2333,9 @@ __attribute__((always_inline)) static inline bool_t codeReply(S &xdrs, struct jo
     } else if (dec) {
         r->exitInfo = -1;
     }
-    if (version >= REPLY_V_HRUSAGE && !xdrCall_(xdrs, [&](XDR *x) { return codeHostRusages(x, r, hdr); }))
+    if (version >= REPLY_V_HRUSAGE
+        && !(dec ? codeElemList(xdrs, &r->numHRusage, &r->hRusage, hdr, hRusageElem, 24, freeHostRusages, r)
+                 : xdrCall_(xdrs, [&](XDR *x) { return codeHostRusages(x, r, hdr); })))
         return FALSE;
 
     // 34-38. Memory, forwarding and the cluster pair.
@@ -2359,12 +2391,15 @@ __attribute__((always_inline)) static inline bool_t codeReply(S &xdrs, struct jo
             return logged("calloc");
     }
     if (readFrom(REPLY_V_NETWORK)) {
-        if (!xdrCall_(xdrs, [&](XDR *x) {
-                return dec ? decodeItemsOver(x, &r->numNetworkAlloc, &r->networkAlloc, hdr, networkAllocElem, 12,
-                                             freeNetworkAlloc, freeNetworkAllocs, r)
-                           : codeElemList(x, &r->numNetworkAlloc, &r->networkAlloc, hdr, networkAllocElem, 12,
+        if (dec ? !decodeItemsOver(xdrs, &r->numNetworkAlloc, &r->networkAlloc, hdr, networkAllocElem, 12,
+                                   freeNetworkAlloc, freeNetworkAllocs, r,
+                                   [](xdrMemIn_ &m, struct networkAlloc *na) __attribute__((always_inline)) {
+                                       return codeNetworkAlloc(m, na);
+                                   })
+                : !xdrCall_(xdrs, [&](XDR *x) {
+                      return codeElemList(x, &r->numNetworkAlloc, &r->networkAlloc, hdr, networkAllocElem, 12,
                                           freeNetworkAllocs, r);
-            }))
+                  }))
             return FALSE;
         if (!xdrCall_(xdrs, [&](XDR *x) {
                 return codeElemList(x, &r->numHostAffinity, &r->hostAffinity, hdr, hostAffinityElem, 16,
@@ -2387,7 +2422,8 @@ __attribute__((always_inline)) static inline bool_t codeReply(S &xdrs, struct jo
 
     // 44-47. Pending reasons, estimates, pending times, usage pairs.
     if (version >= REPLY_V_PENDING && r->firstJobId == 0) {
-        if (!xdrCall_(xdrs, [&](XDR *x) { return codePendingReasons(x, r, hdr); }))
+        if (!(dec ? decodePendingReasons(xdrs, r, hdr)
+                  : xdrCall_(xdrs, [&](XDR *x) { return codePendingReasons(x, r, hdr); })))
             return FALSE;
     } else if (dec) {
         freePendingReasons_(r);

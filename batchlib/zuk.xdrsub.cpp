@@ -1022,7 +1022,7 @@ template <typename S> static bool_t codeSubmitReq(S &xdrs, struct submitReq *r, 
         if (dec) {
             r->excludeUsrGroups = NULL;
             if (r->numExcludeUsrGroups != 0
-                && !xdrCall_(xdrs, [&](XDR *x) { return countFits_(x, r->numExcludeUsrGroups, 4); })) {
+                && !countFits_(xdrs, r->numExcludeUsrGroups, 4)) {
                 r->numExcludeUsrGroups = 0;
                 zo_syslog(LOG_ERR, failedMsg_, fnSubmitReq, "xdr_int");
                 return fail();

@@ -287,21 +287,11 @@ static bool_t codeElement(XDR *xdrs, Item item)
 {
     if (xdrs->x_op == XDR_FREE)
         return item();
-    if (xdrMemDecoding_(xdrs)) {
-        // The positions of a memory stream without its operations: the
-        // element ends where its length says, within the bytes left.
-        char *start = (char *)xdrs->x_private;
-        u_int startLeft = xdrs->x_handy;
-        int len;
-        if (!xdrInt_(xdrs, &len) || !item())
-            return FALSE;
-        u_int used = startLeft - xdrs->x_handy;
-        if (len < 0 || (u_int)len < used || len % 4 != 0 || (u_int)len > startLeft)
-            return FALSE;
-        xdrs->x_private = start + len;
-        xdrs->x_handy = startLeft - (u_int)len;
-        return TRUE;
-    }
+    // The positions of a memory stream without its operations.
+    if (xdrMemDecoding_(xdrs))
+        return xdrOnMemIn_(xdrs, [&](xdrMemIn_ &m) __attribute__((always_inline)) {
+            return xdrElementIn_(m, [&] { return xdrCall_(m, [&](XDR *) { return item(); }); });
+        });
 
     u_int start = xdr_getpos(xdrs);
     int len = 0;

@@ -366,6 +366,37 @@ __attribute__((always_inline)) inline bool_t xdr_time_t(xdrMemIn_ &m, time_t *va
     *value = (time_t)word;
     return TRUE;
 }
+// xdr_arrayElement's frame on the copied position: the length word, the
+// item, then the position where the length says, within the bytes left.
+// An element spans whole words; any other length would leave the stream
+// off its word boundary.
+template <typename F> __attribute__((always_inline)) inline bool_t xdrElementIn_(xdrMemIn_ &m, F item)
+{
+    char *start = m.at;
+    u_int startLeft = m.left;
+    int len;
+    if (!xdrInt_(m, &len) || !item())
+        return FALSE;
+    u_int used = startLeft - m.left;
+    if (len < 0 || (u_int)len < used || len % 4 != 0 || (u_int)len > startLeft)
+        return FALSE;
+    m.at = start + len;
+    m.left = startLeft - (u_int)len;
+    return TRUE;
+}
+// A framed item of a record codec: on the copied position of a memory
+// stream the frame and the item's codec (inMem) inline, on any other
+// stream xdr_arrayElement (other).
+template <typename InMem, typename Other>
+__attribute__((always_inline)) inline bool_t xdrFramed_(xdrMemIn_ &m, InMem inMem, Other)
+{
+    return xdrElementIn_(m, [&]() __attribute__((always_inline)) { return inMem(m); });
+}
+template <typename InMem, typename Other>
+__attribute__((always_inline)) inline bool_t xdrFramed_(XDR *xdrs, InMem, Other other)
+{
+    return other(xdrs);
+}
 // xdr_fixed_stringIn_ on the copied position; buf is not NULL.
 __attribute__((always_inline)) inline bool_t xdr_fixed_stringIn_(xdrMemIn_ &m, char *buf, u_int maxLen)
 {

@@ -940,12 +940,38 @@ static void truncatePairs(KVPair *kvp, int keep)
     }
 }
 
+// The bytes of an empty list as this library encodes it, which is how
+// nearly every usage record carries its list; taken once. A memory stream
+// being decoded into an empty list that holds them next moves past them
+// without the descriptor engine, which would leave the list as empty.
+#define EMPTY_KVP_ROOM 256
+static bool_t emptyKvpIn(XDR *xdrs, const KVPair *kvp)
+{
+    static char bytes[EMPTY_KVP_ROOM];
+    static u_int len;   // 0 until taken; more than the room when it cannot be
+    if (len == 0) {
+        KVPair empty = {0, NULL};
+        XDR out;
+        xdrmem_create(&out, bytes, sizeof bytes, XDR_ENCODE);
+        len = xdr_KVPair(&out, &empty, NULL) ? xdr_getpos(&out) : EMPTY_KVP_ROOM + 1;
+        xdr_destroy(&out);
+    }
+    if (kvp->array != NULL || kvp->numKVP != 0 || !xdrMemDecoding_(xdrs) || len > xdrs->x_handy
+        || memcmp(xdrs->x_private, bytes, len) != 0)
+        return FALSE;
+    xdrs->x_private = (char *)xdrs->x_private + len;
+    xdrs->x_handy -= len;
+    return TRUE;
+}
+
 // mem and swap travel as 32-bit ints in the base record; larger values
 // also travel here as decimal text, and a receiver takes them back out.
 bool_t xdr_jruKVP(XDR *xdrs, struct jRusage *ru, ZORHeader *hdr)
 {
     KVPair *kvp = &ru->kvps;
 
+    if (xdrs->x_op == XDR_DECODE && emptyKvpIn(xdrs, kvp))
+        return TRUE;
     if (xdrs->x_op != XDR_ENCODE) {
         if (!xdr_KVPair(xdrs, kvp, hdr))
             return FALSE;

@@ -947,6 +947,62 @@ TEST(JobInfoReplyCodec, MemoryAndOtherStreamsDecodeAlike)
     }
 }
 
+// Cut or damaged, a record reads alike on a memory stream (its items and
+// their frames decoded on the copied position) and through the stream's
+// operations: the same refusals, and where both read it, the same record
+// to the same position. Each word of the record takes values that break
+// counts, lengths and frames.
+TEST(JobInfoReplyCodec, CutAndDamagedRecordsReadAlikeOnAnyStream)
+{
+    auto read = [](const Bytes &bytes, bool viaOps, jobInfoReply *r, ZORHeader *h, u_int *used) {
+        Bytes copy(bytes);
+        XDR x;
+        xdrmem_create(&x, copy.data(), (u_int)copy.size(), XDR_DECODE);
+        std::remove_cv_t<std::remove_pointer_t<decltype(x.x_ops)>> ops = *x.x_ops;
+        if (viaOps)
+            x.x_ops = &ops;
+        bool_t ok = xdr_jobInfoReply(&x, r, h);
+        *used = xdr_getpos(&x);
+        xdr_destroy(&x);
+        return ok;
+    };
+    JobFixture j;
+    j.reserveItems = {{"mem", {512.0f, 3.0f}, 1}, {"slots", {}, 2}};
+    j.networks = {{2, "net0"}, {3, ""}};
+    unsigned flags = JOBREPLY_PEER_FLAGS;
+    Bytes whole = jobReplyWire(j, 34, flags).bytes;
+    std::vector<Bytes> inputs;
+    for (size_t n = 0; n < whole.size(); n += 4)
+        inputs.push_back(Bytes(whole.begin(), whole.begin() + (long)n));
+    for (size_t at = 0; at + 4 <= whole.size(); at += 4) {
+        uint32_t was;
+        memcpy(&was, &whole[at], 4);
+        for (uint32_t put : {0u, 1u, 0x7fffffffu, 0xffffffffu, ntohl(was) + 1, ntohl(was) + 4, ntohl(was) - 4}) {
+            Bytes damaged = whole;
+            uint32_t w = htonl(put);
+            memcpy(&damaged[at], &w, 4);
+            inputs.push_back(damaged);
+        }
+    }
+    ZORHeader eh = hdrOf(34);
+    for (const Bytes &in : inputs) {
+        jobInfoReply got[2] = {emptyReply(), emptyReply()};
+        bool_t ok[2];
+        u_int used[2];
+        for (int viaOps = 0; viaOps < 2; viaOps++) {
+            ZORHeader h = hdrOf(34, flags);
+            ok[viaOps] = read(in, viaOps, &got[viaOps], &h, &used[viaOps]);
+        }
+        EXPECT_EQ(ok[0], ok[1]) << in.size();
+        if (ok[0] && ok[1]) {
+            EXPECT_EQ(used[0], used[1]);
+            EXPECT_EQ(encodeWith(xdr_jobInfoReply, &got[0], &eh), encodeWith(xdr_jobInfoReply, &got[1], &eh));
+        }
+        for (jobInfoReply &r : got)
+            disposeReply(&r);
+    }
+}
+
 // A host name may have 255 characters, decoded in place or into buffers;
 // a longer one fails the record, wherever its list travels.
 TEST(JobInfoReplyCodec, HostNamesAreBoundedInPlaceToo)

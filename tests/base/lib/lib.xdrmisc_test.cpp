@@ -363,6 +363,28 @@ TEST(JobUsage, BaseRecordAndTheTimeHighHalves)
     }
 }
 
+// A usage record read: whether it was, where the stream stopped.
+struct UsageRead {
+    bool ok;
+    u_int pos;
+    jRusage ru;
+};
+
+// Decodes from a memory stream, or with viaOps from one with a copy of its
+// operations, which the memory-stream fast paths do not recognise.
+template <typename F> bool decodeOn(bool viaOps, const Bytes &bytes, F fn, u_int *pos)
+{
+    return decode(bytes, [&](XDR *x) {
+        std::remove_cv_t<std::remove_pointer_t<decltype(x->x_ops)>> ops = *x->x_ops;
+        const auto *own = x->x_ops;
+        if (viaOps)
+            x->x_ops = &ops;
+        bool_t ok = fn(x);
+        x->x_ops = own;
+        return ok;
+    }, pos);
+}
+
 // A memory stream reads a record without processes as one run; a stream
 // with a copy of its operations takes the field codecs. Both must give the
 // same values, positions and failures, short records included.
@@ -393,28 +415,16 @@ TEST(JobUsage, RecordsWithoutProcessesReadAlikeOnAnyStream)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         ZORHeader h = headerOfVersion(c.version);
-        struct Got {
-            bool ok;
-            u_int pos;
-            jRusage ru;
-        } got[2];
+        UsageRead got[2];
         for (int viaOps = 0; viaOps < 2; viaOps++) {
-            Got &g = got[viaOps];
+            UsageRead &g = got[viaOps];
             memset(&g.ru, 0x33, sizeof g.ru);
-            g.ok = decode(c.bytes, [&](XDR *x) {
-                std::remove_cv_t<std::remove_pointer_t<decltype(x->x_ops)>> ops = *x->x_ops;
-                const auto *own = x->x_ops;
-                if (viaOps)
-                    x->x_ops = &ops;
-                bool_t ok = xdr_jRusage(x, &g.ru, &h);
-                x->x_ops = own;
-                return ok;
-            }, &g.pos);
+            g.ok = decodeOn(viaOps, c.bytes, [&](XDR *x) { return xdr_jRusage(x, &g.ru, &h); }, &g.pos);
         }
         EXPECT_EQ(got[0].ok, c.ok);
         EXPECT_EQ(got[1].ok, c.ok);
         if (!got[1].ok) {
-            for (Got &g : got)
+            for (UsageRead &g : got)
                 xdr_zorfree(codeJRusage, &g.ru, &h);
             continue;
         }
@@ -426,7 +436,7 @@ TEST(JobUsage, RecordsWithoutProcessesReadAlikeOnAnyStream)
         EXPECT_EQ(got[0].ru.npids, got[1].ru.npids);
         EXPECT_EQ(got[0].ru.npgids, got[1].ru.npgids);
         EXPECT_EQ(got[0].ru.pidInfo, nullptr);
-        for (Got &g : got)
+        for (UsageRead &g : got)
             xdr_zorfree(codeJRusage, &g.ru, &h);
     }
 }
@@ -561,6 +571,56 @@ TEST(JobUsage, LargeMemoryTravelsInTheKeyValueList)
     EXPECT_EQ(got.kvps.numKVP, 0);
     EXPECT_EQ(got.kvps.array, nullptr);
     EXPECT_EQ(xdrsize_KVPair(nullptr), 0);
+}
+
+// A memory stream being decoded moves past an empty list as this library
+// writes it without the descriptor engine; any other stream, and any other
+// bytes, go through the engine. Both read the same list, cut or damaged.
+TEST(JobUsage, EmptyListsReadAlikeOnAnyStream)
+{
+    ZORHeader v34 = headerOfVersion(34);
+    jRusage none;
+    memset(&none, 0, sizeof none);
+    Bytes empty = encode([&](XDR *x) { return xdr_jruKVP(x, &none, &v34); });
+    ASSERT_GT(empty.size(), 4u);
+    jRusage big;
+    memset(&big, 0, sizeof big);
+    big.mem = 3000000000L;
+    Bytes pair = encode([&](XDR *x) { return xdr_jruKVP(x, &big, &v34); });
+
+    std::vector<std::pair<std::string, Bytes>> inputs = {{"empty", empty}, {"a pair", pair}};
+    Bytes trailing = empty;
+    trailing.resize(empty.size() + 8, 0x5a);
+    inputs.push_back({"bytes after it", trailing});
+    for (size_t n = 0; n < empty.size(); n++)
+        inputs.push_back({"cut at " + std::to_string(n), Bytes(empty.begin(), empty.begin() + (long)n)});
+    for (size_t at = 0; at < empty.size(); at += 4) {
+        for (uint8_t flip : {0x01, 0x80}) {
+            Bytes damaged = empty;
+            damaged[at + 3] ^= flip;
+            inputs.push_back({"word " + std::to_string(at / 4) + " ^ " + std::to_string(flip), damaged});
+        }
+    }
+    for (const auto &[what, bytes] : inputs) {
+        SCOPED_TRACE(what);
+        UsageRead got[2];
+        for (int viaOps = 0; viaOps < 2; viaOps++) {
+            UsageRead &g = got[viaOps];
+            memset(&g.ru, 0, sizeof g.ru);
+            g.ru.mem = 7;
+            g.pos = 0;
+            g.ok = decodeOn(viaOps, bytes, [&](XDR *x) { return xdr_jruKVP(x, &g.ru, &v34); }, &g.pos);
+        }
+        EXPECT_EQ(got[0].ok, got[1].ok);
+        if (got[0].ok && got[1].ok) {
+            EXPECT_EQ(got[0].pos, got[1].pos);
+            EXPECT_EQ(got[0].ru.mem, got[1].ru.mem);
+            EXPECT_EQ(got[0].ru.kvps.numKVP, got[1].ru.kvps.numKVP);
+            EXPECT_EQ(got[0].ru.kvps.array == nullptr, got[1].ru.kvps.array == nullptr);
+        }
+        for (UsageRead &g : got)
+            xdr_zorfree(codeJruKVP, &g.ru, &v34);
+    }
 }
 
 // ---- Key/value lists, byte blocks, ticket text, file status ----------------
