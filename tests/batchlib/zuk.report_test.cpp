@@ -414,9 +414,11 @@ TEST(ReportPrinter, DecimalsAsSnprintfWritesThem)
 
         for (size_t before : {(size_t)0, (size_t)487, (size_t)488, (size_t)489, (size_t)511}) {
             itemRun_ run;
+            // A text of 0 to 3 bytes after the numbers, at the room's edge too.
+            std::string tail(before % 5 % 4, 'y');
             itemRunOpen_(run) << std::string(before, 'x').c_str();
-            run << v << ";" << (int)v;
-            std::string wantRun = std::string(before, 'x') + std::to_string(v) + ";" + std::to_string((int)v);
+            run << v << ";" << (int)v << tail.c_str();
+            std::string wantRun = std::string(before, 'x') + std::to_string(v) + ";" + std::to_string((int)v) + tail;
             ASSERT_EQ(std::string(run.text, run.len), wantRun) << v << " after " << before;
             free(run.text);
             free(run.starts);
