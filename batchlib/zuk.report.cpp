@@ -941,14 +941,18 @@ static_assert(LDBL_MANT_DIG >= 64, "a double times 100 is exact in a long double
 
 // A number as %W.Pf writes it, P being 1 or 2, or NULL for values left to
 // vsnprintf (not finite, or too large). A double times 10 or 100 is exact in
-// a long double, so rounding that product to an integer in the current mode
-// rounds as vsnprintf does, ties to even included.
+// a long double, and so is what its integer part leaves, so the product is
+// rounded to the nearest integer, ties to even, as vsnprintf rounds in the
+// default mode (the report never sets another), without a call.
 char *putFixed_(char *at, double value, int width, int precision)
 {
     if (!(fabs(value) < 1e15))
         return NULL;
-    long double scaled = nearbyintl((long double)value * (precision == 1 ? 10.0L : 100.0L));
-    unsigned long long v = (unsigned long long)fabsl(scaled);
+    long double scaled = (long double)fabs(value) * (precision == 1 ? 10.0L : 100.0L);
+    unsigned long long v = (unsigned long long)scaled;
+    long double rest = scaled - (long double)v;
+    if (rest > 0.5L || (rest == 0.5L && (v & 1) != 0))
+        v++;
     char digits[24];
     int n = 0;
     for (int i = 0; i < precision; i++, v /= 10)
@@ -1112,13 +1116,19 @@ void itemRunGrowStarts_(itemRun_ &run)
     run.room = room;
 }
 
-itemRun_ &operator<<(itemRun_ &run, long value)
+char *itemPenGrow_(itemRun_ &run, char *at, size_t n)
+{
+    run.len = (size_t)(at - run.text);
+    itemRunGrow_(run, n);
+    return run.text + run.len;
+}
+
+char *itemPenDecimal_(itemRun_ &run, char *at, char *end, long value)
 {
     // Written in place: a long takes at most 20 characters with its sign.
-    if (run.size - run.len < 24)
-        itemRunGrow_(run, 24);
-    run.len = (size_t)(putDecimal_(run.text + run.len, value) - run.text);
-    return run;
+    if ((size_t)(end - at) < 24)
+        at = itemPenGrow_(run, at, 24);
+    return putDecimal_(at, value);
 }
 
 void itemRunPrint_(itemRun_ &run)

@@ -60,17 +60,87 @@ inline itemRun_ &itemRunOpen_(itemRun_ &run)
     return run;
 }
 
-__attribute__((always_inline)) inline itemRun_ &operator<<(itemRun_ &run, const char *piece)
+// The run's end after it has room for n more bytes at at.
+char *itemPenGrow_(itemRun_ &run, char *at, size_t n);
+// The end of the number written at at, where the run's room ends at end.
+char *itemPenDecimal_(itemRun_ &run, char *at, char *end, long value);
+
+// A chain of pieces (run << a << b ...) writes through a pen that holds
+// the run's end and room in registers until the chain's end: the bytes it
+// copies may alias anything, the run's fields included, and would make
+// every piece read them again. Nothing else may use the run before the
+// chain's end.
+struct itemPen_ {
+    itemRun_ &run;
+    char *at, *end;
+    __attribute__((always_inline)) itemPen_(itemRun_ &r, const char *piece, size_t n)
+        : run(r), at(r.text + r.len), end(r.text + r.size)
+    {
+        put(piece, n);
+    }
+    itemPen_(itemRun_ &r, long value) : run(r), at(r.text + r.len), end(r.text + r.size) { number(value); }
+    itemPen_(const itemPen_ &) = delete;
+    itemPen_ &operator=(const itemPen_ &) = delete;
+    ~itemPen_() { run.len = (size_t)(at - run.text); }
+
+    __attribute__((always_inline)) void put(const char *piece, size_t n)
+    {
+        if ((size_t)(end - at) < n) {
+            at = itemPenGrow_(run, at, n);
+            end = run.text + run.size;
+        }
+        // Record texts of a few bytes are common here: three moves, not a loop.
+        if (n < 4) {
+            if (n != 0) {
+                char first = piece[0], middle = piece[n >> 1], last = piece[n - 1];
+                at[0] = first;
+                at[n >> 1] = middle;
+                at[n - 1] = last;
+            }
+        } else {
+            copyShortRun_(at, piece, n);
+        }
+        at += n;
+    }
+    // A number as "%d" and "%ld" write it.
+    __attribute__((always_inline)) void number(long value)
+    {
+        at = itemPenDecimal_(run, at, end, value);
+        end = run.text + run.size;
+    }
+};
+
+__attribute__((always_inline)) inline itemPen_ &&operator<<(itemPen_ &&pen, const char *piece)
 {
-    itemRunPut_(run, piece, strlen(piece));
-    return run;
+    pen.put(piece, strlen(piece));
+    return static_cast<itemPen_ &&>(pen);
 }
 
-// A number as "%d" and "%ld" write it.
-itemRun_ &operator<<(itemRun_ &run, long value);
-inline itemRun_ &operator<<(itemRun_ &run, int value)
+inline itemPen_ &&operator<<(itemPen_ &&pen, long value)
 {
-    return run << (long)value;
+    pen.number(value);
+    return static_cast<itemPen_ &&>(pen);
+}
+
+inline itemPen_ &&operator<<(itemPen_ &&pen, int value)
+{
+    pen.number(value);
+    return static_cast<itemPen_ &&>(pen);
+}
+
+__attribute__((always_inline)) inline itemPen_ operator<<(itemRun_ &run, const char *piece)
+{
+    return itemPen_(run, piece, strlen(piece));
+}
+
+inline itemPen_ operator<<(itemRun_ &run, long value)
+{
+    return itemPen_(run, value);
+}
+
+inline itemPen_ operator<<(itemRun_ &run, int value)
+{
+    return itemPen_(run, (long)value);
 }
 
 // Prints the items (none prints nothing) and empties the run.

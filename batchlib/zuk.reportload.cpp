@@ -5,6 +5,7 @@
 #include "zuk.h"
 
 #include "lib.param.h"
+#include "zuk.report.h"
 
 #include <stdarg.h>
 #include <stdint.h>
@@ -360,6 +361,6 @@ int printThresholds(float *loadSched, float *loadStop, int *markSched, int *mark
         thresholdText(recent[hit].text, loadSched, loadStop, markSched, markStop, nIdx, cells, table, showAll);
         recent[hit].key = key;
     }
-    fwrite_unlocked(recent[hit].text.data(), 1, recent[hit].text.size(), stdout);
+    prtRaw_(recent[hit].text.data(), recent[hit].text.size());
     return 0;
 }

@@ -70,10 +70,15 @@ static void profiledStepEnd(const struct timedStep *step)
         logCallTime_(step->level, step->name, &step->start);
 }
 
-// Each call site keeps its own profiler record.
+// Each call site keeps its own profiler record. A call that nothing
+// measures (the common run) is made after the two tests alone.
 #define TIMED(level, name, call)                                                                                  \
     do {                                                                                                          \
         static int site_ = 0;                                                                                     \
+        if (clockticks <= 0 || (timinglevel <= (level) && !funcProfile_trackTime(level))) {                       \
+            call;                                                                                                 \
+            break;                                                                                                \
+        }                                                                                                         \
         struct timedStep step_;                                                                                   \
         stepBegin(&step_, level, name, &site_);                                                                   \
         call;                                                                                                     \
@@ -100,7 +105,7 @@ int getExHosts(struct jobInfoEnt *job, char ***hosts, int *count)
 {
     if (job == NULL || hosts == NULL || count == NULL)
         return -1;
-    if (hypervisorsHidden_() && job->gkinfo != NULL && job->gkinfo->numVmHosts > 0 && job->gkinfo->vmHosts != NULL) {
+    if (job->gkinfo != NULL && job->gkinfo->numVmHosts > 0 && job->gkinfo->vmHosts != NULL && hypervisorsHidden_()) {
         *hosts = job->gkinfo->vmHosts;
         *count = job->gkinfo->numVmHosts;
     } else {
@@ -112,7 +117,7 @@ int getExHosts(struct jobInfoEnt *job, char ***hosts, int *count)
 
 void fakePredispatchedGKJobToPending(struct jobInfoEnt *job)
 {
-    if (!hypervisorsHidden_() || job == NULL || job->gkinfo == NULL)
+    if (job == NULL || job->gkinfo == NULL || !hypervisorsHidden_())
         return;
     int both = GK_PREDISPATCHED | GK_PROVISIONING;
     if ((job->status & ST_RUN) && (job->gkinfo->flag & both) == both)

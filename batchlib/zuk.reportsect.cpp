@@ -101,7 +101,7 @@ void prtJobRuskel(struct jobInfoEnt *job)
 void prtJobPredispatched(struct jobInfoEnt *job, int mode, int, int)
 {
     const struct gkInfo *gk = job->gkinfo;
-    if (mode != 1 || !hypervisorsHidden_() || gk == NULL || !(gk->flag & GK_PREDISPATCHED))
+    if (mode != 1 || gk == NULL || !(gk->flag & GK_PREDISPATCHED) || !hypervisorsHidden_())
         return;
     int numVms = vmCount(gk);
     int numHosts = job->execHosts != NULL ? job->numExecHosts : 0;

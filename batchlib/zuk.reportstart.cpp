@@ -308,7 +308,7 @@ void prtJobStart(struct jobInfoEnt *job, int mode, int pid, int showId)
     if (report && startedHostsKept(job)) {
         hosts = job->startHosts;
         numHosts = job->startNumHosts;
-    } else if (report && hypervisorsHidden_() && gk != NULL && gk->numVmHosts > 0) {
+    } else if (report && gk != NULL && gk->numVmHosts > 0 && hypervisorsHidden_()) {
         hosts = gk->vmHosts;
         numHosts = gk->numVmHosts;
     }
@@ -330,7 +330,7 @@ void prtJobStart(struct jobInfoEnt *job, int mode, int pid, int showId)
     if (job->startTime != 0 && job->numExecHosts != 0)
         prtStartLine(job, mode, pid, date, idText, hosts, numHosts, condense);
 
-    if (report && !hypervisorsHidden_() && gk != NULL && gk->numVmHosts != 0 && !(gk->flag & GK_WILL_START))
+    if (report && gk != NULL && gk->numVmHosts != 0 && !(gk->flag & GK_WILL_START) && !hypervisorsHidden_())
         prtVirtualMachines(job, date, idText);
     if (report && startedHostsKept(job) && !(gk != NULL && (gk->flag & GK_NO_HOST_CHANGE)))
         prtHostChange(job, idText);

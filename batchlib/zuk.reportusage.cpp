@@ -311,8 +311,7 @@ char *fakePredispatchedGKJobPendingReason(struct jobInfoEnt *job)
 {
     static char predispatchedReason[4096];
     const struct gkInfo *gk = job->gkinfo;
-    if (!hypervisorsHidden_() || gk == NULL || !(gk->flag & GK_PREDISPATCHED) ||
-        !(gk->flag & GK_PROVISIONING))
+    if (gk == NULL || !(gk->flag & GK_PREDISPATCHED) || !(gk->flag & GK_PROVISIONING) || !hypervisorsHidden_())
         return NULL;
     snprintf(predispatchedReason, sizeof(predispatchedReason), "%s",
              gk->numVmHosts > 0 ? " Waiting for virtual machine to start up\n"

@@ -357,7 +357,8 @@ TEST(ReportPrinter, FixedPointItemsAsSnprintfWritesThem)
     std::vector<double> values = {0.0, -0.0, 0.005, 0.015, 0.025, 0.125, 0.375, 2.675, 1.005, 0.05, 0.15, 0.25,
                                   0.35, -0.125, -0.005, -0.0049, 0.95, 9.995, 99.995, 999999.995, 1e14 + 0.005,
                                   999999999999999.9, 1e15, -1e15, 1e300, 5e-324, -5e-324, 2.2250738585072014e-308,
-                                  INFINITY, -INFINITY, NAN, 4503599627370495.5, 0.75, 13.0, -7.25};
+                                  INFINITY, -INFINITY, NAN, 4503599627370495.5, 0.75, 13.0, -7.25, 12345678901234.125,
+                                  -12345678901234.375, 99999999999999.875, 0.0625, 0.1875};
     for (int k = -3000; k <= 3000; k++) {
         double tie = k / 200.0;
         values.push_back(tie);
@@ -413,9 +414,11 @@ TEST(ReportPrinter, DecimalsAsSnprintfWritesThem)
 
         for (size_t before : {(size_t)0, (size_t)487, (size_t)488, (size_t)489, (size_t)511}) {
             itemRun_ run;
+            // A text of 0 to 3 bytes after the numbers, at the room's edge too.
+            std::string tail(before % 5 % 4, 'y');
             itemRunOpen_(run) << std::string(before, 'x').c_str();
-            run << v << ";" << (int)v;
-            std::string wantRun = std::string(before, 'x') + std::to_string(v) + ";" + std::to_string((int)v);
+            run << v << ";" << (int)v << tail.c_str();
+            std::string wantRun = std::string(before, 'x') + std::to_string(v) + ";" + std::to_string((int)v) + tail;
             ASSERT_EQ(std::string(run.text, run.len), wantRun) << v << " after " << before;
             free(run.text);
             free(run.starts);
