@@ -1282,8 +1282,14 @@ const structinfo __structinfo_extJobInfoEnt[] = {
     STRUCTINFO_END(struct extJobInfoEnt),
 };
 
+static bool releaseKeptExtBlock_(struct extJobInfoEnt *ext);
+
 bool_t xdrfree_complex_extJobInfoEnt(struct extJobInfoEnt *ext)
 {
+    // A block the field-keyed reader decoded into its kept room holds
+    // pointers into that room, which only the room's release may give back.
+    if (releaseKeptExtBlock_(ext))
+        return TRUE;
     return xdrfree_complex(ext, __structinfo_extJobInfoEnt);
 }
 
@@ -1376,17 +1382,23 @@ bool_t xdr_extJobBlockKept_(XDR *xdrs, struct extJobInfoEnt *ext)
     return xdr_complexPooled_(xdrs, ext, __structinfo_extJobInfoEnt, &extRoom);
 }
 
+static bool releaseKeptExtBlock_(struct extJobInfoEnt *ext)
+{
+    if (ext != extInRoom)
+        return false;
+    releaseComplexPool_(&extRoom);
+    extInRoom = NULL;
+    *ext = extJobInfoEnt{};
+    return true;
+}
+
 void freeExtJobBlock_(struct extJobInfoEnt *ext)
 {
     // The engine's walk releases each block once, also one that two fields
     // share; most jobs hold nothing here, and the walk is for those that do.
-    if (ext == extInRoom) {
-        releaseComplexPool_(&extRoom);
-        extInRoom = NULL;
-    } else if (ext->futureAlloc.allocRsrc != NULL || ext->gpuAlloc != NULL || ext->sigExt.kvs != NULL
-               || ext->pod != NULL || ext->guarPool != NULL) {
-        xdrfree_complex_extJobInfoEnt(ext);
-    }
+    if (!releaseKeptExtBlock_(ext) && (ext->futureAlloc.allocRsrc != NULL || ext->gpuAlloc != NULL
+                                       || ext->sigExt.kvs != NULL || ext->pod != NULL || ext->guarPool != NULL))
+        xdrfree_complex(ext, __structinfo_extJobInfoEnt);
     // Every job's read clears the block: in a few stores, with no call.
     *ext = extJobInfoEnt{};
 }

@@ -677,6 +677,35 @@ TEST(FieldQuery, DriverWalksTheWantedIds)
     }
 }
 
+// The extended block of a decoded reply is released by the library's
+// public release as by the reply's own free direction, each once (ASan):
+// its blocks lie in a room the reader keeps, not in blocks of their own.
+TEST(FieldQuery, DecodedExtendedBlockReleasesThroughThePublicFree)
+{
+    keyVal pairs[2] = {{(char *)"k1", (char *)"v1"}, {(char *)"k2", (char *)"v2"}};
+    extJobInfoEnt ext;
+    memset(&ext, 0, sizeof ext);
+    ext.sigExt.numkvs = 2;
+    ext.sigExt.kvs = pairs;
+    Wire block = Wire().raw([&](XDR *x) { return xdr_complex(x, &ext, __structinfo_extJobInfoEnt); });
+
+    jobInfoQuery empty = {0, NULL, NULL, NULL};
+    Job in, other;
+    jobInfoQueryReply qr = {&empty, &in.r}, or2 = {&empty, &other.r};
+    ZORHeader h = hdrOf(34, JOBINFO_HDR_EXT_JOB);
+    for (int k = 0; k < 3; k++) {
+        ASSERT_TRUE(decodeWith(xdr_jobInfoQueryReply, block.bytes, &qr, &h));
+        ASSERT_EQ(in.r.extJobInfoEnt.sigExt.numkvs, 2);
+        EXPECT_STREQ(in.r.extJobInfoEnt.sigExt.kvs[1].val, "v2");
+        // A second reply decoded meanwhile holds blocks of its own.
+        ASSERT_TRUE(decodeWith(xdr_jobInfoQueryReply, block.bytes, &or2, &h));
+        EXPECT_STREQ(other.r.extJobInfoEnt.sigExt.kvs[0].key, "k1");
+        EXPECT_TRUE(xdrfree_complex_extJobInfoEnt(k == 1 ? &other.r.extJobInfoEnt : &in.r.extJobInfoEnt));
+        EXPECT_EQ((k == 1 ? other : in).r.extJobInfoEnt.sigExt.kvs, nullptr);
+        EXPECT_STREQ((k == 1 ? in : other).r.extJobInfoEnt.sigExt.kvs[1].key, "k2");
+    }
+}
+
 // A job of every field, decoded job after job into one reply as a long
 // query does: each field releases what the previous job left in it, so the
 // heap holds one job's worth whatever the number of jobs.
