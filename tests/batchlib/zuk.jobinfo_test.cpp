@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -301,6 +302,82 @@ TEST(JobQueryRead, StreamsJobsThenEndOfFile)
     });
 }
 
+// The texts a queue or application sent stand for its "-" in later
+// records: more names than the reader keeps at hand, names apart in their
+// last byte, one too long to keep, a text that changes, and a new query,
+// after a failed read, that knows none of them.
+TEST(JobQueryRead, CachedRequirementTextsFollowTheirNames)
+{
+    BatchdPeer peer;
+    Conf c(conf(peer));
+    std::vector<std::string> names;
+    for (char last = 'A'; last <= 'L'; last++)
+        names.push_back(std::string("queue") + last);
+    names.push_back(std::string(60, 'q'));
+    struct Step {
+        std::string name, appText, queueText;
+    };
+    std::vector<Step> steps;
+    for (const std::string &n : names)
+        steps.push_back({n, "app-" + n, "queue-" + n});
+    for (const std::string &n : names)
+        steps.push_back({n, "-", "-"});
+    for (size_t i = names.size(); i-- > 0;)
+        steps.push_back({names[i], "-", "-"});
+    steps.push_back({names[0], "app-new", "-"});
+    steps.push_back({names[1], "-", "queue-new"});
+    for (const std::string &n : {names[0], names[1], names[2], names.back()})
+        steps.push_back({n, "-", "-"});
+
+    std::vector<std::string> bodies;
+    for (const Step &s : steps) {
+        JobFixture j;
+        j.ver26Text1 = s.appText;
+        j.ver26Text2 = s.queueText;
+        SubmissionFixture sub;
+        sub.queue = s.name;
+        sub.app = s.name;
+        bodies.push_back(jobBody(j, sub));
+    }
+    std::vector<std::string> failing = {bodies[0], "\x01\x02\x03"};
+    peer.push(stream(bodies));
+    peer.push(stream(failing));
+    JobFixture later;
+    later.ver26Text1 = later.ver26Text2 = "-";
+    SubmissionFixture laterSub;
+    laterSub.queue = laterSub.app = names[0];
+    peer.push(stream({jobBody(later, laterSub)}));
+    expectInChild([&] {
+        c.start();
+        ASSERT_NE(zuk_openjobinfo_req(NULL), nullptr);
+        std::map<std::string, std::string> app, queue;
+        for (size_t i = 0; i < steps.size(); i++) {
+            const Step &s = steps[i];
+            if (s.appText != "-")
+                app[s.name] = s.appText;
+            if (s.queueText != "-")
+                queue[s.name] = s.queueText;
+            struct jobInfoEnt *e = zuk_readjobinfo(NULL);
+            ASSERT_NE(e, nullptr) << i;
+            EXPECT_EQ(std::string(e->appResReq), app.count(s.name) ? app[s.name] : "-") << i;
+            EXPECT_EQ(std::string(e->queueResReq), queue.count(s.name) ? queue[s.name] : "-") << i;
+        }
+        zuk_closejobinfo();
+
+        ASSERT_NE(zuk_openjobinfo_req(NULL), nullptr);
+        ASSERT_NE(zuk_readjobinfo(NULL), nullptr);
+        EXPECT_EQ(zuk_readjobinfo(NULL), nullptr);
+        EXPECT_EQ(zukerrno, ZUKE_XDR);
+
+        ASSERT_NE(zuk_openjobinfo_req(NULL), nullptr);
+        struct jobInfoEnt *e = zuk_readjobinfo(NULL);
+        ASSERT_NE(e, nullptr);
+        EXPECT_STREQ(e->appResReq, "-");
+        EXPECT_STREQ(e->queueResReq, "-");
+        zuk_closejobinfo();
+    });
+}
+
 TEST(JobQueryRead, BadPacketsCloseTheConnection)
 {
     BatchdPeer peer;
@@ -445,6 +522,41 @@ TEST(JobQueryRead, CondensedGroupsReplaceExecutionHosts)
 
 // A group of all hosts takes every local name; the next query's groups,
 // which have none, leave the names as they are.
+// Groups that list no members leave the member table empty: every record
+// keeps the hosts it was sent.
+TEST(JobQueryRead, GroupsWithoutMembersKeepTheHosts)
+{
+    BatchdPeer peer;
+    Conf c(conf(peer));
+    Wire dashed, plain;
+    dashed.s("grpX").s("-").i(0).i(0x2).s("").i(0).i(0);
+    plain.s("grpY").s("hostA all").i(0).i(0).s("").i(0).i(0);   // not a condensed group
+    Wire ext = headWire(headOf({1, 2}), 34);
+    ext.i(2).elem(dashed).elem(plain).i(0);
+    JobFixture j, k;
+    j.toHosts = {"hostA", "hostB"};
+    k.toHosts = {"hostC"};
+    peer.push(jobInfoAnswer(str(ext), {jobBody(j), jobBody(k)}, 34, JOBREPLY_PEER_FLAGS));
+    expectInChild([&] {
+        c.start();
+        struct jobInfoReq req;
+        memset(&req, 0, sizeof req);
+        req.options = JOBINFO_OPT_HOST_GROUPS;
+        struct jobInfoHeadExt *head = zuk_openjobinfo_req(&req);
+        ASSERT_NE(head, nullptr);
+        ASSERT_NE(head->hostGroupInfo, nullptr);
+        EXPECT_EQ(isCondHost, 1);
+        for (const std::vector<std::string> &hosts : {j.toHosts, k.toHosts}) {
+            struct jobInfoEnt *e = zuk_readjobinfo_cond(NULL, head);
+            ASSERT_NE(e, nullptr);
+            ASSERT_EQ(e->numExecHosts, (int)hosts.size());
+            for (size_t i = 0; i < hosts.size(); i++)
+                EXPECT_EQ(e->execHosts[i], hosts[i]) << i;
+        }
+        zuk_closejobinfo();
+    });
+}
+
 TEST(JobQueryRead, GroupOfAllHostsHoldsForItsQueryOnly)
 {
     BatchdPeer peer;
