@@ -788,13 +788,7 @@ static void memoKeep_(struct resReqMemo_ *m, const char *name, hEnt *ent)
     size_t len = strlen(name);
     if (len >= resReqMemo_::nameMax)
         return;
-    int at = m->used;
-    if (m->used < resReqMemo_::slots) {
-        m->used++;
-    } else {
-        at = m->next;
-        m->next = (m->next + 1) % resReqMemo_::slots;
-    }
+    int at = takeRecentSlot_(&m->used, &m->next, resReqMemo_::slots);
     memcpy(m->slot[at].name, name, len + 1);
     m->slot[at].ent = ent;
 }

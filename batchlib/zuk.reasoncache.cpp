@@ -68,17 +68,18 @@ void idMapClear_(struct jobIdMap_ *m)
     m->overlay.clear();
 }
 
-// The oldest number makes way.
+int takeRecentSlot_(int *used, int *next, int slots)
+{
+    if (*used < slots)
+        return (*used)++;
+    int at = *next;
+    *next = (*next + 1) % slots;
+    return at;
+}
+
 static void keepRecent_(struct recentNumbers_ *r, int number)
 {
-    int at = r->used;
-    if (r->used < recentNumbers_::slots) {
-        r->used++;
-    } else {
-        at = r->next;
-        r->next = (r->next + 1) % recentNumbers_::slots;
-    }
-    r->number[at] = number;
+    r->number[takeRecentSlot_(&r->used, &r->next, recentNumbers_::slots)] = number;
 }
 
 int internReasonList_(struct reasonLists_ *l, const int *codes, int n)

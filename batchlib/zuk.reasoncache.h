@@ -37,6 +37,10 @@ struct recentNumbers_ {
     int used = 0, next = 0;
 };
 
+// The slot of a table of recent values of slots entries, used of them
+// filled: the next free one, then the oldest in turn (next).
+int takeRecentSlot_(int *used, int *next, int slots);
+
 // Reason lists, each distinct list once.
 struct reasonLists_ {
     std::vector<std::vector<int>> lists;

@@ -522,41 +522,6 @@ TEST(JobQueryRead, CondensedGroupsReplaceExecutionHosts)
 
 // A group of all hosts takes every local name; the next query's groups,
 // which have none, leave the names as they are.
-// Groups that list no members leave the member table empty: every record
-// keeps the hosts it was sent.
-TEST(JobQueryRead, GroupsWithoutMembersKeepTheHosts)
-{
-    BatchdPeer peer;
-    Conf c(conf(peer));
-    Wire dashed, plain;
-    dashed.s("grpX").s("-").i(0).i(0x2).s("").i(0).i(0);
-    plain.s("grpY").s("hostA all").i(0).i(0).s("").i(0).i(0);   // not a condensed group
-    Wire ext = headWire(headOf({1, 2}), 34);
-    ext.i(2).elem(dashed).elem(plain).i(0);
-    JobFixture j, k;
-    j.toHosts = {"hostA", "hostB"};
-    k.toHosts = {"hostC"};
-    peer.push(jobInfoAnswer(str(ext), {jobBody(j), jobBody(k)}, 34, JOBREPLY_PEER_FLAGS));
-    expectInChild([&] {
-        c.start();
-        struct jobInfoReq req;
-        memset(&req, 0, sizeof req);
-        req.options = JOBINFO_OPT_HOST_GROUPS;
-        struct jobInfoHeadExt *head = zuk_openjobinfo_req(&req);
-        ASSERT_NE(head, nullptr);
-        ASSERT_NE(head->hostGroupInfo, nullptr);
-        EXPECT_EQ(isCondHost, 1);
-        for (const std::vector<std::string> &hosts : {j.toHosts, k.toHosts}) {
-            struct jobInfoEnt *e = zuk_readjobinfo_cond(NULL, head);
-            ASSERT_NE(e, nullptr);
-            ASSERT_EQ(e->numExecHosts, (int)hosts.size());
-            for (size_t i = 0; i < hosts.size(); i++)
-                EXPECT_EQ(e->execHosts[i], hosts[i]) << i;
-        }
-        zuk_closejobinfo();
-    });
-}
-
 TEST(JobQueryRead, GroupOfAllHostsHoldsForItsQueryOnly)
 {
     BatchdPeer peer;
@@ -572,11 +537,13 @@ TEST(JobQueryRead, GroupOfAllHostsHoldsForItsQueryOnly)
     };
     peer.push(answer("grpAll", "all"));
     peer.push(answer("grpC", "hostC"));
+    peer.push(answer("grpNone", "-"));   // no members: the hosts as sent
     expectInChild([&] {
         c.start();
         struct {
             std::vector<std::string> hosts;
-        } queries[] = {{{"grpAll", "hostB@c2", "grpAll"}}, {{"hostA", "hostB@c2", "grpC"}}};
+        } queries[] = {{{"grpAll", "hostB@c2", "grpAll"}}, {{"hostA", "hostB@c2", "grpC"}},
+                       {{"hostA", "hostB@c2", "hostC"}}};
         for (auto &k : queries) {
             struct jobInfoReq req;
             memset(&req, 0, sizeof req);
