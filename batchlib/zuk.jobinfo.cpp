@@ -843,7 +843,9 @@ static void takeForceRunMark(struct jobInfoEnt *e, char **text)
     e->forceRunUser = NULL;
     if (*text == NULL)
         return;
-    const char *mark = strstr(*text, FORCE_RUN_MARK);
+    // Most texts hold no 'R' at all; the mark lies at or past the first.
+    const char *first = strchr(*text, FORCE_RUN_MARK[0]);
+    const char *mark = first != NULL ? strstr(first, FORCE_RUN_MARK) : NULL;
     if (mark == NULL)
         return;
     std::string before(*text, (size_t)(mark - *text));

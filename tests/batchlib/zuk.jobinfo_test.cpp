@@ -637,11 +637,12 @@ TEST(JobRecordConversion, OlderMastersGetDefaults)
         EXPECT_EQ(e.clusterId, 4);
         EXPECT_EQ(e.idleFactor, 0.5f);
 
-        // No closing bracket: only the text before the marker stays.
+        // No closing bracket: only the text before the marker stays, an
+        // 'R' and a cut marker ahead of it included.
         free(r.ver13Text);
-        r.ver13Text = strdup("lead RUSKELJOB[time=5");
+        r.ver13Text = strdup("Read RUSKELJO RUSKELJOB[time=5");
         ASSERT_EQ(convertJobInfoReply_(&e, &r, &hdr, NULL), 0);
-        EXPECT_STREQ(e.additionalInfo, "lead ");
+        EXPECT_STREQ(e.additionalInfo, "Read RUSKELJO ");
         EXPECT_EQ(e.forceRunTime, 5);
         EXPECT_EQ(e.forceRunUser, nullptr);
         free(r.ver13Text);
