@@ -85,12 +85,34 @@ int isCondHost = 0;
 
 
 static hTab *appTab, *queueTab, *pendReasonInfoRferTab;
+// The entries of the names a requirement table met last: records of a few
+// queues alternate, and a name found here is not hashed again. An entry
+// lives until its table is reset, which empties the memo too.
+struct resReqMemo_ {
+    static constexpr int slots = 8;
+    static constexpr size_t nameMax = 48;
+    struct {
+        char name[nameMax];
+        hEnt *ent;
+    } slot[slots];
+    int used, next;
+};
+static struct resReqMemo_ appMemo, queueMemo;
 // The groups of the member table's "all" and "allremote" entries, looked
 // up once per table.
 static struct {
     bool known;
     const char *all, *allRemote;
 } condWildcards;
+
+// An empty member table names no group for any host, the wildcards
+// included, so condensing leaves every list as it is.
+static bool condenseMayChange_(const struct jobInfoHeadExt *cond)
+{
+    if (cond == NULL || cond->hostGroupInfo == NULL)
+        return false;
+    return !(isCondHost && condHMemberTab != NULL && condHMemberTab->numEnts == 0);
+}
 // The classic road's reasons by job id, each distinct list and block held
 // once; made by the first opening and kept for the process.
 static struct classicReasons {
@@ -172,6 +194,7 @@ void resetJobQueryCaches_(void)
     for (hTab **tab : {&appTab, &queueTab})
         if (*tab != NULL)
             h_initTab_(*tab, CACHE_SLOTS);
+    appMemo.used = queueMemo.used = 0;
 }
 
 static void resetQueryState(void)
@@ -751,15 +774,33 @@ static int restoreReasons(struct jobInfoEnt *e, struct jobInfoReply *r, int vers
     return 0;
 }
 
-// A requirement text cached by queue or application name; "-" stands for
-// the cached text.
-static int restoreResReq(hTab *tab, const char *name, char **text)
+static hEnt *memoFind_(const struct resReqMemo_ *m, const char *name)
 {
-    if (tab == NULL || name == NULL || *name == '\0' || *text == NULL || **text == '\0')
-        return 0;
+    for (int i = 0; i < m->used; i++)
+        if (m->slot[i].name[0] == name[0] && strcmp(m->slot[i].name, name) == 0)
+            return m->slot[i].ent;
+    return NULL;
+}
+
+// A name too long for a slot is not kept; the oldest slot makes way.
+static void memoKeep_(struct resReqMemo_ *m, const char *name, hEnt *ent)
+{
+    size_t len = strlen(name);
+    if (len >= resReqMemo_::nameMax)
+        return;
+    int at = takeRecentSlot_(&m->used, &m->next, resReqMemo_::slots);
+    memcpy(m->slot[at].name, name, len + 1);
+    m->slot[at].ent = ent;
+}
+
+static int restoreNamedResReq_(hTab *tab, struct resReqMemo_ *memo, const char *name, char **text)
+{
+    hEnt *known = memoFind_(memo, name);
     if (strcmp(*text, "-") != 0) {
-        int isNew;
-        hEnt *ent = h_addEnt_(tab, name, &isNew);
+        int isNew = 0;
+        hEnt *ent = known;
+        if (ent == NULL && (ent = h_addEnt_(tab, name, &isNew)) != NULL)
+            memoKeep_(memo, name, ent);
         // Records of one queue mostly repeat its text.
         if (ent != NULL && !isNew && ent->data != NULL && strcmp((const char *)ent->data, *text) == 0)
             return 0;
@@ -772,7 +813,9 @@ static int restoreResReq(hTab *tab, const char *name, char **text)
         ent->data = copy;
         return 0;
     }
-    hEnt *ent = h_getEnt_(tab, name);
+    hEnt *ent = known;
+    if (ent == NULL && (ent = h_getEnt_(tab, name)) != NULL)
+        memoKeep_(memo, name, ent);
     if (ent == NULL || ent->data == NULL)
         return 0;
     char *copy = strdup((const char *)ent->data);
@@ -783,6 +826,15 @@ static int restoreResReq(hTab *tab, const char *name, char **text)
     return 0;
 }
 
+// A requirement text cached by queue or application name; "-" stands for
+// the cached text.
+static inline int restoreResReq(hTab *tab, struct resReqMemo_ *memo, const char *name, char **text)
+{
+    if (tab == NULL || name == NULL || *name == '\0' || *text == NULL || **text == '\0')
+        return 0;
+    return restoreNamedResReq_(tab, memo, name, text);
+}
+
 // The forced-run marker "RUSKELJOB[time=..:user=..]" leaves the text.
 static void takeForceRunMark(struct jobInfoEnt *e, char **text)
 {
@@ -791,7 +843,9 @@ static void takeForceRunMark(struct jobInfoEnt *e, char **text)
     e->forceRunUser = NULL;
     if (*text == NULL)
         return;
-    const char *mark = strstr(*text, FORCE_RUN_MARK);
+    // Most texts hold no 'R' at all; the mark lies at or past the first.
+    const char *first = strchr(*text, FORCE_RUN_MARK[0]);
+    const char *mark = first != NULL ? strstr(first, FORCE_RUN_MARK) : NULL;
     if (mark == NULL)
         return;
     std::string before(*text, (size_t)(mark - *text));
@@ -1022,10 +1076,12 @@ int convertJobInfoReply_(struct jobInfoEnt *e, struct jobInfoReply *r, ZORHeader
     npgids = e->runRusage.npgids;
     pgid = e->runRusage.pgid;
     nthreads = e->runRusage.nthreads;
-    free(r->runRusage.pidInfo);
-    free(r->runRusage.pgid);
-    r->runRusage.pidInfo = NULL;
-    r->runRusage.pgid = NULL;
+    if (r->runRusage.pidInfo != NULL || r->runRusage.pgid != NULL) {
+        free(r->runRusage.pidInfo);
+        free(r->runRusage.pgid);
+        r->runRusage.pidInfo = NULL;
+        r->runRusage.pgid = NULL;
+    }
     r->runRusage.npids = r->runRusage.npgids = 0;
 
     e->numExternalMsg = r->numExtMsg;
@@ -1059,7 +1115,7 @@ int convertJobInfoReply_(struct jobInfoEnt *e, struct jobInfoReply *r, ZORHeader
     e->startHosts = r->ver21Hosts;
     e->startNumAllocSlots = r->ver30NumHosts;
     e->startAllocSlots = r->ver30Hosts;
-    if (cond != NULL && cond->hostGroupInfo != NULL) {
+    if (condenseMayChange_(cond)) {
         condenseExecHosts(e->numExecHosts, e->execHosts, cond);
         condenseExecHosts(e->startNumHosts, e->startHosts, cond);
         condenseExecHosts(e->startNumAllocSlots, e->startAllocSlots, cond);
@@ -1089,8 +1145,8 @@ int convertJobInfoReply_(struct jobInfoEnt *e, struct jobInfoReply *r, ZORHeader
         e->srcJobId = r->srcJobId;
         e->dstCluster = r->dstCluster;
         e->dstJobId = r->dstJobId;
-        if (!fieldRoad && (restoreResReq(appTab, q->app, &r->ver26Text1) != 0 ||
-                           restoreResReq(queueTab, q->queue, &r->ver26Text2) != 0))
+        if (!fieldRoad && (restoreResReq(appTab, &appMemo, q->app, &r->ver26Text1) != 0 ||
+                           restoreResReq(queueTab, &queueMemo, q->queue, &r->ver26Text2) != 0))
             return -1;
         e->isInProvisioning = r->isInProvisioning;
         e->provisionWord = r->ver26Int;
@@ -1257,7 +1313,7 @@ static const char *groupOfByTable(const char *name)
 
 void condenseExecHosts(int count, char **hosts, struct jobInfoHeadExt *cond)
 {
-    if (cond == NULL || cond->hostGroupInfo == NULL || hosts == NULL)
+    if (!condenseMayChange_(cond) || hosts == NULL)
         return;
     for (int i = 0; i < count; i++) {
         if (hosts[i] == NULL)

@@ -68,16 +68,39 @@ void idMapClear_(struct jobIdMap_ *m)
     m->overlay.clear();
 }
 
+int takeRecentSlot_(int *used, int *next, int slots)
+{
+    if (*used < slots)
+        return (*used)++;
+    int at = *next;
+    *next = (*next + 1) % slots;
+    return at;
+}
+
+static void keepRecent_(struct recentNumbers_ *r, int number)
+{
+    r->number[takeRecentSlot_(&r->used, &r->next, recentNumbers_::slots)] = number;
+}
+
 int internReasonList_(struct reasonLists_ *l, const int *codes, int n)
 {
+    size_t count = (size_t)(n > 0 ? n : 0);
+    for (int i = 0; i < l->recent.used; i++) {
+        const std::vector<int> &known = l->lists[(size_t)l->recent.number[i]];
+        if (known.size() == count && (count == 0 || memcmp(known.data(), codes, sizeof(int) * count) == 0))
+            return l->recent.number[i];
+    }
     try {
         std::string key((const char *)codes, sizeof(int) * (size_t)(n > 0 ? n : 0));
         auto hit = l->byContent.find(key);
-        if (hit != l->byContent.end())
+        if (hit != l->byContent.end()) {
+            keepRecent_(&l->recent, hit->second);
             return hit->second;
+        }
         l->lists.emplace_back(codes, codes + (n > 0 ? n : 0));
         int number = (int)l->lists.size() - 1;
         l->byContent.emplace(std::move(key), number);
+        keepRecent_(&l->recent, number);
         return number;
     } catch (const std::bad_alloc &) {
         return -1;
@@ -88,6 +111,7 @@ void clearReasonLists_(struct reasonLists_ *l)
 {
     std::vector<std::vector<int>>().swap(l->lists);
     std::unordered_map<std::string, int>().swap(l->byContent);
+    l->recent.used = l->recent.next = 0;
 }
 
 // The words that say what a block holds: its count and values, then each
@@ -114,8 +138,18 @@ static bool visitBlockWords(const struct pendingReasonInfo *info, Visit visit)
 
 // Every job of a pending listing is looked up here: the block is hashed
 // and compared where it lies, with no key built for it.
+static bool blockIs_(const struct reasonBlocks_ *b, int number, const struct pendingReasonInfo *info)
+{
+    size_t at = b->start[(size_t)number], end = b->start[(size_t)number + 1];
+    bool alike = visitBlockWords(info, [&](int w) { return at < end && b->words[at++] == w; });
+    return alike && at == end;
+}
+
 int internReasonBlock_(struct reasonBlocks_ *b, const struct pendingReasonInfo *info)
 {
+    for (int i = 0; i < b->recent.used; i++)
+        if (blockIs_(b, b->recent.number[i], info))
+            return b->recent.number[i];
     size_t had = b->words.size();
     try {
         uint64_t hash = 14695981039346656037ULL;
@@ -125,10 +159,10 @@ int internReasonBlock_(struct reasonBlocks_ *b, const struct pendingReasonInfo *
         });
         auto same = b->byHash.equal_range(hash);
         for (auto it = same.first; it != same.second; ++it) {
-            size_t at = b->start[(size_t)it->second], end = b->start[(size_t)it->second + 1];
-            bool alike = visitBlockWords(info, [&](int w) { return at < end && b->words[at++] == w; });
-            if (alike && at == end)
+            if (blockIs_(b, it->second, info)) {
+                keepRecent_(&b->recent, it->second);
                 return it->second;
+            }
         }
         if (b->start.empty())
             b->start.push_back(0);
@@ -152,6 +186,7 @@ int internReasonBlock_(struct reasonBlocks_ *b, const struct pendingReasonInfo *
         copy->reasonMsg = NULL;
         b->blocks.push_back(copy);
         b->start.push_back(b->words.size());
+        keepRecent_(&b->recent, number);
         return number;
     } catch (const std::bad_alloc &) {
         b->words.resize(had);
@@ -167,4 +202,5 @@ void clearReasonBlocks_(struct reasonBlocks_ *b)
     std::vector<int>().swap(b->words);
     std::vector<size_t>().swap(b->start);
     std::unordered_multimap<uint64_t, int>().swap(b->byHash);
+    b->recent.used = b->recent.next = 0;
 }

@@ -29,10 +29,23 @@ struct jobIdMap_ {
     std::map<int64_t, int> overlay;
 };
 
+// The numbers met last, tried before the hash: records of a listing
+// repeat a few reason lists and blocks, often alternating.
+struct recentNumbers_ {
+    static constexpr int slots = 8;
+    int number[slots];
+    int used = 0, next = 0;
+};
+
+// The slot of a table of recent values of slots entries, used of them
+// filled: the next free one, then the oldest in turn (next).
+int takeRecentSlot_(int *used, int *next, int slots);
+
 // Reason lists, each distinct list once.
 struct reasonLists_ {
     std::vector<std::vector<int>> lists;
     std::unordered_map<std::string, int> byContent;
+    struct recentNumbers_ recent;
 };
 
 // Pending-reason blocks, each distinct block once (the library's copies).
@@ -43,6 +56,7 @@ struct reasonBlocks_ {
     std::vector<int> words;
     std::vector<size_t> start;
     std::unordered_multimap<uint64_t, int> byHash;
+    struct recentNumbers_ recent;
 };
 
 // The value of the id, or -1.

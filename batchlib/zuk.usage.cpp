@@ -49,7 +49,7 @@ void copyJUsage(struct jRusage *to, const struct jRusage *from)
             to->pidInfo = pids;
             to->npids = from->npids;
         }
-    } else {
+    } else if (to->pidInfo != NULL || to->npids != 0) {   // mostly nothing to drop
         free(to->pidInfo);
         to->pidInfo = NULL;
         to->npids = 0;
@@ -63,7 +63,7 @@ void copyJUsage(struct jRusage *to, const struct jRusage *from)
         memcpy(pgids, from->pgid, from->npgids * sizeof(int));
         to->pgid = pgids;
         to->npgids = from->npgids;
-    } else {
+    } else if (to->pgid != NULL || to->npgids != 0) {
         free(to->pgid);
         to->pgid = NULL;
         to->npgids = 0;

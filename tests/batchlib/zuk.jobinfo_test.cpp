@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -301,6 +302,82 @@ TEST(JobQueryRead, StreamsJobsThenEndOfFile)
     });
 }
 
+// The texts a queue or application sent stand for its "-" in later
+// records: more names than the reader keeps at hand, names apart in their
+// last byte, one too long to keep, a text that changes, and a new query,
+// after a failed read, that knows none of them.
+TEST(JobQueryRead, CachedRequirementTextsFollowTheirNames)
+{
+    BatchdPeer peer;
+    Conf c(conf(peer));
+    std::vector<std::string> names;
+    for (char last = 'A'; last <= 'L'; last++)
+        names.push_back(std::string("queue") + last);
+    names.push_back(std::string(60, 'q'));
+    struct Step {
+        std::string name, appText, queueText;
+    };
+    std::vector<Step> steps;
+    for (const std::string &n : names)
+        steps.push_back({n, "app-" + n, "queue-" + n});
+    for (const std::string &n : names)
+        steps.push_back({n, "-", "-"});
+    for (size_t i = names.size(); i-- > 0;)
+        steps.push_back({names[i], "-", "-"});
+    steps.push_back({names[0], "app-new", "-"});
+    steps.push_back({names[1], "-", "queue-new"});
+    for (const std::string &n : {names[0], names[1], names[2], names.back()})
+        steps.push_back({n, "-", "-"});
+
+    std::vector<std::string> bodies;
+    for (const Step &s : steps) {
+        JobFixture j;
+        j.ver26Text1 = s.appText;
+        j.ver26Text2 = s.queueText;
+        SubmissionFixture sub;
+        sub.queue = s.name;
+        sub.app = s.name;
+        bodies.push_back(jobBody(j, sub));
+    }
+    std::vector<std::string> failing = {bodies[0], "\x01\x02\x03"};
+    peer.push(stream(bodies));
+    peer.push(stream(failing));
+    JobFixture later;
+    later.ver26Text1 = later.ver26Text2 = "-";
+    SubmissionFixture laterSub;
+    laterSub.queue = laterSub.app = names[0];
+    peer.push(stream({jobBody(later, laterSub)}));
+    expectInChild([&] {
+        c.start();
+        ASSERT_NE(zuk_openjobinfo_req(NULL), nullptr);
+        std::map<std::string, std::string> app, queue;
+        for (size_t i = 0; i < steps.size(); i++) {
+            const Step &s = steps[i];
+            if (s.appText != "-")
+                app[s.name] = s.appText;
+            if (s.queueText != "-")
+                queue[s.name] = s.queueText;
+            struct jobInfoEnt *e = zuk_readjobinfo(NULL);
+            ASSERT_NE(e, nullptr) << i;
+            EXPECT_EQ(std::string(e->appResReq), app.count(s.name) ? app[s.name] : "-") << i;
+            EXPECT_EQ(std::string(e->queueResReq), queue.count(s.name) ? queue[s.name] : "-") << i;
+        }
+        zuk_closejobinfo();
+
+        ASSERT_NE(zuk_openjobinfo_req(NULL), nullptr);
+        ASSERT_NE(zuk_readjobinfo(NULL), nullptr);
+        EXPECT_EQ(zuk_readjobinfo(NULL), nullptr);
+        EXPECT_EQ(zukerrno, ZUKE_XDR);
+
+        ASSERT_NE(zuk_openjobinfo_req(NULL), nullptr);
+        struct jobInfoEnt *e = zuk_readjobinfo(NULL);
+        ASSERT_NE(e, nullptr);
+        EXPECT_STREQ(e->appResReq, "-");
+        EXPECT_STREQ(e->queueResReq, "-");
+        zuk_closejobinfo();
+    });
+}
+
 TEST(JobQueryRead, BadPacketsCloseTheConnection)
 {
     BatchdPeer peer;
@@ -460,11 +537,13 @@ TEST(JobQueryRead, GroupOfAllHostsHoldsForItsQueryOnly)
     };
     peer.push(answer("grpAll", "all"));
     peer.push(answer("grpC", "hostC"));
+    peer.push(answer("grpNone", "-"));   // no members: the hosts as sent
     expectInChild([&] {
         c.start();
         struct {
             std::vector<std::string> hosts;
-        } queries[] = {{{"grpAll", "hostB@c2", "grpAll"}}, {{"hostA", "hostB@c2", "grpC"}}};
+        } queries[] = {{{"grpAll", "hostB@c2", "grpAll"}}, {{"hostA", "hostB@c2", "grpC"}},
+                       {{"hostA", "hostB@c2", "hostC"}}};
         for (auto &k : queries) {
             struct jobInfoReq req;
             memset(&req, 0, sizeof req);
@@ -558,11 +637,12 @@ TEST(JobRecordConversion, OlderMastersGetDefaults)
         EXPECT_EQ(e.clusterId, 4);
         EXPECT_EQ(e.idleFactor, 0.5f);
 
-        // No closing bracket: only the text before the marker stays.
+        // No closing bracket: only the text before the marker stays, an
+        // 'R' and a cut marker ahead of it included.
         free(r.ver13Text);
-        r.ver13Text = strdup("lead RUSKELJOB[time=5");
+        r.ver13Text = strdup("Read RUSKELJO RUSKELJOB[time=5");
         ASSERT_EQ(convertJobInfoReply_(&e, &r, &hdr, NULL), 0);
-        EXPECT_STREQ(e.additionalInfo, "lead ");
+        EXPECT_STREQ(e.additionalInfo, "Read RUSKELJO ");
         EXPECT_EQ(e.forceRunTime, 5);
         EXPECT_EQ(e.forceRunUser, nullptr);
         free(r.ver13Text);

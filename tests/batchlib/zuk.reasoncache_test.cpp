@@ -105,3 +105,52 @@ TEST(ReasonCache, EqualContentsAreHeldOnce)
     EXPECT_EQ(blocks.blocks.size(), 3u);
     clearReasonBlocks_(&blocks);
 }
+
+// Lists and blocks met again get the number of their first meeting,
+// whether they repeat, alternate, differ in their last word, or come back
+// after more distinct contents than the reader keeps at hand.
+TEST(ReasonCache, RepeatedContentsKeepTheirFirstNumber)
+{
+    std::vector<std::vector<int>> seq;
+    for (int k = 0; k < 12; k++)
+        seq.push_back({3, 5, 100 + k});
+    seq.push_back({3, 5});
+    seq.push_back({});
+    std::vector<size_t> order;
+    for (size_t i = 0; i < seq.size(); i++)
+        order.insert(order.end(), {i, i, 0, i});
+    for (size_t i = seq.size(); i-- > 0;)
+        order.push_back(i);
+
+    struct reasonLists_ lists;
+    struct reasonBlocks_ blocks;
+    std::map<std::vector<int>, int> firstList, firstBlock;
+    for (size_t step = 0; step < order.size(); step++) {
+        const std::vector<int> &codes = seq[order[step]];
+        int list = internReasonList_(&lists, codes.empty() ? NULL : codes.data(), (int)codes.size());
+        auto known = firstList.emplace(codes, list).first;
+        EXPECT_EQ(list, known->second) << step;
+        EXPECT_EQ(lists.lists[(size_t)list], codes) << step;
+
+        // The codes as the references of a block's one entry.
+        std::vector<int> refs = codes;
+        struct reasonRefEntry entry = {refs.empty() ? NULL : refs.data(), (int)refs.size(), 1, 2, 1303};
+        struct pendingReasonInfo info = {1, &entry, 1, 0, 7, 0, NULL};
+        int block = internReasonBlock_(&blocks, &info);
+        ASSERT_GE(block, 0) << step;
+        EXPECT_EQ(block, firstBlock.emplace(codes, block).first->second) << step;
+        const struct pendingReasonInfo *copy = blocks.blocks[(size_t)block];
+        ASSERT_EQ(copy->reasonRefs[0].numRefs, (int)codes.size()) << step;
+        for (size_t k = 0; k < codes.size(); k++)
+            EXPECT_EQ(copy->reasonRefs[0].refs[k], codes[k]) << step;
+    }
+    EXPECT_EQ(lists.lists.size(), seq.size());
+    EXPECT_EQ(blocks.blocks.size(), seq.size());
+
+    // Cleared, the first content is new again.
+    clearReasonLists_(&lists);
+    clearReasonBlocks_(&blocks);
+    EXPECT_EQ(internReasonList_(&lists, seq[1].data(), 3), 0);
+    EXPECT_EQ(lists.lists[0], seq[1]);
+    clearReasonLists_(&lists);
+}
