@@ -91,13 +91,13 @@ int internReasonList_(struct reasonLists_ *l, const int *codes, int n)
             return l->recent.number[i];
     }
     try {
-        std::string key((const char *)codes, sizeof(int) * (size_t)(n > 0 ? n : 0));
+        std::string key((const char *)codes, sizeof(int) * count);
         auto hit = l->byContent.find(key);
         if (hit != l->byContent.end()) {
             keepRecent_(&l->recent, hit->second);
             return hit->second;
         }
-        l->lists.emplace_back(codes, codes + (n > 0 ? n : 0));
+        l->lists.emplace_back(codes, codes + count);
         int number = (int)l->lists.size() - 1;
         l->byContent.emplace(std::move(key), number);
         keepRecent_(&l->recent, number);

@@ -53,15 +53,6 @@ int getBlankLen(void)
     return zukDisplayYear ? INDENT_YEAR + 1 : INDENT + 1;
 }
 
-// Room at the end of standard output's buffer for bytes put there directly.
-// A line-buffered or unbuffered stream keeps its write end at or before its
-// write position, so that every byte goes through the stream's own routines
-// (which flush at a newline): it has none.
-static inline size_t stdoutRoom_(const FILE *out)
-{
-    return out->_IO_write_end > out->_IO_write_ptr ? (size_t)(out->_IO_write_end - out->_IO_write_ptr) : 0;
-}
-
 // Which of the n bytes at p (n at most 64) are newlines, a bit each, and
 // whether any is a tab; the 16 bytes after them may be read. With to, the
 // bytes are copied there as they are read, in whole blocks of 16: up to 15
