@@ -678,7 +678,10 @@ static bool allocReadBuffers(void)
 
 // The message of the last record: the decode leaves the record's texts in
 // it, so it lives until the next read, which reads over it (the record's
-// borrowed texts are dropped by address after that read, never read).
+// borrowed texts are dropped by address after that read, never read). A
+// message whole in the channel's read-ahead buffer is decoded where it lies
+// (the same lifetime: the next read refills that buffer); only one that
+// spans the buffer's end is copied here.
 static char *keptBody;
 static int keptBodySize;
 
@@ -1210,7 +1213,8 @@ int convertJobInfoReply_(struct jobInfoEnt *e, struct jobInfoReply *r, ZORHeader
 
 struct jobInfoEnt *zuk_readjobinfo_cond(int *more, struct jobInfoHeadExt *cond)
 {
-    if (readNextPacketKept_(&keptBody, &keptBodySize, NULL, _zuk_recvtimeout, &readHdr, kvdSock) < 0) {
+    char *body = NULL;
+    if (readNextPacketKept_(&keptBody, &keptBodySize, &body, _zuk_recvtimeout, &readHdr, kvdSock) < 0) {
         if (zukerrno == ZUKE_EOF)
             kvdSock = -1;   // the empty packet closed the channel already
         else if (readHdr.reserved1 == 0)
@@ -1224,7 +1228,6 @@ struct jobInfoEnt *zuk_readjobinfo_cond(int *more, struct jobInfoHeadExt *cond)
     wireJob.jobBill = &wireSubmit;
     wireJob.srcJobId = wireJob.dstJobId = -1;
     dropBorrowedTexts_(&wireJob);
-    char *body = keptBody;
     XDR xdrs;
     xdrmem_create(&xdrs, body, readHdr.length, XDR_DECODE);
     xdrBorrowBuffer_(&xdrs, body, readHdr.length);
