@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <new>
 
-int idMapFind_(const struct jobIdMap_ *m, int64_t id)
+int idMapLookup_(const struct jobIdMap_ *m, int64_t id)
 {
     if (!m->overlay.empty()) {
         auto over = m->overlay.find(id);
@@ -32,20 +32,23 @@ int idMapFind_(const struct jobIdMap_ *m, int64_t id)
     return (uint64_t)id - (uint64_t)after->first < after->count ? after->value : -1;
 }
 
-int idMapAdd_(struct jobIdMap_ *m, int64_t id, int value)
+int idMapInsert_(struct jobIdMap_ *m, int64_t id, int value)
 {
     try {
         auto over = m->overlay.find(id);
         jobIdMap_::run *last = m->runs.empty() ? NULL : &m->runs.back();
         int64_t lastId = last != NULL ? (int64_t)((uint64_t)last->first + last->count - 1) : 0;
-        if (over != m->overlay.end())
+        if (over != m->overlay.end()) {
             over->second = value;
-        else if (last != NULL && id <= lastId)
+        } else if (last != NULL && id <= lastId) {
             m->overlay.emplace(id, value);
-        else if (last != NULL && id - 1 == lastId && last->value == value && last->count < UINT32_MAX)
+        } else if (last != NULL && id - 1 == lastId && last->value == value && last->count < UINT32_MAX) {
             last->count++;
-        else
+            m->top = id;
+        } else {
             m->runs.push_back({id, 1, value});
+            m->top = id;
+        }
         return 0;
     } catch (const std::bad_alloc &) {
         return -1;
@@ -66,6 +69,7 @@ void idMapClear_(struct jobIdMap_ *m)
 {
     std::deque<jobIdMap_::run>().swap(m->runs);
     m->overlay.clear();
+    m->top = INT64_MIN;
 }
 
 int takeRecentSlot_(int *used, int *next, int slots)

@@ -27,6 +27,9 @@ struct jobIdMap_ {
     };
     std::deque<run> runs;
     std::map<int64_t, int> overlay;
+    // The highest id of the runs (the lowest id with none): a listing's
+    // next job lies above it, and with no overlay is not held.
+    int64_t top = INT64_MIN;
 };
 
 // The numbers met last, tried before the hash: records of a listing
@@ -60,11 +63,34 @@ struct reasonBlocks_ {
 };
 
 // The value of the id, or -1.
-int idMapFind_(const struct jobIdMap_ *m, int64_t id);
+int idMapLookup_(const struct jobIdMap_ *m, int64_t id);
 // Gives the id, which is not in the map, a value; removes an id. -1 when
 // memory runs out.
-int idMapAdd_(struct jobIdMap_ *m, int64_t id, int value);
+int idMapInsert_(struct jobIdMap_ *m, int64_t id, int value);
 int idMapRemove_(struct jobIdMap_ *m, int64_t id);
+
+// The classic reader asks for every job of a listing and adds most of
+// them, in ascending order: an id above the runs with no overlay is
+// answered and added here, without a call.
+inline int idMapFind_(const struct jobIdMap_ *m, int64_t id)
+{
+    if (id > m->top && m->overlay.empty())
+        return -1;
+    return idMapLookup_(m, id);
+}
+
+inline int idMapAdd_(struct jobIdMap_ *m, int64_t id, int value)
+{
+    if (id > m->top && m->overlay.empty() && !m->runs.empty()) {
+        jobIdMap_::run &last = m->runs.back();
+        if (id - 1 == m->top && last.value == value && last.count < UINT32_MAX) {
+            last.count++;
+            m->top = id;
+            return 0;
+        }
+    }
+    return idMapInsert_(m, id, value);
+}
 void idMapClear_(struct jobIdMap_ *m);
 
 // The number of the list of these n codes, made when new; -1 when memory
