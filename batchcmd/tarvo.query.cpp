@@ -51,6 +51,8 @@ struct recordLoop {
     // Whether -o asks for the energy and the I/O columns: fixed for the run.
     bool energyColumn;
     bool vuskioColumn;
+    // Whether hypervisor names are hidden: a setting, fixed for the run.
+    bool hypervisorsHidden;
 };
 
 // One no-job line with the query's filters.
@@ -222,6 +224,8 @@ static enum kindAnswer ofShownKind(struct recordLoop *loop, struct jobInfoEnt *j
 {
     static int vlRoom = 0, vmrRoom = 0;
     struct tarvoOptions *opt = loop->st->opt;
+    if (!(opt->options & QOPT_VL) && !(opt->options2 & QOPT2_MR))
+        return KIND_SHOWN;
     struct {
         bool asked;
         bool isKind;
@@ -274,7 +278,10 @@ static int handleRecord(struct recordLoop *loop, struct jobInfoEnt *job)
         if (!bShowClusterName && isServYaskelm)
             job->clusterName = NULL;
         if (loop->overrideOptions >= 0) {
-            fakePredispatchedGKJobToPending(job);
+            // Only a running guest job can be shown as pending, and only
+            // where hypervisors are hidden.
+            if (loop->hypervisorsHidden && job->gkinfo != NULL && (job->status & JST_RUN))
+                fakePredispatchedGKJobToPending(job);
             if (((opt->options & QOPT_PEND) && (job->status & JST_RUN)) || ((opt->options & QOPT_RUN) && (job->status & JST_PEND)))
                 return TARVO_GO_ON;
         }
@@ -510,6 +517,7 @@ static int classicPath(struct startupState *st)
     loop.head = head;
     loop.reportHead = st->headExtOption ? NULL : head->jobInfoHead;
     loop.overrideOptions = st->overrideOptions;
+    loop.hypervisorsHidden = hypervisorsHidden_();
     int records = head->jobInfoHead->numJobs;
     armBlockTimeout(st->blockTimeout);
     opt->options &= ~(unsigned)QOPT_BRIEF;
