@@ -484,18 +484,21 @@ static struct jobInfoReq classicRequest(struct startupState *st, bool withPrio, 
 }
 
 // Reads one record of the classic stream while the record-loop clock may
-// run: a read never waits past the clock.
-static struct jobInfoEnt *readClassicRecord(struct jobInfoHeadExt *head)
+// run: a read never waits past the clock. A clock not armed (clocked
+// false) cannot run out.
+static struct jobInfoEnt *readClassicRecord(struct jobInfoHeadExt *head, bool clocked)
 {
     int byClock = 0;
     int saved = _zuk_recvtimeout;
-    _zuk_recvtimeout = blockReadTimeout(saved, &byClock);
-    if (blockTimedOut())
-        endBlockTimeout(closeQuery);
+    if (clocked) {
+        _zuk_recvtimeout = blockReadTimeout(saved, &byClock);
+        if (blockTimedOut())
+            endBlockTimeout(closeQuery);
+    }
     struct jobInfoEnt *job = NULL;
     timedCall(0, "zuk_readjobinfo_cond", [&] { job = zuk_readjobinfo_cond(NULL, head); });
     _zuk_recvtimeout = saved;
-    if (job == NULL && blockTimedOutAfterRead(byClock))
+    if (clocked && job == NULL && blockTimedOutAfterRead(byClock))
         endBlockTimeout(closeQuery);
     return job;
 }
@@ -520,15 +523,17 @@ static int classicPath(struct startupState *st)
     loop.hypervisorsHidden = hypervisorsHidden_();
     int records = head->jobInfoHead->numJobs;
     armBlockTimeout(st->blockTimeout);
+    // Only an armed clock can run out.
+    bool clocked = st->blockTimeout > 0;
     opt->options &= ~(unsigned)QOPT_BRIEF;
     for (int i = 0; i < records; i++) {
-        struct jobInfoEnt *job = readClassicRecord(head);
+        struct jobInfoEnt *job = readClassicRecord(head, clocked);
         if (job == NULL)
             return noJobReport(st, false, TARVO_EXIT_FAILURE);
         int code = handleRecord(&loop, job);
         if (code != TARVO_GO_ON)
             return code;
-        if (blockTimedOut())
+        if (clocked && blockTimedOut())
             endBlockTimeout(closeQuery);
     }
     if (peiOption && trackEligiblePendInfo && opt->huxOption != TARVO_HUX_OPTION && opt->displayFormat != DISP_LONG) {
