@@ -75,12 +75,6 @@ static void dropReadAhead(int chan)
     *r = readAheadBuf{NULL, 0, 0};
 }
 
-static bool readAheadPending(int chan)
-{
-    const readAheadBuf *r = readAheadOf(chan);
-    return r != NULL && r->start < r->end;
-}
-
 // Reads n bytes through the channel's buffer: n or 0 as b_read_fix answers,
 // errno ECONNRESET when the stream ends first.
 static int readAheadRead(int chan, readAheadBuf *r, char *buf, int n)
@@ -735,8 +729,9 @@ static int readReply(int chan, chanBuf *reply, ZORHeader *replyHeader, int timeo
     if (talk)
         zo_syslog(LOG_DEBUG, "%s: waiting for reply timeout=%d ms", fname, timeoutMs);
     // A reply already in the read-ahead buffer needs no wait.
+    readAheadBuf *r = readAheadOf(chan);
     int cc;
-    if (!readAheadPending(chan)) {
+    if (r == NULL || r->start >= r->end) {
         struct timeval tv = msToTimeval(timeoutMs);
         cc = rd_select_(channels[chan].handle, timeoutMs > 0 ? &tv : NULL);
         if (cc == 0) {
@@ -752,7 +747,6 @@ static int readReply(int chan, chanBuf *reply, ZORHeader *replyHeader, int timeo
     if (talk)
         zo_syslog(LOG_DEBUG2, "%s: reading reply header", fname);
     // Through the read-ahead buffer, a header is decoded where it lies.
-    readAheadBuf *r = readAheadOf(chan);
     XDR xdrs;
     if (r != NULL) {
         int hlen = getZorHeaderLen();
