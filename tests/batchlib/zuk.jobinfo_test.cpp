@@ -477,6 +477,45 @@ TEST(JobQueryRead, EachRecordReadsOverTheLastMessage)
     });
 }
 
+// Records of a long stream lie whole in the channel's read-ahead buffer or
+// across its end; each reads back whole, whichever way it was read.
+TEST(JobQueryRead, RecordsAcrossTheReadAheadBufferReadWhole)
+{
+    BatchdPeer peer;
+    Conf c(conf(peer));
+    std::vector<JobFixture> jobs;
+    std::vector<std::string> bodies;
+    std::vector<int64_t> ids;
+    // About 160 KB of records of uneven sizes: the 64 KB buffer ends inside some.
+    for (int i = 0; i < 40; i++) {
+        JobFixture j;
+        j.jobId = 300 + i;
+        j.execHome = std::string(1000 + 397 * (i % 7), (char)('a' + i % 26));
+        j.detailReason = std::string(500 + 113 * (i % 5), (char)('A' + i % 26));
+        j.toHosts = {"host" + std::to_string(i), "hostB"};
+        jobs.push_back(j);
+        bodies.push_back(jobBody(j));
+        ids.push_back(j.jobId);
+    }
+    peer.push(stream(bodies, ids));
+    expectInChild([&] {
+        c.start();
+        ASSERT_NE(zuk_openjobinfo_req(NULL), nullptr);
+        for (const JobFixture &j : jobs) {
+            struct jobInfoEnt *e = zuk_readjobinfo(NULL);
+            ASSERT_NE(e, nullptr) << j.jobId << " " << zukerrno;
+            EXPECT_EQ(e->jobId, j.jobId);
+            EXPECT_EQ(e->execHome, j.execHome) << j.jobId;
+            EXPECT_EQ(e->detailReason, j.detailReason) << j.jobId;
+            ASSERT_EQ(e->numExecHosts, 2) << j.jobId;
+            EXPECT_EQ(e->execHosts[0], j.toHosts[0]);
+            EXPECT_STREQ(e->userName, "alice");
+            EXPECT_STREQ(e->submit.command, "sleep 100");
+        }
+        zuk_closejobinfo();
+    });
+}
+
 TEST(JobQueryRead, CondensedGroupsReplaceExecutionHosts)
 {
     BatchdPeer peer;
