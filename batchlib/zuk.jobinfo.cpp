@@ -684,6 +684,9 @@ static bool allocReadBuffers(void)
 // spans the buffer's end is copied here.
 static char *keptBody;
 static int keptBodySize;
+// The read-ahead buffer of the query closed last: the last record may lie
+// in it, and stays valid until the next read.
+static char *closedAhead;
 
 static struct jobInfoEnt *failRead(void)
 {
@@ -885,7 +888,7 @@ char *getNetworkReqAsString(struct networkReq *req)
     return text;
 }
 
-static void copySubmit(struct submit *s, struct submitReq *q, int version, unsigned flags)
+static void copySubmit(struct submit *__restrict s, const struct submitReq *__restrict q, int version, unsigned flags)
 {
     s->options = q->options;
     s->options2 = q->options2;
@@ -1213,6 +1216,8 @@ int convertJobInfoReply_(struct jobInfoEnt *e, struct jobInfoReply *r, ZORHeader
 
 struct jobInfoEnt *zuk_readjobinfo_cond(int *more, struct jobInfoHeadExt *cond)
 {
+    free(closedAhead);
+    closedAhead = NULL;
     char *body = NULL;
     if (readNextPacketKept_(&keptBody, &keptBodySize, &body, _zuk_recvtimeout, &readHdr, kvdSock) < 0) {
         if (zukerrno == ZUKE_EOF)
@@ -1259,6 +1264,8 @@ int zuk_closejobinfo(void)
     }
     condWildcards.known = false;
     isCondHost = 0;
+    free(closedAhead);
+    closedAhead = kvdSock >= 0 ? chanTakeReadAhead_(kvdSock) : NULL;
     int cc = closeSession(kvdSock);
     kvdSock = -1;
     return cc;

@@ -153,6 +153,16 @@ int chanReadAhead_(int chan)
     return 0;
 }
 
+char *chanTakeReadAhead_(int chan)
+{
+    readAheadBuf *r = readAheadOf(chan);
+    if (r == NULL)
+        return NULL;
+    char *data = r->data;
+    *r = readAheadBuf{NULL, 0, 0};
+    return data;
+}
+
 static void clearRecord(chanData *c)
 {
     memset(c, 0, sizeof(*c));

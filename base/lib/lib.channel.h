@@ -138,6 +138,9 @@ int chanRead_(int chan, void *buf, int n);
 // From now until the channel closes, its reads go through a buffer that
 // takes whatever the socket holds: for a stream of many small replies.
 int chanReadAhead_(int chan);
+// Hands the channel's read-ahead buffer to the caller, who frees it (NULL
+// without one): replies decoded in place outlive the channel's close.
+char *chanTakeReadAhead_(int chan);
 int chanWrite_(int chan, const void *buf, int n);
 int chanReadNonBlock_(int chan, void *buf, int n, int seconds);
 int chanRpc_(int chan, chanBuf *request, chanBuf *reply, ZORHeader *replyHeader, int timeoutMs);

@@ -478,7 +478,8 @@ TEST(JobQueryRead, EachRecordReadsOverTheLastMessage)
 }
 
 // Records of a long stream lie whole in the channel's read-ahead buffer or
-// across its end; each reads back whole, whichever way it was read.
+// across its end; each reads back whole, whichever way it was read, and
+// the last one still after the query's close.
 TEST(JobQueryRead, RecordsAcrossTheReadAheadBufferReadWhole)
 {
     BatchdPeer peer;
@@ -501,8 +502,9 @@ TEST(JobQueryRead, RecordsAcrossTheReadAheadBufferReadWhole)
     expectInChild([&] {
         c.start();
         ASSERT_NE(zuk_openjobinfo_req(NULL), nullptr);
+        struct jobInfoEnt *e = NULL;
         for (const JobFixture &j : jobs) {
-            struct jobInfoEnt *e = zuk_readjobinfo(NULL);
+            e = zuk_readjobinfo(NULL);
             ASSERT_NE(e, nullptr) << j.jobId << " " << zukerrno;
             EXPECT_EQ(e->jobId, j.jobId);
             EXPECT_EQ(e->execHome, j.execHome) << j.jobId;
@@ -512,7 +514,10 @@ TEST(JobQueryRead, RecordsAcrossTheReadAheadBufferReadWhole)
             EXPECT_STREQ(e->userName, "alice");
             EXPECT_STREQ(e->submit.command, "sleep 100");
         }
+        // The last record stays whole after the close, until the next read.
         zuk_closejobinfo();
+        EXPECT_EQ(e->execHome, jobs.back().execHome);
+        EXPECT_EQ(e->execHosts[0], jobs.back().toHosts[0]);
     });
 }
 
