@@ -845,8 +845,11 @@ static inline int restoreResReq(hTab *tab, struct resReqMemo_ *memo, const char 
 static void takeForceRunMark(struct jobInfoEnt *e, char **text)
 {
     e->forceRunTime = 0;
-    free(e->forceRunUser);
-    e->forceRunUser = NULL;
+    // Mostly there is nothing to release: no call for it.
+    if (e->forceRunUser != NULL) {
+        free(e->forceRunUser);
+        e->forceRunUser = NULL;
+    }
     if (*text == NULL)
         return;
     // Most texts hold no 'R' at all; the mark lies at or past the first.
@@ -1197,8 +1200,10 @@ int convertJobInfoReply_(struct jobInfoEnt *e, struct jobInfoReply *r, ZORHeader
     else
         e->ext.gpuAlloc = NULL;
 
-    free(ownApsDetail);
-    ownApsDetail = NULL;
+    if (ownApsDetail != NULL) {
+        free(ownApsDetail);
+        ownApsDetail = NULL;
+    }
     if (v >= V_PENDING_INFO) {
         e->apsDetail = r->apsdetail;
     } else {
@@ -1216,8 +1221,10 @@ int convertJobInfoReply_(struct jobInfoEnt *e, struct jobInfoReply *r, ZORHeader
 
 struct jobInfoEnt *zuk_readjobinfo_cond(int *more, struct jobInfoHeadExt *cond)
 {
-    free(closedAhead);
-    closedAhead = NULL;
+    if (closedAhead != NULL) {
+        free(closedAhead);
+        closedAhead = NULL;
+    }
     char *body = NULL;
     if (readNextPacketKept_(&keptBody, &keptBodySize, &body, _zuk_recvtimeout, &readHdr, kvdSock) < 0) {
         if (zukerrno == ZUKE_EOF)
