@@ -35,6 +35,16 @@ int idMapLookup_(const struct jobIdMap_ *m, int64_t id)
 int idMapInsert_(struct jobIdMap_ *m, int64_t id, int value)
 {
     try {
+        // Above every run with no overlay: the next run, or the last one longer.
+        if (id > m->top && m->overlay.empty()) {
+            jobIdMap_::run *last = m->runs.empty() ? NULL : &m->runs.back();
+            if (last != NULL && id - 1 == m->top && last->value == value && last->count < UINT32_MAX)
+                last->count++;
+            else
+                m->runs.push_back({id, 1, value});
+            m->top = id;
+            return 0;
+        }
         auto over = m->overlay.find(id);
         jobIdMap_::run *last = m->runs.empty() ? NULL : &m->runs.back();
         int64_t lastId = last != NULL ? (int64_t)((uint64_t)last->first + last->count - 1) : 0;
