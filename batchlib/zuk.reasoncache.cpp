@@ -154,8 +154,9 @@ static bool visitBlockWords(const struct pendingReasonInfo *info, Visit visit)
 // and compared where it lies, with no key built for it.
 static bool blockIs_(const struct reasonBlocks_ *b, int number, const struct pendingReasonInfo *info)
 {
-    size_t at = b->start[(size_t)number], end = b->start[(size_t)number + 1];
-    bool alike = visitBlockWords(info, [&](int w) { return at < end && b->words[at++] == w; });
+    const int *at = b->words.data() + b->start[(size_t)number];
+    const int *end = b->words.data() + b->start[(size_t)number + 1];
+    bool alike = visitBlockWords(info, [&at, end](int w) { return at < end && *at++ == w; });
     return alike && at == end;
 }
 
