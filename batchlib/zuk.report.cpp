@@ -54,40 +54,52 @@ int getBlankLen(void)
 }
 
 // Which of the n bytes at p (n at most 64) are newlines, a bit each, and
-// whether any is a tab; the 16 bytes after them may be read. With to, the
-// bytes are copied there as they are read, in whole blocks of 16: up to 15
-// bytes past the n may be written.
-__attribute__((always_inline)) static inline uint64_t newlineBits_(const char *p, size_t n, bool &tabbed, char *to)
+// (in tabs) which are tabs; the 16 bytes after them may be read. With to,
+// the bytes are copied there as they are read, in whole blocks of 16: up to
+// 15 bytes past the n may be written.
+__attribute__((always_inline)) static inline uint64_t newlineBits_(const char *p, size_t n, uint64_t &tabs, char *to)
 {
 #if defined(__SSE2__)
     const __m128i nl = _mm_set1_epi8('\n'), tab = _mm_set1_epi8('\t');
     uint64_t bits = 0;
-    __m128i tabs = _mm_setzero_si128();
+    __m128i anyTab = _mm_setzero_si128();
     auto block = [&](size_t b) {
         __m128i w = _mm_loadu_si128((const __m128i *)(p + b));
         if (to != NULL)
             _mm_storeu_si128((__m128i *)(to + b), w);
         bits |= (uint64_t)(unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(w, nl)) << b;
-        tabs = _mm_or_si128(tabs, _mm_cmpeq_epi8(w, tab));
+        anyTab = _mm_or_si128(anyTab, _mm_cmpeq_epi8(w, tab));
     };
-    // A tab past the end shows only as a wasted search.
+    // Tabs are rare: only a block that shows one is looked at again, and
+    // a tab in the bytes past the end is dropped there.
+    auto tabBits = [&](size_t blocks) {
+        tabs = 0;
+        if (_mm_movemask_epi8(anyTab) == 0)
+            return;
+        for (size_t b = 0; b < blocks; b += 16)
+            tabs |= (uint64_t)(unsigned)_mm_movemask_epi8(
+                        _mm_cmpeq_epi8(_mm_loadu_si128((const __m128i *)(p + b)), tab))
+                    << b;
+    };
     if (n == 64) {
         block(0), block(16), block(32), block(48);
-        tabbed = _mm_movemask_epi8(tabs) != 0;
+        tabBits(64);
         return bits;
     }
     for (size_t b = 0; b < n; b += 16)
         block(b);
-    tabbed = _mm_movemask_epi8(tabs) != 0;
-    return bits & ((1ULL << n) - 1);
+    tabBits(n);
+    uint64_t inside = (1ULL << n) - 1;
+    tabs &= inside;
+    return bits & inside;
 #else
     uint64_t bits = 0;
-    tabbed = false;
+    tabs = 0;
     for (size_t b = 0; b < n; b++) {
         if (to != NULL)
             to[b] = p[b];
         bits |= (uint64_t)(p[b] == '\n') << b;
-        tabbed |= p[b] == '\t';
+        tabs |= (uint64_t)(p[b] == '\t') << b;
     }
     return bits;
 #endif
@@ -113,9 +125,9 @@ __attribute__((always_inline)) static inline size_t wrapPoint_(const char *p, si
     };
     for (size_t k = 0; k < n; k += 64) {
         size_t end = n - k < 64 ? n - k : 64;
-        bool tabbed;
-        uint64_t nls = newlineBits_(p + k, end, tabbed, to != NULL ? to + k : NULL);
-        if (!tabbed) {
+        uint64_t tabs;
+        uint64_t nls = newlineBits_(p + k, end, tabs, to != NULL ? to + k : NULL);
+        if (tabs == 0) {
             // Between two newlines of 64 bytes no line is full: only the
             // run up to the first can wrap.
             if (nls != 0) {
@@ -126,10 +138,11 @@ __attribute__((always_inline)) static inline size_t wrapPoint_(const char *p, si
                 run = k + (size_t)(64 - __builtin_clzll(nls));
             }
         } else {
-            for (size_t at = k; at < k + end; at++) {
-                if (p[at] != '\n' && p[at] != '\t')
-                    continue;
-                bool newline = p[at] == '\n';
+            // Newlines and tabs in their order.
+            for (uint64_t marks = nls | tabs; marks != 0; marks &= marks - 1) {
+                unsigned bit = (unsigned)__builtin_ctzll(marks);
+                size_t at = k + bit;
+                bool newline = (nls >> bit) & 1;
                 if (c <= WRAP_COLUMN && (size_t)c + (at - run) + (newline ? 0 : 1) > (size_t)WRAP_COLUMN)
                     return wrap();
                 c = newline ? 1 : c + (int)(at - run) + 8;
