@@ -102,9 +102,20 @@ struct itemPen_ {
         }
         at += n;
     }
-    // A number as "%d" and "%ld" write it.
+    // A number as "%d" and "%ld" write it. Counts, slots and priorities
+    // of one or two digits are the common ones: written here.
     __attribute__((always_inline)) void number(long value)
     {
+        if ((unsigned long)value < 100 && end - at >= 2) {
+            if (value < 10) {
+                *at++ = (char)('0' + value);
+            } else {
+                at[0] = (char)('0' + value / 10);
+                at[1] = (char)('0' + value % 10);
+                at += 2;
+            }
+            return;
+        }
         at = itemPenDecimal_(run, at, end, value);
         end = run.text + run.size;
     }
