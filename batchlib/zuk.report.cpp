@@ -5,6 +5,7 @@
 #include "zuk.conn.h"
 #include "lib.host.h"
 #include "lib.misc.h"
+#include "lib.i18n.h"
 #include "zuk.init.h"
 #include "zuk.report.h"
 #include "zuk.util.h"
@@ -1287,23 +1288,23 @@ static const size_t FILE_NAME_SIZE = 4096;
 reportDateText_ reportDate_(time_t t)
 {
     reportDateText_ date;
-    i18n_ctime_r(zo_catd, zukDisplayYear ? 1 : 3, &t, date.text, (int)sizeof date.text);
+    date.len = ctimeLayoutText_(zukDisplayYear ? 1 : 3, &t, date.text, (int)sizeof date.text);
     return date;
 }
 
 static reportDateText_ fullDate(time_t t)
 {
     reportDateText_ date;
-    i18n_ctime_r(zo_catd, 1, &t, date.text, (int)sizeof date.text);
+    date.len = ctimeLayoutText_(1, &t, date.text, (int)sizeof date.text);
     return date;
 }
 
 static void putBTTime(itemRun_ &run, const struct jobInfoEnt *job)
 {
     if (job->submit.beginTime > 0)
-        itemRunOpen_(run) << ", Specified Start Time <" << fullDate(job->submit.beginTime).c_str() << ">";
+        itemRunOpen_(run) << ", Specified Start Time <" << fullDate(job->submit.beginTime) << ">";
     if (job->submit.termTime > 0)
-        itemRunOpen_(run) << ", Specified Termination Time <" << fullDate(job->submit.termTime).c_str() << ">";
+        itemRunOpen_(run) << ", Specified Termination Time <" << fullDate(job->submit.termTime) << ">";
 }
 
 void prtBTTime(struct jobInfoEnt *job)
@@ -1320,10 +1321,10 @@ void prtJobSubmit(struct jobInfoEnt *job, int showQueue, int showJobId)
     reportDateText_ date = reportDate_(job->submitTime);
     const char *host = job->fromHost ? job->fromHost : "";
     if (showJobId)
-        itemRunOpen_(run) << date.c_str() << ": Job <" << zuk_jobid2str(job->jobId) << "> submitted from host <"
+        itemRunOpen_(run) << date << ": Job <" << zuk_jobid2str(job->jobId) << "> submitted from host <"
                           << host;
     else
-        itemRunOpen_(run) << date.c_str() << ": Submitted from host <" << host;
+        itemRunOpen_(run) << date << ": Submitted from host <" << host;
     // The cluster of a host that names none: "@" and the name, at most 80 bytes in all.
     if (strchr(host, '@') == NULL && present_(job->clusterName)) {
         const char *cluster = present_(job->srcCluster) ? job->srcCluster : job->clusterName;

@@ -261,11 +261,23 @@ inline size_t wordText_(char *to, int width, const char *text, size_t len, int a
     return w + 1;
 }
 
-// A date of the report, held in place.
+// A date of the report, held in place with its length.
 struct reportDateText_ {
     char text[80];
+    size_t len;
     const char *c_str() const { return text; }
 };
+
+inline itemPen_ &&operator<<(itemPen_ &&pen, const reportDateText_ &date)
+{
+    pen.put(date.text, date.len);
+    return static_cast<itemPen_ &&>(pen);
+}
+
+inline itemPen_ operator<<(itemRun_ &run, const reportDateText_ &date)
+{
+    return itemPen_(run, date.text, date.len);
+}
 
 // A date of the report: with the year when the display asks for it.
 reportDateText_ reportDate_(time_t t);
