@@ -54,7 +54,7 @@ int getBlankLen(void)
     return zukDisplayYear ? INDENT_YEAR + 1 : INDENT + 1;
 }
 
-// Which of the n bytes at p (n at most 64) are newlines, a bit each, and
+// Which of the n bytes at p (1 to 64) are newlines, a bit each, and
 // (in tabs) which are tabs; the 16 bytes after them may be read. With to,
 // the bytes are copied there as they are read, in whole blocks of 16: up to
 // 15 bytes past the n may be written.
@@ -87,8 +87,14 @@ __attribute__((always_inline)) static inline uint64_t newlineBits_(const char *p
         tabBits(64);
         return bits;
     }
-    for (size_t b = 0; b < n; b += 16)
-        block(b);
+    // 1 to 63 bytes: blocks at fixed places, each shift a constant.
+    block(0);
+    if (n > 16)
+        block(16);
+    if (n > 32)
+        block(32);
+    if (n > 48)
+        block(48);
     tabBits(n);
     uint64_t inside = (1ULL << n) - 1;
     tabs &= inside;
