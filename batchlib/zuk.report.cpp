@@ -5,6 +5,7 @@
 #include "zuk.conn.h"
 #include "lib.host.h"
 #include "lib.misc.h"
+#include "lib.i18n.h"
 #include "zuk.init.h"
 #include "zuk.report.h"
 #include "zuk.util.h"
@@ -53,41 +54,59 @@ int getBlankLen(void)
     return zukDisplayYear ? INDENT_YEAR + 1 : INDENT + 1;
 }
 
-// Which of the n bytes at p (n at most 64) are newlines, a bit each, and
-// whether any is a tab; the 16 bytes after them may be read. With to, the
-// bytes are copied there as they are read, in whole blocks of 16: up to 15
-// bytes past the n may be written.
-__attribute__((always_inline)) static inline uint64_t newlineBits_(const char *p, size_t n, bool &tabbed, char *to)
+// Which of the n bytes at p (1 to 64) are newlines, a bit each, and
+// (in tabs) which are tabs; the 16 bytes after them may be read. With to,
+// the bytes are copied there as they are read, in whole blocks of 16: up to
+// 15 bytes past the n may be written.
+__attribute__((always_inline)) static inline uint64_t newlineBits_(const char *p, size_t n, uint64_t &tabs, char *to)
 {
 #if defined(__SSE2__)
     const __m128i nl = _mm_set1_epi8('\n'), tab = _mm_set1_epi8('\t');
     uint64_t bits = 0;
-    __m128i tabs = _mm_setzero_si128();
+    __m128i anyTab = _mm_setzero_si128();
     auto block = [&](size_t b) {
         __m128i w = _mm_loadu_si128((const __m128i *)(p + b));
         if (to != NULL)
             _mm_storeu_si128((__m128i *)(to + b), w);
         bits |= (uint64_t)(unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(w, nl)) << b;
-        tabs = _mm_or_si128(tabs, _mm_cmpeq_epi8(w, tab));
+        anyTab = _mm_or_si128(anyTab, _mm_cmpeq_epi8(w, tab));
     };
-    // A tab past the end shows only as a wasted search.
+    // Tabs are rare: only a block that shows one is looked at again, and
+    // a tab in the bytes past the end is dropped there.
+    auto tabBits = [&](size_t blocks) {
+        tabs = 0;
+        if (_mm_movemask_epi8(anyTab) == 0)
+            return;
+        for (size_t b = 0; b < blocks; b += 16)
+            tabs |= (uint64_t)(unsigned)_mm_movemask_epi8(
+                        _mm_cmpeq_epi8(_mm_loadu_si128((const __m128i *)(p + b)), tab))
+                    << b;
+    };
     if (n == 64) {
         block(0), block(16), block(32), block(48);
-        tabbed = _mm_movemask_epi8(tabs) != 0;
+        tabBits(64);
         return bits;
     }
-    for (size_t b = 0; b < n; b += 16)
-        block(b);
-    tabbed = _mm_movemask_epi8(tabs) != 0;
-    return bits & ((1ULL << n) - 1);
+    // 1 to 63 bytes: blocks at fixed places, each shift a constant.
+    block(0);
+    if (n > 16)
+        block(16);
+    if (n > 32)
+        block(32);
+    if (n > 48)
+        block(48);
+    tabBits(n);
+    uint64_t inside = (1ULL << n) - 1;
+    tabs &= inside;
+    return bits & inside;
 #else
     uint64_t bits = 0;
-    tabbed = false;
+    tabs = 0;
     for (size_t b = 0; b < n; b++) {
         if (to != NULL)
             to[b] = p[b];
         bits |= (uint64_t)(p[b] == '\n') << b;
-        tabbed |= p[b] == '\t';
+        tabs |= (uint64_t)(p[b] == '\t') << b;
     }
     return bits;
 #endif
@@ -113,9 +132,9 @@ __attribute__((always_inline)) static inline size_t wrapPoint_(const char *p, si
     };
     for (size_t k = 0; k < n; k += 64) {
         size_t end = n - k < 64 ? n - k : 64;
-        bool tabbed;
-        uint64_t nls = newlineBits_(p + k, end, tabbed, to != NULL ? to + k : NULL);
-        if (!tabbed) {
+        uint64_t tabs;
+        uint64_t nls = newlineBits_(p + k, end, tabs, to != NULL ? to + k : NULL);
+        if (tabs == 0) {
             // Between two newlines of 64 bytes no line is full: only the
             // run up to the first can wrap.
             if (nls != 0) {
@@ -126,10 +145,11 @@ __attribute__((always_inline)) static inline size_t wrapPoint_(const char *p, si
                 run = k + (size_t)(64 - __builtin_clzll(nls));
             }
         } else {
-            for (size_t at = k; at < k + end; at++) {
-                if (p[at] != '\n' && p[at] != '\t')
-                    continue;
-                bool newline = p[at] == '\n';
+            // Newlines and tabs in their order.
+            for (uint64_t marks = nls | tabs; marks != 0; marks &= marks - 1) {
+                unsigned bit = (unsigned)__builtin_ctzll(marks);
+                size_t at = k + bit;
+                bool newline = (nls >> bit) & 1;
                 if (c <= WRAP_COLUMN && (size_t)c + (at - run) + (newline ? 0 : 1) > (size_t)WRAP_COLUMN)
                     return wrap();
                 c = newline ? 1 : c + (int)(at - run) + 8;
@@ -1274,23 +1294,23 @@ static const size_t FILE_NAME_SIZE = 4096;
 reportDateText_ reportDate_(time_t t)
 {
     reportDateText_ date;
-    i18n_ctime_r(zo_catd, zukDisplayYear ? 1 : 3, &t, date.text, (int)sizeof date.text);
+    date.len = ctimeLayoutText_(zukDisplayYear ? 1 : 3, &t, date.text, (int)sizeof date.text);
     return date;
 }
 
 static reportDateText_ fullDate(time_t t)
 {
     reportDateText_ date;
-    i18n_ctime_r(zo_catd, 1, &t, date.text, (int)sizeof date.text);
+    date.len = ctimeLayoutText_(1, &t, date.text, (int)sizeof date.text);
     return date;
 }
 
 static void putBTTime(itemRun_ &run, const struct jobInfoEnt *job)
 {
     if (job->submit.beginTime > 0)
-        itemRunOpen_(run) << ", Specified Start Time <" << fullDate(job->submit.beginTime).c_str() << ">";
+        itemRunOpen_(run) << ", Specified Start Time <" << fullDate(job->submit.beginTime) << ">";
     if (job->submit.termTime > 0)
-        itemRunOpen_(run) << ", Specified Termination Time <" << fullDate(job->submit.termTime).c_str() << ">";
+        itemRunOpen_(run) << ", Specified Termination Time <" << fullDate(job->submit.termTime) << ">";
 }
 
 void prtBTTime(struct jobInfoEnt *job)
@@ -1307,10 +1327,10 @@ void prtJobSubmit(struct jobInfoEnt *job, int showQueue, int showJobId)
     reportDateText_ date = reportDate_(job->submitTime);
     const char *host = job->fromHost ? job->fromHost : "";
     if (showJobId)
-        itemRunOpen_(run) << date.c_str() << ": Job <" << zuk_jobid2str(job->jobId) << "> submitted from host <"
+        itemRunOpen_(run) << date << ": Job <" << zuk_jobid2str(job->jobId) << "> submitted from host <"
                           << host;
     else
-        itemRunOpen_(run) << date.c_str() << ": Submitted from host <" << host;
+        itemRunOpen_(run) << date << ": Submitted from host <" << host;
     // The cluster of a host that names none: "@" and the name, at most 80 bytes in all.
     if (strchr(host, '@') == NULL && present_(job->clusterName)) {
         const char *cluster = present_(job->srcCluster) ? job->srcCluster : job->clusterName;

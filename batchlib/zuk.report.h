@@ -102,9 +102,20 @@ struct itemPen_ {
         }
         at += n;
     }
-    // A number as "%d" and "%ld" write it.
+    // A number as "%d" and "%ld" write it. Counts, slots and priorities
+    // of one or two digits are the common ones: written here.
     __attribute__((always_inline)) void number(long value)
     {
+        if ((unsigned long)value < 100 && end - at >= 2) {
+            if (value < 10) {
+                *at++ = (char)('0' + value);
+            } else {
+                at[0] = (char)('0' + value / 10);
+                at[1] = (char)('0' + value % 10);
+                at += 2;
+            }
+            return;
+        }
         at = itemPenDecimal_(run, at, end, value);
         end = run.text + run.size;
     }
@@ -250,11 +261,23 @@ inline size_t wordText_(char *to, int width, const char *text, size_t len, int a
     return w + 1;
 }
 
-// A date of the report, held in place.
+// A date of the report, held in place with its length.
 struct reportDateText_ {
     char text[80];
+    size_t len;
     const char *c_str() const { return text; }
 };
+
+inline itemPen_ &&operator<<(itemPen_ &&pen, const reportDateText_ &date)
+{
+    pen.put(date.text, date.len);
+    return static_cast<itemPen_ &&>(pen);
+}
+
+inline itemPen_ operator<<(itemRun_ &run, const reportDateText_ &date)
+{
+    return itemPen_(run, date.text, date.len);
+}
 
 // A date of the report: with the year when the display asks for it.
 reportDateText_ reportDate_(time_t t);

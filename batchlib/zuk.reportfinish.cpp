@@ -111,7 +111,7 @@ static const char *hostGpuUsage(const struct hostRusage *h)
 
 static void prtHostCpuTimes(const struct jobInfoEnt *job, const reportDateText_ &endDate)
 {
-    size_t dateLen = strlen(endDate.c_str());
+    size_t dateLen = endDate.len;
     std::string indent(dateLen + 1 < INDENT_MAX ? dateLen + 1 : INDENT_MAX, ' ');
     double energy = 0;
     bool gpuSeen = false;

@@ -189,6 +189,7 @@ static void prtEstimatedStart(const struct jobInfoEnt *job)
 {
     reportDateText_ when = reportDate_(job->eStartTime);
     when.text[DATE_MAX] = '\0';
+    when.len = when.len < DATE_MAX ? when.len : DATE_MAX;
     if (present_(job->additionalInfo)) {
         prtLinef_("%s: Estimated job start time;\n", when.c_str());
         prtLiteral_("                     ");

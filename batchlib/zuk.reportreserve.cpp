@@ -63,7 +63,7 @@ static void putSlots(itemRun_ &run, const struct jobInfoEnt *job, const reportDa
     int n = job->numAllocSlots;
     if (job->numExecHosts <= 0 || n <= 0 || job->reserveTime <= 0)
         return;
-    itemRunOpen_(run) << date.c_str() << ": Reserved <" << n << (n == 1 ? "> job slot on host" : "> job slots on host(s)");
+    itemRunOpen_(run) << date << ": Reserved <" << n << (n == 1 ? "> job slot on host" : "> job slots on host(s)");
     if (shortHostList_() && n >= 2) {
         const struct nameList *hosts = slotHostList_(slotHosts);
         for (int i = 0; i < hosts->count; i++)
@@ -81,7 +81,7 @@ static void putResourceLine(itemRun_ &run, const reportDateText_ &date, const ch
 {
     const char *where = several ? "on host(s)" : "on host";
     bool unit = unitSet();
-    itemRunOpen_(run) << date.c_str() << ": Reserved <" << sum << "> ";
+    itemRunOpen_(run) << date << ": Reserved <" << sum << "> ";
     if (strcmp(name, "mem") == 0 && unit)
         run << unitText() << " memory " << where;
     else if (strcmp(name, "mem") == 0)
@@ -111,7 +111,7 @@ static void putReservedItem(itemRun_ &run, const struct jobInfoEnt *job, const s
     const char *name = r->rsrcName != NULL ? r->rsrcName : "";
     int n = r->values != NULL ? r->numValues : 0;
     if (r->itemInt != 0) {
-        itemRunOpen_(run) << date.c_str() << ": Reserved <" << (n > 0 ? (long)r->values[0] : 0L) << "> " << name;
+        itemRunOpen_(run) << date << ": Reserved <" << (n > 0 ? (long)r->values[0] : 0L) << "> " << name;
     } else {
         long sum = 0;
         int nonZero = 0;
@@ -141,7 +141,7 @@ static void putOlderMemory(itemRun_ &run, const struct jobInfoEnt *job, const re
         sum += ru->pidInfo[i].pid;
     bool unit = unitSet();
     if (n >= 1 && sum >= 1) {
-        itemRunOpen_(run) << date.c_str() << ": Reserved <" << sum << "> ";
+        itemRunOpen_(run) << date << ": Reserved <" << sum << "> ";
         if (unit)
             run << unitText() << " memory ";
         else

@@ -310,10 +310,10 @@ void prtEstResults(struct jobInfoEnt *job)
         return;
     static itemRun_ run;
     itemRunOpen_(run) << "\n ESTIMATION:\n";
-    itemRunOpen_(run) << reportDate_(est->estStartTime).c_str() << ": Started simulation-based estimation;\n";
+    itemRunOpen_(run) << reportDate_(est->estStartTime) << ": Started simulation-based estimation;\n";
     reportDateText_ updated = reportDate_(est->estUpdateTime), start = reportDate_(est->estJobStartTime);
     if (est->flag & EST_SIMULATED_BOUND_START)
-        itemRunOpen_(run) << updated.c_str() << ": Simulated job cannot start before <" << start.c_str() << ">;\n";
+        itemRunOpen_(run) << updated << ": Simulated job cannot start before <" << start << ">;\n";
     else if (est->estJobAlloc != NULL)
         putEstAllocation(run, job, updated.c_str(), start.c_str());
     itemRunPrint_(run);
@@ -328,7 +328,7 @@ void prtResizeRequest(struct jobInfoEnt *job)
     // One item: its pieces follow a newline or open without a blank, so
     // they print as they would one by one.
     static itemRun_ run;
-    itemRunOpen_(run) << "\n RESIZE REQUEST:\n " << reportDate_(job->resizeReqTime).c_str() << ": " << min;
+    itemRunOpen_(run) << "\n RESIZE REQUEST:\n " << reportDate_(job->resizeReqTime) << ": " << min;
     if (min < max)
         run << "-" << max;
     run << " " << word << ";\n";

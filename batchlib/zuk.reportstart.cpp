@@ -153,9 +153,9 @@ static void putDatedWording(itemRun_ &run, const reportDateText_ &date, const st
                             const char *upper, const char *lower)
 {
     if (idText.empty())
-        itemRunOpen_(run) << date.c_str() << ": " << upper;
+        itemRunOpen_(run) << date << ": " << upper;
     else
-        itemRunOpen_(run) << date.c_str() << ":" << idText.c_str() << " " << lower;
+        itemRunOpen_(run) << date << ":" << idText.c_str() << " " << lower;
 }
 
 // The line's items go into one run, printed in one pass; the sections
@@ -178,11 +178,11 @@ static void prtStartLine(struct jobInfoEnt *job, int mode, int pid, const report
     } else {
         bool preExec = mode == MODE_PRE_EXEC;
         if (idText.empty())
-            itemRunOpen_(run) << date.c_str() << ": "
+            itemRunOpen_(run) << date << ": "
                               << (preExec ? "The pre-exec command is started on"
                                           : "The batch job command is started on");
         else
-            itemRunOpen_(run) << date.c_str() << ":" << idText.c_str() << ", "
+            itemRunOpen_(run) << date << ":" << idText.c_str() << ", "
                               << (preExec ? "the pre-exec command is started on"
                                           : "the batch job command is started on");
     }
@@ -227,7 +227,7 @@ static void prtStartLine(struct jobInfoEnt *job, int mode, int pid, const report
     }
 
     if (present_(job->additionalInfo)) {
-        itemRunOpen_(run) << ";\n" << date.c_str() << ": ";
+        itemRunOpen_(run) << ";\n" << date << ": ";
         itemRunOpen_(run) << job->additionalInfo;
     }
 

@@ -3,6 +3,7 @@
 // searches and the in-place rewriting of escaped 8-bit and Unicode text.
 #include "zo.h"
 #include "lib.misc.h"
+#include "lib.i18n.h"
 
 #include <cctype>
 #include <charconv>
@@ -318,52 +319,56 @@ static inline const secondText_ *ctimeOf_(const time_t *t)
 }
 
 // len bytes of from as the caller's text, cut to its buffer, whose last
-// byte is always a terminator.
-static inline void putLayout_(char *buf, int size, const char *from, size_t len)
+// byte is always a terminator; the length written.
+static inline size_t putLayout_(char *buf, int size, const char *from, size_t len)
 {
     if (len > (size_t)size - 1)
         len = (size_t)size - 1;
     copyShortRun_(buf, from, len);
     buf[len] = '\0';
     buf[size - 1] = '\0';
+    return len;
 }
 
 // The numeric layouts, written by snprintf from the wall clock.
-__attribute__((noinline)) static void numericLayout_(int layout, const time_t *t, char *buf, int size)
+__attribute__((noinline)) static size_t numericLayout_(int layout, const time_t *t, char *buf, int size)
 {
     struct tm tm;
     if (!localClock_(t, &tm))
-        return;
+        return 0;
     char text[64];
     int n;
     if (layout == 5)
         n = snprintf(text, sizeof(text), "%.2d/%.2d/%.4d", tm.tm_mon + 1, tm.tm_mday, tm.tm_year + 1900);
     else
         n = snprintf(text, sizeof(text), "%.2d:%.2d:%.2d", tm.tm_hour, tm.tm_min, tm.tm_sec);
-    putLayout_(buf, size, text, n < 0 ? 0 : (size_t)n);
+    return putLayout_(buf, size, text, n < 0 ? 0 : (size_t)n);
 }
 
-void i18n_ctime_r(int catd, int layout, const time_t *t, char *buf, int size)
+size_t ctimeLayoutText_(int layout, const time_t *t, char *buf, int size)
 {
-    (void)catd;
     if (buf == NULL || size < 2)
-        return;
+        return 0;
     buf[0] = '\0';
     if (t == NULL)
-        return;
-    if (layout == 5 || layout == 6) {
-        numericLayout_(layout, t, buf, size);
-        return;
-    }
+        return 0;
+    if (layout == 5 || layout == 6)
+        return numericLayout_(layout, t, buf, size);
     const secondText_ *full = ctimeOf_(t);
     if (full == NULL)
-        return;
+        return 0;
     if (layout < 1 || layout > 4)
         layout = 0;
     const ctimeCut &cut = ctimeCuts[layout];
     size_t at = (size_t)cut.offset < full->len ? (size_t)cut.offset : full->len;
     size_t len = full->len - at < (size_t)cut.length ? full->len - at : (size_t)cut.length;
-    putLayout_(buf, size, full->text + at, len);
+    return putLayout_(buf, size, full->text + at, len);
+}
+
+void i18n_ctime_r(int catd, int layout, const time_t *t, char *buf, int size)
+{
+    (void)catd;
+    ctimeLayoutText_(layout, t, buf, size);
 }
 
 char *i18n_ctime(int catd, int layout, const time_t *t)

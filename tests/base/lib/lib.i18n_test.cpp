@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 #include "zo.h"
+#include "lib.i18n.h"
 #include "test_support.h"
 
 using testsupport::ScopedEnv;
@@ -197,6 +198,35 @@ TEST(TimeLayouts, CallerBuffer)
     // A year that ctime cannot write gives an empty text, not a crash.
     time_t huge = (time_t)1 << 60;
     EXPECT_STREQ(i18n_ctime(0, 1, &huge), "");
+    tzset();
+}
+
+// The report places a date's text by the length the layout gives: it must
+// be the length of the text written, cut to any buffer, for every layout,
+// for a time with no text and for none at all.
+TEST(TimeLayouts, LengthIsThatOfTheTextWritten)
+{
+    ScopedEnv env("TZ", "Asia/Kolkata");
+    tzset();
+    const time_t instants[] = {741476948, -31536000, (time_t)1 << 60};
+    for (time_t t : instants)
+        for (int layout = -1; layout <= 7; layout++)
+            for (int size : {2, 5, 10, 20, 25, 26, 40, 80}) {
+                SCOPED_TRACE(std::to_string((long long)t) + " layout " + std::to_string(layout) + " size "
+                             + std::to_string(size));
+                std::vector<char> got((size_t)size, 'x'), want((size_t)size, 'x');
+                size_t len = ctimeLayoutText_(layout, &t, got.data(), size);
+                i18n_ctime_r(0, layout, &t, want.data(), size);
+                EXPECT_STREQ(got.data(), want.data());
+                EXPECT_EQ(len, strlen(got.data()));
+            }
+    char buf[40] = "x";
+    EXPECT_EQ(ctimeLayoutText_(1, nullptr, buf, (int)sizeof buf), 0u);
+    EXPECT_STREQ(buf, "");
+    char one[1] = {'x'};
+    time_t t = 741476948;
+    EXPECT_EQ(ctimeLayoutText_(1, &t, one, 1), 0u);
+    EXPECT_EQ(one[0], 'x');
     tzset();
 }
 
