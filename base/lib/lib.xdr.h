@@ -241,9 +241,10 @@ __attribute__((always_inline)) inline uint32_t xdrWordAt_(const char *run, int i
 }
 // Texts decoded in place: a reader that keeps a message's buffer until its
 // next read lets a decode over that buffer leave each text where it
-// arrived (over its own length word), with no allocation. Only members
-// coded by xdr_var_stringInPlace_ do so; they are released by
-// xdrReleaseText_, which frees a text unless it lies in the buffer.
+// arrived (after its length word, or over it when the text fills its
+// words), with no allocation. Only members coded by xdr_var_stringInPlace_
+// do so; they are released by xdrReleaseText_, which frees a text unless
+// it lies in the buffer.
 // xdrs (a memory stream being decoded) NULL ends the decode; the buffer
 // stays borrowed until the next call.
 void xdrBorrowBuffer_(XDR *xdrs, const char *buf, size_t len);
@@ -451,9 +452,18 @@ __attribute__((always_inline)) inline bool_t xdrTextInPlace_(xdrMemIn_ &m, char 
         return FALSE;
     }
     u_int padded = (n + 3) & ~3u;
-    // The text moves over its length word; the terminator then falls in
-    // its padding or in the word the length took. A short text moves in
-    // a few words, all read before any is written.
+    // A padded text stays where it arrived, its terminator put in the
+    // first byte of its padding.
+    if (padded != n) {
+        at[4 + n] = '\0';
+        m.left = left - 4 - padded;
+        m.at = at + 4 + padded;
+        *str = at + 4;
+        return TRUE;
+    }
+    // One that fills its words moves over its length word; the terminator
+    // then falls in the word the length took. A short text moves in a few
+    // words, all read before any is written.
     const char *from = at + 4;
     if (padded <= 8) {
         if (padded == 8) {
