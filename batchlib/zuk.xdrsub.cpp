@@ -639,11 +639,21 @@ template <typename S> static bool_t limitsTimesIn(S &xdrs, struct submitReq *r, 
         return FALSE;
     if (count == ZUK_RLIM_NLIMITS) {
         if (const char *run = xdrWordsIn_(xdrs, ZUK_RLIM_NLIMITS + TIME_WORDS)) {
-            for (u_int i = 0; i < ZUK_RLIM_NLIMITS + TIME_WORDS; i++)
-                words[i] = (int)xdrWordAt_(run, (int)i);
-        } else if (!xdrCall_(xdrs, [&](XDR *x) { return xdr_intRun_(x, words, ZUK_RLIM_NLIMITS + TIME_WORDS); })) {
-            return FALSE;
+            // Each word stored where it goes.
+            for (int i = 0; i < ZUK_RLIM_NLIMITS; i++)
+                r->rLimits[i] = (int)xdrWordAt_(run, i);
+            run += 4 * ZUK_RLIM_NLIMITS;
+            r->subTime = (time_t)xdrWordAt_(run, 0);
+            r->beginTime = (time_t)xdrWordAt_(run, 1);
+            r->termTime = (time_t)xdrWordAt_(run, 2);
+            r->umask = (int)xdrWordAt_(run, 3);
+            r->sigValue = (int)xdrWordAt_(run, 4);
+            r->restartPid = (int)xdrWordAt_(run, 5);
+            r->chkpntPeriod = (time_t)xdrWordAt_(run, 6);
+            return TRUE;
         }
+        if (!xdrCall_(xdrs, [&](XDR *x) { return xdr_intRun_(x, words, ZUK_RLIM_NLIMITS + TIME_WORDS); }))
+            return FALSE;
         memcpy(r->rLimits, words, sizeof r->rLimits);
     } else if (!xdrCall_(xdrs, [&](XDR *x) {
                    return limitsIn(x, r, count, refuseNegative) && xdr_intRun_(x, times, TIME_WORDS);
@@ -910,8 +920,12 @@ template <typename S> static bool_t codeSubmitReq(S &xdrs, struct submitReq *r, 
         if (!dflt(&r->app, ""))
             return fail();
     }
-    if (dec)
-        std::fill(r->rLimits64, r->rLimits64 + ZUK_RLIM_NLIMITS, (int64_t)-1);
+    if (dec) {
+        // Copied from a table: a fill of the bytes -1 becomes a store per byte.
+        static const int64_t unlimited[ZUK_RLIM_NLIMITS] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+        static_assert(ZUK_RLIM_NLIMITS == 12, "one -1 per limit");
+        memcpy(r->rLimits64, unlimited, sizeof unlimited);
+    }
     if (version >= V_JOBFILE) {
         if (enc && version >= V_SETEXTRA && !subAddSetEntries_(r, &set))
             return fail();
