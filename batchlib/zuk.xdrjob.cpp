@@ -1443,10 +1443,10 @@ static char **spareHostLists[SPARE_HOST_LISTS];
 static size_t spareHostListRoom[SPARE_HOST_LISTS];
 static int numSpareHostLists;
 
-void releaseHostList_(char ***list, int *count)
+static void releaseHostNames(char **list, int count)
 {
-    for (int i = 0; *list != NULL && i < *count; i++) {
-        char *name = (*list)[i];
+    for (int i = 0; i < count; i++) {
+        char *name = list[i];
         if (name == NULL || xdrBorrowed_(name))
             continue;   // a name left in the message
         if (numSpareHostBufs < SPARE_HOST_BUFS && malloc_usable_size(name) >= ZUK_HOSTNAME_BUF)
@@ -1454,6 +1454,12 @@ void releaseHostList_(char ***list, int *count)
         else
             free(name);
     }
+}
+
+void releaseHostList_(char ***list, int *count)
+{
+    if (*list != NULL)
+        releaseHostNames(*list, *count);
     if (*list != NULL && numSpareHostLists < SPARE_HOST_LISTS) {
         spareHostListRoom[numSpareHostLists] = malloc_usable_size(*list) / sizeof(char *);
         spareHostLists[numSpareHostLists++] = *list;
@@ -1487,6 +1493,40 @@ static char **takeHostList(int n, bool zeroed)
     return zeroed ? (char **)calloc((size_t)n, sizeof(char *)) : (char **)malloc(sizeof(char *) * (size_t)n);
 }
 
+// The arrays of a record's host lists while they are decoded again, one
+// for each list, their names released: a decode in place puts as many
+// names or fewer into its list's array, which else goes to the spare lists.
+enum { HELD_TO_HOSTS, HELD_START_HOSTS, HELD_VER30_HOSTS, HELD_SLOT_HOSTS, HELD_HOST_LISTS };
+static char **heldHostLists[HELD_HOST_LISTS];
+static int heldHostRoom[HELD_HOST_LISTS];
+
+__attribute__((always_inline)) static inline void holdHostList(int which, char ***list, int *count)
+{
+    if (heldHostLists[which] != NULL) {
+        int none = 0;
+        releaseHostList_(&heldHostLists[which], &none);
+    }
+    if (*list != NULL)
+        releaseHostNames(*list, *count);
+    heldHostLists[which] = *list;
+    heldHostRoom[which] = *list != NULL ? *count : 0;
+    *list = NULL;
+    *count = 0;
+}
+
+__attribute__((always_inline)) static inline char **takeHeldHostList(int which, int n)
+{
+    char **held = heldHostLists[which];
+    if (held == NULL)
+        return NULL;
+    heldHostLists[which] = NULL;
+    if (heldHostRoom[which] >= n)
+        return held;
+    int none = 0;
+    releaseHostList_(&held, &none);
+    return NULL;
+}
+
 // Frees a list of a record and its texts but those left in the message.
 static void releaseTexts(char ***list, int *count)
 {
@@ -1501,12 +1541,15 @@ static void releaseTexts(char ***list, int *count)
 // leaves each name in the message that the query reader keeps, or else
 // gives it a buffer of its own, and leaves nothing behind when the list
 // fails. The buffers need no zeroing: a decoded name is terminated.
-template <typename S> __attribute__((always_inline)) static inline bool_t codeHostNames(S &xdrs, int n, int *count, char ***list)
+template <typename S>
+__attribute__((always_inline)) static inline bool_t codeHostNames(S &xdrs, int n, int *count, char ***list, int held)
 {
     if (xdrDecoding_(xdrs) && n > 0) {
         *count = 0;
         bool inPlace = xdrBorrowing_(xdrs);
-        if ((*list = takeHostList(n, !inPlace)) == NULL)
+        if (inPlace && (*list = takeHeldHostList(held, n)) != NULL)
+            ;   // the last record's array
+        else if ((*list = takeHostList(n, !inPlace)) == NULL)
             return FALSE;
         if (inPlace) {
             for (int i = 0; i < n; i++) {
@@ -1541,14 +1584,15 @@ template <typename S> __attribute__((always_inline)) static inline bool_t codeHo
 }
 
 // A count and that many host names.
-template <typename S> __attribute__((always_inline)) static inline bool_t codeCountedHosts(S &xdrs, int *count, char ***list)
+template <typename S>
+__attribute__((always_inline)) static inline bool_t codeCountedHosts(S &xdrs, int *count, char ***list, int held)
 {
     if (xdrDecoding_(xdrs))
-        releaseHostList_(list, count);
+        holdHostList(held, list, count);
     int n = *count;
     if (!xdrInt_(xdrs, &n) || !countFits_(xdrs, n, 4))
         return FALSE;
-    return codeHostNames(xdrs, n, count, list);
+    return codeHostNames(xdrs, n, count, list, held);
 }
 
 // A decoded list of count items of minBytes each on the wire, allocated
@@ -2014,6 +2058,10 @@ static void freeKeptReplyArrays(void)
     keptLoadSched = keptLoadStop = NULL;
     keptReasons = NULL;
     keptLoadSize = keptReasonCap = 0;
+    for (char **&held : heldHostLists) {
+        free(held);
+        held = NULL;
+    }
     while (numSpareHostBufs > 0)
         free(spareHostBufs[--numSpareHostBufs]);
     while (numSpareHostLists > 0)
@@ -2124,7 +2172,7 @@ __attribute__((always_inline)) static inline bool_t codeReply(S &xdrs, struct jo
     int job = 0, index = 0;
     if (dec) {
         r->userName[0] = '\0';
-        releaseHostList_(&r->toHosts, &r->numToHosts);
+        holdHostList(HELD_TO_HOSTS, &r->toHosts, &r->numToHosts);
     } else {
         jobId64To32(r->jobId, &job, &index);
     }
@@ -2183,7 +2231,7 @@ __attribute__((always_inline)) static inline bool_t codeReply(S &xdrs, struct jo
     }
 
     // 9. Execution hosts, the count read above.
-    if (!codeHostNames(xdrs, r->numToHosts, &r->numToHosts, &r->toHosts))
+    if (!codeHostNames(xdrs, r->numToHosts, &r->numToHosts, &r->toHosts, HELD_TO_HOSTS))
         return logged("xdr_string");
 
     // 10. The submission.
@@ -2324,7 +2372,7 @@ __attribute__((always_inline)) static inline bool_t codeReply(S &xdrs, struct jo
     if (readFrom(REPLY_V_RESERVEITEMS)) {
         if (!codeFixedWords(xdrs, {fwInt(&r->apsInt), fwInt(&r->ver21Int), fwTime(&r->apsTime), fwTime(&r->ver21Time)}))
             return logged("xdr_int | xdr_time_t");
-        if (!codeCountedHosts(xdrs, &r->ver21NumHosts, &r->ver21Hosts))
+        if (!codeCountedHosts(xdrs, &r->ver21NumHosts, &r->ver21Hosts, HELD_START_HOSTS))
             return logged("xdr_string");
     } else {
         r->apsInt = r->ver21Int = 0;
@@ -2425,7 +2473,8 @@ __attribute__((always_inline)) static inline bool_t codeReply(S &xdrs, struct jo
     if (readFrom(REPLY_V_TEXT29) && !codeText(xdrs, &r->ver29Text))
         return logged("xdr_string");
     if (readFrom(REPLY_V_SLOTS)) {
-        if (!codeCountedHosts(xdrs, &r->ver30NumHosts, &r->ver30Hosts) || !codeCountedHosts(xdrs, &r->nallocslot, &r->allocslot))
+        if (!codeCountedHosts(xdrs, &r->ver30NumHosts, &r->ver30Hosts, HELD_VER30_HOSTS)
+            || !codeCountedHosts(xdrs, &r->nallocslot, &r->allocslot, HELD_SLOT_HOSTS))
             return logged("xdr_string");
     } else {
         releaseTexts(&r->ver30Hosts, &r->ver30NumHosts);
