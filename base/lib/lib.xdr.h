@@ -359,6 +359,21 @@ __attribute__((always_inline)) inline const char *xdrWordsIn_(xdrMemIn_ &m, u_in
     m.at += n * 4;
     return at;
 }
+// A zero word next, the position then moved past it: the count of an
+// empty list, which most records send. False, the position unmoved, for
+// any other word and on any other stream.
+__attribute__((always_inline)) inline bool xdrZeroWordIn_(xdrMemIn_ &m)
+{
+    if (m.left < 4 || xdrWordAt_(m.at, 0) != 0)
+        return false;
+    m.left -= 4;
+    m.at += 4;
+    return true;
+}
+__attribute__((always_inline)) inline bool xdrZeroWordIn_(XDR *)
+{
+    return false;
+}
 __attribute__((always_inline)) inline bool_t xdr_time_t(xdrMemIn_ &m, time_t *value)
 {
     u_int word;
