@@ -1060,6 +1060,27 @@ static void releasePendingReasonInfo(struct pendingReasonInfo *pri)
     pri->reasonMsg = NULL;
 }
 
+// A block without references (most) is five words, read as one run from
+// the copied position. False, nothing read or stored, for any other.
+__attribute__((always_inline)) static inline bool pendingWordsIn(xdrMemIn_ &m, struct pendingReasonInfo *pri)
+{
+    const char *run = m.at;
+    if (m.left < 20 || xdrWordAt_(run, 0) != 0)
+        return false;
+    xdrWordsIn_(m, 5);
+    pri->reasonRefs = NULL;
+    pri->numReasonRefs = 0;
+    pri->pendVal1 = (int)xdrWordAt_(run, 1);
+    pri->pendVal2 = (int)xdrWordAt_(run, 2);
+    pri->pendVal3 = (int)xdrWordAt_(run, 3);
+    pri->pendVal4 = (int)xdrWordAt_(run, 4);
+    return true;
+}
+__attribute__((always_inline)) static inline bool pendingWordsIn(XDR *, struct pendingReasonInfo *)
+{
+    return false;
+}
+
 bool_t xdr_pendingReasonInfo(XDR *xdrs, struct pendingReasonInfo *pri, ZORHeader *hdr)
 {
     static const char fn[] = "xdr_pendingReasonInfo";
@@ -1072,16 +1093,12 @@ bool_t xdr_pendingReasonInfo(XDR *xdrs, struct pendingReasonInfo *pri, ZORHeader
     }
     if (xdrDecoding_(xdrs)) {
         pri->reasonRefs = NULL;
-        // A block without references is five words, read as one run.
-        const char *run = (const char *)xdrs->x_private;
-        if (xdrMemDecoding_(xdrs) && xdrs->x_handy >= 20 && xdrWordAt_(run, 0) == 0) {
-            xdrWordsIn_(xdrs, 5);
-            pri->numReasonRefs = 0;
-            pri->pendVal1 = (int)xdrWordAt_(run, 1);
-            pri->pendVal2 = (int)xdrWordAt_(run, 2);
-            pri->pendVal3 = (int)xdrWordAt_(run, 3);
-            pri->pendVal4 = (int)xdrWordAt_(run, 4);
-            return TRUE;
+        if (xdrMemDecoding_(xdrs)) {
+            xdrMemIn_ m = xdrMemIn(xdrs);
+            if (pendingWordsIn(m, pri)) {
+                xdrMemSync_(m);
+                return TRUE;
+            }
         }
     }
     // A framed entry is a length word and at least four words.
@@ -1358,8 +1375,11 @@ void freePendingReasons_(struct jobInfoReply *r)
 
 static void freeHostRusages(struct jobInfoReply *r)
 {
-    freeHostRusage(r->numHRusage, &r->hRusage);
-    free(r->hRusage);
+    // Most records carry none.
+    if (r->hRusage != NULL) {
+        freeHostRusage(r->numHRusage, &r->hRusage);
+        free(r->hRusage);
+    }
     r->hRusage = NULL;
     r->numHRusage = 0;
 }
@@ -1403,7 +1423,7 @@ void freeExtJobBlock_(struct extJobInfoEnt *ext)
     *ext = extJobInfoEnt{};
 }
 
-static void freeRusageLists(struct jRusage *ru, ZORHeader *hdr)
+__attribute__((always_inline)) static inline void freeRusageLists(struct jRusage *ru, ZORHeader *hdr)
 {
     // Most records carry no processes.
     if (ru->pidInfo != NULL || ru->pgid != NULL)
@@ -1711,6 +1731,21 @@ static bool_t resizeExtMsgs(struct jobInfoReply *r, int n)
     return TRUE;
 }
 
+// xdr_long: one word, taken unsigned as a memory stream's get operation
+// takes it.
+__attribute__((always_inline)) static inline bool_t codeLong(xdrMemIn_ &m, long *value)
+{
+    u_int word;
+    if (!xdrUInt_(m, &word))
+        return FALSE;
+    *value = (long)word;
+    return TRUE;
+}
+__attribute__((always_inline)) static inline bool_t codeLong(XDR *xdrs, long *value)
+{
+    return xdr_long(xdrs, value);
+}
+
 template <typename S> __attribute__((always_inline)) static inline bool_t codeExtMsgs(S &xdrs, struct jobInfoReply *r)
 {
     int n = r->numExtMsg;
@@ -1720,7 +1755,8 @@ template <typename S> __attribute__((always_inline)) static inline bool_t codeEx
             freeExtMsgs_(r);
         return logged("xdr_int");
     }
-    if (xdrDecoding_(xdrs) && !resizeExtMsgs(r, n))
+    // Most records carry as many messages as the one before.
+    if (xdrDecoding_(xdrs) && !(n > 0 && r->extMsg != NULL && n == r->numExtMsg) && !resizeExtMsgs(r, n))
         return logged("calloc");
     if (n > 0 && r->extMsg == NULL)
         return FALSE;
@@ -1730,7 +1766,7 @@ template <typename S> __attribute__((always_inline)) static inline bool_t codeEx
             || !(xdrDecoding_(xdrs) ? codeText(xdrs, &m->desc)
                                     : xdrCall_(xdrs, [m](XDR *x) { return xdr_var_string(x, &m->desc); }))
             || !xdrInt_(xdrs, &m->msgIdx) || !xdrInt_(xdrs, &m->userId)
-            || !xdrCall_(xdrs, [m](XDR *x) { return xdr_long(x, &m->msgLong); }) || !xdr_time_t(xdrs, &m->msgTime)
+            || !codeLong(xdrs, &m->msgLong) || !xdr_time_t(xdrs, &m->msgTime)
             || !xdrInt_(xdrs, &m->msgInt)) {
             if (xdrDecoding_(xdrs))
                 freeExtMsgs_(r);
@@ -1898,8 +1934,14 @@ __attribute__((always_inline)) static inline bool_t decodePendingReasons(S &xdrs
         return FALSE;
     if (n == 0)
         return TRUE;
-    releasePendingReasonInfo(&r->pendingReasonInfo[0]);
-    if (!xdrCall_(xdrs, [&](XDR *x) { return xdr_pendingReasonInfo(x, &r->pendingReasonInfo[0], hdr); })) {
+    struct pendingReasonInfo *pri = &r->pendingReasonInfo[0];
+    // Most blocks hold no references and no message.
+    if (pri->reasonRefs != NULL || pri->reasonMsg != NULL)
+        releasePendingReasonInfo(pri);
+    pri->numReasonRefs = 0;
+    if (pendingWordsIn(xdrs, pri))
+        return TRUE;
+    if (!xdrCall_(xdrs, [&](XDR *x) { return xdr_pendingReasonInfo(x, pri, hdr); })) {
         freePendingReasons_(r);
         return logged("xdr_pendingReasonInfo");
     }
@@ -2271,7 +2313,8 @@ __attribute__((always_inline)) static inline bool_t codeReply(S &xdrs, struct jo
     // 14. Run-time usage.
     if (dec)
         freeRusageLists(&r->runRusage, hdr);
-    if (!xdrCall_(xdrs, [&](XDR *x) { return xdr_jRusage(x, &r->runRusage, hdr); }))
+    if (!xdrJRusageRunIn_(xdrs, &r->runRusage, hdr)
+        && !xdrCall_(xdrs, [&](XDR *x) { return xdr_jRusage(x, &r->runRusage, hdr); }))
         return logged("xdr_jRusage");
 
     // 15-18.
@@ -2498,7 +2541,9 @@ __attribute__((always_inline)) static inline bool_t codeReply(S &xdrs, struct jo
         freeEstResults(&r->estResults);
         r->pendState = r->pendIneligibleTime = r->totalPendingTime = 0;
     }
-    if (version >= REPLY_V_PENDING && !xdrCall_(xdrs, [&](XDR *x) { return codeUsageKvps(x, r, hdr); }))
+    // Most records send no pairs.
+    if (version >= REPLY_V_PENDING && !xdrEmptyKvpIn_(xdrs, &r->runRusage.kvps)
+        && !xdrCall_(xdrs, [&](XDR *x) { return codeUsageKvps(x, r, hdr); }))
         return FALSE;
 
     // 48-49. Trailing blocks, marked by header flags at version 34.

@@ -647,6 +647,37 @@ bool_t xdr_countedBytes_(XDR *xdrs, char **data, int len);
 
 bool_t xdr_pidInfo(XDR *xdrs, struct pidInfo *pi);
 bool_t xdr_jRusage(XDR *xdrs, struct jRusage *ru, ZORHeader *hdr);
+// Whether usage codecs trace what they code.
+inline int xdrTraceRusage_(void)
+{
+    return logclass & (LC_EXEC | LC_TRACE);
+}
+// xdr_jRusage decoding a record without processes (most) from the copied
+// position: its words as one run, with the values the field codecs give.
+// False, nothing read or stored, for any other record or when tracing.
+__attribute__((always_inline)) inline bool xdrJRusageRunIn_(xdrMemIn_ &m, struct jRusage *ru, const ZORHeader *hdr)
+{
+    if (hdr == NULL || xdrTraceRusage_())
+        return false;
+    u_int words = hdr->version >= ZO_RUSAGE_HIGH_HALF_VERSION ? 8 : 6;
+    const char *run = m.at;
+    if (m.left < words * 4 || xdrWordAt_(run, 4) != 0 || xdrWordAt_(run, 5) != 0)
+        return false;
+    xdrWordsIn_(m, words);
+    ru->pidInfo = NULL;
+    ru->pgid = NULL;
+    ru->mem = (int)xdrWordAt_(run, 0);
+    ru->swap = (int)xdrWordAt_(run, 1);
+    ru->utime = (int)xdrWordAt_(run, 2);
+    ru->stime = (int)xdrWordAt_(run, 3);
+    ru->npids = 0;
+    ru->npgids = 0;
+    return true;
+}
+__attribute__((always_inline)) inline bool xdrJRusageRunIn_(XDR *, struct jRusage *, const ZORHeader *)
+{
+    return false;
+}
 bool_t xdr_jRusage2(XDR *xdrs, struct jRusage *ru, ZORHeader *hdr);
 bool_t xdr_jRusage3(XDR *xdrs, struct jRusage *ru, ZORHeader *hdr);
 bool_t xdr_jRusageExtension(XDR *xdrs, struct jRusage *ru, ZORHeader *hdr);
@@ -668,6 +699,27 @@ int xdrsize_PKVPs(const PKVPs *list);
 // job usage record's list, carrying mem and swap above 2^31-1 in it.
 bool_t xdr_KVPair(XDR *xdrs, KVPair *kvp, ZORHeader *hdr);
 bool_t xdr_jruKVP(XDR *xdrs, struct jRusage *ru, ZORHeader *hdr);
+// The bytes of an empty list, len of them (more than any message holds
+// when they cannot be had).
+const char *xdrEmptyKvpBytes_(u_int *len);
+// The bytes of an empty list next, decoded into an empty list: the copied
+// position moved past them. False, the position unmoved, otherwise.
+__attribute__((always_inline)) inline bool xdrEmptyKvpIn_(xdrMemIn_ &m, const KVPair *kvp)
+{
+    if (kvp->array != NULL || kvp->numKVP != 0)
+        return false;
+    u_int len;
+    const char *bytes = xdrEmptyKvpBytes_(&len);
+    if (len > m.left || memcmp(m.at, bytes, len) != 0)
+        return false;
+    m.at += len;
+    m.left -= len;
+    return true;
+}
+__attribute__((always_inline)) inline bool xdrEmptyKvpIn_(XDR *, const KVPair *)
+{
+    return false;
+}
 int xdrsize_KVPair(KVPair *kvp);
 int xdrsize_jruKVP(KVPair *kvp);
 

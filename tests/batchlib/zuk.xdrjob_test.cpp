@@ -927,6 +927,9 @@ TEST(JobInfoReplyCodec, MemoryAndOtherStreamsDecodeAlike)
         return ok;
     };
     JobFixture j;
+    // A message's long word reads as libtirpc's xdr_long reads it, also
+    // with its top bit set.
+    j.msgs[0].msgLong = -2;
     ZORHeader eh = hdrOf(34);
     for (int version : {2, 6, 13, 21, 24, 25, 26, 30, 34}) {
         SCOPED_TRACE(version);
@@ -940,6 +943,10 @@ TEST(JobInfoReplyCodec, MemoryAndOtherStreamsDecodeAlike)
         EXPECT_EQ(usedFast, bytes.size());
         EXPECT_EQ(usedSlow, bytes.size());
         EXPECT_EQ(encodeWith(xdr_jobInfoReply, &fast, &eh), encodeWith(xdr_jobInfoReply, &slow, &eh));
+        if (version >= 8) {
+            ASSERT_EQ(fast.numExtMsg, 1);
+            EXPECT_EQ(fast.extMsg[0]->msgLong, slow.extMsg[0]->msgLong);
+        }
         for (size_t n = 0; version == 34 && n < bytes.size(); n += 4)
             EXPECT_FALSE(throughOps(Bytes(bytes.begin(), bytes.begin() + (long)n), &slow, &hs, &usedSlow)) << n;
         disposeReply(&fast);
