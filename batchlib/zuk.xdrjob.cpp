@@ -906,18 +906,28 @@ template <typename S> __attribute__((always_inline)) static inline bool_t decode
     return TRUE;
 }
 
+// Forgets a text that lies in the buffer from start on, len bytes; a null
+// text lies outside it.
+__attribute__((always_inline)) static inline void forgetIn(char **s, uintptr_t start, size_t len)
+{
+    if ((uintptr_t)*s - start < len)
+        *s = NULL;
+}
+
 // Forgets the texts of a block that lie in the message of an in-place
 // decode; the block's release frees what is left.
-static void forgetBorrowedGk(struct gkInfo *gk)
+__attribute__((always_inline)) static inline void forgetBorrowedGk(struct gkInfo *gk)
 {
     if (gk == NULL)
         return;
-    if (xdrBorrowed_(gk->reqId))
-        gk->reqId = NULL;
-    for (auto [list, n] : {std::pair<char **, int>{gk->vmHosts, gk->numVmHosts}, {gk->otherHosts, gk->numOtherHosts}})
-        for (int i = 0; list != NULL && i < n; i++)
-            if (xdrBorrowed_(list[i]))
-                list[i] = NULL;
+    // The buffer's bounds read once: the stores below may alias them.
+    const uintptr_t start = (uintptr_t)xdrBorrowedStart_;
+    const size_t len = xdrBorrowedLen_;
+    forgetIn(&gk->reqId, start, len);
+    for (int i = 0; gk->vmHosts != NULL && i < gk->numVmHosts; i++)
+        forgetIn(&gk->vmHosts[i], start, len);
+    for (int i = 0; gk->otherHosts != NULL && i < gk->numOtherHosts; i++)
+        forgetIn(&gk->otherHosts[i], start, len);
 }
 
 static void releaseGkInfo(struct gkInfo *gk)
@@ -2604,10 +2614,7 @@ void dropBorrowedTexts_(struct jobInfoReply *r)
     // The buffer's bounds read once: the stores below may alias them.
     const uintptr_t start = (uintptr_t)xdrBorrowedStart_;
     const size_t len = xdrBorrowedLen_;
-    auto drop = [start, len](char **s) {
-        if ((uintptr_t)*s - start < len)
-            *s = NULL;
-    };
+    auto drop = [start, len](char **s) { forgetIn(s, start, len); };
 #pragma GCC unroll 18
     for (size_t off : replyTextOffsets)
         drop((char **)((char *)r + off));
