@@ -906,18 +906,28 @@ template <typename S> __attribute__((always_inline)) static inline bool_t decode
     return TRUE;
 }
 
+// Forgets a text that lies in the buffer from start on, len bytes; a null
+// text lies outside it.
+__attribute__((always_inline)) static inline void forgetIn(char **s, uintptr_t start, size_t len)
+{
+    if ((uintptr_t)*s - start < len)
+        *s = NULL;
+}
+
 // Forgets the texts of a block that lie in the message of an in-place
 // decode; the block's release frees what is left.
-static void forgetBorrowedGk(struct gkInfo *gk)
+__attribute__((always_inline)) static inline void forgetBorrowedGk(struct gkInfo *gk)
 {
     if (gk == NULL)
         return;
-    if (xdrBorrowed_(gk->reqId))
-        gk->reqId = NULL;
-    for (auto [list, n] : {std::pair<char **, int>{gk->vmHosts, gk->numVmHosts}, {gk->otherHosts, gk->numOtherHosts}})
-        for (int i = 0; list != NULL && i < n; i++)
-            if (xdrBorrowed_(list[i]))
-                list[i] = NULL;
+    // The buffer's bounds read once: the stores below may alias them.
+    const uintptr_t start = (uintptr_t)xdrBorrowedStart_;
+    const size_t len = xdrBorrowedLen_;
+    forgetIn(&gk->reqId, start, len);
+    for (int i = 0; gk->vmHosts != NULL && i < gk->numVmHosts; i++)
+        forgetIn(&gk->vmHosts[i], start, len);
+    for (int i = 0; gk->otherHosts != NULL && i < gk->numOtherHosts; i++)
+        forgetIn(&gk->otherHosts[i], start, len);
 }
 
 static void releaseGkInfo(struct gkInfo *gk)
@@ -1060,6 +1070,27 @@ static void releasePendingReasonInfo(struct pendingReasonInfo *pri)
     pri->reasonMsg = NULL;
 }
 
+// A block without references (most) is five words, read as one run from
+// the copied position. False, nothing read or stored, for any other.
+__attribute__((always_inline)) static inline bool pendingWordsIn(xdrMemIn_ &m, struct pendingReasonInfo *pri)
+{
+    const char *run = m.at;
+    if (m.left < 20 || xdrWordAt_(run, 0) != 0)
+        return false;
+    xdrWordsIn_(m, 5);
+    pri->reasonRefs = NULL;
+    pri->numReasonRefs = 0;
+    pri->pendVal1 = (int)xdrWordAt_(run, 1);
+    pri->pendVal2 = (int)xdrWordAt_(run, 2);
+    pri->pendVal3 = (int)xdrWordAt_(run, 3);
+    pri->pendVal4 = (int)xdrWordAt_(run, 4);
+    return true;
+}
+__attribute__((always_inline)) static inline bool pendingWordsIn(XDR *, struct pendingReasonInfo *)
+{
+    return false;
+}
+
 bool_t xdr_pendingReasonInfo(XDR *xdrs, struct pendingReasonInfo *pri, ZORHeader *hdr)
 {
     static const char fn[] = "xdr_pendingReasonInfo";
@@ -1072,16 +1103,12 @@ bool_t xdr_pendingReasonInfo(XDR *xdrs, struct pendingReasonInfo *pri, ZORHeader
     }
     if (xdrDecoding_(xdrs)) {
         pri->reasonRefs = NULL;
-        // A block without references is five words, read as one run.
-        const char *run = (const char *)xdrs->x_private;
-        if (xdrMemDecoding_(xdrs) && xdrs->x_handy >= 20 && xdrWordAt_(run, 0) == 0) {
-            xdrWordsIn_(xdrs, 5);
-            pri->numReasonRefs = 0;
-            pri->pendVal1 = (int)xdrWordAt_(run, 1);
-            pri->pendVal2 = (int)xdrWordAt_(run, 2);
-            pri->pendVal3 = (int)xdrWordAt_(run, 3);
-            pri->pendVal4 = (int)xdrWordAt_(run, 4);
-            return TRUE;
+        if (xdrMemDecoding_(xdrs)) {
+            xdrMemIn_ m = xdrMemIn(xdrs);
+            if (pendingWordsIn(m, pri)) {
+                xdrMemSync_(m);
+                return TRUE;
+            }
         }
     }
     // A framed entry is a length word and at least four words.
@@ -1358,8 +1385,11 @@ void freePendingReasons_(struct jobInfoReply *r)
 
 static void freeHostRusages(struct jobInfoReply *r)
 {
-    freeHostRusage(r->numHRusage, &r->hRusage);
-    free(r->hRusage);
+    // Most records carry none.
+    if (r->hRusage != NULL) {
+        freeHostRusage(r->numHRusage, &r->hRusage);
+        free(r->hRusage);
+    }
     r->hRusage = NULL;
     r->numHRusage = 0;
 }
@@ -1403,7 +1433,7 @@ void freeExtJobBlock_(struct extJobInfoEnt *ext)
     *ext = extJobInfoEnt{};
 }
 
-static void freeRusageLists(struct jRusage *ru, ZORHeader *hdr)
+__attribute__((always_inline)) static inline void freeRusageLists(struct jRusage *ru, ZORHeader *hdr)
 {
     // Most records carry no processes.
     if (ru->pidInfo != NULL || ru->pgid != NULL)
@@ -1443,10 +1473,10 @@ static char **spareHostLists[SPARE_HOST_LISTS];
 static size_t spareHostListRoom[SPARE_HOST_LISTS];
 static int numSpareHostLists;
 
-void releaseHostList_(char ***list, int *count)
+static void releaseHostNames(char **list, int count)
 {
-    for (int i = 0; *list != NULL && i < *count; i++) {
-        char *name = (*list)[i];
+    for (int i = 0; i < count; i++) {
+        char *name = list[i];
         if (name == NULL || xdrBorrowed_(name))
             continue;   // a name left in the message
         if (numSpareHostBufs < SPARE_HOST_BUFS && malloc_usable_size(name) >= ZUK_HOSTNAME_BUF)
@@ -1454,6 +1484,12 @@ void releaseHostList_(char ***list, int *count)
         else
             free(name);
     }
+}
+
+void releaseHostList_(char ***list, int *count)
+{
+    if (*list != NULL)
+        releaseHostNames(*list, *count);
     if (*list != NULL && numSpareHostLists < SPARE_HOST_LISTS) {
         spareHostListRoom[numSpareHostLists] = malloc_usable_size(*list) / sizeof(char *);
         spareHostLists[numSpareHostLists++] = *list;
@@ -1487,6 +1523,40 @@ static char **takeHostList(int n, bool zeroed)
     return zeroed ? (char **)calloc((size_t)n, sizeof(char *)) : (char **)malloc(sizeof(char *) * (size_t)n);
 }
 
+// The arrays of a record's host lists while they are decoded again, one
+// for each list, their names released: a decode in place puts as many
+// names or fewer into its list's array, which else goes to the spare lists.
+enum { HELD_TO_HOSTS, HELD_START_HOSTS, HELD_VER30_HOSTS, HELD_SLOT_HOSTS, HELD_HOST_LISTS };
+static char **heldHostLists[HELD_HOST_LISTS];
+static int heldHostRoom[HELD_HOST_LISTS];
+
+__attribute__((always_inline)) static inline void holdHostList(int which, char ***list, int *count)
+{
+    if (heldHostLists[which] != NULL) {
+        int none = 0;
+        releaseHostList_(&heldHostLists[which], &none);
+    }
+    if (*list != NULL)
+        releaseHostNames(*list, *count);
+    heldHostLists[which] = *list;
+    heldHostRoom[which] = *list != NULL ? *count : 0;
+    *list = NULL;
+    *count = 0;
+}
+
+__attribute__((always_inline)) static inline char **takeHeldHostList(int which, int n)
+{
+    char **held = heldHostLists[which];
+    if (held == NULL)
+        return NULL;
+    heldHostLists[which] = NULL;
+    if (heldHostRoom[which] >= n)
+        return held;
+    int none = 0;
+    releaseHostList_(&held, &none);
+    return NULL;
+}
+
 // Frees a list of a record and its texts but those left in the message.
 static void releaseTexts(char ***list, int *count)
 {
@@ -1501,12 +1571,15 @@ static void releaseTexts(char ***list, int *count)
 // leaves each name in the message that the query reader keeps, or else
 // gives it a buffer of its own, and leaves nothing behind when the list
 // fails. The buffers need no zeroing: a decoded name is terminated.
-template <typename S> __attribute__((always_inline)) static inline bool_t codeHostNames(S &xdrs, int n, int *count, char ***list)
+template <typename S>
+__attribute__((always_inline)) static inline bool_t codeHostNames(S &xdrs, int n, int *count, char ***list, int held)
 {
     if (xdrDecoding_(xdrs) && n > 0) {
         *count = 0;
         bool inPlace = xdrBorrowing_(xdrs);
-        if ((*list = takeHostList(n, !inPlace)) == NULL)
+        if (inPlace && (*list = takeHeldHostList(held, n)) != NULL)
+            ;   // the last record's array
+        else if ((*list = takeHostList(n, !inPlace)) == NULL)
             return FALSE;
         if (inPlace) {
             for (int i = 0; i < n; i++) {
@@ -1541,14 +1614,15 @@ template <typename S> __attribute__((always_inline)) static inline bool_t codeHo
 }
 
 // A count and that many host names.
-template <typename S> __attribute__((always_inline)) static inline bool_t codeCountedHosts(S &xdrs, int *count, char ***list)
+template <typename S>
+__attribute__((always_inline)) static inline bool_t codeCountedHosts(S &xdrs, int *count, char ***list, int held)
 {
     if (xdrDecoding_(xdrs))
-        releaseHostList_(list, count);
+        holdHostList(held, list, count);
     int n = *count;
     if (!xdrInt_(xdrs, &n) || !countFits_(xdrs, n, 4))
         return FALSE;
-    return codeHostNames(xdrs, n, count, list);
+    return codeHostNames(xdrs, n, count, list, held);
 }
 
 // A decoded list of count items of minBytes each on the wire, allocated
@@ -1667,6 +1741,21 @@ static bool_t resizeExtMsgs(struct jobInfoReply *r, int n)
     return TRUE;
 }
 
+// xdr_long: one word, taken unsigned as a memory stream's get operation
+// takes it.
+__attribute__((always_inline)) static inline bool_t codeLong(xdrMemIn_ &m, long *value)
+{
+    u_int word;
+    if (!xdrUInt_(m, &word))
+        return FALSE;
+    *value = (long)word;
+    return TRUE;
+}
+__attribute__((always_inline)) static inline bool_t codeLong(XDR *xdrs, long *value)
+{
+    return xdr_long(xdrs, value);
+}
+
 template <typename S> __attribute__((always_inline)) static inline bool_t codeExtMsgs(S &xdrs, struct jobInfoReply *r)
 {
     int n = r->numExtMsg;
@@ -1676,7 +1765,8 @@ template <typename S> __attribute__((always_inline)) static inline bool_t codeEx
             freeExtMsgs_(r);
         return logged("xdr_int");
     }
-    if (xdrDecoding_(xdrs) && !resizeExtMsgs(r, n))
+    // Most records carry as many messages as the one before.
+    if (xdrDecoding_(xdrs) && !(n > 0 && r->extMsg != NULL && n == r->numExtMsg) && !resizeExtMsgs(r, n))
         return logged("calloc");
     if (n > 0 && r->extMsg == NULL)
         return FALSE;
@@ -1686,7 +1776,7 @@ template <typename S> __attribute__((always_inline)) static inline bool_t codeEx
             || !(xdrDecoding_(xdrs) ? codeText(xdrs, &m->desc)
                                     : xdrCall_(xdrs, [m](XDR *x) { return xdr_var_string(x, &m->desc); }))
             || !xdrInt_(xdrs, &m->msgIdx) || !xdrInt_(xdrs, &m->userId)
-            || !xdrCall_(xdrs, [m](XDR *x) { return xdr_long(x, &m->msgLong); }) || !xdr_time_t(xdrs, &m->msgTime)
+            || !codeLong(xdrs, &m->msgLong) || !xdr_time_t(xdrs, &m->msgTime)
             || !xdrInt_(xdrs, &m->msgInt)) {
             if (xdrDecoding_(xdrs))
                 freeExtMsgs_(r);
@@ -1854,8 +1944,14 @@ __attribute__((always_inline)) static inline bool_t decodePendingReasons(S &xdrs
         return FALSE;
     if (n == 0)
         return TRUE;
-    releasePendingReasonInfo(&r->pendingReasonInfo[0]);
-    if (!xdrCall_(xdrs, [&](XDR *x) { return xdr_pendingReasonInfo(x, &r->pendingReasonInfo[0], hdr); })) {
+    struct pendingReasonInfo *pri = &r->pendingReasonInfo[0];
+    // Most blocks hold no references and no message.
+    if (pri->reasonRefs != NULL || pri->reasonMsg != NULL)
+        releasePendingReasonInfo(pri);
+    pri->numReasonRefs = 0;
+    if (pendingWordsIn(xdrs, pri))
+        return TRUE;
+    if (!xdrCall_(xdrs, [&](XDR *x) { return xdr_pendingReasonInfo(x, pri, hdr); })) {
         freePendingReasons_(r);
         return logged("xdr_pendingReasonInfo");
     }
@@ -2014,6 +2110,10 @@ static void freeKeptReplyArrays(void)
     keptLoadSched = keptLoadStop = NULL;
     keptReasons = NULL;
     keptLoadSize = keptReasonCap = 0;
+    for (char **&held : heldHostLists) {
+        free(held);
+        held = NULL;
+    }
     while (numSpareHostBufs > 0)
         free(spareHostBufs[--numSpareHostBufs]);
     while (numSpareHostLists > 0)
@@ -2124,7 +2224,7 @@ __attribute__((always_inline)) static inline bool_t codeReply(S &xdrs, struct jo
     int job = 0, index = 0;
     if (dec) {
         r->userName[0] = '\0';
-        releaseHostList_(&r->toHosts, &r->numToHosts);
+        holdHostList(HELD_TO_HOSTS, &r->toHosts, &r->numToHosts);
     } else {
         jobId64To32(r->jobId, &job, &index);
     }
@@ -2183,7 +2283,7 @@ __attribute__((always_inline)) static inline bool_t codeReply(S &xdrs, struct jo
     }
 
     // 9. Execution hosts, the count read above.
-    if (!codeHostNames(xdrs, r->numToHosts, &r->numToHosts, &r->toHosts))
+    if (!codeHostNames(xdrs, r->numToHosts, &r->numToHosts, &r->toHosts, HELD_TO_HOSTS))
         return logged("xdr_string");
 
     // 10. The submission.
@@ -2223,7 +2323,8 @@ __attribute__((always_inline)) static inline bool_t codeReply(S &xdrs, struct jo
     // 14. Run-time usage.
     if (dec)
         freeRusageLists(&r->runRusage, hdr);
-    if (!xdrCall_(xdrs, [&](XDR *x) { return xdr_jRusage(x, &r->runRusage, hdr); }))
+    if (!xdrJRusageRunIn_(xdrs, &r->runRusage, hdr)
+        && !xdrCall_(xdrs, [&](XDR *x) { return xdr_jRusage(x, &r->runRusage, hdr); }))
         return logged("xdr_jRusage");
 
     // 15-18.
@@ -2324,7 +2425,7 @@ __attribute__((always_inline)) static inline bool_t codeReply(S &xdrs, struct jo
     if (readFrom(REPLY_V_RESERVEITEMS)) {
         if (!codeFixedWords(xdrs, {fwInt(&r->apsInt), fwInt(&r->ver21Int), fwTime(&r->apsTime), fwTime(&r->ver21Time)}))
             return logged("xdr_int | xdr_time_t");
-        if (!codeCountedHosts(xdrs, &r->ver21NumHosts, &r->ver21Hosts))
+        if (!codeCountedHosts(xdrs, &r->ver21NumHosts, &r->ver21Hosts, HELD_START_HOSTS))
             return logged("xdr_string");
     } else {
         r->apsInt = r->ver21Int = 0;
@@ -2425,7 +2526,8 @@ __attribute__((always_inline)) static inline bool_t codeReply(S &xdrs, struct jo
     if (readFrom(REPLY_V_TEXT29) && !codeText(xdrs, &r->ver29Text))
         return logged("xdr_string");
     if (readFrom(REPLY_V_SLOTS)) {
-        if (!codeCountedHosts(xdrs, &r->ver30NumHosts, &r->ver30Hosts) || !codeCountedHosts(xdrs, &r->nallocslot, &r->allocslot))
+        if (!codeCountedHosts(xdrs, &r->ver30NumHosts, &r->ver30Hosts, HELD_VER30_HOSTS)
+            || !codeCountedHosts(xdrs, &r->nallocslot, &r->allocslot, HELD_SLOT_HOSTS))
             return logged("xdr_string");
     } else {
         releaseTexts(&r->ver30Hosts, &r->ver30NumHosts);
@@ -2449,7 +2551,9 @@ __attribute__((always_inline)) static inline bool_t codeReply(S &xdrs, struct jo
         freeEstResults(&r->estResults);
         r->pendState = r->pendIneligibleTime = r->totalPendingTime = 0;
     }
-    if (version >= REPLY_V_PENDING && !xdrCall_(xdrs, [&](XDR *x) { return codeUsageKvps(x, r, hdr); }))
+    // Most records send no pairs.
+    if (version >= REPLY_V_PENDING && !xdrEmptyKvpIn_(xdrs, &r->runRusage.kvps)
+        && !xdrCall_(xdrs, [&](XDR *x) { return codeUsageKvps(x, r, hdr); }))
         return FALSE;
 
     // 48-49. Trailing blocks, marked by header flags at version 34.
@@ -2510,10 +2614,7 @@ void dropBorrowedTexts_(struct jobInfoReply *r)
     // The buffer's bounds read once: the stores below may alias them.
     const uintptr_t start = (uintptr_t)xdrBorrowedStart_;
     const size_t len = xdrBorrowedLen_;
-    auto drop = [start, len](char **s) {
-        if ((uintptr_t)*s - start < len)
-            *s = NULL;
-    };
+    auto drop = [start, len](char **s) { forgetIn(s, start, len); };
 #pragma GCC unroll 18
     for (size_t off : replyTextOffsets)
         drop((char **)((char *)r + off));

@@ -639,11 +639,21 @@ template <typename S> static bool_t limitsTimesIn(S &xdrs, struct submitReq *r, 
         return FALSE;
     if (count == ZUK_RLIM_NLIMITS) {
         if (const char *run = xdrWordsIn_(xdrs, ZUK_RLIM_NLIMITS + TIME_WORDS)) {
-            for (u_int i = 0; i < ZUK_RLIM_NLIMITS + TIME_WORDS; i++)
-                words[i] = (int)xdrWordAt_(run, (int)i);
-        } else if (!xdrCall_(xdrs, [&](XDR *x) { return xdr_intRun_(x, words, ZUK_RLIM_NLIMITS + TIME_WORDS); })) {
-            return FALSE;
+            // Each word stored where it goes.
+            for (int i = 0; i < ZUK_RLIM_NLIMITS; i++)
+                r->rLimits[i] = (int)xdrWordAt_(run, i);
+            run += 4 * ZUK_RLIM_NLIMITS;
+            r->subTime = (time_t)xdrWordAt_(run, 0);
+            r->beginTime = (time_t)xdrWordAt_(run, 1);
+            r->termTime = (time_t)xdrWordAt_(run, 2);
+            r->umask = (int)xdrWordAt_(run, 3);
+            r->sigValue = (int)xdrWordAt_(run, 4);
+            r->restartPid = (int)xdrWordAt_(run, 5);
+            r->chkpntPeriod = (time_t)xdrWordAt_(run, 6);
+            return TRUE;
         }
+        if (!xdrCall_(xdrs, [&](XDR *x) { return xdr_intRun_(x, words, ZUK_RLIM_NLIMITS + TIME_WORDS); }))
+            return FALSE;
         memcpy(r->rLimits, words, sizeof r->rLimits);
     } else if (!xdrCall_(xdrs, [&](XDR *x) {
                    return limitsIn(x, r, count, refuseNegative) && xdr_intRun_(x, times, TIME_WORDS);
@@ -692,6 +702,26 @@ bool_t subNetwork_(XDR *xdrs, struct submitReq *r, ZORHeader *hdr, bool_t coded)
     r->network.options = r->network.nInstance = r->network.nProtocol = 0;
     r->network.protocols = NULL;
     return TRUE;
+}
+
+// A network request of no protocol (most records) taken from the copied
+// position as xdr_networkReq reads it; false, the position unmoved, for
+// any other and on any other stream.
+static bool networkWordsIn(xdrMemIn_ &m, struct networkReq *nr)
+{
+    if (m.left < 12 || (int)xdrWordAt_(m.at, 2) >= 1)
+        return false;
+    nr->options = (int)xdrWordAt_(m.at, 0);
+    nr->nInstance = (int)xdrWordAt_(m.at, 1);
+    nr->nProtocol = (int)xdrWordAt_(m.at, 2);
+    nr->protocols = NULL;
+    m.at += 12;
+    m.left -= 12;
+    return true;
+}
+static bool networkWordsIn(XDR *, struct networkReq *)
+{
+    return false;
 }
 
 // Lists that a failed decode releases, by how far the decode had come.
@@ -858,8 +888,13 @@ template <typename S> static bool_t codeSubmitReq(S &xdrs, struct submitReq *r, 
     if (!xdrCall_(xdrs, [&](XDR *x) { return subXfiles_(x, r, hdr, &set); }))
         return fail();
     stage = STAGE_XFILES;
-    if (!xdrCall_(xdrs, [&](XDR *x) { return xdr_afsTokens(x, &r->afsTokens, hdr); }))
+    // Most records carry no tokens.
+    if (xdrZeroWordIn_(xdrs)) {
+        r->afsTokens.ntokens = 0;
+        r->afsTokens.tokens = NULL;
+    } else if (!xdrCall_(xdrs, [&](XDR *x) { return xdr_afsTokens(x, &r->afsTokens, hdr); })) {
         return fail();
+    }
 
     if (readFrom >= V_MAIL) {
         if (!text(&r->mailUser) || !text(&r->projectName))
@@ -910,12 +945,18 @@ template <typename S> static bool_t codeSubmitReq(S &xdrs, struct submitReq *r, 
         if (!dflt(&r->app, ""))
             return fail();
     }
-    if (dec)
-        std::fill(r->rLimits64, r->rLimits64 + ZUK_RLIM_NLIMITS, (int64_t)-1);
+    if (dec) {
+        // Copied from a table: a fill of the bytes -1 becomes a store per byte.
+        static const int64_t unlimited[ZUK_RLIM_NLIMITS] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+        static_assert(ZUK_RLIM_NLIMITS == 12, "one -1 per limit");
+        memcpy(r->rLimits64, unlimited, sizeof unlimited);
+    }
     if (version >= V_JOBFILE) {
         if (enc && version >= V_SETEXTRA && !subAddSetEntries_(r, &set))
             return fail();
-        if (!xdrCall_(xdrs, [&](XDR *x) { return xdr_id_VarStringSet(x, &set); })) {
+        if (xdrZeroWordIn_(xdrs))
+            set.num = 0;   // most records carry no entries
+        else if (!xdrCall_(xdrs, [&](XDR *x) { return xdr_id_VarStringSet(x, &set); })) {
             if (dec)
                 stage = STAGE_STIN;
             return fail();
@@ -945,7 +986,15 @@ template <typename S> static bool_t codeSubmitReq(S &xdrs, struct submitReq *r, 
         || !gatedInt(&r->runtimeEstimation, readFrom >= V_POSTEXEC, -1))
         return fail();
     if (readFrom >= V_REQUEUE) {
-        if (!text(&r->requeueEValues) || !xdrCall_(xdrs, [&](XDR *x) { return xdr_requeue(x, &r->requeue, hdr); })
+        // Most records requeue on no exit values.
+        auto requeueIn = [&]() __attribute__((always_inline)) -> bool_t {
+            if (!xdrZeroWordIn_(xdrs))
+                return xdrCall_(xdrs, [&](XDR *x) { return xdr_requeue(x, &r->requeue, hdr); });
+            r->requeue.numExitValues = 0;
+            r->requeue.exitValues = NULL;
+            return TRUE;
+        };
+        if (!text(&r->requeueEValues) || !requeueIn()
             || !xdrInt_(xdrs, &r->initChkpntPeriod)
             || !xdrInt_(xdrs, &r->migThreshold))
             return fail();
@@ -988,12 +1037,22 @@ template <typename S> static bool_t codeSubmitReq(S &xdrs, struct submitReq *r, 
     }
     if (!gated(&r->outdir, V_CLUSTERS) || !gated(&r->gdTmpls, V_CLUSTERS) || !gated(&r->gdVmActions, V_CLUSTERS))
         return fail();
-    if (!xdrCall_(xdrs, [&](XDR *x) { return subNetwork_(x, r, hdr, readFrom >= V_NETWORK); }))
+    if (!(readFrom >= V_NETWORK && networkWordsIn(xdrs, &r->network))
+        && !xdrCall_(xdrs, [&](XDR *x) { return subNetwork_(x, r, hdr, readFrom >= V_NETWORK); }))
         return fail();
     if (readFrom >= V_ALLOC) {
         if (!text(&r->allocHostfilePath))
             return fail();
-        if (!xdrCall_(xdrs, [&](XDR *x) { return xdr_arrayElement(x, &r->allocHosts, hdr, allocHostElem); })) {
+        // The element framed inline; most records allocate no hosts.
+        auto hostsIn = [&](xdrMemIn_ &m) __attribute__((always_inline)) -> bool_t {
+            if (xdrZeroWordIn_(m)) {
+                r->allocHosts = NULL;
+                return TRUE;
+            }
+            return xdrCall_(m, [&](XDR *x) { return xdr_allocHostInfo(x, &r->allocHosts, hdr); });
+        };
+        if (!xdrFramed_(xdrs, hostsIn,
+                        [&](XDR *x) { return xdr_arrayElement(x, &r->allocHosts, hdr, allocHostElem); })) {
             zo_syslog(LOG_ERR, failedItemMsg_, fnSubmitReq, "xdr_arrayElement", "xdr_allocHostInfo");
             return fail();
         }
@@ -1109,11 +1168,17 @@ static struct submitReq *newDecodeRecord(void)
 
 void releaseSubmitReqOwnerLists_(struct submitReq *r)
 {
-    freeXfiles(r);
-    free(r->userTgt.data);
+    // Released before every job's decode: the empty lists cost no call.
+    if (r->xf != NULL)
+        freeXfiles(r);
+    r->nxf = 0;
+    if (r->userTgt.data != NULL)
+        free(r->userTgt.data);
     r->userTgt.data = NULL;
     r->userTgt.len = 0;
-    freeStringsCounted_(&r->excludeUsrGroups, &r->numExcludeUsrGroups);
+    if (r->excludeUsrGroups != NULL)
+        freeStringsCounted_(&r->excludeUsrGroups, &r->numExcludeUsrGroups);
+    r->numExcludeUsrGroups = 0;
 }
 
 void freeSubmitReqMembers_(struct submitReq *r)

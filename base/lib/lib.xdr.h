@@ -241,9 +241,10 @@ __attribute__((always_inline)) inline uint32_t xdrWordAt_(const char *run, int i
 }
 // Texts decoded in place: a reader that keeps a message's buffer until its
 // next read lets a decode over that buffer leave each text where it
-// arrived (over its own length word), with no allocation. Only members
-// coded by xdr_var_stringInPlace_ do so; they are released by
-// xdrReleaseText_, which frees a text unless it lies in the buffer.
+// arrived (after its length word, or over it when the text fills its
+// words), with no allocation. Only members coded by xdr_var_stringInPlace_
+// do so; they are released by xdrReleaseText_, which frees a text unless
+// it lies in the buffer.
 // xdrs (a memory stream being decoded) NULL ends the decode; the buffer
 // stays borrowed until the next call.
 void xdrBorrowBuffer_(XDR *xdrs, const char *buf, size_t len);
@@ -358,6 +359,21 @@ __attribute__((always_inline)) inline const char *xdrWordsIn_(xdrMemIn_ &m, u_in
     m.at += n * 4;
     return at;
 }
+// A zero word next, the position then moved past it: the count of an
+// empty list, which most records send. False, the position unmoved, for
+// any other word and on any other stream.
+__attribute__((always_inline)) inline bool xdrZeroWordIn_(xdrMemIn_ &m)
+{
+    if (m.left < 4 || xdrWordAt_(m.at, 0) != 0)
+        return false;
+    m.left -= 4;
+    m.at += 4;
+    return true;
+}
+__attribute__((always_inline)) inline bool xdrZeroWordIn_(XDR *)
+{
+    return false;
+}
 __attribute__((always_inline)) inline bool_t xdr_time_t(xdrMemIn_ &m, time_t *value)
 {
     u_int word;
@@ -451,9 +467,18 @@ __attribute__((always_inline)) inline bool_t xdrTextInPlace_(xdrMemIn_ &m, char 
         return FALSE;
     }
     u_int padded = (n + 3) & ~3u;
-    // The text moves over its length word; the terminator then falls in
-    // its padding or in the word the length took. A short text moves in
-    // a few words, all read before any is written.
+    // A padded text stays where it arrived, its terminator put in the
+    // first byte of its padding.
+    if (padded != n) {
+        at[4 + n] = '\0';
+        m.left = left - 4 - padded;
+        m.at = at + 4 + padded;
+        *str = at + 4;
+        return TRUE;
+    }
+    // One that fills its words moves over its length word; the terminator
+    // then falls in the word the length took. A short text moves in a few
+    // words, all read before any is written.
     const char *from = at + 4;
     if (padded <= 8) {
         if (padded == 8) {
@@ -622,6 +647,37 @@ bool_t xdr_countedBytes_(XDR *xdrs, char **data, int len);
 
 bool_t xdr_pidInfo(XDR *xdrs, struct pidInfo *pi);
 bool_t xdr_jRusage(XDR *xdrs, struct jRusage *ru, ZORHeader *hdr);
+// Whether usage codecs trace what they code.
+inline int xdrTraceRusage_(void)
+{
+    return logclass & (LC_EXEC | LC_TRACE);
+}
+// xdr_jRusage decoding a record without processes (most) from the copied
+// position: its words as one run, with the values the field codecs give.
+// False, nothing read or stored, for any other record or when tracing.
+__attribute__((always_inline)) inline bool xdrJRusageRunIn_(xdrMemIn_ &m, struct jRusage *ru, const ZORHeader *hdr)
+{
+    if (hdr == NULL || xdrTraceRusage_())
+        return false;
+    u_int words = hdr->version >= ZO_RUSAGE_HIGH_HALF_VERSION ? 8 : 6;
+    const char *run = m.at;
+    if (m.left < words * 4 || xdrWordAt_(run, 4) != 0 || xdrWordAt_(run, 5) != 0)
+        return false;
+    xdrWordsIn_(m, words);
+    ru->pidInfo = NULL;
+    ru->pgid = NULL;
+    ru->mem = (int)xdrWordAt_(run, 0);
+    ru->swap = (int)xdrWordAt_(run, 1);
+    ru->utime = (int)xdrWordAt_(run, 2);
+    ru->stime = (int)xdrWordAt_(run, 3);
+    ru->npids = 0;
+    ru->npgids = 0;
+    return true;
+}
+__attribute__((always_inline)) inline bool xdrJRusageRunIn_(XDR *, struct jRusage *, const ZORHeader *)
+{
+    return false;
+}
 bool_t xdr_jRusage2(XDR *xdrs, struct jRusage *ru, ZORHeader *hdr);
 bool_t xdr_jRusage3(XDR *xdrs, struct jRusage *ru, ZORHeader *hdr);
 bool_t xdr_jRusageExtension(XDR *xdrs, struct jRusage *ru, ZORHeader *hdr);
@@ -643,6 +699,27 @@ int xdrsize_PKVPs(const PKVPs *list);
 // job usage record's list, carrying mem and swap above 2^31-1 in it.
 bool_t xdr_KVPair(XDR *xdrs, KVPair *kvp, ZORHeader *hdr);
 bool_t xdr_jruKVP(XDR *xdrs, struct jRusage *ru, ZORHeader *hdr);
+// The bytes of an empty list, len of them (more than any message holds
+// when they cannot be had).
+const char *xdrEmptyKvpBytes_(u_int *len);
+// The bytes of an empty list next, decoded into an empty list: the copied
+// position moved past them. False, the position unmoved, otherwise.
+__attribute__((always_inline)) inline bool xdrEmptyKvpIn_(xdrMemIn_ &m, const KVPair *kvp)
+{
+    if (kvp->array != NULL || kvp->numKVP != 0)
+        return false;
+    u_int len;
+    const char *bytes = xdrEmptyKvpBytes_(&len);
+    if (len > m.left || memcmp(m.at, bytes, len) != 0)
+        return false;
+    m.at += len;
+    m.left -= len;
+    return true;
+}
+__attribute__((always_inline)) inline bool xdrEmptyKvpIn_(XDR *, const KVPair *)
+{
+    return false;
+}
 int xdrsize_KVPair(KVPair *kvp);
 int xdrsize_jruKVP(KVPair *kvp);
 

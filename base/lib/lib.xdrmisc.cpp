@@ -355,7 +355,7 @@ bool_t xdr_pidInfo(XDR *xdrs, struct pidInfo *pi)
 
 static int traceRusage(void)
 {
-    return logclass & (LC_EXEC | LC_TRACE);
+    return xdrTraceRusage_();
 }
 
 static int hdrVersion(const ZORHeader *hdr)
@@ -478,24 +478,15 @@ bool_t xdr_jRusage(XDR *xdrs, struct jRusage *ru, ZORHeader *hdr)
         return TRUE;
     }
     if (xdrs->x_op == XDR_DECODE) {
-        ru->pidInfo = NULL;
-        ru->pgid = NULL;
-        // Most records carry no processes: their words then read as one
-        // run, with the same values the field codecs would give.
-        if (hdr != NULL && !traceRusage() && xdrMemDecoding_(xdrs)) {
-            u_int words = hdr->version >= ZO_RUSAGE_HIGH_HALF_VERSION ? 8 : 6;
-            const char *run = (const char *)xdrs->x_private;
-            if (xdrs->x_handy >= words * 4 && xdrWordAt_(run, 4) == 0 && xdrWordAt_(run, 5) == 0) {
-                xdrWordsIn_(xdrs, words);
-                ru->mem = (int)xdrWordAt_(run, 0);
-                ru->swap = (int)xdrWordAt_(run, 1);
-                ru->utime = (int)xdrWordAt_(run, 2);
-                ru->stime = (int)xdrWordAt_(run, 3);
-                ru->npids = 0;
-                ru->npgids = 0;
+        if (xdrMemDecoding_(xdrs)) {
+            xdrMemIn_ m = xdrMemIn(xdrs);
+            if (xdrJRusageRunIn_(m, ru, hdr)) {
+                xdrMemSync_(m);
                 return TRUE;
             }
         }
+        ru->pidInfo = NULL;
+        ru->pgid = NULL;
     }
     int mem = (int)ru->mem, swap = (int)ru->swap;
     if (!xdrInt_(xdrs, &mem) || !xdrInt_(xdrs, &swap))
@@ -945,7 +936,7 @@ static void truncatePairs(KVPair *kvp, int keep)
 // being decoded into an empty list that holds them next moves past them
 // without the descriptor engine, which would leave the list as empty.
 #define EMPTY_KVP_ROOM 256
-static bool_t emptyKvpIn(XDR *xdrs, const KVPair *kvp)
+const char *xdrEmptyKvpBytes_(u_int *length)
 {
     static char bytes[EMPTY_KVP_ROOM];
     static u_int len;   // 0 until taken; more than the room when it cannot be
@@ -956,11 +947,18 @@ static bool_t emptyKvpIn(XDR *xdrs, const KVPair *kvp)
         len = xdr_KVPair(&out, &empty, NULL) ? xdr_getpos(&out) : EMPTY_KVP_ROOM + 1;
         xdr_destroy(&out);
     }
-    if (kvp->array != NULL || kvp->numKVP != 0 || !xdrMemDecoding_(xdrs) || len > xdrs->x_handy
-        || memcmp(xdrs->x_private, bytes, len) != 0)
+    *length = len;
+    return bytes;
+}
+
+static bool_t emptyKvpIn(XDR *xdrs, const KVPair *kvp)
+{
+    if (kvp->array != NULL || kvp->numKVP != 0 || !xdrMemDecoding_(xdrs))
         return FALSE;
-    xdrs->x_private = (char *)xdrs->x_private + len;
-    xdrs->x_handy -= len;
+    xdrMemIn_ m = xdrMemIn(xdrs);
+    if (!xdrEmptyKvpIn_(m, kvp))
+        return FALSE;
+    xdrMemSync_(m);
     return TRUE;
 }
 

@@ -927,6 +927,9 @@ TEST(JobInfoReplyCodec, MemoryAndOtherStreamsDecodeAlike)
         return ok;
     };
     JobFixture j;
+    // A message's long word reads as libtirpc's xdr_long reads it, also
+    // with its top bit set.
+    j.msgs[0].msgLong = -2;
     ZORHeader eh = hdrOf(34);
     for (int version : {2, 6, 13, 21, 24, 25, 26, 30, 34}) {
         SCOPED_TRACE(version);
@@ -940,6 +943,10 @@ TEST(JobInfoReplyCodec, MemoryAndOtherStreamsDecodeAlike)
         EXPECT_EQ(usedFast, bytes.size());
         EXPECT_EQ(usedSlow, bytes.size());
         EXPECT_EQ(encodeWith(xdr_jobInfoReply, &fast, &eh), encodeWith(xdr_jobInfoReply, &slow, &eh));
+        if (version >= 8) {
+            ASSERT_EQ(fast.numExtMsg, 1);
+            EXPECT_EQ(fast.extMsg[0]->msgLong, slow.extMsg[0]->msgLong);
+        }
         for (size_t n = 0; version == 34 && n < bytes.size(); n += 4)
             EXPECT_FALSE(throughOps(Bytes(bytes.begin(), bytes.begin() + (long)n), &slow, &hs, &usedSlow)) << n;
         disposeReply(&fast);
@@ -948,20 +955,30 @@ TEST(JobInfoReplyCodec, MemoryAndOtherStreamsDecodeAlike)
 }
 
 // Cut or damaged, a record reads alike on a memory stream (its items and
-// their frames decoded on the copied position) and through the stream's
-// operations: the same refusals, and where both read it, the same record
-// to the same position. Each word of the record takes values that break
-// counts, lengths and frames.
+// their frames decoded on the copied position), through the stream's
+// operations and in place in a kept message, as the query reader decodes:
+// the same refusals, and where all read it, the same record to the same
+// position. Each word of the record takes values that break counts,
+// lengths and frames.
 TEST(JobInfoReplyCodec, CutAndDamagedRecordsReadAlikeOnAnyStream)
 {
-    auto read = [](const Bytes &bytes, bool viaOps, jobInfoReply *r, ZORHeader *h, u_int *used) {
-        Bytes copy(bytes);
+    enum { ON_MEMORY, VIA_OPS, IN_PLACE, READERS };
+    // kept holds the message of an in-place read while its record is compared.
+    auto read = [](const Bytes &bytes, int how, std::vector<char> *kept, jobInfoReply *r, ZORHeader *h,
+                   u_int *used) {
+        if (how == IN_PLACE)
+            dropBorrowedTexts_(r);
+        kept->assign(bytes.begin(), bytes.end());
         XDR x;
-        xdrmem_create(&x, copy.data(), (u_int)copy.size(), XDR_DECODE);
+        xdrmem_create(&x, kept->data(), (u_int)kept->size(), XDR_DECODE);
         std::remove_cv_t<std::remove_pointer_t<decltype(x.x_ops)>> ops = *x.x_ops;
-        if (viaOps)
+        if (how == VIA_OPS)
             x.x_ops = &ops;
+        if (how == IN_PLACE)
+            xdrBorrowBuffer_(&x, kept->data(), kept->size());
         bool_t ok = xdr_jobInfoReply(&x, r, h);
+        if (how == IN_PLACE)
+            xdrBorrowBuffer_(NULL, kept->data(), kept->size());
         *used = xdr_getpos(&x);
         xdr_destroy(&x);
         return ok;
@@ -985,22 +1002,36 @@ TEST(JobInfoReplyCodec, CutAndDamagedRecordsReadAlikeOnAnyStream)
         }
     }
     ZORHeader eh = hdrOf(34);
+    // The in-place reader decodes each input over the record before, as
+    // the query reader does; its texts of a refused input are forgotten
+    // by the next read.
+    jobInfoReply over = emptyReply();
+    std::vector<char> overKept;
     for (const Bytes &in : inputs) {
-        jobInfoReply got[2] = {emptyReply(), emptyReply()};
-        bool_t ok[2];
-        u_int used[2];
-        for (int viaOps = 0; viaOps < 2; viaOps++) {
+        jobInfoReply got[IN_PLACE] = {emptyReply(), emptyReply()};
+        std::vector<char> kept[IN_PLACE];
+        bool_t ok[READERS];
+        u_int used[READERS];
+        for (int how = 0; how < READERS; how++) {
             ZORHeader h = hdrOf(34, flags);
-            ok[viaOps] = read(in, viaOps, &got[viaOps], &h, &used[viaOps]);
+            ok[how] = how == IN_PLACE ? read(in, how, &overKept, &over, &h, &used[how])
+                                      : read(in, how, &kept[how], &got[how], &h, &used[how]);
         }
-        EXPECT_EQ(ok[0], ok[1]) << in.size();
-        if (ok[0] && ok[1]) {
-            EXPECT_EQ(used[0], used[1]);
-            EXPECT_EQ(encodeWith(xdr_jobInfoReply, &got[0], &eh), encodeWith(xdr_jobInfoReply, &got[1], &eh));
+        EXPECT_EQ(ok[ON_MEMORY], ok[VIA_OPS]) << in.size();
+        EXPECT_EQ(ok[ON_MEMORY], ok[IN_PLACE]) << in.size();
+        if (ok[ON_MEMORY] && ok[VIA_OPS] && ok[IN_PLACE]) {
+            EXPECT_EQ(used[ON_MEMORY], used[VIA_OPS]);
+            EXPECT_EQ(used[ON_MEMORY], used[IN_PLACE]);
+            Bytes onMemory = encodeWith(xdr_jobInfoReply, &got[ON_MEMORY], &eh);
+            EXPECT_EQ(onMemory, encodeWith(xdr_jobInfoReply, &got[VIA_OPS], &eh));
+            EXPECT_EQ(onMemory, encodeWith(xdr_jobInfoReply, &over, &eh));
         }
         for (jobInfoReply &r : got)
             disposeReply(&r);
     }
+    dropBorrowedTexts_(&over);
+    disposeReply(&over);
+    xdrBorrowBuffer_(NULL, NULL, 0);
 }
 
 // A host name may have 255 characters, decoded in place or into buffers;
