@@ -188,9 +188,10 @@ static int printText_(const char *text, size_t len, size_t from, int col, bool w
 {
     FILE *out = stdout;
     size_t i = from, item = 0;
+    // Read once: the bytes written below may alias it.
+    const int indent = zukDisplayYear ? INDENT_YEAR : INDENT;
     for (;;) {
         if (wrapped) {
-            int indent = zukDisplayYear ? INDENT_YEAR : INDENT;
             prtRaw_(WRAP_BLANKS, (size_t)indent + 1);
             col = indent + 1;
             bool opens = i == 0;
