@@ -413,9 +413,14 @@ void prtJobResizeInfo(int kind, const char *timeText, const void *record)
 
 /* ---- Memory usage and data sizes ----------------------------------------- */
 
-static void putMemoryItem(itemRun_ &run, const char *lead, const char *label, int64_t value)
+// Inline: the lead is one of a few literals and the label a literal, whose
+// lengths are known where it is called.
+__attribute__((always_inline)) static inline void putMemoryItem(itemRun_ &run, const char *lead, size_t leadLen,
+                                                                const char *label, int64_t value)
 {
-    itemRunOpen_(run) << lead << label;
+    itemRunOpen_(run);
+    itemRunPut_(run, lead, leadLen);
+    run << label;
     if (!unifiedUnitSet_()) {
         if (value <= 1024)
             run << ": " << (long)value << " Kbytes";
@@ -435,11 +440,15 @@ void prtMemoryUtilization(struct jobInfoEnt *job, int mode)
 {
     static itemRun_ run;
     const char *prefix = mode == 1 ? " " : "";
+    size_t prefixLen = mode == 1 ? 1 : 0;
     if (job->maxMem > 0)
-        putMemoryItem(run, prefix, "MAX MEM", job->maxMem);
-    const char *separator = job->maxMem != 0 ? ";  " : prefix;
-    if (job->avgMem > 0)
-        putMemoryItem(run, separator, "AVG MEM", job->avgMem);
+        putMemoryItem(run, prefix, prefixLen, "MAX MEM", job->maxMem);
+    if (job->avgMem > 0) {
+        if (job->maxMem != 0)
+            putMemoryItem(run, ";  ", 3, "AVG MEM", job->avgMem);
+        else
+            putMemoryItem(run, prefix, prefixLen, "AVG MEM", job->avgMem);
+    }
     itemRunOpen_(run) << "\n";
     itemRunPrint_(run);
 }
