@@ -7,6 +7,7 @@
 // may call it whenever the section could apply.
 #include "zuk.h"
 #include "zuk.report.h"
+#include "lib.i18n.h"
 #include "zuk.util.h"
 
 #include <stdio.h>
@@ -532,7 +533,8 @@ void prtExternalMsg(struct jobInfoEnt *job)
         if (user[0] == '_' && strcmp(user, "_system_") == 0 && strstr(desc, "GPU_ALLOC") != NULL)
             continue;
         time_t t = msg->msgTime;
-        const char *posted = orEmpty_(i18n_ctime(zo_catd, 4, &t));
+        char posted[80];
+        size_t postedLen = ctimeLayoutText_(4, &t, posted, (int)sizeof posted);
         // " %-6d %-10.10s %-14.14s %-35.35s %-10s\n", field by field, as one line.
         char line[128];
         char number[16];
@@ -547,7 +549,7 @@ void prtExternalMsg(struct jobInfoEnt *job)
             n += wordText_(line + n, 6, number, digits, 0);
         }
         n += wordText_(line + n, 10, user, strlen(user), 0);
-        n += wordText_(line + n, 14, posted, strlen(posted), 0);
+        n += wordText_(line + n, 14, posted, postedLen, 0);
         n += wordText_(line + n, DESC_WIDTH, desc, shownLen, 0);
         static const char attached[] = "    Y     \n", plain[] = "    N     \n";
         memcpy(line + n, msg->msgInt == 2 ? attached : plain, sizeof attached - 1);
