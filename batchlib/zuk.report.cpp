@@ -188,9 +188,10 @@ static int printText_(const char *text, size_t len, size_t from, int col, bool w
 {
     FILE *out = stdout;
     size_t i = from, item = 0;
+    // Read once: the bytes written below may alias it.
+    const int indent = zukDisplayYear ? INDENT_YEAR : INDENT;
     for (;;) {
         if (wrapped) {
-            int indent = zukDisplayYear ? INDENT_YEAR : INDENT;
             prtRaw_(WRAP_BLANKS, (size_t)indent + 1);
             col = indent + 1;
             bool opens = i == 0;
@@ -1390,7 +1391,8 @@ static bool looksAbsolute(const char *p)
     return p[0] == '/' || p[0] == '\\' || (p[0] != '\0' && p[1] == ':');
 }
 
-static void putDirectory(itemRun_ &run, const char *label, const char *dir)
+// Inline: the labels are literals, their lengths known where it is called.
+__attribute__((always_inline)) static inline void putDirectory(itemRun_ &run, const char *label, const char *dir)
 {
     itemRunOpen_(run) << ", " << label;
     if (looksAbsolute(dir))
@@ -1443,13 +1445,14 @@ void prtFileNames(struct jobInfoEnt *job, int showDirs)
     static itemRun_ run;
     struct submit *s = &job->submit;
     if (showDirs == 1) {
-        const char *label = "CWD";
-        if (job->subcwd != NULL) {
+        const char *cwd = job->cwd ? job->cwd : "";
+        if (job->subcwd == NULL) {
+            putDirectory(run, "CWD", cwd);
+        } else {
             putDirectory(run, "CWD", job->subcwd);
-            label = "Specified CWD";
+            if (s->options3 & SUB3_CWD)
+                putDirectory(run, "Specified CWD", cwd);
         }
-        if (job->subcwd == NULL || (s->options3 & SUB3_CWD))
-            putDirectory(run, label, job->cwd ? job->cwd : "");
     }
     auto file = [](const char *label, const char *name) {
         itemRunOpen_(run) << ", " << label << " <" << (name ? name : "") << ">";

@@ -89,17 +89,7 @@ struct itemPen_ {
             at = itemPenGrow_(run, at, n);
             end = run.text + run.size;
         }
-        // Record texts of a few bytes are common here: three moves, not a loop.
-        if (n < 4) {
-            if (n != 0) {
-                char first = piece[0], middle = piece[n >> 1], last = piece[n - 1];
-                at[0] = first;
-                at[n >> 1] = middle;
-                at[n - 1] = last;
-            }
-        } else {
-            copyShortRun_(at, piece, n);
-        }
+        copyShortRun_(at, piece, n);
         at += n;
     }
     // A number as "%d" and "%ld" write it. Counts, slots and priorities

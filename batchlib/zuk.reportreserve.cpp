@@ -63,7 +63,11 @@ static void putSlots(itemRun_ &run, const struct jobInfoEnt *job, const reportDa
     int n = job->numAllocSlots;
     if (job->numExecHosts <= 0 || n <= 0 || job->reserveTime <= 0)
         return;
-    itemRunOpen_(run) << date << ": Reserved <" << n << (n == 1 ? "> job slot on host" : "> job slots on host(s)");
+    // Each wording whole: a literal's length is known as it compiles.
+    if (n == 1)
+        itemRunOpen_(run) << date << ": Reserved <" << n << "> job slot on host";
+    else
+        itemRunOpen_(run) << date << ": Reserved <" << n << "> job slots on host(s)";
     if (shortHostList_() && n >= 2) {
         const struct nameList *hosts = slotHostList_(slotHosts);
         for (int i = 0; i < hosts->count; i++)
@@ -72,8 +76,12 @@ static void putSlots(itemRun_ &run, const struct jobInfoEnt *job, const reportDa
         for (int i = 0; i < n; i++)
             itemRunOpen_(run) << " <" << (job->allocSlots[i] ? job->allocSlots[i] : "") << ">";
     }
-    if (hpcWording_())
-        itemRunOpen_(run) << " for <" << job->numExecHosts << (job->numExecHosts < 2 ? "> task" : "> tasks");
+    if (hpcWording_()) {
+        if (job->numExecHosts < 2)
+            itemRunOpen_(run) << " for <" << job->numExecHosts << "> task";
+        else
+            itemRunOpen_(run) << " for <" << job->numExecHosts << "> tasks";
+    }
     putDefragment(run, job);
 }
 
@@ -146,7 +154,10 @@ static void putOlderMemory(itemRun_ &run, const struct jobInfoEnt *job, const re
             run << unitText() << " memory ";
         else
             run << "MB memory ";
-        run << (n == 1 ? "on host" : "on hosts");
+        if (n == 1)
+            run << "on host";
+        else
+            run << "on hosts";
     }
     for (int i = 0; i < n; i++) {
         const char *host = ru->pidInfo[i].pid > 0 ? hostAt(hosts, i) : NULL;

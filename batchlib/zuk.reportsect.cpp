@@ -7,6 +7,7 @@
 // may call it whenever the section could apply.
 #include "zuk.h"
 #include "zuk.report.h"
+#include "lib.i18n.h"
 #include "zuk.util.h"
 
 #include <stdio.h>
@@ -413,9 +414,14 @@ void prtJobResizeInfo(int kind, const char *timeText, const void *record)
 
 /* ---- Memory usage and data sizes ----------------------------------------- */
 
-static void putMemoryItem(itemRun_ &run, const char *lead, const char *label, int64_t value)
+// Inline: the lead is one of a few literals and the label a literal, whose
+// lengths are known where it is called.
+__attribute__((always_inline)) static inline void putMemoryItem(itemRun_ &run, const char *lead, size_t leadLen,
+                                                                const char *label, int64_t value)
 {
-    itemRunOpen_(run) << lead << label;
+    itemRunOpen_(run);
+    itemRunPut_(run, lead, leadLen);
+    run << label;
     if (!unifiedUnitSet_()) {
         if (value <= 1024)
             run << ": " << (long)value << " Kbytes";
@@ -435,11 +441,15 @@ void prtMemoryUtilization(struct jobInfoEnt *job, int mode)
 {
     static itemRun_ run;
     const char *prefix = mode == 1 ? " " : "";
+    size_t prefixLen = mode == 1 ? 1 : 0;
     if (job->maxMem > 0)
-        putMemoryItem(run, prefix, "MAX MEM", job->maxMem);
-    const char *separator = job->maxMem != 0 ? ";  " : prefix;
-    if (job->avgMem > 0)
-        putMemoryItem(run, separator, "AVG MEM", job->avgMem);
+        putMemoryItem(run, prefix, prefixLen, "MAX MEM", job->maxMem);
+    if (job->avgMem > 0) {
+        if (job->maxMem != 0)
+            putMemoryItem(run, ";  ", 3, "AVG MEM", job->avgMem);
+        else
+            putMemoryItem(run, prefix, prefixLen, "AVG MEM", job->avgMem);
+    }
     itemRunOpen_(run) << "\n";
     itemRunPrint_(run);
 }
@@ -523,7 +533,8 @@ void prtExternalMsg(struct jobInfoEnt *job)
         if (user[0] == '_' && strcmp(user, "_system_") == 0 && strstr(desc, "GPU_ALLOC") != NULL)
             continue;
         time_t t = msg->msgTime;
-        const char *posted = orEmpty_(i18n_ctime(zo_catd, 4, &t));
+        char posted[80];
+        size_t postedLen = ctimeLayoutText_(4, &t, posted, (int)sizeof posted);
         // " %-6d %-10.10s %-14.14s %-35.35s %-10s\n", field by field, as one line.
         char line[128];
         char number[16];
@@ -538,7 +549,7 @@ void prtExternalMsg(struct jobInfoEnt *job)
             n += wordText_(line + n, 6, number, digits, 0);
         }
         n += wordText_(line + n, 10, user, strlen(user), 0);
-        n += wordText_(line + n, 14, posted, strlen(posted), 0);
+        n += wordText_(line + n, 14, posted, postedLen, 0);
         n += wordText_(line + n, DESC_WIDTH, desc, shownLen, 0);
         static const char attached[] = "    Y     \n", plain[] = "    N     \n";
         memcpy(line + n, msg->msgInt == 2 ? attached : plain, sizeof attached - 1);

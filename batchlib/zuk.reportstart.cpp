@@ -148,8 +148,9 @@ static void prtDatedWording(const reportDateText_ &date, const std::string &idTe
         prtLinef_("%s:%s %s", date.c_str(), idText.c_str(), lower);
 }
 
-// The same opening as an item of a run.
-static void putDatedWording(itemRun_ &run, const reportDateText_ &date, const std::string &idText,
+// The same opening as an item of a run. Inline: the wordings are literals,
+// their lengths known where it is called.
+__attribute__((always_inline)) static inline void putDatedWording(itemRun_ &run, const reportDateText_ &date, const std::string &idText,
                             const char *upper, const char *lower)
 {
     if (idText.empty())
@@ -170,11 +171,14 @@ static void prtStartLine(struct jobInfoEnt *job, int mode, int pid, const report
     if (!(job->submit.options & OPT_PRE_EXEC) || mode == MODE_REPORT) {
         if (willStart)
             putDatedWording(run, date, idText, "Will start on", "Will start on");
+        else if (pid < 1 && hpc)
+            putDatedWording(run, date, idText, "Dispatched", "dispatched");
         else if (pid < 1)
-            putDatedWording(run, date, idText, hpc ? "Dispatched" : "Dispatched to",
-                            hpc ? "dispatched" : "dispatched to");
+            putDatedWording(run, date, idText, "Dispatched to", "dispatched to");
+        else if (hpc)
+            putDatedWording(run, date, idText, "Started", "started");
         else
-            putDatedWording(run, date, idText, hpc ? "Started" : "Started on", hpc ? "started" : "started on");
+            putDatedWording(run, date, idText, "Started on", "started on");
     } else {
         bool preExec = mode == MODE_PRE_EXEC;
         if (idText.empty())
@@ -187,15 +191,18 @@ static void prtStartLine(struct jobInfoEnt *job, int mode, int pid, const report
                                           : "the batch job command is started on");
     }
 
-    if (numHosts >= 2 || hpc)
-        itemRunOpen_(run) << " " << numHosts << " " << (hpc ? "Task(s) on Host(s)" : "Hosts/Processors");
+    if (hpc)
+        itemRunOpen_(run) << " " << numHosts << " Task(s) on Host(s)";
+    else if (numHosts >= 2)
+        itemRunOpen_(run) << " " << numHosts << " Hosts/Processors";
     putHostItems(run, job, hosts, numHosts, condense ? condensedHosts_(hosts, numHosts, false) : NULL);
     if (hpc) {
         itemRunPrint_(run);
         printSlotAllocInfo(job);
     }
 
-    auto item = [](const char *label, const char *value) {
+    // Inline: the labels are literals, their lengths known here.
+    auto item = [](const char *label, const char *value) __attribute__((always_inline)) {
         itemRunOpen_(run) << ", " << label << " <" << value << ">";
     };
     if (present_(job->execHome))

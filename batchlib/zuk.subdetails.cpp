@@ -256,12 +256,12 @@ void prtSubDetails(struct jobInfoEnt *job)
     if (s->options4 & SUB4_MEM_SWAP_HOST_LIMIT)
         prtLinef_(", %s", "memory/swap limit enforced per-job/per-host");
     if (s->options4 & SUB4_DATA_REQ) {
-        prtLine(", Data Requirement Requested");
+        prtLiteral_(", Data Requirement Requested");
         if (s->options4 & SUB4_DATA_USER_GROUP)
             prtLinef_(", %s <%s>", "Data User Group", s->dataGrp ? s->dataGrp : "");
     }
     if (s->options4 & SUB4_STAGE)
-        prtLine(", Stage requirement requested");
+        prtLiteral_(", Stage requirement requested");
     prtPendingLimits(s);
     if (s->options4 & SUB4_GPU_REQ)
         prtGpuRequest(s);
@@ -271,5 +271,5 @@ void prtSubDetails(struct jobInfoEnt *job)
         if (attrs != NULL)
             prtLinef_(", %s <%s>", "Requested Attributes", attrs);
     }
-    prtLine(";\n");
+    prtLiteral_(";\n");
 }

@@ -347,6 +347,23 @@ __attribute__((noinline)) static size_t numericLayout_(int layout, const time_t 
 
 size_t ctimeLayoutText_(int layout, const time_t *t, char *buf, int size)
 {
+    // The layouts cut from a ctime text of a four-digit year, into a buffer
+    // of room (the report's dates): a copy of fixed size, then the end.
+    if ((unsigned)(layout - 1) < 4u && size >= 40 && buf != NULL && t != NULL) {
+        const secondText_ *full = ctimeOf_(t);
+        if (full == NULL) {
+            buf[0] = '\0';
+            return 0;
+        }
+        if (full->len == 25) {
+            const ctimeCut &cut = ctimeCuts[layout];
+            static_assert(sizeof full->text >= 4 + 24, "the widest cut copied whole");
+            memcpy(buf, full->text + cut.offset, 24);
+            buf[cut.length] = '\0';
+            buf[size - 1] = '\0';
+            return (size_t)cut.length;
+        }
+    }
     if (buf == NULL || size < 2)
         return 0;
     buf[0] = '\0';

@@ -48,9 +48,12 @@ __attribute__((always_inline)) inline void copyShortRun_(char *to, const char *f
         uint32_t a, b;
         memcpy(&a, from, 4), memcpy(&b, from + n - 4, 4);
         memcpy(to, &a, 4), memcpy(to + n - 4, &b, 4);
-    } else {
-        for (size_t i = 0; i < n; i++)
-            to[i] = from[i];
+    } else if (n != 0) {
+        // One to three bytes: the first, middle and last cover them.
+        char first = from[0], middle = from[n >> 1], last = from[n - 1];
+        to[0] = first;
+        to[n >> 1] = middle;
+        to[n - 1] = last;
     }
 }
 // Whether s begins with prefix.

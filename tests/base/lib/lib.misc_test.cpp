@@ -162,6 +162,24 @@ TEST(BoundedStrings, Copies)
     EXPECT_STREQ(strToLower_(l), "mixed");
 }
 
+// Every length a short run takes a path of its own for (none, one to
+// three bytes, the word sizes and past them) copies as memcpy does, and
+// writes nothing beyond the run.
+TEST(BoundedStrings, ShortRunCopiesAsMemcpy)
+{
+    char from[80];
+    for (size_t i = 0; i < sizeof from; i++)
+        from[i] = (char)('A' + i % 53);
+    for (size_t n = 0; n <= 40; n++) {
+        char got[96], want[96];
+        memset(got, '#', sizeof got);
+        memset(want, '#', sizeof want);
+        copyShortRun_(got + 8, from + 3, n);
+        memcpy(want + 8, from + 3, n);
+        EXPECT_EQ(std::string(got, sizeof got), std::string(want, sizeof want)) << "n=" << n;
+    }
+}
+
 TEST(BoundedStrings, Formatting)
 {
     char b[6];
