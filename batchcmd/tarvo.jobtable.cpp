@@ -376,8 +376,10 @@ int tableOSUserName(const char *zorName, char *buf, size_t size)
     return rc;
 }
 
-// The default row and the continuation lines under it, gathered to go out
-// in one write; what else a job prints goes straight to stdout, after them.
+// The default row and the continuation lines under it are made in standard
+// output's buffer itself while it has room and nothing waits here; else
+// they are gathered here to go out in one write. What else a job prints
+// goes straight to stdout, after them.
 namespace {
 struct rowRoom {
     char data[8192];
@@ -390,6 +392,23 @@ void writeRows(void)
     if (rows.used > 0)
         prtRaw_(rows.data, rows.used);
     rows.used = 0;
+}
+
+// Where need bytes of rows may be made: in the stream's buffer (direct)
+// or after what waits here.
+char *rowPlace(size_t need, bool *direct)
+{
+    *direct = rows.used == 0 && stdoutRoom_(stdout) >= need;
+    return *direct ? stdout->_IO_write_ptr : rows.data + rows.used;
+}
+
+// The bytes made at a place rowPlace gave end at end.
+void keepRows(char *end, bool direct)
+{
+    if (direct)
+        stdout->_IO_write_ptr = end;
+    else
+        rows.used = (size_t)(end - rows.data);
 }
 
 // A continuation line: blanks, then the text of len characters.
@@ -405,14 +424,15 @@ void putRowLine(size_t blanks, const char *text, size_t len)
         printf("%*s%s\n", (int)blanks, "", text);
         return;
     }
-    char *at = rows.data + rows.used;
+    bool direct = false;
+    char *at = rowPlace(need, &direct);
     if (blanks <= INDENT)
         memset(at, ' ', INDENT);
     else
         memset(at, ' ', blanks);
     copyShortRun_(at + blanks, text, len);
     at[blanks + len] = '\n';
-    rows.used += blanks + len + 1;
+    keepRows(at + blanks + len + 1, direct);
 }
 }  // namespace
 
@@ -434,7 +454,7 @@ void displayJobs(struct jobInfoEnt *job, struct jobInfoHead *head, unsigned opti
 
     int n = job->numExecHosts;
     const struct nameList *groups = NULL;
-    if (zukParamIs_(ZP_ZUK_SHORT_HOSTLIST, "1") && n > 1) {
+    if (n > 1 && zukParamIs_(ZP_ZUK_SHORT_HOSTLIST, "1")) {
         groups = zuk_compressStrList(job->execHosts, n);
         if (groups == NULL)
             exit(99);
@@ -445,7 +465,8 @@ void displayJobs(struct jobInfoEnt *job, struct jobInfoHead *head, unsigned opti
     time_t submitted = job->submitTime;
     size_t submitLen = ctimeLayoutText_(4, &submitted, submitText, (int)sizeof(submitText));
 
-    // The first host as the record holds it, cut to the room of a copy.
+    // The first host as the record holds it, cut to the room of a copy
+    // where the wide row shows it whole; the other rows show 11 characters.
     char hostRoom[1100];
     const char *hostText = hostRoom;
     if (pendingStatus(job->status))
@@ -454,7 +475,8 @@ void displayJobs(struct jobInfoEnt *job, struct jobInfoHead *head, unsigned opti
         snprintf(hostRoom, sizeof(hostRoom), "   -   ");
     else if (groups != NULL)
         snprintf(hostRoom, sizeof(hostRoom), "%d*%s", groups->counts[0], groups->names[0]);
-    else if (job->execHosts[0] != NULL && strnlen(job->execHosts[0], sizeof(hostRoom)) < sizeof(hostRoom))
+    else if (job->execHosts[0] != NULL &&
+             (displayFormat != DISP_WIDE || strnlen(job->execHosts[0], sizeof(hostRoom)) < sizeof(hostRoom)))
         hostText = job->execHosts[0];
     else
         mystrncpy(hostRoom, job->execHosts[0], sizeof(hostRoom));
@@ -486,14 +508,20 @@ void displayJobs(struct jobInfoEnt *job, struct jobInfoHead *head, unsigned opti
 
     const char *queue = job->submit.queue != NULL ? job->submit.queue : "";
     const char *from = job->fromHost != NULL ? job->fromHost : "";
-    struct jobRowTexts rt = {w, owner, status, queue, from, hostText, std::string(), name, submitText, number, index};
-    if (displayFormat == DISP_WIDE)
-        rt.wideHostText = pendingStatus(job->status) ? "   -    " : wideHosts(job, hostText, groups);
-    // Summary rows show counters and nothing below them.
-    if (maySummarize(job, options, options2) && printSummaryRow(job, &rt, options, options2, displayFormat))
-        return;
+    // The texts the other row forms share; the narrow default row takes
+    // its own and they are not gathered for it.
+    bool summarize = maySummarize(job, options, options2), vary = mayVary(options, options2);
     bool prio = (options2 & QOPT2_PRIO) != 0;
-    bool varied = mayVary(options, options2) && printVariantRow(job, &rt, options, options2, displayFormat);
+    struct jobRowTexts rt;
+    if (summarize || vary || prio || displayFormat == DISP_WIDE) {
+        rt = {w, owner, status, queue, from, hostText, std::string(), name, submitText, number, index};
+        if (displayFormat == DISP_WIDE)
+            rt.wideHostText = pendingStatus(job->status) ? "   -    " : wideHosts(job, hostText, groups);
+    }
+    // Summary rows show counters and nothing below them.
+    if (summarize && printSummaryRow(job, &rt, options, options2, displayFormat))
+        return;
+    bool varied = vary && printVariantRow(job, &rt, options, options2, displayFormat);
     if (!varied && !prio) {
         if (displayFormat != DISP_WIDE) {
             // A longer name or id shows its end behind a star.
@@ -509,7 +537,9 @@ void displayJobs(struct jobInfoEnt *job, struct jobInfoHead *head, unsigned opti
             // With an id at most 10 wide (jobIdWidth), the columns, their
             // blanks and the line end take 84 characters. The id's digits
             // (11 at most) go straight into the row.
-            char *row = rows.data;
+            bool timed = (options & (QOPT_WL | QOPT_WF | QOPT_WP)) != 0;
+            bool direct = false;
+            char *row = timed ? rows.data : rowPlace(96, &direct);
             memset(row, ' ', 96);
             char *idEnd = std::to_chars(row, row + 16, number).ptr;
             if (idEnd - row > w) {
@@ -524,14 +554,14 @@ void displayJobs(struct jobInfoEnt *job, struct jobInfoHead *head, unsigned opti
             at = putField(at + 1, hostText, 11);
             at = putKnownField(at + 1, nameText, nameLen, 10);
             at = putKnownField(at + 1, submitText, submitLen, 12);
-            if (options & (QOPT_WL | QOPT_WF | QOPT_WP)) {
+            if (timed) {
                 fwrite(row, 1, (size_t)(at - row), stdout);
                 fputc(' ', stdout);
                 printTimeColumns(job, options);
                 at = row;
             }
             *at++ = '\n';
-            rows.used = (size_t)(at - row);
+            keepRows(at, direct);
         } else {
             const std::string &wide = rt.wideHostText;
             const char *user = job->userName != NULL ? job->userName : "";
