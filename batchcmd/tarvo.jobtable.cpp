@@ -12,10 +12,12 @@
 #include <charconv>
 #include <string>
 
+#include "lib.i18n.h"
 #include "lib.id.h"
 #include "lib.misc.h"
 #include "tarvo.h"
 #include "zuk.dasreport.h"
+#include "zuk.report.h"
 #include "zuk.util.h"
 
 char *Timer2String(float seconds)
@@ -294,6 +296,14 @@ static char *putField(char *out, const char *text, int width)
     return out + width;
 }
 
+// putField of a text whose length is known, inline: the width is a constant
+// where the row calls it.
+__attribute__((always_inline)) static inline char *putKnownField(char *out, const char *text, size_t len, int width)
+{
+    copyShortRun_(out, text, len < (size_t)width ? len : (size_t)width);
+    return out + width;
+}
+
 // A few recent users, each name with its OS name; a longer name or one
 // whose conversion fails is converted each time (a failure sets zoerrno).
 namespace {
@@ -366,8 +376,10 @@ int tableOSUserName(const char *zorName, char *buf, size_t size)
     return rc;
 }
 
-// The default row and the continuation lines under it, gathered to go out
-// in one write; what else a job prints goes straight to stdout, after them.
+// The default row and the continuation lines under it are made in standard
+// output's buffer itself while it has room and nothing waits here; else
+// they are gathered here to go out in one write. What else a job prints
+// goes straight to stdout, after them.
 namespace {
 struct rowRoom {
     char data[8192];
@@ -375,28 +387,52 @@ struct rowRoom {
 };
 rowRoom rows;
 
-// Single-threaded: the stream needs no lock.
 void writeRows(void)
 {
     if (rows.used > 0)
-        fwrite_unlocked(rows.data, 1, rows.used, stdout);
+        prtRaw_(rows.data, rows.used);
     rows.used = 0;
+}
+
+// Where need bytes of rows may be made: in the stream's buffer (direct)
+// or after what waits here.
+char *rowPlace(size_t need, bool *direct)
+{
+    *direct = rows.used == 0 && stdoutRoom_(stdout) >= need;
+    return *direct ? stdout->_IO_write_ptr : rows.data + rows.used;
+}
+
+// The bytes made at a place rowPlace gave end at end.
+void keepRows(char *end, bool direct)
+{
+    if (direct)
+        stdout->_IO_write_ptr = end;
+    else
+        rows.used = (size_t)(end - rows.data);
 }
 
 // A continuation line: blanks, then the text of len characters.
 void putRowLine(size_t blanks, const char *text, size_t len)
 {
-    if (rows.used + blanks + len + 1 > sizeof rows.data)
+    // The indent is the id column and at most 38 more: 64 blanks go down
+    // in a few stores, the text over the end of them.
+    const size_t INDENT = 64;
+    size_t need = blanks + len + 1 > INDENT ? blanks + len + 1 : INDENT;
+    if (rows.used + need > sizeof rows.data)
         writeRows();
-    if (blanks + len + 1 > sizeof rows.data) {
+    if (need > sizeof rows.data) {
         printf("%*s%s\n", (int)blanks, "", text);
         return;
     }
-    char *at = rows.data + rows.used;
-    memset(at, ' ', blanks);
-    memcpy(at + blanks, text, len);
+    bool direct = false;
+    char *at = rowPlace(need, &direct);
+    if (blanks <= INDENT)
+        memset(at, ' ', INDENT);
+    else
+        memset(at, ' ', blanks);
+    copyShortRun_(at + blanks, text, len);
     at[blanks + len] = '\n';
-    rows.used += blanks + len + 1;
+    keepRows(at + blanks + len + 1, direct);
 }
 }  // namespace
 
@@ -408,15 +444,17 @@ void displayJobs(struct jobInfoEnt *job, struct jobInfoHead *head, unsigned opti
     char ownerRoom[512];
     const userSlot *kept = job->userName != NULL ? keptOSUserName(job->userName) : NULL;
     const char *owner = kept != NULL ? kept->text : NULL;
+    size_t ownerLen = kept != NULL ? kept->textLength : 0;
     if (owner == NULL) {
         owner = ownerRoom;
         if (job->userName == NULL || tableOSUserName(job->userName, ownerRoom, sizeof(ownerRoom)) < 0)
             mystrncpy(ownerRoom, job->userName != NULL ? job->userName : "", sizeof(ownerRoom));
+        ownerLen = strlen(ownerRoom);
     }
 
     int n = job->numExecHosts;
     const struct nameList *groups = NULL;
-    if (zukParamIs_(ZP_ZUK_SHORT_HOSTLIST, "1") && n > 1) {
+    if (n > 1 && zukParamIs_(ZP_ZUK_SHORT_HOSTLIST, "1")) {
         groups = zuk_compressStrList(job->execHosts, n);
         if (groups == NULL)
             exit(99);
@@ -425,9 +463,10 @@ void displayJobs(struct jobInfoEnt *job, struct jobInfoHead *head, unsigned opti
 
     char submitText[64];
     time_t submitted = job->submitTime;
-    i18n_ctime_r(zo_catd, 4, &submitted, submitText, (int)sizeof(submitText));
+    size_t submitLen = ctimeLayoutText_(4, &submitted, submitText, (int)sizeof(submitText));
 
-    // The first host as the record holds it, cut to the room of a copy.
+    // The first host as the record holds it, cut to the room of a copy
+    // where the wide row shows it whole; the other rows show 11 characters.
     char hostRoom[1100];
     const char *hostText = hostRoom;
     if (pendingStatus(job->status))
@@ -436,7 +475,8 @@ void displayJobs(struct jobInfoEnt *job, struct jobInfoHead *head, unsigned opti
         snprintf(hostRoom, sizeof(hostRoom), "   -   ");
     else if (groups != NULL)
         snprintf(hostRoom, sizeof(hostRoom), "%d*%s", groups->counts[0], groups->names[0]);
-    else if (job->execHosts[0] != NULL && strnlen(job->execHosts[0], sizeof(hostRoom)) < sizeof(hostRoom))
+    else if (job->execHosts[0] != NULL &&
+             (displayFormat != DISP_WIDE || strnlen(job->execHosts[0], sizeof(hostRoom)) < sizeof(hostRoom)))
         hostText = job->execHosts[0];
     else
         mystrncpy(hostRoom, job->execHosts[0], sizeof(hostRoom));
@@ -468,14 +508,21 @@ void displayJobs(struct jobInfoEnt *job, struct jobInfoHead *head, unsigned opti
 
     const char *queue = job->submit.queue != NULL ? job->submit.queue : "";
     const char *from = job->fromHost != NULL ? job->fromHost : "";
-    struct jobRowTexts rt = {w, owner, status, queue, from, hostText, std::string(), name, submitText, number, index};
-    if (displayFormat == DISP_WIDE)
-        rt.wideHostText = pendingStatus(job->status) ? "   -    " : wideHosts(job, hostText, groups);
-    // Summary rows show counters and nothing below them.
-    if (printSummaryRow(job, &rt, options, options2, displayFormat))
-        return;
+    // The texts the other row forms share; the narrow default row takes
+    // its own and they are not gathered for it.
+    bool summarize = maySummarize(job, options, options2), vary = mayVary(options, options2);
     bool prio = (options2 & QOPT2_PRIO) != 0;
-    if (!printVariantRow(job, &rt, options, options2, displayFormat) && !prio) {
+    struct jobRowTexts rt;
+    if (summarize || vary || prio || displayFormat == DISP_WIDE) {
+        rt = {w, owner, status, queue, from, hostText, std::string(), name, submitText, number, index};
+        if (displayFormat == DISP_WIDE)
+            rt.wideHostText = pendingStatus(job->status) ? "   -    " : wideHosts(job, hostText, groups);
+    }
+    // Summary rows show counters and nothing below them.
+    if (summarize && printSummaryRow(job, &rt, options, options2, displayFormat))
+        return;
+    bool varied = vary && printVariantRow(job, &rt, options, options2, displayFormat);
+    if (!varied && !prio) {
         if (displayFormat != DISP_WIDE) {
             // A longer name or id shows its end behind a star.
             size_t nameLen = strlen(name);
@@ -487,33 +534,34 @@ void displayJobs(struct jobInfoEnt *job, struct jobInfoHead *head, unsigned opti
                 shortName[10] = '\0';
                 nameText = shortName;
             }
-            char idText[16];
-            char *idEnd = std::to_chars(idText, idText + sizeof idText - 1, number).ptr;
-            *idEnd = '\0';
-            if (idEnd - idText > w) {
-                memmove(idText + 1, idEnd - (w - 1), (size_t)w);
-                idText[0] = '*';
-            }
             // With an id at most 10 wide (jobIdWidth), the columns, their
-            // blanks and the line end take 84 characters.
-            char *row = rows.data;
+            // blanks and the line end take 84 characters. The id's digits
+            // (11 at most) go straight into the row.
+            bool timed = (options & (QOPT_WL | QOPT_WF | QOPT_WP)) != 0;
+            bool direct = false;
+            char *row = timed ? rows.data : rowPlace(96, &direct);
             memset(row, ' ', 96);
-            char *at = putField(row, idText, w);
-            at = putField(at + 1, owner, 7);
+            char *idEnd = std::to_chars(row, row + 16, number).ptr;
+            if (idEnd - row > w) {
+                memmove(row + 1, idEnd - (w - 1), (size_t)(w - 1));
+                row[0] = '*';
+                memset(row + w, ' ', (size_t)(idEnd - (row + w)));
+            }
+            char *at = putKnownField(row + w + 1, owner, ownerLen, 7);
             at = putField(at + 1, status, 5);
             at = putField(at + 1, queue, 10);
             at = putField(at + 1, from, 11);
             at = putField(at + 1, hostText, 11);
-            at = putField(at + 1, nameText, 10);
-            at = putField(at + 1, submitText, 12);
-            if (options & (QOPT_WL | QOPT_WF | QOPT_WP)) {
+            at = putKnownField(at + 1, nameText, nameLen, 10);
+            at = putKnownField(at + 1, submitText, submitLen, 12);
+            if (timed) {
                 fwrite(row, 1, (size_t)(at - row), stdout);
                 fputc(' ', stdout);
                 printTimeColumns(job, options);
                 at = row;
             }
             *at++ = '\n';
-            rows.used = (size_t)(at - row);
+            keepRows(at, direct);
         } else {
             const std::string &wide = rt.wideHostText;
             const char *user = job->userName != NULL ? job->userName : "";

@@ -51,6 +51,17 @@ void printPrioRow(struct jobInfoEnt *job, const struct jobRowTexts *rt);
 // The array, -vl or -mr summary row when one applies: 1, else 0.
 int printSummaryRow(struct jobInfoEnt *job, const struct jobRowTexts *rt, unsigned options, unsigned options2,
                     int displayFormat);
+// Whether the options or the job may call for a summary or a variant row in
+// place of the default one; a default listing asks for neither and makes no
+// call for them.
+inline bool maySummarize(const struct jobInfoEnt *job, unsigned options, unsigned options2)
+{
+    return job->jType == 3 || (options & QOPT_VL) != 0 || (options2 & QOPT2_MR) != 0;
+}
+inline bool mayVary(unsigned options, unsigned options2)
+{
+    return (options & (QOPT_APS | QOPT_FWD)) != 0 || (options2 & QOPT2_PLAN) != 0;
+}
 int isVLJob(struct jobInfoEnt *job, int *pend, int *run, int *done, int *exited);
 int isVmrJob(struct jobInfoEnt *job);
 

@@ -86,6 +86,48 @@ TEST(JobTable, DefaultRowsAndContinuationLines)
                   d + "\n" + "77      u1      EXIT  normal     hostF          -        x          " + d + "\n");
 }
 
+// The default row is built in place; printf's "%-W.Ws" columns over the
+// same texts are its oracle: empty texts, texts of the column's width and
+// longer, ids and names cut behind a star, every id width.
+TEST(JobTable, DefaultRowMatchesPrintfColumns)
+{
+    auto starred = [](const std::string &t, size_t w) { return t.size() <= w ? t : "*" + t.substr(t.size() - (w - 1)); };
+    struct {
+        int64_t id;
+        int status;
+        const char *user, *queue, *from, *host, *name;
+    } cases[] = {
+        {1, 0x4, "", "", "", "h", ""},
+        {1234567, 0x4, "u1234567", "q123456789", "f1234567890", "h1234567890", "n123456789"},
+        {12345678, 0x4, "u12345678", "q1234567890", "f12345678901", "h12345678901xyz", "n1234567890"},
+        {123456789, 0x1, "u", "q", "f", "unused", "a-longer-job-name"},
+        {2147483647, 0x2, "usr", "normal", "hostF", "hA", "x"},
+        {4242, 0x40, "usr", "normal", "hostF", "", "j"},
+    };
+    for (const char *idWidth : {"7", "8", "10"}) {
+        int w = atoi(idWidth);
+        for (auto &c : cases) {
+            Job job(c.id, c.status, c.name, {c.host});
+            job.user = c.user, job.queue = c.queue, job.from = c.from;
+            job.e.userName = job.user.data(), job.e.submit.queue = job.queue.data();
+            job.e.fromHost = job.from.data();
+            job.e.submitTime = 1700000000 + (int)c.id % 100000;
+            char owner[512];
+            if (getOSUserName_(c.user, owner, sizeof owner) != 0)
+                snprintf(owner, sizeof owner, "%s", c.user);
+            const char *status = get_status(&job.e);
+            std::string host = (c.status & 0x3) != 0 ? "" : c.host;
+            char want[512];
+            snprintf(want, sizeof want, "%-*.*s %-7.7s %-5.5s %-10.10s %-11.11s %-11.11s %-10.10s %-12.12s\n", w, w,
+                     starred(std::to_string(c.id), (size_t)w).c_str(), owner, status, c.queue, c.from,
+                     host.c_str(), starred(c.name, 10).c_str(), submitText((int)job.e.submitTime).c_str());
+            std::string out = table({&job}, 0, NULL, idWidth);
+            size_t rowAt = out.find('\n') + 1;
+            EXPECT_EQ(out.substr(rowAt), want) << idWidth << " " << c.id;
+        }
+    }
+}
+
 TEST(JobTable, ShortHostListCondensesSlots)
 {
     Job run(1234, 0x4, "myjob", {"hA", "hA", "hA", "hB"});
