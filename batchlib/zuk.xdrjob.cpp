@@ -2192,11 +2192,20 @@ bool_t xdr_jgrpInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
 // The record on any stream (S is XDR *) or on the copied position of a
 // memory stream being decoded (xdrMemIn_). Taken into xdr_jobInfoReply,
 // where the copied position is a local kept in registers.
+// The record whose texts of replyTextOffsets are each null or left in the
+// message, none allocated: its last decode was in place, whole, and of a
+// version that sends every one of them. The pass that forgets its borrowed
+// texts then only clears them. A decode unsets it as it starts and a
+// release as it frees; that pass takes it.
+static const struct jobInfoReply *textsBorrowedOnly;
+
 template <typename S>
 __attribute__((always_inline)) static inline bool_t codeReply(S &xdrs, struct jobInfoReply *r, ZORHeader *hdr)
 {
     const int version = hdr->version;
     const bool_t dec = xdrDecoding_(xdrs);
+    if (dec)
+        textsBorrowedOnly = NULL;
     // Gate of a field the encoder always writes and a decoder reads from v on.
     auto readFrom = [dec, version](int v) __attribute__((always_inline)) { return !dec || version >= v; };
 
@@ -2572,6 +2581,9 @@ __attribute__((always_inline)) static inline bool_t codeReply(S &xdrs, struct jo
                 return FALSE;
             }
         }
+        // Every text read, none defaulted to one of the decode's own.
+        if (xdrBorrowing_(xdrs) && (version > REPLY_V_EXT || (version == REPLY_V_EXT && (flags & JOBINFO_HDR_APSDETAIL))))
+            textsBorrowedOnly = r;
         return TRUE;
     }
     if (!xdrCall_(xdrs, [&](XDR *x) { return xdr_complex(x, &r->extJobInfoEnt, __structinfo_extJobInfoEnt); })) {
@@ -2587,6 +2599,8 @@ __attribute__((always_inline)) static inline bool_t codeReply(S &xdrs, struct jo
 bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
 {
     if (xdrs->x_op == XDR_FREE) {
+        if (r == textsBorrowedOnly)
+            textsBorrowedOnly = NULL;
         freeKeptReplyArrays();
         r->loadSched = r->loadStop = NULL;
         r->reasonTb = NULL;
@@ -2615,9 +2629,16 @@ void dropBorrowedTexts_(struct jobInfoReply *r)
     const uintptr_t start = (uintptr_t)xdrBorrowedStart_;
     const size_t len = xdrBorrowedLen_;
     auto drop = [start, len](char **s) { forgetIn(s, start, len); };
+    if (r == textsBorrowedOnly) {
+        textsBorrowedOnly = NULL;
 #pragma GCC unroll 18
-    for (size_t off : replyTextOffsets)
-        drop((char **)((char *)r + off));
+        for (size_t off : replyTextOffsets)
+            *(char **)((char *)r + off) = NULL;
+    } else {
+#pragma GCC unroll 18
+        for (size_t off : replyTextOffsets)
+            drop((char **)((char *)r + off));
+    }
     struct {
         char **list;
         int count;
@@ -2650,6 +2671,8 @@ struct jobInfoReply *freeJobInfoReply(struct jobInfoReply *r)
 {
     if (r == NULL)
         return NULL;
+    if (r == textsBorrowedOnly)
+        textsBorrowedOnly = NULL;
     ZORHeader hdr;
     memset(&hdr, 0, sizeof hdr);
     hdr.version = REPLY_V_EXT;

@@ -106,7 +106,7 @@ void freeStinFiles_(struct stinFile **files, int *count)
 #define SUBREQ_NUM_STRINGS 34
 
 // In the order a decode reads them.
-static const size_t submitStringOffsets[SUBREQ_NUM_STRINGS] = {
+static constexpr size_t submitStringOffsets[SUBREQ_NUM_STRINGS] = {
     offsetof(struct submitReq, queue),          offsetof(struct submitReq, resReq),
     offsetof(struct submitReq, dependCond),     offsetof(struct submitReq, jobName),
     offsetof(struct submitReq, command),        offsetof(struct submitReq, preExecCmd),
@@ -124,6 +124,21 @@ static const size_t submitStringOffsets[SUBREQ_NUM_STRINGS] = {
     offsetof(struct submitReq, outdir),         offsetof(struct submitReq, gdTmpls),
     offsetof(struct submitReq, gdVmActions),    offsetof(struct submitReq, network.protocols),
     offsetof(struct submitReq, allocHostfilePath), offsetof(struct submitReq, dataGrp)};
+
+// The one text a decode in place never leaves in the message.
+static constexpr int jobDescriptionIndex = [] {
+    int i = 0;
+    while (submitStringOffsets[i] != offsetof(struct submitReq, jobDescription))
+        i++;
+    return i;
+}();
+
+// The record whose texts but its job description are each null or left in
+// the message, none allocated: its last decode was in place, read every
+// text and allocated none (no older peer's defaults, no set entries). The
+// pass that forgets its borrowed texts then only clears them. A decode
+// unsets it as it starts and a release as it frees; that pass takes it.
+static const struct submitReq *borrowedOnly;
 
 static char **submitString(struct submitReq *r, int i)
 {
@@ -194,12 +209,22 @@ void dropBorrowedSubmitTexts_(struct submitReq *r)
     // otherwise change for the compiler; a null text lies outside them.
     const uintptr_t start = (uintptr_t)xdrBorrowedStart_;
     const size_t len = xdrBorrowedLen_;
-#pragma GCC unroll 34
-    for (int i = 0; i < SUBREQ_NUM_STRINGS; i++) {
-        char **s = submitString(r, i);
+    auto forget = [start, len](char **s) __attribute__((always_inline)) {
         if ((uintptr_t)*s - start < len)
             *s = NULL;
+    };
+    if (r == borrowedOnly) {
+        borrowedOnly = NULL;
+#pragma GCC unroll 34
+        for (int i = 0; i < SUBREQ_NUM_STRINGS; i++)
+            if (i != jobDescriptionIndex)
+                *submitString(r, i) = NULL;
+        forget(&r->jobDescription);
+        return;
     }
+#pragma GCC unroll 34
+    for (int i = 0; i < SUBREQ_NUM_STRINGS; i++)
+        forget(submitString(r, i));
 }
 
 static void releaseTexts(struct submitReq *r)
@@ -236,6 +261,8 @@ static void releaseLists(struct submitReq *r)
 
 static void releaseMembers(struct submitReq *r)
 {
+    if (r == borrowedOnly)
+        borrowedOnly = NULL;
     // Most members of a record from the field-keyed query were never set.
     releaseTexts(r);
     releaseLists(r);
@@ -776,7 +803,11 @@ template <typename S> static bool_t codeSubmitReq(S &xdrs, struct submitReq *r, 
         ~SpareRelease() { s.release(); }
     } spareRelease{spare};
     spare.inPlace = dec && xdrBorrowing_(xdrs);
+    // Whether a text of the decode's own (a default, a set entry) went
+    // into a member that the message would otherwise hold.
+    bool owns = false;
     if (dec) {
+        borrowedOnly = NULL;
         // In place, every text that travels lets the member's last one go
         // as it is read or defaulted; only the members that a record may
         // not carry again are released first.
@@ -825,6 +856,7 @@ template <typename S> static bool_t codeSubmitReq(S &xdrs, struct submitReq *r, 
     // What an older peer does not send; an empty text goes into the buffer
     // the member kept, where there is one.
     auto dflt = [&](char **m, const char *value) -> bool_t {
+        owns = owns || m != &r->jobDescription;
         xdrReleaseText_(m);
         char *kept = value[0] == '\0' ? spare.take(m) : NULL;
         if (kept == NULL)
@@ -963,6 +995,7 @@ template <typename S> static bool_t codeSubmitReq(S &xdrs, struct submitReq *r, 
         }
         // Most records carry no entries.
         if (set.num > 0) {
+            owns = true;
             if (dec && !subDispatchSet_(r, &set, &submitSetForm)) {
                 stage = STAGE_STIN;
                 return fail();
@@ -1102,6 +1135,8 @@ template <typename S> static bool_t codeSubmitReq(S &xdrs, struct submitReq *r, 
     }
     if (set.num > 0)
         freeId_VarStringSet(&set);
+    if (inPlace && !owns && r->jobFileData.data == NULL && r->network.protocols == NULL)
+        borrowedOnly = r;
     return TRUE;
 }
 
