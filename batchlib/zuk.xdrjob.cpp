@@ -2611,17 +2611,22 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
     return codeReply(xdrs, r, hdr);
 }
 
-// The members that codeText decodes.
+// The members that codeText decodes and only the decode writes.
 static const size_t replyTextOffsets[] = {
     offsetof(struct jobInfoReply, parentGroup),    offsetof(struct jobInfoReply, groupName),
     offsetof(struct jobInfoReply, execHome),       offsetof(struct jobInfoReply, execCwd),
     offsetof(struct jobInfoReply, execUsername),   offsetof(struct jobInfoReply, detailReason),
-    offsetof(struct jobInfoReply, ver13Text),      offsetof(struct jobInfoReply, execRusage),
-    offsetof(struct jobInfoReply, chargeGroup),    offsetof(struct jobInfoReply, dstCluster),
-    offsetof(struct jobInfoReply, ver26Text1),     offsetof(struct jobInfoReply, ver26Text2),
-    offsetof(struct jobInfoReply, combinedResReq), offsetof(struct jobInfoReply, effectiveResReq),
-    offsetof(struct jobInfoReply, srcCluster),     offsetof(struct jobInfoReply, outputdir),
-    offsetof(struct jobInfoReply, ver29Text),      offsetof(struct jobInfoReply, apsdetail)};
+    offsetof(struct jobInfoReply, execRusage),     offsetof(struct jobInfoReply, chargeGroup),
+    offsetof(struct jobInfoReply, dstCluster),     offsetof(struct jobInfoReply, combinedResReq),
+    offsetof(struct jobInfoReply, effectiveResReq), offsetof(struct jobInfoReply, srcCluster),
+    offsetof(struct jobInfoReply, outputdir),      offsetof(struct jobInfoReply, ver29Text),
+    offsetof(struct jobInfoReply, apsdetail)};
+// Decoded texts that the record's conversion may replace with copies of its
+// own (the cached requirement texts, a text without its forced-run mark):
+// always told apart by address, so that the next decode releases a copy.
+static const size_t replacedTextOffsets[] = {offsetof(struct jobInfoReply, ver13Text),
+                                             offsetof(struct jobInfoReply, ver26Text1),
+                                             offsetof(struct jobInfoReply, ver26Text2)};
 
 void dropBorrowedTexts_(struct jobInfoReply *r)
 {
@@ -2631,14 +2636,16 @@ void dropBorrowedTexts_(struct jobInfoReply *r)
     auto drop = [start, len](char **s) { forgetIn(s, start, len); };
     if (r == textsBorrowedOnly) {
         textsBorrowedOnly = NULL;
-#pragma GCC unroll 18
+#pragma GCC unroll 15
         for (size_t off : replyTextOffsets)
             *(char **)((char *)r + off) = NULL;
     } else {
-#pragma GCC unroll 18
+#pragma GCC unroll 15
         for (size_t off : replyTextOffsets)
             drop((char **)((char *)r + off));
     }
+    for (size_t off : replacedTextOffsets)
+        drop((char **)((char *)r + off));
     struct {
         char **list;
         int count;

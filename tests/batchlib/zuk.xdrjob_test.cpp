@@ -909,6 +909,34 @@ TEST(JobInfoReplyCodec, DecodingOverTheLastRecordEqualsAFreshDecode)
     }
 }
 
+// The record's conversion replaces some decoded texts with copies of its
+// own (a cached requirement text, a text without its forced-run mark): a
+// record decoded whole in place still hands those copies to the next decode,
+// which releases them; the leak checker sees any that is dropped instead.
+TEST(JobInfoReplyCodec, CopiesPutOverInPlaceTextsAreReleasedByTheNextDecode)
+{
+    JobFixture j;
+    Bytes wire = jobReplyWire(j, 34, JOBREPLY_PEER_FLAGS).bytes;
+    ZORHeader h = hdrOf(34, JOBREPLY_PEER_FLAGS);
+    jobInfoReply r = emptyReply();
+    std::vector<char> kept;
+    ASSERT_TRUE(decodeInPlace(wire, &kept, &r, &h));
+    ASSERT_TRUE(xdrBorrowed_(r.execUsername));
+    for (char **s : {&r.ver13Text, &r.ver26Text1, &r.ver26Text2})
+        *s = strdup("the conversion's own copy");
+    char *const copies[] = {r.ver13Text, r.ver26Text1, r.ver26Text2};
+    dropBorrowedTexts_(&r);
+    EXPECT_EQ(r.ver13Text, copies[0]);
+    EXPECT_EQ(r.ver26Text1, copies[1]);
+    EXPECT_EQ(r.ver26Text2, copies[2]);
+    EXPECT_EQ(r.execUsername, nullptr);
+    std::vector<char> next;
+    ASSERT_TRUE(decodeInPlace(wire, &next, &r, &h));
+    EXPECT_TRUE(xdrBorrowed_(r.ver26Text1));
+    disposeReply(&r);
+    xdrBorrowBuffer_(NULL, NULL, 0);
+}
+
 // The decoder reads a memory stream through a copy of its position and any
 // other stream (here a memory stream with a copy of its operations) through
 // the stream's operations: both read the same record at every peer
