@@ -757,7 +757,6 @@ static int readReply(int chan, chanBuf *reply, ZORHeader *replyHeader, int timeo
     if (talk)
         zo_syslog(LOG_DEBUG2, "%s: reading reply header", fname);
     // Through the read-ahead buffer, a header is decoded where it lies.
-    XDR xdrs;
     if (r != NULL) {
         int hlen = getZorHeaderLen();
         if (!readAheadHold(chan, r, hlen)) {
@@ -768,16 +767,15 @@ static int readReply(int chan, chanBuf *reply, ZORHeader *replyHeader, int timeo
             zoerrno = ZOE_MSG_SYS;
             return -1;
         }
-        xdrmem_create(&xdrs, r->data + r->start, (u_int)hlen, XDR_DECODE);
+        bool_t decoded = decodeVOQHeaderAt_(r->data + r->start, replyHeader);
         r->start += hlen;
-        bool_t decoded = xdr_VOQHeader(&xdrs, replyHeader);
-        xdr_destroy(&xdrs);
         if (!decoded) {
             zoerrno = ZOE_BAD_XDR;
             return -1;
         }
     } else {
         char hbuf[ZOR_STRICT_HEADER_LEN];
+        XDR xdrs;
         xdrmem_create(&xdrs, hbuf, sizeof(hbuf), XDR_DECODE);
         cc = readDecodeHdrChan(chan, hbuf, chanReadFn, &xdrs, replyHeader);
         xdr_destroy(&xdrs);
@@ -865,8 +863,36 @@ int chanRpc_(int chan, chanBuf *request, chanBuf *reply, ZORHeader *replyHeader,
     return readReply(chan, reply, replyHeader, timeoutMs, NULL, NULL, false);
 }
 
+// A reply that lies whole in the read-ahead buffer, left where it lies, for
+// a reader that takes its body in place with nothing to log: its length, or
+// -1 with nothing read when it is not such a reply (the general road then
+// reads it, and reports what is wrong with it).
+static int replyInReadAhead(int chan, char **body, ZORHeader *replyHeader)
+{
+    readAheadBuf *r = readAheadOf(chan);
+    if (r == NULL || (logclass & (LC_COMM | LC_PERFM)))
+        return -1;
+    int hlen = getZorHeaderLen(), held = r->end - r->start;
+    ZORHeader hdr;
+    if (held < hlen || !plainVOQHeaderAt_(r->data + r->start, &hdr))
+        return -1;
+    // A body within the buffer is within every limit on a body's length.
+    uint32_t length = hdr.length;
+    if (length == 0 || length > (uint32_t)(held - hlen))
+        return -1;
+    *replyHeader = hdr;
+    *body = r->data + r->start + hlen;
+    r->start += hlen + (int)length;
+    return (int)length;
+}
+
 int chanReadReplyKept_(int chan, char **kept, int *keptSize, char **body, ZORHeader *replyHeader, int timeoutMs)
 {
+    if (body != NULL) {
+        int len = replyInReadAhead(chan, body, replyHeader);
+        if (len > 0)
+            return len;
+    }
     if (logclass & LC_COMM)
         zo_syslog(LOG_DEBUG1, "%s: Entering ... chfd=%d", "chanRpc_()", chan);
     chanBuf reply;

@@ -117,6 +117,18 @@ void initZORHeader_(ZORHeader *hdr)
     hdr->reserved2 = (uint32_t)getpid();
 }
 
+// The fields of a header's first four words, as they arrived.
+static void headerFromWords(const uint32_t w[4], ZORHeader *hdr)
+{
+    hdr->opcode = (int16_t)(uint16_t)(w[0] >> 16);
+    hdr->refcode = (uint16_t)(w[0] & 0xffff);
+    hdr->version = (uint8_t)(w[1] >> 24);
+    hdr->pktnum = (uint8_t)((w[1] >> 16) & 0xff);
+    hdr->reserved0 = (uint16_t)(w[1] & 0xffff);
+    hdr->length = w[2];
+    hdr->reserved1 = w[3];
+}
+
 static bool_t codeHeader(XDR *xdrs, ZORHeader *hdr, int strict, const char *fname)
 {
     uint32_t w[4];
@@ -144,13 +156,7 @@ static bool_t codeHeader(XDR *xdrs, ZORHeader *hdr, int strict, const char *fnam
             if (!xdrUInt_(xdrs, &word))
                 return FALSE;
     }
-    hdr->opcode = (int16_t)(uint16_t)(w[0] >> 16);
-    hdr->refcode = (uint16_t)(w[0] & 0xffff);
-    hdr->version = (uint8_t)(w[1] >> 24);
-    hdr->pktnum = (uint8_t)((w[1] >> 16) & 0xff);
-    hdr->reserved0 = (uint16_t)(w[1] & 0xffff);
-    hdr->length = w[2];
-    hdr->reserved1 = w[3];
+    headerFromWords(w, hdr);
     if (logclass & LC_XDRVERSION) {
         if (strcmp(fname, "xdr_ZORHeader") == 0)
             zo_syslog(LOG_DEBUG, "%s: XDR Version is %d", fname, hdr->version);
@@ -179,6 +185,30 @@ bool_t xdr_ZORHeader(XDR *xdrs, ZORHeader *hdr)
 bool_t xdr_VOQHeader(XDR *xdrs, ZORHeader *hdr)
 {
     return codeHeader(xdrs, hdr, base_isZorSecureDaemon(), "xdr_VOQHeader");
+}
+
+bool plainVOQHeaderAt_(const char *buf, ZORHeader *hdr)
+{
+    if (base_isZorSecureDaemon() || (logclass & LC_XDRVERSION))
+        return false;
+    uint32_t w[4];
+    for (int i = 0; i < 4; i++)
+        w[i] = xdrWordAt_(buf, i);
+    headerFromWords(w, hdr);
+    return true;
+}
+
+bool_t decodeVOQHeaderAt_(const char *buf, ZORHeader *hdr)
+{
+    // A stream of replies reads one header a record: the plain header,
+    // with nothing to log about it, is taken straight from its words.
+    if (plainVOQHeaderAt_(buf, hdr))
+        return TRUE;
+    XDR xdrs;
+    xdrmem_create(&xdrs, (char *)buf, (u_int)getZorHeaderLen(), XDR_DECODE);
+    bool_t decoded = xdr_VOQHeader(&xdrs, hdr);
+    xdr_destroy(&xdrs);
+    return decoded;
 }
 
 // ---- Whole-message encoder -------------------------------------------------

@@ -28,6 +28,11 @@
 
 bool_t xdr_ZORHeader(XDR *xdrs, ZORHeader *hdr);
 bool_t xdr_VOQHeader(XDR *xdrs, ZORHeader *hdr);
+// xdr_VOQHeader over the getZorHeaderLen() bytes at buf, which hold them.
+bool_t decodeVOQHeaderAt_(const char *buf, ZORHeader *hdr);
+// The same for a plain header (not strict) that nothing logs, which cannot
+// fail; false, *hdr untouched, for any other.
+bool plainVOQHeaderAt_(const char *buf, ZORHeader *hdr);
 void encodeHdr(uint32_t *w1, uint32_t *w2, uint32_t *w3, uint32_t *w4, const ZORHeader *hdr);
 void base_encodeHdr(uint32_t *w1, uint32_t *w2, uint32_t *w3, uint32_t *w4, const ZORHeader *hdr);
 uint32_t crtCheckSum(const ZORHeader *hdr);

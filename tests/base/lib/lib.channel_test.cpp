@@ -1196,8 +1196,10 @@ TEST_F(Channels, ReplyStreamReadAhead)
     bodies.push_back(big);
     bodies.push_back("tail");
     std::string stream;
-    for (const std::string &b : bodies)
-        stream += header(9, (uint32_t)b.size()) + b;
+    // Each reply's header tells it apart, so that a header read with the
+    // wrong body, or left from the reply before, shows.
+    for (size_t i = 0; i < bodies.size(); i++)
+        stream += header(9 + (int)i, (uint32_t)bodies[i].size()) + bodies[i];
     // Bytes after the last reply that the reader never asks for.
     stream += "left over";
 
@@ -1225,8 +1227,12 @@ TEST_F(Channels, ReplyStreamReadAhead)
         if (i % 2 == 0) {
             char *at = NULL;
             char **where = i % 4 == 0 ? &at : NULL;
+            memset(&hdr, 0, sizeof hdr);
             ASSERT_EQ(chanReadReplyKept_(chan, &kept, &keptSize, where, &hdr, 2000), (int)bodies[i].size())
                 << "reply " << i;
+            EXPECT_EQ(hdr.opcode, 9 + (int)i) << "reply " << i;
+            EXPECT_EQ(hdr.refcode, 77) << "reply " << i;
+            EXPECT_EQ(hdr.length, bodies[i].size()) << "reply " << i;
             if (where == NULL)
                 at = kept;
             ASSERT_NE(at, nullptr);
@@ -1235,6 +1241,7 @@ TEST_F(Channels, ReplyStreamReadAhead)
         }
         chanBuf reply = {};
         ASSERT_EQ(chanRpc_(chan, nullptr, &reply, &hdr, 2000), 0) << "reply " << i;
+        EXPECT_EQ(hdr.opcode, 9 + (int)i) << "reply " << i;
         ASSERT_EQ(std::string(reply.data, (size_t)reply.len), bodies[i]) << "reply " << i;
         free(reply.data);
     }

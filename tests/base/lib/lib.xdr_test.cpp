@@ -95,6 +95,31 @@ TEST(MessageHeader, NormalModeWireFormRoundTrips)
         EXPECT_EQ(back.reserved1, c.h.reserved1);
         EXPECT_EQ(back.reserved2, 0x1111u) << "normal mode leaves the strict words alone";
         EXPECT_EQ(back.checkSum, 0x2222u);
+
+        // Read where it lies, as a stream of replies reads it: the same
+        // fields, and with the version logged the plain reading steps aside.
+        for (bool logged : {false, true}) {
+            int savedClass = logclass;
+            if (logged)
+                logclass |= LC_XDRVERSION;
+            ZORHeader at = back, plain = back;
+            at.opcode = plain.opcode = 0;
+            at.length = plain.length = 0;
+            at.reserved1 = plain.reserved1 = 0;
+            EXPECT_TRUE(decodeVOQHeaderAt_((const char *)got.data(), &at));
+            EXPECT_EQ(plainVOQHeaderAt_((const char *)got.data(), &plain), !logged);
+            logclass = savedClass;
+            for (const ZORHeader *d : {&at, logged ? &back : &plain}) {
+                EXPECT_EQ(d->opcode, back.opcode) << "logged " << logged;
+                EXPECT_EQ(d->refcode, back.refcode);
+                EXPECT_EQ(d->version, back.version);
+                EXPECT_EQ(d->pktnum, back.pktnum);
+                EXPECT_EQ(d->reserved0, back.reserved0);
+                EXPECT_EQ(d->length, back.length);
+                EXPECT_EQ(d->reserved1, back.reserved1);
+                EXPECT_EQ(d->reserved2, 0x1111u);
+            }
+        }
     }
     EXPECT_EQ(getZorHeaderLen(), 16);
 }
@@ -193,8 +218,11 @@ TEST(MessageHeader, StrictModeAddsPidAndChecksumAndRejectsAlteredHeaders)
 
         ZORHeader back;
         EXPECT_TRUE(decode(got, [&](XDR *x) { return xdr_VOQHeader(x, &back); }));
+        EXPECT_TRUE(decodeVOQHeaderAt_((const char *)got.data(), &back));
+        EXPECT_FALSE(plainVOQHeaderAt_((const char *)got.data(), &back)) << "a strict header is checked";
         got[15] ^= 8;   // w4 altered in transit
         EXPECT_FALSE(decode(got, [&](XDR *x) { return xdr_VOQHeader(x, &back); }));
+        EXPECT_FALSE(decodeVOQHeaderAt_((const char *)got.data(), &back));
         std::string err = testing::internal::GetCapturedStderr();
         EXPECT_NE(err.find("xdr_VOQHeader: Decode failed. Checksum validation failed. This occurs "
                            "when ZOR_STRICT_CHECKING is not enabled properly"),
