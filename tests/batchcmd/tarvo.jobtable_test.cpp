@@ -199,6 +199,10 @@ TEST(JobTable, TableUserNamesMatchTheLibraryNames)
     std::vector<std::string> names;
     for (int i = 0; i < 20; i++)
         names.push_back("user" + std::to_string(i % 7 == 6 ? 100 + i : i % 5));
+    // Names told apart by their first two bytes, and ones that share them,
+    // beyond the slots kept.
+    for (int i = 0; i < 20; i++)
+        names.push_back("u" + std::to_string(i));
     names.push_back(std::string(70, 'x'));
     names.push_back(std::string(63, 'y'));
     names.push_back("dom\\u1");
