@@ -330,6 +330,7 @@ struct userSlot {
     char name[USER_TEXT];
     char text[USER_TEXT];
     size_t textLength;
+    char column[8];   // the text as the row's user column shows it, with its blank
 };
 userSlot userSlots[USER_SLOTS];
 int usedUserSlots = 0, nextUserSlot = 0;
@@ -408,6 +409,8 @@ int tableOSUserName(const char *zorName, char *buf, size_t size)
     memcpy(slot.name, zorName, strlen(zorName) + 1);
     memcpy(slot.text, buf, textLength + 1);
     slot.textLength = textLength;
+    memset(slot.column, ' ', sizeof slot.column);
+    memcpy(slot.column, buf, textLength < 7 ? textLength : 7);
     return rc;
 }
 
@@ -574,13 +577,22 @@ void displayJobs(struct jobInfoEnt *job, struct jobInfoHead *head, unsigned opti
                 row[0] = '*';
                 memset(row + w, ' ', (size_t)(idEnd - (row + w)));
             }
-            char *at = putKnownField(row + w + 1, owner, ownerLen, 7);
+            char *at = row + w + 1 + 7;
+            if (kept != NULL)
+                memcpy(row + w + 1, kept->column, sizeof kept->column);
+            else
+                putKnownField(row + w + 1, owner, ownerLen, 7);
             at = putField(at + 1, status, 5);
             at = putField(at + 1, queue, 10);
             at = putField(at + 1, from, 11);
             at = putField(at + 1, hostText, 11);
             at = putKnownField(at + 1, nameText, nameLen, 10);
-            at = putKnownField(at + 1, submitText, submitLen, 12);
+            // A date's text is 12 characters wide, or empty for a time with none.
+            if (submitLen == 12)
+                memcpy(at + 1, submitText, 12);
+            else
+                putKnownField(at + 1, submitText, submitLen, 12);
+            at += 1 + 12;
             if (timed) {
                 fwrite(row, 1, (size_t)(at - row), stdout);
                 fputc(' ', stdout);
