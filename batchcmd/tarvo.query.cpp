@@ -109,13 +109,10 @@ static int noJobReport(struct startupState *st, bool masked, int code, bool with
     return code;
 }
 
-// Whether the caller may see only its own jobs: ZUK_SECURE_JOBINFO_USERS is
-// set and does not list the caller (whole names only).
-static bool secureJobInfo(void)
+// Whether the list of users (ZUK_SECURE_JOBINFO_USERS) leaves the caller
+// out (whole names only). Out of line: most runs have no list.
+__attribute__((noinline)) static bool callerUnlisted(const char *users)
 {
-    const char *users = securetarvoParams[SECURE_JOBINFO_USERS].paramValue;
-    if (users == NULL)
-        return false;
     std::string list = users;
     size_t at = 0;
     while (at < list.size()) {
@@ -128,6 +125,14 @@ static bool secureJobInfo(void)
         at = end == std::string::npos ? list.size() : end;
     }
     return true;
+}
+
+// Whether the caller may see only its own jobs: ZUK_SECURE_JOBINFO_USERS is
+// set and does not list the caller.
+static inline bool secureJobInfo(void)
+{
+    const char *users = securetarvoParams[SECURE_JOBINFO_USERS].paramValue;
+    return users != NULL && callerUnlisted(users);
 }
 
 // The filters both loops share: the requested ids and secure job
