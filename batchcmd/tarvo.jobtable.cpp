@@ -174,6 +174,23 @@ static void printHeader(const struct jobInfoEnt *job, int w, unsigned options, u
     fputc('\n', stdout);
 }
 
+__attribute__((noinline)) static void headerIfDue(const struct jobInfoEnt *job, int w, unsigned options,
+                                                  unsigned options2)
+{
+    if (showHeaderForIneligible && startShowIneligibleJob) {
+        first = true;
+        showHeaderForIneligible = false;
+    }
+    if (showHeaderForEligible && startShowEligibleJob) {
+        first = true;
+        showHeaderForEligible = false;
+    }
+    if (first && !noheader) {
+        first = false;
+        printHeader(job, w, options, options2);
+    }
+}
+
 static void printUsageColumns(const struct jobInfoEnt *job)
 {
     const char *proj = job->submit.projectName != NULL ? job->submit.projectName : "";
@@ -313,10 +330,21 @@ struct userSlot {
     char name[USER_TEXT];
     char text[USER_TEXT];
     size_t textLength;
+    char column[8];   // the text as the row's user column shows it, with its blank
 };
 userSlot userSlots[USER_SLOTS];
 int usedUserSlots = 0, nextUserSlot = 0;
-int lastUserSlot = 0;   // listings mostly hold a user's jobs in a run
+// The slot last kept or found for a name by its first two bytes, plus one
+// (0: none): a listing's users mostly differ there, and a row looks one
+// slot up in place of a walk over the slots. A slot kept anew for another
+// name leaves stale places, which the comparison turns down.
+unsigned char slotByStart[256];
+
+unsigned startKey(const char *name)
+{
+    unsigned first = (unsigned char)name[0];
+    return first == 0 ? 0 : (first * 31 + (unsigned char)name[1]) & 255;
+}
 
 bool sameText(const char *a, const char *b)
 {
@@ -328,18 +356,26 @@ bool sameText(const char *a, const char *b)
 }
 }  // namespace
 
-// The kept slot of zorName, NULL when it is not kept. A kept name is
-// shorter than USER_TEXT, so a longer zorName never matches one.
-static const userSlot *keptOSUserName(const char *zorName)
+// keptOSUserName when the slot of the name's start holds another name.
+__attribute__((noinline)) static const userSlot *searchedOSUserName(const char *zorName, unsigned key)
 {
-    if (usedUserSlots > 0 && sameText(userSlots[lastUserSlot].name, zorName))
-        return &userSlots[lastUserSlot];
     for (int i = 0; i < usedUserSlots; i++)
         if (sameText(userSlots[i].name, zorName)) {
-            lastUserSlot = i;
+            slotByStart[key] = (unsigned char)(i + 1);
             return &userSlots[i];
         }
     return NULL;
+}
+
+// The kept slot of zorName, NULL when it is not kept. A kept name is
+// shorter than USER_TEXT, so a longer zorName never matches one.
+__attribute__((always_inline)) static inline const userSlot *keptOSUserName(const char *zorName)
+{
+    unsigned key = startKey(zorName);
+    int at = slotByStart[key] - 1;
+    if (at >= 0 && sameText(userSlots[at].name, zorName))
+        return &userSlots[at];
+    return searchedOSUserName(zorName, key);
 }
 
 const char *keptOSUserText_(const char *zorName, size_t *length)
@@ -365,7 +401,7 @@ int tableOSUserName(const char *zorName, char *buf, size_t size)
     size_t textLength = strnlen(buf, USER_TEXT);
     if (textLength >= USER_TEXT)
         return rc;
-    lastUserSlot = nextUserSlot;
+    slotByStart[startKey(zorName)] = (unsigned char)(nextUserSlot + 1);
     userSlot &slot = userSlots[nextUserSlot];
     nextUserSlot = (nextUserSlot + 1) % USER_SLOTS;
     if (usedUserSlots < USER_SLOTS)
@@ -373,6 +409,8 @@ int tableOSUserName(const char *zorName, char *buf, size_t size)
     memcpy(slot.name, zorName, strlen(zorName) + 1);
     memcpy(slot.text, buf, textLength + 1);
     slot.textLength = textLength;
+    memset(slot.column, ' ', sizeof slot.column);
+    memcpy(slot.column, buf, textLength < 7 ? textLength : 7);
     return rc;
 }
 
@@ -412,7 +450,7 @@ void keepRows(char *end, bool direct)
 }
 
 // A continuation line: blanks, then the text of len characters.
-void putRowLine(size_t blanks, const char *text, size_t len)
+__attribute__((always_inline)) inline void putRowLine(size_t blanks, const char *text, size_t len)
 {
     // The indent is the id column and at most 38 more: 64 blanks go down
     // in a few stores, the text over the end of them.
@@ -492,18 +530,10 @@ void displayJobs(struct jobInfoEnt *job, struct jobInfoHead *head, unsigned opti
         name = elementRoom.c_str();
     }
 
-    if (showHeaderForIneligible && startShowIneligibleJob) {
-        first = true;
-        showHeaderForIneligible = false;
-    }
-    if (showHeaderForEligible && startShowEligibleJob) {
-        first = true;
-        showHeaderForEligible = false;
-    }
-    if (first && !noheader) {
-        first = false;
-        printHeader(job, w, options, options2);
-    }
+    // A header is due only at the first job and at the first of each
+    // eligibility section.
+    if (first || startShowIneligibleJob || startShowEligibleJob)
+        headerIfDue(job, w, options, options2);
     int k = w + ((options & QOPT_FWD) ? 26 : 38);
 
     const char *queue = job->submit.queue != NULL ? job->submit.queue : "";
@@ -547,13 +577,22 @@ void displayJobs(struct jobInfoEnt *job, struct jobInfoHead *head, unsigned opti
                 row[0] = '*';
                 memset(row + w, ' ', (size_t)(idEnd - (row + w)));
             }
-            char *at = putKnownField(row + w + 1, owner, ownerLen, 7);
+            char *at = row + w + 1 + 7;
+            if (kept != NULL)
+                memcpy(row + w + 1, kept->column, sizeof kept->column);
+            else
+                putKnownField(row + w + 1, owner, ownerLen, 7);
             at = putField(at + 1, status, 5);
             at = putField(at + 1, queue, 10);
             at = putField(at + 1, from, 11);
             at = putField(at + 1, hostText, 11);
             at = putKnownField(at + 1, nameText, nameLen, 10);
-            at = putKnownField(at + 1, submitText, submitLen, 12);
+            // A date's text is 12 characters wide, or empty for a time with none.
+            if (submitLen == 12)
+                memcpy(at + 1, submitText, 12);
+            else
+                putKnownField(at + 1, submitText, submitLen, 12);
+            at += 1 + 12;
             if (timed) {
                 fwrite(row, 1, (size_t)(at - row), stdout);
                 fputc(' ', stdout);

@@ -109,13 +109,10 @@ static int noJobReport(struct startupState *st, bool masked, int code, bool with
     return code;
 }
 
-// Whether the caller may see only its own jobs: ZUK_SECURE_JOBINFO_USERS is
-// set and does not list the caller (whole names only).
-static bool secureJobInfo(void)
+// Whether the list of users (ZUK_SECURE_JOBINFO_USERS) leaves the caller
+// out (whole names only). Out of line: most runs have no list.
+__attribute__((noinline)) static bool callerUnlisted(const char *users)
 {
-    const char *users = securetarvoParams[SECURE_JOBINFO_USERS].paramValue;
-    if (users == NULL)
-        return false;
     std::string list = users;
     size_t at = 0;
     while (at < list.size()) {
@@ -128,6 +125,14 @@ static bool secureJobInfo(void)
         at = end == std::string::npos ? list.size() : end;
     }
     return true;
+}
+
+// Whether the caller may see only its own jobs: ZUK_SECURE_JOBINFO_USERS is
+// set and does not list the caller.
+static inline bool secureJobInfo(void)
+{
+    const char *users = securetarvoParams[SECURE_JOBINFO_USERS].paramValue;
+    return users != NULL && callerUnlisted(users);
 }
 
 // The filters both loops share: the requested ids and secure job
@@ -220,12 +225,10 @@ enum kindAnswer { KIND_SHOWN, KIND_OTHER, KIND_FAILED };
 
 // -vl and -mr show only Vendrasil or Vmr jobs; a requested job of another
 // kind is reported at the end.
-static enum kindAnswer ofShownKind(struct recordLoop *loop, struct jobInfoEnt *job)
+__attribute__((noinline)) static enum kindAnswer ofAskedKind(struct recordLoop *loop, struct jobInfoEnt *job)
 {
     static int vlRoom = 0, vmrRoom = 0;
     struct tarvoOptions *opt = loop->st->opt;
-    if (!(opt->options & QOPT_VL) && !(opt->options2 & QOPT2_MR))
-        return KIND_SHOWN;
     struct {
         bool asked;
         bool isKind;
@@ -256,6 +259,41 @@ static enum kindAnswer ofShownKind(struct recordLoop *loop, struct jobInfoEnt *j
         *k.displayed = 1;
     }
     return KIND_SHOWN;
+}
+
+static inline enum kindAnswer ofShownKind(struct recordLoop *loop, struct jobInfoEnt *job)
+{
+    const struct tarvoOptions *opt = loop->st->opt;
+    if (!(opt->options & QOPT_VL) && !(opt->options2 & QOPT2_MR))
+        return KIND_SHOWN;
+    return ofAskedKind(loop, job);
+}
+
+// The long form of a classic record.
+__attribute__((noinline)) static void showLong(struct recordLoop *loop, struct jobInfoEnt *job)
+{
+    if (loop->shownCount != 0)
+        prtLiteral_(LONG_SEPARATOR);
+    time_t scout = loop->reportHead != NULL ? loop->reportHead->extJobInfoHead.planTime : 0;
+    if (loop->st->opt->options & QOPT_PEND) {
+        displayLong(job, loop->reportHead, cpuFactor, trackEligiblePendInfo, reasonLevel, scout);
+    } else {
+        fetchAnalytics(job, (queryKLFor & KL_ENERGY) != 0, (queryKLFor & KL_VUSKIO) != 0);
+        displayLong(job, NULL, cpuFactor, trackEligiblePendInfo, reasonLevel, scout);
+        releaseAnalytics();
+    }
+}
+
+// The columns of the format string, as text or as JSON.
+__attribute__((noinline)) static void showFormatted(struct recordLoop *loop, struct jobInfoEnt *job)
+{
+    fetchAnalytics(job, loop->energyColumn, loop->vuskioColumn);
+    if (jsonOutputApplies(loop->st->opt)) {
+        addJobJsonRecord(job, colFmt, nColFmt);
+    } else {
+        display_flexibleOutput(job, colFmt, nColFmt);
+    }
+    releaseAnalytics();
 }
 
 // Whether the format string has a column of this value.
@@ -308,16 +346,7 @@ static int handleRecord(struct recordLoop *loop, struct jobInfoEnt *job)
         if (opt->huxOption == TARVO_HUX_OPTION) {
             displayJobsWithHuxFormat(job, loop->reportHead, cpuFactor);
         } else if (opt->displayFormat == DISP_LONG) {
-            if (loop->shownCount != 0)
-                prtLiteral_(LONG_SEPARATOR);
-            time_t scout = loop->reportHead != NULL ? loop->reportHead->extJobInfoHead.planTime : 0;
-            if (opt->options & QOPT_PEND) {
-                displayLong(job, loop->reportHead, cpuFactor, trackEligiblePendInfo, reasonLevel, scout);
-            } else {
-                fetchAnalytics(job, (queryKLFor & KL_ENERGY) != 0, (queryKLFor & KL_VUSKIO) != 0);
-                displayLong(job, NULL, cpuFactor, trackEligiblePendInfo, reasonLevel, scout);
-                releaseAnalytics();
-            }
+            showLong(loop, job);
         } else {
             if (peiOption && trackEligiblePendInfo)
                 eligibilitySections(loop, job);
@@ -325,13 +354,7 @@ static int handleRecord(struct recordLoop *loop, struct jobInfoEnt *job)
                         opt->options2);
         }
     } else if (opt->formatString != NULL) {
-        fetchAnalytics(job, loop->energyColumn, loop->vuskioColumn);
-        if (jsonOutputApplies(opt)) {
-            addJobJsonRecord(job, colFmt, nColFmt);
-        } else {
-            display_flexibleOutput(job, colFmt, nColFmt);
-        }
-        releaseAnalytics();
+        showFormatted(loop, job);
     } else {
         displayJobs(job, NULL, opt->options, opt->displayFormat, opt->options2);
     }

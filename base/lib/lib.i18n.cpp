@@ -245,6 +245,41 @@ static size_t ctimeOfClock_(const struct tm &tm, char *out, size_t size)
     return (size_t)(p - out);
 }
 
+// The span of seconds of the last local day whose text was made on a day
+// of constant offset, with that text: a table's dates mostly fall on the
+// day of the date before them, and such a date needs neither the look-up
+// of its second nor that of its day, only its time of day written anew
+// into the day's text. It belongs to the zone its day offset was for.
+struct lastDay_ {
+    unsigned long long from;   // the first second of the span
+    unsigned long long span;   // its length, 0 when none is kept
+    long long midnight;        // the local day's first second
+    const char *name0, *name1;
+    long zone;
+    int dst;
+    char text[40];             // a 25-character ctime text of the day
+};
+static lastDay_ lastDay;
+
+// Keeps the local day of a text just made on the UTC day of e, for the
+// seconds that lie in both days (the offset of e holds for them).
+static void keepLastDay_(const dayOffset_ &e, long long day, const char *text, size_t len)
+{
+    if (len != 25)
+        return;
+    long long utcFirst = e.day * DAY_SECONDS, midnight = day * DAY_SECONDS - e.offset;
+    long long first = utcFirst > midnight ? utcFirst : midnight;
+    long long end = utcFirst + DAY_SECONDS < midnight + DAY_SECONDS ? utcFirst + DAY_SECONDS : midnight + DAY_SECONDS;
+    lastDay.from = (unsigned long long)first;
+    lastDay.span = (unsigned long long)(end - first);
+    lastDay.midnight = midnight;
+    lastDay.name0 = e.name0;
+    lastDay.name1 = e.name1;
+    lastDay.zone = e.zone;
+    lastDay.dst = e.dst;
+    memcpy(lastDay.text, text, len + 1);
+}
+
 // The ctime text of *t (size at least 40 bytes); the length, 0 when the
 // time has no text. On a day of constant offset the text of the local day
 // is kept and only its time of day is written anew.
@@ -261,6 +296,7 @@ static size_t ctimeText(const time_t *t, char *out, size_t size)
     if (d.len != 0 && d.day == day) {
         memcpy(out, d.text, sizeof d.text);
         putClock_(out + CLOCK_AT, (unsigned)(local - day * DAY_SECONDS));
+        keepLastDay_(*e, day, out, d.len);
         return d.len;
     }
     wallClock_(local, &tm);
@@ -270,6 +306,7 @@ static size_t ctimeText(const time_t *t, char *out, size_t size)
         d.day = day;
         d.len = (uint8_t)len;
     }
+    keepLastDay_(*e, day, out, len);
     return len;
 }
 
@@ -345,7 +382,8 @@ __attribute__((noinline)) static size_t numericLayout_(int layout, const time_t 
     return putLayout_(buf, size, text, n < 0 ? 0 : (size_t)n);
 }
 
-size_t ctimeLayoutText_(int layout, const time_t *t, char *buf, int size)
+// ctimeLayoutText_ of a time not on the last day kept.
+__attribute__((noinline)) static size_t layoutText_(int layout, const time_t *t, char *buf, int size)
 {
     // The layouts cut from a ctime text of a four-digit year, into a buffer
     // of room (the report's dates): a copy of fixed size, then the end.
@@ -380,6 +418,26 @@ size_t ctimeLayoutText_(int layout, const time_t *t, char *buf, int size)
     size_t at = (size_t)cut.offset < full->len ? (size_t)cut.offset : full->len;
     size_t len = full->len - at < (size_t)cut.length ? full->len - at : (size_t)cut.length;
     return putLayout_(buf, size, full->text + at, len);
+}
+
+size_t ctimeLayoutText_(int layout, const time_t *t, char *buf, int size)
+{
+    // A cut layout of a time on the last day kept, into a buffer of room
+    // (a table's dates): the day's text, then the clock and the end. The
+    // clock ends at the 19th byte of the text, before the widest cut's end.
+    if ((unsigned)(layout - 1) < 4u && size >= 40 && buf != NULL && t != NULL) {
+        unsigned long long v = (unsigned long long)*t;
+        if (v - lastDay.from < lastDay.span && lastDay.name0 == tzname[0] && lastDay.name1 == tzname[1] &&
+            lastDay.zone == timezone && lastDay.dst == daylight) {
+            const ctimeCut &cut = ctimeCuts[layout];
+            memcpy(buf, lastDay.text + cut.offset, 24);
+            putClock_(buf + CLOCK_AT - cut.offset, (unsigned)((long long)v - lastDay.midnight));
+            buf[cut.length] = '\0';
+            buf[size - 1] = '\0';
+            return (size_t)cut.length;
+        }
+    }
+    return layoutText_(layout, t, buf, size);
 }
 
 void i18n_ctime_r(int catd, int layout, const time_t *t, char *buf, int size)

@@ -88,7 +88,8 @@ TEST(JobTable, DefaultRowsAndContinuationLines)
 
 // The default row is built in place; printf's "%-W.Ws" columns over the
 // same texts are its oracle: empty texts, texts of the column's width and
-// longer, ids and names cut behind a star, every id width.
+// longer, ids and names cut behind a star, every id width, owners converted
+// and kept.
 TEST(JobTable, DefaultRowMatchesPrintfColumns)
 {
     auto starred = [](const std::string &t, size_t w) { return t.size() <= w ? t : "*" + t.substr(t.size() - (w - 1)); };
@@ -121,9 +122,10 @@ TEST(JobTable, DefaultRowMatchesPrintfColumns)
             snprintf(want, sizeof want, "%-*.*s %-7.7s %-5.5s %-10.10s %-11.11s %-11.11s %-10.10s %-12.12s\n", w, w,
                      starred(std::to_string(c.id), (size_t)w).c_str(), owner, status, c.queue, c.from,
                      host.c_str(), starred(c.name, 10).c_str(), submitText((int)job.e.submitTime).c_str());
-            std::string out = table({&job}, 0, NULL, idWidth);
+            // The second row shows the owner's name as kept by the first.
+            std::string out = table({&job, &job}, 0, NULL, idWidth);
             size_t rowAt = out.find('\n') + 1;
-            EXPECT_EQ(out.substr(rowAt), want) << idWidth << " " << c.id;
+            EXPECT_EQ(out.substr(rowAt), std::string(want) + want) << idWidth << " " << c.id;
         }
     }
 }
@@ -199,6 +201,10 @@ TEST(JobTable, TableUserNamesMatchTheLibraryNames)
     std::vector<std::string> names;
     for (int i = 0; i < 20; i++)
         names.push_back("user" + std::to_string(i % 7 == 6 ? 100 + i : i % 5));
+    // Names told apart by their first two bytes, and ones that share them,
+    // beyond the slots kept.
+    for (int i = 0; i < 20; i++)
+        names.push_back("u" + std::to_string(i));
     names.push_back(std::string(70, 'x'));
     names.push_back(std::string(63, 'y'));
     names.push_back("dom\\u1");

@@ -110,11 +110,14 @@ TEST(TimeLayouts, CachedDaysAgreeWithGnuDate)
 }
 
 // The text of a local day is kept and only the time of day is written
-// anew for its other seconds: runs of consecutive seconds across the
+// anew for its other seconds, and a table's dates in turn mostly fall on
+// the day of the one before: runs of consecutive seconds across the
 // rollovers of a minute, an hour, a day, a month and a year (each zone's
-// own, at every half hour around a new year in UTC) and across changes of
-// offset must read as date(1) writes them, with another day's date asked
-// in between and the zones in turn over the same instants.
+// own, at every half hour around a new year in UTC) and runs of hours,
+// minutes and odd seconds, forward and back (into the hours of a local day
+// before a change), across changes of offset must read in every layout as
+// date(1) writes them, with another day's date asked in between and the
+// zones in turn over the same instants.
 TEST(TimeLayouts, SecondsOfOneDayAgreeWithGnuDate)
 {
     const char *zones[] = {"UTC", "America/New_York", "Europe/Berlin", "Australia/Lord_Howe", "Asia/Kolkata"};
@@ -128,6 +131,10 @@ TEST(TimeLayouts, SecondsOfOneDayAgreeWithGnuDate)
     for (time_t m : marks)
         for (time_t t = m - 61; t <= m + 61; t++)
             instants.push_back(t);
+    for (time_t m : {1704067200, 1710054000, 1730613600, 1712415600, 1728142200})
+        for (time_t step : {3600, 60, 37, -3600})
+            for (time_t k = -30; k <= 30; k++)
+                instants.push_back(m + k * step);
     const time_t other = 1720000000;
     testsupport::TempDir dir;
     std::string list = "@" + std::to_string((long long)other) + "\n";
@@ -136,21 +143,27 @@ TEST(TimeLayouts, SecondsOfOneDayAgreeWithGnuDate)
     std::string input = dir.write("instants", list);
     for (const char *tz : zones) {
         std::string want = testsupport::run(std::string("LC_ALL=C TZ=") + tz + " date -f " + input +
-                                            " '+%a %b %e %H:%M:%S %Y'");
+                                            " '+%a %b %e %H:%M:%S %Y|%b %e %H:%M:%S %Y|%a %b %e %H:%M:%S|%b %e %H:%M'");
         ScopedEnv env("TZ", tz);
         tzset();
         size_t at = want.find('\n');
         ASSERT_NE(at, std::string::npos) << tz;
-        const std::string otherText = want.substr(0, at++);
+        const std::string otherText = want.substr(0, want.find('|'));
+        at++;
         for (size_t i = 0; i < instants.size(); i++) {
             size_t end = want.find('\n', at);
             ASSERT_NE(end, std::string::npos) << tz;
             std::string line = want.substr(at, end - at);
             at = end + 1;
-            char text[80];
-            i18n_ctime_r(zo_catd, 1, &instants[i], text, (int)sizeof text);
-            ASSERT_EQ(text, line) << tz << " at " << (long long)instants[i];
-            ASSERT_EQ(i18n_ctime(zo_catd, 0, &instants[i]), line + "\n") << tz;
+            std::string got;
+            for (int layout = 1; layout <= 4; layout++) {
+                char text[80];
+                size_t len = ctimeLayoutText_(layout, &instants[i], text, (int)sizeof text);
+                ASSERT_EQ(len, strlen(text)) << tz << " at " << (long long)instants[i];
+                got += (layout > 1 ? "|" : "") + std::string(text);
+            }
+            ASSERT_EQ(got, line) << tz << " at " << (long long)instants[i];
+            ASSERT_EQ(i18n_ctime(zo_catd, 0, &instants[i]), line.substr(0, line.find('|')) + "\n") << tz;
             if (i % 10 == 0) {
                 ASSERT_EQ(i18n_ctime(zo_catd, 1, &other), otherText) << tz;
             }
