@@ -846,20 +846,11 @@ static inline int restoreResReq(hTab *tab, struct resReqMemo_ *memo, const char 
     return restoreNamedResReq_(tab, memo, name, text);
 }
 
-// The forced-run marker "RUSKELJOB[time=..:user=..]" leaves the text.
-static void takeForceRunMark(struct jobInfoEnt *e, char **text)
+// Cuts the forced-run marker out of the text, where it lies at or past
+// first, and keeps what it says.
+__attribute__((noinline)) static void cutForceRunMark_(struct jobInfoEnt *e, char **text, const char *first)
 {
-    e->forceRunTime = 0;
-    // Mostly there is nothing to release: no call for it.
-    if (e->forceRunUser != NULL) {
-        free(e->forceRunUser);
-        e->forceRunUser = NULL;
-    }
-    if (*text == NULL)
-        return;
-    // Most texts hold no 'R' at all; the mark lies at or past the first.
-    const char *first = strchr(*text, FORCE_RUN_MARK[0]);
-    const char *mark = first != NULL ? strstr(first, FORCE_RUN_MARK) : NULL;
+    const char *mark = strstr(first, FORCE_RUN_MARK);
     if (mark == NULL)
         return;
     std::string before(*text, (size_t)(mark - *text));
@@ -875,6 +866,23 @@ static void takeForceRunMark(struct jobInfoEnt *e, char **text)
         xdrReleaseText_(text);
         *text = copy;
     }
+}
+
+// The forced-run marker "RUSKELJOB[time=..:user=..]" leaves the text.
+static inline void takeForceRunMark(struct jobInfoEnt *e, char **text)
+{
+    e->forceRunTime = 0;
+    // Mostly there is nothing to release: no call for it.
+    if (e->forceRunUser != NULL) {
+        free(e->forceRunUser);
+        e->forceRunUser = NULL;
+    }
+    if (*text == NULL)
+        return;
+    // Most texts hold no 'R' at all; the mark lies at or past the first.
+    const char *first = strchr(*text, FORCE_RUN_MARK[0]);
+    if (first != NULL)
+        cutForceRunMark_(e, text, first);
 }
 
 char *getNetworkReqAsString(struct networkReq *req)
