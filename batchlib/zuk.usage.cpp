@@ -35,7 +35,7 @@ int sndJobFile_(int sock, struct lenData *jf)
 
 // The process lists, the power and the pairs, when either record holds a
 // list.
-static void copyJUsageLists_(struct jRusage *to, const struct jRusage *from)
+__attribute__((noinline)) static void copyJUsageLists_(struct jRusage *to, const struct jRusage *from)
 {
     if (from->npids > 0) {
         struct pidInfo *pids = (struct pidInfo *)calloc(from->npids, sizeof(*pids));
