@@ -7,10 +7,12 @@
 
 #include <ctype.h>
 #include <inttypes.h>
+#include <stddef.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
+#include <initializer_list>
 #include <new>
 #include <string>
 #include <vector>
@@ -644,6 +646,9 @@ static struct jobInfoReply wireJob;
 static struct submitReq wireSubmit;
 static bool readBuffers = false;
 static char *networkReqString;
+// The field-keyed road writes its requirement text here, not over the
+// classic reader's.
+static char fieldNetworkReq[NETWORK_REQ_LEN];
 static int npids, npgids, nthreads;
 static struct pidInfo *pidInfo;
 static int *pgid;
@@ -841,20 +846,11 @@ static inline int restoreResReq(hTab *tab, struct resReqMemo_ *memo, const char 
     return restoreNamedResReq_(tab, memo, name, text);
 }
 
-// The forced-run marker "RUSKELJOB[time=..:user=..]" leaves the text.
-static void takeForceRunMark(struct jobInfoEnt *e, char **text)
+// Cuts the forced-run marker out of the text, where it lies at or past
+// first, and keeps what it says.
+__attribute__((noinline)) static void cutForceRunMark_(struct jobInfoEnt *e, char **text, const char *first)
 {
-    e->forceRunTime = 0;
-    // Mostly there is nothing to release: no call for it.
-    if (e->forceRunUser != NULL) {
-        free(e->forceRunUser);
-        e->forceRunUser = NULL;
-    }
-    if (*text == NULL)
-        return;
-    // Most texts hold no 'R' at all; the mark lies at or past the first.
-    const char *first = strchr(*text, FORCE_RUN_MARK[0]);
-    const char *mark = first != NULL ? strstr(first, FORCE_RUN_MARK) : NULL;
+    const char *mark = strstr(first, FORCE_RUN_MARK);
     if (mark == NULL)
         return;
     std::string before(*text, (size_t)(mark - *text));
@@ -870,6 +866,23 @@ static void takeForceRunMark(struct jobInfoEnt *e, char **text)
         xdrReleaseText_(text);
         *text = copy;
     }
+}
+
+// The forced-run marker "RUSKELJOB[time=..:user=..]" leaves the text.
+static inline void takeForceRunMark(struct jobInfoEnt *e, char **text)
+{
+    e->forceRunTime = 0;
+    // Mostly there is nothing to release: no call for it.
+    if (e->forceRunUser != NULL) {
+        free(e->forceRunUser);
+        e->forceRunUser = NULL;
+    }
+    if (*text == NULL)
+        return;
+    // Most texts hold no 'R' at all; the mark lies at or past the first.
+    const char *first = strchr(*text, FORCE_RUN_MARK[0]);
+    if (first != NULL)
+        cutForceRunMark_(e, text, first);
 }
 
 char *getNetworkReqAsString(struct networkReq *req)
@@ -891,45 +904,119 @@ char *getNetworkReqAsString(struct networkReq *req)
     return text;
 }
 
+// A field of the record and the decoded field it takes: places, sizes and
+// alignments. A run of such pairs lies alike when every field sits at the
+// same distance from the run's first in both records, has the same size,
+// and follows the field before with no more than alignment padding (no
+// other field) in between; such a run is copied at once.
+struct fieldPair_ {
+    size_t to, toSize, toAlign, from, fromSize, fromAlign;
+};
+#define ENT_FIELD_(f) offsetof(struct jobInfoEnt, f), sizeof(((struct jobInfoEnt *)0)->f), \
+                      alignof(decltype(((struct jobInfoEnt *)0)->f))
+#define WIRE_FIELD_(T, f) offsetof(T, f), sizeof(((T *)0)->f), alignof(decltype(((T *)0)->f))
+#define PAIR_(to, T, from) fieldPair_{ENT_FIELD_(to), WIRE_FIELD_(T, from)}
+#define RUN_BYTES_(T, first, last) (offsetof(T, last) + sizeof(((T *)0)->last) - offsetof(T, first))
+
+static constexpr bool liesAlike_(std::initializer_list<fieldPair_> run)
+{
+    const fieldPair_ *first = run.begin();
+    for (const fieldPair_ *p = run.begin(); p != run.end(); ++p) {
+        if (p->toSize != p->fromSize || p->to - first->to != p->from - first->from)
+            return false;
+        if (p == first)
+            continue;
+        size_t toEnd = p[-1].to + p[-1].toSize, fromEnd = p[-1].from + p[-1].fromSize;
+        if (p->to < toEnd || p->to - toEnd >= p->toAlign || p->from < fromEnd || p->from - fromEnd >= p->fromAlign)
+            return false;
+    }
+    return true;
+}
+
+typedef struct jobInfoReply wire_;
+typedef struct submitReq bill_;
+static_assert(liesAlike_({PAIR_(reasons, wire_, reasons), PAIR_(subreasons, wire_, reasons2)}));
+static_assert(liesAlike_({PAIR_(eventRemainTime, wire_, eventTimeLeft), PAIR_(cpuTime, wire_, cpuTime)}));
+static_assert(liesAlike_({PAIR_(loadSched, wire_, loadSched), PAIR_(loadStop, wire_, loadStop)}));
+static_assert(liesAlike_({PAIR_(execHome, wire_, execHome), PAIR_(execCwd, wire_, execCwd),
+                          PAIR_(execUsername, wire_, execUsername)}));
+static_assert(liesAlike_({PAIR_(jType, wire_, jType), PAIR_(groupPath, wire_, parentGroup),
+                          PAIR_(groupName, wire_, groupName), PAIR_(counter, wire_, counter),
+                          PAIR_(value16, wire_, ver6Short), PAIR_(jobPriority, wire_, jobpriority),
+                          PAIR_(numExternalMsg, wire_, numExtMsg), PAIR_(externalMsg, wire_, extMsg),
+                          PAIR_(clusterId, wire_, remoteClusterIdx), PAIR_(detailReason, wire_, detailReason),
+                          PAIR_(idleFactor, wire_, idleFactor), PAIR_(excptMask, wire_, excptMask),
+                          PAIR_(additionalInfo, wire_, ver13Text)}));
+static_assert(liesAlike_({PAIR_(value16, wire_, ver6Short), PAIR_(jobPriority, wire_, jobpriority),
+                          PAIR_(numExternalMsg, wire_, numExtMsg), PAIR_(externalMsg, wire_, extMsg)}));
+static_assert(liesAlike_({PAIR_(resizeMinTasks, wire_, apsInt), PAIR_(resizeMaxTasks, wire_, ver21Int)}));
+static_assert(liesAlike_({PAIR_(startNumHosts, wire_, ver21NumHosts), PAIR_(startHosts, wire_, ver21Hosts),
+                          PAIR_(startNumAllocSlots, wire_, ver30NumHosts), PAIR_(startAllocSlots, wire_, ver30Hosts)}));
+static_assert(liesAlike_({PAIR_(apsValue, wire_, apsValue1), PAIR_(apsSystemPriority, wire_, apsValue2)}));
+static_assert(liesAlike_({PAIR_(hRusage, wire_, hRusage), PAIR_(maxMem, wire_, maxMem), PAIR_(avgMem, wire_, avgMem)}));
+static_assert(liesAlike_({PAIR_(srcCluster, wire_, srcCluster), PAIR_(srcJobId, wire_, srcJobId),
+                          PAIR_(dstCluster, wire_, dstCluster), PAIR_(dstJobId, wire_, dstJobId)}));
+static_assert(liesAlike_({PAIR_(appResReq, wire_, ver26Text1), PAIR_(queueResReq, wire_, ver26Text2),
+                          PAIR_(combinedResReq, wire_, combinedResReq), PAIR_(effectiveResReq, wire_, effectiveResReq)}));
+static_assert(liesAlike_({PAIR_(gkinfo, wire_, gkinfo), PAIR_(outputDir, wire_, outputdir),
+                          PAIR_(isInProvisioning, wire_, isInProvisioning), PAIR_(provisionWord, wire_, ver26Int)}));
+static_assert(liesAlike_({PAIR_(numNetworkAlloc, wire_, numNetworkAlloc), PAIR_(networkAlloc, wire_, networkAlloc),
+                          PAIR_(numAffinityAlloc, wire_, numHostAffinity), PAIR_(affinityAlloc, wire_, hostAffinity)}));
+static_assert(liesAlike_({PAIR_(hostFile, bill_, allocHostfilePath), PAIR_(allocHostFile, bill_, allocHosts)}));
+static_assert(liesAlike_({PAIR_(numStinFile, bill_, nStinFile), PAIR_(stinFile, bill_, stinFile),
+                          PAIR_(dataGrp, bill_, dataGrp)}));
+static_assert(liesAlike_({PAIR_(submit.options, bill_, options), PAIR_(submit.options2, bill_, options2)}));
+static_assert(liesAlike_({PAIR_(submit.jobName, bill_, jobName), PAIR_(submit.queue, bill_, queue),
+                          PAIR_(submit.numAskedHosts, bill_, numAskedHosts), PAIR_(submit.askedHosts, bill_, askedHosts),
+                          PAIR_(submit.resReq, bill_, resReq), PAIR_(submit.rLimits, bill_, rLimits),
+                          PAIR_(submit.hostSpec, bill_, hostSpec), PAIR_(submit.numProcessors, bill_, numProcessors),
+                          PAIR_(submit.dependCond, bill_, dependCond), PAIR_(submit.timeEvent, bill_, timeEvent)}));
+static_assert(liesAlike_({PAIR_(submit.inFile, bill_, inFile), PAIR_(submit.outFile, bill_, outFile),
+                          PAIR_(submit.errFile, bill_, errFile), PAIR_(submit.command, bill_, command)}));
+static_assert(liesAlike_({PAIR_(submit.preExecCmd, bill_, preExecCmd), PAIR_(submit.mailUser, bill_, mailUser)}));
+static_assert(liesAlike_({PAIR_(submit.userGroup, bill_, userGroup), PAIR_(submit.exceptList, bill_, exceptList),
+                          PAIR_(submit.userPriority, bill_, userPriority), PAIR_(submit.rsvId, bill_, rsvId)}));
+static_assert(liesAlike_({PAIR_(submit.jobGroup, bill_, jobGroup), PAIR_(submit.sla, bill_, sla)}));
+static_assert(liesAlike_({PAIR_(submit.runtimeEstimation, bill_, runtimeEstimation),
+                          PAIR_(submit.requeueEValues, bill_, requeueEValues)}));
+static_assert(liesAlike_({PAIR_(submit.initChkpntPeriod, bill_, initChkpntPeriod),
+                          PAIR_(submit.migThreshold, bill_, migThreshold), PAIR_(submit.notifyCmd, bill_, notifyCmd),
+                          PAIR_(submit.jobDescription, bill_, jobDescription),
+                          PAIR_(submit.submitExt, bill_, submitExt), PAIR_(submit.options4, bill_, options4)}));
+static_assert(liesAlike_({PAIR_(submit.askedClusters, bill_, askedClusters), PAIR_(submit.flow_id, bill_, flow_id)}));
+static_assert(liesAlike_({PAIR_(submit.outdir, bill_, outdir), PAIR_(submit.gdTmpls, bill_, gdTmpls),
+                          PAIR_(submit.gdVmActions, bill_, gdVmActions)}));
+static_assert(liesAlike_({PAIR_(submit.excludeUsrGroups, bill_, excludeUsrGroups),
+                          PAIR_(submit.numExcludeUsrGroups, bill_, numExcludeUsrGroups)}));
+
+// Copies the run of decoded fields first..last of wire record type T to
+// the record's field to, the first of a run asserted alike above.
+#define COPY_RUN_(to, T, from, first, last) memcpy(&(to), &(from)->first, RUN_BYTES_(T, first, last))
+
+// Current: the record carries every field (see convertRecord_).
+template <bool Current>
 static void copySubmit(struct submit *__restrict s, const struct submitReq *__restrict q, int version, unsigned flags)
 {
-    s->options = q->options;
-    s->options2 = q->options2;
+    auto since = [version](int v) { return Current || version >= v; };
+    COPY_RUN_(s->options, bill_, q, options, options2);
     s->options3 = q->options3;
-    s->jobName = q->jobName;
-    s->queue = q->queue;
-    s->numAskedHosts = q->numAskedHosts;
-    s->askedHosts = q->askedHosts;
-    s->resReq = q->resReq;
-    memcpy(s->rLimits, q->rLimits, sizeof s->rLimits);
+    COPY_RUN_(s->jobName, bill_, q, jobName, timeEvent);
     memcpy(s->rLimits64, q->rLimits64, sizeof s->rLimits64);
-    s->hostSpec = q->hostSpec;
-    s->numProcessors = q->numProcessors;
-    s->maxNumProcessors = q->maxNumProcessors;
-    s->dependCond = q->dependCond;
-    s->timeEvent = q->timeEvent;
     s->beginTime = (int)q->beginTime;
     s->termTime = (int)q->termTime;
     s->sigValue = q->sigValue;
-    s->inFile = q->inFile;
-    s->outFile = q->outFile;
-    s->errFile = q->errFile;
-    s->command = q->command;
+    COPY_RUN_(s->inFile, bill_, q, inFile, command);
     s->chkpntPeriod = (int)q->chkpntPeriod;
     s->chkpntDir = q->chkpntDir;
     s->nxf = q->nxf;
     s->xf = q->xf;
-    s->preExecCmd = q->preExecCmd;
+    COPY_RUN_(s->preExecCmd, bill_, q, preExecCmd, mailUser);
     s->postExecCmd = q->postExecCmd;
-    s->mailUser = q->mailUser;
     s->projectName = q->projectName;
+    s->maxNumProcessors = q->maxNumProcessors;
     s->loginShell = q->loginShell;
-    s->userGroup = q->userGroup;
-    s->exceptList = q->exceptList;
-    s->userPriority = q->userPriority;
-    s->rsvId = q->rsvId;
-    s->jobGroup = q->jobGroup;
-    s->sla = q->sla;
+    COPY_RUN_(s->userGroup, bill_, q, userGroup, rsvId);
+    COPY_RUN_(s->jobGroup, bill_, q, jobGroup, sla);
     s->extsched = q->extsched;
     s->warningTimePeriod = q->warningTimePeriod;
     s->warningAction = q->warningAction;
@@ -937,25 +1024,28 @@ static void copySubmit(struct submit *__restrict s, const struct submitReq *__re
     s->app = q->app;
     s->apsValue = q->absPriority;
     s->cwd = q->cwd;
-    s->runtimeEstimation = q->runtimeEstimation;
-    s->requeueEValues = q->requeueEValues;
-    s->initChkpntPeriod = q->initChkpntPeriod;
-    s->migThreshold = q->migThreshold;
-    s->notifyCmd = q->notifyCmd;
+    COPY_RUN_(s->runtimeEstimation, bill_, q, runtimeEstimation, requeueEValues);
+    if (Current) {
+        COPY_RUN_(s->initChkpntPeriod, bill_, q, initChkpntPeriod, options4);
+    } else {
+        s->initChkpntPeriod = q->initChkpntPeriod;
+        s->migThreshold = q->migThreshold;
+        s->notifyCmd = q->notifyCmd;
+        s->jobDescription = since(V_EXIT_INFO) ? q->jobDescription : NULL;
+        s->submitExt = since(V_EXIT_INFO) ? q->submitExt : NULL;
+        s->options4 = since(V_GKINFO) ? q->options4 : 0;
+    }
     s->numAskedClusters = q->numAskedClusters;
-    s->askedClusters = q->askedClusters;
-    s->flow_id = q->flow_id;
-    s->outdir = q->outdir;
-    s->gdTmpls = q->gdTmpls;
-    s->gdVmActions = q->gdVmActions;
+    COPY_RUN_(s->askedClusters, bill_, q, askedClusters, flow_id);
+    COPY_RUN_(s->outdir, bill_, q, outdir, gdVmActions);
     s->hostFile = q->allocHostfilePath;
-    s->jobDescription = version >= V_EXIT_INFO ? q->jobDescription : NULL;
-    s->submitExt = version >= V_EXIT_INFO ? q->submitExt : NULL;
-    s->options4 = version >= V_GKINFO ? q->options4 : 0;
-    s->dataGrp = version >= V_DATA ? q->dataGrp : NULL;
-    bool tail = version >= V_EXT || (version == V_PENDING_INFO && (flags & HDR_FLAG_SUBMIT_TAIL));
-    s->excludeUsrGroups = tail ? q->excludeUsrGroups : NULL;
-    s->numExcludeUsrGroups = tail ? q->numExcludeUsrGroups : 0;
+    s->dataGrp = since(V_DATA) ? q->dataGrp : NULL;
+    if (Current || (version == V_PENDING_INFO && (flags & HDR_FLAG_SUBMIT_TAIL))) {
+        COPY_RUN_(s->excludeUsrGroups, bill_, q, excludeUsrGroups, numExcludeUsrGroups);
+    } else {
+        s->excludeUsrGroups = NULL;
+        s->numExcludeUsrGroups = 0;
+    }
 }
 
 // The field-keyed road fills a narrower record: no per-query caches, its
@@ -1012,50 +1102,38 @@ static void narrowToFieldRoad(struct jobInfoEnt *e, struct jobInfoReply *r, int 
         e->hostFile = NULL;
 }
 
-// Fills the static job record from the decoded wire record; -1 when memory
-// runs out.
-int convertJobInfoReply_(struct jobInfoEnt *e, struct jobInfoReply *r, ZORHeader *hdr, struct jobInfoHeadExt *cond,
-                         bool fieldRoad)
+// Fills the static job record from the decoded wire record. Current: the
+// record carries every field a version gate holds back (a master of the
+// newest version, or of the one before that sends the submission's tail),
+// so the gated runs are copied at once too; the allocation data keeps its
+// own flag.
+template <bool FieldRoad, bool Current>
+static int convertRecord_(struct jobInfoEnt *e, struct jobInfoReply *r, ZORHeader *hdr, struct jobInfoHeadExt *cond)
 {
     const int v = hdr->version;
+    auto since = [v](int version) { return Current || v >= version; };
     e->jobId = r->jobId;
     e->status = r->status;
-    if ((fieldRoad ? fieldRoadReasons(e, r, v) : restoreReasons(e, r, v)) != 0)
+    if ((FieldRoad ? fieldRoadReasons(e, r, v) : restoreReasons(e, r, v)) != 0)
         return -1;
-    e->reasons = r->reasons;
-    e->subreasons = r->reasons2;
+    COPY_RUN_(e->reasons, wire_, r, reasons, reasons2);
     e->startTime = (int)r->startTime;
     e->eStartTime = (int)r->eStartTime;
     e->endTime = (int)r->endTime;
     e->lastEventTime = (int)r->lastEventTime;
     e->nextEventTime = (int)r->nextEventTime;
-    e->eventRemainTime = r->eventTimeLeft;
-    e->cpuTime = r->cpuTime;
+    COPY_RUN_(e->eventRemainTime, wire_, r, eventTimeLeft, cpuTime);
     e->numExecHosts = r->numToHosts;
     e->execHosts = r->toHosts;
     e->nIdx = r->nIdx;
-    e->loadSched = r->loadSched;
-    e->loadStop = r->loadStop;
+    COPY_RUN_(e->loadSched, wire_, r, loadSched, loadStop);
     e->exitStatus = r->exitStatus;
     e->execUid = r->ver3Int;
     e->reserveTime = (int)r->reserveTime;
     e->jobPid = r->ver4Int;
-    e->value16 = r->ver6Short;
-    e->jobPriority = r->jobpriority;
     e->userName = r->userName;
-    e->execHome = r->execHome;
-    e->execCwd = r->execCwd;
-    e->execUsername = r->execUsername;
-    e->outputDir = r->outputdir;
+    COPY_RUN_(e->execHome, wire_, r, execHome, execUsername);
     e->subcwd = r->jobBill->subcwd;
-    e->jType = r->jType;
-    e->groupPath = r->parentGroup;
-    e->groupName = r->groupName;
-    // Copies of a fixed size are a few moves.
-    if (fieldRoad || v >= V_COUNTERS)
-        memcpy(e->counter, r->counter, sizeof(int) * JOBINFO_NUM_COUNTERS);
-    else
-        memcpy(e->counter, r->counter, sizeof(int) * JOBINFO_NUM_OLD_COUNTERS);
 
     struct submitReq *q = r->jobBill;
     e->submitTime = (int)q->subTime;
@@ -1063,8 +1141,8 @@ int convertJobInfoReply_(struct jobInfoEnt *e, struct jobInfoReply *r, ZORHeader
     e->cwd = q->cwd;
     e->submitText = q->subHomeDir;
     e->fromHost = q->fromHost;
-    copySubmit(&e->submit, q, v, hdr->reserved0);
-    if ((unifiedUnit == 0 || unifiedUnit == -1) && v < V_LIMITS_IN_BYTES) {
+    copySubmit<Current>(&e->submit, q, v, hdr->reserved0);
+    if ((unifiedUnit == 0 || unifiedUnit == -1) && !since(V_LIMITS_IN_BYTES)) {
         convertRLimit(e->submit.rLimits, 1);
         convertRLimit64(e->submit.rLimits64, 1);
     }
@@ -1093,107 +1171,119 @@ int convertJobInfoReply_(struct jobInfoEnt *e, struct jobInfoReply *r, ZORHeader
     }
     r->runRusage.npids = r->runRusage.npgids = 0;
 
-    e->numExternalMsg = r->numExtMsg;
-    e->externalMsg = r->extMsg;
-    // Fields an older master does not send hold no pointer into an earlier
-    // record, which the next decode has released.
-    e->clusterId = v >= V_CLUSTER_ID ? r->remoteClusterIdx : 0;
-    e->detailReason = v >= V_DETAIL_REASON ? r->detailReason : NULL;
-    e->idleFactor = v >= V_IDLE_FACTOR ? r->idleFactor : -1.0f;
-    e->excptMask = v >= V_IDLE_FACTOR ? r->excptMask : -1;
-    e->additionalInfo = NULL;
-    if (v >= V_IDLE_FACTOR) {
-        if (!fieldRoad)
-            takeForceRunMark(e, &r->ver13Text);
-        e->additionalInfo = r->ver13Text;
+    if (since(V_IDLE_FACTOR) && !FieldRoad)
+        takeForceRunMark(e, &r->ver13Text);
+    if (Current) {
+        COPY_RUN_(e->jType, wire_, r, jType, ver13Text);
+    } else {
+        e->jType = r->jType;
+        e->groupPath = r->parentGroup;
+        e->groupName = r->groupName;
+        // Copies of a fixed size are a few moves.
+        if (FieldRoad || v >= V_COUNTERS)
+            memcpy(e->counter, r->counter, sizeof(int) * JOBINFO_NUM_COUNTERS);
+        else
+            memcpy(e->counter, r->counter, sizeof(int) * JOBINFO_NUM_OLD_COUNTERS);
+        COPY_RUN_(e->value16, wire_, r, ver6Short, extMsg);
+        // Fields an older master does not send hold no pointer into an
+        // earlier record, which the next decode has released.
+        e->clusterId = v >= V_CLUSTER_ID ? r->remoteClusterIdx : 0;
+        e->detailReason = v >= V_DETAIL_REASON ? r->detailReason : NULL;
+        e->idleFactor = v >= V_IDLE_FACTOR ? r->idleFactor : -1.0f;
+        e->excptMask = v >= V_IDLE_FACTOR ? r->excptMask : -1;
+        e->additionalInfo = v >= V_IDLE_FACTOR ? r->ver13Text : NULL;
     }
-    e->execRusage = v >= V_EXEC_RUSAGE ? r->execRusage : NULL;
-    if (v >= V_IDX_NAMES)
+    e->execRusage = since(V_EXEC_RUSAGE) ? r->execRusage : NULL;
+    if (since(V_IDX_NAMES))
         e->extraTime = (int)r->ver15Time;
 
     // The names are the decoded record's list, valid as long as it is.
-    bool names = v >= V_IDX_NAMES && r->ver15NumTexts > 0 && r->ver15Texts != NULL;
+    bool names = since(V_IDX_NAMES) && r->ver15NumTexts > 0 && r->ver15Texts != NULL;
     e->idxNames = names ? r->ver15Texts : NULL;
     e->numIdxNames = names ? r->ver15NumTexts : 0;
 
-    e->resizeMinTasks = r->apsInt;
-    e->resizeMaxTasks = r->ver21Int;
+    COPY_RUN_(e->resizeMinTasks, wire_, r, apsInt, ver21Int);
     e->resizeReqTime = (int)r->apsTime;
     e->hostChangeTime = (int)r->ver21Time;
-    e->startNumHosts = r->ver21NumHosts;
-    e->startHosts = r->ver21Hosts;
-    e->startNumAllocSlots = r->ver30NumHosts;
-    e->startAllocSlots = r->ver30Hosts;
+    COPY_RUN_(e->startNumHosts, wire_, r, ver21NumHosts, ver30Hosts);
     if (condenseMayChange_(cond)) {
         condenseExecHosts(e->numExecHosts, e->execHosts, cond);
         condenseExecHosts(e->startNumHosts, e->startHosts, cond);
         condenseExecHosts(e->startNumAllocSlots, e->startAllocSlots, cond);
     }
 
-    e->apsValue = r->apsValue1;
-    e->apsSystemPriority = r->apsValue2;
+    COPY_RUN_(e->apsValue, wire_, r, apsValue1, apsValue2);
     e->apsAdminFactor = r->apsValue3;
     e->numReserveItems = 0;
     e->reserveItems = NULL;
-    if (v >= V_RUN_TIME) {
+    if (since(V_RUN_TIME)) {
         e->runTime = r->runTime;
         e->numReserveItems = r->numReserveItems;
         e->reserveItems = r->numReserveItems > 0 ? r->reserveItems : NULL;
     }
-    e->chargeGroup = v >= V_CHARGE_GROUP ? r->chargeGroup : NULL;
-    e->exitInfo = v >= V_EXIT_INFO ? r->exitInfo : -1;
-    e->numHRusage = v >= V_HOST_RUSAGE ? r->numHRusage : 0;
-    e->hRusage = v >= V_HOST_RUSAGE ? r->hRusage : NULL;
-    e->srcCluster = e->dstCluster = NULL;
-    e->gkinfo = v >= V_GKINFO ? r->gkinfo : NULL;
-    if (v >= V_MEM) {
-        e->maxMem = r->maxMem;
-        e->avgMem = r->avgMem;
+    e->chargeGroup = since(V_CHARGE_GROUP) ? r->chargeGroup : NULL;
+    e->exitInfo = since(V_EXIT_INFO) ? r->exitInfo : -1;
+    if (Current) {
+        e->numHRusage = r->numHRusage;
+        COPY_RUN_(e->hRusage, wire_, r, hRusage, avgMem);
+    } else {
+        e->numHRusage = v >= V_HOST_RUSAGE ? r->numHRusage : 0;
+        e->hRusage = v >= V_HOST_RUSAGE ? r->hRusage : NULL;
+    }
+    if (Current) {
+        COPY_RUN_(e->gkinfo, wire_, r, gkinfo, ver26Int);
+    } else {
+        e->gkinfo = v >= V_GKINFO ? r->gkinfo : NULL;
+        e->outputDir = r->outputdir;
+    }
+    if (since(V_MEM)) {
+        if (!Current) {
+            e->maxMem = r->maxMem;
+            e->avgMem = r->avgMem;
+            e->isInProvisioning = r->isInProvisioning;
+            e->provisionWord = r->ver26Int;
+        }
         e->fwdTime = (int)r->fwdtime;
-        e->srcCluster = r->srcCluster;
-        e->srcJobId = r->srcJobId;
-        e->dstCluster = r->dstCluster;
-        e->dstJobId = r->dstJobId;
-        if (!fieldRoad && (restoreResReq(appTab, &appMemo, q->app, &r->ver26Text1) != 0 ||
+        COPY_RUN_(e->srcCluster, wire_, r, srcCluster, dstJobId);
+        if (!FieldRoad && (restoreResReq(appTab, &appMemo, q->app, &r->ver26Text1) != 0 ||
                            restoreResReq(queueTab, &queueMemo, q->queue, &r->ver26Text2) != 0))
             return -1;
-        e->isInProvisioning = r->isInProvisioning;
-        e->provisionWord = r->ver26Int;
+    } else {
+        e->srcCluster = e->dstCluster = NULL;
     }
-    e->appResReq = r->ver26Text1;
-    e->queueResReq = r->ver26Text2;
-    e->combinedResReq = r->combinedResReq;
-    e->effectiveResReq = r->effectiveResReq;
+    COPY_RUN_(e->appResReq, wire_, r, ver26Text1, effectiveResReq);
 
-    e->numNetworkAlloc = 0;
-    e->networkAlloc = NULL;
     e->submit.networkReq = NULL;
-    if (v >= V_NETWORK) {
-        static char fieldNetworkReq[NETWORK_REQ_LEN];
-        char *text = fieldRoad ? fieldNetworkReq : networkReqString;
+    if (since(V_NETWORK)) {
+        char *text = FieldRoad ? fieldNetworkReq : networkReqString;
         text[0] = '\0';
         if (e->submit.options4 & 0x200)
             snprintf(text, NETWORK_REQ_LEN, "%s", getNetworkReqAsString(&q->network));
         e->submit.networkReq = text;
-        e->numNetworkAlloc = r->numNetworkAlloc;
-        e->networkAlloc = r->networkAlloc;
+        COPY_RUN_(e->numNetworkAlloc, wire_, r, numNetworkAlloc, hostAffinity);
+    } else {
+        e->numNetworkAlloc = 0;
+        e->networkAlloc = NULL;
+        e->numAffinityAlloc = r->numHostAffinity;
+        e->affinityAlloc = r->hostAffinity;
     }
-    e->hostFile = q->allocHostfilePath;
-    e->allocHostFile = q->allocHosts;
+    COPY_RUN_(e->hostFile, bill_, q, allocHostfilePath, allocHosts);
     e->estResults = r->estResults;
     const char *withName = zukParams[ZP_ZOR_INCLUDE_CLUSTERNAME].paramValue;
     e->clusterName = withName != NULL && strcasecmp(withName, "Y") == 0 ? r->ver29Text : NULL;
     e->numAllocSlots = r->nallocslot;
     e->allocSlots = r->allocslot;
-    e->numStinFile = v >= V_DATA ? q->nStinFile : 0;
-    e->stinFile = v >= V_DATA ? q->stinFile : NULL;
-    e->dataGrp = v >= V_DATA ? q->dataGrp : NULL;
-    e->numAffinityAlloc = r->numHostAffinity;
-    e->affinityAlloc = r->hostAffinity;
+    if (since(V_DATA)) {
+        COPY_RUN_(e->numStinFile, bill_, q, nStinFile, dataGrp);
+    } else {
+        e->numStinFile = 0;
+        e->stinFile = NULL;
+        e->dataGrp = NULL;
+    }
 
     e->ext = r->extJobInfoEnt;
     bool gpu = v >= V_EXT || (v == V_PENDING_INFO && (hdr->reserved0 & HDR_FLAG_GPU));
-    if (fieldRoad)
+    if (FieldRoad)
         ;   // the allocation data as sent, at every version
     else if (gpu && e->ext.gpuAlloc != NULL)
         mergeGpuData4Job(e->ext.gpuAlloc, 0);
@@ -1204,7 +1294,7 @@ int convertJobInfoReply_(struct jobInfoEnt *e, struct jobInfoReply *r, ZORHeader
         free(ownApsDetail);
         ownApsDetail = NULL;
     }
-    if (v >= V_PENDING_INFO) {
+    if (since(V_PENDING_INFO)) {
         e->apsDetail = r->apsdetail;
     } else {
         if ((ownApsDetail = strdup("-")) == NULL)
@@ -1214,9 +1304,17 @@ int convertJobInfoReply_(struct jobInfoEnt *e, struct jobInfoReply *r, ZORHeader
     e->pendIneligibleTime = r->pendIneligibleTime;
     e->pendState = r->pendState;
     e->totalPendingTime = r->totalPendingTime;
-    if (fieldRoad)
+    if (FieldRoad)
         narrowToFieldRoad(e, r, v);
     return 0;
+}
+
+int convertJobInfoReply_(struct jobInfoEnt *e, struct jobInfoReply *r, ZORHeader *hdr, struct jobInfoHeadExt *cond,
+                         bool fieldRoad)
+{
+    if (hdr->version >= V_EXT || (hdr->version == V_PENDING_INFO && (hdr->reserved0 & HDR_FLAG_SUBMIT_TAIL)))
+        return fieldRoad ? convertRecord_<true, true>(e, r, hdr, cond) : convertRecord_<false, true>(e, r, hdr, cond);
+    return fieldRoad ? convertRecord_<true, false>(e, r, hdr, cond) : convertRecord_<false, false>(e, r, hdr, cond);
 }
 
 struct jobInfoEnt *zuk_readjobinfo_cond(int *more, struct jobInfoHeadExt *cond)

@@ -96,7 +96,7 @@ static void keepRecent_(struct recentNumbers_ *r, int number)
     r->number[takeRecentSlot_(&r->used, &r->next, recentNumbers_::slots)] = number;
 }
 
-int internReasonList_(struct reasonLists_ *l, const int *codes, int n)
+int findReasonList_(struct reasonLists_ *l, const int *codes, int n)
 {
     size_t count = (size_t)(n > 0 ? n : 0);
     for (int i = 0; i < l->recent.used; i++) {
@@ -126,6 +126,7 @@ void clearReasonLists_(struct reasonLists_ *l)
     std::vector<std::vector<int>>().swap(l->lists);
     std::unordered_map<std::string, int>().swap(l->byContent);
     l->recent.used = l->recent.next = 0;
+    l->last = -1;
 }
 
 // The words that say what a block holds: its count and values, then each
@@ -160,11 +161,10 @@ static bool blockIs_(const struct reasonBlocks_ *b, int number, const struct pen
     return alike && at == end;
 }
 
-int internReasonBlock_(struct reasonBlocks_ *b, const struct pendingReasonInfo *info)
+// A block met lately is not hashed: the search past the recent numbers
+// keeps its own call.
+__attribute__((noinline)) static int addReasonBlock_(struct reasonBlocks_ *b, const struct pendingReasonInfo *info)
 {
-    for (int i = 0; i < b->recent.used; i++)
-        if (blockIs_(b, b->recent.number[i], info))
-            return b->recent.number[i];
     size_t had = b->words.size();
     try {
         uint64_t hash = 14695981039346656037ULL;
@@ -207,6 +207,14 @@ int internReasonBlock_(struct reasonBlocks_ *b, const struct pendingReasonInfo *
         b->words.resize(had);
         return -1;
     }
+}
+
+int internReasonBlock_(struct reasonBlocks_ *b, const struct pendingReasonInfo *info)
+{
+    for (int i = 0; i < b->recent.used; i++)
+        if (blockIs_(b, b->recent.number[i], info))
+            return b->recent.number[i];
+    return addReasonBlock_(b, info);
 }
 
 void clearReasonBlocks_(struct reasonBlocks_ *b)

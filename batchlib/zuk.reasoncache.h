@@ -7,8 +7,10 @@
 
 #include <stdint.h>
 
+#include <algorithm>
 #include <deque>
 #include <map>
+#include <new>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -49,6 +51,7 @@ struct reasonLists_ {
     std::vector<std::vector<int>> lists;
     std::unordered_map<std::string, int> byContent;
     struct recentNumbers_ recent;
+    int last = -1;   // the number handed out last
 };
 
 // Pending-reason blocks, each distinct block once (the library's copies).
@@ -88,14 +91,33 @@ inline int idMapAdd_(struct jobIdMap_ *m, int64_t id, int value)
             m->top = id;
             return 0;
         }
+        // Jobs in a row with values that alternate start a run each.
+        try {
+            m->runs.push_back({id, 1, value});
+        } catch (const std::bad_alloc &) {
+            return -1;
+        }
+        m->top = id;
+        return 0;
     }
     return idMapInsert_(m, id, value);
 }
 void idMapClear_(struct jobIdMap_ *m);
 
 // The number of the list of these n codes, made when new; -1 when memory
-// runs out.
-int internReasonList_(struct reasonLists_ *l, const int *codes, int n);
+// runs out. Records in a row mostly repeat their reasons: the list handed
+// out last is tried first, without a call.
+int findReasonList_(struct reasonLists_ *l, const int *codes, int n);
+inline int internReasonList_(struct reasonLists_ *l, const int *codes, int n)
+{
+    if (l->last >= 0) {
+        const std::vector<int> &known = l->lists[(size_t)l->last];
+        size_t count = (size_t)(n > 0 ? n : 0);
+        if (known.size() == count && std::equal(known.begin(), known.end(), codes))
+            return l->last;
+    }
+    return l->last = findReasonList_(l, codes, n);
+}
 void clearReasonLists_(struct reasonLists_ *l);
 
 // The number of a library copy of the block, made when new; -1 when

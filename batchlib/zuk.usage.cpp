@@ -33,14 +33,10 @@ int sndJobFile_(int sock, struct lenData *jf)
     return 0;
 }
 
-void copyJUsage(struct jRusage *to, const struct jRusage *from)
+// The process lists, the power and the pairs, when either record holds a
+// list.
+__attribute__((noinline)) static void copyJUsageLists_(struct jRusage *to, const struct jRusage *from)
 {
-    to->mem = from->mem;
-    to->swap = from->swap;
-    to->utime = from->utime;
-    to->stime = from->stime;
-    to->nthreads = from->nthreads;
-
     if (from->npids > 0) {
         struct pidInfo *pids = (struct pidInfo *)calloc(from->npids, sizeof(*pids));
         if (pids != NULL) {
@@ -89,6 +85,21 @@ void copyJUsage(struct jRusage *to, const struct jRusage *from)
         to->kvps.array = pairs;
         to->kvps.numKVP = from->kvps.numKVP;
     }
+}
+
+void copyJUsage(struct jRusage *to, const struct jRusage *from)
+{
+    to->mem = from->mem;
+    to->swap = from->swap;
+    to->utime = from->utime;
+    to->stime = from->stime;
+    to->nthreads = from->nthreads;
+    // Mostly neither record holds a list: a few moves, no call.
+    if (from->npids > 0 || from->npgids > 0 || from->kvps.numKVP > 0 || to->pidInfo != NULL || to->npids != 0 ||
+        to->pgid != NULL || to->npgids != 0)
+        copyJUsageLists_(to, from);
+    else
+        to->power = from->power;
 }
 
 int mergeJUsage(struct jRusage *to, const struct jRusage *from)
@@ -191,8 +202,8 @@ void jobId64To32(int64_t id64, int *jobId, int *index)
 
 void jobId32To64(int64_t *id64, int jobId, int index)
 {
-    uint64_t high = (uint32_t)index | (jobId < 0 ? 0xffffffffu : 0u);
-    *id64 = (int64_t)((high << 32) | (uint32_t)jobId);
+    // A negative number fills the high word, whatever the index.
+    *id64 = (int64_t)((uint64_t)(int64_t)jobId | ((uint64_t)(uint32_t)index << 32));
 }
 
 int removeDuplicateJobSize(int *sizes, int *count)

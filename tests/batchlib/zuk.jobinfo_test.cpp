@@ -697,6 +697,69 @@ TEST(JobRecordConversion, OlderMastersGetDefaults)
     free(r.ver13Text);
 }
 
+// A record that carries every field is copied in runs; one of the version
+// before without the submission's tail goes field by field. On both roads
+// the two must fill every byte they write alike, the tail aside. Each
+// record is converted over a record of zero bytes and over one of 0xff
+// bytes: a byte that differs between the two was not written.
+TEST(JobRecordConversion, CopiedRunsMatchTheFieldByFieldRecord)
+{
+    struct submitReq sub;
+    struct jobInfoReply r;
+    unsigned char *subBytes = (unsigned char *)&sub, *wireBytes = (unsigned char *)&r;
+    for (size_t i = 0; i < sizeof sub; i++)
+        subBytes[i] = (unsigned char)(i * 131 + 7);
+    for (size_t i = 0; i < sizeof r; i++)
+        wireBytes[i] = (unsigned char)(i * 37 + 11);
+    // What the conversion reads through, or frees, holds sound values.
+    r.jobBill = &sub;
+    r.numReasons = r.numPendingReasonInfo = 0;
+    r.firstJobId = 0;
+    r.ver13Text = (char *)"text";
+    memset(&r.runRusage, 0, sizeof r.runRusage);
+    r.extJobInfoEnt.gpuAlloc = NULL;
+    sub.app = sub.queue = NULL;
+    sub.options4 &= ~0x200;
+    BatchdPeer peer;
+    Conf c(conf(peer));
+    peer.push(stream({jobBody(JobFixture())}, {101}));
+    expectInChild([&] {
+        // A first read makes the reader's buffers.
+        c.start();
+        ASSERT_NE(zuk_openjobinfo_req(NULL), nullptr);
+        int more = -1;
+        ASSERT_NE(zuk_readjobinfo(&more), nullptr);
+        auto convert = [&](bool fieldRoad, int fill, int version, unsigned flags, std::vector<unsigned char> *out) {
+            struct jobInfoEnt e;
+            memset(&e, fill, sizeof e);
+            e.forceRunUser = NULL;
+            ZORHeader hdr = hdrOf(version, flags);
+            ASSERT_EQ(convertJobInfoReply_(&e, &r, &hdr, NULL, fieldRoad), 0);
+            EXPECT_EQ(e.submit.excludeUsrGroups, version >= 35 ? sub.excludeUsrGroups : NULL);
+            e.submit.excludeUsrGroups = NULL;
+            e.submit.numExcludeUsrGroups = 0;
+            out->assign((unsigned char *)&e, (unsigned char *)&e + sizeof e);
+        };
+        for (bool fieldRoad : {false, true}) {
+            std::vector<unsigned char> runs0, runs1, fields0, fields1;
+            convert(fieldRoad, 0, 35, 0, &runs0);
+            convert(fieldRoad, 0xff, 35, 0, &runs1);
+            convert(fieldRoad, 0, 34, 0x4, &fields0);
+            convert(fieldRoad, 0xff, 34, 0x4, &fields1);
+            size_t written = 0;
+            for (size_t i = 0; i < fields0.size(); i++) {
+                if (fields0[i] != fields1[i])
+                    continue;
+                written++;
+                ASSERT_EQ(runs0[i], fields0[i]) << "byte " << i << (fieldRoad ? " field road" : "");
+                ASSERT_EQ(runs1[i], fields0[i]) << "byte " << i << (fieldRoad ? " field road" : "");
+            }
+            EXPECT_GT(written, sizeof(struct jobInfoEnt) / 2);
+        }
+        zuk_closejobinfo();
+    });
+}
+
 TEST(JobRecordConversion, NetworkRequirementText)
 {
     struct {

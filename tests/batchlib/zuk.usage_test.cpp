@@ -79,6 +79,17 @@ TEST(JobUsage, CopyReplacesListsAndKeepsPairsWhenSourceHasNone)
     EXPECT_STREQ(to.kvps.array[0].key, "a");
     EXPECT_STREQ(to.kvps.array[0].value, "");
     freeUsage(&to);
+
+    // With no list on either side only the values move.
+    jRusage values = {}, plain = {};
+    values.mem = 5;
+    values.swap = 6;
+    values.utime = 7;
+    values.stime = 8;
+    values.nthreads = 3;
+    values.power = 1.5;
+    copyJUsage(&plain, &values);
+    EXPECT_EQ(memcmp(&plain, &values, sizeof plain), 0);
 }
 
 TEST(JobUsage, MergeTwiceAddsTimesButListsEachProcessOnce)
