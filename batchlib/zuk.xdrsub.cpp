@@ -188,6 +188,12 @@ struct SpareStrings {
     }
     char *take(char **m)
     {
+        if (count == 1) {   // a decode in place
+            char *b = member[0] == m ? buffer[0] : NULL;
+            if (b != NULL)
+                buffer[0] = NULL;
+            return b;
+        }
         for (int k = 0; k < count; k++) {
             int i = (next + k) % count;
             if (member[i] == m) {
@@ -695,6 +701,7 @@ template <typename S> static bool_t limitsTimesIn(S &xdrs, struct submitReq *r, 
     if (count == ZUK_RLIM_NLIMITS) {
         if (const char *run = xdrWordsIn_(xdrs, ZUK_RLIM_NLIMITS + TIME_WORDS)) {
             // Each word stored where it goes.
+#pragma GCC unroll 12
             for (int i = 0; i < ZUK_RLIM_NLIMITS; i++)
                 r->rLimits[i] = (int)xdrWordAt_(run, i);
             run += 4 * ZUK_RLIM_NLIMITS;
@@ -876,9 +883,10 @@ template <bool InPlace, typename S> static bool_t codeSubmitReq(S &xdrs, struct 
         return enc ? xdrCall_(xdrs, [&](XDR *x) { return subStringLong_(x, m, &set, id, limit); }) : text(m);
     };
     auto fixed = [&](char *buf, int longId = 0) __attribute__((always_inline)) -> bool_t {
-        // The decode's start found every buffer.
+        // The decode's start found and emptied every buffer: an empty text,
+        // as most are, leaves it as it is.
         if (dec)
-            return xdr_fixed_stringIn_(xdrs, buf, FIXED_INLINE_MAX);
+            return xdrZeroWordIn_(xdrs) || xdr_fixed_stringIn_(xdrs, buf, FIXED_INLINE_MAX);
         return xdrCall_(xdrs, [&](XDR *x) {
             return longId == 0 ? subFixed_(x, buf) : subFixedLong_(x, buf, &set, longId);
         });
@@ -1019,10 +1027,14 @@ template <bool InPlace, typename S> static bool_t codeSubmitReq(S &xdrs, struct 
             return fail();
     }
     if (dec) {
-        // Copied from a table: a fill of the bytes -1 becomes a store per byte.
-        static const int64_t unlimited[ZUK_RLIM_NLIMITS] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
-        static_assert(ZUK_RLIM_NLIMITS == 12, "one -1 per limit");
-        memcpy(r->rLimits64, unlimited, sizeof unlimited);
+        // Two limits a store: a fill of the bytes -1, or a copy from a
+        // table, becomes a string operation.
+        typedef int64_t unlimitedPair __attribute__((vector_size(16)));
+        const unlimitedPair unlimited = {-1, -1};
+        static_assert(ZUK_RLIM_NLIMITS % 2 == 0, "limits in pairs");
+#pragma GCC unroll 6
+        for (int i = 0; i < ZUK_RLIM_NLIMITS; i += 2)
+            memcpy(&r->rLimits64[i], &unlimited, sizeof unlimited);
     }
     if (version >= V_JOBFILE) {
         if (enc && version >= V_SETEXTRA && !subAddSetEntries_(r, &set))
