@@ -807,6 +807,36 @@ static void releaseOnFailure(struct submitReq *r, int stage)
         freeStinFiles_(&r->stinFile, &r->nStinFile);
 }
 
+// A run of empty texts next on the copied position of a stream decoded in
+// place, as most records send them: each member then holds its text's zero
+// length word, the terminator, as xdrTextInPlace_ leaves it, and the
+// position moves past the run. False, the position unmoved, for any other
+// run and on any other stream.
+template <typename... T>
+__attribute__((always_inline)) static inline bool emptyTextsIn(xdrMemIn_ &m, T... members)
+{
+    constexpr u_int n = sizeof...(members);
+    if (m.left < 4 * n)
+        return false;
+    uint32_t any = 0;
+    for (u_int i = 0; i < n; i++) {
+        uint32_t w;
+        memcpy(&w, m.at + 4 * i, sizeof w);
+        any |= w;
+    }
+    if (any != 0)
+        return false;
+    char *at = m.at;
+    ((*members = at, at += 4), ...);
+    m.at = at;
+    m.left -= 4 * n;
+    return true;
+}
+template <typename... T> __attribute__((always_inline)) static inline bool emptyTextsIn(XDR *, T...)
+{
+    return false;
+}
+
 static bool encoding(const XDR *xdrs)
 {
     return xdrs->x_op == XDR_ENCODE;
@@ -913,6 +943,14 @@ template <bool InPlace, typename S> static bool_t codeSubmitReq(S &xdrs, struct 
         *items = NULL;
         return true;
     };
+    // Texts read one after the other from version v on: all empty taken in
+    // one step where the decode is in place.
+    auto emptyRun = [&](int v, auto... members) __attribute__((always_inline)) -> bool {
+        if constexpr (InPlace)
+            return readFrom >= v && emptyTextsIn(xdrs, members...);
+        else
+            return false;
+    };
     auto gatedInt = [&](int *value, bool_t coded, int d) __attribute__((always_inline)) -> bool_t {
         if (coded)
             return xdrInt_(xdrs, value);
@@ -983,8 +1021,9 @@ template <bool InPlace, typename S> static bool_t codeSubmitReq(S &xdrs, struct 
         return fail();
     }
     if (readFrom >= V_DULM) {
-        if (!xdrInt_(xdrs, &r->dulmPort) || !xdrInt_(xdrs, &r->maxNumProcessors) || !text(&r->loginShell)
-            || !text(&r->schedHostType))
+        if (!xdrInt_(xdrs, &r->dulmPort) || !xdrInt_(xdrs, &r->maxNumProcessors)
+            || (!emptyRun(V_DULM, &r->loginShell, &r->schedHostType)
+                && (!text(&r->loginShell) || !text(&r->schedHostType))))
             return fail();
     } else {
         r->dulmPort = 0;
@@ -993,8 +1032,10 @@ template <bool InPlace, typename S> static bool_t codeSubmitReq(S &xdrs, struct 
             return fail();
     }
     if (readFrom >= V_TIMEEVENT) {
-        if (!text(&r->timeEvent) || !longText(&r->userGroup, SUBREQ_ID_USERGROUP, SUBREQ_USERGROUP_LONG)
-            || !text(&r->exceptList) || !xdrInt_(xdrs, &r->options2))
+        if ((!emptyRun(V_TIMEEVENT, &r->timeEvent, &r->userGroup, &r->exceptList)
+             && (!text(&r->timeEvent) || !longText(&r->userGroup, SUBREQ_ID_USERGROUP, SUBREQ_USERGROUP_LONG)
+                 || !text(&r->exceptList)))
+            || !xdrInt_(xdrs, &r->options2))
             return fail();
     } else {
         r->options2 = 0;
@@ -1009,8 +1050,9 @@ template <bool InPlace, typename S> static bool_t codeSubmitReq(S &xdrs, struct 
     }
     if (!gatedInt(&r->userPriority, readFrom >= V_SPOOL, -1))
         return fail();
-    if (!gated(&r->rsvId, V_RSV) || !gated(&r->jobGroup, V_JOBGROUP) || !gated(&r->sla, V_JOBGROUP)
-        || !gated(&r->extsched, V_JOBGROUP) || !gated(&r->warningAction, V_JOBGROUP))
+    if (!emptyRun(V_JOBGROUP, &r->rsvId, &r->jobGroup, &r->sla, &r->extsched, &r->warningAction)
+        && (!gated(&r->rsvId, V_RSV) || !gated(&r->jobGroup, V_JOBGROUP) || !gated(&r->sla, V_JOBGROUP)
+            || !gated(&r->extsched, V_JOBGROUP) || !gated(&r->warningAction, V_JOBGROUP)))
         return fail();
     if (!gatedInt(&r->warningTimePeriod, readFrom >= V_JOBGROUP, -1) || !gated(&r->licenseProject, V_LICENSE))
         return fail();
@@ -1068,7 +1110,8 @@ template <bool InPlace, typename S> static bool_t codeSubmitReq(S &xdrs, struct 
     if (dec && r->jobDescription == NULL && !dflt(&r->jobDescription, ""))
         return fail();
 
-    if (!gated(&r->absPriority, V_ABSPRIO) || !gated(&r->postExecCmd, V_POSTEXEC)
+    if ((!emptyRun(V_POSTEXEC, &r->absPriority, &r->postExecCmd)
+         && (!gated(&r->absPriority, V_ABSPRIO) || !gated(&r->postExecCmd, V_POSTEXEC)))
         || !gatedInt(&r->runtimeEstimation, readFrom >= V_POSTEXEC, -1))
         return fail();
     if (readFrom >= V_REQUEUE) {
@@ -1123,7 +1166,8 @@ template <bool InPlace, typename S> static bool_t codeSubmitReq(S &xdrs, struct 
     } else if (!dflt(&r->subcwd, r->cwd)) {
         return fail();
     }
-    if (!gated(&r->outdir, V_CLUSTERS) || !gated(&r->gdTmpls, V_CLUSTERS) || !gated(&r->gdVmActions, V_CLUSTERS))
+    if (!emptyRun(V_CLUSTERS, &r->outdir, &r->gdTmpls, &r->gdVmActions)
+        && (!gated(&r->outdir, V_CLUSTERS) || !gated(&r->gdTmpls, V_CLUSTERS) || !gated(&r->gdVmActions, V_CLUSTERS)))
         return fail();
     if (!(readFrom >= V_NETWORK && networkWordsIn(xdrs, &r->network))
         && !xdrCall_(xdrs, [&](XDR *x) { return subNetwork_(x, r, hdr, readFrom >= V_NETWORK); }))
