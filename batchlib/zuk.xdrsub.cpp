@@ -819,6 +819,7 @@ __attribute__((always_inline)) static inline bool emptyTextsIn(xdrMemIn_ &m, T..
     if (m.left < 4 * n)
         return false;
     uint32_t any = 0;
+#pragma GCC unroll 8
     for (u_int i = 0; i < n; i++) {
         uint32_t w;
         memcpy(&w, m.at + 4 * i, sizeof w);
