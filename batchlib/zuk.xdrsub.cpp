@@ -168,7 +168,6 @@ struct SpareStrings {
     char *buffer[SUBREQ_NUM_STRINGS];
     int count = 0;   // members kept
     int next = 0;    // where the search starts: members come in list order
-    bool inPlace = false;
 
     void keep(struct submitReq *r)
     {
@@ -305,7 +304,7 @@ static void releaseMembers(struct submitReq *r)
 __attribute__((always_inline)) static inline bool_t codeString(XDR *xdrs, char **s, SpareStrings *spare = NULL)
 {
     if (spare != NULL && xdrs->x_op == XDR_DECODE)
-        return spare->inPlace ? xdr_var_stringInPlace_(xdrs, s) : xdr_var_stringInto_(xdrs, s, spare->take(s));
+        return xdr_var_stringInto_(xdrs, s, spare->take(s));
     return xdr_var_string(xdrs, s);
 }
 
@@ -848,7 +847,8 @@ static bool encoding(const xdrMemIn_ &)
 }
 
 // The record on any stream (S is XDR *) or on the copied position of a
-// memory stream being decoded (xdrMemIn_), encoding or decoding.
+// memory stream being decoded (xdrMemIn_), encoding or decoding; InPlace,
+// decoding the copied position of the stream that decodes in place.
 template <bool InPlace, typename S> static bool_t codeSubmitReq(S &xdrs, struct submitReq *r, ZORHeader *hdr)
 {
     const int version = hdr->version;
@@ -868,7 +868,6 @@ template <bool InPlace, typename S> static bool_t codeSubmitReq(S &xdrs, struct 
         SpareStrings &s;
         ~SpareRelease() { s.release(); }
     } spareRelease{spare};
-    spare.inPlace = InPlace;
     // Whether a text of the decode's own (a default, a set entry) went
     // into a member that the message would otherwise hold.
     bool owns = false;
