@@ -139,6 +139,11 @@ static constexpr int jobDescriptionIndex = [] {
 // pass that forgets its borrowed texts then only clears them. A decode
 // unsets it as it starts and a release as it frees; that pass takes it.
 static const struct submitReq *borrowedOnly;
+// The record whose texts but its job description the pass that forgets
+// borrowed texts has left all null, the owned ones freed: the next decode
+// in place then writes its texts with no release each. Any decode and a
+// release unset it; a decode in place into another record releases first.
+static const struct submitReq *textsCleared;
 
 static char **submitString(struct submitReq *r, int i)
 {
@@ -163,7 +168,6 @@ struct SpareStrings {
     char *buffer[SUBREQ_NUM_STRINGS];
     int count = 0;   // members kept
     int next = 0;    // where the search starts: members come in list order
-    bool inPlace = false;
 
     void keep(struct submitReq *r)
     {
@@ -183,6 +187,12 @@ struct SpareStrings {
     }
     char *take(char **m)
     {
+        if (count == 1) {   // a decode in place
+            char *b = member[0] == m ? buffer[0] : NULL;
+            if (b != NULL)
+                buffer[0] = NULL;
+            return b;
+        }
         for (int k = 0; k < count; k++) {
             int i = (next + k) % count;
             if (member[i] == m) {
@@ -203,34 +213,55 @@ struct SpareStrings {
     }
 };
 
+// The pass below for a record whose last decode was not in place whole:
+// its texts in the buffer forgotten, its own but the job description freed.
+__attribute__((noinline)) static void dropMixedTexts(struct submitReq *r, uintptr_t start, size_t len)
+{
+    for (int i = 0; i < SUBREQ_NUM_STRINGS; i++) {
+        char **s = submitString(r, i);
+        if (*s == NULL || (i == jobDescriptionIndex && (uintptr_t)*s - start >= len))
+            continue;
+        if ((uintptr_t)*s - start >= len)
+            free(*s);
+        *s = NULL;
+    }
+    textsCleared = r;
+}
+
 void dropBorrowedSubmitTexts_(struct submitReq *r)
 {
     // The bounds held apart from the globals, which the stores below could
     // otherwise change for the compiler; a null text lies outside them.
     const uintptr_t start = (uintptr_t)xdrBorrowedStart_;
     const size_t len = xdrBorrowedLen_;
-    auto forget = [start, len](char **s) __attribute__((always_inline)) {
-        if ((uintptr_t)*s - start < len)
-            *s = NULL;
-    };
-    if (r == borrowedOnly) {
-        borrowedOnly = NULL;
-#pragma GCC unroll 34
-        for (int i = 0; i < SUBREQ_NUM_STRINGS; i++)
-            if (i != jobDescriptionIndex)
-                *submitString(r, i) = NULL;
-        forget(&r->jobDescription);
+    if (r != borrowedOnly) {
+        dropMixedTexts(r, start, len);
         return;
     }
+    borrowedOnly = NULL;
 #pragma GCC unroll 34
     for (int i = 0; i < SUBREQ_NUM_STRINGS; i++)
-        forget(submitString(r, i));
+        if (i != jobDescriptionIndex)
+            *submitString(r, i) = NULL;
+    // The job description's own buffer stays for the next decode's text.
+    if ((uintptr_t)r->jobDescription - start < len)
+        r->jobDescription = NULL;
+    textsCleared = r;
 }
 
 static void releaseTexts(struct submitReq *r)
 {
     for (int i = 0; i < SUBREQ_NUM_STRINGS; i++)
         xdrReleaseText_(submitString(r, i));
+}
+
+// Every text but the job description, which a decode in place keeps as the
+// buffer of its own text.
+static void releaseTextsButDescription(struct submitReq *r)
+{
+    for (int i = 0; i < SUBREQ_NUM_STRINGS; i++)
+        if (i != jobDescriptionIndex)
+            xdrReleaseText_(submitString(r, i));
 }
 
 // The lists of releaseMembers. Most are empty in a job's record: the empty
@@ -263,6 +294,8 @@ static void releaseMembers(struct submitReq *r)
 {
     if (r == borrowedOnly)
         borrowedOnly = NULL;
+    if (r == textsCleared)
+        textsCleared = NULL;
     // Most members of a record from the field-keyed query were never set.
     releaseTexts(r);
     releaseLists(r);
@@ -271,7 +304,7 @@ static void releaseMembers(struct submitReq *r)
 __attribute__((always_inline)) static inline bool_t codeString(XDR *xdrs, char **s, SpareStrings *spare = NULL)
 {
     if (spare != NULL && xdrs->x_op == XDR_DECODE)
-        return spare->inPlace ? xdr_var_stringInPlace_(xdrs, s) : xdr_var_stringInto_(xdrs, s, spare->take(s));
+        return xdr_var_stringInto_(xdrs, s, spare->take(s));
     return xdr_var_string(xdrs, s);
 }
 
@@ -667,6 +700,7 @@ template <typename S> static bool_t limitsTimesIn(S &xdrs, struct submitReq *r, 
     if (count == ZUK_RLIM_NLIMITS) {
         if (const char *run = xdrWordsIn_(xdrs, ZUK_RLIM_NLIMITS + TIME_WORDS)) {
             // Each word stored where it goes.
+#pragma GCC unroll 12
             for (int i = 0; i < ZUK_RLIM_NLIMITS; i++)
                 r->rLimits[i] = (int)xdrWordAt_(run, i);
             run += 4 * ZUK_RLIM_NLIMITS;
@@ -772,6 +806,37 @@ static void releaseOnFailure(struct submitReq *r, int stage)
         freeStinFiles_(&r->stinFile, &r->nStinFile);
 }
 
+// A run of empty texts next on the copied position of a stream decoded in
+// place, as most records send them: each member then holds its text's zero
+// length word, the terminator, as xdrTextInPlace_ leaves it, and the
+// position moves past the run. False, the position unmoved, for any other
+// run and on any other stream.
+template <typename... T>
+__attribute__((always_inline)) static inline bool emptyTextsIn(xdrMemIn_ &m, T... members)
+{
+    constexpr u_int n = sizeof...(members);
+    if (m.left < 4 * n)
+        return false;
+    uint32_t any = 0;
+#pragma GCC unroll 8
+    for (u_int i = 0; i < n; i++) {
+        uint32_t w;
+        memcpy(&w, m.at + 4 * i, sizeof w);
+        any |= w;
+    }
+    if (any != 0)
+        return false;
+    char *at = m.at;
+    ((*members = at, at += 4), ...);
+    m.at = at;
+    m.left -= 4 * n;
+    return true;
+}
+template <typename... T> __attribute__((always_inline)) static inline bool emptyTextsIn(XDR *, T...)
+{
+    return false;
+}
+
 static bool encoding(const XDR *xdrs)
 {
     return xdrs->x_op == XDR_ENCODE;
@@ -782,8 +847,9 @@ static bool encoding(const xdrMemIn_ &)
 }
 
 // The record on any stream (S is XDR *) or on the copied position of a
-// memory stream being decoded (xdrMemIn_), encoding or decoding.
-template <typename S> static bool_t codeSubmitReq(S &xdrs, struct submitReq *r, ZORHeader *hdr)
+// memory stream being decoded (xdrMemIn_), encoding or decoding; InPlace,
+// decoding the copied position of the stream that decodes in place.
+template <bool InPlace, typename S> static bool_t codeSubmitReq(S &xdrs, struct submitReq *r, ZORHeader *hdr)
 {
     const int version = hdr->version;
     const bool_t dec = xdrDecoding_(xdrs);
@@ -802,22 +868,22 @@ template <typename S> static bool_t codeSubmitReq(S &xdrs, struct submitReq *r, 
         SpareStrings &s;
         ~SpareRelease() { s.release(); }
     } spareRelease{spare};
-    spare.inPlace = dec && xdrBorrowing_(xdrs);
     // Whether a text of the decode's own (a default, a set entry) went
     // into a member that the message would otherwise hold.
     bool owns = false;
     if (dec) {
         borrowedOnly = NULL;
-        // In place, every text that travels lets the member's last one go
-        // as it is read or defaulted; only the members that a record may
-        // not carry again are released first.
-        if (spare.inPlace) {
+        // In place, the members' last texts go first (unless the pass that
+        // forgot them left them null), so that each text is written as it
+        // is read; the job description keeps its buffer.
+        if (InPlace) {
+            if (r != textsCleared)
+                releaseTextsButDescription(r);
             spare.keepOne(&r->jobDescription);
-            xdrReleaseText_(&r->jobFileData.data);
-            xdrReleaseText_(&r->network.protocols);
         } else {
             spare.keep(r);
         }
+        textsCleared = NULL;
         releaseLists(r);
         if (!subEmptyBuffers_(r))
             return FALSE;
@@ -828,27 +894,29 @@ template <typename S> static bool_t codeSubmitReq(S &xdrs, struct submitReq *r, 
             releaseOnFailure(r, stage);
             // Members that the decode did not reach may still hold texts of
             // the record before.
-            if (spare.inPlace)
+            if (InPlace)
                 releaseTexts(r);
         }
         freeId_VarStringSet(&set);
         return FALSE;
     };
-    // Held apart from spare: the texts' stores could change it for the compiler.
-    const bool inPlace = spare.inPlace;
     auto text = [&](char **m) __attribute__((always_inline)) -> bool_t {
-        if (inPlace) {
-            xdrReleaseText_(m);
+        if constexpr (InPlace)
             return xdrTextInPlace_(xdrs, m, UINT_MAX);
-        }
-        return xdrCall_(xdrs, [&](XDR *x) { return codeString(x, m, &spare); });
+        else
+            return xdrCall_(xdrs, [&](XDR *x) { return codeString(x, m, &spare); });
     };
-    auto longText = [&](char **m, int id, int limit) __attribute__((always_inline)) -> bool_t {
+    // The lambdas that decode a text take it by copy: one that held it by
+    // reference would keep the position in memory, every read and advance
+    // a store.
+    auto longText = [&, text](char **m, int id, int limit) __attribute__((always_inline)) -> bool_t {
         return enc ? xdrCall_(xdrs, [&](XDR *x) { return subStringLong_(x, m, &set, id, limit); }) : text(m);
     };
     auto fixed = [&](char *buf, int longId = 0) __attribute__((always_inline)) -> bool_t {
+        // The decode's start found and emptied every buffer: an empty text,
+        // as most are, leaves it as it is.
         if (dec)
-            return buf != NULL && xdr_fixed_stringIn_(xdrs, buf, FIXED_INLINE_MAX);
+            return xdrZeroWordIn_(xdrs) || xdr_fixed_stringIn_(xdrs, buf, FIXED_INLINE_MAX);
         return xdrCall_(xdrs, [&](XDR *x) {
             return longId == 0 ? subFixed_(x, buf) : subFixedLong_(x, buf, &set, longId);
         });
@@ -865,7 +933,24 @@ template <typename S> static bool_t codeSubmitReq(S &xdrs, struct submitReq *r, 
         *m = kept;
         return TRUE;
     };
-    auto gated = [&](char **m, int v) __attribute__((always_inline)) -> bool_t { return readFrom >= v ? text(m) : dflt(m, ""); };
+    auto gated = [&, text](char **m, int v) __attribute__((always_inline)) -> bool_t { return readFrom >= v ? text(m) : dflt(m, ""); };
+    // An empty list or no bytes, as most records send, taken from the copied
+    // position; false on any other stream.
+    auto none = [&](int *count, auto **items) __attribute__((always_inline)) -> bool {
+        if (!xdrZeroWordIn_(xdrs))
+            return false;
+        *count = 0;
+        *items = NULL;
+        return true;
+    };
+    // Texts read one after the other from version v on: all empty taken in
+    // one step where the decode is in place.
+    auto emptyRun = [&](int v, auto... members) __attribute__((always_inline)) -> bool {
+        if constexpr (InPlace)
+            return readFrom >= v && emptyTextsIn(xdrs, members...);
+        else
+            return false;
+    };
     auto gatedInt = [&](int *value, bool_t coded, int d) __attribute__((always_inline)) -> bool_t {
         if (coded)
             return xdrInt_(xdrs, value);
@@ -901,7 +986,8 @@ template <typename S> static bool_t codeSubmitReq(S &xdrs, struct submitReq *r, 
 
     if (dec)
         r->excludeUsrGroups = NULL, r->numExcludeUsrGroups = 0;
-    if (!xdrCall_(xdrs, [&](XDR *x) { return subStringArray_(x, &r->numAskedHosts, &r->askedHosts, TRUE); }))
+    if (!none(&r->numAskedHosts, &r->askedHosts)
+        && !xdrCall_(xdrs, [&](XDR *x) { return subStringArray_(x, &r->numAskedHosts, &r->askedHosts, TRUE); }))
         return fail();
     stage = STAGE_HOSTS;
 
@@ -917,7 +1003,7 @@ template <typename S> static bool_t codeSubmitReq(S &xdrs, struct submitReq *r, 
     if (!dirsOk || !fixed(r->cwd, SUBREQ_ID_CWD))
         return fail();
 
-    if (!xdrCall_(xdrs, [&](XDR *x) { return subXfiles_(x, r, hdr, &set); }))
+    if (!none(&r->nxf, &r->xf) && !xdrCall_(xdrs, [&](XDR *x) { return subXfiles_(x, r, hdr, &set); }))
         return fail();
     stage = STAGE_XFILES;
     // Most records carry no tokens.
@@ -935,8 +1021,9 @@ template <typename S> static bool_t codeSubmitReq(S &xdrs, struct submitReq *r, 
         return fail();
     }
     if (readFrom >= V_DULM) {
-        if (!xdrInt_(xdrs, &r->dulmPort) || !xdrInt_(xdrs, &r->maxNumProcessors) || !text(&r->loginShell)
-            || !text(&r->schedHostType))
+        if (!xdrInt_(xdrs, &r->dulmPort) || !xdrInt_(xdrs, &r->maxNumProcessors)
+            || (!emptyRun(V_DULM, &r->loginShell, &r->schedHostType)
+                && (!text(&r->loginShell) || !text(&r->schedHostType))))
             return fail();
     } else {
         r->dulmPort = 0;
@@ -945,8 +1032,10 @@ template <typename S> static bool_t codeSubmitReq(S &xdrs, struct submitReq *r, 
             return fail();
     }
     if (readFrom >= V_TIMEEVENT) {
-        if (!text(&r->timeEvent) || !longText(&r->userGroup, SUBREQ_ID_USERGROUP, SUBREQ_USERGROUP_LONG)
-            || !text(&r->exceptList) || !xdrInt_(xdrs, &r->options2))
+        if ((!emptyRun(V_TIMEEVENT, &r->timeEvent, &r->userGroup, &r->exceptList)
+             && (!text(&r->timeEvent) || !longText(&r->userGroup, SUBREQ_ID_USERGROUP, SUBREQ_USERGROUP_LONG)
+                 || !text(&r->exceptList)))
+            || !xdrInt_(xdrs, &r->options2))
             return fail();
     } else {
         r->options2 = 0;
@@ -961,13 +1050,15 @@ template <typename S> static bool_t codeSubmitReq(S &xdrs, struct submitReq *r, 
     }
     if (!gatedInt(&r->userPriority, readFrom >= V_SPOOL, -1))
         return fail();
-    if (!gated(&r->rsvId, V_RSV) || !gated(&r->jobGroup, V_JOBGROUP) || !gated(&r->sla, V_JOBGROUP)
-        || !gated(&r->extsched, V_JOBGROUP) || !gated(&r->warningAction, V_JOBGROUP))
+    if (!emptyRun(V_JOBGROUP, &r->rsvId, &r->jobGroup, &r->sla, &r->extsched, &r->warningAction)
+        && (!gated(&r->rsvId, V_RSV) || !gated(&r->jobGroup, V_JOBGROUP) || !gated(&r->sla, V_JOBGROUP)
+            || !gated(&r->extsched, V_JOBGROUP) || !gated(&r->warningAction, V_JOBGROUP)))
         return fail();
     if (!gatedInt(&r->warningTimePeriod, readFrom >= V_JOBGROUP, -1) || !gated(&r->licenseProject, V_LICENSE))
         return fail();
 
-    if (!xdrCall_(xdrs, [&](XDR *x) { return subLenOpaque_(x, &r->jobFileData, 1, version >= V_JOBFILE); }))
+    if (!(version >= V_JOBFILE && none(&r->jobFileData.len, &r->jobFileData.data))
+        && !xdrCall_(xdrs, [&](XDR *x) { return subLenOpaque_(x, &r->jobFileData, 1, version >= V_JOBFILE); }))
         return fail();
     if (readFrom >= V_JOBFILE) {
         if (!xdrInt_(xdrs, &r->options3) || !text(&r->app))
@@ -978,10 +1069,14 @@ template <typename S> static bool_t codeSubmitReq(S &xdrs, struct submitReq *r, 
             return fail();
     }
     if (dec) {
-        // Copied from a table: a fill of the bytes -1 becomes a store per byte.
-        static const int64_t unlimited[ZUK_RLIM_NLIMITS] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
-        static_assert(ZUK_RLIM_NLIMITS == 12, "one -1 per limit");
-        memcpy(r->rLimits64, unlimited, sizeof unlimited);
+        // Two limits a store: a fill of the bytes -1, or a copy from a
+        // table, becomes a string operation.
+        typedef int64_t unlimitedPair __attribute__((vector_size(16)));
+        const unlimitedPair unlimited = {-1, -1};
+        static_assert(ZUK_RLIM_NLIMITS % 2 == 0, "limits in pairs");
+#pragma GCC unroll 6
+        for (int i = 0; i < ZUK_RLIM_NLIMITS; i += 2)
+            memcpy(&r->rLimits64[i], &unlimited, sizeof unlimited);
     }
     if (version >= V_JOBFILE) {
         if (enc && version >= V_SETEXTRA && !subAddSetEntries_(r, &set))
@@ -1015,7 +1110,8 @@ template <typename S> static bool_t codeSubmitReq(S &xdrs, struct submitReq *r, 
     if (dec && r->jobDescription == NULL && !dflt(&r->jobDescription, ""))
         return fail();
 
-    if (!gated(&r->absPriority, V_ABSPRIO) || !gated(&r->postExecCmd, V_POSTEXEC)
+    if ((!emptyRun(V_POSTEXEC, &r->absPriority, &r->postExecCmd)
+         && (!gated(&r->absPriority, V_ABSPRIO) || !gated(&r->postExecCmd, V_POSTEXEC)))
         || !gatedInt(&r->runtimeEstimation, readFrom >= V_POSTEXEC, -1))
         return fail();
     if (readFrom >= V_REQUEUE) {
@@ -1050,7 +1146,8 @@ template <typename S> static bool_t codeSubmitReq(S &xdrs, struct submitReq *r, 
     if (!gatedInt(&r->options4, readFrom >= V_OPTIONS4, 0))
         return fail();
     if (readFrom >= V_CLUSTERS) {
-        if (!xdrCall_(xdrs, [&](XDR *x) { return subStringArray_(x, &r->numAskedClusters, &r->askedClusters, FALSE); })) {
+        if (!none(&r->numAskedClusters, &r->askedClusters)
+            && !xdrCall_(xdrs, [&](XDR *x) { return subStringArray_(x, &r->numAskedClusters, &r->askedClusters, FALSE); })) {
             stage = STAGE_CLUSTERS;
             return fail();
         }
@@ -1060,7 +1157,8 @@ template <typename S> static bool_t codeSubmitReq(S &xdrs, struct submitReq *r, 
     }
     stage = STAGE_CLUSTERS;
     if (!gated(&r->flow_id, V_CLUSTERS)
-        || !xdrCall_(xdrs, [&](XDR *x) { return subLenOpaque_(x, &r->userTgt, 0, version >= V_CLUSTERS); }))
+        || (!(version >= V_CLUSTERS && none(&r->userTgt.len, &r->userTgt.data))
+            && !xdrCall_(xdrs, [&](XDR *x) { return subLenOpaque_(x, &r->userTgt, 0, version >= V_CLUSTERS); })))
         return fail();
     if (readFrom >= V_CLUSTERS) {
         if (!text(&r->subcwd))
@@ -1068,7 +1166,8 @@ template <typename S> static bool_t codeSubmitReq(S &xdrs, struct submitReq *r, 
     } else if (!dflt(&r->subcwd, r->cwd)) {
         return fail();
     }
-    if (!gated(&r->outdir, V_CLUSTERS) || !gated(&r->gdTmpls, V_CLUSTERS) || !gated(&r->gdVmActions, V_CLUSTERS))
+    if (!emptyRun(V_CLUSTERS, &r->outdir, &r->gdTmpls, &r->gdVmActions)
+        && (!gated(&r->outdir, V_CLUSTERS) || !gated(&r->gdTmpls, V_CLUSTERS) || !gated(&r->gdVmActions, V_CLUSTERS)))
         return fail();
     if (!(readFrom >= V_NETWORK && networkWordsIn(xdrs, &r->network))
         && !xdrCall_(xdrs, [&](XDR *x) { return subNetwork_(x, r, hdr, readFrom >= V_NETWORK); }))
@@ -1089,7 +1188,7 @@ template <typename S> static bool_t codeSubmitReq(S &xdrs, struct submitReq *r, 
             zo_syslog(LOG_ERR, failedItemMsg_, fnSubmitReq, "xdr_arrayElement", "xdr_allocHostInfo");
             return fail();
         }
-        if (!xdrCall_(xdrs, [&](XDR *x) { return subStinFiles_(x, r, hdr); }))
+        if (!none(&r->nStinFile, &r->stinFile) && !xdrCall_(xdrs, [&](XDR *x) { return subStinFiles_(x, r, hdr); }))
             return fail();
         stage = STAGE_STIN;
         // A record without a data group sends an empty text.
@@ -1135,23 +1234,37 @@ template <typename S> static bool_t codeSubmitReq(S &xdrs, struct submitReq *r, 
     }
     if (set.num > 0)
         freeId_VarStringSet(&set);
-    if (inPlace && !owns && r->jobFileData.data == NULL && r->network.protocols == NULL)
+    if (InPlace && !owns && r->jobFileData.data == NULL && r->network.protocols == NULL)
         borrowedOnly = r;
     return TRUE;
+}
+
+// The job query's road, apart so that the texts' member writes and the
+// position share no code and no registers with the other decodes.
+__attribute__((flatten, noinline)) static bool_t decodeInPlace(XDR *xdrs, struct submitReq *r, ZORHeader *hdr)
+{
+    return xdrOnMemIn_(xdrs, [&](xdrMemIn_ &m) __attribute__((always_inline)) { return codeSubmitReq<true>(m, r, hdr); });
 }
 
 // Flattened: the small codecs and text decoders it calls, inline each, cost
 // a job record more in calls than in their own work, and the copied
 // position of a memory stream stays a local kept in registers.
-__attribute__((flatten)) bool_t xdr_submitReq(XDR *xdrs, struct submitReq *r, ZORHeader *hdr)
+__attribute__((flatten, noinline)) static bool_t codeAnyStream(XDR *xdrs, struct submitReq *r, ZORHeader *hdr)
+{
+    if (xdrMemDecoding_(xdrs))
+        return xdrOnMemIn_(xdrs, [&](xdrMemIn_ &m) __attribute__((always_inline)) { return codeSubmitReq<false>(m, r, hdr); });
+    return codeSubmitReq<false>(xdrs, r, hdr);
+}
+
+bool_t xdr_submitReq(XDR *xdrs, struct submitReq *r, ZORHeader *hdr)
 {
     if (xdrs->x_op == XDR_FREE) {
         releaseMembers(r);
         return TRUE;
     }
-    if (xdrMemDecoding_(xdrs))
-        return xdrOnMemIn_(xdrs, [&](xdrMemIn_ &m) __attribute__((always_inline)) { return codeSubmitReq(m, r, hdr); });
-    return codeSubmitReq(xdrs, r, hdr);
+    if (xdrBorrowing_(xdrs) && xdrMemDecoding_(xdrs))
+        return decodeInPlace(xdrs, r, hdr);
+    return codeAnyStream(xdrs, r, hdr);
 }
 
 bool_t xdr_submitReq_short(XDR *xdrs, struct submitReq *r, ZORHeader *)

@@ -44,7 +44,9 @@ void releaseSubmitReqOwnerLists_(struct submitReq *req);
 void freeDecodedSubmitReq_(struct submitReq *req, ZORHeader *hdr);
 int xdrIdVarStrSubSize(const struct submitReq *req);
 // Forgets the texts that lie in the buffer the last in-place decode used,
-// before that buffer goes.
+// before that buffer goes, and frees the record's own but the job
+// description's: the decode in place that follows writes its texts with no
+// release of its own.
 void dropBorrowedSubmitTexts_(struct submitReq *req);
 // Everything a record owns except its buffers, pointers left null.
 void freeSubmitReqMembers_(struct submitReq *req);

@@ -306,6 +306,52 @@ TEST(SubmitReqCodec, DecodesInPlaceRecordAfterRecord)
     xdrBorrowBuffer_(NULL, NULL, 0);
 }
 
+// The pass that forgets a record's borrowed texts frees its own too, so
+// that the decode in place after it writes each text with no release of
+// its own. One in place that the pass did not precede (the record decoded
+// otherwise since, or never passed) releases the texts itself: each road
+// must decode as into a fresh record, and the leak checker sees any text
+// that stays.
+TEST(SubmitReqCodec, InPlaceDecodeReleasesWhatThePassDidNot)
+{
+    const Bytes older = fullWire(2, false).bytes, newer = fullWire(35, false).bytes;
+    struct Road {
+        const char *name;
+        bool passBeforeCopy, passBeforeInPlace;
+    } roads[] = {{"no pass", false, false}, {"pass, then copy decode", true, false}, {"pass", false, true}};
+    submitReq r = emptyRecord();
+    std::vector<char> kept;
+    for (const Road &road : roads) {
+        SCOPED_TRACE(road.name);
+        ZORHeader old = hdrOf(2), h = hdrOf(35, SUBREQ_HDR_EXT_BLOCK), fh = h;
+        if (road.passBeforeCopy)
+            dropBorrowedSubmitTexts_(&r);
+        // Its older peer's defaults are texts of the record's own.
+        releaseSubmitReqOwnerLists_(&r);
+        ASSERT_TRUE(decodeWith(xdr_submitReq, older, &r, &old));
+        ASSERT_FALSE(xdrBorrowed_(r.mailUser));
+        if (road.passBeforeInPlace)
+            dropBorrowedSubmitTexts_(&r);
+        releaseSubmitReqOwnerLists_(&r);
+        kept = newer;
+        XDR x;
+        xdrmem_create(&x, kept.data(), (u_int)kept.size(), XDR_DECODE);
+        xdrBorrowBuffer_(&x, kept.data(), kept.size());
+        bool_t ok = xdr_submitReq(&x, &r, &h);
+        xdrBorrowBuffer_(NULL, kept.data(), kept.size());
+        xdr_destroy(&x);
+        ASSERT_TRUE(ok);
+        EXPECT_TRUE(xdrBorrowed_(r.mailUser));
+        submitReq fresh = emptyRecord();
+        ASSERT_TRUE(decodeWith(xdr_submitReq, newer, &fresh, &fh));
+        EXPECT_EQ(reencoded(&r), reencoded(&fresh));
+        dispose(&fresh);
+        dropBorrowedSubmitTexts_(&r);
+    }
+    dispose(&r);
+    xdrBorrowBuffer_(NULL, NULL, 0);
+}
+
 TEST(SubmitReqCodec, ExtensionBlockNeedsTheFlagAtVersion34)
 {
     ZORHeader h = hdrOf(34);
