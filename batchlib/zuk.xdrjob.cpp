@@ -122,6 +122,21 @@ template <typename S> __attribute__((always_inline)) static inline bool_t codeTe
 {
     return xdr_var_stringInPlace_(xdrs, s);
 }
+// The copied position of a decode in place over a record whose text
+// members the pass before it released (dropBorrowedTexts_): each member
+// codeText fills is null, so its text goes in with nothing to release.
+struct clearedMemIn_ : xdrMemIn_ {
+};
+__attribute__((always_inline)) static inline bool_t codeText(clearedMemIn_ &m, char **s)
+{
+    return xdrTextInPlace_(m, s, UINT_MAX);
+}
+// A text member the record's conversion may replace with a copy of its
+// own, which the pass before the decode keeps: the decode releases it.
+template <typename S> __attribute__((always_inline)) static inline bool_t codeReplaceableText(S &xdrs, char **s)
+{
+    return xdr_var_stringInPlace_(xdrs, s);
+}
 
 static bool_t setStr(char **s, const char *value)
 {
@@ -912,6 +927,15 @@ __attribute__((always_inline)) static inline void forgetIn(char **s, uintptr_t s
 {
     if ((uintptr_t)*s - start < len)
         *s = NULL;
+}
+
+// Frees a text unless it lies in that buffer; the member becomes null.
+__attribute__((always_inline)) static inline void releaseIn(char **s, uintptr_t start, size_t len)
+{
+    char *text = *s;
+    if (text != NULL && (uintptr_t)text - start >= len)
+        free(text);
+    *s = NULL;
 }
 
 // Forgets the texts of a block that lie in the message of an in-place
@@ -1872,7 +1896,7 @@ __attribute__((always_inline)) static inline bool_t decodeItemsOver(S &xdrs, int
     for (int i = 0; i < n; i++) {
         T *item = &(*list)[i];
         if (!xdrFramed_(
-                xdrs, [&](xdrMemIn_ &m) __attribute__((always_inline)) { return inMem(m, item); },
+                xdrs, [&](auto &m) __attribute__((always_inline)) { return inMem(static_cast<S &>(m), item); },
                 [&](XDR *x) { return xdr_arrayElement(x, item, hdr, codec); })) {
             release(r);
             return logged("xdr_arrayElement");
@@ -2192,12 +2216,17 @@ bool_t xdr_jgrpInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
 // The record on any stream (S is XDR *) or on the copied position of a
 // memory stream being decoded (xdrMemIn_). Taken into xdr_jobInfoReply,
 // where the copied position is a local kept in registers.
-// The record whose texts of replyTextOffsets are each null or left in the
-// message, none allocated: its last decode was in place, whole, and of a
-// version that sends every one of them. The pass that forgets its borrowed
-// texts then only clears them. A decode unsets it as it starts and a
+// The record whose texts of replyTextOffsets and of its lists but the host
+// lists are each null or left in the message, none allocated: its last
+// decode was in place, whole, and of a version that sends every one of
+// them. The pass that forgets its borrowed texts then only clears them. A decode unsets it as it starts and a
 // release as it frees; that pass takes it.
 static const struct jobInfoReply *textsBorrowedOnly;
+// The record whose text members that codeText fills the pass before an
+// in-place decode released, each of them now null: a decode in place over
+// it fills them with nothing to release. Any decode and any release unset
+// it.
+static const struct jobInfoReply *textsCleared;
 
 template <typename S>
 __attribute__((always_inline)) static inline bool_t codeReply(S &xdrs, struct jobInfoReply *r, ZORHeader *hdr)
@@ -2205,7 +2234,7 @@ __attribute__((always_inline)) static inline bool_t codeReply(S &xdrs, struct jo
     const int version = hdr->version;
     const bool_t dec = xdrDecoding_(xdrs);
     if (dec)
-        textsBorrowedOnly = NULL;
+        textsBorrowedOnly = textsCleared = NULL;
     // Gate of a field the encoder always writes and a decoder reads from v on.
     auto readFrom = [dec, version](int v) __attribute__((always_inline)) { return !dec || version >= v; };
 
@@ -2383,7 +2412,7 @@ __attribute__((always_inline)) static inline bool_t codeReply(S &xdrs, struct jo
         r->idleFactor = -1.0f;
         r->excptMask = -1;
     }
-    if (version >= REPLY_V_IDLE && !codeText(xdrs, &r->ver13Text))
+    if (version >= REPLY_V_IDLE && !codeReplaceableText(xdrs, &r->ver13Text))
         return logged("xdr_string");
     if (version >= REPLY_V_EXECRUSAGE && !codeText(xdrs, &r->execRusage))
         return logged("xdr_string");
@@ -2422,7 +2451,7 @@ __attribute__((always_inline)) static inline bool_t codeReply(S &xdrs, struct jo
             return logged("xdr_int");
         if (dec ? !decodeItemsOver(xdrs, &r->numReserveItems, &r->reserveItems, hdr, reserveItemElem, 16,
                                    freeReserveItem, freeReserveItems, r,
-                                   [](xdrMemIn_ &m, struct reserveItem *item) __attribute__((always_inline)) {
+                                   [](auto &m, struct reserveItem *item) __attribute__((always_inline)) {
                                        return codeReserveItem(m, item);
                                    })
                 : !xdrCall_(xdrs, [&](XDR *x) {
@@ -2472,7 +2501,10 @@ __attribute__((always_inline)) static inline bool_t codeReply(S &xdrs, struct jo
         }
         if (!codeFixedWords(xdrs, {fwTime(&r->fwdtime)}) || !codeText(xdrs, &r->dstCluster))
             return logged("xdr_int | xdr_var_string");
-        for (char **s : {&r->ver26Text1, &r->ver26Text2, &r->combinedResReq, &r->effectiveResReq})
+        for (char **s : {&r->ver26Text1, &r->ver26Text2})
+            if (!(dec ? codeReplaceableText(xdrs, s) : xdrCall_(xdrs, [s](XDR *x) { return xdr_var_string2(x, s); })))
+                return logged("xdr_string");
+        for (char **s : {&r->combinedResReq, &r->effectiveResReq})
             if (!(dec ? codeText(xdrs, s) : xdrCall_(xdrs, [s](XDR *x) { return xdr_var_string2(x, s); })))
                 return logged("xdr_string");
     } else {
@@ -2515,7 +2547,7 @@ __attribute__((always_inline)) static inline bool_t codeReply(S &xdrs, struct jo
     if (readFrom(REPLY_V_NETWORK)) {
         if (dec ? !decodeItemsOver(xdrs, &r->numNetworkAlloc, &r->networkAlloc, hdr, networkAllocElem, 12,
                                    freeNetworkAlloc, freeNetworkAllocs, r,
-                                   [](xdrMemIn_ &m, struct networkAlloc *na) __attribute__((always_inline)) {
+                                   [](auto &m, struct networkAlloc *na) __attribute__((always_inline)) {
                                        return codeNetworkAlloc(m, na);
                                    })
                 : !xdrCall_(xdrs, [&](XDR *x) {
@@ -2601,13 +2633,22 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
     if (xdrs->x_op == XDR_FREE) {
         if (r == textsBorrowedOnly)
             textsBorrowedOnly = NULL;
+        if (r == textsCleared)
+            textsCleared = NULL;
         freeKeptReplyArrays();
         r->loadSched = r->loadStop = NULL;
         r->reasonTb = NULL;
         return TRUE;
     }
-    if (xdrMemDecoding_(xdrs))
+    if (xdrMemDecoding_(xdrs)) {
+        if (r == textsCleared && xdrBorrowing_(xdrs)) {
+            clearedMemIn_ m{xdrMemIn(xdrs)};
+            bool_t ok = codeReply(m, r, hdr);
+            xdrMemSync_(m);
+            return ok;
+        }
         return xdrOnMemIn_(xdrs, [&](xdrMemIn_ &m) __attribute__((always_inline)) { return codeReply(m, r, hdr); });
+    }
     return codeReply(xdrs, r, hdr);
 }
 
@@ -2633,43 +2674,56 @@ void dropBorrowedTexts_(struct jobInfoReply *r)
     // The buffer's bounds read once: the stores below may alias them.
     const uintptr_t start = (uintptr_t)xdrBorrowedStart_;
     const size_t len = xdrBorrowedLen_;
-    auto drop = [start, len](char **s) { forgetIn(s, start, len); };
-    if (r == textsBorrowedOnly) {
+    // A record read whole in place holds no text of its own in the members
+    // below but those its conversion may replace: they are only cleared.
+    const bool borrowedOnly = r == textsBorrowedOnly;
+    auto release = [start, len, borrowedOnly](char **s) {
+        if (borrowedOnly)
+            *s = NULL;
+        else
+            releaseIn(s, start, len);
+    };
+    if (borrowedOnly)
         textsBorrowedOnly = NULL;
 #pragma GCC unroll 15
-        for (size_t off : replyTextOffsets)
-            *(char **)((char *)r + off) = NULL;
-    } else {
-#pragma GCC unroll 15
-        for (size_t off : replyTextOffsets)
-            drop((char **)((char *)r + off));
-    }
+    for (size_t off : replyTextOffsets)
+        release((char **)((char *)r + off));
     for (size_t off : replacedTextOffsets)
-        drop((char **)((char *)r + off));
+        forgetIn((char **)((char *)r + off), start, len);
+    for (int i = 0; r->ver15Texts != NULL && i < r->ver15NumTexts; i++)
+        release(&r->ver15Texts[i]);
+    for (int i = 0; r->extMsg != NULL && i < r->numExtMsg; i++) {
+        if (r->extMsg[i] != NULL) {
+            release(&r->extMsg[i]->desc);
+            release(&r->extMsg[i]->userName);
+        }
+    }
+    for (int i = 0; r->reserveItems != NULL && i < r->numReserveItems; i++)
+        release(&r->reserveItems[i].rsrcName);
+    for (int i = 0; r->networkAlloc != NULL && i < r->numNetworkAlloc; i++)
+        release(&r->networkAlloc[i].networkID);
+    if (r->estResults != NULL)
+        release(&r->estResults->estJobAlloc);
+    if (struct gkInfo *gk = r->gkinfo) {
+        release(&gk->reqId);
+        for (int i = 0; gk->vmHosts != NULL && i < gk->numVmHosts; i++)
+            release(&gk->vmHosts[i]);
+        for (int i = 0; gk->otherHosts != NULL && i < gk->numOtherHosts; i++)
+            release(&gk->otherHosts[i]);
+    }
+    textsCleared = r;
+    // The host lists' names go back through the lists the decode holds,
+    // which keep their own names (copies the conversion put in among them).
     struct {
         char **list;
         int count;
     } lists[] = {{r->toHosts, r->numToHosts},
-                 {r->ver15Texts, r->ver15NumTexts},
                  {r->ver21Hosts, r->ver21NumHosts},
                  {r->ver30Hosts, r->ver30NumHosts},
                  {r->allocslot, r->nallocslot}};
     for (auto &l : lists)
         for (int i = 0; l.list != NULL && i < l.count; i++)
-            drop(&l.list[i]);
-    for (int i = 0; r->extMsg != NULL && i < r->numExtMsg; i++) {
-        if (r->extMsg[i] != NULL) {
-            drop(&r->extMsg[i]->desc);
-            drop(&r->extMsg[i]->userName);
-        }
-    }
-    for (int i = 0; r->reserveItems != NULL && i < r->numReserveItems; i++)
-        drop(&r->reserveItems[i].rsrcName);
-    for (int i = 0; r->networkAlloc != NULL && i < r->numNetworkAlloc; i++)
-        drop(&r->networkAlloc[i].networkID);
-    if (r->estResults != NULL)
-        drop(&r->estResults->estJobAlloc);
-    forgetBorrowedGk(r->gkinfo);
+            forgetIn(&l.list[i], start, len);
     if (r->jobBill != NULL)
         dropBorrowedSubmitTexts_(r->jobBill);
 }
@@ -2680,6 +2734,8 @@ struct jobInfoReply *freeJobInfoReply(struct jobInfoReply *r)
         return NULL;
     if (r == textsBorrowedOnly)
         textsBorrowedOnly = NULL;
+    if (r == textsCleared)
+        textsCleared = NULL;
     ZORHeader hdr;
     memset(&hdr, 0, sizeof hdr);
     hdr.version = REPLY_V_EXT;
