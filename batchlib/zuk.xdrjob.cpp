@@ -971,9 +971,18 @@ template <typename S> __attribute__((always_inline)) static inline bool_t codeGk
     int numVm = gk->numVmHosts, numOther = gk->numOtherHosts;
     bool_t ok = xdrInt_(xdrs, &gk->flag) && xdr_time_t(xdrs, &gk->provStartTime)
                 && xdr_time_t(xdrs, &gk->provEndTime) && xdrInt_(xdrs, &numVm) && xdrInt_(xdrs, &numOther)
-                && xdrCall_(xdrs, [&](XDR *x) { return countFits_(x, numVm, 4) && countFits_(x, numOther, 4); })
+                && countFits_(xdrs, numVm, 4) && countFits_(xdrs, numOther, 4)
                 && (xdrDecoding_(xdrs) ? codeText(xdrs, &gk->reqId)
                                        : xdrCall_(xdrs, [&](XDR *x) { return xdr_var_string(x, &gk->reqId); }));
+    if (xdrDecoding_(xdrs)) {
+        // The lists named one by one: through a table their members are
+        // loaded again for every name.
+        ok = ok && decodeGkHosts(xdrs, numVm, &gk->numVmHosts, &gk->vmHosts)
+             && decodeGkHosts(xdrs, numOther, &gk->numOtherHosts, &gk->otherHosts);
+        if (!ok)
+            releaseGkInfo(gk);
+        return ok;
+    }
     struct {
         int count;
         int *member;
@@ -982,10 +991,6 @@ template <typename S> __attribute__((always_inline)) static inline bool_t codeGk
     for (auto &l : lists) {
         if (!ok)
             break;
-        if (xdrDecoding_(xdrs)) {
-            ok = decodeGkHosts(xdrs, l.count, l.member, l.list);
-            continue;
-        }
         if (l.count > 0 && *l.list == NULL) {
             ok = FALSE;
             break;
@@ -993,8 +998,6 @@ template <typename S> __attribute__((always_inline)) static inline bool_t codeGk
         for (int i = 0; ok && i < l.count; i++)
             ok = xdrCall_(xdrs, [&](XDR *x) { return xdr_var_string(x, &(*l.list)[i]); });
     }
-    if (!ok && xdrDecoding_(xdrs))
-        releaseGkInfo(gk);
     return ok;
 }
 
@@ -1497,16 +1500,22 @@ static char **spareHostLists[SPARE_HOST_LISTS];
 static size_t spareHostListRoom[SPARE_HOST_LISTS];
 static int numSpareHostLists;
 
+// A name buffer of a list's own goes back among the spare buffers.
+static void giveBackHostBuf(char *name)
+{
+    if (numSpareHostBufs < SPARE_HOST_BUFS && malloc_usable_size(name) >= ZUK_HOSTNAME_BUF)
+        spareHostBufs[numSpareHostBufs++] = name;
+    else
+        free(name);
+}
+
 static void releaseHostNames(char **list, int count)
 {
     for (int i = 0; i < count; i++) {
         char *name = list[i];
         if (name == NULL || xdrBorrowed_(name))
             continue;   // a name left in the message
-        if (numSpareHostBufs < SPARE_HOST_BUFS && malloc_usable_size(name) >= ZUK_HOSTNAME_BUF)
-            spareHostBufs[numSpareHostBufs++] = name;
-        else
-            free(name);
+        giveBackHostBuf(name);
     }
 }
 
@@ -1554,13 +1563,24 @@ enum { HELD_TO_HOSTS, HELD_START_HOSTS, HELD_VER30_HOSTS, HELD_SLOT_HOSTS, HELD_
 static char **heldHostLists[HELD_HOST_LISTS];
 static int heldHostRoom[HELD_HOST_LISTS];
 
-__attribute__((always_inline)) static inline void holdHostList(int which, char ***list, int *count)
+// Whether the decode's host lists hold no names, which the pass before an
+// in-place decode released.
+template <typename S> __attribute__((always_inline)) static inline bool hostNamesCleared(const S &)
+{
+    return false;
+}
+__attribute__((always_inline)) static inline bool hostNamesCleared(const clearedMemIn_ &)
+{
+    return true;
+}
+
+__attribute__((always_inline)) static inline void holdHostList(int which, char ***list, int *count, bool namesCleared)
 {
     if (heldHostLists[which] != NULL) {
         int none = 0;
         releaseHostList_(&heldHostLists[which], &none);
     }
-    if (*list != NULL)
+    if (*list != NULL && !namesCleared)
         releaseHostNames(*list, *count);
     heldHostLists[which] = *list;
     heldHostRoom[which] = *list != NULL ? *count : 0;
@@ -1642,7 +1662,7 @@ template <typename S>
 __attribute__((always_inline)) static inline bool_t codeCountedHosts(S &xdrs, int *count, char ***list, int held)
 {
     if (xdrDecoding_(xdrs))
-        holdHostList(held, list, count);
+        holdHostList(held, list, count, hostNamesCleared(xdrs));
     int n = *count;
     if (!xdrInt_(xdrs, &n) || !countFits_(xdrs, n, 4))
         return FALSE;
@@ -2222,16 +2242,18 @@ bool_t xdr_jgrpInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
 // them. The pass that forgets its borrowed texts then only clears them. A decode unsets it as it starts and a
 // release as it frees; that pass takes it.
 static const struct jobInfoReply *textsBorrowedOnly;
-// The record whose text members that codeText fills the pass before an
-// in-place decode released, each of them now null: a decode in place over
-// it fills them with nothing to release. Any decode and any release unset
-// it.
+// The record whose text members that codeText fills and whose host names
+// the pass before an in-place decode released, each of them now null: a
+// decode in place of the current version over it fills them with nothing
+// to release. Any decode and any release unset it.
 static const struct jobInfoReply *textsCleared;
 
-template <typename S>
+// A Version other than 0 is the header's version, known where the record
+// is taken in, its gates then settled there.
+template <typename S, int Version = 0>
 __attribute__((always_inline)) static inline bool_t codeReply(S &xdrs, struct jobInfoReply *r, ZORHeader *hdr)
 {
-    const int version = hdr->version;
+    const int version = Version != 0 ? Version : hdr->version;
     const bool_t dec = xdrDecoding_(xdrs);
     if (dec)
         textsBorrowedOnly = textsCleared = NULL;
@@ -2262,7 +2284,7 @@ __attribute__((always_inline)) static inline bool_t codeReply(S &xdrs, struct jo
     int job = 0, index = 0;
     if (dec) {
         r->userName[0] = '\0';
-        holdHostList(HELD_TO_HOSTS, &r->toHosts, &r->numToHosts);
+        holdHostList(HELD_TO_HOSTS, &r->toHosts, &r->numToHosts, hostNamesCleared(xdrs));
     } else {
         jobId64To32(r->jobId, &job, &index);
     }
@@ -2501,12 +2523,14 @@ __attribute__((always_inline)) static inline bool_t codeReply(S &xdrs, struct jo
         }
         if (!codeFixedWords(xdrs, {fwTime(&r->fwdtime)}) || !codeText(xdrs, &r->dstCluster))
             return logged("xdr_int | xdr_var_string");
-        for (char **s : {&r->ver26Text1, &r->ver26Text2})
-            if (!(dec ? codeReplaceableText(xdrs, s) : xdrCall_(xdrs, [s](XDR *x) { return xdr_var_string2(x, s); })))
-                return logged("xdr_string");
-        for (char **s : {&r->combinedResReq, &r->effectiveResReq})
-            if (!(dec ? codeText(xdrs, s) : xdrCall_(xdrs, [s](XDR *x) { return xdr_var_string2(x, s); })))
-                return logged("xdr_string");
+        // Named one by one: a loop over them costs more than their texts.
+        if (!(dec ? codeReplaceableText(xdrs, &r->ver26Text1) && codeReplaceableText(xdrs, &r->ver26Text2)
+                        && codeText(xdrs, &r->combinedResReq) && codeText(xdrs, &r->effectiveResReq)
+                  : xdrCall_(xdrs, [r](XDR *x) {
+                        return xdr_var_string2(x, &r->ver26Text1) && xdr_var_string2(x, &r->ver26Text2)
+                               && xdr_var_string2(x, &r->combinedResReq) && xdr_var_string2(x, &r->effectiveResReq);
+                    })))
+            return logged("xdr_string");
     } else {
         r->avgMem = r->maxMem = 0;
         for (char **s : {&r->ver26Text1, &r->ver26Text2, &r->combinedResReq, &r->effectiveResReq})
@@ -2641,9 +2665,10 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
         return TRUE;
     }
     if (xdrMemDecoding_(xdrs)) {
-        if (r == textsCleared && xdrBorrowing_(xdrs)) {
+        // The query reader's record: in place, of the current version.
+        if (r == textsCleared && xdrBorrowing_(xdrs) && hdr->version == REPLY_V_EXT) {
             clearedMemIn_ m{xdrMemIn(xdrs)};
-            bool_t ok = codeReply(m, r, hdr);
+            bool_t ok = codeReply<clearedMemIn_, REPLY_V_EXT>(m, r, hdr);
             xdrMemSync_(m);
             return ok;
         }
@@ -2690,8 +2715,13 @@ void dropBorrowedTexts_(struct jobInfoReply *r)
         release((char **)((char *)r + off));
     for (size_t off : replacedTextOffsets)
         forgetIn((char **)((char *)r + off), start, len);
-    for (int i = 0; r->ver15Texts != NULL && i < r->ver15NumTexts; i++)
-        release(&r->ver15Texts[i]);
+    // Lists taken by value: stored through, their members would be loaded
+    // again for every text.
+    auto releaseList = [&release](char **list, int count) {
+        for (int i = 0; list != NULL && i < count; i++)
+            release(&list[i]);
+    };
+    releaseList(r->ver15Texts, r->ver15NumTexts);
     for (int i = 0; r->extMsg != NULL && i < r->numExtMsg; i++) {
         if (r->extMsg[i] != NULL) {
             release(&r->extMsg[i]->desc);
@@ -2706,24 +2736,24 @@ void dropBorrowedTexts_(struct jobInfoReply *r)
         release(&r->estResults->estJobAlloc);
     if (struct gkInfo *gk = r->gkinfo) {
         release(&gk->reqId);
-        for (int i = 0; gk->vmHosts != NULL && i < gk->numVmHosts; i++)
-            release(&gk->vmHosts[i]);
-        for (int i = 0; gk->otherHosts != NULL && i < gk->numOtherHosts; i++)
-            release(&gk->otherHosts[i]);
+        releaseList(gk->vmHosts, gk->numVmHosts);
+        releaseList(gk->otherHosts, gk->numOtherHosts);
     }
     textsCleared = r;
-    // The host lists' names go back through the lists the decode holds,
-    // which keep their own names (copies the conversion put in among them).
-    struct {
-        char **list;
-        int count;
-    } lists[] = {{r->toHosts, r->numToHosts},
-                 {r->ver21Hosts, r->ver21NumHosts},
-                 {r->ver30Hosts, r->ver30NumHosts},
-                 {r->allocslot, r->nallocslot}};
-    for (auto &l : lists)
-        for (int i = 0; l.list != NULL && i < l.count; i++)
-            forgetIn(&l.list[i], start, len);
+    // The host lists' own names (copies the conversion put in among them
+    // too) go back among the spare buffers.
+    auto releaseNames = [start, len](char **list, int count) {
+        for (int i = 0; list != NULL && i < count; i++) {
+            char *name = list[i];
+            if (name != NULL && (uintptr_t)name - start >= len)
+                giveBackHostBuf(name);
+            list[i] = NULL;
+        }
+    };
+    releaseNames(r->toHosts, r->numToHosts);
+    releaseNames(r->ver21Hosts, r->ver21NumHosts);
+    releaseNames(r->ver30Hosts, r->ver30NumHosts);
+    releaseNames(r->allocslot, r->nallocslot);
     if (r->jobBill != NULL)
         dropBorrowedSubmitTexts_(r->jobBill);
 }

@@ -910,10 +910,10 @@ TEST(JobInfoReplyCodec, DecodingOverTheLastRecordEqualsAFreshDecode)
 }
 
 // The pass before an in-place decode frees the texts that a decode into
-// buffers left in the record and its lists, so that the decode in place has
-// none to release: a record read by turns into buffers and in place, its
-// lists growing and shrinking, matches a fresh decode of the same bytes and
-// leaves the leak checker nothing.
+// buffers or the conversion left in the record and its lists, so that the
+// decode in place has none to release: a record read by turns into buffers
+// and in place, its lists growing and shrinking, matches a fresh decode of
+// the same bytes and leaves the leak checker nothing.
 TEST(JobInfoReplyCodec, InPlaceDecodesOverTextsOfDecodesIntoBuffers)
 {
     JobFixture more;
@@ -959,6 +959,9 @@ TEST(JobInfoReplyCodec, InPlaceDecodesOverTextsOfDecodesIntoBuffers)
             EXPECT_FALSE(xdrBorrowed_(over.execHome));
         }
         EXPECT_EQ(encodeWith(xdr_jobInfoReply, &over, &eh), encodeWith(xdr_jobInfoReply, &fresh, &eh));
+        // As the conversion puts a host group's name over a host's.
+        if (st.inPlace)
+            over.toHosts[0] = strdup("group1");
         disposeReply(&fresh);
     }
     disposeReply(&over);
