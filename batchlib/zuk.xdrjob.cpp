@@ -915,8 +915,10 @@ template <typename S> __attribute__((always_inline)) static inline bool_t decode
         *list = grown;
     }
     *count = n;
+    // The array held apart: the texts stored would reload it for each.
+    char **names = *list;
     for (int i = 0; i < n; i++)
-        if (!codeText(xdrs, &(*list)[i]))
+        if (!codeText(xdrs, &names[i]))
             return FALSE;
     return TRUE;
 }
@@ -1191,13 +1193,14 @@ template <typename S> __attribute__((always_inline)) static inline bool_t codeEs
         return FALSE;
     }
     if (xdrDecoding_(xdrs) && reply->estResults != NULL) {
-        // Decoded record after record: the block of the last one is cleared
-        // and taken again, its allocation text's buffer for the new text.
-        char *text = has == 1 ? reply->estResults->estJobAlloc : NULL;
-        if (text == NULL)
+        // Decoded record after record: the block of the last one is taken
+        // again, its allocation text's buffer for the new text; a block
+        // that travels has each member decoded over, one that does not is
+        // cleared.
+        if (has != 1) {
             xdrReleaseText_(&reply->estResults->estJobAlloc);
-        memset(reply->estResults, 0, sizeof *reply->estResults);
-        reply->estResults->estJobAlloc = text;
+            memset(reply->estResults, 0, sizeof *reply->estResults);
+        }
     } else if (xdrDecoding_(xdrs)) {
         if ((reply->estResults = (struct estResults *)calloc(1, sizeof(struct estResults))) == NULL) {
             zo_syslog(LOG_ERR, failedItemMsg_, fn, "vyd_calloc", "estResults");
@@ -1743,8 +1746,9 @@ __attribute__((always_inline)) static inline bool_t decodeTextList(S &xdrs, char
     int n;
     if (!takeListOver(xdrs, count, list, 4, &n, xdrReleaseText_, [&] { releaseTexts(list, count); }))
         return FALSE;
+    char **texts = *list;
     for (int i = 0; i < n; i++) {
-        if (!codeText(xdrs, &(*list)[i])) {
+        if (!codeText(xdrs, &texts[i])) {
             releaseTexts(list, count);
             return logged("xdr_string");
         }
