@@ -1664,9 +1664,28 @@ __attribute__((always_inline)) static inline bool_t codeHostNames(S &xdrs, int n
 template <typename S>
 __attribute__((always_inline)) static inline bool_t codeCountedHosts(S &xdrs, int *count, char ***list, int held)
 {
+    int n = *count;
+    // In place over names the pass before released, a list that fits the
+    // last record's array takes it straight, not held apart.
+    if (hostNamesCleared(xdrs) && *list != NULL && heldHostLists[held] == NULL) {
+        bool_t counted = xdrInt_(xdrs, &n) && countFits_(xdrs, n, 4);
+        if (counted && n > 0 && n <= *count) {
+            char **names = *list;
+            for (int i = 0; i < n; i++) {
+                if (!xdrTextInPlace_(xdrs, &names[i], ZUK_HOSTNAME_MAX)) {
+                    *count = i;   // the names read
+                    releaseHostList_(list, count);
+                    return FALSE;
+                }
+            }
+            *count = n;
+            return TRUE;
+        }
+        holdHostList(held, list, count, true);
+        return counted && codeHostNames(xdrs, n, count, list, held);
+    }
     if (xdrDecoding_(xdrs))
         holdHostList(held, list, count, hostNamesCleared(xdrs));
-    int n = *count;
     if (!xdrInt_(xdrs, &n) || !countFits_(xdrs, n, 4))
         return FALSE;
     return codeHostNames(xdrs, n, count, list, held);
