@@ -122,6 +122,21 @@ template <typename S> __attribute__((always_inline)) static inline bool_t codeTe
 {
     return xdr_var_stringInPlace_(xdrs, s);
 }
+// The copied position of a decode in place over a record whose text
+// members the pass before it released (dropBorrowedTexts_): each member
+// codeText fills is null, so its text goes in with nothing to release.
+struct clearedMemIn_ : xdrMemIn_ {
+};
+__attribute__((always_inline)) static inline bool_t codeText(clearedMemIn_ &m, char **s)
+{
+    return xdrTextInPlace_(m, s, UINT_MAX);
+}
+// A text member the record's conversion may replace with a copy of its
+// own, which the pass before the decode keeps: the decode releases it.
+template <typename S> __attribute__((always_inline)) static inline bool_t codeReplaceableText(S &xdrs, char **s)
+{
+    return xdr_var_stringInPlace_(xdrs, s);
+}
 
 static bool_t setStr(char **s, const char *value)
 {
@@ -900,8 +915,10 @@ template <typename S> __attribute__((always_inline)) static inline bool_t decode
         *list = grown;
     }
     *count = n;
+    // The array held apart: the texts stored would reload it for each.
+    char **names = *list;
     for (int i = 0; i < n; i++)
-        if (!codeText(xdrs, &(*list)[i]))
+        if (!codeText(xdrs, &names[i]))
             return FALSE;
     return TRUE;
 }
@@ -912,6 +929,15 @@ __attribute__((always_inline)) static inline void forgetIn(char **s, uintptr_t s
 {
     if ((uintptr_t)*s - start < len)
         *s = NULL;
+}
+
+// Frees a text unless it lies in that buffer; the member becomes null.
+__attribute__((always_inline)) static inline void releaseIn(char **s, uintptr_t start, size_t len)
+{
+    char *text = *s;
+    if (text != NULL && (uintptr_t)text - start >= len)
+        free(text);
+    *s = NULL;
 }
 
 // Forgets the texts of a block that lie in the message of an in-place
@@ -947,9 +973,18 @@ template <typename S> __attribute__((always_inline)) static inline bool_t codeGk
     int numVm = gk->numVmHosts, numOther = gk->numOtherHosts;
     bool_t ok = xdrInt_(xdrs, &gk->flag) && xdr_time_t(xdrs, &gk->provStartTime)
                 && xdr_time_t(xdrs, &gk->provEndTime) && xdrInt_(xdrs, &numVm) && xdrInt_(xdrs, &numOther)
-                && xdrCall_(xdrs, [&](XDR *x) { return countFits_(x, numVm, 4) && countFits_(x, numOther, 4); })
+                && countFits_(xdrs, numVm, 4) && countFits_(xdrs, numOther, 4)
                 && (xdrDecoding_(xdrs) ? codeText(xdrs, &gk->reqId)
                                        : xdrCall_(xdrs, [&](XDR *x) { return xdr_var_string(x, &gk->reqId); }));
+    if (xdrDecoding_(xdrs)) {
+        // The lists named one by one: through a table their members are
+        // loaded again for every name.
+        ok = ok && decodeGkHosts(xdrs, numVm, &gk->numVmHosts, &gk->vmHosts)
+             && decodeGkHosts(xdrs, numOther, &gk->numOtherHosts, &gk->otherHosts);
+        if (!ok)
+            releaseGkInfo(gk);
+        return ok;
+    }
     struct {
         int count;
         int *member;
@@ -958,10 +993,6 @@ template <typename S> __attribute__((always_inline)) static inline bool_t codeGk
     for (auto &l : lists) {
         if (!ok)
             break;
-        if (xdrDecoding_(xdrs)) {
-            ok = decodeGkHosts(xdrs, l.count, l.member, l.list);
-            continue;
-        }
         if (l.count > 0 && *l.list == NULL) {
             ok = FALSE;
             break;
@@ -969,8 +1000,6 @@ template <typename S> __attribute__((always_inline)) static inline bool_t codeGk
         for (int i = 0; ok && i < l.count; i++)
             ok = xdrCall_(xdrs, [&](XDR *x) { return xdr_var_string(x, &(*l.list)[i]); });
     }
-    if (!ok && xdrDecoding_(xdrs))
-        releaseGkInfo(gk);
     return ok;
 }
 
@@ -1164,13 +1193,14 @@ template <typename S> __attribute__((always_inline)) static inline bool_t codeEs
         return FALSE;
     }
     if (xdrDecoding_(xdrs) && reply->estResults != NULL) {
-        // Decoded record after record: the block of the last one is cleared
-        // and taken again, its allocation text's buffer for the new text.
-        char *text = has == 1 ? reply->estResults->estJobAlloc : NULL;
-        if (text == NULL)
+        // Decoded record after record: the block of the last one is taken
+        // again, its allocation text's buffer for the new text; a block
+        // that travels has each member decoded over, one that does not is
+        // cleared.
+        if (has != 1) {
             xdrReleaseText_(&reply->estResults->estJobAlloc);
-        memset(reply->estResults, 0, sizeof *reply->estResults);
-        reply->estResults->estJobAlloc = text;
+            memset(reply->estResults, 0, sizeof *reply->estResults);
+        }
     } else if (xdrDecoding_(xdrs)) {
         if ((reply->estResults = (struct estResults *)calloc(1, sizeof(struct estResults))) == NULL) {
             zo_syslog(LOG_ERR, failedItemMsg_, fn, "vyd_calloc", "estResults");
@@ -1473,16 +1503,22 @@ static char **spareHostLists[SPARE_HOST_LISTS];
 static size_t spareHostListRoom[SPARE_HOST_LISTS];
 static int numSpareHostLists;
 
+// A name buffer of a list's own goes back among the spare buffers.
+static void giveBackHostBuf(char *name)
+{
+    if (numSpareHostBufs < SPARE_HOST_BUFS && malloc_usable_size(name) >= ZUK_HOSTNAME_BUF)
+        spareHostBufs[numSpareHostBufs++] = name;
+    else
+        free(name);
+}
+
 static void releaseHostNames(char **list, int count)
 {
     for (int i = 0; i < count; i++) {
         char *name = list[i];
         if (name == NULL || xdrBorrowed_(name))
             continue;   // a name left in the message
-        if (numSpareHostBufs < SPARE_HOST_BUFS && malloc_usable_size(name) >= ZUK_HOSTNAME_BUF)
-            spareHostBufs[numSpareHostBufs++] = name;
-        else
-            free(name);
+        giveBackHostBuf(name);
     }
 }
 
@@ -1530,13 +1566,24 @@ enum { HELD_TO_HOSTS, HELD_START_HOSTS, HELD_VER30_HOSTS, HELD_SLOT_HOSTS, HELD_
 static char **heldHostLists[HELD_HOST_LISTS];
 static int heldHostRoom[HELD_HOST_LISTS];
 
-__attribute__((always_inline)) static inline void holdHostList(int which, char ***list, int *count)
+// Whether the decode's host lists hold no names, which the pass before an
+// in-place decode released.
+template <typename S> __attribute__((always_inline)) static inline bool hostNamesCleared(const S &)
+{
+    return false;
+}
+__attribute__((always_inline)) static inline bool hostNamesCleared(const clearedMemIn_ &)
+{
+    return true;
+}
+
+__attribute__((always_inline)) static inline void holdHostList(int which, char ***list, int *count, bool namesCleared)
 {
     if (heldHostLists[which] != NULL) {
         int none = 0;
         releaseHostList_(&heldHostLists[which], &none);
     }
-    if (*list != NULL)
+    if (*list != NULL && !namesCleared)
         releaseHostNames(*list, *count);
     heldHostLists[which] = *list;
     heldHostRoom[which] = *list != NULL ? *count : 0;
@@ -1617,9 +1664,28 @@ __attribute__((always_inline)) static inline bool_t codeHostNames(S &xdrs, int n
 template <typename S>
 __attribute__((always_inline)) static inline bool_t codeCountedHosts(S &xdrs, int *count, char ***list, int held)
 {
-    if (xdrDecoding_(xdrs))
-        holdHostList(held, list, count);
     int n = *count;
+    // In place over names the pass before released, a list that fits the
+    // last record's array takes it straight, not held apart.
+    if (hostNamesCleared(xdrs) && *list != NULL && heldHostLists[held] == NULL) {
+        bool_t counted = xdrInt_(xdrs, &n) && countFits_(xdrs, n, 4);
+        if (counted && n > 0 && n <= *count) {
+            char **names = *list;
+            for (int i = 0; i < n; i++) {
+                if (!xdrTextInPlace_(xdrs, &names[i], ZUK_HOSTNAME_MAX)) {
+                    *count = i;   // the names read
+                    releaseHostList_(list, count);
+                    return FALSE;
+                }
+            }
+            *count = n;
+            return TRUE;
+        }
+        holdHostList(held, list, count, true);
+        return counted && codeHostNames(xdrs, n, count, list, held);
+    }
+    if (xdrDecoding_(xdrs))
+        holdHostList(held, list, count, hostNamesCleared(xdrs));
     if (!xdrInt_(xdrs, &n) || !countFits_(xdrs, n, 4))
         return FALSE;
     return codeHostNames(xdrs, n, count, list, held);
@@ -1699,8 +1765,9 @@ __attribute__((always_inline)) static inline bool_t decodeTextList(S &xdrs, char
     int n;
     if (!takeListOver(xdrs, count, list, 4, &n, xdrReleaseText_, [&] { releaseTexts(list, count); }))
         return FALSE;
+    char **texts = *list;
     for (int i = 0; i < n; i++) {
-        if (!codeText(xdrs, &(*list)[i])) {
+        if (!codeText(xdrs, &texts[i])) {
             releaseTexts(list, count);
             return logged("xdr_string");
         }
@@ -1872,7 +1939,7 @@ __attribute__((always_inline)) static inline bool_t decodeItemsOver(S &xdrs, int
     for (int i = 0; i < n; i++) {
         T *item = &(*list)[i];
         if (!xdrFramed_(
-                xdrs, [&](xdrMemIn_ &m) __attribute__((always_inline)) { return inMem(m, item); },
+                xdrs, [&](auto &m) __attribute__((always_inline)) { return inMem(static_cast<S &>(m), item); },
                 [&](XDR *x) { return xdr_arrayElement(x, item, hdr, codec); })) {
             release(r);
             return logged("xdr_arrayElement");
@@ -2192,20 +2259,27 @@ bool_t xdr_jgrpInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
 // The record on any stream (S is XDR *) or on the copied position of a
 // memory stream being decoded (xdrMemIn_). Taken into xdr_jobInfoReply,
 // where the copied position is a local kept in registers.
-// The record whose texts of replyTextOffsets are each null or left in the
-// message, none allocated: its last decode was in place, whole, and of a
-// version that sends every one of them. The pass that forgets its borrowed
-// texts then only clears them. A decode unsets it as it starts and a
+// The record whose texts of replyTextOffsets and of its lists but the host
+// lists are each null or left in the message, none allocated: its last
+// decode was in place, whole, and of a version that sends every one of
+// them. The pass that forgets its borrowed texts then only clears them. A decode unsets it as it starts and a
 // release as it frees; that pass takes it.
 static const struct jobInfoReply *textsBorrowedOnly;
+// The record whose text members that codeText fills and whose host names
+// the pass before an in-place decode released, each of them now null: a
+// decode in place of the current version over it fills them with nothing
+// to release. Any decode and any release unset it.
+static const struct jobInfoReply *textsCleared;
 
-template <typename S>
+// A Version other than 0 is the header's version, known where the record
+// is taken in, its gates then settled there.
+template <typename S, int Version = 0>
 __attribute__((always_inline)) static inline bool_t codeReply(S &xdrs, struct jobInfoReply *r, ZORHeader *hdr)
 {
-    const int version = hdr->version;
+    const int version = Version != 0 ? Version : hdr->version;
     const bool_t dec = xdrDecoding_(xdrs);
     if (dec)
-        textsBorrowedOnly = NULL;
+        textsBorrowedOnly = textsCleared = NULL;
     // Gate of a field the encoder always writes and a decoder reads from v on.
     auto readFrom = [dec, version](int v) __attribute__((always_inline)) { return !dec || version >= v; };
 
@@ -2233,7 +2307,7 @@ __attribute__((always_inline)) static inline bool_t codeReply(S &xdrs, struct jo
     int job = 0, index = 0;
     if (dec) {
         r->userName[0] = '\0';
-        holdHostList(HELD_TO_HOSTS, &r->toHosts, &r->numToHosts);
+        holdHostList(HELD_TO_HOSTS, &r->toHosts, &r->numToHosts, hostNamesCleared(xdrs));
     } else {
         jobId64To32(r->jobId, &job, &index);
     }
@@ -2383,7 +2457,7 @@ __attribute__((always_inline)) static inline bool_t codeReply(S &xdrs, struct jo
         r->idleFactor = -1.0f;
         r->excptMask = -1;
     }
-    if (version >= REPLY_V_IDLE && !codeText(xdrs, &r->ver13Text))
+    if (version >= REPLY_V_IDLE && !codeReplaceableText(xdrs, &r->ver13Text))
         return logged("xdr_string");
     if (version >= REPLY_V_EXECRUSAGE && !codeText(xdrs, &r->execRusage))
         return logged("xdr_string");
@@ -2422,7 +2496,7 @@ __attribute__((always_inline)) static inline bool_t codeReply(S &xdrs, struct jo
             return logged("xdr_int");
         if (dec ? !decodeItemsOver(xdrs, &r->numReserveItems, &r->reserveItems, hdr, reserveItemElem, 16,
                                    freeReserveItem, freeReserveItems, r,
-                                   [](xdrMemIn_ &m, struct reserveItem *item) __attribute__((always_inline)) {
+                                   [](auto &m, struct reserveItem *item) __attribute__((always_inline)) {
                                        return codeReserveItem(m, item);
                                    })
                 : !xdrCall_(xdrs, [&](XDR *x) {
@@ -2472,9 +2546,14 @@ __attribute__((always_inline)) static inline bool_t codeReply(S &xdrs, struct jo
         }
         if (!codeFixedWords(xdrs, {fwTime(&r->fwdtime)}) || !codeText(xdrs, &r->dstCluster))
             return logged("xdr_int | xdr_var_string");
-        for (char **s : {&r->ver26Text1, &r->ver26Text2, &r->combinedResReq, &r->effectiveResReq})
-            if (!(dec ? codeText(xdrs, s) : xdrCall_(xdrs, [s](XDR *x) { return xdr_var_string2(x, s); })))
-                return logged("xdr_string");
+        // Named one by one: a loop over them costs more than their texts.
+        if (!(dec ? codeReplaceableText(xdrs, &r->ver26Text1) && codeReplaceableText(xdrs, &r->ver26Text2)
+                        && codeText(xdrs, &r->combinedResReq) && codeText(xdrs, &r->effectiveResReq)
+                  : xdrCall_(xdrs, [r](XDR *x) {
+                        return xdr_var_string2(x, &r->ver26Text1) && xdr_var_string2(x, &r->ver26Text2)
+                               && xdr_var_string2(x, &r->combinedResReq) && xdr_var_string2(x, &r->effectiveResReq);
+                    })))
+            return logged("xdr_string");
     } else {
         r->avgMem = r->maxMem = 0;
         for (char **s : {&r->ver26Text1, &r->ver26Text2, &r->combinedResReq, &r->effectiveResReq})
@@ -2515,7 +2594,7 @@ __attribute__((always_inline)) static inline bool_t codeReply(S &xdrs, struct jo
     if (readFrom(REPLY_V_NETWORK)) {
         if (dec ? !decodeItemsOver(xdrs, &r->numNetworkAlloc, &r->networkAlloc, hdr, networkAllocElem, 12,
                                    freeNetworkAlloc, freeNetworkAllocs, r,
-                                   [](xdrMemIn_ &m, struct networkAlloc *na) __attribute__((always_inline)) {
+                                   [](auto &m, struct networkAlloc *na) __attribute__((always_inline)) {
                                        return codeNetworkAlloc(m, na);
                                    })
                 : !xdrCall_(xdrs, [&](XDR *x) {
@@ -2601,13 +2680,23 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
     if (xdrs->x_op == XDR_FREE) {
         if (r == textsBorrowedOnly)
             textsBorrowedOnly = NULL;
+        if (r == textsCleared)
+            textsCleared = NULL;
         freeKeptReplyArrays();
         r->loadSched = r->loadStop = NULL;
         r->reasonTb = NULL;
         return TRUE;
     }
-    if (xdrMemDecoding_(xdrs))
+    if (xdrMemDecoding_(xdrs)) {
+        // The query reader's record: in place, of the current version.
+        if (r == textsCleared && xdrBorrowing_(xdrs) && hdr->version == REPLY_V_EXT) {
+            clearedMemIn_ m{xdrMemIn(xdrs)};
+            bool_t ok = codeReply<clearedMemIn_, REPLY_V_EXT>(m, r, hdr);
+            xdrMemSync_(m);
+            return ok;
+        }
         return xdrOnMemIn_(xdrs, [&](xdrMemIn_ &m) __attribute__((always_inline)) { return codeReply(m, r, hdr); });
+    }
     return codeReply(xdrs, r, hdr);
 }
 
@@ -2633,43 +2722,61 @@ void dropBorrowedTexts_(struct jobInfoReply *r)
     // The buffer's bounds read once: the stores below may alias them.
     const uintptr_t start = (uintptr_t)xdrBorrowedStart_;
     const size_t len = xdrBorrowedLen_;
-    auto drop = [start, len](char **s) { forgetIn(s, start, len); };
-    if (r == textsBorrowedOnly) {
+    // A record read whole in place holds no text of its own in the members
+    // below but those its conversion may replace: they are only cleared.
+    const bool borrowedOnly = r == textsBorrowedOnly;
+    auto release = [start, len, borrowedOnly](char **s) {
+        if (borrowedOnly)
+            *s = NULL;
+        else
+            releaseIn(s, start, len);
+    };
+    if (borrowedOnly)
         textsBorrowedOnly = NULL;
 #pragma GCC unroll 15
-        for (size_t off : replyTextOffsets)
-            *(char **)((char *)r + off) = NULL;
-    } else {
-#pragma GCC unroll 15
-        for (size_t off : replyTextOffsets)
-            drop((char **)((char *)r + off));
-    }
+    for (size_t off : replyTextOffsets)
+        release((char **)((char *)r + off));
     for (size_t off : replacedTextOffsets)
-        drop((char **)((char *)r + off));
-    struct {
-        char **list;
-        int count;
-    } lists[] = {{r->toHosts, r->numToHosts},
-                 {r->ver15Texts, r->ver15NumTexts},
-                 {r->ver21Hosts, r->ver21NumHosts},
-                 {r->ver30Hosts, r->ver30NumHosts},
-                 {r->allocslot, r->nallocslot}};
-    for (auto &l : lists)
-        for (int i = 0; l.list != NULL && i < l.count; i++)
-            drop(&l.list[i]);
+        forgetIn((char **)((char *)r + off), start, len);
+    // Lists taken by value: stored through, their members would be loaded
+    // again for every text.
+    auto releaseList = [&release](char **list, int count) {
+        for (int i = 0; list != NULL && i < count; i++)
+            release(&list[i]);
+    };
+    releaseList(r->ver15Texts, r->ver15NumTexts);
     for (int i = 0; r->extMsg != NULL && i < r->numExtMsg; i++) {
         if (r->extMsg[i] != NULL) {
-            drop(&r->extMsg[i]->desc);
-            drop(&r->extMsg[i]->userName);
+            release(&r->extMsg[i]->desc);
+            release(&r->extMsg[i]->userName);
         }
     }
     for (int i = 0; r->reserveItems != NULL && i < r->numReserveItems; i++)
-        drop(&r->reserveItems[i].rsrcName);
+        release(&r->reserveItems[i].rsrcName);
     for (int i = 0; r->networkAlloc != NULL && i < r->numNetworkAlloc; i++)
-        drop(&r->networkAlloc[i].networkID);
+        release(&r->networkAlloc[i].networkID);
     if (r->estResults != NULL)
-        drop(&r->estResults->estJobAlloc);
-    forgetBorrowedGk(r->gkinfo);
+        release(&r->estResults->estJobAlloc);
+    if (struct gkInfo *gk = r->gkinfo) {
+        release(&gk->reqId);
+        releaseList(gk->vmHosts, gk->numVmHosts);
+        releaseList(gk->otherHosts, gk->numOtherHosts);
+    }
+    textsCleared = r;
+    // The host lists' own names (copies the conversion put in among them
+    // too) go back among the spare buffers.
+    auto releaseNames = [start, len](char **list, int count) {
+        for (int i = 0; list != NULL && i < count; i++) {
+            char *name = list[i];
+            if (name != NULL && (uintptr_t)name - start >= len)
+                giveBackHostBuf(name);
+            list[i] = NULL;
+        }
+    };
+    releaseNames(r->toHosts, r->numToHosts);
+    releaseNames(r->ver21Hosts, r->ver21NumHosts);
+    releaseNames(r->ver30Hosts, r->ver30NumHosts);
+    releaseNames(r->allocslot, r->nallocslot);
     if (r->jobBill != NULL)
         dropBorrowedSubmitTexts_(r->jobBill);
 }
@@ -2680,6 +2787,8 @@ struct jobInfoReply *freeJobInfoReply(struct jobInfoReply *r)
         return NULL;
     if (r == textsBorrowedOnly)
         textsBorrowedOnly = NULL;
+    if (r == textsCleared)
+        textsCleared = NULL;
     ZORHeader hdr;
     memset(&hdr, 0, sizeof hdr);
     hdr.version = REPLY_V_EXT;

@@ -91,7 +91,9 @@ int jobInfoReplyXdrBufLen(const struct jobInfoReply *reply);
 void freeExtMsgs_(struct jobInfoReply *reply);
 // Forgets the texts of the record, of its sub-records and lists and of its
 // submission that lie in the buffer the last in-place decode used, before
-// that buffer goes.
+// that buffer goes. The record's own text members that a decode in place
+// fills lose their allocated texts too, so that the decode that follows
+// has none to release.
 void dropBorrowedTexts_(struct jobInfoReply *reply);
 void freeGkInfoOf_(struct jobInfoReply *reply);
 void freePendingReasons_(struct jobInfoReply *reply);

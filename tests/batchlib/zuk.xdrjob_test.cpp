@@ -909,6 +909,65 @@ TEST(JobInfoReplyCodec, DecodingOverTheLastRecordEqualsAFreshDecode)
     }
 }
 
+// The pass before an in-place decode frees the texts that a decode into
+// buffers or the conversion left in the record and its lists, so that the
+// decode in place has none to release: a record read by turns into buffers
+// and in place, its lists growing and shrinking, matches a fresh decode of
+// the same bytes and leaves the leak checker nothing.
+TEST(JobInfoReplyCodec, InPlaceDecodesOverTextsOfDecodesIntoBuffers)
+{
+    JobFixture more;
+    more.msgs.push_back({"second", 1, 1002, 9, 1700000160, 3, "carol"});
+    more.ver15Texts = {"x", "y", "zz"};
+    more.reserveItems = {{"mem", {512.0f}, 1}, {"slots", {}, 2}};
+    more.networks = {{2, "net0"}, {3, "net1"}};
+    more.gkVm = {"vm1", "vm2"};
+    JobFixture fewer;
+    fewer.msgs = {};
+    fewer.ver15Texts = {"x"};
+    fewer.reserveItems = {};
+    fewer.networks = {};
+    fewer.gkOther = {"o1"};
+    fewer.hasEst = false;
+    struct Step {
+        const JobFixture *job;
+        bool inPlace;
+    } steps[] = {{&more, false}, {&more, true},   {&fewer, false}, {&more, true},
+                 {&more, false}, {&fewer, true}, {&more, true},    {&fewer, false}};
+    ZORHeader h = hdrOf(34, JOBREPLY_PEER_FLAGS), eh = hdrOf(34);
+    jobInfoReply over = emptyReply();
+    std::vector<char> kept;
+    for (const Step &st : steps) {
+        SCOPED_TRACE(std::string(st.job == &more ? "more" : "fewer") + (st.inPlace ? " in place" : " into buffers"));
+        Bytes wire = jobReplyWire(*st.job, 34, JOBREPLY_PEER_FLAGS).bytes;
+        jobInfoReply fresh = emptyReply();
+        ASSERT_TRUE(decodeWith(xdr_jobInfoReply, wire, &fresh, &h));
+        if (st.inPlace) {
+            ASSERT_TRUE(decodeInPlace(wire, &kept, &over, &h));
+            EXPECT_TRUE(xdrBorrowed_(over.execHome));
+            EXPECT_TRUE(xdrBorrowed_(over.ver15Texts[0]));
+            ASSERT_NE(over.gkinfo, nullptr);
+            EXPECT_TRUE(xdrBorrowed_(over.gkinfo->otherHosts[0]));
+            if (st.job == &more) {
+                EXPECT_TRUE(xdrBorrowed_(over.extMsg[1]->userName));
+                EXPECT_TRUE(xdrBorrowed_(over.reserveItems[1].rsrcName));
+                EXPECT_TRUE(xdrBorrowed_(over.networkAlloc[1].networkID));
+                EXPECT_TRUE(xdrBorrowed_(over.estResults->estJobAlloc));
+            }
+        } else {
+            ASSERT_TRUE(decodeWith(xdr_jobInfoReply, wire, &over, &h));
+            EXPECT_FALSE(xdrBorrowed_(over.execHome));
+        }
+        EXPECT_EQ(encodeWith(xdr_jobInfoReply, &over, &eh), encodeWith(xdr_jobInfoReply, &fresh, &eh));
+        // As the conversion puts a host group's name over a host's.
+        if (st.inPlace)
+            over.toHosts[0] = strdup("group1");
+        disposeReply(&fresh);
+    }
+    disposeReply(&over);
+    xdrBorrowBuffer_(NULL, NULL, 0);
+}
+
 // The record's conversion replaces some decoded texts with copies of its
 // own (a cached requirement text, a text without its forced-run mark): a
 // record decoded whole in place still hands those copies to the next decode,
