@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +12,21 @@
 using testsupport::ScopedEnv;
 
 namespace {
+
+// TZ set for one scope, the environment's own zone read again after it: the
+// library's dates follow the zone tzset last read, so a test that left its
+// zone read would change the dates of every test after it.
+class ScopedZone {
+public:
+    explicit ScopedZone(const char *tz) : env_(std::in_place, "TZ", tz) { tzset(); }
+    ~ScopedZone()
+    {
+        env_.reset();
+        tzset();
+    }
+private:
+    std::optional<ScopedEnv> env_;
+};
 
 std::string gnuDate(const char *tz, time_t t, const char *fmt)
 {
@@ -195,8 +211,7 @@ TEST(TimeLayouts, RepeatedSecondsFollowTheZone)
 
 TEST(TimeLayouts, CallerBuffer)
 {
-    ScopedEnv env("TZ", "UTC");
-    tzset();
+    ScopedZone zone("UTC");
     time_t t = 741476948;
     char small[10];
     i18n_ctime_r(0, 1, &t, small, (int)sizeof(small));
@@ -211,7 +226,6 @@ TEST(TimeLayouts, CallerBuffer)
     // A year that ctime cannot write gives an empty text, not a crash.
     time_t huge = (time_t)1 << 60;
     EXPECT_STREQ(i18n_ctime(0, 1, &huge), "");
-    tzset();
 }
 
 // The report places a date's text by the length the layout gives: it must
@@ -219,8 +233,7 @@ TEST(TimeLayouts, CallerBuffer)
 // for a time with no text and for none at all.
 TEST(TimeLayouts, LengthIsThatOfTheTextWritten)
 {
-    ScopedEnv env("TZ", "Asia/Kolkata");
-    tzset();
+    ScopedZone zone("Asia/Kolkata");
     const time_t instants[] = {741476948, -31536000, (time_t)1 << 60};
     for (time_t t : instants)
         for (int layout = -1; layout <= 7; layout++)
@@ -240,7 +253,6 @@ TEST(TimeLayouts, LengthIsThatOfTheTextWritten)
     time_t t = 741476948;
     EXPECT_EQ(ctimeLayoutText_(1, &t, one, 1), 0u);
     EXPECT_EQ(one[0], 'x');
-    tzset();
 }
 
 TEST(Catalogue, FlagsAndPrintf)
