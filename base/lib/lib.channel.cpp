@@ -66,6 +66,8 @@ static readAheadBuf *readAheadOf(int chan)
     return &readAheads[chan];
 }
 
+int chanReadAheadLast_ = -1;
+
 static void dropReadAhead(int chan)
 {
     readAheadBuf *r = readAheadOf(chan);
@@ -73,6 +75,8 @@ static void dropReadAhead(int chan)
         return;
     free(r->data);
     *r = readAheadBuf{NULL, 0, 0};
+    if (chanReadAheadLast_ == chan)
+        chanReadAheadLast_ = -1;
 }
 
 // Reads n bytes through the channel's buffer: n or 0 as b_read_fix answers,
@@ -132,12 +136,13 @@ static bool readAheadHold(int chan, readAheadBuf *r, int n)
     return true;
 }
 
-int chanReadAhead_(int chan)
+int chanReadAheadOpen_(int chan)
 {
-    // Asked again before each record of a stream: a channel that has its
-    // buffer is open (closing drops it).
-    if (readAheadOf(chan) != NULL)
+    // A channel that has its buffer is open (closing drops it).
+    if (readAheadOf(chan) != NULL) {
+        chanReadAheadLast_ = chan;
         return 0;
+    }
     if (chan < 0 || chan >= chanMaxSize || channels[chan].handle < 0) {
         zoerrno = ZOE_INTERNAL;
         return -1;
@@ -150,6 +155,7 @@ int chanReadAhead_(int chan)
         return -1;
     }
     readAheads[chan] = readAheadBuf{data, 0, 0};
+    chanReadAheadLast_ = chan;
     return 0;
 }
 
@@ -160,6 +166,8 @@ char *chanTakeReadAhead_(int chan)
         return NULL;
     char *data = r->data;
     *r = readAheadBuf{NULL, 0, 0};
+    if (chanReadAheadLast_ == chan)
+        chanReadAheadLast_ = -1;
     return data;
 }
 

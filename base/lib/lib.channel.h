@@ -137,7 +137,14 @@ void dump_buffer(chanBuf *buf, int level);
 int chanRead_(int chan, void *buf, int n);
 // From now until the channel closes, its reads go through a buffer that
 // takes whatever the socket holds: for a stream of many small replies.
-int chanReadAhead_(int chan);
+// A reader asks again before each record: the channel that got or kept its
+// buffer last (-1 once that buffer is dropped or taken) is answered inline.
+int chanReadAheadOpen_(int chan);
+extern int chanReadAheadLast_;
+inline int chanReadAhead_(int chan)
+{
+    return chan >= 0 && chan == chanReadAheadLast_ ? 0 : chanReadAheadOpen_(chan);
+}
 // Hands the channel's read-ahead buffer to the caller, who frees it (NULL
 // without one): replies decoded in place outlive the channel's close.
 char *chanTakeReadAhead_(int chan);

@@ -1267,6 +1267,15 @@ TEST_F(Channels, ReplyStreamReadAhead)
     ASSERT_EQ(chanRpc_(next, nullptr, &reply, &hdr, 2000), 0);
     EXPECT_EQ(std::string(reply.data, (size_t)reply.len), "new");
     free(reply.data);
+    // A buffer taken away is made anew when asked for again.
+    char *taken = chanTakeReadAhead_(next);
+    ASSERT_NE(taken, nullptr);
+    free(taken);
+    EXPECT_EQ(chanTakeReadAhead_(next), nullptr);
+    ASSERT_EQ(chanReadAhead_(next), 0);
+    taken = chanTakeReadAhead_(next);
+    EXPECT_NE(taken, nullptr) << "asked after the take, the channel has a buffer again";
+    free(taken);
     EXPECT_EQ(chanClose_(next), 0);
     close(sv[1]);
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
