@@ -21,6 +21,7 @@
 #include <stdarg.h>
 #include <float.h>
 #include <math.h>
+#include <algorithm>
 #include <string>
 #include <vector>
 #if defined(__SSE2__)
@@ -171,6 +172,14 @@ static_assert(sizeof WRAP_BLANKS == INDENT_YEAR + 2, "a newline and the widest i
 // output's buffer has little room left.
 static const size_t SCAN_PIECE = 160;
 
+// Whether one of the count ascending starts is at.
+static bool itemOpensAt_(const uint32_t *starts, size_t count, size_t at)
+{
+    const uint32_t *end = starts + count;
+    const uint32_t *p = std::lower_bound(starts, end, at, [](uint32_t s, size_t v) { return (size_t)s < v; });
+    return p != end && (size_t)*p == at;
+}
+
 // text[from, len) printed from column col, at a wrap point when wrapped;
 // the column where it ends. Each byte is scanned once, where it goes:
 // a text with 16 bytes to spare after it (padded) is scanned in place and
@@ -187,20 +196,16 @@ static int printText_(const char *text, size_t len, size_t from, int col, bool w
                       const uint32_t *starts, size_t count)
 {
     FILE *out = stdout;
-    size_t i = from, item = 0;
+    size_t i = from;
     // Read once: the bytes written below may alias it.
     const int indent = zukDisplayYear ? INDENT_YEAR : INDENT;
     for (;;) {
         if (wrapped) {
             prtRaw_(WRAP_BLANKS, (size_t)indent + 1);
             col = indent + 1;
-            bool opens = i == 0;
-            if (starts != NULL) {
-                while (item < count && starts[item] < i)
-                    item++;
-                opens = item < count && starts[item] == i;
-            }
-            if (opens && text[i] == ' ')
+            // A wrap falls before the text's end. Most fall inside a word:
+            // the item starts are looked up only under a blank.
+            if (text[i] == ' ' && (starts == NULL ? i == 0 : itemOpensAt_(starts, count, i)))
                 i++;
         }
         if (i == len)
