@@ -2725,7 +2725,9 @@ static const size_t replacedTextOffsets[] = {offsetof(struct jobInfoReply, ver13
                                              offsetof(struct jobInfoReply, ver26Text1),
                                              offsetof(struct jobInfoReply, ver26Text2)};
 
-void dropBorrowedTexts_(struct jobInfoReply *r)
+// The lists it clears are short: a fill call would cost each more than its
+// few stores.
+__attribute__((optimize("no-tree-loop-distribute-patterns"))) void dropBorrowedTexts_(struct jobInfoReply *r)
 {
     // The buffer's bounds read once: the stores below may alias them.
     const uintptr_t start = (uintptr_t)xdrBorrowedStart_;
