@@ -1579,6 +1579,13 @@ __attribute__((always_inline)) static inline bool hostNamesCleared(const cleared
 
 __attribute__((always_inline)) static inline void holdHostList(int which, char ***list, int *count, bool namesCleared)
 {
+    // A record with no list (a pending job's hosts) leaves the array held
+    // for the next one that has a list, not handed to the spare lists and
+    // taken back.
+    if (*list == NULL) {
+        *count = 0;
+        return;
+    }
     if (heldHostLists[which] != NULL) {
         int none = 0;
         releaseHostList_(&heldHostLists[which], &none);
@@ -1586,7 +1593,7 @@ __attribute__((always_inline)) static inline void holdHostList(int which, char *
     if (*list != NULL && !namesCleared)
         releaseHostNames(*list, *count);
     heldHostLists[which] = *list;
-    heldHostRoom[which] = *list != NULL ? *count : 0;
+    heldHostRoom[which] = *count;
     *list = NULL;
     *count = 0;
 }
@@ -1597,7 +1604,8 @@ __attribute__((always_inline)) static inline char **takeHeldHostList(int which, 
     if (held == NULL)
         return NULL;
     heldHostLists[which] = NULL;
-    if (heldHostRoom[which] >= n)
+    // The room held is the last record's count; the array often has more.
+    if (heldHostRoom[which] >= n || malloc_usable_size(held) / sizeof(char *) >= (size_t)n)
         return held;
     int none = 0;
     releaseHostList_(&held, &none);
@@ -2717,7 +2725,9 @@ static const size_t replacedTextOffsets[] = {offsetof(struct jobInfoReply, ver13
                                              offsetof(struct jobInfoReply, ver26Text1),
                                              offsetof(struct jobInfoReply, ver26Text2)};
 
-void dropBorrowedTexts_(struct jobInfoReply *r)
+// The lists it clears are short: a fill call would cost each more than its
+// few stores.
+__attribute__((optimize("no-tree-loop-distribute-patterns"))) void dropBorrowedTexts_(struct jobInfoReply *r)
 {
     // The buffer's bounds read once: the stores below may alias them.
     const uintptr_t start = (uintptr_t)xdrBorrowedStart_;

@@ -707,14 +707,19 @@ bool_t xdr_jruKVP(XDR *xdrs, struct jRusage *ru, ZORHeader *hdr);
 // The bytes of an empty list, len of them (more than any message holds
 // when they cannot be had).
 const char *xdrEmptyKvpBytes_(u_int *len);
+// Those bytes and their length once taken (0 before), read without a call.
+extern char xdrEmptyKvp_[];
+extern u_int xdrEmptyKvpLen_;
 // The bytes of an empty list next, decoded into an empty list: the copied
 // position moved past them. False, the position unmoved, otherwise.
 __attribute__((always_inline)) inline bool xdrEmptyKvpIn_(xdrMemIn_ &m, const KVPair *kvp)
 {
     if (kvp->array != NULL || kvp->numKVP != 0)
         return false;
-    u_int len;
-    const char *bytes = xdrEmptyKvpBytes_(&len);
+    u_int len = xdrEmptyKvpLen_;
+    const char *bytes = xdrEmptyKvp_;
+    if (len == 0)
+        bytes = xdrEmptyKvpBytes_(&len);
     if (len > m.left || memcmp(m.at, bytes, len) != 0)
         return false;
     m.at += len;

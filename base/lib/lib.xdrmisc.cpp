@@ -936,14 +936,16 @@ static void truncatePairs(KVPair *kvp, int keep)
 // being decoded into an empty list that holds them next moves past them
 // without the descriptor engine, which would leave the list as empty.
 #define EMPTY_KVP_ROOM 256
+char xdrEmptyKvp_[EMPTY_KVP_ROOM];
+u_int xdrEmptyKvpLen_;   // more than the room when the bytes cannot be had
 const char *xdrEmptyKvpBytes_(u_int *length)
 {
-    static char bytes[EMPTY_KVP_ROOM];
-    static u_int len;   // 0 until taken; more than the room when it cannot be
+    char *bytes = xdrEmptyKvp_;
+    u_int &len = xdrEmptyKvpLen_;
     if (len == 0) {
         KVPair empty = {0, NULL};
         XDR out;
-        xdrmem_create(&out, bytes, sizeof bytes, XDR_ENCODE);
+        xdrmem_create(&out, bytes, EMPTY_KVP_ROOM, XDR_ENCODE);
         len = xdr_KVPair(&out, &empty, NULL) ? xdr_getpos(&out) : EMPTY_KVP_ROOM + 1;
         xdr_destroy(&out);
     }

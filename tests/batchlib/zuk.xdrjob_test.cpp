@@ -968,6 +968,43 @@ TEST(JobInfoReplyCodec, InPlaceDecodesOverTextsOfDecodesIntoBuffers)
     xdrBorrowBuffer_(NULL, NULL, 0);
 }
 
+// A decode in place keeps a host list's array for the next record when a
+// record sends no list (a pending job's hosts), and puts a longer list in
+// it when the array holds more than the last count: every list, vanishing,
+// coming back shorter and growing past its array, matches a fresh decode,
+// and the address checker sees any name put past an array's end.
+TEST(JobInfoReplyCodec, InPlaceHostListsVanishAndGrowOverTheirArrays)
+{
+    auto hostsOf = [](size_t n) {
+        std::vector<std::string> names;
+        for (size_t i = 0; i < n; i++)
+            names.push_back("host" + std::to_string(i));
+        return names;
+    };
+    ZORHeader h = hdrOf(34, JOBREPLY_PEER_FLAGS), eh = hdrOf(34);
+    jobInfoReply over = emptyReply();
+    std::vector<char> kept;
+    for (size_t n : {3, 0, 1, 3, 0, 0, 2, 6, 1, 6}) {
+        SCOPED_TRACE(n);
+        JobFixture job;
+        job.toHosts = job.ver21Hosts = job.ver30Hosts = job.allocslot = hostsOf(n);
+        Bytes wire = jobReplyWire(job, 34, JOBREPLY_PEER_FLAGS).bytes;
+        jobInfoReply fresh = emptyReply();
+        ASSERT_TRUE(decodeWith(xdr_jobInfoReply, wire, &fresh, &h));
+        ASSERT_TRUE(decodeInPlace(wire, &kept, &over, &h));
+        for (int count : {over.numToHosts, over.ver21NumHosts, over.ver30NumHosts, over.nallocslot})
+            EXPECT_EQ(count, (int)n);
+        if (n > 0) {
+            EXPECT_TRUE(xdrBorrowed_(over.toHosts[n - 1]));
+            EXPECT_TRUE(xdrBorrowed_(over.allocslot[n - 1]));
+        }
+        EXPECT_EQ(encodeWith(xdr_jobInfoReply, &over, &eh), encodeWith(xdr_jobInfoReply, &fresh, &eh));
+        disposeReply(&fresh);
+    }
+    disposeReply(&over);
+    xdrBorrowBuffer_(NULL, NULL, 0);
+}
+
 // The record's conversion replaces some decoded texts with copies of its
 // own (a cached requirement text, a text without its forced-run mark): a
 // record decoded whole in place still hands those copies to the next decode,
