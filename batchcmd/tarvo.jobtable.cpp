@@ -3,7 +3,6 @@
 // small duration and task-count helpers the rows use.
 #include "tarvo.jobtable.h"
 
-#include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -415,52 +414,6 @@ int tableOSUserName(const char *zorName, char *buf, size_t size)
     return rc;
 }
 
-// The decimal text of the last row's job number, blanks after it: a
-// listing's numbers mostly go up by one or repeat (array elements), and
-// the text is counted up in place of a conversion.
-namespace {
-struct numberText {
-    int number = -1;
-    size_t length = 0;
-    char text[16];
-};
-numberText lastNumber;
-}  // namespace
-
-// A number that neither repeats nor follows the last one, converted.
-__attribute__((noinline)) static void convertNumber_(numberText &t, int number)
-{
-    memset(t.text, ' ', sizeof t.text);
-    t.length = (size_t)(std::to_chars(t.text, t.text + sizeof t.text, number).ptr - t.text);
-    t.number = number;
-}
-
-__attribute__((always_inline)) static inline const numberText &numberDigits(int number)
-{
-    numberText &t = lastNumber;
-    if (number == t.number && number >= 0)
-        return t;
-    if (t.number >= 0 && t.number < INT_MAX && number == t.number + 1) {
-        size_t i = t.length;
-        while (i > 0 && t.text[i - 1] == '9')
-            t.text[--i] = '0';
-        if (i > 0) {
-            t.text[i - 1]++;
-            t.number = number;
-            return t;
-        }
-    }
-    convertNumber_(t, number);
-    return t;
-}
-
-const char *jobNumberDigits_(int number, size_t *length)
-{
-    const numberText &t = numberDigits(number);
-    *length = t.length;
-    return t.text;
-}
-
 // The default row and the continuation lines under it are made in standard
 // output's buffer itself while it has room and nothing waits here; else
 // they are gathered here to go out in one write. What else a job prints
@@ -618,9 +571,7 @@ void displayJobs(struct jobInfoEnt *job, struct jobInfoHead *head, unsigned opti
             bool direct = false;
             char *row = timed ? rows.data : rowPlace(96, &direct);
             memset(row, ' ', 96);
-            const numberText &digits = numberDigits(number);
-            memcpy(row, digits.text, 16);
-            char *idEnd = row + digits.length;
+            char *idEnd = std::to_chars(row, row + 16, number).ptr;
             if (idEnd - row > w) {
                 memmove(row + 1, idEnd - (w - 1), (size_t)(w - 1));
                 row[0] = '*';

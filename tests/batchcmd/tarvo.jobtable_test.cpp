@@ -130,24 +130,6 @@ TEST(JobTable, DefaultRowMatchesPrintfColumns)
     }
 }
 
-// A row's job number, counted up from the last one or converted anew,
-// reads as printf prints it, through every carry and after any jump.
-TEST(JobTable, JobNumberDigitsMatchPrintf)
-{
-    std::vector<int> numbers = {7, 7, 8, 9, 10, 11, 5, 99, 100, 100, 101, 0, 1, -1, 0, 999999, 1000000, 1000001,
-                                2147483646, 2147483647, 2147483647, 0, 1999999999, 2000000000, -2147483647 - 1, 3};
-    for (int n = 990; n < 1100; n++)
-        numbers.push_back(n);
-    for (int n : numbers) {
-        size_t length = 0;
-        const char *digits = jobNumberDigits_(n, &length);
-        char want[17];
-        snprintf(want, sizeof want, "%-16d", n);
-        EXPECT_EQ(std::string(digits, 16), want) << n;
-        EXPECT_EQ(length, std::to_string(n).size()) << n;
-    }
-}
-
 TEST(JobTable, ShortHostListCondensesSlots)
 {
     Job run(1234, 0x4, "myjob", {"hA", "hA", "hA", "hB"});
