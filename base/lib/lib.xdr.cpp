@@ -110,6 +110,16 @@ int getZorHeaderLen(void)
     return headerLen;
 }
 
+void initVOQHeader_(ZORHeader *hdr)
+{
+    hdr->refcode = 0;
+    hdr->version = ZOR_HEADER_VERSION;
+    hdr->pktnum = 0;
+    hdr->reserved0 = 0;
+    hdr->length = 0;
+    hdr->reserved1 = 0;
+}
+
 void initZORHeader_(ZORHeader *hdr)
 {
     initVOQHeader_(hdr);

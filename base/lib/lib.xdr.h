@@ -46,6 +46,9 @@ int base_isZorSecureDaemon(void);
 int initZorHeaderLen(void);
 int getZorHeaderLen(void);
 void initZORHeader_(ZORHeader *hdr);
+// The header of a message to a daemon of the messaging layer: the current
+// header version, every other word zero.
+void initVOQHeader_(ZORHeader *hdr);
 
 // ---- Codec shapes ----------------------------------------------------------
 
