@@ -315,7 +315,7 @@ static char *putField(char *out, const char *text, int width)
 
 // putField of a text whose length is known, inline: the width is a constant
 // where the row calls it.
-__attribute__((always_inline)) static inline char *putKnownField(char *out, const char *text, size_t len, int width)
+static inline char *putKnownField(char *out, const char *text, size_t len, int width)
 {
     copyShortRun_(out, text, len < (size_t)width ? len : (size_t)width);
     return out + width;
@@ -369,7 +369,7 @@ __attribute__((noinline)) static const userSlot *searchedOSUserName(const char *
 
 // The kept slot of zorName, NULL when it is not kept. A kept name is
 // shorter than USER_TEXT, so a longer zorName never matches one.
-__attribute__((always_inline)) static inline const userSlot *keptOSUserName(const char *zorName)
+static inline const userSlot *keptOSUserName(const char *zorName)
 {
     unsigned key = startKey(zorName);
     int at = slotByStart[key] - 1;
@@ -450,7 +450,7 @@ void keepRows(char *end, bool direct)
 }
 
 // A continuation line: blanks, then the text of len characters.
-__attribute__((always_inline)) inline void putRowLine(size_t blanks, const char *text, size_t len)
+inline void putRowLine(size_t blanks, const char *text, size_t len)
 {
     // The indent is the id column and at most 38 more: 64 blanks go down
     // in a few stores, the text over the end of them.

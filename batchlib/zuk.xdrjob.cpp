@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 
 #define ZUK_HOSTNAME_MAX 255
@@ -32,7 +33,7 @@ static bool_t codeStr(XDR *xdrs, char **s)
 }
 
 // xdr_float's bytes; a decoder takes the word straight from a memory stream.
-template <typename S> __attribute__((always_inline)) static inline bool_t codeFloat(S &xdrs, float *value)
+template <typename S> static inline bool_t codeFloat(S &xdrs, float *value)
 {
     if (!xdrDecoding_(xdrs))
         return xdrCall_(xdrs, [value](XDR *x) { return xdr_float(x, value); });
@@ -45,80 +46,56 @@ template <typename S> __attribute__((always_inline)) static inline bool_t codeFl
 }
 
 // A run of fixed words of a record: ints, times (one unsigned word each),
-// floats (their bits, as xdr_float) and a short (a whole word). A decoder
-// on a memory stream takes the run in one step, with one bounds check;
-// otherwise, and when the stream holds fewer words, word by word.
-enum fixedKind_ { FW_INT, FW_TIME, FW_FLOAT, FW_SHORT };
-struct fixedWord_ {
-    fixedKind_ kind;
-    void *at;
-};
-static fixedWord_ fwInt(int *v)
+// floats (their bits, as xdr_float) and a short (a whole word), each given
+// by its member. A decoder on a memory stream takes the run in one step,
+// with one bounds check, each word stored by its member's type; otherwise,
+// and when the stream holds fewer words, word by word.
+static inline void storeWord(int *at, uint32_t w)
 {
-    return {FW_INT, v};
+    *at = (int)w;
 }
-static fixedWord_ fwTime(time_t *v)
+static inline void storeWord(time_t *at, uint32_t w)
 {
-    return {FW_TIME, v};
+    *at = (time_t)w;
 }
-static fixedWord_ fwFloat(float *v)
+static inline void storeWord(float *at, uint32_t w)
 {
-    return {FW_FLOAT, v};
+    memcpy(at, &w, sizeof w);
 }
-static fixedWord_ fwShort(u_short *v)
+static inline void storeWord(u_short *at, uint32_t w)
 {
-    return {FW_SHORT, v};
+    *at = (u_short)w;
 }
-template <typename S, size_t N>
-__attribute__((always_inline)) static inline bool_t codeFixedWords(S &xdrs, const fixedWord_ (&f)[N])
+template <typename S> static inline bool_t codeWord(S &xdrs, int *at)
 {
-    if (const char *run = xdrWordsIn_(xdrs, N)) {
-        // Unrolled, each word's kind is known where it is stored.
-#pragma GCC unroll 16
-        for (size_t i = 0; i < N; i++) {
-            uint32_t w = xdrWordAt_(run, (int)i);
-            switch (f[i].kind) {
-            case FW_INT:
-                *(int *)f[i].at = (int)w;
-                break;
-            case FW_TIME:
-                *(time_t *)f[i].at = (time_t)w;
-                break;
-            case FW_FLOAT:
-                memcpy(f[i].at, &w, sizeof w);
-                break;
-            case FW_SHORT:
-                *(u_short *)f[i].at = (u_short)w;
-                break;
-            }
-        }
+    return xdrInt_(xdrs, at);
+}
+template <typename S> static inline bool_t codeWord(S &xdrs, time_t *at)
+{
+    return xdr_time_t(xdrs, at);
+}
+template <typename S> static inline bool_t codeWord(S &xdrs, float *at)
+{
+    return codeFloat(xdrs, at);
+}
+template <typename S> static inline bool_t codeWord(S &xdrs, u_short *at)
+{
+    return xdrCall_(xdrs, [at](XDR *x) { return xdr_u_short(x, at); });
+}
+template <typename S, typename... T> static inline bool_t codeFixedWords(S &xdrs, T *...members)
+{
+    if (const char *run = xdrWordsIn_(xdrs, sizeof...(T))) {
+        [&]<size_t... I>(std::index_sequence<I...>) {
+            (storeWord(members, xdrWordAt_(run, (int)I)), ...);
+        }(std::index_sequence_for<T...>{});
         return TRUE;
     }
-    for (size_t i = 0; i < N; i++) {
-        bool_t ok = FALSE;
-        switch (f[i].kind) {
-        case FW_INT:
-            ok = xdrInt_(xdrs, (int *)f[i].at);
-            break;
-        case FW_TIME:
-            ok = xdr_time_t(xdrs, (time_t *)f[i].at);
-            break;
-        case FW_FLOAT:
-            ok = codeFloat(xdrs, (float *)f[i].at);
-            break;
-        case FW_SHORT:
-            ok = xdrCall_(xdrs, [&](XDR *x) { return xdr_u_short(x, (u_short *)f[i].at); });
-            break;
-        }
-        if (!ok)
-            return FALSE;
-    }
-    return TRUE;
+    return (codeWord(xdrs, members) && ...);
 }
 
 // A text member of the job record, which the query reader decodes in
 // place in the message it keeps.
-template <typename S> __attribute__((always_inline)) static inline bool_t codeText(S &xdrs, char **s)
+template <typename S> static inline bool_t codeText(S &xdrs, char **s)
 {
     return xdr_var_stringInPlace_(xdrs, s);
 }
@@ -127,13 +104,13 @@ template <typename S> __attribute__((always_inline)) static inline bool_t codeTe
 // codeText fills is null, so its text goes in with nothing to release.
 struct clearedMemIn_ : xdrMemIn_ {
 };
-__attribute__((always_inline)) static inline bool_t codeText(clearedMemIn_ &m, char **s)
+static inline bool_t codeText(clearedMemIn_ &m, char **s)
 {
     return xdrTextInPlace_(m, s, UINT_MAX);
 }
 // A text member the record's conversion may replace with a copy of its
 // own, which the pass before the decode keeps: the decode releases it.
-template <typename S> __attribute__((always_inline)) static inline bool_t codeReplaceableText(S &xdrs, char **s)
+template <typename S> static inline bool_t codeReplaceableText(S &xdrs, char **s)
 {
     return xdr_var_stringInPlace_(xdrs, s);
 }
@@ -839,7 +816,7 @@ void freeReserveItem(struct reserveItem *item)
 
 // The item's name buffer and values array are taken again where they hold
 // the new ones.
-template <typename S> __attribute__((always_inline)) static inline bool_t codeReserveItem(S &xdrs, struct reserveItem *item)
+template <typename S> static inline bool_t codeReserveItem(S &xdrs, struct reserveItem *item)
 {
     int oldValues = item->values != NULL ? item->numValues : 0;
     if (xdrDecoding_(xdrs)) {
@@ -885,7 +862,7 @@ bool_t xdr_reserveItem(XDR *xdrs, struct reserveItem *item, ZORHeader *)
         return TRUE;
     }
     if (xdrMemDecoding_(xdrs))
-        return xdrOnMemIn_(xdrs, [&](xdrMemIn_ &m) __attribute__((always_inline)) { return codeReserveItem(m, item); });
+        return xdrOnMemIn_(xdrs, [&](xdrMemIn_ &m) { return codeReserveItem(m, item); });
     return codeReserveItem(xdrs, item);
 }
 
@@ -895,7 +872,7 @@ bool_t xdr_reserveItem(XDR *xdrs, struct reserveItem *item, ZORHeader *)
 // the last decode's names, the array is kept while it is long enough, and
 // names past the new count are released. The count always covers the
 // names the array holds.
-template <typename S> __attribute__((always_inline)) static inline bool_t decodeGkHosts(S &xdrs, int n, int *count, char ***list)
+template <typename S> static inline bool_t decodeGkHosts(S &xdrs, int n, int *count, char ***list)
 {
     int old = *list != NULL ? *count : 0;
     for (int i = n; i < old; i++)
@@ -925,14 +902,14 @@ template <typename S> __attribute__((always_inline)) static inline bool_t decode
 
 // Forgets a text that lies in the buffer from start on, len bytes; a null
 // text lies outside it.
-__attribute__((always_inline)) static inline void forgetIn(char **s, uintptr_t start, size_t len)
+static inline void forgetIn(char **s, uintptr_t start, size_t len)
 {
     if ((uintptr_t)*s - start < len)
         *s = NULL;
 }
 
 // Frees a text unless it lies in that buffer; the member becomes null.
-__attribute__((always_inline)) static inline void releaseIn(char **s, uintptr_t start, size_t len)
+static inline void releaseIn(char **s, uintptr_t start, size_t len)
 {
     char *text = *s;
     if (text != NULL && (uintptr_t)text - start >= len)
@@ -942,7 +919,7 @@ __attribute__((always_inline)) static inline void releaseIn(char **s, uintptr_t 
 
 // Forgets the texts of a block that lie in the message of an in-place
 // decode; the block's release frees what is left.
-__attribute__((always_inline)) static inline void forgetBorrowedGk(struct gkInfo *gk)
+static inline void forgetBorrowedGk(struct gkInfo *gk)
 {
     if (gk == NULL)
         return;
@@ -962,7 +939,7 @@ static void releaseGkInfo(struct gkInfo *gk)
     freeGkInfo(gk);
 }
 
-template <typename S> __attribute__((always_inline)) static inline bool_t codeGk(S &xdrs, struct gkInfo *gk, ZORHeader *hdr)
+template <typename S> static inline bool_t codeGk(S &xdrs, struct gkInfo *gk, ZORHeader *hdr)
 {
     if (xdrDecoding_(xdrs) && hdr->version < GKINFO_VERSION) {
         decodeGkHosts(xdrs, 0, &gk->numVmHosts, &gk->vmHosts);
@@ -1030,7 +1007,7 @@ static void freeNetworkAlloc(struct networkAlloc *na)
     xdrReleaseText_(&na->networkID);
 }
 
-template <typename S> __attribute__((always_inline)) static inline bool_t codeNetworkAlloc(S &xdrs, struct networkAlloc *na)
+template <typename S> static inline bool_t codeNetworkAlloc(S &xdrs, struct networkAlloc *na)
 {
     return xdrInt_(xdrs, &na->num_window)
            && (xdrDecoding_(xdrs) ? codeText(xdrs, &na->networkID)
@@ -1101,7 +1078,7 @@ static void releasePendingReasonInfo(struct pendingReasonInfo *pri)
 
 // A block without references (most) is five words, read as one run from
 // the copied position. False, nothing read or stored, for any other.
-__attribute__((always_inline)) static inline bool pendingWordsIn(xdrMemIn_ &m, struct pendingReasonInfo *pri)
+static inline bool pendingWordsIn(xdrMemIn_ &m, struct pendingReasonInfo *pri)
 {
     const char *run = m.at;
     if (m.left < 20 || xdrWordAt_(run, 0) != 0)
@@ -1115,7 +1092,7 @@ __attribute__((always_inline)) static inline bool pendingWordsIn(xdrMemIn_ &m, s
     pri->pendVal4 = (int)xdrWordAt_(run, 4);
     return true;
 }
-__attribute__((always_inline)) static inline bool pendingWordsIn(XDR *, struct pendingReasonInfo *)
+static inline bool pendingWordsIn(XDR *, struct pendingReasonInfo *)
 {
     return false;
 }
@@ -1184,7 +1161,7 @@ static void freeEstResults(struct estResults **est)
 
 static const char estFn[] = "xdr_jobInfoReply_estResults";
 
-template <typename S> __attribute__((always_inline)) static inline bool_t codeEstResults(S &xdrs, struct jobInfoReply *reply)
+template <typename S> static inline bool_t codeEstResults(S &xdrs, struct jobInfoReply *reply)
 {
     const char *fn = estFn;
     int has = reply->estResults != NULL;
@@ -1463,7 +1440,7 @@ void freeExtJobBlock_(struct extJobInfoEnt *ext)
     *ext = extJobInfoEnt{};
 }
 
-__attribute__((always_inline)) static inline void freeRusageLists(struct jRusage *ru, ZORHeader *hdr)
+static inline void freeRusageLists(struct jRusage *ru, ZORHeader *hdr)
 {
     // Most records carry no processes.
     if (ru->pidInfo != NULL || ru->pgid != NULL)
@@ -1480,7 +1457,7 @@ static void freeRusageKvps(struct jRusage *ru, ZORHeader *hdr)
 }
 
 // Names of at most maxLen characters in buffers of maxLen + 1 bytes.
-template <typename S> __attribute__((always_inline)) static inline bool_t codeBoundedName(S &xdrs, char *buf, u_int maxLen)
+template <typename S> static inline bool_t codeBoundedName(S &xdrs, char *buf, u_int maxLen)
 {
     if (xdrDecoding_(xdrs))
         return buf != NULL && xdr_fixed_stringIn_(xdrs, buf, maxLen);
@@ -1568,16 +1545,16 @@ static int heldHostRoom[HELD_HOST_LISTS];
 
 // Whether the decode's host lists hold no names, which the pass before an
 // in-place decode released.
-template <typename S> __attribute__((always_inline)) static inline bool hostNamesCleared(const S &)
+template <typename S> static inline bool hostNamesCleared(const S &)
 {
     return false;
 }
-__attribute__((always_inline)) static inline bool hostNamesCleared(const clearedMemIn_ &)
+static inline bool hostNamesCleared(const clearedMemIn_ &)
 {
     return true;
 }
 
-__attribute__((always_inline)) static inline void holdHostList(int which, char ***list, int *count, bool namesCleared)
+static inline void holdHostList(int which, char ***list, int *count, bool namesCleared)
 {
     // A record with no list (a pending job's hosts) leaves the array held
     // for the next one that has a list, not handed to the spare lists and
@@ -1598,7 +1575,7 @@ __attribute__((always_inline)) static inline void holdHostList(int which, char *
     *count = 0;
 }
 
-__attribute__((always_inline)) static inline char **takeHeldHostList(int which, int n)
+static inline char **takeHeldHostList(int which, int n)
 {
     char **held = heldHostLists[which];
     if (held == NULL)
@@ -1627,7 +1604,7 @@ static void releaseTexts(char ***list, int *count)
 // gives it a buffer of its own, and leaves nothing behind when the list
 // fails. The buffers need no zeroing: a decoded name is terminated.
 template <typename S>
-__attribute__((always_inline)) static inline bool_t codeHostNames(S &xdrs, int n, int *count, char ***list, int held)
+static inline bool_t codeHostNames(S &xdrs, int n, int *count, char ***list, int held)
 {
     if (xdrDecoding_(xdrs) && n > 0) {
         *count = 0;
@@ -1670,7 +1647,7 @@ __attribute__((always_inline)) static inline bool_t codeHostNames(S &xdrs, int n
 
 // A count and that many host names.
 template <typename S>
-__attribute__((always_inline)) static inline bool_t codeCountedHosts(S &xdrs, int *count, char ***list, int held)
+static inline bool_t codeCountedHosts(S &xdrs, int *count, char ***list, int held)
 {
     int n = *count;
     // In place over names the pass before released, a list that fits the
@@ -1702,7 +1679,7 @@ __attribute__((always_inline)) static inline bool_t codeCountedHosts(S &xdrs, in
 // A decoded list of count items of minBytes each on the wire, allocated
 // zeroed after its count is read; the old list is released by the caller.
 template <typename S, typename T>
-__attribute__((always_inline)) static inline bool_t allocList(S &xdrs, int *count, T **list, int minBytes)
+static inline bool_t allocList(S &xdrs, int *count, T **list, int minBytes)
 {
     if (!countFits_(xdrs, *count, minBytes)) {
         if (xdrDecoding_(xdrs))
@@ -1730,7 +1707,7 @@ static bool_t logged(const char *what)
 // for the decode over them; added items are zeroed. On failure the list
 // is released; a count of 0 leaves it released too.
 template <typename S, typename T, typename ReleaseItem, typename Release>
-__attribute__((always_inline)) static inline bool_t takeListOver(S &xdrs, int *count, T **list, int minBytes, int *n,
+static inline bool_t takeListOver(S &xdrs, int *count, T **list, int minBytes, int *n,
                                                                  ReleaseItem releaseItem, Release release)
 {
     int old = *list != NULL ? *count : 0;
@@ -1768,7 +1745,7 @@ __attribute__((always_inline)) static inline bool_t takeListOver(S &xdrs, int *c
 
 // A counted list of texts decoded over the last record's list.
 template <typename S>
-__attribute__((always_inline)) static inline bool_t decodeTextList(S &xdrs, char ***list, int *count)
+static inline bool_t decodeTextList(S &xdrs, char ***list, int *count)
 {
     int n;
     if (!takeListOver(xdrs, count, list, 4, &n, xdrReleaseText_, [&] { releaseTexts(list, count); }))
@@ -1818,7 +1795,7 @@ static bool_t resizeExtMsgs(struct jobInfoReply *r, int n)
 
 // xdr_long: one word, taken unsigned as a memory stream's get operation
 // takes it.
-__attribute__((always_inline)) static inline bool_t codeLong(xdrMemIn_ &m, long *value)
+static inline bool_t codeLong(xdrMemIn_ &m, long *value)
 {
     u_int word;
     if (!xdrUInt_(m, &word))
@@ -1826,12 +1803,12 @@ __attribute__((always_inline)) static inline bool_t codeLong(xdrMemIn_ &m, long 
     *value = (long)word;
     return TRUE;
 }
-__attribute__((always_inline)) static inline bool_t codeLong(XDR *xdrs, long *value)
+static inline bool_t codeLong(XDR *xdrs, long *value)
 {
     return xdr_long(xdrs, value);
 }
 
-template <typename S> __attribute__((always_inline)) static inline bool_t codeExtMsgs(S &xdrs, struct jobInfoReply *r)
+template <typename S> static inline bool_t codeExtMsgs(S &xdrs, struct jobInfoReply *r)
 {
     int n = r->numExtMsg;
     // A message is at least a length word and five further words.
@@ -1861,7 +1838,7 @@ template <typename S> __attribute__((always_inline)) static inline bool_t codeEx
     return TRUE;
 }
 
-template <typename S> __attribute__((always_inline)) static inline bool_t codePosters(S &xdrs, struct jobInfoReply *r, int version)
+template <typename S> static inline bool_t codePosters(S &xdrs, struct jobInfoReply *r, int version)
 {
     for (int i = 0; r->extMsg != NULL && i < r->numExtMsg; i++) {
         struct jobExternalMsgReply *m = r->extMsg[i];
@@ -1903,7 +1880,7 @@ static bool_t hostAffinityElem(XDR *xdrs, void *item, ZORHeader *hdr)
 
 // A counted list of framed records; a failed record releases the list.
 template <typename S, typename T>
-__attribute__((always_inline)) static inline bool_t codeElemList(S &xdrs, int *count, T **list, ZORHeader *hdr,
+static inline bool_t codeElemList(S &xdrs, int *count, T **list, ZORHeader *hdr,
                                                                  zoXdrFunc codec, int minBytes,
                                                                  void (*release)(struct jobInfoReply *),
                                                                  struct jobInfoReply *r)
@@ -1918,7 +1895,7 @@ __attribute__((always_inline)) static inline bool_t codeElemList(S &xdrs, int *c
         T *item = &(*list)[i];
         if (!xdrFramed_(
                 xdrs,
-                [&](xdrMemIn_ &m) __attribute__((always_inline)) {
+                [&](xdrMemIn_ &m) {
                     return xdrCall_(m, [&](XDR *x) { return codec(x, item, hdr); });
                 },
                 [&](XDR *x) { return xdr_arrayElement(x, item, hdr, codec); })) {
@@ -1935,7 +1912,7 @@ __attribute__((always_inline)) static inline bool_t codeElemList(S &xdrs, int *c
 // failed list is released whole. inMem decodes an item on the copied
 // position of a memory stream, codec on any other stream.
 template <typename S, typename T, typename InMem>
-__attribute__((always_inline)) static inline bool_t decodeItemsOver(S &xdrs, int *count, T **list, ZORHeader *hdr,
+static inline bool_t decodeItemsOver(S &xdrs, int *count, T **list, ZORHeader *hdr,
                                                                     zoXdrFunc codec, int minBytes,
                                                                     void (*releaseItem)(T *),
                                                                     void (*release)(struct jobInfoReply *),
@@ -1947,7 +1924,7 @@ __attribute__((always_inline)) static inline bool_t decodeItemsOver(S &xdrs, int
     for (int i = 0; i < n; i++) {
         T *item = &(*list)[i];
         if (!xdrFramed_(
-                xdrs, [&](auto &m) __attribute__((always_inline)) { return inMem(static_cast<S &>(m), item); },
+                xdrs, [&](auto &m) { return inMem(static_cast<S &>(m), item); },
                 [&](XDR *x) { return xdr_arrayElement(x, item, hdr, codec); })) {
             release(r);
             return logged("xdr_arrayElement");
@@ -1976,7 +1953,7 @@ static bool_t codeHostRusages(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
 
 // A decoder takes the record the last decode left, with its lists and
 // texts, and decodes over it.
-template <typename S> __attribute__((always_inline)) static inline bool_t codeGkInfo(S &xdrs, struct jobInfoReply *r, ZORHeader *hdr)
+template <typename S> static inline bool_t codeGkInfo(S &xdrs, struct jobInfoReply *r, ZORHeader *hdr)
 {
     int has = r->gkinfo != NULL;
     if (!xdrInt_(xdrs, &has)) {
@@ -2010,7 +1987,7 @@ template <typename S> __attribute__((always_inline)) static inline bool_t codeGk
 // The blocks decoded over the last record's array, kept while its length
 // holds; only the first block travels, the others stay zeroed.
 template <typename S>
-__attribute__((always_inline)) static inline bool_t decodePendingReasons(S &xdrs, struct jobInfoReply *r,
+static inline bool_t decodePendingReasons(S &xdrs, struct jobInfoReply *r,
                                                                         ZORHeader *hdr)
 {
     int n;
@@ -2141,7 +2118,7 @@ static void refreshLimits32(struct submitReq *req)
 }
 
 // Decoder: point the thresholds and reason codes into the kept arrays.
-template <typename S> __attribute__((always_inline)) static inline bool_t attachKeptArrays(S &xdrs, struct jobInfoReply *r)
+template <typename S> static inline bool_t attachKeptArrays(S &xdrs, struct jobInfoReply *r)
 {
     // Each load index travels as two floats, each reason as one int.
     if (!countFits_(xdrs, r->nIdx, 8) || !countFits_(xdrs, r->numToHosts, 4) || r->numReasons < 0) {
@@ -2282,14 +2259,14 @@ static const struct jobInfoReply *textsCleared;
 // A Version other than 0 is the header's version, known where the record
 // is taken in, its gates then settled there.
 template <typename S, int Version = 0>
-__attribute__((always_inline)) static inline bool_t codeReply(S &xdrs, struct jobInfoReply *r, ZORHeader *hdr)
+static inline bool_t codeReply(S &xdrs, struct jobInfoReply *r, ZORHeader *hdr)
 {
     const int version = Version != 0 ? Version : hdr->version;
     const bool_t dec = xdrDecoding_(xdrs);
     if (dec)
         textsBorrowedOnly = textsCleared = NULL;
     // Gate of a field the encoder always writes and a decoder reads from v on.
-    auto readFrom = [dec, version](int v) __attribute__((always_inline)) { return !dec || version >= v; };
+    auto readFrom = [dec, version](int v) { return !dec || version >= v; };
 
     // 1. The job-group part.
     if (version >= REPLY_V_GROUP) {
@@ -2297,8 +2274,8 @@ __attribute__((always_inline)) static inline bool_t codeReply(S &xdrs, struct jo
             return logged("xdr_int | xdr_var_string");
         static_assert(JGRP_HEAD_COUNTERS == 8, "the head counters");
         int *c = r->counter;
-        if (!codeFixedWords(xdrs, {fwInt(&c[0]), fwInt(&c[1]), fwInt(&c[2]), fwInt(&c[3]), fwInt(&c[4]), fwInt(&c[5]),
-                                   fwInt(&c[6]), fwInt(&c[7])}))
+        if (!codeFixedWords(xdrs, &c[0], &c[1], &c[2], &c[3], &c[4], &c[5],
+                                   &c[6], &c[7]))
             return logged("xdr_int");
         if (r->jType == 2)
             return xdrCall_(xdrs, [&](XDR *x) { return xdr_jgrpInfoReply(x, r, hdr); });
@@ -2319,9 +2296,9 @@ __attribute__((always_inline)) static inline bool_t codeReply(S &xdrs, struct jo
     } else {
         jobId64To32(r->jobId, &job, &index);
     }
-    if (!codeFixedWords(xdrs, {fwInt(&job), fwInt(&r->status), fwInt(&r->reasons), fwInt(&r->reasons2),
-                               fwTime(&r->startTime), fwTime(&r->endTime), fwFloat(&r->cpuTime),
-                               fwInt(&r->numToHosts), fwInt(&r->nIdx), fwInt(&r->numReasons), fwInt(&r->fixedInt)})
+    if (!codeFixedWords(xdrs, &job, &r->status, &r->reasons, &r->reasons2,
+                               &r->startTime, &r->endTime, &r->cpuTime,
+                               &r->numToHosts, &r->nIdx, &r->numReasons, &r->fixedInt)
         || !codeBoundedName(xdrs, r->userName, JOBINFO_USER_NAME_MAX)) {
         if (dec)
             r->numToHosts = 0;
@@ -2384,7 +2361,7 @@ __attribute__((always_inline)) static inline bool_t codeReply(S &xdrs, struct jo
         refreshLimits32(r->jobBill);
     if (!xdrFramed_(
             xdrs,
-            [&](xdrMemIn_ &m) __attribute__((always_inline)) {
+            [&](xdrMemIn_ &m) {
                 return xdrCall_(m, [&](XDR *x) { return xdr_submitReq(x, r->jobBill, hdr); });
             },
             [&](XDR *x) { return xdr_arrayElement(x, r->jobBill, hdr, elemOf_<struct submitReq, xdr_submitReq>); }))
@@ -2402,7 +2379,7 @@ __attribute__((always_inline)) static inline bool_t codeReply(S &xdrs, struct jo
             return logged("calloc");
     }
     if (readFrom(REPLY_V_RESERVE)) {
-        if (!codeFixedWords(xdrs, {fwTime(&r->reserveTime), fwInt(&r->ver4Int), fwTime(&r->fixedTime)}))
+        if (!codeFixedWords(xdrs, &r->reserveTime, &r->ver4Int, &r->fixedTime))
             return logged("xdr_int | xdr_time_t");
     } else {
         r->reserveTime = 0;
@@ -2420,15 +2397,15 @@ __attribute__((always_inline)) static inline bool_t codeReply(S &xdrs, struct jo
 
     // 15-18.
     if (readFrom(REPLY_V_GROUP)) {
-        if (!codeFixedWords(xdrs, {fwTime(&r->lastEventTime), fwTime(&r->nextEventTime), fwInt(&r->eventTimeLeft),
-                                   fwTime(&r->eStartTime)}))
+        if (!codeFixedWords(xdrs, &r->lastEventTime, &r->nextEventTime, &r->eventTimeLeft,
+                                   &r->eStartTime))
             return logged("xdr_int | xdr_time_t");
     } else {
         r->lastEventTime = r->nextEventTime = r->eStartTime = 0;
         r->eventTimeLeft = 0;
     }
     if (readFrom(REPLY_V_SHORT)) {
-        if (!codeFixedWords(xdrs, {fwShort(&r->ver6Short)}))
+        if (!codeFixedWords(xdrs, &r->ver6Short))
             return logged("xdr_int");
     } else {
         r->ver6Short = 0;
@@ -2458,7 +2435,7 @@ __attribute__((always_inline)) static inline bool_t codeReply(S &xdrs, struct jo
     if (version >= REPLY_V_DETAIL && !codeText(xdrs, &r->detailReason))
         return logged("xdr_string");
     if (readFrom(REPLY_V_IDLE)) {
-        if (!codeFixedWords(xdrs, {fwInt(&r->runRusage.nthreads), fwFloat(&r->idleFactor), fwInt(&r->excptMask)}))
+        if (!codeFixedWords(xdrs, &r->runRusage.nthreads, &r->idleFactor, &r->excptMask))
             return logged("xdr_int");
     } else {
         r->runRusage.nthreads = 0;
@@ -2489,13 +2466,13 @@ __attribute__((always_inline)) static inline bool_t codeReply(S &xdrs, struct jo
             return FALSE;
     }
     if (version >= REPLY_V_APS
-        && !codeFixedWords(xdrs, {fwFloat(&r->apsValue1), fwFloat(&r->apsValue2), fwFloat(&r->apsValue3)}))
+        && !codeFixedWords(xdrs, &r->apsValue1, &r->apsValue2, &r->apsValue3))
         return logged("xdr_float");
     static_assert(JGRP_NUM_COUNTERS - JGRP_HEAD_COUNTERS == 6, "the later counters");
     int *later = &r->counter[JGRP_HEAD_COUNTERS];
     if (version >= REPLY_V_COUNTERS
-        && !codeFixedWords(xdrs, {fwInt(&later[0]), fwInt(&later[1]), fwInt(&later[2]), fwInt(&later[3]),
-                                  fwInt(&later[4]), fwInt(&later[5])}))
+        && !codeFixedWords(xdrs, &later[0], &later[1], &later[2], &later[3],
+                                  &later[4], &later[5]))
         return logged("xdr_int");
 
     // 29-30. Reserved resources and the version 21 members.
@@ -2504,7 +2481,7 @@ __attribute__((always_inline)) static inline bool_t codeReply(S &xdrs, struct jo
             return logged("xdr_int");
         if (dec ? !decodeItemsOver(xdrs, &r->numReserveItems, &r->reserveItems, hdr, reserveItemElem, 16,
                                    freeReserveItem, freeReserveItems, r,
-                                   [](auto &m, struct reserveItem *item) __attribute__((always_inline)) {
+                                   [](auto &m, struct reserveItem *item) {
                                        return codeReserveItem(m, item);
                                    })
                 : !xdrCall_(xdrs, [&](XDR *x) {
@@ -2514,7 +2491,7 @@ __attribute__((always_inline)) static inline bool_t codeReply(S &xdrs, struct jo
             return FALSE;
     }
     if (readFrom(REPLY_V_RESERVEITEMS)) {
-        if (!codeFixedWords(xdrs, {fwInt(&r->apsInt), fwInt(&r->ver21Int), fwTime(&r->apsTime), fwTime(&r->ver21Time)}))
+        if (!codeFixedWords(xdrs, &r->apsInt, &r->ver21Int, &r->apsTime, &r->ver21Time))
             return logged("xdr_int | xdr_time_t");
         if (!codeCountedHosts(xdrs, &r->ver21NumHosts, &r->ver21Hosts, HELD_START_HOSTS))
             return logged("xdr_string");
@@ -2546,13 +2523,13 @@ __attribute__((always_inline)) static inline bool_t codeReply(S &xdrs, struct jo
     if (readFrom(REPLY_V_FORWARD)) {
         int avg = r->avgMem <= INT_MAX ? (int)r->avgMem : 0;
         int max = r->maxMem <= INT_MAX ? (int)r->maxMem : 0;
-        if (!codeFixedWords(xdrs, {fwInt(&avg), fwInt(&max)}))
+        if (!codeFixedWords(xdrs, &avg, &max))
             return logged("xdr_int");
         if (dec) {
             r->avgMem = avg;
             r->maxMem = max;
         }
-        if (!codeFixedWords(xdrs, {fwTime(&r->fwdtime)}) || !codeText(xdrs, &r->dstCluster))
+        if (!codeFixedWords(xdrs, &r->fwdtime) || !codeText(xdrs, &r->dstCluster))
             return logged("xdr_int | xdr_var_string");
         // Named one by one: a loop over them costs more than their texts.
         if (!(dec ? codeReplaceableText(xdrs, &r->ver26Text1) && codeReplaceableText(xdrs, &r->ver26Text2)
@@ -2574,7 +2551,7 @@ __attribute__((always_inline)) static inline bool_t codeReply(S &xdrs, struct jo
             jobId64To32(r->srcJobId, &ids[0], &ids[2]);
             jobId64To32(r->dstJobId, &ids[1], &ids[3]);
         }
-        if (!codeFixedWords(xdrs, {fwInt(&ids[0]), fwInt(&ids[1]), fwInt(&ids[2]), fwInt(&ids[3])}))
+        if (!codeFixedWords(xdrs, &ids[0], &ids[1], &ids[2], &ids[3]))
             return logged("xdr_int");
         if (dec) {
             jobId32To64(&r->srcJobId, ids[0], ids[2]);
@@ -2592,7 +2569,7 @@ __attribute__((always_inline)) static inline bool_t codeReply(S &xdrs, struct jo
         freeGkInfoOf_(r);
     }
     if (readFrom(REPLY_V_FORWARD)) {
-        if (!codeText(xdrs, &r->outputdir) || !codeFixedWords(xdrs, {fwInt(&r->isInProvisioning), fwInt(&r->ver26Int)}))
+        if (!codeText(xdrs, &r->outputdir) || !codeFixedWords(xdrs, &r->isInProvisioning, &r->ver26Int))
             return logged("xdr_int | xdr_var_string");
     } else {
         r->isInProvisioning = r->ver26Int = 0;
@@ -2602,7 +2579,7 @@ __attribute__((always_inline)) static inline bool_t codeReply(S &xdrs, struct jo
     if (readFrom(REPLY_V_NETWORK)) {
         if (dec ? !decodeItemsOver(xdrs, &r->numNetworkAlloc, &r->networkAlloc, hdr, networkAllocElem, 12,
                                    freeNetworkAlloc, freeNetworkAllocs, r,
-                                   [](auto &m, struct networkAlloc *na) __attribute__((always_inline)) {
+                                   [](auto &m, struct networkAlloc *na) {
                                        return codeNetworkAlloc(m, na);
                                    })
                 : !xdrCall_(xdrs, [&](XDR *x) {
@@ -2641,7 +2618,7 @@ __attribute__((always_inline)) static inline bool_t codeReply(S &xdrs, struct jo
     if (readFrom(REPLY_V_PENDING)) {
         if (!codeEstResults(xdrs, r))
             return FALSE;
-        if (!codeFixedWords(xdrs, {fwInt(&r->pendState), fwInt(&r->pendIneligibleTime), fwInt(&r->totalPendingTime)}))
+        if (!codeFixedWords(xdrs, &r->pendState, &r->pendIneligibleTime, &r->totalPendingTime))
             return FALSE;
     } else {
         freeEstResults(&r->estResults);
@@ -2683,7 +2660,10 @@ __attribute__((always_inline)) static inline bool_t codeReply(S &xdrs, struct jo
     return TRUE;
 }
 
-bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
+// Flattened: the record's many small field codecs, inline each, cost it
+// more in calls than in their own work, and the copied position of a
+// memory stream stays a local kept in registers.
+__attribute__((flatten)) bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
 {
     if (xdrs->x_op == XDR_FREE) {
         if (r == textsBorrowedOnly)
@@ -2703,7 +2683,7 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
             xdrMemSync_(m);
             return ok;
         }
-        return xdrOnMemIn_(xdrs, [&](xdrMemIn_ &m) __attribute__((always_inline)) { return codeReply(m, r, hdr); });
+        return xdrOnMemIn_(xdrs, [&](xdrMemIn_ &m) { return codeReply(m, r, hdr); });
     }
     return codeReply(xdrs, r, hdr);
 }
@@ -2725,9 +2705,7 @@ static const size_t replacedTextOffsets[] = {offsetof(struct jobInfoReply, ver13
                                              offsetof(struct jobInfoReply, ver26Text1),
                                              offsetof(struct jobInfoReply, ver26Text2)};
 
-// The lists it clears are short: a fill call would cost each more than its
-// few stores.
-__attribute__((optimize("no-tree-loop-distribute-patterns"))) void dropBorrowedTexts_(struct jobInfoReply *r)
+void dropBorrowedTexts_(struct jobInfoReply *r)
 {
     // The buffer's bounds read once: the stores below may alias them.
     const uintptr_t start = (uintptr_t)xdrBorrowedStart_;

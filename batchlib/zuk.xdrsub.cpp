@@ -301,7 +301,7 @@ static void releaseMembers(struct submitReq *r)
     releaseLists(r);
 }
 
-__attribute__((always_inline)) static inline bool_t codeString(XDR *xdrs, char **s, SpareStrings *spare = NULL)
+static inline bool_t codeString(XDR *xdrs, char **s, SpareStrings *spare = NULL)
 {
     if (spare != NULL && xdrs->x_op == XDR_DECODE)
         return xdr_var_stringInto_(xdrs, s, spare->take(s));
@@ -812,7 +812,7 @@ static void releaseOnFailure(struct submitReq *r, int stage)
 // position moves past the run. False, the position unmoved, for any other
 // run and on any other stream.
 template <typename... T>
-__attribute__((always_inline)) static inline bool emptyTextsIn(xdrMemIn_ &m, T... members)
+static inline bool emptyTextsIn(xdrMemIn_ &m, T... members)
 {
     constexpr u_int n = sizeof...(members);
     if (m.left < 4 * n)
@@ -832,7 +832,7 @@ __attribute__((always_inline)) static inline bool emptyTextsIn(xdrMemIn_ &m, T..
     m.left -= 4 * n;
     return true;
 }
-template <typename... T> __attribute__((always_inline)) static inline bool emptyTextsIn(XDR *, T...)
+template <typename... T> static inline bool emptyTextsIn(XDR *, T...)
 {
     return false;
 }
@@ -900,7 +900,7 @@ template <bool InPlace, typename S> static bool_t codeSubmitReq(S &xdrs, struct 
         freeId_VarStringSet(&set);
         return FALSE;
     };
-    auto text = [&](char **m) __attribute__((always_inline)) -> bool_t {
+    auto text = [&](char **m) -> bool_t {
         if constexpr (InPlace)
             return xdrTextInPlace_(xdrs, m, UINT_MAX);
         else
@@ -909,10 +909,10 @@ template <bool InPlace, typename S> static bool_t codeSubmitReq(S &xdrs, struct 
     // The lambdas that decode a text take it by copy: one that held it by
     // reference would keep the position in memory, every read and advance
     // a store.
-    auto longText = [&, text](char **m, int id, int limit) __attribute__((always_inline)) -> bool_t {
+    auto longText = [&, text](char **m, int id, int limit) -> bool_t {
         return enc ? xdrCall_(xdrs, [&](XDR *x) { return subStringLong_(x, m, &set, id, limit); }) : text(m);
     };
-    auto fixed = [&](char *buf, int longId = 0) __attribute__((always_inline)) -> bool_t {
+    auto fixed = [&](char *buf, int longId = 0) -> bool_t {
         // The decode's start found and emptied every buffer: an empty text,
         // as most are, leaves it as it is.
         if (dec)
@@ -933,10 +933,10 @@ template <bool InPlace, typename S> static bool_t codeSubmitReq(S &xdrs, struct 
         *m = kept;
         return TRUE;
     };
-    auto gated = [&, text](char **m, int v) __attribute__((always_inline)) -> bool_t { return readFrom >= v ? text(m) : dflt(m, ""); };
+    auto gated = [&, text](char **m, int v) -> bool_t { return readFrom >= v ? text(m) : dflt(m, ""); };
     // An empty list or no bytes, as most records send, taken from the copied
     // position; false on any other stream.
-    auto none = [&](int *count, auto **items) __attribute__((always_inline)) -> bool {
+    auto none = [&](int *count, auto **items) -> bool {
         if (!xdrZeroWordIn_(xdrs))
             return false;
         *count = 0;
@@ -945,13 +945,13 @@ template <bool InPlace, typename S> static bool_t codeSubmitReq(S &xdrs, struct 
     };
     // Texts read one after the other from version v on: all empty taken in
     // one step where the decode is in place.
-    auto emptyRun = [&](int v, auto... members) __attribute__((always_inline)) -> bool {
+    auto emptyRun = [&](int v, auto... members) -> bool {
         if constexpr (InPlace)
             return readFrom >= v && emptyTextsIn(xdrs, members...);
         else
             return false;
     };
-    auto gatedInt = [&](int *value, bool_t coded, int d) __attribute__((always_inline)) -> bool_t {
+    auto gatedInt = [&](int *value, bool_t coded, int d) -> bool_t {
         if (coded)
             return xdrInt_(xdrs, value);
         if (dec)
@@ -1116,7 +1116,7 @@ template <bool InPlace, typename S> static bool_t codeSubmitReq(S &xdrs, struct 
         return fail();
     if (readFrom >= V_REQUEUE) {
         // Most records requeue on no exit values.
-        auto requeueIn = [&]() __attribute__((always_inline)) -> bool_t {
+        auto requeueIn = [&]() -> bool_t {
             if (!xdrZeroWordIn_(xdrs))
                 return xdrCall_(xdrs, [&](XDR *x) { return xdr_requeue(x, &r->requeue, hdr); });
             r->requeue.numExitValues = 0;
@@ -1176,7 +1176,7 @@ template <bool InPlace, typename S> static bool_t codeSubmitReq(S &xdrs, struct 
         if (!text(&r->allocHostfilePath))
             return fail();
         // The element framed inline; most records allocate no hosts.
-        auto hostsIn = [&](xdrMemIn_ &m) __attribute__((always_inline)) -> bool_t {
+        auto hostsIn = [&](xdrMemIn_ &m) -> bool_t {
             if (xdrZeroWordIn_(m)) {
                 r->allocHosts = NULL;
                 return TRUE;
@@ -1243,7 +1243,7 @@ template <bool InPlace, typename S> static bool_t codeSubmitReq(S &xdrs, struct 
 // position share no code and no registers with the other decodes.
 __attribute__((flatten, noinline)) static bool_t decodeInPlace(XDR *xdrs, struct submitReq *r, ZORHeader *hdr)
 {
-    return xdrOnMemIn_(xdrs, [&](xdrMemIn_ &m) __attribute__((always_inline)) { return codeSubmitReq<true>(m, r, hdr); });
+    return xdrOnMemIn_(xdrs, [&](xdrMemIn_ &m) { return codeSubmitReq<true>(m, r, hdr); });
 }
 
 // Flattened: the small codecs and text decoders it calls, inline each, cost
@@ -1252,7 +1252,7 @@ __attribute__((flatten, noinline)) static bool_t decodeInPlace(XDR *xdrs, struct
 __attribute__((flatten, noinline)) static bool_t codeAnyStream(XDR *xdrs, struct submitReq *r, ZORHeader *hdr)
 {
     if (xdrMemDecoding_(xdrs))
-        return xdrOnMemIn_(xdrs, [&](xdrMemIn_ &m) __attribute__((always_inline)) { return codeSubmitReq<false>(m, r, hdr); });
+        return xdrOnMemIn_(xdrs, [&](xdrMemIn_ &m) { return codeSubmitReq<false>(m, r, hdr); });
     return codeSubmitReq<false>(xdrs, r, hdr);
 }
 
@@ -1279,14 +1279,14 @@ bool_t xdr_submitReq_short(XDR *xdrs, struct submitReq *r, ZORHeader *)
     }
     // Decoded job after job: each text goes into the buffer the last one left
     // where it holds it.
-    auto code = [&](auto &in) __attribute__((always_inline)) {
+    auto code = [&](auto &in) {
         for (char **p : texts)
             if (!xdr_var_stringKept_(in, p))
                 return FALSE;
         return xdr_time_t(in, &r->subTime);
     };
     if (xdrMemDecoding_(xdrs))
-        return xdrOnMemIn_(xdrs, [&](xdrMemIn_ &m) __attribute__((always_inline)) { return code(m); });
+        return xdrOnMemIn_(xdrs, [&](xdrMemIn_ &m) { return code(m); });
     return code(xdrs);
 }
 

@@ -32,7 +32,7 @@ void freeStringsCounted_(char ***list, int *count);
 // n bytes between two buffers that do not overlap; a short run (the texts
 // of wire records and report items mostly are) in a few words without a
 // call, each byte written once.
-__attribute__((always_inline)) inline void copyShortRun_(char *to, const char *from, size_t n)
+inline void copyShortRun_(char *to, const char *from, size_t n)
 {
     if (n > 32) {
         memcpy(to, from, n);

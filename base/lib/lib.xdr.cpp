@@ -329,7 +329,7 @@ static bool_t codeElement(XDR *xdrs, Item item)
         return item();
     // The positions of a memory stream without its operations.
     if (xdrMemDecoding_(xdrs))
-        return xdrOnMemIn_(xdrs, [&](xdrMemIn_ &m) __attribute__((always_inline)) {
+        return xdrOnMemIn_(xdrs, [&](xdrMemIn_ &m) {
             return xdrElementIn_(m, [&] { return xdrCall_(m, [&](XDR *) { return item(); }); });
         });
 
@@ -389,7 +389,7 @@ bool_t xdr_var_string(XDR *xdrs, char **str)
     return xdr_var_stringInto_(xdrs, str, NULL);
 }
 
-__attribute__((always_inline)) static inline bool_t stringInto(XDR *xdrs, char **str, char *spare);
+static inline bool_t stringInto(XDR *xdrs, char **str, char *spare);
 
 // Apart from the kept text's common case, which then saves and restores
 // few registers.
@@ -493,7 +493,7 @@ static const char *memBytesIn(XDR *xdrs, u_int n, bool *mem)
 
 // The decoders of variable strings share this body, taken into each
 // (a call apiece per text is what the job listings spend most on).
-__attribute__((always_inline)) static inline bool_t stringInto(XDR *xdrs, char **str, char *spare)
+static inline bool_t stringInto(XDR *xdrs, char **str, char *spare)
 {
     // The length word, then the bytes padded to a word: an XDR string read
     // in one pass into the spare buffer when it is large enough, else into
@@ -538,7 +538,7 @@ bool_t xdr_fixed_stringIn_(XDR *xdrs, char *buf, u_int maxLen)
     if (buf == NULL)
         return FALSE;
     if (xdrMemDecoding_(xdrs))
-        return xdrOnMemIn_(xdrs, [&](xdrMemIn_ &m) __attribute__((always_inline)) { return xdr_fixed_stringIn_(m, buf, maxLen); });
+        return xdrOnMemIn_(xdrs, [&](xdrMemIn_ &m) { return xdr_fixed_stringIn_(m, buf, maxLen); });
     u_int n;
     if (!xdr_u_int(xdrs, &n) || n > maxLen)
         return FALSE;
