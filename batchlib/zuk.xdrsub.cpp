@@ -700,9 +700,7 @@ template <typename S> static bool_t limitsTimesIn(S &xdrs, struct submitReq *r, 
     if (count == ZUK_RLIM_NLIMITS) {
         if (const char *run = xdrWordsIn_(xdrs, ZUK_RLIM_NLIMITS + TIME_WORDS)) {
             // Each word stored where it goes.
-#pragma GCC unroll 12
-            for (int i = 0; i < ZUK_RLIM_NLIMITS; i++)
-                r->rLimits[i] = (int)xdrWordAt_(run, i);
+            forEachIndex_<ZUK_RLIM_NLIMITS>([&](auto i) { r->rLimits[i] = (int)xdrWordAt_(run, (int)i); });
             run += 4 * ZUK_RLIM_NLIMITS;
             r->subTime = (time_t)xdrWordAt_(run, 0);
             r->beginTime = (time_t)xdrWordAt_(run, 1);
@@ -818,12 +816,11 @@ static inline bool emptyTextsIn(xdrMemIn_ &m, T... members)
     if (m.left < 4 * n)
         return false;
     uint32_t any = 0;
-#pragma GCC unroll 8
-    for (u_int i = 0; i < n; i++) {
+    forEachIndex_<n>([&](auto i) {
         uint32_t w;
         memcpy(&w, m.at + 4 * i, sizeof w);
         any |= w;
-    }
+    });
     if (any != 0)
         return false;
     char *at = m.at;
@@ -1074,9 +1071,7 @@ template <bool InPlace, typename S> static bool_t codeSubmitReq(S &xdrs, struct 
         typedef int64_t unlimitedPair __attribute__((vector_size(16)));
         const unlimitedPair unlimited = {-1, -1};
         static_assert(ZUK_RLIM_NLIMITS % 2 == 0, "limits in pairs");
-#pragma GCC unroll 6
-        for (int i = 0; i < ZUK_RLIM_NLIMITS; i += 2)
-            memcpy(&r->rLimits64[i], &unlimited, sizeof unlimited);
+        forEachIndex_<ZUK_RLIM_NLIMITS / 2>([&](auto i) { memcpy(&r->rLimits64[2 * i], &unlimited, sizeof unlimited); });
     }
     if (version >= V_JOBFILE) {
         if (enc && version >= V_SETEXTRA && !subAddSetEntries_(r, &set))

@@ -8,6 +8,7 @@
 #include <string.h>
 #include <strings.h>
 #include <time.h>
+#include <utility>
 
 int isdigitstr_(const char *s);
 int isint_(const char *s);
@@ -55,6 +56,12 @@ inline void copyShortRun_(char *to, const char *from, size_t n)
         to[n >> 1] = middle;
         to[n - 1] = last;
     }
+}
+// f(i) for each i from 0 to N - 1, each call written out with i a
+// constant (std::integral_constant): a short fixed loop, unrolled.
+template <size_t N, typename F> inline void forEachIndex_(F &&f)
+{
+    [&]<size_t... I>(std::index_sequence<I...>) { (f(std::integral_constant<size_t, I>{}), ...); }(std::make_index_sequence<N>{});
 }
 // Whether s begins with prefix.
 inline bool startsWith_(const char *s, const char *prefix)
