@@ -16,6 +16,7 @@
 #include "lib.id.h"
 #include "lib.misc.h"
 #include "tarvo.h"
+#include "tarvo.outbuf.h"
 #include "zuk.dasreport.h"
 #include "zuk.report.h"
 #include "zuk.util.h"
@@ -258,6 +259,7 @@ static void printReasons(struct jobInfoEnt *job, struct jobInfoHead *head, unsig
 {
     bool wantPending = (options & QOPT_PEND) && (!(options2 & (QOPT2_PEND_ELIGIBLE | QOPT2_PEND_INELIGIBLE | QOPT2_PEND_SPLIT)) || (options2 & QOPT2_PEND_TRACKED));
     if (pendingStatus(job->status) && wantPending) {
+        outFlush_();
         const char *text = zuk_pendreason_ex(reasonLevel, job, head, job->clusterId);
         fputs(text != NULL ? text : "", stdout);
         if (reasonLevel == 0 && text != NULL && strstr(text, "External scheduler reason") != NULL &&
@@ -273,6 +275,7 @@ static void printReasons(struct jobInfoEnt *job, struct jobInfoHead *head, unsig
     }
     if (!(options & QOPT_SUSP))
         return;
+    outFlush_();
     if ((job->status & JST_PSUSP) && !(options & QOPT_PEND)) {
         const char *text = zuk_pendreason_ex(reasonLevel, job, head, job->clusterId);
         fputs(text != NULL ? text : "", stdout);
@@ -414,41 +417,7 @@ int tableOSUserName(const char *zorName, char *buf, size_t size)
     return rc;
 }
 
-// The default row and the continuation lines under it are made in standard
-// output's buffer itself while it has room and nothing waits here; else
-// they are gathered here to go out in one write. What else a job prints
-// goes straight to stdout, after them.
 namespace {
-struct rowRoom {
-    char data[8192];
-    size_t used;
-};
-rowRoom rows;
-
-void writeRows(void)
-{
-    if (rows.used > 0)
-        prtRaw_(rows.data, rows.used);
-    rows.used = 0;
-}
-
-// Where need bytes of rows may be made: in the stream's buffer (direct)
-// or after what waits here.
-char *rowPlace(size_t need, bool *direct)
-{
-    *direct = rows.used == 0 && stdoutRoom_(stdout) >= need;
-    return *direct ? stdout->_IO_write_ptr : rows.data + rows.used;
-}
-
-// The bytes made at a place rowPlace gave end at end.
-void keepRows(char *end, bool direct)
-{
-    if (direct)
-        stdout->_IO_write_ptr = end;
-    else
-        rows.used = (size_t)(end - rows.data);
-}
-
 // A continuation line: blanks, then the text of len characters.
 inline void putRowLine(size_t blanks, const char *text, size_t len)
 {
@@ -456,21 +425,18 @@ inline void putRowLine(size_t blanks, const char *text, size_t len)
     // in a few stores, the text over the end of them.
     const size_t INDENT = 64;
     size_t need = blanks + len + 1 > INDENT ? blanks + len + 1 : INDENT;
-    if (rows.used + need > sizeof rows.data)
-        writeRows();
-    if (need > sizeof rows.data) {
+    char *at = outPlace_(need);
+    if (at == NULL) {
         printf("%*s%s\n", (int)blanks, "", text);
         return;
     }
-    bool direct = false;
-    char *at = rowPlace(need, &direct);
     if (blanks <= INDENT)
         memset(at, ' ', INDENT);
     else
         memset(at, ' ', blanks);
     copyShortRun_(at + blanks, text, len);
     at[blanks + len] = '\n';
-    keepRows(at + blanks + len + 1, direct);
+    outKeep_(at + blanks + len + 1);
 }
 }  // namespace
 
@@ -532,8 +498,10 @@ void displayJobs(struct jobInfoEnt *job, struct jobInfoHead *head, unsigned opti
 
     // A header is due only at the first job and at the first of each
     // eligibility section.
-    if (first || startShowIneligibleJob || startShowEligibleJob)
+    if (first || startShowIneligibleJob || startShowEligibleJob) {
+        outFlush_();
         headerIfDue(job, w, options, options2);
+    }
     int k = w + ((options & QOPT_FWD) ? 26 : 38);
 
     const char *queue = job->submit.queue != NULL ? job->submit.queue : "";
@@ -548,6 +516,10 @@ void displayJobs(struct jobInfoEnt *job, struct jobInfoHead *head, unsigned opti
         if (displayFormat == DISP_WIDE)
             rt.wideHostText = pendingStatus(job->status) ? "   -    " : wideHosts(job, hostText, groups);
     }
+    bool timed = (options & (QOPT_WL | QOPT_WF | QOPT_WP)) != 0;
+    // Only the default row goes through the buffer; the other forms print.
+    if (summarize || vary || prio || timed || Wflag || displayFormat == DISP_WIDE)
+        outFlush_();
     // Summary rows show counters and nothing below them.
     if (summarize && printSummaryRow(job, &rt, options, options2, displayFormat))
         return;
@@ -567,9 +539,8 @@ void displayJobs(struct jobInfoEnt *job, struct jobInfoHead *head, unsigned opti
             // With an id at most 10 wide (jobIdWidth), the columns, their
             // blanks and the line end take 84 characters. The id's digits
             // (11 at most) go straight into the row.
-            bool timed = (options & (QOPT_WL | QOPT_WF | QOPT_WP)) != 0;
-            bool direct = false;
-            char *row = timed ? rows.data : rowPlace(96, &direct);
+            char timedRow[96];
+            char *row = timed ? timedRow : outPlace_(96);
             memset(row, ' ', 96);
             char *idEnd = std::to_chars(row, row + 16, number).ptr;
             if (idEnd - row > w) {
@@ -600,7 +571,10 @@ void displayJobs(struct jobInfoEnt *job, struct jobInfoHead *head, unsigned opti
                 at = row;
             }
             *at++ = '\n';
-            keepRows(at, direct);
+            if (timed)
+                fputc('\n', stdout);
+            else
+                outKeep_(at);
         } else {
             const std::string &wide = rt.wideHostText;
             const char *user = job->userName != NULL ? job->userName : "";
@@ -620,7 +594,7 @@ void displayJobs(struct jobInfoEnt *job, struct jobInfoHead *head, unsigned opti
     if (prio)
         printPrioRow(job, &rt);
     if (Wflag) {
-        writeRows();
+        outFlush_();
         printUsageColumns(job);
     }
 
@@ -637,8 +611,10 @@ void displayJobs(struct jobInfoEnt *job, struct jobInfoHead *head, unsigned opti
             }
         }
     }
-    writeRows();
     printReasons(job, head, options, options2);
-    if (bShowData)
+    if (bShowData) {
+        outFlush_();
         prtJobDataLines_(job, displayFormat);
+    }
+    outJobEnd_();
 }

@@ -25,18 +25,43 @@ static const ctimeCut ctimeCuts[] = {
     {0, 25}, {0, 24}, {4, 20}, {0, 19}, {4, 12},
 };
 
-// The zone tzset last read, known by its names and offsets: an entry kept
-// for one zone answers for no other. A zone whose name does not fit the key
-// is kept for none.
+// The zone tzset last read, known by its names and offsets. Each zone met
+// gets an era of its own, and an entry holds the era it was made in: an
+// entry made for one zone answers for no other. A zone whose name does not
+// fit the key starts a new era each time it is asked.
 struct zoneKey_ {
     long zone;
     int dst;
     char names[2][16];
 };
 static const long NO_ZONE = LONG_MIN;
+static zoneKey_ eraZone = {NO_ZONE, 0, {"", ""}};
+static unsigned zoneEra = 1;
+// The era of the call under way, read as it starts and again after each
+// conversion (localtime_r reads the zone anew).
+static unsigned callEra = 0;
 
-static void keepZone_(zoneKey_ &k)
+static bool sameName_(const char *kept, const char *name)
 {
+    if (name == NULL)
+        return false;
+    // Names are a few letters: compared inline, not by a call each.
+    for (size_t i = 0; i < 16; i++) {
+        if (kept[i] != name[i])
+            return false;
+        if (name[i] == '\0')
+            return true;
+    }
+    return false;
+}
+
+static inline unsigned zoneEra_(void)
+{
+    zoneKey_ &k = eraZone;
+    if (k.zone == timezone && k.zone != NO_ZONE && k.dst == daylight && sameName_(k.names[0], tzname[0])
+        && sameName_(k.names[1], tzname[1]))
+        return callEra = zoneEra;
+    zoneEra++;
     k.zone = timezone;
     k.dst = daylight;
     for (int i = 0; i < 2; i++) {
@@ -44,16 +69,11 @@ static void keepZone_(zoneKey_ &k)
         size_t len = strlen(name);
         if (len >= sizeof k.names[i]) {
             k.zone = NO_ZONE;
-            return;
+            break;
         }
         memcpy(k.names[i], name, len + 1);
     }
-}
-
-static bool sameZone_(const zoneKey_ &k)
-{
-    return k.zone == timezone && k.zone != NO_ZONE && k.dst == daylight && tzname[0] != NULL && tzname[1] != NULL
-           && strcmp(k.names[0], tzname[0]) == 0 && strcmp(k.names[1], tzname[1]) == 0;
+    return callEra = zoneEra;
 }
 
 // Local times through a cache of each UTC day's offset from UTC: a report
@@ -79,7 +99,7 @@ struct dayOffset_ {
     long offset;
     bool constant;
     bool filled;
-    zoneKey_ zk;
+    unsigned era;
     dayText_ texts[2];
 };
 static dayOffset_ dayOffsets_[64];
@@ -156,7 +176,7 @@ static void fillDay_(dayOffset_ &e, long long day)
     e.texts[0].len = e.texts[1].len = 0;
     e.day = day;
     e.filled = true;
-    keepZone_(e.zk);
+    e.era = zoneEra_();
 }
 
 // The cached offset of the UTC day of v, filled for the zone that tzset
@@ -168,7 +188,7 @@ static dayOffset_ *dayOffsetOf_(long long v)
         return NULL;
     long long day = floorDays_(v);
     dayOffset_ &e = dayOffsets_[day & 63];
-    if (!e.filled || e.day != day || !sameZone_(e.zk))
+    if (!e.filled || e.day != day || e.era != callEra)
         fillDay_(e, day);
     return &e;
 }
@@ -254,7 +274,7 @@ struct lastDay_ {
     unsigned long long from;   // the first second of the span
     unsigned long long span;   // its length, 0 when none is kept
     long long midnight;        // the local day's first second
-    zoneKey_ zk;
+    unsigned era;
     char text[40];             // a 25-character ctime text of the day
 };
 static lastDay_ lastDay;
@@ -271,7 +291,7 @@ static void keepLastDay_(const dayOffset_ &e, long long day, const char *text, s
     lastDay.from = (unsigned long long)first;
     lastDay.span = (unsigned long long)(end - first);
     lastDay.midnight = midnight;
-    lastDay.zk = e.zk;
+    lastDay.era = e.era;
     memcpy(lastDay.text, text, len + 1);
 }
 
@@ -312,7 +332,7 @@ struct secondText_ {
     long long t;
     bool filled;
     uint8_t len;
-    zoneKey_ zk;
+    unsigned era;
     char text[40];
 };
 static secondText_ secondTexts_[256];
@@ -329,7 +349,7 @@ __attribute__((noinline)) static const secondText_ *fillSecond_(secondText_ &e, 
     // The conversion has read the zone by now.
     e.t = (long long)*t;
     e.len = (uint8_t)len;
-    keepZone_(e.zk);
+    e.era = zoneEra_();
     e.filled = true;
     return &e;
 }
@@ -339,7 +359,7 @@ static inline const secondText_ *ctimeOf_(const time_t *t)
 {
     long long v = (long long)*t;
     secondText_ &e = secondTexts_[(size_t)((unsigned long long)v * 0x9E3779B97F4A7C15ULL >> 56)];
-    if (e.filled && e.t == v && sameZone_(e.zk))
+    if (e.filled && e.t == v && e.era == callEra)
         return &e;
     return fillSecond_(e, t);
 }
@@ -418,12 +438,13 @@ __attribute__((noinline)) static size_t layoutText_(int layout, const time_t *t,
 
 size_t ctimeLayoutText_(int layout, const time_t *t, char *buf, int size)
 {
+    zoneEra_();
     // A cut layout of a time on the last day kept, into a buffer of room
     // (a table's dates): the day's text, then the clock and the end. The
     // clock ends at the 19th byte of the text, before the widest cut's end.
     if ((unsigned)(layout - 1) < 4u && size >= 40 && buf != NULL && t != NULL) {
         unsigned long long v = (unsigned long long)*t;
-        if (v - lastDay.from < lastDay.span && sameZone_(lastDay.zk)) {
+        if (v - lastDay.from < lastDay.span && lastDay.era == callEra) {
             const ctimeCut &cut = ctimeCuts[layout];
             memcpy(buf, lastDay.text + cut.offset, 24);
             putClock_(buf + CLOCK_AT - cut.offset, (unsigned)((long long)v - lastDay.midnight));
