@@ -406,36 +406,13 @@ bool_t xdr_var_stringKept_(XDR *xdrs, char **str)
     // Most texts of a memory stream fit the buffer the member holds.
     char *buf = *str;
     if (xdrMemDecoding_(xdrs)) {
-        xdrMemIn_ m = {xdrs, (char *)xdrs->x_private, xdrs->x_handy, false};
+        xdrMemIn_ m = xdrMemIn(xdrs);
         if (xdrKeptTextFits_(m, buf)) {
             xdrMemSync_(m);
             return TRUE;
         }
     }
     return stringKeptAnew(xdrs, str, buf);
-}
-
-XDR *xdrBorrowingStream_;
-const char *xdrBorrowedStart_;
-size_t xdrBorrowedLen_;
-
-void xdrBorrowBuffer_(XDR *xdrs, const char *buf, size_t len)
-{
-    bool mem = xdrs != NULL && xdrs->x_op == XDR_DECODE && xdrs->x_ops != NULL
-               && (xdrs->x_ops == xdrMemOps_[0] || xdrs->x_ops == xdrMemOps_[1]);
-    xdrBorrowingStream_ = mem ? xdrs : NULL;
-    xdrBorrowedStart_ = buf;
-    xdrBorrowedLen_ = buf != NULL ? len : 0;
-}
-
-bool_t xdr_var_stringAside_(XDR *xdrs, char **str)
-{
-    if (xdrs->x_op != XDR_ENCODE && xdrBorrowed_(*str)) {
-        *str = NULL;
-        if (xdrs->x_op == XDR_FREE)
-            return TRUE;
-    }
-    return xdr_var_stringKept_(xdrs, str);
 }
 
 // A stream made on an aligned and one on an unaligned buffer: their

@@ -248,49 +248,44 @@ __attribute__((always_inline)) inline uint32_t xdrWordAt_(const char *run, int i
     return ntohl(w);
 }
 // Texts decoded in place: a reader that keeps a message's buffer until its
-// next read lets a decode over that buffer leave each text where it
-// arrived (after its length word, or over it when the text fills its
-// words), with no allocation. Only members coded by xdr_var_stringInPlace_
-// do so; they are released by xdrReleaseText_, which frees a text unless
-// it lies in the buffer.
-// xdrs (a memory stream being decoded) NULL ends the decode; the buffer
-// stays borrowed until the next call.
-void xdrBorrowBuffer_(XDR *xdrs, const char *buf, size_t len);
-extern XDR *xdrBorrowingStream_;
-extern const char *xdrBorrowedStart_;
-extern size_t xdrBorrowedLen_;
-inline bool xdrBorrowed_(const char *text)
+// next read (a kept message) lets a decode over that buffer leave each text
+// where it arrived (after its length word, or over it when the text fills
+// its words), with no allocation. Only a decode on the copied position of
+// a memory stream (xdrMemIn_ below) made for a kept message does so; such a
+// text is released by xdrReleaseText_ with that message, which frees a
+// text unless it lies there. owner is the reader's, for its codecs.
+struct xdrKeptMsg_ {
+    const char *start;
+    size_t len;
+    void *owner;
+};
+inline bool xdrInKept_(const xdrKeptMsg_ *kept, const char *text)
 {
     // Compared as addresses: text may lie in any allocation.
-    uintptr_t p = (uintptr_t)text, start = (uintptr_t)xdrBorrowedStart_;
-    return text != NULL && p >= start && p - start < xdrBorrowedLen_;
+    if (kept == NULL || text == NULL)
+        return false;
+    uintptr_t p = (uintptr_t)text, start = (uintptr_t)kept->start;
+    return p >= start && p - start < kept->len;
 }
-// Whether xdrs is the stream that decodes in place.
-inline bool xdrBorrowing_(const XDR *xdrs)
+// Frees *text unless it lies in the kept message (none: NULL); *text
+// becomes NULL.
+inline void xdrReleaseText_(const xdrKeptMsg_ *kept, char **text)
 {
-    return xdrs != NULL && xdrs == xdrBorrowingStream_;
-}
-// Frees *text unless it lies in the borrowed buffer; *text becomes NULL.
-inline void xdrReleaseText_(char **text)
-{
-    if (*text != NULL && !xdrBorrowed_(*text))
+    if (*text != NULL && !xdrInKept_(kept, *text))
         free(*text);
     *text = NULL;
 }
-// xdr_var_stringInPlace_ on any other stream: xdr_var_stringKept_, a text
-// in the borrowed buffer being neither a spare to decode into nor freed.
-bool_t xdr_var_stringAside_(XDR *xdrs, char **str);
 // A memory stream being decoded, read through a copy of its position: a
 // record's many fields then cost no loads and stores of the stream's
 // members, nor the test of its kind, each. The position goes back into the
 // stream by xdrMemSync_, before anything else reads it (xdrCall_ does so
-// around a codec that takes the stream); inPlace tells whether its texts
-// are decoded in place (xdrBorrowing_).
+// around a codec that takes the stream); kept is the kept message whose
+// texts are decoded in place, where the stream reads one (NULL: none).
 struct xdrMemIn_ {
     XDR *xdrs;
     char *at;
     u_int left;
-    bool inPlace;
+    const xdrKeptMsg_ *kept;
 };
 // Whether xdrs is a memory stream being decoded.
 inline bool xdrMemDecoding_(const XDR *xdrs)
@@ -298,9 +293,9 @@ inline bool xdrMemDecoding_(const XDR *xdrs)
     const void *ops = xdrs->x_ops;
     return (ops == xdrMemOps_[0] || ops == xdrMemOps_[1]) && xdrs->x_op == XDR_DECODE;
 }
-inline xdrMemIn_ xdrMemIn(XDR *xdrs)
+inline xdrMemIn_ xdrMemIn(XDR *xdrs, const xdrKeptMsg_ *kept = NULL)
 {
-    return {xdrs, (char *)xdrs->x_private, xdrs->x_handy, xdrBorrowing_(xdrs)};
+    return {xdrs, (char *)xdrs->x_private, xdrs->x_handy, kept};
 }
 inline void xdrMemSync_(xdrMemIn_ &m)
 {
@@ -337,7 +332,22 @@ inline bool xdrDecoding_(const xdrMemIn_ &)
 }
 inline bool xdrBorrowing_(const xdrMemIn_ &m)
 {
-    return m.inPlace;
+    return m.kept != NULL;
+}
+// A stream itself never decodes in place.
+inline bool xdrBorrowing_(const XDR *)
+{
+    return false;
+}
+// The kept message whose texts a decode leaves in place: only the copied
+// position of a reader's stream has one.
+inline const xdrKeptMsg_ *xdrKeptOf_(const xdrMemIn_ &m)
+{
+    return m.kept;
+}
+inline const xdrKeptMsg_ *xdrKeptOf_(const XDR *)
+{
+    return NULL;
 }
 inline u_int xdrBytesLeft_(const xdrMemIn_ &m)
 {
@@ -442,9 +452,9 @@ inline bool_t xdr_fixed_stringIn_(xdrMemIn_ &m, char *buf, u_int maxLen)
     m.at += padded;
     return TRUE;
 }
-// A text of at most maxLen bytes decoded in place in the stream that
-// xdrBorrowBuffer_ named (the caller has checked it is); what *str held is
-// the caller's. False for a longer text, the stream then left past its
+// A text of at most maxLen bytes decoded in place in the kept message the
+// copied position reads (the caller has checked it has one); what *str held
+// is the caller's. False for a longer text, the stream then left past its
 // length word, or one beyond the message.
 inline bool_t xdrTextInPlace_(xdrMemIn_ &m, char **str, u_int maxLen)
 {
@@ -515,9 +525,11 @@ inline bool_t xdrTextInPlace_(xdrMemIn_ &m, char **str, u_int maxLen)
     *str = at;
     return TRUE;
 }
-inline bool_t xdrTextInPlace_(XDR *xdrs, char **str, u_int maxLen)
+// A stream itself never decodes in place (xdrBorrowing_ is false for it):
+// for the codecs written for both.
+inline bool_t xdrTextInPlace_(XDR *, char **, u_int)
 {
-    return xdrOnMemIn_(xdrs, [&](xdrMemIn_ &m) { return xdrTextInPlace_(m, str, maxLen); });
+    return FALSE;
 }
 // The common case of a kept text on the copied position: a text that fits
 // the buffer the member holds goes into it, the position moved past it.
@@ -547,20 +559,17 @@ inline bool_t xdr_var_stringKept_(xdrMemIn_ &m, char **str)
 {
     return xdrKeptTextFits_(m, *str) || xdrCall_(m, [str](XDR *x) { return xdr_var_stringKept_(x, str); });
 }
-// A string member decoded again and again: in place in the stream that
-// xdrBorrowBuffer_ named, else as xdr_var_stringKept_.
+// A string member decoded again and again: in place in the kept message
+// of the copied position, else as xdr_var_stringKept_.
 inline bool_t xdr_var_stringInPlace_(XDR *xdrs, char **str)
 {
-    if (!xdrBorrowing_(xdrs))
-        return xdr_var_stringAside_(xdrs, str);
-    xdrReleaseText_(str);
-    return xdrTextInPlace_(xdrs, str, UINT_MAX);
+    return xdr_var_stringKept_(xdrs, str);
 }
 inline bool_t xdr_var_stringInPlace_(xdrMemIn_ &m, char **str)
 {
-    if (!m.inPlace)
-        return xdrCall_(m, [str](XDR *x) { return xdr_var_stringAside_(x, str); });
-    xdrReleaseText_(str);
+    if (m.kept == NULL)
+        return xdr_var_stringKept_(m, str);
+    xdrReleaseText_(m.kept, str);
     return xdrTextInPlace_(m, str, UINT_MAX);
 }
 // Times travel as one unsigned word; an encoder caps a later time at

@@ -1505,7 +1505,7 @@ static bool codeCheckedContents(XDR *xdrs, void *mem, int count, structMetadata 
     auto word = [xdrs, inMem](int *value) {
         if (!inMem)
             return xdrInt_(xdrs, value);
-        xdrMemIn_ m = {xdrs, (char *)xdrs->x_private, xdrs->x_handy, false};
+        xdrMemIn_ m = xdrMemIn(xdrs);
         bool_t ok = xdrInt_(m, value);
         xdrMemSync_(m);
         return ok;
