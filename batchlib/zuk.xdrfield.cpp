@@ -80,9 +80,8 @@ bool_t codeListCount(XDR *xdrs, char ***list, int *count)
 }
 
 // Decoded host names go into buffers of bufLen bytes, other lists take
-// texts of their own length (bufLen 0). Flattened: a record's names are
-// read on the copied position with no call for each.
-__attribute__((flatten)) bool_t codeNameList(XDR *xdrs, char ***list, int *count, int bufLen)
+// texts of their own length (bufLen 0).
+bool_t codeNameList(XDR *xdrs, char ***list, int *count, int bufLen)
 {
     if (xdrs->x_op != XDR_ENCODE) {
         char **old = *list;

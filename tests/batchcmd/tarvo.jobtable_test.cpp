@@ -13,6 +13,7 @@
 #include "tarvo.flexiblevalues.h"
 #include "tarvo.jobtable.h"
 #include "tarvo_support.h"
+#include "tarvo.outbuf.h"
 
 namespace {
 
@@ -65,6 +66,8 @@ std::string table(std::vector<Job *> jobs, int displayFormat = 0, const char *sh
             Wflag = w;
             for (Job *j : jobs)
                 displayJobs(&j->e, NULL, 0, displayFormat, 0);
+            // The rows wait in the command's buffer until the listing ends.
+            outFlush_();
             fflush(stdout);
         },
         &out, &err);
