@@ -13,50 +13,9 @@ cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVO_TESTS=ON -DTARV
 cmake --build "$BUILD" -j "${JOBS:-$(nproc)}" --target tarvo vorn_peer batchd_peer
 
 RUN=$(mktemp -d)
-PIDS=()
-stop_peers() {
-  for pid in "${PIDS[@]}"; do
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  done
-  rm -rf "$RUN"
-}
-trap stop_peers EXIT
-
-# Starts a peer program from this shell, so that its pid stays in PIDS for
-# stop_peers, and waits for its "port N pid P" line; the port goes to the
-# variable named first.
-start_peer() {
-  local var=$1 name=$2
-  shift 2
-  "$@" >"$RUN/$name.out" 2>"$RUN/$name.log" &
-  PIDS+=($!)
-  for _ in $(seq 50); do
-    if [ -s "$RUN/$name.out" ]; then
-      printf -v "$var" '%s' "$(awk '{print $2}' "$RUN/$name.out")"
-      return 0
-    fi
-    sleep 0.1
-  done
-  echo "run.sh: $name did not start" >&2
-  cat "$RUN/$name.log" >&2
-  return 1
-}
-
-start_peer VORN_PORT vorn "$BUILD/tests/vorn_peer" --master 127.0.0.1 --cluster cluster1
-start_peer BATCHD_PORT batchd "$BUILD/tests/batchd_peer" --user "$(id -un)"
-
-cat >"$RUN/zor.conf" <<CONF
-ZOR_CONFDIR=$RUN
-ZOR_SERVERDIR=$RUN
-ZOR_ENABLE_VOQ=N
-ZUK_SHAREDIR=$RUN
-ZOR_VORN_PORT=$VORN_PORT
-ZUK_KVD_PORT=$BATCHD_PORT
-ZUK_QUERY_PORT=$BATCHD_PORT
-ZOR_API_RECVTIMEOUT=5
-ZOR_API_CONNTIMEOUT=5
-CONF
+source scripts/peers.sh
+trap 'stop_peers; rm -rf "$RUN"' EXIT
+start_peers "$BUILD" --user "$(id -un)"
 export ZOR_ENVDIR=$RUN
 
 run() {

@@ -1,0 +1,54 @@
+# Sourced by the scripts that run programs against the test peers of a build
+# directory: starts the load-information and master-daemon peers on free
+# 127.0.0.1 ports and writes a zor.conf naming them into the directory RUN,
+# which the calling script makes and removes. The caller stops the peers
+# with stop_peers (on EXIT).
+PIDS=()
+stop_peers() {
+  local pid
+  for pid in "${PIDS[@]}"; do
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  PIDS=()
+}
+
+# Starts a peer program from this shell, so that its pid stays in PIDS for
+# stop_peers, and waits for its "port N pid P" line; the port goes to the
+# variable named first.
+start_peer() {
+  local var=$1 name=$2
+  shift 2
+  "$@" >"$RUN/$name.out" 2>"$RUN/$name.log" &
+  PIDS+=($!)
+  for _ in $(seq 50); do
+    if [ -s "$RUN/$name.out" ]; then
+      printf -v "$var" '%s' "$(awk '{print $2}' "$RUN/$name.out")"
+      return 0
+    fi
+    sleep 0.1
+  done
+  echo "$(basename "$0"): $name did not start" >&2
+  cat "$RUN/$name.log" >&2
+  return 1
+}
+
+# start_peers BUILD_DIR [master-daemon peer options...]: both peers of the
+# build directory, and $RUN/zor.conf for them.
+start_peers() {
+  local build=$1
+  shift
+  start_peer VORN_PORT vorn "$build/tests/vorn_peer" --master 127.0.0.1 --cluster cluster1
+  start_peer BATCHD_PORT batchd "$build/tests/batchd_peer" "$@"
+  cat >"$RUN/zor.conf" <<CONF
+ZOR_CONFDIR=$RUN
+ZOR_SERVERDIR=$RUN
+ZOR_ENABLE_VOQ=N
+ZUK_SHAREDIR=$RUN
+ZOR_VORN_PORT=$VORN_PORT
+ZUK_KVD_PORT=$BATCHD_PORT
+ZUK_QUERY_PORT=$BATCHD_PORT
+ZOR_API_RECVTIMEOUT=5
+ZOR_API_CONNTIMEOUT=5
+CONF
+}
