@@ -72,24 +72,24 @@ set(CPACK_DEBIAN_COMMAND_PACKAGE_SECTION utils)
 # The analytics and application-center clients open libcurl when used.
 set(CPACK_DEBIAN_COMMAND_PACKAGE_RECOMMENDS libcurl4)
 set(CPACK_COMPONENT_COMMAND_DESCRIPTION "job-status command of the ZOR batch workload scheduler
- tarvo lists the batch jobs of a ZOR cluster: it reads zor.conf (found
- through ZOR_ENVDIR, else in /etc), asks the load-information daemon for
- the master host and prints the master batch daemon's job records.")
+tarvo lists the batch jobs of a ZOR cluster: it reads zor.conf (found
+through ZOR_ENVDIR, else in /etc), asks the load-information daemon for
+the master host and prints the master batch daemon's job records.")
 
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME libzuk${PROJECT_VERSION_MAJOR})
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)
 set(CPACK_COMPONENT_RUNTIME_DESCRIPTION "ZOR base and batch client libraries
- The shared libraries libzo (configuration, host naming, messaging, the
- load-information client) and libzuk (the master batch daemon's client:
- job queries, submission, event logs, configuration readers).")
+The shared libraries libzo (configuration, host naming, messaging, the
+load-information client) and libzuk (the master batch daemon's client:
+job queries, submission, event logs, configuration readers).")
 
 set(CPACK_DEBIAN_DEV_PACKAGE_NAME libzuk-dev)
 set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS
   "libzuk${PROJECT_VERSION_MAJOR} (= ${PROJECT_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE}), libtirpc-dev, libnsl-dev, libcjson-dev")
 set(CPACK_COMPONENT_DEV_DESCRIPTION "ZOR client libraries: development files
- The headers zo.h and zuk.h, the static archives, the pkg-config files
- zo.pc and zuk.pc and the CMake package zuk (targets zuk::zo, zuk::zuk,
- zuk::zo_static, zuk::zuk_static).")
+The headers zo.h and zuk.h, the static archives, the pkg-config files
+zo.pc and zuk.pc and the CMake package zuk (targets zuk::zo, zuk::zuk,
+zuk::zo_static, zuk::zuk_static).")
 
 include(CPack)

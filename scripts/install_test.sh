@@ -10,15 +10,7 @@
 set -euo pipefail
 SRC=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=$(cd "${1:?usage: install_test.sh BUILD_DIR}" && pwd)
-RUN=$(mktemp -d)
 source "$SRC/scripts/peers.sh"
-trap 'stop_peers; [ -n "${KEEP:-}" ] || rm -rf "$RUN"' EXIT
-
-failed=0
-fail() {
-  echo "FAIL: $*" >&2
-  failed=1
-}
 
 cmake --install "$BUILD" --prefix "$RUN/staged" >"$RUN/install.log"
 mv "$RUN/staged" "$RUN/tree"
@@ -39,7 +31,7 @@ for lib in zo zuk; do
   [ -e "$LIBDIR/$soname" ] || fail "$soname is not installed"
 done
 for f in "$TREE/bin/tarvo" "$LIBDIR"/lib{zo,zuk}.so.1; do
-  if readelf -d "$f" | grep -Eq 'R(UN)?PATH'; then fail "$(basename "$f") keeps a run path of the build tree"; fi
+  case $(readelf -d "$f") in *RPATH* | *RUNPATH*) fail "$(basename "$f") keeps a run path of the build tree" ;; esac
 done
 
 # Each public header compiles on its own, with nothing but the installed
@@ -83,10 +75,10 @@ export ZOR_ENVDIR=$RUN
 for prog in pkgconfig-shared pkgconfig-static cmake-shared cmake-static; do
   bin=$RUN/${prog/cmake-*/$prog-bin}
   [ -x "$bin" ] || continue
-  needs=$(readelf -d "$bin" | grep -c 'NEEDED.*libzuk\.so\.1' || true)
-  case $prog in
-    *-shared) [ "$needs" = 1 ] || fail "$prog does not load libzuk.so.1" ;;
-    *-static) [ "$needs" = 0 ] || fail "$prog loads libzuk.so.1" ;;
+  case $prog:$(readelf -d "$bin") in
+    *-shared:*"[libzuk.so.1]"*) ;;
+    *-shared:*) fail "$prog does not load libzuk.so.1" ;;
+    *-static:*"[libzuk.so.1]"* | *-static:*"[libzo.so.1]"*) fail "$prog loads the shared libraries" ;;
   esac
   # The shared libraries come from the moved tree, whatever the system has.
   if ! LD_LIBRARY_PATH=$LIBDIR "$bin" >"$RUN/$prog.out" 2>"$RUN/$prog.err"; then

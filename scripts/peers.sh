@@ -1,9 +1,17 @@
 # Sourced by the scripts that run programs against the test peers of a build
-# directory: starts the load-information and master-daemon peers on free
-# 127.0.0.1 ports and writes a zor.conf naming them into the directory RUN,
-# which the calling script makes and removes. The caller stops the peers
-# with stop_peers (on EXIT).
+# directory: makes the run directory RUN, which goes on exit with the peers
+# stopped (KEEP=1 keeps it to look at), starts the load-information and
+# master-daemon peers on free 127.0.0.1 ports and writes a zor.conf naming
+# them into RUN. A check that fails says so with fail, which sets failed.
+RUN=$(mktemp -d)
 PIDS=()
+failed=0
+trap 'stop_peers; [ -n "${KEEP:-}" ] || rm -rf "$RUN"' EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  failed=1
+}
+
 stop_peers() {
   local pid
   for pid in "${PIDS[@]}"; do

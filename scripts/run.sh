@@ -12,9 +12,7 @@ BUILD=${BUILD_DIR:-build}
 cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVO_TESTS=ON -DTARVO_BENCH=OFF
 cmake --build "$BUILD" -j "${JOBS:-$(nproc)}" --target tarvo vorn_peer batchd_peer
 
-RUN=$(mktemp -d)
 source scripts/peers.sh
-trap 'stop_peers; rm -rf "$RUN"' EXIT
 start_peers "$BUILD" --user "$(id -un)"
 export ZOR_ENVDIR=$RUN
 
