@@ -29,26 +29,35 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/install/zuk-config-versio
 install(FILES ${PROJECT_BINARY_DIR}/install/zuk-config.cmake ${PROJECT_BINARY_DIR}/install/zuk-config-version.cmake
   DESTINATION ${ZUK_CMAKE_DIR} COMPONENT dev)
 
-# The pkg-config files find the prefix from their own place.
-if(IS_ABSOLUTE ${CMAKE_INSTALL_LIBDIR})
-  set(PC_PREFIX ${CMAKE_INSTALL_PREFIX})
-  set(PC_LIBDIR ${CMAKE_INSTALL_LIBDIR})
-else()
-  file(RELATIVE_PATH pc_up /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
-  string(REGEX REPLACE "/$" "" pc_up ${pc_up})
-  set(PC_PREFIX "\${pcfiledir}/${pc_up}")
-  set(PC_LIBDIR "\${prefix}/${CMAKE_INSTALL_LIBDIR}")
-endif()
-if(IS_ABSOLUTE ${CMAKE_INSTALL_INCLUDEDIR})
-  set(PC_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR})
-else()
-  set(PC_INCLUDEDIR "\${prefix}/${CMAKE_INSTALL_INCLUDEDIR}")
-endif()
-list(TRANSFORM CMAKE_DL_LIBS PREPEND -l OUTPUT_VARIABLE PC_DL_LIBS)
-foreach(pc zo zuk)
-  configure_file(${CMAKE_CURRENT_LIST_DIR}/${pc}.pc.in ${PROJECT_BINARY_DIR}/install/${pc}.pc @ONLY)
-  install(FILES ${PROJECT_BINARY_DIR}/install/${pc}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT dev)
+# The pkg-config files: installed under /usr (by the Debian packages) they
+# name /usr; anywhere else they find the prefix from their own place, so
+# that the tree can be moved.
+foreach(dir CMAKE_INSTALL_LIBDIR CMAKE_INSTALL_INCLUDEDIR)
+  if(IS_ABSOLUTE ${${dir}})
+    message(FATAL_ERROR "${dir} must be relative to the prefix: the installed tree can be moved")
+  endif()
 endforeach()
+list(TRANSFORM CMAKE_DL_LIBS PREPEND -l OUTPUT_VARIABLE PC_DL_LIBS)
+file(RELATIVE_PATH pc_up /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
+string(REGEX REPLACE "/$" "" pc_up ${pc_up})
+foreach(variant usr moved)
+  if(variant STREQUAL usr)
+    set(PC_PREFIX /usr)
+  else()
+    set(PC_PREFIX "\${pcfiledir}/${pc_up}")
+  endif()
+  foreach(pc zo zuk)
+    configure_file(${CMAKE_CURRENT_LIST_DIR}/${pc}.pc.in ${PROJECT_BINARY_DIR}/install/${variant}/${pc}.pc @ONLY)
+  endforeach()
+endforeach()
+install(CODE "
+  set(variant moved)
+  if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
+    set(variant usr)
+  endif()
+  file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig\" TYPE FILE
+    FILES \"${PROJECT_BINARY_DIR}/install/\${variant}/zo.pc\" \"${PROJECT_BINARY_DIR}/install/\${variant}/zuk.pc\")
+" COMPONENT dev)
 
 # Debian packages: the package dependencies of the command and the runtime
 # libraries come from their binaries (dpkg-shlibdeps); the development

@@ -58,6 +58,11 @@ for deb in "${debs[@]}"; do
     done
   done
 done
+# Installed under /usr, the pkg-config files name /usr itself.
+for pc in zo zuk; do
+  prefix=$(PKG_CONFIG_PATH=$RUN/x/libzuk-dev/usr/lib/$multiarch/pkgconfig pkg-config --variable=prefix $pc)
+  [ "$prefix" = /usr ] || fail "the packaged $pc.pc names the prefix $prefix"
+done
 dev_depends=$(dpkg-deb -f "$RUN"/cpack/libzuk-dev_*.deb Depends)
 case $dev_depends in *"libzuk1 (= $version)"*) ;; *) fail "libzuk-dev does not depend on libzuk1 $version: $dev_depends" ;; esac
 
