@@ -665,8 +665,9 @@ int do_Queues(struct condConf *conf, const char *fname, int *lineNum, struct zoI
     struct queueInfoEnt q;
     memset(&q, 0, sizeof q);
     initQueueInfo(&q);
-    if (pConf != NULL && pConf->param != NULL)
-        q.fwdJobFactor = pConf->param->FWD_JOB_FACTOR;
+    // The factor the parameters file gave, 0 while none did: the record's
+    // own field holds its not-set value, which would pass for a factor.
+    q.fwdJobFactor = ParamfwdJobFactor;
 
     char *line = getNextLineC_conf(conf, lineNum, 1);
     if (line == NULL) {
