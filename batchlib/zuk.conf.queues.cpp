@@ -665,8 +665,8 @@ int do_Queues(struct condConf *conf, const char *fname, int *lineNum, struct zoI
     struct queueInfoEnt q;
     memset(&q, 0, sizeof q);
     initQueueInfo(&q);
-    // The factor the parameters file gave, 0 while none did: the record's
-    // own field holds its not-set value, which would pass for a factor.
+    // The factor the parameters file gave, 0 while none did (the parameter
+    // record's field then holds its not-set value, which counts as above 0).
     q.fwdJobFactor = ParamfwdJobFactor;
 
     char *line = getNextLineC_conf(conf, lineNum, 1);
