@@ -1011,8 +1011,8 @@ static int hExt(struct optCall *c, const struct optRow *row, const char *name, c
     r->options2 |= row->mark;
     if (arg == NULL)
         return 0;
-    if (extSyntaxChk(arg) < 0) {
-        fprintf(stderr, "%s\n", extStrError());
+    if (!extSyntaxChk(arg)) {
+        optMsg(c, "%s\n", extStrError());
         optMsg(c, "%s", "Extsched option syntax error");
         return -1;
     }

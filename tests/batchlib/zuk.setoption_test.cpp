@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include <string>
+#include <vector>
 
 #include "option_call.h"
 #include "test_support.h"
@@ -398,6 +399,58 @@ TEST(SetOptionResReq, RefusedCombinations)
     Call unclosed;
     EXPECT_EQ(unclosed.run({"-R", "rusage[mem=1"}), -1);
     EXPECT_EQ(zukerrno, 95);
+}
+
+// With more than one -R, a compound or multi-phase text is refused with a
+// message that ends without a line end, in the buffer and on standard error.
+TEST(SetOptionResReq, CombinationRefusalsEndWithoutALineEnd)
+{
+    struct {
+        std::vector<std::string> args;
+        const char *message;
+    } cases[] = {
+        {{"-R", "2*{select[a]}", "-R", "select[b]"},
+         "Compound and alternative resource requirement cannot work with multiple -R options"},
+        {{"-R", "rusage[mem=(100 50):duration=(1 2)]", "-R", "select[b]"},
+         "Multi-phase resource requirement cannot work with multiple -R options"},
+    };
+    for (const auto &c : cases) {
+        Call inBuffer;
+        EXPECT_EQ(inBuffer.run(c.args), -1);
+        EXPECT_STREQ(inBuffer.buf, c.message);
+        Call toStderr;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(toStderr.run(c.args, false), -1);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message);
+    }
+}
+
+// -ext: a string the checker takes is stored and marked; a refused one
+// gives the checker's text, then the setter's own, and sets nothing.
+TEST(SetOptionFamilies, ExternalSchedulerOptionIsChecked)
+{
+    testsupport::TempDir dir;
+    dir.write("zor.conf", "ZOR_CONFDIR=" + dir.path() + "\nZOR_SERVERDIR=" + dir.path() +
+                              "\nZOR_ENABLE_VOQ=N\nZOR_ENABLE_EXTSCHEDULER=y\n");
+    testsupport::expectInChild([&] {
+        setenv("ZOR_ENVDIR", dir.path().c_str(), 1);
+        Call valid;
+        EXPECT_EQ(valid.run({"-ext", "CPUSET[CPU_LIST=1]"}), 0) << valid.buf;
+        EXPECT_STREQ(valid.rec.extsched, "CPUSET[CPU_LIST=1]");
+        EXPECT_EQ(valid.rec.options2 & (SUB2_EXTSCHED | 0x800), SUB2_EXTSCHED | 0x800);
+
+        const char *checker = "checkCpuList(): The CPU ID must be a positive integer or 0";
+        Call refused;
+        EXPECT_EQ(refused.run({"-extsched", "CPUSET[CPU_LIST=x]"}), -1);
+        EXPECT_STREQ(refused.buf, "Extsched option syntax error");
+        EXPECT_EQ(refused.rec.extsched, nullptr);
+        EXPECT_EQ(refused.rec.options2 & SUB2_EXTSCHED, 0);
+        Call printed;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(printed.run({"-ext", "CPUSET[CPU_LIST=x]"}, false), -1);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string(checker) + "\nExtsched option syntax error\n");
+        EXPECT_EQ(printed.rec.extsched, nullptr);
+    });
 }
 
 TEST(SetOptionGrammars, PendingLimitsFrequencyAndWarnings)
