@@ -38,7 +38,7 @@ TEST(SetOptionLimits, TimeLimitsInSecondsWithHostSpec)
         {"71582789:0", -1, -1, nullptr, "71582789:0: CPULIMIT value is too big"},
         {"35791395", -1, -1, nullptr, "35791395: CPULIMIT value is too big"},
         {"1:x", -1, -1, nullptr, "1:x: Bad CPULIMIT specification"},
-        {"-5", -1, -1, nullptr, "-5: CPULIMIT value should be a positive integer"},
+        {"-5", -1, -1, nullptr, "-5: Bad CPULIMIT specification"},
     };
     for (const auto &c : cases) {
         Call call;
@@ -50,6 +50,27 @@ TEST(SetOptionLimits, TimeLimitsInSecondsWithHostSpec)
     Call run;
     EXPECT_EQ(run.run({"-W", "1:30/"}), -1);
     EXPECT_STREQ(run.buf, "1:30/: Bad RUNLIMIT specification");
+}
+
+// Each number of [hours:]minutes is a decimal integer of 0 or more: a
+// negative one is a bad specification, whichever part and option it is.
+TEST(SetOptionLimits, NegativeTimeNumbersAreBadSpecifications)
+{
+    struct {
+        const char *option, *arg, *message;
+    } cases[] = {
+        {"-c", "1:-5", "1:-5: Bad CPULIMIT specification"},
+        {"-W", "-1:30", "-1:30: Bad RUNLIMIT specification"},
+        {"-We", "-5", "-5: Bad RUNTIME specification"},
+        {"-We", "2:-1", "2:-1: Bad RUNTIME specification"},
+    };
+    for (const auto &c : cases) {
+        Call call;
+        EXPECT_EQ(call.run({c.option, c.arg}), -1) << c.option << " " << c.arg;
+        EXPECT_STREQ(call.buf, c.message) << c.option << " " << c.arg;
+        EXPECT_EQ(call.rec.rLimits[0], -1);
+        EXPECT_EQ(call.rec.rLimits[9], -1);
+    }
 }
 
 TEST(SetOptionLimits, FirstValueWinsAndResetFormsInModification)
@@ -312,6 +333,36 @@ TEST(SetOptionRules, OptionFileNameIsRefusedWhenTooLongAndMessagesStayBounded)
     EXPECT_EQ(strlen(heapBuf), (size_t)ZUK_OPT_MSG_LEN - 1);
     free(heapBuf);
     freeSubmitExt(&rec.submitExt);
+}
+
+// A refused value that fills the whole buffer is cut, so that the
+// message's own words after it always remain.
+TEST(SetOptionRules, LongValuesAreCutBeforeTheMessageWords)
+{
+    struct {
+        const char *option;
+        size_t length;
+        const char *words;
+    } cases[] = {
+        {"-cwd", 4095, ": current working directory name too long"},
+        {"-outdir", 4095, ": output directory name too long"},
+        {"-o", 4096, ": File name too long"},
+        {"-e", 4096, ": File name too long"},
+        {"-i", 4096, ": File name too long"},
+        {"-Z", 4096, ": File name too long"},
+        {"-rnc", 4096, ": Notification command is too long"},
+        {"-c", 8000, ": Bad CPULIMIT specification"},
+    };
+    for (const auto &c : cases) {
+        Call call;
+        std::string value = "/" + std::string(c.length - 1, 'v');
+        EXPECT_EQ(call.run({c.option, value}), -1) << c.option;
+        std::string text = call.buf;
+        size_t kept = ZUK_OPT_MSG_LEN - 1 - strlen(c.words);
+        ASSERT_EQ(text.size(), kept + strlen(c.words)) << c.option;
+        EXPECT_EQ(text.substr(kept), c.words) << c.option;
+        EXPECT_TRUE(text.compare(0, kept, value, 0, kept) == 0) << c.option;
+    }
 }
 
 TEST(SetOptionRules, VersionAndHelpEndTheProcessWithZero)
