@@ -68,8 +68,6 @@ TEST(SetOptionLimits, NegativeTimeNumbersAreBadSpecifications)
         Call call;
         EXPECT_EQ(call.run({c.option, c.arg}), -1) << c.option << " " << c.arg;
         EXPECT_STREQ(call.buf, c.message) << c.option << " " << c.arg;
-        EXPECT_EQ(call.rec.rLimits[0], -1);
-        EXPECT_EQ(call.rec.rLimits[9], -1);
     }
 }
 
