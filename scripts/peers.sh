@@ -21,33 +21,15 @@ stop_peers() {
   PIDS=()
 }
 
-# Starts a peer program from this shell, so that its pid stays in PIDS for
-# stop_peers, and waits for its "port N pid P" line; the port goes to the
-# variable named first.
-start_peer() {
-  local var=$1 name=$2
-  shift 2
-  "$@" >"$RUN/$name.out" 2>"$RUN/$name.log" &
-  PIDS+=($!)
-  for _ in $(seq 50); do
-    if [ -s "$RUN/$name.out" ]; then
-      printf -v "$var" '%s' "$(awk '{print $2}' "$RUN/$name.out")"
-      return 0
-    fi
-    sleep 0.1
-  done
-  echo "$(basename "$0"): $name did not start" >&2
-  cat "$RUN/$name.log" >&2
-  return 1
-}
+source "$(dirname "${BASH_SOURCE[0]}")/start-peer.sh"
 
 # start_peers BUILD_DIR [master-daemon peer options...]: both peers of the
 # build directory, and $RUN/zor.conf for them.
 start_peers() {
   local build=$1
   shift
-  start_peer VORN_PORT vorn "$build/tests/vorn_peer" --master 127.0.0.1 --cluster cluster1
-  start_peer BATCHD_PORT batchd "$build/tests/batchd_peer" "$@"
+  start_peer VORN_PORT "$RUN/vorn" "$build/tests/vorn_peer" --master 127.0.0.1 --cluster cluster1
+  start_peer BATCHD_PORT "$RUN/batchd" "$build/tests/batchd_peer" "$@"
   cat >"$RUN/zor.conf" <<CONF
 ZOR_CONFDIR=$RUN
 ZOR_SERVERDIR=$RUN
