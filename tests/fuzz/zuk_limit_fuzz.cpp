@@ -11,7 +11,8 @@
 
 namespace {
 
-template <typename T> void run(const fuzz::Input &in, ZORHeader *hdr, bool_t (*codec)(XDR *, T *, ZORHeader *))
+template <typename T>
+void run(const fuzz::Input &in, ZORHeader *hdr, bool_t (*codec)(XDR *, T *, ZORHeader *), void (*release)(T *) = nullptr)
 {
     fuzz::DecodeStream s(in);
     T rec;
@@ -24,6 +25,12 @@ template <typename T> void run(const fuzz::Input &in, ZORHeader *hdr, bool_t (*c
         clientReqHdr.version = ZOR_HEADER_VERSION;
         fuzz::checkRoundTrip(codec, &rec, hdr, in.size);
         clientReqHdr.version = 0;
+    }
+    // Records with a release routine of their own are released by it, as
+    // their callers do, after a failed decode too.
+    if (release != nullptr) {
+        release(&rec);
+        return;
     }
     XDR f;
     xdrmem_create(&f, NULL, 0, XDR_FREE);
@@ -49,9 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     case 4: run(in, &hdr, xdr_Limit_RL_Info); break;
     case 5: run(in, &hdr, xdr_Limit_RL_Info_List); break;
     case 6: run(in, &hdr, xdr_globalLimitInfoReply); break;
-    case 7: run(in, &hdr, xdr_attrInfoReq); break;
-    case 8: run(in, &hdr, xdr_attrInfoReply); break;
-    case 9: run(in, &hdr, xdr_attrErrReply); break;
+    case 7: run(in, &hdr, xdr_attrInfoReq, freeAttrInfoReqFields); break;
+    case 8: run(in, &hdr, xdr_attrInfoReply, freeAttrInfoReplyFields); break;
+    case 9: run(in, &hdr, xdr_attrErrReply, freeAttrErrReplyFields); break;
     case 10: run(in, &hdr, xdr_liveConfRequest); break;
     default: run(in, &hdr, xdr_simStatusReply); break;
     }
