@@ -7,6 +7,8 @@
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <vector>
 
@@ -43,6 +45,22 @@ struct DecodeStream {
     DecodeStream(const DecodeStream &) = delete;
     DecodeStream &operator=(const DecodeStream &) = delete;
 };
+
+// The reading end of a socket pair whose other end wrote what is left of
+// the input and closed, for readers of a descriptor; -1 when none.
+inline int streamOf(const Input &in)
+{
+    int pair[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM, 0, pair) < 0)
+        return -1;
+    if (in.size > 0 && write(pair[1], in.data, in.size) != (ssize_t)in.size) {
+        close(pair[0]);
+        close(pair[1]);
+        return -1;
+    }
+    close(pair[1]);
+    return pair[0];
+}
 
 // Frees what a codec's decode left in a record, with the codec's free mode.
 template <typename T, typename H, int (*Codec)(XDR *, T *, H *)> void freeWith(T *rec, H *hdr)

@@ -1,6 +1,6 @@
 // The remote execution records as a peer of any version sends them: the
 // first byte picks the record, the second the peer's version; what
-// decodes must encode again and free without a leak.
+// decodes must encode again, and every record frees without a leak.
 #include <stdlib.h>
 #include <string.h>
 
@@ -21,10 +21,11 @@ void roundTrip(fuzz::Input in, ZORHeader *hdr, bool_t (*codec)(XDR *, T *, ZORHe
         xdrmem_create(&enc, out.data(), (u_int)out.size(), XDR_ENCODE);
         codec(&enc, &rec, hdr);
         xdr_destroy(&enc);
-        XDR release;
-        release.x_op = XDR_FREE;
-        codec(&release, &rec, hdr);
     }
+    // A failed decode is released as well: whatever it kept is the record's.
+    XDR release;
+    release.x_op = XDR_FREE;
+    codec(&release, &rec, hdr);
 }
 
 }  // namespace
@@ -36,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     ZORHeader hdr;
     memset(&hdr, 0, sizeof(hdr));
     hdr.version = in.take();
-    switch (which % 21) {
+    switch (which % 26) {
     case 0: roundTrip(in, &hdr, xdr_sorvConnect); break;
     case 1: roundTrip(in, &hdr, xdr_sorvCmdBill); break;
     case 2: roundTrip(in, &hdr, xdr_sorvSetenv); break;
@@ -57,7 +58,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     case 17: roundTrip(in, &hdr, xdr_dulmConnectKVP); break;
     case 18: roundTrip(in, &hdr, xdr_dulmReplyKVP); break;
     case 19: roundTrip(in, &hdr, xdr_dulmStatus); break;
-    default: roundTrip(in, &hdr, xdr_sorvControl); break;
+    case 20: roundTrip(in, &hdr, xdr_sorvControl); break;
+    case 21: roundTrip(in, &hdr, xdr_sorvSignal); break;
+    case 22: roundTrip(in, &hdr, xdr_sorvTaskInfo); break;
+    case 23: roundTrip(in, &hdr, xdr_sorvMonitorTasksRusage); break;
+    case 24: roundTrip(in, &hdr, xdr_rrdwrReq); break;
+    default: roundTrip(in, &hdr, xdr_kvp); break;
     }
     return 0;
 }
