@@ -34,6 +34,11 @@ inline int xdrSizeClamp_(int64_t size)
 {
     return size > INT32_MAX ? INT32_MAX : size < 0 ? 0 : (int)size;
 }
+// A count of such a record as the estimators take it: none when negative.
+inline int64_t xdrCount_(int count)
+{
+    return count > 0 ? count : 0;
+}
 // A decoder's count check: not negative and not more elements of at least
 // minBytes each than the bytes left in the stream.
 inline bool_t countFits_(XDR *xdrs, int count, int minBytes)

@@ -85,9 +85,14 @@ template <typename T, typename H, int (*Codec)(XDR *, T *, H *)> void decodeFree
 // A decoded record sent on to a current peer: its encoding decodes into a
 // record whose encoding is byte-equal to the first, so that nothing was
 // lost or changed on the way. Any failure aborts, for the fuzzer to keep,
-// but one: a record from an older peer may lack members that the current
-// form must carry (an absent string), and such a record cannot be sent.
-template <typename T> void checkRoundTrip(bool_t (*codec)(XDR *, T *, ZORHeader *), T *rec, const ZORHeader *hdr, size_t received)
+// but these: a record from an older peer may lack members that the current
+// form must carry (an absent string), and such a record cannot be sent;
+// and a record with a self-described part (refusable) may hold an array
+// whose count fell below its block's, which the descriptor engine's
+// encoder refuses by design.
+template <typename T>
+void checkRoundTrip(bool_t (*codec)(XDR *, T *, ZORHeader *), T *rec, const ZORHeader *hdr, size_t received,
+                    bool refusable = false)
 {
     ZORHeader current = *hdr;
     if (current.version < ZOR_HEADER_VERSION)
@@ -102,7 +107,7 @@ template <typename T> void checkRoundTrip(bool_t (*codec)(XDR *, T *, ZORHeader 
     first.resize(xdr_getpos(&x));
     xdr_destroy(&x);
     if (!sent) {
-        if (hdr->version >= ZOR_HEADER_VERSION)
+        if (hdr->version >= ZOR_HEADER_VERSION && !refusable)
             abort();
         return;
     }

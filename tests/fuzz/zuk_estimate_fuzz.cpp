@@ -11,6 +11,8 @@
 #include "zuk.xdrbroker.h"
 #include "zuk.xdrcal.h"
 #include "zuk.xdrcluster.h"
+#include "zuk.xdrdesc.h"
+#include "zuk.xdrhost.h"
 #include "zuk.xdrelem.h"
 #include "zuk.xdrgpool.h"
 #include "zuk.xdrinfo.h"
@@ -19,6 +21,7 @@
 #include "zuk.xdrperf.h"
 #include "zuk.xdrprov.h"
 #include "zuk.xdrrsv.h"
+#include "zuk.xdrsla.h"
 #include "zuk.xdrtag.h"
 
 using fuzz::roundTrip;
@@ -35,16 +38,11 @@ void releaseInfoReq(struct infoReq *req)
     freeInfoReq(req);
 }
 
-// The compute-unit reply's group record is the caller's: a decode makes
-// one when the record has none.
+// Released as the compute-unit query releases it; the group record is the
+// caller's, which a decode makes when the record has none.
 void releaseCuReply(struct cuInfoReply *reply)
 {
-    ZORHeader hdr;
-    memset(&hdr, 0, sizeof hdr);
-    XDR f;
-    xdrmem_create(&f, NULL, 0, XDR_FREE);
-    xdr_cuInfoReply(&f, reply, &hdr);
-    xdr_destroy(&f);
+    freeCuInfoReply(reply);
     free(reply->groupInfo);
 }
 
@@ -83,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     memset(&hdr, 0, sizeof hdr);
     hdr.version = in.take();
     hdr.reserved0 = in.take();
-    switch (which % 32) {
+    switch (which % 45) {
     case 0: roundTrip(in, &hdr, xdr_infoReq, xdrsize_infoReq, releaseInfoReq); break;
     case 1: roundTrip(in, &hdr, xdr_cuInfoReply, xdrsize_cuInfoReply, releaseCuReply); break;
     case 2: roundTrip(in, &hdr, xdr_cInfoReq, xdrsize_cInfoReq_); break;
@@ -115,7 +113,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     case 28: roundTrip(in, &hdr, xdr_gkHostInfoEnt, xdrsize_gkHostInfoEnt); break;
     case 29: roundTrip(in, &hdr, xdr_affinityAlloc4ResreqData, xdrsize_affinityAlloc4ResreqData); break;
     case 30: roundTrip(in, &hdr, xdr_hRusage, xdrsize_hRusage); break;
-    default: roundTrip(in, &hdr, xdr_networkReq, xdrsize_networkReq); break;
+    case 31: roundTrip(in, &hdr, xdr_networkReq, xdrsize_networkReq); break;
+    case 32: roundTrip(in, &hdr, xdr_attrErrReply, xdrsize_attrErrReply); break;
+    case 33: roundTrip(in, &hdr, xdr_extHostInfo, xdrsize_extHostInfo); break;
+    case 34: roundTrip(in, &hdr, xdr_rmbCluAppEnt, xdrsize_rmbCluAppEnt); break;
+    case 35: roundTrip(in, &hdr, xdr_jobArrayIndex, xdrsize_jobArrayIndex); break;
+    case 36: roundTrip(in, &hdr, xdr_reasonRefEntry, xdrsize_reasonRefEntry); break;
+    case 37: roundTrip(in, &hdr, xdr_stinfile_, xdrsize_stinfile_); break;
+    case 38: roundTrip(in, &hdr, xdr_guarHost, xdrsize_guarHost); break;
+    case 39: roundTrip(in, &hdr, xdr_extrainfo_gpoolent, xdrsize_extrainfo_gpoolent); break;
+    case 40: roundTrip(in, &hdr, xdr_extConInfo, xdrsize_extConInfo); break;
+    case 41: roundTrip(in, &hdr, xdr_powerPolicyNode, xdrsize_powerPolicyNode); break;
+    case 42: roundTrip(in, &hdr, xdr_networkInfoEnt, xdrsize_networkInfoEnt); break;
+    case 43: roundTrip(in, &hdr, xdr_host_container_info, xdrsize_host_conainter_info); break;
+    default: roundTrip(in, &hdr, xdr_image_info, xdrsize_image_info); break;
     }
     return 0;
 }

@@ -42,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         older.version = (uint8_t)(1 + in.size % ZOR_HEADER_VERSION);
         std::vector<char> out;
         fuzz::encodeWith(xdr_queueInfoReply, &r, &older, 4 * in.size + 65536, &out);
-        fuzz::checkRoundTrip(xdr_queueInfoReply, &r, &hdr, in.size);
+        // Each queue's key/value list is self-described.
+        fuzz::checkRoundTrip(xdr_queueInfoReply, &r, &hdr, in.size, true);
     }
     if (in.size % 2 == 0) {
         XDR f;
