@@ -61,6 +61,45 @@ void releaseHeaderText(struct headerText *t)
     free(t->text);
 }
 
+// Records a codec decodes into a block of its own, held by pointer.
+struct heldHosts {
+    struct allocHostInfo *info;
+};
+
+bool_t xdrHeldHosts(XDR *xdrs, struct heldHosts *h, ZORHeader *hdr)
+{
+    return xdr_allocHostInfo(xdrs, &h->info, hdr);
+}
+
+int sizeHeldHosts(const struct heldHosts *h)
+{
+    return xdrsize_allocHostInfo(h->info);
+}
+
+void releaseHeldHosts(struct heldHosts *h)
+{
+    freeAllocHostInfo(&h->info);
+}
+
+struct heldExecCmd {
+    struct rsvExecCmd *cmd;
+};
+
+bool_t xdrHeldExecCmd(XDR *xdrs, struct heldExecCmd *h, ZORHeader *hdr)
+{
+    return xdr_rsvExecCmd(xdrs, &h->cmd, hdr);
+}
+
+int sizeHeldExecCmd(const struct heldExecCmd *h)
+{
+    return xdrsize_rsvExecCmd(h->cmd);
+}
+
+void releaseHeldExecCmd(struct heldExecCmd *h)
+{
+    zuk_freeRsvExecCmd(&h->cmd);
+}
+
 void releaseAttrReq(struct attrInfoReq *req)
 {
     freeAttrInfoReqFields(req);
@@ -81,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     memset(&hdr, 0, sizeof hdr);
     hdr.version = in.take();
     hdr.reserved0 = in.take();
-    switch (which % 45) {
+    switch (which % 48) {
     case 0: roundTrip(in, &hdr, xdr_infoReq, xdrsize_infoReq, releaseInfoReq); break;
     case 1: roundTrip(in, &hdr, xdr_cuInfoReply, xdrsize_cuInfoReply, releaseCuReply); break;
     case 2: roundTrip(in, &hdr, xdr_cInfoReq, xdrsize_cInfoReq_); break;
@@ -126,7 +165,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     case 41: roundTrip(in, &hdr, xdr_powerPolicyNode, xdrsize_powerPolicyNode); break;
     case 42: roundTrip(in, &hdr, xdr_networkInfoEnt, xdrsize_networkInfoEnt); break;
     case 43: roundTrip(in, &hdr, xdr_host_container_info, xdrsize_host_conainter_info); break;
-    default: roundTrip(in, &hdr, xdr_image_info, xdrsize_image_info); break;
+    case 44: roundTrip(in, &hdr, xdr_image_info, xdrsize_image_info); break;
+    case 45: roundTrip(in, &hdr, xdrHeldHosts, sizeHeldHosts, releaseHeldHosts); break;
+    case 46: roundTrip(in, &hdr, xdrHeldExecCmd, sizeHeldExecCmd, releaseHeldExecCmd); break;
+    default: roundTrip(in, &hdr, xdr_debugReq, xdrsize_debugReq); break;
     }
     return 0;
 }
