@@ -363,10 +363,6 @@ bool_t hostElem(XDR *xdrs, void *host, ZORHeader *hdr, void *nIdx)
     return xdr_hostInfoEnt(xdrs, (struct hostInfoEnt *)host, hdr, (int *)nIdx);
 }
 
-}  // namespace
-
-namespace {
-
 // A decode that fails keeps no host: what the decoded ones own goes, and
 // the reply counts none, so that no later release walks a count that the
 // storage never held.
