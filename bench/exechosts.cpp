@@ -32,7 +32,7 @@ void wideHosts(benchmark::State &state)
         benchmark::DoNotOptimize(getExecHostWideFormat(&job, hosts[0], NULL));
 }
 
-BENCHMARK(wideHosts)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(wideHosts)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Repetitions(7);
 
 }  // namespace
 

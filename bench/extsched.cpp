@@ -35,7 +35,7 @@ void BM_ExtSyntaxChk(benchmark::State &state)
     }
 }
 
-BENCHMARK(BM_ExtSyntaxChk)->Arg(104858)->Arg(1048576)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_ExtSyntaxChk)->Arg(104858)->Arg(1048576)->Unit(benchmark::kMillisecond)->Repetitions(7);
 
 }  // namespace
 

@@ -42,7 +42,7 @@ void BM_CreateJobInfoFile(benchmark::State &state)
     }
 }
 
-BENCHMARK(BM_CreateJobInfoFile)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_CreateJobInfoFile)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Repetitions(7);
 
 }  // namespace
 

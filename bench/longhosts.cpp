@@ -57,7 +57,7 @@ BENCHMARK(longReportHosts)
     ->Args({1000, 1})
     ->Args({10000, 1})
     ->Unit(benchmark::kMillisecond)
-    ->Repetitions(3);
+    ->Repetitions(7);
 
 }  // namespace
 

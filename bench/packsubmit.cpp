@@ -46,7 +46,7 @@ void BM_SubmitPack(benchmark::State &state)
     }
 }
 
-BENCHMARK(BM_SubmitPack)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_SubmitPack)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
 
 }  // namespace
 

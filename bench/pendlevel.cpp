@@ -46,7 +46,7 @@ void levelled(benchmark::State &state)
     }
 }
 
-BENCHMARK(levelled)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(levelled)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Repetitions(7);
 
 }  // namespace
 

@@ -37,7 +37,7 @@ void BM_BuildQueryReq(benchmark::State &state)
     }
 }
 
-BENCHMARK(BM_BuildQueryReq)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_BuildQueryReq)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Repetitions(7);
 
 }  // namespace
 

@@ -77,7 +77,7 @@ BENCHMARK(BM_readQueueFile)
     ->Args({1, 10000})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
-    ->Repetitions(3);
+    ->Repetitions(7);
 
 int main(int argc, char **argv)
 {

@@ -87,7 +87,7 @@ int main(int argc, char **argv)
                                              run(state, f.make, size);
                                          })
                 ->Unit(benchmark::kMillisecond)
-                ->Repetitions(3);
+                ->Repetitions(7);
     initializeInterleaved(argc, argv);
     bestTimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
