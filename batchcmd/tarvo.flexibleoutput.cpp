@@ -435,7 +435,7 @@ static inline char *lineEnd(void)
 static void putPiece(const char *text, size_t len)
 {
     if (!line.collecting) {
-        fwrite_unlocked(text, 1, len, stdout);
+        prtRaw_(text, len);
         return;
     }
     lineRoom(len);
@@ -510,7 +510,7 @@ void _displayHeaders(struct columnFormat *cols, int n)
         snprintf(text, sizeof(text), "%s", fixed != NULL ? fixed : cols[i].header);
         print_default(text, &cols[i]);
         if (i < n - 1)
-            putchar(cols[i].delimiter);
+            outPutc_(stdoutBuffer_, cols[i].delimiter);
     }
 }
 
@@ -747,7 +747,7 @@ static inline void printLine(void *record, struct columnFormat *cols, int n,
     if (*headerPending && cols[0].header[0] != '\0') {
         *headerPending = 0;
         _displayHeaders(cols, n);
-        putchar('\n');
+        outPutc_(stdoutBuffer_, '\n');
     }
     struct jobInfoEnt *job = (struct jobInfoEnt *)record;
     struct valueBuffer vb;
@@ -1112,6 +1112,7 @@ int printJsonWrapper(const struct tarvoOptions *opt, int jobs)
 {
     if (!jsonDoc.open || !jsonOutputApplies(opt))
         return 0;
+    outFlush_(stdoutBuffer_);
     printBatch();
     if (jsonDoc.records == 0) {
         fputs(wrapperText(jobs, 0).c_str(), stdout);

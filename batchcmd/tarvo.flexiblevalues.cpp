@@ -24,6 +24,7 @@
 #include "lib.id.h"
 #include "lib.misc.h"
 #include "tarvo.jobtable.h"
+#include "tarvo.ownernames.h"
 #include "zuk.conn.h"
 #include "zuk.util.h"
 

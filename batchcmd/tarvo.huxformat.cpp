@@ -11,6 +11,7 @@
 #include <string>
 
 #include "zuk.conn.h"
+#include "zuk.outbuf.h"
 #include "zuk.util.h"
 
 #define HUX_TEXT_LEN 4225
@@ -197,8 +198,8 @@ static void printHuxReasons(struct jobInfoEnt *job, struct jobInfoHead *head)
     if ((head == NULL || reasonLevel == 0) && reasons.find("External scheduler reason") != std::string::npos &&
         job->detailReason != NULL && job->detailReason[0] != '\0')
         reasons += std::string(" Detail reason: ") + job->detailReason;
-    fputs("\nPEND_REASONS:", stdout);
-    fputs(reasons.c_str(), stdout);
+    outPuts_(stdoutBuffer_, "\nPEND_REASONS:");
+    outPuts_(stdoutBuffer_, reasons.c_str());
 }
 
 static void printHostUsage(const struct jobInfoEnt *job)
@@ -224,9 +225,9 @@ static void printHostUsage(const struct jobInfoEnt *job)
 static void printRemote(const char *key, const char *cluster, int64_t remoteId)
 {
     if (remoteId == ALL_ONES_JOBID)
-        printf("%s:%s\nREMOTEJOBID:-\n", key, cluster);
+        outPrintf_(stdoutBuffer_, "%s:%s\nREMOTEJOBID:-\n", key, cluster);
     else
-        printf("%s:%s\nREMOTEJOBID:%s\n", key, cluster, zuk_jobid2str(remoteId));
+        outPrintf_(stdoutBuffer_, "%s:%s\nREMOTEJOBID:%s\n", key, cluster, zuk_jobid2str(remoteId));
 }
 
 void displayJobsWithHuxFormat(struct jobInfoEnt *job, struct jobInfoHead *head, float givenFactor)
@@ -300,7 +301,7 @@ void displayJobsWithHuxFormat(struct jobInfoEnt *job, struct jobInfoHead *head, 
         printHuxReasons(job, head);
     if (job->status & (JST_RUN | JST_SSUSP | JST_USUSP))
         printHostUsage(job);
-    putchar('\n');
+    outPutc_(stdoutBuffer_, '\n');
 
     if (job->dstCluster != NULL && job->dstCluster[0] != '\0')
         printRemote("JOBEXECUTIONCLUSTER", job->dstCluster, job->dstJobId);
@@ -309,7 +310,8 @@ void displayJobsWithHuxFormat(struct jobInfoEnt *job, struct jobInfoHead *head, 
     if (job->status == JST_EXIT && job->exitInfo != 0) {
         const char *reason = exitInfo2Str(job->exitInfo);
         if (reason != NULL)
-            printf("EXIT_REASON:%s\n", reason);
+            outPrintf_(stdoutBuffer_, "EXIT_REASON:%s\n", reason);
     }
+    outFlush_(stdoutBuffer_);
     fflush(stdout);
 }

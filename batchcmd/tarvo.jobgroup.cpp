@@ -10,6 +10,7 @@
 #include <string>
 
 #include "lib.id.h"
+#include "zuk.outbuf.h"
 #include "zuk.init.h"
 
 #define JOB_RECORD 1
@@ -97,7 +98,7 @@ void displayJgrpLong(struct jobInfoEnt *job)
     }
     if (job->jType == JOB_RECORD || job->jType == ARRAY_RECORD)
         return;
-    fputs("--------------------------------------------------------------------------------\n\n", stdout);
+    outPuts_(stdoutBuffer_, "--------------------------------------------------------------------------------\n\n");
     const char *name = job->groupName != NULL ? job->groupName : "";
     if (currentParent == "/")
         snprintf(line, sizeof(line), "%s</%s>, ", "Group name", name);

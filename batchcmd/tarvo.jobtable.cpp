@@ -16,7 +16,8 @@
 #include "lib.id.h"
 #include "lib.misc.h"
 #include "tarvo.h"
-#include "tarvo.outbuf.h"
+#include "tarvo.ownernames.h"
+#include "zuk.outbuf.h"
 #include "zuk.dasreport.h"
 #include "zuk.report.h"
 #include "zuk.util.h"
@@ -259,7 +260,7 @@ static void printReasons(struct jobInfoEnt *job, struct jobInfoHead *head, unsig
 {
     bool wantPending = (options & QOPT_PEND) && (!(options2 & (QOPT2_PEND_ELIGIBLE | QOPT2_PEND_INELIGIBLE | QOPT2_PEND_SPLIT)) || (options2 & QOPT2_PEND_TRACKED));
     if (pendingStatus(job->status) && wantPending) {
-        outFlush_();
+        outFlush_(stdoutBuffer_);
         const char *text = zuk_pendreason_ex(reasonLevel, job, head, job->clusterId);
         fputs(text != NULL ? text : "", stdout);
         if (reasonLevel == 0 && text != NULL && strstr(text, "External scheduler reason") != NULL &&
@@ -275,7 +276,7 @@ static void printReasons(struct jobInfoEnt *job, struct jobInfoHead *head, unsig
     }
     if (!(options & QOPT_SUSP))
         return;
-    outFlush_();
+    outFlush_(stdoutBuffer_);
     if ((job->status & JST_PSUSP) && !(options & QOPT_PEND)) {
         const char *text = zuk_pendreason_ex(reasonLevel, job, head, job->clusterId);
         fputs(text != NULL ? text : "", stdout);
@@ -324,99 +325,6 @@ static inline char *putKnownField(char *out, const char *text, size_t len, int w
     return out + width;
 }
 
-// A few recent users, each name with its OS name; a longer name or one
-// whose conversion fails is converted each time (a failure sets zoerrno).
-namespace {
-const int USER_SLOTS = 16;
-const size_t USER_TEXT = 64;
-struct userSlot {
-    char name[USER_TEXT];
-    char text[USER_TEXT];
-    size_t textLength;
-    char column[8];   // the text as the row's user column shows it, with its blank
-};
-userSlot userSlots[USER_SLOTS];
-int usedUserSlots = 0, nextUserSlot = 0;
-// The slot last kept or found for a name by its first two bytes, plus one
-// (0: none): a listing's users mostly differ there, and a row looks one
-// slot up in place of a walk over the slots. A slot kept anew for another
-// name leaves stale places, which the comparison turns down.
-unsigned char slotByStart[256];
-
-unsigned startKey(const char *name)
-{
-    unsigned first = (unsigned char)name[0];
-    return first == 0 ? 0 : (first * 31 + (unsigned char)name[1]) & 255;
-}
-
-bool sameText(const char *a, const char *b)
-{
-    while (*a != '\0' && *a == *b) {
-        a++;
-        b++;
-    }
-    return *a == *b;
-}
-}  // namespace
-
-// keptOSUserName when the slot of the name's start holds another name.
-__attribute__((noinline)) static const userSlot *searchedOSUserName(const char *zorName, unsigned key)
-{
-    for (int i = 0; i < usedUserSlots; i++)
-        if (sameText(userSlots[i].name, zorName)) {
-            slotByStart[key] = (unsigned char)(i + 1);
-            return &userSlots[i];
-        }
-    return NULL;
-}
-
-// The kept slot of zorName, NULL when it is not kept. A kept name is
-// shorter than USER_TEXT, so a longer zorName never matches one.
-static inline const userSlot *keptOSUserName(const char *zorName)
-{
-    unsigned key = startKey(zorName);
-    int at = slotByStart[key] - 1;
-    if (at >= 0 && sameText(userSlots[at].name, zorName))
-        return &userSlots[at];
-    return searchedOSUserName(zorName, key);
-}
-
-const char *keptOSUserText_(const char *zorName, size_t *length)
-{
-    const userSlot *kept = keptOSUserName(zorName);
-    if (kept == NULL)
-        return NULL;
-    *length = kept->textLength;
-    return kept->text;
-}
-
-int tableOSUserName(const char *zorName, char *buf, size_t size)
-{
-    bool fits = zorName != NULL && buf != NULL && size >= USER_TEXT;
-    const userSlot *kept = fits ? keptOSUserName(zorName) : NULL;
-    if (kept != NULL) {
-        copyShortRun_(buf, kept->text, kept->textLength + 1);
-        return 0;
-    }
-    int rc = getOSUserName_(zorName, buf, size);
-    if (rc != 0 || !fits || strnlen(zorName, USER_TEXT) >= USER_TEXT)
-        return rc;
-    size_t textLength = strnlen(buf, USER_TEXT);
-    if (textLength >= USER_TEXT)
-        return rc;
-    slotByStart[startKey(zorName)] = (unsigned char)(nextUserSlot + 1);
-    userSlot &slot = userSlots[nextUserSlot];
-    nextUserSlot = (nextUserSlot + 1) % USER_SLOTS;
-    if (usedUserSlots < USER_SLOTS)
-        usedUserSlots++;
-    memcpy(slot.name, zorName, strlen(zorName) + 1);
-    memcpy(slot.text, buf, textLength + 1);
-    slot.textLength = textLength;
-    memset(slot.column, ' ', sizeof slot.column);
-    memcpy(slot.column, buf, textLength < 7 ? textLength : 7);
-    return rc;
-}
-
 namespace {
 // A continuation line: blanks, then the text of len characters.
 inline void putRowLine(size_t blanks, const char *text, size_t len)
@@ -425,7 +333,7 @@ inline void putRowLine(size_t blanks, const char *text, size_t len)
     // in a few stores, the text over the end of them.
     const size_t INDENT = 64;
     size_t need = blanks + len + 1 > INDENT ? blanks + len + 1 : INDENT;
-    char *at = outPlace_(need);
+    char *at = outPlace_(stdoutBuffer_, need);
     if (at == NULL) {
         printf("%*s%s\n", (int)blanks, "", text);
         return;
@@ -436,7 +344,7 @@ inline void putRowLine(size_t blanks, const char *text, size_t len)
         memset(at, ' ', blanks);
     copyShortRun_(at + blanks, text, len);
     at[blanks + len] = '\n';
-    outKeep_(at + blanks + len + 1);
+    outKeep_(stdoutBuffer_, at + blanks + len + 1);
 }
 }  // namespace
 
@@ -446,7 +354,7 @@ void displayJobs(struct jobInfoEnt *job, struct jobInfoHead *head, unsigned opti
     buildLoadIndex(job, options);
     int w = jobIdWidth();
     char ownerRoom[512];
-    const userSlot *kept = job->userName != NULL ? keptOSUserName(job->userName) : NULL;
+    const userSlot *kept = job->userName != NULL ? keptOSUserName_(job->userName) : NULL;
     const char *owner = kept != NULL ? kept->text : NULL;
     size_t ownerLen = kept != NULL ? kept->textLength : 0;
     if (owner == NULL) {
@@ -499,7 +407,7 @@ void displayJobs(struct jobInfoEnt *job, struct jobInfoHead *head, unsigned opti
     // A header is due only at the first job and at the first of each
     // eligibility section.
     if (first || startShowIneligibleJob || startShowEligibleJob) {
-        outFlush_();
+        outFlush_(stdoutBuffer_);
         headerIfDue(job, w, options, options2);
     }
     int k = w + ((options & QOPT_FWD) ? 26 : 38);
@@ -519,7 +427,7 @@ void displayJobs(struct jobInfoEnt *job, struct jobInfoHead *head, unsigned opti
     bool timed = (options & (QOPT_WL | QOPT_WF | QOPT_WP)) != 0;
     // Only the default row goes through the buffer; the other forms print.
     if (summarize || vary || prio || timed || Wflag || displayFormat == DISP_WIDE)
-        outFlush_();
+        outFlush_(stdoutBuffer_);
     // Summary rows show counters and nothing below them.
     if (summarize && printSummaryRow(job, &rt, options, options2, displayFormat))
         return;
@@ -540,7 +448,7 @@ void displayJobs(struct jobInfoEnt *job, struct jobInfoHead *head, unsigned opti
             // blanks and the line end take 84 characters. The id's digits
             // (11 at most) go straight into the row.
             char timedRow[96];
-            char *row = timed ? timedRow : outPlace_(96);
+            char *row = timed ? timedRow : outPlace_(stdoutBuffer_, 96);
             memset(row, ' ', 96);
             char *idEnd = std::to_chars(row, row + 16, number).ptr;
             if (idEnd - row > w) {
@@ -574,7 +482,7 @@ void displayJobs(struct jobInfoEnt *job, struct jobInfoHead *head, unsigned opti
             if (timed)
                 fputc('\n', stdout);
             else
-                outKeep_(at);
+                outKeep_(stdoutBuffer_, at);
         } else {
             const std::string &wide = rt.wideHostText;
             const char *user = job->userName != NULL ? job->userName : "";
@@ -594,7 +502,7 @@ void displayJobs(struct jobInfoEnt *job, struct jobInfoHead *head, unsigned opti
     if (prio)
         printPrioRow(job, &rt);
     if (Wflag) {
-        outFlush_();
+        outFlush_(stdoutBuffer_);
         printUsageColumns(job);
     }
 
@@ -613,8 +521,8 @@ void displayJobs(struct jobInfoEnt *job, struct jobInfoHead *head, unsigned opti
     }
     printReasons(job, head, options, options2);
     if (bShowData) {
-        outFlush_();
+        outFlush_(stdoutBuffer_);
         prtJobDataLines_(job, displayFormat);
     }
-    outJobEnd_();
+    outJobEnd_(stdoutBuffer_);
 }

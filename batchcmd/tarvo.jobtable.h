@@ -18,12 +18,6 @@ int parseTaskStatus(const char *text, int *pend, int *run, int *done, int *exite
 int jobIdWidth(void);
 void displayJobs(struct jobInfoEnt *job, struct jobInfoHead *head, unsigned options, int displayFormat,
                  unsigned options2);
-// getOSUserName_ of a record's user: a listing's jobs belong to few users,
-// and the last name converted is kept with its OS name.
-int tableOSUserName(const char *zorName, char *buf, size_t size);
-// The OS name kept for zorName by tableOSUserName and its length, NULL
-// when none is kept.
-const char *keptOSUserText_(const char *zorName, size_t *length);
 // Re-arms the header (for a run that starts over).
 void resetJobTable_(void);
 // The field texts of one record that every row form of the table reuses.

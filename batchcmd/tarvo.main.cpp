@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "tarvo.h"
+#include "zuk.outbuf.h"
 
 int main(int argc, char **argv)
 {
@@ -12,6 +13,8 @@ int main(int argc, char **argv)
     static char outBuf[1 << 16];
     if (!isatty(STDOUT_FILENO))
         setvbuf(stdout, outBuf, _IOFBF, sizeof outBuf);
+    // Everything the command prints there itself comes after an outFlush_.
+    outOpen_(stdoutBuffer_, stdout);
     static struct tarvoOptions opt;
     struct startupState st = {};
     st.opt = &opt;

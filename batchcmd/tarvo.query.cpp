@@ -4,7 +4,7 @@
 // each record passes the client-side filters to one display, then the end
 // of the run reports what was asked for and not shown.
 #include "tarvo.h"
-#include "tarvo.outbuf.h"
+#include "zuk.outbuf.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -337,7 +337,7 @@ static int handleRecord(struct recordLoop *loop, struct jobInfoEnt *job)
         if (kind == KIND_OTHER)
             return TARVO_GO_ON;
         if (st->showJobGroups == 1) {
-            outFlush_();
+            outFlush_(stdoutBuffer_);
             if (opt->displayFormat == DISP_LONG)
                 displayJgrpLong(job);
             else
@@ -346,21 +346,21 @@ static int handleRecord(struct recordLoop *loop, struct jobInfoEnt *job)
         if (job->jType == 2)
             return TARVO_GO_ON;
         if (opt->huxOption == TARVO_HUX_OPTION) {
-            outFlush_();
+            outFlush_(stdoutBuffer_);
             displayJobsWithHuxFormat(job, loop->reportHead, cpuFactor);
         } else if (opt->displayFormat == DISP_LONG) {
-            outFlush_();
+            outFlush_(stdoutBuffer_);
             showLong(loop, job);
         } else {
             if (peiOption && trackEligiblePendInfo) {
-                outFlush_();
+                outFlush_(stdoutBuffer_);
                 eligibilitySections(loop, job);
             }
             displayJobs(job, loop->head != NULL ? loop->head->jobInfoHead : NULL, opt->options, opt->displayFormat,
                         opt->options2);
         }
     } else if (opt->formatString != NULL) {
-        outFlush_();
+        // Its lines go through the buffer too.
         showFormatted(loop, job);
     } else {
         displayJobs(job, NULL, opt->options, opt->displayFormat, opt->options2);
@@ -559,18 +559,18 @@ static int classicPath(struct startupState *st)
     for (int i = 0; i < records; i++) {
         struct jobInfoEnt *job = readClassicRecord(head, clocked);
         if (job == NULL) {
-            outFlush_();
+            outFlush_(stdoutBuffer_);
             return noJobReport(st, false, TARVO_EXIT_FAILURE);
         }
         int code = handleRecord(&loop, job);
         if (code != TARVO_GO_ON) {
-            outFlush_();
+            outFlush_(stdoutBuffer_);
             return code;
         }
         if (clocked && blockTimedOut())
             endBlockTimeout(closeQuery);
     }
-    outFlush_();
+    outFlush_(stdoutBuffer_);
     if (peiOption && trackEligiblePendInfo && opt->huxOption != TARVO_HUX_OPTION && opt->displayFormat != DISP_LONG) {
         if (!startShowEligibleJob) {
             printEligibleHeading("\nJobs eligible for scheduling:\n");
@@ -581,8 +581,10 @@ static int classicPath(struct startupState *st)
             reportEmptySection(st, QOPT2_PEND_INELIGIBLE);
         }
     }
-    if (opt->displayFormat == DISP_LONG)
+    if (opt->displayFormat == DISP_LONG) {
         prtLine("\n");
+        outFlush_(stdoutBuffer_);
+    }
     timedCall(0, "zuk_closejobinfo", [] { zuk_closejobinfo(); });
     if (kelvaneFd >= 0)
         chanClose_(kelvaneFd);
@@ -688,18 +690,18 @@ static int newerPath(struct startupState *st)
     while (more) {
         struct jobInfoEnt *job = zuk_fetchjobinfo_ext(&more, query.numFields, query.fields, query.queryString, head);
         if (job == NULL) {
-            outFlush_();
+            outFlush_(stdoutBuffer_);
             freeQueryReq(&query);
             return noJobReport(st, false, TARVO_EXIT_FAILURE);
         }
         int code = handleRecord(&loop, job);
         if (code != TARVO_GO_ON) {
-            outFlush_();
+            outFlush_(stdoutBuffer_);
             freeQueryReq(&query);
             return code;
         }
     }
-    outFlush_();
+    outFlush_(stdoutBuffer_);
     loop.copiedShown = loop.shownCount;
     zuk_closejobinfo();
     freeQueryReq(&query);

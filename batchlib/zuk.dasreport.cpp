@@ -86,7 +86,7 @@ void prtJobDataStagingInfo(struct stinFile *files, int count, int header, int fo
             if (files[i].name == NULL)
                 continue;
             if (wide)
-                printf(" %-78s\n", files[i].name);
+                outPrintf_(stdoutBuffer_, " %-78s\n", files[i].name);
             else
                 prtLinef_(" %-78.78s\n", cutLeft(files[i].name, TAG_COL).c_str());
         }
@@ -99,7 +99,7 @@ void prtJobDataStagingInfo(struct stinFile *files, int count, int header, int fo
             continue;
         std::string file = fileColumn(f), size = stinSizeText(f), when = timeText(f, 4);
         if (wide)
-            printf(" %-52s %-12s %-12s\n", file.c_str(), size.c_str(), when.c_str());
+            outPrintf_(stdoutBuffer_, " %-52s %-12s %-12s\n", file.c_str(), size.c_str(), when.c_str());
         else
             prtLinef_(" %-52.52s %-12.12s %-12.12s\n", cutLeft(file, FILE_COL).c_str(),
                       cutLeft(size, SIZE_COL).c_str(), when.c_str());
@@ -136,9 +136,9 @@ void prtJobStageReq(const char *text, int header, int form)
         prtLinef_(" %s: %-s", "STAGE-OUT", outText.c_str());
         prtLine("\n");
     } else if (form == FORM_WIDE) {
-        printf(" %s: %s", "STAGE-IN", inText.c_str());
+        outPrintf_(stdoutBuffer_, " %s: %s", "STAGE-IN", inText.c_str());
         prtLine("\n");
-        printf(" %s: %s", "STAGE-OUT", outText.c_str());
+        outPrintf_(stdoutBuffer_, " %s: %s", "STAGE-OUT", outText.c_str());
         prtLine("\n");
         prtLine("\n");
     } else {

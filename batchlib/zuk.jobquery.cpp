@@ -413,6 +413,8 @@ int zuk_queryjobinfo_2(struct jobInfoQuery *req, const char *cluster)
 
 static struct jobInfoEnt fieldJob;
 static struct jobInfoReply fieldWire;
+// The room the record's extended block is decoded into, packet after packet.
+static struct extBlockRoom_ fieldExtRoom;
 static struct submitReq fieldSubmit;
 static ZORHeader fieldHdr;
 static ZORHeader decodedHdr;
@@ -430,7 +432,7 @@ static int fieldBodySize;
 static void releaseFieldWire(void)
 {
     if (fieldDecoded) {
-        struct jobInfoQueryReply qr = {&lastQuery, &fieldWire};
+        struct jobInfoQueryReply qr = {&lastQuery, &fieldWire, &fieldExtRoom};
         XDR xdrs;
         xdrmem_create(&xdrs, NULL, 0, XDR_FREE);
         xdr_jobInfoQueryReply(&xdrs, &qr, &decodedHdr);
@@ -504,7 +506,7 @@ struct jobInfoEnt *zuk_fetchjobinfo_ext(int *more, int numFields, int *fields, c
     }
     (void)queryStr;
 
-    struct jobInfoQueryReply qr = {&lastQuery, &fieldWire};
+    struct jobInfoQueryReply qr = {&lastQuery, &fieldWire, &fieldExtRoom};
     XDR xdrs;
     xdrmem_create(&xdrs, body, fieldHdr.length, XDR_DECODE);
     shapeVersion = fieldHdr.version;

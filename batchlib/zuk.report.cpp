@@ -195,7 +195,7 @@ static bool itemOpensAt_(const uint32_t *starts, size_t count, size_t at)
 __attribute__((flatten)) static int printText_(const char *text, size_t len, size_t from, int col, bool wrapped, bool padded,
                       const uint32_t *starts, size_t count)
 {
-    FILE *out = stdout;
+    outBuffer_ &out = stdoutBuffer_;
     size_t i = from;
     // Read once: the bytes written below may alias it.
     const int indent = zukDisplayYear ? INDENT_YEAR : INDENT;
@@ -210,18 +210,18 @@ __attribute__((flatten)) static int printText_(const char *text, size_t len, siz
         }
         if (i == len)
             return col;
-        size_t rest = len - i, room = stdoutRoom_(out);
+        size_t rest = len - i, room = outRoom_(out);
         size_t piece, placed;
         if (room >= 16 + rest || room >= 16 + SCAN_PIECE) {
             piece = room >= 16 + rest ? rest : room - 16;
-            char *dst = out->_IO_write_ptr;
+            char *dst = out.at;
             if (padded) {
                 placed = wrapPoint_(text + i, piece, col, dst);
             } else {
                 copyShortRun_(dst, text + i, piece);
                 placed = wrapPoint_(dst, piece, col);
             }
-            out->_IO_write_ptr = dst + placed;
+            out.at = dst + placed;
         } else {
             char scan[SCAN_PIECE + 16];
             piece = rest < SCAN_PIECE ? rest : SCAN_PIECE;
@@ -243,17 +243,17 @@ __attribute__((flatten)) static int printText_(const char *text, size_t len, siz
 __attribute__((flatten)) static inline void prtText_(const char *text, size_t len, bool padded = false, const uint32_t *starts = NULL,
                             size_t count = 0)
 {
-    FILE *out = stdout;
+    outBuffer_ &out = stdoutBuffer_;
     if (unFormatSig) {
         prtRaw_(text, len);
         return;
     }
-    size_t room = stdoutRoom_(out);
+    size_t room = outRoom_(out);
     if (room < 16 || len > room - 16) {
         cursor = printText_(text, len, 0, cursor, false, padded, starts, count);
         return;
     }
-    char *dst = out->_IO_write_ptr;
+    char *dst = out.at;
     int col = cursor;
     size_t placed;
     if (padded) {
@@ -262,7 +262,7 @@ __attribute__((flatten)) static inline void prtText_(const char *text, size_t le
         copyShortRun_(dst, text, len);
         placed = wrapPoint_(dst, len, col);
     }
-    out->_IO_write_ptr = dst + placed;
+    out.at = dst + placed;
     cursor = placed == len ? col : printText_(text, len, placed, col, true, padded, starts, count);
 }
 
@@ -303,14 +303,14 @@ int prtWord(int width, const char *text, int align)
     } else {
         snprintf(format, sizeof(format), "%%-%d.%ds ", width, width);
     }
-    return printf(format, text, " ");
+    return outPrintf_(stdoutBuffer_, format, text, " ");
 }
 
 int prtWordL(int width, const char *text)
 {
     char format[200];
     snprintf(format, sizeof(format), "%%-%ds ", width);
-    return printf(format, text);
+    return outPrintf_(stdoutBuffer_, format, text);
 }
 
 // Builds the format from its pattern and the width, then formats the value
@@ -1061,9 +1061,9 @@ __attribute__((flatten)) void prtLinef_(const char *format, ...)
     if (parsed->plain) {
         // Formatted in place at the end of standard output's buffer; an item
         // that is long or wraps is moved out and printed from there.
-        FILE *out = stdout;
-        char *dst = out->_IO_write_ptr;
-        size_t room = stdoutRoom_(out);
+        outBuffer_ &out = stdoutBuffer_;
+        char *dst = out.at;
+        size_t room = outRoom_(out);
         if (room >= 256) {
             va_start(ap, format);
             long fast = formatPlain_(dst, room < sizeof buf ? room : sizeof buf, parsed, ap);
@@ -1071,13 +1071,13 @@ __attribute__((flatten)) void prtLinef_(const char *format, ...)
             if (fast >= 0) {
                 size_t len = (size_t)fast;
                 if (unFormatSig) {
-                    out->_IO_write_ptr = dst + len;
+                    out.at = dst + len;
                     return;
                 }
                 // What precedes the first wrap stays where it is.
                 int col = cursor;
                 size_t placed = wrapPoint_(dst, len, col);
-                out->_IO_write_ptr = dst + placed;
+                out.at = dst + placed;
                 if (placed < len) {
                     memcpy(buf + placed, dst + placed, len - placed);
                     col = printText_(buf, len, placed, col, true, true, NULL, 0);

@@ -13,6 +13,7 @@
 
 #include "lib.misc.h"
 
+#include "zuk.outbuf.h"
 #include "zuk.util.h"
 
 // Formats one item at any length and hands it to the line printer.
@@ -186,29 +187,10 @@ struct reportLiteral_ {
     static const size_t LITERAL_LINE_MAX = 79;
 };
 
-// Room at the end of standard output's buffer for bytes put there directly.
-// A line-buffered or unbuffered stream keeps its write end at or before its
-// write position, so that every byte goes through the stream's own routines
-// (which flush at a newline): it has none.
-inline size_t stdoutRoom_(const FILE *out)
-{
-    return out->_IO_write_end > out->_IO_write_ptr ? (size_t)(out->_IO_write_end - out->_IO_write_ptr) : 0;
-}
-
 // Bytes for standard output as they are: no wrapping, no column kept.
-// They go straight into the stream's buffer when they fit, as putc_unlocked
-// does; a full, line-buffered or unbuffered stream (whose write end is at or
-// before its write position) takes them through fwrite_unlocked. The report
-// is single-threaded: no stream lock.
 inline void prtRaw_(const char *text, size_t n)
 {
-    FILE *out = stdout;
-    if (stdoutRoom_(out) >= n) {
-        copyShortRun_(out->_IO_write_ptr, text, n);
-        out->_IO_write_ptr += n;
-        return;
-    }
-    fwrite_unlocked(text, 1, n, out);
+    outPut_(stdoutBuffer_, text, n);
 }
 
 // A literal that may wrap, or any in an unformatted report, through the

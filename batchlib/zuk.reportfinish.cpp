@@ -212,8 +212,7 @@ void prtJobFinish(struct jobInfoEnt *job, struct jobInfoHead *head, struct zoInf
                 prtLine(text);
             if ((head == NULL || level == 0) && text != NULL && strstr(text, "External scheduler reason") != NULL &&
                 present_(job->detailReason)) {
-                printf(" Detail reason: %s\n", job->detailReason);
-                fflush(stdout);
+                outPrintf_(stdoutBuffer_, " Detail reason: %s\n", job->detailReason);
             }
             if (job->nReasons > 0 && job->reasonTb != NULL) {
                 int last = job->reasonTb[job->nReasons - 1];
@@ -287,10 +286,10 @@ void prtEstimatedRuntime(struct jobInfoEnt *job, const char *host, float factor,
     int estimate = job->submit.runtimeEstimation;
     if (estimate < 0)
         return;
-    printf(" ESTIMATED_RUNTIME:\n");
+    outPrintf_(stdoutBuffer_, " ESTIMATED_RUNTIME:\n");
     prtLimit(estimate, kept ? NULL : host, factor);
     int how = job->ext.estRunTimeHow;
     if (how >= 1 && how <= 4)
-        printf(" %s", sources[how]);
-    printf("\n");
+        outPrintf_(stdoutBuffer_, " %s", sources[how]);
+    outPrintf_(stdoutBuffer_, "\n");
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "lib.table.h"
+#include "zuk.outbuf.h"
 
 static const size_t GPU_LINE_SIZE = 256;
 static const size_t ENERGY_PREFIX = 17;  // "Energy Consumed: "
@@ -195,7 +196,7 @@ static void prtGpuRow(struct gpuJobHostData *host, const struct gpuTaskData *tas
              firstRow && host->hostname != NULL ? host->hostname : " ", task->taskid, gpu->id,
              b->model != NULL ? b->model : "-", mtotal, factor, mrsv, b->socketid != NULL ? b->socketid : "-",
              genNvlinkStr(gpu, host));
-    printf("%s\n", row);
+    outPrintf_(stdoutBuffer_, "%s\n", row);
 }
 
 struct gpuColumn {
@@ -216,10 +217,10 @@ void prtGpuAllocation(struct jobInfoEnt *job, int mode)
     if (alloc == NULL || alloc->num_hosts < 1 || alloc->hData == NULL)
         return;
     prtLine(mode == 1 ? "\n GPU_ALLOCATION:\n" : "\nGPU_ALLOCATION:\n");
-    printf(" ");
+    outPrintf_(stdoutBuffer_, " ");
     for (const struct gpuColumn &c : GPU_COLUMNS)
         prtWord(c.width, c.title, 0);
-    printf("\n");
+    outPrintf_(stdoutBuffer_, "\n");
     for (int h = 0; h < alloc->num_hosts; h++) {
         struct gpuJobHostData *host = &alloc->hData[h];
         bool firstRow = true;

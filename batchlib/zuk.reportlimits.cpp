@@ -44,7 +44,7 @@ void prtLimit(int seconds, const char *host, float factor)
     else
         snprintf(buf, sizeof(buf), " %-.1f min", minutes);
     buf[TIME_TEXT_MAX] = '\0';
-    printf("%s", buf);
+    outPrintf_(stdoutBuffer_, "%s", buf);
 }
 
 // One size limit of the table: which of the two widths holds it, and
@@ -86,7 +86,7 @@ static void prtSizeValue(const struct sizeLimit *s, int v, int64_t wide, bool ha
 {
     const char *mark = hard ? "!" : "";
     if (!s->hasWide) {
-        printf(" %6d      ", v);
+        outPrintf_(stdoutBuffer_, " %6d      ", v);
         return;
     }
     bool narrow = narrowApplies(s, v);
@@ -97,11 +97,11 @@ static void prtSizeValue(const struct sizeLimit *s, int v, int64_t wide, bool ha
             adjScaledInt2Float(v, unifiedUnit, &value, &unit);
         else
             adjScaledLongInt2Float(wide, unifiedUnit, &value, &unit);
-        printf(" %6g %c%s ", value, ZOR_UNIT_C[unit], mark);
+        outPrintf_(stdoutBuffer_, " %6g %c%s ", value, ZOR_UNIT_C[unit], mark);
     } else if (narrow) {
-        printf(" %6d K%s ", v, mark);
+        outPrintf_(stdoutBuffer_, " %6d K%s ", v, mark);
     } else {
-        printf(" %6lld K%s ", (long long)wide, mark);
+        outPrintf_(stdoutBuffer_, " %6lld K%s ", (long long)wide, mark);
     }
 }
 
@@ -109,40 +109,40 @@ void prtResourceLimit(int *limits, int64_t *limits64, const char *host, float fa
                       int *hostLimits, int flags)
 {
     if (limits[LIM_CPU] >= 0) {
-        printf(" %-24s", "CPULIMIT");
-        printf("\n");
+        outPrintf_(stdoutBuffer_, " %-24s", "CPULIMIT");
+        outPrintf_(stdoutBuffer_, "\n");
         prtLimit(limits[LIM_CPU], host, factor);
-        printf("\n");
+        outPrintf_(stdoutBuffer_, "\n");
     }
     if (limits[LIM_RUN] >= 0) {
-        printf(" %-24s", "RUNLIMIT");
-        printf("\n");
+        outPrintf_(stdoutBuffer_, " %-24s", "RUNLIMIT");
+        outPrintf_(stdoutBuffer_, "\n");
         prtLimit(limits[LIM_RUN], (flags & FLAGS_ABSOLUTE_RUN) ? NULL : host, factor);
-        printf("\n");
+        outPrintf_(stdoutBuffer_, "\n");
     }
     if (taskLimits != NULL) {
         bool label = limited(taskLimits[2]);
         if (label)
-            printf(" %-24s\n", "TASKLIMIT");
+            outPrintf_(stdoutBuffer_, " %-24s\n", "TASKLIMIT");
         if (taskLimits[0] == 1 && taskLimits[1] == 1 && taskLimits[2] != UNLIMITED) {
-            printf(" %-d", taskLimits[2]);
+            outPrintf_(stdoutBuffer_, " %-d", taskLimits[2]);
         } else {
             for (int i = 0; i < 3; i++)
                 if (limited(taskLimits[i]))
-                    printf(" %-d", taskLimits[i]);
+                    outPrintf_(stdoutBuffer_, " %-d", taskLimits[i]);
         }
         if (label)
-            printf("\n");
+            outPrintf_(stdoutBuffer_, "\n");
     }
     if (hostLimits != NULL) {
         bool label = limited(hostLimits[1]);
         if (label)
-            printf("\n %-24s\n", "HOSTLIMIT_PER_JOB");
+            outPrintf_(stdoutBuffer_, "\n %-24s\n", "HOSTLIMIT_PER_JOB");
         for (int i = 0; i < 2; i++)
             if (limited(hostLimits[i]))
-                printf(" %-d", hostLimits[i]);
+                outPrintf_(stdoutBuffer_, " %-d", hostLimits[i]);
         if (label)
-            printf("\n");
+            outPrintf_(stdoutBuffer_, "\n");
     }
 
     // Most jobs carry no size limit: a pass that prints nothing tells first.
@@ -155,17 +155,17 @@ void prtResourceLimit(int *limits, int64_t *limits64, const char *host, float fa
     for (const struct sizeLimit &s : sizeLimits) {
         if (!applies(&s, limits, limits64))
             continue;
-        printf("%s %s", first ? "\n" : "", s.name);
+        outPrintf_(stdoutBuffer_, "%s %s", first ? "\n" : "", s.name);
         first = false;
     }
-    printf("\n");
+    outPrintf_(stdoutBuffer_, "\n");
     for (const struct sizeLimit &s : sizeLimits) {
         if (!applies(&s, limits, limits64))
             continue;
         prtSizeValue(&s, limits[s.index], limits64 != NULL ? limits64[s.index] : 0,
                      s.index == LIM_RSS && (flags & FLAG_HARD_MEM));
     }
-    printf("\n");
+    outPrintf_(stdoutBuffer_, "\n");
 }
 
 void prtAppMemLimitType(int type)
@@ -176,22 +176,22 @@ void prtAppMemLimitType(int type)
     } kinds[] = {{0x1, "JOB"}, {0x2, "TASK"}, {0x4, "PROCESS"}};
     if (type == UNLIMITED)
         return;
-    printf("\nMEMLIMIT_TYPE: \n");
+    outPrintf_(stdoutBuffer_, "\nMEMLIMIT_TYPE: \n");
     for (const auto &k : kinds)
         if (type & k.bit)
-            printf("%s ", k.word);
-    printf("\n");
+            outPrintf_(stdoutBuffer_, "%s ", k.word);
+    outPrintf_(stdoutBuffer_, "\n");
 }
 
 void prtJobSizeList(int count, int *sizes, int defaultSize)
 {
     if (sizes == NULL)
         return;
-    printf(" %s\n", "JOB_SIZE_LIST");
+    outPrintf_(stdoutBuffer_, " %s\n", "JOB_SIZE_LIST");
     for (int i = 0; i < count; i++)
-        printf(" %d", sizes[i]);
-    printf("\n Default size is %d", defaultSize);
-    printf("\n\n");
+        outPrintf_(stdoutBuffer_, " %d", sizes[i]);
+    outPrintf_(stdoutBuffer_, "\n Default size is %d", defaultSize);
+    outPrintf_(stdoutBuffer_, "\n\n");
 }
 
 void prtPamInfo(int value, int bits)
@@ -209,5 +209,5 @@ void prtPamInfo(int value, int bits)
         text = "LINUX-PAM: enable (limits)";
     else if (bits & 0x4)
         text = "LINUX-PAM: enable (session)";
-    printf("\n %s\n", text);
+    outPrintf_(stdoutBuffer_, "\n %s\n", text);
 }

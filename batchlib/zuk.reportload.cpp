@@ -331,7 +331,7 @@ int printThresholds(float *loadSched, float *loadStop, int *markSched, int *mark
         if (sched == NULL || stop == NULL) {
             free(sched);
             free(stop);
-            printf("%s: %s() failed.", "printThresholds", "calloc");
+            outPrintf_(stdoutBuffer_, "%s: %s() failed.", "printThresholds", "calloc");
             return -1;
         }
         free(loadSchedVal);

@@ -220,9 +220,9 @@ static void prtCounters(const struct jobInfoEnt *job)
     // counter[] holds all, pending, suspended while pending, running,
     // suspended by the system and by the user, exited, done.
     const int *c = job->counter;
-    printf("\n %s:\n", "COUNTERS");
-    printf(" NJOBS PEND DONE RUN EXIT SSUSP USUSP PSUSP\n");
-    printf(" %5d %4d %3d %4d %4d %5d %5d %5d\n", c[0], c[1], c[7], c[3], c[6], c[4], c[5], c[2]);
+    outPrintf_(stdoutBuffer_, "\n %s:\n", "COUNTERS");
+    outPrintf_(stdoutBuffer_, " NJOBS PEND DONE RUN EXIT SSUSP USUSP PSUSP\n");
+    outPrintf_(stdoutBuffer_, " %5d %4d %3d %4d %4d %5d %5d %5d\n", c[0], c[1], c[7], c[3], c[6], c[4], c[5], c[2]);
 }
 
 static void prtAnalytics(void)
@@ -264,7 +264,7 @@ static void prtUsageAndScheduling(struct jobInfoEnt *job, int trackEligible, int
             exit(INFO_FAILED);
     }
     if (job->excptMask > 0) {
-        printf("\n %s:", "EXCEPTION STATUS");
+        outPrintf_(stdoutBuffer_, "\n %s:", "EXCEPTION STATUS");
         prtException(job);
     }
     if (job->numExternalMsg > 0) {
@@ -273,8 +273,8 @@ static void prtUsageAndScheduling(struct jobInfoEnt *job, int trackEligible, int
     }
 }
 
-void displayLong(struct jobInfoEnt *job, struct jobInfoHead *head, float normFactor, int trackEligible,
-                 int reasonLevel, time_t scoutTime)
+static void reportJob(struct jobInfoEnt *job, struct jobInfoHead *head, float normFactor, int trackEligible,
+                      int reasonLevel, time_t scoutTime)
 {
     struct zoInfo *info = clusterInfo();
     bool hideClusters = isServYaskelm && !bShowClusterName;
@@ -351,4 +351,12 @@ void displayLong(struct jobInfoEnt *job, struct jobInfoHead *head, float normFac
         scoutStartedTime = scoutTime;
     prtAllocPlanner(job);
     prtKubeInfo(job);
+}
+
+// The report of one job goes to standard output whole when it ends.
+void displayLong(struct jobInfoEnt *job, struct jobInfoHead *head, float normFactor, int trackEligible,
+                 int reasonLevel, time_t scoutTime)
+{
+    reportJob(job, head, normFactor, trackEligible, reasonLevel, scoutTime);
+    outFlush_(stdoutBuffer_);
 }

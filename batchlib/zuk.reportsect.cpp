@@ -505,7 +505,7 @@ void prtException(struct jobInfoEnt *job)
             strcat(text, w.word);
         }
     }
-    printf("%s \n", text);
+    outPrintf_(stdoutBuffer_, "%s \n", text);
 }
 
 static bool longMessageList(void)
@@ -570,7 +570,7 @@ void prtExternalMsg(struct jobInfoEnt *job)
         if (shownLen <= (size_t)DESC_WIDTH || !longMessageList())
             continue;
         for (size_t at = DESC_WIDTH; at < shownLen; at += DESC_WIDTH)
-            printf("                                  %-35.35s \n", std::string(desc + at, shownLen - at).c_str());
+            outPrintf_(stdoutBuffer_, "                                  %-35.35s \n", std::string(desc + at, shownLen - at).c_str());
     }
 }
 

@@ -1064,7 +1064,7 @@ int sizeofJobInfoQuery(const struct jobInfoQuery *q)
     return 20 + 8 * q->numFields + 8 + xdrsize_pad_(q->queryString) + xdrsize_submit_ext(q->submitExt);
 }
 
-static bool_t codeExtBlock(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
+static bool_t codeExtBlock(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr, struct extBlockRoom_ *room)
 {
     static const char fname[] = "xdr_jobInfoQueryReply";
     struct extJobInfoEnt *ext = &r->extJobInfoEnt;
@@ -1085,7 +1085,7 @@ static bool_t codeExtBlock(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
         return TRUE;
     if (hdr->version < V_EXT_BLOCK || (hdr->version == V_EXT_BLOCK && !(hdr->reserved0 & JOBINFO_HDR_EXT_JOB)))
         return TRUE;
-    if (!xdr_extJobBlockKept_(xdrs, ext)) {
+    if (!(room != NULL ? xdr_extJobBlockKept_(xdrs, ext, room) : xdr_complex(xdrs, ext, __structinfo_extJobInfoEnt))) {
         freeExtJobBlock_(ext);
         return FALSE;
     }
@@ -1096,6 +1096,10 @@ bool_t xdr_jobInfoQueryReply(XDR *xdrs, struct jobInfoQueryReply *qr, ZORHeader 
 {
     struct jobInfoQuery *q = qr->query;
     struct jobInfoReply *r = qr->reply;
+    // The block of the last decode in the room goes first: the fields below
+    // release the block they decode into, which must then be empty.
+    if (qr->extRoom != NULL && qr->extRoom->block == &r->extJobInfoEnt && xdrs->x_op != XDR_ENCODE)
+        releaseExtBlockRoom_(qr->extRoom);
     // The codecs touch the reply only: the field list and the row index
     // are read once for all fields.
     const int *fields = q->fields;
@@ -1111,5 +1115,5 @@ bool_t xdr_jobInfoQueryReply(XDR *xdrs, struct jobInfoQueryReply *qr, ZORHeader 
         if (!jobInfoReplyXdrFunc[row].codec(xdrs, r, hdr))
             return FALSE;
     }
-    return codeExtBlock(xdrs, r, hdr);
+    return codeExtBlock(xdrs, r, hdr, qr->extRoom);
 }

@@ -14,6 +14,9 @@
 struct jobInfoQueryReply {
     struct jobInfoQuery *query;
     struct jobInfoReply *reply;
+    // The reader's room for the reply's extended block; NULL: the block is
+    // decoded and released as any other.
+    struct extBlockRoom_ *extRoom;
 };
 
 typedef bool_t (*jobInfoFieldCodec)(XDR *xdrs, struct jobInfoReply *reply, ZORHeader *hdr);

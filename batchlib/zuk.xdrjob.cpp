@@ -1346,23 +1346,15 @@ const structinfo __structinfo_extJobInfoEnt[] = {
     STRUCTINFO_END(struct extJobInfoEnt),
 };
 
-static bool releaseKeptExtBlock_(struct extJobInfoEnt *ext);
-
 bool_t xdrfree_complex_extJobInfoEnt(struct extJobInfoEnt *ext)
 {
-    // A block the field-keyed reader decoded into its kept room holds
-    // pointers into that room, which only the room's release may give back.
-    if (releaseKeptExtBlock_(ext))
-        return TRUE;
     return xdrfree_complex(ext, __structinfo_extJobInfoEnt);
 }
 
-// Arrays that decoded records point into, kept and grown between records.
-static float *keptLoadSched;
-static float *keptLoadStop;
-static int keptLoadSize;
-static int *keptReasons;
-static int keptReasonCap;
+// The codec's own arrays, for the records that no reader decodes in place:
+// valid until the next such decode or the codec's free operation, as its
+// callers are told (a reader keeps its own).
+static struct replyArrays_ codecArrays;
 
 // Texts of a record decoded in place may lie in its message.
 static void releaseExtMsg(struct jobExternalMsgReply *msg, const xdrKeptMsg_ *kept)
@@ -1452,34 +1444,34 @@ void freeGkInfoOf_(struct jobInfoReply *r, const xdrKeptMsg_ *kept)
     r->gkinfo = NULL;
 }
 
-// The block whose blocks lie in the kept room, and the room.
-static complexPool extRoom;
-static const struct extJobInfoEnt *extInRoom;
-
-bool_t xdr_extJobBlockKept_(XDR *xdrs, struct extJobInfoEnt *ext)
+bool_t xdr_extJobBlockKept_(XDR *xdrs, struct extJobInfoEnt *ext, struct extBlockRoom_ *room)
 {
-    if (extInRoom != NULL && extInRoom != ext)
+    if (room->block != NULL && room->block != ext)
         return xdr_complex(xdrs, ext, __structinfo_extJobInfoEnt);
-    extInRoom = ext;
-    return xdr_complexPooled_(xdrs, ext, __structinfo_extJobInfoEnt, &extRoom);
+    room->block = ext;
+    return xdr_complexPooled_(xdrs, ext, __structinfo_extJobInfoEnt, &room->pool);
 }
 
-static bool releaseKeptExtBlock_(struct extJobInfoEnt *ext)
+void releaseExtBlockRoom_(struct extBlockRoom_ *room, bool all)
 {
-    if (ext != extInRoom)
-        return false;
-    releaseComplexPool_(&extRoom);
-    extInRoom = NULL;
-    *ext = extJobInfoEnt{};
-    return true;
+    if (room->block != NULL) {
+        releaseComplexPool_(&room->pool);
+        *room->block = extJobInfoEnt{};
+        room->block = NULL;
+    }
+    if (all) {
+        free(room->pool.room);
+        free(room->pool.owning);
+        *room = {};
+    }
 }
 
 void freeExtJobBlock_(struct extJobInfoEnt *ext)
 {
     // The engine's walk releases each block once, also one that two fields
     // share; most jobs hold nothing here, and the walk is for those that do.
-    if (!releaseKeptExtBlock_(ext) && (ext->futureAlloc.allocRsrc != NULL || ext->gpuAlloc != NULL
-                                       || ext->sigExt.kvs != NULL || ext->pod != NULL || ext->guarPool != NULL))
+    if (ext->futureAlloc.allocRsrc != NULL || ext->gpuAlloc != NULL || ext->sigExt.kvs != NULL || ext->pod != NULL
+        || ext->guarPool != NULL)
         xdrfree_complex(ext, __structinfo_extJobInfoEnt);
     // Every job's read clears the block: in a few stores, with no call.
     *ext = extJobInfoEnt{};
@@ -2074,7 +2066,7 @@ static void refreshLimits32(struct submitReq *req)
 }
 
 // Decoder: point the thresholds and reason codes into the kept arrays.
-template <typename S> static inline bool_t attachKeptArrays(S &xdrs, struct jobInfoReply *r)
+template <typename S> static inline bool_t attachKeptArrays(S &xdrs, struct jobInfoReply *r, struct replyArrays_ &a)
 {
     // Each load index travels as two floats, each reason as one int.
     if (!countFits_(xdrs, r->nIdx, 8) || !countFits_(xdrs, r->numToHosts, 4) || r->numReasons < 0) {
@@ -2083,12 +2075,12 @@ template <typename S> static inline bool_t attachKeptArrays(S &xdrs, struct jobI
         r->reasonTb = NULL;
         return logged("xdr_int");
     }
-    if (r->nIdx > keptLoadSize && allocLoadIdx(&keptLoadSched, &keptLoadStop, &keptLoadSize, r->nIdx) != 0) {
+    if (r->nIdx > a.loadSize && allocLoadIdx(&a.loadSched, &a.loadStop, &a.loadSize, r->nIdx) != 0) {
         r->nIdx = 0;
         return logged("allocLoadIdx");
     }
-    r->loadSched = keptLoadSched;
-    r->loadStop = keptLoadStop;
+    r->loadSched = a.loadSched;
+    r->loadStop = a.loadStop;
     r->reasonTb = NULL;
     if (r->firstJobId != 0)
         return TRUE;
@@ -2096,29 +2088,26 @@ template <typename S> static inline bool_t attachKeptArrays(S &xdrs, struct jobI
         r->numReasons = 0;
         return logged("xdr_int");
     }
-    if (r->numReasons > keptReasonCap) {
+    if (r->numReasons > a.reasonCap) {
         int *grown = (int *)calloc((size_t)r->numReasons, sizeof(int));
         if (grown == NULL) {
             r->numReasons = 0;
             return logged("calloc");
         }
-        free(keptReasons);
-        keptReasons = grown;
-        keptReasonCap = r->numReasons;
+        free(a.reasons);
+        a.reasons = grown;
+        a.reasonCap = r->numReasons;
     }
-    r->reasonTb = keptReasons;
+    r->reasonTb = a.reasons;
     return TRUE;
 }
 
-static void freeKeptReplyArrays(void)
+static void freeReplyArrays(struct replyArrays_ &a)
 {
-    free(keptLoadSched);
-    free(keptLoadStop);
-    free(keptReasons);
-    keptLoadSched = keptLoadStop = NULL;
-    keptReasons = NULL;
-    keptLoadSize = keptReasonCap = 0;
-    freeHostPool_();
+    free(a.loadSched);
+    free(a.loadStop);
+    free(a.reasons);
+    a = {};
 }
 
 bool_t xdr_jgrpInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
@@ -2258,7 +2247,7 @@ static inline bool_t codeReply(S &xdrs, struct jobInfoReply *r, ZORHeader *hdr)
 
     // 6-8. Thresholds and reason codes.
     if (dec) {
-        if (!attachKeptArrays(xdrs, r))
+        if (!attachKeptArrays(xdrs, r, kept != NULL ? readerOf(kept)->arrays : codecArrays))
             return FALSE;
     } else if ((r->nIdx > 0 && (r->loadSched == NULL || r->loadStop == NULL))
                || (r->firstJobId == 0 && r->numReasons > 0 && r->reasonTb == NULL)) {
@@ -2605,7 +2594,8 @@ static inline bool_t codeReply(S &xdrs, struct jobInfoReply *r, ZORHeader *hdr)
 __attribute__((flatten)) bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
 {
     if (xdrs->x_op == XDR_FREE) {
-        freeKeptReplyArrays();
+        freeReplyArrays(codecArrays);
+        freeHostPool_();
         r->loadSched = r->loadStop = NULL;
         r->reasonTb = NULL;
         return TRUE;
@@ -2715,6 +2705,9 @@ void releaseJobReader_(struct jobReader_ *rd)
 {
     dropReplyTexts(rd);
     rd->job.jobBill = NULL;
+    rd->job.reasonTb = NULL;
+    rd->job.loadSched = rd->job.loadStop = NULL;
+    freeReplyArrays(rd->arrays);
     freeJobInfoReply(&rd->job);
     freeSubmitReqMembers_(&rd->submit);
     struct submitReq *b = &rd->submit;
@@ -2735,14 +2728,14 @@ struct jobInfoReply *freeJobInfoReply(struct jobInfoReply *r)
     memset(&hdr, 0, sizeof hdr);
     hdr.version = REPLY_V_EXT;
     // The thresholds and reason codes of a decoded record are the codec's.
-    if (r->reasonTb != keptReasons)
+    if (r->reasonTb != codecArrays.reasons)
         free(r->reasonTb);
     r->reasonTb = NULL;
     r->numReasons = 0;
     releaseTexts(&r->toHosts, &r->numToHosts);
-    if (r->loadSched != keptLoadSched)
+    if (r->loadSched != codecArrays.loadSched)
         free(r->loadSched);
-    if (r->loadStop != keptLoadStop)
+    if (r->loadStop != codecArrays.loadStop)
         free(r->loadStop);
     r->loadSched = r->loadStop = NULL;
     r->nIdx = 0;

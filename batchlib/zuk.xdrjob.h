@@ -64,10 +64,20 @@ bool_t xdrfree_complex_extJobInfoEnt(struct extJobInfoEnt *ext);
 // Releases the whole extended block, whoever decoded its members, and
 // zeroes it: the one release of the block and the GPU records in it.
 void freeExtJobBlock_(struct extJobInfoEnt *ext);
-// Decodes a released extended block, one reader's job after job: its
-// blocks go into one kept room, which freeExtJobBlock_ releases with the
-// block. While one block holds the room, another decodes as xdr_complex.
-bool_t xdr_extJobBlockKept_(XDR *xdrs, struct extJobInfoEnt *ext);
+// The room a reader's extended blocks are decoded into, job after job, and
+// the block that holds it: the block's members lie in the room, which only
+// its release gives back (a block's own release, freeExtJobBlock_, must not
+// be called on it).
+struct extBlockRoom_ {
+    complexPool pool;
+    struct extJobInfoEnt *block;
+};
+// Decodes a released extended block into the room. While another block
+// holds the room, this one decodes as xdr_complex.
+bool_t xdr_extJobBlockKept_(XDR *xdrs, struct extJobInfoEnt *ext, struct extBlockRoom_ *room);
+// The room given back and its block zeroed; the room's memory is kept for
+// the next block, or freed too with all.
+void releaseExtBlockRoom_(struct extBlockRoom_ *room, bool all = false);
 
 int allocLoadIdx(float **loadSched, float **loadStop, int *size, int count);
 bool_t xdr_reserveItem(XDR *xdrs, struct reserveItem *item, ZORHeader *hdr);
@@ -85,6 +95,15 @@ int jobInfoReplyXdrBufLen(const struct jobInfoReply *reply);
 void freeExtMsgs_(struct jobInfoReply *reply, const xdrKeptMsg_ *kept = NULL);
 void freeGkInfoOf_(struct jobInfoReply *reply, const xdrKeptMsg_ *kept = NULL);
 
+// The thresholds and reason codes that decoded records point into, kept
+// and grown from record to record.
+struct replyArrays_ {
+    float *loadSched, *loadStop;
+    int loadSize;
+    int *reasons;
+    int reasonCap;
+};
+
 // The query reader: the message it keeps until its next read, the record
 // it decodes each message into and that record's submission, and what the
 // last decode left in them. The record's texts lie in the kept message or
@@ -98,6 +117,7 @@ struct jobReader_ {
     struct jobInfoReply job;
     struct submitReq submit;
     struct inPlaceMarks_ jobMarks, submitMarks;
+    struct replyArrays_ arrays;   // the record's thresholds and reason codes
 };
 inline struct jobReader_ *readerOf(const xdrKeptMsg_ *kept)
 {

@@ -14,7 +14,7 @@
 #include "tarvo.jobtable.h"
 #include "tarvo_support.h"
 #include "zuk.init.h"
-#include "tarvo.outbuf.h"
+#include "zuk.outbuf.h"
 
 namespace {
 
@@ -67,7 +67,7 @@ std::string printed(const std::function<void()> &fn)
         [&] {
             fn();
             // The rows wait in the command's buffer until the listing ends.
-            outFlush_();
+            outFlush_(stdoutBuffer_);
             fflush(stdout);
         },
         &out, &err);

@@ -10,10 +10,11 @@
 
 #include "lib.id.h"
 #include "tarvo.h"
+#include "tarvo.ownernames.h"
 #include "tarvo.flexiblevalues.h"
 #include "tarvo.jobtable.h"
 #include "tarvo_support.h"
-#include "tarvo.outbuf.h"
+#include "zuk.outbuf.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ std::string table(std::vector<Job *> jobs, int displayFormat = 0, const char *sh
             for (Job *j : jobs)
                 displayJobs(&j->e, NULL, 0, displayFormat, 0);
             // The rows wait in the command's buffer until the listing ends.
-            outFlush_();
+            outFlush_(stdoutBuffer_);
             fflush(stdout);
         },
         &out, &err);

@@ -15,12 +15,17 @@
 #include "test_support.h"
 #include "zo.h"
 #include "zuk.h"
+#include "zuk.outbuf.h"
 
+// Printed as the command prints: through the buffer in front of standard
+// output, opened for the call.
 inline std::string printed(const std::function<void()> &fn)
 {
     fflush(stdout);
     testing::internal::CaptureStdout();
+    outOpen_(stdoutBuffer_, stdout);
     fn();
+    outOpen_(stdoutBuffer_, NULL);
     fflush(stdout);
     return testing::internal::GetCapturedStdout();
 }

@@ -88,6 +88,31 @@ TEST(LongReport, ArraySummaryEndsAfterItsCounters)
     });
 }
 
+// The report of one job leaves nothing in the buffer in front of standard
+// output, an array summary's short report too, and prints what it prints
+// piece by piece straight to the stream.
+TEST(LongReport, EachJobsReportGoesOutWholeWhenItEnds)
+{
+    withCluster([] {
+        for (int kind : {1, 3}) {
+            LongJob buffered, plain;
+            buffered.job.jType = plain.job.jType = kind;
+            bool empty = false;
+            std::string out = printed([&] {
+                displayLong(&buffered.job, NULL, -1.0f, 0, 0, 0);
+                empty = stdoutBuffer_.at == stdoutBuffer_.data;
+            });
+            EXPECT_TRUE(empty) << kind;
+            fflush(stdout);
+            testing::internal::CaptureStdout();
+            displayLong(&plain.job, NULL, -1.0f, 0, 0, 0);
+            fflush(stdout);
+            EXPECT_EQ(out, testing::internal::GetCapturedStdout()) << kind;
+            EXPECT_NE(out.find("Job <1234>"), std::string::npos) << out;
+        }
+    });
+}
+
 TEST(LongReport, CpuTimeIsNormalisedInTheCallersRecord)
 {
     withCluster([] {

@@ -628,7 +628,7 @@ TEST(FieldQuery, DriverWalksTheWantedIds)
     out.r.userName = strdup("u");
     int ids[] = {0, 65, 2};
     jobInfoQuery q = {3, ids, NULL, NULL};
-    jobInfoQueryReply qr = {&q, &out.r};
+    jobInfoQueryReply qr = {&q, &out.r, NULL};
     ZORHeader hdr = hdrOf(34);
     Bytes bytes = encodeWith(xdr_jobInfoQueryReply, &qr, &hdr);
     Bytes want = Wire().i(42).i(0).s("u").add(emptyExtBlock()).bytes;
@@ -637,7 +637,7 @@ TEST(FieldQuery, DriverWalksTheWantedIds)
 
     // Decoding many jobs into one reply: nothing stays behind (LSan).
     Job in;
-    jobInfoQueryReply back = {&q, &in.r};
+    jobInfoQueryReply back = {&q, &in.r, NULL};
     for (int k = 0; k < 50; k++) {
         u_int used;
         ASSERT_TRUE(decodeWith(xdr_jobInfoQueryReply, want, &back, &hdr, &used));
@@ -650,7 +650,7 @@ TEST(FieldQuery, DriverWalksTheWantedIds)
     for (int bad : {107, -1}) {
         int one[] = {bad};
         jobInfoQuery b = {1, one, NULL, NULL};
-        jobInfoQueryReply br = {&b, &out.r};
+        jobInfoQueryReply br = {&b, &out.r, NULL};
         bool_t ok;
         encodeWith(xdr_jobInfoQueryReply, &br, &hdr, &ok);
         EXPECT_FALSE(ok) << bad;
@@ -658,7 +658,7 @@ TEST(FieldQuery, DriverWalksTheWantedIds)
 
     // No wanted ids: the block alone. Its reading follows version and flag.
     jobInfoQuery empty = {0, NULL, NULL, NULL};
-    jobInfoQueryReply er = {&empty, &in.r};
+    jobInfoQueryReply er = {&empty, &in.r, NULL};
     ZORHeader v34 = hdrOf(34);
     EXPECT_EQ(encodeWith(xdr_jobInfoQueryReply, &er, &v34), emptyExtBlock().bytes);
     struct {
@@ -677,10 +677,11 @@ TEST(FieldQuery, DriverWalksTheWantedIds)
     }
 }
 
-// The extended block of a decoded reply is released by the library's
-// public release as by the reply's own free direction, each once (ASan):
-// its blocks lie in a room the reader keeps, not in blocks of their own.
-TEST(FieldQuery, DecodedExtendedBlockReleasesThroughThePublicFree)
+// The extended block of a reply that a reader decodes into its room lies
+// there until the reply's next decode or its free direction gives the room
+// back, each once (ASan); a second reply decoded meanwhile holds blocks of
+// its own, which the library's public release frees.
+TEST(FieldQuery, ExtendedBlockInTheReadersRoom)
 {
     keyVal pairs[2] = {{(char *)"k1", (char *)"v1"}, {(char *)"k2", (char *)"v2"}};
     extJobInfoEnt ext;
@@ -691,19 +692,27 @@ TEST(FieldQuery, DecodedExtendedBlockReleasesThroughThePublicFree)
 
     jobInfoQuery empty = {0, NULL, NULL, NULL};
     Job in, other;
-    jobInfoQueryReply qr = {&empty, &in.r}, or2 = {&empty, &other.r};
+    extBlockRoom_ room = {};
+    jobInfoQueryReply qr = {&empty, &in.r, &room}, or2 = {&empty, &other.r, &room};
     ZORHeader h = hdrOf(34, JOBINFO_HDR_EXT_JOB);
     for (int k = 0; k < 3; k++) {
         ASSERT_TRUE(decodeWith(xdr_jobInfoQueryReply, block.bytes, &qr, &h));
         ASSERT_EQ(in.r.extJobInfoEnt.sigExt.numkvs, 2);
         EXPECT_STREQ(in.r.extJobInfoEnt.sigExt.kvs[1].val, "v2");
-        // A second reply decoded meanwhile holds blocks of its own.
+        EXPECT_EQ(room.block, &in.r.extJobInfoEnt);
         ASSERT_TRUE(decodeWith(xdr_jobInfoQueryReply, block.bytes, &or2, &h));
         EXPECT_STREQ(other.r.extJobInfoEnt.sigExt.kvs[0].key, "k1");
-        EXPECT_TRUE(xdrfree_complex_extJobInfoEnt(k == 1 ? &other.r.extJobInfoEnt : &in.r.extJobInfoEnt));
-        EXPECT_EQ((k == 1 ? other : in).r.extJobInfoEnt.sigExt.kvs, nullptr);
-        EXPECT_STREQ((k == 1 ? in : other).r.extJobInfoEnt.sigExt.kvs[1].key, "k2");
+        EXPECT_EQ(room.block, &in.r.extJobInfoEnt);
+        EXPECT_TRUE(xdrfree_complex_extJobInfoEnt(&other.r.extJobInfoEnt));
+        EXPECT_STREQ(in.r.extJobInfoEnt.sigExt.kvs[1].key, "k2");
     }
+    XDR f;
+    xdrmem_create(&f, NULL, 0, XDR_FREE);
+    EXPECT_TRUE(xdr_jobInfoQueryReply(&f, &qr, &h));
+    xdr_destroy(&f);
+    EXPECT_EQ(room.block, nullptr);
+    EXPECT_EQ(in.r.extJobInfoEnt.sigExt.kvs, nullptr);
+    releaseExtBlockRoom_(&room, true);
 }
 
 // A job of every field, decoded job after job into one reply as a long
@@ -728,7 +737,7 @@ TEST(FieldQuery, EveryFieldJobAfterJobKeepsMemoryFlat)
 
     jobInfoQuery q = {(int)ids.size(), ids.data(), NULL, NULL};
     Job in;
-    jobInfoQueryReply qr = {&q, &in.r};
+    jobInfoQueryReply qr = {&q, &in.r, NULL};
     ZORHeader h = hdrOf(34, JOBINFO_HDR_EXT_JOB);
     size_t before = 0;
     for (int k = 0; k < 20000; k++) {
@@ -1014,7 +1023,7 @@ TEST(FieldQuery, SharedExtendedBlocksAreReleasedOnce)
                      std::to_string(c.ref));
         Bytes job = Wire().i(0).i(0).add(sharedExtBlock(c.tasks, c.oneGpu, c.ref)).bytes;
         Job in;
-        jobInfoQueryReply qr = {&q, &in.r};
+        jobInfoQueryReply qr = {&q, &in.r, NULL};
         for (int pass = 0; pass < 3; pass++) {
             ZORHeader h = hdrOf(35);
             u_int used;
@@ -1102,7 +1111,7 @@ TEST(FieldTable, FullSubmissionFormAfterOwnTexts)
     int ids[] = {3, 18};
     jobInfoQuery q = {2, ids, NULL, NULL};
     Job in;
-    jobInfoQueryReply qr = {&q, &in.r};
+    jobInfoQueryReply qr = {&q, &in.r, NULL};
     for (int k = 0; k < 3; k++) {
         ASSERT_TRUE(decodeWith(xdr_jobInfoQueryReply, job, &qr, &v23));
         EXPECT_STREQ(in.sub.cwd, "c");

@@ -26,6 +26,8 @@ constexpr int MAX_JOBS = 4;
 struct WireJob {
     struct jobInfoReply r;
     struct submitReq sub;
+    // The room the field reader decodes the extended block into.
+    struct extBlockRoom_ room = {};
     WireJob()
     {
         memset(&r, 0, sizeof r);
@@ -37,7 +39,7 @@ struct WireJob {
     // The release pass of the query, then what only the record's owner frees.
     void release(struct jobInfoQuery *q, ZORHeader *hdr)
     {
-        struct jobInfoQueryReply qr = {q, &r};
+        struct jobInfoQueryReply qr = {q, &r, &room};
         XDR f;
         xdrmem_create(&f, NULL, 0, XDR_FREE);
         xdr_jobInfoQueryReply(&f, &qr, hdr);
@@ -46,6 +48,7 @@ struct WireJob {
     ~WireJob()
     {
         // Every row's release, whatever list decoded the record last.
+        releaseExtBlockRoom_(&room, true);
         ZORHeader none;
         memset(&none, 0, sizeof none);
         XDR f;
@@ -67,12 +70,12 @@ void sendOn(struct jobInfoQuery *q, WireJob &job, const ZORHeader &decodedWith, 
     h1.version = ZOR_HEADER_VERSION;
     h1.reserved0 = 0;
     job.r.jobBillVersion = h1.version;
-    struct jobInfoQueryReply qr = {q, &job.r};
+    struct jobInfoQueryReply qr = {q, &job.r, NULL};
     std::vector<char> first, second;
     if (!fuzz::encodeWith(xdr_jobInfoQueryReply, &qr, &h1, room, &first))
         return;
     WireJob again;
-    struct jobInfoQueryReply back = {q, &again.r};
+    struct jobInfoQueryReply back = {q, &again.r, &again.room};
     ZORHeader h2 = h1;
     // A decoder bounds a wire count by the bytes left in its stream, and the
     // first decode had the rest of the input after this job; the second gets
@@ -159,7 +162,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         for (int i = 0; i < ZUK_RLIM_NLIMITS; i++)
             job.sub.rLimits[i] = job.sub.rLimits64[i] = -1;
         last = hdr;
-        struct jobInfoQueryReply qr = {&q, &job.r};
+        struct jobInfoQueryReply qr = {&q, &job.r, &job.room};
         if (!xdr_jobInfoQueryReply(&s.xdrs, &qr, &last))
             break;
         sendOn(&q, job, last, room);
