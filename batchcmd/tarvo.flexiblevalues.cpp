@@ -37,7 +37,7 @@ static const double APS_LIMIT = 2147483648.0;
 
 // A long text's copy, out of line: copyShortRun_ of a text written in the
 // code would have its longest case checked against the text's size.
-__attribute__((noinline)) static void copyLongText_(char *to, const char *from, size_t n)
+static void copyLongText_(char *to, const char *from, size_t n)
 {
     memcpy(to, from, n);
 }
@@ -73,7 +73,7 @@ static int putNotEmpty(char *buf, int size, const char *text)
 
 #define INT_TEXT_ROOM 24
 
-__attribute__((noinline)) static int putShortInt_(char *buf, int size, long value)
+static int putShortInt_(char *buf, int size, long value)
 {
     char text[INT_TEXT_ROOM];
     *std::to_chars(text, text + sizeof(text) - 1, value).ptr = '\0';
@@ -558,7 +558,7 @@ static bool sameZone_(const shownDay_ &d)
 }
 
 // Out of line: the days are few, and the times of a day pass by here.
-__attribute__((noinline)) static void openDay_(shownDay_ &d, time_t t, int layout)
+static void openDay_(shownDay_ &d, time_t t, int layout)
 {
     char full[80], edge[80];
     d.filled = true;

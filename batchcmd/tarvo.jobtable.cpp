@@ -176,7 +176,7 @@ static void printHeader(const struct jobInfoEnt *job, int w, unsigned options, u
     fputc('\n', stdout);
 }
 
-__attribute__((noinline)) static void headerIfDue(const struct jobInfoEnt *job, int w, unsigned options,
+static void headerIfDue(const struct jobInfoEnt *job, int w, unsigned options,
                                                   unsigned options2)
 {
     if (showHeaderForIneligible && startShowIneligibleJob) {

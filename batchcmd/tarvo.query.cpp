@@ -112,7 +112,7 @@ static int noJobReport(struct startupState *st, bool masked, int code, bool with
 
 // Whether the list of users (ZUK_SECURE_JOBINFO_USERS) leaves the caller
 // out (whole names only). Out of line: most runs have no list.
-__attribute__((noinline)) static bool callerUnlisted(const char *users)
+static bool callerUnlisted(const char *users)
 {
     std::string list = users;
     size_t at = 0;
@@ -226,7 +226,7 @@ enum kindAnswer { KIND_SHOWN, KIND_OTHER, KIND_FAILED };
 
 // -vl and -mr show only Vendrasil or Vmr jobs; a requested job of another
 // kind is reported at the end.
-__attribute__((noinline)) static enum kindAnswer ofAskedKind(struct recordLoop *loop, struct jobInfoEnt *job)
+static enum kindAnswer ofAskedKind(struct recordLoop *loop, struct jobInfoEnt *job)
 {
     static int vlRoom = 0, vmrRoom = 0;
     struct tarvoOptions *opt = loop->st->opt;
@@ -271,7 +271,7 @@ static inline enum kindAnswer ofShownKind(struct recordLoop *loop, struct jobInf
 }
 
 // The long form of a classic record.
-__attribute__((noinline)) static void showLong(struct recordLoop *loop, struct jobInfoEnt *job)
+static void showLong(struct recordLoop *loop, struct jobInfoEnt *job)
 {
     if (loop->shownCount != 0)
         prtLiteral_(LONG_SEPARATOR);
@@ -286,7 +286,7 @@ __attribute__((noinline)) static void showLong(struct recordLoop *loop, struct j
 }
 
 // The columns of the format string, as text or as JSON.
-__attribute__((noinline)) static void showFormatted(struct recordLoop *loop, struct jobInfoEnt *job)
+static void showFormatted(struct recordLoop *loop, struct jobInfoEnt *job)
 {
     fetchAnalytics(job, loop->energyColumn, loop->vuskioColumn);
     if (jsonOutputApplies(loop->st->opt)) {

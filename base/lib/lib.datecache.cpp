@@ -339,7 +339,7 @@ static secondText_ secondTexts_[256];
 
 // The ctime text of the time held in place into its entry, or NULL when it
 // has none.
-__attribute__((noinline)) static const secondText_ *fillSecond_(secondText_ &e, const time_t *t)
+static const secondText_ *fillSecond_(secondText_ &e, const time_t *t)
 {
     size_t len = ctimeText(t, e.text, sizeof e.text);
     if (len == 0) {
@@ -377,7 +377,7 @@ static inline size_t putLayout_(char *buf, int size, const char *from, size_t le
 }
 
 // The numeric layouts, written by snprintf from the wall clock.
-__attribute__((noinline)) static size_t numericLayout_(int layout, const time_t *t, char *buf, int size)
+static size_t numericLayout_(int layout, const time_t *t, char *buf, int size)
 {
     struct tm tm;
     if (!localClock_(t, &tm))
@@ -392,7 +392,7 @@ __attribute__((noinline)) static size_t numericLayout_(int layout, const time_t 
 }
 
 // ctimeLayoutText_ of a time not on the last day kept.
-__attribute__((noinline)) static size_t layoutText_(int layout, const time_t *t, char *buf, int size)
+static size_t layoutText_(int layout, const time_t *t, char *buf, int size)
 {
     // The layouts cut from a ctime text of a four-digit year, into a buffer
     // of room (the report's dates): a copy of fixed size, then the end.
