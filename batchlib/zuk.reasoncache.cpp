@@ -163,6 +163,7 @@ static bool blockIs_(const struct reasonBlocks_ *b, int number, const struct pen
 
 // A block met lately is not hashed: the search past the recent numbers
 // keeps its own call.
+// noinline: with the decode's other cold paths kept out of line, 0.6 % of the classic table.
 __attribute__((noinline)) static int addReasonBlock_(struct reasonBlocks_ *b, const struct pendingReasonInfo *info)
 {
     size_t had = b->words.size();

@@ -35,6 +35,7 @@ int sndJobFile_(int sock, struct lenData *jf)
 
 // The process lists, the power and the pairs, when either record holds a
 // list.
+// noinline: with the decode's other cold paths kept out of line, 0.6 % of the classic table.
 __attribute__((noinline)) static void copyJUsageLists_(struct jRusage *to, const struct jRusage *from)
 {
     if (from->npids > 0) {
