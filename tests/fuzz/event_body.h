@@ -16,11 +16,11 @@ namespace fuzz {
 
 // False for a body not worth a run: host expansions up to the library's
 // bound are legal but slow.
-template <size_t T, size_t V>
-bool eventLine(Input in, const char *const (&types)[T], const char *const (&versions)[V], std::string *line)
+inline bool eventLineOf(Input in, const char *const *types, size_t numTypes, const char *const *versions,
+                        size_t numVersions, std::string *line)
 {
-    const char *type = types[in.take() % T];
-    const char *ver = versions[in.take() % V];
+    const char *type = types[in.take() % numTypes];
+    const char *ver = versions[in.take() % numVersions];
     std::string body((const char *)in.data, in.size);
     body = body.substr(0, body.find('\0'));
     for (size_t at = body.find('*'); at != std::string::npos; at = body.find('*', at + 1)) {
@@ -32,6 +32,12 @@ bool eventLine(Input in, const char *const (&types)[T], const char *const (&vers
     }
     *line = std::string("\"") + type + "\" \"" + ver + "\" 1000 " + body;
     return true;
+}
+
+template <size_t T, size_t V>
+bool eventLine(Input in, const char *const (&types)[T], const char *const (&versions)[V], std::string *line)
+{
+    return eventLineOf(in, types, T, versions, V, line);
 }
 
 // Reads the line; a record that reads is written back, copied and the copy

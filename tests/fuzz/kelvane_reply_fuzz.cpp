@@ -36,6 +36,14 @@ int channelWith(const uint8_t *data, size_t size)
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    // The channel table, which the command sets up at start-up.
+    if (chanInit_() < 0)
+        abort();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     // A socket pair holds well over this much without a reader.

@@ -1,0 +1,93 @@
+// Every event record type from a damaged or hostile file, through the
+// public line reader: the first byte picks the type among all the names
+// the type table knows and the second the version, the rest is the body
+// after the line header. A record that reads is written; the line it
+// writes must read again and write the same bytes, and so must its copy
+// where the type copies whole records.
+// The record is then released and the same record read once more, as the
+// file readers reuse theirs.
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "event_body.h"
+#include "zuk.evtype.h"
+
+namespace {
+
+std::vector<const char *> typeNames()
+{
+    std::vector<const char *> names;
+    for (int code = 1; code <= ZUK_EVENT_CODE_MAX; code++) {
+        const eventTypeRow *row = eventTypeRow_(code);
+        if (row != NULL && row->name != NULL)
+            names.push_back(row->name);
+    }
+    return names;
+}
+
+// Every version gate of the readers after the user-name lookups of 4.0
+// and older, so that no run waits on the user database.
+const char *const VERSIONS[] = {"4.1",  "4.2", "5.0",  "5.1",  "6.0",  "6.1",   "6.2",  "7.0",
+                                "7.01", "7.02", "7.03", "7.04", "7.05", "7.06",  "8.0",  "8.02",
+                                "8.3",  "9.1",  "9.11", "9.111", "9.12", "9.13", "10.1", "10.108"};
+
+// The line a record writes, without its line end; false when the writer
+// refused it.
+bool written(eventRec *rec, std::string *line)
+{
+    char *buf = NULL;
+    size_t len = 0;
+    FILE *fp = open_memstream(&buf, &len);
+    if (fp == NULL)
+        abort();
+    int rc = zuk_puteventrec(fp, rec);
+    fclose(fp);
+    line->assign(buf != NULL ? buf : "", len);
+    free(buf);
+    if (rc != 0 || line->empty())
+        return false;
+    // One record is one line.
+    if (line->find('\n') != line->size() - 1)
+        abort();
+    line->pop_back();
+    return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static const std::vector<const char *> TYPES = typeNames();
+    std::string line;
+    if (!fuzz::eventLineOf(fuzz::Input{data, size}, TYPES.data(), TYPES.size(), VERSIONS,
+                           sizeof VERSIONS / sizeof VERSIONS[0], &line))
+        return 0;
+    std::string kept = line;
+    eventRec rec;
+    std::string once;
+    if (zuk_readeventrecord(&line[0], &rec) == 0 && written(&rec, &once)) {
+        std::string again = once, twice;
+        eventRec back;
+        if (zuk_readeventrecord(&again[0], &back) != 0 || !written(&back, &twice) || twice != once)
+            abort();
+        freeLogRec(&back);
+        // Types with a copy of their own copy the whole record; the others
+        // copy the header.
+        eventRec copy{};
+        std::string copied;
+        if (eventTypeRow_(rec.type)->copy != NULL && cpEventRecord(&copy, &rec) == 0 &&
+            (!written(&copy, &copied) || copied != once))
+            abort();
+        freeLogRec(&copy);
+    }
+    freeLogRec(&rec);
+    line = kept;
+    zuk_readeventrecord(&line[0], &rec);
+    freeLogRec(&rec);
+    return 0;
+}

@@ -1,0 +1,122 @@
+// The reservation table's files as the master reads them back after a
+// restart, from a damaged or hostile disk: the input is the table file, a
+// form feed, then the id file. The id file is read, every record line of
+// the table is read and restored into the table and its planners (a record
+// the table does not take is released), then the id file is written from
+// the counters and must read back into the same file. The table answers a
+// query before it goes.
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "fuzz_support.h"
+#include "lib.table.h"
+#include "zuk.rsv.h"
+#include "zuk.xdrrsv.h"
+
+namespace {
+
+std::string dir;
+
+void writeText(const std::string &file, const std::string &text)
+{
+    FILE *fp = fopen(file.c_str(), "w");
+    if (fp == NULL)
+        abort();
+    if (!text.empty() && fwrite(text.data(), 1, text.size(), fp) != text.size())
+        abort();
+    fclose(fp);
+}
+
+std::string readText(const std::string &file)
+{
+    std::string text;
+    FILE *fp = fopen(file.c_str(), "r");
+    if (fp == NULL)
+        return text;
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, fp)) > 0;)
+        text.append(buf, n);
+    fclose(fp);
+    return text;
+}
+
+void query(struct RsvTimeTbl *tbl)
+{
+    struct rsvInfoReply reply;
+    memset(&reply, 0, sizeof reply);
+    RsvTimeTbl_ToRsvInfoReply(&tbl->rsvTab, &reply);
+    ZORHeader hdr;
+    memset(&hdr, 0, sizeof hdr);
+    hdr.version = ZOR_HEADER_VERSION;
+    XDR f;
+    xdrmem_create(&f, NULL, 0, XDR_FREE);
+    xdr_rsvInfoReply(&f, &reply, &hdr);
+    xdr_destroy(&f);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    char shm[] = "/dev/shm/rsvtable_fuzz.XXXXXX", tmp[] = "/tmp/rsvtable_fuzz.XXXXXX";
+    char *made = mkdtemp(shm) != NULL ? shm : mkdtemp(tmp);
+    if (made == NULL)
+        abort();
+    dir = made;
+    atexit([] {
+        unlink((dir + "/rsv.ids").c_str());
+        rmdir(dir.c_str());
+    });
+    zo_setlogmask(LOG_UPTO(LOG_CRIT));
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    std::string text((const char *)data, size);
+    size_t ff = text.find('\f');
+    std::string table = text.substr(0, ff), ids = ff == std::string::npos ? "" : text.substr(ff + 1);
+    table.resize(strnlen(table.c_str(), table.size()));
+
+    struct RsvTimeTbl *tbl = RsvTimeTbl_new((dir + "/rsv.tbl").c_str());
+    if (tbl == NULL)
+        abort();
+    writeText(tbl->idFile, ids);
+    initRsvIdTbl(tbl->idFile);
+
+    size_t start = 0;
+    while (start < table.size()) {
+        size_t nl = table.find('\n', start);
+        std::string line = table.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+        start = nl == std::string::npos ? table.size() : nl + 1;
+        struct RsvEnt *ent = RsvEnt_newByString(line.c_str());
+        if (ent == NULL)
+            continue;
+        RsvTimeTbl_restoreEntry(tbl, ent);
+        hEnt *h = ent->rsvId != NULL ? h_getEnt_(&tbl->rsvTab, ent->rsvId) : NULL;
+        if (h == NULL || h->data != ent) {
+            RsvEnt_destroy(ent);
+            free(ent);
+        }
+    }
+    query(tbl);
+
+    // The counters written out read back as the same counters.
+    RsvTimeTbl_logId(tbl);
+    std::string once = readText(tbl->idFile);
+    RsvId_reset();
+    initRsvIdTbl(tbl->idFile);
+    RsvTimeTbl_logId(tbl);
+    if (readText(tbl->idFile) != once)
+        abort();
+
+    RsvTimeTbl_destroy(tbl);
+    RsvId_reset();
+    return 0;
+}

@@ -1,0 +1,211 @@
+// The base library's configuration files on any bytes: the first byte
+// picks the file, the rest is its text. zor.conf into a caller's table, the
+// shared file, the cluster file, a conditional file walked section by
+// section, a task file (written back, it reads the same and writes the same
+// bytes again), the registered-hosts cache file, and the client cache file
+// of the master's name. The readers that keep a process-wide record read
+// twice, the second read replacing the first.
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "fuzz_support.h"
+#include "lib.eligible.h"
+#include "lib.initenv.h"
+#include "lib.table.h"
+#include "zo.h"
+#include "zuk.h"
+#include "zuk.master.h"
+
+namespace {
+
+std::string dir, cacheFile;
+
+std::string path(const char *name) { return dir + "/" + name; }
+
+void writeText(const std::string &file, const char *data, size_t size, mode_t mode = 0600)
+{
+    unlink(file.c_str());
+    FILE *fp = fopen(file.c_str(), "w");
+    if (fp == NULL)
+        abort();
+    if (size > 0 && fwrite(data, 1, size, fp) != size)
+        abort();
+    fclose(fp);
+    chmod(file.c_str(), mode);
+}
+
+std::string readText(const std::string &file)
+{
+    std::string text;
+    FILE *fp = fopen(file.c_str(), "r");
+    if (fp == NULL)
+        return text;
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, fp)) > 0;)
+        text.append(buf, n);
+    fclose(fp);
+    return text;
+}
+
+const char *const FILES[] = {"zor.conf", "zor.shared", "zor.cluster.c1", "conditional", "tasks", "tasks.out",
+                             "tasks.again", "reghosts"};
+
+void confTable(const std::string &text)
+{
+    writeText(path("zor.conf"), text.data(), text.size());
+    struct config_param table[] = {{"ZOR_CONFDIR", NULL}, {"ZOR_SERVERDIR", NULL}, {"ZOR_LOGDIR", NULL},
+                                   {"ZOR_MASTER_LIST", NULL}, {"ZOR_ENABLE_VOQ", NULL}, {NULL, NULL}};
+    zo_readconfenv(table, dir.c_str());
+    for (struct config_param *p = table; p->paramName != NULL; p++)
+        free(p->paramValue);
+    // The next input's own file, or none.
+    unlink(path("zor.conf").c_str());
+}
+
+void conditional(const std::string &text)
+{
+    std::string file = path("conditional");
+    writeText(file, text.data(), text.size());
+    struct condConf *doc = zo_getconf(file.c_str());
+    if (doc == NULL)
+        return;
+    int lineNum = 0;
+    for (int sections = 0; sections < 64 && getBeginLine_conf(doc, &lineNum) != NULL; sections++) {
+        for (int lines = 0; lines < 1024; lines++) {
+            char *line = getNextLineC_conf(doc, &lineNum, 1);
+            if (line == NULL || strncasecmp(line, "End", 3) == 0)
+                break;
+        }
+    }
+    zo_freeconf(doc);
+}
+
+int readTasks(const std::string &file, hTab *local, hTab *remote)
+{
+    h_initTab_(local, 0);
+    h_initTab_(remote, 0);
+    return readtaskfile_(file.c_str(), NULL, NULL, local, remote, 0);
+}
+
+void tasks(const std::string &text)
+{
+    std::string file = path("tasks"), out = path("tasks.out"), again = path("tasks.again");
+    writeText(file, text.data(), text.size());
+    hTab local, remote;
+    if (readTasks(file, &local, &remote) == 0 && writetaskfile_(out.c_str(), NULL, NULL, &local, &remote) == 0) {
+        hTab local2, remote2;
+        if (readTasks(out, &local2, &remote2) != 0 ||
+            writetaskfile_(again.c_str(), NULL, NULL, &local2, &remote2) != 0 || readText(out) != readText(again))
+            abort();
+        h_freeTab_(&local2, HTAB_FREE_DATA);
+        h_freeTab_(&remote2, HTAB_FREE_DATA);
+    }
+    h_freeTab_(&local, HTAB_FREE_DATA);
+    h_freeTab_(&remote, HTAB_FREE_DATA);
+}
+
+void regHosts(const std::string &text)
+{
+    std::string file = path("reghosts");
+    writeText(file, text.data(), text.size());
+    loadRegHostsCacheFile(file.c_str());
+    // Names taken from the file itself, so that lookups meet its lines.
+    size_t at = 0;
+    for (int k = 0; k < 3 && at < text.size(); k++) {
+        size_t from = text.find_first_not_of(" \t\r\n#", at);
+        if (from == std::string::npos)
+            break;
+        size_t to = text.find_first_of(" \t\r\n#", from);
+        std::string name = text.substr(from, to == std::string::npos ? std::string::npos : to - from);
+        existInRegHostsCahe(name.c_str());
+        at = to == std::string::npos ? text.size() : to;
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    char shm[] = "/dev/shm/zoconf_fuzz.XXXXXX", tmp[] = "/tmp/zoconf_fuzz.XXXXXX";
+    char *made = mkdtemp(shm) != NULL ? shm : mkdtemp(tmp);
+    if (made == NULL)
+        abort();
+    dir = made;
+    std::string env = path("env");
+    mkdir(env.c_str(), 0700);
+    std::string conf = "ZOR_CONFDIR=" + env + "\nZOR_SERVERDIR=" + env + "\nZOR_ENABLE_VOQ=N\n";
+    writeText(env + "/zor.conf", conf.data(), conf.size());
+    setenv("ZOR_ENVDIR", env.c_str(), 1);
+    setenv("ZOR_TMPDIR", dir.c_str(), 1);
+    setenv("DISABLE_HNAME_SERVER", "1", 1);
+    if (initenv_(NULL, NULL) < 0)
+        abort();
+    zo_setlogmask(LOG_UPTO(LOG_CRIT));
+    char *name = getCacheFileName();
+    if (name != NULL)
+        cacheFile = name;
+    free(name);
+    atexit([] {
+        for (const char *f : FILES)
+            unlink(path(f).c_str());
+        if (!cacheFile.empty())
+            unlink(cacheFile.c_str());
+        unlink((path("env") + "/zor.conf").c_str());
+        rmdir(path("env").c_str());
+        rmdir(dir.c_str());
+    });
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static struct zoInfo info = [] {
+        static struct resItem res[3] = {};
+        const char *names[] = {"r15s", "mem", "licence"};
+        struct zoInfo z = {};
+        for (int i = 0; i < 3; i++) {
+            snprintf(res[i].name, sizeof res[i].name, "%s", names[i]);
+            res[i].valueType = ZO_RES_NUMERIC;
+            res[i].flags = i < 2 ? RESF_DYNAMIC | RESF_BUILTIN : RESF_SHARED;
+        }
+        z.nRes = 3;
+        z.resTable = res;
+        z.numIndx = 2;
+        z.nModels = 1;
+        snprintf(z.hostModels[0], sizeof z.hostModels[0], "%s", "fast");
+        z.cpuFactor[0] = 2.0f;
+        return z;
+    }();
+    fuzz::Input in{data, size};
+    int which = in.take() % 7;
+    std::string text((const char *)in.data, in.size);
+    switch (which) {
+    case 0: confTable(text); break;
+    case 1:
+        writeText(path("zor.shared"), text.data(), text.size());
+        zo_readshared(path("zor.shared").c_str());
+        zo_readshared(path("zor.shared").c_str());
+        break;
+    case 2:
+        writeText(path("zor.cluster.c1"), text.data(), text.size());
+        zo_readcluster(path("zor.cluster.c1").c_str(), &info);
+        zo_readcluster(path("zor.cluster.c1").c_str(), &info);
+        break;
+    case 3: conditional(text); break;
+    case 4: tasks(text); break;
+    case 5: regHosts(text); break;
+    default:
+        if (cacheFile.empty())
+            break;
+        writeText(cacheFile, text.data(), text.size());
+        getMasterAndClusterNameFromCache();
+        break;
+    }
+    return 0;
+}
