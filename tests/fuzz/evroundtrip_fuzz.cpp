@@ -36,6 +36,13 @@ const char *const VERSIONS[] = {"4.1",  "4.2", "5.0",  "5.1",  "6.0",  "6.1",   
                                 "7.01", "7.02", "7.03", "7.04", "7.05", "7.06",  "8.0",  "8.02",
                                 "8.3",  "9.1",  "9.11", "9.111", "9.12", "9.13", "10.1", "10.108"};
 
+// A broken round trip: what was read and what came of it, for the report.
+[[noreturn]] void fail(const char *what, const std::string &from, const std::string &got)
+{
+    fprintf(stderr, "%s\n  from: %s\n  got:  %s\n", what, from.c_str(), got.c_str());
+    abort();
+}
+
 // The line a record writes, without its line end; false when the writer
 // refused it.
 bool written(eventRec *rec, std::string *line)
@@ -53,7 +60,7 @@ bool written(eventRec *rec, std::string *line)
         return false;
     // One record is one line.
     if (line->find('\n') != line->size() - 1)
-        abort();
+        fail("a record wrote more than one line", "", *line);
     line->pop_back();
     return true;
 }
@@ -73,8 +80,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (zuk_readeventrecord(&line[0], &rec) == 0 && written(&rec, &once)) {
         std::string again = once, twice;
         eventRec back;
-        if (zuk_readeventrecord(&again[0], &back) != 0 || !written(&back, &twice) || twice != once)
-            abort();
+        if (zuk_readeventrecord(&again[0], &back) != 0)
+            fail("the written line does not read", kept, once);
+        if (!written(&back, &twice) || twice != once)
+            fail("the line read back writes another line", once, twice);
         freeLogRec(&back);
         // Types with a copy of their own copy the whole record; the others
         // copy the header.
@@ -82,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         std::string copied;
         if (eventTypeRow_(rec.type)->copy != NULL && cpEventRecord(&copy, &rec) == 0 &&
             (!written(&copy, &copied) || copied != once))
-            abort();
+            fail("the copy writes another line", once, copied);
         freeLogRec(&copy);
     }
     freeLogRec(&rec);
