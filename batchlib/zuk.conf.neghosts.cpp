@@ -78,7 +78,10 @@ int resolveBatchNegHosts(const char *list, char **out, int mode, char **workList
         *out = NULL;
     if (list == NULL || out == NULL)
         return -1;
-    std::string copy(list);
+    // The list may be the caller's working list, which an ignored exclusion
+    // rewrites (and frees) below: what was given is kept here.
+    const std::string given(list);
+    std::string copy(given);
     char *cursor = copy.data();
     std::vector<cell> cells;
     std::vector<std::string> excluded;
@@ -214,7 +217,7 @@ int resolveBatchNegHosts(const char *list, char **out, int mode, char **workList
         return -3;
     std::string result;
     if (removed == 0 && !patterned) {
-        std::string again(list);
+        std::string again(given);
         char *c2 = again.data();
         while ((word = getNextWord_(&c2)) != NULL) {
             if (word[0] == '~')
