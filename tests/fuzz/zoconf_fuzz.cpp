@@ -101,8 +101,11 @@ void tasks(const std::string &text)
     if (readTasks(file, &local, &remote) == 0 && writetaskfile_(out.c_str(), NULL, NULL, &local, &remote) == 0) {
         hTab local2, remote2;
         if (readTasks(out, &local2, &remote2) != 0 ||
-            writetaskfile_(again.c_str(), NULL, NULL, &local2, &remote2) != 0 || readText(out) != readText(again))
+            writetaskfile_(again.c_str(), NULL, NULL, &local2, &remote2) != 0 || readText(out) != readText(again)) {
+            fprintf(stderr, "the task file written reads back otherwise\n  once: %s\n  again: %s\n",
+                    readText(out).c_str(), readText(again).c_str());
             abort();
+        }
         h_freeTab_(&local2, HTAB_FREE_DATA);
         h_freeTab_(&remote2, HTAB_FREE_DATA);
     }
