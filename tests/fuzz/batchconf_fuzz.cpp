@@ -13,6 +13,7 @@
 
 #include <string>
 
+#include "../batchlib/queue_cluster.h"
 #include "fuzz_support.h"
 #include "lib.initenv.h"
 #include "zo.h"
@@ -23,53 +24,13 @@ namespace {
 
 std::string dir;
 
-void writeText(const std::string &file, const char *data, size_t size)
-{
-    FILE *fp = fopen(file.c_str(), "w");
-    if (fp == NULL)
-        abort();
-    if (size > 0 && fwrite(data, 1, size, fp) != size)
-        abort();
-    fclose(fp);
-}
-
-// Four load indices, two resources, one host model and two clusters.
-struct Cluster {
-    struct resItem res[6] = {};
-    struct zoInfo info = {};
-    char *names[2] = {(char *)"c1", (char *)"c2"};
-    struct sharedConf shared = {};
-    struct clusterConf cluster = {};
-    Cluster()
-    {
-        const char *rows[] = {"r15s", "r1m", "ut", "mem", "ngpus", "licence"};
-        for (int i = 0; i < 6; i++) {
-            snprintf(res[i].name, sizeof res[i].name, "%s", rows[i]);
-            res[i].valueType = ZO_RES_NUMERIC;
-            res[i].flags = i < 4 ? RESF_DYNAMIC | RESF_BUILTIN : 0;
-        }
-        info.nRes = 6;
-        info.resTable = res;
-        info.numIndx = 4;
-        info.nModels = 1;
-        snprintf(info.hostModels[0], sizeof info.hostModels[0], "%s", "fast");
-        info.cpuFactor[0] = 2.0f;
-        shared.clusterCount = 2;
-        shared.clusterNames = names;
-    }
-};
-
 const char *const FILES[] = {"zuk.params", "zuk.users", "zuk.hosts", "zuk.queues"};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    char shm[] = "/dev/shm/batchconf_fuzz.XXXXXX", tmp[] = "/tmp/batchconf_fuzz.XXXXXX";
-    char *made = mkdtemp(shm) != NULL ? shm : mkdtemp(tmp);
-    if (made == NULL)
-        abort();
-    dir = made;
+    dir = fuzz::workDir("batchconf_fuzz");
     atexit([] {
         for (const char *f : FILES)
             unlink((dir + "/" + f).c_str());
@@ -77,7 +38,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
         rmdir(dir.c_str());
     });
     std::string conf = "ZOR_CONFDIR=" + dir + "\nZOR_SERVERDIR=" + dir + "\nZOR_ENABLE_VOQ=N\n";
-    writeText(dir + "/zor.conf", conf.data(), conf.size());
+    fuzz::writeFile(dir + "/zor.conf", conf);
     setenv("ZOR_ENVDIR", dir.c_str(), 1);
     // Host names are taken as written: the system resolver stays out.
     setenv("DISABLE_HNAME_SERVER", "1", 1);
@@ -89,11 +50,11 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static Cluster c;
+    static QueueCluster c;
     fuzz::Input in{data, size};
     int which = in.take() % 4;
     std::string file = dir + "/" + FILES[which];
-    writeText(file, (const char *)in.data, in.size);
+    fuzz::writeFile(file, in.data, in.size);
     struct condConf *doc = zo_getconf(file.c_str());
     if (doc == NULL)
         return 0;

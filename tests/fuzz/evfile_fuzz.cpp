@@ -24,16 +24,6 @@ const int MOST_RECORDS = 256;
 
 std::string path(const char *name) { return dir + "/" + name; }
 
-void writeText(const std::string &file, const std::string &text)
-{
-    FILE *fp = fopen(file.c_str(), "w");
-    if (fp == NULL)
-        abort();
-    if (!text.empty() && fwrite(text.data(), 1, text.size(), fp) != text.size())
-        abort();
-    fclose(fp);
-}
-
 const char *const FILES[] = {"zuk.events", "zuk.events.1", "zuk.events.2"};
 
 void removeFiles()
@@ -55,7 +45,7 @@ template <typename Next> void drain(Next next)
 void streams(int mode, uint8_t knob, const std::string &text)
 {
     std::string file = path(FILES[0]);
-    writeText(file, text);
+    fuzz::writeFile(file, text);
     int lineNum = 0;
     if (mode == 2) {
         // Small buffers put line ends on their edges; the mark may end the
@@ -107,7 +97,7 @@ void rotated(uint8_t knob, const std::string &text)
     size_t start = 0;
     for (const char *f : FILES) {
         size_t ff = text.find('\f', start);
-        writeText(path(f), text.substr(start, ff == std::string::npos ? std::string::npos : ff - start));
+        fuzz::writeFile(path(f), text.substr(start, ff == std::string::npos ? std::string::npos : ff - start));
         start = ff == std::string::npos ? text.size() : ff + 1;
     }
     struct elogWindow window;
@@ -127,11 +117,7 @@ void rotated(uint8_t knob, const std::string &text)
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    char shm[] = "/dev/shm/evfile_fuzz.XXXXXX", tmp[] = "/tmp/evfile_fuzz.XXXXXX";
-    char *made = mkdtemp(shm) != NULL ? shm : mkdtemp(tmp);
-    if (made == NULL)
-        abort();
-    dir = made;
+    dir = fuzz::workDir("evfile_fuzz");
     atexit([] {
         removeFiles();
         rmdir(dir.c_str());
@@ -151,7 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         streams(mode, knob, text);
     } else if (mode == 6) {
         std::string file = path("acct");
-        writeText(file, text);
+        fuzz::writeFile(file, text);
         zuk_getAcctFileTime(file.c_str());
     } else {
         rotated(knob, text);

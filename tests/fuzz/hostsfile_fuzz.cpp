@@ -23,16 +23,6 @@ std::string confDir;
 char filterTexts[3][32] = {"192.168.*.*", "10.*.*.*", "1-100.*.*.*"};
 char *filterList[3] = {filterTexts[0], filterTexts[1], filterTexts[2]};
 
-void writeText(const std::string &path, const char *data, size_t size)
-{
-    FILE *fp = fopen(path.c_str(), "w");
-    if (fp == NULL)
-        abort();
-    if (size > 0 && fwrite(data, 1, size, fp) != size)
-        abort();
-    fclose(fp);
-}
-
 void setRow(int row, const char *value)
 {
     free(genParams_[row].paramValue);
@@ -43,20 +33,15 @@ void setRow(int row, const char *value)
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    // The file is written once per input: memory-backed storage when the
-    // machine has it.
-    char shm[] = "/dev/shm/hostsfile_fuzz.XXXXXX", tmp[] = "/tmp/hostsfile_fuzz.XXXXXX";
-    char *tmpl = mkdtemp(shm) != NULL ? shm : mkdtemp(tmp);
-    if (tmpl == NULL)
-        abort();
-    confDir = tmpl;
+    // The file is written once per input.
+    confDir = fuzz::workDir("hostsfile_fuzz");
     atexit([] {
         unlink((confDir + "/hosts").c_str());
         unlink((confDir + "/zor.conf").c_str());
         rmdir(confDir.c_str());
     });
     std::string conf = "ZOR_CONFDIR=" + confDir + "\nZOR_SERVERDIR=" + confDir + "\nZOR_ENABLE_VOQ=N\n";
-    writeText(confDir + "/zor.conf", conf.data(), conf.size());
+    fuzz::writeFile(confDir + "/zor.conf", conf);
     setenv("ZOR_ENVDIR", confDir.c_str(), 1);
     // Only the file is read: the system resolver stays out of it.
     setenv("DISABLE_HNAME_SERVER", "1", 1);
@@ -79,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     fuzz::Input in{data, size};
     uint8_t mode = in.take();
-    writeText(confDir + "/hosts", (const char *)in.data, in.size);
+    fuzz::writeFile(confDir + "/hosts", in.data, in.size);
     zorHostNetFilter.nFilters = mode & 3;
     zorHostNetFilter.filters = filterList;
     const char *noHash = (mode & 4) ? "y" : NULL;

@@ -8,44 +8,16 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <string>
 
 #include "fuzz_support.h"
 #include "lib.channel.h"
+#include "reply_channel.h"
 #include "tarvo.desktop.h"
 #include "tarvo.kelvane.h"
 #include "zuk.h"
-
-namespace {
-
-// A connection whose peer has sent the reply and stopped sending; the
-// request written to it is left unread.
-int connectionWith(const uint8_t *data, size_t size, int *peer)
-{
-    int fds[2];
-    if (socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0)
-        return -1;
-    size_t at = 0;
-    while (at < size) {
-        ssize_t n = write(fds[1], data + at, size - at);
-        if (n <= 0)
-            break;
-        at += (size_t)n;
-    }
-    shutdown(fds[1], SHUT_WR);
-    *peer = fds[1];
-    int chan = chanOpenSock_(fds[0], CHAN_OPT_NOQUEUE);
-    if (chan < 0) {
-        close(fds[0]);
-        close(fds[1]);
-    }
-    return chan;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
@@ -76,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     kelvaneReq = request;
     kelvaneIOReq = request;
     int peer = -1;
-    kelvaneFd = connectionWith(in.data, in.size, &peer);
+    kelvaneFd = fuzz::replyChannel(in.data, in.size, &peer);
     if (kelvaneFd < 0)
         return 0;
     if (which == 0)

@@ -23,29 +23,6 @@ namespace {
 
 std::string dir;
 
-void writeText(const std::string &file, const std::string &text)
-{
-    FILE *fp = fopen(file.c_str(), "w");
-    if (fp == NULL)
-        abort();
-    if (!text.empty() && fwrite(text.data(), 1, text.size(), fp) != text.size())
-        abort();
-    fclose(fp);
-}
-
-std::string readText(const std::string &file)
-{
-    std::string text;
-    FILE *fp = fopen(file.c_str(), "r");
-    if (fp == NULL)
-        return text;
-    char buf[4096];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, fp)) > 0;)
-        text.append(buf, n);
-    fclose(fp);
-    return text;
-}
-
 void query(struct RsvTimeTbl *tbl)
 {
     struct rsvInfoReply reply;
@@ -64,11 +41,7 @@ void query(struct RsvTimeTbl *tbl)
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    char shm[] = "/dev/shm/rsvtable_fuzz.XXXXXX", tmp[] = "/tmp/rsvtable_fuzz.XXXXXX";
-    char *made = mkdtemp(shm) != NULL ? shm : mkdtemp(tmp);
-    if (made == NULL)
-        abort();
-    dir = made;
+    dir = fuzz::workDir("rsvtable_fuzz");
     atexit([] {
         unlink((dir + "/rsv.ids").c_str());
         rmdir(dir.c_str());
@@ -87,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     struct RsvTimeTbl *tbl = RsvTimeTbl_new((dir + "/rsv.tbl").c_str());
     if (tbl == NULL)
         abort();
-    writeText(tbl->idFile, ids);
+    fuzz::writeFile(tbl->idFile, ids);
     initRsvIdTbl(tbl->idFile);
 
     size_t start = 0;
@@ -109,11 +82,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     // The counters written out read back as the same counters.
     RsvTimeTbl_logId(tbl);
-    std::string once = readText(tbl->idFile);
+    std::string once = fuzz::readFile(tbl->idFile);
     RsvId_reset();
     initRsvIdTbl(tbl->idFile);
     RsvTimeTbl_logId(tbl);
-    if (readText(tbl->idFile) != once)
+    if (fuzz::readFile(tbl->idFile) != once)
         abort();
 
     RsvTimeTbl_destroy(tbl);

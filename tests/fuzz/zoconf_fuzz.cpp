@@ -28,29 +28,13 @@ std::string dir, cacheFile;
 
 std::string path(const char *name) { return dir + "/" + name; }
 
-void writeText(const std::string &file, const char *data, size_t size, mode_t mode = 0600)
+// The text as the file at path, readable by its owner only, as the
+// client cache file must be.
+void writeText(const std::string &file, const char *data, size_t size)
 {
     unlink(file.c_str());
-    FILE *fp = fopen(file.c_str(), "w");
-    if (fp == NULL)
-        abort();
-    if (size > 0 && fwrite(data, 1, size, fp) != size)
-        abort();
-    fclose(fp);
-    chmod(file.c_str(), mode);
-}
-
-std::string readText(const std::string &file)
-{
-    std::string text;
-    FILE *fp = fopen(file.c_str(), "r");
-    if (fp == NULL)
-        return text;
-    char buf[4096];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, fp)) > 0;)
-        text.append(buf, n);
-    fclose(fp);
-    return text;
+    fuzz::writeFile(file, data, size);
+    chmod(file.c_str(), 0600);
 }
 
 const char *const FILES[] = {"zor.conf", "zor.shared", "zor.cluster.c1", "conditional", "tasks", "tasks.out",
@@ -101,9 +85,9 @@ void tasks(const std::string &text)
     if (readTasks(file, &local, &remote) == 0 && writetaskfile_(out.c_str(), NULL, NULL, &local, &remote) == 0) {
         hTab local2, remote2;
         if (readTasks(out, &local2, &remote2) != 0 ||
-            writetaskfile_(again.c_str(), NULL, NULL, &local2, &remote2) != 0 || readText(out) != readText(again)) {
+            writetaskfile_(again.c_str(), NULL, NULL, &local2, &remote2) != 0 || fuzz::readFile(out) != fuzz::readFile(again)) {
             fprintf(stderr, "the task file written reads back otherwise\n  once: %s\n  again: %s\n",
-                    readText(out).c_str(), readText(again).c_str());
+                    fuzz::readFile(out).c_str(), fuzz::readFile(again).c_str());
             abort();
         }
         h_freeTab_(&local2, HTAB_FREE_DATA);
@@ -135,11 +119,7 @@ void regHosts(const std::string &text)
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    char shm[] = "/dev/shm/zoconf_fuzz.XXXXXX", tmp[] = "/tmp/zoconf_fuzz.XXXXXX";
-    char *made = mkdtemp(shm) != NULL ? shm : mkdtemp(tmp);
-    if (made == NULL)
-        abort();
-    dir = made;
+    dir = fuzz::workDir("zoconf_fuzz");
     std::string env = path("env");
     mkdir(env.c_str(), 0700);
     std::string conf = "ZOR_CONFDIR=" + env + "\nZOR_SERVERDIR=" + env + "\nZOR_ENABLE_VOQ=N\n";
