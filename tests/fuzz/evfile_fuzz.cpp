@@ -4,7 +4,7 @@
 // and scrambled record streams, one job's records, the live-reconfiguration
 // history, the start time of an accounting file, and the live file with
 // two rotated copies (the text split at form feeds) walked by a time
-// window. Each reader renews its own record between calls.
+// window, for every record and for one job's. Each reader renews its own record between calls.
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -105,12 +105,21 @@ void rotated(uint8_t knob, const std::string &text)
     snprintf(window.elogDir, sizeof window.elogDir, "%s", dir.c_str());
     window.windowStart = 1000L * (knob & 0x0f);
     window.windowEnd = window.windowStart + 1000L * (knob >> 4);
-    int lineNum = 0;
-    struct elogHandle *h = zuk_openelog(&window, &lineNum);
-    if (h == NULL)
-        return;
-    drain([&] { return zuk_getelogrec(h, &lineNum); });
-    zuk_closeelog(h);
+    // Every record of the window, then one job's records across the files.
+    for (int jobWalk = 0; jobWalk < 2; jobWalk++) {
+        int lineNum = 0;
+        struct elogHandle *h = zuk_openelog(&window, &lineNum);
+        if (h == NULL)
+            return;
+        int64_t ids[] = {1234};
+        struct localJobIdList local[1] = {};
+        if (jobWalk)
+            drain([&] { return zukGetNextJobEvent(h, &lineNum, 1, ids, NULL, NULL, local, NULL); });
+        else
+            drain([&] { return zuk_getelogrec(h, &lineNum); });
+        free(local[0].jobIds);
+        zuk_closeelog(h);
+    }
 }
 
 }  // namespace

@@ -4,7 +4,8 @@
 // after the line header. A record that reads is written; the line it
 // writes must read again and write the same bytes; its copy is written too.
 // The record is then released and the same record read once more, as the
-// file readers reuse theirs.
+// file readers reuse theirs, and the line goes twice through the readers
+// that keep a record of their own.
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -96,5 +97,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     line = kept;
     zuk_readeventrecord(&line[0], &rec);
     freeLogRec(&rec);
+    // The readers that renew a record of their own at each call.
+    for (int round = 0; round < 2; round++) {
+        line = kept;
+        zuk_geteventrecbyline(&line[0], &rec);
+        line = kept;
+        zuk_getnewjob_from_string(&line[0]);
+    }
     return 0;
 }
