@@ -1,6 +1,7 @@
 // Shared by the fuzz targets of the event record readers: the line made of
 // a type and a version picked by the first two control bytes and the rest
-// of the input as the body, and the round a line that reads goes through.
+// of the input, up to a line end, as the body, and the round a line that
+// reads goes through.
 #ifndef FUZZ_EVENT_BODY_H
 #define FUZZ_EVENT_BODY_H
 
@@ -21,8 +22,9 @@ inline bool eventLineOf(Input in, const char *const *types, size_t numTypes, con
 {
     const char *type = types[in.take() % numTypes];
     const char *ver = versions[in.take() % numVersions];
+    // A line of a file ends at its line end.
     std::string body((const char *)in.data, in.size);
-    body = body.substr(0, body.find('\0'));
+    body = body.substr(0, body.find_first_of(std::string("\0\n", 2)));
     for (size_t at = body.find('*'); at != std::string::npos; at = body.find('*', at + 1)) {
         size_t start = at;
         while (start > 0 && body[start - 1] >= '0' && body[start - 1] <= '9')
