@@ -340,13 +340,15 @@ int getc2(FILE *fp)
 static growBuf_ streamLine;
 static growBuf_ streamRaw;
 
-char *getNextLineD2_(FILE *fp, int *lineNum, int confMode, char **rawLine, int wantRaw)
+// One logical line of fp into line (and its raw copy into raw): the body of
+// every stream reader, whichever buffers it owns.
+static char *streamLineInto(FILE *fp, int *lineNum, int confMode, growBuf_ *line, growBuf_ *raw, char **rawLine)
 {
     zoerrno = ZOE_NO_ERR;
     int scratchNum = 0;
     if (lineNum == NULL)
         lineNum = &scratchNum;
-    if (startBuf(&streamLine) < 0 || (wantRaw && startBuf(&streamRaw) < 0)) {
+    if (startBuf(line) < 0 || (raw != NULL && startBuf(raw) < 0)) {
         zoerrno = ZOE_NO_MEM;
         return NULL;
     }
@@ -354,16 +356,22 @@ char *getNextLineD2_(FILE *fp, int *lineNum, int confMode, char **rawLine, int w
         return NULL;
     streamSource src = {fp};
     int end;
-    int got = wantRaw ? readLogical<true>(src, &streamLine, &streamRaw, lineNum, confMode, 1, &end)
-                      : readLogical<false>(src, &streamLine, NULL, lineNum, confMode, 1, &end);
+    int got = raw != NULL ? readLogical<true>(src, line, raw, lineNum, confMode, 1, &end)
+                          : readLogical<false>(src, line, NULL, lineNum, confMode, 1, &end);
     if (!got) {
-        growBufFree_(&streamLine);
-        growBufFree_(&streamRaw);
+        growBufFree_(line);
+        if (raw != NULL)
+            growBufFree_(raw);
         return NULL;
     }
-    if (wantRaw && rawLine != NULL)
-        *rawLine = streamRaw.data;
-    return streamLine.data;
+    if (raw != NULL && rawLine != NULL)
+        *rawLine = raw->data;
+    return line->data;
+}
+
+char *getNextLineD2_(FILE *fp, int *lineNum, int confMode, char **rawLine, int wantRaw)
+{
+    return streamLineInto(fp, lineNum, confMode, &streamLine, wantRaw ? &streamRaw : NULL, rawLine);
 }
 
 char *getNextLineD_(FILE *fp, int *lineNum, int confMode)
@@ -384,6 +392,14 @@ char *getNextLineC_(FILE *fp, int *lineNum, int confMode)
     return line;
 }
 
+char *getNextLineOwn_(FILE *fp, int *lineNum, int confMode, growBuf_ *buf)
+{
+    char *line;
+    while ((line = streamLineInto(fp, lineNum, confMode, buf, NULL, NULL)) != NULL && isBlankLine(line))
+        ;
+    return line;
+}
+
 char *getNextLine_(FILE *fp, int confMode)
 {
     int lineNum = 0;
@@ -392,7 +408,7 @@ char *getNextLine_(FILE *fp, int confMode)
 
 static growBuf_ textLine;
 
-char *getBufNextLineD_(char **cursor, int *lineNum, int confMode)
+static char *textLineInto(char **cursor, int *lineNum, int confMode, growBuf_ *line)
 {
     zoerrno = ZOE_NO_ERR;
     // No text reads as a text at its end, as with the word readers.
@@ -401,23 +417,36 @@ char *getBufNextLineD_(char **cursor, int *lineNum, int confMode)
     int scratchNum = 0;
     if (lineNum == NULL)
         lineNum = &scratchNum;
-    if (startBuf(&textLine) < 0) {
+    if (startBuf(line) < 0) {
         zoerrno = ZOE_NO_MEM;
         return NULL;
     }
     textSource src = {cursor};
     int end;
-    if (!readLogical<false>(src, &textLine, NULL, lineNum, confMode, 0, &end)) {
-        growBufFree_(&textLine);
+    if (!readLogical<false>(src, line, NULL, lineNum, confMode, 0, &end)) {
+        growBufFree_(line);
         return NULL;
     }
-    return textLine.data;
+    return line->data;
+}
+
+char *getBufNextLineD_(char **cursor, int *lineNum, int confMode)
+{
+    return textLineInto(cursor, lineNum, confMode, &textLine);
 }
 
 char *getBufNextLineC_(char **cursor, int *lineNum, int confMode)
 {
     char *line;
     while ((line = getBufNextLineD_(cursor, lineNum, confMode)) != NULL && isBlankLine(line))
+        ;
+    return line;
+}
+
+char *getBufNextLineOwn_(char **cursor, int *lineNum, int confMode, growBuf_ *buf)
+{
+    char *line;
+    while ((line = textLineInto(cursor, lineNum, confMode, buf)) != NULL && isBlankLine(line))
         ;
     return line;
 }
