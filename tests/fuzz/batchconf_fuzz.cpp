@@ -14,8 +14,8 @@
 #include <string>
 
 #include "../batchlib/queue_cluster.h"
+#include "conf_env.h"
 #include "fuzz_support.h"
-#include "lib.initenv.h"
 #include "zo.h"
 #include "zuk.conf.h"
 #include "zuk.h"
@@ -37,13 +37,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
         unlink((dir + "/zor.conf").c_str());
         rmdir(dir.c_str());
     });
-    std::string conf = "ZOR_CONFDIR=" + dir + "\nZOR_SERVERDIR=" + dir + "\nZOR_ENABLE_VOQ=N\n";
-    fuzz::writeFile(dir + "/zor.conf", conf);
-    setenv("ZOR_ENVDIR", dir.c_str(), 1);
-    // Host names are taken as written: the system resolver stays out.
-    setenv("DISABLE_HNAME_SERVER", "1", 1);
-    if (initenv_(NULL, NULL) < 0)
-        abort();
+    fuzz::confEnvironment(dir);
     zo_setlogmask(LOG_UPTO(LOG_CRIT));
     return 0;
 }

@@ -190,6 +190,23 @@ inline std::string readFile(const std::string &path)
     return text;
 }
 
+// The first words of a file's text (split at blanks, line ends and '#'),
+// for lookups that meet the lines they came from.
+inline std::vector<std::string> firstWords(const std::string &text, size_t most)
+{
+    std::vector<std::string> words;
+    size_t at = 0;
+    while (words.size() < most && at < text.size()) {
+        size_t from = text.find_first_not_of(" \t\r\n#", at);
+        if (from == std::string::npos)
+            break;
+        size_t to = text.find_first_of(" \t\r\n#", from);
+        words.push_back(text.substr(from, to == std::string::npos ? std::string::npos : to - from));
+        at = to == std::string::npos ? text.size() : to;
+    }
+    return words;
+}
+
 } // namespace fuzz
 
 #endif

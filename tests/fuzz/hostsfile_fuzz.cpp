@@ -11,6 +11,7 @@
 
 #include <string>
 
+#include "conf_env.h"
 #include "fuzz_support.h"
 #include "zo.h"
 #include "lib.host.h"
@@ -40,13 +41,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
         unlink((confDir + "/zor.conf").c_str());
         rmdir(confDir.c_str());
     });
-    std::string conf = "ZOR_CONFDIR=" + confDir + "\nZOR_SERVERDIR=" + confDir + "\nZOR_ENABLE_VOQ=N\n";
-    fuzz::writeFile(confDir + "/zor.conf", conf);
-    setenv("ZOR_ENVDIR", confDir.c_str(), 1);
     // Only the file is read: the system resolver stays out of it.
-    setenv("DISABLE_HNAME_SERVER", "1", 1);
-    if (initenv_(NULL, NULL) < 0)
-        abort();
+    fuzz::confEnvironment(confDir);
     return 0;
 }
 
@@ -75,17 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // Names and addresses taken from the input itself, so that lookups meet
     // the lines they came from.
     std::string text((const char *)in.data, in.size);
-    std::string names[3] = {"", "", ""};
-    size_t at = 0;
-    for (int k = 0; k < 3 && at < text.size(); k++) {
-        size_t from = text.find_first_not_of(" \t\r\n#", at);
-        if (from == std::string::npos)
-            break;
-        size_t to = text.find_first_of(" \t\r\n#", from);
-        names[k] = text.substr(from, to == std::string::npos ? std::string::npos : to - from);
-        at = to == std::string::npos ? text.size() : to;
-    }
-    for (const std::string &n : names) {
+    for (const std::string &n : fuzz::firstWords(text, 3)) {
         if (n.empty() || n.size() > 200)
             continue;
         struct hostent *hp = my_gethostbyname(n.c_str());

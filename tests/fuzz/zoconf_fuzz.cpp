@@ -14,9 +14,10 @@
 
 #include <string>
 
+#include "../batchlib/queue_cluster.h"
+#include "conf_env.h"
 #include "fuzz_support.h"
 #include "lib.eligible.h"
-#include "lib.initenv.h"
 #include "lib.table.h"
 #include "zo.h"
 #include "zuk.h"
@@ -102,17 +103,8 @@ void regHosts(const std::string &text)
     std::string file = path("reghosts");
     writeText(file, text.data(), text.size());
     loadRegHostsCacheFile(file.c_str());
-    // Names taken from the file itself, so that lookups meet its lines.
-    size_t at = 0;
-    for (int k = 0; k < 3 && at < text.size(); k++) {
-        size_t from = text.find_first_not_of(" \t\r\n#", at);
-        if (from == std::string::npos)
-            break;
-        size_t to = text.find_first_of(" \t\r\n#", from);
-        std::string name = text.substr(from, to == std::string::npos ? std::string::npos : to - from);
+    for (const std::string &name : fuzz::firstWords(text, 3))
         existInRegHostsCahe(name.c_str());
-        at = to == std::string::npos ? text.size() : to;
-    }
 }
 
 }  // namespace
@@ -122,13 +114,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     dir = fuzz::workDir("zoconf_fuzz");
     std::string env = path("env");
     mkdir(env.c_str(), 0700);
-    std::string conf = "ZOR_CONFDIR=" + env + "\nZOR_SERVERDIR=" + env + "\nZOR_ENABLE_VOQ=N\n";
-    writeText(env + "/zor.conf", conf.data(), conf.size());
-    setenv("ZOR_ENVDIR", env.c_str(), 1);
     setenv("ZOR_TMPDIR", dir.c_str(), 1);
-    setenv("DISABLE_HNAME_SERVER", "1", 1);
-    if (initenv_(NULL, NULL) < 0)
-        abort();
+    fuzz::confEnvironment(env);
     zo_setlogmask(LOG_UPTO(LOG_CRIT));
     char *name = getCacheFileName();
     if (name != NULL)
@@ -148,23 +135,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static struct zoInfo info = [] {
-        static struct resItem res[3] = {};
-        const char *names[] = {"r15s", "mem", "licence"};
-        struct zoInfo z = {};
-        for (int i = 0; i < 3; i++) {
-            snprintf(res[i].name, sizeof res[i].name, "%s", names[i]);
-            res[i].valueType = ZO_RES_NUMERIC;
-            res[i].flags = i < 2 ? RESF_DYNAMIC | RESF_BUILTIN : RESF_SHARED;
-        }
-        z.nRes = 3;
-        z.resTable = res;
-        z.numIndx = 2;
-        z.nModels = 1;
-        snprintf(z.hostModels[0], sizeof z.hostModels[0], "%s", "fast");
-        z.cpuFactor[0] = 2.0f;
-        return z;
-    }();
+    static QueueCluster c;
     fuzz::Input in{data, size};
     int which = in.take() % 7;
     std::string text((const char *)in.data, in.size);
@@ -177,8 +148,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         break;
     case 2:
         writeText(path("zor.cluster.c1"), text.data(), text.size());
-        zo_readcluster(path("zor.cluster.c1").c_str(), &info);
-        zo_readcluster(path("zor.cluster.c1").c_str(), &info);
+        zo_readcluster(path("zor.cluster.c1").c_str(), &c.info);
+        zo_readcluster(path("zor.cluster.c1").c_str(), &c.info);
         break;
     case 3: conditional(text); break;
     case 4: tasks(text); break;
