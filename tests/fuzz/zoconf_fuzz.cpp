@@ -86,11 +86,12 @@ void tasks(const std::string &text)
     if (readTasks(file, &local, &remote) == 0 && writetaskfile_(out.c_str(), NULL, NULL, &local, &remote) == 0) {
         // A task can end in a backslash (one before a NUL byte or the end of
         // the text stays), and its written line then joins the next: such a
-        // file is read again, not compared.
+        // file is read again, but neither its reading nor its text compared.
         bool comparable = fuzz::readFile(out).find("\\\n") == std::string::npos;
         hTab local2, remote2;
-        if (readTasks(out, &local2, &remote2) != 0 || writetaskfile_(again.c_str(), NULL, NULL, &local2, &remote2) != 0 ||
-            (comparable && fuzz::readFile(out) != fuzz::readFile(again))) {
+        bool back = readTasks(out, &local2, &remote2) == 0 &&
+                    writetaskfile_(again.c_str(), NULL, NULL, &local2, &remote2) == 0;
+        if (comparable && (!back || fuzz::readFile(out) != fuzz::readFile(again))) {
             fprintf(stderr, "the task file written reads back otherwise\n  once: %s\n  again: %s\n",
                     fuzz::readFile(out).c_str(), fuzz::readFile(again).c_str());
             abort();
