@@ -7,8 +7,11 @@
 # sanitizers, and their sanitized binaries would take a gigabyte), and builds
 # the fuzz targets with clang and gives each a short bounded run
 # (FUZZ_SMOKE, 3s by default, several targets at a time); each of the two
-# writes a log of its own, shown when the tests are done. Any sanitizer
-# report, compiler warning or fuzz crash fails.
+# writes a log of its own, shown when the tests are done. The optimised
+# build is then installed and packaged, and both are checked
+# (scripts/install_test.sh, scripts/package_test.sh; PACKAGE_CHROOT=1 also
+# installs the packages on a clean Debian 12). Any sanitizer report,
+# compiler warning or fuzz crash fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -44,6 +47,14 @@ if wait "$optimised"; then
 else
   echo "optimised build with warnings as errors: FAILED"
   tail -100 "$logs/O2.log"
+  failed=1
+fi
+# The optimised build installed into a temporary prefix and packaged, each
+# checked as its users would use it.
+if bash scripts/install_test.sh "$BUILD-O2" && bash scripts/package_test.sh "$BUILD-O2" ${PACKAGE_CHROOT:+--chroot}; then
+  echo "install and packages: passed"
+else
+  echo "install and packages: FAILED"
   failed=1
 fi
 if wait "$fuzz"; then

@@ -219,10 +219,14 @@ static int growLine(growBuf_ *line, growBuf_ *raw, size_t n, size_t rn)
 // Reads one logical line into line (and the raw copy into raw when WithRaw).
 // Returns 1 with a line, 0 when the input ended with nothing but blanks
 // pending; *endCode receives the source's end code at the end of input.
-template <bool WithRaw, class Source>
-static int readLogical(Source src, growBuf_ *line, growBuf_ *raw, int *lineNum, int confMode,
+// The source is made here from what it reads (its first member): one made
+// by the caller and copied in would cost a stall for every line, its
+// pointers stored and loaded back in pieces of other sizes.
+template <bool WithRaw, class Source, class Origin>
+static int readLogical(Origin origin, growBuf_ *line, growBuf_ *raw, int *lineNum, int confMode,
                        int countFinal, int *endCode)
 {
+    Source src = {origin};
     // The buffer is held in locals: stores of text bytes could otherwise
     // alias the buffer record and force it to be reread for every byte.
     char *out = line->data;
@@ -354,10 +358,9 @@ static char *streamLineInto(FILE *fp, int *lineNum, int confMode, growBuf_ *line
     }
     if (fp == NULL)
         return NULL;
-    streamSource src = {fp};
     int end;
-    int got = raw != NULL ? readLogical<true>(src, line, raw, lineNum, confMode, 1, &end)
-                          : readLogical<false>(src, line, NULL, lineNum, confMode, 1, &end);
+    int got = raw != NULL ? readLogical<true, streamSource>(fp, line, raw, lineNum, confMode, 1, &end)
+                          : readLogical<false, streamSource>(fp, line, NULL, lineNum, confMode, 1, &end);
     if (!got) {
         growBufFree_(line);
         if (raw != NULL)
@@ -421,9 +424,8 @@ static char *textLineInto(char **cursor, int *lineNum, int confMode, growBuf_ *l
         zoerrno = ZOE_NO_MEM;
         return NULL;
     }
-    textSource src = {cursor};
     int end;
-    if (!readLogical<false>(src, line, NULL, lineNum, confMode, 0, &end)) {
+    if (!readLogical<false, textSource>(cursor, line, NULL, lineNum, confMode, 0, &end)) {
         growBufFree_(line);
         return NULL;
     }
@@ -467,9 +469,8 @@ char *_getNextLine_(FILE *fp, int *lineNum, int confMode)
         zoerrno = ZOE_NO_MEM;
         return NULL;
     }
-    sharedSource src = {fp};
     int end;
-    if (!readLogical<false>(src, &sharedLine, NULL, lineNum, confMode, 0, &end)) {
+    if (!readLogical<false, sharedSource>(fp, &sharedLine, NULL, lineNum, confMode, 0, &end)) {
         growBufFree_(&sharedLine);
         return NULL;
     }
@@ -751,9 +752,8 @@ char *_getNextLine3_(fileHandler *fh, int *lineNum, int confMode, int *eof)
         zoerrno = ZOE_NO_MEM;
         return NULL;
     }
-    handleSource src = {fh};
     int end;
-    int got = readLogical<false>(src, &line, NULL, lineNum, confMode, 0, &end);
+    int got = readLogical<false, handleSource>(fh, &line, NULL, lineNum, confMode, 0, &end);
     fh->lineBuf = line.data;
     fh->lineBufSize = line.size;
     if (got)
