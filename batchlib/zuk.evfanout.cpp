@@ -6,6 +6,7 @@
 // count or a length that the rest of the line cannot hold fails the record.
 #include "zuk.evfanout.h"
 #include "zuk.evfield.h"
+#include "zuk.misc.h"
 #include "zuk.xdrelem.h"
 #include "lib.xdrvorn.h"
 
@@ -19,16 +20,6 @@
 
 struct xdrGenericHelper helper911 = {27, 0, NULL, NULL};
 int fileHandleType;
-
-void *zuk_calloc(size_t count, size_t size, const char *caller)
-{
-    void *p = calloc(count > 0 ? count : 1, size > 0 ? size : 1);
-    if (p == NULL) {
-        zo_syslog(LOG_ERR, "%s: %s() failed.", caller, "calloc");
-        exit(-1);
-    }
-    return p;
-}
 
 // ---- Releases --------------------------------------------------------------
 

@@ -427,7 +427,7 @@ void prtJobResizeInfo(int kind, const char *timeText, const void *record)
 
 // Inline: the lead is one of a few literals and the label a literal, whose
 // lengths are known where it is called.
-__attribute__((always_inline)) static inline void putMemoryItem(itemRun_ &run, const char *lead, size_t leadLen,
+static inline void putMemoryItem(itemRun_ &run, const char *lead, size_t leadLen,
                                                                 const char *label, int64_t value)
 {
     itemRunOpen_(run);

@@ -50,12 +50,12 @@ inline bool_t countFits_(XDR *xdrs, int count, int minBytes)
     return (uint64_t)count * (uint64_t)minBytes <= xdrBytesLeft_(xdrs);
 }
 // The same on the copied position of a memory stream being decoded.
-__attribute__((always_inline)) inline bool_t countFits_(const xdrMemIn_ &m, int count, int minBytes)
+inline bool_t countFits_(const xdrMemIn_ &m, int count, int minBytes)
 {
     return count >= 0 && (uint64_t)count * (uint64_t)minBytes <= xdrBytesLeft_(m);
 }
 // xdr_longId on any stream or on the copied position of a memory stream.
-template <typename S> __attribute__((always_inline)) inline bool_t codeLongId_(S &xdrs, int64_t *id, ZORHeader *hdr)
+template <typename S> inline bool_t codeLongId_(S &xdrs, int64_t *id, ZORHeader *hdr)
 {
     if (id == NULL || hdr == NULL)
         return FALSE;

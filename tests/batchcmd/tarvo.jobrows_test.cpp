@@ -14,6 +14,7 @@
 #include "tarvo.jobtable.h"
 #include "tarvo_support.h"
 #include "zuk.init.h"
+#include "tarvo.outbuf.h"
 
 namespace {
 
@@ -65,6 +66,8 @@ std::string printed(const std::function<void()> &fn)
     tarvotest::exitOf(
         [&] {
             fn();
+            // The rows wait in the command's buffer until the listing ends.
+            outFlush_();
             fflush(stdout);
         },
         &out, &err);
