@@ -1733,7 +1733,10 @@ static bool placeInRoom(decodeRoom &r, size_t bytes)
             return false;
         pool->roomSize = bytes;
     }
-    memset(pool->room, 0, bytes);
+    // A record of its root block alone needs no room, and a fresh pool
+    // has none to clear.
+    if (bytes > 0)
+        memset(pool->room, 0, bytes);
     size_t next = 0;
     pool->numOwning = 0;
     pool->holds = true;
