@@ -101,7 +101,7 @@ __attribute__((always_inline)) static inline bool_t codeFixedWords(S &xdrs, cons
             ok = xdrInt_(xdrs, (int *)f[i].at);
             break;
         case FW_TIME:
-            ok = xdr_time_t(xdrs, (time_t *)f[i].at);
+            ok = xdrTime_(xdrs, (time_t *)f[i].at);
             break;
         case FW_FLOAT:
             ok = codeFloat(xdrs, (float *)f[i].at);
@@ -971,8 +971,8 @@ template <typename S> __attribute__((always_inline)) static inline bool_t codeGk
         return TRUE;
     }
     int numVm = gk->numVmHosts, numOther = gk->numOtherHosts;
-    bool_t ok = xdrInt_(xdrs, &gk->flag) && xdr_time_t(xdrs, &gk->provStartTime)
-                && xdr_time_t(xdrs, &gk->provEndTime) && xdrInt_(xdrs, &numVm) && xdrInt_(xdrs, &numOther)
+    bool_t ok = xdrInt_(xdrs, &gk->flag) && xdrTime_(xdrs, &gk->provStartTime)
+                && xdrTime_(xdrs, &gk->provEndTime) && xdrInt_(xdrs, &numVm) && xdrInt_(xdrs, &numOther)
                 && countFits_(xdrs, numVm, 4) && countFits_(xdrs, numOther, 4)
                 && (xdrDecoding_(xdrs) ? codeText(xdrs, &gk->reqId)
                                        : xdrCall_(xdrs, [&](XDR *x) { return xdr_var_string(x, &gk->reqId); }));
@@ -1214,7 +1214,7 @@ template <typename S> __attribute__((always_inline)) static inline bool_t codeEs
         zo_syslog(LOG_ERR, failedItemMsg_, fn, "xdr_int", "flag");
         return FALSE;
     }
-    if (!xdr_time_t(xdrs, &e->estJobStartTime)) {
+    if (!xdrTime_(xdrs, &e->estJobStartTime)) {
         zo_syslog(LOG_ERR, failedItemMsg_, fn, "xdr_time_t", "estJobStartTime");
         return FALSE;
     }
@@ -1223,11 +1223,11 @@ template <typename S> __attribute__((always_inline)) static inline bool_t codeEs
         zo_syslog(LOG_ERR, failedItemMsg_, fn, "xdr_var_string", "estJobAlloc");
         return FALSE;
     }
-    if (!xdr_time_t(xdrs, &e->estStartTime)) {
+    if (!xdrTime_(xdrs, &e->estStartTime)) {
         zo_syslog(LOG_ERR, failedItemMsg_, fn, "xdr_time_t", "estStartTime");
         return FALSE;
     }
-    if (!xdr_time_t(xdrs, &e->estUpdateTime)) {
+    if (!xdrTime_(xdrs, &e->estUpdateTime)) {
         zo_syslog(LOG_ERR, failedItemMsg_, fn, "xdr_time_t", "estUpdateTime");
         return FALSE;
     }
@@ -1851,7 +1851,7 @@ template <typename S> __attribute__((always_inline)) static inline bool_t codeEx
             || !(xdrDecoding_(xdrs) ? codeText(xdrs, &m->desc)
                                     : xdrCall_(xdrs, [m](XDR *x) { return xdr_var_string(x, &m->desc); }))
             || !xdrInt_(xdrs, &m->msgIdx) || !xdrInt_(xdrs, &m->userId)
-            || !codeLong(xdrs, &m->msgLong) || !xdr_time_t(xdrs, &m->msgTime)
+            || !codeLong(xdrs, &m->msgLong) || !xdrTime_(xdrs, &m->msgTime)
             || !xdrInt_(xdrs, &m->msgInt)) {
             if (xdrDecoding_(xdrs))
                 freeExtMsgs_(r);
@@ -2216,15 +2216,15 @@ bool_t xdr_jgrpInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
     if (!xdrDecoding_(xdrs))
         jobId64To32(r->jobId, &job, &index);
     if (!xdrInt_(xdrs, &job) || !xdrInt_(xdrs, &r->status) || !xdrInt_(xdrs, &r->reasons)
-        || !xdrInt_(xdrs, &r->reasons2) || !xdr_time_t(xdrs, &r->startTime) || !xdr_time_t(xdrs, &r->eStartTime)
-        || !xdr_time_t(xdrs, &r->endTime) || !xdr_time_t(xdrs, &r->lastEventTime)
-        || !xdr_time_t(xdrs, &r->nextEventTime) || !xdrInt_(xdrs, &r->eventTimeLeft)
+        || !xdrInt_(xdrs, &r->reasons2) || !xdrTime_(xdrs, &r->startTime) || !xdrTime_(xdrs, &r->eStartTime)
+        || !xdrTime_(xdrs, &r->endTime) || !xdrTime_(xdrs, &r->lastEventTime)
+        || !xdrTime_(xdrs, &r->nextEventTime) || !xdrInt_(xdrs, &r->eventTimeLeft)
         || !codeFloat(xdrs, &r->cpuTime) || !xdrInt_(xdrs, &r->numToHosts) || !xdrInt_(xdrs, &r->fixedInt)
         || !codeBoundedName(xdrs, r->userName, JOBINFO_USER_NAME_MAX))
         return FALSE;
     if (!xdrDecoding_(xdrs) || version >= REPLY_V_GROUP) {
         if (!xdr_var_string(xdrs, &bill->dependCond) || !xdr_var_string(xdrs, &bill->timeEvent)
-            || !xdr_time_t(xdrs, &bill->subTime) || !xdr_var_string(xdrs, &bill->jobName)) {
+            || !xdrTime_(xdrs, &bill->subTime) || !xdr_var_string(xdrs, &bill->jobName)) {
             if (xdrDecoding_(xdrs))
                 for (char **s : billStrings)
                     xdrReleaseText_(s);
@@ -2407,7 +2407,7 @@ __attribute__((always_inline)) static inline bool_t codeReply(S &xdrs, struct jo
     } else {
         r->reserveTime = 0;
         r->ver4Int = 0;
-        if (!xdr_time_t(xdrs, &r->fixedTime))
+        if (!xdrTime_(xdrs, &r->fixedTime))
             return logged("xdr_time_t");
     }
 
@@ -2469,7 +2469,7 @@ __attribute__((always_inline)) static inline bool_t codeReply(S &xdrs, struct jo
         return logged("xdr_string");
     if (version >= REPLY_V_EXECRUSAGE && !codeText(xdrs, &r->execRusage))
         return logged("xdr_string");
-    if (version >= REPLY_V_TEXTS && !xdr_time_t(xdrs, &r->ver15Time))
+    if (version >= REPLY_V_TEXTS && !xdrTime_(xdrs, &r->ver15Time))
         return logged("xdr_time_t");
     if (!readFrom(REPLY_V_TEXTS)) {
         releaseTexts(&r->ver15Texts, &r->ver15NumTexts);

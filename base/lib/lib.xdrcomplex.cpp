@@ -334,7 +334,7 @@ static bool_t xdr_20char(XDR *x, void *v, int) { return xdr_nchar(x, (char *)v, 
 static bool_t xdr_1024char(XDR *x, void *v, int) { return xdr_nchar(x, (char *)v, 1024); }
 
 static bool_t primLong(XDR *x, void *v, int) { return xdr_ulonglong(x, (uint64_t *)v); }
-static bool_t primTime(XDR *x, void *v, int) { return xdr_time_t(x, (time_t *)v); }
+static bool_t primTime(XDR *x, void *v, int) { return xdrTime_(x, (time_t *)v); }
 
 static int sizeString(void *v) { return xdrsize_STRING_((char **)v); }
 static int sizeOpaque(void *v) { return xdrsize_OPAQUEDATA_((opaqueData *)v); }
