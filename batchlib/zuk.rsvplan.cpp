@@ -85,10 +85,15 @@ void applyRange(struct ResPlanner *p, int day, int from, int to, ResPlannerOp op
 
 void freePlannerEntry(listEntry *e)
 {
-    ResPlanner_destroy((struct ResPlanner *)e);
+    freePlanner_t((struct ResPlanner *)e);
 }
 
 }  // namespace
+
+void freePlanner_t(struct ResPlanner *planner)
+{
+    ResPlanner_destroy(planner);
+}
 
 void ResPlannerEnt_incr(struct ResPlannerEnt *ent, void *arg)
 {
@@ -196,7 +201,7 @@ listHeader *RsvTimeTbl_getPlannerList(struct RsvTimeTbl *tbl, const char *host)
     return list;
 }
 
-void RsvPlannerList_destroy_(void *list)
+void freePlanner(void *list)
 {
     if (list != NULL)
         listDestroy((listHeader *)list, freePlannerEntry);
