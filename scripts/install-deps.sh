@@ -9,7 +9,7 @@ PACKAGES=(
   libtirpc-dev libnsl-dev libcurl4-openssl-dev libjson-c-dev libcjson-dev zlib1g-dev
   libkrb5-dev krb5-kdc krb5-admin-server krb5-user
   byacc clang libclang-rt-14-dev
-  python3 openssl coreutils util-linux iproute2 procps tzdata xxd
+  python3 openssl coreutils util-linux iproute2 procps tzdata xxd valgrind
   openssh-client openssh-server locales tcsh
 )
 

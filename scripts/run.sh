@@ -23,28 +23,9 @@ stop_peers() {
 }
 trap stop_peers EXIT
 
-# Starts a peer program from this shell, so that its pid stays in PIDS for
-# stop_peers, and waits for its "port N pid P" line; the port goes to the
-# variable named first.
-start_peer() {
-  local var=$1 name=$2
-  shift 2
-  "$@" >"$RUN/$name.out" 2>"$RUN/$name.log" &
-  PIDS+=($!)
-  for _ in $(seq 50); do
-    if [ -s "$RUN/$name.out" ]; then
-      printf -v "$var" '%s' "$(awk '{print $2}' "$RUN/$name.out")"
-      return 0
-    fi
-    sleep 0.1
-  done
-  echo "run.sh: $name did not start" >&2
-  cat "$RUN/$name.log" >&2
-  return 1
-}
-
-start_peer VORN_PORT vorn "$BUILD/tests/vorn_peer" --master 127.0.0.1 --cluster cluster1
-start_peer BATCHD_PORT batchd "$BUILD/tests/batchd_peer" --user "$(id -un)"
+source scripts/start-peer.sh
+start_peer VORN_PORT "$RUN/vorn" "$BUILD/tests/vorn_peer" --master 127.0.0.1 --cluster cluster1
+start_peer BATCHD_PORT "$RUN/batchd" "$BUILD/tests/batchd_peer" --user "$(id -un)"
 
 cat >"$RUN/zor.conf" <<CONF
 ZOR_CONFDIR=$RUN
