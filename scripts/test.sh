@@ -47,11 +47,13 @@ sanitizedTests() {
 }
 # The builds beside the tests yield to them (nice): some of their peers keep
 # time.
-defaultBuildAndTests() {
+defaultBuild() {
   nice -n 10 cmake -S . -B "$BUILD-rel" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
       -DTARVO_TESTS=ON -DTARVO_BENCH=OFF &&
-    nice -n 10 cmake --build "$BUILD-rel" -j "$JOBS" &&
-    ctest --test-dir "$BUILD-rel" --output-on-failure -j "$JOBS" --timeout 600
+    nice -n 10 cmake --build "$BUILD-rel" -j "$JOBS"
+}
+defaultTests() {
+  ctest --test-dir "$BUILD-rel" --output-on-failure -j "$JOBS" --timeout 600
 }
 benchBuild() {
   nice -n 10 cmake -S . -B "$BUILD-bench" -DCMAKE_BUILD_TYPE=Release -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
@@ -74,28 +76,33 @@ fuzzRuns() {
 }
 
 failed=0
-if ! step sanitized-build sanitizedBuild; then
-  cat "$logs/sanitized-build.log"
-  exit 1
-fi
-tail -1 "$logs/sanitized-build.log"
+# The sanitized build and tests report as they run.
+TIMEFORMAT="sanitized-build: %0R s wall, %0U s user, %0S s system"
+{ time sanitizedBuild 2>&3; } 3>&2 2>"$logs/sanitized-build.time" || exit 1
 
-besides=(default bench unity fuzz)
-step default defaultBuildAndTests &
-step bench benchBuild &
-step unity unityBuild &
+# Two builds at a time beside the tests: one after the other the default
+# build (whose tests then start), the benchmarks and the unity build; and
+# the fuzz targets.
+besides=(default-build default-tests bench unity fuzz)
+(
+  step default-build defaultBuild && step default-tests defaultTests &
+  step bench benchBuild
+  step unity unityBuild
+  wait
+) &
 step fuzz fuzzRuns &
 
-# The sanitized tests report as they run.
 TIMEFORMAT="sanitized-tests: %0R s wall, %0U s user, %0S s system"
 { time sanitizedTests 2>&3; } 3>&2 2>"$logs/sanitized-tests.time" || failed=1
 wait
 
 for s in "${besides[@]}"; do
-  if [ "$(cat "$logs/$s.rc")" = 0 ]; then
+  if [ ! -e "$logs/$s.rc" ]; then
+    echo "== $s: not run"
+  elif [ "$(cat "$logs/$s.rc")" = 0 ]; then
     echo "== $s: passed"
     case $s in
-      default) sed -n '/tests passed\|tests failed/,/^Total Test time/p' "$logs/$s.log" ;;
+      default-tests) sed -n '/tests passed\|tests failed/,/^Total Test time/p' "$logs/$s.log" ;;
       bench) grep -E 'tests passed|tests failed|no instruction-budget' "$logs/$s.log" || true ;;
       fuzz) grep -E '^(replay|fuzz) ' "$logs/$s.log" ;;
     esac
@@ -109,9 +116,8 @@ for s in "${besides[@]}"; do
   fi
 done
 echo "== times"
-tail -1 "$logs/sanitized-build.log"
-cat "$logs/sanitized-tests.time"
+cat "$logs/sanitized-build.time" "$logs/sanitized-tests.time"
 for s in "${besides[@]}"; do
-  tail -1 "$logs/$s.log"
+  if [ -e "$logs/$s.log" ]; then tail -1 "$logs/$s.log"; fi
 done
 exit $failed
