@@ -17,7 +17,7 @@ start_peer() {
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
   done
-  echo "$(basename "$1") did not start:" >&2
+  echo "$(basename "$0"): $(basename "$stem") did not start:" >&2
   cat "$stem.log" >&2
   return 1
 }
