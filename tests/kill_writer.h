@@ -25,12 +25,14 @@
 
 namespace killwriter {
 
-// Runs at most rounds rounds within budget: each forks a child that calls
-// loop(round), which writes until it is killed (a loop that returns ends
-// the child with status 1, a failure); the parent kills it after 0 to
+// Runs at most rounds rounds within budget, and at least atLeast however
+// long they take (a loaded machine forks slowly): each forks a child that
+// calls loop(round), which writes until it is killed (a loop that returns
+// ends the child with status 1, a failure); the parent kills it after 0 to
 // maxDelayUs microseconds and calls after(round). Returns the rounds run.
 inline int killRounds(int rounds, std::chrono::milliseconds budget, unsigned maxDelayUs,
-                      const std::function<void(int)> &loop, const std::function<void(int)> &after)
+                      const std::function<void(int)> &loop, const std::function<void(int)> &after,
+                      int atLeast = 0)
 {
     unsigned seed = std::random_device{}();
     std::mt19937 rng(seed);
@@ -38,7 +40,7 @@ inline int killRounds(int rounds, std::chrono::milliseconds budget, unsigned max
     SCOPED_TRACE("delay seed " + std::to_string(seed));
     auto end = std::chrono::steady_clock::now() + budget;
     int done = 0;
-    for (; done < rounds && std::chrono::steady_clock::now() < end; done++) {
+    for (; done < rounds && (done < atLeast || std::chrono::steady_clock::now() < end); done++) {
         fflush(NULL);
         pid_t child = fork();
         if (child < 0) {
