@@ -85,7 +85,9 @@ TIMEFORMAT="sanitized-build: %0R s wall, %0U s user, %0S s system"
 # the fuzz targets.
 besides=(default-build default-tests bench unity fuzz)
 (
-  step default-build defaultBuild && step default-tests defaultTests &
+  if step default-build defaultBuild; then
+    step default-tests defaultTests &
+  fi
   step bench benchBuild
   step unity unityBuild
   wait
