@@ -110,9 +110,13 @@ for s in "${besides[@]}"; do
     esac
   else
     echo "== $s: FAILED"
-    # A test run's failed tests with their output, then the log's end.
-    awk '/\*\*\*(Failed|Timeout|Exception)|[0-9] sec\*\*\*/ { on = 1 } /^ *[0-9]+\/[0-9]+ Test / && !/\*\*\*/ { on = 0 } on' \
-      "$logs/$s.log" | head -2000
+    # A test run's failures (the framework's and the sanitizers' reports)
+    # with what precedes them, then the log's end.
+    awk '{ last[NR % 8] = $0 }
+         /: Failure$|^\[  FAILED|runtime error|ERROR: AddressSanitizer|\*\*\*(Failed|Timeout|Exception)/ {
+           if (left == 0) for (i = NR - 7; i < NR; i++) if (i > 0) print last[i % 8]
+           left = 30 }
+         left > 0 && shown++ < 3000 { print; left-- }' "$logs/$s.log"
     tail -100 "$logs/$s.log"
     failed=1
   fi
