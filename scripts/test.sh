@@ -9,7 +9,7 @@
 #     figures mean nothing under the sanitizers, and their sanitized
 #     binaries would take a gigabyte), with the instruction-budget checks
 #     (ctest -L budget) when the build has them;
-#   - the libraries and the command as one unity build;
+#   - the libraries and the command as one unity build, unoptimised;
 #   - the fuzz targets with clang, each replaying its kept inputs and given a
 #     short bounded run (FUZZ_SMOKE, 3s by default, several at a time).
 # The logs of the steps that failed are shown at the end, and every step's
@@ -67,8 +67,11 @@ benchBuild() {
     echo "no instruction-budget checks in this build"
   fi
 }
+# Unoptimised and without debug information: whether the sources build as
+# one depends on no optimisation, and unoptimised it builds fastest.
 unityBuild() {
-  nice -n 10 cmake -S . -B "$BUILD-unity" -DCMAKE_UNITY_BUILD=ON -DTARVO_TESTS=OFF -DTARVO_BENCH=OFF &&
+  nice -n 10 cmake -S . -B "$BUILD-unity" -DCMAKE_BUILD_TYPE=None -DCMAKE_UNITY_BUILD=ON \
+      -DTARVO_TESTS=OFF -DTARVO_BENCH=OFF &&
     nice -n 10 cmake --build "$BUILD-unity" -j "$JOBS"
 }
 fuzzRuns() {
