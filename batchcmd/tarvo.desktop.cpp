@@ -216,7 +216,9 @@ int writeFile(const char *path, const char *block)
 }
 
 // The transfer settings every request shares: verification stays on; the
-// site's authority file is used when there is one.
+// site's authority file is used when there is one. The logon cookie is the
+// request's own: a cookie-list entry without a domain would be sent only
+// to a server named by its address, never to one named by its host name.
 static bool commonOptions(CURL *curl, const char *token, const char *caFile, int secure)
 {
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -224,8 +226,8 @@ static bool commonOptions(CURL *curl, const char *token, const char *caFile, int
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     if (secure && caFile != NULL && access(caFile, R_OK) == 0)
         curl_easy_setopt(curl, CURLOPT_CAINFO, caFile);
-    std::string cookie = std::string("Set-Cookie: vantle_token=") + token;
-    return curl_easy_setopt(curl, CURLOPT_COOKIELIST, cookie.c_str()) == CURLE_OK;
+    std::string cookie = std::string("vantle_token=") + token;
+    return curl_easy_setopt(curl, CURLOPT_COOKIE, cookie.c_str()) == CURLE_OK;
 }
 
 char *curl_file_upload(const char *path, const char *workId, const char *url, const char *token,

@@ -15,6 +15,7 @@
 #include "lib.misc.h"
 #include "lib.sig.h"
 #include "zuk.xdrfield.h"
+#include "tarvo.outbuf.h"
 
 char **orig_argv = NULL;
 int flag_o_field_norlimits64 = 0;
@@ -110,6 +111,7 @@ int blockTimedOutAfterRead(int byClock)
 void endBlockTimeout(void (*closeQuery)(void))
 {
     alarm(0);
+    outFlush_();
     fflush(stdout);
     fputs(timeoutLine, stderr);
     if (closeQuery != NULL)

@@ -739,7 +739,7 @@ struct json_object *display_JSON_Records_ForUnit(void *record, struct columnForm
 // One table line, after the header line when it is still due. (Made
 // for the plain and the unit printer each: a plain line is most of a
 // listing.)
-__attribute__((always_inline)) static inline void printLine(void *record, struct columnFormat *cols, int n,
+static inline void printLine(void *record, struct columnFormat *cols, int n,
                                                              const char *caller, int *headerPending, bool forUnit)
 {
     if (record == NULL || cols == NULL || n < 1)

@@ -44,7 +44,7 @@ __attribute__((noinline)) static void copyLongText_(char *to, const char *from, 
 // Copies text into buf as snprintf would, without its format machinery
 // (every value of every job passes here): the answer is the text's length.
 // Values are mostly a few bytes, copied in a word or two without a call.
-__attribute__((always_inline)) static inline int putValueText(char *buf, int size, const char *text)
+static inline int putValueText(char *buf, int size, const char *text)
 {
     size_t n = text != NULL ? strlen(text) : 0;
     if (size > 0) {

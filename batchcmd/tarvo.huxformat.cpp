@@ -205,7 +205,7 @@ static void printHostUsage(const struct jobInfoEnt *job)
 {
     if (job->numHRusage <= 0 || job->hRusage == NULL)
         return;
-    std::string line;
+    std::string line = "\nHRUSAGE:";
     for (int i = 0; i < job->numHRusage; i++) {
         const struct hostRusage &h = job->hRusage[i];
         int slots = countHostnameTimes(h.name, job->execHosts, job->numExecHosts, 1);
@@ -216,9 +216,9 @@ static void printHostUsage(const struct jobInfoEnt *job)
         appendAmount(line, " ", "MEM_USAGE", h.mem);
         appendAmount(line, " ", "SWAP_USAGE", h.swap);
     }
-    // Many hosts make a line longer than one work buffer: it goes out whole.
-    fputs("\nHRUSAGE:", stdout);
-    fputs(line.c_str(), stdout);
+    // Like the other items it goes through the line printer; many hosts make
+    // it longer than one work buffer, and then it goes there whole.
+    prtLine(line.c_str());
 }
 
 static void printRemote(const char *key, const char *cluster, int64_t remoteId)

@@ -45,13 +45,15 @@ static std::string jobNumberText(int number)
     return std::to_string(number);
 }
 
-// The job's absolute priority as the -aps and -prio rows show it; detail is
-// set when the value is one the priority detail explains.
+// The job's absolute priority as the -aps and -prio rows show it: the
+// system APS priority in parentheses when it is set, as the aps column
+// shows it, else the APS value; detail is set when the value is one the
+// priority detail explains.
 static std::string apsText(struct jobInfoEnt *job, bool *detail)
 {
     char text[64];
     *detail = false;
-    float factor = job->apsAdminFactor;
+    float factor = job->apsSystemPriority;
     if (!canDisplayAPS(job))
         return " - ";
     if (factor > -1e-9f && factor < 1e-9f) {

@@ -3,7 +3,6 @@
 // small duration and task-count helpers the rows use.
 #include "tarvo.jobtable.h"
 
-#include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -17,6 +16,7 @@
 #include "lib.id.h"
 #include "lib.misc.h"
 #include "tarvo.h"
+#include "tarvo.outbuf.h"
 #include "zuk.dasreport.h"
 #include "zuk.report.h"
 #include "zuk.util.h"
@@ -259,6 +259,7 @@ static void printReasons(struct jobInfoEnt *job, struct jobInfoHead *head, unsig
 {
     bool wantPending = (options & QOPT_PEND) && (!(options2 & (QOPT2_PEND_ELIGIBLE | QOPT2_PEND_INELIGIBLE | QOPT2_PEND_SPLIT)) || (options2 & QOPT2_PEND_TRACKED));
     if (pendingStatus(job->status) && wantPending) {
+        outFlush_();
         const char *text = zuk_pendreason_ex(reasonLevel, job, head, job->clusterId);
         fputs(text != NULL ? text : "", stdout);
         if (reasonLevel == 0 && text != NULL && strstr(text, "External scheduler reason") != NULL &&
@@ -274,6 +275,7 @@ static void printReasons(struct jobInfoEnt *job, struct jobInfoHead *head, unsig
     }
     if (!(options & QOPT_SUSP))
         return;
+    outFlush_();
     if ((job->status & JST_PSUSP) && !(options & QOPT_PEND)) {
         const char *text = zuk_pendreason_ex(reasonLevel, job, head, job->clusterId);
         fputs(text != NULL ? text : "", stdout);
@@ -316,7 +318,7 @@ static char *putField(char *out, const char *text, int width)
 
 // putField of a text whose length is known, inline: the width is a constant
 // where the row calls it.
-__attribute__((always_inline)) static inline char *putKnownField(char *out, const char *text, size_t len, int width)
+static inline char *putKnownField(char *out, const char *text, size_t len, int width)
 {
     copyShortRun_(out, text, len < (size_t)width ? len : (size_t)width);
     return out + width;
@@ -370,7 +372,7 @@ __attribute__((noinline)) static const userSlot *searchedOSUserName(const char *
 
 // The kept slot of zorName, NULL when it is not kept. A kept name is
 // shorter than USER_TEXT, so a longer zorName never matches one.
-__attribute__((always_inline)) static inline const userSlot *keptOSUserName(const char *zorName)
+static inline const userSlot *keptOSUserName(const char *zorName)
 {
     unsigned key = startKey(zorName);
     int at = slotByStart[key] - 1;
@@ -415,109 +417,26 @@ int tableOSUserName(const char *zorName, char *buf, size_t size)
     return rc;
 }
 
-// The decimal text of the last row's job number, blanks after it: a
-// listing's numbers mostly go up by one or repeat (array elements), and
-// the text is counted up in place of a conversion.
 namespace {
-struct numberText {
-    int number = -1;
-    size_t length = 0;
-    char text[16];
-};
-numberText lastNumber;
-}  // namespace
-
-// A number that neither repeats nor follows the last one, converted.
-__attribute__((noinline)) static void convertNumber_(numberText &t, int number)
-{
-    memset(t.text, ' ', sizeof t.text);
-    t.length = (size_t)(std::to_chars(t.text, t.text + sizeof t.text, number).ptr - t.text);
-    t.number = number;
-}
-
-__attribute__((always_inline)) static inline const numberText &numberDigits(int number)
-{
-    numberText &t = lastNumber;
-    if (number == t.number && number >= 0)
-        return t;
-    if (t.number >= 0 && t.number < INT_MAX && number == t.number + 1) {
-        size_t i = t.length;
-        while (i > 0 && t.text[i - 1] == '9')
-            t.text[--i] = '0';
-        if (i > 0) {
-            t.text[i - 1]++;
-            t.number = number;
-            return t;
-        }
-    }
-    convertNumber_(t, number);
-    return t;
-}
-
-const char *jobNumberDigits_(int number, size_t *length)
-{
-    const numberText &t = numberDigits(number);
-    *length = t.length;
-    return t.text;
-}
-
-// The default row and the continuation lines under it are made in standard
-// output's buffer itself while it has room and nothing waits here; else
-// they are gathered here to go out in one write. What else a job prints
-// goes straight to stdout, after them.
-namespace {
-struct rowRoom {
-    char data[8192];
-    size_t used;
-};
-rowRoom rows;
-
-void writeRows(void)
-{
-    if (rows.used > 0)
-        prtRaw_(rows.data, rows.used);
-    rows.used = 0;
-}
-
-// Where need bytes of rows may be made: in the stream's buffer (direct)
-// or after what waits here.
-char *rowPlace(size_t need, bool *direct)
-{
-    *direct = rows.used == 0 && stdoutRoom_(stdout) >= need;
-    return *direct ? stdout->_IO_write_ptr : rows.data + rows.used;
-}
-
-// The bytes made at a place rowPlace gave end at end.
-void keepRows(char *end, bool direct)
-{
-    if (direct)
-        stdout->_IO_write_ptr = end;
-    else
-        rows.used = (size_t)(end - rows.data);
-}
-
 // A continuation line: blanks, then the text of len characters.
-__attribute__((always_inline)) inline void putRowLine(size_t blanks, const char *text, size_t len)
+inline void putRowLine(size_t blanks, const char *text, size_t len)
 {
     // The indent is the id column and at most 38 more: 64 blanks go down
     // in a few stores, the text over the end of them.
     const size_t INDENT = 64;
     size_t need = blanks + len + 1 > INDENT ? blanks + len + 1 : INDENT;
-    if (rows.used + need > sizeof rows.data)
-        writeRows();
-    if (need > sizeof rows.data) {
+    char *at = outPlace_(need);
+    if (at == NULL) {
         printf("%*s%s\n", (int)blanks, "", text);
         return;
     }
-    bool direct = false;
-    char *at = rowPlace(need, &direct);
     if (blanks <= INDENT)
         memset(at, ' ', INDENT);
     else
         memset(at, ' ', blanks);
     copyShortRun_(at + blanks, text, len);
     at[blanks + len] = '\n';
-    keepRows(at + blanks + len + 1, direct);
+    outKeep_(at + blanks + len + 1);
 }
 }  // namespace
 
@@ -579,8 +498,10 @@ void displayJobs(struct jobInfoEnt *job, struct jobInfoHead *head, unsigned opti
 
     // A header is due only at the first job and at the first of each
     // eligibility section.
-    if (first || startShowIneligibleJob || startShowEligibleJob)
+    if (first || startShowIneligibleJob || startShowEligibleJob) {
+        outFlush_();
         headerIfDue(job, w, options, options2);
+    }
     int k = w + ((options & QOPT_FWD) ? 26 : 38);
 
     const char *queue = job->submit.queue != NULL ? job->submit.queue : "";
@@ -595,6 +516,10 @@ void displayJobs(struct jobInfoEnt *job, struct jobInfoHead *head, unsigned opti
         if (displayFormat == DISP_WIDE)
             rt.wideHostText = pendingStatus(job->status) ? "   -    " : wideHosts(job, hostText, groups);
     }
+    bool timed = (options & (QOPT_WL | QOPT_WF | QOPT_WP)) != 0;
+    // Only the default row goes through the buffer; the other forms print.
+    if (summarize || vary || prio || timed || Wflag || displayFormat == DISP_WIDE)
+        outFlush_();
     // Summary rows show counters and nothing below them.
     if (summarize && printSummaryRow(job, &rt, options, options2, displayFormat))
         return;
@@ -614,13 +539,10 @@ void displayJobs(struct jobInfoEnt *job, struct jobInfoHead *head, unsigned opti
             // With an id at most 10 wide (jobIdWidth), the columns, their
             // blanks and the line end take 84 characters. The id's digits
             // (11 at most) go straight into the row.
-            bool timed = (options & (QOPT_WL | QOPT_WF | QOPT_WP)) != 0;
-            bool direct = false;
-            char *row = timed ? rows.data : rowPlace(96, &direct);
+            char timedRow[96];
+            char *row = timed ? timedRow : outPlace_(96);
             memset(row, ' ', 96);
-            const numberText &digits = numberDigits(number);
-            memcpy(row, digits.text, 16);
-            char *idEnd = row + digits.length;
+            char *idEnd = std::to_chars(row, row + 16, number).ptr;
             if (idEnd - row > w) {
                 memmove(row + 1, idEnd - (w - 1), (size_t)(w - 1));
                 row[0] = '*';
@@ -649,7 +571,10 @@ void displayJobs(struct jobInfoEnt *job, struct jobInfoHead *head, unsigned opti
                 at = row;
             }
             *at++ = '\n';
-            keepRows(at, direct);
+            if (timed)
+                fputc('\n', stdout);
+            else
+                outKeep_(at);
         } else {
             const std::string &wide = rt.wideHostText;
             const char *user = job->userName != NULL ? job->userName : "";
@@ -669,7 +594,7 @@ void displayJobs(struct jobInfoEnt *job, struct jobInfoHead *head, unsigned opti
     if (prio)
         printPrioRow(job, &rt);
     if (Wflag) {
-        writeRows();
+        outFlush_();
         printUsageColumns(job);
     }
 
@@ -686,8 +611,10 @@ void displayJobs(struct jobInfoEnt *job, struct jobInfoHead *head, unsigned opti
             }
         }
     }
-    writeRows();
     printReasons(job, head, options, options2);
-    if (bShowData)
+    if (bShowData) {
+        outFlush_();
         prtJobDataLines_(job, displayFormat);
+    }
+    outJobEnd_();
 }

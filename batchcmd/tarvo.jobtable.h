@@ -26,9 +26,6 @@ int tableOSUserName(const char *zorName, char *buf, size_t size);
 const char *keptOSUserText_(const char *zorName, size_t *length);
 // Re-arms the header (for a run that starts over).
 void resetJobTable_(void);
-// The decimal text of a row's job number and its length; the text's 16
-// bytes are blanks after the digits. Valid until the next call.
-const char *jobNumberDigits_(int number, size_t *length);
 // The field texts of one record that every row form of the table reuses.
 struct jobRowTexts {
     int w;                     // the id column width

@@ -4,6 +4,7 @@
 // each record passes the client-side filters to one display, then the end
 // of the run reports what was asked for and not shown.
 #include "tarvo.h"
+#include "tarvo.outbuf.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -336,6 +337,7 @@ static int handleRecord(struct recordLoop *loop, struct jobInfoEnt *job)
         if (kind == KIND_OTHER)
             return TARVO_GO_ON;
         if (st->showJobGroups == 1) {
+            outFlush_();
             if (opt->displayFormat == DISP_LONG)
                 displayJgrpLong(job);
             else
@@ -344,16 +346,21 @@ static int handleRecord(struct recordLoop *loop, struct jobInfoEnt *job)
         if (job->jType == 2)
             return TARVO_GO_ON;
         if (opt->huxOption == TARVO_HUX_OPTION) {
+            outFlush_();
             displayJobsWithHuxFormat(job, loop->reportHead, cpuFactor);
         } else if (opt->displayFormat == DISP_LONG) {
+            outFlush_();
             showLong(loop, job);
         } else {
-            if (peiOption && trackEligiblePendInfo)
+            if (peiOption && trackEligiblePendInfo) {
+                outFlush_();
                 eligibilitySections(loop, job);
+            }
             displayJobs(job, loop->head != NULL ? loop->head->jobInfoHead : NULL, opt->options, opt->displayFormat,
                         opt->options2);
         }
     } else if (opt->formatString != NULL) {
+        outFlush_();
         showFormatted(loop, job);
     } else {
         displayJobs(job, NULL, opt->options, opt->displayFormat, opt->options2);
@@ -551,14 +558,19 @@ static int classicPath(struct startupState *st)
     opt->options &= ~(unsigned)QOPT_BRIEF;
     for (int i = 0; i < records; i++) {
         struct jobInfoEnt *job = readClassicRecord(head, clocked);
-        if (job == NULL)
+        if (job == NULL) {
+            outFlush_();
             return noJobReport(st, false, TARVO_EXIT_FAILURE);
+        }
         int code = handleRecord(&loop, job);
-        if (code != TARVO_GO_ON)
+        if (code != TARVO_GO_ON) {
+            outFlush_();
             return code;
+        }
         if (clocked && blockTimedOut())
             endBlockTimeout(closeQuery);
     }
+    outFlush_();
     if (peiOption && trackEligiblePendInfo && opt->huxOption != TARVO_HUX_OPTION && opt->displayFormat != DISP_LONG) {
         if (!startShowEligibleJob) {
             printEligibleHeading("\nJobs eligible for scheduling:\n");
@@ -676,15 +688,18 @@ static int newerPath(struct startupState *st)
     while (more) {
         struct jobInfoEnt *job = zuk_fetchjobinfo_ext(&more, query.numFields, query.fields, query.queryString, head);
         if (job == NULL) {
+            outFlush_();
             freeQueryReq(&query);
             return noJobReport(st, false, TARVO_EXIT_FAILURE);
         }
         int code = handleRecord(&loop, job);
         if (code != TARVO_GO_ON) {
+            outFlush_();
             freeQueryReq(&query);
             return code;
         }
     }
+    outFlush_();
     loop.copiedShown = loop.shownCount;
     zuk_closejobinfo();
     freeQueryReq(&query);

@@ -3,6 +3,7 @@
 // characters, and task numbers or GPU lists longer than 63, are skipped.
 #include "zuk.affenv.h"
 #include "zuk.evfanout.h"
+#include "zuk.misc.h"
 #include "lib.host.h"
 
 #include <stdio.h>

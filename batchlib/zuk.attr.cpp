@@ -85,17 +85,13 @@ int xdrsize_attrErrReply(struct attrErrReply *reply)
 
 // ---- Release routines ------------------------------------------------------
 
+// The request and the reply are released by the engine over their
+// descriptors: a decoded record whose arrays share a block (which the wire
+// allows) has that block released once, as any record the engine made.
 void freeAttrInfoReqFields(struct attrInfoReq *req)
 {
-    if (req == NULL)
-        return;
-    req->action = 0;
-    freeStringsCounted_(&req->attrs, &req->attrNum);
-    freeStringsCounted_(&req->hosts, &req->hostNum);
-    free(req->user);
-    req->user = NULL;
-    free(req->desc);
-    req->desc = NULL;
+    if (req != NULL)
+        xdrfree_complex(req, _attrInfoReq);
 }
 
 void freeAttrErrReplyFields(struct attrErrReply *reply)
@@ -141,12 +137,8 @@ void freeAttrInfoFields(struct attrInfo *info)
 
 void freeAttrInfoReplyFields(struct attrInfoReply *reply)
 {
-    if (reply == NULL)
-        return;
-    freeObjectArray(reply->attrNum, (void **)&reply->attrInfos, sizeof(struct attrInfo),
-                    asVoid<struct attrInfo, freeAttrInfoFields>);
-    reply->attrInfos = NULL;
-    reply->attrNum = 0;
+    if (reply != NULL)
+        xdrfree_complex(reply, _attrInfoReply);
 }
 
 void freeHostAttrInfoFields(struct hostAttrInfo *info)

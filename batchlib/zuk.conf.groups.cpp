@@ -740,19 +740,14 @@ bool readLine(sectionRead &s, struct keymap *keys, char *line)
     std::string unresolved;
     int allRemote = 0, excluded = 0;
     if (s.type != USER_GRP) {
-        // While the group index lives, a word is asked of it first: the
-        // groups are few next to the hosts, and most words are hosts that
-        // name no group, so that the host table is seldom asked at all.
-        bool indexed = validUserHostCacheTab && h_tabReady_(&hGroupInfoTab);
+        // Hosts and patterns are passed over first, as the host test's
+        // trace of the names it does not know is the same with or without
+        // the group index; the index then finds the group.
         eachGroupWord(member, [&](const char *w) {
             const char *bare = w[0] == '~' ? w + 1 : w;
-            struct groupInfoEnt *sub = indexed ? getHGrpData(bare) : NULL;
-            if (indexed && (sub == NULL || !(sub->options & GRP_HAS_PATTERN)))
-                return 0;
             if (isHostName(bare) || isRegExp(bare))
                 return 0;
-            if (!indexed)
-                sub = getHGrpData(bare);
+            struct groupInfoEnt *sub = getHGrpData(bare);
             if (sub != NULL && (sub->options & GRP_HAS_PATTERN)) {
                 inherit = true;
                 return 1;

@@ -380,7 +380,10 @@ struct batchHostInfo *getHostData(const char *name)
 
 int isHostName(const char *name)
 {
-    return getHostData(name) != NULL ? 1 : 0;
+    if (getHostData(name) != NULL)
+        return 1;
+    zo_syslog(LOG_DEBUG3, "isHostName: <%s> is not a zukelto server host name", name != NULL ? name : "");
+    return 0;
 }
 
 namespace {

@@ -128,6 +128,8 @@ int addHpart(struct hostPartInfoEnt *part, const char *fname, int lineNum)
 {
     (void)fname;
     (void)lineNum;
+    if (part == NULL)
+        return 0;
     if (hostparts == NULL)
         hostpartsize = 0;
     if (numofhparts >= hostpartsize) {

@@ -665,8 +665,9 @@ int do_Queues(struct condConf *conf, const char *fname, int *lineNum, struct zoI
     struct queueInfoEnt q;
     memset(&q, 0, sizeof q);
     initQueueInfo(&q);
-    if (pConf != NULL && pConf->param != NULL)
-        q.fwdJobFactor = pConf->param->FWD_JOB_FACTOR;
+    // The factor the parameters file gave, 0 while none did (the parameter
+    // record's field then holds its not-set value, which counts as above 0).
+    q.fwdJobFactor = ParamfwdJobFactor;
 
     char *line = getNextLineC_conf(conf, lineNum, 1);
     if (line == NULL) {

@@ -112,8 +112,7 @@ int cpmigEvent(struct migJobLog *dst, const struct migJobLog *src)
     *dst = *src;
     int ok = 1;
     dst->askedHosts = evDupList_(src->askedHosts, src->numAskedHosts, &ok);
-    if (dst->askedHosts == NULL)
-        dst->numAskedHosts = 0;
+    dst->numAskedHosts = evListCount_(src->numAskedHosts, dst->askedHosts);
     dst->srcCluster = evDupStr_(src->srcCluster, &ok);
     dst->dstCluster = evDupStr_(src->dstCluster, &ok);
     dst->gkActionStr = evDupStr_(src->gkActionStr, &ok);

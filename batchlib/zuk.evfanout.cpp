@@ -6,6 +6,7 @@
 // count or a length that the rest of the line cannot hold fails the record.
 #include "zuk.evfanout.h"
 #include "zuk.evfield.h"
+#include "zuk.misc.h"
 #include "zuk.xdrelem.h"
 #include "lib.xdrvorn.h"
 
@@ -16,16 +17,6 @@
 
 struct xdrGenericHelper helper911 = {27, 0, NULL, NULL};
 int fileHandleType;
-
-void *zuk_calloc(size_t count, size_t size, const char *caller)
-{
-    void *p = calloc(count > 0 ? count : 1, size > 0 ? size : 1);
-    if (p == NULL) {
-        zo_syslog(LOG_ERR, "%s: %s() failed.", caller, "calloc");
-        exit(-1);
-    }
-    return p;
-}
 
 // ---- Releases --------------------------------------------------------------
 
@@ -322,17 +313,28 @@ int xdrsize_fanoutHostSpec(const struct fanoutHostSpec *host)
 static int line_pos;
 static long last_long;
 
+// Reading, only a line with nothing but white space left fails: a field
+// that does not start with a number leaves the value and the cursor as
+// they were, so that each caller's default stands.
 static int _file_data(void *stream, const char *fmt, long *value)
 {
-    if (fileHandleType == 1)
-        return fprintf((FILE *)stream, fmt, *value) >= 0;
+    if (fileHandleType == 1) {
+        if (fprintf((FILE *)stream, fmt, *value) >= 0)
+            return 1;
+        zo_syslog(LOG_ERR, "%s: %s() failed.", "_file_data", "fprintf");
+        return 0;
+    }
     const char *s = (const char *)stream + line_pos;
     const char *p = s;
     while (isspace((unsigned char)*p))
         p++;
+    if (*p == '\0') {
+        zo_syslog(LOG_ERR, "%s: %s() failed, %m.", "_file_data", "sscanf");
+        return 0;
+    }
     const char *d = p + (*p == '+' || *p == '-');
     if (*d < '0' || *d > '9')
-        return 0;
+        return 1;
     char *end;
     long v = strtol(p, &end, 10);
     while (isspace((unsigned char)*end))
@@ -349,7 +351,8 @@ static int _file_long(void *stream, long *value)
 
 static int _file_int_ushort(void *stream, int *i, unsigned short *u)
 {
-    long v = i != NULL ? *i : (u != NULL ? *u : 0);
+    // A field that holds no number reads as 0.
+    long v = fileHandleType == 0 ? 0 : i != NULL ? *i : (u != NULL ? *u : 0);
     if (!_file_long(stream, &v))
         return 0;
     if (fileHandleType == 0) {
@@ -371,9 +374,16 @@ static int _file_ushort(void *stream, unsigned short *value)
     return _file_int_ushort(stream, NULL, value);
 }
 
+// Unlike the other numbers, a time that is not on the line keeps the
+// record's value.
 static int _file_time_t(void *stream, int *value)
 {
-    return _file_int(stream, value);
+    long v = *value;
+    if (!_file_long(stream, &v))
+        return 0;
+    if (fileHandleType == 0)
+        *value = evClampInt_(v);
+    return 1;
 }
 
 static int _file_space(void *stream)
@@ -412,7 +422,7 @@ static int _file_string(void *stream, char **text)
             return 0;
         return len == 0 || fprintf((FILE *)stream, "\"%s\" ", *text) >= 0;
     }
-    long len;
+    long len = 0;
     if (!_file_long(stream, &len))
         return 0;
     // A length below 0, or text the line does not hold after its opening
@@ -441,17 +451,17 @@ static int _file_taskaffspec(void *stream, struct taskAffSpec *t)
     if (!_file_int(stream, &t->memBindPolicy) || !_file_int(stream, &t->numaId) ||
         !_file_int(stream, &t->threadFactor1) || !_file_int(stream, &t->threadFactor2))
         return 0;
-    int n = t->cpuIds != NULL && t->numCpus > 0 ? t->numCpus : 0;
     if (fileHandleType == 1) {
-        int ok = _file_int(stream, &n);
+        int n = evListCount_(t->numCpus, t->cpuIds);
+        int ok = _file_int(stream, &n) && n >= 0;
         for (int i = 0; ok && i < n; i++)
             ok = _file_ushort(stream, &t->cpuIds[i]);
         return ok;
     }
     t->cpuIds = NULL;
-    if (!_file_int(stream, &t->numCpus))
+    if (!_file_int(stream, &t->numCpus) || t->numCpus < 0)
         return 0;
-    if (t->numCpus <= 0)
+    if (t->numCpus == 0)
         return 1;
     if (!countOnLine(stream, t->numCpus)) {
         t->numCpus = 0;
@@ -470,9 +480,9 @@ static int _file_taskaffspec(void *stream, struct taskAffSpec *t)
 
 static int _file_kvs(void *stream, int *count, struct keyVal **kvs)
 {
-    int n = *kvs != NULL && *count > 0 ? *count : 0;
     if (fileHandleType == 1) {
-        if (!_file_int(stream, &n))
+        int n = evListCount_(*count, *kvs);
+        if (!_file_int(stream, &n) || n < 0)
             return 0;
         for (int i = 0; i < n; i++)
             if (!_file_string(stream, &(*kvs)[i].key) || !_file_string(stream, &(*kvs)[i].val))
@@ -480,9 +490,9 @@ static int _file_kvs(void *stream, int *count, struct keyVal **kvs)
         return 1;
     }
     *kvs = NULL;
-    if (!_file_int(stream, count))
+    if (!_file_int(stream, count) || *count < 0)
         return 0;
-    if (*count <= 0)
+    if (*count == 0)
         return 1;
     if (!countOnLine(stream, *count)) {
         *count = 0;
@@ -504,13 +514,15 @@ static int _file_fanoutHostSpec(void *stream, struct fanoutHostSpec *h)
 {
     int ok = _file_string(stream, &h->hostName);
     if (ok && fileHandleType == 1) {
-        int n = h->taskAffSpecs != NULL && h->numTaskAffSpec > 0 ? h->numTaskAffSpec : 0;
-        ok = _file_int(stream, &n);
+        int n = evListCount_(h->numTaskAffSpec, h->taskAffSpecs);
+        ok = _file_int(stream, &n) && n >= 0;
         for (int i = 0; ok && i < n; i++)
             ok = _file_taskaffspec(stream, &h->taskAffSpecs[i]);
         return ok && _file_kvs(stream, &h->numKvs, &h->kvs);
     }
-    if (ok && (ok = _file_int(stream, &h->numTaskAffSpec)) && h->numTaskAffSpec > 0) {
+    if (ok && (ok = _file_int(stream, &h->numTaskAffSpec)) && h->numTaskAffSpec < 0)
+        ok = 0;
+    if (ok && h->numTaskAffSpec > 0) {
         if (!(ok = countOnLine(stream, h->numTaskAffSpec))) {
             h->numTaskAffSpec = 0;
         } else {
@@ -539,7 +551,8 @@ int handleFanoutFileStream(void *stream, struct jobFanoutInfoLog *rec)
     int ok = _file_space(stream) && _file_jobid(stream, &rec->jobId) &&
              _file_time_t(stream, &rec->timeStamp) && _file_int(stream, &rec->value1) &&
              _file_int(stream, &rec->value2) && _file_int(stream, &rec->value3) &&
-             rec->hostSpec != NULL && _file_fanoutHostSpec(stream, rec->hostSpec);
+             rec->hostSpec != NULL && _file_fanoutHostSpec(stream, rec->hostSpec) &&
+             (fileHandleType == 0 || fputc('\n', (FILE *)stream) != EOF);
     if (ok)
         return 0;
     if (fileHandleType == 0)
@@ -557,7 +570,5 @@ int _readJobFanoutInfoLog(char *line, struct jobFanoutInfoLog *rec)
 int _writeJobFanoutInfoLog(FILE *fp, struct jobFanoutInfoLog *rec)
 {
     fileHandleType = 1;
-    if (handleFanoutFileStream(fp, rec) < 0)
-        return ZUKE_SYS_CALL;
-    return evPutf_(fp, "\n");
+    return handleFanoutFileStream(fp, rec) < 0 ? ZUKE_SYS_CALL : 0;
 }

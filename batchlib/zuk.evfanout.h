@@ -42,7 +42,7 @@ void freeFanoutInfoEntry(struct jobFanoutInfoLog *rec);
 
 // Zeroed memory that never comes back NULL: when memory runs out the
 // process logs the caller and ends with status -1.
-void *zuk_calloc(size_t count, size_t size, const char *caller);
+
 
 // The text form: 1 writes the record to the FILE * stream, 0 reads it from
 // the line text (char *) after the header. 0, or -1 with one log line.

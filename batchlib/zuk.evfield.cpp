@@ -55,7 +55,7 @@ int evClampInt_(long long v)
 }
 
 static int scanInts(char **cp, std::initializer_list<int *> fields, bool clamp, const char *literal,
-                    int i1, int i2, int i3, int i4)
+                    int i1, int i2, int i3, int i4, int i5, int i6)
 {
     const char *at = *cp;
     int got = 0;
@@ -66,18 +66,18 @@ static int scanInts(char **cp, std::initializer_list<int *> fields, bool clamp, 
         *field = clamp ? evClampInt_(v) : (int)v;
         got++;
     }
-    return evScanned_(cp, got, (int)fields.size(), (int)(at - *cp), literal, i1, i2, i3, i4);
+    return evScanned_(cp, got, (int)fields.size(), (int)(at - *cp), literal, i1, i2, i3, i4, i5, i6);
 }
 
 int evInts_(char **cp, std::initializer_list<int *> fields, const char *literal, int i1, int i2,
-            int i3, int i4)
+            int i3, int i4, int i5, int i6)
 {
-    return scanInts(cp, fields, false, literal, i1, i2, i3, i4);
+    return scanInts(cp, fields, false, literal, i1, i2, i3, i4, i5, i6);
 }
 
 int evLongs_(char **cp, std::initializer_list<int *> fields, const char *literal)
 {
-    return scanInts(cp, fields, true, literal, 0, 0, 0, 0);
+    return scanInts(cp, fields, true, literal, 0, 0, 0, 0, 0, 0);
 }
 
 int evInt64_(char **cp, int64_t *field, const char *literal, int i1)
@@ -111,14 +111,14 @@ void evMessage_(const char *literal, ...)
 }
 
 int evScanned_(char **cp, int got, int want, int consumed, const char *literal, int i1, int i2,
-               int i3, int i4)
+               int i3, int i4, int i5, int i6)
 {
     if (got == want) {
         step(cp, consumed);
         return 0;
     }
     int field = got < 0 ? 1 : got + 1;
-    evMessage_(literal, evOffset_(*cp) + 1, field, i1, i2, i3, i4);
+    evMessage_(literal, evOffset_(*cp) + 1, field, i1, i2, i3, i4, i5, i6);
     return ZUKE_EVENT_FORMAT;
 }
 

@@ -47,10 +47,10 @@ void evMessage_(const char *literal, ...);
 // Ends a scanned group: got is sscanf's result, want its conversions and
 // consumed its %n count. Success moves the cursor past the group and one
 // blank and returns 0; else the literal "%s offset[%d:%d]..." is appended
-// with the group's column and failing field and 46 returned. Up to four
+// with the group's column and failing field and 46 returned. Up to six
 // element indices fill further "%d" of the literal.
 int evScanned_(char **cp, int got, int want, int consumed, const char *literal, int i1 = 0,
-               int i2 = 0, int i3 = 0, int i4 = 0);
+               int i2 = 0, int i3 = 0, int i4 = 0, int i5 = 0, int i6 = 0);
 
 // One number as "%d" or "%lld" converts it (blanks, a sign, digits), the
 // pointer moved past it; 0 and nothing moved when there is none. Linear in
@@ -65,7 +65,7 @@ size_t evTakeWord_(const char **p, const char **word);
 // A scanned group of numbers through evTakeNum_, ended as evScanned_ ends
 // one: evInts_(&cp, {&a, &b}, "%s offset[%d:%d]: a b").
 int evInts_(char **cp, std::initializer_list<int *> fields, const char *literal, int i1 = 0,
-            int i2 = 0, int i3 = 0, int i4 = 0);
+            int i2 = 0, int i3 = 0, int i4 = 0, int i5 = 0, int i6 = 0);
 int evInt64_(char **cp, int64_t *field, const char *literal, int i1 = 0);
 // A long number saturated to 32 bits, as the "%ld" numbers of the lines are
 // held; evLongs_ is evInts_ with the numbers held so.
@@ -105,6 +105,14 @@ int evElemStr_(char **cp, char **field, const char *label, int index);
 // The elements of such a list whose count was read already: a count
 // below 1 allocates nothing and gives 55 with the count 0.
 int evStrElements_(char **cp, int *count, char ***array, const char *label);
+
+// The count that goes with a list that is written or copied: the count as
+// it stands (one below 1 has no items and stays as it was read), except 0
+// for a positive count whose list is not there.
+inline int evListCount_(int count, const void *items)
+{
+    return count > 0 && items == NULL ? 0 : count;
+}
 
 // Releases a counted list of owned strings and clears the pointer.
 void evFreeList_(int count, char ***list);

@@ -93,8 +93,7 @@ int cpJobForwardEvent(struct jobForwardLog *dst, const struct jobForwardLog *src
     *dst = *src;
     int ok = 1;
     dst->reserHosts = evDupList_(src->reserHosts, src->numReserHosts, &ok);
-    if (dst->reserHosts == NULL)
-        dst->numReserHosts = 0;
+    dst->numReserHosts = evListCount_(src->numReserHosts, dst->reserHosts);
     dst->cluster = evDupStr_(src->cluster, &ok);
     dst->srcCluster = evDupStr_(src->srcCluster, &ok);
     dst->effectiveResReq = evDupStr_(src->effectiveResReq, &ok);

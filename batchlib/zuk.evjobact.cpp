@@ -115,12 +115,9 @@ int cpsignalEvent(struct signalLog *dst, const struct signalLog *src)
     dst->dstCluster = evDupStr_(src->dstCluster, &ok);
     if (copyArrayRange(&dst->arrayIndex, &src->arrayIndex) != 0)
         ok = 0;
-    if (src->kvs != NULL && src->numkvs > 0) {
-        if ((dst->kvs = copyKeyValuePair(src->kvs, src->numkvs)) == NULL)
-            ok = 0;
-        else
-            dst->numkvs = src->numkvs;
-    }
+    if (src->kvs != NULL && src->numkvs > 0 && (dst->kvs = copyKeyValuePair(src->kvs, src->numkvs)) == NULL)
+        ok = 0;
+    dst->numkvs = evListCount_(src->numkvs, dst->kvs);
     return ok ? 0 : ZUKE_NO_MEM;
 }
 
@@ -178,8 +175,7 @@ int cpSigActEvent(struct jobSigActLog *dst, const struct jobSigActLog *src)
     dst->signalSymbol = evDupStr_(src->signalSymbol, &ok);
     if (evCopyRmtResults_(src->numRmtCtrlResult, src->rmtCtrlResult, &dst->rmtCtrlResult))
         ok = 0;
-    if (dst->rmtCtrlResult != NULL)
-        dst->numRmtCtrlResult = src->numRmtCtrlResult;
+    dst->numRmtCtrlResult = evListCount_(src->numRmtCtrlResult, dst->rmtCtrlResult);
     return ok ? 0 : ZUKE_NO_MEM;
 }
 
@@ -263,13 +259,11 @@ int cpJobForceRequestEvent(struct jobForceLog *dst, const struct jobForceLog *sr
     dst->numRmtCtrl = 0;
     int ok = 1;
     dst->execHosts = evDupList_(src->execHosts, src->numExecHosts, &ok);
-    if (dst->execHosts == NULL)
-        dst->numExecHosts = 0;
+    dst->numExecHosts = evListCount_(src->numExecHosts, dst->execHosts);
     dst->forceText = evDupStr_(src->forceText, &ok);
     if (evCopyRmtResults_(src->numRmtCtrl, src->rmtCtrlResult, &dst->rmtCtrlResult))
         ok = 0;
-    if (dst->rmtCtrlResult != NULL)
-        dst->numRmtCtrl = src->numRmtCtrl;
+    dst->numRmtCtrl = evListCount_(src->numRmtCtrl, dst->rmtCtrlResult);
     return ok ? 0 : ZUKE_NO_MEM;
 }
 
@@ -502,7 +496,6 @@ int cpJobExecuteEvent(struct jobExecuteLog *dst, const struct jobExecuteLog *src
     dst->dstCluster = evDupStr_(src->dstCluster, &ok);
     dst->outdir = evDupStr_(src->outdir, &ok);
     dst->storageInfo = evDupList_(src->storageInfo, src->numStorageInfo, &ok);
-    if (dst->storageInfo == NULL)
-        dst->numStorageInfo = 0;
+    dst->numStorageInfo = evListCount_(src->numStorageInfo, dst->storageInfo);
     return ok ? 0 : ZUKE_NO_MEM;
 }

@@ -792,7 +792,12 @@ int cpJobFinishEvent(struct jobFinishLog *dst, const struct jobFinishLog *src)
     dst->arrayIndex = arrayRange{};
     dst->gpuRusages = NULL;
     dst->extendInfo = NULL;
-    dst->numhRusage = dst->num_network = dst->numGPURusages = dst->numExtendInfo = 0;
+    // A count below 1 has nothing to copy and stays as it is; the others
+    // are set with their copies below.
+    dst->numhRusage = evListCount_(src->numhRusage, NULL);
+    dst->num_network = evListCount_(src->num_network, NULL);
+    dst->numGPURusages = evListCount_(src->numGPURusages, NULL);
+    dst->numExtendInfo = evListCount_(src->numExtendInfo, NULL);
     for (size_t i = 0; i < sizeof strs / sizeof strs[0]; i++)
         if (*from[i] != NULL && (*strs[i] = strdup(*from[i])) == NULL)
             return ZUKE_NO_MEM;

@@ -421,8 +421,8 @@ int cpJobModEvent(struct jobMod2Log *dst, const struct jobMod2Log *src)
         if ((dst->*f = strdup(src->*f != NULL ? src->*f : "")) == NULL)
             ok = 0;
     ok &= evCopyRmtResults_(src->numRmtCtrl, src->rmtCtrlResult, &dst->rmtCtrlResult) == 0;
-    dst->numRmtCtrl = dst->rmtCtrlResult != NULL ? src->numRmtCtrl : 0;
+    dst->numRmtCtrl = evListCount_(src->numRmtCtrl, dst->rmtCtrlResult);
     ok &= evCopyNewRmtResults_(src->numRmtCtrlResult2, src->rmtCtrlResult2, &dst->rmtCtrlResult2) == 0;
-    dst->numRmtCtrlResult2 = dst->rmtCtrlResult2 != NULL ? src->numRmtCtrlResult2 : 0;
+    dst->numRmtCtrlResult2 = evListCount_(src->numRmtCtrlResult2, dst->rmtCtrlResult2);
     return ok ? 0 : ZUKE_NO_MEM;
 }

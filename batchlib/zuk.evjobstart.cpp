@@ -425,7 +425,10 @@ int cpJobStartEvent(struct jobStartLog *dst, const struct jobStartLog *src)
     dst->kvs = NULL;
     dst->affinity = NULL;
     int nets = dst->num_network, pairs = dst->numkvs;
-    dst->num_network = dst->numkvs = 0;
+    // A count below 1 has nothing to copy and stays as it is; the others
+    // are set with their copies below.
+    dst->num_network = evListCount_(nets, NULL);
+    dst->numkvs = evListCount_(pairs, NULL);
     const char *const from[] = {src->queuePreCmd, src->queuePostCmd, src->userGroup,
                                 src->additionalInfo, src->effectiveResReq, src->srcCluster,
                                 src->dstCluster};

@@ -315,7 +315,10 @@ int cpJobStatusEvent(struct jobStatusLog *dst, const struct jobStatusLog *src)
     dst->srcCluster = dst->dstCluster = NULL;
     dst->arrayIndex = arrayRange{};
     dst->gpuRusages = NULL;
-    dst->numhRusage = dst->numGPURusages = 0;
+    // A count below 1 has nothing to copy and stays as it is; the others
+    // are set with their copies below.
+    dst->numhRusage = evListCount_(src->numhRusage, NULL);
+    dst->numGPURusages = evListCount_(src->numGPURusages, NULL);
     if (src->hRusages != NULL && src->numhRusage > 0) {
         if ((dst->hRusages = dupHRusage(src->hRusages, src->numhRusage)) == NULL)
             return ZUKE_NO_MEM;

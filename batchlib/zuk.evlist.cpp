@@ -212,7 +212,7 @@ int copyArrayRange(struct arrayRange *dst, const struct arrayRange *src)
         return -1;
     // A source whose block is missing (its read ran out of memory) has no
     // ranges to give.
-    dst->indexRangeCnt = src->indexRangeStart != NULL ? src->indexRangeCnt : 0;
+    dst->indexRangeCnt = evListCount_(src->indexRangeCnt, src->indexRangeStart);
     if (dst->indexRangeCnt < 1)
         return 0;
     dst->indexRangeStart = NULL;

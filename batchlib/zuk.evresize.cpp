@@ -42,7 +42,7 @@ static int writeHosts(FILE *fp, int count, char **hosts)
 static int readAffinity(char **cp, struct affinityAlloc4JobData **affinity, const char *reader)
 {
     char *text = NULL;
-    int rc = evHeapStr_(cp, &text, "affinity", EV_AFTER_BLANK);
+    int rc = evHeapStr_(cp, &text, "affinity", EV_AFTER_QUOTE);
     if (rc != 0)
         return rc;
     *affinity = NULL;
@@ -228,8 +228,8 @@ int cpJobResizeNotifyDoneEvent(struct jobResizeNotifyDoneLog *dst, const struct 
 
 static int readUserAndCommand(char **cp, char **userName, char **command)
 {
-    int rc = evHeapStr_(cp, userName, "userName", EV_AFTER_BLANK);
-    return rc != 0 ? rc : evHeapStr_(cp, command, "resizeNotifyCmd", EV_AFTER_BLANK);
+    int rc = evHeapStr_(cp, userName, "userName", EV_AFTER_QUOTE);
+    return rc != 0 ? rc : evHeapStr_(cp, command, "resizeNotifyCmd", EV_AFTER_QUOTE);
 }
 
 int readJobResizeRequest(char *line, struct jobResizeRequestLog *rec)
@@ -363,7 +363,7 @@ int readJobResizeCancel(char *line, struct jobResizeCancelLog *rec)
     int got = sscanf(cp, "%d%d%d%n", &rec->jobId, &rec->idx, &rec->userId, &n);
     if (evScanned_(&cp, got, 3, n, "%s offset[%d:%d]: jodId idx userId"))
         return ZUKE_EVENT_FORMAT;
-    if ((rc = evHeapStr_(&cp, &rec->userName, "userName", EV_AFTER_BLANK)))
+    if ((rc = evHeapStr_(&cp, &rec->userName, "userName", EV_AFTER_QUOTE)))
         return rc;
     return readNextStatusNo(&cp, &rec->nextStatusNo);
 }

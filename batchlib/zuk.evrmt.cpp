@@ -97,7 +97,7 @@ static int readJobArrayIDs(char **cp, struct jobArrayID *ids, int count, const c
         }
         for (int j = 0; j < ai->indexRangeCnt; j++)
             if (evInts_(cp, {&ai->indexRangeStart[j], &ai->indexRangeEnd[j], &ai->indexRangeStep[j]},
-                        ranges, i, j, i, j))
+                        ranges, i, j, i, j, i, j))
                 return ZUKE_EVENT_FORMAT;
         if (reasons != NULL &&
             evInts_(cp, {&reasons[i]}, "%s offset[%d:%d] failReason[%d]", i))
@@ -234,13 +234,17 @@ int cpRmtJobCtrlRecord(struct rmtJobCtrlRecord *dst, const struct rmtJobCtrlReco
     dst->rmtCluster = dupOrNull(src->rmtCluster, &ok);
     dst->rmtJobCtrlId = dupOrNull(src->rmtJobCtrlId, &ok);
     dst->succJobIdArray = dupArray(src->succJobIdArray, src->numSuccJobId, &ok);
-    if (dst->succJobIdArray != NULL)
-        dst->numSuccJobId = src->numSuccJobId;
+    dst->numSuccJobId = evListCount_(src->numSuccJobId, dst->succJobIdArray);
     dst->failJobIdArray = dupArray(src->failJobIdArray, src->numFailJobId, &ok);
     dst->failReason = dupArray(src->failReason, src->numFailJobId, &ok);
-    if (dst->failJobIdArray != NULL)
-        dst->numFailJobId = src->numFailJobId;
+    dst->numFailJobId = evListCount_(src->numFailJobId, dst->failJobIdArray);
     return ok ? 0 : ZUKE_NO_MEM;
+}
+
+// The ranges of a list when all three of its arrays are there.
+template <typename R> static const int *rangesOf(const R *r)
+{
+    return r->indexRangeStart && r->indexRangeEnd && r->indexRangeStep ? r->indexRangeStart : NULL;
 }
 
 static struct jobArrayID *dupJobArrayIDs(const struct jobArrayID *src, int count, int *ok)
@@ -256,13 +260,11 @@ static struct jobArrayID *dupJobArrayIDs(const struct jobArrayID *src, int count
         const struct jobArrayIndex *from = &src[i].arrayIndex;
         struct jobArrayIndex *to = &d[i].arrayIndex;
         d[i].baseID = src[i].baseID;
-        int n = from->indexRangeStart && from->indexRangeEnd && from->indexRangeStep
-                    ? from->indexRangeCnt
-                    : 0;
+        int n = evListCount_(from->indexRangeCnt, rangesOf(from));
         to->indexRangeStart = dupArray(from->indexRangeStart, n, ok);
         to->indexRangeEnd = dupArray(from->indexRangeEnd, n, ok);
         to->indexRangeStep = dupArray(from->indexRangeStep, n, ok);
-        to->indexRangeCnt = to->indexRangeStart && to->indexRangeEnd && to->indexRangeStep ? n : 0;
+        to->indexRangeCnt = evListCount_(n, rangesOf(to));
     }
     return d;
 }
@@ -274,12 +276,10 @@ int cpNewRmtJobCtrlRecord(struct rmtJobCtrlRecord2 *dst, const struct rmtJobCtrl
     dst->rmtCluster = dupOrNull(src->rmtCluster, &ok);
     dst->rmtJobCtrlId = dupOrNull(src->rmtJobCtrlId, &ok);
     dst->succJobIdArray = dupJobArrayIDs(src->succJobIdArray, src->numSuccJobId, &ok);
-    if (dst->succJobIdArray != NULL)
-        dst->numSuccJobId = src->numSuccJobId;
+    dst->numSuccJobId = evListCount_(src->numSuccJobId, dst->succJobIdArray);
     dst->failJobIdArray = dupJobArrayIDs(src->failJobIdArray, src->numFailJobId, &ok);
     dst->failReason = dupArray(src->failReason, src->numFailJobId, &ok);
-    if (dst->failJobIdArray != NULL)
-        dst->numFailJobId = src->numFailJobId;
+    dst->numFailJobId = evListCount_(src->numFailJobId, dst->failJobIdArray);
     return ok ? 0 : ZUKE_NO_MEM;
 }
 
@@ -435,8 +435,7 @@ void freeArrayRange2(struct arrayRange *range)
 int copyArrayRange2(struct arrayRange *dst, const struct arrayRange *src)
 {
     dst->indexRangeStart = dst->indexRangeEnd = dst->indexRangeStep = NULL;
-    dst->indexRangeCnt =
-        src->indexRangeStart && src->indexRangeEnd && src->indexRangeStep ? src->indexRangeCnt : 0;
+    dst->indexRangeCnt = evListCount_(src->indexRangeCnt, rangesOf(src));
     if (mallocArrayRange2(dst) != 0) {
         dst->indexRangeCnt = 0;
         return ZUKE_NO_MEM;

@@ -151,8 +151,7 @@ template <typename R> static int copySwitch(R *dst, const R *src)
     dst->dstCluster = dupStr(src->dstCluster, &ok);
     if (evCopyRmtResults_(src->numRmtCtrlResult, src->rmtCtrlResult, &dst->rmtCtrlResult))
         ok = 0;
-    if (dst->rmtCtrlResult != NULL)
-        dst->numRmtCtrlResult = src->numRmtCtrlResult;
+    dst->numRmtCtrlResult = evListCount_(src->numRmtCtrlResult, dst->rmtCtrlResult);
     return ok ? 0 : ZUKE_NO_MEM;
 }
 
@@ -314,13 +313,11 @@ int cpJobMoveEvent(struct jobMoveLog *dst, const struct jobMoveLog *src)
     int ok = 1;
     if (evCopyRmtResults_(src->numRmtCtrlResult, src->rmtCtrlResult, &dst->rmtCtrlResult))
         ok = 0;
-    if (dst->rmtCtrlResult != NULL)
-        dst->numRmtCtrlResult = src->numRmtCtrlResult;
+    dst->numRmtCtrlResult = evListCount_(src->numRmtCtrlResult, dst->rmtCtrlResult);
     if (copyArrayRange2(&dst->arrayIndex, &src->arrayIndex))
         ok = 0;
     if (evCopyNewRmtResults_(src->numRmtCtrlResult2, src->rmtCtrlResult2, &dst->rmtCtrlResult2))
         ok = 0;
-    if (dst->rmtCtrlResult2 != NULL)
-        dst->numRmtCtrlResult2 = src->numRmtCtrlResult2;
+    dst->numRmtCtrlResult2 = evListCount_(src->numRmtCtrlResult2, dst->rmtCtrlResult2);
     return ok ? 0 : ZUKE_NO_MEM;
 }

@@ -642,8 +642,11 @@ int zuk_openjobinfo(int64_t jobId, const char *jobName, const char *userName, co
 
 // Storage of the reader, reused by every read of the process.
 static struct jobInfoEnt jobEnt;
-static struct jobInfoReply wireJob;
-static struct submitReq wireSubmit;
+// The classic query's reader: the record it decodes each message into, in
+// place, and the message it keeps.
+static struct jobReader_ reader;
+static struct jobInfoReply &wireJob = reader.job;
+static struct submitReq &wireSubmit = reader.submit;
 static bool readBuffers = false;
 static char *networkReqString;
 // The field-keyed road writes its requirement text here, not over the
@@ -681,14 +684,13 @@ static bool allocReadBuffers(void)
     return true;
 }
 
-// The message of the last record: the decode leaves the record's texts in
-// it, so it lives until the next read, which reads over it (the record's
-// borrowed texts are dropped by address after that read, never read). A
-// message whole in the channel's read-ahead buffer is decoded where it lies
-// (the same lifetime: the next read refills that buffer); only one that
-// spans the buffer's end is copied here.
-static char *keptBody;
-static int keptBodySize;
+// The message of the last record (the reader's kept message): the decode
+// leaves the record's texts in it, so it lives until the next read, which
+// reads over it (the record's texts there are passed over by address after
+// that read, never read). A message whole in the channel's read-ahead
+// buffer is decoded where it lies (the same lifetime: the next read refills
+// that buffer); only one that spans the buffer's end is copied into the
+// reader's keptBody.
 // The read-ahead buffer of the query closed last: the last record may lie
 // in it, and stays valid until the next read.
 static char *closedAhead;
@@ -832,7 +834,7 @@ static int restoreNamedResReq_(hTab *tab, struct resReqMemo_ *memo, const char *
     char *copy = strdup((const char *)ent->data);
     if (copy == NULL)
         return -1;
-    xdrReleaseText_(text);
+    xdrReleaseText_(&reader.msg, text);
     *text = copy;
     return 0;
 }
@@ -863,7 +865,7 @@ __attribute__((noinline)) static void cutForceRunMark_(struct jobInfoEnt *e, cha
     e->forceRunTime = (int)when;
     char *copy = strdup(cleaned.c_str());
     if (copy != NULL) {
-        xdrReleaseText_(text);
+        xdrReleaseText_(&reader.msg, text);
         *text = copy;
     }
 }
@@ -1324,7 +1326,7 @@ struct jobInfoEnt *zuk_readjobinfo_cond(int *more, struct jobInfoHeadExt *cond)
         closedAhead = NULL;
     }
     char *body = NULL;
-    if (readNextPacketKept_(&keptBody, &keptBodySize, &body, _zuk_recvtimeout, &readHdr, kvdSock) < 0) {
+    if (readNextPacketKept_(&reader.keptBody, &reader.keptBodySize, &body, _zuk_recvtimeout, &readHdr, kvdSock) < 0) {
         if (zukerrno == ZUKE_EOF)
             kvdSock = -1;   // the empty packet closed the channel already
         else if (readHdr.reserved1 == 0)
@@ -1337,14 +1339,7 @@ struct jobInfoEnt *zuk_readjobinfo_cond(int *more, struct jobInfoHeadExt *cond)
     }
     wireJob.jobBill = &wireSubmit;
     wireJob.srcJobId = wireJob.dstJobId = -1;
-    dropBorrowedTexts_(&wireJob);
-    XDR xdrs;
-    xdrmem_create(&xdrs, body, readHdr.length, XDR_DECODE);
-    xdrBorrowBuffer_(&xdrs, body, readHdr.length);
-    bool_t decoded = xdr_jobInfoReply(&xdrs, &wireJob, &readHdr);
-    xdrBorrowBuffer_(NULL, body, readHdr.length);
-    xdr_destroy(&xdrs);
-    if (!decoded) {
+    if (!readJobInPlace_(&reader, body, (u_int)readHdr.length, &readHdr)) {
         zukerrno = ZUKE_XDR;
         return failRead();
     }
@@ -1439,7 +1434,7 @@ void condenseExecHosts(int count, char **hosts, struct jobInfoHeadExt *cond)
             continue;
         char *copy = strdup(grp);
         if (copy != NULL) {
-            xdrReleaseText_(&hosts[i]);   // the name may lie in the message
+            xdrReleaseText_(&reader.msg, &hosts[i]);   // the name may lie in the message
             hosts[i] = copy;
         }
     }

@@ -313,3 +313,13 @@ char *trimInPlace_(char *text)
     text[len] = '\0';
     return text;
 }
+
+void *zuk_calloc(size_t count, size_t size, const char *caller)
+{
+    void *p = calloc(count > 0 ? count : 1, size > 0 ? size : 1);
+    if (p == NULL) {
+        zo_syslog(LOG_ERR, "%s: %s() failed.", caller, "calloc");
+        exit(-1);
+    }
+    return p;
+}

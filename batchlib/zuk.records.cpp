@@ -5,6 +5,7 @@
 #include "zuk.h"
 #include "lib.misc.h"
 #include "lib.msleep.h"
+#include "zuk.xdrdesc.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -247,14 +248,13 @@ struct hclosureLockIDsReq *freeHclosureLockIDsReq(struct hclosureLockIDsReq *req
     return req;
 }
 
+// Released by the engine over the reply's descriptor: a decoded reply whose
+// two host lists share a block has that block released once.
 struct hclosureLockIDsReply *freeHclosureLockIDsReply(struct hclosureLockIDsReply *reply)
 {
     if (reply == NULL)
         return NULL;
-    freeStringsCounted_(&reply->succHosts, &reply->numsucc);
-    freeStringsCounted_(&reply->failHosts, &reply->numfail);
-    free(reply->failReasons);
-    reply->failReasons = NULL;
+    xdrfree_complex(reply, __structinfo_hclosureLockIDsReply);
     return reply;
 }
 

@@ -59,7 +59,7 @@ int getBlankLen(void)
 // (in tabs) which are tabs; the 16 bytes after them may be read. With to,
 // the bytes are copied there as they are read, in whole blocks of 16: up to
 // 15 bytes past the n may be written.
-__attribute__((always_inline)) static inline uint64_t newlineBits_(const char *p, size_t n, uint64_t &tabs, char *to)
+static inline uint64_t newlineBits_(const char *p, size_t n, uint64_t &tabs, char *to)
 {
 #if defined(__SSE2__)
     const __m128i nl = _mm_set1_epi8('\n'), tab = _mm_set1_epi8('\t');
@@ -121,7 +121,7 @@ __attribute__((always_inline)) static inline uint64_t newlineBits_(const char *p
 // or n with col where the bytes end. The 16 bytes after them may be read.
 // With to, the bytes up to the wrap are copied there on the way, and up to
 // 15 bytes past the n may be written (see newlineBits_).
-__attribute__((always_inline)) static inline size_t wrapPoint_(const char *p, size_t n, int &col,
+static inline size_t wrapPoint_(const char *p, size_t n, int &col,
                                                                char *to = NULL)
 {
     int c = col;
@@ -192,7 +192,7 @@ static bool itemOpensAt_(const uint32_t *starts, size_t count, size_t at)
 // that begin there, printed as they would be one by one: a wrap at the
 // start of an item drops the blank that opens it. Without, the text is one
 // item.
-static int printText_(const char *text, size_t len, size_t from, int col, bool wrapped, bool padded,
+__attribute__((flatten)) static int printText_(const char *text, size_t len, size_t from, int col, bool wrapped, bool padded,
                       const uint32_t *starts, size_t count)
 {
     FILE *out = stdout;
@@ -240,7 +240,7 @@ static int printText_(const char *text, size_t len, size_t from, int col, bool w
 // Most texts fit the buffer's room and do not wrap: copied there and
 // scanned in one pass (a padded text is read in place, any other is copied
 // first and scanned where it lands) and kept.
-static inline void prtText_(const char *text, size_t len, bool padded = false, const uint32_t *starts = NULL,
+__attribute__((flatten)) static inline void prtText_(const char *text, size_t len, bool padded = false, const uint32_t *starts = NULL,
                             size_t count = 0)
 {
     FILE *out = stdout;
@@ -989,7 +989,7 @@ char *putFixed_(char *at, double value, int width, int precision)
 }
 
 // The item's length, or -1 when it does not fit the buffer with 16 bytes to spare.
-__attribute__((always_inline)) static inline long formatPlain_(char *buf, size_t size, const parsedFormat_ *p, va_list ap)
+static inline long formatPlain_(char *buf, size_t size, const parsedFormat_ *p, va_list ap)
 {
     // The literal runs always fit; room is kept for the longest decimal and
     // for the printer's reads past the end.
@@ -1052,7 +1052,7 @@ int reportFormat_(char *buf, size_t size, const char *format, ...)
     return n;
 }
 
-void prtLinef_(const char *format, ...)
+__attribute__((flatten)) void prtLinef_(const char *format, ...)
 {
     char buf[HEADER_ITEM];
     va_list ap;
@@ -1156,7 +1156,7 @@ void itemRunPrint_(itemRun_ &run)
     run.count = 0;
 }
 
-void prtHeader_ex(struct jobInfoEnt *job, int showStatus, int continued, int endLine)
+__attribute__((flatten)) void prtHeader_ex(struct jobInfoEnt *job, int showStatus, int continued, int endLine)
 {
     static itemRun_ run;
     auto item = [](void) -> itemRun_ & { return itemRunOpen_(run); };
@@ -1397,7 +1397,7 @@ static bool looksAbsolute(const char *p)
 }
 
 // Inline: the labels are literals, their lengths known where it is called.
-__attribute__((always_inline)) static inline void putDirectory(itemRun_ &run, const char *label, const char *dir)
+static inline void putDirectory(itemRun_ &run, const char *label, const char *dir)
 {
     itemRunOpen_(run) << ", " << label;
     if (looksAbsolute(dir))

@@ -43,7 +43,7 @@ struct itemRun_ {
 void itemRunGrow_(itemRun_ &run, size_t n);
 void itemRunGrowStarts_(itemRun_ &run);
 
-__attribute__((always_inline)) inline void itemRunPut_(itemRun_ &run, const char *piece, size_t n)
+inline void itemRunPut_(itemRun_ &run, const char *piece, size_t n)
 {
     if (run.size - run.len < n)
         itemRunGrow_(run, n);
@@ -73,7 +73,7 @@ char *itemPenDecimal_(itemRun_ &run, char *at, char *end, long value);
 struct itemPen_ {
     itemRun_ &run;
     char *at, *end;
-    __attribute__((always_inline)) itemPen_(itemRun_ &r, const char *piece, size_t n)
+    itemPen_(itemRun_ &r, const char *piece, size_t n)
         : run(r), at(r.text + r.len), end(r.text + r.size)
     {
         put(piece, n);
@@ -83,7 +83,7 @@ struct itemPen_ {
     itemPen_ &operator=(const itemPen_ &) = delete;
     ~itemPen_() { run.len = (size_t)(at - run.text); }
 
-    __attribute__((always_inline)) void put(const char *piece, size_t n)
+    void put(const char *piece, size_t n)
     {
         if ((size_t)(end - at) < n) {
             at = itemPenGrow_(run, at, n);
@@ -94,7 +94,7 @@ struct itemPen_ {
     }
     // A number as "%d" and "%ld" write it. Counts, slots and priorities
     // of one or two digits are the common ones: written here.
-    __attribute__((always_inline)) void number(long value)
+    void number(long value)
     {
         if ((unsigned long)value < 100 && end - at >= 2) {
             if (value < 10) {
@@ -111,7 +111,7 @@ struct itemPen_ {
     }
 };
 
-__attribute__((always_inline)) inline itemPen_ &&operator<<(itemPen_ &&pen, const char *piece)
+inline itemPen_ &&operator<<(itemPen_ &&pen, const char *piece)
 {
     pen.put(piece, strlen(piece));
     return static_cast<itemPen_ &&>(pen);
@@ -129,7 +129,7 @@ inline itemPen_ &&operator<<(itemPen_ &&pen, int value)
     return static_cast<itemPen_ &&>(pen);
 }
 
-__attribute__((always_inline)) inline itemPen_ operator<<(itemRun_ &run, const char *piece)
+inline itemPen_ operator<<(itemRun_ &run, const char *piece)
 {
     return itemPen_(run, piece, strlen(piece));
 }
@@ -200,7 +200,7 @@ inline size_t stdoutRoom_(const FILE *out)
 // does; a full, line-buffered or unbuffered stream (whose write end is at or
 // before its write position) takes them through fwrite_unlocked. The report
 // is single-threaded: no stream lock.
-__attribute__((always_inline)) inline void prtRaw_(const char *text, size_t n)
+inline void prtRaw_(const char *text, size_t n)
 {
     FILE *out = stdout;
     if (stdoutRoom_(out) >= n) {
@@ -218,7 +218,7 @@ void prtLiteralScanned_(const reportLiteral_ &literal);
 // A string literal through the line printer as prtLine prints it. Its shape
 // is known as it compiles: one that cannot wrap from the column is copied
 // out as it is.
-__attribute__((always_inline)) inline void prtLiteral_(const reportLiteral_ &literal)
+inline void prtLiteral_(const reportLiteral_ &literal)
 {
     int col = cursor;
     if (unFormatSig || !literal.shaped || (col <= 80 && (size_t)col + literal.first > 80)) {

@@ -68,6 +68,24 @@ static void appendEach(std::string &line, char **names, int n)
         line += std::string(" <") + orEmpty_(names[i]) + ">";
 }
 
+// The same items, each printed on its own: an item that meets the wrap
+// column loses the blank that opens it.
+static void prtNames(const struct nameList *list, bool counted)
+{
+    for (int i = 0; i < list->count; i++) {
+        if (counted)
+            prtLinef_(" <%d*%s>", list->counts[i], orEmpty_(list->names[i]));
+        else
+            prtLinef_(" <%s>", orEmpty_(list->names[i]));
+    }
+}
+
+static void prtEach(char **names, int n)
+{
+    for (int i = 0; i < n; i++)
+        prtLinef_(" <%s>", orEmpty_(names[i]));
+}
+
 // The dated start of a line about the job's virtual machines, when the
 // record has the flag and names machines; false when it does not apply.
 static bool prtVmEvent(const struct gkInfo *gk, int flag, time_t when, const char *text)
@@ -75,9 +93,7 @@ static bool prtVmEvent(const struct gkInfo *gk, int flag, time_t when, const cha
     if (gk == NULL || !(gk->flag & flag) || vmCount(gk) == 0)
         return false;
     prtLinef_("%s: %s", reportDate_(when).c_str(), text);
-    std::string names;
-    appendNames(names, condensedHosts_(gk->vmHosts, gk->numVmHosts, true), false);
-    prtLine(names.c_str());
+    prtNames(condensedHosts_(gk->vmHosts, gk->numVmHosts, true), false);
     return true;
 }
 
@@ -138,9 +154,7 @@ void prtJobProvInfo(struct jobInfoEnt *job)
 {
     struct nameList *hosts = condensedHosts_(job->execHosts, job->execHosts != NULL ? job->numExecHosts : 0, false);
     prtLinef_("%s: Will start on %d Hosts", reportDate_(job->submitTime).c_str(), hosts->count);
-    std::string names;
-    appendNames(names, hosts, false);
-    prtLine(names.c_str());
+    prtNames(hosts, false);
     prtLiteral_(". Waiting for machine provisioning;\n");
 }
 
@@ -151,14 +165,13 @@ void prtJobGKRestoringVM(struct jobInfoEnt *job)
         return;
     if (!hypervisorsHidden_()) {
         int numHosts = job->execHosts != NULL ? job->numExecHosts : 0;
-        std::string hosts = " on host";
+        prtLiteral_(" on host");
         if (numHosts > 1)
-            hosts += " " + std::to_string(numHosts) + " Hosts/Processors";
+            prtLinef_(" %d %s", numHosts, "Hosts/Processors");
         if (shortHostList_() && numHosts > 1)
-            appendNames(hosts, condensedHosts_(job->execHosts, numHosts, false), true);
+            prtNames(condensedHosts_(job->execHosts, numHosts, false), true);
         else
-            appendEach(hosts, job->execHosts, numHosts);
-        prtLine(hosts.c_str());
+            prtEach(job->execHosts, numHosts);
     }
     prtLinef_(", waiting for request <%s> complete", orEmpty_(gk->reqId));
     prtLiteral_(";\n");
@@ -340,12 +353,10 @@ void prtResizeRequest(struct jobInfoEnt *job)
 // with its count under the short host list.
 static void prtResizedHostItems(int count, char **hosts, struct nameList *list)
 {
-    std::string names;
     if (list != NULL)
-        appendNames(names, list, true);
+        prtNames(list, true);
     else
-        appendEach(names, hosts, count);
-    prtLine(names.c_str());
+        prtEach(hosts, count);
 }
 
 static struct nameList *resizedHostsCondensed(int count, char **hosts)
@@ -416,7 +427,7 @@ void prtJobResizeInfo(int kind, const char *timeText, const void *record)
 
 // Inline: the lead is one of a few literals and the label a literal, whose
 // lengths are known where it is called.
-__attribute__((always_inline)) static inline void putMemoryItem(itemRun_ &run, const char *lead, size_t leadLen,
+static inline void putMemoryItem(itemRun_ &run, const char *lead, size_t leadLen,
                                                                 const char *label, int64_t value)
 {
     itemRunOpen_(run);

@@ -150,7 +150,7 @@ static void prtDatedWording(const reportDateText_ &date, const std::string &idTe
 
 // The same opening as an item of a run. Inline: the wordings are literals,
 // their lengths known where it is called.
-__attribute__((always_inline)) static inline void putDatedWording(itemRun_ &run, const reportDateText_ &date, const std::string &idText,
+static inline void putDatedWording(itemRun_ &run, const reportDateText_ &date, const std::string &idText,
                             const char *upper, const char *lower)
 {
     if (idText.empty())
@@ -161,7 +161,7 @@ __attribute__((always_inline)) static inline void putDatedWording(itemRun_ &run,
 
 // The line's items go into one run, printed in one pass; the sections
 // that print their own items get what the run holds first.
-static void prtStartLine(struct jobInfoEnt *job, int mode, int pid, const reportDateText_ &date,
+__attribute__((flatten)) static void prtStartLine(struct jobInfoEnt *job, int mode, int pid, const reportDateText_ &date,
                          const std::string &idText, char **hosts, int numHosts, bool condense)
 {
     static itemRun_ run;
@@ -202,7 +202,7 @@ static void prtStartLine(struct jobInfoEnt *job, int mode, int pid, const report
     }
 
     // Inline: the labels are literals, their lengths known here.
-    auto item = [](const char *label, const char *value) __attribute__((always_inline)) {
+    auto item = [](const char *label, const char *value) {
         itemRunOpen_(run) << ", " << label << " <" << value << ">";
     };
     if (present_(job->execHome))

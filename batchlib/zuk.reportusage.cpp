@@ -55,7 +55,7 @@ static usageLayout layoutNow(void)
 // A size in kilobytes as the report shows it, after its label, written in
 // the caller's buffer; its length.
 // Inline: the labels are literals, their lengths known where it is called.
-__attribute__((always_inline)) static inline size_t usageSizeText(char (&buf)[128], const char *label, int64_t kb)
+static inline size_t usageSizeText(char (&buf)[128], const char *label, int64_t kb)
 {
     if (unifiedUnitSet_()) {
         float value = 0;

@@ -2,10 +2,12 @@
 // dated week per calendar week that a one-time reservation touched, each
 // 7 x 144 ten-minute slots. Every bookkeeping step is one operation mapped
 // over the slots a window covers; queries map over temporary planners.
+#include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,11 @@ namespace {
 
 constexpr size_t NAME_TEXT = 512;
 constexpr char WHOLE_WEEK[] = "0:0:0";
+// The longest one-time window the table holds: its length is the duration
+// of the reservation's one instance, which the reservation's finish record
+// carries as an int. A longer window would need a dated planner for every
+// week of centuries.
+constexpr time_t LONGEST_WINDOW = INT_MAX;
 
 bool dated(const struct ResPlanner *p)
 {
@@ -86,6 +93,13 @@ void applyRange(struct ResPlanner *p, int day, int from, int to, ResPlannerOp op
 void freePlannerEntry(listEntry *e)
 {
     freePlanner_t((struct ResPlanner *)e);
+}
+
+// A key that two weeks share exactly when RsvWeek_equal holds for them.
+int64_t weekKey(const struct RsvWeek &w)
+{
+    const struct tmDay &d = w.firstDay;
+    return (((int64_t)d.year * 16 + d.mon) * 32 + d.mday) * 8 + d.wday;
 }
 
 }  // namespace
@@ -275,6 +289,11 @@ struct RsvWeek *RsvTimeWindow_getWeeks(const char *timeWindow, int *count)
     if (dash == NULL || count == NULL)
         return NULL;
     time_t start = (time_t)strtoll(timeWindow, NULL, 10), end = (time_t)strtoll(dash + 1, NULL, 10);
+    time_t length;
+    if (__builtin_sub_overflow(end, start, &length) || length > LONGEST_WINDOW) {
+        zukerrno = ZUKE_BAD_TIME;
+        return NULL;
+    }
     struct RsvWeek first, last;
     RsvTime_toWeek(start, &first);
     RsvTime_toWeek(end, &last);
@@ -415,17 +434,26 @@ void ResPlannerList_map(listHeader *list, struct RsvTimeTbl *tbl, const char *ho
         ResPlannerList_trimOutdatedPlanners(list);
         weeks = RsvTimeWindow_getWeeks(timeWindow, &n);
     }
+    // The planners of the list by week, the first of equal weeks as a search
+    // of the list finds it: a long window meets thousands of weeks, and a
+    // list of as many planners is not searched once per week.
+    std::map<int64_t, struct ResPlanner *> byWeek;
+    for (listEntry *e = n > 0 ? list->forw : (listEntry *)list; e != (listEntry *)list; e = e->forw)
+        byWeek.emplace(weekKey(((struct ResPlanner *)e)->week), (struct ResPlanner *)e);
     for (int i = 0; i < n; i++) {
         char *expr = recurring ? strdup(timeWindow) : RsvWeek_getOverlapTimeWindow(&weeks[i], timeWindow);
         if (expr == NULL)
             continue;
-        struct ResPlanner *p = (struct ResPlanner *)listSearchEntry(list, &weeks[i], ResPlanner_equal, 0);
+        auto found = byWeek.find(weekKey(weeks[i]));
+        struct ResPlanner *p = found != byWeek.end() ? found->second : NULL;
         bool made = false;
         if (p == NULL && (p = ResPlanner_new(host, &weeks[i])) != NULL) {
             made = true;
             ResPlanner_addRecurs(p, tbl, host);
-            if (insert)
+            if (insert) {
                 listInsertEntryAtBack(list, &p->links);
+                byWeek.emplace(weekKey(weeks[i]), p);
+            }
         }
         ResPlanner_map(p, expr, op, arg, ent);
         if (made && !insert)

@@ -436,7 +436,7 @@ static int applyOptText(struct optCall *c, const struct optRow *row, char *arg)
     if (bitFirst)
         setOptBit(r, row->word, row->bit);
     if (row->limit > 0 && strlen(arg) >= row->limit) {
-        optMsg(c, row->tooLong, arg);
+        optMsgValue(c, row->tooLong, arg);
         return -1;
     }
     *submitTextField_(r, row->field) = arg;
@@ -696,7 +696,7 @@ static int hOptFile(struct optCall *c, const struct optRow *row, const char *nam
         return 0;
     // A name that does not fit is refused, never cut.
     if (strlen(arg) > ZUK_OPTFILE_NAME_MAX) {
-        optMsg(c, "%s: File name too long", arg);
+        optMsgValue(c, "%s: File name too long", arg);
         return -1;
     }
     optionFlag = 1;
@@ -707,7 +707,7 @@ static int hOptFile(struct optCall *c, const struct optRow *row, const char *nam
 static int hProject(struct optCall *c, const struct optRow *row, const char *name, char *arg)
 {
     if (arg != NULL && (strchr(arg, '\'') != NULL || strchr(arg, '"') != NULL)) {
-        optMsg(c, "%s: Project names cannot contain single quotes ('), or double quotes (\")", arg);
+        optMsgValue(c, "%s: Project names cannot contain single quotes ('), or double quotes (\")", arg);
         return -1;
     }
     int rc = prelude(c, row, name);
@@ -716,7 +716,7 @@ static int hProject(struct optCall *c, const struct optRow *row, const char *nam
     if (arg == NULL)
         return 0;
     if (strlen(arg) > 511) {
-        optMsg(c, "%s: The length of the project name cannot exceed 511 characters.", arg);
+        optMsgValue(c, "%s: The length of the project name cannot exceed 511 characters.", arg);
         return -1;
     }
     c->req->projectName = arg;
@@ -788,7 +788,7 @@ static int hModCmd(struct optCall *c, const struct optRow *row, const char *name
     if (arg == NULL)
         return 0;
     if (strlen(arg) >= 4096) {
-        optMsg(c, "%s: File name too long", arg);
+        optMsgValue(c, "%s: File name too long", arg);
         return -1;
     }
     r->modCommand = arg;
@@ -813,7 +813,7 @@ static int hModSpool(struct optCall *c, const struct optRow *row, const char *na
     r->options2 |= SUB2_JOB_CMD_SPOOL;
     if (c->modify && arg != NULL) {
         if (strlen(arg) >= 4096) {
-            optMsg(c, "%s: File name too long", arg);
+            optMsgValue(c, "%s: File name too long", arg);
             return -1;
         }
         r->modCommand = arg;
@@ -903,7 +903,7 @@ static int hDataGrp(struct optCall *c, const struct optRow *, const char *, char
     free(c->req->dataGrp);
     c->req->dataGrp = checkDataUserGroup(arg);
     if (c->req->dataGrp == NULL) {
-        optMsg(c, "Data group <%s> is not valid. Specify an existing group", arg);
+        optMsgValue(c, "Data group <%s> is not valid. Specify an existing group", arg);
         return -1;
     }
     c->req->options4 |= SUB4_DATA_USER_GROUP;
@@ -935,7 +935,7 @@ static int hGdLiveMig(struct optCall *c, const struct optRow *row, const char *n
     else if (arg != NULL && (strcasecmp(arg, "n") == 0 || strcasecmp(arg, "no") == 0))
         r->options4 |= SUB4_GD_NOT_MIGRATABLE;
     else {
-        optMsg(c, "gd_livemigvm %s is not valid. Valid values are y|yes|n|no.", arg != NULL ? arg : "");
+        optMsgValue(c, "gd_livemigvm %s is not valid. Valid values are y|yes|n|no.", arg != NULL ? arg : "");
         return -1;
     }
     return 0;
@@ -952,7 +952,7 @@ static int hGdMtype(struct optCall *c, const struct optRow *row, const char *nam
     else if (arg != NULL && strcasecmp(arg, "any") == 0)
         c->req->options4 |= SUB4_GD_MTYPE_ANY;
     else {
-        optMsg(c, "%s: Incorrect machine type. Specify vm or pm or any", arg != NULL ? arg : "");
+        optMsgValue(c, "%s: Incorrect machine type. Specify vm or pm or any", arg != NULL ? arg : "");
         return -1;
     }
     return 0;
@@ -974,7 +974,7 @@ static int hOutErr(struct optCall *c, const struct optRow *row, const char *, ch
     struct submit *r = c->req;
     bool out = row->name[0] == 'o';
     if (strlen(arg) >= 4096) {
-        optMsg(c, "%s: File name too long", arg);
+        optMsgValue(c, "%s: File name too long", arg);
         return -1;
     }
     int overwrite = out ? SUB2_OVERWRITE_OUT_FILE : SUB2_OVERWRITE_ERR_FILE;
@@ -1011,8 +1011,8 @@ static int hExt(struct optCall *c, const struct optRow *row, const char *name, c
     r->options2 |= row->mark;
     if (arg == NULL)
         return 0;
-    if (extSyntaxChk(arg) < 0) {
-        fprintf(stderr, "%s\n", extStrError());
+    if (!extSyntaxChk(arg)) {
+        optMsg(c, "%s\n", extStrError());
         optMsg(c, "%s", "Extsched option syntax error");
         return -1;
     }
@@ -1047,7 +1047,7 @@ static int hFreq(struct optCall *c, const struct optRow *, const char *name, cha
 static int hJobGroup(struct optCall *c, const struct optRow *, const char *, char *arg)
 {
     if (strlen(arg) > 511) {
-        optMsg(c, "%s:  job group name too long", arg);
+        optMsgValue(c, "%s:  job group name too long", arg);
         return -1;
     }
     c->req->jobGroup = arg;
@@ -1126,7 +1126,7 @@ static int hInFile(struct optCall *c, const struct optRow *row, const char *name
     if (arg == NULL)
         return 0;
     if (strlen(arg) >= 4096) {
-        optMsg(c, "%s: File name too long", arg);
+        optMsgValue(c, "%s: File name too long", arg);
         return -1;
     }
     r->inFile = arg;
@@ -1208,7 +1208,7 @@ static int hHosts(struct optCall *c, const struct optRow *, const char *, char *
 static int hMig(struct optCall *c, const struct optRow *, const char *, char *arg)
 {
     if (!isint_(arg) || atoi(arg) < 0) {
-        optMsg(c, "%s: Incorrect migration threshold value. Specify a number greater than or equal to zero (0)", arg);
+        optMsgValue(c, "%s: Incorrect migration threshold value. Specify a number greater than or equal to zero (0)", arg);
         return -1;
     }
     c->req->migThreshold = atoi(arg);
@@ -1259,7 +1259,7 @@ static int hSignal(struct optCall *c, const struct optRow *, const char *, char 
 {
     int sig = getSigVal(arg);
     if (sig < 0) {
-        optMsg(c, "%s: Illegal signal value", arg);
+        optMsgValue(c, "%s: Illegal signal value", arg);
         return -1;
     }
     c->req->sigValue = sig;
@@ -1270,7 +1270,7 @@ static int hSignal(struct optCall *c, const struct optRow *, const char *, char 
 static int hPriority(struct optCall *c, const struct optRow *, const char *, char *arg)
 {
     if (!isint_(arg) || atoi(arg) <= 0) {
-        optMsg(c, "%s: Illegal job priority", arg);
+        optMsgValue(c, "%s: Illegal job priority", arg);
         return -1;
     }
     c->req->userPriority = atoi(arg);
@@ -1356,7 +1356,7 @@ static int hWarnAction(struct optCall *c, const struct optRow *, const char *, c
     if (action == NULL || (strcmp(action, "SIG_CHKPNT") != 0 && getSigVal(action) < 0)) {
         free(action);
         zukerrno = ZUKE_BAD_WARN_ACTION;
-        optMsg(c, "%s: %s", arg, zuk_sysmsg());
+        optMsgValue(c, "%s: %s", arg, zuk_sysmsg());
         return -1;
     }
     // A second -wa of the call replaces the text the first one made.
@@ -1373,7 +1373,7 @@ static int hWarnTime(struct optCall *c, const struct optRow *, const char *, cha
     int seconds = parseWarningPeriod(arg);
     if (seconds <= 0) {
         zukerrno = ZUKE_BAD_WARN_PERIOD;
-        optMsg(c, "%s: %s", arg, zuk_sysmsg());
+        optMsgValue(c, "%s: %s", arg, zuk_sysmsg());
         return -1;
     }
     c->req->warningTimePeriod = seconds;
@@ -1425,7 +1425,7 @@ static int endChecks(struct optCall *c)
         return -1;
     }
     if (r->projectName != NULL && strlen(r->projectName) > 511) {
-        optMsg(c, "%s: The length of the project name cannot exceed 511 characters", r->projectName);
+        optMsgValue(c, "%s: The length of the project name cannot exceed 511 characters", r->projectName);
         return -1;
     }
     int rc = optResReqEnd(c);

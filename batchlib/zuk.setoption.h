@@ -4,6 +4,9 @@
 #define ZUK_SETOPTION_H
 
 #include <stdarg.h>
+#include <stdio.h>
+
+#include <string>
 
 #include "zuk.h"
 
@@ -39,6 +42,17 @@ struct optCall {
 void msgOut(char **msg, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
 void vmsgOut(char **msg, const char *fmt, va_list ap);
 void optMsg(struct optCall *c, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+// A refusal whose first conversion is the %s of a value the user gave: the
+// value is cut so that the message's own words always fit the buffer.
+template <typename... Rest> void optMsgValue(struct optCall *c, const char *fmt, const char *value, Rest... rest)
+{
+    int fixed = snprintf(NULL, 0, fmt, "", rest...);
+    size_t room = fixed >= 0 && fixed < ZUK_OPT_MSG_LEN - 1 ? (size_t)(ZUK_OPT_MSG_LEN - 1 - fixed) : 0;
+    std::string cut(value != NULL ? value : "");
+    if (cut.size() > room)
+        cut.resize(room);
+    optMsg(c, fmt, cut.c_str(), rest...);
+}
 // The one reset rule of modification mode: 1 when the reset form was done,
 // -1 when it failed, 0 when the option is to be applied.
 int resetRule(struct optCall *c, const char *name, const char *base, bool present, int *delWord, int delBit);

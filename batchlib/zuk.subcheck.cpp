@@ -28,6 +28,9 @@
 #define UGROUP_NAME_MAX 256
 #define TIME_LIMIT 2147483647
 
+// The label of the modify file's transfer lines in the log.
+static const char xfModifyLabel[] = "processXFRequest";
+
 static struct xFile *xfArray = NULL;
 static int xfCapacity = 0;
 static char *exceptBuf = NULL;
@@ -214,7 +217,7 @@ int parseXF(struct submit *rec, const char *spec, char **msg)
 static void badModifyValue(const char *value, const char *name)
 {
     zo_syslog(LOG_WARNING, "%s: Bad value(%s) read from %s for parameter %s, the setting will be ignored.",
-              "processXFReq", value, MODIFY_FILE_NAME, name);
+              xfModifyLabel, value, MODIFY_FILE_NAME, name);
 }
 
 // The transfer bits of a modify-file operator; 0 for an unknown one.
@@ -280,7 +283,7 @@ static int modifyEntry(const char *name, const char *value, struct xFile *entry)
     entry->options = modifyOperatorBits(op);
     if (entry->options == 0)
         zo_syslog(LOG_WARNING, "%s: unknown file transfer operator %s, this transfer request will be ignored.",
-                  "processXFReq", op);
+                  xfModifyLabel, op);
     return 0;
 }
 
@@ -301,7 +304,7 @@ int processXFReq(const char *name, const char *value, struct submit *rec)
             zo_syslog(LOG_WARNING,
                       "%s: Bad value(%s) read from %s for parameter %s, the setting will be ignored. The value of "
                       "this parameter can only be SUB_RESET or an integer.",
-                      "processXFReq", value, MODIFY_FILE_NAME, name);
+                      xfModifyLabel, value, MODIFY_FILE_NAME, name);
             return -1;
         }
         // A count that the record's count cannot hold has no array either.
@@ -311,7 +314,7 @@ int processXFReq(const char *name, const char *value, struct submit *rec)
         if (errno == 0 && count <= INT_MAX)
             fresh = (struct xFile *)calloc(count > 0 ? (size_t)count : 1, sizeof(struct xFile));
         if (fresh == NULL) {
-            zo_syslog(LOG_ERR, "%s: Memory allocate failed for file transfer request.", "processXFReq");
+            zo_syslog(LOG_ERR, "%s: Memory allocate failed for file transfer request.", xfModifyLabel);
             return -1;
         }
         dropXF(rec);
@@ -325,7 +328,7 @@ int processXFReq(const char *name, const char *value, struct submit *rec)
         const char *index = name + base + 1;
         if (!stringIsDigitNumber(index)) {
             zo_syslog(LOG_WARNING, "%s: Bad parameter variable name(%s) read from %s, the setting will be ignored.",
-                      "processXFReq", name, MODIFY_FILE_NAME);
+                      xfModifyLabel, name, MODIFY_FILE_NAME);
             return -1;
         }
         long long i = strtoll(index, NULL, 10);

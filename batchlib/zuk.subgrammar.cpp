@@ -99,10 +99,11 @@ static int applySize(struct optCall *c, const struct sizeLimit *lim, const char 
     int64_t conv = convCustomizedUnit4Limit64(value, lim->slot == 1 ? 1 : 0);
     // A count of zero is no limit either: only -C takes 0, as a plain number.
     if (conv <= 0) {
-        optMsg(c,
-               "%sLIMIT value <%s> is not valid. Limit must be a positive integer. You can use the following "
-               "units for the limit: KB (or K), MB (or M), GB (or G), TB (or T), PB (or P), EB (or E), ZB (or Z)",
-               lim->word, arg);
+        std::string fmt = std::string(lim->word) +
+                          "LIMIT value <%s> is not valid. Limit must be a positive integer. You can use the "
+                          "following units for the limit: KB (or K), MB (or M), GB (or G), TB (or T), PB (or P), EB "
+                          "(or E), ZB (or Z)";
+        optMsgValue(c, fmt.c_str(), arg);
         return -1;
     }
     if (conv <= INT_LIMIT)
@@ -121,42 +122,36 @@ int optCountLimit(struct optCall *c, const char *name, const char *arg)
         return 0;
     if (!isDecimal(arg) || atoi(arg) <= 0) {
         if (threads)
-            optMsg(c, "%s: THREADLIMIT value should be a positive integer\n", arg);
+            optMsgValue(c, "%s: THREADLIMIT value should be a positive integer\n", arg);
         else
-            optMsg(c, "%s: PROCESSLIMIT value should be a positive integer", arg);
+            optMsgValue(c, "%s: PROCESSLIMIT value should be a positive integer", arg);
         return -1;
     }
     r->rLimits[slot] = atoi(arg);
     if (!checkLimit(r->rLimits[slot], 1)) {
-        optMsg(c, threads ? "%s: THREADLIMIT value is too big\n" : "%s: PROCESSLIMIT value is too big\n", arg);
+        optMsgValue(c, threads ? "%s: THREADLIMIT value is too big\n" : "%s: PROCESSLIMIT value is too big\n", arg);
         return -1;
     }
     return 0;
 }
 
 // [hours:]minutes of -c, -W and -We into minutes, computed in 64 bits so
-// that a big value is refused instead of wrapping into a small limit.
-// Returns 0, -1 for a bad number, -2 for a negative one.
+// that a big value is refused instead of wrapping into a small limit. Each
+// number is a decimal integer of 0 or more, so the total is never negative.
+// Returns 0, or -1 for a bad number.
 static int readMinutes(char *text, long long *minutes)
 {
     char *colon = strchr(text, ':');
     if (colon != NULL)
         *colon = '\0';
-    if (!isDecimal(text))
+    if (!isDecimal(text) || atoll(text) < 0)
         return -1;
-    long long first = atoll(text);
-    if (first < 0)
-        return -2;
-    if (colon == NULL) {
-        *minutes = first;
+    *minutes = atoll(text);
+    if (colon == NULL)
         return 0;
-    }
-    if (!isDecimal(colon + 1))
+    if (!isDecimal(colon + 1) || atoll(colon + 1) < 0)
         return -1;
-    long long second = atoll(colon + 1);
-    if (second < 0)
-        return -2;
-    *minutes = first * 60 + second;
+    *minutes = *minutes * 60 + atoll(colon + 1);
     return 0;
 }
 
@@ -203,15 +198,11 @@ int optTimeLimit(struct optCall *c, const char *name, const char *arg)
     int rc = takeHostSpec(c, arg, work, cpu, &hadSpec);
     long long minutes = 0;
     if (rc == 0) {
-        int m = readMinutes(work, &minutes);
-        if (m == -1) {
-            optMsg(c, "%s: Bad %s specification", arg, word);
-            rc = -1;
-        } else if (m == -2) {
-            optMsg(c, "%s: %s value should be a positive integer", arg, word);
+        if (readMinutes(work, &minutes) < 0) {
+            optMsgValue(c, "%s: Bad %s specification", arg, word);
             rc = -1;
         } else if (minutes > INT_LIMIT || !checkLimit((int)minutes, 60)) {
-            optMsg(c, "%s: %s value is too big", arg, word);
+            optMsgValue(c, "%s: %s value is too big", arg, word);
             rc = -1;
         } else
             r->rLimits[slot] = (int)minutes * 60;
@@ -229,9 +220,9 @@ static int readPercent(struct optCall *c, const char *arg, char *work)
         *dot = '\0';
     if (!isDecimal(work) || atoi(work) < 0) {
         if (strchr(arg, '%') != NULL)
-            optMsg(c, "%s: Do not include the '%%' symbol when running kelvo -Wep", arg);
+            optMsgValue(c, "%s: Do not include the '%%' symbol when running kelvo -Wep", arg);
         else
-            optMsg(c, "%s: Bad percentage specification", arg);
+            optMsgValue(c, "%s: Bad percentage specification", arg);
         return -1;
     }
     int whole = atoi(work);
@@ -239,14 +230,14 @@ static int readPercent(struct optCall *c, const char *arg, char *work)
     if (dot != NULL) {
         const char *frac = dot + 1;
         if (strlen(frac) > 2) {
-            optMsg(c, "%s: More than 2 digits after the decimal point", arg);
+            optMsgValue(c, "%s: More than 2 digits after the decimal point", arg);
             return -1;
         }
         if (!isDecimal(frac) || atoi(frac) < 0) {
             if (strchr(arg, '%') != NULL)
-                optMsg(c, "%s: Do not include the '%%' symbol when running kelvo -Wep", arg);
+                optMsgValue(c, "%s: Do not include the '%%' symbol when running kelvo -Wep", arg);
             else
-                optMsg(c, "%s: Bad percentage specification", arg);
+                optMsgValue(c, "%s: Bad percentage specification", arg);
             return -1;
         }
         hundredths = atoi(frac);
@@ -255,7 +246,7 @@ static int readPercent(struct optCall *c, const char *arg, char *work)
     }
     long long scaled = (long long)whole * 100 + hundredths;
     if (scaled <= 0 || scaled > 10000) {
-        optMsg(c, "%s: Completion percentage must be a value greater than 0 and less than or equal to 100", arg);
+        optMsgValue(c, "%s: Completion percentage must be a value greater than 0 and less than or equal to 100", arg);
         return -1;
     }
     c->req->runtimeEstimation = (whole << 24) | hundredths;
@@ -286,7 +277,7 @@ int optEstimate(struct optCall *c, const char *name, const char *arg)
     int rc = 0;
     char *slash = strchr(work, '/');
     if ((acc || perc) && slash != NULL && slash[1] != '\0') {
-        optMsg(c, "%s: Host specification is not allowed for -We+ or -Wep. Execution host specification will be used",
+        optMsgValue(c, "%s: Host specification is not allowed for -We+ or -Wep. Execution host specification will be used",
                arg);
         rc = -1;
     } else if (perc)
@@ -296,15 +287,11 @@ int optEstimate(struct optCall *c, const char *name, const char *arg)
         rc = takeHostSpec(c, arg, work, false, &hadSpec);
         long long minutes = 0;
         if (rc == 0) {
-            int m = readMinutes(work, &minutes);
-            if (m == -1) {
-                optMsg(c, "%s: Bad RUNTIME specification", arg);
-                rc = -1;
-            } else if (m == -2) {
-                optMsg(c, "%s: RUNTIME value should be a positive integer", arg);
+            if (readMinutes(work, &minutes) < 0) {
+                optMsgValue(c, "%s: Bad RUNTIME specification", arg);
                 rc = -1;
             } else if (minutes > INT_LIMIT || !checkLimit((int)minutes, 60)) {
-                optMsg(c, "%s: RUNTIME value is too big", arg);
+                optMsgValue(c, "%s: RUNTIME value is too big", arg);
                 rc = -1;
             } else
                 r->runtimeEstimation = (int)minutes * 60;
@@ -323,13 +310,13 @@ int optTime(struct optCall *c, const char *name, const char *arg)
     int rc = gettimeforTodayNew(arg, &when);
     if (rc == -2) {
         time_t last = (time_t)INT_LIMIT;
-        optMsg(c, "%s: Time specified must be earlier than %s", arg, i18n_ctime(0, 2, &last));
+        optMsgValue(c, "%s: Time specified must be earlier than %s", arg, i18n_ctime(0, 2, &last));
         return -1;
     }
     if (rc < 0) {
         zukerrno = ZUKE_BAD_TIME_SPEC;
         if (c->msg != NULL && *c->msg != NULL)
-            optMsg(c, "%s: %s", arg, zuk_sysmsg());
+            optMsgValue(c, "%s: %s", arg, zuk_sysmsg());
         else {
             sub_perror(arg);
             fputc('\n', stderr);
@@ -412,7 +399,7 @@ int optChkpnt(struct optCall *c, const char *name, const char *arg)
     for (char *w; rc == 0 && (w = getNextWord_(&cursor)) != NULL;) {
         if (isdigit((unsigned char)w[0])) {
             if (period || !isDecimal(w) || atoi(w) <= 0 || !checkLimit(atoi(w), 60)) {
-                optMsg(c, "%s: Bad checkpoint period value", w);
+                optMsgValue(c, "%s: Bad checkpoint period value", w);
                 rc = -1;
                 break;
             }
@@ -421,7 +408,7 @@ int optChkpnt(struct optCall *c, const char *name, const char *arg)
             r->options |= SUB_CHKPNT_PERIOD;
         } else if (strncmp(w, "method=", 7) == 0) {
             if (method || w[7] == '\0') {
-                optMsg(c, "%s: Syntax error. Correct syntax is method=name of your checkpoint method", w);
+                optMsgValue(c, "%s: Syntax error. Correct syntax is method=name of your checkpoint method", w);
                 rc = -1;
                 break;
             }
@@ -429,14 +416,14 @@ int optChkpnt(struct optCall *c, const char *name, const char *arg)
             setenv("ZUK_WOLMEK_METHOD", w + 7, 1);
         } else if (strncmp(w, "init=", 5) == 0) {
             if (init) {
-                optMsg(c, "%s: Incorrect initial checkpoint period value. Specify a positive integer", w);
+                optMsgValue(c, "%s: Incorrect initial checkpoint period value. Specify a positive integer", w);
                 rc = -1;
             } else if (w[5] == '\0') {
-                optMsg(c, "%s: Syntax error. Specify a positive integer for initial checkpoint period: init=<minutes>",
+                optMsgValue(c, "%s: Syntax error. Specify a positive integer for initial checkpoint period: init=<minutes>",
                        w);
                 rc = -1;
             } else if (!isDecimal(w + 5) || atoi(w + 5) <= 0 || !checkLimit(atoi(w + 5), 60)) {
-                optMsg(c, "%s: Incorrect initial checkpoint period value. Specify a positive integer", w);
+                optMsgValue(c, "%s: Incorrect initial checkpoint period value. Specify a positive integer", w);
                 rc = -1;
             } else {
                 init = true;
@@ -444,7 +431,7 @@ int optChkpnt(struct optCall *c, const char *name, const char *arg)
                 r->options3 |= SUB3_INIT_CHKPNT_PERIOD;
             }
         } else {
-            optMsg(c,
+            optMsgValue(c,
                    "%s: Syntax error. Correct syntax is mirt -k \"chkpnt_dir [init=<initial_checkpoint_period>] "
                    "[<checkpoint_period>] [method=<checkpoint_method>]\"",
                    w);
@@ -635,16 +622,16 @@ int optMervot(struct optCall *c, const char *arg)
     case 0:
         break;
     case 1:
-        optMsg(c, "%s: Parentheses specifying mervot/hulmer arguments do not match", arg);
+        optMsgValue(c, "%s: Parentheses specifying mervot/hulmer arguments do not match", arg);
         return -1;
     case 2:
-        optMsg(c, "%s: Incorrect use of mervot/hulmer argument parentheses", arg);
+        optMsgValue(c, "%s: Incorrect use of mervot/hulmer argument parentheses", arg);
         return -1;
     case 3:
-        optMsg(c, "%s: The number of mervot/hulmer arguments exceeds %d", arg, MERVOT_ARGS_MAX);
+        optMsgValue(c, "%s: The number of mervot/hulmer arguments exceeds %d", arg, MERVOT_ARGS_MAX);
         return -1;
     case 4:
-        optMsg(c, "%s: Mervot/Hulmer argument exceeds %d characters", arg, MERVOT_ARG_LEN_MAX);
+        optMsgValue(c, "%s: Mervot/Hulmer argument exceeds %d characters", arg, MERVOT_ARG_LEN_MAX);
         return -1;
     case 5:
         return -1;
@@ -733,7 +720,7 @@ int optUserGroup(struct optCall *c, const char *name, const char *arg)
     if (strchr(arg, '~') != NULL) {
         if (processUserGroups(arg, &r->excludeUsrGroups, &r->numExcludeUsrGroups) < 0) {
             if (zukerrno == ZUKE_UGROUP_EXCLUDE)
-                optMsg(c, "%s: Cannot exclude and enforce user groups for the same job", arg);
+                optMsgValue(c, "%s: Cannot exclude and enforce user groups for the same job", arg);
             else {
                 zukerrno = ZUKE_ZOLIB;
                 optMsg(c, "%s", zo_sysmsg());
@@ -748,7 +735,7 @@ int optUserGroup(struct optCall *c, const char *name, const char *arg)
         return 0;
     }
     if (strlen(arg) > NAME_LEN_MAX) {
-        optMsg(c, "%s:  user group name too long", arg);
+        optMsgValue(c, "%s:  user group name too long", arg);
         return -1;
     }
     r->userGroup = (char *)arg;
@@ -769,7 +756,7 @@ int optNotify(struct optCall *c, const char *name, const char *arg)
     if (strcmp(name, "notify") == 0) {
         char *list = checkNotificationStatus(arg);
         if (list == NULL) {
-            optMsg(c,
+            optMsgValue(c,
                    "%s: The notification request only supports one or more of the following arguments: exit, done, "
                    "start, and suspend",
                    arg);
@@ -903,15 +890,15 @@ int optPendLimit(struct optCall *c, const char *name, const char *arg)
     int minutes = parsePendTimeLimit(copy);
     free(copy);
     if (minutes == -1) {
-        optMsg(c, "%s: Invalid specified value for %s", arg, word);
+        optMsgValue(c, "%s: Invalid specified value for %s", arg, word);
         return -1;
     }
     if (minutes == -2) {
-        optMsg(c, "%s: The specified value for %s must be a positive integer", arg, word);
+        optMsgValue(c, "%s: The specified value for %s must be a positive integer", arg, word);
         return -1;
     }
     if (minutes == -3 || minutes < 0) {
-        optMsg(c, "%s: The specified value for %s is too large. %s cannot be greater than %d minutes", arg, word, word,
+        optMsgValue(c, "%s: The specified value for %s is too large. %s cannot be greater than %d minutes", arg, word, word,
                PEND_LIMIT_MAX_MINUTES);
         return -1;
     }
@@ -925,7 +912,7 @@ int optFreq(struct optCall *c, const char *name, const char *arg)
     (void)name;
     int khz = 0;
     if (arg == NULL || cpuFrequencyCheck(arg, &khz) != 0 || khz <= 0) {
-        optMsg(c,
+        optMsgValue(c,
                "CPU frequency <%s> is not valid. CPU frequency must be between 1KHz and 1000GHz and include a "
                "supported unit (KHz, MHz or GHz - unit is GHz if not specified)",
                arg != NULL ? arg : "");

@@ -387,7 +387,7 @@ int getCommonParams(struct submit *sub, struct submitReq *req, struct submitJobR
     if (sub->options2 & SUB2_EXTSCHED) {
         if (sub->extsched == NULL)
             return refuseKeep();
-        if (extSyntaxChk(sub->extsched) != 0) {
+        if (!extSyntaxChk(sub->extsched)) {
             fprintf(stderr, "%s\n", extStrError());
             return failWith_(SUBE_BAD_EXTSCHED);
         }

@@ -41,14 +41,24 @@ int chkMultiPhaseResReq(char *text)
     return found ? 1 : 0;
 }
 
+// The refusals of several -R end without a line end, also on standard
+// error, unlike the setter's other messages.
+static void combinationRefused(char **msg, const char *text)
+{
+    if (msg != NULL && *msg != NULL)
+        snprintf(*msg, ZUK_OPT_MSG_LEN, "%s", text);
+    else
+        fputs(text, stderr);
+}
+
 int chkResOptions(int severalR, int compound, int multiPhase, char **msg)
 {
     if (severalR && compound) {
-        msgOut(msg, "%s", "Compound and alternative resource requirement cannot work with multiple -R options");
+        combinationRefused(msg, "Compound and alternative resource requirement cannot work with multiple -R options");
         return 0;
     }
     if (severalR && multiPhase) {
-        msgOut(msg, "%s", "Multi-phase resource requirement cannot work with multiple -R options");
+        combinationRefused(msg, "Multi-phase resource requirement cannot work with multiple -R options");
         return 0;
     }
     return 1;

@@ -2,6 +2,7 @@
 // its queue or host in one library buffer that every decode overwrites;
 // fields an older peer lacks decode as the empty string or -1.
 #include "zuk.xdrctrl.h"
+#include "zuk.xdrelem.h"
 #include "lib.misc.h"
 #include "lib.xdr.h"
 #include "zuk.util.h"
@@ -137,7 +138,7 @@ bool_t xdr_hostListCtrlRep(XDR *xdrs, struct hostListCtrlRep *rep, ZORHeader *hd
 
 int xdrsize_hostListCtrlRep(const struct hostListCtrlRep *rep)
 {
-    return rep == NULL ? 0 : 8 * rep->numResults + 4;
+    return rep == NULL ? 0 : xdrSizeClamp_(8 * xdrCount_(rep->numResults) + 4);
 }
 
 int xdrsize_jgrpReqExt(struct jgrpReqExt *ext)

@@ -125,7 +125,7 @@ bool_t xdr_jobArrayIndex(XDR *xdrs, struct jobArrayIndex *idx, ZORHeader *hdr)
 
 int xdrsize_jobArrayIndex(const struct jobArrayIndex *idx)
 {
-    return 24 * idx->indexRangeCnt + 4;
+    return xdrSizeClamp_(24 * xdrCount_(idx->indexRangeCnt) + 4);
 }
 
 // ---- Requeue exit values ---------------------------------------------------
@@ -177,7 +177,7 @@ bool_t xdr_reasonRefEntry(XDR *xdrs, struct reasonRefEntry *e, ZORHeader *hdr)
 
 int xdrsize_reasonRefEntry(const struct reasonRefEntry *e)
 {
-    return e == NULL ? 0 : 8 * e->numRefs + 16;
+    return e == NULL ? 0 : xdrSizeClamp_(8 * xdrCount_(e->numRefs) + 16);
 }
 
 // ---- Group entries ---------------------------------------------------------
@@ -380,7 +380,7 @@ bool_t xdr_groupInfoReply(XDR *xdrs, struct groupInfoReply *r, ZORHeader *hdr)
 
 int sizeofGroupInfoReply(const struct groupInfoReply *r)
 {
-    int size = 12 + 56 * r->numGroups;
+    int64_t size = 12 + 56 * xdrCount_(r->numGroups);
     for (int i = 0; r->groups != NULL && i < r->numGroups; i++) {
         const struct groupInfoEnt *g = &r->groups[i];
         size += 4 + xdrsize_pad_(g->group) + 4 + xdrsize_pad_(g->memberList) + 8
@@ -390,7 +390,7 @@ int sizeofGroupInfoReply(const struct groupInfoReply *r)
         for (int j = 0; g->fsPolicy != NULL && j < g->numFsPolicy; j++)
             size += 8 + xdrsize_pad_(g->fsPolicy[j]);
     }
-    return size;
+    return xdrSizeClamp_(size);
 }
 
 const structinfo __structinfo_optRmRsvRequest[] = {
@@ -955,22 +955,22 @@ int xdrsize_affinityAlloc4ResreqData(const struct affinityAlloc4ResreqData *r)
 {
     if (r == NULL)
         return 0;
-    int size = 20 + 24 * r->numHosts;
+    int64_t size = 20 + 24 * xdrCount_(r->numHosts);
     for (int h = 0; r->hosts != NULL && h < r->numHosts; h++) {
         const struct affinityAlloc4HostData *host = &r->hosts[h];
-        size += (host->host ? xdrsize_str_(host->host) : 0) + 24 * host->numTasks;
+        size += (host->host ? xdrsize_str_(host->host) : 0) + 24 * xdrCount_(host->numTasks);
         for (int t = 0; host->tasks != NULL && t < host->numTasks; t++) {
             const struct affinityAlloc4TaskData *task = &host->tasks[t];
-            size += 24 * task->numSubtasks;
+            size += 24 * xdrCount_(task->numSubtasks);
             for (int s = 0; task->subtasks != NULL && s < task->numSubtasks; s++) {
                 const struct affinityAlloc4SubtaskData *sub = &task->subtasks[s];
-                size += 12 * sub->numPuLists;
+                size += 12 * xdrCount_(sub->numPuLists);
                 for (int l = 0; sub->puLists != NULL && l < sub->numPuLists; l++)
-                    size += 8 * sub->puLists[l].numIds;
+                    size += 8 * xdrCount_(sub->puLists[l].numIds);
             }
         }
     }
-    return size;
+    return xdrSizeClamp_(size);
 }
 
 bool_t xdr_longId(XDR *xdrs, int64_t *id, ZORHeader *hdr)

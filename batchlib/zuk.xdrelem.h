@@ -4,6 +4,7 @@
 #ifndef ZUK_XDRELEM_H
 #define ZUK_XDRELEM_H
 
+#include <stdint.h>
 #include <stdlib.h>
 
 #include "lib.xdrvorn.h"
@@ -27,6 +28,17 @@ struct xFileCtx {
 int xdrsize_str_(const char *s);
 // (len + 1) & ~3, 0 for NULL: the bare padded length some estimators use.
 int xdrsize_pad_(const char *s);
+// An estimate summed wide from counts and sizes of a record that may have
+// come from outside, as the int the estimators return (at most INT_MAX).
+inline int xdrSizeClamp_(int64_t size)
+{
+    return size > INT32_MAX ? INT32_MAX : size < 0 ? 0 : (int)size;
+}
+// A count of such a record as the estimators take it: none when negative.
+inline int64_t xdrCount_(int count)
+{
+    return count > 0 ? count : 0;
+}
 // A decoder's count check: not negative and not more elements of at least
 // minBytes each than the bytes left in the stream.
 inline bool_t countFits_(XDR *xdrs, int count, int minBytes)
@@ -38,12 +50,12 @@ inline bool_t countFits_(XDR *xdrs, int count, int minBytes)
     return (uint64_t)count * (uint64_t)minBytes <= xdrBytesLeft_(xdrs);
 }
 // The same on the copied position of a memory stream being decoded.
-__attribute__((always_inline)) inline bool_t countFits_(const xdrMemIn_ &m, int count, int minBytes)
+inline bool_t countFits_(const xdrMemIn_ &m, int count, int minBytes)
 {
     return count >= 0 && (uint64_t)count * (uint64_t)minBytes <= xdrBytesLeft_(m);
 }
 // xdr_longId on any stream or on the copied position of a memory stream.
-template <typename S> __attribute__((always_inline)) inline bool_t codeLongId_(S &xdrs, int64_t *id, ZORHeader *hdr)
+template <typename S> inline bool_t codeLongId_(S &xdrs, int64_t *id, ZORHeader *hdr)
 {
     if (id == NULL || hdr == NULL)
         return FALSE;

@@ -37,7 +37,7 @@ const int64_t INT_LIMIT = 2147483647;
 bool_t codeText(XDR *xdrs, char **text)
 {
     if (xdrMemDecoding_(xdrs))
-        return xdrOnMemIn_(xdrs, [text](xdrMemIn_ &m) __attribute__((always_inline)) { return xdr_var_stringKept_(m, text); });
+        return xdrOnMemIn_(xdrs, [text](xdrMemIn_ &m) { return xdr_var_stringKept_(m, text); });
     return xdr_var_stringKept_(xdrs, text);
 }
 
@@ -100,7 +100,7 @@ bool_t codeNameList(XDR *xdrs, char ***list, int *count, int bufLen)
     }
     if (xdrMemDecoding_(xdrs) && bufLen > 0 && *list != NULL) {
         // Host names, job after job: read on the stream's copied position.
-        bool_t ok = xdrOnMemIn_(xdrs, [&](xdrMemIn_ &m) __attribute__((always_inline)) {
+        bool_t ok = xdrOnMemIn_(xdrs, [&](xdrMemIn_ &m) {
             for (int i = 0; i < *count; i++) {
                 // A decoded name is terminated: its buffer needs no zeroing.
                 char *name = bufLen == HOST_NAME_BUF_LEN ? takeHostBuf_() : (char *)malloc((size_t)bufLen);

@@ -3,6 +3,7 @@
 // frees all a decode allocated, a failed one included; free mode runs that
 // routine. Only the configuration request releases its own partial decode.
 #include "zuk.xdrgpolicy.h"
+#include "zuk.xdrelem.h"
 
 #include "zuk.xdrentries.h"
 #include "lib.misc.h"
@@ -261,14 +262,14 @@ int xdrsize_globalFairshareConfReply(const struct globalFairshareConfReply *repl
 {
     if (reply == NULL)
         return 0;
-    int sum = 24 * reply->numEnts + 12;
+    int64_t sum = 24 * xdrCount_(reply->numEnts) + 12;
     for (int i = 0; reply->ents != NULL && i < reply->numEnts; i++) {
         const struct globalFairshareConfEnt *e = &reply->ents[i];
         sum += getXdrStrlen(e->name) + getXdrStrlen(e->gcText) + 4;
         for (int j = 0; e->members != NULL && j < e->numMembers; j++)
             sum += getXdrStrlen(e->members[j]);
     }
-    return (sum & ~3) + 4;
+    return xdrSizeClamp_((sum & ~3) + 4);
 }
 
 // ---- Share loads ------------------------------------------------------------

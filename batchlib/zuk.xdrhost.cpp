@@ -363,6 +363,19 @@ bool_t hostElem(XDR *xdrs, void *host, ZORHeader *hdr, void *nIdx)
     return xdr_hostInfoEnt(xdrs, (struct hostInfoEnt *)host, hdr, (int *)nIdx);
 }
 
+// A decode that fails keeps no host: what the decoded ones own goes, and
+// the reply counts none, so that no later release walks a count that the
+// storage never held.
+bool_t dropHosts(struct hostDataReply *reply)
+{
+    for (int i = 0; heldHosts != NULL && i < heldHostsUsed; i++)
+        freeHostInfo4API(&heldHosts[i]);
+    heldHostsUsed = 0;
+    reply->numHosts = 0;
+    reply->hosts = NULL;
+    return FALSE;
+}
+
 }  // namespace
 
 bool_t xdr_hostDataReply(XDR *xdrs, struct hostDataReply *reply, ZORHeader *hdr)
@@ -373,22 +386,17 @@ bool_t xdr_hostDataReply(XDR *xdrs, struct hostDataReply *reply, ZORHeader *hdr)
         reply->numHosts = 0;
         return TRUE;
     }
+    const bool dec = xdrs->x_op == XDR_DECODE;
     if (!xdr_int(xdrs, &reply->numHosts) || !xdr_int(xdrs, &reply->badHost) || !xdr_int(xdrs, &reply->nIdx))
-        return FALSE;
-    if (xdrs->x_op == XDR_DECODE) {
+        return dec ? dropHosts(reply) : FALSE;
+    if (dec) {
         reply->hosts = NULL;
         // Every host takes a dozen words and two floats per index; counts,
         // and their product, beyond the bytes left cannot be right.
         uint64_t left = xdrBytesLeft_(xdrs);
         if (reply->numHosts < 0 || reply->nIdx < 0 || (uint64_t)reply->numHosts * 48 > left ||
-            (uint64_t)reply->numHosts * (uint64_t)reply->nIdx * 8 > left) {
-            reply->numHosts = 0;
-            return FALSE;
-        }
-        if (!prepareStorage(reply->numHosts, reply->nIdx)) {
-            reply->numHosts = 0;
-            return FALSE;
-        }
+            (uint64_t)reply->numHosts * (uint64_t)reply->nIdx * 8 > left || !prepareStorage(reply->numHosts, reply->nIdx))
+            return dropHosts(reply);
         heldHostsUsed = reply->numHosts;
         reply->hosts = reply->numHosts > 0 ? heldHosts : NULL;
     }
@@ -396,10 +404,10 @@ bool_t xdr_hostDataReply(XDR *xdrs, struct hostDataReply *reply, ZORHeader *hdr)
         return FALSE;
     for (int i = 0; i < reply->numHosts; i++)
         if (!xdr_arrayElement(xdrs, &reply->hosts[i], hdr, hostElem, &reply->nIdx))
-            return FALSE;
+            return dec ? dropHosts(reply) : FALSE;
     if (xdrs->x_op == XDR_ENCODE || hdr->version >= HOST_REPLYFLAGS_VERSION) {
         if (!xdr_int(xdrs, &reply->replyFlags))
-            return FALSE;
+            return dec ? dropHosts(reply) : FALSE;
     } else {
         reply->replyFlags = 0;
     }

@@ -11,10 +11,11 @@
 
 namespace {
 
-// Names on the wire: the counted ones and the extras the options add.
-int namesOnWire(const struct infoReq *req)
+// Names on the wire: the counted ones and the extras the options add; a
+// count from outside may be anything, so the sum is taken wide.
+int64_t namesOnWire(const struct infoReq *req)
 {
-    return req->numNames + ((req->options & INFOREQ_EXTRA_NAME1) ? 1 : 0) +
+    return (int64_t)req->numNames + ((req->options & INFOREQ_EXTRA_NAME1) ? 1 : 0) +
            ((req->options & INFOREQ_EXTRA_NAME2) ? 1 : 0);
 }
 
@@ -33,7 +34,7 @@ bool_t xdr_infoReq(XDR *xdrs, struct infoReq *req, ZORHeader *hdr)
     }
     if (xdrs->x_op != XDR_FREE && (!xdr_int(xdrs, &req->options) || !xdr_int(xdrs, &req->numNames)))
         return FALSE;
-    int total = namesOnWire(req);
+    int64_t total = namesOnWire(req);
     if (xdrs->x_op == XDR_DECODE) {
         // Every name takes at least one word: a count beyond the bytes left
         // cannot be right.
@@ -47,7 +48,7 @@ bool_t xdr_infoReq(XDR *xdrs, struct infoReq *req, ZORHeader *hdr)
             return FALSE;
         }
     }
-    for (int i = 0; req->names != NULL && i < total; i++)
+    for (int64_t i = 0; req->names != NULL && i < total; i++)
         if (!xdr_var_string(xdrs, &req->names[i]))
             return FALSE;
     if (xdrs->x_op == XDR_FREE) {
@@ -77,8 +78,8 @@ struct infoReq *freeInfoReq(struct infoReq *req)
 {
     if (req == NULL)
         return NULL;
-    int total = namesOnWire(req);
-    for (int i = 0; req->names != NULL && i < total; i++)
+    int64_t total = namesOnWire(req);
+    for (int64_t i = 0; req->names != NULL && i < total; i++)
         free(req->names[i]);
     free(req->names);
     req->names = NULL;

@@ -9,7 +9,9 @@
 #include "lib.id.h"
 #include "lib.xdr.h"
 #include "zuk.util.h"
+#include "zuk.hostpool.h"
 
+#include <assert.h>
 #include <limits.h>
 #include <malloc.h>
 #include <stddef.h>
@@ -19,6 +21,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 
 #define ZUK_HOSTNAME_MAX 255
@@ -32,7 +35,7 @@ static bool_t codeStr(XDR *xdrs, char **s)
 }
 
 // xdr_float's bytes; a decoder takes the word straight from a memory stream.
-template <typename S> __attribute__((always_inline)) static inline bool_t codeFloat(S &xdrs, float *value)
+template <typename S> static inline bool_t codeFloat(S &xdrs, float *value)
 {
     if (!xdrDecoding_(xdrs))
         return xdrCall_(xdrs, [value](XDR *x) { return xdr_float(x, value); });
@@ -45,102 +48,101 @@ template <typename S> __attribute__((always_inline)) static inline bool_t codeFl
 }
 
 // A run of fixed words of a record: ints, times (one unsigned word each),
-// floats (their bits, as xdr_float) and a short (a whole word). A decoder
-// on a memory stream takes the run in one step, with one bounds check;
-// otherwise, and when the stream holds fewer words, word by word.
-enum fixedKind_ { FW_INT, FW_TIME, FW_FLOAT, FW_SHORT };
-struct fixedWord_ {
-    fixedKind_ kind;
-    void *at;
-};
-static fixedWord_ fwInt(int *v)
+// floats (their bits, as xdr_float) and a short (a whole word), each given
+// by its member. A decoder on a memory stream takes the run in one step,
+// with one bounds check, each word stored by its member's type; otherwise,
+// and when the stream holds fewer words, word by word.
+static inline void storeWord(int *at, uint32_t w)
 {
-    return {FW_INT, v};
+    *at = (int)w;
 }
-static fixedWord_ fwTime(time_t *v)
+static inline void storeWord(time_t *at, uint32_t w)
 {
-    return {FW_TIME, v};
+    *at = (time_t)w;
 }
-static fixedWord_ fwFloat(float *v)
+static inline void storeWord(float *at, uint32_t w)
 {
-    return {FW_FLOAT, v};
+    memcpy(at, &w, sizeof w);
 }
-static fixedWord_ fwShort(u_short *v)
+static inline void storeWord(u_short *at, uint32_t w)
 {
-    return {FW_SHORT, v};
+    *at = (u_short)w;
 }
-template <typename S, size_t N>
-__attribute__((always_inline)) static inline bool_t codeFixedWords(S &xdrs, const fixedWord_ (&f)[N])
+template <typename S> static inline bool_t codeWord(S &xdrs, int *at)
 {
-    if (const char *run = xdrWordsIn_(xdrs, N)) {
-        // Unrolled, each word's kind is known where it is stored.
-#pragma GCC unroll 16
-        for (size_t i = 0; i < N; i++) {
-            uint32_t w = xdrWordAt_(run, (int)i);
-            switch (f[i].kind) {
-            case FW_INT:
-                *(int *)f[i].at = (int)w;
-                break;
-            case FW_TIME:
-                *(time_t *)f[i].at = (time_t)w;
-                break;
-            case FW_FLOAT:
-                memcpy(f[i].at, &w, sizeof w);
-                break;
-            case FW_SHORT:
-                *(u_short *)f[i].at = (u_short)w;
-                break;
-            }
-        }
+    return xdrInt_(xdrs, at);
+}
+template <typename S> static inline bool_t codeWord(S &xdrs, time_t *at)
+{
+    return xdrTime_(xdrs, at);
+}
+template <typename S> static inline bool_t codeWord(S &xdrs, float *at)
+{
+    return codeFloat(xdrs, at);
+}
+template <typename S> static inline bool_t codeWord(S &xdrs, u_short *at)
+{
+    return xdrCall_(xdrs, [at](XDR *x) { return xdr_u_short(x, at); });
+}
+template <typename S, typename... T> static inline bool_t codeFixedWords(S &xdrs, T *...members)
+{
+    if (const char *run = xdrWordsIn_(xdrs, sizeof...(T))) {
+        [&]<size_t... I>(std::index_sequence<I...>) {
+            (storeWord(members, xdrWordAt_(run, (int)I)), ...);
+        }(std::index_sequence_for<T...>{});
         return TRUE;
     }
-    for (size_t i = 0; i < N; i++) {
-        bool_t ok = FALSE;
-        switch (f[i].kind) {
-        case FW_INT:
-            ok = xdrInt_(xdrs, (int *)f[i].at);
-            break;
-        case FW_TIME:
-            ok = xdrTime_(xdrs, (time_t *)f[i].at);
-            break;
-        case FW_FLOAT:
-            ok = codeFloat(xdrs, (float *)f[i].at);
-            break;
-        case FW_SHORT:
-            ok = xdrCall_(xdrs, [&](XDR *x) { return xdr_u_short(x, (u_short *)f[i].at); });
-            break;
-        }
-        if (!ok)
-            return FALSE;
-    }
-    return TRUE;
+    return (codeWord(xdrs, members) && ...);
 }
 
 // A text member of the job record, which the query reader decodes in
 // place in the message it keeps.
-template <typename S> __attribute__((always_inline)) static inline bool_t codeText(S &xdrs, char **s)
+template <typename S> static inline bool_t codeText(S &xdrs, char **s)
 {
     return xdr_var_stringInPlace_(xdrs, s);
 }
 // The copied position of a decode in place over a record whose text
-// members the pass before it released (dropBorrowedTexts_): each member
+// members the pass before it released (dropReplyTexts): each member
 // codeText fills is null, so its text goes in with nothing to release.
 struct clearedMemIn_ : xdrMemIn_ {
 };
-__attribute__((always_inline)) static inline bool_t codeText(clearedMemIn_ &m, char **s)
+static inline bool_t codeText(clearedMemIn_ &m, char **s)
 {
     return xdrTextInPlace_(m, s, UINT_MAX);
 }
 // A text member the record's conversion may replace with a copy of its
 // own, which the pass before the decode keeps: the decode releases it.
-template <typename S> __attribute__((always_inline)) static inline bool_t codeReplaceableText(S &xdrs, char **s)
+template <typename S> static inline bool_t codeReplaceableText(S &xdrs, char **s)
 {
     return xdr_var_stringInPlace_(xdrs, s);
 }
 
-static bool_t setStr(char **s, const char *value)
+// The record's text members that codeText decodes, in place when the
+// reader's decode is, each written only by the decode; and those that the
+// record's conversion may replace with a copy of its own (the cached
+// requirement texts, a text without its forced-run mark), always told
+// apart by address, so that the next decode releases a copy. The codec
+// names each text through these lists (REPLY_TEXT, REPLACEABLE_TEXT), and
+// the pass before a decode in place walks them: a text member the codec
+// decodes is in the pass.
+#define REPLY_IN_PLACE_TEXTS(X)                                                                                      \
+    X(parentGroup) X(groupName) X(execHome) X(execCwd) X(execUsername) X(detailReason) X(execRusage)                \
+    X(chargeGroup) X(dstCluster) X(combinedResReq) X(effectiveResReq) X(srcCluster) X(outputdir) X(ver29Text)        \
+    X(apsdetail)
+#define REPLY_REPLACEABLE_TEXTS(X) X(ver13Text) X(ver26Text1) X(ver26Text2)
+#define LISTED_TEXT(member) LISTED_TEXT_##member,
+enum replyInPlaceText_ { REPLY_IN_PLACE_TEXTS(LISTED_TEXT) };
+enum replyReplaceableText_ { REPLY_REPLACEABLE_TEXTS(LISTED_TEXT) };
+#undef LISTED_TEXT
+// The member of record r, which must be listed above.
+#define REPLY_TEXT(r, member) ((void)LISTED_TEXT_##member, &(r)->member)
+#define REPLACEABLE_TEXT(r, member) ((void)LISTED_TEXT_##member, &(r)->member)
+
+// The member set to a copy of value; a text it held in the kept message
+// (NULL: none) stays there.
+static bool_t setStr(char **s, const char *value, const xdrKeptMsg_ *kept = NULL)
 {
-    xdrReleaseText_(s);
+    xdrReleaseText_(kept, s);
     *s = strdup(value);
     return *s != NULL;
 }
@@ -828,18 +830,23 @@ int allocLoadIdx(float **loadSched, float **loadStop, int *size, int count)
     return 0;
 }
 
-void freeReserveItem(struct reserveItem *item)
+static void releaseReserveItem(struct reserveItem *item, const xdrKeptMsg_ *kept)
 {
     if (item == NULL)
         return;
-    xdrReleaseText_(&item->rsrcName);
+    xdrReleaseText_(kept, &item->rsrcName);
     free(item->values);
     item->values = NULL;
 }
 
+void freeReserveItem(struct reserveItem *item)
+{
+    releaseReserveItem(item, NULL);
+}
+
 // The item's name buffer and values array are taken again where they hold
 // the new ones.
-template <typename S> __attribute__((always_inline)) static inline bool_t codeReserveItem(S &xdrs, struct reserveItem *item)
+template <typename S> static inline bool_t codeReserveItem(S &xdrs, struct reserveItem *item)
 {
     int oldValues = item->values != NULL ? item->numValues : 0;
     if (xdrDecoding_(xdrs)) {
@@ -885,7 +892,7 @@ bool_t xdr_reserveItem(XDR *xdrs, struct reserveItem *item, ZORHeader *)
         return TRUE;
     }
     if (xdrMemDecoding_(xdrs))
-        return xdrOnMemIn_(xdrs, [&](xdrMemIn_ &m) __attribute__((always_inline)) { return codeReserveItem(m, item); });
+        return xdrOnMemIn_(xdrs, [&](xdrMemIn_ &m) { return codeReserveItem(m, item); });
     return codeReserveItem(xdrs, item);
 }
 
@@ -895,11 +902,11 @@ bool_t xdr_reserveItem(XDR *xdrs, struct reserveItem *item, ZORHeader *)
 // the last decode's names, the array is kept while it is long enough, and
 // names past the new count are released. The count always covers the
 // names the array holds.
-template <typename S> __attribute__((always_inline)) static inline bool_t decodeGkHosts(S &xdrs, int n, int *count, char ***list)
+template <typename S> static inline bool_t decodeGkHosts(S &xdrs, int n, int *count, char ***list)
 {
     int old = *list != NULL ? *count : 0;
     for (int i = n; i < old; i++)
-        xdrReleaseText_(&(*list)[i]);
+        xdrReleaseText_(xdrKeptOf_(xdrs), &(*list)[i]);
     if (n <= 0) {
         free(*list);
         *list = NULL;
@@ -925,14 +932,14 @@ template <typename S> __attribute__((always_inline)) static inline bool_t decode
 
 // Forgets a text that lies in the buffer from start on, len bytes; a null
 // text lies outside it.
-__attribute__((always_inline)) static inline void forgetIn(char **s, uintptr_t start, size_t len)
+static inline void forgetIn(char **s, uintptr_t start, size_t len)
 {
     if ((uintptr_t)*s - start < len)
         *s = NULL;
 }
 
 // Frees a text unless it lies in that buffer; the member becomes null.
-__attribute__((always_inline)) static inline void releaseIn(char **s, uintptr_t start, size_t len)
+static inline void releaseIn(char **s, uintptr_t start, size_t len)
 {
     char *text = *s;
     if (text != NULL && (uintptr_t)text - start >= len)
@@ -940,15 +947,15 @@ __attribute__((always_inline)) static inline void releaseIn(char **s, uintptr_t 
     *s = NULL;
 }
 
-// Forgets the texts of a block that lie in the message of an in-place
-// decode; the block's release frees what is left.
-__attribute__((always_inline)) static inline void forgetBorrowedGk(struct gkInfo *gk)
+// Forgets the texts of a block that lie in the kept message (NULL: none);
+// the block's release frees what is left.
+static inline void forgetBorrowedGk(struct gkInfo *gk, const xdrKeptMsg_ *kept)
 {
-    if (gk == NULL)
+    if (gk == NULL || kept == NULL)
         return;
     // The buffer's bounds read once: the stores below may alias them.
-    const uintptr_t start = (uintptr_t)xdrBorrowedStart_;
-    const size_t len = xdrBorrowedLen_;
+    const uintptr_t start = (uintptr_t)kept->start;
+    const size_t len = kept->len;
     forgetIn(&gk->reqId, start, len);
     for (int i = 0; gk->vmHosts != NULL && i < gk->numVmHosts; i++)
         forgetIn(&gk->vmHosts[i], start, len);
@@ -956,18 +963,18 @@ __attribute__((always_inline)) static inline void forgetBorrowedGk(struct gkInfo
         forgetIn(&gk->otherHosts[i], start, len);
 }
 
-static void releaseGkInfo(struct gkInfo *gk)
+static void releaseGkInfo(struct gkInfo *gk, const xdrKeptMsg_ *kept)
 {
-    forgetBorrowedGk(gk);
+    forgetBorrowedGk(gk, kept);
     freeGkInfo(gk);
 }
 
-template <typename S> __attribute__((always_inline)) static inline bool_t codeGk(S &xdrs, struct gkInfo *gk, ZORHeader *hdr)
+template <typename S> static inline bool_t codeGk(S &xdrs, struct gkInfo *gk, ZORHeader *hdr)
 {
     if (xdrDecoding_(xdrs) && hdr->version < GKINFO_VERSION) {
         decodeGkHosts(xdrs, 0, &gk->numVmHosts, &gk->vmHosts);
         decodeGkHosts(xdrs, 0, &gk->numOtherHosts, &gk->otherHosts);
-        xdrReleaseText_(&gk->reqId);
+        xdrReleaseText_(xdrKeptOf_(xdrs), &gk->reqId);
         return TRUE;
     }
     int numVm = gk->numVmHosts, numOther = gk->numOtherHosts;
@@ -982,7 +989,7 @@ template <typename S> __attribute__((always_inline)) static inline bool_t codeGk
         ok = ok && decodeGkHosts(xdrs, numVm, &gk->numVmHosts, &gk->vmHosts)
              && decodeGkHosts(xdrs, numOther, &gk->numOtherHosts, &gk->otherHosts);
         if (!ok)
-            releaseGkInfo(gk);
+            releaseGkInfo(gk, xdrKeptOf_(xdrs));
         return ok;
     }
     struct {
@@ -1006,7 +1013,7 @@ template <typename S> __attribute__((always_inline)) static inline bool_t codeGk
 bool_t xdr_gkInfo(XDR *xdrs, struct gkInfo *gk, ZORHeader *hdr)
 {
     if (xdrs->x_op == XDR_FREE) {
-        releaseGkInfo(gk);
+        releaseGkInfo(gk, NULL);
         return TRUE;
     }
     return codeGk(xdrs, gk, hdr);
@@ -1025,12 +1032,12 @@ int xdrsize_gkInfo(const struct gkInfo *gk)
     return size;
 }
 
-static void freeNetworkAlloc(struct networkAlloc *na)
+static void freeNetworkAlloc(struct networkAlloc *na, const xdrKeptMsg_ *kept)
 {
-    xdrReleaseText_(&na->networkID);
+    xdrReleaseText_(kept, &na->networkID);
 }
 
-template <typename S> __attribute__((always_inline)) static inline bool_t codeNetworkAlloc(S &xdrs, struct networkAlloc *na)
+template <typename S> static inline bool_t codeNetworkAlloc(S &xdrs, struct networkAlloc *na)
 {
     return xdrInt_(xdrs, &na->num_window)
            && (xdrDecoding_(xdrs) ? codeText(xdrs, &na->networkID)
@@ -1040,7 +1047,7 @@ template <typename S> __attribute__((always_inline)) static inline bool_t codeNe
 bool_t xdr_networkAlloc(XDR *xdrs, struct networkAlloc *na, ZORHeader *)
 {
     if (xdrs->x_op == XDR_FREE) {
-        freeNetworkAlloc(na);
+        freeNetworkAlloc(na, NULL);
         return TRUE;
     }
     return codeNetworkAlloc(xdrs, na);
@@ -1101,7 +1108,7 @@ static void releasePendingReasonInfo(struct pendingReasonInfo *pri)
 
 // A block without references (most) is five words, read as one run from
 // the copied position. False, nothing read or stored, for any other.
-__attribute__((always_inline)) static inline bool pendingWordsIn(xdrMemIn_ &m, struct pendingReasonInfo *pri)
+static inline bool pendingWordsIn(xdrMemIn_ &m, struct pendingReasonInfo *pri)
 {
     const char *run = m.at;
     if (m.left < 20 || xdrWordAt_(run, 0) != 0)
@@ -1115,7 +1122,7 @@ __attribute__((always_inline)) static inline bool pendingWordsIn(xdrMemIn_ &m, s
     pri->pendVal4 = (int)xdrWordAt_(run, 4);
     return true;
 }
-__attribute__((always_inline)) static inline bool pendingWordsIn(XDR *, struct pendingReasonInfo *)
+static inline bool pendingWordsIn(XDR *, struct pendingReasonInfo *)
 {
     return false;
 }
@@ -1173,18 +1180,18 @@ int xdrsize_pendingReasonInfo(const struct pendingReasonInfo *pri)
     return size + 16;
 }
 
-static void freeEstResults(struct estResults **est)
+static void freeEstResults(struct estResults **est, const xdrKeptMsg_ *kept = NULL)
 {
     if (*est == NULL)
         return;
-    xdrReleaseText_(&(*est)->estJobAlloc);
+    xdrReleaseText_(kept, &(*est)->estJobAlloc);
     free(*est);
     *est = NULL;
 }
 
 static const char estFn[] = "xdr_jobInfoReply_estResults";
 
-template <typename S> __attribute__((always_inline)) static inline bool_t codeEstResults(S &xdrs, struct jobInfoReply *reply)
+template <typename S> static inline bool_t codeEstResults(S &xdrs, struct jobInfoReply *reply)
 {
     const char *fn = estFn;
     int has = reply->estResults != NULL;
@@ -1198,7 +1205,7 @@ template <typename S> __attribute__((always_inline)) static inline bool_t codeEs
         // that travels has each member decoded over, one that does not is
         // cleared.
         if (has != 1) {
-            xdrReleaseText_(&reply->estResults->estJobAlloc);
+            xdrReleaseText_(xdrKeptOf_(xdrs), &reply->estResults->estJobAlloc);
             memset(reply->estResults, 0, sizeof *reply->estResults);
         }
     } else if (xdrDecoding_(xdrs)) {
@@ -1357,19 +1364,24 @@ static int keptLoadSize;
 static int *keptReasons;
 static int keptReasonCap;
 
-void freeJobExternalMsgReply(struct jobExternalMsgReply *msg)
+// Texts of a record decoded in place may lie in its message.
+static void releaseExtMsg(struct jobExternalMsgReply *msg, const xdrKeptMsg_ *kept)
 {
     if (msg == NULL)
         return;
-    // Texts of a decoded record may lie in its message.
-    xdrReleaseText_(&msg->desc);
-    xdrReleaseText_(&msg->userName);
+    xdrReleaseText_(kept, &msg->desc);
+    xdrReleaseText_(kept, &msg->userName);
 }
 
-void freeExtMsgs_(struct jobInfoReply *r)
+void freeJobExternalMsgReply(struct jobExternalMsgReply *msg)
+{
+    releaseExtMsg(msg, NULL);
+}
+
+void freeExtMsgs_(struct jobInfoReply *r, const xdrKeptMsg_ *kept)
 {
     for (int i = 0; r->extMsg != NULL && i < r->numExtMsg; i++) {
-        freeJobExternalMsgReply(r->extMsg[i]);
+        releaseExtMsg(r->extMsg[i], kept);
         free(r->extMsg[i]);
     }
     free(r->extMsg);
@@ -1377,22 +1389,32 @@ void freeExtMsgs_(struct jobInfoReply *r)
     r->numExtMsg = 0;
 }
 
-static void freeReserveItems(struct jobInfoReply *r)
+static void freeReserveItems(struct jobInfoReply *r, const xdrKeptMsg_ *kept)
 {
     for (int i = 0; r->reserveItems != NULL && i < r->numReserveItems; i++)
-        freeReserveItem(&r->reserveItems[i]);
+        releaseReserveItem(&r->reserveItems[i], kept);
     free(r->reserveItems);
     r->reserveItems = NULL;
     r->numReserveItems = 0;
 }
 
-static void freeNetworkAllocs(struct jobInfoReply *r)
+static void freeNetworkAllocs(struct jobInfoReply *r, const xdrKeptMsg_ *kept)
 {
     for (int i = 0; r->networkAlloc != NULL && i < r->numNetworkAlloc; i++)
-        freeNetworkAlloc(&r->networkAlloc[i]);
+        freeNetworkAlloc(&r->networkAlloc[i], kept);
     free(r->networkAlloc);
     r->networkAlloc = NULL;
     r->numNetworkAlloc = 0;
+}
+
+static void freeReserveItems(struct jobInfoReply *r)
+{
+    freeReserveItems(r, NULL);
+}
+
+static void freeNetworkAllocs(struct jobInfoReply *r)
+{
+    freeNetworkAllocs(r, NULL);
 }
 
 static void freeHostAffinities(struct jobInfoReply *r)
@@ -1424,9 +1446,9 @@ static void freeHostRusages(struct jobInfoReply *r)
     r->numHRusage = 0;
 }
 
-void freeGkInfoOf_(struct jobInfoReply *r)
+void freeGkInfoOf_(struct jobInfoReply *r, const xdrKeptMsg_ *kept)
 {
-    releaseGkInfo(r->gkinfo);
+    releaseGkInfo(r->gkinfo, kept);
     r->gkinfo = NULL;
 }
 
@@ -1463,7 +1485,7 @@ void freeExtJobBlock_(struct extJobInfoEnt *ext)
     *ext = extJobInfoEnt{};
 }
 
-__attribute__((always_inline)) static inline void freeRusageLists(struct jRusage *ru, ZORHeader *hdr)
+static inline void freeRusageLists(struct jRusage *ru, ZORHeader *hdr)
 {
     // Most records carry no processes.
     if (ru->pidInfo != NULL || ru->pgid != NULL)
@@ -1480,7 +1502,7 @@ static void freeRusageKvps(struct jRusage *ru, ZORHeader *hdr)
 }
 
 // Names of at most maxLen characters in buffers of maxLen + 1 bytes.
-template <typename S> __attribute__((always_inline)) static inline bool_t codeBoundedName(S &xdrs, char *buf, u_int maxLen)
+template <typename S> static inline bool_t codeBoundedName(S &xdrs, char *buf, u_int maxLen)
 {
     if (xdrDecoding_(xdrs))
         return buf != NULL && xdr_fixed_stringIn_(xdrs, buf, maxLen);
@@ -1488,135 +1510,45 @@ template <typename S> __attribute__((always_inline)) static inline bool_t codeBo
     return buf != NULL && xdrCall_(xdrs, [&](XDR *x) { return xdr_string(x, &p, maxLen); });
 }
 
-// The spare set of host-name buffers stays below a fixed size; a buffer
-// past it, or one that is smaller (a name replaced by a group name), is
-// freed.
-#define SPARE_HOST_BUFS 1024
-static char *spareHostBufs[SPARE_HOST_BUFS];
-static int numSpareHostBufs;
 static_assert(ZUK_HOSTNAME_BUF == HOST_NAME_BUF_LEN, "one size of host-name buffer");
-
-// The lists that held them are kept too, a few, for the next record's
-// lists of as many names or fewer.
-#define SPARE_HOST_LISTS 8
-static char **spareHostLists[SPARE_HOST_LISTS];
-static size_t spareHostListRoom[SPARE_HOST_LISTS];
-static int numSpareHostLists;
-
-// A name buffer of a list's own goes back among the spare buffers.
-static void giveBackHostBuf(char *name)
-{
-    if (numSpareHostBufs < SPARE_HOST_BUFS && malloc_usable_size(name) >= ZUK_HOSTNAME_BUF)
-        spareHostBufs[numSpareHostBufs++] = name;
-    else
-        free(name);
-}
-
-static void releaseHostNames(char **list, int count)
-{
-    for (int i = 0; i < count; i++) {
-        char *name = list[i];
-        if (name == NULL || xdrBorrowed_(name))
-            continue;   // a name left in the message
-        giveBackHostBuf(name);
-    }
-}
-
-void releaseHostList_(char ***list, int *count)
-{
-    if (*list != NULL)
-        releaseHostNames(*list, *count);
-    if (*list != NULL && numSpareHostLists < SPARE_HOST_LISTS) {
-        spareHostListRoom[numSpareHostLists] = malloc_usable_size(*list) / sizeof(char *);
-        spareHostLists[numSpareHostLists++] = *list;
-    } else {
-        free(*list);
-    }
-    *list = NULL;
-    *count = 0;
-}
-
-char *takeHostBuf_(void)
-{
-    return numSpareHostBufs > 0 ? spareHostBufs[--numSpareHostBufs] : (char *)malloc(ZUK_HOSTNAME_BUF);
-}
-
-// A list of n names, zeroed unless the caller fills it whole (or gives it
-// back with the count it filled).
-static char **takeHostList(int n, bool zeroed)
-{
-    for (int i = numSpareHostLists - 1; i >= 0; i--) {
-        if (spareHostListRoom[i] < (size_t)n)
-            continue;
-        char **list = spareHostLists[i];
-        spareHostLists[i] = spareHostLists[numSpareHostLists - 1];
-        spareHostListRoom[i] = spareHostListRoom[numSpareHostLists - 1];
-        numSpareHostLists--;
-        if (zeroed)
-            memset(list, 0, sizeof(char *) * (size_t)n);
-        return list;
-    }
-    return zeroed ? (char **)calloc((size_t)n, sizeof(char *)) : (char **)malloc(sizeof(char *) * (size_t)n);
-}
-
-// The arrays of a record's host lists while they are decoded again, one
-// for each list, their names released: a decode in place puts as many
-// names or fewer into its list's array, which else goes to the spare lists.
-enum { HELD_TO_HOSTS, HELD_START_HOSTS, HELD_VER30_HOSTS, HELD_SLOT_HOSTS, HELD_HOST_LISTS };
-static char **heldHostLists[HELD_HOST_LISTS];
-static int heldHostRoom[HELD_HOST_LISTS];
 
 // Whether the decode's host lists hold no names, which the pass before an
 // in-place decode released.
-template <typename S> __attribute__((always_inline)) static inline bool hostNamesCleared(const S &)
+template <typename S> static inline bool hostNamesCleared(const S &)
 {
     return false;
 }
-__attribute__((always_inline)) static inline bool hostNamesCleared(const clearedMemIn_ &)
+static inline bool hostNamesCleared(const clearedMemIn_ &)
 {
     return true;
 }
 
-__attribute__((always_inline)) static inline void holdHostList(int which, char ***list, int *count, bool namesCleared)
+// A decode in place puts as many names or fewer into its list's array,
+// held from the last record (zuk.hostpool.cpp), which else goes back to
+// the pool.
+static inline void holdHostList(int which, char ***list, int *count, bool namesCleared,
+                                const xdrKeptMsg_ *kept)
 {
     // A record with no list (a pending job's hosts) leaves the array held
-    // for the next one that has a list, not handed to the spare lists and
-    // taken back.
+    // for the next one that has a list, not handed to the pool and taken
+    // back.
     if (*list == NULL) {
         *count = 0;
         return;
     }
-    if (heldHostLists[which] != NULL) {
-        int none = 0;
-        releaseHostList_(&heldHostLists[which], &none);
-    }
-    if (*list != NULL && !namesCleared)
-        releaseHostNames(*list, *count);
-    heldHostLists[which] = *list;
-    heldHostRoom[which] = *count;
+    if (!namesCleared)
+        releaseHostNames_(*list, *count, kept);
+    holdHostArray_(which, *list, *count);
     *list = NULL;
     *count = 0;
 }
 
-__attribute__((always_inline)) static inline char **takeHeldHostList(int which, int n)
-{
-    char **held = heldHostLists[which];
-    if (held == NULL)
-        return NULL;
-    heldHostLists[which] = NULL;
-    // The room held is the last record's count; the array often has more.
-    if (heldHostRoom[which] >= n || malloc_usable_size(held) / sizeof(char *) >= (size_t)n)
-        return held;
-    int none = 0;
-    releaseHostList_(&held, &none);
-    return NULL;
-}
-
-// Frees a list of a record and its texts but those left in the message.
-static void releaseTexts(char ***list, int *count)
+// Frees a list of a record and its texts but those left in the kept
+// message (NULL: none).
+static void releaseTexts(char ***list, int *count, const xdrKeptMsg_ *kept = NULL)
 {
     for (int i = 0; *list != NULL && i < *count; i++)
-        xdrReleaseText_(&(*list)[i]);
+        xdrReleaseText_(kept, &(*list)[i]);
     free(*list);
     *list = NULL;
     *count = 0;
@@ -1627,20 +1559,20 @@ static void releaseTexts(char ***list, int *count)
 // gives it a buffer of its own, and leaves nothing behind when the list
 // fails. The buffers need no zeroing: a decoded name is terminated.
 template <typename S>
-__attribute__((always_inline)) static inline bool_t codeHostNames(S &xdrs, int n, int *count, char ***list, int held)
+static inline bool_t codeHostNames(S &xdrs, int n, int *count, char ***list, int held)
 {
     if (xdrDecoding_(xdrs) && n > 0) {
         *count = 0;
         bool inPlace = xdrBorrowing_(xdrs);
-        if (inPlace && (*list = takeHeldHostList(held, n)) != NULL)
+        if (inPlace && (*list = takeHeldHostArray_(held, n)) != NULL)
             ;   // the last record's array
-        else if ((*list = takeHostList(n, !inPlace)) == NULL)
+        else if ((*list = takeHostList_(n, !inPlace)) == NULL)
             return FALSE;
         if (inPlace) {
             for (int i = 0; i < n; i++) {
                 if (!xdrTextInPlace_(xdrs, &(*list)[i], ZUK_HOSTNAME_MAX)) {
                     *count = i;   // the names read
-                    releaseHostList_(list, count);
+                    releaseHostList_(list, count, xdrKeptOf_(xdrs));
                     return FALSE;
                 }
             }
@@ -1670,30 +1602,30 @@ __attribute__((always_inline)) static inline bool_t codeHostNames(S &xdrs, int n
 
 // A count and that many host names.
 template <typename S>
-__attribute__((always_inline)) static inline bool_t codeCountedHosts(S &xdrs, int *count, char ***list, int held)
+static inline bool_t codeCountedHosts(S &xdrs, int *count, char ***list, int held)
 {
     int n = *count;
     // In place over names the pass before released, a list that fits the
     // last record's array takes it straight, not held apart.
-    if (hostNamesCleared(xdrs) && *list != NULL && heldHostLists[held] == NULL) {
+    if (hostNamesCleared(xdrs) && *list != NULL && !hostArrayHeld_(held)) {
         bool_t counted = xdrInt_(xdrs, &n) && countFits_(xdrs, n, 4);
         if (counted && n > 0 && n <= *count) {
             char **names = *list;
             for (int i = 0; i < n; i++) {
                 if (!xdrTextInPlace_(xdrs, &names[i], ZUK_HOSTNAME_MAX)) {
                     *count = i;   // the names read
-                    releaseHostList_(list, count);
+                    releaseHostList_(list, count, xdrKeptOf_(xdrs));
                     return FALSE;
                 }
             }
             *count = n;
             return TRUE;
         }
-        holdHostList(held, list, count, true);
+        holdHostList(held, list, count, true, xdrKeptOf_(xdrs));
         return counted && codeHostNames(xdrs, n, count, list, held);
     }
     if (xdrDecoding_(xdrs))
-        holdHostList(held, list, count, hostNamesCleared(xdrs));
+        holdHostList(held, list, count, hostNamesCleared(xdrs), xdrKeptOf_(xdrs));
     if (!xdrInt_(xdrs, &n) || !countFits_(xdrs, n, 4))
         return FALSE;
     return codeHostNames(xdrs, n, count, list, held);
@@ -1702,7 +1634,7 @@ __attribute__((always_inline)) static inline bool_t codeCountedHosts(S &xdrs, in
 // A decoded list of count items of minBytes each on the wire, allocated
 // zeroed after its count is read; the old list is released by the caller.
 template <typename S, typename T>
-__attribute__((always_inline)) static inline bool_t allocList(S &xdrs, int *count, T **list, int minBytes)
+static inline bool_t allocList(S &xdrs, int *count, T **list, int minBytes)
 {
     if (!countFits_(xdrs, *count, minBytes)) {
         if (xdrDecoding_(xdrs))
@@ -1730,7 +1662,7 @@ static bool_t logged(const char *what)
 // for the decode over them; added items are zeroed. On failure the list
 // is released; a count of 0 leaves it released too.
 template <typename S, typename T, typename ReleaseItem, typename Release>
-__attribute__((always_inline)) static inline bool_t takeListOver(S &xdrs, int *count, T **list, int minBytes, int *n,
+static inline bool_t takeListOver(S &xdrs, int *count, T **list, int minBytes, int *n,
                                                                  ReleaseItem releaseItem, Release release)
 {
     int old = *list != NULL ? *count : 0;
@@ -1768,15 +1700,17 @@ __attribute__((always_inline)) static inline bool_t takeListOver(S &xdrs, int *c
 
 // A counted list of texts decoded over the last record's list.
 template <typename S>
-__attribute__((always_inline)) static inline bool_t decodeTextList(S &xdrs, char ***list, int *count)
+static inline bool_t decodeTextList(S &xdrs, char ***list, int *count)
 {
     int n;
-    if (!takeListOver(xdrs, count, list, 4, &n, xdrReleaseText_, [&] { releaseTexts(list, count); }))
+    const xdrKeptMsg_ *kept = xdrKeptOf_(xdrs);
+    if (!takeListOver(xdrs, count, list, 4, &n, [kept](char **text) { xdrReleaseText_(kept, text); },
+                      [&] { releaseTexts(list, count, kept); }))
         return FALSE;
     char **texts = *list;
     for (int i = 0; i < n; i++) {
         if (!codeText(xdrs, &texts[i])) {
-            releaseTexts(list, count);
+            releaseTexts(list, count, kept);
             return logged("xdr_string");
         }
     }
@@ -1785,23 +1719,23 @@ __attribute__((always_inline)) static inline bool_t decodeTextList(S &xdrs, char
 
 // Resizes the decoded message list to n, keeping the first messages and
 // their texts for the decode over them; new ones are zeroed.
-static bool_t resizeExtMsgs(struct jobInfoReply *r, int n)
+static bool_t resizeExtMsgs(struct jobInfoReply *r, int n, const xdrKeptMsg_ *kept)
 {
     int old = r->extMsg != NULL ? r->numExtMsg : 0;
     if (n <= 0) {
-        freeExtMsgs_(r);
+        freeExtMsgs_(r, kept);
         return TRUE;
     }
     if (n == old)
         return TRUE;
     for (int i = n; i < old; i++) {
-        freeJobExternalMsgReply(r->extMsg[i]);
+        releaseExtMsg(r->extMsg[i], kept);
         free(r->extMsg[i]);
     }
     auto *list = (struct jobExternalMsgReply **)realloc(r->extMsg, sizeof(void *) * (size_t)n);
     if (list == NULL) {
         r->numExtMsg = n < old ? n : old;
-        freeExtMsgs_(r);
+        freeExtMsgs_(r, kept);
         return FALSE;
     }
     for (int i = old; i < n; i++)
@@ -1810,7 +1744,7 @@ static bool_t resizeExtMsgs(struct jobInfoReply *r, int n)
     r->numExtMsg = n;
     for (int i = old; i < n; i++)
         if ((list[i] = (struct jobExternalMsgReply *)calloc(1, sizeof(struct jobExternalMsgReply))) == NULL) {
-            freeExtMsgs_(r);
+            freeExtMsgs_(r, kept);
             return FALSE;
         }
     return TRUE;
@@ -1818,7 +1752,7 @@ static bool_t resizeExtMsgs(struct jobInfoReply *r, int n)
 
 // xdr_long: one word, taken unsigned as a memory stream's get operation
 // takes it.
-__attribute__((always_inline)) static inline bool_t codeLong(xdrMemIn_ &m, long *value)
+static inline bool_t codeLong(xdrMemIn_ &m, long *value)
 {
     u_int word;
     if (!xdrUInt_(m, &word))
@@ -1826,22 +1760,22 @@ __attribute__((always_inline)) static inline bool_t codeLong(xdrMemIn_ &m, long 
     *value = (long)word;
     return TRUE;
 }
-__attribute__((always_inline)) static inline bool_t codeLong(XDR *xdrs, long *value)
+static inline bool_t codeLong(XDR *xdrs, long *value)
 {
     return xdr_long(xdrs, value);
 }
 
-template <typename S> __attribute__((always_inline)) static inline bool_t codeExtMsgs(S &xdrs, struct jobInfoReply *r)
+template <typename S> static inline bool_t codeExtMsgs(S &xdrs, struct jobInfoReply *r)
 {
     int n = r->numExtMsg;
     // A message is at least a length word and five further words.
     if (!xdrInt_(xdrs, &n) || !countFits_(xdrs, n, 24)) {
         if (xdrDecoding_(xdrs))
-            freeExtMsgs_(r);
+            freeExtMsgs_(r, xdrKeptOf_(xdrs));
         return logged("xdr_int");
     }
     // Most records carry as many messages as the one before.
-    if (xdrDecoding_(xdrs) && !(n > 0 && r->extMsg != NULL && n == r->numExtMsg) && !resizeExtMsgs(r, n))
+    if (xdrDecoding_(xdrs) && !(n > 0 && r->extMsg != NULL && n == r->numExtMsg) && !resizeExtMsgs(r, n, xdrKeptOf_(xdrs)))
         return logged("calloc");
     if (n > 0 && r->extMsg == NULL)
         return FALSE;
@@ -1854,14 +1788,14 @@ template <typename S> __attribute__((always_inline)) static inline bool_t codeEx
             || !codeLong(xdrs, &m->msgLong) || !xdrTime_(xdrs, &m->msgTime)
             || !xdrInt_(xdrs, &m->msgInt)) {
             if (xdrDecoding_(xdrs))
-                freeExtMsgs_(r);
+                freeExtMsgs_(r, xdrKeptOf_(xdrs));
             return logged("xdr_int | xdr_var_string | xdr_long | xdr_time_t");
         }
     }
     return TRUE;
 }
 
-template <typename S> __attribute__((always_inline)) static inline bool_t codePosters(S &xdrs, struct jobInfoReply *r, int version)
+template <typename S> static inline bool_t codePosters(S &xdrs, struct jobInfoReply *r, int version)
 {
     for (int i = 0; r->extMsg != NULL && i < r->numExtMsg; i++) {
         struct jobExternalMsgReply *m = r->extMsg[i];
@@ -1869,14 +1803,14 @@ template <typename S> __attribute__((always_inline)) static inline bool_t codePo
             if (!(xdrDecoding_(xdrs) ? codeText(xdrs, &m->userName)
                                      : xdrCall_(xdrs, [m](XDR *x) { return xdr_var_string(x, &m->userName); }))) {
                 if (xdrDecoding_(xdrs))
-                    freeExtMsgs_(r);
+                    freeExtMsgs_(r, xdrKeptOf_(xdrs));
                 return logged("xdr_string");
             }
         } else if (version == REPLY_V_MSGS) {
             char name[ZOR_USER_BUF_LEN];
-            if (getZORUserByUid_((uid_t)m->userId, name, sizeof name) != 0 || !setStr(&m->userName, name)) {
+            if (getZORUserByUid_((uid_t)m->userId, name, sizeof name) != 0 || !setStr(&m->userName, name, xdrKeptOf_(xdrs))) {
                 if (xdrDecoding_(xdrs))
-                    freeExtMsgs_(r);
+                    freeExtMsgs_(r, xdrKeptOf_(xdrs));
                 return FALSE;
             }
         }
@@ -1903,10 +1837,8 @@ static bool_t hostAffinityElem(XDR *xdrs, void *item, ZORHeader *hdr)
 
 // A counted list of framed records; a failed record releases the list.
 template <typename S, typename T>
-__attribute__((always_inline)) static inline bool_t codeElemList(S &xdrs, int *count, T **list, ZORHeader *hdr,
-                                                                 zoXdrFunc codec, int minBytes,
-                                                                 void (*release)(struct jobInfoReply *),
-                                                                 struct jobInfoReply *r)
+static inline bool_t codeElemList(S &xdrs, int *count, T **list, ZORHeader *hdr, zoXdrFunc codec, int minBytes,
+                                  void (*release)(struct jobInfoReply *), struct jobInfoReply *r)
 {
     if (xdrDecoding_(xdrs))
         release(r);
@@ -1918,7 +1850,7 @@ __attribute__((always_inline)) static inline bool_t codeElemList(S &xdrs, int *c
         T *item = &(*list)[i];
         if (!xdrFramed_(
                 xdrs,
-                [&](xdrMemIn_ &m) __attribute__((always_inline)) {
+                [&](xdrMemIn_ &m) {
                     return xdrCall_(m, [&](XDR *x) { return codec(x, item, hdr); });
                 },
                 [&](XDR *x) { return xdr_arrayElement(x, item, hdr, codec); })) {
@@ -1935,21 +1867,22 @@ __attribute__((always_inline)) static inline bool_t codeElemList(S &xdrs, int *c
 // failed list is released whole. inMem decodes an item on the copied
 // position of a memory stream, codec on any other stream.
 template <typename S, typename T, typename InMem>
-__attribute__((always_inline)) static inline bool_t decodeItemsOver(S &xdrs, int *count, T **list, ZORHeader *hdr,
-                                                                    zoXdrFunc codec, int minBytes,
-                                                                    void (*releaseItem)(T *),
-                                                                    void (*release)(struct jobInfoReply *),
-                                                                    struct jobInfoReply *r, InMem inMem)
+static inline bool_t decodeItemsOver(S &xdrs, int *count, T **list, ZORHeader *hdr, zoXdrFunc codec, int minBytes,
+                                     void (*releaseItem)(T *, const xdrKeptMsg_ *),
+                                     void (*release)(struct jobInfoReply *, const xdrKeptMsg_ *),
+                                     struct jobInfoReply *r, InMem inMem)
 {
     int n;
-    if (!takeListOver(xdrs, count, list, minBytes, &n, releaseItem, [&] { release(r); }))
+    const xdrKeptMsg_ *kept = xdrKeptOf_(xdrs);
+    if (!takeListOver(xdrs, count, list, minBytes, &n, [kept, releaseItem](T *item) { releaseItem(item, kept); },
+                      [&] { release(r, kept); }))
         return FALSE;
     for (int i = 0; i < n; i++) {
         T *item = &(*list)[i];
         if (!xdrFramed_(
-                xdrs, [&](auto &m) __attribute__((always_inline)) { return inMem(static_cast<S &>(m), item); },
+                xdrs, [&](auto &m) { return inMem(static_cast<S &>(m), item); },
                 [&](XDR *x) { return xdr_arrayElement(x, item, hdr, codec); })) {
-            release(r);
+            release(r, kept);
             return logged("xdr_arrayElement");
         }
     }
@@ -1976,17 +1909,17 @@ static bool_t codeHostRusages(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
 
 // A decoder takes the record the last decode left, with its lists and
 // texts, and decodes over it.
-template <typename S> __attribute__((always_inline)) static inline bool_t codeGkInfo(S &xdrs, struct jobInfoReply *r, ZORHeader *hdr)
+template <typename S> static inline bool_t codeGkInfo(S &xdrs, struct jobInfoReply *r, ZORHeader *hdr)
 {
     int has = r->gkinfo != NULL;
     if (!xdrInt_(xdrs, &has)) {
         if (xdrDecoding_(xdrs))
-            freeGkInfoOf_(r);
+            freeGkInfoOf_(r, xdrKeptOf_(xdrs));
         return logged("xdr_int");
     }
     if (has == 0) {
         if (xdrDecoding_(xdrs))
-            freeGkInfoOf_(r);
+            freeGkInfoOf_(r, xdrKeptOf_(xdrs));
         return TRUE;
     }
     if (xdrDecoding_(xdrs) && r->gkinfo == NULL
@@ -2010,7 +1943,7 @@ template <typename S> __attribute__((always_inline)) static inline bool_t codeGk
 // The blocks decoded over the last record's array, kept while its length
 // holds; only the first block travels, the others stay zeroed.
 template <typename S>
-__attribute__((always_inline)) static inline bool_t decodePendingReasons(S &xdrs, struct jobInfoReply *r,
+static inline bool_t decodePendingReasons(S &xdrs, struct jobInfoReply *r,
                                                                         ZORHeader *hdr)
 {
     int n;
@@ -2141,7 +2074,7 @@ static void refreshLimits32(struct submitReq *req)
 }
 
 // Decoder: point the thresholds and reason codes into the kept arrays.
-template <typename S> __attribute__((always_inline)) static inline bool_t attachKeptArrays(S &xdrs, struct jobInfoReply *r)
+template <typename S> static inline bool_t attachKeptArrays(S &xdrs, struct jobInfoReply *r)
 {
     // Each load index travels as two floats, each reason as one int.
     if (!countFits_(xdrs, r->nIdx, 8) || !countFits_(xdrs, r->numToHosts, 4) || r->numReasons < 0) {
@@ -2185,14 +2118,7 @@ static void freeKeptReplyArrays(void)
     keptLoadSched = keptLoadStop = NULL;
     keptReasons = NULL;
     keptLoadSize = keptReasonCap = 0;
-    for (char **&held : heldHostLists) {
-        free(held);
-        held = NULL;
-    }
-    while (numSpareHostBufs > 0)
-        free(spareHostBufs[--numSpareHostBufs]);
-    while (numSpareHostLists > 0)
-        free(spareHostLists[--numSpareHostLists]);
+    freeHostPool_();
 }
 
 bool_t xdr_jgrpInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
@@ -2210,7 +2136,7 @@ bool_t xdr_jgrpInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
         r->userName[0] = '\0';
         releaseHostList_(&r->toHosts, &r->numToHosts);
         for (char **s : billStrings)
-            xdrReleaseText_(s);
+            xdrReleaseText_(NULL, s);
     }
     int job = 0, index = 0;
     if (!xdrDecoding_(xdrs))
@@ -2227,7 +2153,7 @@ bool_t xdr_jgrpInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
             || !xdrTime_(xdrs, &bill->subTime) || !xdr_var_string(xdrs, &bill->jobName)) {
             if (xdrDecoding_(xdrs))
                 for (char **s : billStrings)
-                    xdrReleaseText_(s);
+                    xdrReleaseText_(NULL, s);
             return FALSE;
         }
     }
@@ -2258,7 +2184,7 @@ bool_t xdr_jgrpInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
     }
     if (!codeText(xdrs, &r->srcCluster)) {
         if (xdrDecoding_(xdrs))
-            xdrReleaseText_(&r->srcCluster);
+            xdrReleaseText_(NULL, &r->srcCluster);
         return FALSE;
     }
     return TRUE;
@@ -2267,45 +2193,33 @@ bool_t xdr_jgrpInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
 // The record on any stream (S is XDR *) or on the copied position of a
 // memory stream being decoded (xdrMemIn_). Taken into xdr_jobInfoReply,
 // where the copied position is a local kept in registers.
-// The record whose texts of replyTextOffsets and of its lists but the host
-// lists are each null or left in the message, none allocated: its last
-// decode was in place, whole, and of a version that sends every one of
-// them. The pass that forgets its borrowed texts then only clears them. A decode unsets it as it starts and a
-// release as it frees; that pass takes it.
-static const struct jobInfoReply *textsBorrowedOnly;
-// The record whose text members that codeText fills and whose host names
-// the pass before an in-place decode released, each of them now null: a
-// decode in place of the current version over it fills them with nothing
-// to release. Any decode and any release unset it.
-static const struct jobInfoReply *textsCleared;
-
 // A Version other than 0 is the header's version, known where the record
 // is taken in, its gates then settled there.
 template <typename S, int Version = 0>
-__attribute__((always_inline)) static inline bool_t codeReply(S &xdrs, struct jobInfoReply *r, ZORHeader *hdr)
+static inline bool_t codeReply(S &xdrs, struct jobInfoReply *r, ZORHeader *hdr)
 {
     const int version = Version != 0 ? Version : hdr->version;
     const bool_t dec = xdrDecoding_(xdrs);
-    if (dec)
-        textsBorrowedOnly = textsCleared = NULL;
+    // The kept message of a decode in place: texts there are the message's.
+    const xdrKeptMsg_ *kept = xdrKeptOf_(xdrs);
     // Gate of a field the encoder always writes and a decoder reads from v on.
-    auto readFrom = [dec, version](int v) __attribute__((always_inline)) { return !dec || version >= v; };
+    auto readFrom = [dec, version](int v) { return !dec || version >= v; };
 
     // 1. The job-group part.
     if (version >= REPLY_V_GROUP) {
-        if (!xdrInt_(xdrs, &r->jType) || !codeText(xdrs, &r->parentGroup) || !codeText(xdrs, &r->groupName))
+        if (!xdrInt_(xdrs, &r->jType) || !codeText(xdrs, REPLY_TEXT(r, parentGroup)) || !codeText(xdrs, REPLY_TEXT(r, groupName)))
             return logged("xdr_int | xdr_var_string");
         static_assert(JGRP_HEAD_COUNTERS == 8, "the head counters");
         int *c = r->counter;
-        if (!codeFixedWords(xdrs, {fwInt(&c[0]), fwInt(&c[1]), fwInt(&c[2]), fwInt(&c[3]), fwInt(&c[4]), fwInt(&c[5]),
-                                   fwInt(&c[6]), fwInt(&c[7])}))
+        if (!codeFixedWords(xdrs, &c[0], &c[1], &c[2], &c[3], &c[4], &c[5],
+                                   &c[6], &c[7]))
             return logged("xdr_int");
         if (r->jType == 2)
             return xdrCall_(xdrs, [&](XDR *x) { return xdr_jgrpInfoReply(x, r, hdr); });
     } else if (dec) {
         r->jType = 1;
         for (char **s : {&r->parentGroup, &r->groupName})
-            xdrReleaseText_(s);
+            xdrReleaseText_(kept, s);
         memset(r->counter, 0, sizeof r->counter);
     }
 
@@ -2315,13 +2229,13 @@ __attribute__((always_inline)) static inline bool_t codeReply(S &xdrs, struct jo
     int job = 0, index = 0;
     if (dec) {
         r->userName[0] = '\0';
-        holdHostList(HELD_TO_HOSTS, &r->toHosts, &r->numToHosts, hostNamesCleared(xdrs));
+        holdHostList(HELD_TO_HOSTS, &r->toHosts, &r->numToHosts, hostNamesCleared(xdrs), kept);
     } else {
         jobId64To32(r->jobId, &job, &index);
     }
-    if (!codeFixedWords(xdrs, {fwInt(&job), fwInt(&r->status), fwInt(&r->reasons), fwInt(&r->reasons2),
-                               fwTime(&r->startTime), fwTime(&r->endTime), fwFloat(&r->cpuTime),
-                               fwInt(&r->numToHosts), fwInt(&r->nIdx), fwInt(&r->numReasons), fwInt(&r->fixedInt)})
+    if (!codeFixedWords(xdrs, &job, &r->status, &r->reasons, &r->reasons2,
+                               &r->startTime, &r->endTime, &r->cpuTime,
+                               &r->numToHosts, &r->nIdx, &r->numReasons, &r->fixedInt)
         || !codeBoundedName(xdrs, r->userName, JOBINFO_USER_NAME_MAX)) {
         if (dec)
             r->numToHosts = 0;
@@ -2384,7 +2298,9 @@ __attribute__((always_inline)) static inline bool_t codeReply(S &xdrs, struct jo
         refreshLimits32(r->jobBill);
     if (!xdrFramed_(
             xdrs,
-            [&](xdrMemIn_ &m) __attribute__((always_inline)) {
+            [&](xdrMemIn_ &m) {
+                if (m.kept != NULL)
+                    return decodeSubmitInPlace_(m, r->jobBill, hdr, &readerOf(m.kept)->submitMarks);
                 return xdrCall_(m, [&](XDR *x) { return xdr_submitReq(x, r->jobBill, hdr); });
             },
             [&](XDR *x) { return xdr_arrayElement(x, r->jobBill, hdr, elemOf_<struct submitReq, xdr_submitReq>); }))
@@ -2392,17 +2308,17 @@ __attribute__((always_inline)) static inline bool_t codeReply(S &xdrs, struct jo
 
     // 11-13.
     if (readFrom(REPLY_V_EXEC)) {
-        if (!xdrInt_(xdrs, &r->exitStatus) || !xdrInt_(xdrs, &r->ver3Int) || !codeText(xdrs, &r->execHome)
-            || !codeText(xdrs, &r->execCwd) || !codeText(xdrs, &r->execUsername))
+        if (!xdrInt_(xdrs, &r->exitStatus) || !xdrInt_(xdrs, &r->ver3Int) || !codeText(xdrs, REPLY_TEXT(r, execHome))
+            || !codeText(xdrs, REPLY_TEXT(r, execCwd)) || !codeText(xdrs, REPLY_TEXT(r, execUsername)))
             return logged("xdr_int | xdr_var_string");
     } else {
         r->exitStatus = 0;
         r->ver3Int = r->fixedInt;
-        if (!setStr(&r->execHome, "") || !setStr(&r->execCwd, "") || !setStr(&r->execUsername, ""))
+        if (!setStr(&r->execHome, "", kept) || !setStr(&r->execCwd, "", kept) || !setStr(&r->execUsername, "", kept))
             return logged("calloc");
     }
     if (readFrom(REPLY_V_RESERVE)) {
-        if (!codeFixedWords(xdrs, {fwTime(&r->reserveTime), fwInt(&r->ver4Int), fwTime(&r->fixedTime)}))
+        if (!codeFixedWords(xdrs, &r->reserveTime, &r->ver4Int, &r->fixedTime))
             return logged("xdr_int | xdr_time_t");
     } else {
         r->reserveTime = 0;
@@ -2420,15 +2336,15 @@ __attribute__((always_inline)) static inline bool_t codeReply(S &xdrs, struct jo
 
     // 15-18.
     if (readFrom(REPLY_V_GROUP)) {
-        if (!codeFixedWords(xdrs, {fwTime(&r->lastEventTime), fwTime(&r->nextEventTime), fwInt(&r->eventTimeLeft),
-                                   fwTime(&r->eStartTime)}))
+        if (!codeFixedWords(xdrs, &r->lastEventTime, &r->nextEventTime, &r->eventTimeLeft,
+                                   &r->eStartTime))
             return logged("xdr_int | xdr_time_t");
     } else {
         r->lastEventTime = r->nextEventTime = r->eStartTime = 0;
         r->eventTimeLeft = 0;
     }
     if (readFrom(REPLY_V_SHORT)) {
-        if (!codeFixedWords(xdrs, {fwShort(&r->ver6Short)}))
+        if (!codeFixedWords(xdrs, &r->ver6Short))
             return logged("xdr_int");
     } else {
         r->ver6Short = 0;
@@ -2444,7 +2360,7 @@ __attribute__((always_inline)) static inline bool_t codeReply(S &xdrs, struct jo
             return logged("xdr_int");
     } else {
         r->jobpriority = -1;
-        freeExtMsgs_(r);
+        freeExtMsgs_(r, kept);
         index = 0;
     }
     if (dec)
@@ -2455,24 +2371,24 @@ __attribute__((always_inline)) static inline bool_t codeReply(S &xdrs, struct jo
     // 22-28.
     if (version >= REPLY_V_CLUSTER && !xdrInt_(xdrs, &r->remoteClusterIdx))
         return logged("xdr_int");
-    if (version >= REPLY_V_DETAIL && !codeText(xdrs, &r->detailReason))
+    if (version >= REPLY_V_DETAIL && !codeText(xdrs, REPLY_TEXT(r, detailReason)))
         return logged("xdr_string");
     if (readFrom(REPLY_V_IDLE)) {
-        if (!codeFixedWords(xdrs, {fwInt(&r->runRusage.nthreads), fwFloat(&r->idleFactor), fwInt(&r->excptMask)}))
+        if (!codeFixedWords(xdrs, &r->runRusage.nthreads, &r->idleFactor, &r->excptMask))
             return logged("xdr_int");
     } else {
         r->runRusage.nthreads = 0;
         r->idleFactor = -1.0f;
         r->excptMask = -1;
     }
-    if (version >= REPLY_V_IDLE && !codeReplaceableText(xdrs, &r->ver13Text))
+    if (version >= REPLY_V_IDLE && !codeReplaceableText(xdrs, REPLACEABLE_TEXT(r, ver13Text)))
         return logged("xdr_string");
-    if (version >= REPLY_V_EXECRUSAGE && !codeText(xdrs, &r->execRusage))
+    if (version >= REPLY_V_EXECRUSAGE && !codeText(xdrs, REPLY_TEXT(r, execRusage)))
         return logged("xdr_string");
     if (version >= REPLY_V_TEXTS && !xdrTime_(xdrs, &r->ver15Time))
         return logged("xdr_time_t");
     if (!readFrom(REPLY_V_TEXTS)) {
-        releaseTexts(&r->ver15Texts, &r->ver15NumTexts);
+        releaseTexts(&r->ver15Texts, &r->ver15NumTexts, kept);
     } else if (dec) {
         if (!decodeTextList(xdrs, &r->ver15Texts, &r->ver15NumTexts))
             return FALSE;
@@ -2489,13 +2405,13 @@ __attribute__((always_inline)) static inline bool_t codeReply(S &xdrs, struct jo
             return FALSE;
     }
     if (version >= REPLY_V_APS
-        && !codeFixedWords(xdrs, {fwFloat(&r->apsValue1), fwFloat(&r->apsValue2), fwFloat(&r->apsValue3)}))
+        && !codeFixedWords(xdrs, &r->apsValue1, &r->apsValue2, &r->apsValue3))
         return logged("xdr_float");
     static_assert(JGRP_NUM_COUNTERS - JGRP_HEAD_COUNTERS == 6, "the later counters");
     int *later = &r->counter[JGRP_HEAD_COUNTERS];
     if (version >= REPLY_V_COUNTERS
-        && !codeFixedWords(xdrs, {fwInt(&later[0]), fwInt(&later[1]), fwInt(&later[2]), fwInt(&later[3]),
-                                  fwInt(&later[4]), fwInt(&later[5])}))
+        && !codeFixedWords(xdrs, &later[0], &later[1], &later[2], &later[3],
+                                  &later[4], &later[5]))
         return logged("xdr_int");
 
     // 29-30. Reserved resources and the version 21 members.
@@ -2503,8 +2419,8 @@ __attribute__((always_inline)) static inline bool_t codeReply(S &xdrs, struct jo
         if (!xdrInt_(xdrs, &r->runTime))
             return logged("xdr_int");
         if (dec ? !decodeItemsOver(xdrs, &r->numReserveItems, &r->reserveItems, hdr, reserveItemElem, 16,
-                                   freeReserveItem, freeReserveItems, r,
-                                   [](auto &m, struct reserveItem *item) __attribute__((always_inline)) {
+                                   releaseReserveItem, freeReserveItems, r,
+                                   [](auto &m, struct reserveItem *item) {
                                        return codeReserveItem(m, item);
                                    })
                 : !xdrCall_(xdrs, [&](XDR *x) {
@@ -2514,21 +2430,21 @@ __attribute__((always_inline)) static inline bool_t codeReply(S &xdrs, struct jo
             return FALSE;
     }
     if (readFrom(REPLY_V_RESERVEITEMS)) {
-        if (!codeFixedWords(xdrs, {fwInt(&r->apsInt), fwInt(&r->ver21Int), fwTime(&r->apsTime), fwTime(&r->ver21Time)}))
+        if (!codeFixedWords(xdrs, &r->apsInt, &r->ver21Int, &r->apsTime, &r->ver21Time))
             return logged("xdr_int | xdr_time_t");
         if (!codeCountedHosts(xdrs, &r->ver21NumHosts, &r->ver21Hosts, HELD_START_HOSTS))
             return logged("xdr_string");
     } else {
         r->apsInt = r->ver21Int = 0;
         r->apsTime = r->ver21Time = 0;
-        releaseTexts(&r->ver21Hosts, &r->ver21NumHosts);
+        releaseTexts(&r->ver21Hosts, &r->ver21NumHosts, kept);
     }
 
     // 31-33.
     if (version >= REPLY_V_CHARGE) {
-        if (!codeText(xdrs, &r->chargeGroup))
+        if (!codeText(xdrs, REPLY_TEXT(r, chargeGroup)))
             return logged("xdr_string");
-    } else if (dec && !setStr(&r->chargeGroup, "")) {
+    } else if (dec && !setStr(&r->chargeGroup, "", kept)) {
         return logged("calloc");
     }
     if (version >= REPLY_V_EXITINFO) {
@@ -2546,17 +2462,17 @@ __attribute__((always_inline)) static inline bool_t codeReply(S &xdrs, struct jo
     if (readFrom(REPLY_V_FORWARD)) {
         int avg = r->avgMem <= INT_MAX ? (int)r->avgMem : 0;
         int max = r->maxMem <= INT_MAX ? (int)r->maxMem : 0;
-        if (!codeFixedWords(xdrs, {fwInt(&avg), fwInt(&max)}))
+        if (!codeFixedWords(xdrs, &avg, &max))
             return logged("xdr_int");
         if (dec) {
             r->avgMem = avg;
             r->maxMem = max;
         }
-        if (!codeFixedWords(xdrs, {fwTime(&r->fwdtime)}) || !codeText(xdrs, &r->dstCluster))
+        if (!codeFixedWords(xdrs, &r->fwdtime) || !codeText(xdrs, REPLY_TEXT(r, dstCluster)))
             return logged("xdr_int | xdr_var_string");
         // Named one by one: a loop over them costs more than their texts.
-        if (!(dec ? codeReplaceableText(xdrs, &r->ver26Text1) && codeReplaceableText(xdrs, &r->ver26Text2)
-                        && codeText(xdrs, &r->combinedResReq) && codeText(xdrs, &r->effectiveResReq)
+        if (!(dec ? codeReplaceableText(xdrs, REPLACEABLE_TEXT(r, ver26Text1)) && codeReplaceableText(xdrs, REPLACEABLE_TEXT(r, ver26Text2))
+                        && codeText(xdrs, REPLY_TEXT(r, combinedResReq)) && codeText(xdrs, REPLY_TEXT(r, effectiveResReq))
                   : xdrCall_(xdrs, [r](XDR *x) {
                         return xdr_var_string2(x, &r->ver26Text1) && xdr_var_string2(x, &r->ver26Text2)
                                && xdr_var_string2(x, &r->combinedResReq) && xdr_var_string2(x, &r->effectiveResReq);
@@ -2565,7 +2481,7 @@ __attribute__((always_inline)) static inline bool_t codeReply(S &xdrs, struct jo
     } else {
         r->avgMem = r->maxMem = 0;
         for (char **s : {&r->ver26Text1, &r->ver26Text2, &r->combinedResReq, &r->effectiveResReq})
-            if (!setStr(s, ""))
+            if (!setStr(s, "", kept))
                 return logged("calloc");
     }
     if (version >= REPLY_V_FORWARD) {
@@ -2574,14 +2490,14 @@ __attribute__((always_inline)) static inline bool_t codeReply(S &xdrs, struct jo
             jobId64To32(r->srcJobId, &ids[0], &ids[2]);
             jobId64To32(r->dstJobId, &ids[1], &ids[3]);
         }
-        if (!codeFixedWords(xdrs, {fwInt(&ids[0]), fwInt(&ids[1]), fwInt(&ids[2]), fwInt(&ids[3])}))
+        if (!codeFixedWords(xdrs, &ids[0], &ids[1], &ids[2], &ids[3]))
             return logged("xdr_int");
         if (dec) {
             jobId32To64(&r->srcJobId, ids[0], ids[2]);
             jobId32To64(&r->dstJobId, ids[1], ids[3]);
         }
     }
-    if (readFrom(REPLY_V_FORWARD) && !codeText(xdrs, &r->srcCluster))
+    if (readFrom(REPLY_V_FORWARD) && !codeText(xdrs, REPLY_TEXT(r, srcCluster)))
         return logged("xdr_string");
 
     // 39-43. Provisioning, output, network, affinity, slots.
@@ -2589,20 +2505,20 @@ __attribute__((always_inline)) static inline bool_t codeReply(S &xdrs, struct jo
         if (!codeGkInfo(xdrs, r, hdr))
             return FALSE;
     } else {
-        freeGkInfoOf_(r);
+        freeGkInfoOf_(r, kept);
     }
     if (readFrom(REPLY_V_FORWARD)) {
-        if (!codeText(xdrs, &r->outputdir) || !codeFixedWords(xdrs, {fwInt(&r->isInProvisioning), fwInt(&r->ver26Int)}))
+        if (!codeText(xdrs, REPLY_TEXT(r, outputdir)) || !codeFixedWords(xdrs, &r->isInProvisioning, &r->ver26Int))
             return logged("xdr_int | xdr_var_string");
     } else {
         r->isInProvisioning = r->ver26Int = 0;
-        if (!setStr(&r->outputdir, ""))
+        if (!setStr(&r->outputdir, "", kept))
             return logged("calloc");
     }
     if (readFrom(REPLY_V_NETWORK)) {
         if (dec ? !decodeItemsOver(xdrs, &r->numNetworkAlloc, &r->networkAlloc, hdr, networkAllocElem, 12,
                                    freeNetworkAlloc, freeNetworkAllocs, r,
-                                   [](auto &m, struct networkAlloc *na) __attribute__((always_inline)) {
+                                   [](auto &m, struct networkAlloc *na) {
                                        return codeNetworkAlloc(m, na);
                                    })
                 : !xdrCall_(xdrs, [&](XDR *x) {
@@ -2616,18 +2532,18 @@ __attribute__((always_inline)) static inline bool_t codeReply(S &xdrs, struct jo
             }))
             return FALSE;
     } else {
-        freeNetworkAllocs(r);
+        freeNetworkAllocs(r, kept);
         freeHostAffinities(r);
     }
-    if (readFrom(REPLY_V_TEXT29) && !codeText(xdrs, &r->ver29Text))
+    if (readFrom(REPLY_V_TEXT29) && !codeText(xdrs, REPLY_TEXT(r, ver29Text)))
         return logged("xdr_string");
     if (readFrom(REPLY_V_SLOTS)) {
         if (!codeCountedHosts(xdrs, &r->ver30NumHosts, &r->ver30Hosts, HELD_VER30_HOSTS)
             || !codeCountedHosts(xdrs, &r->nallocslot, &r->allocslot, HELD_SLOT_HOSTS))
             return logged("xdr_string");
     } else {
-        releaseTexts(&r->ver30Hosts, &r->ver30NumHosts);
-        releaseTexts(&r->allocslot, &r->nallocslot);
+        releaseTexts(&r->ver30Hosts, &r->ver30NumHosts, kept);
+        releaseTexts(&r->allocslot, &r->nallocslot, kept);
     }
 
     // 44-47. Pending reasons, estimates, pending times, usage pairs.
@@ -2641,10 +2557,10 @@ __attribute__((always_inline)) static inline bool_t codeReply(S &xdrs, struct jo
     if (readFrom(REPLY_V_PENDING)) {
         if (!codeEstResults(xdrs, r))
             return FALSE;
-        if (!codeFixedWords(xdrs, {fwInt(&r->pendState), fwInt(&r->pendIneligibleTime), fwInt(&r->totalPendingTime)}))
+        if (!codeFixedWords(xdrs, &r->pendState, &r->pendIneligibleTime, &r->totalPendingTime))
             return FALSE;
     } else {
-        freeEstResults(&r->estResults);
+        freeEstResults(&r->estResults, kept);
         r->pendState = r->pendIneligibleTime = r->totalPendingTime = 0;
     }
     // Most records send no pairs.
@@ -2655,9 +2571,9 @@ __attribute__((always_inline)) static inline bool_t codeReply(S &xdrs, struct jo
     // 48-49. Trailing blocks, marked by header flags at version 34.
     const unsigned flags = hdr->reserved0;
     if (!dec || version > REPLY_V_EXT || (version == REPLY_V_EXT && (flags & JOBINFO_HDR_APSDETAIL))) {
-        if (!codeText(xdrs, &r->apsdetail))
+        if (!codeText(xdrs, REPLY_TEXT(r, apsdetail)))
             return FALSE;
-    } else if (!setStr(&r->apsdetail, "")) {
+    } else if (!setStr(&r->apsdetail, "", kept)) {
         return FALSE;
     }
     if (dec) {
@@ -2669,8 +2585,8 @@ __attribute__((always_inline)) static inline bool_t codeReply(S &xdrs, struct jo
             }
         }
         // Every text read, none defaulted to one of the decode's own.
-        if (xdrBorrowing_(xdrs) && (version > REPLY_V_EXT || (version == REPLY_V_EXT && (flags & JOBINFO_HDR_APSDETAIL))))
-            textsBorrowedOnly = r;
+        if (kept != NULL && (version > REPLY_V_EXT || (version == REPLY_V_EXT && (flags & JOBINFO_HDR_APSDETAIL))))
+            readerOf(kept)->jobMarks.borrowedOnly = true;
         return TRUE;
     }
     if (!xdrCall_(xdrs, [&](XDR *x) { return xdr_complex(x, &r->extJobInfoEnt, __structinfo_extJobInfoEnt); })) {
@@ -2683,71 +2599,50 @@ __attribute__((always_inline)) static inline bool_t codeReply(S &xdrs, struct jo
     return TRUE;
 }
 
-bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
+// Flattened: the record's many small field codecs, inline each, cost it
+// more in calls than in their own work, and the copied position of a
+// memory stream stays a local kept in registers.
+__attribute__((flatten)) bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
 {
     if (xdrs->x_op == XDR_FREE) {
-        if (r == textsBorrowedOnly)
-            textsBorrowedOnly = NULL;
-        if (r == textsCleared)
-            textsCleared = NULL;
         freeKeptReplyArrays();
         r->loadSched = r->loadStop = NULL;
         r->reasonTb = NULL;
         return TRUE;
     }
-    if (xdrMemDecoding_(xdrs)) {
-        // The query reader's record: in place, of the current version.
-        if (r == textsCleared && xdrBorrowing_(xdrs) && hdr->version == REPLY_V_EXT) {
-            clearedMemIn_ m{xdrMemIn(xdrs)};
-            bool_t ok = codeReply<clearedMemIn_, REPLY_V_EXT>(m, r, hdr);
-            xdrMemSync_(m);
-            return ok;
-        }
-        return xdrOnMemIn_(xdrs, [&](xdrMemIn_ &m) __attribute__((always_inline)) { return codeReply(m, r, hdr); });
-    }
+    if (xdrMemDecoding_(xdrs))
+        return xdrOnMemIn_(xdrs, [&](xdrMemIn_ &m) { return codeReply(m, r, hdr); });
     return codeReply(xdrs, r, hdr);
 }
 
-// The members that codeText decodes and only the decode writes.
-static const size_t replyTextOffsets[] = {
-    offsetof(struct jobInfoReply, parentGroup),    offsetof(struct jobInfoReply, groupName),
-    offsetof(struct jobInfoReply, execHome),       offsetof(struct jobInfoReply, execCwd),
-    offsetof(struct jobInfoReply, execUsername),   offsetof(struct jobInfoReply, detailReason),
-    offsetof(struct jobInfoReply, execRusage),     offsetof(struct jobInfoReply, chargeGroup),
-    offsetof(struct jobInfoReply, dstCluster),     offsetof(struct jobInfoReply, combinedResReq),
-    offsetof(struct jobInfoReply, effectiveResReq), offsetof(struct jobInfoReply, srcCluster),
-    offsetof(struct jobInfoReply, outputdir),      offsetof(struct jobInfoReply, ver29Text),
-    offsetof(struct jobInfoReply, apsdetail)};
-// Decoded texts that the record's conversion may replace with copies of its
-// own (the cached requirement texts, a text without its forced-run mark):
-// always told apart by address, so that the next decode releases a copy.
-static const size_t replacedTextOffsets[] = {offsetof(struct jobInfoReply, ver13Text),
-                                             offsetof(struct jobInfoReply, ver26Text1),
-                                             offsetof(struct jobInfoReply, ver26Text2)};
-
-// The lists it clears are short: a fill call would cost each more than its
-// few stores.
-__attribute__((optimize("no-tree-loop-distribute-patterns"))) void dropBorrowedTexts_(struct jobInfoReply *r)
+// The pass before a decode in place: the texts of the last decode that lie
+// in its message forgotten (the message may be gone), the record's own
+// texts of the members the decode fills freed, its host names given back
+// to the pool, each of them left null; the texts that the conversion may
+// have replaced are only forgotten where they lie in the message, a copy
+// being released by the decode.
+static void dropReplyTexts(struct jobReader_ *rd)
 {
-    // The buffer's bounds read once: the stores below may alias them.
-    const uintptr_t start = (uintptr_t)xdrBorrowedStart_;
-    const size_t len = xdrBorrowedLen_;
+    struct jobInfoReply *r = &rd->job;
+    // The message's bounds read once: the stores below may alias them.
+    const uintptr_t start = (uintptr_t)rd->msg.start;
+    const size_t len = rd->msg.len;
     // A record read whole in place holds no text of its own in the members
     // below but those its conversion may replace: they are only cleared.
-    const bool borrowedOnly = r == textsBorrowedOnly;
+    const bool borrowedOnly = rd->jobMarks.borrowedOnly;
+    rd->jobMarks.borrowedOnly = false;
     auto release = [start, len, borrowedOnly](char **s) {
         if (borrowedOnly)
             *s = NULL;
         else
             releaseIn(s, start, len);
     };
-    if (borrowedOnly)
-        textsBorrowedOnly = NULL;
-#pragma GCC unroll 15
-    for (size_t off : replyTextOffsets)
-        release((char **)((char *)r + off));
-    for (size_t off : replacedTextOffsets)
-        forgetIn((char **)((char *)r + off), start, len);
+#define RELEASE_TEXT(member) release(&r->member);
+    REPLY_IN_PLACE_TEXTS(RELEASE_TEXT)
+#undef RELEASE_TEXT
+#define FORGET_TEXT(member) forgetIn(&r->member, start, len);
+    REPLY_REPLACEABLE_TEXTS(FORGET_TEXT)
+#undef FORGET_TEXT
     // Lists taken by value: stored through, their members would be loaded
     // again for every text.
     auto releaseList = [&release](char **list, int count) {
@@ -2772,14 +2667,14 @@ __attribute__((optimize("no-tree-loop-distribute-patterns"))) void dropBorrowedT
         releaseList(gk->vmHosts, gk->numVmHosts);
         releaseList(gk->otherHosts, gk->numOtherHosts);
     }
-    textsCleared = r;
+    rd->jobMarks.cleared = true;
     // The host lists' own names (copies the conversion put in among them
-    // too) go back among the spare buffers.
+    // too) go back to the pool.
     auto releaseNames = [start, len](char **list, int count) {
         for (int i = 0; list != NULL && i < count; i++) {
             char *name = list[i];
             if (name != NULL && (uintptr_t)name - start >= len)
-                giveBackHostBuf(name);
+                giveBackHostBuf_(name);
             list[i] = NULL;
         }
     };
@@ -2787,18 +2682,55 @@ __attribute__((optimize("no-tree-loop-distribute-patterns"))) void dropBorrowedT
     releaseNames(r->ver21Hosts, r->ver21NumHosts);
     releaseNames(r->ver30Hosts, r->ver30NumHosts);
     releaseNames(r->allocslot, r->nallocslot);
-    if (r->jobBill != NULL)
-        dropBorrowedSubmitTexts_(r->jobBill);
+    dropSubmitTexts_(&rd->submit, &rd->msg, &rd->submitMarks);
+}
+
+// Flattened as xdr_jobInfoReply is.
+__attribute__((flatten)) bool_t readJobInPlace_(struct jobReader_ *rd, char *body, u_int len, ZORHeader *hdr)
+{
+    assert(rd->job.jobBill == &rd->submit && rd->job.userName != NULL && body != NULL);
+    dropReplyTexts(rd);
+    rd->msg = {body, len, rd};
+    const bool cleared = rd->jobMarks.cleared;
+    rd->jobMarks.cleared = false;
+    XDR xdrs;
+    xdrmem_create(&xdrs, body, len, XDR_DECODE);
+    bool_t ok;
+    if (cleared && hdr->version == REPLY_V_EXT) {
+        // The common record: of the current version over texts the pass
+        // released, each written with nothing to release.
+        clearedMemIn_ m{xdrMemIn(&xdrs, &rd->msg)};
+        ok = codeReply<clearedMemIn_, REPLY_V_EXT>(m, &rd->job, hdr);
+        xdrMemSync_(m);
+    } else {
+        xdrMemIn_ m = xdrMemIn(&xdrs, &rd->msg);
+        ok = codeReply(m, &rd->job, hdr);
+        xdrMemSync_(m);
+    }
+    xdr_destroy(&xdrs);
+    return ok;
+}
+
+void releaseJobReader_(struct jobReader_ *rd)
+{
+    dropReplyTexts(rd);
+    rd->job.jobBill = NULL;
+    freeJobInfoReply(&rd->job);
+    freeSubmitReqMembers_(&rd->submit);
+    struct submitReq *b = &rd->submit;
+    for (char **buf : {&b->fromHost, &b->jobFile, &b->inFile, &b->outFile, &b->errFile, &b->inFileSpool,
+                       &b->commandSpool, &b->chkpntDir, &b->hostSpec, &b->cwd, &b->subHomeDir}) {
+        free(*buf);
+        *buf = NULL;
+    }
+    free(rd->keptBody);
+    *rd = {};
 }
 
 struct jobInfoReply *freeJobInfoReply(struct jobInfoReply *r)
 {
     if (r == NULL)
         return NULL;
-    if (r == textsBorrowedOnly)
-        textsBorrowedOnly = NULL;
-    if (r == textsCleared)
-        textsCleared = NULL;
     ZORHeader hdr;
     memset(&hdr, 0, sizeof hdr);
     hdr.version = REPLY_V_EXT;
@@ -2817,24 +2749,24 @@ struct jobInfoReply *freeJobInfoReply(struct jobInfoReply *r)
     free(r->userName);
     r->userName = NULL;
     for (char **s : {&r->execHome, &r->execCwd, &r->execUsername})
-        xdrReleaseText_(s);
+        xdrReleaseText_(NULL, s);
     freeDecodedSubmitReq_(r->jobBill, &hdr);
     r->jobBill = NULL;
     freeRusageLists(&r->runRusage, &hdr);
     freeRusageKvps(&r->runRusage, &hdr);
     for (char **s : {&r->parentGroup, &r->groupName})
-        xdrReleaseText_(s);
+        xdrReleaseText_(NULL, s);
     freeExtMsgs_(r);
     for (char **s : {&r->detailReason, &r->ver13Text, &r->execRusage})
-        xdrReleaseText_(s);
+        xdrReleaseText_(NULL, s);
     releaseTexts(&r->ver15Texts, &r->ver15NumTexts);
     freeReserveItems(r);
     releaseTexts(&r->ver21Hosts, &r->ver21NumHosts);
     for (char **s : {&r->chargeGroup, &r->dstCluster, &r->srcCluster, &r->ver26Text2, &r->ver26Text1,
                      &r->combinedResReq, &r->effectiveResReq})
-        xdrReleaseText_(s);
+        xdrReleaseText_(NULL, s);
     freeNetworkAllocs(r);
-    xdrReleaseText_(&r->outputdir);
+    xdrReleaseText_(NULL, &r->outputdir);
     releaseTexts(&r->ver30Hosts, &r->ver30NumHosts);
     releaseTexts(&r->allocslot, &r->nallocslot);
     // Members a decode attaches besides those above.
@@ -2842,7 +2774,7 @@ struct jobInfoReply *freeJobInfoReply(struct jobInfoReply *r)
     freeGkInfoOf_(r);
     freeHostAffinities(r);
     for (char **s : {&r->ver29Text, &r->apsdetail, &r->ctnerimage, &r->ctxuser})
-        xdrReleaseText_(s);
+        xdrReleaseText_(NULL, s);
     freePendingReasons_(r);
     freeEstResults(&r->estResults);
     freeExtJobBlock_(&r->extJobInfoEnt);

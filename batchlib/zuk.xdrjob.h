@@ -6,6 +6,7 @@
 
 #include "zuk.xdrgpu.h"
 #include "zuk.xdrsub.h"
+#include "zuk.hostpool.h"
 
 // Ids of the request's own members in its id/string set.
 #define JOBINFOREQ_ID_DESCRIPTION 24
@@ -26,14 +27,6 @@
 #define JOBINFORPLY_AVGMEM_KEY "JOBINFORPLY_AVGMEM_KEY"
 #define NOT_ENCODE_FIRST_JOB_ID ((int64_t)-1)
 
-// Host-name buffers of HOST_NAME_BUF_LEN bytes that a released host list
-// leaves, taken by the next list decoded, classic or field-keyed: a long
-// query decodes its jobs' host lists without an allocation per name.
-enum { HOST_NAME_BUF_LEN = 256 };
-char *takeHostBuf_(void);
-// Frees a host list, its count left 0, keeping its name buffers for reuse;
-// names left in the message of an in-place decode stay there.
-void releaseHostList_(char ***list, int *count);
 
 extern const structinfo __structinfo_extJobInfoHead[];
 extern const structinfo __structinfo_extJobInfoEnt[];
@@ -87,15 +80,41 @@ int xdrsize_pendingReasonInfo(const struct pendingReasonInfo *pri);
 bool_t xdr_jobInfoReply_estResults(XDR *xdrs, struct jobInfoReply *reply, ZORHeader *hdr);
 int jobInfoReplyXdrBufLen(const struct jobInfoReply *reply);
 
-// Shared with the per-field codecs.
-void freeExtMsgs_(struct jobInfoReply *reply);
-// Forgets the texts of the record, of its sub-records and lists and of its
-// submission that lie in the buffer the last in-place decode used, before
-// that buffer goes. The record's own text members that a decode in place
-// fills lose their allocated texts too, so that the decode that follows
-// has none to release.
-void dropBorrowedTexts_(struct jobInfoReply *reply);
-void freeGkInfoOf_(struct jobInfoReply *reply);
+// Shared with the per-field codecs; texts in the kept message (NULL: none)
+// stay there.
+void freeExtMsgs_(struct jobInfoReply *reply, const xdrKeptMsg_ *kept = NULL);
+void freeGkInfoOf_(struct jobInfoReply *reply, const xdrKeptMsg_ *kept = NULL);
+
+// The query reader: the message it keeps until its next read, the record
+// it decodes each message into and that record's submission, and what the
+// last decode left in them. The record's texts lie in the kept message or
+// are the record's own.
+struct jobReader_ {
+    xdrKeptMsg_ msg;   // the last message decoded; owner is the reader
+    // Where a message that spans the channel's read-ahead buffer is copied
+    // (one whole in that buffer is decoded where it lies).
+    char *keptBody;
+    int keptBodySize;
+    struct jobInfoReply job;
+    struct submitReq submit;
+    struct inPlaceMarks_ jobMarks, submitMarks;
+};
+inline struct jobReader_ *readerOf(const xdrKeptMsg_ *kept)
+{
+    return (struct jobReader_ *)kept->owner;
+}
+// Decodes the job record of the message at body (len bytes, the header's
+// length) into rd->job, its texts left in the message, which becomes the
+// kept message. Before: rd->job.jobBill is &rd->submit and rd->job has its
+// user-name buffer and the submission its fixed buffers; the record holds
+// what the reader's last decode left (or zeros), its texts in rd->msg or
+// its own. The old message need not be readable: its texts are told by
+// address. The new one must stay as it is until the next call. False for
+// a record that does not decode; the record then holds what was read, to
+// be passed over by the next call.
+bool_t readJobInPlace_(struct jobReader_ *rd, char *body, u_int len, ZORHeader *hdr);
+// Everything the reader and its record hold, the reader left zeroed.
+void releaseJobReader_(struct jobReader_ *rd);
 void freePendingReasons_(struct jobInfoReply *reply);
 // Whether a per-host usage entry is sent: named, not "NULL", memory known.
 bool hRusageSent_(const struct hostRusage *h);

@@ -33,9 +33,10 @@ static bool_t usageElem(XDR *xdrs, void *rec, ZORHeader *hdr);
 #define MIN_ELEMENT 8
 #define MIN_RSRC_ELEMENT 20
 
-static int F(int x)
+// An estimate rounded to whole words and one more, from a sum taken wide.
+static int F(int64_t x)
 {
-    return (x & ~3) + 4;
+    return xdrSizeClamp_((x & ~(int64_t)3) + 4);
 }
 
 // n x m entries of at least minBytes each fit in what is left to read.
@@ -76,10 +77,10 @@ static bool_t codeStrings(XDR *xdrs, char ***list, int n)
 
 static int sizeStrings(char *const *list, int n)
 {
-    int size = 0;
+    int64_t size = 0;
     for (int i = 0; list != NULL && i < n; i++)
         size += 4 + xdrsize_str_(list[i]);
-    return size;
+    return xdrSizeClamp_(size);
 }
 
 // ---- Query -----------------------------------------------------------------
@@ -139,7 +140,7 @@ int xdrsize_limitConsumer(const struct limitConsumer *c)
 
 int xdrsize_limitInfoReq(const struct limitInfoReq *req)
 {
-    int size = xdrsize_str_(req->name) + 8;
+    int64_t size = xdrsize_str_(req->name) + 8;
     for (int i = 0; req->consumerV != NULL && i < req->consumerC; i++)
         size += 4 + xdrsize_limitConsumer(&req->consumerV[i]);
     return F(size);
@@ -308,11 +309,11 @@ bool_t xdr_Limit_RL_Reference(XDR *xdrs, struct Limit_RL_Reference *ref, ZORHead
 
 int xdrsize_Limit_RL_Reference(const struct Limit_RL_Reference *ref)
 {
-    int size = 12 + sizeStrings(ref->consNames, ref->numCons) + sizeStrings(ref->rsrcNames, ref->numRsrc);
+    int64_t size = 12 + (int64_t)sizeStrings(ref->consNames, ref->numCons) + sizeStrings(ref->rsrcNames, ref->numRsrc);
     for (int i = 0; ref->cells != NULL && i < ref->numLimits; i++)
         for (int j = 0; ref->cells[i] != NULL && j < ref->numCons; j++)
             size += xdrsize_Limit_RL_ConsRef(&ref->cells[i][j]);
-    size += 4 * ref->numLimits * ref->numRsrc;
+    size += 4 * xdrCount_(ref->numLimits) * xdrCount_(ref->numRsrc);
     for (int i = 0; i < ref->numLimits; i++) {
         size += xdrsize_str_(ref->firstStrs != NULL ? ref->firstStrs[i] : NULL) +
                 xdrsize_str_(ref->secondStrs != NULL ? ref->secondStrs[i] : NULL) + 8;
@@ -440,7 +441,7 @@ int xdrsize_Limit_RL_ResourceSet(const struct Limit_RL_ResourceSet *set)
             zo_syslog(LOG_DEBUG, "%s: Input entry is NULL.", "xdrsize_Limit_RL_ResourceSet");
         return 0;
     }
-    int size = 4;
+    int64_t size = 4;
     for (int i = 0; set->rsrcs != NULL && i < set->num; i++)
         size += 4 + xdrsize_Limit_RsrcInfo(&set->rsrcs[i]);
     return F(size);
@@ -542,7 +543,7 @@ int xdrsize_Limit_RL_RsrcUsage(const struct Limit_RL_RsrcUsage *usage)
 {
     if (usage == NULL)
         return -1;
-    int size = 8;
+    int64_t size = 8;
     for (int i = 0; usage->items != NULL && i < usage->num; i++)
         size += 4 + xdrsize_Limit_RL_RsrcUsageItem(&usage->items[i]);
     return F(size);
@@ -596,9 +597,9 @@ int xdrsize_Limit_RL_Info(const struct Limit_RL_Info *info)
 {
     if (info == NULL)
         return 0;
-    return F(xdrsize_Limit_RL_Reference(&info->ref) + xdrsize_Limit_RL_RsrcUsage(&info->usage) +
-             sizeofGroupInfoReply(&info->firstGroups) + sizeofGroupInfoReply(&info->secondGroups) + 185720 +
-             10004 + 312 * info->zoInfo.nRes);
+    return F((int64_t)xdrsize_Limit_RL_Reference(&info->ref) + xdrsize_Limit_RL_RsrcUsage(&info->usage) +
+             sizeofGroupInfoReply(&info->firstGroups) + sizeofGroupInfoReply(&info->secondGroups) + 185720 + 10004 +
+             312 * xdrCount_(info->zoInfo.nRes));
 }
 
 static void freeInfoList(struct Limit_RL_Info_List *list, ZORHeader *hdr)
@@ -649,7 +650,7 @@ int xdrsize_Limit_RL_info_List(const struct Limit_RL_Info_List *list)
 {
     if (list == NULL)
         return 0;
-    int size = 4;
+    int64_t size = 4;
     for (int i = 0; i < list->num; i++)
         size += xdrsize_str_(list->names != NULL ? list->names[i] : NULL) +
                 xdrsize_Limit_RL_Info(list->infos != NULL ? list->infos[i] : NULL);
@@ -697,7 +698,7 @@ int xdrsize_globalLimitInfoReply(const struct globalLimitInfoReply *reply)
 {
     if (reply == NULL)
         return 0;
-    int size = xdrsize_Limit_RL_Reference(&reply->ref) + xdrsize_Limit_RL_RsrcUsage(&reply->usage) + 4;
+    int64_t size = (int64_t)xdrsize_Limit_RL_Reference(&reply->ref) + xdrsize_Limit_RL_RsrcUsage(&reply->usage) + 4;
     for (int i = 0; i < reply->num; i++)
         size += xdrsize_str_(reply->names != NULL ? reply->names[i] : NULL) + 4 +
                 xdrsize_Limit_RL_RsrcUsage(reply->usages != NULL ? &reply->usages[i] : NULL);

@@ -72,10 +72,10 @@ int xdrsize_liveConfPackRequest(const struct liveConfPackRequest *pack)
 {
     if (pack == NULL)
         return 0;
-    int size = 4 + 8 * pack->numRequests;
+    int64_t size = 4 + 8 * xdrCount_(pack->numRequests);
     for (int i = 0; pack->requests != NULL && i < pack->numRequests; i++)
         size += xdrsize_liveConfRequest(&pack->requests[i]) + 4;
-    return (size & ~3) + 4;
+    return xdrSizeClamp_((size & ~3) + 4);
 }
 
 bool_t xdr_var_string4hdr(XDR *xdrs, char **str, ZORHeader *hdr)

@@ -3,6 +3,7 @@
 // named with a leading digit go, and the daemon's descriptor usage is added
 // from the eleventh metric. A failed decode releases what it allocated.
 #include "zuk.xdrperf.h"
+#include "zuk.xdrelem.h"
 
 #include <ctype.h>
 #include <stddef.h>
@@ -276,7 +277,7 @@ bool_t xdr_hostSRInfoEnt(XDR *xdrs, struct hostSRInfoEnt *ent, ZORHeader *hdr)
 
 int xdrsize_hostSRInfoEnt(const struct hostSRInfoEnt *ent)
 {
-    return ent == NULL ? 0 : xdrsize_str_(ent->host) + 40 + 12 * ent->numSR;
+    return ent == NULL ? 0 : xdrSizeClamp_(xdrsize_str_(ent->host) + 40 + 12 * xdrCount_(ent->numSR));
 }
 
 static void freeHostSR(struct slotInfoRep *rep, int count)

@@ -5,6 +5,7 @@
 // filling through the record's free routine, so nothing leaks; free mode
 // runs the same routines.
 #include "zuk.xdrprov.h"
+#include "zuk.xdrelem.h"
 
 #include "zuk.xdrentries.h"
 
@@ -234,7 +235,8 @@ int xdrsize_gkHostInfoEnt(const struct gkHostInfoEnt *h)
         return 0;
     const char *const texts[] = {h->ghText1, h->ghText2, h->ghText3, h->ghText4, h->ghText5, h->ghText6,
                                  h->ghText7, h->ghText8, h->ghText9, h->ghText10, h->ghText11, h->ghText12};
-    return textsSize(texts, 12) + 8 * h->numJobIds + 52 + provListSize(h->names, h->numNames);
+    return xdrSizeClamp_((int64_t)textsSize(texts, 12) + 8 * xdrCount_(h->numJobIds) + 52 +
+                         provListSize(h->names, h->numNames));
 }
 
 bool_t xdr_gkHostDataReply(XDR *xdrs, struct gkHostDataReply *reply, ZORHeader *hdr)

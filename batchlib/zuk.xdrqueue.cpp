@@ -511,7 +511,8 @@ int xdrsize_queueKVP(struct keyValList *kvp)
 
 int xdrsize_QueueInfoReply(struct queueInfoReply *reply)
 {
-    int size = 20 + reply->numQueues * (1080 + 8 * reply->nIdx);
+    // Counts from a peer's reply: summed wide, so that no count overflows.
+    int64_t size = 20 + (int64_t)reply->numQueues * (1080 + 8 * (int64_t)reply->nIdx);
     for (int i = 0; reply->queues != NULL && i < reply->numQueues; i++) {
         struct queueInfoEnt *q = &reply->queues[i];
         const char *texts[] = {q->description, q->userList, q->hostList, q->runWindows, q->cpuLimitHostSpec,
@@ -525,7 +526,7 @@ int xdrsize_QueueInfoReply(struct queueInfoReply *reply)
             size += getXdrStrlen(t);
         for (int j = 0; q->shareAccts != NULL && j < q->numShareAccts; j++)
             size += getXdrStrlen(q->shareAccts[j].shareAcct) + 56;
-        size += 44 * q->numApsFactors;
+        size += 44 * (int64_t)q->numApsFactors;
         for (int j = 0; j < q->numApsFactors; j++) {
             if (q->apsFactors != NULL)
                 size += getXdrStrlen(q->apsFactors[j].name);
@@ -534,9 +535,9 @@ int xdrsize_QueueInfoReply(struct queueInfoReply *reply)
             if (q->apsLongNameMap != NULL)
                 size += getXdrStrlen(q->apsLongNameMap[j].key) + getXdrStrlen(q->apsLongNameMap[j].val);
         }
-        size += 56 + xdrsize_postZOR80_queueInfoEnt(q) + xdrsize_queueKVP(&q->queueKVP);
+        size += 56 + (int64_t)xdrsize_postZOR80_queueInfoEnt(q) + xdrsize_queueKVP(&q->queueKVP);
     }
-    return size;
+    return xdrSizeClamp_(size);
 }
 
 bool_t xdr_long_array(XDR *xdrs, ZORHeader *, int n, int64_t *values)
@@ -601,7 +602,9 @@ bool_t xdr_shareAcctInfoEnt(XDR *xdrs, struct shareAcctInfoEnt *sa, ZORHeader *h
 bool_t xdr_postZOR80_queueInfoEnt(XDR *xdrs, struct queueInfoEnt *q, ZORHeader *hdr)
 {
     if (hdr->version < QUEUE_POST80_VERSION) {
-        if (!taskBacklogGate(hdr))
+        // The defaults stand for what an older peer did not send; a record
+        // sent to one keeps its own values.
+        if (xdrs->x_op == XDR_DECODE && !taskBacklogGate(hdr))
             init_post80_queue_params(q);
         return TRUE;
     }
@@ -843,7 +846,7 @@ bool_t xdr_queueInfoEnt(XDR *xdrs, struct queueInfoEnt *q, ZORHeader *hdr, int *
     if (v >= 27) {
         if ((q->attribFlags & 0x4) && !xdr_var_string(xdrs, &q->qText38))
             return FALSE;
-    } else if ((q->qText38 = strdup(" ")) == NULL) {
+    } else if (dec && (q->qText38 = strdup(" ")) == NULL) {
         return FALSE;
     }
     if (enc || v >= 30) {

@@ -634,15 +634,15 @@ int xdrsize_hostRsvInfoEnt(const struct hostRsvInfoEnt *ent)
 
 int xdrsize_rsvInfoEnt(const struct rsvInfoEnt *ent)
 {
-    int size = 4 + xdrsize_str_(ent->rsvId) + xdrsize_str_(ent->name) + 8 + xdrsize_str_(ent->timeWindow) +
-               20 * (ent->numRsvJobs > 0 ? ent->numRsvJobs : 0) + 4 + size12(ent->desc) + 4 +
+    int64_t size = 4 + xdrsize_str_(ent->rsvId) + xdrsize_str_(ent->name) + 8 + xdrsize_str_(ent->timeWindow) +
+               20 * xdrCount_(ent->numRsvJobs) + 4 + size12(ent->desc) + 4 +
                size12(ent->nextInstance) + xdrsize_str_(ent->creator) + xdrsize_str_(ent->rsvUnit) +
                xdrsize_PKVPs(ent->keyValues);
     for (int i = 0; ent->rsvHosts != NULL && i < ent->numRsvHosts; i++)
         size += xdrsize_hostRsvInfoEnt(&ent->rsvHosts[i]) + 4;
     for (int i = 0; ent->disabledDurations != NULL && ent->disabledDurations[i] != NULL; i++)
         size += xdrsize_str_(ent->disabledDurations[i]) + 8;
-    return size;
+    return xdrSizeClamp_(size);
 }
 
 int xdrsize_rsvInfoReply(const struct rsvInfoReply *reply)
@@ -674,10 +674,9 @@ int xdrsize_ResAlloc(const struct ResAlloc *ra)
 
 int xdrsize_RsvEnt(const struct RsvEnt *ent)
 {
-    int jobs = ent->numRsvJobs > 0 ? ent->numRsvJobs : 0;
-    int periods = ent->disabledDurations != NULL && ent->disabledDurations->numEnts > 0
-                      ? ent->disabledDurations->numEnts : 0;
-    int size = 44 + xdrsize_str_(ent->creator) + 12 * jobs + 32 * periods + xdrsize_rsvExecCmd(ent->execCmd) +
+    int64_t jobs = xdrCount_(ent->numRsvJobs);
+    int64_t periods = ent->disabledDurations != NULL ? xdrCount_(ent->disabledDurations->numEnts) : 0;
+    int64_t size = 44 + xdrsize_str_(ent->creator) + 12 * jobs + 32 * periods + xdrsize_rsvExecCmd(ent->execCmd) +
                xdrsize_PKVPs(ent->keyValues);
     for (const char *text : {ent->version, ent->rsvId, ent->name, ent->timeWindow, ent->description,
                              ent->nextInstance, ent->rsvUnit})
@@ -686,7 +685,7 @@ int xdrsize_RsvEnt(const struct RsvEnt *ent)
         size += xdrsize_ResAlloc(&ent->alloc[i]) + 4;
     for (int i = 0; ent->users != NULL && i < ent->numUsers; i++)
         size += xdrsize_str_(ent->users[i]) + 4;
-    return size;
+    return xdrSizeClamp_(size);
 }
 
 int xdrsize_RsvEnt_Vector(const struct RsvEnt *ents, int count)

@@ -102,48 +102,32 @@ void freeStinFiles_(struct stinFile **files, int *count)
 
 // Decode and free prologue: every heap member the record owns, except the
 // transfer files, the ticket bytes and the excluded user groups, which
-// the record's owner releases.
-#define SUBREQ_NUM_STRINGS 34
+// the record's owner releases. In the order a decode reads them, each as
+// (name, member). The codec names each text through this list
+// (SUBMIT_TEXT), and the pass before a decode in place and the release
+// walk it: a text member the codec decodes is in them.
+#define SUBMIT_TEXTS(X)                                                                                              \
+    X(queue, queue) X(resReq, resReq) X(dependCond, dependCond) X(jobName, jobName) X(command, command)             \
+    X(preExecCmd, preExecCmd) X(mailUser, mailUser) X(projectName, projectName) X(loginShell, loginShell)           \
+    X(schedHostType, schedHostType) X(timeEvent, timeEvent) X(userGroup, userGroup) X(exceptList, exceptList)       \
+    X(rsvId, rsvId) X(jobGroup, jobGroup) X(sla, sla) X(extsched, extsched) X(warningAction, warningAction)         \
+    X(licenseProject, licenseProject) X(jobFileData, jobFileData.data) X(app, app)                                  \
+    X(jobDescription, jobDescription) X(absPriority, absPriority) X(postExecCmd, postExecCmd)                       \
+    X(requeueEValues, requeueEValues) X(notifyCmd, notifyCmd) X(flow_id, flow_id) X(subcwd, subcwd)                 \
+    X(outdir, outdir) X(gdTmpls, gdTmpls) X(gdVmActions, gdVmActions) X(protocols, network.protocols)               \
+    X(allocHostfilePath, allocHostfilePath) X(dataGrp, dataGrp)
+#define LISTED_TEXT(name, member) SUBMIT_TEXT_##name,
+enum submitText_ { SUBMIT_TEXTS(LISTED_TEXT) SUBREQ_NUM_STRINGS };
+#undef LISTED_TEXT
+// The member of record r, which must be listed above.
+#define SUBMIT_TEXT(r, name, member) ((void)SUBMIT_TEXT_##name, &(r)->member)
 
-// In the order a decode reads them.
-static constexpr size_t submitStringOffsets[SUBREQ_NUM_STRINGS] = {
-    offsetof(struct submitReq, queue),          offsetof(struct submitReq, resReq),
-    offsetof(struct submitReq, dependCond),     offsetof(struct submitReq, jobName),
-    offsetof(struct submitReq, command),        offsetof(struct submitReq, preExecCmd),
-    offsetof(struct submitReq, mailUser),       offsetof(struct submitReq, projectName),
-    offsetof(struct submitReq, loginShell),     offsetof(struct submitReq, schedHostType),
-    offsetof(struct submitReq, timeEvent),      offsetof(struct submitReq, userGroup),
-    offsetof(struct submitReq, exceptList),     offsetof(struct submitReq, rsvId),
-    offsetof(struct submitReq, jobGroup),       offsetof(struct submitReq, sla),
-    offsetof(struct submitReq, extsched),       offsetof(struct submitReq, warningAction),
-    offsetof(struct submitReq, licenseProject), offsetof(struct submitReq, jobFileData.data),
-    offsetof(struct submitReq, app),            offsetof(struct submitReq, jobDescription),
-    offsetof(struct submitReq, absPriority),    offsetof(struct submitReq, postExecCmd),
-    offsetof(struct submitReq, requeueEValues), offsetof(struct submitReq, notifyCmd),
-    offsetof(struct submitReq, flow_id),        offsetof(struct submitReq, subcwd),
-    offsetof(struct submitReq, outdir),         offsetof(struct submitReq, gdTmpls),
-    offsetof(struct submitReq, gdVmActions),    offsetof(struct submitReq, network.protocols),
-    offsetof(struct submitReq, allocHostfilePath), offsetof(struct submitReq, dataGrp)};
+#define TEXT_OFFSET(name, member) offsetof(struct submitReq, member),
+static constexpr size_t submitStringOffsets[SUBREQ_NUM_STRINGS] = {SUBMIT_TEXTS(TEXT_OFFSET)};
+#undef TEXT_OFFSET
 
 // The one text a decode in place never leaves in the message.
-static constexpr int jobDescriptionIndex = [] {
-    int i = 0;
-    while (submitStringOffsets[i] != offsetof(struct submitReq, jobDescription))
-        i++;
-    return i;
-}();
-
-// The record whose texts but its job description are each null or left in
-// the message, none allocated: its last decode was in place, read every
-// text and allocated none (no older peer's defaults, no set entries). The
-// pass that forgets its borrowed texts then only clears them. A decode
-// unsets it as it starts and a release as it frees; that pass takes it.
-static const struct submitReq *borrowedOnly;
-// The record whose texts but its job description the pass that forgets
-// borrowed texts has left all null, the owned ones freed: the next decode
-// in place then writes its texts with no release each. Any decode and a
-// release unset it; a decode in place into another record releases first.
-static const struct submitReq *textsCleared;
+static constexpr int jobDescriptionIndex = SUBMIT_TEXT_jobDescription;
 
 static char **submitString(struct submitReq *r, int i)
 {
@@ -160,9 +144,10 @@ static void submitStringMembers(struct submitReq *r, char **out[SUBREQ_NUM_STRIN
 // buffer takes its new text when large enough, so that decoding job after
 // job into one record does not free and allocate every string again.
 // Members that the decode does not read again are released at its end.
-// A decode in place (xdrBorrowing_) keeps only the buffer of the one text
-// that never travels inline, the job description: the others stay in the
-// message.
+// A decode in place keeps only the buffer of the one text that never
+// travels inline, the job description: the others stay in the message.
+// A record decoded so has had its texts in a kept message passed over
+// before (dropSubmitTexts_): what the members hold is their own.
 struct SpareStrings {
     char **member[SUBREQ_NUM_STRINGS];
     char *buffer[SUBREQ_NUM_STRINGS];
@@ -174,14 +159,14 @@ struct SpareStrings {
         submitStringMembers(r, member);
         count = SUBREQ_NUM_STRINGS;
         for (int i = 0; i < count; i++) {
-            buffer[i] = xdrBorrowed_(*member[i]) ? NULL : *member[i];
+            buffer[i] = *member[i];
             *member[i] = NULL;
         }
     }
     void keepOne(char **m)
     {
         member[0] = m;
-        buffer[0] = xdrBorrowed_(*m) ? NULL : *m;
+        buffer[0] = *m;
         *m = NULL;
         count = 1;
     }
@@ -214,7 +199,7 @@ struct SpareStrings {
 };
 
 // The pass below for a record whose last decode was not in place whole:
-// its texts in the buffer forgotten, its own but the job description freed.
+// its texts in the message forgotten, its own but the job description freed.
 __attribute__((noinline)) static void dropMixedTexts(struct submitReq *r, uintptr_t start, size_t len)
 {
     for (int i = 0; i < SUBREQ_NUM_STRINGS; i++) {
@@ -225,43 +210,42 @@ __attribute__((noinline)) static void dropMixedTexts(struct submitReq *r, uintpt
             free(*s);
         *s = NULL;
     }
-    textsCleared = r;
 }
 
-void dropBorrowedSubmitTexts_(struct submitReq *r)
+void dropSubmitTexts_(struct submitReq *r, const xdrKeptMsg_ *kept, struct inPlaceMarks_ *marks)
 {
-    // The bounds held apart from the globals, which the stores below could
-    // otherwise change for the compiler; a null text lies outside them.
-    const uintptr_t start = (uintptr_t)xdrBorrowedStart_;
-    const size_t len = xdrBorrowedLen_;
-    if (r != borrowedOnly) {
+    // The bounds held apart, which the stores below could otherwise change
+    // for the compiler; a null text lies outside them.
+    const uintptr_t start = (uintptr_t)kept->start;
+    const size_t len = kept->len;
+    if (!marks->borrowedOnly) {
         dropMixedTexts(r, start, len);
+        marks->cleared = true;
         return;
     }
-    borrowedOnly = NULL;
-#pragma GCC unroll 34
-    for (int i = 0; i < SUBREQ_NUM_STRINGS; i++)
-        if (i != jobDescriptionIndex)
-            *submitString(r, i) = NULL;
+    marks->borrowedOnly = false;
+#define CLEAR_TEXT(name, member) if (SUBMIT_TEXT_##name != jobDescriptionIndex) r->member = NULL;
+    SUBMIT_TEXTS(CLEAR_TEXT)
+#undef CLEAR_TEXT
     // The job description's own buffer stays for the next decode's text.
     if ((uintptr_t)r->jobDescription - start < len)
         r->jobDescription = NULL;
-    textsCleared = r;
+    marks->cleared = true;
 }
 
-static void releaseTexts(struct submitReq *r)
+static void releaseTexts(struct submitReq *r, const xdrKeptMsg_ *kept)
 {
     for (int i = 0; i < SUBREQ_NUM_STRINGS; i++)
-        xdrReleaseText_(submitString(r, i));
+        xdrReleaseText_(kept, submitString(r, i));
 }
 
 // Every text but the job description, which a decode in place keeps as the
 // buffer of its own text.
-static void releaseTextsButDescription(struct submitReq *r)
+static void releaseTextsButDescription(struct submitReq *r, const xdrKeptMsg_ *kept)
 {
     for (int i = 0; i < SUBREQ_NUM_STRINGS; i++)
         if (i != jobDescriptionIndex)
-            xdrReleaseText_(submitString(r, i));
+            xdrReleaseText_(kept, submitString(r, i));
 }
 
 // The lists of releaseMembers. Most are empty in a job's record: the empty
@@ -292,16 +276,12 @@ static void releaseLists(struct submitReq *r)
 
 static void releaseMembers(struct submitReq *r)
 {
-    if (r == borrowedOnly)
-        borrowedOnly = NULL;
-    if (r == textsCleared)
-        textsCleared = NULL;
     // Most members of a record from the field-keyed query were never set.
-    releaseTexts(r);
+    releaseTexts(r, NULL);
     releaseLists(r);
 }
 
-__attribute__((always_inline)) static inline bool_t codeString(XDR *xdrs, char **s, SpareStrings *spare = NULL)
+static inline bool_t codeString(XDR *xdrs, char **s, SpareStrings *spare = NULL)
 {
     if (spare != NULL && xdrs->x_op == XDR_DECODE)
         return xdr_var_stringInto_(xdrs, s, spare->take(s));
@@ -522,9 +502,9 @@ static bool_t takeIntoBuffer(char **member, char **entry)
     return TRUE;
 }
 
-static void takeString(char **member, char **entry)
+static void takeString(char **member, char **entry, const xdrKeptMsg_ *kept)
 {
-    xdrReleaseText_(member);
+    xdrReleaseText_(kept, member);
     *member = *entry;
     *entry = NULL;
 }
@@ -543,7 +523,8 @@ static void parseLimits64(struct submitReq *r, const char *text)
     }
 }
 
-bool_t subDispatchSet_(struct submitReq *r, struct id_VarStringSet *set, const struct subSetForm_ *form)
+bool_t subDispatchSet_(struct submitReq *r, struct id_VarStringSet *set, const struct subSetForm_ *form,
+                       const xdrKeptMsg_ *kept)
 {
     for (int i = 0; i < set->num; i++) {
         struct id_VarString *e = &set->entries[i];
@@ -594,26 +575,26 @@ bool_t subDispatchSet_(struct submitReq *r, struct id_VarStringSet *set, const s
             break;
         }
         case SUBREQ_ID_COMMAND:
-            takeString(&r->command, &e->str);
+            takeString(&r->command, &e->str, kept);
             break;
         case SUBREQ_ID_JOBNAME:
-            takeString(&r->jobName, &e->str);
+            takeString(&r->jobName, &e->str, kept);
             break;
         case SUBREQ_ID_PREEXEC:
-            takeString(&r->preExecCmd, &e->str);
+            takeString(&r->preExecCmd, &e->str, kept);
             break;
         case SUBREQ_ID_POSTEXEC:
-            takeString(&r->postExecCmd, &e->str);
+            takeString(&r->postExecCmd, &e->str, kept);
             break;
         case SUBREQ_ID_CHKPNTDIR:
             if (r->chkpntDir != NULL)
                 snprintf(r->chkpntDir, SUBREQ_CHKPNTDIR_LEN, "%s", e->str);
             break;
         case SUBREQ_ID_USERGROUP:
-            takeString(&r->userGroup, &e->str);
+            takeString(&r->userGroup, &e->str, kept);
             break;
         case SUBREQ_ID_JOB_DESCRIPTION:
-            takeString(&r->jobDescription, &e->str);
+            takeString(&r->jobDescription, &e->str, kept);
             break;
         case SUBREQ_ID_RLIMITS64:
             parseLimits64(r, e->str);
@@ -623,7 +604,7 @@ bool_t subDispatchSet_(struct submitReq *r, struct id_VarStringSet *set, const s
             if (copy == NULL)
                 return FALSE;
             add_pair2submit_ext(&r->submitExt, e->id, e->str);
-            xdrReleaseText_(&r->projectName);
+            xdrReleaseText_(kept, &r->projectName);
             r->projectName = copy;
             break;
         }
@@ -700,9 +681,7 @@ template <typename S> static bool_t limitsTimesIn(S &xdrs, struct submitReq *r, 
     if (count == ZUK_RLIM_NLIMITS) {
         if (const char *run = xdrWordsIn_(xdrs, ZUK_RLIM_NLIMITS + TIME_WORDS)) {
             // Each word stored where it goes.
-#pragma GCC unroll 12
-            for (int i = 0; i < ZUK_RLIM_NLIMITS; i++)
-                r->rLimits[i] = (int)xdrWordAt_(run, i);
+            forEachIndex_<ZUK_RLIM_NLIMITS>([&](auto i) { r->rLimits[i] = (int)xdrWordAt_(run, (int)i); });
             run += 4 * ZUK_RLIM_NLIMITS;
             r->subTime = (time_t)xdrWordAt_(run, 0);
             r->beginTime = (time_t)xdrWordAt_(run, 1);
@@ -812,18 +791,17 @@ static void releaseOnFailure(struct submitReq *r, int stage)
 // position moves past the run. False, the position unmoved, for any other
 // run and on any other stream.
 template <typename... T>
-__attribute__((always_inline)) static inline bool emptyTextsIn(xdrMemIn_ &m, T... members)
+static inline bool emptyTextsIn(xdrMemIn_ &m, T... members)
 {
     constexpr u_int n = sizeof...(members);
     if (m.left < 4 * n)
         return false;
     uint32_t any = 0;
-#pragma GCC unroll 8
-    for (u_int i = 0; i < n; i++) {
+    forEachIndex_<n>([&](auto i) {
         uint32_t w;
         memcpy(&w, m.at + 4 * i, sizeof w);
         any |= w;
-    }
+    });
     if (any != 0)
         return false;
     char *at = m.at;
@@ -832,7 +810,7 @@ __attribute__((always_inline)) static inline bool emptyTextsIn(xdrMemIn_ &m, T..
     m.left -= 4 * n;
     return true;
 }
-template <typename... T> __attribute__((always_inline)) static inline bool emptyTextsIn(XDR *, T...)
+template <typename... T> static inline bool emptyTextsIn(XDR *, T...)
 {
     return false;
 }
@@ -849,8 +827,12 @@ static bool encoding(const xdrMemIn_ &)
 // The record on any stream (S is XDR *) or on the copied position of a
 // memory stream being decoded (xdrMemIn_), encoding or decoding; InPlace,
 // decoding the copied position of the stream that decodes in place.
-template <bool InPlace, typename S> static bool_t codeSubmitReq(S &xdrs, struct submitReq *r, ZORHeader *hdr)
+// marks are the reader's, for a decode in place only.
+template <bool InPlace, typename S>
+static bool_t codeSubmitReq(S &xdrs, struct submitReq *r, ZORHeader *hdr, struct inPlaceMarks_ *marks = NULL)
 {
+    // The kept message of a decode in place: texts there are the message's.
+    const xdrKeptMsg_ *kept = xdrKeptOf_(xdrs);
     const int version = hdr->version;
     const bool_t dec = xdrDecoding_(xdrs);
     const bool_t enc = encoding(xdrs);
@@ -872,18 +854,18 @@ template <bool InPlace, typename S> static bool_t codeSubmitReq(S &xdrs, struct 
     // into a member that the message would otherwise hold.
     bool owns = false;
     if (dec) {
-        borrowedOnly = NULL;
         // In place, the members' last texts go first (unless the pass that
         // forgot them left them null), so that each text is written as it
         // is read; the job description keeps its buffer.
         if (InPlace) {
-            if (r != textsCleared)
-                releaseTextsButDescription(r);
+            marks->borrowedOnly = false;
+            if (!marks->cleared)
+                releaseTextsButDescription(r, kept);
+            marks->cleared = false;
             spare.keepOne(&r->jobDescription);
         } else {
             spare.keep(r);
         }
-        textsCleared = NULL;
         releaseLists(r);
         if (!subEmptyBuffers_(r))
             return FALSE;
@@ -895,12 +877,12 @@ template <bool InPlace, typename S> static bool_t codeSubmitReq(S &xdrs, struct 
             // Members that the decode did not reach may still hold texts of
             // the record before.
             if (InPlace)
-                releaseTexts(r);
+                releaseTexts(r, kept);
         }
         freeId_VarStringSet(&set);
         return FALSE;
     };
-    auto text = [&](char **m) __attribute__((always_inline)) -> bool_t {
+    auto text = [&](char **m) -> bool_t {
         if constexpr (InPlace)
             return xdrTextInPlace_(xdrs, m, UINT_MAX);
         else
@@ -909,10 +891,10 @@ template <bool InPlace, typename S> static bool_t codeSubmitReq(S &xdrs, struct 
     // The lambdas that decode a text take it by copy: one that held it by
     // reference would keep the position in memory, every read and advance
     // a store.
-    auto longText = [&, text](char **m, int id, int limit) __attribute__((always_inline)) -> bool_t {
+    auto longText = [&, text](char **m, int id, int limit) -> bool_t {
         return enc ? xdrCall_(xdrs, [&](XDR *x) { return subStringLong_(x, m, &set, id, limit); }) : text(m);
     };
-    auto fixed = [&](char *buf, int longId = 0) __attribute__((always_inline)) -> bool_t {
+    auto fixed = [&](char *buf, int longId = 0) -> bool_t {
         // The decode's start found and emptied every buffer: an empty text,
         // as most are, leaves it as it is.
         if (dec)
@@ -925,7 +907,7 @@ template <bool InPlace, typename S> static bool_t codeSubmitReq(S &xdrs, struct 
     // the member kept, where there is one.
     auto dflt = [&](char **m, const char *value) -> bool_t {
         owns = owns || m != &r->jobDescription;
-        xdrReleaseText_(m);
+        xdrReleaseText_(kept, m);
         char *kept = value[0] == '\0' ? spare.take(m) : NULL;
         if (kept == NULL)
             return subSetDefault_(m, value);
@@ -933,10 +915,10 @@ template <bool InPlace, typename S> static bool_t codeSubmitReq(S &xdrs, struct 
         *m = kept;
         return TRUE;
     };
-    auto gated = [&, text](char **m, int v) __attribute__((always_inline)) -> bool_t { return readFrom >= v ? text(m) : dflt(m, ""); };
+    auto gated = [&, text](char **m, int v) -> bool_t { return readFrom >= v ? text(m) : dflt(m, ""); };
     // An empty list or no bytes, as most records send, taken from the copied
     // position; false on any other stream.
-    auto none = [&](int *count, auto **items) __attribute__((always_inline)) -> bool {
+    auto none = [&](int *count, auto **items) -> bool {
         if (!xdrZeroWordIn_(xdrs))
             return false;
         *count = 0;
@@ -945,13 +927,13 @@ template <bool InPlace, typename S> static bool_t codeSubmitReq(S &xdrs, struct 
     };
     // Texts read one after the other from version v on: all empty taken in
     // one step where the decode is in place.
-    auto emptyRun = [&](int v, auto... members) __attribute__((always_inline)) -> bool {
+    auto emptyRun = [&](int v, auto... members) -> bool {
         if constexpr (InPlace)
             return readFrom >= v && emptyTextsIn(xdrs, members...);
         else
             return false;
     };
-    auto gatedInt = [&](int *value, bool_t coded, int d) __attribute__((always_inline)) -> bool_t {
+    auto gatedInt = [&](int *value, bool_t coded, int d) -> bool_t {
         if (coded)
             return xdrInt_(xdrs, value);
         if (dec)
@@ -960,14 +942,14 @@ template <bool InPlace, typename S> static bool_t codeSubmitReq(S &xdrs, struct 
     };
 
     u_int options = (u_int)r->options;
-    if (!xdrUInt_(xdrs, &options) || !text(&r->queue) || !text(&r->resReq) || !xdrInt_(xdrs, &r->numProcessors)) {
+    if (!xdrUInt_(xdrs, &options) || !text(SUBMIT_TEXT(r, queue, queue)) || !text(SUBMIT_TEXT(r, resReq, resReq)) || !xdrInt_(xdrs, &r->numProcessors)) {
         zo_syslog(LOG_ERR, failedMsg_, fnSubmitReq, "xdr_u_int | xdr_var_string | xdr_int");
         return fail();
     }
     r->options = (int)options;
 
-    if (!fixed(r->fromHost) || !text(&r->dependCond) || !longText(&r->jobName, SUBREQ_ID_JOBNAME, ZO_LONGER_STRING_LEN)
-        || !longText(&r->command, SUBREQ_ID_COMMAND, ZO_LONGER_STRING_LEN) || !fixed(r->jobFile)) {
+    if (!fixed(r->fromHost) || !text(SUBMIT_TEXT(r, dependCond, dependCond)) || !longText(SUBMIT_TEXT(r, jobName, jobName), SUBREQ_ID_JOBNAME, ZO_LONGER_STRING_LEN)
+        || !longText(SUBMIT_TEXT(r, command, command), SUBREQ_ID_COMMAND, ZO_LONGER_STRING_LEN) || !fixed(r->jobFile)) {
         zo_syslog(LOG_ERR, failedMsg_, fnSubmitReq,
                   enc ? "XDR_ENCODE:xdr_string | xdr_var_string | xdr_longer_string"
                       : "XDR_DECODE:xdr_string | xdr_var_string");
@@ -979,7 +961,7 @@ template <bool InPlace, typename S> static bool_t codeSubmitReq(S &xdrs, struct 
             zo_syslog(LOG_ERR, failedMsg_, fnSubmitReq, "XDR_DECODE:xdr_string | xdr_var_string");
         return fail();
     }
-    if (!text(&r->preExecCmd) || !fixed(r->hostSpec)) {
+    if (!text(SUBMIT_TEXT(r, preExecCmd, preExecCmd)) || !fixed(r->hostSpec)) {
         zo_syslog(LOG_ERR, failedMsg_, fnSubmitReq, "xdr_var_string | xdr_string");
         return fail();
     }
@@ -1015,31 +997,31 @@ template <bool InPlace, typename S> static bool_t codeSubmitReq(S &xdrs, struct 
     }
 
     if (readFrom >= V_MAIL) {
-        if (!text(&r->mailUser) || !text(&r->projectName))
+        if (!text(SUBMIT_TEXT(r, mailUser, mailUser)) || !text(SUBMIT_TEXT(r, projectName, projectName)))
             return fail();
-    } else if (!dflt(&r->mailUser, "") || !dflt(&r->projectName, "")) {
+    } else if (!dflt(SUBMIT_TEXT(r, mailUser, mailUser), "") || !dflt(SUBMIT_TEXT(r, projectName, projectName), "")) {
         return fail();
     }
     if (readFrom >= V_DULM) {
         if (!xdrInt_(xdrs, &r->dulmPort) || !xdrInt_(xdrs, &r->maxNumProcessors)
-            || (!emptyRun(V_DULM, &r->loginShell, &r->schedHostType)
-                && (!text(&r->loginShell) || !text(&r->schedHostType))))
+            || (!emptyRun(V_DULM, SUBMIT_TEXT(r, loginShell, loginShell), SUBMIT_TEXT(r, schedHostType, schedHostType))
+                && (!text(SUBMIT_TEXT(r, loginShell, loginShell)) || !text(SUBMIT_TEXT(r, schedHostType, schedHostType)))))
             return fail();
     } else {
         r->dulmPort = 0;
         r->maxNumProcessors = r->numProcessors;
-        if (!dflt(&r->loginShell, "") || !dflt(&r->schedHostType, ""))
+        if (!dflt(SUBMIT_TEXT(r, loginShell, loginShell), "") || !dflt(SUBMIT_TEXT(r, schedHostType, schedHostType), ""))
             return fail();
     }
     if (readFrom >= V_TIMEEVENT) {
-        if ((!emptyRun(V_TIMEEVENT, &r->timeEvent, &r->userGroup, &r->exceptList)
-             && (!text(&r->timeEvent) || !longText(&r->userGroup, SUBREQ_ID_USERGROUP, SUBREQ_USERGROUP_LONG)
-                 || !text(&r->exceptList)))
+        if ((!emptyRun(V_TIMEEVENT, SUBMIT_TEXT(r, timeEvent, timeEvent), SUBMIT_TEXT(r, userGroup, userGroup), SUBMIT_TEXT(r, exceptList, exceptList))
+             && (!text(SUBMIT_TEXT(r, timeEvent, timeEvent)) || !longText(SUBMIT_TEXT(r, userGroup, userGroup), SUBREQ_ID_USERGROUP, SUBREQ_USERGROUP_LONG)
+                 || !text(SUBMIT_TEXT(r, exceptList, exceptList))))
             || !xdrInt_(xdrs, &r->options2))
             return fail();
     } else {
         r->options2 = 0;
-        if (!dflt(&r->timeEvent, "") || !dflt(&r->userGroup, "") || !dflt(&r->exceptList, ""))
+        if (!dflt(SUBMIT_TEXT(r, timeEvent, timeEvent), "") || !dflt(SUBMIT_TEXT(r, userGroup, userGroup), "") || !dflt(SUBMIT_TEXT(r, exceptList, exceptList), ""))
             return fail();
     }
     if (version >= V_SPOOL) {
@@ -1050,22 +1032,22 @@ template <bool InPlace, typename S> static bool_t codeSubmitReq(S &xdrs, struct 
     }
     if (!gatedInt(&r->userPriority, readFrom >= V_SPOOL, -1))
         return fail();
-    if (!emptyRun(V_JOBGROUP, &r->rsvId, &r->jobGroup, &r->sla, &r->extsched, &r->warningAction)
-        && (!gated(&r->rsvId, V_RSV) || !gated(&r->jobGroup, V_JOBGROUP) || !gated(&r->sla, V_JOBGROUP)
-            || !gated(&r->extsched, V_JOBGROUP) || !gated(&r->warningAction, V_JOBGROUP)))
+    if (!emptyRun(V_JOBGROUP, SUBMIT_TEXT(r, rsvId, rsvId), SUBMIT_TEXT(r, jobGroup, jobGroup), SUBMIT_TEXT(r, sla, sla), SUBMIT_TEXT(r, extsched, extsched), SUBMIT_TEXT(r, warningAction, warningAction))
+        && (!gated(SUBMIT_TEXT(r, rsvId, rsvId), V_RSV) || !gated(SUBMIT_TEXT(r, jobGroup, jobGroup), V_JOBGROUP) || !gated(SUBMIT_TEXT(r, sla, sla), V_JOBGROUP)
+            || !gated(SUBMIT_TEXT(r, extsched, extsched), V_JOBGROUP) || !gated(SUBMIT_TEXT(r, warningAction, warningAction), V_JOBGROUP)))
         return fail();
-    if (!gatedInt(&r->warningTimePeriod, readFrom >= V_JOBGROUP, -1) || !gated(&r->licenseProject, V_LICENSE))
+    if (!gatedInt(&r->warningTimePeriod, readFrom >= V_JOBGROUP, -1) || !gated(SUBMIT_TEXT(r, licenseProject, licenseProject), V_LICENSE))
         return fail();
 
     if (!(version >= V_JOBFILE && none(&r->jobFileData.len, &r->jobFileData.data))
         && !xdrCall_(xdrs, [&](XDR *x) { return subLenOpaque_(x, &r->jobFileData, 1, version >= V_JOBFILE); }))
         return fail();
     if (readFrom >= V_JOBFILE) {
-        if (!xdrInt_(xdrs, &r->options3) || !text(&r->app))
+        if (!xdrInt_(xdrs, &r->options3) || !text(SUBMIT_TEXT(r, app, app)))
             return fail();
     } else {
         r->options3 = 0;
-        if (!dflt(&r->app, ""))
+        if (!dflt(SUBMIT_TEXT(r, app, app), ""))
             return fail();
     }
     if (dec) {
@@ -1074,9 +1056,7 @@ template <bool InPlace, typename S> static bool_t codeSubmitReq(S &xdrs, struct 
         typedef int64_t unlimitedPair __attribute__((vector_size(16)));
         const unlimitedPair unlimited = {-1, -1};
         static_assert(ZUK_RLIM_NLIMITS % 2 == 0, "limits in pairs");
-#pragma GCC unroll 6
-        for (int i = 0; i < ZUK_RLIM_NLIMITS; i += 2)
-            memcpy(&r->rLimits64[i], &unlimited, sizeof unlimited);
+        forEachIndex_<ZUK_RLIM_NLIMITS / 2>([&](auto i) { memcpy(&r->rLimits64[2 * i], &unlimited, sizeof unlimited); });
     }
     if (version >= V_JOBFILE) {
         if (enc && version >= V_SETEXTRA && !subAddSetEntries_(r, &set))
@@ -1091,7 +1071,7 @@ template <bool InPlace, typename S> static bool_t codeSubmitReq(S &xdrs, struct 
         // Most records carry no entries.
         if (set.num > 0) {
             owns = true;
-            if (dec && !subDispatchSet_(r, &set, &submitSetForm)) {
+            if (dec && !subDispatchSet_(r, &set, &submitSetForm, kept)) {
                 stage = STAGE_STIN;
                 return fail();
             }
@@ -1105,25 +1085,25 @@ template <bool InPlace, typename S> static bool_t codeSubmitReq(S &xdrs, struct 
                 r->rLimits64[i] = r->rLimits[i];
     if (dec && version < V_SETEXTRA) {
         r->options3 &= ~SUBREQ_OPT3_JOB_DESCRIPTION;
-        xdrReleaseText_(&r->jobDescription);
+        xdrReleaseText_(kept, &r->jobDescription);
     }
-    if (dec && r->jobDescription == NULL && !dflt(&r->jobDescription, ""))
+    if (dec && r->jobDescription == NULL && !dflt(SUBMIT_TEXT(r, jobDescription, jobDescription), ""))
         return fail();
 
-    if ((!emptyRun(V_POSTEXEC, &r->absPriority, &r->postExecCmd)
-         && (!gated(&r->absPriority, V_ABSPRIO) || !gated(&r->postExecCmd, V_POSTEXEC)))
+    if ((!emptyRun(V_POSTEXEC, SUBMIT_TEXT(r, absPriority, absPriority), SUBMIT_TEXT(r, postExecCmd, postExecCmd))
+         && (!gated(SUBMIT_TEXT(r, absPriority, absPriority), V_ABSPRIO) || !gated(SUBMIT_TEXT(r, postExecCmd, postExecCmd), V_POSTEXEC)))
         || !gatedInt(&r->runtimeEstimation, readFrom >= V_POSTEXEC, -1))
         return fail();
     if (readFrom >= V_REQUEUE) {
         // Most records requeue on no exit values.
-        auto requeueIn = [&]() __attribute__((always_inline)) -> bool_t {
+        auto requeueIn = [&]() -> bool_t {
             if (!xdrZeroWordIn_(xdrs))
                 return xdrCall_(xdrs, [&](XDR *x) { return xdr_requeue(x, &r->requeue, hdr); });
             r->requeue.numExitValues = 0;
             r->requeue.exitValues = NULL;
             return TRUE;
         };
-        if (!text(&r->requeueEValues) || !requeueIn()
+        if (!text(SUBMIT_TEXT(r, requeueEValues, requeueEValues)) || !requeueIn()
             || !xdrInt_(xdrs, &r->initChkpntPeriod)
             || !xdrInt_(xdrs, &r->migThreshold))
             return fail();
@@ -1132,15 +1112,15 @@ template <bool InPlace, typename S> static bool_t codeSubmitReq(S &xdrs, struct 
         r->requeue.exitValues = NULL;
         r->initChkpntPeriod = 0;
         r->migThreshold = -1;
-        if (!dflt(&r->requeueEValues, ""))
+        if (!dflt(SUBMIT_TEXT(r, requeueEValues, requeueEValues), ""))
             return fail();
     }
     if (readFrom >= V_NOTIFY) {
-        if (!text(&r->notifyCmd))
+        if (!text(SUBMIT_TEXT(r, notifyCmd, notifyCmd)))
             return fail();
     } else {
         r->options3 &= ~SUBREQ_OPT3_NOTIFY_CMD;
-        if (!dflt(&r->notifyCmd, ""))
+        if (!dflt(SUBMIT_TEXT(r, notifyCmd, notifyCmd), ""))
             return fail();
     }
     if (!gatedInt(&r->options4, readFrom >= V_OPTIONS4, 0))
@@ -1156,27 +1136,27 @@ template <bool InPlace, typename S> static bool_t codeSubmitReq(S &xdrs, struct 
         r->askedClusters = NULL;
     }
     stage = STAGE_CLUSTERS;
-    if (!gated(&r->flow_id, V_CLUSTERS)
+    if (!gated(SUBMIT_TEXT(r, flow_id, flow_id), V_CLUSTERS)
         || (!(version >= V_CLUSTERS && none(&r->userTgt.len, &r->userTgt.data))
             && !xdrCall_(xdrs, [&](XDR *x) { return subLenOpaque_(x, &r->userTgt, 0, version >= V_CLUSTERS); })))
         return fail();
     if (readFrom >= V_CLUSTERS) {
-        if (!text(&r->subcwd))
+        if (!text(SUBMIT_TEXT(r, subcwd, subcwd)))
             return fail();
-    } else if (!dflt(&r->subcwd, r->cwd)) {
+    } else if (!dflt(SUBMIT_TEXT(r, subcwd, subcwd), r->cwd)) {
         return fail();
     }
-    if (!emptyRun(V_CLUSTERS, &r->outdir, &r->gdTmpls, &r->gdVmActions)
-        && (!gated(&r->outdir, V_CLUSTERS) || !gated(&r->gdTmpls, V_CLUSTERS) || !gated(&r->gdVmActions, V_CLUSTERS)))
+    if (!emptyRun(V_CLUSTERS, SUBMIT_TEXT(r, outdir, outdir), SUBMIT_TEXT(r, gdTmpls, gdTmpls), SUBMIT_TEXT(r, gdVmActions, gdVmActions))
+        && (!gated(SUBMIT_TEXT(r, outdir, outdir), V_CLUSTERS) || !gated(SUBMIT_TEXT(r, gdTmpls, gdTmpls), V_CLUSTERS) || !gated(SUBMIT_TEXT(r, gdVmActions, gdVmActions), V_CLUSTERS)))
         return fail();
     if (!(readFrom >= V_NETWORK && networkWordsIn(xdrs, &r->network))
         && !xdrCall_(xdrs, [&](XDR *x) { return subNetwork_(x, r, hdr, readFrom >= V_NETWORK); }))
         return fail();
     if (readFrom >= V_ALLOC) {
-        if (!text(&r->allocHostfilePath))
+        if (!text(SUBMIT_TEXT(r, allocHostfilePath, allocHostfilePath)))
             return fail();
         // The element framed inline; most records allocate no hosts.
-        auto hostsIn = [&](xdrMemIn_ &m) __attribute__((always_inline)) -> bool_t {
+        auto hostsIn = [&](xdrMemIn_ &m) -> bool_t {
             if (xdrZeroWordIn_(m)) {
                 r->allocHosts = NULL;
                 return TRUE;
@@ -1192,13 +1172,13 @@ template <bool InPlace, typename S> static bool_t codeSubmitReq(S &xdrs, struct 
             return fail();
         stage = STAGE_STIN;
         // A record without a data group sends an empty text.
-        if (enc ? !xdrCall_(xdrs, [&](XDR *x) { return xdr_var_string2(x, &r->dataGrp); }) : !text(&r->dataGrp))
+        if (enc ? !xdrCall_(xdrs, [&](XDR *x) { return xdr_var_string2(x, &r->dataGrp); }) : !text(SUBMIT_TEXT(r, dataGrp, dataGrp)))
             return fail();
     } else {
         r->nStinFile = 0;
         r->stinFile = NULL;
         r->allocHosts = NULL;
-        if (!dflt(&r->allocHostfilePath, "") || !dflt(&r->dataGrp, ""))
+        if (!dflt(SUBMIT_TEXT(r, allocHostfilePath, allocHostfilePath), "") || !dflt(SUBMIT_TEXT(r, dataGrp, dataGrp), ""))
             return fail();
     }
 
@@ -1235,15 +1215,20 @@ template <bool InPlace, typename S> static bool_t codeSubmitReq(S &xdrs, struct 
     if (set.num > 0)
         freeId_VarStringSet(&set);
     if (InPlace && !owns && r->jobFileData.data == NULL && r->network.protocols == NULL)
-        borrowedOnly = r;
+        marks->borrowedOnly = true;
     return TRUE;
 }
 
 // The job query's road, apart so that the texts' member writes and the
-// position share no code and no registers with the other decodes.
-__attribute__((flatten, noinline)) static bool_t decodeInPlace(XDR *xdrs, struct submitReq *r, ZORHeader *hdr)
+// position share no code and no registers with the other decodes; the
+// position copied in and out, so that it stays in registers.
+__attribute__((flatten, noinline)) bool_t decodeSubmitInPlace_(xdrMemIn_ &in, struct submitReq *r, ZORHeader *hdr,
+                                                              struct inPlaceMarks_ *marks)
 {
-    return xdrOnMemIn_(xdrs, [&](xdrMemIn_ &m) __attribute__((always_inline)) { return codeSubmitReq<true>(m, r, hdr); });
+    xdrMemIn_ m = in;
+    bool_t ok = codeSubmitReq<true>(m, r, hdr, marks);
+    in = m;
+    return ok;
 }
 
 // Flattened: the small codecs and text decoders it calls, inline each, cost
@@ -1252,7 +1237,7 @@ __attribute__((flatten, noinline)) static bool_t decodeInPlace(XDR *xdrs, struct
 __attribute__((flatten, noinline)) static bool_t codeAnyStream(XDR *xdrs, struct submitReq *r, ZORHeader *hdr)
 {
     if (xdrMemDecoding_(xdrs))
-        return xdrOnMemIn_(xdrs, [&](xdrMemIn_ &m) __attribute__((always_inline)) { return codeSubmitReq<false>(m, r, hdr); });
+        return xdrOnMemIn_(xdrs, [&](xdrMemIn_ &m) { return codeSubmitReq<false>(m, r, hdr); });
     return codeSubmitReq<false>(xdrs, r, hdr);
 }
 
@@ -1262,8 +1247,6 @@ bool_t xdr_submitReq(XDR *xdrs, struct submitReq *r, ZORHeader *hdr)
         releaseMembers(r);
         return TRUE;
     }
-    if (xdrBorrowing_(xdrs) && xdrMemDecoding_(xdrs))
-        return decodeInPlace(xdrs, r, hdr);
     return codeAnyStream(xdrs, r, hdr);
 }
 
@@ -1279,14 +1262,14 @@ bool_t xdr_submitReq_short(XDR *xdrs, struct submitReq *r, ZORHeader *)
     }
     // Decoded job after job: each text goes into the buffer the last one left
     // where it holds it.
-    auto code = [&](auto &in) __attribute__((always_inline)) {
+    auto code = [&](auto &in) {
         for (char **p : texts)
             if (!xdr_var_stringKept_(in, p))
                 return FALSE;
         return xdrTime_(in, &r->subTime);
     };
     if (xdrMemDecoding_(xdrs))
-        return xdrOnMemIn_(xdrs, [&](xdrMemIn_ &m) __attribute__((always_inline)) { return code(m); });
+        return xdrOnMemIn_(xdrs, [&](xdrMemIn_ &m) { return code(m); });
     return code(xdrs);
 }
 
@@ -1721,7 +1704,7 @@ bool_t xdr_submitKvdReply(XDR *xdrs, struct submitKvdReply *r, ZORHeader *hdr)
         ok = xdr_id_VarStringSet(xdrs, &set);
         for (int i = 0; ok && dec && i < set.num; i++) {
             if (set.entries[i].id == SUBMIT_REPLY_DETAIL_ID && set.entries[i].str != NULL)
-                takeString(&r->detail, &set.entries[i].str);
+                takeString(&r->detail, &set.entries[i].str, NULL);
         }
     }
     freeId_VarStringSet(&set);

@@ -43,11 +43,22 @@ void releaseSubmitReqOwnerLists_(struct submitReq *req);
 // Everything a heap submission record owns, its buffers and the record too.
 void freeDecodedSubmitReq_(struct submitReq *req, ZORHeader *hdr);
 int xdrIdVarStrSubSize(const struct submitReq *req);
-// Forgets the texts that lie in the buffer the last in-place decode used,
-// before that buffer goes, and frees the record's own but the job
-// description's: the decode in place that follows writes its texts with no
-// release of its own.
-void dropBorrowedSubmitTexts_(struct submitReq *req);
+// What a reader's last decode in place left in its record: borrowedOnly,
+// every text of the members the decode fills is null or lies in the kept
+// message (none is the record's own), so that the pass before the next
+// decode only clears them; cleared, that pass has left them all null, so
+// that the decode writes its texts with no release of its own.
+struct inPlaceMarks_ {
+    bool borrowedOnly;
+    bool cleared;
+};
+// The submission of a reader's record decoded in place on the copied
+// position of its kept message (m.kept), the record's marks kept in marks.
+bool_t decodeSubmitInPlace_(xdrMemIn_ &m, struct submitReq *req, ZORHeader *hdr, struct inPlaceMarks_ *marks);
+// The pass before that decode: forgets the texts that lie in the kept
+// message of the last decode (by address: it may be gone) and frees the
+// record's own, but the job description's, each member left null.
+void dropSubmitTexts_(struct submitReq *req, const xdrKeptMsg_ *kept, struct inPlaceMarks_ *marks);
 // Everything a record owns except its buffers, pointers left null.
 void freeSubmitReqMembers_(struct submitReq *req);
 
@@ -91,7 +102,9 @@ bool_t subSetDefault_(char **member, const char *value);
 // Entry 24, the 64-bit limits as entry 1086 and the extension pairs.
 bool_t subAddSetEntries_(struct submitReq *r, struct id_VarStringSet *set);
 // Applies the set's entries that form takes and releases the set.
-bool_t subDispatchSet_(struct submitReq *r, struct id_VarStringSet *set, const struct subSetForm_ *form);
+// Texts it replaces that lie in the kept message (NULL: none) stay there.
+bool_t subDispatchSet_(struct submitReq *r, struct id_VarStringSet *set, const struct subSetForm_ *form,
+                       const xdrKeptMsg_ *kept = NULL);
 
 bool_t xdr_modifyReq(XDR *xdrs, struct modifyReq *req, ZORHeader *hdr);
 

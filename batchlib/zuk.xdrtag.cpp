@@ -3,6 +3,7 @@
 // through the codec's free mode; the others leave what they decoded to the
 // caller's free call.
 #include "zuk.xdrtag.h"
+#include "zuk.xdrelem.h"
 #include "lib.misc.h"
 
 #include <stdlib.h>
@@ -127,8 +128,8 @@ int xdrsize_tagInfo(const struct tagInfo *tag)
 {
     if (tag == NULL)
         return 0;
-    return xdrsize_str_(tag->name) + xdrsize_str_(tag->text2) + xdrsize_str_(tag->text3) +
-           xdrsize_str_(tag->text4) + 44 + 32 * tag->numValues;
+    return xdrSizeClamp_((int64_t)xdrsize_str_(tag->name) + xdrsize_str_(tag->text2) + xdrsize_str_(tag->text3) +
+                         xdrsize_str_(tag->text4) + 44 + 32 * xdrCount_(tag->numValues));
 }
 
 bool_t xdr_tagInfoReply(XDR *xdrs, struct tagInfoReply *reply, ZORHeader *hdr)

@@ -6,10 +6,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
+
+#include "goals.h"
 
 class bestTimesReporter : public benchmark::ConsoleReporter {
 public:
@@ -35,12 +38,44 @@ private:
     keyKind kind;
 };
 
-// Prints the ratio of the large run's best time to the small one's.
-inline void printTimeRatio(std::map<std::string, double> &best, const char *large,
-                           const char *small, const char *label)
+// Initializes the benchmark library with the repetitions of all runs
+// interleaved, so that the load of a shared machine falls on each run alike
+// and their best times compare. Flags given on the command line come later
+// and win.
+inline void initializeInterleaved(int argc, char **argv)
 {
-    if (best.count(large) && best.count(small))
-        printf("time ratio (%s): %.2f (needs <= 12.00)\n", label, best[large] / best[small]);
+    std::vector<char *> args(argv, argv + argc);
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    args.push_back(NULL);
+    int count = argc + 1;
+    benchmark::Initialize(&count, args.data());
+}
+
+// Prints the ratio of the large run's best time to the small one's beside
+// its goal (at most goal); a run missing counts as a missed goal.
+inline void printTimeRatio(std::map<std::string, double> &best, const char *large, const char *small,
+                           const char *label, double goal = 12.0)
+{
+    if (best.count(large) == 0 || best.count(small) == 0) {
+        printf("time ratio (%s): not measured%s\n", label, goalAll(false));
+        return;
+    }
+    double ratio = best[large] / best[small];
+    printf("time ratio (%s): %.2f (needs <= %.2f)%s\n", label, ratio, goal, goalAtMost(ratio, goal));
+}
+
+// The same by real time and by CPU time, each held to the goal.
+inline void printTimeRatios(bestTimesReporter &r, const char *large, const char *small, const char *label,
+                            double goal = 12.0)
+{
+    if (r.best.count(large) == 0 || r.best.count(small) == 0) {
+        printf("time ratio (%s): not measured%s\n", label, goalAll(false));
+        return;
+    }
+    double real = r.best[large] / r.best[small], cpu = r.bestCpu[large] / r.bestCpu[small];
+    printf("time ratio (%s): %.2f by real time, %.2f by CPU time (needs <= %.2f)%s\n", label, real, cpu, goal,
+           goalAtMost(std::max(real, cpu), goal));
 }
 
 #endif

@@ -58,7 +58,7 @@ int main(int argc, char **argv)
     // reading, not the log.
     logmask = 0;
 
-    benchmark::Initialize(&argc, argv);
+    initializeInterleaved(argc, argv);
     bestTimesReporter reporter(bestTimesReporter::BY_ARGS);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
@@ -66,8 +66,6 @@ int main(int argc, char **argv)
         unlink(f.second.c_str());
     rmdir(dir);
 
-    if (reporter.best.count("1000") && reporter.best.count("20000"))
-        printf("time ratio (20,000 hosts / 1,000 hosts): %.2f (linear: about 20, at most 25)\n",
-               reporter.best["20000"] / reporter.best["1000"]);
-    return 0;
+    printTimeRatio(reporter.best, "20000", "1000", "20,000 hosts / 1,000 hosts", 25.0);
+    return goalsExitCode();
 }

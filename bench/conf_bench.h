@@ -11,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -87,21 +88,22 @@ inline int confBenchMain(int argc, char **argv, const char *name, const char *la
         setup();
     for (int size : {CONF_BENCH_SMALL, CONF_BENCH_LARGE})
         warmUp(size);
-    // Flags given on the command line come later and win.
-    std::vector<char *> args(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave);
-    args.push_back(NULL);
-    int count = argc + 1;
-    benchmark::Initialize(&count, args.data());
+    initializeInterleaved(argc, argv);
     bestTimesReporter reporter(bestTimesReporter::BY_ARGS);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     rmdir(tmpl.c_str());
-    if (reporter.best.count("1000") && reporter.best.count("10000"))
-        printf("time ratio (%s): %.2f by real time, %.2f by CPU time (needs <= 12)\n", label,
-               reporter.best["10000"] / reporter.best["1000"], reporter.bestCpu["10000"] / reporter.bestCpu["1000"]);
-    return 0;
+    if (reporter.best.count("1000") == 0 || reporter.best.count("10000") == 0) {
+        printf("time ratio (%s): not measured%s\n", label, goalAll(false));
+        return goalsExitCode();
+    }
+    // scripts/bench.sh runs these several times and holds the median of
+    // the runs to 12; one run may reach the highest.
+    double real = reporter.best["10000"] / reporter.best["1000"];
+    double cpu = reporter.bestCpu["10000"] / reporter.bestCpu["1000"];
+    printf("time ratio (%s): %.2f by real time, %.2f by CPU time (needs <= 13.2, their median over runs <= 12)%s\n",
+           label, real, cpu, goalAtMost(std::max(real, cpu), 13.2));
+    return goalsExitCode();
 }
 
 #endif

@@ -92,8 +92,10 @@ static void BM_lineReaderAndWords(benchmark::State &state)
     state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)BENCH_FILE_BYTES);
 }
 
-BENCHMARK(BM_fgets)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
-BENCHMARK(BM_lineReaderAndWords)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
+// Repetitions of the two interleaved: on a shared machine their best times
+// then meet the same load.
+BENCHMARK(BM_fgets)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(9);
+BENCHMARK(BM_lineReaderAndWords)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(9);
 
 int main(int argc, char **argv)
 {
@@ -105,7 +107,7 @@ int main(int argc, char **argv)
     benchFile = std::string(dir) + "/bench.conf";
     generate(benchFile);
 
-    benchmark::Initialize(&argc, argv);
+    initializeInterleaved(argc, argv);
     bestTimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
@@ -113,10 +115,14 @@ int main(int argc, char **argv)
     rmdir(dir);
 
     const char *plainName = "BM_fgets", *readerName = "BM_lineReaderAndWords";
-    if (reporter.best.count(plainName) && reporter.best.count(readerName))
-        printf("throughput ratio (line reader + word scanner / fgets): %.2f by real time, "
-               "%.2f by CPU time (needs >= 0.50)\n",
-               reporter.best[plainName] / reporter.best[readerName],
-               reporter.bestCpu[plainName] / reporter.bestCpu[readerName]);
-    return 0;
+    if (reporter.best.count(plainName) == 0 || reporter.best.count(readerName) == 0) {
+        printf("throughput ratio (line reader + word scanner / fgets): not measured%s\n", goalAll(false));
+        return goalsExitCode();
+    }
+    double real = reporter.best[plainName] / reporter.best[readerName];
+    double cpu = reporter.bestCpu[plainName] / reporter.bestCpu[readerName];
+    printf("throughput ratio (line reader + word scanner / fgets): %.2f by real time, %.2f by CPU time "
+           "(needs >= 0.50)%s\n",
+           real, cpu, goalAtLeast(std::min(real, cpu), 0.5));
+    return goalsExitCode();
 }

@@ -52,7 +52,7 @@ void BM_InspectIndices(benchmark::State &state)
     }
 }
 
-BENCHMARK(BM_InspectIndices)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_InspectIndices)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 
 }  // namespace
 
@@ -60,15 +60,13 @@ int main(int argc, char **argv)
 {
     makeFiles(1000);
     zukParams[ZP_ZOR_DATA_DO_CHECK].paramValue = strdup("Y");
-    benchmark::Initialize(&argc, argv);
+    initializeInterleaved(argc, argv);
     bestTimesReporter reporter(bestTimesReporter::BY_ARGS);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    if (reporter.best.count("100") && reporter.best.count("1000"))
-        printf("time ratio (1000 indices / 100 indices, inspected locally): %.2f (needs <= 12.00)\n",
-               reporter.best["1000"] / reporter.best["100"]);
+    printTimeRatio(reporter.best, "1000", "100", "1000 indices / 100 indices, inspected locally");
     std::string rm = "rm -rf '" + folder + "'";
     if (system(rm.c_str()) != 0)
         return 1;
-    return 0;
+    return goalsExitCode();
 }

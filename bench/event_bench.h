@@ -69,6 +69,8 @@ long readEventLines(benchmark::State &state, const char *const (&layouts)[N])
 inline int runEventLineBench(int argc, char **argv, const char *what, const long (&peakAfter)[2],
                              void (*extra)(std::map<std::string, double> &best) = nullptr)
 {
+    // Not interleaved: the peak after the small runs is taken before any
+    // large run has grown the process.
     benchmark::Initialize(&argc, argv);
     bestTimesReporter reporter(bestTimesReporter::BY_ARGS);
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -76,12 +78,14 @@ inline int runEventLineBench(int argc, char **argv, const char *what, const long
     auto &b = reporter.best;
     std::string label = std::string("10^6 ") + what + " lines / 10^5";
     printTimeRatio(b, "1000000", "100000", label.c_str());
-    if (peakAfter[0] > 0)
-        printf("peak memory ratio (after 10^6 lines / after 10^5): %.2f (needs <= 1.20)\n",
-               (double)peakAfter[1] / (double)peakAfter[0]);
+    if (peakAfter[0] > 0) {
+        double ratio = (double)peakAfter[1] / (double)peakAfter[0];
+        printf("peak memory ratio (after 10^6 lines / after 10^5): %.2f (needs <= 1.20)%s\n", ratio,
+               goalAtMost(ratio, 1.2));
+    }
     if (extra != nullptr)
         extra(b);
-    return 0;
+    return goalsExitCode();
 }
 
 #endif

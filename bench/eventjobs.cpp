@@ -88,7 +88,7 @@ void BM_ReadJobLines(benchmark::State &state)
     unlink(path.c_str());
 }
 
-BENCHMARK(BM_ReadJobLines)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ReadJobLines)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
 }  // namespace
 

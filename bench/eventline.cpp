@@ -68,10 +68,10 @@ void BM_HostListWrite(benchmark::State &state)
     fclose(out);
 }
 
-BENCHMARK(BM_ReadLines)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_HostListRead)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_ReadLines)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_HostListRead)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond)->Repetitions(7);
 // The second argument only tells the writing runs from the reading ones.
-BENCHMARK(BM_HostListWrite)->Args({5000, 1})->Args({50000, 1})->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_HostListWrite)->Args({5000, 1})->Args({50000, 1})->Unit(benchmark::kMillisecond)->Repetitions(7);
 
 }  // namespace
 

@@ -37,7 +37,7 @@ void BM_ReadJobActionLines(benchmark::State &state)
     peakAfter[state.range(0) > 100000] = readEventLines(state, JOB_ACTION_LINES);
 }
 
-BENCHMARK(BM_ReadJobActionLines)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ReadJobActionLines)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
 }  // namespace
 

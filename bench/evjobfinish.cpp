@@ -69,8 +69,8 @@ void BM_FinishHosts(benchmark::State &state)
     fclose(out);
 }
 
-BENCHMARK(BM_ReadFinishLines)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_FinishHosts)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_ReadFinishLines)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_FinishHosts)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond)->Repetitions(7);
 
 }  // namespace
 

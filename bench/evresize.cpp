@@ -32,7 +32,7 @@ void BM_ReadResizeLines(benchmark::State &state)
     peakAfter[state.range(0) > 100000] = readEventLines(state, RESIZE_LINES);
 }
 
-BENCHMARK(BM_ReadResizeLines)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ReadResizeLines)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
 }  // namespace
 

@@ -32,18 +32,16 @@ void wideHosts(benchmark::State &state)
         benchmark::DoNotOptimize(getExecHostWideFormat(&job, hosts[0], NULL));
 }
 
-BENCHMARK(wideHosts)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(wideHosts)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Repetitions(7);
 
 }  // namespace
 
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
+    initializeInterleaved(argc, argv);
     bestTimesReporter reporter(bestTimesReporter::BY_ARGS);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    if (reporter.best.count("10000") && reporter.best.count("100000"))
-        printf("time ratio (wide execution-host text, 100000 hosts / 10000 hosts): %.2f (needs <= 12.00)\n",
-               reporter.best["100000"] / reporter.best["10000"]);
-    return 0;
+    printTimeRatio(reporter.best, "100000", "10000", "wide execution-host text, 100000 hosts / 10000 hosts");
+    return goalsExitCode();
 }

@@ -35,7 +35,7 @@ void BM_ExtSyntaxChk(benchmark::State &state)
     }
 }
 
-BENCHMARK(BM_ExtSyntaxChk)->Arg(104858)->Arg(1048576)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_ExtSyntaxChk)->Arg(104858)->Arg(1048576)->Unit(benchmark::kMillisecond)->Repetitions(7);
 
 }  // namespace
 
@@ -52,14 +52,13 @@ int main(int argc, char **argv)
     fclose(fp);
     setenv("ZOR_ENVDIR", dir, 1);
 
-    benchmark::Initialize(&argc, argv);
+    initializeInterleaved(argc, argv);
     bestTimesReporter reporter(bestTimesReporter::BY_ARGS);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     remove(conf.c_str());
     remove(dir);
     auto &b = reporter.best;
-    if (b.count("1048576") && b.count("104858"))
-        printf("time ratio (1,048,576 characters / 104,858): %.2f (needs <= 12.00)\n", b["1048576"] / b["104858"]);
-    return 0;
+    printTimeRatio(b, "1048576", "104858", "1,048,576 characters / 104,858");
+    return goalsExitCode();
 }

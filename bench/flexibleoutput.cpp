@@ -22,6 +22,7 @@
 #include "../tests/batchlib/jobinfo_bytes.h"
 #include "../tests/peers/batchd_peer.h"
 #include "../tests/peers/vorn_peer.h"
+#include "goals.h"
 #include "lib.channel.h"
 #include "peer_support.h"
 #include "zuk.h"
@@ -36,6 +37,14 @@ const char FIVE_COLUMNS[] = "jobid stat user queue job_name";
 const std::vector<int> FIVE_FIELDS = {0, 1, 2, 3, 6, 7, 8, 10, 16, 39};
 const int KNOWN_FIELDS = 107;
 const int HOST_GROUPS = 0x200000;
+// The goals: CPU a job of the table and -o, their peak resident size and
+// its growth from the small count to the large one (flat: a tenth of the
+// ceiling), the wall time against the null reader's, the JSON document's
+// peak.
+const double CPU_GOAL_US = 3;
+const long PEAK_GOAL_KB = 32768, FLAT_GROWTH_KB = PEAK_GOAL_KB / 10;
+const double WALL_GOAL = 1.3;
+const long JSON_PEAK_GOAL_KB = 1L << 20;
 
 std::string str(const Wire &w)
 {
@@ -192,19 +201,28 @@ int main(int argc, char **argv)
     rmdir(dir);
 
     bool failed = nulls[1].cpu < 0;
-    for (const Mode &m : modes) {
+    for (const Mode &m : modes)
         failed = failed || m.at[0].cpu < 0 || m.at[1].cpu < 0;
-        // The JSON document's goal is its ratio to the table, printed below.
+    if (failed)
+        return 1;
+    for (const Mode &m : modes) {
+        // The JSON document's goals are its ratio to the table and its size,
+        // printed below.
         bool json = &m == &modes[2];
+        double usJob = m.at[1].cpu / LARGE * 1e6, wallRatio = m.at[1].wall / nulls[1].wall;
+        long growthKb = m.at[1].peakKb - m.at[0].peakKb;
+        bool ok = (json || usJob <= CPU_GOAL_US) && (json || (m.at[1].peakKb < PEAK_GOAL_KB && growthKb <= FLAT_GROWTH_KB)) &&
+                  goalFigure(wallRatio) <= WALL_GOAL;
         printf("flexible output, %s: %.2f us CPU a job at %d jobs (goal %s), peak resident %ld KB at %d jobs, "
-               "%ld KB at %d (goal < 32768, flat for the table and -o); wall %.2f s, %.2f times the null reader's "
-               "%.2f s (goal <= 1.3)\n",
-               m.name, m.at[1].cpu / LARGE * 1e6, LARGE, json ? "<= 10 times the -o table's" : "<= 3",
-               m.at[0].peakKb, SMALL, m.at[1].peakKb, LARGE, m.at[1].wall, m.at[1].wall / nulls[1].wall,
-               nulls[1].wall);
+               "%ld KB at %d, grown by %ld KB (goal %s); wall %.2f s, %.2f times the null reader's %.2f s "
+               "(goal <= 1.3)%s\n",
+               m.name, usJob, LARGE, json ? "<= 10 times the -o table's" : "<= 3", m.at[0].peakKb, SMALL,
+               m.at[1].peakKb, LARGE, growthKb, json ? "< 1 GB" : "< 32768, grown by <= 3276", m.at[1].wall,
+               wallRatio, nulls[1].wall, goalAll(ok));
     }
+    double jsonCpu = modes[2].at[1].cpu / modes[1].at[1].cpu;
     printf("flexible output, -json: peak resident %ld KB at %d jobs (goal < 1 GB), CPU %.2f times the -o table's "
-           "(goal <= 10)\n",
-           modes[2].at[1].peakKb, LARGE, modes[2].at[1].cpu / modes[1].at[1].cpu);
-    return failed ? 1 : 0;
+           "(goal <= 10)%s\n",
+           modes[2].at[1].peakKb, LARGE, jsonCpu, goalAll(modes[2].at[1].peakKb < JSON_PEAK_GOAL_KB && goalFigure(jsonCpu) <= 10));
+    return goalsExitCode();
 }

@@ -92,7 +92,7 @@ void BM_FollowTenJobs(benchmark::State &state)
     removeDir(dir);
 }
 
-BENCHMARK(BM_FollowTenJobs)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_FollowTenJobs)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
 void writeLines(benchmark::State &state, int (*put)(FILE *, eventRec *))
 {

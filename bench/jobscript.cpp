@@ -42,18 +42,17 @@ void BM_CreateJobInfoFile(benchmark::State &state)
     }
 }
 
-BENCHMARK(BM_CreateJobInfoFile)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_CreateJobInfoFile)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Repetitions(7);
 
 }  // namespace
 
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
+    initializeInterleaved(argc, argv);
     bestTimesReporter reporter(bestTimesReporter::BY_ARGS);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     auto &b = reporter.best;
-    if (b.count("100000") && b.count("10000"))
-        printf("time ratio (100,000 variables / 10,000): %.2f (needs <= 12.00)\n", b["100000"] / b["10000"]);
-    return 0;
+    printTimeRatio(b, "100000", "10000", "100,000 variables / 10,000");
+    return goalsExitCode();
 }

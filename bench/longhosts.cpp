@@ -57,7 +57,7 @@ BENCHMARK(longReportHosts)
     ->Args({1000, 1})
     ->Args({10000, 1})
     ->Unit(benchmark::kMillisecond)
-    ->Repetitions(3);
+    ->Repetitions(7);
 
 }  // namespace
 
@@ -71,7 +71,7 @@ int main(int argc, char **argv)
     int out = benchpeers::outputToNull();
     if (out < 0)
         return 1;
-    benchmark::Initialize(&argc, argv);
+    initializeInterleaved(argc, argv);
     bestTimesReporter reporter(bestTimesReporter::BY_ARGS);
     reporter.SetOutputStream(&std::cerr);
     benchmark::RunSpecifiedBenchmarks(&reporter);

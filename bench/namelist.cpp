@@ -66,14 +66,11 @@ BENCHMARK(BM_StdBaseline)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
+    initializeInterleaved(argc, argv);
     bestTimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     const char *ours = "BM_CompressAndPrint", *base = "BM_StdBaseline";
-    if (reporter.best.count(ours) && reporter.best.count(base))
-        printf("time ratio (name list compress + print / std::unordered_map + std::string): "
-               "%.2f (needs <= 3.00)\n",
-               reporter.best[ours] / reporter.best[base]);
-    return 0;
+    printTimeRatio(reporter.best, ours, base, "name list compress + print / std::unordered_map + std::string", 3.0);
+    return goalsExitCode();
 }

@@ -46,7 +46,7 @@ void BM_SubmitPack(benchmark::State &state)
     }
 }
 
-BENCHMARK(BM_SubmitPack)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_SubmitPack)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
 
 }  // namespace
 
@@ -62,14 +62,13 @@ int main(int argc, char **argv)
         return 1;
     setenv("MIRT_QUIET", "1", 1);
 
-    benchmark::Initialize(&argc, argv);
+    initializeInterleaved(argc, argv);
     bestTimesReporter reporter(bestTimesReporter::BY_ARGS);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     close(hold);
     waitpid(peer, NULL, 0);
     auto &b = reporter.best;
-    if (b.count("10000") && b.count("1000"))
-        printf("time ratio (10,000 records / 1,000): %.2f (needs <= 12.00)\n", b["10000"] / b["1000"]);
-    return 0;
+    printTimeRatio(b, "10000", "1000", "10,000 records / 1,000");
+    return goalsExitCode();
 }

@@ -46,18 +46,16 @@ void levelled(benchmark::State &state)
     }
 }
 
-BENCHMARK(levelled)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(levelled)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Repetitions(7);
 
 }  // namespace
 
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
+    initializeInterleaved(argc, argv);
     bestTimesReporter reporter(bestTimesReporter::BY_ARGS);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    if (reporter.best.count("1000") && reporter.best.count("10000"))
-        printf("time ratio (levelled text, 10000 entries / 1000 entries, 20 groups): %.2f (needs <= 12.00)\n",
-               reporter.best["10000"] / reporter.best["1000"]);
-    return 0;
+    printTimeRatio(reporter.best, "10000", "1000", "levelled text, 10000 entries / 1000 entries, 20 groups");
+    return goalsExitCode();
 }

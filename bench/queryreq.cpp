@@ -37,18 +37,16 @@ void BM_BuildQueryReq(benchmark::State &state)
     }
 }
 
-BENCHMARK(BM_BuildQueryReq)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_BuildQueryReq)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Repetitions(7);
 
 }  // namespace
 
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
+    initializeInterleaved(argc, argv);
     bestTimesReporter reporter(bestTimesReporter::BY_ARGS);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    if (reporter.best.count("10000") && reporter.best.count("100000"))
-        printf("time ratio (100,000 ids / 10,000 ids): %.2f (needs <= 12.00)\n",
-               reporter.best["100000"] / reporter.best["10000"]);
-    return 0;
+    printTimeRatio(reporter.best, "100000", "10000", "100,000 ids / 10,000 ids");
+    return goalsExitCode();
 }

@@ -174,13 +174,11 @@ int main(int argc, char **argv)
     enableGPUCompactUsage = 1;
     setFrequencyFlag4Lib(1);
     zo_openlog("bench_queuekeys", NULL, 0, "LOG_EMERG");
-    benchmark::Initialize(&argc, argv);
+    initializeInterleaved(argc, argv);
     bestTimesReporter reporter(bestTimesReporter::BY_ARGS);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     rmdir(tmp);
-    if (reporter.best.count("1000") && reporter.best.count("10000"))
-        printf("time ratio (queues of every key, 10,000 / 1,000): %.2f by real time, %.2f by CPU time (needs <= 12)\n",
-               reporter.best["10000"] / reporter.best["1000"], reporter.bestCpu["10000"] / reporter.bestCpu["1000"]);
-    return 0;
+    printTimeRatios(reporter, "10000", "1000", "queues of every key, 10,000 / 1,000");
+    return goalsExitCode();
 }

@@ -77,7 +77,7 @@ BENCHMARK(BM_readQueueFile)
     ->Args({1, 10000})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
-    ->Repetitions(3);
+    ->Repetitions(7);
 
 int main(int argc, char **argv)
 {
@@ -89,17 +89,12 @@ int main(int argc, char **argv)
     dir = tmp;
     info.resTable = res;
     zo_openlog("bench_queuesfile", NULL, 0, "LOG_ERR");
-    benchmark::Initialize(&argc, argv);
+    initializeInterleaved(argc, argv);
     bestTimesReporter reporter(bestTimesReporter::BY_ARGS);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     rmdir(tmp);
-    auto ratio = [&](const char *small, const char *big, const char *what) {
-        if (reporter.best.count(small) && reporter.best.count(big))
-            printf("time ratio (%s, 10,000 / 1,000): %.2f by real time, %.2f by CPU time (needs <= 12)\n", what,
-                   reporter.best[big] / reporter.best[small], reporter.bestCpu[big] / reporter.bestCpu[small]);
-    };
-    ratio("1000/0", "10000/0", "queues");
-    ratio("1/1000", "1/10000", "HOSTS words of one queue");
-    return 0;
+    printTimeRatios(reporter, "10000/0", "1000/0", "queues, 10,000 / 1,000");
+    printTimeRatios(reporter, "1/10000", "1/1000", "HOSTS words of one queue, 10,000 / 1,000");
+    return goalsExitCode();
 }

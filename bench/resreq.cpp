@@ -87,16 +87,15 @@ int main(int argc, char **argv)
                                              run(state, f.make, size);
                                          })
                 ->Unit(benchmark::kMillisecond)
-                ->Repetitions(3);
-    benchmark::Initialize(&argc, argv);
+                ->Repetitions(7);
+    initializeInterleaved(argc, argv);
     bestTimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     for (const form &f : forms) {
         std::string small = std::string(f.name) + "_100KiB", large = std::string(f.name) + "_1MiB";
-        if (reporter.best.count(small) && reporter.best.count(large))
-            printf("time ratio (%s requirement 1 MiB / 100 KiB, CPU time): %.2f (needs <= 12.00)\n", f.name,
-                   reporter.bestCpu[large] / reporter.bestCpu[small]);
+        std::string label = std::string(f.name) + " requirement 1 MiB / 100 KiB, CPU time";
+        printTimeRatio(reporter.bestCpu, large.c_str(), small.c_str(), label.c_str());
     }
-    return 0;
+    return goalsExitCode();
 }

@@ -80,12 +80,10 @@ int main(int argc, char **argv)
 {
     if (initRexState_() < 0)
         return 1;
-    benchmark::Initialize(&argc, argv);
+    initializeInterleaved(argc, argv);
     bestTimesReporter reporter(bestTimesReporter::BY_ARGS);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    if (reporter.best.count("1000") && reporter.best.count("10000"))
-        printf("time ratio (10,000 handles / 1,000 handles): %.2f (linear: about 10, at most 12)\n",
-               reporter.best["10000"] / reporter.best["1000"]);
-    return 0;
+    printTimeRatio(reporter.best, "10000", "1000", "10,000 handles / 1,000 handles");
+    return goalsExitCode();
 }

@@ -135,16 +135,14 @@ int main(int argc, char **argv)
     }
 
     bestTimesReporter reporter;
-    benchmark::Initialize(&argc, argv);
+    initializeInterleaved(argc, argv);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     const char *peerRun = "BM_Push256MiB_ThroughPeer", *plainRun = "BM_Push256MiB_PlainLoopback";
-    if (reporter.best.count(peerRun) && reporter.best.count(plainRun))
-        printf("time ratio (256 MiB through the file-server peer / plain loopback): %.2f (needs <= 3.00)\n",
-               reporter.best[peerRun] / reporter.best[plainRun]);
+    printTimeRatio(reporter.best, peerRun, plainRun, "256 MiB through the file-server peer / plain loopback", 3.0);
     zo_rfterminate("localhost");
     unlink((workDir + "/zor.conf").c_str());
     unlink((workDir + "/dulm.log").c_str());
     rmdir(workDir.c_str());
-    return 0;
+    return goalsExitCode();
 }

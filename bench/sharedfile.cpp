@@ -62,7 +62,7 @@ int main(int argc, char **argv)
     // the benchmark measures the reading, not the log.
     logmask = 0;
 
-    benchmark::Initialize(&argc, argv);
+    initializeInterleaved(argc, argv);
     bestTimesReporter reporter(bestTimesReporter::BY_ARGS);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Builds the benchmarks without sanitizers and runs each one.
+# Builds the benchmarks without sanitizers and runs each one (BENCHES="a b"
+# runs only bench_a and bench_b). A benchmark exits 1 when it misses a goal
+# it prints; the script then fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 BUILD=${BUILD_DIR:-build-bench}
 cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DTARVO_TESTS=OFF -DTARVO_BENCH=ON
-cmake --build "$BUILD" -j "$(nproc)"
+cmake --build "$BUILD" -j "${JOBS:-$(nproc)}"
 echo "== machine: $(nproc) cores"
 # Every benchmark runs, also after one that missed a goal; the script
 # fails at the end when any did.
@@ -32,6 +34,9 @@ ratioGoals() {
 for b in "$BUILD"/bench/bench_*; do
   [ -x "$b" ] || continue
   name=$(basename "$b")
+  if [ -n "${BENCHES:-}" ] && ! [[ " $BENCHES " == *" ${name#bench_} "* ]]; then
+    continue
+  fi
   echo "== $name"
   case "$name" in
     bench_hostsfile|bench_liveconf|bench_usersfile)

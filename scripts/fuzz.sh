@@ -25,7 +25,8 @@
 # kept corpus (also appended to $CAMPAIGN_DIR/summary as each target
 # ends). WORKERS processes (default 1) share a target's corpus and its
 # executions, for a slow target. TIME_CAP (seconds) also ends each campaign run at that time
-# when the executions take longer.
+# when the executions take longer. An input that runs longer than
+# TIMEOUT seconds (default 10) is a finding.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -62,6 +63,7 @@ case "$LIMIT" in
 esac
 capArg=()
 [ $campaign = 1 ] && [ -n "${TIME_CAP:-}" ] && capArg=("-max_total_time=$TIME_CAP")
+[ $campaign = 1 ] && capArg+=("-timeout=${TIMEOUT:-10}")
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}

@@ -5,6 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake pkg-config git
+  dpkg-dev file debootstrap
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libtirpc-dev libnsl-dev libcurl4-openssl-dev libjson-c-dev libcjson-dev zlib1g-dev
   libkrb5-dev krb5-kdc krb5-admin-server krb5-user

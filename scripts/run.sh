@@ -12,32 +12,8 @@ BUILD=${BUILD_DIR:-build}
 cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVO_TESTS=ON -DTARVO_BENCH=OFF
 cmake --build "$BUILD" -j "${JOBS:-$(nproc)}" --target tarvo vorn_peer batchd_peer
 
-RUN=$(mktemp -d)
-PIDS=()
-stop_peers() {
-  for pid in "${PIDS[@]}"; do
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  done
-  rm -rf "$RUN"
-}
-trap stop_peers EXIT
-
-source scripts/start-peer.sh
-start_peer VORN_PORT "$RUN/vorn" "$BUILD/tests/vorn_peer" --master 127.0.0.1 --cluster cluster1
-start_peer BATCHD_PORT "$RUN/batchd" "$BUILD/tests/batchd_peer" --user "$(id -un)"
-
-cat >"$RUN/zor.conf" <<CONF
-ZOR_CONFDIR=$RUN
-ZOR_SERVERDIR=$RUN
-ZOR_ENABLE_VOQ=N
-ZUK_SHAREDIR=$RUN
-ZOR_VORN_PORT=$VORN_PORT
-ZUK_KVD_PORT=$BATCHD_PORT
-ZUK_QUERY_PORT=$BATCHD_PORT
-ZOR_API_RECVTIMEOUT=5
-ZOR_API_CONNTIMEOUT=5
-CONF
+source scripts/peers.sh
+start_peers "$BUILD" --user "$(id -un)"
 export ZOR_ENVDIR=$RUN
 
 run() {

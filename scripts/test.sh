@@ -4,7 +4,10 @@
 # leave cores idle while they wait on their peers, it makes the builds users
 # make and checks them, each in a build directory and a log of its own:
 #   - the default build (RelWithDebInfo) with warnings as errors, whose
-#     whole test suite runs as soon as it is built;
+#     whole test suite runs as soon as it is built; it is then installed and
+#     packaged, and both are checked (scripts/install_test.sh,
+#     scripts/package_test.sh; PACKAGE_CHROOT=1 also installs the packages
+#     on a clean Debian 12);
 #   - the benchmarks in a Release build with warnings as errors (their
 #     figures mean nothing under the sanitizers, and their sanitized
 #     binaries would take a gigabyte), with the instruction-budget checks
@@ -55,6 +58,10 @@ defaultBuild() {
 defaultTests() {
   ctest --test-dir "$BUILD-rel" --output-on-failure -j "$JOBS" --timeout 600
 }
+installAndPackages() {
+  bash scripts/install_test.sh "$BUILD-rel" &&
+    bash scripts/package_test.sh "$BUILD-rel" ${PACKAGE_CHROOT:+--chroot}
+}
 benchBuild() {
   nice -n 10 cmake -S . -B "$BUILD-bench" -DCMAKE_BUILD_TYPE=Release -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
       -DTARVO_TESTS=OFF -DTARVO_BENCH=ON &&
@@ -84,12 +91,13 @@ TIMEFORMAT="sanitized-build: %0R s wall, %0U s user, %0S s system"
 { time sanitizedBuild 2>&3; } 3>&2 2>"$logs/sanitized-build.time" || exit 1
 
 # Two builds at a time beside the tests: one after the other the default
-# build (whose tests then start), the benchmarks and the unity build; and
-# the fuzz targets.
-besides=(default-build default-tests bench unity fuzz)
+# build (whose tests then start, and which is then installed and packaged),
+# the benchmarks and the unity build; and the fuzz targets.
+besides=(default-build default-tests install bench unity fuzz)
 (
   if step default-build defaultBuild; then
     step default-tests defaultTests &
+    step install installAndPackages
   fi
   step bench benchBuild
   step unity unityBuild

@@ -1,7 +1,9 @@
-// Writers killed at random moments: a child runs a writer in a loop until a
-// SIGKILL cuts it short after a random delay; the parent then looks at what
-// the child left behind before the next round. Rounds are bounded in count
-// and in time, and the seed of the delays is printed for a rerun.
+// Writers killed at arbitrary moments: a child runs a writer in a loop until a
+// SIGKILL cuts it short after a delay drawn from a sequence fixed by the
+// test's name; the parent then looks at what the child left behind before
+// the next round. Rounds are bounded in count and in time, but a slow
+// machine still runs a quarter of them: how many rounds run never decides
+// a verdict.
 #ifndef KILL_WRITER_H
 #define KILL_WRITER_H
 
@@ -16,6 +18,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <random>
 #include <string>
@@ -25,19 +28,22 @@
 
 namespace killwriter {
 
-// Runs at most rounds rounds within budget, and at least atLeast however
-// long they take (a loaded machine forks slowly): each forks a child that
-// calls loop(round), which writes until it is killed (a loop that returns
-// ends the child with status 1, a failure); the parent kills it after 0 to
-// maxDelayUs microseconds and calls after(round). Returns the rounds run.
+// Runs at most rounds rounds, and past the first quarter of them only within
+// budget: each forks a child that calls loop(round), which writes until it
+// is killed (a loop that returns ends the child with status 1, a failure);
+// the parent kills it after 0 to maxDelayUs microseconds and calls
+// after(round). Returns the rounds run.
 inline int killRounds(int rounds, std::chrono::milliseconds budget, unsigned maxDelayUs,
-                      const std::function<void(int)> &loop, const std::function<void(int)> &after,
-                      int atLeast = 0)
+                      const std::function<void(int)> &loop, const std::function<void(int)> &after)
 {
-    unsigned seed = std::random_device{}();
+    const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = test != NULL ? std::string(test->test_suite_name()) + "." + test->name() : "";
+    uint32_t seed = 2166136261u;  // FNV-1a of the test's name
+    for (unsigned char c : name)
+        seed = (seed ^ c) * 16777619u;
     std::mt19937 rng(seed);
     std::uniform_int_distribution<unsigned> delay(0, maxDelayUs);
-    SCOPED_TRACE("delay seed " + std::to_string(seed));
+    const int atLeast = rounds / 4;
     auto end = std::chrono::steady_clock::now() + budget;
     int done = 0;
     for (; done < rounds && (done < atLeast || std::chrono::steady_clock::now() < end); done++) {

@@ -420,16 +420,6 @@ void packRefNum_(uint32_t *word)
         counter = 1;
 }
 
-void initVOQHeader_(ZORHeader *hdr)
-{
-    hdr->refcode = 0;
-    hdr->version = ZOR_HEADER_VERSION;
-    hdr->pktnum = 0;
-    hdr->reserved0 = 0;
-    hdr->length = 0;
-    hdr->reserved1 = 0;
-}
-
 void getZORAdmins_(void)
 {
     struct clusterInfo *cl = zo_clusterinfo(NULL, NULL, NULL, 0, 0);

@@ -28,7 +28,6 @@ int replace1stCmd_(const char *oldCmdArgs, const char *newCmdArgs, char *outCmdA
 char *getLowestDir_(const char *path);
 int getRefNum_(void);
 void packRefNum_(uint32_t *word);
-void initVOQHeader_(ZORHeader *hdr);
 void getZORAdmins_(void);
 int isZORAdmin_(const char *userName);
 

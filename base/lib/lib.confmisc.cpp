@@ -219,10 +219,14 @@ static int growLine(growBuf_ *line, growBuf_ *raw, size_t n, size_t rn)
 // Reads one logical line into line (and the raw copy into raw when WithRaw).
 // Returns 1 with a line, 0 when the input ended with nothing but blanks
 // pending; *endCode receives the source's end code at the end of input.
-template <bool WithRaw, class Source>
-static int readLogical(Source src, growBuf_ *line, growBuf_ *raw, int *lineNum, int confMode,
+// The source is made here from what it reads (its first member): one made
+// by the caller and copied in would cost a stall for every line, its
+// pointers stored and loaded back in pieces of other sizes.
+template <bool WithRaw, class Source, class Origin>
+static int readLogical(Origin origin, growBuf_ *line, growBuf_ *raw, int *lineNum, int confMode,
                        int countFinal, int *endCode)
 {
+    Source src = {origin};
     // The buffer is held in locals: stores of text bytes could otherwise
     // alias the buffer record and force it to be reread for every byte.
     char *out = line->data;
@@ -340,30 +344,37 @@ int getc2(FILE *fp)
 static growBuf_ streamLine;
 static growBuf_ streamRaw;
 
-char *getNextLineD2_(FILE *fp, int *lineNum, int confMode, char **rawLine, int wantRaw)
+// One logical line of fp into line (and its raw copy into raw): the body of
+// every stream reader, whichever buffers it owns.
+static char *streamLineInto(FILE *fp, int *lineNum, int confMode, growBuf_ *line, growBuf_ *raw, char **rawLine)
 {
     zoerrno = ZOE_NO_ERR;
     int scratchNum = 0;
     if (lineNum == NULL)
         lineNum = &scratchNum;
-    if (startBuf(&streamLine) < 0 || (wantRaw && startBuf(&streamRaw) < 0)) {
+    if (startBuf(line) < 0 || (raw != NULL && startBuf(raw) < 0)) {
         zoerrno = ZOE_NO_MEM;
         return NULL;
     }
     if (fp == NULL)
         return NULL;
-    streamSource src = {fp};
     int end;
-    int got = wantRaw ? readLogical<true>(src, &streamLine, &streamRaw, lineNum, confMode, 1, &end)
-                      : readLogical<false>(src, &streamLine, NULL, lineNum, confMode, 1, &end);
+    int got = raw != NULL ? readLogical<true, streamSource>(fp, line, raw, lineNum, confMode, 1, &end)
+                          : readLogical<false, streamSource>(fp, line, NULL, lineNum, confMode, 1, &end);
     if (!got) {
-        growBufFree_(&streamLine);
-        growBufFree_(&streamRaw);
+        growBufFree_(line);
+        if (raw != NULL)
+            growBufFree_(raw);
         return NULL;
     }
-    if (wantRaw && rawLine != NULL)
-        *rawLine = streamRaw.data;
-    return streamLine.data;
+    if (raw != NULL && rawLine != NULL)
+        *rawLine = raw->data;
+    return line->data;
+}
+
+char *getNextLineD2_(FILE *fp, int *lineNum, int confMode, char **rawLine, int wantRaw)
+{
+    return streamLineInto(fp, lineNum, confMode, &streamLine, wantRaw ? &streamRaw : NULL, rawLine);
 }
 
 char *getNextLineD_(FILE *fp, int *lineNum, int confMode)
@@ -384,6 +395,14 @@ char *getNextLineC_(FILE *fp, int *lineNum, int confMode)
     return line;
 }
 
+char *getNextLineOwn_(FILE *fp, int *lineNum, int confMode, growBuf_ *buf)
+{
+    char *line;
+    while ((line = streamLineInto(fp, lineNum, confMode, buf, NULL, NULL)) != NULL && isBlankLine(line))
+        ;
+    return line;
+}
+
 char *getNextLine_(FILE *fp, int confMode)
 {
     int lineNum = 0;
@@ -392,7 +411,7 @@ char *getNextLine_(FILE *fp, int confMode)
 
 static growBuf_ textLine;
 
-char *getBufNextLineD_(char **cursor, int *lineNum, int confMode)
+static char *textLineInto(char **cursor, int *lineNum, int confMode, growBuf_ *line)
 {
     zoerrno = ZOE_NO_ERR;
     // No text reads as a text at its end, as with the word readers.
@@ -401,23 +420,35 @@ char *getBufNextLineD_(char **cursor, int *lineNum, int confMode)
     int scratchNum = 0;
     if (lineNum == NULL)
         lineNum = &scratchNum;
-    if (startBuf(&textLine) < 0) {
+    if (startBuf(line) < 0) {
         zoerrno = ZOE_NO_MEM;
         return NULL;
     }
-    textSource src = {cursor};
     int end;
-    if (!readLogical<false>(src, &textLine, NULL, lineNum, confMode, 0, &end)) {
-        growBufFree_(&textLine);
+    if (!readLogical<false, textSource>(cursor, line, NULL, lineNum, confMode, 0, &end)) {
+        growBufFree_(line);
         return NULL;
     }
-    return textLine.data;
+    return line->data;
+}
+
+char *getBufNextLineD_(char **cursor, int *lineNum, int confMode)
+{
+    return textLineInto(cursor, lineNum, confMode, &textLine);
 }
 
 char *getBufNextLineC_(char **cursor, int *lineNum, int confMode)
 {
     char *line;
     while ((line = getBufNextLineD_(cursor, lineNum, confMode)) != NULL && isBlankLine(line))
+        ;
+    return line;
+}
+
+char *getBufNextLineOwn_(char **cursor, int *lineNum, int confMode, growBuf_ *buf)
+{
+    char *line;
+    while ((line = textLineInto(cursor, lineNum, confMode, buf)) != NULL && isBlankLine(line))
         ;
     return line;
 }
@@ -438,9 +469,8 @@ char *_getNextLine_(FILE *fp, int *lineNum, int confMode)
         zoerrno = ZOE_NO_MEM;
         return NULL;
     }
-    sharedSource src = {fp};
     int end;
-    if (!readLogical<false>(src, &sharedLine, NULL, lineNum, confMode, 0, &end)) {
+    if (!readLogical<false, sharedSource>(fp, &sharedLine, NULL, lineNum, confMode, 0, &end)) {
         growBufFree_(&sharedLine);
         return NULL;
     }
@@ -722,9 +752,8 @@ char *_getNextLine3_(fileHandler *fh, int *lineNum, int confMode, int *eof)
         zoerrno = ZOE_NO_MEM;
         return NULL;
     }
-    handleSource src = {fh};
     int end;
-    int got = readLogical<false>(src, &line, NULL, lineNum, confMode, 0, &end);
+    int got = readLogical<false, handleSource>(fh, &line, NULL, lineNum, confMode, 0, &end);
     fh->lineBuf = line.data;
     fh->lineBufSize = line.size;
     if (got)

@@ -14,6 +14,13 @@ char *getNextLine_(FILE *fp, int confMode);
 char *getBufNextLineD_(char **cursor, int *lineNum, int confMode);
 char *getBufNextLineC_(char **cursor, int *lineNum, int confMode);
 char *_getNextLine_(FILE *fp, int *lineNum, int confMode);
+// The same non-blank lines in a buffer of the caller's (freed at the end of
+// the input, and by the caller when it stops early): for readers that may
+// run in the middle of another reader's line, such as the configuration
+// read on first use, which must leave that line as it was.
+struct growBuf_;
+char *getNextLineOwn_(FILE *fp, int *lineNum, int confMode, growBuf_ *buf);
+char *getBufNextLineOwn_(char **cursor, int *lineNum, int confMode, growBuf_ *buf);
 void subNewLine_(char *text);
 
 struct fileHandler *_openfile_(const char *path, const char *mode, int bufSize,

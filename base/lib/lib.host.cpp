@@ -32,6 +32,7 @@
 #include "lib.rdwr.h"
 #include "lib.sig.h"
 #include "lib.table.h"
+#include "lib.words.h"
 
 #define SOCKADDR_TEXT_SIZE 24
 #define PORT_TEXT_SIZE 512
@@ -1075,14 +1076,19 @@ static void mkHashCache(void)
     FILE *fp = fopen(path, "r");
     if (fp == NULL)
         return;
+    // Made on the first look-up, which may come while a caller holds a line
+    // of the shared reader: the file's lines go into a buffer of their own.
+    growBuf_ own = {NULL, 0};
+    int lineNum = 0;
     char *line;
-    while ((line = getNextLine_(fp, 1)) != NULL) {
+    while ((line = getNextLineOwn_(fp, &lineNum, 1, &own)) != NULL) {
         if (hashHostsLine(line) < 0) {
             zoerrno = ZOE_NO_MEM;
             freeHostTabHData();
             break;
         }
     }
+    growBufFree_(&own);
     fclose(fp);
 }
 

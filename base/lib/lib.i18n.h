@@ -3,11 +3,6 @@
 #ifndef LIB_I18N_H
 #define LIB_I18N_H
 
-#include <stddef.h>
-#include <time.h>
-
-// Writes the layout's text of *t into buf as i18n_ctime_r does and returns
-// its length (0 where it writes none).
-size_t ctimeLayoutText_(int layout, const time_t *t, char *buf, int size);
+#include "lib.datecache.h"
 
 #endif

@@ -8,6 +8,7 @@
 #include "lib.misc.h"
 #include "lib.osal.h"
 #include "lib.param.h"
+#include "lib.words.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -167,8 +168,13 @@ int storeConfLines_(FILE *fp, char **text, struct config_param *table1, struct c
     errLineNum_ = 0;
     int lineNum = 0;
     int firstError = 0;
+    // The configuration is read on first use, which may come in the middle
+    // of a caller's own line (an event line whose filter asks the cluster
+    // name): its lines go into a buffer of this read's own.
+    growBuf_ own = {NULL, 0};
     char *line;
-    while ((line = fp != NULL ? getNextLineC_(fp, &lineNum, 1) : getBufNextLineC_(text, &lineNum, 1)) != NULL) {
+    while ((line = fp != NULL ? getNextLineOwn_(fp, &lineNum, 1, &own) : getBufNextLineOwn_(text, &lineNum, 1, &own)) !=
+           NULL) {
         char *key, *value;
         if (parseLine(line, &key, &value) < 0) {
             if (firstError == 0) {
@@ -184,10 +190,12 @@ int storeConfLines_(FILE *fp, char **text, struct config_param *table1, struct c
         if (!matchEnv(key, table1) && !matchEnv(key, table2))
             continue;
         if (!setConfEnvOv(key, value, table1, override) || !setConfEnvOv(key, value, table2, override)) {
+            growBufFree_(&own);
             zoerrno = ZOE_NO_MEM;
             return -1;
         }
     }
+    growBufFree_(&own);
     // The readers answer NULL both at the end and when memory runs out.
     if (zoerrno == ZOE_NO_MEM)
         return -1;

@@ -8,6 +8,7 @@
 #include <string.h>
 #include <strings.h>
 #include <time.h>
+#include <utility>
 
 int isdigitstr_(const char *s);
 int isint_(const char *s);
@@ -32,7 +33,7 @@ void freeStringsCounted_(char ***list, int *count);
 // n bytes between two buffers that do not overlap; a short run (the texts
 // of wire records and report items mostly are) in a few words without a
 // call, each byte written once.
-__attribute__((always_inline)) inline void copyShortRun_(char *to, const char *from, size_t n)
+inline void copyShortRun_(char *to, const char *from, size_t n)
 {
     if (n > 32) {
         memcpy(to, from, n);
@@ -55,6 +56,12 @@ __attribute__((always_inline)) inline void copyShortRun_(char *to, const char *f
         to[n >> 1] = middle;
         to[n - 1] = last;
     }
+}
+// f(i) for each i from 0 to N - 1, each call written out with i a
+// constant (std::integral_constant): a short fixed loop, unrolled.
+template <size_t N, typename F> inline void forEachIndex_(F &&f)
+{
+    [&]<size_t... I>(std::index_sequence<I...>) { (f(std::integral_constant<size_t, I>{}), ...); }(std::make_index_sequence<N>{});
 }
 // Whether s begins with prefix.
 inline bool startsWith_(const char *s, const char *prefix)

@@ -80,16 +80,19 @@ static char *takeRuleWord(char **cursor, char *buf, size_t size, const char *set
             p++;
     }
     size_t lead = n;
-    // Measure first, then copy: the scan does no stores.
     size_t len = 0, room = size - 1 - n;
     if constexpr (rule == WORD_WHITE) {
-        while (len < room && !wordEnd.is[(unsigned char)p[len]])
-            len++;
+        // Copied as scanned: words are short, and a copy of a length known
+        // only afterwards costs more than the stores of the scan.
+        char *to = buf + n;
+        for (unsigned char c; len < room && !wordEnd.is[c = (unsigned char)p[len]]; len++)
+            to[len] = (char)c;
     } else {
+        // Measure first, then copy: the scan does no stores.
         while (len < room && p[len] && !isSeparator<rule>((unsigned char)p[len], set))
             len++;
+        memcpy(buf + n, p, len);
     }
-    memcpy(buf + n, p, len);
     n += len;
     p += len;
     buf[n] = '\0';

@@ -110,6 +110,16 @@ int getZorHeaderLen(void)
     return headerLen;
 }
 
+void initVOQHeader_(ZORHeader *hdr)
+{
+    hdr->refcode = 0;
+    hdr->version = ZOR_HEADER_VERSION;
+    hdr->pktnum = 0;
+    hdr->reserved0 = 0;
+    hdr->length = 0;
+    hdr->reserved1 = 0;
+}
+
 void initZORHeader_(ZORHeader *hdr)
 {
     initVOQHeader_(hdr);
@@ -319,7 +329,7 @@ static bool_t codeElement(XDR *xdrs, Item item)
         return item();
     // The positions of a memory stream without its operations.
     if (xdrMemDecoding_(xdrs))
-        return xdrOnMemIn_(xdrs, [&](xdrMemIn_ &m) __attribute__((always_inline)) {
+        return xdrOnMemIn_(xdrs, [&](xdrMemIn_ &m) {
             return xdrElementIn_(m, [&] { return xdrCall_(m, [&](XDR *) { return item(); }); });
         });
 
@@ -379,7 +389,7 @@ bool_t xdr_var_string(XDR *xdrs, char **str)
     return xdr_var_stringInto_(xdrs, str, NULL);
 }
 
-__attribute__((always_inline)) static inline bool_t stringInto(XDR *xdrs, char **str, char *spare);
+static inline bool_t stringInto(XDR *xdrs, char **str, char *spare);
 
 // Apart from the kept text's common case, which then saves and restores
 // few registers.
@@ -396,36 +406,13 @@ bool_t xdr_var_stringKept_(XDR *xdrs, char **str)
     // Most texts of a memory stream fit the buffer the member holds.
     char *buf = *str;
     if (xdrMemDecoding_(xdrs)) {
-        xdrMemIn_ m = {xdrs, (char *)xdrs->x_private, xdrs->x_handy, false};
+        xdrMemIn_ m = xdrMemIn(xdrs);
         if (xdrKeptTextFits_(m, buf)) {
             xdrMemSync_(m);
             return TRUE;
         }
     }
     return stringKeptAnew(xdrs, str, buf);
-}
-
-XDR *xdrBorrowingStream_;
-const char *xdrBorrowedStart_;
-size_t xdrBorrowedLen_;
-
-void xdrBorrowBuffer_(XDR *xdrs, const char *buf, size_t len)
-{
-    bool mem = xdrs != NULL && xdrs->x_op == XDR_DECODE && xdrs->x_ops != NULL
-               && (xdrs->x_ops == xdrMemOps_[0] || xdrs->x_ops == xdrMemOps_[1]);
-    xdrBorrowingStream_ = mem ? xdrs : NULL;
-    xdrBorrowedStart_ = buf;
-    xdrBorrowedLen_ = buf != NULL ? len : 0;
-}
-
-bool_t xdr_var_stringAside_(XDR *xdrs, char **str)
-{
-    if (xdrs->x_op != XDR_ENCODE && xdrBorrowed_(*str)) {
-        *str = NULL;
-        if (xdrs->x_op == XDR_FREE)
-            return TRUE;
-    }
-    return xdr_var_stringKept_(xdrs, str);
 }
 
 // A stream made on an aligned and one on an unaligned buffer: their
@@ -483,7 +470,7 @@ static const char *memBytesIn(XDR *xdrs, u_int n, bool *mem)
 
 // The decoders of variable strings share this body, taken into each
 // (a call apiece per text is what the job listings spend most on).
-__attribute__((always_inline)) static inline bool_t stringInto(XDR *xdrs, char **str, char *spare)
+static inline bool_t stringInto(XDR *xdrs, char **str, char *spare)
 {
     // The length word, then the bytes padded to a word: an XDR string read
     // in one pass into the spare buffer when it is large enough, else into
@@ -528,7 +515,7 @@ bool_t xdr_fixed_stringIn_(XDR *xdrs, char *buf, u_int maxLen)
     if (buf == NULL)
         return FALSE;
     if (xdrMemDecoding_(xdrs))
-        return xdrOnMemIn_(xdrs, [&](xdrMemIn_ &m) __attribute__((always_inline)) { return xdr_fixed_stringIn_(m, buf, maxLen); });
+        return xdrOnMemIn_(xdrs, [&](xdrMemIn_ &m) { return xdr_fixed_stringIn_(m, buf, maxLen); });
     u_int n;
     if (!xdr_u_int(xdrs, &n) || n > maxLen)
         return FALSE;

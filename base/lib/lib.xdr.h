@@ -46,6 +46,9 @@ int base_isZorSecureDaemon(void);
 int initZorHeaderLen(void);
 int getZorHeaderLen(void);
 void initZORHeader_(ZORHeader *hdr);
+// The header of a message to a daemon of the messaging layer: the current
+// header version, every other word zero.
+void initVOQHeader_(ZORHeader *hdr);
 
 // ---- Codec shapes ----------------------------------------------------------
 
@@ -245,69 +248,64 @@ __attribute__((always_inline)) inline uint32_t xdrWordAt_(const char *run, int i
     return ntohl(w);
 }
 // Texts decoded in place: a reader that keeps a message's buffer until its
-// next read lets a decode over that buffer leave each text where it
-// arrived (after its length word, or over it when the text fills its
-// words), with no allocation. Only members coded by xdr_var_stringInPlace_
-// do so; they are released by xdrReleaseText_, which frees a text unless
-// it lies in the buffer.
-// xdrs (a memory stream being decoded) NULL ends the decode; the buffer
-// stays borrowed until the next call.
-void xdrBorrowBuffer_(XDR *xdrs, const char *buf, size_t len);
-extern XDR *xdrBorrowingStream_;
-extern const char *xdrBorrowedStart_;
-extern size_t xdrBorrowedLen_;
-__attribute__((always_inline)) inline bool xdrBorrowed_(const char *text)
+// next read (a kept message) lets a decode over that buffer leave each text
+// where it arrived (after its length word, or over it when the text fills
+// its words), with no allocation. Only a decode on the copied position of
+// a memory stream (xdrMemIn_ below) made for a kept message does so; such a
+// text is released by xdrReleaseText_ with that message, which frees a
+// text unless it lies there. owner is the reader's, for its codecs.
+struct xdrKeptMsg_ {
+    const char *start;
+    size_t len;
+    void *owner;
+};
+inline bool xdrInKept_(const xdrKeptMsg_ *kept, const char *text)
 {
     // Compared as addresses: text may lie in any allocation.
-    uintptr_t p = (uintptr_t)text, start = (uintptr_t)xdrBorrowedStart_;
-    return text != NULL && p >= start && p - start < xdrBorrowedLen_;
+    if (kept == NULL || text == NULL)
+        return false;
+    uintptr_t p = (uintptr_t)text, start = (uintptr_t)kept->start;
+    return p >= start && p - start < kept->len;
 }
-// Whether xdrs is the stream that decodes in place.
-__attribute__((always_inline)) inline bool xdrBorrowing_(const XDR *xdrs)
+// Frees *text unless it lies in the kept message (none: NULL); *text
+// becomes NULL.
+inline void xdrReleaseText_(const xdrKeptMsg_ *kept, char **text)
 {
-    return xdrs != NULL && xdrs == xdrBorrowingStream_;
-}
-// Frees *text unless it lies in the borrowed buffer; *text becomes NULL.
-__attribute__((always_inline)) inline void xdrReleaseText_(char **text)
-{
-    if (*text != NULL && !xdrBorrowed_(*text))
+    if (*text != NULL && !xdrInKept_(kept, *text))
         free(*text);
     *text = NULL;
 }
-// xdr_var_stringInPlace_ on any other stream: xdr_var_stringKept_, a text
-// in the borrowed buffer being neither a spare to decode into nor freed.
-bool_t xdr_var_stringAside_(XDR *xdrs, char **str);
 // A memory stream being decoded, read through a copy of its position: a
 // record's many fields then cost no loads and stores of the stream's
 // members, nor the test of its kind, each. The position goes back into the
 // stream by xdrMemSync_, before anything else reads it (xdrCall_ does so
-// around a codec that takes the stream); inPlace tells whether its texts
-// are decoded in place (xdrBorrowing_).
+// around a codec that takes the stream); kept is the kept message whose
+// texts are decoded in place, where the stream reads one (NULL: none).
 struct xdrMemIn_ {
     XDR *xdrs;
     char *at;
     u_int left;
-    bool inPlace;
+    const xdrKeptMsg_ *kept;
 };
 // Whether xdrs is a memory stream being decoded.
-__attribute__((always_inline)) inline bool xdrMemDecoding_(const XDR *xdrs)
+inline bool xdrMemDecoding_(const XDR *xdrs)
 {
     const void *ops = xdrs->x_ops;
     return (ops == xdrMemOps_[0] || ops == xdrMemOps_[1]) && xdrs->x_op == XDR_DECODE;
 }
-__attribute__((always_inline)) inline xdrMemIn_ xdrMemIn(XDR *xdrs)
+inline xdrMemIn_ xdrMemIn(XDR *xdrs, const xdrKeptMsg_ *kept = NULL)
 {
-    return {xdrs, (char *)xdrs->x_private, xdrs->x_handy, xdrBorrowing_(xdrs)};
+    return {xdrs, (char *)xdrs->x_private, xdrs->x_handy, kept};
 }
-__attribute__((always_inline)) inline void xdrMemSync_(xdrMemIn_ &m)
+inline void xdrMemSync_(xdrMemIn_ &m)
 {
     m.xdrs->x_private = m.at;
     m.xdrs->x_handy = m.left;
 }
 // Runs code over the copied position of a memory stream being decoded,
-// then writes the position back into the stream. The code is a lambda
-// marked always_inline, so that the position stays in registers.
-template <typename F> __attribute__((always_inline)) inline bool_t xdrOnMemIn_(XDR *xdrs, F code)
+// then writes the position back into the stream. Inlined into a
+// flattened decode, the position stays in registers.
+template <typename F> inline bool_t xdrOnMemIn_(XDR *xdrs, F code)
 {
     xdrMemIn_ m = xdrMemIn(xdrs);
     bool_t ok = code(m);
@@ -315,7 +313,7 @@ template <typename F> __attribute__((always_inline)) inline bool_t xdrOnMemIn_(X
     return ok;
 }
 // A codec that takes the stream, called with the position in it.
-template <typename F> __attribute__((always_inline)) inline bool_t xdrCall_(xdrMemIn_ &m, F f)
+template <typename F> inline bool_t xdrCall_(xdrMemIn_ &m, F f)
 {
     xdrMemSync_(m);
     bool_t ok = f(m.xdrs);
@@ -323,20 +321,35 @@ template <typename F> __attribute__((always_inline)) inline bool_t xdrCall_(xdrM
     m.left = m.xdrs->x_handy;
     return ok;
 }
-template <typename F> __attribute__((always_inline)) inline bool_t xdrCall_(XDR *xdrs, F f)
+template <typename F> inline bool_t xdrCall_(XDR *xdrs, F f)
 {
     return f(xdrs);
 }
 // The stream functions the record codecs use, on the copied position.
-__attribute__((always_inline)) inline bool xdrDecoding_(const xdrMemIn_ &)
+inline bool xdrDecoding_(const xdrMemIn_ &)
 {
     return true;
 }
-__attribute__((always_inline)) inline bool xdrBorrowing_(const xdrMemIn_ &m)
+inline bool xdrBorrowing_(const xdrMemIn_ &m)
 {
-    return m.inPlace;
+    return m.kept != NULL;
 }
-__attribute__((always_inline)) inline u_int xdrBytesLeft_(const xdrMemIn_ &m)
+// A stream itself never decodes in place.
+inline bool xdrBorrowing_(const XDR *)
+{
+    return false;
+}
+// The kept message whose texts a decode leaves in place: only the copied
+// position of a reader's stream has one.
+inline const xdrKeptMsg_ *xdrKeptOf_(const xdrMemIn_ &m)
+{
+    return m.kept;
+}
+inline const xdrKeptMsg_ *xdrKeptOf_(const XDR *)
+{
+    return NULL;
+}
+inline u_int xdrBytesLeft_(const xdrMemIn_ &m)
 {
     return m.left;
 }
@@ -375,7 +388,7 @@ __attribute__((always_inline)) inline bool xdrZeroWordIn_(xdrMemIn_ &m)
     m.at += 4;
     return true;
 }
-__attribute__((always_inline)) inline bool xdrZeroWordIn_(XDR *)
+inline bool xdrZeroWordIn_(XDR *)
 {
     return false;
 }
@@ -391,7 +404,7 @@ __attribute__((always_inline)) inline bool_t xdrTime_(xdrMemIn_ &m, time_t *valu
 // item, then the position where the length says, within the bytes left.
 // An element spans whole words; any other length would leave the stream
 // off its word boundary.
-template <typename F> __attribute__((always_inline)) inline bool_t xdrElementIn_(xdrMemIn_ &m, F item)
+template <typename F> inline bool_t xdrElementIn_(xdrMemIn_ &m, F item)
 {
     char *start = m.at;
     u_int startLeft = m.left;
@@ -409,17 +422,17 @@ template <typename F> __attribute__((always_inline)) inline bool_t xdrElementIn_
 // stream the frame and the item's codec (inMem) inline, on any other
 // stream xdr_arrayElement (other).
 template <typename InMem, typename Other>
-__attribute__((always_inline)) inline bool_t xdrFramed_(xdrMemIn_ &m, InMem inMem, Other)
+inline bool_t xdrFramed_(xdrMemIn_ &m, InMem inMem, Other)
 {
-    return xdrElementIn_(m, [&]() __attribute__((always_inline)) { return inMem(m); });
+    return xdrElementIn_(m, [&]() { return inMem(m); });
 }
 template <typename InMem, typename Other>
-__attribute__((always_inline)) inline bool_t xdrFramed_(XDR *xdrs, InMem, Other other)
+inline bool_t xdrFramed_(XDR *xdrs, InMem, Other other)
 {
     return other(xdrs);
 }
 // xdr_fixed_stringIn_ on the copied position; buf is not NULL.
-__attribute__((always_inline)) inline bool_t xdr_fixed_stringIn_(xdrMemIn_ &m, char *buf, u_int maxLen)
+inline bool_t xdr_fixed_stringIn_(xdrMemIn_ &m, char *buf, u_int maxLen)
 {
     u_int n;
     if (!xdrUInt_(m, &n) || n > maxLen)
@@ -439,11 +452,11 @@ __attribute__((always_inline)) inline bool_t xdr_fixed_stringIn_(xdrMemIn_ &m, c
     m.at += padded;
     return TRUE;
 }
-// A text of at most maxLen bytes decoded in place in the stream that
-// xdrBorrowBuffer_ named (the caller has checked it is); what *str held is
-// the caller's. False for a longer text, the stream then left past its
+// A text of at most maxLen bytes decoded in place in the kept message the
+// copied position reads (the caller has checked it has one); what *str held
+// is the caller's. False for a longer text, the stream then left past its
 // length word, or one beyond the message.
-__attribute__((always_inline)) inline bool_t xdrTextInPlace_(xdrMemIn_ &m, char **str, u_int maxLen)
+inline bool_t xdrTextInPlace_(xdrMemIn_ &m, char **str, u_int maxLen)
 {
     u_int left = m.left;
     if (left < 4)
@@ -512,14 +525,16 @@ __attribute__((always_inline)) inline bool_t xdrTextInPlace_(xdrMemIn_ &m, char 
     *str = at;
     return TRUE;
 }
-__attribute__((always_inline)) inline bool_t xdrTextInPlace_(XDR *xdrs, char **str, u_int maxLen)
+// A stream itself never decodes in place (xdrBorrowing_ is false for it):
+// for the codecs written for both.
+inline bool_t xdrTextInPlace_(XDR *, char **, u_int)
 {
-    return xdrOnMemIn_(xdrs, [&](xdrMemIn_ &m) __attribute__((always_inline)) { return xdrTextInPlace_(m, str, maxLen); });
+    return FALSE;
 }
 // The common case of a kept text on the copied position: a text that fits
 // the buffer the member holds goes into it, the position moved past it.
 // False, the position unmoved, for any other text.
-__attribute__((always_inline)) inline bool xdrKeptTextFits_(xdrMemIn_ &m, char *buf)
+inline bool xdrKeptTextFits_(xdrMemIn_ &m, char *buf)
 {
     if (buf == NULL || m.left < 4)
         return false;
@@ -540,24 +555,21 @@ __attribute__((always_inline)) inline bool xdrKeptTextFits_(xdrMemIn_ &m, char *
     return true;
 }
 // xdr_var_stringKept_ on the copied position.
-__attribute__((always_inline)) inline bool_t xdr_var_stringKept_(xdrMemIn_ &m, char **str)
+inline bool_t xdr_var_stringKept_(xdrMemIn_ &m, char **str)
 {
     return xdrKeptTextFits_(m, *str) || xdrCall_(m, [str](XDR *x) { return xdr_var_stringKept_(x, str); });
 }
-// A string member decoded again and again: in place in the stream that
-// xdrBorrowBuffer_ named, else as xdr_var_stringKept_.
-__attribute__((always_inline)) inline bool_t xdr_var_stringInPlace_(XDR *xdrs, char **str)
+// A string member decoded again and again: in place in the kept message
+// of the copied position, else as xdr_var_stringKept_.
+inline bool_t xdr_var_stringInPlace_(XDR *xdrs, char **str)
 {
-    if (!xdrBorrowing_(xdrs))
-        return xdr_var_stringAside_(xdrs, str);
-    xdrReleaseText_(str);
-    return xdrTextInPlace_(xdrs, str, UINT_MAX);
+    return xdr_var_stringKept_(xdrs, str);
 }
-__attribute__((always_inline)) inline bool_t xdr_var_stringInPlace_(xdrMemIn_ &m, char **str)
+inline bool_t xdr_var_stringInPlace_(xdrMemIn_ &m, char **str)
 {
-    if (!m.inPlace)
-        return xdrCall_(m, [str](XDR *x) { return xdr_var_stringAside_(x, str); });
-    xdrReleaseText_(str);
+    if (m.kept == NULL)
+        return xdr_var_stringKept_(m, str);
+    xdrReleaseText_(m.kept, str);
     return xdrTextInPlace_(m, str, UINT_MAX);
 }
 // Times travel as one unsigned word; an encoder caps a later time at
@@ -663,7 +675,7 @@ inline int xdrTraceRusage_(void)
 // xdr_jRusage decoding a record without processes (most) from the copied
 // position: its words as one run, with the values the field codecs give.
 // False, nothing read or stored, for any other record or when tracing.
-__attribute__((always_inline)) inline bool xdrJRusageRunIn_(xdrMemIn_ &m, struct jRusage *ru, const ZORHeader *hdr)
+inline bool xdrJRusageRunIn_(xdrMemIn_ &m, struct jRusage *ru, const ZORHeader *hdr)
 {
     if (hdr == NULL || xdrTraceRusage_())
         return false;
@@ -682,7 +694,7 @@ __attribute__((always_inline)) inline bool xdrJRusageRunIn_(xdrMemIn_ &m, struct
     ru->npgids = 0;
     return true;
 }
-__attribute__((always_inline)) inline bool xdrJRusageRunIn_(XDR *, struct jRusage *, const ZORHeader *)
+inline bool xdrJRusageRunIn_(XDR *, struct jRusage *, const ZORHeader *)
 {
     return false;
 }
@@ -715,7 +727,7 @@ extern char xdrEmptyKvp_[];
 extern u_int xdrEmptyKvpLen_;
 // The bytes of an empty list next, decoded into an empty list: the copied
 // position moved past them. False, the position unmoved, otherwise.
-__attribute__((always_inline)) inline bool xdrEmptyKvpIn_(xdrMemIn_ &m, const KVPair *kvp)
+inline bool xdrEmptyKvpIn_(xdrMemIn_ &m, const KVPair *kvp)
 {
     if (kvp->array != NULL || kvp->numKVP != 0)
         return false;
@@ -729,7 +741,7 @@ __attribute__((always_inline)) inline bool xdrEmptyKvpIn_(xdrMemIn_ &m, const KV
     m.left -= len;
     return true;
 }
-__attribute__((always_inline)) inline bool xdrEmptyKvpIn_(XDR *, const KVPair *)
+inline bool xdrEmptyKvpIn_(XDR *, const KVPair *)
 {
     return false;
 }

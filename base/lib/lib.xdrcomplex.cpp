@@ -1502,10 +1502,10 @@ static bool codeCheckedContents(XDR *xdrs, void *mem, int count, structMetadata 
     // The words of a memory stream are read with no look at its kind each:
     // it is the same stream for the whole block.
     bool inMem = decoding && xdrMemDecoding_(xdrs);
-    auto word = [xdrs, inMem](int *value) __attribute__((always_inline)) {
+    auto word = [xdrs, inMem](int *value) {
         if (!inMem)
             return xdrInt_(xdrs, value);
-        xdrMemIn_ m = {xdrs, (char *)xdrs->x_private, xdrs->x_handy, false};
+        xdrMemIn_ m = xdrMemIn(xdrs);
         bool_t ok = xdrInt_(m, value);
         xdrMemSync_(m);
         return ok;
@@ -2094,7 +2094,7 @@ static int64_t metadataBytes(XDR *xdrs)
 // Decodes the type section and binds it to si; a section equal to the last
 // one bound for si is taken from there. The table belongs to the caller
 // when *own comes back true.
-__attribute__((always_inline)) static inline bool decodeMetadata(XDR *xdrs, const structinfo *si, int *count, structMetadata **table, bool *own)
+static inline bool decodeMetadata(XDR *xdrs, const structinfo *si, int *count, structMetadata **table, bool *own)
 {
     *own = true;
     u_int start = xdr_getpos(xdrs);
@@ -2134,7 +2134,7 @@ __attribute__((always_inline)) static inline bool decodeMetadata(XDR *xdrs, cons
     return true;
 }
 
-__attribute__((always_inline)) static inline bool decodeSections(XDR *xdrs, void *record, const structinfo *si, complexPool *pool)
+static inline bool decodeSections(XDR *xdrs, void *record, const structinfo *si, complexPool *pool)
 {
     int count = 0;
     structMetadata *table = NULL;

@@ -314,3 +314,35 @@ TEST(DesktopClient, ModeAndBatchJobPredicates)
                                                       << (c.interactive ? c.interactive : "-");
     }
 }
+
+// A service named by host name (a dotted one and a single label, resolved
+// through a private /etc/hosts) gets the logon cookie on the environment
+// upload and on the command alike; the token is shown nowhere.
+TEST(DesktopClient, CookieReachesAServiceNamedByHostName)
+{
+    if (!testsupport::inPrivateEtc() && (geteuid() != 0 || system("unshare -m true 2>/dev/null") != 0))
+        GTEST_SKIP() << "needs root and unshare -m for a private /etc/hosts";
+    if (!testsupport::privateEtcOrRerun())
+        return;
+    testsupport::writeFile("/etc/hosts", "127.0.0.1 appcenter.example.test appcenter localhost\n");
+    testsupport::writeFile("/etc/nsswitch.conf", "hosts: files\npasswd: files\ngroup: files\n");
+    for (const char *name : {"appcenter.example.test", "appcenter"}) {
+        SCOPED_TRACE(name);
+        tarvotest::Tarvo t;
+        AppCenter ac;
+        ASSERT_NE(ac.port, 0);
+        ac.home.write("ZORClient/server", std::string("http://") + name + ":" + std::to_string(ac.port) + "\n");
+        ac.reply("0~named");
+        tarvotest::Result r = t.run("-q night </dev/null", ac.env());
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.out, "named");
+        EXPECT_EQ(r.err, "");
+        std::vector<Logged> log = ac.log();
+        ASSERT_EQ(log.size(), 2u);
+        EXPECT_EQ(log[0].path, "/ws/jobfiles/file/upload");
+        EXPECT_EQ(log[0].cookie, "vantle_token=tok#quote#1");
+        EXPECT_EQ(log[1].path, "/ws/scripts/execute");
+        EXPECT_EQ(log[1].cookie, "vantle_token=tok#quote#1");
+        EXPECT_EQ((r.out + r.err).find("tok"), std::string::npos);
+    }
+}

@@ -73,10 +73,30 @@ struct Record {
     }
 };
 
-std::string block(Record &r)
+// Two execution hosts of a record, hA holding two slots and hB one, with
+// the usage of each.
+struct TwoHosts {
+    char hA[3] = "hA", hB[3] = "hB";
+    char *hosts[3] = {hA, hA, hB};
+    struct hostRusage usage[2] = {{hA, 2048, 100, 7, 1, NULL}, {hB, 10, 0, 3, 0, NULL}};
+    explicit TwoHosts(Record &r)
+    {
+        r.job.execHosts = hosts;
+        r.job.numExecHosts = 3;
+        r.job.hRusage = usage;
+        r.job.numHRusage = 2;
+    }
+};
+
+std::string block(Record &r, bool unformatted = false)
 {
     std::string out, err;
-    tarvotest::exitOf([&] { displayJobsWithHuxFormat(&r.job, NULL, -1.0f); }, &out, &err);
+    tarvotest::exitOf(
+        [&] {
+            unFormatSig = unformatted ? 1 : 0;
+            displayJobsWithHuxFormat(&r.job, NULL, -1.0f);
+        },
+        &out, &err);
     return out;
 }
 
@@ -192,21 +212,36 @@ TEST(HuxFormat, SuspendedJobReasonsAndHostUsage)
 {
     Record r(0x10);
     r.job.reasons = 0x8;
-    char hA[] = "hA", hB[] = "hB";
-    char *hosts[] = {hA, hA, hB};
-    r.job.execHosts = hosts;
-    r.job.numExecHosts = 3;
-    struct hostRusage usage[2] = {};
-    usage[0] = {hA, 2048, 100, 7, 1, NULL};
-    usage[1] = {hB, 10, 0, 3, 0, NULL};
-    r.job.hRusage = usage;
-    r.job.numHRusage = 2;
-    std::string out = block(r);
+    TwoHosts two(r);
+    // Unformatted, so that each host's usage stays on one line.
+    std::string out = block(r, true);
     EXPECT_TRUE(hasLine(out, "PEND_REASONS: The run windows of the queue are closed;"))
         << out;
     EXPECT_NE(out.find("\nHRUSAGE:HOST_NAME(hA) SLOT_NUM(2) RU_UTIME(7s) RU_STIME(1s) MEM_USAGE(2Mbytes) "
                        "SWAP_USAGE(100Kbytes)\nHOST_NAME(hB) SLOT_NUM(1) RU_UTIME(3s) RU_STIME(0s) "
                        "MEM_USAGE(10Kbytes) SWAP_USAGE(0Kbytes)\n"),
               std::string::npos)
+        << out;
+}
+
+// The host usage goes through the line printer like every item but the
+// reasons: each host's line wraps at column 80 under the continuation
+// indent, and stays whole when unformatted.
+TEST(HuxFormat, HostUsageWrapsLikeTheOtherItems)
+{
+    Record r(0x4);
+    TwoHosts two(r);
+    std::string indent(21, ' ');
+    std::string first = "HRUSAGE:HOST_NAME(hA) SLOT_NUM(2) RU_UTIME(7s) RU_STIME(1s) MEM_USAGE(2Mbytes) ";
+    std::string second = "HOST_NAME(hB) SLOT_NUM(1) RU_UTIME(3s) RU_STIME(0s) MEM_USAGE(10Kbytes) SWAP_US";
+    ASSERT_EQ(first.size(), 79u);
+    ASSERT_EQ(second.size(), 79u);
+    std::string out = block(r);
+    EXPECT_NE(out.find("\n" + first + "\n" + indent + "SWAP_USAGE(100Kbytes)\n" + second + "\n" + indent +
+                       "AGE(0Kbytes)\n"),
+              std::string::npos)
+        << out;
+    out = block(r, true);
+    EXPECT_NE(out.find("\n" + first + "SWAP_USAGE(100Kbytes)\n" + second + "AGE(0Kbytes)\n"), std::string::npos)
         << out;
 }

@@ -14,6 +14,7 @@
 #include "tarvo.jobtable.h"
 #include "tarvo_support.h"
 #include "zuk.init.h"
+#include "tarvo.outbuf.h"
 
 namespace {
 
@@ -65,6 +66,8 @@ std::string printed(const std::function<void()> &fn)
     tarvotest::exitOf(
         [&] {
             fn();
+            // The rows wait in the command's buffer until the listing ends.
+            outFlush_();
             fflush(stdout);
         },
         &out, &err);
@@ -99,10 +102,13 @@ const unsigned kMr2 = 0x1, kPrio2 = 0x800, kPlan2 = 0x1000;
 
 TEST(JobRows, AbsolutePriority)
 {
+    // The figure in parentheses is the system APS priority; the
+    // administrator's factor is not shown in these rows.
     struct Case {
         int status;
         float aps, factor;
         const char *text;
+        float admin = 0.0f;
     } cases[] = {
         {0x1, 12.5f, 0.0f, "12.50       "},
         {0x1, 3e9f, 0.0f, "> max "},
@@ -110,12 +116,16 @@ TEST(JobRows, AbsolutePriority)
         {0x1, 12.5f, 1.5f, "(1.50)"},
         {0x1, 12.5f, 2147483648.0f, " - "},
         {0x40, 12.5f, 0.0f, " - "},   // finished: not shown
+        {0x1, 2147483648.0f, 2147483648.0f, " - "},   // nothing set
+        {0x1, 12.5f, 1.5f, "(1.50)", 7.0f},
+        {0x1, 12.5f, 0.0f, "12.50       ", 7.0f},
     };
     std::string head = "JOBID   USER    STAT  QUEUE      FROM_HOST   EXEC_HOST   JOB_NAME   SUBMIT_TIME   APS        \n";
     for (const Case &c : cases) {
         Rec r(51, c.status);
         r.e.apsValue = c.aps;
-        r.e.apsAdminFactor = c.factor;
+        r.e.apsSystemPriority = c.factor;
+        r.e.apsAdminFactor = c.admin;
         std::string hosts = c.status & 0x1 ? "" : "hA";
         std::string status = c.status & 0x1 ? "PEND" : "DONE";
         EXPECT_EQ(rows({&r}, kAps), head + "51      u1      " + pad(status, 5) + " normal     hostF       " +
@@ -135,6 +145,11 @@ TEST(JobRows, PriorityDetailRow)
     Rec big(7, 0x1);
     big.e.apsValue = 3e9f;
     EXPECT_EQ(rows({&big}, 0, kPrio2), "JOBID   APS      APS_DETAIL\n7       > max    " + pad(" - ", 8) + "\n");
+    // A system APS priority is shown with its detail.
+    Rec sys(8, 0x1);
+    sys.e.apsValue = 12.5f;
+    sys.e.apsSystemPriority = 1.5f;
+    EXPECT_EQ(rows({&sys}, 0, kPrio2), "JOBID   APS      APS_DETAIL\n8       (1.50)   " + pad(" why ", 8) + "\n");
 }
 
 TEST(JobRows, ForwardAndPlanRows)

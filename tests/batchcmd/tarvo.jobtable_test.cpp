@@ -13,6 +13,7 @@
 #include "tarvo.flexiblevalues.h"
 #include "tarvo.jobtable.h"
 #include "tarvo_support.h"
+#include "tarvo.outbuf.h"
 
 namespace {
 
@@ -65,6 +66,8 @@ std::string table(std::vector<Job *> jobs, int displayFormat = 0, const char *sh
             Wflag = w;
             for (Job *j : jobs)
                 displayJobs(&j->e, NULL, 0, displayFormat, 0);
+            // The rows wait in the command's buffer until the listing ends.
+            outFlush_();
             fflush(stdout);
         },
         &out, &err);
@@ -127,24 +130,6 @@ TEST(JobTable, DefaultRowMatchesPrintfColumns)
             size_t rowAt = out.find('\n') + 1;
             EXPECT_EQ(out.substr(rowAt), std::string(want) + want) << idWidth << " " << c.id;
         }
-    }
-}
-
-// A row's job number, counted up from the last one or converted anew,
-// reads as printf prints it, through every carry and after any jump.
-TEST(JobTable, JobNumberDigitsMatchPrintf)
-{
-    std::vector<int> numbers = {7, 7, 8, 9, 10, 11, 5, 99, 100, 100, 101, 0, 1, -1, 0, 999999, 1000000, 1000001,
-                                2147483646, 2147483647, 2147483647, 0, 1999999999, 2000000000, -2147483647 - 1, 3};
-    for (int n = 990; n < 1100; n++)
-        numbers.push_back(n);
-    for (int n : numbers) {
-        size_t length = 0;
-        const char *digits = jobNumberDigits_(n, &length);
-        char want[17];
-        snprintf(want, sizeof want, "%-16d", n);
-        EXPECT_EQ(std::string(digits, 16), want) << n;
-        EXPECT_EQ(length, std::to_string(n).size()) << n;
     }
 }
 

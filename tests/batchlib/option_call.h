@@ -18,7 +18,7 @@ namespace optcall {
 // and a name that only begins with an entry would be read as that entry.
 inline const char *optionList()
 {
-    return "hostfile:notifyn|notify:jobaff:eptl:freq:help|pack:gpun|We+:Wep:Wen|gpu:ptl:smt:kib:We:Wn|"
+    return "extsched:ext:cwd:outdir:rnc:hostfile:notifyn|notify:jobaff:eptl:freq:help|pack:gpun|We+:Wep:Wen|gpu:ptl:smt:kib:We:Wn|"
            "cn|Mn|Fn|Cn|Dn|Sn|vn|Tn|pn|nn|qn|oo:on|eo:en|Rn|kn|Jn|Hn|rn|Gn|Ne|Nn|bn|tn|Pn|Ip|XF|Xn|Bn|"
            "wa:wt:ti|Zs:is:W:c:M:F:C:D:S:v:T:p:n:q:o:e:R:k:J:H|r|G:N|b:t:O:P:I|K|X:V|u:x|B|L:E:w:Z:i:"
            "a:";

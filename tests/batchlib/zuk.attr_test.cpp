@@ -12,6 +12,7 @@
 #include "xdr_wire.h"
 #include "lib.table.h"
 #include "zuk.attr.h"
+#include "zuk.xdrdesc.h"
 
 using namespace peers;
 using testsupport::expectInChild;
@@ -264,6 +265,67 @@ TEST(AttrRequest, RecordsRoundTrip)
     }
     EXPECT_FALSE(xdr_attrInfoReply(NULL, &r.reply, &hdr));
     EXPECT_EQ(xdrsize_attrInfoReq(NULL), 0);
+}
+
+// Self-described records in which two array fields name one block, as
+// the wire allows: each decodes with both fields on that block, and the
+// record's release routine releases it once (a double free shows under
+// the address sanitizer).
+std::vector<char> wireWords(std::initializer_list<int> words)
+{
+    Wire w;
+    for (int v : words)
+        w.i(v);
+    return w.bytes;
+}
+
+TEST(AttrRequest, ReleasesFreeASharedBlockOnce)
+{
+    ZORHeader hdr = hdrOf(34);
+    const int end[] = {-1, -1, -1, -1};
+    // The attribute and host lists of a request on one block of one text.
+    std::vector<char> req = wireWords({2, 0, 7, 0, 4, -1, 1, 4, -1, 2, 4, 1, 3, 4, -1, 4, 4, 1, 5, -2, -1, 6, -2, -1,
+                                       1, 0,
+                                       0, 0, 1, 28, 1, 1, 1, 1, 1, -1, -1,
+                                       1, 1, 1, 8, 1, 0x61000000, end[0], end[1], end[2], end[3]});
+    struct attrInfoReq *r = (struct attrInfoReq *)calloc(1, sizeof *r);
+    ASSERT_TRUE(decodeWith(xdr_attrInfoReq, req, r, &hdr));
+    ASSERT_EQ(r->attrs, r->hosts);
+    EXPECT_STREQ(r->hosts[0], "a");
+    freeAttrInfoReq(&r);
+    EXPECT_EQ(r, nullptr);
+
+    // Two attributes of a reply on one block of user entries (creator "b").
+    std::vector<char> reply = wireWords({4, 0, 2, 0, 4, -1, 1, 4, 1,
+                                         1, 4, 0, -2, -1, 1, 8, -1, 2, 4, -1, 3, 4, 2,
+                                         2, 4, 0, -2, -1, 1, -2, -1, 2, 4, -1, 3, 4, 3,
+                                         3, 0,
+                                         0, 0, 1, 8, 2, 1,
+                                         1, 1, 2, 40, -1, 0, 0, 1, 2, -1, 0, 0, 1, 2,
+                                         2, 2, 1, 20, 1, 0x62000000, -1, 0, -1,
+                                         end[0], end[1], end[2], end[3]});
+    struct attrInfoReply *a = (struct attrInfoReply *)calloc(1, sizeof *a);
+    ASSERT_TRUE(decodeWith(xdr_attrInfoReply, reply, a, &hdr));
+    ASSERT_EQ(a->attrNum, 2);
+    ASSERT_EQ(a->attrInfos[0].uHostInfos, a->attrInfos[1].uHostInfos);
+    EXPECT_STREQ(a->attrInfos[1].uHostInfos[0].creator, "b");
+    freeAttrInfoReply(&a);
+    EXPECT_EQ(a, nullptr);
+
+    // The succeeded and failed hosts of a lock reply on one block.
+    std::vector<char> locks = wireWords({3, 0, 5, 0, 4, -1, 1, 4, 1, 2, 4, -1, 3, 4, 1, 4, 4, 2, 1, 0, 2, 0,
+                                         0, 0, 1, 20, 1, 1, 1, 1, 2,
+                                         1, 1, 1, 8, 1, 0x61000000,
+                                         2, 2, 1, 4, 5, end[0], end[1], end[2], end[3]});
+    struct hclosureLockIDsReply l;
+    memset(&l, 0, sizeof l);
+    ASSERT_TRUE(decodeWith(xdr_hclosureLockIDsReply, locks, &l, &hdr));
+    ASSERT_EQ(l.succHosts, l.failHosts);
+    EXPECT_EQ(l.failReasons[0], 5);
+    EXPECT_EQ(freeHclosureLockIDsReply(&l), &l);
+    EXPECT_EQ(l.numsucc + l.numfail, 0);
+    EXPECT_EQ(l.succHosts, nullptr);
+    EXPECT_EQ(l.failHosts, nullptr);
 }
 
 TEST(AttrRequest, DaemonSideRecordsRelease)

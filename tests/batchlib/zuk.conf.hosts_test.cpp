@@ -217,6 +217,13 @@ TEST(HostsFile, HostLinesDefaultHostAndPatterns)
     EXPECT_EQ(maybeGroup, 1);
 }
 
+TEST(HostsFile, NameOfNoServerHostIsTold)
+{
+    LogCapture log;
+    EXPECT_EQ(isHostName("noSuchHost9"), 0);
+    EXPECT_NE(log.text().find("isHostName: <noSuchHost9> is not a zukelto server host name"), std::string::npos);
+}
+
 TEST(HostsFile, DefaultHostLimitsOfOneSection)
 {
     TempDir dir;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "lib.conf.h"
+#include "params_read.h"
 #include "queue_read.h"
 #include "test_support.h"
 #include "zo.h"
@@ -194,4 +195,38 @@ TEST(QueueFiles, BlockReaderMatchesIndependentReader)
     got += "]\n";
     zo_freeconf(doc);
     EXPECT_EQ(got, expected);
+}
+
+// Each queue starts from the forwarding factor of the parameters file: a
+// file that gives none leaves every queue its own adjustment factor, one
+// that gives a factor refuses it.
+TEST(QueueFiles, ForwardingFactorOfTheParametersDecidesTheAdjustment)
+{
+    static const struct {
+        const char *params;
+        float a, b;
+        int err;
+    } cases[] = {
+        {"DEFAULT_QUEUE = a\n", 0.5f, 2.0f, 0},
+        {"FWD_JOB_FACTOR = 3\n", -1.0f, -1.0f, 98},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.params);
+        testsupport::expectInChild([&] {
+            // As in a process that has read no FWD_JOB_FACTOR yet.
+            ParamfwdJobFactor = 0.0f;
+            ParamadjustFactor = 0.0f;
+            testsupport::TempDir dir;
+            paramsread::ReadResult p = paramsread::readParams(dir, paramsread::section(c.params));
+            ASSERT_NE(p.conf, nullptr) << p.log;
+            QueueRead r("Begin Queue\nQUEUE_NAME = a\nFAIRSHARE_ADJUSTMENT_FACTOR = 0.5\nEnd Queue\n"
+                        "Begin Queue\nQUEUE_NAME = b\nFAIRSHARE_ADJUSTMENT_FACTOR = 2\nEnd Queue\n");
+            ASSERT_NE(r.queue("a"), nullptr) << r.log;
+            ASSERT_NE(r.queue("b"), nullptr) << r.log;
+            EXPECT_EQ(r.err, c.err) << r.log;
+            EXPECT_EQ(r.queue("a")->fairshareAdjustmentFactor, c.a);
+            EXPECT_EQ(r.queue("b")->fairshareAdjustmentFactor, c.b);
+            EXPECT_EQ(r.has("not compatiable with FWD_JOB_FACTOR"), c.err != 0) << r.log;
+        });
+    }
 }

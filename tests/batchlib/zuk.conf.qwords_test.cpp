@@ -270,6 +270,13 @@ TEST(QueueTable, HostPartitionsAndTheirRelease)
     numofhparts = savedCount;
 }
 
+TEST(QueueTable, NoRecordAddsNoPartition)
+{
+    int count = numofhparts;
+    EXPECT_EQ(addHpart(NULL, "zuk.hosts", 1), 0);
+    EXPECT_EQ(numofhparts, count);
+}
+
 TEST(QueueWords, ExitValueWordsAndWarningValues)
 {
     for (const char *list : {"1 2 EXCLUDE( 3 4 )", "1 2 EXCLUDE(3 4)"}) {

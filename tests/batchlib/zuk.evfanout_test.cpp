@@ -161,4 +161,85 @@ TEST(FanoutText, BadBodiesFailTheRecord)
     }
 }
 
+// The text form written on its own: the body and the line's end.
+std::string written(jobFanoutInfoLog *rec, int *rc)
+{
+    char *buf = nullptr;
+    size_t len = 0;
+    FILE *fp = open_memstream(&buf, &len);
+    fileHandleType = 1;
+    *rc = handleFanoutFileStream(fp, rec);
+    fclose(fp);
+    std::string out(buf, len);
+    free(buf);
+    return out;
+}
+
+// A field that holds no number reads as 0, the time keeps what the record
+// had, and the cursor stays: only a line with nothing left fails.
+TEST(FanoutText, FieldsWithoutANumberReadAsZero)
+{
+    std::string body = " 1234 0 x 9 9 9 5 \"hostA\" 1 1 0 1 4 2 0 1 0";
+    jobFanoutInfoLog rec{};
+    rec.timeStamp = 77;
+    fileHandleType = 0;
+    ASSERT_EQ(handleFanoutFileStream(body.data(), &rec), 0);
+    EXPECT_EQ(rec.jobId, 1234);
+    EXPECT_EQ(rec.timeStamp, 77);
+    EXPECT_EQ(rec.value1, 0);
+    EXPECT_EQ(rec.value3, 0);
+    ASSERT_NE(rec.hostSpec, nullptr);
+    EXPECT_STREQ(rec.hostSpec->hostName, "") << "the length reads as 0 too";
+    EXPECT_EQ(rec.hostSpec->numTaskAffSpec, 0);
+    EXPECT_EQ(rec.hostSpec->numKvs, 0);
+    freeFanoutInfoEntry(&rec);
+
+    testsupport::LogCapture capture;
+    std::string cut = " 1234 0 86400   ";
+    fileHandleType = 0;
+    EXPECT_EQ(handleFanoutFileStream(cut.data(), &rec), -1);
+    std::string log = capture.text();
+    EXPECT_NE(log.find("_file_data: sscanf() failed"), std::string::npos) << log;
+    EXPECT_LT(log.find("_file_data: sscanf() failed"), log.find("Error occurred when reading file")) << log;
+    EXPECT_EQ(rec.hostSpec, nullptr);
+}
+
+// A negative count of task bindings, CPU ids or pairs fails the record,
+// read or written; a record written alone ends its line.
+TEST(FanoutText, NegativeCountsFailBothWays)
+{
+    for (const char *b : {" 1234 0 86400 0 0 0 1 \"h\" -1 0", " 1234 0 86400 0 0 0 1 \"h\" 1 1 0 1 4 -1 0",
+                          " 1234 0 86400 0 0 0 1 \"h\" 0 -1"}) {
+        testsupport::LogCapture capture;
+        std::string text = b;
+        jobFanoutInfoLog rec{};
+        fileHandleType = 0;
+        EXPECT_EQ(handleFanoutFileStream(text.data(), &rec), -1) << b;
+        EXPECT_EQ(rec.hostSpec, nullptr) << b;
+        EXPECT_NE(capture.text().find("Error occurred when reading file"), std::string::npos) << b;
+    }
+
+    taskAffSpec t = spec3();
+    char host[] = "hostA";
+    fanoutHostSpec h{host, 1, &t, 0, nullptr};
+    jobFanoutInfoLog rec{};
+    rec.jobId = 1234;
+    rec.timeStamp = 86400;
+    rec.hostSpec = &h;
+    int rc;
+    EXPECT_EQ(written(&rec, &rc), " 1234 0 86400 0 0 0 5 \"hostA\" 1 1 0 1 4 3 0 1 2 0 \n");
+    EXPECT_EQ(rc, 0);
+    int *counts[] = {&h.numTaskAffSpec, &t.numCpus, &h.numKvs};
+    for (int *count : counts) {
+        int saved = *count;
+        *count = -1;
+        testsupport::LogCapture capture;
+        written(&rec, &rc);
+        EXPECT_EQ(rc, -1);
+        EXPECT_NE(capture.text().find("Error occurred when writing file"), std::string::npos);
+        *count = saved;
+    }
+    free(t.cpuIds);
+}
+
 }  // namespace

@@ -341,3 +341,47 @@ TEST(JobFilter, ListThatCannotGrowEndsTheProcess)
         },
         testing::ExitedWithCode(255), "checkJobEventAndJobId: malloc\\(\\) failed.");
 }
+
+// The first check of a walk asks the cluster name, which reads the
+// configuration for the first time while the walk holds its line: the
+// JOB_NEW being looked at must still be the one returned.
+TEST(JobFilter, WalkStartedBeforeTheConfigurationIsReadKeepsItsLine)
+{
+    if (!testsupport::runsAlone()) {
+        EXPECT_TRUE(testsupport::rerunAlone());
+        return;
+    }
+    peers::VornFixture f;
+    f.clusterName = "cluster1";
+    peers::VornPeer li(f);
+    joblines::oracleLine("JOB_NEW");   // the oracle runs once, before the child
+    expectInChild([&] {
+        peers::VornClient client(li.port());
+        TempDir dir;
+        dir.write("zuk.events",
+                  liveFile("", jobLine("JOB_NEW", 900, 1700000000, "remote", 77) + jobLine("JOB_START", 900)));
+        int lineNum = 0;
+        elogWindow w{};
+        snprintf(w.elogDir, sizeof w.elogDir, "%s", dir.path().c_str());
+        w.windowEnd = 2000000000;
+        elogHandle *h = zuk_openelog(&w, &lineNum);
+        ASSERT_NE(h, nullptr);
+        std::vector<int64_t> jobs = {77};
+        char *names[1] = {strdup("remote")};
+        char *orig[1] = {(char *)"remote"};
+        localJobIdList local[1] = {};
+        local[0].jobIds = (int64_t *)calloc(LOCAL_JOBID_STEP, sizeof(int64_t));
+        local[0].room = LOCAL_JOBID_STEP;
+        std::string walked;
+        for (eventRec *rec;
+             (rec = zukGetNextJobEvent(h, &lineNum, 1, jobs.data(), nullptr, names, local, orig)) != nullptr;)
+            walked += std::to_string(rec->type) + ":" + std::to_string(rec->typeData.jobStartLog.jobId) + "@" +
+                      std::to_string(lineNum) + " ";
+        EXPECT_EQ(walked + "end " + std::to_string(zukerrno), "1:900@2 2:900@3 end 47");
+        EXPECT_EQ(local[0].numJobIds, 1);
+        zuk_closeelog(h);
+        free(names[0]);
+        free(local[0].jobIds);
+    });
+    EXPECT_EQ(li.count(VORN_GET_CLUSTERNAME), 1);
+}

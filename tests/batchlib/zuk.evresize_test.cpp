@@ -107,7 +107,7 @@ TEST(EventResize, FailureTexts)
          "JOB_RESIZE_NOTIFY_ACCEPT 50 offset[40:6]: jodId idx notifyId, resizeNotifyCmdPid "
          "resizeNotifyCmdPGid status"},
         {"\"JOB_RESIZE_REQUEST\" \"10.108\" 50 1 0 0 500 \"u\" \"cmd\" 2", ZUKE_EVENT_FORMAT,
-         "JOB_RESIZE_REQUEST 50 offset[54:2] nextStatusNo"},
+         "JOB_RESIZE_REQUEST 50 offset[53:2] nextStatusNo"},
         {"\"JOB_RESIZE\" \"10.108\" 50 1 0 0 0 \"\" 1 2 3 1 \"h\" 1 \"h\" \"\" 1 \"h\" 0 0", ZUKE_EVENT_FORMAT,
          "JOB_RESIZE 50 offset[37:1]: userName"},
         {"\"JOB_RESIZE\" \"10.108\" 50 1 0 0 0 \"" + std::string(60, 'u') + "\" 1 2 3 1 \"h\"",
@@ -140,6 +140,27 @@ TEST(EventResize, FailureTexts)
     freeLogRec(&rec);
 }
 
+
+// A heap string leaves the cursor on the blank after its closing quote:
+// the field after it that fails is told at that column.
+TEST(EventResize, FieldAfterAHeapStringToldAtItsBlank)
+{
+    static const struct {
+        const char *line, *msg;
+    } cases[] = {
+        {"\"JOB_RESIZE_RELEASE\" \"10.108\" 50 1 0 1 0 0 \"u\" \"cmd\" x",
+         "JOB_RESIZE_RELEASE 50 offset[53:1]: numResizeHosts"},
+        {"\"JOB_RESIZE_RELEASE\" \"10.108\" 50 1 0 1 0 0 \"u\" \"\" 1 \"h\" \"\" x",
+         "JOB_RESIZE_RELEASE 50 offset[59:1] nextStatusNo"},
+        {"\"JOB_RESIZE_CANCEL\" \"10.108\" 50 1 0 0 \"u\" x", "JOB_RESIZE_CANCEL 50 offset[42:1] nextStatusNo"},
+    };
+    for (const auto &c : cases) {
+        eventRec rec;
+        EXPECT_EQ(readLine(c.line, &rec), -1) << c.line;
+        EXPECT_STREQ(zukEventErrMsg, c.msg) << c.line;
+        freeLogRec(&rec);
+    }
+}
 TEST(EventResize, OldLinesAndOptionalSlots)
 {
     eventRec rec;

@@ -177,6 +177,58 @@ TEST(EventRemoteResults, ReadersMovePastTheirResult)
     }
 }
 
+// A range that does not read names its entry and its range in each of the
+// three places of the message.
+TEST(EventRemoteResults, RangeFailureNamesItsEntryAndRangeThrice)
+{
+    const std::string range = "arrayIndex.indexRange";
+    auto names = [&](const char *side, int i, int j) {
+        std::string at = std::string("outRecord->") + side + "[" + std::to_string(i) + "]." + range;
+        std::string jj = "[" + std::to_string(j) + "]";
+        return at + "Start" + jj + " " + at + "End" + jj + " " + at + "Step" + jj;
+    };
+    struct {
+        std::string text, msg;
+    } cases[] = {
+        {"\"a\" \"c\" 2 5 0 6 3 1 2 1 3 4 1 5 x", "T 1 offset[31:2]: " + names("succJobIdArray", 1, 2)},
+        {"\"a\" \"c\" 0 2 5 0 7 8 2 1 1 1 2 2 x", "T 1 offset[29:3]: " + names("failJobIdArray", 1, 1)},
+    };
+    for (auto &c : cases) {
+        p0 = c.text.data();
+        version = 10.1f;
+        snprintf(zukEventErrMsg, sizeof zukEventErrMsg, "T 1");
+        char *cp = c.text.data();
+        rmtJobCtrlRecord2 r{};
+        EXPECT_EQ(readNewRmtJobCtrlRecordFromLine(&cp, &r), ZUKE_EVENT_FORMAT) << c.text;
+        EXPECT_EQ(std::string(zukEventErrMsg), c.msg);
+        freeRmtJobCtrlRecord2(&r);
+    }
+}
+
+// Counts below 1 are plain fields: the copy holds them as the source does.
+TEST(EventRemoteResults, CopyKeepsCountsBelowOne)
+{
+    eventRec src, dst{};
+    ASSERT_EQ(readLine("\"JOB_SWITCH2\" \"10.108\" 5 0 12 \"q\" \"u\" -1 \"w\" 1 \"e\" 2 0 -1", &src), 0)
+        << zukEventErrMsg;
+    ASSERT_EQ(src.typeData.jobSwitch2Log.arrayIndex.indexRangeCnt, -1);
+    ASSERT_EQ(cpEventRecord(&dst, &src), 0);
+    EXPECT_EQ(dst.typeData.jobSwitch2Log.arrayIndex.indexRangeCnt, -1);
+    EXPECT_EQ(dst.typeData.jobSwitch2Log.numRmtCtrlResult, -1);
+    EXPECT_EQ(writeLine(&dst), writeLine(&src));
+    freeLogRec(&src);
+    freeLogRec(&dst);
+
+    ASSERT_EQ(readLine("\"JOB_FORCE\" \"10.108\" 5 8 500 0 0 1 \"h\" \"ann\" \"now\" 0 -1", &src), 0)
+        << zukEventErrMsg;
+    ASSERT_EQ(src.typeData.jobForceLog.numRmtCtrl, -1);
+    dst = eventRec{};
+    ASSERT_EQ(cpEventRecord(&dst, &src), 0);
+    EXPECT_EQ(dst.typeData.jobForceLog.numRmtCtrl, -1);
+    freeLogRec(&src);
+    freeLogRec(&dst);
+}
+
 TEST(EventRemoteResults, CopiesOwnTheirArrays)
 {
     std::string line = "\"JOB_MOVE\" \"10.108\" 5 0 1 2 3 4 \"u\" 0 1 \"a\" \"c\" 1 9 1 77 3 "

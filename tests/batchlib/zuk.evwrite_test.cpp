@@ -198,7 +198,6 @@ TEST(EventWrite, KilledWritersLoseNoRecord)
     ASSERT_EQ(fcntl(report[0], F_SETFL, O_NONBLOCK), 0);
     std::set<int> mustRead;
     const int perRound = 100000;
-    const int MIN_KILLS = 11;
     int kills = killwriter::killRounds(
         100, std::chrono::milliseconds(4000), 3000,
         [&](int round) {
@@ -227,11 +226,10 @@ TEST(EventWrite, KilledWritersLoseNoRecord)
             ASSERT_EQ(zuk_puteventrec(fp, &rec), 0);
             ASSERT_EQ(fclose(fp), 0);
             mustRead.insert(seq);
-        },
-        MIN_KILLS);
+        });
     close(report[0]);
     close(report[1]);
-    ASSERT_GE(kills, MIN_KILLS);
+    ASSERT_GT(kills, 10);
 
     FILE *fp = fopen(path.c_str(), "r");
     ASSERT_NE(fp, nullptr);

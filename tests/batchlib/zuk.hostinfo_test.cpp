@@ -9,6 +9,7 @@
 #include "lib.host.h"
 #include "lib.xdrcomplex.h"
 #include "peers/batchd_peer.h"
+#include "peers/sorv_peer.h"
 #include "transport_support.h"
 #include "zuk.xdrhost.h"
 
@@ -133,6 +134,39 @@ TEST(HostQuery, RequestsAndPlainReplies)
         EXPECT_EQ(r1.extraNames, std::vector<std::string>{local});
         EXPECT_EQ(r1.resReq, "mem>1");
         EXPECT_EQ(infoReqOf(reqs[3]).names, std::vector<std::string>{local});
+    });
+}
+
+// A reply cut short after its host count fails, and leaves no count
+// behind for the next query's release to walk over the hosts of the one
+// before; in group mode too, whose decode frees the held hosts in between.
+TEST(HostQuery, CutShortReplyLeavesNoHostsBehind)
+{
+    expectInChild([] {
+        const std::string cut = wordsBody({0x7fffffff});
+        std::string groups = groupInfoBody(34, {});
+        BatchdPeer peer;
+        for (int mode : {0, HOST_QUERY_GROUPS}) {
+            const std::string tail = mode != 0 ? groups : "";
+            peer.push(hostAnswer(34, 0x4, {host("h1"), host("h2")}, 0, 0, tail));
+            peer.push(codeAnswer(0, cut));
+            peer.push(hostAnswer(34, 0x4, {host("h3")}, 0, 0, tail));
+        }
+        Conf conf(portLine("ZUK_KVD_PORT", peer.port()));
+        conf.start();
+        for (int mode : {0, HOST_QUERY_GROUPS}) {
+            int n = 0;
+            ASSERT_NE(zuk_hostinfo_cond(NULL, &n, NULL, mode), nullptr) << zukerrno;
+            EXPECT_EQ(n, 2);
+            n = 0;
+            EXPECT_EQ(zuk_hostinfo_cond(NULL, &n, NULL, mode), nullptr);
+            EXPECT_EQ(zukerrno, ZUKE_XDR);
+            n = 0;
+            hostGroupSummary *s = zuk_hostinfo_cond(NULL, &n, NULL, mode);
+            ASSERT_NE(s, nullptr) << zukerrno;
+            ASSERT_EQ(n, 1);
+            EXPECT_STREQ(s[0].hostEnt->host, "h3");
+        }
     });
 }
 

@@ -6,7 +6,9 @@
 #include <string.h>
 #include <time.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "stdout_capture.h"
 #include "test_support.h"
@@ -100,6 +102,50 @@ TEST(ProvisioningLines, MigrationCheckpointRestoreAndForcedRun)
                   date + ": Job <55> is in ruskel processing by <admin>;\n");
         EXPECT_EQ(printed([&] { prtJobGKCheckpoint(&r.job); }),
                   utcDate(1700000000, "%a %b %e %H:%M:%S %Y") + ": GD job virtual machine checkpoint starting;\n");
+    });
+}
+
+// The image-saved, provisioning and restoring lines and the resized host
+// lists print each name as an item of its own, wherever the line wraps.
+TEST(ProvisioningLines, EachNameIsAnItemOfItsOwn)
+{
+    expectInChild([] {
+        ReportJob r;
+        reportInUtc(0);
+        char req[] = "r9";
+        char *hosts[] = {h1, h2};
+        char *vms[] = {vmA, vmB};
+        gkInfo gk = {};
+        gk.flag = 0x8 | 0x10;
+        gk.provStartTime = gk.provEndTime = 1700000000;
+        gk.numVmHosts = 2;
+        gk.vmHosts = vms;
+        gk.reqId = req;
+        r.job.gkinfo = &gk;
+        r.job.execHosts = hosts;
+        r.job.numExecHosts = 2;
+        r.job.submitTime = 1700000000;
+        std::string date = utcDate(1700000000, "%a %b %e %H:%M:%S");
+        struct {
+            const char *what;
+            std::function<void()> fn;
+            std::vector<std::string> items;
+        } cases[] = {
+            {"saved",
+             [&] { prtJobGKVMSaved(&r.job); },
+             {date + ": Job virtual machine image saved,", " <vmA>", " <vmB>", ", waiting for re-scheduled", ";\n"}},
+            {"provisioning",
+             [&] { prtJobProvInfo(&r.job); },
+             {date + ": Will start on 2 Hosts", " <h1>", " <h2>", ". Waiting for machine provisioning;\n"}},
+            {"restoring",
+             [&] { prtJobGKRestoringVM(&r.job); },
+             {date + ": Restoring job virtual machine ", " <vmA>", " <vmB>", " on host", " 2 Hosts/Processors", " <h1>",
+              " <h2>", ", waiting for request <r9> complete", ";\n"}},
+            {"resized", [&] { prtJobResizeHosts(2, hosts); }, {" 2 Hosts/Processors", " <h1>", " <h2>"}},
+        };
+        for (auto &c : cases)
+            for (int from = 1; from <= 80; from++)
+                ASSERT_TRUE(printsAsItems(c.fn, c.items, from)) << c.what << " from column " << from;
     });
 }
 

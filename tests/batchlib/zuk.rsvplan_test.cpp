@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -134,6 +135,39 @@ TEST_F(RsvTable, OneTimeWindowsReachDatedWeeksOnly)
     EXPECT_EQ(list->numEnts, 3);
     EXPECT_EQ(Rsv_getMaxAvailonHost(tbl, "A", w.c_str(), 0, NULL), 6);
     EXPECT_EQ(Rsv_getMaxAvailonHost(tbl, "nosuch", w.c_str(), 0, NULL), 0);
+}
+
+// A one-time window longer than one instance of a reservation can last
+// (an int of seconds) is refused by the planners: restoring a stored
+// record of centuries makes no dated planner. One of sixty-eight years
+// makes one per week, and a second reservation over the same weeks finds
+// each of them.
+TEST_F(RsvTable, LongOneTimeWindowsMapOnceAWeek)
+{
+    auto record = [](const std::string &id, const std::string &window) {
+        return RsvEnt_newByString(("10.108 1 1 " + id + " bob " + window + " 1 7 A 2 carl \"\" 0 0 \"\" \"bob\"").c_str());
+    };
+    const std::string centuries = "1765000000-27650036000";
+    int n = 5;
+    EXPECT_EQ(RsvTimeWindow_getWeeks(centuries.c_str(), &n), nullptr);
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(zukerrno, ZUKE_BAD_TIME);
+    struct RsvEnt *ent = record("bob#1", centuries);
+    ASSERT_NE(ent, nullptr);
+    RsvTimeTbl_restoreEntry(tbl, ent);
+    listHeader *list = RsvTimeTbl_getPlannerList(tbl, "A");
+    EXPECT_EQ(list->numEnts, 1);   // the template alone
+
+    const std::string longest = "1765000000-" + std::to_string(1765000000LL + INT_MAX);
+    free(RsvTimeWindow_getWeeks(longest.c_str(), &n));
+    EXPECT_GT(n, 3500);
+    for (const char *id : {"bob#2", "bob#3"}) {
+        ent = record(id, longest);
+        ASSERT_NE(ent, nullptr);
+        RsvTimeTbl_restoreEntry(tbl, ent);
+        EXPECT_EQ(list->numEnts, 1 + n) << id;
+    }
+    EXPECT_EQ(maxIn("A", longest, 0), 4);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include <string>
+#include <vector>
 
 #include "option_call.h"
 #include "test_support.h"
@@ -37,7 +38,7 @@ TEST(SetOptionLimits, TimeLimitsInSecondsWithHostSpec)
         {"71582789:0", -1, -1, nullptr, "71582789:0: CPULIMIT value is too big"},
         {"35791395", -1, -1, nullptr, "35791395: CPULIMIT value is too big"},
         {"1:x", -1, -1, nullptr, "1:x: Bad CPULIMIT specification"},
-        {"-5", -1, -1, nullptr, "-5: CPULIMIT value should be a positive integer"},
+        {"-5", -1, -1, nullptr, "-5: Bad CPULIMIT specification"},
     };
     for (const auto &c : cases) {
         Call call;
@@ -49,6 +50,25 @@ TEST(SetOptionLimits, TimeLimitsInSecondsWithHostSpec)
     Call run;
     EXPECT_EQ(run.run({"-W", "1:30/"}), -1);
     EXPECT_STREQ(run.buf, "1:30/: Bad RUNLIMIT specification");
+}
+
+// Each number of [hours:]minutes is a decimal integer of 0 or more: a
+// negative one is a bad specification, whichever part and option it is.
+TEST(SetOptionLimits, NegativeTimeNumbersAreBadSpecifications)
+{
+    struct {
+        const char *option, *arg, *message;
+    } cases[] = {
+        {"-c", "1:-5", "1:-5: Bad CPULIMIT specification"},
+        {"-W", "-1:30", "-1:30: Bad RUNLIMIT specification"},
+        {"-We", "-5", "-5: Bad RUNTIME specification"},
+        {"-We", "2:-1", "2:-1: Bad RUNTIME specification"},
+    };
+    for (const auto &c : cases) {
+        Call call;
+        EXPECT_EQ(call.run({c.option, c.arg}), -1) << c.option << " " << c.arg;
+        EXPECT_STREQ(call.buf, c.message) << c.option << " " << c.arg;
+    }
 }
 
 TEST(SetOptionLimits, FirstValueWinsAndResetFormsInModification)
@@ -313,6 +333,36 @@ TEST(SetOptionRules, OptionFileNameIsRefusedWhenTooLongAndMessagesStayBounded)
     freeSubmitExt(&rec.submitExt);
 }
 
+// A refused value that fills the whole buffer is cut, so that the
+// message's own words after it always remain.
+TEST(SetOptionRules, LongValuesAreCutBeforeTheMessageWords)
+{
+    struct {
+        const char *option;
+        size_t length;
+        const char *words;
+    } cases[] = {
+        {"-cwd", 4095, ": current working directory name too long"},
+        {"-outdir", 4095, ": output directory name too long"},
+        {"-o", 4096, ": File name too long"},
+        {"-e", 4096, ": File name too long"},
+        {"-i", 4096, ": File name too long"},
+        {"-Z", 4096, ": File name too long"},
+        {"-rnc", 4096, ": Notification command is too long"},
+        {"-c", 8000, ": Bad CPULIMIT specification"},
+    };
+    for (const auto &c : cases) {
+        Call call;
+        std::string value = "/" + std::string(c.length - 1, 'v');
+        EXPECT_EQ(call.run({c.option, value}), -1) << c.option;
+        std::string text = call.buf;
+        size_t kept = ZUK_OPT_MSG_LEN - 1 - strlen(c.words);
+        ASSERT_EQ(text.size(), kept + strlen(c.words)) << c.option;
+        EXPECT_EQ(text.substr(kept), c.words) << c.option;
+        EXPECT_TRUE(text.compare(0, kept, value, 0, kept) == 0) << c.option;
+    }
+}
+
 TEST(SetOptionRules, VersionAndHelpEndTheProcessWithZero)
 {
     // A fresh process for the child: the exit's leak check then scans only
@@ -398,6 +448,58 @@ TEST(SetOptionResReq, RefusedCombinations)
     Call unclosed;
     EXPECT_EQ(unclosed.run({"-R", "rusage[mem=1"}), -1);
     EXPECT_EQ(zukerrno, 95);
+}
+
+// With more than one -R, a compound or multi-phase text is refused with a
+// message that ends without a line end, in the buffer and on standard error.
+TEST(SetOptionResReq, CombinationRefusalsEndWithoutALineEnd)
+{
+    struct {
+        std::vector<std::string> args;
+        const char *message;
+    } cases[] = {
+        {{"-R", "2*{select[a]}", "-R", "select[b]"},
+         "Compound and alternative resource requirement cannot work with multiple -R options"},
+        {{"-R", "rusage[mem=(100 50):duration=(1 2)]", "-R", "select[b]"},
+         "Multi-phase resource requirement cannot work with multiple -R options"},
+    };
+    for (const auto &c : cases) {
+        Call inBuffer;
+        EXPECT_EQ(inBuffer.run(c.args), -1);
+        EXPECT_STREQ(inBuffer.buf, c.message);
+        Call toStderr;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(toStderr.run(c.args, false), -1);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message);
+    }
+}
+
+// -ext: a string the checker takes is stored and marked; a refused one
+// gives the checker's text, then the setter's own, and sets nothing.
+TEST(SetOptionFamilies, ExternalSchedulerOptionIsChecked)
+{
+    testsupport::TempDir dir;
+    dir.write("zor.conf", "ZOR_CONFDIR=" + dir.path() + "\nZOR_SERVERDIR=" + dir.path() +
+                              "\nZOR_ENABLE_VOQ=N\nZOR_ENABLE_EXTSCHEDULER=y\n");
+    testsupport::expectInChild([&] {
+        setenv("ZOR_ENVDIR", dir.path().c_str(), 1);
+        Call valid;
+        EXPECT_EQ(valid.run({"-ext", "CPUSET[CPU_LIST=1]"}), 0) << valid.buf;
+        EXPECT_STREQ(valid.rec.extsched, "CPUSET[CPU_LIST=1]");
+        EXPECT_EQ(valid.rec.options2 & (SUB2_EXTSCHED | 0x800), SUB2_EXTSCHED | 0x800);
+
+        const char *checker = "checkCpuList(): The CPU ID must be a positive integer or 0";
+        Call refused;
+        EXPECT_EQ(refused.run({"-extsched", "CPUSET[CPU_LIST=x]"}), -1);
+        EXPECT_STREQ(refused.buf, "Extsched option syntax error");
+        EXPECT_EQ(refused.rec.extsched, nullptr);
+        EXPECT_EQ(refused.rec.options2 & SUB2_EXTSCHED, 0);
+        Call printed;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(printed.run({"-ext", "CPUSET[CPU_LIST=x]"}, false), -1);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string(checker) + "\nExtsched option syntax error\n");
+        EXPECT_EQ(printed.rec.extsched, nullptr);
+    });
 }
 
 TEST(SetOptionGrammars, PendingLimitsFrequencyAndWarnings)

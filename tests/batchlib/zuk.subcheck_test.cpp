@@ -151,6 +151,36 @@ TEST(SubCheckXF, ModifyFileLines)
     EXPECT_EQ(r.rec.delOptions, SUB_OTHER_FILES);
 }
 
+// Every refused transfer line of the modify file is logged under the
+// transfer lines' own label.
+TEST(SubCheckXF, ModifyFileWarningsCarryTheTransferLabel)
+{
+    Record r;
+    ASSERT_EQ(processXFReq("ZUK_SUB_OTHER_FILES", "1", &r.rec), 0);
+    struct {
+        const char *name, *value, *line;
+    } cases[] = {
+        {"ZUK_SUB_OTHER_FILES", "many",
+         "processXFRequest: Bad value(many) read from $ZUK_SUB_MODIFY_FILE for parameter ZUK_SUB_OTHER_FILES, the "
+         "setting will be ignored. The value of this parameter can only be SUB_RESET or an integer."},
+        {"ZUK_SUB_OTHER_FILES_x", "\"a > b\"",
+         "processXFRequest: Bad parameter variable name(ZUK_SUB_OTHER_FILES_x) read from $ZUK_SUB_MODIFY_FILE, the "
+         "setting will be ignored."},
+        {"ZUK_SUB_OTHER_FILES_0", "a > b",
+         "processXFRequest: Bad value(a > b) read from $ZUK_SUB_MODIFY_FILE for parameter ZUK_SUB_OTHER_FILES_0, the "
+         "setting will be ignored."},
+        {"ZUK_SUB_OTHER_FILES_0", "\"a => b\"",
+         "processXFRequest: unknown file transfer operator =>, this transfer request will be ignored."},
+    };
+    for (const auto &c : cases) {
+        testsupport::LogCapture log;
+        processXFReq(c.name, c.value, &r.rec);
+        std::string text = log.text();
+        EXPECT_NE(text.find(c.line), std::string::npos) << c.name << ": " << text;
+        EXPECT_EQ(text.find("processXFReq:"), std::string::npos) << text;
+    }
+}
+
 // Any count sizes a new array; only an array that cannot be made (also
 // for a count the record cannot hold) is refused, with the allocation
 // message, and leaves the records as they were.
@@ -168,7 +198,7 @@ TEST(SubCheckXF, ModifyFileCountOfAnySize)
         allocfail::disarm();
         std::string text = log.text();
         EXPECT_EQ(rc, -1) << count;
-        EXPECT_NE(text.find("processXFReq: Memory allocate failed for file transfer request."), std::string::npos)
+        EXPECT_NE(text.find("processXFRequest: Memory allocate failed for file transfer request."), std::string::npos)
             << count << ": " << text;
         EXPECT_EQ(r.rec.xf, kept) << count;
         EXPECT_EQ(r.rec.nxf, 2) << count;

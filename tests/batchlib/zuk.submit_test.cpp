@@ -279,6 +279,70 @@ TEST(ZukSubmit, EnvironmentSelectionIsLoggedWithoutValues)
     });
 }
 
+// The external-scheduler string is checked before the site program runs
+// and again after it changed the record: a valid one travels, a refused
+// one fails with 225 and the checker's text, and nothing is sent.
+TEST(ZukSubmit, ExternalSchedulerStringsAreCheckedBeforeAndAfterTheSiteProgram)
+{
+    BatchdPeer peer;
+    SubmitMaster master(peer);
+    master.push(SubmitFixture::accept(61, "normal"));
+    master.push(SubmitFixture::accept(62, "normal"));
+    Conf conf(confLines(peer.port(), "ZOR_ENABLE_EXTSCHEDULER=y\n"));
+    // The default method mervot makes the master program gaskol run.
+    std::string gaskol = conf.dir.file("gaskol"), mervot = conf.dir.file("mervot");
+    auto siteProgram = [&](const char *extsched) {
+        testsupport::writeFile(mervot, "#!/bin/sh\n");
+        testsupport::writeFile(gaskol, std::string("#!/bin/sh\necho 'ZUK_SUB_EXTSCHED_PARAM=\"") + extsched +
+                                           "\"' > \"$ZUK_SUB_MODIFY_FILE\"\n");
+        chmod(mervot.c_str(), 0755);
+        chmod(gaskol.c_str(), 0755);
+    };
+    const char *cpuText = "checkCpuList(): The CPU ID must be a positive integer or 0\n";
+    const char *x1Text = "Syntax error, you cannot specify both MSP and SSP in the X1 external scheduler option\n";
+    expectInChild([&] {
+        conf.start();
+        setenv("ZUK_NTRIES", "1", 1);
+        struct {
+            const char *own, *site;
+            int64_t id;
+            int err;
+            const char *err2;
+        } cases[] = {
+            {"CPUSET[CPU_LIST=1]", nullptr, 61, 0, ""},
+            {"CPUSET[CPU_LIST=x]", nullptr, -1, 225, cpuText},
+            {nullptr, "X1[MSP]", 62, 0, ""},
+            {nullptr, "X1[MSP; SSP]", -1, 225, x1Text},
+        };
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.own != nullptr ? c.own : c.site);
+            unlink(gaskol.c_str());
+            unlink(mervot.c_str());
+            if (c.site != nullptr)
+                siteProgram(c.site);
+            Job job("true");
+            std::string own = c.own != nullptr ? c.own : "";
+            if (c.own != nullptr) {
+                job.rec.extsched = own.data();
+                job.rec.options2 |= SUB2_EXTSCHED;
+            }
+            zukerrno = 0;
+            Outcome o = submitJob(job);
+            job.rec.extsched = nullptr;
+            EXPECT_EQ(o.jobId, c.id);
+            EXPECT_EQ(o.err2, c.err2);
+            if (c.id < 0) {
+                EXPECT_EQ(o.err, c.err);
+                EXPECT_EQ(std::string(zuk_sysmsg()), "Extsched option syntax error");
+            }
+        }
+    });
+    auto seen = master.seen();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].req.t("extsched"), "CPUSET[CPU_LIST=1]");
+    EXPECT_EQ(seen[1].req.t("extsched"), "X1[MSP]");
+}
+
 TEST(ZukSubmit, ThresholdRepliesWaitAndTryAgain)
 {
     BatchdPeer peer;

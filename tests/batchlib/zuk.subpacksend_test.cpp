@@ -248,7 +248,8 @@ TEST(PackSubmit, DigestOfEveryRecord)
 {
     BatchdPeer peer;
     PackMaster master(peer);
-    Conf c(conf(peer) + "ZUK_COMM_INTEGRITY_CHECK=y\n");
+    // The record's external-scheduler text must pass the check to travel.
+    Conf c(conf(peer) + "ZUK_COMM_INTEGRITY_CHECK=y\nZOR_ENABLE_EXTSCHEDULER=y\n");
     expectInChild([&] {
         setenv("ZUK_NTRIES", "1", 1);
         setenv("MIRT_QUIET", "1", 1);
@@ -268,6 +269,39 @@ TEST(PackSubmit, DigestOfEveryRecord)
     EXPECT_TRUE(seen[0].digestsOk);
     ASSERT_EQ(seen[0].reqs.size(), 2u);
     EXPECT_EQ(seen[0].reqs[1].ownExtsched, "own");
+}
+
+// Each record's external-scheduler string is checked: a valid one travels
+// with its record, a refused one fails its line with the checker's text.
+TEST(PackSubmit, ExternalSchedulerStringOfEachRecordIsChecked)
+{
+    BatchdPeer peer;
+    PackMaster master(peer);
+    Conf c(conf(peer) + "ZUK_PACK_SKIP_ERROR=Y\nZOR_ENABLE_EXTSCHEDULER=y\n");
+    expectInChild([&] {
+        setenv("ZUK_NTRIES", "1", 1);
+        c.start();
+        Pack p({"a", "b", "c"});
+        char good[] = "CPUSET[CPU_LIST=1]", bad[] = "CPUSET[CPU_LIST=x]";
+        p.recs[0].extsched = good;
+        p.recs[1].extsched = bad;
+        p.recs[0].options2 |= SUB2_EXTSCHED;
+        p.recs[1].options2 |= SUB2_EXTSCHED;
+        int lines[] = {1, 2, 3, 0};
+        req2line = lines;
+        Outcome o = submitPack(p);
+        req2line = nullptr;
+        EXPECT_EQ(o.result, -1);
+        EXPECT_EQ(o.accepted, 2);
+        EXPECT_EQ(o.rejected, 1);
+        EXPECT_EQ(o.err2, "checkCpuList(): The CPU ID must be a positive integer or 0\n"
+                          "Line#2 Extsched option syntax error. Job not submitted.\n");
+    });
+    std::vector<PackMaster::Seen> seen = master.seen();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(commands(seen[0]), (std::vector<std::string>{"a", "c"}));
+    EXPECT_EQ(seen[0].reqs[0].t("extsched"), "CPUSET[CPU_LIST=1]");
+    EXPECT_EQ(seen[0].reqs[1].t("extsched"), "");
 }
 
 TEST(PackSubmit, StandardErrorAndRequirementCheckModes)

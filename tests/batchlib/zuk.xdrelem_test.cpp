@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -104,6 +105,30 @@ TEST(ReasonRefEntryCodec, PlainVectorOfRefs)
     EXPECT_FALSE(decodeWith(xdr_reasonRefEntry, Wire().i(1000).i(1).bytes, &back, &h));
     EXPECT_EQ(back.refs, nullptr);
     EXPECT_FALSE(xdr_reasonRefEntry(NULL, &e, &h));
+}
+
+// Estimates of records decoded from outside, whose counts may be anything
+// a decoder lets through (a negative count reads as none): never negative,
+// never past INT_MAX, and no overflow on the way.
+TEST(Estimates, CountsFromOutsideStayInRange)
+{
+    ZORHeader h = hdrOf(34);
+    reasonRefEntry negative = {};
+    ASSERT_TRUE(decodeWith(xdr_reasonRefEntry, Wire().i(-889192448).i(0).i(0).i(0).bytes, &negative, &h));
+    EXPECT_EQ(xdrsize_reasonRefEntry(&negative), 16);
+    freeWith(xdr_reasonRefEntry, &negative, &h);
+
+    jobArrayIndex wide = {};
+    wide.indexRangeCnt = INT_MAX;
+    EXPECT_EQ(xdrsize_jobArrayIndex(&wide), INT_MAX);
+    wide.indexRangeCnt = -3;
+    EXPECT_EQ(xdrsize_jobArrayIndex(&wide), 4);
+    groupInfoReply groups = {};
+    groups.numGroups = 1 << 30;
+    EXPECT_EQ(sizeofGroupInfoReply(&groups), INT_MAX);
+    affinityAlloc4ResreqData tree = {};
+    tree.numHosts = INT_MAX;
+    EXPECT_EQ(xdrsize_affinityAlloc4ResreqData(&tree), INT_MAX);
 }
 
 TEST(RequeueCodecs, ListOfFramedValues)

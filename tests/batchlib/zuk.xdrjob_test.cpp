@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <set>
 
 #include <pwd.h>
 #include <stdlib.h>
@@ -821,24 +822,37 @@ TEST(JobInfoReplyCodec, DecodingJobAfterJobIntoOneRecordKeepsMemoryFlat)
     disposeReply(&src);
 }
 
-// As the query reader decodes: the message kept until the next one, the
-// record's texts left in it.
-static bool decodeInPlace(const Bytes &wire, std::vector<char> *kept, jobInfoReply *r, ZORHeader *h)
-{
-    dropBorrowedTexts_(r);
-    *kept = wire;
-    XDR x;
-    xdrmem_create(&x, kept->data(), (u_int)kept->size(), XDR_DECODE);
-    xdrBorrowBuffer_(&x, kept->data(), kept->size());
-    bool ok = xdr_jobInfoReply(&x, r, h);
-    xdrBorrowBuffer_(NULL, kept->data(), kept->size());
-    xdr_destroy(&x);
-    return ok;
-}
+// The query reader over messages of a test's own: each message kept until
+// the next read, the old one overwritten first (its texts may only be told
+// by address), the record's texts left in it.
+struct TestReader {
+    jobReader_ rd = {};
+    std::vector<char> kept;
+    TestReader()
+    {
+        jobInfoReply e = emptyReply();
+        rd.job = e;
+        rd.submit = *e.jobBill;
+        free(e.jobBill);
+        rd.job.jobBill = &rd.submit;
+    }
+    ~TestReader() { releaseJobReader_(&rd); }
+    bool read(const Bytes &wire, ZORHeader *h)
+    {
+        std::fill(kept.begin(), kept.end(), '\x5a');
+        // An empty message too has a buffer of its own.
+        kept.reserve(wire.size() + 1);
+        kept.assign(wire.begin(), wire.end());
+        return readJobInPlace_(&rd, kept.data(), (u_int)kept.size(), h);
+    }
+    bool inMessage(const char *text) const { return xdrInKept_(&rd.msg, text); }
+};
 
-// A record decoded over the one before holds what a fresh decode of the
-// same bytes holds: re-encoded, both give the same bytes. The query reader
-// decodes its texts in place in the message it keeps until the next read.
+// A record read over the one before holds what a fresh decode of the same
+// bytes holds: re-encoded, both give the same bytes. The reader decodes its
+// texts in place in the message it keeps until the next read; records of
+// an older peer leave texts of the record's own (the defaults) for the
+// next read to release.
 TEST(JobInfoReplyCodec, DecodingOverTheLastRecordEqualsAFreshDecode)
 {
     JobFixture full;
@@ -858,15 +872,16 @@ TEST(JobInfoReplyCodec, DecodingOverTheLastRecordEqualsAFreshDecode)
         int version;
         const SubmissionFixture *sub;
     } steps[] = {{&full, 34, &usual}, {&other, 34, &longer}, {&full, 34, &usual}, {&bare, 34, &longer},
-                 {&other, 34, &usual}, {&full, 24, &usual}, {&full, 34, &longer}};
+                 {&other, 34, &usual}, {&full, 24, &usual}, {&full, 34, &longer}, {&full, 2, &usual},
+                 {&other, 34, &usual}};
     auto reencoded = [](jobInfoReply *r) {
         ZORHeader eh = hdrOf(34);
         return encodeWith(xdr_jobInfoReply, r, &eh);
     };
-    for (bool inPlace : {false, true}) {
-        SCOPED_TRACE(inPlace ? "in place" : "into buffers");
+    for (bool throughBuffers : {false, true}) {
+        SCOPED_TRACE(throughBuffers ? "into buffers" : "in place");
+        TestReader reader;
         jobInfoReply over = emptyReply();
-        std::vector<char> kept;
         for (const Step &st : steps) {
             SCOPED_TRACE(st.version);
             unsigned flags = st.version == 34 ? JOBREPLY_PEER_FLAGS : 0;
@@ -875,46 +890,49 @@ TEST(JobInfoReplyCodec, DecodingOverTheLastRecordEqualsAFreshDecode)
             ZORHeader h = hdrOf(st.version, flags);
             jobInfoReply fresh = emptyReply();
             ASSERT_TRUE(decodeWith(xdr_jobInfoReply, wire, &fresh, &h));
-            if (inPlace) {
-                ASSERT_TRUE(decodeInPlace(wire, &kept, &over, &h));
-                EXPECT_TRUE(xdrBorrowed_(over.execUsername));
-                EXPECT_TRUE(xdrBorrowed_(over.jobBill->queue));
-                // Host names and listed texts stay in the message as well.
-                ASSERT_GT(over.numToHosts, 0);
-                EXPECT_TRUE(xdrBorrowed_(over.toHosts[0]));
-                ASSERT_GT(over.ver15NumTexts, 0);
-                EXPECT_TRUE(xdrBorrowed_(over.ver15Texts[over.ver15NumTexts - 1]));
+            jobInfoReply *r = &over;
+            if (!throughBuffers) {
+                r = &reader.rd.job;
+                ASSERT_TRUE(reader.read(wire, &h));
+                if (st.version == 34) {
+                    EXPECT_TRUE(reader.inMessage(r->execUsername));
+                    EXPECT_TRUE(reader.inMessage(r->jobBill->queue));
+                    // Host names and listed texts stay in the message as well.
+                    ASSERT_GT(r->numToHosts, 0);
+                    EXPECT_TRUE(reader.inMessage(r->toHosts[0]));
+                    ASSERT_GT(r->ver15NumTexts, 0);
+                    EXPECT_TRUE(reader.inMessage(r->ver15Texts[r->ver15NumTexts - 1]));
+                }
             } else {
                 ASSERT_TRUE(decodeWith(xdr_jobInfoReply, wire, &over, &h));
             }
-            EXPECT_STREQ(over.jobBill->queue, st.sub->queue.c_str());
-            EXPECT_EQ(over.gkinfo != nullptr, st.job->hasGk && st.version >= 25);
-            if (over.gkinfo != nullptr) {
-                EXPECT_EQ(over.gkinfo->flag, st.job->gkFlag);
-                EXPECT_EQ(over.gkinfo->numOtherHosts, (int)st.job->gkOther.size());
+            EXPECT_STREQ(r->jobBill->queue, st.sub->queue.c_str());
+            EXPECT_EQ(r->gkinfo != nullptr, st.job->hasGk && st.version >= 25);
+            if (r->gkinfo != nullptr) {
+                EXPECT_EQ(r->gkinfo->flag, st.job->gkFlag);
+                EXPECT_EQ(r->gkinfo->numOtherHosts, (int)st.job->gkOther.size());
             }
             if (st.version >= 34) {
-                ASSERT_NE(over.estResults, nullptr);
-                EXPECT_EQ(over.estResults->flag, st.job->hasEst ? st.job->estFlag : 0);
+                ASSERT_NE(r->estResults, nullptr);
+                EXPECT_EQ(r->estResults->flag, st.job->hasEst ? st.job->estFlag : 0);
             }
             // An older peer leaves members unchanged: only a current record
             // matches a fresh one whole.
             if (st.version == 34) {
-                EXPECT_EQ(reencoded(&over), reencoded(&fresh));
+                EXPECT_EQ(reencoded(r), reencoded(&fresh));
             }
             disposeReply(&fresh);
         }
         disposeReply(&over);
-        xdrBorrowBuffer_(NULL, NULL, 0);
     }
 }
 
-// The pass before an in-place decode frees the texts that a decode into
-// buffers or the conversion left in the record and its lists, so that the
-// decode in place has none to release: a record read by turns into buffers
-// and in place, its lists growing and shrinking, matches a fresh decode of
-// the same bytes and leaves the leak checker nothing.
-TEST(JobInfoReplyCodec, InPlaceDecodesOverTextsOfDecodesIntoBuffers)
+// The pass before a read frees the texts that an older peer's defaults or
+// the conversion left in the record and its lists, and forgets those of
+// the message before: records read in turn, their lists growing and
+// shrinking, some of an older peer, match a fresh decode of the same bytes
+// and leave the leak checker nothing.
+TEST(JobInfoReplyCodec, InPlaceReadsOverTextsOfTheRecordsOwn)
 {
     JobFixture more;
     more.msgs.push_back({"second", 1, 1002, 9, 1700000160, 3, "carol"});
@@ -931,41 +949,123 @@ TEST(JobInfoReplyCodec, InPlaceDecodesOverTextsOfDecodesIntoBuffers)
     fewer.hasEst = false;
     struct Step {
         const JobFixture *job;
-        bool inPlace;
-    } steps[] = {{&more, false}, {&more, true},   {&fewer, false}, {&more, true},
-                 {&more, false}, {&fewer, true}, {&more, true},    {&fewer, false}};
-    ZORHeader h = hdrOf(34, JOBREPLY_PEER_FLAGS), eh = hdrOf(34);
-    jobInfoReply over = emptyReply();
-    std::vector<char> kept;
+        int version;
+    } steps[] = {{&more, 24}, {&more, 34}, {&fewer, 24}, {&more, 34}, {&more, 26}, {&fewer, 34}, {&more, 34},
+                 {&fewer, 2}};
+    ZORHeader eh = hdrOf(34);
+    TestReader reader;
+    jobInfoReply &over = reader.rd.job;
     for (const Step &st : steps) {
-        SCOPED_TRACE(std::string(st.job == &more ? "more" : "fewer") + (st.inPlace ? " in place" : " into buffers"));
-        Bytes wire = jobReplyWire(*st.job, 34, JOBREPLY_PEER_FLAGS).bytes;
+        SCOPED_TRACE(std::string(st.job == &more ? "more " : "fewer ") + std::to_string(st.version));
+        unsigned flags = st.version == 34 ? JOBREPLY_PEER_FLAGS : 0;
+        ZORHeader h = hdrOf(st.version, flags);
+        Bytes wire = jobReplyWire(*st.job, st.version, flags).bytes;
         jobInfoReply fresh = emptyReply();
         ASSERT_TRUE(decodeWith(xdr_jobInfoReply, wire, &fresh, &h));
-        if (st.inPlace) {
-            ASSERT_TRUE(decodeInPlace(wire, &kept, &over, &h));
-            EXPECT_TRUE(xdrBorrowed_(over.execHome));
-            EXPECT_TRUE(xdrBorrowed_(over.ver15Texts[0]));
+        ASSERT_TRUE(reader.read(wire, &h));
+        if (st.version == 34) {
+            EXPECT_TRUE(reader.inMessage(over.execHome));
+            EXPECT_TRUE(reader.inMessage(over.ver15Texts[0]));
             ASSERT_NE(over.gkinfo, nullptr);
-            EXPECT_TRUE(xdrBorrowed_(over.gkinfo->otherHosts[0]));
+            EXPECT_TRUE(reader.inMessage(over.gkinfo->otherHosts[0]));
             if (st.job == &more) {
-                EXPECT_TRUE(xdrBorrowed_(over.extMsg[1]->userName));
-                EXPECT_TRUE(xdrBorrowed_(over.reserveItems[1].rsrcName));
-                EXPECT_TRUE(xdrBorrowed_(over.networkAlloc[1].networkID));
-                EXPECT_TRUE(xdrBorrowed_(over.estResults->estJobAlloc));
+                EXPECT_TRUE(reader.inMessage(over.extMsg[1]->userName));
+                EXPECT_TRUE(reader.inMessage(over.reserveItems[1].rsrcName));
+                EXPECT_TRUE(reader.inMessage(over.networkAlloc[1].networkID));
+                EXPECT_TRUE(reader.inMessage(over.estResults->estJobAlloc));
             }
+            EXPECT_EQ(encodeWith(xdr_jobInfoReply, &over, &eh), encodeWith(xdr_jobInfoReply, &fresh, &eh));
         } else {
-            ASSERT_TRUE(decodeWith(xdr_jobInfoReply, wire, &over, &h));
-            EXPECT_FALSE(xdrBorrowed_(over.execHome));
+            EXPECT_FALSE(reader.inMessage(over.apsdetail));   // a default of the record's own
         }
-        EXPECT_EQ(encodeWith(xdr_jobInfoReply, &over, &eh), encodeWith(xdr_jobInfoReply, &fresh, &eh));
         // As the conversion puts a host group's name over a host's.
-        if (st.inPlace)
+        if (over.numToHosts > 0)
             over.toHosts[0] = strdup("group1");
         disposeReply(&fresh);
     }
-    disposeReply(&over);
-    xdrBorrowBuffer_(NULL, NULL, 0);
+}
+
+// The pass before a read leaves no text of the last record behind, in a
+// member the decode fills or in a list: a record read whole in place, or
+// one whose every text of its message is then swapped for a copy of the
+// record's own, is passed over by a read that fails at once.
+// After it no member of the record or of its submission, nor of its lists,
+// points into the last message or at one of the copies, but the texts the
+// conversion replaces, whose copies the next decode releases, and the job
+// description, whose buffer the next decode reuses.
+TEST(JobInfoReplyCodec, ThePassBeforeAReadLeavesNoTextBehind)
+{
+    JobFixture j;
+    j.msgs.push_back({"second", 1, 1002, 9, 1700000160, 3, "carol"});
+    j.reserveItems = {{"mem", {512.0f}, 1}, {"slots", {}, 2}};
+    j.networks = {{2, "net0"}, {3, "net1"}};
+    SubmissionFixture sub;
+    Wire subWire = submissionWire34(sub, JOBREPLY_PEER_FLAGS);
+    Bytes wire = jobReplyWire(j, 34, JOBREPLY_PEER_FLAGS, false, &subWire).bytes;
+    ZORHeader h = hdrOf(34, JOBREPLY_PEER_FLAGS);
+    for (bool swapped : {false, true}) {
+        SCOPED_TRACE(swapped ? "copies of the record's own" : "texts in the message");
+        TestReader reader;
+        // The second read takes the road of a record read whole in place.
+        ASSERT_TRUE(reader.read(wire, &h));
+        ASSERT_TRUE(reader.read(wire, &h));
+        jobInfoReply &r = reader.rd.job;
+        const uintptr_t start = (uintptr_t)reader.rd.msg.start, len = reader.rd.msg.len;
+        // Every pointer-sized word of the two records, as the members lie.
+        auto words = [](void *record, size_t size) {
+            std::vector<char **> w;
+            for (size_t at = 0; at + sizeof(char *) <= size; at += alignof(char *))
+                w.push_back((char **)((char *)record + at));
+            return w;
+        };
+        std::vector<char **> slots = words(&r, sizeof r), subSlots = words(&reader.rd.submit, sizeof reader.rd.submit);
+        slots.insert(slots.end(), subSlots.begin(), subSlots.end());
+        const std::set<char **> kept = {&r.ver13Text, &r.ver26Text1, &r.ver26Text2, &reader.rd.submit.jobDescription};
+        std::set<char *> copies;
+        size_t inMessage = 0;
+        for (char **slot : slots) {
+            if ((uintptr_t)*slot - start >= len)
+                continue;
+            inMessage++;
+            if (swapped && kept.count(slot) == 0) {
+                *slot = strdup("the record's own copy");
+                copies.insert(*slot);
+            }
+        }
+        // Every text member of the record and of its submission that travels.
+        EXPECT_GE(inMessage, 40u);
+        // Texts of the record's own: the reader's marks no longer say that
+        // its texts all lie in the message (the conversion's copies go only
+        // where the marks allow them).
+        if (swapped)
+            reader.rd.jobMarks.borrowedOnly = reader.rd.submitMarks.borrowedOnly = false;
+        Bytes none;
+        ASSERT_FALSE(reader.read(none, &h));
+        for (char **slot : slots) {
+            SCOPED_TRACE((char *)slot < (char *)&r + sizeof r ? (char *)slot - (char *)&r
+                                                             : (char *)slot - (char *)&reader.rd.submit);
+            EXPECT_FALSE((uintptr_t)*slot - start < len && kept.count(slot) == 0);
+            EXPECT_EQ(copies.count(*slot), 0u);
+        }
+        // The lists' texts too.
+        auto outside = [&](const char *text) { return text == nullptr || (uintptr_t)text - start >= len; };
+        for (int i = 0; i < r.ver15NumTexts; i++)
+            EXPECT_TRUE(outside(r.ver15Texts[i])) << i;
+        for (int i = 0; i < r.numExtMsg; i++)
+            EXPECT_TRUE(outside(r.extMsg[i]->desc) && outside(r.extMsg[i]->userName)) << i;
+        for (int i = 0; i < r.numReserveItems; i++)
+            EXPECT_TRUE(outside(r.reserveItems[i].rsrcName)) << i;
+        for (int i = 0; i < r.numNetworkAlloc; i++)
+            EXPECT_TRUE(outside(r.networkAlloc[i].networkID)) << i;
+        ASSERT_NE(r.estResults, nullptr);
+        EXPECT_TRUE(outside(r.estResults->estJobAlloc));
+        ASSERT_NE(r.gkinfo, nullptr);
+        EXPECT_TRUE(outside(r.gkinfo->reqId));
+        for (int i = 0; i < r.gkinfo->numOtherHosts; i++)
+            EXPECT_TRUE(outside(r.gkinfo->otherHosts[i])) << i;
+        for (int i = 0; r.toHosts != nullptr && i < r.numToHosts; i++)
+            EXPECT_TRUE(outside(r.toHosts[i])) << i;
+    }
 }
 
 // A decode in place keeps a host list's array for the next record when a
@@ -982,8 +1082,8 @@ TEST(JobInfoReplyCodec, InPlaceHostListsVanishAndGrowOverTheirArrays)
         return names;
     };
     ZORHeader h = hdrOf(34, JOBREPLY_PEER_FLAGS), eh = hdrOf(34);
-    jobInfoReply over = emptyReply();
-    std::vector<char> kept;
+    TestReader reader;
+    jobInfoReply &over = reader.rd.job;
     for (size_t n : {3, 0, 1, 3, 0, 0, 2, 6, 1, 6}) {
         SCOPED_TRACE(n);
         JobFixture job;
@@ -991,18 +1091,16 @@ TEST(JobInfoReplyCodec, InPlaceHostListsVanishAndGrowOverTheirArrays)
         Bytes wire = jobReplyWire(job, 34, JOBREPLY_PEER_FLAGS).bytes;
         jobInfoReply fresh = emptyReply();
         ASSERT_TRUE(decodeWith(xdr_jobInfoReply, wire, &fresh, &h));
-        ASSERT_TRUE(decodeInPlace(wire, &kept, &over, &h));
+        ASSERT_TRUE(reader.read(wire, &h));
         for (int count : {over.numToHosts, over.ver21NumHosts, over.ver30NumHosts, over.nallocslot})
             EXPECT_EQ(count, (int)n);
         if (n > 0) {
-            EXPECT_TRUE(xdrBorrowed_(over.toHosts[n - 1]));
-            EXPECT_TRUE(xdrBorrowed_(over.allocslot[n - 1]));
+            EXPECT_TRUE(reader.inMessage(over.toHosts[n - 1]));
+            EXPECT_TRUE(reader.inMessage(over.allocslot[n - 1]));
         }
         EXPECT_EQ(encodeWith(xdr_jobInfoReply, &over, &eh), encodeWith(xdr_jobInfoReply, &fresh, &eh));
         disposeReply(&fresh);
     }
-    disposeReply(&over);
-    xdrBorrowBuffer_(NULL, NULL, 0);
 }
 
 // The record's conversion replaces some decoded texts with copies of its
@@ -1014,23 +1112,15 @@ TEST(JobInfoReplyCodec, CopiesPutOverInPlaceTextsAreReleasedByTheNextDecode)
     JobFixture j;
     Bytes wire = jobReplyWire(j, 34, JOBREPLY_PEER_FLAGS).bytes;
     ZORHeader h = hdrOf(34, JOBREPLY_PEER_FLAGS);
-    jobInfoReply r = emptyReply();
-    std::vector<char> kept;
-    ASSERT_TRUE(decodeInPlace(wire, &kept, &r, &h));
-    ASSERT_TRUE(xdrBorrowed_(r.execUsername));
+    TestReader reader;
+    jobInfoReply &r = reader.rd.job;
+    ASSERT_TRUE(reader.read(wire, &h));
+    ASSERT_TRUE(reader.inMessage(r.execUsername));
     for (char **s : {&r.ver13Text, &r.ver26Text1, &r.ver26Text2})
         *s = strdup("the conversion's own copy");
-    char *const copies[] = {r.ver13Text, r.ver26Text1, r.ver26Text2};
-    dropBorrowedTexts_(&r);
-    EXPECT_EQ(r.ver13Text, copies[0]);
-    EXPECT_EQ(r.ver26Text1, copies[1]);
-    EXPECT_EQ(r.ver26Text2, copies[2]);
-    EXPECT_EQ(r.execUsername, nullptr);
-    std::vector<char> next;
-    ASSERT_TRUE(decodeInPlace(wire, &next, &r, &h));
-    EXPECT_TRUE(xdrBorrowed_(r.ver26Text1));
-    disposeReply(&r);
-    xdrBorrowBuffer_(NULL, NULL, 0);
+    ASSERT_TRUE(reader.read(wire, &h));
+    EXPECT_TRUE(reader.inMessage(r.ver26Text1));
+    EXPECT_TRUE(reader.inMessage(r.ver13Text));
 }
 
 // The decoder reads a memory stream through a copy of its position and any
@@ -1090,22 +1180,22 @@ TEST(JobInfoReplyCodec, CutAndDamagedRecordsReadAlikeOnAnyStream)
     // kept holds the message of an in-place read while its record is compared.
     auto read = [](const Bytes &bytes, int how, std::vector<char> *kept, jobInfoReply *r, ZORHeader *h,
                    u_int *used) {
-        if (how == IN_PLACE)
-            dropBorrowedTexts_(r);
         kept->assign(bytes.begin(), bytes.end());
         XDR x;
         xdrmem_create(&x, kept->data(), (u_int)kept->size(), XDR_DECODE);
         std::remove_cv_t<std::remove_pointer_t<decltype(x.x_ops)>> ops = *x.x_ops;
         if (how == VIA_OPS)
             x.x_ops = &ops;
-        if (how == IN_PLACE)
-            xdrBorrowBuffer_(&x, kept->data(), kept->size());
         bool_t ok = xdr_jobInfoReply(&x, r, h);
-        if (how == IN_PLACE)
-            xdrBorrowBuffer_(NULL, kept->data(), kept->size());
         *used = xdr_getpos(&x);
         xdr_destroy(&x);
         return ok;
+    };
+    // The reader reports no position: where it reads a record whole, the
+    // record's encoding tells how far it read.
+    auto encodedLength = [](jobInfoReply *r) {
+        ZORHeader eh = hdrOf(34);
+        return (u_int)encodeWith(xdr_jobInfoReply, r, &eh).size();
     };
     JobFixture j;
     j.reserveItems = {{"mem", {512.0f, 3.0f}, 1}, {"slots", {}, 2}};
@@ -1129,8 +1219,8 @@ TEST(JobInfoReplyCodec, CutAndDamagedRecordsReadAlikeOnAnyStream)
     // The in-place reader decodes each input over the record before, as
     // the query reader does; its texts of a refused input are forgotten
     // by the next read.
-    jobInfoReply over = emptyReply();
-    std::vector<char> overKept;
+    TestReader reader;
+    jobInfoReply &over = reader.rd.job;
     for (const Bytes &in : inputs) {
         jobInfoReply got[IN_PLACE] = {emptyReply(), emptyReply()};
         std::vector<char> kept[IN_PLACE];
@@ -1138,14 +1228,18 @@ TEST(JobInfoReplyCodec, CutAndDamagedRecordsReadAlikeOnAnyStream)
         u_int used[READERS];
         for (int how = 0; how < READERS; how++) {
             ZORHeader h = hdrOf(34, flags);
-            ok[how] = how == IN_PLACE ? read(in, how, &overKept, &over, &h, &used[how])
-                                      : read(in, how, &kept[how], &got[how], &h, &used[how]);
+            if (how == IN_PLACE) {
+                ok[how] = reader.read(in, &h);
+                used[how] = ok[how] ? encodedLength(&over) : 0;
+            } else {
+                ok[how] = read(in, how, &kept[how], &got[how], &h, &used[how]);
+            }
         }
         EXPECT_EQ(ok[ON_MEMORY], ok[VIA_OPS]) << in.size();
         EXPECT_EQ(ok[ON_MEMORY], ok[IN_PLACE]) << in.size();
         if (ok[ON_MEMORY] && ok[VIA_OPS] && ok[IN_PLACE]) {
             EXPECT_EQ(used[ON_MEMORY], used[VIA_OPS]);
-            EXPECT_EQ(used[ON_MEMORY], used[IN_PLACE]);
+            EXPECT_EQ(encodedLength(&got[ON_MEMORY]), used[IN_PLACE]);
             Bytes onMemory = encodeWith(xdr_jobInfoReply, &got[ON_MEMORY], &eh);
             EXPECT_EQ(onMemory, encodeWith(xdr_jobInfoReply, &got[VIA_OPS], &eh));
             EXPECT_EQ(onMemory, encodeWith(xdr_jobInfoReply, &over, &eh));
@@ -1153,9 +1247,6 @@ TEST(JobInfoReplyCodec, CutAndDamagedRecordsReadAlikeOnAnyStream)
         for (jobInfoReply &r : got)
             disposeReply(&r);
     }
-    dropBorrowedTexts_(&over);
-    disposeReply(&over);
-    xdrBorrowBuffer_(NULL, NULL, 0);
 }
 
 // A host name may have 255 characters, decoded in place or into buffers;
@@ -1173,13 +1264,14 @@ TEST(JobInfoReplyCodec, HostNamesAreBoundedInPlaceToo)
     for (const Case &c : cases) {
         for (bool inPlace : {false, true}) {
             SCOPED_TRACE(std::string(c.list) + (inPlace ? " in place" : " into buffers"));
-            jobInfoReply r = emptyReply();
-            std::vector<char> kept;
+            jobInfoReply buffers = emptyReply();
+            TestReader reader;
+            jobInfoReply &r = inPlace ? reader.rd.job : buffers;
             for (const std::string *name : {&longest, &tooLong, &longest}) {
                 JobFixture j;
                 c.set(&j, *name);
                 Bytes wire = jobReplyWire(j, 34, JOBREPLY_PEER_FLAGS).bytes;
-                bool ok = inPlace ? decodeInPlace(wire, &kept, &r, &h) : decodeWith(xdr_jobInfoReply, wire, &r, &h);
+                bool ok = inPlace ? reader.read(wire, &h) : decodeWith(xdr_jobInfoReply, wire, &r, &h);
                 EXPECT_EQ(ok, name == &longest);
                 if (ok) {
                     EXPECT_STREQ(r.toHosts[r.numToHosts - 1], j.toHosts.back().c_str());
@@ -1187,8 +1279,7 @@ TEST(JobInfoReplyCodec, HostNamesAreBoundedInPlaceToo)
                     EXPECT_STREQ(r.allocslot[r.nallocslot - 1], j.allocslot.back().c_str());
                 }
             }
-            disposeReply(&r);
-            xdrBorrowBuffer_(NULL, NULL, 0);
+            disposeReply(&buffers);
         }
     }
 }

@@ -450,8 +450,16 @@ TEST(InfoRequestCodec, WireAndOlderPeers)
     EXPECT_STREQ(back.names[0], "only");
     EXPECT_STREQ(back.resReq, "");
     freeWith(xdr_infoReq, &back, &old);
-    // A count the body cannot hold.
-    EXPECT_FALSE(decodeWith(xdr_infoReq, Wire().i(0).i(1000).bytes, &back, &hdr));
-    freeWith(xdr_infoReq, &back, &hdr);
+    // Counts the body cannot hold, the largest with both extra names too
+    // (the names on the wire are counted past INT_MAX): refused, and the
+    // request then holds no name.
+    for (int options : {0, INFOREQ_EXTRA_NAME1 | INFOREQ_EXTRA_NAME2}) {
+        for (int count : {1000, 0x7fffffff}) {
+            EXPECT_FALSE(decodeWith(xdr_infoReq, Wire().i(options).i(count).bytes, &back, &hdr)) << count;
+            EXPECT_EQ(back.numNames, 0);
+            EXPECT_EQ(back.names, nullptr);
+            freeWith(xdr_infoReq, &back, &hdr);
+        }
+    }
 }
 

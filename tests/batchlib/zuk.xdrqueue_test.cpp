@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stddef.h>
 #include <stdlib.h>
+#include <limits.h>
 #include <string.h>
 
 #include <string>
@@ -460,6 +461,45 @@ TEST_F(QueueReplyTest, ImpossibleCountsRefused)
     Wire list = post80Bytes(kStamp, huge, 2);
     EXPECT_FALSE(decodeWith(xdr_postZOR80_queueInfoEnt, list.bytes, &q, &hdr));
     free(q.jobSizeList);
+}
+
+// The estimate of a reply the decoder took is summed wide: no queue and
+// an index count near 2^31 neither overflows nor asks for more than the
+// counts and a few words.
+TEST_F(QueueReplyTest, EstimateOfHugeIndexCount)
+{
+    ZORHeader hdr = hdrOf(34, 1);
+    Wire w;
+    w.i(0).i(0).i(0x686868ff);
+    ASSERT_TRUE(decodeWith(xdr_queueInfoReply, w.bytes, &reply, &hdr));
+    EXPECT_EQ(xdrsize_QueueInfoReply(&reply), 20);
+    reply.numQueues = 1 << 20;   // the product alone passes INT_MAX
+    queueInfoEnt *held = reply.queues;
+    reply.queues = nullptr;
+    EXPECT_EQ(xdrsize_QueueInfoReply(&reply), INT_MAX);
+    reply.queues = held;
+    reply.numQueues = 0;
+}
+
+// Sent to an older peer, a record keeps the texts and lists it owns: the
+// defaults an older peer's record gets are for decoding only.
+TEST_F(QueueReplyTest, EncodingForOlderPeersKeepsTheRecord)
+{
+    ZORHeader hdr = hdrOf(34, 1);
+    ASSERT_TRUE(decodeWith(xdr_queueInfoReply, queueReply({34, 0x1, 0x1800, 12}, kStamp).bytes, &reply, &hdr));
+    queueInfoEnt *q = &reply.queues[0];
+    char *text38 = q->qText38, *exitValues = q->successExitValues;
+    int *sizes = q->jobSizeList;
+    for (int v : {26, 20}) {
+        SCOPED_TRACE(v);
+        ZORHeader old = hdrOf(v);
+        EXPECT_FALSE(encodeWith(xdr_queueInfoReply, &reply, &old).empty());
+        EXPECT_EQ(q->qText38, text38);
+        EXPECT_EQ(q->successExitValues, exitValues);
+        EXPECT_EQ(q->jobSizeList, sizes);
+        EXPECT_EQ(q->numJobSizes, 3);
+    }
+    EXPECT_STREQ(q->qText38, "t38");
 }
 
 // A reply of 1,000 queues decoded again and again reuses the codec's

@@ -221,18 +221,32 @@ bool_t decodeThroughOps(const Bytes &bytes, submitReq *r, ZORHeader *h)
     return ok && whole;
 }
 
-// Decodes bytes into r with the texts left in kept, as the job query does:
-// the texts of the message before are forgotten first.
-bool_t decodeInPlace(const Bytes &bytes, std::vector<char> *kept, submitReq *r, ZORHeader *h)
+// The message a decode in place leaves its texts in, as the job query's
+// reader keeps it until the next read, and the reader's marks of the
+// record.
+struct KeptMessage {
+    std::vector<char> bytes;
+    xdrKeptMsg_ msg = {};
+    inPlaceMarks_ marks = {};
+    bool holds(const char *text) const { return xdrInKept_(&msg, text); }
+};
+
+// Decodes bytes into r in place, as the job query's reader does: the
+// texts of the message before are passed over first (the old message
+// overwritten: they may only be told by address).
+bool_t decodeInPlace(const Bytes &bytes, KeptMessage *kept, submitReq *r, ZORHeader *h, bool pass = true)
 {
-    dropBorrowedSubmitTexts_(r);
+    if (pass)
+        dropSubmitTexts_(r, &kept->msg, &kept->marks);
     releaseSubmitReqOwnerLists_(r);
-    *kept = bytes;
+    std::fill(kept->bytes.begin(), kept->bytes.end(), '\x5a');
+    kept->bytes.assign(bytes.begin(), bytes.end());
+    kept->msg = {kept->bytes.data(), kept->bytes.size(), nullptr};
     XDR x;
-    xdrmem_create(&x, kept->data(), (u_int)kept->size(), XDR_DECODE);
-    xdrBorrowBuffer_(&x, kept->data(), kept->size());
-    bool_t ok = xdr_submitReq(&x, r, h);
-    xdrBorrowBuffer_(NULL, kept->data(), kept->size());
+    xdrmem_create(&x, kept->bytes.data(), (u_int)kept->bytes.size(), XDR_DECODE);
+    xdrMemIn_ m = xdrMemIn(&x, &kept->msg);
+    bool_t ok = decodeSubmitInPlace_(m, r, h, &kept->marks);
+    xdrMemSync_(m);
     xdr_destroy(&x);
     return ok;
 }
@@ -278,7 +292,7 @@ TEST(SubmitReqCodec, DecodesInPlaceRecordAfterRecord)
         bool withEntries;
     } steps[] = {{35, false}, {2, false}, {35, true}, {16, false}, {23, true}, {35, false}, {30, false}};
     submitReq over = emptyRecord();
-    std::vector<char> kept;
+    KeptMessage kept;
     for (const Step &st : steps) {
         SCOPED_TRACE(st.version);
         Bytes bytes = fullWire(st.version, false, st.withEntries ? entries : decltype(entries){}).bytes;
@@ -287,9 +301,9 @@ TEST(SubmitReqCodec, DecodesInPlaceRecordAfterRecord)
         submitReq fresh = emptyRecord();
         ASSERT_TRUE(decodeWith(xdr_submitReq, bytes, &fresh, &fh));
         EXPECT_EQ(reencoded(&over), reencoded(&fresh));
-        EXPECT_TRUE(xdrBorrowed_(over.queue));
-        EXPECT_EQ(xdrBorrowed_(over.app), st.version >= 17);
-        EXPECT_EQ(xdrBorrowed_(over.jobName), !st.withEntries);
+        EXPECT_TRUE(kept.holds(over.queue));
+        EXPECT_EQ(kept.holds(over.app), st.version >= 17);
+        EXPECT_EQ(kept.holds(over.jobName), !st.withEntries);
         EXPECT_STREQ(over.jobDescription, st.version >= 23 ? "desc" : "");
         dispose(&fresh);
     }
@@ -301,55 +315,36 @@ TEST(SubmitReqCodec, DecodesInPlaceRecordAfterRecord)
         ASSERT_TRUE(decodeInPlace(fullWire(2, false).bytes, &kept, &over, &old));
         EXPECT_FALSE(decodeInPlace(Bytes(whole.begin(), whole.begin() + cut), &kept, &over, &h));
     }
-    dropBorrowedSubmitTexts_(&over);
+    dropSubmitTexts_(&over, &kept.msg, &kept.marks);
     dispose(&over);
-    xdrBorrowBuffer_(NULL, NULL, 0);
 }
 
-// The pass that forgets a record's borrowed texts frees its own too, so
-// that the decode in place after it writes each text with no release of
-// its own. One in place that the pass did not precede (the record decoded
-// otherwise since, or never passed) releases the texts itself: each road
-// must decode as into a fresh record, and the leak checker sees any text
-// that stays.
+// The pass that forgets a record's texts in the last message frees its own
+// too, so that the decode in place after it writes each text with no
+// release of its own. A decode in place that no pass preceded (the record
+// decoded by copy before, never passed) releases the texts itself: each
+// road must decode as into a fresh record, and the leak checker sees any
+// text that stays.
 TEST(SubmitReqCodec, InPlaceDecodeReleasesWhatThePassDidNot)
 {
     const Bytes older = fullWire(2, false).bytes, newer = fullWire(35, false).bytes;
-    struct Road {
-        const char *name;
-        bool passBeforeCopy, passBeforeInPlace;
-    } roads[] = {{"no pass", false, false}, {"pass, then copy decode", true, false}, {"pass", false, true}};
-    submitReq r = emptyRecord();
-    std::vector<char> kept;
-    for (const Road &road : roads) {
-        SCOPED_TRACE(road.name);
+    for (bool pass : {false, true}) {
+        SCOPED_TRACE(pass ? "pass" : "no pass");
+        submitReq r = emptyRecord();
+        KeptMessage kept;
         ZORHeader old = hdrOf(2), h = hdrOf(35, SUBREQ_HDR_EXT_BLOCK), fh = h;
-        if (road.passBeforeCopy)
-            dropBorrowedSubmitTexts_(&r);
         // Its older peer's defaults are texts of the record's own.
-        releaseSubmitReqOwnerLists_(&r);
         ASSERT_TRUE(decodeWith(xdr_submitReq, older, &r, &old));
-        ASSERT_FALSE(xdrBorrowed_(r.mailUser));
-        if (road.passBeforeInPlace)
-            dropBorrowedSubmitTexts_(&r);
-        releaseSubmitReqOwnerLists_(&r);
-        kept = newer;
-        XDR x;
-        xdrmem_create(&x, kept.data(), (u_int)kept.size(), XDR_DECODE);
-        xdrBorrowBuffer_(&x, kept.data(), kept.size());
-        bool_t ok = xdr_submitReq(&x, &r, &h);
-        xdrBorrowBuffer_(NULL, kept.data(), kept.size());
-        xdr_destroy(&x);
-        ASSERT_TRUE(ok);
-        EXPECT_TRUE(xdrBorrowed_(r.mailUser));
+        ASSERT_FALSE(kept.holds(r.mailUser));
+        ASSERT_TRUE(decodeInPlace(newer, &kept, &r, &h, pass));
+        EXPECT_TRUE(kept.holds(r.mailUser));
         submitReq fresh = emptyRecord();
         ASSERT_TRUE(decodeWith(xdr_submitReq, newer, &fresh, &fh));
         EXPECT_EQ(reencoded(&r), reencoded(&fresh));
         dispose(&fresh);
-        dropBorrowedSubmitTexts_(&r);
+        dropSubmitTexts_(&r, &kept.msg, &kept.marks);
+        dispose(&r);
     }
-    dispose(&r);
-    xdrBorrowBuffer_(NULL, NULL, 0);
 }
 
 TEST(SubmitReqCodec, ExtensionBlockNeedsTheFlagAtVersion34)

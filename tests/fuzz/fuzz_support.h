@@ -7,6 +7,8 @@
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <vector>
 
@@ -44,6 +46,22 @@ struct DecodeStream {
     DecodeStream &operator=(const DecodeStream &) = delete;
 };
 
+// The reading end of a socket pair whose other end wrote what is left of
+// the input and closed, for readers of a descriptor; -1 when none.
+inline int streamOf(const Input &in)
+{
+    int pair[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM, 0, pair) < 0)
+        return -1;
+    if (in.size > 0 && write(pair[1], in.data, in.size) != (ssize_t)in.size) {
+        close(pair[0]);
+        close(pair[1]);
+        return -1;
+    }
+    close(pair[1]);
+    return pair[0];
+}
+
 // Frees what a codec's decode left in a record, with the codec's free mode.
 template <typename T, typename H, int (*Codec)(XDR *, T *, H *)> void freeWith(T *rec, H *hdr)
 {
@@ -67,9 +85,14 @@ template <typename T, typename H, int (*Codec)(XDR *, T *, H *)> void decodeFree
 // A decoded record sent on to a current peer: its encoding decodes into a
 // record whose encoding is byte-equal to the first, so that nothing was
 // lost or changed on the way. Any failure aborts, for the fuzzer to keep,
-// but one: a record from an older peer may lack members that the current
-// form must carry (an absent string), and such a record cannot be sent.
-template <typename T> void checkRoundTrip(bool_t (*codec)(XDR *, T *, ZORHeader *), T *rec, const ZORHeader *hdr, size_t received)
+// but these: a record from an older peer may lack members that the current
+// form must carry (an absent string), and such a record cannot be sent;
+// and a record with a self-described part (refusable) may hold an array
+// whose count fell below its block's, which the descriptor engine's
+// encoder refuses by design.
+template <typename T>
+void checkRoundTrip(bool_t (*codec)(XDR *, T *, ZORHeader *), T *rec, const ZORHeader *hdr, size_t received,
+                    bool refusable = false)
 {
     ZORHeader current = *hdr;
     if (current.version < ZOR_HEADER_VERSION)
@@ -84,7 +107,7 @@ template <typename T> void checkRoundTrip(bool_t (*codec)(XDR *, T *, ZORHeader 
     first.resize(xdr_getpos(&x));
     xdr_destroy(&x);
     if (!sent) {
-        if (hdr->version >= ZOR_HEADER_VERSION)
+        if (hdr->version >= ZOR_HEADER_VERSION && !refusable)
             abort();
         return;
     }

@@ -55,6 +55,9 @@ bool encodeOut(jobInfoReply *r, ZORHeader *hdr, size_t inputSize, std::vector<ch
 // fresh record whose encoding is byte-equal to the first. The first record
 // is released before the second is read, since both would share the arrays
 // the codec keeps.
+// A reader's record is encoded from a copy of its members and the copy not
+// released: the reader's release passes over its own.
+static bool readerRecord = false;
 void sendOn(jobInfoReply *r, const ZORHeader &decodedWith, size_t inputSize)
 {
     ZORHeader h = decodedWith;
@@ -62,7 +65,8 @@ void sendOn(jobInfoReply *r, const ZORHeader &decodedWith, size_t inputSize)
     h.reserved0 = 0;
     std::vector<char> first, second;
     bool sent = encodeOut(r, &h, inputSize, &first);
-    freeJobInfoReply(r);
+    if (!readerRecord)
+        freeJobInfoReply(r);
     *r = emptyReply();
     if (!sent)
         return;
@@ -118,27 +122,46 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     // As the job query reads them, most inputs leave their texts in the
     // message, which lives until the next record's.
-    bool inPlace = (mode & 4) == 0;
+    if ((mode & 4) == 0) {
+        struct jobReader_ *rd = (struct jobReader_ *)calloc(1, sizeof *rd);
+        jobInfoReply e = emptyReply();
+        rd->job = e;
+        rd->submit = *e.jobBill;
+        free(e.jobBill);
+        rd->job.jobBill = &rd->submit;
+        std::vector<char> kept;
+        for (int pass = 0; pass < 2; pass++) {
+            std::fill(kept.begin(), kept.end(), '\x5a');
+            // A zero-length message still has a buffer of its own.
+            kept.reserve(bytes.size() + 1);
+            kept.assign(bytes.begin(), bytes.end());
+            ZORHeader h = hdr;
+            bool ok = readJobInPlace_(rd, kept.data(), (u_int)kept.size(), &h);
+            if (ok && pass == 1) {
+                jobInfoReply copy = rd->job;
+                readerRecord = true;
+                sendOn(&copy, hdr, bytes.size());
+                readerRecord = false;
+                freeJobInfoReply(&copy);
+            }
+        }
+        (void)jobInfoReplyXdrBufLen(&rd->job);
+        releaseJobReader_(rd);
+        free(rd);
+        return 0;
+    }
     jobInfoReply r = emptyReply();
-    std::vector<char> kept;
     for (int pass = 0; pass < 2; pass++) {
         std::vector<char> copy(bytes);
-        if (inPlace)
-            dropBorrowedTexts_(&r);
-        kept.swap(copy);
         XDR x;
-        xdrmem_create(&x, kept.data(), (u_int)kept.size(), XDR_DECODE);
-        if (inPlace)
-            xdrBorrowBuffer_(&x, kept.data(), kept.size());
+        xdrmem_create(&x, copy.data(), (u_int)copy.size(), XDR_DECODE);
         ZORHeader h = hdr;
         bool ok = decodeInto(&x, &r, &h);
-        xdrBorrowBuffer_(NULL, inPlace ? kept.data() : NULL, kept.size());
         xdr_destroy(&x);
         if (ok && pass == 1)
             sendOn(&r, hdr, bytes.size());
     }
     (void)jobInfoReplyXdrBufLen(&r);
     freeJobInfoReply(&r);
-    xdrBorrowBuffer_(NULL, NULL, 0);
     return 0;
 }

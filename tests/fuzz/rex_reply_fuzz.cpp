@@ -18,16 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     fuzz::Input in{data, size};
     zor_sorv_version = in.take();
     int awaited = in.take();
-    int pair[2];
-    if (socketpair(AF_UNIX, SOCK_STREAM, 0, pair) < 0)
+    int sock = fuzz::streamOf(in);
+    if (sock < 0)
         return 0;
-    if (in.size > 0 && write(pair[1], in.data, in.size) != (ssize_t)in.size) {
-        close(pair[0]);
-        close(pair[1]);
-        return 0;
-    }
-    close(pair[1]);
-    int sock = pair[0];
     for (int tid = 1; tid <= 3; tid++)
         tid_register(tid, sock, 0, "hostA", tid != 3);
     struct jRusage ru;

@@ -5,6 +5,16 @@
 using fuzz::roundTrip;
 using fuzz::SizeOf;
 
+namespace {
+
+// The lock reply is released as its caller does, by its release routine.
+void releaseLockReply(struct hclosureLockIDsReply *reply)
+{
+    freeHclosureLockIDsReply(reply);
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     fuzz::Input in{data, size};
@@ -32,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         roundTrip(in, &hdr, xdr_hclosureLockIDsReq, xdrsize_hclosureLockIDsReq);
         break;
     default:
-        roundTrip(in, &hdr, xdr_hclosureLockIDsReply, xdrsize_hclosureLockIDsReply);
+        roundTrip(in, &hdr, xdr_hclosureLockIDsReply, xdrsize_hclosureLockIDsReply, releaseLockReply);
         break;
     }
     return 0;

@@ -2,6 +2,7 @@
 // shared-resource replies, host replies with and without groups, the
 // compute-unit reply) on input from peers of any version and flags; every
 // decoded record is sent on to a current peer and must come back the same.
+// A selector from 0xf8 up runs three host queries in a row instead.
 #include <stdlib.h>
 #include <string.h>
 
@@ -62,6 +63,35 @@ bool_t ownedCu(XDR *xdrs, struct cuInfoReply *r, ZORHeader *hdr)
     return ok;
 }
 
+// Three host queries in a row as the library makes them on one process's
+// storage: each first releases every host the last plain reply counts
+// (whether that decode failed or not), then decodes a plain reply or one
+// with groups, whose group record and pair it frees again at once.
+void hostQueries(XDR *x, ZORHeader *hdr, uint8_t modes)
+{
+    struct hostDataReply plain;
+    memset(&plain, 0, sizeof plain);
+    for (int q = 0; q < 3; q++) {
+        for (int i = 0; plain.hosts != NULL && i < plain.numHosts; i++)
+            freeHostInfo4API(&plain.hosts[i]);
+        plain.numHosts = 0;
+        if (!(modes & (1 << q))) {
+            xdr_hostDataReply(x, &plain, hdr);
+            continue;
+        }
+        struct hostAndHostGrpDataReply pair = {NULL, NULL};
+        xdr_hostAndHostGrpDataReply(x, &pair, hdr);
+        if (pair.groupInfo != NULL)
+            freeGroupInfoReply(pair.groupInfo);
+        free(pair.groupInfo);
+        free(pair.hostData);
+    }
+    XDR f;
+    xdrmem_create(&f, NULL, 0, XDR_FREE);
+    xdr_hostDataReply(&f, &plain, hdr);
+    xdr_destroy(&f);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -75,6 +105,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     fuzz::DecodeStream s(in);
     XDR *x = &s.xdrs;
 
+    if (which >= 0xf8) {
+        hostQueries(x, &hdr, which);
+        return 0;
+    }
     switch (which % 7) {
     case 0:
         decodeAndFree<struct cInfoReq>(x, &hdr, xdr_cInfoReq);

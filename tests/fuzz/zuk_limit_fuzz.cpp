@@ -11,7 +11,9 @@
 
 namespace {
 
-template <typename T> void run(const fuzz::Input &in, ZORHeader *hdr, bool_t (*codec)(XDR *, T *, ZORHeader *))
+template <typename T>
+void run(const fuzz::Input &in, ZORHeader *hdr, bool_t (*codec)(XDR *, T *, ZORHeader *), bool described = true,
+         void (*release)(T *) = nullptr)
 {
     fuzz::DecodeStream s(in);
     T rec;
@@ -21,9 +23,17 @@ template <typename T> void run(const fuzz::Input &in, ZORHeader *hdr, bool_t (*c
         // request being answered came from a peer that reads it; answer as
         // a daemon would a current request, so that the bytes sent are the
         // ones a current peer decodes.
+        // The attribute records and the limits' extra information are
+        // self-described; the live-reconfiguration records are not.
         clientReqHdr.version = ZOR_HEADER_VERSION;
-        fuzz::checkRoundTrip(codec, &rec, hdr, in.size);
+        fuzz::checkRoundTrip(codec, &rec, hdr, in.size, described);
         clientReqHdr.version = 0;
+    }
+    // Records with a release routine of their own are released by it, as
+    // their callers do, after a failed decode too.
+    if (release != nullptr) {
+        release(&rec);
+        return;
     }
     XDR f;
     xdrmem_create(&f, NULL, 0, XDR_FREE);
@@ -49,11 +59,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     case 4: run(in, &hdr, xdr_Limit_RL_Info); break;
     case 5: run(in, &hdr, xdr_Limit_RL_Info_List); break;
     case 6: run(in, &hdr, xdr_globalLimitInfoReply); break;
-    case 7: run(in, &hdr, xdr_attrInfoReq); break;
-    case 8: run(in, &hdr, xdr_attrInfoReply); break;
-    case 9: run(in, &hdr, xdr_attrErrReply); break;
-    case 10: run(in, &hdr, xdr_liveConfRequest); break;
-    default: run(in, &hdr, xdr_simStatusReply); break;
+    case 7: run(in, &hdr, xdr_attrInfoReq, true, freeAttrInfoReqFields); break;
+    case 8: run(in, &hdr, xdr_attrInfoReply, true, freeAttrInfoReplyFields); break;
+    case 9: run(in, &hdr, xdr_attrErrReply, true, freeAttrErrReplyFields); break;
+    case 10: run(in, &hdr, xdr_liveConfRequest, false); break;
+    default: run(in, &hdr, xdr_simStatusReply, false); break;
     }
     return 0;
 }

@@ -1,7 +1,8 @@
 // The queue reply decoder on input from peers of any version and flags;
 // the queue array stays with the codec and its free mode releases it.
 // Every decoded queue is deep-copied and the copy released, and what
-// decoded is sent on to a current peer and must come back byte for byte.
+// decoded is sent on to a current peer and must come back byte for byte,
+// is sized, and is sent to an older peer as well.
 #include <string.h>
 #include <time.h>
 
@@ -34,7 +35,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             copyQueueInfoEnt(&copy, &r.queues[i]);
             freeQueueInfoEnt(&copy);
         }
-        fuzz::checkRoundTrip(xdr_queueInfoReply, &r, &hdr, in.size);
+        xdrsize_QueueInfoReply(&r);
+        // Sent to an older peer too, before the round trip's own decode
+        // takes the codec's storage: the record keeps what it owns.
+        ZORHeader older = hdr;
+        older.version = (uint8_t)(1 + in.size % ZOR_HEADER_VERSION);
+        std::vector<char> out;
+        fuzz::encodeWith(xdr_queueInfoReply, &r, &older, 4 * in.size + 65536, &out);
+        // Each queue's key/value list is self-described.
+        fuzz::checkRoundTrip(xdr_queueInfoReply, &r, &hdr, in.size, true);
     }
     if (in.size % 2 == 0) {
         XDR f;

@@ -11,6 +11,7 @@
 
 #include "zo.h"
 #include "lib.cmdline.h"
+#include "lib.xdr.h"
 #include "lib.param.h"
 #include "peers/vorn_client.h"
 #include "test_support.h"

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "zo.h"
+#include "lib.confmisc.h"
 #include "lib.host.h"
 #include "lib.initenv.h"
 #include "param_rows.h"
@@ -123,6 +124,25 @@ struct Filter {
 };
 
 }  // namespace
+
+// The cache is made on the first look-up, which may come while a caller
+// holds a line of the shared reader: that line stays as it was.
+TEST(LegacyHostsFile, FirstLookUpLeavesTheCallersLineAlone)
+{
+    expectInChild([] {
+        TempDir dir;
+        useConf(dir, "10.0.0.1 hosta a1\n10.0.0.2 hostb\n");
+        setenv("DISABLE_HNAME_SERVER", "1", 1);
+        dropHostsHashCache_();
+        FILE *fp = fopen(dir.write("list", "the caller's first line\nsecond\n").c_str(), "r");
+        ASSERT_NE(fp, nullptr);
+        char *line = getNextLine_(fp, 1);
+        ASSERT_STREQ(line, "the caller's first line");
+        EXPECT_EQ(describe(my_gethostbyname("hosta")), "hosta +a1 10.0.0.1");
+        EXPECT_STREQ(line, "the caller's first line");
+        fclose(fp);
+    });
+}
 
 // Lines of one official name make one entry; alias ranges become keys; a
 // name some line already holds stays with that line.

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "lib.confmisc.h"
 #include "lib.initenv.h"
 #include "lib.param.h"
 #include "param_rows.h"
@@ -81,6 +82,25 @@ TEST(ReadFileConfEnv, StoresGoodLinesAndReportsTheFirstBadOne)
     EXPECT_EQ(errLineNum_, 1);
     EXPECT_STREQ(t1[1].paramValue, "b");
     clearTable(t1);
+}
+
+// The configuration is read on first use, which may come while a caller
+// holds a line of the shared reader: that line stays as it was.
+TEST(ReadFileConfEnv, LeavesTheLineOfAnotherReaderAlone)
+{
+    TempDir dir;
+    std::string conf = dir.write("zor.conf", "ZOR_A=1\nZOR_B=two\n");
+    FILE *fp = fopen(dir.write("list", "the caller's first line\nsecond\n").c_str(), "r");
+    ASSERT_NE(fp, nullptr);
+    char *line = getNextLine_(fp, 1);
+    ASSERT_STREQ(line, "the caller's first line");
+    struct config_param t[] = {{"ZOR_B", NULL}, {NULL, NULL}};
+    EXPECT_EQ(readfileconfenv(t, NULL, conf.c_str(), NULL), 0);
+    EXPECT_STREQ(t[0].paramValue, "two");
+    EXPECT_STREQ(line, "the caller's first line");
+    EXPECT_STREQ(getNextLine_(fp, 1), "second");
+    clearTable(t);
+    fclose(fp);
 }
 
 TEST(ZoReadconfenv, ReadsTheCallersKeysFromTheEnvdirFile)

@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# Installs a built, non-sanitized build directory into a temporary prefix,
+# moves the tree elsewhere and checks it as its users would: the files are
+# there (and no private header), the headers compile alone, the pkg-config
+# files name every library the shared libraries need, and the program of
+# tests/install, built against the moved tree through pkg-config and through
+# find_package, each linked once with the shared libraries and once with the
+# archives, lists the master-daemon peer's jobs, as the installed tarvo does.
+#   scripts/install_test.sh BUILD_DIR
+set -euo pipefail
+SRC=$(cd "$(dirname "$0")/.." && pwd)
+BUILD=$(cd "${1:?usage: install_test.sh BUILD_DIR}" && pwd)
+source "$SRC/scripts/peers.sh"
+
+cmake --install "$BUILD" --prefix "$RUN/staged" >"$RUN/install.log"
+mv "$RUN/staged" "$RUN/tree"
+TREE=$RUN/tree
+pcdir=$(dirname "$(find "$TREE" -name zuk.pc)")
+LIBDIR=$(dirname "$pcdir")
+echo "installed files:"
+(cd "$TREE" && find . ! -type d | sort | sed 's|^\./|  |')
+
+for f in bin/tarvo include/zo.h include/zuk.h "${LIBDIR#"$TREE"/}"/{libzo.a,libzuk.a,libzo.so,libzuk.so} \
+  "${LIBDIR#"$TREE"/}"/pkgconfig/{zo.pc,zuk.pc} "${LIBDIR#"$TREE"/}"/cmake/zuk/zuk-config{,-version}.cmake; do
+  [ -e "$TREE/$f" ] || fail "$f is not installed"
+done
+[ "$(ls "$TREE/include")" = "$(printf 'zo.h\nzuk.h')" ] || fail "include/ holds more than zo.h and zuk.h: $(ls "$TREE/include")"
+for lib in zo zuk; do
+  soname=$(readelf -d "$LIBDIR/lib$lib.so" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
+  [ "$soname" = "lib$lib.so.1" ] || fail "lib$lib.so has the soname '$soname'"
+  [ -e "$LIBDIR/$soname" ] || fail "$soname is not installed"
+done
+for f in "$TREE/bin/tarvo" "$LIBDIR"/lib{zo,zuk}.so.1; do
+  case $(readelf -d "$f") in *RPATH* | *RUNPATH*) fail "$(basename "$f") keeps a run path of the build tree" ;; esac
+done
+
+# Each public header compiles on its own, with nothing but the installed
+# include directory.
+for h in zo.h zuk.h; do
+  echo "#include <$h>" | g++ -fsyntax-only -x c++ -I"$TREE/include" - || fail "$h does not compile alone"
+done
+
+export PKG_CONFIG_PATH=$pcdir
+# What the shared libraries need beyond the C and C++ runtimes is what
+# their pkg-config files give a static link.
+for lib in zo zuk; do
+  want=$(pkg-config --static --libs-only-l "$lib")
+  for needed in $(readelf -d "$LIBDIR/lib$lib.so" | sed -n 's/.*(NEEDED).*\[lib\(.*\)\.so.*\]/\1/p'); do
+    case $needed in c | m | stdc++ | gcc_s | ld-linux*) continue ;; esac
+    case " $want " in *" -l$needed "*) ;; *) fail "lib$lib.so needs lib$needed, which $lib.pc does not name ($want)" ;; esac
+  done
+done
+
+# The consumer: pkg-config, shared and static (the archives by name, the
+# rest as the private dependencies say); find_package, shared and static.
+CXX=${CXX:-g++}
+src=$SRC/tests/install/consumer.cpp
+read -r -a cflags <<<"$(pkg-config --cflags zuk)"
+read -r -a shared_libs <<<"$(pkg-config --libs zuk)"
+read -r -a static_libs <<<"$(pkg-config --static --libs zuk | sed 's/-lzuk\b/-l:libzuk.a/; s/-lzo\b/-l:libzo.a/')"
+"$CXX" -o "$RUN/pkgconfig-shared" "$src" "${cflags[@]}" "${shared_libs[@]}"
+"$CXX" -o "$RUN/pkgconfig-static" "$src" "${cflags[@]}" "${static_libs[@]}"
+for kind in shared static; do
+  static=OFF
+  [ $kind = static ] && static=ON
+  cmake -S "$SRC/tests/install" -B "$RUN/cmake-$kind" -DCMAKE_PREFIX_PATH="$TREE" \
+    -DZUK_CONSUMER_STATIC=$static >"$RUN/cmake-$kind.log" 2>&1 &&
+    cmake --build "$RUN/cmake-$kind" >>"$RUN/cmake-$kind.log" 2>&1 ||
+    { cat "$RUN/cmake-$kind.log" >&2; fail "find_package build ($kind)"; continue; }
+  cp "$RUN/cmake-$kind/consumer" "$RUN/cmake-$kind-bin"
+done
+
+start_peers "$BUILD" --user alice
+export ZOR_ENVDIR=$RUN
+for prog in pkgconfig-shared pkgconfig-static cmake-shared cmake-static; do
+  bin=$RUN/${prog/cmake-*/$prog-bin}
+  [ -x "$bin" ] || continue
+  case $prog:$(readelf -d "$bin") in
+    *-shared:*"[libzuk.so.1]"*) ;;
+    *-shared:*) fail "$prog does not load libzuk.so.1" ;;
+    *-static:*"[libzuk.so.1]"* | *-static:*"[libzo.so.1]"*) fail "$prog loads the shared libraries" ;;
+  esac
+  # The shared libraries come from the moved tree, whatever the system has.
+  if ! LD_LIBRARY_PATH=$LIBDIR "$bin" >"$RUN/$prog.out" 2>"$RUN/$prog.err"; then
+    fail "$prog failed: $(cat "$RUN/$prog.err")"
+  elif ! diff -u "$SRC/tests/install/expected_jobs.txt" "$RUN/$prog.out"; then
+    fail "$prog printed other jobs"
+  else
+    echo "$prog: $(tail -1 "$RUN/$prog.out")"
+  fi
+  if [ "$prog" = pkgconfig-shared ]; then
+    loaded=$(LD_LIBRARY_PATH=$LIBDIR ldd "$bin")
+    case $loaded in *"libzuk.so.1 => $LIBDIR/"*) ;; *) fail "$prog takes libzuk.so.1 from elsewhere" ;; esac
+  fi
+done
+
+# The installed command: the same jobs (its table shows an array element
+# by its job number), and the version the packages carry.
+"$TREE/bin/tarvo" -a -u all -w >"$RUN/tarvo.out" 2>"$RUN/tarvo.err" || fail "tarvo failed: $(cat "$RUN/tarvo.err")"
+if ! diff <(awk 'NR > 1 {print $1, $2, $4, $5}' "$RUN/tarvo.out") \
+  <(sed '$d; s/^\([0-9]*\)\[[0-9]*\]/\1/' "$SRC/tests/install/expected_jobs.txt" | awk '{print $1, $2, $4, $5}'); then
+  fail "the installed tarvo listed other jobs"
+else
+  echo "installed tarvo: $(($(wc -l <"$RUN/tarvo.out") - 1)) jobs"
+fi
+banner=$("$TREE/bin/tarvo" -V 2>&1 | head -1)
+case $banner in
+  "ZOR $(pkg-config --modversion zuk) "*) echo "installed tarvo -V: $banner" ;;
+  *) fail "tarvo -V says '$banner', the tree is version $(pkg-config --modversion zuk)" ;;
+esac
+
+[ $failed = 0 ] && echo "install test: passed"
+exit $failed
