@@ -64,7 +64,7 @@ installAndPackages() {
 }
 benchBuild() {
   nice -n 10 cmake -S . -B "$BUILD-bench" -DCMAKE_BUILD_TYPE=Release -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
-      -DTARVO_TESTS=OFF -DTARVO_BENCH=ON &&
+      -DTARVO_TESTS=OFF -DTARVO_BENCH=ON -DTARVO_SHARED_LIBS=OFF &&
     nice -n 10 cmake --build "$BUILD-bench" -j "$JOBS" || return
   # The instruction budgets count instructions, not time: the load beside
   # them does not move their figures.
@@ -74,11 +74,12 @@ benchBuild() {
     echo "no instruction-budget checks in this build"
   fi
 }
-# Unoptimised and without debug information: whether the sources build as
-# one depends on no optimisation, and unoptimised it builds fastest.
+# Unoptimised, without debug information and without the shared libraries
+# (the same sources once more): whether the sources build as one depends on
+# none of these, and so it builds fastest.
 unityBuild() {
   nice -n 10 cmake -S . -B "$BUILD-unity" -DCMAKE_BUILD_TYPE=None -DCMAKE_UNITY_BUILD=ON \
-      -DTARVO_TESTS=OFF -DTARVO_BENCH=OFF &&
+      -DTARVO_TESTS=OFF -DTARVO_BENCH=OFF -DTARVO_SHARED_LIBS=OFF &&
     nice -n 10 cmake --build "$BUILD-unity" -j "$JOBS"
 }
 fuzzRuns() {
