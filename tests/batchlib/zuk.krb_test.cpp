@@ -63,6 +63,7 @@ TEST(KerberosTickets, LoadingFromDirectories)
 TEST(KerberosTickets, AgainstARealKdc)
 {
     testsupport::expectInChild([] {
+        ASSERT_TRUE(peers::privateTmp());
         Kdc kdc;
         ASSERT_TRUE(kdc.ok()) << testsupport::readFile(kdc.dir().file("kdc.log"));
         ASSERT_EQ(krb5Init(NULL, 0), 0);

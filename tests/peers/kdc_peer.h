@@ -5,9 +5,11 @@
 #define KDC_PEER_H
 
 #include <dirent.h>
+#include <sched.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +21,15 @@
 namespace peers {
 
 inline const char kRealm[] = "TEST.REALM";
+
+// Gives the calling process (a test's child) a /tmp of its own, so that
+// what other processes of the machine make or remove there does not count
+// among what ticketLeftovers sees; false when it cannot.
+inline bool privateTmp()
+{
+    return unshare(CLONE_NEWNS) == 0 && mount(NULL, "/", NULL, MS_REC | MS_PRIVATE, NULL) == 0 &&
+           mount("tmpfs", "/tmp", "tmpfs", 0, NULL) == 0;
+}
 
 // Entries of /tmp that the ticket routine would leave behind.
 inline int ticketLeftovers()

@@ -34,6 +34,7 @@ TEST(TicketForwarding, HexadecimalText)
 TEST(TicketForwarding, TicketOfARealKdcIntoTheEnvironment)
 {
     expectInChild([] {
+        ASSERT_TRUE(peers::privateTmp());
         Kdc kdc;
         ASSERT_TRUE(kdc.ok());
         ASSERT_TRUE(kdc.kinit("user", ""));
