@@ -169,3 +169,8 @@ int skip_job_ids(int64_t jobId, int64_t srcJobId, const char *srcCluster, char *
         foundJids++;
     return 0;
 }
+
+int skip_job(const struct jobInfoEnt *job, char **sourceClusterName)
+{
+    return skip_job_ids(job->jobId, job->srcJobId, job->srcCluster, sourceClusterName);
+}

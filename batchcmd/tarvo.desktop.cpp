@@ -582,7 +582,7 @@ static bool sendStdin(huxSession &s, std::string &cmd)
 }
 
 // The reply: a message member, an exit code before '~', or plain text.
-static int printReply(const char *reply)
+int printReply(const char *reply)
 {
     const char *open = strstr(reply, messageOpen);
     if (open != NULL) {

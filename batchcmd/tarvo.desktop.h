@@ -10,6 +10,9 @@ int isDesktopClient(const char *unused);
 int isNonInteractiveReqEnv(void);
 // Sends the command line to the application-center service; the exit code.
 int call_HUX(int argc, char **argv, char **unused);
+// Prints the service's reply to a command on standard output; the exit
+// code it carries (0 when it carries none).
+int printReply(const char *reply);
 char *curl_file_upload(const char *path, const char *workId, const char *url, const char *token,
                        const char *caFile, int secure);
 int uploadEnvFile(const char *user, const char *host, const char *url, const char *token, const char *caFile,

@@ -164,6 +164,8 @@ extern int foundJids;
 void substituteClusterName(char ***sourceClusterName, const char *hostName);
 // One requested-id filter over the record's own and source ids.
 int skip_job_ids(int64_t jobId, int64_t srcJobId, const char *srcCluster, char **sourceClusterName);
+// skip_job_ids on the ids of a record just read.
+int skip_job(const struct jobInfoEnt *job, char **sourceClusterName);
 // Drops the lookup tables built from the id tables (they are rebuilt on
 // the next call after the tables changed).
 void resetSkipJobIndex(void);

@@ -40,7 +40,7 @@ static std::string starred(const std::string &text, size_t width)
     return "*" + text.substr(text.size() - (width - 1));
 }
 
-static std::string numberText(int number)
+static std::string jobNumberText(int number)
 {
     return std::to_string(number);
 }
@@ -85,7 +85,7 @@ static void apsRow(struct jobInfoEnt *job, const struct jobRowTexts *rt, bool wi
 {
     bool detail = false;
     std::string aps = apsText(job, &detail);
-    std::string id = numberText(rt->number);
+    std::string id = jobNumberText(rt->number);
     if (wide) {
         printf("%-*s %-7s %-5s %-10s %-11s %-11s %-10s %-13s %-13s", rt->w, id.c_str(), rt->owner, rt->status,
                rt->queue, rt->fromHost, rt->wideHostText.c_str(), rt->name, rt->submitText, aps.c_str());
@@ -98,8 +98,8 @@ static void apsRow(struct jobInfoEnt *job, const struct jobRowTexts *rt, bool wi
 
 static void planRow(struct jobInfoEnt *job, const struct jobRowTexts *rt, bool wide)
 {
-    std::string id = wide && rt->index > 0 ? numberText(rt->number) + "[" + numberText(rt->index) + "]"
-                                           : numberText(rt->number);
+    std::string id = wide && rt->index > 0 ? jobNumberText(rt->number) + "[" + jobNumberText(rt->index) + "]"
+                                           : jobNumberText(rt->number);
     id = id.substr(0, 31);
     std::string start = " - ", finish = " - ";
     time_t from = job->ext.futureAlloc.allocStartTime, to = job->ext.futureAlloc.allocFinishTime;
@@ -127,7 +127,7 @@ static void fwdRow(struct jobInfoEnt *job, const struct jobRowTexts *rt, bool wi
     if (fwd != 0)
         when = Wflag ? Time2String(fwd) : i18n_ctime(zo_catd, 4, &fwd);
     const char *cluster = job->dstCluster != NULL ? job->dstCluster : "";
-    std::string id = numberText(rt->number);
+    std::string id = jobNumberText(rt->number);
     if (wide) {
         printf("%-*s %-7s %-5s %-10s %-11s %-10s %-9s %s", rt->w, id.c_str(), rt->owner, rt->status, rt->queue,
                rt->wideHostText.c_str(), rt->name, cluster, when.c_str());
@@ -156,8 +156,8 @@ int printVariantRow(struct jobInfoEnt *job, const struct jobRowTexts *rt, unsign
 
 void printPrioRow(struct jobInfoEnt *job, const struct jobRowTexts *rt)
 {
-    std::string id = rt->index > 0 ? numberText(rt->number) + "[" + numberText(rt->index) + "]"
-                                   : numberText(rt->number);
+    std::string id = rt->index > 0 ? jobNumberText(rt->number) + "[" + jobNumberText(rt->index) + "]"
+                                   : jobNumberText(rt->number);
     bool withDetail = false;
     std::string aps = apsText(job, &withDetail);
     std::string detail = " - ";
@@ -198,7 +198,7 @@ static void arrayRow(struct jobInfoEnt *job, const struct jobRowTexts *rt, bool 
         printf("%-7d  %s ", rt->number, rt->name);
         printf("%s ", job->userName != NULL ? job->userName : "");
     } else {
-        printf("%-*.*s  %-8.8s ", rt->w, rt->w, starred(numberText(rt->number), (size_t)rt->w).c_str(),
+        printf("%-*.*s  %-8.8s ", rt->w, rt->w, starred(jobNumberText(rt->number), (size_t)rt->w).c_str(),
                rt->name);
         printf("%8.8s ", rt->owner);
     }
@@ -212,7 +212,7 @@ static int summaryLead(struct jobInfoEnt *job, const struct jobRowTexts *rt, boo
 {
     if (wide)
         return printf("%-7d %-7s %-10s", rt->number, job->userName != NULL ? job->userName : "", rt->name);
-    return printf("%-*.*s %-8.8s %-10.10s", rt->w, rt->w, starred(numberText(rt->number), (size_t)rt->w).c_str(),
+    return printf("%-*.*s %-8.8s %-10.10s", rt->w, rt->w, starred(jobNumberText(rt->number), (size_t)rt->w).c_str(),
                   rt->owner, starred(rt->name, 10).c_str());
 }
 

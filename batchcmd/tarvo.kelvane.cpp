@@ -331,6 +331,14 @@ static bool takePool(const cJSON *pool, struct poolIO *p)
     return name == NULL || (p->storagePool = strdup(name)) != NULL;
 }
 
+// A job's pool list; NULL when its "vusk" member is anything but an array,
+// so that what is counted and what is filled are the same pools.
+static const cJSON *poolsOf(const cJSON *job)
+{
+    const cJSON *pools = cJSON_GetObjectItem(job, "vusk");
+    return cJSON_IsArray(pools) ? pools : NULL;
+}
+
 struct jobIO *getJIOResp(void)
 {
     char *body = exchange(kelvaneIOReq, 1);
@@ -341,8 +349,8 @@ struct jobIO *getJIOResp(void)
     int total = 0;
     const cJSON *job;
     cJSON_ArrayForEach(job, jobs) {
-        const cJSON *pools = cJSON_GetObjectItem(job, "vusk");
-        if (cJSON_IsArray(pools))
+        const cJSON *pools = poolsOf(job);
+        if (pools != NULL)
             total += cJSON_GetArraySize(pools);
     }
     if (io != NULL && total > 0 && (io->pools = (struct poolIO *)calloc((size_t)total, sizeof(*io->pools))) == NULL) {
@@ -352,7 +360,7 @@ struct jobIO *getJIOResp(void)
     cJSON *filled = io != NULL ? jobs : NULL;
     cJSON_ArrayForEach(job, filled) {
         const cJSON *pool;
-        cJSON_ArrayForEach(pool, cJSON_GetObjectItem(job, "vusk")) {
+        cJSON_ArrayForEach(pool, poolsOf(job)) {
             struct poolIO *p = &io->pools[io->numPools];
             bool taken = takePool(pool, p);
             io->numPools++;

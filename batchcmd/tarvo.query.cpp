@@ -140,7 +140,7 @@ static inline bool secureJobInfo(void)
 // information. True when the record is to be skipped.
 static bool filteredOut(struct tarvoOptions *opt, struct jobInfoEnt *job)
 {
-    if (numJids > 0 && skip_job_ids(job->jobId, job->srcJobId, job->srcCluster, opt->sourceClusterName) == 1)
+    if (numJids > 0 && skip_job(job, opt->sourceClusterName) == 1)
         return true;
     if (!secureJobInfo() || (job->userName != NULL && strcmp(job->userName, zorUserName) == 0))
         return false;

@@ -141,6 +141,19 @@ void freeAttrInfoReplyFields(struct attrInfoReply *reply)
         xdrfree_complex(reply, _attrInfoReply);
 }
 
+void freeHostAttrInfoFields(struct hostAttrInfo *info)
+{
+    if (info == NULL)
+        return;
+    free(info->attr);
+    info->attr = NULL;
+    info->ttl = 0;
+    free(info->creator);
+    info->creator = NULL;
+    free(info->desc);
+    info->desc = NULL;
+}
+
 void freeAttrUserKvdFields(struct attrUserKvd *user)
 {
     if (user == NULL)
@@ -187,6 +200,7 @@ FREE_ONE(freeAttrInfoReply, struct attrInfoReply, freeAttrInfoReplyFields)
 FREE_ONE(freeAttrInfo, struct attrInfo, freeAttrInfoFields)
 FREE_ONE(freeAttrUserHostInfo, struct attrUserHostInfo, freeAttrUserHostInfoFields)
 FREE_ONE(freeAttrInfoKvd, struct attrInfoKvd, freeAttrInfoKvdFields)
+FREE_ONE(freeHostAttrInfo, struct hostAttrInfo, freeHostAttrInfoFields)
 FREE_ONE(freeAttrUserKvd, struct attrUserKvd, freeAttrUserKvdFields)
 
 // ---- Client-side checks ----------------------------------------------------

@@ -34,7 +34,9 @@ void groupEmpty(const char *word)
     zo_syslog(LOG_DEBUG, "The member list of group '%s' is empty and just ignore it", word);
 }
 
-void addAll(std::vector<cell> &cells, const cell &tmpl)
+// A cell for every host of the host table, or of the cluster configuration
+// while the table is empty: the words "all" and "*".
+void expandWordAll(std::vector<cell> &cells, const cell &tmpl)
 {
     if (numofhosts > 0) {
         for (int i = 0; i < numofhosts; i++)
@@ -78,7 +80,10 @@ int resolveBatchNegHosts(const char *list, char **out, int mode, char **workList
         *out = NULL;
     if (list == NULL || out == NULL)
         return -1;
-    std::string copy(list);
+    // The list may be the caller's working list, which an ignored exclusion
+    // rewrites (and frees) below: what was given is kept here.
+    const std::string given(list);
+    std::string copy(given);
     char *cursor = copy.data();
     std::vector<cell> cells;
     std::vector<std::string> excluded;
@@ -99,7 +104,7 @@ int resolveBatchNegHosts(const char *list, char **out, int mode, char **workList
                 }
             }
             if (strcmp(word, "all") == 0 || strcmp(word, "*") == 0) {
-                addAll(cells, tmpl);
+                expandWordAll(cells, tmpl);
             } else if (isHostName(word)) {
                 tmpl.host = word;
                 cells.push_back(tmpl);
@@ -112,7 +117,7 @@ int resolveBatchNegHosts(const char *list, char **out, int mode, char **workList
                     continue;
                 }
                 if (strcmp(members[0], "all") == 0) {
-                    addAll(cells, tmpl);
+                    expandWordAll(cells, tmpl);
                 } else {
                     for (int i = 0; i < count; i++)
                         cells.push_back({members[i], tmpl.hasLevel, tmpl.level});
@@ -214,7 +219,7 @@ int resolveBatchNegHosts(const char *list, char **out, int mode, char **workList
         return -3;
     std::string result;
     if (removed == 0 && !patterned) {
-        std::string again(list);
+        std::string again(given);
         char *c2 = again.data();
         while ((word = getNextWord_(&c2)) != NULL) {
             if (word[0] == '~')

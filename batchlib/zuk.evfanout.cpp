@@ -15,6 +15,9 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
+#include <string>
+
 struct xdrGenericHelper helper911 = {27, 0, NULL, NULL};
 int fileHandleType;
 
@@ -417,10 +420,14 @@ static int _file_string(void *stream, char **text)
     if (fileHandleType == 1) {
         if (*text == NULL)
             return 0;
-        long len = (long)strlen(*text);
+        // A line feed would end the record inside the text: it is dropped,
+        // as every writer of event lines drops it.
+        std::string kept = *text;
+        kept.erase(std::remove(kept.begin(), kept.end(), '\n'), kept.end());
+        long len = (long)kept.size();
         if (!_file_long(stream, &len))
             return 0;
-        return len == 0 || fprintf((FILE *)stream, "\"%s\" ", *text) >= 0;
+        return len == 0 || fprintf((FILE *)stream, "\"%s\" ", kept.c_str()) >= 0;
     }
     long len = 0;
     if (!_file_long(stream, &len))

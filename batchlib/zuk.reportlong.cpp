@@ -21,7 +21,7 @@ static const int GK_CHECKPOINTING = GK_CHKPNT_STARTING | GK_CHKPNT_RESTORING | G
 
 enum { JTYPE_ARRAY_SUMMARY = 3 };
 static const size_t HOST_NAME_MAX_COPY = 255;
-static const size_t TEXT_SIZE = 512;
+static const size_t LONG_TEXT_SIZE = 512;
 static const size_t DATE_MAX = 59;
 static_assert(DATE_MAX < sizeof(reportDateText_::text), "the cut falls inside the date");
 static const double ENERGY_MIN = 0.00000001;
@@ -233,7 +233,7 @@ static void prtAnalytics(void)
     }
     if (jIO != NULL) {
         prtLiteral_("\n VUSKIO DATA:\n");
-        char line[TEXT_SIZE];
+        char line[LONG_TEXT_SIZE];
         std::string readText = dataSize2StrBytes((int64_t)jIO->totalReadBytes, 0);
         std::string writeText = dataSize2StrBytes((int64_t)jIO->totalWriteBytes, 0);
         snprintf(line, sizeof(line), " READ: ~%s; WRITE: ~%s\n", readText.c_str(), writeText.c_str());

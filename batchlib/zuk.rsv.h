@@ -308,6 +308,10 @@ void initRsvIdTbl(const char *path);
 listHeader *RsvTimeTbl_getPlannerList(struct RsvTimeTbl *tbl, const char *host);
 struct ResPlanner *ResPlanner_new(const char *host, const struct RsvWeek *week);
 void ResPlanner_destroy(struct ResPlanner *planner);
+// The releases of a host's planner list (a hash-table data pointer) and of
+// one planner of it; a copied planner holds no name of its own.
+void freePlanner(void *list);
+void freePlanner_t(struct ResPlanner *planner);
 int ResPlanner_equal(listEntry *planner, void *week, int unused);
 int RsvWeek_equal(const struct RsvWeek *a, const struct RsvWeek *b);
 void ResPlannerList_map(listHeader *list, struct RsvTimeTbl *tbl, const char *host, const char *timeWindow,

@@ -12,8 +12,6 @@
 #include "lib.table.h"
 #include "zuk.rsv.h"
 
-void RsvPlannerList_destroy_(void *list);
-
 namespace {
 
 // One side of a change text; false when a shift leaves the range of a time.
@@ -263,7 +261,7 @@ void RsvTimeTbl_freeTmpTable(struct RsvTimeTbl *tmp)
     if (tmp == NULL)
         return;
     // Planners made during the check own their names; copied ones do not.
-    h_freeTab_(&tmp->plannerTab, RsvPlannerList_destroy_);
+    h_freeTab_(&tmp->plannerTab, freePlanner);
     h_freeTab_(&tmp->rsvTab, HTAB_FREE_DATA);
     free(tmp->rsvFile);
     free(tmp->idFile);

@@ -92,7 +92,7 @@ void applyRange(struct ResPlanner *p, int day, int from, int to, ResPlannerOp op
 
 void freePlannerEntry(listEntry *e)
 {
-    ResPlanner_destroy((struct ResPlanner *)e);
+    freePlanner_t((struct ResPlanner *)e);
 }
 
 // A key that two weeks share exactly when RsvWeek_equal holds for them.
@@ -103,6 +103,11 @@ int64_t weekKey(const struct RsvWeek &w)
 }
 
 }  // namespace
+
+void freePlanner_t(struct ResPlanner *planner)
+{
+    ResPlanner_destroy(planner);
+}
 
 void ResPlannerEnt_incr(struct ResPlannerEnt *ent, void *arg)
 {
@@ -210,7 +215,7 @@ listHeader *RsvTimeTbl_getPlannerList(struct RsvTimeTbl *tbl, const char *host)
     return list;
 }
 
-void RsvPlannerList_destroy_(void *list)
+void freePlanner(void *list)
 {
     if (list != NULL)
         listDestroy((listHeader *)list, freePlannerEntry);

@@ -196,14 +196,12 @@ struct RsvTimeTbl *RsvTimeTbl_new(const char *path)
     return tbl;
 }
 
-void RsvPlannerList_destroy_(void *list);
-
 void RsvTimeTbl_destroy(struct RsvTimeTbl *tbl)
 {
     if (tbl == NULL)
         return;
     h_freeTab_(&tbl->rsvTab, freeEntry);
-    h_freeTab_(&tbl->plannerTab, RsvPlannerList_destroy_);
+    h_freeTab_(&tbl->plannerTab, freePlanner);
     free(tbl->rsvFile);
     free(tbl->idFile);
     free(tbl);

@@ -101,7 +101,7 @@ bool_t xdr_calendarInfoEnt(XDR *xdrs, struct calendarInfoEnt *ent, ZORHeader *hd
     if (!strs(xdrs, texts, 4))
         return FALSE;
     return xdrs->x_op == XDR_FREE ||
-           (xdrInts_(xdrs, ints, 4) && xdr_time_t(xdrs, &ent->calTime1) && xdr_time_t(xdrs, &ent->calTime2));
+           (xdrInts_(xdrs, ints, 4) && xdrTime_(xdrs, &ent->calTime1) && xdrTime_(xdrs, &ent->calTime2));
 }
 
 bool_t xdr_calendarInfoReply(XDR *xdrs, struct calendarInfoReply *reply, ZORHeader *hdr)
@@ -164,7 +164,7 @@ bool_t xdr_eventInfoEnt(XDR *xdrs, struct eventInfoEnt *ent, ZORHeader *hdr)
     int jobNum = 0, index = 0;
     if (xdrs->x_op == XDR_ENCODE)
         jobId64To32(ent->jobId, &jobNum, &index);
-    if (!xdrInts_(xdrs, ints, 3) || !xdr_time_t(xdrs, &ent->evTime1) || !xdr_time_t(xdrs, &ent->evTime2) ||
+    if (!xdrInts_(xdrs, ints, 3) || !xdrTime_(xdrs, &ent->evTime1) || !xdrTime_(xdrs, &ent->evTime2) ||
         !xdr_int(xdrs, &jobNum))
         return FALSE;
     if (hdr->version >= EVENT_INDEX_VERSION && !xdr_int(xdrs, &index))
@@ -202,7 +202,7 @@ bool_t xdr_nqsStatusReply(XDR *xdrs, struct nqsStatusReply *reply, ZORHeader *hd
     (void)hdr;
     if (xdrs->x_op == XDR_FREE)
         return TRUE;
-    return xdr_time_t(xdrs, &reply->when) && xdr_int(xdrs, &reply->value) &&
+    return xdrTime_(xdrs, &reply->when) && xdr_int(xdrs, &reply->value) &&
            boundedInto(xdrs, reply->text1, NQS_QUEUE_MAX) && boundedInto(xdrs, reply->text2, NQS_USER_MAX) &&
            boundedInto(xdrs, reply->text3, NQS_TEXT_MAX) && boundedInto(xdrs, reply->text4, NQS_TEXT_MAX) &&
            boundedInto(xdrs, reply->text7, NQS_TEXT_MAX) && boundedInto(xdrs, reply->text6, NQS_TEXT_MAX) &&

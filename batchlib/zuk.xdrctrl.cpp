@@ -170,7 +170,7 @@ bool_t xdr_jgrpReq(XDR *xdrs, struct jgrpReq *req, ZORHeader *hdr)
         req->limit = -1;
         memset(&req->ext, 0, sizeof req->ext);
     }
-    if (!xdr_time_t(xdrs, &req->reqTime) || !xdr_int(xdrs, &req->options))
+    if (!xdrTime_(xdrs, &req->reqTime) || !xdr_int(xdrs, &req->options))
         return FALSE;
     for (int i = 0; i < 4; i++)
         if (!xdr_var_string(xdrs, strs[i]))

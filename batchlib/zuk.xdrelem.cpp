@@ -605,7 +605,7 @@ bool_t xdr_allocHostInfo(XDR *xdrs, struct allocHostInfo **info, ZORHeader *)
 bool_t xdr_stinfile_(XDR *xdrs, struct stinFile *f, ZORHeader *)
 {
     return xdrInt_(xdrs, &f->options) && xdr_var_string2(xdrs, &f->host) && xdr_var_string2(xdrs, &f->name)
-           && xdr_var_string2(xdrs, &f->hash) && xdr_ulonglong(xdrs, &f->size) && xdr_time_t(xdrs, &f->modifyTime);
+           && xdr_var_string2(xdrs, &f->hash) && xdr_ulonglong(xdrs, &f->size) && xdrTime_(xdrs, &f->modifyTime);
 }
 
 int xdrsize_stinfile_(const struct stinFile *f)

@@ -153,7 +153,7 @@ bool_t codeNameList(XDR *xdrs, char ***list, int *count, int bufLen)
 #define REPLY_TIME(name, member) \
     bool_t xdr_jobInfoReply_##name(XDR *xdrs, struct jobInfoReply *r, ZORHeader *) \
     { \
-        return xdr_time_t(xdrs, &r->member); \
+        return xdrTime_(xdrs, &r->member); \
     }
 #define REPLY_TEXT(name, member) \
     bool_t xdr_jobInfoReply_##name(XDR *xdrs, struct jobInfoReply *r, ZORHeader *) \
@@ -173,7 +173,7 @@ bool_t codeNameList(XDR *xdrs, char ***list, int *count, int bufLen)
     { \
         if (r->jobBill == NULL) \
             return xdrs->x_op == XDR_FREE; \
-        return xdr_time_t(xdrs, &r->jobBill->member); \
+        return xdrTime_(xdrs, &r->jobBill->member); \
     }
 #define SUB_TEXT(name, member) \
     bool_t xdr_jobInfoReply_##name(XDR *xdrs, struct jobInfoReply *r, ZORHeader *) \
@@ -560,7 +560,7 @@ bool_t xdr_jobInfoReply_counter(XDR *xdrs, struct jobInfoReply *r, ZORHeader *)
 bool_t xdr_jobInfoReply_aps(XDR *xdrs, struct jobInfoReply *r, ZORHeader *)
 {
     return xdr_float(xdrs, &r->apsValue1) && xdr_float(xdrs, &r->apsValue2) && xdr_float(xdrs, &r->apsValue3) &&
-           xdrInt_(xdrs, &r->apsInt) && xdr_time_t(xdrs, &r->apsTime);
+           xdrInt_(xdrs, &r->apsInt) && xdrTime_(xdrs, &r->apsTime);
 }
 
 // ---- Values kept in the submission's extension list -------------------------

@@ -74,7 +74,7 @@ template <typename S> static inline bool_t codeWord(S &xdrs, int *at)
 }
 template <typename S> static inline bool_t codeWord(S &xdrs, time_t *at)
 {
-    return xdr_time_t(xdrs, at);
+    return xdrTime_(xdrs, at);
 }
 template <typename S> static inline bool_t codeWord(S &xdrs, float *at)
 {
@@ -978,8 +978,8 @@ template <typename S> static inline bool_t codeGk(S &xdrs, struct gkInfo *gk, ZO
         return TRUE;
     }
     int numVm = gk->numVmHosts, numOther = gk->numOtherHosts;
-    bool_t ok = xdrInt_(xdrs, &gk->flag) && xdr_time_t(xdrs, &gk->provStartTime)
-                && xdr_time_t(xdrs, &gk->provEndTime) && xdrInt_(xdrs, &numVm) && xdrInt_(xdrs, &numOther)
+    bool_t ok = xdrInt_(xdrs, &gk->flag) && xdrTime_(xdrs, &gk->provStartTime)
+                && xdrTime_(xdrs, &gk->provEndTime) && xdrInt_(xdrs, &numVm) && xdrInt_(xdrs, &numOther)
                 && countFits_(xdrs, numVm, 4) && countFits_(xdrs, numOther, 4)
                 && (xdrDecoding_(xdrs) ? codeText(xdrs, &gk->reqId)
                                        : xdrCall_(xdrs, [&](XDR *x) { return xdr_var_string(x, &gk->reqId); }));
@@ -1221,7 +1221,7 @@ template <typename S> static inline bool_t codeEstResults(S &xdrs, struct jobInf
         zo_syslog(LOG_ERR, failedItemMsg_, fn, "xdr_int", "flag");
         return FALSE;
     }
-    if (!xdr_time_t(xdrs, &e->estJobStartTime)) {
+    if (!xdrTime_(xdrs, &e->estJobStartTime)) {
         zo_syslog(LOG_ERR, failedItemMsg_, fn, "xdr_time_t", "estJobStartTime");
         return FALSE;
     }
@@ -1230,11 +1230,11 @@ template <typename S> static inline bool_t codeEstResults(S &xdrs, struct jobInf
         zo_syslog(LOG_ERR, failedItemMsg_, fn, "xdr_var_string", "estJobAlloc");
         return FALSE;
     }
-    if (!xdr_time_t(xdrs, &e->estStartTime)) {
+    if (!xdrTime_(xdrs, &e->estStartTime)) {
         zo_syslog(LOG_ERR, failedItemMsg_, fn, "xdr_time_t", "estStartTime");
         return FALSE;
     }
-    if (!xdr_time_t(xdrs, &e->estUpdateTime)) {
+    if (!xdrTime_(xdrs, &e->estUpdateTime)) {
         zo_syslog(LOG_ERR, failedItemMsg_, fn, "xdr_time_t", "estUpdateTime");
         return FALSE;
     }
@@ -1777,7 +1777,7 @@ template <typename S> static inline bool_t codeExtMsgs(S &xdrs, struct jobInfoRe
             || !(xdrDecoding_(xdrs) ? codeText(xdrs, &m->desc)
                                     : xdrCall_(xdrs, [m](XDR *x) { return xdr_var_string(x, &m->desc); }))
             || !xdrInt_(xdrs, &m->msgIdx) || !xdrInt_(xdrs, &m->userId)
-            || !codeLong(xdrs, &m->msgLong) || !xdr_time_t(xdrs, &m->msgTime)
+            || !codeLong(xdrs, &m->msgLong) || !xdrTime_(xdrs, &m->msgTime)
             || !xdrInt_(xdrs, &m->msgInt)) {
             if (xdrDecoding_(xdrs))
                 freeExtMsgs_(r, xdrKeptOf_(xdrs));
@@ -2131,15 +2131,15 @@ bool_t xdr_jgrpInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
     if (!xdrDecoding_(xdrs))
         jobId64To32(r->jobId, &job, &index);
     if (!xdrInt_(xdrs, &job) || !xdrInt_(xdrs, &r->status) || !xdrInt_(xdrs, &r->reasons)
-        || !xdrInt_(xdrs, &r->reasons2) || !xdr_time_t(xdrs, &r->startTime) || !xdr_time_t(xdrs, &r->eStartTime)
-        || !xdr_time_t(xdrs, &r->endTime) || !xdr_time_t(xdrs, &r->lastEventTime)
-        || !xdr_time_t(xdrs, &r->nextEventTime) || !xdrInt_(xdrs, &r->eventTimeLeft)
+        || !xdrInt_(xdrs, &r->reasons2) || !xdrTime_(xdrs, &r->startTime) || !xdrTime_(xdrs, &r->eStartTime)
+        || !xdrTime_(xdrs, &r->endTime) || !xdrTime_(xdrs, &r->lastEventTime)
+        || !xdrTime_(xdrs, &r->nextEventTime) || !xdrInt_(xdrs, &r->eventTimeLeft)
         || !codeFloat(xdrs, &r->cpuTime) || !xdrInt_(xdrs, &r->numToHosts) || !xdrInt_(xdrs, &r->fixedInt)
         || !codeBoundedName(xdrs, r->userName, JOBINFO_USER_NAME_MAX))
         return FALSE;
     if (!xdrDecoding_(xdrs) || version >= REPLY_V_GROUP) {
         if (!xdr_var_string(xdrs, &bill->dependCond) || !xdr_var_string(xdrs, &bill->timeEvent)
-            || !xdr_time_t(xdrs, &bill->subTime) || !xdr_var_string(xdrs, &bill->jobName)) {
+            || !xdrTime_(xdrs, &bill->subTime) || !xdr_var_string(xdrs, &bill->jobName)) {
             if (xdrDecoding_(xdrs))
                 for (char **s : billStrings)
                     xdrReleaseText_(NULL, s);
@@ -2312,7 +2312,7 @@ static inline bool_t codeReply(S &xdrs, struct jobInfoReply *r, ZORHeader *hdr)
     } else {
         r->reserveTime = 0;
         r->ver4Int = 0;
-        if (!xdr_time_t(xdrs, &r->fixedTime))
+        if (!xdrTime_(xdrs, &r->fixedTime))
             return logged("xdr_time_t");
     }
 
@@ -2374,7 +2374,7 @@ static inline bool_t codeReply(S &xdrs, struct jobInfoReply *r, ZORHeader *hdr)
         return logged("xdr_string");
     if (version >= REPLY_V_EXECRUSAGE && !codeText(xdrs, REPLY_TEXT(r, execRusage)))
         return logged("xdr_string");
-    if (version >= REPLY_V_TEXTS && !xdr_time_t(xdrs, &r->ver15Time))
+    if (version >= REPLY_V_TEXTS && !xdrTime_(xdrs, &r->ver15Time))
         return logged("xdr_time_t");
     if (!readFrom(REPLY_V_TEXTS)) {
         releaseTexts(&r->ver15Texts, &r->ver15NumTexts, kept);

@@ -151,7 +151,7 @@ bool_t xdr_jobExtschInfo(XDR *xdrs, struct jobExtschInfo *job, ZORHeader *hdr)
     if (xdrs->x_op == XDR_ENCODE)
         jobId64To32(job->jobId, &number, &index);
     if (!xdr_int(xdrs, &number) || !xdr_int(xdrs, &index) || !xdr_int(xdrs, &job->value) ||
-        !xdr_time_t(xdrs, &job->timeValue) || !xdr_jRusage(xdrs, &job->runRusage, hdr))
+        !xdrTime_(xdrs, &job->timeValue) || !xdr_jRusage(xdrs, &job->runRusage, hdr))
         return FALSE;
     if (xdrs->x_op == XDR_DECODE)
         jobId32To64(&job->jobId, number, index);

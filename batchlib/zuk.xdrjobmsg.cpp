@@ -241,7 +241,7 @@ bool_t xdr_jobExternalMsgReq(XDR *xdrs, struct jobExternalMsgReq *req, ZORHeader
         jobId64To32(req->jobId, &number, &index);
     if (!xdr_int(xdrs, &number) || !xdr_int(xdrs, &req->options) || !xdr_var_string(xdrs, &req->target) ||
         !xdr_int(xdrs, &req->msgIdx) || !xdr_var_string(xdrs, &req->desc) || !xdr_int(xdrs, &req->userId) ||
-        !xdr_long(xdrs, &req->dataSize) || !xdr_time_t(xdrs, &req->postTime) || !indexFrom8(xdrs, hdr, &index))
+        !xdr_long(xdrs, &req->dataSize) || !xdrTime_(xdrs, &req->postTime) || !indexFrom8(xdrs, hdr, &index))
         return FALSE;
     if (xdrDecoding_(xdrs))
         jobId32To64(&req->jobId, number, index);
@@ -275,7 +275,7 @@ bool_t xdr_jobExternalMsgReply(XDR *xdrs, struct jobExternalMsgReply *reply, ZOR
     if (!xdrDecoding_(xdrs))
         jobId64To32(reply->jobId, &number, &index);
     if (!xdr_int(xdrs, &number) || !xdr_int(xdrs, &reply->msgIdx) || !xdr_var_string(xdrs, &reply->desc) ||
-        !xdr_int(xdrs, &reply->userId) || !xdr_long(xdrs, &reply->msgLong) || !xdr_time_t(xdrs, &reply->msgTime) ||
+        !xdr_int(xdrs, &reply->userId) || !xdr_long(xdrs, &reply->msgLong) || !xdrTime_(xdrs, &reply->msgTime) ||
         !xdr_int(xdrs, &reply->msgInt) || !indexFrom8(xdrs, hdr, &index))
         return FALSE;
     if (xdrDecoding_(xdrs))

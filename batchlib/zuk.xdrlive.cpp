@@ -104,6 +104,6 @@ bool_t xdr_var_string4hdr(XDR *xdrs, char **str, ZORHeader *hdr)
 bool_t xdr_simStatusReply(XDR *xdrs, struct simStatusReply *reply, ZORHeader *hdr)
 {
     (void)hdr;
-    return xdr_int(xdrs, &reply->status) && xdr_time_t(xdrs, &reply->startTime) &&
-           xdr_time_t(xdrs, &reply->currentTime);
+    return xdr_int(xdrs, &reply->status) && xdrTime_(xdrs, &reply->startTime) &&
+           xdrTime_(xdrs, &reply->currentTime);
 }

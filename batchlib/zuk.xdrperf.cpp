@@ -87,8 +87,8 @@ bool_t xdr_perfmonInfo(XDR *xdrs, struct perfmonInfo *info, ZORHeader *hdr)
     bool decode = xdrs->x_op == XDR_DECODE;
     if (decode)
         info->record = NULL;
-    if (!xdr_int(xdrs, &info->num) || !xdr_int(xdrs, &info->period) || !xdr_time_t(xdrs, &info->start) ||
-        !xdr_time_t(xdrs, &info->end))
+    if (!xdr_int(xdrs, &info->num) || !xdr_int(xdrs, &info->period) || !xdrTime_(xdrs, &info->start) ||
+        !xdrTime_(xdrs, &info->end))
         return FALSE;
     // A framed metric holds its length, four ints and two strings.
     if (!countFits_(xdrs, info->num, 28)) {
@@ -223,7 +223,7 @@ int xdrsize_slotInfoReq(const struct slotInfoReq *req)
 
 bool_t xdr_SRInfoEnt(XDR *xdrs, struct SRInfoEnt *ent, ZORHeader *)
 {
-    return xdr_int(xdrs, &ent->numSlots) && xdr_time_t(xdrs, &ent->endTime);
+    return xdr_int(xdrs, &ent->numSlots) && xdrTime_(xdrs, &ent->endTime);
 }
 
 int xdrsize_SRInfoEnt(const struct SRInfoEnt *)
@@ -308,7 +308,7 @@ bool_t xdr_slotInfoRep(XDR *xdrs, struct slotInfoRep *rep, ZORHeader *hdr)
     bool decode = xdrs->x_op == XDR_DECODE;
     if (decode)
         memset(rep, 0, sizeof *rep);
-    if (!xdr_time_t(xdrs, &rep->masterTime) || !xdr_int(xdrs, &rep->numHosts))
+    if (!xdrTime_(xdrs, &rep->masterTime) || !xdr_int(xdrs, &rep->numHosts))
         return FALSE;
     // A framed host entry holds at least its length, a string and nine ints.
     if (!countFits_(xdrs, rep->numHosts, 44) || !allocItems_(xdrs, &rep->hosts, rep->numHosts)) {

@@ -103,7 +103,7 @@ bool_t xdr_gkProvisionInfoEnt(XDR *xdrs, struct gkProvisionInfoEnt *p, ZORHeader
     if (xdrs->x_op == XDR_DECODE)
         memset(p, 0, sizeof *p);
     char **const texts[] = {&p->gpText1, &p->gpText2, &p->gpText3};
-    bool_t ok = codeTexts(xdrs, texts, 3) && xdr_time_t(xdrs, &p->gpTime1) && xdr_time_t(xdrs, &p->gpTime2) &&
+    bool_t ok = codeTexts(xdrs, texts, 3) && xdrTime_(xdrs, &p->gpTime1) && xdrTime_(xdrs, &p->gpTime2) &&
                 xdr_enum(xdrs, (enum_t *)&p->gpEnum1) && xdr_int(xdrs, &p->numNames);
     ok = ok && xdrCountedStrings_(xdrs, &p->numNames, &p->names) && xdr_int(xdrs, &p->numActions) &&
          xdrFramedEntries_<xdr_gkActionInfoEnt>(xdrs, &p->numActions, &p->actions, hdr, GK_ACTION_MIN);
@@ -204,7 +204,7 @@ bool_t xdr_gkHostInfoEnt(XDR *xdrs, struct gkHostInfoEnt *h, ZORHeader *hdr)
                 xdr_enum(xdrs, (enum_t *)&h->ghEnum1) && codeTexts(xdrs, mid, 3) && xdr_int(xdrs, &h->ghLong1) &&
                 xdr_int(xdrs, &h->ghInt3) && xdr_int(xdrs, &h->ghLong2) && codeTexts(xdrs, tail, 7) &&
                 xdr_int(xdrs, &h->numJobIds) && xdr_int(xdrs, &h->numNames) && xdr_int(xdrs, &h->ghLong3) &&
-                xdr_time_t(xdrs, &h->ghTime1) && xdr_time_t(xdrs, &h->ghTime2) && xdr_time_t(xdrs, &h->ghTime3) &&
+                xdrTime_(xdrs, &h->ghTime1) && xdrTime_(xdrs, &h->ghTime2) && xdrTime_(xdrs, &h->ghTime3) &&
                 xdr_int(xdrs, &h->ghInt4);
     if (ok && decode) {
         // Both lists must fit in what is left: two words a job, one a name.

@@ -77,7 +77,7 @@ bool_t xdr_signalReq(XDR *xdrs, struct signalReq *req, ZORHeader *hdr)
     if (!xdr_int(xdrs, &req->sigValue) || !jobIdPair(xdrs, &req->jobId, &number, &index))
         return FALSE;
     if (req->sigValue == -1 || req->sigValue == -3 || req->sigValue == -27) {
-        if (!xdr_time_t(xdrs, &req->period) || !xdr_int(xdrs, &req->actFlags))
+        if (!xdrTime_(xdrs, &req->period) || !xdr_int(xdrs, &req->actFlags))
             return FALSE;
     }
     if (!xdrDecoding_(xdrs) || hdr->version >= SIGNAL_INDEX_VERSION) {

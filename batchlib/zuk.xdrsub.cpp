@@ -722,9 +722,9 @@ bool_t subLimitsTimes_(XDR *xdrs, struct submitReq *r, bool_t refuseNegative)
     for (int i = 0; i < ZUK_RLIM_NLIMITS; i++)
         if (!xdrInt_(xdrs, &r->rLimits[i]))
             return FALSE;
-    return xdr_time_t(xdrs, &r->subTime) && xdr_time_t(xdrs, &r->beginTime) && xdr_time_t(xdrs, &r->termTime)
+    return xdrTime_(xdrs, &r->subTime) && xdrTime_(xdrs, &r->beginTime) && xdrTime_(xdrs, &r->termTime)
            && xdrInt_(xdrs, &r->umask) && xdrInt_(xdrs, &r->sigValue) && xdrInt_(xdrs, &r->restartPid)
-           && xdr_time_t(xdrs, &r->chkpntPeriod);
+           && xdrTime_(xdrs, &r->chkpntPeriod);
 }
 
 bool_t subGatedInt_(XDR *xdrs, int *value, bool_t coded, int dflt)
@@ -1269,7 +1269,7 @@ bool_t xdr_submitReq_short(XDR *xdrs, struct submitReq *r, ZORHeader *)
         for (char **p : texts)
             if (!xdr_var_stringKept_(in, p))
                 return FALSE;
-        return xdr_time_t(in, &r->subTime);
+        return xdrTime_(in, &r->subTime);
     };
     if (xdrMemDecoding_(xdrs))
         return xdrOnMemIn_(xdrs, [&](xdrMemIn_ &m) { return code(m); });

@@ -6870,6 +6870,8 @@ void freeAttrUserHostInfoFields(struct attrUserHostInfo *info);
 void freeAttrUserHostInfo(struct attrUserHostInfo **info);
 void freeAttrInfoKvdFields(struct attrInfoKvd *kvd);
 void freeAttrInfoKvd(struct attrInfoKvd **kvd);
+void freeHostAttrInfoFields(struct hostAttrInfo *info);
+void freeHostAttrInfo(struct hostAttrInfo **info);
 void freeAttrUserKvdFields(struct attrUserKvd *user);
 void freeAttrUserKvd(struct attrUserKvd **user);
 void freeAttrUserKvd4HData(void *data);

@@ -1,17 +1,23 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs every test. Beside the tests, which
-# leave cores idle while they wait on their peers, it compiles the libraries,
-# the command and the benchmarks once more optimised with warnings as errors
-# (the benchmarks only there: their figures mean nothing under the
-# sanitizers, and their sanitized binaries would take a gigabyte), and builds
-# the fuzz targets with clang and gives each a short bounded run
-# (FUZZ_SMOKE, 3s by default, several targets at a time); each of the two
-# writes a log of its own, shown when the tests are done. The optimised
-# build is then installed and packaged, and both are checked
-# (scripts/install_test.sh, scripts/package_test.sh; PACKAGE_CHROOT=1 also
-# installs the packages on a clean Debian 12). Any sanitizer report,
-# compiler warning or fuzz crash fails.
+# UndefinedBehaviorSanitizer, and runs every test. Beside those tests, which
+# leave cores idle while they wait on their peers, it makes the builds users
+# make and checks them, each in a build directory and a log of its own:
+#   - the default build (RelWithDebInfo) with warnings as errors, whose
+#     whole test suite runs as soon as it is built; it is then installed and
+#     packaged, and both are checked (scripts/install_test.sh,
+#     scripts/package_test.sh; PACKAGE_CHROOT=1 also installs the packages
+#     on a clean Debian 12);
+#   - the benchmarks in a Release build with warnings as errors (their
+#     figures mean nothing under the sanitizers, and their sanitized
+#     binaries would take a gigabyte), with the instruction-budget checks
+#     (ctest -L budget) when the build has them;
+#   - the libraries and the command as one unity build, unoptimised;
+#   - the fuzz targets with clang, each replaying its kept inputs and given a
+#     short bounded run (FUZZ_SMOKE, 3s by default, several at a time).
+# The logs of the steps that failed are shown at the end, and every step's
+# times. Any test failure, sanitizer report, compiler warning or fuzz crash
+# fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,47 +26,116 @@ bash scripts/install-deps.sh
 BUILD=${BUILD_DIR:-build-asan}
 JOBS=${JOBS:-$(nproc)}
 
-cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Debug -DTARVO_SANITIZE=ON -DTARVO_TESTS=ON -DTARVO_BENCH=OFF
-cmake --build "$BUILD" -j "$JOBS"
-
-export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1:strict_string_checks=1}
-export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
+# Runs a step with its output and its times in $logs/<name>.log and its
+# exit status in $logs/<name>.rc.
+step() {
+  local name=$1 rc=0
+  shift
+  { TIMEFORMAT="$name: %0R s wall, %0U s user, %0S s system"; time "$@"; } >"$logs/$name.log" 2>&1 || rc=$?
+  echo $rc >"$logs/$name.rc"
+  return $rc
+}
 
-# The two builds yield to the tests (nice), some of whose peers keep time.
-{
-  nice -n 10 cmake -S . -B "$BUILD-O2" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" \
-    -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DTARVO_TESTS=OFF -DTARVO_BENCH=ON
-  nice -n 10 cmake --build "$BUILD-O2" -j "$JOBS"
-} >"$logs/O2.log" 2>&1 &
-optimised=$!
-FUZZ_BUILD_DIR=${FUZZ_BUILD_DIR:-$BUILD-fuzz} JOBS=$JOBS nice -n 10 bash scripts/fuzz.sh "${FUZZ_SMOKE:-3s}" \
-  >"$logs/fuzz.log" 2>&1 &
-fuzz=$!
+# Each step stops at its first failing command.
+sanitizedBuild() {
+  cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Debug -DTARVO_SANITIZE=ON -DTARVO_TESTS=ON -DTARVO_BENCH=OFF &&
+    cmake --build "$BUILD" -j "$JOBS"
+}
+sanitizedTests() {
+  ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1:strict_string_checks=1} \
+  UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1} \
+    ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS" --timeout 600
+}
+# The builds beside the tests yield to them (nice): some of their peers keep
+# time.
+defaultBuild() {
+  nice -n 10 cmake -S . -B "$BUILD-rel" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
+      -DTARVO_TESTS=ON -DTARVO_BENCH=OFF &&
+    nice -n 10 cmake --build "$BUILD-rel" -j "$JOBS"
+}
+defaultTests() {
+  ctest --test-dir "$BUILD-rel" --output-on-failure -j "$JOBS" --timeout 600
+}
+installAndPackages() {
+  bash scripts/install_test.sh "$BUILD-rel" &&
+    bash scripts/package_test.sh "$BUILD-rel" ${PACKAGE_CHROOT:+--chroot}
+}
+benchBuild() {
+  nice -n 10 cmake -S . -B "$BUILD-bench" -DCMAKE_BUILD_TYPE=Release -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
+      -DTARVO_TESTS=OFF -DTARVO_BENCH=ON -DTARVO_SHARED_LIBS=OFF &&
+    nice -n 10 cmake --build "$BUILD-bench" -j "$JOBS" || return
+  # The instruction budgets count instructions, not time: the load beside
+  # them does not move their figures.
+  if ctest --test-dir "$BUILD-bench" -N -L budget 2>/dev/null | grep -q '^ *Test *#'; then
+    ctest --test-dir "$BUILD-bench" --output-on-failure -L budget
+  else
+    echo "no instruction-budget checks in this build"
+  fi
+}
+# Unoptimised, without debug information and without the shared libraries
+# (the same sources once more): whether the sources build as one depends on
+# none of these, and so it builds fastest.
+unityBuild() {
+  nice -n 10 cmake -S . -B "$BUILD-unity" -DCMAKE_BUILD_TYPE=None -DCMAKE_UNITY_BUILD=ON \
+      -DTARVO_TESTS=OFF -DTARVO_BENCH=OFF -DTARVO_SHARED_LIBS=OFF &&
+    nice -n 10 cmake --build "$BUILD-unity" -j "$JOBS"
+}
+fuzzRuns() {
+  FUZZ_BUILD_DIR=${FUZZ_BUILD_DIR:-$BUILD-fuzz} JOBS=$JOBS nice -n 10 bash scripts/fuzz.sh "${FUZZ_SMOKE:-3s}"
+}
 
 failed=0
-ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS" --timeout 600 || failed=1
+# The sanitized build and tests report as they run.
+TIMEFORMAT="sanitized-build: %0R s wall, %0U s user, %0S s system"
+{ time sanitizedBuild 2>&3; } 3>&2 2>"$logs/sanitized-build.time" || exit 1
 
-if wait "$optimised"; then
-  echo "optimised build with warnings as errors: passed"
-else
-  echo "optimised build with warnings as errors: FAILED"
-  tail -100 "$logs/O2.log"
-  failed=1
-fi
-# The optimised build installed into a temporary prefix and packaged, each
-# checked as its users would use it.
-if bash scripts/install_test.sh "$BUILD-O2" && bash scripts/package_test.sh "$BUILD-O2" ${PACKAGE_CHROOT:+--chroot}; then
-  echo "install and packages: passed"
-else
-  echo "install and packages: FAILED"
-  failed=1
-fi
-if wait "$fuzz"; then
-  grep -E '^(replay|fuzz) ' "$logs/fuzz.log"
-else
-  cat "$logs/fuzz.log"
-  failed=1
-fi
+# Two builds at a time beside the tests: one after the other the default
+# build (whose tests then start, and which is then installed and packaged),
+# the benchmarks and the unity build; and the fuzz targets.
+besides=(default-build default-tests install bench unity fuzz)
+(
+  if step default-build defaultBuild; then
+    step default-tests defaultTests &
+    step install installAndPackages
+  fi
+  step bench benchBuild
+  step unity unityBuild
+  wait
+) &
+step fuzz fuzzRuns &
+
+TIMEFORMAT="sanitized-tests: %0R s wall, %0U s user, %0S s system"
+{ time sanitizedTests 2>&3; } 3>&2 2>"$logs/sanitized-tests.time" || failed=1
+wait
+
+for s in "${besides[@]}"; do
+  if [ ! -e "$logs/$s.rc" ]; then
+    echo "== $s: not run"
+  elif [ "$(cat "$logs/$s.rc")" = 0 ]; then
+    echo "== $s: passed"
+    case $s in
+      default-tests) sed -n '/tests passed\|tests failed/,/^Total Test time/p' "$logs/$s.log" ;;
+      bench) grep -E 'tests passed|tests failed|no instruction-budget' "$logs/$s.log" || true ;;
+      fuzz) grep -E '^(replay|fuzz) ' "$logs/$s.log" ;;
+    esac
+  else
+    echo "== $s: FAILED"
+    # A test run's failures (the framework's and the sanitizers' reports)
+    # with what precedes them, then the log's end.
+    awk '{ last[NR % 8] = $0 }
+         /: Failure$|^\[  FAILED|runtime error|ERROR: AddressSanitizer|\*\*\*(Failed|Timeout|Exception)/ {
+           if (left == 0) for (i = NR - 7; i < NR; i++) if (i > 0) print last[i % 8]
+           left = 30 }
+         left > 0 && shown++ < 3000 { print; left-- }' "$logs/$s.log"
+    tail -100 "$logs/$s.log"
+    failed=1
+  fi
+done
+echo "== times"
+cat "$logs/sanitized-build.time" "$logs/sanitized-tests.time"
+for s in "${besides[@]}"; do
+  if [ -e "$logs/$s.log" ]; then tail -1 "$logs/$s.log"; fi
+done
 exit $failed

@@ -2625,8 +2625,10 @@ int do_Manager(FILE *fp, const char *fname, int *lineNum, const char *section, i
     if (isSectionEnd(line, fname, lineNum, section))
         return 0;
     if (strchr(line, '=') != NULL) {
-        if (readHvalues(keys, line, fp, fname, lineNum, 1, section) < 0)
+        if (readHvalues(keys, line, fp, fname, lineNum, 1, section) < 0) {
+            freekeyval(keys);
             return 0;
+        }
     } else {
         if (!keyMatch(keys, line, 1)) {
             zo_syslog(LOG_ERR, "%s: %s(%d): keyword line format error for section %s, ignoring "

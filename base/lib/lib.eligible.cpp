@@ -238,14 +238,19 @@ int listtask_(char ***out, hTab *table, int sort)
     return n;
 }
 
-// Writes "<lead><entry><trail>" for every entry of the sorted listing.
-static int writeListing(FILE *fp, hTab *table, const char *fmt)
+// Writes "<mark> <entry>" for every entry of the sorted listing, the entry
+// in double quotes when quoted is set. Quotes do not nest: an entry that
+// holds one (a resource requirement comparing with a text) is written as
+// it is, a word that reads back the same.
+static int writeListing(FILE *fp, hTab *table, char mark, bool quoted)
 {
     char **list = NULL;
     int n = table != NULL ? listtask_(&list, table, 1) : 0;
-    for (int i = 0; i < n; i++)
-        if (fprintf(fp, fmt, list[i]) < 0)
+    for (int i = 0; i < n; i++) {
+        bool q = quoted && strchr(list[i], '"') == NULL;
+        if (fprintf(fp, q ? "%c \"%s\"\n" : "%c %s\n", mark, list[i]) < 0)
             return -1;
+    }
     return 0;
 }
 
@@ -257,11 +262,11 @@ int writetaskfile_(const char *path, hTab *localRemovals, hTab *remoteRemovals, 
         zoerrno = ZOE_FILE_SYS;
         return -1;
     }
-    bool ok = fputs("Begin LocalTasks\n", fp) >= 0 && writeListing(fp, local, "+ %s\n") == 0 &&
-              writeListing(fp, localRemovals, "- %s\n") == 0 &&
+    bool ok = fputs("Begin LocalTasks\n", fp) >= 0 && writeListing(fp, local, '+', false) == 0 &&
+              writeListing(fp, localRemovals, '-', false) == 0 &&
               fputs("End LocalTasks\n\nBegin RemoteTasks\n", fp) >= 0 &&
-              writeListing(fp, remote, "+ \"%s\"\n") == 0 &&
-              writeListing(fp, remoteRemovals, "- %s\n") == 0 &&
+              writeListing(fp, remote, '+', true) == 0 &&
+              writeListing(fp, remoteRemovals, '-', false) == 0 &&
               fputs("End RemoteTasks\n\n", fp) >= 0;
     if (fclose(fp) != 0 || !ok) {
         zoerrno = ZOE_FILE_SYS;

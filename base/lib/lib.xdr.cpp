@@ -570,6 +570,11 @@ bool_t xdrTimeOut_(XDR *xdrs, time_t *value)
     return TRUE;
 }
 
+bool_t xdr_time_t(XDR *xdrs, time_t *value)
+{
+    return xdrTime_(xdrs, value);
+}
+
 bool_t xdr_ulonglong(XDR *xdrs, uint64_t *value)
 {
     if (xdrs == NULL || value == NULL)

@@ -392,7 +392,7 @@ inline bool xdrZeroWordIn_(XDR *)
 {
     return false;
 }
-__attribute__((always_inline)) inline bool_t xdr_time_t(xdrMemIn_ &m, time_t *value)
+__attribute__((always_inline)) inline bool_t xdrTime_(xdrMemIn_ &m, time_t *value)
 {
     u_int word;
     if (!xdrUInt_(m, &word))
@@ -573,9 +573,12 @@ inline bool_t xdr_var_stringInPlace_(xdrMemIn_ &m, char **str)
     return xdrTextInPlace_(m, str, UINT_MAX);
 }
 // Times travel as one unsigned word; an encoder caps a later time at
-// INT_MAX (logged). Decoding is inline: records carry many.
+// INT_MAX (logged). xdr_time_t is the codec other programs link; the
+// library's own records carry many times and decode them inline
+// (xdrTime_).
+bool_t xdr_time_t(XDR *xdrs, time_t *value);
 bool_t xdrTimeOut_(XDR *xdrs, time_t *value);
-__attribute__((always_inline)) inline bool_t xdr_time_t(XDR *xdrs, time_t *value)
+__attribute__((always_inline)) inline bool_t xdrTime_(XDR *xdrs, time_t *value)
 {
     if (xdrs->x_op != XDR_DECODE)
         return xdrTimeOut_(xdrs, value);

@@ -334,7 +334,7 @@ static bool_t xdr_20char(XDR *x, void *v, int) { return xdr_nchar(x, (char *)v, 
 static bool_t xdr_1024char(XDR *x, void *v, int) { return xdr_nchar(x, (char *)v, 1024); }
 
 static bool_t primLong(XDR *x, void *v, int) { return xdr_ulonglong(x, (uint64_t *)v); }
-static bool_t primTime(XDR *x, void *v, int) { return xdr_time_t(x, (time_t *)v); }
+static bool_t primTime(XDR *x, void *v, int) { return xdrTime_(x, (time_t *)v); }
 
 static int sizeString(void *v) { return xdrsize_STRING_((char **)v); }
 static int sizeOpaque(void *v) { return xdrsize_OPAQUEDATA_((opaqueData *)v); }
@@ -1733,7 +1733,10 @@ static bool placeInRoom(decodeRoom &r, size_t bytes)
             return false;
         pool->roomSize = bytes;
     }
-    memset(pool->room, 0, bytes);
+    // A record of its root block alone needs no room, and a fresh pool
+    // has none to clear.
+    if (bytes > 0)
+        memset(pool->room, 0, bytes);
     size_t next = 0;
     pool->numOwning = 0;
     pool->holds = true;

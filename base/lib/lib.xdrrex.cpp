@@ -306,7 +306,7 @@ bool_t xdr_sorvMonitorTasks(XDR *xdrs, struct sorvMonitorTasks *rec, ZORHeader *
     for (int i = 0; ok && i < rec->n; i++)
         ok = xdr_arrayElement(xdrs, &rec->first[i], hdr, xdrIntItem) &&
              xdr_arrayElement(xdrs, &rec->second[i], hdr, xdrIntItem);
-    ok = ok && xdr_time_t(xdrs, &rec->when) && xdrInts(xdrs, {&rec->int2, &rec->int3, &rec->int4});
+    ok = ok && xdrTime_(xdrs, &rec->when) && xdrInts(xdrs, {&rec->int2, &rec->int3, &rec->int4});
     if (!ok && decoding) {
         free(rec->first);
         free(rec->second);
@@ -369,7 +369,7 @@ bool_t xdr_sorvJobAttachInfo(XDR *xdrs, struct sorvJobAttachInfo *rec, ZORHeader
         rec->str1 = rec->str2 = NULL;
     // The first int travels twice; a decoder keeps the second copy.
     if (!xdrInts(xdrs, {&rec->int1, &rec->int4, &rec->int3, &rec->int5, &rec->int1, &rec->int2}) ||
-        !xdr_time_t(xdrs, &rec->when) || !xdr_var_string(xdrs, &rec->str1))
+        !xdrTime_(xdrs, &rec->when) || !xdr_var_string(xdrs, &rec->str1))
         return FALSE;
     if (!xdr_var_string(xdrs, &rec->str2)) {
         if (xdrs->x_op == XDR_DECODE) {

@@ -1296,7 +1296,7 @@ static bool_t hostCpuLayout(XDR *xdrs, struct shortHInfo *h, int version)
 static bool_t hostStatusTime(XDR *xdrs, struct shortHInfo *h, int version)
 {
     (void)version;
-    return xdr_time_t(xdrs, &h->statusTime);
+    return xdrTime_(xdrs, &h->statusTime);
 }
 
 // The 64-bit memory words travel for hosts that flag them, so that the
@@ -2077,7 +2077,7 @@ bool_t xdr_vornLock(XDR *xdrs, struct vornLock *lock, ZORHeader *hdr)
 {
     if (xdrs->x_op == XDR_FREE)
         return TRUE;
-    if (!xdr_int(xdrs, &lock->lockOp) || !xdr_time_t(xdrs, &lock->lockTime) ||
+    if (!xdr_int(xdrs, &lock->lockOp) || !xdrTime_(xdrs, &lock->lockTime) ||
         !xdr_int(xdrs, &lock->uid))
         return FALSE;
     if (!xdrDecoding_(xdrs) || versionOf(hdr) >= VORN_VER_LOCK_USER)

@@ -105,8 +105,13 @@ TEST(RecordFilter, MatchesAndCounts)
             {id(123), id(123), "cR", 0},     // counted in both tables
             {-1, 0, nullptr, 1},
         };
-        for (const Case &c : cases)
-            EXPECT_EQ(skip_job_ids(c.jobId, c.srcJobId, c.srcCluster, clusters), c.skip) << std::hex << c.jobId;
+        for (const Case &c : cases) {
+            struct jobInfoEnt job = {};
+            job.jobId = c.jobId;
+            job.srcJobId = c.srcJobId;
+            job.srcCluster = (char *)c.srcCluster;
+            EXPECT_EQ(skip_job(&job, clusters), c.skip) << std::hex << c.jobId;
+        }
         EXPECT_EQ(numJobs[0], 4);   // 123, 123[1], 123[2], 123 again
         EXPECT_EQ(numJobs[1], 1);
         EXPECT_EQ(numJobs[2], 1);

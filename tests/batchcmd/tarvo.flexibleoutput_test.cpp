@@ -582,7 +582,7 @@ TEST(FlexibleOutput, TableLinesWithOneHeaderLine)
 
 // Standard output and standard error on one file, as on a terminal: what
 // `fn` wrote there, with standard output set to `mode` (a full buffer of
-// `size` bytes, line buffering or none).
+// `size` bytes, 4096 at most, line buffering or none).
 std::string onOneFile(int mode, size_t size, const std::function<void()> &fn)
 {
     fflush(stdout);
@@ -590,8 +590,12 @@ std::string onOneFile(int mode, size_t size, const std::function<void()> &fn)
     int savedOut = dup(1), savedErr = dup(2);
     dup2(fileno(file), 1);
     dup2(fileno(file), 2);
-    std::vector<char> buffer(size);
-    setvbuf(stdout, mode == _IOFBF ? buffer.data() : NULL, mode, size);
+    // Standard output keeps the last buffer it was given: setvbuf cannot
+    // hand it back one of its own, so the buffer lives as long as the
+    // process does.
+    static char buffer[4096];
+    size = std::min(size, sizeof buffer);
+    setvbuf(stdout, mode == _IOFBF ? buffer : NULL, mode, size);
     fn();
     fflush(stdout);
     setvbuf(stdout, NULL, _IOFBF, BUFSIZ);

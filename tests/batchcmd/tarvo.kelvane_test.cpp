@@ -246,6 +246,17 @@ TEST(AnalyticsRun, IOOverHttp)
                                         R"([{"job_id":"1234","submit_time_utc":1700000040}]}})");
 }
 
+// A job entry whose pool member is no list gives no pools; the other
+// entries' pools are all there.
+TEST(AnalyticsRun, IOPoolMemberThatIsNoListIsSkipped)
+{
+    std::string body = kIOReply;
+    body.replace(body.find("[{\"job_id\""), 1, R"([{"job_id":"1234","vusk":{"storage_pool":"p9","x":{}}},)");
+    peers::KelvanePeer kl(std::string(R"({"paths":{")") + kIOPath + R"(":)" + reply(body) + "}}");
+    ASSERT_TRUE(kl.ok());
+    EXPECT_EQ(rows("vuskio", plainServer(kl), {runningJob()}, "jobid vuskio"), kIORow);
+}
+
 // The plain connection is renewed before the 202nd question, and after a
 // reply that closed it; a job whose reply was lost has no figure.
 TEST(AnalyticsRun, IOConnectionRenewed)

@@ -1024,40 +1024,67 @@ TEST(TarvoQuery, LongReportNormalisesCpuTimeByTheNamedHost)
 // forms printed before the record loop and the JSON document were made to
 // stream: the bytes stay the same, the JSON document's opening, separators
 // and closing among them (also with error records and with no record).
+// Under the sanitizers the command takes minutes over 10,000 jobs, so there
+// it lists the first 2,000; those digests are of the same forms' output in
+// the default build, where the 10,000-job digests hold.
 TEST(TarvoQuery, LongListOutputsKeepTheirBytes)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    const bool fewer = true;
+#else
+    const bool fewer = false;
+#endif
     const std::string eight = "'jobid user stat queue from_host exec_host job_name submit_time'";
+    struct Output {
+        size_t lines;
+        const char *sha256;
+    };
     struct {
         std::string args, env;
         int code;
-        size_t lines;
-        const char *sha256;
+        Output of10000, of2000;
     } forms[] = {
-        {"-u all", "", 0, 14667, "f339064702ff13041541a0c6c6dca43297f73428d16467156fde8e37d7f9e6a7"},
-        {"-u all", "ZUK_GD_TARVO_DISABLE_HV_NAME=y", 0, 14667,
-         "f339064702ff13041541a0c6c6dca43297f73428d16467156fde8e37d7f9e6a7"},
-        {"-u all -a", "", 0, 19335, "3d0a86451e63983d090d8898c7884efdef0b61aeaff8ca473407db3eccb0899a"},
-        {"-u all -o " + eight, "", 0, 8001, "a2f8589973577dc6897d515c5838c11b2486feff1c54d19848757f434610f4e8"},
-        {"-u all -l", "", 0, 311833, "d4fe36a70c438b47bdeafd889e13bd0a7faca6e54325689bf45c726bc3020e53"},
-        {"-u all -a -l", "", 0, 382866, "c37e941953fb8dd218e9f186f92ace83521b0578e605a533c32fa25086573adb"},
-        {"-u all -o " + eight + " -json", "", 0, 80006,
-         "65c95f3f0a1291f94c7ee4a7ac7a0e93cd3700f4a1d89c38cd81c9953c99d34a"},
-        {"-u all -o " + eight + " -json 1001 99999 1002", "", 255, 30,
-         "f117546ce131d27e9c2b1b5cf8e1d86699f14e09a95bfe9b6218a6441cd94f8e"},
-        {"-u all -o " + eight + " -json 99999", "", 0, 10,
-         "bc9dca8adf0eacbb66976377631e950a399579481857ea94d7d8500dc33c55b8"},
-        {"-u nobody -o " + eight + " -json", "", 0, 6,
-         "44f815972c4f78b383a1a20b5b35521193bceb71105d5d5c9a2111483be40cd3"},
+        {"-u all", "", 0,
+         {14667, "f339064702ff13041541a0c6c6dca43297f73428d16467156fde8e37d7f9e6a7"},
+         {2938, "bc637d15aafd8222de3a2281f498541cb978523da8df3a88367ec5cc4c40a1f1"}},
+        {"-u all", "ZUK_GD_TARVO_DISABLE_HV_NAME=y", 0,
+         {14667, "f339064702ff13041541a0c6c6dca43297f73428d16467156fde8e37d7f9e6a7"},
+         {2938, "bc637d15aafd8222de3a2281f498541cb978523da8df3a88367ec5cc4c40a1f1"}},
+        {"-u all -a", "", 0,
+         {19335, "3d0a86451e63983d090d8898c7884efdef0b61aeaff8ca473407db3eccb0899a"},
+         {3871, "18cd77ac1c0bb4e66adfd9efa50a1466473ba589ab81075a933e7e2c38dd3e07"}},
+        {"-u all -o " + eight, "", 0,
+         {8001, "a2f8589973577dc6897d515c5838c11b2486feff1c54d19848757f434610f4e8"},
+         {1601, "f2d820a4a1cded5233b74e1deb32a45bb7ac9689e7f214eddf01931ff4c2a3d0"}},
+        {"-u all -l", "", 0,
+         {311833, "d4fe36a70c438b47bdeafd889e13bd0a7faca6e54325689bf45c726bc3020e53"},
+         {62334, "499f1c0116bdc0e5dbb560e6ea8d23ac01a63a13b2013f816ad384438a78cb2f"}},
+        {"-u all -a -l", "", 0,
+         {382866, "c37e941953fb8dd218e9f186f92ace83521b0578e605a533c32fa25086573adb"},
+         {76534, "7b77bed3a9c44885aed1c22c094bae562e14962ae2ec016fdee2dec70ddad9d5"}},
+        {"-u all -o " + eight + " -json", "", 0,
+         {80006, "65c95f3f0a1291f94c7ee4a7ac7a0e93cd3700f4a1d89c38cd81c9953c99d34a"},
+         {16006, "dac4673e4f102437dfcb755dda28900247a7a8d4ba9966e88ebcbc34bc813c5a"}},
+        {"-u all -o " + eight + " -json 1001 99999 1002", "", 255,
+         {30, "f117546ce131d27e9c2b1b5cf8e1d86699f14e09a95bfe9b6218a6441cd94f8e"},
+         {30, "f117546ce131d27e9c2b1b5cf8e1d86699f14e09a95bfe9b6218a6441cd94f8e"}},
+        {"-u all -o " + eight + " -json 99999", "", 0,
+         {10, "bc9dca8adf0eacbb66976377631e950a399579481857ea94d7d8500dc33c55b8"},
+         {10, "bc9dca8adf0eacbb66976377631e950a399579481857ea94d7d8500dc33c55b8"}},
+        {"-u nobody -o " + eight + " -json", "", 0,
+         {6, "44f815972c4f78b383a1a20b5b35521193bceb71105d5d5c9a2111483be40cd3"},
+         {6, "44f815972c4f78b383a1a20b5b35521193bceb71105d5d5c9a2111483be40cd3"}},
     };
-    PeerProgram program({"--jobs", "10000", "--user", "u0"});
+    PeerProgram program({"--jobs", fewer ? "2000" : "10000", "--user", "u0"});
     ASSERT_NE(program.port, 0);
     Tarvo t("", program.port);
     for (auto &f : forms) {
+        const Output &want = fewer ? f.of2000 : f.of10000;
         Result r = t.run(f.args, f.env);
         EXPECT_EQ(r.code, f.code) << f.args << r.err;
-        EXPECT_EQ((size_t)std::count(r.out.begin(), r.out.end(), '\n'), f.lines) << f.env << " " << f.args;
+        EXPECT_EQ((size_t)std::count(r.out.begin(), r.out.end(), '\n'), want.lines) << f.env << " " << f.args;
         std::string path = t.dir.write("out", r.out);
         std::string sum = testsupport::run("sha256sum " + testsupport::shellQuote(path));
-        EXPECT_EQ(sum.substr(0, 64), f.sha256) << f.env << " " << f.args;
+        EXPECT_EQ(sum.substr(0, 64), want.sha256) << f.env << " " << f.args;
     }
 }

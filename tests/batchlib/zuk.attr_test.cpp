@@ -348,6 +348,26 @@ TEST(AttrRequest, DaemonSideRecordsRelease)
     freeAttrInfoKvd(&kvd);
 }
 
+// A host's attribute as the host query hands it out: the fields form
+// leaves the record cleared, the plain form takes the record too.
+TEST(AttrRequest, HostAttributeRelease)
+{
+    struct hostAttrInfo kept = {strdup("fast"), 60, strdup("alice"), strdup("SSD")};
+    freeHostAttrInfoFields(&kept);
+    EXPECT_EQ(kept.attr, nullptr);
+    EXPECT_EQ(kept.ttl, 0);
+    EXPECT_EQ(kept.creator, nullptr);
+    EXPECT_EQ(kept.desc, nullptr);
+    freeHostAttrInfoFields(nullptr);
+
+    struct hostAttrInfo *one = (struct hostAttrInfo *)calloc(1, sizeof *one);
+    one->attr = strdup("fast");
+    one->desc = strdup("SSD");
+    freeHostAttrInfo(&one);   // leaks show under the sanitizers
+    EXPECT_EQ(one, nullptr);
+    freeHostAttrInfo(&one);
+}
+
 std::vector<std::string> sentHosts(const PeerRequest &got, int *action)
 {
     PeerAuth auth;

@@ -438,6 +438,13 @@ TEST(NegativeHostLists, ExclusionsAgainstTheHostTable)
     EXPECT_TRUE(has(text, "resolveBatchNegHosts(): host/group name \"~nohost\" is ignored.")) << text;
     free(out);
     free(work);
+    // The list the group reader passes is its working list itself.
+    work = strdup("hostA hostB ~nohost");
+    EXPECT_EQ(resolveBatchNegHosts(work, &out, 0, &work), 0);
+    EXPECT_STREQ(out, "hostA hostB");
+    EXPECT_STREQ(work, "hostA hostB ");
+    free(out);
+    free(work);
 
     // Patterns need both hooks; without them only plain exclusions apply.
     out = nullptr;

@@ -136,6 +136,18 @@ TEST(FanoutText, TheLineReadsBackEqual)
     EXPECT_EQ(rec.typeData.jobFanoutInfoLog.hostSpec->taskAffSpecs[0].cpuIds[0], 4464);
     EXPECT_STREQ(rec.typeData.jobFanoutInfoLog.hostSpec->kvs[0].key, "a\"b");
     freeLogRec(&rec);
+
+    // A text with line feeds is written without them, and its length with it,
+    // so that the record stays one line that reads back.
+    ASSERT_EQ(readLine("\"JOB_FANOUT_INFO\" \"10.108\" 5 1 0 1 2 3 4 0 0 0 \n", &rec), 0);
+    free(rec.typeData.jobFanoutInfoLog.hostSpec->hostName);
+    rec.typeData.jobFanoutInfoLog.hostSpec->hostName = strdup("h\nA\n");
+    std::string written = "\"JOB_FANOUT_INFO\" \"10.108\" 5 1 0 1 2 3 4 2 \"hA\" 0 0 \n";
+    EXPECT_EQ(writeLine(&rec), written);
+    freeLogRec(&rec);
+    ASSERT_EQ(readLine(written, &rec), 0);
+    EXPECT_STREQ(rec.typeData.jobFanoutInfoLog.hostSpec->hostName, "hA");
+    freeLogRec(&rec);
 }
 
 TEST(FanoutText, BadBodiesFailTheRecord)

@@ -63,6 +63,8 @@ TEST(KerberosTickets, LoadingFromDirectories)
 TEST(KerberosTickets, AgainstARealKdc)
 {
     testsupport::expectInChild([] {
+        // Leftovers are counted only in a /tmp of the child's own.
+        const bool ownTmp = peers::privateTmp();
         Kdc kdc;
         ASSERT_TRUE(kdc.ok()) << testsupport::readFile(kdc.dir().file("kdc.log"));
         ASSERT_EQ(krb5Init(NULL, 0), 0);
@@ -110,11 +112,15 @@ TEST(KerberosTickets, AgainstARealKdc)
         listed = kdc.klist("FILE:" + copy);
         EXPECT_NE(listed.find("Default principal: u1@TEST.REALM"), std::string::npos) << listed;
         EXPECT_NE(listed.find("krbtgt/TEST.REALM@TEST.REALM"), std::string::npos) << listed;
-        EXPECT_EQ(ticketLeftovers(), before);
+        if (ownTmp) {
+            EXPECT_EQ(ticketLeftovers(), before);
+        }
         setenv("KRB5CCNAME", kdc.cache("none").c_str(), 1);
         EXPECT_EQ(krb5_getforwardable_ticket(&t), -1);
         EXPECT_EQ(t.len, 0);
-        EXPECT_EQ(ticketLeftovers(), before);
+        if (ownTmp) {
+            EXPECT_EQ(ticketLeftovers(), before);
+        }
         krb5_unload();
     });
 }

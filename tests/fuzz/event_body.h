@@ -1,6 +1,7 @@
 // Shared by the fuzz targets of the event record readers: the line made of
 // a type and a version picked by the first two control bytes and the rest
-// of the input as the body, and the round a line that reads goes through.
+// of the input, up to a line end, as the body, and the round a line that
+// reads goes through.
 #ifndef FUZZ_EVENT_BODY_H
 #define FUZZ_EVENT_BODY_H
 
@@ -16,13 +17,14 @@ namespace fuzz {
 
 // False for a body not worth a run: host expansions up to the library's
 // bound are legal but slow.
-template <size_t T, size_t V>
-bool eventLine(Input in, const char *const (&types)[T], const char *const (&versions)[V], std::string *line)
+inline bool eventLineOf(Input in, const char *const *types, size_t numTypes, const char *const *versions,
+                        size_t numVersions, std::string *line)
 {
-    const char *type = types[in.take() % T];
-    const char *ver = versions[in.take() % V];
+    const char *type = types[in.take() % numTypes];
+    const char *ver = versions[in.take() % numVersions];
+    // A line of a file ends at its line end.
     std::string body((const char *)in.data, in.size);
-    body = body.substr(0, body.find('\0'));
+    body = body.substr(0, body.find_first_of(std::string("\0\n", 2)));
     for (size_t at = body.find('*'); at != std::string::npos; at = body.find('*', at + 1)) {
         size_t start = at;
         while (start > 0 && body[start - 1] >= '0' && body[start - 1] <= '9')
@@ -32,6 +34,12 @@ bool eventLine(Input in, const char *const (&types)[T], const char *const (&vers
     }
     *line = std::string("\"") + type + "\" \"" + ver + "\" 1000 " + body;
     return true;
+}
+
+template <size_t T, size_t V>
+bool eventLine(Input in, const char *const (&types)[T], const char *const (&versions)[V], std::string *line)
+{
+    return eventLineOf(in, types, T, versions, V, line);
 }
 
 // Reads the line; a record that reads is written back, copied and the copy

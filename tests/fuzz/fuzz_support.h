@@ -1,5 +1,6 @@
 // Shared by the fuzz targets: a memory stream over a private copy of the
-// input, and a cursor that takes control bytes off the front of it.
+// input, a cursor that takes control bytes off the front of it, and the
+// files of the targets that read from disk.
 #ifndef FUZZ_SUPPORT_H
 #define FUZZ_SUPPORT_H
 
@@ -10,6 +11,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <stdio.h>
+#include <unistd.h>
+
+#include <string>
 #include <vector>
 
 #include <rpc/types.h>
@@ -166,6 +171,63 @@ bool decodeAll(bool_t (*codec)(XDR *, T *, H *), T *rec, H *hdr, std::vector<cha
     bool ok = codec(&x, rec, hdr) && xdr_getpos(&x) == bytes.size();
     xdr_destroy(&x);
     return ok;
+}
+
+// A private directory for a target's files, on memory-backed storage
+// when the machine has it; the target removes what it puts there.
+inline std::string workDir(const char *target)
+{
+    std::string shm = std::string("/dev/shm/") + target + ".XXXXXX", tmp = std::string("/tmp/") + target + ".XXXXXX";
+    char *made = mkdtemp(&shm[0]);
+    if (made == NULL)
+        made = mkdtemp(&tmp[0]);
+    if (made == NULL)
+        abort();
+    return made;
+}
+
+// The bytes as the whole file at path; any failure aborts.
+inline void writeFile(const std::string &path, const void *data, size_t size)
+{
+    FILE *fp = fopen(path.c_str(), "w");
+    if (fp == NULL)
+        abort();
+    if (size > 0 && fwrite(data, 1, size, fp) != size)
+        abort();
+    fclose(fp);
+}
+
+inline void writeFile(const std::string &path, const std::string &text) { writeFile(path, text.data(), text.size()); }
+
+// The whole file, or nothing when it cannot be read.
+inline std::string readFile(const std::string &path)
+{
+    std::string text;
+    FILE *fp = fopen(path.c_str(), "r");
+    if (fp == NULL)
+        return text;
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, fp)) > 0;)
+        text.append(buf, n);
+    fclose(fp);
+    return text;
+}
+
+// The first words of a file's text (split at blanks, line ends and '#'),
+// for lookups that meet the lines they came from.
+inline std::vector<std::string> firstWords(const std::string &text, size_t most)
+{
+    std::vector<std::string> words;
+    size_t at = 0;
+    while (words.size() < most && at < text.size()) {
+        size_t from = text.find_first_not_of(" \t\r\n#", at);
+        if (from == std::string::npos)
+            break;
+        size_t to = text.find_first_of(" \t\r\n#", from);
+        words.push_back(text.substr(from, to == std::string::npos ? std::string::npos : to - from));
+        at = to == std::string::npos ? text.size() : to;
+    }
+    return words;
 }
 
 } // namespace fuzz

@@ -11,6 +11,7 @@
 
 #include <string>
 
+#include "conf_env.h"
 #include "fuzz_support.h"
 #include "zo.h"
 #include "lib.host.h"
@@ -23,16 +24,6 @@ std::string confDir;
 char filterTexts[3][32] = {"192.168.*.*", "10.*.*.*", "1-100.*.*.*"};
 char *filterList[3] = {filterTexts[0], filterTexts[1], filterTexts[2]};
 
-void writeText(const std::string &path, const char *data, size_t size)
-{
-    FILE *fp = fopen(path.c_str(), "w");
-    if (fp == NULL)
-        abort();
-    if (size > 0 && fwrite(data, 1, size, fp) != size)
-        abort();
-    fclose(fp);
-}
-
 void setRow(int row, const char *value)
 {
     free(genParams_[row].paramValue);
@@ -43,25 +34,15 @@ void setRow(int row, const char *value)
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    // The file is written once per input: memory-backed storage when the
-    // machine has it.
-    char shm[] = "/dev/shm/hostsfile_fuzz.XXXXXX", tmp[] = "/tmp/hostsfile_fuzz.XXXXXX";
-    char *tmpl = mkdtemp(shm) != NULL ? shm : mkdtemp(tmp);
-    if (tmpl == NULL)
-        abort();
-    confDir = tmpl;
+    // The file is written once per input.
+    confDir = fuzz::workDir("hostsfile_fuzz");
     atexit([] {
         unlink((confDir + "/hosts").c_str());
         unlink((confDir + "/zor.conf").c_str());
         rmdir(confDir.c_str());
     });
-    std::string conf = "ZOR_CONFDIR=" + confDir + "\nZOR_SERVERDIR=" + confDir + "\nZOR_ENABLE_VOQ=N\n";
-    writeText(confDir + "/zor.conf", conf.data(), conf.size());
-    setenv("ZOR_ENVDIR", confDir.c_str(), 1);
     // Only the file is read: the system resolver stays out of it.
-    setenv("DISABLE_HNAME_SERVER", "1", 1);
-    if (initenv_(NULL, NULL) < 0)
-        abort();
+    fuzz::confEnvironment(confDir);
     return 0;
 }
 
@@ -79,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     fuzz::Input in{data, size};
     uint8_t mode = in.take();
-    writeText(confDir + "/hosts", (const char *)in.data, in.size);
+    fuzz::writeFile(confDir + "/hosts", in.data, in.size);
     zorHostNetFilter.nFilters = mode & 3;
     zorHostNetFilter.filters = filterList;
     const char *noHash = (mode & 4) ? "y" : NULL;
@@ -90,17 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // Names and addresses taken from the input itself, so that lookups meet
     // the lines they came from.
     std::string text((const char *)in.data, in.size);
-    std::string names[3] = {"", "", ""};
-    size_t at = 0;
-    for (int k = 0; k < 3 && at < text.size(); k++) {
-        size_t from = text.find_first_not_of(" \t\r\n#", at);
-        if (from == std::string::npos)
-            break;
-        size_t to = text.find_first_of(" \t\r\n#", from);
-        names[k] = text.substr(from, to == std::string::npos ? std::string::npos : to - from);
-        at = to == std::string::npos ? text.size() : to;
-    }
-    for (const std::string &n : names) {
+    for (const std::string &n : fuzz::firstWords(text, 3)) {
         if (n.empty() || n.size() > 200)
             continue;
         struct hostent *hp = my_gethostbyname(n.c_str());

@@ -4,37 +4,21 @@
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include "fuzz_support.h"
 #include "lib.channel.h"
+#include "reply_channel.h"
 #include "zuk.h"
 #include "zuk.kelvane.h"
 
-namespace {
-
-// The reply on a fresh channel whose peer has sent it and closed.
-int channelWith(const uint8_t *data, size_t size)
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    int fds[2];
-    if (socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0)
-        return -1;
-    size_t at = 0;
-    while (at < size) {
-        ssize_t n = write(fds[1], data + at, size - at);
-        if (n <= 0)
-            break;
-        at += (size_t)n;
-    }
-    close(fds[1]);
-    int chan = chanOpenSock_(fds[0], CHAN_OPT_NOQUEUE);
-    if (chan < 0)
-        close(fds[0]);
-    return chan;
+    // The channel table, which the command sets up at start-up.
+    if (chanInit_() < 0)
+        abort();
+    return 0;
 }
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -43,9 +27,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     fuzz::Input in = {data, size};
     int closing = in.take() & 1;
-    int chan = channelWith(in.data, in.size);
+    int peer = -1;
+    int chan = fuzz::replyChannel(in.data, in.size, &peer);
     if (chan < 0)
         return 0;
+    close(peer);
     int capacity = 0;
     char *body = closing ? readBlockFromKL_(&chan, &capacity) : readBlockFromKL(chan, &capacity);
     if (body != NULL) {

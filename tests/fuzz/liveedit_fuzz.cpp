@@ -89,11 +89,7 @@ int apply(int action, int type, const std::string &name, const std::vector<std::
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    char shm[] = "/dev/shm/liveedit_fuzz.XXXXXX", tmp[] = "/tmp/liveedit_fuzz.XXXXXX";
-    char *dir = mkdtemp(shm) != NULL ? shm : mkdtemp(tmp);
-    if (dir == NULL)
-        abort();
-    workDir = dir;
+    workDir = fuzz::workDir("liveedit_fuzz");
     ns_setIgnoreHostNameCheck();
     return 0;
 }

@@ -7,7 +7,9 @@
 #include <dirent.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sched.h>
 #include <string.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +21,17 @@
 namespace peers {
 
 inline const char kRealm[] = "TEST.REALM";
+
+// Gives the calling process (a test's child) a /tmp of its own, a tmpfs in
+// a mount namespace of its own, so that the entries it counts there are
+// its own and not those of a test running beside it. False where that
+// cannot be had (no root): /tmp is then shared, and counts in it mean
+// nothing.
+inline bool privateTmp()
+{
+    return unshare(CLONE_NEWNS) == 0 && mount("none", "/", NULL, MS_REC | MS_PRIVATE, NULL) == 0 &&
+           mount("tmpfs", "/tmp", "tmpfs", 0, "mode=1777") == 0;
+}
 
 // Entries of /tmp that the ticket routine would leave behind.
 inline int ticketLeftovers()

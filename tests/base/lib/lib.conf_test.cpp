@@ -1199,6 +1199,9 @@ TEST(ClusterFile, SectionsAdministratorsAndRereads)
          "Begin Parameters\nEXINTERVAL\n15\nEnd Parameters\n"
          "Begin Host\nHOSTNAME model type RESOURCES\nhC m t (vnode)\nEnd Host\n",
          1, false, "vertical section not supported"},
+        // The administrators read before the end of the file go with the
+        // section (a leak would fail the sanitised run).
+        {"Begin ClusterAdmins\nAdministrators = bob carol\n", 1, true, "Premature EOF in section"},
     };
     for (const Case &k : cases) {
         std::string f = d.write("zor.cluster.x", k.text);

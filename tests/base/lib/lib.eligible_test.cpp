@@ -210,3 +210,27 @@ TEST(TaskLists, BadFilesAndMissingFiles)
     EXPECT_EQ(std::string(buf), "ab" + longText);
     free(buf);
 }
+
+// A requirement that compares with a text holds double quotes: the task
+// is written as the word it was read from, so that it reads back whole.
+TEST(TaskLists, QuotesInARequirementSurviveAWrite)
+{
+    TempDir d;
+    std::string in = d.write("in.task", "Begin RemoteTasks\ncc/select[type==\"LINUX\"]\n\"my tool\"\nEnd RemoteTasks\n");
+    std::string out = d.file("out.task");
+    hTab local, remote;
+    h_initTab_(&local, 0);
+    h_initTab_(&remote, 0);
+    ASSERT_EQ(readtaskfile_(in.c_str(), nullptr, nullptr, &local, &remote, 0), 0);
+    ASSERT_EQ(writetaskfile_(out.c_str(), nullptr, nullptr, &local, &remote), 0);
+    EXPECT_EQ(testsupport::readFile(out), "Begin LocalTasks\nEnd LocalTasks\n\nBegin RemoteTasks\n"
+                                          "+ cc/select[type==\"LINUX\"]\n+ \"my tool\"\nEnd RemoteTasks\n\n");
+    h_freeTab_(&remote, HTAB_FREE_DATA);
+    h_initTab_(&remote, 0);
+    ASSERT_EQ(readtaskfile_(out.c_str(), nullptr, nullptr, &local, &remote, 0), 0);
+    ASSERT_NE(h_getEnt_(&remote, "cc"), nullptr);
+    EXPECT_STREQ((char *)h_getEnt_(&remote, "cc")->data, "select[type==\"LINUX\"]");
+    EXPECT_NE(h_getEnt_(&remote, "my tool"), nullptr);
+    h_freeTab_(&local, HTAB_FREE_DATA);
+    h_freeTab_(&remote, HTAB_FREE_DATA);
+}

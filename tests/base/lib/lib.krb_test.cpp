@@ -34,6 +34,8 @@ TEST(TicketForwarding, HexadecimalText)
 TEST(TicketForwarding, TicketOfARealKdcIntoTheEnvironment)
 {
     expectInChild([] {
+        // Leftovers are counted only in a /tmp of the child's own.
+        const bool ownTmp = peers::privateTmp();
         Kdc kdc;
         ASSERT_TRUE(kdc.ok());
         ASSERT_TRUE(kdc.kinit("user", ""));
@@ -46,7 +48,9 @@ TEST(TicketForwarding, TicketOfARealKdcIntoTheEnvironment)
         const char *hex = getenv("ZOR_ENCODED_TGT_DATA");
         ASSERT_NE(hex, nullptr);
         EXPECT_EQ(strspn(hex, "0123456789ABCDEF"), strlen(hex));
-        EXPECT_EQ(ticketLeftovers(), before);
+        if (ownTmp) {
+            EXPECT_EQ(ticketLeftovers(), before);
+        }
         std::string file = kdc.dir().file("forwarded");
         testsupport::run("printf %s " + std::string(hex) + " | xxd -r -p > " + testsupport::shellQuote(file));
         std::string list = kdc.klist("FILE:" + file);
@@ -57,7 +61,9 @@ TEST(TicketForwarding, TicketOfARealKdcIntoTheEnvironment)
         testsupport::run("KRB5CCNAME=" + testsupport::shellQuote(kdc.cache("user")) + " kdestroy >/dev/null 2>&1");
         EXPECT_EQ(base_setTGTdataenv(), 0);
         EXPECT_EQ(getenv("ZOR_ENCODED_TGT_DATA"), nullptr);
-        EXPECT_EQ(ticketLeftovers(), before);
+        if (ownTmp) {
+            EXPECT_EQ(ticketLeftovers(), before);
+        }
         EXPECT_EQ(base_krb5_unload(), 0);
         EXPECT_EQ(zor_krb5_handle.loaded, 0);
     });

@@ -779,6 +779,34 @@ TEST(XdrComplex, PooledDecodeReadsAsTheGeneralOne)
     free(pool.owning);
 }
 
+// After a record with further blocks, the next one of its shape is read
+// the general way. When that one is its root block alone it takes no room:
+// a fresh pool decodes it without one, and the record reads as sent.
+TEST(XdrComplex, PooledRecordOfItsRootAloneNeedsNoRoom)
+{
+    PoolLeaf leaf = {(char *)"leaf", 0, nullptr, nullptr};
+    PoolRoot spread = {(char *)"spread", 1, &leaf, nullptr, nullptr};
+    PoolRoot general = {};
+    ASSERT_TRUE(decode(encode(&spread, SI_PoolRoot), &general, SI_PoolRoot));
+    xdrfree_complex(&general, SI_PoolRoot);
+
+    PoolRoot lone = {(char *)"alone", 0, nullptr, nullptr, nullptr};
+    Bytes bytes = encode(&lone, SI_PoolRoot);
+    complexPool pool = {};
+    XDR x;
+    xdrmem_create(&x, (char *)bytes.data(), (u_int)bytes.size(), XDR_DECODE);
+    PoolRoot out = {};
+    EXPECT_TRUE(xdr_complexPooled_(&x, &out, SI_PoolRoot, &pool));
+    EXPECT_EQ(xdr_getpos(&x), bytes.size());
+    xdr_destroy(&x);
+    EXPECT_STREQ(out.title, "alone");
+    EXPECT_EQ(out.leaves, nullptr);
+    EXPECT_EQ(out.node, nullptr);
+    releaseComplexPool_(&pool);
+    free(pool.room);
+    free(pool.owning);
+}
+
 TEST(XdrComplex, SizingWithTheBlockTableAndEmptyArrays)
 {
     Ver ver;
