@@ -168,8 +168,8 @@ static inline size_t wrapPoint_(const char *p, size_t n, int &col,
 static const char WRAP_BLANKS[] = "\n                          ";
 static_assert(sizeof WRAP_BLANKS == INDENT_YEAR + 2, "a newline and the widest indent");
 
-// Bytes the printer takes through a scan buffer of its own where standard
-// output's buffer has little room left.
+// Bytes the printer takes through a scan buffer of its own where the
+// output buffer has little room left.
 static const size_t SCAN_PIECE = 160;
 
 // Whether one of the count ascending starts is at.
@@ -183,11 +183,11 @@ static bool itemOpensAt_(const uint32_t *starts, size_t count, size_t at)
 // text[from, len) printed from column col, at a wrap point when wrapped;
 // the column where it ends. Each byte is scanned once, where it goes:
 // a text with 16 bytes to spare after it (padded) is scanned in place and
-// each run between two wrap points copied once into standard output's
-// buffer; any other is copied there and scanned there, what follows a wrap
-// copied again after the indent. Where the buffer has little room left (or
-// the stream keeps none, as a line-buffered one), the stream takes the
-// bytes and flushes when it must.
+// each run between two wrap points copied once into the buffer in front of
+// standard output; any other is copied there and scanned there, what
+// follows a wrap copied again after the indent. Where the buffer has little
+// room left (or takes no piece, in front of a line-buffered stream), the
+// bytes go through outSpill_.
 // With starts (count of them, ascending), the text is the join of items
 // that begin there, printed as they would be one by one: a wrap at the
 // start of an item drops the blank that opens it. Without, the text is one
@@ -235,8 +235,9 @@ __attribute__((flatten)) static int printText_(const char *text, size_t len, siz
     }
 }
 
-// The text goes out in runs between wrap points. Standard output is left
-// to its own buffering (a flush per call costs a write per report item).
+// The text goes out in runs between wrap points. The output buffer is
+// written out when a job's report ends (a flush per call costs a write per
+// report item).
 // Most texts fit the buffer's room and do not wrap: copied there and
 // scanned in one pass (a padded text is read in place, any other is copied
 // first and scanned where it lands) and kept.
@@ -1059,7 +1060,7 @@ __attribute__((flatten)) void prtLinef_(const char *format, ...)
     parsedFormat_ scratch;
     const parsedFormat_ *parsed = formatOf_(format, &scratch);
     if (parsed->plain) {
-        // Formatted in place at the end of standard output's buffer; an item
+        // Formatted in place at the end of the output buffer; an item
         // that is long or wraps is moved out and printed from there.
         outBuffer_ &out = stdoutBuffer_;
         char *dst = out.at;
