@@ -1064,6 +1064,15 @@ int sizeofJobInfoQuery(const struct jobInfoQuery *q)
     return 20 + 8 * q->numFields + 8 + xdrsize_pad_(q->queryString) + xdrsize_submit_ext(q->submitExt);
 }
 
+// A block decoded into the room goes with the room.
+static void dropExtBlock(struct extJobInfoEnt *ext, struct extBlockRoom_ *room)
+{
+    if (room != NULL && room->block == ext)
+        releaseExtBlockRoom_(room);
+    else
+        freeExtJobBlock_(ext);
+}
+
 static bool_t codeExtBlock(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr, struct extBlockRoom_ *room)
 {
     static const char fname[] = "xdr_jobInfoQueryReply";
@@ -1071,7 +1080,7 @@ static bool_t codeExtBlock(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr, st
     if (xdrs->x_op == XDR_ENCODE) {
         if (!xdr_complex(xdrs, ext, __structinfo_extJobInfoEnt)) {
             zo_syslog(LOG_ERR, failedMsg_, fname, "xdr_complex(XDR_ENCODE)");
-            freeExtJobBlock_(ext);
+            dropExtBlock(ext, room);
             return FALSE;
         }
         if (hdr->version == V_EXT_BLOCK)
@@ -1080,13 +1089,13 @@ static bool_t codeExtBlock(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr, st
     }
     // What the block's own fields decoded above, or the previous job left,
     // is released before the block itself is read.
-    freeExtJobBlock_(ext);
+    dropExtBlock(ext, room);
     if (xdrs->x_op == XDR_FREE)
         return TRUE;
     if (hdr->version < V_EXT_BLOCK || (hdr->version == V_EXT_BLOCK && !(hdr->reserved0 & JOBINFO_HDR_EXT_JOB)))
         return TRUE;
     if (!(room != NULL ? xdr_extJobBlockKept_(xdrs, ext, room) : xdr_complex(xdrs, ext, __structinfo_extJobInfoEnt))) {
-        freeExtJobBlock_(ext);
+        dropExtBlock(ext, room);
         return FALSE;
     }
     return TRUE;

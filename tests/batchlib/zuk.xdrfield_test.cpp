@@ -706,6 +706,13 @@ TEST(FieldQuery, ExtendedBlockInTheReadersRoom)
         EXPECT_TRUE(xdrfree_complex_extJobInfoEnt(&other.r.extJobInfoEnt));
         EXPECT_STREQ(in.r.extJobInfoEnt.sigExt.kvs[1].key, "k2");
     }
+    // A block cut short goes with the room once, and the room takes the
+    // next block.
+    std::vector<char> cut(block.bytes.begin(), block.bytes.end() - 4);
+    EXPECT_FALSE(decodeWith(xdr_jobInfoQueryReply, cut, &qr, &h));
+    EXPECT_EQ(room.block, nullptr);
+    ASSERT_TRUE(decodeWith(xdr_jobInfoQueryReply, block.bytes, &qr, &h));
+    EXPECT_EQ(room.block, &in.r.extJobInfoEnt);
     XDR f;
     xdrmem_create(&f, NULL, 0, XDR_FREE);
     EXPECT_TRUE(xdr_jobInfoQueryReply(&f, &qr, &h));

@@ -70,7 +70,7 @@ void sendOn(struct jobInfoQuery *q, WireJob &job, const ZORHeader &decodedWith, 
     h1.version = ZOR_HEADER_VERSION;
     h1.reserved0 = 0;
     job.r.jobBillVersion = h1.version;
-    struct jobInfoQueryReply qr = {q, &job.r, NULL};
+    struct jobInfoQueryReply qr = {q, &job.r, &job.room};
     std::vector<char> first, second;
     if (!fuzz::encodeWith(xdr_jobInfoQueryReply, &qr, &h1, room, &first))
         return;
