@@ -1088,8 +1088,9 @@ static bool_t codeExtBlock(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr, st
         return TRUE;
     }
     // What the block's own fields decoded above, or the previous job left,
-    // is released before the block itself is read.
-    dropExtBlock(ext, room);
+    // is released before the block itself is read (the room's block went
+    // before the fields).
+    freeExtJobBlock_(ext);
     if (xdrs->x_op == XDR_FREE)
         return TRUE;
     if (hdr->version < V_EXT_BLOCK || (hdr->version == V_EXT_BLOCK && !(hdr->reserved0 & JOBINFO_HDR_EXT_JOB)))

@@ -1452,18 +1452,11 @@ bool_t xdr_extJobBlockKept_(XDR *xdrs, struct extJobInfoEnt *ext, struct extBloc
     return xdr_complexPooled_(xdrs, ext, __structinfo_extJobInfoEnt, &room->pool);
 }
 
-void releaseExtBlockRoom_(struct extBlockRoom_ *room, bool all)
+void freeExtBlockRoom_(struct extBlockRoom_ *room)
 {
-    if (room->block != NULL) {
-        releaseComplexPool_(&room->pool);
-        *room->block = extJobInfoEnt{};
-        room->block = NULL;
-    }
-    if (all) {
-        free(room->pool.room);
-        free(room->pool.owning);
-        *room = {};
-    }
+    free(room->pool.room);
+    free(room->pool.owning);
+    *room = {};
 }
 
 void freeExtJobBlock_(struct extJobInfoEnt *ext)

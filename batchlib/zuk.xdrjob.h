@@ -75,9 +75,21 @@ struct extBlockRoom_ {
 // Decodes a released extended block into the room. While another block
 // holds the room, this one decodes as xdr_complex.
 bool_t xdr_extJobBlockKept_(XDR *xdrs, struct extJobInfoEnt *ext, struct extBlockRoom_ *room);
+// The room's memory freed; its block must be released before.
+void freeExtBlockRoom_(struct extBlockRoom_ *room);
 // The room given back and its block zeroed; the room's memory is kept for
-// the next block, or freed too with all.
-void releaseExtBlockRoom_(struct extBlockRoom_ *room, bool all = false);
+// the next block, or freed too with all. Inline: each job's read gives the
+// room back.
+inline void releaseExtBlockRoom_(struct extBlockRoom_ *room, bool all = false)
+{
+    if (room->block != NULL) {
+        releaseComplexPool_(&room->pool);
+        *room->block = extJobInfoEnt{};
+        room->block = NULL;
+    }
+    if (all)
+        freeExtBlockRoom_(room);
+}
 
 int allocLoadIdx(float **loadSched, float **loadStop, int *size, int count);
 bool_t xdr_reserveItem(XDR *xdrs, struct reserveItem *item, ZORHeader *hdr);
