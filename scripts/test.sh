@@ -1,22 +1,24 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs every test. Beside those tests, which
-# leave cores idle while they wait on their peers, it makes the builds users
-# make and checks them, each in a build directory and a log of its own:
-#   - the default build (RelWithDebInfo) with warnings as errors, whose
-#     whole test suite runs as soon as it is built; it is then installed and
-#     packaged, and both are checked (scripts/install_test.sh,
-#     scripts/package_test.sh; PACKAGE_CHROOT=1 also installs the packages
-#     on a clean Debian 12);
-#   - the benchmarks in a Release build with warnings as errors (their
-#     figures mean nothing under the sanitizers, and their sanitized
-#     binaries would take a gigabyte), with the instruction-budget checks
-#     (ctest -L budget) when the build has them;
-#   - the libraries and the command as one unity build, unoptimised;
-#   - the fuzz targets with clang, each replaying its kept inputs and given a
-#     short bounded run (FUZZ_SMOKE, 3s by default, several at a time).
+# UndefinedBehaviorSanitizer, and runs the tests: the tests of the two
+# libraries as their whole binaries in the commit's shuffled order (ctest
+# label "shuffled"), the command's tests one by one, and every kept fuzz
+# input (label "fuzz"). Beside those tests, which leave cores idle while
+# they wait on their peers, it makes the builds users make and checks them,
+# each in a build directory and a log of its own:
+#   - the default build (RelWithDebInfo) with the benchmarks and warnings
+#     as errors, whose whole test suite runs as soon as it is built, each
+#     test in a process of its own; it is then installed and packaged, and
+#     both are checked (scripts/install_test.sh, scripts/package_test.sh;
+#     PACKAGE_CHROOT=1 also installs the packages on a clean Debian 12);
+#   - a Release build of the command and the master-daemon peer program for
+#     the instruction-budget checks (ctest -L budget): the budgets are
+#     counts of that build;
+#   - the libraries, the command and the fuzz targets as one unity build
+#     with clang, unoptimised: the campaigns of scripts/fuzz.sh build them
+#     with clang.
 # The logs of the steps that failed are shown at the end, and every step's
-# times. Any test failure, sanitizer report, compiler warning or fuzz crash
+# times. Any test failure, sanitizer report or compiler warning of gcc
 # fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -46,13 +48,13 @@ sanitizedBuild() {
 sanitizedTests() {
   ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1:strict_string_checks=1} \
   UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1} \
-    ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS" --timeout 600
+    ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS" --timeout 600 -LE '^(zo_tests|zuk_tests)$'
 }
 # The builds beside the tests yield to them (nice): some of their peers keep
 # time.
 defaultBuild() {
   nice -n 10 cmake -S . -B "$BUILD-rel" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
-      -DTARVO_TESTS=ON -DTARVO_BENCH=OFF &&
+      -DTARVO_TESTS=ON -DTARVO_BENCH=ON &&
     nice -n 10 cmake --build "$BUILD-rel" -j "$JOBS"
 }
 defaultTests() {
@@ -65,7 +67,8 @@ installAndPackages() {
 benchBuild() {
   nice -n 10 cmake -S . -B "$BUILD-bench" -DCMAKE_BUILD_TYPE=Release -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
       -DTARVO_TESTS=OFF -DTARVO_BENCH=ON -DTARVO_SHARED_LIBS=OFF &&
-    nice -n 10 cmake --build "$BUILD-bench" -j "$JOBS" || return
+    nice -n 10 cmake --build "$BUILD-bench" -j "$JOBS" --target tarvo vorn_peer bench_joblisting_peer budget_full_reads ||
+    return
   # The instruction budgets count instructions, not time: the load beside
   # them does not move their figures.
   if ctest --test-dir "$BUILD-bench" -N -L budget 2>/dev/null | grep -q '^ *Test *#'; then
@@ -78,12 +81,10 @@ benchBuild() {
 # (the same sources once more): whether the sources build as one depends on
 # none of these, and so it builds fastest.
 unityBuild() {
-  nice -n 10 cmake -S . -B "$BUILD-unity" -DCMAKE_BUILD_TYPE=None -DCMAKE_UNITY_BUILD=ON \
-      -DTARVO_TESTS=OFF -DTARVO_BENCH=OFF -DTARVO_SHARED_LIBS=OFF &&
+  nice -n 10 cmake -S . -B "$BUILD-unity" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+      -DCMAKE_BUILD_TYPE=None -DCMAKE_UNITY_BUILD=ON -DTARVO_TESTS=OFF -DTARVO_BENCH=OFF -DTARVO_SHARED_LIBS=OFF \
+      -DTARVO_FUZZ_TARGETS=ON &&
     nice -n 10 cmake --build "$BUILD-unity" -j "$JOBS"
-}
-fuzzRuns() {
-  FUZZ_BUILD_DIR=${FUZZ_BUILD_DIR:-$BUILD-fuzz} JOBS=$JOBS nice -n 10 bash scripts/fuzz.sh "${FUZZ_SMOKE:-3s}"
 }
 
 failed=0
@@ -91,20 +92,21 @@ failed=0
 TIMEFORMAT="sanitized-build: %0R s wall, %0U s user, %0S s system"
 { time sanitizedBuild 2>&3; } 3>&2 2>"$logs/sanitized-build.time" || exit 1
 
-# Two builds at a time beside the tests: one after the other the default
-# build (whose tests then start, and which is then installed and packaged),
-# the benchmarks and the unity build; and the fuzz targets.
-besides=(default-build default-tests install bench unity fuzz)
+# Two builds at a time beside the tests: the default build (whose tests
+# then start, and which is then installed and packaged); and the budget's
+# Release build, then the unity build.
+besides=(default-build default-tests install bench unity)
 (
   if step default-build defaultBuild; then
     step default-tests defaultTests &
     step install installAndPackages
   fi
-  step bench benchBuild
-  step unity unityBuild
   wait
 ) &
-step fuzz fuzzRuns &
+(
+  step bench benchBuild
+  step unity unityBuild
+) &
 
 TIMEFORMAT="sanitized-tests: %0R s wall, %0U s user, %0S s system"
 { time sanitizedTests 2>&3; } 3>&2 2>"$logs/sanitized-tests.time" || failed=1
@@ -118,7 +120,6 @@ for s in "${besides[@]}"; do
     case $s in
       default-tests) sed -n '/tests passed\|tests failed/,/^Total Test time/p' "$logs/$s.log" ;;
       bench) grep -E 'tests passed|tests failed|no instruction-budget' "$logs/$s.log" || true ;;
-      fuzz) grep -E '^(replay|fuzz) ' "$logs/$s.log" ;;
     esac
   else
     echo "== $s: FAILED"

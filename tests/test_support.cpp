@@ -67,10 +67,18 @@ void writeFile(const std::string &path, const std::string &text)
     out << text;
 }
 
+// The test framework's sharding variables of a shuffled whole-binary run
+// (tests/scripts/shuffled.sh) would make a test binary that a test starts
+// run only its own shard of what it is asked to run.
+static const char *const SHARD_VARIABLES[] = {"GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX", "GTEST_SHARD_STATUS_FILE"};
+
 std::string run(const std::string &cmd, int *status)
 {
     std::string out;
-    FILE *p = popen(cmd.c_str(), "r");
+    std::string unsharded = "unset";
+    for (const char *v : SHARD_VARIABLES)
+        unsharded += std::string(" ") + v;
+    FILE *p = popen((unsharded + "; " + cmd).c_str(), "r");
     if (!p)
         throw std::runtime_error("popen failed");
     char buf[4096];

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Runs a test binary whole, as one process, in the shuffled order that the
+# Runs a test binary whole, or one shard of it, as one process, in the shuffled order that the
 # commit under test fixes: the seed comes from the source tree's HEAD when
 # the test runs, so that one commit gives one order in CI and on every
 # developer's machine. TARVO_SHUFFLE_SEED (1-99999) overrides it; a tree
 # that is no git checkout takes a fixed seed. A failure says how to repeat
 # the order.
+# A shard of the binary (GTEST_TOTAL_SHARDS, GTEST_SHARD_INDEX) is named in
+# what it prints.
 # Arguments: source tree, test binary, further arguments for the binary.
 set -uo pipefail
 SRC=$1 BIN=$2
@@ -31,12 +33,16 @@ else
   origin="no git checkout"
 fi
 
-echo "shuffle seed $seed ($origin)"
+shard=""
+if [ -n "${GTEST_TOTAL_SHARDS:-}" ]; then
+  shard="GTEST_TOTAL_SHARDS=$GTEST_TOTAL_SHARDS GTEST_SHARD_INDEX=${GTEST_SHARD_INDEX:-0} "
+fi
+echo "shuffle seed $seed ($origin)${shard:+, shard ${shard% }}"
 "$BIN" --gtest_shuffle --gtest_random_seed="$seed" "$@"
 rc=$?
 if [ $rc -ne 0 ]; then
   echo "$(basename "$BIN") failed in the order of seed $seed; repeat it with"
-  echo "  $BIN --gtest_shuffle --gtest_random_seed=$seed"
+  echo "  $shard$BIN --gtest_shuffle --gtest_random_seed=$seed"
   echo "or, through ctest, with TARVO_SHUFFLE_SEED=$seed in the environment."
 fi
 exit $rc
