@@ -1215,7 +1215,8 @@ static bool_t codeSubmitReq(S &xdrs, struct submitReq *r, ZORHeader *hdr, struct
     }
     if (set.num > 0)
         freeId_VarStringSet(&set);
-    if (InPlace && !owns && r->jobFileData.data == NULL && r->network.protocols == NULL)
+    if (InPlace && !owns && *SUBMIT_TEXT(r, jobFileData, jobFileData.data) == NULL
+        && *SUBMIT_TEXT(r, protocols, network.protocols) == NULL)
         marks->borrowedOnly = true;
     return TRUE;
 }
