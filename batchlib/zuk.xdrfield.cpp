@@ -93,7 +93,7 @@ bool_t codeNameList(XDR *xdrs, char ***list, int *count, int bufLen)
         if (*count <= 0)
             return TRUE;
         if (!countFits_(xdrs, *count, MIN_ENTRY_BYTES)
-            || (*list = (char **)calloc((size_t)*count, sizeof(char *))) == NULL) {
+            || (*list = takeHostList_(*count, true)) == NULL) {
             *count = 0;
             return FALSE;
         }

@@ -71,7 +71,10 @@ benchBuild() {
     return
   # The instruction budgets count instructions, not time: the load beside
   # them does not move their figures.
-  if ctest --test-dir "$BUILD-bench" -N -L budget 2>/dev/null | grep -q '^ *Test *#'; then
+  # grep reads the whole list: a grep -q that stops at the first line would
+  # leave ctest writing into a closed pipe, and pipefail would take that
+  # for no checks.
+  if [ -n "$(ctest --test-dir "$BUILD-bench" -N -L budget 2>/dev/null | grep '^ *Test *#')" ]; then
     ctest --test-dir "$BUILD-bench" --output-on-failure -L budget
   else
     echo "no instruction-budget checks in this build"

@@ -110,6 +110,16 @@ static const struct paramPair voqFilledPairs[] = {
 static char keyBuf[ZO_PARAM_LINE_MAX];
 static char valueBuf[ZO_PARAM_LINE_MAX];
 
+// A key or value of the line into its buffer, terminated. They are read as
+// texts only, so the rest of the buffer is left as it is (a zero-filling
+// copy would write the whole 4096 bytes for each line).
+static void copyLineText(char (&dst)[ZO_PARAM_LINE_MAX], const char *src)
+{
+    size_t len = strnlen(src, sizeof(dst) - 1);
+    memcpy(dst, src, len);
+    dst[len] = '\0';
+}
+
 int parseLine(char *line, char **key, char **value)
 {
     if (line == NULL || key == NULL || value == NULL) {
@@ -128,7 +138,7 @@ int parseLine(char *line, char **key, char **value)
         return -1;
     }
     *eq = '\0';
-    mystrncpy(keyBuf, word, sizeof(keyBuf));
+    copyLineText(keyBuf, word);
 
     // The first '=' of the line is the one inside the first word.
     char *rest = strchr(line, '=') + 1;
@@ -145,7 +155,7 @@ int parseLine(char *line, char **key, char **value)
                 zoerrno = ZOE_CONF_SYNTAX;
             return -1;
         }
-        mystrncpy(valueBuf, v, sizeof(valueBuf));
+        copyLineText(valueBuf, v);
         if (getNextValueQ_(&rest, '"', '"') != NULL || zoerrno != ZOE_NO_ERR) {
             zoerrno = ZOE_CONF_SYNTAX;
             return -1;

@@ -2,8 +2,10 @@
 # The listing's instruction budget: counts with callgrind the instructions of
 # whole tarvo runs in each listing form against the master-daemon peer
 # program serving pre-encoded jobs, prints each count beside its budget and
-# fails when one is more than 5 % over it. With --write it writes the counts
-# as the new budgets instead (a deliberate speed-up lowers them so).
+# its limit, and fails when one is over its limit: the default table
+# (table-fieldkeyed) may count at most 2 % more than its budget, every other
+# form at most 5 % more. With --write it writes the counts as the new budgets
+# instead (a deliberate speed-up lowers them so).
 #
 # A count depends only on the code: every form runs in a directory of the
 # same length of name, with the same environment, argv and working
@@ -15,7 +17,6 @@
 set -euo pipefail
 
 JOBS=10000
-SLACK_PERCENT=5
 runs=1
 write=0
 while [ $# -gt 0 ]; do
@@ -52,6 +53,15 @@ formArgs() {
   esac
   CLASSIC=()
   case "$1" in *-classic) CLASSIC=(ZUK_GD_TARVO_DISABLE_HV_NAME=y) ;; esac
+}
+
+# How many percent over its budget a form may count: the default table,
+# which most users see, is held closer than the other forms.
+slackOf() {
+  case "$1" in
+    table-fieldkeyed) echo 2 ;;
+    *) echo 5 ;;
+  esac
 }
 
 # Always under /tmp, whatever TMPDIR says: the length of the directory's
@@ -138,7 +148,7 @@ for i in "${!FORM_NAMES[@]}"; do
     over=1
     continue
   fi
-  awk -v name="$name" -v c="$count" -v b="$limit" -v slack="$SLACK_PERCENT" -v runs="$runs" -v all="$counts" 'BEGIN {
+  awk -v name="$name" -v c="$count" -v b="$limit" -v slack="$(slackOf "$name")" -v runs="$runs" -v all="$counts" 'BEGIN {
         pct = (c - b) * 100 / b; ok = pct <= slack
         printf "instruction budget, %s: %d instructions, budget %d (%+.2f %%, limit +%d %%)%s%s\n",
                name, c, b, pct, slack, (runs > 1 ? " from runs " all : ""), (ok ? "" : " OVER")
