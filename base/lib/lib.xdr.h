@@ -200,7 +200,7 @@ extern const void *xdrMemOps_[2];
 // as the stream's own get operation takes it, without the call through the
 // operations table; other streams and operations go through it. False when
 // the stream holds no whole word.
-__attribute__((always_inline)) inline bool_t xdrWordIn_(XDR *xdrs, uint32_t *word,
+inline bool_t xdrWordIn_(XDR *xdrs, uint32_t *word,
                                                       bool_t (*slow)(XDR *, uint32_t *))
 {
     const void *ops = xdrs->x_ops;
@@ -218,11 +218,11 @@ __attribute__((always_inline)) inline bool_t xdrWordIn_(XDR *xdrs, uint32_t *wor
 }
 // xdr_int and xdr_u_int, the same bytes and results, fast on a memory
 // stream being decoded.
-__attribute__((always_inline)) inline bool_t xdrInt_(XDR *xdrs, int *value)
+inline bool_t xdrInt_(XDR *xdrs, int *value)
 {
     return xdrWordIn_(xdrs, (uint32_t *)value, [](XDR *x, uint32_t *w) { return xdr_int(x, (int *)w); });
 }
-__attribute__((always_inline)) inline bool_t xdrUInt_(XDR *xdrs, u_int *value)
+inline bool_t xdrUInt_(XDR *xdrs, u_int *value)
 {
     return xdrWordIn_(xdrs, (uint32_t *)value, [](XDR *x, uint32_t *w) { return xdr_u_int(x, (u_int *)w); });
 }
@@ -230,7 +230,7 @@ __attribute__((always_inline)) inline bool_t xdrUInt_(XDR *xdrs, u_int *value)
 // moved past them: one bounds check for the run, its words then read with
 // xdrWordAt_. NULL for other streams and operations and when fewer words
 // remain, the stream then left as it was (the caller goes word by word).
-__attribute__((always_inline)) inline const char *xdrWordsIn_(XDR *xdrs, u_int n)
+inline const char *xdrWordsIn_(XDR *xdrs, u_int n)
 {
     const void *ops = xdrs->x_ops;
     if ((ops != xdrMemOps_[0] && ops != xdrMemOps_[1]) || xdrs->x_op != XDR_DECODE || n > xdrs->x_handy / 4)
@@ -241,7 +241,7 @@ __attribute__((always_inline)) inline const char *xdrWordsIn_(XDR *xdrs, u_int n
     return at;
 }
 // Word i of a run, as xdr_u_int reads it.
-__attribute__((always_inline)) inline uint32_t xdrWordAt_(const char *run, int i)
+inline uint32_t xdrWordAt_(const char *run, int i)
 {
     uint32_t w;
     memcpy(&w, run + 4 * i, sizeof w);
@@ -353,7 +353,7 @@ inline u_int xdrBytesLeft_(const xdrMemIn_ &m)
 {
     return m.left;
 }
-__attribute__((always_inline)) inline bool_t xdrUInt_(xdrMemIn_ &m, u_int *value)
+inline bool_t xdrUInt_(xdrMemIn_ &m, u_int *value)
 {
     if (m.left < 4)
         return FALSE;
@@ -364,11 +364,11 @@ __attribute__((always_inline)) inline bool_t xdrUInt_(xdrMemIn_ &m, u_int *value
     *value = ntohl(w);
     return TRUE;
 }
-__attribute__((always_inline)) inline bool_t xdrInt_(xdrMemIn_ &m, int *value)
+inline bool_t xdrInt_(xdrMemIn_ &m, int *value)
 {
     return xdrUInt_(m, (u_int *)value);
 }
-__attribute__((always_inline)) inline const char *xdrWordsIn_(xdrMemIn_ &m, u_int n)
+inline const char *xdrWordsIn_(xdrMemIn_ &m, u_int n)
 {
     if (n > m.left / 4)
         return NULL;
@@ -380,7 +380,7 @@ __attribute__((always_inline)) inline const char *xdrWordsIn_(xdrMemIn_ &m, u_in
 // A zero word next, the position then moved past it: the count of an
 // empty list, which most records send. False, the position unmoved, for
 // any other word and on any other stream.
-__attribute__((always_inline)) inline bool xdrZeroWordIn_(xdrMemIn_ &m)
+inline bool xdrZeroWordIn_(xdrMemIn_ &m)
 {
     if (m.left < 4 || xdrWordAt_(m.at, 0) != 0)
         return false;
@@ -392,7 +392,7 @@ inline bool xdrZeroWordIn_(XDR *)
 {
     return false;
 }
-__attribute__((always_inline)) inline bool_t xdrTime_(xdrMemIn_ &m, time_t *value)
+inline bool_t xdrTime_(xdrMemIn_ &m, time_t *value)
 {
     u_int word;
     if (!xdrUInt_(m, &word))
@@ -578,7 +578,7 @@ inline bool_t xdr_var_stringInPlace_(xdrMemIn_ &m, char **str)
 // (xdrTime_).
 bool_t xdr_time_t(XDR *xdrs, time_t *value);
 bool_t xdrTimeOut_(XDR *xdrs, time_t *value);
-__attribute__((always_inline)) inline bool_t xdrTime_(XDR *xdrs, time_t *value)
+inline bool_t xdrTime_(XDR *xdrs, time_t *value)
 {
     if (xdrs->x_op != XDR_DECODE)
         return xdrTimeOut_(xdrs, value);
