@@ -57,6 +57,22 @@ static void runSetter(std::vector<std::string> &words, bool modify, int closed)
     release(&rec);
 }
 
+// The usage alternatives of several -R options are crossed: the merged
+// requirement holds the product of their counts, each entry as long as
+// the texts it joins, as the setter is meant to build it. With this many
+// "||" at most the product stays at 4,096 entries; an input of more could
+// ask for gigabytes by the product alone, and is left out so that a run
+// looks for faults, not for the product.
+static const size_t MAX_ALTERNATIVE_MARKS = 12;
+
+static size_t alternativeMarks(const std::string &text)
+{
+    size_t n = 0;
+    for (size_t at = text.find("||"); at != std::string::npos; at = text.find("||", at + 2))
+        n++;
+    return n;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size == 0 || size > 4096)
@@ -64,6 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     uint8_t flags = data[0];
     std::string text((const char *)data + 1, size - 1);
     text = text.substr(0, strnlen(text.c_str(), text.size()));
+    if (alternativeMarks(text) > MAX_ALTERNATIVE_MARKS)
+        return 0;
 
     std::vector<std::string> words{"mirt"};
     for (size_t start = 0; start <= text.size();) {
