@@ -1090,6 +1090,14 @@ void ns_rebuildHostCache(void)
     initializeHostCache();
 }
 
+void ns_dropHostCache_(void)
+{
+    if (nsInitFlag)
+        dropCaches();
+    hostFileLoaded = 0;
+    dnsCacheFileLoaded = 0;
+}
+
 // ---- where an answer comes from -------------------------------------------
 
 static int regHostsFileChanged(void);
