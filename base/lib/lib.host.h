@@ -80,6 +80,10 @@ int nb_my_getaddrinfo_(const char *node, int port, int flags, int family, int so
 // the tests' eyes.
 void ns_setClock_(time_t (*clock)(time_t *));
 int ns_resolverChild_(void);
+// Releases both caches and forgets that the product hosts file and the DNS
+// cache file were read, so that the next start reads them again (for the
+// tests, whose files change).
+void ns_dropHostCache_(void);
 // A resolver child as its parent holds it: the process id (-1 without
 // one) and the parent's ends of the request and reply pipes. Start runs
 // body(request end, reply end) in a new child; 0, or -1 with errno and

@@ -230,6 +230,21 @@ inline std::vector<std::string> firstWords(const std::string &text, size_t most)
     return words;
 }
 
+// A host range whose bound has three digits or more stands for a thousand
+// names or more: a long file the administrator wrote, whose names are all
+// made, so that an input asking for one only measures memory.
+inline bool asksForLongRange(const uint8_t *data, size_t size)
+{
+    bool inRange = false;
+    for (size_t i = 0, run = 0; i < size; i++) {
+        inRange = data[i] == '[' || (inRange && data[i] != ']');
+        run = data[i] >= '0' && data[i] <= '9' ? run + 1 : 0;
+        if (inRange && run >= 3)
+            return true;
+    }
+    return false;
+}
+
 } // namespace fuzz
 
 #endif

@@ -48,16 +48,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    // A range of a thousand names or more is a long file the administrator
-    // wrote, and the names are all made: inputs that ask for one only
-    // measure memory.
-    bool inRange = false;
-    for (size_t i = 0, run = 0; i < size; i++) {
-        inRange = data[i] == '[' || (inRange && data[i] != ']');
-        run = data[i] >= '0' && data[i] <= '9' ? run + 1 : 0;
-        if (inRange && run >= 3)
-            return 0;
-    }
+    if (fuzz::asksForLongRange(data, size))
+        return 0;
     fuzz::Input in{data, size};
     uint8_t mode = in.take();
     fuzz::writeFile(confDir + "/hosts", in.data, in.size);

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <utility>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "zo.h"
@@ -483,12 +485,19 @@ static struct nameEnt *appendNameEnt(struct nameEntArray *list, const char *name
         my_syslog(LOG_ERR, "%s: %s() failed, %s.", caller, "calloc", strerror(errno));
         return NULL;
     }
-    struct nameEnt **grown =
-        (struct nameEnt **)realloc(list->array, sizeof(*grown) * (size_t)(list->num + 1));
-    if (grown == NULL) {
-        my_syslog(LOG_ERR, "%s: %s() failed, %s", caller, "realloc", strerror(errno));
-        free(rec);
-        return NULL;
+    // The slots double when the count reaches a power of two (compacting
+    // only lowers the count), so that a list of many names is filled in
+    // time linear in their number.
+    int num = list->num;
+    if ((num & (num - 1)) == 0) {
+        struct nameEnt **grown =
+            (struct nameEnt **)realloc(list->array, sizeof(*grown) * (num == 0 ? 1 : 2 * (size_t)num));
+        if (grown == NULL) {
+            my_syslog(LOG_ERR, "%s: %s() failed, %s", caller, "realloc", strerror(errno));
+            free(rec);
+            return NULL;
+        }
+        list->array = grown;
     }
     rec->hostName = strndup(name, NS_NAME_MAX);
     if (rec->hostName == NULL) {
@@ -496,7 +505,6 @@ static struct nameEnt *appendNameEnt(struct nameEntArray *list, const char *name
         free(rec);
         return NULL;
     }
-    list->array = grown;
     list->array[list->num++] = rec;
     return rec;
 }
@@ -1088,6 +1096,14 @@ void ns_rebuildHostCache(void)
         makeNameCacheFromZORHostFile();
     }
     initializeHostCache();
+}
+
+void ns_dropHostCache_(void)
+{
+    if (nsInitFlag)
+        dropCaches();
+    hostFileLoaded = 0;
+    dnsCacheFileLoaded = 0;
 }
 
 // ---- where an answer comes from -------------------------------------------
@@ -1826,8 +1842,61 @@ static int chainHoldsAddr(const struct addrinfo *chain, const struct sockaddr *a
     return 0;
 }
 
+// The records of the lists a file read has touched, by the lower-case
+// forms a name equal to them by equalHost_ can take: the whole host name,
+// and each of its shorter forms that a '.' follows. Every file name then
+// meets only its equal records instead of walking its first label's list,
+// whose length a file of range patterns makes as long as it likes.
+struct fileReadIndex {
+    std::unordered_set<const struct nameEntArray *> indexed;
+    std::unordered_map<std::string, std::vector<struct nameEnt *>> whole, shorter;
+};
+
+static std::string lowerName(const struct nameEntArray *list, const char *name, size_t len)
+{
+    std::string key((const char *)&list, sizeof(list));
+    for (size_t i = 0; i < len; i++)
+        key += (char)tolower((unsigned char)name[i]);
+    return key;
+}
+
+static void indexRecord(struct fileReadIndex *index, const struct nameEntArray *list, struct nameEnt *r)
+{
+    const char *h = r->hostName;
+    size_t len = strlen(h);
+    index->whole[lowerName(list, h, len)].push_back(r);
+    for (size_t i = 0; i < len; i++)
+        if (h[i] == '.')
+            index->shorter[lowerName(list, h, i)].push_back(r);
+}
+
+// The records of the list equal to the name by equalHost_, in no order.
+static std::vector<struct nameEnt *> equalRecords(struct fileReadIndex *index, const struct nameEntArray *list,
+                                                  const char *name)
+{
+    if (index->indexed.insert(list).second)
+        for (int i = 0; i < list->num; i++)
+            if (list->array[i] != NULL)
+                indexRecord(index, list, list->array[i]);
+    std::vector<struct nameEnt *> found;
+    size_t len = strlen(name);
+    // Records whose name is this name or one of its shorter forms...
+    for (size_t i = 0; i <= len; i++) {
+        if (i < len && name[i] != '.')
+            continue;
+        auto w = index->whole.find(lowerName(list, name, i));
+        if (w != index->whole.end())
+            found.insert(found.end(), w->second.begin(), w->second.end());
+    }
+    // ...and those of which this name is a shorter form.
+    auto s = index->shorter.find(lowerName(list, name, len));
+    if (s != index->shorter.end())
+        found.insert(found.end(), s->second.begin(), s->second.end());
+    return found;
+}
+
 static void addFileName(const char *expanded, const char *official, const struct addrinfo *tmpl,
-                        int mode, int firstOfLine)
+                        int mode, int firstOfLine, struct fileReadIndex *index)
 {
     static const char fname[] = "makeNameCacheFromFile";
     char *unified = unifyName(expanded);
@@ -1855,12 +1924,9 @@ static void addFileName(const char *expanded, const char *official, const struct
     struct nameEntArray *list = (struct nameEntArray *)ent->data;
     int exact = 0;
     int failed;
-    for (int i = 0; i < list->num; i++) {
-        struct nameEnt *r = list->array[i];
-        if (r == NULL)
-            continue;
+    for (struct nameEnt *r : equalRecords(index, list, expanded)) {
         exact |= strcmp(r->hostName, expanded) == 0;
-        if (equalHost_(r->hostName, expanded) && !chainHoldsAddr(r->ai, tmpl->ai_addr)) {
+        if (!chainHoldsAddr(r->ai, tmpl->ai_addr)) {
             struct addrinfo *node = dupAddrinfo(tmpl, &failed);
             insertCacheEntry(r, node, official);
         }
@@ -1878,6 +1944,7 @@ static void addFileName(const char *expanded, const char *official, const struct
     rec->source = mode;
     rec->updateTime = nsNowTime();
     insertCacheEntry(rec, node, official);
+    indexRecord(index, list, rec);
 }
 
 static int makeNameCacheFromFile(const char *path, int mode)
@@ -1896,6 +1963,7 @@ static int makeNameCacheFromFile(const char *path, int mode)
     }
     char line[NS_LINE_SIZE];
     char *fields[HOSTS_FIELDS_MAX];
+    struct fileReadIndex index;
     while (fgets(line, sizeof(line), fp) != NULL) {
         int n = splitHostsLine(line, fields, HOSTS_FIELDS_MAX);
         if (n < 2)
@@ -1921,7 +1989,7 @@ static int makeNameCacheFromFile(const char *path, int mode)
             while (nextAlphaNumericRange(name, fields[f]) != NULL) {
                 if (f == 1)
                     snprintf(official, sizeof(official), "%.1024s", name);
-                addFileName(name, official, &tmpl, mode, firstOfLine);
+                addFileName(name, official, &tmpl, mode, firstOfLine, &index);
                 firstOfLine = 0;
             }
         }

@@ -596,6 +596,38 @@ TEST(HostCacheFiles, RegisteredHostsFile)
     testsupport::expectInChild([&] { EXPECT_EQ(getRegHostsCacheFilePath(), nullptr); });
 }
 
+// Range patterns give a file tens of thousands of names under one first
+// label; each name meets only the records equal to it, so the file is read
+// in a moment (walking the label's list for every name took minutes), and
+// the records are the same: equal names share their addresses both ways.
+TEST(HostCacheFiles, ManyNamesUnderOneFirstLabel)
+{
+    if (!testsupport::privateEtcOrRerun())
+        return;
+    testsupport::writeFile("/etc/nsswitch.conf", "hosts: files\n");
+    testsupport::writeFile("/etc/hosts", "127.0.0.1 localhost\n");
+    std::string text;
+    for (int line = 0; line < 5; line++) {
+        text += "10.7.0." + std::to_string(line + 1);
+        for (int f = 0; f < 90; f++) {
+            int i = line * 90 + f;
+            text += std::string(" n.") + (char)('a' + i / 26) + (char)('a' + i % 26) + "[0-99]";
+        }
+        text += "\n";
+    }
+    text += "10.7.1.1 n.aa1 n\n";
+    TempDir conf;
+    conf.write("hosts", text);
+    testsupport::expectInChild([&] {
+        startCache({{0, conf.path().c_str()}});
+        EXPECT_EQ(lookup("n.aa1"), "10.7.0.1 10.7.1.1 @n.aa1");
+        EXPECT_EQ(lookup("N.AB5"), "10.7.0.1 10.7.1.1 @n.aa99");  // a later field: the first field's last name
+        EXPECT_EQ(lookup("n.nw7"), "10.7.0.5 10.7.1.1 @n.nw7");
+        EXPECT_EQ(lookup("n"), "10.7.0.1 10.7.1.1 @n.aa0");  // the label's first record equal to it
+        EXPECT_EQ(lookup("n.zz"), "10.7.1.1 @n.aa1");     // only the short name is equal to it
+    });
+}
+
 TEST(HostCacheFiles, BoundedAppend)
 {
     char buf[8] = "ab";
