@@ -8,7 +8,9 @@
 # each in a build directory and a log of its own:
 #   - the default build (RelWithDebInfo) with the benchmarks and warnings
 #     as errors, whose whole test suite runs as soon as it is built, each
-#     test in a process of its own; it is then installed and packaged, and
+#     test in a process of its own (the kept fuzz inputs replay in the
+#     sanitized build, where they mean most; leaving their 72 programs out
+#     here keeps CI short on two cores); it is then installed and packaged, and
 #     both are checked (scripts/install_test.sh, scripts/package_test.sh;
 #     PACKAGE_CHROOT=1 also installs the packages on a clean Debian 12);
 #   - a Release build of the command and the master-daemon peer program for
@@ -54,7 +56,7 @@ sanitizedTests() {
 # time.
 defaultBuild() {
   nice -n 10 cmake -S . -B "$BUILD-rel" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
-      -DTARVO_TESTS=ON -DTARVO_BENCH=ON &&
+      -DTARVO_TESTS=ON -DTARVO_BENCH=ON -DTARVO_FUZZ_TARGETS=OFF &&
     nice -n 10 cmake --build "$BUILD-rel" -j "$JOBS"
 }
 defaultTests() {
