@@ -76,6 +76,55 @@ static inline int plainBytes(uint64_t x)
 // locals meanwhile, since the reader holds it by value.
 struct streamSource {
     FILE *fp;
+#ifdef __GLIBC__
+    // The bytes already in the stream's buffer are taken straight from it;
+    // stdio refills it. The stream's position stays exact for other readers.
+    const unsigned char *p = nullptr, *end = nullptr;
+    void begin()
+    {
+        p = (const unsigned char *)fp->_IO_read_ptr;
+        end = (const unsigned char *)fp->_IO_read_end;
+    }
+    void finish() { fp->_IO_read_ptr = (char *)p; }
+    int get()
+    {
+        if (p < end)
+            return *p++;
+        finish();
+        int c = getc_unlocked(fp);
+        begin();
+        return c;
+    }
+    void unget(int) { p--; }
+    size_t takeRun(char *out, size_t room)
+    {
+        size_t n = 0;
+        // Eight bytes at a time while none of them needs a look.
+        for (uint64_t x; room - n >= 8 && end - p >= 8; p += 8, n += 8) {
+            memcpy(&x, p, sizeof(x));
+            if (!plainBytes(x))
+                break;
+            memcpy(out + n, &x, sizeof(x));
+        }
+        for (char m; n < room && p < end && (m = byteClasses.run[*p]) != '\0'; p++)
+            out[n++] = m;
+        return n;
+    }
+    int skipLine()
+    {
+        for (;;) {
+            const unsigned char *nl = (const unsigned char *)memchr(p, '\n', (size_t)(end - p));
+            if (nl != NULL) {
+                p = nl + 1;
+                return '\n';
+            }
+            p = end;
+            int c = get();
+            if (c < 0 || c == '\n')
+                return c;
+        }
+    }
+#else
     void begin() {}
     void finish() {}
     int get() { return getc_unlocked(fp); }
@@ -88,6 +137,7 @@ struct streamSource {
             ;
         return c;
     }
+#endif
 };
 
 struct textSource {
