@@ -53,7 +53,7 @@ TEST(SetOptionLimits, TimeLimitsInSecondsWithHostSpec)
 }
 
 // Each number of [hours:]minutes is a decimal integer of 0 or more: a
-// negative one is a bad specification, whichever part and option it is.
+// negative one is refused as badly formed, whichever part and option it is.
 TEST(SetOptionLimits, NegativeTimeNumbersAreBadSpecifications)
 {
     struct {
