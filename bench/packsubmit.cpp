@@ -4,6 +4,7 @@
 // keeps it near 10).
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -52,9 +53,22 @@ BENCHMARK(BM_SubmitPack)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->
 
 int main(int argc, char **argv)
 {
+    // Both sizes repeat on a heap kept between runs, here and in the peer
+    // forked below. Left to itself, glibc maps the large pack's request
+    // (above its largest mmap threshold) afresh each run and hands the
+    // freed records back to the kernel, so each large run faulted in
+    // 15 times the pages of a small one for 10 times the records, and
+    // the ratio compared a cold heap with a warm one.
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
     uint16_t port = 0;
     int hold = -1;
-    pid_t peer = benchpeer::startPeer([](peers::BatchdPeer &p) { (new peers::PackMaster(p))->keepSeen(false); }, &port, &hold);
+    pid_t peer = benchpeer::startPeer(
+        [](peers::BatchdPeer &p) {
+            p.keepRequests(false);
+            (new peers::PackMaster(p))->keepSeen(false);
+        },
+        &port, &hold);
     if (peer < 0)
         return 1;
     benchpeer::Library lib;

@@ -49,8 +49,11 @@ bool waitReadable(int fd, int stopFd)
 
 bool readFull(int fd, int stopFd, std::string &out, size_t n)
 {
+    // A body of up to 64 MiB is stored once, not grown and copied; a
+    // larger length is believed only as far as bytes arrive.
     out.clear();
-    char buf[4096];
+    out.reserve(std::min(n, (size_t)64 << 20));
+    char buf[65536];
     while (out.size() < n) {
         if (!waitReadable(fd, stopFd))
             return false;
@@ -889,6 +892,12 @@ std::vector<PeerRequest> BatchdPeer::requests()
     return requests_;
 }
 
+void BatchdPeer::keepRequests(bool keep)
+{
+    std::lock_guard<std::mutex> g(lock_);
+    keepRequests_ = keep;
+}
+
 int BatchdPeer::handshakes()
 {
     std::lock_guard<std::mutex> g(lock_);
@@ -954,8 +963,8 @@ void BatchdPeer::serveConnection(int fd)
         WireHeader req;
         if (!unpackHeader(bytes, strict_, &req))
             return;
-        std::string body;
-        if (!readFull(fd, stopPipe_[0], body, req.length))
+        PeerRequest request{req, {}};
+        if (!readFull(fd, stopPipe_[0], request.body, req.length))
             return;
 
         if (req.opcode == BATCHD_HANDSHAKE) {
@@ -971,9 +980,10 @@ void BatchdPeer::serveConnection(int fd)
         }
         {
             std::lock_guard<std::mutex> g(lock_);
-            requests_.push_back({req, body});
+            if (keepRequests_)
+                requests_.push_back(request);
         }
-        PeerAnswer answer = nextAnswer({req, body});
+        PeerAnswer answer = nextAnswer(request);
         if (answer.delayMs > 0) {
             struct pollfd p = {stopPipe_[0], POLLIN, 0};
             PeerAsleep asleep;

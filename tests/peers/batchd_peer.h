@@ -340,6 +340,8 @@ public:
     // the batch parameters, needs no place in a test's script.
     void setStandingAnswer(int opcode, const PeerAnswer &answer);
     std::vector<PeerRequest> requests();
+    // A long run keeps no copies of the requests it read.
+    void keepRequests(bool keep);
     int handshakes();
     int connections();
 
@@ -358,6 +360,7 @@ private:
     std::function<PeerAnswer(const PeerRequest &)> responder_;
     std::vector<std::pair<int, PeerAnswer>> standing_;
     std::vector<PeerRequest> requests_;
+    bool keepRequests_ = true;
     int handshakes_ = 0;
     int connections_ = 0;
     std::thread thread_;

@@ -51,9 +51,9 @@ std::string packReplyBody(const std::vector<PackResult> &results)
     return out;
 }
 
-bool parsePackReq(const std::string &body, const WireHeader &header, std::vector<PeerSubmitReq> *reqs)
+bool parsePackReq(const std::string &body, size_t from, const WireHeader &header, std::vector<PeerSubmitReq> *reqs)
 {
-    size_t at = 0;
+    size_t at = from;
     int32_t num = 0;
     if (!takeWord(body, &at, &num) || num < 0 || (size_t)num > body.size())
         return false;
@@ -94,8 +94,7 @@ PeerAnswer PackMaster::answer(const PeerRequest &request)
         return codeAnswer(0);
     Seen s;
     s.header = request.header;
-    s.parsed = parseAuth(request.body, &s.auth) && parsePackReq(request.body.substr(s.auth.size), request.header,
-                                                                &s.reqs);
+    s.parsed = parseAuth(request.body, &s.auth) && parsePackReq(request.body, s.auth.size, request.header, &s.reqs);
     s.digestsOk = s.parsed;
     for (const PeerSubmitReq &r : s.reqs)
         s.digestsOk = s.digestsOk && r.digested && r.digestTime == std::to_string(r.subTime) &&

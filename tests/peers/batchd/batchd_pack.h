@@ -42,9 +42,10 @@ struct PackFixture {
 // The reply body: count, each result as an element, each error as an
 // element.
 std::string packReplyBody(const std::vector<PackResult> &results);
-// The records of a pack body after the authentication block; false for
-// anything a version 34 client does not send.
-bool parsePackReq(const std::string &body, const WireHeader &header, std::vector<PeerSubmitReq> *reqs);
+// The records of a pack body from byte from on, the end of the
+// authentication block; false for anything a version 34 client does not
+// send.
+bool parsePackReq(const std::string &body, size_t from, const WireHeader &header, std::vector<PeerSubmitReq> *reqs);
 
 class PackMaster {
 public:
