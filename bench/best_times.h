@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -52,10 +53,27 @@ inline void initializeInterleaved(int argc, char **argv)
     benchmark::Initialize(&count, args.data());
 }
 
+// A counted run: scripts/bench.sh runs a benchmark under callgrind with
+// TARVO_COUNTED_RUN set, to count the instructions of its timed loops. Each
+// benchmark then runs one repetition, of the iterations it fixes or of one,
+// and takes no minimum time, so that every timed loop run is a reported one.
+inline bool countedRun()
+{
+    static const bool counted = getenv("TARVO_COUNTED_RUN") != NULL;
+    return counted;
+}
+
+// The repetitions of a benchmark: n, or one in a counted run.
+inline int repetitions(int n)
+{
+    return countedRun() ? 1 : n;
+}
+
 // Prints the ratio of the large run's best time to the small one's beside
-// its goal (at most goal); a run missing counts as a missed goal.
+// its goal (at most goal); a run missing counts as a missed goal. For a
+// comparison of two ways to do the same work.
 inline void printTimeRatio(std::map<std::string, double> &best, const char *large, const char *small,
-                           const char *label, double goal = 12.0)
+                           const char *label, double goal)
 {
     if (best.count(large) == 0 || best.count(small) == 0) {
         printf("time ratio (%s): not measured%s\n", label, goalAll(false));
@@ -65,17 +83,30 @@ inline void printTimeRatio(std::map<std::string, double> &best, const char *larg
     printf("time ratio (%s): %.2f (needs <= %.2f)%s\n", label, ratio, goal, goalAtMost(ratio, goal));
 }
 
-// The same by real time and by CPU time, each held to the goal.
-inline void printTimeRatios(bestTimesReporter &r, const char *large, const char *small, const char *label,
-                            double goal = 12.0)
+// The ratio of a large input's best time to a small one's, for what the
+// times show. Its goal, that the work grows no faster than the input, is
+// held in counted instructions (bench/counted_ratios.txt): on a shared
+// machine the neighbours' load slows an input that misses the caches more
+// than one that fits, and moves a time ratio of two sizes from run to run.
+inline void printSizeRatio(std::map<std::string, double> &best, const char *large, const char *small,
+                           const char *label)
 {
-    if (r.best.count(large) == 0 || r.best.count(small) == 0) {
-        printf("time ratio (%s): not measured%s\n", label, goalAll(false));
+    if (best.count(large) == 0 || best.count(small) == 0) {
+        printf("time ratio (%s): not measured\n", label);
         return;
     }
-    double real = r.best[large] / r.best[small], cpu = r.bestCpu[large] / r.bestCpu[small];
-    printf("time ratio (%s): %.2f by real time, %.2f by CPU time (needs <= %.2f)%s\n", label, real, cpu, goal,
-           goalAtMost(std::max(real, cpu), goal));
+    printf("time ratio (%s): %.2f (goal held in counted instructions)\n", label, best[large] / best[small]);
+}
+
+// The same by real time and by CPU time.
+inline void printSizeRatios(bestTimesReporter &r, const char *large, const char *small, const char *label)
+{
+    if (r.best.count(large) == 0 || r.best.count(small) == 0) {
+        printf("time ratio (%s): not measured\n", label);
+        return;
+    }
+    printf("time ratio (%s): %.2f by real time, %.2f by CPU time (goal held in counted instructions)\n", label,
+           r.best[large] / r.best[small], r.bestCpu[large] / r.bestCpu[small]);
 }
 
 #endif

@@ -39,7 +39,7 @@ static void BM_readcluster(benchmark::State &state)
         benchmark::DoNotOptimize(conf);
     }
 }
-BENCHMARK(BM_readcluster)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_readcluster)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond)->Repetitions(repetitions(3));
 
 int main(int argc, char **argv)
 {
@@ -66,6 +66,6 @@ int main(int argc, char **argv)
         unlink(f.second.c_str());
     rmdir(dir);
 
-    printTimeRatio(reporter.best, "20000", "1000", "20,000 hosts / 1,000 hosts", 25.0);
+    printSizeRatio(reporter.best, "20000", "1000", "20,000 hosts / 1,000 hosts");
     return goalsExitCode();
 }

@@ -5,7 +5,7 @@
 // meets a fresh process while the other finds what a read leaves behind;
 // both then run for about the same time per repetition, and their
 // repetitions are interleaved, so that the load of a shared machine falls on
-// the small and the large input alike and their best times compare.
+// the small and the large input alike.
 #ifndef BENCH_CONF_BENCH_H
 #define BENCH_CONF_BENCH_H
 
@@ -31,6 +31,16 @@ constexpr int CONF_BENCH_LARGE = 10000;
 // long (the small input thus many more of them), out of this many.
 constexpr double CONF_BENCH_MIN_TIME = 0.1;
 constexpr int CONF_BENCH_REPETITIONS = 15;
+
+// The runs of a configuration-reader benchmark: both sizes, each for the
+// minimum time (not in a counted run, whose iterations must be known).
+inline void confBenchRuns(benchmark::internal::Benchmark *b)
+{
+    b->Arg(CONF_BENCH_SMALL)->Arg(CONF_BENCH_LARGE)->Unit(benchmark::kMillisecond);
+    if (!countedRun())
+        b->MinTime(CONF_BENCH_MIN_TIME);
+    b->Repetitions(repetitions(CONF_BENCH_REPETITIONS));
+}
 
 inline std::string &confBenchDir()
 {
@@ -93,16 +103,7 @@ inline int confBenchMain(int argc, char **argv, const char *name, const char *la
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     rmdir(tmpl.c_str());
-    if (reporter.best.count("1000") == 0 || reporter.best.count("10000") == 0) {
-        printf("time ratio (%s): not measured%s\n", label, goalAll(false));
-        return goalsExitCode();
-    }
-    // scripts/bench.sh runs these several times and holds the median of
-    // the runs to 12; one run may reach the highest.
-    double real = reporter.best["10000"] / reporter.best["1000"];
-    double cpu = reporter.bestCpu["10000"] / reporter.bestCpu["1000"];
-    printf("time ratio (%s): %.2f by real time, %.2f by CPU time (needs <= 13.2, their median over runs <= 12)%s\n",
-           label, real, cpu, goalAtMost(std::max(real, cpu), 13.2));
+    printSizeRatios(reporter, "10000", "1000", label);
     return goalsExitCode();
 }
 

@@ -52,7 +52,7 @@ void BM_InspectIndices(benchmark::State &state)
     }
 }
 
-BENCHMARK(BM_InspectIndices)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+BENCHMARK(BM_InspectIndices)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(repetitions(5));
 
 }  // namespace
 
@@ -64,7 +64,7 @@ int main(int argc, char **argv)
     bestTimesReporter reporter(bestTimesReporter::BY_ARGS);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    printTimeRatio(reporter.best, "1000", "100", "1000 indices / 100 indices, inspected locally");
+    printSizeRatio(reporter.best, "1000", "100", "1000 indices / 100 indices, inspected locally");
     std::string rm = "rm -rf '" + folder + "'";
     if (system(rm.c_str()) != 0)
         return 1;

@@ -21,6 +21,21 @@ inline long peakKb()
     return ru.ru_maxrss;
 }
 
+// The line counts of the small run and the large one: 10^5 and 10^6, or a
+// tenth of both in a counted run, which callgrind runs some fifty times
+// slower.
+inline long eventSmallLines()
+{
+    return countedRun() ? 10000 : 100000;
+}
+
+// The runs of a line benchmark: both counts, one iteration each.
+inline void eventLineRuns(benchmark::internal::Benchmark *b)
+{
+    b->Arg(eventSmallLines())->Arg(eventSmallLines() * 10)->Unit(benchmark::kMillisecond)->Iterations(1);
+    b->Repetitions(repetitions(3));
+}
+
 // Each iteration reads the file's records to its end; a count other than
 // lines fails the run.
 inline void readEventFile(benchmark::State &state, const std::string &path, long lines)
@@ -62,8 +77,8 @@ long readEventLines(benchmark::State &state, const char *const (&layouts)[N])
     return peakKb();
 }
 
-// Runs the benchmarks of an event-line program whose line benchmark has
-// the arguments 100000 and 1000000 and fills peakAfter[large run]; prints
+// Runs the benchmarks of an event-line program whose line benchmark runs
+// with eventLineRuns and fills peakAfter[large run]; prints
 // the time ratio of the large run to the small one and the peak memory
 // ratio, then the ratios extra prints from the same best times.
 inline int runEventLineBench(int argc, char **argv, const char *what, const long (&peakAfter)[2],
@@ -77,7 +92,7 @@ inline int runEventLineBench(int argc, char **argv, const char *what, const long
     benchmark::Shutdown();
     auto &b = reporter.best;
     std::string label = std::string("10^6 ") + what + " lines / 10^5";
-    printTimeRatio(b, "1000000", "100000", label.c_str());
+    printSizeRatio(b, "1000000", "100000", label.c_str());
     if (peakAfter[0] > 0) {
         double ratio = (double)peakAfter[1] / (double)peakAfter[0];
         printf("peak memory ratio (after 10^6 lines / after 10^5): %.2f (needs <= 1.20)%s\n", ratio,

@@ -84,11 +84,11 @@ void BM_ReadJobLines(benchmark::State &state)
         return;
     }
     readEventFile(state, path, lines);
-    peakAfter[lines > 100000] = peakKb();
+    peakAfter[lines > eventSmallLines()] = peakKb();
     unlink(path.c_str());
 }
 
-BENCHMARK(BM_ReadJobLines)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_ReadJobLines)->Apply(eventLineRuns);
 
 }  // namespace
 

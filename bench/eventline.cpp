@@ -22,7 +22,7 @@ long peakAfter[2];
 
 void BM_ReadLines(benchmark::State &state)
 {
-    peakAfter[state.range(0) > 100000] = readEventLines(state, UNFULFILL_LINE);
+    peakAfter[state.range(0) > eventSmallLines()] = readEventLines(state, UNFULFILL_LINE);
 }
 
 std::string hostLine(long hosts)
@@ -68,17 +68,17 @@ void BM_HostListWrite(benchmark::State &state)
     fclose(out);
 }
 
-BENCHMARK(BM_ReadLines)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
-BENCHMARK(BM_HostListRead)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond)->Repetitions(7);
+BENCHMARK(BM_ReadLines)->Apply(eventLineRuns);
+BENCHMARK(BM_HostListRead)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond)->Repetitions(repetitions(7));
 // The second argument only tells the writing runs from the reading ones.
-BENCHMARK(BM_HostListWrite)->Args({5000, 1})->Args({50000, 1})->Unit(benchmark::kMillisecond)->Repetitions(7);
+BENCHMARK(BM_HostListWrite)->Args({5000, 1})->Args({50000, 1})->Unit(benchmark::kMillisecond)->Repetitions(repetitions(7));
 
 }  // namespace
 
 int main(int argc, char **argv)
 {
     return runEventLineBench(argc, argv, "event", peakAfter, [](std::map<std::string, double> &b) {
-        printTimeRatio(b, "50000", "5000", "50,000-host line read and expanded / 5,000");
-        printTimeRatio(b, "50000/1", "5000/1", "50,000-host list written compressed / 5,000");
+        printSizeRatio(b, "50000", "5000", "50,000-host line read and expanded / 5,000");
+        printSizeRatio(b, "50000/1", "5000/1", "50,000-host list written compressed / 5,000");
     });
 }

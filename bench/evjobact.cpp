@@ -34,10 +34,10 @@ long peakAfter[2];
 
 void BM_ReadJobActionLines(benchmark::State &state)
 {
-    peakAfter[state.range(0) > 100000] = readEventLines(state, JOB_ACTION_LINES);
+    peakAfter[state.range(0) > eventSmallLines()] = readEventLines(state, JOB_ACTION_LINES);
 }
 
-BENCHMARK(BM_ReadJobActionLines)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_ReadJobActionLines)->Apply(eventLineRuns);
 
 }  // namespace
 

@@ -39,7 +39,7 @@ long peakAfter[2];
 
 void BM_ReadFinishLines(benchmark::State &state)
 {
-    peakAfter[state.range(0) > 100000] = readEventLines(state, finishLayout);
+    peakAfter[state.range(0) > eventSmallLines()] = readEventLines(state, finishLayout);
 }
 
 void BM_FinishHosts(benchmark::State &state)
@@ -69,8 +69,8 @@ void BM_FinishHosts(benchmark::State &state)
     fclose(out);
 }
 
-BENCHMARK(BM_ReadFinishLines)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
-BENCHMARK(BM_FinishHosts)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond)->Repetitions(7);
+BENCHMARK(BM_ReadFinishLines)->Apply(eventLineRuns);
+BENCHMARK(BM_FinishHosts)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond)->Repetitions(repetitions(7));
 
 }  // namespace
 
@@ -83,6 +83,6 @@ int main(int argc, char **argv)
                  "\n";
     finishLayout[0] = fileLayout.c_str();
     return runEventLineBench(argc, argv, "JOB_FINISH", peakAfter, [](std::map<std::string, double> &b) {
-        printTimeRatio(b, "50000", "5000", "50,000-host finish line read, written, released / 5,000");
+        printSizeRatio(b, "50000", "5000", "50,000-host finish line read, written, released / 5,000");
     });
 }

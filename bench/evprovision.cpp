@@ -24,10 +24,10 @@ long peakAfter[2];
 
 void BM_ReadStageLines(benchmark::State &state)
 {
-    peakAfter[state.range(0) > 100000] = readEventLines(state, STAGE_LINES);
+    peakAfter[state.range(0) > eventSmallLines()] = readEventLines(state, STAGE_LINES);
 }
 
-BENCHMARK(BM_ReadStageLines)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_ReadStageLines)->Apply(eventLineRuns);
 
 }  // namespace
 

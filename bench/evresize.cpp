@@ -29,10 +29,10 @@ long peakAfter[2];
 
 void BM_ReadResizeLines(benchmark::State &state)
 {
-    peakAfter[state.range(0) > 100000] = readEventLines(state, RESIZE_LINES);
+    peakAfter[state.range(0) > eventSmallLines()] = readEventLines(state, RESIZE_LINES);
 }
 
-BENCHMARK(BM_ReadResizeLines)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_ReadResizeLines)->Apply(eventLineRuns);
 
 }  // namespace
 

@@ -32,7 +32,7 @@ void wideHosts(benchmark::State &state)
         benchmark::DoNotOptimize(getExecHostWideFormat(&job, hosts[0], NULL));
 }
 
-BENCHMARK(wideHosts)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Repetitions(7);
+BENCHMARK(wideHosts)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Repetitions(repetitions(7));
 
 }  // namespace
 
@@ -42,6 +42,6 @@ int main(int argc, char **argv)
     bestTimesReporter reporter(bestTimesReporter::BY_ARGS);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    printTimeRatio(reporter.best, "100000", "10000", "wide execution-host text, 100000 hosts / 10000 hosts");
+    printSizeRatio(reporter.best, "100000", "10000", "wide execution-host text, 100000 hosts / 10000 hosts");
     return goalsExitCode();
 }

@@ -35,7 +35,7 @@ void BM_ExtSyntaxChk(benchmark::State &state)
     }
 }
 
-BENCHMARK(BM_ExtSyntaxChk)->Arg(104858)->Arg(1048576)->Unit(benchmark::kMillisecond)->Repetitions(7);
+BENCHMARK(BM_ExtSyntaxChk)->Arg(104858)->Arg(1048576)->Unit(benchmark::kMillisecond)->Repetitions(repetitions(7));
 
 }  // namespace
 
@@ -59,6 +59,6 @@ int main(int argc, char **argv)
     remove(conf.c_str());
     remove(dir);
     auto &b = reporter.best;
-    printTimeRatio(b, "1048576", "104858", "1,048,576 characters / 104,858");
+    printSizeRatio(b, "1048576", "104858", "1,048,576 characters / 104,858");
     return goalsExitCode();
 }

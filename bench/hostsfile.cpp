@@ -1,6 +1,6 @@
 // The hosts file reader over 10,000 hosts and 1,000 host groups against
 // 1,000 hosts and 100 groups, with the temporary lookup tables the daemon
-// keeps around its reads, host names taken as written. Prints the time ratio (needs <= 12 for 10x input).
+// keeps around its reads, host names taken as written. Prints the time ratio.
 #include "conf_bench.h"
 
 static std::string hostsFile(int hosts)
@@ -43,9 +43,7 @@ static void warmUp(int hosts)
     warmConfRead(hostsFile(hosts), readHosts);
 }
 
-BENCHMARK(BM_readHosts)->Arg(CONF_BENCH_SMALL)->Arg(CONF_BENCH_LARGE)->Unit(benchmark::kMillisecond)
-    ->MinTime(CONF_BENCH_MIN_TIME)
-    ->Repetitions(CONF_BENCH_REPETITIONS);
+BENCHMARK(BM_readHosts)->Apply(confBenchRuns);
 
 // The hosts are made up: take their names as written, never ask DNS.
 static void takeNamesAsWritten(void)

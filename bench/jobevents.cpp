@@ -88,11 +88,11 @@ void BM_FollowTenJobs(benchmark::State &state)
         if (found != lines / JOBS * 10)
             state.SkipWithError("records lost");
     }
-    peakAfter[lines > 100000] = peakKb();
+    peakAfter[lines > eventSmallLines()] = peakKb();
     removeDir(dir);
 }
 
-BENCHMARK(BM_FollowTenJobs)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_FollowTenJobs)->Apply(eventLineRuns);
 
 void writeLines(benchmark::State &state, int (*put)(FILE *, eventRec *))
 {

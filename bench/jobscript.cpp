@@ -42,7 +42,7 @@ void BM_CreateJobInfoFile(benchmark::State &state)
     }
 }
 
-BENCHMARK(BM_CreateJobInfoFile)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Repetitions(7);
+BENCHMARK(BM_CreateJobInfoFile)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Repetitions(repetitions(7));
 
 }  // namespace
 
@@ -53,6 +53,6 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     auto &b = reporter.best;
-    printTimeRatio(b, "100000", "10000", "100,000 variables / 10,000");
+    printSizeRatio(b, "100000", "10000", "100,000 variables / 10,000");
     return goalsExitCode();
 }

@@ -1,7 +1,6 @@
 // The live reconfiguration engine over a hosts file of 10,000 hosts against
 // one of 1,000: set-up, the file read into the line model, one host updated
-// and the working copy written back, release. Prints the time ratio (needs
-// <= 12 for 10x input).
+// and the working copy written back, release. Prints the time ratio.
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
@@ -120,9 +119,7 @@ static void warmUp(int hosts)
     liveTearDown(in);
 }
 
-BENCHMARK(BM_liveHosts)->Arg(CONF_BENCH_SMALL)->Arg(CONF_BENCH_LARGE)->Unit(benchmark::kMillisecond)
-    ->MinTime(CONF_BENCH_MIN_TIME)
-    ->Repetitions(CONF_BENCH_REPETITIONS);
+BENCHMARK(BM_liveHosts)->Apply(confBenchRuns);
 
 // The hosts are made up: take their names as written, never ask DNS.
 static void takeNamesAsWritten(void)

@@ -1,7 +1,7 @@
 // Long job report of one job on many hosts: 10,000 execution hosts against
 // 1,000 in one run, host lists plain and condensed. Prints the time ratio
 // of the two, which stays near 10 when the sections are linear in the
-// hosts (within 12 wanted).
+// hosts.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -57,7 +57,7 @@ BENCHMARK(longReportHosts)
     ->Args({1000, 1})
     ->Args({10000, 1})
     ->Unit(benchmark::kMillisecond)
-    ->Repetitions(7);
+    ->Repetitions(repetitions(7));
 
 }  // namespace
 
@@ -78,15 +78,11 @@ int main(int argc, char **argv)
     benchmark::Shutdown();
     fflush(stdout);
     dup2(out, 1);
-    int failed = 0;
     for (const char *mode : {"0", "1"}) {
         std::string small = std::string("1000/") + mode, large = std::string("10000/") + mode;
-        if (!reporter.best.count(small) || !reporter.best.count(large))
-            return 1;
-        double ratio = reporter.best[large] / reporter.best[small];
-        printf("time ratio (long report of one job, %s host list, 10000 hosts / 1000 hosts): %.2f (needs <= 12.00)\n",
-               mode[0] == '1' ? "condensed" : "plain", ratio);
-        failed |= ratio > 12.0;
+        std::string label = std::string("long report of one job, ") + (mode[0] == '1' ? "condensed" : "plain") +
+                            " host list, 10000 hosts / 1000 hosts";
+        printSizeRatio(reporter.best, large.c_str(), small.c_str(), label.c_str());
     }
-    return failed ? 2 : 0;
+    return goalsExitCode();
 }

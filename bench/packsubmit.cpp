@@ -47,7 +47,7 @@ void BM_SubmitPack(benchmark::State &state)
     }
 }
 
-BENCHMARK(BM_SubmitPack)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
+BENCHMARK(BM_SubmitPack)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(repetitions(7));
 
 }  // namespace
 
@@ -83,6 +83,6 @@ int main(int argc, char **argv)
     close(hold);
     waitpid(peer, NULL, 0);
     auto &b = reporter.best;
-    printTimeRatio(b, "10000", "1000", "10,000 records / 1,000");
+    printSizeRatio(b, "10000", "1000", "10,000 records / 1,000");
     return goalsExitCode();
 }

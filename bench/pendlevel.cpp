@@ -46,7 +46,7 @@ void levelled(benchmark::State &state)
     }
 }
 
-BENCHMARK(levelled)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Repetitions(7);
+BENCHMARK(levelled)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Repetitions(repetitions(7));
 
 }  // namespace
 
@@ -56,6 +56,6 @@ int main(int argc, char **argv)
     bestTimesReporter reporter(bestTimesReporter::BY_ARGS);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    printTimeRatio(reporter.best, "10000", "1000", "levelled text, 10000 entries / 1000 entries, 20 groups");
+    printSizeRatio(reporter.best, "10000", "1000", "levelled text, 10000 entries / 1000 entries, 20 groups");
     return goalsExitCode();
 }

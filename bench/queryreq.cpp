@@ -37,7 +37,7 @@ void BM_BuildQueryReq(benchmark::State &state)
     }
 }
 
-BENCHMARK(BM_BuildQueryReq)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Repetitions(7);
+BENCHMARK(BM_BuildQueryReq)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Repetitions(repetitions(7));
 
 }  // namespace
 
@@ -47,6 +47,6 @@ int main(int argc, char **argv)
     bestTimesReporter reporter(bestTimesReporter::BY_ARGS);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    printTimeRatio(reporter.best, "100000", "10000", "100,000 ids / 10,000 ids");
+    printSizeRatio(reporter.best, "100000", "10000", "100,000 ids / 10,000 ids");
     return goalsExitCode();
 }

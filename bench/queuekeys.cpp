@@ -1,6 +1,5 @@
 // The queue file reader over 10,000 Queue sections that use every key of a
-// Queue section against 1,000 such sections. Prints the time ratio (needs
-// <= 12 for 10x input).
+// Queue section against 1,000 such sections. Prints the time ratio.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -144,7 +143,7 @@ static void BM_readQueuesOfEveryKey(benchmark::State &state)
     unlink(path.c_str());
 }
 
-BENCHMARK(BM_readQueuesOfEveryKey)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(3);
+BENCHMARK(BM_readQueuesOfEveryKey)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(repetitions(3));
 
 int main(int argc, char **argv)
 {
@@ -179,6 +178,6 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     rmdir(tmp);
-    printTimeRatios(reporter, "10000", "1000", "queues of every key, 10,000 / 1,000");
+    printSizeRatios(reporter, "10000", "1000", "queues of every key, 10,000 / 1,000");
     return goalsExitCode();
 }

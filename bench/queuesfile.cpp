@@ -1,6 +1,6 @@
 // The queue file reader over 10,000 Queue sections against 1,000, and over
 // one queue whose HOSTS names 10,000 hosts against 1,000. Prints both time
-// ratios (each needs <= 12 for 10x input).
+// ratios.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -77,7 +77,7 @@ BENCHMARK(BM_readQueueFile)
     ->Args({1, 10000})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
-    ->Repetitions(7);
+    ->Repetitions(repetitions(7));
 
 int main(int argc, char **argv)
 {
@@ -94,7 +94,7 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     rmdir(tmp);
-    printTimeRatios(reporter, "10000/0", "1000/0", "queues, 10,000 / 1,000");
-    printTimeRatios(reporter, "1/10000", "1/1000", "HOSTS words of one queue, 10,000 / 1,000");
+    printSizeRatios(reporter, "10000/0", "1000/0", "queues, 10,000 / 1,000");
+    printSizeRatios(reporter, "1/10000", "1/1000", "HOSTS words of one queue, 10,000 / 1,000");
     return goalsExitCode();
 }

@@ -87,7 +87,7 @@ int main(int argc, char **argv)
                                              run(state, f.make, size);
                                          })
                 ->Unit(benchmark::kMillisecond)
-                ->Repetitions(7);
+                ->Repetitions(repetitions(7));
     initializeInterleaved(argc, argv);
     bestTimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -95,7 +95,7 @@ int main(int argc, char **argv)
     for (const form &f : forms) {
         std::string small = std::string(f.name) + "_100KiB", large = std::string(f.name) + "_1MiB";
         std::string label = std::string(f.name) + " requirement 1 MiB / 100 KiB, CPU time";
-        printTimeRatio(reporter.bestCpu, large.c_str(), small.c_str(), label.c_str());
+        printSizeRatio(reporter.bestCpu, large.c_str(), small.c_str(), label.c_str());
     }
     return goalsExitCode();
 }

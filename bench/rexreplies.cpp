@@ -72,7 +72,7 @@ void BM_completeHandles(benchmark::State &state)
             state.SkipWithError("a handle was not completed");
     }
 }
-BENCHMARK(BM_completeHandles)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_completeHandles)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Repetitions(repetitions(3));
 
 }  // namespace
 
@@ -84,6 +84,6 @@ int main(int argc, char **argv)
     bestTimesReporter reporter(bestTimesReporter::BY_ARGS);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    printTimeRatio(reporter.best, "10000", "1000", "10,000 handles / 1,000 handles");
+    printSizeRatio(reporter.best, "10000", "1000", "10,000 handles / 1,000 handles");
     return goalsExitCode();
 }

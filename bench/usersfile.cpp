@@ -1,6 +1,6 @@
 // The users file reader over 10,000 users in 4,096 user groups against
 // 1,000 users in 410 groups, with the temporary lookup tables the daemon
-// keeps around its reads. Prints the time ratio (needs <= 12 for 10x input).
+// keeps around its reads. Prints the time ratio.
 #include "conf_bench.h"
 
 static std::string usersFile(int users)
@@ -44,9 +44,7 @@ static void warmUp(int users)
     warmConfRead(usersFile(users), readUsers);
 }
 
-BENCHMARK(BM_readUsers)->Arg(CONF_BENCH_SMALL)->Arg(CONF_BENCH_LARGE)->Unit(benchmark::kMillisecond)
-    ->MinTime(CONF_BENCH_MIN_TIME)
-    ->Repetitions(CONF_BENCH_REPETITIONS);
+BENCHMARK(BM_readUsers)->Apply(confBenchRuns);
 
 int main(int argc, char **argv)
 {
