@@ -37,27 +37,59 @@ int setInStr(const char *text, const char *set)
 
 enum wordRule { WORD_WHITE, WORD_WHITE_LIST, WORD_SET };
 
-// The bytes that end a white-space separated word: white space and the
-// terminator.
-struct wordEndTable {
-    unsigned char is[256];
-    constexpr wordEndTable() : is()
+// What a byte is to the white-space rule: text, white space (skipped
+// before a word, ends it) or the terminator (ends it).
+enum wordByte : unsigned char { WB_TEXT, WB_WHITE, WB_END };
+struct wordByteTable {
+    unsigned char of[256];
+    constexpr wordByteTable() : of()
     {
         for (int c = 0; c < 256; c++)
-            is[c] = c == 0 || isWhite((unsigned char)c);
+            of[c] = c == 0 ? WB_END : isWhite((unsigned char)c) ? WB_WHITE : WB_TEXT;
     }
 };
-static constexpr wordEndTable wordEnd;
+static constexpr wordByteTable wordBytes;
 
+// Separators other than the terminator, so that leading ones are skipped
+// on one test a byte: that and the copy below take getNextWord_ from 7.8
+// to 7.0 instructions a byte of bench_confreader's file (callgrind).
 template <wordRule rule>
 static inline int isSeparator(unsigned char c, const char *set)
 {
     if constexpr (rule == WORD_WHITE)
-        return wordEnd.is[c];
+        return wordBytes.of[c] == WB_WHITE;
     else if constexpr (rule == WORD_WHITE_LIST)
         return isWhite(c) || c == ',' || c == '[' || c == ']';
     else
         return c != '\0' && charInSet(c, set);
+}
+
+// Copies the white-space separated word at from to to, at most room
+// bytes; its length. Four bytes go per test of the room: words are short,
+// and a copy of a length known only afterwards costs more than the stores
+// of the scan. Each byte is read only after the one before it was text,
+// so nothing past the terminator is touched.
+static inline size_t copyWhiteWord(const unsigned char *from, char *to, size_t room)
+{
+    size_t len = 0;
+    unsigned char c;
+    for (; room - len >= 4; len += 4) {
+        if (wordBytes.of[c = from[len]] != WB_TEXT)
+            return len;
+        to[len] = (char)c;
+        if (wordBytes.of[c = from[len + 1]] != WB_TEXT)
+            return len + 1;
+        to[len + 1] = (char)c;
+        if (wordBytes.of[c = from[len + 2]] != WB_TEXT)
+            return len + 2;
+        to[len + 2] = (char)c;
+        if (wordBytes.of[c = from[len + 3]] != WB_TEXT)
+            return len + 3;
+        to[len + 3] = (char)c;
+    }
+    for (; len < room && wordBytes.of[c = from[len]] == WB_TEXT; len++)
+        to[len] = (char)c;
+    return len;
 }
 
 // Copies the next word into buf (at most size-1 characters) and advances
@@ -76,17 +108,13 @@ static char *takeRuleWord(char **cursor, char *buf, size_t size, const char *set
     } else {
         // A comma or bracket is not skipped by the list rule: it ends the word.
         constexpr wordRule skip = rule == WORD_WHITE_LIST ? WORD_WHITE : rule;
-        while (*p && isSeparator<skip>((unsigned char)*p, set))
+        while (isSeparator<skip>((unsigned char)*p, set))
             p++;
     }
     size_t lead = n;
     size_t len = 0, room = size - 1 - n;
     if constexpr (rule == WORD_WHITE) {
-        // Copied as scanned: words are short, and a copy of a length known
-        // only afterwards costs more than the stores of the scan.
-        char *to = buf + n;
-        for (unsigned char c; len < room && !wordEnd.is[c = (unsigned char)p[len]]; len++)
-            to[len] = (char)c;
+        len = copyWhiteWord((const unsigned char *)p, buf + n, room);
     } else {
         // Measure first, then copy: the scan does no stores.
         while (len < room && p[len] && !isSeparator<rule>((unsigned char)p[len], set))

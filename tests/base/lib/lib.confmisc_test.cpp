@@ -151,7 +151,26 @@ TEST(LogicalLines, LongLinesGrow)
 }
 
 // The stream reader takes runs of plain bytes straight from the stream's
-// buffer; the shared-buffer reader goes byte by byte. Both must agree.
+// buffer, the text reader from the text; the byte reader goes byte by
+// byte. All three must agree; the text reader ends at a NUL byte.
+static void expectReadersAgree(const TempDir &dir, const std::string &text, int confMode)
+{
+    Read viaStream = readStream(getNextLineD_, text, confMode);
+    std::string path = dir.write("r", text);
+    FILE *fp = fopen(path.c_str(), "r");
+    ASSERT_NE(fp, nullptr);
+    Read viaBytes;
+    int n = 0;
+    for (char *l; (l = _getNextLine_(fp, &n, confMode)) != nullptr;)
+        viaBytes.lines.push_back(l);
+    fclose(fp);
+    EXPECT_EQ(viaStream.lines, viaBytes.lines);
+    if (text.find('\0') == std::string::npos) {
+        Read viaText = readText(getBufNextLineD_, text, confMode);
+        EXPECT_EQ(viaText.lines, viaBytes.lines);
+    }
+}
+
 TEST(LogicalLines, RunsAgreeWithByteByByteReading)
 {
     const char alphabet[] = "abcdefgh  \t\t\r\v\"#\\\n\x95z";
@@ -167,21 +186,33 @@ TEST(LogicalLines, RunsAgreeWithByteByByteReading)
                 text += std::string(seed % 29, 'p');
             text += alphabet[(seed >> 8) % (sizeof(alphabet) - 1)];
         }
-        int confMode = round % 2;
         SCOPED_TRACE(text);
-        Read viaStream = readStream(getNextLineD_, text, confMode);
-        std::string path = dir.write("r", text);
-        FILE *fp = fopen(path.c_str(), "r");
-        ASSERT_NE(fp, nullptr);
-        Read viaBytes;
-        int n = 0;
-        for (char *l; (l = _getNextLine_(fp, &n, confMode)) != nullptr;)
-            viaBytes.lines.push_back(l);
-        fclose(fp);
-        EXPECT_EQ(viaStream.lines, viaBytes.lines);
-        Read viaText = readText(getBufNextLineD_, text, confMode);
-        EXPECT_EQ(viaText.lines, viaBytes.lines);
+        expectReadersAgree(dir, text, round % 2);
     }
+}
+
+// Runs are taken sixteen bytes at a time up to the first byte that needs a
+// look: such a byte at each place of the first blocks of a line, beside
+// bytes at and above 0x80, and where the stream's buffer ends.
+TEST(LogicalLines, RunsAgreeAtBlockAndBufferEnds)
+{
+    const std::string looks("\t\v\f\r\n\"#\\\x01\x1f", 10);
+    TempDir dir;
+    for (char c : looks + std::string(1, '\0')) {
+        std::string text;
+        for (size_t at = 0; at < 40; at++)
+            text += std::string(at, 'a') + c + "\x80\xff" + std::string(at % 17, 'b') + "\n";
+        SCOPED_TRACE(testing::PrintToString(text));
+        expectReadersAgree(dir, text, 1);
+    }
+    // Lines of every length up to 70 over several buffers of the stream,
+    // so that runs and the bytes that end them meet the buffer's end at
+    // many offsets.
+    std::string text;
+    for (size_t i = 0; text.size() < 5 * BUFSIZ; i++)
+        text += std::string(i % 71, 'x') + looks[i % looks.size()] + "y\n";
+    expectReadersAgree(dir, text, 1);
+    expectReadersAgree(dir, text, 0);
 }
 
 TEST(InMemoryLines, Readers)

@@ -89,6 +89,33 @@ TEST(WordReaders, LongWordsAreCut)
     EXPECT_STREQ(getNextWord2_r(&p, buf, sizeof(buf)), "[ab");
 }
 
+// Words are copied several bytes per test of the room: every length of
+// word against every room around those steps, each word cut to the room
+// and the rest coming next.
+TEST(WordReaders, CutAtEachRoom)
+{
+    for (size_t len = 1; len <= 10; len++) {
+        for (size_t size = 2; size <= 11; size++) {
+            SCOPED_TRACE(testing::Message() << "length " << len << ", buffer " << size);
+            std::string word;
+            for (size_t i = 0; i < len; i++)
+                word += (char)('a' + i);
+            std::string text = " " + word + "\t" + word;
+            char *p = text.data();
+            char buf[12];
+            Words got;
+            for (char *w; (w = getNextWord_r(&p, buf, size)) != nullptr;)
+                got.push_back(w);
+            Words want;
+            for (int twice = 0; twice < 2; twice++)
+                for (size_t at = 0; at < len; at += size - 1)
+                    want.push_back(word.substr(at, size - 1));
+            EXPECT_EQ(got, want);
+            EXPECT_EQ(p, text.data() + text.size());
+        }
+    }
+}
+
 TEST(WordReaders, Sets)
 {
     char text[] = ",,a b,,c:";
