@@ -98,7 +98,8 @@ def main():
     if os.environ.get("BENCHES"):
         wanted = {"bench_" + name for name in os.environ["BENCHES"].split()}
         lines = [line for line in lines if line[0] in wanted]
-    runs = sorted({(b, r) for b, s, l, _, _ in lines for r in (s, l)})
+    # The large runs take longest: they start first.
+    runs = list(dict.fromkeys([(b, l) for b, _, l, _, _ in lines] + [(b, s) for b, s, _, _, _ in lines]))
     counts = {}
     with tempfile.TemporaryDirectory(prefix="counted_ratios") as top:
         with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 1) as pool:
