@@ -2,7 +2,7 @@
 // each output form, against the master-daemon peer program serving 10,000
 // and then 100,000 pre-encoded jobs (the peer's own work stays out of the
 // figures). Per form: the command's CPU time per job (user + system, the
-// median of five runs after one warm-up), its peak resident size at both
+// median of nine runs after one warm-up), its peak resident size at both
 // counts and its growth between them, and its wall time against a reader that sends the
 // same request and only drains the reply, measured in the same run.
 //   bench_joblisting [SMALL LARGE]
@@ -30,7 +30,7 @@ namespace {
 
 int SMALL = 10000;
 int LARGE = 100000;
-const int RUNS = 5;
+const int RUNS = 9;
 const int KNOWN_FIELDS = 107;
 const char EIGHT_COLUMNS[] = "jobid user stat queue from_host exec_host job_name submit_time";
 // Flat: from the small count to the large one the peak grows by less than a
@@ -189,11 +189,15 @@ double median(std::vector<double> v)
 
 struct Figures {
     double cpu = -1, wall = -1, drainWall = -1;
+    double wallRatio = -1;  // the median of the pairs' ratios
     long peakKb = 0;
 };
 
 // One warm-up run (the peer encodes the query's records then), then RUNS
-// runs of the command and of the drain reader, alternately.
+// runs of the command and of the drain reader, alternately. The wall ratio
+// is taken pair by pair, each run beside the drain reader's next to it: the
+// host's speed moves over seconds, and a ratio of medians taken apart
+// would compare a command run in a slow moment with drains in a fast one.
 Figures measure(const Form &f, const std::string &log)
 {
     Figures out;
@@ -204,7 +208,7 @@ Figures measure(const Form &f, const std::string &log)
         fprintf(stderr, "job listing, %s: the peer did not log the expected query\n", f.name);
         return out;
     }
-    std::vector<double> cpu, wall, drain;
+    std::vector<double> cpu, wall, drain, ratio;
     for (int i = 0; i < RUNS; i++) {
         Measure m = runTarvo(f);
         Measure d = drainReader(r);
@@ -213,11 +217,13 @@ Figures measure(const Form &f, const std::string &log)
         cpu.push_back(m.cpu);
         wall.push_back(m.wall);
         drain.push_back(d.wall);
+        ratio.push_back(m.wall / d.wall);
         out.peakKb = std::max(out.peakKb, m.peakKb);
     }
     out.cpu = median(cpu);
     out.wall = median(wall);
     out.drainWall = median(drain);
+    out.wallRatio = median(ratio);
     return out;
 }
 
@@ -268,16 +274,16 @@ int main(int argc, char **argv)
     for (int i = 0; i < NFORMS; i++) {
         const Form &f = FORMS[i];
         const Figures &s = at[0][i], &l = at[1][i];
-        double usJob = l.cpu / LARGE * 1e6, wallRatio = l.wall / l.drainWall;
+        double usJob = l.cpu / LARGE * 1e6, wallRatio = l.wallRatio;
         long growthKb = l.peakKb - s.peakKb, growthGoalKb = f.peakGoalKb / FLAT_PEAK_DIVISOR;
         bool ok = usJob <= f.cpuGoal && l.peakKb < f.peakGoalKb && growthKb <= growthGoalKb &&
                   (f.wallGoal == 0 || wallRatio <= f.wallGoal);
         met = met && ok;
         printf("job listing, %s: %.2f us CPU a job at %d jobs (goal <= %.1f), %.2f at %d; peak %ld KB at %d jobs, "
-               "%ld KB at %d (goal < %ld), grown by %ld KB (goal <= %ld); wall %.3f s, %.2f times the drain reader's "
-               "%.3f s (goal %s)%s\n",
+               "%ld KB at %d (goal < %ld), grown by %ld KB (goal <= %ld); wall %.3f s, the drain reader's %.3f s, "
+               "%.2f times it run by run (goal %s)%s\n",
                f.name, usJob, LARGE, f.cpuGoal, s.cpu / SMALL * 1e6, SMALL, s.peakKb, SMALL, l.peakKb, LARGE,
-               f.peakGoalKb, growthKb, growthGoalKb, l.wall, wallRatio, l.drainWall,
+               f.peakGoalKb, growthKb, growthGoalKb, l.wall, l.drainWall, wallRatio,
                f.wallGoal == 0 ? "none" : (std::string("<= ") + std::to_string(f.wallGoal).substr(0, 3)).c_str(),
                ok ? "" : " MISSED");
     }
