@@ -913,7 +913,9 @@ static void scaledBytes(char *out, size_t n, int64_t kb, const char *pattern)
     snprintf(out, n, pattern, (double)f, ZOR_UNIT_C[unit]);
 }
 
-// Memory in use: truncated megabytes; maximum and average: rounded.
+// Memory in use: truncated megabytes; maximum and average: rounded, by the
+// remainder rather than by adding half a megabyte, which would overflow a
+// figure near the largest value into a negative size.
 static int putMemory(char *buf, int size, int64_t kb, bool rounded)
 {
     char text[SCRATCH_LEN];
@@ -922,7 +924,7 @@ static int putMemory(char *buf, int size, int64_t kb, bool rounded)
     else if (kb < 1025)
         snprintf(text, sizeof(text), "%ld Kbytes", (long)kb);
     else
-        snprintf(text, sizeof(text), "%ld Mbytes", (long)((rounded ? kb + 512 : kb) / 1024));
+        snprintf(text, sizeof(text), "%ld Mbytes", (long)(kb / 1024 + (rounded && kb % 1024 >= 512)));
     return putValueText(buf, size, text);
 }
 

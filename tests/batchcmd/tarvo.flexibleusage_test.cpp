@@ -3,6 +3,7 @@
 // back with Python's json.
 #include <gtest/gtest.h>
 
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -64,6 +65,34 @@ TEST(FlexibleUsage, MemoryInUseAndPeaks)
         job.status = 4;
         job.runRusage.mem = 2048;
         EXPECT_EQ(valueOf(getValue_mem, job), "2 Gbytes");
+    });
+}
+
+// Peaks round to the nearer megabyte up to the largest figure a reply can
+// carry; a size never shows negative, and a figure below 1 is not shown.
+TEST(FlexibleUsage, MemoryPeaksRoundWithoutOverflow)
+{
+    inChild([] {
+        const int64_t top = INT64_MAX;
+        const struct {
+            int64_t kb;
+            const char *shown;
+        } cases[] = {{1535, "1 Mbytes"},
+                     {1536, "2 Mbytes"},
+                     {top - 512, "9007199254740991 Mbytes"},
+                     {top - 511, "9007199254740992 Mbytes"},
+                     {top, "9007199254740992 Mbytes"},
+                     {0, ""},
+                     {-1, ""},
+                     {INT64_MIN, ""}};
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.kb);
+            struct jobInfoEnt job = {};
+            job.status = 4;
+            job.maxMem = job.avgMem = c.kb;
+            EXPECT_EQ(valueOf(getValue_memMax, job), c.shown);
+            EXPECT_EQ(valueOf(getValue_memAvg, job), c.shown);
+        }
     });
 }
 
