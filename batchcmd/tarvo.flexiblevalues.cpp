@@ -1042,8 +1042,10 @@ int getValue_lmtRunTime(const struct jobInfoEnt *job, char *buf, int size)
         factor = 1.0f;
     char text[SCRATCH_LEN + 300];
     if (time_format_change) {
-        snprintf(text, sizeof(text), "%ld", (long)((float)limit / factor));
-        convertTimeFormat(text, (long)((float)limit / factor), 1);
+        // In double: a float quotient loses the last seconds of a long limit.
+        long seconds = (long)((double)limit / (double)factor);
+        snprintf(text, sizeof(text), "%ld", seconds);
+        convertTimeFormat(text, seconds, 1);
     } else {
         snprintf(text, sizeof(text), "%1.1f", (double)limit / ((double)factor * 60.0));
     }

@@ -150,6 +150,28 @@ TEST(FlexibleUsage, Limits)
     });
 }
 
+// Run limits beyond a float's 24-bit mantissa keep their last seconds.
+TEST(FlexibleUsage, RunLimitsKeepEverySecond)
+{
+    inChild([] {
+        const struct {
+            int limit;
+            const char *minutes, *hms;
+        } cases[] = {{3600, "60.0", "01:00:00"},
+                     {16777217, "279620.3", "4660:20:17"},
+                     {2147483647, "35791394.1", "596523:14:07"}};
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.limit);
+            struct jobInfoEnt job = {};
+            job.submit.rLimits[9] = c.limit;
+            time_format_change = 0;
+            EXPECT_EQ(valueOf(getValue_lmtRunTime, job), c.minutes);
+            time_format_change = 1;
+            EXPECT_EQ(valueOf(getValue_lmtRunTime, job), c.hms);
+        }
+    });
+}
+
 TEST(FlexibleUsage, HostsAndSlots)
 {
     inChild([] {
