@@ -1243,18 +1243,31 @@ int getValue_slots(const struct jobInfoEnt *job, char *buf, int size)
     return pendingOrPsusp(job) ? putEmpty(buf, size) : putValueInt(buf, size, n);
 }
 
+// The requested hosts joined by blanks. A list is never cut: one that needs
+// the whole buffer or more leaves it as it is and asks for its size plus one.
 int getValue_askHosts(const struct jobInfoEnt *job, char *buf, int size)
 {
     int n = job->submit.askedHosts != NULL ? job->submit.numAskedHosts : 0;
     if (n < 1)
         return putEmpty(buf, size);
-    std::string text;
+    char *const *names = job->submit.askedHosts;
+    size_t needed = 0;
+    for (int i = 0; i < n; i++)
+        needed += (names[i] != NULL ? strlen(names[i]) : 0) + 1;
+    if (size < 0 || needed >= (size_t)size)
+        return (int)needed + 1;
+    char *at = buf;
     for (int i = 0; i < n; i++) {
         if (i > 0)
-            text += ' ';
-        text += job->submit.askedHosts[i] != NULL ? job->submit.askedHosts[i] : "";
+            *at++ = ' ';
+        if (names[i] != NULL) {
+            size_t len = strlen(names[i]);
+            memcpy(at, names[i], len);
+            at += len;
+        }
     }
-    return putValueText(buf, size, text.c_str());
+    *at = '\0';
+    return (int)(at - buf);
 }
 
 int getValue_fileHost(const struct jobInfoEnt *job, char *buf, int size)

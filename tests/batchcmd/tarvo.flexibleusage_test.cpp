@@ -8,6 +8,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -228,6 +229,43 @@ TEST(FlexibleUsage, HostsAndSlots)
         EXPECT_EQ(valueOf(getValue_nreqSlot, job), "");
         job.ext.numReqSlot = 4;
         EXPECT_EQ(valueOf(getValue_nreqSlot, job), "4");
+    });
+}
+
+// The requested hosts: a list that needs the whole buffer or more asks for
+// its size plus one and leaves the buffer as it was.
+TEST(FlexibleUsage, AskedHostsAskForTheirWholeSize)
+{
+    inChild([] {
+        std::vector<std::string> many;
+        for (int i = 0; i < 600; i++)
+            many.push_back("host" + std::string(5 - std::to_string(i).size(), '0') + std::to_string(i));
+        std::string manyText;
+        for (const std::string &name : many)
+            manyText += (manyText.empty() ? "" : " ") + name;
+        const std::vector<std::string> three = {"a", "bb", "ccc"};
+        const struct {
+            const std::vector<std::string> *hosts;
+            int size, answer;
+            std::string shown;   // "" for a buffer left untouched
+        } cases[] = {{&three, 4096, 8, "a bb ccc"}, {&three, 10, 8, "a bb ccc"}, {&three, 9, 10, ""},
+                     {&three, 8, 10, ""},           {&three, 1, 10, ""},         {&many, 4096, 6001, ""},
+                     {&many, 6000, 6001, ""},       {&many, 6001, 5999, manyText}};
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::to_string(c.hosts->size()) + " in " + std::to_string(c.size));
+            std::vector<char *> names;
+            for (const std::string &name : *c.hosts)
+                names.push_back((char *)name.c_str());
+            struct jobInfoEnt job = {};
+            job.submit.askedHosts = names.data();
+            job.submit.numAskedHosts = (int)names.size();
+            std::vector<char> buf((size_t)c.size, '#');
+            EXPECT_EQ(getValue_askHosts(&job, buf.data(), c.size), c.answer);
+            if (c.shown.empty())
+                EXPECT_TRUE(std::all_of(buf.begin(), buf.end(), [](char b) { return b == '#'; }));
+            else
+                EXPECT_EQ(std::string(buf.data()), c.shown);
+        }
     });
 }
 
