@@ -65,6 +65,14 @@ void msgOut(char **msg, const char *fmt, ...)
     va_end(ap);
 }
 
+void msgOutBare(char **msg, const char *text)
+{
+    if (msg != NULL && *msg != NULL)
+        snprintf(*msg, ZUK_OPT_MSG_LEN, "%s", text);
+    else
+        fputs(text, stderr);
+}
+
 void optMsg(struct optCall *c, const char *fmt, ...)
 {
     va_list ap;
@@ -1013,7 +1021,7 @@ static int hExt(struct optCall *c, const struct optRow *row, const char *name, c
         return 0;
     if (!extSyntaxChk(arg)) {
         optMsg(c, "%s\n", extStrError());
-        optMsg(c, "%s", "Extsched option syntax error");
+        msgOutBare(c->msg, "Extsched option syntax error");
         return -1;
     }
     r->extsched = arg;

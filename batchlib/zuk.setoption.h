@@ -42,6 +42,8 @@ struct optCall {
 void msgOut(char **msg, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
 void vmsgOut(char **msg, const char *fmt, va_list ap);
 void optMsg(struct optCall *c, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+// A refusal that ends without a line end, also on standard error.
+void msgOutBare(char **msg, const char *text);
 // A refusal whose first conversion is the %s of a value the user gave: the
 // value is cut so that the message's own words always fit the buffer.
 template <typename... Rest> void optMsgValue(struct optCall *c, const char *fmt, const char *value, Rest... rest)

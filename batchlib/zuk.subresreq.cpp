@@ -43,22 +43,14 @@ int chkMultiPhaseResReq(char *text)
 
 // The refusals of several -R end without a line end, also on standard
 // error, unlike the setter's other messages.
-static void combinationRefused(char **msg, const char *text)
-{
-    if (msg != NULL && *msg != NULL)
-        snprintf(*msg, ZUK_OPT_MSG_LEN, "%s", text);
-    else
-        fputs(text, stderr);
-}
-
 int chkResOptions(int severalR, int compound, int multiPhase, char **msg)
 {
     if (severalR && compound) {
-        combinationRefused(msg, "Compound and alternative resource requirement cannot work with multiple -R options");
+        msgOutBare(msg, "Compound and alternative resource requirement cannot work with multiple -R options");
         return 0;
     }
     if (severalR && multiPhase) {
-        combinationRefused(msg, "Multi-phase resource requirement cannot work with multiple -R options");
+        msgOutBare(msg, "Multi-phase resource requirement cannot work with multiple -R options");
         return 0;
     }
     return 1;

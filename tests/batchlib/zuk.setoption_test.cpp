@@ -488,17 +488,25 @@ TEST(SetOptionFamilies, ExternalSchedulerOptionIsChecked)
         EXPECT_STREQ(valid.rec.extsched, "CPUSET[CPU_LIST=1]");
         EXPECT_EQ(valid.rec.options2 & (SUB2_EXTSCHED | 0x800), SUB2_EXTSCHED | 0x800);
 
-        const char *checker = "checkCpuList(): The CPU ID must be a positive integer or 0";
         Call refused;
         EXPECT_EQ(refused.run({"-extsched", "CPUSET[CPU_LIST=x]"}), -1);
         EXPECT_STREQ(refused.buf, "Extsched option syntax error");
         EXPECT_EQ(refused.rec.extsched, nullptr);
         EXPECT_EQ(refused.rec.options2 & SUB2_EXTSCHED, 0);
-        Call printed;
-        testing::internal::CaptureStderr();
-        EXPECT_EQ(printed.run({"-ext", "CPUSET[CPU_LIST=x]"}, false), -1);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string(checker) + "\nExtsched option syntax error\n");
-        EXPECT_EQ(printed.rec.extsched, nullptr);
+        // On standard error the setter's own words end without a line end.
+        const struct {
+            const char *value, *stderrText;
+        } printedCases[] = {
+            {"CPUSET[CPU_LIST=x]", "checkCpuList(): The CPU ID must be a positive integer or 0\nExtsched option syntax error"},
+            {"X1[bogus=1]", "Syntax error, unknown X1 option\nExtsched option syntax error"},
+        };
+        for (const auto &p : printedCases) {
+            Call printed;
+            testing::internal::CaptureStderr();
+            EXPECT_EQ(printed.run({"-ext", p.value}, false), -1);
+            EXPECT_EQ(testing::internal::GetCapturedStderr(), p.stderrText);
+            EXPECT_EQ(printed.rec.extsched, nullptr);
+        }
     });
 }
 
