@@ -437,7 +437,9 @@ static inline void putMemoryItem(itemRun_ &run, const char *lead, size_t leadLen
         if (value <= 1024)
             run << ": " << (long)value << " Kbytes";
         else
-            run << ": " << (long)((value + 512) / 1024) << " Mbytes";
+            // Rounded by the remainder: adding half a megabyte first would
+            // overflow a figure near the largest value into a negative size.
+            run << ": " << (long)(value / 1024 + (value % 1024 >= 512)) << " Mbytes";
         return;
     }
     float scaled = 0;

@@ -162,6 +162,8 @@ TEST(MemoryUsage, KilobytesMegabytesAndConfiguredUnit)
             {1025, 0, " MAX MEM: 1 Mbytes\n"},
             {1536, 512, " MAX MEM: 2 Mbytes;  AVG MEM: 512 Kbytes\n"},
             {0, 2048, " AVG MEM: 2 Mbytes\n"},
+            {INT64_MAX - 511, 0, " MAX MEM: 9007199254740992 Mbytes\n"},
+            {0, INT64_MAX, " AVG MEM: 9007199254740992 Mbytes\n"},
         };
         for (const auto &c : cases) {
             r.job.maxMem = c.max;
