@@ -398,9 +398,28 @@ int validateAndRefineList(char ***list, int *count, char *errBuf, attrElemCheck 
     return 0;
 }
 
+// A decoded request may name one block in both lists, as the wire allows.
+// Refining a list frees its old block, so before either is refined the
+// lists are parted: the block stays with the list that counts the most of
+// its elements (the release counts that many), and the other takes copies
+// of its own elements.
+static int partSharedLists(struct attrInfoReq *req)
+{
+    if (req->hosts == NULL || req->hosts != req->attrs)
+        return 0;
+    bool hostsKeep = req->hostNum >= req->attrNum;
+    char ***parted = hostsKeep ? &req->attrs : &req->hosts;
+    int count = hostsKeep ? req->attrNum : req->hostNum;
+    char **copy = count > 0 ? dupStrArray(*parted, count) : NULL;
+    if (count > 0 && copy == NULL)
+        return -1;
+    *parted = copy;
+    return 0;
+}
+
 int validateHostsField(struct attrInfoReq *req, char *errBuf)
 {
-    if (req == NULL || errBuf == NULL)
+    if (req == NULL || errBuf == NULL || partSharedLists(req) < 0)
         return -1;
     return validateAndRefineList(&req->hosts, &req->hostNum, errBuf, checkHostName,
                                  req->action == ATTR_ACTION_DELETE);
@@ -408,7 +427,7 @@ int validateHostsField(struct attrInfoReq *req, char *errBuf)
 
 int validateAttrsField(struct attrInfoReq *req, char *errBuf)
 {
-    if (req == NULL || errBuf == NULL)
+    if (req == NULL || errBuf == NULL || partSharedLists(req) < 0)
         return -1;
     return validateAndRefineList(&req->attrs, &req->attrNum, errBuf, checkAttrName, 0);
 }

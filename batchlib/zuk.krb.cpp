@@ -45,12 +45,12 @@ int krb5_unload(void)
 
 int krb5Init_real(const char *dir, int options)
 {
-    return krbLoadDir_(dir, options);
+    return krbLoadDir_(dir, options, KRB_NEED_ALL);
 }
 
 int krb5Init(const char *dirList, int options)
 {
-    return krbLoadList_(dirList, options, "krb5Init", "%s: successfully loaded krb5 symbols from %s");
+    return krbLoadList_(dirList, options, KRB_NEED_ALL, "krb5Init", "%s: successfully loaded krb5 symbols from %s");
 }
 
 void logKerberosError(const char *caller, const char *call, const char *file, int code)

@@ -66,7 +66,11 @@ bool_t xdr_controlReq(XDR *xdrs, struct controlReq *req, ZORHeader *hdr)
     }
     if (!xdr_string(xdrs, &name, ZUK_CTRL_NAME_LEN - 1))
         return FALSE;
-    return stringFrom(xdrs, &req->message, hdr, CTRL_MESSAGE_VERSION);
+    // Both sides code the message only with peers that know it: an older
+    // peer would read it as the start of its next request.
+    if (hdr->version < CTRL_MESSAGE_VERSION)
+        return !xdrDecoding_(xdrs) || (req->message = strdup("")) != NULL;
+    return xdr_var_string(xdrs, &req->message);
 }
 
 bool_t xdr_ctrlReqHostList(XDR *xdrs, struct ctrlReqHostList *req, ZORHeader *hdr)

@@ -2485,6 +2485,10 @@ int logOneHostCache(void *hostList, const char *key, const char *fileName, int m
 int ns_getHostCacheStr(const char *host, char **text);
 char *stringCat(char *text, const char *addition, int count, int *capacity);
 void ns_logIPv6Options(void);
+/* One line per node of an address-info chain at the given level, whatever
+ * the log class, after the headline when there is one; label NULL is
+ * "dumpAddrinfo". */
+void dumpAddrinfo(const struct addrinfo *chain, const char *label, int level, const char *headline);
 
 /* Helpers of the older host interface: the normalised official name (strip
  * domains, lower case; NULL with zoerrno 23), domain cutting in place, the

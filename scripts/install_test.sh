@@ -30,6 +30,12 @@ for lib in zo zuk; do
   [ "$soname" = "lib$lib.so.1" ] || fail "lib$lib.so has the soname '$soname'"
   [ -e "$LIBDIR/$soname" ] || fail "$soname is not installed"
 done
+# Interfaces that other programs of the product call, exported by the
+# shared library.
+exported=$(nm -D -C --defined-only "$LIBDIR/libzo.so")
+for fn in dumpAddrinfo; do
+  case $exported in *" T $fn("*) ;; *) fail "libzo.so does not export $fn" ;; esac
+done
 for f in "$TREE/bin/tarvo" "$LIBDIR"/lib{zo,zuk}.so.1; do
   case $(readelf -d "$f") in *RPATH* | *RUNPATH*) fail "$(basename "$f") keeps a run path of the build tree" ;; esac
 done
@@ -88,6 +94,9 @@ for prog in pkgconfig-shared pkgconfig-static cmake-shared cmake-static; do
   else
     echo "$prog: $(tail -1 "$RUN/$prog.out")"
   fi
+  want_dump="consumer: ai_flags=<2> ai_family=<2> ai_socktype=<1> ai_protocol=<6> ai_addrlen=<16> ai_addr=<127.0.0.1:4242> ai_canonname=<localhost>"
+  grep -qF "consumer: Address returned for host localhost" "$RUN/$prog.err" && grep -qF "$want_dump" "$RUN/$prog.err" ||
+    fail "$prog did not dump its address-info chain: $(cat "$RUN/$prog.err")"
   if [ "$prog" = pkgconfig-shared ]; then
     loaded=$(LD_LIBRARY_PATH=$LIBDIR ldd "$bin")
     case $loaded in *"libzuk.so.1 => $LIBDIR/"*) ;; *) fail "$prog takes libzuk.so.1 from elsewhere" ;; esac

@@ -24,11 +24,15 @@
 #define KRB_MEMBER_OBJECT "libkrb5.a.so"
 #define TGT_ENV "ZOR_ENCODED_TGT_DATA"
 
-// The four libraries, each with the version its versioned file name carries.
+// The four libraries, each with the version its versioned file name carries
+// and whether a loader that needs only libkrb5 and libcom_err may go on
+// without it.
 static const struct {
     const char *name;
     int version;
-} krbLibs[NUM_KRB_LIBS] = {{"libkrb5support", 0}, {"libk5crypto", 3}, {"libcom_err", 2}, {"libkrb5", 3}};
+    bool mayLack;
+} krbLibs[NUM_KRB_LIBS] = {
+    {"libkrb5support", 0, true}, {"libk5crypto", 3, true}, {"libcom_err", 2, false}, {"libkrb5", 3, false}};
 
 static const char *const krbFunctionNames[NUM_KRB_FUNCTIONS] = {KRB_FUNCTIONS(KRB_NAME)};
 
@@ -91,7 +95,7 @@ int base_krb5_unload(void)
     return 0;
 }
 
-int krbLoadDir_(const char *dir, int options)
+int krbLoadDir_(const char *dir, int options, enum krbLibsNeeded need)
 {
     static const char fn[] = "krb5Init_real";
     char path[KRB_PATH_MAX];
@@ -121,6 +125,8 @@ int krbLoadDir_(const char *dir, int options)
                           KRB_LIB_SUFFIX, dir, krbLibs[i].name, KRB_LIB_SUFFIX, krbLibs[i].version);
                 handle = base_openkrb5Lib(versioned);
             }
+            if (handle == NULL && need == KRB_NEED_KRB5_AND_COM_ERR && krbLibs[i].mayLack)
+                continue;
             if (handle == NULL) {
                 closeKrbLibs();
                 return -1;
@@ -148,7 +154,7 @@ int krbLoadDir_(const char *dir, int options)
     return 0;
 }
 
-int krbLoadList_(const char *dirList, int options, const char *caller, const char *doneFmt)
+int krbLoadList_(const char *dirList, int options, enum krbLibsNeeded need, const char *caller, const char *doneFmt)
 {
     if (zor_krb5_handle.loaded && zor_krb5_handle.lib[LIB_KRB5] != NULL)
         return 1;
@@ -158,7 +164,7 @@ int krbLoadList_(const char *dirList, int options, const char *caller, const cha
             return -1;
         char *save = NULL;
         for (char *d = strtok_r(copy, " ;:,", &save); d != NULL; d = strtok_r(NULL, " ;:,", &save)) {
-            if (krbLoadDir_(d, options) == 0) {
+            if (krbLoadDir_(d, options, need) == 0) {
                 if (krbDebug_())
                     zo_syslog(LOG_DEBUG, doneFmt, caller, d);
                 free(copy);
@@ -168,7 +174,7 @@ int krbLoadList_(const char *dirList, int options, const char *caller, const cha
         free(copy);
     }
     for (const char *d : krbDefaultDirs) {
-        if (krbLoadDir_(d, options) == 0) {
+        if (krbLoadDir_(d, options, need) == 0) {
             if (krbDebug_())
                 zo_syslog(LOG_DEBUG, doneFmt, caller, d);
             return 0;
@@ -179,12 +185,12 @@ int krbLoadList_(const char *dirList, int options, const char *caller, const cha
 
 int base_krb5Init_real(const char *dir)
 {
-    return krbLoadDir_(dir, 0);
+    return krbLoadDir_(dir, 0, KRB_NEED_KRB5_AND_COM_ERR);
 }
 
 int base_krb5Init(const char *dirList)
 {
-    return krbLoadList_(dirList, 0, "krb5Init", "%s: load krb5 libs from : %s successfully");
+    return krbLoadList_(dirList, 0, KRB_NEED_KRB5_AND_COM_ERR, "krb5Init", "%s: load krb5 libs from : %s successfully");
 }
 
 // ---- Temporary ticket files ----------------------------------------------------

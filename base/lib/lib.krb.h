@@ -58,11 +58,17 @@ extern int newCredAPI;
 bool krbDebug_(void);
 bool privilegedProcess_(void);
 
+// Which of the four libraries a directory must hold: the batch library's
+// loader wants all four; the base library's makes do with libcom_err and
+// libkrb5, whose own dependencies bring the other two where they exist.
+enum krbLibsNeeded { KRB_NEED_ALL, KRB_NEED_KRB5_AND_COM_ERR };
+
 // The loader: one directory (options bit 0: one archive member holds the
 // whole library), and a list of directories then the default ones, logging
 // doneFmt (caller, directory) for the one that works; 1 when already loaded.
-int krbLoadDir_(const char *dir, int options);
-int krbLoadList_(const char *dirList, int options, const char *caller, const char *doneFmt);
+int krbLoadDir_(const char *dir, int options, enum krbLibsNeeded need);
+int krbLoadList_(const char *dirList, int options, enum krbLibsNeeded need, const char *caller,
+                 const char *doneFmt);
 void krbUnload_(void);
 // A name for a private temporary file in a directory of its own (0700),
 // and its removal with that directory.

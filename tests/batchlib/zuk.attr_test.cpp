@@ -328,6 +328,41 @@ TEST(AttrRequest, ReleasesFreeASharedBlockOnce)
     EXPECT_EQ(l.failHosts, nullptr);
 }
 
+// A decoded request whose two lists name one block of repeated texts, as
+// the wire allows: the validation refines each list without reading or
+// freeing what the other still holds, and the release frees every block
+// once (the address sanitizer shows a use after free or a double free).
+// The counts of the two lists may differ; the block holds the larger.
+std::vector<char> listsOnOneBlock(int hostNum, int attrNum)
+{
+    return wireWords({2, 0, 7, 0, 4, -1, 1, 4, -1, 2, 4, 1, 3, 4, -1, 4, 4, 1, 5, -2, -1, 6, -2, -1,
+                      1, 0,
+                      0, 0, 1, 28, ATTR_ACTION_DELETE, attrNum, 1, hostNum, 1, -1, -1,
+                      1, 1, 2, 16, 1, 0x61000000, 1, 0x61000000, -1, -1, -1, -1});
+}
+
+TEST(AttrRequest, ValidationOfListsOnOneBlock)
+{
+    ZORHeader hdr = hdrOf(34);
+    const struct {
+        int hostNum, attrNum;
+    } cases[] = {{2, 2}, {1, 2}, {2, 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "hostNum " << c.hostNum << " attrNum " << c.attrNum);
+        struct attrInfoReq *r = (struct attrInfoReq *)calloc(1, sizeof *r);
+        ASSERT_TRUE(decodeWith(xdr_attrInfoReq, listsOnOneBlock(c.hostNum, c.attrNum), r, &hdr));
+        ASSERT_EQ(r->attrs, r->hosts);
+        char msg[ATTR_MSG_LEN] = "";
+        EXPECT_EQ(validateAttrInfoReq(r, msg), 0) << msg;
+        EXPECT_NE(r->attrs, r->hosts);
+        ASSERT_EQ(r->hostNum, 1);
+        ASSERT_EQ(r->attrNum, 1);
+        EXPECT_STREQ(r->hosts[0], "a");
+        EXPECT_STREQ(r->attrs[0], "a");
+        freeAttrInfoReq(&r);
+    }
+}
+
 TEST(AttrRequest, DaemonSideRecordsRelease)
 {
     struct attrInfoKvd *kvd = (struct attrInfoKvd *)calloc(1, sizeof *kvd);

@@ -125,6 +125,22 @@ TEST(KerberosTickets, AgainstARealKdc)
     });
 }
 
+// The batch library's loader takes a directory only with all four
+// libraries; libcom_err and libkrb5 alone, which serve the base library's
+// loader, are not enough, and nothing stays open.
+TEST(KerberosTickets, DirectoryWithoutTheSupportLibraries)
+{
+    testsupport::expectInChild([] {
+        testsupport::TempDir d;
+        for (const char *lib : {"libcom_err.so.2", "libkrb5.so.3"})
+            ASSERT_EQ(symlink(("/usr/lib/" ZUK_TEST_MULTIARCH "/" + std::string(lib)).c_str(), d.file(lib).c_str()), 0);
+        EXPECT_EQ(krb5Init_real(d.path().c_str(), 0), -1);
+        EXPECT_EQ(zor_krb5_handle.loaded, 0);
+        for (void *lib : zor_krb5_handle.lib)
+            EXPECT_EQ(lib, nullptr);
+    });
+}
+
 // The last of three credentials for the same client and server, through
 // the cache walk; the library's own calls build the cache.
 TEST(KerberosTickets, LastMatchingCredential)

@@ -49,6 +49,36 @@ TEST(CtrlCodecs, ControlRequestNameBufferAndMessageGate)
     EXPECT_TRUE(encodeWith(xdr_controlReq, &req, &h).empty());
 }
 
+// The message is coded by both sides from version 13 on: a version 12 peer
+// neither sends nor expects it.
+TEST(CtrlCodecs, ControlRequestMessageOnlyWithPeersThatKnowIt)
+{
+    const struct {
+        int version;
+        Wire wire;
+        const char *decodedMessage;
+    } cases[] = {
+        {12, Wire().i(2).s("hostA"), ""},
+        {13, Wire().i(2).s("hostA").s("maintenance"), "maintenance"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.version);
+        ZORHeader h = hdrOf(c.version);
+        controlReq req = {2, (char *)"hostA", (char *)"maintenance"};
+        EXPECT_EQ(encodeWith(xdr_controlReq, &req, &h), c.wire.bytes);
+
+        controlReq got = {};
+        u_int used = 0;
+        ASSERT_TRUE(decodeWith(xdr_controlReq, c.wire.bytes, &got, &h, &used));
+        EXPECT_EQ(used, c.wire.bytes.size());
+        EXPECT_EQ(got.opCode, 2);
+        EXPECT_STREQ(got.name, "hostA");
+        EXPECT_STREQ(got.message, c.decodedMessage);
+        freeWith(xdr_controlReq, &got, &h);
+    }
+    EXPECT_EQ(cases[0].wire.bytes.size(), 16u);
+}
+
 TEST(CtrlCodecs, HostListRequestAndReply)
 {
     ZORHeader h = hdrOf(34);

@@ -1,8 +1,12 @@
 // The resource limit, host attribute and live-reconfiguration decoders on
 // input from peers of any version and header flags; what decodes is sent
-// on and must come back byte for byte, and every decoded record is
-// released again, so leaks and double frees show.
+// on and must come back byte for byte, a decoded host-attribute request is
+// validated and sent again as the library sends its own, and every decoded
+// record is released again, so leaks and double frees show.
+#include <stdlib.h>
 #include <string.h>
+
+#include <vector>
 
 #include "fuzz_support.h"
 #include "zuk.attr.h"
@@ -11,9 +15,24 @@
 
 namespace {
 
+// A request as its receiver takes it: validated, its lists refined, and
+// then, valid, encoded into the room the library gives its own request.
+void validateAndSend(struct attrInfoReq *req)
+{
+    char msg[ATTR_MSG_LEN] = "";
+    if (validateAttrInfoReq(req, msg) < 0)
+        return;
+    ZORHeader current;
+    memset(&current, 0, sizeof current);
+    current.version = ZOR_HEADER_VERSION;
+    std::vector<char> sent;
+    if (!fuzz::encodeWith(xdr_attrInfoReq, req, &current, (size_t)xdrsize_attrInfoReq(req) + ATTR_MSG_LEN, &sent))
+        abort();
+}
+
 template <typename T>
 void run(const fuzz::Input &in, ZORHeader *hdr, bool_t (*codec)(XDR *, T *, ZORHeader *), bool described = true,
-         void (*release)(T *) = nullptr)
+         void (*release)(T *) = nullptr, void (*use)(T *) = nullptr)
 {
     fuzz::DecodeStream s(in);
     T rec;
@@ -28,6 +47,8 @@ void run(const fuzz::Input &in, ZORHeader *hdr, bool_t (*codec)(XDR *, T *, ZORH
         clientReqHdr.version = ZOR_HEADER_VERSION;
         fuzz::checkRoundTrip(codec, &rec, hdr, in.size, described);
         clientReqHdr.version = 0;
+        if (use != nullptr)
+            use(&rec);
     }
     // Records with a release routine of their own are released by it, as
     // their callers do, after a failed decode too.
@@ -59,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     case 4: run(in, &hdr, xdr_Limit_RL_Info); break;
     case 5: run(in, &hdr, xdr_Limit_RL_Info_List); break;
     case 6: run(in, &hdr, xdr_globalLimitInfoReply); break;
-    case 7: run(in, &hdr, xdr_attrInfoReq, true, freeAttrInfoReqFields); break;
+    case 7: run(in, &hdr, xdr_attrInfoReq, true, freeAttrInfoReqFields, validateAndSend); break;
     case 8: run(in, &hdr, xdr_attrInfoReply, true, freeAttrInfoReplyFields); break;
     case 9: run(in, &hdr, xdr_attrErrReply, true, freeAttrErrReplyFields); break;
     case 10: run(in, &hdr, xdr_liveConfRequest, false); break;

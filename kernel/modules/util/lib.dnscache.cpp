@@ -475,9 +475,6 @@ static void setAttrib(int *attrib, time_t *attribTime, const char *name, time_t 
     }
 }
 
-static void dumpAddrinfo(const struct addrinfo *chain, const char *label, int level,
-                         const char *headline);
-
 static struct nameEnt *appendNameEnt(struct nameEntArray *list, const char *name, const char *caller)
 {
     struct nameEnt *rec = (struct nameEnt *)calloc(1, sizeof(*rec));
@@ -2582,8 +2579,7 @@ static char *catText(char *text, const char *addition, int *capacity)
     return stringCat(text, addition, (int)strlen(addition), capacity);
 }
 
-static void dumpAddrinfo(const struct addrinfo *chain, const char *label, int level,
-                         const char *headline)
+void dumpAddrinfo(const struct addrinfo *chain, const char *label, int level, const char *headline)
 {
     if (label == NULL)
         label = "dumpAddrinfo";

@@ -3,8 +3,11 @@
 // back into bytes and klist reads them as a credential cache.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <link.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -66,5 +69,53 @@ TEST(TicketForwarding, TicketOfARealKdcIntoTheEnvironment)
         }
         EXPECT_EQ(base_krb5_unload(), 0);
         EXPECT_EQ(zor_krb5_handle.loaded, 0);
+    });
+}
+
+// Where the dynamic loader finds a system library of the given file name.
+static std::string systemLibrary(const char *name)
+{
+    void *handle = dlopen(name, RTLD_NOW);
+    struct link_map *map = NULL;
+    std::string path = handle != NULL && dlinfo(handle, RTLD_DI_LINKMAP, &map) == 0 ? map->l_name : "";
+    if (handle != NULL)
+        dlclose(handle);
+    return path;
+}
+
+// libkrb5support and libk5crypto need not stand beside libkrb5: its own
+// dependencies bring them. A directory with only libcom_err and libkrb5
+// loads, and the ticket of a real KDC is forwarded through it.
+TEST(TicketForwarding, DirectoryWithOnlyTheRequiredLibraries)
+{
+    expectInChild([] {
+        testsupport::TempDir libs;
+        for (const char *lib : {"libcom_err.so.2", "libkrb5.so.3"}) {
+            std::string real = systemLibrary(lib);
+            ASSERT_FALSE(real.empty()) << lib;
+            ASSERT_EQ(symlink(real.c_str(), libs.file(lib).c_str()), 0) << lib;
+        }
+        ASSERT_EQ(base_krb5Init_real(libs.path().c_str()), 0);
+        EXPECT_EQ(zor_krb5_handle.loaded, 1);
+        EXPECT_EQ(zor_krb5_handle.lib[LIB_KRB5SUPPORT], nullptr);
+        EXPECT_EQ(zor_krb5_handle.lib[LIB_K5CRYPTO], nullptr);
+        EXPECT_NE(zor_krb5_handle.lib[LIB_COM_ERR], nullptr);
+        EXPECT_NE(zor_krb5_handle.lib[LIB_KRB5], nullptr);
+        EXPECT_EQ(base_krb5_unload(), 0);
+
+        Kdc kdc;
+        ASSERT_TRUE(kdc.ok());
+        ASSERT_TRUE(kdc.kinit("user", ""));
+        setenv("KRB5CCNAME", kdc.cache("user").c_str(), 1);
+        ASSERT_EQ(base_krb5Init(("/nonexistent;" + libs.path()).c_str()), 0);
+        EXPECT_EQ(base_setTGTdataenv(), 0);
+        const char *hex = getenv("ZOR_ENCODED_TGT_DATA");
+        ASSERT_NE(hex, nullptr);
+        std::string file = kdc.dir().file("forwarded");
+        testsupport::run("printf %s " + testsupport::shellQuote(hex) + " | xxd -r -p > " + testsupport::shellQuote(file));
+        std::string list = kdc.klist("FILE:" + file);
+        EXPECT_NE(list.find("krbtgt/TEST.REALM@TEST.REALM"), std::string::npos) << list;
+        EXPECT_NE(list.find("u1@TEST.REALM"), std::string::npos) << list;
+        base_krb5_unload();
     });
 }
