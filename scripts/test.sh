@@ -44,7 +44,8 @@ step() {
 
 # Each step stops at its first failing command.
 sanitizedBuild() {
-  cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Debug -DTARVO_SANITIZE=ON -DTARVO_TESTS=ON -DTARVO_BENCH=OFF &&
+  cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Debug -DTARVO_SANITIZE=ON -DTARVO_TESTS=ON -DTARVO_BENCH=OFF \
+      -DTARVO_FUZZ_TARGETS=ON &&
     cmake --build "$BUILD" -j "$JOBS"
 }
 sanitizedTests() {
