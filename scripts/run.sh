@@ -11,7 +11,8 @@ bash scripts/install-deps.sh
 BUILD=${BUILD_DIR:-build}
 # The peers live with the tests; only they and what `cmake --install`
 # and cpack take (the command and both kinds of both libraries) are built.
-cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVO_TESTS=ON -DTARVO_BENCH=OFF
+cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVO_TESTS=ON -DTARVO_BENCH=OFF \
+  -DTARVO_SHARED_LIBS=ON
 cmake --build "$BUILD" -j "${JOBS:-$(nproc)}" --target installable vorn_peer batchd_peer
 
 source scripts/peers.sh
