@@ -3,6 +3,19 @@
 # the shared libraries (runtime), and the headers, archives, namelinks,
 # pkg-config files and CMake package that programs are built with (dev).
 # Both ways of finding the libraries work from wherever the tree is moved.
+#
+# Neither builds: they take what the build directory holds, and the target
+# `installable` builds just that (scripts/run.sh does), not the tests and
+# the rest of `all`.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+set(installable zo zuk)
+if(TARVO_SHARED_LIBS)
+  list(APPEND installable zo_shared zuk_shared)
+endif()
+if(TARGET tarvo)
+  list(APPEND installable tarvo)
+endif()
+add_custom_target(installable DEPENDS ${installable})
 
 if(TARGET tarvo)
   install(TARGETS tarvo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT command)

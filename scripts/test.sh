@@ -44,7 +44,8 @@ step() {
 
 # Each step stops at its first failing command.
 sanitizedBuild() {
-  cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Debug -DTARVO_SANITIZE=ON -DTARVO_TESTS=ON -DTARVO_BENCH=OFF &&
+  cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Debug -DTARVO_SANITIZE=ON -DTARVO_TESTS=ON -DTARVO_BENCH=OFF \
+      -DTARVO_FUZZ_TARGETS=ON &&
     cmake --build "$BUILD" -j "$JOBS"
 }
 sanitizedTests() {
@@ -56,7 +57,7 @@ sanitizedTests() {
 # time.
 defaultBuild() {
   nice -n 10 cmake -S . -B "$BUILD-rel" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
-      -DTARVO_TESTS=ON -DTARVO_BENCH=ON -DTARVO_FUZZ_TARGETS=OFF &&
+      -DTARVO_TESTS=ON -DTARVO_BENCH=ON -DTARVO_FUZZ_TARGETS=OFF -DTARVO_SHARED_LIBS=ON &&
     nice -n 10 cmake --build "$BUILD-rel" -j "$JOBS"
 }
 defaultTests() {

@@ -5,32 +5,90 @@
 #define KDC_PEER_H
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sched.h>
 #include <string.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "peers/quiet.h"
+#include "peers/sock_peers.h"
 #include "test_support.h"
 
 namespace peers {
 
 inline const char kRealm[] = "TEST.REALM";
 
+// The top-level entries of the shared /tmp that the calling process works
+// from: those that hold its working directory, its own program, the source
+// tree and the directories of its PATH (a checkout or a build tree under
+// /tmp, a program put first on the PATH).
+inline std::vector<std::string> tmpEntriesInUse()
+{
+    std::vector<std::string> paths = {".", "/proc/self/exe"};
+#ifdef TEST_DATA_DIR
+    paths.push_back(TEST_DATA_DIR);
+#endif
+    const char *path = getenv("PATH");
+    for (std::string rest = path != NULL ? path : ""; !rest.empty();) {
+        size_t colon = rest.find(':');
+        paths.push_back(rest.substr(0, colon));
+        rest = colon == std::string::npos ? "" : rest.substr(colon + 1);
+    }
+    std::vector<std::string> names;
+    for (const std::string &p : paths) {
+        char *real = realpath(p.c_str(), NULL);
+        if (real == NULL)
+            continue;
+        std::string r = real;
+        free(real);
+        if (r.rfind("/tmp/", 0) != 0)
+            continue;
+        std::string name = r.substr(5, r.find('/', 5) - 5);
+        if (std::find(names.begin(), names.end(), name) == names.end())
+            names.push_back(name);
+    }
+    return names;
+}
+
 // Gives the calling process (a test's child) a /tmp of its own, a tmpfs in
 // a mount namespace of its own, so that the entries it counts there are
-// its own and not those of a test running beside it. False where that
-// cannot be had (no root): /tmp is then shared, and counts in it mean
-// nothing.
+// its own and not those of a test running beside it; the entries it works
+// from (tmpEntriesInUse) are bound back into it, so that a tree kept under
+// /tmp stays in reach. False where that cannot be had (no root): /tmp is
+// then shared, and counts in it mean nothing.
 inline bool privateTmp()
 {
-    return unshare(CLONE_NEWNS) == 0 && mount("none", "/", NULL, MS_REC | MS_PRIVATE, NULL) == 0 &&
-           mount("tmpfs", "/tmp", "tmpfs", 0, "mode=1777") == 0;
+    if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", NULL, MS_REC | MS_PRIVATE, NULL) != 0)
+        return false;
+    // Opened in the new namespace, before the tmpfs hides them: a bind
+    // mount takes its source from the caller's own namespace.
+    std::vector<std::pair<std::string, int>> kept;
+    for (const std::string &name : tmpEntriesInUse()) {
+        int fd = open(("/tmp/" + name).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (fd >= 0)
+            kept.emplace_back("/tmp/" + name, fd);
+    }
+    bool ok = mount("tmpfs", "/tmp", "tmpfs", 0, "mode=1777") == 0;
+    for (const auto &[place, fd] : kept) {
+        ok = ok && mkdir(place.c_str(), 0755) == 0 &&
+             mount(("/proc/self/fd/" + std::to_string(fd)).c_str(), place.c_str(), NULL, MS_BIND | MS_REC, NULL) == 0;
+        close(fd);
+    }
+    // Half made, it would hide what the test needs: the shared /tmp again.
+    if (!ok)
+        umount2("/tmp", MNT_DETACH);
+    return ok;
 }
 
 // Entries of /tmp that the ticket routine would leave behind.
@@ -114,9 +172,9 @@ public:
 private:
     static int freePort()
     {
-        std::string out = testsupport::run(
-            "python3 -c 'import socket;s=socket.socket();s.bind((\"127.0.0.1\",0));print(s.getsockname()[1])'");
-        return atoi(out.c_str());
+        struct sockaddr_in addr;
+        close(peers::listenLoopback(1, &addr));
+        return ntohs(addr.sin_port);
     }
     testsupport::TempDir dir_;
     pid_t pid_ = -1;
