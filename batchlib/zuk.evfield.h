@@ -28,6 +28,7 @@
 #define ZUK_EVFIELD_H
 
 #include "zuk.h"
+#include "zuk.evout.h"
 
 #include <initializer_list>
 #include <locale.h>

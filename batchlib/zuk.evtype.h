@@ -16,7 +16,7 @@ struct eventTypeRow {
     int kind;
     // The reader gets the event time too (three types use it).
     int (*read)(char *text, union eventLog *rec, int eventTime);
-    int (*write)(FILE *fp, union eventLog *rec);
+    int (*write)(struct evOut_ *out, union eventLog *rec);
     void (*release)(union eventLog *rec);
     int (*copy)(union eventLog *dst, const union eventLog *src);
     int silent;                 // the writer accepts it and writes nothing
@@ -27,7 +27,7 @@ struct eventTypeRow {
     [](char *t, union eventLog *r, int) { return fn(t, &r->member); }
 #define EV_READ_TIME(fn, member) \
     [](char *t, union eventLog *r, int time) { return fn(t, &r->member, time); }
-#define EV_WRITE(fn, member) [](FILE *fp, union eventLog *r) { return fn(fp, &r->member); }
+#define EV_WRITE(fn, member) [](struct evOut_ *out, union eventLog *r) { return fn(out, &r->member); }
 #define EV_RELEASE(fn, member) [](union eventLog *r) { fn(&r->member); }
 #define EV_COPY(fn, member) \
     [](union eventLog *d, const union eventLog *s) { return fn(&d->member, &s->member); }
