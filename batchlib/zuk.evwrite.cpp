@@ -137,6 +137,11 @@ int putEventLine_(FILE *fp, const char *name, struct eventRec *logRec, eventWrit
     return putLine(fp, &out, makeEventLine(&out, name, logRec, NULL, write, 1));
 }
 
+int eventRowWriter_::operator()(FILE *fp, union eventLog *rec) const
+{
+    return evStreamForm_(fp, put, rec);
+}
+
 int zuk_puteventrec(FILE *fp, struct eventRec *logRec)
 {
     const struct eventTypeRow *row = eventTypeRow_(logRec->type);
@@ -150,7 +155,7 @@ int zuk_puteventrec(FILE *fp, struct eventRec *logRec)
         zukerrno = ZUKE_UNKNOWN_EVENT;
         return -1;
     }
-    zukerrno = putEventLine_(fp, row->name, logRec, row->write);
+    zukerrno = putEventLine_(fp, row->name, logRec, row->write.put);
     return zukerrno != 0 ? -1 : 0;
 }
 
