@@ -53,8 +53,10 @@ int evOutFromStream_(evOut_ *out, int (*write)(FILE *fp, void *arg), void *arg);
 
 // The writing primitives of zuk.evfield.h on a line buffer: printf's
 // formats (%d, %ld, %lld and %s converted in place, any other conversion
-// as snprintf converts it), and quoted strings as evPutStr_ writes them on
-// a stream. 0, or the batch error number.
+// as snprintf converts it), and quoted strings, inner quotes doubled and
+// line feeds dropped (evPutStr_ and evPutStrs_ on a stream are their stream
+// forms).
+// 0, or the batch error number.
 int evPutf_(evOut_ *out, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
 int evPutStr_(evOut_ *out, const char *text);
 int evPutStrs_(evOut_ *out, std::initializer_list<const char *> texts);
