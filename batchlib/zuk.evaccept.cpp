@@ -51,7 +51,7 @@ int readJobAccept(char *line, struct jobAcceptLog *rec)
     return evScanned_(&cp, got, 1, n, "%s offset[%d:%d] dstJobId");
 }
 
-int writeJobAccept(FILE *fp, struct jobAcceptLog *rec)
+int writeJobAccept(evOut_ *fp, struct jobAcceptLog *rec)
 {
     int rc;
     if ((rc = evPutf_(fp, " %d %lld", rec->jobId, (long long)rec->remoteJid)) ||
@@ -82,4 +82,10 @@ int cpJobAcceptEvent(struct jobAcceptLog *dst, const struct jobAcceptLog *src)
     if (src->dstCluster != NULL && (dst->dstCluster = strdup(src->dstCluster)) == NULL)
         return ZUKE_NO_MEM;
     return 0;
+}
+
+// The stream forms: the fields made in a line buffer of the call's own.
+int writeJobAccept(FILE *fp, struct jobAcceptLog *rec)
+{
+    return evStreamForm_(fp, writeJobAccept, rec);
 }

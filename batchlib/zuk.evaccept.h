@@ -8,6 +8,7 @@
 
 int readJobAccept(char *line, struct jobAcceptLog *rec);
 int writeJobAccept(FILE *fp, struct jobAcceptLog *rec);
+int writeJobAccept(struct evOut_ *out, struct jobAcceptLog *rec);
 void freeJobAcceptLog(struct jobAcceptLog *rec);
 int cpJobAcceptEvent(struct jobAcceptLog *dst, const struct jobAcceptLog *src);
 

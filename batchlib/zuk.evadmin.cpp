@@ -22,7 +22,7 @@ int readKvdStart(char *line, struct kvdStartLog *rec)
     return evScanned_(&cp, got, 2, n, "%s offset[%d:%d]: numHosts numQueues");
 }
 
-int writeKvdStart(FILE *fp, struct kvdStartLog *rec)
+int writeKvdStart(evOut_ *fp, struct kvdStartLog *rec)
 {
     int rc;
     if ((rc = evPutStr_(fp, rec->master)) || (rc = evPutStr_(fp, rec->cluster)))
@@ -47,7 +47,7 @@ int readKvdDie(char *line, struct kvdDieLog *rec)
     return evScanned_(&cp, got, 1, n, "%s offset[%d]: numHostStautsLogs");
 }
 
-int writeKvdDie(FILE *fp, struct kvdDieLog *rec)
+int writeKvdDie(evOut_ *fp, struct kvdDieLog *rec)
 {
     int rc;
     if ((rc = evPutStr_(fp, rec->master)) ||
@@ -106,7 +106,7 @@ int readHostCtrl(char *line, struct hostCtrlLog *rec)
                     rec->message, "readHostCtrl");
 }
 
-static int writeCtrl(FILE *fp, int opCode, const char *name, int userId, const char *userName,
+static int writeCtrl(evOut_ *fp, int opCode, const char *name, int userId, const char *userName,
                      const char *message)
 {
     int rc;
@@ -116,12 +116,12 @@ static int writeCtrl(FILE *fp, int opCode, const char *name, int userId, const c
     return evPutf_(fp, "\n");
 }
 
-int writeQueueCtrl(FILE *fp, struct queueCtrlLog *rec)
+int writeQueueCtrl(evOut_ *fp, struct queueCtrlLog *rec)
 {
     return writeCtrl(fp, rec->opCode, rec->queue, rec->userId, rec->userName, rec->message);
 }
 
-int writeHostCtrl(FILE *fp, struct hostCtrlLog *rec)
+int writeHostCtrl(evOut_ *fp, struct hostCtrlLog *rec)
 {
     return writeCtrl(fp, rec->opCode, rec->host, rec->userId, rec->userName, rec->message);
 }
@@ -142,7 +142,7 @@ int readHgHostCtrl(char *line, struct hgHostCtrlLog *rec)
     return readUserAndMessage(&cp, rec->userId, rec->userName, rec->message, "readHgHostCtrl");
 }
 
-int writeHgHostCtrl(FILE *fp, struct hgHostCtrlLog *rec)
+int writeHgHostCtrl(evOut_ *fp, struct hgHostCtrlLog *rec)
 {
     int rc;
     if ((rc = evPutf_(fp, " %d", rec->opCode)) || (rc = evPutStr_(fp, rec->host)) ||
@@ -186,7 +186,7 @@ int readHclosureLockIdCtrl(char *line, struct host_closure_lock_id_log *rec)
     return evFixedStr_(&cp, rec->message, sizeof(rec->message), "message", 0);
 }
 
-int writeHclosureLockIdCtrl(FILE *fp, struct host_closure_lock_id_log *rec)
+int writeHclosureLockIdCtrl(evOut_ *fp, struct host_closure_lock_id_log *rec)
 {
     int rc;
     if ((rc = evPutf_(fp, " %d %d", rec->opCode, rec->numLockIds)))
@@ -244,7 +244,7 @@ int readHostPowerStatusLog(char *line, struct hostPowerStatusLog *rec)
     return rec->numHosts == 0 ? 0 : evStrElements_(&cp, &rec->numHosts, &rec->hosts, "hosts");
 }
 
-int writeHostPowerStatusLog(FILE *fp, struct hostPowerStatusLog *rec)
+int writeHostPowerStatusLog(evOut_ *fp, struct hostPowerStatusLog *rec)
 {
     int rc;
     if ((rc = evPutf_(fp, " %d %d %d", rec->reqId, rec->status, rec->trigger)) ||
@@ -291,7 +291,7 @@ int readLoadIndex(char *line, struct loadIndexLog *rec)
     return 0;
 }
 
-int writeLoadIndex(FILE *fp, struct loadIndexLog *rec)
+int writeLoadIndex(evOut_ *fp, struct loadIndexLog *rec)
 {
     int rc = evPutf_(fp, " %d", rec->nIdx);
     for (int i = 0; rc == 0 && i < rec->nIdx; i++)
@@ -339,11 +339,57 @@ int readCpuProfile(char *line, struct cpuProfileLog *rec)
     return evScanned_(&cp, got, 4, n, "%s offset[%d:%d]: slotsRequired slotsAllocated slotsLent slotsBorrowed");
 }
 
-int writeCpuProfile(FILE *fp, struct cpuProfileLog *rec)
+int writeCpuProfile(evOut_ *fp, struct cpuProfileLog *rec)
 {
     int rc = evPutStr_(fp, rec->servicePartition);
     if (rc != 0)
         return rc;
     return evPutf_(fp, " %d %d %d %d\n", rec->slotsRequired, rec->slotsAllocated, rec->slotsLent,
                    rec->slotsBorrowed);
+}
+
+// The stream forms: the fields made in a line buffer of the call's own.
+int writeKvdStart(FILE *fp, struct kvdStartLog *rec)
+{
+    return evStreamForm_(fp, writeKvdStart, rec);
+}
+
+int writeKvdDie(FILE *fp, struct kvdDieLog *rec)
+{
+    return evStreamForm_(fp, writeKvdDie, rec);
+}
+
+int writeQueueCtrl(FILE *fp, struct queueCtrlLog *rec)
+{
+    return evStreamForm_(fp, writeQueueCtrl, rec);
+}
+
+int writeHostCtrl(FILE *fp, struct hostCtrlLog *rec)
+{
+    return evStreamForm_(fp, writeHostCtrl, rec);
+}
+
+int writeHgHostCtrl(FILE *fp, struct hgHostCtrlLog *rec)
+{
+    return evStreamForm_(fp, writeHgHostCtrl, rec);
+}
+
+int writeHclosureLockIdCtrl(FILE *fp, struct host_closure_lock_id_log *rec)
+{
+    return evStreamForm_(fp, writeHclosureLockIdCtrl, rec);
+}
+
+int writeHostPowerStatusLog(FILE *fp, struct hostPowerStatusLog *rec)
+{
+    return evStreamForm_(fp, writeHostPowerStatusLog, rec);
+}
+
+int writeLoadIndex(FILE *fp, struct loadIndexLog *rec)
+{
+    return evStreamForm_(fp, writeLoadIndex, rec);
+}
+
+int writeCpuProfile(FILE *fp, struct cpuProfileLog *rec)
+{
+    return evStreamForm_(fp, writeCpuProfile, rec);
 }

@@ -62,7 +62,7 @@ int readAttrDeleteLog(char *line, struct attrInfoEntry *rec)
 }
 
 // A counted list: the count, then its entries when the array is there.
-static int putCountedList(FILE *fp, int count, char **list)
+static int putCountedList(evOut_ *fp, int count, char **list)
 {
     int rc = evPutf_(fp, " %d", count);
     for (int i = 0; rc == 0 && list != NULL && i < count; i++)
@@ -70,7 +70,7 @@ static int putCountedList(FILE *fp, int count, char **list)
     return rc;
 }
 
-int logAttrInfoEntry(FILE *fp, struct attrInfoEntry *rec)
+int logAttrInfoEntry(evOut_ *fp, struct attrInfoEntry *rec)
 {
     int rc;
     if ((rc = evPutStr_(fp, rec->user)) || (rc = putCountedList(fp, rec->attrNum, rec->attrs)) ||
@@ -79,12 +79,12 @@ int logAttrInfoEntry(FILE *fp, struct attrInfoEntry *rec)
     return evPutf_(fp, "\n");
 }
 
-int writeAttrCreateLog(FILE *fp, struct attrInfoEntry *rec)
+int writeAttrCreateLog(evOut_ *fp, struct attrInfoEntry *rec)
 {
     return logAttrInfoEntry(fp, rec);
 }
 
-int writeAttrDeleteLog(FILE *fp, struct attrInfoEntry *rec)
+int writeAttrDeleteLog(evOut_ *fp, struct attrInfoEntry *rec)
 {
     return logAttrInfoEntry(fp, rec);
 }
@@ -129,7 +129,7 @@ int readAttrInfoLog(char *line, struct attrInfo *rec)
     return 0;
 }
 
-int writeAttrInfoLog(FILE *fp, struct attrInfo *rec)
+int writeAttrInfoLog(evOut_ *fp, struct attrInfo *rec)
 {
     int rc;
     if ((rc = evPutStr_(fp, rec->attrName)) ||
@@ -142,4 +142,25 @@ int writeAttrInfoLog(FILE *fp, struct attrInfo *rec)
             return rc;
     }
     return evPutf_(fp, "\n");
+}
+
+// The stream forms: the fields made in a line buffer of the call's own.
+int logAttrInfoEntry(FILE *fp, struct attrInfoEntry *rec)
+{
+    return evStreamForm_(fp, logAttrInfoEntry, rec);
+}
+
+int writeAttrCreateLog(FILE *fp, struct attrInfoEntry *rec)
+{
+    return evStreamForm_(fp, writeAttrCreateLog, rec);
+}
+
+int writeAttrDeleteLog(FILE *fp, struct attrInfoEntry *rec)
+{
+    return evStreamForm_(fp, writeAttrDeleteLog, rec);
+}
+
+int writeAttrInfoLog(FILE *fp, struct attrInfo *rec)
+{
+    return evStreamForm_(fp, writeAttrInfoLog, rec);
 }

@@ -22,7 +22,7 @@ int readChkpnt(char *line, struct chkpntLog *rec)
                           &rec->dstJobId);
 }
 
-int writeChkpnt(FILE *fp, struct chkpntLog *rec)
+int writeChkpnt(evOut_ *fp, struct chkpntLog *rec)
 {
     int rc;
     if ((rc = evPutf_(fp, " %d %d %d %d %d %d", rec->jobId, rec->period, rec->pid, rec->ok,
@@ -79,7 +79,7 @@ int readMig(char *line, struct migJobLog *rec)
     return evGatedStr_(&cp, evAtLeast_(9.12), &rec->gkActionStr, "gkActionStr");
 }
 
-int writeMig(FILE *fp, struct migJobLog *rec)
+int writeMig(evOut_ *fp, struct migJobLog *rec)
 {
     int rc;
     int count = rec->askedHosts != NULL && rec->numAskedHosts > 0 ? rec->numAskedHosts : 0;
@@ -127,11 +127,27 @@ int readJobMigTimeout(char *line, struct jobMigTimeoutLog *rec)
     return 0;
 }
 
-int writeJobMigTimeout(FILE *fp, struct jobMigTimeoutLog *rec)
+int writeJobMigTimeout(evOut_ *fp, struct jobMigTimeoutLog *rec)
 {
     return evPutf_(fp, " %d %d\n", rec->jobId, rec->idx);
 }
 
 void free_jobMigTimeoutLog(struct jobMigTimeoutLog *)
 {
+}
+
+// The stream forms: the fields made in a line buffer of the call's own.
+int writeChkpnt(FILE *fp, struct chkpntLog *rec)
+{
+    return evStreamForm_(fp, writeChkpnt, rec);
+}
+
+int writeMig(FILE *fp, struct migJobLog *rec)
+{
+    return evStreamForm_(fp, writeMig, rec);
+}
+
+int writeJobMigTimeout(FILE *fp, struct jobMigTimeoutLog *rec)
+{
+    return evStreamForm_(fp, writeJobMigTimeout, rec);
 }

@@ -79,7 +79,7 @@ int readJobChunk(char *line, struct jobChunkLog *rec)
     return readChunkHosts(&cp, group, &rec->numAllocSlots, &rec->allocSlots, slotLiteral, "allocSlots");
 }
 
-int writeJobChunk(FILE *fp, struct jobChunkLog *rec)
+int writeJobChunk(evOut_ *fp, struct jobChunkLog *rec)
 {
     int rc;
     int members = rec->memJobId != NULL && rec->memSize > 0 ? rec->memSize : 0;
@@ -113,4 +113,10 @@ int readLogSwitch(char *line, struct logSwitchLog *rec)
     if (evInts_(&cp, {&rec->lastJobId}, "%s offset[%d:%d]: lastJobId"))
         return ZUKE_EVENT_FORMAT;
     return 0;
+}
+
+// The stream forms: the fields made in a line buffer of the call's own.
+int writeJobChunk(FILE *fp, struct jobChunkLog *rec)
+{
+    return evStreamForm_(fp, writeJobChunk, rec);
 }

@@ -9,6 +9,7 @@
 
 int readJobChunk(char *line, struct jobChunkLog *rec);
 int writeJobChunk(FILE *fp, struct jobChunkLog *rec);
+int writeJobChunk(struct evOut_ *out, struct jobChunkLog *rec);
 void freeJobChunkLog(struct jobChunkLog *rec);
 
 int readLogSwitch(char *line, struct logSwitchLog *rec);

@@ -579,3 +579,10 @@ int _writeJobFanoutInfoLog(FILE *fp, struct jobFanoutInfoLog *rec)
     fileHandleType = 1;
     return handleFanoutFileStream(fp, rec) < 0 ? ZUKE_SYS_CALL : 0;
 }
+
+int _writeJobFanoutInfoLog(evOut_ *out, struct jobFanoutInfoLog *rec)
+{
+    return evOutFromStream_(out, [](FILE *fp, void *r) {
+        return _writeJobFanoutInfoLog(fp, (struct jobFanoutInfoLog *)r);
+    }, rec);
+}

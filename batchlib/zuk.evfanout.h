@@ -51,5 +51,6 @@ int handleFanoutFileStream(void *stream, struct jobFanoutInfoLog *rec);
 
 int _readJobFanoutInfoLog(char *line, struct jobFanoutInfoLog *rec);
 int _writeJobFanoutInfoLog(FILE *fp, struct jobFanoutInfoLog *rec);
+int _writeJobFanoutInfoLog(struct evOut_ *out, struct jobFanoutInfoLog *rec);
 
 #endif

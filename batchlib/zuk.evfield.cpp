@@ -318,29 +318,15 @@ int evPutf_(FILE *fp, const char *fmt, ...)
     return n < 0 ? ZUKE_SYS_CALL : 0;
 }
 
+// The stream forms of the line buffer's quoted strings.
 int evPutStr_(FILE *fp, const char *text)
 {
-    if (text == NULL)
-        return ZUKE_SYS_CALL;
-    if (strchr(text, '\n') == NULL)
-        return addQStr(fp, text) < 0 ? ZUKE_SYS_CALL : 0;
-    char *flat = strdup(text);
-    if (flat == NULL)
-        return ZUKE_NO_MEM;
-    subNewLine_(flat);
-    int rc = addQStr(fp, flat) < 0 ? ZUKE_SYS_CALL : 0;
-    free(flat);
-    return rc;
+    return evStreamForm_(fp, evPutStr_, text);
 }
 
 int evPutStrs_(FILE *fp, std::initializer_list<const char *> texts)
 {
-    for (const char *t : texts) {
-        int rc = evPutStr_(fp, t);
-        if (rc != 0)
-            return rc;
-    }
-    return 0;
+    return evStreamForm_(fp, evPutStrs_, texts);
 }
 
 size_t evTakeWord_(const char **p, const char **word)

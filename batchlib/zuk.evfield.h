@@ -3,9 +3,9 @@
 // never past the line's NUL; each field is one call below, and a failure
 // leaves its reason in zukEventErrMsg after the "TYPE time" prefix and gives
 // the batch error number the reader returns (46 bad format, 55 no memory,
-// 53 user lookup). A writer puts each field after one blank on the stream
-// the dispatcher hands it; zuk_puteventrec renders the line in memory and
-// writes it only when the writer succeeded, so a failed writer leaves nothing.
+// 53 user lookup). A writer puts each field after one blank into the line
+// buffer the dispatcher hands it (zuk.evout.h); zuk_puteventrec writes the
+// line only when the writer succeeded, so a failed writer leaves nothing.
 //
 // Reading a record, the usual shape:
 //     char *cp = line;
@@ -28,6 +28,7 @@
 #define ZUK_EVFIELD_H
 
 #include "zuk.h"
+#include "zuk.evout.h"
 
 #include <initializer_list>
 #include <locale.h>

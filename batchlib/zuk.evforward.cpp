@@ -47,7 +47,7 @@ int readJobForward(char *line, struct jobForwardLog *rec)
 
 // The reserved hosts: count, cluster, names. A list that cannot be
 // compressed goes out as it is.
-static int putReserved(FILE *fp, const struct jobForwardLog *rec)
+static int putReserved(evOut_ *fp, const struct jobForwardLog *rec)
 {
     int count = rec->reserHosts != NULL && rec->numReserHosts > 0 ? rec->numReserHosts : 0;
     char **hosts = rec->reserHosts;
@@ -67,7 +67,7 @@ static int putReserved(FILE *fp, const struct jobForwardLog *rec)
     return rc;
 }
 
-int writeJobForward(FILE *fp, struct jobForwardLog *rec)
+int writeJobForward(evOut_ *fp, struct jobForwardLog *rec)
 {
     int rc;
     const char *resReq = rec->effectiveResReq != NULL ? rec->effectiveResReq : "";
@@ -117,7 +117,7 @@ int readJobAcceptAck(char *line, struct jobAcceptAckLog *rec)
     return evInt64_(&cp, &rec->dstJobId, "%s offset[%d:%d] dstJobId");
 }
 
-int writeJobAcceptAck(FILE *fp, struct jobAcceptAckLog *rec)
+int writeJobAcceptAck(evOut_ *fp, struct jobAcceptAckLog *rec)
 {
     int rc;
     if ((rc = evPutf_(fp, " %d %d %d", rec->jobId, rec->idx, rec->jobRmtAttr)) ||
@@ -165,7 +165,7 @@ int readStatusAck(char *line, struct statusAckLog *rec)
                           &rec->dstJobId);
 }
 
-int writeStatusAck(FILE *fp, struct statusAckLog *rec)
+int writeStatusAck(evOut_ *fp, struct statusAckLog *rec)
 {
     int rc;
     if ((rc = evPutf_(fp, " %d %d %d", rec->jobId, rec->statusNum, rec->idx)) ||
@@ -183,4 +183,20 @@ void freeStatusAckLog(struct statusAckLog *rec)
 int cpstatusAckEvent(struct statusAckLog *dst, const struct statusAckLog *src)
 {
     return copyClusters(dst, src);
+}
+
+// The stream forms: the fields made in a line buffer of the call's own.
+int writeJobForward(FILE *fp, struct jobForwardLog *rec)
+{
+    return evStreamForm_(fp, writeJobForward, rec);
+}
+
+int writeJobAcceptAck(FILE *fp, struct jobAcceptAckLog *rec)
+{
+    return evStreamForm_(fp, writeJobAcceptAck, rec);
+}
+
+int writeStatusAck(FILE *fp, struct statusAckLog *rec)
+{
+    return evStreamForm_(fp, writeStatusAck, rec);
 }

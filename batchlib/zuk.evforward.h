@@ -9,16 +9,19 @@
 
 int readJobForward(char *line, struct jobForwardLog *rec);
 int writeJobForward(FILE *fp, struct jobForwardLog *rec);
+int writeJobForward(struct evOut_ *out, struct jobForwardLog *rec);
 void freeJobForwardLog(struct jobForwardLog *rec);
 int cpJobForwardEvent(struct jobForwardLog *dst, const struct jobForwardLog *src);
 
 int readJobAcceptAck(char *line, struct jobAcceptAckLog *rec);
 int writeJobAcceptAck(FILE *fp, struct jobAcceptAckLog *rec);
+int writeJobAcceptAck(struct evOut_ *out, struct jobAcceptAckLog *rec);
 void freeJobAcceptAckLog(struct jobAcceptAckLog *rec);
 int cpJobAcceptAckEvent(struct jobAcceptAckLog *dst, const struct jobAcceptAckLog *src);
 
 int readStatusAck(char *line, struct statusAckLog *rec);
 int writeStatusAck(FILE *fp, struct statusAckLog *rec);
+int writeStatusAck(struct evOut_ *out, struct statusAckLog *rec);
 void freeStatusAckLog(struct statusAckLog *rec);
 int cpstatusAckEvent(struct statusAckLog *dst, const struct statusAckLog *src);
 

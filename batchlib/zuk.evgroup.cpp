@@ -26,7 +26,7 @@ int readCalendar(char *line, struct calendarLog *rec)
     return evHeapStr_(&cp, &rec->calExpr, "calExpr", EV_AFTER_QUOTE);
 }
 
-int writeCalendar(FILE *fp, struct calendarLog *rec)
+int writeCalendar(evOut_ *fp, struct calendarLog *rec)
 {
     int rc;
     if ((rc = evPutf_(fp, " %d %d", rec->userId, rec->options)) || (rc = evPutStr_(fp, rec->name)) ||
@@ -115,7 +115,7 @@ int readJgrpMod(char *line, struct jgrpNewLog *rec)
     return evFixedStr_(&cp, rec->new_owner_name, sizeof(rec->new_owner_name), "new_owner_name", 0);
 }
 
-static int writeJgrpFields(FILE *fp, struct jgrpNewLog *rec)
+static int writeJgrpFields(evOut_ *fp, struct jgrpNewLog *rec)
 {
     int rc;
     if ((rc = evPutf_(fp, " %d %d %d", rec->userId, rec->submitTime, rec->delOptions)) ||
@@ -127,7 +127,7 @@ static int writeJgrpFields(FILE *fp, struct jgrpNewLog *rec)
     return evPutf_(fp, " %d %d", rec->maxJLimit, rec->groupFlag);
 }
 
-int writeJgrpNew(FILE *fp, struct jgrpNewLog *rec)
+int writeJgrpNew(evOut_ *fp, struct jgrpNewLog *rec)
 {
     int rc = writeJgrpFields(fp, rec);
     return rc != 0 ? rc : evPutf_(fp, "\n");
@@ -135,7 +135,7 @@ int writeJgrpNew(FILE *fp, struct jgrpNewLog *rec)
 
 // The number before the new owner's name goes out whatever the options;
 // a reader takes the two only when the options announce a new owner.
-int writeJgrpMod(FILE *fp, struct jgrpNewLog *rec)
+int writeJgrpMod(evOut_ *fp, struct jgrpNewLog *rec)
 {
     int rc;
     if ((rc = writeJgrpFields(fp, rec)) || (rc = evPutf_(fp, " %d", rec->new_owner_id)) ||
@@ -176,7 +176,7 @@ int readJgrpCtrl(char *line, struct jgrpCtrlLog *rec)
     return evFixedStr_(&cp, rec->userName, sizeof(rec->userName), "userName", 1);
 }
 
-int writeJgrpCtrl(FILE *fp, struct jgrpCtrlLog *rec)
+int writeJgrpCtrl(evOut_ *fp, struct jgrpCtrlLog *rec)
 {
     int rc;
     if ((rc = evPutf_(fp, " %d %d %d", rec->userId, rec->options, rec->ctrlOp)) ||
@@ -207,7 +207,7 @@ int readJgrpStatus(char *line, struct jgrpStatusLog *rec)
     return evScanned_(&cp, got, 2, n, "%s offset[%d:%d]: status oldStatus");
 }
 
-int writeJgrpStatus(FILE *fp, struct jgrpStatusLog *rec)
+int writeJgrpStatus(evOut_ *fp, struct jgrpStatusLog *rec)
 {
     int rc = evPutStr_(fp, rec->groupSpec);
     return rc != 0 ? rc : evPutf_(fp, " %d %d\n", rec->status, rec->oldStatus);
@@ -227,7 +227,7 @@ int cpJobGroupStatusEvent(struct jgrpStatusLog *dst, const struct jgrpStatusLog 
 /* ---- LOG_SWITCH ---------------------------------------------------------- */
 
 // The blank after the number is part of the line.
-int writeLogSwitch(FILE *fp, struct logSwitchLog *rec)
+int writeLogSwitch(evOut_ *fp, struct logSwitchLog *rec)
 {
     return evPutf_(fp, " %d \n", rec->lastJobId);
 }
@@ -283,7 +283,7 @@ int readRsvFinish(char *line, struct rsvFinishLog *rec)
     return 0;
 }
 
-int writeRsvFinish(FILE *fp, struct rsvFinishLog *rec)
+int writeRsvFinish(evOut_ *fp, struct rsvFinishLog *rec)
 {
     if (fp == NULL || rec == NULL)
         return ZUKE_SYS_CALL;
@@ -364,4 +364,40 @@ void zuk_freeRsvEventRec(struct eventRec *rec)
         return;
     freeRsvFinishLog(&rec->typeData.rsvFinishLog);
     free(rec);
+}
+
+// The stream forms: the fields made in a line buffer of the call's own.
+int writeCalendar(FILE *fp, struct calendarLog *rec)
+{
+    return evStreamForm_(fp, writeCalendar, rec);
+}
+
+int writeJgrpNew(FILE *fp, struct jgrpNewLog *rec)
+{
+    return evStreamForm_(fp, writeJgrpNew, rec);
+}
+
+int writeJgrpMod(FILE *fp, struct jgrpNewLog *rec)
+{
+    return evStreamForm_(fp, writeJgrpMod, rec);
+}
+
+int writeJgrpCtrl(FILE *fp, struct jgrpCtrlLog *rec)
+{
+    return evStreamForm_(fp, writeJgrpCtrl, rec);
+}
+
+int writeJgrpStatus(FILE *fp, struct jgrpStatusLog *rec)
+{
+    return evStreamForm_(fp, writeJgrpStatus, rec);
+}
+
+int writeLogSwitch(FILE *fp, struct logSwitchLog *rec)
+{
+    return evStreamForm_(fp, writeLogSwitch, rec);
+}
+
+int writeRsvFinish(FILE *fp, struct rsvFinishLog *rec)
+{
+    return evStreamForm_(fp, writeRsvFinish, rec);
 }

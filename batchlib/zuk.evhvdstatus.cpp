@@ -146,7 +146,7 @@ static int namedHosts(const struct hvdJobStatusLog *rec)
     return n;
 }
 
-int writeHvdJobStatus(FILE *fp, struct hvdJobStatusLog *rec)
+int writeHvdJobStatus(evOut_ *fp, struct hvdJobStatusLog *rec)
 {
     int rc;
     int ended = (rec->jStatus & HVD_ENDED) != 0;
@@ -396,14 +396,14 @@ int readHvdAsyncJobStatusReq(char *line, struct hvdAsyncJobStatusReqLog *rec)
 
 // B1 to B9; the unreported report refuses a missing string, the request
 // writes it empty.
-template <typename R> static int putReportBody(FILE *fp, R *rec, bool strict)
+template <typename R> static int putReportBody(evOut_ *fp, R *rec, bool strict)
 {
     int rc;
     if ((rc = evPutf_(fp, " %d %d %d %d %d %d %d", rec->jobId, rec->actPid, rec->jobPid,
                       rec->jobPGid, rec->newStatus, rec->reason, rec->subreasons)))
         return rc;
-    if (zorRu2Str(fp, &rec->zorRusage) < 0)
-        return ZUKE_SYS_CALL;
+    if ((rc = evPutUsage_(fp, &rec->zorRusage)))
+        return rc;
     if ((rc = evPutf_(fp, " %d %d", rec->execUid, rec->exitStatus)))
         return rc;
     if (strict)
@@ -432,7 +432,7 @@ template <typename R> static int putReportBody(FILE *fp, R *rec, bool strict)
 }
 
 // The named hosts of an ended job's report, with their pairs when asked.
-static int putReportHosts(FILE *fp, int count, const struct hostRusage *hosts, bool pairs)
+static int putReportHosts(evOut_ *fp, int count, const struct hostRusage *hosts, bool pairs)
 {
     int named = 0, rc;
     for (int i = 0; hosts != NULL && i < count; i++)
@@ -463,7 +463,7 @@ static int putReportHosts(FILE *fp, int count, const struct hostRusage *hosts, b
     return 0;
 }
 
-int writeHvdUnreportedStatus(FILE *fp, struct hvdUnreportedStatusLog *rec)
+int writeHvdUnreportedStatus(evOut_ *fp, struct hvdUnreportedStatusLog *rec)
 {
     int rc;
     if ((rc = putReportBody(fp, rec, true)))
@@ -477,7 +477,7 @@ int writeHvdUnreportedStatus(FILE *fp, struct hvdUnreportedStatusLog *rec)
     return evPutf_(fp, "\n");
 }
 
-int writeHvdAsyncJobStatusReq(FILE *fp, struct hvdAsyncJobStatusReqLog *rec)
+int writeHvdAsyncJobStatusReq(evOut_ *fp, struct hvdAsyncJobStatusReqLog *rec)
 {
     int rc;
     if ((rc = putReportBody(fp, rec, false)))
@@ -527,8 +527,29 @@ int readHvdAsyncJobStatusReply(char *line, struct hvdAsyncJobStatusReplyLog *rec
     return 0;
 }
 
-int writeHvdAsyncJobStatusReply(FILE *fp, struct hvdAsyncJobStatusReplyLog *rec)
+int writeHvdAsyncJobStatusReply(evOut_ *fp, struct hvdAsyncJobStatusReplyLog *rec)
 {
     return evPutf_(fp, " %d %d %d %d %d\n", rec->jobId, rec->idx, rec->reqType, rec->seqno,
                    rec->replycode);
+}
+
+// The stream forms: the fields made in a line buffer of the call's own.
+int writeHvdJobStatus(FILE *fp, struct hvdJobStatusLog *rec)
+{
+    return evStreamForm_(fp, writeHvdJobStatus, rec);
+}
+
+int writeHvdUnreportedStatus(FILE *fp, struct hvdUnreportedStatusLog *rec)
+{
+    return evStreamForm_(fp, writeHvdUnreportedStatus, rec);
+}
+
+int writeHvdAsyncJobStatusReq(FILE *fp, struct hvdAsyncJobStatusReqLog *rec)
+{
+    return evStreamForm_(fp, writeHvdAsyncJobStatusReq, rec);
+}
+
+int writeHvdAsyncJobStatusReply(FILE *fp, struct hvdAsyncJobStatusReplyLog *rec)
+{
+    return evStreamForm_(fp, writeHvdAsyncJobStatusReply, rec);
 }

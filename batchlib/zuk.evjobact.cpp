@@ -25,7 +25,7 @@ static int readIndexRanges(char **cp, struct arrayRange *range)
     return 0;
 }
 
-static int putIndexRanges(FILE *fp, const struct arrayRange *range)
+static int putIndexRanges(evOut_ *fp, const struct arrayRange *range)
 {
     if (range->indexRangeStart == NULL)
         return evPutf_(fp, " 0");
@@ -72,7 +72,7 @@ int readJobSignal(char *line, struct signalLog *rec)
     return evKeyValues_(&cp, &rec->numkvs, &rec->kvs, "signalLog kvs key", "signalLog kvs value");
 }
 
-int writeJobSignal(FILE *fp, struct signalLog *rec)
+int writeJobSignal(evOut_ *fp, struct signalLog *rec)
 {
     int rc;
     if ((rc = evPutf_(fp, " %d %d %d", rec->jobId, rec->userId, rec->runCount)) ||
@@ -145,7 +145,7 @@ int readJobSigAct(char *line, struct jobSigActLog *rec)
     return evRmtResults_(&cp, &rec->numRmtCtrlResult, &rec->rmtCtrlResult);
 }
 
-int writeJobSigAct(FILE *fp, struct jobSigActLog *rec)
+int writeJobSigAct(evOut_ *fp, struct jobSigActLog *rec)
 {
     int rc;
     int count = rec->rmtCtrlResult != NULL ? rec->numRmtCtrlResult : 0;
@@ -227,7 +227,7 @@ int readJobForce(char *line, struct jobForceLog *rec)
     return evRmtResults_(&cp, &rec->numRmtCtrl, &rec->rmtCtrlResult);
 }
 
-int writeJobForce(FILE *fp, struct jobForceLog *rec)
+int writeJobForce(evOut_ *fp, struct jobForceLog *rec)
 {
     int rc;
     int count = rec->rmtCtrlResult != NULL ? rec->numRmtCtrl : 0;
@@ -277,7 +277,7 @@ int readJobClean(char *line, struct jobCleanLog *rec)
     return evAtLeast_(10.1) ? readIndexRanges(&cp, &rec->arrayIndex) : 0;
 }
 
-int writeJobClean(FILE *fp, struct jobCleanLog *rec)
+int writeJobClean(evOut_ *fp, struct jobCleanLog *rec)
 {
     int rc;
     if ((rc = evPutf_(fp, " %d %d", rec->jobId, rec->idx)) ||
@@ -313,7 +313,7 @@ int readJobRequeue(char *line, struct jobRequeueLog *rec)
     return 0;
 }
 
-int writeJobRqueue(FILE *fp, struct jobRequeueLog *rec)
+int writeJobRqueue(evOut_ *fp, struct jobRequeueLog *rec)
 {
     return evPutf_(fp, " %d %d %d\n", rec->jobId, rec->idx, rec->jobStatus);
 }
@@ -342,7 +342,7 @@ int readJobException(char *line, struct jobExceptionLog *rec)
     return 0;
 }
 
-int writeJobException(FILE *fp, struct jobExceptionLog *rec)
+int writeJobException(evOut_ *fp, struct jobExceptionLog *rec)
 {
     return evPutf_(fp, " %d %d %d %d %d %d\n", rec->jobId, rec->exceptMask, rec->actMask,
                    rec->timeEvent, rec->exceptInfo, rec->idx);
@@ -363,7 +363,7 @@ int readJobAttrSet(char *line, struct jobAttrSetLog *rec)
 }
 
 // The line keeps the blank after its last number.
-int writeJobAttrSet(FILE *fp, struct jobAttrSetLog *rec)
+int writeJobAttrSet(evOut_ *fp, struct jobAttrSetLog *rec)
 {
     return evPutf_(fp, " %d %d %d %d \n", rec->jobId, rec->idx, rec->uid, rec->port);
 }
@@ -446,7 +446,7 @@ int readJobExecute(char *line, struct jobExecuteLog *rec)
     return evAtLeast_(10.1) ? readExecStorage(&cp, rec) : 0;
 }
 
-int writeJobExecute(FILE *fp, struct jobExecuteLog *rec)
+int writeJobExecute(evOut_ *fp, struct jobExecuteLog *rec)
 {
     int rc;
     if ((rc = evPutf_(fp, " %d %d %d", rec->jobId, rec->execUid, rec->jobPGid)) ||
@@ -498,4 +498,45 @@ int cpJobExecuteEvent(struct jobExecuteLog *dst, const struct jobExecuteLog *src
     dst->storageInfo = evDupList_(src->storageInfo, src->numStorageInfo, &ok);
     dst->numStorageInfo = evListCount_(src->numStorageInfo, dst->storageInfo);
     return ok ? 0 : ZUKE_NO_MEM;
+}
+
+// The stream forms: the fields made in a line buffer of the call's own.
+int writeJobSignal(FILE *fp, struct signalLog *rec)
+{
+    return evStreamForm_(fp, writeJobSignal, rec);
+}
+
+int writeJobSigAct(FILE *fp, struct jobSigActLog *rec)
+{
+    return evStreamForm_(fp, writeJobSigAct, rec);
+}
+
+int writeJobForce(FILE *fp, struct jobForceLog *rec)
+{
+    return evStreamForm_(fp, writeJobForce, rec);
+}
+
+int writeJobClean(FILE *fp, struct jobCleanLog *rec)
+{
+    return evStreamForm_(fp, writeJobClean, rec);
+}
+
+int writeJobRqueue(FILE *fp, struct jobRequeueLog *rec)
+{
+    return evStreamForm_(fp, writeJobRqueue, rec);
+}
+
+int writeJobException(FILE *fp, struct jobExceptionLog *rec)
+{
+    return evStreamForm_(fp, writeJobException, rec);
+}
+
+int writeJobAttrSet(FILE *fp, struct jobAttrSetLog *rec)
+{
+    return evStreamForm_(fp, writeJobAttrSet, rec);
+}
+
+int writeJobExecute(FILE *fp, struct jobExecuteLog *rec)
+{
+    return evStreamForm_(fp, writeJobExecute, rec);
 }

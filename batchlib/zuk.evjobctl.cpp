@@ -24,8 +24,14 @@ int readUnfulfill(char *line, struct unfulfillLog *rec)
     return 0;
 }
 
-int writeUnfulfill(FILE *fp, struct unfulfillLog *rec)
+int writeUnfulfill(evOut_ *fp, struct unfulfillLog *rec)
 {
     return evPutf_(fp, " %d %d %d %d %d %d %d %d\n", rec->jobId, rec->notSwitched, rec->sig,
                    rec->sig1, rec->sig1Flags, rec->chkPeriod, rec->notModified, rec->idx);
+}
+
+// The stream forms: the fields made in a line buffer of the call's own.
+int writeUnfulfill(FILE *fp, struct unfulfillLog *rec)
+{
+    return evStreamForm_(fp, writeUnfulfill, rec);
 }

@@ -9,5 +9,6 @@
 
 int readUnfulfill(char *line, struct unfulfillLog *rec);
 int writeUnfulfill(FILE *fp, struct unfulfillLog *rec);
+int writeUnfulfill(struct evOut_ *out, struct unfulfillLog *rec);
 
 #endif

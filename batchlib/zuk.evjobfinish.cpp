@@ -476,7 +476,7 @@ int readTaskFinish(char *line, struct taskFinishLog *rec, int eventTime)
                    "%s offset[%d:%d]: taskOptions taskExitReason");
 }
 
-static int putCut(FILE *fp, const char *text, size_t max)
+static int putCut(evOut_ *fp, const char *text, size_t max)
 {
     if (text == NULL)
         return ZUKE_SYS_CALL;
@@ -493,7 +493,7 @@ static int putCut(FILE *fp, const char *text, size_t max)
 
 // The head both writers share, through the application profile. A task's
 // line keeps the project name and reservation id whole.
-static int writeHead(FILE *fp, const struct jobFinishLog *rec, int task)
+static int writeHead(evOut_ *fp, const struct jobFinishLog *rec, int task)
 {
     int rc;
     if ((rc = evPutf_(fp, " %d %d %d %d %d %d %d %d", rec->jobId, rec->userId, rec->options,
@@ -511,8 +511,8 @@ static int writeHead(FILE *fp, const struct jobFinishLog *rec, int task)
         (rc = evPutf_(fp, " %d %3.1f", rec->jStatus, (double)rec->hostFactor)) ||
         (rc = evPutStrs_(fp, {rec->jobName, rec->command})))
         return rc;
-    if (zorRu2Str(fp, &rec->zorRusage) < 0)
-        return ZUKE_SYS_CALL;
+    if ((rc = evPutUsage_(fp, &rec->zorRusage)))
+        return rc;
     if (rec->rsvId == NULL)
         return ZUKE_SYS_CALL;
     int longRsv = !task && strlen(rec->rsvId) >= LONG_RSV_ID;
@@ -598,7 +598,7 @@ static char *instanceIdsText(const char *value)
     return out;
 }
 
-static int putExtendInfo(FILE *fp, const struct jobFinishLog *rec)
+static int putExtendInfo(evOut_ *fp, const struct jobFinishLog *rec)
 {
     int n = rec->extendInfo != NULL && rec->numExtendInfo > 0 ? rec->numExtendInfo : 0;
     int rc = evPutf_(fp, " %d", n);
@@ -619,7 +619,7 @@ static int putExtendInfo(FILE *fp, const struct jobFinishLog *rec)
     return rc;
 }
 
-static int putGpus(FILE *fp, const struct jobFinishLog *rec)
+static int putGpus(evOut_ *fp, const struct jobFinishLog *rec)
 {
     int n = rec->gpuRusages != NULL || rec->numGPURusages <= 0 ? rec->numGPURusages : 0;
     int rc = evPutf_(fp, " %d", n);
@@ -634,7 +634,7 @@ static int putGpus(FILE *fp, const struct jobFinishLog *rec)
     return rc;
 }
 
-int writeJobFinish(FILE *fp, struct jobFinishLog *rec)
+int writeJobFinish(evOut_ *fp, struct jobFinishLog *rec)
 {
     int rc;
     int longRsv = rec->rsvId != NULL && strlen(rec->rsvId) >= LONG_RSV_ID;
@@ -698,7 +698,7 @@ int writeJobFinish(FILE *fp, struct jobFinishLog *rec)
     return evPutf_(fp, "\n");
 }
 
-int writeTaskFinish(FILE *fp, struct taskFinishLog *rec)
+int writeTaskFinish(evOut_ *fp, struct taskFinishLog *rec)
 {
     int rc;
     if ((rc = writeHead(fp, &rec->jobFinishLog, 1)) ||
@@ -832,4 +832,15 @@ int cpJobFinishEvent(struct jobFinishLog *dst, const struct jobFinishLog *src)
                         src->numExtendInfo) != 0)
         return ZUKE_NO_MEM;
     return 0;
+}
+
+// The stream forms: the fields made in a line buffer of the call's own.
+int writeJobFinish(FILE *fp, struct jobFinishLog *rec)
+{
+    return evStreamForm_(fp, writeJobFinish, rec);
+}
+
+int writeTaskFinish(FILE *fp, struct taskFinishLog *rec)
+{
+    return evStreamForm_(fp, writeTaskFinish, rec);
 }

@@ -9,11 +9,13 @@
 
 int readJobFinish(char *line, struct jobFinishLog *rec, int eventTime);
 int writeJobFinish(FILE *fp, struct jobFinishLog *rec);
+int writeJobFinish(struct evOut_ *out, struct jobFinishLog *rec);
 void freeJobFinishLog(struct jobFinishLog *rec);
 int cpJobFinishEvent(struct jobFinishLog *dst, const struct jobFinishLog *src);
 
 int readTaskFinish(char *line, struct taskFinishLog *rec, int eventTime);
 int writeTaskFinish(FILE *fp, struct taskFinishLog *rec);
+int writeTaskFinish(struct evOut_ *out, struct taskFinishLog *rec);
 void freeTaskFinishLog(struct taskFinishLog *rec);
 
 #endif

@@ -282,19 +282,19 @@ int readJobMod(char *line, struct jobMod2Log *rec)
 
 namespace {
 
-int putIntIf(FILE *fp, int bit, int value)
+int putIntIf(evOut_ *fp, int bit, int value)
 {
     return bit ? evPutf_(fp, " %d", value) : 0;
 }
 
-int putNames(FILE *fp, int bit, int count, char **array)
+int putNames(evOut_ *fp, int bit, int count, char **array)
 {
     return bit ? evPutStrList_(fp, count, array) : 0;
 }
 
 } // namespace
 
-int writeJobMod(FILE *fp, struct jobMod2Log *r)
+int writeJobMod(evOut_ *fp, struct jobMod2Log *r)
 {
     evLimitsOut_(r->rLimits64, r->rLimits);
     char *flat[] = {r->dependCond, r->preExecCmd, r->postExecCmd, r->requeueEValues};
@@ -425,4 +425,10 @@ int cpJobModEvent(struct jobMod2Log *dst, const struct jobMod2Log *src)
     ok &= evCopyNewRmtResults_(src->numRmtCtrlResult2, src->rmtCtrlResult2, &dst->rmtCtrlResult2) == 0;
     dst->numRmtCtrlResult2 = evListCount_(src->numRmtCtrlResult2, dst->rmtCtrlResult2);
     return ok ? 0 : ZUKE_NO_MEM;
+}
+
+// The stream forms: the fields made in a line buffer of the call's own.
+int writeJobMod(FILE *fp, struct jobMod2Log *r)
+{
+    return evStreamForm_(fp, writeJobMod, r);
 }

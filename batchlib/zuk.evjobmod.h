@@ -9,6 +9,7 @@
 
 int readJobMod(char *line, struct jobMod2Log *rec);
 int writeJobMod(FILE *fp, struct jobMod2Log *rec);
+int writeJobMod(struct evOut_ *out, struct jobMod2Log *rec);
 void freeJobMod2Log(struct jobMod2Log *rec);
 int cpJobModEvent(struct jobMod2Log *dst, const struct jobMod2Log *src);
 

@@ -30,7 +30,7 @@ int readJobMsgAck(char *line, struct jobMsgLog *rec)
     return readJobMsg(line, rec);
 }
 
-int writeJobMsg(FILE *fp, struct jobMsgLog *rec)
+int writeJobMsg(evOut_ *fp, struct jobMsgLog *rec)
 {
     int rc;
     if ((rc = evPutf_(fp, " %d %d %d %d", rec->userId, rec->jobId, rec->msgId, rec->type)) ||
@@ -40,7 +40,7 @@ int writeJobMsg(FILE *fp, struct jobMsgLog *rec)
     return evPutf_(fp, " %d\n", rec->idx);
 }
 
-int writeJobMsgAck(FILE *fp, struct jobMsgLog *rec)
+int writeJobMsgAck(evOut_ *fp, struct jobMsgLog *rec)
 {
     return writeJobMsg(fp, rec);
 }
@@ -126,7 +126,7 @@ int readJobExternalMsg(char *line, struct jobExternalMsgLog *rec)
     return takeNamedInt(&cp, &rec->notify_level, "notify_level");
 }
 
-int writeJobExternalMsg(FILE *fp, struct jobExternalMsgLog *rec)
+int writeJobExternalMsg(evOut_ *fp, struct jobExternalMsgLog *rec)
 {
     int rc;
     if ((rc = evPutf_(fp, " %d %d %d %d %d %d %d", rec->jobId, rec->idx, rec->msgIdx,
@@ -158,7 +158,7 @@ int readJobAttaData(char *line, struct jobExternalMsgLog *rec)
     return evHeapStr_(&cp, &rec->fileName, "fileName", EV_AFTER_QUOTE);
 }
 
-int writeJobAttaData(FILE *fp, struct jobExternalMsgLog *rec)
+int writeJobAttaData(evOut_ *fp, struct jobExternalMsgLog *rec)
 {
     int rc;
     if ((rc = evPutf_(fp, " %d %d %d %d %d", rec->jobId, rec->idx, rec->msgIdx, rec->dataSize,
@@ -187,4 +187,25 @@ int cpJobExternalMsgEvent(struct jobExternalMsgLog *dst, const struct jobExterna
 int cpJobAttaDataEvent(struct jobExternalMsgLog *dst, const struct jobExternalMsgLog *src)
 {
     return cpJobExternalMsgEvent(dst, src);
+}
+
+// The stream forms: the fields made in a line buffer of the call's own.
+int writeJobMsg(FILE *fp, struct jobMsgLog *rec)
+{
+    return evStreamForm_(fp, writeJobMsg, rec);
+}
+
+int writeJobMsgAck(FILE *fp, struct jobMsgLog *rec)
+{
+    return evStreamForm_(fp, writeJobMsgAck, rec);
+}
+
+int writeJobExternalMsg(FILE *fp, struct jobExternalMsgLog *rec)
+{
+    return evStreamForm_(fp, writeJobExternalMsg, rec);
+}
+
+int writeJobAttaData(FILE *fp, struct jobExternalMsgLog *rec)
+{
+    return evStreamForm_(fp, writeJobAttaData, rec);
 }

@@ -346,7 +346,7 @@ static void flatten(struct jobNewLog *rec)
         subNewLine_(f);
 }
 
-int writeJobNew(FILE *fp, struct jobNewLog *rec)
+int writeJobNew(evOut_ *fp, struct jobNewLog *rec)
 {
     int lim[ZUK_RLIM_NLIMITS], rc;
     limitsOut(rec, lim);
@@ -459,4 +459,10 @@ int cpJobNewEvent(struct jobNewLog *dst, const struct jobNewLog *src)
             ok = 0;
     }
     return ok ? 0 : ZUKE_NO_MEM;
+}
+
+// The stream forms: the fields made in a line buffer of the call's own.
+int writeJobNew(FILE *fp, struct jobNewLog *rec)
+{
+    return evStreamForm_(fp, writeJobNew, rec);
 }

@@ -9,6 +9,7 @@
 
 int readJobNew(char *line, struct jobNewLog *rec);
 int writeJobNew(FILE *fp, struct jobNewLog *rec);
+int writeJobNew(struct evOut_ *out, struct jobNewLog *rec);
 void free_jobNewLog(struct jobNewLog *rec);
 int cpJobNewEvent(struct jobNewLog *dst, const struct jobNewLog *src);
 

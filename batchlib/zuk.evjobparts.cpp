@@ -23,7 +23,7 @@ int evJobClusters_(char **cp, char **src, int64_t *srcId, char **dst, int64_t *d
     return 0;
 }
 
-int evPutJobClusters_(FILE *fp, const char *src, int64_t srcId, const char *dst, int64_t dstId)
+int evPutJobClusters_(evOut_ *fp, const char *src, int64_t srcId, const char *dst, int64_t dstId)
 {
     int rc;
     if ((rc = evPutStr_(fp, src)) || (rc = evPutf_(fp, " %lld", (long long)srcId)) ||
@@ -125,4 +125,10 @@ void evFreeStrs_(std::initializer_list<char **> fields)
         free(*s);
         *s = NULL;
     }
+}
+
+// The stream forms: the fields made in a line buffer of the call's own.
+int evPutJobClusters_(FILE *fp, const char *src, int64_t srcId, const char *dst, int64_t dstId)
+{
+    return evStreamForm_(fp, evPutJobClusters_, src, srcId, dst, dstId);
 }

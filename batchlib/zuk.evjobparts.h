@@ -15,6 +15,7 @@
 // strings and 0.
 int evJobClusters_(char **cp, char **src, int64_t *srcId, char **dst, int64_t *dstId);
 int evPutJobClusters_(FILE *fp, const char *src, int64_t srcId, const char *dst, int64_t dstId);
+int evPutJobClusters_(struct evOut_ *out, const char *src, int64_t srcId, const char *dst, int64_t dstId);
 
 // A quoted heap string when the gate is taken, else an empty one (55 when
 // it cannot be had).

@@ -296,12 +296,12 @@ int readJobStart(char *line, struct jobStartLog *rec)
     return readJobStartAt_(&cp, rec);
 }
 
-static int putQuotedOrEmpty(FILE *fp, const char *text)
+static int putQuotedOrEmpty(evOut_ *fp, const char *text)
 {
     return evPutStr_(fp, text != NULL ? text : "");
 }
 
-int putAffinityField_(FILE *fp, const struct affinityAlloc4JobData *affinity)
+int putAffinityField_(evOut_ *fp, const struct affinityAlloc4JobData *affinity)
 {
     if (affinity == NULL)
         return evPutStr_(fp, "");
@@ -313,7 +313,7 @@ int putAffinityField_(FILE *fp, const struct affinityAlloc4JobData *affinity)
     return rc;
 }
 
-int writeJobStart_ex(FILE *fp, struct jobStartLog *rec, int newline)
+int writeJobStart_ex(evOut_ *fp, struct jobStartLog *rec, int newline)
 {
     int rc;
     if ((rc = evPutf_(fp, " %d %d %d %d %3.1f", rec->jobId, rec->jStatus, rec->jobPid,
@@ -362,7 +362,7 @@ int writeJobStart_ex(FILE *fp, struct jobStartLog *rec, int newline)
     return rc;
 }
 
-int writeJobStart(FILE *fp, struct jobStartLog *rec)
+int writeJobStart(evOut_ *fp, struct jobStartLog *rec)
 {
     return writeJobStart_ex(fp, rec, 1);
 }
@@ -485,7 +485,7 @@ int readJobStartAccept(char *line, struct jobStartAcceptLog *rec)
     return rc;
 }
 
-int writeJobStartAccept(FILE *fp, struct jobStartAcceptLog *rec)
+int writeJobStartAccept(evOut_ *fp, struct jobStartAcceptLog *rec)
 {
     int rc;
     if ((rc = evPutf_(fp, " %d %d %d %d", rec->jobId, rec->jobPid, rec->jobPGid, rec->idx)) ||
@@ -534,8 +534,34 @@ int readHvdJobStartAccept(char *line, struct hvdJobStartAcceptLog *rec)
     return 0;
 }
 
-int writeHvdJobStartAccept(FILE *fp, struct hvdJobStartAcceptLog *rec)
+int writeHvdJobStartAccept(evOut_ *fp, struct hvdJobStartAcceptLog *rec)
 {
     return evPutf_(fp, " %d %d %d %d %d %d\n", rec->jobId, rec->jobPid, rec->jobPGid, rec->idx,
                    rec->acceptInt1, rec->acceptInt2);
+}
+
+// The stream forms: the fields made in a line buffer of the call's own.
+int putAffinityField_(FILE *fp, const struct affinityAlloc4JobData *affinity)
+{
+    return evStreamForm_(fp, putAffinityField_, affinity);
+}
+
+int writeJobStart_ex(FILE *fp, struct jobStartLog *rec, int newline)
+{
+    return evStreamForm_(fp, writeJobStart_ex, rec, newline);
+}
+
+int writeJobStart(FILE *fp, struct jobStartLog *rec)
+{
+    return evStreamForm_(fp, writeJobStart, rec);
+}
+
+int writeJobStartAccept(FILE *fp, struct jobStartAcceptLog *rec)
+{
+    return evStreamForm_(fp, writeJobStartAccept, rec);
+}
+
+int writeHvdJobStartAccept(FILE *fp, struct hvdJobStartAcceptLog *rec)
+{
+    return evStreamForm_(fp, writeHvdJobStartAccept, rec);
 }

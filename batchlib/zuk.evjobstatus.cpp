@@ -250,14 +250,14 @@ int readJobStatus(char *line, struct jobStatusLog *rec)
     return rc;
 }
 
-int writeJobStatus(FILE *fp, struct jobStatusLog *rec)
+int writeJobStatus(evOut_ *fp, struct jobStatusLog *rec)
 {
     int rc;
     if ((rc = evPutf_(fp, " %d %d %d %d %4.4f %d %d", rec->jobId, rec->jStatus, rec->reason,
                       rec->subreasons, (double)rec->cpuTime, (int)rec->endTime, rec->ru)))
         return rc;
-    if (rec->ru && zorRu2Str(fp, &rec->zorRusage) < 0)
-        return ZUKE_SYS_CALL;
+    if (rec->ru && (rc = evPutUsage_(fp, &rec->zorRusage)))
+        return rc;
     if ((rc = evPutf_(fp, " %d %d %d", rec->exitStatus, rec->idx, rec->exitInfo)))
         return rc;
     if (rec->numhRusage < 1 || rec->hRusages == NULL) {
@@ -348,4 +348,10 @@ int copyGpuUsage_(int *dstCount, struct gRusage **dst, int count, const struct g
             return ZUKE_NO_MEM;
     }
     return 0;
+}
+
+// The stream forms: the fields made in a line buffer of the call's own.
+int writeJobStatus(FILE *fp, struct jobStatusLog *rec)
+{
+    return evStreamForm_(fp, writeJobStatus, rec);
 }

@@ -8,6 +8,7 @@
 
 int readJobStatus(char *line, struct jobStatusLog *rec);
 int writeJobStatus(FILE *fp, struct jobStatusLog *rec);
+int writeJobStatus(struct evOut_ *out, struct jobStatusLog *rec);
 void freeJobStatusLog(struct jobStatusLog *rec);
 int cpJobStatusEvent(struct jobStatusLog *dst, const struct jobStatusLog *src);
 

@@ -71,7 +71,7 @@ int compressHostList(int count, char **hosts, int *outCount, char ***outHosts)
 
 // Writes what compressHostList would give without building its copies; a
 // failure of the counter writes the list as it is.
-int writeHostList(FILE *fp, int count, char **hosts)
+int writeHostList(evOut_ *fp, int count, char **hosts)
 {
     if (fp == NULL || count < 0 || (count > 0 && hosts == NULL))
         return -1;
@@ -222,7 +222,7 @@ int copyArrayRange(struct arrayRange *dst, const struct arrayRange *src)
     return 0;
 }
 
-int writeArrayRange(FILE *fp, const struct arrayRange *range)
+int writeArrayRange(evOut_ *fp, const struct arrayRange *range)
 {
     if (evPutf_(fp, " %d", range->indexRangeCnt) != 0)
         return ZUKE_SYS_CALL;
@@ -284,4 +284,15 @@ int readArrayRange(char *cursor, struct arrayRange *range, int *consumed)
     }
     (*consumed)--;
     return 0;
+}
+
+// The stream forms: the fields made in a line buffer of the call's own.
+int writeHostList(FILE *fp, int count, char **hosts)
+{
+    return evStreamForm_(fp, writeHostList, count, hosts) != 0 ? -1 : 0;
+}
+
+int writeArrayRange(FILE *fp, const struct arrayRange *range)
+{
+    return evStreamForm_(fp, writeArrayRange, range);
 }

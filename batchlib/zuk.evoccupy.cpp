@@ -167,7 +167,7 @@ static int bareWord(const char *name)
     return 1;
 }
 
-static int putRequest(FILE *fp, const struct occupyReq *req)
+static int putRequest(evOut_ *fp, const struct occupyReq *req)
 {
     if (req == NULL || !bareWord(req->execCluster))
         return ZUKE_SYS_CALL;
@@ -180,7 +180,7 @@ static int putRequest(FILE *fp, const struct occupyReq *req)
     return rc;
 }
 
-int writeJobOccupyReq(FILE *fp, struct jobOccupyReqLog *rec)
+int writeJobOccupyReq(evOut_ *fp, struct jobOccupyReqLog *rec)
 {
     int rc;
     if ((rc = evPutf_(fp, " %d %d %d", rec->jobId, rec->userId, rec->numOccupyRequests)))
@@ -263,7 +263,7 @@ int readJobVacated(char *line, struct jobVacatedLog *rec)
     return evJobUserName_(&cp, rec->userId, rec->userName, "readJobVacated");
 }
 
-int writeJobVacated(FILE *fp, struct jobVacatedLog *rec)
+int writeJobVacated(evOut_ *fp, struct jobVacatedLog *rec)
 {
     int rc;
     if ((rc = evPutf_(fp, " %d %d %d", rec->jobId, rec->userId, rec->idx)) ||
@@ -278,4 +278,15 @@ int cpJobVacatedEvent(struct jobVacatedLog *dst, const struct jobVacatedLog *src
         return -1;
     *dst = *src;
     return 0;
+}
+
+// The stream forms: the fields made in a line buffer of the call's own.
+int writeJobOccupyReq(FILE *fp, struct jobOccupyReqLog *rec)
+{
+    return evStreamForm_(fp, writeJobOccupyReq, rec);
+}
+
+int writeJobVacated(FILE *fp, struct jobVacatedLog *rec)
+{
+    return evStreamForm_(fp, writeJobVacated, rec);
 }

@@ -9,6 +9,7 @@
 
 int readJobOccupyReq(char *line, struct jobOccupyReqLog *rec);
 int writeJobOccupyReq(FILE *fp, struct jobOccupyReqLog *rec);
+int writeJobOccupyReq(struct evOut_ *out, struct jobOccupyReqLog *rec);
 void freeJobOccupyReqLog(struct jobOccupyReqLog *rec);
 int cpJobOccupyReqEvent(struct jobOccupyReqLog *dst, const struct jobOccupyReqLog *src);
 
@@ -21,6 +22,7 @@ void occupyReqDestroy(void *req);
 
 int readJobVacated(char *line, struct jobVacatedLog *rec);
 int writeJobVacated(FILE *fp, struct jobVacatedLog *rec);
+int writeJobVacated(struct evOut_ *out, struct jobVacatedLog *rec);
 int cpJobVacatedEvent(struct jobVacatedLog *dst, const struct jobVacatedLog *src);
 
 #endif

@@ -54,7 +54,7 @@ int readJobProvHostLog(char *line, struct jobProvHostLog *rec)
     return rc;
 }
 
-int writeJobProvHostLog(FILE *fp, struct jobProvHostLog *rec)
+int writeJobProvHostLog(evOut_ *fp, struct jobProvHostLog *rec)
 {
     int rc;
     int hosts = rec->hosts != NULL && rec->numHost > 0 ? rec->numHost : 0;
@@ -116,7 +116,7 @@ int readJobProvisionStart(char *line, struct jobProvisionStartLog *rec)
 }
 
 // The live-migration host behind bit 0x80, then the line end.
-static int putMigrationHost(FILE *fp, int flags, const char *host)
+static int putMigrationHost(evOut_ *fp, int flags, const char *host)
 {
     int rc;
     if ((flags & PROVISION_LIVE_MIGRATE) && (rc = evPutStr_(fp, host)))
@@ -124,7 +124,7 @@ static int putMigrationHost(FILE *fp, int flags, const char *host)
     return evPutf_(fp, "\n");
 }
 
-int writeJobProvisionStart(FILE *fp, struct jobProvisionStartLog *rec)
+int writeJobProvisionStart(evOut_ *fp, struct jobProvisionStartLog *rec)
 {
     int rc;
     if ((rc = evPutf_(fp, " %d %d", rec->jobId, rec->idx)) ||
@@ -181,7 +181,7 @@ int readJobProvisionEnd(char *line, struct jobProvisionEndLog *rec)
     return evHeapStr_(&cp, &rec->liveMigrateHost, "liveMigrateHost", EV_AFTER_QUOTE);
 }
 
-int writeJobProvisionEnd(FILE *fp, struct jobProvisionEndLog *rec)
+int writeJobProvisionEnd(evOut_ *fp, struct jobProvisionEndLog *rec)
 {
     int rc;
     if ((rc = evPutf_(fp, " %d %d", rec->jobId, rec->idx)) ||
@@ -220,3 +220,20 @@ int zuk_writeJobProvisionEnd(FILE *fp, struct jobProvisionEndLog *rec)
 {
     return writeJobProvisionEnd(fp, rec);
 }
+
+// The stream forms: the fields made in a line buffer of the call's own.
+int writeJobProvHostLog(FILE *fp, struct jobProvHostLog *rec)
+{
+    return evStreamForm_(fp, writeJobProvHostLog, rec);
+}
+
+int writeJobProvisionStart(FILE *fp, struct jobProvisionStartLog *rec)
+{
+    return evStreamForm_(fp, writeJobProvisionStart, rec);
+}
+
+int writeJobProvisionEnd(FILE *fp, struct jobProvisionEndLog *rec)
+{
+    return evStreamForm_(fp, writeJobProvisionEnd, rec);
+}
+

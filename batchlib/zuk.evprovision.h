@@ -11,14 +11,17 @@
 
 int readJobProvHostLog(char *line, struct jobProvHostLog *rec);
 int writeJobProvHostLog(FILE *fp, struct jobProvHostLog *rec);
+int writeJobProvHostLog(struct evOut_ *out, struct jobProvHostLog *rec);
 void freeJobProvHostLog(struct jobProvHostLog *rec);
 
 int readJobProvisionStart(char *line, struct jobProvisionStartLog *rec);
 int writeJobProvisionStart(FILE *fp, struct jobProvisionStartLog *rec);
+int writeJobProvisionStart(struct evOut_ *out, struct jobProvisionStartLog *rec);
 void freeJobProvisionStartLog(struct jobProvisionStartLog *rec);
 
 int readJobProvisionEnd(char *line, struct jobProvisionEndLog *rec);
 int writeJobProvisionEnd(FILE *fp, struct jobProvisionEndLog *rec);
+int writeJobProvisionEnd(struct evOut_ *out, struct jobProvisionEndLog *rec);
 void freeJobProvisionEndLog(struct jobProvisionEndLog *rec);
 
 #endif

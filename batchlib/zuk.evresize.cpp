@@ -31,7 +31,7 @@ static int groupCountFits(const char *group, const char *cp, int *count, int fie
     return ZUKE_EVENT_FORMAT;
 }
 
-static int writeHosts(FILE *fp, int count, char **hosts)
+static int writeHosts(evOut_ *fp, int count, char **hosts)
 {
     return writeHostList(fp, count, hosts) != 0 ? ZUKE_SYS_CALL : 0;
 }
@@ -135,7 +135,7 @@ int readJobResizeNotifyStart(char *line, struct jobResizeNotifyStartLog *rec)
     return readResizeHosts(&cp, &rec->numResizeHosts4Slots, &rec->resizeHosts4Slots, "resizeHosts4Slots");
 }
 
-int writeJobResizeNotifyStart(FILE *fp, struct jobResizeNotifyStartLog *rec)
+int writeJobResizeNotifyStart(evOut_ *fp, struct jobResizeNotifyStartLog *rec)
 {
     int rc;
     if ((rc = evPutf_(fp, " %d %d %d", rec->jobId, rec->idx, rec->notifyId)) ||
@@ -189,7 +189,7 @@ int readJobResizeNotifyAccept(char *line, struct jobResizeNotifyAcceptLog *rec)
     return readNextStatusNo(&cp, &rec->nextStatusNo);
 }
 
-int writeJobResizeNotifyAccept(FILE *fp, struct jobResizeNotifyAcceptLog *rec)
+int writeJobResizeNotifyAccept(evOut_ *fp, struct jobResizeNotifyAcceptLog *rec)
 {
     return evPutf_(fp, " %d %d %d %d %d %d %d\n", rec->jobId, rec->idx, rec->notifyId,
                    rec->resizeNotifyCmdPid, rec->resizeNotifyCmdPGid, rec->status, rec->nextStatusNo);
@@ -205,7 +205,7 @@ int readJobResizeNotifyDone(char *line, struct jobResizeNotifyDoneLog *rec)
     return readNextStatusNo(&cp, &rec->nextStatusNo);
 }
 
-int writeJobResizeNotifyDone(FILE *fp, struct jobResizeNotifyDoneLog *rec)
+int writeJobResizeNotifyDone(evOut_ *fp, struct jobResizeNotifyDoneLog *rec)
 {
     return evPutf_(fp, " %d %d %d %d %d\n", rec->jobId, rec->idx, rec->notifyId, rec->status,
                    rec->nextStatusNo);
@@ -245,7 +245,7 @@ int readJobResizeRequest(char *line, struct jobResizeRequestLog *rec)
     return evScanned_(&cp, got, 3, n, "%s offset[%d:%d] nextStatusNo");
 }
 
-int writeJobResizeRequest(FILE *fp, struct jobResizeRequestLog *rec)
+int writeJobResizeRequest(evOut_ *fp, struct jobResizeRequestLog *rec)
 {
     int rc;
     if ((rc = evPutf_(fp, " %d %d %d %d", rec->jobId, rec->idx, rec->options, rec->userId)) ||
@@ -316,7 +316,7 @@ int readJobResizeRelease(char *line, struct jobResizeReleaseLog *rec)
     return readResizeHosts(&cp, &rec->numResizeHosts4Slots, &rec->resizeHosts4Slots, "resizeHosts4Slots");
 }
 
-int writeJobResizeRelease(FILE *fp, struct jobResizeReleaseLog *rec)
+int writeJobResizeRelease(evOut_ *fp, struct jobResizeReleaseLog *rec)
 {
     int rc;
     if ((rc = evPutf_(fp, " %d %d %d %d %d", rec->jobId, rec->idx, rec->reqId, rec->options, rec->userId)) ||
@@ -368,7 +368,7 @@ int readJobResizeCancel(char *line, struct jobResizeCancelLog *rec)
     return readNextStatusNo(&cp, &rec->nextStatusNo);
 }
 
-int writeJobResizeCancel(FILE *fp, struct jobResizeCancelLog *rec)
+int writeJobResizeCancel(evOut_ *fp, struct jobResizeCancelLog *rec)
 {
     int rc;
     if ((rc = evPutf_(fp, " %d %d %d", rec->jobId, rec->idx, rec->userId)) ||
@@ -454,7 +454,7 @@ int readJobResize(char *line, struct jobResizeLog *rec)
     return evScanned_(&cp, got, 3, n, "%s offset[%d:%d] trigger");
 }
 
-int writeJobResize(FILE *fp, struct jobResizeLog *rec)
+int writeJobResize(evOut_ *fp, struct jobResizeLog *rec)
 {
     int rc;
     if ((rc = evPutf_(fp, " %d %d %d %d", rec->jobId, rec->idx, rec->startTime, rec->userId)) ||
@@ -516,4 +516,40 @@ int cpJobResizeEvent(struct jobResizeLog *dst, const struct jobResizeLog *src)
         *dst->trigger = *src->trigger;
     }
     return 0;
+}
+
+// The stream forms: the fields made in a line buffer of the call's own.
+int writeJobResizeNotifyStart(FILE *fp, struct jobResizeNotifyStartLog *rec)
+{
+    return evStreamForm_(fp, writeJobResizeNotifyStart, rec);
+}
+
+int writeJobResizeNotifyAccept(FILE *fp, struct jobResizeNotifyAcceptLog *rec)
+{
+    return evStreamForm_(fp, writeJobResizeNotifyAccept, rec);
+}
+
+int writeJobResizeNotifyDone(FILE *fp, struct jobResizeNotifyDoneLog *rec)
+{
+    return evStreamForm_(fp, writeJobResizeNotifyDone, rec);
+}
+
+int writeJobResizeRequest(FILE *fp, struct jobResizeRequestLog *rec)
+{
+    return evStreamForm_(fp, writeJobResizeRequest, rec);
+}
+
+int writeJobResizeRelease(FILE *fp, struct jobResizeReleaseLog *rec)
+{
+    return evStreamForm_(fp, writeJobResizeRelease, rec);
+}
+
+int writeJobResizeCancel(FILE *fp, struct jobResizeCancelLog *rec)
+{
+    return evStreamForm_(fp, writeJobResizeCancel, rec);
+}
+
+int writeJobResize(FILE *fp, struct jobResizeLog *rec)
+{
+    return evStreamForm_(fp, writeJobResize, rec);
 }

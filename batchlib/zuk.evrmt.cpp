@@ -159,7 +159,7 @@ int readNewRmtJobCtrlRecordFromLine(char **cursor, struct rmtJobCtrlRecord2 *rec
     return rc;
 }
 
-int writeRmtJobCtrlRecord2File(FILE *fp, const struct rmtJobCtrlRecord *rec)
+int writeRmtJobCtrlRecord2File(evOut_ *fp, const struct rmtJobCtrlRecord *rec)
 {
     int rc;
     if ((rc = evPutStr_(fp, rec->rmtCluster)) || (rc = evPutStr_(fp, rec->rmtJobCtrlId)) ||
@@ -176,7 +176,7 @@ int writeRmtJobCtrlRecord2File(FILE *fp, const struct rmtJobCtrlRecord *rec)
     return 0;
 }
 
-static int putJobArrayID(FILE *fp, const struct jobArrayID *e)
+static int putJobArrayID(evOut_ *fp, const struct jobArrayID *e)
 {
     const struct jobArrayIndex *ai = &e->arrayIndex;
     if (evPutf_(fp, " %d %d", e->baseID, ai->indexRangeCnt))
@@ -188,7 +188,7 @@ static int putJobArrayID(FILE *fp, const struct jobArrayID *e)
     return 0;
 }
 
-int writeNewRmtJobCtrlRecord2File(FILE *fp, const struct rmtJobCtrlRecord2 *rec)
+int writeNewRmtJobCtrlRecord2File(evOut_ *fp, const struct rmtJobCtrlRecord2 *rec)
 {
     if (evPutStr_(fp, rec->rmtCluster) || evPutStr_(fp, rec->rmtJobCtrlId) ||
         evPutf_(fp, " %d", rec->numSuccJobId))
@@ -315,7 +315,7 @@ int evNewRmtResults_(char **cp, int *count, struct rmtJobCtrlRecord2 **results)
     return readResults(cp, count, results, readNewRmtJobCtrlRecordFromLine);
 }
 
-int evPutRmtResults_(FILE *fp, int count, const struct rmtJobCtrlRecord *results)
+int evPutRmtResults_(evOut_ *fp, int count, const struct rmtJobCtrlRecord *results)
 {
     for (int i = 0; i < count; i++) {
         int rc = writeRmtJobCtrlRecord2File(fp, &results[i]);
@@ -325,7 +325,7 @@ int evPutRmtResults_(FILE *fp, int count, const struct rmtJobCtrlRecord *results
     return 0;
 }
 
-int evPutNewRmtResults_(FILE *fp, int count, const struct rmtJobCtrlRecord2 *results)
+int evPutNewRmtResults_(evOut_ *fp, int count, const struct rmtJobCtrlRecord2 *results)
 {
     for (int i = 0; i < count; i++) {
         int rc = writeNewRmtJobCtrlRecord2File(fp, &results[i]);
@@ -447,4 +447,25 @@ int copyArrayRange2(struct arrayRange *dst, const struct arrayRange *src)
         memcpy(dst->indexRangeStep, src->indexRangeStep, bytes);
     }
     return 0;
+}
+
+// The stream forms: the fields made in a line buffer of the call's own.
+int writeRmtJobCtrlRecord2File(FILE *fp, const struct rmtJobCtrlRecord *rec)
+{
+    return evStreamForm_(fp, writeRmtJobCtrlRecord2File, rec);
+}
+
+int writeNewRmtJobCtrlRecord2File(FILE *fp, const struct rmtJobCtrlRecord2 *rec)
+{
+    return evStreamForm_(fp, writeNewRmtJobCtrlRecord2File, rec);
+}
+
+int evPutRmtResults_(FILE *fp, int count, const struct rmtJobCtrlRecord *results)
+{
+    return evStreamForm_(fp, evPutRmtResults_, count, results);
+}
+
+int evPutNewRmtResults_(FILE *fp, int count, const struct rmtJobCtrlRecord2 *results)
+{
+    return evStreamForm_(fp, evPutNewRmtResults_, count, results);
 }

@@ -11,7 +11,9 @@
 int readRmtJobCtrlRecordFromLine(char **cursor, struct rmtJobCtrlRecord *rec);
 int readNewRmtJobCtrlRecordFromLine(char **cursor, struct rmtJobCtrlRecord2 *rec);
 int writeRmtJobCtrlRecord2File(FILE *fp, const struct rmtJobCtrlRecord *rec);
+int writeRmtJobCtrlRecord2File(struct evOut_ *out, const struct rmtJobCtrlRecord *rec);
 int writeNewRmtJobCtrlRecord2File(FILE *fp, const struct rmtJobCtrlRecord2 *rec);
+int writeNewRmtJobCtrlRecord2File(struct evOut_ *out, const struct rmtJobCtrlRecord2 *rec);
 int cpRmtJobCtrlRecord(struct rmtJobCtrlRecord *dst, const struct rmtJobCtrlRecord *src);
 int cpNewRmtJobCtrlRecord(struct rmtJobCtrlRecord2 *dst, const struct rmtJobCtrlRecord2 *src);
 
@@ -21,7 +23,9 @@ int cpNewRmtJobCtrlRecord(struct rmtJobCtrlRecord2 *dst, const struct rmtJobCtrl
 int evRmtResults_(char **cp, int *count, struct rmtJobCtrlRecord **results);
 int evNewRmtResults_(char **cp, int *count, struct rmtJobCtrlRecord2 **results);
 int evPutRmtResults_(FILE *fp, int count, const struct rmtJobCtrlRecord *results);
+int evPutRmtResults_(struct evOut_ *out, int count, const struct rmtJobCtrlRecord *results);
 int evPutNewRmtResults_(FILE *fp, int count, const struct rmtJobCtrlRecord2 *results);
+int evPutNewRmtResults_(struct evOut_ *out, int count, const struct rmtJobCtrlRecord2 *results);
 void evFreeRmtResults_(int *count, struct rmtJobCtrlRecord **results);
 void evFreeNewRmtResults_(int *count, struct rmtJobCtrlRecord2 **results);
 int evCopyRmtResults_(int count, const struct rmtJobCtrlRecord *src, struct rmtJobCtrlRecord **dst);

@@ -100,7 +100,7 @@ int zuk_puteventrec_encrypt(FILE *fp, struct eventRec *logRec)
     size_t len;
     // A failed writer leaves nothing: a line cut short would read as a
     // damaged record or swallow the next one.
-    if ((zukerrno = renderEventLine_(row->name, logRec, row->write, 0, &line, &len)) != 0)
+    if ((zukerrno = renderEventLine_(row->name, logRec, row->write.put, 0, &line, &len)) != 0)
         return -1;
     foldLine(line);
     char header[64];

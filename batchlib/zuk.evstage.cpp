@@ -121,7 +121,7 @@ int readJobDataStage(char *line, struct jobDataStageLog *rec)
     return rec->state == STAGE_FILES ? readStinFiles(&cp, rec) : 0;
 }
 
-int writeJobDataStage(FILE *fp, struct jobDataStageLog *rec)
+int writeJobDataStage(evOut_ *fp, struct jobDataStageLog *rec)
 {
     int rc;
     if ((rc = evPutf_(fp, " %d %d %d %d %d", rec->jobId, rec->idx, rec->id, rec->flags, rec->state)))
@@ -163,4 +163,10 @@ void freeJobDataStageLog(struct jobDataStageLog *rec)
     free(rec->stinFile);
     rec->stinFile = NULL;
     rec->nStinFile = 0;
+}
+
+// The stream forms: the fields made in a line buffer of the call's own.
+int writeJobDataStage(FILE *fp, struct jobDataStageLog *rec)
+{
+    return evStreamForm_(fp, writeJobDataStage, rec);
 }

@@ -8,6 +8,7 @@
 
 int readJobDataStage(char *line, struct jobDataStageLog *rec);
 int writeJobDataStage(FILE *fp, struct jobDataStageLog *rec);
+int writeJobDataStage(struct evOut_ *out, struct jobDataStageLog *rec);
 void freeJobDataStageLog(struct jobDataStageLog *rec);
 
 #endif

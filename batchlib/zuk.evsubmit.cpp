@@ -62,7 +62,7 @@ int evReadSubmitExt_(char **cp, struct submit_ext **ext, enum evStrStep step)
     return 0;
 }
 
-int evPutSubmitExt_(FILE *fp, const struct submit_ext *ext)
+int evPutSubmitExt_(evOut_ *fp, const struct submit_ext *ext)
 {
     int count = ext != NULL ? ext->count : 0;
     if (evPutf_(fp, " %d", count))
@@ -102,7 +102,7 @@ int evCompleteSubmit_(struct submit_ext *ext, char **projectName, const int *rLi
     return 0;
 }
 
-int evPutProject_(FILE *fp, const char *name)
+int evPutProject_(evOut_ *fp, const char *name)
 {
     if (name == NULL)
         return ZUKE_SYS_CALL;
@@ -147,7 +147,7 @@ int evReadAllocHosts_(char **cp, struct allocHostInfo **hosts)
     return 0;
 }
 
-int evPutAllocHosts_(FILE *fp, const struct allocHostInfo *hosts)
+int evPutAllocHosts_(evOut_ *fp, const struct allocHostInfo *hosts)
 {
     int count = hosts != NULL && hosts->hostNames != NULL && hosts->numSlots != NULL
                     ? hosts->numAllocHosts
@@ -226,7 +226,7 @@ int evReadStinFiles_(char **cp, int *count, struct stinFile **files, enum evStrS
     return 0;
 }
 
-int evPutStinFiles_(FILE *fp, int count, const struct stinFile *files)
+int evPutStinFiles_(evOut_ *fp, int count, const struct stinFile *files)
 {
     if (evPutf_(fp, " %d", count))
         return ZUKE_SYS_CALL;
@@ -241,7 +241,7 @@ int evPutStinFiles_(FILE *fp, int count, const struct stinFile *files)
     return 0;
 }
 
-int evPutStrList_(FILE *fp, int count, char **names)
+int evPutStrList_(evOut_ *fp, int count, char **names)
 {
     if (evPutf_(fp, " %d", count))
         return ZUKE_SYS_CALL;
@@ -363,4 +363,30 @@ int evCopyNetwork_(const struct networkReq *src, struct networkReq *dst, int emp
         return 0;
     dst->protocols = strdup(from != NULL ? from : "");
     return dst->protocols == NULL ? ZUKE_NO_MEM : 0;
+}
+
+// The stream forms: the fields made in a line buffer of the call's own.
+int evPutSubmitExt_(FILE *fp, const struct submit_ext *ext)
+{
+    return evStreamForm_(fp, evPutSubmitExt_, ext);
+}
+
+int evPutProject_(FILE *fp, const char *name)
+{
+    return evStreamForm_(fp, evPutProject_, name);
+}
+
+int evPutAllocHosts_(FILE *fp, const struct allocHostInfo *hosts)
+{
+    return evStreamForm_(fp, evPutAllocHosts_, hosts);
+}
+
+int evPutStinFiles_(FILE *fp, int count, const struct stinFile *files)
+{
+    return evStreamForm_(fp, evPutStinFiles_, count, files);
+}
+
+int evPutStrList_(FILE *fp, int count, char **names)
+{
+    return evStreamForm_(fp, evPutStrList_, count, names);
 }

@@ -24,18 +24,23 @@ int evEmptyStr_(char **field);
 
 int evReadSubmitExt_(char **cp, struct submit_ext **ext, enum evStrStep step);
 int evPutSubmitExt_(FILE *fp, const struct submit_ext *ext);
+int evPutSubmitExt_(struct evOut_ *out, const struct submit_ext *ext);
 // After the extension pairs are read: pair 1062 replaces the project name,
 // pair 1086 gives the 64-bit limits (missing numbers -1), and a -1 there
 // takes the line's limit when that is 0 or more.
 int evCompleteSubmit_(struct submit_ext *ext, char **projectName, const int *rLimits,
                       int64_t *rLimits64);
 int evPutProject_(FILE *fp, const char *name);
+int evPutProject_(struct evOut_ *out, const char *name);
 
 int evReadAllocHosts_(char **cp, struct allocHostInfo **hosts);
 int evPutAllocHosts_(FILE *fp, const struct allocHostInfo *hosts);
+int evPutAllocHosts_(struct evOut_ *out, const struct allocHostInfo *hosts);
 int evReadStinFiles_(char **cp, int *count, struct stinFile **files, enum evStrStep step);
 int evPutStinFiles_(FILE *fp, int count, const struct stinFile *files);
+int evPutStinFiles_(struct evOut_ *out, int count, const struct stinFile *files);
 int evPutStrList_(FILE *fp, int count, char **names);
+int evPutStrList_(struct evOut_ *out, int count, char **names);
 
 void evFreeStrs_(int *count, char ***array);
 void evFreeXf_(int *count, struct xFile **xf);

@@ -28,7 +28,7 @@ static int readClusters(char **cp, int gated, char **src, int64_t *srcId, char *
     return evInt64_(cp, dstId, "%s offset[%d:%d] dstJobId");
 }
 
-static int putClusters(FILE *fp, const char *src, int64_t srcId, const char *dst, int64_t dstId)
+static int putClusters(evOut_ *fp, const char *src, int64_t srcId, const char *dst, int64_t dstId)
 {
     int rc;
     if ((rc = evPutStr_(fp, src)) || (rc = evPutf_(fp, " %lld", (long long)srcId)) ||
@@ -94,7 +94,7 @@ int readJobSwitch(char *line, struct jobSwitchLog *rec)
     return 0;
 }
 
-static int putSwitchRanges(FILE *fp, const struct arrayRange *r)
+static int putSwitchRanges(evOut_ *fp, const struct arrayRange *r)
 {
     if (evPutf_(fp, " %d", r->indexRangeCnt))
         return ZUKE_SYS_CALL;
@@ -105,7 +105,7 @@ static int putSwitchRanges(FILE *fp, const struct arrayRange *r)
     return 0;
 }
 
-int writeJobSwitch(FILE *fp, struct jobSwitchLog *rec)
+int writeJobSwitch(evOut_ *fp, struct jobSwitchLog *rec)
 {
     int rc;
     if ((rc = evPutf_(fp, " %d %d", rec->userId, rec->jobId)) ||
@@ -222,7 +222,7 @@ int readJobSwitch2(char *line, struct jobSwitch2Log *rec)
     return pending;
 }
 
-int writeJobSwitch2(FILE *fp, struct jobSwitch2Log *rec)
+int writeJobSwitch2(evOut_ *fp, struct jobSwitch2Log *rec)
 {
     int rc;
     if ((rc = evPutf_(fp, " %d %d", rec->userId, rec->jobId)) ||
@@ -277,7 +277,7 @@ int readJobMove(char *line, struct jobMoveLog *rec)
     return 0;
 }
 
-int writeJobMove(FILE *fp, struct jobMoveLog *rec)
+int writeJobMove(evOut_ *fp, struct jobMoveLog *rec)
 {
     int rc;
     if ((rc = evPutf_(fp, " %d %d %d %d %d", rec->userId, rec->jobId, rec->position, rec->base,
@@ -320,4 +320,20 @@ int cpJobMoveEvent(struct jobMoveLog *dst, const struct jobMoveLog *src)
         ok = 0;
     dst->numRmtCtrlResult2 = evListCount_(src->numRmtCtrlResult2, dst->rmtCtrlResult2);
     return ok ? 0 : ZUKE_NO_MEM;
+}
+
+// The stream forms: the fields made in a line buffer of the call's own.
+int writeJobSwitch(FILE *fp, struct jobSwitchLog *rec)
+{
+    return evStreamForm_(fp, writeJobSwitch, rec);
+}
+
+int writeJobSwitch2(FILE *fp, struct jobSwitch2Log *rec)
+{
+    return evStreamForm_(fp, writeJobSwitch2, rec);
+}
+
+int writeJobMove(FILE *fp, struct jobMoveLog *rec)
+{
+    return evStreamForm_(fp, writeJobMove, rec);
 }

@@ -8,7 +8,32 @@
 
 #include "zuk.h"
 
+#include <stddef.h>
 #include <stdio.h>
+
+#include <type_traits>
+
+// A row's writer: the type's writer into a line buffer, which a caller with
+// a stream calls through its stream form (the line made in a buffer of the
+// call's own and written in one go).
+struct eventRowWriter_ {
+    int (*put)(struct evOut_ *out, union eventLog *rec);
+    constexpr eventRowWriter_(int (*p)(struct evOut_ *, union eventLog *)) : put(p) {}
+    template <class F>
+        requires std::is_convertible_v<F, int (*)(struct evOut_ *, union eventLog *)>
+    constexpr eventRowWriter_(F f) : put(f)
+    {
+    }
+    int operator()(struct evOut_ *out, union eventLog *rec) const
+    {
+        return put(out, rec);
+    }
+    int operator()(FILE *fp, union eventLog *rec) const;
+    bool operator==(std::nullptr_t) const
+    {
+        return put == nullptr;
+    }
+};
 
 struct eventTypeRow {
     int code;
@@ -16,7 +41,7 @@ struct eventTypeRow {
     int kind;
     // The reader gets the event time too (three types use it).
     int (*read)(char *text, union eventLog *rec, int eventTime);
-    int (*write)(FILE *fp, union eventLog *rec);
+    eventRowWriter_ write;
     void (*release)(union eventLog *rec);
     int (*copy)(union eventLog *dst, const union eventLog *src);
     int silent;                 // the writer accepts it and writes nothing
@@ -27,7 +52,7 @@ struct eventTypeRow {
     [](char *t, union eventLog *r, int) { return fn(t, &r->member); }
 #define EV_READ_TIME(fn, member) \
     [](char *t, union eventLog *r, int time) { return fn(t, &r->member, time); }
-#define EV_WRITE(fn, member) [](FILE *fp, union eventLog *r) { return fn(fp, &r->member); }
+#define EV_WRITE(fn, member) [](struct evOut_ *out, union eventLog *r) { return fn(out, &r->member); }
 #define EV_RELEASE(fn, member) [](union eventLog *r) { fn(&r->member); }
 #define EV_COPY(fn, member) \
     [](union eventLog *d, const union eventLog *s) { return fn(&d->member, &s->member); }

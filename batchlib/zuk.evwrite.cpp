@@ -5,6 +5,7 @@
 // it stays one bad line of its own. Nothing is flushed; the caller flushes
 // or closes the stream.
 #include "zuk.evwrite.h"
+#include "zuk.evout.h"
 #include "zuk.evfield.h"
 #include "zuk.evtype.h"
 
@@ -16,14 +17,24 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-int renderEventLine_(const char *name, struct eventRec *logRec, eventWriter_ write, int withHeader,
-                     char **text, size_t *len)
+// A writer on a stream and its record, for evOutFromStream_.
+struct streamWriter {
+    eventWriter_ write;
+    union eventLog *rec;
+};
+
+static int writeOnStream(FILE *fp, void *arg)
 {
-    *text = NULL;
-    *len = 0;
-    FILE *mem = open_memstream(text, len);
-    if (mem == NULL)
-        return ZUKE_NO_MEM;
+    const streamWriter *w = (const streamWriter *)arg;
+    return w->write(fp, w->rec);
+}
+
+// The line of the record in out: the header (or the quoted name alone)
+// and the fields of the writer, a line buffer's or else a stream's; 0 or
+// the batch error number.
+static int makeEventLine(evOut_ *out, const char *name, struct eventRec *logRec, eventLineWriter_ write,
+                         eventWriter_ streamWrite, int withHeader)
+{
     // The version text is the caller's: a line feed in it must not end the line.
     char versionText[ZUK_EVENT_VERSION_LEN];
     size_t v = 0;
@@ -33,20 +44,34 @@ int renderEventLine_(const char *name, struct eventRec *logRec, eventWriter_ wri
     versionText[v] = '\0';
     locale_t cLocale = evCLocale_();
     locale_t saved = cLocale != (locale_t)0 ? uselocale(cLocale) : (locale_t)0;
-    int rc = withHeader ? evPutf_(mem, "\"%s\" \"%s\" %d", name, versionText, logRec->eventTime)
-                        : evPutf_(mem, "\"%s\"", name);
-    if (rc == 0)
-        rc = write(mem, &logRec->typeData);
+    int rc = withHeader ? evPutf_(out, "\"%s\" \"%s\" %d", name, versionText, logRec->eventTime)
+                        : evPutf_(out, "\"%s\"", name);
+    if (rc == 0 && write != NULL) {
+        rc = write(out, &logRec->typeData);
+    } else if (rc == 0) {
+        streamWriter w = {streamWrite, &logRec->typeData};
+        rc = evOutFromStream_(out, writeOnStream, &w);
+    }
     if (saved != (locale_t)0)
         uselocale(saved);
-    if (fclose(mem) != 0 && rc == 0)
-        rc = ZUKE_NO_MEM;
-    if (rc != 0) {
-        free(*text);
-        *text = NULL;
-        *len = 0;
-    }
     return rc;
+}
+
+int renderEventLine_(const char *name, struct eventRec *logRec, eventLineWriter_ write, int withHeader,
+                     char **text, size_t *len)
+{
+    *text = NULL;
+    *len = 0;
+    evOut_ out;
+    int rc = makeEventLine(&out, name, logRec, write, NULL, withHeader);
+    if (rc != 0)
+        return rc;
+    if ((*text = (char *)malloc(out.len + 1)) == NULL)
+        return ZUKE_NO_MEM;
+    memcpy(*text, out.text, out.len);
+    (*text)[out.len] = '\0';
+    *len = out.len;
+    return 0;
 }
 
 // The last byte of the open file fd; a stream opened for writing only is
@@ -89,17 +114,32 @@ int closeTornLine_(FILE *fp)
     return putc('\n', fp) == EOF ? ZUKE_SYS_CALL : 0;
 }
 
+// The line in out to fp in one write, after the fragment of a torn line is
+// closed; nothing when rc tells of a failed writer.
+static int putLine(FILE *fp, evOut_ *out, int rc)
+{
+    if (rc == 0 && out->len > 0)
+        rc = closeTornLine_(fp);
+    if (rc == 0 && out->len > 0 && fwrite(out->text, 1, out->len, fp) != out->len)
+        rc = ZUKE_SYS_CALL;
+    return rc;
+}
+
+int putEventLine_(FILE *fp, const char *name, struct eventRec *logRec, eventLineWriter_ write)
+{
+    evOut_ out;
+    return putLine(fp, &out, makeEventLine(&out, name, logRec, write, NULL, 1));
+}
+
 int putEventLine_(FILE *fp, const char *name, struct eventRec *logRec, eventWriter_ write)
 {
-    char *text;
-    size_t len;
-    int rc = renderEventLine_(name, logRec, write, 1, &text, &len);
-    if (rc == 0 && len > 0)
-        rc = closeTornLine_(fp);
-    if (rc == 0 && len > 0 && fwrite(text, 1, len, fp) != len)
-        rc = ZUKE_SYS_CALL;
-    free(text);
-    return rc;
+    evOut_ out;
+    return putLine(fp, &out, makeEventLine(&out, name, logRec, NULL, write, 1));
+}
+
+int eventRowWriter_::operator()(FILE *fp, union eventLog *rec) const
+{
+    return evStreamForm_(fp, put, rec);
 }
 
 int zuk_puteventrec(FILE *fp, struct eventRec *logRec)
@@ -115,7 +155,7 @@ int zuk_puteventrec(FILE *fp, struct eventRec *logRec)
         zukerrno = ZUKE_UNKNOWN_EVENT;
         return -1;
     }
-    zukerrno = putEventLine_(fp, row->name, logRec, row->write);
+    zukerrno = putEventLine_(fp, row->name, logRec, row->write.put);
     return zukerrno != 0 ? -1 : 0;
 }
 

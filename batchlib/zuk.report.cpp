@@ -828,35 +828,6 @@ const char *get_status(struct jobInfoEnt *job)
     return (job->status & JST_UNKWN) ? "UNKWN" : "ERROR";
 }
 
-// Writes value as "%lld" does and returns the end of its text. The 24 bytes
-// at at are written whatever the length: callers keep that room.
-static char *putDecimal_(char *at, long long value)
-{
-    static const char pairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-                                "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-                                "8081828384858687888990919293949596979899";
-    // Written back from the middle, two digits a step, then moved in one
-    // fixed-size copy; the sign and 19 digits at most come before it.
-    char digits[48];
-    char *end = digits + 24, *p = end;
-    unsigned long long v = value < 0 ? 0ULL - (unsigned long long)value : (unsigned long long)value;
-    while (v >= 100) {
-        unsigned long long q = v / 100;
-        p -= 2;
-        memcpy(p, pairs + 2 * (v - q * 100), 2);
-        v = q;
-    }
-    if (v >= 10) {
-        p -= 2;
-        memcpy(p, pairs + 2 * v, 2);
-    } else {
-        *--p = (char)('0' + v);
-    }
-    if (value < 0)
-        *--p = '-';
-    memcpy(at, p, 24);
-    return at + (end - p);
-}
 
 // A format of the report, taken apart once: literal runs of the format,
 // each followed by a conversion. Items use %s, %d, %ld and %% nearly

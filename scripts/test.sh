@@ -13,9 +13,9 @@
 #     here keeps CI short on two cores); it is then installed and packaged, and
 #     both are checked (scripts/install_test.sh, scripts/package_test.sh;
 #     PACKAGE_CHROOT=1 also installs the packages on a clean Debian 12);
-#   - a Release build of the command and the master-daemon peer program for
-#     the instruction-budget checks (ctest -L budget): the budgets are
-#     counts of that build;
+#   - a Release build of the command, the master-daemon peer program and the
+#     event log's workload for the instruction-budget checks (ctest -L
+#     budget): the budgets are counts of that build;
 #   - the libraries, the command and the fuzz targets as one unity build
 #     with clang, unoptimised: the campaigns of scripts/fuzz.sh build them
 #     with clang.
@@ -70,7 +70,7 @@ installAndPackages() {
 benchBuild() {
   nice -n 10 cmake -S . -B "$BUILD-bench" -DCMAKE_BUILD_TYPE=Release -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
       -DTARVO_TESTS=OFF -DTARVO_BENCH=ON -DTARVO_SHARED_LIBS=OFF &&
-    nice -n 10 cmake --build "$BUILD-bench" -j "$JOBS" --target tarvo vorn_peer bench_joblisting_peer budget_full_reads ||
+    nice -n 10 cmake --build "$BUILD-bench" -j "$JOBS" --target tarvo vorn_peer bench_joblisting_peer budget_full_reads budget_eventlog ||
     return
   # The instruction budgets count instructions, not time: the load beside
   # them does not move their figures.

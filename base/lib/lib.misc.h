@@ -18,6 +18,36 @@ int isfloatstr_(const char *s);
 int64_t atoi64_(const char *s);
 char *putstr_(const char *s);
 char *strToLower_(char *s);
+// Writes value as "%lld" does and returns the end of its text. The 24 bytes
+// at at are written whatever the length: callers keep that room.
+inline char *putDecimal_(char *at, long long value)
+{
+    static const char pairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                "8081828384858687888990919293949596979899";
+    // Written back from the middle, two digits a step, then moved in one
+    // fixed-size copy; the sign and 19 digits at most come before it.
+    char digits[48];
+    char *end = digits + 24, *p = end;
+    unsigned long long v = value < 0 ? 0ULL - (unsigned long long)value : (unsigned long long)value;
+    while (v >= 100) {
+        unsigned long long q = v / 100;
+        p -= 2;
+        memcpy(p, pairs + 2 * (v - q * 100), 2);
+        v = q;
+    }
+    if (v >= 10) {
+        p -= 2;
+        memcpy(p, pairs + 2 * v, 2);
+    } else {
+        *--p = (char)('0' + v);
+    }
+    if (value < 0)
+        *--p = '-';
+    memcpy(at, p, 24);
+    return at + (end - p);
+}
+
 // The one way to build a path: formats it into buf of size bytes. A path
 // that does not fit is refused, never cut: buf is emptied, errno is
 // ENAMETOOLONG and the result -1; otherwise 0.

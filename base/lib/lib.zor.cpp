@@ -4,10 +4,13 @@
 #include <limits.h>
 #include <math.h>
 #include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
 #include <sys/resource.h>
 
 #include "zo.h"
 #include "lib.zor.h"
+#include "lib.misc.h"
 
 // The counters that both records hold, in record order.
 static const struct {
@@ -75,14 +78,60 @@ void zo_ruzor2unix(const struct zorRusage *zorRu, struct rusage *unixRu)
         unixRu->*c.os = clampToInt(zorRu->*c.zor);
 }
 
+// A counter as "%1.0f" writes it. An integral value within the range of a
+// long long is that integer's digits (a negative zero keeps its sign);
+// anything else, a fraction, a huge value, an infinity or a NaN, is left
+// to snprintf. room is the space at at; the length as snprintf gives it.
+static size_t putCounter(char *at, size_t room, double v)
+{
+    if (v > -9.2e18 && v < 9.2e18 && v == (double)(long long)v && room >= 24) {
+        if (v == 0 && signbit(v)) {
+            memcpy(at, "-0", 2);
+            return 2;
+        }
+        return (size_t)(putDecimal_(at, (long long)v) - at);
+    }
+    return (size_t)snprintf(at, room, "%1.0f", v);
+}
+
+int zorRu2Text_(char *buf, size_t size, const struct zorRusage *ru)
+{
+    // Made at the end of a scratch of the longest field (a huge double in
+    // "%1.0f" takes 309 digits), then copied, so that a short buffer gets
+    // what snprintf would have put there.
+    char field[400];
+    size_t len = 0;
+    auto put = [&](size_t n) {
+        if (len < size)
+            memcpy(buf + len, field, len + n < size ? n : size - len);
+        len += n;
+    };
+    for (double zorRusage::*f : allValues) {
+        double v = ru->*f;
+        field[0] = ' ';
+        size_t n = f == &zorRusage::utime || f == &zorRusage::stime
+                       ? (size_t)snprintf(field + 1, sizeof(field) - 1, "%1.6f", v)
+                       : putCounter(field + 1, sizeof(field) - 1, v);
+        put(n + 1);
+    }
+    if (size > 0)
+        buf[len < size ? len : size - 1] = '\0';
+    return (int)len;
+}
+
 int zorRu2Str(FILE *fp, const struct zorRusage *ru)
 {
-    return fprintf(fp,
-                   " %1.6f %1.6f %1.0f %1.0f %1.0f %1.0f %1.0f %1.0f %1.0f %1.0f %1.0f %1.0f %1.0f %1.0f"
-                   " %1.0f %1.0f %1.0f %1.0f %1.0f",
-                   ru->utime, ru->stime, ru->maxrss, ru->ixrss, ru->ismrss, ru->idrss, ru->isrss,
-                   ru->minflt, ru->majflt, ru->nswap, ru->inblock, ru->oublock, ru->ioch, ru->msgsnd,
-                   ru->msgrcv, ru->nsignals, ru->nvcsw, ru->nivcsw, ru->exutime);
+    char text[ZOR_RUSAGE_TEXT];
+    int n = zorRu2Text_(text, sizeof(text), ru);
+    char *heap = NULL;
+    if ((size_t)n >= sizeof(text)) {
+        if ((heap = (char *)malloc((size_t)n + 1)) == NULL)
+            return -1;
+        zorRu2Text_(heap, (size_t)n + 1, ru);
+    }
+    int rc = fwrite(heap != NULL ? heap : text, 1, (size_t)n, fp) == (size_t)n ? n : -1;
+    free(heap);
+    return rc;
 }
 
 int str2zorRu(const char *text, struct zorRusage *ru, int *consumed)

@@ -78,6 +78,7 @@ cleanup() {
 trap cleanup EXIT
 
 source "$(dirname "$0")/../../scripts/start-peer.sh"
+source "$(dirname "$0")/budget_file.sh"
 
 # One form in its own directory with peers of its own (the master-daemon
 # peer answers one connection at a time): its counts, one a line, in
@@ -129,10 +130,6 @@ done
 [ "$failed" = 0 ] || exit 1
 seconds=$(awk -v s="$start" -v e="$(date +%s.%N)" 'BEGIN { printf "%.1f", e - s }')
 
-# The budget of a form: its line "NAME COUNT" in the budget file.
-budgetOf() {
-  awk -v name="$1" '$1 == name { print $2 }' "$budget"
-}
 
 lines=()
 over=0
@@ -142,7 +139,7 @@ for i in "${!FORM_NAMES[@]}"; do
   count=$(sort -n "$WORK/f$i/counts" | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')
   lines+=("$name $count")
   [ "$write" = 1 ] && continue
-  limit=$(budgetOf "$name")
+  limit=$(budgetOf "$budget" "$name")
   if [ -z "$limit" ]; then
     echo "instruction budget, $name: $count instructions; no budget in $budget"
     over=1
@@ -156,25 +153,4 @@ for i in "${!FORM_NAMES[@]}"; do
 done
 echo "instruction budget: five forms at $JOBS jobs in $seconds s"
 
-# The lines of a budget file that holds these counts.
-commit=$(git -C "$(dirname "$budget")" rev-parse --short HEAD 2>/dev/null || echo unknown)
-if [ -n "$(git -C "$(dirname "$budget")" status --porcelain -- :/ ":!$(basename "$budget")" 2>/dev/null)" ]; then
-  setBy="the commit after $commit"
-else
-  setBy=$commit
-fi
-newBudget() {
-  sed -n '/^#/p' "$budget"
-  echo "set-by $setBy"
-  printf '%s\n' "${lines[@]}"
-}
-if [ "$write" = 1 ]; then
-  newBudget >"$budget.new"
-  mv "$budget.new" "$budget"
-  echo "instruction budget: wrote $budget:"
-  cat "$budget"
-  exit 0
-fi
-echo "instruction budget: the lines of these counts, for $budget (or run with --write):"
-newBudget | grep -v '^#'
-exit "$over"
+endBudget "$budget" "$write" "instruction budget" "$over" "${lines[@]}"

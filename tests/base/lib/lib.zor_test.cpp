@@ -2,6 +2,8 @@
 #include "zo.h"
 #include "lib.zor.h"
 
+#include <float.h>
+#include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -129,6 +131,44 @@ TEST(ClassicUsage, AccumulationKeepsMissingValuesOut)
     EXPECT_EQ(acc.maxrss, 4);
     EXPECT_EQ(acc.nswap, 0);
     EXPECT_EQ(acc.exutime, -1);
+}
+
+// The usage block's text is printf's for every value a record can hold:
+// counters that are integral go out as integers, and what is not (a
+// fraction, a value beyond a long long, an infinity, a NaN) as "%1.0f"
+// prints it, which stays the oracle here.
+TEST(ClassicUsage, TextIsPrintfsForEveryValue)
+{
+    const char *format = " %1.6f %1.6f %1.0f %1.0f %1.0f %1.0f %1.0f %1.0f %1.0f %1.0f %1.0f %1.0f %1.0f %1.0f"
+                         " %1.0f %1.0f %1.0f %1.0f %1.0f";
+    const double edges[] = {
+        0.0, -0.0, 1, -1, 0.5, -0.5, 1.5, 2.5, -2.5, 0.49999999999999994, 123456789012.75, 2147483647.5,
+        4503599627370495.5, 9007199254740993.0, 9.1e18, 9.2e18, 9223372036854774784.0, 9223372036854775808.0,
+        -9223372036854775808.0, -9223372036854777856.0, 1e19, 1e300, DBL_MAX, -DBL_MAX, DBL_MIN,
+        4.9406564584124654e-324, -1e-300, INFINITY, -INFINITY, NAN, -NAN,
+    };
+    for (double v : edges) {
+        zorRusage ru;
+        for (int i = 0; i < ZOR_RUSAGE_NVALUES; i++)
+            values(ru)[i] = v;
+        char want[8192];
+        int n = snprintf(want, sizeof(want), format, ru.utime, ru.stime, ru.maxrss, ru.ixrss, ru.ismrss,
+                         ru.idrss, ru.isrss, ru.minflt, ru.majflt, ru.nswap, ru.inblock, ru.oublock, ru.ioch,
+                         ru.msgsnd, ru.msgrcv, ru.nsignals, ru.nvcsw, ru.nivcsw, ru.exutime);
+        ASSERT_LT(n, (int)sizeof(want));
+        EXPECT_EQ(text(ru), want) << v;
+        // Into a buffer too short for it, as snprintf writes.
+        for (size_t size : {(size_t)0, (size_t)1, (size_t)7, (size_t)(n / 2), (size_t)n}) {
+            char got[8192], oracle[8192];
+            memset(got, 'x', sizeof(got));
+            memset(oracle, 'x', sizeof(oracle));
+            EXPECT_EQ(zorRu2Text_(got, size, &ru), n) << v << " " << size;
+            snprintf(oracle, size, format, ru.utime, ru.stime, ru.maxrss, ru.ixrss, ru.ismrss, ru.idrss,
+                     ru.isrss, ru.minflt, ru.majflt, ru.nswap, ru.inblock, ru.oublock, ru.ioch, ru.msgsnd,
+                     ru.msgrcv, ru.nsignals, ru.nvcsw, ru.nivcsw, ru.exutime);
+            EXPECT_EQ(memcmp(got, oracle, size + 1), 0) << v << " " << size;
+        }
+    }
 }
 
 } // namespace
