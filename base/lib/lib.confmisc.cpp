@@ -42,7 +42,7 @@ static inline int isWhiteByte(int c)
 enum byteClass : unsigned char { BC_TEXT, BC_WHITE, BC_NEWLINE, BC_QUOTE, BC_HASH, BC_BACKSLASH };
 struct byteClassTable {
     unsigned char of[256];
-    constexpr byteClassTable() : of(), run()
+    constexpr byteClassTable() : of(), run(), plainRun()
     {
         of[(unsigned char)' '] = of[(unsigned char)'\t'] = of[(unsigned char)'\v'] = BC_WHITE;
         of[(unsigned char)'\f'] = of[(unsigned char)'\r'] = BC_WHITE;
@@ -53,10 +53,15 @@ struct byteClassTable {
         for (int c = 0; c < 256; c++)
             run[c] = of[c] == BC_TEXT ? (char)c : of[c] == BC_WHITE ? ' ' : '\0';
         run[0] = '\0';
+        for (int c = 0; c < 256; c++)
+            plainRun[c] = of[c] >= BC_QUOTE ? (char)c : run[c];
     }
     // What a byte becomes in a run of plain text: white space a blank;
     // 0 for the bytes that end a run (rule bytes and the terminator).
     char run[256];
+    // The same outside configuration mode, where quotes, hashes and
+    // backslashes are text.
+    char plainRun[256];
 };
 static constexpr byteClassTable byteClasses;
 
@@ -64,14 +69,24 @@ static constexpr byteClassTable byteClasses;
 // True when none of eight bytes is below a blank (control bytes, the
 // terminator) or one of the rule bytes '"', '#' and backslash: such bytes
 // go to the line unchanged.
-static inline int plainBytes(uint64_t x)
+static inline int plainBytes(uint64_t x, int confMode)
 {
     const uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
     uint64_t below = (x - ones * ' ') & ~x & highs;
+    if (!confMode)
+        return below == 0;
     uint64_t q = x ^ (ones * '"'), h = x ^ (ones * '#'), b = x ^ (ones * '\\');
     uint64_t equal = ((q - ones) & ~q) | ((h - ones) & ~h) | ((b - ones) & ~b);
     return ((equal & highs) | below) == 0;
 }
+
+// The physical lines of a stream reader: each is taken whole with getdelim
+// into this buffer, which holds nothing between two calls of a reader, so
+// that the stream stands just past the last line end read and other
+// readers of the same stream (fgets, getc, ftell and fseek) go on from
+// there.
+static char *physicalLine;
+static size_t physicalRoom;
 
 // Byte sources of the reader family: get() gives a byte as an unsigned
 // value or a negative end code; unget() gives back the byte just read.
@@ -79,32 +94,37 @@ static inline int plainBytes(uint64_t x)
 // locals meanwhile, since the reader holds it by value.
 struct streamSource {
     FILE *fp;
-#ifdef __GLIBC__
-    // The bytes already in the stream's buffer are taken straight from it;
-    // stdio refills it. The stream's position stays exact for other readers.
-    // This keeps the reader at half the speed of a plain fgets loop or
-    // better (bench_confreader's goal): byte by byte through getc_unlocked
-    // it reads at 0.36 of it.
     const unsigned char *p = nullptr, *end = nullptr;
-    void begin()
+    void begin() {}
+    // Bytes of the line taken but not used (a line cut short when the
+    // buffer cannot grow) go back to the stream.
+    void finish()
     {
-        p = (const unsigned char *)fp->_IO_read_ptr;
-        end = (const unsigned char *)fp->_IO_read_end;
+        if (p < end)
+            fseek(fp, -(long)(end - p), SEEK_CUR);
+        p = end = nullptr;
     }
-    void finish() { fp->_IO_read_ptr = (char *)p; }
     int get()
     {
         if (p < end)
             return *p++;
-        finish();
-        int c = getc_unlocked(fp);
-        begin();
-        return c;
+        ssize_t n = getdelim(&physicalLine, &physicalRoom, '\n', fp);
+        if (n <= 0) {
+            p = end = nullptr;
+            return EOF;
+        }
+        p = (const unsigned char *)physicalLine;
+        end = p + n;
+        return *p++;
     }
     void unget(int) { p--; }
-    size_t takeRun(char *out, size_t room)
+    // Outside configuration mode only control bytes end a run: event lines,
+    // full of quotes, then go over in long runs (from 4,400 to 1,700
+    // instructions a line of bench_eventread's file, callgrind).
+    size_t takeRun(char *out, size_t room, int confMode)
     {
         size_t n = 0;
+        const char *runOf = confMode ? byteClasses.run : byteClasses.plainRun;
 #ifdef __SSE2__
         // Sixteen bytes at a time: each block is stored whole and the run
         // moved up to its first byte below a blank or rule byte; one that
@@ -116,6 +136,7 @@ struct streamSource {
         // bench_confreader's file (callgrind).
         const __m128i controls = _mm_set1_epi8(' ' - 1), quote = _mm_set1_epi8('"');
         const __m128i hash = _mm_set1_epi8('#'), backslash = _mm_set1_epi8('\\');
+        const __m128i rules = confMode ? _mm_set1_epi8((char)0xff) : _mm_setzero_si128();
         // The run moves through the buffer and the room alike.
         size_t limit = room < (size_t)(end - p) ? room : (size_t)(end - p);
         while (limit - n >= 16) {
@@ -125,7 +146,7 @@ struct streamSource {
             __m128i control = _mm_cmpeq_epi8(_mm_subs_epu8(x, controls), _mm_setzero_si128());
             __m128i rule = _mm_or_si128(_mm_cmpeq_epi8(x, quote),
                                         _mm_or_si128(_mm_cmpeq_epi8(x, hash), _mm_cmpeq_epi8(x, backslash)));
-            unsigned look = (unsigned)_mm_movemask_epi8(_mm_or_si128(control, rule));
+            unsigned look = (unsigned)_mm_movemask_epi8(_mm_or_si128(control, _mm_and_si128(rule, rules)));
             if (look == 0) {
                 p += 16;
                 n += 16;
@@ -134,7 +155,7 @@ struct streamSource {
             unsigned at = (unsigned)__builtin_ctz(look);
             p += at;
             n += at;
-            char m = byteClasses.run[*p];
+            char m = runOf[*p];
             if (m == '\0')
                 return n;
             out[n++] = m;
@@ -144,42 +165,25 @@ struct streamSource {
         // Eight bytes at a time while none of them needs a look.
         for (uint64_t x; room - n >= 8 && end - p >= 8; p += 8, n += 8) {
             memcpy(&x, p, sizeof(x));
-            if (!plainBytes(x))
+            if (!plainBytes(x, confMode))
                 break;
             memcpy(out + n, &x, sizeof(x));
         }
-        for (char m; n < room && p < end && (m = byteClasses.run[*p]) != '\0'; p++)
+        for (char m; n < room && p < end && (m = runOf[*p]) != '\0'; p++)
             out[n++] = m;
         return n;
     }
     int skipLine()
     {
-        for (;;) {
-            const unsigned char *nl = (const unsigned char *)memchr(p, '\n', (size_t)(end - p));
-            if (nl != NULL) {
-                p = nl + 1;
-                return '\n';
-            }
-            p = end;
-            int c = get();
-            if (c < 0 || c == '\n')
-                return c;
+        // A physical line runs to its line end: the rest of it is here.
+        const unsigned char *nl = (const unsigned char *)memchr(p, '\n', (size_t)(end - p));
+        if (nl != NULL) {
+            p = nl + 1;
+            return '\n';
         }
+        p = end;
+        return get();
     }
-#else
-    void begin() {}
-    void finish() {}
-    int get() { return getc_unlocked(fp); }
-    void unget(int c) { ungetc(c, fp); }
-    size_t takeRun(char *, size_t) { return 0; }
-    int skipLine()
-    {
-        int c;
-        while ((c = get()) >= 0 && c != '\n')
-            ;
-        return c;
-    }
-#endif
 };
 
 struct textSource {
@@ -189,10 +193,11 @@ struct textSource {
     void finish() { *cursor = const_cast<char *>(p); }
     int get() { return *p ? (unsigned char)*p++ : -1; }
     void unget(int) { p--; }
-    size_t takeRun(char *out, size_t room)
+    size_t takeRun(char *out, size_t room, int confMode)
     {
         size_t n = 0;
-        for (char m; n < room && (m = byteClasses.run[(unsigned char)*p]) != '\0'; p++)
+        const char *runOf = confMode ? byteClasses.run : byteClasses.plainRun;
+        for (char m; n < room && (m = runOf[(unsigned char)*p]) != '\0'; p++)
             out[n++] = m;
         return n;
     }
@@ -226,7 +231,7 @@ struct sharedSource {
     void finish() {}
     int get() { return getc2(fp); }
     void unget(int) { sharedReadPos--; }
-    size_t takeRun(char *, size_t) { return 0; }
+    size_t takeRun(char *, size_t, int) { return 0; }
     int skipLine() { return skipByBytes(*this); }
 };
 
@@ -240,7 +245,7 @@ struct handleSource {
         fh->pos--;
         fh->consumed--;
     }
-    size_t takeRun(char *, size_t) { return 0; }
+    size_t takeRun(char *, size_t, int) { return 0; }
     int skipLine() { return skipByBytes(*this); }
 };
 
@@ -281,7 +286,7 @@ static int readLogical(Origin origin, growBuf_ *line, growBuf_ *raw, int *lineNu
     for (;;) {
         // Plain text and white space go over in runs; rule bytes one by one.
         if (!WithRaw && n + 1 < cap)
-            n += src.takeRun(out + n, cap - 1 - n);
+            n += src.takeRun(out + n, cap - 1 - n, confMode);
         int c = src.get();
         if (c < 0) {
             *endCode = c;
