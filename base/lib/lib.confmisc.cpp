@@ -88,6 +88,65 @@ static inline int plainBytes(uint64_t x, int confMode)
 static char *physicalLine;
 static size_t physicalRoom;
 
+// Plain text and white space of p up to end into out, at most room bytes,
+// up to the first byte that needs a look; p moves past what was taken.
+// Outside configuration mode only control bytes end a run: event lines,
+// full of quotes, then go over in long runs (the stream reader from 4,400
+// to 900 instructions a line of bench_eventread's file, callgrind).
+static size_t takeRunFrom(const unsigned char *&p, const unsigned char *end, char *out, size_t room,
+                          int confMode)
+{
+    size_t n = 0;
+    const char *runOf = confMode ? byteClasses.run : byteClasses.plainRun;
+#ifdef __SSE2__
+    // Sixteen bytes at a time: each block is stored whole and the run
+    // moved up to its first byte below a blank or rule byte; one that
+    // the run table lets through (white space but the newline becomes
+    // a blank) goes on and the run with it. Loads stay inside the
+    // buffer, stores inside the room; the loops below finish what is
+    // left near either end. In place of those loops alone this takes
+    // the reader from 8.4 to 4.8 instructions a byte of
+    // bench_confreader's file (callgrind).
+    const __m128i controls = _mm_set1_epi8(' ' - 1), quote = _mm_set1_epi8('"');
+    const __m128i hash = _mm_set1_epi8('#'), backslash = _mm_set1_epi8('\\');
+    const __m128i rules = confMode ? _mm_set1_epi8((char)0xff) : _mm_setzero_si128();
+    // The run moves through the buffer and the room alike.
+    size_t limit = room < (size_t)(end - p) ? room : (size_t)(end - p);
+    while (limit - n >= 16) {
+        __m128i x = _mm_loadu_si128((const __m128i *)p);
+        _mm_storeu_si128((__m128i *)(out + n), x);
+        // A control byte, less the largest control byte, saturates to 0.
+        __m128i control = _mm_cmpeq_epi8(_mm_subs_epu8(x, controls), _mm_setzero_si128());
+        __m128i rule = _mm_or_si128(_mm_cmpeq_epi8(x, quote),
+                                    _mm_or_si128(_mm_cmpeq_epi8(x, hash), _mm_cmpeq_epi8(x, backslash)));
+        unsigned look = (unsigned)_mm_movemask_epi8(_mm_or_si128(control, _mm_and_si128(rule, rules)));
+        if (look == 0) {
+            p += 16;
+            n += 16;
+            continue;
+        }
+        unsigned at = (unsigned)__builtin_ctz(look);
+        p += at;
+        n += at;
+        char m = runOf[*p];
+        if (m == '\0')
+            return n;
+        out[n++] = m;
+        p++;
+    }
+#endif
+    // Eight bytes at a time while none of them needs a look.
+    for (uint64_t x; room - n >= 8 && end - p >= 8; p += 8, n += 8) {
+        memcpy(&x, p, sizeof(x));
+        if (!plainBytes(x, confMode))
+            break;
+        memcpy(out + n, &x, sizeof(x));
+    }
+    for (char m; n < room && p < end && (m = runOf[*p]) != '\0'; p++)
+        out[n++] = m;
+    return n;
+}
+
 // Byte sources of the reader family: get() gives a byte as an unsigned
 // value or a negative end code; unget() gives back the byte just read.
 // begin() and finish() bracket one line: a source may keep its position in
@@ -118,61 +177,7 @@ struct streamSource {
         return *p++;
     }
     void unget(int) { p--; }
-    // Outside configuration mode only control bytes end a run: event lines,
-    // full of quotes, then go over in long runs (from 4,400 to 1,700
-    // instructions a line of bench_eventread's file, callgrind).
-    size_t takeRun(char *out, size_t room, int confMode)
-    {
-        size_t n = 0;
-        const char *runOf = confMode ? byteClasses.run : byteClasses.plainRun;
-#ifdef __SSE2__
-        // Sixteen bytes at a time: each block is stored whole and the run
-        // moved up to its first byte below a blank or rule byte; one that
-        // the run table lets through (white space but the newline becomes
-        // a blank) goes on and the run with it. Loads stay inside the
-        // buffer, stores inside the room; the loops below finish what is
-        // left near either end. In place of those loops alone this takes
-        // the reader from 8.4 to 4.8 instructions a byte of
-        // bench_confreader's file (callgrind).
-        const __m128i controls = _mm_set1_epi8(' ' - 1), quote = _mm_set1_epi8('"');
-        const __m128i hash = _mm_set1_epi8('#'), backslash = _mm_set1_epi8('\\');
-        const __m128i rules = confMode ? _mm_set1_epi8((char)0xff) : _mm_setzero_si128();
-        // The run moves through the buffer and the room alike.
-        size_t limit = room < (size_t)(end - p) ? room : (size_t)(end - p);
-        while (limit - n >= 16) {
-            __m128i x = _mm_loadu_si128((const __m128i *)p);
-            _mm_storeu_si128((__m128i *)(out + n), x);
-            // A control byte, less the largest control byte, saturates to 0.
-            __m128i control = _mm_cmpeq_epi8(_mm_subs_epu8(x, controls), _mm_setzero_si128());
-            __m128i rule = _mm_or_si128(_mm_cmpeq_epi8(x, quote),
-                                        _mm_or_si128(_mm_cmpeq_epi8(x, hash), _mm_cmpeq_epi8(x, backslash)));
-            unsigned look = (unsigned)_mm_movemask_epi8(_mm_or_si128(control, _mm_and_si128(rule, rules)));
-            if (look == 0) {
-                p += 16;
-                n += 16;
-                continue;
-            }
-            unsigned at = (unsigned)__builtin_ctz(look);
-            p += at;
-            n += at;
-            char m = runOf[*p];
-            if (m == '\0')
-                return n;
-            out[n++] = m;
-            p++;
-        }
-#endif
-        // Eight bytes at a time while none of them needs a look.
-        for (uint64_t x; room - n >= 8 && end - p >= 8; p += 8, n += 8) {
-            memcpy(&x, p, sizeof(x));
-            if (!plainBytes(x, confMode))
-                break;
-            memcpy(out + n, &x, sizeof(x));
-        }
-        for (char m; n < room && p < end && (m = runOf[*p]) != '\0'; p++)
-            out[n++] = m;
-        return n;
-    }
+    size_t takeRun(char *out, size_t room, int confMode) { return takeRunFrom(p, end, out, room, confMode); }
     int skipLine()
     {
         // A physical line runs to its line end: the rest of it is here.
@@ -231,7 +236,13 @@ struct sharedSource {
     void finish() {}
     int get() { return getc2(fp); }
     void unget(int) { sharedReadPos--; }
-    size_t takeRun(char *, size_t, int) { return 0; }
+    size_t takeRun(char *out, size_t room, int confMode)
+    {
+        const unsigned char *p = (const unsigned char *)sharedReadBuf + sharedReadPos;
+        size_t n = takeRunFrom(p, (const unsigned char *)sharedReadBuf + sharedReadLen, out, room, confMode);
+        sharedReadPos = (int)(p - (const unsigned char *)sharedReadBuf);
+        return n;
+    }
     int skipLine() { return skipByBytes(*this); }
 };
 
