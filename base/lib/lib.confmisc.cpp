@@ -93,9 +93,12 @@ static size_t physicalRoom;
 // Outside configuration mode only control bytes end a run: event lines,
 // full of quotes, then go over in long runs (the stream reader from 4,400
 // to 900 instructions a line of bench_eventread's file, callgrind).
-static size_t takeRunFrom(const unsigned char *&p, const unsigned char *end, char *out, size_t room,
-                          int confMode)
+static inline size_t takeRunFrom(const unsigned char *&cursor, const unsigned char *end, char *out,
+                                 size_t room, int confMode)
 {
+    // A local cursor: stores of text bytes could otherwise alias the
+    // caller's and force it to be reread for every byte.
+    const unsigned char *p = cursor;
     size_t n = 0;
     const char *runOf = confMode ? byteClasses.run : byteClasses.plainRun;
 #ifdef __SSE2__
@@ -129,8 +132,10 @@ static size_t takeRunFrom(const unsigned char *&p, const unsigned char *end, cha
         p += at;
         n += at;
         char m = runOf[*p];
-        if (m == '\0')
+        if (m == '\0') {
+            cursor = p;
             return n;
+        }
         out[n++] = m;
         p++;
     }
@@ -144,6 +149,7 @@ static size_t takeRunFrom(const unsigned char *&p, const unsigned char *end, cha
     }
     for (char m; n < room && p < end && (m = runOf[*p]) != '\0'; p++)
         out[n++] = m;
+    cursor = p;
     return n;
 }
 
