@@ -415,9 +415,6 @@ int main(int argc, char **argv)
     printf("CPU time zuk_geteventrec / fgets: %.2f, zuk_geteventrecord / fgets: %.2f\n",
            best[R_GETEVENTREC] / best[R_FGETS], best[R_GETEVENTRECORD] / best[R_FGETS]);
 
-    bool same = writesBackTheFile(path);
-    printf("records written back give the file byte for byte: %s%s\n", same ? "yes" : "no", goalAll(same));
-
     long peaks[2] = {0, 0};
     long small = lines / 10;
     if (peakAfter(path, small, peaks) && peaks[0] > 0) {
@@ -428,6 +425,8 @@ int main(int argc, char **argv)
     } else {
         printf("peak memory of zuk_geteventrec: not measured%s\n", goalAll(false));
     }
+    bool same = writesBackTheFile(path);
+    printf("records written back give the file byte for byte: %s%s\n", same ? "yes" : "no", goalAll(same));
     unlink(path.c_str());
 
     double counted[R_COUNT];

@@ -18,63 +18,21 @@
 
 static inline int isBlankByte(unsigned char c)
 {
-    return c == ' ' || (c >= '\t' && c <= '\r');
+    return decimalBlank_(c);
 }
 
 static inline int isDigitByte(unsigned char c)
 {
-    return c >= '0' && c <= '9';
-}
-
-int takeWhole_(const char **p, long long *value)
-{
-    const unsigned char *s = (const unsigned char *)*p;
-    while (isBlankByte(*s))
-        s++;
-    int neg = *s == '-';
-    s += *s == '+' || *s == '-';
-    if (!isDigitByte(*s))
-        return 0;
-    // Eighteen digits cannot overflow: only longer numbers are checked.
-    unsigned long long acc = 0;
-    const unsigned char *plain = s + 18;
-    for (; s < plain && isDigitByte(*s); s++)
-        acc = acc * 10 + (*s - '0');
-    int over = 0;
-    for (; isDigitByte(*s); s++) {
-        unsigned d = *s - '0';
-        if (acc > (ULLONG_MAX - d) / 10)
-            over = 1;
-        else
-            acc = acc * 10 + d;
-    }
-    const unsigned long long top = (unsigned long long)LLONG_MAX;
-    if (neg)
-        *value = over || acc > top + 1 ? LLONG_MIN : acc == top + 1 ? LLONG_MIN : -(long long)acc;
-    else
-        *value = over || acc > top ? LLONG_MAX : (long long)acc;
-    *p = (const char *)s;
-    return 1;
+    return decimalDigit_(c);
 }
 
 int takeUnsigned_(const char **p, unsigned long long *value)
 {
     const unsigned char *s = (const unsigned char *)*p;
-    while (isBlankByte(*s))
-        s++;
-    int neg = *s == '-';
-    s += *s == '+' || *s == '-';
-    if (!isDigitByte(*s))
+    unsigned long long acc;
+    int over, neg;
+    if (!decimalWhole_(s, &acc, &over, &neg))
         return 0;
-    unsigned long long acc = 0;
-    int over = 0;
-    for (; isDigitByte(*s); s++) {
-        unsigned d = *s - '0';
-        if (acc > (ULLONG_MAX - d) / 10)
-            over = 1;
-        else
-            acc = acc * 10 + d;
-    }
     *value = over ? ULLONG_MAX : neg ? 0ULL - acc : acc;
     *p = (const char *)s;
     return 1;
@@ -153,7 +111,7 @@ static int takeDecimal(const char **p, T *value, uint64_t exact, const T (&tens)
                        T (*convert)(const char *, char **, locale_t), const char *format)
 {
     plainDecimal d;
-    if (plainDecimalAt(*p, &d)) {
+    if (plainDecimalAt(*p, &d) && cLocale() != (locale_t)0) {
         if (d.digits <= exact && d.scale < (int)N) {
             T v = (T)d.digits / tens[d.scale];
             *value = d.negative ? -v : v;
