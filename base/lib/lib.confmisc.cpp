@@ -87,6 +87,9 @@ static inline int plainBytes(uint64_t x, int confMode)
 // there.
 static char *physicalLine;
 static size_t physicalRoom;
+// A physical line taken by the plain-line path that needs the full reader:
+// its bytes, which the next stream source starts from.
+static size_t physicalPending;
 
 // Plain text and white space of p up to end into out, at most room bytes,
 // up to the first byte that needs a look; p moves past what was taken.
@@ -160,7 +163,14 @@ static inline size_t takeRunFrom(const unsigned char *&cursor, const unsigned ch
 struct streamSource {
     FILE *fp;
     const unsigned char *p = nullptr, *end = nullptr;
-    void begin() {}
+    void begin()
+    {
+        if (physicalPending > 0) {
+            p = (const unsigned char *)physicalLine;
+            end = p + physicalPending;
+            physicalPending = 0;
+        }
+    }
     // Bytes of the line taken but not used (a line cut short when the
     // buffer cannot grow) go back to the stream.
     void finish()
@@ -408,6 +418,45 @@ int getc2(FILE *fp)
 static growBuf_ streamLine;
 static growBuf_ streamRaw;
 
+// One physical line that none of the rules but blanks (and, in
+// configuration mode, a comment's cut) apply to, straight into line, as
+// readLogical would read it: most lines are such, and this takes them with
+// one run over the line and none of the general reader's byte steps. -1 when
+// the line needs the full reader: it is then left pending for it.
+static int plainStreamLine(FILE *fp, growBuf_ *line, int *lineNum, int confMode)
+{
+    ssize_t got = getdelim(&physicalLine, &physicalRoom, '\n', fp);
+    if (got <= 0)
+        return 0;
+    size_t len = (size_t)got;
+    int newline = physicalLine[len - 1] == '\n';
+    size_t body = len - (size_t)newline;
+    if (line->size < body + 1 && growBufTo_(line, body + 1) < 0) {
+        physicalPending = len;
+        return -1;
+    }
+    const unsigned char *p = (const unsigned char *)physicalLine, *end = p + body;
+    char *out = line->data;
+    size_t n = takeRunFrom(p, end, out, body, confMode);
+    // What stops the run short of the line end: a comment's hash (the rest
+    // of the line is the comment) or a byte the full reader must see.
+    if (p < end && !(confMode && *p == '#')) {
+        physicalPending = len;
+        return -1;
+    }
+    size_t kept = n;
+    while (kept > 0 && out[kept - 1] == ' ')
+        kept--;
+    if (!newline && kept == 0)
+        return 0;
+    if (kept == 0 && n > 0)
+        kept = 1;  // a line of blanks comes back as one blank
+    out[kept] = '\0';
+    // A line end counts a line; so does the input's end after a last line.
+    (*lineNum)++;
+    return 1;
+}
+
 // One logical line of fp into line (and its raw copy into raw): the body of
 // every stream reader, whichever buffers it owns.
 static char *streamLineInto(FILE *fp, int *lineNum, int confMode, growBuf_ *line, growBuf_ *raw, char **rawLine)
@@ -424,7 +473,9 @@ static char *streamLineInto(FILE *fp, int *lineNum, int confMode, growBuf_ *line
         return NULL;
     int end;
     int got = raw != NULL ? readLogical<true, streamSource>(fp, line, raw, lineNum, confMode, 1, &end)
-                          : readLogical<false, streamSource>(fp, line, NULL, lineNum, confMode, 1, &end);
+                          : plainStreamLine(fp, line, lineNum, confMode);
+    if (got < 0)
+        got = readLogical<false, streamSource>(fp, line, NULL, lineNum, confMode, 1, &end);
     if (!got) {
         growBufFree_(line);
         if (raw != NULL)
