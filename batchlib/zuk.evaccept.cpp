@@ -2,6 +2,7 @@
 // its id and cluster there, then from later versions on its array index,
 // remote attributes and destination cluster and job id.
 #include "zuk.evaccept.h"
+#include "lib.decimal.h"
 #include "zuk.evfield.h"
 #include "lib.misc.h"
 
@@ -12,8 +13,11 @@ int readJobAccept(char *line, struct jobAcceptLog *rec)
 {
     static const char first[] = "%s offset[%d:%d]: jobId remoteJid";
     char *cp = line;
-    int n = 0, got = sscanf(cp, "%d%n", &rec->jobId, &n);
+    const char *at = cp;
+    long long v;
+    int got = evTakeNum_(&at, &v), n = (int)(at - cp);
     if (got == 1) {
+        rec->jobId = (int)v;
         // The 64-bit id follows the job number, as the 64-bit conversion
         // reads it: blanks, a sign, digits.
         char *end;
@@ -30,13 +34,11 @@ int readJobAccept(char *line, struct jobAcceptLog *rec)
     if ((rc = evHeapStr_(&cp, &rec->cluster, "cluster", EV_AFTER_QUOTE)))
         return rc;
     if (evAbove_(3.0)) {
-        got = sscanf(cp, "%d%n", &rec->idx, &n);
-        if (evScanned_(&cp, got, 1, n, "%s offset[%d:%d]: idx"))
+        if (evInts_(&cp, {&rec->idx}, "%s offset[%d:%d]: idx"))
             return ZUKE_EVENT_FORMAT;
     }
     if (evAtLeast_(5.0)) {
-        got = sscanf(cp, "%d%n", &rec->jobRmtAttr, &n);
-        if (evScanned_(&cp, got, 1, n, "%s offset[%d:%d]: jobRmtAttr"))
+        if (evInts_(&cp, {&rec->jobRmtAttr}, "%s offset[%d:%d]: jobRmtAttr"))
             return ZUKE_EVENT_FORMAT;
     }
     if (!evAtLeast_(9.1)) {
@@ -46,9 +48,10 @@ int readJobAccept(char *line, struct jobAcceptLog *rec)
     if ((rc = evHeapStr_(&cp, &rec->dstCluster, "dstCluster", EV_AFTER_QUOTE)))
         return rc;
     unsigned long long dst = 0;
-    got = sscanf(cp, "%llu%n", &dst, &n);
+    at = cp;
+    got = takeUnsigned_(&at, &dst);
     rec->dstJobId = (int64_t)dst;
-    return evScanned_(&cp, got, 1, n, "%s offset[%d:%d] dstJobId");
+    return evScanned_(&cp, got, 1, (int)(at - cp), "%s offset[%d:%d] dstJobId");
 }
 
 int writeJobAccept(evOut_ *fp, struct jobAcceptLog *rec)

@@ -14,12 +14,11 @@
 int readKvdStart(char *line, struct kvdStartLog *rec)
 {
     char *cp = line;
-    int n = 0, rc;
+    int rc;
     if ((rc = evFixedStr_(&cp, rec->master, sizeof(rec->master), "master", 0)) ||
         (rc = evFixedStr_(&cp, rec->cluster, sizeof(rec->cluster), "cluster", 0)))
         return rc;
-    int got = sscanf(cp, "%d%d%n", &rec->numHosts, &rec->numQueues, &n);
-    return evScanned_(&cp, got, 2, n, "%s offset[%d:%d]: numHosts numQueues");
+    return evInts_(&cp, {&rec->numHosts, &rec->numQueues}, "%s offset[%d:%d]: numHosts numQueues");
 }
 
 int writeKvdStart(evOut_ *fp, struct kvdStartLog *rec)
@@ -33,18 +32,16 @@ int writeKvdStart(evOut_ *fp, struct kvdStartLog *rec)
 int readKvdDie(char *line, struct kvdDieLog *rec)
 {
     char *cp = line;
-    int n = 0, rc;
+    int rc;
     if ((rc = evFixedStr_(&cp, rec->master, sizeof(rec->master), "master", 0)))
         return rc;
-    int got = sscanf(cp, "%d%d%n", &rec->numRemoveJobs, &rec->exitCode, &n);
-    if (evScanned_(&cp, got, 2, n, "%s offset[%d:%d]: numRemoveJobs exitCode"))
+    if (evInts_(&cp, {&rec->numRemoveJobs, &rec->exitCode}, "%s offset[%d:%d]: numRemoveJobs exitCode"))
         return ZUKE_EVENT_FORMAT;
     if (evAtLeast_(6.0) && (rc = evFixedStr_(&cp, rec->message, sizeof(rec->message), "message", 0)))
         return rc;
     if (!evAtLeast_(9.111))
         return 0;
-    got = sscanf(cp, "%d%n", &rec->numHostStautsLogs, &n);
-    return evScanned_(&cp, got, 1, n, "%s offset[%d]: numHostStautsLogs");
+    return evInts_(&cp, {&rec->numHostStautsLogs}, "%s offset[%d]: numHostStautsLogs");
 }
 
 int writeKvdDie(evOut_ *fp, struct kvdDieLog *rec)
@@ -79,16 +76,14 @@ static int readCtrl(char *line, int *opCode, char *name, size_t size, const char
                     int *userId, char *userName, char *message, const char *reader)
 {
     char *cp = line;
-    int n = 0, rc;
-    int got = sscanf(cp, "%d%n", opCode, &n);
-    if (evScanned_(&cp, got, 1, n, "%s offset[%d:%d]: opCode"))
+    int rc;
+    if (evInts_(&cp, {opCode}, "%s offset[%d:%d]: opCode"))
         return ZUKE_EVENT_FORMAT;
     if ((rc = evFixedStr_(&cp, name, size, label, nonEmpty)))
         return rc;
     *userId = -1;
     if (evAtLeast_(2.2)) {
-        got = sscanf(cp, "%d%n", userId, &n);
-        if (evScanned_(&cp, got, 1, n, "%s offset[%d:%d]: userId"))
+        if (evInts_(&cp, {userId}, "%s offset[%d:%d]: userId"))
             return ZUKE_EVENT_FORMAT;
     }
     return readUserAndMessage(&cp, *userId, userName, message, reader);
@@ -129,15 +124,13 @@ int writeHostCtrl(evOut_ *fp, struct hostCtrlLog *rec)
 int readHgHostCtrl(char *line, struct hgHostCtrlLog *rec)
 {
     char *cp = line;
-    int n = 0, rc;
-    int got = sscanf(cp, "%d%n", &rec->opCode, &n);
-    if (evScanned_(&cp, got, 1, n, "%s offset[%d:%d]: opCode"))
+    int rc;
+    if (evInts_(&cp, {&rec->opCode}, "%s offset[%d:%d]: opCode"))
         return ZUKE_EVENT_FORMAT;
     if ((rc = evFixedStr_(&cp, rec->host, sizeof(rec->host), "host", 0)) ||
         (rc = evFixedStr_(&cp, rec->grpname, sizeof(rec->grpname), "grpname", 0)))
         return rc;
-    got = sscanf(cp, "%d%n", &rec->userId, &n);
-    if (evScanned_(&cp, got, 1, n, "%s offset[%d:%d]: userId"))
+    if (evInts_(&cp, {&rec->userId}, "%s offset[%d:%d]: userId"))
         return ZUKE_EVENT_FORMAT;
     return readUserAndMessage(&cp, rec->userId, rec->userName, rec->message, "readHgHostCtrl");
 }
@@ -160,9 +153,8 @@ int readHclosureLockIdCtrl(char *line, struct host_closure_lock_id_log *rec)
         return ZUKE_EVENT_FORMAT;
     memset(rec, 0, sizeof(*rec));
     char *cp = line;
-    int n = 0, rc;
-    int got = sscanf(cp, "%d%n", &rec->opCode, &n);
-    if (evScanned_(&cp, got, 1, n, "%s offset[%d:%d]: opCode"))
+    int rc;
+    if (evInts_(&cp, {&rec->opCode}, "%s offset[%d:%d]: opCode"))
         return ZUKE_EVENT_FORMAT;
     if ((rc = evCount_(&cp, &rec->numLockIds, "%s offset[%d:%d]: numLockIds")))
         return rc;
@@ -178,8 +170,7 @@ int readHclosureLockIdCtrl(char *line, struct host_closure_lock_id_log *rec)
     }
     if ((rc = evFixedStr_(&cp, rec->host, sizeof(rec->host), "host", 0)))
         return rc;
-    got = sscanf(cp, "%d%n", &rec->userId, &n);
-    if (evScanned_(&cp, got, 1, n, "%s offset[%d:%d]: userId"))
+    if (evInts_(&cp, {&rec->userId}, "%s offset[%d:%d]: userId"))
         return ZUKE_EVENT_FORMAT;
     if ((rc = evFixedStr_(&cp, rec->userName, sizeof(rec->userName), "userName", 1)))
         return rc;
@@ -218,7 +209,7 @@ void free_host_closure_lock_id_log(struct host_closure_lock_id_log *rec)
 int readHostPowerStatusLog(char *line, struct hostPowerStatusLog *rec)
 {
     char *cp = line;
-    int n = 0, rc;
+    int rc;
     struct {
         int *field;
         const char *literal;
@@ -228,15 +219,13 @@ int readHostPowerStatusLog(char *line, struct hostPowerStatusLog *rec)
         {&rec->trigger, "%s offset[%d:%d]: trigger"},
     };
     for (const auto &h : heads) {
-        int got = sscanf(cp, "%d%n", h.field, &n);
-        if (evScanned_(&cp, got, 1, n, h.literal))
+        if (evInts_(&cp, {h.field}, h.literal))
             return ZUKE_EVENT_FORMAT;
     }
     if ((rc = evHeapStr_(&cp, &rec->triggerName, "triggerName", EV_AFTER_QUOTE)) ||
         (rc = evHeapStr_(&cp, &rec->message, "message", EV_AFTER_QUOTE)))
         return rc;
-    int got = sscanf(cp, "%d%n", &rec->opCode, &n);
-    if (evScanned_(&cp, got, 1, n, "%s offset[%d:%d]: opCode"))
+    if (evInts_(&cp, {&rec->opCode}, "%s offset[%d:%d]: opCode"))
         return ZUKE_EVENT_FORMAT;
     if ((rc = evCount_(&cp, &rec->numHosts, "%s offset[%d:%d]: numHosts")))
         return rc;
@@ -326,8 +315,15 @@ int readCpuProfile(char *line, struct cpuProfileLog *rec)
     int rc = evFixedStr_(&cp, rec->servicePartition, sizeof(rec->servicePartition), "servicePartition", 1);
     if (rc != 0)
         return rc;
-    int got = sscanf(cp, " %d %d %d %d%n", &rec->slotsRequired, &rec->slotsAllocated, &rec->slotsLent,
-                     &rec->slotsBorrowed, &n);
+    const char *at = cp;
+    int got = 0;
+    for (int *field : {&rec->slotsRequired, &rec->slotsAllocated, &rec->slotsLent, &rec->slotsBorrowed}) {
+        long long v;
+        if (!evTakeNum_(&at, &v))
+            break;
+        *field = (int)v;
+        got++;
+    }
     if (got == 4)
         return 0;
     // A partition of the oldest form logs what it requires only.

@@ -3,6 +3,7 @@
 // failure texts they leave in zukEventErrMsg. See zuk.evfield.h.
 #include "zuk.evfield.h"
 #include "lib.confmisc.h"
+#include "lib.decimal.h"
 #include "lib.id.h"
 
 #include <ctype.h>
@@ -37,16 +38,7 @@ int evColumn_(const char *cp)
 
 int evTakeNum_(const char **p, long long *value)
 {
-    const char *s = *p;
-    while (isspace((unsigned char)*s))
-        s++;
-    const char *d = s + (*s == '+' || *s == '-');
-    if (*d < '0' || *d > '9')
-        return 0;
-    char *end;
-    *value = strtoll(s, &end, 10);
-    *p = end;
-    return 1;
+    return takeWhole_(p, value);
 }
 
 int evClampInt_(long long v)
@@ -78,6 +70,48 @@ int evInts_(char **cp, std::initializer_list<int *> fields, const char *literal,
 int evLongs_(char **cp, std::initializer_list<int *> fields, const char *literal)
 {
     return scanInts(cp, fields, true, literal, 0, 0, 0, 0, 0, 0);
+}
+
+int evTakeInts_(const char *text, std::initializer_list<int *> fields, int *consumed)
+{
+    const char *at = text;
+    int got = 0;
+    for (int *field : fields) {
+        long long v;
+        if (!evTakeNum_(&at, &v))
+            return got;
+        *field = (int)v;
+        got++;
+    }
+    *consumed = (int)(at - text);
+    return got;
+}
+
+int evNums_(char **cp, const char *kinds, std::initializer_list<void *> fields, const char *literal)
+{
+    const char *at = *cp;
+    int got = 0;
+    for (void *field : fields) {
+        long long whole;
+        int ok;
+        switch (kinds[got]) {
+        case 'f':
+            ok = takeFloat_(&at, (float *)field);
+            break;
+        case 'g':
+            ok = takeDouble_(&at, (double *)field);
+            break;
+        default:
+            // As "%d" holds a number: converted as a long, kept in an int.
+            if ((ok = takeWhole_(&at, &whole)))
+                *(int *)field = (int)whole;
+            break;
+        }
+        if (!ok)
+            break;
+        got++;
+    }
+    return evScanned_(cp, got, (int)fields.size(), (int)(at - *cp), literal);
 }
 
 int evInt64_(char **cp, int64_t *field, const char *literal, int i1)
@@ -141,31 +175,48 @@ int evCount_(char **cp, int *count, const char *literal)
     return evScanned_(cp, got, 1, n, literal);
 }
 
-// Room for the quoted string at the cursor once unquoted: the characters
-// up to its closing quote. Sized by the string itself, not by the rest of
-// the line, so a line of many strings is read in linear time.
-static size_t quotedRoom(const char *cp)
+int evQuotedSpan_(const char *in, const char **body, size_t *len)
 {
-    const char *q = strchr(cp, '"');
+    const char *q = strchr(in, '"');
     if (q == NULL)
-        return 1;
-    const char *p = q + 1;
-    for (; *p != '\0'; p++) {
-        if (*p == '"') {
-            if (p[1] != '"')
-                break;
-            p++;
+        return -1;
+    size_t n = 0;
+    for (const char *p = q + 1;;) {
+        const char *r = strchr(p, '"');
+        if (r == NULL)
+            return -1;
+        n += (size_t)(r - p);
+        if (r[1] != '"') {
+            *body = q + 1;
+            *len = n;
+            return (int)(r + 1 - in);
         }
+        // A doubled quote stands for one.
+        n++;
+        p = r + 2;
     }
-    return (size_t)(p - q) + 1;
 }
 
-// Copies the quoted string at the cursor into a new scratch buffer; the
-// consumed count, or -1 after the failure is reported (result in *rc).
-static int takeQuoted(char **cp, char **scratch, const char *label, int *rc)
+void evUnquote_(const char *body, size_t len, char *out)
 {
-    *scratch = NULL;
-    *rc = ZUKE_EVENT_FORMAT;
+    char *o = out, *stop = out + len;
+    for (const char *p = body; o < stop;) {
+        const char *r = strchr(p, '"');
+        size_t run = (size_t)(r - p);
+        memcpy(o, p, run);
+        o += run;
+        if (o == stop)
+            break;
+        *o++ = '"';
+        p = r + 2;
+    }
+    *o = '\0';
+}
+
+// The quoted string at the cursor, found in one walk to its closing quote;
+// the consumed count, or -1 after the failure is reported.
+static int takeQuoted(char **cp, const char **body, size_t *len, const char *label)
+{
     if (*cp == NULL) {
         evMessage_("%s: %s", label);
         return -1;
@@ -174,67 +225,60 @@ static int takeQuoted(char **cp, char **scratch, const char *label, int *rc)
         evMessage_("%s offset[%d:1]: %s", evOffset_(*cp), label);
         return -1;
     }
-    *scratch = (char *)malloc(quotedRoom(*cp));
-    if (*scratch == NULL) {
-        *rc = ZUKE_NO_MEM;
-        return -1;
-    }
-    int n = stripQStr(*cp, *scratch);
-    if (n < 0) {
-        free(*scratch);
-        *scratch = NULL;
+    int n = evQuotedSpan_(*cp, body, len);
+    if (n < 0)
         evMessage_("%s offset[%d:1]: %s", evOffset_(*cp) + 1, label);
-        return -1;
-    }
     return n;
 }
 
 int evFixedStr_(char **cp, char *field, size_t size, const char *label, int nonEmpty)
 {
-    char *scratch;
-    int rc;
-    int n = takeQuoted(cp, &scratch, label, &rc);
+    const char *body;
+    size_t len;
+    int n = takeQuoted(cp, &body, &len, label);
     if (n < 0)
-        return rc;
+        return ZUKE_EVENT_FORMAT;
     step(cp, n);
-    size_t len = strlen(scratch);
     if (len >= size || (nonEmpty && len == 0)) {
-        free(scratch);
         evMessage_("%s offset[%d:1]: %s", evOffset_(*cp) + 1, label);
         return ZUKE_EVENT_FORMAT;
     }
-    memcpy(field, scratch, len + 1);
-    free(scratch);
+    evUnquote_(body, len, field);
     return 0;
 }
 
 int evHeapStr_(char **cp, char **field, const char *label, enum evStrStep how)
 {
-    char *scratch;
-    int rc;
-    int n = takeQuoted(cp, &scratch, label, &rc);
+    const char *body;
+    size_t len;
+    int n = takeQuoted(cp, &body, &len, label);
     if (n < 0)
-        return rc;
+        return ZUKE_EVENT_FORMAT;
+    char *copy = (char *)malloc(len + 1);
+    if (copy == NULL)
+        return ZUKE_NO_MEM;
+    evUnquote_(body, len, copy);
     if (how == EV_AFTER_BLANK)
         step(cp, n);
     else
         *cp += n;
-    // The buffer is sized by the string: it becomes the record's copy.
-    *field = scratch;
+    *field = copy;
     return 0;
 }
 
 int evElemStr_(char **cp, char **field, const char *label, int index)
 {
-    char *element = (char *)malloc(quotedRoom(*cp));
-    if (element == NULL)
-        return ZUKE_NO_MEM;
-    int n = stripQStr(*cp, element);
+    const char *body;
+    size_t len;
+    int n = evQuotedSpan_(*cp, &body, &len);
     if (n < 0) {
-        free(element);
         evMessage_("%s offset[%d:1]: %s[%d]", evOffset_(*cp) + 1, label, index);
         return ZUKE_EVENT_FORMAT;
     }
+    char *element = (char *)malloc(len + 1);
+    if (element == NULL)
+        return ZUKE_NO_MEM;
+    evUnquote_(body, len, element);
     step(cp, n);
     *field = element;
     return 0;

@@ -9,9 +9,7 @@
 //
 // Reading a record, the usual shape:
 //     char *cp = line;
-//     int n = 0;
-//     int got = sscanf(cp, "%d%d%n", &rec->jobId, &rec->idx, &n);
-//     if (evScanned_(&cp, got, 2, n, "%s offset[%d:%d]: jobId idx"))
+//     if (evNums_(&cp, "dd", {&rec->jobId, &rec->idx}, "%s offset[%d:%d]: jobId idx"))
 //         return ZUKE_EVENT_FORMAT;
 //     if ((rc = evHeapStr_(&cp, &rec->userName, "userName", EV_AFTER_QUOTE)))
 //         return rc;
@@ -67,6 +65,15 @@ size_t evTakeWord_(const char **p, const char **word);
 // one: evInts_(&cp, {&a, &b}, "%s offset[%d:%d]: a b").
 int evInts_(char **cp, std::initializer_list<int *> fields, const char *literal, int i1 = 0,
             int i2 = 0, int i3 = 0, int i4 = 0, int i5 = 0, int i6 = 0);
+// Numbers as sscanf(text, "%d%d...%n") takes them: how many were converted
+// (each into its int as "%d" holds it), and, when all were, the characters
+// consumed.
+int evTakeInts_(const char *text, std::initializer_list<int *> fields, int *consumed);
+
+// A scanned group of numbers of the kinds given, one letter a field: 'd'
+// an int as "%d" holds it, 'f' a float as "%f", 'g' a double as "%lf";
+// ended as evScanned_ ends one. No scanf: see lib.decimal.h.
+int evNums_(char **cp, const char *kinds, std::initializer_list<void *> fields, const char *literal);
 int evInt64_(char **cp, int64_t *field, const char *literal, int i1 = 0);
 // A long number saturated to 32 bits, as the "%ld" numbers of the lines are
 // held; evLongs_ is evInts_ with the numbers held so.
@@ -87,6 +94,13 @@ void evAdvance_(char **cp, int n);
 // line cannot be honest and is refused before anything is allocated (46,
 // field number 2, count 0). Negative counts pass; callers allocate nothing.
 int evCount_(char **cp, int *count, const char *literal);
+
+// The quoted string of text at in, as stripQStr takes it (the first quote
+// on, a doubled quote for one): the consumed count, its body after the
+// opening quote and its length once unquoted, or -1 when it is not closed.
+// evUnquote_ writes such a body of len bytes and a NUL to out.
+int evQuotedSpan_(const char *in, const char **body, size_t *len);
+void evUnquote_(const char *body, size_t len, char *out);
 
 // Quoted strings. Fixed: into a char array of size bytes (nonEmpty refuses
 // ""), cursor past the blank. Heap: a new copy owned by the record.

@@ -16,9 +16,8 @@
 int readCalendar(char *line, struct calendarLog *rec)
 {
     char *cp = line;
-    int n = 0, rc;
-    int got = sscanf(cp, "%d%d%n", &rec->userId, &rec->options, &n);
-    if (evScanned_(&cp, got, 2, n, "%s offset[%d:%d]: First 2 fields: userId options"))
+    int rc;
+    if (evInts_(&cp, {&rec->userId, &rec->options}, "%s offset[%d:%d]: First 2 fields: userId options"))
         return ZUKE_EVENT_FORMAT;
     if ((rc = evHeapStr_(&cp, &rec->name, "name", EV_AFTER_QUOTE)) ||
         (rc = evHeapStr_(&cp, &rec->desc, "desc", EV_AFTER_QUOTE)))
@@ -51,9 +50,8 @@ static const int NEW_OWNER = 0x4;
 static int readJgrpFields(char **at, struct jgrpNewLog *rec)
 {
     char *cp = *at;
-    int n = 0, rc;
-    int got = sscanf(cp, "%d%d%d%n", &rec->userId, &rec->submitTime, &rec->delOptions, &n);
-    if (evScanned_(&cp, got, 3, n, "%s offset[%d:%d]: First 3 fields: userId submitTime delOptions"))
+    int rc;
+    if (evInts_(&cp, {&rec->userId, &rec->submitTime, &rec->delOptions}, "%s offset[%d:%d]: First 3 fields: userId submitTime delOptions"))
         return ZUKE_EVENT_FORMAT;
     if ((rc = evHeapStr_(&cp, &rec->groupSpec, "groupSpec", EV_AFTER_QUOTE)) ||
         (rc = evHeapStr_(&cp, &rec->descSpec, "descSpec", EV_AFTER_QUOTE)) ||
@@ -62,13 +60,11 @@ static int readJgrpFields(char **at, struct jgrpNewLog *rec)
         (rc = evHeapStr_(&cp, &rec->timeEvent, "timeEvent", EV_AFTER_QUOTE)))
         return rc;
     if (evAbove_(3.1)) {
-        got = sscanf(cp, "%d%n", &rec->fromVantle, &n);
-        if (evScanned_(&cp, got, 1, n, "%s offset[%d:%d]: fromVantle"))
+        if (evInts_(&cp, {&rec->fromVantle}, "%s offset[%d:%d]: fromVantle"))
             return ZUKE_EVENT_FORMAT;
     }
     if (evAtLeast_(4.0)) {
-        got = sscanf(cp, "%d%n", &rec->delOptions2, &n);
-        if (evScanned_(&cp, got, 1, n, "%s offset[%d:%d]: delOptions2"))
+        if (evInts_(&cp, {&rec->delOptions2}, "%s offset[%d:%d]: delOptions2"))
             return ZUKE_EVENT_FORMAT;
     }
     if (evAtLeast_(7.0))
@@ -79,16 +75,18 @@ static int readJgrpFields(char **at, struct jgrpNewLog *rec)
         return rc;
     rec->maxJLimit = NO_JOB_LIMIT;
     if (evAbove_(7.01)) {
-        got = sscanf(cp, "%d%n", &rec->maxJLimit, &n);
-        if (evScanned_(&cp, got, 1, n, "%s offset[%d:%d]: maxJLimit"))
+        if (evInts_(&cp, {&rec->maxJLimit}, "%s offset[%d:%d]: maxJLimit"))
             return ZUKE_EVENT_FORMAT;
     }
     rec->groupFlag = 1;
     if (evAbove_(7.02)) {
         // This field has no text of its own in the reason.
-        if (sscanf(cp, "%d%n", &rec->groupFlag, &n) != 1)
+        const char *at = cp;
+        long long v;
+        if (!evTakeNum_(&at, &v))
             return ZUKE_EVENT_FORMAT;
-        evAdvance_(&cp, n + 1);
+        rec->groupFlag = (int)v;
+        evAdvance_(&cp, (int)(at - cp) + 1);
     }
     *at = cp;
     return 0;
@@ -108,10 +106,12 @@ int readJgrpMod(char *line, struct jgrpNewLog *rec)
     rec->new_owner_name[0] = '\0';
     if (rc != 0 || !evAtLeast_(10.1) || !(rec->delOptions & NEW_OWNER))
         return rc;
-    int n = 0;
-    if (sscanf(cp, "%d%n", &rec->new_owner_id, &n) != 1)
+    const char *at = cp;
+    long long v;
+    if (!evTakeNum_(&at, &v))
         return ZUKE_EVENT_FORMAT;
-    evAdvance_(&cp, n + 1);
+    rec->new_owner_id = (int)v;
+    evAdvance_(&cp, (int)(at - cp) + 1);
     return evFixedStr_(&cp, rec->new_owner_name, sizeof(rec->new_owner_name), "new_owner_name", 0);
 }
 
@@ -167,9 +167,8 @@ int cpJobGroupNewEvent(struct jgrpNewLog *dst, const struct jgrpNewLog *src)
 int readJgrpCtrl(char *line, struct jgrpCtrlLog *rec)
 {
     char *cp = line;
-    int n = 0, rc;
-    int got = sscanf(cp, "%d%d%d%n", &rec->userId, &rec->options, &rec->ctrlOp, &n);
-    if (evScanned_(&cp, got, 3, n, "%s offset[%d:%d]: First 3 fields: userId options ctrlOp"))
+    int rc;
+    if (evInts_(&cp, {&rec->userId, &rec->options, &rec->ctrlOp}, "%s offset[%d:%d]: First 3 fields: userId options ctrlOp"))
         return ZUKE_EVENT_FORMAT;
     if ((rc = evHeapStr_(&cp, &rec->groupSpec, "groupSpec", EV_AFTER_QUOTE)))
         return rc;
@@ -199,12 +198,10 @@ int cpJobGroupCtrlEvent(struct jgrpCtrlLog *dst, const struct jgrpCtrlLog *src)
 int readJgrpStatus(char *line, struct jgrpStatusLog *rec)
 {
     char *cp = line;
-    int n = 0;
     int rc = evHeapStr_(&cp, &rec->groupSpec, "groupSpec", EV_AFTER_QUOTE);
     if (rc != 0)
         return rc;
-    int got = sscanf(cp, "%d%d%n", &rec->status, &rec->oldStatus, &n);
-    return evScanned_(&cp, got, 2, n, "%s offset[%d:%d]: status oldStatus");
+    return evInts_(&cp, {&rec->status, &rec->oldStatus}, "%s offset[%d:%d]: status oldStatus");
 }
 
 int writeJgrpStatus(evOut_ *fp, struct jgrpStatusLog *rec)
@@ -239,9 +236,8 @@ int readRsvFinish(char *line, struct rsvFinishLog *rec)
     if (line == NULL || rec == NULL)
         return ZUKE_SYS_CALL;
     char *cp = line;
-    int n = 0, rc;
-    int got = sscanf(cp, " %d %d %d%n", &rec->rsvReqTime, &rec->options, &rec->uid, &n);
-    if (evScanned_(&cp, got, 3, n, "%s offset[%d:%d]: First 3 fields: rsvReqTime options uid"))
+    int rc;
+    if (evInts_(&cp, {&rec->rsvReqTime, &rec->options, &rec->uid}, "%s offset[%d:%d]: First 3 fields: rsvReqTime options uid"))
         return ZUKE_EVENT_FORMAT;
     if ((rc = evHeapStr_(&cp, &rec->rsvId, "rsvId", EV_AFTER_QUOTE)) ||
         (rc = evHeapStr_(&cp, &rec->name, "name", EV_AFTER_QUOTE)) ||
@@ -250,8 +246,7 @@ int readRsvFinish(char *line, struct rsvFinishLog *rec)
         return rc;
     static const char counts[] = "%s offset[%d:%d]: duration numReses";
     char *group = cp;
-    got = sscanf(cp, " %d %d%n", &rec->duration, &rec->numReses, &n);
-    if (evScanned_(&cp, got, 2, n, counts))
+    if (evInts_(&cp, {&rec->duration, &rec->numReses}, counts))
         return ZUKE_EVENT_FORMAT;
     if (rec->numReses > 0) {
         // Each entry takes at least four characters of the line.
@@ -269,8 +264,7 @@ int readRsvFinish(char *line, struct rsvFinishLog *rec)
     for (int i = 0; i < rec->numReses; i++) {
         if ((rc = evHeapStr_(&cp, &rec->alloc[i].resName, "resName", EV_AFTER_QUOTE)))
             return rc;
-        got = sscanf(cp, " %d%n", &rec->alloc[i].count, &n);
-        if (evScanned_(&cp, got, 1, n, "%s offset[%d:%d]: alloc[%d].count", i))
+        if (evInts_(&cp, {&rec->alloc[i].count}, "%s offset[%d:%d]: alloc[%d].count", i))
             return ZUKE_EVENT_FORMAT;
     }
     if (evAtLeast_(9.13)) {

@@ -63,7 +63,7 @@ int readLiveConfReq(char **cursor, struct liveConfRequest **req, char *msg)
     struct liveConfRequest *r = *req;
     char *cp = *cursor;
     int n = 0, rc;
-    int got = sscanf(cp, "%d%d%n", &r->actions, &r->object_type, &n);
+    int got = evTakeInts_(cp, {&r->actions, &r->object_type}, &n);
     if ((rc = scanned(&cp, got, 2, n, "Offset[%d:%d]: actions object_type", fn, msg)) ||
         (rc = quotedField(&cp, &r->identity, "identity", fn, msg)) ||
         (rc = quotedField(&cp, &r->key_value, "key_value", fn, msg)) ||
@@ -84,11 +84,11 @@ int readLiveConfResults(char **cursor, struct liveConfResult **results, int numR
     for (int i = 0; i < numResult; i++) {
         struct liveConfResult *r = &(*results)[i];
         int n = 0, rc;
-        int got = sscanf(cp, "%d%n", &r->object_type, &n);
+        int got = evTakeInts_(cp, {&r->object_type}, &n);
         if ((rc = scanned(&cp, got, 1, n, objectLiteral, fn, msg)) ||
             (rc = quotedField(&cp, &r->identity, "identity", fn, msg)))
             return rc;
-        got = sscanf(cp, "%d%n", &r->actions, &n);
+        got = evTakeInts_(cp, {&r->actions}, &n);
         if ((rc = scanned(&cp, got, 1, n, objectLiteral, fn, msg)) ||
             (rc = quotedField(&cp, &r->keyValues, "keyValues", fn, msg)) ||
             (rc = quotedField(&cp, &r->impactedFile, "impactedFile", fn, msg)))
@@ -121,16 +121,16 @@ static int readFields(char *cp, struct sarvelHistRec *rec, char *msg)
     int n = 0, rc, got;
     if ((rc = quotedField(&cp, &rec->version, "version", fn, msg)))
         return rc;
-    got = sscanf(cp, "%d%n", &rec->time, &n);
+    got = evTakeInts_(cp, {&rec->time}, &n);
     if ((rc = scanned(&cp, got, 1, n, "Offset[%d:%d]: time", fn, msg)) ||
         (rc = quotedField(&cp, &rec->user, "user", fn, msg)) ||
         (rc = readLiveConfReq(&cp, &rec->request, msg)))
         return rc;
-    got = sscanf(cp, "%d%n", &rec->done, &n);
+    got = evTakeInts_(cp, {&rec->done}, &n);
     if ((rc = scanned(&cp, got, 1, n, "Offset[%d:%d]: done", fn, msg)))
         return rc;
     char *countAt = cp;
-    got = sscanf(cp, "%d%n", &rec->numResult, &n);
+    got = evTakeInts_(cp, {&rec->numResult}, &n);
     // Each result takes characters of the line: a count above what is left
     // cannot be honest and is refused before anything is allocated.
     if (got == 1 && (rec->numResult < 1 || (size_t)rec->numResult > strlen(cp + n))) {

@@ -3,6 +3,7 @@
 // rotated file from the oldest to file 1: "#time count min max" and the
 // distinct job ids in falling order, ten to a line. After one log switch
 // the index grows by file 1's section; otherwise it is rebuilt whole.
+#include "zuk.evfield.h"
 #include "zuk.evindex.h"
 #include "zuk.evtype.h"
 #include "lib.confmisc.h"
@@ -43,16 +44,17 @@ enum idPattern jobIdPattern_(int type)
 
 int scanJobId_(const char *body, enum idPattern pattern, int *jobId)
 {
-    int other = 0;
+    int other = 0, n = 0;
     switch (pattern) {
     case ID_FIRST:
-        return sscanf(body, "%d", jobId) == 1;
+        return evTakeInts_(body, {jobId}, &n) == 1;
     case ID_SECOND:
-        return sscanf(body, "%d %d", &other, jobId) == 2;
+        return evTakeInts_(body, {&other, jobId}, &n) == 2;
     case ID_QUOTED:
-        return sscanf(body, "\"%d[", jobId) == 1;
+        // A quote right at the start, then the number.
+        return body[0] == '"' && evTakeInts_(body + 1, {jobId}, &n) == 1;
     case ID_FIRST_OF_TWO:
-        return sscanf(body, "%d %d", jobId, &other) == 2;
+        return evTakeInts_(body, {jobId, &other}, &n) == 2;
     default:
         return 0;
     }
@@ -110,7 +112,7 @@ int getJobIdIndexFromEventFile(const char *path, struct sortIntList *list, long 
         if (*cp != '\0')
             cp++;
         int eventTime, used = 0;
-        if (sscanf(cp, "%d%n", &eventTime, &used) != 1)
+        if (evTakeInts_(cp, {&eventTime}, &used) != 1)
             continue;
         int id = getJobIdFromEvent(cp + used, type);
         if (id == 0)

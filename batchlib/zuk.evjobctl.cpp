@@ -7,18 +7,16 @@
 int readUnfulfill(char *line, struct unfulfillLog *rec)
 {
     char *cp = line;
-    int n = 0;
-    int got = sscanf(cp, "%d%d%d%d%d%d%d%n", &rec->jobId, &rec->notSwitched, &rec->sig,
-                     &rec->sig1, &rec->sig1Flags, &rec->chkPeriod, &rec->notModified, &n);
-    if (evScanned_(&cp, got, 7, n,
-                   "%s offset[%d:%d]: First 7 fields: jobId notSwitched sig sig1 sig1Flags "
-                   "chkPeriod notModified"))
+    if (evInts_(&cp,
+                {&rec->jobId, &rec->notSwitched, &rec->sig, &rec->sig1, &rec->sig1Flags,
+                 &rec->chkPeriod, &rec->notModified},
+                "%s offset[%d:%d]: First 7 fields: jobId notSwitched sig sig1 sig1Flags "
+                "chkPeriod notModified"))
         return ZUKE_EVENT_FORMAT;
     // The array index came with 3.0's successor; older records have none.
     rec->idx = 0;
     if (evAbove_(3.0)) {
-        got = sscanf(cp, "%d%n", &rec->idx, &n);
-        if (evScanned_(&cp, got, 1, n, "%s offset[%d:%d]: idx"))
+        if (evInts_(&cp, {&rec->idx}, "%s offset[%d:%d]: idx"))
             return ZUKE_EVENT_FORMAT;
     }
     return 0;

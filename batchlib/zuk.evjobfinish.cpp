@@ -83,7 +83,7 @@ static int readUsage(char **cp, struct jobFinishLog *rec)
 // TASK_FINISH takes an empty queue.
 static int readHead(char **cp, struct jobFinishLog *rec, int eventTime, int queueNonEmpty)
 {
-    int rc, n = 0;
+    int rc;
     if ((rc = evInts_(cp,
                       {&rec->jobId, &rec->userId, &rec->options, &rec->numProcessors,
                        &rec->submitTime, &rec->beginTime, &rec->termTime, &rec->startTime},
@@ -105,8 +105,7 @@ static int readHead(char **cp, struct jobFinishLog *rec, int eventTime, int queu
         (rc = readFinishHosts(cp, &rec->numExHosts, &rec->execHosts,
                            "%s offset[%d:%d]: numExHosts", "execHosts", 1)))
         return rc;
-    int got = sscanf(*cp, "%d%f%n", &rec->jStatus, &rec->hostFactor, &n);
-    if (evScanned_(cp, got, 2, n, "%s offset[%d:%d]: jStatus hostFactor"))
+    if (evNums_(cp, "df", {&rec->jStatus, &rec->hostFactor}, "%s offset[%d:%d]: jStatus hostFactor"))
         return ZUKE_EVENT_FORMAT;
     rec->endTime = eventTime;
     if ((rc = readStrs(cp, {{&rec->jobName, "jobName"}, {&rec->command, "command"}})) ||
@@ -322,12 +321,11 @@ static int readForwarding(char **cp, struct jobFinishLog *rec)
 
 static int readEnergy(char **cp, struct jobFinishLog *rec)
 {
-    int n = 0;
     if (evAtLeast_(9.111) && !evAtLeast_(9.13)) {
         float energy = 0.0f;
-        int got = sscanf(*cp, "%f%n", &energy, &n);
+        int rc = evNums_(cp, "f", {&energy}, "%s offset[%d:%d] number of serial_job_energy");
         rec->serial_job_energy = energy;
-        if (evScanned_(cp, got, 1, n, "%s offset[%d:%d] number of serial_job_energy"))
+        if (rc)
             return ZUKE_EVENT_FORMAT;
         rec->cpi = rec->gips = rec->gbs = rec->gflops = 0;
         return 0;
@@ -341,8 +339,7 @@ static int readEnergy(char **cp, struct jobFinishLog *rec)
         "%s offset[%d:%d] number of gflops"};
     double *fields[] = {&rec->serial_job_energy, &rec->cpi, &rec->gips, &rec->gbs, &rec->gflops};
     for (int i = 0; i < 5; i++) {
-        int got = sscanf(*cp, "%lf%n", fields[i], &n);
-        if (evScanned_(cp, got, 1, n, literals[i]))
+        if (evNums_(cp, "g", {fields[i]}, literals[i]))
             return ZUKE_EVENT_FORMAT;
     }
     return 0;

@@ -116,9 +116,7 @@ static int readFirstStretch(char **cpp, struct jobNewLog *rec, int *tail)
             return ZUKE_EVENT_FORMAT;
     if ((rc = evFixedStr_(&cp, rec->hostSpec, sizeof(rec->hostSpec), "hostSpec", 0)))
         return rc;
-    int n = 0;
-    int got = sscanf(cp, "%f%d%n", &rec->hostFactor, &rec->umask, &n);
-    if (evScanned_(&cp, got, 2, n, "%s offset[%d:%d]: hostFactor umask"))
+    if (evNums_(&cp, "fd", {&rec->hostFactor, &rec->umask}, "%s offset[%d:%d]: hostFactor umask"))
         return ZUKE_EVENT_FORMAT;
     if ((rc = evFixedStr_(&cp, rec->queue, sizeof(rec->queue), "queue", 1)) ||
         (rc = blankStr(&cp, &rec->resReq, "resReq")) ||
@@ -156,7 +154,7 @@ static int readFirstStretch(char **cpp, struct jobNewLog *rec, int *tail)
     if (above30) {
         const char *at = cp;
         int *fields[2] = {&rec->options2, &rec->idx};
-        got = 0;
+        int got = 0;
         for (int *f : fields) {
             long long v;
             if (!evTakeNum_(&at, &v))

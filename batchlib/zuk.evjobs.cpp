@@ -221,7 +221,7 @@ struct eventRec *nextJobRecord_(struct eventRec **own, jobLineSource_ next, void
             if (*cp != '\0')
                 cp++;
             int used = 0;
-            if (sscanf(cp, "%d%n", &rec->eventTime, &used) != 1)
+            if (evTakeInts_(cp, {&rec->eventTime}, &used) != 1)
                 return headerFault(ZUKE_EVENT_FORMAT);
             snprintf(zukEventErrMsg, sizeof(zukEventErrMsg), "%s %d", name, rec->eventTime);
             cp += used;

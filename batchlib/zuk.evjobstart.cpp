@@ -140,7 +140,7 @@ static int readSlots(char **cp, struct jobStartLog *rec)
     if (!evAtLeast_(9.13))
         return copyExecHosts(rec);
     int n = 0;
-    if (sscanf(*cp, "%d%n", &rec->numAllocSlots, &n) != 1) {
+    if (evTakeInts_(*cp, {&rec->numAllocSlots}, &n) != 1) {
         char job[64];
         zo_syslog(LOG_ERR, "%s: Read slot allocation for job <%s> failed. ", readerName,
                   startJobText(rec, job));
@@ -216,12 +216,12 @@ static int readExcluded(char **cp, struct jobStartLog *rec)
 int readJobStartAt_(char **cursor, struct jobStartLog *rec)
 {
     char *cp = *cursor;
-    int n = 0, rc;
-    int got = sscanf(cp, "%d%d%d%d%f%d%n", &rec->jobId, &rec->jStatus, &rec->jobPid,
-                     &rec->jobPGid, &rec->hostFactor, &rec->numExHosts, &n);
-    if (evScanned_(&cp, got, 6, n,
-                   "%s offset[%d:%d]: First 6 fields: jobId jStatus jobPid jobPGid hostFactor "
-                   "numExHosts")) {
+    int rc;
+    if (evNums_(&cp, "ddddfd",
+                {&rec->jobId, &rec->jStatus, &rec->jobPid, &rec->jobPGid, &rec->hostFactor,
+                 &rec->numExHosts},
+                "%s offset[%d:%d]: First 6 fields: jobId jStatus jobPid jobPGid hostFactor "
+                "numExHosts")) {
         *cursor = cp;
         return ZUKE_EVENT_FORMAT;
     }

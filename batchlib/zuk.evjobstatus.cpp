@@ -173,15 +173,15 @@ int readJobStatus(char *line, struct jobStatusLog *rec)
 {
     char *cp = line;
     int rc, endTime = 0, n = 0;
-    int got = sscanf(cp, "%d%d%d%d%f%d%d%n", &rec->jobId, &rec->jStatus, &rec->reason,
-                     &rec->subreasons, &rec->cpuTime, &endTime, &rec->ru, &n);
-    if ((rc = evScanned_(&cp, got, 7, n,
-                         "%s offset[%d:%d]: First 7 fields: jobId jStatus reason subreasons "
-                         "cpuTime endTime ru")))
+    if ((rc = evNums_(&cp, "ddddfdd",
+                      {&rec->jobId, &rec->jStatus, &rec->reason, &rec->subreasons, &rec->cpuTime,
+                       &endTime, &rec->ru},
+                      "%s offset[%d:%d]: First 7 fields: jobId jStatus reason subreasons "
+                      "cpuTime endTime ru")))
         return rc;
     rec->endTime = endTime;
     if (rec->ru) {
-        got = str2zorRu(cp, &rec->zorRusage, &n);
+        int got = str2zorRu(cp, &rec->zorRusage, &n);
         if (evScanned_(&cp, got, 19, n,
                        "%s offset[%d:%d]: zorRusage 19 fields: utime stime maxrss ixrss ismrss "
                        "idrss isrss minflt majflt nswap inblock oublock ioch msgsnd msgrcv "

@@ -6,21 +6,23 @@
 #include "zuk.evtype.h"
 #include "zuk.evaccept.h"
 #include "zuk.evjobnew.h"
+#include "zuk.evfield.h"
 #include "lib.confmisc.h"
 
 #include <stdlib.h>
 #include <string.h>
 
 // Takes one quoted item into item[size]; the consumed count or -1.
-static int takeHeaderItem(char **cp, char *scratch, char *item, size_t size,
-                          const struct headerRules *rules)
+static int takeHeaderItem(char **cp, char *item, size_t size, const struct headerRules *rules)
 {
-    int n = stripQStr(*cp, scratch);
-    if (n < 0 || strlen(scratch) >= size)
+    const char *body;
+    size_t len;
+    int n = evQuotedSpan_(*cp, &body, &len);
+    if (n < 0 || len >= size)
         return -1;
     if (rules->needRest && (*cp)[n] == '\0')
         return -1;
-    memcpy(item, scratch, strlen(scratch) + 1);
+    evUnquote_(body, len, item);
     *cp += n;
     if (**cp != '\0')
         (*cp)++;
@@ -36,36 +38,61 @@ static enum headerStage headerFailed(enum headerStage stage, const struct header
     return stage;
 }
 
+// The event time as "%d" reads it; -1 when there is none.
+static int takeTime(char **cp, int *eventTime)
+{
+    const char *at = *cp;
+    long long v;
+    if (!evTakeNum_(&at, &v))
+        return -1;
+    *eventTime = (int)v;
+    *cp = (char *)at;
+    if (**cp != '\0')
+        (*cp)++;
+    return 0;
+}
+
 static enum headerStage readTime(char **cp, struct eventRec *logRec,
                                  const struct headerRules *rules)
 {
-    int n = 0;
-    if (sscanf(*cp, "%d%n", &logRec->eventTime, &n) != 1)
+    if (takeTime(cp, &logRec->eventTime) < 0)
         return headerFailed(HEADER_TIME, rules, "bad eventTimeStamp");
-    *cp += n;
-    if (**cp != '\0')
-        (*cp)++;
     return HEADER_OK;
+}
+
+// The "TYPE time" prefix of every failure text of the line's reader.
+static void messagePrefix(const char *name, int eventTime)
+{
+    size_t len = strlen(name);
+    memcpy(zukEventErrMsg, name, len);
+    char digits[12], *d = digits + sizeof(digits);
+    unsigned v = eventTime < 0 ? 0u - (unsigned)eventTime : (unsigned)eventTime;
+    do
+        *--d = (char)('0' + v % 10);
+    while ((v /= 10) != 0);
+    if (eventTime < 0)
+        *--d = '-';
+    char *out = zukEventErrMsg + len;
+    *out++ = ' ';
+    size_t n = (size_t)(digits + sizeof(digits) - d);
+    memcpy(out, d, n);
+    out[n] = '\0';
 }
 
 enum headerStage parseEventLine_(char *line, struct eventRec *logRec,
                                  const struct headerRules *rules)
 {
-    memset(zukEventErrMsg, 0, sizeof(zukEventErrMsg));
+    // Every text a reader leaves is appended to what is there: clearing the
+    // first byte clears the message.
+    zukEventErrMsg[0] = '\0';
     p0 = line;
     if (rules->emptyFails && *line == '\0')
         return headerFailed(HEADER_NAME, rules, "bad eventName");
-    char *scratch = (char *)malloc(strlen(line) + 1);
-    if (scratch == NULL) {
-        zukerrno = ZUKE_NO_MEM;
-        return HEADER_NAME;
-    }
     char name[ZUK_EVENT_NAME_LEN];
     char *cp = line;
-    int nameOk = takeHeaderItem(&cp, scratch, name, sizeof(name), rules) >= 0;
+    int nameOk = takeHeaderItem(&cp, name, sizeof(name), rules) >= 0;
     int versionOk = nameOk &&
-        takeHeaderItem(&cp, scratch, logRec->version, sizeof(logRec->version), rules) >= 0;
-    free(scratch);
+        takeHeaderItem(&cp, logRec->version, sizeof(logRec->version), rules) >= 0;
     if (!nameOk)
         return headerFailed(HEADER_NAME, rules, "bad eventName");
     if (!versionOk)
@@ -78,7 +105,7 @@ enum headerStage parseEventLine_(char *line, struct eventRec *logRec,
         return headerFailed(HEADER_VERSION_VALUE, rules, "bad eventVersion");
     if (!rules->timeFirst && (stage = readTime(&cp, logRec, rules)) != HEADER_OK)
         return stage;
-    snprintf(zukEventErrMsg, sizeof(zukEventErrMsg), "%s %d", name, logRec->eventTime);
+    messagePrefix(name, logRec->eventTime);
     int kind;
     logRec->type = getEventTypeAndKind(name, &kind);
     if (logRec->type < 0)
@@ -92,9 +119,12 @@ enum headerStage parseEventLine_(char *line, struct eventRec *logRec,
 
 struct eventRec *renewEventRec_(struct eventRec **own)
 {
+    // The record's block is kept from call to call: only what it owns is
+    // released.
     if (*own != NULL) {
         freeLogRec(*own);
-        free(*own);
+        memset(*own, 0, sizeof(**own));
+        return *own;
     }
     *own = (struct eventRec *)calloc(1, sizeof(struct eventRec));
     if (*own == NULL)
@@ -248,38 +278,31 @@ struct eventRec *zuk_getnewjob_from_string(char *line)
     p0 = line;
     if (line == NULL || *line == '\0')
         return lineRefused(ZUKE_EVENT_FORMAT, NULL);
-    char *scratch = (char *)malloc(strlen(line) + 1);
-    if (scratch == NULL)
-        return lineRefused(ZUKE_NO_MEM, NULL);
     char name[ZUK_EVENT_NAME_LEN];
     char *cp = line;
-    int n = stripQStr(cp, scratch);
-    int ok = n >= 0 && strlen(scratch) < sizeof(name);
+    const char *body;
+    size_t len;
+    int n = evQuotedSpan_(cp, &body, &len);
+    int ok = n >= 0 && len < sizeof(name);
     if (ok) {
-        strcpy(name, scratch);
+        evUnquote_(body, len, name);
         cp += n;
         if (*cp != '\0')
             cp++;
-        ok = *cp != '\0' && (n = stripQStr(cp, scratch)) >= 0 && strlen(scratch) < sizeof(own->version);
+        ok = *cp != '\0' && (n = evQuotedSpan_(cp, &body, &len)) >= 0 && len < sizeof(own->version);
     }
-    if (ok)
-        strcpy(own->version, scratch);
-    free(scratch);
     if (!ok)
         return lineRefused(ZUKE_EVENT_FORMAT, NULL);
+    evUnquote_(body, len, own->version);
     cp += n;
     if (*cp != '\0')
         cp++;
     version = getEventLogVersionNumber(own->version);
     if (!(version > 0.0f))
         return lineRefused(ZUKE_EVENT_FORMAT, "bad eventVersion");
-    int used = 0;
-    if (sscanf(cp, "%d%n", &own->eventTime, &used) != 1)
+    if (takeTime(&cp, &own->eventTime) < 0)
         return lineRefused(ZUKE_EVENT_FORMAT, "bad eventTimeStamp");
-    cp += used;
-    if (*cp != '\0')
-        cp++;
-    snprintf(zukEventErrMsg, sizeof(zukEventErrMsg), "%s %d", name, own->eventTime);
+    messagePrefix(name, own->eventTime);
     if ((own->type = getEventTypeAndKind(name, NULL)) < 0)
         return NULL;
     if (logclass & LC_TRACE)

@@ -31,8 +31,9 @@ enum headerStage {
 enum headerStage parseEventLine_(char *line, struct eventRec *logRec,
                                  const struct headerRules *rules);
 
-// Replaces a reading function's own record by a new zero-filled one after
-// releasing the old; NULL with 55 when memory runs out.
+// Renews a reading function's own record: what the old one owns is
+// released and its block zero-filled for the next line (the block itself
+// is kept); the first call allocates it, NULL with 55 when memory runs out.
 struct eventRec *renewEventRec_(struct eventRec **own);
 
 // Positions a newly opened live event file at the byte offset its first

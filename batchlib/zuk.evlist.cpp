@@ -238,12 +238,10 @@ int writeArrayRange(evOut_ *fp, const struct arrayRange *range)
 // of many ranges linear.
 static int takeDecimal(const char **cp, int *value)
 {
-    char *end;
-    long v = strtol(*cp, &end, 10);
-    if (end == *cp)
+    long long v;
+    if (!evTakeNum_(cp, &v))
         return 0;
     *value = (int)v;
-    *cp = end;
     return 1;
 }
 

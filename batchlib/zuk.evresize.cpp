@@ -90,8 +90,7 @@ static int readNextStatusNo(char **cp, int *nextStatusNo)
     *nextStatusNo = -1;
     if (!evAtLeast_(9.11))
         return 0;
-    int n = 0, got = sscanf(*cp, "%d%n", nextStatusNo, &n);
-    return evScanned_(cp, got, 1, n, "%s offset[%d:%d] nextStatusNo");
+    return evInts_(cp, {nextStatusNo}, "%s offset[%d:%d] nextStatusNo");
 }
 
 
@@ -99,11 +98,10 @@ int readJobResizeNotifyStart(char *line, struct jobResizeNotifyStartLog *rec)
 {
     static const char reader[] = "readJobResizeNotifyStart";
     char *cp = line;
-    int n = 0, rc;
+    int rc;
     static const char first[] = "%s offset[%d:%d]: jodId idx notifyId numResizeHosts";
     char *group = cp;
-    int got = sscanf(cp, "%d%d%d%d%n", &rec->jobId, &rec->idx, &rec->notifyId, &rec->numResizeHosts, &n);
-    if (evScanned_(&cp, got, 4, n, first))
+    if (evInts_(&cp, {&rec->jobId, &rec->idx, &rec->notifyId, &rec->numResizeHosts}, first))
         return ZUKE_EVENT_FORMAT;
     if (rec->numResizeHosts == 0) {
         zo_syslog(LOG_ERR, "%s: The numResizeHosts for JOB_RESIZE_NOTIFY_START is zero for job <%d>",
@@ -116,8 +114,7 @@ int readJobResizeNotifyStart(char *line, struct jobResizeNotifyStartLog *rec)
         return rc;
     rec->nextStatusNo = -1;
     if (evAtLeast_(9.1)) {
-        got = sscanf(cp, "%d%n", &rec->flags, &n);
-        if (evScanned_(&cp, got, 1, n, "%s offset[%d:%d]: flags"))
+        if (evInts_(&cp, {&rec->flags}, "%s offset[%d:%d]: flags"))
             return ZUKE_EVENT_FORMAT;
     }
     if ((rc = readNextStatusNo(&cp, &rec->nextStatusNo)))
@@ -180,11 +177,10 @@ int cpJobResizeNotifyStartEvent(struct jobResizeNotifyStartLog *dst,
 int readJobResizeNotifyAccept(char *line, struct jobResizeNotifyAcceptLog *rec)
 {
     char *cp = line;
-    int n = 0;
-    int got = sscanf(cp, "%d%d%d%d%d%d%n", &rec->jobId, &rec->idx, &rec->notifyId,
-                     &rec->resizeNotifyCmdPid, &rec->resizeNotifyCmdPGid, &rec->status, &n);
-    if (evScanned_(&cp, got, 6, n,
-                   "%s offset[%d:%d]: jodId idx notifyId, resizeNotifyCmdPid resizeNotifyCmdPGid status"))
+    if (evInts_(&cp,
+                {&rec->jobId, &rec->idx, &rec->notifyId, &rec->resizeNotifyCmdPid,
+                 &rec->resizeNotifyCmdPGid, &rec->status},
+                "%s offset[%d:%d]: jodId idx notifyId, resizeNotifyCmdPid resizeNotifyCmdPGid status"))
         return ZUKE_EVENT_FORMAT;
     return readNextStatusNo(&cp, &rec->nextStatusNo);
 }
@@ -198,9 +194,7 @@ int writeJobResizeNotifyAccept(evOut_ *fp, struct jobResizeNotifyAcceptLog *rec)
 int readJobResizeNotifyDone(char *line, struct jobResizeNotifyDoneLog *rec)
 {
     char *cp = line;
-    int n = 0;
-    int got = sscanf(cp, "%d%d%d%d%n", &rec->jobId, &rec->idx, &rec->notifyId, &rec->status, &n);
-    if (evScanned_(&cp, got, 4, n, "%s offset[%d:%d]: jodId idx notifyId status"))
+    if (evInts_(&cp, {&rec->jobId, &rec->idx, &rec->notifyId, &rec->status}, "%s offset[%d:%d]: jodId idx notifyId status"))
         return ZUKE_EVENT_FORMAT;
     return readNextStatusNo(&cp, &rec->nextStatusNo);
 }
@@ -235,14 +229,12 @@ static int readUserAndCommand(char **cp, char **userName, char **command)
 int readJobResizeRequest(char *line, struct jobResizeRequestLog *rec)
 {
     char *cp = line;
-    int n = 0, rc;
-    int got = sscanf(cp, "%d%d%d%d%n", &rec->jobId, &rec->idx, &rec->options, &rec->userId, &n);
-    if (evScanned_(&cp, got, 4, n, "%s offset[%d:%d]: jodId idx options userId"))
+    int rc;
+    if (evInts_(&cp, {&rec->jobId, &rec->idx, &rec->options, &rec->userId}, "%s offset[%d:%d]: jodId idx options userId"))
         return ZUKE_EVENT_FORMAT;
     if ((rc = readUserAndCommand(&cp, &rec->userName, &rec->resizeNotifyCmd)))
         return rc;
-    got = sscanf(cp, "%d%d%d%n", &rec->min, &rec->max, &rec->nextStatusNo, &n);
-    return evScanned_(&cp, got, 3, n, "%s offset[%d:%d] nextStatusNo");
+    return evInts_(&cp, {&rec->min, &rec->max, &rec->nextStatusNo}, "%s offset[%d:%d] nextStatusNo");
 }
 
 int writeJobResizeRequest(evOut_ *fp, struct jobResizeRequestLog *rec)
@@ -289,10 +281,9 @@ int readJobResizeRelease(char *line, struct jobResizeReleaseLog *rec)
 {
     static const char reader[] = "readJobResizeRelease";
     char *cp = line;
-    int n = 0, rc;
-    int got = sscanf(cp, "%d%d%d%d%d%n", &rec->jobId, &rec->idx, &rec->reqId, &rec->options, &rec->userId,
-                     &n);
-    if (evScanned_(&cp, got, 5, n, "%s offset[%d:%d]: jodId idx reqId options userId"))
+    int rc;
+    if (evInts_(&cp, {&rec->jobId, &rec->idx, &rec->reqId, &rec->options, &rec->userId},
+                "%s offset[%d:%d]: jodId idx reqId options userId"))
         return ZUKE_EVENT_FORMAT;
     if ((rc = readUserAndCommand(&cp, &rec->userName, &rec->resizeNotifyCmd)))
         return rc;
@@ -359,9 +350,8 @@ int cpJobResizeReleaseEvent(struct jobResizeReleaseLog *dst, const struct jobRes
 int readJobResizeCancel(char *line, struct jobResizeCancelLog *rec)
 {
     char *cp = line;
-    int n = 0, rc;
-    int got = sscanf(cp, "%d%d%d%n", &rec->jobId, &rec->idx, &rec->userId, &n);
-    if (evScanned_(&cp, got, 3, n, "%s offset[%d:%d]: jodId idx userId"))
+    int rc;
+    if (evInts_(&cp, {&rec->jobId, &rec->idx, &rec->userId}, "%s offset[%d:%d]: jodId idx userId"))
         return ZUKE_EVENT_FORMAT;
     if ((rc = evHeapStr_(&cp, &rec->userName, "userName", EV_AFTER_QUOTE)))
         return rc;
@@ -395,18 +385,15 @@ int readJobResize(char *line, struct jobResizeLog *rec)
 {
     static const char reader[] = "readJobResize";
     char *cp = line;
-    int n = 0, rc;
-    int got = sscanf(cp, "%d%d%d%d%n", &rec->jobId, &rec->idx, &rec->startTime, &rec->userId, &n);
-    if (evScanned_(&cp, got, 4, n, "%s offset[%d:%d]: jodId idx startTime userId"))
+    int rc;
+    if (evInts_(&cp, {&rec->jobId, &rec->idx, &rec->startTime, &rec->userId}, "%s offset[%d:%d]: jodId idx startTime userId"))
         return ZUKE_EVENT_FORMAT;
     if ((rc = evFixedStr_(&cp, rec->userName, sizeof(rec->userName), "userName", 1)))
         return rc;
     static const char second[] =
         "%s offset[%d:%d]: resizeType lastResizeStartTime lastResizeFinishTime numExecHosts";
     char *group = cp;
-    got = sscanf(cp, "%d%d%d%d%n", &rec->resizeType, &rec->lastResizeStartTime, &rec->lastResizeFinishTime,
-                 &rec->numExecHosts, &n);
-    if (evScanned_(&cp, got, 4, n, second))
+    if (evInts_(&cp, {&rec->resizeType, &rec->lastResizeStartTime, &rec->lastResizeFinishTime, &rec->numExecHosts}, second))
         return ZUKE_EVENT_FORMAT;
     char job[32];
     snprintf(job, sizeof(job), "%s", resizeJobText(rec->jobId, rec->idx));
@@ -439,8 +426,7 @@ int readJobResize(char *line, struct jobResizeLog *rec)
     if (rec->numResizeSlots != 0 &&
         (rc = readResizeHosts(&cp, &rec->numResizeSlots, &rec->resizeSlots, "resizeSlots")))
         return rc;
-    got = sscanf(cp, "%d%n", &rec->hasTrigger, &n);
-    if (evScanned_(&cp, got, 1, n, "%s offset[%d:%d]: hasTrigger"))
+    if (evInts_(&cp, {&rec->hasTrigger}, "%s offset[%d:%d]: hasTrigger"))
         return ZUKE_EVENT_FORMAT;
     if (rec->hasTrigger == 0)
         return 0;
@@ -450,8 +436,7 @@ int readJobResize(char *line, struct jobResizeLog *rec)
         return ZUKE_NO_MEM;
     }
     int *v = rec->trigger->value;
-    got = sscanf(cp, "%d%d%d%n", &v[0], &v[1], &v[2], &n);
-    return evScanned_(&cp, got, 3, n, "%s offset[%d:%d] trigger");
+    return evInts_(&cp, {&v[0], &v[1], &v[2]}, "%s offset[%d:%d] trigger");
 }
 
 int writeJobResize(evOut_ *fp, struct jobResizeLog *rec)

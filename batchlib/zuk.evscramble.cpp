@@ -3,6 +3,7 @@
 // from a key (the header's is fixed, the rest's is the event time). Only
 // text of characters 32 to 125 survives the chaining; a record whose line
 // holds anything else is written plain, which every reader takes.
+#include "zuk.evfield.h"
 #include "zuk.evscramble.h"
 #include "zuk.evline.h"
 #include "zuk.evtype.h"
@@ -167,7 +168,7 @@ int decryptLine(char **line, struct eventRec *logRec)
     if (*cp != '\0')
         cp++;
     int used = 0;
-    if (sscanf(cp, "%d%n", &logRec->eventTime, &used) != 1)
+    if (evTakeInts_(cp, {&logRec->eventTime}, &used) != 1)
         return lineFailed(scratch, ZUKE_EVENT_FORMAT);
     cp += used;
     if (*cp != '\0')

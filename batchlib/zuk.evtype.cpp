@@ -3,6 +3,7 @@
 // extension bits, and the reader dispatch. One row per code 1 to 88, in
 // code order; record sources plug their functions into their rows.
 #include "zuk.evtype.h"
+#include "lib.decimal.h"
 #include "zuk.evaccept.h"
 #include "zuk.evadmin.h"
 #include "zuk.evattr.h"
@@ -348,11 +349,11 @@ float getEventLogVersionNumber(const char *text)
         return 0.0f;
     memcpy(number, text, len);
     number[len] = '\0';
-    // Files are written with the C locale's decimal point whatever ours is.
-    locale_t cLocale = evCLocale_();
-    if (cLocale == (locale_t)0)
-        return (float)strtod(number, NULL);
-    return (float)strtod_l(number, NULL, cLocale);
+    // Files are written with the C locale's decimal point whatever ours is;
+    // the hand conversion takes it so, with strtod's value.
+    const char *at = number;
+    double value;
+    return takeDouble_(&at, &value) ? (float)value : 0.0f;
 }
 
 void setExtensionFlags(int mask)

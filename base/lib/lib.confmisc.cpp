@@ -42,7 +42,7 @@ static inline int isWhiteByte(int c)
 enum byteClass : unsigned char { BC_TEXT, BC_WHITE, BC_NEWLINE, BC_QUOTE, BC_HASH, BC_BACKSLASH };
 struct byteClassTable {
     unsigned char of[256];
-    constexpr byteClassTable() : of(), run()
+    constexpr byteClassTable() : of(), run(), plainRun()
     {
         of[(unsigned char)' '] = of[(unsigned char)'\t'] = of[(unsigned char)'\v'] = BC_WHITE;
         of[(unsigned char)'\f'] = of[(unsigned char)'\r'] = BC_WHITE;
@@ -53,10 +53,15 @@ struct byteClassTable {
         for (int c = 0; c < 256; c++)
             run[c] = of[c] == BC_TEXT ? (char)c : of[c] == BC_WHITE ? ' ' : '\0';
         run[0] = '\0';
+        for (int c = 0; c < 256; c++)
+            plainRun[c] = of[c] >= BC_QUOTE ? (char)c : run[c];
     }
     // What a byte becomes in a run of plain text: white space a blank;
     // 0 for the bytes that end a run (rule bytes and the terminator).
     char run[256];
+    // The same outside configuration mode, where quotes, hashes and
+    // backslashes are text.
+    char plainRun[256];
 };
 static constexpr byteClassTable byteClasses;
 
@@ -64,13 +69,91 @@ static constexpr byteClassTable byteClasses;
 // True when none of eight bytes is below a blank (control bytes, the
 // terminator) or one of the rule bytes '"', '#' and backslash: such bytes
 // go to the line unchanged.
-static inline int plainBytes(uint64_t x)
+static inline int plainBytes(uint64_t x, int confMode)
 {
     const uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
     uint64_t below = (x - ones * ' ') & ~x & highs;
+    if (!confMode)
+        return below == 0;
     uint64_t q = x ^ (ones * '"'), h = x ^ (ones * '#'), b = x ^ (ones * '\\');
     uint64_t equal = ((q - ones) & ~q) | ((h - ones) & ~h) | ((b - ones) & ~b);
     return ((equal & highs) | below) == 0;
+}
+
+// The physical lines of a stream reader: each is taken whole with getdelim
+// into this buffer, which holds nothing between two calls of a reader, so
+// that the stream stands just past the last line end read and other
+// readers of the same stream (fgets, getc, ftell and fseek) go on from
+// there.
+static char *physicalLine;
+static size_t physicalRoom;
+// A physical line taken by the plain-line path that needs the full reader:
+// its bytes, which the next stream source starts from.
+static size_t physicalPending;
+
+// Plain text and white space of p up to end into out, at most room bytes,
+// up to the first byte that needs a look; p moves past what was taken.
+// Outside configuration mode only control bytes end a run: event lines,
+// full of quotes, then go over in long runs (the stream reader from 4,400
+// to 900 instructions a line of bench_eventread's file, callgrind).
+static inline size_t takeRunFrom(const unsigned char *&cursor, const unsigned char *end, char *out,
+                                 size_t room, int confMode)
+{
+    // A local cursor: stores of text bytes could otherwise alias the
+    // caller's and force it to be reread for every byte.
+    const unsigned char *p = cursor;
+    size_t n = 0;
+    const char *runOf = confMode ? byteClasses.run : byteClasses.plainRun;
+#ifdef __SSE2__
+    // Sixteen bytes at a time: each block is stored whole and the run
+    // moved up to its first byte below a blank or rule byte; one that
+    // the run table lets through (white space but the newline becomes
+    // a blank) goes on and the run with it. Loads stay inside the
+    // buffer, stores inside the room; the loops below finish what is
+    // left near either end. In place of those loops alone this takes
+    // the reader from 8.4 to 4.8 instructions a byte of
+    // bench_confreader's file (callgrind).
+    const __m128i controls = _mm_set1_epi8(' ' - 1), quote = _mm_set1_epi8('"');
+    const __m128i hash = _mm_set1_epi8('#'), backslash = _mm_set1_epi8('\\');
+    const __m128i rules = confMode ? _mm_set1_epi8((char)0xff) : _mm_setzero_si128();
+    // The run moves through the buffer and the room alike.
+    size_t limit = room < (size_t)(end - p) ? room : (size_t)(end - p);
+    while (limit - n >= 16) {
+        __m128i x = _mm_loadu_si128((const __m128i *)p);
+        _mm_storeu_si128((__m128i *)(out + n), x);
+        // A control byte, less the largest control byte, saturates to 0.
+        __m128i control = _mm_cmpeq_epi8(_mm_subs_epu8(x, controls), _mm_setzero_si128());
+        __m128i rule = _mm_or_si128(_mm_cmpeq_epi8(x, quote),
+                                    _mm_or_si128(_mm_cmpeq_epi8(x, hash), _mm_cmpeq_epi8(x, backslash)));
+        unsigned look = (unsigned)_mm_movemask_epi8(_mm_or_si128(control, _mm_and_si128(rule, rules)));
+        if (look == 0) {
+            p += 16;
+            n += 16;
+            continue;
+        }
+        unsigned at = (unsigned)__builtin_ctz(look);
+        p += at;
+        n += at;
+        char m = runOf[*p];
+        if (m == '\0') {
+            cursor = p;
+            return n;
+        }
+        out[n++] = m;
+        p++;
+    }
+#endif
+    // Eight bytes at a time while none of them needs a look.
+    for (uint64_t x; room - n >= 8 && end - p >= 8; p += 8, n += 8) {
+        memcpy(&x, p, sizeof(x));
+        if (!plainBytes(x, confMode))
+            break;
+        memcpy(out + n, &x, sizeof(x));
+    }
+    for (char m; n < room && p < end && (m = runOf[*p]) != '\0'; p++)
+        out[n++] = m;
+    cursor = p;
+    return n;
 }
 
 // Byte sources of the reader family: get() gives a byte as an unsigned
@@ -79,107 +162,49 @@ static inline int plainBytes(uint64_t x)
 // locals meanwhile, since the reader holds it by value.
 struct streamSource {
     FILE *fp;
-#ifdef __GLIBC__
-    // The bytes already in the stream's buffer are taken straight from it;
-    // stdio refills it. The stream's position stays exact for other readers.
-    // This keeps the reader at half the speed of a plain fgets loop or
-    // better (bench_confreader's goal): byte by byte through getc_unlocked
-    // it reads at 0.36 of it.
     const unsigned char *p = nullptr, *end = nullptr;
     void begin()
     {
-        p = (const unsigned char *)fp->_IO_read_ptr;
-        end = (const unsigned char *)fp->_IO_read_end;
+        if (physicalPending > 0) {
+            p = (const unsigned char *)physicalLine;
+            end = p + physicalPending;
+            physicalPending = 0;
+        }
     }
-    void finish() { fp->_IO_read_ptr = (char *)p; }
+    // Bytes of the line taken but not used (a line cut short when the
+    // buffer cannot grow) go back to the stream.
+    void finish()
+    {
+        if (p < end)
+            fseek(fp, -(long)(end - p), SEEK_CUR);
+        p = end = nullptr;
+    }
     int get()
     {
         if (p < end)
             return *p++;
-        finish();
-        int c = getc_unlocked(fp);
-        begin();
-        return c;
+        ssize_t n = getdelim(&physicalLine, &physicalRoom, '\n', fp);
+        if (n <= 0) {
+            p = end = nullptr;
+            return EOF;
+        }
+        p = (const unsigned char *)physicalLine;
+        end = p + n;
+        return *p++;
     }
     void unget(int) { p--; }
-    size_t takeRun(char *out, size_t room)
-    {
-        size_t n = 0;
-#ifdef __SSE2__
-        // Sixteen bytes at a time: each block is stored whole and the run
-        // moved up to its first byte below a blank or rule byte; one that
-        // the run table lets through (white space but the newline becomes
-        // a blank) goes on and the run with it. Loads stay inside the
-        // buffer, stores inside the room; the loops below finish what is
-        // left near either end. In place of those loops alone this takes
-        // the reader from 8.4 to 4.8 instructions a byte of
-        // bench_confreader's file (callgrind).
-        const __m128i controls = _mm_set1_epi8(' ' - 1), quote = _mm_set1_epi8('"');
-        const __m128i hash = _mm_set1_epi8('#'), backslash = _mm_set1_epi8('\\');
-        // The run moves through the buffer and the room alike.
-        size_t limit = room < (size_t)(end - p) ? room : (size_t)(end - p);
-        while (limit - n >= 16) {
-            __m128i x = _mm_loadu_si128((const __m128i *)p);
-            _mm_storeu_si128((__m128i *)(out + n), x);
-            // A control byte, less the largest control byte, saturates to 0.
-            __m128i control = _mm_cmpeq_epi8(_mm_subs_epu8(x, controls), _mm_setzero_si128());
-            __m128i rule = _mm_or_si128(_mm_cmpeq_epi8(x, quote),
-                                        _mm_or_si128(_mm_cmpeq_epi8(x, hash), _mm_cmpeq_epi8(x, backslash)));
-            unsigned look = (unsigned)_mm_movemask_epi8(_mm_or_si128(control, rule));
-            if (look == 0) {
-                p += 16;
-                n += 16;
-                continue;
-            }
-            unsigned at = (unsigned)__builtin_ctz(look);
-            p += at;
-            n += at;
-            char m = byteClasses.run[*p];
-            if (m == '\0')
-                return n;
-            out[n++] = m;
-            p++;
-        }
-#endif
-        // Eight bytes at a time while none of them needs a look.
-        for (uint64_t x; room - n >= 8 && end - p >= 8; p += 8, n += 8) {
-            memcpy(&x, p, sizeof(x));
-            if (!plainBytes(x))
-                break;
-            memcpy(out + n, &x, sizeof(x));
-        }
-        for (char m; n < room && p < end && (m = byteClasses.run[*p]) != '\0'; p++)
-            out[n++] = m;
-        return n;
-    }
+    size_t takeRun(char *out, size_t room, int confMode) { return takeRunFrom(p, end, out, room, confMode); }
     int skipLine()
     {
-        for (;;) {
-            const unsigned char *nl = (const unsigned char *)memchr(p, '\n', (size_t)(end - p));
-            if (nl != NULL) {
-                p = nl + 1;
-                return '\n';
-            }
-            p = end;
-            int c = get();
-            if (c < 0 || c == '\n')
-                return c;
+        // A physical line runs to its line end: the rest of it is here.
+        const unsigned char *nl = (const unsigned char *)memchr(p, '\n', (size_t)(end - p));
+        if (nl != NULL) {
+            p = nl + 1;
+            return '\n';
         }
+        p = end;
+        return get();
     }
-#else
-    void begin() {}
-    void finish() {}
-    int get() { return getc_unlocked(fp); }
-    void unget(int c) { ungetc(c, fp); }
-    size_t takeRun(char *, size_t) { return 0; }
-    int skipLine()
-    {
-        int c;
-        while ((c = get()) >= 0 && c != '\n')
-            ;
-        return c;
-    }
-#endif
 };
 
 struct textSource {
@@ -189,10 +214,11 @@ struct textSource {
     void finish() { *cursor = const_cast<char *>(p); }
     int get() { return *p ? (unsigned char)*p++ : -1; }
     void unget(int) { p--; }
-    size_t takeRun(char *out, size_t room)
+    size_t takeRun(char *out, size_t room, int confMode)
     {
         size_t n = 0;
-        for (char m; n < room && (m = byteClasses.run[(unsigned char)*p]) != '\0'; p++)
+        const char *runOf = confMode ? byteClasses.run : byteClasses.plainRun;
+        for (char m; n < room && (m = runOf[(unsigned char)*p]) != '\0'; p++)
             out[n++] = m;
         return n;
     }
@@ -226,7 +252,13 @@ struct sharedSource {
     void finish() {}
     int get() { return getc2(fp); }
     void unget(int) { sharedReadPos--; }
-    size_t takeRun(char *, size_t) { return 0; }
+    size_t takeRun(char *out, size_t room, int confMode)
+    {
+        const unsigned char *p = (const unsigned char *)sharedReadBuf + sharedReadPos;
+        size_t n = takeRunFrom(p, (const unsigned char *)sharedReadBuf + sharedReadLen, out, room, confMode);
+        sharedReadPos = (int)(p - (const unsigned char *)sharedReadBuf);
+        return n;
+    }
     int skipLine() { return skipByBytes(*this); }
 };
 
@@ -240,7 +272,7 @@ struct handleSource {
         fh->pos--;
         fh->consumed--;
     }
-    size_t takeRun(char *, size_t) { return 0; }
+    size_t takeRun(char *, size_t, int) { return 0; }
     int skipLine() { return skipByBytes(*this); }
 };
 
@@ -281,7 +313,7 @@ static int readLogical(Origin origin, growBuf_ *line, growBuf_ *raw, int *lineNu
     for (;;) {
         // Plain text and white space go over in runs; rule bytes one by one.
         if (!WithRaw && n + 1 < cap)
-            n += src.takeRun(out + n, cap - 1 - n);
+            n += src.takeRun(out + n, cap - 1 - n, confMode);
         int c = src.get();
         if (c < 0) {
             *endCode = c;
@@ -386,6 +418,45 @@ int getc2(FILE *fp)
 static growBuf_ streamLine;
 static growBuf_ streamRaw;
 
+// One physical line that none of the rules but blanks (and, in
+// configuration mode, a comment's cut) apply to, straight into line, as
+// readLogical would read it: most lines are such, and this takes them with
+// one run over the line and none of the general reader's byte steps. -1 when
+// the line needs the full reader: it is then left pending for it.
+static int plainStreamLine(FILE *fp, growBuf_ *line, int *lineNum, int confMode)
+{
+    ssize_t got = getdelim(&physicalLine, &physicalRoom, '\n', fp);
+    if (got <= 0)
+        return 0;
+    size_t len = (size_t)got;
+    int newline = physicalLine[len - 1] == '\n';
+    size_t body = len - (size_t)newline;
+    if (line->size < body + 1 && growBufTo_(line, body + 1) < 0) {
+        physicalPending = len;
+        return -1;
+    }
+    const unsigned char *p = (const unsigned char *)physicalLine, *end = p + body;
+    char *out = line->data;
+    size_t n = takeRunFrom(p, end, out, body, confMode);
+    // What stops the run short of the line end: a comment's hash (the rest
+    // of the line is the comment) or a byte the full reader must see.
+    if (p < end && !(confMode && *p == '#')) {
+        physicalPending = len;
+        return -1;
+    }
+    size_t kept = n;
+    while (kept > 0 && out[kept - 1] == ' ')
+        kept--;
+    if (!newline && kept == 0)
+        return 0;
+    if (kept == 0 && n > 0)
+        kept = 1;  // a line of blanks comes back as one blank
+    out[kept] = '\0';
+    // A line end counts a line; so does the input's end after a last line.
+    (*lineNum)++;
+    return 1;
+}
+
 // One logical line of fp into line (and its raw copy into raw): the body of
 // every stream reader, whichever buffers it owns.
 static char *streamLineInto(FILE *fp, int *lineNum, int confMode, growBuf_ *line, growBuf_ *raw, char **rawLine)
@@ -402,7 +473,9 @@ static char *streamLineInto(FILE *fp, int *lineNum, int confMode, growBuf_ *line
         return NULL;
     int end;
     int got = raw != NULL ? readLogical<true, streamSource>(fp, line, raw, lineNum, confMode, 1, &end)
-                          : readLogical<false, streamSource>(fp, line, NULL, lineNum, confMode, 1, &end);
+                          : plainStreamLine(fp, line, lineNum, confMode);
+    if (got < 0)
+        got = readLogical<false, streamSource>(fp, line, NULL, lineNum, confMode, 1, &end);
     if (!got) {
         growBufFree_(line);
         if (raw != NULL)

@@ -10,6 +10,7 @@
 
 #include "zo.h"
 #include "lib.zor.h"
+#include "lib.decimal.h"
 #include "lib.misc.h"
 
 // The counters that both records hold, in record order.
@@ -138,13 +139,14 @@ int str2zorRu(const char *text, struct zorRusage *ru, int *consumed)
 {
     int pos = 0, read = 0;
 
+    // Each value as "%lf" reads it, converted by hand (lib.decimal.h).
     for (double zorRusage::*field : allValues) {
-        int n = 0;
+        const char *at = text + pos;
         double v;
-        if (sscanf(text + pos, "%lf%n", &v, &n) != 1)
+        if (!takeDouble_(&at, &v))
             break;
         ru->*field = v;
-        pos += n;
+        pos += (int)(at - (text + pos));
         read++;
     }
     *consumed = pos;

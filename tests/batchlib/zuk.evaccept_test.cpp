@@ -109,7 +109,7 @@ TEST(EventJobAccept, EveryReadAllocationFailedInTurn)
                       freeLogRec(&rec);
                   },
                   [](long) {}),
-              3);
+              2);
 }
 
 }  // namespace

@@ -215,6 +215,40 @@ TEST(LogicalLines, RunsAgreeAtBlockAndBufferEnds)
     expectReadersAgree(dir, text, 0);
 }
 
+// The stream readers share their stream with the caller's other readers:
+// after each logical line the stream stands just past it, so that fgets,
+// getc, ftell and fseek go on from there, whatever the readers took in
+// between (continuations, comments, a line longer than stdio's buffer).
+TEST(LogicalLines, StreamSharedWithOtherReaders)
+{
+    std::string longText(3 * BUFSIZ, 'L');
+    std::string text = "one a\\\n  b\n# note\ntwo\n" + longText + "\nthree\nlast";
+    FILE *fp = memStream(text);
+    int n = 0;
+    EXPECT_STREQ(getNextLineD_(fp, &n, 1), "one a   b");
+    EXPECT_EQ(ftell(fp), (long)strlen("one a\\\n  b\n"));
+    // A comment line reads as an empty line in configuration mode.
+    EXPECT_STREQ(getNextLineD_(fp, &n, 1), "");
+    char buf[16];
+    ASSERT_NE(fgets(buf, sizeof buf, fp), nullptr);
+    EXPECT_STREQ(buf, "two\n");
+    EXPECT_EQ(getNextLineD_(fp, &n, 0), longText);
+    EXPECT_EQ(getc(fp), 't');
+    ASSERT_EQ(ungetc('T', fp), 'T');
+    EXPECT_STREQ(getNextLineD_(fp, &n, 0), "Three");
+    long at = ftell(fp);
+    EXPECT_STREQ(getNextLineD_(fp, &n, 0), "last");
+    EXPECT_EQ(getNextLineD_(fp, &n, 0), nullptr);
+    ASSERT_EQ(fseek(fp, at, SEEK_SET), 0);
+    EXPECT_STREQ(getNextLine_(fp, 0), "last");
+    // Back to the start: the readers keep nothing of the stream between
+    // calls.
+    rewind(fp);
+    EXPECT_STREQ(getNextLineD_(fp, &n, 1), "one a   b");
+    EXPECT_EQ(getc(fp), '#');
+    fclose(fp);
+}
+
 TEST(InMemoryLines, Readers)
 {
     Read r = readText(getBufNextLineD_, "a \\\nb\n  \nlast", 1);

@@ -1,0 +1,228 @@
+// What the event readers made of every kept fuzz input of the event
+// targets and every line of the event line oracles, held against the
+// digests the readers of an earlier, plainly sscanf-based build gave
+// (tests/data/evreadback/digests.txt): for each input the record each
+// reader returned, written back and copied, with the batch error number
+// and zukEventErrMsg after each call. A faster reader must read every
+// input exactly as those did.
+//
+// TARVO_WRITE_EVREADBACK=FILE writes the digests of this build to FILE
+// instead of comparing them.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+#include "zuk.evtype.h"
+#include "zuk.h"
+
+namespace {
+
+const char *const TARGETS[] = {"eventjobs", "eventline",   "evfile",    "evjobact",
+                               "evlogcore", "evprovision", "evrecords", "evroundtrip"};
+
+// The version gates of the round-trip target (after the user-name lookups
+// of 4.0 and older).
+const char *const VERSIONS[] = {"4.1",  "4.2", "5.0",  "5.1",  "6.0",  "6.1",   "6.2",  "7.0",
+                                "7.01", "7.02", "7.03", "7.04", "7.05", "7.06",  "8.0",  "8.02",
+                                "8.3",  "9.1",  "9.11", "9.111", "9.12", "9.13", "10.1", "10.108"};
+
+std::vector<const char *> typeNames()
+{
+    std::vector<const char *> names;
+    for (int code = 1; code <= ZUK_EVENT_CODE_MAX; code++) {
+        const eventTypeRow *row = eventTypeRow_(code);
+        if (row != NULL && row->name != NULL)
+            names.push_back(row->name);
+    }
+    return names;
+}
+
+std::string written(eventRec *rec)
+{
+    char *buf = NULL;
+    size_t len = 0;
+    FILE *fp = open_memstream(&buf, &len);
+    int rc = zuk_puteventrec(fp, rec);
+    fclose(fp);
+    std::string out = std::to_string(rc) + ":" + std::string(buf != NULL ? buf : "", len);
+    free(buf);
+    return out;
+}
+
+// The state a call leaves: its result, the batch error number and the
+// message, and a record written back and copied.
+void outcome(std::string &out, int rc, eventRec *rec)
+{
+    out += "rc=" + std::to_string(rc) + " err=" + std::to_string(zukerrno) + " msg=" + zukEventErrMsg +
+           "\n";
+    if (rec == NULL)
+        return;
+    out += "type=" + std::to_string(rec->type) + " time=" + std::to_string(rec->eventTime) +
+           " version=" + rec->version + "\n" + written(rec);
+    eventRec copy{};
+    int copied = cpEventRecord(&copy, rec);
+    out += "copy=" + std::to_string(copied) + " " + written(&copy);
+    freeLogRec(&copy);
+}
+
+// One line through the line reader that fills the caller's record.
+void readLine(std::string &out, const std::string &line)
+{
+    std::string text = line;
+    eventRec rec;
+    zukerrno = 0;
+    int rc = zuk_readeventrecord(text.data(), &rec);
+    outcome(out, rc, rc == 0 ? &rec : NULL);
+    freeLogRec(&rec);
+}
+
+// The bytes as a file through both stream readers, to the end.
+void readStream(std::string &out, const std::string &bytes)
+{
+    for (int which = 0; which < 2; which++) {
+        FILE *fp = fmemopen((void *)bytes.data(), bytes.size(), "r");
+        if (fp == NULL)
+            return;
+        int lineNum = 0;
+        for (int call = 0; call < 512; call++) {
+            zukerrno = 0;
+            eventRec *rec = which == 0 ? zuk_geteventrec(fp, &lineNum) : zuk_geteventrecord(fp, &lineNum);
+            outcome(out, rec != NULL ? 0 : -1, rec);
+            out += "line=" + std::to_string(lineNum) + "\n";
+            if (rec == NULL && zukerrno == ZUKE_EOF)
+                break;
+        }
+        fclose(fp);
+    }
+}
+
+// What the readers make of one kept fuzz input: its bytes as a file, the
+// bytes up to the first line end as a line, and the body after a header
+// picked by the first two bytes, as the round-trip target makes it.
+std::string fuzzInput(const std::string &bytes, const std::vector<const char *> &types)
+{
+    std::string out;
+    readStream(out, bytes);
+    std::string first = bytes.substr(0, bytes.find_first_of(std::string("\0\n", 2)));
+    readLine(out, first);
+    if (bytes.size() >= 2) {
+        const char *type = types[(unsigned char)bytes[0] % types.size()];
+        const char *ver = VERSIONS[(unsigned char)bytes[1] % (sizeof VERSIONS / sizeof VERSIONS[0])];
+        std::string body = bytes.substr(2);
+        body = body.substr(0, body.find_first_of(std::string("\0\n", 2)));
+        readLine(out, std::string("\"") + type + "\" \"" + ver + "\" 1000 " + body);
+    }
+    return out;
+}
+
+unsigned long long digest(const std::string &text)
+{
+    unsigned long long h = 1469598103934665603ULL;
+    for (unsigned char c : text)
+        h = (h ^ c) * 1099511628211ULL;
+    return h;
+}
+
+std::string fileBytes(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+std::vector<std::string> namesIn(const std::string &dir)
+{
+    std::vector<std::string> names;
+    if (DIR *d = opendir(dir.c_str())) {
+        while (dirent *e = readdir(d))
+            if (e->d_name[0] != '.')
+                names.push_back(e->d_name);
+        closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The lines of the event line oracles: the first column of the tabbed
+// ones, the "L " lines of the job oracle.
+std::vector<std::string> oracleLines()
+{
+    static const char *const runs[] = {"event_oracle.py 46", "jobact_oracle.py 50", "record_oracle.py 51",
+                                       "stage_oracle.py 52", "job_oracle.py 47"};
+    std::vector<std::string> lines;
+    for (const char *run : runs) {
+        std::istringstream in(
+            testsupport::run(std::string("python3 ") + TEST_DATA_DIR + "/events/" + run + " 2>/dev/null"));
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("L \"", 0) == 0)
+                lines.push_back(line.substr(2));
+            else if (line[0] == '"')
+                lines.push_back(line.substr(0, line.find('\t')));
+        }
+    }
+    return lines;
+}
+
+// name -> digest of what the readers made of it.
+std::map<std::string, unsigned long long> digestsOfThisBuild()
+{
+    std::map<std::string, unsigned long long> got;
+    std::vector<const char *> types = typeNames();
+    for (const char *target : TARGETS) {
+        std::string dir = std::string(TEST_DATA_DIR) + "/fuzz/" + target;
+        for (const std::string &name : namesIn(dir))
+            got[std::string(target) + "/" + name] = digest(fuzzInput(fileBytes(dir + "/" + name), types));
+    }
+    std::vector<std::string> lines = oracleLines();
+    for (size_t i = 0; i < lines.size(); i++) {
+        std::string out;
+        readLine(out, lines[i]);
+        readStream(out, lines[i] + "\n" + lines[i] + "\n");
+        got["oracle/" + std::to_string(i)] = digest(out);
+    }
+    return got;
+}
+
+TEST(EventReadBack, EveryKeptInputReadsAsTheSscanfReadersReadIt)
+{
+    std::map<std::string, unsigned long long> got = digestsOfThisBuild();
+    if (const char *to = getenv("TARVO_WRITE_EVREADBACK")) {
+        FILE *fp = fopen(to, "w");
+        ASSERT_NE(fp, nullptr);
+        for (const auto &[name, d] : got)
+            fprintf(fp, "%s %016llx\n", name.c_str(), d);
+        fclose(fp);
+        GTEST_SKIP() << "digests written to " << to;
+    }
+    std::ifstream in(std::string(TEST_DATA_DIR) + "/evreadback/digests.txt");
+    ASSERT_TRUE(in.good());
+    size_t compared = 0;
+    std::vector<std::string> differ;
+    for (std::string name, hex; in >> name >> hex;) {
+        auto it = got.find(name);
+        // An input kept after the digests were taken has nothing to hold
+        // against; one of theirs that is gone is no fault either.
+        if (it == got.end())
+            continue;
+        compared++;
+        if (strtoull(hex.c_str(), NULL, 16) != it->second)
+            differ.push_back(name);
+    }
+    EXPECT_GT(compared, 0u);
+    for (const std::string &name : differ)
+        ADD_FAILURE() << name << " reads otherwise than before";
+}
+
+}  // namespace
