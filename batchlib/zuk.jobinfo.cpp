@@ -39,25 +39,6 @@
 #define JOBINFO_OPT_KEEP (QOPT_EXCEPTION | QOPT_NON_INTERACTIVE)
 #define JOBINFO_REPLY_3THOST 0x1
 
-// Versions of the master from which a record carries a field.
-#define V_CLUSTER_ID 11
-#define V_DETAIL_REASON 12
-#define V_IDLE_FACTOR 13
-#define V_EXEC_RUSAGE 14
-#define V_IDX_NAMES 15
-#define V_COUNTERS 19
-#define V_RUN_TIME 21
-#define V_CHARGE_GROUP 22
-#define V_EXIT_INFO 23
-#define V_HOST_RUSAGE 24
-#define V_GKINFO 25
-#define V_MEM 26
-#define V_NETWORK 27
-#define V_APS 29
-#define V_DATA 30
-#define V_PENDING_INFO 34
-#define V_EXT 35
-#define V_LIMITS_IN_BYTES 5
 #define HDR_FLAG_GPU 0x4
 #define HDR_FLAG_SUBMIT_TAIL 0x8
 #define JOBINFO_NUM_OLD_COUNTERS 8
@@ -707,7 +688,7 @@ static int fieldRoadReasons(struct jobInfoEnt *e, struct jobInfoReply *r, int ve
     e->reasonTb = r->reasonTb;
     e->nReasons = r->numReasons;
     e->pendingReasonInfo = NULL;
-    if (version < V_PENDING_INFO)
+    if (version < REPLY_V_PENDING)
         return 0;
     char key[ZUK_JOBID_TEXT_LEN];
     bool carries = r->numPendingReasonInfo > 0 && r->pendingReasonInfo != NULL;
@@ -768,7 +749,7 @@ static int restoreReasons(struct jobInfoEnt *e, struct jobInfoReply *r, int vers
     e->nReasons = r->numReasons < (int)cached.size() ? r->numReasons : (int)cached.size();
     e->reasonTb = e->nReasons > 0 ? (int *)cached.data() : NULL;
 
-    if (version < V_PENDING_INFO)
+    if (version < REPLY_V_PENDING)
         return 0;
     bool carries = r->numPendingReasonInfo > 0 && r->pendingReasonInfo != NULL;
     if (!carries && r->firstJobId == 0)
@@ -894,13 +875,13 @@ char *getNetworkReqAsString(struct networkReq *req)
     text[0] = '\0';
     if (req == NULL || req->nInstance == -1)
         return text;
-    const char *type = (req->options & 0x1) ? "sn_all" : "sn_single";
-    const char *usage = (req->options & 0x4) ? "shared" : "dedicated";
+    const char *type = (req->options & NET_SN_ALL) ? "sn_all" : "sn_single";
+    const char *usage = (req->options & NET_USAGE_SHARED) ? "shared" : "dedicated";
     const char *protocol = req->protocols != NULL ? req->protocols : "";
-    if (req->options & 0x2)
+    if (req->options & NET_MODE_US)
         snprintf(text, sizeof text, "type=%s:protocol=%s:mode=%s:usage=%s:instance=%d", type, protocol, "US", usage,
                  req->nInstance);
-    else if (req->options & 0x8)
+    else if (req->options & NET_TYPE_OMITTED)
         snprintf(text, sizeof text, "protocol=%s:mode=%s:usage=%s", protocol, "IP", usage);
     else
         snprintf(text, sizeof text, "type=%s:protocol=%s:mode=%s:usage=%s", type, protocol, "IP", usage);
@@ -1034,16 +1015,16 @@ static void copySubmit(struct submit *__restrict s, const struct submitReq *__re
         s->initChkpntPeriod = q->initChkpntPeriod;
         s->migThreshold = q->migThreshold;
         s->notifyCmd = q->notifyCmd;
-        s->jobDescription = since(V_EXIT_INFO) ? q->jobDescription : NULL;
-        s->submitExt = since(V_EXIT_INFO) ? q->submitExt : NULL;
-        s->options4 = since(V_GKINFO) ? q->options4 : 0;
+        s->jobDescription = since(REPLY_V_EXITINFO) ? q->jobDescription : NULL;
+        s->submitExt = since(REPLY_V_EXITINFO) ? q->submitExt : NULL;
+        s->options4 = since(REPLY_V_GKINFO) ? q->options4 : 0;
     }
     s->numAskedClusters = q->numAskedClusters;
     COPY_RUN_(s->askedClusters, bill_, q, askedClusters, flow_id);
     COPY_RUN_(s->outdir, bill_, q, outdir, gdVmActions);
     s->hostFile = q->allocHostfilePath;
-    s->dataGrp = since(V_DATA) ? q->dataGrp : NULL;
-    if (Current || (version == V_PENDING_INFO && (flags & HDR_FLAG_SUBMIT_TAIL))) {
+    s->dataGrp = since(REPLY_V_SLOTS) ? q->dataGrp : NULL;
+    if (Current || (version == REPLY_V_PENDING && (flags & HDR_FLAG_SUBMIT_TAIL))) {
         COPY_RUN_(s->excludeUsrGroups, bill_, q, excludeUsrGroups, numExcludeUsrGroups);
     } else {
         s->excludeUsrGroups = NULL;
@@ -1084,15 +1065,15 @@ static void narrowToFieldRoad(struct jobInfoEnt *e, struct jobInfoReply *r, int 
     e->aclMask = r->aclmask;
     e->ctnerImage = r->ctnerimage;
     e->ctxUser = r->ctxuser;
-    if (v < V_RUN_TIME) {
+    if (v < REPLY_V_RESERVEITEMS) {
         e->submit.notifyCmd = NULL;
         e->resizeMinTasks = e->resizeMaxTasks = 0;
     }
-    if (v < V_APS) {
+    if (v < REPLY_V_TEXT29) {
         e->apsValue = e->apsSystemPriority = 0;
         e->resizeReqTime = 0;
     }
-    if (v < V_PENDING_INFO) {
+    if (v < REPLY_V_PENDING) {
         e->ext.sigExt.numkvs = 0;
         e->ext.sigExt.kvs = NULL;
         e->ext.numReqSlot = 0;
@@ -1101,7 +1082,7 @@ static void narrowToFieldRoad(struct jobInfoEnt *e, struct jobInfoReply *r, int 
     e->ext.nPod = e->ext.isLoaningGSLA = e->ext.nPool = 0;
     e->ext.pod = NULL;
     e->ext.guarPool = NULL;
-    if (v < V_DATA)
+    if (v < REPLY_V_SLOTS)
         e->hostFile = NULL;
 }
 
@@ -1145,7 +1126,7 @@ static int convertRecord_(struct jobInfoEnt *e, struct jobInfoReply *r, ZORHeade
     e->submitText = q->subHomeDir;
     e->fromHost = q->fromHost;
     copySubmit<Current>(&e->submit, q, v, hdr->reserved0);
-    if ((unifiedUnit == 0 || unifiedUnit == -1) && !since(V_LIMITS_IN_BYTES)) {
+    if ((unifiedUnit == 0 || unifiedUnit == -1) && !since(REPLY_V_LIMITS_IN_BYTES)) {
         convertRLimit(e->submit.rLimits, 1);
         convertRLimit64(e->submit.rLimits64, 1);
     }
@@ -1174,7 +1155,7 @@ static int convertRecord_(struct jobInfoEnt *e, struct jobInfoReply *r, ZORHeade
     }
     r->runRusage.npids = r->runRusage.npgids = 0;
 
-    if (since(V_IDLE_FACTOR) && !FieldRoad)
+    if (since(REPLY_V_IDLE) && !FieldRoad)
         takeForceRunMark(e, &r->ver13Text);
     if (Current) {
         COPY_RUN_(e->jType, wire_, r, jType, ver13Text);
@@ -1183,25 +1164,25 @@ static int convertRecord_(struct jobInfoEnt *e, struct jobInfoReply *r, ZORHeade
         e->groupPath = r->parentGroup;
         e->groupName = r->groupName;
         // Copies of a fixed size are a few moves.
-        if (FieldRoad || v >= V_COUNTERS)
+        if (FieldRoad || v >= REPLY_V_COUNTERS)
             memcpy(e->counter, r->counter, sizeof(int) * JOBINFO_NUM_COUNTERS);
         else
             memcpy(e->counter, r->counter, sizeof(int) * JOBINFO_NUM_OLD_COUNTERS);
         COPY_RUN_(e->value16, wire_, r, ver6Short, extMsg);
         // Fields an older master does not send hold no pointer into an
         // earlier record, which the next decode has released.
-        e->clusterId = v >= V_CLUSTER_ID ? r->remoteClusterIdx : 0;
-        e->detailReason = v >= V_DETAIL_REASON ? r->detailReason : NULL;
-        e->idleFactor = v >= V_IDLE_FACTOR ? r->idleFactor : -1.0f;
-        e->excptMask = v >= V_IDLE_FACTOR ? r->excptMask : -1;
-        e->additionalInfo = v >= V_IDLE_FACTOR ? r->ver13Text : NULL;
+        e->clusterId = v >= REPLY_V_CLUSTER ? r->remoteClusterIdx : 0;
+        e->detailReason = v >= REPLY_V_DETAIL ? r->detailReason : NULL;
+        e->idleFactor = v >= REPLY_V_IDLE ? r->idleFactor : -1.0f;
+        e->excptMask = v >= REPLY_V_IDLE ? r->excptMask : -1;
+        e->additionalInfo = v >= REPLY_V_IDLE ? r->ver13Text : NULL;
     }
-    e->execRusage = since(V_EXEC_RUSAGE) ? r->execRusage : NULL;
-    if (since(V_IDX_NAMES))
+    e->execRusage = since(REPLY_V_EXECRUSAGE) ? r->execRusage : NULL;
+    if (since(REPLY_V_TEXTS))
         e->extraTime = (int)r->ver15Time;
 
     // The names are the decoded record's list, valid as long as it is.
-    bool names = since(V_IDX_NAMES) && r->ver15NumTexts > 0 && r->ver15Texts != NULL;
+    bool names = since(REPLY_V_TEXTS) && r->ver15NumTexts > 0 && r->ver15Texts != NULL;
     e->idxNames = names ? r->ver15Texts : NULL;
     e->numIdxNames = names ? r->ver15NumTexts : 0;
 
@@ -1219,27 +1200,27 @@ static int convertRecord_(struct jobInfoEnt *e, struct jobInfoReply *r, ZORHeade
     e->apsAdminFactor = r->apsValue3;
     e->numReserveItems = 0;
     e->reserveItems = NULL;
-    if (since(V_RUN_TIME)) {
+    if (since(REPLY_V_RESERVEITEMS)) {
         e->runTime = r->runTime;
         e->numReserveItems = r->numReserveItems;
         e->reserveItems = r->numReserveItems > 0 ? r->reserveItems : NULL;
     }
-    e->chargeGroup = since(V_CHARGE_GROUP) ? r->chargeGroup : NULL;
-    e->exitInfo = since(V_EXIT_INFO) ? r->exitInfo : -1;
+    e->chargeGroup = since(REPLY_V_CHARGE) ? r->chargeGroup : NULL;
+    e->exitInfo = since(REPLY_V_EXITINFO) ? r->exitInfo : -1;
     if (Current) {
         e->numHRusage = r->numHRusage;
         COPY_RUN_(e->hRusage, wire_, r, hRusage, avgMem);
     } else {
-        e->numHRusage = v >= V_HOST_RUSAGE ? r->numHRusage : 0;
-        e->hRusage = v >= V_HOST_RUSAGE ? r->hRusage : NULL;
+        e->numHRusage = v >= REPLY_V_HRUSAGE ? r->numHRusage : 0;
+        e->hRusage = v >= REPLY_V_HRUSAGE ? r->hRusage : NULL;
     }
     if (Current) {
         COPY_RUN_(e->gkinfo, wire_, r, gkinfo, ver26Int);
     } else {
-        e->gkinfo = v >= V_GKINFO ? r->gkinfo : NULL;
+        e->gkinfo = v >= REPLY_V_GKINFO ? r->gkinfo : NULL;
         e->outputDir = r->outputdir;
     }
-    if (since(V_MEM)) {
+    if (since(REPLY_V_FORWARD)) {
         if (!Current) {
             e->maxMem = r->maxMem;
             e->avgMem = r->avgMem;
@@ -1257,10 +1238,10 @@ static int convertRecord_(struct jobInfoEnt *e, struct jobInfoReply *r, ZORHeade
     COPY_RUN_(e->appResReq, wire_, r, ver26Text1, effectiveResReq);
 
     e->submit.networkReq = NULL;
-    if (since(V_NETWORK)) {
+    if (since(REPLY_V_NETWORK)) {
         char *text = FieldRoad ? fieldNetworkReq : networkReqString;
         text[0] = '\0';
-        if (e->submit.options4 & 0x200)
+        if (e->submit.options4 & SUB4_NETWORK)
             snprintf(text, NETWORK_REQ_LEN, "%s", getNetworkReqAsString(&q->network));
         e->submit.networkReq = text;
         COPY_RUN_(e->numNetworkAlloc, wire_, r, numNetworkAlloc, hostAffinity);
@@ -1276,7 +1257,7 @@ static int convertRecord_(struct jobInfoEnt *e, struct jobInfoReply *r, ZORHeade
     e->clusterName = withName != NULL && strcasecmp(withName, "Y") == 0 ? r->ver29Text : NULL;
     e->numAllocSlots = r->nallocslot;
     e->allocSlots = r->allocslot;
-    if (since(V_DATA)) {
+    if (since(REPLY_V_SLOTS)) {
         COPY_RUN_(e->numStinFile, bill_, q, nStinFile, dataGrp);
     } else {
         e->numStinFile = 0;
@@ -1285,7 +1266,7 @@ static int convertRecord_(struct jobInfoEnt *e, struct jobInfoReply *r, ZORHeade
     }
 
     e->ext = r->extJobInfoEnt;
-    bool gpu = v >= V_EXT || (v == V_PENDING_INFO && (hdr->reserved0 & HDR_FLAG_GPU));
+    bool gpu = replySendsBlock_(v, hdr->reserved0, HDR_FLAG_GPU);
     if (FieldRoad)
         ;   // the allocation data as sent, at every version
     else if (gpu && e->ext.gpuAlloc != NULL)
@@ -1297,7 +1278,7 @@ static int convertRecord_(struct jobInfoEnt *e, struct jobInfoReply *r, ZORHeade
         free(ownApsDetail);
         ownApsDetail = NULL;
     }
-    if (since(V_PENDING_INFO)) {
+    if (since(REPLY_V_PENDING)) {
         e->apsDetail = r->apsdetail;
     } else {
         if ((ownApsDetail = strdup("-")) == NULL)
@@ -1315,7 +1296,7 @@ static int convertRecord_(struct jobInfoEnt *e, struct jobInfoReply *r, ZORHeade
 int convertJobInfoReply_(struct jobInfoEnt *e, struct jobInfoReply *r, ZORHeader *hdr, struct jobInfoHeadExt *cond,
                          bool fieldRoad)
 {
-    if (hdr->version >= V_EXT || (hdr->version == V_PENDING_INFO && (hdr->reserved0 & HDR_FLAG_SUBMIT_TAIL)))
+    if (replySendsBlock_(hdr->version, hdr->reserved0, HDR_FLAG_SUBMIT_TAIL))
         return fieldRoad ? convertRecord_<true, true>(e, r, hdr, cond) : convertRecord_<false, true>(e, r, hdr, cond);
     return fieldRoad ? convertRecord_<true, false>(e, r, hdr, cond) : convertRecord_<false, false>(e, r, hdr, cond);
 }
