@@ -1237,7 +1237,6 @@ bool_t xdr_jobInfoReply_estResults(XDR *xdrs, struct jobInfoReply *reply, ZORHea
 
 // ---- Job record ---------------------------------------------------------------
 
-
 #define JGRP_HEAD_COUNTERS 8
 #define JOBINFO_USER_NAME_MAX (JOBINFO_USER_NAME_LEN - 1)
 #define ZOR_USER_BUF_LEN 60
@@ -1470,9 +1469,10 @@ static inline bool hostNamesCleared(const clearedMemIn_ &)
 }
 
 // A decode in place puts as many names or fewer into its list's array,
-// held from the last record (zuk.hostpool.cpp), which else goes back to
-// the pool.
-static inline void holdHostList(int which, char ***list, int *count, bool namesCleared,
+// held by the reader from the last record (zuk.hostpool.cpp), which else
+// goes back to the pool; a decode with no reader (held NULL) gives it back
+// at once.
+static inline void holdHostList(struct heldArray_ *held, char ***list, int *count, bool namesCleared,
                                 const xdrKeptMsg_ *kept)
 {
     // A record with no list (a pending job's hosts) leaves the array held
@@ -1482,9 +1482,13 @@ static inline void holdHostList(int which, char ***list, int *count, bool namesC
         *count = 0;
         return;
     }
+    if (held == NULL) {
+        releaseHostList_(list, count, kept);
+        return;
+    }
     if (!namesCleared)
         releaseHostNames_(*list, *count, kept);
-    holdHostArray_(which, *list, *count);
+    holdHostArray_(held, *list, *count);
     *list = NULL;
     *count = 0;
 }
@@ -1505,12 +1509,12 @@ static void releaseTexts(char ***list, int *count, const xdrKeptMsg_ *kept = NUL
 // gives it a buffer of its own, and leaves nothing behind when the list
 // fails. The buffers need no zeroing: a decoded name is terminated.
 template <typename S>
-static inline bool_t codeHostNames(S &xdrs, int n, int *count, char ***list, int held)
+static inline bool_t codeHostNames(S &xdrs, int n, int *count, char ***list, struct heldArray_ *held)
 {
     if (xdrDecoding_(xdrs) && n > 0) {
         *count = 0;
         bool inPlace = xdrBorrowing_(xdrs);
-        if (inPlace && (*list = takeHeldHostArray_(held, n)) != NULL)
+        if (inPlace && held != NULL && (*list = takeHeldHostArray_(held, n)) != NULL)
             ;   // the last record's array
         else if ((*list = takeHostList_(n, !inPlace)) == NULL)
             return FALSE;
@@ -1548,12 +1552,12 @@ static inline bool_t codeHostNames(S &xdrs, int n, int *count, char ***list, int
 
 // A count and that many host names.
 template <typename S>
-static inline bool_t codeCountedHosts(S &xdrs, int *count, char ***list, int held)
+static inline bool_t codeCountedHosts(S &xdrs, int *count, char ***list, struct heldArray_ *held)
 {
     int n = *count;
     // In place over names the pass before released, a list that fits the
     // last record's array takes it straight, not held apart.
-    if (hostNamesCleared(xdrs) && *list != NULL && !hostArrayHeld_(held)) {
+    if (hostNamesCleared(xdrs) && *list != NULL && held != NULL && held->list == NULL) {
         bool_t counted = xdrInt_(xdrs, &n) && countFits_(xdrs, n, 4);
         if (counted && n > 0 && n <= *count) {
             char **names = *list;
@@ -2147,6 +2151,8 @@ static inline bool_t codeReply(S &xdrs, struct jobInfoReply *r, ZORHeader *hdr, 
     const xdrKeptMsg_ *kept = xdrKeptOf_(xdrs);
     // A text an older peer does not send, defaulted to one of the record's
     // own: the reader's record is no longer read whole in place.
+    // The arrays of the reader's host lists (none without a reader).
+    auto heldOf = [rd](int which) { return rd != NULL ? &rd->held[which] : (struct heldArray_ *)NULL; };
     auto ownText = [kept, rd](char **s) {
         if (rd != NULL)
             rd->jobMarks.borrowedOnly = false;
@@ -2183,7 +2189,7 @@ static inline bool_t codeReply(S &xdrs, struct jobInfoReply *r, ZORHeader *hdr, 
     int job = 0, index = 0;
     if (dec) {
         r->userName[0] = '\0';
-        holdHostList(HELD_TO_HOSTS, &r->toHosts, &r->numToHosts, hostNamesCleared(xdrs), kept);
+        holdHostList(heldOf(HELD_TO_HOSTS), &r->toHosts, &r->numToHosts, hostNamesCleared(xdrs), kept);
     } else {
         jobId64To32(r->jobId, &job, &index);
     }
@@ -2242,7 +2248,7 @@ static inline bool_t codeReply(S &xdrs, struct jobInfoReply *r, ZORHeader *hdr, 
     }
 
     // 9. Execution hosts, the count read above.
-    if (!codeHostNames(xdrs, r->numToHosts, &r->numToHosts, &r->toHosts, HELD_TO_HOSTS))
+    if (!codeHostNames(xdrs, r->numToHosts, &r->numToHosts, &r->toHosts, heldOf(HELD_TO_HOSTS)))
         return logged("xdr_string");
 
     // 10. The submission.
@@ -2386,7 +2392,7 @@ static inline bool_t codeReply(S &xdrs, struct jobInfoReply *r, ZORHeader *hdr, 
     if (readFrom(REPLY_V_RESERVEITEMS)) {
         if (!codeFixedWords(xdrs, &r->apsInt, &r->ver21Int, &r->apsTime, &r->ver21Time))
             return logged("xdr_int | xdr_time_t");
-        if (!codeCountedHosts(xdrs, &r->ver21NumHosts, &r->ver21Hosts, HELD_START_HOSTS))
+        if (!codeCountedHosts(xdrs, &r->ver21NumHosts, &r->ver21Hosts, heldOf(HELD_START_HOSTS)))
             return logged("xdr_string");
     } else {
         r->apsInt = r->ver21Int = 0;
@@ -2492,8 +2498,8 @@ static inline bool_t codeReply(S &xdrs, struct jobInfoReply *r, ZORHeader *hdr, 
     if (readFrom(REPLY_V_TEXT29) && !codeText(xdrs, REPLY_TEXT(r, ver29Text)))
         return logged("xdr_string");
     if (readFrom(REPLY_V_SLOTS)) {
-        if (!codeCountedHosts(xdrs, &r->ver30NumHosts, &r->ver30Hosts, HELD_VER30_HOSTS)
-            || !codeCountedHosts(xdrs, &r->nallocslot, &r->allocslot, HELD_SLOT_HOSTS))
+        if (!codeCountedHosts(xdrs, &r->ver30NumHosts, &r->ver30Hosts, heldOf(HELD_VER30_HOSTS))
+            || !codeCountedHosts(xdrs, &r->nallocslot, &r->allocslot, heldOf(HELD_SLOT_HOSTS)))
             return logged("xdr_string");
     } else {
         releaseTexts(&r->ver30Hosts, &r->ver30NumHosts, kept);
@@ -2723,6 +2729,8 @@ void releaseJobReader_(struct jobReader_ *rd)
         free(*buf);
         *buf = NULL;
     }
+    for (struct heldArray_ &held : rd->held)
+        dropHeldHostArray_(&held);
     free(rd->keptBody);
     *rd = {};
 }

@@ -215,6 +215,7 @@ struct jobReader_ {
     struct submitReq submit;
     struct inPlaceMarks_ jobMarks, submitMarks;
     struct replyArrays_ arrays;   // the record's thresholds and reason codes
+    struct heldArray_ held[HELD_HOST_LISTS];   // its host lists' arrays
 };
 // Decodes the job record of the message at body (len bytes, the header's
 // length) into rd->job, its texts left in the message, which becomes the
