@@ -1147,32 +1147,6 @@ void releaseJsonWrapper(void)
 /* ---- Reply fields of each column ---------------------------------------- */
 
 // Reply field ids of the job-information reply's per-field table.
-enum replyField {
-    RF_jobId = 0, RF_status = 1, RF_userName = 2, RF_jobBill = 3, RF_numToHosts = 4,
-    RF_toHosts = 5, RF_reasons = 6, RF_srcCluster = 8, RF_isInProvisioning = 10,
-    RF_acinfo = 11, RF_actionwarningtime = 12, RF_app = 13, RF_avgMem = 14, RF_command = 15,
-    RF_counter = 16, RF_cpuTime = 17, RF_cwd = 18, RF_dependency = 19, RF_effectiveResReq = 21,
-    RF_endTime = 22, RF_errorfile = 23, RF_eStartTime = 24, RF_excptMask = 25, RF_execCwd = 26,
-    RF_execHome = 27, RF_exitInfo = 28, RF_exitStatus = 29, RF_fwdcluster = 30, RF_fwdtime = 31,
-    RF_hostSpec = 32, RF_hRusage = 33, RF_idleFactor = 34, RF_inputfile = 35, RF_jobgroup = 36,
-    RF_jobpriority = 37, RF_jobDescription = 38, RF_jType = 39, RF_maxMem = 40,
-    RF_maxreqProc = 41, RF_minreqProc = 42, RF_networkreq = 43, RF_options = 44,
-    RF_options2 = 45, RF_options3 = 46, RF_options4 = 47, RF_outputdir = 48, RF_outputfile = 49,
-    RF_postExecCmd = 50, RF_preExecCmd = 51, RF_procsslimit = 52, RF_projectName = 53,
-    RF_resizenotificationamd = 54, RF_rlimits = 55, RF_runtimeEstimation = 56, RF_runTime = 57,
-    RF_runRusage = 58, RF_sla = 59, RF_specifiedstarttime = 60, RF_specifiedterminattime = 61,
-    RF_startTime = 62, RF_subcwd = 63, RF_warningaction = 64, RF_aps = 66, RF_aclmask = 67,
-    RF_usergroup = 68, RF_hostfile = 69, RF_nallocslot = 70, RF_allocslot = 71,
-    RF_estResults = 72, RF_requeueTime = 73, RF_combinedResReq = 74, RF_pendState = 75,
-    RF_pendIneligibleTime = 76, RF_totalPendingTime = 77, RF_pendingReasonInfo = 78,
-    RF_effectivePendTimeLimit = 79, RF_effectiveEligiblePendTimeLimit = 80, RF_chargeGroup = 82,
-    RF_licproject = 83, RF_srcjobid = 84, RF_dstjobid = 85, RF_jobindex = 86, RF_nthreads = 87,
-    RF_EligiblePendTimeLimit = 88, RF_PendTimeLimit = 89, RF_AbsRunLimit = 90,
-    RF_GPUAllocPost = 91, RF_reserv = 92, RF_mervotcmd = 93, RF_gpuAlloc = 94, RF_sigExt = 95,
-    RF_nreqslot = 96, RF_gpuEffReqStr = 97, RF_rlimits64 = 98, RF_avgMem_long = 99,
-    RF_maxMem_long = 100, RF_numAskHosts = 101, RF_askHosts = 102, RF_k8s = 103,
-    RF_planstarttime = 104, RF_ctnerimage = 105, RF_ctxuser = 106,
-};
 
 static void mark(int *marks, std::initializer_list<int> fields)
 {
@@ -1243,7 +1217,7 @@ SET_FIELDS(cpuUsed, RF_hRusage, RF_hostSpec, RF_toHosts, RF_numToHosts, RF_runRu
 SET_FIELDS(runTime, RF_runTime)
 SET_FIELDS(idleFactor, RF_idleFactor, RF_status)
 SET_FIELDS(exceptStat, RF_excptMask)
-SET_FIELDS(slots, RF_toHosts, RF_numToHosts, RF_acinfo, RF_status)
+SET_FIELDS(slots, RF_toHosts, RF_numToHosts, RF_gkinfo, RF_status)
 SET_FIELDS(mem, RF_status, RF_runRusage)
 SET_FIELDS(swap, RF_status, RF_runRusage)
 SET_FIELDS(minReqProc, RF_maxreqProc, RF_minreqProc)
@@ -1287,7 +1261,7 @@ static void setFields_exCode(int *marks)
 
 static void setFields_hostExec(int *marks)
 {
-    mark(marks, {RF_toHosts, RF_numToHosts, RF_acinfo});
+    mark(marks, {RF_toHosts, RF_numToHosts, RF_gkinfo});
     setFields_stat(marks);
 }
 

@@ -13,6 +13,7 @@
 
 #include "zo.h"
 #include "zuk.h"
+#include "zuk.xdrfield.h"
 
 /* ---- Option record ------------------------------------------------------ */
 #define TARVO_USAGE_ARGS "-h[elp] [all] [description] [category_name ...] [-option_name ...]"
@@ -170,8 +171,14 @@ int skip_job(const struct jobInfoEnt *job, char **sourceClusterName);
 // the next call after the tables changed).
 void resetSkipJobIndex(void);
 
-// The reply fields of the field-selective query that the command knows.
-#define NUM_REPLY_FIELDS 107
+// The reply fields of the field-selective query, by the names of the
+// library's list, and how many the command knows.
+#define RF_NAME_(id, name, ...) RF_##name = id,
+#define RF_AGAIN_(id, name)
+enum replyField { JOB_QUERY_FIELDS(RF_NAME_, RF_AGAIN_) };
+#undef RF_AGAIN_
+#undef RF_NAME_
+constexpr int NUM_REPLY_FIELDS = JOBINFO_NUM_FIELDS;
 
 /* ---- The road: start-up, the adjustment of the options, a query path --- */
 // A step's answer when the run goes on; any other answer is the exit code.

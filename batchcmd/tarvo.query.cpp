@@ -24,11 +24,6 @@
 #include "zuk.report.h"
 #include "zuk.util.h"
 
-// Reply fields every format string asks for, and the pending reasons.
-#define FIELD_JOB_ID 0
-#define FIELD_SRC_JOB_ID 7
-#define FIELD_SRC_CLUSTER 8
-#define FIELD_PENDING_REASON 78
 #define JOBID_TEXT_MAX 20
 #define CLUSTER_TEXT_MAX 39
 // The master has not stored the job's script or environment yet.
@@ -627,10 +622,10 @@ static int markFormatFields(struct tarvoOptions *opt, int *marks)
     if (nColFmt < 0)
         return -1;
     the_local_cluster_name = zo_getclustername();
-    marks[FIELD_JOB_ID] = marks[FIELD_SRC_JOB_ID] = marks[FIELD_SRC_CLUSTER] = 1;
+    marks[RF_jobId] = marks[RF_srcJobId] = marks[RF_srcCluster] = 1;
     for (int i = 0; i < nColFmt; i++)
         colFmt[i].row->setFields(marks);
-    return marks[FIELD_PENDING_REASON] ? 1 : 0;
+    return marks[RF_pendingReasonInfo] ? 1 : 0;
 }
 
 // The field-selective query: the default and wide tables and the

@@ -4,11 +4,13 @@
 #include "zuk.h"
 #include "lib.misc.h"
 #include "zuk.util.h"
+#include "zuk.xdrjob.h"
 #include "zuk.xdrsub.h"
 
 #include <stdlib.h>
 #include <string.h>
 
+#include <array>
 #include <initializer_list>
 
 template <typename T> static T *zeroedArray(int count)
@@ -303,14 +305,16 @@ static void freeExternalMsgs(struct jobExternalMsgReply ***msgs, int *count)
 }
 
 // The string members and string lists of a job record, walked alike by
-// the copy and the release.
-#define JOBINFO_STRINGS(j)                                                                         \
-    &j->userName, &j->cwd, &j->submitText, &j->fromHost, &j->execHome, &j->execCwd,                \
-        &j->execUsername, &j->groupPath, &j->groupName, &j->detailReason, &j->additionalInfo,     \
-        &j->chargeGroup, &j->execRusage, &j->srcCluster, &j->dstCluster, &j->forceRunUser,        \
-        &j->appResReq, &j->queueResReq, &j->combinedResReq, &j->effectiveResReq, &j->outputDir,   \
-        &j->subcwd, &j->clusterName, &j->hostFile, &j->dataGrp, &j->apsDetail, &j->ctnerImage,    \
-        &j->ctxUser
+// the copy and the release: the texts of the job record's list and the
+// public record's others.
+#define JOBINFO_RECORD_TEXT_(kind, member, pub) &j->pub,
+#define JOBINFO_OTHER_TEXT_(member) &j->member,
+static std::array<char **, jobEntryTexts_> jobInfoStrings(struct jobInfoEnt *j)
+{
+    return {JOB_RECORD_TEXTS(JOBINFO_RECORD_TEXT_) JOB_ENTRY_OTHER_TEXTS(JOBINFO_OTHER_TEXT_)};
+}
+#undef JOBINFO_OTHER_TEXT_
+#undef JOBINFO_RECORD_TEXT_
 struct stringList {
     char ***list;
     int *count;
@@ -324,7 +328,7 @@ void freeJobInfoEnt(struct jobInfoEnt *j)
 {
     if (j == NULL)
         return;
-    for (char **s : {JOBINFO_STRINGS(j)})
+    for (char **s : jobInfoStrings(j))
         freeStr_(s);
     for (stringList l : std::initializer_list<stringList>{JOBINFO_LISTS(j)})
         freeStringsCounted_(l.list, l.count);
@@ -372,9 +376,9 @@ struct jobInfoEnt *copyJobInfoEnt(const struct jobInfoEnt *from)
     to->pendingReasonInfo = NULL;
     memset(&to->ext, 0, sizeof(to->ext));
 
-    char **dst[] = {JOBINFO_STRINGS(to)};
-    char *const *src[] = {JOBINFO_STRINGS(from)};
-    for (size_t i = 0; i < sizeof(dst) / sizeof(dst[0]); i++)
+    std::array<char **, jobEntryTexts_> dst = jobInfoStrings(to),
+                                        src = jobInfoStrings(const_cast<struct jobInfoEnt *>(from));
+    for (size_t i = 0; i < dst.size(); i++)
         *dst[i] = putstr_(*src[i]);
     struct jobInfoEnt *mf = const_cast<struct jobInfoEnt *>(from);
     stringList dl[] = {JOBINFO_LISTS(to)};

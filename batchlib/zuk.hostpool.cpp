@@ -4,9 +4,9 @@
 // Released lists give their buffers and arrays back here, and the next
 // lists decoded (by the classic record codec and the field-keyed one) take
 // them. The pool is bounded: a buffer or array past its size is freed.
-// The held arrays are those of the record under decode, one per host list,
-// kept across a record that has no list so that the next one with a list
-// takes its array back.
+// A reader's held arrays are those of its record under decode, one per host
+// list, kept across a record that has no list so that the next one with a
+// list takes its array back; they come from the pool and go back to it.
 #include "zuk.hostpool.h"
 
 #include <malloc.h>
@@ -27,8 +27,6 @@ struct hostPool {
 };
 hostPool pool;
 }  // namespace
-
-heldArrays_ heldHostArrays_;
 
 char *takeHostBuf_(void)
 {
@@ -83,29 +81,25 @@ void releaseHostList_(char ***list, int *count, const xdrKeptMsg_ *kept)
     *count = 0;
 }
 
-void dropHeldHostArray_(int which)
+void dropHeldHostArray_(struct heldArray_ *held)
 {
     int none = 0;
-    releaseHostList_(&heldHostArrays_.list[which], &none);
+    releaseHostList_(&held->list, &none);
 }
 
-char **heldHostArrayTooSmall_(int which, int n)
+char **heldHostArrayTooSmall_(struct heldArray_ *held, int n)
 {
-    char **held = heldHostArrays_.list[which];
-    heldHostArrays_.list[which] = NULL;
-    if (malloc_usable_size(held) / sizeof(char *) >= (size_t)n)
-        return held;
+    char **list = held->list;
+    held->list = NULL;
+    if (malloc_usable_size(list) / sizeof(char *) >= (size_t)n)
+        return list;
     int none = 0;
-    releaseHostList_(&held, &none);
+    releaseHostList_(&list, &none);
     return NULL;
 }
 
 void freeHostPool_(void)
 {
-    for (char **&held : heldHostArrays_.list) {
-        free(held);
-        held = NULL;
-    }
     while (pool.numBufs > 0)
         free(pool.bufs[--pool.numBufs]);
     while (pool.numLists > 0)

@@ -24,47 +24,41 @@ void releaseHostList_(char ***list, int *count, const xdrKeptMsg_ *kept = NULL);
 // array stays the caller's.
 void releaseHostNames_(char **list, int count, const xdrKeptMsg_ *kept);
 
-// The arrays of a record's host lists while they are decoded again, one
-// for each list of the record, their names released; asked for each
-// record, so inline.
+// The array of one of a record's host lists while the list is decoded
+// again, its names released: each reader holds one for each list of its
+// record (HELD_*), asked for each record, so inline.
 enum { HELD_TO_HOSTS, HELD_START_HOSTS, HELD_VER30_HOSTS, HELD_SLOT_HOSTS, HELD_HOST_LISTS };
-struct heldArrays_ {
-    char **list[HELD_HOST_LISTS];
-    int room[HELD_HOST_LISTS];
+struct heldArray_ {
+    char **list;
+    int room;
 };
-extern heldArrays_ heldHostArrays_;
-// An array held before goes back into the pool.
-void dropHeldHostArray_(int which);
+// The held array back into the pool.
+void dropHeldHostArray_(struct heldArray_ *held);
 // Holds the array of the list (of room names).
-inline void holdHostArray_(int which, char **list, int room)
+inline void holdHostArray_(struct heldArray_ *held, char **list, int room)
 {
-    if (heldHostArrays_.list[which] != NULL)
-        dropHeldHostArray_(which);
-    heldHostArrays_.list[which] = list;
-    heldHostArrays_.room[which] = room;
-}
-// Whether an array is held for the list.
-inline bool hostArrayHeld_(int which)
-{
-    return heldHostArrays_.list[which] != NULL;
+    if (held->list != NULL)
+        dropHeldHostArray_(held);
+    held->list = list;
+    held->room = room;
 }
 // The held array that has no room for n names back into the pool.
-char **heldHostArrayTooSmall_(int which, int n);
-// The array held for the list when it has room for n names (NULL when
-// none is held or it is too small, which goes back into the pool).
-inline char **takeHeldHostArray_(int which, int n)
+char **heldHostArrayTooSmall_(struct heldArray_ *held, int n);
+// The held array when it has room for n names (NULL when none is held or
+// it is too small, which goes back into the pool).
+inline char **takeHeldHostArray_(struct heldArray_ *held, int n)
 {
-    char **held = heldHostArrays_.list[which];
-    if (held == NULL)
+    char **list = held->list;
+    if (list == NULL)
         return NULL;
     // The room held is the last record's count; the array often has more.
-    if (heldHostArrays_.room[which] >= n) {
-        heldHostArrays_.list[which] = NULL;
-        return held;
+    if (held->room >= n) {
+        held->list = NULL;
+        return list;
     }
-    return heldHostArrayTooSmall_(which, n);
+    return heldHostArrayTooSmall_(held, n);
 }
-// Frees every buffer and array the pool and the held arrays have.
+// Frees every buffer and array the pool has.
 void freeHostPool_(void);
 
 #endif

@@ -5,7 +5,11 @@
 
 #include <string>
 
+#include "lib.xdr.h"
 #include "zuk.h"
+
+// The slots of the per-query hash tables.
+#define JOBQUERY_CACHE_SLOTS 1000
 
 // Host name -> name of the condensed host group that lists it; built by an
 // opening that asked for host groups (isCondHost is then 1).
@@ -16,11 +20,24 @@ int processHostname(const char *host, int *options, char **cluster, char **hostL
 int xdrJobInfoReqSize(const struct jobInfoReq *req);
 void initHMemberTab(struct jobInfoHeadExt *head);
 void condenseExecHosts(int count, char **hosts, struct jobInfoHeadExt *cond);
-// Fills a job record from a decoded wire record of the header's version;
-// -1 when memory runs out.
-// The field-keyed road fills the narrower record of that query.
+// An empty member table names no group for any host, the wildcards
+// included, so condensing leaves every list as it is.
+inline bool condenseMayChange_(const struct jobInfoHeadExt *cond)
+{
+    if (cond == NULL || cond->hostGroupInfo == NULL)
+        return false;
+    return !(isCondHost && condHMemberTab != NULL && condHMemberTab->numEnts == 0);
+}
+// Fills a job record from a decoded wire record of the header's version
+// (zuk.jobconv.cpp); -1 when memory runs out. The field-keyed road fills
+// the narrower record of that query. A text the conversion replaces lies
+// in the kept message (NULL: none) or is the record's own.
 int convertJobInfoReply_(struct jobInfoEnt *e, struct jobInfoReply *r, ZORHeader *hdr, struct jobInfoHeadExt *cond,
-                         bool fieldRoad = false);
+                         bool fieldRoad = false, const xdrKeptMsg_ *kept = NULL);
+// The conversion's requirement and reason caches released and made anew;
+// the structured pending-reason table sized for an opening of numJobs.
+void resetConversionCaches_(void);
+void sizePendingReasonTab_(int numJobs);
 // Releases the dictionaries of the previous query and sizes the structured
 // pending-reason table of the one opening.
 void openJobQueryState_(int numJobs);

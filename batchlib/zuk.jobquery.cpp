@@ -411,36 +411,42 @@ int zuk_queryjobinfo_2(struct jobInfoQuery *req, const char *cluster)
 
 // ---- Fetching ---------------------------------------------------------------
 
-static struct jobInfoEnt fieldJob;
-static struct jobInfoReply fieldWire;
-// The room the record's extended block is decoded into, packet after packet.
-static struct extBlockRoom_ fieldExtRoom;
-static struct submitReq fieldSubmit;
-static ZORHeader fieldHdr;
-static ZORHeader decodedHdr;
-static int shapeVersion;   // of the last decoded packet
-static bool fieldDecoded = false;
-static struct jobInfoQuery lastQuery;
-// The packets are read into one buffer, or left in the channel's read-ahead
-// buffer: the decode copies what it keeps, so the packet may go at the next
-// read or when the channel closes.
-static char *fieldBody;
-static int fieldBodySize;
+// The field-keyed reader: the public record it fills, the wire record each
+// packet is decoded into with its submission and the room of its extended
+// block, the packet's buffer, and the shape (field list and version) of the
+// last decode, which the next packet of the same shape is decoded over.
+struct fieldReader_ {
+    struct jobInfoEnt job;
+    struct jobInfoReply wire;
+    struct extBlockRoom_ extRoom;
+    struct submitReq submit;
+    ZORHeader hdr;
+    ZORHeader decodedHdr;
+    int shapeVersion;   // of the last decoded packet
+    bool decoded;
+    struct jobInfoQuery lastQuery;
+    // The packets are read into one buffer, or left in the channel's
+    // read-ahead buffer: the decode copies what it keeps, so the packet may
+    // go at the next read or when the channel closes.
+    char *body;
+    int bodySize;
+};
+static struct fieldReader_ fieldReader;
 
 // What the previous packet's decode left in the wire record goes back
 // through the codec's release pass over that packet's field list.
-static void releaseFieldWire(void)
+static void releaseFieldWire(struct fieldReader_ *rd)
 {
-    if (fieldDecoded) {
-        struct jobInfoQueryReply qr = {&lastQuery, &fieldWire, &fieldExtRoom};
+    if (rd->decoded) {
+        struct jobInfoQueryReply qr = {&rd->lastQuery, &rd->wire, &rd->extRoom};
         XDR xdrs;
         xdrmem_create(&xdrs, NULL, 0, XDR_FREE);
-        xdr_jobInfoQueryReply(&xdrs, &qr, &decodedHdr);
+        xdr_jobInfoQueryReply(&xdrs, &qr, &rd->decodedHdr);
         xdr_destroy(&xdrs);
     }
-    free(lastQuery.fields);
-    memset(&lastQuery, 0, sizeof lastQuery);
-    fieldDecoded = false;
+    free(rd->lastQuery.fields);
+    memset(&rd->lastQuery, 0, sizeof rd->lastQuery);
+    rd->decoded = false;
 }
 
 // The conversion sets every field of the record it knows at the packet's
@@ -465,15 +471,16 @@ static void clearFieldJobGaps_(struct jobInfoEnt *e)
 struct jobInfoEnt *zuk_fetchjobinfo_ext(int *more, int numFields, int *fields, char *queryStr,
                                         struct jobInfoHeadExt *head)
 {
+    struct fieldReader_ *rd = &fieldReader;
     if (more != NULL)
         *more = 0;
-    clearFieldJobGaps_(&fieldJob);
+    clearFieldJobGaps_(&rd->job);
 
     char *body = NULL;
-    if (readNextPacketKept_(&fieldBody, &fieldBodySize, &body, _zuk_recvtimeout, &fieldHdr, kvdSock) < 0) {
+    if (readNextPacketKept_(&rd->body, &rd->bodySize, &body, _zuk_recvtimeout, &rd->hdr, kvdSock) < 0) {
         if (zukerrno == ZUKE_EOF)
             kvdSock = -1;   // the empty packet closed the channel already
-        else if (fieldHdr.reserved1 == 0)
+        else if (rd->hdr.reserved1 == 0)
             zukerrno = ZUKE_EOF;
         closeKvdSock();
         return NULL;
@@ -483,50 +490,50 @@ struct jobInfoEnt *zuk_fetchjobinfo_ext(int *more, int numFields, int *fields, c
     // decodes, whatever the header flags, so the release pass is only for a
     // new shape.
     int asked = numFields > 0 && fields != NULL ? numFields : 0;
-    bool sameShape = fieldDecoded && lastQuery.numFields == asked && shapeVersion == fieldHdr.version &&
-                     (asked == 0 || memcmp(lastQuery.fields, fields, sizeof(int) * (size_t)asked) == 0);
+    bool sameShape = rd->decoded && rd->lastQuery.numFields == asked && rd->shapeVersion == rd->hdr.version &&
+                     (asked == 0 || memcmp(rd->lastQuery.fields, fields, sizeof(int) * (size_t)asked) == 0);
     if (!sameShape)
-        releaseFieldWire();
-    fieldWire.jobBill = &fieldSubmit;
+        releaseFieldWire(rd);
+    rd->wire.jobBill = &rd->submit;
     // The per-field codecs add a job's extension values to the list they
     // find; a job whose packet lacks a key must not show the previous job's.
-    freeSubmitExt(&fieldSubmit.submitExt);
+    freeSubmitExt(&rd->submit.submitExt);
     for (int i = 0; i < ZUK_RLIM_NLIMITS; i++) {
-        fieldSubmit.rLimits[i] = -1;
-        fieldSubmit.rLimits64[i] = -1;
+        rd->submit.rLimits[i] = -1;
+        rd->submit.rLimits64[i] = -1;
     }
     if (!sameShape && asked > 0) {
-        if ((lastQuery.fields = (int *)malloc(sizeof(int) * (size_t)numFields)) == NULL) {
+        if ((rd->lastQuery.fields = (int *)malloc(sizeof(int) * (size_t)numFields)) == NULL) {
             zukerrno = ZUKE_NO_MEM;
             closeKvdSock();
             return NULL;
         }
-        memcpy(lastQuery.fields, fields, sizeof(int) * (size_t)numFields);
-        lastQuery.numFields = numFields;
+        memcpy(rd->lastQuery.fields, fields, sizeof(int) * (size_t)numFields);
+        rd->lastQuery.numFields = numFields;
     }
     (void)queryStr;
 
-    struct jobInfoQueryReply qr = {&lastQuery, &fieldWire, &fieldExtRoom};
+    struct jobInfoQueryReply qr = {&rd->lastQuery, &rd->wire, &rd->extRoom};
     XDR xdrs;
-    xdrmem_create(&xdrs, body, fieldHdr.length, XDR_DECODE);
-    shapeVersion = fieldHdr.version;
-    bool_t decoded = xdr_jobInfoQueryReply(&xdrs, &qr, &fieldHdr);
+    xdrmem_create(&xdrs, body, rd->hdr.length, XDR_DECODE);
+    rd->shapeVersion = rd->hdr.version;
+    bool_t decoded = xdr_jobInfoQueryReply(&xdrs, &qr, &rd->hdr);
     xdr_destroy(&xdrs);
-    decodedHdr = fieldHdr;
-    fieldDecoded = true;
+    rd->decodedHdr = rd->hdr;
+    rd->decoded = true;
     if (!decoded) {
         zukerrno = ZUKE_XDR;
-        releaseFieldWire();
-        fieldWire.numToHosts = 0;
-        fieldWire.toHosts = NULL;
+        releaseFieldWire(rd);
+        rd->wire.numToHosts = 0;
+        rd->wire.toHosts = NULL;
         closeKvdSock();
         return NULL;
     }
-    if (convertJobInfoReply_(&fieldJob, &fieldWire, &fieldHdr, head, true) != 0)
+    if (convertJobInfoReply_(&rd->job, &rd->wire, &rd->hdr, head, true) != 0)
         return NULL;
     if (more != NULL)
-        *more = (int)fieldHdr.reserved1;
-    return &fieldJob;
+        *more = (int)rd->hdr.reserved1;
+    return &rd->job;
 }
 
 struct jobInfoEnt *zuk_fetchjobinfo(int *more, int numFields, int *fields, char *queryStr)

@@ -41,7 +41,7 @@ unsigned int getvalue4options5(struct submit_ext *ext)
     return getvalue4key(ext, SUBMIT_EXT_OPTIONS5);
 }
 
-static int storeWord(struct submit_ext **ext, int key, unsigned int word)
+static int storeExtWord(struct submit_ext **ext, int key, unsigned int word)
 {
     char buf[512];
     snprintf(buf, sizeof(buf), "%u", word);
@@ -53,14 +53,14 @@ int setbit4key(struct submit_ext **ext, unsigned int bit, int key)
 {
     if (ext == NULL)
         return -1;
-    return storeWord(ext, key, getvalue4key(*ext, key) | bit);
+    return storeExtWord(ext, key, getvalue4key(*ext, key) | bit);
 }
 
 int clrbit4key(struct submit_ext **ext, unsigned int bit, int key)
 {
     if (ext == NULL)
         return -1;
-    return storeWord(ext, key, getvalue4key(*ext, key) & ~bit);
+    return storeExtWord(ext, key, getvalue4key(*ext, key) & ~bit);
 }
 
 int setbit4options5(struct submit_ext **ext, unsigned int bit)

@@ -19,14 +19,6 @@
 namespace {
 
 
-enum {
-    V_JOBBILL_SHORT = 24,
-    V_SRC_JOB = 26,
-    V_NTHREADS = 13,
-    V_RUSAGE_KVP = 34,
-    V_PEND_DETAILS = 34,
-    V_EXT_BLOCK = 34
-};
 
 const int64_t INT_LIMIT = 2147483647;
 
@@ -140,112 +132,31 @@ bool_t codeNameList(XDR *xdrs, char ***list, int *count, int bufLen)
 
 // ---- Plain members -------------------------------------------------------------
 
-#define REPLY_INT(name, member) \
-    bool_t xdr_jobInfoReply_##name(XDR *xdrs, struct jobInfoReply *r, ZORHeader *) \
-    { \
-        return xdrInt_(xdrs, &r->member); \
-    }
-#define REPLY_FLOAT(name, member) \
-    bool_t xdr_jobInfoReply_##name(XDR *xdrs, struct jobInfoReply *r, ZORHeader *) \
-    { \
-        return xdr_float(xdrs, &r->member); \
-    }
-#define REPLY_TIME(name, member) \
-    bool_t xdr_jobInfoReply_##name(XDR *xdrs, struct jobInfoReply *r, ZORHeader *) \
-    { \
-        return xdrTime_(xdrs, &r->member); \
-    }
-#define REPLY_TEXT(name, member) \
-    bool_t xdr_jobInfoReply_##name(XDR *xdrs, struct jobInfoReply *r, ZORHeader *) \
-    { \
-        return codeText(xdrs, &r->member); \
-    }
+// The codecs of the list's fields that move one member (JOB_QUERY_FIELDS).
+#define FIELD_CODEC_(name) bool_t xdr_jobInfoReply_##name(XDR *xdrs, struct jobInfoReply *r, ZORHeader *)
+#define CODEC_INT(name, member) \
+    FIELD_CODEC_(name) { return xdrInt_(xdrs, &r->member); }
+#define CODEC_FLOAT(name, member) \
+    FIELD_CODEC_(name) { return xdr_float(xdrs, &r->member); }
+#define CODEC_TIME(name, member) \
+    FIELD_CODEC_(name) { return xdrTime_(xdrs, &r->member); }
+#define CODEC_TEXT(name, member) \
+    FIELD_CODEC_(name) { return (void)LISTED_TEXT_##member, codeText(xdrs, &r->member); }
+#define CODEC_BUFFER(name, member) \
+    FIELD_CODEC_(name) { return codeText(xdrs, &r->member); }
 // Submission members, reached through jobBill, which the caller supplies.
-#define SUB_INT(name, member) \
-    bool_t xdr_jobInfoReply_##name(XDR *xdrs, struct jobInfoReply *r, ZORHeader *) \
-    { \
-        if (r->jobBill == NULL) \
-            return xdrs->x_op == XDR_FREE; \
-        return xdrInt_(xdrs, &r->jobBill->member); \
-    }
-#define SUB_TIME(name, member) \
-    bool_t xdr_jobInfoReply_##name(XDR *xdrs, struct jobInfoReply *r, ZORHeader *) \
-    { \
-        if (r->jobBill == NULL) \
-            return xdrs->x_op == XDR_FREE; \
-        return xdrTime_(xdrs, &r->jobBill->member); \
-    }
-#define SUB_TEXT(name, member) \
-    bool_t xdr_jobInfoReply_##name(XDR *xdrs, struct jobInfoReply *r, ZORHeader *) \
-    { \
-        if (r->jobBill == NULL) \
-            return xdrs->x_op == XDR_FREE; \
-        return codeText(xdrs, &r->jobBill->member); \
-    }
-
-REPLY_INT(status, status)
-REPLY_INT(reasons, reasons)
-REPLY_INT(isInProvisioning, isInProvisioning)
-REPLY_INT(excptMask, excptMask)
-REPLY_INT(exitInfo, exitInfo)
-REPLY_INT(exitStatus, exitStatus)
-REPLY_INT(jobpriority, jobpriority)
-REPLY_INT(jType, jType)
-REPLY_INT(runTime, runTime)
-REPLY_INT(aclmask, aclmask)
-REPLY_INT(pendState, pendState)
-REPLY_INT(pendIneligibleTime, pendIneligibleTime)
-REPLY_INT(totalPendingTime, totalPendingTime)
-REPLY_INT(nreqslot, extJobInfoEnt.numReqSlot)
-REPLY_FLOAT(cpuTime, cpuTime)
-REPLY_FLOAT(idleFactor, idleFactor)
-REPLY_TIME(endTime, endTime)
-REPLY_TIME(eStartTime, eStartTime)
-REPLY_TIME(fwdtime, fwdtime)
-REPLY_TIME(startTime, startTime)
-REPLY_TEXT(userName, userName)
-REPLY_TEXT(dstCluster, dstCluster)
-REPLY_TEXT(effectiveResReq, effectiveResReq)
-REPLY_TEXT(execCwd, execCwd)
-REPLY_TEXT(execHome, execHome)
-REPLY_TEXT(fwdcluster, dstCluster)
-REPLY_TEXT(outputdir, outputdir)
-REPLY_TEXT(combinedResReq, combinedResReq)
-REPLY_TEXT(apsdetail, apsdetail)
-REPLY_TEXT(chargeGroup, chargeGroup)
-REPLY_TEXT(ctnerimage, ctnerimage)
-REPLY_TEXT(ctxuser, ctxuser)
-SUB_INT(actionwarningtime, warningTimePeriod)
-SUB_INT(maxreqProc, maxNumProcessors)
-SUB_INT(minreqProc, numProcessors)
-SUB_INT(options, options)
-SUB_INT(options2, options2)
-SUB_INT(options3, options3)
-SUB_INT(options4, options4)
-SUB_INT(runtimeEstimation, runtimeEstimation)
-SUB_TIME(specifiedstarttime, beginTime)
-SUB_TIME(specifiedterminattime, termTime)
-SUB_TEXT(app, app)
-SUB_TEXT(command, command)
-SUB_TEXT(cwd, cwd)
-SUB_TEXT(dependency, dependCond)
-SUB_TEXT(errorfile, errFile)
-SUB_TEXT(hostSpec, hostSpec)
-SUB_TEXT(inputfile, inFile)
-SUB_TEXT(jobgroup, jobGroup)
-SUB_TEXT(jobDescription, jobDescription)
-SUB_TEXT(outputfile, outFile)
-SUB_TEXT(postExecCmd, postExecCmd)
-SUB_TEXT(preExecCmd, preExecCmd)
-SUB_TEXT(projectName, projectName)
-SUB_TEXT(resizenotificationamd, notifyCmd)
-SUB_TEXT(sla, sla)
-SUB_TEXT(subcwd, subcwd)
-SUB_TEXT(warningaction, warningAction)
-SUB_TEXT(usergroup, userGroup)
-SUB_TEXT(hostfile, allocHostfilePath)
-SUB_TEXT(licproject, licenseProject)
-SUB_TEXT(reserv, rsvId)
+#define CODEC_SUB_INT(name, member) \
+    FIELD_CODEC_(name) { return r->jobBill == NULL ? xdrs->x_op == XDR_FREE : xdrInt_(xdrs, &r->jobBill->member); }
+#define CODEC_SUB_TIME(name, member) \
+    FIELD_CODEC_(name) { return r->jobBill == NULL ? xdrs->x_op == XDR_FREE : xdrTime_(xdrs, &r->jobBill->member); }
+#define CODEC_SUB_TEXT(name, member) \
+    FIELD_CODEC_(name) { return r->jobBill == NULL ? xdrs->x_op == XDR_FREE : codeText(xdrs, &r->jobBill->member); }
+#define CODEC_OWN(name, member)
+#define FIELD_CODEC(id, name, codec, member) CODEC_##codec(name, member)
+#define NO_CODEC(id, name)
+JOB_QUERY_FIELDS(FIELD_CODEC, NO_CODEC)
+#undef NO_CODEC
+#undef FIELD_CODEC
 
 bool_t xdr_jobInfoReply_numToHosts(XDR *xdrs, struct jobInfoReply *r, ZORHeader *)
 {
@@ -278,7 +189,7 @@ bool_t xdr_jobInfoReply_jobindex(XDR *xdrs, struct jobInfoReply *r, ZORHeader *h
 
 bool_t xdr_jobInfoReply_srcJobId(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
 {
-    return hdr->version < V_SRC_JOB || xdr_longId(xdrs, &r->srcJobId, hdr);
+    return hdr->version < REPLY_V_FORWARD || xdr_longId(xdrs, &r->srcJobId, hdr);
 }
 
 // Always on the wire; kept only from peers that know the member.
@@ -287,7 +198,7 @@ bool_t codeLateJobId(XDR *xdrs, int64_t *member, ZORHeader *hdr)
     int64_t id = *member;
     if (!xdr_longId(xdrs, &id, hdr))
         return FALSE;
-    if (xdrs->x_op == XDR_DECODE && hdr->version >= V_SRC_JOB)
+    if (xdrs->x_op == XDR_DECODE && hdr->version >= REPLY_V_FORWARD)
         *member = id;
     return TRUE;
 }
@@ -304,7 +215,7 @@ bool_t xdr_jobInfoReply_dstjobid(XDR *xdrs, struct jobInfoReply *r, ZORHeader *h
 
 bool_t xdr_jobInfoReply_srcCluster(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
 {
-    if (xdrs->x_op == XDR_DECODE && hdr->version < V_SRC_JOB)
+    if (xdrs->x_op == XDR_DECODE && hdr->version < REPLY_V_FORWARD)
         return TRUE;
     return codeText(xdrs, &r->srcCluster);
 }
@@ -386,7 +297,7 @@ bool_t xdr_jobInfoReply_jobBill(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hd
         form.version = (uint8_t)r->jobBillVersion;
     else if (xdrs->x_op == XDR_FREE)
         form.version = 0;
-    bool full = form.version < V_JOBBILL_SHORT;
+    bool full = form.version < REPLY_V_SHORT_SUBMIT;
     // The full form leaves the transfer files, the user ticket and the
     // excluded groups to the record's owner; on this road the owner is this
     // field, the next decode and the release pass.
@@ -503,12 +414,12 @@ bool_t xdr_jobInfoReply_runRusage(XDR *xdrs, struct jobInfoReply *r, ZORHeader *
     }
     if (!xdr_jRusage(xdrs, &r->runRusage, hdr))
         return FALSE;
-    return hdr->version < V_RUSAGE_KVP || xdr_jruKVP(xdrs, &r->runRusage, hdr);
+    return hdr->version < REPLY_V_PENDING || xdr_jruKVP(xdrs, &r->runRusage, hdr);
 }
 
 bool_t xdr_jobInfoReply_nthreads(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
 {
-    if (xdrs->x_op == XDR_DECODE && hdr->version < V_NTHREADS) {
+    if (xdrs->x_op == XDR_DECODE && hdr->version < REPLY_V_NTHREADS) {
         r->runRusage.nthreads = 0;
         return TRUE;
     }
@@ -770,7 +681,7 @@ bool_t xdr_jobInfoReply_pendingReasonInfo(XDR *xdrs, struct jobInfoReply *r, ZOR
         if (xdrs->x_op == XDR_FREE)
             return TRUE;
     }
-    if (hdr->version < V_PEND_DETAILS) {
+    if (hdr->version < REPLY_V_PENDING) {
         if (xdrs->x_op == XDR_DECODE)
             r->firstJobId = 0;
         return TRUE;
@@ -847,116 +758,10 @@ bool_t xdr_jobInfoReply_gpuAlloc(XDR *xdrs, struct jobInfoReply *r, ZORHeader *h
 
 }  // namespace
 
-// Rows in table order; the lookup takes the first row of an id.
-const struct jobInfoReplyField jobInfoReplyXdrFunc[JOBINFO_FIELD_ROWS] = {
-    {0, xdr_jobInfoReply_jobId},
-    {1, xdr_jobInfoReply_status},
-    {2, xdr_jobInfoReply_userName},
-    {3, xdr_jobInfoReply_jobBill},
-    {4, xdr_jobInfoReply_numToHosts},
-    {5, xdr_jobInfoReply_toHosts},
-    {6, xdr_jobInfoReply_reasons},
-    {7, xdr_jobInfoReply_srcJobId},
-    {8, xdr_jobInfoReply_srcCluster},
-    {9, xdr_jobInfoReply_reasons},
-    {10, xdr_jobInfoReply_isInProvisioning},
-    {11, xdr_jobInfoReply_gkinfo},
-    {12, xdr_jobInfoReply_actionwarningtime},
-    {13, xdr_jobInfoReply_app},
-    {14, xdr_jobInfoReply_avgMem},
-    {99, xdr_jobInfoReply_avgMem_long},
-    {15, xdr_jobInfoReply_command},
-    {16, xdr_jobInfoReply_counter},
-    {17, xdr_jobInfoReply_cpuTime},
-    {18, xdr_jobInfoReply_cwd},
-    {19, xdr_jobInfoReply_dependency},
-    {20, xdr_jobInfoReply_dstCluster},
-    {21, xdr_jobInfoReply_effectiveResReq},
-    {22, xdr_jobInfoReply_endTime},
-    {23, xdr_jobInfoReply_errorfile},
-    {24, xdr_jobInfoReply_eStartTime},
-    {25, xdr_jobInfoReply_excptMask},
-    {26, xdr_jobInfoReply_execCwd},
-    {27, xdr_jobInfoReply_execHome},
-    {28, xdr_jobInfoReply_exitInfo},
-    {29, xdr_jobInfoReply_exitStatus},
-    {30, xdr_jobInfoReply_fwdcluster},
-    {31, xdr_jobInfoReply_fwdtime},
-    {32, xdr_jobInfoReply_hostSpec},
-    {33, xdr_jobInfoReply_hRusage},
-    {34, xdr_jobInfoReply_idleFactor},
-    {35, xdr_jobInfoReply_inputfile},
-    {36, xdr_jobInfoReply_jobgroup},
-    {37, xdr_jobInfoReply_jobpriority},
-    {38, xdr_jobInfoReply_jobDescription},
-    {39, xdr_jobInfoReply_jType},
-    {40, xdr_jobInfoReply_maxMem},
-    {100, xdr_jobInfoReply_maxMem_long},
-    {41, xdr_jobInfoReply_maxreqProc},
-    {42, xdr_jobInfoReply_minreqProc},
-    {43, xdr_jobInfoReply_networkreq},
-    {44, xdr_jobInfoReply_options},
-    {45, xdr_jobInfoReply_options2},
-    {46, xdr_jobInfoReply_options3},
-    {47, xdr_jobInfoReply_options4},
-    {48, xdr_jobInfoReply_outputdir},
-    {49, xdr_jobInfoReply_outputfile},
-    {50, xdr_jobInfoReply_postExecCmd},
-    {51, xdr_jobInfoReply_preExecCmd},
-    {52, xdr_jobInfoReply_procsslimit},
-    {53, xdr_jobInfoReply_projectName},
-    {54, xdr_jobInfoReply_resizenotificationamd},
-    {55, xdr_jobInfoReply_rlimits},
-    {56, xdr_jobInfoReply_runtimeEstimation},
-    {57, xdr_jobInfoReply_runTime},
-    {58, xdr_jobInfoReply_runRusage},
-    {59, xdr_jobInfoReply_sla},
-    {60, xdr_jobInfoReply_specifiedstarttime},
-    {61, xdr_jobInfoReply_specifiedterminattime},
-    {62, xdr_jobInfoReply_startTime},
-    {63, xdr_jobInfoReply_subcwd},
-    {64, xdr_jobInfoReply_warningaction},
-    {66, xdr_jobInfoReply_aps},
-    {67, xdr_jobInfoReply_aclmask},
-    {68, xdr_jobInfoReply_usergroup},
-    {69, xdr_jobInfoReply_hostfile},
-    {70, xdr_jobInfoReply_nallocslot},
-    {71, xdr_jobInfoReply_allocslot},
-    {72, xdr_jobInfoReply_estResults},
-    {73, xdr_jobInfoReply_requeueTime},
-    {74, xdr_jobInfoReply_combinedResReq},
-    {75, xdr_jobInfoReply_pendState},
-    {76, xdr_jobInfoReply_pendIneligibleTime},
-    {77, xdr_jobInfoReply_totalPendingTime},
-    {78, xdr_jobInfoReply_pendingReasonInfo},
-    {79, xdr_jobInfoReply_effectivePendTimeLimit},
-    {80, xdr_jobInfoReply_effectiveEligiblePendTimeLimit},
-    {82, xdr_jobInfoReply_chargeGroup},
-    {83, xdr_jobInfoReply_licproject},
-    {84, xdr_jobInfoReply_srcjobid},
-    {85, xdr_jobInfoReply_dstjobid},
-    {86, xdr_jobInfoReply_jobindex},
-    {87, xdr_jobInfoReply_nthreads},
-    {88, xdr_jobInfoReply_EligiblePendTimeLimit},
-    {89, xdr_jobInfoReply_PendTimeLimit},
-    {90, xdr_jobInfoReply_AbsRunLimit},
-    {91, xdr_jobInfoReply_GPUAllocPost},
-    {92, xdr_jobInfoReply_reserv},
-    {81, xdr_jobInfoReply_apsdetail},
-    {93, xdr_jobInfoReply_mervotcmd},
-    {105, xdr_jobInfoReply_ctnerimage},
-    {106, xdr_jobInfoReply_ctxuser},
-    {94, xdr_jobInfoReply_gpuAlloc},
-    {95, xdr_jobInfoReply_sigExt},
-    {96, xdr_jobInfoReply_nreqslot},
-    {97, xdr_jobInfoReply_gpuEffReqStr},
-    {98, xdr_jobInfoReply_rlimits64},
-    {101, xdr_jobInfoReply_numAskHosts},
-    {102, xdr_jobInfoReply_askHosts},
-    {97, xdr_jobInfoReply_gpuEffReqStr},
-    {103, xdr_jobInfoReply_k8s},
-    {104, xdr_jobInfoReply_planstarttime},
-};
+// Rows in the list's order; the lookup takes the first row of an id.
+#define FIELD_ROW(id, name, ...) {id, xdr_jobInfoReply_##name},
+const struct jobInfoReplyField jobInfoReplyXdrFunc[JOBINFO_FIELD_ROWS] = {JOB_QUERY_FIELDS(FIELD_ROW, FIELD_ROW)};
+#undef FIELD_ROW
 
 // Every field of every streamed job is looked up: the rows are indexed by
 // id once, the first row of an id holding its place.
@@ -1083,7 +888,7 @@ static bool_t codeExtBlock(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr, st
             dropExtBlock(ext, room);
             return FALSE;
         }
-        if (hdr->version == V_EXT_BLOCK)
+        if (hdr->version == REPLY_V_EXT)
             hdr->reserved0 |= JOBINFO_HDR_EXT_JOB;
         return TRUE;
     }
@@ -1093,7 +898,7 @@ static bool_t codeExtBlock(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr, st
     freeExtJobBlock_(ext);
     if (xdrs->x_op == XDR_FREE)
         return TRUE;
-    if (hdr->version < V_EXT_BLOCK || (hdr->version == V_EXT_BLOCK && !(hdr->reserved0 & JOBINFO_HDR_EXT_JOB)))
+    if (!replySendsBlock_(hdr->version, hdr->reserved0, JOBINFO_HDR_EXT_JOB))
         return TRUE;
     if (!(room != NULL ? xdr_extJobBlockKept_(xdrs, ext, room) : xdr_complex(xdrs, ext, __structinfo_extJobInfoEnt))) {
         dropExtBlock(ext, room);

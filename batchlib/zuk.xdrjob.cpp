@@ -117,26 +117,11 @@ template <typename S> static inline bool_t codeReplaceableText(S &xdrs, char **s
     return xdr_var_stringInPlace_(xdrs, s);
 }
 
-// The record's text members that codeText decodes, in place when the
-// reader's decode is, each written only by the decode; and those that the
-// record's conversion may replace with a copy of its own (the cached
-// requirement texts, a text without its forced-run mark), always told
-// apart by address, so that the next decode releases a copy. The codec
-// names each text through these lists (REPLY_TEXT, REPLACEABLE_TEXT), and
-// the pass before a decode in place walks them: a text member the codec
-// decodes is in the pass.
-#define REPLY_IN_PLACE_TEXTS(X)                                                                                      \
-    X(parentGroup) X(groupName) X(execHome) X(execCwd) X(execUsername) X(detailReason) X(execRusage)                \
-    X(chargeGroup) X(dstCluster) X(combinedResReq) X(effectiveResReq) X(srcCluster) X(outputdir) X(ver29Text)        \
-    X(apsdetail)
-#define REPLY_REPLACEABLE_TEXTS(X) X(ver13Text) X(ver26Text1) X(ver26Text2)
-#define LISTED_TEXT(member) LISTED_TEXT_##member,
-enum replyInPlaceText_ { REPLY_IN_PLACE_TEXTS(LISTED_TEXT) };
-enum replyReplaceableText_ { REPLY_REPLACEABLE_TEXTS(LISTED_TEXT) };
-#undef LISTED_TEXT
-// The member of record r, which must be listed above.
-#define REPLY_TEXT(r, member) ((void)LISTED_TEXT_##member, &(r)->member)
-#define REPLACEABLE_TEXT(r, member) ((void)LISTED_TEXT_##member, &(r)->member)
+// The codec names each text member through the record's list
+// (JOB_RECORD_TEXTS): one it decodes in place as REPLY_TEXT, one the
+// conversion may replace as REPLACEABLE_TEXT.
+#define REPLY_TEXT(r, member) ((void)LISTED_IN_PLACE_##member, &(r)->member)
+#define REPLACEABLE_TEXT(r, member) ((void)LISTED_REPLACEABLE_##member, &(r)->member)
 
 // The member set to a copy of value; a text it held in the kept message
 // (NULL: none) stays there.
@@ -1252,31 +1237,6 @@ bool_t xdr_jobInfoReply_estResults(XDR *xdrs, struct jobInfoReply *reply, ZORHea
 
 // ---- Job record ---------------------------------------------------------------
 
-#define REPLY_V_EXEC 3
-#define REPLY_V_RESERVE 4
-#define REPLY_V_GROUP 5
-#define REPLY_V_SHORT 6
-#define REPLY_V_MSGS 8
-#define REPLY_V_POSTER 9
-#define REPLY_V_CLUSTER 11
-#define REPLY_V_DETAIL 12
-#define REPLY_V_IDLE 13
-#define REPLY_V_EXECRUSAGE 14
-#define REPLY_V_TEXTS 15
-#define REPLY_V_APS 18
-#define REPLY_V_COUNTERS 19
-#define REPLY_V_RESERVEITEMS 21
-#define REPLY_V_CHARGE 22
-#define REPLY_V_EXITINFO 23
-#define REPLY_V_HRUSAGE 24
-#define REPLY_V_GKINFO 25
-#define REPLY_V_FORWARD 26
-#define REPLY_V_NETWORK 27
-#define REPLY_V_TEXT29 29
-#define REPLY_V_SLOTS 30
-#define REPLY_V_PENDING 34
-#define REPLY_V_EXT 34
-
 #define JGRP_HEAD_COUNTERS 8
 #define JOBINFO_USER_NAME_MAX (JOBINFO_USER_NAME_LEN - 1)
 #define ZOR_USER_BUF_LEN 60
@@ -1509,9 +1469,10 @@ static inline bool hostNamesCleared(const clearedMemIn_ &)
 }
 
 // A decode in place puts as many names or fewer into its list's array,
-// held from the last record (zuk.hostpool.cpp), which else goes back to
-// the pool.
-static inline void holdHostList(int which, char ***list, int *count, bool namesCleared,
+// held by the reader from the last record (zuk.hostpool.cpp), which else
+// goes back to the pool; a decode with no reader (held NULL) gives it back
+// at once.
+static inline void holdHostList(struct heldArray_ *held, char ***list, int *count, bool namesCleared,
                                 const xdrKeptMsg_ *kept)
 {
     // A record with no list (a pending job's hosts) leaves the array held
@@ -1521,9 +1482,13 @@ static inline void holdHostList(int which, char ***list, int *count, bool namesC
         *count = 0;
         return;
     }
+    if (held == NULL) {
+        releaseHostList_(list, count, kept);
+        return;
+    }
     if (!namesCleared)
         releaseHostNames_(*list, *count, kept);
-    holdHostArray_(which, *list, *count);
+    holdHostArray_(held, *list, *count);
     *list = NULL;
     *count = 0;
 }
@@ -1544,12 +1509,12 @@ static void releaseTexts(char ***list, int *count, const xdrKeptMsg_ *kept = NUL
 // gives it a buffer of its own, and leaves nothing behind when the list
 // fails. The buffers need no zeroing: a decoded name is terminated.
 template <typename S>
-static inline bool_t codeHostNames(S &xdrs, int n, int *count, char ***list, int held)
+static inline bool_t codeHostNames(S &xdrs, int n, int *count, char ***list, struct heldArray_ *held)
 {
     if (xdrDecoding_(xdrs) && n > 0) {
         *count = 0;
         bool inPlace = xdrBorrowing_(xdrs);
-        if (inPlace && (*list = takeHeldHostArray_(held, n)) != NULL)
+        if (inPlace && held != NULL && (*list = takeHeldHostArray_(held, n)) != NULL)
             ;   // the last record's array
         else if ((*list = takeHostList_(n, !inPlace)) == NULL)
             return FALSE;
@@ -1587,12 +1552,12 @@ static inline bool_t codeHostNames(S &xdrs, int n, int *count, char ***list, int
 
 // A count and that many host names.
 template <typename S>
-static inline bool_t codeCountedHosts(S &xdrs, int *count, char ***list, int held)
+static inline bool_t codeCountedHosts(S &xdrs, int *count, char ***list, struct heldArray_ *held)
 {
     int n = *count;
     // In place over names the pass before released, a list that fits the
     // last record's array takes it straight, not held apart.
-    if (hostNamesCleared(xdrs) && *list != NULL && !hostArrayHeld_(held)) {
+    if (hostNamesCleared(xdrs) && *list != NULL && held != NULL && held->list == NULL) {
         bool_t counted = xdrInt_(xdrs, &n) && countFits_(xdrs, n, 4);
         if (counted && n > 0 && n <= *count) {
             char **names = *list;
@@ -2178,12 +2143,21 @@ bool_t xdr_jgrpInfoReply(XDR *xdrs, struct jobInfoReply *r, ZORHeader *hdr)
 // A Version other than 0 is the header's version, known where the record
 // is taken in, its gates then settled there.
 template <typename S, int Version = 0>
-static inline bool_t codeReply(S &xdrs, struct jobInfoReply *r, ZORHeader *hdr)
+static inline bool_t codeReply(S &xdrs, struct jobInfoReply *r, ZORHeader *hdr, struct jobReader_ *rd = NULL)
 {
     const int version = Version != 0 ? Version : hdr->version;
     const bool_t dec = xdrDecoding_(xdrs);
     // The kept message of a decode in place: texts there are the message's.
     const xdrKeptMsg_ *kept = xdrKeptOf_(xdrs);
+    // A text an older peer does not send, defaulted to one of the record's
+    // own: the reader's record is no longer read whole in place.
+    // The arrays of the reader's host lists (none without a reader).
+    auto heldOf = [rd](int which) { return rd != NULL ? &rd->held[which] : (struct heldArray_ *)NULL; };
+    auto ownText = [kept, rd](char **s) {
+        if (rd != NULL)
+            rd->jobMarks.borrowedOnly = false;
+        return setStr(s, "", kept);
+    };
     // Gate of a field the encoder always writes and a decoder reads from v on.
     auto readFrom = [dec, version](int v) { return !dec || version >= v; };
 
@@ -2196,8 +2170,12 @@ static inline bool_t codeReply(S &xdrs, struct jobInfoReply *r, ZORHeader *hdr)
         if (!codeFixedWords(xdrs, &c[0], &c[1], &c[2], &c[3], &c[4], &c[5],
                                    &c[6], &c[7]))
             return logged("xdr_int");
-        if (r->jType == 2)
+        if (r->jType == 2) {
+            // A group's own short form: the mark is for job records.
+            if (rd != NULL)
+                rd->jobMarks.borrowedOnly = false;
             return xdrCall_(xdrs, [&](XDR *x) { return xdr_jgrpInfoReply(x, r, hdr); });
+        }
     } else if (dec) {
         r->jType = 1;
         for (char **s : {&r->parentGroup, &r->groupName})
@@ -2211,7 +2189,7 @@ static inline bool_t codeReply(S &xdrs, struct jobInfoReply *r, ZORHeader *hdr)
     int job = 0, index = 0;
     if (dec) {
         r->userName[0] = '\0';
-        holdHostList(HELD_TO_HOSTS, &r->toHosts, &r->numToHosts, hostNamesCleared(xdrs), kept);
+        holdHostList(heldOf(HELD_TO_HOSTS), &r->toHosts, &r->numToHosts, hostNamesCleared(xdrs), kept);
     } else {
         jobId64To32(r->jobId, &job, &index);
     }
@@ -2240,7 +2218,7 @@ static inline bool_t codeReply(S &xdrs, struct jobInfoReply *r, ZORHeader *hdr)
 
     // 6-8. Thresholds and reason codes.
     if (dec) {
-        if (!attachKeptArrays(xdrs, r, kept != NULL ? readerOf(kept)->arrays : codecArrays))
+        if (!attachKeptArrays(xdrs, r, rd != NULL ? rd->arrays : codecArrays))
             return FALSE;
     } else if ((r->nIdx > 0 && (r->loadSched == NULL || r->loadStop == NULL))
                || (r->firstJobId == 0 && r->numReasons > 0 && r->reasonTb == NULL)) {
@@ -2270,7 +2248,7 @@ static inline bool_t codeReply(S &xdrs, struct jobInfoReply *r, ZORHeader *hdr)
     }
 
     // 9. Execution hosts, the count read above.
-    if (!codeHostNames(xdrs, r->numToHosts, &r->numToHosts, &r->toHosts, HELD_TO_HOSTS))
+    if (!codeHostNames(xdrs, r->numToHosts, &r->numToHosts, &r->toHosts, heldOf(HELD_TO_HOSTS)))
         return logged("xdr_string");
 
     // 10. The submission.
@@ -2282,7 +2260,7 @@ static inline bool_t codeReply(S &xdrs, struct jobInfoReply *r, ZORHeader *hdr)
             xdrs,
             [&](xdrMemIn_ &m) {
                 if (m.kept != NULL)
-                    return decodeSubmitInPlace_(m, r->jobBill, hdr, &readerOf(m.kept)->submitMarks);
+                    return decodeSubmitInPlace_(m, r->jobBill, hdr, &rd->submitMarks);
                 return xdrCall_(m, [&](XDR *x) { return xdr_submitReq(x, r->jobBill, hdr); });
             },
             [&](XDR *x) { return xdr_arrayElement(x, r->jobBill, hdr, elemOf_<struct submitReq, xdr_submitReq>); }))
@@ -2296,7 +2274,7 @@ static inline bool_t codeReply(S &xdrs, struct jobInfoReply *r, ZORHeader *hdr)
     } else {
         r->exitStatus = 0;
         r->ver3Int = r->fixedInt;
-        if (!setStr(&r->execHome, "", kept) || !setStr(&r->execCwd, "", kept) || !setStr(&r->execUsername, "", kept))
+        if (!ownText(&r->execHome) || !ownText(&r->execCwd) || !ownText(&r->execUsername))
             return logged("calloc");
     }
     if (readFrom(REPLY_V_RESERVE)) {
@@ -2414,7 +2392,7 @@ static inline bool_t codeReply(S &xdrs, struct jobInfoReply *r, ZORHeader *hdr)
     if (readFrom(REPLY_V_RESERVEITEMS)) {
         if (!codeFixedWords(xdrs, &r->apsInt, &r->ver21Int, &r->apsTime, &r->ver21Time))
             return logged("xdr_int | xdr_time_t");
-        if (!codeCountedHosts(xdrs, &r->ver21NumHosts, &r->ver21Hosts, HELD_START_HOSTS))
+        if (!codeCountedHosts(xdrs, &r->ver21NumHosts, &r->ver21Hosts, heldOf(HELD_START_HOSTS)))
             return logged("xdr_string");
     } else {
         r->apsInt = r->ver21Int = 0;
@@ -2426,7 +2404,7 @@ static inline bool_t codeReply(S &xdrs, struct jobInfoReply *r, ZORHeader *hdr)
     if (version >= REPLY_V_CHARGE) {
         if (!codeText(xdrs, REPLY_TEXT(r, chargeGroup)))
             return logged("xdr_string");
-    } else if (dec && !setStr(&r->chargeGroup, "", kept)) {
+    } else if (dec && !ownText(&r->chargeGroup)) {
         return logged("calloc");
     }
     if (version >= REPLY_V_EXITINFO) {
@@ -2463,7 +2441,7 @@ static inline bool_t codeReply(S &xdrs, struct jobInfoReply *r, ZORHeader *hdr)
     } else {
         r->avgMem = r->maxMem = 0;
         for (char **s : {&r->ver26Text1, &r->ver26Text2, &r->combinedResReq, &r->effectiveResReq})
-            if (!setStr(s, "", kept))
+            if (!ownText(s))
                 return logged("calloc");
     }
     if (version >= REPLY_V_FORWARD) {
@@ -2494,7 +2472,7 @@ static inline bool_t codeReply(S &xdrs, struct jobInfoReply *r, ZORHeader *hdr)
             return logged("xdr_int | xdr_var_string");
     } else {
         r->isInProvisioning = r->ver26Int = 0;
-        if (!setStr(&r->outputdir, "", kept))
+        if (!ownText(&r->outputdir))
             return logged("calloc");
     }
     if (readFrom(REPLY_V_NETWORK)) {
@@ -2520,8 +2498,8 @@ static inline bool_t codeReply(S &xdrs, struct jobInfoReply *r, ZORHeader *hdr)
     if (readFrom(REPLY_V_TEXT29) && !codeText(xdrs, REPLY_TEXT(r, ver29Text)))
         return logged("xdr_string");
     if (readFrom(REPLY_V_SLOTS)) {
-        if (!codeCountedHosts(xdrs, &r->ver30NumHosts, &r->ver30Hosts, HELD_VER30_HOSTS)
-            || !codeCountedHosts(xdrs, &r->nallocslot, &r->allocslot, HELD_SLOT_HOSTS))
+        if (!codeCountedHosts(xdrs, &r->ver30NumHosts, &r->ver30Hosts, heldOf(HELD_VER30_HOSTS))
+            || !codeCountedHosts(xdrs, &r->nallocslot, &r->allocslot, heldOf(HELD_SLOT_HOSTS)))
             return logged("xdr_string");
     } else {
         releaseTexts(&r->ver30Hosts, &r->ver30NumHosts, kept);
@@ -2552,23 +2530,20 @@ static inline bool_t codeReply(S &xdrs, struct jobInfoReply *r, ZORHeader *hdr)
 
     // 48-49. Trailing blocks, marked by header flags at version 34.
     const unsigned flags = hdr->reserved0;
-    if (!dec || version > REPLY_V_EXT || (version == REPLY_V_EXT && (flags & JOBINFO_HDR_APSDETAIL))) {
+    if (!dec || replySendsBlock_(version, flags, JOBINFO_HDR_APSDETAIL)) {
         if (!codeText(xdrs, REPLY_TEXT(r, apsdetail)))
             return FALSE;
-    } else if (!setStr(&r->apsdetail, "", kept)) {
+    } else if (!ownText(&r->apsdetail)) {
         return FALSE;
     }
     if (dec) {
         freeExtJobBlock_(&r->extJobInfoEnt);
-        if (version > REPLY_V_EXT || (version == REPLY_V_EXT && (flags & JOBINFO_HDR_EXT_JOB))) {
+        if (replySendsBlock_(version, flags, JOBINFO_HDR_EXT_JOB)) {
             if (!xdrCall_(xdrs, [&](XDR *x) { return xdr_complex(x, &r->extJobInfoEnt, __structinfo_extJobInfoEnt); })) {
                 freeExtJobBlock_(&r->extJobInfoEnt);
                 return FALSE;
             }
         }
-        // Every text read, none defaulted to one of the decode's own.
-        if (kept != NULL && (version > REPLY_V_EXT || (version == REPLY_V_EXT && (flags & JOBINFO_HDR_APSDETAIL))))
-            readerOf(kept)->jobMarks.borrowedOnly = true;
         return TRUE;
     }
     if (!xdrCall_(xdrs, [&](XDR *x) { return xdr_complex(x, &r->extJobInfoEnt, __structinfo_extJobInfoEnt); })) {
@@ -2620,12 +2595,16 @@ static void dropReplyTexts(struct jobReader_ *rd)
         else
             releaseIn(s, start, len);
     };
-#define RELEASE_TEXT(member) release(&r->member);
-    REPLY_IN_PLACE_TEXTS(RELEASE_TEXT)
-#undef RELEASE_TEXT
-#define FORGET_TEXT(member) forgetIn(&r->member, start, len);
-    REPLY_REPLACEABLE_TEXTS(FORGET_TEXT)
-#undef FORGET_TEXT
+    // The field-keyed query's own texts are no decode's in place.
+#define PASS_IN_PLACE(member) release(&r->member);
+#define PASS_REPLACEABLE(member) forgetIn(&r->member, start, len);
+#define PASS_FIELD_ONLY(member)
+#define PASS_TEXT(kind, member, pub) PASS_##kind(member)
+    JOB_RECORD_TEXTS(PASS_TEXT)
+#undef PASS_TEXT
+#undef PASS_FIELD_ONLY
+#undef PASS_REPLACEABLE
+#undef PASS_IN_PLACE
     // Lists taken by value: stored through, their members would be loaded
     // again for every text.
     auto releaseList = [&release](char **list, int count) {
@@ -2673,9 +2652,11 @@ __attribute__((flatten)) bool_t readJobInPlace_(struct jobReader_ *rd, char *bod
 {
     assert(rd->job.jobBill == &rd->submit && rd->job.userName != NULL && body != NULL);
     dropReplyTexts(rd);
-    rd->msg = {body, len, rd};
+    rd->msg = {body, len, NULL};
     const bool cleared = rd->jobMarks.cleared;
     rd->jobMarks.cleared = false;
+    // Until the decode defaults a text to one of the record's own.
+    rd->jobMarks.borrowedOnly = true;
     XDR xdrs;
     xdrmem_create(&xdrs, body, len, XDR_DECODE);
     bool_t ok;
@@ -2683,14 +2664,53 @@ __attribute__((flatten)) bool_t readJobInPlace_(struct jobReader_ *rd, char *bod
         // The common record: of the current version over texts the pass
         // released, each written with nothing to release.
         clearedMemIn_ m{xdrMemIn(&xdrs, &rd->msg)};
-        ok = codeReply<clearedMemIn_, REPLY_V_EXT>(m, &rd->job, hdr);
+        ok = codeReply<clearedMemIn_, REPLY_V_EXT>(m, &rd->job, hdr, rd);
         xdrMemSync_(m);
     } else {
         xdrMemIn_ m = xdrMemIn(&xdrs, &rd->msg);
-        ok = codeReply(m, &rd->job, hdr);
+        ok = codeReply(m, &rd->job, hdr, rd);
         xdrMemSync_(m);
     }
     xdr_destroy(&xdrs);
+    if (!ok)
+        rd->jobMarks.borrowedOnly = false;
+    assert(jobReaderBorrowsOnly_(rd));
+    return ok;
+}
+
+bool jobReaderBorrowsOnly_(const struct jobReader_ *rd)
+{
+    if (!rd->jobMarks.borrowedOnly)
+        return true;
+    const struct jobInfoReply *r = &rd->job;
+    auto lent = [rd](const char *s) { return s == NULL || xdrInKept_(&rd->msg, s); };
+#define LENT_IN_PLACE(member) &&lent(r->member)
+#define LENT_REPLACEABLE(member)
+#define LENT_FIELD_ONLY(member)
+#define LENT_TEXT(kind, member, pub) LENT_##kind(member)
+    bool ok = true JOB_RECORD_TEXTS(LENT_TEXT);
+#undef LENT_TEXT
+#undef LENT_FIELD_ONLY
+#undef LENT_REPLACEABLE
+#undef LENT_IN_PLACE
+    // The lists' texts, which the pass clears alike.
+    for (int i = 0; r->ver15Texts != NULL && i < r->ver15NumTexts; i++)
+        ok = ok && lent(r->ver15Texts[i]);
+    for (int i = 0; r->extMsg != NULL && i < r->numExtMsg; i++)
+        ok = ok && (r->extMsg[i] == NULL || (lent(r->extMsg[i]->desc) && lent(r->extMsg[i]->userName)));
+    for (int i = 0; r->reserveItems != NULL && i < r->numReserveItems; i++)
+        ok = ok && lent(r->reserveItems[i].rsrcName);
+    for (int i = 0; r->networkAlloc != NULL && i < r->numNetworkAlloc; i++)
+        ok = ok && lent(r->networkAlloc[i].networkID);
+    if (r->estResults != NULL)
+        ok = ok && lent(r->estResults->estJobAlloc);
+    if (const struct gkInfo *gk = r->gkinfo) {
+        ok = ok && lent(gk->reqId);
+        for (int i = 0; gk->vmHosts != NULL && i < gk->numVmHosts; i++)
+            ok = ok && lent(gk->vmHosts[i]);
+        for (int i = 0; gk->otherHosts != NULL && i < gk->numOtherHosts; i++)
+            ok = ok && lent(gk->otherHosts[i]);
+    }
     return ok;
 }
 
@@ -2709,6 +2729,8 @@ void releaseJobReader_(struct jobReader_ *rd)
         free(*buf);
         *buf = NULL;
     }
+    for (struct heldArray_ &held : rd->held)
+        dropHeldHostArray_(&held);
     free(rd->keptBody);
     *rd = {};
 }
@@ -2734,33 +2756,24 @@ struct jobInfoReply *freeJobInfoReply(struct jobInfoReply *r)
     r->nIdx = 0;
     free(r->userName);
     r->userName = NULL;
-    for (char **s : {&r->execHome, &r->execCwd, &r->execUsername})
-        xdrReleaseText_(NULL, s);
+#define FREE_TEXT(kind, member, pub) xdrReleaseText_(NULL, &r->member);
+    JOB_RECORD_TEXTS(FREE_TEXT)
+#undef FREE_TEXT
     freeDecodedSubmitReq_(r->jobBill, &hdr);
     r->jobBill = NULL;
     freeRusageLists(&r->runRusage, &hdr);
     freeRusageKvps(&r->runRusage, &hdr);
-    for (char **s : {&r->parentGroup, &r->groupName})
-        xdrReleaseText_(NULL, s);
     freeExtMsgs_(r);
-    for (char **s : {&r->detailReason, &r->ver13Text, &r->execRusage})
-        xdrReleaseText_(NULL, s);
     releaseTexts(&r->ver15Texts, &r->ver15NumTexts);
     freeReserveItems(r);
     releaseTexts(&r->ver21Hosts, &r->ver21NumHosts);
-    for (char **s : {&r->chargeGroup, &r->dstCluster, &r->srcCluster, &r->ver26Text2, &r->ver26Text1,
-                     &r->combinedResReq, &r->effectiveResReq})
-        xdrReleaseText_(NULL, s);
     freeNetworkAllocs(r);
-    xdrReleaseText_(NULL, &r->outputdir);
     releaseTexts(&r->ver30Hosts, &r->ver30NumHosts);
     releaseTexts(&r->allocslot, &r->nallocslot);
     // Members a decode attaches besides those above.
     freeHostRusages(r);
     freeGkInfoOf_(r);
     freeHostAffinities(r);
-    for (char **s : {&r->ver29Text, &r->apsdetail, &r->ctnerimage, &r->ctxuser})
-        xdrReleaseText_(NULL, s);
     freePendingReasons_(r);
     freeEstResults(&r->estResults);
     freeExtJobBlock_(&r->extJobInfoEnt);
@@ -2773,8 +2786,6 @@ int jobInfoReplyXdrBufLen(const struct jobInfoReply *r)
         return 0;
     auto str = [](const char *s) { return (int64_t)xdrsize_str_(s); };
     int64_t size = 656 + 4 * (int64_t)r->numReasons + 260 * (int64_t)r->numToHosts + 8 * (int64_t)r->nIdx + 44;
-    for (const char *s : {r->execUsername, r->execHome, r->execCwd, r->parentGroup, r->groupName})
-        size += str(s);
     size += xdrsize_jRusage2(&r->runRusage);
     if (r->jobBill != NULL)
         size += xdrSubReqSize(r->jobBill) + xdrsize_afsTokens(&r->jobBill->afsTokens);
@@ -2782,21 +2793,16 @@ int jobInfoReplyXdrBufLen(const struct jobInfoReply *r)
         if (r->extMsg[i] != NULL)
             size += 40 + str(r->extMsg[i]->userName) + str(r->extMsg[i]->desc);
     size += 4;
-    for (const char *s : {r->detailReason, r->ver13Text, r->execRusage})
-        size += str(s);
     for (int i = 0; r->ver15Texts != NULL && i < r->ver15NumTexts; i++)
         size += str(r->ver15Texts[i]);
     for (int i = 0; r->reserveItems != NULL && i < r->numReserveItems; i++)
         size += str(r->reserveItems[i].rsrcName) + 4 * (int64_t)r->reserveItems[i].numValues + 8;
-    size += 260 * (int64_t)r->ver21NumHosts + str(r->chargeGroup) + 4;
+    size += 260 * (int64_t)r->ver21NumHosts + 4;
     for (int i = 0; r->hRusage != NULL && i < r->numHRusage; i++) {
         const struct hostRusage *h = &r->hRusage[i];
         size += 40 + (int64_t)((h->name ? strlen(h->name) : 0) & ~(size_t)3) + 8 + xdrsize_PKVPs(h->extInfo);
     }
     size += xdrsize_gkInfo(r->gkinfo);
-    for (const char *s : {r->dstCluster, r->ver26Text1, r->ver26Text2, r->combinedResReq, r->effectiveResReq,
-                          r->srcCluster, r->outputdir})
-        size += str(s);
     size += 4;
     for (int i = 0; r->networkAlloc != NULL && i < r->numNetworkAlloc; i++)
         size += str(r->networkAlloc[i].networkID) + 8;
@@ -2809,13 +2815,23 @@ int jobInfoReplyXdrBufLen(const struct jobInfoReply *r)
         size += 4 * (int64_t)ha->numTasks;
     }
     size += 4 * (int64_t)r->numHostAffinity;
-    size += str(r->ver29Text) + 4 + 260 * (int64_t)r->ver30NumHosts + 260 * (int64_t)r->nallocslot;
+    size += 4 + 260 * (int64_t)r->ver30NumHosts + 260 * (int64_t)r->nallocslot;
     if (r->firstJobId == 0) {
         size += 4;
         if (r->pendingReasonInfo != NULL && r->numPendingReasonInfo > 0)
             size += xdrsize_pendingReasonInfo(&r->pendingReasonInfo[0]);
     }
-    size += xdrsize_jruKVP((KVPair *)&r->runRusage.kvps) + str(r->apsdetail);
+    size += xdrsize_jruKVP((KVPair *)&r->runRusage.kvps);
+    // The texts the classic codec sends.
+#define SIZE_IN_PLACE(member) size += str(r->member);
+#define SIZE_REPLACEABLE(member) size += str(r->member);
+#define SIZE_FIELD_ONLY(member)
+#define SIZE_TEXT(kind, member, pub) SIZE_##kind(member)
+    JOB_RECORD_TEXTS(SIZE_TEXT)
+#undef SIZE_TEXT
+#undef SIZE_FIELD_ONLY
+#undef SIZE_REPLACEABLE
+#undef SIZE_IN_PLACE
     size += xdrsize_complex((void *)&r->extJobInfoEnt, __structinfo_extJobInfoEnt);
     return size > INT_MAX ? INT_MAX : (int)size;
 }

@@ -23,6 +23,91 @@
 #define JOBINFO_HDR_REPLY_FLAGS 0x7
 #define JOBINFO_HEAD_OPT_SEND_EXT 0x1
 
+// The job record's text members, each as X(kind, member, the public
+// record's member the conversion hands it to). Kinds:
+//   IN_PLACE     the classic codec decodes it, in place in a reader's kept
+//                message, each written only by the decode;
+//   REPLACEABLE  decoded so too, but the conversion may put a copy of its
+//                own over it (the cached requirement texts, a text without
+//                its forced-run mark), told apart by address: the next
+//                decode releases a copy;
+//   FIELD_ONLY   only the field-keyed query sends it.
+// The codecs name each text through this list (a text that is not listed
+// does not compile), and from it come the pass before a decode in place,
+// the record's release and its encoded size, the check of a reader's
+// "borrowed only" mark and the public record's copy and release.
+#define JOB_RECORD_TEXTS(X)                                                                                      \
+    X(IN_PLACE, parentGroup, groupPath)                                                                         \
+    X(IN_PLACE, groupName, groupName)                                                                           \
+    X(IN_PLACE, execHome, execHome)                                                                             \
+    X(IN_PLACE, execCwd, execCwd)                                                                               \
+    X(IN_PLACE, execUsername, execUsername)                                                                     \
+    X(IN_PLACE, detailReason, detailReason)                                                                     \
+    X(IN_PLACE, execRusage, execRusage)                                                                         \
+    X(IN_PLACE, chargeGroup, chargeGroup)                                                                       \
+    X(IN_PLACE, dstCluster, dstCluster)                                                                         \
+    X(IN_PLACE, combinedResReq, combinedResReq)                                                                 \
+    X(IN_PLACE, effectiveResReq, effectiveResReq)                                                               \
+    X(IN_PLACE, srcCluster, srcCluster)                                                                         \
+    X(IN_PLACE, outputdir, outputDir)                                                                           \
+    X(IN_PLACE, ver29Text, clusterName)                                                                         \
+    X(IN_PLACE, apsdetail, apsDetail)                                                                           \
+    X(REPLACEABLE, ver13Text, additionalInfo)                                                                   \
+    X(REPLACEABLE, ver26Text1, appResReq)                                                                       \
+    X(REPLACEABLE, ver26Text2, queueResReq)                                                                     \
+    X(FIELD_ONLY, ctnerimage, ctnerImage)                                                                       \
+    X(FIELD_ONLY, ctxuser, ctxUser)
+// The public record's texts that come from elsewhere: the record's user
+// name (a buffer of the caller's), the submission, the conversion's own.
+#define JOB_ENTRY_OTHER_TEXTS(X) X(userName) X(cwd) X(submitText) X(fromHost) X(forceRunUser) X(subcwd) X(hostFile) X(dataGrp)
+// A listed member by name: LISTED_TEXT_member whatever its kind,
+// LISTED_<kind>_member for its kind.
+#define LISTED_TEXT_(kind, member, pub) LISTED_TEXT_##member, LISTED_##kind##_##member = LISTED_TEXT_##member,
+enum jobRecordText_ { JOB_RECORD_TEXTS(LISTED_TEXT_) jobRecordTexts_ };
+#undef LISTED_TEXT_
+#define COUNTED_TEXT_(member) +1
+// The public record's texts.
+constexpr int jobEntryTexts_ = jobRecordTexts_ JOB_ENTRY_OTHER_TEXTS(COUNTED_TEXT_);
+#undef COUNTED_TEXT_
+
+// Versions of the master from which a job record carries a field: the
+// gates of the record's codec, of the field codecs and of the conversion.
+#define REPLY_V_EXEC 3
+#define REPLY_V_RESERVE 4
+#define REPLY_V_GROUP 5
+#define REPLY_V_LIMITS_IN_BYTES 5
+#define REPLY_V_SHORT 6
+#define REPLY_V_MSGS 8
+#define REPLY_V_POSTER 9
+#define REPLY_V_CLUSTER 11
+#define REPLY_V_DETAIL 12
+#define REPLY_V_IDLE 13
+#define REPLY_V_NTHREADS 13
+#define REPLY_V_EXECRUSAGE 14
+#define REPLY_V_TEXTS 15
+#define REPLY_V_APS 18
+#define REPLY_V_COUNTERS 19
+#define REPLY_V_RESERVEITEMS 21
+#define REPLY_V_CHARGE 22
+#define REPLY_V_EXITINFO 23
+#define REPLY_V_HRUSAGE 24
+#define REPLY_V_SHORT_SUBMIT 24
+#define REPLY_V_GKINFO 25
+#define REPLY_V_FORWARD 26
+#define REPLY_V_NETWORK 27
+#define REPLY_V_TEXT29 29
+#define REPLY_V_SLOTS 30
+#define REPLY_V_PENDING 34
+// The current version: its trailing blocks travel where header flags mark
+// them, and every later version sends them all.
+#define REPLY_V_EXT 34
+// Whether a record of that version and those header flags carries the
+// trailing block that flag marks.
+inline bool replySendsBlock_(int version, unsigned flags, unsigned flag)
+{
+    return version > REPLY_V_EXT || (version == REPLY_V_EXT && (flags & flag) != 0);
+}
+
 #define JOBINFORPLY_MAXMEM_KEY "JOBINFORPLY_MAXMEM_KEY"
 #define JOBINFORPLY_AVGMEM_KEY "JOBINFORPLY_AVGMEM_KEY"
 #define NOT_ENCODE_FIRST_JOB_ID ((int64_t)-1)
@@ -121,7 +206,7 @@ struct replyArrays_ {
 // last decode left in them. The record's texts lie in the kept message or
 // are the record's own.
 struct jobReader_ {
-    xdrKeptMsg_ msg;   // the last message decoded; owner is the reader
+    xdrKeptMsg_ msg;   // the last message decoded
     // Where a message that spans the channel's read-ahead buffer is copied
     // (one whole in that buffer is decoded where it lies).
     char *keptBody;
@@ -130,11 +215,8 @@ struct jobReader_ {
     struct submitReq submit;
     struct inPlaceMarks_ jobMarks, submitMarks;
     struct replyArrays_ arrays;   // the record's thresholds and reason codes
+    struct heldArray_ held[HELD_HOST_LISTS];   // its host lists' arrays
 };
-inline struct jobReader_ *readerOf(const xdrKeptMsg_ *kept)
-{
-    return (struct jobReader_ *)kept->owner;
-}
 // Decodes the job record of the message at body (len bytes, the header's
 // length) into rd->job, its texts left in the message, which becomes the
 // kept message. Before: rd->job.jobBill is &rd->submit and rd->job has its
@@ -145,6 +227,11 @@ inline struct jobReader_ *readerOf(const xdrKeptMsg_ *kept)
 // a record that does not decode; the record then holds what was read, to
 // be passed over by the next call.
 bool_t readJobInPlace_(struct jobReader_ *rd, char *body, u_int len, ZORHeader *hdr);
+// Whether the reader's mark that its record was read whole in place holds:
+// unset, or each text the pass before a read would only clear lies in the
+// kept message (or is null). Checked after every read in place where
+// assertions are on, and by the tests.
+bool jobReaderBorrowsOnly_(const struct jobReader_ *rd);
 // Everything the reader and its record hold, the reader left zeroed.
 void releaseJobReader_(struct jobReader_ *rd);
 void freePendingReasons_(struct jobInfoReply *reply);

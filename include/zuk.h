@@ -842,6 +842,11 @@ struct networkReq {
     int nProtocol;
     char *protocols;      /* travels only when nProtocol >= 1 */
 };
+/* Bits of networkReq.options. */
+#define NET_SN_ALL 0x1         /* type sn_all, else sn_single */
+#define NET_MODE_US 0x2        /* mode US, else IP */
+#define NET_USAGE_SHARED 0x4   /* usage shared, else dedicated */
+#define NET_TYPE_OMITTED 0x8   /* no type given, mode IP */
 
 /* Processor binding of one task on one host (flat form). */
 struct taskAffinityAlloc {

@@ -253,7 +253,7 @@ inline uint32_t xdrWordAt_(const char *run, int i)
 // its words), with no allocation. Only a decode on the copied position of
 // a memory stream (xdrMemIn_ below) made for a kept message does so; such a
 // text is released by xdrReleaseText_ with that message, which frees a
-// text unless it lies there. owner is the reader's, for its codecs.
+// text unless it lies there. owner: whoever keeps the message.
 struct xdrKeptMsg_ {
     const char *start;
     size_t len;

@@ -10,6 +10,7 @@ void *__real_malloc(size_t size);
 void *__real_calloc(size_t n, size_t size);
 void *__real_realloc(void *p, size_t size);
 char *__real_strdup(const char *s);
+void __real_free(void *p);
 }
 
 namespace {
@@ -17,6 +18,7 @@ long failAt;        // 0: disarmed
 long seen;
 bool failed;
 int paused;
+long live;   // blocks taken through the wrappers and not given back
 
 bool failNow()
 {
@@ -30,27 +32,48 @@ bool failNow()
     }
     return false;
 }
+
+template <typename T> T *taken(T *p)
+{
+    if (p != nullptr)
+        live++;
+    return p;
+}
 }  // namespace
 
 extern "C" {
 void *__wrap_malloc(size_t size)
 {
-    return failNow() ? nullptr : __real_malloc(size);
+    return failNow() ? nullptr : taken(__real_malloc(size));
 }
 
 void *__wrap_calloc(size_t n, size_t size)
 {
-    return failNow() ? nullptr : __real_calloc(n, size);
+    return failNow() ? nullptr : taken(__real_calloc(n, size));
 }
 
 void *__wrap_realloc(void *p, size_t size)
 {
-    return failNow() ? nullptr : __real_realloc(p, size);
+    if (failNow())
+        return nullptr;
+    void *q = __real_realloc(p, size);
+    if (p == nullptr)
+        taken(q);
+    else if (q == nullptr && size == 0)
+        live--;
+    return q;
 }
 
 char *__wrap_strdup(const char *s)
 {
-    return failNow() ? nullptr : __real_strdup(s);
+    return failNow() ? nullptr : taken(__real_strdup(s));
+}
+
+void __wrap_free(void *p)
+{
+    if (p != nullptr)
+        live--;
+    __real_free(p);
 }
 }
 
@@ -88,6 +111,11 @@ long counted()
 bool hit()
 {
     return failed;
+}
+
+long liveBlocks()
+{
+    return live;
 }
 
 long eachFailure(const std::function<void()> &body, const std::function<void(long)> &check)

@@ -1,6 +1,6 @@
 // Making the libraries' allocations fail on purpose: the test binary is
-// linked so that malloc, calloc, realloc and strdup called from our code go
-// through a counter. Armed with n, the n-th allocation from then on fails
+// linked so that malloc, calloc, realloc, strdup and free called from our
+// code go through a counter. Armed with n, the n-th allocation from then on fails
 // (and only that one); disarmed, every allocation passes.
 #ifndef ALLOC_FAIL_H
 #define ALLOC_FAIL_H
@@ -15,6 +15,12 @@ void disarm();
 long counted();
 // True when the armed failure was hit.
 bool hit();
+// Blocks our code holds: those malloc, calloc, realloc and strdup gave it,
+// less those it freed. Two readings around a piece of work that takes and
+// gives back memory only through these count what it kept, block by block
+// (a block libc or the C++ runtime allocated and our code freed reads as
+// one less).
+long liveBlocks();
 
 // Allocations made while one of these lives are neither counted nor failed
 // (test set-up inside a run).

@@ -10,6 +10,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "alloc_fail.h"
 #include "heap_in_use.h"
 #include "jobinfo_bytes.h"
 #include "xdr_wire.h"
@@ -1121,6 +1122,69 @@ TEST(JobInfoReplyCodec, CopiesPutOverInPlaceTextsAreReleasedByTheNextDecode)
     ASSERT_TRUE(reader.read(wire, &h));
     EXPECT_TRUE(reader.inMessage(r.ver26Text1));
     EXPECT_TRUE(reader.inMessage(r.ver13Text));
+}
+
+// The records a reader meets, of the versions before and after the
+// trailing blocks, read in place (each over the one before) and decoded
+// into a plain record (its texts then the record's own), then released
+// with the codec's shared state: every block taken goes back, counted
+// exactly, so that a text the release or the pass before a read drops
+// shows. After each read in place the reader's mark that the record was
+// read whole in place is set only where it holds: no text the pass would
+// merely clear is one of the record's own.
+TEST(JobInfoReplyCodec, RecordsReadAndReleasedGiveBackEveryBlock)
+{
+    JobFixture j;
+    j.parentGroup = "/grp", j.groupName = "grp";
+    j.msgs.push_back({"second", 1, 1002, 9, 1700000160, 3, "carol"});
+    struct Case {
+        int version;
+        unsigned flags;
+        bool readWhole;   // every text of the record in the message
+    } cases[] = {{33, 0, false}, {34, 0, false}, {34, JOBREPLY_PEER_FLAGS, true}, {35, 0, true}};
+    // The first pass also fills what the process keeps for good (the
+    // descriptor engine's shapes of the extended block): the second counts.
+    for (bool counted : {false, true}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::to_string(c.version) + " flags " + std::to_string(c.flags));
+            // Above 34 every trailing block travels: the submission's and
+            // the extended job block too.
+            Wire sub = submissionWire34(SubmissionFixture(), c.version > 34 ? 0x8 : c.flags);
+            Bytes wire = jobReplyWire(j, c.version, c.flags, false, &sub).bytes;
+            if (c.version > 34) {
+                extJobInfoEnt ext = {};
+                Bytes block = extJobBytes(&ext);
+                wire.insert(wire.end(), block.begin(), block.end());
+            }
+            ZORHeader h = hdrOf(c.version, c.flags);
+            const long before = allocfail::liveBlocks();
+            {
+                TestReader reader;
+                for (int read = 0; read < 2; read++) {
+                    ASSERT_TRUE(reader.read(wire, &h));
+                    EXPECT_EQ(reader.rd.jobMarks.borrowedOnly, c.readWhole);
+                    EXPECT_TRUE(jobReaderBorrowsOnly_(&reader.rd));
+                    EXPECT_STREQ(reader.rd.job.execCwd, j.execCwd.c_str());
+                }
+            }
+            {
+                jobInfoReply r = emptyReply();
+                for (int read = 0; read < 2; read++) {
+                    ASSERT_TRUE(decodeWith(xdr_jobInfoReply, wire, &r, &h));
+                    EXPECT_STREQ(r.dstCluster, j.dstCluster.c_str());
+                }
+                disposeReply(&r);
+            }
+            XDR x;
+            xdrmem_create(&x, nullptr, 0, XDR_FREE);
+            jobInfoReply none = {};
+            xdr_jobInfoReply(&x, &none, &h);
+            xdr_destroy(&x);
+            if (counted) {
+                EXPECT_EQ(allocfail::liveBlocks(), before);
+            }
+        }
+    }
 }
 
 // The decoder reads a memory stream through a copy of its position and any
