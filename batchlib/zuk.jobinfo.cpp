@@ -33,8 +33,11 @@
 
 #define ZUK_OP_JOB_INFO 2
 
-// Option bits of the request.
-#define JOBINFO_OPT_SEL_MASK_FREE (QOPT_ARRAY | QOPT_LONG_PEND | QOPT_BRIEF | 0x2000 | QOPT_EXCEPTION | QOPT_NON_INTERACTIVE)
+// Option bits of the request. JOBINFO_OPT_NO_SELECT_BIT has no option of
+// the command's; like the display bits beside it, it selects no jobs.
+#define JOBINFO_OPT_NO_SELECT_BIT 0x2000
+#define JOBINFO_OPT_SEL_MASK_FREE                                                                      \
+    (QOPT_ARRAY | QOPT_LONG_PEND | QOPT_BRIEF | JOBINFO_OPT_NO_SELECT_BIT | QOPT_EXCEPTION | QOPT_NON_INTERACTIVE)
 #define JOBINFO_OPT_ALL_SELECT 16
 #define JOBINFO_OPT_KEEP (QOPT_EXCEPTION | QOPT_NON_INTERACTIVE)
 #define JOBINFO_REPLY_3THOST 0x1
@@ -302,7 +305,7 @@ void initHMemberTab(struct jobInfoHeadExt *head)
     struct groupInfoReply *groups = head->hostGroupInfo;
     for (int g = 0; groups->groups != NULL && g < groups->numGroups; g++) {
         struct groupInfoEnt *grp = &groups->groups[g];
-        if ((grp->options & 0x2) == 0 || grp->memberList == NULL || strcmp(grp->memberList, "-") == 0)
+        if ((grp->options & GRP_CONDENSED) == 0 || grp->memberList == NULL || strcmp(grp->memberList, "-") == 0)
             continue;
         for (const std::string &member : splitHostWords(grp->memberList)) {
             int isNew = 0;
@@ -673,7 +676,7 @@ static const char *groupOfByWalk(const char *name, struct groupInfoReply *groups
     bool broker = getYaskelmFlag4Lib() != 0;
     for (int g = 0; groups->groups != NULL && g < groups->numGroups; g++) {
         struct groupInfoEnt *grp = &groups->groups[g];
-        if ((grp->options & 0x2) == 0 || grp->memberList == NULL || strcmp(grp->memberList, "-") == 0)
+        if ((grp->options & GRP_CONDENSED) == 0 || grp->memberList == NULL || strcmp(grp->memberList, "-") == 0)
             continue;
         for (const std::string &m : splitHostWords(grp->memberList)) {
             if (m == local || (m == "all" && !hasAt(name) && !hasAt(grp->group)) ||

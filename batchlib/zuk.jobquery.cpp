@@ -38,7 +38,30 @@ enum {
     MAX_LONG = 4096,
 };
 
-static const int defaultFields[] = {0, 2, 1, 3, 4, 5, 6, 7, 8, 10};
+// The keys of the query's filter pairs.
+enum {
+    QUERY_KEY_JOB_NAME = 11,
+    QUERY_KEY_DESCRIPTION = 24,
+    QUERY_KEY_PROJECT = 25,
+    QUERY_KEY_JOB_GROUP = 26,
+    QUERY_KEY_SERVICE_CLASS = 27,
+    QUERY_KEY_LICENSE_PROJECT = 28,
+    QUERY_KEY_QUEUE = 29,
+    QUERY_KEY_HOSTS = 30,
+    QUERY_KEY_APP = 31,
+    QUERY_KEY_RUSAGE = 32,
+    QUERY_KEY_RSV_ID = 36,
+};
+
+// The fields a query asks when its caller raises none, by the list's ids.
+#define FIELD_ID_(id, name, ...) FIELD_ID_##name = id,
+#define FIELD_ID_AGAIN_(id, name)
+enum { JOB_QUERY_FIELDS(FIELD_ID_, FIELD_ID_AGAIN_) };
+#undef FIELD_ID_AGAIN_
+#undef FIELD_ID_
+static const int defaultFields[] = {FIELD_ID_jobId,      FIELD_ID_userName, FIELD_ID_status,   FIELD_ID_jobBill,
+                                    FIELD_ID_numToHosts, FIELD_ID_toHosts,  FIELD_ID_reasons,  FIELD_ID_srcJobId,
+                                    FIELD_ID_srcCluster, FIELD_ID_isInProvisioning};
 
 void clearjobInfoQueryContent(struct jobInfoQuery *req)
 {
@@ -195,10 +218,17 @@ int buildQueryReq(struct jobInfoQuery *req, const char *userName, int options, s
             int key;
             const char *value;
         } pairs[] = {
-            {11, info->jobName},          {29, info->queueName},          {31, info->appName},
-            {26, info->jobGroupName},     {25, info->projectName},        {28, info->licenseProjectName},
-            {27, info->serviceClassName}, {24, info->jobDescription},     {30, hosts},
-            {32, info->rusageParam},      {36, info->rsvId},
+            {QUERY_KEY_JOB_NAME, info->jobName},
+            {QUERY_KEY_QUEUE, info->queueName},
+            {QUERY_KEY_APP, info->appName},
+            {QUERY_KEY_JOB_GROUP, info->jobGroupName},
+            {QUERY_KEY_PROJECT, info->projectName},
+            {QUERY_KEY_LICENSE_PROJECT, info->licenseProjectName},
+            {QUERY_KEY_SERVICE_CLASS, info->serviceClassName},
+            {QUERY_KEY_DESCRIPTION, info->jobDescription},
+            {QUERY_KEY_HOSTS, hosts},
+            {QUERY_KEY_RUSAGE, info->rusageParam},
+            {QUERY_KEY_RSV_ID, info->rsvId},
         };
         for (const auto &p : pairs)
             add_pair2submit_ext_wrap(&req->submitExt, p.key, p.value);
