@@ -35,7 +35,7 @@ int *usageAlternativeCount = NULL;
 static int callArgc = 0;
 static char **callArgv = NULL;
 
-static const char resetMsg[] = "You cannot modify and reset at the same time";
+const char resetMsg[] = "You cannot modify and reset at the same time";
 static const char packMsg[] = "Option -%s is not supported in -pack job submission file";
 static const char hostFileMsg[] = "You cannot specify a candidate host list (-m option) or number of tasks for a job "
                                   "(-n option) with a user-specified host file (-hostfile option)";

@@ -55,6 +55,8 @@ template <typename... Rest> void optMsgValue(struct optCall *c, const char *fmt,
         cut.resize(room);
     optMsg(c, fmt, cut.c_str(), rest...);
 }
+// The refusal of an option both modified and reset in one call.
+extern const char resetMsg[];
 // The one reset rule of modification mode: 1 when the reset form was done,
 // -1 when it failed, 0 when the option is to be applied.
 int resetRule(struct optCall *c, const char *name, const char *base, bool present, int *delWord, int delBit);

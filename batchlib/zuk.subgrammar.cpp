@@ -26,7 +26,6 @@
 #define GPU_VALUE_MAX 511
 #define PEND_LIMIT_MAX_MINUTES 35791394
 
-static const char resetMsg[] = "You cannot modify and reset at the same time";
 static const char memMsg[] = "Memory allocation failed";
 
 static bool isDecimal(const char *s)
