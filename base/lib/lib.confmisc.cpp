@@ -432,88 +432,118 @@ struct lineResume {
     int inQuote;
 };
 
-// Leaves the physical line just taken to the full reader from byte at on.
-static int handOver(size_t len, size_t at, int inQuote, lineResume *resume)
+// Leaves the physical line just taken to the full reader from its byte at
+// on, with n bytes of the logical line in place.
+static int handOver(size_t len, size_t at, size_t n, int inQuote, lineResume *resume)
 {
     physical.pending = len;
     physical.resumeAt = at;
-    resume->n = at;
+    resume->n = n;
     resume->inQuote = inQuote;
     return -1;
 }
 
-// One physical line that needs no continuation, straight into line, as
-// readLogical would read it: most lines are such, and this takes them in
-// sixteen-byte blocks, each stored whole and then mended at the bytes a
-// rule applies to (white space made a blank, a quote toggling the quote
-// flag, a comment's hash cutting the line). Both buffers are made to hold
-// whole blocks, so that the last one needs no byte loop. -1 when the line
-// holds a backslash (configuration mode) or cannot be held: the line is
+// One logical line straight into line, as readLogical would read it, for
+// lines whose only backslashes are continuations at a line's end: most
+// lines are such, and this takes each physical line in sixteen-byte
+// blocks, each stored whole and then mended at the bytes a rule applies
+// to (white space made a blank, a quote toggling the quote flag, a
+// comment's hash cutting the line, a continuation's backslash and line
+// end making the joint blank). Both buffers are made to hold whole blocks,
+// so that the last one needs no byte loop. -1 when a physical line holds
+// another backslash (configuration mode) or cannot be held: the line is
 // then left to the full reader, taken up where this stopped. Against a run
 // up to the first rule byte and the full reader from the line's start for
-// lines with quotes, this takes the reader and word scanner over 5 MB of
-// bench_confreader's lines from 98.9 to 92.3 million instructions
-// (callgrind).
+// lines with quotes or continuations, this takes the reader and word
+// scanner over 5 MB of bench_confreader's lines from 98.9 to 88.9 million
+// instructions (callgrind).
 static int plainStreamLine(FILE *fp, growBuf_ *line, int *lineNum, int confMode, lineResume *resume)
 {
-    ssize_t got = getdelim(&physical.data, &physical.room, '\n', fp);
-    if (got <= 0)
-        return 0;
-    size_t len = (size_t)got;
-    int newline = physical.data[len - 1] == '\n';
-    size_t body = len - (size_t)newline;
+    // Where the physical line's bytes go in the logical line.
+    size_t base = 0;
+    int inQuote = 0, newline;
+    size_t n;
+    for (;;) {
+        ssize_t got = getdelim(&physical.data, &physical.room, '\n', fp);
+        if (got <= 0) {
+            if (base == 0)
+                return 0;
+            // The input ends after a continuation.
+            newline = 0;
+            n = base;
+            break;
+        }
+        size_t len = (size_t)got;
+        newline = physical.data[len - 1] == '\n';
+        size_t body = len - (size_t)newline;
+        n = base + body;
 #ifdef __SSE2__
-    size_t blocks = (body + 15) & ~(size_t)15;
-    if (physical.room < blocks) {
-        char *d = (char *)realloc(physical.data, blocks);
-        if (d == NULL)
-            return handOver(len, 0, 0, resume);
-        physical.data = d;
-        physical.room = blocks;
-    }
-    if (line->size < blocks + 1 && growBufTo_(line, blocks + 1) < 0)
-        return handOver(len, 0, 0, resume);
-    const unsigned char *p = (const unsigned char *)physical.data;
-    char *out = line->data;
-    int inQuote = 0;
-    size_t n = body;
-    const __m128i controls = _mm_set1_epi8(' ' - 1), quote = _mm_set1_epi8('"');
-    const __m128i hash = _mm_set1_epi8('#'), backslash = _mm_set1_epi8('\\');
-    const __m128i rules = confMode ? _mm_set1_epi8((char)0xff) : _mm_setzero_si128();
-    for (size_t off = 0; off < body; off += 16) {
-        __m128i x = _mm_loadu_si128((const __m128i *)(p + off));
-        _mm_storeu_si128((__m128i *)(out + off), x);
-        // A control byte, less the largest control byte, saturates to 0.
-        __m128i control = _mm_cmpeq_epi8(_mm_subs_epu8(x, controls), _mm_setzero_si128());
-        __m128i rule = _mm_or_si128(_mm_cmpeq_epi8(x, quote),
-                                    _mm_or_si128(_mm_cmpeq_epi8(x, hash), _mm_cmpeq_epi8(x, backslash)));
-        unsigned look = (unsigned)_mm_movemask_epi8(_mm_or_si128(control, _mm_and_si128(rule, rules)));
-        // The bytes past the line's end are not the line's.
-        if (body - off < 16)
-            look &= (1u << (body - off)) - 1;
-        for (; look != 0; look &= look - 1) {
-            size_t at = off + (size_t)__builtin_ctz(look);
-            switch (byteClasses.of[p[at]]) {
-            case BC_WHITE:
-                out[at] = ' ';
-                break;
-            case BC_QUOTE:
-                inQuote = !inQuote;
-                break;
-            case BC_HASH:
-                if (!inQuote) {
-                    n = at;  // the rest of the line is the comment
-                    goto cut;
+        size_t blocks = (body + 15) & ~(size_t)15;
+        if (physical.room < blocks) {
+            char *d = (char *)realloc(physical.data, blocks);
+            if (d == NULL)
+                return handOver(len, 0, base, inQuote, resume);
+            physical.data = d;
+            physical.room = blocks;
+        }
+        if (line->size < base + blocks + 1 && growBufTo_(line, base + blocks + 1) < 0)
+            return handOver(len, 0, base, inQuote, resume);
+        const unsigned char *p = (const unsigned char *)physical.data;
+        char *out = line->data + base;
+        const __m128i controls = _mm_set1_epi8(' ' - 1), quote = _mm_set1_epi8('"');
+        const __m128i hash = _mm_set1_epi8('#'), backslash = _mm_set1_epi8('\\');
+        const __m128i rules = confMode ? _mm_set1_epi8((char)0xff) : _mm_setzero_si128();
+        for (size_t off = 0; off < body; off += 16) {
+            __m128i x = _mm_loadu_si128((const __m128i *)(p + off));
+            _mm_storeu_si128((__m128i *)(out + off), x);
+            // A control byte, less the largest control byte, saturates to 0.
+            __m128i control = _mm_cmpeq_epi8(_mm_subs_epu8(x, controls), _mm_setzero_si128());
+            __m128i rule = _mm_or_si128(_mm_cmpeq_epi8(x, quote),
+                                        _mm_or_si128(_mm_cmpeq_epi8(x, hash), _mm_cmpeq_epi8(x, backslash)));
+            unsigned look = (unsigned)_mm_movemask_epi8(_mm_or_si128(control, _mm_and_si128(rule, rules)));
+            // The bytes past the line's end are not the line's.
+            if (body - off < 16)
+                look &= (1u << (body - off)) - 1;
+            for (; look != 0; look &= look - 1) {
+                size_t at = off + (size_t)__builtin_ctz(look);
+                switch (byteClasses.of[p[at]]) {
+                case BC_WHITE:
+                    out[at] = ' ';
+                    break;
+                case BC_QUOTE:
+                    inQuote = !inQuote;
+                    break;
+                case BC_HASH:
+                    if (!inQuote) {
+                        n = base + at;  // the rest of the line is the comment
+                        goto cut;
+                    }
+                    break;
+                case BC_BACKSLASH:
+                    if (at + 1 != body || !newline)
+                        return handOver(len, at, base + at, inQuote, resume);
+                    // A continuation: its line end is counted and makes
+                    // the joint blank in the backslash's place.
+                    (*lineNum)++;
+                    out[at] = ' ';
+                    base += body;
+                    goto nextLine;
+                default:
+                    break;  // other control bytes are text
                 }
-                break;
-            case BC_BACKSLASH:
-                return handOver(len, at, inQuote, resume);
-            default:
-                break;  // other control bytes are text
             }
         }
+        break;
+    nextLine:;
+#else
+        (void)confMode;
+        return handOver(len, 0, base, inQuote, resume);
+#endif
     }
+#ifdef __SSE2__
 cut:
+#endif
+    char *out = line->data;
     size_t kept = n;
     while (kept > 0 && out[kept - 1] == ' ')
         kept--;
@@ -525,12 +555,6 @@ cut:
     // A line end counts a line; so does the input's end after a last line.
     (*lineNum)++;
     return 1;
-#else
-    (void)line;
-    (void)lineNum;
-    (void)confMode;
-    return handOver(len, 0, 0, resume);
-#endif
 }
 
 // One logical line of fp into line (and its raw copy into raw): the body of
