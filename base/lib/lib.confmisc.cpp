@@ -85,11 +85,16 @@ static inline int plainBytes(uint64_t x, int confMode)
 // that the stream stands just past the last line end read and other
 // readers of the same stream (fgets, getc, ftell and fseek) go on from
 // there.
-static char *physicalLine;
-static size_t physicalRoom;
-// A physical line taken by the plain-line path that needs the full reader:
-// its bytes, which the next stream source starts from.
-static size_t physicalPending;
+struct physicalLineBuf {
+    char *data;
+    size_t room;
+    // A physical line taken by the one-line path that needs the full
+    // reader: its length, and where the full reader takes it up (the
+    // one-line path has put the bytes before that into the line).
+    size_t pending;
+    size_t resumeAt;
+};
+static physicalLineBuf physical;
 
 // Plain text and white space of p up to end into out, at most room bytes,
 // up to the first byte that needs a look; p moves past what was taken.
@@ -165,10 +170,10 @@ struct streamSource {
     const unsigned char *p = nullptr, *end = nullptr;
     void begin()
     {
-        if (physicalPending > 0) {
-            p = (const unsigned char *)physicalLine;
-            end = p + physicalPending;
-            physicalPending = 0;
+        if (physical.pending > 0) {
+            p = (const unsigned char *)physical.data + physical.resumeAt;
+            end = (const unsigned char *)physical.data + physical.pending;
+            physical.pending = physical.resumeAt = 0;
         }
     }
     // Bytes of the line taken but not used (a line cut short when the
@@ -183,12 +188,12 @@ struct streamSource {
     {
         if (p < end)
             return *p++;
-        ssize_t n = getdelim(&physicalLine, &physicalRoom, '\n', fp);
+        ssize_t n = getdelim(&physical.data, &physical.room, '\n', fp);
         if (n <= 0) {
             p = end = nullptr;
             return EOF;
         }
-        p = (const unsigned char *)physicalLine;
+        p = (const unsigned char *)physical.data;
         end = p + n;
         return *p++;
     }
@@ -293,20 +298,22 @@ static int growLine(growBuf_ *line, growBuf_ *raw, size_t n, size_t rn)
 // Reads one logical line into line (and the raw copy into raw when WithRaw).
 // Returns 1 with a line, 0 when the input ended with nothing but blanks
 // pending; *endCode receives the source's end code at the end of input.
+// The line may be taken up with its first n0 bytes in place and the quote
+// flag at quote0.
 // The source is made here from what it reads (its first member): one made
 // by the caller and copied in would cost a stall for every line, its
 // pointers stored and loaded back in pieces of other sizes.
 template <bool WithRaw, class Source, class Origin>
 static int readLogical(Origin origin, growBuf_ *line, growBuf_ *raw, int *lineNum, int confMode,
-                       int countFinal, int *endCode)
+                       int countFinal, int *endCode, size_t n0 = 0, int quote0 = 0)
 {
     Source src = {origin};
     // The buffer is held in locals: stores of text bytes could otherwise
     // alias the buffer record and force it to be reread for every byte.
     char *out = line->data;
     size_t cap = line->size;
-    size_t n = 0, rn = 0;
-    int inQuote = 0;
+    size_t n = n0, rn = 0;
+    int inQuote = quote0;
     lineEnd how = LINE_NEWLINE;
     *endCode = 0;
     src.begin();
@@ -418,32 +425,125 @@ int getc2(FILE *fp)
 static growBuf_ streamLine;
 static growBuf_ streamRaw;
 
-// One physical line that none of the rules but blanks (and, in
-// configuration mode, a comment's cut) apply to, straight into line, as
-// readLogical would read it: most lines are such, and this takes them with
-// one run over the line and none of the general reader's byte steps. -1 when
-// the line needs the full reader: it is then left pending for it.
-static int plainStreamLine(FILE *fp, growBuf_ *line, int *lineNum, int confMode)
+// Where the one-line path handed a physical line over to the full reader:
+// the bytes of the line already in place and the quote flag there.
+struct lineResume {
+    size_t n;
+    int inQuote;
+};
+
+// Leaves the physical line just taken to the full reader from its byte at
+// on, with n bytes of the logical line in place.
+static int handOver(size_t len, size_t at, size_t n, int inQuote, lineResume *resume)
 {
-    ssize_t got = getdelim(&physicalLine, &physicalRoom, '\n', fp);
-    if (got <= 0)
-        return 0;
-    size_t len = (size_t)got;
-    int newline = physicalLine[len - 1] == '\n';
-    size_t body = len - (size_t)newline;
-    if (line->size < body + 1 && growBufTo_(line, body + 1) < 0) {
-        physicalPending = len;
-        return -1;
+    physical.pending = len;
+    physical.resumeAt = at;
+    resume->n = n;
+    resume->inQuote = inQuote;
+    return -1;
+}
+
+// One logical line straight into line, as readLogical would read it, for
+// lines whose only backslashes are continuations at a line's end: most
+// lines are such, and this takes each physical line in sixteen-byte
+// blocks, each stored whole and then mended at the bytes a rule applies
+// to (white space made a blank, a quote toggling the quote flag, a
+// comment's hash cutting the line, a continuation's backslash and line
+// end making the joint blank). Both buffers are made to hold whole blocks,
+// so that the last one needs no byte loop. -1 when a physical line holds
+// another backslash (configuration mode) or cannot be held: the line is
+// then left to the full reader, taken up where this stopped. Against a run
+// up to the first rule byte and the full reader from the line's start for
+// lines with quotes or continuations, this takes the reader and word
+// scanner over 5 MB of bench_confreader's lines from 98.9 to 88.9 million
+// instructions (callgrind).
+static int plainStreamLine(FILE *fp, growBuf_ *line, int *lineNum, int confMode, lineResume *resume)
+{
+    // Where the physical line's bytes go in the logical line.
+    size_t base = 0;
+    int inQuote = 0, newline;
+    size_t n;
+    for (;;) {
+        ssize_t got = getdelim(&physical.data, &physical.room, '\n', fp);
+        if (got <= 0) {
+            if (base == 0)
+                return 0;
+            // The input ends after a continuation.
+            newline = 0;
+            n = base;
+            break;
+        }
+        size_t len = (size_t)got;
+        newline = physical.data[len - 1] == '\n';
+        size_t body = len - (size_t)newline;
+        n = base + body;
+#ifdef __SSE2__
+        size_t blocks = (body + 15) & ~(size_t)15;
+        if (physical.room < blocks) {
+            char *d = (char *)realloc(physical.data, blocks);
+            if (d == NULL)
+                return handOver(len, 0, base, inQuote, resume);
+            physical.data = d;
+            physical.room = blocks;
+        }
+        if (line->size < base + blocks + 1 && growBufTo_(line, base + blocks + 1) < 0)
+            return handOver(len, 0, base, inQuote, resume);
+        const unsigned char *p = (const unsigned char *)physical.data;
+        char *out = line->data + base;
+        const __m128i controls = _mm_set1_epi8(' ' - 1), quote = _mm_set1_epi8('"');
+        const __m128i hash = _mm_set1_epi8('#'), backslash = _mm_set1_epi8('\\');
+        const __m128i rules = confMode ? _mm_set1_epi8((char)0xff) : _mm_setzero_si128();
+        for (size_t off = 0; off < body; off += 16) {
+            __m128i x = _mm_loadu_si128((const __m128i *)(p + off));
+            _mm_storeu_si128((__m128i *)(out + off), x);
+            // A control byte, less the largest control byte, saturates to 0.
+            __m128i control = _mm_cmpeq_epi8(_mm_subs_epu8(x, controls), _mm_setzero_si128());
+            __m128i rule = _mm_or_si128(_mm_cmpeq_epi8(x, quote),
+                                        _mm_or_si128(_mm_cmpeq_epi8(x, hash), _mm_cmpeq_epi8(x, backslash)));
+            unsigned look = (unsigned)_mm_movemask_epi8(_mm_or_si128(control, _mm_and_si128(rule, rules)));
+            // The bytes past the line's end are not the line's.
+            if (body - off < 16)
+                look &= (1u << (body - off)) - 1;
+            for (; look != 0; look &= look - 1) {
+                size_t at = off + (size_t)__builtin_ctz(look);
+                switch (byteClasses.of[p[at]]) {
+                case BC_WHITE:
+                    out[at] = ' ';
+                    break;
+                case BC_QUOTE:
+                    inQuote = !inQuote;
+                    break;
+                case BC_HASH:
+                    if (!inQuote) {
+                        n = base + at;  // the rest of the line is the comment
+                        goto cut;
+                    }
+                    break;
+                case BC_BACKSLASH:
+                    if (at + 1 != body || !newline)
+                        return handOver(len, at, base + at, inQuote, resume);
+                    // A continuation: its line end is counted and makes
+                    // the joint blank in the backslash's place.
+                    (*lineNum)++;
+                    out[at] = ' ';
+                    base += body;
+                    goto nextLine;
+                default:
+                    break;  // other control bytes are text
+                }
+            }
+        }
+        break;
+    nextLine:;
+#else
+        (void)confMode;
+        return handOver(len, 0, base, inQuote, resume);
+#endif
     }
-    const unsigned char *p = (const unsigned char *)physicalLine, *end = p + body;
+#ifdef __SSE2__
+cut:
+#endif
     char *out = line->data;
-    size_t n = takeRunFrom(p, end, out, body, confMode);
-    // What stops the run short of the line end: a comment's hash (the rest
-    // of the line is the comment) or a byte the full reader must see.
-    if (p < end && !(confMode && *p == '#')) {
-        physicalPending = len;
-        return -1;
-    }
     size_t kept = n;
     while (kept > 0 && out[kept - 1] == ' ')
         kept--;
@@ -472,10 +572,12 @@ static char *streamLineInto(FILE *fp, int *lineNum, int confMode, growBuf_ *line
     if (fp == NULL)
         return NULL;
     int end;
+    lineResume resume;
     int got = raw != NULL ? readLogical<true, streamSource>(fp, line, raw, lineNum, confMode, 1, &end)
-                          : plainStreamLine(fp, line, lineNum, confMode);
+                          : plainStreamLine(fp, line, lineNum, confMode, &resume);
     if (got < 0)
-        got = readLogical<false, streamSource>(fp, line, NULL, lineNum, confMode, 1, &end);
+        got = readLogical<false, streamSource>(fp, line, NULL, lineNum, confMode, 1, &end, resume.n,
+                                               resume.inQuote);
     if (!got) {
         growBufFree_(line);
         if (raw != NULL)

@@ -91,6 +91,11 @@ TEST(LogicalLines, ConfigurationMode)
         {"a \\\nb\n", {"a  b"}, {2}, 2},
         {"k=\"x # y\" # note\nnext", {"k=\"x # y\"", "next"}, {1, 2}, 2},
         {"k=\\\"x # y\n", {"k=\\\"x"}, {1}, 1},
+        // A quote opened before a continuation stays open on the next line.
+        {"k=\t\"a \\\n# b\" c # d\n", {"k= \"a  # b\" c"}, {2}, 2},
+        {"k=\"a\\x # b\" c # d\n", {"k=\"a\\x # b\" c"}, {1}, 1},
+        {"a \\\n", {"a"}, {2}, 2},
+        {"\\\n", {}, {}, 1},
         {"a\\#b\n", {"a\\#b"}, {1}, 1},
         {"a\\\tb\\xc\n", {"a b\\xc"}, {1}, 1},
         {"x   \n", {"x"}, {1}, 1},
