@@ -177,7 +177,8 @@ int evCount_(char **cp, int *count, const char *literal)
 
 int evQuotedSpan_(const char *in, const char **body, size_t *len)
 {
-    const char *q = strchr(in, '"');
+    // Fields are read from their opening quote on, as a rule.
+    const char *q = *in == '"' ? in : strchr(in, '"');
     if (q == NULL)
         return -1;
     size_t n = 0;
@@ -199,6 +200,13 @@ int evQuotedSpan_(const char *in, const char **body, size_t *len)
 
 void evUnquote_(const char *body, size_t len, char *out)
 {
+    // Without a doubled quote the closing one comes right after len bytes,
+    // with no quote beside it: the body as it stands.
+    if (body[len] == '"' && body[len + 1] != '"' && (len == 0 || body[len - 1] != '"')) {
+        memcpy(out, body, len);
+        out[len] = '\0';
+        return;
+    }
     char *o = out, *stop = out + len;
     for (const char *p = body; o < stop;) {
         const char *r = strchr(p, '"');
