@@ -159,7 +159,7 @@ int readHclosureLockIdCtrl(char *line, struct host_closure_lock_id_log *rec)
     if ((rc = evCount_(&cp, &rec->numLockIds, "%s offset[%d:%d]: numLockIds")))
         return rc;
     if (rec->numLockIds > 0) {
-        rec->lockIds = (char **)calloc((size_t)rec->numLockIds, sizeof(char *));
+        rec->lockIds = (char **)evCalloc_((size_t)rec->numLockIds, sizeof(char *));
         if (rec->lockIds == NULL) {
             rec->numLockIds = 0;
             return ZUKE_NO_MEM;
@@ -201,7 +201,7 @@ void free_host_closure_lock_id_log(struct host_closure_lock_id_log *rec)
     if (rec == NULL)
         return;
     freeHclosureLockIdCtrl(rec);
-    free(rec);
+    evFree_(rec);
 }
 
 /* ---- HOST_POWER_STATUS --------------------------------------------------- */
@@ -247,9 +247,9 @@ int writeHostPowerStatusLog(evOut_ *fp, struct hostPowerStatusLog *rec)
 
 void free_hostPowerStatusLog(struct hostPowerStatusLog *rec)
 {
-    free(rec->triggerName);
+    evFree_(rec->triggerName);
     rec->triggerName = NULL;
-    free(rec->message);
+    evFree_(rec->message);
     rec->message = NULL;
     evFreeList_(rec->numHosts, &rec->hosts);
     rec->numHosts = 0;
@@ -269,7 +269,7 @@ int readLoadIndex(char *line, struct loadIndexLog *rec)
     }
     if (rec->nIdx == 0)
         return 0;
-    rec->name = (char **)calloc((size_t)rec->nIdx, sizeof(char *));
+    rec->name = (char **)evCalloc_((size_t)rec->nIdx, sizeof(char *));
     if (rec->name == NULL) {
         rec->nIdx = 0;
         return ZUKE_NO_MEM;

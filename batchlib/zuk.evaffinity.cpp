@@ -7,6 +7,7 @@
 // integer attributes of NUMA nodes of a host's topology tree.
 #include "zuk.h"
 #include "lib.table.h"
+#include "zuk.evfield.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -42,7 +43,7 @@ static int roomFor(void **array, int count, int *room, size_t elemSize, const ch
     if (count < *room)
         return 0;
     int want = *room * 2;
-    void *grown = realloc(*array, (size_t)want * elemSize);
+    void *grown = evRealloc_(*array, (size_t)want * elemSize);
     if (grown == NULL) {
         zo_syslog(LOG_ERR, allocFailed, fn, "realloc");
         zukerrno = ZUKE_NO_MEM;
@@ -56,7 +57,7 @@ static int roomFor(void **array, int count, int *room, size_t elemSize, const ch
 
 static void *zeroed(int count, size_t elemSize, const char *fn)
 {
-    void *p = calloc((size_t)count, elemSize);
+    void *p = evCalloc_((size_t)count, elemSize);
     if (p == NULL) {
         zo_syslog(LOG_ERR, allocFailed, fn, "calloc");
         zukerrno = ZUKE_NO_MEM;
@@ -114,10 +115,10 @@ void freeupAffinitySubtaskData(struct affinityAlloc4SubtaskData *sub)
     if (sub == NULL)
         return;
     for (int i = 0; sub->puLists != NULL && i < sub->numPuLists; i++) {
-        free(sub->puLists[i].ids);
+        evFree_(sub->puLists[i].ids);
         sub->puLists[i].ids = NULL;
     }
-    free(sub->puLists);
+    evFree_(sub->puLists);
     sub->puLists = NULL;
     sub->numPuLists = 0;
 }
@@ -126,11 +127,11 @@ void freeupAffinityTaskData(struct affinityAlloc4TaskData *task)
 {
     if (task == NULL)
         return;
-    free(task->taskData);
+    evFree_(task->taskData);
     task->taskData = NULL;
     for (int i = 0; task->subtasks != NULL && i < task->numSubtasks; i++)
         freeupAffinitySubtaskData(&task->subtasks[i]);
-    free(task->subtasks);
+    evFree_(task->subtasks);
     task->subtasks = NULL;
     task->numSubtasks = 0;
 }
@@ -140,11 +141,11 @@ void freeupAffinityHostData(struct affinityAlloc4HostData *host)
     if (host == NULL)
         return;
     host->hostIndex = 0;
-    free(host->host);
+    evFree_(host->host);
     host->host = NULL;
     for (int i = 0; host->tasks != NULL && i < host->numTasks; i++)
         freeupAffinityTaskData(&host->tasks[i]);
-    free(host->tasks);
+    evFree_(host->tasks);
     host->tasks = NULL;
     host->numTasks = 0;
 }
@@ -155,8 +156,8 @@ void freeupAffinityResReqData(struct affinityAlloc4ResreqData *part)
         return;
     for (int i = 0; part->hosts != NULL && i < part->numHosts; i++)
         freeupAffinityHostData(&part->hosts[i]);
-    free(part->hosts);
-    free(part);
+    evFree_(part->hosts);
+    evFree_(part);
 }
 
 void freeupAffinityJobData(struct affinityAlloc4JobData *job)
@@ -165,7 +166,7 @@ void freeupAffinityJobData(struct affinityAlloc4JobData *job)
         return;
     for (int i = 0; i < job->numResreqs; i++)
         freeupAffinityResReqData(job->resreqs[i]);
-    free(job->resreqs);
+    evFree_(job->resreqs);
     job->resreqs = NULL;
 }
 
@@ -186,7 +187,7 @@ int parseAffinityAlloc4PU(char *text, struct affinityAlloc4PU *pu)
         char *slash = vyd_strchr(p, '/');
         size_t len = slash != NULL ? (size_t)(slash - p) : strlen(p);
         if (len == 0 || roomFor((void **)&ids, count, &room, sizeof(uint16_t), fn) != 0) {
-            free(ids);
+            evFree_(ids);
             return -1;
         }
         ids[count++] = (uint16_t)strtoul(p, NULL, 10);
@@ -340,7 +341,7 @@ int parseAffinityAlloc4Host(char *text, struct affinityAlloc4HostData *host)
     }
     host->memSize = (float)strtod(text, NULL);
     host->hostIndex = 0;
-    host->host = strndup(name, (size_t)(open - name));
+    host->host = evStrndup_(name, (size_t)(open - name));
     if (host->host == NULL) {
         zo_syslog(LOG_ERR, allocFailed, fn, "strdup");
         zukerrno = ZUKE_NO_MEM;
@@ -421,7 +422,7 @@ struct affinityAlloc4JobData *parseAffinityAllocField(char *text)
     int room = 4;
     job->resreqs = (struct affinityAlloc4ResreqData **)zeroed(room, sizeof(void *), fn);
     if (job->resreqs == NULL) {
-        free(job);
+        evFree_(job);
         return NULL;
     }
     for (char *p = open; *p != '\0' && (p = vyd_strchr(p, '{')) != NULL;) {
@@ -440,7 +441,7 @@ struct affinityAlloc4JobData *parseAffinityAllocField(char *text)
             // The delimiter is back in place: the message shows the block whole.
             zo_syslog(LOG_ERR, failure, fn, p);
             freeupAffinityJobData(job);
-            free(job);
+            evFree_(job);
             return NULL;
         }
         job->numResreqs++;
@@ -449,7 +450,7 @@ struct affinityAlloc4JobData *parseAffinityAllocField(char *text)
     if (job->numResreqs == 0) {
         zo_syslog(LOG_ERR, "%s: cannot find affinity allocation in the string <%s>.", fn, text);
         freeupAffinityJobData(job);
-        free(job);
+        evFree_(job);
         return NULL;
     }
     return job;
@@ -464,7 +465,7 @@ struct AffText {
     {
         size_t n = strlen(piece);
         while (len + n + 2 > room) {
-            char *grown = (char *)realloc(buf, room * 2);
+            char *grown = (char *)evRealloc_(buf, room * 2);
             if (grown == NULL) {
                 zo_syslog(LOG_ERR, allocFailed, "convertAffinityAlloc2Str", "realloc");
                 return false;
@@ -532,7 +533,7 @@ static bool putPart(AffText &t, const struct affinityAlloc4ResreqData *part)
 
 char *convertAffinityAlloc2Str(const struct affinityAlloc4JobData *job)
 {
-    AffText t = {(char *)calloc(512, 1), 0, 512};
+    AffText t = {(char *)evCalloc_(512, 1), 0, 512};
     if (t.buf == NULL) {
         zo_syslog(LOG_ERR, allocFailed, "convertAffinityAlloc2Str", "calloc");
         return NULL;
@@ -540,7 +541,7 @@ char *convertAffinityAlloc2Str(const struct affinityAlloc4JobData *job)
     for (int i = 0; job != NULL && job->resreqs != NULL && i < job->numResreqs; i++) {
         const struct affinityAlloc4ResreqData *part = job->resreqs[i];
         if (!t.put("{") || (part != NULL && !putPart(t, part)) || !t.put("}")) {
-            free(t.buf);
+            evFree_(t.buf);
             return NULL;
         }
     }
@@ -599,7 +600,7 @@ struct affinityAlloc4TaskData *dupAffinityTaskData(int count, const struct affin
         if (copyTask(&copy[k], &tasks[k]) != 0) {
             for (int j = 0; j <= k; j++)
                 freeupAffinityTaskData(&copy[j]);
-            free(copy);
+            evFree_(copy);
             return NULL;
         }
     }
@@ -620,7 +621,7 @@ struct affinityAlloc4ResreqData *dupAffinityResReqData(const struct affinityAllo
     part->hosts = (struct affinityAlloc4HostData *)zeroed(src->numHosts,
                                                           sizeof(struct affinityAlloc4HostData), fn);
     if (part->hosts == NULL) {
-        free(part);
+        evFree_(part);
         return NULL;
     }
     for (int h = 0; h < src->numHosts; h++) {
@@ -629,7 +630,7 @@ struct affinityAlloc4ResreqData *dupAffinityResReqData(const struct affinityAllo
         part->numHosts = h + 1;
         to->hostIndex = from->hostIndex;
         to->memSize = from->memSize;
-        if (from->host == NULL || (to->host = strdup(from->host)) == NULL ||
+        if (from->host == NULL || (to->host = evStrdup_(from->host)) == NULL ||
             (to->tasks = dupAffinityTaskData(from->numTasks, from->tasks)) == NULL) {
             freeupAffinityResReqData(part);
             return NULL;
@@ -672,7 +673,7 @@ struct affinityAlloc4JobData *dupAffinityJobData(const struct affinityAlloc4JobD
     if (job == NULL)
         return NULL;
     if (cpAffinityJobData(job, src) != 0 || job->numResreqs == 0) {
-        free(job);
+        evFree_(job);
         return NULL;
     }
     return job;
@@ -681,7 +682,7 @@ struct affinityAlloc4JobData *dupAffinityJobData(const struct affinityAlloc4JobD
 // The id text of every unit of a task, units "," apart across subtasks.
 static char *taskIds(const struct affinityAlloc4TaskData *task)
 {
-    AffText t = {(char *)calloc(1024, 1), 0, 1024};
+    AffText t = {(char *)evCalloc_(1024, 1), 0, 1024};
     if (t.buf == NULL) {
         zo_syslog(LOG_ERR, allocFailed, "fillAffinity4JobEntInfo", "calloc");
         return NULL;
@@ -692,13 +693,13 @@ static char *taskIds(const struct affinityAlloc4TaskData *task)
         const struct affinityAlloc4SubtaskData *sub = &task->subtasks[s];
         for (int u = 0; u < sub->numPuLists; u++, units++) {
             if (units > 0 && !t.put(",")) {
-                free(t.buf);
+                evFree_(t.buf);
                 return NULL;
             }
             for (int k = 0; k < sub->puLists[u].numIds; k++) {
                 snprintf(num, sizeof num, "/%u", (unsigned)sub->puLists[u].ids[k]);
                 if (!t.put(num)) {
-                    free(t.buf);
+                    evFree_(t.buf);
                     return NULL;
                 }
             }
@@ -710,12 +711,12 @@ static char *taskIds(const struct affinityAlloc4TaskData *task)
 static void releaseHostEntry(struct hostAffinityAlloc *entry)
 {
     for (int k = 0; entry->tasks != NULL && k < entry->numTasks; k++) {
-        free(entry->tasks[k].ids);
+        evFree_(entry->tasks[k].ids);
         entry->tasks[k].ids = NULL;
     }
-    free(entry->tasks);
+    evFree_(entry->tasks);
     entry->tasks = NULL;
-    free(entry->host);
+    evFree_(entry->host);
     entry->host = NULL;
 }
 
@@ -723,7 +724,7 @@ static int fillHostEntry(struct hostAffinityAlloc *entry, const struct affinityA
                          const struct affinityAlloc4HostData *host)
 {
     static const char fn[] = "fillAffinity4JobEntInfo";
-    if ((entry->host = strdup(host->host != NULL ? host->host : "")) == NULL) {
+    if ((entry->host = evStrdup_(host->host != NULL ? host->host : "")) == NULL) {
         zo_syslog(LOG_ERR, allocFailed, fn, "strdup");
         return -1;
     }
@@ -762,7 +763,7 @@ void fillAffinity4JobEntInfo(struct jobInfoEnt *job, const struct affinityAlloc4
             total += alloc->resreqs[i]->numHosts;
     if (total == 0 || total == first)
         return;
-    struct hostAffinityAlloc *table = (struct hostAffinityAlloc *)realloc(
+    struct hostAffinityAlloc *table = (struct hostAffinityAlloc *)evRealloc_(
         job->affinityAlloc, (size_t)total * sizeof(struct hostAffinityAlloc));
     if (table == NULL) {
         zo_syslog(LOG_ERR, allocFailed, "fillAffinity4JobEntInfo", "realloc");
@@ -786,7 +787,7 @@ void freeAllHostsAffinityInfo(struct jobInfoEnt *job)
         return;
     for (int i = 0; job->affinityAlloc != NULL && i < job->numAffinityAlloc; i++)
         releaseHostEntry(&job->affinityAlloc[i]);
-    free(job->affinityAlloc);
+    evFree_(job->affinityAlloc);
     job->affinityAlloc = NULL;
     job->numAffinityAlloc = 0;
 }
@@ -811,7 +812,7 @@ void removeAffinity4JobEntInfo(struct jobInfoEnt *job, const struct affinityAllo
         empty += entry->host == NULL;
     }
     if (empty == job->numAffinityAlloc) {
-        free(job->affinityAlloc);
+        evFree_(job->affinityAlloc);
         job->affinityAlloc = NULL;
         job->numAffinityAlloc = 0;
     }

@@ -177,7 +177,8 @@ int evCount_(char **cp, int *count, const char *literal)
 
 int evQuotedSpan_(const char *in, const char **body, size_t *len)
 {
-    const char *q = strchr(in, '"');
+    // Fields are read from their opening quote on, as a rule.
+    const char *q = *in == '"' ? in : strchr(in, '"');
     if (q == NULL)
         return -1;
     size_t n = 0;
@@ -199,6 +200,13 @@ int evQuotedSpan_(const char *in, const char **body, size_t *len)
 
 void evUnquote_(const char *body, size_t len, char *out)
 {
+    // Without a doubled quote the closing one comes right after len bytes,
+    // with no quote beside it: the body as it stands.
+    if (body[len] == '"' && body[len + 1] != '"' && (len == 0 || body[len - 1] != '"')) {
+        memcpy(out, body, len);
+        out[len] = '\0';
+        return;
+    }
     char *o = out, *stop = out + len;
     for (const char *p = body; o < stop;) {
         const char *r = strchr(p, '"');
@@ -254,7 +262,7 @@ int evHeapStr_(char **cp, char **field, const char *label, enum evStrStep how)
     int n = takeQuoted(cp, &body, &len, label);
     if (n < 0)
         return ZUKE_EVENT_FORMAT;
-    char *copy = (char *)malloc(len + 1);
+    char *copy = (char *)evMalloc_(len + 1);
     if (copy == NULL)
         return ZUKE_NO_MEM;
     evUnquote_(body, len, copy);
@@ -275,7 +283,7 @@ int evElemStr_(char **cp, char **field, const char *label, int index)
         evMessage_("%s offset[%d:1]: %s[%d]", evOffset_(*cp) + 1, label, index);
         return ZUKE_EVENT_FORMAT;
     }
-    char *element = (char *)malloc(len + 1);
+    char *element = (char *)evMalloc_(len + 1);
     if (element == NULL)
         return ZUKE_NO_MEM;
     evUnquote_(body, len, element);
@@ -299,7 +307,7 @@ int evStrElements_(char **cp, int *count, char ***array, const char *label)
         *count = 0;
         return ZUKE_NO_MEM;
     }
-    *array = (char **)calloc((size_t)*count, sizeof(char *));
+    *array = (char **)evCalloc_((size_t)*count, sizeof(char *));
     if (*array == NULL) {
         *count = 0;
         return ZUKE_NO_MEM;
@@ -318,7 +326,11 @@ int evStrElements_(char **cp, int *count, char ***array, const char *label)
 
 void evFreeList_(int count, char ***list)
 {
-    freeHostList(count, *list);
+    if (*list != NULL) {
+        for (int i = 0; i < count; i++)
+            evFree_((*list)[i]);
+        evFree_(*list);
+    }
     *list = NULL;
 }
 
@@ -382,4 +394,131 @@ size_t evTakeWord_(const char **p, const char **word)
     *word = s;
     *p = s + n;
     return n;
+}
+
+struct evArenaBlock_ {
+    struct evArenaBlock_ *next;
+    size_t size;
+    alignas(8) char data[];
+};
+
+// Big enough for the members of the longest lines of a usual log at once.
+static const size_t evArenaBlockSize = 16384;
+
+void *evArenaAlloc_(struct evArena_ *arena, size_t size)
+{
+    size_t need = sizeof(size_t) + ((size + 7) & ~(size_t)7);
+    if (need < size)
+        return NULL;
+    if (need > arena->left) {
+        size_t room = need > evArenaBlockSize ? need : evArenaBlockSize;
+        struct evArenaBlock_ *block =
+            (struct evArenaBlock_ *)malloc(sizeof(struct evArenaBlock_) + room);
+        if (block == NULL)
+            return NULL;
+        block->next = arena->blocks;
+        block->size = room;
+        arena->blocks = block;
+        arena->next = block->data;
+        arena->left = room;
+    }
+    char *piece = arena->next;
+    memcpy(piece, &size, sizeof(size));
+    arena->next += need;
+    arena->left -= need;
+    return piece + sizeof(size_t);
+}
+
+int evArenaHolds_(const struct evArena_ *arena, const void *p)
+{
+    const char *at = (const char *)p;
+    for (const struct evArenaBlock_ *b = arena->blocks; b != NULL; b = b->next)
+        if (at >= b->data && at < b->data + b->size)
+            return 1;
+    return 0;
+}
+
+void evArenaReset_(struct evArena_ *arena)
+{
+    struct evArenaBlock_ *keep = arena->blocks;
+    if (keep == NULL)
+        return;
+    for (struct evArenaBlock_ *b = keep->next, *next; b != NULL; b = next) {
+        next = b->next;
+        free(b);
+    }
+    keep->next = NULL;
+    arena->next = keep->data;
+    arena->left = keep->size;
+}
+
+// The reading state the readers' fixed signatures leave no room to pass:
+// the arena of the record being read, NULL when the caller owns the record.
+static struct {
+    struct evArena_ *arena;
+} readState;
+
+void evReadInto_(struct evArena_ *arena)
+{
+    readState.arena = arena;
+}
+
+void *evMalloc_(size_t size)
+{
+    if (readState.arena == NULL)
+        return malloc(size);
+    return evArenaAlloc_(readState.arena, size);
+}
+
+void *evCalloc_(size_t count, size_t size)
+{
+    if (readState.arena == NULL)
+        return calloc(count, size);
+    if (size != 0 && count > (size_t)-1 / size)
+        return NULL;
+    void *p = evArenaAlloc_(readState.arena, count * size);
+    if (p != NULL)
+        memset(p, 0, count * size);
+    return p;
+}
+
+char *evStrdup_(const char *text)
+{
+    if (text == NULL)
+        text = "";
+    size_t len = strlen(text);
+    char *copy = (char *)evMalloc_(len + 1);
+    if (copy != NULL)
+        memcpy(copy, text, len + 1);
+    return copy;
+}
+
+char *evStrndup_(const char *text, size_t len)
+{
+    len = strnlen(text, len);
+    char *copy = (char *)evMalloc_(len + 1);
+    if (copy != NULL) {
+        memcpy(copy, text, len);
+        copy[len] = '\0';
+    }
+    return copy;
+}
+
+void *evRealloc_(void *p, size_t size)
+{
+    if (readState.arena == NULL || p == NULL || !evArenaHolds_(readState.arena, p))
+        return p == NULL ? evMalloc_(size) : realloc(p, size);
+    size_t old;
+    memcpy(&old, (char *)p - sizeof(size_t), sizeof(old));
+    void *grown = evArenaAlloc_(readState.arena, size);
+    if (grown != NULL)
+        memcpy(grown, p, old < size ? old : size);
+    return grown;
+}
+
+void evFree_(void *p)
+{
+    if (p != NULL && readState.arena != NULL && evArenaHolds_(readState.arena, p))
+        return;
+    free(p);
 }

@@ -102,8 +102,36 @@ int evCount_(char **cp, int *count, const char *literal);
 int evQuotedSpan_(const char *in, const char **body, size_t *len);
 void evUnquote_(const char *body, size_t len, char *out);
 
+// A record's arena: its members taken one after another from a few large
+// blocks, all released at once. Each piece is 8-byte aligned and carries its
+// size before it, so that a grown list can be copied.
+struct evArenaBlock_;
+struct evArena_ {
+    struct evArenaBlock_ *blocks;
+    char *next;
+    size_t left;
+};
+void *evArenaAlloc_(struct evArena_ *arena, size_t size);
+int evArenaHolds_(const struct evArena_ *arena, const void *p);
+// Keeps one block for the next record and releases the others.
+void evArenaReset_(struct evArena_ *arena);
+
+// The members a reader allocates: from the arena of the record being read
+// when the reading function owns that record (evReadInto_), else from the
+// heap as the caller's own record must be. evFree_ leaves pieces of that
+// arena alone and frees everything else; evRealloc_ moves an arena piece to
+// a larger one of the same arena. evStrdup_ copies a null text as "".
+void evReadInto_(struct evArena_ *arena);
+void *evMalloc_(size_t size);
+void *evCalloc_(size_t count, size_t size);
+char *evStrdup_(const char *text);
+char *evStrndup_(const char *text, size_t len);
+void *evRealloc_(void *p, size_t size);
+void evFree_(void *p);
+
 // Quoted strings. Fixed: into a char array of size bytes (nonEmpty refuses
-// ""), cursor past the blank. Heap: a new copy owned by the record.
+// ""), cursor past the blank. Heap: a new copy owned by the record (a
+// piece of its arena when the reading function owns the record).
 int evFixedStr_(char **cp, char *field, size_t size, const char *label, int nonEmpty);
 int evHeapStr_(char **cp, char **field, const char *label, enum evStrStep step);
 

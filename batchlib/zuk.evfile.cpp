@@ -209,12 +209,11 @@ static char *nextRecordLine(FILE *fp)
 }
 
 // Shared by zuk_geteventrec, zuk_geteventrec_ex and zuk_geteventrec2.
-static struct eventRec *plainRecord;
+static struct ownedEventRec_ plainRecord;
 
 struct eventRec *zuk_geteventrec_ex(FILE *fp, int *lineNum, char *rawLine)
 {
-    if (renewEventRec_(&plainRecord) == NULL)
-        return NULL;
+    struct eventRec *rec = renewOwnedRec_(&plainRecord);
     (*lineNum)++;
     char *line = nextRecordLine(fp);
     if (line == NULL)
@@ -223,7 +222,7 @@ struct eventRec *zuk_geteventrec_ex(FILE *fp, int *lineNum, char *rawLine)
         zo_syslog(LOG_DEBUG2, "%s: line=%s", plainRules.name, line);
     if (rawLine != NULL)
         strcpy(rawLine, line);
-    return parseEventLine_(line, plainRecord, &plainRules) == HEADER_OK ? plainRecord : NULL;
+    return parseEventLine_(line, rec, &plainRules, &plainRecord) == HEADER_OK ? rec : NULL;
 }
 
 struct eventRec *zuk_geteventrec(FILE *fp, int *lineNum)

@@ -95,7 +95,7 @@ void freeSignalLog(struct signalLog *rec)
     releaseRanges(&rec->arrayIndex);
     if (rec->kvs != NULL) {
         freeKeyValue(rec->kvs, rec->numkvs);
-        free(rec->kvs);
+        evFree_(rec->kvs);
     }
     rec->kvs = NULL;
     rec->numkvs = 0;
@@ -185,17 +185,17 @@ int cpSigActEvent(struct jobSigActLog *dst, const struct jobSigActLog *src)
 // without a message.
 static int readForceText(char **cp, char **field)
 {
-    char *scratch = (char *)malloc(strlen(*cp) + 1);
+    char *scratch = (char *)evMalloc_(strlen(*cp) + 1);
     if (scratch == NULL)
         return ZUKE_NO_MEM;
     int n = stripQStr(*cp, scratch);
     if (n < 0 || strlen(scratch) > (size_t)FORCE_TEXT_MAX) {
-        free(scratch);
+        evFree_(scratch);
         return ZUKE_EVENT_FORMAT;
     }
     evAdvance_(cp, n + 1);
-    *field = putstr_(scratch);
-    free(scratch);
+    *field = evStrdup_(scratch);
+    evFree_(scratch);
     return *field == NULL ? ZUKE_NO_MEM : 0;
 }
 
@@ -218,7 +218,7 @@ int readJobForce(char *line, struct jobForceLog *rec)
     if (evAbove_(4.2))
         rc = readForceText(&cp, &rec->forceText);
     else
-        rc = (rec->forceText = putstr_("")) == NULL ? ZUKE_NO_MEM : 0;
+        rc = (rec->forceText = evStrdup_("")) == NULL ? ZUKE_NO_MEM : 0;
     if (rc != 0 || !evAtLeast_(9.1))
         return rc;
     if (evInts_(&cp, {&rec->rmtJobCtrlStage}, "%s offset[%d:%d]: rmtJobCtrlStage") ||
@@ -391,7 +391,7 @@ static int readExecStorage(char **cp, struct jobExecuteLog *rec)
     evAdvance_(cp, (int)(at - *cp) + 1);
     if (evCountFits_(group, *cp, &rec->numStorageInfo, 2, "%s offset[%d:%d] numStorageInfo"))
         return ZUKE_EVENT_FORMAT;
-    rec->storageInfo = (char **)calloc((unsigned)rec->numStorageInfo, sizeof(char *));
+    rec->storageInfo = (char **)evCalloc_((unsigned)rec->numStorageInfo, sizeof(char *));
     if (rec->storageInfo == NULL) {
         rec->numStorageInfo = 0;
         return ZUKE_NO_MEM;

@@ -39,8 +39,8 @@ static int readStrs(char **cp, std::initializer_list<strField> fields)
 static int setEmpty(std::initializer_list<char **> fields)
 {
     for (char **f : fields) {
-        free(*f);
-        if ((*f = putstr_("")) == NULL)
+        evFree_(*f);
+        if ((*f = evStrdup_("")) == NULL)
             return ZUKE_NO_MEM;
     }
     return 0;
@@ -176,10 +176,10 @@ static int readLongRsvId(char **cp, struct jobFinishLog *rec)
     if (rc != 0)
         return rc;
     if (*text == '\0') {
-        free(text);
+        evFree_(text);
         return 0;
     }
-    free(rec->rsvId);
+    evFree_(rec->rsvId);
     rec->rsvId = text;
     return 0;
 }
@@ -201,7 +201,7 @@ static int readSubmitExt(char **cp, struct jobFinishLog *rec)
         // a pair lost, so it is looked for.
         const char *kept = get_pairFromSubmit_ext(rec->submitExt, key);
         rc = kept == NULL || strcmp(kept, value) != 0 ? ZUKE_NO_MEM : 0;
-        free(value);
+        evFree_(value);
         if (rc != 0)
             return rc;
     }
@@ -253,7 +253,7 @@ static int readHostUsage(char **cp, struct hostRusage *host)
     for (int i = 0; i < 4; i++)
         if (!evTakeNum_(&at, &v[i]))
             return evScanned_(cp, i + 1, 5, 0, literal);
-    if ((host->name = strndup(word, len)) == NULL)
+    if ((host->name = evStrndup_(word, len)) == NULL)
         return ZUKE_NO_MEM;
     host->mem = evClampInt_(v[0]);
     host->swap = evClampInt_(v[1]);
@@ -280,7 +280,7 @@ static int readHostUsages(char **cp, struct jobFinishLog *rec)
     if (rc != 0 || rec->numhRusage == 0)
         return rc;
     if (rec->numhRusage < 0 ||
-        (rec->hRusages = (struct hostRusage *)calloc((size_t)rec->numhRusage,
+        (rec->hRusages = (struct hostRusage *)evCalloc_((size_t)rec->numhRusage,
                                                      sizeof(struct hostRusage))) == NULL) {
         rec->numhRusage = 0;
         return ZUKE_NO_MEM;
@@ -399,7 +399,7 @@ static int readExtendInfo(char **cp, struct jobFinishLog *rec)
         rec->numExtendInfo = 0;
         return ZUKE_EVENT_FORMAT;
     }
-    rec->extendInfo = (struct keyValue *)calloc((size_t)rec->numExtendInfo, sizeof(struct keyValue));
+    rec->extendInfo = (struct keyValue *)evCalloc_((size_t)rec->numExtendInfo, sizeof(struct keyValue));
     if (rec->extendInfo == NULL) {
         rec->numExtendInfo = 0;
         return ZUKE_NO_MEM;
@@ -451,10 +451,10 @@ int readJobFinish(char *line, struct jobFinishLog *rec, int eventTime)
         return rc;
     const char *project = get_pairFromSubmit_ext(rec->submitExt, SUBMIT_EXT_LONG_PROJECT);
     if (project != NULL) {
-        char *full = strdup(project);
+        char *full = evStrdup_(project);
         if (full == NULL)
             return ZUKE_NO_MEM;
-        free(rec->projectName);
+        evFree_(rec->projectName);
         rec->projectName = full;
     }
     return 0;
@@ -480,11 +480,11 @@ static int putCut(evOut_ *fp, const char *text, size_t max)
     size_t len = strnlen(text, max);
     if (text[len] == '\0')
         return evPutStr_(fp, text);
-    char *cut = strndup(text, len);
+    char *cut = evStrndup_(text, len);
     if (cut == NULL)
         return ZUKE_NO_MEM;
     int rc = evPutStr_(fp, cut);
-    free(cut);
+    evFree_(cut);
     return rc;
 }
 
@@ -535,7 +535,7 @@ static int writeHead(evOut_ *fp, const struct jobFinishLog *rec, int task)
 static int appendGrowing(char **buf, size_t *len, size_t *room, const char *text, size_t n)
 {
     while (*len + n + 1 > *room) {
-        char *grown = (char *)realloc(*buf, *room * 2);
+        char *grown = (char *)evRealloc_(*buf, *room * 2);
         if (grown == NULL)
             return 0;
         *buf = grown;
@@ -579,13 +579,13 @@ static char *instanceIdsText(const char *value)
     int n = packed != NULL ? packedCount : count;
     char **list = packed != NULL ? packed : names;
     size_t len = 0, size = 512;
-    if (ok && (out = (char *)malloc(size)) != NULL) {
+    if (ok && (out = (char *)evMalloc_(size)) != NULL) {
         out[0] = '\0';
         for (int i = 0; i < n && out != NULL; i++) {
             size_t k = strlen(list[i]);
             if (!appendGrowing(&out, &len, &size, "\"", 1) || !appendGrowing(&out, &len, &size, list[i], k) ||
                 !appendGrowing(&out, &len, &size, i + 1 < n ? "\" " : "\"", i + 1 < n ? 2 : 1)) {
-                free(out);
+                evFree_(out);
                 out = NULL;
             }
         }
@@ -611,7 +611,7 @@ static int putExtendInfo(evOut_ *fp, const struct jobFinishLog *rec)
         if (text == NULL)
             return ZUKE_NO_MEM;
         rc = evPutStr_(fp, text);
-        free(text);
+        evFree_(text);
     }
     return rc;
 }
@@ -719,14 +719,14 @@ static void freeLists(int count, char ***list)
 {
     if (count > 0)
         evFreeList_(count, list);
-    free(*list);
+    evFree_(*list);
     *list = NULL;
 }
 
 void freeJobFinishLog(struct jobFinishLog *rec)
 {
     for (char **s : {FINISH_STRINGS(rec)}) {
-        free(*s);
+        evFree_(*s);
         *s = NULL;
     }
     freeLists(rec->numAskedHosts, &rec->askedHosts);
@@ -737,30 +737,30 @@ void freeJobFinishLog(struct jobFinishLog *rec)
     freeHostRusage(rec->numhRusage, &rec->hRusages);
     rec->hRusages = NULL;
     for (int i = 0; rec->network != NULL && i < rec->num_network; i++)
-        free(rec->network[i].networkID);
-    free(rec->network);
+        evFree_(rec->network[i].networkID);
+    evFree_(rec->network);
     rec->network = NULL;
     if (rec->affinity != NULL) {
         freeupAffinityJobData(rec->affinity);
-        free(rec->affinity);
+        evFree_(rec->affinity);
         rec->affinity = NULL;
     }
     freeArrayRange(&rec->arrayIndex);
     rec->arrayIndex.indexRangeStart = rec->arrayIndex.indexRangeEnd = NULL;
     rec->arrayIndex.indexRangeStep = NULL;
     freegRusage(&rec->numGPURusages, &rec->gpuRusages);
-    free(rec->gpuRusages);
+    evFree_(rec->gpuRusages);
     rec->gpuRusages = NULL;
     if (rec->extendInfo != NULL)
         freeKeyValue(rec->extendInfo, rec->numExtendInfo);
-    free(rec->extendInfo);
+    evFree_(rec->extendInfo);
     rec->extendInfo = NULL;
 }
 
 void freeTaskFinishLog(struct taskFinishLog *rec)
 {
     freeJobFinishLog(&rec->jobFinishLog);
-    free(rec->taskName);
+    evFree_(rec->taskName);
     rec->taskName = NULL;
 }
 
@@ -796,7 +796,7 @@ int cpJobFinishEvent(struct jobFinishLog *dst, const struct jobFinishLog *src)
     dst->numGPURusages = evListCount_(src->numGPURusages, NULL);
     dst->numExtendInfo = evListCount_(src->numExtendInfo, NULL);
     for (size_t i = 0; i < sizeof strs / sizeof strs[0]; i++)
-        if (*from[i] != NULL && (*strs[i] = strdup(*from[i])) == NULL)
+        if (*from[i] != NULL && (*strs[i] = evStrdup_(*from[i])) == NULL)
             return ZUKE_NO_MEM;
     int rc;
     if ((rc = copyList(&dst->askedHosts, src->askedHosts, src->numAskedHosts)) ||

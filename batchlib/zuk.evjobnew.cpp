@@ -78,7 +78,7 @@ static int readTransfers(char **cp, struct jobNewLog *rec)
         return ZUKE_EVENT_FORMAT;
     if (rec->nxf <= 0)
         return 0;
-    rec->xf = (struct xFile *)calloc((size_t)rec->nxf, sizeof(struct xFile));
+    rec->xf = (struct xFile *)evCalloc_((size_t)rec->nxf, sizeof(struct xFile));
     if (rec->xf == NULL) {
         rec->nxf = 0;
         return ZUKE_NO_MEM;
@@ -178,7 +178,7 @@ static int readClusterIds(char **cp, struct jobNewLog *rec)
             (rc = evEmptyStr_(&rec->flow_id)) || (rc = evEmptyStr_(&rec->outdir)) ||
             (rc = evEmptyStr_(&rec->gdTmpls)) || (rc = evEmptyStr_(&rec->gdVmActions)))
             return rc;
-        rec->subcwd = putstr_(rec->cwd != NULL ? rec->cwd : "");
+        rec->subcwd = evStrdup_(rec->cwd != NULL ? rec->cwd : "");
         return rec->subcwd == NULL ? ZUKE_NO_MEM : 0;
     }
     if ((rc = blankStr(cp, &rec->srcCluster, "srcCluster")))
@@ -229,13 +229,13 @@ int readJobNew(char *line, struct jobNewLog *rec)
         (rc = evEmptyStr_(&rec->jobGroup)) || (rc = evEmptyStr_(&rec->sla)))
         return rc;
     if (at60 && (o2 & OPT2_JOB_GROUP)) {
-        free(rec->jobGroup);
+        evFree_(rec->jobGroup);
         rec->jobGroup = NULL;
         if ((rc = blankStr(&cp, &rec->jobGroup, "jobGroup")))
             return rc;
     }
     if (at60 && (o2 & OPT2_SLA)) {
-        free(rec->sla);
+        evFree_(rec->sla);
         rec->sla = NULL;
         if ((rc = blankStr(&cp, &rec->sla, "sla")))
             return rc;
@@ -435,7 +435,7 @@ static char *jobNewLog::*const newHeapStrings[] = {
 void free_jobNewLog(struct jobNewLog *rec)
 {
     for (char *jobNewLog::*f : newHeapStrings) {
-        free(rec->*f);
+        evFree_(rec->*f);
         rec->*f = NULL;
     }
     evFreeSubmitLists_(rec);
@@ -453,7 +453,7 @@ int cpJobNewEvent(struct jobNewLog *dst, const struct jobNewLog *src)
         // These two, and the protocols, are never null in a copy.
         int empty = f == &jobNewLog::allocHostfilePath || f == &jobNewLog::dataGrp;
         const char *from = src->*f != NULL ? src->*f : empty ? "" : NULL;
-        if (from != NULL && (dst->*f = strdup(from)) == NULL)
+        if (from != NULL && (dst->*f = evStrdup_(from)) == NULL)
             ok = 0;
     }
     return ok ? 0 : ZUKE_NO_MEM;

@@ -36,7 +36,7 @@ int evGatedStr_(char **cp, int taken, char **field, const char *label)
 {
     if (taken)
         return evHeapStr_(cp, field, label, EV_AFTER_QUOTE);
-    *field = putstr_("");
+    *field = evStrdup_("");
     return *field == NULL ? ZUKE_NO_MEM : 0;
 }
 
@@ -85,7 +85,7 @@ int evKeyValues_(char **cp, int *count, struct keyValue **kvs, const char *keyLa
         return 0;
     if (evCountFits_(at, *cp, count, 2, literal))
         return ZUKE_EVENT_FORMAT;
-    *kvs = (struct keyValue *)calloc((size_t)*count, sizeof(struct keyValue));
+    *kvs = (struct keyValue *)evCalloc_((size_t)*count, sizeof(struct keyValue));
     if (*kvs == NULL) {
         *count = 0;
         return ZUKE_NO_MEM;
@@ -103,7 +103,7 @@ char *evDupStr_(const char *s, int *ok)
 {
     if (s == NULL)
         return NULL;
-    char *d = strdup(s);
+    char *d = evStrdup_(s);
     if (d == NULL)
         *ok = 0;
     return d;
@@ -122,7 +122,7 @@ char **evDupList_(char **list, int count, int *ok)
 void evFreeStrs_(std::initializer_list<char **> fields)
 {
     for (char **s : fields) {
-        free(*s);
+        evFree_(*s);
         *s = NULL;
     }
 }

@@ -17,8 +17,8 @@ static const char readerName[] = "readJobStart";
 static void freeStrArray(int count, char **array)
 {
     for (int i = 0; array != NULL && i < count; i++)
-        free(array[i]);
-    free(array);
+        evFree_(array[i]);
+    evFree_(array);
 }
 
 // A count of a list whose entries take at least one character each: one
@@ -56,7 +56,7 @@ static int readNames(char **cp, int *count, char ***array, const char *label)
     size_t room = (size_t)total;
     if (!honest(*cp, total))
         room = strlen(*cp) / 2 + 1;
-    *array = (char **)calloc(room > 0 ? room : 1, sizeof(char *));
+    *array = (char **)evCalloc_(room > 0 ? room : 1, sizeof(char *));
     if (*array == NULL) {
         *count = 0;
         return ZUKE_NO_MEM;
@@ -82,12 +82,12 @@ static char *startJobText(const struct jobStartLog *rec, char *buf)
 static int copyExecHosts(struct jobStartLog *rec)
 {
     rec->numAllocSlots = 0;
-    rec->allocSlots = (char **)calloc(rec->numExHosts > 0 ? (size_t)rec->numExHosts : 1,
+    rec->allocSlots = (char **)evCalloc_(rec->numExHosts > 0 ? (size_t)rec->numExHosts : 1,
                                       sizeof(char *));
     if (rec->allocSlots == NULL)
         return ZUKE_NO_MEM;
     for (int i = 0; i < rec->numExHosts; i++) {
-        if ((rec->allocSlots[i] = strdup(rec->execHosts[i])) == NULL)
+        if ((rec->allocSlots[i] = evStrdup_(rec->execHosts[i])) == NULL)
             return ZUKE_NO_MEM;
         rec->numAllocSlots = i + 1;
     }
@@ -98,7 +98,7 @@ static int copyExecHosts(struct jobStartLog *rec)
 static int emptyStrings(std::initializer_list<char **> fields)
 {
     for (char **f : fields)
-        if (*f == NULL && (*f = putstr_("")) == NULL)
+        if (*f == NULL && (*f = evStrdup_("")) == NULL)
             return ZUKE_NO_MEM;
     return 0;
 }
@@ -113,7 +113,7 @@ int readAffinityField_(char **cp, struct affinityAlloc4JobData **affinity)
     zukerrno = 0;
     if (*text != '\0' && (*affinity = parseAffinityAllocField(text)) == NULL)
         rc = zukerrno == ZUKE_NO_MEM ? ZUKE_NO_MEM : ZUKE_EVENT_FORMAT;
-    free(text);
+    evFree_(text);
     return rc;
 }
 
@@ -122,7 +122,7 @@ int readNetworkField_(char **cp, int *count, struct networkAlloc **network)
     int rc = evCount_(cp, count, "%s offset[%d:%d] num_network");
     if (rc != 0 || *count <= 0)
         return rc;
-    *network = (struct networkAlloc *)calloc((size_t)*count, sizeof(struct networkAlloc));
+    *network = (struct networkAlloc *)evCalloc_((size_t)*count, sizeof(struct networkAlloc));
     if (*network == NULL) {
         *count = 0;
         return ZUKE_NO_MEM;
@@ -166,7 +166,7 @@ int readStorageField_(char **cp, int *count, char ***storage)
         evMessage_("%s offset[%d:1]: %s", evColumn_(*cp), "storageInfo");
         return ZUKE_EVENT_FORMAT;
     }
-    *storage = (char **)calloc((size_t)*count, sizeof(char *));
+    *storage = (char **)evCalloc_((size_t)*count, sizeof(char *));
     if (*storage == NULL) {
         *count = 0;
         return ZUKE_NO_MEM;
@@ -176,7 +176,7 @@ int readStorageField_(char **cp, int *count, char ***storage)
         if (rc != 0)
             return rc;
         if (*(*storage)[i] == '\0') {
-            free((*storage)[i]);
+            evFree_((*storage)[i]);
             (*storage)[i] = NULL;
         }
     }
@@ -309,7 +309,7 @@ int putAffinityField_(evOut_ *fp, const struct affinityAlloc4JobData *affinity)
     if (text == NULL)
         return ZUKE_SYS_CALL;
     int rc = evPutStr_(fp, text);
-    free(text);
+    evFree_(text);
     return rc;
 }
 
@@ -379,20 +379,20 @@ void freeJobStartLog(struct jobStartLog *rec)
     rec->excludeUsrGroups = NULL;
     for (char **s : {&rec->queuePreCmd, &rec->queuePostCmd, &rec->userGroup, &rec->additionalInfo,
                      &rec->effectiveResReq, &rec->srcCluster, &rec->dstCluster}) {
-        free(*s);
+        evFree_(*s);
         *s = NULL;
     }
     for (int i = 0; rec->network != NULL && i < rec->num_network; i++)
-        free(rec->network[i].networkID);
-    free(rec->network);
+        evFree_(rec->network[i].networkID);
+    evFree_(rec->network);
     rec->network = NULL;
     if (rec->kvs != NULL)
         freeKeyValue(rec->kvs, rec->numkvs);
-    free(rec->kvs);
+    evFree_(rec->kvs);
     rec->kvs = NULL;
     if (rec->affinity != NULL) {
         freeupAffinityJobData(rec->affinity);
-        free(rec->affinity);
+        evFree_(rec->affinity);
         rec->affinity = NULL;
     }
 }
@@ -403,10 +403,10 @@ static int copyStrs(char ***dst, char **src, int count)
     *dst = NULL;
     if (src == NULL || count <= 0)
         return 0;
-    if ((*dst = (char **)calloc((size_t)count, sizeof(char *))) == NULL)
+    if ((*dst = (char **)evCalloc_((size_t)count, sizeof(char *))) == NULL)
         return ZUKE_NO_MEM;
     for (int i = 0; i < count; i++)
-        if (src[i] != NULL && ((*dst)[i] = strdup(src[i])) == NULL)
+        if (src[i] != NULL && ((*dst)[i] = evStrdup_(src[i])) == NULL)
             return ZUKE_NO_MEM;
     return 0;
 }
@@ -433,7 +433,7 @@ int cpJobStartEvent(struct jobStartLog *dst, const struct jobStartLog *src)
                                 src->additionalInfo, src->effectiveResReq, src->srcCluster,
                                 src->dstCluster};
     for (size_t i = 0; i < sizeof strs / sizeof strs[0]; i++)
-        if (from[i] != NULL && (*strs[i] = strdup(from[i])) == NULL)
+        if (from[i] != NULL && (*strs[i] = evStrdup_(from[i])) == NULL)
             return ZUKE_NO_MEM;
     int rc;
     if ((rc = copyStrs(&dst->execHosts, src->execHosts, src->numExHosts)) ||
@@ -442,14 +442,14 @@ int cpJobStartEvent(struct jobStartLog *dst, const struct jobStartLog *src)
         (rc = copyStrs(&dst->excludeUsrGroups, src->excludeUsrGroups, src->numExcludeUsrGroups)))
         return rc;
     if (src->network != NULL && nets > 0) {
-        if ((dst->network = (struct networkAlloc *)calloc((size_t)nets, sizeof(struct networkAlloc))) ==
+        if ((dst->network = (struct networkAlloc *)evCalloc_((size_t)nets, sizeof(struct networkAlloc))) ==
             NULL)
             return ZUKE_NO_MEM;
         dst->num_network = nets;
         for (int i = 0; i < nets; i++) {
             dst->network[i].num_window = src->network[i].num_window;
             if (src->network[i].networkID != NULL &&
-                (dst->network[i].networkID = strdup(src->network[i].networkID)) == NULL)
+                (dst->network[i].networkID = evStrdup_(src->network[i].networkID)) == NULL)
                 return ZUKE_NO_MEM;
         }
     }
@@ -498,9 +498,9 @@ int writeJobStartAccept(evOut_ *fp, struct jobStartAcceptLog *rec)
 
 void freeJobStartAcceptLog(struct jobStartAcceptLog *rec)
 {
-    free(rec->srcCluster);
+    evFree_(rec->srcCluster);
     rec->srcCluster = NULL;
-    free(rec->dstCluster);
+    evFree_(rec->dstCluster);
     rec->dstCluster = NULL;
 }
 
@@ -510,9 +510,9 @@ int cpJobStartAcceptEvent(struct jobStartAcceptLog *dst, const struct jobStartAc
         return -1;
     *dst = *src;
     dst->srcCluster = dst->dstCluster = NULL;
-    if (src->srcCluster != NULL && (dst->srcCluster = strdup(src->srcCluster)) == NULL)
+    if (src->srcCluster != NULL && (dst->srcCluster = evStrdup_(src->srcCluster)) == NULL)
         return ZUKE_NO_MEM;
-    if (src->dstCluster != NULL && (dst->dstCluster = strdup(src->dstCluster)) == NULL)
+    if (src->dstCluster != NULL && (dst->dstCluster = evStrdup_(src->dstCluster)) == NULL)
         return ZUKE_NO_MEM;
     return 0;
 }

@@ -31,9 +31,9 @@ static int failAt(const char *cp, const char *literal, int field)
 
 int allocHostPairs_(struct hostRusage *host, int pairs)
 {
-    if ((host->extInfo = (PKVPs *)calloc(1, sizeof(PKVPs))) == NULL ||
+    if ((host->extInfo = (PKVPs *)evCalloc_(1, sizeof(PKVPs))) == NULL ||
         (host->extInfo->param =
-             (struct param_entry *)calloc((size_t)pairs, sizeof(struct param_entry))) == NULL)
+             (struct param_entry *)evCalloc_((size_t)pairs, sizeof(struct param_entry))) == NULL)
         return ZUKE_NO_MEM;
     host->extInfo->num = pairs;
     return 0;
@@ -52,7 +52,7 @@ static int readUsageHost(char **cp, struct hostRusage *host)
     for (int i = 0; i < 5; i++)
         if (!evTakeNum_(&at, &v[i]))
             return failAt(*cp, literal, i + 2);
-    if ((host->name = strndup(word, len)) == NULL)
+    if ((host->name = evStrndup_(word, len)) == NULL)
         return ZUKE_NO_MEM;
     host->mem = v[0];
     host->swap = v[1];
@@ -74,7 +74,7 @@ static int readUsageHost(char **cp, struct hostRusage *host)
             len = evTakeWord_(&at, &word);
             if (len == 0)
                 return failAt(*cp, "%s offset[%d:%d]: host rusage extend info", 1);
-            if ((*field = strndup(word, len)) == NULL)
+            if ((*field = evStrndup_(word, len)) == NULL)
                 return ZUKE_NO_MEM;
             *cp = (char *)at;
             evAdvance_(cp, 1);
@@ -92,7 +92,7 @@ static int readStatusUsages(char **cp, struct jobStatusLog *rec)
         rec->numhRusage = 0;
         return 0;
     }
-    rec->hRusages = (struct hostRusage *)calloc((size_t)rec->numhRusage, sizeof(struct hostRusage));
+    rec->hRusages = (struct hostRusage *)evCalloc_((size_t)rec->numhRusage, sizeof(struct hostRusage));
     if (rec->hRusages == NULL) {
         rec->numhRusage = 0;
         return ZUKE_NO_MEM;
@@ -109,18 +109,18 @@ static int readStatusUsages(char **cp, struct jobStatusLog *rec)
 // first host of that name takes it.
 static int mergeGpuUsage(struct hostRusage *host, const struct gRusage *gpu)
 {
-    if (host->extInfo == NULL && (host->extInfo = (PKVPs *)calloc(1, sizeof(PKVPs))) == NULL)
+    if (host->extInfo == NULL && (host->extInfo = (PKVPs *)evCalloc_(1, sizeof(PKVPs))) == NULL)
         return ZUKE_NO_MEM;
     PKVPs *ext = host->extInfo;
-    struct param_entry *grown = (struct param_entry *)realloc(
+    struct param_entry *grown = (struct param_entry *)evRealloc_(
         ext->param, (size_t)(ext->num + 1) * sizeof(struct param_entry));
     if (grown == NULL)
         return ZUKE_NO_MEM;
     ext->param = grown;
     struct param_entry e = {};
-    if ((e.key = strdup(gpuUsageKey)) == NULL ||
-        (e.value = strdup(gpu->kvs[0].value != NULL ? gpu->kvs[0].value : "")) == NULL) {
-        free(e.key);
+    if ((e.key = evStrdup_(gpuUsageKey)) == NULL ||
+        (e.value = evStrdup_(gpu->kvs[0].value != NULL ? gpu->kvs[0].value : "")) == NULL) {
+        evFree_(e.key);
         return ZUKE_NO_MEM;
     }
     ext->param[ext->num++] = e;
@@ -133,7 +133,7 @@ int readGpuUsage_(char **cp, int *count, struct gRusage **gpus, int numHosts,
     int rc = evCount_(cp, count, "%s offset[%d:%d] numGPURusages");
     if (rc != 0 || *count <= 0)
         return rc;
-    *gpus = (struct gRusage *)calloc((size_t)*count, sizeof(struct gRusage));
+    *gpus = (struct gRusage *)evCalloc_((size_t)*count, sizeof(struct gRusage));
     if (*gpus == NULL) {
         *count = 0;
         return ZUKE_NO_MEM;
@@ -154,7 +154,7 @@ int readGpuUsage_(char **cp, int *count, struct gRusage **gpus, int numHosts,
             return rc;
         if (g->numkvs <= 0)
             continue;
-        if ((g->kvs = (struct keyValue *)calloc((size_t)g->numkvs, sizeof(struct keyValue))) == NULL) {
+        if ((g->kvs = (struct keyValue *)evCalloc_((size_t)g->numkvs, sizeof(struct keyValue))) == NULL) {
             g->numkvs = 0;
             return ZUKE_NO_MEM;
         }
@@ -198,8 +198,8 @@ int readJobStatus(char *line, struct jobStatusLog *rec)
         return rc;
     if (!evAtLeast_(9.1)) {
         rec->maxMem = rec->avgMem = 0;
-        rec->srcCluster = putstr_("");
-        rec->dstCluster = putstr_("");
+        rec->srcCluster = evStrdup_("");
+        rec->dstCluster = evStrdup_("");
         rec->srcJobId = rec->dstJobId = 0;
         rec->maskedJStatus = 0;
         if (rec->srcCluster == NULL || rec->dstCluster == NULL)
@@ -297,9 +297,9 @@ void freeJobStatusLog(struct jobStatusLog *rec)
 {
     freeHostRusage(rec->numhRusage, &rec->hRusages);
     rec->hRusages = NULL;
-    free(rec->srcCluster);
+    evFree_(rec->srcCluster);
     rec->srcCluster = NULL;
-    free(rec->dstCluster);
+    evFree_(rec->dstCluster);
     rec->dstCluster = NULL;
     freeArrayRange(&rec->arrayIndex);
     freegRusage(&rec->numGPURusages, &rec->gpuRusages);
@@ -324,8 +324,8 @@ int cpJobStatusEvent(struct jobStatusLog *dst, const struct jobStatusLog *src)
             return ZUKE_NO_MEM;
         dst->numhRusage = src->numhRusage;
     }
-    if ((src->srcCluster != NULL && (dst->srcCluster = strdup(src->srcCluster)) == NULL) ||
-        (src->dstCluster != NULL && (dst->dstCluster = strdup(src->dstCluster)) == NULL) ||
+    if ((src->srcCluster != NULL && (dst->srcCluster = evStrdup_(src->srcCluster)) == NULL) ||
+        (src->dstCluster != NULL && (dst->dstCluster = evStrdup_(src->dstCluster)) == NULL) ||
         copyArrayRange(&dst->arrayIndex, &src->arrayIndex) != 0)
         return ZUKE_NO_MEM;
     return copyGpuUsage_(&dst->numGPURusages, &dst->gpuRusages, src->numGPURusages,
@@ -336,13 +336,13 @@ int copyGpuUsage_(int *dstCount, struct gRusage **dst, int count, const struct g
 {
     if (src == NULL || count <= 0)
         return 0;
-    if ((*dst = (struct gRusage *)calloc((size_t)count, sizeof(struct gRusage))) == NULL)
+    if ((*dst = (struct gRusage *)evCalloc_((size_t)count, sizeof(struct gRusage))) == NULL)
         return ZUKE_NO_MEM;
     *dstCount = count;
     for (int i = 0; i < count; i++) {
         const struct gRusage *from = &src[i];
         struct gRusage *to = &(*dst)[i];
-        if ((from->hostName != NULL && (to->hostName = strdup(from->hostName)) == NULL) ||
+        if ((from->hostName != NULL && (to->hostName = evStrdup_(from->hostName)) == NULL) ||
             (from->kvs != NULL && from->numkvs > 0 &&
              dupKeyValuePair(&to->kvs, &to->numkvs, from->kvs, from->numkvs) != 0))
             return ZUKE_NO_MEM;

@@ -71,9 +71,8 @@ static const struct headerRules serviceRules = {0, 0, 0, 1, "zuk_geteventrec", L
 
 struct eventRec *zuk_geteventrecKL(int chan, int *lineNum, char *rawLine)
 {
-    static struct eventRec *own;
-    if (renewEventRec_(&own) == NULL)
-        return NULL;
+    static struct ownedEventRec_ owned;
+    struct eventRec *own = renewOwnedRec_(&owned);
     (*lineNum)++;
     char *line;
     do {
@@ -84,7 +83,7 @@ struct eventRec *zuk_geteventrecKL(int chan, int *lineNum, char *rawLine)
         zo_syslog(LOG_DEBUG2, "%s: line=%s", serviceRules.name, line);
     if (rawLine != NULL)
         strcpy(rawLine, line);
-    return parseEventLine_(line, own, &serviceRules) == HEADER_OK ? own : NULL;
+    return parseEventLine_(line, own, &serviceRules, &owned) == HEADER_OK ? own : NULL;
 }
 
 struct eventRec *zukGetNextJobRecFromKL(int chan, int *lineNum, int numJobs, int64_t *jobIds,

@@ -79,8 +79,27 @@ static void messagePrefix(const char *name, int eventTime)
     out[n] = '\0';
 }
 
+// The types of the lines that fill most logs, whose readers take every
+// member through the arena allocators.
+static int readsIntoArena(int type)
+{
+    switch (type) {
+    case EVENT_JOB_NEW:
+    case EVENT_JOB_START:
+    case EVENT_JOB_EXECUTE:
+    case EVENT_JOB_STATUS:
+    case EVENT_JOB_FINISH:
+    case EVENT_JOB_SIGNAL:
+    case EVENT_QUEUE_CTRL:
+    case EVENT_KVD_START:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
 enum headerStage parseEventLine_(char *line, struct eventRec *logRec,
-                                 const struct headerRules *rules)
+                                 const struct headerRules *rules, struct ownedEventRec_ *owned)
 {
     // Every text a reader leaves is appended to what is there: clearing the
     // first byte clears the message.
@@ -113,7 +132,12 @@ enum headerStage parseEventLine_(char *line, struct eventRec *logRec,
     if (logclass & LC_TRACE)
         zo_syslog(rules->traceLevel, "%s: log.type=%x", rules->name, logRec->type);
     zukerrno = 0;
+    if (owned != NULL && readsIntoArena(logRec->type)) {
+        owned->inArena = 1;
+        evReadInto_(&owned->arena);
+    }
     readEventRecord(cp, logRec);
+    evReadInto_(NULL);
     return zukerrno != 0 ? HEADER_READER : HEADER_OK;
 }
 
@@ -130,6 +154,35 @@ struct eventRec *renewEventRec_(struct eventRec **own)
     if (*own == NULL)
         zukerrno = ZUKE_NO_MEM;
     return *own;
+}
+
+// The reading functions' own records, for freeLogRec to tell them.
+static struct {
+    struct ownedEventRec_ *owned;
+} readers;
+
+struct eventRec *renewOwnedRec_(struct ownedEventRec_ *own)
+{
+    if (!own->listed) {
+        own->nextOwned = readers.owned;
+        readers.owned = own;
+        own->listed = 1;
+    }
+    if (own->inArena)
+        evArenaReset_(&own->arena);
+    else
+        freeLogRec(&own->rec);
+    memset(&own->rec, 0, sizeof(own->rec));
+    own->inArena = 0;
+    return &own->rec;
+}
+
+int ownedInArena_(const struct eventRec *rec)
+{
+    for (const struct ownedEventRec_ *own = readers.owned; own != NULL; own = own->nextOwned)
+        if (rec == &own->rec)
+            return own->inArena;
+    return 0;
 }
 
 static const struct headerRules memoryRules = {0, 0, 1, 1, "zuk_readeventrecord", LOG_DEBUG2};
@@ -164,12 +217,8 @@ int zuk_readeventrecord(char *line, struct eventRec *logRec)
 
 int zuk_geteventrecbyline(char *line, struct eventRec *logRec)
 {
-    static struct eventRec *own;
-    if (renewEventRec_(&own) == NULL) {
-        zo_syslog(LOG_ERR, "%s: fail to allocate memory for event record struct",
-                  "zuk_geteventrecbyline()");
-        return -1;
-    }
+    static struct ownedEventRec_ owned;
+    struct eventRec *own = renewOwnedRec_(&owned);
     if (line != NULL && line[0] == '#') {
         zukerrno = ZUKE_EVENT_FORMAT;
         zo_syslog(LOG_DEBUG2, "zuk_geteventrecbyline: readEventRecord fail");
@@ -212,11 +261,10 @@ static char *rangeLine(void *from)
 
 // One call of a stream or range reader: renew its record, count the call,
 // skip comments (uncounted), keep the raw line when asked, trace, parse.
-static struct eventRec *nextRecord(struct eventRec **own, lineSource next, void *from,
+static struct eventRec *nextRecord(struct ownedEventRec_ *own, lineSource next, void *from,
                                    int *lineNum, char **rawLine, const struct headerRules *rules)
 {
-    if (renewEventRec_(own) == NULL)
-        return NULL;
+    struct eventRec *rec = renewOwnedRec_(own);
     (*lineNum)++;
     char *line;
     do {
@@ -229,7 +277,7 @@ static struct eventRec *nextRecord(struct eventRec **own, lineSource next, void 
     }
     if (logclass & LC_TRACE)
         zo_syslog(rules->traceLevel, "%s: line=%s", rules->name, line);
-    return parseEventLine_(line, *own, rules) == HEADER_OK ? *own : NULL;
+    return parseEventLine_(line, rec, rules, own) == HEADER_OK ? rec : NULL;
 }
 
 static const struct headerRules streamRules = {1, 1, 0, 0, "zuk_geteventrecord()", LOG_DEBUG3};
@@ -237,7 +285,7 @@ static const struct headerRules rangeRules = {1, 1, 0, 0, "zuk_geteventrecord()"
 
 struct eventRec *zuk_geteventrecordEx(FILE *fp, int *lineNum, char **rawLine)
 {
-    static struct eventRec *own;
+    static struct ownedEventRec_ own;
     return nextRecord(&own, streamLine, fp, lineNum, rawLine, &streamRules);
 }
 
@@ -248,7 +296,7 @@ struct eventRec *zuk_geteventrecord(FILE *fp, int *lineNum)
 
 struct eventRec *zuk_geteventrecordEx2(struct fileHandler *fh, int *lineNum, char **rawLine)
 {
-    static struct eventRec *own;
+    static struct ownedEventRec_ own;
     return nextRecord(&own, rangeLine, fh, lineNum, rawLine, &rangeRules);
 }
 

@@ -4,6 +4,7 @@
 #define ZUK_EVLINE_H
 
 #include "zuk.h"
+#include "zuk.evfield.h"
 
 // How a caller's lines are taken; the readers differ only in these.
 struct headerRules {
@@ -28,13 +29,30 @@ enum headerStage {
 
 // Parses the line into the record (not cleared here) and sets version, p0
 // and zukEventErrMsg; on failure the batch error number holds the reason.
+struct ownedEventRec_;
+// owned: the reading function's record that logRec is, whose members of
+// the usual job and queue lines are then pieces of its arena.
 enum headerStage parseEventLine_(char *line, struct eventRec *logRec,
-                                 const struct headerRules *rules);
+                                 const struct headerRules *rules,
+                                 struct ownedEventRec_ *owned = NULL);
 
 // Renews a reading function's own record: what the old one owns is
 // released and its block zero-filled for the next line (the block itself
 // is kept); the first call allocates it, NULL with 55 when memory runs out.
 struct eventRec *renewEventRec_(struct eventRec **own);
+
+// A reading function's own record held with the arena of its members: the
+// next call drops the whole arena at once (keeping a block), and
+// freeLogRec leaves such a record alone, as its reader releases it.
+struct ownedEventRec_ {
+    struct eventRec rec;
+    struct evArena_ arena;
+    int inArena;
+    int listed;
+    struct ownedEventRec_ *nextOwned;
+};
+struct eventRec *renewOwnedRec_(struct ownedEventRec_ *own);
+int ownedInArena_(const struct eventRec *rec);
 
 // Positions a newly opened live event file at the byte offset its first
 // "#" line gives, numbering lines from there; without such a line it logs

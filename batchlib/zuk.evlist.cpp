@@ -53,12 +53,12 @@ int compressHostList(int count, char **hosts, int *outCount, char ***outHosts)
     struct nameList *names = repeatedNames(count, hosts, &failed);
     if (names == NULL)
         return failed ? -1 : 0;
-    char **list = (char **)calloc(names->count > 0 ? (size_t)names->count : 1, sizeof(char *));
+    char **list = (char **)evCalloc_(names->count > 0 ? (size_t)names->count : 1, sizeof(char *));
     if (list == NULL)
         return -1;
     std::string buf;
     for (int i = 0; i < names->count; i++) {
-        list[i] = strdup(entryText(names, i, buf));
+        list[i] = evStrdup_(entryText(names, i, buf));
         if (list[i] == NULL) {
             freeHostList(i, list);
             return -1;
@@ -135,7 +135,7 @@ int uncompressHostList(int *count, char ***hosts)
     }
     if (total < *count)
         total = *count;
-    char **list = (char **)calloc((size_t)total, sizeof(char *));
+    char **list = (char **)evCalloc_((size_t)total, sizeof(char *));
     if (list == NULL)
         return ZUKE_NO_MEM;
     // The copies beyond the first of each entry are made first, so that a
@@ -150,7 +150,7 @@ int uncompressHostList(int *count, char ***hosts)
         long long n = compressedCount(entry, &name);
         filled++;
         for (long long k = 1; k < n; k++) {
-            list[filled] = strdup(name);
+            list[filled] = evStrdup_(name);
             if (list[filled] == NULL) {
                 freeHostList((int)total, list);
                 return ZUKE_NO_MEM;
@@ -170,7 +170,7 @@ int uncompressHostList(int *count, char ***hosts)
         list[filled] = entry;
         filled += n > 0 ? (int)n : 1;
     }
-    free(*hosts);
+    evFree_(*hosts);
     *hosts = list;
     *count = (int)total;
     return 0;
@@ -181,15 +181,15 @@ void freeHostList(int count, char **hosts)
     if (hosts == NULL)
         return;
     for (int i = 0; i < count; i++)
-        free(hosts[i]);
-    free(hosts);
+        evFree_(hosts[i]);
+    evFree_(hosts);
 }
 
 int mallocArrayRange(struct arrayRange *range)
 {
     if (range->indexRangeCnt < 1)
         return 0;
-    int *block = (int *)calloc(3 * (size_t)range->indexRangeCnt, sizeof(int));
+    int *block = (int *)evCalloc_(3 * (size_t)range->indexRangeCnt, sizeof(int));
     if (block == NULL)
         return ZUKE_NO_MEM;
     range->indexRangeStart = block;
@@ -202,7 +202,7 @@ void freeArrayRange(struct arrayRange *range)
 {
     if (range == NULL || range->indexRangeCnt <= 0 || range->indexRangeStart == NULL)
         return;
-    free(range->indexRangeStart);
+    evFree_(range->indexRangeStart);
     range->indexRangeStart = NULL;
 }
 

@@ -1,17 +1,20 @@
 // Release and deep copy of event records. Both go by the record's type
 // through the rows of the type table: a release frees what the reader put
 // into typeData (each pointer only when set, then cleared, so a partly read
-// or already released record releases cleanly); a copy shares no heap data
+// or already released record releases cleanly; a reading function's own
+// record held in its arena is left to that function); a copy shares no data
 // with its source, and pointers it has not duplicated yet are cleared so a
 // failed copy released with freeLogRec never frees the source's data.
 #include "zuk.evtype.h"
+#include "zuk.evline.h"
 
 #include <stdlib.h>
 #include <string.h>
 
 void freeLogRec(struct eventRec *logRec)
 {
-    if (logRec == NULL)
+    // A reading function's record in its arena is released by its next call.
+    if (logRec == NULL || ownedInArena_(logRec))
         return;
     const struct eventTypeRow *row = eventTypeRow_(logRec->type);
     if (row != NULL && row->release != NULL)

@@ -31,7 +31,7 @@ int readRmtJobCtrlRecordFromLine(char **cursor, struct rmtJobCtrlRecord *rec)
     if (rc == 0)
         rc = readCount(&cp, &rec->numSuccJobId, "%s offset[%d:%d] numSuccJobId");
     if (rc == 0 && rec->numSuccJobId > 0) {
-        rec->succJobIdArray = (int64_t *)calloc((size_t)rec->numSuccJobId, sizeof(int64_t));
+        rec->succJobIdArray = (int64_t *)evCalloc_((size_t)rec->numSuccJobId, sizeof(int64_t));
         if (rec->succJobIdArray == NULL) {
             rec->numSuccJobId = 0;
             rc = ZUKE_NO_MEM;
@@ -42,9 +42,9 @@ int readRmtJobCtrlRecordFromLine(char **cursor, struct rmtJobCtrlRecord *rec)
     if (rc == 0)
         rc = readCount(&cp, &rec->numFailJobId, "%s offset[%d:%d] numFailJobId");
     if (rc == 0 && rec->numFailJobId > 0) {
-        rec->failJobIdArray = (int64_t *)calloc((size_t)rec->numFailJobId, sizeof(int64_t));
+        rec->failJobIdArray = (int64_t *)evCalloc_((size_t)rec->numFailJobId, sizeof(int64_t));
         if (rec->failJobIdArray != NULL)
-            rec->failReason = (int *)calloc((size_t)rec->numFailJobId, sizeof(int));
+            rec->failReason = (int *)evCalloc_((size_t)rec->numFailJobId, sizeof(int));
         if (rec->failReason == NULL) {
             // Said to be a format fault without a message: kept so.
             rec->numFailJobId = 0;
@@ -85,9 +85,9 @@ static int readJobArrayIDs(char **cp, struct jobArrayID *ids, int count, const c
         }
         if (ai->indexRangeCnt > 0) {
             size_t n = (size_t)ai->indexRangeCnt;
-            ai->indexRangeStart = (int *)calloc(n, sizeof(int));
-            ai->indexRangeEnd = (int *)calloc(n, sizeof(int));
-            ai->indexRangeStep = (int *)calloc(n, sizeof(int));
+            ai->indexRangeStart = (int *)evCalloc_(n, sizeof(int));
+            ai->indexRangeEnd = (int *)evCalloc_(n, sizeof(int));
+            ai->indexRangeStep = (int *)evCalloc_(n, sizeof(int));
             if (!ai->indexRangeStart || !ai->indexRangeEnd || !ai->indexRangeStep) {
                 int base = e->baseID;
                 freeJobArrayID(e);
@@ -128,7 +128,7 @@ int readNewRmtJobCtrlRecordFromLine(char **cursor, struct rmtJobCtrlRecord2 *rec
         rc = readCount(&cp, &rec->numSuccJobId, "%s offset[%d:%d] numSuccJobId");
     if (rc == 0 && rec->numSuccJobId > 0) {
         rec->succJobIdArray =
-            (struct jobArrayID *)calloc((size_t)rec->numSuccJobId, sizeof(struct jobArrayID));
+            (struct jobArrayID *)evCalloc_((size_t)rec->numSuccJobId, sizeof(struct jobArrayID));
         if (rec->succJobIdArray == NULL) {
             rec->numSuccJobId = 0;
             rc = ZUKE_NO_MEM;
@@ -141,11 +141,11 @@ int readNewRmtJobCtrlRecordFromLine(char **cursor, struct rmtJobCtrlRecord2 *rec
         rc = readCount(&cp, &rec->numFailJobId, "%s offset[%d:%d] numFailJobId");
     if (rc == 0 && rec->numFailJobId > 0) {
         rec->failJobIdArray =
-            (struct jobArrayID *)calloc((size_t)rec->numFailJobId, sizeof(struct jobArrayID));
-        rec->failReason = (int *)calloc((size_t)rec->numFailJobId, sizeof(int));
+            (struct jobArrayID *)evCalloc_((size_t)rec->numFailJobId, sizeof(struct jobArrayID));
+        rec->failReason = (int *)evCalloc_((size_t)rec->numFailJobId, sizeof(int));
         if (rec->failJobIdArray == NULL || rec->failReason == NULL) {
-            free(rec->failJobIdArray);
-            free(rec->failReason);
+            evFree_(rec->failJobIdArray);
+            evFree_(rec->failReason);
             rec->failJobIdArray = NULL;
             rec->failReason = NULL;
             rec->numFailJobId = 0;
@@ -209,7 +209,7 @@ static char *dupOrNull(const char *s, int *ok)
 {
     if (s == NULL)
         return NULL;
-    char *d = strdup(s);
+    char *d = evStrdup_(s);
     if (d == NULL)
         *ok = 0;
     return d;
@@ -219,7 +219,7 @@ template <typename T> static T *dupArray(const T *src, int count, int *ok)
 {
     if (src == NULL || count < 1)
         return NULL;
-    T *d = (T *)malloc((size_t)count * sizeof(T));
+    T *d = (T *)evMalloc_((size_t)count * sizeof(T));
     if (d == NULL)
         *ok = 0;
     else
@@ -251,7 +251,7 @@ static struct jobArrayID *dupJobArrayIDs(const struct jobArrayID *src, int count
 {
     if (src == NULL || count < 1)
         return NULL;
-    struct jobArrayID *d = (struct jobArrayID *)calloc((size_t)count, sizeof(*d));
+    struct jobArrayID *d = (struct jobArrayID *)evCalloc_((size_t)count, sizeof(*d));
     if (d == NULL) {
         *ok = 0;
         return NULL;
@@ -292,7 +292,7 @@ static int readResults(char **cp, int *count, R **results, int (*reader)(char **
         *count = 0;
         return ZUKE_EVENT_FORMAT;
     }
-    *results = (R *)calloc((size_t)*count, sizeof(R));
+    *results = (R *)evCalloc_((size_t)*count, sizeof(R));
     if (*results == NULL) {
         *count = 0;
         return ZUKE_NO_MEM;
@@ -339,7 +339,7 @@ void evFreeRmtResults_(int *count, struct rmtJobCtrlRecord **results)
 {
     for (int i = 0; *results != NULL && i < *count; i++)
         freeRmtJobCtrlRecord(&(*results)[i]);
-    free(*results);
+    evFree_(*results);
     *results = NULL;
     *count = 0;
 }
@@ -348,7 +348,7 @@ void evFreeNewRmtResults_(int *count, struct rmtJobCtrlRecord2 **results)
 {
     for (int i = 0; *results != NULL && i < *count; i++)
         freeRmtJobCtrlRecord2(&(*results)[i]);
-    free(*results);
+    evFree_(*results);
     *results = NULL;
     *count = 0;
 }
@@ -359,7 +359,7 @@ static int copyResults(int count, const R *src, R **dst, int (*copy)(R *, const 
     *dst = NULL;
     if (count < 1 || src == NULL)
         return 0;
-    *dst = (R *)calloc((size_t)count, sizeof(R));
+    *dst = (R *)evCalloc_((size_t)count, sizeof(R));
     if (*dst == NULL)
         return ZUKE_NO_MEM;
     int rc = 0;
@@ -385,9 +385,9 @@ int mallocArrayRange2(struct arrayRange *range)
     if (range->indexRangeCnt < 1)
         return 0;
     size_t n = (size_t)range->indexRangeCnt;
-    range->indexRangeStart = (int *)calloc(n, sizeof(int));
-    range->indexRangeEnd = (int *)calloc(n, sizeof(int));
-    range->indexRangeStep = (int *)calloc(n, sizeof(int));
+    range->indexRangeStart = (int *)evCalloc_(n, sizeof(int));
+    range->indexRangeEnd = (int *)evCalloc_(n, sizeof(int));
+    range->indexRangeStep = (int *)evCalloc_(n, sizeof(int));
     if (range->indexRangeStart && range->indexRangeEnd && range->indexRangeStep)
         return 0;
     freeArrayRange2(range);
@@ -426,9 +426,9 @@ int readArrayRange2(char **cursor, struct arrayRange *range)
 
 void freeArrayRange2(struct arrayRange *range)
 {
-    free(range->indexRangeStart);
-    free(range->indexRangeEnd);
-    free(range->indexRangeStep);
+    evFree_(range->indexRangeStart);
+    evFree_(range->indexRangeEnd);
+    evFree_(range->indexRangeStep);
     range->indexRangeStart = range->indexRangeEnd = range->indexRangeStep = NULL;
 }
 

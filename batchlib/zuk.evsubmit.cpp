@@ -1,6 +1,7 @@
 // Submission parts shared by the job submission and modification records.
 #include "zuk.evsubmit.h"
 #include "lib.misc.h"
+#include "zuk.evfield.h"
 
 #include <limits.h>
 #include <unordered_map>
@@ -17,7 +18,7 @@ void evLimitsOut_(const int64_t *limits64, int *out)
 
 int evEmptyStr_(char **field)
 {
-    *field = putstr_("");
+    *field = evStrdup_("");
     return *field == NULL ? ZUKE_NO_MEM : 0;
 }
 
@@ -31,12 +32,12 @@ int evReadSubmitExt_(char **cp, struct submit_ext **ext, enum evStrStep step)
         return ZUKE_EVENT_FORMAT;
     if (count < 1)
         return 0;
-    struct submit_ext *list = (struct submit_ext *)calloc(1, sizeof(*list));
+    struct submit_ext *list = (struct submit_ext *)evCalloc_(1, sizeof(*list));
     if (list == NULL)
         return ZUKE_NO_MEM;
     *ext = list;
-    list->ids = (int *)calloc((size_t)count, sizeof(int));
-    list->values = (char **)calloc((size_t)count, sizeof(char *));
+    list->ids = (int *)evCalloc_((size_t)count, sizeof(int));
+    list->values = (char **)evCalloc_((size_t)count, sizeof(char *));
     if (list->ids == NULL || list->values == NULL) {
         freeSubmitExt(ext);
         return ZUKE_NO_MEM;
@@ -51,7 +52,7 @@ int evReadSubmitExt_(char **cp, struct submit_ext **ext, enum evStrStep step)
             return rc;
         auto found = slot.find(key);
         if (found != slot.end()) {
-            free(list->values[found->second]);
+            evFree_(list->values[found->second]);
             list->values[found->second] = value;
             continue;
         }
@@ -80,10 +81,10 @@ int evCompleteSubmit_(struct submit_ext *ext, char **projectName, const int *rLi
 {
     const char *full = get_pairFromSubmit_ext(ext, SUBMIT_EXT_LONG_PROJECT);
     if (full != NULL) {
-        char *copy = putstr_(full);
+        char *copy = evStrdup_(full);
         if (copy == NULL)
             return ZUKE_NO_MEM;
-        free(*projectName);
+        evFree_(*projectName);
         *projectName = copy;
     }
     for (int i = 0; i < ZUK_RLIM_NLIMITS; i++)
@@ -108,11 +109,11 @@ int evPutProject_(evOut_ *fp, const char *name)
         return ZUKE_SYS_CALL;
     if (strlen(name) <= EV_PROJECT_FIELD)
         return evPutStr_(fp, name);
-    char *cut = strndup(name, EV_PROJECT_FIELD);
+    char *cut = evStrndup_(name, EV_PROJECT_FIELD);
     if (cut == NULL)
         return ZUKE_NO_MEM;
     int rc = evPutStr_(fp, cut);
-    free(cut);
+    evFree_(cut);
     return rc;
 }
 
@@ -124,11 +125,11 @@ int evReadAllocHosts_(char **cp, struct allocHostInfo **hosts)
         return ZUKE_EVENT_FORMAT;
     if (count <= 0)
         return 0;
-    struct allocHostInfo *list = (struct allocHostInfo *)calloc(1, sizeof(*list));
+    struct allocHostInfo *list = (struct allocHostInfo *)evCalloc_(1, sizeof(*list));
     if (list == NULL)
         return ZUKE_NO_MEM;
-    list->hostNames = (char **)calloc((size_t)count, sizeof(char *));
-    list->numSlots = (int *)calloc((size_t)count, sizeof(int));
+    list->hostNames = (char **)evCalloc_((size_t)count, sizeof(char *));
+    list->numSlots = (int *)evCalloc_((size_t)count, sizeof(int));
     if (list->hostNames == NULL || list->numSlots == NULL) {
         freeAllocHostInfo(&list);
         return ZUKE_NO_MEM;
@@ -165,9 +166,9 @@ int evPutAllocHosts_(evOut_ *fp, const struct allocHostInfo *hosts)
 
 static void freeStinStrings(struct stinFile *f)
 {
-    free(f->host);
-    free(f->name);
-    free(f->hash);
+    evFree_(f->host);
+    evFree_(f->name);
+    evFree_(f->hash);
     f->host = f->name = f->hash = NULL;
 }
 
@@ -183,7 +184,7 @@ int evReadStinFiles_(char **cp, int *count, struct stinFile **files, enum evStrS
         evMessage_(countLiteral, evColumn_(start), 2);
         return ZUKE_EVENT_FORMAT;
     }
-    *files = (struct stinFile *)calloc((size_t)*count, sizeof(struct stinFile));
+    *files = (struct stinFile *)evCalloc_((size_t)*count, sizeof(struct stinFile));
     if (*files == NULL) {
         *count = 0;
         return ZUKE_NO_MEM;
@@ -256,8 +257,8 @@ int evPutStrList_(evOut_ *fp, int count, char **names)
 void evFreeStrs_(int *count, char ***array)
 {
     for (int i = 0; *array != NULL && i < *count; i++)
-        free((*array)[i]);
-    free(*array);
+        evFree_((*array)[i]);
+    evFree_(*array);
     *array = NULL;
     *count = 0;
 }
@@ -266,7 +267,7 @@ void evFreeXf_(int *count, struct xFile **xf)
 {
     for (int i = 0; *xf != NULL && i < *count; i++)
         freeXFile(&(*xf)[i]);
-    free(*xf);
+    evFree_(*xf);
     *xf = NULL;
     *count = 0;
 }
@@ -275,7 +276,7 @@ void evFreeStinFiles_(int *count, struct stinFile **files)
 {
     for (int i = 0; *files != NULL && i < *count; i++)
         freeStinStrings(&(*files)[i]);
-    free(*files);
+    evFree_(*files);
     *files = NULL;
     *count = 0;
 }
@@ -294,7 +295,7 @@ static int dupInto(char **to, const char *from)
     *to = NULL;
     if (from == NULL)
         return 1;
-    *to = strdup(from);
+    *to = evStrdup_(from);
     return *to != NULL;
 }
 
@@ -303,7 +304,7 @@ int evCopyXf_(int count, const struct xFile *src, struct xFile **dst)
     *dst = NULL;
     if (count < 1 || src == NULL)
         return 0;
-    *dst = (struct xFile *)calloc((size_t)count, sizeof(struct xFile));
+    *dst = (struct xFile *)evCalloc_((size_t)count, sizeof(struct xFile));
     if (*dst == NULL)
         return ZUKE_NO_MEM;
     int ok = 1;
@@ -320,7 +321,7 @@ int evCopyStinFiles_(int count, const struct stinFile *src, struct stinFile **ds
     *dst = NULL;
     if (count < 1 || src == NULL)
         return 0;
-    *dst = (struct stinFile *)calloc((size_t)count, sizeof(struct stinFile));
+    *dst = (struct stinFile *)evCalloc_((size_t)count, sizeof(struct stinFile));
     if (*dst == NULL)
         return ZUKE_NO_MEM;
     int ok = 1;
@@ -361,7 +362,7 @@ int evCopyNetwork_(const struct networkReq *src, struct networkReq *dst, int emp
     const char *from = src->protocols;
     if (from == NULL && !emptyForNull)
         return 0;
-    dst->protocols = strdup(from != NULL ? from : "");
+    dst->protocols = evStrdup_(from != NULL ? from : "");
     return dst->protocols == NULL ? ZUKE_NO_MEM : 0;
 }
 

@@ -291,7 +291,8 @@ int getEventTypeAndKind(const char *name, int *kind)
 {
     if (name != NULL) {
         for (const struct eventTypeRow &row : typeTable) {
-            if (row.name != NULL && strcmp(row.name, name) == 0) {
+            // The first letter sorts out most rows before a whole compare.
+            if (row.name != NULL && row.name[0] == name[0] && strcmp(row.name, name) == 0) {
                 if (kind != NULL)
                     *kind = row.kind;
                 return row.code;

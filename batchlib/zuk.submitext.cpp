@@ -3,6 +3,7 @@
 // moves the last pair into the gap), plus the query-string number readers.
 #include "zuk.h"
 #include "lib.misc.h"
+#include "zuk.evfield.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -23,27 +24,27 @@ void add_pair2submit_ext(struct submit_ext **ext, int id, const char *value)
         for (int i = 0; i < list->count; i++) {
             if (list->ids[i] != id)
                 continue;
-            char *copy = putstr_(value);
+            char *copy = evStrdup_(value);
             if (copy == NULL)
                 return;
-            free(list->values[i]);
+            evFree_(list->values[i]);
             list->values[i] = copy;
             return;
         }
     }
 
-    char *copy = putstr_(value);
+    char *copy = evStrdup_(value);
     if (copy == NULL)
         return;
     if (list == NULL) {
-        list = (struct submit_ext *)calloc(1, sizeof(*list));
-        int *ids = (int *)calloc(1, sizeof(int));
-        char **values = (char **)calloc(1, sizeof(char *));
+        list = (struct submit_ext *)evCalloc_(1, sizeof(*list));
+        int *ids = (int *)evCalloc_(1, sizeof(int));
+        char **values = (char **)evCalloc_(1, sizeof(char *));
         if (list == NULL || ids == NULL || values == NULL) {
-            free(list);
-            free(ids);
-            free(values);
-            free(copy);
+            evFree_(list);
+            evFree_(ids);
+            evFree_(values);
+            evFree_(copy);
             return;
         }
         ids[0] = id;
@@ -56,15 +57,15 @@ void add_pair2submit_ext(struct submit_ext **ext, int id, const char *value)
     }
     // Grow both arrays before touching the count so a failure leaves the
     // list as it was.
-    int *ids = (int *)realloc(list->ids, (list->count + 1) * sizeof(int));
+    int *ids = (int *)evRealloc_(list->ids, (list->count + 1) * sizeof(int));
     if (ids == NULL) {
-        free(copy);
+        evFree_(copy);
         return;
     }
     list->ids = ids;
-    char **values = (char **)realloc(list->values, (list->count + 1) * sizeof(char *));
+    char **values = (char **)evRealloc_(list->values, (list->count + 1) * sizeof(char *));
     if (values == NULL) {
-        free(copy);
+        evFree_(copy);
         return;
     }
     list->values = values;
@@ -91,27 +92,27 @@ void remove_pairFromSubmit_ext(struct submit_ext **ext, int id)
     if (found < 0)
         return;
 
-    free(list->values[found]);
+    evFree_(list->values[found]);
     int last = list->count - 1;
     if (last > 0) {
         list->ids[found] = list->ids[last];
         list->values[found] = list->values[last];
         // Shrinking cannot lose data: on failure the larger block stays.
-        int *ids = (int *)realloc(list->ids, last * sizeof(int));
+        int *ids = (int *)evRealloc_(list->ids, last * sizeof(int));
         if (ids != NULL)
             list->ids = ids;
-        char **values = (char **)realloc(list->values, last * sizeof(char *));
+        char **values = (char **)evRealloc_(list->values, last * sizeof(char *));
         if (values != NULL)
             list->values = values;
     } else {
-        free(list->ids);
-        free(list->values);
+        evFree_(list->ids);
+        evFree_(list->values);
         list->ids = NULL;
         list->values = NULL;
     }
     list->count = last;
     if (list->count == 0) {
-        free(list);
+        evFree_(list);
         *ext = NULL;
     }
 }
@@ -132,10 +133,10 @@ void freeSubmitExt(struct submit_ext **ext)
         return;
     struct submit_ext *list = *ext;
     for (int i = 0; i < list->count; i++)
-        free(list->values[i]);
-    free(list->values);
-    free(list->ids);
-    free(list);
+        evFree_(list->values[i]);
+    evFree_(list->values);
+    evFree_(list->ids);
+    evFree_(list);
     *ext = NULL;
 }
 
@@ -143,18 +144,18 @@ struct submit_ext *copySubmitExt(const struct submit_ext *ext)
 {
     if (ext == NULL)
         return NULL;
-    struct submit_ext *copy = (struct submit_ext *)calloc(1, sizeof(*copy));
+    struct submit_ext *copy = (struct submit_ext *)evCalloc_(1, sizeof(*copy));
     if (copy == NULL || ext->count <= 0)
         return copy;
-    copy->ids = (int *)calloc(ext->count, sizeof(int));
-    copy->values = (char **)calloc(ext->count, sizeof(char *));
+    copy->ids = (int *)evCalloc_(ext->count, sizeof(int));
+    copy->values = (char **)evCalloc_(ext->count, sizeof(char *));
     if (copy->ids == NULL || copy->values == NULL) {
         freeSubmitExt(&copy);
         return NULL;
     }
     for (int i = 0; i < ext->count; i++) {
         copy->ids[i] = ext->ids[i];
-        copy->values[i] = putstr_(ext->values[i]);
+        copy->values[i] = evStrdup_(ext->values[i]);
         copy->count = i + 1;
         if (copy->values[i] == NULL) {
             freeSubmitExt(&copy);

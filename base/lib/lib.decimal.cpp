@@ -55,23 +55,28 @@ static int plainDecimalAt(const char *text, plainDecimal *d)
         s++;
     d->negative = *s == '-';
     s += *s == '+' || *s == '-';
+    // Zeros before the first other digit change nothing but the counts; the
+    // digits after them go into m in one tight run each side of the point
+    // (more than nineteen of them wrap m but are refused below).
     uint64_t m = 0;
-    int significant = 0, seen = 0, scale = 0;
-    for (; isDigitByte(*s); s++, seen++) {
-        if (m == 0 && *s == '0')
-            continue;
+    const unsigned char *start = s;
+    while (*s == '0')
+        s++;
+    const unsigned char *lead = s;
+    for (; isDigitByte(*s); s++)
         m = m * 10 + (*s - '0');
-        significant++;
-    }
+    int seen = (int)(s - start), significant = (int)(s - lead), scale = 0;
     if (*s == '.') {
-        for (s++; isDigitByte(*s); s++, seen++, scale++) {
-            if (m == 0 && *s == '0')
-                continue;
+        const unsigned char *fraction = ++s;
+        if (significant == 0)
+            while (*s == '0')
+                s++;
+        lead = s;
+        for (; isDigitByte(*s); s++)
             m = m * 10 + (*s - '0');
-            significant++;
-            if (significant > 19)
-                return 0;
-        }
+        scale = (int)(s - fraction);
+        seen += scale;
+        significant += (int)(s - lead);
     }
     // An exponent, a hex prefix or a too long number: scanf's own forms.
     if (seen == 0 || significant > 19 || *s == 'e' || *s == 'E' || *s == 'x' || *s == 'X')

@@ -128,6 +128,39 @@ TEST(EventFieldStrings, HeapCopiesAndTheirSteps)
     free(b);
 }
 
+// Doubled quotes next to the closing one, at the start and in runs, read
+// into the heap and into an arena alike; the cursor ends on the blank.
+TEST(EventFieldStrings, DoubledQuotesBesideTheEnds)
+{
+    const struct {
+        const char *field, *text;
+    } cases[] = {
+        {"\"\"", ""},           {"\"\"\"\"", "\""},         {"\"a\"\"\"", "a\""},
+        {"\"\"\"a\"", "\"a"},   {"\"a\"\"\"\"b\"", "a\"\"b"}, {"\"ab\"", "ab"},
+        {"  \"lead\"", "lead"}, {"\"\"\"\"\"\"", "\"\""},
+    };
+    evArena_ arena{};
+    for (int inArena = 0; inArena < 2; inArena++) {
+        for (const auto &c : cases) {
+            Line line(std::string(c.field) + " 7");
+            char *cp = line.body;
+            char *got = nullptr;
+            evReadInto_(inArena ? &arena : nullptr);
+            int rc = evHeapStr_(&cp, &got, "f", EV_AFTER_QUOTE);
+            evReadInto_(nullptr);
+            ASSERT_EQ(rc, 0) << c.field;
+            EXPECT_STREQ(got, c.text) << c.field;
+            EXPECT_STREQ(cp, " 7") << c.field;
+            EXPECT_EQ(evArenaHolds_(&arena, got), inArena) << c.field;
+            if (!inArena)
+                free(got);
+        }
+    }
+    evArenaReset_(&arena);
+    EXPECT_EQ(evArenaHolds_(&arena, arena.next), 1);
+    free(arena.blocks);
+}
+
 TEST(EventFieldLists, CountsAndElements)
 {
     struct { const char *rest; int rc, count; const char *msg; } cases[] = {

@@ -192,6 +192,41 @@ TEST(EventStreams, CallerOwnedRecordOfAnUncopiedType)
     fclose(fp);
 }
 
+
+// The reader's own record: a kept copy outlives it, a freeLogRec on it
+// releases nothing twice, and a member larger than the reader's usual
+// block is read whole.
+TEST(EventStreams, OwnRecordKeptByCopy)
+{
+    auto line = [](const std::string &info) {
+        return "\"JOB_EXECUTE\" \"10.108\" 5 1 2 3 \"c\" \"h\" \"u\" 4 0 \"" + info +
+               "\" 5 \"r\" 6 7 \"s\" 1 \"d\" 2 \"o\" 8 2 \"\" \"p\"\n";
+    };
+    std::string big(40000, 'x');
+    testsupport::TempDir dir;
+    std::string path = dir.write("ev", line("first") + line(big) + line("third"));
+    FILE *fp = fopen(path.c_str(), "r");
+    ASSERT_NE(fp, nullptr);
+    int lineNum = 0;
+    eventRec *r = zuk_geteventrec(fp, &lineNum);
+    ASSERT_NE(r, nullptr);
+    eventRec kept{};
+    ASSERT_EQ(cpEventRecord(&kept, r), 0);
+    freeLogRec(r);
+    freeLogRec(r);
+    r = zuk_geteventrec(fp, &lineNum);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->typeData.jobExecuteLog.additionalInfo, big);
+    r = zuk_geteventrec(fp, &lineNum);
+    ASSERT_NE(r, nullptr);
+    EXPECT_STREQ(r->typeData.jobExecuteLog.additionalInfo, "third");
+    EXPECT_STREQ(kept.typeData.jobExecuteLog.additionalInfo, "first");
+    EXPECT_STREQ(kept.typeData.jobExecuteLog.execCwd, "c");
+    freeLogRec(&kept);
+    EXPECT_EQ(kept.typeData.jobExecuteLog.additionalInfo, nullptr);
+    fclose(fp);
+}
+
 }  // namespace
 
 TEST(AccountingFileTime, FirstGoodRecordOrTheEmptyFilesTime)

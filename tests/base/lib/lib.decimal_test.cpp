@@ -84,6 +84,20 @@ TEST(HandConversions, EdgeFormsAsScanfTakesThem)
         expectAllAgree(t);
 }
 
+// Zeros before the first other digit, on either side of the point, and
+// counts of significant digits about the nineteen the fast path holds.
+TEST(HandConversions, LeadingZerosAndLongRunsAsScanfTakesThem)
+{
+    const char *const texts[] = {
+        "000.000", "00012.500", "0.05", "100.", "-00.0010", "0000000000000000000000001.5",
+        "0.0000000000000000000012345", "1234567890123456789.5", "123456789012345678.9",
+        "0.1234567890123456789", "0.12345678901234567890", "1000000000000000000000.0",
+        "0.00000000000000000000000000", "05e1", "00x1",
+    };
+    for (const char *t : texts)
+        expectAllAgree(t);
+}
+
 // The forms the library's writers give ("%1.6f", "%1.0f", "%f", "%d") over
 // a fixed sweep of values, one followed by a blank as on a line.
 TEST(HandConversions, WrittenDecimalsAsScanfTakesThem)
