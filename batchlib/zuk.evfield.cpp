@@ -36,11 +36,6 @@ int evColumn_(const char *cp)
     return evOffset_(cp) + 1;
 }
 
-int evTakeNum_(const char **p, long long *value)
-{
-    return takeWhole_(p, value);
-}
-
 int evClampInt_(long long v)
 {
     return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : (int)v;

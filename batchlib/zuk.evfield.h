@@ -27,6 +27,7 @@
 
 #include "zuk.h"
 #include "zuk.evout.h"
+#include "lib.decimal.h"
 
 #include <initializer_list>
 #include <locale.h>
@@ -54,7 +55,10 @@ int evScanned_(char **cp, int got, int want, int consumed, const char *literal, 
 // One number as "%d" or "%lld" converts it (blanks, a sign, digits), the
 // pointer moved past it; 0 and nothing moved when there is none. Linear in
 // what it reads, unlike sscanf, which measures the rest of the line first.
-int evTakeNum_(const char **p, long long *value);
+inline int evTakeNum_(const char **p, long long *value)
+{
+    return takeWhole_(p, value);
+}
 
 // One blank-free word (an unquoted host name): its start and length, 0
 // when there is none, the pointer moved past it. Linear in the word,

@@ -207,7 +207,7 @@ int readJobStatus(char *line, struct jobStatusLog *rec)
     } else {
         if (ended(rec)) {
             const char *at = cp;
-            long long mem[2];
+            long long mem[2] = {0, 0};
             int got = evTakeNum_(&at, &mem[0]);
             got += got == 1 && evTakeNum_(&at, &mem[1]);
             if (evScanned_(&cp, got, 2, (int)(at - cp), "%s offset[%d:%d]: 2 Fields: maxMem avgMem"))

@@ -60,7 +60,7 @@ static int readStinFile(char **cp, struct stinFile *f, int i, int *count)
         if ((rc = evHeapStr_(cp, fields[k], label, EV_AFTER_BLANK)))
             return rc;
     }
-    long long size, mtime;
+    long long size = 0, mtime = 0;
     const char *at = *cp;
     int got = evTakeNum_(&at, &size);
     if (got == 1 && evTakeNum_(&at, &mtime))

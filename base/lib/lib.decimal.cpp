@@ -72,20 +72,22 @@ static int plainDecimalAt(const char *text, plainDecimal *d)
             while (*s == '0')
                 s++;
         lead = s;
-        for (; isDigitByte(*s); s++)
-            m = m * 10 + (*s - '0');
-        scale = (int)(s - fraction);
-        seen += scale;
+        while (isDigitByte(*s))
+            s++;
+        seen += (int)(s - fraction);
         significant += (int)(s - lead);
+        // Zeros at the end of the fraction change nothing: "1.500000" is
+        // 15/10; they are left out of m rather than divided out of it.
+        const unsigned char *last = s;
+        while (last > lead && last[-1] == '0')
+            last--;
+        for (const unsigned char *q = lead; q < last; q++)
+            m = m * 10 + (*q - '0');
+        scale = (int)(last - fraction);
     }
     // An exponent, a hex prefix or a too long number: scanf's own forms.
     if (seen == 0 || significant > 19 || *s == 'e' || *s == 'E' || *s == 'x' || *s == 'X')
         return 0;
-    // Zeros at the end of the fraction change nothing: "1.500000" is 15/10.
-    while (scale > 0 && m % 10 == 0 && m != 0) {
-        m /= 10;
-        scale--;
-    }
     if (m == 0)
         scale = 0;
     d->digits = m;
