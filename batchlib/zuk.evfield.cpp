@@ -121,8 +121,8 @@ int evInt64_(char **cp, int64_t *field, const char *literal, int i1)
 
 void evAdvance_(char **cp, int n)
 {
-    while (n-- > 0 && **cp != '\0')
-        (*cp)++;
+    if (n > 0)
+        *cp += strnlen(*cp, (size_t)n);
 }
 
 void evMessage_(const char *literal, ...)
