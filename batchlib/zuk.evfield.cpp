@@ -8,12 +8,10 @@
 
 #include <ctype.h>
 #include <limits.h>
-#include <math.h>
 #include <stdarg.h>
 #include <stdlib.h>
 #include <string.h>
 
-static const double VERSION_TOLERANCE = 1e-5;
 // "%M" is expanded by the log output before printf sees the format; held
 // in a variable so the compiler's format check leaves it alone.
 static const char userLookupFailed[] = "%s: %s() failed. %M.";
@@ -333,22 +331,6 @@ locale_t evCLocale_()
 {
     static locale_t c = newlocale(LC_ALL_MASK, "C", (locale_t)0);
     return c;
-}
-
-static int versionEquals(double x)
-{
-    double v = version;
-    return fabs(v - x) <= VERSION_TOLERANCE * fabs(v);
-}
-
-int evAtLeast_(double x)
-{
-    return versionEquals(x) || (double)version > x;
-}
-
-int evAbove_(double x)
-{
-    return !versionEquals(x) && (double)version > x;
 }
 
 int evUserName_(int uid, char *name, size_t size, const char *reader)

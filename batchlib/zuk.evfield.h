@@ -31,6 +31,7 @@
 
 #include <initializer_list>
 #include <locale.h>
+#include <math.h>
 #include <stddef.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -171,9 +172,22 @@ void evFreeList_(int count, char ***list);
 locale_t evCLocale_();
 
 // Version gates on the record's version, with the tolerance that makes the
-// float of "9.1" equal to 9.1.
-int evAtLeast_(double x);
-int evAbove_(double x);
+// float of "9.1" equal to 9.1. Inline: a line passes dozens of them.
+inline int evVersionEquals_(double x)
+{
+    double v = version;
+    return fabs(v - x) <= 1e-5 * fabs(v);
+}
+
+inline int evAtLeast_(double x)
+{
+    return evVersionEquals_(x) || (double)version > x;
+}
+
+inline int evAbove_(double x)
+{
+    return !evVersionEquals_(x) && (double)version > x;
+}
 
 // The user name of a record older than its name field, from its user id;
 // 53 with one log line naming the reader when there is no such user.
