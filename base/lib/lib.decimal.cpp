@@ -48,7 +48,9 @@ struct plainDecimal {
     const char *end;
 };
 
-static int plainDecimalAt(const char *text, plainDecimal *d)
+// A field of more than nineteen digits: the zeros that lead it are not
+// significant digits, so that "0.000000000000000000001" is still plain.
+static int plainDecimalLong(const char *text, plainDecimal *d)
 {
     const unsigned char *s = (const unsigned char *)text;
     while (isBlankByte(*s))
@@ -96,6 +98,54 @@ static int plainDecimalAt(const char *text, plainDecimal *d)
     return 1;
 }
 
+// A field of at most nineteen digits, the usual one, cannot wrap m: its
+// digits go into m in one run each side of the point, and only a longer
+// field is walked again to count the zeros that lead it. A field that
+// starts with a digit, or with one blank and a digit, needs no look for
+// more blanks or a sign.
+static inline int plainDecimalAt(const char *text, plainDecimal *d, uint64_t exact)
+{
+    const unsigned char *s = (const unsigned char *)text;
+    s += *s == ' ';
+    int negative = 0;
+    if (!isDigitByte(*s)) {
+        while (isBlankByte(*s))
+            s++;
+        negative = *s == '-';
+        s += *s == '+' || *s == '-';
+    }
+    const unsigned char *start = s;
+    uint64_t m = 0;
+    for (; isDigitByte(*s); s++)
+        m = m * 10 + (*s - '0');
+    int seen = (int)(s - start), scale = 0;
+    if (*s == '.') {
+        const unsigned char *fraction = ++s;
+        for (; isDigitByte(*s); s++)
+            m = m * 10 + (*s - '0');
+        scale = (int)(s - fraction);
+        seen += scale;
+    }
+    if (seen > 19)
+        return plainDecimalLong(text, d);
+    // An exponent or a hex prefix: scanf's own forms.
+    if (seen == 0 || (*s | 0x20) == 'e' || (*s | 0x20) == 'x')
+        return 0;
+    // Zeros at the end of the fraction change nothing ("1.500000" is
+    // 15/10): they are divided out only where the type could not hold m.
+    while (m > exact && scale > 0 && m % 10 == 0) {
+        m /= 10;
+        scale--;
+    }
+    if (m == 0)
+        scale = 0;
+    d->negative = negative;
+    d->digits = m;
+    d->scale = scale;
+    d->end = (const char *)s;
+    return 1;
+}
+
 static const double DOUBLE_TENS[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                      1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                      1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
@@ -118,7 +168,7 @@ static int takeDecimal(const char **p, T *value, uint64_t exact, const T (&tens)
                        T (*convert)(const char *, char **, locale_t), const char *format)
 {
     plainDecimal d;
-    if (plainDecimalAt(*p, &d) && cLocale() != (locale_t)0) {
+    if (plainDecimalAt(*p, &d, exact) && cLocale() != (locale_t)0) {
         if (d.digits <= exact && d.scale < (int)N) {
             T v = (T)d.digits / tens[d.scale];
             *value = d.negative ? -v : v;

@@ -32,18 +32,22 @@ inline int decimalWhole_(const unsigned char *&s, unsigned long long *acc, int *
     s += *s == '+' || *s == '-';
     if (!decimalDigit_(*s))
         return 0;
-    // Eighteen digits cannot overflow: only longer numbers are checked.
+    // Eighteen digits cannot overflow: only a longer number is taken again
+    // with each digit checked.
     unsigned long long v = 0;
-    const unsigned char *plain = s + 18;
-    for (; s < plain && decimalDigit_(*s); s++)
+    const unsigned char *first = s;
+    for (; decimalDigit_(*s); s++)
         v = v * 10 + (*s - '0');
     *over = 0;
-    for (; decimalDigit_(*s); s++) {
-        unsigned d = *s - '0';
-        if (v > (ULLONG_MAX - d) / 10)
-            *over = 1;
-        else
-            v = v * 10 + d;
+    if (s - first > 18) {
+        v = 0;
+        for (s = first; decimalDigit_(*s); s++) {
+            unsigned d = *s - '0';
+            if (v > (ULLONG_MAX - d) / 10)
+                *over = 1;
+            else
+                v = v * 10 + d;
+        }
     }
     *acc = v;
     return 1;

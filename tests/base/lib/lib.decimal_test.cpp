@@ -93,6 +93,11 @@ TEST(HandConversions, LeadingZerosAndLongRunsAsScanfTakesThem)
         "0.0000000000000000000012345", "1234567890123456789.5", "123456789012345678.9",
         "0.1234567890123456789", "0.12345678901234567890", "1000000000000000000000.0",
         "0.00000000000000000000000000", "05e1", "00x1",
+        // One blank before a digit, other blanks and signs; zeros a float
+        // cannot hold before they are left out; eighteen to twenty digits.
+        " 5", "  5", " +5", " -5", "\t5", " .5", "5E3", "5X", "1.500000000000",
+        "1500000000.000000", "0.000000000010", "999999999.9999999999", "999999999999999999",
+        "1000000000000000000", "-1000000000000000000",
     };
     for (const char *t : texts)
         expectAllAgree(t);
