@@ -139,6 +139,9 @@ void evFree_(void *p);
 // piece of its arena when the reading function owns the record).
 int evFixedStr_(char **cp, char *field, size_t size, const char *label, int nonEmpty);
 int evHeapStr_(char **cp, char **field, const char *label, enum evStrStep step);
+// The same with a label of the form "name[%d]" printed with index.
+int evHeapStrAt_(char **cp, char **field, const char *labelFormat, int index,
+                 enum evStrStep step);
 
 // A counted list of heap strings: the count (evCount_), then each element
 // quoted, cursor past the blank after each. A bad element appends

@@ -200,9 +200,7 @@ int evReadStinFiles_(char **cp, int *count, struct stinFile **files, enum evStrS
                                               "stinFile[%d].hash"};
         char **fields[3] = {&f->host, &f->name, &f->hash};
         for (int k = 0; k < 3; k++) {
-            char label[48];
-            snprintf(label, sizeof(label), labels[k], i);
-            int rc = evHeapStr_(cp, fields[k], label, step);
+            int rc = evHeapStrAt_(cp, fields[k], labels[k], i, step);
             if (rc == ZUKE_NO_MEM)
                 evFreeStinFiles_(count, files);
             if (rc != 0)
