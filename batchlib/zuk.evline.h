@@ -50,6 +50,10 @@ struct ownedEventRec_ {
     int inArena;
     int listed;
     struct ownedEventRec_ *nextOwned;
+    // The last line's version text and its number: a file's lines are
+    // all of one version, mostly.
+    char lastVersion[sizeof(((struct eventRec *)0)->version)];
+    float lastVersionNumber;
 };
 struct eventRec *renewOwnedRec_(struct ownedEventRec_ *own);
 int ownedInArena_(const struct eventRec *rec);

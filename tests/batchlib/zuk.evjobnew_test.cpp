@@ -238,6 +238,71 @@ TEST_F(EventJobLines, GatesOfLaterFields)
     freeLogRec(&rec);
 }
 
+// A JOB_NEW record at 10.108 with stage-in files named first, second, ...
+jobNewLog *stageInRecord(eventRec *rec, int files)
+{
+    jobNewLog *n = newRecord(rec, "10.108");
+    n->options4 = 0x200000;
+    n->nStinFile = files;
+    n->stinFile = (stinFile *)calloc((size_t)files, sizeof(stinFile));
+    static const char *const names[] = {"first", "second", "third"};
+    for (int k = 0; k < files; k++)
+        n->stinFile[k] = {1, strdup("h"), strdup(names[k]), strdup("x"), 5, 6};
+    return n;
+}
+
+// A stage-in file that does not read is named with its place in the list.
+TEST_F(EventJobLines, StageInFailureNamesTheFile)
+{
+    struct {
+        const char *cutAfter;  // the line ends here, its quote left open
+        const char *named;
+    } cases[] = {{"\"h\" \"second", ": stinFile[1].name"}, {"\"third\" \"x", ": stinFile[2].hash"}};
+    for (const auto &c : cases) {
+        eventRec rec;
+        stageInRecord(&rec, 3);
+        std::string line = writeLine(&rec);
+        freeLogRec(&rec);
+        size_t at = line.find(c.cutAfter);
+        ASSERT_NE(at, std::string::npos) << line;
+        EXPECT_EQ(readLine(line.substr(0, at + strlen(c.cutAfter)), &rec), -1);
+        EXPECT_EQ(zukerrno, ZUKE_EVENT_FORMAT);
+        std::string msg = zukEventErrMsg;
+        ASSERT_GE(msg.size(), strlen(c.named)) << msg;
+        EXPECT_EQ(msg.substr(msg.size() - strlen(c.named)), c.named) << msg;
+        EXPECT_NE(msg.find(" offset["), std::string::npos) << msg;
+        freeLogRec(&rec);
+    }
+}
+
+// A file's lines of two versions, read in turn by one reading function:
+// each line is read by the rules of its own version.
+TEST_F(EventJobLines, EachLineOfAFileReadAtItsVersion)
+{
+    eventRec rec;
+    stageInRecord(&rec, 1);
+    std::string line = writeLine(&rec);
+    freeLogRec(&rec);
+    std::string older = line;
+    older.replace(older.find("10.108"), 6, "8.3");
+    FILE *fp = tmpfile();
+    ASSERT_NE(fp, nullptr);
+    fputs((line + older + line + older).c_str(), fp);
+    rewind(fp);
+    int lineNum = 0;
+    for (int i = 0; i < 4; i++) {
+        SCOPED_TRACE(i);
+        eventRec *r = zuk_geteventrec(fp, &lineNum);
+        ASSERT_NE(r, nullptr) << zukEventErrMsg;
+        bool newest = i % 2 == 0;
+        EXPECT_EQ(version, newest ? 10.108f : 8.3f);
+        EXPECT_EQ(r->typeData.jobNewLog.options4, newest ? 0x200000 : 0);
+        EXPECT_EQ(r->typeData.jobNewLog.nStinFile, newest ? 1 : 0);
+    }
+    EXPECT_EQ(zuk_geteventrec(fp, &lineNum), nullptr);
+    fclose(fp);
+}
+
 // A JOB_MODIFY2 record with nothing but what every line carries.
 jobMod2Log *modRecord(eventRec *rec)
 {
