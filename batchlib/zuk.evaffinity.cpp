@@ -8,6 +8,7 @@
 #include "zuk.h"
 #include "lib.table.h"
 #include "zuk.evfield.h"
+#include "lib.decimal.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -22,6 +23,20 @@ static const struct {
 
 static const char noInput[] = "%s: input string is NULL or zero-length";
 static const char allocFailed[] = "%s: %s() failed, %m.";
+
+// The numbers of the text as atoi and strtoul give them, converted by hand
+// (lib.decimal.h): 0 where no number stands.
+static int wholeOf(const char *text)
+{
+    long long v;
+    return takeWhole_(&text, &v) ? (int)v : 0;
+}
+
+static unsigned long long unsignedOf(const char *text)
+{
+    unsigned long long v;
+    return takeUnsigned_(&text, &v) ? v : 0;
+}
 
 static int letterCode(char c, int allowNone)
 {
@@ -190,7 +205,7 @@ int parseAffinityAlloc4PU(char *text, struct affinityAlloc4PU *pu)
             evFree_(ids);
             return -1;
         }
-        ids[count++] = (uint16_t)strtoul(p, NULL, 10);
+        ids[count++] = (uint16_t)unsignedOf(p);
         if (slash == NULL)
             break;
         p = slash + 1;
@@ -268,7 +283,7 @@ int parseAffinityAlloc4Subtask(char *text, struct affinityAlloc4SubtaskData *sub
                   fn, exclLetter);
         return -1;
     }
-    int option = tail > 5 ? atoi(colon + 5) : 0;
+    int option = tail > 5 ? wholeOf(colon + 5) : 0;
     Cut cut;
     cut.cut(colon);
     if (parseAffinityAlloc4PUList(text, &sub->numPuLists, &sub->puLists) != 0)
@@ -291,7 +306,7 @@ int parseAffinityAlloc4Task(char *text, struct affinityAlloc4TaskData *task)
         zo_syslog(LOG_ERR, "%s: cannot find the delimiter ';' in the string <%s>.", fn, text);
         return -1;
     }
-    task->numaId = atoi(text);
+    task->numaId = wholeOf(text);
     task->localTask = 0;
     task->taskData = NULL;
     int room = 8, count = 0;
@@ -388,7 +403,7 @@ int parseAffinityAlloc4Resreq(char *text, struct affinityAlloc4ResreqData **out)
     if (part == NULL)
         return -1;
     part->cpuBindLevel = level;
-    part->memBindPolicy = atoi(policy);
+    part->memBindPolicy = wholeOf(policy);
     if (parseEnclosed(semi + 1, '[', ']', fn, &part->hosts, &part->numHosts, 16,
                       parseAffinityAlloc4Host) != 0) {
         freeupAffinityResReqData(part);

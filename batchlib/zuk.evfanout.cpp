@@ -5,6 +5,7 @@
 // length, then (when not empty) the text in double quotes, unescaped; a
 // count or a length that the rest of the line cannot hold fails the record.
 #include "zuk.evfanout.h"
+#include "lib.decimal.h"
 #include "zuk.evfield.h"
 #include "zuk.misc.h"
 #include "zuk.xdrelem.h"
@@ -338,8 +339,9 @@ static int _file_data(void *stream, const char *fmt, long *value)
     const char *d = p + (*p == '+' || *p == '-');
     if (*d < '0' || *d > '9')
         return 1;
-    char *end;
-    long v = strtol(p, &end, 10);
+    const char *end = p;
+    long long v;
+    takeWhole_(&end, &v);
     while (isspace((unsigned char)*end))
         end++;
     line_pos += (int)(end - s);

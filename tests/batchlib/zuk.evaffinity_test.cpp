@@ -82,6 +82,12 @@ TEST(EventAffinity, LenientPartsOfTheGrammar)
         {"{c;1;[1.00;h(0;/0:c:o:0;junk)]}", "{c;1;[1.00;h(0;/0:c:o:0;)]}"},
         {"{c;1;[1.00;h(0;/70000:c:o:0;)]}", "{c;1;[1.00;h(0;/4464:c:o:0;)]}"},
         {"{c;1;[1.25;h(0;/0:c:o;)]}", "{c;1;[1.25;h(0;/0:c:o:0;)]}"},
+        // Numbers as the C library's atoi and strtoul take them: blanks and
+        // a sign before the digits, text after them, negative and too large
+        // ids wrapped to 16 bits.
+        {"{c; +3x;[1.00;h( -2x;/-1/+7/ 8/99999999999999999999:c:o:00012x;)]}",
+         "{c;3;[1.00;h(-2;/65535/7/8/65535:c:o:12;)]}"},
+        {"{c;x;[1.00;h(y;/z:c:o:-9223372036854775809;)]}", "{c;0;[1.00;h(0;/0:c:o:0;)]}"},
     };
     for (const auto &c : cases) {
         Parsed p(c.text);
