@@ -20,8 +20,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <vector>
-
 int sizeOfJobId = LOCAL_JOBID_STEP;
 int maxOpenFiles = 0;
 
@@ -171,13 +169,10 @@ static struct eventRec *headerFault(int err)
     return NULL;
 }
 
-struct eventRec *nextJobRecord_(struct eventRec **own, jobLineSource_ next, void *from, int *lineNum,
-                                const struct jobFilter_ *f, const char *fn)
+struct eventRec *nextJobRecord_(struct ownedEventRec_ *own, jobLineSource_ next, void *from,
+                                int *lineNum, const struct jobFilter_ *f, const char *fn)
 {
-    if (renewEventRec_(own) == NULL)
-        return NULL;
-    struct eventRec *rec = *own;
-    static std::vector<char> scratch;
+    struct eventRec *rec = renewOwnedRec_(own);
     for (;;) {
         (*lineNum)++;
         char *line = next(from);
@@ -197,13 +192,16 @@ struct eventRec *nextJobRecord_(struct eventRec **own, jobLineSource_ next, void
                 zo_syslog(LOG_DEBUG2, "%s: line=%s", fn, line);
             memset(zukEventErrMsg, 0, sizeof(zukEventErrMsg));
             p0 = line;
-            scratch.resize(strlen(line) + 1);
-            int n = stripQStr(cp, scratch.data());
-            if (n < 0 || strlen(scratch.data()) >= ZUK_EVENT_NAME_LEN)
+            // The name and the version, each unquoted once straight into
+            // its place.
+            const char *body;
+            size_t len;
+            int n = evQuotedSpan_(cp, &body, &len);
+            if (n < 0 || len >= ZUK_EVENT_NAME_LEN)
                 return headerFault(ZUKE_EVENT_FORMAT);
-            snprintf(zukEventErrMsg, sizeof(zukEventErrMsg), "%s", scratch.data());
             char name[ZUK_EVENT_NAME_LEN];
-            memcpy(name, scratch.data(), strlen(scratch.data()) + 1);
+            evUnquote_(body, len, name);
+            memcpy(zukEventErrMsg, name, len + 1);
             int kind = 0;
             rec->type = getEventTypeAndKind(name, &kind);
             if (rec->type < 0 || kind != 1)
@@ -211,10 +209,10 @@ struct eventRec *nextJobRecord_(struct eventRec **own, jobLineSource_ next, void
             cp += n;
             if (*cp != '\0')
                 cp++;
-            if ((n = stripQStr(cp, scratch.data())) < 0 || strlen(scratch.data()) >= sizeof(rec->version))
+            if ((n = evQuotedSpan_(cp, &body, &len)) < 0 || len >= sizeof(rec->version))
                 return headerFault(ZUKE_EVENT_FORMAT);
-            strcpy(rec->version, scratch.data());
-            version = getEventLogVersionNumber(rec->version);
+            evUnquote_(body, len, rec->version);
+            version = evVersionNumber_(rec->version, own);
             if (!(version > 0.0f))
                 return headerFault(ZUKE_EVENT_FORMAT);
             cp += n;
@@ -223,7 +221,7 @@ struct eventRec *nextJobRecord_(struct eventRec **own, jobLineSource_ next, void
             int used = 0;
             if (evTakeInts_(cp, {&rec->eventTime}, &used) != 1)
                 return headerFault(ZUKE_EVENT_FORMAT);
-            snprintf(zukEventErrMsg, sizeof(zukEventErrMsg), "%s %d", name, rec->eventTime);
+            evMessagePrefix_(name, rec->eventTime);
             cp += used;
             if (*cp != '\0')
                 cp++;
@@ -234,7 +232,7 @@ struct eventRec *nextJobRecord_(struct eventRec **own, jobLineSource_ next, void
         if (logclass & LC_TRACE)
             zo_syslog(LOG_DEBUG2, "%s: log.type=%x", fn, rec->type);
         zukerrno = 0;
-        readEventRecord(cp, rec);
+        readOwnedRecord_(cp, rec, own);
         return zukerrno == 0 ? rec : NULL;
     }
 }
@@ -252,7 +250,7 @@ struct eventRec *zukGetNextJobRecFromFile(FILE *fp, int *lineNum, int numJobs, i
                                           char **clusterNames, struct localJobIdList *localJobIds,
                                           char **origClusterNames)
 {
-    static struct eventRec *own;
+    static struct ownedEventRec_ own;
     struct jobFilter_ f = {numJobs, jobIds, clusterNames, localJobIds, origClusterNames};
     return nextJobRecord_(&own, streamJobLine, fp, lineNum, &f, "zukGetNextJobRecFromFile");
 }

@@ -26,9 +26,10 @@ int checkJobEventAndJobId(char *body, int type, int numJobs, int64_t *jobIds, ch
 // The next line of a source, NULL with the batch error number set.
 typedef char *(*jobLineSource_)(void *from);
 
-// The next record of a requested job from the source into *own (renewed
-// first); NULL with the batch error number. Scrambled lines unscramble.
-struct eventRec *nextJobRecord_(struct eventRec **own, jobLineSource_ next, void *from, int *lineNum,
-                                const struct jobFilter_ *filter, const char *fn);
+// The next record of a requested job from the source into own's record
+// (renewed first); NULL with the batch error number. Scrambled lines unscramble.
+struct ownedEventRec_;
+struct eventRec *nextJobRecord_(struct ownedEventRec_ *own, jobLineSource_ next, void *from,
+                                int *lineNum, const struct jobFilter_ *filter, const char *fn);
 
 #endif

@@ -90,7 +90,7 @@ struct eventRec *zukGetNextJobRecFromKL(int chan, int *lineNum, int numJobs, int
                                         char **clusterNames, struct localJobIdList *localJobIds,
                                         char **origClusterNames)
 {
-    static struct eventRec *own;
+    static struct ownedEventRec_ own;
     struct jobFilter_ f = {numJobs, jobIds, clusterNames, localJobIds, origClusterNames};
     return nextJobRecord_(&own, serviceLine, &chan, lineNum, &f, "zukGetNextJobRecFromKL");
 }

@@ -60,8 +60,7 @@ static enum headerStage readTime(char **cp, struct eventRec *logRec,
     return HEADER_OK;
 }
 
-// The "TYPE time" prefix of every failure text of the line's reader.
-static void messagePrefix(const char *name, int eventTime)
+void evMessagePrefix_(const char *name, int eventTime)
 {
     size_t len = strlen(name);
     memcpy(zukEventErrMsg, name, len);
@@ -101,7 +100,7 @@ static int readsIntoArena(int type)
 // The number of a version text, taken again only when the text is not the
 // reading function's last one (198 instructions a line of bench_eventread
 // less than taking it each time, callgrind).
-static float versionNumber(const char *text, struct ownedEventRec_ *owned)
+float evVersionNumber_(const char *text, struct ownedEventRec_ *owned)
 {
     if (owned == NULL)
         return getEventLogVersionNumber(text);
@@ -133,12 +132,12 @@ enum headerStage parseEventLine_(char *line, struct eventRec *logRec,
     enum headerStage stage;
     if (rules->timeFirst && (stage = readTime(&cp, logRec, rules)) != HEADER_OK)
         return stage;
-    version = versionNumber(logRec->version, owned);
+    version = evVersionNumber_(logRec->version, owned);
     if (!(version > 0.0f))
         return headerFailed(HEADER_VERSION_VALUE, rules, "bad eventVersion");
     if (!rules->timeFirst && (stage = readTime(&cp, logRec, rules)) != HEADER_OK)
         return stage;
-    messagePrefix(name, logRec->eventTime);
+    evMessagePrefix_(name, logRec->eventTime);
     int kind;
     logRec->type = getEventTypeAndKind(name, &kind);
     if (logRec->type < 0)
@@ -146,28 +145,18 @@ enum headerStage parseEventLine_(char *line, struct eventRec *logRec,
     if (logclass & LC_TRACE)
         zo_syslog(rules->traceLevel, "%s: log.type=%x", rules->name, logRec->type);
     zukerrno = 0;
+    readOwnedRecord_(cp, logRec, owned);
+    return zukerrno != 0 ? HEADER_READER : HEADER_OK;
+}
+
+void readOwnedRecord_(char *body, struct eventRec *logRec, struct ownedEventRec_ *owned)
+{
     if (owned != NULL && readsIntoArena(logRec->type)) {
         owned->inArena = 1;
         evReadInto_(&owned->arena);
     }
-    readEventRecord(cp, logRec);
+    readEventRecord(body, logRec);
     evReadInto_(NULL);
-    return zukerrno != 0 ? HEADER_READER : HEADER_OK;
-}
-
-struct eventRec *renewEventRec_(struct eventRec **own)
-{
-    // The record's block is kept from call to call: only what it owns is
-    // released.
-    if (*own != NULL) {
-        freeLogRec(*own);
-        memset(*own, 0, sizeof(**own));
-        return *own;
-    }
-    *own = (struct eventRec *)calloc(1, sizeof(struct eventRec));
-    if (*own == NULL)
-        zukerrno = ZUKE_NO_MEM;
-    return *own;
 }
 
 // The reading functions' own records, for freeLogRec to tell them.
@@ -201,7 +190,9 @@ int ownedInArena_(const struct eventRec *rec)
 
 static const struct headerRules memoryRules = {0, 0, 1, 1, "zuk_readeventrecord", LOG_DEBUG2};
 
-int zuk_readeventrecord(char *line, struct eventRec *logRec)
+// A line held in memory into logRec, which owned holds when it is a
+// reading function's own record.
+static int readLineInto(char *line, struct eventRec *logRec, struct ownedEventRec_ *owned)
 {
     static const char fn[] = "zuk_readeventrecord";
     if (logclass & LC_TRACE)
@@ -211,7 +202,7 @@ int zuk_readeventrecord(char *line, struct eventRec *logRec)
         return -1;
     }
     memset(logRec, 0, sizeof(*logRec));
-    switch (parseEventLine_(line, logRec, &memoryRules)) {
+    switch (parseEventLine_(line, logRec, &memoryRules, owned)) {
     case HEADER_OK:
         return 0;
     case HEADER_TIME:
@@ -229,6 +220,11 @@ int zuk_readeventrecord(char *line, struct eventRec *logRec)
     return -1;
 }
 
+int zuk_readeventrecord(char *line, struct eventRec *logRec)
+{
+    return readLineInto(line, logRec, NULL);
+}
+
 int zuk_geteventrecbyline(char *line, struct eventRec *logRec)
 {
     static struct ownedEventRec_ owned;
@@ -238,7 +234,7 @@ int zuk_geteventrecbyline(char *line, struct eventRec *logRec)
         zo_syslog(LOG_DEBUG2, "zuk_geteventrecbyline: readEventRecord fail");
         return -1;
     }
-    if (zuk_readeventrecord(line, own) != 0 || zukerrno != 0)
+    if (readLineInto(line, own, &owned) != 0 || zukerrno != 0)
         return -1;
     // The caller's copy shares the strings and arrays of ours until the next call.
     *logRec = *own;
@@ -333,9 +329,8 @@ static struct eventRec *lineRefused(int err, const char *text)
 struct eventRec *zuk_getnewjob_from_string(char *line)
 {
     static const char fn[] = "zuk_getnewjob_from_string";
-    static struct eventRec *own;
-    if (renewEventRec_(&own) == NULL)
-        return NULL;
+    static struct ownedEventRec_ owned;
+    struct eventRec *own = renewOwnedRec_(&owned);
     memset(zukEventErrMsg, 0, sizeof(zukEventErrMsg));
     p0 = line;
     if (line == NULL || *line == '\0')
@@ -359,28 +354,34 @@ struct eventRec *zuk_getnewjob_from_string(char *line)
     cp += n;
     if (*cp != '\0')
         cp++;
-    version = getEventLogVersionNumber(own->version);
+    version = evVersionNumber_(own->version, &owned);
     if (!(version > 0.0f))
         return lineRefused(ZUKE_EVENT_FORMAT, "bad eventVersion");
     if (takeTime(&cp, &own->eventTime) < 0)
         return lineRefused(ZUKE_EVENT_FORMAT, "bad eventTimeStamp");
-    messagePrefix(name, own->eventTime);
+    evMessagePrefix_(name, own->eventTime);
     if ((own->type = getEventTypeAndKind(name, NULL)) < 0)
         return NULL;
     if (logclass & LC_TRACE)
         zo_syslog(LOG_DEBUG3, "%s: log.type=%x, Event Sting = %s", fn, own->type, cp);
     const char *reader;
     int rc;
-    if (own->type == EVENT_JOB_NEW) {
-        reader = "readJobNew";
-        rc = readJobNew(cp, &own->typeData.jobNewLog);
-    } else if (own->type == EVENT_JOB_ACCEPT) {
-        reader = "readJobAccept";
-        rc = readJobAccept(cp, &own->typeData.jobAcceptLog);
-    } else {
+    if (own->type != EVENT_JOB_NEW && own->type != EVENT_JOB_ACCEPT) {
         zo_syslog(LOG_ERR, "%s: Unsupported Job Event in Child KVD%d", fn, own->type);
         return NULL;
     }
+    if (readsIntoArena(own->type)) {
+        owned.inArena = 1;
+        evReadInto_(&owned.arena);
+    }
+    if (own->type == EVENT_JOB_NEW) {
+        reader = "readJobNew";
+        rc = readJobNew(cp, &own->typeData.jobNewLog);
+    } else {
+        reader = "readJobAccept";
+        rc = readJobAccept(cp, &own->typeData.jobAcceptLog);
+    }
+    evReadInto_(NULL);
     if (rc != 0) {
         zukerrno = rc;
         if (logclass & LC_TRACE)

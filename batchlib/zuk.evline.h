@@ -36,11 +36,6 @@ enum headerStage parseEventLine_(char *line, struct eventRec *logRec,
                                  const struct headerRules *rules,
                                  struct ownedEventRec_ *owned = NULL);
 
-// Renews a reading function's own record: what the old one owns is
-// released and its block zero-filled for the next line (the block itself
-// is kept); the first call allocates it, NULL with 55 when memory runs out.
-struct eventRec *renewEventRec_(struct eventRec **own);
-
 // A reading function's own record held with the arena of its members: the
 // next call drops the whole arena at once (keeping a block), and
 // freeLogRec leaves such a record alone, as its reader releases it.
@@ -56,6 +51,15 @@ struct ownedEventRec_ {
     float lastVersionNumber;
 };
 struct eventRec *renewOwnedRec_(struct ownedEventRec_ *own);
+// The type's reader over the text after the header, into the arena of
+// owned where the type reads into one (owned NULL: onto the heap).
+void readOwnedRecord_(char *body, struct eventRec *logRec, struct ownedEventRec_ *owned);
+// The number of a version text, kept with owned's last one (owned may be
+// NULL).
+float evVersionNumber_(const char *text, struct ownedEventRec_ *owned);
+// Sets zukEventErrMsg to the "TYPE time" prefix of every failure text of
+// a line's reader.
+void evMessagePrefix_(const char *name, int eventTime);
 int ownedInArena_(const struct eventRec *rec);
 
 // Positions a newly opened live event file at the byte offset its first

@@ -385,3 +385,32 @@ TEST(JobFilter, WalkStartedBeforeTheConfigurationIsReadKeepsItsLine)
     });
     EXPECT_EQ(li.count(VORN_GET_CLUSTERNAME), 1);
 }
+
+// A walk over lines of two versions: each record is read by the rules of
+// its own version, and the failure texts start with its type and time.
+TEST(JobFilter, EachRecordReadAtItsVersion)
+{
+    std::string newest = jobLine("JOB_STATUS", 7, 1700000001);
+    size_t at = newest.find("\"10.108\"");
+    ASSERT_NE(at, std::string::npos) << newest;
+    std::string older = newest;
+    older.replace(at, 8, "\"8.3\"");
+    std::string other = jobLine("JOB_STATUS", 8, 1700000002);
+    FILE *fp = tmpfile();
+    ASSERT_NE(fp, nullptr);
+    fputs((newest + older + other + newest).c_str(), fp);
+    rewind(fp);
+    int64_t ids[] = {7};
+    int lineNum = 0;
+    for (float want : {10.108f, 8.3f, 10.108f}) {
+        eventRec *rec = zukGetNextJobRecFromFile(fp, &lineNum, 1, ids, nullptr, nullptr, nullptr);
+        ASSERT_NE(rec, nullptr) << zukerrno << " " << zukEventErrMsg;
+        EXPECT_EQ(version, want);
+        EXPECT_EQ(rec->typeData.jobStatusLog.jobId, 7);
+        EXPECT_STREQ(zukEventErrMsg, "JOB_STATUS 1700000001");
+    }
+    EXPECT_EQ(lineNum, 4);
+    EXPECT_EQ(zukGetNextJobRecFromFile(fp, &lineNum, 1, ids, nullptr, nullptr, nullptr), nullptr);
+    EXPECT_EQ(zukerrno, ZUKE_EOF);
+    fclose(fp);
+}
