@@ -36,7 +36,7 @@ static int readHvdHost(char **cp, struct hostRusage *host)
     long long v[4];
     if (takeNums(&rest, v, 4) != 4)
         return ZUKE_EVENT_FORMAT;
-    if ((host->name = strndup(word, len)) == NULL)
+    if ((host->name = evStrndup_(word, len)) == NULL)
         return ZUKE_NO_MEM;
     host->utime = v[0];
     host->stime = v[1];
@@ -44,6 +44,26 @@ static int readHvdHost(char **cp, struct hostRusage *host)
     host->swap = v[3];
     *cp = rest;
     return 0;
+}
+
+// Drops a host list being read: its pieces may be the reading function's
+// arena, which evFree_ leaves alone.
+static void dropHosts(int count, struct hostRusage **hosts)
+{
+    for (int i = 0; i < count; i++) {
+        struct hostRusage *h = &(*hosts)[i];
+        evFree_(h->name);
+        if (h->extInfo == NULL)
+            continue;
+        for (int k = 0; h->extInfo->param != NULL && k < h->extInfo->num; k++) {
+            evFree_(h->extInfo->param[k].key);
+            evFree_(h->extInfo->param[k].value);
+        }
+        evFree_(h->extInfo->param);
+        evFree_(h->extInfo);
+    }
+    evFree_(*hosts);
+    *hosts = NULL;
 }
 
 // The usage of an ended job's hosts; a bad entry drops the whole list.
@@ -56,7 +76,7 @@ static int readHvdUsages(char **cp, struct hvdJobStatusLog *rec, int count)
         rec->numhRusage = 0;
         return ZUKE_EVENT_FORMAT;
     }
-    rec->hRusages = (struct hostRusage *)calloc((size_t)count, sizeof(struct hostRusage));
+    rec->hRusages = (struct hostRusage *)evCalloc_((size_t)count, sizeof(struct hostRusage));
     if (rec->hRusages == NULL) {
         rec->numhRusage = 0;
         return ZUKE_NO_MEM;
@@ -64,8 +84,7 @@ static int readHvdUsages(char **cp, struct hvdJobStatusLog *rec, int count)
     for (int i = 0; i < count; i++) {
         int rc = readHvdHost(cp, &rec->hRusages[i]);
         if (rc != 0) {
-            freeHostRusage(count, &rec->hRusages);
-            rec->hRusages = NULL;
+            dropHosts(count, &rec->hRusages);
             rec->numhRusage = 0;
             return rc;
         }
@@ -227,7 +246,7 @@ static int readReportHosts(char **cp, int *count, struct hostRusage **hosts, boo
         return 0;
     if (strnlen(*cp, (size_t)total) < (size_t)total)
         return ZUKE_EVENT_FORMAT;
-    *hosts = (struct hostRusage *)calloc((size_t)total, sizeof(struct hostRusage));
+    *hosts = (struct hostRusage *)evCalloc_((size_t)total, sizeof(struct hostRusage));
     if (*hosts == NULL)
         return ZUKE_NO_MEM;
     for (int i = 0; i < total; i++) {
@@ -235,8 +254,7 @@ static int readReportHosts(char **cp, int *count, struct hostRusage **hosts, boo
         if (rc == 0 && pairs)
             rc = readHostPairs(cp, &(*hosts)[i]);
         if (rc != 0) {
-            freeHostRusage(total, hosts);
-            *hosts = NULL;
+            dropHosts(total, hosts);
             return rc;
         }
     }
@@ -271,7 +289,7 @@ static int readRunUsage(char **cp, struct jRusage *ru)
         return ZUKE_EVENT_FORMAT;
     }
     if (ru->npids > 0) {
-        ru->pidInfo = (struct pidInfo *)calloc((size_t)ru->npids, sizeof(struct pidInfo));
+        ru->pidInfo = (struct pidInfo *)evCalloc_((size_t)ru->npids, sizeof(struct pidInfo));
         if (ru->pidInfo == NULL) {
             ru->npids = 0;
             return ZUKE_NO_MEM;
@@ -284,7 +302,7 @@ static int readRunUsage(char **cp, struct jRusage *ru)
         }
     }
     if (ru->npgids > 0) {
-        ru->pgid = (int *)calloc((size_t)ru->npgids, sizeof(int));
+        ru->pgid = (int *)evCalloc_((size_t)ru->npgids, sizeof(int));
         if (ru->pgid == NULL) {
             ru->npgids = 0;
             return ZUKE_NO_MEM;
@@ -352,7 +370,7 @@ int readHvdUnreportedStatus(char *line, struct hvdUnreportedStatusLog *rec)
         return rc;
     if (!evAtLeast_(9.1)) {
         rec->maxMem = rec->avgMem = 0;
-        return (rec->outdir = strdup("")) == NULL ? ZUKE_NO_MEM : 0;
+        return (rec->outdir = evStrdup_("")) == NULL ? ZUKE_NO_MEM : 0;
     }
     if (takeMemory(&cp, &rec->maxMem, &rec->avgMem, NULL, "%s offset[%d:%d]: 2 fileds maxMem avgMem"))
         return ZUKE_EVENT_FORMAT;

@@ -69,7 +69,7 @@ int names(char **cp, int *count, char ***array, const char *countLiteral, const 
         return ZUKE_EVENT_FORMAT;
     if (*count == 0)
         return 0;
-    if (*count < 0 || (*array = (char **)calloc((size_t)*count, sizeof(char *))) == NULL) {
+    if (*count < 0 || (*array = (char **)evCalloc_((size_t)*count, sizeof(char *))) == NULL) {
         *count = 0;
         return ZUKE_NO_MEM;
     }
@@ -87,7 +87,7 @@ int transfers(char **cp, struct jobMod2Log *rec)
         return ZUKE_EVENT_FORMAT;
     if (rec->nxf <= 0)
         return 0;
-    rec->xf = (struct xFile *)calloc((size_t)rec->nxf, sizeof(struct xFile));
+    rec->xf = (struct xFile *)evCalloc_((size_t)rec->nxf, sizeof(struct xFile));
     if (rec->xf == NULL) {
         rec->nxf = 0;
         return ZUKE_NO_MEM;

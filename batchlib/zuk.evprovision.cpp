@@ -12,7 +12,7 @@
 
 static int readHostStatuses(char **cp, struct jobProvHostLog *rec)
 {
-    rec->hostStatusList = (int *)calloc((size_t)rec->numHost, sizeof(int));
+    rec->hostStatusList = (int *)evCalloc_((size_t)rec->numHost, sizeof(int));
     if (rec->hostStatusList == NULL)
         return ZUKE_NO_MEM;
     for (int i = 0; i < rec->numHost; i++)

@@ -53,7 +53,7 @@ static int readAffinity(char **cp, struct affinityAlloc4JobData **affinity, cons
         if (rc == ZUKE_EVENT_FORMAT)
             zo_syslog(LOG_ERR, "%s: cannot parse the affinity allocation", reader);
     }
-    free(text);
+    evFree_(text);
     return rc;
 }
 
@@ -430,7 +430,7 @@ int readJobResize(char *line, struct jobResizeLog *rec)
         return ZUKE_EVENT_FORMAT;
     if (rec->hasTrigger == 0)
         return 0;
-    rec->trigger = (struct jobResizeTrigger *)calloc(1, sizeof(*rec->trigger));
+    rec->trigger = (struct jobResizeTrigger *)evCalloc_(1, sizeof(*rec->trigger));
     if (rec->trigger == NULL) {
         rec->hasTrigger = 0;
         return ZUKE_NO_MEM;

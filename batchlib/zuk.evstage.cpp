@@ -91,7 +91,7 @@ static int readStinFiles(char **cp, struct jobDataStageLog *rec)
     // the line is refused before the array is had.
     if (evCountFits_(group, *cp, &rec->nStinFile, 1, "%s offset[%d:%d]: nStinFile"))
         return ZUKE_EVENT_FORMAT;
-    rec->stinFile = (struct stinFile *)calloc((size_t)rec->nStinFile, sizeof(struct stinFile));
+    rec->stinFile = (struct stinFile *)evCalloc_((size_t)rec->nStinFile, sizeof(struct stinFile));
     if (rec->stinFile == NULL) {
         rec->nStinFile = 0;
         return ZUKE_NO_MEM;

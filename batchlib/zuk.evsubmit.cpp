@@ -131,7 +131,10 @@ int evReadAllocHosts_(char **cp, struct allocHostInfo **hosts)
     list->hostNames = (char **)evCalloc_((size_t)count, sizeof(char *));
     list->numSlots = (int *)evCalloc_((size_t)count, sizeof(int));
     if (list->hostNames == NULL || list->numSlots == NULL) {
-        freeAllocHostInfo(&list);
+        // Pieces of the reading function's arena, maybe: evFree_ knows them.
+        evFree_(list->hostNames);
+        evFree_(list->numSlots);
+        evFree_(list);
         return ZUKE_NO_MEM;
     }
     list->numAllocHosts = count;

@@ -15,8 +15,8 @@ static int readClusters(char **cp, int gated, char **src, int64_t *srcId, char *
 {
     int rc;
     if (gated && !evAtLeast_(9.1)) {
-        *src = putstr_("");
-        *dst = putstr_("");
+        *src = evStrdup_("");
+        *dst = evStrdup_("");
         return *src == NULL || *dst == NULL ? ZUKE_NO_MEM : 0;
     }
     if ((rc = evHeapStr_(cp, src, "srcCluster", EV_AFTER_QUOTE)))
