@@ -92,6 +92,36 @@ static int readsIntoArena(int type)
     case EVENT_JOB_SIGNAL:
     case EVENT_QUEUE_CTRL:
     case EVENT_KVD_START:
+    // The cluster, forwarding, checkpoint, chunk, group and attribute lines.
+    case EVENT_HOST_CTRL:
+    case EVENT_KVD_DIE:
+    case EVENT_HGHOST_CTRL:
+    case EVENT_HOST_CLOSURE_LOCK_ID_CTRL:
+    case EVENT_HOST_POWER_STATUS:
+    case EVENT_LOAD_INDEX:
+    case EVENT_CPUPROFILE_STATUS:
+    case EVENT_JOB_ACCEPT:
+    case EVENT_JOB_FORWARD:
+    case EVENT_JOB_ACCEPTACK:
+    case EVENT_JOB_STAT_ACK:
+    case EVENT_CHKPNT:
+    case EVENT_MIG:
+    case EVENT_MIG_TIMEOUT:
+    case EVENT_JOB_CHUNK:
+    case EVENT_LOG_SWITCH:
+    case EVENT_CAL_NEW:
+    case EVENT_CAL_MODIFY:
+    case EVENT_CAL_DELETE:
+    case EVENT_CAL_UNDELETE:
+    case EVENT_GRP_ADD:
+    case EVENT_GRP_MOD:
+    case EVENT_GRP_CTRL:
+    case EVENT_GRP_STATUS:
+    case EVENT_ADRSV_FINISH:
+    case EVENT_ATTR_CREATE:
+    case EVENT_ATTR_DELETE:
+    case EVENT_ATTR_INFO:
+    case EVENT_JOB_FANOUT_INFO:
         return 1;
     default:
         return 0;
