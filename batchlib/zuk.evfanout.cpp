@@ -358,7 +358,7 @@ static int _file_data(void *stream, const char *fmt, long *value)
     if (*d < '0' || *d > '9')
         return 1;
     const char *end = p;
-    long long v;
+    long long v = 0;
     takeWhole_(&end, &v);
     while (isspace((unsigned char)*end))
         end++;
