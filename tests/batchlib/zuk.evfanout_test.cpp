@@ -185,10 +185,11 @@ TEST(FanoutText, EachAllocationFailureFailsTheLine)
         [&] {
             eventRec rec{};
             int rc = readLine(line, &rec);
-            if (allocfail::hit())
+            if (allocfail::hit()) {
                 EXPECT_EQ(rec.typeData.jobFanoutInfoLog.hostSpec, nullptr);
-            else
+            } else {
                 EXPECT_EQ(rc, 0);
+            }
             freeLogRec(&rec);
         },
         [&](long n) { EXPECT_EQ(allocfail::liveBlocks(), before) << n; });
@@ -202,8 +203,9 @@ TEST(FanoutText, EachAllocationFailureFailsTheLine)
             rewind(fp);
             int lineNum = 0;
             eventRec *r = zuk_geteventrec(fp, &lineNum);
-            if (!allocfail::hit())
+            if (!allocfail::hit()) {
                 ASSERT_NE(r, nullptr);
+            }
             if (r != nullptr) {
                 ASSERT_NE(r->typeData.jobFanoutInfoLog.hostSpec, nullptr);
                 EXPECT_STREQ(r->typeData.jobFanoutInfoLog.hostSpec->kvs[0].val, "[[0:0,1]]");
