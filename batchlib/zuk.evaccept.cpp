@@ -42,7 +42,7 @@ int readJobAccept(char *line, struct jobAcceptLog *rec)
             return ZUKE_EVENT_FORMAT;
     }
     if (!evAtLeast_(9.1)) {
-        rec->dstCluster = putstr_("");
+        rec->dstCluster = evStrdup_("");
         return rec->dstCluster == NULL ? ZUKE_NO_MEM : 0;
     }
     if ((rc = evHeapStr_(&cp, &rec->dstCluster, "dstCluster", EV_AFTER_QUOTE)))

@@ -36,7 +36,7 @@ int readAttrInfoEntry(char *line, struct attrInfoEntry *rec)
     if (rec->attrNum > 0) {
         if (evCountFits_(group, cp, &rec->attrNum, 1, literal))
             return ZUKE_EVENT_FORMAT;
-        rec->attrs = (char **)calloc((size_t)rec->attrNum, sizeof(char *));
+        rec->attrs = (char **)evCalloc_((size_t)rec->attrNum, sizeof(char *));
         if (rec->attrs == NULL) {
             rec->attrNum = 0;
             return ZUKE_NO_MEM;
@@ -114,7 +114,7 @@ int readAttrInfoLog(char *line, struct attrInfo *rec)
     if (evCountFits_(group, cp, &rec->uNum, 2, literal))
         return ZUKE_EVENT_FORMAT;
     rec->uHostInfos =
-        (struct attrUserHostInfo *)calloc((size_t)rec->uNum, sizeof(struct attrUserHostInfo));
+        (struct attrUserHostInfo *)evCalloc_((size_t)rec->uNum, sizeof(struct attrUserHostInfo));
     if (rec->uHostInfos == NULL) {
         rec->uNum = 0;
         return ZUKE_NO_MEM;

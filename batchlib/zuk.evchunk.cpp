@@ -47,14 +47,14 @@ int readJobChunk(char *line, struct jobChunkLog *rec)
         return ZUKE_NO_MEM;
     if (evCountFits_(line, cp, &rec->memSize, 2, memLiteral))
         return ZUKE_EVENT_FORMAT;
-    int64_t *ids = (int64_t *)calloc(rec->memSize > 0 ? (size_t)rec->memSize : 1, sizeof(int64_t));
+    int64_t *ids = (int64_t *)evCalloc_(rec->memSize > 0 ? (size_t)rec->memSize : 1, sizeof(int64_t));
     if (ids == NULL)
         return ZUKE_NO_MEM;
     for (int i = 0; i < rec->memSize; i++) {
         char *end;
         ids[i] = mystrtoll(cp, &end, 10);
         if (end == cp) {
-            free(ids);
+            evFree_(ids);
             evMessage_("%s offset[%d:%d]: memJobId[%d]", evColumn_(cp), 1, i);
             return ZUKE_EVENT_FORMAT;
         }

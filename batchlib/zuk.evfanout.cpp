@@ -23,10 +23,13 @@ struct xdrGenericHelper helper911 = {27, 0, NULL, NULL};
 int fileHandleType;
 
 // ---- Releases --------------------------------------------------------------
+// The line reader releases what it had on a failure with these, so they
+// free through the field toolkit: a piece of the arena of the record being
+// read is left to that arena.
 
 void _freeTaskAffSpec(struct taskAffSpec *spec)
 {
-    free(spec->cpuIds);
+    evFree_(spec->cpuIds);
     spec->cpuIds = NULL;
 }
 
@@ -40,7 +43,7 @@ void freeUpTaskAffSpec(int *count, struct taskAffSpec **specs)
 {
     if (*count > 0 && *specs != NULL) {
         freeTaskAffSpec(*count, *specs);
-        free(*specs);
+        evFree_(*specs);
     }
     *count = 0;
     *specs = NULL;
@@ -48,8 +51,13 @@ void freeUpTaskAffSpec(int *count, struct taskAffSpec **specs)
 
 void freeUpKeyVal(int *count, struct keyVal **kvs)
 {
-    if (*count > 0 && *kvs != NULL)
-        freeKeyVals_(*kvs, *count);
+    if (*count > 0 && *kvs != NULL) {
+        for (int i = 0; i < *count; i++) {
+            evFree_((*kvs)[i].key);
+            evFree_((*kvs)[i].val);
+        }
+        evFree_(*kvs);
+    }
     *count = 0;
     *kvs = NULL;
 }
@@ -57,7 +65,7 @@ void freeUpKeyVal(int *count, struct keyVal **kvs)
 void freeFanoutHostSpec(int count, struct fanoutHostSpec *hosts)
 {
     for (int i = 0; hosts != NULL && i < count; i++) {
-        free(hosts[i].hostName);
+        evFree_(hosts[i].hostName);
         hosts[i].hostName = NULL;
         freeUpTaskAffSpec(&hosts[i].numTaskAffSpec, &hosts[i].taskAffSpecs);
         freeUpKeyVal(&hosts[i].numKvs, &hosts[i].kvs);
@@ -85,7 +93,7 @@ void freeFanoutInfoEntry(struct jobFanoutInfoLog *rec)
     if (rec->hostSpec == NULL)
         return;
     freeFanoutHostSpec(1, rec->hostSpec);
-    free(rec->hostSpec);
+    evFree_(rec->hostSpec);
     rec->hostSpec = NULL;
 }
 
@@ -313,6 +321,16 @@ int xdrsize_fanoutHostSpec(const struct fanoutHostSpec *host)
 
 // ---- Text form -------------------------------------------------------------
 
+// A zero-filled block of the record being read (never of no bytes); when
+// memory runs out the failure is logged for the caller and the field fails.
+static void *lineBlock(size_t count, size_t size, const char *caller)
+{
+    void *p = evCalloc_(count > 0 ? count : 1, size > 0 ? size : 1);
+    if (p == NULL)
+        zo_syslog(LOG_ERR, "%s: %s() failed.", caller, "calloc");
+    return p;
+}
+
 // The reading cursor into the line and the last number read.
 static int line_pos;
 static long last_long;
@@ -438,7 +456,9 @@ static int _file_string(void *stream, char **text)
     // quote, fails.
     if (len < 0 || (len > 0 && left(stream, (size_t)len + 1) < (size_t)len + 1))
         return 0;
-    char *buf = (char *)zuk_calloc((size_t)len + 1, 1, "_file_string");
+    char *buf = (char *)lineBlock((size_t)len + 1, 1, "_file_string");
+    if (buf == NULL)
+        return 0;
     if (len > 0) {
         memcpy(buf, (const char *)stream + line_pos + 1, (size_t)len);
         // Both quotes and the blank, as far as the line goes.
@@ -476,8 +496,12 @@ static int _file_taskaffspec(void *stream, struct taskAffSpec *t)
         t->numCpus = 0;
         return 0;
     }
-    t->cpuIds = (unsigned short *)zuk_calloc((size_t)t->numCpus, sizeof(unsigned short),
-                                             "_file_taskaffspec");
+    t->cpuIds = (unsigned short *)lineBlock((size_t)t->numCpus, sizeof(unsigned short),
+                                            "_file_taskaffspec");
+    if (t->cpuIds == NULL) {
+        t->numCpus = 0;
+        return 0;
+    }
     for (int i = 0; i < t->numCpus; i++)
         if (!_file_ushort(stream, &t->cpuIds[i])) {
             _freeTaskAffSpec(t);
@@ -507,11 +531,15 @@ static int _file_kvs(void *stream, int *count, struct keyVal **kvs)
         *count = 0;
         return 0;
     }
-    *kvs = (struct keyVal *)zuk_calloc((size_t)*count, sizeof(struct keyVal), "_file_kvs");
+    *kvs = (struct keyVal *)lineBlock((size_t)*count, sizeof(struct keyVal), "_file_kvs");
+    if (*kvs == NULL) {
+        *count = 0;
+        return 0;
+    }
     for (int i = 0; i < *count; i++) {
         struct keyVal *kv = &(*kvs)[i];
         if (!_file_string(stream, &kv->key) || !_file_string(stream, &kv->val)) {
-            free(kv->key);
+            evFree_(kv->key);
             kv->key = NULL;
             return 0;
         }
@@ -535,8 +563,12 @@ static int _file_fanoutHostSpec(void *stream, struct fanoutHostSpec *h)
         if (!(ok = countOnLine(stream, h->numTaskAffSpec))) {
             h->numTaskAffSpec = 0;
         } else {
-            h->taskAffSpecs = (struct taskAffSpec *)zuk_calloc(
+            h->taskAffSpecs = (struct taskAffSpec *)lineBlock(
                 (size_t)h->numTaskAffSpec, sizeof(struct taskAffSpec), "_file_fanoutHostSpec");
+            if (h->taskAffSpecs == NULL) {
+                h->numTaskAffSpec = 0;
+                ok = 0;
+            }
             for (int i = 0; ok && i < h->numTaskAffSpec; i++)
                 ok = _file_taskaffspec(stream, &h->taskAffSpecs[i]);
         }
@@ -553,7 +585,7 @@ int handleFanoutFileStream(void *stream, struct jobFanoutInfoLog *rec)
         return -1;
     const char *how = fileHandleType == 1 ? "writing" : "reading";
     if (fileHandleType == 0) {
-        rec->hostSpec = (struct fanoutHostSpec *)zuk_calloc(1, sizeof(struct fanoutHostSpec),
+        rec->hostSpec = (struct fanoutHostSpec *)lineBlock(1, sizeof(struct fanoutHostSpec),
                                                             "handleFanoutFileStream");
         line_pos = 0;
     }

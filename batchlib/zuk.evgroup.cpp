@@ -69,7 +69,7 @@ static int readJgrpFields(char **at, struct jgrpNewLog *rec)
     }
     if (evAtLeast_(7.0))
         rc = evHeapStr_(&cp, &rec->sla, "sla", EV_AFTER_QUOTE);
-    else if ((rec->sla = putstr_("")) == NULL)
+    else if ((rec->sla = evStrdup_("")) == NULL)
         rc = ZUKE_NO_MEM;
     if (rc != 0)
         return rc;
@@ -255,7 +255,7 @@ int readRsvFinish(char *line, struct rsvFinishLog *rec)
             evMessage_(counts, p0 != NULL ? (int)(group - p0) + 1 : 1, 3);
             return ZUKE_EVENT_FORMAT;
         }
-        rec->alloc = (struct rsvAllocEntry *)calloc((size_t)rec->numReses, sizeof(*rec->alloc));
+        rec->alloc = (struct rsvAllocEntry *)evCalloc_((size_t)rec->numReses, sizeof(*rec->alloc));
         if (rec->alloc == NULL) {
             rec->numReses = 0;
             return ZUKE_EVENT_FORMAT;
@@ -272,7 +272,7 @@ int readRsvFinish(char *line, struct rsvFinishLog *rec)
             return rc;
         return evHeapStr_(&cp, &rec->users, "users", EV_AFTER_QUOTE);
     }
-    if ((rec->rsvUnit = putstr_("")) == NULL || (rec->users = putstr_(rec->name)) == NULL)
+    if ((rec->rsvUnit = evStrdup_("")) == NULL || (rec->users = evStrdup_(rec->name)) == NULL)
         return ZUKE_NO_MEM;
     return 0;
 }

@@ -78,60 +78,12 @@ void evMessagePrefix_(const char *name, int eventTime)
     out[n] = '\0';
 }
 
-// The types of the lines that fill most logs, whose readers take every
-// member through the arena allocators.
+// Every reader takes the members it leaves through the field toolkit's
+// allocators but the occupy request's, whose requests are held in the base
+// library's queue; types without a reader leave none.
 static int readsIntoArena(int type)
 {
-    switch (type) {
-    case EVENT_JOB_NEW:
-    case EVENT_JOB_START:
-    case EVENT_JOB_EXECUTE:
-    case EVENT_JOB_STATUS:
-    case EVENT_JOB_FINISH:
-    case EVENT_JOB_SIGNAL:
-    case EVENT_QUEUE_CTRL:
-    case EVENT_KVD_START:
-    // Job control, message, daemon report, resize, provisioning, staging and switch lines.
-    case EVENT_JOB_SWITCH:
-    case EVENT_JOB_MOVE:
-    case EVENT_UNFULFILL:
-    case EVENT_PRE_EXEC_START:
-    case EVENT_JOB_ROUTE:
-    case EVENT_JOB_MSG:
-    case EVENT_JOB_MSG_ACK:
-    case EVENT_JOB_REQUEUE:
-    case EVENT_JOB_VACATED:
-    case EVENT_JOB_SIGACT:
-    case EVENT_HVD_JOB_STATUS:
-    case EVENT_JOB_START_ACCEPT:
-    case EVENT_JOB_CLEAN:
-    case EVENT_JOB_EXCEPTION:
-    case EVENT_JOB_FORCE:
-    case EVENT_JOB_MODIFY2:
-    case EVENT_JOB_ATTR_SET:
-    case EVENT_JOB_EXT_MSG:
-    case EVENT_JOB_ATTA_DATA:
-    case EVENT_HVD_UNREPORTED_STATUS:
-    case EVENT_TASK_FINISH:
-    case EVENT_JOB_RESIZE_NOTIFY_START:
-    case EVENT_JOB_RESIZE_NOTIFY_ACCEPT:
-    case EVENT_JOB_RESIZE_NOTIFY_DONE:
-    case EVENT_JOB_RESIZE_RELEASE:
-    case EVENT_JOB_RESIZE_CANCEL:
-    case EVENT_JOB_RESIZE:
-    case EVENT_JOB_SWITCH2:
-    case EVENT_JOB_PROVISION_START:
-    case EVENT_JOB_PROVISION_END:
-    case EVENT_JOB_PROV_HOST:
-    case EVENT_HVD_ASYNC_JOB_STATUS_REQ:
-    case EVENT_HVD_ASYNC_JOB_STATUS_REPLY:
-    case EVENT_HVD_JOB_START_ACCEPT:
-    case EVENT_JOB_RESIZE_REQUEST:
-    case EVENT_JOB_DATA_STAGE:
-        return 1;
-    default:
-        return 0;
-    }
+    return type != EVENT_JOB_OCCUPY_REQ;
 }
 
 // The number of a version text, taken again only when the text is not the

@@ -37,11 +37,13 @@ int cpEventRecord(struct eventRec *dst, const struct eventRec *src)
     return row->copy != NULL ? row->copy(&dst->typeData, &src->typeData) : 0;
 }
 
+// Through the field toolkit: a reader that copies a list of the record it
+// reads keeps the copy in that record's arena.
 char **dupStrArray(char **array, int count)
 {
     if (array == NULL || count < 1)
         return NULL;
-    char **copy = (char **)calloc((size_t)count, sizeof(char *));
+    char **copy = (char **)evCalloc_((size_t)count, sizeof(char *));
     if (copy == NULL) {
         zukerrno = ZUKE_NO_MEM;
         return NULL;
@@ -49,7 +51,7 @@ char **dupStrArray(char **array, int count)
     for (int i = 0; i < count; i++) {
         if (array[i] == NULL)
             continue;
-        copy[i] = strdup(array[i]);
+        copy[i] = evStrdup_(array[i]);
         if (copy[i] == NULL) {
             freeHostList(i, copy);
             zukerrno = ZUKE_NO_MEM;

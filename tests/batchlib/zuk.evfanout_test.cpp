@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "alloc_fail.h"
 #include "event_lines.h"
 #include "test_support.h"
 #include "xdr_wire.h"
@@ -171,6 +172,47 @@ TEST(FanoutText, BadBodiesFailTheRecord)
             << b;
         freeLogRec(&rec);
     }
+}
+
+// Memory refused for any block of the record fails the line, and what was
+// had is given back, into the caller's record or the reading function's
+// own (whose members are pieces of its arena).
+TEST(FanoutText, EachAllocationFailureFailsTheLine)
+{
+    std::string line = std::string("\"JOB_FANOUT_INFO\" \"10.108\" 5") + body;
+    long before = allocfail::liveBlocks();
+    long whole = allocfail::eachFailure(
+        [&] {
+            eventRec rec{};
+            int rc = readLine(line, &rec);
+            if (allocfail::hit()) {
+                EXPECT_EQ(rec.typeData.jobFanoutInfoLog.hostSpec, nullptr);
+            } else {
+                EXPECT_EQ(rc, 0);
+            }
+            freeLogRec(&rec);
+        },
+        [&](long n) { EXPECT_EQ(allocfail::liveBlocks(), before) << n; });
+    EXPECT_GE(whole, 6);
+
+    FILE *fp = tmpfile();
+    ASSERT_NE(fp, nullptr);
+    fputs((line + "\n").c_str(), fp);
+    allocfail::eachFailure(
+        [&] {
+            rewind(fp);
+            int lineNum = 0;
+            eventRec *r = zuk_geteventrec(fp, &lineNum);
+            if (!allocfail::hit()) {
+                ASSERT_NE(r, nullptr);
+            }
+            if (r != nullptr) {
+                ASSERT_NE(r->typeData.jobFanoutInfoLog.hostSpec, nullptr);
+                EXPECT_STREQ(r->typeData.jobFanoutInfoLog.hostSpec->kvs[0].val, "[[0:0,1]]");
+            }
+        },
+        [](long) {});
+    fclose(fp);
 }
 
 // The text form written on its own: the body and the line's end.
