@@ -4,10 +4,13 @@
 // (tests/data/evreadback/digests.txt): for each input the record each
 // reader returned, written back and copied, with the batch error number
 // and zukEventErrMsg after each call. A faster reader must read every
-// input exactly as those did.
+// input exactly as those did. The job walk and the string reader of JOB_NEW
+// lines parse their line headers by rules of their own: what they make of
+// the same inputs is held against headerdigests.txt, which a build whose
+// three header parsers were still written apart gave.
 //
-// TARVO_WRITE_EVREADBACK=FILE writes the digests of this build to FILE
-// instead of comparing them.
+// TARVO_WRITE_EVREADBACK=DIR writes the digests of this build to
+// DIR/digests.txt and DIR/headerdigests.txt instead of comparing them.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -107,6 +110,34 @@ void readStream(std::string &out, const std::string &bytes)
     }
 }
 
+// The bytes as a file through the walk of every job event, to the end,
+// and the first line through the string reader.
+void readWalk(std::string &out, const std::string &bytes, const std::string &first)
+{
+    std::string text = first;
+    zukerrno = 0;
+    eventRec *rec = zuk_getnewjob_from_string(text.data());
+    outcome(out, rec != NULL ? 0 : -1, rec);
+    FILE *fp = fmemopen((void *)bytes.data(), bytes.size(), "r");
+    if (fp == NULL)
+        return;
+    int lineNum = 0;
+    for (int call = 0; call < 512; call++) {
+        zukerrno = 0;
+        rec = zukGetNextJobRecFromFile(fp, &lineNum, 0, NULL, NULL, NULL, NULL);
+        outcome(out, rec != NULL ? 0 : -1, rec);
+        out += "line=" + std::to_string(lineNum) + "\n";
+        if (rec == NULL && zukerrno == ZUKE_EOF)
+            break;
+    }
+    fclose(fp);
+}
+
+std::string firstLine(const std::string &bytes)
+{
+    return bytes.substr(0, bytes.find_first_of(std::string("\0\n", 2)));
+}
+
 // What the readers make of one kept fuzz input: its bytes as a file, the
 // bytes up to the first line end as a line, and the body after a header
 // picked by the first two bytes, as the round-trip target makes it.
@@ -114,8 +145,7 @@ std::string fuzzInput(const std::string &bytes, const std::vector<const char *> 
 {
     std::string out;
     readStream(out, bytes);
-    std::string first = bytes.substr(0, bytes.find_first_of(std::string("\0\n", 2)));
-    readLine(out, first);
+    readLine(out, firstLine(bytes));
     if (bytes.size() >= 2) {
         const char *type = types[(unsigned char)bytes[0] % types.size()];
         const char *ver = VERSIONS[(unsigned char)bytes[1] % (sizeof VERSIONS / sizeof VERSIONS[0])];
@@ -175,39 +205,60 @@ std::vector<std::string> oracleLines()
     return lines;
 }
 
-// name -> digest of what the readers made of it.
-std::map<std::string, unsigned long long> digestsOfThisBuild()
+// name -> digest of what the readers made of it, and of what the walk and
+// the string reader made of it.
+struct buildDigests {
+    std::map<std::string, unsigned long long> readers, headers;
+};
+
+// Each input's digest holds what the call before it left in the batch
+// error number and the message: the readers read every input first, in
+// their order, then the walk and the string reader do.
+buildDigests digestsOfThisBuild()
 {
-    std::map<std::string, unsigned long long> got;
+    buildDigests got;
     std::vector<const char *> types = typeNames();
+    std::vector<std::pair<std::string, std::string>> inputs;
     for (const char *target : TARGETS) {
         std::string dir = std::string(TEST_DATA_DIR) + "/fuzz/" + target;
         for (const std::string &name : namesIn(dir))
-            got[std::string(target) + "/" + name] = digest(fuzzInput(fileBytes(dir + "/" + name), types));
+            inputs.emplace_back(std::string(target) + "/" + name, fileBytes(dir + "/" + name));
     }
+    for (const auto &[name, bytes] : inputs)
+        got.readers[name] = digest(fuzzInput(bytes, types));
     std::vector<std::string> lines = oracleLines();
     for (size_t i = 0; i < lines.size(); i++) {
         std::string out;
         readLine(out, lines[i]);
         readStream(out, lines[i] + "\n" + lines[i] + "\n");
-        got["oracle/" + std::to_string(i)] = digest(out);
+        got.readers["oracle/" + std::to_string(i)] = digest(out);
+    }
+    for (const auto &[name, bytes] : inputs) {
+        std::string out;
+        readWalk(out, bytes, firstLine(bytes));
+        got.headers[name] = digest(out);
+    }
+    for (size_t i = 0; i < lines.size(); i++) {
+        std::string out;
+        readWalk(out, lines[i] + "\n" + lines[i] + "\n", lines[i]);
+        got.headers["oracle/" + std::to_string(i)] = digest(out);
     }
     return got;
 }
 
-TEST(EventReadBack, EveryKeptInputReadsAsTheSscanfReadersReadIt)
+void writeDigests(const std::string &path, const std::map<std::string, unsigned long long> &got)
 {
-    std::map<std::string, unsigned long long> got = digestsOfThisBuild();
-    if (const char *to = getenv("TARVO_WRITE_EVREADBACK")) {
-        FILE *fp = fopen(to, "w");
-        ASSERT_NE(fp, nullptr);
-        for (const auto &[name, d] : got)
-            fprintf(fp, "%s %016llx\n", name.c_str(), d);
-        fclose(fp);
-        GTEST_SKIP() << "digests written to " << to;
-    }
-    std::ifstream in(std::string(TEST_DATA_DIR) + "/evreadback/digests.txt");
-    ASSERT_TRUE(in.good());
+    FILE *fp = fopen(path.c_str(), "w");
+    ASSERT_NE(fp, nullptr) << path;
+    for (const auto &[name, d] : got)
+        fprintf(fp, "%s %016llx\n", name.c_str(), d);
+    fclose(fp);
+}
+
+void expectAsBefore(const char *file, const std::map<std::string, unsigned long long> &got)
+{
+    std::ifstream in(std::string(TEST_DATA_DIR) + "/evreadback/" + file);
+    ASSERT_TRUE(in.good()) << file;
     size_t compared = 0;
     std::vector<std::string> differ;
     for (std::string name, hex; in >> name >> hex;) {
@@ -220,9 +271,33 @@ TEST(EventReadBack, EveryKeptInputReadsAsTheSscanfReadersReadIt)
         if (strtoull(hex.c_str(), NULL, 16) != it->second)
             differ.push_back(name);
     }
-    EXPECT_GT(compared, 0u);
+    EXPECT_GT(compared, 0u) << file;
     for (const std::string &name : differ)
-        ADD_FAILURE() << name << " reads otherwise than before";
+        ADD_FAILURE() << name << " reads otherwise than before (" << file << ")";
+}
+
+// Both tests hold the one reading of every input.
+const buildDigests &thisBuild()
+{
+    static const buildDigests got = digestsOfThisBuild();
+    return got;
+}
+
+TEST(EventReadBack, EveryKeptInputReadsAsTheSscanfReadersReadIt)
+{
+    if (const char *to = getenv("TARVO_WRITE_EVREADBACK")) {
+        writeDigests(std::string(to) + "/digests.txt", thisBuild().readers);
+        writeDigests(std::string(to) + "/headerdigests.txt", thisBuild().headers);
+        GTEST_SKIP() << "digests written to " << to;
+    }
+    expectAsBefore("digests.txt", thisBuild().readers);
+}
+
+TEST(EventReadBack, TheWalkAndTheStringReaderTakeEveryHeaderAsBefore)
+{
+    if (getenv("TARVO_WRITE_EVREADBACK") != NULL)
+        GTEST_SKIP() << "digests written";
+    expectAsBefore("headerdigests.txt", thisBuild().headers);
 }
 
 }  // namespace
