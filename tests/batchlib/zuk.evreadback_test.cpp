@@ -90,47 +90,43 @@ void readLine(std::string &out, const std::string &line)
     freeLogRec(&rec);
 }
 
-// The bytes as a file through both stream readers, to the end.
-void readStream(std::string &out, const std::string &bytes)
-{
-    for (int which = 0; which < 2; which++) {
-        FILE *fp = fmemopen((void *)bytes.data(), bytes.size(), "r");
-        if (fp == NULL)
-            return;
-        int lineNum = 0;
-        for (int call = 0; call < 512; call++) {
-            zukerrno = 0;
-            eventRec *rec = which == 0 ? zuk_geteventrec(fp, &lineNum) : zuk_geteventrecord(fp, &lineNum);
-            outcome(out, rec != NULL ? 0 : -1, rec);
-            out += "line=" + std::to_string(lineNum) + "\n";
-            if (rec == NULL && zukerrno == ZUKE_EOF)
-                break;
-        }
-        fclose(fp);
-    }
-}
+// The bytes as a file through a stream reader, to the end.
+typedef eventRec *(*streamReader)(FILE *fp, int *lineNum);
 
-// The bytes as a file through the walk of every job event, to the end,
-// and the first line through the string reader.
-void readWalk(std::string &out, const std::string &bytes, const std::string &first)
+void readToEnd(std::string &out, const std::string &bytes, streamReader next)
 {
-    std::string text = first;
-    zukerrno = 0;
-    eventRec *rec = zuk_getnewjob_from_string(text.data());
-    outcome(out, rec != NULL ? 0 : -1, rec);
     FILE *fp = fmemopen((void *)bytes.data(), bytes.size(), "r");
     if (fp == NULL)
         return;
     int lineNum = 0;
     for (int call = 0; call < 512; call++) {
         zukerrno = 0;
-        rec = zukGetNextJobRecFromFile(fp, &lineNum, 0, NULL, NULL, NULL, NULL);
+        eventRec *rec = next(fp, &lineNum);
         outcome(out, rec != NULL ? 0 : -1, rec);
         out += "line=" + std::to_string(lineNum) + "\n";
         if (rec == NULL && zukerrno == ZUKE_EOF)
             break;
     }
     fclose(fp);
+}
+
+void readStream(std::string &out, const std::string &bytes)
+{
+    readToEnd(out, bytes, zuk_geteventrec);
+    readToEnd(out, bytes, zuk_geteventrecord);
+}
+
+// The first line through the string reader, and the bytes through the
+// walk of every job event.
+void readWalk(std::string &out, const std::string &bytes, const std::string &first)
+{
+    std::string text = first;
+    zukerrno = 0;
+    eventRec *rec = zuk_getnewjob_from_string(text.data());
+    outcome(out, rec != NULL ? 0 : -1, rec);
+    readToEnd(out, bytes, [](FILE *fp, int *lineNum) {
+        return zukGetNextJobRecFromFile(fp, lineNum, 0, NULL, NULL, NULL, NULL);
+    });
 }
 
 std::string firstLine(const std::string &bytes)
