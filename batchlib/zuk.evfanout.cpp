@@ -24,8 +24,8 @@ int fileHandleType;
 
 // ---- Releases --------------------------------------------------------------
 // The line reader releases what it had on a failure with these, so they
-// free through the field toolkit: a piece of the arena of the record being
-// read is left to that arena.
+// free through evFree_, which leaves the pieces of the arena being read
+// alone.
 
 void _freeTaskAffSpec(struct taskAffSpec *spec)
 {

@@ -1,6 +1,9 @@
 // Field toolkit of the event record readers and writers: cursor steps,
-// scanned groups, quoted strings, counted lists, version gates and the
-// failure texts they leave in zukEventErrMsg. See zuk.evfield.h.
+// groups of numbers, quoted strings and counted lists with the failure
+// texts they leave in zukEventErrMsg, the user lookup of old records, the
+// C locale, and the stream forms of the writers' fields. See zuk.evfield.h
+// (the version gates are inline there) and, for the members a reader
+// takes, zuk.evarena.cpp.
 #include "zuk.evfield.h"
 #include "lib.confmisc.h"
 #include "lib.decimal.h"
@@ -252,9 +255,7 @@ int evFixedStr_(char **cp, char *field, size_t size, const char *label, int nonE
     return 0;
 }
 
-// A heap string of the cursor's quoted field; label is printed with index
-// when index is not negative, and only when the field fails.
-static int heapStr(char **cp, char **field, const char *label, int index, enum evStrStep how)
+int evHeapStrAt_(char **cp, char **field, const char *label, int index, enum evStrStep how)
 {
     const char *body;
     size_t len;
@@ -296,17 +297,6 @@ static int heapStr(char **cp, char **field, const char *label, int index, enum e
     else
         *cp += n;
     return 0;
-}
-
-int evHeapStr_(char **cp, char **field, const char *label, enum evStrStep how)
-{
-    return heapStr(cp, field, label, -1, how);
-}
-
-int evHeapStrAt_(char **cp, char **field, const char *labelFormat, int index,
-                 enum evStrStep how)
-{
-    return heapStr(cp, field, labelFormat, index, how);
 }
 
 int evElemStr_(char **cp, char **field, const char *label, int index)
@@ -413,131 +403,4 @@ size_t evTakeWord_(const char **p, const char **word)
     *word = s;
     *p = s + n;
     return n;
-}
-
-struct evArenaBlock_ {
-    struct evArenaBlock_ *next;
-    size_t size;
-    alignas(8) char data[];
-};
-
-// Big enough for the members of the longest lines of a usual log at once.
-static const size_t evArenaBlockSize = 16384;
-
-void *evArenaAlloc_(struct evArena_ *arena, size_t size)
-{
-    size_t need = sizeof(size_t) + ((size + 7) & ~(size_t)7);
-    if (need < size)
-        return NULL;
-    if (need > arena->left) {
-        size_t room = need > evArenaBlockSize ? need : evArenaBlockSize;
-        struct evArenaBlock_ *block =
-            (struct evArenaBlock_ *)malloc(sizeof(struct evArenaBlock_) + room);
-        if (block == NULL)
-            return NULL;
-        block->next = arena->blocks;
-        block->size = room;
-        arena->blocks = block;
-        arena->next = block->data;
-        arena->left = room;
-    }
-    char *piece = arena->next;
-    memcpy(piece, &size, sizeof(size));
-    arena->next += need;
-    arena->left -= need;
-    return piece + sizeof(size_t);
-}
-
-int evArenaHolds_(const struct evArena_ *arena, const void *p)
-{
-    const char *at = (const char *)p;
-    for (const struct evArenaBlock_ *b = arena->blocks; b != NULL; b = b->next)
-        if (at >= b->data && at < b->data + b->size)
-            return 1;
-    return 0;
-}
-
-void evArenaReset_(struct evArena_ *arena)
-{
-    struct evArenaBlock_ *keep = arena->blocks;
-    if (keep == NULL)
-        return;
-    for (struct evArenaBlock_ *b = keep->next, *next; b != NULL; b = next) {
-        next = b->next;
-        free(b);
-    }
-    keep->next = NULL;
-    arena->next = keep->data;
-    arena->left = keep->size;
-}
-
-// The reading state the readers' fixed signatures leave no room to pass:
-// the arena of the record being read, NULL when the caller owns the record.
-static struct {
-    struct evArena_ *arena;
-} readState;
-
-void evReadInto_(struct evArena_ *arena)
-{
-    readState.arena = arena;
-}
-
-void *evMalloc_(size_t size)
-{
-    if (readState.arena == NULL)
-        return malloc(size);
-    return evArenaAlloc_(readState.arena, size);
-}
-
-void *evCalloc_(size_t count, size_t size)
-{
-    if (readState.arena == NULL)
-        return calloc(count, size);
-    if (size != 0 && count > (size_t)-1 / size)
-        return NULL;
-    void *p = evArenaAlloc_(readState.arena, count * size);
-    if (p != NULL)
-        memset(p, 0, count * size);
-    return p;
-}
-
-char *evStrdup_(const char *text)
-{
-    if (text == NULL)
-        text = "";
-    size_t len = strlen(text);
-    char *copy = (char *)evMalloc_(len + 1);
-    if (copy != NULL)
-        memcpy(copy, text, len + 1);
-    return copy;
-}
-
-char *evStrndup_(const char *text, size_t len)
-{
-    len = strnlen(text, len);
-    char *copy = (char *)evMalloc_(len + 1);
-    if (copy != NULL) {
-        memcpy(copy, text, len);
-        copy[len] = '\0';
-    }
-    return copy;
-}
-
-void *evRealloc_(void *p, size_t size)
-{
-    if (readState.arena == NULL || p == NULL || !evArenaHolds_(readState.arena, p))
-        return p == NULL ? evMalloc_(size) : realloc(p, size);
-    size_t old;
-    memcpy(&old, (char *)p - sizeof(size_t), sizeof(old));
-    void *grown = evArenaAlloc_(readState.arena, size);
-    if (grown != NULL)
-        memcpy(grown, p, old < size ? old : size);
-    return grown;
-}
-
-void evFree_(void *p)
-{
-    if (p != NULL && readState.arena != NULL && evArenaHolds_(readState.arena, p))
-        return;
-    free(p);
 }

@@ -14,18 +14,20 @@
 //     if ((rc = evHeapStr_(&cp, &rec->userName, "userName", EV_AFTER_QUOTE)))
 //         return rc;
 //     if (evAtLeast_(9.1)) ... else ...;   // version gates
-// Long lists: glibc's sscanf measures the whole rest of the line on every
-// call, so a scan per element of a long list is quadratic in the line;
-// lists of numbers are converted with strtol as readArrayRange does.
+// Every number is converted by hand, as sscanf would take it
+// (lib.decimal.h), and each conversion reads no further than its own
+// field, so a line of long lists is read in time linear in the line.
 // Release and copy of the record are rows of the type table (zuk.evtype.cpp):
 // a release frees each owned pointer only when set and clears it; a copy
 // takes the whole record, clears every owned pointer of the copy and then
 // duplicates them one by one, so a copy that fails half-way holds only its
-// own data and freeLogRec on it never touches the source.
+// own data and freeLogRec on it never touches the source. A reader takes
+// the members it leaves as zuk.evarena.cpp says.
 #ifndef ZUK_EVFIELD_H
 #define ZUK_EVFIELD_H
 
 #include "zuk.h"
+#include "zuk.evarena.h"
 #include "zuk.evout.h"
 #include "lib.decimal.h"
 
@@ -45,8 +47,9 @@ enum evStrStep { EV_AFTER_QUOTE = 0, EV_AFTER_BLANK = 1 };
 // the text already there, the rest is formatted with the arguments.
 void evMessage_(const char *literal, ...);
 
-// Ends a scanned group: got is sscanf's result, want its conversions and
-// consumed its %n count. Success moves the cursor past the group and one
+// Ends a scanned group: got is how many of its want fields were
+// converted (a negative got counts as none) and consumed the characters
+// they took. Success moves the cursor past the group and one
 // blank and returns 0; else the literal "%s offset[%d:%d]..." is appended
 // with the group's column and failing field and 46 returned. Up to six
 // element indices fill further "%d" of the literal.
@@ -107,41 +110,18 @@ int evCount_(char **cp, int *count, const char *literal);
 int evQuotedSpan_(const char *in, const char **body, size_t *len);
 void evUnquote_(const char *body, size_t len, char *out);
 
-// A record's arena: its members taken one after another from a few large
-// blocks, all released at once. Each piece is 8-byte aligned and carries its
-// size before it, so that a grown list can be copied.
-struct evArenaBlock_;
-struct evArena_ {
-    struct evArenaBlock_ *blocks;
-    char *next;
-    size_t left;
-};
-void *evArenaAlloc_(struct evArena_ *arena, size_t size);
-int evArenaHolds_(const struct evArena_ *arena, const void *p);
-// Keeps one block for the next record and releases the others.
-void evArenaReset_(struct evArena_ *arena);
-
-// The members a reader allocates: from the arena of the record being read
-// when the reading function owns that record (evReadInto_), else from the
-// heap as the caller's own record must be. evFree_ leaves pieces of that
-// arena alone and frees everything else; evRealloc_ moves an arena piece to
-// a larger one of the same arena. evStrdup_ copies a null text as "".
-void evReadInto_(struct evArena_ *arena);
-void *evMalloc_(size_t size);
-void *evCalloc_(size_t count, size_t size);
-char *evStrdup_(const char *text);
-char *evStrndup_(const char *text, size_t len);
-void *evRealloc_(void *p, size_t size);
-void evFree_(void *p);
-
 // Quoted strings. Fixed: into a char array of size bytes (nonEmpty refuses
-// ""), cursor past the blank. Heap: a new copy owned by the record (a
-// piece of its arena when the reading function owns the record).
+// ""), cursor past the blank. Heap: a new copy owned by the record, taken
+// with evMalloc_.
 int evFixedStr_(char **cp, char *field, size_t size, const char *label, int nonEmpty);
-int evHeapStr_(char **cp, char **field, const char *label, enum evStrStep step);
-// The same with a label of the form "name[%d]" printed with index.
+// The heap string with a label of the form "name[%d]" printed with index,
+// only when the field fails; a negative index takes the label as it stands.
 int evHeapStrAt_(char **cp, char **field, const char *labelFormat, int index,
                  enum evStrStep step);
+inline int evHeapStr_(char **cp, char **field, const char *label, enum evStrStep step)
+{
+    return evHeapStrAt_(cp, field, label, -1, step);
+}
 
 // A counted list of heap strings: the count (evCount_), then each element
 // quoted, cursor past the blank after each. A bad element appends

@@ -189,10 +189,6 @@ void zuk_closeelog(struct elogHandle *handle)
     free(handle);
 }
 
-static const struct headerRules plainRules = {0, 0, 0, 1, "zuk_geteventrec", LOG_DEBUG2};
-static const struct headerRules decryptRules = {0, 1, 0, 1, "zuk_geteventrec_decrypt()",
-                                                LOG_DEBUG2};
-
 // Next line that is not a comment; NULL with the batch error number set.
 static char *nextRecordLine(FILE *fp)
 {
@@ -219,10 +215,10 @@ struct eventRec *zuk_geteventrec_ex(FILE *fp, int *lineNum, char *rawLine)
     if (line == NULL)
         return NULL;
     if (logclass & LC_TRACE)
-        zo_syslog(LOG_DEBUG2, "%s: line=%s", plainRules.name, line);
+        zo_syslog(LOG_DEBUG2, "%s: line=%s", plainHeader_.name, line);
     if (rawLine != NULL)
         strcpy(rawLine, line);
-    return parseEventLine_(line, rec, &plainRules, &plainRecord) == HEADER_OK ? rec : NULL;
+    return parseEventLine_(line, rec, &plainHeader_, &plainRecord) == HEADER_OK ? rec : NULL;
 }
 
 struct eventRec *zuk_geteventrec(FILE *fp, int *lineNum)
@@ -311,7 +307,7 @@ struct eventRec *zuk_geteventrec_decrypt(FILE *fp, int *lineNum)
     if (logclass & LC_TRACE)
         zo_syslog(LOG_DEBUG2, "%s: line=%s", fn, line);
     stepStart(&t0);
-    enum headerStage stage = parseEventLine_(line, own, &decryptRules);
+    enum headerStage stage = parseEventLine_(line, own, &decryptHeader_);
     timeStepEnd(STEP_READ, &t0);
     return stage == HEADER_OK ? own : NULL;
 }

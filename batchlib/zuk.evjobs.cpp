@@ -190,41 +190,11 @@ struct eventRec *nextJobRecord_(struct ownedEventRec_ *own, jobLineSource_ next,
         } else {
             if (logclass & LC_TRACE)
                 zo_syslog(LOG_DEBUG2, "%s: line=%s", fn, line);
-            memset(zukEventErrMsg, 0, sizeof(zukEventErrMsg));
-            p0 = line;
-            // The name and the version, each unquoted once straight into
-            // its place.
-            const char *body;
-            size_t len;
-            int n = evQuotedSpan_(cp, &body, &len);
-            if (n < 0 || len >= ZUK_EVENT_NAME_LEN)
-                return headerFault(ZUKE_EVENT_FORMAT);
-            char name[ZUK_EVENT_NAME_LEN];
-            evUnquote_(body, len, name);
-            memcpy(zukEventErrMsg, name, len + 1);
-            int kind = 0;
-            rec->type = getEventTypeAndKind(name, &kind);
-            if (rec->type < 0 || kind != 1)
+            enum headerStage stage = parseEventHeader_(line, rec, &walkHeader_, own, &cp);
+            if (stage == HEADER_SKIP)
                 continue;
-            cp += n;
-            if (*cp != '\0')
-                cp++;
-            if ((n = evQuotedSpan_(cp, &body, &len)) < 0 || len >= sizeof(rec->version))
+            if (stage != HEADER_OK)
                 return headerFault(ZUKE_EVENT_FORMAT);
-            evUnquote_(body, len, rec->version);
-            version = evVersionNumber_(rec->version, own);
-            if (!(version > 0.0f))
-                return headerFault(ZUKE_EVENT_FORMAT);
-            cp += n;
-            if (*cp != '\0')
-                cp++;
-            int used = 0;
-            if (evTakeInts_(cp, {&rec->eventTime}, &used) != 1)
-                return headerFault(ZUKE_EVENT_FORMAT);
-            evMessagePrefix_(name, rec->eventTime);
-            cp += used;
-            if (*cp != '\0')
-                cp++;
         }
         if (!checkJobEventAndJobId(cp, rec->type, f->numJobs, f->jobIds, f->clusterNames, f->localJobIds,
                                    f->origClusterNames))

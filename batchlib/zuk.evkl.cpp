@@ -67,8 +67,6 @@ static char *serviceLine(void *from)
     return line;
 }
 
-static const struct headerRules serviceRules = {0, 0, 0, 1, "zuk_geteventrec", LOG_DEBUG2};
-
 struct eventRec *zuk_geteventrecKL(int chan, int *lineNum, char *rawLine)
 {
     static struct ownedEventRec_ owned;
@@ -80,10 +78,10 @@ struct eventRec *zuk_geteventrecKL(int chan, int *lineNum, char *rawLine)
             return NULL;
     } while (line[0] == '#');
     if (logclass & LC_TRACE)
-        zo_syslog(LOG_DEBUG2, "%s: line=%s", serviceRules.name, line);
+        zo_syslog(LOG_DEBUG2, "%s: line=%s", serviceHeader_.name, line);
     if (rawLine != NULL)
         strcpy(rawLine, line);
-    return parseEventLine_(line, own, &serviceRules, &owned) == HEADER_OK ? own : NULL;
+    return parseEventLine_(line, own, &serviceHeader_, &owned) == HEADER_OK ? own : NULL;
 }
 
 struct eventRec *zukGetNextJobRecFromKL(int chan, int *lineNum, int numJobs, int64_t *jobIds,

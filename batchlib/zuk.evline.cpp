@@ -12,7 +12,35 @@
 #include <stdlib.h>
 #include <string.h>
 
-// Takes one quoted item into item[size]; the consumed count or -1.
+// The header rules of every reading function. The stream readers of
+// zuk_geteventrecord leave a text for each failure; the string reader one
+// for the version's value and the time; the others none. The job walk
+// judges the type by its name before anything else.
+static const struct headerTexts noTexts = {NULL, NULL, NULL, NULL};
+static const struct headerTexts failTexts = {"bad eventName", "bad eventVersion", "bad eventVersion",
+                                             "bad eventTimeStamp"};
+static const struct headerTexts stringTexts = {NULL, NULL, "bad eventVersion", "bad eventTimeStamp"};
+
+//                                      texts        rest time first jobs  trace name, level
+const struct headerRules plainHeader_ = {noTexts, 0, 0, 0, "zuk_geteventrec", LOG_DEBUG2};
+const struct headerRules decryptHeader_ = {noTexts, 1, 0, 0, "zuk_geteventrec_decrypt()", LOG_DEBUG2};
+const struct headerRules serviceHeader_ = {noTexts, 0, 0, 0, "zuk_geteventrec", LOG_DEBUG2};
+const struct headerRules streamHeader_ = {failTexts, 1, 0, 0, "zuk_geteventrecord()", LOG_DEBUG3};
+const struct headerRules rangeHeader_ = {failTexts, 1, 0, 0, "zuk_geteventrecord()", LOG_DEBUG2};
+const struct headerRules memoryHeader_ = {noTexts, 0, 1, 0, "zuk_readeventrecord", LOG_DEBUG2};
+const struct headerRules stringHeader_ = {stringTexts, 0, 0, 0, NULL, LOG_DEBUG3};
+const struct headerRules walkHeader_ = {noTexts, 0, 0, 1, NULL, LOG_DEBUG2};
+
+static enum headerStage headerFailed(enum headerStage stage, const char *text)
+{
+    if (text != NULL)
+        snprintf(zukEventErrMsg, sizeof(zukEventErrMsg), "%s", text);
+    zukerrno = ZUKE_EVENT_FORMAT;
+    return stage;
+}
+
+// Takes one quoted item into item[size], the cursor past it and one more
+// character; -1 when there is none that fits.
 static int takeHeaderItem(char **cp, char *item, size_t size, const struct headerRules *rules)
 {
     const char *body;
@@ -29,16 +57,8 @@ static int takeHeaderItem(char **cp, char *item, size_t size, const struct heade
     return n;
 }
 
-static enum headerStage headerFailed(enum headerStage stage, const struct headerRules *rules,
-                                     const char *text)
-{
-    if (rules->failTexts)
-        snprintf(zukEventErrMsg, sizeof(zukEventErrMsg), "%s", text);
-    zukerrno = ZUKE_EVENT_FORMAT;
-    return stage;
-}
-
-// The event time as "%d" reads it; -1 when there is none.
+// The event time as "%d" reads it, the cursor past it and one more
+// character; -1 when there is none.
 static int takeTime(char **cp, int *eventTime)
 {
     const char *at = *cp;
@@ -50,14 +70,6 @@ static int takeTime(char **cp, int *eventTime)
     if (**cp != '\0')
         (*cp)++;
     return 0;
-}
-
-static enum headerStage readTime(char **cp, struct eventRec *logRec,
-                                 const struct headerRules *rules)
-{
-    if (takeTime(cp, &logRec->eventTime) < 0)
-        return headerFailed(HEADER_TIME, rules, "bad eventTimeStamp");
-    return HEADER_OK;
 }
 
 void evMessagePrefix_(const char *name, int eventTime)
@@ -78,14 +90,6 @@ void evMessagePrefix_(const char *name, int eventTime)
     out[n] = '\0';
 }
 
-// Every reader takes the members it leaves through the field toolkit's
-// allocators but the occupy request's, whose requests are held in the base
-// library's queue; types without a reader leave none.
-static int readsIntoArena(int type)
-{
-    return type != EVENT_JOB_OCCUPY_REQ;
-}
-
 // The number of a version text, taken again only when the text is not the
 // reading function's last one (198 instructions a line of bench_eventread
 // less than taking it each time, callgrind).
@@ -100,84 +104,56 @@ float evVersionNumber_(const char *text, struct ownedEventRec_ *owned)
     return owned->lastVersionNumber;
 }
 
-enum headerStage parseEventLine_(char *line, struct eventRec *logRec,
-                                 const struct headerRules *rules, struct ownedEventRec_ *owned)
+enum headerStage parseEventHeader_(char *line, struct eventRec *logRec,
+                                   const struct headerRules *rules, struct ownedEventRec_ *owned,
+                                   char **body)
 {
     // Every text a reader leaves is appended to what is there: clearing the
     // first byte clears the message.
     zukEventErrMsg[0] = '\0';
     p0 = line;
-    if (rules->emptyFails && *line == '\0')
-        return headerFailed(HEADER_NAME, rules, "bad eventName");
+    if (line == NULL)
+        return headerFailed(HEADER_NAME, rules->texts.name);
     char name[ZUK_EVENT_NAME_LEN];
     char *cp = line;
-    int nameOk = takeHeaderItem(&cp, name, sizeof(name), rules) >= 0;
-    int versionOk = nameOk &&
-        takeHeaderItem(&cp, logRec->version, sizeof(logRec->version), rules) >= 0;
-    if (!nameOk)
-        return headerFailed(HEADER_NAME, rules, "bad eventName");
-    if (!versionOk)
-        return headerFailed(HEADER_VERSION, rules, "bad eventVersion");
-    enum headerStage stage;
-    if (rules->timeFirst && (stage = readTime(&cp, logRec, rules)) != HEADER_OK)
-        return stage;
+    if (takeHeaderItem(&cp, name, sizeof(name), rules) < 0)
+        return headerFailed(HEADER_NAME, rules->texts.name);
+    if (rules->jobEventsOnly) {
+        snprintf(zukEventErrMsg, sizeof(zukEventErrMsg), "%s", name);
+        int kind = 0;
+        logRec->type = getEventTypeAndKind(name, &kind);
+        if (logRec->type < 0 || kind != 1)
+            return HEADER_SKIP;
+    }
+    if (takeHeaderItem(&cp, logRec->version, sizeof(logRec->version), rules) < 0)
+        return headerFailed(HEADER_VERSION, rules->texts.version);
+    if (rules->timeFirst && takeTime(&cp, &logRec->eventTime) < 0)
+        return headerFailed(HEADER_TIME, rules->texts.time);
     version = evVersionNumber_(logRec->version, owned);
     if (!(version > 0.0f))
-        return headerFailed(HEADER_VERSION_VALUE, rules, "bad eventVersion");
-    if (!rules->timeFirst && (stage = readTime(&cp, logRec, rules)) != HEADER_OK)
-        return stage;
+        return headerFailed(HEADER_VERSION_VALUE, rules->texts.value);
+    if (!rules->timeFirst && takeTime(&cp, &logRec->eventTime) < 0)
+        return headerFailed(HEADER_TIME, rules->texts.time);
     evMessagePrefix_(name, logRec->eventTime);
-    int kind;
-    logRec->type = getEventTypeAndKind(name, &kind);
-    if (logRec->type < 0)
+    if (!rules->jobEventsOnly && (logRec->type = getEventTypeAndKind(name, NULL)) < 0)
         return HEADER_TYPE;
+    *body = cp;
+    return HEADER_OK;
+}
+
+enum headerStage parseEventLine_(char *line, struct eventRec *logRec,
+                                 const struct headerRules *rules, struct ownedEventRec_ *owned)
+{
+    char *body;
+    enum headerStage stage = parseEventHeader_(line, logRec, rules, owned, &body);
+    if (stage != HEADER_OK)
+        return stage;
     if (logclass & LC_TRACE)
         zo_syslog(rules->traceLevel, "%s: log.type=%x", rules->name, logRec->type);
     zukerrno = 0;
-    readOwnedRecord_(cp, logRec, owned);
+    readOwnedRecord_(body, logRec, owned);
     return zukerrno != 0 ? HEADER_READER : HEADER_OK;
 }
-
-void readOwnedRecord_(char *body, struct eventRec *logRec, struct ownedEventRec_ *owned)
-{
-    if (owned != NULL && readsIntoArena(logRec->type)) {
-        owned->inArena = 1;
-        evReadInto_(&owned->arena);
-    }
-    readEventRecord(body, logRec);
-    evReadInto_(NULL);
-}
-
-// The reading functions' own records, for freeLogRec to tell them.
-static struct {
-    struct ownedEventRec_ *owned;
-} readers;
-
-struct eventRec *renewOwnedRec_(struct ownedEventRec_ *own)
-{
-    if (!own->listed) {
-        own->nextOwned = readers.owned;
-        readers.owned = own;
-        own->listed = 1;
-    }
-    if (own->inArena)
-        evArenaReset_(&own->arena);
-    else
-        freeLogRec(&own->rec);
-    memset(&own->rec, 0, sizeof(own->rec));
-    own->inArena = 0;
-    return &own->rec;
-}
-
-int ownedInArena_(const struct eventRec *rec)
-{
-    for (const struct ownedEventRec_ *own = readers.owned; own != NULL; own = own->nextOwned)
-        if (rec == &own->rec)
-            return own->inArena;
-    return 0;
-}
-
-static const struct headerRules memoryRules = {0, 0, 1, 1, "zuk_readeventrecord", LOG_DEBUG2};
 
 // A line held in memory into logRec, which owned holds when it is a
 // reading function's own record.
@@ -191,7 +167,7 @@ static int readLineInto(char *line, struct eventRec *logRec, struct ownedEventRe
         return -1;
     }
     memset(logRec, 0, sizeof(*logRec));
-    switch (parseEventLine_(line, logRec, &memoryRules, owned)) {
+    switch (parseEventLine_(line, logRec, &memoryHeader_, owned)) {
     case HEADER_OK:
         return 0;
     case HEADER_TIME:
@@ -279,13 +255,10 @@ static struct eventRec *nextRecord(struct ownedEventRec_ *own, lineSource next, 
     return parseEventLine_(line, rec, rules, own) == HEADER_OK ? rec : NULL;
 }
 
-static const struct headerRules streamRules = {1, 1, 0, 0, "zuk_geteventrecord()", LOG_DEBUG3};
-static const struct headerRules rangeRules = {1, 1, 0, 0, "zuk_geteventrecord()", LOG_DEBUG2};
-
 struct eventRec *zuk_geteventrecordEx(FILE *fp, int *lineNum, char **rawLine)
 {
     static struct ownedEventRec_ own;
-    return nextRecord(&own, streamLine, fp, lineNum, rawLine, &streamRules);
+    return nextRecord(&own, streamLine, fp, lineNum, rawLine, &streamHeader_);
 }
 
 struct eventRec *zuk_geteventrecord(FILE *fp, int *lineNum)
@@ -296,7 +269,7 @@ struct eventRec *zuk_geteventrecord(FILE *fp, int *lineNum)
 struct eventRec *zuk_geteventrecordEx2(struct fileHandler *fh, int *lineNum, char **rawLine)
 {
     static struct ownedEventRec_ own;
-    return nextRecord(&own, rangeLine, fh, lineNum, rawLine, &rangeRules);
+    return nextRecord(&own, rangeLine, fh, lineNum, rawLine, &rangeHeader_);
 }
 
 struct eventRec *zuk_geteventrecord2(struct fileHandler *fh, int *lineNum)
@@ -307,75 +280,29 @@ struct eventRec *zuk_geteventrecord2(struct fileHandler *fh, int *lineNum)
 // A whole JOB_NEW or JOB_ACCEPT line held in memory, read without an event
 // file; other types are refused with a log line and the batch error number
 // left as it was.
-static struct eventRec *lineRefused(int err, const char *text)
-{
-    if (text != NULL)
-        snprintf(zukEventErrMsg, sizeof(zukEventErrMsg), "%s", text);
-    zukerrno = err;
-    return NULL;
-}
-
 struct eventRec *zuk_getnewjob_from_string(char *line)
 {
     static const char fn[] = "zuk_getnewjob_from_string";
     static struct ownedEventRec_ owned;
     struct eventRec *own = renewOwnedRec_(&owned);
-    memset(zukEventErrMsg, 0, sizeof(zukEventErrMsg));
-    p0 = line;
-    if (line == NULL || *line == '\0')
-        return lineRefused(ZUKE_EVENT_FORMAT, NULL);
-    char name[ZUK_EVENT_NAME_LEN];
-    char *cp = line;
-    const char *body;
-    size_t len;
-    int n = evQuotedSpan_(cp, &body, &len);
-    int ok = n >= 0 && len < sizeof(name);
-    if (ok) {
-        evUnquote_(body, len, name);
-        cp += n;
-        if (*cp != '\0')
-            cp++;
-        ok = *cp != '\0' && (n = evQuotedSpan_(cp, &body, &len)) >= 0 && len < sizeof(own->version);
-    }
-    if (!ok)
-        return lineRefused(ZUKE_EVENT_FORMAT, NULL);
-    evUnquote_(body, len, own->version);
-    cp += n;
-    if (*cp != '\0')
-        cp++;
-    version = evVersionNumber_(own->version, &owned);
-    if (!(version > 0.0f))
-        return lineRefused(ZUKE_EVENT_FORMAT, "bad eventVersion");
-    if (takeTime(&cp, &own->eventTime) < 0)
-        return lineRefused(ZUKE_EVENT_FORMAT, "bad eventTimeStamp");
-    evMessagePrefix_(name, own->eventTime);
-    if ((own->type = getEventTypeAndKind(name, NULL)) < 0)
+    char *body;
+    if (parseEventHeader_(line, own, &stringHeader_, &owned, &body) != HEADER_OK)
         return NULL;
     if (logclass & LC_TRACE)
-        zo_syslog(LOG_DEBUG3, "%s: log.type=%x, Event Sting = %s", fn, own->type, cp);
-    const char *reader;
-    int rc;
+        zo_syslog(stringHeader_.traceLevel, "%s: log.type=%x, Event Sting = %s", fn, own->type, body);
     if (own->type != EVENT_JOB_NEW && own->type != EVENT_JOB_ACCEPT) {
         zo_syslog(LOG_ERR, "%s: Unsupported Job Event in Child KVD%d", fn, own->type);
         return NULL;
     }
-    if (readsIntoArena(own->type)) {
-        owned.inArena = 1;
-        evReadInto_(&owned.arena);
-    }
-    if (own->type == EVENT_JOB_NEW) {
-        reader = "readJobNew";
-        rc = readJobNew(cp, &own->typeData.jobNewLog);
-    } else {
-        reader = "readJobAccept";
-        rc = readJobAccept(cp, &own->typeData.jobAcceptLog);
-    }
-    evReadInto_(NULL);
-    if (rc != 0) {
-        zukerrno = rc;
+    int saved = zukerrno;
+    zukerrno = 0;
+    readOwnedRecord_(body, own, &owned);
+    if (zukerrno != 0) {
         if (logclass & LC_TRACE)
-            zo_syslog(LOG_DEBUG3, "%s: %s() failed, %m.", fn, reader);
+            zo_syslog(LOG_DEBUG3, "%s: %s() failed, %m.", fn,
+                      own->type == EVENT_JOB_NEW ? "readJobNew" : "readJobAccept");
         return NULL;
     }
+    zukerrno = saved;
     return own;
 }

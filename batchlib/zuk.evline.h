@@ -4,19 +4,11 @@
 #define ZUK_EVLINE_H
 
 #include "zuk.h"
+#include "zuk.evarena.h"
 #include "zuk.evfield.h"
 
-// How a caller's lines are taken; the readers differ only in these.
-struct headerRules {
-    int failTexts;      // leave "bad eventName" and the like in zukEventErrMsg
-    int needRest;       // a quoted name or version must be followed by text
-    int timeFirst;      // read the time before judging the version's value
-    int emptyFails;     // an empty line fails before the name is looked for
-    const char *name;   // caller named in the trace line
-    int traceLevel;
-};
-
-// Where a line failed; HEADER_OK when its record is complete.
+// Where a line failed; HEADER_OK when its record is complete, HEADER_SKIP
+// when the caller passes it over.
 enum headerStage {
     HEADER_OK = 0,
     HEADER_NAME,
@@ -24,43 +16,54 @@ enum headerStage {
     HEADER_VERSION_VALUE,
     HEADER_TIME,
     HEADER_TYPE,
-    HEADER_READER
+    HEADER_READER,
+    HEADER_SKIP
 };
 
-// Parses the line into the record (not cleared here) and sets version, p0
-// and zukEventErrMsg; on failure the batch error number holds the reason.
-struct ownedEventRec_;
-// owned: the reading function's record that logRec is, whose members of
-// the usual job and queue lines are then pieces of its arena.
+// The texts a failure of the name, the version text, the version's value
+// and the time leaves in zukEventErrMsg; NULL leaves what stands there.
+struct headerTexts {
+    const char *name, *version, *value, *time;
+};
+
+// How a caller's line headers are taken: the header parser is one, and
+// its callers differ only in these.
+struct headerRules {
+    struct headerTexts texts;
+    int needRest;       // a quoted name or version must be followed by text
+    int timeFirst;      // read the time before judging the version's value
+    // The name is looked up as soon as it is read and stands in
+    // zukEventErrMsg from then on; a line of an unknown name or of no job
+    // is passed over (HEADER_SKIP).
+    int jobEventsOnly;
+    const char *name;   // caller named in the trace line before the reader
+    int traceLevel;
+};
+
+// The rules of each reading function, side by side in zuk.evline.cpp.
+extern const struct headerRules plainHeader_, decryptHeader_, serviceHeader_, streamHeader_,
+    rangeHeader_, memoryHeader_, stringHeader_, walkHeader_;
+
+// Parses the header of line (type name, version text, event time) into
+// the record (not cleared here) and sets version, p0 and zukEventErrMsg;
+// *body is then the text after the header. On failure the batch error
+// number holds the reason. owned: the reading function's record that
+// logRec is (its last version's number is kept there), or NULL.
+enum headerStage parseEventHeader_(char *line, struct eventRec *logRec,
+                                   const struct headerRules *rules,
+                                   struct ownedEventRec_ *owned, char **body);
+// The header, the trace line and the type's reader: the whole record, its
+// members in owned's arena when owned is given.
 enum headerStage parseEventLine_(char *line, struct eventRec *logRec,
                                  const struct headerRules *rules,
                                  struct ownedEventRec_ *owned = NULL);
 
-// A reading function's own record held with the arena of its members: the
-// next call drops the whole arena at once (keeping a block), and
-// freeLogRec leaves such a record alone, as its reader releases it.
-struct ownedEventRec_ {
-    struct eventRec rec;
-    struct evArena_ arena;
-    int inArena;
-    int listed;
-    struct ownedEventRec_ *nextOwned;
-    // The last line's version text and its number: a file's lines are
-    // all of one version, mostly.
-    char lastVersion[sizeof(((struct eventRec *)0)->version)];
-    float lastVersionNumber;
-};
-struct eventRec *renewOwnedRec_(struct ownedEventRec_ *own);
-// The type's reader over the text after the header, into the arena of
-// owned where the type reads into one (owned NULL: onto the heap).
-void readOwnedRecord_(char *body, struct eventRec *logRec, struct ownedEventRec_ *owned);
 // The number of a version text, kept with owned's last one (owned may be
 // NULL).
 float evVersionNumber_(const char *text, struct ownedEventRec_ *owned);
 // Sets zukEventErrMsg to the "TYPE time" prefix of every failure text of
 // a line's reader.
 void evMessagePrefix_(const char *name, int eventTime);
-int ownedInArena_(const struct eventRec *rec);
 
 // Positions a newly opened live event file at the byte offset its first
 // "#" line gives, numbering lines from there; without such a line it logs

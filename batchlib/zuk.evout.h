@@ -64,7 +64,9 @@ inline int evPutIf_(evOut_ *out, int bit, const char *text)
 {
     return bit ? evPutStr_(out, text) : 0;
 }
-// A host list as writeHostList writes it on a stream: -1 when it fails.
+// A host list into the line buffer: its count, then each name quoted, with
+// repeated names as "n*name" when compressHostList would make them so; -1
+// when it fails.
 int writeHostList(evOut_ *out, int count, char **hosts);
 int writeArrayRange(evOut_ *out, const struct arrayRange *range);
 int evPutHostList_(evOut_ *out, int count, char **hosts);

@@ -1,21 +1,22 @@
 // Release and deep copy of event records. Both go by the record's type
 // through the rows of the type table: a release frees what the reader put
 // into typeData (each pointer only when set, then cleared, so a partly read
-// or already released record releases cleanly; a reading function's own
-// record held in its arena is left to that function); a copy shares no data
-// with its source, and pointers it has not duplicated yet are cleared so a
-// failed copy released with freeLogRec never frees the source's data.
+// or already released record releases cleanly); a copy shares no data with
+// its source, and pointers it has not duplicated yet are cleared so a
+// failed copy released with freeLogRec never frees the source's data. Whose
+// records hold arena pieces, and who drops them: zuk.evarena.cpp.
 #include "zuk.evtype.h"
-#include "zuk.evline.h"
+#include "zuk.evarena.h"
 
+#include <assert.h>
 #include <stdlib.h>
 #include <string.h>
 
 void freeLogRec(struct eventRec *logRec)
 {
-    // A reading function's record in its arena is released by its next call.
     if (logRec == NULL || ownedInArena_(logRec))
         return;
+    assert(!evRecordHoldsArenaPiece_(logRec));
     const struct eventTypeRow *row = eventTypeRow_(logRec->type);
     if (row != NULL && row->release != NULL)
         row->release(&logRec->typeData);
@@ -34,11 +35,13 @@ int cpEventRecord(struct eventRec *dst, const struct eventRec *src)
              src->version);
     dst->type = src->type;
     dst->eventTime = src->eventTime;
-    return row->copy != NULL ? row->copy(&dst->typeData, &src->typeData) : 0;
+    int rc = row->copy != NULL ? row->copy(&dst->typeData, &src->typeData) : 0;
+    assert(!evRecordHoldsArenaPiece_(dst));
+    return rc;
 }
 
 // Through the field toolkit: a reader that copies a list of the record it
-// reads keeps the copy in that record's arena.
+// reads keeps the copy in the record's arena.
 char **dupStrArray(char **array, int count)
 {
     if (array == NULL || count < 1)

@@ -6406,7 +6406,21 @@ int zuk_writeJobProvisionStart(FILE *fp, struct jobProvisionStartLog *rec);
 int zuk_readJobProvisionEnd(char *line, struct jobProvisionEndLog *rec);
 int zuk_writeJobProvisionEnd(FILE *fp, struct jobProvisionEndLog *rec);
 
-/* Release and deep copy of records. */
+/* Release and deep copy of records.
+ *
+ * freeLogRec releases what a record owns, by its type, and clears each
+ * pointer it released. Given the record that a reading function
+ * (zuk_geteventrec, zuk_geteventrec_ex, zuk_geteventrecord,
+ * zuk_geteventrecordEx, zuk_geteventrecord2, zuk_geteventrecordEx2,
+ * zuk_geteventrecKL, zuk_geteventrecbyline, zuk_getnewjob_from_string,
+ * zukGetNextJobRecFromFile, zukGetNextJobRecFromKL) returned and still
+ * owns, it does nothing (but for a JOB_OCCUPY_REQ record, which it
+ * releases as any other): that function's next call releases the record's
+ * members all at once, and until then they stay as they were read, pointers
+ * included. A record to keep is copied with cpEventRecord; the copy belongs
+ * to the caller, who releases it with freeLogRec. The copy that
+ * zuk_geteventrecbyline fills shares the members of the function's own
+ * record and is released by nobody. */
 void freeLogRec(struct eventRec *logRec);
 int cpEventRecord(struct eventRec *dst, const struct eventRec *src);
 /* A reservation finish record as a whole allocation of its own. */

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -116,6 +117,27 @@ inline void oracleRoundTrips(const std::string &command, int *rows, int *same)
         ++*rows;
         *same += line == want;
     }
+}
+
+// The lines of the event line oracles of tests/data/events: the first
+// column of the tabbed ones, the "L " lines of the job oracle; every type
+// with a record is among them at its gate versions.
+inline std::vector<std::string> oracleLines()
+{
+    static const char *const runs[] = {"event_oracle.py 46", "jobact_oracle.py 50", "record_oracle.py 51",
+                                       "stage_oracle.py 52", "job_oracle.py 47"};
+    std::vector<std::string> lines;
+    for (const char *run : runs) {
+        std::istringstream in(
+            testsupport::run(std::string("python3 ") + TEST_DATA_DIR + "/events/" + run + " 2>/dev/null"));
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("L \"", 0) == 0)
+                lines.push_back(line.substr(2));
+            else if (line[0] == '"')
+                lines.push_back(line.substr(0, line.find('\t')));
+        }
+    }
+    return lines;
 }
 
 }  // namespace evlines

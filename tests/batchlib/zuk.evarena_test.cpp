@@ -1,14 +1,24 @@
-// The reading function's own record of the cluster, forwarding,
-// checkpoint and group lines lives in an arena that its next call drops: a
-// copy made with cpEventRecord must own every member, so that it still
-// reads as its line after the reader has gone on to the next one.
+// The reading function's own record lives in an arena that its next call
+// drops. A copy made with cpEventRecord must own every member, so that it
+// still reads as its line after the reader has gone on to the next one;
+// and every reading function gives back what it took, block for block.
 #include <gtest/gtest.h>
 
 #include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
 
+#include <deque>
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "alloc_fail.h"
+#include "event_lines.h"
+#include "lib.confmisc.h"
+#include "test_support.h"
+#include "zuk.evtype.h"
 #include "zuk.h"
 
 namespace {
@@ -111,6 +121,200 @@ TEST(EventArena, CopyOutlivesTheReadersNextLine)
         expectTexts(c.texts(kept), "first", "copy");
         freeLogRec(&kept);
         fclose(fp);
+    }
+}
+
+// The reading functions that own their record, each over every line: a
+// pass hands each record it reads to a visitor, before the next read.
+typedef std::function<void(eventRec *)> recordVisitor;
+
+// Each record a reader gives, up to the end of its input.
+void untilEnd(const std::function<eventRec *(int *)> &next, const recordVisitor &visit)
+{
+    int lineNum = 0;
+    for (;;) {
+        if (eventRec *rec = next(&lineNum))
+            visit(rec);
+        else if (zukerrno == ZUKE_EOF)
+            break;
+    }
+}
+
+// The lines as a file through a stream reader (a file with a descriptor:
+// zuk_geteventrecord reads the descriptor).
+void throughStream(const std::string &bytes, const std::function<eventRec *(FILE *, int *)> &next,
+                   const recordVisitor &visit)
+{
+    FILE *fp = tmpfile();
+    ASSERT_NE(fp, nullptr);
+    fwrite(bytes.data(), 1, bytes.size(), fp);
+    rewind(fp);
+    untilEnd([&](int *lineNum) { return next(fp, lineNum); }, visit);
+    fclose(fp);
+}
+
+std::string joinedLines(const std::vector<std::string> &lines)
+{
+    std::string all;
+    for (const std::string &line : lines)
+        all += line + "\n";
+    return all;
+}
+
+std::deque<std::string> servicePages;
+
+char *serveServicePage(int *capacity, const char *)
+{
+    if (servicePages.empty())
+        return nullptr;
+    std::string page = servicePages.front();
+    servicePages.pop_front();
+    *capacity = (int)page.size() + 1;
+    return strdup(page.c_str());
+}
+
+// The lines as the analytics service's pages, one a page, then its end.
+void throughService(const std::vector<std::string> &lines, const std::function<eventRec *(int *)> &next,
+                    const recordVisitor &visit)
+{
+    servicePages.clear();
+    for (const std::string &line : lines)
+        servicePages.push_back("record_number=1\n" + line + "\n");
+    servicePages.push_back("record_number=0\n");
+    klGetDataFunc = serveServicePage;
+    untilEnd(next, visit);
+    klGetDataFunc = nullptr;
+}
+
+void eachLine(const std::vector<std::string> &lines, const std::function<eventRec *(char *)> &read,
+              const recordVisitor &visit)
+{
+    for (const std::string &line : lines) {
+        std::string text = line;
+        if (eventRec *rec = read(text.data()))
+            visit(rec);
+    }
+}
+
+struct OwningReader {
+    const char *name;
+    std::function<void(const std::vector<std::string> &, const recordVisitor &)> pass;
+};
+
+const OwningReader OWNING_READERS[] = {
+    {"zuk_geteventrec",
+     [](const std::vector<std::string> &lines, const recordVisitor &visit) {
+         throughStream(joinedLines(lines), zuk_geteventrec, visit);
+     }},
+    {"zuk_geteventrec_decrypt",
+     [](const std::vector<std::string> &lines, const recordVisitor &visit) {
+         throughStream(joinedLines(lines), zuk_geteventrec_decrypt, visit);
+     }},
+    {"zuk_geteventrecordEx",
+     [](const std::vector<std::string> &lines, const recordVisitor &visit) {
+         char *raw = nullptr;
+         throughStream(
+             joinedLines(lines), [&raw](FILE *fp, int *n) { return zuk_geteventrecordEx(fp, n, &raw); },
+             visit);
+         free(raw);
+     }},
+    {"zuk_geteventrecord2",
+     [](const std::vector<std::string> &lines, const recordVisitor &visit) {
+         testsupport::TempDir dir;
+         std::string path = dir.write("events", joinedLines(lines));
+         fileHandler *fh = _openfile_(path.c_str(), "r", 0, 0, 0);
+         ASSERT_NE(fh, nullptr);
+         untilEnd([fh](int *lineNum) { return zuk_geteventrecord2(fh, lineNum); }, visit);
+         _closefile_(fh);
+     }},
+    {"zuk_geteventrecbyline",
+     [](const std::vector<std::string> &lines, const recordVisitor &visit) {
+         // The caller's record shares the members of the function's own,
+         // which its next call drops.
+         eventRec mine;
+         eachLine(
+             lines, [&mine](char *line) { return zuk_geteventrecbyline(line, &mine) == 0 ? &mine : nullptr; },
+             visit);
+     }},
+    {"zuk_getnewjob_from_string",
+     [](const std::vector<std::string> &lines, const recordVisitor &visit) {
+         eachLine(lines, zuk_getnewjob_from_string, visit);
+     }},
+    {"zukGetNextJobRecFromFile",
+     [](const std::vector<std::string> &lines, const recordVisitor &visit) {
+         throughStream(
+             joinedLines(lines),
+             [](FILE *fp, int *n) { return zukGetNextJobRecFromFile(fp, n, 0, NULL, NULL, NULL, NULL); },
+             visit);
+     }},
+    {"zuk_geteventrecKL",
+     [](const std::vector<std::string> &lines, const recordVisitor &visit) {
+         throughService(lines, [](int *n) { return zuk_geteventrecKL(3, n, NULL); }, visit);
+     }},
+    {"zukGetNextJobRecFromKL",
+     [](const std::vector<std::string> &lines, const recordVisitor &visit) {
+         throughService(lines, [](int *n) { return zukGetNextJobRecFromKL(3, n, 0, NULL, NULL, NULL, NULL); },
+                        visit);
+     }},
+};
+
+// The oracles' lines, a JOB_ACCEPT line, and a JOB_MODIFY line, which is a
+// JOB_NEW line by another name.
+std::vector<std::string> everyTypesLines()
+{
+    std::vector<std::string> lines = evlines::oracleLines();
+    std::string accept = filled(CASES[0].line, "west");
+    lines.push_back(accept.substr(0, accept.size() - 1));
+    for (const std::string &line : evlines::oracleLines())
+        if (line.rfind("\"JOB_NEW\" ", 0) == 0) {
+            lines.push_back("\"JOB_MODIFY\"" + line.substr(strlen("\"JOB_NEW\"")));
+            break;
+        }
+    return lines;
+}
+
+// What each reading function takes from the heap over every line, copies
+// of its records made and released among them, it gives back: the second
+// pass over the same lines ends with as many blocks live as the first (the
+// first also fills what the readers keep from call to call). A member a
+// reader takes with plain malloc is left behind by the next call's drop of
+// the arena, and an arena piece handed to free is a block given back that
+// was never taken (when glibc lets it pass at all): either is a count that
+// differs, in the default build as in the sanitized one.
+TEST(EventArena, EveryOwningReaderGivesBackEveryBlock)
+{
+    std::vector<std::string> lines = everyTypesLines();
+    std::set<int> wanted;
+    for (int code = 1; code <= ZUK_EVENT_CODE_MAX; code++) {
+        const eventTypeRow *row = eventTypeRow_(code);
+        if (row != NULL && row->read != NULL)
+            wanted.insert(code);
+    }
+    for (const OwningReader &reader : OWNING_READERS) {
+        SCOPED_TRACE(reader.name);
+        std::set<int> read;
+        int seen = 0;
+        long copies = 0;
+        recordVisitor copySome = [&](eventRec *rec) {
+            read.insert(rec->type);
+            if (seen++ % 3 != 0)
+                return;
+            eventRec copy{};
+            if (cpEventRecord(&copy, rec) == 0)
+                copies++;
+            freeLogRec(&copy);
+        };
+        long live[2];
+        for (long &after : live) {
+            reader.pass(lines, copySome);
+            after = allocfail::liveBlocks();
+        }
+        EXPECT_EQ(live[1], live[0]);
+        EXPECT_GT(copies, 0);
+        if (strcmp(reader.name, "zuk_geteventrec") == 0) {
+            for (int code : wanted)
+                EXPECT_TRUE(read.count(code)) << "no line of type " << eventTypeRow_(code)->name << " read";
+        }
     }
 }
 

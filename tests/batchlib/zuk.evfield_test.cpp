@@ -145,9 +145,11 @@ TEST(EventFieldStrings, DoubledQuotesBesideTheEnds)
             Line line(std::string(c.field) + " 7");
             char *cp = line.body;
             char *got = nullptr;
-            evReadInto_(inArena ? &arena : nullptr);
+            if (inArena)
+                evReadBegin_(&arena);
             int rc = evHeapStr_(&cp, &got, "f", EV_AFTER_QUOTE);
-            evReadInto_(nullptr);
+            if (inArena)
+                evReadEnd_(&arena);
             ASSERT_EQ(rc, 0) << c.field;
             EXPECT_STREQ(got, c.text) << c.field;
             EXPECT_STREQ(cp, " 7") << c.field;

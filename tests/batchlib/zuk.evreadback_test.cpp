@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "event_lines.h"
 #include "test_support.h"
 #include "zuk.evtype.h"
 #include "zuk.h"
@@ -181,26 +182,6 @@ std::vector<std::string> namesIn(const std::string &dir)
     return names;
 }
 
-// The lines of the event line oracles: the first column of the tabbed
-// ones, the "L " lines of the job oracle.
-std::vector<std::string> oracleLines()
-{
-    static const char *const runs[] = {"event_oracle.py 46", "jobact_oracle.py 50", "record_oracle.py 51",
-                                       "stage_oracle.py 52", "job_oracle.py 47"};
-    std::vector<std::string> lines;
-    for (const char *run : runs) {
-        std::istringstream in(
-            testsupport::run(std::string("python3 ") + TEST_DATA_DIR + "/events/" + run + " 2>/dev/null"));
-        for (std::string line; std::getline(in, line);) {
-            if (line.rfind("L \"", 0) == 0)
-                lines.push_back(line.substr(2));
-            else if (line[0] == '"')
-                lines.push_back(line.substr(0, line.find('\t')));
-        }
-    }
-    return lines;
-}
-
 // name -> digest of what the readers made of it, and of what the walk and
 // the string reader made of it.
 struct buildDigests {
@@ -222,7 +203,7 @@ buildDigests digestsOfThisBuild()
     }
     for (const auto &[name, bytes] : inputs)
         got.readers[name] = digest(fuzzInput(bytes, types));
-    std::vector<std::string> lines = oracleLines();
+    std::vector<std::string> lines = evlines::oracleLines();
     for (size_t i = 0; i < lines.size(); i++) {
         std::string out;
         readLine(out, lines[i]);
