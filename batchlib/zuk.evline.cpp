@@ -4,24 +4,23 @@
 // releases and replaces.
 #include "zuk.evline.h"
 #include "zuk.evtype.h"
-#include "zuk.evaccept.h"
-#include "zuk.evjobnew.h"
 #include "zuk.evfield.h"
 #include "lib.confmisc.h"
 
 #include <stdlib.h>
 #include <string.h>
 
-// The header rules of every reading function. The stream readers of
-// zuk_geteventrecord leave a text for each failure; the string reader one
-// for the version's value and the time; the others none. The job walk
-// judges the type by its name before anything else.
+// The header rules of every reading function, a row each: the failure
+// texts, needRest, timeFirst, jobEventsOnly, and the name and level of the
+// trace line. The stream readers of zuk_geteventrecord leave a text for
+// each failure, the string reader one for the version's value and the
+// time, the others none; the job walk judges the type by its name before
+// anything else.
 static const struct headerTexts noTexts = {NULL, NULL, NULL, NULL};
 static const struct headerTexts failTexts = {"bad eventName", "bad eventVersion", "bad eventVersion",
                                              "bad eventTimeStamp"};
 static const struct headerTexts stringTexts = {NULL, NULL, "bad eventVersion", "bad eventTimeStamp"};
 
-//                                      texts        rest time first jobs  trace name, level
 const struct headerRules plainHeader_ = {noTexts, 0, 0, 0, "zuk_geteventrec", LOG_DEBUG2};
 const struct headerRules decryptHeader_ = {noTexts, 1, 0, 0, "zuk_geteventrec_decrypt()", LOG_DEBUG2};
 const struct headerRules serviceHeader_ = {noTexts, 0, 0, 0, "zuk_geteventrec", LOG_DEBUG2};
