@@ -259,7 +259,11 @@ static inline int restoreResReq(hTab *tab, struct resReqMemo_ *memo, const char 
 
 // Cuts the forced-run marker out of the text, where it lies at or past
 // first, and keeps what it says.
-// noinline: with the decode's other cold paths kept out of line, 0.6 % of the classic table.
+// noinline, as six other functions of the listing are (stringKeptAnew in
+// lib.xdr.cpp, addReasonBlock_, copyJUsageLists_, dropMixedTexts,
+// decodeSubmitInPlace_ and codeAnyStream): without the seven noinline the
+// classic table takes 315,906 instructions more (+0.6 %) and the default
+// table 143,885 more (+0.4 %), callgrind's counts of the instruction budget.
 __attribute__((noinline)) static void cutForceRunMark_(struct jobInfoEnt *e, char **text, const char *first,
                                                        const xdrKeptMsg_ *kept)
 {

@@ -163,7 +163,8 @@ static bool blockIs_(const struct reasonBlocks_ *b, int number, const struct pen
 
 // A block met lately is not hashed: the search past the recent numbers
 // keeps its own call.
-// noinline: with the decode's other cold paths kept out of line, 0.6 % of the classic table.
+// noinline: one of seven functions of the listing kept out of line (what
+// that buys: cutForceRunMark_, zuk.jobconv.cpp).
 __attribute__((noinline)) static int addReasonBlock_(struct reasonBlocks_ *b, const struct pendingReasonInfo *info)
 {
     size_t had = b->words.size();

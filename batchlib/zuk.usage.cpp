@@ -35,7 +35,8 @@ int sndJobFile_(int sock, struct lenData *jf)
 
 // The process lists, the power and the pairs, when either record holds a
 // list.
-// noinline: with the decode's other cold paths kept out of line, 0.6 % of the classic table.
+// noinline: one of seven functions of the listing kept out of line (what
+// that buys: cutForceRunMark_, zuk.jobconv.cpp).
 __attribute__((noinline)) static void copyJUsageLists_(struct jRusage *to, const struct jRusage *from)
 {
     if (from->npids > 0) {

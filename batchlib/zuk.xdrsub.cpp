@@ -200,7 +200,8 @@ struct SpareStrings {
 
 // The pass below for a record whose last decode was not in place whole:
 // its texts in the message forgotten, its own but the job description freed.
-// noinline: with the decode's other cold paths kept out of line, 0.6 % of the classic table.
+// noinline: one of seven functions of the listing kept out of line (what
+// that buys: cutForceRunMark_, zuk.jobconv.cpp).
 __attribute__((noinline)) static void dropMixedTexts(struct submitReq *r, uintptr_t start, size_t len)
 {
     for (int i = 0; i < SUBREQ_NUM_STRINGS; i++) {
@@ -1224,7 +1225,8 @@ static bool_t codeSubmitReq(S &xdrs, struct submitReq *r, ZORHeader *hdr, struct
 // The job query's road, apart so that the texts' member writes and the
 // position share no code and no registers with the other decodes; the
 // position copied in and out, so that it stays in registers.
-// noinline: with the decode's other cold paths kept out of line, 0.6 % of the classic table.
+// noinline: one of seven functions of the listing kept out of line (what
+// that buys: cutForceRunMark_, zuk.jobconv.cpp).
 __attribute__((flatten, noinline)) bool_t decodeSubmitInPlace_(xdrMemIn_ &in, struct submitReq *r, ZORHeader *hdr,
                                                               struct inPlaceMarks_ *marks)
 {
@@ -1237,7 +1239,8 @@ __attribute__((flatten, noinline)) bool_t decodeSubmitInPlace_(xdrMemIn_ &in, st
 // Flattened: the small codecs and text decoders it calls, inline each, cost
 // a job record more in calls than in their own work, and the copied
 // position of a memory stream stays a local kept in registers.
-// noinline: with the decode's other cold paths kept out of line, 0.6 % of the classic table.
+// noinline: one of seven functions of the listing kept out of line (what
+// that buys: cutForceRunMark_, zuk.jobconv.cpp).
 __attribute__((flatten, noinline)) static bool_t codeAnyStream(XDR *xdrs, struct submitReq *r, ZORHeader *hdr)
 {
     if (xdrMemDecoding_(xdrs))

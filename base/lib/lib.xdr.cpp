@@ -393,7 +393,8 @@ static inline bool_t stringInto(XDR *xdrs, char **str, char *spare);
 
 // Apart from the kept text's common case, which then saves and restores
 // few registers.
-// noinline: with the decode's other cold paths kept out of line, 0.6 % of the classic table.
+// noinline: one of seven functions of the listing kept out of line (what
+// that buys: cutForceRunMark_, zuk.jobconv.cpp).
 __attribute__((noinline)) static bool_t stringKeptAnew(XDR *xdrs, char **str, char *spare)
 {
     *str = NULL;
