@@ -15,7 +15,9 @@
 #     PACKAGE_CHROOT=1 also installs the packages on a clean Debian 12);
 #   - a Release build of the command, the master-daemon peer program and the
 #     event log's workload for the instruction-budget checks (ctest -L
-#     budget): the budgets are counts of that build;
+#     budget): the budgets are counts of that build; it makes the libraries
+#     as a plain configure does, the archives alone, and is then installed
+#     and checked as well (scripts/install_test.sh);
 #   - the libraries, the command and the fuzz targets as one unity build
 #     with clang, unoptimised: the campaigns of scripts/fuzz.sh build them
 #     with clang.
@@ -83,6 +85,12 @@ benchBuild() {
     echo "no instruction-budget checks in this build"
   fi
 }
+# The Release build's tree of archives, checked with the peer programs of
+# that build.
+installArchives() {
+  nice -n 10 cmake --build "$BUILD-bench" -j "$JOBS" --target installable batchd_peer &&
+    bash scripts/install_test.sh "$BUILD-bench"
+}
 # Unoptimised, without debug information and without the shared libraries
 # (the same sources once more): whether the sources build as one depends on
 # none of these, and so it builds fastest.
@@ -100,8 +108,8 @@ TIMEFORMAT="sanitized-build: %0R s wall, %0U s user, %0S s system"
 
 # Two builds at a time beside the tests: the default build (whose tests
 # then start, and which is then installed and packaged); and the budget's
-# Release build, then the unity build.
-besides=(default-build default-tests install bench unity)
+# Release build (then installed), then the unity build.
+besides=(default-build default-tests install bench install-archives unity)
 (
   if step default-build defaultBuild; then
     step default-tests defaultTests &
@@ -111,6 +119,7 @@ besides=(default-build default-tests install bench unity)
 ) &
 (
   step bench benchBuild
+  step install-archives installArchives
   step unity unityBuild
 ) &
 
