@@ -17,6 +17,8 @@ source "$SRC/scripts/peers.sh"
 # What the tree must hold follows from how the build was configured, not
 # from what it installed.
 shared=$(sed -n 's/^TARVO_SHARED_LIBS:BOOL=//p' "$BUILD/CMakeCache.txt")
+# CMake's true constants.
+case ${shared^^} in ON | 1 | TRUE | YES | Y) shared=ON ;; esac
 if [ "$shared" = ON ]; then
   echo "libraries built: shared and archives"
 else
