@@ -8,9 +8,11 @@
 #include "lib.words.h"
 #include "lib.id.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -40,6 +42,17 @@ static inline int isWhiteByte(int c)
 
 // Bytes that the logical-line rules look at; everything else is text.
 enum byteClass : unsigned char { BC_TEXT, BC_WHITE, BC_NEWLINE, BC_QUOTE, BC_HASH, BC_BACKSLASH };
+
+// The bytes that the rules act on in configuration mode, with their
+// classes; outside it they are text. The block scan looks for these beside
+// the control bytes, so a rule byte is added here (and its rule where the
+// readers switch on the classes).
+struct ruleByte {
+    unsigned char byte;
+    byteClass cls;
+};
+static constexpr ruleByte ruleBytes[] = {{'"', BC_QUOTE}, {'#', BC_HASH}, {'\\', BC_BACKSLASH}};
+
 struct byteClassTable {
     unsigned char of[256];
     constexpr byteClassTable() : of(), run(), plainRun()
@@ -47,9 +60,8 @@ struct byteClassTable {
         of[(unsigned char)' '] = of[(unsigned char)'\t'] = of[(unsigned char)'\v'] = BC_WHITE;
         of[(unsigned char)'\f'] = of[(unsigned char)'\r'] = BC_WHITE;
         of[(unsigned char)'\n'] = BC_NEWLINE;
-        of[(unsigned char)'"'] = BC_QUOTE;
-        of[(unsigned char)'#'] = BC_HASH;
-        of[(unsigned char)'\\'] = BC_BACKSLASH;
+        for (const ruleByte &r : ruleBytes)
+            of[r.byte] = r.cls;
         for (int c = 0; c < 256; c++)
             run[c] = of[c] == BC_TEXT ? (char)c : of[c] == BC_WHITE ? ' ' : '\0';
         run[0] = '\0';
@@ -65,115 +77,182 @@ struct byteClassTable {
 };
 static constexpr byteClassTable byteClasses;
 
-
-// True when none of eight bytes is below a blank (control bytes, the
-// terminator) or one of the rule bytes '"', '#' and backslash: such bytes
-// go to the line unchanged.
-static inline int plainBytes(uint64_t x, int confMode)
+// The bytes of a block equal to any rule byte, with the block form's own
+// compare: one compare a rule byte, joined.
+template <class Equal, size_t... I>
+static inline auto anyRuleByte(Equal equal, std::index_sequence<I...>)
 {
-    const uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
-    uint64_t below = (x - ones * ' ') & ~x & highs;
-    if (!confMode)
-        return below == 0;
-    uint64_t q = x ^ (ones * '"'), h = x ^ (ones * '#'), b = x ^ (ones * '\\');
-    uint64_t equal = ((q - ones) & ~q) | ((h - ones) & ~h) | ((b - ones) & ~b);
-    return ((equal & highs) | below) == 0;
+    return (equal(ruleBytes[I].byte) | ...);
+}
+static constexpr auto ruleByteIndexes = std::make_index_sequence<sizeof(ruleBytes) / sizeof(ruleBytes[0])>();
+
+// Both readers take text in blocks: copyScanBlock copies one whole and gives
+// the bytes in it that need a look (the control bytes, which hold the
+// terminator and the line end, and in configuration mode the rule bytes)
+// as a mask in the bytes' order, each flag exact; firstLook is the offset
+// of the first flagged byte. Sixteen-byte blocks with SSE2, in place of
+// the eight-byte and byte loops alone, take the reader from 8.4 to 4.8
+// instructions a byte of bench_confreader's file (callgrind); elsewhere a
+// block is eight bytes in a word.
+#ifdef __SSE2__
+static const size_t SCAN_BLOCK = 16;
+typedef unsigned blockLooks;
+
+template <int confMode>
+static inline blockLooks copyScanBlock(const unsigned char *p, char *out)
+{
+    __m128i x = _mm_loadu_si128((const __m128i *)p);
+    _mm_storeu_si128((__m128i *)out, x);
+    // A control byte, less the largest control byte, saturates to 0.
+    __m128i look = _mm_cmpeq_epi8(_mm_subs_epu8(x, _mm_set1_epi8(' ' - 1)), _mm_setzero_si128());
+    if (confMode) {
+        auto equal = [x](unsigned char c) { return _mm_cmpeq_epi8(x, _mm_set1_epi8((char)c)); };
+        look = _mm_or_si128(look, anyRuleByte(equal, ruleByteIndexes));
+    }
+    return (unsigned)_mm_movemask_epi8(look);
+}
+
+static inline size_t firstLook(blockLooks looks)
+{
+    return (size_t)__builtin_ctz(looks);
+}
+#else
+static const size_t SCAN_BLOCK = 8;
+typedef uint64_t blockLooks;
+
+// Each byte's flag is its high bit, and no sum carries into the next byte:
+// a byte's low seven bits plus at most 0x7f stay below 0x100.
+template <int confMode>
+static inline blockLooks copyScanBlock(const unsigned char *p, char *out)
+{
+    const uint64_t ones = 0x0101010101010101ULL, lows = ones * 0x7f, highs = ones * 0x80;
+    uint64_t x;
+    memcpy(&x, p, sizeof(x));
+    memcpy(out, &x, sizeof(x));
+    if (std::endian::native == std::endian::big)
+        x = __builtin_bswap64(x);  // the first byte in the lowest bits
+    // Bytes from a blank up reach the high bit with 0x80 - ' ' added.
+    uint64_t look = ~(((x & lows) + ones * (0x80 - ' ')) | x) & highs;
+    if (confMode) {
+        auto equal = [=](unsigned char c) {
+            uint64_t d = x ^ (ones * c);  // 0 in the bytes equal to c
+            return ~(((d & lows) + lows) | d) & highs;
+        };
+        look |= anyRuleByte(equal, ruleByteIndexes);
+    }
+    return look;
+}
+
+static inline size_t firstLook(blockLooks looks)
+{
+    return (size_t)__builtin_ctzll(looks) >> 3;
+}
+#endif
+
+// Copies the whole blocks of p[0, len) to out at the same offsets and
+// calls look(at) for each flagged byte in order until it returns false;
+// the offset of that byte, or the length of the whole blocks when look
+// never stopped. Nothing past the last whole block is loaded or stored.
+template <int confMode, class Look>
+static inline size_t scanBlocks(const unsigned char *p, char *out, size_t len, Look look)
+{
+    size_t whole = len - len % SCAN_BLOCK;
+    for (size_t off = 0; off < whole; off += SCAN_BLOCK)
+        for (blockLooks looks = copyScanBlock<confMode>(p + off, out + off); looks != 0; looks &= looks - 1) {
+            size_t at = off + firstLook(looks);
+            if (!look(at))
+                return at;
+        }
+    return whole;
+}
+
+// The bytes of p from offset n into out, made what runOf makes them, up to
+// the first that ends a run or offset max; the offset reached.
+static inline size_t runByBytes(const unsigned char *p, char *out, size_t n, size_t max, const char *runOf)
+{
+    for (char m; n < max && (m = runOf[p[n]]) != '\0'; n++)
+        out[n] = m;
+    return n;
 }
 
 // The physical lines of a stream reader: each is taken whole with getdelim
-// into this buffer, which holds nothing between two calls of a reader, so
-// that the stream stands just past the last line end read and other
-// readers of the same stream (fgets, getc, ftell and fseek) go on from
-// there.
+// into this buffer, and no byte of the stream waits in it between two
+// calls of a reader, so that the stream stands just past the last line end
+// read and other readers of the same stream (fgets, getc, ftell and fseek)
+// go on from there.
 struct physicalLineBuf {
     char *data;
     size_t room;
-    // A physical line taken by the one-line path that needs the full
-    // reader: its length, and where the full reader takes it up (the
-    // one-line path has put the bytes before that into the line).
-    size_t pending;
-    size_t resumeAt;
 };
+// The memory is kept from call to call for getdelim to reuse, and this
+// file static is its one home: the stream readers' signatures are fixed
+// and carry no place for it. It is all the static holds; what the one-line
+// path hands to the full reader goes through their arguments.
 static physicalLineBuf physical;
+
+// A physical line that the one-line path leaves to the full reader: the
+// bytes of the logical line already in place and the quote flag there, and
+// the rest of the physical line, still in the getdelim buffer, which the
+// full reader takes up (the one-line path has put the bytes before it into
+// the line).
+struct lineHandOver {
+    size_t n;
+    int inQuote;
+    const unsigned char *p, *end;
+};
 
 // Plain text and white space of p up to end into out, at most room bytes,
 // up to the first byte that needs a look; p moves past what was taken.
 // Outside configuration mode only control bytes end a run: event lines,
 // full of quotes, then go over in long runs (the stream reader from 4,400
 // to 900 instructions a line of bench_eventread's file, callgrind).
-static inline size_t takeRunFrom(const unsigned char *&cursor, const unsigned char *end, char *out,
-                                 size_t room, int confMode)
+template <int confMode>
+static inline size_t takeRunIn(const unsigned char *&cursor, const unsigned char *end, char *out, size_t room)
 {
     // A local cursor: stores of text bytes could otherwise alias the
     // caller's and force it to be reread for every byte.
     const unsigned char *p = cursor;
-    size_t n = 0;
     const char *runOf = confMode ? byteClasses.run : byteClasses.plainRun;
-#ifdef __SSE2__
-    // Sixteen bytes at a time: each block is stored whole and the run
-    // moved up to its first byte below a blank or rule byte; one that
-    // the run table lets through (white space but the newline becomes
-    // a blank) goes on and the run with it. Loads stay inside the
-    // buffer, stores inside the room; the loops below finish what is
-    // left near either end. In place of those loops alone this takes
-    // the reader from 8.4 to 4.8 instructions a byte of
-    // bench_confreader's file (callgrind).
-    const __m128i controls = _mm_set1_epi8(' ' - 1), quote = _mm_set1_epi8('"');
-    const __m128i hash = _mm_set1_epi8('#'), backslash = _mm_set1_epi8('\\');
-    const __m128i rules = confMode ? _mm_set1_epi8((char)0xff) : _mm_setzero_si128();
     // The run moves through the buffer and the room alike.
     size_t limit = room < (size_t)(end - p) ? room : (size_t)(end - p);
-    while (limit - n >= 16) {
-        __m128i x = _mm_loadu_si128((const __m128i *)p);
-        _mm_storeu_si128((__m128i *)(out + n), x);
-        // A control byte, less the largest control byte, saturates to 0.
-        __m128i control = _mm_cmpeq_epi8(_mm_subs_epu8(x, controls), _mm_setzero_si128());
-        __m128i rule = _mm_or_si128(_mm_cmpeq_epi8(x, quote),
-                                    _mm_or_si128(_mm_cmpeq_epi8(x, hash), _mm_cmpeq_epi8(x, backslash)));
-        unsigned look = (unsigned)_mm_movemask_epi8(_mm_or_si128(control, _mm_and_si128(rule, rules)));
-        if (look == 0) {
-            p += 16;
-            n += 16;
-            continue;
-        }
-        unsigned at = (unsigned)__builtin_ctz(look);
-        p += at;
-        n += at;
-        char m = runOf[*p];
-        if (m == '\0') {
-            cursor = p;
-            return n;
-        }
-        out[n++] = m;
-        p++;
-    }
-#endif
-    // Eight bytes at a time while none of them needs a look.
-    for (uint64_t x; room - n >= 8 && end - p >= 8; p += 8, n += 8) {
-        memcpy(&x, p, sizeof(x));
-        if (!plainBytes(x, confMode))
-            break;
-        memcpy(out + n, &x, sizeof(x));
-    }
-    for (char m; n < room && p < end && (m = runOf[*p]) != '\0'; p++)
-        out[n++] = m;
-    cursor = p;
+    // A flagged byte that the run table lets through (white space but the
+    // newline becomes a blank) is mended in place and the run goes on.
+    size_t n = scanBlocks<confMode>(p, out, limit, [&](size_t at) {
+        char m = runOf[p[at]];
+        if (m == '\0')
+            return false;
+        out[at] = m;
+        return true;
+    });
+    n = runByBytes(p, out, n, limit, runOf);
+    cursor = p + n;
     return n;
+}
+
+static inline size_t takeRunFrom(const unsigned char *&cursor, const unsigned char *end, char *out,
+                                 size_t room, int confMode)
+{
+    return confMode ? takeRunIn<1>(cursor, end, out, room) : takeRunIn<0>(cursor, end, out, room);
 }
 
 // Byte sources of the reader family: get() gives a byte as an unsigned
 // value or a negative end code; unget() gives back the byte just read.
 // begin() and finish() bracket one line: a source may keep its position in
-// locals meanwhile, since the reader holds it by value.
-struct streamSource {
+// locals meanwhile, since the reader holds it by value. begin() takes up a
+// physical line that the one-line path handed over, if any.
+struct streamOrigin {
     FILE *fp;
+    physicalLineBuf *lines;
+};
+
+struct streamSource {
+    streamOrigin from;
     const unsigned char *p = nullptr, *end = nullptr;
-    void begin()
+    void begin(const lineHandOver *handOver)
     {
-        if (physical.pending > 0) {
-            p = (const unsigned char *)physical.data + physical.resumeAt;
-            end = (const unsigned char *)physical.data + physical.pending;
-            physical.pending = physical.resumeAt = 0;
+        if (handOver != nullptr) {
+            p = handOver->p;
+            end = handOver->end;
         }
     }
     // Bytes of the line taken but not used (a line cut short when the
@@ -181,19 +260,19 @@ struct streamSource {
     void finish()
     {
         if (p < end)
-            fseek(fp, -(long)(end - p), SEEK_CUR);
+            fseek(from.fp, -(long)(end - p), SEEK_CUR);
         p = end = nullptr;
     }
     int get()
     {
         if (p < end)
             return *p++;
-        ssize_t n = getdelim(&physical.data, &physical.room, '\n', fp);
+        ssize_t n = getdelim(&from.lines->data, &from.lines->room, '\n', from.fp);
         if (n <= 0) {
             p = end = nullptr;
             return EOF;
         }
-        p = (const unsigned char *)physical.data;
+        p = (const unsigned char *)from.lines->data;
         end = p + n;
         return *p++;
     }
@@ -215,16 +294,16 @@ struct streamSource {
 struct textSource {
     char **cursor;
     const char *p = nullptr;
-    void begin() { p = *cursor; }
+    void begin(const lineHandOver *) { p = *cursor; }
     void finish() { *cursor = const_cast<char *>(p); }
     int get() { return *p ? (unsigned char)*p++ : -1; }
     void unget(int) { p--; }
     size_t takeRun(char *out, size_t room, int confMode)
     {
-        size_t n = 0;
-        const char *runOf = confMode ? byteClasses.run : byteClasses.plainRun;
-        for (char m; n < room && (m = runOf[(unsigned char)*p]) != '\0'; p++)
-            out[n++] = m;
+        // The terminator ends every run, so no end is needed.
+        size_t n = runByBytes((const unsigned char *)p, out, 0, room,
+                              confMode ? byteClasses.run : byteClasses.plainRun);
+        p += n;
         return n;
     }
     int skipLine()
@@ -253,7 +332,7 @@ static int sharedReadLen;
 
 struct sharedSource {
     FILE *fp;
-    void begin() {}
+    void begin(const lineHandOver *) {}
     void finish() {}
     int get() { return getc2(fp); }
     void unget(int) { sharedReadPos--; }
@@ -269,7 +348,7 @@ struct sharedSource {
 
 struct handleSource {
     fileHandler *fh;
-    void begin() {}
+    void begin(const lineHandOver *) {}
     void finish() {}
     int get() { return _getc3(fh); }
     void unget(int)
@@ -298,25 +377,24 @@ static int growLine(growBuf_ *line, growBuf_ *raw, size_t n, size_t rn)
 // Reads one logical line into line (and the raw copy into raw when WithRaw).
 // Returns 1 with a line, 0 when the input ended with nothing but blanks
 // pending; *endCode receives the source's end code at the end of input.
-// The line may be taken up with its first n0 bytes in place and the quote
-// flag at quote0.
+// A line that the one-line path handed over is taken up where it stopped.
 // The source is made here from what it reads (its first member): one made
 // by the caller and copied in would cost a stall for every line, its
 // pointers stored and loaded back in pieces of other sizes.
 template <bool WithRaw, class Source, class Origin>
 static int readLogical(Origin origin, growBuf_ *line, growBuf_ *raw, int *lineNum, int confMode,
-                       int countFinal, int *endCode, size_t n0 = 0, int quote0 = 0)
+                       int countFinal, int *endCode, const lineHandOver *handOver = nullptr)
 {
     Source src = {origin};
     // The buffer is held in locals: stores of text bytes could otherwise
     // alias the buffer record and force it to be reread for every byte.
     char *out = line->data;
     size_t cap = line->size;
-    size_t n = n0, rn = 0;
-    int inQuote = quote0;
+    size_t n = handOver != nullptr ? handOver->n : 0, rn = 0;
+    int inQuote = handOver != nullptr ? handOver->inQuote : 0;
     lineEnd how = LINE_NEWLINE;
     *endCode = 0;
-    src.begin();
+    src.begin(handOver);
     for (;;) {
         // Plain text and white space go over in runs; rule bytes one by one.
         if (!WithRaw && n + 1 < cap)
@@ -425,50 +503,45 @@ int getc2(FILE *fp)
 static growBuf_ streamLine;
 static growBuf_ streamRaw;
 
-// Where the one-line path handed a physical line over to the full reader:
-// the bytes of the line already in place and the quote flag there.
-struct lineResume {
-    size_t n;
-    int inQuote;
-};
-
-// Leaves the physical line just taken to the full reader from its byte at
-// on, with n bytes of the logical line in place.
-static int handOver(size_t len, size_t at, size_t n, int inQuote, lineResume *resume)
+// Leaves the physical line just taken, from its byte at on, to the full
+// reader, with n bytes of the logical line in place.
+static int handOverAt(lineHandOver *handOver, const physicalLineBuf *lines, size_t len, size_t at, size_t n,
+                      int inQuote)
 {
-    physical.pending = len;
-    physical.resumeAt = at;
-    resume->n = n;
-    resume->inQuote = inQuote;
+    handOver->n = n;
+    handOver->inQuote = inQuote;
+    handOver->p = (const unsigned char *)lines->data + at;
+    handOver->end = (const unsigned char *)lines->data + len;
     return -1;
 }
 
 // One logical line straight into line, as readLogical would read it, for
 // lines whose only backslashes are continuations at a line's end: most
-// lines are such, and this takes each physical line in sixteen-byte
-// blocks, each stored whole and then mended at the bytes a rule applies
-// to (white space made a blank, a quote toggling the quote flag, a
-// comment's hash cutting the line, a continuation's backslash and line
-// end making the joint blank). Both buffers are made to hold whole blocks,
-// so that the last one needs no byte loop. -1 when a physical line holds
-// another backslash (configuration mode) or cannot be held: the line is
-// then left to the full reader, taken up where this stopped. Against a run
-// up to the first rule byte and the full reader from the line's start for
-// lines with quotes or continuations, this takes the reader and word
-// scanner over 5 MB of bench_confreader's lines from 98.9 to 88.9 million
-// instructions (callgrind).
+// lines are such, and this takes each physical line in blocks, each stored
+// whole and then mended at the bytes a rule applies to (white space made a
+// blank, a quote toggling the quote flag, a comment's hash cutting the
+// line, a continuation's backslash and line end making the joint blank).
+// Both buffers are made to hold whole blocks, so that the last one needs
+// no byte loop. -1 when a physical line holds another backslash
+// (configuration mode) or cannot be held: the line is then handed over to
+// the full reader, taken up where this stopped. Against a run up to the
+// first rule byte and the full reader from the line's start for lines with
+// quotes or continuations, this takes the reader and word scanner over 5 MB
+// of bench_confreader's lines from 98.9 to 88.9 million instructions
+// (callgrind).
 // The rule bytes are looked for only in configuration mode; event lines
 // look for control bytes alone, which takes bench_eventread's line reading
 // from 1,047 to 719 instructions a line (callgrind).
 template <int confMode>
-static int plainStreamLine(FILE *fp, growBuf_ *line, int *lineNum, lineResume *resume)
+static int plainStreamLine(streamOrigin from, growBuf_ *line, int *lineNum, lineHandOver *handOver)
 {
+    physicalLineBuf *lines = from.lines;
     // Where the physical line's bytes go in the logical line.
     size_t base = 0;
     int inQuote = 0, newline;
     size_t n;
     for (;;) {
-        ssize_t got = getdelim(&physical.data, &physical.room, '\n', fp);
+        ssize_t got = getdelim(&lines->data, &lines->room, '\n', from.fp);
         if (got <= 0) {
             if (base == 0)
                 return 0;
@@ -478,78 +551,59 @@ static int plainStreamLine(FILE *fp, growBuf_ *line, int *lineNum, lineResume *r
             break;
         }
         size_t len = (size_t)got;
-        newline = physical.data[len - 1] == '\n';
+        newline = lines->data[len - 1] == '\n';
         size_t body = len - (size_t)newline;
         n = base + body;
-#ifdef __SSE2__
-        size_t blocks = (body + 15) & ~(size_t)15;
-        if (physical.room < blocks) {
-            char *d = (char *)realloc(physical.data, blocks);
+        size_t blocks = (body + SCAN_BLOCK - 1) & ~(SCAN_BLOCK - 1);
+        if (lines->room < blocks) {
+            char *d = (char *)realloc(lines->data, blocks);
             if (d == NULL)
-                return handOver(len, 0, base, inQuote, resume);
-            physical.data = d;
-            physical.room = blocks;
+                return handOverAt(handOver, lines, len, 0, base, inQuote);
+            lines->data = d;
+            lines->room = blocks;
         }
         if (line->size < base + blocks + 1 && growBufTo_(line, base + blocks + 1) < 0)
-            return handOver(len, 0, base, inQuote, resume);
-        const unsigned char *p = (const unsigned char *)physical.data;
+            return handOverAt(handOver, lines, len, 0, base, inQuote);
+        const unsigned char *p = (const unsigned char *)lines->data;
         char *out = line->data + base;
-        const __m128i controls = _mm_set1_epi8(' ' - 1), quote = _mm_set1_epi8('"');
-        const __m128i hash = _mm_set1_epi8('#'), backslash = _mm_set1_epi8('\\');
-        for (size_t off = 0; off < body; off += 16) {
-            __m128i x = _mm_loadu_si128((const __m128i *)(p + off));
-            _mm_storeu_si128((__m128i *)(out + off), x);
-            // A control byte, less the largest control byte, saturates to 0.
-            __m128i flagged = _mm_cmpeq_epi8(_mm_subs_epu8(x, controls), _mm_setzero_si128());
-            if (confMode)
-                flagged = _mm_or_si128(flagged, _mm_or_si128(_mm_cmpeq_epi8(x, quote),
-                                                             _mm_or_si128(_mm_cmpeq_epi8(x, hash),
-                                                                          _mm_cmpeq_epi8(x, backslash))));
-            unsigned look = (unsigned)_mm_movemask_epi8(flagged);
-            if (look == 0)
-                continue;
+        enum { LINE_SCANNED, COMMENT, CONTINUED, OTHER_BACKSLASH } stop = LINE_SCANNED;
+        size_t stopAt = scanBlocks<confMode>(p, out, blocks, [&](size_t at) {
             // The bytes past the line's end are not the line's.
-            if (body - off < 16)
-                look &= (1u << (body - off)) - 1;
-            for (; look != 0; look &= look - 1) {
-                size_t at = off + (size_t)__builtin_ctz(look);
-                switch (byteClasses.of[p[at]]) {
-                case BC_WHITE:
-                    out[at] = ' ';
-                    break;
-                case BC_QUOTE:
-                    inQuote = !inQuote;
-                    break;
-                case BC_HASH:
-                    if (!inQuote) {
-                        n = base + at;  // the rest of the line is the comment
-                        goto cut;
-                    }
-                    break;
-                case BC_BACKSLASH:
-                    if (at + 1 != body || !newline)
-                        return handOver(len, at, base + at, inQuote, resume);
-                    // A continuation: its line end is counted and makes
-                    // the joint blank in the backslash's place.
-                    (*lineNum)++;
-                    out[at] = ' ';
-                    base += body;
-                    goto nextLine;
-                default:
-                    break;  // other control bytes are text
-                }
+            if (at >= body)
+                return false;
+            switch (byteClasses.of[p[at]]) {
+            case BC_WHITE:
+                out[at] = ' ';
+                return true;
+            case BC_QUOTE:
+                inQuote = !inQuote;
+                return true;
+            case BC_HASH:
+                if (inQuote)
+                    return true;
+                stop = COMMENT;
+                return false;
+            case BC_BACKSLASH:
+                stop = at + 1 == body && newline ? CONTINUED : OTHER_BACKSLASH;
+                return false;
+            default:
+                return true;  // other control bytes are text
             }
+        });
+        if (stop == COMMENT) {
+            n = base + stopAt;  // the rest of the line is the comment
+            break;
         }
-        break;
-    nextLine:;
-#else
-        (void)confMode;
-        return handOver(len, 0, base, inQuote, resume);
-#endif
+        if (stop == OTHER_BACKSLASH)
+            return handOverAt(handOver, lines, len, stopAt, base + stopAt, inQuote);
+        if (stop == LINE_SCANNED)
+            break;
+        // A continuation: its line end is counted and makes the joint
+        // blank in the backslash's place.
+        (*lineNum)++;
+        out[stopAt] = ' ';
+        base += body;
     }
-#ifdef __SSE2__
-cut:
-#endif
     char *out = line->data;
     size_t kept = n;
     while (kept > 0 && out[kept - 1] == ' ')
@@ -564,9 +618,10 @@ cut:
     return 1;
 }
 
-// One logical line of fp into line (and its raw copy into raw): the body of
-// every stream reader, whichever buffers it owns.
-static char *streamLineInto(FILE *fp, int *lineNum, int confMode, growBuf_ *line, growBuf_ *raw, char **rawLine)
+// One logical line of the stream into line (and its raw copy into raw):
+// the body of every stream reader, whichever buffers it owns.
+static char *streamLineInto(streamOrigin from, int *lineNum, int confMode, growBuf_ *line, growBuf_ *raw,
+                            char **rawLine)
 {
     zoerrno = ZOE_NO_ERR;
     int scratchNum = 0;
@@ -576,16 +631,15 @@ static char *streamLineInto(FILE *fp, int *lineNum, int confMode, growBuf_ *line
         zoerrno = ZOE_NO_MEM;
         return NULL;
     }
-    if (fp == NULL)
+    if (from.fp == NULL)
         return NULL;
     int end;
-    lineResume resume;
-    int got = raw != NULL ? readLogical<true, streamSource>(fp, line, raw, lineNum, confMode, 1, &end)
-                          : confMode ? plainStreamLine<1>(fp, line, lineNum, &resume)
-                                     : plainStreamLine<0>(fp, line, lineNum, &resume);
+    lineHandOver handOver;
+    int got = raw != NULL ? readLogical<true, streamSource>(from, line, raw, lineNum, confMode, 1, &end)
+                          : confMode ? plainStreamLine<1>(from, line, lineNum, &handOver)
+                                     : plainStreamLine<0>(from, line, lineNum, &handOver);
     if (got < 0)
-        got = readLogical<false, streamSource>(fp, line, NULL, lineNum, confMode, 1, &end, resume.n,
-                                               resume.inQuote);
+        got = readLogical<false, streamSource>(from, line, NULL, lineNum, confMode, 1, &end, &handOver);
     if (!got) {
         growBufFree_(line);
         if (raw != NULL)
@@ -599,7 +653,8 @@ static char *streamLineInto(FILE *fp, int *lineNum, int confMode, growBuf_ *line
 
 char *getNextLineD2_(FILE *fp, int *lineNum, int confMode, char **rawLine, int wantRaw)
 {
-    return streamLineInto(fp, lineNum, confMode, &streamLine, wantRaw ? &streamRaw : NULL, rawLine);
+    return streamLineInto({fp, &physical}, lineNum, confMode, &streamLine, wantRaw ? &streamRaw : NULL,
+                          rawLine);
 }
 
 char *getNextLineD_(FILE *fp, int *lineNum, int confMode)
@@ -623,7 +678,8 @@ char *getNextLineC_(FILE *fp, int *lineNum, int confMode)
 char *getNextLineOwn_(FILE *fp, int *lineNum, int confMode, growBuf_ *buf)
 {
     char *line;
-    while ((line = streamLineInto(fp, lineNum, confMode, buf, NULL, NULL)) != NULL && isBlankLine(line))
+    while ((line = streamLineInto({fp, &physical}, lineNum, confMode, buf, NULL, NULL)) != NULL &&
+           isBlankLine(line))
         ;
     return line;
 }
