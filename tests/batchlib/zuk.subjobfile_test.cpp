@@ -68,8 +68,12 @@ TEST(JobFile, ScriptRunsUnderShell)
     const std::string &t = f.text;
     EXPECT_EQ(t.rfind("#! /bin/sh\n\nZOR_VERSION='34'; export ZOR_VERSION\n", 0), 0u) << t;
     EXPECT_TRUE(has(t, "FOO='x'; export FOO\n"));
-    for (const char *gone : {"HOME", "ZUK_SUB_X", "TERM", "ZOR_ENCODED_TGT_DATA", "AB"})
-        EXPECT_FALSE(has(t, gone)) << gone;
+    // The command and F's value hold the temporary folder, whose name may
+    // hold any of these letters: a skipped entry is looked for as the line
+    // it would have been, its name opening a line or its value quoted.
+    for (const char *gone : {"HOME", "ZUK_SUB_X", "TERM", "ZOR_ENCODED_TGT_DATA"})
+        EXPECT_FALSE(has(t, std::string("\n") + gone + "=")) << gone << "\n" << t;
+    EXPECT_FALSE(has(t, "='AB'")) << t;
     EXPECT_TRUE(has(t, "# ZUKELTO: User input\n" + cmd + "\nExitStat=$?\nwait\n# ZUKELTO: End user input\ntrue\n"
                        "exit `expr $? \"|\" $ExitStat`\n"));
     EXPECT_EQ(t.substr(t.size() - 19), "# ZUKELTO: edata\n0\n");
