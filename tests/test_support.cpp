@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -147,7 +148,20 @@ bool passesInChild(const std::function<void()> &fn)
         const ::testing::TestResult *result =
             ::testing::UnitTest::GetInstance()->current_test_info()->result();
         int before = result->total_part_count();
-        fn();
+        // An exception must end the child here: let through, it would reach
+        // the test framework, which would go on to run the rest of the
+        // binary in the child too.
+        try {
+            fn();
+        } catch (const std::exception &e) {
+            fprintf(stderr, "the child's part of the test threw: %s\n", e.what());
+            fflush(stderr);
+            _exit(1);
+        } catch (...) {
+            fprintf(stderr, "the child's part of the test threw\n");
+            fflush(stderr);
+            _exit(1);
+        }
         fflush(stdout);
         bool failed = false;
         for (int i = before; i < result->total_part_count(); i++)

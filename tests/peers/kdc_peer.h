@@ -31,14 +31,17 @@ inline const char kRealm[] = "TEST.REALM";
 
 // The top-level entries of the shared /tmp that the calling process works
 // from: those that hold its working directory, its own program, the source
-// tree and the directories of its PATH (a checkout or a build tree under
-// /tmp, a program put first on the PATH).
+// tree, its TMPDIR and the directories of its PATH (a checkout or a build
+// tree under /tmp, the folder the tests make their own folders in, a
+// program put first on the PATH).
 inline std::vector<std::string> tmpEntriesInUse()
 {
     std::vector<std::string> paths = {".", "/proc/self/exe"};
 #ifdef TEST_DATA_DIR
     paths.push_back(TEST_DATA_DIR);
 #endif
+    if (const char *tmpdir = getenv("TMPDIR"))
+        paths.push_back(tmpdir);
     const char *path = getenv("PATH");
     for (std::string rest = path != NULL ? path : ""; !rest.empty();) {
         size_t colon = rest.find(':');
