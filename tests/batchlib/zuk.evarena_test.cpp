@@ -8,6 +8,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <set>
@@ -181,9 +182,10 @@ void throughService(const std::vector<std::string> &lines, const std::function<e
     for (const std::string &line : lines)
         servicePages.push_back("record_number=1\n" + line + "\n");
     servicePages.push_back("record_number=0\n");
+    char *(*was)(int *, const char *) = klGetDataFunc;
     klGetDataFunc = serveServicePage;
     untilEnd(next, visit);
-    klGetDataFunc = nullptr;
+    klGetDataFunc = was;
 }
 
 void eachLine(const std::vector<std::string> &lines, const std::function<eventRec *(char *)> &read,
@@ -263,13 +265,12 @@ const OwningReader OWNING_READERS[] = {
 std::vector<std::string> everyTypesLines()
 {
     std::vector<std::string> lines = evlines::oracleLines();
+    auto jobNew = std::find_if(lines.begin(), lines.end(),
+                               [](const std::string &line) { return line.rfind("\"JOB_NEW\" ", 0) == 0; });
+    std::string modify = jobNew != lines.end() ? "\"JOB_MODIFY\"" + jobNew->substr(strlen("\"JOB_NEW\"")) : "";
     std::string accept = filled(CASES[0].line, "west");
     lines.push_back(accept.substr(0, accept.size() - 1));
-    for (const std::string &line : evlines::oracleLines())
-        if (line.rfind("\"JOB_NEW\" ", 0) == 0) {
-            lines.push_back("\"JOB_MODIFY\"" + line.substr(strlen("\"JOB_NEW\"")));
-            break;
-        }
+    lines.push_back(modify);
     return lines;
 }
 
