@@ -53,9 +53,21 @@ static const char *const attrKeywords[] = {"attribute", "samehost", "samecu"};
 
 // ---- Codecs ----------------------------------------------------------------
 
+// A list whose count says it holds nothing (a caller's calloc(0), say) is
+// sent as no list: the count already tells the daemon there is none, and
+// the engine refuses a block of no elements. A host list that shares the
+// block of an attribute list counting some of it needs no block of its
+// own, and keeps its reference to that one.
 bool_t xdr_attrInfoReq(XDR *xdrs, struct attrInfoReq *req, ZORHeader *hdr)
 {
-    return xdr_complexNamed_("xdr_attrInfoReq", xdrs, req, _attrInfoReq, hdr);
+    if (xdrs == NULL || req == NULL || xdrs->x_op != XDR_ENCODE)
+        return xdr_complexNamed_("xdr_attrInfoReq", xdrs, req, _attrInfoReq, hdr);
+    struct attrInfoReq sent = *req;
+    if (sent.attrNum < 1)
+        sent.attrs = NULL;
+    if (sent.hostNum < 1 && (sent.hosts != req->attrs || sent.attrs == NULL))
+        sent.hosts = NULL;
+    return xdr_complexNamed_("xdr_attrInfoReq", xdrs, &sent, _attrInfoReq, hdr);
 }
 
 bool_t xdr_attrInfoReply(XDR *xdrs, struct attrInfoReply *reply, ZORHeader *hdr)

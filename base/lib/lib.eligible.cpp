@@ -241,14 +241,18 @@ int listtask_(char ***out, hTab *table, int sort)
 // Writes "<mark> <entry>" for every entry of the sorted listing, the entry
 // in double quotes when quoted is set. Quotes do not nest: an entry that
 // holds one (a resource requirement comparing with a text) is written as
-// it is, a word that reads back the same.
+// it is, a word that reads back the same. A task of an empty name without
+// a requirement leaves no word after a separate mark, so it is written as
+// the mark joined to the separator, which reads back to that name alone.
 static int writeListing(FILE *fp, hTab *table, char mark, bool quoted)
 {
     char **list = NULL;
     int n = table != NULL ? listtask_(&list, table, 1) : 0;
     for (int i = 0; i < n; i++) {
         bool q = quoted && strchr(list[i], '"') == NULL;
-        if (fprintf(fp, q ? "%c \"%s\"\n" : "%c %s\n", mark, list[i]) < 0)
+        int rc = list[i][0] == '\0' && !q ? fprintf(fp, "%c%c\n", mark, separator())
+                                          : fprintf(fp, q ? "%c \"%s\"\n" : "%c %s\n", mark, list[i]);
+        if (rc < 0)
             return -1;
     }
     return 0;

@@ -492,4 +492,85 @@ TEST(AttrRequest, ExchangesWithTheMaster)
     EXPECT_EQ(got[4].header.opcode, ZUK_ATTR_INFO);
 }
 
+// A list set but counting nothing (a caller's calloc(0)) means no list:
+// the show request goes, and its bytes are those of the request without
+// the list.
+TEST(AttrRequest, AListCountingNothingIsSentAsNoList)
+{
+    struct Case {
+        bool info;                 // zuk_attrInfo, else zuk_attrReq
+        bool emptyHosts, emptyAttrs;
+    } cases[] = {
+        {false, false, false},     // the request without lists, of each call
+        {true, false, false},
+        {false, true, false},
+        {false, false, true},
+        {false, true, true},
+        {true, true, false},
+        {true, false, true},
+    };
+    BatchdPeer peer;
+    Conf conf(portLine("ZUK_KVD_PORT", peer.port()));
+    AttrReply listed;
+    ZORHeader hdr = hdrOf(34);
+    std::vector<char> reply = encodeWith(xdr_attrInfoReply, &listed.reply, &hdr);
+    for (const Case &c : cases)
+        peer.push(codeAnswer(0, c.info ? std::string(reply.begin(), reply.end()) : ""));
+    expectInChild([&] {
+        conf.start();
+        for (const Case &c : cases) {
+            Req show(ATTR_ACTION_SHOW, {}, {});
+            if (c.emptyHosts)
+                show.r.hosts = (char **)malloc(sizeof(char *));
+            if (c.emptyAttrs)
+                show.r.attrs = (char **)malloc(sizeof(char *));
+            if (c.info) {
+                struct attrInfoReply *got = NULL;
+                EXPECT_EQ(zuk_attrInfo(&show.r, &got), 0) << c.emptyHosts << c.emptyAttrs;
+                EXPECT_EQ(zukerrno, ZUKE_NO_ERROR);
+                freeAttrInfoReply(&got);
+            } else {
+                char *msg = NULL;
+                EXPECT_EQ(zuk_attrReq(&show.r, &msg), 0) << c.emptyHosts << c.emptyAttrs;
+                EXPECT_EQ(zukerrno, ZUKE_NO_ERROR);
+                free(msg);
+            }
+        }
+    });
+    auto got = peer.requests();
+    ASSERT_EQ(got.size(), std::size(cases));
+    auto body = [](const PeerRequest &r) {
+        PeerAuth auth;
+        EXPECT_TRUE(parseAuth(r.body, &auth));
+        return r.body.substr(auth.size);
+    };
+    for (size_t i = 0; i < got.size(); i++) {
+        const PeerRequest &none = got[cases[i].info ? 1 : 0];
+        EXPECT_EQ(got[i].header.opcode, cases[i].info ? ZUK_ATTR_INFO : ZUK_ATTR_REQ) << i;
+        EXPECT_EQ(body(got[i]), body(none)) << i;
+    }
+
+    // Both lists on one block, one of them counting nothing: a host list
+    // that shares the counted attribute list's block keeps its reference to
+    // it; an attribute list counting nothing goes as none, and the host list
+    // carries the block.
+    char *names[] = {(char *)"a1", (char *)"a2"};
+    struct {
+        int attrNum, hostNum;
+        bool shared;   // decoded back, the lists are one block
+    } onOneBlock[] = {{2, 0, true}, {0, 2, false}};
+    for (const auto &c : onOneBlock) {
+        struct attrInfoReq req = {ATTR_ACTION_SHOW, c.attrNum, names, c.hostNum, names, NULL, NULL};
+        bool_t ok = FALSE;
+        std::vector<char> bytes = encodeWith(xdr_attrInfoReq, &req, &hdr, &ok);
+        ASSERT_TRUE(ok) << c.attrNum;
+        struct attrInfoReq back;
+        memset(&back, 0, sizeof back);
+        ASSERT_TRUE(decodeWith(xdr_attrInfoReq, bytes, &back, &hdr));
+        EXPECT_EQ(back.hosts == back.attrs, c.shared) << c.attrNum;
+        EXPECT_EQ(back.attrs == NULL, c.attrNum == 0);
+        freeAttrInfoReqFields(&back);
+    }
+}
+
 }  // namespace

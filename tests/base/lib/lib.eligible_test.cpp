@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <cstdlib>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 #include "zo.h"
@@ -233,4 +235,100 @@ TEST(TaskLists, QuotesInARequirementSurviveAWrite)
     EXPECT_NE(h_getEnt_(&remote, "my tool"), nullptr);
     h_freeTab_(&local, HTAB_FREE_DATA);
     h_freeTab_(&remote, HTAB_FREE_DATA);
+}
+
+namespace {
+
+// A table's entries: each name with its requirement, or none.
+using Entries = std::map<std::string, std::optional<std::string>>;
+
+Entries entries(hTab *table)
+{
+    Entries e;
+    hTabIter iter;
+    for (hEnt *x = h_firstEnt_(table, &iter); x != nullptr; x = h_nextEnt_(&iter))
+        e[x->key] = x->data != nullptr ? std::optional<std::string>((const char *)x->data) : std::nullopt;
+    return e;
+}
+
+// The four tables of a task file: local and remote tasks and their
+// recorded removals.
+struct TaskTables {
+    hTab t[4];
+    TaskTables()
+    {
+        for (hTab &x : t)
+            h_initTab_(&x, 0);
+    }
+    ~TaskTables()
+    {
+        for (hTab &x : t)
+            h_freeTab_(&x, HTAB_FREE_DATA);
+    }
+    int write(const std::string &path) { return writetaskfile_(path.c_str(), &t[2], &t[3], &t[0], &t[1]); }
+    int read(const std::string &path) { return readtaskfile_(path.c_str(), &t[2], &t[3], &t[0], &t[1], 1); }
+    std::vector<Entries> all()
+    {
+        std::vector<Entries> v;
+        for (hTab &x : t)
+            v.push_back(entries(&x));
+        return v;
+    }
+};
+
+} // namespace
+
+// Whatever the tables hold, the file written of them reads back to the
+// same tables; a task of an empty name is written as its sign and the
+// separator, which reads back to that name alone.
+TEST(TaskLists, AWrittenFileReadsBackToTheSameTables)
+{
+    struct Case {
+        const char *what;
+        const char *trs;                      // ZOR_TRS, or unset
+        const char *file;                     // read first into the tables, or none
+        std::vector<const char *> tasks[4];   // then inserted: local, remote, removals of each
+        const char *line;                     // a line the written file holds
+    } cases[] = {
+        {"an empty local task", nullptr, nullptr, {{"", "vi"}, {"make/type==any"}, {}, {}}, "\n+/\n"},
+        {"an empty local task with a requirement", nullptr, nullptr, {{"/mem>1"}, {}, {}, {}}, "\n+ /mem>1\n"},
+        {"an empty remote task", nullptr, nullptr, {{}, {"/", "cc"}, {}, {}}, "\n+ \"\"\n"},
+        {"an empty remote task with a requirement", nullptr, nullptr, {{}, {"/mem>1"}, {}, {}}, "\n+ \"/mem>1\"\n"},
+        {"empty removals", nullptr, nullptr, {{"ls"}, {"cc"}, {"/", "cat"}, {"", "gone/x"}},
+         "Begin LocalTasks\n+ ls\n-/\n- cat\nEnd LocalTasks\n\nBegin RemoteTasks\n+ \"cc\"\n-/\n- gone/x\n"},
+        {"a file of /, vi, zsh and a remote task", nullptr,
+         "Begin LocalTasks\n/\nvi\n+ zsh\nEnd LocalTasks\nBegin RemoteTasks\nmake/type==any\nEnd RemoteTasks\n",
+         {{}, {}, {}, {}}, "Begin LocalTasks\n+/\n+ vi\n+ zsh\nEnd LocalTasks\n"},
+        {"empty names with another separator", ":", nullptr, {{":", "vi"}, {"", "mv/x"}, {}, {}}, "\n+:\n"},
+        {"empty removals with another separator", ":", nullptr, {{"ls"}, {}, {""}, {":"}},
+         "\n-:\nEnd LocalTasks\n\nBegin RemoteTasks\n-:\n"},
+    };
+    TempDir d;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ScopedEnv trs("ZOR_TRS", c.trs);
+        TaskTables once;
+        if (c.file != nullptr) {
+            ASSERT_EQ(once.read(d.write("in.task", c.file)), 0);
+        }
+        for (int i = 0; i < 4; i++)
+            for (const char *task : c.tasks[i])
+                ASSERT_EQ(inserttask_(task, &once.t[i]), 0);
+        std::string out = d.file("out.task");
+        ASSERT_EQ(once.write(out), 0);
+        EXPECT_NE(testsupport::readFile(out).find(c.line), std::string::npos) << testsupport::readFile(out);
+        TaskTables back;
+        EXPECT_EQ(back.read(out), 0) << testsupport::readFile(out);
+        EXPECT_EQ(back.all(), once.all()) << testsupport::readFile(out);
+    }
+
+    // The line of an empty name keeps every other task of the file.
+    TaskTables read;
+    ASSERT_EQ(read.read(d.write("in.task", "Begin LocalTasks\n/\nvi\n+ zsh\n+/\nEnd LocalTasks\n"
+                                           "Begin RemoteTasks\nmake/type==any\nEnd RemoteTasks\n")),
+              0);
+    EXPECT_EQ(read.all(), (std::vector<Entries>{{{"", std::nullopt}, {"vi", std::nullopt}, {"zsh", std::nullopt}},
+                                                {{"make", "type==any"}},
+                                                {},
+                                                {}}));
 }
