@@ -28,10 +28,16 @@ install(TARGETS zo zuk EXPORT zuk-static ARCHIVE DESTINATION ${CMAKE_INSTALL_LIB
 # zuk::zo and zuk::zuk name the libraries that were built, as CMake's own
 # BUILD_SHARED_LIBS has it: without the shared libraries they stand for the
 # archives, so that a consumer links zuk::zuk whatever the tree holds.
+#
+# The config names the targets files of its own kind only: an install of
+# the other kind into the same prefix leaves its files there, and those of
+# the shared libraries define zuk::zo and zuk::zuk as well.
 if(TARVO_SHARED_LIBS)
   set(ZUK_CONFIG_DEFAULT_KIND "shared libraries")
+  set(ZUK_CONFIG_SHARED_TARGETS "include(\"\${CMAKE_CURRENT_LIST_DIR}/zuk-shared-targets.cmake\")\n")
 else()
   set(ZUK_CONFIG_DEFAULT_KIND "archives, as no shared libraries were built")
+  set(ZUK_CONFIG_SHARED_TARGETS "")
   foreach(lib zo zuk)
     add_library(${lib}_default INTERFACE)
     set_target_properties(${lib}_default PROPERTIES EXPORT_NAME ${lib})
@@ -46,6 +52,24 @@ if(TARVO_SHARED_LIBS)
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT dev)
   install(EXPORT zuk-shared NAMESPACE zuk:: FILE zuk-shared-targets.cmake
     DESTINATION ${ZUK_CMAKE_DIR} COMPONENT dev)
+else()
+  # An earlier install of the shared libraries leaves their link names
+  # (lib<name>.so -> lib<name>.so.<major>) beside the archives, and a link
+  # by name (-lzuk, as zuk.pc has it) takes the shared library then. The
+  # link names go; the shared libraries stay for the programs linked with
+  # them.
+  install(CODE "
+    foreach(lib zo zuk)
+      set(namelink \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/lib\${lib}.so\")
+      if(IS_SYMLINK \"\${namelink}\")
+        file(READ_SYMLINK \"\${namelink}\" target)
+        if(target MATCHES \"^lib\${lib}\\\\.so\\\\.[0-9]+$\")
+          message(STATUS \"Removing: \${namelink}\")
+          file(REMOVE \"\${namelink}\")
+        endif()
+      endif()
+    endforeach()
+  " COMPONENT dev)
 endif()
 
 include(CMakePackageConfigHelpers)

@@ -9,22 +9,37 @@
 # the master-daemon peer's jobs, as the installed tarvo does. A build
 # configured without TARVO_SHARED_LIBS installs the archives alone: there
 # the plain links take the archives and no shared library of ours.
-#   scripts/install_test.sh BUILD_DIR
+#   scripts/install_test.sh BUILD_DIR [OTHER_BUILD_DIR]
+# OTHER_BUILD_DIR, a build directory of the other kind, is installed into
+# one prefix with BUILD_DIR, once before it and once after it, as a
+# reinstall over an earlier configure does: each tree serves the consumers,
+# plain and static, as the last install's kind has it.
 set -euo pipefail
 SRC=$(cd "$(dirname "$0")/.." && pwd)
-BUILD=$(cd "${1:?usage: install_test.sh BUILD_DIR}" && pwd)
-source "$SRC/scripts/peers.sh"
-# What the tree must hold follows from how the build was configured, not
-# from what it installed.
-shared=$(sed -n 's/^TARVO_SHARED_LIBS:BOOL=//p' "$BUILD/CMakeCache.txt")
-# CMake's true constants.
-case ${shared^^} in ON | 1 | TRUE | YES | Y) shared=ON ;; esac
-if [ "$shared" = ON ]; then
-  echo "libraries built: shared and archives"
-else
-  shared=OFF
-  echo "libraries built: archives only"
+usage="usage: install_test.sh BUILD_DIR [OTHER_BUILD_DIR]"
+BUILD=$(cd "${1:?$usage}" && pwd)
+OTHER=
+if [ $# -gt 1 ]; then
+  OTHER=$(cd "$2" && pwd)
 fi
+# What a tree must hold follows from how its build was configured, not
+# from what it installed.
+shared_libs() {
+  local v
+  v=$(sed -n 's/^TARVO_SHARED_LIBS:BOOL=//p' "$1/CMakeCache.txt")
+  # CMake's true constants.
+  case ${v^^} in ON | 1 | TRUE | YES | Y) echo ON ;; *) echo OFF ;; esac
+}
+kind() {
+  case $1 in ON) echo "shared and archives" ;; *) echo "archives only" ;; esac
+}
+shared=$(shared_libs "$BUILD")
+echo "libraries built: $(kind $shared)"
+if [ -n "$OTHER" ] && [ "$(shared_libs "$OTHER")" = $shared ]; then
+  echo "install_test.sh: $OTHER is not of the other kind ($(kind $shared) as $BUILD)" >&2
+  exit 2
+fi
+source "$SRC/scripts/peers.sh"
 
 cmake --install "$BUILD" --prefix "$RUN/staged" >"$RUN/install.log"
 mv "$RUN/staged" "$RUN/tree"
@@ -88,52 +103,70 @@ fi
 # The consumer: pkg-config, plain and static (the archives by name, the
 # rest as the private dependencies say); find_package, with zuk::zuk and
 # with zuk::zuk_static.
+#   build_consumers TREE DIR: the four programs in DIR
 CXX=${CXX:-g++}
-src=$SRC/tests/install/consumer.cpp
-read -r -a cflags <<<"$(pkg-config --cflags zuk)"
-read -r -a plain_libs <<<"$(pkg-config --libs zuk)"
-read -r -a static_libs <<<"$(pkg-config --static --libs zuk | sed 's/-lzuk\b/-l:libzuk.a/; s/-lzo\b/-l:libzo.a/')"
-"$CXX" -o "$RUN/pkgconfig" "$src" "${cflags[@]}" "${plain_libs[@]}"
-"$CXX" -o "$RUN/pkgconfig-static" "$src" "${cflags[@]}" "${static_libs[@]}"
-for prog in cmake cmake-static; do
-  static=OFF
-  [ $prog = cmake-static ] && static=ON
-  cmake -S "$SRC/tests/install" -B "$RUN/build-$prog" -DCMAKE_PREFIX_PATH="$TREE" \
-    -DZUK_CONSUMER_STATIC=$static >"$RUN/build-$prog.log" 2>&1 &&
-    cmake --build "$RUN/build-$prog" >>"$RUN/build-$prog.log" 2>&1 ||
-    { cat "$RUN/build-$prog.log" >&2; fail "find_package build ($prog)"; continue; }
-  cp "$RUN/build-$prog/consumer" "$RUN/$prog"
-done
+build_consumers() {
+  local tree=$1 dir=$2 src=$SRC/tests/install prog static
+  local -a cflags plain_libs static_libs
+  local -x PKG_CONFIG_PATH
+  PKG_CONFIG_PATH=$(dirname "$(find "$tree" -name zuk.pc)")
+  mkdir -p "$dir"
+  read -r -a cflags <<<"$(pkg-config --cflags zuk)"
+  read -r -a plain_libs <<<"$(pkg-config --libs zuk)"
+  read -r -a static_libs <<<"$(pkg-config --static --libs zuk | sed 's/-lzuk\b/-l:libzuk.a/; s/-lzo\b/-l:libzo.a/')"
+  "$CXX" -o "$dir/pkgconfig" "$src/consumer.cpp" "${cflags[@]}" "${plain_libs[@]}"
+  "$CXX" -o "$dir/pkgconfig-static" "$src/consumer.cpp" "${cflags[@]}" "${static_libs[@]}"
+  for prog in cmake cmake-static; do
+    static=OFF
+    [ $prog = cmake-static ] && static=ON
+    cmake -S "$src" -B "$dir/build-$prog" -DCMAKE_PREFIX_PATH="$tree" \
+      -DZUK_CONSUMER_STATIC=$static >"$dir/build-$prog.log" 2>&1 &&
+      cmake --build "$dir/build-$prog" >>"$dir/build-$prog.log" 2>&1 ||
+      { cat "$dir/build-$prog.log" >&2; fail "find_package build ($prog)"; continue; }
+    cp "$dir/build-$prog/consumer" "$dir/$prog"
+  done
+}
 
+# run_consumers DIR LIBDIR SHARED: each program of DIR lists the peer's
+# jobs, with the shared libraries of LIBDIR where its links took them: the
+# plain links do where SHARED is ON.
+run_consumers() {
+  local dir=$1 libdir=$2 shared=$3 prog bin links loaded label want_dump
+  label=${dir#"$RUN"}
+  label=${label#/}
+  label=${label:+$label/}
+  for prog in pkgconfig pkgconfig-static cmake cmake-static; do
+    bin=$dir/$prog
+    [ -x "$bin" ] || continue
+    links=static
+    [ $shared = ON ] && [ "${prog%-static}" = "$prog" ] && links=shared
+    case $links:$(readelf -d "$bin") in
+      shared:*"[libzuk.so.1]"*) ;;
+      shared:*) fail "$label$prog does not load libzuk.so.1" ;;
+      static:*"[libzuk.so"* | static:*"[libzo.so"*) fail "$label$prog loads the shared libraries" ;;
+    esac
+    # The shared libraries come from the tree, whatever the system has.
+    if ! LD_LIBRARY_PATH=$libdir "$bin" >"$bin.out" 2>"$bin.err"; then
+      fail "$label$prog failed: $(cat "$bin.err")"
+    elif ! diff -u "$SRC/tests/install/expected_jobs.txt" "$bin.out"; then
+      fail "$label$prog printed other jobs"
+    else
+      echo "$label$prog: $(tail -1 "$bin.out")"
+    fi
+    want_dump="consumer: ai_flags=<2> ai_family=<2> ai_socktype=<1> ai_protocol=<6> ai_addrlen=<16> ai_addr=<127.0.0.1:4242> ai_canonname=<localhost>"
+    grep -qF "consumer: Address returned for host localhost" "$bin.err" && grep -qF "$want_dump" "$bin.err" ||
+      fail "$label$prog did not dump its address-info chain: $(cat "$bin.err")"
+    if [ $links:$prog = shared:pkgconfig ]; then
+      loaded=$(LD_LIBRARY_PATH=$libdir ldd "$bin")
+      case $loaded in *"libzuk.so.1 => $libdir/"*) ;; *) fail "$label$prog takes libzuk.so.1 from elsewhere" ;; esac
+    fi
+  done
+}
+
+build_consumers "$TREE" "$RUN"
 start_peers "$BUILD" --user alice
 export ZOR_ENVDIR=$RUN
-for prog in pkgconfig pkgconfig-static cmake cmake-static; do
-  bin=$RUN/$prog
-  [ -x "$bin" ] || continue
-  # The plain links take the shared libraries where the tree has them.
-  links=static
-  [ $shared = ON ] && [ "${prog%-static}" = "$prog" ] && links=shared
-  case $links:$(readelf -d "$bin") in
-    shared:*"[libzuk.so.1]"*) ;;
-    shared:*) fail "$prog does not load libzuk.so.1" ;;
-    static:*"[libzuk.so"* | static:*"[libzo.so"*) fail "$prog loads the shared libraries" ;;
-  esac
-  # The shared libraries come from the moved tree, whatever the system has.
-  if ! LD_LIBRARY_PATH=$LIBDIR "$bin" >"$RUN/$prog.out" 2>"$RUN/$prog.err"; then
-    fail "$prog failed: $(cat "$RUN/$prog.err")"
-  elif ! diff -u "$SRC/tests/install/expected_jobs.txt" "$RUN/$prog.out"; then
-    fail "$prog printed other jobs"
-  else
-    echo "$prog: $(tail -1 "$RUN/$prog.out")"
-  fi
-  want_dump="consumer: ai_flags=<2> ai_family=<2> ai_socktype=<1> ai_protocol=<6> ai_addrlen=<16> ai_addr=<127.0.0.1:4242> ai_canonname=<localhost>"
-  grep -qF "consumer: Address returned for host localhost" "$RUN/$prog.err" && grep -qF "$want_dump" "$RUN/$prog.err" ||
-    fail "$prog did not dump its address-info chain: $(cat "$RUN/$prog.err")"
-  if [ $links:$prog = shared:pkgconfig ]; then
-    loaded=$(LD_LIBRARY_PATH=$LIBDIR ldd "$bin")
-    case $loaded in *"libzuk.so.1 => $LIBDIR/"*) ;; *) fail "$prog takes libzuk.so.1 from elsewhere" ;; esac
-  fi
-done
+run_consumers "$RUN" "$LIBDIR" $shared
 
 # The installed command: the same jobs (its table shows an array element
 # by its job number), and the version the packages carry.
@@ -149,6 +182,29 @@ case $banner in
   "ZOR $(pkg-config --modversion zuk) "*) echo "installed tarvo -V: $banner" ;;
   *) fail "tarvo -V says '$banner', the tree is version $(pkg-config --modversion zuk)" ;;
 esac
+
+# One prefix, the two kinds installed one after the other, in either order:
+# the last install's kind is what the tree serves. The earlier one leaves
+# its files behind, which the consumers must not take: the shared
+# libraries' targets files and their link names.
+if [ -n "$OTHER" ]; then
+  for order in over under; do
+    first=$OTHER last=$BUILD
+    [ $order = under ] && first=$BUILD last=$OTHER
+    tree=$RUN/$order
+    cmake --install "$first" --prefix "$tree/prefix" >"$tree.log"
+    # The earlier install is older than the files of the last, as an
+    # earlier install is: cmake --install keeps any file whose time is
+    # within a second of its new one, whatever either holds, and the two
+    # builds may have been made side by side.
+    find "$tree/prefix" -exec touch -h -d @946684800 {} +
+    cmake --install "$last" --prefix "$tree/prefix" >>"$tree.log"
+    echo "$order: $(kind "$(shared_libs "$first")") installed, then $(kind "$(shared_libs "$last")")"
+    build_consumers "$tree/prefix" "$tree"
+    treelib=$(dirname "$(dirname "$(find "$tree/prefix" -name zuk.pc)")")
+    run_consumers "$tree" "$treelib" "$(shared_libs "$last")"
+  done
+fi
 
 [ $failed = 0 ] && echo "install test: passed"
 exit $failed

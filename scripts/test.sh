@@ -12,7 +12,9 @@
 #     sanitized build, where they mean most; leaving their 72 programs out
 #     here keeps CI short on two cores); it is then installed and packaged, and
 #     both are checked (scripts/install_test.sh, scripts/package_test.sh;
-#     PACKAGE_CHROOT=1 also installs the packages on a clean Debian 12);
+#     PACKAGE_CHROOT=1 also installs the packages on a clean Debian 12), its
+#     install also into one prefix with the Release build's, in either
+#     order;
 #   - a Release build of the command, the master-daemon peer program and the
 #     event log's workload for the instruction-budget checks (ctest -L
 #     budget): the budgets are counts of that build; it makes the libraries
@@ -65,9 +67,21 @@ defaultBuild() {
 defaultTests() {
   ctest --test-dir "$BUILD-rel" --output-on-failure -j "$JOBS" --timeout 600
 }
+# Waits for a step of the other chain to end, and says whether it passed.
+passed() {
+  until [ -s "$logs/$1.rc" ]; do sleep 1; done
+  [ "$(cat "$logs/$1.rc")" = 0 ]
+}
+# The install is also checked over the Release build's tree of archives and
+# under it, once the other chain has made and checked that tree.
 installAndPackages() {
-  bash scripts/install_test.sh "$BUILD-rel" &&
-    bash scripts/package_test.sh "$BUILD-rel" ${PACKAGE_CHROOT:+--chroot}
+  bash scripts/package_test.sh "$BUILD-rel" ${PACKAGE_CHROOT:+--chroot} || return
+  if passed install-archives; then
+    bash scripts/install_test.sh "$BUILD-rel" "$BUILD-bench"
+  else
+    echo "install-archives failed: the default build's install is checked alone"
+    bash scripts/install_test.sh "$BUILD-rel"
+  fi
 }
 benchBuild() {
   nice -n 10 cmake -S . -B "$BUILD-bench" -DCMAKE_BUILD_TYPE=Release -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
