@@ -101,8 +101,9 @@ inline Wire headWire(const HeadFixture &h, int version)
     return w;
 }
 
-// The submission inside a job record, at version 34; strings not named
-// here travel empty, counts as 0.
+// The submission inside a job record, at version 34 (or a version from 27
+// on, without what 30 added below it); strings not named here travel
+// empty, counts as 0.
 struct SubmissionFixture {
     int options = 0;
     std::string queue = "normal";
@@ -137,7 +138,7 @@ struct SubmissionFixture {
     std::array<int64_t, 12> rLimits64 = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 };
 
-inline Wire submissionWire34(const SubmissionFixture &s, unsigned flags)
+inline Wire submissionWire34(const SubmissionFixture &s, unsigned flags, int version = 34)
 {
     Wire w;
     w.i(s.options).s(s.queue).s(s.resReq).i(s.numProcessors);
@@ -167,6 +168,8 @@ inline Wire submissionWire34(const SubmissionFixture &s, unsigned flags)
     w.i(0);                                                  // user ticket
     w.s(s.cwd).s("").s("").s("");                            // subcwd, outdir, templates, actions
     w.i(0).i(0).i(0);                                        // network requirement
+    if (version < 30)
+        return w;
     w.s("").elem(Wire().i(0));                               // host file, allocated hosts
     w.i(0).s("");                                            // stage-in files, data group
     if (flags & 0x8)

@@ -928,6 +928,69 @@ TEST(JobInfoReplyCodec, DecodingOverTheLastRecordEqualsAFreshDecode)
     }
 }
 
+// A record of a peer below version 34 carries no start-time estimation.
+// Sent on at version 34 it says so; the record read back has the all-zero
+// estimation that a decoder gives every record of that version, and only
+// there do its bytes differ (1 and five zero members for the 0). Read
+// again, that record gives its own bytes back. Version 29 is the oldest
+// whose record, read into a fresh one, goes out again: below it texts the
+// encoder needs are not sent, and stay unset.
+TEST(JobInfoReplyCodec, OlderPeersRecordSentOnComesBackWithAZeroEstimation)
+{
+    JobFixture j;
+    j.toHosts = {}, j.loads = {}, j.reasonTb = {}, j.msgs = {}, j.ver15Texts = {}, j.reserveItems = {};
+    j.ver21Hosts = {}, j.hasGk = false, j.networks = {};
+    Wire sub = submissionWire34(SubmissionFixture(), 0, 29);
+    Bytes old = jobReplyWire(j, 29, 0, false, &sub).bytes;
+    for (bool inPlace : {false, true}) {
+        SCOPED_TRACE(inPlace ? "in place" : "whole");
+        ZORHeader h29 = hdrOf(29);
+        TestReader reader;
+        jobInfoReply whole = emptyReply();
+        jobInfoReply *r = inPlace ? &reader.rd.job : &whole;
+        u_int used = 0;
+        if (inPlace) {
+            ASSERT_TRUE(reader.read(old, &h29));
+        } else {
+            ASSERT_TRUE(decodeWith(xdr_jobInfoReply, old, r, &h29, &used));
+            EXPECT_EQ(used, old.size());
+        }
+        EXPECT_EQ(r->estResults, nullptr);
+        ZORHeader h = hdrOf(34);
+        Bytes first = encodeWith(xdr_jobInfoReply, r, &h);
+        disposeReply(&whole);
+        ASSERT_FALSE(first.empty());
+
+        jobInfoReply back = emptyReply();
+        ASSERT_TRUE(decodeWith(xdr_jobInfoReply, first, &back, &h, &used));
+        EXPECT_EQ(used, first.size());
+        ASSERT_NE(back.estResults, nullptr);
+        EXPECT_EQ(back.estResults->flag, 0);
+        EXPECT_EQ(back.estResults->estJobStartTime, 0);
+        EXPECT_EQ(back.estResults->estJobAlloc, nullptr);
+        EXPECT_EQ(back.estResults->estStartTime, 0);
+        EXPECT_EQ(back.estResults->estUpdateTime, 0);
+        EXPECT_STREQ(back.ver29Text, j.ver29Text.c_str());
+        // After the estimation: the pending times, the usage pairs, the
+        // priority text and the extended block.
+        Wire tail = Wire().i(0).i(0).i(0).add(emptyKvpWire()).s("").add(Wire{extJobBytes(&back.extJobInfoEnt)});
+        ASSERT_GT(first.size(), tail.bytes.size() + 4);
+        const size_t at = first.size() - tail.bytes.size() - 4;
+        Bytes head(first.begin(), first.begin() + (long)at);
+        EXPECT_EQ(first, Wire{head}.i(0).add(tail).bytes);
+        ZORHeader h2 = hdrOf(34);
+        Bytes second = encodeWith(xdr_jobInfoReply, &back, &h2);
+        EXPECT_EQ(second, Wire{head}.i(1).i(0).i(0).s("").i(0).i(0).add(tail).bytes);
+        disposeReply(&back);
+
+        jobInfoReply again = emptyReply();
+        ASSERT_TRUE(decodeWith(xdr_jobInfoReply, second, &again, &h2));
+        ZORHeader h3 = hdrOf(34);
+        EXPECT_EQ(encodeWith(xdr_jobInfoReply, &again, &h3), second);
+        disposeReply(&again);
+    }
+}
+
 // The pass before a read frees the texts that an older peer's defaults or
 // the conversion left in the record and its lists, and forgets those of
 // the message before: records read in turn, their lists growing and

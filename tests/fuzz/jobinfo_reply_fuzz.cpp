@@ -57,14 +57,33 @@ bool encodeOut(jobInfoReply *r, ZORHeader *hdr, size_t inputSize, std::vector<ch
 // the codec keeps.
 // A reader's record is encoded from a copy of its members and the copy not
 // released: the reader's release passes over its own.
+// A record from a peer below version 34 has no start-time estimation, and
+// goes out saying so; a current decoder gives every record one, all zero
+// when none travelled, so what comes back is this record with a zero
+// estimation, and its bytes are those of that record.
 static bool readerRecord = false;
 void sendOn(jobInfoReply *r, const ZORHeader &decodedWith, size_t inputSize)
 {
-    ZORHeader h = decodedWith;
-    h.version = ZOR_HEADER_VERSION;
-    h.reserved0 = 0;
-    std::vector<char> first, second;
+    auto current = [&decodedWith]() {
+        ZORHeader h = decodedWith;
+        h.version = ZOR_HEADER_VERSION;
+        h.reserved0 = 0;
+        return h;
+    };
+    ZORHeader h = current();
+    std::vector<char> first, second, zeroEstimate;
     bool sent = encodeOut(r, &h, inputSize, &first);
+    const std::vector<char> *comesBack = &first;
+    bool fits = sent;
+    if (sent && r->estResults == NULL) {
+        struct estResults none;
+        memset(&none, 0, sizeof none);
+        ZORHeader z = current();
+        r->estResults = &none;
+        fits = encodeOut(r, &z, inputSize, &zeroEstimate);
+        r->estResults = NULL;
+        comesBack = &zeroEstimate;
+    }
     if (!readerRecord)
         freeJobInfoReply(r);
     *r = emptyReply();
@@ -73,9 +92,10 @@ void sendOn(jobInfoReply *r, const ZORHeader &decodedWith, size_t inputSize)
     ZORHeader back = h;
     if (!fuzz::decodeAll(xdr_jobInfoReply, r, &back, first))
         abort();
-    ZORHeader again = h;
-    again.reserved0 = 0;
-    if (!encodeOut(r, &again, inputSize, &second) || second != first)
+    if (!fits)
+        return;
+    ZORHeader again = current();
+    if (!encodeOut(r, &again, inputSize, &second) || second != *comesBack)
         abort();
 }
 
