@@ -692,8 +692,9 @@ TEST(JobUsage, DecodedPairListsCountTheirArray)
             Bytes again = encode([&](XDR *x) { return xdr_jruKVP(x, &ru, &v34); }, &ok);
             EXPECT_TRUE(ok);
             EXPECT_EQ(ru.kvps.numKVP, c.pairs);
-            if (c.pairs == 0)
+            if (c.pairs == 0) {
                 EXPECT_EQ(again, emptyList);
+            }
         }
         xdr_zorfree(codeJruKVP, &ru, &v34);
     }
