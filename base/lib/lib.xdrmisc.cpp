@@ -886,7 +886,12 @@ const structinfo _structinfo_KVPair[] = {
 
 bool_t xdr_KVPair(XDR *xdrs, KVPair *kvp, ZORHeader *)
 {
-    return xdr_complex(xdrs, kvp, _structinfo_KVPair);
+    bool_t ok = xdr_complex(xdrs, kvp, _structinfo_KVPair);
+    // The engine keeps a count that came without its array (or whose array
+    // it refused): a list without an array holds no pairs.
+    if (xdrs->x_op == XDR_DECODE && kvp->array == NULL)
+        kvp->numKVP = 0;
+    return ok;
 }
 
 int xdrsize_KVPair(KVPair *kvp)
@@ -991,8 +996,7 @@ bool_t xdr_jruKVP(XDR *xdrs, struct jRusage *ru, ZORHeader *hdr)
             free(p->key);
             free(p->value);
         }
-        if (kvp->array != NULL)
-            kvp->numKVP = kept;
+        kvp->numKVP = kept;
         if (kept == 0) {
             free(kvp->array);
             kvp->array = NULL;
@@ -1000,7 +1004,11 @@ bool_t xdr_jruKVP(XDR *xdrs, struct jRusage *ru, ZORHeader *hdr)
         return TRUE;
     }
 
-    int own = kvp->array != NULL ? kvp->numKVP : 0;
+    // A caller's list without an array holds no pairs, whatever its count
+    // says; the pairs added here are the only ones dropped again.
+    if (kvp->array == NULL)
+        kvp->numKVP = 0;
+    int own = kvp->numKVP;
     bool_t ok = TRUE;
     if (ru->mem > INT_MAX)
         ok = appendNumberPair(kvp, JRU_MEM_KEY, ru->mem);

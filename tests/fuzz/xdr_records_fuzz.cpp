@@ -89,6 +89,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         struct jRusage ru;
         memset(&ru, 0, sizeof ru);
         xdr_jruKVP(x, &ru, &hdr);
+        // Every pair the count promises is there to read, decoded or not.
+        for (int i = 0; i < ru.kvps.numKVP; i++)
+            (void)*(char *volatile *)&ru.kvps.array[i].key;
         xdr_zorfree(codeUsageList, &ru, &hdr);
         break;
     }

@@ -7,8 +7,10 @@
 #include <string.h>
 #include <sys/stat.h>
 
+#include <initializer_list>
 #include <string>
 #include <type_traits>
+#include <utility>
 
 using namespace xdrtest;
 
@@ -621,6 +623,97 @@ TEST(JobUsage, EmptyListsReadAlikeOnAnyStream)
         for (UsageRead &g : got)
             xdr_zorfree(codeJruKVP, &g.ru, &v34);
     }
+}
+
+// A usage pair list as a peer writes it: the two types (the list: its
+// count an int, its array a reference to the pairs; a pair: two strings),
+// the list's own block holding count and reference, the further blocks,
+// then the terminator; blocks come in any order.
+const uint32_t NO_BLOCK = ~0u;
+Wire usagePairs(uint32_t count, uint32_t arrayRef, const Wire &blocks = Wire(), bool listLast = false)
+{
+    const uint32_t STRING = (uint32_t)-2, INT = 4, REF = 4;
+    Wire w;
+    w.word(2);
+    w.word(0).word(2).word(0).word(INT).word(NO_BLOCK).word(1).word(REF).word(1);
+    w.word(1).word(2).word(0).word(STRING).word(NO_BLOCK).word(1).word(STRING).word(NO_BLOCK);
+    Wire list = Wire().word(0).word(0).word(1).word(8).word(count).word(arrayRef);
+    if (listLast)
+        w.append(blocks).append(list);
+    else
+        w.append(list).append(blocks);
+    return w.word(NO_BLOCK).word(NO_BLOCK).word(NO_BLOCK).word(NO_BLOCK);
+}
+
+// Block 1: the given pairs, each its key and value as XDR strings.
+Wire pairBlock(std::initializer_list<std::pair<const char *, const char *>> pairs)
+{
+    Wire body;
+    for (const auto &[key, value] : pairs)
+        body.str(key).str(value);
+    return Wire().word(1).word(1).word((uint32_t)pairs.size()).word((uint32_t)body.b.size()).append(body);
+}
+
+// Whatever a peer sends, the decoded list counts no more pairs than its
+// array holds, and what it holds encodes again.
+TEST(JobUsage, DecodedPairListsCountTheirArray)
+{
+    ZORHeader v34 = headerOfVersion(34);
+    const Bytes emptyList = usagePairs(0, NO_BLOCK).b;
+    struct {
+        const char *what;
+        Wire wire;
+        bool decodes;
+        int pairs;
+        long mem;
+    } cases[] = {
+        {"a count without an array", usagePairs(3, NO_BLOCK), true, 0, 7},
+        {"a negative count without an array", usagePairs((uint32_t)-2, NO_BLOCK), true, 0, 7},
+        {"a count above its array", usagePairs(2, 1, pairBlock({{"own", "pair"}})), false, 0, 7},
+        {"the memory pair beside an own one",
+         usagePairs(2, 1, pairBlock({{"own", "pair"}, {"JOBRUSAGE_MEM_KEY", "3000000000"}})), true, 1, 3000000000L},
+        {"the memory pair alone", usagePairs(1, 1, pairBlock({{"JOBRUSAGE_MEM_KEY", "3000000000"}})), true, 0,
+         3000000000L},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        jRusage ru;
+        memset(&ru, 0, sizeof ru);
+        ru.mem = 7;
+        EXPECT_EQ(decode(c.wire.b, [&](XDR *x) { return xdr_jruKVP(x, &ru, &v34); }), c.decodes);
+        EXPECT_EQ(ru.kvps.numKVP, c.pairs);
+        EXPECT_EQ(ru.kvps.array == nullptr, c.pairs == 0);
+        if (c.decodes) {
+            EXPECT_EQ(ru.mem, c.mem);
+            for (int i = 0; i < ru.kvps.numKVP; i++)
+                EXPECT_STREQ(ru.kvps.array[i].key, "own");
+            ru.mem = 5;
+            bool ok = false;
+            Bytes again = encode([&](XDR *x) { return xdr_jruKVP(x, &ru, &v34); }, &ok);
+            EXPECT_TRUE(ok);
+            EXPECT_EQ(ru.kvps.numKVP, c.pairs);
+            if (c.pairs == 0) {
+                EXPECT_EQ(again, emptyList);
+            }
+        }
+        xdr_zorfree(codeJruKVP, &ru, &v34);
+    }
+
+    // A caller's list with a count but no array sends no pairs of its own,
+    // with or without the carrier pair.
+    jRusage ru;
+    memset(&ru, 0, sizeof ru);
+    ru.kvps.numKVP = 2;
+    Bytes b = encode([&](XDR *x) { return xdr_jruKVP(x, &ru, &v34); });
+    EXPECT_EQ(b, emptyList);
+    EXPECT_EQ(ru.kvps.numKVP, 0);
+    ru.kvps.numKVP = 2;
+    ru.mem = 3000000000L;
+    b = encode([&](XDR *x) { return xdr_jruKVP(x, &ru, &v34); });
+    Wire carrier = pairBlock({{"JOBRUSAGE_MEM_KEY", "3000000000"}});
+    EXPECT_TRUE(b == usagePairs(1, 1, carrier).b || b == usagePairs(1, 1, carrier, true).b);
+    EXPECT_EQ(ru.kvps.numKVP, 0);
+    EXPECT_EQ(ru.kvps.array, nullptr);
 }
 
 // ---- Key/value lists, byte blocks, ticket text, file status ----------------
