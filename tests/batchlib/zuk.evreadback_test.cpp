@@ -4,10 +4,11 @@
 // (tests/data/evreadback/digests.txt): for each input the record each
 // reader returned, written back and copied, with the batch error number
 // and zukEventErrMsg after each call. A faster reader must read every
-// input exactly as those did. The job walk and the string reader of JOB_NEW
-// lines parse their line headers by rules of their own: what they make of
-// the same inputs is held against headerdigests.txt, which a build whose
-// three header parsers were still written apart gave.
+// input exactly as those did; a digest re-set since holds the line of a
+// writer mended since, which its commit names. The job walk and the string
+// reader of JOB_NEW lines parse their line headers by rules of their own:
+// what they make of the same inputs is held against headerdigests.txt,
+// which a build whose three header parsers were still written apart gave.
 //
 // TARVO_WRITE_EVREADBACK=DIR writes the digests of this build to
 // DIR/digests.txt and DIR/headerdigests.txt instead of comparing them.
