@@ -53,7 +53,9 @@ static int gatedStr(char **cp, int open, char **field, const char *label)
     return open ? blankStr(cp, field, label) : evEmptyStr_(field);
 }
 
-// The options of a file transfer: a run of digits that something follows.
+// The options of a file transfer: a run of digits that something follows
+// gives the length; the value is the number at the text as "%d" takes it,
+// sign included, so that whatever " %d" wrote reads back (0 for no number).
 static int stripDigit4JobNew(const char *text, int *value, int *length)
 {
     const char *p = text;
@@ -61,15 +63,13 @@ static int stripDigit4JobNew(const char *text, int *value, int *length)
         p++;
     if (*p == '\0')
         return -1;
-    const char *digits = p;
     while (*p >= '0' && *p <= '9')
         p++;
     if (*p == '\0')
         return -1;
-    long long v = 0;
-    for (const char *d = digits; d < p && v <= INT_MAX; d++)
-        v = v * 10 + (*d - '0');
-    *value = (int)v;
+    const char *at = text;
+    long long v;
+    *value = evTakeNum_(&at, &v) ? (int)v : 0;
     *length = (int)(p - text);
     return 0;
 }

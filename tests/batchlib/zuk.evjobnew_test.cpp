@@ -242,10 +242,15 @@ TEST_F(EventJobLines, GatesOfLaterFields)
 // Lines whose record the writer once wrote otherwise than they read: read,
 // written, read and written again, the line stays the same and the field
 // keeps the value first read. Lines older than fields that the writer puts
-// before a field their reader takes whatever the version.
+// before a field their reader takes whatever the version, and file
+// transfer options that " %d" writes with a sign.
 TEST_F(EventJobLines, LinesReadBackAsWritten)
 {
     const std::string v3 = " \"m\" \"p\" 9 \"linux\" \"/bin/sh\" \"te\" \"g\" \"x\" ";
+    auto transfer = [](const char *options) {
+        std::string line = newLine("JOB_NEW", "2.2", unlimited, " \"m\" \"p\"");
+        return line.replace(line.rfind(" 0 \"m\""), 2, std::string(" 1 \"a\" \"b\" ") + options);
+    };
     const std::string mod2 = "\" 1000 \"123\" 0 512 0 0 \"ann\" 1 2 3 4 5 6 7" + unlimited +
                              " \"/home/ann\" \"job.sh\" \"hostA\" \"/tmp\" 0 1 \"linux\" 42";
     struct {
@@ -262,6 +267,9 @@ TEST_F(EventJobLines, LinesReadBackAsWritten)
          "licenseProject", "lic"},
         // JOB_MODIFY2's userPriority (options2 0x200) after the delOptions2 of 4.0.
         {"\"JOB_MODIFY2\" \"3.1" + mod2, "userPriority", "42"},
+        // Options past 32 bits, and negative ones.
+        {transfer("3327254926"), "xf[0]", "a|b|-967712370"},
+        {transfer("-5"), "xf[0]", "a|b|-5"},
     };
     for (const auto &c : cases) {
         eventRec rec;
