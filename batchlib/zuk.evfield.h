@@ -155,16 +155,26 @@ void evFreeList_(int count, char ***list);
 locale_t evCLocale_();
 
 // Version gates on the record's version, with the tolerance that makes the
-// float of "9.1" equal to 9.1. Inline: a line passes dozens of them.
+// float of "9.1" equal to 9.1. Inline: a line passes dozens of them. The
+// forms with v test a version of the caller's (a writer's record).
+inline int evVersionEquals_(double v, double x)
+{
+    return fabs(v - x) <= 1e-5 * fabs(v);
+}
+
+inline int evAtLeast_(double v, double x)
+{
+    return evVersionEquals_(v, x) || v > x;
+}
+
 inline int evVersionEquals_(double x)
 {
-    double v = version;
-    return fabs(v - x) <= 1e-5 * fabs(v);
+    return evVersionEquals_((double)version, x);
 }
 
 inline int evAtLeast_(double x)
 {
-    return evVersionEquals_(x) || (double)version > x;
+    return evAtLeast_((double)version, x);
 }
 
 inline int evAbove_(double x)

@@ -294,7 +294,18 @@ int putNames(evOut_ *fp, int bit, int count, char **array)
 
 } // namespace
 
-int writeJobMod(evOut_ *fp, struct jobMod2Log *r)
+// Whether a line of the given version carries delOptions2. A reader older
+// than 4.0 has no such field and takes userPriority, whatever its version,
+// from the number there when no spooled file stands between them, so such
+// a line leaves it out; that reader sets it to 0 all the same.
+static int putsDelOptions2(const char *version, int o2)
+{
+    if (version == NULL || (o2 & (O2_PRIORITY | O2_IN_FILE_SPOOL | O2_COMMAND_SPOOL)) != O2_PRIORITY)
+        return 1;
+    return evAtLeast_(getEventLogVersionNumber(version), 4.0);
+}
+
+int writeJobMod(evOut_ *fp, struct jobMod2Log *r, const char *version)
 {
     evLimitsOut_(r->rLimits64, r->rLimits);
     char *flat[] = {r->dependCond, r->preExecCmd, r->postExecCmd, r->requeueEValues};
@@ -337,7 +348,7 @@ int writeJobMod(evOut_ *fp, struct jobMod2Log *r)
         (rc = evPutIf_(fp, o & O_USER_GROUP, r->userGroup)) ||
         (rc = evPutIf_(fp, o & O_EXCEPTION, r->exceptList)))
         return rc;
-    if ((rc = evPutf_(fp, " %d", r->delOptions2)) ||
+    if ((putsDelOptions2(version, o2) && (rc = evPutf_(fp, " %d", r->delOptions2))) ||
         (rc = evPutIf_(fp, o2 & O2_IN_FILE_SPOOL, r->inFileSpool)) ||
         (rc = evPutIf_(fp, o2 & O2_COMMAND_SPOOL, r->commandSpool)) ||
         (rc = putIntIf(fp, o2 & O2_PRIORITY, r->userPriority)) ||
@@ -430,5 +441,5 @@ int cpJobModEvent(struct jobMod2Log *dst, const struct jobMod2Log *src)
 // The stream forms: the fields made in a line buffer of the call's own.
 int writeJobMod(FILE *fp, struct jobMod2Log *r)
 {
-    return evStreamForm_(fp, writeJobMod, r);
+    return evStreamForm_(fp, writeJobMod, r, (const char *)NULL);
 }

@@ -1,8 +1,10 @@
 // JOB_NEW and JOB_MODIFY lines: the whole submission of a job. The writer
-// always writes the newest layout; the reader takes what the record's
-// version and option bits put on the line and fills defaults for the rest,
-// then completes the project name and the 64-bit limits from the extension
-// pairs. After a quoted field this reader steps past the blank as well.
+// writes the newest layout (for a line older than 6.0 that carries a
+// licenseProject, without the strings its reader would take for it); the
+// reader takes what the record's version and option bits put on the line
+// and fills defaults for the rest, then completes the project name and the
+// 64-bit limits from the extension pairs. After a quoted field this reader
+// steps past the blank as well.
 #include "zuk.evjobnew.h"
 #include "zuk.evsubmit.h"
 #include "zuk.evrmt.h"
@@ -51,7 +53,9 @@ static int gatedStr(char **cp, int open, char **field, const char *label)
     return open ? blankStr(cp, field, label) : evEmptyStr_(field);
 }
 
-// The options of a file transfer: a run of digits that something follows.
+// The options of a file transfer: a run of digits that something follows
+// gives the length; the value is the number at the text as "%d" takes it,
+// sign included, so that whatever " %d" wrote reads back (0 for no number).
 static int stripDigit4JobNew(const char *text, int *value, int *length)
 {
     const char *p = text;
@@ -59,15 +63,13 @@ static int stripDigit4JobNew(const char *text, int *value, int *length)
         p++;
     if (*p == '\0')
         return -1;
-    const char *digits = p;
     while (*p >= '0' && *p <= '9')
         p++;
     if (*p == '\0')
         return -1;
-    long long v = 0;
-    for (const char *d = digits; d < p && v <= INT_MAX; d++)
-        v = v * 10 + (*d - '0');
-    *value = (int)v;
+    const char *at = text;
+    long long v;
+    *value = evTakeNum_(&at, &v) ? (int)v : 0;
     *length = (int)(p - text);
     return 0;
 }
@@ -344,11 +346,33 @@ static void flatten(struct jobNewLog *rec)
         subNewLine_(f);
 }
 
-int writeJobNew(evOut_ *fp, struct jobNewLog *rec)
+// Which strings before licenseProject a line of the given version carries:
+// the spooled files (all three or none) and the options2 bits of the
+// others. A reader takes licenseProject, whatever its version, from the
+// first string after those its version reads, so a line of an older
+// version that carries licenseProject leaves out the strings that version
+// passes over; it reads them as empty strings all the same.
+static void beforeLicense(const char *version, int o2, int *spool, int *o2Strings)
 {
-    int lim[ZUK_RLIM_NLIMITS], rc;
+    *spool = 1;
+    *o2Strings = o2;
+    if (version == NULL || !(o2 & OPT2_LICENSE_PROJECT))
+        return;
+    double v = getEventLogVersionNumber(version);
+    if (!evAtLeast_(v, 4.0))
+        *spool = 0;
+    if (!evAtLeast_(v, 5.0))
+        *o2Strings &= ~OPT2_RSV;
+    if (!evAtLeast_(v, 6.0))
+        *o2Strings &= ~(OPT2_JOB_GROUP | OPT2_SLA | OPT2_EXTSCHED | OPT2_WARNING_ACTION);
+}
+
+int writeJobNew(evOut_ *fp, struct jobNewLog *rec, const char *version)
+{
+    int lim[ZUK_RLIM_NLIMITS], rc, spool, s2;
     limitsOut(rec, lim);
     flatten(rec);
+    beforeLicense(version, rec->options2, &spool, &s2);
     if ((rc = evPutf_(fp, " %d %d %d %d %d %d %d %d %d %d", rec->jobId, rec->userId, rec->options,
                       rec->numProcessors, rec->submitTime, rec->beginTime, rec->termTime,
                       rec->sigValue, rec->chkpntPeriod, rec->restartPid)) ||
@@ -378,14 +402,14 @@ int writeJobNew(evOut_ *fp, struct jobNewLog *rec)
                            rec->exceptList})) ||
         (rc = evPutf_(fp, " %d %d", o2, rec->idx)) ||
         ((o2 & OPT2_DULM_PORT) && (rc = evPutf_(fp, " %d", rec->dulmPort))) ||
-        (rc = evPutStrs_(fp, {rec->inFileSpool, rec->commandSpool, rec->jobSpoolDir})) ||
+        (spool && (rc = evPutStrs_(fp, {rec->inFileSpool, rec->commandSpool, rec->jobSpoolDir}))) ||
         (rc = evPutf_(fp, " %d", rec->userPriority)) ||
-        (rc = evPutIf_(fp, o2 & OPT2_RSV, rec->rsvId)) ||
-        (rc = evPutIf_(fp, o2 & OPT2_JOB_GROUP, rec->jobGroup)) ||
-        (rc = evPutIf_(fp, o2 & OPT2_SLA, rec->sla)) ||
+        (rc = evPutIf_(fp, s2 & OPT2_RSV, rec->rsvId)) ||
+        (rc = evPutIf_(fp, s2 & OPT2_JOB_GROUP, rec->jobGroup)) ||
+        (rc = evPutIf_(fp, s2 & OPT2_SLA, rec->sla)) ||
         (rc = evPutf_(fp, " %d", lim[ZUK_RLIM_THREAD])) ||
-        (rc = evPutIf_(fp, o2 & OPT2_EXTSCHED, rec->extsched)) ||
-        (rc = evPutIf_(fp, o2 & OPT2_WARNING_ACTION, rec->warningAction)) ||
+        (rc = evPutIf_(fp, s2 & OPT2_EXTSCHED, rec->extsched)) ||
+        (rc = evPutIf_(fp, s2 & OPT2_WARNING_ACTION, rec->warningAction)) ||
         ((o2 & OPT2_WARNING_TIME) && (rc = evPutf_(fp, " %d", rec->warningTimePeriod))) ||
         (rc = evPutf_(fp, " %d", rec->SLArunLimit)) ||
         (rc = evPutIf_(fp, o2 & OPT2_LICENSE_PROJECT, rec->licenseProject)) ||
@@ -462,5 +486,5 @@ int cpJobNewEvent(struct jobNewLog *dst, const struct jobNewLog *src)
 // The stream forms: the fields made in a line buffer of the call's own.
 int writeJobNew(FILE *fp, struct jobNewLog *rec)
 {
-    return evStreamForm_(fp, writeJobNew, rec);
+    return evStreamForm_(fp, writeJobNew, rec, (const char *)NULL);
 }

@@ -68,7 +68,8 @@ int writeJobProvHostLog(evOut_ *fp, struct jobProvHostLog *rec)
             return rc;
     if ((rc = evPutf_(fp, " %d", rec->hasJobStartLog)))
         return rc;
-    if (rec->hasJobStartLog == 1 && (rc = writeJobStart_ex(fp, &rec->jobStartLog, 0)))
+    // Any hasJobStartLog but 0 has the reader take a start record after it.
+    if (rec->hasJobStartLog != 0 && (rc = writeJobStart_ex(fp, &rec->jobStartLog, 0)))
         return rc;
     return evPutf_(fp, "\n");
 }

@@ -43,7 +43,7 @@ int extensionFlags;
 // code, name, kind, reader, writer, release, copy, writes nothing
 static const struct eventTypeRow typeTable[ZUK_EVENT_CODE_MAX] = {
     {1, "JOB_NEW", 1, EV_READ(readJobNew, jobNewLog),
-     EV_WRITE(writeJobNew, jobNewLog), EV_RELEASE(free_jobNewLog, jobNewLog),
+     EV_WRITE_VERSION(writeJobNew, jobNewLog), EV_RELEASE(free_jobNewLog, jobNewLog),
      EV_COPY(cpJobNewEvent, jobNewLog), 0},
     {2, "JOB_START", 1, EV_READ(readJobStart, jobStartLog),
      EV_WRITE(writeJobStart, jobStartLog), EV_RELEASE(freeJobStartLog, jobStartLog),
@@ -90,7 +90,7 @@ static const struct eventTypeRow typeTable[ZUK_EVENT_CODE_MAX] = {
      EV_WRITE(writeJobStart, jobStartLog), EV_RELEASE(freeJobStartLog, jobStartLog),
      EV_COPY(cpJobStartEvent, jobStartLog), 0},
     {17, "JOB_MODIFY", 1, EV_READ(readJobNew, jobNewLog),
-     EV_WRITE(writeJobNew, jobNewLog), EV_RELEASE(free_jobNewLog, jobNewLog),
+     EV_WRITE_VERSION(writeJobNew, jobNewLog), EV_RELEASE(free_jobNewLog, jobNewLog),
      EV_COPY(cpJobNewEvent, jobNewLog), 0},
     {18, "JOB_SIGNAL", 1, EV_READ(readJobSignal, signalLog),
      EV_WRITE(writeJobSignal, signalLog), EV_RELEASE(freeSignalLog, signalLog),
@@ -168,7 +168,7 @@ static const struct eventTypeRow typeTable[ZUK_EVENT_CODE_MAX] = {
      EV_WRITE(writeLogSwitch, logSwitchLog), NULL,
      NULL, 0},
     {44, "JOB_MODIFY2", 1, EV_READ(readJobMod, jobMod2Log),
-     EV_WRITE(writeJobMod, jobMod2Log), EV_RELEASE(freeJobMod2Log, jobMod2Log),
+     EV_WRITE_VERSION(writeJobMod, jobMod2Log), EV_RELEASE(freeJobMod2Log, jobMod2Log),
      EV_COPY(cpJobModEvent, jobMod2Log), 0},
     {45, "GRP_STATUS", 0, EV_READ(readJgrpStatus, grpStatusLog),
      EV_WRITE(writeJgrpStatus, grpStatusLog), EV_RELEASE(freeJgrpStatusLog, grpStatusLog),

@@ -15,20 +15,21 @@
 
 // A row's writer: the type's writer into a line buffer, which a caller with
 // a stream calls through its stream form (the line made in a buffer of the
-// call's own and written in one go).
+// call's own and written in one go). It is given the version text of the
+// line's header too (NULL: a line of the newest version).
 struct eventRowWriter_ {
-    int (*put)(struct evOut_ *out, union eventLog *rec);
-    constexpr eventRowWriter_(int (*p)(struct evOut_ *, union eventLog *)) : put(p) {}
+    int (*put)(struct evOut_ *out, union eventLog *rec, const char *version);
+    constexpr eventRowWriter_(int (*p)(struct evOut_ *, union eventLog *, const char *)) : put(p) {}
     template <class F>
-        requires std::is_convertible_v<F, int (*)(struct evOut_ *, union eventLog *)>
+        requires std::is_convertible_v<F, int (*)(struct evOut_ *, union eventLog *, const char *)>
     constexpr eventRowWriter_(F f) : put(f)
     {
     }
-    int operator()(struct evOut_ *out, union eventLog *rec) const
+    int operator()(struct evOut_ *out, union eventLog *rec, const char *version = NULL) const
     {
-        return put(out, rec);
+        return put(out, rec, version);
     }
-    int operator()(FILE *fp, union eventLog *rec) const;
+    int operator()(FILE *fp, union eventLog *rec, const char *version = NULL) const;
     bool operator==(std::nullptr_t) const
     {
         return put == nullptr;
@@ -52,7 +53,10 @@ struct eventTypeRow {
     [](char *t, union eventLog *r, int) { return fn(t, &r->member); }
 #define EV_READ_TIME(fn, member) \
     [](char *t, union eventLog *r, int time) { return fn(t, &r->member, time); }
-#define EV_WRITE(fn, member) [](struct evOut_ *out, union eventLog *r) { return fn(out, &r->member); }
+#define EV_WRITE(fn, member) \
+    [](struct evOut_ *out, union eventLog *r, const char *) { return fn(out, &r->member); }
+#define EV_WRITE_VERSION(fn, member) \
+    [](struct evOut_ *out, union eventLog *r, const char *v) { return fn(out, &r->member, v); }
 #define EV_RELEASE(fn, member) [](union eventLog *r) { fn(&r->member); }
 #define EV_COPY(fn, member) \
     [](union eventLog *d, const union eventLog *s) { return fn(&d->member, &s->member); }

@@ -47,7 +47,7 @@ static int makeEventLine(evOut_ *out, const char *name, struct eventRec *logRec,
     int rc = withHeader ? evPutf_(out, "\"%s\" \"%s\" %d", name, versionText, logRec->eventTime)
                         : evPutf_(out, "\"%s\"", name);
     if (rc == 0 && write != NULL) {
-        rc = write(out, &logRec->typeData);
+        rc = write(out, &logRec->typeData, versionText);
     } else if (rc == 0) {
         streamWriter w = {streamWrite, &logRec->typeData};
         rc = evOutFromStream_(out, writeOnStream, &w);
@@ -137,9 +137,9 @@ int putEventLine_(FILE *fp, const char *name, struct eventRec *logRec, eventWrit
     return putLine(fp, &out, makeEventLine(&out, name, logRec, NULL, write, 1));
 }
 
-int eventRowWriter_::operator()(FILE *fp, union eventLog *rec) const
+int eventRowWriter_::operator()(FILE *fp, union eventLog *rec, const char *version) const
 {
-    return evStreamForm_(fp, put, rec);
+    return evStreamForm_(fp, put, rec, version);
 }
 
 int zuk_puteventrec(FILE *fp, struct eventRec *logRec)

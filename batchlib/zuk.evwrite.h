@@ -7,9 +7,10 @@
 
 #include <stdio.h>
 
-// A per-type writer, as the type table holds it (into a line buffer), and
-// one that writes its fields on a stream.
-typedef int (*eventLineWriter_)(struct evOut_ *out, union eventLog *rec);
+// A per-type writer, as the type table holds it (into a line buffer, given
+// the version text of the header), and one that writes its fields on a
+// stream.
+typedef int (*eventLineWriter_)(struct evOut_ *out, union eventLog *rec, const char *version);
 typedef int (*eventWriter_)(FILE *fp, union eventLog *rec);
 
 // Makes "name" "version" time and the writer's fields in a line buffer and

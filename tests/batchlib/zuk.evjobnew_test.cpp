@@ -1,7 +1,8 @@
 // JOB_NEW, JOB_MODIFY and JOB_MODIFY2 lines: the Python writer's lines at
 // every gate version read into its fields and written back to its bytes,
 // the limit and project completion, option words, the writers' changes to
-// the caller's record, failures, and release and copy through the table.
+// the caller's record, lines that read back as they were written, failures,
+// and release and copy through the table.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -236,6 +237,50 @@ TEST_F(EventJobLines, GatesOfLaterFields)
     EXPECT_STREQ(rec.typeData.jobNewLog.licenseProject, "lic");
     EXPECT_STREQ(rec.typeData.jobNewLog.rsvId, "rsv1");
     freeLogRec(&rec);
+}
+
+// Lines whose record the writer once wrote otherwise than they read: read,
+// written, read and written again, the line stays the same and the field
+// keeps the value first read. Lines older than fields that the writer puts
+// before a field their reader takes whatever the version, and file
+// transfer options that " %d" writes with a sign.
+TEST_F(EventJobLines, LinesReadBackAsWritten)
+{
+    const std::string v3 = " \"m\" \"p\" 9 \"linux\" \"/bin/sh\" \"te\" \"g\" \"x\" ";
+    auto transfer = [](const char *options) {
+        std::string line = newLine("JOB_NEW", "2.2", unlimited, " \"m\" \"p\"");
+        return line.replace(line.rfind(" 0 \"m\""), 2, std::string(" 1 \"a\" \"b\" ") + options);
+    };
+    const std::string mod2 = "\" 1000 \"123\" 0 512 0 0 \"ann\" 1 2 3 4 5 6 7" + unlimited +
+                             " \"/home/ann\" \"job.sh\" \"hostA\" \"/tmp\" 0 1 \"linux\" 42";
+    struct {
+        std::string line;
+        const char *field, *value;
+    } cases[] = {
+        // licenseProject (options2 0x200000) after the spooled files of 4.0.
+        {newLine("JOB_NEW", "3.1", unlimited, v3 + "2097152 0 \"lic\""), "licenseProject", "lic"},
+        // ... after the sla (0x80000) and extsched (0x100000) of 6.0.
+        {newLine("JOB_MODIFY", "4.1", unlimited, v3 + "3670016 0 \"\" \"\" \"\" 1 \"lic\""),
+         "licenseProject", "lic"},
+        // ... after the jobGroup (0x40000) of 6.0, the rsvId (0x8000) of 5.0 read.
+        {newLine("JOB_NEW", "5.0", unlimited, v3 + "2392064 0 \"\" \"\" \"\" 1 \"r1\" \"lic\""),
+         "licenseProject", "lic"},
+        // JOB_MODIFY2's userPriority (options2 0x200) after the delOptions2 of 4.0.
+        {"\"JOB_MODIFY2\" \"3.1" + mod2, "userPriority", "42"},
+        // Options past 32 bits, and negative ones.
+        {transfer("3327254926"), "xf[0]", "a|b|-967712370"},
+        {transfer("-5"), "xf[0]", "a|b|-5"},
+    };
+    for (const auto &c : cases) {
+        eventRec rec;
+        ASSERT_EQ(readLine(c.line, &rec), 0) << c.line << "\n" << zukEventErrMsg;
+        std::string once = writeLine(&rec);
+        freeLogRec(&rec);
+        ASSERT_EQ(readLine(once, &rec), 0) << once << "\n" << zukEventErrMsg;
+        EXPECT_EQ(evfields::of(rec).m[c.field], c.value) << once;
+        EXPECT_EQ(writeLine(&rec), once) << c.line;
+        freeLogRec(&rec);
+    }
 }
 
 // A JOB_NEW record at 10.108 with stage-in files named first, second, ...

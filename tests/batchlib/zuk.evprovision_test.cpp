@@ -1,6 +1,7 @@
 // Provisioning-host and data staging lines: host names never compressed,
-// the embedded start record, the state-selected fields of a staging step,
-// the stage-in file list and the failures the readers name.
+// the embedded start record (written whenever it is read), the
+// state-selected fields of a staging step, the stage-in file list and the
+// failures the readers name.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -69,6 +70,15 @@ TEST(EventJobProvHost, HostsAreNeverCompressedAndTheStartRecordRidesAlong)
     EXPECT_EQ(p.hostStatusList[1], 5);
     EXPECT_STREQ(p.jobStartLog.execHosts[0], "hA");
     EXPECT_EQ(writeLine(&rec), line);
+    freeLogRec(&rec);
+
+    // Any hasJobStartLog but 0 has the reader take the start record: the
+    // writer writes it along, so that the line reads back as it was.
+    std::string four = line;
+    four.replace(four.find(" 4 5 1 ") + 5, 1, "4");
+    ASSERT_EQ(readLine(four, &rec), 0) << msg();
+    EXPECT_STREQ(p.jobStartLog.execHosts[0], "hA");
+    EXPECT_EQ(writeLine(&rec), four);
     freeLogRec(&rec);
 
     // A run "2*h" stays one name; a count of 0 or -1 reads no names.

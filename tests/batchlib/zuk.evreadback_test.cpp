@@ -4,10 +4,11 @@
 // (tests/data/evreadback/digests.txt): for each input the record each
 // reader returned, written back and copied, with the batch error number
 // and zukEventErrMsg after each call. A faster reader must read every
-// input exactly as those did. The job walk and the string reader of JOB_NEW
-// lines parse their line headers by rules of their own: what they make of
-// the same inputs is held against headerdigests.txt, which a build whose
-// three header parsers were still written apart gave.
+// input exactly as those did; a digest re-set since holds the line of a
+// writer mended since, which its commit names. The job walk and the string
+// reader of JOB_NEW lines parse their line headers by rules of their own:
+// what they make of the same inputs is held against headerdigests.txt,
+// which a build whose three header parsers were still written apart gave.
 //
 // TARVO_WRITE_EVREADBACK=DIR writes the digests of this build to
 // DIR/digests.txt and DIR/headerdigests.txt instead of comparing them.
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -188,38 +190,59 @@ struct buildDigests {
     std::map<std::string, unsigned long long> readers, headers;
 };
 
+// The names digests.txt holds.
+std::set<std::string> heldNames()
+{
+    std::set<std::string> names;
+    std::ifstream in(std::string(TEST_DATA_DIR) + "/evreadback/digests.txt");
+    for (std::string name, hex; in >> name >> hex;)
+        names.insert(name);
+    return names;
+}
+
 // Each input's digest holds what the call before it left in the batch
 // error number and the message: the readers read every input first, in
-// their order, then the walk and the string reader do.
-buildDigests digestsOfThisBuild()
+// their order, then the oracle lines, then the walk and the string reader
+// do the same. So that each input the digests hold keeps the call before
+// it, the inputs kept since they were taken go through the same passes
+// after all of those (held: NULL when every input is to be held).
+buildDigests digestsOfThisBuild(const std::set<std::string> *held)
 {
     buildDigests got;
     std::vector<const char *> types = typeNames();
-    std::vector<std::pair<std::string, std::string>> inputs;
+    std::vector<std::pair<std::string, std::string>> inputs, since;
     for (const char *target : TARGETS) {
         std::string dir = std::string(TEST_DATA_DIR) + "/fuzz/" + target;
-        for (const std::string &name : namesIn(dir))
-            inputs.emplace_back(std::string(target) + "/" + name, fileBytes(dir + "/" + name));
+        for (const std::string &name : namesIn(dir)) {
+            std::string key = std::string(target) + "/" + name;
+            auto &into = held == NULL || held->count(key) ? inputs : since;
+            into.emplace_back(key, fileBytes(dir + "/" + name));
+        }
     }
-    for (const auto &[name, bytes] : inputs)
-        got.readers[name] = digest(fuzzInput(bytes, types));
     std::vector<std::string> lines = evlines::oracleLines();
-    for (size_t i = 0; i < lines.size(); i++) {
-        std::string out;
-        readLine(out, lines[i]);
-        readStream(out, lines[i] + "\n" + lines[i] + "\n");
-        got.readers["oracle/" + std::to_string(i)] = digest(out);
-    }
-    for (const auto &[name, bytes] : inputs) {
-        std::string out;
-        readWalk(out, bytes, firstLine(bytes));
-        got.headers[name] = digest(out);
-    }
-    for (size_t i = 0; i < lines.size(); i++) {
-        std::string out;
-        readWalk(out, lines[i] + "\n" + lines[i] + "\n", lines[i]);
-        got.headers["oracle/" + std::to_string(i)] = digest(out);
-    }
+    auto passes = [&](const std::vector<std::pair<std::string, std::string>> &files,
+                      const std::vector<std::string> &oracle) {
+        for (const auto &[name, bytes] : files)
+            got.readers[name] = digest(fuzzInput(bytes, types));
+        for (size_t i = 0; i < oracle.size(); i++) {
+            std::string out;
+            readLine(out, oracle[i]);
+            readStream(out, oracle[i] + "\n" + oracle[i] + "\n");
+            got.readers["oracle/" + std::to_string(i)] = digest(out);
+        }
+        for (const auto &[name, bytes] : files) {
+            std::string out;
+            readWalk(out, bytes, firstLine(bytes));
+            got.headers[name] = digest(out);
+        }
+        for (size_t i = 0; i < oracle.size(); i++) {
+            std::string out;
+            readWalk(out, oracle[i] + "\n" + oracle[i] + "\n", oracle[i]);
+            got.headers["oracle/" + std::to_string(i)] = digest(out);
+        }
+    };
+    passes(inputs, lines);
+    passes(since, {});
     return got;
 }
 
@@ -253,10 +276,13 @@ void expectAsBefore(const char *file, const std::map<std::string, unsigned long 
         ADD_FAILURE() << name << " reads otherwise than before (" << file << ")";
 }
 
-// Both tests hold the one reading of every input.
+// Both tests hold the one reading of every input; written digests hold
+// every input in name order.
 const buildDigests &thisBuild()
 {
-    static const buildDigests got = digestsOfThisBuild();
+    static const std::set<std::string> held = heldNames();
+    static const buildDigests got =
+        digestsOfThisBuild(getenv("TARVO_WRITE_EVREADBACK") != NULL ? NULL : &held);
     return got;
 }
 

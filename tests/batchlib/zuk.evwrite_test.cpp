@@ -1,6 +1,6 @@
 // Records out as event lines: types written, skipped and refused, the whole
-// line or nothing, raw lines, and a line torn by a killed writer closed
-// before the next record.
+// line or nothing, raw lines, a line torn by a killed writer closed before
+// the next record, and lines written that read back as they were written.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 
+#include "event_lines.h"
 #include "kill_writer.h"
 #include "test_support.h"
 #include "zuk.evfield.h"
@@ -254,6 +255,30 @@ TEST(EventWrite, KilledWritersLoseNoRecord)
                                   << (mustRead.empty() ? 0 : *mustRead.begin());
     EXPECT_LE(bad, kills);
     EXPECT_GT(good, kills);
+}
+
+// Every line of the event line oracles, each type at each of its gate
+// versions: the line the writer makes of what was read reads back as the
+// record that writes that same line again.
+TEST(EventWrite, EveryOracleLineWrittenReadsBackAsWritten)
+{
+    std::vector<std::string> lines = evlines::oracleLines();
+    ASSERT_GE(lines.size(), 1000u);
+    for (const std::string &line : lines) {
+        eventRec rec;
+        if (evlines::readLine(line, &rec) != 0) {
+            freeLogRec(&rec);
+            continue;
+        }
+        std::string once = evlines::writeLine(&rec);
+        freeLogRec(&rec);
+        // Types the writer refuses or writes nothing for.
+        if (once == "(failed)" || once.empty())
+            continue;
+        ASSERT_EQ(evlines::readLine(once, &rec), 0) << once;
+        EXPECT_EQ(evlines::writeLine(&rec), once) << line;
+        freeLogRec(&rec);
+    }
 }
 
 }  // namespace
