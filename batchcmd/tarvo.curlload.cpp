@@ -81,6 +81,13 @@ CURL *curl_easy_init(void)
     return f != NULL ? f() : NULL;
 }
 
+// libcurl's prototypes end these two's named parameters with an enum.
+// clang warns that va_start after one is undefined, as the enum promotes to
+// int; on the ABIs built here the enum is passed as that int, and libcurl's
+// own definitions take their arguments after it the same way.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wvarargs"
+
 // The option's number tells the type of its one argument.
 CURLcode curl_easy_setopt(CURL *curl, CURLoption option, ...)
 {
@@ -116,6 +123,8 @@ CURLcode curl_easy_getinfo(CURL *curl, CURLINFO info, ...)
     va_end(ap);
     return f(curl, info, out);
 }
+
+#pragma GCC diagnostic pop
 
 CURLcode curl_easy_perform(CURL *curl)
 {

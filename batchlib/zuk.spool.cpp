@@ -373,7 +373,11 @@ int cpRemoteFiles(const char *srcPath, const char *host, const char *spoolSubDir
     struct stat st;
     memset(&st, 0, sizeof(st));
     st.st_size = -1;
+    // createXfer sets the count, the address lists and the options only:
+    // the strings start NULL, so that a return before they are all filled
+    // (the target there already, a step that fails) frees none unset.
     xferRec x;
+    memset(&x, 0, sizeof(x));
     createXfer(&x);
     char *buf = NULL;
     char destArg[SPOOL_DEST_ARG_LEN];

@@ -86,8 +86,8 @@ static const char *const gateLines[] = {
     " Cray X1 job 'posted', account ID does not match those allowed by the gate;\n",
     " Cray X1 job 'posted', attribute does not match those allowed by the gate;\n",
     " Cray X1 job 'posted', blocked by one or more gates;\n",
-    " Cray X1 job 'posted', application is in the process of being restarted and it is under the control of "
-    "CPR;\n",
+    (" Cray X1 job 'posted', application is in the process of being restarted and it is under the control of "
+     "CPR;\n"),
     " Cray X1 job 'posted', depth does not match those allowed by the gate;\n",
     " Cray X1 job 'posted', GID does not match those allowed by the gate;\n",
     " Cray X1 job 'posted', no GASID is available;\n",

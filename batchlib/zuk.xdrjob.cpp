@@ -2159,7 +2159,7 @@ static inline bool_t codeReply(S &xdrs, struct jobInfoReply *r, ZORHeader *hdr, 
         return setStr(s, "", kept);
     };
     // Gate of a field the encoder always writes and a decoder reads from v on.
-    auto readFrom = [dec, version](int v) { return !dec || version >= v; };
+    auto readFrom = [=](int v) { return !dec || version >= v; };
 
     // 1. The job-group part.
     if (version >= REPLY_V_GROUP) {

@@ -21,11 +21,12 @@
 #     as a plain configure does, the archives alone, and is then installed
 #     and checked as well (scripts/install_test.sh);
 #   - the libraries, the command and the fuzz targets as one unity build
-#     with clang, unoptimised: the campaigns of scripts/fuzz.sh build them
-#     with clang.
+#     with clang, unoptimised (the campaigns of scripts/fuzz.sh build them
+#     with clang), and beside them the tests and their peers, file by file;
+#     the tests then run there as in the sanitized build.
 # The logs of the steps that failed are shown at the end, and every step's
-# times. Any test failure, sanitizer report or compiler warning of gcc
-# fails.
+# times. Any test failure, sanitizer report or compiler warning (of gcc or
+# of clang) fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -107,12 +108,20 @@ installArchives() {
 }
 # Unoptimised, without debug information and without the shared libraries
 # (the same sources once more): whether the sources build as one depends on
-# none of these, and so it builds fastest.
+# none of these, and so it builds fastest. The tests and their peers build
+# here file by file (tests/CMakeLists.txt says why); clang's warnings fail
+# this build as gcc's fail the others.
 unityBuild() {
   nice -n 10 cmake -S . -B "$BUILD-unity" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-      -DCMAKE_BUILD_TYPE=None -DCMAKE_UNITY_BUILD=ON -DTARVO_TESTS=OFF -DTARVO_BENCH=OFF -DTARVO_SHARED_LIBS=OFF \
-      -DTARVO_FUZZ_TARGETS=ON &&
+      -DCMAKE_BUILD_TYPE=None -DCMAKE_UNITY_BUILD=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DTARVO_TESTS=ON \
+      -DTARVO_BENCH=OFF -DTARVO_SHARED_LIBS=OFF -DTARVO_FUZZ_TARGETS=ON &&
     nice -n 10 cmake --build "$BUILD-unity" -j "$JOBS"
+}
+# The clang build's tests in the sanitized run's form: the libraries' test
+# binaries whole, in the commit's shuffled order, the command's tests one
+# by one, and every kept fuzz input.
+unityTests() {
+  ctest --test-dir "$BUILD-unity" --output-on-failure -j "$JOBS" --timeout 600 -LE '^(zo_tests|zuk_tests)$'
 }
 
 failed=0
@@ -122,8 +131,9 @@ TIMEFORMAT="sanitized-build: %0R s wall, %0U s user, %0S s system"
 
 # Two builds at a time beside the tests: the default build (whose tests
 # then start, and which is then installed and packaged); and the budget's
-# Release build (then installed), then the unity build.
-besides=(default-build default-tests install bench install-archives unity)
+# Release build (then installed), then the unity build with clang (whose
+# tests then run).
+besides=(default-build default-tests install bench install-archives unity unity-tests)
 (
   if step default-build defaultBuild; then
     step default-tests defaultTests &
@@ -134,7 +144,9 @@ besides=(default-build default-tests install bench install-archives unity)
 (
   step bench benchBuild
   step install-archives installArchives
-  step unity unityBuild
+  if step unity unityBuild; then
+    step unity-tests unityTests
+  fi
 ) &
 
 TIMEFORMAT="sanitized-tests: %0R s wall, %0U s user, %0S s system"
@@ -148,6 +160,7 @@ for s in "${besides[@]}"; do
     echo "== $s: passed"
     case $s in
       default-tests) sed -n '/tests passed\|tests failed/,/^Total Test time/p' "$logs/$s.log" ;;
+      unity-tests) grep -E 'tests passed|tests failed' "$logs/$s.log" || true ;;
       bench) grep -E 'tests passed|tests failed|no instruction-budget' "$logs/$s.log" || true ;;
     esac
   else

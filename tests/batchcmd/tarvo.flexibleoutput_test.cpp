@@ -932,8 +932,9 @@ TEST(FlexibleOutput, UnsupportedFieldNames)
                 EXPECT_STREQ(names, c.names);
             free(names);
         }
-        EXPECT_TRUE(_isToken("ab cd", "ab cd" + 3, 2));
-        EXPECT_FALSE(_isToken("abcd", "abcd" + 2, 2));
+        const char spaced[] = "ab cd", joined[] = "abcd";
+        EXPECT_TRUE(_isToken(spaced, spaced + 3, 2));
+        EXPECT_FALSE(_isToken(joined, joined + 2, 2));
         EXPECT_FALSE(_isToken("ab", "ab", 0));
     });
 }

@@ -39,8 +39,6 @@ const char *pair(const struct queueInfoEnt *q, const char *key)
     return nullptr;
 }
 
-const char prefix[] = "do_Queues: File ";
-
 }  // namespace
 
 TEST(QueueJobControls, ActionsAndFaults)

@@ -34,6 +34,16 @@ std::string jobDir(const std::string &spool, long t)
     return spool + "/zor_indir/a.x.a.x." + std::to_string(t) + ".42";
 }
 
+// Leaves the stack below the caller's frame full of words that are no
+// pointers, as a caller's earlier calls may leave it: what a function
+// called next reads of its locals unset then shows.
+__attribute__((noinline)) void dirtyTheStack()
+{
+    volatile unsigned char junk[64 * 1024];
+    for (size_t i = 0; i < sizeof(junk); i++)
+        junk[i] = 0x5a;
+}
+
 }  // namespace
 
 // The spool directory named by the cluster, a relative source, and a
@@ -278,6 +288,9 @@ TEST(SpoolFile, RemoteCopyThroughTheFileServer)
         ASSERT_EQ(zo_initrex(1, 0), 1) << zoerrno;
         EXPECT_EQ(copyFileToHost(src.c_str(), "hostD", sub.c_str(), "job.sh"), SPOOL_COPY_SUCCESS) << zoerrno;
         EXPECT_TRUE(testsupport::readFile(sub + "/job.sh") == testsupport::readFile(src));
+        // A target there already is found before the transfer is set up,
+        // which then frees nothing.
+        dirtyTheStack();
         EXPECT_EQ(cpRemoteFiles(src.c_str(), "hostD", sub.c_str(), (sub + "/job.sh").c_str()), SPOOL_COPY_EXISTS);
         EXPECT_EQ(cpRemoteFiles(src.c_str(), "hostD", "/elsewhere", (sub + "/job.sh").c_str()), SPOOL_COPY_FAILURE);
         EXPECT_EQ(removeSpoolFile((char *)"hostD", (char *)(sub + "/job.sh").c_str()), 0);

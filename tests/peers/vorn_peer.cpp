@@ -502,11 +502,12 @@ std::string VornPeer::replyBody(int code, const std::string &requestBody)
             w.element([&](Wire &e) {
                 e.str(r.name);
                 e.i32((int)r.instances.size());
-                for (const auto &[value, hostList] : r.instances)
+                // Not a structured binding: clang 14 cannot capture one.
+                for (const auto &instance : r.instances)
                     e.element([&](Wire &i) {
-                        i.str(value);
-                        i.i32((int)hostList.size());
-                        for (const std::string &h : hostList)
+                        i.str(instance.first);
+                        i.i32((int)instance.second.size());
+                        for (const std::string &h : instance.second)
                             i.str(h);
                     });
             });
