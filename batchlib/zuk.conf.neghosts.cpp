@@ -188,8 +188,12 @@ int resolveBatchNegHosts(const char *list, char **out, int mode, char **workList
     std::unordered_map<std::string, std::vector<size_t>> byShort;
     for (size_t i = 0; i < cells.size(); i++) {
         const std::string &h = cells[i].host;
-        byShort[shortName(h)].push_back(i);
-        if (!cells[i].hasLevel && h.size() > 1 && h.back() == '!' && shortName(h).back() == '!')
+        std::string key = shortName(h);
+        // A name that begins with its dot has an empty short name, the
+        // same with or without the mark.
+        bool markInKey = !key.empty() && key.back() == '!';
+        byShort[key].push_back(i);
+        if (!cells[i].hasLevel && h.size() > 1 && h.back() == '!' && markInKey)
             byShort[shortName(h.substr(0, h.size() - 1))].push_back(i);
     }
     size_t removed = 0;

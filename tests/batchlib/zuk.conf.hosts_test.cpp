@@ -406,6 +406,7 @@ TEST(NegativeHostLists, ExclusionsAgainstTheHostTable)
         {"hostA+2 hostB ~hostB", 1, 1, "hostA+2"},
         {"hostA+ hostC ~hostC", 1, 1, "hostA+"},
         {"hostA! hostB ~hostA", 0, 1, "hostB"},
+        {".hostA! hostB ~hostB", 0, 1, ".hostA!"},
     };
     for (const auto &k : cases) {
         char *out = (char *)"unset";
