@@ -16,10 +16,9 @@
 # Plain mode (LIMIT defaults to 10s): every kept input of every target
 # is replayed first, then each target gets a short run of new inputs from
 # a throw-away corpus. CI runs neither mode: it replays every kept input
-# once, as the tests fuzz.<name>_fuzz of its sanitized gcc build (the
-# targets linked with tests/fuzz/replay_main.cpp), and builds the targets
-# (with the same replay driver) with clang in its unity build; new inputs
-# come only from campaigns run by hand.
+# once, as the tests fuzz.<name>_fuzz (the targets linked with
+# tests/fuzz/replay_main.cpp) of its sanitized gcc build and of its clang
+# build; new inputs come only from campaigns run by hand.
 #
 # Campaign mode (LIMIT defaults to 10000000): each target grows its corpus
 # in $CAMPAIGN_DIR/<name>/ (default $BUILD/campaign), kept between
