@@ -11,9 +11,12 @@
 #include <string.h>
 #include <string>
 
-// The largest list an expansion may build: a compressed entry cannot make
-// a reader allocate without bound.
+// The largest list an expansion may build, in names and in the bytes of
+// their copies (each name with its terminator): a compressed entry cannot
+// make a reader allocate without bound, whether by its count or by the
+// length of the name it repeats.
 static const long long MAX_EXPANDED_HOSTS = 1LL << 24;
+static const long long MAX_EXPANDED_BYTES = 1LL << 28;
 static const size_t HOST_ENTRY_LEN = 512;
 
 // The distinct names of a list that repeats some when the short event file
@@ -123,14 +126,20 @@ int uncompressHostList(int *count, char ***hosts)
     // First the size, so that nothing is allocated for a list that cannot
     // be. Slots of null entries stay at the end, as far as the caller's
     // count leaves room for them.
-    long long total = 0;
+    long long total = 0, bytes = 0;
     for (int i = 0; i < *count; i++) {
-        const char *name;
-        if ((*hosts)[i] == NULL)
+        const char *name = (*hosts)[i];
+        if (name == NULL)
             continue;
-        long long n = compressedCount((*hosts)[i], &name);
-        total += n > 0 ? n : 1;
+        long long n = compressedCount(name, &name);
+        if (n == 0)
+            n = 1;
+        total += n;
         if (total > MAX_EXPANDED_HOSTS)
+            return ZUKE_NO_MEM;
+        // n is at most 2^24 here, so the product cannot overflow.
+        bytes += n * (long long)(strlen(name) + 1);
+        if (bytes > MAX_EXPANDED_BYTES)
             return ZUKE_NO_MEM;
     }
     if (total < *count)

@@ -118,12 +118,25 @@ TEST(EventHostList, BadArgumentsAndHugeCounts)
     EXPECT_EQ(uncompressHostList(&l.count, nullptr), ZUKE_BAD_ARG);
     EXPECT_EQ(uncompressHostList(&negative, &l.hosts), ZUKE_BAD_ARG);
     EXPECT_EQ(uncompressHostList(&two, &none), ZUKE_BAD_ARG);
-    // Beyond 2^24 names: refused, list unchanged.
-    HostList huge({"16777216*a", "b"});
-    char **before = huge.hosts;
-    EXPECT_EQ(uncompressHostList(&huge.count, &huge.hosts), ZUKE_NO_MEM);
-    EXPECT_EQ(huge.hosts, before);
-    EXPECT_EQ(huge.count, 2);
+    // Beyond 2^24 names, or beyond 2^28 bytes of copies (a long name
+    // repeated, or two entries that together pass it): refused, list
+    // unchanged.
+    const std::string of256(255, 'h'), of200(199, 'h');  // names whose copies take 256 and 200 bytes
+    const std::vector<std::vector<std::string>> tooLarge = {
+        {"16777216*a", "b"},
+        {"1048577*" + of256},
+        {"700000*" + of200, "700000*" + of200},
+    };
+    for (const std::vector<std::string> &entries : tooLarge) {
+        std::vector<const char *> texts;
+        for (const std::string &e : entries)
+            texts.push_back(e.c_str());
+        HostList huge(texts);
+        char **before = huge.hosts;
+        EXPECT_EQ(uncompressHostList(&huge.count, &huge.hosts), ZUKE_NO_MEM) << entries[0].substr(0, 12);
+        EXPECT_EQ(huge.hosts, before);
+        EXPECT_EQ(huge.count, (int)entries.size());
+    }
 }
 
 TEST(EventHostList, EveryAllocationFailedInTurn)
