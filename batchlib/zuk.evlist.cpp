@@ -12,9 +12,9 @@
 #include <string>
 
 // The largest list an expansion may build, in names and in the bytes of
-// their copies (each name with its terminator): a compressed entry cannot
-// make a reader allocate without bound, whether by its count or by the
-// length of the name it repeats.
+// the copies it makes (each name with its terminator): a compressed entry
+// cannot make a reader allocate without bound, whether by its count or by
+// the length of the name it repeats.
 static const long long MAX_EXPANDED_HOSTS = 1LL << 24;
 static const long long MAX_EXPANDED_BYTES = 1LL << 28;
 static const size_t HOST_ENTRY_LEN = 512;
@@ -137,9 +137,9 @@ int uncompressHostList(int *count, char ***hosts)
         total += n;
         if (total > MAX_EXPANDED_HOSTS)
             return ZUKE_NO_MEM;
-        // n is at most 2^24 here, so the product cannot overflow.
-        bytes += n * (long long)(strlen(name) + 1);
-        if (bytes > MAX_EXPANDED_BYTES)
+        // The entry itself becomes the first copy; n is at most 2^24 here,
+        // so the product cannot overflow.
+        if (n > 1 && (bytes += (n - 1) * (long long)(strlen(name) + 1)) > MAX_EXPANDED_BYTES)
             return ZUKE_NO_MEM;
     }
     if (total < *count)

@@ -118,13 +118,13 @@ TEST(EventHostList, BadArgumentsAndHugeCounts)
     EXPECT_EQ(uncompressHostList(&l.count, nullptr), ZUKE_BAD_ARG);
     EXPECT_EQ(uncompressHostList(&negative, &l.hosts), ZUKE_BAD_ARG);
     EXPECT_EQ(uncompressHostList(&two, &none), ZUKE_BAD_ARG);
-    // Beyond 2^24 names, or beyond 2^28 bytes of copies (a long name
-    // repeated, or two entries that together pass it): refused, list
-    // unchanged.
+    // Beyond 2^24 names, or beyond 2^28 bytes of copies made (a long name
+    // repeated, the entry itself its first copy, or two entries that
+    // together pass it): refused, list unchanged.
     const std::string of256(255, 'h'), of200(199, 'h');  // names whose copies take 256 and 200 bytes
     const std::vector<std::vector<std::string>> tooLarge = {
         {"16777216*a", "b"},
-        {"1048577*" + of256},
+        {"1048578*" + of256},
         {"700000*" + of200, "700000*" + of200},
     };
     for (const std::vector<std::string> &entries : tooLarge) {
