@@ -95,11 +95,12 @@ bool exists(const std::string &path)
     return lstat(path.c_str(), &st) == 0;
 }
 
-void setAge(const std::string &path, long seconds)
+// Dates the file the given seconds back on the clock the reader reads,
+// time(): gettimeofday can stand a tick past it, across a second's edge.
+void setAge(const std::string &path, long seconds, time_t now)
 {
-    struct timeval tv[2];
-    gettimeofday(&tv[0], NULL);
-    tv[0].tv_sec -= seconds;
+    struct timeval tv[2] = {};
+    tv[0].tv_sec = now - seconds;
     tv[1] = tv[0];
     utimes(path.c_str(), tv);
 }
@@ -212,11 +213,19 @@ TEST(ClientCacheFile, ReaderKeepsValidRecordsAndRemovesTheRest)
         Cluster c;
         expectInChild([&] {
             c.start();
-            c.writeRecord(std::to_string(c.confMtime() + k.mtimeShift) + k.tail);
-            if (k.age > 0)
-                setAge(c.cacheName(), k.age);
-            subCachedMasterName = strdup("stale");
-            getMasterAndClusterNameFromCache();
+            // Read again when the clock ticks in between, which would add a
+            // second to the age.
+            for (int tries = 0; tries < 3; tries++) {
+                c.writeRecord(std::to_string(c.confMtime() + k.mtimeShift) + k.tail);
+                time_t start = time(NULL);
+                if (k.age > 0)
+                    setAge(c.cacheName(), k.age, start);
+                free(subCachedMasterName);
+                subCachedMasterName = strdup("stale");
+                getMasterAndClusterNameFromCache();
+                if (time(NULL) == start)
+                    break;
+            }
             EXPECT_EQ(exists(c.cacheName()), k.kept);
             if (k.age >= ZUK_CACHE_MAX_AGE) {
                 EXPECT_STREQ(str(subCachedMasterName), "stale");  // expired: removed, nothing read
