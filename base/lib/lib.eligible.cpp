@@ -16,6 +16,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 #include <strings.h>
 #include <unistd.h>
 
@@ -116,6 +118,42 @@ static bool isWhiteLine(const char *line)
     return line[strspn(line, " \t\r\n")] == '\0';
 }
 
+// What a line inside a section says: 1 with the task's text and whether
+// it is a removal, 0 for the line that closes the section, -1 with zoerrno
+// set for a line the section cannot hold.
+static int sectionLine(char *line, bool remote, bool *removal, char **task)
+{
+    char *cursor = line;
+    auto nextValue = [&](void) -> char * {
+        return remote ? getNextValueQ_(&cursor, '"', '"') : getNextWord_(&cursor);
+    };
+    char *first = nextValue();
+    if (first == NULL) {
+        zoerrno = ZOE_BAD_RESREQ;
+        return -1;
+    }
+    if (strcasecmp(first, "end") == 0) {
+        const char *w = getNextWord_(&cursor);
+        if (w == NULL || strcasecmp(w, remote ? "remotetasks" : "localtasks") != 0) {
+            zoerrno = ZOE_BAD_RESREQ;
+            return -1;
+        }
+        return 0;
+    }
+    *removal = first[0] == '-';
+    *task = first;
+    if ((first[0] == '+' || first[0] == '-') && first[1] == '\0') {
+        *task = nextValue();
+        if (*task == NULL) {
+            zoerrno = ZOE_BAD_RESREQ;
+            return -1;
+        }
+    } else if (first[0] == '+' || first[0] == '-') {
+        *task = first + 1;
+    }
+    return 1;
+}
+
 int readtaskfile_(const char *path, hTab *localRemovals, hTab *remoteRemovals, hTab *local,
                   hTab *remote, int recordRemovals)
 {
@@ -131,8 +169,8 @@ int readtaskfile_(const char *path, hTab *localRemovals, hTab *remoteRemovals, h
     while (rc == 0 && (line = getNextLineC_(fp, &lineNum, 1)) != NULL) {
         if (isWhiteLine(line))
             continue;
-        char *cursor = line;
         if (section == NONE) {
+            char *cursor = line;
             const char *w = getNextWord_(&cursor);
             bool begin = w != NULL && strcasecmp(w, "begin") == 0;
             w = begin ? getNextWord_(&cursor) : NULL;
@@ -144,32 +182,13 @@ int readtaskfile_(const char *path, hTab *localRemovals, hTab *remoteRemovals, h
                 zoerrno = ZOE_BAD_TASKF, rc = -1;
             continue;
         }
-        const char *sectionName = section == REMOTE ? "remotetasks" : "localtasks";
-        auto nextValue = [&](void) -> char * {
-            return section == REMOTE ? getNextValueQ_(&cursor, '"', '"') : getNextWord_(&cursor);
-        };
-        char *first = nextValue();
-        if (first == NULL) {
-            zoerrno = ZOE_BAD_RESREQ, rc = -1;
-            continue;
-        }
-        if (strcasecmp(first, "end") == 0) {
-            const char *w = getNextWord_(&cursor);
-            if (w == NULL || strcasecmp(w, sectionName) != 0)
-                zoerrno = ZOE_BAD_RESREQ, rc = -1;
+        bool removal = false;
+        char *task = NULL;
+        int said = sectionLine(line, section == REMOTE, &removal, &task);
+        if (said <= 0) {
+            rc = said;
             section = NONE;
             continue;
-        }
-        bool removal = first[0] == '-';
-        char *task = first;
-        if ((first[0] == '+' || first[0] == '-') && first[1] == '\0') {
-            task = nextValue();
-            if (task == NULL) {
-                zoerrno = ZOE_BAD_RESREQ, rc = -1;
-                continue;
-            }
-        } else if (first[0] == '+' || first[0] == '-') {
-            task = first + 1;
         }
         hTab *table = section == REMOTE ? remote : local;
         hTab *removals = section == REMOTE ? remoteRemovals : localRemovals;
@@ -238,21 +257,117 @@ int listtask_(char ***out, hTab *table, int sort)
     return n;
 }
 
-// Writes "<mark> <entry>" for every entry of the sorted listing, the entry
-// in double quotes when quoted is set. Quotes do not nest: an entry that
-// holds one (a resource requirement comparing with a text) is written as
-// it is, a word that reads back the same. A task of an empty name without
-// a requirement leaves no word after a separate mark, so it is written as
-// the mark joined to the separator, which reads back to that name alone.
-static int writeListing(FILE *fp, hTab *table, char mark, bool quoted)
+// The name and requirement inserttask_ makes of a task text.
+struct taskEntry {
+    std::string name;
+    const char *req;     // into the text, or NULL
+};
+
+static taskEntry splitTask(const char *text)
 {
+    const char *sep = vyd_strchr(text, separator());
+    if (sep == NULL)
+        return {text, NULL};
+    return {std::string(text, (size_t)(sep - text)), sep[1] != '\0' ? sep + 1 : NULL};
+}
+
+static bool sameReq(const char *a, const char *b)
+{
+    return a == NULL || b == NULL ? a == b : strcmp(a, b) == 0;
+}
+
+// Whether the line, read as the task file's reader reads it inside a
+// section, stands alone (no continuation takes in the next line, nothing
+// of it is cut off as a line of its own) and says the removal or addition
+// of the entry.
+static bool readsBack(const std::string &line, bool remote, bool removal, const taskEntry &entry)
+{
+    // A line of its own after it shows whether this one took it in.
+    std::string text = line + "\n+\n";
+    FILE *fp = fmemopen(text.data(), text.size(), "r");
+    if (fp == NULL)
+        return false;
+    int lineNum = 0;
+    char *got = getNextLineC_(fp, &lineNum, 1);
+    bool alone = got != NULL && ftell(fp) == (long)line.size() + 1 && !isWhiteLine(got);
+    bool gotRemoval = false;
+    char *task = NULL;
+    bool same = alone && sectionLine(got, remote, &gotRemoval, &task) == 1 && gotRemoval == removal;
+    if (same) {
+        taskEntry back = splitTask(task);
+        same = back.name == entry.name && sameReq(back.req, entry.req);
+    }
+    fclose(fp);
+    return same;
+}
+
+// The line that carries an entry's text back, in *line. Tried in turn:
+// the layout's own form ("<mark> <text>", the text in double quotes in the
+// remote section when it holds none); for a text that form cannot carry
+// (an empty name, a separator the reader takes for a comment, a
+// continuation or white space), the text joined to the mark; for an entry
+// without a requirement, the text and the separator after it, which reads
+// back to the same entry, joined to the mark, then in the layout's form;
+// in the remote section, the other quoting of both. False when none reads
+// back.
+static bool carryingLine(std::string *line, const char *text, const taskEntry &entry, char mark,
+                         bool remote)
+{
+    bool removal = mark == '-';
+    std::string m(1, mark);
+    auto plain = [&](const std::string &t) { return m + " " + t; };
+    auto inQuotes = [&](const std::string &t) { return m + " \"" + t + "\""; };
+    auto quotedFirst = [&](const std::string &t) {
+        return remote && !removal && t.find('"') == std::string::npos;
+    };
+    auto layout = [&](const std::string &t) { return quotedFirst(t) ? inQuotes(t) : plain(t); };
+    auto other = [&](const std::string &t) { return quotedFirst(t) ? plain(t) : inQuotes(t); };
+    std::string t = text, withSep = t + separator();
+    bool noReq = entry.req == NULL;
+    std::vector<std::string> forms = {layout(t), m + t};
+    if (noReq)
+        forms.insert(forms.end(), {m + withSep, layout(withSep)});
+    if (remote) {
+        forms.push_back(other(t));
+        if (noReq)
+            forms.push_back(other(withSep));
+    }
+    for (const std::string &f : forms)
+        if (readsBack(f, remote, removal, entry)) {
+            *line = f;
+            return true;
+        }
+    return false;
+}
+
+// Writes a line for every entry of the table's sorted listing that
+// reads back to it. With tasks given, only the removals whose name is
+// (named) or is not (!named) among those tasks: a removal of a task the
+// file also adds comes before the addition, where the reader records it
+// instead of undoing the addition. An entry that no line carries back is
+// left out, with a warning, so that the file still reads whole.
+static int writeListing(FILE *fp, hTab *table, char mark, bool remote, hTab *tasks, bool named)
+{
+    static const char fn[] = "writetaskfile_";
     char **list = NULL;
     int n = table != NULL ? listtask_(&list, table, 1) : 0;
     for (int i = 0; i < n; i++) {
-        bool q = quoted && strchr(list[i], '"') == NULL;
-        int rc = list[i][0] == '\0' && !q ? fprintf(fp, "%c%c\n", mark, separator())
-                                          : fprintf(fp, q ? "%c \"%s\"\n" : "%c %s\n", mark, list[i]);
-        if (rc < 0)
+        if (i > 0 && strcmp(list[i], list[i - 1]) == 0)
+            continue;
+        taskEntry entry = splitTask(list[i]);
+        if (tasks != NULL && (h_getEnt_(tasks, entry.name.c_str()) != NULL) != named)
+            continue;
+        // A name holding the separator (set otherwise when the entry was
+        // made) splits into another entry: that one must be the table's own.
+        hEnt *e = h_getEnt_(table, entry.name.c_str());
+        std::string line;
+        if (e == NULL || !sameReq((const char *)e->data, entry.req) ||
+            !carryingLine(&line, list[i], entry, mark, remote)) {
+            zo_syslog(LOG_WARNING, "%s: task <%s> cannot be written in a line that reads back; left out",
+                      fn, list[i]);
+            continue;
+        }
+        if (fprintf(fp, "%s\n", line.c_str()) < 0)
             return -1;
     }
     return 0;
@@ -266,11 +381,14 @@ int writetaskfile_(const char *path, hTab *localRemovals, hTab *remoteRemovals, 
         zoerrno = ZOE_FILE_SYS;
         return -1;
     }
-    bool ok = fputs("Begin LocalTasks\n", fp) >= 0 && writeListing(fp, local, '+', false) == 0 &&
-              writeListing(fp, localRemovals, '-', false) == 0 &&
+    bool ok = fputs("Begin LocalTasks\n", fp) >= 0 &&
+              writeListing(fp, localRemovals, '-', false, local, true) == 0 &&
+              writeListing(fp, local, '+', false, NULL, false) == 0 &&
+              writeListing(fp, localRemovals, '-', false, local, false) == 0 &&
               fputs("End LocalTasks\n\nBegin RemoteTasks\n", fp) >= 0 &&
-              writeListing(fp, remote, '+', true) == 0 &&
-              writeListing(fp, remoteRemovals, '-', false) == 0 &&
+              writeListing(fp, remoteRemovals, '-', true, remote, true) == 0 &&
+              writeListing(fp, remote, '+', true, NULL, false) == 0 &&
+              writeListing(fp, remoteRemovals, '-', true, remote, false) == 0 &&
               fputs("End RemoteTasks\n\n", fp) >= 0;
     if (fclose(fp) != 0 || !ok) {
         zoerrno = ZOE_FILE_SYS;

@@ -1,10 +1,10 @@
 // The base library's configuration files on any bytes: the first byte
 // picks the file, the rest is its text. zor.conf into a caller's table, the
 // shared file, the cluster file, a conditional file walked section by
-// section, a task file (written back, it reads the same and writes the same
-// bytes again), the registered-hosts cache file, and the client cache file
-// of the master's name. The readers that keep a process-wide record read
-// twice, the second read replacing the first.
+// section, a task file under each separator (written back, it reads the
+// same and writes the same bytes again), the registered-hosts cache file,
+// and the client cache file of the master's name. The readers that keep a
+// process-wide record read twice, the second read replacing the first.
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -14,6 +14,7 @@
 
 #include <string>
 
+#include "../base/lib/task_tables.h"
 #include "../batchlib/queue_cluster.h"
 #include "conf_env.h"
 #include "fuzz_support.h"
@@ -71,36 +72,49 @@ void conditional(const std::string &text)
     zo_freeconf(doc);
 }
 
-int readTasks(const std::string &file, hTab *local, hTab *remote)
+// Whether every entry of part is in whole, with the same requirement.
+bool within(hTab *part, hTab *whole)
 {
-    h_initTab_(local, 0);
-    h_initTab_(remote, 0);
-    return readtaskfile_(file.c_str(), NULL, NULL, local, remote, 0);
+    hTabIter iter;
+    for (hEnt *e = h_firstEnt_(part, &iter); e != NULL; e = h_nextEnt_(&iter)) {
+        hEnt *w = h_getEnt_(whole, e->key);
+        const char *a = (const char *)e->data, *b = w != NULL ? (const char *)w->data : NULL;
+        if (w == NULL || (a == NULL) != (b == NULL) || (a != NULL && strcmp(a, b) != 0))
+            return false;
+    }
+    return true;
 }
 
+// The default separator and those the configuration-mode reader gives a
+// meaning of its own (a continuation, a comment, a quote, white space).
+const char *const SEPARATORS[] = {NULL, "\\", "#", "\"", " ", "\t", ":"};
+
+// Whatever the file leaves in the tables (a file with an error keeps the
+// tasks before it) is written; that file reads back whole to those tables,
+// less the entries no line can carry, and writes the same bytes again.
 void tasks(const std::string &text)
 {
     std::string file = path("tasks"), out = path("tasks.out"), again = path("tasks.again");
     writeText(file, text.data(), text.size());
-    hTab local, remote;
-    if (readTasks(file, &local, &remote) == 0 && writetaskfile_(out.c_str(), NULL, NULL, &local, &remote) == 0) {
-        // A task can end in a backslash (one before a NUL byte or the end of
-        // the text stays), and its written line then joins the next: such a
-        // file is read again, but neither its reading nor its text compared.
-        bool comparable = fuzz::readFile(out).find("\\\n") == std::string::npos;
-        hTab local2, remote2;
-        bool back = readTasks(out, &local2, &remote2) == 0 &&
-                    writetaskfile_(again.c_str(), NULL, NULL, &local2, &remote2) == 0;
-        if (comparable && (!back || fuzz::readFile(out) != fuzz::readFile(again))) {
-            fprintf(stderr, "the task file written reads back otherwise\n  once: %s\n  again: %s\n",
-                    fuzz::readFile(out).c_str(), fuzz::readFile(again).c_str());
+    for (const char *sep : SEPARATORS) {
+        if (sep != NULL)
+            setenv("ZOR_TRS", sep, 1);
+        else
+            unsetenv("ZOR_TRS");
+        TaskTables once, back;
+        once.read(file);
+        if (once.write(out) != 0)
+            continue;
+        bool same = back.read(out) == 0 && back.write(again) == 0 && fuzz::readFile(out) == fuzz::readFile(again);
+        for (int i = 0; same && i < 4; i++)
+            same = within(&back.t[i], &once.t[i]);
+        if (!same) {
+            fprintf(stderr, "the task file written reads back otherwise (separator %s)\n  once: %s\n  again: %s\n",
+                    sep != NULL ? sep : "unset", fuzz::readFile(out).c_str(), fuzz::readFile(again).c_str());
             abort();
         }
-        h_freeTab_(&local2, HTAB_FREE_DATA);
-        h_freeTab_(&remote2, HTAB_FREE_DATA);
     }
-    h_freeTab_(&local, HTAB_FREE_DATA);
-    h_freeTab_(&remote, HTAB_FREE_DATA);
+    unsetenv("ZOR_TRS");
 }
 
 void regHosts(const std::string &text)

@@ -7,6 +7,7 @@
 #include "zo.h"
 #include "lib.eligible.h"
 #include "lib.table.h"
+#include "task_tables.h"
 #include "test_support.h"
 
 using testsupport::ScopedEnv;
@@ -251,36 +252,23 @@ Entries entries(hTab *table)
     return e;
 }
 
-// The four tables of a task file: local and remote tasks and their
-// recorded removals.
-struct TaskTables {
-    hTab t[4];
-    TaskTables()
-    {
-        for (hTab &x : t)
-            h_initTab_(&x, 0);
-    }
-    ~TaskTables()
-    {
-        for (hTab &x : t)
-            h_freeTab_(&x, HTAB_FREE_DATA);
-    }
-    int write(const std::string &path) { return writetaskfile_(path.c_str(), &t[2], &t[3], &t[0], &t[1]); }
-    int read(const std::string &path) { return readtaskfile_(path.c_str(), &t[2], &t[3], &t[0], &t[1], 1); }
-    std::vector<Entries> all()
-    {
-        std::vector<Entries> v;
-        for (hTab &x : t)
-            v.push_back(entries(&x));
-        return v;
-    }
-};
+// The tables' entries, one list a table.
+std::vector<Entries> all(TaskTables &tables)
+{
+    std::vector<Entries> v;
+    for (hTab &x : tables.t)
+        v.push_back(entries(&x));
+    return v;
+}
 
 } // namespace
 
-// Whatever the tables hold, the file written of them reads back to the
-// same tables; a task of an empty name is written as its sign and the
-// separator, which reads back to that name alone.
+// Whatever the tables hold and whatever the separator, the file written of
+// them reads back to the same tables, less the entries that no line can
+// carry back (an empty local name where the separator is a continuation, a
+// comment or white space), which are left out alone. A task of an empty
+// name without a requirement is written as its sign and the separator; a
+// removal of a task the file also adds comes before the addition.
 TEST(TaskLists, AWrittenFileReadsBackToTheSameTables)
 {
     struct Case {
@@ -289,19 +277,43 @@ TEST(TaskLists, AWrittenFileReadsBackToTheSameTables)
         const char *file;                     // read first into the tables, or none
         std::vector<const char *> tasks[4];   // then inserted: local, remote, removals of each
         const char *line;                     // a line the written file holds
+        std::vector<const char *> leftOut[4]; // the entries the file cannot carry
     } cases[] = {
-        {"an empty local task", nullptr, nullptr, {{"", "vi"}, {"make/type==any"}, {}, {}}, "\n+/\n"},
-        {"an empty local task with a requirement", nullptr, nullptr, {{"/mem>1"}, {}, {}, {}}, "\n+ /mem>1\n"},
-        {"an empty remote task", nullptr, nullptr, {{}, {"/", "cc"}, {}, {}}, "\n+ \"\"\n"},
-        {"an empty remote task with a requirement", nullptr, nullptr, {{}, {"/mem>1"}, {}, {}}, "\n+ \"/mem>1\"\n"},
+        {"an empty local task", nullptr, nullptr, {{"", "vi"}, {"make/type==any"}, {}, {}}, "\n+/\n", {}},
+        {"an empty local task with a requirement", nullptr, nullptr, {{"/mem>1"}, {}, {}, {}}, "\n+ /mem>1\n", {}},
+        {"an empty remote task", nullptr, nullptr, {{}, {"/", "cc"}, {}, {}}, "\n+ \"\"\n", {}},
+        {"an empty remote task with a requirement", nullptr, nullptr, {{}, {"/mem>1"}, {}, {}}, "\n+ \"/mem>1\"\n", {}},
         {"empty removals", nullptr, nullptr, {{"ls"}, {"cc"}, {"/", "cat"}, {"", "gone/x"}},
-         "Begin LocalTasks\n+ ls\n-/\n- cat\nEnd LocalTasks\n\nBegin RemoteTasks\n+ \"cc\"\n-/\n- gone/x\n"},
+         "Begin LocalTasks\n+ ls\n-/\n- cat\nEnd LocalTasks\n\nBegin RemoteTasks\n+ \"cc\"\n-/\n- gone/x\n", {}},
         {"a file of /, vi, zsh and a remote task", nullptr,
          "Begin LocalTasks\n/\nvi\n+ zsh\nEnd LocalTasks\nBegin RemoteTasks\nmake/type==any\nEnd RemoteTasks\n",
-         {{}, {}, {}, {}}, "Begin LocalTasks\n+/\n+ vi\n+ zsh\nEnd LocalTasks\n"},
-        {"empty names with another separator", ":", nullptr, {{":", "vi"}, {"", "mv/x"}, {}, {}}, "\n+:\n"},
+         {{}, {}, {}, {}}, "Begin LocalTasks\n+/\n+ vi\n+ zsh\nEnd LocalTasks\n", {}},
+        {"empty names with another separator", ":", nullptr, {{":", "vi"}, {"", "mv/x"}, {}, {}}, "\n+:\n", {}},
         {"empty removals with another separator", ":", nullptr, {{"ls"}, {}, {""}, {":"}},
-         "\n-:\nEnd LocalTasks\n\nBegin RemoteTasks\n-:\n"},
+         "\n-:\nEnd LocalTasks\n\nBegin RemoteTasks\n-:\n", {}},
+        // The separators the reader gives a meaning of its own, each with an
+        // empty local task, empty removals and an empty remote task with a
+        // requirement.
+        {"a continuation for separator", "\\", nullptr, {{"", "vi", "zsh"}, {"cc", "\\type==any"}, {"", "cat"}, {"", "gone"}},
+         "Begin LocalTasks\n+ vi\n+ zsh\n- cat\nEnd LocalTasks\n\nBegin RemoteTasks\n- \"\"\n+ \"\\type==any\"\n"
+         "+ \"cc\"\n- gone\n",
+         {{""}, {}, {""}, {}}},
+        {"a comment for separator", "#", nullptr, {{"", "vi"}, {"cc", "#type==any"}, {"", "cat"}, {"", "gone"}},
+         "Begin LocalTasks\n+ vi\n- cat\nEnd LocalTasks\n\nBegin RemoteTasks\n- \"\"\n+ \"#type==any\"\n+ \"cc\"\n",
+         {{""}, {}, {""}, {}}},
+        {"a quote for separator", "\"", nullptr, {{"", "vi"}, {"cc", "\"type==any"}, {"", "cat"}, {"", "gone"}},
+         "Begin LocalTasks\n-\"\n+\"\n+ vi\n- cat\nEnd LocalTasks\n\nBegin RemoteTasks\n-\"\n+\"type==any\n+ \"cc\"\n- gone\n", {}},
+        {"a blank for separator", " ", nullptr, {{"", "vi"}, {"cc", " type==any"}, {"", "cat"}, {"", "gone"}},
+         "Begin LocalTasks\n+ vi\n- cat\nEnd LocalTasks\n\nBegin RemoteTasks\n- \"\"\n+ \"cc\"\n- gone\n",
+         {{""}, {" type==any"}, {""}, {}}},
+        {"a tab for separator", "\t", nullptr, {{"", "vi"}, {"cc", "\ttype==any"}, {"", "cat"}, {"", "gone"}},
+         "Begin LocalTasks\n+ vi\n- cat\nEnd LocalTasks\n\nBegin RemoteTasks\n- \"\"\n+ \"cc\"\n- gone\n",
+         {{""}, {"\ttype==any"}, {""}, {}}},
+        {"a name both a task and a removal", nullptr,
+         "Begin LocalTasks\n- vi\n+ vi\n+ zsh\nEnd LocalTasks\nBegin RemoteTasks\n- cc\n+ cc/type==any\n- gone\n"
+         "End RemoteTasks\n",
+         {{}, {}, {}, {}},
+         "Begin LocalTasks\n- vi\n+ vi\n+ zsh\nEnd LocalTasks\n\nBegin RemoteTasks\n- cc\n+ \"cc/type==any\"\n- gone\n", {}},
     };
     TempDir d;
     for (const Case &c : cases) {
@@ -317,9 +329,12 @@ TEST(TaskLists, AWrittenFileReadsBackToTheSameTables)
         std::string out = d.file("out.task");
         ASSERT_EQ(once.write(out), 0);
         EXPECT_NE(testsupport::readFile(out).find(c.line), std::string::npos) << testsupport::readFile(out);
+        for (int i = 0; i < 4; i++)
+            for (const char *task : c.leftOut[i])
+                ASSERT_EQ(deletetask_(task, &once.t[i]), 0) << task;
         TaskTables back;
         EXPECT_EQ(back.read(out), 0) << testsupport::readFile(out);
-        EXPECT_EQ(back.all(), once.all()) << testsupport::readFile(out);
+        EXPECT_EQ(all(back), all(once)) << testsupport::readFile(out);
     }
 
     // The line of an empty name keeps every other task of the file.
@@ -327,7 +342,7 @@ TEST(TaskLists, AWrittenFileReadsBackToTheSameTables)
     ASSERT_EQ(read.read(d.write("in.task", "Begin LocalTasks\n/\nvi\n+ zsh\n+/\nEnd LocalTasks\n"
                                            "Begin RemoteTasks\nmake/type==any\nEnd RemoteTasks\n")),
               0);
-    EXPECT_EQ(read.all(), (std::vector<Entries>{{{"", std::nullopt}, {"vi", std::nullopt}, {"zsh", std::nullopt}},
+    EXPECT_EQ(all(read), (std::vector<Entries>{{{"", std::nullopt}, {"vi", std::nullopt}, {"zsh", std::nullopt}},
                                                 {{"make", "type==any"}},
                                                 {},
                                                 {}}));
