@@ -1,7 +1,8 @@
 // The reservation table's text files: one record line per reservation
 // (older layouts still read) and the id file of per-creator counters, and
 // the one-line debug text of an add request. The reader refuses a token
-// longer than the layout allows rather than read past it.
+// longer than the layout allows rather than read past it, and a record
+// whose entry would be written back as a record it cannot read.
 #include <ctype.h>
 #include <errno.h>
 #include <stdio.h>
@@ -39,6 +40,17 @@ const char *plainToken(const char *text)
 const char *plainText(const std::string &token)
 {
     return token == EMPTY_TOKEN ? "" : token.c_str();
+}
+
+// Whether a text the writer puts as a plain token reads back as itself.
+bool readsBackPlain(const char *text, size_t limit)
+{
+    if (strlen(text) > limit || strcmp(text, EMPTY_TOKEN) == 0)
+        return false;
+    for (const char *c = text; *c != '\0'; c++)
+        if (isspace((unsigned char)*c))
+            return false;
+    return true;
 }
 
 void quoted(std::string &out, const char *text)
@@ -232,6 +244,11 @@ struct RsvEnt *RsvEnt_newByString(const char *record)
         }
         const char *name = plainText(host);
         char *official = f->officialName != NULL && *name != '\0' ? f->officialName(name) : NULL;
+        if (official != NULL && !readsBackPlain(official, LONG_TOKEN)) {
+            free(official);
+            ent->numAlloc = i;
+            return fail();
+        }
         ent->alloc[i].resName = official != NULL ? official : Rsv_copy_(name);
         ent->numAlloc = i + 1;
     }
@@ -285,8 +302,9 @@ struct RsvEnt *RsvEnt_newByString(const char *record)
     }
     std::string unit, users;
     if (v >= UNIT_VERSION - 1e-9 && !missing) {
-        if (!c.quotedText(&unit) || !c.quotedText(&users))
-            missing = true;
+        missing = !c.quotedText(&unit);
+        failedAt = c.p;
+        missing = missing || !c.quotedText(&users);
     } else if (!missing) {
         users = name == EMPTY_TOKEN ? "" : name;
     }
@@ -295,6 +313,11 @@ struct RsvEnt *RsvEnt_newByString(const char *record)
         ent->rsvUnit = Rsv_copy_(unit.c_str());
         if (ent->rsvUnit == NULL || (!users.empty() && RsvEnt_setUser(NULL, users.c_str(), NULL, ent) != 0))
             return fail();
+        // Any user may come first once the list changes, and the first user
+        // is also written as a plain token, bounded like token 5.
+        for (int i = 0; i < ent->numUsers; i++)
+            if (strlen(ent->users[i]) > LONG_TOKEN)
+                return fail();
         int pairs = 0;
         if (c.intOf(&pairs) && pairs > 0) {
             for (int i = 0; i < pairs; i++) {

@@ -185,6 +185,102 @@ TEST_F(RsvTable, OlderAndDamagedRecords)
     EXPECT_EQ(RsvEnt_newByString(huge.c_str()), nullptr);
 }
 
+// Host names as a daemon's lookup may give them: some official names the
+// writer could not put back as one token that reads.
+char *lookedUpName(const char *host)
+{
+    std::string h = host;
+    if (h == "wide")
+        return strdup(std::string(1024, 'w').c_str());
+    if (h == "blank")
+        return strdup("blank host");
+    if (h == "dash")
+        return strdup("-");
+    return rsvtest::officialName(host);
+}
+
+// At each of the reader's bounds a record keeps its bytes when written
+// again; one character more, or an entry that would be written past a
+// bound, and it is refused as wrongly formatted.
+TEST_F(RsvTable, RecordsAtAndPastTheReaderBounds)
+{
+    struct rsvMiscFuncs f = *Rsv_getHelperFuncs();
+    f.officialName = lookedUpName;
+    RsvMod_init(&f);
+    struct Rec {
+        std::string version = "10.108", id = "alice#1", first = "alice", window = "1700000000-1700003600",
+                    host = "A", creator = "alice", users = "alice";
+        std::string text() const
+        {
+            return version + " 1700000000 0 " + id + " " + first + " " + window + " 1 0 " + host + " 1 " + creator +
+                   " \"\" 0 0 \"\" \"" + users + "\" 0";
+        }
+    };
+    auto with = [](void (*set)(Rec &, std::string), std::string value) {
+        Rec r;
+        set(r, value);
+        return r;
+    };
+    auto version = [](Rec &r, std::string v) { r.version = v; };
+    auto id = [](Rec &r, std::string v) { r.id = v; };
+    auto first = [](Rec &r, std::string v) { r.first = r.users = v; };
+    auto window = [](Rec &r, std::string v) { r.window = v; };
+    auto host = [](Rec &r, std::string v) { r.host = v; };
+    auto creator = [](Rec &r, std::string v) { r.creator = v; };
+    auto users = [](Rec &r, std::string v) { r.users = v; };
+    const std::string u1023(1023, 'u'), u1024(1024, 'u');
+    struct Case {
+        const char *what;
+        Rec rec;
+        bool read;
+    } cases[] = {
+        {"version 79", with(version, "10.108" + std::string(73, '0')), true},
+        {"version 80", with(version, "10.108" + std::string(74, '0')), false},
+        {"window 79", with(window, std::string(79, 'w')), true},
+        {"window 80", with(window, std::string(80, 'w')), false},
+        {"id 1023", with(id, std::string(1023, 'i')), true},
+        {"id 1024", with(id, std::string(1024, 'i')), false},
+        {"first user 1023", with(first, "a" + u1023.substr(1)), true},
+        {"first user 1024", with(first, "a" + u1024.substr(1)), false},
+        {"host 1023", with(host, std::string(1023, 'h')), true},
+        {"host 1024", with(host, std::string(1024, 'h')), false},
+        {"creator 39", with(creator, std::string(39, 'c')), true},
+        {"creator 40", with(creator, std::string(40, 'c')), false},
+        {"listed user 1023", with(users, "alice " + u1023), true},
+        {"listed user 1024, not first", with(users, "alice " + u1024), false},
+        {"listed user 1030 alone", with(users, std::string(1030, 'u')), false},
+        {"official name 1024", with(host, "wide"), false},
+        {"official name with a blank", with(host, "blank"), false},
+        {"official name the empty token", with(host, "dash"), false},
+    };
+    for (const Case &c : cases) {
+        std::string record = c.rec.text();
+        testsupport::LogCapture log;
+        struct RsvEnt *ent = RsvEnt_newByString(record.c_str());
+        std::string logged = log.text();
+        EXPECT_EQ(ent != NULL, c.read) << c.what;
+        if (!c.read) {
+            EXPECT_NE(logged.find("has the wrong format"), std::string::npos) << c.what << ": " << logged;
+        }
+        if (ent == NULL || !c.read) {
+            release(ent);
+            continue;
+        }
+        Rec current = c.rec;
+        current.version = RSV_VERSION;
+        char *once = RsvEnt_ToString(ent);
+        EXPECT_EQ(std::string(once), current.text()) << c.what;
+        struct RsvEnt *back = RsvEnt_newByString(once);
+        ASSERT_NE(back, nullptr) << c.what;
+        char *twice = RsvEnt_ToString(back);
+        EXPECT_STREQ(twice, once) << c.what;
+        free(once);
+        free(twice);
+        release(back);
+        release(ent);
+    }
+}
+
 TEST_F(RsvTable, TableAndIdFiles)
 {
     EXPECT_EQ(std::string(tbl->idFile), dir.file("rsv.ids"));
