@@ -15,6 +15,7 @@
 
 #include <memory>
 
+#include "peers/sock_peers.h"
 #include "peers/vorn_peer.h"
 #include "lib.xdr.h"
 #include "test_support.h"
@@ -81,20 +82,15 @@ struct Request {
     int size() const { return (int)bytes.size(); }
 };
 
-// A port on 127.0.0.1 where nothing listens.
-inline uint16_t closedPort()
-{
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    struct sockaddr_in sin;
-    memset(&sin, 0, sizeof(sin));
-    sin.sin_family = AF_INET;
-    sin.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof(sin);
-    bind(fd, (struct sockaddr *)&sin, sizeof(sin));
-    getsockname(fd, (struct sockaddr *)&sin, &len);
-    close(fd);
-    return ntohs(sin.sin_port);
-}
+// A port on 127.0.0.1 where nothing listens, bound while the object
+// lives: a listener that a test beside this one opens meanwhile cannot be
+// given it.
+class ClosedPort {
+public:
+    uint16_t port() const { return ntohs(refused_.addr.sin_port); }
+private:
+    peers::RefusedPort refused_;
+};
 
 inline double seconds()
 {

@@ -175,7 +175,8 @@ TEST(CallServer, ConnectFailures)
         char *reply = NULL;
         ZORHeader hdr;
         // Nothing listens: refused.
-        EXPECT_EQ(call_server(MASTER, htons(transport::closedPort()), req.data(), req.size(), &reply, &hdr, 2, 2,
+        transport::ClosedPort closed;
+        EXPECT_EQ(call_server(MASTER, htons(closed.port()), req.data(), req.size(), &reply, &hdr, 2, 2,
                               NULL, 0, NULL, 0),
                   -2);
         EXPECT_EQ(zukerrno, ZUKE_CONN_REFUSED);
@@ -235,7 +236,8 @@ TEST(CallServer, StaleCachedAddressConnectsOnTheFreshOne)
         EXPECT_EQ(peer.requests().size(), 1u);
         EXPECT_EQ(firstAddress("moved.zotest.invalid"), "127.0.0.1");
         // The same address after the refresh: the failure stands.
-        EXPECT_EQ(call_server("moved.zotest.invalid", htons(transport::closedPort()), req.data(), req.size(), &reply,
+        transport::ClosedPort closed;
+        EXPECT_EQ(call_server("moved.zotest.invalid", htons(closed.port()), req.data(), req.size(), &reply,
                               &hdr, 2, 2, NULL, 0, NULL, 0),
                   -2);
         EXPECT_EQ(zukerrno, ZUKE_CONN_REFUSED);

@@ -96,8 +96,8 @@ TEST(JobSelection, HistoryReadsItselfOnlyWithAPlainReader)
 {
     // The environment change stays in the child.
     testsupport::expectInChild([] {
-        std::string dir = testing::TempDir() + "zorbin" + std::to_string(getpid());
-        ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+        testsupport::TempDir bin;
+        const std::string &dir = bin.path();
         unsetenv("ZOR_BINDIR");
         EXPECT_EQ(isNeed2CallKvd(0), 1);
         setenv("ZOR_BINDIR", dir.c_str(), 1);
@@ -112,8 +112,6 @@ TEST(JobSelection, HistoryReadsItselfOnlyWithAPlainReader)
         EXPECT_EQ(isNeed2CallKvd(2), 1);
         chmod(reader.c_str(), 04755);
         EXPECT_EQ(isNeed2CallKvd(0), 1);
-        unlink(reader.c_str());
-        rmdir(dir.c_str());
     });
 }
 

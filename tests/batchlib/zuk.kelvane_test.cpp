@@ -46,7 +46,8 @@ TEST(AnalyticsService, FeatureWords)
 
 TEST(AnalyticsService, FirstReachableServer)
 {
-    uint16_t closed = transport::closedPort();
+    transport::ClosedPort refused;
+    uint16_t closed = refused.port();
     testsupport::expectInChild([&] {
         uint16_t open = 0;
         int fd = listenOn(&open);

@@ -39,10 +39,13 @@ struct submit blankRecord()
 }
 
 // A server directory and a temporary directory for one test, set as the
-// library's; the site program gaskol is a shell script.
+// library's; the site program gaskol is a shell script. What the site
+// programs write for the test to read goes to out, beside tmp, whose
+// entries are the library's alone.
 struct HookSite {
     TempDir server;
     TempDir tmp;
+    TempDir out;
     HookSite()
     {
         genParams_[GP_ZOR_SERVERDIR].paramValue = strdup(server.path().c_str());
@@ -76,7 +79,7 @@ TEST(MervotParmFile, JobNameQuotedAndReadBackByTheShell)
 {
     expectInChild([] {
         HookSite site;
-        std::string copy = site.tmp.file("../parm.copy." + std::to_string(getpid()));
+        std::string copy = site.out.file("parm.copy");
         setenv("OUT", copy.c_str(), 1);
         site.gaskol("cp \"$ZUK_SUB_PARM_FILE\" \"$OUT\"\n"
                     "stat -c %a \"$ZUK_SUB_PARM_FILE\" \"$(dirname \"$ZUK_SUB_PARM_FILE\")\" > \"$OUT.modes\"\n"
@@ -95,8 +98,6 @@ TEST(MervotParmFile, JobNameQuotedAndReadBackByTheShell)
         EXPECT_EQ(run("sh -c '. " + shellQuote(copy) + "; printf %s \"$ZUK_SUB_JOB_NAME\"'"), "a\"b\"c");
         EXPECT_EQ(readFile(copy + ".modes"), "644\n700\n");
         EXPECT_TRUE(site.leftovers().empty());
-        unlink(copy.c_str());
-        unlink((copy + ".modes").c_str());
     });
 }
 
@@ -104,7 +105,7 @@ TEST(MervotParmFile, RowsOfOptionWordsLimitsAndSwitch)
 {
     expectInChild([] {
         HookSite site;
-        std::string copy = site.tmp.file("../parm2.copy." + std::to_string(getpid()));
+        std::string copy = site.out.file("parm2.copy");
         setenv("OUT", copy.c_str(), 1);
         site.gaskol("cp \"$ZUK_SUB_PARM_FILE\" \"$OUT\"\n");
         zukParams[ZP_ZUK_MERVOT_SINGLE_QUOTE].paramValue = strdup("Y");
@@ -141,7 +142,6 @@ TEST(MervotParmFile, RowsOfOptionWordsLimitsAndSwitch)
         ASSERT_EQ(runBatchMervot(&out, &sw, MERVOT_MODE_SWITCH), 0);
         EXPECT_EQ(readFile(copy), "ZUK_SWITCH_QUEUE=\"q2\"\nZUK_SWITCH=Y\nZUK_SWITCH_JOB=\"123[1-4]\"\n");
         freeSubmitExt(&sw.submitExt);
-        unlink(copy.c_str());
     });
 }
 
@@ -179,7 +179,7 @@ TEST(MervotParmFile, CommandNameAndLineWhenConfigured)
         TempDir env;
         env.write("zor.conf", "ZUK_SUB_COMMANDNAME=y\n");
         setenv("ZOR_ENVDIR", env.path().c_str(), 1);
-        std::string copy = site.tmp.file("../parm3.copy." + std::to_string(getpid()));
+        std::string copy = site.out.file("parm3.copy");
         setenv("OUT", copy.c_str(), 1);
         site.gaskol("cp \"$ZUK_SUB_PARM_FILE\" \"$OUT\"\n");
         struct submit rec = blankRecord();
@@ -191,7 +191,6 @@ TEST(MervotParmFile, CommandNameAndLineWhenConfigured)
         EXPECT_NE(parm.find("ZUK_SUB_COMMAND_LINE=\"#!/bin/sh;# comment;myprog -x  \"\n"), std::string::npos)
             << parm;
         free(rec.command);
-        unlink(copy.c_str());
     });
 }
 
@@ -453,7 +452,7 @@ TEST(MervotPost, HulmerSeesTheOutcome)
         HookSite site;
         struct submit rec = blankRecord();
         EXPECT_EQ(runHulmer(&rec), 0) << "nothing configured: nothing runs";
-        std::string seen = site.tmp.file("../post." + std::to_string(getpid()));
+        std::string seen = site.out.file("post");
         setenv("OUT", seen.c_str(), 1);
         site.server.write("hulmer", "");
         site.gaskol("printf '%s %s %s %s' \"$ZUK_SUB_POST\" \"$ZUK_SUB_JOB_ID\" \"$ZUK_SUB_JOB_QUEUE\" "
@@ -464,7 +463,6 @@ TEST(MervotPost, HulmerSeesTheOutcome)
         EXPECT_EQ(readFile(seen), "Y 42 normal ");
         site.gaskol("exit 97\n");
         EXPECT_EQ(runHulmer(&rec), -1);
-        unlink(seen.c_str());
     });
 }
 

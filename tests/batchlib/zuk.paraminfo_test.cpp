@@ -131,7 +131,8 @@ TEST(ParameterQuery, ReplyCodesAndRefusals)
 TEST(ParameterQuery, TransportFailure)
 {
     expectInChild([] {
-        Conf conf(portLine("ZUK_KVD_PORT", transport::closedPort()));
+        transport::ClosedPort closed;
+        Conf conf(portLine("ZUK_KVD_PORT", closed.port()));
         setenv("ZUK_NTRIES", "1", 1);
         conf.start();
         testing::internal::CaptureStderr();

@@ -169,7 +169,8 @@ TEST(Routing, QueryLimitRetriedUntilAnswered)
 
 TEST(Routing, DownMasterRetriedWithFreshNames)
 {
-    Conf conf(portLine("ZUK_KVD_PORT", transport::closedPort()) + "ZUK_API_CONNTIMEOUT=0\n");
+    transport::ClosedPort closed;
+    Conf conf(portLine("ZUK_KVD_PORT", closed.port()) + "ZUK_API_CONNTIMEOUT=0\n");
     expectInChild([&] {
         setenv("ZUK_NTRIES", "3", 1);
         conf.start();
@@ -333,7 +334,8 @@ TEST(Routing, BrokerRoute)
         EXPECT_EQ(kvd.requests().size(), 1u);
     });
     expectInChild([&] {
-        Conf down("ZUK_KVD_PORT=1\n" + portLine("ZUK_QUELWIN_PORT", transport::closedPort()) +
+        transport::ClosedPort closed;
+        Conf down("ZUK_KVD_PORT=1\n" + portLine("ZUK_QUELWIN_PORT", closed.port()) +
                   "ZUK_QUELWIN_HOST=127.0.0.1\nZUK_API_CONNTIMEOUT=0\n");
         setenv("QW_NTRIES", "2", 1);
         down.start();
@@ -398,7 +400,8 @@ TEST(Routing, ProxyWithoutMasterConnectionFailsWhenTriesRunOut)
         BatchdPeer proxy;
         for (int i = 0; i < 2; i++)
             proxy.push(codeAnswer(BATCHD_PROXY_NOT_CONNECTED));
-        Conf conf(portLine("ZUK_KVD_PORT", transport::closedPort()) + portLine("ZOR_PROXY_PORT", proxy.port()) +
+        transport::ClosedPort closed;
+        Conf conf(portLine("ZUK_KVD_PORT", closed.port()) + portLine("ZOR_PROXY_PORT", proxy.port()) +
                   "ZOR_PROXY_HOSTS=127.0.0.1\nZUK_API_CONNTIMEOUT=0\n");
         setenv("ZUK_NTRIES", "2", 1);
         conf.start();

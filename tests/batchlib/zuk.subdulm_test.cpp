@@ -117,6 +117,9 @@ struct HelperSite {
 TEST(InteractiveStart, ListeningSocketOnAPortOfTheRange)
 {
     expectInChild([] {
+        // A port found free stays so only where no test beside this one
+        // can be given it: in a network of the child's own.
+        ASSERT_TRUE(testsupport::enterPrivateNetwork());
         zukParams[ZP_ZOR_DULM_PORT_RANGE].paramValue = NULL;
         struct submitReq req;
         memset(&req, 0, sizeof(req));

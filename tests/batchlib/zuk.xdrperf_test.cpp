@@ -24,11 +24,9 @@ std::vector<std::string> pythonViews(const std::vector<std::string> &texts)
         "    print(d.get('num'), [r['name'] for r in d['record']], [r['total'] for r in d['record']],"
         " json.dumps(d.get('fd'), sort_keys=True))\n";
     std::string cmd = "python3 -c " + testsupport::shellQuote(script);
-    for (size_t i = 0; i < texts.size(); i++) {
-        std::string path = testing::TempDir() + "perfmon" + std::to_string(i) + ".json";
-        testsupport::writeFile(path, texts[i]);
-        cmd += " " + path;
-    }
+    testsupport::TempDir dir;
+    for (size_t i = 0; i < texts.size(); i++)
+        cmd += " " + testsupport::shellQuote(dir.write("perfmon" + std::to_string(i) + ".json", texts[i]));
     std::string out = testsupport::run(cmd);
     std::vector<std::string> lines(1);
     for (char c : out) {

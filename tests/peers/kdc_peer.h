@@ -112,7 +112,9 @@ class Kdc {
 public:
     Kdc()
     {
-        int port = freePort();
+        // Until the KDC answers: both its ports are its own from the start.
+        ReservedPort reserved(true);
+        int port = reserved.port;
         dir_.write("krb5.conf", "[libdefaults]\n default_realm = TEST.REALM\n dns_lookup_kdc = false\n"
                                 " dns_lookup_realm = false\n rdns = false\n[realms]\n TEST.REALM = {\n  kdc = 127.0.0.1:" +
                                     std::to_string(port) + "\n }\n");
@@ -173,12 +175,6 @@ public:
     const testsupport::TempDir &dir() const { return dir_; }
 
 private:
-    static int freePort()
-    {
-        struct sockaddr_in addr;
-        close(peers::listenLoopback(1, &addr));
-        return ntohs(addr.sin_port);
-    }
     testsupport::TempDir dir_;
     pid_t pid_ = -1;
     bool ok_ = false;

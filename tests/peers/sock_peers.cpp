@@ -100,6 +100,49 @@ RefusedPort::~RefusedPort()
     close(sock);
 }
 
+// A socket of the type bound reusably to the port on 127.0.0.1, or -1.
+static int reusableOn(int type, uint16_t port, struct sockaddr_in *addr)
+{
+    int s = socket(AF_INET, type | SOCK_CLOEXEC, 0);
+    int one = 1;
+    loopback(addr, port);
+    socklen_t len = sizeof(*addr);
+    if (s >= 0 && (setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one)) < 0 ||
+                   bind(s, (struct sockaddr *)addr, sizeof(*addr)) < 0 ||
+                   getsockname(s, (struct sockaddr *)addr, &len) < 0)) {
+        close(s);
+        s = -1;
+    }
+    return s;
+}
+
+ReservedPort::ReservedPort(bool withUdp)
+{
+    // The UDP port of the number the TCP bind gave may be another's.
+    for (int tries = 0; tries < 100 && port == 0; tries++) {
+        struct sockaddr_in addr;
+        tcp = reusableOn(SOCK_STREAM, 0, &addr);
+        if (tcp < 0)
+            break;
+        udp = withUdp ? reusableOn(SOCK_DGRAM, ntohs(addr.sin_port), &addr) : -1;
+        if (withUdp && udp < 0) {
+            close(tcp);
+            tcp = -1;
+            continue;
+        }
+        port = ntohs(addr.sin_port);
+    }
+    if (port == 0)
+        throw std::runtime_error("reserved port");
+}
+
+ReservedPort::~ReservedPort()
+{
+    close(tcp);
+    if (udp >= 0)
+        close(udp);
+}
+
 static bool recvExact(int s, void *buf, size_t n)
 {
     char *p = (char *)buf;

@@ -52,6 +52,20 @@ struct RefusedPort {
     int sock = -1;
 };
 
+// A port on 127.0.0.1 kept from every other test while the object lives:
+// bound for TCP (and for UDP when asked), not listening, and reusable, so
+// that a server program of this test that binds it with SO_REUSEADDR can
+// have it, and a listener that a test beside it opens meanwhile is never
+// given it. Destroyed once the server listens.
+struct ReservedPort {
+    explicit ReservedPort(bool udp = false);
+    ~ReservedPort();
+    ReservedPort(const ReservedPort &) = delete;
+    ReservedPort &operator=(const ReservedPort &) = delete;
+    int port = 0;
+    int tcp = -1, udp = -1;
+};
+
 // A message peer in a child process serving one connection in a mode:
 //   echo [N]    answers N requests (default 1) with the body reversed
 //   extra       reads a request, a length word and an extra block

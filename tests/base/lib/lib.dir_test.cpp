@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <netdb.h>
 #include <sched.h>
@@ -34,21 +36,62 @@ std::string chosen()
     return chosenPath;
 }
 
-// Runs fn in a child with an empty automounter tree of its own at /net:
-// a tmpfs in a private mount namespace (the mount point is made for the
-// run when the machine has none). The top directory that fn's files use
-// exists only under /net.
+// One entry of the machine's root in the private root at root: a link
+// made again, anything else bound in with what is mounted below it.
+bool mirrorEntry(const std::string &root, const std::string &name)
+{
+    std::string from = "/" + name, to = root + from;
+    struct stat st;
+    if (lstat(from.c_str(), &st) != 0)
+        return false;
+    if (S_ISLNK(st.st_mode)) {
+        char target[PATH_MAX];
+        ssize_t n = readlink(from.c_str(), target, sizeof(target) - 1);
+        if (n < 0)
+            return false;
+        target[n] = '\0';
+        return symlink(target, to.c_str()) == 0;
+    }
+    bool made = S_ISDIR(st.st_mode) ? mkdir(to.c_str(), 0755) == 0 : mknod(to.c_str(), S_IFREG | 0644, 0) == 0;
+    return made && mount(from.c_str(), to.c_str(), nullptr, MS_BIND | MS_REC, nullptr) == 0;
+}
+
+// Runs fn in a child with an empty automounter tree of its own at /net.
+// The directory cannot be made on the machine, where a run beside this one
+// may use it too (removing it would take that run's tmpfs with it) and a
+// real /net must not be written to: the child's root is a tmpfs of its own
+// in a private mount namespace, holding the machine's top-level entries
+// bound in (its /net left out) and a tmpfs at /net. The top directory that
+// fn's files use exists only under /net.
 void withNetTree(const std::function<void()> &fn)
 {
-    bool made = mkdir("/net", 0755) == 0;
+    TempDir place;
     testsupport::expectInChild([&] {
-        ASSERT_EQ(unshare(CLONE_NEWNS), 0);
+        const std::string root = place.path();
+        char cwd[PATH_MAX];
+        ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
+        ASSERT_EQ(unshare(CLONE_NEWNS), 0) << strerror(errno);
         ASSERT_EQ(mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0);
-        ASSERT_EQ(mount("tmpfs", "/net", "tmpfs", 0, nullptr), 0);
+        ASSERT_EQ(mount("tmpfs", root.c_str(), "tmpfs", 0, "mode=755"), 0) << strerror(errno);
+        // Unbindable, the new root is left out of the binds of the
+        // directories above it (its own /tmp among them).
+        ASSERT_EQ(mount(nullptr, root.c_str(), nullptr, MS_UNBINDABLE, nullptr), 0) << strerror(errno);
+        DIR *top = opendir("/");
+        ASSERT_NE(top, nullptr);
+        for (struct dirent *e; (e = readdir(top)) != nullptr;) {
+            std::string name = e->d_name;
+            if (name != "." && name != ".." && name != "net") {
+                EXPECT_TRUE(mirrorEntry(root, name)) << name << ": " << strerror(errno);
+            }
+        }
+        closedir(top);
+        std::string net = root + "/net";
+        ASSERT_EQ(mkdir(net.c_str(), 0755), 0);
+        ASSERT_EQ(mount("tmpfs", net.c_str(), "tmpfs", 0, nullptr), 0) << strerror(errno);
+        ASSERT_EQ(chroot(root.c_str()), 0) << strerror(errno);
+        ASSERT_EQ(chdir(cwd), 0) << cwd;
         fn();
     });
-    if (made)
-        rmdir("/net");
 }
 
 void makeTree(const std::string &dir)
