@@ -297,9 +297,12 @@ static bool setText(char **field, const char *value, int copyFlag)
     return true;
 }
 
-// The modify files named for the site programs are named no more.
+// The modify files named for the site programs are named no more, and
+// their directory goes: a submission that ends before the post programs
+// leaves nothing in the temporary directory.
 static void resetModifyFiles(void)
 {
+    hookDirRemove_();
     if (isSetModifyFile)
         putEnv("ZUK_SUB_MODIFY_FILE", "");
     if (isSetModifyEnvFile)

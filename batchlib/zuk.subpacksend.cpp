@@ -715,6 +715,8 @@ int zuk_submit_pack(struct packSubmit *pack, struct packSubmitReply *reply, int 
     freeReplyList(&hulmer);
 
 cleanup:
+    // The last record's hook directory, when no post program took it away.
+    hookDirRemove_();
     for (int i = counted - 1; i >= 0; i--)
         releaseRecord(pack->reqs[i], recs[(size_t)i]);
     free(zukerrno4Reqs);

@@ -6,6 +6,7 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
 #include <arpa/inet.h>
@@ -30,6 +31,33 @@ void ns_setLogClass(int mask);
 
 namespace testsupport {
 
+// The directories alive in this process and the process that made each. A
+// forked child whose tested code ends it through exit() runs no destructor
+// of its stack: at exit it removes the directories it made itself, and
+// leaves those of its parent, which the parent still uses, alone.
+namespace {
+struct LiveDir {
+    const TempDir *dir;
+    pid_t maker;
+};
+std::mutex liveLock;
+std::vector<LiveDir> &liveDirs()
+{
+    static std::vector<LiveDir> *dirs = new std::vector<LiveDir>;  // outlives every destructor
+    return *dirs;
+}
+void removeOwnLiveDirs()
+{
+    std::lock_guard<std::mutex> hold(liveLock);
+    for (const LiveDir &d : liveDirs()) {
+        std::error_code ec;
+        if (d.maker == getpid())
+            std::filesystem::remove_all(d.dir->path(), ec);
+    }
+    liveDirs().clear();
+}
+} // namespace
+
 TempDir::TempDir()
 {
     const char *base = getenv("TMPDIR");
@@ -39,10 +67,24 @@ TempDir::TempDir()
     if (!mkdtemp(buf.data()))
         throw std::runtime_error("mkdtemp failed");
     path_ = buf.data();
+    static const bool atExit = atexit(removeOwnLiveDirs) == 0;
+    (void)atExit;
+    std::lock_guard<std::mutex> hold(liveLock);
+    liveDirs().push_back({this, getpid()});
 }
 
 TempDir::~TempDir()
 {
+    {
+        std::lock_guard<std::mutex> hold(liveLock);
+        std::vector<LiveDir> &dirs = liveDirs();
+        for (size_t i = dirs.size(); i-- > 0;) {
+            if (dirs[i].dir == this) {
+                dirs.erase(dirs.begin() + (long)i);
+                break;
+            }
+        }
+    }
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
 }
@@ -287,8 +329,10 @@ bool rerunInPrivateEtc()
 {
     TempDir layers;
     std::string upper = layers.file("upper"), work = layers.file("work");
+    // -n: mount(8) would otherwise note the mount in /run/mount, which is
+    // the machine's, for good.
     std::string script = "mkdir -p " + shellQuote(upper) + " " + shellQuote(work) +
-        " && mount -t overlay overlay -o lowerdir=/etc,upperdir=" + upper + ",workdir=" + work +
+        " && mount -n -t overlay overlay -o lowerdir=/etc,upperdir=" + upper + ",workdir=" + work +
         " /etc && " + PRIVATE_ETC_ENV + "=1 ";
     return rerunCurrentTest([&](const std::string &command) {
         return "unshare -m sh -c " + shellQuote(script + command);

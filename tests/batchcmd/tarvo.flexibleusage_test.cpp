@@ -421,17 +421,12 @@ TEST(FlexibleUsage, CpuTimesAndSimpleUsage)
 // The JSON text of json_hrusage as Python's json reads it back, compact.
 std::string pythonJson(const char *text)
 {
-    char path[] = "/tmp/hrusageXXXXXX";
-    int fd = mkstemp(path);
-    EXPECT_GE(fd, 0);
-    FILE *fp = fdopen(fd, "w");
-    fputs(text, fp);
-    fclose(fp);
+    testsupport::TempDir dir;
+    std::string path = dir.write("hrusage.json", text);
     int status = 0;
     std::string out = testsupport::run(
         std::string("python3 -c 'import json,sys; print(json.dumps(json.load(open(sys.argv[1])), "
                     "separators=(\",\",\":\")))' ") + path, &status);
-    unlink(path);
     return out.substr(0, out.size() - 1);
 }
 

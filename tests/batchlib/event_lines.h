@@ -87,12 +87,20 @@ inline void readAndCopyUnderEachFailure(const char *line)
     freeLogRec(&src);
 }
 
+// What an oracle under tests/data/events prints for the command (its name
+// and arguments). -B: the oracles import oracle_lines from the source
+// tree, which must get no compiled copy of it.
+inline std::string oracleOutput(const std::string &command)
+{
+    return testsupport::run(std::string("python3 -B ") + TEST_DATA_DIR + "/events/" + command);
+}
+
 // The rows of a line oracle under tests/data/events ("line<TAB>want"): each
 // line is read and written back as want; a record that copies writes want
 // too. The count of rows, and of rows whose line is already its want.
 inline void oracleRoundTrips(const std::string &command, int *rows, int *same)
 {
-    std::istringstream in(testsupport::run(std::string("python3 ") + TEST_DATA_DIR + "/events/" + command));
+    std::istringstream in(oracleOutput(command));
     std::string row;
     *rows = *same = 0;
     while (std::getline(in, row)) {
@@ -128,8 +136,7 @@ inline std::vector<std::string> oracleLines()
                                        "stage_oracle.py 52", "job_oracle.py 47"};
     std::vector<std::string> lines;
     for (const char *run : runs) {
-        std::istringstream in(
-            testsupport::run(std::string("python3 ") + TEST_DATA_DIR + "/events/" + run + " 2>/dev/null"));
+        std::istringstream in(oracleOutput(std::string(run) + " 2>/dev/null"));
         for (std::string line; std::getline(in, line);) {
             if (line.rfind("L \"", 0) == 0)
                 lines.push_back(line.substr(2));

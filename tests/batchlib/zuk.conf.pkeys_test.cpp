@@ -266,16 +266,14 @@ TEST(ParamChecks, SpoolPathsAndDirectories)
     lengthy += "a";
     EXPECT_EQ(checkSpoolDir(&lengthy[0]), -1);
 
-    char tmpl[] = "/tmp/pkeysXXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    std::string dir = std::string(tmpl) + "/";
+    TempDir atta;
+    std::string dir = atta.path() + "/";
     EXPECT_EQ(checkJobAttaDir(&dir[0]), 1);
-    EXPECT_STREQ(dir.c_str(), tmpl);
-    std::string missing = std::string(tmpl) + "/none";
+    EXPECT_STREQ(dir.c_str(), atta.path().c_str());
+    std::string missing = atta.file("none");
     EXPECT_EQ(checkJobAttaDir(&missing[0]), 0);
     std::string unc = "\\\\server";
     EXPECT_EQ(checkJobAttaDir(&unc[0]), 0);
-    rmdir(tmpl);
 
     int count = -1, *values = NULL;
     EXPECT_EQ(checkRuvValidSmt("1 01", &count, &values), 0);

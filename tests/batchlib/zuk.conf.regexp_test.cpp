@@ -127,10 +127,8 @@ TEST(HostPattern, RangeWorkedResults)
 TEST(HostPattern, RangesMatchExactlyTheirNumbers)
 {
     std::mt19937 rng(61);
-    char path[] = "/tmp/rangeXXXXXX";
-    int fd = mkstemp(path);
-    ASSERT_GE(fd, 0);
-    close(fd);
+    testsupport::TempDir dir;
+    std::string path = dir.file("numbers");
     for (int round = 0; round < 60; round++) {
         int digitsA = 1 + (int)(rng() % 9), digitsB = digitsA + (int)(rng() % (10 - digitsA));
         auto draw = [&](int d) {
@@ -163,7 +161,7 @@ TEST(HostPattern, RangesMatchExactlyTheirNumbers)
                 if (v >= 0 && v <= 999999999)
                     sample.insert(v);
         }
-        FILE *f = fopen(path, "w");
+        FILE *f = fopen(path.c_str(), "w");
         ASSERT_NE(f, nullptr);
         std::string want;
         for (long long v : sample) {
@@ -176,7 +174,6 @@ TEST(HostPattern, RangesMatchExactlyTheirNumbers)
         std::string got = testsupport::run("grep -Ex '" + regex + "' " + path);
         EXPECT_EQ(got, want) << a << ".." << b << " " << regex;
     }
-    unlink(path);
 }
 
 TEST(HostPattern, TextOperationsOfTheConverter)

@@ -187,24 +187,41 @@ TEST(KerberosTickets, LastMatchingCredential)
     });
 }
 
+// A name that createTmpFileName made, removed with its directory however
+// the test ends.
+struct TmpName {
+    std::string path;
+    explicit TmpName(const char *prefix)
+    {
+        const char *made = createTmpFileName(prefix);
+        if (made != nullptr)
+            path = made;
+    }
+    ~TmpName()
+    {
+        if (path.empty())
+            return;
+        unlink(path.c_str());
+        rmdir(dir().c_str());
+    }
+    TmpName(const TmpName &) = delete;
+    TmpName &operator=(const TmpName &) = delete;
+    std::string dir() const { return path.substr(0, path.rfind('/')); }
+};
+
 TEST(KerberosTickets, TemporaryNames)
 {
-    char *name = createTmpFileName("krb5c");
-    ASSERT_NE(name, nullptr);
-    std::string path = name;
+    TmpName name("krb5c");
+    ASSERT_FALSE(name.path.empty());
     struct stat st;
-    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    ASSERT_EQ(stat(name.path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
-    std::string dir = path.substr(0, path.rfind('/'));
-    ASSERT_EQ(stat(dir.c_str(), &st), 0);
+    ASSERT_EQ(stat(name.dir().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
-    EXPECT_EQ(path.rfind("/tmp/krb5c.", 0), 0u);
-    EXPECT_NE(std::string(createTmpFileName("krb5c")), path);
-    unlink(path.c_str());
-    rmdir(dir.c_str());
-    std::string other = createTmpFileName("krb5c");
-    unlink(other.c_str());
-    rmdir(other.substr(0, other.rfind('/')).c_str());
+    EXPECT_EQ(name.path.rfind("/tmp/krb5c.", 0), 0u);
+    TmpName other("krb5c");
+    ASSERT_FALSE(other.path.empty());
+    EXPECT_NE(other.path, name.path);
 }
 
 TEST(KerberosTickets, ProcessAuthenticationGroups)

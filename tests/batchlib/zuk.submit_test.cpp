@@ -7,10 +7,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "alloc_fail.h"
+#include "lib.initenv.h"
 #include "peers/batchd/batchd_submit.h"
 #include "peers/batchd_peer.h"
 #include "peers/kdc_peer.h"
@@ -303,6 +305,8 @@ TEST(ZukSubmit, ExternalSchedulerStringsAreCheckedBeforeAndAfterTheSiteProgram)
     expectInChild([&] {
         conf.start();
         setenv("ZUK_NTRIES", "1", 1);
+        testsupport::TempDir tmp;
+        zoTmpDir_ = tmp.path().c_str();
         struct {
             const char *own, *site;
             int64_t id;
@@ -335,7 +339,9 @@ TEST(ZukSubmit, ExternalSchedulerStringsAreCheckedBeforeAndAfterTheSiteProgram)
                 EXPECT_EQ(o.err, c.err);
                 EXPECT_EQ(std::string(zuk_sysmsg()), "Extsched option syntax error");
             }
+            EXPECT_TRUE(std::filesystem::is_empty(tmp.path())) << "the hook directory is left";
         }
+        zoTmpDir_ = nullptr;
     });
     auto seen = master.seen();
     ASSERT_EQ(seen.size(), 2u);

@@ -258,18 +258,22 @@ TEST(UserInfo, SameIdsReadHereWithoutAChild)
     inSpoolHostChild([] {
         UserInfoSite site;
         unlink(site.server.file("mervot").c_str());
-        ASSERT_EQ(setresgid(65534, 65534, 65534), 0);
-        ASSERT_EQ(setresuid(65534, 65534, 65534), 0);
-        struct submit sub = blankSubmit();
-        struct submitReq req;
-        memset(&req, 0, sizeof(req));
-        ASSERT_EQ(getUserInfo(&req, &sub), 0) << zukerrno;
-        EXPECT_STREQ(req.cwd, site.work.path().c_str());
-        EXPECT_STREQ(req.subcwd, site.work.path().c_str());
-        EXPECT_STREQ(useracctmap, "hostA u1,u2 ");
-        EXPECT_NE(access(site.tmp.file("ran").c_str(), F_OK), 0) << "no site program";
-        free(req.cwd);
-        free(req.subcwd);
+        // Nobody for good, in a child of its own: this process stays root
+        // to remove the site's directories afterwards.
+        expectInChild([&] {
+            ASSERT_EQ(setresgid(65534, 65534, 65534), 0);
+            ASSERT_EQ(setresuid(65534, 65534, 65534), 0);
+            struct submit sub = blankSubmit();
+            struct submitReq req;
+            memset(&req, 0, sizeof(req));
+            ASSERT_EQ(getUserInfo(&req, &sub), 0) << zukerrno;
+            EXPECT_STREQ(req.cwd, site.work.path().c_str());
+            EXPECT_STREQ(req.subcwd, site.work.path().c_str());
+            EXPECT_STREQ(useracctmap, "hostA u1,u2 ");
+            EXPECT_NE(access(site.tmp.file("ran").c_str(), F_OK), 0) << "no site program";
+            free(req.cwd);
+            free(req.subcwd);
+        });
     });
 }
 

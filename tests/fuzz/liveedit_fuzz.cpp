@@ -9,6 +9,7 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,11 @@ int apply(int action, int type, const std::string &name, const std::vector<std::
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     workDir = fuzz::workDir("liveedit_fuzz");
+    // The engine's working copies and backups go there, under names of its own.
+    atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(workDir, ignored);
+    });
     ns_setIgnoreHostNameCheck();
     return 0;
 }

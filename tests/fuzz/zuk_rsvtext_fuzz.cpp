@@ -78,7 +78,12 @@ void record(const std::string &text)
 void idFile(const std::string &text)
 {
     static char path[] = "/dev/shm/zuk_rsvtext_fuzz.XXXXXX";
-    static int fd = mkstemp(path);
+    static int fd = [] {
+        int made = mkstemp(path);
+        if (made >= 0)
+            atexit([] { unlink(path); });
+        return made;
+    }();
     if (fd < 0 || ftruncate(fd, 0) != 0 || pwrite(fd, text.data(), text.size(), 0) != (ssize_t)text.size())
         return;
     initRsvIdTbl(path);

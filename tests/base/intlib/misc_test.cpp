@@ -281,7 +281,7 @@ TEST(BootTime, FakeUptimeOutputs)
         std::string fake = dir.write("uptime", std::string("#!/bin/sh\necho '") + c.line + "'\n");
         chmod(fake.c_str(), 0755);
         std::string cmd = "BOOT_CHILD_EXPECT=" + std::string(c.expect) + " unshare -m sh -c " +
-                          shellQuote("mount --bind " + shellQuote(fake) + " /usr/bin/uptime && exec " +
+                          shellQuote("mount -n --bind " + shellQuote(fake) + " /usr/bin/uptime && exec " +
                                      shellQuote(self) + " --gtest_filter=BootTimeChild.Measure") + " 2>&1";
         int status = 0;
         std::string out = run(cmd, &status);
@@ -537,7 +537,7 @@ TEST(PasswordCiphers, KeysFromSettingsFile)
     for (auto &c : cases) {
         SCOPED_TRACE(std::string(c.setup) + " as " + c.user);
         std::string as = strcmp(c.user, "root") == 0 ? "" : "setpriv --reuid=65534 --regid=65534 --clear-groups ";
-        std::string script = "mount -t tmpfs -o mode=755 none /etc && cp " + shellQuote(file) +
+        std::string script = "mount -n -t tmpfs -o mode=755 none /etc && cp " + shellQuote(file) +
                              " /etc/zor.ciphers && " + c.setup + " && exec " + as + shellQuote(self) +
                              " --gtest_filter=CipherKeysChild.SettingsFile";
         int status = 0;
