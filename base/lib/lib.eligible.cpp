@@ -13,6 +13,7 @@
 #include "lib.table.h"
 #include "lib.words.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -257,12 +258,14 @@ int listtask_(char ***out, hTab *table, int sort)
     return n;
 }
 
-// The name and requirement inserttask_ makes of a task text.
+// An entry of a table, or what a line reads back to: the name and the
+// requirement as the table holds them.
 struct taskEntry {
     std::string name;
-    const char *req;     // into the text, or NULL
+    const char *req;     // the requirement, or NULL
 };
 
+// The name and requirement inserttask_ makes of a task text.
 static taskEntry splitTask(const char *text)
 {
     const char *sep = vyd_strchr(text, separator());
@@ -301,17 +304,20 @@ static bool readsBack(const std::string &line, bool remote, bool removal, const 
     return same;
 }
 
-// The line that carries an entry's text back, in *line. Tried in turn:
-// the layout's own form ("<mark> <text>", the text in double quotes in the
+// The line that carries an entry back, in *line; its text is the name,
+// and the separator and requirement when it has one. Tried in turn: the
+// layout's own form ("<mark> <text>", the text in double quotes in the
 // remote section when it holds none); for a text that form cannot carry
 // (an empty name, a separator the reader takes for a comment, a
 // continuation or white space), the text joined to the mark; for an entry
 // without a requirement, the text and the separator after it, which reads
 // back to the same entry, joined to the mark, then in the layout's form;
-// in the remote section, the other quoting of both. False when none reads
-// back.
-static bool carryingLine(std::string *line, const char *text, const taskEntry &entry, char mark,
-                         bool remote)
+// in the remote section, the other quoting of both. Last, the forms none
+// of those is, for each of the texts: the mark and the text in quotes
+// joined, and the mark inside the quotes with the text, joined or after a
+// blank (a quoted value keeps no leading white space, but what follows a
+// mark inside the quotes keeps it). False when no form reads back.
+static bool carryingLine(std::string *line, const taskEntry &entry, char mark, bool remote)
 {
     bool removal = mark == '-';
     std::string m(1, mark);
@@ -322,7 +328,9 @@ static bool carryingLine(std::string *line, const char *text, const taskEntry &e
     };
     auto layout = [&](const std::string &t) { return quotedFirst(t) ? inQuotes(t) : plain(t); };
     auto other = [&](const std::string &t) { return quotedFirst(t) ? plain(t) : inQuotes(t); };
-    std::string t = text, withSep = t + separator();
+    std::string t = entry.name, withSep = entry.name + separator();
+    if (entry.req != NULL)
+        t = withSep + entry.req;
     bool noReq = entry.req == NULL;
     std::vector<std::string> forms = {layout(t), m + t};
     if (noReq)
@@ -332,6 +340,11 @@ static bool carryingLine(std::string *line, const char *text, const taskEntry &e
         if (noReq)
             forms.push_back(other(withSep));
     }
+    for (const std::string &x : noReq ? std::vector<std::string>{t, withSep} : std::vector<std::string>{t})
+        for (const std::string &f : {plain(x), m + x, inQuotes(x), m + "\"" + x + "\"", "\"" + m + x + "\"",
+                                     "\"" + m + " " + x + "\""})
+            if (std::find(forms.begin(), forms.end(), f) == forms.end())
+                forms.push_back(f);
     for (const std::string &f : forms)
         if (readsBack(f, remote, removal, entry)) {
             *line = f;
@@ -340,31 +353,55 @@ static bool carryingLine(std::string *line, const char *text, const taskEntry &e
     return false;
 }
 
-// Writes a line for every entry of the table's sorted listing that
-// reads back to it. With tasks given, only the removals whose name is
-// (named) or is not (!named) among those tasks: a removal of a task the
-// file also adds comes before the addition, where the reader records it
-// instead of undoing the addition. An entry that no line carries back is
-// left out, with a warning, so that the file still reads whole.
+// A table's entries in the order of its sorted listing (by the text of
+// each); entries of one text, whose names hold the separator, by name.
+static std::vector<taskEntry> sortedEntries(hTab *table)
+{
+    std::vector<std::pair<std::string, taskEntry>> byText;
+    hTabIter iter;
+    if (table != NULL)
+        for (hEnt *e = h_firstEnt_(table, &iter); e != NULL; e = h_nextEnt_(&iter)) {
+            const char *req = (const char *)e->data;
+            std::string text = e->key;
+            if (req != NULL)
+                text = text + separator() + req;
+            byText.push_back({text, {e->key, req}});
+        }
+    std::sort(byText.begin(), byText.end(), [](const auto &a, const auto &b) {
+        int c = strcmp(a.first.c_str(), b.first.c_str());
+        return c != 0 ? c < 0 : strcmp(a.second.name.c_str(), b.second.name.c_str()) < 0;
+    });
+    std::vector<taskEntry> sorted;
+    sorted.reserve(byText.size());
+    for (auto &x : byText)
+        sorted.push_back(std::move(x.second));
+    return sorted;
+}
+
+// Writes a line for every entry of the table that reads back to it. Of
+// removals, only those whose name is (named) or is not (!named) among the
+// tasks: a removal of a task the file also adds comes before
+// the addition, where the reader records it instead of undoing the
+// addition. An entry that no line carries back (a name holding the
+// separator among them: the reader's name ends at the first one) is left
+// out with a warning naming it, so that the file still reads whole.
 static int writeListing(FILE *fp, hTab *table, char mark, bool remote, hTab *tasks, bool named)
 {
     static const char fn[] = "writetaskfile_";
-    char **list = NULL;
-    int n = table != NULL ? listtask_(&list, table, 1) : 0;
-    for (int i = 0; i < n; i++) {
-        if (i > 0 && strcmp(list[i], list[i - 1]) == 0)
+    const char *what = remote ? (mark == '-' ? "remote removal" : "remote task")
+                              : (mark == '-' ? "local removal" : "local task");
+    for (const taskEntry &entry : sortedEntries(table)) {
+        if (mark == '-' && (tasks != NULL && h_getEnt_(tasks, entry.name.c_str()) != NULL) != named)
             continue;
-        taskEntry entry = splitTask(list[i]);
-        if (tasks != NULL && (h_getEnt_(tasks, entry.name.c_str()) != NULL) != named)
-            continue;
-        // A name holding the separator (set otherwise when the entry was
-        // made) splits into another entry: that one must be the table's own.
-        hEnt *e = h_getEnt_(table, entry.name.c_str());
         std::string line;
-        if (e == NULL || !sameReq((const char *)e->data, entry.req) ||
-            !carryingLine(&line, list[i], entry, mark, remote)) {
-            zo_syslog(LOG_WARNING, "%s: task <%s> cannot be written in a line that reads back; left out",
-                      fn, list[i]);
+        if (!carryingLine(&line, entry, mark, remote)) {
+            if (entry.req != NULL)
+                zo_syslog(LOG_WARNING,
+                          "%s: %s <%s> with requirement <%s> cannot be written in a line that reads back; left out",
+                          fn, what, entry.name.c_str(), entry.req);
+            else
+                zo_syslog(LOG_WARNING, "%s: %s <%s> cannot be written in a line that reads back; left out", fn,
+                          what, entry.name.c_str());
             continue;
         }
         if (fprintf(fp, "%s\n", line.c_str()) < 0)

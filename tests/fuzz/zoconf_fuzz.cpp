@@ -2,9 +2,11 @@
 // picks the file, the rest is its text. zor.conf into a caller's table, the
 // shared file, the cluster file, a conditional file walked section by
 // section, a task file under each separator (written back, it reads the
-// same and writes the same bytes again), the registered-hosts cache file,
+// same, less the entries the writer names as left out, and writes the same
+// bytes again), the registered-hosts cache file,
 // and the client cache file of the master's name. The readers that keep a
 // process-wide record read twice, the second read replacing the first.
+#include <fcntl.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -12,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <set>
 #include <string>
 
 #include "../base/lib/task_tables.h"
@@ -40,7 +43,7 @@ void writeText(const std::string &file, const char *data, size_t size)
 }
 
 const char *const FILES[] = {"zor.conf", "zor.shared", "zor.cluster.c1", "conditional", "tasks", "tasks.out",
-                             "tasks.again", "reghosts"};
+                             "tasks.again", "reghosts", "log"};
 
 void confTable(const std::string &text)
 {
@@ -72,17 +75,35 @@ void conditional(const std::string &text)
     zo_freeconf(doc);
 }
 
-// Whether every entry of part is in whole, with the same requirement.
-bool within(hTab *part, hTab *whole)
+// What the library logs at LOG_WARNING and above while fn runs, through a
+// file in place of standard error.
+template <class Fn> std::string warningsOf(Fn fn)
 {
-    hTabIter iter;
-    for (hEnt *e = h_firstEnt_(part, &iter); e != NULL; e = h_nextEnt_(&iter)) {
-        hEnt *w = h_getEnt_(whole, e->key);
-        const char *a = (const char *)e->data, *b = w != NULL ? (const char *)w->data : NULL;
-        if (w == NULL || (a == NULL) != (b == NULL) || (a != NULL && strcmp(a, b) != 0))
-            return false;
+    static int spent;
+    std::string file = path("log");
+    fflush(stderr);
+    int saved = dup(2);
+    int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (saved < 0 || fd < 0)
+        abort();
+    dup2(fd, 2);
+    close(fd);
+    int mask = logmask, dest = log_dest;
+    logmask = LOG_UPTO(LOG_WARNING);
+    log_dest = ZO_LOGDEST_STDERR;
+    // The log holds back a line equal to the one before it: a line of its
+    // own, where nobody reads it, comes first.
+    if (FILE *sink = fopen("/dev/null", "w")) {
+        zo_errlog(sink, "zoconf_fuzz: earlier log lines end here (%d)", ++spent);
+        fclose(sink);
     }
-    return true;
+    fn();
+    fflush(stderr);
+    logmask = mask;
+    log_dest = dest;
+    dup2(saved, 2);
+    close(saved);
+    return fuzz::readFile(file);
 }
 
 // The default separator and those the configuration-mode reader gives a
@@ -90,8 +111,9 @@ bool within(hTab *part, hTab *whole)
 const char *const SEPARATORS[] = {NULL, "\\", "#", "\"", " ", "\t", ":"};
 
 // Whatever the file leaves in the tables (a file with an error keeps the
-// tasks before it) is written; that file reads back whole to those tables,
-// less the entries no line can carry, and writes the same bytes again.
+// tasks before it) is written; that file reads back whole, every entry as
+// itself or, left out, named in a warning of its own, and writes the same
+// bytes again.
 void tasks(const std::string &text)
 {
     std::string file = path("tasks"), out = path("tasks.out"), again = path("tasks.again");
@@ -103,14 +125,28 @@ void tasks(const std::string &text)
             unsetenv("ZOR_TRS");
         TaskTables once, back;
         once.read(file);
-        if (once.write(out) != 0)
+        int written = -1;
+        std::string log = warningsOf([&] { written = once.write(out); });
+        if (written != 0)
             continue;
         bool same = back.read(out) == 0 && back.write(again) == 0 && fuzz::readFile(out) == fuzz::readFile(again);
-        for (int i = 0; same && i < 4; i++)
-            same = within(&back.t[i], &once.t[i]);
-        if (!same) {
-            fprintf(stderr, "the task file written reads back otherwise (separator %s)\n  once: %s\n  again: %s\n",
-                    sep != NULL ? sep : "unset", fuzz::readFile(out).c_str(), fuzz::readFile(again).c_str());
+        std::multiset<std::string> missing;
+        for (int i = 0; same && i < 4; i++) {
+            TaskEntries w = entriesOf(&once.t[i]), b = entriesOf(&back.t[i]);
+            for (const auto &[name, req] : b) {
+                auto it = w.find(name);
+                same = same && it != w.end() && it->second == req;
+            }
+            for (const auto &[name, req] : w)
+                if (b.count(name) == 0)
+                    missing.insert(leftOutWarning(i, name, req));
+        }
+        if (!same || writerWarnings(log) != missing) {
+            fprintf(stderr,
+                    "the task file written reads back otherwise, or an entry is left out unnamed (separator %s)\n"
+                    "  once: %s\n  again: %s\n  log: %s\n",
+                    sep != NULL ? sep : "unset", fuzz::readFile(out).c_str(), fuzz::readFile(again).c_str(),
+                    log.c_str());
             abort();
         }
     }

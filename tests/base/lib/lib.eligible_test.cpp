@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 #include "zo.h"
@@ -240,35 +245,127 @@ TEST(TaskLists, QuotesInARequirementSurviveAWrite)
 
 namespace {
 
-// A table's entries: each name with its requirement, or none.
-using Entries = std::map<std::string, std::optional<std::string>>;
+using Req = std::optional<std::string>;
 
-Entries entries(hTab *table)
-{
-    Entries e;
-    hTabIter iter;
-    for (hEnt *x = h_firstEnt_(table, &iter); x != nullptr; x = h_nextEnt_(&iter))
-        e[x->key] = x->data != nullptr ? std::optional<std::string>((const char *)x->data) : std::nullopt;
-    return e;
-}
+// An entry as a table holds it; a NULL requirement is none.
+struct Entry {
+    const char *name;
+    const char *req = nullptr;
+    Req requirement() const { return req != nullptr ? Req(req) : std::nullopt; }
+};
 
 // The tables' entries, one list a table.
-std::vector<Entries> all(TaskTables &tables)
+std::vector<TaskEntries> all(TaskTables &tables)
 {
-    std::vector<Entries> v;
+    std::vector<TaskEntries> v;
     for (hTab &x : tables.t)
-        v.push_back(entries(&x));
+        v.push_back(entriesOf(&x));
     return v;
+}
+
+// A file in memory, named by a path the readers open: the oracle below
+// reads thousands of one-line files, which a disk would have to store.
+struct MemFile {
+    int fd = memfd_create("task", 0);
+    std::string path = "/proc/self/fd/" + std::to_string(fd);
+    ~MemFile() { close(fd); }
+    MemFile() = default;
+    MemFile(const MemFile &) = delete;
+    MemFile &operator=(const MemFile &) = delete;
+    void write(const std::string &text) const
+    {
+        ASSERT_EQ(ftruncate(fd, 0), 0);
+        ASSERT_EQ(pwrite(fd, text.data(), text.size(), 0), (ssize_t)text.size());
+    }
+};
+
+// Whether the one line, alone in the table's section, reads back to the
+// entry: the file reads without an error and the table holds it.
+bool carries(const MemFile &f, int table, const std::string &line, const std::string &name, const Req &req)
+{
+    const char *section = remoteTable(table) ? "RemoteTasks" : "LocalTasks";
+    f.write(std::string("Begin ") + section + "\n" + line + "\nEnd " + section + "\n");
+    TaskTables one;
+    if (one.read(f.path) != 0)
+        return false;
+    TaskEntries got = entriesOf(&one.t[table]);
+    auto it = got.find(name);
+    return it != got.end() && it->second == req;
+}
+
+// The first of the lines "<s> <t>", "<s><t>", "<s> \"<t>\"", "<s>\"<t>\"",
+// "\"<s><t>\"" and "\"<s> <t>\"" that carries the entry back (<s> the
+// table's sign, <t> the name with the separator and requirement, and for
+// an entry without a requirement also the name and the separator alone),
+// or none.
+std::optional<std::string> aCarryingLine(const MemFile &f, int table, char sep, const std::string &name,
+                                         const Req &req)
+{
+    std::string s(1, signOf(table)), t = req ? name + sep + *req : name;
+    std::vector<std::string> texts = {t};
+    if (!req)
+        texts.push_back(name + sep);
+    for (const std::string &x : texts)
+        for (const std::string &line : {s + " " + x, s + x, s + " \"" + x + "\"", s + "\"" + x + "\"",
+                                        "\"" + s + x + "\"", "\"" + s + " " + x + "\""})
+            if (carries(f, table, line, name, req))
+                return line;
+    return std::nullopt;
+}
+
+// What a write of the tables gave: the file and the writer's warnings.
+struct Written {
+    std::string file;
+    std::multiset<std::string> warned;
+};
+
+// Writes the tables, reads the file back and checks what every entry
+// became: each reads back as itself, from one line of its own, or is left
+// out, named in a warning of its own, where no line carries it.
+void writeAndReadBack(TaskTables &once, char sep, TaskTables &back, Written *w)
+{
+    MemFile out, oneLine;
+    testsupport::LogCapture log;
+    ASSERT_EQ(once.write(out.path), 0);
+    w->warned = writerWarnings(log.text());
+    w->file = testsupport::readFile(out.path);
+    const std::string &file = w->file;
+    ASSERT_EQ(back.read(out.path), 0) << file;
+    std::multiset<std::string> missing;
+    size_t entriesBack = 0;
+    for (int i = 0; i < 4; i++) {
+        TaskEntries written = entriesOf(&once.t[i]), read = entriesOf(&back.t[i]);
+        entriesBack += read.size();
+        for (const auto &[name, req] : read) {
+            auto it = written.find(name);
+            EXPECT_TRUE(it != written.end() && it->second == req) << "table " << i << " <" << name << ">\n" << file;
+        }
+        for (const auto &[name, req] : written)
+            if (read.count(name) == 0) {
+                missing.insert(leftOutWarning(i, name, req));
+                std::optional<std::string> line = aCarryingLine(oneLine, i, sep, name, req);
+                EXPECT_FALSE(line) << "table " << i << " <" << name << "> is left out, but " << *line
+                                   << " carries it\n"
+                                   << file;
+            }
+    }
+    EXPECT_EQ(w->warned, missing) << file;
+    // One line an entry, besides the two sections' four and their two
+    // blank lines.
+    EXPECT_EQ((size_t)std::count(file.begin(), file.end(), '\n'), entriesBack + 6) << file;
 }
 
 } // namespace
 
 // Whatever the tables hold and whatever the separator, the file written of
 // them reads back to the same tables, less the entries that no line can
-// carry back (an empty local name where the separator is a continuation, a
-// comment or white space), which are left out alone. A task of an empty
-// name without a requirement is written as its sign and the separator; a
-// removal of a task the file also adds comes before the addition.
+// carry back, each named in a warning: a name holding the separator (the
+// reader's name ends at the first), and under a separator the reader gives
+// a meaning of its own (a continuation, a comment, white space), an empty
+// local name. A task of an empty name without a requirement is written as
+// its sign and the separator; a removal of a task the file also adds comes
+// before the addition; a remote text that begins with white space keeps
+// it inside the quotes, after the sign.
 TEST(TaskLists, AWrittenFileReadsBackToTheSameTables)
 {
     struct Case {
@@ -276,44 +373,68 @@ TEST(TaskLists, AWrittenFileReadsBackToTheSameTables)
         const char *trs;                      // ZOR_TRS, or unset
         const char *file;                     // read first into the tables, or none
         std::vector<const char *> tasks[4];   // then inserted: local, remote, removals of each
+        std::vector<Entry> added[4];          // and added as they stand
         const char *line;                     // a line the written file holds
-        std::vector<const char *> leftOut[4]; // the entries the file cannot carry
+        std::vector<Entry> leftOut[4];        // the entries the file cannot carry
     } cases[] = {
-        {"an empty local task", nullptr, nullptr, {{"", "vi"}, {"make/type==any"}, {}, {}}, "\n+/\n", {}},
-        {"an empty local task with a requirement", nullptr, nullptr, {{"/mem>1"}, {}, {}, {}}, "\n+ /mem>1\n", {}},
-        {"an empty remote task", nullptr, nullptr, {{}, {"/", "cc"}, {}, {}}, "\n+ \"\"\n", {}},
-        {"an empty remote task with a requirement", nullptr, nullptr, {{}, {"/mem>1"}, {}, {}}, "\n+ \"/mem>1\"\n", {}},
-        {"empty removals", nullptr, nullptr, {{"ls"}, {"cc"}, {"/", "cat"}, {"", "gone/x"}},
+        {"an empty local task", nullptr, nullptr, {{"", "vi"}, {"make/type==any"}, {}, {}}, {}, "\n+/\n", {}},
+        {"an empty local task with a requirement", nullptr, nullptr, {{"/mem>1"}, {}, {}, {}}, {}, "\n+ /mem>1\n", {}},
+        {"an empty remote task", nullptr, nullptr, {{}, {"/", "cc"}, {}, {}}, {}, "\n+ \"\"\n", {}},
+        {"an empty remote task with a requirement", nullptr, nullptr, {{}, {"/mem>1"}, {}, {}}, {},
+         "\n+ \"/mem>1\"\n", {}},
+        {"empty removals", nullptr, nullptr, {{"ls"}, {"cc"}, {"/", "cat"}, {"", "gone/x"}}, {},
          "Begin LocalTasks\n+ ls\n-/\n- cat\nEnd LocalTasks\n\nBegin RemoteTasks\n+ \"cc\"\n-/\n- gone/x\n", {}},
         {"a file of /, vi, zsh and a remote task", nullptr,
          "Begin LocalTasks\n/\nvi\n+ zsh\nEnd LocalTasks\nBegin RemoteTasks\nmake/type==any\nEnd RemoteTasks\n",
-         {{}, {}, {}, {}}, "Begin LocalTasks\n+/\n+ vi\n+ zsh\nEnd LocalTasks\n", {}},
-        {"empty names with another separator", ":", nullptr, {{":", "vi"}, {"", "mv/x"}, {}, {}}, "\n+:\n", {}},
-        {"empty removals with another separator", ":", nullptr, {{"ls"}, {}, {""}, {":"}},
+         {{}, {}, {}, {}}, {}, "Begin LocalTasks\n+/\n+ vi\n+ zsh\nEnd LocalTasks\n", {}},
+        {"empty names with another separator", ":", nullptr, {{":", "vi"}, {"", "mv/x"}, {}, {}}, {}, "\n+:\n", {}},
+        {"empty removals with another separator", ":", nullptr, {{"ls"}, {}, {""}, {":"}}, {},
          "\n-:\nEnd LocalTasks\n\nBegin RemoteTasks\n-:\n", {}},
         // The separators the reader gives a meaning of its own, each with an
         // empty local task, empty removals and an empty remote task with a
         // requirement.
-        {"a continuation for separator", "\\", nullptr, {{"", "vi", "zsh"}, {"cc", "\\type==any"}, {"", "cat"}, {"", "gone"}},
+        {"a continuation for separator", "\\", nullptr,
+         {{"", "vi", "zsh"}, {"cc", "\\type==any"}, {"", "cat"}, {"", "gone"}}, {},
          "Begin LocalTasks\n+ vi\n+ zsh\n- cat\nEnd LocalTasks\n\nBegin RemoteTasks\n- \"\"\n+ \"\\type==any\"\n"
          "+ \"cc\"\n- gone\n",
-         {{""}, {}, {""}, {}}},
-        {"a comment for separator", "#", nullptr, {{"", "vi"}, {"cc", "#type==any"}, {"", "cat"}, {"", "gone"}},
+         {{{""}}, {}, {{""}}, {}}},
+        {"a comment for separator", "#", nullptr, {{"", "vi"}, {"cc", "#type==any"}, {"", "cat"}, {"", "gone"}}, {},
          "Begin LocalTasks\n+ vi\n- cat\nEnd LocalTasks\n\nBegin RemoteTasks\n- \"\"\n+ \"#type==any\"\n+ \"cc\"\n",
-         {{""}, {}, {""}, {}}},
-        {"a quote for separator", "\"", nullptr, {{"", "vi"}, {"cc", "\"type==any"}, {"", "cat"}, {"", "gone"}},
-         "Begin LocalTasks\n-\"\n+\"\n+ vi\n- cat\nEnd LocalTasks\n\nBegin RemoteTasks\n-\"\n+\"type==any\n+ \"cc\"\n- gone\n", {}},
-        {"a blank for separator", " ", nullptr, {{"", "vi"}, {"cc", " type==any"}, {"", "cat"}, {"", "gone"}},
+         {{{""}}, {}, {{""}}, {}}},
+        {"a quote for separator", "\"", nullptr, {{"", "vi"}, {"cc", "\"type==any"}, {"", "cat"}, {"", "gone"}}, {},
+         "Begin LocalTasks\n-\"\n+\"\n+ vi\n- cat\nEnd LocalTasks\n\nBegin RemoteTasks\n-\"\n+\"type==any\n+ \"cc\"\n"
+         "- gone\n",
+         {}},
+        {"a blank for separator", " ", nullptr, {{"", "vi"}, {"cc", " type==any"}, {"", "cat"}, {"", "gone"}}, {},
+         "Begin LocalTasks\n+ vi\n- cat\nEnd LocalTasks\n\nBegin RemoteTasks\n- \"\"\n\"+ type==any\"\n+ \"cc\"\n"
+         "- gone\n",
+         {{{""}}, {}, {{""}}, {}}},
+        {"a removal of an empty name with a requirement, a blank for separator", " ", nullptr, {}, {{}, {}, {}, {{"", "type==any"}}},
+         "Begin RemoteTasks\n\"- type==any\"\nEnd RemoteTasks\n", {}},
+        {"a tab for separator", "\t", nullptr, {{"", "vi"}, {"cc", "\ttype==any"}, {"", "cat"}, {"", "gone"}}, {},
          "Begin LocalTasks\n+ vi\n- cat\nEnd LocalTasks\n\nBegin RemoteTasks\n- \"\"\n+ \"cc\"\n- gone\n",
-         {{""}, {" type==any"}, {""}, {}}},
-        {"a tab for separator", "\t", nullptr, {{"", "vi"}, {"cc", "\ttype==any"}, {"", "cat"}, {"", "gone"}},
-         "Begin LocalTasks\n+ vi\n- cat\nEnd LocalTasks\n\nBegin RemoteTasks\n- \"\"\n+ \"cc\"\n- gone\n",
-         {{""}, {"\ttype==any"}, {""}, {}}},
+         {{{""}}, {{"", "type==any"}}, {{""}}, {}}},
         {"a name both a task and a removal", nullptr,
          "Begin LocalTasks\n- vi\n+ vi\n+ zsh\nEnd LocalTasks\nBegin RemoteTasks\n- cc\n+ cc/type==any\n- gone\n"
          "End RemoteTasks\n",
-         {{}, {}, {}, {}},
+         {{}, {}, {}, {}}, {},
          "Begin LocalTasks\n- vi\n+ vi\n+ zsh\nEnd LocalTasks\n\nBegin RemoteTasks\n- cc\n+ \"cc/type==any\"\n- gone\n", {}},
+        // Names holding the separator, made under another one or added as
+        // they stand: each is left out alone, and the entry its text splits
+        // into is written only where the table holds it.
+        {"names holding the separator", nullptr, nullptr, {},
+         {{{"vi"}, {"vi/"}}, {{"make", "x"}, {"make/x"}, {"cc/"}}, {{"gone/"}}, {{"a/b", "c"}}},
+         "Begin LocalTasks\n+ vi\nEnd LocalTasks\n\nBegin RemoteTasks\n+ \"make/x\"\nEnd RemoteTasks\n",
+         {{{"vi/"}}, {{"make/x"}, {"cc/"}}, {{"gone/"}}, {{"a/b", "c"}}}},
+        {"two entries of one text", nullptr, nullptr, {}, {{{"a/b", "c"}, {"a", "b/c"}}, {}, {}, {}},
+         "Begin LocalTasks\n+ a/b/c\nEnd LocalTasks\n", {{{"a/b", "c"}}, {}, {}, {}}},
+        {"a name holding the default separator under another", ":", nullptr, {}, {{{"vi/"}, {"vi:"}}, {}, {}, {}},
+         "Begin LocalTasks\n+ vi/\nEnd LocalTasks\n", {{{"vi:"}}, {}, {}, {}}},
+        // A remote value in quotes loses its leading white space; after the
+        // sign inside the quotes it keeps it.
+        {"remote texts that begin with a blank", nullptr, nullptr, {},
+         {{{" vi"}}, {{" vi"}, {" cc", "x"}}, {}, {{" gone"}}},
+         "Begin RemoteTasks\n\"+ cc/x\"\n\"+ vi\"\n\"- gone\"\nEnd RemoteTasks\n", {{{" vi"}}, {}, {}, {}}},
     };
     TempDir d;
     for (const Case &c : cases) {
@@ -323,18 +444,26 @@ TEST(TaskLists, AWrittenFileReadsBackToTheSameTables)
         if (c.file != nullptr) {
             ASSERT_EQ(once.read(d.write("in.task", c.file)), 0);
         }
-        for (int i = 0; i < 4; i++)
+        for (int i = 0; i < 4; i++) {
             for (const char *task : c.tasks[i])
                 ASSERT_EQ(inserttask_(task, &once.t[i]), 0);
-        std::string out = d.file("out.task");
-        ASSERT_EQ(once.write(out), 0);
-        EXPECT_NE(testsupport::readFile(out).find(c.line), std::string::npos) << testsupport::readFile(out);
-        for (int i = 0; i < 4; i++)
-            for (const char *task : c.leftOut[i])
-                ASSERT_EQ(deletetask_(task, &once.t[i]), 0) << task;
+            for (const Entry &e : c.added[i])
+                addEntry(&once.t[i], e.name, e.requirement());
+        }
         TaskTables back;
-        EXPECT_EQ(back.read(out), 0) << testsupport::readFile(out);
-        EXPECT_EQ(all(back), all(once)) << testsupport::readFile(out);
+        Written w;
+        writeAndReadBack(once, c.trs != nullptr ? c.trs[0] : '/', back, &w);
+        const std::string &file = w.file;
+        EXPECT_NE(file.find(c.line), std::string::npos) << file;
+        std::vector<TaskEntries> want = all(once);
+        std::multiset<std::string> warnings;
+        for (int i = 0; i < 4; i++)
+            for (const Entry &e : c.leftOut[i]) {
+                EXPECT_EQ(want[i].erase(e.name), 1u) << e.name;
+                warnings.insert(leftOutWarning(i, e.name, e.requirement()));
+            }
+        EXPECT_EQ(all(back), want) << file;
+        EXPECT_EQ(w.warned, warnings);
     }
 
     // The line of an empty name keeps every other task of the file.
@@ -342,8 +471,70 @@ TEST(TaskLists, AWrittenFileReadsBackToTheSameTables)
     ASSERT_EQ(read.read(d.write("in.task", "Begin LocalTasks\n/\nvi\n+ zsh\n+/\nEnd LocalTasks\n"
                                            "Begin RemoteTasks\nmake/type==any\nEnd RemoteTasks\n")),
               0);
-    EXPECT_EQ(all(read), (std::vector<Entries>{{{"", std::nullopt}, {"vi", std::nullopt}, {"zsh", std::nullopt}},
-                                                {{"make", "type==any"}},
-                                                {},
-                                                {}}));
+    EXPECT_EQ(all(read), (std::vector<TaskEntries>{{{"", std::nullopt}, {"vi", std::nullopt}, {"zsh", std::nullopt}},
+                                                    {{"make", "type==any"}},
+                                                    {},
+                                                    {}}));
+}
+
+namespace {
+
+// A generator of its own, so that every machine draws the same tables.
+struct Draw {
+    uint64_t state;
+    unsigned below(size_t n)
+    {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return (unsigned)(state % n);
+    }
+};
+
+} // namespace
+
+// Random tables under the separator unset and under every byte but the
+// line feed, of names and requirements made of letters, white space,
+// quotes, '#', '\', the signs and the separator, empty names among them,
+// and removals that name tasks of their own section: every entry reads
+// back as itself, or is left out, with its warning, where no line carries
+// it.
+TEST(TaskLists, RandomTablesUnderEverySeparator)
+{
+    Draw draw{0x2545f4914f6cdd1dull};
+    for (int sep = 0; sep < 256; sep++) {
+        if (sep == '\n')
+            continue;
+        char trs[2] = {(char)sep, '\0'};
+        ScopedEnv env("ZOR_TRS", sep == 0 ? nullptr : trs);
+        char s = sep == 0 ? '/' : (char)sep;
+        const std::string alphabet = std::string("ab \t\"#\\+-") + s;
+        auto text = [&](size_t most) {
+            std::string t;
+            for (unsigned n = draw.below(most + 1); n > 0; n--)
+                t += alphabet[draw.below(alphabet.size())];
+            return t;
+        };
+        for (int round = 0; round < 24; round++) {
+            SCOPED_TRACE("separator " + std::to_string(sep) + ", round " + std::to_string(round));
+            TaskTables once;
+            for (int i = 0; i < 4; i++)
+                for (unsigned n = draw.below(5); n > 0; n--) {
+                    std::string name = text(3);
+                    TaskEntries tasks = i >= 2 ? entriesOf(&once.t[i - 2]) : TaskEntries{};
+                    if (!tasks.empty() && draw.below(2) == 0) {
+                        auto it = tasks.begin();
+                        std::advance(it, draw.below(tasks.size()));
+                        name = it->first;
+                    }
+                    std::string req = text(3);
+                    addEntry(&once.t[i], name, !req.empty() ? Req(req) : std::nullopt);
+                }
+            TaskTables back;
+            Written w;
+            writeAndReadBack(once, s, back, &w);
+            if (HasFailure())
+                return;
+        }
+    }
 }
