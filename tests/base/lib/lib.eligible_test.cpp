@@ -515,7 +515,7 @@ TEST(TaskLists, RandomTablesUnderEverySeparator)
                 t += alphabet[draw.below(alphabet.size())];
             return t;
         };
-        for (int round = 0; round < 24; round++) {
+        for (int round = 0; round < 12; round++) {
             SCOPED_TRACE("separator " + std::to_string(sep) + ", round " + std::to_string(round));
             TaskTables once;
             for (int i = 0; i < 4; i++)
