@@ -312,11 +312,10 @@ static bool readsBack(const std::string &line, bool remote, bool removal, const 
 // continuation or white space), the text joined to the mark; for an entry
 // without a requirement, the text and the separator after it, which reads
 // back to the same entry, joined to the mark, then in the layout's form;
-// in the remote section, the other quoting of both. Last, the forms none
-// of those is, for each of the texts: the mark and the text in quotes
-// joined, and the mark inside the quotes with the text, joined or after a
-// blank (a quoted value keeps no leading white space, but what follows a
-// mark inside the quotes keeps it). False when no form reads back.
+// in the remote section, the other quoting of both, and last the mark
+// inside the quotes with each text: a quoted value keeps no leading white
+// space, but what follows a mark inside the quotes keeps it. False when no
+// form reads back.
 static bool carryingLine(std::string *line, const taskEntry &entry, char mark, bool remote)
 {
     bool removal = mark == '-';
@@ -339,12 +338,10 @@ static bool carryingLine(std::string *line, const taskEntry &entry, char mark, b
         forms.push_back(other(t));
         if (noReq)
             forms.push_back(other(withSep));
+        forms.push_back("\"" + m + t + "\"");
+        if (noReq)
+            forms.push_back("\"" + m + withSep + "\"");
     }
-    for (const std::string &x : noReq ? std::vector<std::string>{t, withSep} : std::vector<std::string>{t})
-        for (const std::string &f : {plain(x), m + x, inQuotes(x), m + "\"" + x + "\"", "\"" + m + x + "\"",
-                                     "\"" + m + " " + x + "\""})
-            if (std::find(forms.begin(), forms.end(), f) == forms.end())
-                forms.push_back(f);
     for (const std::string &f : forms)
         if (readsBack(f, remote, removal, entry)) {
             *line = f;
