@@ -466,6 +466,14 @@ TEST(TaskLists, AWrittenFileReadsBackToTheSameTables)
         EXPECT_EQ(w.warned, warnings);
     }
 
+    // Removals beside no table of tasks are written once.
+    TaskTables removals;
+    ASSERT_EQ(inserttask_("gone", &removals.t[2]), 0);
+    std::string path = d.file("removals.task");
+    ASSERT_EQ(writetaskfile_(path.c_str(), &removals.t[2], nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(testsupport::readFile(path),
+              "Begin LocalTasks\n- gone\nEnd LocalTasks\n\nBegin RemoteTasks\nEnd RemoteTasks\n\n");
+
     // The line of an empty name keeps every other task of the file.
     TaskTables read;
     ASSERT_EQ(read.read(d.write("in.task", "Begin LocalTasks\n/\nvi\n+ zsh\n+/\nEnd LocalTasks\n"
