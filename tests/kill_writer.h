@@ -31,10 +31,12 @@ namespace killwriter {
 // Runs at most rounds rounds, and past the first quarter of them only within
 // budget: each forks a child that calls loop(round), which writes until it
 // is killed (a loop that returns ends the child with status 1, a failure);
-// the parent kills it after 0 to maxDelayUs microseconds and calls
-// after(round). Returns the rounds run.
+// the parent calls started(round) when given, which may wait for the child
+// to get somewhere, kills it after 0 to maxDelayUs microseconds more and
+// calls after(round). Returns the rounds run.
 inline int killRounds(int rounds, std::chrono::milliseconds budget, unsigned maxDelayUs,
-                      const std::function<void(int)> &loop, const std::function<void(int)> &after)
+                      const std::function<void(int)> &loop, const std::function<void(int)> &after,
+                      const std::function<void(int)> &started = nullptr)
 {
     const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = test != NULL ? std::string(test->test_suite_name()) + "." + test->name() : "";
@@ -57,6 +59,8 @@ inline int killRounds(int rounds, std::chrono::milliseconds budget, unsigned max
             loop(done);
             _exit(1);
         }
+        if (started)
+            started(done);
         usleep(delay(rng));
         kill(child, SIGKILL);
         int status = 0;

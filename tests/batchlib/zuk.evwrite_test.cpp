@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -226,6 +227,17 @@ TEST(EventWrite, KilledWritersLoseNoRecord)
             eventRec rec = message(seq);
             ASSERT_EQ(zuk_puteventrec(fp, &rec), 0);
             ASSERT_EQ(fclose(fp), 0);
+            mustRead.insert(seq);
+        },
+        // Every other writer is killed only once it has written a record,
+        // however slowly it starts: the others may die before their first.
+        [&](int round) {
+            if (round % 2 == 0)
+                return;
+            struct pollfd p = {report[0], POLLIN, 0};
+            int seq;
+            ASSERT_GT(poll(&p, 1, 60000), 0) << "round " << round << ": the writer wrote nothing";
+            ASSERT_EQ(read(report[0], &seq, sizeof seq), (ssize_t)sizeof seq);
             mustRead.insert(seq);
         });
     close(report[0]);
