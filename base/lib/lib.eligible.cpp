@@ -377,11 +377,11 @@ static std::vector<taskEntry> sortedEntries(hTab *table)
 
 // Writes a line for every entry of the table that reads back to it. Of
 // removals, only those whose name is (named) or is not (!named) among the
-// tasks: a removal of a task the file also adds comes before
-// the addition, where the reader records it instead of undoing the
-// addition. An entry that no line carries back (a name holding the
-// separator among them: the reader's name ends at the first one) is left
-// out with a warning naming it, so that the file still reads whole.
+// tasks: a removal of a task the file also adds comes before the addition,
+// where the reader records it instead of undoing the addition. An entry
+// that no line carries back (a name holding the separator among them: the
+// reader's name ends at the first one) is left out with a warning naming
+// it, so that the file still reads whole.
 static int writeListing(FILE *fp, hTab *table, char mark, bool remote, hTab *tasks, bool named)
 {
     static const char fn[] = "writetaskfile_";
